@@ -1,0 +1,62 @@
+#pragma once
+// UTF-8 helpers: the program's texts are UTF-8 inside, and every length, position and
+// width of the runtime counts characters (code points), as on the single-byte original.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform::utf8 {
+
+// Byte length of the sequence that starts with lead byte c (1 for stray bytes).
+inline std::size_t seqLen(unsigned char c) {
+  if (c < 0x80) return 1;
+  if ((c & 0xE0) == 0xC0) return 2;
+  if ((c & 0xF0) == 0xE0) return 3;
+  if ((c & 0xF8) == 0xF0) return 4;
+  return 1;
+}
+
+inline bool isAscii(std::string_view s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+// Number of characters.
+inline std::size_t length(std::string_view s) {
+  if (isAscii(s)) return s.size();
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < s.size(); i += seqLen(static_cast<unsigned char>(s[i]))) ++n;
+  return n;
+}
+
+// Byte offset of character index ci (0-based); s.size() when beyond the end.
+inline std::size_t offset(std::string_view s, std::size_t ci) {
+  std::size_t i = 0;
+  while (ci > 0 && i < s.size()) {
+    i += seqLen(static_cast<unsigned char>(s[i]));
+    --ci;
+  }
+  return i < s.size() ? i : s.size();
+}
+
+// Characters [ci, ci + n) (0-based); clipped to the text.
+inline std::string_view sub(std::string_view s, std::size_t ci, std::size_t n = std::string_view::npos) {
+  std::size_t b = offset(s, ci);
+  if (n == std::string_view::npos) return s.substr(b);
+  std::size_t e = b;
+  while (n > 0 && e < s.size()) {
+    e += seqLen(static_cast<unsigned char>(s[e]));
+    --n;
+  }
+  if (e > s.size()) e = s.size();
+  return s.substr(b, e - b);
+}
+
+// Decodes the code point at byte offset i and advances i; U+FFFD for a broken sequence.
+char32_t next(std::string_view s, std::size_t& i);
+// Appends code point cp as UTF-8.
+void append(std::string& out, char32_t cp);
+
+}  // namespace platform::utf8
