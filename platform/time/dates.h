@@ -8,11 +8,10 @@
 
 namespace platform {
 
-// The run's date format ("yyyy.mm.dd" with century, "yy.mm.dd" without); read by DTOC/CTOD.
+// The run's date format ("yyyy.mm.dd"); with the century setting off (settings(),
+// set::Century) the year shows with two digits ("yy.mm.dd"). Read by DTOC/CTOD.
 std::string dateFormat();
 void setDateFormat(std::string_view format);
-bool century();
-void setCentury(bool on);  // keeps the format's order and separators
 
 Date DATE();                      // today
 std::string TIME();               // "hh:mm:ss"
