@@ -62,10 +62,8 @@ inline bool isBlank(char c) { return c == ' '; }
 
 // Maps the case of every CP852 letter through table (upper or lower). All CP852 letters
 // outside ASCII are two-byte UTF-8 sequences, and so are their partners, so the result has
-// the length of the input and is written in place.
-std::string mapCase(std::string_view s, const std::array<std::uint8_t, 256>& table) {
-  std::string out(s);
-  std::size_t i = 0;
+// the length of the input and is written in place (from byte offset i on).
+void mapCaseFrom(std::string& out, std::size_t i, const std::array<std::uint8_t, 256>& table) {
   const std::size_t n = out.size();
   while (i < n) {
     unsigned char c = static_cast<unsigned char>(out[i]);
@@ -85,7 +83,6 @@ std::string mapCase(std::string_view s, const std::array<std::uint8_t, 256>& tab
     out[start] = static_cast<char>(0xC0 | (mapped >> 6));
     out[start + 1] = static_cast<char>(0x80 | (mapped & 0x3F));
   }
-  return out;
 }
 
 // The fill character of PADR/PADL/PADC: the first character of fill, a blank when empty.
@@ -194,18 +191,26 @@ std::string STRTRAN(std::string_view s, std::string_view from, std::string_view 
 
 std::string UPPER(std::string_view s) {
   std::string out(s);
-  for (char& c : out) {
-    if (static_cast<unsigned char>(c) >= 0x80) return mapCase(s, kCase.upper);
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const char c = out[i];
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      mapCaseFrom(out, i, kCase.upper);
+      break;
+    }
+    if (c >= 'a' && c <= 'z') out[i] = static_cast<char>(c - 32);
   }
   return out;
 }
 
 std::string LOWER(std::string_view s) {
   std::string out(s);
-  for (char& c : out) {
-    if (static_cast<unsigned char>(c) >= 0x80) return mapCase(s, kCase.lower);
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const char c = out[i];
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      mapCaseFrom(out, i, kCase.lower);
+      break;
+    }
+    if (c >= 'A' && c <= 'Z') out[i] = static_cast<char>(c + 32);
   }
   return out;
 }
