@@ -108,7 +108,7 @@ inline long charPos(std::string_view s, std::size_t byteOffset) {
 
 bool xbEquals(std::string_view a, std::string_view b) {
   // Both are UTF-8, so a byte prefix is a character prefix.
-  return b.size() <= a.size() && std::memcmp(a.data(), b.data(), b.size()) == 0;
+  return b.empty() || (b.size() <= a.size() && std::memcmp(a.data(), b.data(), b.size()) == 0);
 }
 
 int cp852Compare(std::string_view a, std::string_view b) {
