@@ -168,7 +168,7 @@ long WorkArea::copyTo(const std::string& file, const std::vector<std::string>& f
   for (int i : idx) specs.push_back(dbf_->fields()[static_cast<std::size_t>(i)]);
   std::string target = newFilePath(file, ".dbf");
   if (target == path()) fail(gen::ArgumentError, "COPY TO onto the table itself", target);
-  DbfFile::create(target, specs);
+  DbfFile::create(target, specs, true);
   WorkArea out(nullptr, 0);
   if (!out.open(target, "COPY_TARGET", false, false)) return 0;
   long copied = forEachInScope(s, [&] {

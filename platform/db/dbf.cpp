@@ -372,7 +372,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path) {
   return f;
 }
 
-std::vector<FieldSpec> DbfFile::checkStructure(const std::vector<FieldSpec>& fields) {
+std::vector<FieldSpec> DbfFile::checkStructure(const std::vector<FieldSpec>& fields, bool longText) {
   auto bad = [](const std::string& what) { fail(platform::gen::ArgumentError, "bad structure: " + what); };
   if (fields.empty()) bad("no fields");
   if (fields.size() > 1023) bad("too many fields");
@@ -389,7 +389,7 @@ std::vector<FieldSpec> DbfFile::checkStructure(const std::vector<FieldSpec>& fie
     if (!names.insert(f.name).second) bad("field name " + f.name + " appears twice");
     switch (f.type) {
       case 'C':
-        if (f.len < 1 || f.len > 254) bad("character field " + f.name + " must have a length of 1 to 254");
+        if (f.len < 1 || f.len > (longText ? 65000 : 254)) bad("character field " + f.name + " must have a length of 1 to 254");
         f.dec = 0;
         break;
       case 'N':
@@ -409,8 +409,8 @@ std::vector<FieldSpec> DbfFile::checkStructure(const std::vector<FieldSpec>& fie
   return out;
 }
 
-void DbfFile::create(const std::string& path, const std::vector<FieldSpec>& specs) {
-  std::vector<FieldSpec> fields = checkStructure(specs);
+void DbfFile::create(const std::string& path, const std::vector<FieldSpec>& specs, bool longText) {
+  std::vector<FieldSpec> fields = checkStructure(specs, longText);
   bool memo = false;
   int recLen = 1;
   for (const auto& f : fields) {
@@ -431,8 +431,8 @@ void DbfFile::create(const std::string& path, const std::vector<FieldSpec>& spec
     std::memcpy(d, fields[i].name.data(), fields[i].name.size());
     d[11] = static_cast<unsigned char>(fields[i].type);
     put32(d + 12, static_cast<std::uint32_t>(off));
-    d[16] = static_cast<unsigned char>(fields[i].len);
-    d[17] = static_cast<unsigned char>(fields[i].dec);
+    d[16] = static_cast<unsigned char>(fields[i].len & 0xFF);
+    d[17] = static_cast<unsigned char>(fields[i].type == 'C' ? fields[i].len >> 8 : fields[i].dec);
     off += fields[i].len;
   }
   h[headerLen - 1] = 0x0D;

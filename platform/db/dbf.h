@@ -80,10 +80,12 @@ class DbfFile {
   static std::unique_ptr<DbfFile> open(const std::string& path);
   // Writes a new empty table (and an empty DBT when memo fields are present), replacing
   // existing files. The specs are checked (names, types, lengths); a bad one throws.
-  static void create(const std::string& path, const std::vector<FieldSpec>& fields);
+  // longText allows character fields beyond 254 (copies of tables that have them; the
+  // length's high byte goes into the decimals byte).
+  static void create(const std::string& path, const std::vector<FieldSpec>& fields, bool longText = false);
   // Checks and normalises a structure (upper-case names, fixed lengths of D L M);
   // throws RuntimeError (genCode 1) describing the first fault.
-  static std::vector<FieldSpec> checkStructure(const std::vector<FieldSpec>& fields);
+  static std::vector<FieldSpec> checkStructure(const std::vector<FieldSpec>& fields, bool longText = false);
 
   const std::string& path() const { return path_; }
   int fd() const { return fd_; }
