@@ -2,20 +2,99 @@
 // The path model: inside, paths are UTF-8 with "/"; every entry point accepts "\" too and
 // maps drive letters through the drive map. Existing names are found case-insensitively;
 // files the program creates get lower-case names.
+//
+// Directory values keep a trailing "/" so that code joining by concatenation
+// ("folder + menu.dbf") keeps working; the helpers below follow that convention.
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace platform::path {
 
-// Separators to "/", drive letters and UNC prefixes through the drive map.
+// Separators to "/", drive letters and UNC prefixes through the drive map. Repeated
+// separators collapse to one; "." and ".." stay as written (no lexical folding, so a
+// symbolic link is never skipped). A trailing separator is kept. A drive letter or UNC
+// name the map does not know stays as "X:/..." or "//server/share/..." - a name that
+// exists nowhere, so lookups fail and creators refuse it (see isUnmapped).
 std::string normalize(std::string_view p);
 // The existing file or directory the path names, matching its last component (and any
-// directory component that does not exist as written) without regard to case; when
-// nothing matches, the normalized path as given.
+// directory component that does not exist as written) without regard to case. Where two
+// names match, the one in exactly the given case wins, else the first in byte order.
+// When a component matches nothing, the resolved part so far followed by the rest as
+// given (so when nothing matches, the normalized path as given).
 std::string resolve(std::string_view p);
-// The name a new file gets: the directory part as given, the file name lower-cased
-// unless it carries mixed case on purpose.
+// The name a new file gets: an existing file of that name in any case (so that it is
+// replaced, not doubled); otherwise the directory part resolved and the file name
+// lower-cased.
 std::string forCreate(std::string_view p);
+
+// True for a normalized path that still carries a drive letter or UNC name the drive map
+// does not know ("X:/...", "//server/share/...").
+bool isUnmapped(std::string_view normalized);
+
+// ---- The drive map ----------------------------------------------------------------
+// Entries map a drive letter ("C", "C:") or a UNC prefix ("\\server\share") to a native
+// directory. The default map is C = "/". Roots get a trailing "/".
+struct DriveEntry {
+  std::string name;  // "C" for a letter, "//server/share" for a UNC prefix
+  std::string root;  // native directory with a trailing "/"
+};
+// Replaces the map (entries given as name, root). C stays "/" unless given.
+void setDriveMap(const std::vector<std::pair<std::string, std::string>>& entries);
+// Reads the [Drives] section of an INI file ("C=/", "\\server\share=/mnt/share/") and
+// replaces the map with it; a missing file or section leaves the default map.
+// Returns false when the file could not be read.
+bool loadDriveMap(const std::string& iniFile);
+std::vector<DriveEntry> driveMap();
+// Native root of drive letter `letter` ("" when the map does not know it).
+std::string driveRoot(char letter);
+// The drive letter whose root holds the (native, absolute) path, longest root first;
+// 0 when none does.
+char driveOf(std::string_view nativePath);
+// The Windows spelling of a native path through the map ("/srv/dorvan/ADAT/" with
+// D=/srv/dorvan/ -> "D:\ADAT\"); the native path with "\" separators when no drive
+// root holds it.
+std::string toWindows(std::string_view nativePath);
+
+// ---- Helpers ----------------------------------------------------------------------
+// dir + name with exactly one "/" between them (either side may be empty).
+std::string join(std::string_view dir, std::string_view name);
+// Ensures a trailing "/" ("" stays "").
+std::string withSlash(std::string_view dir);
+// The directory part with its trailing "/" ("" when there is none): "a/b/c.dbf" -> "a/b/",
+// "a/b/" -> "a/b/", "c.dbf" -> "". Accepts "\" as well.
+std::string dirPart(std::string_view p);
+// The directory above: "/x/adat/" -> "/x/", "/x/adat/menu.dbf" -> "/x/adat/"... of the
+// directory path itself, i.e. dirPart of p without its trailing separator.
+std::string parentDir(std::string_view p);
+// The last component: "a/b/c.dbf" -> "c.dbf", "a/b/" -> "".
+std::string fileName(std::string_view p);
+// The extension of the last component with its dot (".dbf"), "" when none. A leading dot
+// (".profile") is not an extension.
+std::string extension(std::string_view p);
+// The file name without its extension.
+std::string stem(std::string_view p);
+// The path with its extension replaced (ext with or without the dot; "" removes it).
+std::string replaceExtension(std::string_view p, std::string_view ext);
+bool isAbsolute(std::string_view p);
+
+// The canonical absolute form (symbolic links, "." and ".." resolved) of an existing
+// path, or of its longest existing prefix plus the rest; resolves case-insensitively first.
+std::string canonical(std::string_view p);
+// Same file: equal device and inode when both exist, else equal canonical paths.
+// Never compares upper-cased texts.
+bool sameFile(std::string_view a, std::string_view b);
+
+// ---- Names ------------------------------------------------------------------------
+// Lower case of a UTF-8 name (ASCII, Latin-1 and Latin Extended-A letters, which cover
+// every name CP852 can spell).
+std::string foldCase(std::string_view s);
+bool equalsNoCase(std::string_view a, std::string_view b);
+// Wildcard match of one name component: "*" any run, "?" one character, without regard
+// to case. "*.*" also matches names without a dot, as on the original.
+bool wildMatch(std::string_view pattern, std::string_view name);
+bool hasWildcards(std::string_view p);
 
 }  // namespace platform::path

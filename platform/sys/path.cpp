@@ -1,0 +1,440 @@
+#include "platform/sys/path.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <shared_mutex>
+
+#include "platform/text/utf8.h"
+
+namespace platform::path {
+
+namespace {
+
+// ---- Drive map storage ---------------------------------------------------------------
+
+std::shared_mutex g_mapMutex;
+
+std::vector<DriveEntry>& mapStore() {
+  static std::vector<DriveEntry> m{{"C", "/"}};
+  return m;
+}
+
+std::string trimmed(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n')) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+std::string slashes(std::string_view p) {
+  std::string s(p);
+  std::replace(s.begin(), s.end(), '\\', '/');
+  return s;
+}
+
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// "C", "c:", "C:\" -> "C"; "\\srv\share\" -> "//srv/share"; "" when neither.
+std::string entryName(std::string_view raw) {
+  std::string s = slashes(trimmed(raw));
+  if (s.size() >= 1 && isLetter(s[0]) && (s.size() == 1 || s[1] == ':')) {
+    std::string rest = s.substr(std::min<std::size_t>(2, s.size()));
+    if (rest.find_first_not_of('/') == std::string::npos) return std::string(1, upper(s[0]));
+    return {};
+  }
+  if (s.size() > 2 && s[0] == '/' && s[1] == '/') {
+    while (s.size() > 2 && s.back() == '/') s.pop_back();
+    return s;
+  }
+  return {};
+}
+
+std::string collapse(std::string_view s, std::size_t keepLeading) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '/' && i >= keepLeading && !out.empty() && out.back() == '/' && out.size() > keepLeading)
+      continue;
+    out += s[i];
+  }
+  return out;
+}
+
+bool lexists(const std::string& p) {
+  struct stat st;
+  return ::lstat(p.empty() ? "." : p.c_str(), &st) == 0;
+}
+
+bool statOf(const std::string& p, struct stat& st) { return ::stat(p.empty() ? "." : p.c_str(), &st) == 0; }
+
+// Names in directory `dir` ("" = current) equal to `name` without regard to case, in
+// byte order.
+std::vector<std::string> caseMatches(const std::string& dir, std::string_view name) {
+  std::vector<std::string> found;
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return found;
+  const std::string want = foldCase(name);
+  while (dirent* e = ::readdir(d)) {
+    std::string_view n(e->d_name);
+    if (n == "." || n == "..") continue;
+    if (foldCase(n) == want) found.emplace_back(n);
+  }
+  ::closedir(d);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// Lower case of one code point (ASCII, Latin-1, Latin Extended-A).
+char32_t lowerCp(char32_t c) {
+  if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
+  if (c >= 0x100 && c <= 0x137) return (c % 2 == 0) ? c + 1 : c;
+  if (c == 0x130) return 'i';
+  if (c >= 0x139 && c <= 0x148) return (c % 2 == 1) ? c + 1 : c;
+  if (c >= 0x14A && c <= 0x177) return (c % 2 == 0) ? c + 1 : c;
+  if (c == 0x178) return 0xFF;
+  if (c >= 0x179 && c <= 0x17E) return (c % 2 == 1) ? c + 1 : c;
+  return c;
+}
+
+// Matches pattern[pi..] against name code points, iteratively with backtracking on "*".
+bool wildCore(const std::u32string& p, const std::u32string& n) {
+  std::size_t pi = 0, ni = 0, star = std::u32string::npos, mark = 0;
+  while (ni < n.size()) {
+    if (pi < p.size() && (p[pi] == U'?' || p[pi] == n[ni])) {
+      ++pi;
+      ++ni;
+    } else if (pi < p.size() && p[pi] == U'*') {
+      star = pi++;
+      mark = ni;
+    } else if (star != std::u32string::npos) {
+      pi = star + 1;
+      ni = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (pi < p.size() && p[pi] == U'*') ++pi;
+  return pi == p.size();
+}
+
+std::u32string foldedCps(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) out += lowerCp(utf8::next(s, i));
+  return out;
+}
+
+}  // namespace
+
+// ---- Names ---------------------------------------------------------------------------
+
+std::string foldCase(std::string_view s) {
+  if (utf8::isAscii(s)) {
+    std::string out(s);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return out;
+  }
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t start = i;
+    char32_t cp = utf8::next(s, i);
+    char32_t lo = lowerCp(cp);
+    if (lo == cp)
+      out.append(s.substr(start, i - start));  // keeps stray bytes as they are
+    else
+      utf8::append(out, lo);
+  }
+  return out;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) { return foldCase(a) == foldCase(b); }
+
+bool wildMatch(std::string_view pattern, std::string_view name) {
+  const std::u32string p = foldedCps(pattern), n = foldedCps(name);
+  if (wildCore(p, n)) return true;
+  // "*.*", "Wrk*.*": a trailing ".*" also matches a name without an extension.
+  if (p.size() >= 2 && p.compare(p.size() - 2, 2, U".*") == 0 && n.find(U'.') == std::u32string::npos)
+    return wildCore(p.substr(0, p.size() - 2), n);
+  return false;
+}
+
+bool hasWildcards(std::string_view p) { return p.find_first_of("*?") != std::string_view::npos; }
+
+// ---- The drive map -------------------------------------------------------------------
+
+void setDriveMap(const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::vector<DriveEntry> m;
+  bool hasC = false;
+  for (const auto& [rawName, rawRoot] : entries) {
+    std::string name = entryName(rawName);
+    std::string root = slashes(trimmed(rawRoot));
+    if (name.empty() || root.empty()) continue;
+    root = withSlash(collapse(root, 0));
+    if (name == "C") hasC = true;
+    auto same = [&](const DriveEntry& e) { return equalsNoCase(e.name, name); };
+    m.erase(std::remove_if(m.begin(), m.end(), same), m.end());  // the last entry wins
+    m.push_back({name, root});
+  }
+  if (!hasC) m.insert(m.begin(), {"C", "/"});
+  std::unique_lock lock(g_mapMutex);
+  mapStore() = std::move(m);
+}
+
+bool loadDriveMap(const std::string& iniFile) {
+  std::ifstream in(resolve(iniFile), std::ios::binary);
+  if (!in) return false;
+  std::vector<std::pair<std::string, std::string>> entries;
+  std::string line;
+  bool inDrives = false;
+  while (std::getline(in, line)) {
+    std::string t = trimmed(line);
+    if (t.empty() || t[0] == ';' || t[0] == '#') continue;
+    if (t.front() == '[') {
+      auto close = t.find(']');
+      inDrives = close != std::string::npos && equalsNoCase(trimmed(t.substr(1, close - 1)), "drives");
+      continue;
+    }
+    if (!inDrives) continue;
+    auto eq = t.find('=');
+    if (eq == std::string::npos) continue;
+    entries.emplace_back(trimmed(t.substr(0, eq)), trimmed(t.substr(eq + 1)));
+  }
+  setDriveMap(entries);
+  return true;
+}
+
+std::vector<DriveEntry> driveMap() {
+  std::shared_lock lock(g_mapMutex);
+  return mapStore();
+}
+
+std::string driveRoot(char letter) {
+  const std::string name(1, upper(letter));
+  std::shared_lock lock(g_mapMutex);
+  for (const auto& e : mapStore())
+    if (e.name == name) return e.root;
+  return {};
+}
+
+namespace {
+// True when native path p lies in root (root has a trailing "/"; p may equal root
+// without it).
+bool under(std::string_view p, std::string_view root) {
+  if (p.substr(0, root.size()) == root) return true;
+  return root.size() > 1 && p.size() + 1 == root.size() && root.substr(0, p.size()) == p;
+}
+}  // namespace
+
+char driveOf(std::string_view nativePath) {
+  std::string p = slashes(nativePath);
+  std::shared_lock lock(g_mapMutex);
+  const DriveEntry* best = nullptr;
+  for (const auto& e : mapStore())
+    if (e.name.size() == 1 && under(p, e.root) && (!best || e.root.size() > best->root.size())) best = &e;
+  return best ? best->name[0] : 0;
+}
+
+std::string toWindows(std::string_view nativePath) {
+  std::string p = slashes(nativePath);
+  const DriveEntry* best = nullptr;
+  std::shared_lock lock(g_mapMutex);
+  for (const auto& e : mapStore())
+    if (under(p, e.root) && (!best || e.root.size() > best->root.size())) best = &e;
+  std::string out;
+  if (best) {
+    std::string rest = p.size() >= best->root.size() ? p.substr(best->root.size()) : std::string();
+    out = (best->name.size() == 1 ? best->name + ":/" : best->name + "/") + rest;
+  } else {
+    out = p;
+  }
+  std::replace(out.begin(), out.end(), '/', '\\');
+  return out;
+}
+
+// ---- Normalize, resolve, create ------------------------------------------------------
+
+std::string normalize(std::string_view p) {
+  std::string s = slashes(p);
+  if (s.empty()) return s;
+  if (s.size() >= 2 && isLetter(s[0]) && s[1] == ':') {
+    std::string rest = s.substr(2);
+    rest.erase(0, rest.find_first_not_of('/') == std::string::npos ? rest.size() : rest.find_first_not_of('/'));
+    std::string root = driveRoot(s[0]);
+    if (root.empty()) return collapse(std::string(1, upper(s[0])) + ":/" + rest, 0);
+    return collapse(root + rest, 0);
+  }
+  if (s.size() > 2 && s[0] == '/' && s[1] == '/' && s[2] != '/') {
+    std::string c = "/" + collapse(s.substr(1), 0);  // "//srv/share/..." collapsed after the prefix
+    const std::string folded = foldCase(c);
+    const DriveEntry* best = nullptr;
+    std::shared_lock lock(g_mapMutex);
+    for (const auto& e : mapStore()) {
+      if (e.name.size() < 3) continue;
+      const std::string key = foldCase(e.name);
+      if (folded.compare(0, key.size(), key) == 0 && (folded.size() == key.size() || folded[key.size()] == '/') &&
+          (!best || e.name.size() > best->name.size()))
+        best = &e;
+    }
+    if (!best) return c;
+    std::string rest = c.substr(best->name.size());
+    rest.erase(0, rest.find_first_not_of('/') == std::string::npos ? rest.size() : rest.find_first_not_of('/'));
+    return collapse(best->root + rest, 0);
+  }
+  return collapse(s, 0);
+}
+
+bool isUnmapped(std::string_view n) {
+  if (n.size() >= 2 && isLetter(n[0]) && n[1] == ':') return true;
+  return n.size() > 2 && n[0] == '/' && n[1] == '/' && n[2] != '/';
+}
+
+std::string resolve(std::string_view p) {
+  std::string n = normalize(p);
+  if (n.empty() || isUnmapped(n) || lexists(n)) return n;
+
+  const bool absolute = n[0] == '/';
+  const bool trailing = n.size() > 1 && n.back() == '/';
+  std::vector<std::string> parts;
+  for (std::size_t i = 0; i <= n.size();) {
+    std::size_t j = n.find('/', i);
+    if (j == std::string::npos) j = n.size();
+    if (j > i) parts.emplace_back(n.substr(i, j - i));
+    i = j + 1;
+  }
+
+  std::string cur = absolute ? "/" : "";
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    const std::string& comp = parts[k];
+    std::string candidate = cur + comp;
+    if (comp == "." || comp == ".." || lexists(candidate)) {
+      cur = candidate;
+    } else {
+      auto found = caseMatches(cur, comp);
+      if (found.empty()) {
+        // Nothing matches: the resolved part followed by the rest as given.
+        std::string out = cur;
+        for (std::size_t r = k; r < parts.size(); ++r) {
+          out += parts[r];
+          if (r + 1 < parts.size()) out += '/';
+        }
+        if (trailing) out += '/';
+        return out;
+      }
+      cur += found.front();
+    }
+    if (k + 1 < parts.size() || trailing) cur += '/';
+  }
+  return cur;
+}
+
+std::string forCreate(std::string_view p) {
+  std::string n = normalize(p);
+  if (n.empty() || isUnmapped(n)) return n;
+  std::string r = resolve(n);
+  if (n.back() == '/' || lexists(r)) return r;
+  std::string dir = dirPart(n);
+  return (dir.empty() ? std::string() : resolve(dir)) + foldCase(fileName(n));
+}
+
+// ---- Helpers -------------------------------------------------------------------------
+
+std::string withSlash(std::string_view dir) {
+  std::string s = slashes(dir);
+  if (!s.empty() && s.back() != '/') s += '/';
+  return s;
+}
+
+std::string join(std::string_view dir, std::string_view name) {
+  std::string d = slashes(dir), n = slashes(name);
+  if (d.empty()) return n;
+  if (n.empty()) return d;
+  while (!n.empty() && n.front() == '/') n.erase(0, 1);
+  return withSlash(d) + n;
+}
+
+std::string dirPart(std::string_view p) {
+  std::string s = slashes(p);
+  auto k = s.rfind('/');
+  if (k == std::string::npos) {
+    // "C:name": the drive prefix is the directory part.
+    if (s.size() >= 2 && isLetter(s[0]) && s[1] == ':') return s.substr(0, 2);
+    return {};
+  }
+  return s.substr(0, k + 1);
+}
+
+std::string parentDir(std::string_view p) {
+  std::string s = slashes(p);
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  if (s == "/") return s;
+  return dirPart(s);
+}
+
+std::string fileName(std::string_view p) {
+  std::string s = slashes(p);
+  auto k = s.rfind('/');
+  if (k != std::string::npos) return s.substr(k + 1);
+  if (s.size() >= 2 && isLetter(s[0]) && s[1] == ':') return s.substr(2);
+  return s;
+}
+
+std::string extension(std::string_view p) {
+  std::string f = fileName(p);
+  auto k = f.rfind('.');
+  if (k == std::string::npos || k == 0) return {};
+  return f.substr(k);
+}
+
+std::string stem(std::string_view p) {
+  std::string f = fileName(p);
+  std::string e = extension(f);
+  return f.substr(0, f.size() - e.size());
+}
+
+std::string replaceExtension(std::string_view p, std::string_view ext) {
+  std::string s = slashes(p);
+  std::string e = extension(s);
+  s.erase(s.size() - e.size());
+  if (ext.empty()) return s;
+  if (ext.front() != '.') s += '.';
+  s += ext;
+  return s;
+}
+
+bool isAbsolute(std::string_view p) {
+  std::string s = slashes(p);
+  return (!s.empty() && s[0] == '/') || (s.size() >= 2 && isLetter(s[0]) && s[1] == ':');
+}
+
+std::string canonical(std::string_view p) {
+  std::string r = resolve(p);
+  std::error_code ec;
+  auto c = std::filesystem::weakly_canonical(std::filesystem::path(r.empty() ? "." : r), ec);
+  if (ec) {
+    auto a = std::filesystem::absolute(std::filesystem::path(r.empty() ? "." : r), ec);
+    return ec ? r : a.lexically_normal().string();
+  }
+  std::string out = c.string();
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
+}
+
+bool sameFile(std::string_view a, std::string_view b) {
+  std::string ra = resolve(a), rb = resolve(b);
+  struct stat sa, sb;
+  bool ea = statOf(ra, sa), eb = statOf(rb, sb);
+  if (ea && eb) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  if (ea != eb) return false;
+  return canonical(ra) == canonical(rb);
+}
+
+}  // namespace platform::path

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "platform/sys/path.h"
+#include "testdir.h"
+
+namespace path = platform::path;
+using testutil::TempDir;
+
+namespace {
+// Restores the default drive map after each test.
+class PathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path::setDriveMap({{"C", "/"}, {"D", "/srv/dorvan/"}, {"G", "/mnt/gulard"}, {"\\\\server\\share", "/mnt/share/"}});
+  }
+  void TearDown() override { path::setDriveMap({}); }
+};
+}  // namespace
+
+TEST_F(PathTest, NormalizeTable) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"C:\\ADAT\\", "/ADAT/"},
+      {"c:\\adat\\menu.dbf", "/adat/menu.dbf"},
+      {"C:", "/"},
+      {"C:\\", "/"},
+      {"D:\\X\\ADAT\\menu.dbf", "/srv/dorvan/X/ADAT/menu.dbf"},
+      {"d:/X/ADAT/", "/srv/dorvan/X/ADAT/"},
+      {"G:\\", "/mnt/gulard/"},
+      {"G:ATADO", "/mnt/gulard/ATADO"},
+      {"\\\\srv\\share\\a.dbf", "//srv/share/a.dbf"},          // not in the map
+      {"\\\\server\\share\\a.dbf", "/mnt/share/a.dbf"},        // mapped
+      {"\\\\SERVER\\Share\\dir\\a.dbf", "/mnt/share/dir/a.dbf"},  // UNC names ignore case
+      {"\\\\server\\shared\\a.dbf", "//server/shared/a.dbf"},  // prefix only at a boundary
+      {"work", "work"},
+      {"..\\ATADO\\IGTORZS.DBF", "../ATADO/IGTORZS.DBF"},
+      {"a\\\\b//c", "a/b/c"},
+      {"/already/native/", "/already/native/"},
+      {"X:\\nowhere\\f.txt", "X:/nowhere/f.txt"},  // unmapped letter
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(path::normalize(c.in), c.out) << c.in;
+  EXPECT_TRUE(path::isUnmapped(path::normalize("X:\\nowhere\\")));
+  EXPECT_TRUE(path::isUnmapped(path::normalize("\\\\srv\\share\\a.dbf")));
+  EXPECT_FALSE(path::isUnmapped(path::normalize("D:\\a")));
+}
+
+TEST_F(PathTest, DefaultMapIsCRoot) {
+  path::setDriveMap({});
+  EXPECT_EQ(path::normalize("C:\\ADAT\\"), "/ADAT/");
+  EXPECT_EQ(path::normalize("D:\\ADAT\\"), "D:/ADAT/");
+  EXPECT_EQ(path::driveRoot('c'), "/");
+  EXPECT_EQ(path::driveRoot('D'), "");
+}
+
+TEST_F(PathTest, AlaputDerivationAndBackToWindows) {
+  // pub_alaput: "D:\X\ADAT\" -> "D:\X\"
+  std::string ut = path::normalize("D:\\X\\ADAT\\");
+  EXPECT_EQ(path::parentDir(ut), "/srv/dorvan/X/");
+  EXPECT_EQ(path::toWindows(path::parentDir(ut)), "D:\\X\\");
+  EXPECT_EQ(path::toWindows("/srv/dorvan/"), "D:\\");
+  EXPECT_EQ(path::toWindows("/srv/dorvan"), "D:\\");
+  EXPECT_EQ(path::toWindows("/home/u/a.txt"), "C:\\home\\u\\a.txt");
+  EXPECT_EQ(path::toWindows("/mnt/share/x/"), "\\\\server\\share\\x\\");
+  EXPECT_EQ(path::driveOf("/srv/dorvan/X/"), 'D');
+  EXPECT_EQ(path::driveOf("/home"), 'C');
+  EXPECT_EQ(path::driveOf("relative"), 0);
+}
+
+TEST_F(PathTest, DriveMapFromIni) {
+  TempDir t;
+  t.write("dorvanw.ini", "[General]\r\nC=/wrong/\r\n[Drives]\r\nD = " + t.path() +
+                             "\r\n\\\\srv\\data=" + t.path() + "unc\r\n; comment\r\n[Other]\r\nE=/e/\r\n");
+  ASSERT_TRUE(path::loadDriveMap(t / "dorvanw.ini"));
+  EXPECT_EQ(path::driveRoot('C'), "/");
+  EXPECT_EQ(path::driveRoot('D'), t.path());
+  EXPECT_EQ(path::driveRoot('E'), "");
+  EXPECT_EQ(path::normalize("\\\\SRV\\DATA\\a.dbf"), t.path() + "unc/a.dbf");
+  EXPECT_FALSE(path::loadDriveMap(t / "missing.ini"));
+}
+
+TEST_F(PathTest, Helpers) {
+  EXPECT_EQ(path::join("/a/b/", "c.dbf"), "/a/b/c.dbf");
+  EXPECT_EQ(path::join("/a/b", "c.dbf"), "/a/b/c.dbf");
+  EXPECT_EQ(path::join("", "c.dbf"), "c.dbf");
+  EXPECT_EQ(path::join("a\\", "\\c"), "a/c");
+  EXPECT_EQ(path::dirPart("a/b/c.dbf"), "a/b/");
+  EXPECT_EQ(path::dirPart("a\\b\\"), "a/b/");
+  EXPECT_EQ(path::dirPart("c.dbf"), "");
+  EXPECT_EQ(path::parentDir("/x/adat/"), "/x/");
+  EXPECT_EQ(path::parentDir("/x"), "/");
+  EXPECT_EQ(path::parentDir("/"), "/");
+  EXPECT_EQ(path::fileName("a/b/c.dbf"), "c.dbf");
+  EXPECT_EQ(path::fileName("a/b/"), "");
+  EXPECT_EQ(path::extension("a/b/c.dbf"), ".dbf");
+  EXPECT_EQ(path::extension("a.b/c"), "");
+  EXPECT_EQ(path::extension(".profile"), "");
+  EXPECT_EQ(path::stem("a/MENU.DBF"), "MENU");
+  EXPECT_EQ(path::replaceExtension("a/menu.dbf", "ntx"), "a/menu.ntx");
+  EXPECT_EQ(path::replaceExtension("a/menu", ".ntx"), "a/menu.ntx");
+  EXPECT_EQ(path::withSlash("/a"), "/a/");
+  EXPECT_EQ(path::withSlash(""), "");
+  EXPECT_TRUE(path::isAbsolute("/a"));
+  EXPECT_TRUE(path::isAbsolute("C:\\a"));
+  EXPECT_FALSE(path::isAbsolute("a/b"));
+}
+
+TEST_F(PathTest, Wildcards) {
+  EXPECT_TRUE(path::wildMatch("*.*", "work"));
+  EXPECT_TRUE(path::wildMatch("*.*", "menu.dbf"));
+  EXPECT_TRUE(path::wildMatch("Wrk*.*", "wrkli0001.dbf"));
+  EXPECT_TRUE(path::wildMatch("Wrk*.*", "WRK1"));
+  EXPECT_TRUE(path::wildMatch("OTPM*.dbf", "otpm_2024.DBF"));
+  EXPECT_FALSE(path::wildMatch("OTPM*.dbf", "otpm_2024.ntx"));
+  EXPECT_TRUE(path::wildMatch("ejav??.dat", "EJAV01.dat"));
+  EXPECT_FALSE(path::wildMatch("ejav??.dat", "EJAV1.dat"));
+  EXPECT_TRUE(path::wildMatch("árvíz*", "ÁRVÍZTŰRŐ.txt"));
+  EXPECT_TRUE(path::wildMatch("?rv?z.txt", "ÁRVÍZ.txt"));  // "?" is one character
+  EXPECT_TRUE(path::equalsNoCase("TÜKÖRFÚRÓGÉP", "tükörfúrógép"));
+  EXPECT_EQ(path::foldCase("ŐSZ Ű"), "ősz ű");
+}
+
+TEST_F(PathTest, ResolveCaseInsensitive) {
+  TempDir t;
+  t.mkdir("Adat/Sub");
+  t.write("Adat/MENU.DBF", "m");
+  t.write("Adat/Sub/Work.dbf", "w");
+  t.write("Adat/Árvíz.txt", "a");
+  EXPECT_EQ(path::resolve(t / "adat/menu.dbf"), t / "Adat/MENU.DBF");
+  EXPECT_EQ(path::resolve(t / "ADAT\\SUB\\WORK.DBF"), t / "Adat/Sub/Work.dbf");
+  EXPECT_EQ(path::resolve(t / "adat/"), t / "Adat/");
+  EXPECT_EQ(path::resolve(t / "adat/ÁRVÍZ.TXT"), t / "Adat/Árvíz.txt");
+  // Nothing matches the last component: resolved directory + the name as given.
+  EXPECT_EQ(path::resolve(t / "adat/New.dbf"), t / "Adat/New.dbf");
+  // Nothing matches at all.
+  EXPECT_EQ(path::resolve(t / "nope/X/y.dbf"), t / "nope/X/y.dbf");
+  // Relative names resolve against the current directory and stay relative.
+  testutil::CwdGuard cwd(t / "Adat");
+  EXPECT_EQ(path::resolve("menu.dbf"), "MENU.DBF");
+  EXPECT_EQ(path::resolve("sub\\work.dbf"), "Sub/Work.dbf");
+}
+
+TEST_F(PathTest, ResolveTwoCandidates) {
+  TempDir t;
+  t.write("d/Menu.dbf", "1");
+  t.write("d/MENU.dbf", "2");
+  t.write("d/menu.DBF", "3");
+  // The exact-case name wins.
+  EXPECT_EQ(path::resolve(t / "d/Menu.dbf"), t / "d/Menu.dbf");
+  EXPECT_EQ(path::resolve(t / "d/menu.DBF"), t / "d/menu.DBF");
+  // Otherwise the first in byte order ("MENU.dbf" < "Menu.dbf" < "menu.DBF").
+  EXPECT_EQ(path::resolve(t / "d/menu.dbf"), t / "d/MENU.dbf");
+  EXPECT_EQ(path::resolve(t / "D/MENU.DBF"), t / "d/MENU.dbf");
+}
+
+TEST_F(PathTest, ForCreateLowerCasesNewNames) {
+  TempDir t;
+  t.mkdir("Adat");
+  t.write("Adat/Existing.DBF", "x");
+  EXPECT_EQ(path::forCreate(t / "ADAT\\MENU.DBF"), t / "Adat/menu.dbf");
+  EXPECT_EQ(path::forCreate(t / "adat/WorkDoc01.dbf"), t / "Adat/workdoc01.dbf");
+  EXPECT_EQ(path::forCreate(t / "adat/ÁRVÍZ.TXT"), t / "Adat/árvíz.txt");
+  // An existing file in another case is replaced, not doubled.
+  EXPECT_EQ(path::forCreate(t / "adat/existing.dbf"), t / "Adat/Existing.DBF");
+  EXPECT_EQ(path::forCreate("X:\\a.txt"), "X:/a.txt");
+}
+
+TEST_F(PathTest, SameFileByCanonicalPath) {
+  TempDir t;
+  t.mkdir("a/b");
+  t.write("a/b/f.txt", "x");
+  t.write("a/g.txt", "y");
+  EXPECT_TRUE(path::sameFile(t / "a/b/f.txt", t / "a/b/../b/F.TXT"));
+  EXPECT_TRUE(path::sameFile(t / "a/b/f.txt", t / "A\\B\\f.txt"));
+  EXPECT_FALSE(path::sameFile(t / "a/b/f.txt", t / "a/g.txt"));
+  std::filesystem::create_symlink(t / "a/b/f.txt", t / "link.txt");
+  EXPECT_TRUE(path::sameFile(t / "link.txt", t / "a/b/f.txt"));
+  // Neither exists: canonical texts, never upper-cased ones.
+  EXPECT_TRUE(path::sameFile(t / "a/x/../new.txt", t / "a/new.txt"));
+  EXPECT_FALSE(path::sameFile(t / "a/new.txt", t / "a/NEW2.txt"));
+  EXPECT_EQ(path::canonical(t / "A/b/../B/"), path::canonical(t / "a/b"));
+}
