@@ -1,4 +1,4 @@
-// INTERIM, delete when the number functions, the evaluator and the NTX file have landed:
+// INTERIM, delete when the number functions, and the evaluator have landed:
 // weak stand-ins so that the library links while those are built on other branches. A
 // real (strong) definition elsewhere in the library always wins over these.
 #include <cmath>
@@ -8,7 +8,6 @@
 
 #include "platform/core/error.h"
 #include "platform/core/eval.h"
-#include "platform/db/ntx.h"
 #include "platform/text/numbers.h"
 
 namespace platform {
@@ -38,14 +37,5 @@ __attribute__((weak)) double valNumber(std::string_view text) {
 __attribute__((weak)) Expr compile(std::string_view) { missing("the expression evaluator"); }
 __attribute__((weak)) Value toBlock(const Expr&) { missing("the expression evaluator"); }
 
-namespace db {
-__attribute__((weak)) std::unique_ptr<NtxFile> NtxFile::create(const std::string&, const NtxHeaderInfo&,
-                                                               std::vector<NtxEntry>) {
-  missing("the NTX index file");
-}
-__attribute__((weak)) std::unique_ptr<NtxFile> NtxFile::open(const std::string&) { missing("the NTX index file"); }
-__attribute__((weak)) std::string encodeKey(const Value&, int, int) { missing("the NTX key encoding"); }
-__attribute__((weak)) void keyShape(const Value&, int&, int&) { missing("the NTX key encoding"); }
-}  // namespace db
 
 }  // namespace platform

@@ -398,12 +398,7 @@ WorkArea::Order* WorkArea::focusOrder() {
 }
 
 std::string WorkArea::searchKey(Order& o, const Value& key) {
-  if (key.isText()) {
-    std::string b = cp852::encodeLossy(key.text());
-    if (b.size() > static_cast<std::size_t>(o.info().keySize)) b.resize(static_cast<std::size_t>(o.info().keySize));
-    return b;
-  }
-  return encodeKey(key, o.info().keySize, o.info().keyDecimals);
+  return encodeSeekKey(key, o.info().keySize, o.info().keyDecimals);
 }
 
 int WorkArea::scopeSide(const std::string& key) {
@@ -897,7 +892,7 @@ bool WorkArea::orderListAdd(const std::string& file) {
     }
     auto o = std::make_unique<Order>();
     try {
-      o->file = NtxFile::open(p);
+      o->file = NtxFile::open(p, shared_);
       o->keyBlock = toBlock(compile(o->file->info().keyText));
       if (!o->file->info().forText.empty()) o->forBlock = toBlock(compile(o->file->info().forText));
     } catch (const RuntimeError& err) {
@@ -1032,7 +1027,7 @@ void WorkArea::buildOrder(Order& o, const NtxHeaderInfo& info, const OrderCondit
     entries.push_back(NtxEntry{std::move(k), r});
   }
   o.file.reset();
-  o.file = NtxFile::create(o.path, info, std::move(entries));
+  o.file = NtxFile::create(o.path, info, std::move(entries), shared_);
 }
 
 bool WorkArea::createIndex(const std::string& file, const std::string& keyText, const Value& keyBlock, bool unique) {
