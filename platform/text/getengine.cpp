@@ -447,9 +447,9 @@ GetEngine& GetEngine::typeIn(char32_t ch, bool insert) {
   if (!hasFocus_) return *this;
   typeOut_ = rejected_ = false;
   if (type_ == 'N' && (ch == U'.' || ch == U',')) return ToDecPos();
-  if (type_ == 'N' && clear_) pos_ = std::max(firstEditable(), 1);
-  int p = std::max(pos_, 1);
-  if (!editable(p)) p = nextEditable(p);
+  // A number about to be replaced is typed from its first position.
+  int p = type_ == 'N' && clear_ ? firstEditable() : std::max(pos_, 1);
+  if (p > 0 && !editable(p)) p = nextEditable(p);
   if (p == 0) {
     typeOut_ = true;
     return display();
