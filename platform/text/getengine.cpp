@@ -392,10 +392,7 @@ GetEngine& GetEngine::Right() {
 
 GetEngine& GetEngine::ToDecPos() {
   if (!hasFocus_ || type_ != 'N') return *this;
-  if (clear_) {
-    blankFrom(1);
-    clear_ = false;
-  }
+  clear_ = false;  // a move: the number is kept (typing the point clears first, see typeIn)
   bool minus = false;
   for (int p = 1; p <= Length(); ++p)
     if (editable(p) && buffer_[static_cast<std::size_t>(p - 1)] == U'-') minus = true;
@@ -446,7 +443,10 @@ void GetEngine::put(char32_t ch, bool insert) {
 GetEngine& GetEngine::typeIn(char32_t ch, bool insert) {
   if (!hasFocus_) return *this;
   typeOut_ = rejected_ = false;
-  if (type_ == 'N' && (ch == U'.' || ch == U',')) return ToDecPos();
+  if (type_ == 'N' && (ch == U'.' || ch == U',')) {
+    CondClear();  // the point as first key starts a new number too
+    return ToDecPos();
+  }
   // A number about to be replaced is typed from its first position.
   int p = type_ == 'N' && clear_ ? firstEditable() : std::max(pos_, 1);
   if (p > 0 && !editable(p)) p = nextEditable(p);

@@ -22,7 +22,8 @@
 // value is blanked whole when the cursor stands on the first editable position and from
 // the cursor to the end otherwise.
 //
-// Numbers: typing "." or "," into a number goes to the decimals (ToDecPos). UnTransform
+// Numbers: typing "." or "," into a number goes to the decimals (after the pending clear,
+// so ".5" typed first gives 0.5); ToDecPos alone is a move and keeps the number. UnTransform
 // reads digits and the minus sign from the digit positions and takes the character at the
 // template's "." position as the decimal point whatever it holds, so a buffer whose point
 // an entry field shows as "," reads the same.

@@ -209,6 +209,16 @@ TEST(GetEngine, NumbersTypedReplaceTheValue) {
   EXPECT_EQ(g.Buffer(), "   -0.50");
   EXPECT_EQ(g.UnTransform().num(), -0.5);
 
+  // Moving to the decimals keeps the number; the point typed first replaces it.
+  g.Reset();
+  g.ToDecPos();
+  EXPECT_EQ(g.Buffer(), "   75.20");
+  EXPECT_EQ(g.Pos(), 7);
+  EXPECT_FALSE(g.clear());
+  g.Reset();
+  typeAll(g, ".5", true);
+  EXPECT_EQ(g.Buffer(), "    0.50");
+
   // A number without template edits under the template STR implies.
   Var plain(Value(42));
   GetEngine p(plain.block(), "", "");
