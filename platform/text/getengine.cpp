@@ -272,6 +272,9 @@ Value GetEngine::UnTransform() const {
       return memo_ ? Value::memo(encode(text)) : Value(encode(text));
     }
     case 'N': {
+      // A number too wide for the template shows as "*": reading that back must not
+      // turn the value into 0.
+      if (buffer_.find(U'*') != std::u32string::npos && original_.isNumber()) return original_;
       std::string digits;
       bool minus = false, point = false;
       int decimals = 0;
@@ -418,8 +421,16 @@ GetEngine& GetEngine::ToDecPos() {
 // ---------------------------------------------------------------- editing
 
 void GetEngine::blankFrom(int pos) {
-  for (int p = std::max(pos, 1); p <= Length(); ++p)
-    if (editable(p)) buffer_[static_cast<std::size_t>(p - 1)] = U' ';
+  for (int p = std::max(pos, 1); p <= Length(); ++p) {
+    char32_t& c = buffer_[static_cast<std::size_t>(p - 1)];
+    if (editable(p)) {
+      c = U' ';
+    } else if (c == U'*' && p <= static_cast<int>(mask_.size())) {
+      // The "*" of a number too wide covered the literals too: put them back.
+      const char32_t t = mask_[static_cast<std::size_t>(p - 1)];
+      c = t == U',' ? U' ' : t;
+    }
+  }
 }
 
 GetEngine& GetEngine::CondClear() {

@@ -260,6 +260,14 @@ TEST(GetEngine, NumericBufferWithDecimalCommaAndGroups) {
   g.setBuffer("******");
   EXPECT_EQ(g.UnTransform().num(), 0);
 
+  Var wide(Value(12345));
+  GetEngine w(wide.block(), "", "999.99");
+  w.SetFocus();
+  EXPECT_EQ(w.Buffer(), "******");
+  EXPECT_EQ(w.UnTransform().num(), 12345);  // not read back as 0
+  w.Overstrike("5");
+  EXPECT_EQ(w.UnTransform().num(), 5);
+
   Var sum(Value(1234.5));
   GetEngine k(sum.block(), "", "@KR 9 999.99");
   k.SetFocus();
