@@ -1,14 +1,10 @@
-// INTERIM, delete when the number functions, and the evaluator have landed:
+// INTERIM, delete when the evaluator has landed:
 // weak stand-ins so that the library links while those are built on other branches. A
 // real (strong) definition elsewhere in the library always wins over these.
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "platform/core/error.h"
 #include "platform/core/eval.h"
-#include "platform/text/numbers.h"
 
 namespace platform {
 
@@ -21,21 +17,7 @@ namespace {
 }
 }  // namespace
 
-__attribute__((weak)) std::string STR(double x, int width, int decimals) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, x);
-  std::string s(buf);
-  if (static_cast<int>(s.size()) > width) return std::string(static_cast<std::size_t>(width), '*');
-  return s;
-}
-
-__attribute__((weak)) double valNumber(std::string_view text) {
-  std::string s(text);
-  return std::strtod(s.c_str(), nullptr);
-}
-
 __attribute__((weak)) Expr compile(std::string_view) { missing("the expression evaluator"); }
 __attribute__((weak)) Value toBlock(const Expr&) { missing("the expression evaluator"); }
-
 
 }  // namespace platform
