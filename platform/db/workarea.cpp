@@ -1022,7 +1022,7 @@ void WorkArea::buildOrder(Order& o, const NtxHeaderInfo& info, const OrderCondit
       if (keep.isLogical() && !keep.logical()) break;
     }
     if (!evalFor(o)) continue;
-    std::string k = evalKey(o);
+    std::string k = encodeKey(evalHere(o.keyBlock), info.keySize, info.keyDecimals);
     if (info.unique && !seen.insert(k).second) continue;
     entries.push_back(NtxEntry{std::move(k), r});
   }
