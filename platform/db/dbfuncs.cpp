@@ -358,9 +358,9 @@ void DBCLEARRELATION() {
 
 // ---- orders
 
-bool ORDLISTADD(const std::string& file, const std::string&) {
+bool ORDLISTADD(const std::string& file, const std::string&, const Value& keyBlock) {
   auto* a = cur();
-  return a && a->orderListAdd(file);
+  return a && a->orderListAdd(file, keyBlock);
 }
 void ORDLISTCLEAR() {
   if (auto* a = cur()) a->orderListClear();

@@ -92,7 +92,8 @@ std::string DBRELATION(int n = 1);
 void DBCLEARRELATION();
 
 // ---- orders
-bool ORDLISTADD(const std::string& file, const std::string& tag = {});
+// keyBlock, when given, computes the key instead of the stored key text.
+bool ORDLISTADD(const std::string& file, const std::string& tag = {}, const Value& keyBlock = {});
 void ORDLISTCLEAR();
 int ORDSETFOCUS(int n);               // returns the previous (0 = record order)
 int ORDSETFOCUS(const std::string& nameOrBag);

@@ -881,7 +881,7 @@ bool WorkArea::continueLocate() {
 
 // ------------------------------------------------------------------------ orders
 
-bool WorkArea::orderListAdd(const std::string& file) {
+bool WorkArea::orderListAdd(const std::string& file, const Value& keyBlock) {
   if (!dbf_) return false;
   std::string p = existingPath(file, ".ntx");
   for (;;) {
@@ -893,7 +893,7 @@ bool WorkArea::orderListAdd(const std::string& file) {
     auto o = std::make_unique<Order>();
     try {
       o->file = NtxFile::open(p, shared_);
-      o->keyBlock = toBlock(compile(o->file->info().keyText));
+      o->keyBlock = keyBlock.isBlock() ? keyBlock : toBlock(compile(o->file->info().keyText));
       if (!o->file->info().forText.empty()) o->forBlock = toBlock(compile(o->file->info().forText));
     } catch (const RuntimeError& err) {
       ErrorObject e = err.error();

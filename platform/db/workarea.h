@@ -152,7 +152,9 @@ class WorkArea {
   // ---- orders (1-based positions; 0 = record order)
   // Opens an NTX file (".ntx" added when it has no extension) as the next order; the
   // first order becomes controlling and the pointer goes top. Missing: genCode 71/osCode 2.
-  bool orderListAdd(const std::string& file);
+  // keyBlock, when given, computes the key instead of the stored key text (a key function
+  // the evaluator does not know).
+  bool orderListAdd(const std::string& file, const Value& keyBlock = {});
   void orderListClear();
   int orderCount() const { return static_cast<int>(orders_.size()); }
   int order() const { return focus_; }
