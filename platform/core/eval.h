@@ -26,6 +26,7 @@ class Expr {
  private:
   friend Expr compile(std::string_view);
   friend Value eval(const Expr&);
+  friend Value toBlock(const Expr&);
   std::shared_ptr<const CompiledExpr> impl_;
 };
 
