@@ -26,6 +26,15 @@ long whole(const Value& v) {
   return static_cast<long>(x);
 }
 
+// A length asked for a result text: no evaluated text may ask for more than a few
+// megabytes (a memo holds less).
+constexpr long kMaxLength = 4L * 1024 * 1024;
+long length(const Value& v) {
+  long n = whole(v);
+  if (n > kMaxLength) throw TypeMismatch("length out of range");
+  return n;
+}
+
 // The text of a C, M, N or D value, as PADR/PADL/PADC take them.
 std::string asText(const Value& v) {
   if (v.isText()) return v.text();
@@ -79,20 +88,28 @@ void addBuiltins(void (*add)(std::string_view, int, int, char, bool, NativeFn)) 
     return Value(LEN(a[0].text()));
   });
   fn("PADR", 2, 3, 'C', [](const Args& a) {
-    return Value(PADR(asText(a[0]), whole(a[1]), fill(a, 2)));
+    return Value(PADR(asText(a[0]), length(a[1]), fill(a, 2)));
   });
   fn("PADL", 2, 3, 'C', [](const Args& a) {
-    return Value(PADL(asText(a[0]), whole(a[1]), fill(a, 2)));
+    return Value(PADL(asText(a[0]), length(a[1]), fill(a, 2)));
   });
   fn("PADC", 2, 3, 'C', [](const Args& a) {
-    return Value(PADC(asText(a[0]), whole(a[1]), fill(a, 2)));
+    return Value(PADC(asText(a[0]), length(a[1]), fill(a, 2)));
   });
-  fn("SPACE", 1, 1, 'C', [](const Args& a) { return Value(SPACE(whole(a[0]))); });
+  fn("SPACE", 1, 1, 'C', [](const Args& a) { return Value(SPACE(length(a[0]))); });
   fn("REPLICATE", 2, 2, 'C', [](const Args& a) {
-    return Value(REPLICATE(a[0].text(), whole(a[1])));
+    long n = whole(a[1]);
+    if (n > 0 && static_cast<double>(LEN(a[0].text())) * static_cast<double>(n) > kMaxLength)
+      throw TypeMismatch("length out of range");
+    return Value(REPLICATE(a[0].text(), n));
   });
   fn("STRTRAN", 2, 3, 'C', [](const Args& a) {
-    return Value(STRTRAN(a[0].text(), a[1].text(), given(a, 2) ? a[2].text() : std::string()));
+    const std::string& to = given(a, 2) ? a[2].text() : std::string();
+    double most = static_cast<double>(a[0].text().size()) /
+                  static_cast<double>(std::max<std::size_t>(a[1].text().size(), 1)) *
+                  static_cast<double>(to.size());
+    if (most > kMaxLength) throw TypeMismatch("length out of range");
+    return Value(STRTRAN(a[0].text(), a[1].text(), to));
   });
   fn("CHR", 1, 1, 'C', [](const Args& a) { return Value(CHR(static_cast<int>(whole(a[0])))); });
   fn("ASC", 1, 1, 'N', [](const Args& a) { return Value(ASC(a[0].text())); });
@@ -102,7 +119,7 @@ void addBuiltins(void (*add)(std::string_view, int, int, char, bool, NativeFn)) 
     a[0].num();
     if (!given(a, 1)) return Value(STR(a[0]));
     int dec = given(a, 2) ? static_cast<int>(whole(a[2])) : 0;
-    return Value(STR(a[0].num(), static_cast<int>(whole(a[1])), dec));
+    return Value(STR(a[0].num(), static_cast<int>(length(a[1])), dec));
   });
   fn("STRZERO", 1, 3, 'C', [](const Args& a) {
     a[0].num();
@@ -114,7 +131,7 @@ void addBuiltins(void (*add)(std::string_view, int, int, char, bool, NativeFn)) 
       return Value(STRZERO(a[0].num(), static_cast<int>(s.size()), dec));
     }
     int dec = given(a, 2) ? static_cast<int>(whole(a[2])) : 0;
-    return Value(STRZERO(a[0].num(), static_cast<int>(whole(a[1])), dec));
+    return Value(STRZERO(a[0].num(), static_cast<int>(length(a[1])), dec));
   });
   fn("VAL", 1, 1, 'N', [](const Args& a) { return VAL(a[0].text()); });
   fn("TRANSFORM", 2, 2, 'C', [](const Args& a) { return Value(TRANSFORM(a[0], a[1].text())); });

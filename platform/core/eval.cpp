@@ -424,31 +424,55 @@ class Bin final : public Node {
   NodePtr l_, r_;
 };
 
-class And final : public Node {
+// a op b op c ... evaluated left to right without recursion, so that a long chain of
+// one level cannot exhaust the stack.
+class Chain final : public Node {
  public:
-  And(int pos, NodePtr l, NodePtr r) : Node(pos, 'L'), l_(std::move(l)), r_(std::move(r)) {}
-  // Short-circuit: a false left side decides without the right one.
+  Chain(int pos, char type, NodePtr first, std::vector<std::pair<BinFn, NodePtr>> rest)
+      : Node(pos, type), first_(std::move(first)), rest_(std::move(rest)) {}
   Value eval(EvalCtx& ctx) const override {
-    Value a = l_->eval(ctx);
-    if (a.isLogical() && !a.logical()) return a;
-    return opAnd(a, r_->eval(ctx));
+    Value acc = first_->eval(ctx);
+    for (const auto& [op, rhs] : rest_) acc = op(acc, rhs->eval(ctx));
+    return acc;
   }
 
  private:
-  NodePtr l_, r_;
+  NodePtr first_;
+  std::vector<std::pair<BinFn, NodePtr>> rest_;
 };
 
-class Or final : public Node {
+// a .AND. b .AND. c ...: a false operand decides without the ones after it.
+class And final : public Node {
  public:
-  Or(int pos, NodePtr l, NodePtr r) : Node(pos, 'L'), l_(std::move(l)), r_(std::move(r)) {}
+  And(int pos, std::vector<NodePtr> items) : Node(pos, 'L'), items_(std::move(items)) {}
   Value eval(EvalCtx& ctx) const override {
-    Value a = l_->eval(ctx);
-    if (a.isLogical() && a.logical()) return a;
-    return opOr(a, r_->eval(ctx));
+    Value acc = items_[0]->eval(ctx);
+    for (std::size_t i = 1; i < items_.size(); ++i) {
+      if (acc.isLogical() && !acc.logical()) return acc;
+      acc = opAnd(acc, items_[i]->eval(ctx));
+    }
+    return acc;
   }
 
  private:
-  NodePtr l_, r_;
+  std::vector<NodePtr> items_;
+};
+
+// a .OR. b .OR. c ...: a true operand decides without the ones after it.
+class Or final : public Node {
+ public:
+  Or(int pos, std::vector<NodePtr> items) : Node(pos, 'L'), items_(std::move(items)) {}
+  Value eval(EvalCtx& ctx) const override {
+    Value acc = items_[0]->eval(ctx);
+    for (std::size_t i = 1; i < items_.size(); ++i) {
+      if (acc.isLogical() && acc.logical()) return acc;
+      acc = opOr(acc, items_[i]->eval(ctx));
+    }
+    return acc;
+  }
+
+ private:
+  std::vector<NodePtr> items_;
 };
 
 class Not final : public Node {
@@ -767,28 +791,46 @@ class Parser {
     return std::make_unique<List>(p, std::move(items));
   }
 
-  NodePtr parseOr() {
-    NodePtr l = parseAnd();
-    while (tok_.kind == Tok::Or) {
-      int p = pos();
-      next();
-      l = std::make_unique<Or>(p, std::move(l), parseAnd());
+  // Nesting (parentheses, calls, blocks, prefix operators) is bounded, so that no text
+  // can exhaust the stack of the parser or of the evaluation.
+  struct Nest {
+    explicit Nest(Parser& p) : p_(p) {
+      if (++p_.nest_ > kMaxNesting)
+        compileError(gen::SyntaxError, "expression nested too deeply", p_.src_, p_.tok_.at);
     }
-    return l;
+    ~Nest() { --p_.nest_; }
+    Parser& p_;
+  };
+  static constexpr int kMaxNesting = 100;
+
+  NodePtr parseOr() {
+    Nest nest(*this);
+    int p = pos();
+    std::vector<NodePtr> items;
+    items.push_back(parseAnd());
+    while (tok_.kind == Tok::Or) {
+      next();
+      items.push_back(parseAnd());
+    }
+    if (items.size() == 1) return std::move(items.front());
+    return std::make_unique<Or>(p, std::move(items));
   }
 
   NodePtr parseAnd() {
-    NodePtr l = parseNot();
+    int p = pos();
+    std::vector<NodePtr> items;
+    items.push_back(parseNot());
     while (tok_.kind == Tok::And) {
-      int p = pos();
       next();
-      l = std::make_unique<And>(p, std::move(l), parseNot());
+      items.push_back(parseNot());
     }
-    return l;
+    if (items.size() == 1) return std::move(items.front());
+    return std::make_unique<And>(p, std::move(items));
   }
 
   NodePtr parseNot() {
     if (tok_.kind == Tok::Not) {
+      Nest nest(*this);
       int p = pos();
       next();
       return std::make_unique<Not>(p, parseNot());
@@ -810,16 +852,6 @@ class Parser {
     }
   }
 
-  NodePtr parseRel() {
-    NodePtr l = parseAdd();
-    while (auto op = relOp(tok_.kind)) {
-      int p = pos();
-      next();
-      l = std::make_unique<Bin>(p, 'L', op, std::move(l), parseAdd());
-    }
-    return l;
-  }
-
   static char sumType(char a, char b, bool minus) {
     if ((a == 'C' || a == 'M') && (b == 'C' || b == 'M')) return 'C';
     if (a == 'N' && b == 'N') return 'N';
@@ -829,38 +861,66 @@ class Parser {
     return 'U';
   }
 
+  // One precedence level of left-associative binary operators.
+  NodePtr chain(NodePtr first, std::vector<std::pair<BinFn, NodePtr>> rest, char type, int p) {
+    if (rest.empty()) return first;
+    if (rest.size() == 1)
+      return std::make_unique<Bin>(p, type, rest[0].first, std::move(first),
+                                   std::move(rest[0].second));
+    return std::make_unique<Chain>(p, type, std::move(first), std::move(rest));
+  }
+
+  NodePtr parseRel() {
+    int p = pos();
+    NodePtr first = parseAdd();
+    std::vector<std::pair<BinFn, NodePtr>> rest;
+    while (BinFn op = relOp(tok_.kind)) {
+      if (rest.empty()) p = pos();
+      next();
+      rest.emplace_back(op, parseAdd());
+    }
+    return chain(std::move(first), std::move(rest), 'L', p);
+  }
+
   NodePtr parseAdd() {
-    NodePtr l = parseMul();
+    int p = pos();
+    NodePtr first = parseMul();
+    std::vector<std::pair<BinFn, NodePtr>> rest;
+    char t = first->type();
     while (tok_.kind == Tok::Plus || tok_.kind == Tok::Minus) {
       bool minus = tok_.kind == Tok::Minus;
-      int p = pos();
+      if (rest.empty()) p = pos();
       next();
       NodePtr r = parseMul();
-      char t = sumType(l->type(), r->type(), minus);
-      l = std::make_unique<Bin>(p, t, minus ? &opSub : &opAdd, std::move(l), std::move(r));
+      t = sumType(t, r->type(), minus);
+      rest.emplace_back(minus ? &opSub : &opAdd, std::move(r));
     }
-    return l;
+    return chain(std::move(first), std::move(rest), t, p);
   }
 
   NodePtr parseMul() {
-    NodePtr l = parseUnary();
+    int p = pos();
+    NodePtr first = parseUnary();
+    std::vector<std::pair<BinFn, NodePtr>> rest;
+    char t = first->type();
     for (;;) {
       BinFn op;
       if (tok_.kind == Tok::Star) op = &opMul;
       else if (tok_.kind == Tok::Slash) op = &opDiv;
       else if (tok_.kind == Tok::Percent) op = &opMod;
       else break;
-      int p = pos();
+      if (rest.empty()) p = pos();
       next();
       NodePtr r = parseUnary();
-      char t = l->type() == 'N' && r->type() == 'N' ? 'N' : 'U';
-      l = std::make_unique<Bin>(p, t, op, std::move(l), std::move(r));
+      t = t == 'N' && r->type() == 'N' ? 'N' : 'U';
+      rest.emplace_back(op, std::move(r));
     }
-    return l;
+    return chain(std::move(first), std::move(rest), t, p);
   }
 
   NodePtr parseUnary() {
     if (tok_.kind == Tok::Minus || tok_.kind == Tok::Plus) {
+      Nest nest(*this);
       bool minus = tok_.kind == Tok::Minus;
       int p = pos();
       next();
@@ -1028,6 +1088,7 @@ class Parser {
   Token tok_;
   Tok prev_ = Tok::End;
   int expansions_ = 0;
+  int nest_ = 0;
   std::vector<std::vector<std::string>> scopes_;
 };
 

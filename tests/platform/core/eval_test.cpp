@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
@@ -403,6 +405,53 @@ TEST_F(EvalTest, RunErrorsGoThroughTheHandlerInForce) {
   EXPECT_EQ(calls, 3);
   platform::errorBlock(prev);
   platform::publicRelease("evt_late");
+}
+
+TEST_F(EvalTest, HostileTextIsAnErrorNeverACrash) {
+  // Deep nesting is refused; long flat chains evaluate without deep recursion.
+  std::string deep = std::string(5000, '(') + "1" + std::string(5000, ')');
+  EXPECT_EQ(errorOf([&] { platform::compile(deep); }).genCode, gen::SyntaxError);
+  EXPECT_EQ(errorOf([] { platform::compile(std::string(5000, '!') + ".T."); }).genCode,
+            gen::SyntaxError);
+  EXPECT_EQ(errorOf([] { platform::compile(std::string(5000, '-') + "1"); }).genCode,
+            gen::SyntaxError);
+  std::string flat = "1";
+  for (int i = 0; i < 20000; ++i) flat += "+1";
+  EXPECT_EQ(platform::evalText(flat).num(), 20001);
+  std::string ands = ".T.";
+  for (int i = 0; i < 20000; ++i) ands += " .AND. .T.";
+  EXPECT_TRUE(platform::evalText(ands).logical());
+  EXPECT_EQ(platform::evalText("(((((((((((((((((((1)))))))))))))))))))").num(), 1);
+  // A text cannot ask for a gigabyte.
+  EXPECT_EQ(errorOf([] { platform::evalText("LEN(SPACE(1000000000))"); }).genCode,
+            gen::ArgumentError);
+  EXPECT_EQ(errorOf([] { platform::evalText("REPLICATE('ab', 3000000)"); }).genCode,
+            gen::ArgumentError);
+
+  // Random texts over the language's pieces: any outcome but a crash or a foreign exception.
+  const char* pieces[] = {"NEV", "IG_KOD", "DATUM", "ESZLASZ", "x", "1", "2.5", "'a'", "\"\"",
+                          "[b]", ".T.", ".F.", "NIL", "+", "-", "*", "/", "%", "=", "==",
+                          "!=", "<", ">=", "$", ".AND.", ".OR.", ".NOT.", "!", "(", ")", ",",
+                          "{|", "|", "}", "->", "FIX->", "M->", "UPPER(", "SUBSTR(", "IIF(",
+                          "STR(", "DTOC(", "EMPTY(", "&", ":=", "::", ":", "[", "]", " "};
+  std::mt19937 rng(20241216);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+  std::uniform_int_distribution<int> len(1, 12);
+  int compiled = 0;
+  for (int i = 0; i < 3000; ++i) {
+    std::string text;
+    for (int n = len(rng); n > 0; --n) text += pieces[pick(rng)];
+    try {
+      platform::Expr e = platform::compile(text);
+      ++compiled;
+      Value v = platform::eval(e);
+      if (v.isBlock()) v.eval(Args{Value(1), Value("a")});
+    } catch (const platform::RuntimeError&) {
+    }
+    std::string t = platform::typeOf(text);
+    EXPECT_TRUE(t == "U" || t == "UE" || t.size() == 1) << text;
+  }
+  EXPECT_GT(compiled, 50);
 }
 
 }  // namespace
