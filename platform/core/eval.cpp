@@ -90,7 +90,13 @@ FnPtr findFunction(std::string_view name) {
 
 void registerFunction(std::string_view name, int minArgs, int maxArgs, char resultType, bool safe,
                       NativeFn fn) {
-  if (name.empty() || !fn) throw std::invalid_argument("registerFunction: empty name or function");
+  // Only a name the parser can read as a call can ever be reached.
+  bool ident = !name.empty() && (std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_');
+  for (char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') ident = false;
+  if (!ident || !fn || minArgs < 0 || (maxArgs >= 0 && maxArgs < minArgs))
+    throw std::invalid_argument("registerFunction: bad name, argument range or function: " +
+                                std::string(name));
   evalimpl::addToRegistry(name, minArgs, maxArgs, resultType, safe, std::move(fn));
 }
 

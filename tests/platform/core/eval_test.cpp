@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
 #include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
@@ -262,6 +263,52 @@ TEST_F(EvalTest, FilterReadsAPrivateAtEvaluationTime) {
   auto err = errorOf([&] { platform::eval(filter); });
   EXPECT_EQ(err.genCode, gen::UnknownName);
   EXPECT_NE(err.description.find("mszsz"), std::string::npos);
+}
+
+TEST_F(EvalTest, WorkAreaReaders) {
+  auto& a = fs_.area(1);
+  a.found = true;
+  a.recno = 17;
+  EXPECT_TRUE(platform::evalText("FOUND() .AND. !DELETED() .AND. !EOF() .AND. !BOF()").logical());
+  EXPECT_EQ(platform::evalText("RECNO()").num(), 17);
+  platform::setFieldSource(nullptr);  // no table engine: readers answer as for no area
+  EXPECT_FALSE(platform::evalText("FOUND()").logical());
+  EXPECT_EQ(platform::evalText("RECNO()").num(), 0);
+  EXPECT_EQ(errorOf([] { platform::evalText("NEV"); }).genCode, gen::UnknownName);
+}
+
+TEST_F(EvalTest, RegistryRefusesNamesNoTextCanCall) {
+  auto fn = [](const Args&) { return Value(); };
+  EXPECT_THROW(platform::registerFunction("", 0, 0, 'U', true, fn), std::invalid_argument);
+  EXPECT_THROW(platform::registerFunction("rm -rf", 0, 0, 'U', true, fn), std::invalid_argument);
+  EXPECT_THROW(platform::registerFunction("EVT_BAD", 2, 1, 'U', true, fn), std::invalid_argument);
+  platform::registerFunction("evt_Mixed", 1, 1, 'C', true, [](const Args& a) { return a[0]; });
+  EXPECT_TRUE(platform::isRegistered("EVT_MIXED"));
+  EXPECT_EQ(platform::evalText("Evt_mixed('x')").text(), "x");
+}
+
+TEST_F(EvalTest, OneCompiledKeyOnSeveralThreads) {
+  // Each thread has its own work areas; the field cache of the shared text must not mix them.
+  platform::Expr key = platform::compile("IG_KOD + DTOS(DATUM)");
+  auto run = [&key](std::string kod, std::string* out) {
+    FakeFieldSource own;
+    own.open(1, "T", {{"DATUM", D(2024, 1, 2)}, {"IG_KOD", kod}});
+    FieldSourceScope scope(&own);
+    for (int i = 0; i < 20000; ++i) {
+      Value v = platform::eval(key);
+      if (v.text() != kod + "20240102") {
+        *out = v.text();
+        return;
+      }
+    }
+    *out = "ok";
+  };
+  std::string r1, r2;
+  std::thread t1(run, "AAAA", &r1), t2(run, "BBBB", &r2);
+  t1.join();
+  t2.join();
+  EXPECT_EQ(r1, "ok");
+  EXPECT_EQ(r2, "ok");
 }
 
 TEST_F(EvalTest, FieldIndexesAreCachedUntilTheAreaIsReopened) {
