@@ -387,6 +387,15 @@ class Call final : public Node {
         if (ctx.probe) throw ProbeRunError{};
         ErrorObject e = argError(fn_->name, args.values(), tm.error().description);
         if (std::optional<Value> v = answer(e)) return *v;
+      } catch (const RuntimeError&) {
+        throw;
+      } catch (const std::exception& ex) {
+        // A safe function that fails in C++ (a length error, say) is an error of the text,
+        // not of the program; a program function's own exceptions are its caller's.
+        if (!fn_->safe) throw;
+        if (ctx.probe) throw ProbeRunError{};
+        ErrorObject e = argError(fn_->name, args.values(), ex.what());
+        if (std::optional<Value> v = answer(e)) return *v;
       }
     }
   }
