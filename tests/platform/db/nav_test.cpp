@@ -4,6 +4,7 @@
 
 #include "dbtest.h"
 #include "platform/core/fieldsource.h"
+#include "platform/core/memvar.h"
 #include "platform/core/settings.h"
 
 using namespace platform;
@@ -147,6 +148,16 @@ TEST_F(Nav, DeletedAndFilteredRecordsArePassedOver) {
   EXPECT_EQ(RECNO(), 4) << "counting does not move the pointer";
   DBCLEARFILTER();
   EXPECT_EQ(DBFILTER(), "");
+  // A filter text sees the memvars in force when it is evaluated.
+  {
+    PrivateFrame frame;
+    frame.declare("lim", Value(3));
+    DBSETFILTER(Value(), "N > lim .AND. T != 'r6'");
+    EXPECT_EQ(walk(), (std::vector<long>{4}));
+    memvarSet("lim", Value(0));
+    EXPECT_EQ(walk(), (std::vector<long>{1, 2, 3, 4}));
+    DBCLEARFILTER();
+  }
   // LOCATE / CONTINUE honour the filter and SET DELETED and keep the condition.
   DBSETFILTER(Value::block([](const Args&) { return Value(FIELDGET(1).num() != 3); }), "N != 3");
   EXPECT_TRUE(DBLOCATE(Value::block([](const Args&) { return Value(FIELDGET(1).num() >= 2); })));

@@ -260,8 +260,11 @@ TEST_F(Orders, KeyMaintenanceOnEveryWrite) {
   const char* list[] = {"d", "c", "b", "a"};
   for (const char* c : list) add(c, 1);
   DBUNLOCK();
-  Value key = Value::block([](const Args&) { return statusKey(); });
+  // The key text calls a registered program function; the index is built from the text.
+  if (!isRegistered("STATUSKEY")) registerFunction("STATUSKEY", 0, 0, 'C', false, [](const Args&) { return statusKey(); });
+  Value key;
   ASSERT_TRUE(DBCREATEINDEX(dir / "status", "STATUSKEY()", key));
+  EXPECT_EQ(dir.read("status.ntx").substr(22, 12), std::string("STATUSKEY()\0", 12));
   EXPECT_EQ(codes(), (std::vector<std::string>{"a   ", "b   ", "c   ", "d   "}));
   auto expectIndex = [&](std::vector<std::string> want) {
     EXPECT_EQ(codes(), want);
