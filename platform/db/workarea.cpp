@@ -134,7 +134,7 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
   locks_.clear();
   fileLock_ = false;
   found_ = false;
-  dirty_ = appended_ = false;
+  dirty_ = appended_ = written_ = false;
   if (ws_) ws_->setNetErr(false);
   goTop();
   return true;
@@ -170,8 +170,8 @@ void WorkArea::close() {
     }
   } finish{this};
   flush();
-  if (!readOnly_ || !dbf_->readOnlyFd()) dbf_->sync();
-  for (auto& o : orders_) o->file->flush(true);
+  if (written_) dbf_->sync();
+  for (auto& o : orders_) o->file->flush(written_);
 }
 
 // ------------------------------------------------------------------------ fields
@@ -350,6 +350,7 @@ void WorkArea::flush() {
     return;
   }
   dbf_->writeRecord(recno_, buf_.data());
+  written_ = true;
   for (std::size_t i = 0; i < orders_.size(); ++i) {
     Order& o = *orders_[i];
     std::optional<std::string> nk = evalFor(o) ? std::optional<std::string>(evalKey(o)) : std::nullopt;
@@ -1220,6 +1221,7 @@ bool WorkArea::append(bool releaseLocks) {
     }
     std::string blank = dbf_->blankRecord();
     try {
+      written_ = true;
       dbf_->writeRecordAndEnd(n, blank.data());
       dbf_->writeCount(n);
     } catch (...) {
@@ -1252,6 +1254,7 @@ void WorkArea::commit() {
   flush();
   if (!dbf_->readOnlyFd()) dbf_->sync();
   for (auto& o : orders_) o->file->flush(true);
+  written_ = false;
   notify(notify::Refreshed);
 }
 
@@ -1265,6 +1268,7 @@ void WorkArea::pack() {
     return;
   }
   flush();
+  written_ = true;
   std::uint32_t c = count();
   std::string rec(static_cast<std::size_t>(dbf_->recordLen()), ' ');
   std::uint32_t w = 0;
@@ -1295,6 +1299,7 @@ void WorkArea::zap() {
     return;
   }
   dirty_ = false;
+  written_ = true;
   dbf_->truncateTo(0);
   dbf_->writeCount(0);
   if (dbf_->memo()) dbf_->memo()->reset();

@@ -289,6 +289,7 @@ class WorkArea {
   bool found_ = false;
   bool dirty_ = false;
   bool appended_ = false;
+  bool written_ = false;  // something was written since the open or the last commit
   std::optional<std::string> curKey_;  // key of the current record in the controlling order
 
   std::vector<std::unique_ptr<Order>> orders_;
