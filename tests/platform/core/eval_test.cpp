@@ -340,6 +340,16 @@ TEST_F(EvalTest, MacroNameIsBoundWhenCompiled) {
   EXPECT_TRUE(platform::eval(e).logical());  // the private is gone; the text stays
   EXPECT_EQ(e.text(), "&filterkif .and. &fld. == 'A1'");
   EXPECT_EQ(errorOf([] { platform::compile("&undefined_name"); }).genCode, gen::UnknownName);
+  {
+    platform::PrivateFrame f;
+    f.declare("broken", Value("1 +"));
+    auto err = errorOf([] { platform::compile("&broken"); });
+    EXPECT_EQ(err.genCode, gen::SyntaxError);
+    EXPECT_NE(err.description.find("\"1 +\" (written \"&broken\")"), std::string::npos)
+        << err.description;
+    f.declare("nonText", Value(1));
+    EXPECT_EQ(errorOf([] { platform::compile("&nonText"); }).genCode, gen::SyntaxError);
+  }
   EXPECT_EQ(platform::typeOf("&undefined_name"), "U");
   // Inside quotes "&" is an ordinary character.
   EXPECT_EQ(platform::evalText("'a&b'").text(), "a&b");
