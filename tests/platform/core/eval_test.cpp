@@ -359,7 +359,7 @@ TEST_F(EvalTest, TypeNeverRaisesAndCallsNoUnsafeFunction) {
   platform::PrivateFrame f;
   f.declare("qfej", Value("text"));
   int handled = 0;
-  auto prev = platform::errorBlock([&](platform::ErrorObject&) -> Value {
+  platform::ErrorScope scope([&](platform::ErrorObject&) -> Value {
     ++handled;
     return Value(0);
   });
@@ -393,7 +393,6 @@ TEST_F(EvalTest, TypeNeverRaisesAndCallsNoUnsafeFunction) {
   for (const auto& c : cases) EXPECT_EQ(platform::typeOf(c.text), c.type) << c.text;
   EXPECT_EQ(unsafeCalls, 1);  // only the safe EVT_COUNT ran
   EXPECT_EQ(handled, 0);
-  platform::errorBlock(prev);
 }
 
 TEST_F(EvalTest, CompileErrorsNameTheTextAndThePosition) {
@@ -447,7 +446,7 @@ TEST_F(EvalTest, RunErrorsGoThroughTheHandlerInForce) {
 
   // Substitute, default (NIL) and retry answers.
   int calls = 0;
-  auto prev = platform::errorBlock([&](platform::ErrorObject& e) -> Value {
+  platform::ErrorScope scope([&](platform::ErrorObject& e) -> Value {
     ++calls;
     if (e.genCode == gen::ZeroDivide) return Value(0);
     if (e.genCode == gen::UnknownName) {
@@ -460,7 +459,6 @@ TEST_F(EvalTest, RunErrorsGoThroughTheHandlerInForce) {
   EXPECT_TRUE(platform::evalText("'a' + 1").isNil());
   EXPECT_EQ(platform::evalText("evt_late").text(), "now here");
   EXPECT_EQ(calls, 3);
-  platform::errorBlock(prev);
   platform::publicRelease("evt_late");
 }
 
