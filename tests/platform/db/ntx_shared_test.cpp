@@ -78,6 +78,30 @@ TEST(NtxShared, SecondOpenSeesChangesThroughTheUpdateCounter) {
   EXPECT_EQ(walk(*b), (std::vector<std::uint32_t>{4, 5}));
 }
 
+TEST(NtxShared, HoldOfAnotherObjectInThisProcessIsAnErrorNotAHang) {
+  TempDir dir;
+  const std::string path = dir.file("hold.ntx");
+  NtxFile::create(path, infoOf(6), {{keyOf(1), 1}});
+  auto a = NtxFile::open(path);
+  auto b = NtxFile::open(path);
+  a->hold(false);
+  EXPECT_EQ(b->count(), 1u);  // readers share
+  EXPECT_THROW(b->insert({keyOf(2), 2}), RuntimeError);
+  a->hold(false);  // nests
+  a->release();
+  EXPECT_THROW(b->remove({keyOf(1), 1}), RuntimeError);
+  EXPECT_THROW(a->insert({keyOf(2), 2}), RuntimeError);  // no change under a read hold
+  a->release();
+  a->hold(true);
+  a->insert({keyOf(2), 2});
+  EXPECT_THROW(b->first(), RuntimeError);
+  EXPECT_THROW(NtxFile::create(path, infoOf(6), {}), RuntimeError);
+  a->release();
+  EXPECT_EQ(b->count(), 2u);
+  b->insert({keyOf(3), 3});
+  EXPECT_EQ(a->count(), 3u);
+}
+
 TEST(NtxShared, ExclusiveOpenWritesOnFlushAndClose) {
   TempDir dir;
   const std::string path = dir.file("ex.ntx");
