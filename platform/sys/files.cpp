@@ -849,13 +849,8 @@ void sweepStale(const std::string& base) {
 }
 
 void makeScratch() {
-  std::string base;
-  if (const char* r = std::getenv("XDG_RUNTIME_DIR"); r && *r == '/' && privateDir(path::withSlash(r) + "dorvanw"))
-    base = path::withSlash(r) + "dorvanw/";
-  else if (privateDir("/tmp/dorvanw-" + std::to_string(::geteuid())))
-    base = "/tmp/dorvanw-" + std::to_string(::geteuid()) + "/";
-  else
-    return;
+  std::string base = userRuntimeDirectory();
+  if (base.empty()) return;
   sweepStale(base);
   std::string tmpl = base + "p" + std::to_string(::getpid()) + "-XXXXXX";
   if (!::mkdtemp(tmpl.data())) return;
@@ -867,6 +862,13 @@ void makeScratch() {
   std::atexit(removeScratch);
 }
 }  // namespace
+
+std::string userRuntimeDirectory() {
+  if (const char* r = std::getenv("XDG_RUNTIME_DIR"); r && *r == '/' && privateDir(path::withSlash(r) + "dorvanw"))
+    return path::withSlash(r) + "dorvanw/";
+  const std::string tmp = "/tmp/dorvanw-" + std::to_string(::geteuid());
+  return privateDir(tmp) ? tmp + "/" : std::string();
+}
 
 std::string scratchDirectory() {
   std::call_once(g_scratchOnce, makeScratch);
