@@ -21,6 +21,8 @@ class Date {
   int year() const;   // 0 for the empty date
   int month() const;  // 0 for the empty date
   int day() const;    // 0 for the empty date
+  // All three parts in one conversion (zeros for the empty date).
+  void toYmd(int& year, int& month, int& day) const;
 
   // Date arithmetic: the empty date stays empty.
   Date plusDays(long long n) const;

@@ -10,16 +10,28 @@ namespace platform {
 
 // The run's date format ("yyyy.mm.dd"); with the century setting off (settings(),
 // set::Century) the year shows with two digits ("yy.mm.dd"). Read by DTOC/CTOD.
+// The format names the order of the year ("yy" or "yyyy"), month ("mm") and day ("dd")
+// and one separator between them: "yyyy.mm.dd", "yy.mm.dd", "dd.mm.yyyy", "mm/dd/yyyy".
+// The year width is the century setting: setDateFormat sets it from the format's year
+// (four digits: on), and dateFormat() shows the year as that setting says. A format of
+// another shape throws std::invalid_argument and leaves the format as it was.
 std::string dateFormat();
 void setDateFormat(std::string_view format);
+// Two-digit years read by CTOD: the year from epoch to epoch + 99 that ends in those
+// digits. Default 1950 (so "49" is 2049 and "50" is 1950).
+int dateEpoch();
+void setDateEpoch(int firstYear);
 
 Date DATE();                      // today
 std::string TIME();               // "hh:mm:ss"
 double SECONDS();                 // seconds since midnight, with fractions
 std::string DTOC(Date d);         // in the run's format; the empty date as "    .  .  "
-Date CTOD(std::string_view text); // in the run's format; invalid -> empty date
+// In the run's order; each part 1 to 2 digits (the year 1 to 4, two or fewer read through
+// the epoch), separated by one ".", "/" or "-", blanks around the whole allowed. Anything
+// else, a partial text or a day the month does not have -> the empty date.
+Date CTOD(std::string_view text);
 std::string DTOS(Date d);         // "yyyymmdd"; empty -> 8 blanks
-Date STOD(std::string_view text); // invalid -> empty date
+Date STOD(std::string_view text); // exactly 8 digits "yyyymmdd"; anything else -> empty date
 int YEAR(Date d);
 int MONTH(Date d);
 int DAY(Date d);

@@ -1,0 +1,66 @@
+// The CP852 boundary: every byte round-trips, characters outside CP852 become "?".
+#include <gtest/gtest.h>
+
+#include "platform/text/cp852.h"
+#include "platform/text/utf8.h"
+
+using namespace platform;
+
+TEST(Cp852, EveryByteRoundTrips) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  std::string utf8 = cp852::decode(all);
+  EXPECT_EQ(utf8::length(utf8), 256u);
+  EXPECT_EQ(cp852::encodeLossy(utf8), all);
+  ASSERT_TRUE(cp852::encode(utf8).has_value());
+  EXPECT_EQ(*cp852::encode(utf8), all);
+  for (int b = 0; b < 256; ++b) {
+    char32_t cp = cp852::toUnicode(static_cast<unsigned char>(b));
+    EXPECT_EQ(cp852::code(cp), b) << b;
+    if (b < 0x80) {
+      EXPECT_EQ(cp, static_cast<char32_t>(b));
+    }
+  }
+}
+
+TEST(Cp852, KnownBytes) {
+  struct Case {
+    int byte;
+    const char* utf8;
+  } cases[] = {
+      {0xB5, "Á"}, {0xA0, "á"}, {0x90, "É"}, {0x82, "é"}, {0xD6, "Í"}, {0xA1, "í"},
+      {0xE0, "Ó"}, {0xA2, "ó"}, {0x99, "Ö"}, {0x94, "ö"}, {0x8A, "Ő"}, {0x8B, "ő"},
+      {0xE9, "Ú"}, {0xA3, "ú"}, {0x9A, "Ü"}, {0x81, "ü"}, {0xEB, "Ű"}, {0xFB, "ű"},
+      {0xAE, "«"}, {0xAF, "»"}, {0xFF, "\u00A0"}, {0xDB, "█"}, {0xC4, "─"}, {0xB3, "│"},
+  };
+  for (auto& c : cases) {
+    EXPECT_EQ(cp852::decode(std::string(1, static_cast<char>(c.byte))), c.utf8) << c.byte;
+    EXPECT_EQ(cp852::encodeLossy(c.utf8), std::string(1, static_cast<char>(c.byte))) << c.byte;
+  }
+}
+
+TEST(Cp852, OutsideBecomesOneQuestionMarkPerCharacter) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"€", "?"}, {"日", "?"}, {"a日本b", "a??b"}, {"😀", "?"}, {"ñ", "?"}, {"õ", "?"},
+      {"\xFF", "?"},  // a broken UTF-8 byte is one character outside CP852
+  };
+  for (auto& c : cases) {
+    EXPECT_EQ(cp852::encodeLossy(c.in), c.out) << c.in;
+    EXPECT_FALSE(cp852::encode(c.in).has_value()) << c.in;
+    EXPECT_EQ(cp852::key(c.in), c.out);
+  }
+  EXPECT_EQ(cp852::code(U'€'), -1);
+  EXPECT_EQ(cp852::code(0x10FFFF), -1);
+  EXPECT_EQ(cp852::encodeLossy("Árvíztűrő tükörfúrógép"),
+            "\xB5rv\xA1zt\xFBr\x8B t\x81k\x94rf\xA3r\xA2g\x82p");
+}
+
+TEST(Cp1252, Decode) {
+  EXPECT_EQ(cp1252::decode("L\xF6sche Datei"), "Lösche Datei");
+  EXPECT_EQ(cp1252::decode("\xC4\xDCWQqg&g~g"), "ÄÜWQqg&g~g");
+  EXPECT_EQ(cp1252::decode("\x80\x8A\x9F"), "€ŠŸ");
+  EXPECT_EQ(cp1252::decode("abc"), "abc");
+}
