@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
@@ -1025,10 +1026,13 @@ int runProgramIO(const std::string& program, const std::vector<std::string>& arg
   ::fcntl(outPipe[0], F_SETFL, O_NONBLOCK);
   if (inFd >= 0) ::fcntl(inFd, F_SETFL, O_NONBLOCK);
   bool outOpen = true;
-  // A reader that went away must not kill us with SIGPIPE.
-  struct sigaction ign {}, old {};
-  ign.sa_handler = SIG_IGN;
-  ::sigaction(SIGPIPE, &ign, &old);
+  // A reader that went away must not kill us with SIGPIPE: the signal is blocked for this
+  // thread only (other threads keep their handling) and a pending one is taken back below.
+  sigset_t pipeSet, oldSet;
+  sigemptyset(&pipeSet);
+  sigaddset(&pipeSet, SIGPIPE);
+  ::pthread_sigmask(SIG_BLOCK, &pipeSet, &oldSet);
+  bool brokenPipe = false;
   while (outOpen || inFd >= 0) {
     pollfd fds[2];
     int n = 0;
@@ -1047,6 +1051,7 @@ int runProgramIO(const std::string& program, const std::vector<std::string>& arg
       } else if (fds[k].fd == inFd && fds[k].revents) {
         ssize_t w = ::write(inFd, input.data() + sent, input.size() - sent);
         if (w > 0) sent += static_cast<std::size_t>(w);
+        if (w < 0 && errno == EPIPE) brokenPipe = true;
         if ((w < 0 && errno != EAGAIN && errno != EINTR) || sent == input.size()) {
           ::close(inFd);
           inFd = -1;
@@ -1054,7 +1059,11 @@ int runProgramIO(const std::string& program, const std::vector<std::string>& arg
       }
     }
   }
-  ::sigaction(SIGPIPE, &old, nullptr);
+  if (brokenPipe) {
+    const timespec zero{0, 0};
+    ::sigtimedwait(&pipeSet, nullptr, &zero);
+  }
+  ::pthread_sigmask(SIG_SETMASK, &oldSet, nullptr);
   if (inFd >= 0) ::close(inFd);
   ::close(outPipe[0]);
   int code = waitExit(pid);

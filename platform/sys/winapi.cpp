@@ -203,6 +203,27 @@ std::string osVersionText() {
   return std::string("Linux ") + u.release;
 }
 
+std::string OS() { return osVersionText(); }
+
+namespace {
+std::mutex g_resourceLock;
+std::map<std::uint32_t, std::string>& resources() {
+  static std::map<std::uint32_t, std::string> r;
+  return r;
+}
+}  // namespace
+
+void registerResourceString(std::uint32_t id, std::string text) {
+  std::lock_guard lock(g_resourceLock);
+  resources()[id] = std::move(text);
+}
+
+std::string LoadStringA(std::uintptr_t, std::uint32_t id) {
+  std::lock_guard lock(g_resourceLock);
+  auto it = resources().find(id);
+  return it == resources().end() ? std::string() : it->second;
+}
+
 // ---- Time ---------------------------------------------------------------------------
 
 std::uint64_t fileTimeOf(std::int64_t unixSeconds, long nanoseconds) {

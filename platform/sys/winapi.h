@@ -57,8 +57,13 @@ std::string GetModuleFileNameA(std::uintptr_t module);
 // No library is ever loaded: 0, last error ERROR_NOT_SUPPORTED.
 std::uintptr_t LoadLibraryA(std::string_view name);
 bool FreeLibrary(std::uintptr_t module);
-// "Linux " + kernel release.
+// "Linux " + kernel release; OS() answers the same.
 std::string osVersionText();
+std::string OS();
+// The string resources: no resource DLL exists, so the program registers its strings;
+// LoadStringA answers "" for an id nobody registered.
+void registerResourceString(std::uint32_t id, std::string text);
+std::string LoadStringA(std::uintptr_t module, std::uint32_t id);
 
 // ---- Time ---------------------------------------------------------------------------
 struct SYSTEMTIME {

@@ -27,10 +27,15 @@ std::string withZipExtension(const std::string& name) {
   return name + ".ZIP";
 }
 
+// Read once: asking for the umask means setting it, which must not race with threads
+// that create files.
 mode_t umaskValue() {
-  mode_t u = ::umask(022);
-  ::umask(u);
-  return u;
+  static const mode_t m = [] {
+    mode_t u = ::umask(022);
+    ::umask(u);
+    return u;
+  }();
+  return m;
 }
 
 std::string timeText(std::time_t t) {

@@ -319,6 +319,8 @@ TEST(Files, EnvironmentAndProcessesWithoutShell) {
   EXPECT_EQ(sys::runProgram("touch", {t / "made by touch; rm -rf x"}), 0);
   EXPECT_TRUE(t.exists("made by touch; rm -rf x"));
   EXPECT_EQ(sys::runProgram("false", {}), 1);
+  // A program that takes none of its input: not delivered (and no SIGPIPE ends us).
+  EXPECT_EQ(sys::runProgramIO("true", {}, std::string(1 << 20, 'x')), -1);
   EXPECT_EQ(sys::runProgram("no-such-program-dorvan", {}), -1);
 }
 
@@ -350,4 +352,12 @@ TEST(TextChannel, QOutAndQQOutBytes) {
   ch.SETPRC(0, 0);
   EXPECT_EQ(ch.PROW(), 0);
   EXPECT_FALSE(ch.setPrinterFile(t / "no/dir/x.txt"));
+
+  // The bytes on disk are CP852.
+  ASSERT_TRUE(ch.setAlternateFile(t / "hiba.log"));
+  ch.setAlternate(true);
+  ch.QQOut("Árvíztűrő");
+  ch.setAlternate(false);
+  ch.setAlternateFile("");
+  EXPECT_EQ(t.read("hiba.log"), "\xB5rv\xA1zt\xFBr\x8B");
 }

@@ -120,6 +120,9 @@ TEST(WinApi, ProgramTimeAndRefusals) {
   EXPECT_NE(win::mciSendStringA("open \"x.avi\" alias movie"), 0u);
   EXPECT_NE(win::WNetConnectionDialog(0, 1), 0u);
   EXPECT_TRUE(win::OPENAPI());
+  EXPECT_EQ(win::LoadStringA(0, 4711), "");
+  win::registerResourceString(4711, "Mentés");
+  EXPECT_EQ(win::LoadStringA(0, 4711), "Mentés");
 
   win::SYSTEMTIME st;
   // 2024-02-29 13:45:30.250 UTC
