@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -838,11 +839,20 @@ void removeScratch() {
 
 void sweepStale(const std::string& base) {
   std::error_code ec;
+  const auto now = std::filesystem::file_time_type::clock::now();
   for (const auto& e : std::filesystem::directory_iterator(base, ec)) {
     std::string name = e.path().filename().string();
-    if (name.size() < 2 || name[0] != 'p' || !e.is_directory()) continue;
+    if (name.size() < 2 || !e.is_directory()) continue;
+    if (name[0] == 's') {
+      // A set-up that never finished (the process died within it).
+      std::error_code ec2;
+      auto t = std::filesystem::last_write_time(e.path(), ec2);
+      if (!ec2 && now - t > std::chrono::hours(24)) std::filesystem::remove_all(e.path(), ec2);
+      continue;
+    }
+    if (name[0] != 'p') continue;
     int fd = ::open((e.path() / ".lock").c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) continue;  // not one of ours, or being set up right now
+    if (fd < 0) continue;  // not one of ours
     const bool stale = db::ofdTryLock(fd, 0, 1, true);
     ::close(fd);
     if (stale) std::filesystem::remove_all(e.path(), ec);
@@ -853,12 +863,21 @@ void makeScratch() {
   std::string base = userRuntimeDirectory();
   if (base.empty()) return;
   sweepStale(base);
-  std::string tmpl = base + "p" + std::to_string(::getpid()) + "-XXXXXX";
+  // Set up under an "s" name and renamed to its "p" name only once its lock is held, so a
+  // sweep running meanwhile in another process never takes it for a dead one's.
+  const std::string suffix = std::to_string(::getpid()) + "-XXXXXX";
+  std::string tmpl = base + "s" + suffix;
   if (!::mkdtemp(tmpl.data())) return;
   // A lock held for the process lifetime tells a later sweep that this one is alive.
   g_scratchLockFd = ::open((tmpl + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (g_scratchLockFd < 0 || !db::ofdTryLock(g_scratchLockFd, 0, 1, false)) return;
-  g_scratch = tmpl + "/";
+  std::string final = base + "p" + tmpl.substr(base.size() + 1);
+  if (g_scratchLockFd < 0 || !db::ofdTryLock(g_scratchLockFd, 0, 1, false) ||
+      ::rename(tmpl.c_str(), final.c_str()) != 0) {
+    std::error_code ec;
+    std::filesystem::remove_all(tmpl, ec);
+    return;
+  }
+  g_scratch = final + "/";
   g_scratchOwner = ::getpid();
   std::atexit(removeScratch);
 }
@@ -869,6 +888,11 @@ std::string userRuntimeDirectory() {
     return path::withSlash(r) + "dorvanw/";
   const std::string tmp = "/tmp/dorvanw-" + std::to_string(::geteuid());
   return privateDir(tmp) ? tmp + "/" : std::string();
+}
+
+void sweepScratchDirectories() {
+  std::string base = userRuntimeDirectory();
+  if (!base.empty()) sweepStale(base);
 }
 
 std::string scratchDirectory() {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/core/error.h"
+#include "platform/db/ofdlock.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
 #include "platform/sys/textout.h"
@@ -291,6 +294,25 @@ TEST(Files, ProgramScratchAndWorkingDirectories) {
   EXPECT_EQ(platform::path::fileName(a).substr(0, 3), "wrk");
   EXPECT_TRUE(sys::FILE(scratch + "WRK*.*"));
   EXPECT_EQ(sys::FERASE(a), 0);
+
+  // A dead process's directory is swept; a live one's (its lock held) is kept.
+  const std::string base = sys::userRuntimeDirectory();
+  ASSERT_FALSE(base.empty());
+  const std::string dead = base + "p1-dead" + std::to_string(getpid()) + "/";
+  const std::string alive = base + "p2-alive" + std::to_string(getpid()) + "/";
+  std::filesystem::create_directories(dead);
+  std::ofstream(dead + ".lock") << "";
+  std::ofstream(dead + "wrk1.dbf") << "left behind";
+  std::filesystem::create_directories(alive);
+  int live = open((alive + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_TRUE(platform::db::ofdTryLock(live, 0, 1, false));
+  sys::sweepScratchDirectories();
+  EXPECT_FALSE(std::filesystem::exists(dead));
+  EXPECT_TRUE(std::filesystem::exists(alive + ".lock"));
+  EXPECT_TRUE(std::filesystem::exists(scratch));
+  close(live);
+  sys::sweepScratchDirectories();
+  EXPECT_FALSE(std::filesystem::exists(alive));
 
   TempDir t;
   setenv("DORVANW_HOME", (t / "home").c_str(), 1);
