@@ -66,8 +66,8 @@ std::string withSlash(std::string_view dir);
 // The directory part with its trailing "/" ("" when there is none): "a/b/c.dbf" -> "a/b/",
 // "a/b/" -> "a/b/", "c.dbf" -> "". Accepts "\" as well.
 std::string dirPart(std::string_view p);
-// The directory above: "/x/adat/" -> "/x/", "/x/adat/menu.dbf" -> "/x/adat/"... of the
-// directory path itself, i.e. dirPart of p without its trailing separator.
+// The folder that holds p, with a trailing "/": "/x/adat/" -> "/x/" (a folder's parent),
+// "/x/adat/menu.dbf" -> "/x/adat/", "/" -> "/".
 std::string parentDir(std::string_view p);
 // The last component: "a/b/c.dbf" -> "c.dbf", "a/b/" -> "".
 std::string fileName(std::string_view p);
