@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "platform/core/error.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
 #include "platform/sys/zip.h"
@@ -282,4 +283,33 @@ TEST(Zip, FailuresReportMessage22AndLeaveNoArchive) {
   }
   EXPECT_EQ(t.read("old.zip"), "previous archive");
   EXPECT_EQ(tree(t.path()), (std::vector<std::string>{"a.dbf", "old.zip"}));
+}
+
+TEST(Zip, ABlockThatBreaksLeavesNothingBehind) {
+  TempDir t;
+  t.write("src/a.dbf", std::string(100000, 'a'));
+  t.write("src/b.dbf", "b");
+  t.mkdir("target");
+  sys::ZIP z;
+  z.includefiles = {t / "src/*.dbf"};
+  z.archivename = t / "arch";
+  int calls = 0;
+  z.zipcallback = [&](int msg, const Value&, const std::string&) -> Value {
+    if (msg == sys::zipmsg::Compressing && ++calls == 2) throw platform::Break{Value(1)};
+    return Value();
+  };
+  EXPECT_THROW(z.dozip(), platform::Break);
+  EXPECT_EQ(tree(t.path()), (std::vector<std::string>{"src", "src/a.dbf", "src/b.dbf", "target"}));
+
+  z.zipcallback = nullptr;
+  ASSERT_TRUE(z.dozip());
+  sys::UNZIP u;
+  u.archivename = t / "arch.zip";
+  u.extractto = t / "target";
+  u.unzipcallback = [&](int msg, const Value& info, const std::string&) -> Value {
+    if (msg == sys::zipmsg::Extracting && info.items()[1].text() == "b.dbf") throw platform::Break{Value(1)};
+    return Value();
+  };
+  EXPECT_THROW(u.dounzip(), platform::Break);
+  EXPECT_TRUE(tree(t / "target").empty());
 }
