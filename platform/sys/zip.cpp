@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -224,10 +225,14 @@ bool ZIP::dozip() {
     if (dup) continue;
     std::string entry;
     if (SaveStructure == 2) {
-      std::string canon = path::canonical(f);
-      char drive = path::driveOf(canon);
+      // The path as the drive map sees it: absolute, but with symbolic links kept, so that
+      // a drive root that is itself a link still holds its files.
+      std::error_code ec;
+      std::string abs = std::filesystem::absolute(f, ec).lexically_normal().string();
+      if (ec) abs = path::canonical(f);
+      char drive = path::driveOf(abs);
       std::string root = drive ? path::driveRoot(drive) : std::string("/");
-      entry = canon.substr(std::min(canon.size(), root.size()));
+      entry = abs.substr(std::min(abs.size(), root.size()));
       while (!entry.empty() && entry.front() == '/') entry.erase(0, 1);
     } else {
       entry = path::fileName(f);

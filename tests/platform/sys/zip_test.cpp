@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/core/error.h"
 #include "platform/sys/files.h"
@@ -142,8 +143,22 @@ TEST(Zip, RoundTripWithCallbacksAndExclusions) {
 }
 
 TEST(Zip, SaveStructureTwoRoundTripsThroughTheDriveRoot) {
-  TempDir t;
-  platform::path::setDriveMap({{"D", t.path()}});
+  TempDir base;
+  base.mkdir("real");
+  std::filesystem::create_directory_symlink(base / "real", base / "link");
+  // The files live below the link: the drive root is a symbolic link.
+  platform::path::setDriveMap({{"D", base / "link/"}});
+  struct Files {
+    std::string root;
+    void write(const std::string& n, const std::string& b) const {
+      std::filesystem::create_directories(std::filesystem::path(root + n).parent_path());
+      std::ofstream(root + n, std::ios::binary) << b;
+    }
+    std::string read(const std::string& n) const {
+      std::ifstream in(root + n, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+  } t{base / "link/"};
   t.write("X/ADAT/menu.dbf", "m1");
   t.write("X/ADAT/telep.dbf", "t1");
   sys::ZIP z;
@@ -174,6 +189,8 @@ TEST(Zip, SaveStructureTwoRoundTripsThroughTheDriveRoot) {
   EXPECT_EQ(t.read("X/ADAT/menu.dbf"), "m1");
   EXPECT_EQ(t.read("X/ADAT/telep.dbf"), "t1");
   EXPECT_EQ(all.count(sys::zipmsg::FileExists), 1);
+  EXPECT_EQ(tree(base / "real"), (std::vector<std::string>{"X", "X/ADAT", "X/ADAT/menu.dbf", "X/ADAT/telep.dbf",
+                                                           "gulard.zip"}));
   platform::path::setDriveMap({});
 }
 
