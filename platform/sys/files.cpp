@@ -770,8 +770,7 @@ std::string CURDRIVE() {
 
 std::string CURDIR() {
   std::string cwd = currentDirectory();
-  char c = path::driveOf(cwd);
-  std::string rest = c ? cwd.substr(std::min(cwd.size(), path::driveRoot(c).size())) : cwd;
+  std::string rest = path::driveOf(cwd) ? path::relativeToDrive(cwd) : cwd;
   while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
   while (!rest.empty() && rest.back() == '/') rest.pop_back();
   return rest;

@@ -230,9 +230,7 @@ bool ZIP::dozip() {
       std::error_code ec;
       std::string abs = std::filesystem::absolute(f, ec).lexically_normal().string();
       if (ec) abs = path::canonical(f);
-      char drive = path::driveOf(abs);
-      std::string root = drive ? path::driveRoot(drive) : std::string("/");
-      entry = abs.substr(std::min(abs.size(), root.size()));
+      entry = path::driveOf(abs) ? path::relativeToDrive(abs) : abs;
       while (!entry.empty() && entry.front() == '/') entry.erase(0, 1);
     } else {
       entry = path::fileName(f);

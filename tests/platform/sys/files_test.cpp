@@ -259,7 +259,16 @@ TEST(Files, DirectoryColumnsAndSelections) {
 }
 
 TEST(Files, DirectoriesAndCurrentDrive) {
-  TempDir t;
+  TempDir base;
+  base.mkdir("real");
+  // The drive root is a symbolic link; the current directory is reported without links.
+  std::filesystem::create_directory_symlink(base / "real", base / "link");
+  struct {
+    std::string p;
+    const std::string& path() const { return p; }
+    std::string operator/(const std::string& n) const { return p + n; }
+    bool exists(const std::string& n) const { return std::filesystem::exists(p + n); }
+  } t{base / "link/"};
   platform::path::setDriveMap({{"D", t.path()}});
   testutil::CwdGuard cwd(t.path());
   EXPECT_EQ(sys::DIRMAKE("D:\\ATADO"), 0);
