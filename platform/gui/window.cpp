@@ -77,7 +77,6 @@ void Window::registerWidget(QWidget* w) {
 }
 
 void Window::forgetWidget() {
-  if (!widget_) return;
   for (auto it = registry().begin(); it != registry().end();) {
     it = it->second == this ? registry().erase(it) : std::next(it);
   }
@@ -136,7 +135,7 @@ Window& Window::create() {
   }
   installInputTranslation();
   widget_ = makeWidget(host);
-  registerWidget(widget_);
+  if (takesInput()) registerWidget(widget_);
   connections()[this] = QObject::connect(widget_, &QObject::destroyed, [this] { forgetWidget(); });
   status_ = 1;
   attachToParent();
@@ -503,6 +502,8 @@ void Window::handleEvent(int code, const Value& mp1, const Value& mp2) {
     case ev::ItemMarked: on.itemMarked(mp1, mp2, self); break;
     case ev::ItemSelected: on.itemSelected(mp1, mp2, self); break;
     case ev::Scroll: on.scroll(mp1, mp2, self); break;
+    case ev::SpinUp: on.up(mp1, mp2, self); break;
+    case ev::SpinDown: on.down(mp1, mp2, self); break;
     default: break;  // unknown codes pass through unchanged
   }
 }

@@ -42,7 +42,7 @@ struct Callback {
 struct Callbacks {
   Callback keyboard, lbDown, lbUp, lbClick, lbDblClick, rbDown, rbUp, rbClick, motion, wheel,
       enter, leave, paint, resize, setInputFocus, killInputFocus, close, activate, selected,
-      itemMarked, itemSelected, scroll, validate, dataLink, setDisplayFocus, killDisplayFocus;
+      itemMarked, itemSelected, scroll, up, down, validate, dataLink, setDisplayFocus, killDisplayFocus;
 };
 
 class Window : public Object, public std::enable_shared_from_this<Window> {
@@ -136,6 +136,8 @@ class Window : public Object, public std::enable_shared_from_this<Window> {
   virtual void widgetResized(int oldW, int oldH, int newW, int newH);
   // Whether this window lies on the desktop (positions relative to the screen).
   virtual bool isTopLevelWindow() const;
+  // Whether Qt's input on the widget is translated into queued events (menus keep Qt's own).
+  virtual bool takesInput() const { return true; }
 
  protected:
   // Builds the class's Qt widget as a child of host (nullptr for a top-level window).
