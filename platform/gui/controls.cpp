@@ -190,15 +190,8 @@ bool VygDialog::setFrameState(int state) {
   return true;
 }
 
-void VygDialog::keyboard(int key) {
-  // Alt + a hot letter opens that pull-down of the menu bar.
-  if (menuBar_ && key > key::Virtual + key::AltFlag && key < key::Virtual + key::AltFlag + 256) {
-    if (menuBar_->openByHotLetter(key - key::Virtual - key::AltFlag)) {
-      on.keyboard(Value(key), Value(), selfOf(this));
-      return;
-    }
-  }
-  Window::keyboard(key);
+bool VygDialog::openMenuByKey(int key) {
+  return menuBar_ && menuBar_->openByHotLetter(key - key::Virtual - key::AltFlag);
 }
 
 // --- static ---

@@ -60,7 +60,7 @@ class VygDialog : public Window {
   int getFrameState() const;
   bool setFrameState(int state);
 
-  void keyboard(int key) override;
+  bool openMenuByKey(int key) override;
   void widgetResized(int oldW, int oldH, int newW, int newH) override;
 
  protected:

@@ -427,6 +427,9 @@ void Window::defaultKeyProcessing(int key) {
     PostAppEvent(ev::Close, {}, {}, topLevel()->shared_from_this());
     return;
   }
+  // Alt + a hot letter pulls down the menu of the window's dialog.
+  if (key > key::Virtual + key::AltFlag && key < key::Virtual + key::AltFlag + 256 && topLevel()->openMenuByKey(key))
+    return;
   // Tab order belongs to the program: Qt's own focus chain is not used.
   if (key == key::Tab || key == key::ShiftTab) return;
   const NativeEvent* n = currentNative();

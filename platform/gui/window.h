@@ -136,6 +136,8 @@ class Window : public Object, public std::enable_shared_from_this<Window> {
   virtual void widgetResized(int oldW, int oldH, int newW, int newH);
   // Whether this window lies on the desktop (positions relative to the screen).
   virtual bool isTopLevelWindow() const;
+  // Opens the menu bar pull-down of an Alt + hot-letter key; false when it has none.
+  virtual bool openMenuByKey(int) { return false; }
   // Whether Qt's input on the widget is translated into queued events (menus keep Qt's own).
   virtual bool takesInput() const { return true; }
 
