@@ -61,6 +61,8 @@ class VygDialog : public Window {
   bool setFrameState(int state);
 
   bool openMenuByKey(int key) override;
+  // Places the menu bar and the drawing area inside the frame.
+  void layoutFrame();
   void widgetResized(int oldW, int oldH, int newW, int newH) override;
 
  protected:
@@ -68,7 +70,6 @@ class VygDialog : public Window {
   void afterCreate() override;
   Frame frameKind() const override;
   bool hasTitleBar() const override { return titleBar && border != 3; }
-  void layoutFrame();
 
  private:
   friend class VygIWindow;

@@ -5,6 +5,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 
+#include "platform/gui/controls.h"
 #include "platform/gui/events.h"
 #include "platform/text/cp852.h"
 
@@ -97,6 +98,7 @@ int MenuBase::addItem(const Value& v) {
   if (qtWidget()) {
     buildAction(items_.back(), int(items_.size() - 1));
     insertQtAction(nullptr, items_.back().qt);
+    itemsChanged();
   }
   return int(items_.size());
 }
@@ -116,6 +118,7 @@ bool MenuBase::insItem(int pos, const Value& v) {
   if (qtWidget()) {
     buildAction(items_[pos - 1], pos - 1);
     rebuild();
+    itemsChanged();
   }
   return true;
 }
@@ -126,6 +129,7 @@ bool MenuBase::setItem(int pos, const Value& v) {
   if (QWidget* w = qtWidget(); w && items_[pos - 1].qt) w->removeAction(items_[pos - 1].qt);
   items_[pos - 1] = std::move(item);
   rebuild();
+  itemsChanged();
   return true;
 }
 
@@ -137,6 +141,7 @@ bool MenuBase::delItem(int pos) {
     if (!item.action.isObject()) delete item.qt;
   }
   items_.erase(items_.begin() + (pos - 1));
+  itemsChanged();
   return true;
 }
 
@@ -211,6 +216,10 @@ QWidget* VygMenuBar::makeWidget(QWidget*) {
   auto p = parent();
   auto* bar = new QMenuBar(p ? p->widget() : nullptr);
   return bar;
+}
+
+void VygMenuBar::itemsChanged() {
+  if (auto* d = dynamic_cast<VygDialog*>(parent().get())) d->layoutFrame();
 }
 
 void VygMenuBar::insertQtAction(QAction* before, QAction* action) {

@@ -29,6 +29,9 @@ class MenuBase : public Window {
   // {caption, block, style, attributes} or {submenu, NIL}; {NIL, NIL, 4, 0} is a separator.
   int addItem(const Value& item);
   int addItem(const std::string& caption, Value block = {}, int style = 0, int attributes = 0);
+  int addItem(const char* caption, Value block = {}, int style = 0, int attributes = 0) {
+    return addItem(std::string(caption), std::move(block), style, attributes);
+  }
   int addSubmenu(const std::shared_ptr<VygMenu>& submenu);
   bool insItem(int pos, const Value& item);
   bool setItem(int pos, const Value& item);
@@ -64,6 +67,8 @@ class MenuBase : public Window {
   void applyGeometry() override {}
   virtual void insertQtAction(QAction* before, QAction* action) = 0;
   virtual QWidget* qtWidget() const { return widget_; }
+  // Runs after items were added, inserted, changed or deleted.
+  virtual void itemsChanged() {}
   std::vector<Item> items_;
 };
 
@@ -78,6 +83,8 @@ class VygMenuBar : public MenuBase {
  protected:
   QWidget* makeWidget(QWidget* host) override;
   void insertQtAction(QAction* before, QAction* action) override;
+  // The bar's height follows its items: the dialog's drawing area moves with it.
+  void itemsChanged() override;
 };
 
 class VygMenu : public MenuBase {

@@ -258,8 +258,10 @@ TEST_F(Gui, MenusRunItemBlocksAndOpenByHotLetter) {
   EXPECT_EQ(file->getItem(1).items().size(), 8u);
   EXPECT_FALSE(file->addItem(Value("not an item")));
 
-  // The drawing area starts below the bar.
+  // The drawing area starts below the bar and keeps the rest of the client area.
+  EXPECT_GT(bar->widget()->height(), 10);
   EXPECT_EQ(d->drawingArea()->widget()->y(), bar->widget()->height());
+  EXPECT_EQ(d->drawingArea()->widget()->height() + bar->widget()->height(), 300 - 8 - 19);
 
   EXPECT_TRUE(file->selectItem(1));
   EXPECT_FALSE(file->selectItem(3));  // disabled
