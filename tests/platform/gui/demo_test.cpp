@@ -1,5 +1,5 @@
 // A dialog as the program shows one: menu bar, controls, a status bar of statics. The picture
-// goes to $DORVAN_SCREENSHOT_DIR (default: the working directory). Run it under a real X server
+// goes to $DORVAN_SCREENSHOT_DIR (default: the temporary directory). Run it under a real X server
 // too: QT_QPA_PLATFORM=xcb xvfb-run -a test_platform_gui --gtest_filter=Demo*
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
@@ -8,6 +8,7 @@
 #include <QtWidgets/QWidget>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "gui_fixture.h"
 #include "platform/gui/menu.h"
@@ -19,7 +20,7 @@ using namespace platform::gui;
 namespace {
 std::string shotPath(const std::string& name) {
   const char* dir = std::getenv("DORVAN_SCREENSHOT_DIR");
-  return (dir && *dir ? std::string(dir) : std::string(".")) + "/" + name;
+  return (dir && *dir ? std::string(dir) : std::filesystem::temp_directory_path().string()) + "/" + name;
 }
 }  // namespace
 
