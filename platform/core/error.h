@@ -12,6 +12,7 @@ namespace platform {
 // Generic error codes the program tests.
 namespace gen {
 inline constexpr int ArgumentError = 1;   // also "data type error" on field assignment
+inline constexpr int BoundError = 2;      // array index out of range
 inline constexpr int ZeroDivide = 11;
 inline constexpr int ArithmeticError = 12;
 inline constexpr int NoMethod = 13;  // a message no class table lists

@@ -70,7 +70,8 @@ int osCodeFromErrno(int err);
 std::string osErrorText(int osCode);
 
 // Call-stack breadcrumbs: PLATFORM_FRAME("NYIT") at the start of a routine whose name
-// appears in messages; the frame lasts until the routine returns.
+// appears in messages; the frame lasts until the routine returns. The name must outlive the
+// frame (a string literal). Frames are per thread.
 class CallFrame {
  public:
   explicit CallFrame(const char* name, std::source_location where = std::source_location::current());

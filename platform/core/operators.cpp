@@ -85,8 +85,7 @@ Value relational(Rel rel, const char* op, const Value& a, const Value& b) {
   return false;
 }
 
-// "=" and "==" share everything but the text rule. Returns nullopt-like NIL marker through
-// the bool flag when the operands cannot be compared.
+// "=" and "==" on two values of the same kind differ only on texts.
 bool equalSame(const Value& a, const Value& b, bool exact) {
   switch (a.kind()) {
     case Kind::Nil: return true;

@@ -10,6 +10,8 @@ std::map<int, Value> defaults() {
   return {
       {set::Exact, false},  {set::Decimals, 2},  {set::Exclusive, false}, {set::Softseek, false},
       {set::Deleted, true}, {set::Console, false}, {set::Insert, false},  {set::Century, true},
+      {set::Bell, false},   {set::Confirm, true},  {set::Scoreboard, false}, {set::Wrap, true},
+      {41, 0},              {set::Charset, 1},
   };
 }
 std::mutex g_mutex;
@@ -34,6 +36,46 @@ Value Settings::set(int n, Value value) {
     table()[n] = value;
   }
   return previous;
+}
+
+int settingNumber(std::string_view name) {
+  static const struct {
+    const char* name;
+    int number;
+  } names[] = {
+      {"EXACT", 1},        {"FIXED", 2},       {"DECIMALS", 3},     {"DATEFORMAT", 4},
+      {"EPOCH", 5},        {"PATH", 6},        {"DEFAULT", 7},      {"EXCLUSIVE", 8},
+      {"SOFTSEEK", 9},     {"UNIQUE", 10},     {"DELETED", 11},     {"CANCEL", 12},
+      {"DEBUG", 13},       {"TYPEAHEAD", 14},  {"COLOR", 15},       {"CURSOR", 16},
+      {"CONSOLE", 17},     {"ALTERNATE", 18},  {"ALTFILE", 19},     {"DEVICE", 20},
+      {"EXTRA", 21},       {"EXTRAFILE", 22},  {"PRINTER", 23},     {"PRINTFILE", 24},
+      {"MARGIN", 25},      {"BELL", 26},       {"CONFIRM", 27},     {"ESCAPE", 28},
+      {"INSERT", 29},      {"EXIT", 30},       {"INTENSITY", 31},   {"SCOREBOARD", 32},
+      {"DELIMITERS", 33},  {"DELIMCHARS", 34}, {"WRAP", 35},        {"MESSAGE", 36},
+      {"MCENTER", 37},     {"SCROLLBREAK", 38}, {"CENTURY", 40},    {"CHARSET", 43},
+  };
+  for (const auto& n : names) {
+    std::string_view k(n.name);
+    if (k.size() != name.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < k.size() && same; ++i) {
+      char c = name[i];
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      same = c == k[i];
+    }
+    if (same) return n.number;
+  }
+  return 0;
+}
+
+Value Settings::get(std::string_view name) const {
+  int n = settingNumber(name);
+  return n ? get(n) : Value();
+}
+
+Value Settings::set(std::string_view name, Value value) {
+  int n = settingNumber(name);
+  return n ? set(n, std::move(value)) : Value();
 }
 
 bool Settings::deleted() const { return get(set::Deleted).logicalOr(true); }

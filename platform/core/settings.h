@@ -3,6 +3,7 @@
 // the previous value.
 
 #include <string>
+#include <string_view>
 
 #include "platform/core/value.h"
 
@@ -16,13 +17,24 @@ inline constexpr int Softseek = 9;
 inline constexpr int Exclusive = 8;
 inline constexpr int Console = 17;
 inline constexpr int Insert = 29;
+inline constexpr int Bell = 26;
+inline constexpr int Confirm = 27;
+inline constexpr int Scoreboard = 32;
+inline constexpr int Wrap = 35;
 inline constexpr int Century = 40;
+inline constexpr int Charset = 43;  // 1 = the OEM code page (CP852); stored only
 }  // namespace set
+
+// The number of a setting by its name ("DELETED" -> 11), case-insensitive; 0 when unknown.
+int settingNumber(std::string_view name);
 
 class Settings {
  public:
   Value get(int n) const;
   Value set(int n, Value value);  // returns the previous value
+  // By name ("DELETED", "SOFTSEEK", ...); an unknown name reads NIL and sets nothing.
+  Value get(std::string_view name) const;
+  Value set(std::string_view name, Value value);
 
   bool deleted() const;
   bool softseek() const;
