@@ -18,6 +18,7 @@
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QStyle>
 
+#include "platform/gui/drawable.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/menu.h"
@@ -27,22 +28,6 @@ namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 std::string ss(const QString& s) { return s.toStdString(); }
-
-// A plain window surface: its paint callback runs inside Qt's paint event.
-class PaneWidget : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent* e) override {
-    Window* w = Window::fromWidget(this);
-    if (!w || w->widget() != this || !w->on.paint) return;
-    const QRect r = e->rect();
-    const Point lo = pointFromQt(r.left(), r.bottom(), height());
-    const Point hi = pointFromQt(r.right(), r.top(), height());
-    runGuarded([&] { w->on.paint(Value::array({lo.x, lo.y, hi.x, hi.y}), Value(), w->shared_from_this()); });
-  }
-};
 
 template <class T>
 T* as(QWidget* w) {
@@ -62,7 +47,7 @@ const ClassInfo& VygIWindow::staticClassInfo() {
 
 QWidget* VygIWindow::makeWidget(QWidget*) {
   auto p = parent();
-  return new PaneWidget(p ? p->widget() : nullptr);
+  return new Drawable<QWidget>(p ? p->widget() : nullptr);
 }
 
 void VygIWindow::applyGeometry() {
@@ -204,7 +189,7 @@ const ClassInfo& VygStatic::staticClassInfo() {
 QWidget* VygStatic::makeWidget(QWidget* host) {
   switch (type) {
     case 1: case 3: case 4: case 5: case 8: {
-      auto* l = new QLabel(host);
+      auto* l = new Drawable<QLabel>(host);
       Qt::Alignment a = (options & 2) ? Qt::AlignRight : (options & 1) ? Qt::AlignHCenter : Qt::AlignLeft;
       a |= (options & 4) ? Qt::AlignVCenter : Qt::AlignTop;
       l->setAlignment(a);
@@ -216,9 +201,9 @@ QWidget* VygStatic::makeWidget(QWidget* host) {
       return l;
     }
     case 2:
-      return new QGroupBox(host);
+      return new Drawable<QGroupBox>(host);
     default: {
-      auto* f = new QFrame(host);
+      auto* f = new Drawable<QFrame>(host);
       switch (type) {
         case 12: f->setFrameStyle(QFrame::Panel | QFrame::Raised); break;
         case 13: f->setFrameStyle(QFrame::Panel | QFrame::Sunken); break;

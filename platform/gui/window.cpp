@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "platform/gui/drawable.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/native.h"
@@ -119,7 +120,7 @@ int Window::referenceHeight() const {
 }
 
 QWidget* Window::makeWidget(QWidget* host) {
-  auto* w = new QWidget(host);
+  auto* w = new Drawable<QWidget>(host);
   if (!host) w->setWindowFlag(Qt::Window);
   return w;
 }

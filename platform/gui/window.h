@@ -19,6 +19,7 @@ class QEvent;
 namespace platform::gui {
 
 class Window;
+class PresSpace;
 using WindowPtr = std::shared_ptr<Window>;
 
 // A callback slot: a code block (or NIL). Assign a block Value or a C++ function.
@@ -124,6 +125,14 @@ class Window : public Object, public std::enable_shared_from_this<Window> {
 
   Callbacks on;
 
+  // Drawing outside paint events: a presentation space on the window's backing pixmap;
+  // nullptr when the window cannot be drawn on (not created, or a class without one).
+  std::shared_ptr<PresSpace> lockPS();
+  void unlockPS(const std::shared_ptr<PresSpace>& ps);
+  // The backing pixmap (layer use): made at the widget's size on first use.
+  struct Backing;
+  Backing* backing(bool create);
+
   // The Qt side (for the layer and the test harness).
   QWidget* widget() const { return widget_; }
   // Where children's widgets go (a dialog's drawing area).
@@ -178,6 +187,7 @@ class Window : public Object, public std::enable_shared_from_this<Window> {
   std::weak_ptr<Window> parent_;
   std::weak_ptr<Window> owner_;
   std::vector<WindowPtr> children_;
+  std::unique_ptr<Backing> backing_;
 };
 
 // The desktop: the parent of top-level windows; currentSize() is the screen size.
