@@ -15,6 +15,7 @@
 
 #include "platform/core/errorsys.h"
 #include "platform/core/memvar.h"
+#include "platform/text/utf8.h"
 #include "platform/core/object.h"
 
 namespace platform {
@@ -167,20 +168,30 @@ class Writer {
 // ---------------------------------------------------------------------------------------
 // Reading: a small strict JSON reader producing Values.
 
+struct JsonField;
+
 struct Json {
   enum Type { Null, Bool, Number, String, Array, Object } type = Null;
   bool b = false;
   double n = 0;
   std::string s;
   std::vector<Json> items;
-  std::vector<std::pair<std::string, Json>> fields;
+  // A vector of a type completed below: std::pair would need Json complete here.
+  std::vector<JsonField> fields;
 
-  const Json* field(std::string_view name) const {
-    for (const auto& [k, v] : fields)
-      if (k == name) return &v;
-    return nullptr;
-  }
+  const Json* field(std::string_view name) const;
 };
+
+struct JsonField {
+  std::string first;
+  Json second;
+};
+
+const Json* Json::field(std::string_view name) const {
+  for (const auto& [k, v] : fields)
+    if (k == name) return &v;
+  return nullptr;
+}
 
 class Reader {
  public:
@@ -235,7 +246,7 @@ class Reader {
         skipBlanks();
         std::string k = string();
         expect(':');
-        j.fields.emplace_back(std::move(k), parse(depth + 1));
+        j.fields.push_back(JsonField{std::move(k), parse(depth + 1)});
       } while (take(','));
       expect('}');
     } else if (c == '[') {
@@ -287,24 +298,6 @@ class Reader {
     return v;
   }
 
-  static void appendUtf8(std::string& out, unsigned cp) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-
   std::string string() {
     if (i_ >= t_.size() || t_[i_] != '"') bad();
     ++i_;
@@ -337,7 +330,7 @@ class Reader {
           } else if (cp >= 0xD800 && cp < 0xE000) {
             bad();
           }
-          appendUtf8(out, cp);
+          utf8::append(out, cp);
           break;
         }
         default: bad();
