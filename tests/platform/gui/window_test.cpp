@@ -5,6 +5,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "gui_fixture.h"
+#include "platform/core/error.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/modal.h"
@@ -294,4 +295,28 @@ TEST_F(Gui, MessageBoxesAreAnsweredByTheHarness) {
   EXPECT_EQ(ConfirmBox(nullptr, "x", "y", mb::Ok), 0);
   harness::onNextModal("ALERT", [] { return 2; });
   EXPECT_EQ(ALERT("Válasszon", {"Igen", "Nem"}), 2);
+}
+
+TEST_F(Gui, WindowsAnswerByName) {
+  auto d = dialog();
+  auto s = child<VygStatic>(d->drawingArea(), {10, 20}, {100, 30}, "egy");
+  s->create();
+  ObjectPtr o = s;
+  EXPECT_TRUE(o->isDerivedFrom("vygStatic"));
+  EXPECT_TRUE(o->isDerivedFrom("VygWindow"));
+  EXPECT_TRUE(d->drawingArea()->isDerivedFrom("vygIWindow"));
+  EXPECT_EQ(o->send("caption").text(), "egy");
+  EXPECT_EQ(o->send("caption", Args{Value("kettő")}).text(), "egy");  // assigning answers the old value
+  EXPECT_EQ(s->caption(), "kettő");
+  EXPECT_EQ(o->send("currentPos").items()[1].num(), 20);
+  EXPECT_TRUE(o->send("setPos", Args{Value::array({15, 25})}).logical());
+  EXPECT_EQ(s->currentPos(), (Point{15, 25}));
+  o->send("Cargo", Args{Value("adat")});
+  EXPECT_EQ(o->cargo.text(), "adat");
+  const Value kids = ObjectPtr(d->drawingArea())->send("childList");
+  ASSERT_EQ(kids.items().size(), 1u);
+  EXPECT_TRUE(kids.items()[0].object() == o);
+  EXPECT_TRUE(IsMethod(Value(o), "setCaption"));
+  EXPECT_FALSE(IsMethod(Value(o), "noSuchMethod"));
+  EXPECT_THROW(o->send("noSuchMethod"), RuntimeError);
 }
