@@ -112,6 +112,15 @@ void VygDialog::destroy() {
   Window::destroy();
 }
 
+void VygDialog::applyGeometry() {
+  if (!widget_) return;
+  // A fixed frame cannot be resized by the user; the program still sets its size.
+  widget_->setMinimumSize(0, 0);
+  widget_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  Window::applyGeometry();
+  if (frameKind() == Frame::Fixed) widget_->setFixedSize(widget_->size());
+}
+
 QWidget* VygDialog::childHost() const {
   return drawingArea_ && drawingArea_->widget() ? drawingArea_->widget() : widget_;
 }

@@ -70,6 +70,7 @@ class VygDialog : public Window {
   void afterCreate() override;
   Frame frameKind() const override;
   bool hasTitleBar() const override { return titleBar && border != 3; }
+  void applyGeometry() override;
 
  private:
   friend class VygIWindow;

@@ -112,7 +112,10 @@ class InputTranslation : public QObject {
   }
 
   static void queue(int code, Value mp1, Value mp2, Window* w, QWidget* receiver, QEvent* original) {
-    QueuedEvent q{code, std::move(mp1), std::move(mp2), w->shared_from_this(), nullptr};
+    // A window not held by a shared pointer cannot be a target; its input stays Qt's.
+    auto target = w->weak_from_this().lock();
+    if (!target) return;
+    QueuedEvent q{code, std::move(mp1), std::move(mp2), std::move(target), nullptr};
     if (original) {
       auto n = std::make_shared<NativeEvent>();
       n->receiver = receiver;

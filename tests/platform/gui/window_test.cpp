@@ -320,3 +320,14 @@ TEST_F(Gui, WindowsAnswerByName) {
   EXPECT_FALSE(IsMethod(Value(o), "noSuchMethod"));
   EXPECT_THROW(o->send("noSuchMethod"), RuntimeError);
 }
+
+TEST_F(Gui, FixedFramesResizeOnlyByTheProgram) {
+  auto d = std::make_shared<VygDialog>(AppDesktop(), nullptr, Point{0, 0}, Size{300, 200});
+  d->border = 4;  // fixed dialog frame: 3 on each side
+  d->create();
+  EXPECT_EQ(d->widget()->size(), QSize(294, 200 - 6 - 19));
+  EXPECT_EQ(d->widget()->minimumSize(), d->widget()->maximumSize());
+  d->setSize({320, 220});
+  EXPECT_EQ(d->currentSize(), (Size{320, 220}));
+  EXPECT_EQ(d->widget()->minimumSize(), d->widget()->maximumSize());
+}
