@@ -5,6 +5,7 @@
 #include <QtGui/QResizeEvent>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QWidget>
 
 #include "platform/gui/events.h"
@@ -62,6 +63,14 @@ class InputTranslation : public QObject {
         return true;
       }
       case QEvent::Close: {
+        // A sub-window's close box asks on behalf of the dialog inside it.
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(widget); sub && sub->widget()) {
+          Window* d = Window::fromWidget(sub->widget());
+          if (!d || d->widget() != sub->widget()) return false;
+          e->ignore();
+          queue(ev::Close, {}, {}, d, nullptr, nullptr);
+          return true;
+        }
         Window* w = Window::fromWidget(widget);
         if (!w || w->widget() != widget || !w->isTopLevelWindow()) return false;
         // The close box and the window manager only ask: the program decides.

@@ -1,5 +1,6 @@
 #include <QtCore/Qt>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPushButton>
@@ -330,4 +331,41 @@ TEST_F(Gui, FixedFramesResizeOnlyByTheProgram) {
   d->setSize({320, 220});
   EXPECT_EQ(d->currentSize(), (Size{320, 220}));
   EXPECT_EQ(d->widget()->minimumSize(), d->widget()->maximumSize());
+}
+
+TEST_F(Gui, ModelessDialogsLiveInsideTheApplicationWindow) {
+  auto app = std::make_shared<VygDialog>(AppDesktop(), nullptr, Point{0, 0}, Size{640, 480});
+  app->border = 5;
+  app->create();
+  SetAppWindow(app);
+  harness::showAndActivate(*app);
+  const int areaHeight = app->drawingArea()->widget()->height();
+
+  auto view = std::make_shared<VygDialog>(app->drawingArea(), nullptr, Point{10, 20}, Size{300, 200});
+  view->setTitle("Nézet");
+  view->create();
+  ASSERT_TRUE(view->isSubWindow());
+  QWidget* sub = view->widget()->parentWidget();
+  EXPECT_EQ(sub->geometry(), QRect(10, areaHeight - 220, 300, 200));
+  EXPECT_EQ(view->currentPos(), (Point{10, 20}));
+  EXPECT_EQ(view->currentSize(), (Size{300, 200}));
+
+  // Controls inside work as anywhere else.
+  auto b = child<VygPushButton>(view->drawingArea(), {10, 10}, {80, 24}, "OK");
+  b->create();
+  int activated = 0, closes = 0;
+  b->on.activate = [&](const Args&) { ++activated; return Value(); };
+  view->on.close = [&](const Args&) { ++closes; return Value(); };
+  harness::runUntilIdle();
+  harness::click(*b, {5, 5});
+  sub->close();  // the sub-window's close box only asks
+  harness::runUntilIdle();
+  EXPECT_EQ(activated, 1);
+  EXPECT_EQ(closes, 1);
+  EXPECT_TRUE(sub->isVisible());
+
+  view->destroy();
+  harness::runUntilIdle();
+  EXPECT_TRUE(static_cast<QMdiArea*>(app->drawingArea()->widget())->subWindowList().isEmpty());
+  SetAppWindow(nullptr);
 }
