@@ -58,4 +58,8 @@ struct StorageSummary {
 // table layer ends the program.
 StorageSummary runStorageSteps(const std::string& baseDir);
 
+// The executable's run until the whole start-up exists: the storage steps in baseDir, then
+// the summary line on standard output (0), or the message on standard error (not 0).
+int runStorageProgram(const std::string& baseDir);
+
 }  // namespace dorvanw::shell
