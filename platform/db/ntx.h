@@ -6,6 +6,36 @@
 // Several processes share the file: pages are read under a shared lock and changed under
 // an exclusive lock of the file's lock byte, and a changed update counter in the header
 // makes every other opener drop its cached pages.
+//
+// File layout (little-endian; the classic public NTX header, then our additions):
+//   header block, offset 0, 1024 bytes:
+//     0  u16  signature 0x0006, 0x0007 when a FOR condition is stored
+//     2  u16  update counter, low 16 bits (changed on every write)
+//     4  u32  file offset of the root page
+//     8  u32  file offset of the first free page (0 = none)
+//    12  u16  item size = key size + 8
+//    14  u16  key size (1..256)
+//    16  u16  key decimals
+//    18  u16  maximum keys per page
+//    20  u16  half page (maximum / 2): the fewest keys a non-root page holds
+//    22  key expression text, NUL-terminated (at most 255 bytes, stored exactly as given)
+//   278  u8   unique flag (1/0)
+//   280  u8   descending flag (1/0)
+//   282  FOR condition text, NUL-terminated (at most 255 bytes)
+//   538  order (tag) name, NUL-terminated (at most 10 bytes)
+//  1022  u16  update counter, high 16 bits (ours; the counter is 32 bits)
+//   pages, from offset 1024 to the end of the file, 1024 bytes each:
+//     0  u16  number of keys n (0 for the empty root and for free pages; always < 256)
+//     2  u16[max+1]  offsets of the page's item slots (a permutation of every slot):
+//                    slots 0..n-1 hold the keys in order, slot n the rightmost child
+//     items of key size + 8 bytes: u32 child page offset (0 in leaves), u32 record
+//           number, key bytes
+//   Every entry stands in exactly one page (a B-tree, not a B+tree). A free page has
+//   count 0 and keeps the offset of the next free page in its first item's child field.
+//   An empty index is the header plus one empty root page: 2048 bytes.
+//
+// The tree is always in ascending (key, recno) order; the descending flag is stored for
+// the order's user, who walks the order backwards (last/prev/seekLast).
 
 #include <cstdint>
 #include <functional>
@@ -32,56 +62,103 @@ struct NtxHeaderInfo {
 struct NtxEntry {
   std::string key;  // keySize bytes
   std::uint32_t recno = 0;
+
+  friend bool operator==(const NtxEntry&, const NtxEntry&) = default;
 };
+
+// Limits of the layout.
+inline constexpr int kNtxPageSize = 1024;
+inline constexpr int kNtxMaxKeySize = 256;
+inline constexpr int kNtxMaxText = 255;  // key and FOR texts
+inline constexpr int kNtxMaxOrderName = 10;
 
 class NtxFile {
  public:
   virtual ~NtxFile() = default;
 
   // Builds a fresh file (replacing an existing one) from the given entries, in any order.
-  // Throws RuntimeError naming the file when it cannot be written.
+  // Duplicate (key, recno) pairs are stored once; a unique index keeps the lowest record
+  // number of each key. Throws RuntimeError naming the file when it cannot be written.
+  // `shared`: see open().
   static std::unique_ptr<NtxFile> create(const std::string& path, const NtxHeaderInfo& info,
-                                         std::vector<NtxEntry> entries);
+                                         std::vector<NtxEntry> entries, bool shared = true);
   // Opens an existing file. Throws RuntimeError naming the file and what is wrong when the
   // header or a page is damaged.
-  static std::unique_ptr<NtxFile> open(const std::string& path);
+  // shared = true: every operation takes the file's lock byte (read or write) and checks
+  // the update counter; every change is on disk when the call returns.
+  // shared = false: the caller guarantees that no other process or object uses the file
+  // (its table is open exclusively): no locks, and changed pages are kept in the cache
+  // until flush() (or until the cache needs their slot).
+  static std::unique_ptr<NtxFile> open(const std::string& path, bool shared = true);
 
   virtual const NtxHeaderInfo& info() const = 0;
   virtual const std::string& path() const = 0;
 
   // Key maintenance. insert of an existing (key, recno) pair and remove of a missing one
-  // do nothing.
+  // do nothing. A key shorter than keySize is padded with blanks, a longer one cut.
+  // In a unique index an insert whose key is already present (with any record number)
+  // does nothing.
   virtual void insert(const NtxEntry& e) = 0;
   virtual void remove(const NtxEntry& e) = 0;
   // Removes every entry (an empty index: header plus one page with count 0).
   virtual void clear() = 0;
 
-  // Navigation by entry. Each returns nullopt past the respective end.
+  // Navigation by entry. Each returns nullopt past the respective end. next/prev need not
+  // start from an entry that is present: they return the first entry above / the last
+  // entry below `from`.
   virtual std::optional<NtxEntry> first() = 0;
   virtual std::optional<NtxEntry> last() = 0;
   virtual std::optional<NtxEntry> next(const NtxEntry& from) = 0;
   virtual std::optional<NtxEntry> prev(const NtxEntry& from) = 0;
   // The first entry whose key, compared over the length of `key` (a shorter search key
   // is a prefix), is >= key (<= for a descending order's reversed walk is the caller's).
+  // A search key longer than keySize is cut.
   virtual std::optional<NtxEntry> seek(std::string_view key) = 0;
   // The last entry whose key compared over the length of `key` is <= key.
   virtual std::optional<NtxEntry> seekLast(std::string_view key) = 0;
 
-  // Number of entries and the 1-based position of an entry (0 when absent).
+  // Number of entries and the 1-based position of an entry (0 when absent). The first call
+  // walks the tree; subtree sizes are then cached until another process changes the file.
   virtual std::uint32_t count() = 0;
   virtual std::uint32_t position(const NtxEntry& e) = 0;
   // The entry at a 1-based position.
   virtual std::optional<NtxEntry> atPosition(std::uint32_t pos) = 0;
 
-  // Writes pending changes and the header to disk.
+  // Writes pending changes and the header to disk (sync: fdatasync as well).
   virtual void flush(bool sync) = 0;
+
+  // Holds the file's lock across several operations (a bulk append under a file lock, a
+  // browse filling a page): exclusive = write lock. Calls nest; release() of the outermost
+  // hold writes the changed pages and the header and drops the lock. While held, other
+  // processes wait for the lock; do not use a second NtxFile object of the same file in
+  // this process meanwhile (it would wait for ever). A read hold cannot be raised to a
+  // write hold. No effect on the locks of a file opened with shared = false.
+  virtual void hold(bool exclusive) = 0;
+  virtual void release() = 0;
+
+  // The header's update counter as last seen or written by this object.
+  virtual std::uint32_t updateCounter() const = 0;
 };
 
 // The key bytes of a value for an index of keySize bytes: texts as CP852 bytes cut or
 // blank-padded to keySize; numbers as fixed-width text that sorts numerically, negatives
 // below positives; dates as "yyyymmdd" (the empty date as blanks); logicals "T"/"F".
+//
+// Numbers: the absolute value rounded (half away from zero) to keyDecimals, written with
+// leading zeros in keySize positions, the point (when keyDecimals > 0) at position
+// keySize - keyDecimals - 1; a value too large for the width becomes all nines. For a
+// negative value (one that does not round to zero) each digit d is replaced by the byte
+// 0x2C - d (',' for 0 down to '#' for 9), so negatives sort below every positive and a
+// larger magnitude below a smaller one. This is the classic NTX number key: for example
+// with keySize 5, 42 -> "00042" and -42 -> ",,,(*".
+// NIL gives blanks; arrays, blocks and objects throw TypeMismatch.
 std::string encodeKey(const Value& v, int keySize, int keyDecimals);
-// The key size and decimals an index gets from the key's value on a blank record.
+// The search key of a value for seek()/seekLast(): as encodeKey, except that a text is not
+// padded (a shorter text seeks by prefix) and only cut to keySize.
+std::string encodeSeekKey(const Value& v, int keySize, int keyDecimals);
+// The key size and decimals an index gets from the key's value on a blank record: texts
+// their CP852 length, numbers the width and decimals of their STR() text (a field number
+// its field's, another integer 10, another number 10 + 1 + decimals), dates 8, logicals 1.
 void keyShape(const Value& v, int& keySize, int& keyDecimals);
 
 }  // namespace platform::db

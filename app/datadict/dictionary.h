@@ -1,0 +1,61 @@
+#pragma once
+// DBFELL's data dictionary: the field lists of every table of the program, in the order in
+// which the start-up checks them. Plain data; creating and upgrading the tables is the
+// table layer's work.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dorvanw::datadict {
+
+// One field: name (at most ten characters), type 'C' 'N' 'D' 'L' 'M', length, decimals.
+struct FieldDef {
+  std::string name;
+  char type = 'C';
+  int len = 0;
+  int dec = 0;
+};
+
+// The directory setting a table lives in.
+enum class DirKind {
+  Data,       // pub_ut
+  List,       // pub_listaut: the saved-list tables
+  Menu,       // pub_menuut: the menu table
+  Catalogue,  // pub_ntxut: the index catalogue
+};
+
+struct TableDef {
+  std::string name;  // lower case, without directory and extension
+  DirKind dir = DirKind::Data;
+  std::vector<FieldDef> fields;
+};
+
+// Name of the memvar that holds the directory of a kind ("pub_ut", "pub_listaut",
+// "pub_menuut", "pub_ntxut").
+const char* dirMemvar(DirKind kind);
+
+// Names under which the start-up keeps the menu table and the index catalogue (pub_menu,
+// pub_ntx); the dictionary lists both tables under these names.
+inline constexpr const char* kMenuTable = "menufile";
+inline constexpr const char* kCatalogueTable = "ntx";
+
+// The edition code (p_valtozat) whose organisation table has a three-character GAMESZKOD.
+inline constexpr std::string_view kShortCodeEdition = "MURVA";
+
+// Width of cnev's GAMESZKOD for an edition code: 3 in the edition "MURVA", 5 otherwise
+// (any other code, or a blank one). Trailing blanks of the code do not count.
+int gameszkodWidth(std::string_view edition);
+
+// All 52 tables in the order of the start-up check. The list is built once per width of
+// GAMESZKOD and lives for the run.
+const std::vector<TableDef>& dictionary(std::string_view edition);
+
+// The table of that name (case and surrounding blanks ignored), or nullptr.
+const TableDef* findTable(const std::vector<TableDef>& dict, std::string_view name);
+
+// Codes of the data-version fields of paramet that have a one-time upgrade step, in the
+// order they are tested and run ("V04" .. "V13", "V16" .. "V20").
+const std::vector<std::string>& upgradeStepCodes();
+
+}  // namespace dorvanw::datadict

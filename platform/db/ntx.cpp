@@ -1,0 +1,1450 @@
+#include "platform/db/ntx.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/core/error.h"
+#include "platform/core/settings.h"
+#include "platform/db/ofdlock.h"
+#include "platform/text/cp852.h"
+
+namespace platform::db {
+
+namespace {
+
+constexpr int kPage = kNtxPageSize;
+constexpr int kMaxDepth = 48;               // guards every descent (a healthy tree of 2^32 keys is < 33 deep)
+constexpr std::size_t kMaxCacheSlots = 4096;  // 4 MiB of cached pages per open file at most (allocated as used)
+constexpr std::uint16_t kSignature = 0x0006;
+constexpr std::uint16_t kSignatureFor = 0x0001;
+
+// Header field offsets.
+constexpr int hSig = 0, hCounterLo = 2, hRoot = 4, hFree = 8, hItemSize = 12, hKeySize = 14,
+              hKeyDec = 16, hMaxItems = 18, hHalf = 20, hKeyText = 22, hUnique = 278,
+              hDescend = 280, hForText = 282, hOrderName = 538, hCounterHi = 1022;
+constexpr int kTextField = 256;
+constexpr int kNameField = 11;
+
+// Error codes of the classic runtime for what the table layer reports.
+constexpr int kGenCreate = 20;
+constexpr int kGenRead = 23;
+constexpr int kGenWrite = 24;
+constexpr int kGenCorruption = 32;
+
+inline std::uint16_t rd16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+inline std::uint32_t rd32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+inline void wr16(std::uint8_t* p, std::uint32_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+inline void wr32(std::uint8_t* p, std::uint32_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+  p[2] = static_cast<std::uint8_t>(v >> 16);
+  p[3] = static_cast<std::uint8_t>(v >> 24);
+}
+
+int maxItemsFor(int keySize) {
+  int m = (kPage - 2) / (keySize + 10) - 1;
+  if ((m & 1) && m > 2) --m;
+  return m;
+}
+// The most items a page can physically hold for this key size.
+int maxItemsFit(int keySize) { return (kPage - 2) / (keySize + 10) - 1; }
+
+int osCodeOf(int err) {
+  switch (err) {
+    case ENOENT: return os::FileNotFound;
+    case ENOTDIR: return os::PathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS: return os::AccessDenied;
+    case ENOSPC:
+    case EDQUOT: return os::DiskFull;
+    default: return err;
+  }
+}
+
+[[noreturn]] void fail(const std::string& path, int genCode, int osCode, const std::string& what,
+                       const char* operation) {
+  ErrorObject e;
+  e.genCode = genCode;
+  e.subSystem = "DBFNTX";
+  e.osCode = osCode;
+  e.fileName = path;
+  e.operation = operation;
+  e.description = path + ": " + what;
+  throw RuntimeError(std::move(e));
+}
+
+std::string hexOffset(std::uint64_t off) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "0x%llX", static_cast<unsigned long long>(off));
+  return buf;
+}
+
+bool readFull(int fd, void* buf, std::size_t n, std::uint64_t off) {
+  auto* p = static_cast<std::uint8_t*>(buf);
+  while (n > 0) {
+    ssize_t r = ::pread(fd, p, n, static_cast<off_t>(off));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (r == 0) {
+      errno = 0;
+      return false;
+    }
+    p += r;
+    n -= static_cast<std::size_t>(r);
+    off += static_cast<std::uint64_t>(r);
+  }
+  return true;
+}
+
+bool writeFull(int fd, const void* buf, std::size_t n, std::uint64_t off) {
+  const auto* p = static_cast<const std::uint8_t*>(buf);
+  while (n > 0) {
+    ssize_t r = ::pwrite(fd, p, n, static_cast<off_t>(off));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += r;
+    n -= static_cast<std::size_t>(r);
+    off += static_cast<std::uint64_t>(r);
+  }
+  return true;
+}
+
+// Reads a NUL-terminated text from a fixed header field; false when it has no NUL.
+bool fieldText(const std::uint8_t* p, int size, std::string& out) {
+  const void* z = std::memchr(p, 0, static_cast<std::size_t>(size));
+  if (!z) return false;
+  out.assign(reinterpret_cast<const char*>(p), static_cast<const std::uint8_t*>(z) - p);
+  return true;
+}
+
+// The layout numbers derived from a key size.
+struct Shape {
+  int keySize = 0;
+  int itemSize = 0;  // keySize + 8
+  int maxItems = 0;
+  int minKeys = 0;   // fewest keys of a non-root page
+  int base = 0;      // offset of item slot 0 in a page
+  int entrySize = 0;  // recno + key, as kept in scratch buffers
+
+  void set(int ks, int maxIt) {
+    keySize = ks;
+    itemSize = ks + 8;
+    maxItems = maxIt;
+    minKeys = maxIt / 2;
+    base = 2 + 2 * (maxIt + 1);
+    entrySize = ks + 4;
+  }
+};
+
+// Fills a page from a list of entries (recno + key, entrySize bytes each) and count + 1
+// children, in the standard slot order.
+void buildPage(std::uint8_t* d, const Shape& s, const std::uint8_t* const* entries, int count,
+               const std::uint32_t* kids) {
+  std::memset(d, 0, kPage);
+  wr16(d, static_cast<std::uint32_t>(count));
+  for (int j = 0; j <= s.maxItems; ++j) wr16(d + 2 + 2 * j, static_cast<std::uint32_t>(s.base + j * s.itemSize));
+  for (int j = 0; j <= count; ++j) {
+    std::uint8_t* item = d + s.base + j * s.itemSize;
+    wr32(item, kids ? kids[j] : 0);
+    if (j < count) std::memcpy(item + 4, entries[j], static_cast<std::size_t>(s.entrySize));
+  }
+}
+
+void buildHeader(std::uint8_t* h, const NtxHeaderInfo& info, const Shape& s, std::uint32_t counter,
+                 std::uint32_t rootOff, std::uint32_t freeOff) {
+  std::memset(h, 0, kPage);
+  wr16(h + hSig, kSignature | (info.forText.empty() ? 0 : kSignatureFor));
+  wr16(h + hCounterLo, counter & 0xFFFF);
+  wr16(h + hCounterHi, counter >> 16);
+  wr32(h + hRoot, rootOff);
+  wr32(h + hFree, freeOff);
+  wr16(h + hItemSize, static_cast<std::uint32_t>(s.itemSize));
+  wr16(h + hKeySize, static_cast<std::uint32_t>(s.keySize));
+  wr16(h + hKeyDec, static_cast<std::uint32_t>(info.keyDecimals));
+  wr16(h + hMaxItems, static_cast<std::uint32_t>(s.maxItems));
+  wr16(h + hHalf, static_cast<std::uint32_t>(s.minKeys));
+  std::memcpy(h + hKeyText, info.keyText.data(), info.keyText.size());
+  h[hUnique] = info.unique ? 1 : 0;
+  h[hDescend] = info.descending ? 1 : 0;
+  std::memcpy(h + hForText, info.forText.data(), info.forText.size());
+  std::memcpy(h + hOrderName, info.orderName.data(), info.orderName.size());
+}
+
+std::uint32_t headerCounter(const std::uint8_t* h) {
+  return static_cast<std::uint32_t>(rd16(h + hCounterLo)) | (static_cast<std::uint32_t>(rd16(h + hCounterHi)) << 16);
+}
+
+void checkInfo(const std::string& path, const NtxHeaderInfo& info, const char* op) {
+  if (info.keySize < 1 || info.keySize > kNtxMaxKeySize)
+    fail(path, kGenCreate, 0, "key size " + std::to_string(info.keySize) + " outside 1.." + std::to_string(kNtxMaxKeySize), op);
+  if (info.keyDecimals < 0 || info.keyDecimals >= info.keySize)
+    fail(path, kGenCreate, 0, "key decimals " + std::to_string(info.keyDecimals) + " do not fit key size " + std::to_string(info.keySize), op);
+  auto textOk = [](const std::string& t, std::size_t max) { return t.size() <= max && t.find('\0') == std::string::npos; };
+  if (!textOk(info.keyText, kNtxMaxText)) fail(path, kGenCreate, 0, "key text longer than 255 bytes or holding a NUL", op);
+  if (!textOk(info.forText, kNtxMaxText)) fail(path, kGenCreate, 0, "FOR text longer than 255 bytes or holding a NUL", op);
+  if (!textOk(info.orderName, kNtxMaxOrderName)) fail(path, kGenCreate, 0, "order name longer than 10 bytes or holding a NUL", op);
+}
+
+// ---------------------------------------------------------------------------------------
+
+class NtxImpl final : public NtxFile {
+ public:
+  NtxImpl(std::string path, int fd, bool writable, bool shared)
+      : path_(std::move(path)), fd_(fd), writable_(writable), shared_(shared) {}
+
+  ~NtxImpl() override {
+    try {
+      if (hasDirty()) writeBack();
+    } catch (...) {
+    }
+    if (holdDepth_ > 0 && shared_) ofdUnlock(fd_, kOpenLock, 1);
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  // Reads and checks the header and every page's key count; called under a read lock
+  // (or none for an exclusive open).
+  void load(const char* op) {
+    std::uint8_t h[kPage];
+    if (!readFull(fd_, h, kPage, 0)) fail(path_, gen::OpenError, 0, "cannot read the header", op);
+    parseHeader(h, op);
+    scanPageCounts(op);
+  }
+
+  const NtxHeaderInfo& info() const override { return info_; }
+  const std::string& path() const override { return path_; }
+  std::uint32_t updateCounter() const override { return counter_; }
+
+  // ---- operations -----------------------------------------------------------------------
+
+  void insert(const NtxEntry& e) override {
+    Op op(*this, true, "insert");
+    const std::uint8_t* key = normKey(e.key);
+    if (info_.unique && existsKey(key)) return op.done();
+    insertImpl(key, e.recno);
+    op.done();
+  }
+
+  void remove(const NtxEntry& e) override {
+    Op op(*this, true, "remove");
+    removeImpl(normKey(e.key), e.recno);
+    op.done();
+  }
+
+  void clear() override {
+    Op op(*this, true, "clear");
+    discardPages();
+    numPages_ = 2;
+    growSlotMap();
+    int slot = allocSlot();
+    mapSlot(slot, 1);
+    std::uint8_t* d = slots_[slot].data.get();
+    buildPage(d, shape_, nullptr, 0, nullptr);
+    markDirty(slot);
+    root_ = 1;
+    free_ = 0;
+    ++countGen_;
+    writeBack();  // now, so that the truncation below never cuts pages still wanted
+    if (::ftruncate(fd_, 2 * kPage) != 0) fail(path_, kGenWrite, osCodeOf(errno), "cannot truncate the file", "clear");
+    op.done();
+  }
+
+  std::optional<NtxEntry> first() override {
+    Op op(*this, false, "first");
+    auto r = edge(false);
+    op.done();
+    return r;
+  }
+
+  std::optional<NtxEntry> last() override {
+    Op op(*this, false, "last");
+    auto r = edge(true);
+    op.done();
+    return r;
+  }
+
+  std::optional<NtxEntry> next(const NtxEntry& from) override {
+    Op op(*this, false, "next");
+    const std::uint8_t* key = normKey(from.key);
+    auto r = neighbour(key, from.recno, true);
+    op.done();
+    return r;
+  }
+
+  std::optional<NtxEntry> prev(const NtxEntry& from) override {
+    Op op(*this, false, "prev");
+    const std::uint8_t* key = normKey(from.key);
+    auto r = neighbour(key, from.recno, false);
+    op.done();
+    return r;
+  }
+
+  std::optional<NtxEntry> seek(std::string_view key) override {
+    Op op(*this, false, "seek");
+    auto r = seekImpl(key, false);
+    op.done();
+    return r;
+  }
+
+  std::optional<NtxEntry> seekLast(std::string_view key) override {
+    Op op(*this, false, "seekLast");
+    auto r = seekImpl(key, true);
+    op.done();
+    return r;
+  }
+
+  std::uint32_t count() override {
+    Op op(*this, false, "count");
+    std::uint32_t n = subtree(root_, 0);
+    op.done();
+    return n;
+  }
+
+  std::uint32_t position(const NtxEntry& e) override {
+    Op op(*this, false, "position");
+    std::uint32_t r = positionImpl(normKey(e.key), e.recno);
+    op.done();
+    return r;
+  }
+
+  std::optional<NtxEntry> atPosition(std::uint32_t pos) override {
+    Op op(*this, false, "atPosition");
+    auto r = atPositionImpl(pos);
+    op.done();
+    return r;
+  }
+
+  void flush(bool sync) override {
+    if (hasDirty()) {
+      if (shared_ && holdDepth_ == 0) {
+        // Cannot happen (shared writes go out with each operation); write under the lock anyway.
+        Op op(*this, true, "flush");
+        op.done();
+      } else {
+        writeBack();
+      }
+    }
+    if (sync && writable_ && ::fdatasync(fd_) != 0)
+      fail(path_, kGenWrite, osCodeOf(errno), "cannot sync the file", "flush");
+  }
+
+  void hold(bool exclusive) override {
+    if (holdDepth_ > 0) {
+      if (exclusive && !holdWrite_)
+        fail(path_, gen::ArgumentError, 0, "a read hold cannot be raised to a write hold", "hold");
+      ++holdDepth_;
+      return;
+    }
+    if (exclusive && !writable_) fail(path_, kGenWrite, os::AccessDenied, "the file is read-only", "hold");
+    if (shared_) {
+      if (!ofdLockWait(fd_, kOpenLock, 1, exclusive))
+        fail(path_, exclusive ? kGenWrite : kGenRead, osCodeOf(errno), "cannot lock the index", "hold");
+      try {
+        refresh("hold");
+      } catch (...) {
+        ofdUnlock(fd_, kOpenLock, 1);
+        throw;
+      }
+    }
+    holdDepth_ = 1;
+    holdWrite_ = exclusive;
+  }
+
+  void release() override {
+    if (holdDepth_ == 0) return;
+    if (--holdDepth_ > 0) return;
+    bool wasWrite = holdWrite_;
+    holdWrite_ = false;
+    if (!shared_) return;
+    try {
+      if (wasWrite && hasDirty()) writeBack();
+    } catch (...) {
+      dropCache();
+      ofdUnlock(fd_, kOpenLock, 1);
+      throw;
+    }
+    ofdUnlock(fd_, kOpenLock, 1);
+  }
+
+ private:
+  // ---- operation bracket: lock, refresh, write back, unlock ------------------------------
+
+  class Op {
+   public:
+    Op(NtxImpl& f, bool write, const char* name) : f_(f), write_(write) {
+      ++f_.opStamp_;
+      if (write && !f_.writable_) fail(f_.path_, kGenWrite, os::AccessDenied, "the file is read-only", name);
+      if (f_.holdDepth_ > 0 || !f_.shared_) {
+        if (f_.holdDepth_ > 0 && write && !f_.holdWrite_)
+          fail(f_.path_, gen::ArgumentError, 0, "change under a read hold", name);
+        if (f_.needReload_) f_.refresh(name);
+        return;
+      }
+      if (!ofdLockWait(f_.fd_, kOpenLock, 1, write))
+        fail(f_.path_, write ? kGenWrite : kGenRead, osCodeOf(errno), "cannot lock the index", name);
+      locked_ = true;
+      try {
+        f_.refresh(name);
+      } catch (...) {
+        ofdUnlock(f_.fd_, kOpenLock, 1);
+        locked_ = false;
+        throw;
+      }
+    }
+    Op(const Op&) = delete;
+    Op& operator=(const Op&) = delete;
+    ~Op() {
+      if (done_) return;
+      // Failed part-way: what is cached may be half changed; forget it (and its changes).
+      if (write_) f_.dropCache();
+      if (locked_) ofdUnlock(f_.fd_, kOpenLock, 1);
+    }
+    void done() {
+      done_ = true;
+      if (!locked_) return;
+      try {
+        if (write_ && f_.hasDirty()) f_.writeBack();
+      } catch (...) {
+        f_.dropCache();
+        ofdUnlock(f_.fd_, kOpenLock, 1);
+        throw;
+      }
+      ofdUnlock(f_.fd_, kOpenLock, 1);
+    }
+
+   private:
+    NtxImpl& f_;
+    bool write_;
+    bool locked_ = false;
+    bool done_ = false;
+  };
+
+  [[noreturn]] void damaged(const std::string& what, const char* op = "read") const {
+    fail(path_, kGenCorruption, 0, "damaged index: " + what, op);
+  }
+
+  // ---- header ---------------------------------------------------------------------------
+
+  void parseHeader(const std::uint8_t* h, const char* op) {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) fail(path_, gen::OpenError, osCodeOf(errno), "cannot query the file size", op);
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    auto bad = [&](const std::string& what) { fail(path_, gen::OpenError, 0, "damaged index: " + what, op); };
+    if (size < 2 * kPage) bad("file length " + std::to_string(size) + " is below 2048 bytes");
+    if ((size - kPage) % kPage != 0) bad("file length " + std::to_string(size) + " is not 1024 + a multiple of 1024");
+    if (size / kPage > 0xFFFFFFFFULL / kPage) bad("file too large");
+    std::uint16_t sig = rd16(h + hSig);
+    if ((sig & ~kSignatureFor) != kSignature) bad("bad signature " + hexOffset(sig));
+    int ks = rd16(h + hKeySize);
+    if (ks < 1 || ks > kNtxMaxKeySize) bad("key size " + std::to_string(ks) + " out of range");
+    if (rd16(h + hItemSize) != ks + 8) bad("item size " + std::to_string(rd16(h + hItemSize)) + " does not match key size " + std::to_string(ks));
+    int dec = rd16(h + hKeyDec);
+    if (dec >= ks) bad("key decimals " + std::to_string(dec) + " do not fit key size " + std::to_string(ks));
+    int maxIt = rd16(h + hMaxItems);
+    if (maxIt < 2 || maxIt > maxItemsFit(ks) || maxIt > 255)
+      bad("maximum keys per page " + std::to_string(maxIt) + " impossible for key size " + std::to_string(ks));
+    NtxHeaderInfo info;
+    if (!fieldText(h + hKeyText, kTextField, info.keyText)) bad("key text not terminated");
+    if (!fieldText(h + hForText, kTextField, info.forText)) bad("FOR text not terminated");
+    if (!fieldText(h + hOrderName, kNameField, info.orderName)) bad("order name not terminated");
+    info.keySize = ks;
+    info.keyDecimals = dec;
+    info.unique = h[hUnique] != 0;
+    info.descending = h[hDescend] != 0;
+    std::uint32_t pages = static_cast<std::uint32_t>(size / kPage);
+    std::uint32_t rootOff = rd32(h + hRoot), freeOff = rd32(h + hFree);
+    if (rootOff % kPage != 0 || rootOff < kPage || rootOff / kPage >= pages)
+      bad("root page offset " + hexOffset(rootOff) + " out of range");
+    if (freeOff != 0 && (freeOff % kPage != 0 || freeOff / kPage >= pages || freeOff == rootOff))
+      bad("free page offset " + hexOffset(freeOff) + " out of range");
+    // Accepted: take it over.
+    bool reshaped = ks != shape_.keySize || maxIt != shape_.maxItems;
+    info_ = std::move(info);
+    shape_.set(ks, maxIt);
+    numPages_ = pages;
+    root_ = rootOff / kPage;
+    free_ = freeOff / kPage;
+    counter_ = headerCounter(h);
+    std::memcpy(header_, h, kPage);
+    if (reshaped) {
+      keyBuf_.assign(static_cast<std::size_t>(ks), ' ');
+      bestKey_.assign(static_cast<std::size_t>(ks), ' ');
+      carry_.assign(static_cast<std::size_t>(shape_.entrySize), 0);
+      scratch_.assign(static_cast<std::size_t>(2 * (maxIt + 2)) * static_cast<std::size_t>(shape_.entrySize), 0);
+      scratchPtr_.assign(static_cast<std::size_t>(2 * (maxIt + 2)), nullptr);
+      scratchKids_.assign(static_cast<std::size_t>(2 * (maxIt + 2)), 0);
+    }
+    growSlotMap();
+  }
+
+  // Checks the key count of every page (a count of 256 or more, or above the maximum,
+  // marks the file as damaged).
+  void scanPageCounts(const char* op) {
+    constexpr std::uint32_t kChunkPages = 64;
+    std::vector<std::uint8_t> buf(kChunkPages * kPage);
+    for (std::uint32_t p = 1; p < numPages_; p += kChunkPages) {
+      std::uint32_t n = std::min(kChunkPages, numPages_ - p);
+      if (!readFull(fd_, buf.data(), static_cast<std::size_t>(n) * kPage, static_cast<std::uint64_t>(p) * kPage))
+        fail(path_, gen::OpenError, 0, "damaged index: cannot read the pages (file truncated?)", op);
+      for (std::uint32_t i = 0; i < n; ++i) {
+        int c = rd16(buf.data() + static_cast<std::size_t>(i) * kPage);
+        if (c > shape_.maxItems)
+          fail(path_, gen::OpenError, 0,
+               "damaged index: page at offset " + hexOffset(static_cast<std::uint64_t>(p + i) * kPage) + " holds " +
+                   std::to_string(c) + " keys (at most " + std::to_string(shape_.maxItems) + ")",
+               op);
+      }
+    }
+    // The root page itself must be a sound page.
+    getPage(root_, true);
+  }
+
+  // Re-reads the header; when another writer changed the file, forgets every cached page.
+  void refresh(const char* op) {
+    std::uint8_t h[kPage];
+    if (!readFull(fd_, h, kPage, 0)) fail(path_, kGenRead, osCodeOf(errno), "damaged index: cannot read the header", op);
+    if (!needReload_ && headerCounter(h) == counter_ && std::memcmp(h, header_, hKeyText) == 0) return;
+    discardPages();
+    parseHeader(h, op);
+    needReload_ = false;
+  }
+
+  void writeHeader() {
+    ++counter_;
+    wr16(header_ + hCounterLo, counter_ & 0xFFFF);
+    wr16(header_ + hCounterHi, counter_ >> 16);
+    wr32(header_ + hRoot, root_ * kPage);
+    wr32(header_ + hFree, free_ * kPage);
+    if (!writeFull(fd_, header_, kPage, 0)) fail(path_, kGenWrite, osCodeOf(errno), "cannot write the header", "write");
+  }
+
+  // ---- page cache -----------------------------------------------------------------------
+
+  struct Slot {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::uint32_t page = 0;  // 0 = empty
+    std::uint32_t stamp = 0;  // == opStamp_: pinned for the running operation
+    bool dirty = false;
+    bool ref = false;
+  };
+
+  void growSlotMap() {
+    if (slotOf_.size() < numPages_) slotOf_.resize(numPages_ + numPages_ / 4 + 16, -1);
+    if (countOf_.size() < numPages_) {
+      countOf_.resize(slotOf_.size(), 0);
+      countGenOf_.resize(slotOf_.size(), 0);
+    }
+  }
+
+  bool hasDirty() const { return !dirtyList_.empty() || headerDirty_; }
+
+  // Forgets every cached page (and unwritten change).
+  void discardPages() {
+    for (auto& s : slots_) {
+      if (s.page) slotOf_[s.page] = -1;
+      s.page = 0;
+      s.dirty = false;
+      s.ref = false;
+    }
+    dirtyList_.clear();
+    headerDirty_ = false;
+    ++countGen_;
+  }
+  // After a failure part-way through a change: forget the pages and re-read the header
+  // at the next operation.
+  void dropCache() {
+    discardPages();
+    needReload_ = true;
+  }
+
+  void writeSlot(Slot& s) {
+    if (!writeFull(fd_, s.data.get(), kPage, static_cast<std::uint64_t>(s.page) * kPage))
+      fail(path_, kGenWrite, osCodeOf(errno), "cannot write page " + hexOffset(static_cast<std::uint64_t>(s.page) * kPage), "write");
+    s.dirty = false;
+  }
+
+  void writeBack() {
+    std::sort(dirtyList_.begin(), dirtyList_.end(),
+              [&](int a, int b) { return slots_[a].page < slots_[b].page; });
+    for (int si : dirtyList_) {
+      Slot& s = slots_[si];
+      if (s.dirty && s.page) writeSlot(s);
+    }
+    dirtyList_.clear();
+    writeHeader();
+    headerDirty_ = false;
+  }
+
+  int allocSlot() {
+    if (slots_.size() < kMaxCacheSlots) {
+      Slot s;
+      s.data = std::make_unique<std::uint8_t[]>(kPage);
+      slots_.push_back(std::move(s));
+      return static_cast<int>(slots_.size() - 1);
+    }
+    const std::size_t n = slots_.size();
+    for (std::size_t tries = 0; tries < 2 * n + 1; ++tries) {
+      std::size_t i = hand_;
+      hand_ = (hand_ + 1) % n;
+      Slot& s = slots_[i];
+      if (s.page && s.stamp == opStamp_) continue;
+      if (s.ref) {
+        s.ref = false;
+        continue;
+      }
+      if (s.page) {
+        if (s.dirty) {
+          writeSlot(s);
+          headerDirty_ = true;
+        }
+        slotOf_[s.page] = -1;
+        s.page = 0;
+      }
+      return static_cast<int>(i);
+    }
+    damaged("page cache exhausted (tree too deep)");
+  }
+
+  void mapSlot(int si, std::uint32_t page) {
+    Slot& s = slots_[si];
+    s.page = page;
+    s.stamp = opStamp_;
+    s.ref = true;
+    s.dirty = false;
+    slotOf_[page] = si;
+  }
+
+  void markDirty(int si) {
+    Slot& s = slots_[si];
+    if (!s.dirty) {
+      s.dirty = true;
+      dirtyList_.push_back(si);
+    }
+    headerDirty_ = true;
+  }
+  void markDirtyPage(std::uint32_t page) { markDirty(slotOf_[page]); }
+
+  // The page's bytes (cached). pin: keep the page for the whole running operation.
+  std::uint8_t* getPage(std::uint32_t page, bool pin) {
+    if (page == 0 || page >= numPages_)
+      damaged("page offset " + hexOffset(static_cast<std::uint64_t>(page) * kPage) + " out of range");
+    int si = slotOf_[page];
+    if (si >= 0) {
+      Slot& s = slots_[si];
+      s.ref = true;
+      if (pin) s.stamp = opStamp_;
+      return s.data.get();
+    }
+    si = allocSlot();
+    Slot& s = slots_[si];
+    if (!readFull(fd_, s.data.get(), kPage, static_cast<std::uint64_t>(page) * kPage))
+      damaged("cannot read page " + hexOffset(static_cast<std::uint64_t>(page) * kPage) + " (file truncated?)");
+    checkPage(s.data.get(), page);
+    mapSlot(si, page);
+    if (!pin) s.stamp = 0;
+    return s.data.get();
+  }
+
+  // Structural checks of a page read from disk: key count, slot table, child offsets.
+  void checkPage(const std::uint8_t* d, std::uint32_t page) const {
+    const int n = rd16(d);
+    auto at = [&]() { return "page at offset " + hexOffset(static_cast<std::uint64_t>(page) * kPage); };
+    if (n > shape_.maxItems)
+      damaged(at() + " holds " + std::to_string(n) + " keys (at most " + std::to_string(shape_.maxItems) + ")");
+    std::uint64_t seen[4] = {0, 0, 0, 0};
+    for (int j = 0; j <= shape_.maxItems; ++j) {
+      int o = rd16(d + 2 + 2 * j);
+      int rel = o - shape_.base;
+      if (rel < 0 || rel % shape_.itemSize != 0 || rel / shape_.itemSize > shape_.maxItems)
+        damaged(at() + " has a bad item offset " + std::to_string(o));
+      int k = rel / shape_.itemSize;
+      if (seen[k >> 6] & (1ULL << (k & 63))) damaged(at() + " uses an item slot twice");
+      seen[k >> 6] |= 1ULL << (k & 63);
+    }
+    const bool leaf = rd32(d + rd16(d + 2)) == 0;
+    for (int j = 0; j <= n; ++j) {
+      std::uint32_t c = rd32(d + rd16(d + 2 + 2 * j));
+      if (leaf) {
+        if (c != 0) damaged(at() + " mixes leaf and branch items");
+      } else if (c == 0 || c % kPage != 0 || c / kPage >= numPages_ || c / kPage == page) {
+        damaged(at() + " refers to a child page at offset " + hexOffset(c) + " out of range");
+      }
+    }
+  }
+
+  // ---- page accessors -------------------------------------------------------------------
+
+  int cnt(const std::uint8_t* d) const { return rd16(d); }
+  std::uint8_t* item(std::uint8_t* d, int j) const { return d + rd16(d + 2 + 2 * j); }
+  const std::uint8_t* item(const std::uint8_t* d, int j) const { return d + rd16(d + 2 + 2 * j); }
+  std::uint32_t childPage(const std::uint8_t* d, int j) const { return rd32(item(d, j)) / kPage; }
+  bool isLeaf(const std::uint8_t* d) const { return rd32(item(d, 0)) == 0; }
+
+  int cmpKey(const std::uint8_t* it, const std::uint8_t* key, std::uint32_t recno) const {
+    int c = std::memcmp(it + 8, key, static_cast<std::size_t>(shape_.keySize));
+    if (c) return c;
+    std::uint32_t r = rd32(it + 4);
+    return r < recno ? -1 : (r > recno ? 1 : 0);
+  }
+
+  // First slot j in [0, n) with item >= (key, recno) (upper = false) or > (upper = true).
+  int bound(const std::uint8_t* d, const std::uint8_t* key, std::uint32_t recno, bool upper) const {
+    int lo = 0, hi = cnt(d);
+    while (lo < hi) {
+      int mid = (lo + hi) >> 1;
+      int c = cmpKey(item(d, mid), key, recno);
+      if (c < 0 || (upper && c == 0)) lo = mid + 1;
+      else hi = mid;
+    }
+    return lo;
+  }
+  int prefixBound(const std::uint8_t* d, const std::uint8_t* key, std::size_t len, bool upper) const {
+    int lo = 0, hi = cnt(d);
+    while (lo < hi) {
+      int mid = (lo + hi) >> 1;
+      int c = std::memcmp(item(d, mid) + 8, key, len);
+      if (c < 0 || (upper && c == 0)) lo = mid + 1;
+      else hi = mid;
+    }
+    return lo;
+  }
+
+  // The page to descend into from page `d` through slot j; checks that a tree page is not empty.
+  std::uint8_t* enter(std::uint32_t page, int depth, bool pin) {
+    if (depth > kMaxDepth) damaged("tree deeper than " + std::to_string(kMaxDepth) + " levels (a page loop?)");
+    std::uint8_t* d = getPage(page, pin);
+    if (cnt(d) == 0 && (page != root_ || !isLeaf(d)))
+      damaged("empty page at offset " + hexOffset(static_cast<std::uint64_t>(page) * kPage) + " inside the tree");
+    return d;
+  }
+
+  const std::uint8_t* normKey(const std::string& k) {
+    std::size_t n = std::min(k.size(), keyBuf_.size());
+    std::memcpy(keyBuf_.data(), k.data(), n);
+    std::memset(keyBuf_.data() + n, ' ', keyBuf_.size() - n);
+    return reinterpret_cast<const std::uint8_t*>(keyBuf_.data());
+  }
+
+  NtxEntry entryOf(const std::uint8_t* it) const {
+    return NtxEntry{std::string(reinterpret_cast<const char*>(it + 8), static_cast<std::size_t>(shape_.keySize)), rd32(it + 4)};
+  }
+
+  // ---- reading --------------------------------------------------------------------------
+
+  std::optional<NtxEntry> edge(bool right) {
+    std::uint32_t p = root_;
+    for (int depth = 0;; ++depth) {
+      std::uint8_t* d = enter(p, depth, false);
+      int n = cnt(d);
+      if (n == 0) return std::nullopt;  // the empty root
+      if (isLeaf(d)) return entryOf(item(d, right ? n - 1 : 0));
+      p = childPage(d, right ? n : 0);
+    }
+  }
+
+  // The first entry above (forward) or the last below (backward) (key, recno).
+  std::optional<NtxEntry> neighbour(const std::uint8_t* key, std::uint32_t recno, bool forward) {
+    bool have = false;
+    std::uint32_t bestRec = 0;
+    std::uint32_t p = root_;
+    for (int depth = 0;; ++depth) {
+      std::uint8_t* d = enter(p, depth, false);
+      int n = cnt(d);
+      if (n == 0) break;
+      int j = bound(d, key, recno, forward);
+      int cand = forward ? j : j - 1;
+      if (cand >= 0 && cand < n) {
+        const std::uint8_t* it = item(d, cand);
+        std::memcpy(bestKey_.data(), it + 8, bestKey_.size());
+        bestRec = rd32(it + 4);
+        have = true;
+      }
+      if (isLeaf(d)) break;
+      p = childPage(d, j);
+    }
+    if (!have) return std::nullopt;
+    // A walk must move strictly: a broken order would otherwise loop for ever.
+    int c = std::memcmp(bestKey_.data(), key, bestKey_.size());
+    if (c == 0) c = bestRec < recno ? -1 : (bestRec > recno ? 1 : 0);
+    if (forward ? c <= 0 : c >= 0) damaged("keys out of order");
+    return NtxEntry{bestKey_, bestRec};
+  }
+
+  std::optional<NtxEntry> seekImpl(std::string_view key, bool last) {
+    std::size_t len = std::min(key.size(), static_cast<std::size_t>(shape_.keySize));
+    const auto* k = reinterpret_cast<const std::uint8_t*>(key.data());
+    bool have = false;
+    std::uint32_t bestRec = 0;
+    std::uint32_t p = root_;
+    for (int depth = 0;; ++depth) {
+      std::uint8_t* d = enter(p, depth, false);
+      int n = cnt(d);
+      if (n == 0) break;
+      int j = prefixBound(d, k, len, last);
+      int cand = last ? j - 1 : j;
+      if (cand >= 0 && cand < n) {
+        const std::uint8_t* it = item(d, cand);
+        std::memcpy(bestKey_.data(), it + 8, bestKey_.size());
+        bestRec = rd32(it + 4);
+        have = true;
+      }
+      if (isLeaf(d)) break;
+      p = childPage(d, j);
+    }
+    if (!have) return std::nullopt;
+    return NtxEntry{bestKey_, bestRec};
+  }
+
+  bool existsKey(const std::uint8_t* key) {
+    auto e = seekImpl(std::string_view(reinterpret_cast<const char*>(key), static_cast<std::size_t>(shape_.keySize)), false);
+    return e && std::memcmp(e->key.data(), key, static_cast<std::size_t>(shape_.keySize)) == 0;
+  }
+
+  // Number of entries in the subtree of a page (cached per page until the file changes).
+  std::uint32_t subtree(std::uint32_t page, int depth) {
+    if (page < countGenOf_.size() && countGenOf_[page] == countGen_) return countOf_[page];
+    std::uint8_t* d = enter(page, depth, false);
+    const int n = cnt(d);
+    std::uint64_t total = static_cast<std::uint64_t>(n);
+    if (n > 0 && !isLeaf(d)) {
+      std::uint32_t kids[256];
+      for (int j = 0; j <= n; ++j) kids[j] = childPage(d, j);  // d may leave the cache below
+      for (int j = 0; j <= n; ++j) total += subtree(kids[j], depth + 1);
+    }
+    if (total > 0xFFFFFFFFULL) damaged("more entries than record numbers");
+    countOf_[page] = static_cast<std::uint32_t>(total);
+    countGenOf_[page] = countGen_;
+    return static_cast<std::uint32_t>(total);
+  }
+  void countsAdd(std::uint32_t page, int delta) {
+    if (countGenOf_[page] == countGen_) countOf_[page] = static_cast<std::uint32_t>(static_cast<std::int64_t>(countOf_[page]) + delta);
+  }
+  void countsForget(std::uint32_t page) { countGenOf_[page] = countGen_ - 1; }
+
+  std::uint32_t positionImpl(const std::uint8_t* key, std::uint32_t recno) {
+    std::uint64_t rank = 0;
+    std::uint32_t p = root_;
+    for (int depth = 0;; ++depth) {
+      std::uint8_t* d = enter(p, depth, true);
+      int n = cnt(d);
+      if (n == 0) return 0;
+      int j = bound(d, key, recno, false);
+      bool leaf = isLeaf(d);
+      for (int i = 0; i < j; ++i) rank += 1 + (leaf ? 0 : subtree(childPage(d, i), depth + 1));
+      if (j < n && cmpKey(item(d, j), key, recno) == 0) {
+        rank += 1 + (leaf ? 0 : subtree(childPage(d, j), depth + 1));
+        return static_cast<std::uint32_t>(rank);
+      }
+      if (leaf) return 0;
+      p = childPage(d, j);
+    }
+  }
+
+  std::optional<NtxEntry> atPositionImpl(std::uint32_t pos) {
+    if (pos == 0) return std::nullopt;
+    std::uint64_t rest = pos;
+    std::uint32_t p = root_;
+    for (int depth = 0;; ++depth) {
+      std::uint8_t* d = enter(p, depth, true);
+      int n = cnt(d);
+      if (n == 0) return std::nullopt;
+      if (isLeaf(d)) {
+        if (rest <= static_cast<std::uint64_t>(n)) return entryOf(item(d, static_cast<int>(rest - 1)));
+        return std::nullopt;
+      }
+      bool down = false;
+      for (int j = 0; j <= n; ++j) {
+        std::uint32_t c = subtree(childPage(d, j), depth + 1);
+        if (rest <= c) {
+          p = childPage(d, j);
+          down = true;
+          break;
+        }
+        rest -= c;
+        if (j < n) {
+          if (rest == 1) return entryOf(item(d, j));
+          rest -= 1;
+        }
+      }
+      if (!down) return std::nullopt;
+    }
+  }
+
+  // ---- changing -------------------------------------------------------------------------
+
+  struct PathStep {
+    std::uint32_t page;
+    int idx;  // the slot / child index taken in this page
+  };
+
+  // A fresh page (from the free list or at the end of the file), mapped and pinned.
+  std::uint32_t newPage() {
+    std::uint32_t p;
+    if (free_ != 0) {
+      p = free_;
+      std::uint8_t* d = getPage(p, true);
+      if (cnt(d) != 0 || p == root_) damaged("free page list points to a page in use");
+      std::uint32_t nextOff = rd32(item(d, 0));
+      if (nextOff % kPage != 0 || nextOff / kPage >= numPages_ || nextOff / kPage == p)
+        damaged("free page list broken at offset " + hexOffset(static_cast<std::uint64_t>(p) * kPage));
+      free_ = nextOff / kPage;
+    } else {
+      if (numPages_ >= 0xFFFFFFFFU / kPage) damaged("index file full");
+      p = numPages_++;
+      growSlotMap();
+      int si = allocSlot();
+      mapSlot(si, p);
+    }
+    countsForget(p);
+    return p;
+  }
+
+  void freePage(std::uint32_t p) {
+    std::uint8_t* d = getPage(p, true);
+    buildPage(d, shape_, nullptr, 0, nullptr);
+    wr32(item(d, 0), free_ * kPage);
+    free_ = p;
+    markDirtyPage(p);
+    countsForget(p);
+    headerDirty_ = true;
+  }
+
+  // Copies the page's entries (recno + key) to scratch positions [at, at + n) and its
+  // children to scratchKids_[at .. at + n].
+  void gather(const std::uint8_t* d, int at) {
+    const int n = cnt(d);
+    for (int j = 0; j < n; ++j) {
+      std::uint8_t* dst = scratch_.data() + static_cast<std::size_t>(at + j) * shape_.entrySize;
+      std::memcpy(dst, item(d, j) + 4, static_cast<std::size_t>(shape_.entrySize));
+      scratchPtr_[at + j] = dst;
+    }
+    for (int j = 0; j <= n; ++j) scratchKids_[at + j] = rd32(item(d, j));
+  }
+  void setScratch(int at, const std::uint8_t* entry) {
+    std::uint8_t* dst = scratch_.data() + static_cast<std::size_t>(at) * shape_.entrySize;
+    std::memcpy(dst, entry, static_cast<std::size_t>(shape_.entrySize));
+    scratchPtr_[at] = dst;
+  }
+
+  // Inserts entry (recno + key) at slot j; the child right of the new key is `right`,
+  // the one left of it stays where it was. The page must have room.
+  void insertItem(std::uint8_t* d, int j, const std::uint8_t* entry, std::uint32_t right) {
+    const int n = cnt(d);
+    std::uint8_t* offs = d + 2;
+    std::uint16_t slot = rd16(offs + 2 * (n + 1));
+    std::memmove(offs + 2 * (j + 1), offs + 2 * j, static_cast<std::size_t>(2 * (n + 1 - j)));
+    wr16(offs + 2 * j, slot);
+    std::uint8_t* it = d + slot;
+    std::uint8_t* after = item(d, j + 1);
+    wr32(it, rd32(after));
+    std::memcpy(it + 4, entry, static_cast<std::size_t>(shape_.entrySize));
+    wr32(after, right);
+    wr16(d, static_cast<std::uint32_t>(n + 1));
+  }
+
+  // Removes the key in slot j together with the child left of it.
+  void removeItem(std::uint8_t* d, int j) {
+    const int n = cnt(d);
+    std::uint8_t* offs = d + 2;
+    std::uint16_t slot = rd16(offs + 2 * j);
+    std::memmove(offs + 2 * j, offs + 2 * (j + 1), static_cast<std::size_t>(2 * (n - j)));
+    wr16(offs + 2 * n, slot);
+    wr16(d, static_cast<std::uint32_t>(n - 1));
+  }
+
+  void insertImpl(const std::uint8_t* key, std::uint32_t recno) {
+    PathStep path[kMaxDepth + 2];
+    int depth = 0;
+    std::uint32_t p = root_;
+    for (;; ++depth) {
+      std::uint8_t* d = enter(p, depth, true);
+      int j = bound(d, key, recno, false);
+      if (j < cnt(d) && cmpKey(item(d, j), key, recno) == 0) return;  // present already
+      path[depth] = {p, j};
+      if (cnt(d) == 0 || isLeaf(d)) break;
+      p = childPage(d, j);
+    }
+    // The entry to place, climbing while pages split.
+    wr32(carry_.data(), recno);
+    std::memcpy(carry_.data() + 4, key, static_cast<std::size_t>(shape_.keySize));
+    std::uint32_t right = 0;
+    int k = depth;
+    for (; k >= 0; --k) {
+      const std::uint32_t page = path[k].page;
+      const int j = path[k].idx;
+      std::uint8_t* d = getPage(page, true);
+      const int n = cnt(d);
+      if (n < shape_.maxItems) {
+        insertItem(d, j, carry_.data(), right * kPage);
+        markDirtyPage(page);
+        break;
+      }
+      // Split: n + 1 keys, the middle one climbs.
+      gather(d, 0);
+      // open a gap at j for the carried entry and at j + 1 for its right child
+      for (int i = n; i > j; --i) {
+        std::memcpy(scratch_.data() + static_cast<std::size_t>(i) * shape_.entrySize,
+                    scratch_.data() + static_cast<std::size_t>(i - 1) * shape_.entrySize,
+                    static_cast<std::size_t>(shape_.entrySize));
+        scratchPtr_[i] = scratch_.data() + static_cast<std::size_t>(i) * shape_.entrySize;
+      }
+      for (int i = n + 1; i > j + 1; --i) scratchKids_[i] = scratchKids_[i - 1];
+      setScratch(j, carry_.data());
+      scratchKids_[j + 1] = right * kPage;
+      const int total = n + 1;
+      const int l = shape_.maxItems / 2;
+      std::uint32_t q = newPage();
+      std::uint8_t* dq = getPage(q, true);
+      d = getPage(page, true);
+      buildPage(d, shape_, scratchPtr_.data(), l, scratchKids_.data());
+      buildPage(dq, shape_, scratchPtr_.data() + l + 1, total - l - 1, scratchKids_.data() + l + 1);
+      std::memcpy(carry_.data(), scratchPtr_[l], static_cast<std::size_t>(shape_.entrySize));
+      right = q;
+      markDirtyPage(page);
+      markDirtyPage(q);
+      countsForget(page);
+      countsForget(q);
+      path[k].page = 0;  // split: its count is unknown now
+    }
+    if (k < 0) {
+      // The root split: a new root above it.
+      std::uint32_t r = newPage();
+      std::uint8_t* dr = getPage(r, true);
+      const std::uint8_t* e[1] = {carry_.data()};
+      std::uint32_t kids[2] = {root_ * kPage, right * kPage};
+      buildPage(dr, shape_, e, 1, kids);
+      markDirtyPage(r);
+      root_ = r;
+      headerDirty_ = true;
+    }
+    for (int i = 0; i <= depth; ++i)
+      if (path[i].page) countsAdd(path[i].page, 1);
+  }
+
+  void removeImpl(const std::uint8_t* key, std::uint32_t recno) {
+    PathStep path[2 * kMaxDepth + 4];
+    int depth = 0;
+    int found = -1;
+    std::uint32_t p = root_;
+    for (;; ++depth) {
+      std::uint8_t* d = enter(p, depth, true);
+      const int n = cnt(d);
+      if (n == 0) return;  // empty
+      int j = bound(d, key, recno, false);
+      path[depth] = {p, j};
+      if (j < n && cmpKey(item(d, j), key, recno) == 0) {
+        found = depth;
+        break;
+      }
+      if (isLeaf(d)) return;  // absent
+      p = childPage(d, j);
+    }
+    std::uint8_t* fdp = getPage(path[found].page, true);
+    const int fj = path[found].idx;
+    if (isLeaf(fdp)) {
+      removeItem(fdp, fj);
+      markDirtyPage(path[found].page);
+    } else {
+      // Replace by the predecessor: the last key of the rightmost leaf of the left subtree.
+      p = childPage(fdp, fj);
+      for (++depth;; ++depth) {
+        std::uint8_t* d = enter(p, depth, true);
+        const int n = cnt(d);
+        path[depth] = {p, n};
+        if (isLeaf(d)) break;
+        p = childPage(d, n);
+      }
+      std::uint8_t* ld = getPage(path[depth].page, true);
+      const int ln = cnt(ld);
+      std::memcpy(item(fdp, fj) + 4, item(ld, ln - 1) + 4, static_cast<std::size_t>(shape_.entrySize));
+      wr16(ld, static_cast<std::uint32_t>(ln - 1));  // the last key's slot becomes the (null) rightmost child
+      path[depth].idx = ln - 1;
+      markDirtyPage(path[found].page);
+      markDirtyPage(path[depth].page);
+    }
+    for (int i = 0; i <= depth; ++i) countsAdd(path[i].page, -1);
+    // Refill pages that fell below the minimum, from the leaf upwards.
+    for (int k = depth; k > 0; --k) {
+      std::uint8_t* d = getPage(path[k].page, true);
+      if (cnt(d) >= shape_.minKeys) break;
+      const std::uint32_t parent = path[k - 1].page;
+      std::uint8_t* pd = getPage(parent, true);
+      const int pn = cnt(pd);
+      const int ci = path[k - 1].idx;
+      if (pn == 0) damaged("empty branch page");
+      const int s = ci < pn ? ci : ci - 1;  // the separator between left and right
+      const std::uint32_t left = childPage(pd, s), right = childPage(pd, s + 1);
+      std::uint8_t* dl = getPage(left, true);
+      std::uint8_t* dr = getPage(right, true);
+      const int nl = cnt(dl), nr = cnt(dr);
+      gather(dl, 0);
+      setScratch(nl, item(pd, s) + 4);
+      gather(dr, nl + 1);  // its children land at nl + 1 .. nl + 1 + nr
+      const int total = nl + 1 + nr;
+      if (total <= shape_.maxItems) {
+        // Merge right into left; the separator comes down.
+        buildPage(dl, shape_, scratchPtr_.data(), total, scratchKids_.data());
+        wr32(item(pd, s + 1), left * kPage);
+        removeItem(pd, s);
+        markDirtyPage(left);
+        markDirtyPage(parent);
+        countsForget(left);
+        freePage(right);
+        continue;
+      }
+      // Share evenly; the middle entry becomes the separator.
+      const int l = (total - 1) / 2;
+      buildPage(dl, shape_, scratchPtr_.data(), l, scratchKids_.data());
+      buildPage(dr, shape_, scratchPtr_.data() + l + 1, total - l - 1, scratchKids_.data() + l + 1);
+      std::memcpy(item(pd, s) + 4, scratchPtr_[l], static_cast<std::size_t>(shape_.entrySize));
+      markDirtyPage(left);
+      markDirtyPage(right);
+      markDirtyPage(parent);
+      countsForget(left);
+      countsForget(right);
+      break;
+    }
+    std::uint8_t* rd = getPage(root_, true);
+    if (cnt(rd) == 0 && !isLeaf(rd)) {
+      std::uint32_t old = root_;
+      root_ = childPage(rd, 0);
+      freePage(old);
+      headerDirty_ = true;
+    }
+  }
+
+  // ---- state ----------------------------------------------------------------------------
+
+  std::string path_;
+  int fd_ = -1;
+  bool writable_ = true;
+  bool shared_ = true;
+  NtxHeaderInfo info_;
+  Shape shape_;
+  std::uint8_t header_[kPage] = {};
+  std::uint32_t root_ = 0;
+  std::uint32_t free_ = 0;
+  std::uint32_t counter_ = 0;
+  std::uint32_t numPages_ = 0;
+  bool headerDirty_ = false;
+  bool needReload_ = false;
+  int holdDepth_ = 0;
+  bool holdWrite_ = false;
+
+  std::vector<Slot> slots_;
+  std::vector<std::int32_t> slotOf_;  // page number -> slot, -1 when not cached
+  std::vector<int> dirtyList_;
+  std::size_t hand_ = 0;
+  std::uint32_t opStamp_ = 1;
+
+  std::vector<std::uint32_t> countOf_;     // subtree entry counts per page
+  std::vector<std::uint32_t> countGenOf_;  // valid when == countGen_
+  std::uint32_t countGen_ = 1;
+
+  std::string keyBuf_;
+  std::string bestKey_;
+  std::vector<std::uint8_t> carry_;
+  std::vector<std::uint8_t> scratch_;
+  std::vector<const std::uint8_t*> scratchPtr_;
+  std::vector<std::uint32_t> scratchKids_;
+
+  friend class Op;
+};
+
+// ---- bulk build ---------------------------------------------------------------------------
+
+struct SortItem {
+  std::uint64_t prefix;  // the first 8 key bytes, big-endian
+  std::uint32_t recno;
+  std::uint32_t idx;
+};
+
+// Builds the whole file image (header + pages) from sorted entries.
+std::vector<std::uint8_t> buildImage(const NtxHeaderInfo& info, const Shape& s,
+                                     const std::vector<const std::uint8_t*>& sorted, std::uint32_t counter) {
+  std::vector<std::uint8_t> img(kPage, 0);
+  const std::size_t M = static_cast<std::size_t>(s.maxItems);
+  img.reserve(static_cast<std::size_t>(kPage) * (sorted.size() / M + sorted.size() / (M * M) + 4));
+  std::vector<const std::uint8_t*> level = sorted;
+  std::vector<std::uint32_t> kids;  // empty = leaves
+  std::vector<const std::uint8_t*> upper;
+  std::vector<std::uint32_t> upperKids;
+  std::uint32_t rootPage = 0;
+  auto addPage = [&](const std::uint8_t* const* e, int count, const std::uint32_t* k) {
+    std::size_t at = img.size();
+    img.resize(at + kPage);
+    buildPage(img.data() + at, s, e, count, k);
+    return static_cast<std::uint32_t>(at / kPage);
+  };
+  for (int guard = 0; guard < 64; ++guard) {
+    const std::size_t n = level.size();
+    if (n <= M) {
+      rootPage = addPage(level.data(), static_cast<int>(n), kids.empty() ? nullptr : kids.data());
+      break;
+    }
+    const std::size_t pages = (n + 1 + M) / (M + 1);  // ceil((n + 1) / (M + 1))
+    const std::size_t inPages = n - (pages - 1);
+    const std::size_t per = inPages / pages, extra = inPages % pages;
+    upper.clear();
+    upperKids.clear();
+    std::size_t pos = 0, kidPos = 0;
+    for (std::size_t i = 0; i < pages; ++i) {
+      const std::size_t c = per + (i < extra ? 1 : 0);
+      std::uint32_t pg = addPage(level.data() + pos, static_cast<int>(c), kids.empty() ? nullptr : kids.data() + kidPos);
+      upperKids.push_back(pg * kPage);
+      pos += c;
+      kidPos += c + 1;
+      if (i + 1 < pages) upper.push_back(level[pos++]);
+    }
+    level.swap(upper);
+    kids.swap(upperKids);
+  }
+  buildHeader(img.data(), info, s, counter, rootPage * kPage, 0);
+  return img;
+}
+
+}  // namespace
+
+std::unique_ptr<NtxFile> NtxFile::create(const std::string& path, const NtxHeaderInfo& infoIn,
+                                         std::vector<NtxEntry> entries, bool shared) {
+  const char* op = "create";
+  NtxHeaderInfo info = infoIn;
+  checkInfo(path, info, op);
+  Shape s;
+  s.set(info.keySize, maxItemsFor(info.keySize));
+  const std::size_t ks = static_cast<std::size_t>(info.keySize);
+
+  // Flat copies (recno + key), then sort by key, recno.
+  const std::size_t n = entries.size();
+  if (n > 0xFFFFFFFFULL) fail(path, kGenCreate, 0, "too many entries", op);
+  std::vector<std::uint8_t> flat(n * static_cast<std::size_t>(s.entrySize));
+  std::vector<SortItem> order(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint8_t* e = flat.data() + i * s.entrySize;
+    wr32(e, entries[i].recno);
+    const std::string& k = entries[i].key;
+    std::size_t c = std::min(k.size(), ks);
+    std::memcpy(e + 4, k.data(), c);
+    std::memset(e + 4 + c, ' ', ks - c);
+    std::uint64_t pre = 0;
+    for (std::size_t b = 0; b < 8; ++b) pre = (pre << 8) | (b < ks ? e[4 + b] : 0);
+    order[i] = {pre, entries[i].recno, static_cast<std::uint32_t>(i)};
+  }
+  entries.clear();
+  entries.shrink_to_fit();
+  auto keyCmp = [&](const SortItem& a, const SortItem& b) -> int {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+    if (ks > 8) {
+      int c = std::memcmp(flat.data() + a.idx * s.entrySize + 12, flat.data() + b.idx * s.entrySize + 12, ks - 8);
+      if (c) return c;
+    }
+    return 0;
+  };
+  std::sort(order.begin(), order.end(), [&](const SortItem& a, const SortItem& b) {
+    int c = keyCmp(a, b);
+    if (c) return c < 0;
+    return a.recno < b.recno;
+  });
+  std::vector<const std::uint8_t*> sorted;
+  sorted.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0) {
+      int c = keyCmp(order[i - 1], order[i]);
+      if (c == 0 && (info.unique || order[i - 1].recno == order[i].recno)) continue;
+    }
+    sorted.push_back(flat.data() + order[i].idx * s.entrySize);
+  }
+
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) fail(path, kGenCreate, osCodeOf(errno), std::string("cannot create the index file: ") + std::strerror(errno), op);
+  auto closeAndFail = [&](int gen, const std::string& what) {
+    int err = errno;
+    ofdUnlock(fd, kOpenLock, 1);
+    ::close(fd);
+    fail(path, gen, osCodeOf(err), what, op);
+  };
+  if (!ofdLockWait(fd, kOpenLock, 1, true)) closeAndFail(kGenCreate, "cannot lock the index file");
+  // Continue the old file's update counter, so that its other openers see the change.
+  std::uint32_t counter = 1;
+  {
+    std::uint8_t h[kPage];
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size >= kPage && readFull(fd, h, kPage, 0) &&
+        (rd16(h + hSig) & ~kSignatureFor) == kSignature)
+      counter = headerCounter(h) + 1;
+  }
+  std::vector<std::uint8_t> img = buildImage(info, s, sorted, counter);
+  flat.clear();
+  flat.shrink_to_fit();
+  if (!writeFull(fd, img.data(), img.size(), 0)) closeAndFail(kGenWrite, "cannot write the index file");
+  if (::ftruncate(fd, static_cast<off_t>(img.size())) != 0) closeAndFail(kGenWrite, "cannot truncate the index file");
+  auto f = std::make_unique<NtxImpl>(path, fd, true, shared);
+  try {
+    f->load(op);
+  } catch (...) {
+    ofdUnlock(fd, kOpenLock, 1);
+    throw;
+  }
+  ofdUnlock(fd, kOpenLock, 1);
+  return f;
+}
+
+std::unique_ptr<NtxFile> NtxFile::open(const std::string& path, bool shared) {
+  const char* op = "open";
+  bool writable = true;
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    writable = false;
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  }
+  if (fd < 0) {
+    int err = errno;
+    fail(path, gen::OpenError, osCodeOf(err), std::string("cannot open the index file: ") + std::strerror(err), op);
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    fail(path, gen::OpenError, 0, "not a regular file", op);
+  }
+  auto f = std::make_unique<NtxImpl>(path, fd, writable, shared);  // owns fd from here on
+  if (shared && !ofdLockWait(fd, kOpenLock, 1, false))
+    fail(path, gen::OpenError, osCodeOf(errno), "cannot lock the index file", op);
+  try {
+    f->load(op);
+  } catch (...) {
+    if (shared) ofdUnlock(fd, kOpenLock, 1);
+    throw;
+  }
+  if (shared) ofdUnlock(fd, kOpenLock, 1);
+  return f;
+}
+
+// ---- keys -----------------------------------------------------------------------------------
+
+namespace {
+
+void padTo(std::string& s, int size) {
+  if (s.size() > static_cast<std::size_t>(size)) s.resize(static_cast<std::size_t>(size));
+  else s.append(static_cast<std::size_t>(size) - s.size(), ' ');
+}
+
+std::string numberKey(double x, int width, int decimals) {
+  if (width < 1) width = 1;
+  if (decimals < 0) decimals = 0;
+  if (decimals >= width) decimals = width - 1;
+  const int intDigits = decimals > 0 ? width - decimals - 1 : width;
+  const int digits = intDigits + decimals;
+  if (std::isnan(x)) x = 0;
+  double a = std::fabs(x);
+  double scaled = a * std::pow(10.0, decimals);
+  double r = std::floor(scaled + 0.5 + scaled * 1e-12);
+  std::string ds;
+  if (!std::isfinite(r)) {
+    ds.assign(static_cast<std::size_t>(digits), '9');
+  } else {
+    char buf[400];
+    int len = std::snprintf(buf, sizeof buf, "%.0f", r);
+    if (len < 0 || len > digits) ds.assign(static_cast<std::size_t>(digits), '9');
+    else ds = std::string(static_cast<std::size_t>(digits - len), '0') + std::string(buf, static_cast<std::size_t>(len));
+  }
+  std::string out;
+  out.reserve(static_cast<std::size_t>(width));
+  out.append(ds, 0, static_cast<std::size_t>(intDigits));
+  if (decimals > 0) {
+    out.push_back('.');
+    out.append(ds, static_cast<std::size_t>(intDigits), std::string::npos);
+  }
+  const bool negative = x < 0 && r != 0;
+  if (negative)
+    for (char& c : out)
+      if (c >= '0' && c <= '9') c = static_cast<char>(0x2C - (c - '0'));
+  return out;
+}
+
+std::string dateKey(Date d) {
+  if (d.isEmpty()) return std::string(8, ' ');
+  long long a = static_cast<long long>(d.julian()) + 32044;
+  long long b = (4 * a + 3) / 146097;
+  long long c = a - 146097 * b / 4;
+  long long dd = (4 * c + 3) / 1461;
+  long long e = c - 1461 * dd / 4;
+  long long m = (5 * e + 2) / 153;
+  long long day = e - (153 * m + 2) / 5 + 1;
+  long long month = m + 3 - 12 * (m / 10);
+  long long year = 100 * b + dd - 4800 + m / 10;
+  if (year < 0) year = 0;
+  if (year > 9999) year = 9999;
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d", static_cast<int>(year), static_cast<int>(month % 100),
+                static_cast<int>(day % 100));
+  return buf;
+}
+
+}  // namespace
+
+std::string encodeKey(const Value& v, int keySize, int keyDecimals) {
+  std::string out;
+  switch (v.kind()) {
+    case Kind::Nil: break;
+    case Kind::Text: out = cp852::encodeLossy(v.text()); break;
+    case Kind::Number: out = numberKey(v.num(), keySize, keyDecimals); break;
+    case Kind::Date: out = dateKey(v.date()); break;
+    case Kind::Logical: out = v.logical() ? "T" : "F"; break;
+    default: throw TypeMismatch("an index key must be a text, number, date or logical value");
+  }
+  padTo(out, keySize);
+  return out;
+}
+
+std::string encodeSeekKey(const Value& v, int keySize, int keyDecimals) {
+  if (v.isText()) {
+    std::string out = cp852::encodeLossy(v.text());
+    if (out.size() > static_cast<std::size_t>(keySize)) out.resize(static_cast<std::size_t>(keySize));
+    return out;
+  }
+  return encodeKey(v, keySize, keyDecimals);
+}
+
+void keyShape(const Value& v, int& keySize, int& keyDecimals) {
+  keyDecimals = 0;
+  switch (v.kind()) {
+    case Kind::Text: keySize = static_cast<int>(cp852::encodeLossy(v.text()).size()); break;
+    case Kind::Number: {
+      if (v.numWidth() > 0) {
+        keySize = v.numWidth();
+        keyDecimals = v.numDecimals();
+        break;
+      }
+      double n = v.num();
+      int dec = v.numDecimals();
+      if (dec <= 0 && std::isfinite(n) && n != std::floor(n)) dec = settings().decimals();
+      keyDecimals = dec > 0 ? dec : 0;
+      keySize = keyDecimals > 0 ? 11 + keyDecimals : 10;
+      break;
+    }
+    case Kind::Date: keySize = 8; break;
+    case Kind::Logical: keySize = 1; break;
+    default: throw TypeMismatch("an index key must be a text, number, date or logical value");
+  }
+}
+
+}  // namespace platform::db

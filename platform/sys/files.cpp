@@ -1,0 +1,1064 @@
+#include "platform/sys/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+#include "platform/core/error.h"
+#include "platform/db/ofdlock.h"
+#include "platform/sys/path.h"
+
+extern char** environ;
+
+namespace platform::sys {
+
+namespace {
+
+thread_local int t_ferror = 0;
+
+// ---- Share modes --------------------------------------------------------------------
+// Each open through FOPEN/FCREATE holds shared OFD locks on reserved bytes far beyond
+// the data (and apart from the table engine's bytes): one per access it has and one per
+// access it denies. An open conflicts when it wants an access another open denies, or
+// denies an access another open has. The test and the taking happen under a short
+// exclusive "gate" lock, so two opens cannot slip past each other.
+constexpr std::uint64_t kGate = 0x3FFFFFE0ULL;
+constexpr std::uint64_t kHasRead = 0x3FFFFFE1ULL;
+constexpr std::uint64_t kHasWrite = 0x3FFFFFE2ULL;
+constexpr std::uint64_t kDeniesRead = 0x3FFFFFE3ULL;
+constexpr std::uint64_t kDeniesWrite = 0x3FFFFFE4ULL;
+
+// Another open file description holds a lock on the byte.
+bool heldByOthers(int fd, std::uint64_t byte) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(byte);
+  fl.l_len = 1;
+  fl.l_pid = 0;
+  if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
+  return fl.l_type != F_UNLCK;
+}
+
+// false on a sharing conflict.
+bool acquireShare(int lockFd, bool hasRead, bool hasWrite, bool deniesRead, bool deniesWrite) {
+  if (lockFd < 0) return true;  // no descriptor we may lock through: nothing to enforce
+  const bool gate = db::ofdLockWait(lockFd, kGate, 1, true);  // needs a writable descriptor
+  bool ok = !((hasRead && heldByOthers(lockFd, kDeniesRead)) || (hasWrite && heldByOthers(lockFd, kDeniesWrite)) ||
+              (deniesRead && heldByOthers(lockFd, kHasRead)) || (deniesWrite && heldByOthers(lockFd, kHasWrite)));
+  if (ok && hasRead) ok = db::ofdTryLock(lockFd, kHasRead, 1, false);
+  if (ok && hasWrite) ok = db::ofdTryLock(lockFd, kHasWrite, 1, false);
+  if (ok && deniesRead) ok = db::ofdTryLock(lockFd, kDeniesRead, 1, false);
+  if (ok && deniesWrite) ok = db::ofdTryLock(lockFd, kDeniesWrite, 1, false);
+  if (!ok) db::ofdUnlock(lockFd, kHasRead, 4);
+  if (gate) db::ofdUnlock(lockFd, kGate, 1);
+  return ok;
+}
+
+// Some handle (of any process) holds the file open through FOPEN/FCREATE.
+bool openElsewhere(const std::string& file) {
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  bool held = false;
+  for (std::uint64_t b = kHasRead; b <= kDeniesWrite && !held; ++b) held = heldByOthers(fd, b);
+  ::close(fd);
+  return held;
+}
+
+struct Handle {
+  int lockFd = -1;  // -1, or a second descriptor that carries the share locks
+};
+std::mutex g_handlesMutex;
+std::map<int, Handle>& handles() {
+  static std::map<int, Handle> h;
+  return h;
+}
+bool knownHandle(int h) {
+  std::lock_guard lock(g_handlesMutex);
+  return handles().count(h) != 0;
+}
+
+mode_t currentUmask() {
+  static const mode_t m = [] {
+    mode_t u = ::umask(022);
+    ::umask(u);
+    return u;
+  }();
+  return m;
+}
+
+// Opens `file` with the access, takes the share locks; the handle or -1 with t_ferror set.
+int openShared(const std::string& file, int flags, int access, int share, bool truncate, int attr) {
+  if (file.empty() || path::isUnmapped(file)) {
+    t_ferror = os::PathNotFound;
+    return -1;
+  }
+  int fd = ::open(file.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    t_ferror = osCodeFromErrno(errno);
+    return -1;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    t_ferror = os::AccessDenied;
+    return -1;
+  }
+  int lockFd = -1;
+  if ((flags & O_ACCMODE) == O_RDWR) {
+    lockFd = fd;
+  } else {
+    lockFd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    if (lockFd < 0) lockFd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  }
+  const bool hasRead = access == fo::Read || access == fo::ReadWrite;
+  const bool hasWrite = access == fo::Write || access == fo::ReadWrite;
+  const bool deniesRead = share == fo::DenyAll || share == fo::DenyRead;
+  const bool deniesWrite = share == fo::DenyAll || share == fo::DenyWrite;
+  if (!acquireShare(lockFd, hasRead, hasWrite, deniesRead, deniesWrite)) {
+    if (lockFd >= 0 && lockFd != fd) ::close(lockFd);
+    ::close(fd);
+    t_ferror = os::SharingViolation;
+    return -1;
+  }
+  if (truncate && ::ftruncate(fd, 0) != 0) {
+    t_ferror = osCodeFromErrno(errno);
+    if (lockFd >= 0 && lockFd != fd) ::close(lockFd);
+    ::close(fd);
+    return -1;
+  }
+  if (attr & 1) ::fchmod(fd, st.st_mode & ~static_cast<mode_t>(0222));
+  {
+    std::lock_guard lock(g_handlesMutex);
+    handles()[fd] = Handle{lockFd == fd ? -1 : lockFd};
+  }
+  t_ferror = 0;
+  return fd;
+}
+
+std::string tempBeside(const std::string& target, int& fd) {
+  std::string tmpl = path::dirPart(target) + "." + path::fileName(target) + ".XXXXXX";
+  fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+  return fd < 0 ? std::string() : tmpl;
+}
+
+bool writeAll(int fd, const char* data, std::size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, data, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+}  // namespace
+
+int osCodeFromErrno(int err) {
+  switch (err) {
+    case 0: return 0;
+    case ENOENT: return os::FileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return os::PathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY: return os::AccessDenied;
+    case EMFILE:
+    case ENFILE: return 4;  // too many open files
+    case EBADF: return kInvalidHandle;
+    case EEXIST: return os::FileExists;
+    case ENOSPC:
+    case EDQUOT: return os::DiskFull;
+    case EXDEV: return 17;      // not the same device
+    case ENOTEMPTY: return 145;  // directory not empty
+    case EBUSY: return os::SharingViolation;
+    case ENOMEDIUM: return 21;  // device not ready
+    case EINVAL: return 87;     // invalid parameter
+    default: return 31;         // general failure
+  }
+}
+
+void setFError(int code) { t_ferror = code; }
+int FERROR() { return t_ferror; }
+
+int FOPEN(std::string_view name, int mode) {
+  const int access = mode & 3;
+  const int share = mode & 0x70;
+  if (access == 3 || share > fo::DenyNone) {
+    t_ferror = 12;  // invalid access code
+    return -1;
+  }
+  const int flags = access == fo::Read ? O_RDONLY : access == fo::Write ? O_WRONLY : O_RDWR;
+  return openShared(path::resolve(name), flags, access, share, false, 0);
+}
+
+int FCREATE(std::string_view name, int attr) {
+  // Created without truncation first: an existing file is emptied only once the share
+  // check has shown that no other handle denies writing it.
+  return openShared(path::forCreate(name), O_RDWR | O_CREAT, fo::ReadWrite, fo::Compat, true, attr);
+}
+
+long FREAD(int handle, std::string& buf, long n) {
+  if (!knownHandle(handle)) {
+    t_ferror = kInvalidHandle;
+    return 0;
+  }
+  std::size_t want = static_cast<std::size_t>(std::max<long>(0, std::min<long>(n, static_cast<long>(buf.size()))));
+  std::size_t got = 0;
+  while (got < want) {
+    ssize_t r = ::read(handle, buf.data() + got, want - got);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      t_ferror = osCodeFromErrno(errno);
+      return static_cast<long>(got);
+    }
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  t_ferror = 0;
+  return static_cast<long>(got);
+}
+
+std::string FREADSTR(int handle, long n) {
+  std::string buf(static_cast<std::size_t>(std::max<long>(0, n)), '\0');
+  long got = FREAD(handle, buf, n);
+  buf.resize(static_cast<std::size_t>(got));
+  auto nul = buf.find('\0');
+  if (nul != std::string::npos) {
+    // The position stays after the bytes read, as the runtime left it.
+    buf.resize(nul);
+  }
+  return buf;
+}
+
+long FWRITE(int handle, std::string_view text, std::optional<long> n) {
+  if (!knownHandle(handle)) {
+    t_ferror = kInvalidHandle;
+    return 0;
+  }
+  std::size_t want = text.size();
+  if (n) want = std::min<std::size_t>(want, static_cast<std::size_t>(std::max<long>(0, *n)));
+  std::size_t done = 0;
+  t_ferror = 0;
+  while (done < want) {
+    ssize_t w = ::write(handle, text.data() + done, want - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      t_ferror = osCodeFromErrno(errno);
+      break;
+    }
+    done += static_cast<std::size_t>(w);
+  }
+  return static_cast<long>(done);
+}
+
+long FSEEK(int handle, long offset, int origin) {
+  if (!knownHandle(handle)) {
+    t_ferror = kInvalidHandle;
+    return 0;
+  }
+  int whence = origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET;
+  if (origin < 0 || origin > 2) {
+    t_ferror = 87;
+    return static_cast<long>(::lseek(handle, 0, SEEK_CUR));
+  }
+  off_t pos = ::lseek(handle, offset, whence);
+  if (pos < 0) {
+    t_ferror = osCodeFromErrno(errno);
+    return static_cast<long>(::lseek(handle, 0, SEEK_CUR));
+  }
+  t_ferror = 0;
+  return static_cast<long>(pos);
+}
+
+bool FCLOSE(int handle) {
+  Handle h;
+  {
+    std::lock_guard lock(g_handlesMutex);
+    auto it = handles().find(handle);
+    if (it == handles().end()) {
+      t_ferror = kInvalidHandle;
+      return false;
+    }
+    h = it->second;
+    handles().erase(it);
+  }
+  if (h.lockFd >= 0) ::close(h.lockFd);
+  t_ferror = ::close(handle) == 0 ? 0 : osCodeFromErrno(errno);
+  return true;
+}
+
+int FERASE(std::string_view name) {
+  std::string file = path::resolve(name);
+  struct stat st;
+  if (file.empty() || ::lstat(file.c_str(), &st) != 0) {
+    t_ferror = file.empty() ? os::FileNotFound : osCodeFromErrno(errno);
+    return -1;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    t_ferror = os::AccessDenied;
+    return -1;
+  }
+  if (openElsewhere(file)) {
+    t_ferror = os::SharingViolation;
+    return -1;
+  }
+  if (::unlink(file.c_str()) != 0) {
+    t_ferror = osCodeFromErrno(errno);
+    return -1;
+  }
+  t_ferror = 0;
+  return 0;
+}
+
+int FRENAME(std::string_view oldName, std::string_view newName) {
+  std::string from = path::resolve(oldName);
+  std::string to = path::forCreate(newName);
+  struct stat st;
+  if (from.empty() || ::lstat(from.c_str(), &st) != 0) {
+    t_ferror = os::FileNotFound;
+    return -1;
+  }
+  if (to.empty() || path::isUnmapped(to)) {
+    t_ferror = os::PathNotFound;
+    return -1;
+  }
+  if (!S_ISDIR(st.st_mode) && openElsewhere(from)) {
+    t_ferror = os::SharingViolation;
+    return -1;
+  }
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    t_ferror = osCodeFromErrno(errno);
+    return -1;
+  }
+  t_ferror = 0;
+  return 0;
+}
+
+bool FILE(std::string_view mask) {
+  std::string n = path::normalize(mask);
+  if (n.empty() || path::isUnmapped(n)) return false;
+  std::string name = path::fileName(n);
+  if (name.empty()) return false;
+  if (!path::hasWildcards(name)) {
+    struct stat st;
+    std::string r = path::resolve(n);
+    return ::stat(r.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  }
+  std::string dir = path::dirPart(n);
+  std::string rdir = dir.empty() ? std::string() : path::resolve(dir);
+  DIR* d = ::opendir(rdir.empty() ? "." : rdir.c_str());
+  if (!d) return false;
+  bool found = false;
+  while (!found) {
+    dirent* e = ::readdir(d);
+    if (!e) break;
+    std::string_view en(e->d_name);
+    if (en[0] == '.' && name[0] != '.') continue;  // hidden names only when asked for
+    if (!path::wildMatch(name, en)) continue;
+    struct stat st;
+    found = ::stat((rdir + std::string(en)).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  }
+  ::closedir(d);
+  return found;
+}
+
+std::optional<std::string> readFile(std::string_view name) {
+  std::string file = path::resolve(name);
+  int fd = file.empty() ? -1 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    t_ferror = file.empty() ? os::FileNotFound : osCodeFromErrno(errno);
+    return std::nullopt;
+  }
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    ssize_t r = ::read(fd, buf, sizeof buf);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      t_ferror = osCodeFromErrno(errno);
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (r == 0) break;
+    out.append(buf, static_cast<std::size_t>(r));
+  }
+  ::close(fd);
+  t_ferror = 0;
+  return out;
+}
+
+bool writeFile(std::string_view name, std::string_view bytes) {
+  std::string target = path::forCreate(name);
+  if (target.empty() || path::isUnmapped(target)) {
+    t_ferror = os::PathNotFound;
+    return false;
+  }
+  struct stat old;
+  const bool existed = ::stat(target.c_str(), &old) == 0;
+  int fd;
+  std::string tmp = tempBeside(target, fd);
+  if (fd < 0) {
+    t_ferror = osCodeFromErrno(errno);
+    return false;
+  }
+  ::fchmod(fd, existed ? (old.st_mode & 07777) : (0666 & ~currentUmask()));
+  bool ok = writeAll(fd, bytes.data(), bytes.size());
+  int err = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    t_ferror = osCodeFromErrno(err);
+    return false;
+  }
+  t_ferror = 0;
+  return true;
+}
+
+bool copyFile(std::string_view from, std::string_view to, bool failIfExists) {
+  std::string src = path::resolve(from);
+  std::string dst = path::forCreate(to);
+  struct stat st;
+  if (src.empty() || ::stat(src.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+    t_ferror = os::FileNotFound;
+    return false;
+  }
+  if (dst.empty() || path::isUnmapped(dst)) {
+    t_ferror = os::PathNotFound;
+    return false;
+  }
+  struct stat dt;
+  if (::stat(dst.c_str(), &dt) == 0) {
+    if (S_ISDIR(dt.st_mode) || (dt.st_dev == st.st_dev && dt.st_ino == st.st_ino)) {
+      t_ferror = os::AccessDenied;  // onto itself, or onto a directory
+      return false;
+    }
+    if (failIfExists) {
+      t_ferror = os::FileExists;
+      return false;
+    }
+    if (openElsewhere(dst)) {
+      t_ferror = os::SharingViolation;
+      return false;
+    }
+  }
+  int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    t_ferror = osCodeFromErrno(errno);
+    return false;
+  }
+  int out;
+  std::string tmp = tempBeside(dst, out);
+  if (out < 0) {
+    t_ferror = osCodeFromErrno(errno);
+    ::close(in);
+    return false;
+  }
+  bool ok = true;
+  int err = 0;
+  char buf[65536];
+  for (;;) {
+    ssize_t r = ::read(in, buf, sizeof buf);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      ok = false;
+      err = errno;
+      break;
+    }
+    if (r == 0) break;
+    if (!writeAll(out, buf, static_cast<std::size_t>(r))) {
+      ok = false;
+      err = errno;
+      break;
+    }
+  }
+  ::close(in);
+  ::fchmod(out, st.st_mode & 07777);
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  ::futimens(out, times);
+  if (::close(out) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && ::rename(tmp.c_str(), dst.c_str()) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    t_ferror = osCodeFromErrno(err);
+    return false;
+  }
+  t_ferror = 0;
+  return true;
+}
+
+// ---- Directories --------------------------------------------------------------------
+
+namespace {
+
+Date dateOf(std::time_t t) {
+  if (t <= 0) return Date();
+  std::tm tm{};
+  ::localtime_r(&t, &tm);
+  // Julian day number of a Gregorian date.
+  const int y = tm.tm_year + 1900, m = tm.tm_mon + 1, d = tm.tm_mday;
+  const int a = (14 - m) / 12, yy = y + 4800 - a, mm = m + 12 * a - 3;
+  const int jd = d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
+  return Date::fromJulian(jd);
+}
+
+std::string timeOf(std::time_t t) {
+  std::tm tm{};
+  ::localtime_r(&t, &tm);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return buf;
+}
+
+std::time_t birthTime(const std::string& file, std::time_t fallback) {
+#ifdef STATX_BTIME
+  struct statx sx {};
+  if (::statx(AT_FDCWD, file.c_str(), 0, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME))
+    return static_cast<std::time_t>(sx.stx_btime.tv_sec);
+#else
+  (void)file;
+#endif
+  return fallback;
+}
+
+bool hasAttr(std::string_view attrs, char c) {
+  for (char a : attrs)
+    if (a == c || a == c + 32) return true;
+  return false;
+}
+
+// Mount point and source of the file system that holds `p`, from /proc/self/mountinfo.
+bool mountOf(const std::string& p, std::string& mountPoint, std::string& source, std::string& fsType) {
+  std::ifstream in("/proc/self/mountinfo");
+  std::string line;
+  std::size_t best = 0;
+  bool found = false;
+  auto unescape = [](std::string s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      if (s[i] == '\\' && i + 3 < s.size()) {
+        out += static_cast<char>(std::stoi(s.substr(i + 1, 3), nullptr, 8));
+        i += 3;
+      } else {
+        out += s[i];
+      }
+    }
+    return out;
+  };
+  while (std::getline(in, line)) {
+    // id parent major:minor root mountpoint options [optional...] - fstype source superopts
+    std::vector<std::string> f;
+    std::size_t i = 0;
+    while (i < line.size()) {
+      std::size_t j = line.find(' ', i);
+      if (j == std::string::npos) j = line.size();
+      f.push_back(line.substr(i, j - i));
+      i = j + 1;
+    }
+    if (f.size() < 10) continue;
+    std::string mp = unescape(f[4]);
+    std::string mps = path::withSlash(mp);
+    if (!(p == mp || p.compare(0, mps.size(), mps) == 0)) continue;
+    if (mp.size() < best && found) continue;
+    auto dash = std::find(f.begin() + 6, f.end(), "-");
+    if (dash == f.end() || dash + 2 >= f.end() + 0) continue;
+    best = mp.size();
+    found = true;
+    mountPoint = mp;
+    fsType = *(dash + 1);
+    source = unescape(*(dash + 2));
+  }
+  return found;
+}
+
+}  // namespace
+
+std::string volumeLabel(std::string_view p) {
+  std::string r = path::canonical(p);
+  std::string mp, source, type;
+  if (!mountOf(r, mp, source, type) || source.empty() || source[0] != '/') return {};
+  std::error_code ec;
+  auto dev = std::filesystem::canonical(source, ec);
+  if (ec) return {};
+  for (const auto& e : std::filesystem::directory_iterator("/dev/disk/by-label", ec)) {
+    std::error_code ec2;
+    if (std::filesystem::canonical(e.path(), ec2) == dev && !ec2) {
+      // udev escapes characters of labels as \xNN.
+      std::string raw = e.path().filename().string(), out;
+      for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw.compare(i, 2, "\\x") == 0 && i + 3 < raw.size()) {
+          out += static_cast<char>(std::stoi(raw.substr(i + 2, 2), nullptr, 16));
+          i += 3;
+        } else {
+          out += raw[i];
+        }
+      }
+      return out;
+    }
+  }
+  return {};
+}
+
+std::vector<DirEntry> listDirectory(std::string_view mask, std::string_view attrs) {
+  std::vector<DirEntry> rows;
+  std::string n = path::normalize(mask);
+  if (path::isUnmapped(n)) {
+    t_ferror = os::PathNotFound;
+    return rows;
+  }
+  std::string dir = path::dirPart(n), pattern = path::fileName(n);
+  if (pattern.empty()) pattern = "*.*";
+  std::string rdir = dir.empty() ? std::string() : path::resolve(dir);
+  const bool wantDirs = hasAttr(attrs, 'D'), wantHidden = hasAttr(attrs, 'H');
+
+  if (hasAttr(attrs, 'V')) {
+    DirEntry v;
+    v.name = volumeLabel(rdir.empty() ? "." : rdir);
+    v.attributes = "V";
+    rows.push_back(v);
+  }
+
+  DIR* d = ::opendir(rdir.empty() ? "." : rdir.c_str());
+  if (!d) {
+    t_ferror = osCodeFromErrno(errno);
+    return rows;
+  }
+  std::vector<DirEntry> found;
+  while (dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    const bool dotDir = name == "." || name == "..";
+    if (!path::wildMatch(pattern, name)) continue;
+    const std::string full = rdir + name;
+    struct stat st;
+    if (::stat(full.c_str(), &st) != 0 && ::lstat(full.c_str(), &st) != 0) continue;
+    DirEntry r;
+    r.name = name;
+    r.isDirectory = S_ISDIR(st.st_mode);
+    const bool hidden = name[0] == '.' && !dotDir;
+    if (r.isDirectory && !wantDirs) continue;
+    if (hidden && !wantHidden) continue;
+    r.size = r.isDirectory ? 0 : static_cast<std::uint64_t>(st.st_size);
+    r.writeTime = st.st_mtim.tv_sec;
+    r.accessTime = st.st_atim.tv_sec;
+    r.createTime = birthTime(full, r.writeTime);
+    if (::access(full.c_str(), W_OK) != 0 && !dotDir) r.attributes += 'R';
+    if (hidden) r.attributes += 'H';
+    if (r.isDirectory) r.attributes += 'D';
+    found.push_back(std::move(r));
+  }
+  ::closedir(d);
+  std::sort(found.begin(), found.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  rows.insert(rows.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+  t_ferror = 0;
+  return rows;
+}
+
+Value DIRECTORY(std::string_view mask, std::string_view attrs) {
+  Value out = Value::array();
+  for (const auto& r : listDirectory(mask, attrs)) {
+    const bool label = r.attributes == "V" && r.writeTime == 0;
+    out.items().push_back(Value::array({
+        Value(r.name),
+        Value(static_cast<double>(r.size)),
+        Value(label ? Date() : dateOf(r.writeTime)),
+        Value(label ? std::string("00:00:00") : timeOf(r.writeTime)),
+        Value(r.attributes),
+        Value(0),
+        Value(label ? Date() : dateOf(r.createTime)),
+        Value(label ? std::string("00:00:00") : timeOf(r.createTime)),
+        Value(label ? Date() : dateOf(r.accessTime)),
+        Value(label ? std::string("00:00:00") : timeOf(r.accessTime)),
+    }));
+  }
+  return out;
+}
+
+int fileAttributes(std::string_view name) {
+  std::string file = path::resolve(name);
+  struct stat st;
+  if (file.empty() || ::stat(file.c_str(), &st) != 0) return -1;
+  int bits = 0;
+  if (::access(file.c_str(), W_OK) != 0) bits |= 1;
+  std::string trimmed = file;
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  const std::string base = path::fileName(trimmed);
+  if (!base.empty() && base[0] == '.' && base != "." && base != "..") bits |= 2;
+  if (S_ISDIR(st.st_mode)) bits |= 16;
+  return bits;
+}
+
+bool isDirectory(std::string_view p) {
+  std::string r = path::resolve(p);
+  struct stat st;
+  return !r.empty() && ::stat(r.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int DIRMAKE(std::string_view p) {
+  std::string n = path::normalize(p);
+  if (n.empty() || path::isUnmapped(n)) return os::PathNotFound;
+  while (n.size() > 1 && n.back() == '/') n.pop_back();
+  // Parents are found case-insensitively; the new directory keeps the name as given.
+  std::string parent = path::dirPart(n);
+  std::string target = (parent.empty() ? std::string() : path::resolve(parent)) + path::fileName(n);
+  if (isDirectory(target) || path::resolve(target) != target) return 183;  // already exists
+  if (::mkdir(target.c_str(), 0777) != 0)
+    return errno == EEXIST ? 183 : errno == ENOENT ? os::PathNotFound : osCodeFromErrno(errno);
+  return 0;
+}
+
+int DIRREMOVE(std::string_view p) {
+  std::string r = path::resolve(p);
+  if (r.empty()) return os::PathNotFound;
+  if (::rmdir(r.c_str()) != 0) return errno == ENOENT ? os::PathNotFound : osCodeFromErrno(errno);
+  return 0;
+}
+
+int DIRCHANGE(std::string_view p) {
+  std::string r = path::resolve(p);
+  if (r.empty() || path::isUnmapped(r)) return os::PathNotFound;
+  if (::chdir(r.c_str()) != 0) return errno == ENOENT ? os::PathNotFound : osCodeFromErrno(errno);
+  return 0;
+}
+
+std::string currentDirectory() {
+  std::error_code ec;
+  auto c = std::filesystem::current_path(ec);
+  return ec ? std::string() : path::withSlash(c.string());
+}
+
+std::string CURDRIVE() {
+  char c = path::driveOf(currentDirectory());
+  return c ? std::string(1, c) : std::string("C");
+}
+
+std::string CURDIR() {
+  std::string cwd = currentDirectory();
+  char c = path::driveOf(cwd);
+  std::string rest = c ? cwd.substr(std::min(cwd.size(), path::driveRoot(c).size())) : cwd;
+  while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
+  while (!rest.empty() && rest.back() == '/') rest.pop_back();
+  return rest;
+}
+
+std::string programFile() {
+  std::error_code ec;
+  auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : p.string();
+}
+
+std::string programDirectory() { return path::dirPart(programFile()); }
+
+namespace {
+std::string homeDir() {
+  if (const char* h = std::getenv("HOME"); h && *h) return h;
+  if (passwd* pw = ::getpwuid(::geteuid())) return pw->pw_dir;
+  return "/tmp";
+}
+std::string xdg(const char* var, const char* fallbackBelowHome) {
+  if (const char* v = std::getenv(var); v && *v == '/') return path::withSlash(v);
+  return path::withSlash(homeDir()) + fallbackBelowHome;
+}
+}  // namespace
+
+std::string workingDirectory() {
+  if (const char* h = std::getenv("DORVANW_HOME"); h && *h) return path::withSlash(h);
+  return xdg("XDG_DATA_HOME", ".local/share/") + "dorvanw/";
+}
+
+bool enterWorkingDirectory() {
+  std::string dir = workingDirectory();
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (!isDirectory(dir)) return false;
+  return ::chdir(dir.c_str()) == 0;
+}
+
+std::string userConfigDirectory() { return xdg("XDG_CONFIG_HOME", ".config/") + "dorvanw/"; }
+std::string systemConfigDirectory() { return "/etc/dorvanw/"; }
+
+// ---- The scratch directory ----------------------------------------------------------
+
+namespace {
+std::once_flag g_scratchOnce;
+std::string g_scratch;
+pid_t g_scratchOwner = 0;
+int g_scratchLockFd = -1;
+
+// A private directory of this user: created 0700, refused when it is a link or owned by
+// someone else (a shared /tmp must not let another user plant it).
+bool privateDir(const std::string& dir) {
+  ::mkdir(dir.c_str(), 0700);
+  struct stat st;
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+  if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0) return false;
+  return true;
+}
+
+void removeScratch() {
+  if (g_scratch.empty() || ::getpid() != g_scratchOwner) return;  // a forked child leaves it
+  std::error_code ec;
+  std::filesystem::remove_all(g_scratch, ec);
+}
+
+void sweepStale(const std::string& base) {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(base, ec)) {
+    std::string name = e.path().filename().string();
+    if (name.size() < 2 || name[0] != 'p' || !e.is_directory()) continue;
+    int fd = ::open((e.path() / ".lock").c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) continue;  // not one of ours, or being set up right now
+    const bool stale = db::ofdTryLock(fd, 0, 1, true);
+    ::close(fd);
+    if (stale) std::filesystem::remove_all(e.path(), ec);
+  }
+}
+
+void makeScratch() {
+  std::string base;
+  if (const char* r = std::getenv("XDG_RUNTIME_DIR"); r && *r == '/' && privateDir(path::withSlash(r) + "dorvanw"))
+    base = path::withSlash(r) + "dorvanw/";
+  else if (privateDir("/tmp/dorvanw-" + std::to_string(::geteuid())))
+    base = "/tmp/dorvanw-" + std::to_string(::geteuid()) + "/";
+  else
+    return;
+  sweepStale(base);
+  std::string tmpl = base + "p" + std::to_string(::getpid()) + "-XXXXXX";
+  if (!::mkdtemp(tmpl.data())) return;
+  // A lock held for the process lifetime tells a later sweep that this one is alive.
+  g_scratchLockFd = ::open((tmpl + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (g_scratchLockFd < 0 || !db::ofdTryLock(g_scratchLockFd, 0, 1, false)) return;
+  g_scratch = tmpl + "/";
+  g_scratchOwner = ::getpid();
+  std::atexit(removeScratch);
+}
+}  // namespace
+
+std::string scratchDirectory() {
+  std::call_once(g_scratchOnce, makeScratch);
+  return g_scratch;
+}
+
+std::string GETTEMPPATH() { return scratchDirectory(); }
+
+std::string GETTEMPFILENAME(std::string_view prefix) {
+  std::string dir = scratchDirectory();
+  if (dir.empty()) {
+    t_ferror = os::PathNotFound;
+    return {};
+  }
+  std::string pre = path::foldCase(prefix);
+  for (char& c : pre)
+    if (c == '/' || c == '\\') c = '_';
+  std::string tmpl = dir + pre.substr(0, 3) + "XXXXXX.tmp";
+  int fd = ::mkostemps(tmpl.data(), 4, O_CLOEXEC);
+  if (fd < 0) {
+    t_ferror = osCodeFromErrno(errno);
+    return {};
+  }
+  ::close(fd);
+  return tmpl;
+}
+
+// ---- Environment and processes ------------------------------------------------------
+
+std::string GETENV(std::string_view name) {
+  const char* v = std::getenv(std::string(name).c_str());
+  return v ? std::string(v) : std::string();
+}
+
+std::string expandEnvironment(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] == '%') {
+      auto close = text.find('%', i + 1);
+      if (close != std::string_view::npos && close > i + 1) {
+        std::string name(text.substr(i + 1, close - i - 1));
+        if (const char* v = std::getenv(name.c_str())) {
+          out += v;
+          i = close + 1;
+          continue;
+        }
+      }
+    }
+    out += text[i++];
+  }
+  return out;
+}
+
+bool findProgram(const std::string& program, std::string* fullPath) {
+  if (program.empty()) return false;
+  auto ok = [&](const std::string& p) {
+    struct stat st;
+    if (::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0) {
+      if (fullPath) *fullPath = p;
+      return true;
+    }
+    return false;
+  };
+  if (program.find('/') != std::string::npos) return ok(program);
+  std::string pathVar = GETENV("PATH");
+  if (pathVar.empty()) pathVar = "/usr/local/bin:/usr/bin:/bin";
+  for (std::size_t i = 0; i <= pathVar.size();) {
+    std::size_t j = pathVar.find(':', i);
+    if (j == std::string::npos) j = pathVar.size();
+    std::string dir = pathVar.substr(i, j - i);
+    if (!dir.empty() && ok(path::withSlash(dir) + program)) return true;
+    i = j + 1;
+  }
+  return false;
+}
+
+namespace {
+std::mutex g_childrenMutex;
+std::vector<pid_t> g_children;  // started without waiting; reaped on later calls
+
+void reapChildren() {
+  std::lock_guard lock(g_childrenMutex);
+  g_children.erase(std::remove_if(g_children.begin(), g_children.end(),
+                                  [](pid_t p) { return ::waitpid(p, nullptr, WNOHANG) != 0; }),
+                   g_children.end());
+}
+
+int waitExit(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return -1;
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return -1;
+}
+
+std::vector<char*> argvOf(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+}  // namespace
+
+int runProgram(const std::string& program, const std::vector<std::string>& args, bool wait) {
+  reapChildren();
+  std::string exe;
+  if (!findProgram(program, &exe)) return -1;
+  auto argv = argvOf(program, args);
+  pid_t pid;
+  if (::posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  if (!wait) {
+    std::lock_guard lock(g_childrenMutex);
+    g_children.push_back(pid);
+    return 0;
+  }
+  return waitExit(pid);
+}
+
+int runProgramIO(const std::string& program, const std::vector<std::string>& args, std::string_view input,
+                 std::string* output) {
+  reapChildren();
+  std::string exe;
+  if (!findProgram(program, &exe)) return -1;
+  int inPipe[2], outPipe[2];
+  if (::pipe2(inPipe, O_CLOEXEC) != 0) return -1;
+  if (::pipe2(outPipe, O_CLOEXEC) != 0) {
+    ::close(inPipe[0]);
+    ::close(inPipe[1]);
+    return -1;
+  }
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, inPipe[0], 0);
+  posix_spawn_file_actions_adddup2(&fa, outPipe[1], 1);
+  auto argv = argvOf(program, args);
+  pid_t pid;
+  int rc = ::posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  ::close(inPipe[0]);
+  ::close(outPipe[1]);
+  if (rc != 0) {
+    ::close(inPipe[1]);
+    ::close(outPipe[0]);
+    return -1;
+  }
+  // Feed and drain together so neither side blocks on a full pipe.
+  std::size_t sent = 0;
+  int inFd = inPipe[1];
+  if (input.empty()) {
+    ::close(inFd);
+    inFd = -1;
+  }
+  ::fcntl(outPipe[0], F_SETFL, O_NONBLOCK);
+  if (inFd >= 0) ::fcntl(inFd, F_SETFL, O_NONBLOCK);
+  bool outOpen = true;
+  // A reader that went away must not kill us with SIGPIPE.
+  struct sigaction ign {}, old {};
+  ign.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ign, &old);
+  while (outOpen || inFd >= 0) {
+    pollfd fds[2];
+    int n = 0;
+    if (outOpen) fds[n++] = {outPipe[0], POLLIN, 0};
+    if (inFd >= 0) fds[n++] = {inFd, POLLOUT, 0};
+    if (::poll(fds, static_cast<nfds_t>(n), -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int k = 0; k < n; ++k) {
+      if (fds[k].fd == outPipe[0] && fds[k].revents) {
+        char buf[4096];
+        ssize_t r = ::read(outPipe[0], buf, sizeof buf);
+        if (r > 0 && output) output->append(buf, static_cast<std::size_t>(r));
+        if (r == 0 || (r < 0 && errno != EAGAIN && errno != EINTR)) outOpen = false;
+      } else if (fds[k].fd == inFd && fds[k].revents) {
+        ssize_t w = ::write(inFd, input.data() + sent, input.size() - sent);
+        if (w > 0) sent += static_cast<std::size_t>(w);
+        if ((w < 0 && errno != EAGAIN && errno != EINTR) || sent == input.size()) {
+          ::close(inFd);
+          inFd = -1;
+        }
+      }
+    }
+  }
+  ::sigaction(SIGPIPE, &old, nullptr);
+  if (inFd >= 0) ::close(inFd);
+  ::close(outPipe[0]);
+  int code = waitExit(pid);
+  // Input the program did not take is a failure to deliver it.
+  if (code == 0 && sent < input.size()) return -1;
+  return code;
+}
+
+}  // namespace platform::sys

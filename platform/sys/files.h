@@ -1,0 +1,150 @@
+#pragma once
+// Files and directories with the runtime's semantics: low-level file handles with share
+// modes, FILE(), DIRECTORY(), directory changes, whole-file reads and copies. Every name
+// goes through the path model (backslashes, drive map, case-insensitive lookup); files
+// are binary, no line-end translation anywhere.
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/value.h"
+
+namespace platform::sys {
+
+// ---- Low-level file functions -------------------------------------------------------
+// Open modes: access + share.
+namespace fo {
+inline constexpr int Read = 0;
+inline constexpr int Write = 1;
+inline constexpr int ReadWrite = 2;
+inline constexpr int Compat = 0;      // treated as deny none
+inline constexpr int DenyAll = 16;    // exclusive
+inline constexpr int DenyWrite = 32;
+inline constexpr int DenyRead = 48;
+inline constexpr int DenyNone = 64;
+}  // namespace fo
+
+// OS code for a handle this module did not give out.
+inline constexpr int kInvalidHandle = 6;
+
+// Handle or -1 (then FERROR() tells why: 2 not found, 3 path not found, 5 access denied,
+// 32 sharing violation). Share modes hold between every open of the file through FOPEN
+// and FCREATE, in this process and in others.
+int FOPEN(std::string_view name, int mode = fo::Read);
+// Creates the file, or empties an existing one (refused with 32 while another handle
+// denies writing). attr 1 makes it read-only for later opens; 2 and 4 (hidden, system)
+// do not exist here and are ignored. The handle is open for reading and writing.
+int FCREATE(std::string_view name, int attr = 0);
+// Reads up to n bytes into the start of buf (never beyond its length); bytes read.
+long FREAD(int handle, std::string& buf, long n);
+// Reads up to n bytes, stopping before a NUL byte.
+std::string FREADSTR(int handle, long n);
+// Writes text (its first n bytes when n is given); bytes written (fewer on a full disk).
+long FWRITE(int handle, std::string_view text, std::optional<long> n = std::nullopt);
+// Moves the position (origin 0 start, 1 current, 2 end); the new position.
+long FSEEK(int handle, long offset, int origin = 0);
+// true when the handle was open.
+bool FCLOSE(int handle);
+// The last error of the calling thread's file functions (0 = none), Windows-style codes.
+int FERROR();
+// 0 or -1. A file some handle holds open (through FOPEN/FCREATE) is not erased (32).
+int FERASE(std::string_view name);
+// 0 or -1. Renaming over an existing name replaces it.
+int FRENAME(std::string_view oldName, std::string_view newName);
+// Existence of a file; wildcards "*" and "?" in the last component; case-insensitive.
+bool FILE(std::string_view mask);
+
+// The whole file, or nullopt (FERROR() set).
+std::optional<std::string> readFile(std::string_view name);
+// Writes the whole file (created or replaced through a temporary name, so a failed write
+// leaves the old contents); false on failure (FERROR() set).
+bool writeFile(std::string_view name, std::string_view bytes);
+// COPY FILE: byte for byte, replacing the target, keeping the source's write time. The
+// target appears complete or not at all. Copying a file onto itself is refused.
+bool copyFile(std::string_view from, std::string_view to, bool failIfExists = false);
+
+// Maps errno to the Windows-style code table.
+int osCodeFromErrno(int err);
+// Sets the value FERROR() answers (for functions of other modules built on these).
+void setFError(int code);
+
+// ---- Directories --------------------------------------------------------------------
+struct DirEntry {
+  std::string name;
+  std::uint64_t size = 0;
+  std::time_t writeTime = 0;
+  std::time_t createTime = 0;  // birth time when the file system keeps it, else write time
+  std::time_t accessTime = 0;
+  std::string attributes;  // letters: R H S V D A (here only R, H, D, V occur)
+  bool isDirectory = false;
+};
+
+// The rows of DIRECTORY(mask, attrs) as typed entries, in byte order of the names.
+std::vector<DirEntry> listDirectory(std::string_view mask, std::string_view attrs = {});
+// DIRECTORY(mask [, attrs]) -> {{name, size, date, "hh:mm:ss", attributes, 0,
+// creation date, creation time, access date, access time}, ...}
+Value DIRECTORY(std::string_view mask, std::string_view attrs = {});
+// Windows attribute number (1 R, 2 H, 4 S, 8 V, 16 D, 32 A, 2048 C) of a file; -1 when it
+// does not exist.
+int fileAttributes(std::string_view name);
+// Volume label of the file system holding the path ("" when it has none).
+std::string volumeLabel(std::string_view path);
+
+// 0 or a Windows-style code (3 path not found, 5 access denied, 183 already exists).
+// One level only.
+int DIRMAKE(std::string_view path);
+int DIRREMOVE(std::string_view path);
+int DIRCHANGE(std::string_view path);
+// Current directory below its drive root, "/"-separated, no leading or trailing
+// separator ("" at the root); CURDRIVE() + ":\" + CURDIR() names it again.
+std::string CURDIR();
+// Drive map letter of the current directory ("C" by default).
+std::string CURDRIVE();
+// The current directory, native, with a trailing "/".
+std::string currentDirectory();
+bool isDirectory(std::string_view path);
+
+// Program file (/proc/self/exe) and its directory with a trailing "/".
+std::string programFile();
+std::string programDirectory();
+
+// The per-user working directory: $DORVANW_HOME, else $XDG_DATA_HOME/dorvanw/, else
+// ~/.local/share/dorvanw/; trailing "/".
+std::string workingDirectory();
+// Creates the working directory (private to the user) when missing and changes into it.
+bool enterWorkingDirectory();
+// Per-user configuration directories: $XDG_CONFIG_HOME/dorvanw/ and /etc/dorvanw/.
+std::string userConfigDirectory();
+std::string systemConfigDirectory();
+
+// The process's private scratch directory (trailing "/"), created on first use with mode
+// 0700 under $XDG_RUNTIME_DIR/dorvanw/ (else /tmp/dorvanw-<uid>/) and removed when the
+// process ends normally; directories left by processes that died are swept on creation.
+// "" when it cannot be created.
+std::string scratchDirectory();
+std::string GETTEMPPATH();
+// Creates a unique empty file in the scratch directory and returns its path ("" on
+// failure); the caller erases it.
+std::string GETTEMPFILENAME(std::string_view prefix = "tmp");
+
+// ---- Environment and processes ------------------------------------------------------
+std::string GETENV(std::string_view name);
+// %VAR% replaced from the environment; unknown names stay as written.
+std::string expandEnvironment(std::string_view text);
+
+// Starts program with the argument list (never through a shell). Returns the exit code
+// when wait is set, else 0 once started; -1 when it could not start. The program is
+// looked up in PATH when it has no "/".
+int runProgram(const std::string& program, const std::vector<std::string>& args, bool wait = true);
+// Like runProgram with wait, feeding `input` to its standard input and collecting its
+// standard output into *output when given.
+int runProgramIO(const std::string& program, const std::vector<std::string>& args, std::string_view input,
+                 std::string* output = nullptr);
+// True when program is found (with "/" as given, else in PATH) and executable.
+bool findProgram(const std::string& program, std::string* fullPath = nullptr);
+
+}  // namespace platform::sys

@@ -1,0 +1,49 @@
+#pragma once
+// A small INI store for the system's own settings files (drive map, mail route, the
+// registry stand-in): sections and keys found without regard to case, order kept,
+// written as UTF-8 with CR LF line ends through a temporary name. LF-only files read as
+// well. Bytes that are not valid UTF-8 are kept as they are.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::sys {
+
+class IniFile {
+ public:
+  IniFile() = default;
+  // Reads the file (found case-insensitively); false when it cannot be read, leaving the
+  // store empty but bound to the name, so that save() creates it.
+  bool load(std::string_view file);
+  // Writes the whole store; false on failure (the old file is then left intact).
+  bool save() const;
+  bool saveAs(std::string_view file);
+  const std::string& fileName() const { return file_; }
+
+  std::optional<std::string> get(std::string_view section, std::string_view key) const;
+  std::string value(std::string_view section, std::string_view key, std::string_view def = {}) const;
+  void set(std::string_view section, std::string_view key, std::string_view value);
+  bool removeKey(std::string_view section, std::string_view key);
+  bool removeSection(std::string_view section);
+  bool hasSection(std::string_view section) const;
+  std::vector<std::string> sections() const;
+  // Keys of a section in file order (as spelt in the file).
+  std::vector<std::string> keys(std::string_view section) const;
+
+ private:
+  struct Entry {
+    std::string key, value;
+  };
+  struct Section {
+    std::string name;
+    std::vector<Entry> entries;
+  };
+  Section* find(std::string_view section);
+  const Section* find(std::string_view section) const;
+  std::string file_;
+  std::vector<Section> sections_;
+};
+
+}  // namespace platform::sys

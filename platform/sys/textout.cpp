@@ -1,0 +1,106 @@
+#include "platform/sys/textout.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/sys/files.h"
+#include "platform/sys/path.h"
+#include "platform/text/utf8.h"
+
+namespace platform::sys {
+
+TextChannel& TextChannel::instance() {
+  static TextChannel c;
+  return c;
+}
+
+bool TextChannel::setConsole(bool on) { return std::exchange(console_, on); }
+bool TextChannel::setPrinter(bool on) { return std::exchange(printer_, on); }
+bool TextChannel::setAlternate(bool on) { return std::exchange(alternate_, on); }
+bool TextChannel::setExtra(bool on) { return std::exchange(extra_, on); }
+
+bool TextChannel::openDest(int& fd, std::string& nameOut, std::string_view name, bool append) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+  nameOut.clear();
+  ok_ = true;
+  if (name.empty()) return true;
+  std::string file = path::forCreate(name);
+  if (file.empty() || path::isUnmapped(file)) {
+    setFError(2);
+    return false;
+  }
+  fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666);
+  if (fd < 0) {
+    setFError(osCodeFromErrno(errno));
+    return false;
+  }
+  nameOut = file;
+  return true;
+}
+
+bool TextChannel::setPrinterFile(std::string_view name, bool append) {
+  row_ = col_ = 0;
+  return openDest(printerFd_, printerName_, name, append);
+}
+bool TextChannel::setAlternateFile(std::string_view name, bool append) {
+  return openDest(alternateFd_, alternateName_, name, append);
+}
+bool TextChannel::setExtraFile(std::string_view name, bool append) {
+  return openDest(extraFd_, extraName_, name, append);
+}
+
+void TextChannel::write(std::string_view text) {
+  std::string bytes = encoder_ ? encoder_(text) : std::string(text);
+  auto put = [&](int fd) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        ok_ = false;
+        return;
+      }
+      done += static_cast<std::size_t>(w);
+    }
+  };
+  if (printer_ && printerFd_ >= 0) put(printerFd_);
+  if (alternate_ && alternateFd_ >= 0) put(alternateFd_);
+  if (extra_ && extraFd_ >= 0) put(extraFd_);
+}
+
+void TextChannel::QOut(std::string_view text) {
+  write("\r\n");
+  if (printer_) {
+    ++row_;
+    col_ = 0;
+  }
+  QQOut(text);
+}
+
+void TextChannel::QQOut(std::string_view text) {
+  write(text);
+  if (printer_) col_ += static_cast<int>(utf8::length(text));
+}
+
+void TextChannel::SETPRC(int row, int col) {
+  row_ = row;
+  col_ = col;
+}
+
+void TextChannel::setEncoder(std::function<std::string(std::string_view)> encoder) { encoder_ = std::move(encoder); }
+
+void TextChannel::closeAll() {
+  for (int* fd : {&printerFd_, &alternateFd_, &extraFd_}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
+  printerName_.clear();
+  alternateName_.clear();
+  extraName_.clear();
+}
+
+}  // namespace platform::sys

@@ -1,0 +1,513 @@
+#include "platform/sys/zip.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include "platform/sys/files.h"
+#include "platform/sys/path.h"
+
+namespace platform::sys {
+
+namespace {
+
+Value info(std::initializer_list<Value> items) { return Value::array(items); }
+
+std::string withZipExtension(const std::string& name) {
+  if (path::equalsNoCase(path::extension(name), ".zip")) return name;
+  return name + ".ZIP";
+}
+
+mode_t umaskValue() {
+  mode_t u = ::umask(022);
+  ::umask(u);
+  return u;
+}
+
+std::string timeText(std::time_t t) {
+  std::tm tm{};
+  ::localtime_r(&t, &tm);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%04d.%02d.%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return buf;
+}
+
+// ---- Writing: one file as a libzip source that reports its progress ------------------
+
+struct FileSource {
+  std::string file;   // native path
+  std::string entry;  // name in the archive
+  std::uint64_t size = 0;
+  std::time_t mtime = 0;
+  const ArchiveCallback* callback = nullptr;
+  std::exception_ptr* thrown = nullptr;
+
+  int fd = -1;
+  std::uint64_t done = 0;
+  int lastPercent = -1;
+  zip_error_t error{};
+
+  void report(int msg) {
+    if (!callback || !*callback || *thrown) return;
+    try {
+      if (msg == zipmsg::Compressing) {
+        int percent = size == 0 ? 100 : static_cast<int>(done * 100 / size);
+        if (percent == lastPercent) return;
+        lastPercent = percent;
+        (*callback)(msg, info({Value(""), Value(entry), Value(std::to_string(size)), Value(""), Value(percent)}), "");
+      } else {
+        (*callback)(msg, info({Value(""), Value(entry), Value(std::to_string(size))}), "");
+      }
+    } catch (...) {
+      *thrown = std::current_exception();
+    }
+  }
+};
+
+zip_int64_t sourceCallback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+  auto* s = static_cast<FileSource*>(state);
+  switch (cmd) {
+    case ZIP_SOURCE_OPEN:
+      s->fd = ::open(s->file.c_str(), O_RDONLY | O_CLOEXEC);
+      if (s->fd < 0) {
+        zip_error_set(&s->error, ZIP_ER_OPEN, errno);
+        return -1;
+      }
+      s->done = 0;
+      s->lastPercent = -1;
+      s->report(zipmsg::Compressing);
+      return 0;
+    case ZIP_SOURCE_READ: {
+      if (*s->thrown) {  // the callback failed: stop the run
+        zip_error_set(&s->error, ZIP_ER_CANCELLED, 0);
+        return -1;
+      }
+      ssize_t r;
+      do r = ::read(s->fd, data, len);
+      while (r < 0 && errno == EINTR);
+      if (r < 0) {
+        zip_error_set(&s->error, ZIP_ER_READ, errno);
+        return -1;
+      }
+      s->done += static_cast<std::uint64_t>(r);
+      if (r > 0) s->report(zipmsg::Compressing);
+      return r;
+    }
+    case ZIP_SOURCE_CLOSE:
+      if (s->fd >= 0) ::close(s->fd);
+      s->fd = -1;
+      if (s->done >= s->size) s->report(zipmsg::FileDone);
+      return 0;
+    case ZIP_SOURCE_STAT: {
+      auto* st = static_cast<zip_stat_t*>(data);
+      zip_stat_init(st);
+      st->mtime = s->mtime;
+      st->size = s->size;
+      st->valid |= ZIP_STAT_MTIME | ZIP_STAT_SIZE;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(&s->error, data, len);
+    case ZIP_SOURCE_FREE:
+      if (s->fd >= 0) ::close(s->fd);
+      s->fd = -1;
+      zip_error_fini(&s->error);
+      return 0;
+    case ZIP_SOURCE_SUPPORTS:
+      return ZIP_SOURCE_SUPPORTS_READABLE;
+    default:
+      zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
+      return -1;
+  }
+}
+
+// The files an include pattern names: native paths.
+bool expandPattern(const std::string& pattern, std::vector<std::string>& out, std::string& error) {
+  std::string n = path::normalize(pattern);
+  if (n.empty()) return true;
+  if (path::isUnmapped(n)) {
+    error = "A meghajtó nem érhető el: " + pattern;
+    return false;
+  }
+  std::string dir = path::dirPart(n), name = path::fileName(n);
+  std::string rdir = dir.empty() ? currentDirectory() : path::withSlash(path::resolve(dir));
+  if (path::hasWildcards(name)) {
+    for (const auto& e : listDirectory(rdir + name)) out.push_back(rdir + e.name);
+    return true;
+  }
+  std::string file = path::resolve(rdir + name);
+  struct stat st;
+  if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = "A fájl nem található: " + pattern;
+    return false;
+  }
+  out.push_back(file);
+  return true;
+}
+
+// ---- Reading ------------------------------------------------------------------------
+
+// The entry's name made safe ("/" separators, no "." components), or nullopt when it is
+// absolute, carries a drive or climbs with "..".
+std::optional<std::string> safeEntryName(std::string_view raw) {
+  std::string s(raw);
+  std::replace(s.begin(), s.end(), '\\', '/');
+  if (s.empty() || s[0] == '/') return std::nullopt;
+  if (s.size() >= 2 && s[1] == ':') return std::nullopt;
+  std::string out;
+  std::size_t i = 0;
+  while (i <= s.size()) {
+    std::size_t j = s.find('/', i);
+    if (j == std::string::npos) j = s.size();
+    std::string comp = s.substr(i, j - i);
+    if (comp == "..") return std::nullopt;
+    if (!comp.empty() && comp != ".") {
+      if (!out.empty()) out += '/';
+      out += comp;
+    }
+    i = j + 1;
+  }
+  if (out.empty()) return std::nullopt;
+  if (s.back() == '/') out += '/';
+  return out;
+}
+
+bool isSymlinkEntry(zip_t* za, zip_uint64_t index) {
+  zip_uint8_t opsys = 0;
+  zip_uint32_t attr = 0;
+  if (zip_file_get_external_attributes(za, index, 0, &opsys, &attr) != 0) return false;
+  return opsys == ZIP_OPSYS_UNIX && S_ISLNK(static_cast<mode_t>(attr >> 16));
+}
+
+}  // namespace
+
+// ---- ZIP ----------------------------------------------------------------------------
+
+bool ZIP::fail(const std::string& text) {
+  error_ = text;
+  if (zipcallback) zipcallback(zipmsg::Error, info({Value(""), Value(""), Value(text)}), text);
+  return false;
+}
+
+bool ZIP::dozip() {
+  written_.clear();
+  error_.clear();
+  if (span != 0) return fail("Több lemezre bontott archívum nem támogatott");
+  if (archivename.empty()) return fail("Nincs megadva az archívum neve");
+  const std::string target = path::forCreate(withZipExtension(archivename));
+  if (target.empty() || path::isUnmapped(target)) return fail("Az archívum útvonala nem érhető el: " + archivename);
+
+  // The files, each once, with their names in the archive.
+  std::vector<std::string> files;
+  std::string err;
+  for (const auto& p : includefiles)
+    if (!expandPattern(p, files, err)) return fail(err);
+  std::vector<std::pair<std::string, std::string>> entries;  // file, entry name
+  for (const auto& f : files) {
+    bool dup = false;
+    for (const auto& e : entries) dup = dup || path::sameFile(e.first, f);
+    if (dup) continue;
+    std::string entry;
+    if (SaveStructure == 2) {
+      std::string canon = path::canonical(f);
+      char drive = path::driveOf(canon);
+      std::string root = drive ? path::driveRoot(drive) : std::string("/");
+      entry = canon.substr(std::min(canon.size(), root.size()));
+      while (!entry.empty() && entry.front() == '/') entry.erase(0, 1);
+    } else {
+      entry = path::fileName(f);
+    }
+    for (const auto& e : entries)
+      if (e.second == entry) return fail("Két fájl azonos néven kerülne az archívumba: " + entry);
+    entries.emplace_back(f, entry);
+  }
+  if (entries.empty()) return fail("Nincs archiválandó fájl");
+
+  std::string tmp = path::dirPart(target) + "." + path::fileName(target) + ".XXXXXX";
+  int tfd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (tfd < 0) return fail("Az archívum nem hozható létre: " + target + " (" + std::strerror(errno) + ")");
+  ::close(tfd);
+
+  int zerr = 0;
+  zip_t* za = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &zerr);
+  if (!za) {
+    ::unlink(tmp.c_str());
+    zip_error_t ze;
+    zip_error_init_with_code(&ze, zerr);
+    std::string text = zip_error_strerror(&ze);
+    zip_error_fini(&ze);
+    return fail("Az archívum nem hozható létre: " + text);
+  }
+
+  std::exception_ptr thrown;
+  std::vector<std::unique_ptr<FileSource>> states;
+  auto abandon = [&](const std::string& text) {
+    zip_discard(za);
+    ::unlink(tmp.c_str());
+    if (thrown) std::rethrow_exception(thrown);
+    return fail(text);
+  };
+  for (const auto& [file, entry] : entries) {
+    struct stat st;
+    if (::stat(file.c_str(), &st) != 0) return abandon("A fájl nem olvasható: " + file);
+    auto s = std::make_unique<FileSource>();
+    s->file = file;
+    s->entry = entry;
+    s->size = static_cast<std::uint64_t>(st.st_size);
+    s->mtime = st.st_mtim.tv_sec;
+    s->callback = &zipcallback;
+    s->thrown = &thrown;
+    zip_error_init(&s->error);
+    zip_source_t* src = zip_source_function(za, sourceCallback, s.get());
+    if (!src) return abandon(zip_strerror(za));
+    states.push_back(std::move(s));  // freed after zip_close; FREE only closes the file
+    zip_int64_t idx = zip_file_add(za, entry.c_str(), src, ZIP_FL_ENC_UTF_8);
+    if (idx < 0) {
+      zip_source_free(src);
+      return abandon(zip_strerror(za));
+    }
+    zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, 0);
+  }
+  if (zip_close(za) != 0) {
+    std::string text = zip_strerror(za);
+    return abandon("Az archívum írása nem sikerült: " + text);
+  }
+  if (thrown) {
+    ::unlink(tmp.c_str());
+    std::rethrow_exception(thrown);
+  }
+  ::chmod(tmp.c_str(), 0666 & ~umaskValue());
+  if (::rename(tmp.c_str(), target.c_str()) != 0) {
+    int e = errno;
+    ::unlink(tmp.c_str());
+    return fail("Az archívum nem tehető a helyére: " + target + " (" + std::strerror(e) + ")");
+  }
+  written_ = target;
+  return true;
+}
+
+// ---- UNZIP --------------------------------------------------------------------------
+
+void UNZIP::setExcludefiles(const std::string& patterns) {
+  excludefiles.clear();
+  std::size_t i = 0;
+  while (i <= patterns.size()) {
+    std::size_t j = patterns.find('|', i);
+    if (j == std::string::npos) j = patterns.size();
+    std::string p = patterns.substr(i, j - i);
+    p.erase(0, p.find_first_not_of(' '));
+    p.erase(p.find_last_not_of(' ') + 1);
+    if (!p.empty()) excludefiles.push_back(p);
+    i = j + 1;
+  }
+}
+
+bool UNZIP::fail(const std::string& text) {
+  error_ = text;
+  if (unzipcallback) unzipcallback(zipmsg::Error, info({Value(""), Value(""), Value(text)}), text);
+  return false;
+}
+
+bool UNZIP::dounzip() {
+  extracted_.clear();
+  error_.clear();
+  std::string archive = path::resolve(archivename);
+  struct stat ast;
+  if (::stat(archive.c_str(), &ast) != 0) archive = path::resolve(withZipExtension(archivename));
+  if (archivename.empty() || ::stat(archive.c_str(), &ast) != 0 || !S_ISREG(ast.st_mode))
+    return fail("Az archívum nem található: " + archivename);
+
+  std::string target = extractto.empty() ? currentDirectory() : path::withSlash(path::resolve(extractto));
+  if (!isDirectory(target)) return fail("A célmappa nem létezik: " + extractto);
+
+  int zerr = 0;
+  zip_t* za = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &zerr);
+  if (!za) {
+    zip_error_t ze;
+    zip_error_init_with_code(&ze, zerr);
+    std::string text = zip_error_strerror(&ze);
+    zip_error_fini(&ze);
+    return fail("Hibás archívum: " + archive + " (" + text + ")");
+  }
+
+  // Every name is checked before anything is written.
+  struct Entry {
+    zip_uint64_t index;
+    std::string name;
+  };
+  std::vector<Entry> entries;
+  const zip_int64_t count = zip_get_num_entries(za, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const auto idx = static_cast<zip_uint64_t>(i);
+    const char* raw = zip_get_name(za, idx, ZIP_FL_ENC_GUESS);
+    auto safe = raw ? safeEntryName(raw) : std::nullopt;
+    if (!safe || isSymlinkEntry(za, idx)) {
+      zip_discard(za);
+      return fail(std::string("Nem biztonságos név az archívumban: ") + (raw ? raw : "?"));
+    }
+    entries.push_back({idx, *safe});
+  }
+
+  struct Pending {
+    std::string tmp, final;
+  };
+  std::vector<Pending> pending;
+  std::vector<std::string> madeDirs;
+  auto cleanup = [&] {
+    for (const auto& p : pending) ::unlink(p.tmp.c_str());
+    for (auto it = madeDirs.rbegin(); it != madeDirs.rend(); ++it) ::rmdir(it->c_str());
+  };
+  auto abandon = [&](const std::string& text) {
+    cleanup();
+    zip_discard(za);
+    return fail(text);
+  };
+  // The folder `rel` ("a/b/") below the target, found case-insensitively, made when missing.
+  auto ensureDir = [&](const std::string& rel, std::string& out) {
+    std::string cur = target;
+    std::size_t i = 0;
+    while (i < rel.size()) {
+      std::size_t j = rel.find('/', i);
+      if (j == std::string::npos) j = rel.size();
+      std::string next = path::resolve(cur + rel.substr(i, j - i));
+      struct stat st;
+      if (::stat(next.c_str(), &st) != 0) {
+        if (::mkdir(next.c_str(), 0777) != 0) return false;
+        madeDirs.push_back(next);
+      } else if (!S_ISDIR(st.st_mode)) {
+        return false;
+      }
+      cur = next + "/";
+      i = j + 1;
+    }
+    out = cur;
+    return true;
+  };
+  auto excluded = [&](const std::string& name) {
+    for (const auto& pat : excludefiles) {
+      std::string p = pat;
+      std::replace(p.begin(), p.end(), '\\', '/');
+      if (p.find('/') != std::string::npos ? path::wildMatch(p, name) : path::wildMatch(p, path::fileName(name)))
+        return true;
+    }
+    return false;
+  };
+
+  bool replaceAll = false, skipAll = false;
+  for (const auto& e : entries) {
+    const bool isDir = e.name.back() == '/';
+    if (isDir) {
+      std::string made;
+      if (restorestructure == 1 && !ensureDir(e.name, made)) return abandon("A mappa nem hozható létre: " + e.name);
+      continue;
+    }
+    if (excluded(e.name)) continue;
+    const std::string rel = restorestructure == 1 ? e.name : path::fileName(e.name);
+    if (unzipcallback) unzipcallback(zipmsg::Extracting, info({Value(""), Value(rel)}), "");
+
+    std::string dir = target;
+    if (!path::dirPart(rel).empty() && !ensureDir(path::dirPart(rel), dir))
+      return abandon("A mappa nem hozható létre: " + path::dirPart(rel));
+    const std::string final = path::forCreate(dir + path::fileName(rel));
+    zip_stat_t zs;
+    zip_stat_init(&zs);
+    zip_stat_index(za, e.index, 0, &zs);
+
+    struct stat st;
+    if (::lstat(final.c_str(), &st) == 0) {
+      if (S_ISDIR(st.st_mode)) return abandon("Azonos nevű mappa áll a fájl helyén: " + final);
+      if (queryoverwrite && !replaceAll) {
+        if (skipAll) continue;
+        std::string win = path::toWindows(final);
+        auto colon = win.find(':');
+        Value a1 = colon == std::string::npos ? Value("") : Value(win.substr(0, colon));
+        Value a2 = colon == std::string::npos ? Value(win) : Value(win.substr(colon + 1));
+        Value answer = unzipcallback ? unzipcallback(zipmsg::FileExists,
+                                                     info({a1, a2, Value(std::to_string(zs.size)),
+                                                           Value(timeText(zs.mtime))}),
+                                                     "")
+                                     : Value();
+        int a = answer.isNumber() ? static_cast<int>(answer.num()) : 2;  // no answer: skip
+        if (a == 1) replaceAll = true;
+        if (a == 3) skipAll = true;
+        if (a != 0 && a != 1) continue;
+      }
+    }
+
+    std::string tmp = path::dirPart(final) + "." + path::fileName(final) + ".XXXXXX";
+    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) return abandon("A fájl nem írható: " + final + " (" + std::strerror(errno) + ")");
+    pending.push_back({tmp, final});
+    zip_file_t* zf = zip_fopen_index(za, e.index, 0);
+    if (!zf) {
+      ::close(fd);
+      return abandon("Hibás archívum: " + e.name + " (" + zip_strerror(za) + ")");
+    }
+    char buf[65536];
+    bool ok = true;
+    std::string why;
+    for (;;) {
+      zip_int64_t r = zip_fread(zf, buf, sizeof buf);
+      if (r < 0) {
+        ok = false;
+        why = zip_file_strerror(zf);
+        break;
+      }
+      if (r == 0) break;
+      std::size_t off = 0;
+      while (off < static_cast<std::size_t>(r)) {
+        ssize_t w = ::write(fd, buf + off, static_cast<std::size_t>(r) - off);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+          ok = false;
+          why = std::strerror(errno);
+          break;
+        }
+        off += static_cast<std::size_t>(w);
+      }
+      if (!ok) break;
+    }
+    int closeErr = zip_fclose(zf);  // reports a CRC mismatch found at the end
+    if (ok && closeErr != 0) {
+      zip_error_t ze;
+      zip_error_init_with_code(&ze, closeErr);
+      why = zip_error_strerror(&ze);
+      zip_error_fini(&ze);
+      ok = false;
+    }
+    ::fchmod(fd, 0666 & ~umaskValue());
+    if (zs.valid & ZIP_STAT_MTIME) {
+      const struct timespec times[2] = {{zs.mtime, 0}, {zs.mtime, 0}};
+      ::futimens(fd, times);
+    }
+    if (::close(fd) != 0 && ok) {
+      ok = false;
+      why = std::strerror(errno);
+    }
+    if (!ok) return abandon("Hibás archívum: " + e.name + " (" + why + ")");
+  }
+  zip_discard(za);
+
+  // Everything was read intact: put the files in place.
+  for (std::size_t i = 0; i < pending.size(); ++i) {
+    if (::rename(pending[i].tmp.c_str(), pending[i].final.c_str()) != 0) {
+      std::string text = "A fájl nem tehető a helyére: " + pending[i].final + " (" + std::strerror(errno) + ")";
+      for (std::size_t k = i; k < pending.size(); ++k) ::unlink(pending[k].tmp.c_str());
+      return fail(text);
+    }
+    extracted_.push_back(pending[i].final);
+  }
+  return true;
+}
+
+}  // namespace platform::sys

@@ -1,0 +1,84 @@
+#pragma once
+// The ZIP and UNZIP archiver classes: standard single-file ZIP archives (deflate) written
+// and read with libzip, reporting through a callback with the archiver's message numbers.
+//
+// Spanning over disks is not supported, so the disk messages (0, 20) are never sent.
+// Extraction never writes outside its target folder: entry names that are absolute, carry
+// a drive, climb with "..", or are symbolic links make the whole extraction fail before
+// anything is written.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/value.h"
+
+namespace platform::sys {
+
+// The block (nMsgNum, aInfo, cMsg). For UNZIP its result answers message 24.
+using ArchiveCallback = std::function<Value(int msg, const Value& info, const std::string& text)>;
+
+namespace zipmsg {
+inline constexpr int FirstDisk = 0;      // never sent
+inline constexpr int Compressing = 12;   // info[2] name, info[3] size (digits), info[5] percent
+inline constexpr int FileDone = 13;
+inline constexpr int Extracting = 15;    // info[2] name
+inline constexpr int NextDisk = 20;      // never sent
+inline constexpr int Error = 22;         // info[3] text
+inline constexpr int FileExists = 24;    // info[1]:info[2] name, info[3] size, info[4] time
+}  // namespace zipmsg
+
+class ZIP {
+ public:
+  int span = 0;  // only 0 (no spanning) is supported
+  // Patterns: without a folder relative to the current directory, with a folder naming
+  // files of that folder; wildcards in the last component, case-insensitive.
+  std::vector<std::string> includefiles;
+  // 0: bare file names; 2: each file's path below the drive root of the drive map.
+  int SaveStructure = 0;
+  // The archive's path; ".ZIP" is added unless the name already ends with it.
+  std::string archivename;
+  ArchiveCallback zipcallback;
+
+  // Writes the whole archive to a temporary name and puts it in place when complete, so a
+  // failed run leaves no archive and an older one of the same name intact. false on
+  // failure, after message 22.
+  bool dozip();
+  // The archive written by the last successful dozip() (native path).
+  const std::string& archivePath() const { return written_; }
+  const std::string& lastError() const { return error_; }
+
+ private:
+  bool fail(const std::string& text);
+  std::string written_, error_;
+};
+
+class UNZIP {
+ public:
+  std::string archivename;
+  int restorestructure = 0;  // 1: recreate the stored folders under the target
+  // Patterns of entries not to extract (matched against the entry's file name, or its
+  // whole name when the pattern holds a folder); case-insensitive.
+  std::vector<std::string> excludefiles;
+  // The "a|b|c" form of excludefiles; replaces the list, as any later assignment does.
+  void setExcludefiles(const std::string& patterns);
+  std::string extractto;  // target folder; "" = the current directory
+  bool queryoverwrite = false;
+  ArchiveCallback unzipcallback;
+
+  // Extracts every file into temporary names first and renames them into place only when
+  // all were read intact, so a corrupt archive leaves nothing behind. false on failure,
+  // after message 22.
+  bool dounzip();
+  // Native paths of the files written by the last dounzip().
+  const std::vector<std::string>& extracted() const { return extracted_; }
+  const std::string& lastError() const { return error_; }
+
+ private:
+  bool fail(const std::string& text);
+  std::vector<std::string> extracted_;
+  std::string error_;
+};
+
+}  // namespace platform::sys

@@ -1,0 +1,169 @@
+#include "platform/text/numbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/core/settings.h"
+
+namespace platform {
+
+namespace {
+
+double pow10(int n) {
+  static const double table[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10,
+                                 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21,
+                                 1e22};
+  if (n >= 0 && n <= 22) return table[n];
+  return std::pow(10.0, n);
+}
+
+// Relative correction applied before rounding: a few units in the last place of a double,
+// enough to lift 2.675 (stored as 2.67499999999999982...) to the half it was written as,
+// far too small to move a number that is not at a half.
+constexpr double kRoundEpsilon = 1.0 / (1LL << 50);
+
+bool isInteger(double x) { return std::isfinite(x) && x == std::trunc(x); }
+
+// Default width of the whole part of a number that carries no width.
+int defaultWholeWidth(double x) { return (x >= 1e10 || x <= -1e9) ? 20 : 10; }
+
+// x rounded to decimals, written with exactly that many decimals, no padding.
+std::string fixed(double x, int decimals) {
+  const double r = ROUND(x, decimals);
+  char buf[400];
+  int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, r == 0 ? 0.0 : r);
+  if (n < 0 || n >= static_cast<int>(sizeof buf)) return std::string(sizeof buf, '*');
+  return std::string(buf, static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+double ROUND(double x, int decimals) {
+  if (x == 0 || !std::isfinite(x)) return x;
+  decimals = std::clamp(decimals, -300, 300);
+  const double p = pow10(decimals >= 0 ? decimals : -decimals);
+  const double scaled = decimals >= 0 ? x * p : x / p;
+  // Beyond 2^52 every double is already a whole number at this scale.
+  if (!std::isfinite(scaled) || std::fabs(scaled) >= 4503599627370496.0) return x;
+  const double corrected = scaled + std::copysign(std::fabs(scaled) * kRoundEpsilon, scaled);
+  const double whole = std::round(corrected);  // half away from zero
+  const double r = decimals >= 0 ? whole / p : whole * p;
+  return r == 0 ? 0.0 : r;  // no negative zero
+}
+
+double INT(double x) {
+  if (!std::isfinite(x)) return x;
+  const double r = std::trunc(x);
+  return r == 0 ? 0.0 : r;
+}
+
+std::string STR(double x, int width, int decimals) {
+  decimals = std::max(decimals, 0);
+  if (width < 1) width = defaultWholeWidth(x) + (decimals > 0 ? decimals + 1 : 0);
+  if (!std::isfinite(x)) return std::string(static_cast<std::size_t>(width), '*');
+  std::string s = fixed(x, decimals);
+  if (s.size() > static_cast<std::size_t>(width)) return std::string(static_cast<std::size_t>(width), '*');
+  return std::string(static_cast<std::size_t>(width) - s.size(), ' ') + s;
+}
+
+void numberDisplay(const Value& n, int& width, int& decimals) {
+  const double x = n.numOr(0);
+  if (n.isNumber() && n.numWidth() > 0) {
+    width = n.numWidth();
+    decimals = n.numDecimals();
+    return;
+  }
+  decimals = n.isNumber() ? n.numDecimals() : 0;
+  if (decimals == 0 && !isInteger(x)) decimals = std::max(settings().decimals(), 0);
+  width = defaultWholeWidth(x) + (decimals > 0 ? decimals + 1 : 0);
+}
+
+std::string STR(const Value& n) {
+  if (!n.isNumber()) return {};
+  int width = 0, decimals = 0;
+  numberDisplay(n, width, decimals);
+  return STR(n.num(), width, decimals);
+}
+
+std::string STRZERO(double x, int width, int decimals) {
+  std::string s = STR(x, width, decimals);
+  if (s.empty() || s[0] == '*') return s;
+  std::size_t digits = s.find_first_not_of(' ');
+  if (digits == std::string::npos) return s;
+  const bool negative = s[digits] == '-';
+  if (negative) ++digits;
+  std::string out;
+  out.reserve(s.size());
+  if (negative) out += '-';
+  out.append(digits - (negative ? 1 : 0), '0');
+  out.append(s, digits, std::string::npos);
+  return out;
+}
+
+namespace {
+
+// The number text VAL reads: its value and the decimals written.
+double readNumber(std::string_view text, int& decimals) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  std::string digits;
+  decimals = 0;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      digits += c;
+      if (point) ++decimals;
+    } else if (c == '.' && !point) {
+      point = true;
+      digits += c;
+    } else {
+      break;
+    }
+  }
+  if (digits.empty() || digits == ".") return 0;
+  const double v = std::strtod(digits.c_str(), nullptr);
+  return negative && v != 0 ? -v : v;
+}
+
+}  // namespace
+
+Value VAL(std::string_view text) {
+  int decimals = 0;
+  const double v = readNumber(text, decimals);
+  return Value::number(v, 0, decimals);
+}
+
+double valNumber(std::string_view text) {
+  int decimals = 0;
+  return readNumber(text, decimals);
+}
+
+std::string numToText(const Value& n) {
+  std::string s = STR(n);
+  const std::size_t b = s.find_first_not_of(' ');
+  return b == std::string::npos ? std::string() : s.substr(b);
+}
+
+Value numberResult(double v, const Value& a, const Value& b, char op) {
+  const int da = a.isNumber() ? a.numDecimals() : 0;
+  const int db = b.isNumber() ? b.numDecimals() : 0;
+  int decimals = 0;
+  switch (op) {
+    case '+':
+    case '-':
+    case '%': decimals = std::max(da, db); break;
+    case '*': decimals = da + db; break;
+    default: decimals = std::max(settings().decimals(), 0); break;
+  }
+  if (v == 0) v = 0.0;  // no negative zero
+  return Value::number(v, 0, decimals);
+}
+
+}  // namespace platform

@@ -1,0 +1,124 @@
+#pragma once
+// Helpers of the NTX tests: a scratch directory and an independent reader of the raw file
+// that checks the layout the rest of the system relies on.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ntxtest {
+
+inline std::string scratchDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "ntxtestXXXXXX").string();
+  char* d = ::mkdtemp(tmpl.data());
+  EXPECT_NE(d, nullptr);
+  return tmpl;
+}
+
+struct TempDir {
+  std::string path = scratchDir();
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::string file(const std::string& name) const { return path + "/" + name; }
+};
+
+inline std::vector<std::uint8_t> readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+inline void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+inline unsigned u16(const std::vector<std::uint8_t>& b, std::size_t o) { return b[o] | (b[o + 1] << 8); }
+inline std::uint32_t u32(const std::vector<std::uint8_t>& b, std::size_t o) {
+  return b[o] | (b[o + 1] << 8) | (b[o + 2] << 16) | (static_cast<std::uint32_t>(b[o + 3]) << 24);
+}
+inline void put16(std::vector<std::uint8_t>& b, std::size_t o, unsigned v) {
+  b[o] = static_cast<std::uint8_t>(v);
+  b[o + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+inline void put32(std::vector<std::uint8_t>& b, std::size_t o, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[o + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// What the raw walk found.
+struct RawTree {
+  std::vector<std::pair<std::string, std::uint32_t>> entries;  // in tree order
+  unsigned lowByteSum = 0;  // sum of the low byte of every page's count
+};
+
+// Walks the file from the root without the engine, checking: file length, page counts
+// below 256 and within the header maximum, non-root pages at least half full, every
+// leaf at one depth, every page reached once, unreached pages with count 0.
+inline RawTree rawWalk(const std::string& path) {
+  RawTree t;
+  auto b = readFile(path);
+  EXPECT_GE(b.size(), 2048u);
+  EXPECT_EQ((b.size() - 1024) % 1024, 0u);
+  if (b.size() < 2048 || (b.size() - 1024) % 1024 != 0) return t;
+  const std::size_t pages = b.size() / 1024;
+  const unsigned keySize = u16(b, 14), maxItems = u16(b, 18), half = u16(b, 20);
+  EXPECT_EQ(u16(b, 12), keySize + 8);
+  for (std::size_t p = 1; p < pages; ++p) {
+    EXPECT_LT(u16(b, p * 1024), 256u);
+    t.lowByteSum += b[p * 1024];
+  }
+  std::vector<int> seen(pages, 0);
+  int leafDepth = -1;
+  struct Walker {
+    const std::vector<std::uint8_t>& b;
+    RawTree& t;
+    std::vector<int>& seen;
+    int& leafDepth;
+    unsigned keySize, maxItems, half;
+    std::uint32_t root;
+    void walk(std::uint32_t off, int depth) {
+      ASSERT_EQ(off % 1024, 0u);
+      ASSERT_LT(off / 1024, seen.size());
+      ASSERT_LT(depth, 40);
+      ASSERT_EQ(seen[off / 1024]++, 0) << "page reached twice";
+      const std::size_t pg = off;
+      const unsigned n = u16(b, pg);
+      ASSERT_LE(n, maxItems);
+      if (off != root) {
+        EXPECT_GE(n, half) << "page at " << off << " below half full";
+      }
+      auto item = [&](unsigned j) { return pg + u16(b, pg + 2 + 2 * j); };
+      const bool leaf = u32(b, item(0)) == 0;
+      if (leaf && leafDepth < 0) leafDepth = depth;
+      if (leaf) {
+        EXPECT_EQ(depth, leafDepth) << "leaves at different depths";
+      }
+      for (unsigned j = 0; j <= n; ++j) {
+        std::uint32_t child = u32(b, item(j));
+        if (!leaf) walk(child, depth + 1);
+        if (j < n) {
+          t.entries.emplace_back(std::string(reinterpret_cast<const char*>(&b[item(j) + 8]), keySize),
+                                 u32(b, item(j) + 4));
+        }
+      }
+    }
+  };
+  const std::uint32_t root = u32(b, 4);
+  Walker w{b, t, seen, leafDepth, keySize, maxItems, half, root};
+  w.walk(root, 0);
+  for (std::size_t p = 1; p < pages; ++p) {
+    if (!seen[p]) {
+      EXPECT_EQ(u16(b, p * 1024), 0u) << "unused page " << p << " with keys";
+    }
+  }
+  for (std::size_t i = 1; i < t.entries.size(); ++i) EXPECT_LT(t.entries[i - 1], t.entries[i]) << "order at " << i;
+  return t;
+}
+
+}  // namespace ntxtest

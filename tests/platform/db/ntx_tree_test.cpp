@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <set>
+
+#include "ntx_support.h"
+#include "platform/core/error.h"
+#include "platform/db/ntx.h"
+
+using platform::db::NtxEntry;
+using platform::db::NtxFile;
+using platform::db::NtxHeaderInfo;
+using namespace ntxtest;
+
+namespace {
+
+NtxHeaderInfo infoOf(int keySize, std::string keyText = "KEY") {
+  NtxHeaderInfo i;
+  i.keyText = std::move(keyText);
+  i.keySize = keySize;
+  return i;
+}
+
+std::string keyOf(std::uint32_t n, int keySize) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%08u", n);
+  std::string k(buf);
+  k.resize(static_cast<std::size_t>(keySize), ' ');
+  return k;
+}
+
+using Model = std::set<std::pair<std::string, std::uint32_t>>;
+
+// Walks the index both ways through the engine and compares with the model.
+void expectSame(NtxFile& f, const Model& model) {
+  std::vector<std::pair<std::string, std::uint32_t>> fwd, back;
+  for (auto e = f.first(); e; e = f.next(*e)) fwd.emplace_back(e->key, e->recno);
+  for (auto e = f.last(); e; e = f.prev(*e)) back.emplace_back(e->key, e->recno);
+  std::reverse(back.begin(), back.end());
+  std::vector<std::pair<std::string, std::uint32_t>> want(model.begin(), model.end());
+  EXPECT_EQ(fwd, want);
+  EXPECT_EQ(back, want);
+  EXPECT_EQ(f.count(), model.size());
+}
+
+}  // namespace
+
+TEST(NtxLayout, EmptyIndexIsHeaderPlusOneEmptyPage) {
+  TempDir dir;
+  const std::string path = dir.file("cikk.ntx");
+  NtxHeaderInfo info = infoOf(12, "UPPER(NEV)+STR(KOD,2)");
+  info.forText = "!DELETED()";
+  info.orderName = "CIKKNEV";
+  info.unique = true;
+  auto f = NtxFile::create(path, info, {});
+  auto b = readFile(path);
+  ASSERT_EQ(b.size(), 2048u);
+  EXPECT_EQ(u16(b, 1024), 0u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[22])), "UPPER(NEV)+STR(KOD,2)");
+  EXPECT_EQ(u16(b, 0), 0x0007u);  // signature, with FOR
+  EXPECT_EQ(u32(b, 4), 1024u);    // root
+  EXPECT_EQ(u32(b, 8), 0u);       // no free page
+  EXPECT_EQ(u16(b, 12), 20u);     // item size
+  EXPECT_EQ(u16(b, 14), 12u);     // key size
+  EXPECT_LT(u16(b, 18), 256u);
+  EXPECT_EQ(b[278], 1);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[282])), "!DELETED()");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[538])), "CIKKNEV");
+  EXPECT_FALSE(f->first());
+  EXPECT_EQ(f->count(), 0u);
+
+  f.reset();
+  auto g = NtxFile::open(path);
+  EXPECT_EQ(g->info().keyText, "UPPER(NEV)+STR(KOD,2)");
+  EXPECT_EQ(g->info().forText, "!DELETED()");
+  EXPECT_EQ(g->info().orderName, "CIKKNEV");
+  EXPECT_EQ(g->info().keySize, 12);
+  EXPECT_TRUE(g->info().unique);
+  EXPECT_FALSE(g->info().descending);
+
+  // Entries in, all out again: back to one page with count 0 (the emptied root).
+  g->insert({"ALMA", 1});
+  g->remove({"ALMA", 1});
+  EXPECT_EQ(rawWalk(path).lowByteSum, 0u);
+  g->clear();
+  EXPECT_EQ(readFile(path).size(), 2048u);
+}
+
+TEST(NtxLayout, RejectsTextsThatDoNotFit) {
+  TempDir dir;
+  NtxHeaderInfo info = infoOf(10, std::string(256, 'A'));
+  EXPECT_THROW(NtxFile::create(dir.file("a.ntx"), info, {}), platform::RuntimeError);
+  EXPECT_THROW(NtxFile::create(dir.file("b.ntx"), infoOf(257), {}), platform::RuntimeError);
+  EXPECT_THROW(NtxFile::create(dir.file("c.ntx"), infoOf(0), {}), platform::RuntimeError);
+  // The longest key text and key size that fit.
+  EXPECT_NO_THROW(NtxFile::create(dir.file("d.ntx"), infoOf(256, std::string(255, 'K')), {}));
+}
+
+// Random inserts and removes against a model, for key sizes that give wide pages (90 keys)
+// and narrow ones (2 keys: every change splits or merges), in both sharing modes.
+class NtxRandom : public ::testing::TestWithParam<std::tuple<int, bool>> {};
+
+TEST_P(NtxRandom, InsertRemoveKeepsTreeAndCountsInStep) {
+  const auto [keySize, shared] = GetParam();
+  TempDir dir;
+  const std::string path = dir.file("r.ntx");
+  auto f = NtxFile::create(path, infoOf(keySize), {}, shared);
+  Model model;
+  std::mt19937 rng(1234 + keySize);
+  const int rounds = keySize > 100 ? 1500 : 6000;
+  for (int i = 0; i < rounds; ++i) {
+    std::uint32_t k = rng() % 400;  // many equal keys
+    std::uint32_t rec = rng() % 50 + 1;
+    bool add = (rng() % 100) < (i < rounds / 2 ? 70 : 35);  // grow, then shrink
+    NtxEntry e{keyOf(k, keySize), rec};
+    if (add) {
+      f->insert(e);
+      model.emplace(e.key, rec);
+    } else {
+      f->remove(e);
+      model.erase({e.key, rec});
+    }
+    if (i % 997 == 0) {
+      f->flush(false);
+      auto raw = rawWalk(path);
+      ASSERT_EQ(raw.lowByteSum, model.size());
+    }
+  }
+  f->flush(false);
+  auto raw = rawWalk(path);
+  // Each page holds < 256 keys, so the low bytes add up to the number of entries.
+  EXPECT_EQ(raw.lowByteSum, model.size());
+  const std::vector<std::pair<std::string, std::uint32_t>> want(model.begin(), model.end());
+  EXPECT_EQ(raw.entries, want);
+  expectSame(*f, model);
+
+  // Positions both ways.
+  std::uint32_t pos = 1;
+  for (const auto& [key, rec] : model) {
+    if (pos % 37 == 1) {
+      EXPECT_EQ(f->position({key, rec}), pos);
+      auto at = f->atPosition(pos);
+      ASSERT_TRUE(at);
+      EXPECT_EQ(at->key, key);
+      EXPECT_EQ(at->recno, rec);
+    }
+    ++pos;
+  }
+  EXPECT_FALSE(f->atPosition(pos));
+  EXPECT_EQ(f->position({std::string(keySize, '~'), 1}), 0u);
+
+  // Remove everything: the tree shrinks back to an empty root.
+  for (const auto& [key, rec] : model) f->remove({key, rec});
+  f->flush(false);
+  EXPECT_EQ(rawWalk(path).lowByteSum, 0u);
+  EXPECT_FALSE(f->first());
+  EXPECT_EQ(f->count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeySizes, NtxRandom,
+                         ::testing::Values(std::tuple{1, true}, std::tuple{10, true}, std::tuple{10, false},
+                                           std::tuple{200, false}, std::tuple{256, true}));
+
+TEST(NtxTree, InsertOfPresentAndRemoveOfMissingDoNothing) {
+  TempDir dir;
+  auto f = NtxFile::create(dir.file("x.ntx"), infoOf(4), {{"B", 2}, {"A", 1}});
+  f->insert({"A", 1});
+  f->remove({"A", 9});
+  f->remove({"C", 1});
+  expectSame(*f, {{"A   ", 1}, {"B   ", 2}});
+  // next/prev from an entry that is not there: its neighbours.
+  EXPECT_EQ(f->next({"AZ", 0})->recno, 2u);
+  EXPECT_EQ(f->prev({"AZ", 0})->recno, 1u);
+  EXPECT_FALSE(f->next({"B", 2}));
+  EXPECT_FALSE(f->prev({"A", 1}));
+}
+
+TEST(NtxTree, UniqueKeepsOneEntryPerKey) {
+  TempDir dir;
+  NtxHeaderInfo info = infoOf(3);
+  info.unique = true;
+  auto f = NtxFile::create(dir.file("u.ntx"), info, {{"B", 7}, {"A", 3}, {"A", 2}, {"B", 5}});
+  expectSame(*f, {{"A  ", 2}, {"B  ", 5}});
+  f->insert({"A", 1});
+  f->insert({"C", 9});
+  expectSame(*f, {{"A  ", 2}, {"B  ", 5}, {"C  ", 9}});
+}
+
+TEST(NtxBulk, CreateMatchesIncrementalInsertsAndIsFast) {
+  TempDir dir;
+  std::mt19937 rng(77);
+  std::vector<NtxEntry> entries;
+  Model model;
+  for (std::uint32_t rec = 1; rec <= 20000; ++rec) {
+    NtxEntry e{keyOf(rng() % 5000, 10), rec};
+    entries.push_back(e);
+    model.emplace(e.key, rec);
+  }
+  entries.push_back(entries[5]);  // a duplicate pair is stored once
+  auto bulk = NtxFile::create(dir.file("bulk.ntx"), infoOf(10), entries);
+  auto inc = NtxFile::create(dir.file("inc.ntx"), infoOf(10), {}, false);
+  for (const auto& e : entries) inc->insert(e);
+  inc->flush(false);
+  auto rawBulk = rawWalk(dir.file("bulk.ntx"));
+  EXPECT_EQ(rawBulk.lowByteSum, model.size());
+  EXPECT_EQ(rawBulk.entries, rawWalk(dir.file("inc.ntx")).entries);
+  expectSame(*bulk, model);
+  // The bulk file grows and shrinks like any other.
+  for (std::uint32_t rec = 1; rec <= 3000; ++rec) {
+    NtxEntry e{keyOf(rec % 97, 10), 100000 + rec};
+    bulk->insert(e);
+    model.emplace(e.key, e.recno);
+  }
+  expectSame(*bulk, model);
+
+  // 200,000 keys in well under a second.
+  std::vector<NtxEntry> big;
+  big.reserve(200000);
+  for (std::uint32_t rec = 1; rec <= 200000; ++rec) big.push_back({keyOf(rng(), 10), rec});
+  auto t0 = std::chrono::steady_clock::now();
+  auto f = NtxFile::create(dir.file("big.ntx"), infoOf(10), std::move(big));
+  double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_LT(secs, 1.0);
+  EXPECT_EQ(f->count(), 200000u);
+  EXPECT_EQ(rawWalk(dir.file("big.ntx")).entries.size(), 200000u);
+}
+
+TEST(NtxFiles, ReopenReadsWhatWasWritten) {
+  TempDir dir;
+  const std::string path = dir.file("re.ntx");
+  Model model;
+  for (bool shared : {false, true}) {
+    auto f = shared ? NtxFile::open(path, true) : NtxFile::create(path, infoOf(6), {}, false);
+    for (std::uint32_t i = 0; i < 3000; ++i) {
+      NtxEntry e{keyOf((i * 7919) % 1000, 6), i + (shared ? 10000 : 0)};
+      f->insert(e);
+      model.emplace(e.key, e.recno);
+    }
+    for (std::uint32_t i = 0; i < 3000; i += 3) {
+      NtxEntry e{keyOf((i * 7919) % 1000, 6), i + (shared ? 10000 : 0)};
+      f->remove(e);
+      model.erase({e.key, e.recno});
+    }
+  }  // closing writes what is pending
+  auto g = NtxFile::open(path);
+  expectSame(*g, model);
+  EXPECT_EQ(rawWalk(path).entries.size(), model.size());
+}

@@ -1,0 +1,353 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/core/error.h"
+#include "platform/sys/files.h"
+#include "platform/sys/path.h"
+#include "platform/sys/textout.h"
+#include "testdir.h"
+
+namespace sys = platform::sys;
+using platform::Value;
+using testutil::TempDir;
+
+namespace {
+
+// Opens `file` with `mode` in a forked child that keeps the handle until told to end;
+// returns the child's pid once the open is done (or -1 when it failed in the child).
+struct Holder {
+  pid_t pid = -1;
+  int toChild = -1;
+  bool opened = false;
+
+  Holder(const std::string& file, int mode) {
+    int up[2], down[2];
+    if (pipe(up) != 0 || pipe(down) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      close(up[0]);
+      close(down[1]);
+      char ok = sys::FOPEN(file, mode) >= 0 ? 'y' : 'n';
+      (void)!write(up[1], &ok, 1);
+      char c;
+      (void)!read(down[0], &c, 1);
+      _exit(0);
+    }
+    close(up[1]);
+    close(down[0]);
+    toChild = down[1];
+    char c = 'n';
+    (void)!read(up[0], &c, 1);
+    close(up[0]);
+    opened = c == 'y';
+  }
+  ~Holder() {
+    if (pid > 0) {
+      close(toChild);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+}  // namespace
+
+TEST(Files, ShareModeMatrixAcrossProcesses) {
+  TempDir t;
+  t.write("marfut.txt", "x");
+  const std::string f = t / "MARFUT.TXT";  // found without regard to case
+  struct Case {
+    int first, second;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {33, 33, false},  // single-instance marker: the second copy is refused
+      {33, 0, true},    // reading while the other denies writing
+      {33, 64, true},
+      {33, 1, false},   // writing while the other denies writing
+      {33, 32, false},  // denying write while the other writes
+      {64, 64, true},
+      {64, 2, true},
+      {0, 0, true},     // compatibility mode behaves as deny none
+      {0, 16, false},   // exclusive while another reads
+      {16, 0, false},
+      {16, 64, false},
+      {48, 0, false},   // denying read
+      {48, 1, true},    // ... but not write
+      {32, 32, true},   // two readers that both deny writing
+      {49, 49, true},   // two writers that both deny reading
+      {1, 32, false},
+      {18, 64, false},
+  };
+  for (const auto& c : cases) {
+    Holder h(f, c.first);
+    ASSERT_TRUE(h.opened) << c.first;
+    int fd = sys::FOPEN(f, c.second);
+    EXPECT_EQ(fd >= 0, c.allowed) << c.first << " then " << c.second;
+    if (fd >= 0) {
+      sys::FCLOSE(fd);
+    } else {
+      EXPECT_EQ(sys::FERROR(), platform::os::SharingViolation) << c.first << " then " << c.second;
+    }
+  }
+}
+
+TEST(Files, ShareModesHoldWithinOneProcessAndAgainstCreateAndErase) {
+  TempDir t;
+  t.write("marfut.txt", "keep");
+  int a = sys::FOPEN(t / "marfut.txt", 33);
+  ASSERT_GE(a, 0);
+  EXPECT_EQ(sys::FOPEN(t / "marfut.txt", 33), -1);
+  EXPECT_EQ(sys::FERROR(), 32);
+  // FCREATE must not empty a file another handle denies writing.
+  EXPECT_EQ(sys::FCREATE(t / "marfut.txt"), -1);
+  EXPECT_EQ(sys::FERROR(), 32);
+  EXPECT_EQ(t.read("marfut.txt"), "keep");
+  EXPECT_EQ(sys::FERASE(t / "marfut.txt"), -1);
+  EXPECT_EQ(sys::FERROR(), 32);
+  // Closing releases it (another descriptor of the same file closing does not).
+  int b = sys::FOPEN(t / "marfut.txt", 64);
+  ASSERT_GE(b, 0);
+  sys::FCLOSE(b);
+  EXPECT_EQ(sys::FOPEN(t / "marfut.txt", 1), -1);
+  EXPECT_TRUE(sys::FCLOSE(a));
+  int c = sys::FOPEN(t / "marfut.txt", 33);
+  EXPECT_GE(c, 0);
+  sys::FCLOSE(c);
+  EXPECT_EQ(sys::FERASE(t / "MARFUT.TXT"), 0);
+  EXPECT_FALSE(t.exists("marfut.txt"));
+}
+
+TEST(Files, LowLevelReadWriteSeekAndErrors) {
+  TempDir t;
+  int h = sys::FCREATE(t / "Fej.DAT");
+  ASSERT_GE(h, 0);
+  EXPECT_TRUE(t.exists("fej.dat"));  // new files get lower-case names
+  EXPECT_EQ(sys::FWRITE(h, std::string("abc\0def\r\n", 9)), 9);
+  EXPECT_EQ(sys::FWRITE(h, "xyz", 2), 2);
+  EXPECT_EQ(sys::FSEEK(h, 0, 2), 11);
+  EXPECT_EQ(sys::FSEEK(h, 1, 0), 1);
+  std::string buf(4, ' ');
+  EXPECT_EQ(sys::FREAD(h, buf, 10), 4);  // never beyond the buffer
+  EXPECT_EQ(buf, std::string("bc\0d", 4));
+  sys::FSEEK(h, 0);
+  EXPECT_EQ(sys::FREADSTR(h, 20), "abc");
+  EXPECT_TRUE(sys::FCLOSE(h));
+  EXPECT_FALSE(sys::FCLOSE(h));
+  EXPECT_EQ(sys::FERROR(), sys::kInvalidHandle);
+  EXPECT_EQ(t.read("fej.dat"), std::string("abc\0def\r\nxy", 11));
+
+  EXPECT_EQ(sys::FOPEN(t / "missing.dat"), -1);
+  EXPECT_EQ(sys::FERROR(), platform::os::FileNotFound);
+  EXPECT_EQ(sys::FOPEN(t / "nodir/x.dat"), -1);
+  EXPECT_EQ(sys::FOPEN("Q:\\x.dat"), -1);  // a drive the map does not know
+  EXPECT_EQ(sys::FERROR(), platform::os::PathNotFound);
+  EXPECT_EQ(sys::FCREATE("Q:\\x.dat"), -1);
+
+  EXPECT_EQ(sys::FRENAME(t / "FEJ.DAT", t / "Ejav01.dat"), 0);
+  EXPECT_TRUE(t.exists("ejav01.dat"));
+  EXPECT_EQ(sys::FRENAME(t / "fej.dat", t / "x.dat"), -1);
+  EXPECT_EQ(sys::FERASE(t / "fej.dat"), -1);
+  EXPECT_EQ(sys::FERROR(), platform::os::FileNotFound);
+}
+
+TEST(Files, FileExistenceWithWildcards) {
+  TempDir t;
+  t.write("WorkDoc01.DBF", "");
+  t.write("ejav01.dat", "");
+  t.mkdir("Sub.dir");
+  struct Case {
+    const char* mask;
+    bool exists;
+  };
+  const Case cases[] = {
+      {"workdoc01.dbf", true}, {"work*.*", true},  {"WORKDOC??.dbf", true}, {"ejav*.dat", true},
+      {"EJAV01.DAT", true},    {"*.ntx", false},   {"sub.dir", false},     {"sub*", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sys::FILE(t / c.mask), c.exists) << c.mask;
+}
+
+TEST(Files, WholeFileAndCopyKeepTheWriteTime) {
+  TempDir t;
+  ASSERT_TRUE(sys::writeFile(t / "Menu.DBF", std::string("\x03\x00\x1a", 3)));
+  EXPECT_EQ(*sys::readFile(t / "menu.dbf"), std::string("\x03\x00\x1a", 3));
+  std::filesystem::last_write_time(t / "menu.dbf",
+                                   std::filesystem::last_write_time(t / "menu.dbf") - std::chrono::hours(50));
+  t.write("ATADO/menu.dbf", "old contents, longer than the new");
+  ASSERT_TRUE(sys::copyFile(t / "MENU.DBF", t / "atado\\MENU.DBF"));
+  EXPECT_EQ(t.read("ATADO/menu.dbf"), std::string("\x03\x00\x1a", 3));
+  EXPECT_EQ(std::filesystem::last_write_time(t / "ATADO/menu.dbf"), std::filesystem::last_write_time(t / "menu.dbf"));
+  EXPECT_FALSE(sys::copyFile(t / "menu.dbf", t / "MENU.dbf"));  // onto itself
+  EXPECT_FALSE(sys::copyFile(t / "menu.dbf", t / "atado/menu.dbf", true));
+  EXPECT_EQ(sys::FERROR(), platform::os::FileExists);
+  EXPECT_FALSE(sys::copyFile(t / "none.dbf", t / "x.dbf"));
+  EXPECT_FALSE(sys::readFile(t / "none.dbf"));
+  // No temporary leftovers.
+  EXPECT_EQ(sys::listDirectory(t / "ATADO/*.*", "H").size(), 1u);
+}
+
+TEST(Files, DirectoryColumnsAndSelections) {
+  TempDir t;
+  t.write("WRK1.dbf", "12345");
+  t.write("wrkli0002.DBF", "");
+  t.write("OTPM_2024.dbf", "1");
+  t.write("Work", "ab");
+  t.write(".hidden", "");
+  t.mkdir("Adat");
+  std::filesystem::last_write_time(t / "WRK1.dbf",
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 3));
+  chmod((t / "OTPM_2024.dbf").c_str(), 0444);
+
+  Value rows = sys::DIRECTORY(t / "*.*");
+  std::vector<std::string> names;
+  for (const auto& r : rows.items()) names.push_back(r.items()[0].text());
+  EXPECT_EQ(names, (std::vector<std::string>{"OTPM_2024.dbf", "WRK1.dbf", "Work", "wrkli0002.DBF"}));
+
+  const auto& row = rows.items()[1].items();
+  ASSERT_EQ(row.size(), 10u);
+  EXPECT_EQ(row[1].num(), 5);
+  ASSERT_TRUE(row[2].isDate());
+  EXPECT_EQ(row[3].text().size(), 8u);
+  EXPECT_EQ(row[3].text()[2], ':');
+  EXPECT_EQ(row[4].text(), "");
+  EXPECT_EQ(row[5].num(), 0);
+  EXPECT_TRUE(row[6].isDate());
+  EXPECT_TRUE(row[8].isDate());
+  // Write date three days back: the day count differs from today's by three.
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  Value today = sys::DIRECTORY(t / "work").items()[0].items()[2];
+  EXPECT_EQ(today.date().julian() - row[2].date().julian(), 3);
+  EXPECT_EQ(rows.items()[0].items()[4].text(), geteuid() == 0 ? "" : "R");
+
+  struct Case {
+    const char* mask;
+    const char* attrs;
+    std::vector<std::string> names;
+  };
+  const std::vector<Case> cases = {
+      {"Wrk*.*", "", {"WRK1.dbf", "wrkli0002.DBF"}},
+      {"OTPM*.dbf", "", {"OTPM_2024.dbf"}},
+      {"w*", "D", {"WRK1.dbf", "Work", "wrkli0002.DBF"}},
+      {"*.*", "D", {".", "..", "Adat", "OTPM_2024.dbf", "WRK1.dbf", "Work", "wrkli0002.DBF"}},
+      {"*.*", "DHSAC", {".", "..", ".hidden", "Adat", "OTPM_2024.dbf", "WRK1.dbf", "Work", "wrkli0002.DBF"}},
+      {"adat", "D", {"Adat"}},
+      {"adat", "", {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> got;
+    for (const auto& e : sys::listDirectory(t / c.mask, c.attrs)) got.push_back(e.name);
+    EXPECT_EQ(got, c.names) << c.mask << " " << c.attrs;
+  }
+  auto withDirs = sys::listDirectory(t / "*.*", "DH");
+  EXPECT_EQ(withDirs[2].attributes, "H");
+  EXPECT_EQ(withDirs[3].attributes, "D");
+  // "V": the volume label row first.
+  auto vol = sys::listDirectory(t.path(), "V");
+  ASSERT_FALSE(vol.empty());
+  EXPECT_EQ(vol[0].attributes, "V");
+  EXPECT_EQ(sys::fileAttributes(t / "adat"), 16);
+  EXPECT_EQ(sys::fileAttributes(t / ".hidden"), 2);
+  EXPECT_EQ(sys::fileAttributes(t / "none"), -1);
+}
+
+TEST(Files, DirectoriesAndCurrentDrive) {
+  TempDir t;
+  platform::path::setDriveMap({{"D", t.path()}});
+  testutil::CwdGuard cwd(t.path());
+  EXPECT_EQ(sys::DIRMAKE("D:\\ATADO"), 0);
+  EXPECT_TRUE(t.exists("ATADO"));
+  EXPECT_EQ(sys::DIRMAKE("D:\\atado\\"), 183);
+  EXPECT_EQ(sys::DIRMAKE("D:\\nope\\x"), platform::os::PathNotFound);
+  EXPECT_EQ(sys::DIRCHANGE("d:\\atado\\"), 0);
+  EXPECT_EQ(sys::CURDRIVE(), "D");
+  EXPECT_EQ(sys::CURDIR(), "ATADO");
+  EXPECT_TRUE(platform::path::sameFile(sys::CURDRIVE() + ":\\" + sys::CURDIR(), t / "ATADO"));
+  EXPECT_EQ(sys::DIRCHANGE(".."), 0);
+  EXPECT_EQ(sys::CURDIR(), "");
+  EXPECT_EQ(sys::DIRREMOVE("D:\\Atado"), 0);
+  EXPECT_FALSE(sys::isDirectory(t / "atado"));
+  EXPECT_EQ(sys::DIRCHANGE("D:\\atado"), platform::os::PathNotFound);
+  platform::path::setDriveMap({});
+}
+
+TEST(Files, ProgramScratchAndWorkingDirectories) {
+  EXPECT_EQ(sys::programDirectory().back(), '/');
+  EXPECT_EQ(platform::path::fileName(sys::programFile()), "test_platform_sys");
+  std::string scratch = sys::GETTEMPPATH();
+  ASSERT_FALSE(scratch.empty());
+  EXPECT_EQ(scratch.back(), '/');
+  struct stat st;
+  ASSERT_EQ(stat(scratch.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(scratch, sys::scratchDirectory());
+  std::string a = sys::GETTEMPFILENAME("Wrk"), b = sys::GETTEMPFILENAME("Wrk");
+  EXPECT_NE(a, b);
+  EXPECT_EQ(platform::path::dirPart(a), scratch);
+  EXPECT_EQ(platform::path::fileName(a).substr(0, 3), "wrk");
+  EXPECT_TRUE(sys::FILE(scratch + "WRK*.*"));
+  EXPECT_EQ(sys::FERASE(a), 0);
+
+  TempDir t;
+  setenv("DORVANW_HOME", (t / "home").c_str(), 1);
+  EXPECT_EQ(sys::workingDirectory(), t / "home/");
+  {
+    testutil::CwdGuard cwd(t.path());
+    EXPECT_TRUE(sys::enterWorkingDirectory());
+    EXPECT_EQ(sys::currentDirectory(), t / "home/");
+  }
+  unsetenv("DORVANW_HOME");
+}
+
+TEST(Files, EnvironmentAndProcessesWithoutShell) {
+  setenv("DORVAN_TEST_VAR", "i", 1);
+  EXPECT_EQ(sys::GETENV("DORVAN_TEST_VAR"), "i");
+  EXPECT_EQ(sys::GETENV("DORVAN_NO_SUCH_VAR"), "");
+  EXPECT_EQ(sys::expandEnvironment("a%DORVAN_TEST_VAR%b%NOPE_X%c"), "aib%NOPE_X%c");
+
+  TempDir t;
+  // Arguments go as a list: shell syntax stays literal text.
+  std::string out;
+  EXPECT_EQ(sys::runProgramIO("echo", {"a;b", "$(id)", "*"}, "", &out), 0);
+  EXPECT_EQ(out, "a;b $(id) *\n");
+  EXPECT_EQ(sys::runProgramIO("cat", {}, "through stdin", &out), 0);
+  EXPECT_EQ(out, "a;b $(id) *\nthrough stdin");
+  EXPECT_EQ(sys::runProgram("touch", {t / "made by touch; rm -rf x"}), 0);
+  EXPECT_TRUE(t.exists("made by touch; rm -rf x"));
+  EXPECT_EQ(sys::runProgram("false", {}), 1);
+  EXPECT_EQ(sys::runProgram("no-such-program-dorvan", {}), -1);
+}
+
+TEST(TextChannel, QOutAndQQOutBytes) {
+  TempDir t;
+  auto& ch = sys::TextChannel::instance();
+  // The text-list file: every line written with QOut.
+  t.write("lista.txt", "old contents");
+  ASSERT_TRUE(ch.setAlternateFile(t / "lista.txt"));
+  bool was = ch.setAlternate(true);
+  ch.QOut("abc");
+  ch.QOut("def");
+  ch.setAlternate(was);
+  ch.QOut("not written");
+  ch.setAlternateFile("");
+  EXPECT_EQ(t.read("lista.txt"), "\r\nabc\r\ndef");
+
+  // The giro rule: QQOut first line, QOut the others, a final QOut("").
+  ASSERT_TRUE(ch.setPrinterFile(t / "GIRO.TXT"));
+  ch.setPrinter(true);
+  ch.QQOut("first");
+  ch.QOut("second");
+  EXPECT_EQ(ch.PROW(), 1);
+  EXPECT_EQ(ch.PCOL(), 6);
+  ch.QOut("");
+  ch.setPrinter(false);
+  ch.setPrinterFile("");
+  EXPECT_EQ(t.read("giro.txt"), "first\r\nsecond\r\n");
+  ch.SETPRC(0, 0);
+  EXPECT_EQ(ch.PROW(), 0);
+  EXPECT_FALSE(ch.setPrinterFile(t / "no/dir/x.txt"));
+}

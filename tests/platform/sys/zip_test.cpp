@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
+
+#include "platform/sys/files.h"
+#include "platform/sys/path.h"
+#include "platform/sys/zip.h"
+#include "testdir.h"
+
+namespace sys = platform::sys;
+using platform::Value;
+using testutil::TempDir;
+
+namespace {
+
+// A minimal ZIP writer (stored entries) so that the tests can build archives that the
+// archiver itself would never write.
+struct RawEntry {
+  std::string name, data;
+  std::uint32_t externalAttr = 0;
+};
+
+std::uint32_t crc32(const std::string& s) {
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (unsigned char b : s) {
+    c ^= b;
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+  }
+  return ~c;
+}
+void le16(std::string& o, std::uint32_t v) { o += char(v & 0xFF), o += char((v >> 8) & 0xFF); }
+void le32(std::string& o, std::uint32_t v) { le16(o, v & 0xFFFF), le16(o, v >> 16); }
+
+std::string rawZip(const std::vector<RawEntry>& entries) {
+  std::string out, central;
+  for (const auto& e : entries) {
+    const std::uint32_t offset = static_cast<std::uint32_t>(out.size()), crc = crc32(e.data);
+    const auto size = static_cast<std::uint32_t>(e.data.size());
+    le32(out, 0x04034b50), le16(out, 20), le16(out, 0), le16(out, 0), le16(out, 0), le16(out, 0x21);
+    le32(out, crc), le32(out, size), le32(out, size), le16(out, e.name.size()), le16(out, 0);
+    out += e.name + e.data;
+    le32(central, 0x02014b50), le16(central, (3 << 8) | 20), le16(central, 20), le16(central, 0);
+    le16(central, 0), le16(central, 0), le16(central, 0x21), le32(central, crc), le32(central, size);
+    le32(central, size), le16(central, e.name.size()), le16(central, 0), le16(central, 0), le16(central, 0);
+    le16(central, 0), le32(central, e.externalAttr), le32(central, offset);
+    central += e.name;
+  }
+  const auto cdOffset = static_cast<std::uint32_t>(out.size());
+  out += central;
+  le32(out, 0x06054b50), le16(out, 0), le16(out, 0), le16(out, entries.size()), le16(out, entries.size());
+  le32(out, central.size()), le32(out, cdOffset), le16(out, 0);
+  return out;
+}
+
+struct Recorder {
+  std::vector<std::pair<int, std::string>> calls;  // message, info[2]
+  std::string errorText;
+  Value answer24;
+  sys::ArchiveCallback block() {
+    return [this](int msg, const Value& info, const std::string&) -> Value {
+      const auto& it = info.items();
+      calls.emplace_back(msg, it.size() > 1 ? it[1].textOr() : std::string());
+      if (msg == sys::zipmsg::Error) errorText = it[2].text();
+      if (msg == sys::zipmsg::FileExists) return answer24;
+      return Value();
+    };
+  }
+  int count(int msg) const {
+    int n = 0;
+    for (const auto& c : calls) n += c.first == msg;
+    return n;
+  }
+};
+
+// Names of every entry below dir, relative, hidden temporaries included.
+std::vector<std::string> tree(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+    out.push_back(std::filesystem::relative(e.path(), dir).string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
+TEST(Zip, RoundTripWithCallbacksAndExclusions) {
+  TempDir t;
+  const std::string big(300000, 'x');
+  t.write("adat/MENU.DBF", big);
+  t.write("adat/igenylo.dbf", "igenylo");
+  t.write("adat/esemeny.dbf", "log");
+  t.write("adat/Menu1.NTX", "index");
+  t.write("adat/notes.txt", "not included");
+  t.mkdir("mentes");
+
+  Recorder rec;
+  {
+    testutil::CwdGuard cwd(t / "adat");
+    sys::ZIP z;
+    z.includefiles = {"*.db*", "*.ntx"};
+    z.archivename = t / "mentes/DorvanW_20240101_1200";
+    z.zipcallback = rec.block();
+    ASSERT_TRUE(z.dozip()) << z.lastError();
+    EXPECT_EQ(z.archivePath(), t / "mentes/dorvanw_20240101_1200.zip");
+  }
+  EXPECT_EQ(tree(t / "mentes"), std::vector<std::string>{"dorvanw_20240101_1200.zip"});
+  // Each file: one or more 12s, then one 13; the big file reports several progress steps.
+  EXPECT_EQ(rec.count(sys::zipmsg::FileDone), 4);
+  EXPECT_GT(rec.count(sys::zipmsg::Compressing), 5);
+  EXPECT_EQ(rec.count(sys::zipmsg::Error), 0);
+  for (std::size_t i = 0; i + 1 < rec.calls.size(); ++i) {
+    if (rec.calls[i].first == sys::zipmsg::FileDone) {
+      EXPECT_EQ(rec.calls[i + 1].first, sys::zipmsg::Compressing);
+    }
+  }
+  EXPECT_EQ(rec.calls.back().first, sys::zipmsg::FileDone);
+
+  // Readable by a common tool.
+  if (sys::findProgram("unzip")) {
+    std::string out;
+    EXPECT_EQ(sys::runProgramIO("unzip", {"-tq", t / "mentes/dorvanw_20240101_1200.zip"}, "", &out), 0) << out;
+  }
+
+  t.write("vissza/menu.dbf", "older contents");
+  Recorder urec;
+  sys::UNZIP u;
+  u.archivename = t / "MENTES/DORVANW_20240101_1200.ZIP";
+  u.restorestructure = 1;
+  u.excludefiles = {"nothing*.*"};
+  u.setExcludefiles("esemeny*.*|igenylo*.*");  // the last assignment wins
+  u.extractto = t / "vissza";
+  u.unzipcallback = urec.block();
+  ASSERT_TRUE(u.dounzip()) << u.lastError();
+  EXPECT_EQ(tree(t / "vissza"), (std::vector<std::string>{"menu.dbf", "menu1.ntx"}));
+  EXPECT_EQ(t.read("vissza/menu.dbf"), big);  // replaced without a question
+  EXPECT_EQ(t.read("vissza/menu1.ntx"), "index");
+  EXPECT_EQ(urec.count(sys::zipmsg::Extracting), 2);
+  EXPECT_EQ(urec.count(sys::zipmsg::FileExists), 0);
+}
+
+TEST(Zip, SaveStructureTwoRoundTripsThroughTheDriveRoot) {
+  TempDir t;
+  platform::path::setDriveMap({{"D", t.path()}});
+  t.write("X/ADAT/menu.dbf", "m1");
+  t.write("X/ADAT/telep.dbf", "t1");
+  sys::ZIP z;
+  z.includefiles = {"D:\\X\\ADAT\\MENU.DBF", "D:\\X\\ADAT\\telep.dbf"};
+  z.SaveStructure = 2;
+  z.archivename = "D:\\gulard";
+  ASSERT_TRUE(z.dozip()) << z.lastError();
+
+  t.write("X/ADAT/menu.dbf", "changed");
+  t.write("X/ADAT/telep.dbf", "changed");
+  Recorder rec;
+  rec.answer24 = Value(2);  // "Nem": keep this one
+  sys::UNZIP u;
+  u.archivename = "D:\\GULARD.ZIP";
+  u.restorestructure = 1;
+  u.extractto = "D:\\";
+  u.queryoverwrite = true;
+  u.unzipcallback = rec.block();
+  ASSERT_TRUE(u.dounzip()) << u.lastError();
+  EXPECT_EQ(t.read("X/ADAT/menu.dbf"), "changed");
+  EXPECT_EQ(t.read("X/ADAT/telep.dbf"), "changed");
+  EXPECT_EQ(rec.count(sys::zipmsg::FileExists), 2);
+
+  Recorder all;
+  all.answer24 = Value(1);  // "Mindet": this one and all further ones, without asking again
+  u.unzipcallback = all.block();
+  ASSERT_TRUE(u.dounzip());
+  EXPECT_EQ(t.read("X/ADAT/menu.dbf"), "m1");
+  EXPECT_EQ(t.read("X/ADAT/telep.dbf"), "t1");
+  EXPECT_EQ(all.count(sys::zipmsg::FileExists), 1);
+  platform::path::setDriveMap({});
+}
+
+TEST(Zip, ZipSlipArchivesAreRefusedAndWriteNothing) {
+  TempDir t;
+  t.mkdir("target");
+  const std::vector<std::vector<RawEntry>> archives = {
+      {{"ok.txt", "fine"}, {"../evil.txt", "escaped"}},
+      {{"ok.txt", "fine"}, {"sub/../../evil.txt", "escaped"}},
+      {{"ok.txt", "fine"}, {"..\\evil.txt", "escaped"}},
+      {{"ok.txt", "fine"}, {"/tmp/evil-dorvan.txt", "escaped"}},
+      {{"ok.txt", "fine"}, {"C:\\evil.txt", "escaped"}},
+      {{"ok.txt", "fine"}, {"link", t / "outside", (0120777u << 16)}},  // a symbolic link
+  };
+  for (std::size_t i = 0; i < archives.size(); ++i) {
+    t.write("slip.zip", rawZip(archives[i]));
+    Recorder rec;
+    sys::UNZIP u;
+    u.archivename = t / "slip.zip";
+    u.restorestructure = 1;
+    u.extractto = t / "target";
+    u.unzipcallback = rec.block();
+    EXPECT_FALSE(u.dounzip()) << i;
+    EXPECT_EQ(rec.count(sys::zipmsg::Error), 1) << i;
+    EXPECT_TRUE(tree(t / "target").empty()) << i;
+    EXPECT_FALSE(t.exists("evil.txt")) << i;
+    EXPECT_FALSE(std::filesystem::exists("/tmp/evil-dorvan.txt"));
+  }
+  // The same writer's harmless archive is extracted, so the refusals above are the names'.
+  t.write("good.zip", rawZip({{"ok.txt", "fine"}, {"./sub/x.txt", "x"}}));
+  sys::UNZIP u;
+  u.archivename = t / "good";
+  u.restorestructure = 1;
+  u.extractto = t / "target";
+  ASSERT_TRUE(u.dounzip()) << u.lastError();
+  EXPECT_EQ(tree(t / "target"), (std::vector<std::string>{"ok.txt", "sub", "sub/x.txt"}));
+}
+
+TEST(Zip, CorruptArchiveGivesAnErrorAndLeavesNothing) {
+  TempDir t;
+  t.write("src/a.dbf", std::string(5000, 'a'));
+  t.write("src/b.dbf", std::string(5000, 'b'));
+  t.mkdir("target");
+  t.write("target/b.dbf", "existing");
+  sys::ZIP z;
+  z.includefiles = {t / "src/*.dbf"};
+  z.archivename = t / "good";
+  ASSERT_TRUE(z.dozip()) << z.lastError();
+  std::string bytes = t.read("good.zip");
+
+  // Damage the second entry's data: the first entry reads intact, the second does not.
+  std::string bad = bytes;
+  auto second = bad.find("b.dbf");
+  ASSERT_NE(second, std::string::npos);
+  bad[second + 5 + 4] ^= 0x55;
+  t.write("bad.zip", bad);
+
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"bad.zip", bad},
+      {"junk.zip", "this is not an archive at all"},
+      {"cut.zip", bytes.substr(0, bytes.size() / 2)},
+  };
+  for (const auto& c : cases) {
+    t.write(c.name, c.bytes);
+    Recorder rec;
+    sys::UNZIP u;
+    u.archivename = t / c.name;
+    u.extractto = t / "target";
+    u.unzipcallback = rec.block();
+    EXPECT_FALSE(u.dounzip()) << c.name;
+    EXPECT_EQ(rec.count(sys::zipmsg::Error), 1) << c.name;
+    EXPECT_FALSE(rec.errorText.empty());
+    EXPECT_EQ(tree(t / "target"), std::vector<std::string>{"b.dbf"}) << c.name;
+    EXPECT_EQ(t.read("target/b.dbf"), "existing");
+  }
+}
+
+TEST(Zip, FailuresReportMessage22AndLeaveNoArchive) {
+  TempDir t;
+  t.write("a.dbf", "a");
+  t.write("old.zip", "previous archive");
+  struct Case {
+    std::vector<std::string> include;
+    std::string archive;
+    int span;
+  };
+  const Case cases[] = {
+      {{t / "missing.dbf"}, t / "old", 0},     // a named file that does not exist
+      {{t / "*.none"}, t / "old", 0},          // nothing to archive
+      {{t / "a.dbf"}, t / "no/dir/x", 0},      // target folder missing
+      {{t / "a.dbf"}, t / "old", 1},           // spanning
+      {{t / "a.dbf"}, "Q:\\x", 0},             // a drive the map does not know
+  };
+  for (const auto& c : cases) {
+    Recorder rec;
+    sys::ZIP z;
+    z.includefiles = c.include;
+    z.archivename = c.archive;
+    z.span = c.span;
+    z.zipcallback = rec.block();
+    EXPECT_FALSE(z.dozip()) << c.archive;
+    EXPECT_EQ(rec.count(sys::zipmsg::Error), 1);
+  }
+  EXPECT_EQ(t.read("old.zip"), "previous archive");
+  EXPECT_EQ(tree(t.path()), (std::vector<std::string>{"a.dbf", "old.zip"}));
+}
