@@ -15,6 +15,7 @@
 
 #include "platform/core/errorsys.h"
 #include "platform/core/memvar.h"
+#include "platform/text/utf8.h"
 #include "platform/core/object.h"
 
 namespace platform {
@@ -287,24 +288,6 @@ class Reader {
     return v;
   }
 
-  static void appendUtf8(std::string& out, unsigned cp) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-
   std::string string() {
     if (i_ >= t_.size() || t_[i_] != '"') bad();
     ++i_;
@@ -337,7 +320,7 @@ class Reader {
           } else if (cp >= 0xD800 && cp < 0xE000) {
             bad();
           }
-          appendUtf8(out, cp);
+          utf8::append(out, cp);
           break;
         }
         default: bad();

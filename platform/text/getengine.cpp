@@ -12,19 +12,8 @@ namespace platform {
 
 namespace {
 
-std::u32string decode(std::string_view s) {
-  std::u32string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) out += utf8::next(s, i);
-  return out;
-}
-
-std::string encode(std::u32string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (char32_t c : s) utf8::append(out, c);
-  return out;
-}
+std::u32string decode(std::string_view s) { return utf8::decodeAll(s); }
+std::string encode(std::u32string_view s) { return utf8::encodeAll(s); }
 
 char32_t upperChar(char32_t c) {
   if (c < 0x80) return (c >= U'a' && c <= U'z') ? c - 32 : c;

@@ -40,4 +40,18 @@ void append(std::string& out, char32_t cp) {
   }
 }
 
+std::u32string decodeAll(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) out += next(s, i);
+  return out;
+}
+
+std::string encodeAll(std::u32string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char32_t c : s) append(out, c);
+  return out;
+}
+
 }  // namespace platform::utf8

@@ -58,5 +58,8 @@ inline std::string_view sub(std::string_view s, std::size_t ci, std::size_t n = 
 char32_t next(std::string_view s, std::size_t& i);
 // Appends code point cp as UTF-8.
 void append(std::string& out, char32_t cp);
+// A whole text as code points and back (for editing by character position).
+std::u32string decodeAll(std::string_view s);
+std::string encodeAll(std::u32string_view s);
 
 }  // namespace platform::utf8

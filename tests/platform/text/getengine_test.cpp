@@ -1,10 +1,13 @@
 // The Get edit engine: key sequences under pictures, as the entry fields drive it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "platform/core/settings.h"
 #include "platform/text/getengine.h"
+#include "platform/text/numbers.h"
 #include "platform/time/dates.h"
 
 using namespace platform;
@@ -434,4 +437,141 @@ TEST(GetEngine, DisplayHookIsCalledAfterChanges) {
   none.Insert("1");
   none.BackSpace();
   EXPECT_TRUE(none.UnTransform().isNil());
+}
+
+namespace {
+
+// The entry field's calculator-style numeric entry, reduced to typing without a marked
+// block, written over the engine as the field drives it: the buffer shows the number with
+// a decimal comma, digits push in at the end of the whole part, and every edit refills the
+// buffer from its value through the picture.
+struct NumericEntry {
+  GetEngine& g;
+  std::string pic;
+  bool insert;
+  bool whole = true;  // the caret is in the whole part
+
+  int L() const { return g.Length(); }
+  int T() const { return static_cast<int>(pic.find('.')) + 1; }  // 0: no decimals
+  static std::string replaceAll(std::string s, char from, char to) {
+    std::replace(s.begin(), s.end(), from, to);
+    return s;
+  }
+  static double value(const std::string& text) {
+    std::string s;
+    for (char c : text)
+      if (c != ' ') s += c == ',' ? '.' : c;
+    return valNumber(s);
+  }
+  bool refill(const std::string& text) {
+    const double n = value(text);
+    std::string t = replaceAll(TRANSFORM(Value(n), pic), '.', ',');
+    if (text.find('-') != std::string::npos && n == 0) t = text.substr(1);
+    if (t.find('*') != std::string::npos) return false;
+    g.setBuffer(t);
+    return true;
+  }
+  void key(char d) {
+    const std::string b = g.Buffer();
+    int p = g.Pos();
+    const int t = T();
+    if (t > 0) {
+      if (whole && std::abs(value(b)) < 1) p = t;
+      g.setPos(p);
+      if (d == '-') {
+        if (value(b) == 0)
+          g.setBuffer(std::string(static_cast<std::size_t>(t - 2), ' ') + "-," + std::string(static_cast<std::size_t>(L() - t), '0'));
+        else if (b.find('-') != std::string::npos)
+          g.setBuffer(replaceAll(b, '-', ' '));
+        else
+          refill("-" + b.substr(b.find_first_not_of(' ')));
+        g.setPos(t);
+        whole = true;
+      } else if (d == ',') {
+        g.setPos(whole ? t + 1 : (insert ? t : t - 1));
+        whole = !whole;
+      } else if (whole) {
+        std::string n = b;
+        if (insert)
+          n.insert(static_cast<std::size_t>(p - 1), 1, d);
+        else if (p == t)
+          n.replace(static_cast<std::size_t>(p - 1), 1, std::string(1, d) + ",");
+        else
+          n[static_cast<std::size_t>(p - 1)] = d;
+        if (!refill(n) && p == t) {
+          std::string keep = b;
+          keep[static_cast<std::size_t>(p - 2)] = d;
+          g.setBuffer(keep);
+        }
+        if (!insert && p == t - 1) g.setPos(t);
+        else if (!insert && p < t - 1) g.Right();
+      } else {
+        std::string n = b;
+        n[static_cast<std::size_t>(p - 1)] = d;
+        refill(n);
+        g.Right();
+      }
+      return;
+    }
+    if (d == '-') {
+      if (b.find('-') != std::string::npos) g.setBuffer(replaceAll(b, '-', ' '));
+      else if (static_cast<int>(b.size() - b.find_first_not_of(' ')) < L()) refill("-" + b);
+      return;
+    }
+    std::string n = b;
+    if (insert) n.insert(static_cast<std::size_t>(p - 1), 1, d);
+    else n[static_cast<std::size_t>(p - 1)] = d;
+    if (!refill(n) && p == L() + 1) {
+      std::string keep = b;
+      keep.back() = d;
+      g.setBuffer(keep);
+    }
+  }
+};
+
+}  // namespace
+
+TEST(GetEngine, CarriesTheCalculatorStyleNumericEntry) {
+  // buffers with "_" for a blank: picture, mode, buffer and caret before, key, after.
+  struct Case {
+    const char* pic;
+    bool insert;
+    const char* before;
+    int pos;
+    bool whole;
+    char key;
+    const char* after;
+    int posAfter;
+  } cases[] = {
+      {"999.99", true, "__0,00", 4, true, '5', "__5,00", 4},
+      {"999.99", true, "__5,00", 4, true, '7', "_57,00", 4},
+      {"999.99", true, "_57,00", 4, true, ',', "_57,00", 5},
+      {"999.99", true, "_57,00", 5, false, '2', "_57,20", 6},
+      {"999.99", true, "_57,20", 6, false, '-', "-57,20", 4},
+      {"999.99", true, "-57,20", 4, true, '-', "_57,20", 4},
+      {"999.99", true, "__0,00", 4, true, '-', "__-,00", 4},
+      {"999.99", true, "__-,00", 4, true, '5', "_-5,00", 4},
+      {"999.99", true, "__-,00", 4, true, '0', "_-0,00", 4},
+      {"999.99", false, "__0,00", 3, true, '5', "__5,00", 4},
+      {"999.99", false, "__5,00", 4, true, '7', "_57,00", 4},
+      {"999.99", false, "_57,20", 3, true, '9', "_59,20", 4},
+      {"999.99", true, "123,45", 4, true, '6', "126,45", 4},
+      {"9999", true, "___0", 5, true, '5', "___5", 5},
+      {"9999", true, "_512", 5, true, '-', "-512", 5},
+      {"9999", true, "-512", 5, true, '3', "-513", 5},
+      {"9999", true, "-513", 5, true, '-', "_513", 5},
+      {"9999", true, "5123", 5, true, '-', "5123", 5},
+  };
+  auto shown = [](std::string s) { return NumericEntry::replaceAll(std::move(s), '_', ' '); };
+  for (const auto& c : cases) {
+    Var var(Value(0));
+    GetEngine g(var.block(), "", c.pic);
+    g.SetFocus();
+    g.setBuffer(shown(c.before));
+    g.setPos(c.pos);
+    NumericEntry mode{g, c.pic, c.insert, c.whole};
+    mode.key(c.key);
+    EXPECT_EQ(g.Buffer(), shown(c.after)) << c.pic << " \"" << c.before << "\" + " << c.key;
+    EXPECT_EQ(g.Pos(), c.posAfter) << c.pic << " \"" << c.before << "\" + " << c.key;
+  }
 }

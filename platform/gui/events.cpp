@@ -1,0 +1,303 @@
+#include "platform/gui/events.h"
+
+#include <QtCore/QAbstractEventDispatcher>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QThread>
+
+#include <cassert>
+#include <deque>
+#include <map>
+#include <mutex>
+
+#include "platform/core/object.h"
+#include "platform/gui/keys.h"
+#include "platform/gui/native.h"
+#include "platform/gui/window.h"
+
+namespace platform::gui {
+namespace {
+
+struct Queue {
+  std::mutex mutex;
+  std::deque<QueuedEvent> events;
+};
+
+Queue& queue() {
+  static Queue q;
+  return q;
+}
+
+std::map<int, Value>& appEvents() {
+  static std::map<int, Value> table;
+  return table;
+}
+
+QueuedEvent& last() {
+  static QueuedEvent e;
+  return e;
+}
+
+std::exception_ptr& keptError() {
+  static std::exception_ptr e;
+  return e;
+}
+
+const NativeEvent* g_current = nullptr;
+
+void wakeGui() {
+  if (auto* app = QCoreApplication::instance()) {
+    if (auto* d = QAbstractEventDispatcher::instance(app->thread())) d->wakeUp();
+  }
+}
+
+bool take(QueuedEvent& out) {
+  auto& q = queue();
+  std::lock_guard lock(q.mutex);
+  if (q.events.empty()) return false;
+  out = std::move(q.events.front());
+  q.events.pop_front();
+  return true;
+}
+
+bool isKey(int code) { return code == ev::Keyboard; }
+
+// The block bound to this event, if any.
+Value boundBlock(const QueuedEvent& e) {
+  auto& t = appEvents();
+  if (isKey(e.code) && e.mp1.isNumber()) {
+    if (auto it = t.find(int(e.mp1.num())); it != t.end()) return it->second;
+  }
+  if (auto it = t.find(e.code); it != t.end()) return it->second;
+  return {};
+}
+
+// Takes the next event, running bound blocks; false when the queue is empty.
+bool takeForProgram(QueuedEvent& out) {
+  while (take(out)) {
+    const Value block = boundBlock(out);
+    if (block.isBlock()) {
+      block.eval(Args{out.mp1, out.mp2, out.target ? Value(out.target) : Value()});
+      continue;
+    }
+    last() = out;
+    return true;
+  }
+  return false;
+}
+
+struct CurrentNative {
+  explicit CurrentNative(const NativeEvent* n) : saved(g_current) { g_current = n; }
+  ~CurrentNative() { g_current = saved; }
+  const NativeEvent* saved;
+};
+
+void dispatchQueued(const QueuedEvent& e) {
+  CurrentNative scope(e.native.get());
+  dispatchEvent(e.code, e.mp1, e.mp2, e.target);
+}
+
+}  // namespace
+
+// Outside dispatchEvent (a program loop that calls handleEvent itself) the event being
+// handled is the last one taken.
+const NativeEvent* currentNative() { return g_current ? g_current : last().native.get(); }
+
+bool isGuiThread() {
+  auto* app = QCoreApplication::instance();
+  return app && QThread::currentThread() == app->thread();
+}
+
+void assertGuiThread() { assert(isGuiThread() && "only the GUI thread touches widgets"); }
+
+void keepCallbackError(std::exception_ptr e) {
+  if (!keptError()) keptError() = e;
+}
+
+void rethrowCallbackError() {
+  if (auto e = keptError()) {
+    keptError() = nullptr;
+    std::rethrow_exception(e);
+  }
+}
+
+void runGuarded(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (...) {
+    keepCallbackError(std::current_exception());
+  }
+}
+
+void enqueue(QueuedEvent e) {
+  auto& q = queue();
+  {
+    std::lock_guard lock(q.mutex);
+    q.events.push_back(std::move(e));
+  }
+  wakeGui();
+}
+
+bool PostAppEvent(int code, Value mp1, Value mp2, ObjectPtr target) {
+  enqueue(QueuedEvent{code, std::move(mp1), std::move(mp2), std::move(target), nullptr});
+  return true;
+}
+
+int AppEvent(Value& mp1, Value& mp2, ObjectPtr& target, int timeoutHs) {
+  assertGuiThread();
+  QDeadlineTimer deadline(timeoutHs > 0 ? qint64(timeoutHs) * 10 : -1);
+  // A timer event ends the wait for Qt's events when the time-out passes.
+  QTimer wake;
+  if (timeoutHs > 0) {
+    wake.setSingleShot(true);
+    wake.start(timeoutHs * 10);
+  }
+  for (;;) {
+    rethrowCallbackError();
+    QueuedEvent e;
+    if (takeForProgram(e)) {
+      mp1 = e.mp1;
+      mp2 = e.mp2;
+      target = e.target;
+      return e.code;
+    }
+    if (timeoutHs > 0 && deadline.hasExpired()) return 0;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+}
+
+int AppEvent(int timeoutHs) {
+  Value a, b;
+  ObjectPtr t;
+  return AppEvent(a, b, t, timeoutHs);
+}
+
+int NextAppEvent() {
+  auto& q = queue();
+  std::lock_guard lock(q.mutex);
+  return q.events.empty() ? 0 : q.events.front().code;
+}
+
+int NextAppEvent(Value& mp1, Value& mp2, ObjectPtr& target) {
+  auto& q = queue();
+  std::lock_guard lock(q.mutex);
+  if (q.events.empty()) return 0;
+  const auto& e = q.events.front();
+  mp1 = e.mp1;
+  mp2 = e.mp2;
+  target = e.target;
+  return e.code;
+}
+
+void REMOVEEVENT(const std::vector<int>& codes) {
+  auto& q = queue();
+  std::lock_guard lock(q.mutex);
+  if (codes.empty()) {
+    q.events.clear();
+    return;
+  }
+  std::erase_if(q.events, [&](const QueuedEvent& e) {
+    return std::find(codes.begin(), codes.end(), e.code) != codes.end();
+  });
+}
+
+void CLEARKEYBUFFER() { REMOVEEVENT({ev::Keyboard}); }
+
+void YIELDEVENTLOOP(const std::vector<int>& skipCodes) {
+  assertGuiThread();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  rethrowCallbackError();
+  std::size_t n;
+  {
+    auto& q = queue();
+    std::lock_guard lock(q.mutex);
+    n = q.events.size();
+  }
+  // Only what is pending now: events posted while these are handled wait for the next read.
+  for (std::size_t i = 0; i < n; ++i) {
+    QueuedEvent e;
+    if (!takeForProgram(e)) break;
+    if (std::find(skipCodes.begin(), skipCodes.end(), e.code) != skipCodes.end()) continue;
+    dispatchQueued(e);
+  }
+  rethrowCallbackError();
+}
+
+int processOnePending(int maxWaitHs) {
+  assertGuiThread();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  Value mp1, mp2;
+  ObjectPtr target;
+  const int code = NextAppEvent() ? AppEvent(mp1, mp2, target, 1)
+                                  : AppEvent(mp1, mp2, target, std::max(1, maxWaitHs));
+  if (code) {
+    CurrentNative scope(last().native.get());
+    dispatchEvent(code, mp1, mp2, target);
+  }
+  return code;
+}
+
+void pollKeyboard(int hs) {
+  assertGuiThread();
+  QDeadlineTimer deadline(qint64(std::max(0, hs)) * 10);
+  do {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, std::max<int>(1, int(deadline.remainingTime())));
+    YIELDEVENTLOOP();
+  } while (!deadline.hasExpired());
+}
+
+void postToGui(std::function<void()> fn) {
+  auto* app = QCoreApplication::instance();
+  if (!app) return;
+  QMetaObject::invokeMethod(app, [fn = std::move(fn)] { runGuarded(fn); }, Qt::QueuedConnection);
+}
+
+void dispatchEvent(int code, const Value& mp1, const Value& mp2, const ObjectPtr& target) {
+  if (!target) return;
+  if (auto* w = dynamic_cast<Window*>(target.get())) {
+    if (w->Status() == 1) w->handleEvent(code, mp1, mp2);
+    return;
+  }
+  if (target->hasMethod("handleEvent")) target->send("handleEvent", Args{Value(code), mp1, mp2});
+}
+
+Value SetAppEvent(int code) {
+  auto& t = appEvents();
+  auto it = t.find(code);
+  return it == t.end() ? Value() : it->second;
+}
+
+Value SetAppEvent(int code, Value block) {
+  Value previous = SetAppEvent(code);
+  if (block.isBlock())
+    appEvents()[code] = std::move(block);
+  else
+    appEvents().erase(code);
+  return previous;
+}
+
+QueuedEvent lastEvent() {
+  QueuedEvent e = last();
+  e.native = nullptr;
+  return e;
+}
+
+void APPEXEC(const std::function<bool()>& wantToClose) {
+  while (!wantToClose()) {
+    Value mp1, mp2;
+    ObjectPtr target;
+    const int code = AppEvent(mp1, mp2, target, 10);
+    if (!code) continue;
+    CurrentNative scope(last().native.get());
+    dispatchEvent(code, mp1, mp2, target);
+  }
+}
+
+int APPTYPE() { return 3; }
+
+std::vector<QueuedEvent> pendingEvents() {
+  auto& q = queue();
+  std::lock_guard lock(q.mutex);
+  return {q.events.begin(), q.events.end()};
+}
+
+}  // namespace platform::gui

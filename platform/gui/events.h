@@ -1,0 +1,133 @@
+#pragma once
+// The program's event queue. Qt's input events (keys, mouse, wheel, close requests, focus,
+// activation) are translated to {code, mp1, mp2, target} and appended here; the program reads
+// the queue (AppEvent) and dispatches (target->handleEvent), and the default handleEvent
+// replays the original Qt event to the widget. Paint and resize go to the windows directly.
+// Posting (PostAppEvent, postToGui) is allowed from any thread; everything else belongs to
+// the GUI thread.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/core/value.h"
+
+namespace platform::gui {
+
+namespace ev {
+inline constexpr int Base = 1048576;
+inline constexpr int User = 134217728;  // user events: User + n
+inline constexpr int Keyboard = 1048580;
+inline constexpr int LbDown = 1048583;
+inline constexpr int LbDblClick = 1048584;  // proposal: not given by the program
+inline constexpr int RbDown = 1048585;
+inline constexpr int LbUp = 1048586;
+inline constexpr int RbUp = 1048588;         // proposal
+inline constexpr int LbClick = 1048589;
+inline constexpr int RbClick = 1048590;      // proposal
+inline constexpr int Motion = 1048598;
+inline constexpr int Wheel = 1048600;        // proposal: mp2 {modifier flags, rotation}
+inline constexpr int Enter = 1048601;        // proposal: the mouse entered the window
+inline constexpr int Leave = 1048602;        // proposal: the mouse left it
+inline constexpr int Activate = 1048609;     // push button activation
+inline constexpr int Resize = 1048625;
+inline constexpr int Paint = 1048626;
+inline constexpr int SetInputFocus = 1048628;
+inline constexpr int KillInputFocus = 1048629;
+inline constexpr int SetDisplayFocus = 1048630;   // top-level window activated
+inline constexpr int KillDisplayFocus = 1048631;  // top-level window deactivated
+inline constexpr int Close = 1048632;
+inline constexpr int ItemMarked = 1048848;
+inline constexpr int ItemSelected = 1048850;
+inline constexpr int Selected = 1048912;  // option control selected / toggled
+inline constexpr int SpinUp = 1048928;
+inline constexpr int SpinDown = 1048929;
+inline constexpr int Scroll = 1048992;    // proposal: mp1 {pos, command}
+inline constexpr int BrowseItemMarked = 1048976;
+inline constexpr int BrowseItemSelected = 1048977;
+inline constexpr int BrowseRbDown = 1048978;
+inline constexpr int BrowseHeaderRbDown = 1048979;
+inline constexpr int BrowseFooterRbDown = 1048980;
+inline constexpr int TreeItemMarked = 1049088;
+inline constexpr int TreeItemSelected = 1049089;
+inline constexpr int TreeItemExpanded = 1049090;
+inline constexpr int TreeItemCollapsed = 1049091;
+inline constexpr int MenuItemSelected = 1049344;  // proposal: mp1 item position
+inline constexpr int MenuItemMarked = 1049345;    // proposal
+inline constexpr int DbNotify = 1049600;
+constexpr int user(int n) { return User + n; }
+}  // namespace ev
+
+// The original Qt event behind a queued input event (opaque outside the layer).
+struct NativeEvent;
+
+struct QueuedEvent {
+  int code = 0;
+  Value mp1;
+  Value mp2;
+  ObjectPtr target;
+  std::shared_ptr<NativeEvent> native;
+};
+
+// Waits (processing Qt's events) until the queue has an event and takes it; with a time-out
+// in hundredths of a second, 0 when it passes. No time-out (0) waits as long as it takes.
+// An event whose code (or, for keys, whose key code) has a block bound by SetAppEvent runs
+// that block with (mp1, mp2, target) and is not returned.
+int AppEvent(Value& mp1, Value& mp2, ObjectPtr& target, int timeoutHs = 0);
+int AppEvent(int timeoutHs = 0);
+// The code of the next event without taking it; 0 when the queue is empty.
+int NextAppEvent();
+int NextAppEvent(Value& mp1, Value& mp2, ObjectPtr& target);
+// Appends an event; callable from any thread; events are read in posting order.
+bool PostAppEvent(int code, Value mp1 = {}, Value mp2 = {}, ObjectPtr target = {});
+// Drops the pending events of the listed codes (an empty list: all of them); the rest keep
+// their order.
+void REMOVEEVENT(const std::vector<int>& codes);
+// Drops the pending key events only.
+void CLEARKEYBUFFER();
+// Dispatches every event pending now (Qt's included), dropping the listed codes; no wait.
+void YIELDEVENTLOOP(const std::vector<int>& skipCodes = {});
+// Takes and dispatches at most one event, waiting for it at most maxWaitHs; its code or 0.
+int processOnePending(int maxWaitHs = 1);
+// Processes pending input for up to hs hundredths (Qt's events and the queue).
+void pollKeyboard(int hs);
+// Runs fn on the GUI thread from its event loop; callable from any thread.
+void postToGui(std::function<void()> fn);
+
+// Sends an event to its target: a window's handleEvent, or the method "handleEvent" of any
+// other object that has one. Used by the program's loops.
+void dispatchEvent(int code, const Value& mp1, const Value& mp2, const ObjectPtr& target);
+
+// The application event table: the block bound to a code or key code (NIL when none), and
+// binding one (NIL unbinds); returns the previous block.
+Value SetAppEvent(int code);
+Value SetAppEvent(int code, Value block);
+
+// The last event the GUI thread took from the queue.
+QueuedEvent lastEvent();
+
+// The main loop: reads and dispatches until wantToClose answers true.
+void APPEXEC(const std::function<bool()>& wantToClose);
+// The application type: 3, a window application.
+int APPTYPE();
+
+// A snapshot of the pending events (for tests and diagnostics).
+std::vector<QueuedEvent> pendingEvents();
+
+// Appends an event made by the layer's input translation (GUI thread).
+void enqueue(QueuedEvent e);
+
+// Whether the calling thread is the GUI thread; the layer asserts it in debug builds.
+bool isGuiThread();
+void assertGuiThread();
+
+// An exception thrown by program code run from inside a Qt handler (paint, resize, a queued
+// call) cannot cross Qt's frames: it is kept and rethrown by the next AppEvent or
+// YIELDEVENTLOOP of the GUI thread.
+void keepCallbackError(std::exception_ptr e);
+void rethrowCallbackError();
+// Runs fn and keeps what it throws.
+void runGuarded(const std::function<void()>& fn);
+
+}  // namespace platform::gui

@@ -1,0 +1,63 @@
+#include "platform/gui/geometry.h"
+
+#include <cmath>
+
+namespace platform::gui {
+
+int roundPixel(double v) { return static_cast<int>(std::lround(v)); }
+
+const FrameMetrics& frameMetrics() {
+  static const FrameMetrics m;
+  return m;
+}
+
+QtRect toQt(Point pos, Size size, int parentHeight) {
+  const int x = roundPixel(pos.x);
+  const int y = roundPixel(pos.y);
+  const int w = roundPixel(size.w);
+  const int h = roundPixel(size.h);
+  return {x, parentHeight - y - h, w, h};
+}
+
+Point posFromQt(const QtRect& r, int parentHeight) {
+  return {double(r.x), double(parentHeight - r.y - r.h)};
+}
+
+Size sizeFromQt(const QtRect& r) { return {double(r.w), double(r.h)}; }
+
+Point pointToQt(Point p, int height) {
+  return {double(roundPixel(p.x)), double(height - 1 - roundPixel(p.y))};
+}
+
+Point pointFromQt(int qx, int qy, int height) { return {double(qx), double(height - 1 - qy)}; }
+
+int frameWidth(Frame frame) {
+  switch (frame) {
+    case Frame::None: return 0;
+    case Frame::Fixed: return frameMetrics().fixedFrame;
+    case Frame::Sizing: return frameMetrics().sizingFrame;
+  }
+  return 0;
+}
+
+int captionHeight(Frame frame, bool titleBar) {
+  return frame != Frame::None && titleBar ? frameMetrics().caption : 0;
+}
+
+QtRect clientFromOuter(Point pos, Size outer, int desktopHeight, Frame frame, bool titleBar) {
+  const QtRect o = toQt(pos, outer, desktopHeight);
+  const int f = frameWidth(frame);
+  const int c = captionHeight(frame, titleBar);
+  return {o.x + f, o.y + f + c, o.w - 2 * f, o.h - 2 * f - c};
+}
+
+void outerFromClient(const QtRect& client, int desktopHeight, Frame frame, bool titleBar,
+                     Point& pos, Size& outer) {
+  const int f = frameWidth(frame);
+  const int c = captionHeight(frame, titleBar);
+  const QtRect o{client.x - f, client.y - f - c, client.w + 2 * f, client.h + 2 * f + c};
+  pos = posFromQt(o, desktopHeight);
+  outer = sizeFromQt(o);
+}
+
+}  // namespace platform::gui

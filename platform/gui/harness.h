@@ -1,0 +1,43 @@
+#pragma once
+// The headless harness: drives windows in the runtime's terms without a screen
+// (QT_QPA_PLATFORM=offscreen unless a platform is set) and reads their state back.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/gui/window.h"
+
+namespace platform::gui::harness {
+
+// Starts the application object once per process (offscreen, 96 dpi, Liberation Sans).
+void ensureApplication();
+// Processes Qt's events and dispatches the queued events until both stay empty (or maxMs).
+void runUntilIdle(int maxMs = 500);
+// Shows a top-level window and makes it the active one, as a user's click would.
+void showAndActivate(Window& w);
+
+// Input in the runtime's terms: a key code posted to the focused window through the queue,
+// and a Qt key sent to the focus widget through the translation layer.
+void postKey(int code);
+void sendQtKey(int qtKey, int qtModifiers = 0, const std::string& text = {});
+// Mouse input at a position in the window's own coordinates (lower-left, y up); button 1
+// left, 2 right. Sent through the translation layer like real input.
+void click(Window& w, Point pos, int button = 1);
+void doubleClick(Window& w, Point pos);
+void motion(Window& w, Point pos);
+void wheel(Window& w, Point pos, int rotation);
+
+// Modal answers: the next modal box whose title (or class name) matches gets its answer
+// from action (for message boxes the button code 1-7) as soon as it shows.
+void onNextModal(const std::string& titleOrClass, std::function<int()> action);
+
+// Inspection.
+std::vector<WindowPtr> findWindows(const std::function<bool(const Window&)>& match,
+                                   const WindowPtr& root = AppDesktop());
+WindowPtr findByCaption(const std::string& caption, const WindowPtr& root = AppDesktop());
+std::vector<int> pendingCodes();
+// Saves a picture of the window as PNG; false when it cannot.
+bool saveGrab(const Window& w, const std::string& path);
+
+}  // namespace platform::gui::harness

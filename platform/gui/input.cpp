@@ -1,0 +1,182 @@
+// Qt's input events on the program's windows become queued events here.
+#include <QtCore/QObject>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QResizeEvent>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+
+#include "platform/gui/events.h"
+#include "platform/gui/keys.h"
+#include "platform/gui/native.h"
+#include "platform/gui/window.h"
+
+namespace platform::gui {
+namespace {
+
+const QEvent* g_replaying = nullptr;
+
+int keyFlags(Qt::KeyboardModifiers m) {
+  return (m & Qt::ShiftModifier ? key::ShiftFlag : 0) + (m & Qt::AltModifier ? key::AltFlag : 0) +
+         (m & Qt::ControlModifier ? key::CtrlFlag : 0);
+}
+
+class InputTranslation : public QObject {
+ public:
+  using QObject::QObject;
+
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e == g_replaying || !o->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(o);
+    switch (e->type()) {
+      case QEvent::ShortcutOverride: {
+        // Keys reach the queue before Qt's shortcuts can take them.
+        if (!Window::fromWidget(widget)) return false;
+        auto* ke = static_cast<QKeyEvent*>(e);
+        if (!translateKey(ke->key(), int(ke->modifiers()), ke->text().toStdString())) return false;
+        e->accept();
+        return true;
+      }
+      case QEvent::KeyPress: {
+        Window* w = Window::fromWidget(widget);
+        if (!w) return false;
+        auto* ke = static_cast<QKeyEvent*>(e);
+        const int code = translateKey(ke->key(), int(ke->modifiers()), ke->text().toStdString());
+        if (!code) return false;
+        queue(ev::Keyboard, code, {}, w, widget, e);
+        return true;
+      }
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+        return mouse(widget, static_cast<QMouseEvent*>(e));
+      case QEvent::Wheel: {
+        Window* w = Window::fromWidget(widget);
+        if (!w || !w->widget()) return false;
+        auto* we = static_cast<QWheelEvent*>(e);
+        const QPoint p = widget->mapTo(w->widget(), we->position().toPoint());
+        queue(ev::Wheel, posValue(w, p), Value::array({keyFlags(we->modifiers()), we->angleDelta().y()}), w,
+              widget, e);
+        return true;
+      }
+      case QEvent::Close: {
+        Window* w = Window::fromWidget(widget);
+        if (!w || w->widget() != widget || !w->isTopLevelWindow()) return false;
+        // The close box and the window manager only ask: the program decides.
+        e->ignore();
+        queue(ev::Close, {}, {}, w, nullptr, nullptr);
+        return true;
+      }
+      case QEvent::FocusIn:
+      case QEvent::FocusOut: {
+        Window* w = Window::fromWidget(widget);
+        if (w) queue(e->type() == QEvent::FocusIn ? ev::SetInputFocus : ev::KillInputFocus, {}, {}, w, nullptr, nullptr);
+        return false;
+      }
+      case QEvent::WindowActivate:
+      case QEvent::WindowDeactivate: {
+        Window* w = Window::fromWidget(widget);
+        if (w && w->widget() == widget && w->isTopLevelWindow())
+          queue(e->type() == QEvent::WindowActivate ? ev::SetDisplayFocus : ev::KillDisplayFocus, {}, {}, w,
+                nullptr, nullptr);
+        return false;
+      }
+      case QEvent::Enter:
+      case QEvent::Leave: {
+        Window* w = Window::fromWidget(widget);
+        if (w && w->widget() == widget) queue(e->type() == QEvent::Enter ? ev::Enter : ev::Leave, {}, {}, w, nullptr, nullptr);
+        return false;
+      }
+      case QEvent::Resize: {
+        Window* w = Window::fromWidget(widget);
+        if (w && (w->widget() == widget || w->childHost() == widget)) {
+          auto* re = static_cast<QResizeEvent*>(e);
+          runGuarded([&] {
+            w->widgetResized(re->oldSize().width(), re->oldSize().height(), re->size().width(),
+                             re->size().height());
+          });
+        }
+        return false;
+      }
+      default:
+        return false;
+    }
+  }
+
+ private:
+  static Value posValue(Window* w, QPoint p) {
+    const Point q = pointFromQt(p.x(), p.y(), w->widget()->height());
+    return Value::array({q.x, q.y});
+  }
+
+  static void queue(int code, Value mp1, Value mp2, Window* w, QWidget* receiver, QEvent* original) {
+    QueuedEvent q{code, std::move(mp1), std::move(mp2), w->shared_from_this(), nullptr};
+    if (original) {
+      auto n = std::make_shared<NativeEvent>();
+      n->receiver = receiver;
+      n->event.reset(original->clone());
+      q.native = std::move(n);
+    }
+    enqueue(std::move(q));
+  }
+
+  bool mouse(QWidget* widget, QMouseEvent* me) {
+    Window* w = Window::fromWidget(widget);
+    if (!w || !w->widget()) return false;
+    const QPoint p = widget->mapTo(w->widget(), me->position().toPoint());
+    const Value pos = posValue(w, p);
+    const bool left = me->button() == Qt::LeftButton;
+    const bool right = me->button() == Qt::RightButton;
+    switch (me->type()) {
+      case QEvent::MouseButtonPress:
+        if (!left && !right) return false;
+        pressed_[left ? 0 : 1] = w;
+        queue(left ? ev::LbDown : ev::RbDown, pos, {}, w, widget, me);
+        return true;
+      case QEvent::MouseButtonDblClick:
+        if (!left && !right) return false;
+        pressed_[left ? 0 : 1] = w;
+        queue(left ? ev::LbDblClick : ev::RbDown, pos, {}, w, widget, me);
+        return true;
+      case QEvent::MouseButtonRelease: {
+        if (!left && !right) return false;
+        const int i = left ? 0 : 1;
+        queue(left ? ev::LbUp : ev::RbUp, pos, {}, w, widget, me);
+        // A click is a press and a release on the same window.
+        if (pressed_[i] == w) queue(left ? ev::LbClick : ev::RbClick, pos, {}, w, nullptr, nullptr);
+        pressed_[i] = nullptr;
+        return true;
+      }
+      case QEvent::MouseMove:
+        queue(ev::Motion, pos, {}, w, widget, me);
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  Window* pressed_[2] = {nullptr, nullptr};
+};
+
+}  // namespace
+
+void replayNative(const NativeEvent& n) {
+  if (!n.receiver || !n.event) return;
+  std::unique_ptr<QEvent> copy(n.event->clone());
+  const QEvent* saved = g_replaying;
+  g_replaying = copy.get();
+  QCoreApplication::sendEvent(n.receiver, copy.get());
+  g_replaying = saved;
+}
+
+void installInputTranslation() {
+  static InputTranslation* filter = nullptr;
+  auto* app = QCoreApplication::instance();
+  if (!app || (filter && filter->parent() == app)) return;
+  filter = new InputTranslation(app);
+  app->installEventFilter(filter);
+}
+
+}  // namespace platform::gui

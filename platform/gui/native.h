@@ -1,0 +1,25 @@
+#pragma once
+// Layer-private: the Qt side of queued input events.
+#include <QtCore/QEvent>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+
+#include <memory>
+
+namespace platform::gui {
+
+struct NativeEvent {
+  QPointer<QObject> receiver;
+  std::unique_ptr<QEvent> event;
+};
+
+// Delivers a queued Qt event to its receiver again, past the input translation.
+void replayNative(const NativeEvent& n);
+// The event being dispatched now on the GUI thread (nullptr outside a dispatch or when it
+// has no Qt original).
+const NativeEvent* currentNative();
+
+// Installs the application event filter that translates Qt input into queued events.
+void installInputTranslation();
+
+}  // namespace platform::gui

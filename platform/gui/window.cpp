@@ -1,0 +1,572 @@
+#include "platform/gui/window.h"
+
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "platform/gui/events.h"
+#include "platform/gui/keys.h"
+#include "platform/gui/native.h"
+#include "platform/gui/presparam.h"
+#include "platform/gui/qtconv.h"
+
+namespace platform::gui {
+namespace {
+
+std::unordered_map<const QWidget*, Window*>& registry() {
+  static std::unordered_map<const QWidget*, Window*> r;
+  return r;
+}
+
+std::unordered_map<const Window*, QMetaObject::Connection>& connections() {
+  static std::unordered_map<const Window*, QMetaObject::Connection> c;
+  return c;
+}
+
+QtKeyPress nativeKeyOf(const QEvent* e) {
+  QtKeyPress k;
+  if (e && e->type() == QEvent::KeyPress) {
+    auto* ke = static_cast<const QKeyEvent*>(e);
+    k.key = ke->key();
+    k.modifiers = int(ke->modifiers());
+    k.text = ke->text().toStdString();
+  }
+  return k;
+}
+
+}  // namespace
+
+const ClassInfo& Window::staticClassInfo() {
+  static const ClassInfo& info =
+      ClassDef("VygWindow")
+          .member("Cargo", [](Object& o, const Args& a) { return accessAssign(o.cargo, a); })
+          .method("Status", [](Object& o, const Args&) { return Value(o.Status()); })
+          .method("handleEvent",
+                  [](Object& o, const Args& a) {
+                    dynamic_cast<Window&>(o).handleEvent(int(a[0].numOr()), a[1], a[2]);
+                    return Value();
+                  })
+          .method("isVisible", [](Object& o, const Args&) {
+            return Value(dynamic_cast<Window&>(o).isVisible());
+          })
+          .method("isEnabled", [](Object& o, const Args&) {
+            return Value(dynamic_cast<Window&>(o).isEnabled());
+          })
+          .done();
+  return info;
+}
+
+Window::Window(WindowPtr parent, WindowPtr owner, Point pos, Size size, Value presParam, bool visible)
+    : pos_(pos), size_(size), pp_(std::move(presParam)), visible_(visible), parent_(parent),
+      owner_(owner ? owner : parent) {}
+
+Window::~Window() {
+  for (auto& c : children_) c->parent_.reset();
+  if (widget_) {
+    QWidget* w = widget_;
+    forgetWidget();
+    delete w;
+  }
+}
+
+void Window::registerWidget(QWidget* w) {
+  registry()[w] = this;
+}
+
+void Window::forgetWidget() {
+  if (!widget_) return;
+  for (auto it = registry().begin(); it != registry().end();) {
+    it = it->second == this ? registry().erase(it) : std::next(it);
+  }
+  if (auto it = connections().find(this); it != connections().end()) {
+    QObject::disconnect(it->second);
+    connections().erase(it);
+  }
+  widget_ = nullptr;
+}
+
+Window* Window::fromWidget(const QWidget* w) {
+  auto& r = registry();
+  for (; w; w = w->parentWidget()) {
+    if (auto it = r.find(w); it != r.end()) return it->second;
+    if (w->isWindow()) break;
+  }
+  return nullptr;
+}
+
+bool Window::isTopLevelWindow() const {
+  auto p = parent();
+  return !p || dynamic_cast<Desktop*>(p.get());
+}
+
+Window* Window::topLevel() {
+  Window* w = this;
+  while (!w->isTopLevelWindow()) {
+    auto p = w->parent();
+    if (!p) break;
+    w = p.get();
+  }
+  return w;
+}
+
+int Window::referenceHeight() const {
+  if (isTopLevelWindow()) return roundPixel(AppDesktop()->currentSize().h);
+  auto p = parent();
+  QWidget* host = p ? p->childHost() : nullptr;
+  return host ? host->height() : 0;
+}
+
+QWidget* Window::makeWidget(QWidget* host) {
+  auto* w = new QWidget(host);
+  if (!host) w->setWindowFlag(Qt::Window);
+  return w;
+}
+
+Window& Window::create() {
+  if (status_ == 1) return *this;
+  assertGuiThread();
+  auto p = parent();
+  QWidget* host = nullptr;
+  if (p && !dynamic_cast<Desktop*>(p.get())) {
+    if (p->Status() != 1) return *this;
+    host = p->childHost();
+  }
+  installInputTranslation();
+  widget_ = makeWidget(host);
+  registerWidget(widget_);
+  connections()[this] = QObject::connect(widget_, &QObject::destroyed, [this] { forgetWidget(); });
+  status_ = 1;
+  attachToParent();
+  applyCaptionToWidget();
+  applyPresParam();
+  applyGeometry();
+  widget_->setEnabled(enabled_);
+  if (!tooltip_.empty()) widget_->setToolTip(QString::fromStdString(tooltip_));
+  afterCreate();
+  widget_->setVisible(visible_);
+  return *this;
+}
+
+void Window::destroy() {
+  if (status_ != 1) {
+    status_ = status_ == 0 ? 0 : 2;
+    return;
+  }
+  auto self = weak_from_this().lock();  // the parent may hold the last reference
+  for (auto children = children_; auto& c : children) c->destroy();
+  if (widget_) {
+    QWidget* w = widget_;
+    forgetWidget();
+    w->hide();
+    w->deleteLater();
+  }
+  status_ = 2;
+  detachFromParent();
+}
+
+void Window::configure() {
+  if (status_ != 1) return;
+  applyCaptionToWidget();
+  applyPresParam();
+  applyGeometry();
+}
+
+void Window::attachToParent() {
+  auto p = parent();
+  if (!p) return;
+  auto self = shared_from_this();
+  if (std::find(p->children_.begin(), p->children_.end(), self) == p->children_.end())
+    p->children_.push_back(self);
+}
+
+void Window::detachFromParent() {
+  auto p = parent();
+  if (!p) return;
+  std::erase_if(p->children_, [this](const WindowPtr& c) { return c.get() == this; });
+}
+
+void Window::delChild(const WindowPtr& child) {
+  if (child) child->destroy();
+  std::erase(children_, child);
+}
+
+WindowPtr Window::setParent(const WindowPtr& newParent) {
+  WindowPtr previous = parent();
+  if (!newParent || newParent == previous) return previous;
+  auto self = shared_from_this();
+  detachFromParent();
+  parent_ = newParent;
+  if (status_ == 1) {
+    attachToParent();
+    if (widget_) {
+      QWidget* host = dynamic_cast<Desktop*>(newParent.get()) ? nullptr : newParent->childHost();
+      widget_->setParent(host, host ? Qt::WindowFlags() : Qt::Window);
+      applyGeometry();
+      widget_->setVisible(visible_);
+    }
+  }
+  return previous;
+}
+
+WindowPtr Window::setOwner(const WindowPtr& newOwner) {
+  WindowPtr previous = owner();
+  if (newOwner) owner_ = newOwner;
+  return previous;
+}
+
+void Window::applyGeometry() {
+  if (!widget_) return;
+  QtRect r;
+  if (isTopLevelWindow())
+    r = clientFromOuter(pos_, size_, referenceHeight(), frameKind(), hasTitleBar());
+  else
+    r = toQt(pos_, size_, referenceHeight());
+  widget_->setGeometry(r.x, r.y, std::max(0, r.w), std::max(0, r.h));
+}
+
+bool Window::setPos(Point pos, bool) {
+  pos_ = {double(roundPixel(pos.x)), double(roundPixel(pos.y))};
+  applyGeometry();
+  return true;
+}
+
+bool Window::setSize(Size size, bool) {
+  size_ = {double(roundPixel(size.w)), double(roundPixel(size.h))};
+  applyGeometry();
+  return true;
+}
+
+bool Window::setPosAndSize(Point pos, Size size, bool paint) {
+  pos_ = {double(roundPixel(pos.x)), double(roundPixel(pos.y))};
+  return setSize(size, paint);
+}
+
+Point Window::currentPos() const {
+  if (!widget_) return {double(roundPixel(pos_.x)), double(roundPixel(pos_.y))};
+  const QRect g = widget_->geometry();
+  const QtRect r{g.x(), g.y(), g.width(), g.height()};
+  if (isTopLevelWindow()) {
+    Point p;
+    Size s;
+    outerFromClient(r, referenceHeight(), frameKind(), hasTitleBar(), p, s);
+    return p;
+  }
+  return posFromQt(r, referenceHeight());
+}
+
+Size Window::currentSize() const {
+  if (!widget_) return {double(roundPixel(size_.w)), double(roundPixel(size_.h))};
+  const QRect g = widget_->geometry();
+  const QtRect r{g.x(), g.y(), g.width(), g.height()};
+  if (isTopLevelWindow()) {
+    Point p;
+    Size s;
+    outerFromClient(r, referenceHeight(), frameKind(), hasTitleBar(), p, s);
+    return s;
+  }
+  return sizeFromQt(r);
+}
+
+void Window::widgetResized(int oldW, int oldH, int newW, int newH) {
+  if (oldH != newH) {
+    for (auto& c : children_)
+      if (c->Status() == 1) c->applyGeometry();
+  }
+  if (oldW >= 0 && oldH >= 0 && (oldW != newW || oldH != newH))
+    on.resize(Value::array({oldW, oldH}), Value::array({newW, newH}), shared_from_this());
+}
+
+bool Window::show() {
+  visible_ = true;
+  if (widget_) widget_->show();
+  return true;
+}
+
+bool Window::hide() {
+  visible_ = false;
+  if (widget_) widget_->hide();
+  return true;
+}
+
+bool Window::isVisible() const { return widget_ ? widget_->isVisible() : false; }
+
+bool Window::enable() {
+  enabled_ = true;
+  if (widget_) widget_->setEnabled(true);
+  return true;
+}
+
+bool Window::disable() {
+  enabled_ = false;
+  if (widget_) widget_->setEnabled(false);
+  return true;
+}
+
+bool Window::isEnabled() const { return widget_ ? widget_->isEnabled() : enabled_; }
+
+bool Window::toFront() {
+  if (!widget_) return false;
+  widget_->raise();
+  if (isTopLevelWindow()) widget_->activateWindow();
+  return true;
+}
+
+bool Window::toBack() {
+  if (!widget_) return false;
+  widget_->lower();
+  return true;
+}
+
+void Window::invalidateRect() {
+  if (widget_) widget_->update();
+}
+
+bool Window::hasInputFocus() const {
+  const QWidget* f = QApplication::focusWidget();
+  return f && fromWidget(f) == this;
+}
+
+bool Window::setInputFocus() {
+  if (!widget_) return false;
+  widget_->setFocus(Qt::OtherFocusReason);
+  return true;
+}
+
+std::string qtMnemonicText(const std::string& caption) {
+  std::string s;
+  if (caption.find('&') != std::string::npos) return caption;
+  bool marked = false;
+  for (char c : caption) {
+    if (c == '~' && !marked) {
+      s += '&';
+      marked = true;
+    } else {
+      s += c;
+    }
+  }
+  return s;
+}
+
+void Window::setCaption(const std::string& text) {
+  caption_ = text;
+  applyCaptionToWidget();
+}
+
+void Window::applyCaptionToWidget() {
+  if (widget_ && isTopLevelWindow()) widget_->setWindowTitle(QString::fromStdString(caption_));
+}
+
+void Window::setTooltip(const std::string& text) {
+  tooltip_ = text;
+  if (widget_) widget_->setToolTip(QString::fromStdString(text));
+}
+
+void Window::setPresParam(int code, Value value) {
+  gui::setPresParam(pp_, code, std::move(value));
+  applyPresParam();
+}
+
+bool Window::setColorFG(long color) {
+  setPresParam(pp::Fg, Value(color));
+  return true;
+}
+
+bool Window::setColorBG(long color) {
+  setPresParam(pp::Bg, Value(color));
+  return true;
+}
+
+bool Window::setFontCompoundName(const std::string& name) {
+  setPresParam(pp::Font, Value(name));
+  return true;
+}
+
+std::string Window::fontCompoundName() const { return findPresParam(pp_, pp::Font).textOr(); }
+
+void Window::applyPresParam() {
+  if (!widget_) return;
+  QPalette pal = widget_->palette();
+  bool changed = false;
+  auto colour = [&](int code, std::initializer_list<QPalette::ColorRole> roles,
+                    QPalette::ColorGroup group = QPalette::All) {
+    const Value v = findPresParam(pp_, code);
+    if (!v.isNumber()) return false;  // a value of the wrong type is ignored
+    const QColor c = qtColor(long(v.num()));
+    if (!c.isValid()) return false;
+    for (auto r : roles) pal.setColor(group, r, c);
+    changed = true;
+    return true;
+  };
+  colour(pp::Fg, {QPalette::WindowText, QPalette::Text, QPalette::ButtonText});
+  if (colour(pp::Bg, {QPalette::Window, QPalette::Base, QPalette::Button}))
+    widget_->setAutoFillBackground(true);
+  colour(pp::HiliteFg, {QPalette::HighlightedText});
+  colour(pp::HiliteBg, {QPalette::Highlight});
+  colour(pp::DisabledFg, {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}, QPalette::Disabled);
+  if (changed) widget_->setPalette(pal);
+  const Value font = findPresParam(pp_, pp::Font);
+  if (font.isText() && !font.text().empty()) widget_->setFont(qtFont(font.text()));
+}
+
+bool Window::replayCurrent(std::initializer_list<int> types) {
+  const NativeEvent* n = currentNative();
+  if (!n || !n->event || !n->receiver) return false;
+  if (std::find(types.begin(), types.end(), int(n->event->type())) == types.end()) return false;
+  // Only an event aimed at this window (or a widget inside it) is replayed here.
+  auto* rw = qobject_cast<QWidget*>(n->receiver.data());
+  if (!rw || fromWidget(rw) != this) return false;
+  replayNative(*n);
+  return true;
+}
+
+void Window::defaultKeyProcessing(int key) {
+  if (!widget_) return;
+  if (key == key::AltF4) {
+    PostAppEvent(ev::Close, {}, {}, topLevel()->shared_from_this());
+    return;
+  }
+  // Tab order belongs to the program: Qt's own focus chain is not used.
+  if (key == key::Tab || key == key::ShiftTab) return;
+  const NativeEvent* n = currentNative();
+  if (n && n->event && n->event->type() == QEvent::KeyPress) {
+    const QtKeyPress k = nativeKeyOf(n->event.get());
+    if (translateKey(k.key, k.modifiers, k.text) == key && replayCurrent({QEvent::KeyPress})) return;
+  }
+  QtKeyPress k;
+  if (!qtKeyForCode(key, k)) return;
+  QWidget* target = widget_->focusWidget();
+  if (!target || fromWidget(target) != this) target = widget_;
+  NativeEvent synth;
+  synth.receiver = target;
+  synth.event = std::make_unique<QKeyEvent>(QEvent::KeyPress, k.key, Qt::KeyboardModifiers(k.modifiers),
+                                            QString::fromStdString(k.text));
+  replayNative(synth);
+}
+
+void Window::keyboard(int key) {
+  defaultKeyProcessing(key);
+  on.keyboard(Value(key), Value(), shared_from_this());
+}
+
+void Window::handleEvent(int code, const Value& mp1, const Value& mp2) {
+  auto self = shared_from_this();
+  switch (code) {
+    case ev::Keyboard:
+      keyboard(int(mp1.numOr()));
+      break;
+    case ev::LbDown:
+      replayCurrent({QEvent::MouseButtonPress});
+      on.lbDown(mp1, mp2, self);
+      break;
+    case ev::LbUp:
+      replayCurrent({QEvent::MouseButtonRelease});
+      on.lbUp(mp1, mp2, self);
+      break;
+    case ev::LbClick:
+      on.lbClick(mp1, mp2, self);
+      break;
+    case ev::LbDblClick:
+      replayCurrent({QEvent::MouseButtonDblClick});
+      on.lbDblClick(mp1, mp2, self);
+      break;
+    case ev::RbDown:
+      replayCurrent({QEvent::MouseButtonPress, QEvent::MouseButtonDblClick});
+      on.rbDown(mp1, mp2, self);
+      break;
+    case ev::RbUp:
+      replayCurrent({QEvent::MouseButtonRelease});
+      on.rbUp(mp1, mp2, self);
+      break;
+    case ev::RbClick:
+      on.rbClick(mp1, mp2, self);
+      break;
+    case ev::Motion:
+      replayCurrent({QEvent::MouseMove});
+      on.motion(mp1, mp2, self);
+      break;
+    case ev::Wheel:
+      replayCurrent({QEvent::Wheel});
+      on.wheel(mp1, mp2, self);
+      break;
+    case ev::Enter: on.enter(mp1, mp2, self); break;
+    case ev::Leave: on.leave(mp1, mp2, self); break;
+    case ev::SetInputFocus: on.setInputFocus(mp1, mp2, self); break;
+    case ev::KillInputFocus: on.killInputFocus(mp1, mp2, self); break;
+    case ev::SetDisplayFocus: on.setDisplayFocus(mp1, mp2, self); break;
+    case ev::KillDisplayFocus: on.killDisplayFocus(mp1, mp2, self); break;
+    case ev::Close: on.close(mp1, mp2, self); break;
+    case ev::Activate: on.activate(mp1, mp2, self); break;
+    case ev::Selected: on.selected(mp1, mp2, self); break;
+    case ev::ItemMarked: on.itemMarked(mp1, mp2, self); break;
+    case ev::ItemSelected: on.itemSelected(mp1, mp2, self); break;
+    case ev::Scroll: on.scroll(mp1, mp2, self); break;
+    default: break;  // unknown codes pass through unchanged
+  }
+}
+
+// The desktop.
+
+const ClassInfo& Desktop::staticClassInfo() {
+  static const ClassInfo& info = ClassDef("VygDesktop", {&Window::staticClassInfo()}).done();
+  return info;
+}
+
+Size Desktop::currentSize() const {
+  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    if (QScreen* s = app->primaryScreen()) return {double(s->geometry().width()), double(s->geometry().height())};
+  }
+  return {1024, 768};
+}
+
+WindowPtr AppDesktop() {
+  static WindowPtr desktop = [] {
+    auto d = std::make_shared<Desktop>();
+    return d;
+  }();
+  return desktop;
+}
+
+// Focus and the application window.
+
+WindowPtr SetAppFocus() {
+  const QWidget* f = QApplication::focusWidget();
+  Window* w = f ? Window::fromWidget(f) : nullptr;
+  return w ? w->shared_from_this() : nullptr;
+}
+
+WindowPtr SetAppFocus(const WindowPtr& w) {
+  WindowPtr previous = SetAppFocus();
+  if (w) {
+    if (QWidget* top = w->widget() ? w->widget()->window() : nullptr) top->activateWindow();
+    w->setInputFocus();
+  }
+  return previous;
+}
+
+namespace {
+WindowPtr& appWindow() {
+  static WindowPtr w;
+  return w;
+}
+}  // namespace
+
+WindowPtr SetAppWindow() {
+  if (!appWindow()) {
+    // Before the program announces its main window a hidden stand-in answers.
+    auto fallback = std::make_shared<Window>(AppDesktop(), nullptr, Point{0, 0}, Size{1, 1}, Value(), false);
+    if (QCoreApplication::instance()) fallback->create();
+    appWindow() = fallback;
+  }
+  return appWindow();
+}
+
+WindowPtr SetAppWindow(const WindowPtr& w) {
+  WindowPtr previous = appWindow();
+  if (w) appWindow() = w;
+  return previous;
+}
+
+}  // namespace platform::gui
