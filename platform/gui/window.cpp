@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "platform/gui/drawable.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/native.h"
@@ -77,7 +78,6 @@ void Window::registerWidget(QWidget* w) {
 }
 
 void Window::forgetWidget() {
-  if (!widget_) return;
   for (auto it = registry().begin(); it != registry().end();) {
     it = it->second == this ? registry().erase(it) : std::next(it);
   }
@@ -120,7 +120,7 @@ int Window::referenceHeight() const {
 }
 
 QWidget* Window::makeWidget(QWidget* host) {
-  auto* w = new QWidget(host);
+  auto* w = new Drawable<QWidget>(host);
   if (!host) w->setWindowFlag(Qt::Window);
   return w;
 }
@@ -136,7 +136,7 @@ Window& Window::create() {
   }
   installInputTranslation();
   widget_ = makeWidget(host);
-  registerWidget(widget_);
+  if (takesInput()) registerWidget(widget_);
   connections()[this] = QObject::connect(widget_, &QObject::destroyed, [this] { forgetWidget(); });
   status_ = 1;
   attachToParent();
@@ -428,6 +428,9 @@ void Window::defaultKeyProcessing(int key) {
     PostAppEvent(ev::Close, {}, {}, topLevel()->shared_from_this());
     return;
   }
+  // Alt + a hot letter pulls down the menu of the window's dialog.
+  if (key > key::Virtual + key::AltFlag && key < key::Virtual + key::AltFlag + 256 && topLevel()->openMenuByKey(key))
+    return;
   // Tab order belongs to the program: Qt's own focus chain is not used.
   if (key == key::Tab || key == key::ShiftTab) return;
   const NativeEvent* n = currentNative();
@@ -503,6 +506,8 @@ void Window::handleEvent(int code, const Value& mp1, const Value& mp2) {
     case ev::ItemMarked: on.itemMarked(mp1, mp2, self); break;
     case ev::ItemSelected: on.itemSelected(mp1, mp2, self); break;
     case ev::Scroll: on.scroll(mp1, mp2, self); break;
+    case ev::SpinUp: on.up(mp1, mp2, self); break;
+    case ev::SpinDown: on.down(mp1, mp2, self); break;
     default: break;  // unknown codes pass through unchanged
   }
 }
