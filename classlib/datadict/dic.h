@@ -1,0 +1,124 @@
+#pragma once
+// kvDic: the data dictionary of an application, read from one text file: where each
+// table and index file lives (written directly or through a directory key of the settings
+// file), which database engine opens it, how it is opened, the symbol the application
+// names it by ("#" + upper-case symbol), its index files and their tags, defines, ADS
+// server settings and sessions.
+//
+// The file: "[DEFINE]" starts a block of "KEY=value" defines; "[file;engine;mode;
+// reorganise;symbol;alias]" a table (optionally "SESSIONx:" and a directory key "%KEY%"
+// or "KEY:" in front); "#file" an index file of the table above; "TAG=name;key;while;
+// for;descending;unique" a tag of the index above ("{...}" holds a key with ";");
+// "ADS_LOCKTYPE=", "ADS_TABLETYPE=", "ADS_CHARTYPE=", "ADS_CHECKRIGHTS=" server settings of
+// the table above. ";" and "//" start comments; TABs are dropped.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "classlib/dataform/dbcontainer.h"
+
+namespace vexa2 {
+
+class kvInifile;
+class kvProgress;
+
+struct DicTable {
+  long ref = 0;           // line number of the header in the file
+  std::string directory;  // with its trailing separator, or ""
+  std::string name;       // as written, without directory and extension
+  std::string extension;  // with its point
+  platform::Value mode;   // 0 shared, 1 exclusive, 2 read-only; another word as text; "" none
+  bool reorganise = true;
+  std::string engine;     // upper case; "" the default engine
+  std::string symbol;     // "#" + upper-case symbol or file name
+  std::optional<std::string> alias;
+  std::string session;    // upper-case session name, or ""
+};
+struct DicTag {
+  std::string name, key, whileCondition, forCondition;
+  bool descending = false, unique = false;
+};
+struct DicIndex {
+  std::optional<long> ref;  // the table's line number; none above every table
+  std::string directory, name, extension;
+  std::vector<DicTag> tags;
+};
+struct DicSession {
+  std::string key;        // "SESSION..."
+  std::string directory;  // the server directory
+  platform::Value session;  // the connected session object, once there is one
+  std::string rest;       // the text after the first comma
+};
+struct DicAds {
+  int lockType = 0, tableType = 2, charType = 2, rights = 1;
+};
+
+class kvDic : public kvDbContainer {
+  PLATFORM_CLASS();
+
+ public:
+  kvDic() = default;
+  // Reads the dictionary file. ini: a kvInifile object, or the name of a settings file to
+  // open, or NIL (directory keys are then not resolved). section: where directory keys are
+  // looked up ("INITDIC"); defPath: the default data directory.
+  kvDic& Init(std::string_view dic, const platform::Value& ini = {}, std::optional<std::string> section = std::nullopt,
+              std::optional<std::string> defPath = std::nullopt);
+  kvDic& Create() { return *this; }
+  int Status() const override { return nStatus; }
+  bool OK() const { return lOK; }
+  // Reads the file and appends its definitions (a second call appends them again).
+  kvDic& ReadDic();
+  // What the dictionary knows of a table symbol ("#NAME") by kind: 1 file name, 2 index
+  // files, 3 directory, 4 full name, 5 extension, 8 engine, 11 session; with no symbol:
+  // 3 default directory, 5 table and 6 index extension, 7 animation, 8 default engine,
+  // 9 every file name; kind 12 the define of that key (def when none). An unknown symbol
+  // gives NIL, with an error box when showError.
+  platform::Value GetDicDef(std::string_view symbol, int kind, bool showError = false,
+                            const platform::Value& def = {});
+
+  const std::vector<DicTable>& Tables() const { return aDBF; }
+  const std::vector<DicIndex>& Indexes() const { return aIndex; }
+  const std::vector<DicSession>& Sessions() const { return aSession; }
+  const std::vector<DicAds>& AdsSettings() const { return aAds; }
+  const std::vector<std::pair<std::string, std::string>>& Defines() const { return aDefine; }
+  const std::string& Animate() const { return cAnimate; }
+
+  std::shared_ptr<kvProgress> oProgress;
+
+ protected:
+  std::string cDic, cSection = "INITDIC", cAnimate, cDbfExt, cIdxExt, cDefPath;
+  std::shared_ptr<kvInifile> oIni;
+  std::vector<std::pair<std::string, std::string>> aDefine;
+  std::vector<DicTable> aDBF;
+  std::vector<DicIndex> aIndex;
+  std::vector<DicSession> aSession;
+  std::vector<DicAds> aAds;
+  int nStatus = 0;
+  int nAdsType = 2, nAdsRights = 1, nAdsLock = 0, nAdsChar = 2;
+  bool lOK = true;
+
+ private:
+  // The directory a key of text names (through the settings file) and the rest of text.
+  std::pair<std::string, std::string> pathKey(const std::string& text) const;
+  void defineLine(const std::string& line);
+  void tableLine(const std::string& line, long ref, std::string& lastDir, std::optional<long>& lastRef);
+  void indexLine(const std::string& line, const std::string& lastDir, const std::optional<long>& lastRef);
+  void tagLine(const std::string& line);
+  void adsLine(const std::string& line);
+};
+
+const platform::ClassInfo& KVDIC();
+// A dictionary read from the file; the caller tests OK().
+std::shared_ptr<kvDic> INITDIC(std::string_view dic, const platform::Value& ini = {},
+                               std::optional<std::string> section = std::nullopt,
+                               std::optional<std::string> defPath = std::nullopt);
+// INITDIC, kept as the application's dictionary when it is OK.
+bool APPINITDIC(std::string_view dic, const platform::Value& ini = {},
+                std::optional<std::string> section = std::nullopt,
+                std::optional<std::string> defPath = std::nullopt);
+
+}  // namespace vexa2
