@@ -6,6 +6,7 @@
 #include "classlib/appsvc/msgbox.h"
 #include "classlib/appsvc/sysmsg.h"
 #include "classlib/appsvc/textsplit.h"
+#include "classlib/dbserver/dbopen.h"
 #include "classlib/statusbar/progress.h"
 #include "classlib/sysutil/inifile.h"
 #include "classlib/sysutil/textfile.h"
@@ -400,6 +401,141 @@ Value kvDic::GetDicDef(std::string_view symbol, int kind, bool showError, const 
     case 11: return Value(t->session);
     default: return Value("");
   }
+}
+
+// ---- Opening ------------------------------------------------------------------------
+
+std::string kvDic::DefaultDbe() const {
+  for (const auto& [k, v] : aDefine)
+    if (!k.empty() && std::string_view("DEFAULT_DBE").substr(0, k.size()) == k) return v;
+  return {};
+}
+
+int kvDic::OpenDbf(std::string_view symbol, std::optional<bool> shared, kvProgress* progress) {
+  if (symbol.empty()) return 0;
+  std::string sym = up(symbol);
+  for (const DicTable& t : aDBF)
+    if (t.symbol == sym) return OpenDB(t.symbol, shared, progress);
+  return 0;
+}
+
+int kvDic::OpenDB(std::string_view symbol, std::optional<bool> shared, kvProgress* progress) {
+  std::string sym = up(symbol);
+  const DicTable* t = nullptr;
+  for (const DicTable& d : aDBF)
+    if (d.symbol == sym) {
+      t = &d;
+      break;
+    }
+  auto box = [&](const std::string& text, const char* title) {
+    if (progress) progress->Pause();
+    ERRORBOX(text, title);
+  };
+  if (!t) {
+    box("DBF not found in Dictionary!;Symbolname: " + std::string(symbol), "Dictionary-Error");
+    return 0;
+  }
+  std::string engine = t->engine.empty() ? platform::db::DBESETDEFAULT() : t->engine;
+  std::string ixExt = up(engine).find("CDX") != std::string::npos ? ".CDX" : ".NTX";
+  std::string file = t->directory + t->name + t->extension;
+  if (up(engine).find("ADS") != std::string::npos) engine = "ADSDBE";
+  if (!platform::sys::FILE(file)) {
+    box("DBF not found!;File: " + file, "Dictionary-Error");
+    return 0;
+  }
+  bool isShared = true, readOnly = false;
+  if (shared) isShared = *shared;
+  else if (t->mode.isText() || (t->mode.isNumber() && t->mode.num() == 0)) isShared = !platform::settings().exclusive();
+  else if (t->mode.isNumber() && t->mode.num() == 1) isShared = false;
+  else if (t->mode.isNumber() && t->mode.num() == 2) readOnly = true;
+  if (!DBOPEN(true, engine, file, t->alias.value_or(std::string()), isShared, readOnly, {}, false)) {
+    if (progress) progress->Pause();
+    return 0;
+  }
+  int area = platform::db::SELECT();
+  bool added = false;
+  bool inRun = false;
+  for (const DicIndex& ix : aIndex) {
+    bool mine = ix.ref && *ix.ref == t->ref;
+    if (inRun && !mine) break;
+    if (!mine) continue;
+    inRun = true;
+    std::string name = ix.directory + ix.name + (ix.extension.empty() ? ixExt : ix.extension);
+    bool ok = false;
+    try {
+      ok = platform::sys::FILE(name) && platform::db::ORDLISTADD(name);
+    } catch (const platform::RuntimeError&) {
+      ok = false;
+    }
+    if (!ok) {
+      // The table stays open with the orders added so far and no controlling order.
+      box(GETSYSMSG(15) + ";File: " + name, "Open Error");
+      return area;
+    }
+    added = true;
+  }
+  if (added) platform::db::ORDSETFOCUS(1);
+  return area;
+}
+
+Value kvDic::OpenServer(std::string_view symbol, std::optional<bool> shared) {
+  int area = OpenDbf(symbol, shared);
+  return OPENDBSERVER(Value(area));
+}
+
+Value kvDic::OpenGlobalServer(std::string_view symbol, std::optional<bool> shared) {
+  Value server = OpenServer(symbol, shared);
+  if (server.isObject()) AddDbContainer(symbol, server);
+  return server;
+}
+
+int kvDic::OpenGlobalDBF(std::string_view symbol, std::optional<bool> shared, kvProgress* progress) {
+  int area = OpenDbf(symbol, shared, progress);
+  if (area != 0) AddDbContainer(symbol, Value(area));
+  return area;
+}
+
+kvDic& kvDic::AddGlobalserver(std::string_view name, const Value& server) {
+  AddDbContainer(name, server);
+  return *this;
+}
+
+kvDic& kvDic::AddGlobalDBF(std::string_view name, int area) {
+  AddDbContainer(name, Value(area));
+  return *this;
+}
+
+kvDic& kvDic::closeGlobal(std::string_view name) {
+  CloseDbContainer(name, true);
+  return *this;
+}
+
+Value kvDic::GetSession(std::string_view name) const {
+  std::string n = up(name);
+  for (const DicSession& s : aSession)
+    if (s.key == n) return s.session;
+  if (startsWith(n, "DEFAULT"))
+    for (const DicSession& s : aSession)
+      if (s.session.isObject() && s.session.object() && s.session.object()->hasMethod("connected") &&
+          s.session.object()->send("connected").logicalOr(false))
+        return s.session;
+  return Value();
+}
+
+Value kvDic::GetSession() const {
+  Value out = Value::array();
+  for (const DicSession& s : aSession) out.items().push_back(s.session);
+  return out;
+}
+
+kvDic& kvDic::SetSession(std::string_view name, std::string_view directory, const Value& session) {
+  for (DicSession& s : aSession)
+    if (s.key == name) {
+      s.session = session;
+      return *this;
+    }
+  aSession.push_back({std::string(name), std::string(directory), session, {}});
+  return *this;
 }
 
 std::shared_ptr<kvDic> INITDIC(std::string_view dic, const Value& ini, std::optional<std::string> section,

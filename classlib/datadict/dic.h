@@ -86,6 +86,31 @@ class kvDic : public kvDbContainer {
   const std::vector<DicAds>& AdsSettings() const { return aAds; }
   const std::vector<std::pair<std::string, std::string>>& Defines() const { return aDefine; }
   const std::string& Animate() const { return cAnimate; }
+  // The value of the DEFAULT_DBE define (a leading part of the name counts), "" when none.
+  std::string DefaultDbe() const;
+
+  // Opens the table of the symbol in a new work area with its engine, open mode (or
+  // shared when given) and index files; the work area number, 0 on failure.
+  int OpenDbf(std::string_view symbol, std::optional<bool> shared = std::nullopt, kvProgress* progress = nullptr);
+  // A data server on that table (NIL while servers are not available).
+  platform::Value OpenServer(std::string_view symbol, std::optional<bool> shared = std::nullopt);
+  platform::Value OpenGlobalServer(std::string_view symbol, std::optional<bool> shared = std::nullopt);
+  int OpenGlobalDBF(std::string_view symbol, std::optional<bool> shared = std::nullopt,
+                    kvProgress* progress = nullptr);
+  kvDic& AddGlobalserver(std::string_view name, const platform::Value& server);
+  kvDic& AddGlobalDBF(std::string_view name, int area);
+  // The stored item (0 when none); with no name an array of every item.
+  platform::Value GlobalServer(std::string_view name) const { return GetDbContainer(name); }
+  platform::Value GlobalServer() const { return GetDbContainer(); }
+  platform::Value GlobalDBF(std::string_view name) const { return GetDbContainer(name); }
+  platform::Value GlobalDBF() const { return GetDbContainer(); }
+  kvDic& CloseGlobalserver(std::string_view name = {}) { return closeGlobal(name); }
+  kvDic& CloseGlobalDBF(std::string_view name = {}) { return closeGlobal(name); }
+  // The session object of that name (a name beginning with DEFAULT: the first connected
+  // one); NIL when none.
+  platform::Value GetSession(std::string_view name) const;
+  platform::Value GetSession() const;
+  kvDic& SetSession(std::string_view name, std::string_view directory, const platform::Value& session);
 
   std::shared_ptr<kvProgress> oProgress;
 
@@ -101,7 +126,11 @@ class kvDic : public kvDbContainer {
   int nAdsType = 2, nAdsRights = 1, nAdsLock = 0, nAdsChar = 2;
   bool lOK = true;
 
+ protected:
+  int OpenDB(std::string_view symbol, std::optional<bool> shared, kvProgress* progress);
+
  private:
+  kvDic& closeGlobal(std::string_view name);
   // The directory a key of text names (through the settings file) and the rest of text.
   std::pair<std::string, std::string> pathKey(const std::string& text) const;
   void defineLine(const std::string& line);

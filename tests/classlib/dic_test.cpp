@@ -153,3 +153,70 @@ TEST(DataDictionary, MissingFilesAndDefaultPathArgument) {
   auto plain = INITDIC(dir / "b.dic");
   EXPECT_EQ(plain->Tables()[0].directory, "/other/");
 }
+
+#include "platform/db/dbfuncs.h"
+
+namespace {
+class Session : public platform::Object {
+  PLATFORM_CLASS();
+
+ public:
+  bool up = false;
+};
+const platform::ClassInfo& Session::staticClassInfo() {
+  static const platform::ClassInfo& info =
+      platform::ClassDef("dicTestSession")
+          .method("connected", [](platform::Object& o, const platform::Args&) {
+            return Value(dynamic_cast<Session&>(o).up);
+          })
+          .done();
+  return info;
+}
+}  // namespace
+
+TEST(DataDictionary, OpensTablesByTheirSymbol) {
+  testutil::TempDir dir;
+  Boxes boxes;
+  namespace db = platform::db;
+  ASSERT_TRUE(db::DBCREATE(dir / "cust.dbf", Value::array({Value::array({"NAME", "C", 10, 0})})));
+  dir.write("app.dic", "[DEFINE]\r\nDEFAULT_PATH=" + dir.path() +
+                           "\r\n[cust.dbf;;SHARED;;cust;Vevo]\r\n[gone.dbf]\r\n[cust.dbf;;;;withix]\r\n#nothere\r\n");
+  auto dic = INITDIC(dir / "app.dic");
+  ASSERT_TRUE(dic->OK());
+  EXPECT_EQ(dic->DefaultDbe(), "");
+  EXPECT_EQ(dic->OpenDbf("CUST"), 0);  // no "#": silently nothing
+  EXPECT_TRUE(boxes.seen.empty());
+  int area = dic->OpenGlobalDBF("#cust");
+  ASSERT_GT(area, 0) << (boxes.seen.empty() ? std::string("no box") : boxes.seen.back());
+  EXPECT_EQ(db::SELECT(), area);
+  EXPECT_EQ(db::ALIAS(), "VEVO");  // aliases are upper case in the engine
+  EXPECT_EQ(dic->GlobalDBF("#CUST").num(), area);
+  EXPECT_EQ(dic->GlobalDBF("nothing").num(), 0);
+  EXPECT_EQ(dic->GlobalDBF().items().size(), 1u);
+  dic->CloseGlobalDBF("");
+  EXPECT_TRUE(dic->GlobalDBF().items().empty());
+  db::DBSELECTAREA(area);
+  EXPECT_FALSE(db::USED());
+
+  EXPECT_EQ(dic->OpenDbf("#GONE"), 0);
+  ASSERT_EQ(boxes.seen.size(), 1u);
+  EXPECT_EQ(boxes.seen[0], "Dictionary-Error|DBF not found!;File: " + (dir / "gone.dbf"));
+  // A missing index file: the box, and the table stays open without it.
+  int withIx = dic->OpenDbf("#WITHIX");
+  EXPECT_GT(withIx, 0);
+  ASSERT_EQ(boxes.seen.size(), 2u);
+  EXPECT_EQ(boxes.seen[1], "Open Error|Nem tudom létrehozni a fájlt!;File: " + (dir / "nothere.NTX"));
+  db::DBCLOSEAREA();
+  EXPECT_TRUE(dic->OpenServer("#nothing").isNil());
+
+  auto s1 = std::make_shared<Session>();
+  auto s2 = std::make_shared<Session>();
+  s2->up = true;
+  dic->SetSession("SESSIONA", "/srv/a/", Value(s1));
+  dic->SetSession("SESSIONB", "/srv/b/", Value(s2));
+  dic->SetSession("lower", "/srv/c/", Value(s1));
+  EXPECT_TRUE(dic->GetSession("sessiona").identical(Value(s1)));
+  EXPECT_TRUE(dic->GetSession("DEFAULTX").identical(Value(s2)));
+  EXPECT_TRUE(dic->GetSession("lower").isNil());
+  EXPECT_EQ(dic->GetSession().items().size(), 3u);
+}
