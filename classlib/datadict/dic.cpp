@@ -10,6 +10,7 @@
 #include "classlib/statusbar/progress.h"
 #include "classlib/sysutil/inifile.h"
 #include "classlib/sysutil/textfile.h"
+#include "platform/core/eval.h"
 #include "platform/core/settings.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/files.h"
@@ -536,6 +537,193 @@ kvDic& kvDic::SetSession(std::string_view name, std::string_view directory, cons
     }
   aSession.push_back({std::string(name), std::string(directory), session, {}});
   return *this;
+}
+
+// ---- Upkeep -------------------------------------------------------------------------
+
+bool kvDic::tableLoop(int action, std::string_view symbol, std::string_view indexSymbol, const Message& message,
+                      bool progress, bool* cancel) {
+  bool result = true;
+  std::vector<std::string> symbols;
+  std::string sym = up(symbol);
+  for (const DicTable& t : aDBF)
+    if (!sym.empty() && t.symbol == sym) {
+      symbols.push_back(t.symbol);
+      break;
+    }
+  if (symbols.empty())
+    for (const DicTable& t : aDBF) symbols.push_back(t.symbol);
+  bool allowCancel = cancel ? *cancel : true;
+  if (progress) {
+    oProgress = std::make_shared<kvProgress>();
+    oProgress->Title = action == 1 ? "Checking index..." : action == 3 ? "Packing database..." : "Creating index...";
+    oProgress->EnableCancel(allowCancel);
+    oProgress->AnimateFile(cAnimate);
+    oProgress->Create();
+    if (cancel) *cancel = false;
+  }
+  for (const std::string& s : symbols) {
+    if (!DoAction(s, action == 2 ? indexSymbol : std::string_view(), message, progress, action)) result = false;
+    if (progress && oProgress->Terminated()) {
+      if (cancel) *cancel = true;
+      break;
+    }
+  }
+  if (progress) {
+    oProgress->Close();
+    oProgress.reset();
+  }
+  return result;
+}
+
+bool kvDic::CheckIndex(std::string_view symbol, Message message, bool progress, bool* cancel) {
+  return tableLoop(1, symbol, {}, message, progress, cancel);
+}
+bool kvDic::Pack(std::string_view symbol, Message message, bool progress, bool* cancel) {
+  return tableLoop(3, symbol, {}, message, progress, cancel);
+}
+bool kvDic::CreateIndex(std::string_view symbol, std::string_view indexSymbol, Message message, bool progress,
+                        bool* cancel) {
+  return tableLoop(2, symbol, indexSymbol, message, progress, cancel);
+}
+
+bool kvDic::DoAction(std::string_view symbol, std::string_view indexSymbol, Message message, bool progress,
+                     int action) {
+  if (!progress || !oProgress) return DoInternalAction(symbol, indexSymbol, message, action);
+  // The task record; the dictionary outlives the dialog's run, so it is held without
+  // ownership.
+  platform::ObjectPtr self(platform::ObjectPtr(), static_cast<platform::Object*>(this));
+  oProgress->cargo = Value::array({Value(self), Value(symbol), Value(indexSymbol), Value(), Value(action)});
+  oProgress->Run([](kvProgress& d) { KVRUNACTION(d); });
+  return oProgress->Result.logicalOr(false);
+}
+
+void KVRUNACTION(kvProgress& dialog) {
+  const Value& cargo = dialog.cargo;
+  if (!cargo.isArray() || cargo.items().size() < 5 || !cargo.items()[0].isObject()) return;
+  auto* dic = dynamic_cast<kvDic*>(cargo.items()[0].object().get());
+  if (!dic) return;
+  dialog.AutoRun(10);
+  kvDic::Message own = [&dialog](const std::string& table, const std::string& index) {
+    dialog.SetMessage(1, "File: " + table);
+    if (!index.empty()) dialog.SetMessage(2, "Index: " + index);
+  };
+  dialog.Result = dic->DoInternalAction(cargo.items()[1].textOr(), cargo.items()[2].textOr(), own,
+                                        static_cast<int>(cargo.items()[4].numOr(0)));
+  dialog.NextTask();
+}
+
+bool kvDic::DoInternalAction(std::string_view symbol, std::string_view indexSymbol, const Message& message,
+                             int action) {
+  namespace db = platform::db;
+  int previous = db::SELECT();
+  std::string sym = up(symbol);
+  DicTable* t = nullptr;
+  for (DicTable& d : aDBF)
+    if (d.symbol == sym) {
+      t = &d;
+      break;
+    }
+  if (!t) {
+    ERRORBOX("DBF not found in Dictionary;Symbolname: " + (sym.empty() ? sym : sym.substr(1)), "Dictionary-Error");
+    return false;
+  }
+  if (!t->reorganise) return true;
+  std::size_t first = aIndex.size();
+  for (std::size_t i = 0; i < aIndex.size(); ++i)
+    if (aIndex[i].ref && *aIndex[i].ref == t->ref) {
+      first = i;
+      break;
+    }
+  if (first == aIndex.size()) return true;
+  db::DBSELECTAREA(0);
+  const std::string tableFile = t->directory + t->name + t->extension;
+  std::string engine = t->engine.empty() ? db::DBESETDEFAULT() : t->engine;
+  if (up(engine).find("ADS") != std::string::npos) engine = "ADSDBE";
+  int area = 0;
+  bool result = true;
+
+  if (action == 1 || action == 2) {
+    auto sameTable = [&](std::size_t i) { return aIndex[i].ref && *aIndex[i].ref == t->ref; };
+    std::size_t from = first, to = aIndex.size();
+    if (!indexSymbol.empty())
+      for (std::size_t i = first; i < aIndex.size() && sameTable(i); ++i)
+        if (indexSymbol.substr(0, aIndex[i].name.size()) == aIndex[i].name) {
+          from = i;
+          to = i + 1;
+          break;
+        }
+    std::vector<std::pair<std::string, std::size_t>> build;
+    bool emptySeen = false;
+    for (std::size_t i = from; i < to && sameTable(i); ++i) {
+      DicIndex& ix = aIndex[i];
+      if (ix.directory.empty()) ix.directory = t->directory;
+      std::string file = ix.directory + ix.name + (ix.extension.empty() ? cIdxExt : ix.extension);
+      if (action == 2 || emptySeen || !platform::sys::FILE(file)) {
+        build.emplace_back(file, i);
+        continue;
+      }
+      auto entries = platform::sys::listDirectory(file);
+      if (!entries.empty() && entries[0].size == 0) {
+        emptySeen = true;
+        build.emplace_back(file, i);
+      }
+    }
+    std::string current = build.empty() ? std::string() : build.back().first;
+    try {
+      if (!build.empty()) {
+        for (const auto& b : build) platform::sys::FERASE(b.first);
+        db::DBSELECTAREA(0);
+        bool opened = db::DBUSEAREA(false, engine, tableFile, t->alias.value_or(std::string()), false, false);
+        area = opened ? db::SELECT() : 0;
+        if (area == 0 || db::NETERR()) throw platform::Break{};
+        for (const auto& [file, pos] : build) {
+          current = file;
+          for (const DicTag& tag : aIndex[pos].tags) {
+            if (message) message(tableFile, up(engine).find("NTX") != std::string::npos ? file : tag.name);
+            Value whileBlock, forBlock;
+            if (!tag.whileCondition.empty()) whileBlock = platform::toBlock(platform::compile(tag.whileCondition));
+            if (!tag.forCondition.empty()) forBlock = platform::toBlock(platform::compile(tag.forCondition));
+            if (!whileBlock.isNil() || !forBlock.isNil() || tag.descending) {
+              platform::db::OrderCondition c;
+              c.forText = tag.forCondition;
+              c.forBlock = forBlock;
+              c.whileBlock = whileBlock;
+              c.descending = tag.descending;
+              db::ORDCONDSET(c);
+            }
+            if (!db::ORDCREATE(file, tag.name, tag.key, {}, tag.unique)) throw platform::Break{};
+          }
+        }
+      }
+    } catch (...) {
+      result = false;
+      if (oProgress) oProgress->Pause();
+      if (area == 0) {
+        ERRORBOX(GETSYSMSG(14) + ";File: " + tableFile, "Open Error");
+        result = true;
+      } else {
+        result = !YN_BOX(GETSYSMSG(15) + ";File: " + current + ";" + GETSYSMSG(37), "Open Error");
+      }
+      if (oProgress && !result) oProgress->Close(Value(false));
+    }
+  } else if (action == 3) {
+    if (message) message(tableFile, "");
+    area = OpenDbf(t->symbol, false, oProgress.get());
+    if (area != 0) {
+      try {
+        db::DBPACK();
+      } catch (...) {
+        result = false;
+      }
+    } else {
+      result = false;
+    }
+    if (oProgress) oProgress->Continue();
+  }
+  if (area != 0) db::DBCLOSEAREA();
+  db::DBSELECTAREA(previous);
+  return result;
 }
 
 std::shared_ptr<kvDic> INITDIC(std::string_view dic, const Value& ini, std::optional<std::string> section,

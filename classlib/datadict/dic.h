@@ -12,6 +12,7 @@
 // "ADS_LOCKTYPE=", "ADS_TABLETYPE=", "ADS_CHARTYPE=", "ADS_CHECKRIGHTS=" server settings of
 // the table above. ";" and "//" start comments; TABs are dropped.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -112,6 +113,29 @@ class kvDic : public kvDbContainer {
   platform::Value GetSession() const;
   kvDic& SetSession(std::string_view name, std::string_view directory, const platform::Value& session);
 
+  // ---- Upkeep: one table by its symbol, or every table (empty or unknown symbol) ----
+  // Told the table file and the index file (NTX engines) or order name being worked on.
+  using Message = std::function<void(const std::string& table, const std::string& index)>;
+  // *cancel: on entry whether Cancel is offered (default true); on return whether the run
+  // was cancelled.
+  // Rebuilds the index files that are missing or empty (every later file of the table
+  // with an empty one).
+  bool CheckIndex(std::string_view symbol = {}, Message message = nullptr, bool progress = false,
+                  bool* cancel = nullptr);
+  // Removes the deleted records (of tables that have index files and may be reorganised).
+  bool Pack(std::string_view symbol = {}, Message message = nullptr, bool progress = true, bool* cancel = nullptr);
+  // Rebuilds the index files (one when indexSymbol begins with its name).
+  bool CreateIndex(std::string_view symbol = {}, std::string_view indexSymbol = {}, Message message = nullptr,
+                   bool progress = true, bool* cancel = nullptr);
+  bool Reindex(std::string_view symbol = {}, std::string_view indexSymbol = {}, Message message = nullptr,
+               bool progress = true, bool* cancel = nullptr) {
+    return CreateIndex(symbol, indexSymbol, std::move(message), progress, cancel);
+  }
+  // One table's action (1 check, 2 create, 3 pack), as the progress dialog's task or
+  // directly.
+  bool DoAction(std::string_view symbol, std::string_view indexSymbol, Message message, bool progress, int action);
+  bool DoInternalAction(std::string_view symbol, std::string_view indexSymbol, const Message& message, int action);
+
   std::shared_ptr<kvProgress> oProgress;
 
  protected:
@@ -130,6 +154,8 @@ class kvDic : public kvDbContainer {
   int OpenDB(std::string_view symbol, std::optional<bool> shared, kvProgress* progress);
 
  private:
+  bool tableLoop(int action, std::string_view symbol, std::string_view indexSymbol, const Message& message,
+                 bool progress, bool* cancel);
   kvDic& closeGlobal(std::string_view name);
   // The directory a key of text names (through the settings file) and the rest of text.
   std::pair<std::string, std::string> pathKey(const std::string& text) const;
@@ -141,6 +167,9 @@ class kvDic : public kvDbContainer {
 };
 
 const platform::ClassInfo& KVDIC();
+// The progress dialog's task of an upkeep action: the dictionary and the action come from
+// its Cargo.
+void KVRUNACTION(kvProgress& dialog);
 // A dictionary read from the file; the caller tests OK().
 std::shared_ptr<kvDic> INITDIC(std::string_view dic, const platform::Value& ini = {},
                                std::optional<std::string> section = std::nullopt,

@@ -155,6 +155,7 @@ TEST(DataDictionary, MissingFilesAndDefaultPathArgument) {
 }
 
 #include "platform/db/dbfuncs.h"
+#include "platform/sys/files.h"
 
 namespace {
 class Session : public platform::Object {
@@ -219,4 +220,57 @@ TEST(DataDictionary, OpensTablesByTheirSymbol) {
   EXPECT_TRUE(dic->GetSession("DEFAULTX").identical(Value(s2)));
   EXPECT_TRUE(dic->GetSession("lower").isNil());
   EXPECT_EQ(dic->GetSession().items().size(), 3u);
+}
+
+TEST(DataDictionary, IndexUpkeepAndPack) {
+  testutil::TempDir dir;
+  Boxes boxes;
+  namespace db = platform::db;
+  ASSERT_TRUE(db::DBCREATE(dir / "cust.dbf", Value::array({Value::array({"NAME", "C", 10, 0})})));
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir / "cust.dbf", "C", false));
+  for (const char* n : {"Cecil", "Anna", "Bela"}) {
+    db::DBAPPEND();
+    db::fieldPutByName("NAME", Value(n));
+  }
+  db::DBGOTO(1);
+  db::DBDELETE();
+  db::DBCLOSEAREA();
+  dir.write("app.dic", "[DEFINE]\r\nDEFAULT_PATH=" + dir.path() +
+                           "\r\n[cust.dbf;DBFNTX]\r\n#custnev\r\nTAG=NEV;NAME\r\n#custrev\r\nTAG=REV;NAME;;;D\r\n"
+                           "[other.dbf;DBFNTX;;NOREORG]\r\n#other\r\nTAG=X;NAME\r\n");
+  auto dic = INITDIC(dir / "app.dic");
+  ASSERT_TRUE(dic->OK());
+
+  std::vector<std::string> told;
+  auto tell = [&](const std::string& table, const std::string& index) { told.push_back(table + "|" + index); };
+  EXPECT_TRUE(dic->CreateIndex("#CUST", {}, tell, false));
+  EXPECT_TRUE(platform::sys::FILE(dir / "custnev.ntx"));
+  EXPECT_TRUE(platform::sys::FILE(dir / "custrev.ntx"));
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[0], (dir / "cust.dbf") + "|" + (dir / "custnev.NTX"));
+
+  // Present and not empty: nothing to do. An empty first file rebuilds every later one.
+  told.clear();
+  EXPECT_TRUE(dic->CheckIndex("#CUST", tell));
+  EXPECT_TRUE(told.empty());
+  platform::sys::FERASE(dir / "custnev.ntx");
+  dir.write("custnev.ntx", "");
+  EXPECT_TRUE(dic->CheckIndex("#CUST", tell));
+  EXPECT_EQ(told.size(), 2u);
+
+  // Under the progress dialog (the default of Pack), through the opening by symbol.
+  EXPECT_TRUE(dic->Pack("#CUST"));
+  ASSERT_GT(dic->OpenDbf("#CUST"), 0);
+  EXPECT_EQ(db::LASTREC(), 2);
+  db::DBGOTOP();
+  EXPECT_EQ(db::fieldGetByName("NAME").text().substr(0, 4), "Anna");
+  db::DBCLOSEAREA();
+
+  // A table that may not be reorganised is left alone; an unknown symbol covers them all.
+  told.clear();
+  EXPECT_TRUE(dic->CreateIndex("#OTHER", {}, tell, false));
+  EXPECT_TRUE(told.empty());
+  EXPECT_TRUE(boxes.seen.empty());
+  EXPECT_TRUE(dic->DoInternalAction("#NOPE", {}, nullptr, 1) == false);
+  EXPECT_EQ(boxes.seen.back(), "Dictionary-Error|DBF not found in Dictionary;Symbolname: NOPE");
 }
