@@ -239,7 +239,7 @@ long WorkArea::exportText(const std::string& file, const std::vector<std::string
       std::string text;
       switch (f.type) {
         case 'N': text = STR(fieldGet(i + 1).num(), f.len, f.dec); break;
-        case 'L': text = fieldGet(i + 1).logical() ? "T" : "F"; break;
+        case 'L': text.assign(1, fieldGet(i + 1).logical() ? 'T' : 'F'); break;
         default: text = raw;
       }
       if (sdf) {

@@ -247,6 +247,18 @@ class WorkArea {
   };
 
   std::uint32_t count() const;
+  // A move reads the header's record count once and may read records ahead while it walks;
+  // both are forgotten when the outermost move returns (nothing is cached across moves).
+  struct MoveScope {
+    WorkArea& a;
+    explicit MoveScope(WorkArea& w);
+    ~MoveScope();
+  };
+  int moveDepth_ = 0;
+  bool countValid_ = false;
+  std::uint32_t moveCount_ = 0;
+  std::string ahead_;
+  std::uint32_t aheadFirst_ = 0, aheadCount_ = 0, lastLoaded_ = 0;
   void load(std::uint32_t recno);
   void toPhantom(std::uint32_t count);
   void notify(int code);
