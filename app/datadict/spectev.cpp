@@ -11,6 +11,7 @@
 #include "platform/sys/path.h"
 #include "proclib/table/reclock.h"
 #include "proclib/table/wrkfile.h"
+#include "proclib/msgbox/csikbox.h"
 #include "proclib/table/indexgen.h"
 #include "proclib/table/ntxell.h"
 #include "proclib/table/nyit.h"
@@ -43,15 +44,17 @@ void put(const Puts& puts) {
   for (const auto& [field, value] : puts) db::fieldPutByName(field, value);
 }
 
-// Opens a table exclusively with its catalogue indexes, the first controlling.
-void openExclusive(const std::string& table) { kerno::NYIT(Value(0), table, true); }
+// Opens a table exclusively with its catalogue indexes, the first controlling. False when
+// an index file is missing (the table opener has said so and closed every area): the
+// step then leaves that table alone rather than write without its indexes.
+bool openExclusive(const std::string& table) { return kerno::NYIT(Value(0), table, true); }
 
 std::string menuTable() { return platform::pub<std::string>("pub_menu"); }
 
 // Each row is appended when its key is not found on the controlling index; a row that is
 // there is left alone. The seek compares only the characters of the key.
 void addRows(const std::string& table, const std::vector<Row>& rows) {
-  openExclusive(table);
+  if (!openExclusive(table)) return;
   for (const Row& r : rows) {
     if (db::DBSEEK(Value(r.key), false)) continue;
     kerno::ADD_REC();
@@ -63,7 +66,7 @@ void addRows(const std::string& table, const std::vector<Row>& rows) {
 
 // Each row found by its key gets the fields given; a key not found changes nothing.
 void changeRows(const std::string& table, const std::vector<Row>& rows) {
-  openExclusive(table);
+  if (!openExclusive(table)) return;
   for (const Row& r : rows) {
     if (!db::DBSEEK(Value(r.key), false)) continue;
     put(r.puts);
@@ -160,7 +163,7 @@ void rebuildIndexes(bool all = false) {
 }
 
 void seedWhenEmpty(const std::string& table, const std::vector<Puts>& rows) {
-  openExclusive(table);
+  if (!openExclusive(table)) return;
   db::DBGOTOP();
   if (db::DBEOF()) {
     for (const Puts& p : rows) {
@@ -196,12 +199,16 @@ void appendLetter(const char* opening, const char* closing) {
 // Walks a table in record order (no controlling index, so changing a key field cannot
 // disturb the walk) and applies fn to every record.
 template <class Fn>
-void walkRecords(const std::string& table, Fn fn) {
-  openExclusive(table);
+void walkRecords(const std::string& table, Fn fn, kerno::CSIKBOX* progress = nullptr,
+                 const std::string& title = {}) {
+  if (!openExclusive(table)) return;
   db::DBSETORDER(0);
+  if (progress != nullptr) progress->indul(db::LASTREC(), title);
+  long walked = 0;
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
     fn();
     db::DBCOMMIT();
+    if (progress != nullptr) progress->halad(++walked);
   }
   db::DBCLOSEALL();
 }
@@ -284,7 +291,7 @@ void stepV07() {
   // The item "16" moves with its sub-items to "18", so that the monthly corrections ("16")
   // and a separator ("17") take its place. Each seek finds the first row whose code begins
   // with the code sought.
-  openExclusive(menuTable());
+  if (!openExclusive(menuTable())) return;
   const char* const moves[][2] = {{"16", "18"},   {"161", "181"}, {"162", "182"},
                                   {"163", "183"}, {"164", "184"}, {"165", "185"}};
   for (const auto& m : moves) {
@@ -309,7 +316,7 @@ void stepV07() {
                             seed("2", "25%-ot kell téríteni", 25), seed("3", "50%-ot kell téríteni", 45),
                             seed("4", "75%-ot kell téríteni", 70), seed("5", "Térítés mentes", 0)});
   const bool roro = editionRoro();
-  openExclusive("atorzs");
+  if (!openExclusive("atorzs")) return;
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
     db::fieldPutByName("KISZALL", Value(deliveryCode(roro)));
     db::DBCOMMIT();
@@ -344,7 +351,7 @@ void stepV09() {
 }
 
 void stepV10() {
-  openExclusive("szov");
+  if (!openExclusive("szov")) return;
   db::DBZAP();
   appendLetter(kReminderOpening, kReminderClosing);
   db::DBCLOSEALL();
@@ -374,7 +381,7 @@ void stepV12() {
 }
 
 void stepV13() {
-  openExclusive("szov");
+  if (!openExclusive("szov")) return;
   appendLetter(kBalanceOpening, kBalanceClosing);
   db::DBCLOSEALL();
   setLetterPosition("EGYEN");
@@ -390,12 +397,20 @@ void stepV16() {
 void stepV17() {
   if (!editionRoro()) return;
   const char* const tables[][2] = {{"inka", "IG_KOD"}, {"igtorzs", "KOD"}, {"befizet", "BPART"}, {"szlafej", "EKAZON"}};
+  kerno::CSIKBOX progress;
+  progress.create();
+  int n = 0;
   for (const auto& t : tables) {
     const std::string field = t[1];
-    walkRecords(t[0], [&field] {
-      if (db::fieldGetByName(field).textOr() == "01277") db::fieldPutByName(field, Value("01505"));
-    });
+    ++n;
+    walkRecords(
+        t[0],
+        [&field] {
+          if (db::fieldGetByName(field).textOr() == "01277") db::fieldPutByName(field, Value("01505"));
+        },
+        &progress, "Adat javitás " + std::to_string(n) + " / 4   %");
   }
+  progress.bezar();
 }
 
 void stepV18() {
