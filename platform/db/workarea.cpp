@@ -284,6 +284,7 @@ WorkArea::MoveScope::MoveScope(WorkArea& w) : a(w) {
   if (a.moveDepth_++ == 0 && a.dbf_) {
     a.moveCount_ = a.dbf_->readCount();
     a.countValid_ = true;
+    a.hideDeleted_ = settings().deleted();
     a.aheadCount_ = 0;
     a.lastLoaded_ = 0;
   }
@@ -341,7 +342,8 @@ Value WorkArea::evalHere(const Value& block) {
 
 bool WorkArea::visibleNow() {
   if (eof_) return false;
-  if (settings().deleted() && buf_[0] == '*') return false;
+  bool hide = moveDepth_ > 0 ? hideDeleted_ : settings().deleted();
+  if (hide && buf_[0] == '*') return false;
   if (!filterBlock_.isNil() && !truthy(evalHere(filterBlock_))) return false;
   return true;
 }

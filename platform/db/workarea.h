@@ -256,6 +256,7 @@ class WorkArea {
   };
   int moveDepth_ = 0;
   bool countValid_ = false;
+  bool hideDeleted_ = true;  // SET DELETED as the current move began
   std::uint32_t moveCount_ = 0;
   std::string ahead_;
   std::uint32_t aheadFirst_ = 0, aheadCount_ = 0, lastLoaded_ = 0;
