@@ -388,7 +388,8 @@ void WorkArea::flush() {
         }
         if (insert) o.file->insert(NtxEntry{*nk, recno_});
       }
-      o.file->flush(false);
+      // A shared index has the change on disk already; an exclusive one keeps its pages
+      // cached until commit or close.
     }
     if (static_cast<int>(i) + 1 == focus_) {
       if (nk) curKey_ = nk;
