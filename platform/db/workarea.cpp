@@ -287,6 +287,7 @@ WorkArea::MoveScope::MoveScope(WorkArea& w) : a(w) {
     a.hideDeleted_ = settings().deleted();
     a.aheadCount_ = 0;
     a.lastLoaded_ = 0;
+    a.aheadSize_ = 8;
   }
 }
 
@@ -305,7 +306,10 @@ void WorkArea::load(std::uint32_t recno) {
     std::memcpy(buf_.data(), ahead_.data() + std::size_t(recno - aheadFirst_) * len, len);
   } else if (moveDepth_ > 0 && countValid_ && lastLoaded_ != 0 && recno == lastLoaded_ + 1 && recno < moveCount_) {
     // A forward walk inside one move: read the next records in one go.
-    std::uint32_t n = std::min<std::uint32_t>(moveCount_ - recno + 1, std::max<std::size_t>(1, 65536 / len));
+    // Small at first (most moves stop after a few records), larger as the walk goes on.
+    std::uint32_t limit = static_cast<std::uint32_t>(std::max<std::size_t>(1, 65536 / len));
+    std::uint32_t n = std::min({moveCount_ - recno + 1, aheadSize_, limit});
+    aheadSize_ = std::min(aheadSize_ * 2, limit);
     ahead_.resize(std::size_t(n) * len);
     aheadCount_ = dbf_->readRecords(recno, n, ahead_.data());
     aheadFirst_ = recno;

@@ -259,7 +259,7 @@ class WorkArea {
   bool hideDeleted_ = true;  // SET DELETED as the current move began
   std::uint32_t moveCount_ = 0;
   std::string ahead_;
-  std::uint32_t aheadFirst_ = 0, aheadCount_ = 0, lastLoaded_ = 0;
+  std::uint32_t aheadFirst_ = 0, aheadCount_ = 0, lastLoaded_ = 0, aheadSize_ = 0;
   void load(std::uint32_t recno);
   void toPhantom(std::uint32_t count);
   void notify(int code);
