@@ -228,16 +228,20 @@ bool WorkArea::fieldPut(int pos, const Value& v) {
   }
   if (writeRefused()) return false;
   if (eof_) return false;  // the phantom record is never written
+  auto rec = encodeInto(buf_, pos, v);
+  if (!rec) return false;
+  beginChange();
+  buf_ = std::move(*rec);
+  return true;
+}
+
+std::optional<std::string> WorkArea::encodeInto(const std::string& rec, int pos, const Value& v) {
   const FieldInfo& f = dbf_->fields()[static_cast<std::size_t>(pos - 1)];
   Value value = v;
   for (int attempt = 0; attempt < 4; ++attempt) {
-    std::string scratch = buf_;
+    std::string scratch = rec;
     std::string r = dbf_->putField(scratch.data(), pos - 1, value);
-    if (r.empty()) {
-      beginChange();
-      buf_ = std::move(scratch);
-      return true;
-    }
+    if (r.empty()) return scratch;
     ErrorObject e;
     if (r == "overflow") {
       e = makeError(gen::NumericOverflow, "numeric overflow: " + f.name, path(), 0, f.name + ":=");
@@ -255,10 +259,9 @@ bool WorkArea::fieldPut(int pos, const Value& v) {
       value = a.value;
       continue;
     }
-    if (a.kind == ErrorAnswer::Retry && r != "readonly") continue;
-    return false;
+    return std::nullopt;
   }
-  return false;
+  return std::nullopt;
 }
 
 bool WorkArea::fieldPut(std::string_view name, const Value& v) {

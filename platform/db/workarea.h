@@ -283,6 +283,11 @@ class WorkArea {
   std::string searchKey(Order& o, const Value& key);
   void reopenCheck();
   bool raiseOpenError(ErrorObject e);
+  // v encoded into a copy of record rec at field pos; a bad value goes through the handler
+  // (which may substitute one); nullopt when nothing could be written.
+  std::optional<std::string> encodeInto(const std::string& rec, int pos, const Value& v);
+  // Evaluates a block with the area standing on record bytes that are not in the file yet.
+  Value evalOnRecord(const std::string& rec, const Value& block);
   // Visits the records of a scope (visible ones, FOR true) with the area positioned.
   long forEachInScope(const Scope& s, const std::function<void()>& fn);
   std::vector<int> fieldIndexes(const std::vector<std::string>& names, bool textOnly) const;
