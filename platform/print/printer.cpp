@@ -156,9 +156,9 @@ QPaintDevice* Printer::device() const { return printer_.get(); }
 PaperSize Printer::paperSize() const {
   if (!printer_) return {};
   const QPageLayout l = printer_->pageLayout();
-  const QRectF full = l.fullRectPoints();
-  const QRectF paint = l.paintRectPoints();
-  auto u = [](double pt) { return std::round(pt * 254.0 / 72.0); };
+  const QRectF full = l.fullRect(QPageLayout::Millimeter);
+  const QRectF paint = l.paintRect(QPageLayout::Millimeter);
+  auto u = [](double mm) { return std::round(mm * 10.0); };
   return PaperSize{u(full.width()),  u(full.height()),
                    u(paint.left()),  u(full.height() - paint.bottom()),
                    u(paint.right()), u(full.height() - paint.top())};
