@@ -1110,7 +1110,15 @@ class Parser {
 std::shared_ptr<const CompiledExpr> compileImpl(std::string_view text) {
   Parser parser(text);
   auto c = std::make_shared<CompiledExpr>();
-  c->root = parser.parseAll();
+  try {
+    c->root = parser.parseAll();
+  } catch (RuntimeError& err) {
+    // After a &name substitution the position counts in the substituted text: show both.
+    if (parser.expanded() == text) throw;
+    ErrorObject e = err.error();
+    e.description += " (written \"" + std::string(text) + "\")";
+    throw RuntimeError(std::move(e));
+  }
   c->text = std::string(text);
   c->expanded = parser.expanded();
   return c;
@@ -1175,11 +1183,7 @@ std::string typeOf(std::string_view text) {
     return std::string(1, call->fn().resultType);
   try {
     // Errors raised inside end the probe instead of reaching the handler in force.
-    struct HandlerSwap {
-      ErrorHandler previous;
-      HandlerSwap() : previous(errorBlock([](ErrorObject&) -> Value { throw ProbeRunError{}; })) {}
-      ~HandlerSwap() { errorBlock(previous); }
-    } swap;
+    ErrorScope scope([](ErrorObject&) -> Value { throw ProbeRunError{}; });
     EvalCtx ctx;
     ctx.owner = &impl;
     ctx.probe = true;

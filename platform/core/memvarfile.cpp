@@ -168,20 +168,30 @@ class Writer {
 // ---------------------------------------------------------------------------------------
 // Reading: a small strict JSON reader producing Values.
 
+struct JsonField;
+
 struct Json {
   enum Type { Null, Bool, Number, String, Array, Object } type = Null;
   bool b = false;
   double n = 0;
   std::string s;
   std::vector<Json> items;
-  std::vector<std::pair<std::string, Json>> fields;
+  // A vector of a type completed below: std::pair would need Json complete here.
+  std::vector<JsonField> fields;
 
-  const Json* field(std::string_view name) const {
-    for (const auto& [k, v] : fields)
-      if (k == name) return &v;
-    return nullptr;
-  }
+  const Json* field(std::string_view name) const;
 };
+
+struct JsonField {
+  std::string first;
+  Json second;
+};
+
+const Json* Json::field(std::string_view name) const {
+  for (const auto& [k, v] : fields)
+    if (k == name) return &v;
+  return nullptr;
+}
 
 class Reader {
  public:
@@ -236,7 +246,7 @@ class Reader {
         skipBlanks();
         std::string k = string();
         expect(':');
-        j.fields.emplace_back(std::move(k), parse(depth + 1));
+        j.fields.push_back(JsonField{std::move(k), parse(depth + 1)});
       } while (take(','));
       expect('}');
     } else if (c == '[') {

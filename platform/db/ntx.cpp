@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <map>
+#include <mutex>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -205,19 +208,81 @@ void checkInfo(const std::string& path, const NtxHeaderInfo& info, const char* o
   if (!textOk(info.orderName, kNtxMaxOrderName)) fail(path, kGenCreate, 0, "order name longer than 10 bytes or holding a NUL", op);
 }
 
+// Holds kept in this process, per file. Another object of the same file waiting for the
+// lock behind such a hold would wait for ever (the holder is usually the same thread), so
+// that wait becomes an error instead.
+class HoldRegistry {
+ public:
+  using Id = std::pair<std::uint64_t, std::uint64_t>;  // device, inode
+  // True when a hold of another object conflicts with a lock of the given kind.
+  bool conflicts(const Id& id, bool exclusive) {
+    if (active_.load(std::memory_order_relaxed) == 0) return false;
+    std::lock_guard<std::mutex> g(m_);
+    auto it = holds_.find(id);
+    if (it == holds_.end()) return false;
+    return it->second.writers > 0 || (exclusive && it->second.readers > 0);
+  }
+  void add(const Id& id, bool exclusive) {
+    std::lock_guard<std::mutex> g(m_);
+    auto& h = holds_[id];
+    (exclusive ? h.writers : h.readers)++;
+    active_.fetch_add(1, std::memory_order_relaxed);
+  }
+  void remove(const Id& id, bool exclusive) {
+    std::lock_guard<std::mutex> g(m_);
+    auto it = holds_.find(id);
+    if (it == holds_.end()) return;
+    (exclusive ? it->second.writers : it->second.readers)--;
+    if (it->second.writers <= 0 && it->second.readers <= 0) holds_.erase(it);
+    active_.fetch_sub(1, std::memory_order_relaxed);
+  }
+
+ private:
+  struct Count {
+    int readers = 0;
+    int writers = 0;
+  };
+  std::mutex m_;
+  std::map<Id, Count> holds_;
+  std::atomic<int> active_{0};
+};
+
+HoldRegistry& holdRegistry() {
+  static HoldRegistry r;
+  return r;
+}
+
+HoldRegistry::Id fileId(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return {0, 0};
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+// Takes the file's lock byte, refusing to wait behind a hold of this very process.
+void lockOrFail(const std::string& path, int fd, const HoldRegistry::Id& id, bool exclusive, const char* op) {
+  if (holdRegistry().conflicts(id, exclusive))
+    fail(path, exclusive ? kGenWrite : kGenRead, os::LockViolation,
+         "the index is held by another open of it in this process", op);
+  if (!ofdLockWait(fd, kOpenLock, 1, exclusive))
+    fail(path, exclusive ? kGenWrite : kGenRead, osCodeOf(errno), "cannot lock the index", op);
+}
+
 // ---------------------------------------------------------------------------------------
 
 class NtxImpl final : public NtxFile {
  public:
   NtxImpl(std::string path, int fd, bool writable, bool shared)
-      : path_(std::move(path)), fd_(fd), writable_(writable), shared_(shared) {}
+      : path_(std::move(path)), fd_(fd), writable_(writable), shared_(shared), id_(fileId(fd)) {}
 
   ~NtxImpl() override {
     try {
       if (hasDirty()) writeBack();
     } catch (...) {
     }
-    if (holdDepth_ > 0 && shared_) ofdUnlock(fd_, kOpenLock, 1);
+    if (holdDepth_ > 0 && shared_) {
+      holdRegistry().remove(id_, holdWrite_);
+      ofdUnlock(fd_, kOpenLock, 1);
+    }
     if (fd_ >= 0) ::close(fd_);
   }
 
@@ -229,6 +294,8 @@ class NtxImpl final : public NtxFile {
     parseHeader(h, op);
     scanPageCounts(op);
   }
+
+  void lockForLoad(const char* op) { lockOrFail(path_, fd_, id_, false, op); }
 
   const NtxHeaderInfo& info() const override { return info_; }
   const std::string& path() const override { return path_; }
@@ -356,14 +423,14 @@ class NtxImpl final : public NtxFile {
     }
     if (exclusive && !writable_) fail(path_, kGenWrite, os::AccessDenied, "the file is read-only", "hold");
     if (shared_) {
-      if (!ofdLockWait(fd_, kOpenLock, 1, exclusive))
-        fail(path_, exclusive ? kGenWrite : kGenRead, osCodeOf(errno), "cannot lock the index", "hold");
+      lockOrFail(path_, fd_, id_, exclusive, "hold");
       try {
         refresh("hold");
       } catch (...) {
         ofdUnlock(fd_, kOpenLock, 1);
         throw;
       }
+      holdRegistry().add(id_, exclusive);
     }
     holdDepth_ = 1;
     holdWrite_ = exclusive;
@@ -375,6 +442,7 @@ class NtxImpl final : public NtxFile {
     bool wasWrite = holdWrite_;
     holdWrite_ = false;
     if (!shared_) return;
+    holdRegistry().remove(id_, wasWrite);
     try {
       if (wasWrite && hasDirty()) writeBack();
     } catch (...) {
@@ -399,8 +467,7 @@ class NtxImpl final : public NtxFile {
         if (f_.needReload_) f_.refresh(name);
         return;
       }
-      if (!ofdLockWait(f_.fd_, kOpenLock, 1, write))
-        fail(f_.path_, write ? kGenWrite : kGenRead, osCodeOf(errno), "cannot lock the index", name);
+      lockOrFail(f_.path_, f_.fd_, f_.id_, write, name);
       locked_ = true;
       try {
         f_.refresh(name);
@@ -1138,6 +1205,7 @@ class NtxImpl final : public NtxFile {
   int fd_ = -1;
   bool writable_ = true;
   bool shared_ = true;
+  HoldRegistry::Id id_;
   NtxHeaderInfo info_;
   Shape shape_;
   std::uint8_t header_[kPage] = {};
@@ -1282,6 +1350,10 @@ std::unique_ptr<NtxFile> NtxFile::create(const std::string& path, const NtxHeade
     ::close(fd);
     fail(path, gen, osCodeOf(err), what, op);
   };
+  if (holdRegistry().conflicts(fileId(fd), true)) {
+    ::close(fd);
+    fail(path, kGenCreate, os::LockViolation, "the index is held by another open of it in this process", op);
+  }
   if (!ofdLockWait(fd, kOpenLock, 1, true)) closeAndFail(kGenCreate, "cannot lock the index file");
   // Continue the old file's update counter, so that its other openers see the change.
   std::uint32_t counter = 1;
@@ -1326,8 +1398,7 @@ std::unique_ptr<NtxFile> NtxFile::open(const std::string& path, bool shared) {
     fail(path, gen::OpenError, 0, "not a regular file", op);
   }
   auto f = std::make_unique<NtxImpl>(path, fd, writable, shared);  // owns fd from here on
-  if (shared && !ofdLockWait(fd, kOpenLock, 1, false))
-    fail(path, gen::OpenError, osCodeOf(errno), "cannot lock the index file", op);
+  if (shared) f->lockForLoad(op);
   try {
     f->load(op);
   } catch (...) {

@@ -124,7 +124,9 @@ class NtxFile {
   // The entry at a 1-based position.
   virtual std::optional<NtxEntry> atPosition(std::uint32_t pos) = 0;
 
-  // Writes pending changes and the header to disk (sync: fdatasync as well).
+  // Writes pending changes and the header to disk (sync: fdatasync as well). Destroying
+  // the object writes what is still pending too, but cannot report a failure: call flush
+  // before closing an exclusively opened index.
   virtual void flush(bool sync) = 0;
 
   // Holds the file's lock across several operations (a bulk append under a file lock, a

@@ -147,10 +147,8 @@ int AppEvent(Value& mp1, Value& mp2, ObjectPtr& target, int timeoutHs) {
   QDeadlineTimer deadline(timeoutHs > 0 ? qint64(timeoutHs) * 10 : -1);
   // A timer event ends the wait for Qt's events when the time-out passes.
   QTimer wake;
-  if (timeoutHs > 0) {
-    wake.setSingleShot(true);
-    wake.start(timeoutHs * 10);
-  }
+  wake.setSingleShot(true);
+  wake.setTimerType(Qt::PreciseTimer);
   for (;;) {
     rethrowCallbackError();
     QueuedEvent e;
@@ -160,7 +158,11 @@ int AppEvent(Value& mp1, Value& mp2, ObjectPtr& target, int timeoutHs) {
       target = e.target;
       return e.code;
     }
-    if (timeoutHs > 0 && deadline.hasExpired()) return 0;
+    if (timeoutHs > 0) {
+      if (deadline.hasExpired()) return 0;
+      // A timer may fire a little early: re-arm it for what is left.
+      if (!wake.isActive()) wake.start(std::max<int>(1, int(deadline.remainingTime())));
+    }
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "platform/gui/drawable.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/native.h"
@@ -39,21 +40,88 @@ QtKeyPress nativeKeyOf(const QEvent* e) {
 
 }  // namespace
 
+namespace {
+Window& self(Object& o) { return dynamic_cast<Window&>(o); }
+Point pointArg(const Value& v) {
+  if (!v.isArray() || v.items().size() < 2) return {};
+  return {v.items()[0].numOr(), v.items()[1].numOr()};
+}
+Value pointValue(Point p) { return Value::array({p.x, p.y}); }
+Value windowValue(const WindowPtr& w) { return w ? Value(ObjectPtr(w)) : Value(); }
+WindowPtr windowArg(const Value& v) {
+  return v.isObject() ? std::dynamic_pointer_cast<Window>(v.object()) : nullptr;
+}
+}  // namespace
+
+// What the class library sends by name to any window.
 const ClassInfo& Window::staticClassInfo() {
   static const ClassInfo& info =
       ClassDef("VygWindow")
           .member("Cargo", [](Object& o, const Args& a) { return accessAssign(o.cargo, a); })
-          .method("Status", [](Object& o, const Args&) { return Value(o.Status()); })
-          .method("handleEvent",
+          .member("tabStop", [](Object& o, const Args& a) { return accessAssign(self(o).tabStop, a); })
+          .member("group", [](Object& o, const Args& a) { return accessAssign(self(o).group, a); })
+          .member("helpLink", [](Object& o, const Args& a) { return accessAssign(self(o).helpLink, a); })
+          .member("caption",
                   [](Object& o, const Args& a) {
-                    dynamic_cast<Window&>(o).handleEvent(int(a[0].numOr()), a[1], a[2]);
-                    return Value();
+                    std::string c = self(o).caption();
+                    const Value previous(c);
+                    if (a.count() && a[0].isText()) self(o).setCaption(a[0].text());
+                    return a.count() ? previous : Value(c);
                   })
-          .method("isVisible", [](Object& o, const Args&) {
-            return Value(dynamic_cast<Window&>(o).isVisible());
+          .method("Status", [](Object& o, const Args&) { return Value(o.Status()); })
+          .method("create", [](Object& o, const Args&) { return Value(self(o).create().shared_from_this()); })
+          .method("destroy", [](Object& o, const Args&) { self(o).destroy(); return Value(); })
+          .method("configure", [](Object& o, const Args&) { self(o).configure(); return Value(); })
+          .method("setCaption", [](Object& o, const Args& a) {
+            self(o).setCaption(a[0].textOr());
+            return Value(true);
           })
-          .method("isEnabled", [](Object& o, const Args&) {
-            return Value(dynamic_cast<Window&>(o).isEnabled());
+          .method("show", [](Object& o, const Args&) { return Value(self(o).show()); })
+          .method("hide", [](Object& o, const Args&) { return Value(self(o).hide()); })
+          .method("isVisible", [](Object& o, const Args&) { return Value(self(o).isVisible()); })
+          .method("enable", [](Object& o, const Args&) { return Value(self(o).enable()); })
+          .method("disable", [](Object& o, const Args&) { return Value(self(o).disable()); })
+          .method("isEnabled", [](Object& o, const Args&) { return Value(self(o).isEnabled()); })
+          .method("toFront", [](Object& o, const Args&) { return Value(self(o).toFront()); })
+          .method("toBack", [](Object& o, const Args&) { return Value(self(o).toBack()); })
+          .method("hasInputFocus", [](Object& o, const Args&) { return Value(self(o).hasInputFocus()); })
+          .method("setPos", [](Object& o, const Args& a) { return Value(self(o).setPos(pointArg(a[0]))); })
+          .method("setSize", [](Object& o, const Args& a) {
+            const Point p = pointArg(a[0]);
+            return Value(self(o).setSize({p.x, p.y}));
+          })
+          .method("currentPos", [](Object& o, const Args&) { return pointValue(self(o).currentPos()); })
+          .method("currentSize", [](Object& o, const Args&) {
+            const Size s = self(o).currentSize();
+            return pointValue({s.w, s.h});
+          })
+          .method("childList", [](Object& o, const Args&) {
+            Value list = Value::array();
+            for (const auto& c : self(o).childList()) list.items().push_back(windowValue(c));
+            return list;
+          })
+          .method("setParent", [](Object& o, const Args& a) {
+            return windowValue(a.count() ? self(o).setParent(windowArg(a[0])) : self(o).parent());
+          })
+          .method("setOwner", [](Object& o, const Args& a) {
+            return windowValue(a.count() ? self(o).setOwner(windowArg(a[0])) : self(o).owner());
+          })
+          .method("setColorFG", [](Object& o, const Args& a) { return Value(self(o).setColorFG(long(a[0].numOr()))); })
+          .method("setColorBG", [](Object& o, const Args& a) { return Value(self(o).setColorBG(long(a[0].numOr()))); })
+          .method("setFontCompoundName", [](Object& o, const Args& a) {
+            const std::string previous = self(o).fontCompoundName();
+            if (a[0].isText()) self(o).setFontCompoundName(a[0].text());
+            return Value(previous);
+          })
+          .method("invalidateRect", [](Object& o, const Args&) { self(o).invalidateRect(); return Value(true); })
+          .method("getHWnd", [](Object& o, const Args&) { return Value(double(self(o).getHWnd())); })
+          .method("handleEvent", [](Object& o, const Args& a) {
+            self(o).handleEvent(int(a[0].numOr()), a[1], a[2]);
+            return Value();
+          })
+          .method("keyboard", [](Object& o, const Args& a) {
+            self(o).keyboard(int(a[0].numOr()));
+            return Value();
           })
           .done();
   return info;
@@ -68,7 +136,8 @@ Window::~Window() {
   if (widget_) {
     QWidget* w = widget_;
     forgetWidget();
-    delete w;
+    // Windows that outlive the application object (statics at exit) leave their widgets alone.
+    if (QCoreApplication::instance()) delete w;
   }
 }
 
@@ -77,7 +146,6 @@ void Window::registerWidget(QWidget* w) {
 }
 
 void Window::forgetWidget() {
-  if (!widget_) return;
   for (auto it = registry().begin(); it != registry().end();) {
     it = it->second == this ? registry().erase(it) : std::next(it);
   }
@@ -120,7 +188,7 @@ int Window::referenceHeight() const {
 }
 
 QWidget* Window::makeWidget(QWidget* host) {
-  auto* w = new QWidget(host);
+  auto* w = new Drawable<QWidget>(host);
   if (!host) w->setWindowFlag(Qt::Window);
   return w;
 }
@@ -136,7 +204,7 @@ Window& Window::create() {
   }
   installInputTranslation();
   widget_ = makeWidget(host);
-  registerWidget(widget_);
+  if (takesInput()) registerWidget(widget_);
   connections()[this] = QObject::connect(widget_, &QObject::destroyed, [this] { forgetWidget(); });
   status_ = 1;
   attachToParent();
@@ -428,6 +496,9 @@ void Window::defaultKeyProcessing(int key) {
     PostAppEvent(ev::Close, {}, {}, topLevel()->shared_from_this());
     return;
   }
+  // Alt + a hot letter pulls down the menu of the window's dialog.
+  if (key > key::Virtual + key::AltFlag && key < key::Virtual + key::AltFlag + 256 && topLevel()->openMenuByKey(key))
+    return;
   // Tab order belongs to the program: Qt's own focus chain is not used.
   if (key == key::Tab || key == key::ShiftTab) return;
   const NativeEvent* n = currentNative();
@@ -503,6 +574,8 @@ void Window::handleEvent(int code, const Value& mp1, const Value& mp2) {
     case ev::ItemMarked: on.itemMarked(mp1, mp2, self); break;
     case ev::ItemSelected: on.itemSelected(mp1, mp2, self); break;
     case ev::Scroll: on.scroll(mp1, mp2, self); break;
+    case ev::SpinUp: on.up(mp1, mp2, self); break;
+    case ev::SpinDown: on.down(mp1, mp2, self); break;
     default: break;  // unknown codes pass through unchanged
   }
 }

@@ -19,6 +19,7 @@ class QEvent;
 namespace platform::gui {
 
 class Window;
+class PresSpace;
 using WindowPtr = std::shared_ptr<Window>;
 
 // A callback slot: a code block (or NIL). Assign a block Value or a C++ function.
@@ -42,7 +43,7 @@ struct Callback {
 struct Callbacks {
   Callback keyboard, lbDown, lbUp, lbClick, lbDblClick, rbDown, rbUp, rbClick, motion, wheel,
       enter, leave, paint, resize, setInputFocus, killInputFocus, close, activate, selected,
-      itemMarked, itemSelected, scroll, validate, dataLink, setDisplayFocus, killDisplayFocus;
+      itemMarked, itemSelected, scroll, up, down, validate, dataLink, setDisplayFocus, killDisplayFocus;
 };
 
 class Window : public Object, public std::enable_shared_from_this<Window> {
@@ -124,6 +125,14 @@ class Window : public Object, public std::enable_shared_from_this<Window> {
 
   Callbacks on;
 
+  // Drawing outside paint events: a presentation space on the window's backing pixmap;
+  // nullptr when the window cannot be drawn on (not created, or a class without one).
+  std::shared_ptr<PresSpace> lockPS();
+  void unlockPS(const std::shared_ptr<PresSpace>& ps);
+  // The backing pixmap (layer use): made at the widget's size on first use.
+  struct Backing;
+  Backing* backing(bool create);
+
   // The Qt side (for the layer and the test harness).
   QWidget* widget() const { return widget_; }
   // Where children's widgets go (a dialog's drawing area).
@@ -136,6 +145,10 @@ class Window : public Object, public std::enable_shared_from_this<Window> {
   virtual void widgetResized(int oldW, int oldH, int newW, int newH);
   // Whether this window lies on the desktop (positions relative to the screen).
   virtual bool isTopLevelWindow() const;
+  // Opens the menu bar pull-down of an Alt + hot-letter key; false when it has none.
+  virtual bool openMenuByKey(int) { return false; }
+  // Whether Qt's input on the widget is translated into queued events (menus keep Qt's own).
+  virtual bool takesInput() const { return true; }
 
  protected:
   // Builds the class's Qt widget as a child of host (nullptr for a top-level window).
@@ -174,6 +187,7 @@ class Window : public Object, public std::enable_shared_from_this<Window> {
   std::weak_ptr<Window> parent_;
   std::weak_ptr<Window> owner_;
   std::vector<WindowPtr> children_;
+  std::unique_ptr<Backing> backing_;
 };
 
 // The desktop: the parent of top-level windows; currentSize() is the screen size.

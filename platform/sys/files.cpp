@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -768,8 +770,7 @@ std::string CURDRIVE() {
 
 std::string CURDIR() {
   std::string cwd = currentDirectory();
-  char c = path::driveOf(cwd);
-  std::string rest = c ? cwd.substr(std::min(cwd.size(), path::driveRoot(c).size())) : cwd;
+  std::string rest = path::driveOf(cwd) ? path::relativeToDrive(cwd) : cwd;
   while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
   while (!rest.empty() && rest.back() == '/') rest.pop_back();
   return rest;
@@ -837,11 +838,20 @@ void removeScratch() {
 
 void sweepStale(const std::string& base) {
   std::error_code ec;
+  const auto now = std::filesystem::file_time_type::clock::now();
   for (const auto& e : std::filesystem::directory_iterator(base, ec)) {
     std::string name = e.path().filename().string();
-    if (name.size() < 2 || name[0] != 'p' || !e.is_directory()) continue;
+    if (name.size() < 2 || !e.is_directory()) continue;
+    if (name[0] == 's') {
+      // A set-up that never finished (the process died within it).
+      std::error_code ec2;
+      auto t = std::filesystem::last_write_time(e.path(), ec2);
+      if (!ec2 && now - t > std::chrono::hours(24)) std::filesystem::remove_all(e.path(), ec2);
+      continue;
+    }
+    if (name[0] != 'p') continue;
     int fd = ::open((e.path() / ".lock").c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) continue;  // not one of ours, or being set up right now
+    if (fd < 0) continue;  // not one of ours
     const bool stale = db::ofdTryLock(fd, 0, 1, true);
     ::close(fd);
     if (stale) std::filesystem::remove_all(e.path(), ec);
@@ -849,24 +859,40 @@ void sweepStale(const std::string& base) {
 }
 
 void makeScratch() {
-  std::string base;
-  if (const char* r = std::getenv("XDG_RUNTIME_DIR"); r && *r == '/' && privateDir(path::withSlash(r) + "dorvanw"))
-    base = path::withSlash(r) + "dorvanw/";
-  else if (privateDir("/tmp/dorvanw-" + std::to_string(::geteuid())))
-    base = "/tmp/dorvanw-" + std::to_string(::geteuid()) + "/";
-  else
-    return;
+  std::string base = userRuntimeDirectory();
+  if (base.empty()) return;
   sweepStale(base);
-  std::string tmpl = base + "p" + std::to_string(::getpid()) + "-XXXXXX";
+  // Set up under an "s" name and renamed to its "p" name only once its lock is held, so a
+  // sweep running meanwhile in another process never takes it for a dead one's.
+  const std::string suffix = std::to_string(::getpid()) + "-XXXXXX";
+  std::string tmpl = base + "s" + suffix;
   if (!::mkdtemp(tmpl.data())) return;
   // A lock held for the process lifetime tells a later sweep that this one is alive.
   g_scratchLockFd = ::open((tmpl + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (g_scratchLockFd < 0 || !db::ofdTryLock(g_scratchLockFd, 0, 1, false)) return;
-  g_scratch = tmpl + "/";
+  std::string final = base + "p" + tmpl.substr(base.size() + 1);
+  if (g_scratchLockFd < 0 || !db::ofdTryLock(g_scratchLockFd, 0, 1, false) ||
+      ::rename(tmpl.c_str(), final.c_str()) != 0) {
+    std::error_code ec;
+    std::filesystem::remove_all(tmpl, ec);
+    return;
+  }
+  g_scratch = final + "/";
   g_scratchOwner = ::getpid();
   std::atexit(removeScratch);
 }
 }  // namespace
+
+std::string userRuntimeDirectory() {
+  if (const char* r = std::getenv("XDG_RUNTIME_DIR"); r && *r == '/' && privateDir(path::withSlash(r) + "dorvanw"))
+    return path::withSlash(r) + "dorvanw/";
+  const std::string tmp = "/tmp/dorvanw-" + std::to_string(::geteuid());
+  return privateDir(tmp) ? tmp + "/" : std::string();
+}
+
+void sweepScratchDirectories() {
+  std::string base = userRuntimeDirectory();
+  if (!base.empty()) sweepStale(base);
+}
 
 std::string scratchDirectory() {
   std::call_once(g_scratchOnce, makeScratch);
@@ -1023,10 +1049,13 @@ int runProgramIO(const std::string& program, const std::vector<std::string>& arg
   ::fcntl(outPipe[0], F_SETFL, O_NONBLOCK);
   if (inFd >= 0) ::fcntl(inFd, F_SETFL, O_NONBLOCK);
   bool outOpen = true;
-  // A reader that went away must not kill us with SIGPIPE.
-  struct sigaction ign {}, old {};
-  ign.sa_handler = SIG_IGN;
-  ::sigaction(SIGPIPE, &ign, &old);
+  // A reader that went away must not kill us with SIGPIPE: the signal is blocked for this
+  // thread only (other threads keep their handling) and a pending one is taken back below.
+  sigset_t pipeSet, oldSet;
+  sigemptyset(&pipeSet);
+  sigaddset(&pipeSet, SIGPIPE);
+  ::pthread_sigmask(SIG_BLOCK, &pipeSet, &oldSet);
+  bool brokenPipe = false;
   while (outOpen || inFd >= 0) {
     pollfd fds[2];
     int n = 0;
@@ -1045,6 +1074,7 @@ int runProgramIO(const std::string& program, const std::vector<std::string>& arg
       } else if (fds[k].fd == inFd && fds[k].revents) {
         ssize_t w = ::write(inFd, input.data() + sent, input.size() - sent);
         if (w > 0) sent += static_cast<std::size_t>(w);
+        if (w < 0 && errno == EPIPE) brokenPipe = true;
         if ((w < 0 && errno != EAGAIN && errno != EINTR) || sent == input.size()) {
           ::close(inFd);
           inFd = -1;
@@ -1052,7 +1082,11 @@ int runProgramIO(const std::string& program, const std::vector<std::string>& arg
       }
     }
   }
-  ::sigaction(SIGPIPE, &old, nullptr);
+  if (brokenPipe) {
+    const timespec zero{0, 0};
+    ::sigtimedwait(&pipeSet, nullptr, &zero);
+  }
+  ::pthread_sigmask(SIG_SETMASK, &oldSet, nullptr);
   if (inFd >= 0) ::close(inFd);
   ::close(outPipe[0]);
   int code = waitExit(pid);

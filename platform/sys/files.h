@@ -126,6 +126,12 @@ std::string systemConfigDirectory();
 // process ends normally; directories left by processes that died are swept on creation.
 // "" when it cannot be created.
 std::string scratchDirectory();
+// The user's private runtime folder that holds the scratch directories and named locks
+// ($XDG_RUNTIME_DIR/dorvanw/, else /tmp/dorvanw-<uid>/); "" when it cannot be made safe.
+std::string userRuntimeDirectory();
+// Removes the scratch directories of processes that ended without removing their own
+// (done once when this process makes its own).
+void sweepScratchDirectories();
 std::string GETTEMPPATH();
 // Creates a unique empty file in the scratch directory and returns its path ("" on
 // failure); the caller erases it.

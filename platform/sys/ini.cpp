@@ -147,4 +147,16 @@ std::vector<std::string> IniFile::keys(std::string_view section) const {
   return out;
 }
 
+std::string GETINIFILE(std::string_view name) {
+  if (name.empty()) return {};
+  const bool hasFolder = name.find_first_of(":\\/") != std::string_view::npos;
+  std::string here = path::resolve(name);
+  if (hasFolder || FILE(here)) return here;
+  for (const std::string& dir : {userConfigDirectory(), systemConfigDirectory()}) {
+    std::string candidate = path::resolve(dir + std::string(name));
+    if (FILE(candidate)) return candidate;
+  }
+  return std::string(name);
+}
+
 }  // namespace platform::sys

@@ -46,4 +46,9 @@ class IniFile {
   std::vector<Section> sections_;
 };
 
+// The settings file a name stands for: "" for ""; a name with a folder or drive, or an
+// existing file, as given (normalized); else the first existing one of the current
+// directory, the user's configuration folder and the system's; else the name unchanged.
+std::string GETINIFILE(std::string_view name);
+
 }  // namespace platform::sys

@@ -28,6 +28,14 @@ namespace platform::sys::mail {
 
 namespace {
 
+struct Outgoing {
+  std::string from;
+  std::vector<std::string> to, cc, bcc;
+  std::string subject, body;
+  std::vector<std::pair<std::string, std::string>> attachments;  // file, name shown
+};
+std::string composeMessage(const Outgoing& m, bool withBcc, std::string* error);
+
 std::mutex g_mutex;
 Settings g_settings;
 bool g_init = false;
@@ -280,7 +288,8 @@ class SmtpConnection {
   std::string buf_;
 };
 
-int sendSmtp(const Settings& s, const std::string& from, const std::string& to, const std::string& message) {
+int sendSmtp(const Settings& s, const std::string& from, const std::vector<std::string>& rcpts,
+             const std::string& message) {
   SmtpConnection c(s.timeoutSeconds);
   std::string error, text;
   if (!c.connectTo(s.host, s.port, error)) return failWith(NetworkFailure, error);
@@ -312,8 +321,9 @@ int sendSmtp(const Settings& s, const std::string& from, const std::string& to, 
   }
   code = c.command("MAIL FROM:<" + from + ">", text);
   if (code != 250) return refused("MAIL FROM", code);
-  code = c.command("RCPT TO:<" + to + ">", text);
-  if (code != 250 && code != 251) {
+  for (const auto& to : rcpts) {
+    code = c.command("RCPT TO:<" + to + ">", text);
+    if (code == 250 || code == 251) continue;
     if (code >= 500 && code < 600) {
       g_lastError = "A címzettet a levelezőszerver nem fogadta el: " + text;
       return UnknownRecipient;
@@ -362,25 +372,26 @@ int sendOutbox(const Settings& s, const std::string& message) {
   return failWith(Failure, "Nincs szabad fájlnév a kimenő mappában: " + dir);
 }
 
-int sendWithCommand(const Settings& s, const std::string& from, const std::string& to, const std::string& message) {
+int sendWithCommand(const Settings& s, const std::string& from, const std::vector<std::string>& rcpts,
+                    const std::string& message) {
   // sendmail reads the message on its standard input; "-i" keeps a lone "." line, the
-  // recipient comes after "--" so that it can never be read as an option.
+  // recipients come after "--" so that none can ever be read as an option.
+  std::vector<std::string> args = {"-i", "-f", from, "--"};
+  args.insert(args.end(), rcpts.begin(), rcpts.end());
   std::string out;
-  int code = runProgramIO(s.command, {"-i", "-f", from, "--", to}, message, &out);
+  int code = runProgramIO(s.command, args, message, &out);
   if (code == 0) return Success;
   if (code < 0) return failWith(Failure, "A levélküldő program nem indítható: " + s.command);
   return failWith(Failure, "A levélküldő program hibával állt le (" + std::to_string(code) + "): " + s.command);
 }
 
-int sendWithClient(const std::string& to, const std::string& subject, const std::string& body,
-                   const std::string& attachment) {
-  std::vector<std::string> args = {"--utf8", "--subject", subject, "--body", body};
-  if (!attachment.empty()) {
-    args.push_back("--attach");
-    args.push_back(attachment);
-  }
+int sendWithClient(const Outgoing& m) {
+  std::vector<std::string> args = {"--utf8", "--subject", m.subject, "--body", m.body};
+  for (const auto& a : m.cc) args.insert(args.end(), {"--cc", a});
+  for (const auto& a : m.bcc) args.insert(args.end(), {"--bcc", a});
+  for (const auto& f : m.attachments) args.insert(args.end(), {"--attach", f.first});
   args.push_back("--");
-  args.push_back(to);
+  args.insert(args.end(), m.to.begin(), m.to.end());
   int code = runProgram("xdg-email", args, true);
   if (code == 0) return Success;
   if (code < 0) return failWith(NotSupported, "Nincs asztali levelezőprogram (xdg-email)");
@@ -409,53 +420,78 @@ std::string routeProblem(const Settings& s) {
   return "Ismeretlen levelezési útvonal: " + s.route;
 }
 
+// Sends m by the configured route (the caller holds g_mutex).
+int deliverLocked(Outgoing m) {
+  const Settings s = g_settings;
+  std::vector<std::string> all;
+  for (auto* v : {&m.to, &m.cc, &m.bcc})
+    for (auto& a : *v) {
+      if (a.rfind("SMTP:", 0) == 0 || a.rfind("smtp:", 0) == 0) a = a.substr(5);
+      if (!plausibleAddress(a)) return failWith(InvalidRecips, "Hibás címzett: " + a);
+      all.push_back(a);
+    }
+  if (all.empty()) return failWith(InvalidRecips, "Nincs címzett");
+  for (const auto& [file, shown] : m.attachments) {
+    struct stat st;
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+      return failWith(AttachmentNotFound, "A csatolt fájl nem található: " + file);
+  }
+  if (s.route == "client") return sendWithClient(m);
+
+  if (m.from.empty()) m.from = s.sender.empty() ? defaultSender() : s.sender;
+  if (!plausibleAddress(m.from)) return failWith(Failure, "Hibás feladó: " + m.from);
+  std::string error;
+  // Blind copies stay out of what the relay passes on; an outbox file keeps them.
+  std::string message = composeMessage(m, s.route == "outbox", &error);
+  if (message.empty()) return failWith(AttachmentOpenFailure, error);
+  if (s.route == "smtp") return sendSmtp(s, m.from, all, message);
+  if (s.route == "sendmail") return sendWithCommand(s, m.from, all, message);
+  if (s.route == "outbox") return sendOutbox(s, message);
+  return failWith(LoginFailure, routeProblem(s));
+}
+
 int deliver(const std::string& recipient, const std::string& subject, const std::string& text3,
             const std::string& text4) {
   std::lock_guard lock(g_mutex);
   g_lastError.clear();
   if (!g_loggedOn) return failWith(InvalidSession, "Nincs bejelentkezés a levelezésbe");
-  const Settings s = g_settings;
-  std::string to = recipient;
-  if (to.rfind("SMTP:", 0) == 0 || to.rfind("smtp:", 0) == 0) to = to.substr(5);
-  if (!plausibleAddress(to)) return failWith(InvalidRecips, "Hibás címzett: " + recipient);
-
+  Outgoing m;
+  m.to = {recipient};
+  m.subject = subject;
+  m.body = text3;
   // The fourth text is an attachment when it names an existing file.
-  std::string attachment;
   if (!text4.empty()) {
     std::string f = path::resolve(text4);
     struct stat st;
-    if (::stat(f.c_str(), &st) == 0 && S_ISREG(st.st_mode)) attachment = f;
+    if (::stat(f.c_str(), &st) == 0 && S_ISREG(st.st_mode)) m.attachments.emplace_back(f, "");
   }
-  if (s.route == "client") return sendWithClient(to, subject, text3, attachment);
-
-  const std::string from = s.sender.empty() ? defaultSender() : s.sender;
-  if (!plausibleAddress(from)) return failWith(Failure, "Hibás feladó ([Mail] Sender): " + from);
-  std::string error;
-  std::string message = buildMessage(from, to, subject, text3, attachment, &error);
-  if (message.empty()) return failWith(AttachmentOpenFailure, error);
-  if (s.route == "smtp") return sendSmtp(s, from, to, message);
-  if (s.route == "sendmail") return sendWithCommand(s, from, to, message);
-  if (s.route == "outbox") return sendOutbox(s, message);
-  return failWith(LoginFailure, routeProblem(s));
+  return deliverLocked(std::move(m));
 }
 
 }  // namespace
 
-std::string buildMessage(const std::string& from, const std::string& to, const std::string& subject,
-                         const std::string& body, const std::string& attachmentPath, std::string* error) {
-  std::string subj = subject;
+namespace {
+std::string composeMessage(const Outgoing& m, bool withBcc, std::string* error) {
+  std::string subj = m.subject;
   for (char& c : subj)
     if (c == '\r' || c == '\n') c = ' ';
+  auto list = [](const std::vector<std::string>& v) {
+    std::string out;
+    for (const auto& a : v) out += (out.empty() ? "" : ", ") + a;
+    return out;
+  };
   std::string h;
-  h += "From: " + from + "\r\n";
-  h += "To: " + to + "\r\n";
+  h += "From: " + m.from + "\r\n";
+  if (!m.to.empty()) h += "To: " + list(m.to) + "\r\n";
+  if (!m.cc.empty()) h += "Cc: " + list(m.cc) + "\r\n";
+  if (withBcc && !m.bcc.empty()) h += "Bcc: " + list(m.bcc) + "\r\n";
   h += "Subject: " + headerText(subj) + "\r\n";
   h += "Date: " + rfc2822Date() + "\r\n";
   h += "Message-ID: <" + uniqueToken() + "@" + hostName() + ">\r\n";
   h += "MIME-Version: 1.0\r\n";
   h += "X-Mailer: DorvanW\r\n";
 
-  const std::string text = crlf(body);
+  const std::string text = crlf(m.body);
   auto textPart = [&] {
     if (utf8::isAscii(text))
       return std::string("Content-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: 7bit\r\n\r\n") + text +
@@ -463,26 +499,40 @@ std::string buildMessage(const std::string& from, const std::string& to, const s
     return std::string("Content-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n\r\n") +
            base64Lines(text);
   };
-  if (attachmentPath.empty()) return h + textPart();
+  if (m.attachments.empty()) return h + textPart();
 
-  auto data = readFile(attachmentPath);
-  if (!data) {
-    if (error) *error = "A csatolt fájl nem olvasható: " + attachmentPath;
-    return {};
-  }
   const std::string boundary = "=_dorvanw_" + uniqueToken();
-  std::string name = path::fileName(attachmentPath);
-  for (char& c : name)
-    if (c == '"' || c == '\\' || c == '\r' || c == '\n') c = '_';
-  std::string m = h + "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
-  m += "--" + boundary + "\r\n" + textPart();
-  m += "--" + boundary + "\r\n";
-  m += "Content-Type: application/octet-stream; name=\"" + headerText(name) + "\"\r\n";
-  m += "Content-Transfer-Encoding: base64\r\n";
-  m += "Content-Disposition: attachment; filename=\"" + headerText(name) + "\"\r\n\r\n";
-  m += base64Lines(*data);
-  m += "--" + boundary + "--\r\n";
-  return m;
+  std::string out = h + "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
+  out += "--" + boundary + "\r\n" + textPart();
+  for (const auto& [file, shown] : m.attachments) {
+    auto data = readFile(file);
+    if (!data) {
+      if (error) *error = "A csatolt fájl nem olvasható: " + file;
+      return {};
+    }
+    std::string name = shown.empty() ? path::fileName(file) : shown;
+    for (char& c : name)
+      if (c == '"' || c == '\\' || c == '\r' || c == '\n') c = '_';
+    out += "--" + boundary + "\r\n";
+    out += "Content-Type: application/octet-stream; name=\"" + headerText(name) + "\"\r\n";
+    out += "Content-Transfer-Encoding: base64\r\n";
+    out += "Content-Disposition: attachment; filename=\"" + headerText(name) + "\"\r\n\r\n";
+    out += base64Lines(*data);
+  }
+  out += "--" + boundary + "--\r\n";
+  return out;
+}
+}  // namespace
+
+std::string buildMessage(const std::string& from, const std::string& to, const std::string& subject,
+                         const std::string& body, const std::string& attachmentPath, std::string* error) {
+  Outgoing m;
+  m.from = from;
+  m.to = {to};
+  m.subject = subject;
+  m.body = body;
+  if (!attachmentPath.empty()) m.attachments.emplace_back(attachmentPath, "");
+  return composeMessage(m, false, error);
 }
 
 void configure(const Settings& s) {
@@ -550,6 +600,60 @@ int SocMapiLogoff() {
   std::lock_guard lock(g_mutex);
   g_loggedOn = false;
   return Success;
+}
+
+int MAPISendMail(std::uintptr_t, std::uintptr_t, const MapiMessage& msg, std::uint32_t) {
+  std::lock_guard lock(g_mutex);
+  g_lastError.clear();
+  // Simple MAPI logs on by itself when no session is given: the route must be usable.
+  if (std::string problem = routeProblem(g_settings); !problem.empty()) return failWith(LoginFailure, problem);
+  Outgoing m;
+  m.from = msg.originator.address;
+  m.subject = msg.subject;
+  m.body = msg.noteText;
+  for (const auto& r : msg.recipients) {
+    const std::string a = r.address.empty() ? r.name : r.address;
+    if (r.recipClass == MAPI_TO) m.to.push_back(a);
+    else if (r.recipClass == MAPI_CC) m.cc.push_back(a);
+    else if (r.recipClass == MAPI_BCC) m.bcc.push_back(a);
+    else return failWith(15, "Hibás címzettosztály: " + std::to_string(r.recipClass));  // bad recipient type
+  }
+  for (const auto& f : msg.files) m.attachments.emplace_back(path::resolve(f.pathName), f.fileName);
+  return deliverLocked(std::move(m));
+}
+
+int MAPISendDocuments(std::uintptr_t, std::string_view delimiter, std::string_view paths, std::string_view names) {
+  std::lock_guard lock(g_mutex);
+  g_lastError.clear();
+  auto split = [&](std::string_view text) {
+    std::vector<std::string> out;
+    const char d = delimiter.empty() ? ';' : delimiter[0];
+    std::size_t i = 0;
+    while (i <= text.size() && !text.empty()) {
+      std::size_t j = text.find(d, i);
+      if (j == std::string_view::npos) j = text.size();
+      if (j > i) out.emplace_back(text.substr(i, j - i));
+      i = j + 1;
+    }
+    return out;
+  };
+  auto files = split(paths);
+  auto shown = split(names);
+  Outgoing m;
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    std::string f = path::resolve(files[k]);
+    struct stat st;
+    if (::stat(f.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+      return failWith(AttachmentNotFound, "A csatolt fájl nem található: " + files[k]);
+    m.attachments.emplace_back(f, k < shown.size() ? shown[k] : std::string());
+  }
+  // The documents go to the desktop mail client's compose window; there is no recipient yet.
+  if (!findProgram("xdg-email")) return failWith(NotSupported, "Nincs asztali levelezőprogram (xdg-email)");
+  std::vector<std::string> args = {"--utf8"};
+  for (const auto& f : m.attachments) args.insert(args.end(), {"--attach", f.first});
+  int code = runProgram("xdg-email", args, true);
+  if (code == 0) return Success;
+  return failWith(Failure, "A levelezőprogram nem fogadta el a levelet (" + std::to_string(code) + ")");
 }
 
 std::string lastError() {

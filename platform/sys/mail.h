@@ -10,7 +10,10 @@
 //                   sends the message cannot be known, so "user cancelled" is never given
 // Nothing here writes a password anywhere (no log, no error text).
 
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace platform::sys::mail {
 
@@ -57,6 +60,35 @@ int SocMapiSendMail(const std::string& recipient, const std::string& subject, co
 int SocMapiPostMail(const std::string& recipient, const std::string& subject, const std::string& text3,
                     const std::string& text4, int flags = 0);
 int SocMapiLogoff();
+
+// ---- Simple MAPI --------------------------------------------------------------------
+// The structures as values (no packing needed: nothing crosses a DLL boundary).
+inline constexpr int MAPI_ORIG = 0;
+inline constexpr int MAPI_TO = 1;
+inline constexpr int MAPI_CC = 2;
+inline constexpr int MAPI_BCC = 3;
+struct MapiRecipDesc {
+  int recipClass = MAPI_TO;
+  std::string name;
+  std::string address;  // "SMTP:" prefix allowed; the name serves when empty
+};
+struct MapiFileDesc {
+  std::string pathName;
+  std::string fileName;  // the name shown; "" = the file's own
+  long position = -1;
+};
+struct MapiMessage {
+  std::string subject, noteText;
+  MapiRecipDesc originator;  // empty address: the configured sender
+  std::vector<MapiRecipDesc> recipients;
+  std::vector<MapiFileDesc> files;
+};
+// Sends by the configured route (smtp, sendmail, outbox or client).
+int MAPISendMail(std::uintptr_t session, std::uintptr_t uiParam, const MapiMessage& msg, std::uint32_t flags);
+// Opens the desktop mail client's compose window with the files attached (paths and shown
+// names separated by the first character of `delimiter`).
+int MAPISendDocuments(std::uintptr_t uiParam, std::string_view delimiter, std::string_view paths,
+                      std::string_view names);
 
 // What went wrong with the last operation, for the log ("" after a success).
 std::string lastError();

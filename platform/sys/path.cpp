@@ -20,7 +20,7 @@ namespace {
 std::shared_mutex g_mapMutex;
 
 std::vector<DriveEntry>& mapStore() {
-  static std::vector<DriveEntry> m{{"C", "/"}};
+  static std::vector<DriveEntry> m{{"C", "/", "/"}};
   return m;
 }
 
@@ -182,9 +182,11 @@ void setDriveMap(const std::vector<std::pair<std::string, std::string>>& entries
     if (name == "C") hasC = true;
     auto same = [&](const DriveEntry& e) { return equalsNoCase(e.name, name); };
     m.erase(std::remove_if(m.begin(), m.end(), same), m.end());  // the last entry wins
-    m.push_back({name, root});
+    std::error_code ec;
+    std::string real = std::filesystem::weakly_canonical(std::filesystem::path(root), ec).string();
+    m.push_back({name, root, ec || real.empty() ? root : withSlash(real)});
   }
-  if (!hasC) m.insert(m.begin(), {"C", "/"});
+  if (!hasC) m.insert(m.begin(), {"C", "/", "/"});
   std::unique_lock lock(g_mapMutex);
   mapStore() = std::move(m);
 }
@@ -234,24 +236,50 @@ bool under(std::string_view p, std::string_view root) {
 }
 }  // namespace
 
+namespace {
+// The entry whose root (as written, or with links resolved) holds p, longest root first;
+// *matched receives the root form that matched.
+const DriveEntry* holder(const std::string& p, bool lettersOnly, std::string* matched) {
+  const DriveEntry* best = nullptr;
+  std::size_t bestLen = 0;
+  for (const auto& e : mapStore()) {
+    if (lettersOnly && e.name.size() != 1) continue;
+    for (const std::string* r : {&e.root, &e.realRoot}) {
+      if (under(p, *r) && (!best || r->size() > bestLen)) {
+        best = &e;
+        bestLen = r->size();
+        if (matched) *matched = *r;
+      }
+    }
+  }
+  return best;
+}
+}  // namespace
+
 char driveOf(std::string_view nativePath) {
   std::string p = slashes(nativePath);
   std::shared_lock lock(g_mapMutex);
-  const DriveEntry* best = nullptr;
-  for (const auto& e : mapStore())
-    if (e.name.size() == 1 && under(p, e.root) && (!best || e.root.size() > best->root.size())) best = &e;
+  const DriveEntry* best = holder(p, true, nullptr);
   return best ? best->name[0] : 0;
+}
+
+std::string relativeToDrive(std::string_view nativePath) {
+  std::string p = slashes(nativePath);
+  std::string root;
+  std::shared_lock lock(g_mapMutex);
+  if (!holder(p, true, &root)) return {};
+  std::string rest = p.size() >= root.size() ? p.substr(root.size()) : std::string();
+  return rest;
 }
 
 std::string toWindows(std::string_view nativePath) {
   std::string p = slashes(nativePath);
-  const DriveEntry* best = nullptr;
+  std::string root;
   std::shared_lock lock(g_mapMutex);
-  for (const auto& e : mapStore())
-    if (under(p, e.root) && (!best || e.root.size() > best->root.size())) best = &e;
+  const DriveEntry* best = holder(p, false, &root);
   std::string out;
   if (best) {
-    std::string rest = p.size() >= best->root.size() ? p.substr(best->root.size()) : std::string();
+    std::string rest = p.size() >= root.size() ? p.substr(root.size()) : std::string();
     out = (best->name.size() == 1 ? best->name + ":/" : best->name + "/") + rest;
   } else {
     out = p;

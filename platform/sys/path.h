@@ -40,6 +40,9 @@ bool isUnmapped(std::string_view normalized);
 struct DriveEntry {
   std::string name;  // "C" for a letter, "//server/share" for a UNC prefix
   std::string root;  // native directory with a trailing "/"
+  // The root with symbolic links resolved (the current directory is reported that way),
+  // trailing "/"; equal to root when it holds no link or does not exist.
+  std::string realRoot;
 };
 // Replaces the map (entries given as name, root). C stays "/" unless given.
 void setDriveMap(const std::vector<std::pair<std::string, std::string>>& entries);
@@ -53,6 +56,9 @@ std::string driveRoot(char letter);
 // The drive letter whose root holds the (native, absolute) path, longest root first;
 // 0 when none does.
 char driveOf(std::string_view nativePath);
+// The part of a native path below the root of the drive that holds it ("" when none
+// does, or at the root itself).
+std::string relativeToDrive(std::string_view nativePath);
 // The Windows spelling of a native path through the map ("/srv/dorvan/ADAT/" with
 // D=/srv/dorvan/ -> "D:\ADAT\"); the native path with "\" separators when no drive
 // root holds it.
@@ -66,8 +72,8 @@ std::string withSlash(std::string_view dir);
 // The directory part with its trailing "/" ("" when there is none): "a/b/c.dbf" -> "a/b/",
 // "a/b/" -> "a/b/", "c.dbf" -> "". Accepts "\" as well.
 std::string dirPart(std::string_view p);
-// The directory above: "/x/adat/" -> "/x/", "/x/adat/menu.dbf" -> "/x/adat/"... of the
-// directory path itself, i.e. dirPart of p without its trailing separator.
+// The folder that holds p, with a trailing "/": "/x/adat/" -> "/x/" (a folder's parent),
+// "/x/adat/menu.dbf" -> "/x/adat/", "/" -> "/".
 std::string parentDir(std::string_view p);
 // The last component: "a/b/c.dbf" -> "c.dbf", "a/b/" -> "".
 std::string fileName(std::string_view p);

@@ -8,12 +8,17 @@
 
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
+#include "platform/text/cp852.h"
 #include "platform/text/utf8.h"
 
 namespace platform::sys {
 
 TextChannel& TextChannel::instance() {
-  static TextChannel c;
+  static TextChannel c = [] {
+    TextChannel t;
+    t.encoder_ = [](std::string_view s) { return cp852::encodeLossy(s); };
+    return t;
+  }();
   return c;
 }
 

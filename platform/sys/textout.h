@@ -43,8 +43,8 @@ class TextChannel {
   int PCOL() const { return col_; }
   void SETPRC(int row, int col);
 
-  // Texts are UTF-8 inside; the encoder turns them into the bytes written (the program
-  // installs the CP852 encoder; the default writes the bytes unchanged).
+  // Texts are UTF-8 inside; the encoder turns them into the bytes written. The default
+  // writes CP852 (a character outside it as "?"); an empty function writes UTF-8 as is.
   void setEncoder(std::function<std::string(std::string_view)> encoder);
 
   // Closes every file (end of program, tests).

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -27,10 +28,15 @@ std::string withZipExtension(const std::string& name) {
   return name + ".ZIP";
 }
 
+// Read once: asking for the umask means setting it, which must not race with threads
+// that create files.
 mode_t umaskValue() {
-  mode_t u = ::umask(022);
-  ::umask(u);
-  return u;
+  static const mode_t m = [] {
+    mode_t u = ::umask(022);
+    ::umask(u);
+    return u;
+  }();
+  return m;
 }
 
 std::string timeText(std::time_t t) {
@@ -219,10 +225,12 @@ bool ZIP::dozip() {
     if (dup) continue;
     std::string entry;
     if (SaveStructure == 2) {
-      std::string canon = path::canonical(f);
-      char drive = path::driveOf(canon);
-      std::string root = drive ? path::driveRoot(drive) : std::string("/");
-      entry = canon.substr(std::min(canon.size(), root.size()));
+      // The path as the drive map sees it: absolute, but with symbolic links kept, so that
+      // a drive root that is itself a link still holds its files.
+      std::error_code ec;
+      std::string abs = std::filesystem::absolute(f, ec).lexically_normal().string();
+      if (ec) abs = path::canonical(f);
+      entry = path::driveOf(abs) ? path::relativeToDrive(abs) : abs;
       while (!entry.empty() && entry.front() == '/') entry.erase(0, 1);
     } else {
       entry = path::fileName(f);
@@ -367,9 +375,11 @@ bool UNZIP::dounzip() {
     for (const auto& p : pending) ::unlink(p.tmp.c_str());
     for (auto it = madeDirs.rbegin(); it != madeDirs.rend(); ++it) ::rmdir(it->c_str());
   };
+  bool discarded = false;
   auto abandon = [&](const std::string& text) {
     cleanup();
     zip_discard(za);
+    discarded = true;
     return fail(text);
   };
   // The folder `rel` ("a/b/") below the target, found case-insensitively, made when missing.
@@ -404,97 +414,106 @@ bool UNZIP::dounzip() {
   };
 
   bool replaceAll = false, skipAll = false;
-  for (const auto& e : entries) {
-    const bool isDir = e.name.back() == '/';
-    if (isDir) {
-      std::string made;
-      if (restorestructure == 1 && !ensureDir(e.name, made)) return abandon("A mappa nem hozható létre: " + e.name);
-      continue;
-    }
-    if (excluded(e.name)) continue;
-    const std::string rel = restorestructure == 1 ? e.name : path::fileName(e.name);
-    if (unzipcallback) unzipcallback(zipmsg::Extracting, info({Value(""), Value(rel)}), "");
-
-    std::string dir = target;
-    if (!path::dirPart(rel).empty() && !ensureDir(path::dirPart(rel), dir))
-      return abandon("A mappa nem hozható létre: " + path::dirPart(rel));
-    const std::string final = path::forCreate(dir + path::fileName(rel));
-    zip_stat_t zs;
-    zip_stat_init(&zs);
-    zip_stat_index(za, e.index, 0, &zs);
-
-    struct stat st;
-    if (::lstat(final.c_str(), &st) == 0) {
-      if (S_ISDIR(st.st_mode)) return abandon("Azonos nevű mappa áll a fájl helyén: " + final);
-      if (queryoverwrite && !replaceAll) {
-        if (skipAll) continue;
-        std::string win = path::toWindows(final);
-        auto colon = win.find(':');
-        Value a1 = colon == std::string::npos ? Value("") : Value(win.substr(0, colon));
-        Value a2 = colon == std::string::npos ? Value(win) : Value(win.substr(colon + 1));
-        Value answer = unzipcallback ? unzipcallback(zipmsg::FileExists,
-                                                     info({a1, a2, Value(std::to_string(zs.size)),
-                                                           Value(timeText(zs.mtime))}),
-                                                     "")
-                                     : Value();
-        int a = answer.isNumber() ? static_cast<int>(answer.num()) : 2;  // no answer: skip
-        if (a == 1) replaceAll = true;
-        if (a == 3) skipAll = true;
-        if (a != 0 && a != 1) continue;
+  // A block that ends the run (BREAK) must not leave temporaries behind.
+  try {
+    for (const auto& e : entries) {
+      const bool isDir = e.name.back() == '/';
+      if (isDir) {
+        std::string made;
+        if (restorestructure == 1 && !ensureDir(e.name, made)) return abandon("A mappa nem hozható létre: " + e.name);
+        continue;
       }
-    }
+      if (excluded(e.name)) continue;
+      const std::string rel = restorestructure == 1 ? e.name : path::fileName(e.name);
+      if (unzipcallback) unzipcallback(zipmsg::Extracting, info({Value(""), Value(rel)}), "");
 
-    std::string tmp = path::dirPart(final) + "." + path::fileName(final) + ".XXXXXX";
-    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) return abandon("A fájl nem írható: " + final + " (" + std::strerror(errno) + ")");
-    pending.push_back({tmp, final});
-    zip_file_t* zf = zip_fopen_index(za, e.index, 0);
-    if (!zf) {
-      ::close(fd);
-      return abandon("Hibás archívum: " + e.name + " (" + zip_strerror(za) + ")");
-    }
-    char buf[65536];
-    bool ok = true;
-    std::string why;
-    for (;;) {
-      zip_int64_t r = zip_fread(zf, buf, sizeof buf);
-      if (r < 0) {
-        ok = false;
-        why = zip_file_strerror(zf);
-        break;
+      std::string dir = target;
+      if (!path::dirPart(rel).empty() && !ensureDir(path::dirPart(rel), dir))
+        return abandon("A mappa nem hozható létre: " + path::dirPart(rel));
+      const std::string final = path::forCreate(dir + path::fileName(rel));
+      zip_stat_t zs;
+      zip_stat_init(&zs);
+      zip_stat_index(za, e.index, 0, &zs);
+
+      struct stat st;
+      if (::lstat(final.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return abandon("Azonos nevű mappa áll a fájl helyén: " + final);
+        if (queryoverwrite && !replaceAll) {
+          if (skipAll) continue;
+          std::string win = path::toWindows(final);
+          auto colon = win.find(':');
+          Value a1 = colon == std::string::npos ? Value("") : Value(win.substr(0, colon));
+          Value a2 = colon == std::string::npos ? Value(win) : Value(win.substr(colon + 1));
+          Value answer = unzipcallback ? unzipcallback(zipmsg::FileExists,
+                                                       info({a1, a2, Value(std::to_string(zs.size)),
+                                                             Value(timeText(zs.mtime))}),
+                                                       "")
+                                       : Value();
+          int a = answer.isNumber() ? static_cast<int>(answer.num()) : 2;  // no answer: skip
+          if (a == 1) replaceAll = true;
+          if (a == 3) skipAll = true;
+          if (a != 0 && a != 1) continue;
+        }
       }
-      if (r == 0) break;
-      std::size_t off = 0;
-      while (off < static_cast<std::size_t>(r)) {
-        ssize_t w = ::write(fd, buf + off, static_cast<std::size_t>(r) - off);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
+
+      std::string tmp = path::dirPart(final) + "." + path::fileName(final) + ".XXXXXX";
+      int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+      if (fd < 0) return abandon("A fájl nem írható: " + final + " (" + std::strerror(errno) + ")");
+      pending.push_back({tmp, final});
+      zip_file_t* zf = zip_fopen_index(za, e.index, 0);
+      if (!zf) {
+        ::close(fd);
+        return abandon("Hibás archívum: " + e.name + " (" + zip_strerror(za) + ")");
+      }
+      char buf[65536];
+      bool ok = true;
+      std::string why;
+      for (;;) {
+        zip_int64_t r = zip_fread(zf, buf, sizeof buf);
+        if (r < 0) {
           ok = false;
-          why = std::strerror(errno);
+          why = zip_file_strerror(zf);
           break;
         }
-        off += static_cast<std::size_t>(w);
+        if (r == 0) break;
+        std::size_t off = 0;
+        while (off < static_cast<std::size_t>(r)) {
+          ssize_t w = ::write(fd, buf + off, static_cast<std::size_t>(r) - off);
+          if (w < 0 && errno == EINTR) continue;
+          if (w <= 0) {
+            ok = false;
+            why = std::strerror(errno);
+            break;
+          }
+          off += static_cast<std::size_t>(w);
+        }
+        if (!ok) break;
       }
-      if (!ok) break;
+      int closeErr = zip_fclose(zf);  // reports a CRC mismatch found at the end
+      if (ok && closeErr != 0) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, closeErr);
+        why = zip_error_strerror(&ze);
+        zip_error_fini(&ze);
+        ok = false;
+      }
+      ::fchmod(fd, 0666 & ~umaskValue());
+      if (zs.valid & ZIP_STAT_MTIME) {
+        const struct timespec times[2] = {{zs.mtime, 0}, {zs.mtime, 0}};
+        ::futimens(fd, times);
+      }
+      if (::close(fd) != 0 && ok) {
+        ok = false;
+        why = std::strerror(errno);
+      }
+      if (!ok) return abandon("Hibás archívum: " + e.name + " (" + why + ")");
     }
-    int closeErr = zip_fclose(zf);  // reports a CRC mismatch found at the end
-    if (ok && closeErr != 0) {
-      zip_error_t ze;
-      zip_error_init_with_code(&ze, closeErr);
-      why = zip_error_strerror(&ze);
-      zip_error_fini(&ze);
-      ok = false;
+  } catch (...) {
+    if (!discarded) {
+      cleanup();
+      zip_discard(za);
     }
-    ::fchmod(fd, 0666 & ~umaskValue());
-    if (zs.valid & ZIP_STAT_MTIME) {
-      const struct timespec times[2] = {{zs.mtime, 0}, {zs.mtime, 0}};
-      ::futimens(fd, times);
-    }
-    if (::close(fd) != 0 && ok) {
-      ok = false;
-      why = std::strerror(errno);
-    }
-    if (!ok) return abandon("Hibás archívum: " + e.name + " (" + why + ")");
+    throw;
   }
   zip_discard(za);
 

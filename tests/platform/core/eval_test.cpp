@@ -340,6 +340,16 @@ TEST_F(EvalTest, MacroNameIsBoundWhenCompiled) {
   EXPECT_TRUE(platform::eval(e).logical());  // the private is gone; the text stays
   EXPECT_EQ(e.text(), "&filterkif .and. &fld. == 'A1'");
   EXPECT_EQ(errorOf([] { platform::compile("&undefined_name"); }).genCode, gen::UnknownName);
+  {
+    platform::PrivateFrame f;
+    f.declare("broken", Value("1 +"));
+    auto err = errorOf([] { platform::compile("&broken"); });
+    EXPECT_EQ(err.genCode, gen::SyntaxError);
+    EXPECT_NE(err.description.find("\"1 +\" (written \"&broken\")"), std::string::npos)
+        << err.description;
+    f.declare("nonText", Value(1));
+    EXPECT_EQ(errorOf([] { platform::compile("&nonText"); }).genCode, gen::SyntaxError);
+  }
   EXPECT_EQ(platform::typeOf("&undefined_name"), "U");
   // Inside quotes "&" is an ordinary character.
   EXPECT_EQ(platform::evalText("'a&b'").text(), "a&b");
@@ -349,7 +359,7 @@ TEST_F(EvalTest, TypeNeverRaisesAndCallsNoUnsafeFunction) {
   platform::PrivateFrame f;
   f.declare("qfej", Value("text"));
   int handled = 0;
-  auto prev = platform::errorBlock([&](platform::ErrorObject&) -> Value {
+  platform::ErrorScope scope([&](platform::ErrorObject&) -> Value {
     ++handled;
     return Value(0);
   });
@@ -383,7 +393,6 @@ TEST_F(EvalTest, TypeNeverRaisesAndCallsNoUnsafeFunction) {
   for (const auto& c : cases) EXPECT_EQ(platform::typeOf(c.text), c.type) << c.text;
   EXPECT_EQ(unsafeCalls, 1);  // only the safe EVT_COUNT ran
   EXPECT_EQ(handled, 0);
-  platform::errorBlock(prev);
 }
 
 TEST_F(EvalTest, CompileErrorsNameTheTextAndThePosition) {
@@ -437,7 +446,7 @@ TEST_F(EvalTest, RunErrorsGoThroughTheHandlerInForce) {
 
   // Substitute, default (NIL) and retry answers.
   int calls = 0;
-  auto prev = platform::errorBlock([&](platform::ErrorObject& e) -> Value {
+  platform::ErrorScope scope([&](platform::ErrorObject& e) -> Value {
     ++calls;
     if (e.genCode == gen::ZeroDivide) return Value(0);
     if (e.genCode == gen::UnknownName) {
@@ -450,7 +459,6 @@ TEST_F(EvalTest, RunErrorsGoThroughTheHandlerInForce) {
   EXPECT_TRUE(platform::evalText("'a' + 1").isNil());
   EXPECT_EQ(platform::evalText("evt_late").text(), "now here");
   EXPECT_EQ(calls, 3);
-  platform::errorBlock(prev);
   platform::publicRelease("evt_late");
 }
 

@@ -123,6 +123,12 @@ TEST_P(NtxRandom, InsertRemoveKeepsTreeAndCountsInStep) {
       f->remove(e);
       model.erase({e.key, rec});
     }
+    if (i % 97 == 0 && !model.empty()) {
+      // Counts kept up to date across changes (not recomputed from scratch).
+      ASSERT_EQ(f->count(), model.size());
+      auto it = std::next(model.begin(), static_cast<long>(rng() % model.size()));
+      EXPECT_EQ(f->position({it->first, it->second}), static_cast<std::uint32_t>(std::distance(model.begin(), it) + 1));
+    }
     if (i % 997 == 0) {
       f->flush(false);
       auto raw = rawWalk(path);

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/core/error.h"
+#include "platform/db/ofdlock.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
 #include "platform/sys/textout.h"
@@ -256,7 +259,16 @@ TEST(Files, DirectoryColumnsAndSelections) {
 }
 
 TEST(Files, DirectoriesAndCurrentDrive) {
-  TempDir t;
+  TempDir base;
+  base.mkdir("real");
+  // The drive root is a symbolic link; the current directory is reported without links.
+  std::filesystem::create_directory_symlink(base / "real", base / "link");
+  struct {
+    std::string p;
+    const std::string& path() const { return p; }
+    std::string operator/(const std::string& n) const { return p + n; }
+    bool exists(const std::string& n) const { return std::filesystem::exists(p + n); }
+  } t{base / "link/"};
   platform::path::setDriveMap({{"D", t.path()}});
   testutil::CwdGuard cwd(t.path());
   EXPECT_EQ(sys::DIRMAKE("D:\\ATADO"), 0);
@@ -292,6 +304,25 @@ TEST(Files, ProgramScratchAndWorkingDirectories) {
   EXPECT_TRUE(sys::FILE(scratch + "WRK*.*"));
   EXPECT_EQ(sys::FERASE(a), 0);
 
+  // A dead process's directory is swept; a live one's (its lock held) is kept.
+  const std::string base = sys::userRuntimeDirectory();
+  ASSERT_FALSE(base.empty());
+  const std::string dead = base + "p1-dead" + std::to_string(getpid()) + "/";
+  const std::string alive = base + "p2-alive" + std::to_string(getpid()) + "/";
+  std::filesystem::create_directories(dead);
+  std::ofstream(dead + ".lock") << "";
+  std::ofstream(dead + "wrk1.dbf") << "left behind";
+  std::filesystem::create_directories(alive);
+  int live = open((alive + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_TRUE(platform::db::ofdTryLock(live, 0, 1, false));
+  sys::sweepScratchDirectories();
+  EXPECT_FALSE(std::filesystem::exists(dead));
+  EXPECT_TRUE(std::filesystem::exists(alive + ".lock"));
+  EXPECT_TRUE(std::filesystem::exists(scratch));
+  close(live);
+  sys::sweepScratchDirectories();
+  EXPECT_FALSE(std::filesystem::exists(alive));
+
   TempDir t;
   setenv("DORVANW_HOME", (t / "home").c_str(), 1);
   EXPECT_EQ(sys::workingDirectory(), t / "home/");
@@ -319,6 +350,8 @@ TEST(Files, EnvironmentAndProcessesWithoutShell) {
   EXPECT_EQ(sys::runProgram("touch", {t / "made by touch; rm -rf x"}), 0);
   EXPECT_TRUE(t.exists("made by touch; rm -rf x"));
   EXPECT_EQ(sys::runProgram("false", {}), 1);
+  // A program that takes none of its input: not delivered (and no SIGPIPE ends us).
+  EXPECT_EQ(sys::runProgramIO("true", {}, std::string(1 << 20, 'x')), -1);
   EXPECT_EQ(sys::runProgram("no-such-program-dorvan", {}), -1);
 }
 
@@ -350,4 +383,12 @@ TEST(TextChannel, QOutAndQQOutBytes) {
   ch.SETPRC(0, 0);
   EXPECT_EQ(ch.PROW(), 0);
   EXPECT_FALSE(ch.setPrinterFile(t / "no/dir/x.txt"));
+
+  // The bytes on disk are CP852.
+  ASSERT_TRUE(ch.setAlternateFile(t / "hiba.log"));
+  ch.setAlternate(true);
+  ch.QQOut("Árvíztűrő");
+  ch.setAlternate(false);
+  ch.setAlternateFile("");
+  EXPECT_EQ(t.read("hiba.log"), "\xB5rv\xA1zt\xFBr\x8B");
 }

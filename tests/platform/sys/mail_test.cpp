@@ -9,6 +9,7 @@
 
 #include "platform/sys/files.h"
 #include "platform/sys/mail.h"
+#include "platform/sys/path.h"
 #include "testdir.h"
 
 namespace mail = platform::sys::mail;
@@ -225,4 +226,36 @@ TEST(Mail, SettingsFromIni) {
   EXPECT_EQ(mail::SocMapiLogon(), 0) << mail::lastError();
   EXPECT_TRUE(platform::sys::isDirectory(t / "ki"));
   mail::configure(mail::Settings{});
+}
+
+TEST(Mail, SimpleMapiMessageWithSeveralRecipientsAndFiles) {
+  TempDir t;
+  t.write("a.txt", "first");
+  t.write("b.bin", std::string("\x00\x01", 2));
+  auto s = route("outbox");
+  s.outbox = t / "out";
+  mail::configure(s);
+  mail::MapiMessage m;
+  m.subject = "Lista";
+  m.noteText = "Csatolva.";
+  m.recipients = {{mail::MAPI_TO, "Első", "SMTP:elso@example.hu"},
+                  {mail::MAPI_CC, "Második", "masodik@example.hu"},
+                  {mail::MAPI_BCC, "", "rejtett@example.hu"}};
+  m.files = {{t / "a.txt", "", -1}, {t / "b.bin", "adat.bin", -1}};
+  ASSERT_EQ(mail::MAPISendMail(0, 0, m, 0), 0) << mail::lastError();
+  std::string eml = t.read("out/" + platform::path::fileName(mail::lastOutboxFile()));
+  EXPECT_NE(eml.find("To: elso@example.hu\r\n"), std::string::npos);
+  EXPECT_NE(eml.find("Cc: masodik@example.hu\r\n"), std::string::npos);
+  EXPECT_NE(eml.find("Bcc: rejtett@example.hu\r\n"), std::string::npos);  // kept in the outbox file
+  EXPECT_NE(eml.find("filename=\"a.txt\""), std::string::npos);
+  EXPECT_NE(eml.find("filename=\"adat.bin\""), std::string::npos);
+
+  m.files.push_back({t / "missing.txt", "", -1});
+  EXPECT_EQ(mail::MAPISendMail(0, 0, m, 0), mail::AttachmentNotFound);
+  m.files.pop_back();
+  m.recipients.push_back({7, "", "x@y.hu"});
+  EXPECT_EQ(mail::MAPISendMail(0, 0, m, 0), 15);
+  mail::configure(mail::Settings{});
+  EXPECT_EQ(mail::MAPISendMail(0, 0, m, 0), mail::LoginFailure);
+  EXPECT_EQ(mail::MAPISendDocuments(0, ";", t / "nincs.txt", ""), mail::AttachmentNotFound);
 }

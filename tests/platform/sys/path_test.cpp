@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/sys/files.h"
+#include "platform/sys/ini.h"
 #include "platform/sys/path.h"
 #include "testdir.h"
 
@@ -182,4 +184,28 @@ TEST_F(PathTest, SameFileByCanonicalPath) {
   EXPECT_TRUE(path::sameFile(t / "a/x/../new.txt", t / "a/new.txt"));
   EXPECT_FALSE(path::sameFile(t / "a/new.txt", t / "a/NEW2.txt"));
   EXPECT_EQ(path::canonical(t / "A/b/../B/"), path::canonical(t / "a/b"));
+}
+
+TEST_F(PathTest, IniFileSearchOrder) {
+  TempDir t;
+  t.write("cfg/dorvanw/dorvanw.ini", "[a]\r\n");
+  t.write("work/Local.INI", "[a]\r\n");
+  setenv("XDG_CONFIG_HOME", (t / "cfg").c_str(), 1);
+  testutil::CwdGuard cwd(t / "work");
+  EXPECT_EQ(platform::sys::GETINIFILE(""), "");
+  EXPECT_EQ(platform::sys::GETINIFILE("local.ini"), "Local.INI");
+  EXPECT_EQ(platform::sys::GETINIFILE("DORVANW.INI"), t / "cfg/dorvanw/dorvanw.ini");
+  EXPECT_EQ(platform::sys::GETINIFILE("none.ini"), "none.ini");
+  EXPECT_EQ(platform::sys::GETINIFILE("C:\\x\\none.ini"), "/x/none.ini");
+  unsetenv("XDG_CONFIG_HOME");
+
+  // Reading LF-only and CR LF files alike; writing CR LF.
+  t.write("x.ini", "[Drives]\nC = /\n; note\n[Mail]\r\nRoute=outbox\r\nroute=smtp\r\n");
+  platform::sys::IniFile ini;
+  ASSERT_TRUE(ini.load(t / "X.INI"));
+  EXPECT_EQ(ini.value("drives", "c"), "/");
+  EXPECT_EQ(ini.value("MAIL", "ROUTE"), "smtp");  // a repeated key: the last one counts
+  ini.set("New", "Key", "line\r\nbreak");
+  ASSERT_TRUE(ini.save());
+  EXPECT_EQ(t.read("x.ini"), "[Drives]\r\nC=/\r\n\r\n[Mail]\r\nRoute=smtp\r\n\r\n[New]\r\nKey=line  break\r\n\r\n");
 }

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 
+#include "platform/core/error.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
 #include "platform/sys/zip.h"
@@ -141,8 +143,22 @@ TEST(Zip, RoundTripWithCallbacksAndExclusions) {
 }
 
 TEST(Zip, SaveStructureTwoRoundTripsThroughTheDriveRoot) {
-  TempDir t;
-  platform::path::setDriveMap({{"D", t.path()}});
+  TempDir base;
+  base.mkdir("real");
+  std::filesystem::create_directory_symlink(base / "real", base / "link");
+  // The files live below the link: the drive root is a symbolic link.
+  platform::path::setDriveMap({{"D", base / "link/"}});
+  struct Files {
+    std::string root;
+    void write(const std::string& n, const std::string& b) const {
+      std::filesystem::create_directories(std::filesystem::path(root + n).parent_path());
+      std::ofstream(root + n, std::ios::binary) << b;
+    }
+    std::string read(const std::string& n) const {
+      std::ifstream in(root + n, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+  } t{base / "link/"};
   t.write("X/ADAT/menu.dbf", "m1");
   t.write("X/ADAT/telep.dbf", "t1");
   sys::ZIP z;
@@ -173,6 +189,8 @@ TEST(Zip, SaveStructureTwoRoundTripsThroughTheDriveRoot) {
   EXPECT_EQ(t.read("X/ADAT/menu.dbf"), "m1");
   EXPECT_EQ(t.read("X/ADAT/telep.dbf"), "t1");
   EXPECT_EQ(all.count(sys::zipmsg::FileExists), 1);
+  EXPECT_EQ(tree(base / "real"), (std::vector<std::string>{"X", "X/ADAT", "X/ADAT/menu.dbf", "X/ADAT/telep.dbf",
+                                                           "gulard.zip"}));
   platform::path::setDriveMap({});
 }
 
@@ -282,4 +300,33 @@ TEST(Zip, FailuresReportMessage22AndLeaveNoArchive) {
   }
   EXPECT_EQ(t.read("old.zip"), "previous archive");
   EXPECT_EQ(tree(t.path()), (std::vector<std::string>{"a.dbf", "old.zip"}));
+}
+
+TEST(Zip, ABlockThatBreaksLeavesNothingBehind) {
+  TempDir t;
+  t.write("src/a.dbf", std::string(100000, 'a'));
+  t.write("src/b.dbf", "b");
+  t.mkdir("target");
+  sys::ZIP z;
+  z.includefiles = {t / "src/*.dbf"};
+  z.archivename = t / "arch";
+  int calls = 0;
+  z.zipcallback = [&](int msg, const Value&, const std::string&) -> Value {
+    if (msg == sys::zipmsg::Compressing && ++calls == 2) throw platform::Break{Value(1)};
+    return Value();
+  };
+  EXPECT_THROW(z.dozip(), platform::Break);
+  EXPECT_EQ(tree(t.path()), (std::vector<std::string>{"src", "src/a.dbf", "src/b.dbf", "target"}));
+
+  z.zipcallback = nullptr;
+  ASSERT_TRUE(z.dozip());
+  sys::UNZIP u;
+  u.archivename = t / "arch.zip";
+  u.extractto = t / "target";
+  u.unzipcallback = [&](int msg, const Value& info, const std::string&) -> Value {
+    if (msg == sys::zipmsg::Extracting && info.items()[1].text() == "b.dbf") throw platform::Break{Value(1)};
+    return Value();
+  };
+  EXPECT_THROW(u.dounzip(), platform::Break);
+  EXPECT_TRUE(tree(t / "target").empty());
 }

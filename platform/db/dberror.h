@@ -1,0 +1,34 @@
+#pragma once
+// Error objects of the table engine: the codes it raises and small helpers that fill an
+// ErrorObject naming the file and what is wrong.
+
+#include <string>
+
+#include "platform/core/error.h"
+#include "platform/core/errorsys.h"
+
+namespace platform::db {
+
+// Generic codes the engine raises besides those of platform::gen (numbers of the classic
+// runtime family where platform::gen has none).
+namespace dbgen {
+inline constexpr int Corruption = 32;   // damaged file contents
+inline constexpr int NoOrder = 36;      // seek without a controlling order
+inline constexpr int Shared = 37;       // PACK/ZAP need an exclusive open
+inline constexpr int ReadOnly = 39;     // write to a read-only area
+inline constexpr int DupAlias = 18;     // alias already in use
+inline constexpr int NoTable = 35;      // operation on an area without a table
+inline constexpr int Create = 20;       // a file cannot be created
+inline constexpr int Write = 24;        // a write failed
+inline constexpr int Read = 23;         // a read failed
+}  // namespace dbgen
+
+ErrorObject makeError(int genCode, std::string description, std::string fileName = {},
+                      int osCode = 0, std::string operation = {});
+// Throws RuntimeError at once (faults with no sensible default: damaged data, I/O).
+[[noreturn]] void fail(int genCode, std::string description, std::string fileName = {},
+                       int osCode = 0);
+// The Windows-style OS code of an errno value.
+int osCodeOf(int err);
+
+}  // namespace platform::db

@@ -1,0 +1,609 @@
+#include "platform/db/dbf.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <set>
+
+#include "platform/db/dberror.h"
+#include "platform/db/ofdlock.h"
+#include "platform/sys/path.h"
+#include "platform/text/cp852.h"
+#include "platform/text/numbers.h"
+#include "platform/time/dates.h"
+
+namespace platform::db {
+
+namespace {
+
+std::uint32_t le32(const unsigned char* p) {
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+         std::uint32_t(p[3]) << 24;
+}
+std::uint16_t le16(const unsigned char* p) { return std::uint16_t(p[0] | p[1] << 8); }
+void put32(unsigned char* p, std::uint32_t v) {
+  p[0] = v & 0xFF;
+  p[1] = (v >> 8) & 0xFF;
+  p[2] = (v >> 16) & 0xFF;
+  p[3] = (v >> 24) & 0xFF;
+}
+void put16(unsigned char* p, std::uint16_t v) {
+  p[0] = v & 0xFF;
+  p[1] = (v >> 8) & 0xFF;
+}
+
+bool preadAll(int fd, void* buf, std::size_t n, off_t off) {
+  auto* p = static_cast<char*>(buf);
+  while (n > 0) {
+    ssize_t r = ::pread(fd, p, n, off);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    p += r;
+    n -= static_cast<std::size_t>(r);
+    off += r;
+  }
+  return true;
+}
+
+void pwriteAll(int fd, const void* buf, std::size_t n, off_t off, const std::string& path) {
+  const auto* p = static_cast<const char*>(buf);
+  while (n > 0) {
+    ssize_t r = ::pwrite(fd, p, n, off);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) fail(dbgen::Write, std::string("write failed: ") + std::strerror(errno), path,
+                     osCodeOf(errno));
+    p += r;
+    n -= static_cast<std::size_t>(r);
+    off += r;
+  }
+}
+
+std::uint64_t sizeOf(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return 0;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+// Opens read-write, falling back to read-only where the file system refuses writing.
+int openRw(const std::string& path, bool& readOnly) {
+  readOnly = false;
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    readOnly = fd >= 0;
+  }
+  return fd;
+}
+
+[[noreturn]] void openFail(const std::string& path, const std::string& what, int err) {
+  int os = osCodeOf(err);
+  fail(platform::gen::OpenError, what + ": " + std::strerror(err), path, os);
+}
+
+bool isFoxVersion(std::uint8_t v) { return v == 0x30 || v == 0x31 || v == 0x32 || v == 0xF5 || v == 0xFB; }
+
+std::string upperAscii(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string trimBlanks(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\0')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\0')) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+// The memo block number a memo field holds: 0 for blanks; -1 when it is not a number.
+long memoBlockOf(std::string_view bytes) {
+  std::string t = trimBlanks(bytes);
+  if (t.empty()) return 0;
+  long n = 0;
+  for (char c : t) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+    if (n > 0x7FFFFFFF) return -1;
+  }
+  return n;
+}
+
+void todayBytes(unsigned char* p) {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  ::localtime_r(&t, &tm);
+  p[0] = static_cast<unsigned char>(tm.tm_year % 256);
+  p[1] = static_cast<unsigned char>(tm.tm_mon + 1);
+  p[2] = static_cast<unsigned char>(tm.tm_mday);
+}
+
+class FdGuard {
+ public:
+  explicit FdGuard(int fd) : fd_(fd) {}
+  ~FdGuard() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int release() {
+    int f = fd_;
+    fd_ = -1;
+    return f;
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------- DBT
+
+DbtFile::~DbtFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::unique_ptr<DbtFile> DbtFile::open(const std::string& path) {
+  bool ro = false;
+  int fd = openRw(path, ro);
+  if (fd < 0) openFail(path, "cannot open memo file", errno);
+  std::unique_ptr<DbtFile> f(new DbtFile());
+  f->fd_ = fd;
+  f->path_ = path;
+  if (sizeOf(fd) < 4) fail(dbgen::Corruption, "memo file shorter than its header block", path);
+  return f;
+}
+
+void DbtFile::create(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) fail(dbgen::Create, std::string("cannot create memo file: ") + std::strerror(errno), path,
+                   osCodeOf(errno));
+  FdGuard g(fd);
+  unsigned char block[kDbtBlock] = {};
+  put32(block, 1);
+  block[16] = 0x03;
+  pwriteAll(fd, block, sizeof block, 0, path);
+}
+
+std::string DbtFile::read(std::uint32_t block) {
+  if (block == 0) return {};
+  ofdLockWait(fd_, kOpenLock, 1, false);
+  std::uint64_t size = sizeOf(fd_);
+  std::uint64_t off = std::uint64_t(block) * kDbtBlock;
+  if (off >= size) {
+    ofdUnlock(fd_, kOpenLock, 1);
+    fail(dbgen::Corruption,
+         "memo block " + std::to_string(block) + " out of range (the file has " +
+             std::to_string((size + kDbtBlock - 1) / kDbtBlock) + " blocks)",
+         path_);
+  }
+  std::string out;
+  char buf[kDbtBlock];
+  while (off < size) {
+    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kDbtBlock, size - off));
+    if (!preadAll(fd_, buf, n, static_cast<off_t>(off))) break;
+    const void* end = std::memchr(buf, 0x1A, n);
+    if (end) {
+      out.append(buf, static_cast<const char*>(end) - buf);
+      break;
+    }
+    out.append(buf, n);
+    off += n;
+  }
+  ofdUnlock(fd_, kOpenLock, 1);
+  return out;
+}
+
+std::uint32_t DbtFile::write(std::string_view bytes, std::uint32_t oldBlock) {
+  if (bytes.empty()) return 0;
+  std::uint32_t need = static_cast<std::uint32_t>((bytes.size() + 2 + kDbtBlock - 1) / kDbtBlock);
+  std::string data(bytes);
+  data += "\x1A\x1A";
+  data.resize(std::size_t(need) * kDbtBlock, '\0');
+  ofdLockWait(fd_, kOpenLock, 1, true);
+  struct Unlock {
+    int fd;
+    ~Unlock() { ofdUnlock(fd, kOpenLock, 1); }
+  } unlock{fd_};
+  std::uint64_t size = sizeOf(fd_);
+  if (oldBlock > 0 && std::uint64_t(oldBlock) * kDbtBlock < size) {
+    // Length of the old memo: up to its end mark.
+    std::uint64_t off = std::uint64_t(oldBlock) * kDbtBlock;
+    std::uint64_t oldLen = 0;
+    char buf[kDbtBlock];
+    bool ended = false;
+    while (off + oldLen < size && !ended) {
+      std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kDbtBlock, size - off - oldLen));
+      if (!preadAll(fd_, buf, n, static_cast<off_t>(off + oldLen))) break;
+      const void* end = std::memchr(buf, 0x1A, n);
+      if (end) {
+        oldLen += static_cast<std::uint64_t>(static_cast<const char*>(end) - buf);
+        ended = true;
+      } else {
+        oldLen += n;
+      }
+    }
+    std::uint64_t oldBlocks = (oldLen + 2 + kDbtBlock - 1) / kDbtBlock;
+    if (ended && need <= oldBlocks) {
+      std::size_t used = bytes.size() + 2;
+      pwriteAll(fd_, data.data(), used, static_cast<off_t>(off), path_);
+      return oldBlock;
+    }
+  }
+  unsigned char head[4];
+  if (!preadAll(fd_, head, 4, 0)) fail(dbgen::Corruption, "memo header unreadable", path_);
+  std::uint32_t next = le32(head);
+  std::uint64_t endBlock = (size + kDbtBlock - 1) / kDbtBlock;
+  if (next == 0 || next < endBlock) next = static_cast<std::uint32_t>(endBlock);
+  if (next == 0) next = 1;
+  pwriteAll(fd_, data.data(), data.size(), static_cast<off_t>(std::uint64_t(next) * kDbtBlock), path_);
+  put32(head, next + need);
+  pwriteAll(fd_, head, 4, 0, path_);
+  return next;
+}
+
+void DbtFile::reset() {
+  ofdLockWait(fd_, kOpenLock, 1, true);
+  if (::ftruncate(fd_, 0) != 0) {
+    ofdUnlock(fd_, kOpenLock, 1);
+    fail(dbgen::Write, "cannot truncate memo file", path_, osCodeOf(errno));
+  }
+  unsigned char block[kDbtBlock] = {};
+  put32(block, 1);
+  block[16] = 0x03;
+  pwriteAll(fd_, block, sizeof block, 0, path_);
+  ofdUnlock(fd_, kOpenLock, 1);
+}
+
+void DbtFile::sync() { ::fdatasync(fd_); }
+
+// ---------------------------------------------------------------------------- DBF
+
+DbfFile::~DbfFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::string memoPathFor(const std::string& dbfPath, bool forCreate) {
+  auto slash = dbfPath.rfind('/');
+  auto dot = dbfPath.rfind('.');
+  std::string base = (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+                         ? dbfPath.substr(0, dot)
+                         : dbfPath;
+  std::string p = base + ".dbt";
+  return forCreate ? path::forCreate(p) : path::resolve(p);
+}
+
+bool hasExtension(const std::string& p) {
+  auto slash = p.find_last_of("/\\");
+  auto dot = p.rfind('.');
+  return dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+}
+
+std::string existingPath(const std::string& file, const char* ext) {
+  std::string p = path::normalize(file);
+  if (!hasExtension(p)) p += ext;
+  return path::resolve(p);
+}
+
+std::string newFilePath(const std::string& file, const char* ext) {
+  std::string p = path::normalize(file);
+  if (!hasExtension(p)) p += ext;
+  return path::forCreate(p);
+}
+
+std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bool> openLock) {
+  bool ro = false;
+  int fd = openRw(path, ro);
+  if (fd < 0) openFail(path, "cannot open table", errno);
+  FdGuard guard(fd);
+  std::unique_ptr<DbfFile> f(new DbfFile());
+  f->path_ = path;
+  f->readOnlyFd_ = ro;
+  if (openLock) {
+    if (*openLock && ro) fail(platform::gen::OpenError, "an exclusive open needs write access", path, os::AccessDenied);
+    if (!ofdTryLock(fd, kOpenLock, 1, *openLock))
+      fail(platform::gen::OpenError, "file in use by another", path, os::SharingViolation);
+  }
+  auto damaged = [&](const std::string& what) { fail(platform::gen::OpenError, "damaged table: " + what, path); };
+  // The header first, the size after: appends write the record before the count, so a
+  // count read first never lies beyond a size read later.
+  unsigned char h[32];
+  if (!preadAll(fd, h, 32, 0)) damaged("truncated header (" + std::to_string(sizeOf(fd)) + " bytes)");
+  std::uint64_t size = sizeOf(fd);
+  f->version_ = h[0];
+  f->headerLen_ = le16(h + 8);
+  f->recordLen_ = le16(h + 10);
+  if (f->headerLen_ < 32 + 32 + 1) damaged("header length " + std::to_string(f->headerLen_) + " too small");
+  if (std::uint64_t(f->headerLen_) > size)
+    damaged("truncated header (header length " + std::to_string(f->headerLen_) + ", file " +
+            std::to_string(size) + " bytes)");
+  if (f->recordLen_ < 2) damaged("record length " + std::to_string(f->recordLen_) + " too small");
+  std::vector<unsigned char> hdr(static_cast<std::size_t>(f->headerLen_));
+  if (!preadAll(fd, hdr.data(), hdr.size(), 0)) damaged("header unreadable");
+  bool fox = isFoxVersion(f->version_);
+  int offset = 1;
+  std::set<std::string> names;
+  for (std::size_t i = 32; i + 32 <= hdr.size() && hdr[i] != 0x0D; i += 32) {
+    const unsigned char* d = hdr.data() + i;
+    FieldInfo fi;
+    std::size_t nl = 0;
+    while (nl < 11 && d[nl] != 0) ++nl;
+    fi.name = upperAscii(trimBlanks(std::string_view(reinterpret_cast<const char*>(d), nl)));
+    fi.type = static_cast<char>(std::toupper(d[11]));
+    fi.len = d[16];
+    fi.dec = d[17];
+    if (fi.type == 'C' && fi.dec > 0) {  // long character fields: decimals byte = high byte
+      fi.len += fi.dec * 256;
+      fi.dec = 0;
+    }
+    std::size_t fieldNo = (i - 32) / 32 + 1;
+    if (fi.name.empty()) damaged("field descriptor " + std::to_string(fieldNo) + " has no name");
+    for (unsigned char c : fi.name)
+      if (c < 0x20 || c >= 0x7F) damaged("field descriptor " + std::to_string(fieldNo) + " has a broken name");
+    if (fi.len <= 0) damaged("field " + fi.name + " has length 0");
+    fi.offset = offset;
+    offset += fi.len;
+    switch (fi.type) {
+      case 'C': case 'N': fi.supported = true; break;
+      case 'D': fi.supported = fi.len == 8; break;
+      case 'L': fi.supported = fi.len == 1; break;
+      case 'M': fi.supported = !fox && fi.len == 10; break;
+      default: fi.supported = false;
+    }
+    names.insert(fi.name);
+    f->fields_.push_back(std::move(fi));
+  }
+  if (f->fields_.empty()) damaged("no field descriptors");
+  if (offset > f->recordLen_)
+    damaged("record length " + std::to_string(f->recordLen_) + " smaller than its fields (" +
+            std::to_string(offset) + ")");
+  std::uint32_t count = le32(h + 4);
+  std::uint64_t room = (size - std::uint64_t(f->headerLen_)) / std::uint64_t(f->recordLen_);
+  if (count > room)
+    damaged("record count " + std::to_string(count) + " beyond the end of the file (room for " +
+            std::to_string(room) + ")");
+  bool memo = false;
+  for (const auto& fi : f->fields_)
+    if (fi.type == 'M' && fi.supported) memo = true;
+  if (memo) {
+    std::string mp = memoPathFor(path, false);
+    struct stat st;
+    if (::stat(mp.c_str(), &st) != 0)
+      fail(platform::gen::OpenError, "memo file " + mp + " not found", path, os::FileNotFound);
+    f->memo_ = DbtFile::open(mp);
+  }
+  f->fd_ = guard.release();
+  return f;
+}
+
+std::vector<FieldSpec> DbfFile::checkStructure(const std::vector<FieldSpec>& fields, bool longText) {
+  auto bad = [](const std::string& what) { fail(platform::gen::ArgumentError, "bad structure: " + what); };
+  if (fields.empty()) bad("no fields");
+  if (fields.size() > 1023) bad("too many fields");
+  std::vector<FieldSpec> out;
+  std::set<std::string> names;
+  int total = 1;
+  for (const auto& in : fields) {
+    FieldSpec f = in;
+    f.name = upperAscii(trimBlanks(f.name));
+    f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(f.type)));
+    if (f.name.empty() || f.name.size() > 10) bad("field name \"" + f.name + "\" must have 1 to 10 characters");
+    for (unsigned char c : f.name)
+      if (!(std::isalnum(c) || c == '_')) bad("field name \"" + f.name + "\" has a character other than A-Z 0-9 _");
+    if (!names.insert(f.name).second) bad("field name " + f.name + " appears twice");
+    switch (f.type) {
+      case 'C':
+        if (f.len < 1 || f.len > (longText ? 65000 : 254)) bad("character field " + f.name + " must have a length of 1 to 254");
+        f.dec = 0;
+        break;
+      case 'N':
+        if (f.len < 1 || f.len > 19) bad("numeric field " + f.name + " must have a length of 1 to 19");
+        if (f.dec < 0 || f.dec > 15 || (f.dec > 0 && f.dec >= f.len))
+          bad("numeric field " + f.name + " has bad decimals");
+        break;
+      case 'D': f.len = 8; f.dec = 0; break;
+      case 'L': f.len = 1; f.dec = 0; break;
+      case 'M': f.len = 10; f.dec = 0; break;
+      default: bad(std::string("field ") + f.name + " has an unsupported type \"" + f.type + "\"");
+    }
+    total += f.len;
+    out.push_back(std::move(f));
+  }
+  if (total > 65535) bad("record longer than 65535 bytes");
+  return out;
+}
+
+void DbfFile::create(const std::string& path, const std::vector<FieldSpec>& specs, bool longText) {
+  std::vector<FieldSpec> fields = checkStructure(specs, longText);
+  bool memo = false;
+  int recLen = 1;
+  for (const auto& f : fields) {
+    recLen += f.len;
+    if (f.type == 'M') memo = true;
+  }
+  std::size_t headerLen = 32 + 32 * fields.size() + 1;
+  std::vector<unsigned char> h(headerLen + 1, 0);
+  h[0] = memo ? kDbfVersionMemo : kDbfVersion;
+  todayBytes(&h[1]);
+  put32(&h[4], 0);
+  put16(&h[8], static_cast<std::uint16_t>(headerLen));
+  put16(&h[10], static_cast<std::uint16_t>(recLen));
+  h[29] = kCodePageMark;
+  int off = 1;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    unsigned char* d = &h[32 + 32 * i];
+    std::memcpy(d, fields[i].name.data(), fields[i].name.size());
+    d[11] = static_cast<unsigned char>(fields[i].type);
+    put32(d + 12, static_cast<std::uint32_t>(off));
+    d[16] = static_cast<unsigned char>(fields[i].len & 0xFF);
+    d[17] = static_cast<unsigned char>(fields[i].type == 'C' ? fields[i].len >> 8 : fields[i].dec);
+    off += fields[i].len;
+  }
+  h[headerLen - 1] = 0x0D;
+  h[headerLen] = 0x1A;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) fail(dbgen::Create, std::string("cannot create table: ") + std::strerror(errno), path, osCodeOf(errno));
+  FdGuard g(fd);
+  pwriteAll(fd, h.data(), h.size(), 0, path);
+  if (memo) {
+    DbtFile::create(memoPathFor(path, true));
+  }
+}
+
+std::uint32_t DbfFile::readCount() const {
+  unsigned char b[4];
+  if (!preadAll(fd_, b, 4, 4)) fail(dbgen::Read, "cannot read the record count", path_);
+  return le32(b);
+}
+
+void DbfFile::writeCount(std::uint32_t count) {
+  unsigned char b[7];
+  todayBytes(b);
+  put32(b + 3, count);
+  pwriteAll(fd_, b, 7, 1, path_);
+}
+
+std::uint64_t DbfFile::fileSize() const { return sizeOf(fd_); }
+
+void DbfFile::readRecord(std::uint32_t n, char* buf) const {
+  off_t off = static_cast<off_t>(headerLen_) + static_cast<off_t>(n - 1) * recordLen_;
+  if (n == 0 || !preadAll(fd_, buf, static_cast<std::size_t>(recordLen_), off))
+    fail(dbgen::Corruption, "record " + std::to_string(n) + " lies beyond the end of the file", path_);
+}
+
+std::uint32_t DbfFile::readRecords(std::uint32_t first, std::uint32_t n, char* buf) const {
+  if (first == 0 || n == 0) return 0;
+  off_t off = static_cast<off_t>(headerLen_) + static_cast<off_t>(first - 1) * recordLen_;
+  std::size_t want = static_cast<std::size_t>(n) * static_cast<std::size_t>(recordLen_);
+  std::size_t got = 0;
+  while (got < want) {
+    ssize_t r = ::pread(fd_, buf + got, want - got, off + static_cast<off_t>(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  return static_cast<std::uint32_t>(got / static_cast<std::size_t>(recordLen_));
+}
+
+void DbfFile::writeRecord(std::uint32_t n, const char* buf) {
+  off_t off = static_cast<off_t>(headerLen_) + static_cast<off_t>(n - 1) * recordLen_;
+  pwriteAll(fd_, buf, static_cast<std::size_t>(recordLen_), off, path_);
+}
+
+void DbfFile::writeRecordAndEnd(std::uint32_t n, const char* buf) {
+  std::string data(buf, static_cast<std::size_t>(recordLen_));
+  data += '\x1A';
+  off_t off = static_cast<off_t>(headerLen_) + static_cast<off_t>(n - 1) * recordLen_;
+  pwriteAll(fd_, data.data(), data.size(), off, path_);
+}
+
+void DbfFile::truncateTo(std::uint32_t count) {
+  off_t end = static_cast<off_t>(headerLen_) + static_cast<off_t>(count) * recordLen_;
+  char eof = 0x1A;
+  pwriteAll(fd_, &eof, 1, end, path_);
+  if (::ftruncate(fd_, end + 1) != 0) fail(dbgen::Write, "cannot truncate the table", path_, osCodeOf(errno));
+}
+
+void DbfFile::sync() {
+  ::fdatasync(fd_);
+  if (memo_) memo_->sync();
+}
+
+Value DbfFile::blankValue(int index) const {
+  const FieldInfo& f = fields_[static_cast<std::size_t>(index)];
+  if (!f.supported) return Value();
+  switch (f.type) {
+    case 'C': return Value(std::string(static_cast<std::size_t>(f.len), ' '));
+    case 'N': return Value::number(0, f.len, f.dec);
+    case 'D': return Value(Date());
+    case 'L': return Value(false);
+    case 'M': return Value::memo("");
+  }
+  return Value();
+}
+
+Value DbfFile::getField(const char* rec, int index) const {
+  const FieldInfo& f = fields_[static_cast<std::size_t>(index)];
+  if (!f.supported) return Value();
+  std::string_view b(rec + f.offset, static_cast<std::size_t>(f.len));
+  switch (f.type) {
+    case 'C': return Value(cp852::decode(b));
+    case 'N': {
+      std::string t = trimBlanks(b);
+      double n = t.empty() ? 0.0 : valNumber(t);
+      return Value::number(n, f.len, f.dec);
+    }
+    case 'D': {
+      std::string t = trimBlanks(b);
+      if (t.empty()) return Value(Date());
+      return Value(STOD(b));
+    }
+    case 'L': {
+      char c = b[0];
+      return Value(c == 'T' || c == 't' || c == 'Y' || c == 'y');
+    }
+    case 'M': {
+      long block = memoBlockOf(b);
+      if (block < 0) fail(dbgen::Corruption, "memo field " + f.name + " holds no block number", path_);
+      if (block == 0 || !memo_) return Value::memo("");
+      return Value::memo(cp852::decode(memo_->read(static_cast<std::uint32_t>(block))));
+    }
+  }
+  return Value();
+}
+
+std::string fitText(std::string_view utf8, int len) {
+  std::string bytes = cp852::encodeLossy(utf8);
+  bytes.resize(static_cast<std::size_t>(len), ' ');
+  return bytes;
+}
+
+std::string DbfFile::putField(char* rec, int index, const Value& v) {
+  const FieldInfo& f = fields_[static_cast<std::size_t>(index)];
+  if (!f.supported) return "readonly";
+  char* p = rec + f.offset;
+  std::size_t len = static_cast<std::size_t>(f.len);
+  switch (f.type) {
+    case 'C': {
+      if (!v.isText()) return "type";
+      std::string b = fitText(v.text(), f.len);
+      std::memcpy(p, b.data(), len);
+      return {};
+    }
+    case 'N': {
+      if (!v.isNumber()) return "type";
+      std::string s = STR(v.num(), f.len, f.dec);
+      if (s.size() != len || s.find('*') != std::string::npos) return "overflow";
+      std::memcpy(p, s.data(), len);
+      return {};
+    }
+    case 'D': {
+      if (!v.isDate()) return "type";
+      std::string s = v.date().isEmpty() ? std::string(8, ' ') : DTOS(v.date());
+      if (s.size() != 8) s.resize(8, ' ');
+      std::memcpy(p, s.data(), 8);
+      return {};
+    }
+    case 'L': {
+      if (!v.isLogical()) return "type";
+      *p = v.logical() ? 'T' : 'F';
+      return {};
+    }
+    case 'M': {
+      if (!v.isText()) return "type";
+      if (!memo_) return "readonly";
+      long old = memoBlockOf(std::string_view(p, len));
+      std::string bytes = cp852::encodeLossy(v.text());
+      std::uint32_t block = memo_->write(bytes, old > 0 ? static_cast<std::uint32_t>(old) : 0);
+      std::string s = block == 0 ? std::string(10, ' ') : std::to_string(block);
+      if (s.size() < 10) s.insert(0, 10 - s.size(), ' ');
+      std::memcpy(p, s.data(), 10);
+      return {};
+    }
+  }
+  return "readonly";
+}
+
+}  // namespace platform::db

@@ -1,0 +1,158 @@
+#pragma once
+// The file layer of the table engine: a DBF table in the dBASE III layout and its DBT memo
+// file. No work-area logic here: header, field descriptors, raw records, memo blocks, and
+// the conversion of field bytes to and from values (CP852 on disk, UTF-8 inside).
+//
+// DBF: byte 0 version (0x03, 0x83 with memo fields), 1-3 last update YY MM DD, 4-7 record
+// count LE32, 8-9 header length LE16, 10-11 record length LE16 (deleted flag included),
+// 29 code page mark 0x64; 32-byte field descriptors from offset 32 ended by 0x0D; records
+// of one flag byte (' ' live, '*' deleted) and the fields; the file ends with 0x1A.
+// Size = header length + record length * record count + 1.
+// DBT: 512-byte blocks; block 0 holds the next free block number (LE32 at offset 0); a memo
+// starts at a block, ends with 0x1A 0x1A and is padded to whole blocks.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/value.h"
+
+namespace platform::db {
+
+inline constexpr std::uint8_t kDbfVersion = 0x03;
+inline constexpr std::uint8_t kDbfVersionMemo = 0x83;
+inline constexpr std::uint8_t kCodePageMark = 0x64;
+inline constexpr std::uint32_t kDbtBlock = 512;
+
+// A field as DBSTRUCT shows it and DBCREATE takes it.
+struct FieldSpec {
+  std::string name;  // upper-case, at most 10 characters
+  char type = 'C';   // C N D L M (others only when read from a file)
+  int len = 0;
+  int dec = 0;
+};
+
+struct FieldInfo : FieldSpec {
+  int offset = 0;          // in the record, after the flag byte (so >= 1)
+  bool supported = true;   // false: unknown type, read as NIL, writes refused
+};
+
+class DbtFile {
+ public:
+  ~DbtFile();
+  DbtFile(const DbtFile&) = delete;
+  DbtFile& operator=(const DbtFile&) = delete;
+
+  // Opens an existing DBT (read-write when the file system allows). Throws RuntimeError
+  // (genCode 71, osCode 2 when missing) naming the file.
+  static std::unique_ptr<DbtFile> open(const std::string& path);
+  // Writes an empty DBT (block 0 only), replacing an existing file.
+  static void create(const std::string& path);
+
+  const std::string& path() const { return path_; }
+  // The memo's CP852 bytes from block n, up to its 0x1A end mark. Block 0 gives "".
+  // Throws RuntimeError naming the file when the block lies beyond the file.
+  std::string read(std::uint32_t block);
+  // Writes a memo's CP852 bytes; rewrites in place from oldBlock when it fits in the
+  // blocks the old memo used, else appends at the end. Returns the block (0 for "").
+  std::uint32_t write(std::string_view bytes, std::uint32_t oldBlock);
+  // Empties the file (block 0 with next free block 1).
+  void reset();
+  void sync();
+
+ private:
+  DbtFile() = default;
+  std::string path_;
+  int fd_ = -1;
+};
+
+class DbfFile {
+ public:
+  ~DbfFile();
+  DbfFile(const DbfFile&) = delete;
+  DbfFile& operator=(const DbfFile&) = delete;
+
+  // Opens and checks the header (and opens the DBT when the table has memo fields).
+  // A damaged file throws RuntimeError naming the file and the fault; nothing is written.
+  // The descriptor is read-write when the file system allows it (readOnlyFd() otherwise).
+  // openLock: take the open lock byte (true: write lock for an exclusive open, false: read
+  // lock for a shared one) before the header is read, so that an exclusive holder's PACK or
+  // ZAP is never mistaken for damage; a conflicting holder throws RuntimeError with
+  // genCode 71 and osCode 32.
+  static std::unique_ptr<DbfFile> open(const std::string& path, std::optional<bool> openLock = std::nullopt);
+  // Writes a new empty table (and an empty DBT when memo fields are present), replacing
+  // existing files. The specs are checked (names, types, lengths); a bad one throws.
+  // longText allows character fields beyond 254 (copies of tables that have them; the
+  // length's high byte goes into the decimals byte).
+  static void create(const std::string& path, const std::vector<FieldSpec>& fields, bool longText = false);
+  // Checks and normalises a structure (upper-case names, fixed lengths of D L M);
+  // throws RuntimeError (genCode 1) describing the first fault.
+  static std::vector<FieldSpec> checkStructure(const std::vector<FieldSpec>& fields, bool longText = false);
+
+  const std::string& path() const { return path_; }
+  int fd() const { return fd_; }
+  bool readOnlyFd() const { return readOnlyFd_; }
+  std::uint8_t version() const { return version_; }
+  int headerLen() const { return headerLen_; }
+  int recordLen() const { return recordLen_; }
+  const std::vector<FieldInfo>& fields() const { return fields_; }
+  DbtFile* memo() const { return memo_.get(); }
+
+  // The record count as the header holds it now (read from disk each time).
+  std::uint32_t readCount() const;
+  // Writes the record count and the last-update date.
+  void writeCount(std::uint32_t count);
+  std::uint64_t fileSize() const;
+  // Reads record n (1-based) into buf (recordLen bytes). Throws RuntimeError naming the
+  // file when the record lies beyond the end of the file.
+  void readRecord(std::uint32_t n, char* buf) const;
+  // Reads up to n records from record first into buf; returns how many were read whole.
+  std::uint32_t readRecords(std::uint32_t first, std::uint32_t n, char* buf) const;
+  void writeRecord(std::uint32_t n, const char* buf);
+  // Writes record n followed by the end byte (appending).
+  void writeRecordAndEnd(std::uint32_t n, const char* buf);
+  // Cuts the file to count records plus the end byte.
+  void truncateTo(std::uint32_t count);
+  void sync();
+
+  // A blank record: flag ' ' and every field blank.
+  std::string blankRecord() const { return std::string(static_cast<std::size_t>(recordLen_), ' '); }
+
+  // Field conversions on a record buffer.
+  Value getField(const char* rec, int index) const;
+  // Encodes v into the buffer for field index. Returns "" on success, else what is wrong
+  // ("type" for a value of the wrong kind, "overflow" for a number too wide, "readonly"
+  // for an unsupported field type). Memo texts go to the DBT at once.
+  std::string putField(char* rec, int index, const Value& v);
+  // Blank value of a field (C blanks of the width, N 0, D empty, L .F., M "", else NIL).
+  Value blankValue(int index) const;
+
+ private:
+  DbfFile() = default;
+  std::string path_;
+  int fd_ = -1;
+  bool readOnlyFd_ = false;
+  std::uint8_t version_ = kDbfVersion;
+  int headerLen_ = 0;
+  int recordLen_ = 0;
+  std::vector<FieldInfo> fields_;
+  std::unique_ptr<DbtFile> memo_;
+};
+
+// The DBT name beside a DBF path (base name + ".dbt", found case-insensitively).
+std::string memoPathFor(const std::string& dbfPath, bool forCreate);
+// A table, memo or index path as the caller names it ("\\" or "/", ext added when the name
+// has none), the existing file found without regard to case.
+std::string existingPath(const std::string& file, const char* ext);
+// The path a file the engine creates gets: an existing file of that name (any case) is
+// replaced in place, otherwise the name is lower-cased.
+std::string newFilePath(const std::string& file, const char* ext);
+bool hasExtension(const std::string& p);
+
+// CP852 text bytes of a field value written to a C field: cut or blank-padded to len.
+std::string fitText(std::string_view utf8, int len);
+
+}  // namespace platform::db

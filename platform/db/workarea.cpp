@@ -1,0 +1,1381 @@
+#include "platform/db/workarea.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cmath>
+#include <set>
+
+#include "platform/core/errorsys.h"
+#include "platform/core/eval.h"
+#include "platform/core/settings.h"
+#include "platform/db/dberror.h"
+#include "platform/db/ntx.h"
+#include "platform/db/ofdlock.h"
+#include "platform/sys/path.h"
+#include "platform/db/workspace.h"
+#include "platform/text/cp852.h"
+
+namespace platform::db {
+
+struct WorkArea::Order {
+  std::unique_ptr<NtxFile> file;
+  Value keyBlock;
+  Value forBlock;
+  std::string path;
+  Value scopeTop, scopeBottom;
+  std::optional<std::string> topKey, bottomKey;
+  std::optional<std::string> oldKey;  // captured at the first change of a record
+
+  const NtxHeaderInfo& info() const { return file->info(); }
+  bool desc() const { return file->info().descending; }
+};
+
+namespace {
+
+bool fileExists(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string fileNameOf(const std::string& p) {
+  auto slash = p.find_last_of("/\\");
+  return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+std::string baseNameOf(const std::string& p) {
+  std::string n = fileNameOf(p);
+  auto dot = n.rfind('.');
+  return dot == std::string::npos ? n : n.substr(0, dot);
+}
+
+bool truthy(const Value& v) { return v.isLogical() ? v.logical() : true; }
+
+bool prefixMatch(const std::string& key, const std::string& k) {
+  return key.compare(0, k.size(), k) == 0;
+}
+
+}  // namespace
+
+WorkArea::WorkArea(Workspace* ws, int number) : ws_(ws), number_(number) {}
+
+WorkArea::~WorkArea() {
+  try {
+    close();
+  } catch (...) {
+  }
+}
+
+const std::string& WorkArea::path() const {
+  static const std::string none;
+  return dbf_ ? dbf_->path() : none;
+}
+
+// ------------------------------------------------------------------------ open / close
+
+bool WorkArea::raiseOpenError(ErrorObject e) {
+  e.canDefault = true;
+  e.canRetry = true;
+  ErrorAnswer a = raise(e);
+  return a.kind == ErrorAnswer::Retry;
+}
+
+bool WorkArea::open(const std::string& file, const std::string& alias, bool shared, bool readOnly) {
+  if (used()) close();
+  std::string p = existingPath(file, ".dbf");
+  std::string al = upperName(alias.empty() ? baseNameOf(p) : alias);
+  for (;;) {
+    if (ws_) ws_->setNetErr(false);
+    if (ws_) {
+      int other = ws_->areaNumber(al);
+      if (other != 0 && other != number_) {
+        ErrorObject e = makeError(dbgen::DupAlias, "alias already in use: " + al, p, 0, "DBUSEAREA");
+        if (raiseOpenError(std::move(e))) continue;
+        return false;
+      }
+    }
+    if (!fileExists(p)) {
+      ErrorObject e = makeError(gen::OpenError, p + ": file not found", p, os::FileNotFound, "DBUSEAREA");
+      if (raiseOpenError(std::move(e))) continue;
+      return false;
+    }
+    std::unique_ptr<DbfFile> f;
+    try {
+      f = DbfFile::open(p, !shared);
+    } catch (const RuntimeError& err) {
+      ErrorObject e = err.error();
+      if (e.operation.empty()) e.operation = "DBUSEAREA";
+      bool inUse = e.osCode == os::SharingViolation;
+      if (inUse) e.canDefault = true;
+      if (inUse && ws_) ws_->setNetErr(true);
+      if (raiseOpenError(std::move(e))) continue;
+      return false;
+    }
+    dbf_ = std::move(f);
+    break;
+  }
+  shared_ = shared;
+  readOnly_ = readOnly;
+  alias_ = al;
+  stamp_ = Workspace::nextStamp();
+  buf_ = dbf_->blankRecord();
+  locks_.clear();
+  fileLock_ = false;
+  found_ = false;
+  dirty_ = appended_ = written_ = false;
+  if (ws_) ws_->setNetErr(false);
+  goTop();
+  return true;
+}
+
+void WorkArea::close() {
+  if (!dbf_) return;
+  notify(notify::Closing);
+  struct Finish {
+    WorkArea* a;
+    ~Finish() {
+      a->orders_.clear();
+      a->focus_ = 0;
+      a->dbf_.reset();  // closing the descriptor drops every OFD lock it held
+      a->locks_.clear();
+      a->fileLock_ = false;
+      a->filterBlock_ = Value();
+      a->filterText_.clear();
+      a->locateFor_ = Value();
+      a->locateWhile_ = Value();
+      a->relations_.clear();
+      a->clients_.clear();
+      a->suspended_ = 0;
+      a->cargo_ = Value();
+      a->hasCond_ = false;
+      a->dirty_ = a->appended_ = false;
+      a->eof_ = a->bof_ = true;
+      a->found_ = false;
+      a->recno_ = 0;
+      a->curKey_.reset();
+      a->alias_.clear();
+      a->stamp_ = Workspace::nextStamp();
+    }
+  } finish{this};
+  flush();
+  if (written_) dbf_->sync();
+  for (auto& o : orders_) o->file->flush(written_);
+}
+
+// ------------------------------------------------------------------------ fields
+
+int WorkArea::fieldCount() const { return dbf_ ? static_cast<int>(dbf_->fields().size()) : 0; }
+
+std::string WorkArea::fieldName(int pos) const {
+  if (pos < 1 || pos > fieldCount()) return {};
+  return dbf_->fields()[static_cast<std::size_t>(pos - 1)].name;
+}
+
+int WorkArea::fieldPos(std::string_view name) const {
+  if (!dbf_) return 0;
+  std::size_t b = 0, e = name.size();
+  while (b < e && name[b] == ' ') ++b;
+  while (e > b && name[e - 1] == ' ') --e;
+  name = name.substr(b, e - b);
+  const auto& fs = dbf_->fields();
+  for (std::size_t i = 0; i < fs.size(); ++i)
+    if (sameName(fs[i].name, name)) return static_cast<int>(i + 1);
+  return 0;
+}
+
+std::vector<FieldSpec> WorkArea::structure() const {
+  std::vector<FieldSpec> out;
+  if (!dbf_) return out;
+  for (const auto& f : dbf_->fields()) out.push_back(f);
+  return out;
+}
+
+int WorkArea::headerLen() const { return dbf_ ? dbf_->headerLen() : 0; }
+int WorkArea::recordLen() const { return dbf_ ? dbf_->recordLen() : 0; }
+
+Value WorkArea::fieldGet(int pos) const {
+  if (pos < 1 || pos > fieldCount()) return Value();
+  return dbf_->getField(buf_.data(), pos - 1);
+}
+
+Value WorkArea::fieldGet(std::string_view name) const { return fieldGet(fieldPos(name)); }
+
+bool WorkArea::writeRefused() {
+  if (!dbf_) {
+    ErrorObject e = makeError(dbgen::NoTable, "no table in use in the work area");
+    e.canDefault = true;
+    raise(e);
+    return true;
+  }
+  if (readOnly_) {
+    ErrorObject e = makeError(dbgen::ReadOnly, path() + ": table is open read-only", path());
+    e.canDefault = true;
+    raise(e);
+    return true;
+  }
+  return false;
+}
+
+bool WorkArea::fieldPut(int pos, const Value& v) {
+  if (pos == 0 || !dbf_) return false;
+  if (pos < 0 || pos > fieldCount()) {
+    ErrorObject e = makeError(gen::ArgumentError, "field position " + std::to_string(pos) + " out of range", path());
+    e.canDefault = true;
+    raise(e);
+    return false;
+  }
+  if (writeRefused()) return false;
+  if (eof_) return false;  // the phantom record is never written
+  const FieldInfo& f = dbf_->fields()[static_cast<std::size_t>(pos - 1)];
+  Value value = v;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    std::string scratch = buf_;
+    std::string r = dbf_->putField(scratch.data(), pos - 1, value);
+    if (r.empty()) {
+      beginChange();
+      buf_ = std::move(scratch);
+      return true;
+    }
+    ErrorObject e;
+    if (r == "overflow") {
+      e = makeError(gen::NumericOverflow, "numeric overflow: " + f.name, path(), 0, f.name + ":=");
+    } else if (r == "readonly") {
+      e = makeError(gen::ArgumentError, "field " + f.name + " has an unsupported type and cannot be written", path(), 0,
+                    f.name + ":=");
+    } else {
+      e = makeError(gen::ArgumentError, "data type error: " + f.name, path(), 0, f.name + ":=");
+    }
+    e.args = Value::array({value});
+    e.canDefault = true;
+    e.canSubstitute = r != "readonly";
+    ErrorAnswer a = raise(e);
+    if (a.kind == ErrorAnswer::Substitute) {
+      value = a.value;
+      continue;
+    }
+    if (a.kind == ErrorAnswer::Retry && r != "readonly") continue;
+    return false;
+  }
+  return false;
+}
+
+bool WorkArea::fieldPut(std::string_view name, const Value& v) {
+  int pos = fieldPos(name);
+  if (pos == 0) {
+    if (dbf_) {
+      ErrorObject e = makeError(gen::UnknownName, "no field " + std::string(name), path());
+      e.canDefault = true;
+      raise(e);
+    }
+    return false;
+  }
+  return fieldPut(pos, v);
+}
+
+// ------------------------------------------------------------------------ buffer
+
+std::uint32_t WorkArea::count() const { return countValid_ ? moveCount_ : dbf_->readCount(); }
+
+long WorkArea::lastRec() const { return dbf_ ? static_cast<long>(dbf_->readCount()) : 0; }
+
+WorkArea::MoveScope::MoveScope(WorkArea& w) : a(w) {
+  if (a.moveDepth_++ == 0 && a.dbf_) {
+    a.moveCount_ = a.dbf_->readCount();
+    a.countValid_ = true;
+    a.aheadCount_ = 0;
+    a.lastLoaded_ = 0;
+  }
+}
+
+WorkArea::MoveScope::~MoveScope() {
+  if (--a.moveDepth_ == 0) {
+    a.countValid_ = false;
+    a.aheadCount_ = 0;
+    a.lastLoaded_ = 0;
+  }
+}
+
+void WorkArea::load(std::uint32_t recno) {
+  const std::size_t len = static_cast<std::size_t>(dbf_->recordLen());
+  buf_.resize(len);
+  if (aheadCount_ > 0 && recno >= aheadFirst_ && recno - aheadFirst_ < aheadCount_) {
+    std::memcpy(buf_.data(), ahead_.data() + std::size_t(recno - aheadFirst_) * len, len);
+  } else if (moveDepth_ > 0 && countValid_ && lastLoaded_ != 0 && recno == lastLoaded_ + 1 && recno < moveCount_) {
+    // A forward walk inside one move: read the next records in one go.
+    std::uint32_t n = std::min<std::uint32_t>(moveCount_ - recno + 1, std::max<std::size_t>(1, 65536 / len));
+    ahead_.resize(std::size_t(n) * len);
+    aheadCount_ = dbf_->readRecords(recno, n, ahead_.data());
+    aheadFirst_ = recno;
+    if (aheadCount_ > 0) std::memcpy(buf_.data(), ahead_.data(), len);
+    else dbf_->readRecord(recno, buf_.data());
+  } else {
+    dbf_->readRecord(recno, buf_.data());
+  }
+  lastLoaded_ = recno;
+  recno_ = recno;
+  eof_ = false;
+  dirty_ = false;
+  appended_ = false;
+  curKey_.reset();
+}
+
+void WorkArea::toPhantom(std::uint32_t count) {
+  buf_ = dbf_->blankRecord();
+  recno_ = count + 1;
+  eof_ = true;
+  dirty_ = false;
+  appended_ = false;
+  curKey_.reset();
+}
+
+bool WorkArea::deleted() const { return dbf_ && !eof_ && !buf_.empty() && buf_[0] == '*'; }
+
+Value WorkArea::evalHere(const Value& block) {
+  if (!block.isBlock()) return block;
+  if (!ws_ || number_ == 0) return block.eval();
+  AreaSelect guard(number_);
+  return block.eval();
+}
+
+bool WorkArea::visibleNow() {
+  if (eof_) return false;
+  if (settings().deleted() && buf_[0] == '*') return false;
+  if (!filterBlock_.isNil() && !truthy(evalHere(filterBlock_))) return false;
+  return true;
+}
+
+std::string WorkArea::evalKey(Order& o) {
+  Value v = evalHere(o.keyBlock);
+  return encodeKey(v, o.info().keySize, o.info().keyDecimals);
+}
+
+bool WorkArea::evalFor(Order& o) {
+  if (o.forBlock.isNil()) return true;
+  return truthy(evalHere(o.forBlock));
+}
+
+void WorkArea::beginChange() {
+  if (dirty_) return;
+  if (!appended_) {
+    for (auto& o : orders_) o->oldKey = evalFor(*o) ? std::optional<std::string>(evalKey(*o)) : std::nullopt;
+  }
+  dirty_ = true;
+}
+
+void WorkArea::flush() {
+  if (!dbf_ || !dirty_) return;
+  if (eof_) {
+    dirty_ = false;
+    return;
+  }
+  dbf_->writeRecord(recno_, buf_.data());
+  written_ = true;
+  aheadCount_ = 0;
+  for (std::size_t i = 0; i < orders_.size(); ++i) {
+    Order& o = *orders_[i];
+    std::optional<std::string> nk = evalFor(o) ? std::optional<std::string>(evalKey(o)) : std::nullopt;
+    if (o.oldKey != nk) {
+      if (o.oldKey) o.file->remove(NtxEntry{*o.oldKey, recno_});
+      if (nk) {
+        bool insert = true;
+        if (o.info().unique) {
+          auto e = o.file->seek(*nk);
+          if (e && e->key == *nk && e->recno != recno_) insert = false;
+        }
+        if (insert) o.file->insert(NtxEntry{*nk, recno_});
+      }
+      o.file->flush(false);
+    }
+    if (static_cast<int>(i) + 1 == focus_) {
+      if (nk) curKey_ = nk;
+      else curKey_.reset();
+    }
+    o.oldKey.reset();
+  }
+  dirty_ = false;
+  appended_ = false;
+}
+
+void WorkArea::notify(int code) {
+  if (suspended_ > 0 || clients_.empty()) return;
+  std::vector<NotifyClient*> copy = clients_;
+  for (auto* c : copy)
+    if (std::find(clients_.begin(), clients_.end(), c) != clients_.end()) c->Notify(kDbNotifyEvent, code);
+}
+
+void WorkArea::registerClient(NotifyClient* c) {
+  if (c && std::find(clients_.begin(), clients_.end(), c) == clients_.end()) clients_.push_back(c);
+}
+
+void WorkArea::deregisterClient(NotifyClient* c) {
+  clients_.erase(std::remove(clients_.begin(), clients_.end(), c), clients_.end());
+}
+
+// ------------------------------------------------------------------------ walking
+
+WorkArea::Order* WorkArea::focusOrder() {
+  if (focus_ < 1 || focus_ > static_cast<int>(orders_.size())) return nullptr;
+  return orders_[static_cast<std::size_t>(focus_ - 1)].get();
+}
+
+std::string WorkArea::searchKey(Order& o, const Value& key) {
+  return encodeSeekKey(key, o.info().keySize, o.info().keyDecimals);
+}
+
+int WorkArea::scopeSide(const std::string& key) {
+  Order* o = focusOrder();
+  if (!o) return 0;
+  if (o->topKey && key.compare(0, o->topKey->size(), *o->topKey) < 0) return -1;
+  if (o->bottomKey && key.compare(0, o->bottomKey->size(), *o->bottomKey) > 0) return 1;
+  return 0;
+}
+
+std::optional<WorkArea::Pos> WorkArea::firstPos() {
+  Order* o = focusOrder();
+  if (!o) {
+    std::uint32_t c = count();
+    if (c == 0) return std::nullopt;
+    return Pos{1, {}};
+  }
+  std::optional<NtxEntry> e;
+  if (!o->desc()) e = o->topKey ? o->file->seek(*o->topKey) : o->file->first();
+  else e = o->bottomKey ? o->file->seekLast(*o->bottomKey) : o->file->last();
+  if (!e) return std::nullopt;
+  return Pos{e->recno, e->key};
+}
+
+std::optional<WorkArea::Pos> WorkArea::lastPos() {
+  Order* o = focusOrder();
+  if (!o) {
+    std::uint32_t c = count();
+    if (c == 0) return std::nullopt;
+    return Pos{c, {}};
+  }
+  std::optional<NtxEntry> e;
+  if (!o->desc()) e = o->bottomKey ? o->file->seekLast(*o->bottomKey) : o->file->last();
+  else e = o->topKey ? o->file->seek(*o->topKey) : o->file->first();
+  if (!e) return std::nullopt;
+  return Pos{e->recno, e->key};
+}
+
+std::optional<WorkArea::Pos> WorkArea::nextPos(const Pos& p, bool forward) {
+  Order* o = focusOrder();
+  if (!o) {
+    std::uint32_t c = count();
+    if (forward) {
+      if (p.recno + 1 > c) return std::nullopt;
+      return Pos{p.recno + 1, {}};
+    }
+    std::uint32_t r = std::min(p.recno, c + 1);
+    if (r <= 1) return std::nullopt;
+    return Pos{r - 1, {}};
+  }
+  bool fileForward = forward != o->desc();
+  NtxEntry from{p.key, p.recno};
+  auto e = fileForward ? o->file->next(from) : o->file->prev(from);
+  if (!e) return std::nullopt;
+  return Pos{e->recno, e->key};
+}
+
+WorkArea::Pos WorkArea::currentPos() {
+  Pos p{recno_, {}};
+  if (Order* o = focusOrder()) {
+    if (!curKey_) curKey_ = evalKey(*o);
+    p.key = *curKey_;
+  }
+  return p;
+}
+
+std::optional<WorkArea::Pos> WorkArea::walkVisible(std::optional<Pos> p, bool forward) {
+  Order* o = focusOrder();
+  std::uint32_t c = count();
+  while (p) {
+    if (o) {
+      int side = scopeSide(p->key);
+      if (side != 0) {
+        int dirSign = (forward ? 1 : -1) * (o->desc() ? -1 : 1);
+        if (side == dirSign) return std::nullopt;
+        p = nextPos(*p, forward);
+        continue;
+      }
+    }
+    if (p->recno >= 1 && p->recno <= c) {
+      load(p->recno);
+      if (o) curKey_ = p->key;
+      if (visibleNow()) return p;
+    }
+    p = nextPos(*p, forward);
+  }
+  return std::nullopt;
+}
+
+void WorkArea::afterMove() {
+  syncRelations();
+  notify(notify::Moved);
+}
+
+void WorkArea::syncRelations() {
+  for (const auto& r : relations_) {
+    WorkArea* child = ws_ ? ws_->area(r.child) : nullptr;
+    if (!child || child == this) continue;
+    if (eof_) {
+      child->goTo(0);
+      child->found_ = false;
+      continue;
+    }
+    Value k = evalHere(r.keyBlock);
+    if (child->order() > 0) child->seek(k, false);
+    else child->goTo(static_cast<long>(k.numOr(0)));
+  }
+}
+
+// ------------------------------------------------------------------------ navigation
+
+void WorkArea::goTop() {
+  if (!dbf_) return;
+  MoveScope move(*this);
+  if (!eof_) notify(notify::Leaving);
+  flush();
+  auto p = walkVisible(firstPos(), true);
+  if (p) {
+    eof_ = bof_ = false;
+  } else {
+    toPhantom(count());
+    eof_ = bof_ = true;
+  }
+  found_ = false;
+  afterMove();
+}
+
+void WorkArea::goBottom() {
+  if (!dbf_) return;
+  MoveScope move(*this);
+  if (!eof_) notify(notify::Leaving);
+  flush();
+  auto p = walkVisible(lastPos(), false);
+  if (p) {
+    eof_ = bof_ = false;
+  } else {
+    toPhantom(count());
+    eof_ = bof_ = true;
+  }
+  found_ = false;
+  afterMove();
+}
+
+void WorkArea::goTo(long recno) {
+  if (!dbf_) return;
+  MoveScope move(*this);
+  if (!eof_) notify(notify::Leaving);
+  flush();
+  std::uint32_t c = count();
+  if (recno >= 1 && static_cast<std::uint64_t>(recno) <= c) {
+    load(static_cast<std::uint32_t>(recno));
+    bof_ = false;
+  } else {
+    toPhantom(c);
+    bof_ = c == 0;
+  }
+  found_ = false;
+  afterMove();
+}
+
+void WorkArea::skip(long n) {
+  if (!dbf_) return;
+  MoveScope move(*this);
+  if (n == 0) {
+    flush();
+    std::uint32_t c = count();
+    if (!eof_ && recno_ >= 1 && recno_ <= c) {
+      bool b = bof_;
+      load(recno_);
+      bof_ = b;
+    } else if (eof_) {
+      toPhantom(c);
+    }
+    syncRelations();
+    notify(notify::Refreshed);
+    return;
+  }
+  if (!eof_) notify(notify::Leaving);
+  flush();
+  found_ = false;
+  if (n > 0) {
+    if (eof_) {
+      toPhantom(count());
+      afterMove();
+      return;
+    }
+    Pos cur = currentPos();
+    bof_ = false;
+    for (long i = 0; i < n; ++i) {
+      auto p = walkVisible(nextPos(cur, true), true);
+      if (!p) {
+        toPhantom(count());
+        eof_ = true;
+        break;
+      }
+      cur = *p;
+    }
+  } else {
+    long steps = -n;
+    std::optional<Pos> cur;
+    if (eof_) {
+      cur = walkVisible(lastPos(), false);
+      if (!cur) {
+        toPhantom(count());
+        eof_ = bof_ = true;
+        afterMove();
+        return;
+      }
+      --steps;
+    } else {
+      cur = currentPos();
+    }
+    eof_ = bof_ = false;
+    for (long i = 0; i < steps; ++i) {
+      auto p = walkVisible(nextPos(*cur, false), false);
+      if (!p) {
+        auto t = walkVisible(firstPos(), true);
+        if (t) {
+          bof_ = true;
+          eof_ = false;
+        } else {
+          toPhantom(count());
+          eof_ = bof_ = true;
+        }
+        break;
+      }
+      cur = p;
+    }
+  }
+  afterMove();
+}
+
+long WorkArea::skipper(long n) {
+  if (!dbf_) return 0;
+  long moved = 0;
+  if (n > 0) {
+    while (moved < n) {
+      skip(1);
+      if (eof_) {
+        skip(-1);
+        break;
+      }
+      ++moved;
+    }
+  } else {
+    while (moved > n) {
+      skip(-1);
+      if (bof_) break;
+      --moved;
+    }
+  }
+  return moved;
+}
+
+void WorkArea::deleteRecord() {
+  if (!dbf_ || eof_) return;
+  if (writeRefused()) return;
+  beginChange();
+  buf_[0] = '*';
+  flush();
+  notify(notify::Refreshed);
+}
+
+void WorkArea::recall() {
+  if (!dbf_ || eof_) return;
+  if (writeRefused()) return;
+  beginChange();
+  buf_[0] = ' ';
+  flush();
+  notify(notify::Refreshed);
+}
+
+namespace {
+bool hides() { return settings().deleted(); }
+}  // namespace
+
+double WorkArea::position() {
+  if (!dbf_ || eof_) return 100.0;
+  flush();
+  Order* o = focusOrder();
+  if (!o) {
+    std::uint32_t c = count();
+    return c ? 100.0 * recno_ / c : 0.0;
+  }
+  std::uint32_t total = o->file->count();
+  if (total == 0) return 0.0;
+  Pos p = currentPos();
+  std::uint32_t pos = o->file->position(NtxEntry{p.key, p.recno});
+  if (o->desc() && pos) pos = total - pos + 1;
+  return 100.0 * pos / total;
+}
+
+void WorkArea::goPosition(double percent) {
+  if (!dbf_) return;
+  if (percent <= 0) return goTop();
+  if (percent >= 100) return goBottom();
+  MoveScope move(*this);
+  if (!eof_) notify(notify::Leaving);
+  flush();
+  Order* o = focusOrder();
+  std::optional<Pos> start;
+  if (!o) {
+    std::uint32_t c = count();
+    if (c) start = Pos{std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::lround(percent / 100.0 * c))), {}};
+  } else {
+    std::uint32_t total = o->file->count();
+    if (total) {
+      auto k = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::lround(percent / 100.0 * total)));
+      auto e = o->file->atPosition(o->desc() ? total - k + 1 : k);
+      if (e) start = Pos{e->recno, e->key};
+    }
+  }
+  auto p = walkVisible(start, true);
+  if (!p) p = walkVisible(lastPos(), false);
+  if (p) {
+    eof_ = bof_ = false;
+  } else {
+    toPhantom(count());
+    eof_ = bof_ = true;
+  }
+  found_ = false;
+  afterMove();
+}
+
+long WorkArea::keyNo() {
+  if (!dbf_ || eof_) return 0;
+  MoveScope move(*this);
+  flush();
+  Order* o = focusOrder();
+  bool walk = hasFilter() || hides() || (o && (o->topKey || o->bottomKey));
+  if (!walk) {
+    if (!o) return static_cast<long>(recno_);
+    Pos p = currentPos();
+    std::uint32_t pos = o->file->position(NtxEntry{p.key, p.recno});
+    if (o->desc() && pos) pos = o->file->count() - pos + 1;
+    return static_cast<long>(pos);
+  }
+  // Walk the visible records from the top, then restore the buffer.
+  std::string savedBuf = buf_;
+  std::uint32_t savedRec = recno_;
+  bool savedEof = eof_, savedBof = bof_;
+  auto savedKey = curKey_;
+  std::uint32_t target = recno_;
+  long n = 0, result = 0;
+  auto p = walkVisible(firstPos(), true);
+  while (p) {
+    ++n;
+    if (p->recno == target) {
+      result = n;
+      break;
+    }
+    p = walkVisible(nextPos(*p, true), true);
+  }
+  buf_ = savedBuf;
+  recno_ = savedRec;
+  eof_ = savedEof;
+  bof_ = savedBof;
+  curKey_ = savedKey;
+  return result;
+}
+
+long WorkArea::keyCount() {
+  if (!dbf_) return 0;
+  MoveScope move(*this);
+  flush();
+  Order* o = focusOrder();
+  bool walk = hasFilter() || hides() || (o && (o->topKey || o->bottomKey));
+  if (!walk) return o ? static_cast<long>(o->file->count()) : static_cast<long>(count());
+  std::string savedBuf = buf_;
+  std::uint32_t savedRec = recno_;
+  bool savedEof = eof_, savedBof = bof_;
+  auto savedKey = curKey_;
+  long n = 0;
+  auto p = walkVisible(firstPos(), true);
+  while (p) {
+    ++n;
+    p = walkVisible(nextPos(*p, true), true);
+  }
+  buf_ = savedBuf;
+  recno_ = savedRec;
+  eof_ = savedEof;
+  bof_ = savedBof;
+  curKey_ = savedKey;
+  return n;
+}
+
+// ------------------------------------------------------------------------ filter, scope, locate
+
+void WorkArea::setFilter(const Value& block, const std::string& text) {
+  if (!dbf_) return;
+  if (block.isBlock()) {
+    filterBlock_ = block;
+  } else if (!text.empty()) {
+    filterBlock_ = toBlock(compile(text));
+  } else {
+    filterBlock_ = Value();
+  }
+  filterText_ = filterBlock_.isNil() ? std::string() : text;
+}
+
+void WorkArea::clearFilter() {
+  filterBlock_ = Value();
+  filterText_.clear();
+}
+
+Value WorkArea::scopeValue(int kind) const {
+  if (focus_ < 1 || focus_ > static_cast<int>(orders_.size())) return Value();
+  const Order& o = *orders_[static_cast<std::size_t>(focus_ - 1)];
+  return kind == scope::Bottom ? o.scopeBottom : o.scopeTop;
+}
+
+void WorkArea::setScope(int kind, const Value& v) {
+  Order* o = focusOrder();
+  if (!o) return;
+  if (kind == scope::Top || kind == scope::Both) {
+    o->scopeTop = v;
+    if (v.isNil()) o->topKey.reset();
+    else o->topKey = searchKey(*o, v);
+  }
+  if (kind == scope::Bottom || kind == scope::Both) {
+    o->scopeBottom = v;
+    if (v.isNil()) o->bottomKey.reset();
+    else o->bottomKey = searchKey(*o, v);
+  }
+}
+
+void WorkArea::clearScope(int kind) { setScope(kind, Value()); }
+
+bool WorkArea::locate(const Value& forBlock, const Value& whileBlock, bool rest) {
+  if (!dbf_) return false;
+  MoveScope move(*this);
+  locateFor_ = forBlock;
+  locateWhile_ = whileBlock;
+  if (!eof_) notify(notify::Leaving);
+  flush();
+  std::optional<Pos> p;
+  if (rest) {
+    if (!eof_) p = walkVisible(currentPos(), true);
+  } else {
+    p = walkVisible(firstPos(), true);
+  }
+  found_ = false;
+  while (p) {
+    if (!locateWhile_.isNil() && !truthy(evalHere(locateWhile_))) break;
+    if (locateFor_.isNil() || truthy(evalHere(locateFor_))) {
+      found_ = true;
+      eof_ = bof_ = false;
+      afterMove();
+      return true;
+    }
+    p = walkVisible(nextPos(*p, true), true);
+  }
+  if (!p) {
+    toPhantom(count());
+    bof_ = false;
+  } else {
+    eof_ = bof_ = false;
+  }
+  afterMove();
+  return false;
+}
+
+bool WorkArea::continueLocate() {
+  if (!dbf_) return false;
+  MoveScope move(*this);
+  if (eof_) {
+    found_ = false;
+    return false;
+  }
+  notify(notify::Leaving);
+  flush();
+  auto p = walkVisible(nextPos(currentPos(), true), true);
+  found_ = false;
+  while (p) {
+    if (!locateWhile_.isNil() && !truthy(evalHere(locateWhile_))) break;
+    if (locateFor_.isNil() || truthy(evalHere(locateFor_))) {
+      found_ = true;
+      eof_ = bof_ = false;
+      afterMove();
+      return true;
+    }
+    p = walkVisible(nextPos(*p, true), true);
+  }
+  if (!p) toPhantom(count());
+  else eof_ = bof_ = false;
+  afterMove();
+  return false;
+}
+
+// ------------------------------------------------------------------------ orders
+
+bool WorkArea::orderListAdd(const std::string& file, const Value& keyBlock) {
+  if (!dbf_) return false;
+  std::string p = existingPath(file, ".ntx");
+  for (;;) {
+    if (!fileExists(p)) {
+      ErrorObject e = makeError(gen::OpenError, p + ": index file not found", p, os::FileNotFound, "ORDLISTADD");
+      if (raiseOpenError(std::move(e))) continue;
+      return false;
+    }
+    auto o = std::make_unique<Order>();
+    try {
+      o->file = NtxFile::open(p, shared_);
+      o->keyBlock = keyBlock.isBlock() ? keyBlock : toBlock(compile(o->file->info().keyText));
+      if (!o->file->info().forText.empty()) o->forBlock = toBlock(compile(o->file->info().forText));
+    } catch (const RuntimeError& err) {
+      ErrorObject e = err.error();
+      if (e.fileName.empty()) e.fileName = p;
+      if (e.operation.empty()) e.operation = "ORDLISTADD";
+      if (raiseOpenError(std::move(e))) continue;
+      return false;
+    }
+    o->path = p;
+    orders_.push_back(std::move(o));
+    break;
+  }
+  if (focus_ == 0) {
+    focus_ = static_cast<int>(orders_.size());
+    curKey_.reset();
+    goTop();
+  }
+  return true;
+}
+
+void WorkArea::orderListClear() {
+  flush();
+  for (auto& o : orders_) o->file->flush(false);
+  orders_.clear();
+  focus_ = 0;
+  curKey_.reset();
+}
+
+int WorkArea::setOrder(int n) {
+  int prev = focus_;
+  if (n >= 0 && n <= static_cast<int>(orders_.size()) && n != focus_) {
+    flush();
+    focus_ = n;
+    curKey_.reset();
+  }
+  return prev;
+}
+
+int WorkArea::orderPosition(const std::string& nameOrBag) const {
+  std::string want = nameOrBag;
+  std::replace(want.begin(), want.end(), '\\', '/');
+  std::string wantFile = fileNameOf(want);
+  bool ext = hasExtension(wantFile);
+  for (std::size_t i = 0; i < orders_.size(); ++i) {
+    const auto& o = *orders_[i];
+    if (ext ? sameName(fileNameOf(o.path), wantFile) : sameName(baseNameOf(o.path), wantFile))
+      return static_cast<int>(i + 1);
+  }
+  return 0;
+}
+
+int WorkArea::setOrder(const std::string& nameOrBag) {
+  if (nameOrBag.empty()) return setOrder(0);
+  int n = orderPosition(nameOrBag);
+  if (n == 0) return focus_;
+  return setOrder(n);
+}
+
+namespace {
+int orderIndex(int n, int focus) { return n == 0 ? focus : n; }
+}  // namespace
+
+std::string WorkArea::orderName(int n) const {
+  n = orderIndex(n, focus_);
+  if (n < 1 || n > static_cast<int>(orders_.size())) return {};
+  return upperName(baseNameOf(orders_[static_cast<std::size_t>(n - 1)]->path));
+}
+
+std::string WorkArea::orderBagName(int n) const {
+  n = orderIndex(n, focus_);
+  if (n < 1 || n > static_cast<int>(orders_.size())) return {};
+  return fileNameOf(orders_[static_cast<std::size_t>(n - 1)]->path);
+}
+
+std::string WorkArea::indexKey(int n) const {
+  n = orderIndex(n, focus_);
+  if (n < 1 || n > static_cast<int>(orders_.size())) return {};
+  return orders_[static_cast<std::size_t>(n - 1)]->info().keyText;
+}
+
+std::string WorkArea::orderFor(int n) const {
+  n = orderIndex(n, focus_);
+  if (n < 1 || n > static_cast<int>(orders_.size())) return {};
+  return orders_[static_cast<std::size_t>(n - 1)]->info().forText;
+}
+
+bool WorkArea::orderDescending(int n) const {
+  n = orderIndex(n, focus_);
+  if (n < 1 || n > static_cast<int>(orders_.size())) return false;
+  return orders_[static_cast<std::size_t>(n - 1)]->info().descending;
+}
+
+bool WorkArea::orderUnique(int n) const {
+  n = orderIndex(n, focus_);
+  if (n < 1 || n > static_cast<int>(orders_.size())) return false;
+  return orders_[static_cast<std::size_t>(n - 1)]->info().unique;
+}
+
+void WorkArea::buildOrder(Order& o, const NtxHeaderInfo& info, const OrderCondition* cond) {
+  // Positions the area on each record in turn (key functions see it) and collects keys.
+  MoveScope move(*this);
+  std::uint32_t c = count();
+  std::vector<NtxEntry> entries;
+  entries.reserve(c);
+  std::set<std::string> seen;
+  std::uint32_t from = 1, to = c;
+  long limit = 0;
+  if (cond) {
+    if (cond->record > 0) {
+      from = to = static_cast<std::uint32_t>(cond->record);
+    } else if (cond->rest && !eof_) {
+      from = recno_;
+    } else if (cond->start > 0) {
+      from = static_cast<std::uint32_t>(cond->start);
+    }
+    limit = cond->next;
+  }
+  long done = 0;
+  long interval = cond && cond->interval > 0 ? cond->interval : 1;
+  for (std::uint32_t r = from; r >= 1 && r <= to && r <= c; ++r) {
+    if (limit > 0 && done >= limit) break;
+    load(r);
+    if (cond && !cond->whileBlock.isNil() && !truthy(evalHere(cond->whileBlock))) break;
+    ++done;
+    if (cond && !cond->evalBlock.isNil() && done % interval == 0) {
+      Value keep = evalHere(cond->evalBlock);
+      if (keep.isLogical() && !keep.logical()) break;
+    }
+    if (!evalFor(o)) continue;
+    std::string k = encodeKey(evalHere(o.keyBlock), info.keySize, info.keyDecimals);
+    if (info.unique && !seen.insert(k).second) continue;
+    entries.push_back(NtxEntry{std::move(k), r});
+  }
+  o.file.reset();
+  o.file = NtxFile::create(o.path, info, std::move(entries), shared_);
+}
+
+bool WorkArea::createIndex(const std::string& file, const std::string& keyText, const Value& keyBlock, bool unique) {
+  if (!dbf_) return false;
+  flush();
+  OrderCondition cond = hasCond_ ? cond_ : OrderCondition{};
+  bool useCond = hasCond_;
+  hasCond_ = false;
+  auto o = std::make_unique<Order>();
+  o->path = newFilePath(file, ".ntx");
+  o->keyBlock = keyBlock.isBlock() ? keyBlock : toBlock(compile(keyText));
+  if (cond.forBlock.isBlock()) o->forBlock = cond.forBlock;
+  else if (!cond.forText.empty()) o->forBlock = toBlock(compile(cond.forText));
+  // Key shape from the key on a blank record.
+  std::uint32_t savedRec = recno_;
+  bool savedEof = eof_;
+  toPhantom(count());
+  Value blank = evalHere(o->keyBlock);
+  NtxHeaderInfo info;
+  info.keyText = keyText;
+  info.forText = cond.forText;
+  keyShape(blank, info.keySize, info.keyDecimals);
+  info.unique = unique || cond.unique;
+  info.descending = cond.descending;
+  if (!savedEof && cond.rest) load(savedRec);
+  for (auto& old : orders_) old->file->flush(false);
+  orders_.clear();
+  focus_ = 0;
+  buildOrder(*o, info, useCond ? &cond : nullptr);
+  orders_.push_back(std::move(o));
+  focus_ = 1;
+  curKey_.reset();
+  goTop();
+  return true;
+}
+
+bool WorkArea::orderDestroy(const std::string& nameOrBag) {
+  int n = orderPosition(nameOrBag);
+  if (n == 0) return false;
+  flush();
+  std::string p = orders_[static_cast<std::size_t>(n - 1)]->path;
+  orders_.erase(orders_.begin() + (n - 1));
+  if (focus_ == n) focus_ = 0;
+  else if (focus_ > n) --focus_;
+  curKey_.reset();
+  ::unlink(p.c_str());
+  return true;
+}
+
+void WorkArea::reindex() {
+  if (!dbf_) return;
+  flush();
+  for (auto& o : orders_) {
+    NtxHeaderInfo info = o->info();
+    buildOrder(*o, info, nullptr);
+  }
+  curKey_.reset();
+  goTop();
+}
+
+Value WorkArea::keyValue() {
+  Order* o = focusOrder();
+  if (!o) return Value();
+  return evalHere(o->keyBlock);
+}
+
+bool WorkArea::seek(const Value& key, std::optional<bool> soft, bool last) {
+  if (!dbf_) return false;
+  Order* o = focusOrder();
+  if (!o) {
+    found_ = false;
+    ErrorObject e = makeError(dbgen::NoOrder, "no controlling order", path(), 0, "DBSEEK");
+    e.canDefault = true;
+    raise(e);
+    return false;
+  }
+  bool isSoft = soft.value_or(settings().softseek());
+  MoveScope move(*this);
+  if (!eof_) notify(notify::Leaving);
+  flush();
+  std::string k = searchKey(*o, key);
+  auto firstFrom = [&]() -> std::optional<Pos> {
+    auto e = o->desc() ? o->file->seekLast(k) : o->file->seek(k);
+    if (!e) return std::nullopt;
+    return Pos{e->recno, e->key};
+  };
+  std::optional<Pos> p;
+  if (last) {
+    auto e = o->desc() ? o->file->seek(k) : o->file->seekLast(k);
+    if (e) p = walkVisible(Pos{e->recno, e->key}, false);
+    if (!p || !prefixMatch(p->key, k)) p = walkVisible(firstFrom(), true);
+  } else {
+    p = walkVisible(firstFrom(), true);
+  }
+  found_ = p && prefixMatch(p->key, k);
+  if (p && (found_ || isSoft)) {
+    eof_ = bof_ = false;
+  } else {
+    toPhantom(count());
+    bof_ = false;
+  }
+  afterMove();
+  return found_;
+}
+
+// ------------------------------------------------------------------------ locks
+
+bool WorkArea::isLocked(long recno) const {
+  return std::find(locks_.begin(), locks_.end(), static_cast<std::uint32_t>(recno)) != locks_.end();
+}
+
+std::vector<long> WorkArea::lockList() const {
+  std::vector<long> out(locks_.begin(), locks_.end());
+  return out;
+}
+
+bool WorkArea::lockRecord(long recno) {
+  if (!dbf_) return false;
+  std::uint32_t r = recno == 0 ? recno_ : static_cast<std::uint32_t>(recno);
+  if (r == 0 || recno < 0) return false;
+  if (isLocked(r)) return true;
+  if (shared_ && !fileLock_) {
+    if (!ofdTryLock(dbf_->fd(), kRecordLockBase + r, 1, true)) return false;
+  }
+  locks_.push_back(r);
+  if (r == recno_ && !eof_ && !dirty_) {
+    auto key = curKey_;
+    bool b = bof_;
+    load(r);  // the record as it is now, under the lock
+    bof_ = b;
+    if (key && focusOrder() && evalKey(*focusOrder()) == *key) curKey_ = key;
+  }
+  return true;
+}
+
+bool WorkArea::lockFile() {
+  if (!dbf_) return false;
+  if (fileLock_) return true;
+  if (shared_ && !ofdTryLock(dbf_->fd(), kFileLockStart, kFileLockLength, true)) return false;
+  fileLock_ = true;
+  if (!eof_ && !dirty_) {
+    bool b = bof_;
+    load(recno_);
+    bof_ = b;
+  }
+  return true;
+}
+
+void WorkArea::unlockRecord(long recno) {
+  if (!dbf_) return;
+  std::uint32_t r = static_cast<std::uint32_t>(recno);
+  if (!isLocked(r)) return;
+  flush();
+  locks_.erase(std::remove(locks_.begin(), locks_.end(), r), locks_.end());
+  if (shared_ && !fileLock_) ofdUnlock(dbf_->fd(), kRecordLockBase + r, 1);
+}
+
+void WorkArea::unlock() {
+  if (!dbf_) return;
+  flush();
+  if (shared_ && (fileLock_ || !locks_.empty()))
+    ofdUnlock(dbf_->fd(), kRecordLockBase, kFileLockStart + kFileLockLength - kRecordLockBase);
+  locks_.clear();
+  fileLock_ = false;
+}
+
+// ------------------------------------------------------------------------ changes
+
+bool WorkArea::append(bool releaseLocks) {
+  if (!dbf_) return false;
+  if (writeRefused()) return false;
+  if (!eof_) notify(notify::Leaving);
+  flush();
+  if (releaseLocks) unlock();
+  int fd = dbf_->fd();
+  for (;;) {
+    if (shared_) ofdLockWait(fd, kAppendLock, 1, true);
+    std::uint32_t n = dbf_->readCount() + 1;
+    bool ok = true;
+    if (shared_ && !fileLock_ && !isLocked(n)) ok = ofdTryLock(fd, kRecordLockBase + n, 1, true);
+    if (!ok) {
+      if (shared_) ofdUnlock(fd, kAppendLock, 1);
+      ErrorObject e = makeError(gen::AppendLock, path() + ": append lock failed (table locked by another)", path(),
+                                os::LockViolation, "DBAPPEND");
+      e.canDefault = true;
+      e.canRetry = true;
+      ErrorAnswer a = raise(e);
+      if (a.kind == ErrorAnswer::Retry) continue;
+      if (ws_) ws_->setNetErr(true);
+      return false;
+    }
+    std::string blank = dbf_->blankRecord();
+    try {
+      written_ = true;
+      dbf_->writeRecordAndEnd(n, blank.data());
+      dbf_->writeCount(n);
+    } catch (...) {
+      if (shared_) {
+        if (!fileLock_) ofdUnlock(fd, kRecordLockBase + n, 1);
+        ofdUnlock(fd, kAppendLock, 1);
+      }
+      throw;
+    }
+    if (shared_) ofdUnlock(fd, kAppendLock, 1);
+    if (!isLocked(n)) locks_.push_back(n);
+    aheadCount_ = 0;
+    if (countValid_) moveCount_ = n;
+    buf_ = std::move(blank);
+    recno_ = n;
+    eof_ = bof_ = false;
+    found_ = false;
+    curKey_.reset();
+    for (auto& o : orders_) o->oldKey.reset();
+    appended_ = true;
+    dirty_ = true;
+    break;
+  }
+  if (ws_) ws_->setNetErr(false);
+  syncRelations();
+  notify(notify::Appended);
+  return true;
+}
+
+void WorkArea::commit() {
+  if (!dbf_) return;
+  flush();
+  if (!dbf_->readOnlyFd()) dbf_->sync();
+  for (auto& o : orders_) o->file->flush(true);
+  written_ = false;
+  notify(notify::Refreshed);
+}
+
+void WorkArea::pack() {
+  if (!dbf_) return;
+  if (writeRefused()) return;
+  if (shared_) {
+    ErrorObject e = makeError(dbgen::Shared, path() + ": PACK needs an exclusive open", path(), 0, "PACK");
+    e.canDefault = true;
+    raise(e);
+    return;
+  }
+  flush();
+  written_ = true;
+  std::uint32_t c = count();
+  std::string rec(static_cast<std::size_t>(dbf_->recordLen()), ' ');
+  std::uint32_t w = 0;
+  for (std::uint32_t r = 1; r <= c; ++r) {
+    dbf_->readRecord(r, rec.data());
+    if (rec[0] == '*') continue;
+    ++w;
+    if (w != r) dbf_->writeRecord(w, rec.data());
+  }
+  dbf_->truncateTo(w);
+  dbf_->writeCount(w);
+  for (auto& o : orders_) {
+    NtxHeaderInfo info = o->info();
+    buildOrder(*o, info, nullptr);
+  }
+  locks_.clear();
+  curKey_.reset();
+  goTop();
+}
+
+void WorkArea::zap() {
+  if (!dbf_) return;
+  if (writeRefused()) return;
+  if (shared_) {
+    ErrorObject e = makeError(dbgen::Shared, path() + ": ZAP needs an exclusive open", path(), 0, "ZAP");
+    e.canDefault = true;
+    raise(e);
+    return;
+  }
+  dirty_ = false;
+  written_ = true;
+  dbf_->truncateTo(0);
+  dbf_->writeCount(0);
+  if (dbf_->memo()) dbf_->memo()->reset();
+  for (auto& o : orders_) {
+    o->file->clear();
+    o->file->flush(false);
+  }
+  locks_.clear();
+  curKey_.reset();
+  goTop();
+}
+
+// ------------------------------------------------------------------------ relations
+
+void WorkArea::setRelation(int childArea, const Value& keyBlock, const std::string& keyText, bool additive) {
+  if (!dbf_) return;
+  if (!additive) relations_.clear();
+  Relation r;
+  r.child = childArea;
+  r.keyBlock = keyBlock.isBlock() ? keyBlock : toBlock(compile(keyText));
+  r.keyText = keyText;
+  relations_.push_back(std::move(r));
+  afterMove();
+}
+
+void WorkArea::clearRelations() { relations_.clear(); }
+
+int WorkArea::relationChild(int n) const {
+  if (n < 1 || n > static_cast<int>(relations_.size())) return 0;
+  return relations_[static_cast<std::size_t>(n - 1)].child;
+}
+
+std::string WorkArea::relationText(int n) const {
+  if (n < 1 || n > static_cast<int>(relations_.size())) return {};
+  return relations_[static_cast<std::size_t>(n - 1)].keyText;
+}
+
+void WorkArea::dropRelationsTo(int childArea) {
+  relations_.erase(std::remove_if(relations_.begin(), relations_.end(),
+                                  [&](const Relation& r) { return r.child == childArea; }),
+                   relations_.end());
+}
+
+}  // namespace platform::db

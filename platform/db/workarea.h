@@ -1,0 +1,324 @@
+#pragma once
+// A work area: one open table (DBF + DBT) with its orders (NTX files), record buffer,
+// position, filter, scopes, relations, locks, locate condition, clients and cargo.
+// Work areas live in the Workspace of their thread (workspace.h); the runtime-named free
+// functions (dbfuncs.h) act on the selected one.
+//
+// Positioning never caches: every move re-reads the header's record count and the record
+// from disk, so other processes' appends and writes are seen. Changes to the record buffer
+// are written (with index key maintenance) at the record's flush: commit, move, unlock,
+// close, append.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/value.h"
+#include "platform/core/error.h"
+#include "platform/db/dbf.h"
+
+namespace platform::db {
+
+class Workspace;
+class NtxFile;
+struct NtxHeaderInfo;
+
+// A registered client of an area's change notifications (data dialogs, views, servers).
+class NotifyClient {
+ public:
+  virtual ~NotifyClient() = default;
+  virtual void Notify(int event, int code) = 0;
+};
+
+inline constexpr int kDbNotifyEvent = 1049600;
+namespace notify {
+inline constexpr int Leaving = 8;     // before the pointer leaves a record
+inline constexpr int Moved = 9;       // after any move
+inline constexpr int Appended = 10;   // after an append
+inline constexpr int Refreshed = 11;  // after a refresh of the current record
+inline constexpr int Closing = 12;    // before the area closes
+}  // namespace notify
+
+namespace scope {
+inline constexpr int Top = 1;
+inline constexpr int Bottom = 2;
+inline constexpr int Both = 255;
+}  // namespace scope
+
+// ORDCONDSET: the conditions of the next index creation.
+struct OrderCondition {
+  std::string forText;
+  Value forBlock;     // evaluated per record; compiled from forText when NIL
+  bool all = true;
+  Value whileBlock;   // build stops at the first record where it is .F.
+  Value evalBlock;    // called every `interval` records (progress)
+  long interval = 0;
+  long start = 0;     // first record number (0: the top)
+  long next = 0;      // at most this many records (0: all)
+  long record = 0;    // only this record
+  bool rest = false;  // from the current record
+  bool descending = false;
+  bool unique = false;
+};
+
+// Scope of DBEVAL, COPY TO, APPEND FROM, export and import: FOR/WHILE blocks (NIL: all),
+// NEXT n, RECORD n, REST.
+struct Scope {
+  Value forBlock;
+  Value whileBlock;
+  long next = 0;
+  long record = 0;
+  bool rest = false;
+};
+
+class WorkArea {
+ public:
+  WorkArea(Workspace* ws, int number);
+  ~WorkArea();
+  WorkArea(const WorkArea&) = delete;
+  WorkArea& operator=(const WorkArea&) = delete;
+
+  int number() const { return number_; }
+  bool used() const { return dbf_ != nullptr; }
+  const std::string& alias() const { return alias_; }
+  const std::string& path() const;  // the DBF path ("" when unused)
+  bool shared() const { return shared_; }
+  bool readOnly() const { return readOnly_; }
+  // Changes on every open and close (for cached field lookups).
+  std::uint64_t stamp() const { return stamp_; }
+
+  // ---- opening and closing
+  // Opens file (".dbf" added when it has no extension, found case-insensitively) under
+  // alias ("" = the base name). Failures go through the error handler: missing file
+  // genCode 71/osCode 2; held in a conflicting mode genCode 71/osCode 32 canDefault (the
+  // default answer makes open return false with NETERR() .T.); damaged files genCode 71
+  // naming the fault (default: false with NETERR() .F.). The area must be unused.
+  bool open(const std::string& file, const std::string& alias, bool shared, bool readOnly);
+  // Flushes, writes the header, releases every lock and closes the files.
+  void close();
+  void setAlias(std::string alias) { alias_ = std::move(alias); }
+
+  // ---- structure and fields (positions are 1-based)
+  int fieldCount() const;
+  std::string fieldName(int pos) const;
+  int fieldPos(std::string_view name) const;  // 0 when absent
+  std::vector<FieldSpec> structure() const;
+  int headerLen() const;
+  int recordLen() const;
+  Value fieldGet(int pos) const;  // NIL for 0 / out of range / unsupported types
+  Value fieldGet(std::string_view name) const;
+  // Writes a field of the current record (C cut/padded, N by STR(v, len, dec), D, L, M).
+  // A wrong type raises genCode 1, a number too wide genCode 63 with operation "NAME:=";
+  // both leave the field unchanged unless the handler substitutes a value. Returns
+  // whether the field was written. Position 0 is ignored.
+  bool fieldPut(int pos, const Value& v);
+  bool fieldPut(std::string_view name, const Value& v);
+
+  // ---- navigation
+  void goTop();
+  void goBottom();
+  void goTo(long recno);
+  void skip(long n = 1);
+  long skipper(long n);
+  long recNo() const { return used() ? static_cast<long>(recno_) : 0; }
+  long lastRec() const;
+  bool eof() const { return !used() || eof_; }
+  bool bof() const { return !used() || bof_; }
+  bool found() const { return found_; }
+  void setFound(bool f) { found_ = f; }
+  bool deleted() const;
+  void deleteRecord();
+  void recall();
+  double position();
+  void goPosition(double percent);
+  long keyNo();
+  long keyCount();
+
+  // ---- filter, scopes, locate
+  // block NIL: the text is compiled through the evaluator.
+  void setFilter(const Value& block, const std::string& text);
+  const std::string& filterText() const { return filterText_; }
+  bool hasFilter() const { return !filterBlock_.isNil(); }
+  void clearFilter();
+  Value scopeValue(int kind) const;
+  void setScope(int kind, const Value& v);
+  void clearScope(int kind);
+  bool locate(const Value& forBlock, const Value& whileBlock = {}, bool rest = false);
+  bool continueLocate();
+
+  // ---- orders (1-based positions; 0 = record order)
+  // Opens an NTX file (".ntx" added when it has no extension) as the next order; the
+  // first order becomes controlling and the pointer goes top. Missing: genCode 71/osCode 2.
+  // keyBlock, when given, computes the key instead of the stored key text (a key function
+  // the evaluator does not know).
+  bool orderListAdd(const std::string& file, const Value& keyBlock = {});
+  void orderListClear();
+  int orderCount() const { return static_cast<int>(orders_.size()); }
+  int order() const { return focus_; }
+  int setOrder(int n);                        // returns the previous
+  int setOrder(const std::string& nameOrBag); // returns the previous
+  int orderPosition(const std::string& nameOrBag) const;  // 0 when none matches
+  std::string orderName(int n = 0) const;   // base name of the NTX file, upper-case
+  std::string orderBagName(int n = 0) const;  // file name with extension, as on disk
+  std::string indexKey(int n = 0) const;
+  std::string orderFor(int n = 0) const;
+  bool orderDescending(int n = 0) const;
+  bool orderUnique(int n = 0) const;
+  void orderCondSet(const OrderCondition& c) { cond_ = c; hasCond_ = true; }
+  // INDEX ON / DBCREATEINDEX / ORDCREATE: builds the file (replacing one), the area
+  // positioned on each record in turn while keyBlock (compiled from keyText when NIL) is
+  // evaluated; afterwards it is the only open order, controlling, the pointer at the top.
+  bool createIndex(const std::string& file, const std::string& keyText, const Value& keyBlock,
+                   bool unique);
+  bool orderDestroy(const std::string& nameOrBag);
+  void reindex();
+  // The controlling key of the current record (NIL without an order).
+  Value keyValue();
+  // DBSEEK: soft nullopt = SET SOFTSEEK.
+  bool seek(const Value& key, std::optional<bool> soft = std::nullopt, bool last = false);
+
+  // ---- locks (one attempt each, never waits)
+  bool lockRecord(long recno = 0);  // 0: the current record (the phantom too)
+  bool lockFile();
+  void unlockRecord(long recno);
+  void unlock();
+  std::vector<long> lockList() const;
+  bool fileLocked() const { return fileLock_; }
+  bool isLocked(long recno) const;
+
+  // ---- changes
+  bool append(bool releaseLocks = true);
+  void commit();
+  void pack();
+  void zap();
+  // Writes the buffered record (and its keys) if it changed.
+  void flush();
+
+  // ---- relations
+  void setRelation(int childArea, const Value& keyBlock, const std::string& keyText, bool additive);
+  void clearRelations();
+  int relationChild(int n) const;  // 0 when none
+  std::string relationText(int n) const;
+  int relationCount() const { return static_cast<int>(relations_.size()); }
+  void dropRelationsTo(int childArea);
+
+  // ---- notifications
+  void registerClient(NotifyClient* c);
+  void deregisterClient(NotifyClient* c);
+  const std::vector<NotifyClient*>& clients() const { return clients_; }
+  void suspendNotifications() { ++suspended_; }
+  void resetNotifications() {
+    if (suspended_ > 0) --suspended_;
+  }
+  int notificationsSuspended() const { return suspended_; }
+
+  Value& cargo() { return cargo_; }
+
+  // ---- bulk operations (bulk.cpp)
+  long evalEach(const Value& block, const Scope& s);  // DBEVAL; returns records visited
+  // COPY TO: a new table (replacing one) with the fields (all when empty, unsupported
+  // types left out); returns the number of records copied.
+  long copyTo(const std::string& file, const std::vector<std::string>& fields, const Scope& s);
+  long appendFrom(const std::string& file, const std::vector<std::string>& fields, const Scope& s);
+  // SDF ("SDFDBE") and delimited ("DELDBE") text; delimiter "" = '"'.
+  long exportText(const std::string& file, const std::vector<std::string>& fields, const Scope& s,
+                  bool sdf, const std::string& delimiter = {});
+  long importText(const std::string& file, const std::vector<std::string>& fields, const Scope& s,
+                  bool sdf, const std::string& delimiter = {});
+
+  // Evaluates a block with this area selected (restores the caller's area).
+  Value evalHere(const Value& block);
+  // A record is visible: not hidden by SET DELETED, the filter or the scope.
+  bool visibleNow();
+
+ private:
+  struct Order;
+  struct Relation {
+    int child = 0;
+    Value keyBlock;
+    std::string keyText;
+  };
+  struct Pos {
+    std::uint32_t recno = 0;
+    std::string key;
+  };
+
+  std::uint32_t count() const;
+  // A move reads the header's record count once and may read records ahead while it walks;
+  // both are forgotten when the outermost move returns (nothing is cached across moves).
+  struct MoveScope {
+    WorkArea& a;
+    explicit MoveScope(WorkArea& w);
+    ~MoveScope();
+  };
+  int moveDepth_ = 0;
+  bool countValid_ = false;
+  std::uint32_t moveCount_ = 0;
+  std::string ahead_;
+  std::uint32_t aheadFirst_ = 0, aheadCount_ = 0, lastLoaded_ = 0;
+  void load(std::uint32_t recno);
+  void toPhantom(std::uint32_t count);
+  void notify(int code);
+  void afterMove();
+  void syncRelations();
+  void beginChange();
+  bool writeRefused();
+  std::string evalKey(Order& o);
+  bool evalFor(Order& o);
+  Order* focusOrder();
+  // Order-agnostic walking in the controlling order (or record order).
+  std::optional<Pos> firstPos();
+  std::optional<Pos> lastPos();
+  std::optional<Pos> nextPos(const Pos& p, bool forward);
+  Pos currentPos();
+  // From p (inclusive) walk in direction until a visible record; loads it.
+  std::optional<Pos> walkVisible(std::optional<Pos> p, bool forward);
+  int scopeSide(const std::string& key);
+  void settle(const Pos& p);
+  void buildOrder(Order& o, const NtxHeaderInfo& info, const OrderCondition* cond);
+  std::string searchKey(Order& o, const Value& key);
+  void reopenCheck();
+  bool raiseOpenError(ErrorObject e);
+  // Visits the records of a scope (visible ones, FOR true) with the area positioned.
+  long forEachInScope(const Scope& s, const std::function<void()>& fn);
+  std::vector<int> fieldIndexes(const std::vector<std::string>& names, bool textOnly) const;
+
+  Workspace* ws_;
+  int number_;
+  std::string alias_;
+  std::unique_ptr<DbfFile> dbf_;
+  bool shared_ = true;
+  bool readOnly_ = false;
+  std::uint64_t stamp_ = 0;
+
+  std::string buf_;
+  std::uint32_t recno_ = 0;
+  bool eof_ = true;
+  bool bof_ = true;
+  bool found_ = false;
+  bool dirty_ = false;
+  bool appended_ = false;
+  bool written_ = false;  // something was written since the open or the last commit
+  std::optional<std::string> curKey_;  // key of the current record in the controlling order
+
+  std::vector<std::unique_ptr<Order>> orders_;
+  int focus_ = 0;
+  OrderCondition cond_;
+  bool hasCond_ = false;
+
+  Value filterBlock_;
+  std::string filterText_;
+  Value locateFor_;
+  Value locateWhile_;
+  std::vector<Relation> relations_;
+  std::vector<std::uint32_t> locks_;
+  bool fileLock_ = false;
+  std::vector<NotifyClient*> clients_;
+  int suspended_ = 0;
+  Value cargo_;
+};
+
+}  // namespace platform::db

@@ -1,0 +1,181 @@
+#include "platform/db/workspace.h"
+
+#include <atomic>
+#include <cctype>
+
+#include "platform/core/settings.h"
+
+namespace platform::db {
+
+namespace {
+std::atomic<std::uint64_t> g_stamp{1};
+
+char up(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+}  // namespace
+
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (up(a[i]) != up(b[i])) return false;
+  return true;
+}
+
+std::string upperName(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && s[b] == ' ') ++b;
+  while (e > b && s[e - 1] == ' ') --e;
+  std::string out(s.substr(b, e - b));
+  for (auto& c : out) c = up(c);
+  return out;
+}
+
+std::uint64_t Workspace::nextStamp() { return g_stamp.fetch_add(1); }
+
+Workspace::Workspace() = default;
+
+Workspace::~Workspace() {
+  try {
+    closeAll();
+  } catch (...) {
+  }
+  areas_.clear();
+  if (fieldSource() == this) setFieldSource(nullptr);
+}
+
+Workspace& Workspace::current() {
+  thread_local Workspace ws;
+  if (fieldSource() != &ws) setFieldSource(&ws);
+  return ws;
+}
+
+void installFieldSource() { (void)Workspace::current(); }
+
+int Workspace::lowestFree() const {
+  int n = 1;
+  for (const auto& [num, a] : areas_) {
+    if (num < n) continue;
+    if (num > n) break;
+    if (a->used()) ++n;
+    else break;
+  }
+  return n <= kMaxArea ? n : 0;
+}
+
+int Workspace::select(int n) {
+  int prev = current_;
+  if (n == 0) n = lowestFree();
+  if (n >= 1 && n <= kMaxArea) current_ = n;
+  return prev;
+}
+
+int Workspace::select(std::string_view alias) {
+  int n = areaNumber(alias);
+  if (n == 0) return -1;
+  return select(n);
+}
+
+WorkArea* Workspace::area(int n) const {
+  auto it = areas_.find(n);
+  if (it == areas_.end() || !it->second->used()) return nullptr;
+  return it->second.get();
+}
+
+WorkArea* Workspace::area(std::string_view alias) const { return area(areaNumber(alias)); }
+
+WorkArea& Workspace::areaAt(int n) {
+  auto& slot = areas_[n];
+  if (!slot) slot = std::make_unique<WorkArea>(this, n);
+  return *slot;
+}
+
+WorkArea& Workspace::currentArea() { return areaAt(current_); }
+
+int Workspace::areaNumber(std::string_view alias) const {
+  std::string a = upperName(alias);
+  if (a.empty()) return 0;
+  for (const auto& [num, wa] : areas_)
+    if (wa->used() && sameName(wa->alias(), a)) return num;
+  return 0;
+}
+
+std::vector<int> Workspace::usedAreas() const {
+  std::vector<int> out;
+  for (const auto& [num, wa] : areas_)
+    if (wa->used()) out.push_back(num);
+  return out;
+}
+
+bool Workspace::useArea(bool newArea, const std::string& file, const std::string& alias,
+                        std::optional<bool> shared, bool readOnly) {
+  if (newArea) select(0);
+  if (current_ < 1) {
+    netErr_ = false;
+    return false;
+  }
+  WorkArea& a = currentArea();
+  if (a.used()) closeArea(current_);
+  bool sh = shared.has_value() ? *shared : !settings().exclusive();
+  return a.open(file, alias, sh, readOnly);
+}
+
+void Workspace::closeArea(int n) {
+  auto it = areas_.find(n);
+  if (it == areas_.end()) return;
+  it->second->close();
+  for (auto& [num, wa] : areas_)
+    if (num != n) wa->dropRelationsTo(n);
+}
+
+void Workspace::closeAll() {
+  for (auto& [num, wa] : areas_) wa->close();
+  for (auto& [num, wa] : areas_) wa->clearRelations();
+  current_ = 1;
+}
+
+int Workspace::fieldIndex(int n, std::string_view name) const {
+  WorkArea* a = area(n);
+  if (!a) return -1;
+  return a->fieldPos(name) - 1;
+}
+
+std::uint64_t Workspace::areaStamp(int n) const {
+  auto it = areas_.find(n);
+  return it == areas_.end() ? 0 : it->second->stamp();
+}
+
+Value Workspace::fieldGet(int n, int index) const {
+  WorkArea* a = area(n);
+  if (!a) return Value();
+  return a->fieldGet(index + 1);
+}
+
+bool Workspace::found(int n) const {
+  WorkArea* a = area(n);
+  return a && a->found();
+}
+bool Workspace::deleted(int n) const {
+  WorkArea* a = area(n);
+  return a && a->deleted();
+}
+bool Workspace::eof(int n) const {
+  WorkArea* a = area(n);
+  return !a || a->eof();
+}
+bool Workspace::bof(int n) const {
+  WorkArea* a = area(n);
+  return !a || a->bof();
+}
+long Workspace::recno(int n) const {
+  WorkArea* a = area(n);
+  return a ? a->recNo() : 0;
+}
+
+AreaSelect::AreaSelect(int n) : previous_(Workspace::current().select(n)) {}
+
+AreaSelect::AreaSelect(std::string_view alias) : previous_(Workspace::current().selected()) {
+  ok_ = Workspace::current().select(alias) >= 0;
+}
+
+AreaSelect::~AreaSelect() { Workspace::current().select(previous_); }
+
+}  // namespace platform::db

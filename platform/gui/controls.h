@@ -1,0 +1,303 @@
+#pragma once
+// The window classes of the runtime: dialogs and their drawing areas, statics, buttons,
+// entry fields, option controls, lists, scroll bars and spin buttons.
+
+#include <string>
+#include <vector>
+
+#include "platform/gui/window.h"
+
+namespace platform::gui {
+
+class VygMenuBar;
+
+// A dialog's drawing area: where its controls live; positions inside it are measured from
+// its lower-left corner.
+class VygIWindow : public Window {
+  PLATFORM_CLASS();
+
+ public:
+  using Window::Window;
+  bool isTopLevelWindow() const override { return false; }
+  Point currentPos() const override;
+
+ protected:
+  QWidget* makeWidget(QWidget* host) override;
+  void applyGeometry() override;  // the dialog places its drawing area
+  friend class VygDialog;
+};
+
+class VygDialog : public Window {
+  PLATFORM_CLASS();
+
+ public:
+  using Window::Window;
+  ~VygDialog() override;
+
+  // 1 fixed/modal, 2 sizeable, 3 no frame, 4 fixed dialog, 5 application window, 11 background.
+  int border = 2;
+  bool titleBar = true;
+  bool sysMenu = true;
+  bool minButton = true;
+  bool maxButton = true;
+  bool taskList = false;
+  int icon = 0;
+
+  std::string getTitle() const { return caption(); }
+  void setTitle(const std::string& t) { setCaption(t); }
+
+  Window& create() override;
+  void destroy() override;
+  // Inside the application window's drawing area a dialog is a framed sub-window; its
+  // position and outer size are those of the sub-window.
+  Point currentPos() const override;
+  Size currentSize() const override;
+  bool isSubWindow() const;
+  WindowPtr drawingArea() const { return drawingArea_; }
+  QWidget* childHost() const override;
+  // The dialog's menu bar, made on first use.
+  std::shared_ptr<VygMenuBar> MenuBar();
+
+  // 2: every other top-level window is disabled until the state goes back to 1.
+  void setModalState(int state);
+  int getModalState() const { return modalState_; }
+  // 1 minimised, 2 maximised, 3 normal.
+  int getFrameState() const;
+  bool setFrameState(int state);
+
+  bool openMenuByKey(int key) override;
+  // Places the menu bar and the drawing area inside the frame.
+  void layoutFrame();
+  void widgetResized(int oldW, int oldH, int newW, int newH) override;
+
+ protected:
+  QWidget* makeWidget(QWidget* host) override;
+  void afterCreate() override;
+  Frame frameKind() const override;
+  bool hasTitleBar() const override { return titleBar && border != 3; }
+  void applyGeometry() override;
+
+ private:
+  friend class VygIWindow;
+  WindowPtr drawingArea_;
+  std::shared_ptr<VygMenuBar> menuBar_;
+  int modalState_ = 1;
+  std::vector<WindowPtr> disabledByModal_;
+};
+
+class VygStatic : public Window {
+  PLATFORM_CLASS();
+
+ public:
+  using Window::Window;
+  // 1 text, 2 group box, 3 icon, 4 system icon, 5 bitmap, 8 tip window, 12 raised box,
+  // 13 recessed box, 14/15 framed, 16 raised line, 17 recessed line.
+  int type = 1;
+  // Bits: 1 horizontally centred, 2 right, 4 vertically centred, 16 word wrap.
+  int options = 0;
+  void setCaption(const std::string& text) override;
+
+ protected:
+  QWidget* makeWidget(QWidget* host) override;
+  void afterCreate() override;
+};
+
+class VygPushButton : public Window {
+  PLATFORM_CLASS();
+
+ public:
+  using Window::Window;
+  bool isDefault = false;
+  bool pointerFocus = true;
+  void setCaption(const std::string& text) override;
+  void keyboard(int key) override;
+
+ protected:
+  QWidget* makeWidget(QWidget* host) override;
+  void afterCreate() override;
+};
+
+class VygSLE : public Window {
+  PLATFORM_CLASS();
+
+ public:
+  using Window::Window;
+  // Off: the widget does no editing of its own; every key goes to the program's handler.
+  bool autoKeyBoard = true;
+  int bufferLength = 32;
+  bool unReadable = false;
+  bool editAble = true;
+  int align = 0;  // 2 right
+
+  std::string editBuffer() const;
+  bool setData(const std::string& text);
+  std::string getData() const { return editBuffer(); }
+  bool changed() const { return editBuffer() != original_; }
+  // Marked text: 1-based, end excluded; from may exceed to (the anchor is from).
+  bool setMarked(int from, int to);
+  std::pair<int, int> queryMarked() const;
+  bool copyMarked();
+  bool cutMarked();
+  bool pasteMarked();
+  void keyboard(int key) override;
+
+ protected:
+  QWidget* makeWidget(QWidget* host) override;
+  void afterCreate() override;
+
+ private:
+  std::string original_;
+  std::string pending_;
+};
+
+class VygMLE : public Window {
+  PLATFORM_CLASS();
+
+ public:
+  using Window::Window;
+  bool editAble = true;
+  bool wordWrap = true;
+  bool ignoreTab = false;
+  bool horizScroll = false;
+
+  // Lines end with CR LF.
+  std::string editBuffer() const;
+  std::string getData() const { return editBuffer(); }
+  bool setData(const std::string& text);  // ignored before the window exists
+  bool setEditable(bool on);
+  void keyboard(int key) override;
+
+ protected:
+  QWidget* makeWidget(QWidget* host) override;
+};
+
+// Check box, three-state box and radio button share their data handling.
+class VygCheckBox : public Window {
+  PLATFORM_CLASS();
+
+ public:
+  using Window::Window;
+  Value selection = false;  // the state at creation
+  void setCaption(const std::string& text) override;
+  // Logical (0/1/2 for the three-state box).
+  virtual Value getData() const;
+  virtual bool setData(const Value& v);
+  Value editBuffer() const { return getData(); }
+
+ protected:
+  QWidget* makeWidget(QWidget* host) override;
+  void afterCreate() override;
+};
+
+class Vyg3State : public VygCheckBox {
+  PLATFORM_CLASS();
+
+ public:
+  using VygCheckBox::VygCheckBox;
+  Value getData() const override;
+  bool setData(const Value& v) override;
+
+ protected:
+  QWidget* makeWidget(QWidget* host) override;
+};
+
+class VygRadioButton : public VygCheckBox {
+  PLATFORM_CLASS();
+
+ public:
+  using VygCheckBox::VygCheckBox;
+
+ protected:
+  QWidget* makeWidget(QWidget* host) override;
+};
+
+class VygComboBox : public Window {
+  PLATFORM_CLASS();
+
+ public:
+  using Window::Window;
+  int type = 3;  // 1 simple, 2 drop-down editable, 3 drop-down list
+
+  int addItem(const std::string& text);
+  int insItem(int pos, const std::string& text);
+  bool setItem(int pos, const std::string& text);
+  bool delItem(int pos);
+  void clear();
+  int numItems() const;
+  std::string getItem(int pos) const;
+  // The marked position as an array ({} when none).
+  Value getData() const;
+  bool setData(const Value& v);  // {pos} or a text for the entry part
+  std::string editBuffer() const;
+  bool listBoxFocus(bool open);
+  bool listBoxFocus() const;
+  Size SleSize() const;
+  // The runtime's size includes the dropped list: the widget gets the closed height at the
+  // top of that rectangle, the program keeps seeing its own size.
+  Size currentSize() const override;
+  Point currentPos() const override;
+
+ protected:
+  QWidget* makeWidget(QWidget* host) override;
+  void applyGeometry() override;
+};
+
+class VygListBox : public Window {
+  PLATFORM_CLASS();
+
+ public:
+  using Window::Window;
+  int markMode = 1;  // 1 single, 3 extended multiple
+
+  int addItem(const std::string& text);
+  int insItem(int pos, const std::string& text);
+  bool setItem(int pos, const std::string& text);
+  bool delItem(int pos);
+  void clear();
+  int numItems() const;
+  std::string getItem(int pos) const;
+  // The marked positions (1-based, ascending).
+  std::vector<int> getData() const;
+  bool setData(const std::vector<int>& positions, bool select = true);
+  int getTopItem() const;
+
+ protected:
+  QWidget* makeWidget(QWidget* host) override;
+};
+
+class VygScrollBar : public Window {
+  PLATFORM_CLASS();
+
+ public:
+  using Window::Window;
+  int type = 2;  // 1 horizontal, 2 vertical
+  bool autoTrack = true;
+  // Scroll commands in mp1 {pos, command} of the scroll event.
+  enum Command { LineBack = 1, LineForward, PageBack, PageForward, Track, EndTrack, Ended };
+
+  // A maximum below the minimum is an empty range.
+  bool setRange(int min, int max);
+  std::pair<int, int> range() const;
+  bool setData(int pos);
+  int getData() const;
+  bool setScrollBoxSize(int size);
+
+ protected:
+  QWidget* makeWidget(QWidget* host) override;
+};
+
+class VygSpinButton : public Window {
+  PLATFORM_CLASS();
+
+ public:
+  using Window::Window;
+  bool editable = true;
+  bool SetNumLimits(int min, int max);
+  bool setData(int v);
+  int getData() const;
+
+ protected:
+  QWidget* makeWidget(QWidget* host) override;
+};
+
+}  // namespace platform::gui

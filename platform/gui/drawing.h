@@ -1,0 +1,84 @@
+#pragma once
+// Drawing on a window: a presentation space on the window's backing pixmap, in the window's
+// own coordinates (lower-left, y up, whole pixels). Drawing through it works at any time on
+// the GUI thread: what is drawn shows at once and stays until drawn over (erasing is drawing
+// the background). The widget paints its own look, then the paint callback runs, then the
+// backing pixmap goes on top; child windows stay above.
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/core/value.h"
+#include "platform/gui/geometry.h"
+
+namespace platform::gui {
+
+class Window;
+
+namespace gra {
+// Box modes.
+inline constexpr int Fill = 1, Outline = 2, FillOutline = 3;
+// Horizontal string alignment.
+inline constexpr int AlignLeft = 0, AlignRight = 2, AlignCenter = 6;
+// Background mix of strings: 2 opaque.
+inline constexpr int BgMixOpaque = 2;
+// Line types: 0 solid, anything else a broken line.
+inline constexpr int LineSolid = 0;
+}  // namespace gra
+
+class PresSpace {
+ public:
+  explicit PresSpace(std::weak_ptr<Window> window);
+  ~PresSpace();
+
+  std::shared_ptr<Window> window() const { return window_.lock(); }
+  bool valid() const;
+
+  // Attribute arrays: line (4: colour, mix, width, type), area (5: colour, background
+  // colour, mix, background mix, pattern), string (12: colour, background colour, mix,
+  // background mix, box, angle, shear, direction, horizontal alignment, vertical alignment,
+  // extra, break). A setter takes NIL elements as "unchanged" and returns the array in force
+  // before.
+  Value setAttrLine(const Value& attrs);
+  Value setAttrArea(const Value& attrs);
+  Value setAttrString(const Value& attrs);
+  // The font (compound name); returns the previous one.
+  std::string setFont(const std::string& compoundName);
+  std::string font() const { return font_; }
+
+  Point currentPos() const { return pos_; }
+  void setCurrentPos(Point p) { pos_ = p; }
+
+  // Clipping to one rectangle {x1, y1, x2, y2} (both corners included); nullopt: off.
+  void setClip(std::optional<std::array<int, 4>> box) { clip_ = box; }
+
+  // Primitives; false when there is nothing to draw on.
+  bool line(std::optional<Point> from, Point to);
+  bool box(Point p1, Point p2, int mode = gra::Outline, int hRadius = 0, int vRadius = 0);
+  bool stringAt(Point at, const std::string& text);
+  // Points relative to the start: 1 upper-left, 2 lower-left, 3 upper-right, 4 lower-right,
+  // 5 where the next string would start (height = y1 - y2, width = x3 - x1).
+  std::array<Point, 5> queryTextBox(const std::string& text) const;
+
+ private:
+  friend struct PainterScope;
+  std::weak_ptr<Window> window_;
+  Value line_, area_, string_;
+  std::string font_;
+  Point pos_;
+  std::optional<std::array<int, 4>> clip_;
+};
+using PresSpacePtr = std::shared_ptr<PresSpace>;
+
+// The runtime's drawing functions over a presentation space.
+bool GraLine(const PresSpacePtr& ps, std::optional<Point> from, Point to);
+bool GraBox(const PresSpacePtr& ps, Point p1, Point p2, int mode = gra::Outline, int hRadius = 0, int vRadius = 0);
+bool GraStringAt(const PresSpacePtr& ps, Point at, const std::string& text);
+std::array<Point, 5> GraQueryTextBox(const PresSpacePtr& ps, const std::string& text);
+std::string GraSetFont(const PresSpacePtr& ps, const std::string& compoundName);
+// Sets the foreground and (when given) background colour of lines, areas and strings.
+bool GraSetColor(const PresSpacePtr& ps, std::optional<long> fg, std::optional<long> bg = std::nullopt);
+
+}  // namespace platform::gui

@@ -1,0 +1,361 @@
+// The DBF/DBT file layer: byte layout of created tables, field semantics, tables written by
+// other DBF tools, damaged files.
+#include <gtest/gtest.h>
+
+#include "dbtest.h"
+#include <cstring>
+
+#include "platform/core/settings.h"
+#include "platform/text/cp852.h"
+
+using namespace platform;
+using namespace platform::db;
+using dbtest::le16;
+using dbtest::le32;
+
+namespace {
+
+const std::vector<FieldSpec> kMixed = {
+    {"NAME", 'C', 10, 0}, {"AMOUNT", 'N', 8, 2}, {"DAY", 'D', 8, 0}, {"OK", 'L', 1, 0}, {"NOTE", 'M', 10, 0}};
+
+class DbFile : public ::testing::Test {
+ protected:
+  void TearDown() override { DBCLOSEALL(); }
+  dbtest::TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(DbFile, CreatedTableHeaderBytes) {
+  ASSERT_TRUE(DBCREATE(dir / "Mixed", kMixed));
+  ASSERT_TRUE(dir.exists("mixed.dbf")) << "created names are lower-case";
+  ASSERT_TRUE(dir.exists("mixed.dbt"));
+  std::string b = dir.read("mixed.dbf");
+  EXPECT_EQ(static_cast<unsigned char>(b[0]), 0x83);
+  EXPECT_EQ(le32(b, 4), 0u);
+  EXPECT_EQ(le16(b, 8), 32 + 32 * 5 + 1);
+  EXPECT_EQ(le16(b, 10), 1 + 10 + 8 + 8 + 1 + 10);
+  EXPECT_EQ(static_cast<unsigned char>(b[29]), 0x64);
+  struct Desc {
+    const char* name;
+    char type;
+    int len, dec;
+  } want[] = {{"NAME", 'C', 10, 0}, {"AMOUNT", 'N', 8, 2}, {"DAY", 'D', 8, 0}, {"OK", 'L', 1, 0}, {"NOTE", 'M', 10, 0}};
+  for (int i = 0; i < 5; ++i) {
+    std::string d = b.substr(32 + 32 * i, 32);
+    EXPECT_EQ(d.substr(0, 11), std::string(want[i].name) + std::string(11 - std::strlen(want[i].name), '\0'));
+    EXPECT_EQ(d[11], want[i].type);
+    EXPECT_EQ(static_cast<unsigned char>(d[16]), want[i].len);
+    EXPECT_EQ(static_cast<unsigned char>(d[17]), want[i].dec);
+  }
+  EXPECT_EQ(b[32 + 32 * 5], '\x0D');
+  EXPECT_EQ(b.size(), 32u + 32 * 5 + 1 + 1);
+  EXPECT_EQ(b.back(), '\x1A');
+  std::string m = dir.read("mixed.dbt");
+  EXPECT_EQ(m.size(), 512u);
+  EXPECT_EQ(le32(m, 0), 1u);
+
+  ASSERT_TRUE(DBCREATE(dir / "plain", std::vector<FieldSpec>{{"A", 'C', 3, 0}}));
+  EXPECT_EQ(static_cast<unsigned char>(dir.read("plain.dbf")[0]), 0x03);
+  EXPECT_FALSE(dir.exists("plain.dbt"));
+}
+
+TEST_F(DbFile, SizeFollowsCountOnAppendPackAndZap) {
+  ASSERT_TRUE(DBCREATE(dir / "sizes", std::vector<FieldSpec>{{"N", 'N', 6, 0}, {"T", 'C', 5, 0}}));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "sizes", "", false));
+  const std::uintmax_t header = static_cast<std::uintmax_t>(HEADER());
+  const std::uintmax_t rec = static_cast<std::uintmax_t>(RECSIZE());
+  auto expectSize = [&](std::uint32_t count) {
+    EXPECT_EQ(LASTREC(), static_cast<long>(count));
+    EXPECT_EQ(le32(dir.read("sizes.dbf"), 4), count);
+    EXPECT_EQ(dir.size("sizes.dbf"), header + rec * count + 1);
+    EXPECT_EQ(dir.read("sizes.dbf").back(), '\x1A');
+  };
+  expectSize(0);
+  ASSERT_TRUE(DBAPPEND());
+  FIELDPUT(1, Value(1));
+  DBCOMMIT();
+  expectSize(1);
+  for (int i = 2; i <= 1000; ++i) {
+    ASSERT_TRUE(DBAPPEND());
+    FIELDPUT(1, Value(i));
+    FIELDPUT(2, Value("r" + std::to_string(i)));
+    if (i % 3 == 0) DBDELETE();
+  }
+  DBCOMMIT();
+  expectSize(1000);
+  DBPACK();
+  expectSize(1000 - 333);
+  DBGOTO(2);
+  EXPECT_EQ(FIELDGET(1).num(), 2);
+  DBGOTO(3);
+  EXPECT_EQ(FIELDGET(1).num(), 4) << "record 3 was deleted and packed away";
+  DBZAP();
+  expectSize(0);
+  EXPECT_TRUE(DBEOF());
+  EXPECT_TRUE(BOF());
+}
+
+TEST_F(DbFile, FieldWriteSemantics) {
+  ASSERT_TRUE(DBCREATE(dir / "fields", kMixed));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "fields"));
+  ASSERT_TRUE(DBAPPEND());
+  FIELDPUT(1, Value("Árvíztűrő tükörfúrógép"));
+  FIELDPUT(2, Value(12.5));
+  FIELDPUT(3, Value(Date::fromYmd(2024, 2, 29)));
+  FIELDPUT(4, Value(true));
+  FIELDPUT(5, Value("Memo: Őrség és Ünnep\r\nsecond line"));
+  DBCOMMIT();
+  EXPECT_EQ(FIELDGET(1).text(), "Árvíztűrő ");
+  EXPECT_EQ(FIELDGET(2).num(), 12.5);
+  EXPECT_EQ(FIELDGET(2).numWidth(), 8);
+  EXPECT_EQ(FIELDGET(2).numDecimals(), 2);
+  EXPECT_EQ(FIELDGET(3).date(), Date::fromYmd(2024, 2, 29));
+  EXPECT_TRUE(FIELDGET(4).logical());
+  EXPECT_EQ(FIELDGET(5).type(), 'M');
+  EXPECT_EQ(FIELDGET(5).text(), "Memo: Őrség és Ünnep\r\nsecond line");
+
+  std::string b = dir.read("fields.dbf");
+  std::string rec = b.substr(static_cast<std::size_t>(HEADER()), static_cast<std::size_t>(RECSIZE()));
+  EXPECT_EQ(rec.substr(0, 1), " ");
+  EXPECT_EQ(rec.substr(1, 10), cp852::encodeLossy("Árvíztűrő "));
+  EXPECT_EQ(static_cast<unsigned char>(rec[1]), 0xB5) << "Á in CP852";
+  EXPECT_EQ(rec.substr(11, 8), "   12.50");
+  EXPECT_EQ(rec.substr(19, 8), "20240229");
+  EXPECT_EQ(rec.substr(27, 1), "T");
+  EXPECT_EQ(rec.substr(28, 10), "         1");
+  std::string memo = dir.read("fields.dbt");
+  EXPECT_EQ(memo.size(), 1024u);
+  EXPECT_EQ(memo.substr(512, 4), "Memo");
+  EXPECT_NE(memo.find("\x1A\x1A", 512), std::string::npos);
+  EXPECT_EQ(le32(memo, 0), 2u);
+
+  // A memo that still fits is rewritten in place; a longer one goes to the end.
+  FIELDPUT(5, Value("short"));
+  DBCOMMIT();
+  EXPECT_EQ(dir.read("fields.dbf").substr(static_cast<std::size_t>(HEADER()) + 28, 10), "         1");
+  FIELDPUT(5, Value(std::string(700, 'x')));
+  DBCOMMIT();
+  EXPECT_EQ(dir.read("fields.dbf").substr(static_cast<std::size_t>(HEADER()) + 28, 10), "         2");
+  EXPECT_EQ(FIELDGET(5).text(), std::string(700, 'x'));
+  EXPECT_EQ(dir.size("fields.dbt"), 2048u);
+  FIELDPUT(5, Value(""));
+  EXPECT_EQ(FIELDGET(5).text(), "");
+
+  // Empty date and short texts.
+  FIELDPUT(1, Value("ab"));
+  FIELDPUT(3, Value(Date()));
+  DBCOMMIT();
+  rec = dir.read("fields.dbf").substr(static_cast<std::size_t>(HEADER()), static_cast<std::size_t>(RECSIZE()));
+  EXPECT_EQ(rec.substr(1, 10), "ab        ");
+  EXPECT_EQ(rec.substr(19, 8), "        ");
+  EXPECT_TRUE(FIELDGET(3).date().isEmpty());
+}
+
+TEST_F(DbFile, BadWritesRaiseAndLeaveTheField) {
+  ASSERT_TRUE(DBCREATE(dir / "bad", kMixed));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "bad"));
+  ASSERT_TRUE(DBAPPEND());
+  FIELDPUT(2, Value(1.5));
+  struct Case {
+    int pos;
+    Value v;
+    int genCode;
+  } cases[] = {
+      {2, Value(123456.78), gen::NumericOverflow},
+      {2, Value("12"), gen::ArgumentError},
+      {1, Value(5), gen::ArgumentError},
+      {3, Value("20240101"), gen::ArgumentError},
+      {4, Value(1), gen::ArgumentError},
+  };
+  for (const auto& c : cases) {
+    dbtest::DefaultAnswers answers;
+    Value before = FIELDGET(c.pos);
+    EXPECT_TRUE(FIELDPUT(c.pos, c.v).isNil());
+    EXPECT_EQ(answers.count, 1);
+    EXPECT_EQ(answers.last.genCode, c.genCode);
+    EXPECT_EQ(answers.last.operation, FIELDNAME(c.pos) + ":=");
+    ASSERT_TRUE(answers.last.args.isArray());
+    EXPECT_TRUE(answers.last.args.items().at(0).identical(c.v) || answers.last.args.items().at(0).type() == c.v.type());
+    EXPECT_EQ(FIELDGET(c.pos).type(), before.type());
+  }
+  EXPECT_EQ(FIELDGET(2).num(), 1.5);
+  // A substituted value is written instead.
+  {
+    ErrorScope scope([](ErrorObject&) { return Value(99.0); });
+    FIELDPUT(2, Value(1e9));
+  }
+  EXPECT_EQ(FIELDGET(2).num(), 99.0);
+  // Without a handler the error is thrown.
+  EXPECT_THROW(FIELDPUT(2, Value(1e9)), RuntimeError);
+  // Position 0 reads NIL and ignores writes.
+  EXPECT_TRUE(FIELDGET(0).isNil());
+  EXPECT_TRUE(FIELDPUT(0, Value(1)).isNil());
+}
+
+TEST_F(DbFile, TablesWrittenByOtherTools) {
+  using dbtest::RawField;
+  // dBASE III+ style: an extra NUL after the terminator, no end byte, blank N and D,
+  // logical letters of every kind.
+  std::vector<RawField> f = {{"CODE", 'C', 4, 0}, {"QTY", 'N', 5, 1}, {"WHEN", 'D', 8, 0}, {"FLAG", 'L', 1, 0}};
+  std::vector<std::string> recs;
+  const char* flags = "TtYyFNn? ";
+  for (int i = 0; flags[i]; ++i) {
+    std::string r = " ";
+    r += "C" + std::to_string(i) + "  ";
+    r += i == 0 ? std::string("     ") : std::string("  1.5");
+    r += i == 0 ? std::string("        ") : std::string("19991231");
+    r += flags[i];
+    recs.push_back(r.substr(0, 19));
+  }
+  recs[2][0] = '*';
+  dir.write("legacy.dbf", dbtest::rawTable(0x03, f, recs, std::string(1, '\0'), false));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "LEGACY.DBF"));
+  EXPECT_EQ(LASTREC(), 9);
+  EXPECT_EQ(HEADER(), 32 + 32 * 4 + 2);
+  settings().set(set::Deleted, false);
+  for (int i = 0; i < 9; ++i) {
+    DBGOTO(i + 1);
+    EXPECT_EQ(FIELDGET(1).text(), "C" + std::to_string(i) + "  ");
+    EXPECT_EQ(FIELDGET(4).logical(), i < 4) << "flag " << flags[i];
+    EXPECT_EQ(DELETED(), i == 2);
+  }
+  DBGOTO(1);
+  EXPECT_EQ(FIELDGET(2).num(), 0);
+  EXPECT_TRUE(FIELDGET(3).date().isEmpty());
+  DBGOTO(2);
+  EXPECT_EQ(FIELDGET(2).num(), 1.5);
+  EXPECT_EQ(FIELDGET(3).date(), Date::fromYmd(1999, 12, 31));
+  settings().set(set::Deleted, true);
+  // Appending to it keeps the size rule (the end byte is written).
+  ASSERT_TRUE(DBAPPEND());
+  DBCLOSEAREA();
+  EXPECT_EQ(dir.size("legacy.dbf"), static_cast<std::uintmax_t>(32 + 32 * 4 + 2 + 19 * 10 + 1));
+
+  // A long character field (length high byte in the decimals byte) and unsupported types.
+  std::vector<RawField> g = {{"LONGTEXT", 'C', 300 & 0xFF, 300 >> 8}, {"CNT", 'I', 4, 0}, {"PRICE", 'B', 8, 0},
+                             {"STAMP", 'T', 8, 0}, {"NAME", 'C', 3, 0}};
+  std::string r = " " + std::string(300, 'z') + std::string(20, '\x01') + "abc";
+  dir.write("wide.dbf", dbtest::rawTable(0x30, g, {r}, std::string(263, '\0')));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "wide"));
+  EXPECT_EQ(FIELDGET(1).text(), std::string(300, 'z'));
+  EXPECT_TRUE(FIELDGET(2).isNil());
+  EXPECT_TRUE(FIELDGET(3).isNil());
+  EXPECT_EQ(FIELDGET(5).text(), "abc");
+  {
+    dbtest::DefaultAnswers answers;
+    EXPECT_TRUE(FIELDPUT(2, Value(1)).isNil());
+    EXPECT_EQ(answers.last.genCode, gen::ArgumentError);
+  }
+  EXPECT_EQ(DBCOPYTO(dir / "narrow"), 1);
+  DBCLOSEAREA();
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "narrow"));
+  Value st = DBSTRUCT();
+  ASSERT_EQ(st.items().size(), 2u) << "unsupported fields are left out of a copy";
+  EXPECT_EQ(st.items()[0].items()[0].text(), "LONGTEXT");
+  EXPECT_EQ(st.items()[1].items()[0].text(), "NAME");
+  EXPECT_EQ(FIELDGET(2).text(), "abc");
+}
+
+TEST_F(DbFile, HandMadeMemoTable) {
+  using dbtest::RawField;
+  std::vector<RawField> f = {{"ID", 'N', 3, 0}, {"TXT", 'M', 10, 0}};
+  dir.write("memo.dbf", dbtest::rawTable(0x83, f, {"   1         1", "   2          "}));
+  std::string dbt(512, '\0');
+  dbt[0] = 3;
+  dbt += cp852::encodeLossy("Hétfő") + "\x1A\x1A";
+  dbt.resize(1024, '\0');
+  dir.write("MEMO.DBT", dbt);
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "memo"));
+  EXPECT_EQ(FIELDGET(2).text(), "Hétfő");
+  DBSKIP();
+  EXPECT_EQ(FIELDGET(2).text(), "");
+  FIELDPUT(2, Value("new"));
+  DBCOMMIT();
+  EXPECT_EQ(FIELDGET(2).text(), "new");
+  EXPECT_EQ(dir.read("MEMO.DBT").substr(1536, 3), "new") << "appended from the header's next free block";
+}
+
+TEST_F(DbFile, DamagedFilesFailNamingFileAndFault) {
+  using dbtest::RawField;
+  std::vector<RawField> f = {{"A", 'C', 5, 0}};
+  std::string good = dbtest::rawTable(0x03, f, {" aaaaa", " bbbbb"});
+  std::string countBeyond = good;
+  countBeyond[4] = 9;
+  std::string headerBeyond = good;
+  headerBeyond[9] = 0x10;
+  std::string zeroLength = good;
+  zeroLength[32 + 16] = 0;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* fault;
+  } cases[] = {
+      {"short.dbf", good.substr(0, 10), "truncated header"},
+      {"count.dbf", countBeyond, "record count 9 beyond the end of the file"},
+      {"hdr.dbf", headerBeyond, "truncated header"},
+      {"zero.dbf", zeroLength, "length 0"},
+      {"nofields.dbf", good.substr(0, 32) + std::string(40, '\x0D'), "no field descriptors"},
+  };
+  for (const auto& c : cases) {
+    dir.write(c.name, c.bytes);
+    {
+      dbtest::DefaultAnswers answers;
+      EXPECT_FALSE(DBUSEAREA(true, std::nullopt, dir / c.name)) << c.name;
+      EXPECT_FALSE(USED());
+      EXPECT_FALSE(NETERR());
+      EXPECT_EQ(answers.last.genCode, gen::OpenError);
+      EXPECT_NE(answers.last.description.find(c.name), std::string::npos) << answers.last.description;
+      EXPECT_NE(answers.last.description.find(c.fault), std::string::npos) << answers.last.description;
+    }
+    EXPECT_THROW(DBUSEAREA(true, std::nullopt, dir / c.name), RuntimeError);
+    EXPECT_EQ(dir.read(c.name), c.bytes) << "nothing is written";
+  }
+  // A memo table without its DBT, and a memo block beyond the DBT.
+  std::vector<RawField> m = {{"TXT", 'M', 10, 0}};
+  dir.write("lost.dbf", dbtest::rawTable(0x83, m, {"         99"}));
+  {
+    dbtest::DefaultAnswers answers;
+    EXPECT_FALSE(DBUSEAREA(true, std::nullopt, dir / "lost"));
+    EXPECT_EQ(answers.last.genCode, gen::OpenError);
+    EXPECT_EQ(answers.last.osCode, os::FileNotFound);
+  }
+  std::string dbt(512, '\0');
+  dbt[0] = 1;
+  dir.write("lost.dbt", dbt);
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "lost"));
+  try {
+    FIELDGET(1);
+    ADD_FAILURE() << "no error for a memo block out of range";
+  } catch (const RuntimeError& e) {
+    EXPECT_NE(std::string(e.what()).find("lost.dbt"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("memo block 99 out of range"), std::string::npos) << e.what();
+  }
+}
+
+TEST_F(DbFile, StructureChecksAndReplacement) {
+  dbtest::DefaultAnswers answers;
+  const std::vector<std::vector<FieldSpec>> bad = {
+      {{"TOOLONGNAME1", 'C', 5, 0}},
+      {{"A", 'C', 5, 0}, {"a", 'N', 3, 0}},
+      {{"A", 'C', 255, 0}},
+      {{"A", 'N', 20, 0}},
+      {{"A", 'X', 5, 0}},
+      {},
+  };
+  for (const auto& s : bad) EXPECT_FALSE(DBCREATE(dir / "bad", s));
+  EXPECT_FALSE(dir.exists("bad.dbf"));
+  // An existing table is replaced, whatever the case of its name.
+  ASSERT_TRUE(DBCREATE(dir / "WORK", std::vector<FieldSpec>{{"X", 'C', 1, 0}}));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "work"));
+  ASSERT_TRUE(DBAPPEND());
+  DBCLOSEAREA();
+  ASSERT_TRUE(DBCREATE(dir / "Work", Value::array({Value::array({"Y", "n", 4, 1}), Value::array({"Z", "d", 0, 0})})));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "WORK.DBF"));
+  EXPECT_EQ(LASTREC(), 0);
+  Value st = DBSTRUCT();
+  ASSERT_EQ(st.items().size(), 2u);
+  EXPECT_EQ(st.items()[0].items()[0].text(), "Y");
+  EXPECT_EQ(st.items()[0].items()[1].text(), "N");
+  EXPECT_EQ(st.items()[1].items()[2].num(), 8);
+}

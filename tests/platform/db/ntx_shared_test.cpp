@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+
+#include "ntx_support.h"
+#include "platform/core/error.h"
+#include "platform/db/ntx.h"
+
+using platform::RuntimeError;
+using platform::db::NtxEntry;
+using platform::db::NtxFile;
+using platform::db::NtxHeaderInfo;
+using namespace ntxtest;
+
+namespace {
+
+NtxHeaderInfo infoOf(int keySize) {
+  NtxHeaderInfo i;
+  i.keyText = "NEV";
+  i.keySize = keySize;
+  return i;
+}
+
+std::string keyOf(std::uint32_t n) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%06u", n);
+  return buf;
+}
+
+std::vector<std::uint32_t> walk(NtxFile& f) {
+  std::vector<std::uint32_t> out;
+  for (auto e = f.first(); e; e = f.next(*e)) out.push_back(e->recno);
+  return out;
+}
+
+}  // namespace
+
+TEST(NtxShared, SecondOpenSeesChangesThroughTheUpdateCounter) {
+  TempDir dir;
+  const std::string path = dir.file("nev.ntx");
+  NtxFile::create(path, infoOf(6), {});
+  auto a = NtxFile::open(path);
+  auto b = NtxFile::open(path);
+  EXPECT_EQ(b->count(), 0u);  // b has the root page cached now
+
+  const std::uint32_t c0 = a->updateCounter();
+  for (std::uint32_t i = 1; i <= 300; ++i) a->insert({keyOf(1000 - i), i});
+  EXPECT_EQ(a->updateCounter(), c0 + 300);  // one change per write
+  EXPECT_EQ(b->count(), 300u);
+  EXPECT_EQ(b->updateCounter(), a->updateCounter());
+  EXPECT_EQ(b->first()->recno, 300u);
+  EXPECT_EQ(b->seek(keyOf(900))->recno, 100u);
+
+  // b writes, a reads.
+  b->remove({keyOf(900), 100});
+  EXPECT_EQ(a->seek(keyOf(900))->recno, 99u);
+
+  // A held write lock: many changes, the other opener sees them all after release.
+  a->hold(true);
+  for (std::uint32_t i = 301; i <= 600; ++i) a->insert({keyOf(i), i});
+  a->release();
+  EXPECT_EQ(b->count(), 599u);
+  EXPECT_EQ(walk(*b), walk(*a));
+
+  a->clear();
+  EXPECT_EQ(b->count(), 0u);
+  EXPECT_FALSE(b->first());
+  b->insert({keyOf(1), 1});
+  EXPECT_EQ(a->first()->recno, 1u);
+
+  // Replacing the file by a new build: openers see the new contents.
+  NtxFile::create(path, infoOf(6), {{keyOf(5), 5}, {keyOf(4), 4}});
+  EXPECT_EQ(walk(*a), (std::vector<std::uint32_t>{4, 5}));
+  EXPECT_EQ(walk(*b), (std::vector<std::uint32_t>{4, 5}));
+}
+
+TEST(NtxShared, HoldOfAnotherObjectInThisProcessIsAnErrorNotAHang) {
+  TempDir dir;
+  const std::string path = dir.file("hold.ntx");
+  NtxFile::create(path, infoOf(6), {{keyOf(1), 1}});
+  auto a = NtxFile::open(path);
+  auto b = NtxFile::open(path);
+  a->hold(false);
+  EXPECT_EQ(b->count(), 1u);  // readers share
+  EXPECT_THROW(b->insert({keyOf(2), 2}), RuntimeError);
+  a->hold(false);  // nests
+  a->release();
+  EXPECT_THROW(b->remove({keyOf(1), 1}), RuntimeError);
+  EXPECT_THROW(a->insert({keyOf(2), 2}), RuntimeError);  // no change under a read hold
+  a->release();
+  a->hold(true);
+  a->insert({keyOf(2), 2});
+  EXPECT_THROW(b->first(), RuntimeError);
+  EXPECT_THROW(NtxFile::create(path, infoOf(6), {}), RuntimeError);
+  a->release();
+  EXPECT_EQ(b->count(), 2u);
+  b->insert({keyOf(3), 3});
+  EXPECT_EQ(a->count(), 3u);
+}
+
+TEST(NtxShared, ExclusiveOpenWritesOnFlushAndClose) {
+  TempDir dir;
+  const std::string path = dir.file("ex.ntx");
+  auto x = NtxFile::create(path, infoOf(6), {}, false);
+  for (std::uint32_t i = 1; i <= 2000; ++i) x->insert({keyOf(i * 37 % 2001), i});
+  x->flush(true);
+  EXPECT_EQ(NtxFile::open(path)->count(), 2000u);
+  for (std::uint32_t i = 1; i <= 1000; ++i) x->remove({keyOf(i * 37 % 2001), i});
+  x.reset();
+  auto y = NtxFile::open(path);
+  EXPECT_EQ(y->count(), 1000u);
+  EXPECT_EQ(rawWalk(path).lowByteSum, 1000u);
+}
+
+TEST(NtxShared, ProcessesChangeOneFileTogether) {
+  TempDir dir;
+  const std::string path = dir.file("multi.ntx");
+  NtxFile::create(path, infoOf(6), {});
+  constexpr int kProcs = 4, kEach = 300;
+  std::vector<pid_t> kids;
+  for (int p = 0; p < kProcs; ++p) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int rc = 0;
+      try {
+        auto f = NtxFile::open(path);
+        for (int i = 0; i < kEach; ++i) {
+          std::uint32_t rec = static_cast<std::uint32_t>(p * kEach + i + 1);
+          const NtxEntry e{keyOf(rec * 7 % 1000), rec};
+          f->insert(e);
+          if (i % 10 == 0 && f->position(e) == 0) rc = 3;  // reads interleave with the others' writes
+          if (i % 3 == 0) f->remove(e);
+        }
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "child %d: %s\n", p, e.what());
+        rc = 2;
+      }
+      ::_exit(rc);
+    }
+    kids.push_back(pid);
+  }
+  for (pid_t pid : kids) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+  auto f = NtxFile::open(path);
+  const std::uint32_t want = kProcs * (kEach - kEach / 3);
+  EXPECT_EQ(f->count(), want);
+  auto raw = rawWalk(path);
+  EXPECT_EQ(raw.lowByteSum, want);
+  EXPECT_EQ(raw.entries.size(), want);
+}
+
+// ---- damaged files --------------------------------------------------------------------------
+
+TEST(NtxDamage, BrokenFilesGiveErrorsNamingTheFile) {
+  TempDir dir;
+  const std::string good = dir.file("good.ntx");
+  {
+    // Key size 200: two keys per page, so the tree has several levels.
+    std::vector<NtxEntry> entries;
+    for (std::uint32_t i = 1; i <= 60; ++i) entries.push_back({keyOf(i), i});
+    NtxFile::create(good, infoOf(200), entries);
+  }
+  const auto bytes = readFile(good);
+  const std::uint32_t root = u32(bytes, 4);
+  // A branch page below the root.
+  const std::uint32_t branch = u32(bytes, root + u16(bytes, root + 2));
+  const std::uint32_t leaf = 1024;  // the bulk build writes the leaves first
+  using Bytes = std::vector<std::uint8_t>;
+  struct Case {
+    const char* what;
+    std::function<void(Bytes&)> damage;
+    bool atOpen;  // the open already fails (else a walk does)
+  };
+  const Case cases[] = {
+      {"shorter than 2048", [](Bytes& b) { b.resize(2047); }, true},
+      {"half a page", [](Bytes& b) { b.resize(1536); }, true},
+      {"ragged length", [](Bytes& b) { b.resize(b.size() + 100); }, true},
+      {"last page cut off", [](Bytes& b) { b.resize(b.size() - 1024); }, true},
+      {"bad signature", [](Bytes& b) { put16(b, 0, 0x1234); }, true},
+      {"key size 0", [](Bytes& b) { put16(b, 14, 0); }, true},
+      {"key text not terminated", [](Bytes& b) { std::fill(b.begin() + 22, b.begin() + 278, 'A'); }, true},
+      {"root offset not a page", [](Bytes& b) { put32(b, 4, 1500); }, true},
+      {"root offset beyond the end", [](Bytes& b) { put32(b, 4, 1024 * 5000); }, true},
+      {"root offset on the header", [](Bytes& b) { put32(b, 4, 0); }, true},
+      {"page count 256", [=](Bytes& b) { put16(b, leaf, 256); }, true},
+      {"page count 0x1FF", [=](Bytes& b) { put16(b, leaf, 0x1FF); }, true},
+      {"page count above the maximum", [=](Bytes& b) { put16(b, leaf, 3); }, true},
+      {"root child out of range", [=](Bytes& b) { put32(b, root + u16(b, root + 2), 1024 * 9999); }, true},
+      {"root refers to itself", [=](Bytes& b) { put32(b, root + u16(b, root + 2), root); }, true},
+      {"slot table broken", [=](Bytes& b) { put16(b, leaf + 2, 5); }, false},
+      {"slot used twice", [=](Bytes& b) { put16(b, leaf + 4, u16(b, leaf + 2)); }, false},
+      {"branch refers back to the root", [=](Bytes& b) { put32(b, branch + u16(b, branch + 2), root); }, false},
+      {"leaf mixed with branch items", [=](Bytes& b) { put32(b, leaf + u16(b, leaf + 4), 1024); }, false},
+      {"empty page inside the tree", [=](Bytes& b) { put16(b, branch, 0); }, false},
+      {"free list into a used page", [=](Bytes& b) { put32(b, 8, leaf); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.file("bad.ntx");
+    Bytes b = bytes;
+    c.damage(b);
+    writeFile(path, b);
+    std::string error;
+    bool opened = false;
+    try {
+      auto f = NtxFile::open(path);
+      opened = true;
+      // Walks must end: a broken order or a page loop gives an error, never an endless walk.
+      int steps = 0;
+      for (auto e = f->first(); e && steps < 1000; e = f->next(*e)) ++steps;
+      for (auto e = f->last(); e && steps < 2000; e = f->prev(*e)) ++steps;
+      EXPECT_LT(steps, 2000);
+      f->count();
+      f->seek(keyOf(30));
+      for (std::uint32_t i = 100; i < 140; ++i) f->insert({keyOf(i), i});
+      for (std::uint32_t i = 1; i < 60; i += 2) f->remove({keyOf(i), i});
+    } catch (const RuntimeError& e) {
+      error = e.what();
+      EXPECT_EQ(e.error().fileName, path);
+    }
+    EXPECT_NE(error.find(path), std::string::npos) << "no error";
+    EXPECT_EQ(opened, !c.atOpen) << error;
+  }
+}
+
+TEST(NtxDamage, MissingFileIsAnOpenError) {
+  TempDir dir;
+  try {
+    NtxFile::open(dir.file("nincs.ntx"));
+    FAIL() << "opened a missing file";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.error().genCode, platform::gen::OpenError);
+    EXPECT_EQ(e.error().osCode, platform::os::FileNotFound);
+  }
+}

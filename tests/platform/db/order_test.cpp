@@ -1,0 +1,374 @@
+// Orders on NTX files: creation from key blocks, seeks, scopes, descending and unique
+// orders, key maintenance on every write, PACK/ZAP/REINDEX, relations through an order.
+#include <gtest/gtest.h>
+
+#include "dbtest.h"
+#include "platform/core/eval.h"
+#include "platform/core/settings.h"
+
+using namespace platform;
+using namespace platform::db;
+
+namespace {
+
+Value fieldBlock(const char* name) {
+  std::string n = name;
+  return Value::block([n](const Args&) { return fieldGetByName(n); });
+}
+
+// Sum of the page key counts (the low byte of each page's first two bytes).
+long pageSum(const std::string& ntx) {
+  long sum = 0;
+  for (std::size_t off = 1024; off + 1 < ntx.size(); off += 1024) sum += static_cast<unsigned char>(ntx[off]);
+  return sum;
+}
+
+bool evaluatorMissing() {
+  try {
+    compile("1");
+    return false;
+  } catch (const RuntimeError&) {
+    return true;
+  }
+}
+
+class Orders : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(DBCREATE(dir / "items", std::vector<FieldSpec>{
+                                            {"CODE", 'C', 4, 0}, {"NUM", 'N', 7, 2}, {"DAY", 'D', 8, 0}, {"QTY", 'N', 3, 0}}));
+    ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "items", "items"));
+  }
+  void TearDown() override {
+    DBCLOSEALL();
+    settings().set(set::Deleted, true);
+    settings().set(set::Softseek, false);
+  }
+  void add(const std::string& code, double num, Date day = Date(), int qty = 0) {
+    ASSERT_TRUE(DBAPPEND());
+    FIELDPUT(1, Value(code));
+    FIELDPUT(2, Value(num));
+    FIELDPUT(3, Value(day));
+    FIELDPUT(4, Value(qty));
+  }
+  std::vector<long> walk() {
+    std::vector<long> seen;
+    for (DBGOTOP(); !DBEOF(); DBSKIP()) seen.push_back(RECNO());
+    return seen;
+  }
+  std::vector<std::string> codes() {
+    std::vector<std::string> seen;
+    for (DBGOTOP(); !DBEOF(); DBSKIP()) seen.push_back(FIELDGET(1).text());
+    return seen;
+  }
+  dbtest::TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(Orders, CreationLayoutAndWalk) {
+  ASSERT_TRUE(DBCREATEINDEX(dir / "Empty", "CODE", fieldBlock("CODE")));
+  EXPECT_EQ(dir.size("empty.ntx"), 2048u) << "an empty table's index";
+  EXPECT_EQ(dir.read("empty.ntx").substr(22, 5), std::string("CODE\0", 5));
+  const char* list[] = {"160", "ZZ", "\xC3\x81" "B", "16", "AB", "161", "A"};  // "ÁB": CP852 0xB5 sorts after Z
+  for (const char* c : list) add(c, 1);
+  DBUNLOCK();
+  ASSERT_TRUE(DBCREATEINDEX(dir / "bycode", "CODE", fieldBlock("CODE")));
+  EXPECT_EQ(ORDCOUNT(), 1);
+  EXPECT_EQ(INDEXORD(), 1);
+  EXPECT_EQ(RECNO(), 4) << "the pointer is at the top";
+  EXPECT_EQ(INDEXKEY(), "CODE");
+  EXPECT_EQ(ORDNAME(), "BYCODE");
+  EXPECT_EQ(ORDBAGNAME(), "bycode.ntx");
+  EXPECT_EQ(codes(), (std::vector<std::string>{"16  ", "160 ", "161 ", "A   ", "AB  ", "ZZ  ", "\xC3\x81" "B  "}));
+  EXPECT_EQ(pageSum(dir.read("bycode.ntx")), LASTREC());
+  DBGOTOP();
+  DBSKIP(3);
+  EXPECT_EQ(ORDKEYNO(), 4);
+  EXPECT_EQ(ORDKEYCOUNT(), 7);
+  EXPECT_NEAR(DBPOSITION(), 100.0 * 4 / 7, 1e-9);
+  DBGOBOTTOM();
+  EXPECT_EQ(FIELDGET(1).text(), "\xC3\x81" "B  ");
+  DBSKIP();
+  EXPECT_TRUE(DBEOF());
+  DBSKIP(-2);
+  EXPECT_EQ(FIELDGET(1).text(), "ZZ  ");
+  // Record order again, and back.
+  EXPECT_EQ(ORDSETFOCUS(0), 1);
+  EXPECT_EQ(walk(), (std::vector<long>{1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(ORDSETFOCUS("BYCODE"), 0);
+  EXPECT_EQ(INDEXORD(), 1);
+}
+
+TEST_F(Orders, SeekTable) {
+  // Records: 1 "160" 2 "161" 3 "16" 4 "200" (deleted) 5 "200" 6 "300" 7 "250" (deleted)
+  const char* list[] = {"160", "161", "16", "200", "200", "300", "250"};
+  for (const char* c : list) add(c, 1);
+  DBGOTO(4);
+  DBDELETE();
+  DBGOTO(7);
+  DBDELETE();
+  DBUNLOCK();
+  ASSERT_TRUE(DBCREATEINDEX(dir / "code", "CODE", fieldBlock("CODE")));
+  struct Case {
+    Value key;
+    std::optional<bool> soft;
+    bool last;
+    bool found;
+    long recno;  // 0: the phantom
+  } cases[] = {
+      {Value("16"), false, false, true, 3},   // "16  " sorts before "160 "
+      {Value("160"), false, false, true, 1},
+      {Value("16 "), false, false, true, 3},  // padded: no longer a prefix of 160
+      {Value("16"), false, true, true, 2},    // last match
+      {Value("200"), false, false, true, 5},  // the deleted 200 is passed over
+      {Value("25"), false, false, false, 0},  // only a deleted record matches
+      {Value("25"), true, false, false, 6},   // soft: the next visible key
+      {Value("17"), true, false, false, 5},
+      {Value("9"), true, false, false, 0},    // past the end
+      {Value("9"), false, false, false, 0},
+      {Value(""), false, false, true, 3},     // an empty key matches the first
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key.text() + (c.last ? " last" : "") + (c.soft.value_or(false) ? " soft" : ""));
+    EXPECT_EQ(DBSEEK(c.key, c.soft, c.last), c.found);
+    EXPECT_EQ(FOUND(), c.found);
+    EXPECT_EQ(DBEOF(), c.recno == 0);
+    EXPECT_EQ(RECNO(), c.recno == 0 ? LASTREC() + 1 : c.recno);
+  }
+  // SET SOFTSEEK decides when soft is not given.
+  settings().set(set::Softseek, true);
+  EXPECT_FALSE(DBSEEK(Value("17")));
+  EXPECT_EQ(RECNO(), 5);
+  settings().set(set::Softseek, false);
+  EXPECT_FALSE(DBSEEK(Value("17")));
+  EXPECT_TRUE(DBEOF());
+  // Without a controlling order the seek fails through the handler.
+  ORDSETFOCUS(0);
+  dbtest::DefaultAnswers answers;
+  EXPECT_FALSE(DBSEEK(Value("16")));
+  EXPECT_NE(answers.last.description.find("no controlling order"), std::string::npos);
+}
+
+TEST_F(Orders, NumericAndDateKeys) {
+  add("a", -5.5, Date::fromYmd(2024, 3, 1));
+  add("b", 10, Date::fromYmd(2023, 12, 31));
+  add("c", -100, Date());
+  add("d", 0, Date::fromYmd(2024, 1, 15));
+  add("e", 2.25, Date::fromYmd(2024, 1, 15));
+  DBUNLOCK();
+  ASSERT_TRUE(DBCREATEINDEX(dir / "num", "NUM", fieldBlock("NUM")));
+  EXPECT_EQ(walk(), (std::vector<long>{3, 1, 4, 5, 2}));
+  EXPECT_TRUE(DBSEEK(Value(-5.5)));
+  EXPECT_EQ(RECNO(), 1);
+  EXPECT_FALSE(DBSEEK(Value(3), true));
+  EXPECT_EQ(RECNO(), 2);
+  ASSERT_TRUE(DBCREATEINDEX(dir / "day", "DAY", fieldBlock("DAY")));
+  EXPECT_EQ(ORDCOUNT(), 1) << "a new index is the only open order";
+  EXPECT_EQ(walk(), (std::vector<long>{3, 2, 4, 5, 1}));
+  EXPECT_TRUE(DBSEEK(Value(Date::fromYmd(2024, 1, 15))));
+  EXPECT_EQ(RECNO(), 4);
+  EXPECT_TRUE(DBSEEK(Value(Date::fromYmd(2024, 1, 15)), false, true));
+  EXPECT_EQ(RECNO(), 5);
+  EXPECT_FALSE(DBSEEK(Value(Date::fromYmd(2024, 2, 1)), true));
+  EXPECT_EQ(RECNO(), 1);
+}
+
+TEST_F(Orders, ScopesDescendingAndUnique) {
+  const char* list[] = {"A1", "B1", "B2", "B3", "C1", "B2"};
+  for (const char* c : list) add(c, 1);
+  DBUNLOCK();
+  ASSERT_TRUE(DBCREATEINDEX(dir / "code", "CODE", fieldBlock("CODE")));
+  DBSETSCOPE(scope::Both, Value("B"));
+  EXPECT_EQ(DBSCOPE(scope::Top).text(), "B");
+  EXPECT_EQ(walk(), (std::vector<long>{2, 3, 6, 4}));
+  DBGOBOTTOM();
+  EXPECT_EQ(RECNO(), 4);
+  DBSKIP();
+  EXPECT_TRUE(DBEOF());
+  DBSKIP(-1);
+  EXPECT_EQ(RECNO(), 4);
+  EXPECT_EQ(ORDKEYCOUNT(), 4);
+  EXPECT_FALSE(DBSEEK(Value("C1")));
+  EXPECT_TRUE(DBSEEK(Value("B2")));
+  EXPECT_EQ(RECNO(), 3);
+  DBSETSCOPE(scope::Top, Value("B2"));
+  EXPECT_EQ(walk(), (std::vector<long>{3, 6, 4}));
+  // A scope excluding every record: the phantom with EOF and BOF.
+  DBSETSCOPE(scope::Both, Value("X"));
+  DBGOTOP();
+  EXPECT_TRUE(DBEOF());
+  EXPECT_TRUE(BOF());
+  EXPECT_EQ(RECNO(), 7);
+  EXPECT_EQ(FIELDGET(1).text(), "    ");
+  DBGOBOTTOM();
+  EXPECT_TRUE(DBEOF() && BOF());
+  DBCLEARSCOPE();
+  EXPECT_TRUE(DBSCOPE(scope::Bottom).isNil());
+  EXPECT_EQ(walk().size(), 6u);
+
+  OrderCondition desc;
+  desc.descending = true;
+  ORDCONDSET(desc);
+  ASSERT_TRUE(DBCREATEINDEX(dir / "codedesc", "CODE", fieldBlock("CODE")));
+  EXPECT_TRUE(ORDDESCEND());
+  EXPECT_EQ(codes(), (std::vector<std::string>{"C1  ", "B3  ", "B2  ", "B2  ", "B1  ", "A1  "}));
+  EXPECT_TRUE(DBSEEK(Value("B")));
+  EXPECT_EQ(FIELDGET(1).text(), "B3  ");
+  EXPECT_FALSE(DBSEEK(Value("B0"), true));
+  EXPECT_EQ(FIELDGET(1).text(), "A1  ");
+  DBSETSCOPE(scope::Both, Value("B"));
+  EXPECT_EQ(codes(), (std::vector<std::string>{"B3  ", "B2  ", "B2  ", "B1  "}));
+  DBCLEARSCOPE();
+
+  ASSERT_TRUE(DBCREATEINDEX(dir / "codeuniq", "CODE", fieldBlock("CODE"), true));
+  EXPECT_TRUE(ORDISUNIQUE());
+  EXPECT_EQ(walk(), (std::vector<long>{1, 2, 3, 4, 5}));
+  // FOR condition.
+  OrderCondition cond;
+  cond.forText = "QTY > 0";
+  cond.forBlock = Value::block([](const Args&) { return Value(FIELDGET(4).num() > 0); });
+  ORDCONDSET(cond);
+  DBGOTO(2);
+  FIELDPUT(4, Value(1));
+  DBGOTO(5);
+  FIELDPUT(4, Value(1));
+  DBCOMMIT();
+  ASSERT_TRUE(DBCREATEINDEX(dir / "positive", "CODE", fieldBlock("CODE")));
+  EXPECT_EQ(ORDFOR(), "QTY > 0");
+  EXPECT_EQ(walk(), (std::vector<long>{2, 5}));
+  DBGOTO(1);
+  FIELDPUT(4, Value(3));
+  DBGOTO(5);
+  FIELDPUT(4, Value(0));
+  DBCOMMIT();
+  EXPECT_EQ(walk(), (std::vector<long>{1, 2}));
+}
+
+namespace {
+// A key computed from several fields, as program key functions are: status letter from
+// QTY and the day, then the code.
+Value statusKey() {
+  double qty = fieldGetByName("QTY").num();
+  Date day = fieldGetByName("DAY").date();
+  std::string status = qty > 0 ? (day.isEmpty() ? "1" : "2") : "0";
+  return Value(status + fieldGetByName("CODE").text());
+}
+}  // namespace
+
+TEST_F(Orders, KeyMaintenanceOnEveryWrite) {
+  const char* list[] = {"d", "c", "b", "a"};
+  for (const char* c : list) add(c, 1);
+  DBUNLOCK();
+  // The key text calls a registered program function; the index is built from the text.
+  if (!isRegistered("STATUSKEY")) registerFunction("STATUSKEY", 0, 0, 'C', false, [](const Args&) { return statusKey(); });
+  Value key;
+  ASSERT_TRUE(DBCREATEINDEX(dir / "status", "STATUSKEY()", key));
+  EXPECT_EQ(dir.read("status.ntx").substr(22, 12), std::string("STATUSKEY()\0", 12));
+  EXPECT_EQ(codes(), (std::vector<std::string>{"a   ", "b   ", "c   ", "d   "}));
+  auto expectIndex = [&](std::vector<std::string> want) {
+    EXPECT_EQ(codes(), want);
+    EXPECT_EQ(pageSum(dir.read("status.ntx")), LASTREC());
+  };
+  // Each field the key depends on moves the entry.
+  DBGOTO(2);  // c
+  FIELDPUT(4, Value(5));
+  DBSKIP(0);
+  expectIndex({"a   ", "b   ", "d   ", "c   "});
+  DBGOTO(2);
+  FIELDPUT(3, Value(Date::fromYmd(2024, 5, 1)));
+  DBCOMMIT();
+  DBGOTO(4);  // a
+  FIELDPUT(4, Value(1));
+  DBGOTO(1);  // the move flushes a
+  expectIndex({"b   ", "d   ", "a   ", "c   "});
+  DBGOTO(2);
+  FIELDPUT(1, Value("0"));
+  DBUNLOCK();
+  expectIndex({"b   ", "d   ", "a   ", "0   "});
+  // Appends and deletes: one key per record, deleted ones included.
+  add("e", 1, Date(), 1);
+  add("f", 1);
+  DBGOTO(1);
+  DBDELETE();
+  DBCOMMIT();
+  expectIndex({"b   ", "f   ", "a   ", "e   ", "0   "});
+  settings().set(set::Deleted, false);
+  expectIndex({"b   ", "d   ", "f   ", "a   ", "e   ", "0   "});
+  // Skipping from a record whose key changed walks on from its new place.
+  DBGOTOP();
+  FIELDPUT(4, Value(9));
+  FIELDPUT(3, Value(Date::fromYmd(2024, 1, 1)));
+  DBSKIP();
+  EXPECT_TRUE(DBEOF()) << "b moved to the end of the order";
+  EXPECT_EQ(ORDKEYVAL().text(), "0    ") << "the key of the blank phantom record";
+  DBGOBOTTOM();
+  EXPECT_EQ(ORDKEYVAL().text(), "2b   ");
+  // PACK rebuilds, ZAP empties.
+  DBCLOSEALL();
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "items", "items", false));
+  ASSERT_TRUE(DBCREATEINDEX(dir / "status", "STATUSKEY()", key));
+  settings().set(set::Deleted, true);
+  DBPACK();
+  EXPECT_EQ(LASTREC(), 5);
+  EXPECT_EQ(pageSum(dir.read("status.ntx")), 5);
+  EXPECT_EQ(codes(), (std::vector<std::string>{"f   ", "a   ", "e   ", "0   ", "b   "}));
+  DBREINDEX();
+  EXPECT_EQ(pageSum(dir.read("status.ntx")), 5);
+  DBZAP();
+  DBCOMMIT();
+  EXPECT_EQ(dir.size("status.ntx"), 2048u);
+  EXPECT_TRUE(DBEOF() && BOF());
+}
+
+TEST_F(Orders, RelationSeeksTheChildOrder) {
+  add("X1", 1);
+  add("X2", 2);
+  DBUNLOCK();
+  ASSERT_TRUE(DBCREATEINDEX(dir / "code", "CODE", fieldBlock("CODE")));
+  ASSERT_TRUE(DBCREATE(dir / "menu", std::vector<FieldSpec>{{"MENUK", 'C', 4, 0}}));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "menu", "menu"));
+  for (const char* k : {"X2", "X9", "X1"}) {
+    ASSERT_TRUE(DBAPPEND());
+    FIELDPUT(1, Value(k));
+  }
+  DBUNLOCK();
+  DBSETRELATION("items", fieldBlock("MENUK"), "MENUK");
+  DBGOTOP();
+  EXPECT_EQ(fieldGetByName("items->NUM").num(), 2);
+  DBSKIP();
+  EXPECT_TRUE(Workspace::current().area("items")->eof()) << "a miss puts the child at the phantom";
+  EXPECT_FALSE(Workspace::current().area("items")->found());
+  DBSKIP();
+  EXPECT_EQ(fieldGetByName("items->NUM").num(), 1);
+  EXPECT_TRUE(Workspace::current().area("items")->found());
+}
+
+TEST_F(Orders, OrderListFromFiles) {
+  if (evaluatorMissing()) GTEST_SKIP() << "needs platform::compile (the evaluator) for stored key texts";
+  add("b", 2);
+  add("a", 1);
+  DBUNLOCK();
+  ASSERT_TRUE(DBCREATEINDEX(dir / "bycode", "CODE", Value()));
+  ASSERT_TRUE(DBCREATEINDEX(dir / "bynum", "STR(NUM,7,2)", Value()));
+  ORDLISTCLEAR();
+  EXPECT_EQ(ORDCOUNT(), 0);
+  ASSERT_TRUE(ORDLISTADD(dir / "BYNUM"));
+  ASSERT_TRUE(ORDLISTADD(dir / "bycode.ntx"));
+  EXPECT_EQ(INDEXORD(), 1);
+  EXPECT_EQ(walk(), (std::vector<long>{2, 1}));
+  EXPECT_EQ(ORDSETFOCUS("bycode"), 1);
+  EXPECT_EQ(INDEXKEY(2), "CODE");
+  EXPECT_EQ(ORDBAGNAME(1), "bynum.ntx");
+  DBSETFILTER(Value(), "NUM > 1");
+  EXPECT_EQ(walk(), (std::vector<long>{1}));
+  {
+    dbtest::DefaultAnswers answers;
+    EXPECT_FALSE(ORDLISTADD(dir / "nothere"));
+    EXPECT_EQ(answers.last.genCode, gen::OpenError);
+    EXPECT_EQ(answers.last.osCode, os::FileNotFound);
+  }
+  EXPECT_TRUE(ORDDESTROY("bynum"));
+  EXPECT_FALSE(dir.exists("bynum.ntx"));
+  EXPECT_EQ(ORDCOUNT(), 1);
+}

@@ -1,0 +1,263 @@
+// Several processes on one data directory: concurrent appends, the lock matrix (also across
+// the close of another descriptor of the same file), and a writer killed mid-work.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+#include "dbtest.h"
+#include "platform/core/settings.h"
+
+using namespace platform;
+using namespace platform::db;
+
+namespace {
+
+Value fieldBlock(const char* name) {
+  std::string n = name;
+  return Value::block([n](const Args&) { return fieldGetByName(n); });
+}
+
+long pageSum(const std::string& ntx) {
+  long sum = 0;
+  for (std::size_t off = 1024; off + 1 < ntx.size(); off += 1024) sum += static_cast<unsigned char>(ntx[off]);
+  return sum;
+}
+
+// Runs fn in a child process; returns its exit code (fn's result), or -1 when it died.
+// The child opens its own areas (the parent's stay untouched) and ends with _exit.
+int inChild(const std::function<int()>& fn) {
+  std::fflush(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int rc = 99;
+    try {
+      rc = fn();
+    } catch (...) {
+      rc = 98;
+    }
+    ::_exit(rc);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class Processes : public ::testing::Test {
+ protected:
+  void TearDown() override { DBCLOSEALL(); }
+  dbtest::TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(Processes, ConcurrentAppendsLoseAndDuplicateNothing) {
+  ASSERT_TRUE(DBCREATE(dir / "log", std::vector<FieldSpec>{{"PROC", 'N', 3, 0}, {"SEQ", 'N', 5, 0}, {"CODE", 'C', 8, 0}}));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "log", "log", false));
+  ASSERT_TRUE(DBCREATEINDEX(dir / "bycode", "CODE", fieldBlock("CODE")));
+  ASSERT_TRUE(DBCREATEINDEX(dir / "byseq", "SEQ", fieldBlock("SEQ")));
+  DBCLOSEALL();
+  const int kProcs = 4, kEach = 150;
+  std::vector<pid_t> kids;
+  for (int p = 1; p <= kProcs; ++p) {
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      int rc = 0;
+      try {
+        if (!DBUSEAREA(true, std::nullopt, dir / "log", "mine", true)) ::_exit(2);
+        ORDLISTADD(dir / "bycode", {}, fieldBlock("CODE"));
+        ORDLISTADD(dir / "byseq", {}, fieldBlock("SEQ"));
+        for (int i = 1; i <= kEach; ++i) {
+          if (!DBAPPEND()) ::_exit(3);
+          FIELDPUT(1, Value(p));
+          FIELDPUT(2, Value(i));
+          FIELDPUT(3, Value("P" + std::to_string(p) + "-" + std::to_string(i)));
+          if (i % 10 == 0) DBCOMMIT();
+          DBUNLOCK();
+        }
+        Workspace::current().area(SELECT())->close();
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "child %d: %s\n", p, e.what());
+        rc = 4;
+      }
+      ::_exit(rc);
+    }
+    kids.push_back(pid);
+  }
+  for (pid_t pid : kids) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "log", "log", true));
+  EXPECT_EQ(LASTREC(), kProcs * kEach);
+  EXPECT_EQ(dir.size("log.dbf"), static_cast<std::uintmax_t>(HEADER() + RECSIZE() * kProcs * kEach + 1));
+  std::set<std::pair<int, int>> seen;
+  for (DBGOTOP(); !DBEOF(); DBSKIP()) {
+    auto key = std::make_pair(static_cast<int>(FIELDGET(1).num()), static_cast<int>(FIELDGET(2).num()));
+    EXPECT_TRUE(seen.insert(key).second) << "duplicate " << key.first << "/" << key.second;
+  }
+  EXPECT_EQ(seen.size(), static_cast<std::size_t>(kProcs * kEach));
+  for (const char* bag : {"bycode.ntx", "byseq.ntx"}) {
+    SCOPED_TRACE(bag);
+    EXPECT_EQ(pageSum(dir.read(bag)), kProcs * kEach);
+    ORDLISTCLEAR();
+    ASSERT_TRUE(ORDLISTADD(dir / bag, {}, fieldBlock(bag[2] == 'c' ? "CODE" : "SEQ")));
+    std::set<long> recs;
+    for (DBGOTOP(); !DBEOF(); DBSKIP()) recs.insert(RECNO());
+    EXPECT_EQ(recs.size(), static_cast<std::size_t>(kProcs * kEach));
+  }
+}
+
+TEST_F(Processes, LocksExcludeOtherProcessesAndSurviveOtherDescriptors) {
+  ASSERT_TRUE(DBCREATE(dir / "vedo", std::vector<FieldSpec>{{"X", 'N', 3, 0}}));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "vedo", "vedo", true));
+  // The lock of the phantom record of an empty table (a protected task's lock).
+  ASSERT_EQ(LASTREC(), 0);
+  ASSERT_TRUE(RLOCK());
+  EXPECT_EQ(DBRLOCKLIST(), std::vector<long>{1});
+  auto other = [&](const std::function<int()>& checks) { return inChild(checks); };
+  EXPECT_EQ(other([&] {
+              if (!DBUSEAREA(true, std::nullopt, dir / "vedo", "v2", true)) return 1;
+              if (RLOCK()) return 2;
+              dbtest::DefaultAnswers answers;
+              if (DBAPPEND()) return 3;
+              if (answers.last.genCode != gen::AppendLock || !NETERR()) return 4;
+              return 0;
+            }),
+            0);
+  DBUNLOCK();
+
+  ASSERT_TRUE(DBCREATE(dir / "acct", std::vector<FieldSpec>{{"N", 'N', 5, 0}}));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "acct", "acct", true));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(DBAPPEND());
+  DBUNLOCK();
+  ASSERT_TRUE(DBRLOCK(1));
+  ASSERT_TRUE(DBRLOCK(2));
+  EXPECT_TRUE(DBRLOCK(2)) << "a lock already held succeeds at once";
+  // Another descriptor of the same file opens and closes in this process: a low-level
+  // read of the header and a second area on the table.
+  {
+    int fd = ::open((dir / "acct.dbf").c_str(), O_RDONLY);
+    char b[8];
+    ASSERT_EQ(::pread(fd, b, 8, 0), 8);
+    ::close(fd);
+    int mine = SELECT();
+    ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "acct", "again", true));
+    EXPECT_FALSE(DBRLOCK(1)) << "two areas of one process exclude each other";
+    DBCLOSEAREA();
+    DBSELECTAREA(mine);
+  }
+  auto shared = [&](const std::function<int()>& checks) {
+    return inChild([&] {
+      if (!DBUSEAREA(true, std::nullopt, dir / "acct", "theirs", true)) return 90;
+      return checks();
+    });
+  };
+  EXPECT_EQ(shared([] {
+              if (DBRLOCK(1) || DBRLOCK(2)) return 1;
+              if (!DBRLOCK(3)) return 2;
+              if (FLOCK()) return 3;
+              return 0;
+            }),
+            0);
+  EXPECT_EQ(inChild([&] {
+              dbtest::DefaultAnswers answers;
+              if (DBUSEAREA(true, std::nullopt, dir / "acct", "excl", false)) return 1;
+              return NETERR() && answers.last.osCode == os::SharingViolation ? 0 : 2;
+            }),
+            0);
+  DBRUNLOCK(1);
+  EXPECT_EQ(DBRLOCKLIST(), std::vector<long>{2});
+  EXPECT_EQ(shared([] { return DBRLOCK(1) && !DBRLOCK(2) ? 0 : 1; }), 0);
+  // A file lock excludes every record lock and appends of others.
+  DBUNLOCK();
+  ASSERT_TRUE(FLOCK());
+  EXPECT_EQ(shared([] {
+              if (DBRLOCK(1) || DBRLOCK(3) || FLOCK()) return 1;
+              dbtest::DefaultAnswers answers;
+              if (DBAPPEND()) return 2;
+              return answers.last.genCode == gen::AppendLock && answers.last.canDefault && NETERR() ? 0 : 3;
+            }),
+            0);
+  ASSERT_TRUE(DBRLOCK(3)) << "own record locks merge into the file lock";
+  DBRUNLOCK(3);
+  EXPECT_EQ(shared([] { return DBRLOCK(3) ? 1 : 0; }), 0) << "the file lock still covers record 3";
+  // Closing releases every lock.
+  DBCLOSEALL();
+  EXPECT_EQ(shared([] { return DBRLOCK(1) && FLOCK() ? 0 : 1; }), 0);
+  // An exclusive open keeps everybody else out.
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "acct", "acct", false));
+  EXPECT_TRUE(RLOCK());
+  EXPECT_EQ(inChild([&] {
+              dbtest::DefaultAnswers answers;
+              if (DBUSEAREA(true, std::nullopt, dir / "acct", "s", true)) return 1;
+              return NETERR() ? 0 : 2;
+            }),
+            0);
+}
+
+TEST_F(Processes, KilledWriterLeavesCommittedRecords) {
+  ASSERT_TRUE(DBCREATE(dir / "crash", std::vector<FieldSpec>{{"ID", 'N', 7, 0}, {"TXT", 'C', 20, 0}, {"NOTE", 'M', 10, 0}}));
+  int pipefd[2];
+  ASSERT_EQ(::pipe(pipefd), 0);
+  std::fflush(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipefd[0]);
+    try {
+      if (!DBUSEAREA(true, std::nullopt, dir / "crash", "w", true)) ::_exit(2);
+      for (int i = 1;; ++i) {
+        if (!DBAPPEND()) ::_exit(3);
+        FIELDPUT(1, Value(i));
+        FIELDPUT(2, Value("record " + std::to_string(i)));
+        FIELDPUT(3, Value(std::string(static_cast<std::size_t>(i % 700), 'm')));
+        DBCOMMIT();
+        DBUNLOCK();
+        std::int32_t n = i;
+        if (::write(pipefd[1], &n, sizeof n) != sizeof n) ::_exit(4);
+        // Uncommitted work in progress when the kill comes.
+        if (!DBAPPEND()) ::_exit(5);
+        FIELDPUT(2, Value("unfinished"));
+        DBDELETE();
+        DBGOTO(RECNO());
+        DBDELETE();
+        DBUNLOCK();
+        if (!DBAPPEND()) ::_exit(6);
+        DBUNLOCK();
+      }
+    } catch (...) {
+      ::_exit(7);
+    }
+  }
+  ::close(pipefd[1]);
+  std::int32_t committed = 0, n = 0;
+  while (committed < 300 && ::read(pipefd[0], &n, sizeof n) == sizeof n) committed = n;
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  while (::read(pipefd[0], &n, sizeof n) == sizeof n) committed = n;
+  ::close(pipefd[0]);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "crash", "crash", true));
+  ASSERT_GE(LASTREC(), committed * 3 - 2);
+  settings().set(set::Deleted, true);
+  long found = 0;
+  for (DBGOTOP(); !DBEOF(); DBSKIP()) {
+    if (FIELDGET(1).num() == 0) continue;  // the blank third record of each round
+    ++found;
+    long id = static_cast<long>(FIELDGET(1).num());
+    EXPECT_EQ(FIELDGET(2).text(), platform::db::fitText("record " + std::to_string(id), 20));
+    EXPECT_EQ(FIELDGET(3).text(), std::string(static_cast<std::size_t>(id % 700), 'm'));
+  }
+  EXPECT_GE(found, committed);
+  EXPECT_LE(found, committed + 1);
+  EXPECT_GE(dir.size("crash.dbf"), static_cast<std::uintmax_t>(HEADER() + RECSIZE() * LASTREC()));
+}

@@ -1,0 +1,127 @@
+// A dialog as the program shows one: menu bar, controls, a status bar of statics. The picture
+// goes to $DORVAN_SCREENSHOT_DIR (default: the temporary directory). Run it under a real X server
+// too: QT_QPA_PLATFORM=xcb xvfb-run -a test_platform_gui --gtest_filter=Demo*
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
+#include <QtGui/QScreen>
+#include <QtWidgets/QWidget>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "gui_fixture.h"
+#include "platform/gui/menu.h"
+#include "platform/gui/presparam.h"
+
+using namespace platform;
+using namespace platform::gui;
+
+namespace {
+std::string shotPath(const std::string& name) {
+  const char* dir = std::getenv("DORVAN_SCREENSHOT_DIR");
+  return (dir && *dir ? std::string(dir) : std::filesystem::temp_directory_path().string()) + "/" + name;
+}
+}  // namespace
+
+using Demo = Gui;
+
+TEST_F(Demo, DialogWithControlsMenuAndStatusBar) {
+  auto d = std::make_shared<VygDialog>(AppDesktop(), nullptr, Point{60, 80}, Size{520, 400});
+  d->border = 2;
+  d->setTitle("Étkezési díjak – Befizetés");
+  d->create();
+  auto bar = d->MenuBar();
+  for (const char* title : {"~Fájl", "~Szerkesztés", "~Lekérdezés", "~Súgó"}) {
+    auto m = std::make_shared<VygMenu>(bar);
+    m->title = title;
+    m->create();
+    m->addItem("~Megnyitás\tCtrl+O");
+    m->addItem("~Kilépés\tAlt+F4");
+    bar->addSubmenu(m);
+  }
+  auto area = d->drawingArea();
+  area->setColorBG(-34);
+  const double H = d->drawingArea()->widget()->height();
+
+  auto group = std::make_shared<VygStatic>(area, nullptr, Point{10, H - 170}, Size{300, 160});
+  group->type = 2;
+  group->setCaption("Tanuló adatai");
+  group->create();
+  auto label = [&](const char* text, double y) {
+    auto s = std::make_shared<VygStatic>(area, nullptr, Point{22, y}, Size{90, 20});
+    s->options = 4;
+    s->setCaption(text);
+    s->create();
+  };
+  label("Név:", H - 50);
+  auto name = std::make_shared<VygSLE>(area, nullptr, Point{115, H - 50}, Size{180, 22});
+  name->create();
+  name->setData("Kovács Ödön");
+  label("Osztály:", H - 80);
+  auto cls = std::make_shared<VygComboBox>(area, nullptr, Point{115, H - 160}, Size{100, 102});
+  cls->create();
+  for (auto c : {"1.A", "1.B", "2.A", "2.B"}) cls->addItem(c);
+  cls->setData(Value::array({3}));
+  auto diet = std::make_shared<VygCheckBox>(area, nullptr, Point{22, H - 110}, Size{200, 20});
+  diet->setCaption("~Diétás étkezés");
+  diet->selection = true;
+  diet->create();
+  auto r1 = std::make_shared<VygRadioButton>(area, nullptr, Point{22, H - 135}, Size{120, 20});
+  r1->setCaption("Teljes ár");
+  r1->selection = true;
+  r1->create();
+  auto r2 = std::make_shared<VygRadioButton>(area, nullptr, Point{150, H - 135}, Size{140, 20});
+  r2->setCaption("Kedvezményes");
+  r2->create();
+
+  auto months = std::make_shared<VygListBox>(area, nullptr, Point{325, H - 170}, Size{180, 160});
+  months->create();
+  for (auto m : {"Szeptember", "Október", "November", "December", "Január", "Február"}) months->addItem(m);
+  months->setData({2});
+
+  auto notes = std::make_shared<VygMLE>(area, nullptr, Point{10, 80}, Size{495, 90});
+  notes->create();
+  notes->setData("Megjegyzés: a befizetés a hónap 10. napjáig esedékes.\r\nTartozás: nincs.");
+  auto ok = std::make_shared<VygPushButton>(area, nullptr, Point{300, 40}, Size{95, 26});
+  ok->setCaption("~Rendben");
+  ok->isDefault = true;
+  ok->create();
+  auto cancel = std::make_shared<VygPushButton>(area, nullptr, Point{410, 40}, Size{95, 26});
+  cancel->setCaption("~Mégse");
+  cancel->create();
+
+  // The status bar: a recessed box along the bottom with text items, as the library builds it.
+  const double W = d->drawingArea()->widget()->width();
+  auto status = std::make_shared<VygStatic>(area, nullptr, Point{0, 0}, Size{W, 24});
+  status->type = 13;
+  status->create();
+  auto msg = std::make_shared<VygStatic>(status, nullptr, Point{6, 3}, Size{W - 120, 18});
+  msg->options = 4;
+  msg->setCaption("Kész. Válasszon tanulót, majd rögzítse a befizetést.");
+  msg->create();
+  auto clock = std::make_shared<VygStatic>(status, nullptr, Point{W - 70, 3}, Size{60, 18});
+  clock->options = 4 | 2;
+  clock->setCaption("12.30");
+  clock->create();
+
+  harness::showAndActivate(*d);
+  SetAppFocus(name);
+  harness::runUntilIdle();
+
+  // The controls sit where their lower-left positions put them.
+  EXPECT_EQ(status->widget()->geometry().bottom(), d->drawingArea()->widget()->height() - 1);
+  EXPECT_EQ(ok->widget()->geometry().bottom(), d->drawingArea()->widget()->height() - 41);
+
+  const std::string path = shotPath("gui_demo_dialog.png");
+  ASSERT_TRUE(harness::saveGrab(*d, path)) << path;
+  QImage img(QString::fromStdString(path));
+  ASSERT_FALSE(img.isNull());
+  EXPECT_EQ(img.width(), 520 - 8);  // the client area: outer size less the nominal frame
+  EXPECT_EQ(img.height(), 400 - 8 - 19);
+  // Under a real display, the screen as a user sees it.
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen->grabWindow(0).save(QString::fromStdString(shotPath("gui_demo_screen.png"))));
+  }
+}

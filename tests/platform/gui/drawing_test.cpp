@@ -1,0 +1,102 @@
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QWidget>
+
+#include "gui_fixture.h"
+#include "platform/gui/drawing.h"
+#include "platform/gui/presparam.h"
+#include "platform/gui/qtconv.h"
+
+using namespace platform;
+using namespace platform::gui;
+
+namespace {
+// The colour of a pixel of a window's picture, in the window's own coordinates.
+QColor pixel(const Window& w, int x, int y) {
+  const QImage img = w.widget()->grab().toImage();
+  return img.pixelColor(x, img.height() - 1 - y);
+}
+}  // namespace
+
+TEST_F(Gui, DrawingOutsidePaintShowsAtOnceAndStays) {
+  auto d = dialog();
+  auto s = child<VygStatic>(d->drawingArea(), {10, 10}, {100, 60});
+  s->type = 12;
+  s->create();
+  harness::runUntilIdle();
+
+  auto ps = s->lockPS();
+  ASSERT_TRUE(ps);
+  GraSetColor(ps, 3);  // red
+  EXPECT_TRUE(GraBox(ps, {10, 10}, {19, 14}, gra::Fill));
+  s->unlockPS(ps);
+  // Both corners belong to the box.
+  EXPECT_EQ(pixel(*s, 10, 10), QColor(255, 0, 0));
+  EXPECT_EQ(pixel(*s, 19, 14), QColor(255, 0, 0));
+  EXPECT_NE(pixel(*s, 20, 14), QColor(255, 0, 0));
+  EXPECT_NE(pixel(*s, 19, 15), QColor(255, 0, 0));
+
+  // Outline only: the inside keeps what was there.
+  GraSetColor(ps, 2);
+  GraBox(ps, {30, 30}, {40, 40}, gra::Outline);
+  EXPECT_EQ(pixel(*s, 30, 35), QColor(0, 0, 255));
+  EXPECT_NE(pixel(*s, 35, 35), QColor(0, 0, 255));
+
+  // Erasing is drawing the background; lines include both ends.
+  GraSetColor(ps, 0);
+  GraBox(ps, {0, 0}, {99, 59}, gra::Fill);
+  EXPECT_EQ(pixel(*s, 15, 12), QColor(255, 255, 255));
+  GraSetColor(ps, 1);
+  GraLine(ps, Point{5, 50}, {25, 50});
+  EXPECT_EQ(pixel(*s, 5, 50), QColor(0, 0, 0));
+  EXPECT_EQ(pixel(*s, 25, 50), QColor(0, 0, 0));
+  EXPECT_EQ(ps->currentPos(), (Point{25, 50}));
+  GraLine(ps, std::nullopt, {25, 40});  // from the current position
+  EXPECT_EQ(pixel(*s, 25, 45), QColor(0, 0, 0));
+
+  // The drawing survives a repaint and the parent's height change.
+  d->setSize({400, 350});
+  harness::runUntilIdle();
+  EXPECT_EQ(pixel(*s, 5, 50), QColor(0, 0, 0));
+
+  // Attribute setters answer the array in force before; NIL elements leave it unchanged.
+  Value before = ps->setAttrLine(Value::array({Value(), Value(), Value(2)}));
+  EXPECT_EQ(before.items()[0].num(), 1);
+  EXPECT_EQ(ps->setAttrLine(Value::array({})).items()[2].num(), 2);
+
+  // Windows without a surface of their own refuse a presentation space.
+  auto b = child<VygPushButton>(d->drawingArea(), {150, 10}, {80, 24}, "OK");
+  b->create();
+  EXPECT_FALSE(b->lockPS());
+  ps.reset();
+  s->destroy();
+  auto dead = std::make_shared<PresSpace>(s);
+  EXPECT_FALSE(GraBox(dead, {0, 0}, {1, 1}, gra::Fill));
+}
+
+TEST_F(Gui, TextBoxesMeasureWithTheMappedFont) {
+  auto d = dialog();
+  auto ps = d->drawingArea()->lockPS();
+  ASSERT_TRUE(ps);
+  GraSetFont(ps, "10.Arial");
+  const auto box = GraQueryTextBox(ps, "ÄÜWQqg&g~g");
+  const QFontMetricsF m(qtFont("10.Arial"));
+  EXPECT_NEAR(box[0].y - box[1].y, m.ascent() + m.descent(), 0.01);  // height = y1 - y2
+  EXPECT_NEAR(box[2].x - box[0].x, m.horizontalAdvance(QStringLiteral("ÄÜWQqg&g~g")), 0.01);
+  EXPECT_GT(box[2].x - box[0].x, 40);
+  EXPECT_EQ(box[4].y, 0);
+
+  // Strings are drawn from their baseline; right alignment ends them at the point.
+  GraSetColor(ps, 1);
+  ps->setAttrString(Value::array({Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value(2)}));
+  EXPECT_TRUE(GraStringAt(ps, {200, 100}, "Összesen"));
+  EXPECT_EQ(ps->currentPos(), (Point{200, 100}));
+  const QImage img = d->drawingArea()->widget()->grab().toImage();
+  const int row = img.height() - 1 - 103;  // a row through the capitals, above the baseline
+  bool inkLeft = false, inkRight = false;
+  for (int x = 120; x < 200; ++x) inkLeft |= img.pixelColor(x, row).lightness() < 100;
+  for (int x = 202; x < 260; ++x) inkRight |= img.pixelColor(x, row).lightness() < 100;
+  EXPECT_TRUE(inkLeft);
+  EXPECT_FALSE(inkRight);
+}

@@ -1,0 +1,75 @@
+#include <atomic>
+
+#include "gui_fixture.h"
+#include "platform/gui/desktop.h"
+#include "platform/gui/threads.h"
+
+using namespace platform;
+using namespace platform::gui;
+
+TEST(Threads, ASignalGivenWhileNobodyWaitsIsLost) {
+  Signal s;
+  s.signal();
+  EXPECT_FALSE(s.wait(2));
+  std::thread t([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    s.signal();
+  });
+  EXPECT_TRUE(s.wait(100));
+  t.join();
+}
+
+TEST(Threads, RepeatsUntilQuitAndReportsErrors) {
+  Thread t;
+  std::atomic<int> runs{0};
+  t.setInterval(1);
+  ASSERT_TRUE(t.start(Value::block([&](const Args& a) {
+                        runs += int(a[0].num());
+                        return Value();
+                      }),
+                      Args{Value(1)}));
+  EXPECT_FALSE(t.start());  // still running
+  while (runs < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  t.quit();
+  EXPECT_TRUE(t.synchronize(100));
+  EXPECT_FALSE(t.active());
+  EXPECT_GE(t.startCount(), 3);
+  EXPECT_FALSE(t.error());
+
+  t.setInterval(std::nullopt);
+  t.start(Value::block([](const Args&) -> Value { throw std::runtime_error("worker failed"); }));
+  EXPECT_TRUE(t.synchronize());
+  EXPECT_TRUE(t.error());
+  EXPECT_NE(t.threadID(), t.producerID());
+}
+
+TEST_F(Gui, TimersRunWhileTheGuiThreadWaitsButInputWaits) {
+  Timer timer;
+  int ticks = 0;
+  timer.start(1, [&] { ++ticks; });
+  sleepHundredths(6);
+  EXPECT_GE(ticks, 2);
+  timer.stop();
+  EXPECT_FALSE(timer.active());
+
+  // A single shot fires once, also while AppEvent waits for the queue.
+  Timer once;
+  once.start(1, [] { PostAppEvent(ev::User + 5); }, true);
+  EXPECT_EQ(AppEvent(100), ev::User + 5);
+  EXPECT_FALSE(once.active());
+
+  int beats = 0;
+  setHeartbeatHook([&] { ++beats; });
+  for (int i = 0; i < 1000; ++i) heartbeat();  // throttled: not once per call
+  EXPECT_LE(beats, 1);
+  setHeartbeatHook({});
+}
+
+TEST_F(Gui, ClipboardTextRoundTrip) {
+  VygClipBoard c;
+  EXPECT_FALSE(c.setText("closed"));
+  ASSERT_TRUE(c.open());
+  EXPECT_TRUE(c.setText("Kovács Ödön"));
+  EXPECT_EQ(c.getText(), "Kovács Ödön");
+  EXPECT_TRUE(c.close());
+}
