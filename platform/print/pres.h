@@ -102,6 +102,15 @@ struct StringAttrs {
   std::optional<double> breakExtra;
 };
 
+// The same sets as the runtime's arrays (line 4, area 5, string 12 elements; the string
+// box as {w, h}); an element that is not a number stays empty.
+LineAttrs lineAttrsFromValue(const Value& arr);
+AreaAttrs areaAttrsFromValue(const Value& arr);
+StringAttrs stringAttrsFromValue(const Value& arr);
+Value toValue(const LineAttrs& a);
+Value toValue(const AreaAttrs& a);
+Value toValue(const StringAttrs& a);
+
 // Font measurements in the units of the space.
 struct FontMetrics {
   double height = 0;        // ascent + descent

@@ -366,3 +366,30 @@ TEST_F(PresSpaceTest, SampleInvoicePage) {
     EXPECT_TRUE(img.save(QString::fromLocal8Bit(out)));
   }
 }
+
+// The runtime's arrays round-trip through the attribute sets; NIL and non-numbers stay empty.
+TEST_F(PresSpaceTest, AttributeArrays) {
+  using platform::Value;
+  PresSpace ps;
+  ps.create(nullptr, {2100, 2970}, Unit::LoMetric);
+  ps.setLineAttrs(lineAttrsFromValue(Value::array({Value(3), Value(), Value(4), Value("x")})));
+  const Value prev = toValue(ps.setLineAttrs(lineAttrsFromValue(Value::array({Value(2)}))));
+  ASSERT_EQ(prev.items().size(), 4u);
+  EXPECT_EQ(prev.items()[0].num(), 3);
+  EXPECT_EQ(prev.items()[2].num(), 4);
+  EXPECT_EQ(prev.items()[3].num(), 0);  // the default type in force
+
+  Value s = Value::array(12);
+  s.items()[4] = Value::array({Value(20), Value(30)});
+  s.items()[8] = Value(6);
+  const StringAttrs sa = stringAttrsFromValue(s);
+  EXPECT_EQ(sa.hAlign, 6);
+  EXPECT_EQ(sa.box, (Size{20, 30}));
+  EXPECT_FALSE(sa.color);
+  const Value back = toValue(sa);
+  ASSERT_EQ(back.items().size(), 12u);
+  EXPECT_TRUE(back.items()[0].isNil());
+  EXPECT_EQ(back.items()[4].items()[1].num(), 30);
+  EXPECT_EQ(back.items()[8].num(), 6);
+  EXPECT_EQ(areaAttrsFromValue(Value()).color, std::nullopt);
+}
