@@ -299,6 +299,15 @@ bool spoolerSend(int n, std::string_view bytes, std::string_view jobName, std::s
   std::string lp;
   if (!platform::sys::findProgram("lp", &lp)) return fail("the print spooler (lp) is not installed");
   if (!queueAccepts(name)) return fail("the printer \"" + name + "\" does not accept jobs");
+  return sendRawWith(lp, name, bytes, job, error);
+}
+
+bool sendRawWith(const std::string& lp, const std::string& queue, std::string_view bytes,
+                 const std::string& jobName, std::string* error) {
+  auto fail = [&](std::string msg) {
+    if (error) *error = std::move(msg);
+    return false;
+  };
   const std::string tmp = platform::sys::GETTEMPFILENAME("raw");
   if (tmp.empty()) return fail("cannot create a temporary file for the print job");
   std::error_code ec;
@@ -306,7 +315,8 @@ bool spoolerSend(int n, std::string_view bytes, std::string_view jobName, std::s
     std::filesystem::remove(tmp, ec);
     return fail("cannot write the print job");
   }
-  const int rc = platform::sys::runProgram(lp, {"-d", name, "-o", "raw", "-t", job, "--", tmp}, true);
+  // An argument list, never a shell: queue and job names are passed as they are.
+  const int rc = platform::sys::runProgram(lp, {"-d", queue, "-o", "raw", "-t", jobName, "--", tmp}, true);
   std::filesystem::remove(tmp, ec);
   if (rc != 0) return fail("the print spooler refused the job (lp exit code " + std::to_string(rc) + ")");
   return true;

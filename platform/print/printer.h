@@ -121,4 +121,9 @@ bool spoolerActive(int n);
 bool spoolerSend(int n, std::string_view bytes, std::string_view jobName = "",
                  std::string* written = nullptr, std::string* error = nullptr);
 
+// The raw job through a given spooler program ("lp" or a stand-in with its arguments):
+// the bytes go into a temporary file that is removed afterwards, whatever happens.
+bool sendRawWith(const std::string& lp, const std::string& queue, std::string_view bytes,
+                 const std::string& jobName, std::string* error = nullptr);
+
 }  // namespace platform::print

@@ -232,3 +232,26 @@ TEST_F(PrinterTest, UnwritableFolderFails) {
   EXPECT_FALSE(spoolerSend(pdfPrinterNumber(), "abc", "x", nullptr, &err));
   EXPECT_FALSE(err.empty());
 }
+
+// The queue gets the file through lp's argument list; a stand-in lp records what it got.
+TEST_F(PrinterTest, RawJobGoesToLpAsArguments) {
+  const std::string log = dir_ / "lp.log", copy = dir_ / "lp.job";
+  dir_.write("lp", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + log +
+                       "'\nfor a in \"$@\"; do f=\"$a\"; done\ncat \"$f\" > '" + copy + "'\nexit 0\n");
+  dir_.write("lp-refuses", "#!/bin/sh\nexit 1\n");
+  std::filesystem::permissions(dir_ / "lp", std::filesystem::perms::owner_all);
+  std::filesystem::permissions(dir_ / "lp-refuses", std::filesystem::perms::owner_all);
+
+  const std::string bytes = std::string("\x1b@\x1bG\xa0\x82 $(rm -rf x);\n\x0c", 13);
+  std::string err;
+  ASSERT_TRUE(sendRawWith(dir_ / "lp", "Laser 1; echo", bytes, "Lista 'a'", &err)) << err;
+  const std::string args = dir_.read("lp.log");
+  EXPECT_EQ(args.substr(0, args.rfind("--\n") + 3), "-d\nLaser 1; echo\n-o\nraw\n-t\nLista 'a'\n--\n");
+  EXPECT_EQ(dir_.read("lp.job"), bytes);
+  const std::string tmp = args.substr(args.rfind("--\n") + 3, args.size() - args.rfind("--\n") - 4);
+  EXPECT_FALSE(std::filesystem::exists(tmp)) << "the temporary file is removed: " << tmp;
+
+  EXPECT_FALSE(sendRawWith(dir_ / "lp-refuses", "Laser", bytes, "x", &err));
+  EXPECT_NE(err.find("refused"), std::string::npos) << err;
+  EXPECT_FALSE(sendRawWith(dir_ / "no-such-lp", "Laser", bytes, "x", &err));
+}
