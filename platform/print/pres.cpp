@@ -162,7 +162,7 @@ void PresSpace::bindCommon(Unit unit, Size pageSize) {
   unit_ = unit;
   page_ = pageSize;
   if (page_.w <= 0 || page_.h <= 0) {
-    QPaintDevice* d = device_ ? device_ : nullptr;
+    QPaintDevice* d = device();
     const double w = d ? d->width() : 0, h = d ? d->height() : 0;
     page_ = unit_ == Unit::LoMetric ? Size{pixelsToLoMetric(w, dpiX()), pixelsToLoMetric(h, dpiY())}
                                     : Size{w, h};
@@ -181,7 +181,8 @@ bool PresSpace::create(Printer& printer, Size pageSize, Unit unit) {
   if (printer.Status() != 1) return false;
   release();
   printer_ = &printer;
-  device_ = printer.device();
+  printerAlive_ = printer.aliveToken();
+  device_ = nullptr;
   bindCommon(unit, pageSize);
   return true;
 }
@@ -197,7 +198,8 @@ bool PresSpace::configure(Printer& printer) {
   if (printer.Status() != 1) return false;
   release();
   printer_ = &printer;
-  device_ = printer.device();
+  printerAlive_ = printer.aliveToken();
+  device_ = nullptr;
   return true;
 }
 
@@ -225,7 +227,7 @@ void PresSpace::destroy() {
 }
 
 QPainter* PresSpace::painter() {
-  if (printer_) return printer_->painter();
+  if (printer_) return printerAlive_.expired() ? nullptr : printer_->painter();
   if (borrowed_) return borrowed_;
   if (!device_) return nullptr;
   // A printer's job is begun by its Printer object only, never as a side effect of drawing.
@@ -235,8 +237,20 @@ QPainter* PresSpace::painter() {
   return own_.get();
 }
 
-double PresSpace::dpiX() const { return device_ ? device_->logicalDpiX() : kNoDeviceDpi; }
-double PresSpace::dpiY() const { return device_ ? device_->logicalDpiY() : kNoDeviceDpi; }
+QPaintDevice* PresSpace::device() const {
+  // A printer's device lives as long as the printer and changes when it is created again.
+  if (printer_) return printerAlive_.expired() ? nullptr : printer_->device();
+  return device_;
+}
+
+double PresSpace::dpiX() const {
+  QPaintDevice* d = device();
+  return d ? d->logicalDpiX() : kNoDeviceDpi;
+}
+double PresSpace::dpiY() const {
+  QPaintDevice* d = device();
+  return d ? d->logicalDpiY() : kNoDeviceDpi;
+}
 
 Rect PresSpace::viewport() const {
   if (viewport_) return *viewport_;
@@ -264,7 +278,7 @@ double PresSpace::scaleY() const {
 }
 
 double PresSpace::deviceHeight() const {
-  if (device_) return device_->height();
+  if (QPaintDevice* d = device()) return d->height();
   return unit_ == Unit::LoMetric ? loMetricToPixels(page_.h, kNoDeviceDpi) : page_.h;
 }
 
@@ -566,7 +580,10 @@ void PresSpace::clipToPath() {
 void PresSpace::clipToRect(Point p1, Point p2) {
   run([p1, p2](PresSpace& ps) {
     auto c = std::make_unique<QPainterPath>();
-    c->addRect(QRectF(QPointF(p1.x, p1.y), QPointF(p2.x, p2.y)).normalized());
+    QRectF r = QRectF(QPointF(p1.x, p1.y), QPointF(p2.x, p2.y)).normalized();
+    // In pixels both corners are inside, as with boxes.
+    if (ps.unit_ == Unit::Pixel) r.adjust(-0.5, -0.5, 0.5, 0.5);
+    c->addRect(r);
     ps.clip_ = std::move(c);
   }, false);
 }

@@ -155,7 +155,7 @@ class PresSpace : public Object {
   // Unbinds and forgets every segment.
   void destroy();
 
-  QPaintDevice* device() const { return device_; }
+  QPaintDevice* device() const;
   Unit unit() const { return unit_; }
   Size pageSize() const { return page_; }
   // Device resolution in dots per inch (1200 without a device).
@@ -268,6 +268,7 @@ class PresSpace : public Object {
 
   QPaintDevice* device_ = nullptr;
   Printer* printer_ = nullptr;
+  std::weak_ptr<char> printerAlive_;  // expires with the printer
   QPainter* borrowed_ = nullptr;
   std::unique_ptr<QPainter> own_;
   Unit unit_ = Unit::Pixel;

@@ -90,6 +90,8 @@ class Printer : public Object {
   // document).
   QPaintDevice* device() const;
   QPainter* painter() const { return painter_.get(); }
+  // Expires when the printer object ends, so a space bound to it never reaches a freed one.
+  std::weak_ptr<char> aliveToken() const { return alive_; }
 
  private:
   bool fail(std::string msg);
@@ -106,6 +108,7 @@ class Printer : public Object {
   int orientation_ = 1;
   int status_ = 0;
   int pages_ = 0;
+  std::shared_ptr<char> alive_ = std::make_shared<char>(0);
 };
 
 // ---- Raw jobs -----------------------------------------------------------------------

@@ -255,3 +255,23 @@ TEST_F(PrinterTest, RawJobGoesToLpAsArguments) {
   EXPECT_NE(err.find("refused"), std::string::npos) << err;
   EXPECT_FALSE(sendRawWith(dir_ / "no-such-lp", "Laser", bytes, "x", &err));
 }
+
+// A space outlives its printer: it measures without a device and draws nothing.
+TEST_F(PrinterTest, SpaceOutlivesItsPrinter) {
+  PresSpace ps;
+  {
+    Printer p;
+    ASSERT_TRUE(p.create(kPdfPrinterName));
+    ASSERT_TRUE(ps.create(p, {p.pageWidth(), p.pageHeight()}, Unit::LoMetric));
+    ASSERT_TRUE(p.startDoc("rovid"));
+    EXPECT_NE(ps.device(), nullptr);
+    p.destroy();
+    EXPECT_EQ(ps.device(), nullptr);
+    ps.box({0, 0}, {100, 100}, 3);
+  }
+  EXPECT_EQ(ps.device(), nullptr);
+  ps.setFont(Font("12.Courier New"));
+  EXPECT_NEAR(ps.textWidth("ABCDEFGHIJ"), 254, 1.5);
+  ps.stringAt({100, 100}, "x");
+  EXPECT_TRUE(filesIn(folder_).empty());
+}

@@ -10,6 +10,7 @@
 #include "platform/print/pres.h"
 #include "platform/print/printer.h"
 #include "platform/text/cp852.h"
+#include "platform/sys/testdir.h"
 #include "qtapp.h"
 
 using namespace platform::print;
@@ -392,4 +393,71 @@ TEST_F(PresSpaceTest, AttributeArrays) {
   EXPECT_EQ(back.items()[4].items()[1].num(), 30);
   EXPECT_EQ(back.items()[8].num(), 6);
   EXPECT_EQ(areaAttrsFromValue(Value()).color, std::nullopt);
+}
+
+// A window's space draws through the widget's painter: pixel units, and the painter keeps
+// its own pen, brush and life.
+TEST_F(PresSpaceTest, AttachedToAForeignPainter) {
+  QImage img = blank(50, 40);
+  QPainter painter(&img);
+  painter.setPen(QColor(1, 2, 3));
+  PresSpace ps;
+  ASSERT_TRUE(ps.attach(&painter));
+  EXPECT_EQ(ps.unit(), Unit::Pixel);
+  EXPECT_EQ(ps.pageSize(), (Size{50, 40}));
+  ps.setColor(3);
+  ps.box({0, 0}, {4, 4}, 1);
+  ps.release();
+  EXPECT_TRUE(painter.isActive());
+  EXPECT_EQ(painter.pen().color(), QColor(1, 2, 3));
+  painter.end();
+  EXPECT_EQ(img.pixel(0, 39), qRgb(255, 0, 0));
+  EXPECT_EQ(img.pixel(4, 35), qRgb(255, 0, 0));
+  EXPECT_EQ(inkCount(img), 25);
+  QPainter idle;
+  EXPECT_FALSE(ps.attach(&idle));
+}
+
+TEST_F(PresSpaceTest, PathsAndClipping) {
+  QImage img = blank(100, 100);
+  PresSpace ps;
+  ps.create(&img);
+  // A filled right triangle from three lines.
+  ps.beginPath();
+  ps.line({0, 0}, {99, 0});
+  ps.lineTo({0, 99});
+  ps.lineTo({0, 0});
+  ps.endPath();
+  ps.fillPath();
+  ps.release();
+  EXPECT_FALSE(isWhite(img, 10, 89));  // near the lower-left corner
+  EXPECT_TRUE(isWhite(img, 90, 10));   // upper-right is outside
+  EXPECT_NEAR(inkCount(img), 5000, 200);
+
+  // A box over the whole image clipped to a 20 x 10 rectangle.
+  QImage clipped = blank(100, 100);
+  ps.configure(&clipped);
+  ps.clipToRect({10, 10}, {29, 19});
+  ps.box({0, 0}, {99, 99}, 1);
+  ps.clipOff();
+  ps.line({0, 99}, {99, 99});
+  ps.release();
+  EXPECT_NEAR(inkCount(clipped), 200 + 100, 25);
+  EXPECT_FALSE(isWhite(clipped, 15, 85));
+  EXPECT_TRUE(isWhite(clipped, 5, 85));
+}
+
+TEST_F(PresSpaceTest, BitmapFileFoundWithoutRegardToCase) {
+  testutil::TempDir d;
+  QImage src(3, 2, QImage::Format_RGB32);
+  src.fill(qRgb(0, 128, 0));
+  ASSERT_TRUE(src.save(QString::fromStdString(d / "Minta.BMP"), "BMP"));
+  Bitmap bmp;
+  ASSERT_TRUE(bmp.loadFile(d / "minta.bmp"));
+  EXPECT_EQ(bmp.xSize(), 3);
+  EXPECT_EQ(bmp.ySize(), 2);
+  EXPECT_EQ(bmp.fileName(), d / "Minta.BMP");
+  d.write("logo.bmp", "not an image");
+  EXPECT_FALSE(bmp.loadFile(d / "logo.bmp"));
+  EXPECT_EQ(bmp.xSize(), 3) << "a failed load keeps the bitmap";
 }
