@@ -763,27 +763,35 @@ void PresSpace::doString(Point pt, const std::string& text) {
   const double k = emPixels() / kRefPixels;  // device pixels per reference pixel
   const double w = fm.horizontalAdvance(s) * k, ascent = fm.ascent() * k, descent = fm.descent() * k;
   const StringAttrs a = resolved(string_);
-  double qx, qy;
-  devicePoint(pt, qx, qy);
+  // Offsets from the point along the (possibly turned) baseline, in device pixels.
+  double dx = 0, dy = 0;
   switch (*a.hAlign) {
-    case 2: qx -= w; break;
-    case 6: qx -= w / 2; break;
+    case 2: dx = -w; break;
+    case 6: dx = -w / 2; break;
     default: break;
   }
   switch (*a.vAlign) {
-    case 2: qy += ascent; break;
-    case 4: qy -= descent; break;
-    case 6: qy += (ascent - descent) / 2; break;
+    case 2: dy = ascent; break;
+    case 4: dy = -descent; break;
+    case 6: dy = (ascent - descent) / 2; break;
     default: break;
   }
-  pos_ = toPage(qx + w, qy);
+  double qx, qy;
+  devicePoint(pt, qx, qy);
+  // The angle turns the baseline counter-clockwise around the point.
+  QTransform turn;
+  turn.translate(qx, qy);
+  turn.rotate(-*a.angle);
+  const QPointF end = turn.map(QPointF(dx + w, dy));
+  pos_ = toPage(end.x(), end.y());
   QPainter* p = dryRun_ ? nullptr : painter();
   if (!p || k <= 0) return;
   Scope scope(p);
   applyClip(p);
-  if (*a.bgMix == 2) p->fillRect(QRectF(qx, qy - ascent, w, ascent + descent), colorOf(*a.bgColor));
+  p->setTransform(turn, true);
+  if (*a.bgMix == 2) p->fillRect(QRectF(dx, dy - ascent, w, ascent + descent), colorOf(*a.bgColor));
   p->setRenderHint(QPainter::TextAntialiasing, true);
-  p->translate(qx, qy);
+  p->translate(dx, dy);
   p->scale(k, k);
   p->setFont(f);
   p->setPen(colorOf(*a.color));

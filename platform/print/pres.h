@@ -92,8 +92,8 @@ struct StringAttrs {
   std::optional<long> bgColor;  // default 0
   std::optional<int> mix;
   std::optional<int> bgMix;   // 2: the text's box is filled with the background colour
-  std::optional<Size> box;    // character box; kept
-  std::optional<double> angle;
+  std::optional<Size> box;    // kept; shear, direction and extras below are kept too
+  std::optional<double> angle;  // degrees counter-clockwise, around the point
   std::optional<double> shear;
   std::optional<int> direction;
   std::optional<int> hAlign;  // 0 left, 2 right, 6 centre on the point

@@ -168,6 +168,12 @@ void drawInvoicePage(PresSpace& ps) {
   ps.setStringAttrs(right);
   ps.stringAt({1950, 1950}, "15 678 Ft");
   ps.arc({1800, 2700}, 80, 0, 360, 2);
+  StringAttrs turned;
+  turned.hAlign = 0;
+  turned.angle = 90;
+  ps.setStringAttrs(turned);
+  ps.setFont(Font("8.Arial"));
+  ps.stringAt({70, 1950}, "Készült a DorvanW programmal");
 }
 
 }  // namespace
@@ -328,6 +334,13 @@ TEST_F(PresSpaceTest, StringAlignmentAndCurrentPosition) {
   ps.setStringAttrs(s);
   ps.stringAt({1000, 500}, "12 345");
   EXPECT_NEAR(ps.currentPos().x, 1000 + w / 2, 0.01);
+  // Turned a quarter: the text runs upwards from the point.
+  s.hAlign = 0;
+  s.angle = 90;
+  ps.setStringAttrs(s);
+  ps.stringAt({1000, 500}, "12 345");
+  EXPECT_NEAR(ps.currentPos().x, 1000, 0.01);
+  EXPECT_NEAR(ps.currentPos().y, 500 + w, 0.01);
 }
 
 TEST_F(PresSpaceTest, BitmapIsStretchedIntoTheTarget) {
