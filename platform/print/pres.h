@@ -137,7 +137,8 @@ class PresSpace : public Object {
 
   // Binds the space to a device with a page size in the given units (an empty size: the
   // device's own size). A space may be created without a device: it then records and
-  // measures (at 1200 dpi) but draws nothing.
+  // measures (at 1200 dpi) but draws nothing. A bare QPrinter given here only measures:
+  // print jobs are begun by a Printer object, never as a side effect of drawing.
   bool create(QPaintDevice* device, Size pageSize = {}, Unit unit = Unit::Pixel);
   // On a printer: draws through the printer's job while a document is started; measures
   // on the printer always.
