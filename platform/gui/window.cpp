@@ -403,6 +403,23 @@ bool Window::setInputFocus() {
   return true;
 }
 
+bool Window::captureMouse(bool on) {
+  if (!widget_) return false;
+  if (on) widget_->grabMouse();
+  else if (QWidget::mouseGrabber() == widget_) widget_->releaseMouse();
+  return true;
+}
+
+bool Window::setPointer(const std::string&, int id, int kind) {
+  if (!widget_) return false;
+  if (kind == 2) {
+    widget_->setCursor(id == 3 ? Qt::WaitCursor : Qt::ArrowCursor);
+    return id == 0 || id == 1 || id == 3;
+  }
+  widget_->setCursor(Qt::ArrowCursor);
+  return false;
+}
+
 std::string qtMnemonicText(const std::string& caption) {
   std::string s;
   if (caption.find('&') != std::string::npos) return caption;

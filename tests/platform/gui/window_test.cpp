@@ -130,6 +130,15 @@ TEST_F(Gui, ClicksArriveInTheWindowsOwnCoordinates) {
   harness::click(*b, {10, 10});
   harness::runUntilIdle();
   EXPECT_EQ(trace, (std::vector<std::string>{"down 5,7", "click", "right", "activate"}));
+
+  // Capture and pointers.
+  EXPECT_TRUE(s->captureMouse(true));
+  EXPECT_EQ(QWidget::mouseGrabber(), s->widget());
+  s->captureMouse(false);
+  EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+  EXPECT_TRUE(s->setPointer("", 3, 2));
+  EXPECT_EQ(s->widget()->cursor().shape(), Qt::WaitCursor);
+  EXPECT_FALSE(s->setPointer("", 2500, 1));  // resource pointers are not drawn yet
   EXPECT_EQ(b->widget()->findChild<QWidget*>(), nullptr);
   EXPECT_EQ(static_cast<QPushButton*>(b->widget())->text().toStdString(), "&OK");
 
