@@ -1,17 +1,13 @@
 #include "classlib/appsvc/setlanguage.h"
 
 #include <array>
-#include <atomic>
 
+#include "classlib/appsvc/sysmsg.h"
 #include "platform/core/settings.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 
 namespace vexa2 {
-namespace {
-std::atomic<int> column{1};
-}
-
 platform::Value SETLANGUAGE(const platform::Value& language) {
   static const std::array<const char*, 8> names = {"AMERICAN", "BRITISH", "FRENCH", "GERMAN",
                                                    "ITALIAN",  "JAPAN",   "USA",    "HUNGARIAN"};
@@ -23,7 +19,7 @@ platform::Value SETLANGUAGE(const platform::Value& language) {
     for (std::size_t i = 0; i < names.size(); ++i)
       if (n == names[i]) col = static_cast<int>(i) + 1;
   }
-  column = col;
+  setSysMsgLanguage(col);
   if (col == 8) {
     bool century = platform::settings().get(platform::set::Century).logicalOr(true);
     platform::setDateFormat(century ? "yyyy.mm.dd" : "yy.mm.dd");
@@ -31,6 +27,6 @@ platform::Value SETLANGUAGE(const platform::Value& language) {
   return {};
 }
 
-int languageColumn() { return column; }
+int languageColumn() { return sysMsgLanguage(); }
 
 }  // namespace vexa2

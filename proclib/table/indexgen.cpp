@@ -1,6 +1,6 @@
 #include "proclib/table/indexgen.h"
 
-#include "classlib/appsvc/setstatusmessage.h"
+#include "classlib/appsvc/app.h"
 #include "platform/core/eval.h"
 #include "platform/core/errorsys.h"
 #include "platform/db/dbf.h"
@@ -15,7 +15,7 @@ using platform::Value;
 
 void INDEXGEN(const std::string& key, const std::string& indexPath, CSIKBOX* window) {
   PLATFORM_FRAME("INDEXGEN");
-  vexa2::SETSTATUSMESSAGE(indexPath + " indexépítés", Value(), Value(0));
+  vexa2::SETSTATUSMESSAGE(indexPath + " indexépítés", std::nullopt, Value(0));
   std::string file = db::hasExtension(indexPath) ? indexPath : indexPath + ".ntx";
   if (platform::sys::FILE(file)) platform::sys::FERASE(file);
   if (window) {
@@ -33,7 +33,7 @@ void INDEXGEN(const std::string& key, const std::string& indexPath, CSIKBOX* win
   } else {
     db::DBCREATEINDEX(file, key);
   }
-  vexa2::SETSTATUSMESSAGE(" ", Value(), Value(0));
+  vexa2::SETSTATUSMESSAGE(" ", std::nullopt, Value(0));
   db::ORDLISTCLEAR();
   db::ORDLISTADD(file);
   db::DBGOTOP();

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "classlib/appsvc/setstatusmessage.h"
+#include "classlib/appsvc/app.h"
 #include "classlib/appsvc/waithundredths.h"
 #include "platform/core/errorsys.h"
 #include "platform/core/memvar.h"
@@ -49,7 +49,7 @@ std::string openWaiting(const std::string& path, bool shared, bool readOnly, con
     bool ok = db::DBUSEAREA(false, std::nullopt, path, alias, shared, readOnly);
     vexa2::waitHundredths(20);
     if (!ok && db::NETERR()) {
-      vexa2::SETSTATUSMESSAGE(path + ".DBF: a fájl foglalt, kérem várjon!", Value(), Value(500));
+      vexa2::SETSTATUSMESSAGE(path + ".DBF: a fájl foglalt, kérem várjon!", std::nullopt, Value(500));
       continue;
     }
     if (db::USED()) return {};

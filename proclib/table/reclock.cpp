@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "classlib/appsvc/setstatusmessage.h"
+#include "classlib/appsvc/app.h"
 #include "classlib/appsvc/waithundredths.h"
 #include "platform/core/errorsys.h"
 #include "platform/db/dbfuncs.h"
@@ -36,7 +36,7 @@ bool REC_LOCK(std::optional<double> rounds) {
   PLATFORM_FRAME("REC_LOCK");
   if (!db::USED()) return false;  // nothing to wait for
   return withRetries(rounds, [] { return db::RLOCK(); }, [] {
-    vexa2::SETSTATUSMESSAGE("A rekord foglalt, kérem várjon... (" + db::ALIAS() + ")", Value(), Value(500));
+    vexa2::SETSTATUSMESSAGE("A rekord foglalt, kérem várjon... (" + db::ALIAS() + ")", std::nullopt, Value(500));
   });
 }
 
@@ -44,7 +44,7 @@ bool FIL_LOCK(std::optional<double> rounds) {
   PLATFORM_FRAME("FIL_LOCK");
   if (!db::USED()) return false;
   return withRetries(rounds, [] { return db::FLOCK(); }, [] {
-    vexa2::SETSTATUSMESSAGE("Az állomány foglalt, kérem várjon... (" + db::ALIAS() + ")", Value(), Value(500));
+    vexa2::SETSTATUSMESSAGE("Az állomány foglalt, kérem várjon... (" + db::ALIAS() + ")", std::nullopt, Value(500));
   });
 }
 

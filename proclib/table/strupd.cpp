@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "classlib/appsvc/setstatusmessage.h"
+#include "classlib/appsvc/app.h"
 #include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"

@@ -9,7 +9,10 @@ namespace db = platform::db;
 void KernoTest::SetUp() {
   kerno::INSTALL();
   kerno::setMessageBoxPresenter(boxes);
-  vexa2::setStatusMessagePresenter(status);
+  previousStatus = vexa2::setStatusHandler(
+      [st = status](const std::string& t, std::optional<long>, const platform::Value& time, const platform::Value&) {
+        st->showMessage(t, time);
+      });
   vexa2::setWaitHook([this](int n) {
     waits.push_back(n);
     if (waitHook) waitHook(n);
@@ -24,7 +27,7 @@ void KernoTest::SetUp() {
 void KernoTest::TearDown() {
   db::DBCLOSEALL();
   kerno::setMessageBoxPresenter(nullptr);
-  vexa2::setStatusMessagePresenter(nullptr);
+  vexa2::setStatusHandler(previousStatus);
   vexa2::setWaitHook(nullptr);
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "classlib/appsvc/setstatusmessage.h"
+#include "classlib/appsvc/app.h"
 #include "classlib/appsvc/waithundredths.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
@@ -33,9 +33,12 @@ struct StatusText {
   std::string text;
   int displayTime;
 };
-struct RecordingStatus : vexa2::StatusMessagePresenter {
+// Status-bar texts with their display time (NIL counts as the default 1000).
+struct RecordingStatus {
   std::vector<StatusText> shown;
-  void showMessage(const std::string& t, std::optional<int>, int time, bool) override { shown.push_back({t, time}); }
+  void showMessage(const std::string& t, const platform::Value& time) {
+    shown.push_back({t, time.isNumber() ? static_cast<int>(time.num()) : 1000});
+  }
   int count(const std::string& t) const {
     int n = 0;
     for (const auto& s : shown) n += s.text == t;
@@ -60,6 +63,7 @@ class KernoTest : public ::testing::Test {
   dbtest::TempDir dir;
   std::shared_ptr<RecordingBoxes> boxes = std::make_shared<RecordingBoxes>();
   std::shared_ptr<RecordingStatus> status = std::make_shared<RecordingStatus>();
+  vexa2::StatusHandler previousStatus;
   std::vector<int> waits;
   vexa2::WaitHook waitHook;  // extra action run at each wait (after recording it)
 };
