@@ -321,4 +321,46 @@ TEST_F(Storage, OlderStructureIsUpgradedWithRecordsKeptAndItsStepsRunOnce) {
   EXPECT_TRUE(recorder_->boxes.empty());
 }
 
+
+TEST_F(Storage, StepsSeekOnlyWhatTheyNameAndOtherEditionsKeepPersonCodes) {
+  dorvanw::shell::runStorageSteps(t.path());
+  // Data version 20 less V04, V07 and V17, in an edition other than "RORO ".
+  std::vector<db::FieldSpec> param{{"VALTOZAT", 'C', 5, 0}};
+  for (int i = 1; i <= 20; ++i) {
+    if (i != 4 && i != 7 && i != 17) param.push_back({(i < 10 ? "V0" : "V") + std::to_string(i), 'L', 1, 0});
+  }
+  oldTable("paramet", param, {{{"VALTOZAT", Value("ABC  ")}}});
+  // An installed menu without "16" but with "161"; a catalogue whose SZOCGOND has one row.
+  appendRows("menufile", {{{"AZON", Value("161")}, {"SZOVEG", Value("Régi 161")}},
+                          {{"AZON", Value("162")}, {"SZOVEG", Value("Régi 162")}}});
+  appendRows("atorzs", {{{"KOD", Value("00001")}, {"SZOCETK", Value(true)}, {"TKOD", Value("2")}}});
+  appendRows("inka", {{{"IG_KOD", Value("01277")}}});
+  {
+    ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, data() + "ntx.dbf", "CAT", false));
+    for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
+      if (trimmed(db::fieldGetByName("NTX")) == "SZOCGON2") db::DBDELETE();
+    }
+    db::DBPACK();
+    db::DBCLOSEAREA();
+    fs::remove(data() + "ntx.ntx");
+  }
+
+  const StorageSummary s = dorvanw::shell::runStorageSteps(t.path());
+  EXPECT_EQ(s.steps, (std::vector<std::string>{"V04", "V07", "V17"}));
+  const auto menu = rows(data() + "menufile.dbf");
+  ASSERT_NE(find(menu, "AZON", "18"), nullptr) << "the seek for 16 found 161";
+  EXPECT_EQ(trimmed(find(menu, "AZON", "18")->at("SZOVEG")), "Régi 161");
+  EXPECT_EQ(trimmed(find(menu, "AZON", "182")->at("SZOVEG")), "Régi 162");
+  EXPECT_EQ(find(menu, "AZON", "161"), nullptr);
+  EXPECT_EQ(trimmed(find(menu, "AZON", "16")->at("SZOVEG")), "~Korrekció");
+  const auto cat = rows(data() + "ntx.dbf");
+  EXPECT_NE(find(cat, "NTX", "SZOCGON1"), nullptr);
+  EXPECT_EQ(find(cat, "NTX", "SZOCGON2"), nullptr) << "a table that has a row gets none by name";
+  EXPECT_EQ(trimmed(find(rows(data() + "atorzs.dbf"), "KOD", "00001")->at("KISZALL")), "0");
+  EXPECT_NE(find(rows(data() + "inka.dbf"), "IG_KOD", "01277"), nullptr) << "the repair is for one edition only";
+  const auto fixmem = rows(data() + "fixmem.dbf");
+  EXPECT_EQ(fixmem.size(), 1u) << "V07 changed the constant V04 added";
+  EXPECT_EQ(trimmed(fixmem[0].at("AMEGN")), "Ebédszállítási árak alap kódja");
+}
+
 }  // namespace
