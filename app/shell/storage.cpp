@@ -69,6 +69,13 @@ int missingIndexFiles() {
 StorageSummary runStorageSteps(const std::string& baseDirIn) {
   const std::string baseDir = path::withSlash(baseDirIn);
   const DataDirectories dirs = readDataDirectories(baseDir);
+  // The installation settings are needed for a new user table: a start without them stops
+  // before any table is touched.
+  try {
+    installSettings();
+  } catch (const std::exception& e) {
+    throw StartupError(e.what());
+  }
 
   kerno::INSTALL("MENUFILE", "NTX", "DOCUMENT", "GRAFTAR");
   platform::setPub("pub_ut", Value(dirs.dbf));
@@ -116,6 +123,9 @@ int runStorageProgram(const std::string& baseDir) {
   } catch (const kerno::ProgramEnd& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return e.code() != 0 ? e.code() : 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
   }
 }
 
