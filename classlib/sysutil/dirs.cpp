@@ -1,21 +1,18 @@
 #include "classlib/sysutil/dirs.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <random>
 
 #include "classlib/appsvc/app.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
+#include "platform/sys/winapi.h"
 #include "platform/text/strings.h"
 
 namespace vexa2 {
 
 namespace sys = platform::sys;
 namespace path = platform::path;
+namespace win = platform::sys::win;
 
 namespace {
 constexpr long kStarted = 42;
@@ -29,25 +26,23 @@ bool exists(const std::string& p) {
 bool isSep(char c) { return c == '/' || c == '\\'; }
 }  // namespace
 
-std::string GETSYSTEMDIR() { return sys::systemConfigDirectory(); }
-std::string GETWINDOWSDIR() { return sys::userConfigDirectory(); }
-std::string GETCURRENTDIR() { return sys::currentDirectory(); }
-bool SETCURRENTDIR(std::string_view dir) { return sys::DIRCHANGE(dir) == 0; }
-std::string GETTEMPPATH() { return sys::GETTEMPPATH(); }
+std::string GETSYSTEMDIR() { return win::GetSystemDirectoryA(); }
+std::string GETWINDOWSDIR() { return win::GetWindowsDirectoryA(); }
+std::string GETCURRENTDIR() { return win::GetCurrentDirectoryA(); }
+bool SETCURRENTDIR(std::string_view dir) { return win::SetCurrentDirectoryA(dir); }
+std::string GETTEMPPATH() { return win::GetTempPathA(); }
 
 int APIGETDRIVETYPE(std::string_view root) {
-  if (root.empty()) return drive::NoRoot;
-  std::string r = sys::isDirectory(path::driveRoot(root[0])) ? path::driveRoot(root[0]) : std::string();
-  return r.empty() ? drive::NoRoot : drive::Fixed;
+  if (root.size() < 2 || root[1] != ':') return drive::NoRoot;
+  return win::GetDriveTypeA(root);
 }
 
+// The drive letters of the drive map; mount points that no letter stands for are not
+// drives of this list.
 std::vector<DriveInfo> GETDRIVES() {
   std::vector<DriveInfo> out;
-  for (char c = 'A'; c <= 'Z'; ++c) {
-    std::string d{c, ':'};
-    int type = APIGETDRIVETYPE(d + "\\");
-    if (type > 1) out.push_back({d, type});
-  }
+  for (const win::Drive& d : win::GETDRIVES())
+    if (d.name.size() == 2 && d.name[1] == ':' && d.type > drive::NoRoot) out.push_back({d.name, d.type});
   return out;
 }
 
@@ -58,27 +53,7 @@ std::vector<std::string> GETDRIVESTRING() {
 }
 
 std::string APIGETTEMPFILENAME(std::string_view dir, std::string_view prefix, unsigned unique) {
-  std::string base = path::withSlash(path::resolve(dir.empty() ? "." : dir));
-  std::string pre = std::string(platform::LEFT(prefix, 3));
-  auto nameOf = [&](unsigned n) {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "%X", n & 0xFFFF);
-    return base + path::foldCase(pre) + hex + ".tmp";
-  };
-  if (unique != 0) return nameOf(unique);
-  std::random_device rd;
-  std::mt19937 gen(rd());
-  for (int attempt = 0; attempt < 200; ++attempt) {
-    unsigned n = (gen() & 0xFFFF) | 1;
-    std::string name = nameOf(n);
-    int fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      ::close(fd);
-      return name;
-    }
-    if (errno != EEXIST) break;
-  }
-  return {};
+  return win::GetTempFileNameA(dir.empty() ? std::string_view(".") : dir, prefix, unique);
 }
 
 std::string GETTEMPFILENAME(std::optional<std::string> dir, std::optional<std::string> prefix) {
@@ -91,37 +66,28 @@ platform::Value CREATEDIR(std::string_view dir) {
   std::string d(dir);
   while (d.size() > 1 && isSep(d.back())) d.pop_back();
   if (!d.empty() && exists(d)) return platform::Value(0);
-  return platform::Value(!d.empty() && sys::DIRMAKE(d) == 0);
+  return platform::Value(!d.empty() && win::CreateDirectoryA(d));
 }
 
-long APISHELLEXECUTE(std::optional<long>, std::optional<std::string> operation, std::string_view file,
-                     std::string_view parameters, std::string_view, std::optional<int>) {
-  std::string op = platform::LOWER(operation ? *operation : std::string("open"));
-  if (op.empty()) op = "open";
-  if (op != "open" && op != "explore") return kNoAssociation;
-  std::string target = path::resolve(file);
-  std::string params = platform::ALLTRIM(parameters);
-  struct stat st;
-  bool isProgram = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(target.c_str(), X_OK) == 0;
-  if (isProgram || (!params.empty() && sys::findProgram(std::string(file)))) {
-    std::vector<std::string> args;
-    if (!params.empty()) args.push_back(params);
-    return sys::runProgram(isProgram ? target : std::string(file), args, false) == 0 ? kStarted : kFileNotFound;
-  }
-  if (!exists(target)) return kFileNotFound;
-  std::string opener;
-  if (!sys::findProgram("xdg-open", &opener)) return kNoAssociation;
-  return sys::runProgram(opener, {target}, false) == 0 ? kStarted : kNoAssociation;
+long APISHELLEXECUTE(std::optional<long> window, std::optional<std::string> operation, std::string_view file,
+                     std::string_view parameters, std::string_view directory, std::optional<int> showCommand) {
+  long hwnd = window ? *window : appWindowHandle();
+  std::string op = operation ? *operation : std::string("open");
+  // Parameters go as one quoted argument, whatever blanks they hold.
+  std::string params = platform::ALLTRIM(parameters).empty() ? std::string() : "\"" + std::string(parameters) + "\"";
+  return static_cast<long>(win::ShellExecuteA(static_cast<std::uintptr_t>(hwnd), op, file, params,
+                                              platform::ALLTRIM(directory).empty() ? std::string_view() : directory,
+                                              showCommand ? *showCommand : 5));
 }
 
+// A program is its own executable; a document is opened by the desktop's default handler.
 long APIFINDEXECUTABLE(std::string_view file, std::string_view directory, std::string* result) {
-  if (result) result->clear();
-  std::string full = path::resolve(std::string(directory) + std::string(file));
-  if (!exists(full)) return kFileNotFound;
-  std::string opener;
-  if (!sys::findProgram("xdg-open", &opener)) return kNoAssociation;
-  if (result) *result = opener;
-  return kStarted;
+  std::string found;
+  long r = static_cast<long>(win::FindExecutableA(file, directory, found));
+  if (r == kNoAssociation && sys::findProgram("xdg-open", &found)) r = kStarted;
+  if (r <= 32) found.clear();
+  if (result) *result = found;
+  return r;
 }
 
 long RUNDEFAULTSHELL(std::string_view file, std::optional<std::string> operation, std::optional<int> showCommand) {
@@ -131,14 +97,12 @@ long RUNDEFAULTSHELL(std::string_view file, std::optional<std::string> operation
   std::string program;
   long r = APIFINDEXECUTABLE(name, dir, &program);
   if (r <= 32) return r;
-  return APISHELLEXECUTE(appWindowHandle(), operation ? *operation : std::string("open"), program, path::resolve(dir + name), "",
-                         showCommand ? *showCommand : 5);
+  return APISHELLEXECUTE(appWindowHandle(), operation ? *operation : std::string("open"), program,
+                         path::resolve(dir + name), "", showCommand ? *showCommand : 5);
 }
 
 std::string GETCOMPUTERNAME() {
-  char host[256] = {};
-  if (::gethostname(host, sizeof host - 1) != 0) return {};
-  std::string name(host);
+  std::string name = win::GetComputerNameA();
   return name.substr(0, name.find('.'));
 }
 

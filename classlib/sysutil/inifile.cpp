@@ -6,6 +6,7 @@
 #include "classlib/sysutil/strhelpers.h"
 #include "classlib/sysutil/textfile.h"
 #include "platform/sys/files.h"
+#include "platform/sys/ini.h"
 #include "platform/text/cp852.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -29,16 +30,15 @@ namespace {
 
 bool hasSep(std::string_view s) { return s.find('/') != s.npos || s.find('\\') != s.npos; }
 
-// Where a settings file given by name is used: the name itself when it exists or has a
-// drive, else the first of the current, configuration and system directories that holds it.
+// Where a settings file given by name is used: the platform's search (the name itself,
+// then the current, configuration and system directories). One found in the current
+// directory is named with that directory, so the object keeps pointing at it after the
+// current directory changes.
 std::string GETINIFILE(std::string_view file) {
-  if (file.empty()) return {};
-  std::string name(file);
-  if (name.find(':') != std::string::npos) return name;
-  if (platform::sys::FILE(name)) return hasSep(name) ? name : GETCURRENTDIR() + name;
-  for (const std::string& dir : {GETCURRENTDIR(), GETWINDOWSDIR(), GETSYSTEMDIR()})
-    if (platform::sys::FILE(dir + name)) return dir + name;
-  return name;
+  std::string r = platform::sys::GETINIFILE(file);
+  if (!r.empty() && !hasSep(r) && r.find(':') == std::string::npos && platform::sys::FILE(r))
+    r = GETCURRENTDIR() + r;
+  return r;
 }
 
 bool validUtf8(std::string_view s) {

@@ -7,12 +7,13 @@
 #include "platform/core/object.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
+#include "platform/sys/winapi.h"
 
 namespace vexa2 {
 
 namespace {
 // Stand-in module handles: the system modules by table slot, and the program's own.
-constexpr long kProgramModule = 0x400000;
+constexpr long kProgramModule = static_cast<long>(platform::sys::win::kOwnModule);
 constexpr long kModules[4] = {0x10000001, 0x10000002, 0x10000003, 0x10000004};
 constexpr const char* kModuleNames[4] = {"USER32.DLL", "GDI32.DLL", "KERNEL32.DLL", "SHELL32.DLL"};
 
@@ -40,6 +41,7 @@ long get32(std::string_view s, std::size_t at) {
 
 bool KVOPENAPI() {
   std::call_once(g_loaded, [] {
+    if (!platform::sys::win::OPENAPI()) return;
     for (int i = 0; i < 4; ++i) g_table[i] = kModules[i];
   });
   for (long h : g_table)
@@ -159,21 +161,28 @@ long APIGETMODULEHANDLE() { return kProgramModule; }
 long APIGETMODULEHANDLE(std::string_view module) {
   for (int i = 0; i < 4; ++i)
     if (platform::path::equalsNoCase(module, kModuleNames[i])) return g_table[i];
-  return 0;
+  return static_cast<long>(platform::sys::win::GetModuleHandleA(module));
 }
 
 long APIGETMODULEHANDLE(long module) { return module == 0 ? kProgramModule : module; }
 
 std::string APIGETMODULEFILENAME(long module) {
-  if (module == 0 || module == kProgramModule) return platform::sys::programFile();
-  return {};
+  return platform::sys::win::GetModuleFileNameA(static_cast<std::uintptr_t>(module == 0 ? kProgramModule : module));
 }
 
 // Windows resource libraries cannot be loaded here: the load fails, as it does on
-// Windows for a file that is no library.
-long APILOADLIBRARY(std::string_view) { return 0; }
-bool APIFREELIBRARY(long) { return false; }
-long APILOADSTRING(long, long, std::string&, long) { return 0; }
+// Windows for a file that is no library. The strings the program registers with the
+// platform answer LoadString.
+long APILOADLIBRARY(std::string_view file) { return static_cast<long>(platform::sys::win::LoadLibraryA(file)); }
+bool APIFREELIBRARY(long module) { return platform::sys::win::FreeLibrary(static_cast<std::uintptr_t>(module)); }
+long APILOADSTRING(long instance, long id, std::string& buffer, long max) {
+  if (max <= 0) return 0;
+  std::string s = platform::sys::win::LoadStringA(static_cast<std::uintptr_t>(instance), static_cast<std::uint32_t>(id));
+  if (static_cast<long>(s.size()) > max - 1) s.resize(static_cast<std::size_t>(max - 1));
+  if (buffer.size() < s.size()) buffer.resize(s.size());
+  buffer.replace(0, s.size(), s);
+  return static_cast<long>(s.size());
+}
 
 long GETAPPINSTANCE() { return APIGETMODULEHANDLE(0L); }
 std::string GETCURRENTPROCESS() { return APIGETMODULEFILENAME(APIGETMODULEHANDLE()); }

@@ -1,44 +1,11 @@
 #include "classlib/sysutil/winhelp.h"
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <map>
-#include <mutex>
-
 #include "platform/core/object.h"
-#include "platform/sys/files.h"
+#include "platform/sys/winapi.h"
 
 namespace vexa2 {
 
-namespace {
-constexpr long kAlreadyExists = 183;
-thread_local long t_lastError = 0;
-
-std::mutex g_mutexes;
-std::map<std::string, int>& ownMutexes() {
-  static std::map<std::string, int> m;
-  return m;
-}
-
-// Lock files of the named mutexes live in the user's runtime directory, shared by all of
-// the user's processes and private to the user.
-std::string mutexFile(std::string_view name) {
-  const char* run = std::getenv("XDG_RUNTIME_DIR");
-  std::string dir = run && *run ? std::string(run) : "/tmp";
-  std::string safe;
-  for (char c : name) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-              c == '-' || c == '_';
-    safe.push_back(ok ? c : '_');
-  }
-  return dir + "/dorvanw-mutex-" + std::to_string(::getuid()) + "-" + safe + ".lock";
-}
-}  // namespace
+namespace win = platform::sys::win;
 
 long FINDWINDOWA(std::string_view, std::string_view) { return 0; }
 long GETFOREGROUNDWINDOW() { return 0; }
@@ -52,71 +19,21 @@ long GETWINDOWTHREADPROCESSID(long, long* processId) {
   return 0;
 }
 
-long CREATEMUTEXA(long, bool, std::string_view name) {
-  std::lock_guard lock(g_mutexes);
-  std::string key(name);
-  auto it = ownMutexes().find(key);
-  if (it != ownMutexes().end()) {
-    t_lastError = kAlreadyExists;
-    return it->second;
-  }
-  std::string file = mutexFile(name);
-  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    t_lastError = platform::sys::osCodeFromErrno(errno);
-    return 0;
-  }
-  // The lock is held for the life of the process; the system drops it when the process
-  // ends, however it ends, so a crashed copy never blocks the next start.
-  bool exists = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-  ownMutexes()[key] = fd;
-  t_lastError = exists ? kAlreadyExists : 0;
-  return fd;
-}
+long CREATEMUTEXA(long, bool, std::string_view name) { return static_cast<long>(win::CreateMutexA(name)); }
 
-long GETLASTERROR() { return t_lastError; }
+long GETLASTERROR() { return static_cast<long>(win::GetLastError()); }
 
 bool FCOPY(std::string_view source, std::string_view target, bool overwrite) {
-  bool ok = platform::sys::copyFile(source, target, !overwrite);
-  t_lastError = ok ? 0 : platform::sys::FERROR();
-  return ok;
+  return win::CopyFileA(source, target, !overwrite);
 }
 
 bool FMOVE(std::string_view source, std::string_view target, std::optional<int> mode) {
   int flags = !mode ? 2 : *mode == 2 ? 4 : *mode;
   if (flags != 1 && flags != 2 && flags != 4) flags = 2;
-  if (flags == 4) {
-    t_lastError = 50;  // not supported
-    return false;
-  }
-  if (!platform::sys::FILE(source)) {
-    t_lastError = 2;
-    return false;
-  }
-  if (flags == 2 && platform::sys::FILE(target)) {
-    t_lastError = kAlreadyExists;
-    return false;
-  }
-  if (platform::sys::FRENAME(source, target) == 0) {
-    t_lastError = 0;
-    return true;
-  }
-  // Another file system: copy, then delete the source once the copy is complete.
-  if (flags == 2 && platform::sys::copyFile(source, target, true)) {
-    if (platform::sys::FERASE(source) == 0) {
-      t_lastError = 0;
-      return true;
-    }
-  }
-  t_lastError = platform::sys::FERROR();
-  return false;
+  return win::MoveFileExA(source, target, static_cast<std::uint32_t>(flags));
 }
 
-std::string GETUSERNAME() {
-  if (passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) return pw->pw_name;
-  const char* user = std::getenv("USER");
-  return user ? user : "";
-}
+std::string GETUSERNAME() { return win::GetUserNameA(); }
 
 long SCROLLDC(const platform::Value&, long, long, const platform::Value&, const platform::Value&) { return 0; }
 
@@ -143,7 +60,7 @@ bool FINDAPPLICATION(const platform::Value& classOrHandle, std::string_view titl
 
 bool ISAPPRUNNING(std::string_view name) {
   CREATEMUTEXA(0, true, name);
-  return GETLASTERROR() == kAlreadyExists;
+  return GETLASTERROR() == static_cast<long>(win::ERROR_ALREADY_EXISTS);
 }
 
 void DIALOGTOTOP(const platform::Value& dialog) {

@@ -293,7 +293,7 @@ std::string newFilePath(const std::string& file, const char* ext) {
   return path::forCreate(p);
 }
 
-std::unique_ptr<DbfFile> DbfFile::open(const std::string& path) {
+std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bool> openLock) {
   bool ro = false;
   int fd = openRw(path, ro);
   if (fd < 0) openFail(path, "cannot open table", errno);
@@ -301,11 +301,17 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path) {
   std::unique_ptr<DbfFile> f(new DbfFile());
   f->path_ = path;
   f->readOnlyFd_ = ro;
-  std::uint64_t size = sizeOf(fd);
+  if (openLock) {
+    if (*openLock && ro) fail(platform::gen::OpenError, "an exclusive open needs write access", path, os::AccessDenied);
+    if (!ofdTryLock(fd, kOpenLock, 1, *openLock))
+      fail(platform::gen::OpenError, "file in use by another", path, os::SharingViolation);
+  }
   auto damaged = [&](const std::string& what) { fail(platform::gen::OpenError, "damaged table: " + what, path); };
-  if (size < 32) damaged("truncated header (" + std::to_string(size) + " bytes)");
+  // The header first, the size after: appends write the record before the count, so a
+  // count read first never lies beyond a size read later.
   unsigned char h[32];
-  if (!preadAll(fd, h, 32, 0)) damaged("header unreadable");
+  if (!preadAll(fd, h, 32, 0)) damaged("truncated header (" + std::to_string(sizeOf(fd)) + " bytes)");
+  std::uint64_t size = sizeOf(fd);
   f->version_ = h[0];
   f->headerLen_ = le16(h + 8);
   f->recordLen_ = le16(h + 10);
@@ -465,6 +471,20 @@ void DbfFile::readRecord(std::uint32_t n, char* buf) const {
   off_t off = static_cast<off_t>(headerLen_) + static_cast<off_t>(n - 1) * recordLen_;
   if (n == 0 || !preadAll(fd_, buf, static_cast<std::size_t>(recordLen_), off))
     fail(dbgen::Corruption, "record " + std::to_string(n) + " lies beyond the end of the file", path_);
+}
+
+std::uint32_t DbfFile::readRecords(std::uint32_t first, std::uint32_t n, char* buf) const {
+  if (first == 0 || n == 0) return 0;
+  off_t off = static_cast<off_t>(headerLen_) + static_cast<off_t>(first - 1) * recordLen_;
+  std::size_t want = static_cast<std::size_t>(n) * static_cast<std::size_t>(recordLen_);
+  std::size_t got = 0;
+  while (got < want) {
+    ssize_t r = ::pread(fd_, buf + got, want - got, off + static_cast<off_t>(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  return static_cast<std::uint32_t>(got / static_cast<std::size_t>(recordLen_));
 }
 
 void DbfFile::writeRecord(std::uint32_t n, const char* buf) {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,7 +78,11 @@ class DbfFile {
   // Opens and checks the header (and opens the DBT when the table has memo fields).
   // A damaged file throws RuntimeError naming the file and the fault; nothing is written.
   // The descriptor is read-write when the file system allows it (readOnlyFd() otherwise).
-  static std::unique_ptr<DbfFile> open(const std::string& path);
+  // openLock: take the open lock byte (true: write lock for an exclusive open, false: read
+  // lock for a shared one) before the header is read, so that an exclusive holder's PACK or
+  // ZAP is never mistaken for damage; a conflicting holder throws RuntimeError with
+  // genCode 71 and osCode 32.
+  static std::unique_ptr<DbfFile> open(const std::string& path, std::optional<bool> openLock = std::nullopt);
   // Writes a new empty table (and an empty DBT when memo fields are present), replacing
   // existing files. The specs are checked (names, types, lengths); a bad one throws.
   // longText allows character fields beyond 254 (copies of tables that have them; the
@@ -104,6 +109,8 @@ class DbfFile {
   // Reads record n (1-based) into buf (recordLen bytes). Throws RuntimeError naming the
   // file when the record lies beyond the end of the file.
   void readRecord(std::uint32_t n, char* buf) const;
+  // Reads up to n records from record first into buf; returns how many were read whole.
+  std::uint32_t readRecords(std::uint32_t first, std::uint32_t n, char* buf) const;
   void writeRecord(std::uint32_t n, const char* buf);
   // Writes record n followed by the end byte (appending).
   void writeRecordAndEnd(std::uint32_t n, const char* buf);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <set>
 
@@ -102,25 +103,14 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
     }
     std::unique_ptr<DbfFile> f;
     try {
-      f = DbfFile::open(p);
+      f = DbfFile::open(p, !shared);
     } catch (const RuntimeError& err) {
       ErrorObject e = err.error();
       if (e.operation.empty()) e.operation = "DBUSEAREA";
+      bool inUse = e.osCode == os::SharingViolation;
+      if (inUse) e.canDefault = true;
+      if (inUse && ws_) ws_->setNetErr(true);
       if (raiseOpenError(std::move(e))) continue;
-      return false;
-    }
-    if (!shared && f->readOnlyFd()) {
-      ErrorObject e = makeError(gen::OpenError, p + ": exclusive open needs write access", p, os::AccessDenied,
-                                "DBUSEAREA");
-      if (raiseOpenError(std::move(e))) continue;
-      return false;
-    }
-    if (!ofdTryLock(f->fd(), kOpenLock, 1, !shared)) {
-      ErrorObject e = makeError(gen::OpenError, p + ": file in use by another", p, os::SharingViolation,
-                                "DBUSEAREA");
-      bool retry = raiseOpenError(std::move(e));
-      if (ws_) ws_->setNetErr(true);
-      if (retry) continue;
       return false;
     }
     dbf_ = std::move(f);
@@ -238,16 +228,20 @@ bool WorkArea::fieldPut(int pos, const Value& v) {
   }
   if (writeRefused()) return false;
   if (eof_) return false;  // the phantom record is never written
+  auto rec = encodeInto(buf_, pos, v);
+  if (!rec) return false;
+  beginChange();
+  buf_ = std::move(*rec);
+  return true;
+}
+
+std::optional<std::string> WorkArea::encodeInto(const std::string& rec, int pos, const Value& v) {
   const FieldInfo& f = dbf_->fields()[static_cast<std::size_t>(pos - 1)];
   Value value = v;
   for (int attempt = 0; attempt < 4; ++attempt) {
-    std::string scratch = buf_;
+    std::string scratch = rec;
     std::string r = dbf_->putField(scratch.data(), pos - 1, value);
-    if (r.empty()) {
-      beginChange();
-      buf_ = std::move(scratch);
-      return true;
-    }
+    if (r.empty()) return scratch;
     ErrorObject e;
     if (r == "overflow") {
       e = makeError(gen::NumericOverflow, "numeric overflow: " + f.name, path(), 0, f.name + ":=");
@@ -265,10 +259,9 @@ bool WorkArea::fieldPut(int pos, const Value& v) {
       value = a.value;
       continue;
     }
-    if (a.kind == ErrorAnswer::Retry && r != "readonly") continue;
-    return false;
+    return std::nullopt;
   }
-  return false;
+  return std::nullopt;
 }
 
 bool WorkArea::fieldPut(std::string_view name, const Value& v) {
@@ -286,13 +279,49 @@ bool WorkArea::fieldPut(std::string_view name, const Value& v) {
 
 // ------------------------------------------------------------------------ buffer
 
-std::uint32_t WorkArea::count() const { return dbf_->readCount(); }
+std::uint32_t WorkArea::count() const { return countValid_ ? moveCount_ : dbf_->readCount(); }
 
-long WorkArea::lastRec() const { return dbf_ ? static_cast<long>(count()) : 0; }
+long WorkArea::lastRec() const { return dbf_ ? static_cast<long>(dbf_->readCount()) : 0; }
+
+WorkArea::MoveScope::MoveScope(WorkArea& w) : a(w) {
+  if (a.moveDepth_++ == 0 && a.dbf_) {
+    a.moveCount_ = a.dbf_->readCount();
+    a.countValid_ = true;
+    a.hideDeleted_ = settings().deleted();
+    a.aheadCount_ = 0;
+    a.lastLoaded_ = 0;
+    a.aheadSize_ = 8;
+  }
+}
+
+WorkArea::MoveScope::~MoveScope() {
+  if (--a.moveDepth_ == 0) {
+    a.countValid_ = false;
+    a.aheadCount_ = 0;
+    a.lastLoaded_ = 0;
+  }
+}
 
 void WorkArea::load(std::uint32_t recno) {
-  buf_.resize(static_cast<std::size_t>(dbf_->recordLen()));
-  dbf_->readRecord(recno, buf_.data());
+  const std::size_t len = static_cast<std::size_t>(dbf_->recordLen());
+  buf_.resize(len);
+  if (aheadCount_ > 0 && recno >= aheadFirst_ && recno - aheadFirst_ < aheadCount_) {
+    std::memcpy(buf_.data(), ahead_.data() + std::size_t(recno - aheadFirst_) * len, len);
+  } else if (moveDepth_ > 0 && countValid_ && lastLoaded_ != 0 && recno == lastLoaded_ + 1 && recno < moveCount_) {
+    // A forward walk inside one move: read the next records in one go.
+    // Small at first (most moves stop after a few records), larger as the walk goes on.
+    std::uint32_t limit = static_cast<std::uint32_t>(std::max<std::size_t>(1, 65536 / len));
+    std::uint32_t n = std::min({moveCount_ - recno + 1, aheadSize_, limit});
+    aheadSize_ = std::min(aheadSize_ * 2, limit);
+    ahead_.resize(std::size_t(n) * len);
+    aheadCount_ = dbf_->readRecords(recno, n, ahead_.data());
+    aheadFirst_ = recno;
+    if (aheadCount_ > 0) std::memcpy(buf_.data(), ahead_.data(), len);
+    else dbf_->readRecord(recno, buf_.data());
+  } else {
+    dbf_->readRecord(recno, buf_.data());
+  }
+  lastLoaded_ = recno;
   recno_ = recno;
   eof_ = false;
   dirty_ = false;
@@ -320,7 +349,8 @@ Value WorkArea::evalHere(const Value& block) {
 
 bool WorkArea::visibleNow() {
   if (eof_) return false;
-  if (settings().deleted() && buf_[0] == '*') return false;
+  bool hide = moveDepth_ > 0 ? hideDeleted_ : settings().deleted();
+  if (hide && buf_[0] == '*') return false;
   if (!filterBlock_.isNil() && !truthy(evalHere(filterBlock_))) return false;
   return true;
 }
@@ -351,6 +381,7 @@ void WorkArea::flush() {
   }
   dbf_->writeRecord(recno_, buf_.data());
   written_ = true;
+  aheadCount_ = 0;
   for (std::size_t i = 0; i < orders_.size(); ++i) {
     Order& o = *orders_[i];
     std::optional<std::string> nk = evalFor(o) ? std::optional<std::string>(evalKey(o)) : std::nullopt;
@@ -364,7 +395,8 @@ void WorkArea::flush() {
         }
         if (insert) o.file->insert(NtxEntry{*nk, recno_});
       }
-      o.file->flush(false);
+      // A shared index has the change on disk already; an exclusive one keeps its pages
+      // cached until commit or close.
     }
     if (static_cast<int>(i) + 1 == focus_) {
       if (nk) curKey_ = nk;
@@ -513,6 +545,7 @@ void WorkArea::syncRelations() {
 
 void WorkArea::goTop() {
   if (!dbf_) return;
+  MoveScope move(*this);
   if (!eof_) notify(notify::Leaving);
   flush();
   auto p = walkVisible(firstPos(), true);
@@ -528,6 +561,7 @@ void WorkArea::goTop() {
 
 void WorkArea::goBottom() {
   if (!dbf_) return;
+  MoveScope move(*this);
   if (!eof_) notify(notify::Leaving);
   flush();
   auto p = walkVisible(lastPos(), false);
@@ -543,6 +577,7 @@ void WorkArea::goBottom() {
 
 void WorkArea::goTo(long recno) {
   if (!dbf_) return;
+  MoveScope move(*this);
   if (!eof_) notify(notify::Leaving);
   flush();
   std::uint32_t c = count();
@@ -559,6 +594,7 @@ void WorkArea::goTo(long recno) {
 
 void WorkArea::skip(long n) {
   if (!dbf_) return;
+  MoveScope move(*this);
   if (n == 0) {
     flush();
     std::uint32_t c = count();
@@ -692,6 +728,7 @@ void WorkArea::goPosition(double percent) {
   if (!dbf_) return;
   if (percent <= 0) return goTop();
   if (percent >= 100) return goBottom();
+  MoveScope move(*this);
   if (!eof_) notify(notify::Leaving);
   flush();
   Order* o = focusOrder();
@@ -721,6 +758,7 @@ void WorkArea::goPosition(double percent) {
 
 long WorkArea::keyNo() {
   if (!dbf_ || eof_) return 0;
+  MoveScope move(*this);
   flush();
   Order* o = focusOrder();
   bool walk = hasFilter() || hides() || (o && (o->topKey || o->bottomKey));
@@ -757,6 +795,7 @@ long WorkArea::keyNo() {
 
 long WorkArea::keyCount() {
   if (!dbf_) return 0;
+  MoveScope move(*this);
   flush();
   Order* o = focusOrder();
   bool walk = hasFilter() || hides() || (o && (o->topKey || o->bottomKey));
@@ -823,6 +862,7 @@ void WorkArea::clearScope(int kind) { setScope(kind, Value()); }
 
 bool WorkArea::locate(const Value& forBlock, const Value& whileBlock, bool rest) {
   if (!dbf_) return false;
+  MoveScope move(*this);
   locateFor_ = forBlock;
   locateWhile_ = whileBlock;
   if (!eof_) notify(notify::Leaving);
@@ -856,6 +896,7 @@ bool WorkArea::locate(const Value& forBlock, const Value& whileBlock, bool rest)
 
 bool WorkArea::continueLocate() {
   if (!dbf_) return false;
+  MoveScope move(*this);
   if (eof_) {
     found_ = false;
     return false;
@@ -995,6 +1036,7 @@ bool WorkArea::orderUnique(int n) const {
 
 void WorkArea::buildOrder(Order& o, const NtxHeaderInfo& info, const OrderCondition* cond) {
   // Positions the area on each record in turn (key functions see it) and collects keys.
+  MoveScope move(*this);
   std::uint32_t c = count();
   std::vector<NtxEntry> entries;
   entries.reserve(c);
@@ -1106,6 +1148,7 @@ bool WorkArea::seek(const Value& key, std::optional<bool> soft, bool last) {
     return false;
   }
   bool isSoft = soft.value_or(settings().softseek());
+  MoveScope move(*this);
   if (!eof_) notify(notify::Leaving);
   flush();
   std::string k = searchKey(*o, key);
@@ -1205,7 +1248,7 @@ bool WorkArea::append(bool releaseLocks) {
   int fd = dbf_->fd();
   for (;;) {
     if (shared_) ofdLockWait(fd, kAppendLock, 1, true);
-    std::uint32_t n = count() + 1;
+    std::uint32_t n = dbf_->readCount() + 1;
     bool ok = true;
     if (shared_ && !fileLock_ && !isLocked(n)) ok = ofdTryLock(fd, kRecordLockBase + n, 1, true);
     if (!ok) {
@@ -1233,6 +1276,8 @@ bool WorkArea::append(bool releaseLocks) {
     }
     if (shared_) ofdUnlock(fd, kAppendLock, 1);
     if (!isLocked(n)) locks_.push_back(n);
+    aheadCount_ = 0;
+    if (countValid_) moveCount_ = n;
     buf_ = std::move(blank);
     recno_ = n;
     eof_ = bof_ = false;

@@ -10,6 +10,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QMdiArea>
+#include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
@@ -47,7 +49,10 @@ const ClassInfo& VygIWindow::staticClassInfo() {
 
 QWidget* VygIWindow::makeWidget(QWidget*) {
   auto p = parent();
-  return new Drawable<QWidget>(p ? p->widget() : nullptr);
+  QWidget* frame = p ? p->widget() : nullptr;
+  // The application window's drawing area hosts the modeless dialogs as sub-windows.
+  if (auto* d = dynamic_cast<VygDialog*>(p.get()); d && d->border == 5) return new QMdiArea(frame);
+  return new Drawable<QWidget>(frame);
 }
 
 void VygIWindow::applyGeometry() {
@@ -77,8 +82,23 @@ Frame VygDialog::frameKind() const {
   }
 }
 
-QWidget* VygDialog::makeWidget(QWidget*) {
+namespace {
+QMdiSubWindow* subWindowOf(QWidget* w) {
+  return w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
+}
+}  // namespace
+
+bool VygDialog::isSubWindow() const { return subWindowOf(widget_) != nullptr; }
+
+QWidget* VygDialog::makeWidget(QWidget* host) {
   auto* w = new QWidget(nullptr);
+  if (auto* mdi = qobject_cast<QMdiArea*>(host)) {
+    Qt::WindowFlags flags = Qt::SubWindow;
+    if (frameKind() == Frame::None) flags |= Qt::FramelessWindowHint;
+    auto* sub = mdi->addSubWindow(w, flags);
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    return w;
+  }
   Qt::WindowFlags flags = (taskList || border == 5) ? Qt::Window : Qt::Dialog;
   if (frameKind() == Frame::None) {
     flags |= Qt::FramelessWindowHint;
@@ -100,7 +120,21 @@ Window& VygDialog::create() {
   return Window::create();
 }
 
+Point VygDialog::currentPos() const {
+  if (auto* sub = subWindowOf(widget_)) {
+    const QRect g = sub->geometry();
+    return posFromQt({g.x(), g.y(), g.width(), g.height()}, referenceHeight());
+  }
+  return Window::currentPos();
+}
+
+Size VygDialog::currentSize() const {
+  if (auto* sub = subWindowOf(widget_)) return {double(sub->width()), double(sub->height())};
+  return Window::currentSize();
+}
+
 void VygDialog::afterCreate() {
+  if (auto* sub = subWindowOf(widget_)) sub->setVisible(visible_);
   drawingArea_->create();
   if (menuBar_) menuBar_->create();
   layoutFrame();
@@ -109,7 +143,28 @@ void VygDialog::afterCreate() {
 void VygDialog::destroy() {
   if (Status() == 1 && modalState_ == 2) setModalState(1);
   menuBar_.reset();
+  QMdiSubWindow* sub = subWindowOf(widget_);
   Window::destroy();
+  if (sub) {
+    // It leaves the window list at once; Qt deletes it when control returns to the loop.
+    if (QMdiArea* mdi = sub->mdiArea()) mdi->removeSubWindow(sub);
+    sub->hide();
+    sub->deleteLater();
+  }
+}
+
+void VygDialog::applyGeometry() {
+  if (!widget_) return;
+  if (auto* sub = subWindowOf(widget_)) {
+    const QtRect r = toQt(pos_, size_, referenceHeight());
+    sub->setGeometry(r.x, r.y, r.w, r.h);
+    return;
+  }
+  // A fixed frame cannot be resized by the user; the program still sets its size.
+  widget_->setMinimumSize(0, 0);
+  widget_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  Window::applyGeometry();
+  if (frameKind() == Frame::Fixed) widget_->setFixedSize(widget_->size());
 }
 
 QWidget* VygDialog::childHost() const {
@@ -161,17 +216,19 @@ void VygDialog::setModalState(int state) {
 }
 
 int VygDialog::getFrameState() const {
-  if (!widget_) return 3;
-  if (widget_->isMinimized()) return 1;
-  if (widget_->isMaximized()) return 2;
+  QWidget* f = subWindowOf(widget_) ? subWindowOf(widget_) : widget_;
+  if (!f) return 3;
+  if (f->isMinimized()) return 1;
+  if (f->isMaximized()) return 2;
   return 3;
 }
 
 bool VygDialog::setFrameState(int state) {
-  if (!widget_) return false;
-  if (state == 1) widget_->showMinimized();
-  else if (state == 2) widget_->showMaximized();
-  else widget_->showNormal();
+  QWidget* f = subWindowOf(widget_) ? subWindowOf(widget_) : widget_;
+  if (!f) return false;
+  if (state == 1) f->showMinimized();
+  else if (state == 2) f->showMaximized();
+  else f->showNormal();
   return true;
 }
 

@@ -48,6 +48,11 @@ class VygDialog : public Window {
 
   Window& create() override;
   void destroy() override;
+  // Inside the application window's drawing area a dialog is a framed sub-window; its
+  // position and outer size are those of the sub-window.
+  Point currentPos() const override;
+  Size currentSize() const override;
+  bool isSubWindow() const;
   WindowPtr drawingArea() const { return drawingArea_; }
   QWidget* childHost() const override;
   // The dialog's menu bar, made on first use.
@@ -70,6 +75,7 @@ class VygDialog : public Window {
   void afterCreate() override;
   Frame frameKind() const override;
   bool hasTitleBar() const override { return titleBar && border != 3; }
+  void applyGeometry() override;
 
  private:
   friend class VygIWindow;

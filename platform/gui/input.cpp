@@ -5,6 +5,7 @@
 #include <QtGui/QResizeEvent>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QWidget>
 
 #include "platform/gui/events.h"
@@ -62,6 +63,14 @@ class InputTranslation : public QObject {
         return true;
       }
       case QEvent::Close: {
+        // A sub-window's close box asks on behalf of the dialog inside it.
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(widget); sub && sub->widget()) {
+          Window* d = Window::fromWidget(sub->widget());
+          if (!d || d->widget() != sub->widget()) return false;
+          e->ignore();
+          queue(ev::Close, {}, {}, d, nullptr, nullptr);
+          return true;
+        }
         Window* w = Window::fromWidget(widget);
         if (!w || w->widget() != widget || !w->isTopLevelWindow()) return false;
         // The close box and the window manager only ask: the program decides.
@@ -112,7 +121,10 @@ class InputTranslation : public QObject {
   }
 
   static void queue(int code, Value mp1, Value mp2, Window* w, QWidget* receiver, QEvent* original) {
-    QueuedEvent q{code, std::move(mp1), std::move(mp2), w->shared_from_this(), nullptr};
+    // A window not held by a shared pointer cannot be a target; its input stays Qt's.
+    auto target = w->weak_from_this().lock();
+    if (!target) return;
+    QueuedEvent q{code, std::move(mp1), std::move(mp2), std::move(target), nullptr};
     if (original) {
       auto n = std::make_shared<NativeEvent>();
       n->receiver = receiver;

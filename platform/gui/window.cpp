@@ -40,21 +40,88 @@ QtKeyPress nativeKeyOf(const QEvent* e) {
 
 }  // namespace
 
+namespace {
+Window& self(Object& o) { return dynamic_cast<Window&>(o); }
+Point pointArg(const Value& v) {
+  if (!v.isArray() || v.items().size() < 2) return {};
+  return {v.items()[0].numOr(), v.items()[1].numOr()};
+}
+Value pointValue(Point p) { return Value::array({p.x, p.y}); }
+Value windowValue(const WindowPtr& w) { return w ? Value(ObjectPtr(w)) : Value(); }
+WindowPtr windowArg(const Value& v) {
+  return v.isObject() ? std::dynamic_pointer_cast<Window>(v.object()) : nullptr;
+}
+}  // namespace
+
+// What the class library sends by name to any window.
 const ClassInfo& Window::staticClassInfo() {
   static const ClassInfo& info =
       ClassDef("VygWindow")
           .member("Cargo", [](Object& o, const Args& a) { return accessAssign(o.cargo, a); })
-          .method("Status", [](Object& o, const Args&) { return Value(o.Status()); })
-          .method("handleEvent",
+          .member("tabStop", [](Object& o, const Args& a) { return accessAssign(self(o).tabStop, a); })
+          .member("group", [](Object& o, const Args& a) { return accessAssign(self(o).group, a); })
+          .member("helpLink", [](Object& o, const Args& a) { return accessAssign(self(o).helpLink, a); })
+          .member("caption",
                   [](Object& o, const Args& a) {
-                    dynamic_cast<Window&>(o).handleEvent(int(a[0].numOr()), a[1], a[2]);
-                    return Value();
+                    std::string c = self(o).caption();
+                    const Value previous(c);
+                    if (a.count() && a[0].isText()) self(o).setCaption(a[0].text());
+                    return a.count() ? previous : Value(c);
                   })
-          .method("isVisible", [](Object& o, const Args&) {
-            return Value(dynamic_cast<Window&>(o).isVisible());
+          .method("Status", [](Object& o, const Args&) { return Value(o.Status()); })
+          .method("create", [](Object& o, const Args&) { return Value(self(o).create().shared_from_this()); })
+          .method("destroy", [](Object& o, const Args&) { self(o).destroy(); return Value(); })
+          .method("configure", [](Object& o, const Args&) { self(o).configure(); return Value(); })
+          .method("setCaption", [](Object& o, const Args& a) {
+            self(o).setCaption(a[0].textOr());
+            return Value(true);
           })
-          .method("isEnabled", [](Object& o, const Args&) {
-            return Value(dynamic_cast<Window&>(o).isEnabled());
+          .method("show", [](Object& o, const Args&) { return Value(self(o).show()); })
+          .method("hide", [](Object& o, const Args&) { return Value(self(o).hide()); })
+          .method("isVisible", [](Object& o, const Args&) { return Value(self(o).isVisible()); })
+          .method("enable", [](Object& o, const Args&) { return Value(self(o).enable()); })
+          .method("disable", [](Object& o, const Args&) { return Value(self(o).disable()); })
+          .method("isEnabled", [](Object& o, const Args&) { return Value(self(o).isEnabled()); })
+          .method("toFront", [](Object& o, const Args&) { return Value(self(o).toFront()); })
+          .method("toBack", [](Object& o, const Args&) { return Value(self(o).toBack()); })
+          .method("hasInputFocus", [](Object& o, const Args&) { return Value(self(o).hasInputFocus()); })
+          .method("setPos", [](Object& o, const Args& a) { return Value(self(o).setPos(pointArg(a[0]))); })
+          .method("setSize", [](Object& o, const Args& a) {
+            const Point p = pointArg(a[0]);
+            return Value(self(o).setSize({p.x, p.y}));
+          })
+          .method("currentPos", [](Object& o, const Args&) { return pointValue(self(o).currentPos()); })
+          .method("currentSize", [](Object& o, const Args&) {
+            const Size s = self(o).currentSize();
+            return pointValue({s.w, s.h});
+          })
+          .method("childList", [](Object& o, const Args&) {
+            Value list = Value::array();
+            for (const auto& c : self(o).childList()) list.items().push_back(windowValue(c));
+            return list;
+          })
+          .method("setParent", [](Object& o, const Args& a) {
+            return windowValue(a.count() ? self(o).setParent(windowArg(a[0])) : self(o).parent());
+          })
+          .method("setOwner", [](Object& o, const Args& a) {
+            return windowValue(a.count() ? self(o).setOwner(windowArg(a[0])) : self(o).owner());
+          })
+          .method("setColorFG", [](Object& o, const Args& a) { return Value(self(o).setColorFG(long(a[0].numOr()))); })
+          .method("setColorBG", [](Object& o, const Args& a) { return Value(self(o).setColorBG(long(a[0].numOr()))); })
+          .method("setFontCompoundName", [](Object& o, const Args& a) {
+            const std::string previous = self(o).fontCompoundName();
+            if (a[0].isText()) self(o).setFontCompoundName(a[0].text());
+            return Value(previous);
+          })
+          .method("invalidateRect", [](Object& o, const Args&) { self(o).invalidateRect(); return Value(true); })
+          .method("getHWnd", [](Object& o, const Args&) { return Value(double(self(o).getHWnd())); })
+          .method("handleEvent", [](Object& o, const Args& a) {
+            self(o).handleEvent(int(a[0].numOr()), a[1], a[2]);
+            return Value();
+          })
+          .method("keyboard", [](Object& o, const Args& a) {
+            self(o).keyboard(int(a[0].numOr()));
+            return Value();
           })
           .done();
   return info;
@@ -69,7 +136,8 @@ Window::~Window() {
   if (widget_) {
     QWidget* w = widget_;
     forgetWidget();
-    delete w;
+    // Windows that outlive the application object (statics at exit) leave their widgets alone.
+    if (QCoreApplication::instance()) delete w;
   }
 }
 
@@ -333,6 +401,23 @@ bool Window::setInputFocus() {
   if (!widget_) return false;
   widget_->setFocus(Qt::OtherFocusReason);
   return true;
+}
+
+bool Window::captureMouse(bool on) {
+  if (!widget_) return false;
+  if (on) widget_->grabMouse();
+  else if (QWidget::mouseGrabber() == widget_) widget_->releaseMouse();
+  return true;
+}
+
+bool Window::setPointer(const std::string&, int id, int kind) {
+  if (!widget_) return false;
+  if (kind == 2) {
+    widget_->setCursor(id == 3 ? Qt::WaitCursor : Qt::ArrowCursor);
+    return id == 0 || id == 1 || id == 3;
+  }
+  widget_->setCursor(Qt::ArrowCursor);
+  return false;
 }
 
 std::string qtMnemonicText(const std::string& caption) {

@@ -82,7 +82,8 @@ TEST_F(Processes, ConcurrentAppendsLoseAndDuplicateNothing) {
           DBUNLOCK();
         }
         Workspace::current().area(SELECT())->close();
-      } catch (...) {
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "child %d: %s\n", p, e.what());
         rc = 4;
       }
       ::_exit(rc);

@@ -1,10 +1,12 @@
 #include <QtCore/Qt>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPushButton>
 
 #include "gui_fixture.h"
+#include "platform/core/error.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/modal.h"
@@ -128,6 +130,15 @@ TEST_F(Gui, ClicksArriveInTheWindowsOwnCoordinates) {
   harness::click(*b, {10, 10});
   harness::runUntilIdle();
   EXPECT_EQ(trace, (std::vector<std::string>{"down 5,7", "click", "right", "activate"}));
+
+  // Capture and pointers.
+  EXPECT_TRUE(s->captureMouse(true));
+  EXPECT_EQ(QWidget::mouseGrabber(), s->widget());
+  s->captureMouse(false);
+  EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+  EXPECT_TRUE(s->setPointer("", 3, 2));
+  EXPECT_EQ(s->widget()->cursor().shape(), Qt::WaitCursor);
+  EXPECT_FALSE(s->setPointer("", 2500, 1));  // resource pointers are not drawn yet
   EXPECT_EQ(b->widget()->findChild<QWidget*>(), nullptr);
   EXPECT_EQ(static_cast<QPushButton*>(b->widget())->text().toStdString(), "&OK");
 
@@ -294,4 +305,76 @@ TEST_F(Gui, MessageBoxesAreAnsweredByTheHarness) {
   EXPECT_EQ(ConfirmBox(nullptr, "x", "y", mb::Ok), 0);
   harness::onNextModal("ALERT", [] { return 2; });
   EXPECT_EQ(ALERT("Válasszon", {"Igen", "Nem"}), 2);
+}
+
+TEST_F(Gui, WindowsAnswerByName) {
+  auto d = dialog();
+  auto s = child<VygStatic>(d->drawingArea(), {10, 20}, {100, 30}, "egy");
+  s->create();
+  ObjectPtr o = s;
+  EXPECT_TRUE(o->isDerivedFrom("vygStatic"));
+  EXPECT_TRUE(o->isDerivedFrom("VygWindow"));
+  EXPECT_TRUE(d->drawingArea()->isDerivedFrom("vygIWindow"));
+  EXPECT_EQ(o->send("caption").text(), "egy");
+  EXPECT_EQ(o->send("caption", Args{Value("kettő")}).text(), "egy");  // assigning answers the old value
+  EXPECT_EQ(s->caption(), "kettő");
+  EXPECT_EQ(o->send("currentPos").items()[1].num(), 20);
+  EXPECT_TRUE(o->send("setPos", Args{Value::array({15, 25})}).logical());
+  EXPECT_EQ(s->currentPos(), (Point{15, 25}));
+  o->send("Cargo", Args{Value("adat")});
+  EXPECT_EQ(o->cargo.text(), "adat");
+  const Value kids = ObjectPtr(d->drawingArea())->send("childList");
+  ASSERT_EQ(kids.items().size(), 1u);
+  EXPECT_TRUE(kids.items()[0].object() == o);
+  EXPECT_TRUE(IsMethod(Value(o), "setCaption"));
+  EXPECT_FALSE(IsMethod(Value(o), "noSuchMethod"));
+  EXPECT_THROW(o->send("noSuchMethod"), RuntimeError);
+}
+
+TEST_F(Gui, FixedFramesResizeOnlyByTheProgram) {
+  auto d = std::make_shared<VygDialog>(AppDesktop(), nullptr, Point{0, 0}, Size{300, 200});
+  d->border = 4;  // fixed dialog frame: 3 on each side
+  d->create();
+  EXPECT_EQ(d->widget()->size(), QSize(294, 200 - 6 - 19));
+  EXPECT_EQ(d->widget()->minimumSize(), d->widget()->maximumSize());
+  d->setSize({320, 220});
+  EXPECT_EQ(d->currentSize(), (Size{320, 220}));
+  EXPECT_EQ(d->widget()->minimumSize(), d->widget()->maximumSize());
+}
+
+TEST_F(Gui, ModelessDialogsLiveInsideTheApplicationWindow) {
+  auto app = std::make_shared<VygDialog>(AppDesktop(), nullptr, Point{0, 0}, Size{640, 480});
+  app->border = 5;
+  app->create();
+  SetAppWindow(app);
+  harness::showAndActivate(*app);
+  const int areaHeight = app->drawingArea()->widget()->height();
+
+  auto view = std::make_shared<VygDialog>(app->drawingArea(), nullptr, Point{10, 20}, Size{300, 200});
+  view->setTitle("Nézet");
+  view->create();
+  ASSERT_TRUE(view->isSubWindow());
+  QWidget* sub = view->widget()->parentWidget();
+  EXPECT_EQ(sub->geometry(), QRect(10, areaHeight - 220, 300, 200));
+  EXPECT_EQ(view->currentPos(), (Point{10, 20}));
+  EXPECT_EQ(view->currentSize(), (Size{300, 200}));
+
+  // Controls inside work as anywhere else.
+  auto b = child<VygPushButton>(view->drawingArea(), {10, 10}, {80, 24}, "OK");
+  b->create();
+  int activated = 0, closes = 0;
+  b->on.activate = [&](const Args&) { ++activated; return Value(); };
+  view->on.close = [&](const Args&) { ++closes; return Value(); };
+  harness::runUntilIdle();
+  harness::click(*b, {5, 5});
+  sub->close();  // the sub-window's close box only asks
+  harness::runUntilIdle();
+  EXPECT_EQ(activated, 1);
+  EXPECT_EQ(closes, 1);
+  EXPECT_TRUE(sub->isVisible());
+
+  view->destroy();
+  harness::runUntilIdle();
+  EXPECT_TRUE(static_cast<QMdiArea*>(app->drawingArea()->widget())->subWindowList().isEmpty());
+  SetAppWindow(nullptr);
 }

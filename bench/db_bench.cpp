@@ -1,0 +1,209 @@
+// The table engine against SQLite on the same work: bulk append with two indexes, random
+// indexed seeks, rebuilding an index, a filtered full scan, shared-mode appends with locks.
+// Each engine does the work in one transaction (the table engine: one exclusive open or
+// one run of appends without intermediate commits), with the same rows and indexes.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "platform/db/dbfuncs.h"
+
+using namespace platform;
+using namespace platform::db;
+
+namespace {
+
+constexpr int kRows = 200000;
+constexpr int kSeeks = 100000;
+constexpr int kSharedRows = 20000;
+
+std::string scratch() {
+  static std::string dir = [] {
+    std::string t = (std::filesystem::temp_directory_path() / "dorvan-dbbench-XXXXXX").string();
+    return std::string(::mkdtemp(t.data())) + "/";
+  }();
+  return dir;
+}
+
+std::string code(int i) {
+  char b[16];
+  std::snprintf(b, sizeof b, "K%09d", (i * 7919) % 1000003);
+  return b;
+}
+double amount(int i) { return (i % 1000) * 1.25; }
+
+Value fieldBlock(const char* name) {
+  std::string n = name;
+  return Value::block([n](const Args&) { return fieldGetByName(n); });
+}
+
+// ---- the table engine
+
+void dbfCreate(const std::string& name) {
+  DBCLOSEALL();
+  DBCREATE(scratch() + name, std::vector<FieldSpec>{{"ID", 'N', 8, 0}, {"CODE", 'C', 10, 0}, {"NAME", 'C', 30, 0},
+                                                     {"AMOUNT", 'N', 12, 2}});
+}
+
+void dbfOpen(const std::string& name, bool shared) {
+  DBCLOSEALL();
+  DBUSEAREA(true, std::nullopt, scratch() + name, "t", shared);
+  ORDLISTADD(scratch() + name + "_code", {}, fieldBlock("CODE"));
+  ORDLISTADD(scratch() + name + "_id", {}, fieldBlock("ID"));
+}
+
+void dbfFill(const std::string& name, bool shared, int rows) {
+  dbfCreate(name);
+  DBUSEAREA(true, std::nullopt, scratch() + name, "t", false);
+  DBCREATEINDEX(scratch() + name + "_code", "CODE", fieldBlock("CODE"));
+  DBCREATEINDEX(scratch() + name + "_id", "ID", fieldBlock("ID"));
+  dbfOpen(name, shared);
+  for (int i = 1; i <= rows; ++i) {
+    DBAPPEND();
+    FIELDPUT(1, Value(i));
+    FIELDPUT(2, Value(code(i)));
+    FIELDPUT(3, Value("name of row " + std::to_string(i)));
+    FIELDPUT(4, Value(amount(i)));
+    if (shared) DBUNLOCK();
+  }
+  DBCOMMIT();
+}
+
+void BM_Dbf_BulkAppend(benchmark::State& state) {
+  for (auto _ : state) dbfFill("bulk", false, kRows);
+  DBCLOSEALL();
+}
+
+void BM_Dbf_RandomSeeks(benchmark::State& state) {
+  dbfOpen("bulk", false);
+  ORDSETFOCUS(2);
+  std::mt19937 rng(7);
+  long hits = 0;
+  for (auto _ : state)
+    for (int i = 0; i < kSeeks; ++i) hits += DBSEEK(Value(1 + static_cast<int>(rng() % kRows)));
+  if (hits != kSeeks) state.SkipWithError("a seek missed");
+  DBCLOSEALL();
+}
+
+void BM_Dbf_Reindex(benchmark::State& state) {
+  dbfOpen("bulk", false);
+  for (auto _ : state) DBREINDEX();
+  DBCLOSEALL();
+}
+
+void BM_Dbf_FilteredScan(benchmark::State& state) {
+  dbfOpen("bulk", false);
+  ORDSETFOCUS(0);
+  double sum = 0;
+  for (auto _ : state) {
+    DBSETFILTER(Value::block([](const Args&) { return Value(FIELDGET(4).num() > 1000); }), "AMOUNT > 1000");
+    for (DBGOTOP(); !DBEOF(); DBSKIP()) sum += FIELDGET(4).num();
+    DBCLEARFILTER();
+  }
+  benchmark::DoNotOptimize(sum);
+  DBCLOSEALL();
+}
+
+void BM_Dbf_SharedAppends(benchmark::State& state) {
+  for (auto _ : state) dbfFill("shared", true, kSharedRows);
+  DBCLOSEALL();
+}
+
+// ---- SQLite
+
+sqlite3* sqlOpen(const std::string& name, bool fresh) {
+  std::string p = scratch() + name + ".sqlite";
+  if (fresh) std::filesystem::remove(p);
+  sqlite3* db = nullptr;
+  sqlite3_open(p.c_str(), &db);
+  return db;
+}
+
+void sqlFill(const std::string& name, int rows) {
+  sqlite3* db = sqlOpen(name, true);
+  sqlite3_exec(db,
+               "CREATE TABLE t(id INTEGER, code TEXT, name TEXT, amount REAL);"
+               "CREATE INDEX t_code ON t(code); CREATE INDEX t_id ON t(id);",
+               nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?,?,?,?)", -1, &st, nullptr);
+  for (int i = 1; i <= rows; ++i) {
+    std::string c = code(i), n = "name of row " + std::to_string(i);
+    sqlite3_bind_int(st, 1, i);
+    sqlite3_bind_text(st, 2, c.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 3, n.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_double(st, 4, amount(i));
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+}
+
+void BM_Sqlite_BulkAppend(benchmark::State& state) {
+  for (auto _ : state) sqlFill("bulk", kRows);
+}
+
+void BM_Sqlite_RandomSeeks(benchmark::State& state) {
+  sqlite3* db = sqlOpen("bulk", false);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "SELECT code, name, amount FROM t WHERE id = ?", -1, &st, nullptr);
+  std::mt19937 rng(7);
+  long hits = 0;
+  for (auto _ : state) {
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (int i = 0; i < kSeeks; ++i) {
+      sqlite3_bind_int(st, 1, 1 + static_cast<int>(rng() % kRows));
+      if (sqlite3_step(st) == SQLITE_ROW) ++hits;
+      sqlite3_reset(st);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  if (hits != kSeeks) state.SkipWithError("a seek missed");
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+}
+
+void BM_Sqlite_Reindex(benchmark::State& state) {
+  sqlite3* db = sqlOpen("bulk", false);
+  for (auto _ : state) sqlite3_exec(db, "REINDEX t", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+}
+
+void BM_Sqlite_FilteredScan(benchmark::State& state) {
+  sqlite3* db = sqlOpen("bulk", false);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "SELECT amount FROM t WHERE amount > 1000", -1, &st, nullptr);
+  double sum = 0;
+  for (auto _ : state) {
+    while (sqlite3_step(st) == SQLITE_ROW) sum += sqlite3_column_double(st, 0);
+    sqlite3_reset(st);
+  }
+  benchmark::DoNotOptimize(sum);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+}
+
+void BM_Sqlite_SharedAppends(benchmark::State& state) {
+  for (auto _ : state) sqlFill("shared", kSharedRows);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Dbf_BulkAppend)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_BulkAppend)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dbf_RandomSeeks)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_RandomSeeks)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dbf_Reindex)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_Reindex)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dbf_FilteredScan)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_FilteredScan)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dbf_SharedAppends)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_SharedAppends)->Iterations(1)->Unit(benchmark::kMillisecond);
