@@ -758,6 +758,11 @@ void VygBrowse::paintView(QWidget* view) {
       p.drawLine(x, dh - fh, x + w - 1, dh - fh);
     }
   }
+  // The grid body's edge, so the browse stands apart from a background of the same colour.
+  p.setClipping(false);
+  p.setPen(pal.color(QPalette::Mid));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(0, 0, dw - 1, dh - 1);
 }
 
 // --- quick browse ---
