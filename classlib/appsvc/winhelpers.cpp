@@ -1,8 +1,5 @@
 #include "classlib/appsvc/winhelpers.h"
 
-#include <QtGui/QCursor>
-#include <QtWidgets/QWidget>
-
 #include "classlib/appsvc/app.h"
 #include "classlib/sysutil/convert.h"
 #include "classlib/sysutil/winapi.h"
@@ -28,22 +25,12 @@ void add(gui::Point& p, gui::Point q) {
 
 bool alive(const ObjectPtr& o) { return o && o->Status() == 1; }
 
-Qt::CursorShape shapeOf(int number) {
-  switch (number) {
-    case pointer::Wait: return Qt::WaitCursor;
-    case pointer::Text: return Qt::IBeamCursor;
-    case pointer::Hand: return Qt::PointingHandCursor;
-    case pointer::Cross: return Qt::CrossCursor;
-    default: return Qt::ArrowCursor;
-  }
-}
-
 void setPointer(const ObjectPtr& o, const Value& module, int number, int type) {
   if (o->hasMethod("setPointer")) {
     o->send("setPointer", platform::Args{module, Value(number), Value(type)});
     return;
   }
-  if (auto w = asWindow(o); w && w->widget()) w->widget()->setCursor(QCursor(shapeOf(number)));
+  if (auto w = asWindow(o)) w->setPointer(module.textOr(), number, type);
 }
 
 void walk(const ObjectPtr& o, const Value& module, int number, int type, std::vector<ObjectPtr>& list) {

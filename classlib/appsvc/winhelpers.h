@@ -21,15 +21,16 @@ platform::gui::Point CLIENTTOSCREEN(const platform::ObjectPtr& window, platform:
 // The window's own position (given) plus every parent's up to and including the desktop.
 platform::gui::Point GETABSOLUTEPOS(const platform::ObjectPtr& window, platform::gui::Point pos);
 
-// Pointer numbers of the system pointers.
+// The system pointers (pointer type 2).
 namespace pointer {
-inline constexpr int Arrow = 1, Wait = 2, Text = 3, Hand = 4, Cross = 5;
+inline constexpr int Arrow = 1, Wait = 3;
+inline constexpr int System = 2, Resource = 1;
 }  // namespace pointer
 // Sets the pointer of every window of the tree under start (the application window when
 // nullptr), drawing areas, tool and status bars included, or of the windows of the list
 // when one is given (those not created or destroyed are skipped); the windows reached.
 std::vector<platform::ObjectPtr> SETMOUSEPOINTER(platform::ObjectPtr start, const platform::Value& module, int number,
-                                                 int type = 1,
+                                                 int type = pointer::System,
                                                  const std::optional<std::vector<platform::ObjectPtr>>& list = std::nullopt);
 // Gives the control the focus (when it is alive); the window that had it before.
 platform::ObjectPtr KVSETFOCUS(const platform::ObjectPtr& control);
