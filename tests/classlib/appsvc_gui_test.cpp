@@ -31,12 +31,15 @@ class Recorder : public Object {
 
  public:
   std::vector<int> codes;
+  std::function<void(int)> also;
 };
 const platform::ClassInfo& Recorder::staticClassInfo() {
   static const platform::ClassInfo& info =
       platform::ClassDef("TestRecorder")
           .method("handleEvent", platform::MessageFn([](Object& o, const Args& a) {
-                    dynamic_cast<Recorder&>(o).codes.push_back(int(a[0].num()));
+                    auto& r = dynamic_cast<Recorder&>(o);
+                    r.codes.push_back(int(a[0].num()));
+                    if (r.also) r.also(int(a[0].num()));
                     return Value();
                   }))
           .done();
@@ -218,6 +221,14 @@ TEST_F(AppSvcGui, QueueServices) {
   YIELDEVENTLOOP(std::vector<int>{ev::SetInputFocus, ev::KillInputFocus});
   EXPECT_EQ(rec->codes, (std::vector<int>{ev::user(1)}));
   EXPECT_TRUE(pending().empty());
+  // An event a handler posts is taken in the same call.
+  rec->also = [&](int code) {
+    if (code == ev::user(3)) gui::PostAppEvent(ev::user(4), {}, {}, rec);
+  };
+  gui::PostAppEvent(ev::user(3), {}, {}, rec);
+  YIELDEVENTLOOP();
+  EXPECT_EQ(rec->codes, (std::vector<int>{ev::user(1), ev::user(3), ev::user(4)}));
+  rec->also = nullptr;
 
   gui::PostAppEvent(ev::Keyboard, Value(65), {}, rec);
   gui::PostAppEvent(ev::Paint, {}, {}, rec);
@@ -285,6 +296,15 @@ TEST_F(AppSvcGui, QuitQuestionAndFocusRestore) {
   EXPECT_TRUE(app->AppQueryClose());
   EXPECT_TRUE(app->WantToClose());
   EXPECT_TRUE(app->AppQueryClose());  // already closing: no question
+  // A control registered after a failed validation gets the focus back, not the one that had it.
+  auto other = std::make_shared<gui::VygSLE>(app->drawingArea(), nullptr, gui::Point{10, 40}, gui::Size{100, 22});
+  other->create();
+  gui::SetAppFocus(other);
+  FORCEERRORFOCUS(field);
+  gui::PostAppEvent(ev::Keyboard, Value(key::Enter), {}, nullptr);
+  EXPECT_FALSE(ERRORBOX("Hibás adat!"));
+  clearErrorFocus();
+  EXPECT_EQ(gui::SetAppFocus(), field);
   auto ordinary = std::make_shared<kvDialog>(gui::AppDesktop());
   EXPECT_FALSE(ordinary->AppQueryClose());
 }
