@@ -8,14 +8,20 @@ using platform::Value;
 using Names = std::vector<std::string>;
 
 TEST(GlobalStore, ProcessStoreHasOneSlotUnlessInitialisedFirst) {
-  // Another test of this run may have made the process's store already; either way it has
-  // the one slot of a store made without a count, and a later GLOBALINIT changes nothing.
-  GLOBALSETVAR(Value(2), Value(5));
-  EXPECT_TRUE(GLOBALGETVAR(Value(2)).isNil());
-  GLOBALINIT(10);
+  // The process's store is made by the first function of the family without a count: one
+  // slot (unless another test of this run has replaced it by a restored one); a later
+  // GLOBALINIT changes nothing.
   long count = 0;
   GLOBALLISTID(&count);
-  EXPECT_EQ(count, 1);
+  if (count == 1) {
+    GLOBALSETVAR(Value(2), Value(5));
+    EXPECT_TRUE(GLOBALGETVAR(Value(2)).isNil());
+  }
+  GLOBALINIT(10);
+  long after = 0;
+  GLOBALLISTID(&after);
+  EXPECT_EQ(after, count);
+  GLOBALDELVAR();
   GLOBALSETVAR(Value(" total "), Value(5));
   EXPECT_EQ(GETGLOBALVAR(Value("TOTAL")).numOr(0), 5);
   SETGLOBALVAR(Value("total"), Value(3), Value("+"));
