@@ -157,7 +157,8 @@ int KVCONFIRMBOX(ObjectPtr owner, const std::string& text, const std::string& ti
         const int hk = GETALTHOTKEY(Value(pushButtons[i]->caption()));
         // The bare letter chooses too, as in the desktop's own boxes.
         const int letter = hk > gui::key::Virtual + gui::key::AltFlag ? hk - gui::key::Virtual - gui::key::AltFlag : 0;
-        if (letter > 0 && (k == hk || platform::UPPER(std::string(1, char(k))) == std::string(1, char(letter)))) {
+        const bool bare = k > 32 && k < 127 && platform::UPPER(std::string(1, char(k))) == std::string(1, char(letter));
+        if (letter > 0 && (k == hk || bare)) {
           choice = codes[i];
           done = hot = true;
           break;
