@@ -60,33 +60,44 @@ void splitNameExt(std::string_view file, PathParts& out) {
 
 PathParts SPLITPATH(std::string_view path) {
   PathParts out;
-  std::string_view rest = path;
-  bool network = path.size() >= 2 && isSep(path[0]) && isSep(path[1]);
-  if (network) {
-    std::size_t i = 2;
-    while (i < path.size() && !isSep(path[i])) ++i;
-    out.drive = std::string(path.substr(0, i));
-    rest = path.substr(i);
-    if (rest.find('.') == std::string_view::npos) {
-      out.directory = std::string(rest);
+  const bool network = path.size() >= 2 && isSep(path[0]) && isSep(path[1]);
+  if (!network) {
+    const std::size_t sep = lastSep(path);
+    if (sep == std::string_view::npos) {
+      // No separator: all name, even with a colon in it.
+      splitNameExt(path, out);
       return out;
     }
-  }
-  std::size_t sep = lastSep(rest);
-  if (sep == std::string_view::npos) {
-    splitNameExt(rest, out);
+    std::string_view dir = path.substr(0, sep + 1);
+    if (const std::size_t colon = path.rfind(':'); colon != std::string_view::npos) {
+      const std::size_t cut = std::min(colon + 1, dir.size());
+      out.drive = std::string(dir.substr(0, cut));
+      dir = dir.substr(cut);
+    }
+    out.directory = std::string(dir);
+    splitNameExt(path.substr(sep + 1), out);
     return out;
   }
-  std::string_view dir = rest.substr(0, sep + 1);
-  if (!network) {
-    std::size_t colon = dir.rfind(':');
-    if (colon != std::string_view::npos) {
-      out.drive = std::string(dir.substr(0, colon + 1));
-      dir = dir.substr(colon + 1);
+  std::string_view rest = path.substr(2);
+  std::size_t first = std::string_view::npos;
+  for (std::size_t i = 0; i < rest.size(); ++i)
+    if (isSep(rest[i])) {
+      first = i;
+      break;
     }
+  if (first != std::string_view::npos) {
+    out.drive = std::string(path.substr(0, 2 + first));
+    rest = rest.substr(first);
   }
-  out.directory = std::string(dir);
-  splitNameExt(rest.substr(sep + 1), out);
+  // A network rest without any dot is all directory.
+  std::size_t sep = lastSep(rest);
+  const std::size_t end = rest.find('.') == std::string_view::npos ? rest.size() : (sep == std::string_view::npos ? 0 : sep + 1);
+  if (end > 0) {
+    out.directory = std::string(rest.substr(0, end));
+    splitNameExt(rest.substr(end), out);
+  } else {
+    splitNameExt(rest, out);
+  }
   return out;
 }
 

@@ -19,10 +19,11 @@ struct PathParts {
   std::string name;       // without the extension
   std::string extension;  // with its dot
 };
-// Splits at the last separator ("/" or "\"): everything up to it is the directory (a drive
-// letter with its colon taken off the front), the rest name and extension (from the last
-// dot). A path that starts with two separators is a network name: the drive is the two
-// separators and the server; the rest splits as above, except that a rest without any dot
+// Splits at the last separator ("/" or "\"): everything up to it is the directory (with
+// an old drive prefix up to the last ":" taken off the front), the rest name and extension
+// (from the last dot). A path without a separator is all name. A path that starts with two
+// separators is a network name: the drive is the two separators and the server (none when
+// nothing follows the server); the rest splits as above, except that a rest without any dot
 // is all directory.
 PathParts SPLITPATH(std::string_view path);
 

@@ -106,7 +106,7 @@ kvDic& kvDic::Init(std::string_view dic, const Value& ini, std::optional<std::st
   nAdsChar = 2;
   nAdsType = 2;
   if (!platform::sys::FILE(cDic)) {
-    ERRORBOX(GETSYSMSG(12) + ";File: " + cDic, "Open Error");
+    ERRORBOX(sysMsgText(12) + ";File: " + cDic, "Open Error");
     nStatus = 2;
     lOK = false;
     return *this;
@@ -118,7 +118,7 @@ kvDic& kvDic::Init(std::string_view dic, const Value& ini, std::optional<std::st
     long error = 0;
     oIni->Init(ini.text(), &error);
     if (error < 0) {
-      ERRORBOX(GETSYSMSG(12) + ";File: " + ini.text(), "Open Error");
+      ERRORBOX(sysMsgText(12) + ";File: " + ini.text(), "Open Error");
       nStatus = 2;
       lOK = false;
       return *this;
@@ -470,7 +470,7 @@ int kvDic::OpenDB(std::string_view symbol, std::optional<bool> shared, kvProgres
     }
     if (!ok) {
       // The table stays open with the orders added so far and no controlling order.
-      box(GETSYSMSG(15) + ";File: " + name, "Open Error");
+      box(sysMsgText(15) + ";File: " + name, "Open Error");
       return area;
     }
     added = true;
@@ -700,10 +700,10 @@ bool kvDic::DoInternalAction(std::string_view symbol, std::string_view indexSymb
       result = false;
       if (oProgress) oProgress->Pause();
       if (area == 0) {
-        ERRORBOX(GETSYSMSG(14) + ";File: " + tableFile, "Open Error");
+        ERRORBOX(sysMsgText(14) + ";File: " + tableFile, "Open Error");
         result = true;
       } else {
-        result = !YN_BOX(GETSYSMSG(15) + ";File: " + current + ";" + GETSYSMSG(37), "Open Error");
+        result = !YN_BOX(sysMsgText(15) + ";File: " + current + ";" + sysMsgText(37), "Open Error");
       }
       if (oProgress && !result) oProgress->Close(Value(false));
     }

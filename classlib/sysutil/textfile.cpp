@@ -11,7 +11,7 @@ namespace vexa2 {
 
 namespace {
 void fileBox(int message, std::string_view file) {
-  ERRORBOX(GETSYSMSG(message) + " <" + std::string(file) + ">", GETSYSMSG(13));
+  ERRORBOX(sysMsgText(message) + " <" + std::string(file) + ">", sysMsgText(13));
 }
 
 void removeAll(std::string& text, std::string_view what) {

@@ -13,6 +13,7 @@
 #include "platform/gui/native.h"
 #include "platform/gui/presparam.h"
 #include "platform/gui/qtconv.h"
+#include "platform/gui/resources.h"
 
 namespace platform::gui {
 namespace {
@@ -410,11 +411,16 @@ bool Window::captureMouse(bool on) {
   return true;
 }
 
-bool Window::setPointer(const std::string&, int id, int kind) {
+bool Window::setPointer(const std::string& module, int id, int kind) {
   if (!widget_) return false;
   if (kind == 2) {
     widget_->setCursor(id == 3 ? Qt::WaitCursor : Qt::ArrowCursor);
     return id == 0 || id == 1 || id == 3;
+  }
+  QCursor c;
+  if (kind == 1 && resourcePointer(id, c, module)) {
+    widget_->setCursor(c);
+    return true;
   }
   widget_->setCursor(Qt::ArrowCursor);
   return false;

@@ -98,8 +98,8 @@ class Window : public Object, public std::enable_shared_from_this<Window> {
   // Mouse capture: every mouse event goes to this window until released.
   bool captureMouse(bool on);
   // The mouse pointer over the window. Kind 2: system pointers (0/1 arrow, 3 wait); kind 1:
-  // resource pointers of the program, drawn by the layer (not yet: they fall back to the
-  // arrow and answer false).
+  // resource pointers of the program (resources.h); an unknown one falls back to the arrow
+  // and answers false.
   bool setPointer(const std::string& module, int id, int kind);
   // An opaque identity unique among living windows.
   std::uintptr_t getHWnd() const { return reinterpret_cast<std::uintptr_t>(this); }

@@ -11,7 +11,10 @@
 #include <filesystem>
 
 #include "gui_fixture.h"
+#include "platform/gui/browse.h"
 #include "platform/gui/menu.h"
+#include "platform/gui/multicell.h"
+#include "platform/gui/treeview.h"
 #include "platform/gui/presparam.h"
 
 using namespace platform;
@@ -123,5 +126,63 @@ TEST_F(Demo, DialogWithControlsMenuAndStatusBar) {
   if (QGuiApplication::platformName() == QLatin1String("xcb")) {
     QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_TRUE(screen->grabWindow(0).save(QString::fromStdString(shotPath("gui_demo_screen.png"))));
+  }
+}
+
+TEST_F(Demo, DialogWithBrowseAndTree) {
+  auto d = std::make_shared<VygDialog>(AppDesktop(), nullptr, Point{60, 80}, Size{640, 420});
+  d->border = 2;
+  d->setTitle("Befizetések – Osztályok");
+  d->create();
+  auto area = d->drawingArea();
+  area->setColorBG(-34);
+  const double H = area->widget()->height();
+
+  auto tree = std::make_shared<VygTreeView>(area, nullptr, Point{10, 50}, Size{190, H - 60});
+  auto root = tree->rootItem();
+  for (const char* grade : {"1. évfolyam", "2. évfolyam", "3. évfolyam"}) {
+    auto g = root->addItem(grade, 201, 203, 202);
+    for (const char* cls : {"A osztály", "B osztály"}) g->addItem(std::string(grade).substr(0, 2) + cls, 203);
+  }
+  tree->create();
+  root->GetChildItems()[0]->expand(true);
+  root->GetChildItems()[1]->expand(true);
+  tree->setData(root->GetChildItems()[0]->GetChildItems()[1]);
+
+  auto q = std::make_shared<VygQuickBrowse>(area, nullptr, Point{210, 50}, Size{410, H - 60});
+  q->create();
+  Value rows = Value::array();
+  const char* names[] = {"Kovács Ödön", "Szabó Júlia", "Tóth Péter", "Nagy Éva", "Kiss Ábel", "Horváth Lili",
+                         "Varga Máté", "Molnár Zsófia", "Farkas Bence", "Balogh Réka", "Papp Dániel",
+                         "Lakatos Emma", "Takács Ádám", "Juhász Nóra", "Mészáros Gábor", "Oláh Kata"};
+  int n = 0;
+  for (const char* name : names) {
+    ++n;
+    rows.items().push_back(Value::array({name, Value::number(12000 + 350 * n, 8, 0), n % 4 == 0 ? "tartozik" : "rendezve"}));
+  }
+  q->setArray(rows, {"Név", "Befizetés", "Állapot"});
+  q->GetColumn(1)->width = 170;
+  q->GetColumn(3)->colorBlock = Value::block([](const Args& a) {
+    return a[0].isText() && a[0].text() == "tartozik" ? Value::array({3, Value()}) : Value::array();
+  });
+  q->GetColumn(2)->setFooting("összesen");
+  q->RefreshAll();
+  auto ok = std::make_shared<VygPushButton>(area, nullptr, Point{525, 12}, Size{95, 26});
+  ok->setCaption("~Rendben");
+  ok->create();
+
+  harness::showAndActivate(*d);
+  SetAppFocus(q);
+  q->Down();
+  q->Down();
+  q->right();
+  harness::runUntilIdle();
+  EXPECT_EQ(q->currentIndex(), 3);
+
+  const std::string path = shotPath("gui_browse_tree_dialog.png");
+  ASSERT_TRUE(harness::saveGrab(*d, path)) << path;
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen->grabWindow(0).save(QString::fromStdString(shotPath("gui_browse_tree_screen.png"))));
   }
 }

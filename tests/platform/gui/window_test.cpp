@@ -138,7 +138,7 @@ TEST_F(Gui, ClicksArriveInTheWindowsOwnCoordinates) {
   EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
   EXPECT_TRUE(s->setPointer("", 3, 2));
   EXPECT_EQ(s->widget()->cursor().shape(), Qt::WaitCursor);
-  EXPECT_FALSE(s->setPointer("", 2500, 1));  // resource pointers are not drawn yet
+  EXPECT_FALSE(s->setPointer("", 4711, 1));  // no such resource pointer
   EXPECT_EQ(b->widget()->findChild<QWidget*>(), nullptr);
   EXPECT_EQ(static_cast<QPushButton*>(b->widget())->text().toStdString(), "&OK");
 
