@@ -499,6 +499,16 @@ void DbfFile::writeRecordAndEnd(std::uint32_t n, const char* buf) {
   pwriteAll(fd_, data.data(), data.size(), off, path_);
 }
 
+void DbfFile::writeRecordsAndEnd(std::uint32_t n, std::uint32_t count, const char* buf) {
+  std::size_t len = static_cast<std::size_t>(count) * static_cast<std::size_t>(recordLen_);
+  std::string data;
+  data.reserve(len + 1);
+  data.assign(buf, len);
+  data += '\x1A';
+  off_t off = static_cast<off_t>(headerLen_) + static_cast<off_t>(n - 1) * recordLen_;
+  pwriteAll(fd_, data.data(), data.size(), off, path_);
+}
+
 void DbfFile::truncateTo(std::uint32_t count) {
   off_t end = static_cast<off_t>(headerLen_) + static_cast<off_t>(count) * recordLen_;
   char eof = 0x1A;
