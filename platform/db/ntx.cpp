@@ -25,6 +25,9 @@ namespace {
 constexpr int kPage = kNtxPageSize;
 constexpr int kMaxDepth = 48;               // guards every descent (a healthy tree of 2^32 keys is < 33 deep)
 constexpr std::size_t kMaxCacheSlots = 4096;  // 4 MiB of cached pages per open file at most (allocated as used)
+// An exclusively opened file changes only here: a larger cache keeps a bulk load of random
+// keys from writing and re-reading pages.
+constexpr std::size_t kMaxCacheSlotsExclusive = 32768;
 constexpr std::uint16_t kSignature = 0x0006;
 constexpr std::uint16_t kSignatureFor = 0x0001;
 
@@ -662,7 +665,7 @@ class NtxImpl final : public NtxFile {
   }
 
   int allocSlot() {
-    if (slots_.size() < kMaxCacheSlots) {
+    if (slots_.size() < (shared_ ? kMaxCacheSlots : kMaxCacheSlotsExclusive)) {
       Slot s;
       s.data = std::make_unique<std::uint8_t[]>(kPage);
       slots_.push_back(std::move(s));
