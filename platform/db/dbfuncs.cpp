@@ -113,6 +113,11 @@ Value DBCARGO(const Value& v) {
 }
 
 Value fieldGetByName(std::string_view name) {
+  if (name.find("->") == std::string_view::npos) {
+    // The common case, a field of the selected area: fieldPos compares without regard to case.
+    WorkArea* a = ws().area(ws().selected());
+    return a ? a->fieldGet(name) : Value();
+  }
   int area;
   std::string field;
   if (!splitFieldName(name, area, field)) return Value();

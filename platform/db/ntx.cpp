@@ -1434,6 +1434,20 @@ std::string numberKey(double x, int width, int decimals) {
   std::string ds;
   if (!std::isfinite(r)) {
     ds.assign(static_cast<std::size_t>(digits), '9');
+  } else if (r < 1e18) {
+    // r is a whole number below 2^63: its digits exactly, as %.0f would print them.
+    char buf[24];
+    int len = 0;
+    std::uint64_t u = static_cast<std::uint64_t>(r);
+    do {
+      buf[sizeof buf - 1 - len++] = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u != 0);
+    if (len > digits) ds.assign(static_cast<std::size_t>(digits), '9');
+    else {
+      ds.assign(static_cast<std::size_t>(digits - len), '0');
+      ds.append(buf + sizeof buf - len, static_cast<std::size_t>(len));
+    }
   } else {
     char buf[400];
     int len = std::snprintf(buf, sizeof buf, "%.0f", r);

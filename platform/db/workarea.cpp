@@ -380,7 +380,7 @@ bool WorkArea::deleted() const { return dbf_ && !eof_ && !buf_.empty() && buf_[0
 
 Value WorkArea::evalHere(const Value& block) {
   if (!block.isBlock()) return block;
-  if (!ws_ || number_ == 0) return block.eval();
+  if (!ws_ || number_ == 0 || ws_->selected() == number_) return block.eval();
   AreaSelect guard(number_);
   return block.eval();
 }
@@ -1168,12 +1168,40 @@ bool WorkArea::orderDestroy(const std::string& nameOrBag) {
 void WorkArea::reindex() {
   if (!dbf_) return;
   flush();
-  for (auto& o : orders_) {
-    NtxHeaderInfo info = o->info();
-    buildOrder(*o, info, nullptr);
-  }
+  rebuildOrders();
   curKey_.reset();
   goTop();
+}
+
+void WorkArea::rebuildOrders() {
+  // One walk over the records computes the keys of every order (key functions see the area
+  // positioned on each record, as in a single build).
+  if (orders_.empty()) return;
+  MoveScope move(*this);
+  std::uint32_t c = count();
+  const std::size_t n = orders_.size();
+  std::vector<NtxHeaderInfo> infos;
+  std::vector<std::vector<NtxEntry>> entries(n);
+  std::vector<std::set<std::string>> seen(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    infos.push_back(orders_[i]->info());
+    entries[i].reserve(c);
+  }
+  for (std::uint32_t r = 1; r <= c; ++r) {
+    load(r);
+    for (std::size_t i = 0; i < n; ++i) {
+      Order& o = *orders_[i];
+      if (!evalFor(o)) continue;
+      std::string k = encodeKey(evalHere(o.keyBlock), infos[i].keySize, infos[i].keyDecimals);
+      if (infos[i].unique && !seen[i].insert(k).second) continue;
+      entries[i].push_back(NtxEntry{std::move(k), r});
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    Order& o = *orders_[i];
+    o.file.reset();
+    o.file = NtxFile::create(o.path, infos[i], std::move(entries[i]), shared_);
+  }
 }
 
 Value WorkArea::keyValue() {
@@ -1406,10 +1434,7 @@ void WorkArea::pack() {
   dbf_->truncateTo(w);
   dbf_->writeCount(w);
   dropCaches();
-  for (auto& o : orders_) {
-    NtxHeaderInfo info = o->info();
-    buildOrder(*o, info, nullptr);
-  }
+  rebuildOrders();
   locks_.clear();
   curKey_.reset();
   goTop();

@@ -293,6 +293,7 @@ class WorkArea {
   int scopeSide(const std::string& key);
   void settle(const Pos& p);
   void buildOrder(Order& o, const NtxHeaderInfo& info, const OrderCondition* cond);
+  void rebuildOrders();
   std::string searchKey(Order& o, const Value& key);
   void reopenCheck();
   bool raiseOpenError(ErrorObject e);
