@@ -12,7 +12,10 @@ namespace platform::db {
 namespace {
 
 Workspace& ws() { return Workspace::current(); }
-WorkArea* cur() { return ws().area(ws().selected()); }
+WorkArea* cur() {
+  Workspace& w = ws();
+  return w.area(w.selected());
+}
 
 std::string upper(std::string_view s) { return upperName(s); }
 
@@ -115,7 +118,7 @@ Value DBCARGO(const Value& v) {
 Value fieldGetByName(std::string_view name) {
   if (name.find("->") == std::string_view::npos) {
     // The common case, a field of the selected area: fieldPos compares without regard to case.
-    WorkArea* a = ws().area(ws().selected());
+    WorkArea* a = cur();
     return a ? a->fieldGet(name) : Value();
   }
   int area;
