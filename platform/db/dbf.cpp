@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -501,12 +502,13 @@ void DbfFile::writeRecordAndEnd(std::uint32_t n, const char* buf) {
 
 void DbfFile::writeRecordsAndEnd(std::uint32_t n, std::uint32_t count, const char* buf) {
   std::size_t len = static_cast<std::size_t>(count) * static_cast<std::size_t>(recordLen_);
-  std::string data;
-  data.reserve(len + 1);
-  data.assign(buf, len);
-  data += '\x1A';
   off_t off = static_cast<off_t>(headerLen_) + static_cast<off_t>(n - 1) * recordLen_;
-  pwriteAll(fd_, data.data(), data.size(), off, path_);
+  char end = 0x1A;
+  iovec iov[2] = {{const_cast<char*>(buf), len}, {&end, 1}};
+  if (::pwritev(fd_, iov, 2, off) == static_cast<ssize_t>(len + 1)) return;
+  // A short or interrupted write: write it all again the plain way (same bytes, same place).
+  pwriteAll(fd_, buf, len, off, path_);
+  pwriteAll(fd_, &end, 1, off + static_cast<off_t>(len), path_);
 }
 
 void DbfFile::truncateTo(std::uint32_t count) {

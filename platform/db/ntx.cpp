@@ -1303,25 +1303,42 @@ std::unique_ptr<NtxFile> NtxFile::create(const std::string& path, const NtxHeade
   Shape s;
   s.set(info.keySize, maxItemsFor(info.keySize));
   const std::size_t ks = static_cast<std::size_t>(info.keySize);
-
-  // Flat copies (recno + key), then sort by key, recno.
-  const std::size_t n = entries.size();
-  if (n > 0xFFFFFFFFULL) fail(path, kGenCreate, 0, "too many entries", op);
-  std::vector<std::uint8_t> flat(n * static_cast<std::size_t>(s.entrySize));
-  std::vector<SortItem> order(n);
-  for (std::size_t i = 0; i < n; ++i) {
+  // Flat copies (recno + key).
+  std::vector<std::uint8_t> flat(entries.size() * static_cast<std::size_t>(s.entrySize));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
     std::uint8_t* e = flat.data() + i * s.entrySize;
     wr32(e, entries[i].recno);
     const std::string& k = entries[i].key;
     std::size_t c = std::min(k.size(), ks);
     std::memcpy(e + 4, k.data(), c);
     std::memset(e + 4 + c, ' ', ks - c);
-    std::uint64_t pre = 0;
-    for (std::size_t b = 0; b < 8; ++b) pre = (pre << 8) | (b < ks ? e[4 + b] : 0);
-    order[i] = {pre, entries[i].recno, static_cast<std::uint32_t>(i)};
   }
   entries.clear();
   entries.shrink_to_fit();
+  return createFlat(path, info, std::move(flat), shared);
+}
+
+std::unique_ptr<NtxFile> NtxFile::createFlat(const std::string& path, const NtxHeaderInfo& infoIn,
+                                             std::vector<std::uint8_t> flat, bool shared) {
+  const char* op = "create";
+  NtxHeaderInfo info = infoIn;
+  checkInfo(path, info, op);
+  Shape s;
+  s.set(info.keySize, maxItemsFor(info.keySize));
+  const std::size_t ks = static_cast<std::size_t>(info.keySize);
+  if (flat.size() % static_cast<std::size_t>(s.entrySize) != 0)
+    fail(path, kGenCreate, 0, "entry buffer does not hold whole entries", op);
+
+  // Sort by key, recno.
+  const std::size_t n = flat.size() / static_cast<std::size_t>(s.entrySize);
+  if (n > 0xFFFFFFFFULL) fail(path, kGenCreate, 0, "too many entries", op);
+  std::vector<SortItem> order(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t* e = flat.data() + i * s.entrySize;
+    std::uint64_t pre = 0;
+    for (std::size_t b = 0; b < 8; ++b) pre = (pre << 8) | (b < ks ? e[4 + b] : 0);
+    order[i] = {pre, rd32(e), static_cast<std::uint32_t>(i)};
+  }
   auto keyCmp = [&](const SortItem& a, const SortItem& b) -> int {
     if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
     if (ks > 8) {

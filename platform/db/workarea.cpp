@@ -1181,11 +1181,12 @@ void WorkArea::rebuildOrders() {
   std::uint32_t c = count();
   const std::size_t n = orders_.size();
   std::vector<NtxHeaderInfo> infos;
-  std::vector<std::vector<NtxEntry>> entries(n);
+  // Entries laid end to end: record number (LE32) and the key bytes.
+  std::vector<std::vector<std::uint8_t>> flat(n);
   std::vector<std::set<std::string>> seen(n);
   for (std::size_t i = 0; i < n; ++i) {
     infos.push_back(orders_[i]->info());
-    entries[i].reserve(c);
+    flat[i].reserve(std::size_t(c) * (4 + static_cast<std::size_t>(infos[i].keySize)));
   }
   for (std::uint32_t r = 1; r <= c; ++r) {
     load(r);
@@ -1194,13 +1195,16 @@ void WorkArea::rebuildOrders() {
       if (!evalFor(o)) continue;
       std::string k = encodeKey(evalHere(o.keyBlock), infos[i].keySize, infos[i].keyDecimals);
       if (infos[i].unique && !seen[i].insert(k).second) continue;
-      entries[i].push_back(NtxEntry{std::move(k), r});
+      const std::uint8_t rn[4] = {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(r >> 8),
+                                  static_cast<std::uint8_t>(r >> 16), static_cast<std::uint8_t>(r >> 24)};
+      flat[i].insert(flat[i].end(), rn, rn + 4);
+      flat[i].insert(flat[i].end(), k.begin(), k.end());
     }
   }
   for (std::size_t i = 0; i < n; ++i) {
     Order& o = *orders_[i];
     o.file.reset();
-    o.file = NtxFile::create(o.path, infos[i], std::move(entries[i]), shared_);
+    o.file = NtxFile::createFlat(o.path, infos[i], std::move(flat[i]), shared_);
   }
 }
 
