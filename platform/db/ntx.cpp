@@ -291,11 +291,13 @@ class NtxImpl final : public NtxFile {
 
   // Reads and checks the header and every page's key count; called under a read lock
   // (or none for an exclusive open).
-  void load(const char* op) {
+  // scan = false: the file was just written from a checked image; only the root is read.
+  void load(const char* op, bool scan = true) {
     std::uint8_t h[kPage];
     if (!readFull(fd_, h, kPage, 0)) fail(path_, gen::OpenError, 0, "cannot read the header", op);
     parseHeader(h, op);
-    scanPageCounts(op);
+    if (scan) scanPageCounts(op);
+    else getPage(root_, true);
   }
 
   void lockForLoad(const char* op) { lockOrFail(path_, fd_, id_, false, op); }
@@ -1391,7 +1393,7 @@ std::unique_ptr<NtxFile> NtxFile::createFlat(const std::string& path, const NtxH
   if (::ftruncate(fd, static_cast<off_t>(img.size())) != 0) closeAndFail(kGenWrite, "cannot truncate the index file");
   auto f = std::make_unique<NtxImpl>(path, fd, true, shared);
   try {
-    f->load(op);
+    f->load(op, false);
   } catch (...) {
     ofdUnlock(fd, kOpenLock, 1);
     throw;
