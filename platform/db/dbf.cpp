@@ -493,12 +493,7 @@ void DbfFile::writeRecord(std::uint32_t n, const char* buf) {
   pwriteAll(fd_, buf, static_cast<std::size_t>(recordLen_), off, path_);
 }
 
-void DbfFile::writeRecordAndEnd(std::uint32_t n, const char* buf) {
-  std::string data(buf, static_cast<std::size_t>(recordLen_));
-  data += '\x1A';
-  off_t off = static_cast<off_t>(headerLen_) + static_cast<off_t>(n - 1) * recordLen_;
-  pwriteAll(fd_, data.data(), data.size(), off, path_);
-}
+void DbfFile::writeRecordAndEnd(std::uint32_t n, const char* buf) { writeRecordsAndEnd(n, 1, buf); }
 
 void DbfFile::writeRecordsAndEnd(std::uint32_t n, std::uint32_t count, const char* buf) {
   std::size_t len = static_cast<std::size_t>(count) * static_cast<std::size_t>(recordLen_);

@@ -431,15 +431,29 @@ void WorkArea::flush() {
     Order& o = *orders_[i];
     std::optional<std::string> nk = evalFor(o) ? std::optional<std::string>(evalKey(o)) : std::nullopt;
     if (o.oldKey != nk) {
-      if (o.oldKey) o.file->remove(NtxEntry{*o.oldKey, recno_});
-      if (nk) {
-        bool insert = true;
-        if (o.info().unique) {
-          auto e = o.file->seek(*nk);
-          if (e && e->key == *nk && e->recno != recno_) insert = false;
+      // A shared index is changed under one write hold: one lock, one check of the update
+      // counter and one write-back for the removal, the unique check and the insertion.
+      if (shared_) o.file->hold(true);
+      try {
+        if (o.oldKey) o.file->remove(NtxEntry{*o.oldKey, recno_});
+        if (nk) {
+          bool insert = true;
+          if (o.info().unique) {
+            auto e = o.file->seek(*nk);
+            if (e && e->key == *nk && e->recno != recno_) insert = false;
+          }
+          if (insert) o.file->insert(NtxEntry{*nk, recno_});
         }
-        if (insert) o.file->insert(NtxEntry{*nk, recno_});
+      } catch (...) {
+        if (shared_) {
+          try {
+            o.file->release();
+          } catch (...) {
+          }
+        }
+        throw;
       }
+      if (shared_) o.file->release();
       // A shared index has the change on disk already; an exclusive one keeps its pages
       // cached until commit or close.
     }
