@@ -346,7 +346,7 @@ Value WorkArea::evalOnRecord(const std::string& rec, const Value& block) {
   bool savedEof = eof_, savedBof = bof_, savedDirty = dirty_, savedAppended = appended_;
   auto savedKey = curKey_;
   buf_ = rec;
-  recno_ = dbf_->readCount() + 1;
+  recno_ = count() + 1;
   eof_ = bof_ = false;
   struct Restore {
     WorkArea& a;

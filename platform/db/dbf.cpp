@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -492,11 +493,17 @@ void DbfFile::writeRecord(std::uint32_t n, const char* buf) {
   pwriteAll(fd_, buf, static_cast<std::size_t>(recordLen_), off, path_);
 }
 
-void DbfFile::writeRecordAndEnd(std::uint32_t n, const char* buf) {
-  std::string data(buf, static_cast<std::size_t>(recordLen_));
-  data += '\x1A';
+void DbfFile::writeRecordAndEnd(std::uint32_t n, const char* buf) { writeRecordsAndEnd(n, 1, buf); }
+
+void DbfFile::writeRecordsAndEnd(std::uint32_t n, std::uint32_t count, const char* buf) {
+  std::size_t len = static_cast<std::size_t>(count) * static_cast<std::size_t>(recordLen_);
   off_t off = static_cast<off_t>(headerLen_) + static_cast<off_t>(n - 1) * recordLen_;
-  pwriteAll(fd_, data.data(), data.size(), off, path_);
+  char end = 0x1A;
+  iovec iov[2] = {{const_cast<char*>(buf), len}, {&end, 1}};
+  if (::pwritev(fd_, iov, 2, off) == static_cast<ssize_t>(len + 1)) return;
+  // A short or interrupted write: write it all again the plain way (same bytes, same place).
+  pwriteAll(fd_, buf, len, off, path_);
+  pwriteAll(fd_, &end, 1, off + static_cast<off_t>(len), path_);
 }
 
 void DbfFile::truncateTo(std::uint32_t count) {
@@ -524,6 +531,46 @@ Value DbfFile::blankValue(int index) const {
   return Value();
 }
 
+namespace {
+
+// The usual N field text ("  -123.45", blanks) read without building a string: exact when
+// its digits fit a double's mantissa (the digits and the power of ten are both exact, so
+// one division rounds as strtod does). Anything else is left to the general reader.
+bool numberField(std::string_view b, double& out) {
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20};
+  std::size_t i = 0, n = b.size();
+  while (i < n && b[i] == ' ') ++i;
+  while (n > i && b[n - 1] == ' ') --n;
+  if (i == n) {
+    out = 0;
+    return true;
+  }
+  bool negative = b[i] == '-';
+  if (negative) ++i;
+  std::uint64_t m = 0;
+  int digits = 0, decimals = 0;
+  bool point = false;
+  for (; i < n; ++i) {
+    char c = b[i];
+    if (c >= '0' && c <= '9') {
+      if (++digits > 15) return false;
+      m = m * 10 + static_cast<std::uint64_t>(c - '0');
+      if (point) ++decimals;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0) return false;
+  double v = static_cast<double>(m) / kPow10[decimals];
+  out = negative && v != 0 ? -v : v;
+  return true;
+}
+
+}  // namespace
+
 Value DbfFile::getField(const char* rec, int index) const {
   const FieldInfo& f = fields_[static_cast<std::size_t>(index)];
   if (!f.supported) return Value();
@@ -531,8 +578,11 @@ Value DbfFile::getField(const char* rec, int index) const {
   switch (f.type) {
     case 'C': return Value(cp852::decode(b));
     case 'N': {
-      std::string t = trimBlanks(b);
-      double n = t.empty() ? 0.0 : valNumber(t);
+      double n = 0;
+      if (!numberField(b, n)) {
+        std::string t = trimBlanks(b);
+        n = t.empty() ? 0.0 : valNumber(t);
+      }
       return Value::number(n, f.len, f.dec);
     }
     case 'D': {

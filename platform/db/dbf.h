@@ -114,6 +114,8 @@ class DbfFile {
   void writeRecord(std::uint32_t n, const char* buf);
   // Writes record n followed by the end byte (appending).
   void writeRecordAndEnd(std::uint32_t n, const char* buf);
+  // Writes `count` consecutive records from record n followed by the end byte, in one write.
+  void writeRecordsAndEnd(std::uint32_t n, std::uint32_t count, const char* buf);
   // Cuts the file to count records plus the end byte.
   void truncateTo(std::uint32_t count);
   void sync();

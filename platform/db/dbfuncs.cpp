@@ -12,7 +12,10 @@ namespace platform::db {
 namespace {
 
 Workspace& ws() { return Workspace::current(); }
-WorkArea* cur() { return ws().area(ws().selected()); }
+WorkArea* cur() {
+  Workspace& w = ws();
+  return w.area(w.selected());
+}
 
 std::string upper(std::string_view s) { return upperName(s); }
 
@@ -113,6 +116,11 @@ Value DBCARGO(const Value& v) {
 }
 
 Value fieldGetByName(std::string_view name) {
+  if (name.find("->") == std::string_view::npos) {
+    // The common case, a field of the selected area: fieldPos compares without regard to case.
+    WorkArea* a = cur();
+    return a ? a->fieldGet(name) : Value();
+  }
   int area;
   std::string field;
   if (!splitFieldName(name, area, field)) return Value();

@@ -25,6 +25,9 @@ namespace {
 constexpr int kPage = kNtxPageSize;
 constexpr int kMaxDepth = 48;               // guards every descent (a healthy tree of 2^32 keys is < 33 deep)
 constexpr std::size_t kMaxCacheSlots = 4096;  // 4 MiB of cached pages per open file at most (allocated as used)
+// An exclusively opened file changes only here: a larger cache keeps a bulk load of random
+// keys from writing and re-reading pages.
+constexpr std::size_t kMaxCacheSlotsExclusive = 32768;
 constexpr std::uint16_t kSignature = 0x0006;
 constexpr std::uint16_t kSignatureFor = 0x0001;
 
@@ -288,11 +291,13 @@ class NtxImpl final : public NtxFile {
 
   // Reads and checks the header and every page's key count; called under a read lock
   // (or none for an exclusive open).
-  void load(const char* op) {
+  // scan = false: the file was just written from a checked image; only the root is read.
+  void load(const char* op, bool scan = true) {
     std::uint8_t h[kPage];
     if (!readFull(fd_, h, kPage, 0)) fail(path_, gen::OpenError, 0, "cannot read the header", op);
     parseHeader(h, op);
-    scanPageCounts(op);
+    if (scan) scanPageCounts(op);
+    else getPage(root_, true);
   }
 
   void lockForLoad(const char* op) { lockOrFail(path_, fd_, id_, false, op); }
@@ -662,7 +667,7 @@ class NtxImpl final : public NtxFile {
   }
 
   int allocSlot() {
-    if (slots_.size() < kMaxCacheSlots) {
+    if (slots_.size() < (shared_ ? kMaxCacheSlots : kMaxCacheSlotsExclusive)) {
       Slot s;
       s.data = std::make_unique<std::uint8_t[]>(kPage);
       slots_.push_back(std::move(s));
@@ -1300,25 +1305,42 @@ std::unique_ptr<NtxFile> NtxFile::create(const std::string& path, const NtxHeade
   Shape s;
   s.set(info.keySize, maxItemsFor(info.keySize));
   const std::size_t ks = static_cast<std::size_t>(info.keySize);
-
-  // Flat copies (recno + key), then sort by key, recno.
-  const std::size_t n = entries.size();
-  if (n > 0xFFFFFFFFULL) fail(path, kGenCreate, 0, "too many entries", op);
-  std::vector<std::uint8_t> flat(n * static_cast<std::size_t>(s.entrySize));
-  std::vector<SortItem> order(n);
-  for (std::size_t i = 0; i < n; ++i) {
+  // Flat copies (recno + key).
+  std::vector<std::uint8_t> flat(entries.size() * static_cast<std::size_t>(s.entrySize));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
     std::uint8_t* e = flat.data() + i * s.entrySize;
     wr32(e, entries[i].recno);
     const std::string& k = entries[i].key;
     std::size_t c = std::min(k.size(), ks);
     std::memcpy(e + 4, k.data(), c);
     std::memset(e + 4 + c, ' ', ks - c);
-    std::uint64_t pre = 0;
-    for (std::size_t b = 0; b < 8; ++b) pre = (pre << 8) | (b < ks ? e[4 + b] : 0);
-    order[i] = {pre, entries[i].recno, static_cast<std::uint32_t>(i)};
   }
   entries.clear();
   entries.shrink_to_fit();
+  return createFlat(path, info, std::move(flat), shared);
+}
+
+std::unique_ptr<NtxFile> NtxFile::createFlat(const std::string& path, const NtxHeaderInfo& infoIn,
+                                             std::vector<std::uint8_t> flat, bool shared) {
+  const char* op = "create";
+  NtxHeaderInfo info = infoIn;
+  checkInfo(path, info, op);
+  Shape s;
+  s.set(info.keySize, maxItemsFor(info.keySize));
+  const std::size_t ks = static_cast<std::size_t>(info.keySize);
+  if (flat.size() % static_cast<std::size_t>(s.entrySize) != 0)
+    fail(path, kGenCreate, 0, "entry buffer does not hold whole entries", op);
+
+  // Sort by key, recno.
+  const std::size_t n = flat.size() / static_cast<std::size_t>(s.entrySize);
+  if (n > 0xFFFFFFFFULL) fail(path, kGenCreate, 0, "too many entries", op);
+  std::vector<SortItem> order(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t* e = flat.data() + i * s.entrySize;
+    std::uint64_t pre = 0;
+    for (std::size_t b = 0; b < 8; ++b) pre = (pre << 8) | (b < ks ? e[4 + b] : 0);
+    order[i] = {pre, rd32(e), static_cast<std::uint32_t>(i)};
+  }
   auto keyCmp = [&](const SortItem& a, const SortItem& b) -> int {
     if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
     if (ks > 8) {
@@ -1371,7 +1393,7 @@ std::unique_ptr<NtxFile> NtxFile::create(const std::string& path, const NtxHeade
   if (::ftruncate(fd, static_cast<off_t>(img.size())) != 0) closeAndFail(kGenWrite, "cannot truncate the index file");
   auto f = std::make_unique<NtxImpl>(path, fd, true, shared);
   try {
-    f->load(op);
+    f->load(op, false);
   } catch (...) {
     ofdUnlock(fd, kOpenLock, 1);
     throw;
@@ -1431,6 +1453,20 @@ std::string numberKey(double x, int width, int decimals) {
   std::string ds;
   if (!std::isfinite(r)) {
     ds.assign(static_cast<std::size_t>(digits), '9');
+  } else if (r < 1e18) {
+    // r is a whole number below 2^63: its digits exactly, as %.0f would print them.
+    char buf[24];
+    int len = 0;
+    std::uint64_t u = static_cast<std::uint64_t>(r);
+    do {
+      buf[sizeof buf - 1 - len++] = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u != 0);
+    if (len > digits) ds.assign(static_cast<std::size_t>(digits), '9');
+    else {
+      ds.assign(static_cast<std::size_t>(digits - len), '0');
+      ds.append(buf + sizeof buf - len, static_cast<std::size_t>(len));
+    }
   } else {
     char buf[400];
     int len = std::snprintf(buf, sizeof buf, "%.0f", r);

@@ -82,6 +82,10 @@ class NtxFile {
   // `shared`: see open().
   static std::unique_ptr<NtxFile> create(const std::string& path, const NtxHeaderInfo& info,
                                          std::vector<NtxEntry> entries, bool shared = true);
+  // The same from entries laid end to end, each a record number (LE32) followed by exactly
+  // keySize key bytes (large builds: no string per entry).
+  static std::unique_ptr<NtxFile> createFlat(const std::string& path, const NtxHeaderInfo& info,
+                                             std::vector<std::uint8_t> flat, bool shared = true);
   // Opens an existing file. Throws RuntimeError naming the file and what is wrong when the
   // header or a page is damaged.
   // shared = true: every operation takes the file's lock byte (read or write) and checks

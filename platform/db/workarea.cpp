@@ -35,6 +35,9 @@ struct WorkArea::Order {
 
 namespace {
 
+// Appended records an exclusive open collects before writing them in one go.
+constexpr std::size_t kAppendBuffer = 256 * 1024;
+
 bool fileExists(const std::string& p) {
   struct stat st;
   return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -123,6 +126,9 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
   buf_ = dbf_->blankRecord();
   locks_.clear();
   fileLock_ = false;
+  pend_.clear();
+  pendCount_ = 0;
+  dropCaches();
   found_ = false;
   dirty_ = appended_ = written_ = false;
   if (ws_) ws_->setNetErr(false);
@@ -139,6 +145,9 @@ void WorkArea::close() {
       a->orders_.clear();
       a->focus_ = 0;
       a->dbf_.reset();  // closing the descriptor drops every OFD lock it held
+      a->pend_.clear();
+      a->pendCount_ = 0;
+      a->dropCaches();
       a->locks_.clear();
       a->fileLock_ = false;
       a->filterBlock_ = Value();
@@ -160,6 +169,7 @@ void WorkArea::close() {
     }
   } finish{this};
   flush();
+  spillAppends();
   if (written_) dbf_->sync();
   for (auto& o : orders_) o->file->flush(written_);
 }
@@ -279,39 +289,67 @@ bool WorkArea::fieldPut(std::string_view name, const Value& v) {
 
 // ------------------------------------------------------------------------ buffer
 
-std::uint32_t WorkArea::count() const { return countValid_ ? moveCount_ : dbf_->readCount(); }
+std::uint32_t WorkArea::count() const { return countValid_ ? moveCount_ : currentCount(); }
 
-long WorkArea::lastRec() const { return dbf_ ? static_cast<long>(dbf_->readCount()) : 0; }
+std::uint32_t WorkArea::currentCount() const {
+  if (!privateMode()) return dbf_->readCount();
+  if (!privCountValid_) {
+    privCount_ = dbf_->readCount();
+    privCountValid_ = true;
+  }
+  return privCount_;
+}
+
+long WorkArea::lastRec() const { return dbf_ ? static_cast<long>(currentCount()) : 0; }
+
+void WorkArea::dropCaches() {
+  privCountValid_ = false;
+  aheadCount_ = 0;
+  lastLoaded_ = 0;
+  aheadSize_ = 8;
+}
+
+void WorkArea::spillAppends() {
+  if (pendCount_ == 0) return;
+  dbf_->writeRecordsAndEnd(pendFirst_, pendCount_, pend_.data());
+  dbf_->writeCount(pendFirst_ + pendCount_ - 1);
+  pend_.clear();
+  pendCount_ = 0;
+}
 
 WorkArea::MoveScope::MoveScope(WorkArea& w) : a(w) {
   if (a.moveDepth_++ == 0 && a.dbf_) {
-    a.moveCount_ = a.dbf_->readCount();
+    a.moveCount_ = a.currentCount();
     a.countValid_ = true;
     a.hideDeleted_ = settings().deleted();
-    a.aheadCount_ = 0;
-    a.lastLoaded_ = 0;
-    a.aheadSize_ = 8;
+    // Records read ahead by an earlier move may have been changed by another process since,
+    // unless none can write.
+    if (!a.privateMode()) a.dropCaches();
   }
 }
 
 WorkArea::MoveScope::~MoveScope() {
   if (--a.moveDepth_ == 0) {
     a.countValid_ = false;
-    a.aheadCount_ = 0;
-    a.lastLoaded_ = 0;
+    if (!a.privateMode()) a.dropCaches();
   }
 }
 
 void WorkArea::load(std::uint32_t recno) {
   const std::size_t len = static_cast<std::size_t>(dbf_->recordLen());
   buf_.resize(len);
-  if (aheadCount_ > 0 && recno >= aheadFirst_ && recno - aheadFirst_ < aheadCount_) {
+  // Appended records not written yet (exclusive opens) live only here.
+  std::uint32_t onDisk = pendCount_ > 0 ? pendFirst_ - 1 : moveCount_;
+  if (pendCount_ > 0 && recno >= pendFirst_ && recno - pendFirst_ < pendCount_) {
+    std::memcpy(buf_.data(), pend_.data() + std::size_t(recno - pendFirst_) * len, len);
+  } else if (aheadCount_ > 0 && recno >= aheadFirst_ && recno - aheadFirst_ < aheadCount_) {
     std::memcpy(buf_.data(), ahead_.data() + std::size_t(recno - aheadFirst_) * len, len);
-  } else if (moveDepth_ > 0 && countValid_ && lastLoaded_ != 0 && recno == lastLoaded_ + 1 && recno < moveCount_) {
-    // A forward walk inside one move: read the next records in one go.
+  } else if (moveDepth_ > 0 && countValid_ && lastLoaded_ != 0 && recno == lastLoaded_ + 1 && recno < onDisk) {
+    // A forward walk: read the next records in one go (within one move; across moves too
+    // when no other process can write).
     // Small at first (most moves stop after a few records), larger as the walk goes on.
     std::uint32_t limit = static_cast<std::uint32_t>(std::max<std::size_t>(1, 65536 / len));
-    std::uint32_t n = std::min({moveCount_ - recno + 1, aheadSize_, limit});
+    std::uint32_t n = std::min({onDisk - recno + 1, aheadSize_, limit});
     aheadSize_ = std::min(aheadSize_ * 2, limit);
     ahead_.resize(std::size_t(n) * len);
     aheadCount_ = dbf_->readRecords(recno, n, ahead_.data());
@@ -342,7 +380,7 @@ bool WorkArea::deleted() const { return dbf_ && !eof_ && !buf_.empty() && buf_[0
 
 Value WorkArea::evalHere(const Value& block) {
   if (!block.isBlock()) return block;
-  if (!ws_ || number_ == 0) return block.eval();
+  if (!ws_ || number_ == 0 || ws_->selected() == number_) return block.eval();
   AreaSelect guard(number_);
   return block.eval();
 }
@@ -379,22 +417,43 @@ void WorkArea::flush() {
     dirty_ = false;
     return;
   }
-  dbf_->writeRecord(recno_, buf_.data());
+  const std::size_t len = buf_.size();
+  if (pendCount_ > 0 && recno_ >= pendFirst_ && recno_ - pendFirst_ < pendCount_) {
+    std::memcpy(pend_.data() + std::size_t(recno_ - pendFirst_) * len, buf_.data(), len);
+  } else {
+    dbf_->writeRecord(recno_, buf_.data());
+  }
   written_ = true;
-  aheadCount_ = 0;
+  // Keep the read-ahead copy in step with what this area wrote.
+  if (aheadCount_ > 0 && recno_ >= aheadFirst_ && recno_ - aheadFirst_ < aheadCount_)
+    std::memcpy(ahead_.data() + std::size_t(recno_ - aheadFirst_) * len, buf_.data(), len);
   for (std::size_t i = 0; i < orders_.size(); ++i) {
     Order& o = *orders_[i];
     std::optional<std::string> nk = evalFor(o) ? std::optional<std::string>(evalKey(o)) : std::nullopt;
     if (o.oldKey != nk) {
-      if (o.oldKey) o.file->remove(NtxEntry{*o.oldKey, recno_});
-      if (nk) {
-        bool insert = true;
-        if (o.info().unique) {
-          auto e = o.file->seek(*nk);
-          if (e && e->key == *nk && e->recno != recno_) insert = false;
+      // A shared index is changed under one write hold: one lock, one check of the update
+      // counter and one write-back for the removal, the unique check and the insertion.
+      if (shared_) o.file->hold(true);
+      try {
+        if (o.oldKey) o.file->remove(NtxEntry{*o.oldKey, recno_});
+        if (nk) {
+          bool insert = true;
+          if (o.info().unique) {
+            auto e = o.file->seek(*nk);
+            if (e && e->key == *nk && e->recno != recno_) insert = false;
+          }
+          if (insert) o.file->insert(NtxEntry{*nk, recno_});
         }
-        if (insert) o.file->insert(NtxEntry{*nk, recno_});
+      } catch (...) {
+        if (shared_) {
+          try {
+            o.file->release();
+          } catch (...) {
+          }
+        }
+        throw;
       }
+      if (shared_) o.file->release();
       // A shared index has the change on disk already; an exclusive one keeps its pages
       // cached until commit or close.
     }
@@ -1123,12 +1182,44 @@ bool WorkArea::orderDestroy(const std::string& nameOrBag) {
 void WorkArea::reindex() {
   if (!dbf_) return;
   flush();
-  for (auto& o : orders_) {
-    NtxHeaderInfo info = o->info();
-    buildOrder(*o, info, nullptr);
-  }
+  rebuildOrders();
   curKey_.reset();
   goTop();
+}
+
+void WorkArea::rebuildOrders() {
+  // One walk over the records computes the keys of every order (key functions see the area
+  // positioned on each record, as in a single build).
+  if (orders_.empty()) return;
+  MoveScope move(*this);
+  std::uint32_t c = count();
+  const std::size_t n = orders_.size();
+  std::vector<NtxHeaderInfo> infos;
+  // Entries laid end to end: record number (LE32) and the key bytes.
+  std::vector<std::vector<std::uint8_t>> flat(n);
+  std::vector<std::set<std::string>> seen(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    infos.push_back(orders_[i]->info());
+    flat[i].reserve(std::size_t(c) * (4 + static_cast<std::size_t>(infos[i].keySize)));
+  }
+  for (std::uint32_t r = 1; r <= c; ++r) {
+    load(r);
+    for (std::size_t i = 0; i < n; ++i) {
+      Order& o = *orders_[i];
+      if (!evalFor(o)) continue;
+      std::string k = encodeKey(evalHere(o.keyBlock), infos[i].keySize, infos[i].keyDecimals);
+      if (infos[i].unique && !seen[i].insert(k).second) continue;
+      const std::uint8_t rn[4] = {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(r >> 8),
+                                  static_cast<std::uint8_t>(r >> 16), static_cast<std::uint8_t>(r >> 24)};
+      flat[i].insert(flat[i].end(), rn, rn + 4);
+      flat[i].insert(flat[i].end(), k.begin(), k.end());
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    Order& o = *orders_[i];
+    o.file.reset();
+    o.file = NtxFile::createFlat(o.path, infos[i], std::move(flat[i]), shared_);
+  }
 }
 
 Value WorkArea::keyValue() {
@@ -1211,6 +1302,7 @@ bool WorkArea::lockFile() {
   if (fileLock_) return true;
   if (shared_ && !ofdTryLock(dbf_->fd(), kFileLockStart, kFileLockLength, true)) return false;
   fileLock_ = true;
+  dropCaches();  // start from the file as it is now
   if (!eof_ && !dirty_) {
     bool b = bof_;
     load(recno_);
@@ -1234,6 +1326,7 @@ void WorkArea::unlock() {
   if (shared_ && (fileLock_ || !locks_.empty()))
     ofdUnlock(dbf_->fd(), kRecordLockBase, kFileLockStart + kFileLockLength - kRecordLockBase);
   locks_.clear();
+  if (fileLock_ && shared_) dropCaches();  // other processes may write again
   fileLock_ = false;
 }
 
@@ -1245,6 +1338,33 @@ bool WorkArea::append(bool releaseLocks) {
   if (!eof_) notify(notify::Leaving);
   flush();
   if (releaseLocks) unlock();
+  if (!shared_) {
+    // Exclusive: nobody else can see the file, so the record joins the buffer of appended
+    // records; they reach the file with one write and one header update.
+    if (pend_.size() >= kAppendBuffer) spillAppends();
+    std::uint32_t n = currentCount() + 1;
+    if (pendCount_ == 0) pendFirst_ = n;
+    std::string blank = dbf_->blankRecord();
+    pend_ += blank;
+    ++pendCount_;
+    privCount_ = n;
+    privCountValid_ = true;
+    written_ = true;
+    if (!isLocked(n)) locks_.push_back(n);
+    if (countValid_) moveCount_ = n;
+    buf_ = std::move(blank);
+    recno_ = n;
+    eof_ = bof_ = false;
+    found_ = false;
+    curKey_.reset();
+    for (auto& o : orders_) o->oldKey.reset();
+    appended_ = true;
+    dirty_ = true;
+    if (ws_) ws_->setNetErr(false);
+    syncRelations();
+    notify(notify::Appended);
+    return true;
+  }
   int fd = dbf_->fd();
   for (;;) {
     if (shared_) ofdLockWait(fd, kAppendLock, 1, true);
@@ -1276,7 +1396,10 @@ bool WorkArea::append(bool releaseLocks) {
     }
     if (shared_) ofdUnlock(fd, kAppendLock, 1);
     if (!isLocked(n)) locks_.push_back(n);
-    aheadCount_ = 0;
+    if (fileLock_) {
+      privCount_ = n;
+      privCountValid_ = true;
+    }
     if (countValid_) moveCount_ = n;
     buf_ = std::move(blank);
     recno_ = n;
@@ -1297,6 +1420,7 @@ bool WorkArea::append(bool releaseLocks) {
 void WorkArea::commit() {
   if (!dbf_) return;
   flush();
+  spillAppends();
   if (!dbf_->readOnlyFd()) dbf_->sync();
   for (auto& o : orders_) o->file->flush(true);
   written_ = false;
@@ -1313,6 +1437,8 @@ void WorkArea::pack() {
     return;
   }
   flush();
+  spillAppends();
+  dropCaches();
   written_ = true;
   std::uint32_t c = count();
   std::string rec(static_cast<std::size_t>(dbf_->recordLen()), ' ');
@@ -1325,10 +1451,8 @@ void WorkArea::pack() {
   }
   dbf_->truncateTo(w);
   dbf_->writeCount(w);
-  for (auto& o : orders_) {
-    NtxHeaderInfo info = o->info();
-    buildOrder(*o, info, nullptr);
-  }
+  dropCaches();
+  rebuildOrders();
   locks_.clear();
   curKey_.reset();
   goTop();
@@ -1345,8 +1469,12 @@ void WorkArea::zap() {
   }
   dirty_ = false;
   written_ = true;
+  pend_.clear();
+  pendCount_ = 0;
+  dropCaches();
   dbf_->truncateTo(0);
   dbf_->writeCount(0);
+  dropCaches();
   if (dbf_->memo()) dbf_->memo()->reset();
   for (auto& o : orders_) {
     o->file->clear();

@@ -254,6 +254,19 @@ class WorkArea {
     explicit MoveScope(WorkArea& w);
     ~MoveScope();
   };
+  // No other process can write while the table is open exclusively or this area holds the
+  // file lock: then the record count, records read ahead and index pages may be kept across
+  // moves, and (exclusive opens only) appended records are collected in memory and written
+  // with one header update at commit, close or when the buffer fills.
+  bool privateMode() const { return dbf_ && (!shared_ || fileLock_); }
+  std::uint32_t currentCount() const;
+  void dropCaches();
+  // Writes the collected appended records, the end byte and the header count.
+  void spillAppends();
+  mutable bool privCountValid_ = false;
+  mutable std::uint32_t privCount_ = 0;
+  std::string pend_;
+  std::uint32_t pendFirst_ = 0, pendCount_ = 0;
   int moveDepth_ = 0;
   bool countValid_ = false;
   bool hideDeleted_ = true;  // SET DELETED as the current move began
@@ -280,6 +293,7 @@ class WorkArea {
   int scopeSide(const std::string& key);
   void settle(const Pos& p);
   void buildOrder(Order& o, const NtxHeaderInfo& info, const OrderCondition* cond);
+  void rebuildOrders();
   std::string searchKey(Order& o, const Value& key);
   void reopenCheck();
   bool raiseOpenError(ErrorObject e);

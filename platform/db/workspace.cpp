@@ -39,6 +39,7 @@ Workspace::~Workspace() {
     closeAll();
   } catch (...) {
   }
+  lastArea_ = nullptr;
   areas_.clear();
   if (fieldSource() == this) setFieldSource(nullptr);
 }
@@ -76,9 +77,12 @@ int Workspace::select(std::string_view alias) {
 }
 
 WorkArea* Workspace::area(int n) const {
+  if (lastArea_ && n == lastNumber_) return lastArea_->used() ? lastArea_ : nullptr;
   auto it = areas_.find(n);
-  if (it == areas_.end() || !it->second->used()) return nullptr;
-  return it->second.get();
+  if (it == areas_.end()) return nullptr;
+  lastNumber_ = n;
+  lastArea_ = it->second.get();
+  return lastArea_->used() ? lastArea_ : nullptr;
 }
 
 WorkArea* Workspace::area(std::string_view alias) const { return area(areaNumber(alias)); }

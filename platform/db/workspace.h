@@ -73,6 +73,10 @@ class Workspace : public FieldSource {
 
  private:
   std::map<int, std::unique_ptr<WorkArea>> areas_;
+  // The area last looked up (areas live until the workspace ends): most calls name the
+  // selected area again and again.
+  mutable int lastNumber_ = 0;
+  mutable WorkArea* lastArea_ = nullptr;
   int current_ = 1;
   bool netErr_ = false;
 };

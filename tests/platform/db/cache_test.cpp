@@ -1,0 +1,156 @@
+// What an area may keep between moves: nothing while other openers can write; the record
+// count, records read ahead and appended records not yet written while it is alone with the
+// file (exclusive open) or holds the file lock. Also the reading of numeric field text.
+#include <gtest/gtest.h>
+
+#include "dbtest.h"
+
+#include <cmath>
+
+#include "platform/core/settings.h"
+#include "platform/text/numbers.h"
+
+using namespace platform;
+using namespace platform::db;
+using dbtest::le32;
+
+namespace {
+
+class Caching : public ::testing::Test {
+ protected:
+  void TearDown() override { DBCLOSEALL(); }
+  dbtest::TempDir dir;
+};
+
+std::string pad(const std::string& s, std::size_t n) { return s + std::string(n - s.size(), ' '); }
+
+}  // namespace
+
+TEST_F(Caching, ExclusiveAppendsAreReadBackAndReachTheFileAtCommit) {
+  // 300-byte records: 3000 of them cross the append buffer several times.
+  ASSERT_TRUE(DBCREATE(dir / "big", std::vector<FieldSpec>{{"N", 'N', 6, 0}, {"T", 'C', 250, 0}, {"X", 'C', 43, 0}}));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "big", "", false));
+  ASSERT_TRUE(DBCREATEINDEX(dir / "big_t", "T"));
+  const int kRows = 3000;
+  for (int i = 1; i <= kRows; ++i) {
+    ASSERT_TRUE(DBAPPEND());
+    FIELDPUT(1, Value(i));
+    FIELDPUT(2, Value("k" + std::to_string(kRows - i)));
+    if (i % 7 == 0) DBDELETE();
+    if (i == 10) {
+      DBGOTO(5);  // leave an appended record and change another one still in memory
+      FIELDPUT(1, Value(-5));
+      DBGOTO(10);
+    }
+  }
+  EXPECT_EQ(LASTREC(), kRows);
+  // Everything reads back through moves before the commit: record order and the index.
+  settings().set(set::Deleted, false);
+  ORDSETFOCUS(0);
+  long n = 0, sum = 0;
+  for (DBGOTOP(); !DBEOF(); DBSKIP()) {
+    ++n;
+    sum += static_cast<long>(FIELDGET(1).num());
+    EXPECT_EQ(DELETED(), RECNO() % 7 == 0) << RECNO();
+  }
+  EXPECT_EQ(n, kRows);
+  EXPECT_EQ(sum, static_cast<long>(kRows) * (kRows + 1) / 2 - 10);
+  ORDSETFOCUS(1);
+  struct Seek {
+    std::string key;
+    long recno;
+  } seeks[] = {{"k0", kRows}, {"k2999", 1}, {"k1500", 1500}, {"k2995", 5}};
+  for (const auto& s : seeks) {
+    ASSERT_TRUE(DBSEEK(Value(pad(s.key, 250)))) << s.key;
+    EXPECT_EQ(RECNO(), s.recno) << s.key;
+  }
+  EXPECT_EQ(FIELDGET(1).num(), -5);
+  DBCOMMIT();
+  std::string b = dir.read("big.dbf");
+  EXPECT_EQ(le32(b, 4), static_cast<std::uint32_t>(kRows));
+  EXPECT_EQ(b.size(), static_cast<std::size_t>(HEADER() + RECSIZE() * kRows + 1));
+  EXPECT_EQ(b.back(), '\x1A');
+  // Appends after the commit, then close: the close writes them.
+  ASSERT_TRUE(DBAPPEND());
+  FIELDPUT(1, Value(kRows + 1));
+  DBCLOSEAREA();
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "big", "", true));
+  EXPECT_EQ(LASTREC(), kRows + 1);
+  DBGOTO(5);
+  EXPECT_EQ(FIELDGET(1).num(), -5);
+  DBGOTO(kRows + 1);
+  EXPECT_EQ(FIELDGET(1).num(), kRows + 1);
+  settings().set(set::Deleted, true);
+}
+
+TEST_F(Caching, FileLockHolderSeesOthersAgainAfterUnlock) {
+  ASSERT_TRUE(DBCREATE(dir / "t", std::vector<FieldSpec>{{"N", 'N', 6, 0}}));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "t", "a", true));
+  for (int i = 1; i <= 50; ++i) {
+    ASSERT_TRUE(DBAPPEND());
+    FIELDPUT(1, Value(i));
+  }
+  DBUNLOCK();
+  const int a = SELECT();
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "t", "b", true));
+  const int other = SELECT();
+  DBSELECTAREA(a);
+  ASSERT_TRUE(FLOCK());
+  long sum = 0;
+  for (DBGOTOP(); !DBEOF(); DBSKIP()) sum += static_cast<long>(FIELDGET(1).num());
+  EXPECT_EQ(sum, 50 * 51 / 2);
+  {
+    AreaSelect guard(other);
+    dbtest::DefaultAnswers answers;
+    EXPECT_FALSE(DBAPPEND()) << "the file lock keeps other openers from appending";
+    EXPECT_FALSE(DBRLOCK(3));
+  }
+  DBUNLOCK();
+  {
+    AreaSelect guard(other);
+    ASSERT_TRUE(DBRLOCK(3));
+    DBGOTO(3);
+    FIELDPUT(1, Value(300));
+    ASSERT_TRUE(DBAPPEND());
+    FIELDPUT(1, Value(51));
+    DBUNLOCK();
+  }
+  struct Step {
+    const char* what;
+    long recno;
+    double value;
+  } steps[] = {{"goto", 3, 300}, {"append seen", 51, 51}};
+  for (const auto& s : steps) {
+    DBGOTO(s.recno);
+    EXPECT_EQ(FIELDGET(1).num(), s.value) << s.what;
+  }
+  EXPECT_EQ(LASTREC(), 51);
+  sum = 0;
+  for (DBGOTOP(); !DBEOF(); DBSKIP()) sum += static_cast<long>(FIELDGET(1).num());
+  EXPECT_EQ(sum, 50 * 51 / 2 - 3 + 300 + 51);
+}
+
+TEST_F(Caching, NumericFieldTextReadsAsVal) {
+  ASSERT_TRUE(DBCREATE(dir / "n", std::vector<FieldSpec>{{"V", 'N', 19, 4}}));
+  const char* texts[] = {"", "0", "-0.0000", "   1250.25", "-12.5", "12.", ".5", "-.5", "+7",
+                         "123456789012345", "1234567890123456789", "12345678901.2345", "0.0001",
+                         "1e5", "12 34", "-", ".", "9007199254740993", "  42  "};
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "n", "", false));
+  for (std::size_t i = 0; i < std::size(texts); ++i) ASSERT_TRUE(DBAPPEND());
+  DBCLOSEAREA();
+  // Write the texts straight into the records, as another program may have left them.
+  std::string b = dir.read("n.dbf");
+  const std::size_t header = dbtest::le16(b, 8), rec = dbtest::le16(b, 10);
+  for (std::size_t i = 0; i < std::size(texts); ++i) {
+    std::string t = texts[i];
+    b.replace(header + i * rec + 1, 19, std::string(19 - t.size(), ' ') + t);
+  }
+  dir.write("n.dbf", b);
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "n", "", true));
+  for (std::size_t i = 0; i < std::size(texts); ++i) {
+    DBGOTO(static_cast<long>(i + 1));
+    double v = FIELDGET(1).num();
+    EXPECT_EQ(v, valNumber(texts[i])) << '"' << texts[i] << '"';
+    EXPECT_FALSE(v == 0 && std::signbit(v)) << "no negative zero from \"" << texts[i] << '"';
+  }
+}
