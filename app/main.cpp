@@ -1,11 +1,9 @@
 // DorvanW: meal-fee accounts for school, municipal and care kitchens.
+//
+// Until the windowed start-up exists, the program brings the data directory named by
+// DorvanWmar.ini (in the current directory) up to date and says what it did.
 
-#include <cstdio>
+#include "app/shell/storage.h"
+#include "platform/sys/files.h"
 
-#include "classlib/vexa2.h"
-#include "proclib/kerno.h"
-
-int main() {
-  std::printf("DorvanW (KERNO %s, VEXA2 %s)\n", kerno::libraryVersion(), vexa2::libraryVersion());
-  return 0;
-}
+int main() { return dorvanw::shell::runStorageProgram(platform::sys::currentDirectory()); }

@@ -287,10 +287,11 @@ long WorkArea::importText(const std::string& file, const std::vector<std::string
   char delim = delimiter.empty() ? '"' : delimiter[0];
   Quiet quiet(*this);
   flush();
-  long added = 0;
+  long added = 0, read = 0;
   for (const auto& line : lines) {
-    if (s.next > 0 && added >= s.next) break;
-    if (!append(false)) break;
+    if (s.next > 0 && read >= s.next) break;
+    ++read;
+    std::string rec = dbf_->blankRecord();
     std::vector<std::string> parts;
     if (!sdf) parts = splitDelimited(line, delim);
     std::size_t pos = 0;
@@ -325,13 +326,45 @@ long WorkArea::importText(const std::string& file, const std::vector<std::string
         }
         default: continue;
       }
-      fieldPut(idx[k] + 1, v);
+      if (auto r = encodeInto(rec, idx[k] + 1, v)) rec = std::move(*r);
     }
+    // FOR and WHILE see the record as it would be appended.
+    if (!s.whileBlock.isNil() && !truthy(evalOnRecord(rec, s.whileBlock))) break;
+    if (!s.forBlock.isNil() && !truthy(evalOnRecord(rec, s.forBlock))) continue;
+    if (!append(false)) break;
+    buf_ = std::move(rec);
     flush();
     if (shared_ && !fileLock_) unlockRecord(recno_);
     ++added;
   }
   return added;
+}
+
+Value WorkArea::evalOnRecord(const std::string& rec, const Value& block) {
+  std::string savedBuf = buf_;
+  std::uint32_t savedRec = recno_;
+  bool savedEof = eof_, savedBof = bof_, savedDirty = dirty_, savedAppended = appended_;
+  auto savedKey = curKey_;
+  buf_ = rec;
+  recno_ = dbf_->readCount() + 1;
+  eof_ = bof_ = false;
+  struct Restore {
+    WorkArea& a;
+    std::string& buf;
+    std::uint32_t rec;
+    bool eof, bof, dirty, appended;
+    std::optional<std::string>& key;
+    ~Restore() {
+      a.buf_ = std::move(buf);
+      a.recno_ = rec;
+      a.eof_ = eof;
+      a.bof_ = bof;
+      a.dirty_ = dirty;
+      a.appended_ = appended;
+      a.curKey_ = key;
+    }
+  } restore{*this, savedBuf, savedRec, savedEof, savedBof, savedDirty, savedAppended, savedKey};
+  return evalHere(block);
 }
 
 }  // namespace platform::db

@@ -228,16 +228,20 @@ bool WorkArea::fieldPut(int pos, const Value& v) {
   }
   if (writeRefused()) return false;
   if (eof_) return false;  // the phantom record is never written
+  auto rec = encodeInto(buf_, pos, v);
+  if (!rec) return false;
+  beginChange();
+  buf_ = std::move(*rec);
+  return true;
+}
+
+std::optional<std::string> WorkArea::encodeInto(const std::string& rec, int pos, const Value& v) {
   const FieldInfo& f = dbf_->fields()[static_cast<std::size_t>(pos - 1)];
   Value value = v;
   for (int attempt = 0; attempt < 4; ++attempt) {
-    std::string scratch = buf_;
+    std::string scratch = rec;
     std::string r = dbf_->putField(scratch.data(), pos - 1, value);
-    if (r.empty()) {
-      beginChange();
-      buf_ = std::move(scratch);
-      return true;
-    }
+    if (r.empty()) return scratch;
     ErrorObject e;
     if (r == "overflow") {
       e = makeError(gen::NumericOverflow, "numeric overflow: " + f.name, path(), 0, f.name + ":=");
@@ -255,10 +259,9 @@ bool WorkArea::fieldPut(int pos, const Value& v) {
       value = a.value;
       continue;
     }
-    if (a.kind == ErrorAnswer::Retry && r != "readonly") continue;
-    return false;
+    return std::nullopt;
   }
-  return false;
+  return std::nullopt;
 }
 
 bool WorkArea::fieldPut(std::string_view name, const Value& v) {
@@ -284,8 +287,10 @@ WorkArea::MoveScope::MoveScope(WorkArea& w) : a(w) {
   if (a.moveDepth_++ == 0 && a.dbf_) {
     a.moveCount_ = a.dbf_->readCount();
     a.countValid_ = true;
+    a.hideDeleted_ = settings().deleted();
     a.aheadCount_ = 0;
     a.lastLoaded_ = 0;
+    a.aheadSize_ = 8;
   }
 }
 
@@ -304,7 +309,10 @@ void WorkArea::load(std::uint32_t recno) {
     std::memcpy(buf_.data(), ahead_.data() + std::size_t(recno - aheadFirst_) * len, len);
   } else if (moveDepth_ > 0 && countValid_ && lastLoaded_ != 0 && recno == lastLoaded_ + 1 && recno < moveCount_) {
     // A forward walk inside one move: read the next records in one go.
-    std::uint32_t n = std::min<std::uint32_t>(moveCount_ - recno + 1, std::max<std::size_t>(1, 65536 / len));
+    // Small at first (most moves stop after a few records), larger as the walk goes on.
+    std::uint32_t limit = static_cast<std::uint32_t>(std::max<std::size_t>(1, 65536 / len));
+    std::uint32_t n = std::min({moveCount_ - recno + 1, aheadSize_, limit});
+    aheadSize_ = std::min(aheadSize_ * 2, limit);
     ahead_.resize(std::size_t(n) * len);
     aheadCount_ = dbf_->readRecords(recno, n, ahead_.data());
     aheadFirst_ = recno;
@@ -341,7 +349,8 @@ Value WorkArea::evalHere(const Value& block) {
 
 bool WorkArea::visibleNow() {
   if (eof_) return false;
-  if (settings().deleted() && buf_[0] == '*') return false;
+  bool hide = moveDepth_ > 0 ? hideDeleted_ : settings().deleted();
+  if (hide && buf_[0] == '*') return false;
   if (!filterBlock_.isNil() && !truthy(evalHere(filterBlock_))) return false;
   return true;
 }
@@ -386,7 +395,8 @@ void WorkArea::flush() {
         }
         if (insert) o.file->insert(NtxEntry{*nk, recno_});
       }
-      o.file->flush(false);
+      // A shared index has the change on disk already; an exclusive one keeps its pages
+      // cached until commit or close.
     }
     if (static_cast<int>(i) + 1 == focus_) {
       if (nk) curKey_ = nk;

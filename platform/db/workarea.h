@@ -256,9 +256,10 @@ class WorkArea {
   };
   int moveDepth_ = 0;
   bool countValid_ = false;
+  bool hideDeleted_ = true;  // SET DELETED as the current move began
   std::uint32_t moveCount_ = 0;
   std::string ahead_;
-  std::uint32_t aheadFirst_ = 0, aheadCount_ = 0, lastLoaded_ = 0;
+  std::uint32_t aheadFirst_ = 0, aheadCount_ = 0, lastLoaded_ = 0, aheadSize_ = 0;
   void load(std::uint32_t recno);
   void toPhantom(std::uint32_t count);
   void notify(int code);
@@ -282,6 +283,11 @@ class WorkArea {
   std::string searchKey(Order& o, const Value& key);
   void reopenCheck();
   bool raiseOpenError(ErrorObject e);
+  // v encoded into a copy of record rec at field pos; a bad value goes through the handler
+  // (which may substitute one); nullopt when nothing could be written.
+  std::optional<std::string> encodeInto(const std::string& rec, int pos, const Value& v);
+  // Evaluates a block with the area standing on record bytes that are not in the file yet.
+  Value evalOnRecord(const std::string& rec, const Value& block);
   // Visits the records of a scope (visible ones, FOR true) with the area positioned.
   long forEachInScope(const Scope& s, const std::function<void()>& fn);
   std::vector<int> fieldIndexes(const std::vector<std::string>& names, bool textOnly) const;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cctype>
 
+#include "platform/core/errorsys.h"
 #include "platform/core/settings.h"
 
 namespace platform::db {
@@ -107,7 +108,20 @@ std::vector<int> Workspace::usedAreas() const {
 
 bool Workspace::useArea(bool newArea, const std::string& file, const std::string& alias,
                         std::optional<bool> shared, bool readOnly) {
-  if (newArea) select(0);
+  if (newArea) {
+    int n = lowestFree();
+    if (n == 0) {
+      ErrorObject e;
+      e.genCode = gen::OpenError;
+      e.description = "no free work area";
+      e.fileName = file;
+      e.canDefault = true;
+      raise(e);
+      netErr_ = false;
+      return false;
+    }
+    select(n);
+  }
   if (current_ < 1) {
     netErr_ = false;
     return false;

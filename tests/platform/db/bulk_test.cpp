@@ -178,3 +178,18 @@ TEST_F(Bulk, CopyToAppendFromAndEval) {
   EXPECT_TRUE(DBRLOCKLIST().empty()) << "appended records are not left locked";
   EXPECT_EQ(SELECT("APPEND_FROM_3"), 0) << "the source area is closed again";
 }
+
+TEST_F(Bulk, ImportForAndWhileSeeTheIncomingRecord) {
+  ASSERT_TRUE(DBCREATE(dir / "giro", std::vector<FieldSpec>{{"TIP", 'C', 2, 0}, {"OSSZEG", 'N', 6, 0}}));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "giro"));
+  dir.write("giro.txt", "01   100\r\n02   200\r\n01   300\r\n99     0\r\n01   400\r\n");
+  Scope s;
+  s.forBlock = Value::block([](const Args&) { return Value(FIELDGET(1).text() == "01"); });
+  s.whileBlock = Value::block([](const Args&) { return Value(FIELDGET(1).text() != "99"); });
+  EXPECT_EQ(_DBIMPORT(dir / "giro.txt", {}, s, "SDFDBE"), 2);
+  EXPECT_EQ(LASTREC(), 2);
+  DBGOTOP();
+  EXPECT_EQ(FIELDGET(2).num(), 100);
+  DBSKIP();
+  EXPECT_EQ(FIELDGET(2).num(), 300);
+}

@@ -13,37 +13,11 @@
 
 #include "platform/core/errorsys.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/sys/testdir.h"
 
 namespace dbtest {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "dorvan-db-XXXXXX").string();
-    char* made = ::mkdtemp(tmpl.data());
-    path_ = made ? std::string(made) + "/" : std::string();
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + name; }
-  void write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path_ + name, std::ios::binary) << bytes;
-  }
-  std::string read(const std::string& name) const {
-    std::ifstream in(path_ + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::uintmax_t size(const std::string& name) const { return std::filesystem::file_size(path_ + name); }
-  bool exists(const std::string& name) const { return std::filesystem::exists(path_ + name); }
-
- private:
-  std::string path_;
-};
+using TempDir = testutil::TempDir;
 
 inline std::uint32_t le32(const std::string& b, std::size_t at) {
   auto u = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + i])); };

@@ -37,6 +37,7 @@ class TempDir {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   bool exists(const std::string& name) const { return std::filesystem::exists(path_ + name); }
+  std::uintmax_t size(const std::string& name) const { return std::filesystem::file_size(path_ + name); }
   void mkdir(const std::string& name) const { std::filesystem::create_directories(path_ + name); }
 
  private:

@@ -1,0 +1,16 @@
+#pragma once
+// Billing helpers that index keys call by name, so they must be registered with the
+// evaluator before any index of the billing tables is built or opened.
+
+#include <string>
+
+namespace dorvanw {
+
+// INDI6(): for the current billing line, " " when it is finished (UTALT empty, ZARVA
+// "*", TADAG equal to STADAG), "K" otherwise (something still to charge).
+std::string INDI6();
+
+// Registers the functions the installed index keys use (INDI6). Safe to call again.
+void registerKeyFunctions();
+
+}  // namespace dorvanw

@@ -1,0 +1,17 @@
+#pragma once
+// The stored form of the users' passwords (field JELSZO of the user table): a salted,
+// slow hash made with the installation's password key as pepper, 30 printable
+// characters without blanks. A password is checked by hashing what was typed with the
+// stored salt; the stored form cannot be turned back into the password.
+
+#include <string>
+#include <string_view>
+
+namespace dorvanw {
+
+// The stored form of a password under the installation's password key.
+std::string hashUserPassword(std::string_view password);
+// Whether the typed password matches the stored form (a padded field value is accepted).
+bool checkUserPassword(std::string_view stored, std::string_view typed);
+
+}  // namespace dorvanw

@@ -1,0 +1,132 @@
+#include "app/datadict/dbfell.h"
+
+#include "app/common/installdata.h"
+#include "app/common/passwords.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbf.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/sys/files.h"
+#include "platform/sys/path.h"
+#include "proclib/table/reclock.h"
+#include "proclib/table/rectrans.h"
+#include "proclib/table/nyit.h"
+#include "proclib/table/strumod.h"
+#include "proclib/table/strupd.h"
+
+namespace dorvanw::datadict {
+
+namespace db = platform::db;
+using platform::Value;
+
+namespace {
+
+// The structure check window of the running DBFELL, into which every KREAL writes.
+kerno::STRUMOD* ablak = nullptr;
+
+std::vector<db::FieldSpec> specs(const std::vector<FieldDef>& fields) {
+  std::vector<db::FieldSpec> out;
+  out.reserve(fields.size());
+  for (const auto& f : fields) out.push_back({f.name, f.type, f.len, f.dec});
+  return out;
+}
+
+// The name a table has in its directory: the menu table and the catalogue go by the names
+// the start-up keeps in pub_menu and pub_ntx.
+std::string tableName(const TableDef& t) {
+  if (t.dir == DirKind::Menu) return platform::path::foldCase(platform::pub<std::string>("pub_menu"));
+  if (t.dir == DirKind::Catalogue) return platform::path::foldCase(platform::pub<std::string>("pub_ntx"));
+  return t.name;
+}
+
+void noteVersionCodes() {
+  const std::string ut = platform::pub<std::string>("pub_ut");
+  if (!platform::sys::FILE(ut + "paramet.dbf")) return;
+  Value noted = platform::pub<Value>("pub_spec");
+  for (const std::string& code : upgradeStepCodes()) {
+    if (!kerno::VANMEZO(ut + "paramet", code)) noted.items().push_back(Value(code));
+  }
+}
+
+// Opens a table of the data directory in the lowest free work area without its indexes:
+// right after the check they may not exist yet, and the index check builds them next.
+void openPlain(const std::string& table, bool exclusive) {
+  db::DBSELECTAREA(0);
+  db::DBUSEAREA(false, std::nullopt, platform::pub<std::string>("pub_ut") + table, db::upperName(table), !exclusive);
+}
+
+// The parameter table has exactly its one record from the first start on.
+void ensureParameterRecord() {
+  openPlain("paramet", false);
+  db::DBGOTOP();
+  if (db::USED() && db::DBEOF()) {
+    kerno::ADD_REC();
+    db::fieldPutByName("TILT", Value(false));
+    db::DBUNLOCK();
+  }
+  db::DBCLOSEALL();
+}
+
+void seedUsers() {
+  const InstallSettings& s = installSettings();
+  openPlain("jelszo", true);
+  if (!db::USED()) return;
+  kerno::ADD_REC();
+  db::fieldPutByName("NEV", Value(s.serviceName));
+  db::fieldPutByName("AZON", Value(99));
+  db::fieldPutByName("JELSZO", Value(hashUserPassword(s.servicePassword)));
+  kerno::ADD_REC();
+  db::fieldPutByName("NEV", Value("Első felhasználó"));
+  db::fieldPutByName("JELSZO", Value(hashUserPassword(s.firstPassword)));
+  db::DBUNLOCK();
+  db::DBCLOSEALL();
+}
+
+}  // namespace
+
+bool KREAL(const std::string& table, const std::vector<FieldDef>& fields, const std::optional<std::string>& directory,
+           DbfellReport* report) {
+  const std::string dir = directory ? *directory : platform::pub<std::string>("pub_ut");
+  const bool existed = platform::sys::FILE(dir + table + ".dbf");
+  const bool changed = kerno::STRUPD(dir + table, specs(fields), ablak);
+  if (report != nullptr) {
+    if (!existed && platform::sys::FILE(dir + table + ".dbf")) {
+      report->created.push_back(table);
+    } else if (changed) {
+      report->upgraded.push_back(table);
+    } else {
+      ++report->unchanged;
+    }
+  }
+  return true;
+}
+
+int DBFELL(DbfellReport* report) {
+  const std::string edition = platform::pub<Value>("p_valtozat").textOr(" ");
+  bool jelszoExisted = true;
+  kerno::STRUMOD window;
+  window.SetTitle("Adatbázis ellenőrzés");
+  window.center();
+  window.create();
+  window.show();
+  ablak = &window;
+  struct Release {
+    ~Release() { ablak = nullptr; }
+  } release;
+  for (const TableDef& t : dictionary(edition)) {
+    const std::string dir = platform::pub<std::string>(dirMemvar(t.dir));
+    const std::string name = tableName(t);
+    if (name == "paramet") noteVersionCodes();
+    if (name == "jelszo") jelszoExisted = platform::sys::FILE(dir + "jelszo.dbf");
+    KREAL(name, t.fields, dir, report);
+    if (name == "paramet") ensureParameterRecord();
+    if (name == "jelszo") {
+      db::DBCLOSEALL();
+      if (!jelszoExisted && platform::sys::FILE(dir + "jelszo.dbf")) seedUsers();
+    }
+  }
+  window.EndDialog();
+  db::DBCLOSEALL();
+  return 0;
+}
+
+}  // namespace dorvanw::datadict

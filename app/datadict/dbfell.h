@@ -1,0 +1,33 @@
+#pragma once
+// The table check at every start: every table of the dictionary is brought to its
+// structure (created when missing, rebuilt with its records when it differs), the
+// pending one-time upgrade steps are noted, the parameter table gets its one record and a
+// new user table its two users.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/datadict/dictionary.h"
+
+namespace dorvanw::datadict {
+
+// What a run did, table by table (names as the dictionary gives them).
+struct DbfellReport {
+  std::vector<std::string> created;
+  std::vector<std::string> upgraded;
+  int unchanged = 0;
+};
+
+// DBFELL(): needs pub_ut, pub_listaut, pub_menuut, pub_ntxut, pub_menu, pub_ntx, pub_spec
+// (an array, to which the codes of missing data-version fields are appended) and
+// p_valtozat. Leaves no table open; returns 0. report, when given, receives the outcome.
+int DBFELL(DbfellReport* report = nullptr);
+
+// KREAL(table, fields, [directory]): hands directory + table and the field list to the
+// structure upgrade; directory defaults to pub_ut. Returns .T. whatever the upgrade did;
+// report, when given, receives the outcome.
+bool KREAL(const std::string& table, const std::vector<FieldDef>& fields,
+           const std::optional<std::string>& directory = std::nullopt, DbfellReport* report = nullptr);
+
+}  // namespace dorvanw::datadict

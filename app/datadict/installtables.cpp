@@ -1,0 +1,104 @@
+#include "app/datadict/installtables.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "app/datadict/catalogue.h"
+#include "app/datadict/dictionary.h"
+#include "app/datadict/tabletext.h"
+#include "platform/core/error.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbf.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/sys/files.h"
+#include "platform/sys/path.h"
+#include "platform/time/date.h"
+
+namespace dorvanw::datadict {
+
+namespace db = platform::db;
+using platform::Value;
+
+namespace {
+
+std::vector<db::FieldSpec> specs(const std::vector<FieldDef>& fields) {
+  std::vector<db::FieldSpec> out;
+  for (const auto& f : fields) out.push_back({f.name, f.type, f.len, f.dec});
+  return out;
+}
+
+Value typed(const FieldDef& f, const std::string& text) {
+  switch (f.type) {
+    case 'N':
+      return text.empty() ? Value(0) : Value(std::stod(text));
+    case 'L':
+      return Value(text == "T");
+    case 'D':
+      if (text.size() != 8) return Value(platform::Date());
+      return Value(platform::Date::fromYmd(std::stoi(text.substr(0, 4)), std::stoi(text.substr(4, 2)),
+                                           std::stoi(text.substr(6, 2))));
+    case 'M':
+      return Value::memo(text);
+    default:
+      return Value(text);
+  }
+}
+
+// Writes the rows into a new table at path (lower-case name, no extension) through a
+// temporary name in the same directory.
+void writeTable(const std::string& path, const std::vector<FieldDef>& fields,
+                const std::vector<std::vector<std::string>>& rows) {
+  const std::string tmp = path + "_new";
+  db::DbfFile::create(tmp + ".dbf", specs(fields));
+  {
+    const int previous = db::DBSELECTAREA(0);
+    if (!db::DBUSEAREA(false, std::nullopt, tmp + ".dbf", "INSTALLNEW", false)) {
+      db::DBSELECTAREA(previous);
+      throw std::runtime_error("A táblát nem lehet megnyitni: " + tmp + ".dbf");
+    }
+    for (const auto& row : rows) {
+      db::DBAPPEND();
+      for (std::size_t i = 0; i < fields.size() && i < row.size(); ++i) {
+        db::FIELDPUT(static_cast<int>(i) + 1, typed(fields[i], row[i]));
+      }
+    }
+    db::DBCOMMIT();
+    db::DBCLOSEAREA();
+    db::DBSELECTAREA(previous);
+  }
+  const bool memo = platform::sys::FILE(tmp + ".dbt");
+  if (platform::sys::FRENAME(tmp + ".dbf", path + ".dbf") != 0 ||
+      (memo && platform::sys::FRENAME(tmp + ".dbt", path + ".dbt") != 0)) {
+    platform::sys::FERASE(tmp + ".dbf");
+    platform::sys::FERASE(tmp + ".dbt");
+    throw std::runtime_error("A táblát nem lehet a helyére tenni: " + path + ".dbf");
+  }
+}
+
+std::string lower(std::string s) { return platform::path::foldCase(s); }
+
+}  // namespace
+
+std::vector<std::string> createInstallTables(const std::string& installDir) {
+  std::vector<std::string> created;
+  // The catalogue: DBF, NTX, KULCS as in the dictionary.
+  const std::string ntxName = lower(platform::pub<std::string>("pub_ntx"));
+  const std::string ntxPath = platform::pub<std::string>("pub_ntxut") + ntxName;
+  if (!platform::sys::FILE(ntxPath + ".dbf")) {
+    const TableDef* def = findTable(dictionary(" "), kCatalogueTable);
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& r : readCatalogue(installDir + "ntx.txt")) rows.push_back({r.table, r.index, r.key});
+    writeTable(ntxPath, def->fields, rows);
+    created.push_back(ntxName);
+  }
+  const std::string menuName = lower(platform::pub<std::string>("pub_menu"));
+  const std::string menuPath = platform::pub<std::string>("pub_menuut") + menuName;
+  if (!platform::sys::FILE(menuPath + ".dbf")) {
+    const TableText text = readTableText(installDir + "menufile.txt");
+    writeTable(menuPath, text.fields, text.rows);
+    created.push_back(menuName);
+  }
+  return created;
+}
+
+}  // namespace dorvanw::datadict

@@ -1,0 +1,15 @@
+#pragma once
+// The one-time data upgrade steps: a database made by an older version of the program
+// gets, once, the rows and repairs that later versions rely on (articles, system
+// constants, main-menu items, index-catalogue rows, code-table seeds, letter texts,
+// corrections). A step runs when the table check has noted its data-version code in
+// pub_spec, which happens only at the first start of a version that adds the field.
+
+namespace dorvanw::datadict {
+
+// SPECTEV(): runs the step of every code in pub_spec, in the order V04..V13, V16..V20.
+// Needs the directory settings, pub_spec, p_valtozat and inifi (the INI file's path).
+// Reports nothing; returns 0. Leaves no table open.
+int SPECTEV();
+
+}  // namespace dorvanw::datadict

@@ -1,0 +1,118 @@
+#include "app/shell/storage.h"
+
+#include <cctype>
+#include <set>
+
+#include "platform/core/memvar.h"
+#include "platform/db/dbf.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/sys/files.h"
+#include "platform/sys/ini.h"
+#include "platform/sys/path.h"
+
+namespace dorvanw::shell {
+
+namespace path = platform::path;
+namespace db = platform::db;
+using platform::Value;
+
+namespace {
+
+struct DirKey {
+  const char* key;
+  const char* defaultDir;
+  std::string DataDirectories::*field;
+};
+
+const DirKey kDirKeys[] = {
+    {"dbf", "adat/", &DataDirectories::dbf},         {"ntx", "adat/", &DataDirectories::ntx},
+    {"menufile", "adat/", &DataDirectories::menufile}, {"lista", "lista/", &DataDirectories::lista},
+    {"ment", "ment/", &DataDirectories::ment},
+};
+
+// A directory value of the INI file as a prefix ending with "/": relative values lie below
+// baseDir, an empty one is baseDir itself.
+std::string directoryOf(const std::string& baseDir, const std::string& value) {
+  std::string v = path::normalize(value);
+  if (v.empty()) return path::withSlash(baseDir);
+  if (!path::isAbsolute(v)) v = path::join(baseDir, v);
+  return path::withSlash(v);
+}
+
+bool makeDirectories(const std::string& dir) {
+  std::string built;
+  for (std::size_t i = 0; i < dir.size(); ++i) {
+    built += dir[i];
+    if (dir[i] == '/' && built.size() > 1 && !platform::sys::isDirectory(built)) {
+      if (platform::sys::DIRMAKE(built) != 0 && !platform::sys::isDirectory(built)) return false;
+    }
+  }
+  return platform::sys::isDirectory(dir);
+}
+
+std::string plural(const std::vector<std::string>& v) { return std::to_string(v.size()); }
+
+}  // namespace
+
+DataDirectories readDataDirectories(const std::string& baseDirIn) {
+  const std::string baseDir = path::withSlash(baseDirIn);
+  const std::string iniPath = path::resolve(baseDir + kIniFileName);
+  platform::sys::IniFile ini;
+  DataDirectories dirs;
+  if (!platform::sys::FILE(iniPath)) {
+    // A first start: default directories below the current one, written for the user to see.
+    ini.load(path::forCreate(baseDir + kIniFileName));
+    for (const auto& k : kDirKeys) {
+      ini.set("Data", k.key, k.defaultDir);
+      dirs.*k.field = directoryOf(baseDir, k.defaultDir);
+      if (!makeDirectories(dirs.*k.field)) {
+        throw StartupError("A könyvtár nem hozható létre: " + dirs.*k.field);
+      }
+    }
+    if (!ini.save()) throw StartupError("Az INI fájl nem írható: " + baseDir + kIniFileName);
+    return dirs;
+  }
+  if (!ini.load(iniPath)) throw StartupError("Az INI fájl nem olvasható: " + iniPath);
+  for (const auto& k : kDirKeys) {
+    dirs.*k.field = directoryOf(baseDir, ini.value("Data", k.key));
+    if (!platform::sys::isDirectory(dirs.*k.field)) {
+      throw StartupError(std::string("A könyvtár nem létezik: ") + dirs.*k.field + " (" + kIniFileName +
+                         " [Data] " + k.key + ")");
+    }
+  }
+  return dirs;
+}
+
+std::string newerDataVersionMessage(const std::string& dataDir) {
+  const std::string file = db::existingPath(dataDir + "paramet", ".dbf");
+  if (!platform::sys::FILE(file)) return {};
+  std::unique_ptr<db::DbfFile> dbf;
+  try {
+    dbf = db::DbfFile::open(file);
+  } catch (const std::exception& e) {
+    // A damaged parameter table is the table check's business, not the guard's.
+    return {};
+  }
+  for (const auto& f : dbf->fields()) {
+    const std::string& n = f.name;
+    if (n.size() == 3 && (n[0] == 'V' || n[0] == 'v') && std::isdigit(static_cast<unsigned char>(n[1])) &&
+        std::isdigit(static_cast<unsigned char>(n[2]))) {
+      const int version = (n[1] - '0') * 10 + (n[2] - '0');
+      if (version >= 21) {
+        return "A programnak már futott egy újabb verziója! (v" + n.substr(1) + ")";
+      }
+    }
+  }
+  return {};
+}
+
+std::string StorageSummary::line() const {
+  std::string s = "Adatbázis: " + plural(created) + " tábla létrehozva, " + plural(upgraded) + " átalakítva, " +
+                  std::to_string(unchanged) + " változatlan; " + std::to_string(indexesBuilt) +
+                  " index felépítve; frissítési lépés: ";
+  if (steps.empty()) return s + "nincs";
+  for (std::size_t i = 0; i < steps.size(); ++i) s += (i ? " " : "") + steps[i];
+  return s;
+}
+
+}  // namespace dorvanw::shell

@@ -1,0 +1,132 @@
+#include "app/shell/storage.h"
+
+#include <cstdio>
+
+#include "app/common/billhelpers.h"
+#include "app/common/installdata.h"
+#include "app/datadict/dbfell.h"
+#include "app/datadict/installtables.h"
+#include "app/datadict/spectev.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbf.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/sys/files.h"
+#include "platform/sys/path.h"
+#include "proclib/table/install.h"
+#include "proclib/table/ntxell.h"
+#include "proclib/table/nyit.h"
+#include "proclib/table/progend.h"
+
+namespace dorvanw::shell {
+
+namespace path = platform::path;
+namespace db = platform::db;
+using platform::Value;
+
+namespace {
+
+// The edition code from the parameter table (" " when the table does not exist yet).
+std::string readEdition(const std::string& dataDir) {
+  const std::string file = db::existingPath(dataDir + "paramet", ".dbf");
+  if (!platform::sys::FILE(file)) return " ";
+  std::unique_ptr<db::DbfFile> dbf = db::DbfFile::open(file);
+  int pos = -1;
+  for (std::size_t i = 0; i < dbf->fields().size(); ++i) {
+    if (dbf->fields()[i].name == "VALTOZAT") pos = static_cast<int>(i);
+  }
+  if (pos < 0 || dbf->readCount() == 0) return std::string(5, ' ');
+  std::string rec(static_cast<std::size_t>(dbf->recordLen()), ' ');
+  dbf->readRecord(1, rec.data());
+  const Value v = dbf->getField(rec.data(), pos);
+  return v.isText() ? v.text() : std::string(5, ' ');
+}
+
+// Index files the catalogue lists that do not exist now (the catalogue's own included).
+int missingIndexFiles() {
+  const std::string ntxut = platform::pub<std::string>("pub_ntxut");
+  const std::string ntxName = path::foldCase(platform::pub<std::string>("pub_ntx"));
+  int missing = platform::sys::FILE(ntxut + ntxName + ".ntx") ? 0 : 1;
+  const std::string file = db::existingPath(ntxut + ntxName, ".dbf");
+  std::unique_ptr<db::DbfFile> dbf = db::DbfFile::open(file);
+  const std::uint32_t n = dbf->readCount();
+  std::string rec(static_cast<std::size_t>(dbf->recordLen()), ' ');
+  for (std::uint32_t i = 1; i <= n; ++i) {
+    dbf->readRecord(i, rec.data());
+    if (rec[0] == '*') continue;
+    const std::string table = db::upperName(path::foldCase(dbf->getField(rec.data(), 0).textOr()));
+    std::string index = dbf->getField(rec.data(), 1).textOr();
+    while (!index.empty() && index.back() == ' ') index.pop_back();
+    std::string t = table;
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    if (index.empty() || t == db::upperName(ntxName)) continue;
+    if (!platform::sys::FILE(kerno::tableDirectory(t) + index + ".ntx")) ++missing;
+  }
+  return missing;
+}
+
+}  // namespace
+
+StorageSummary runStorageSteps(const std::string& baseDirIn) {
+  const std::string baseDir = path::withSlash(baseDirIn);
+  const DataDirectories dirs = readDataDirectories(baseDir);
+  // The installation settings are needed for a new user table: a start without them stops
+  // before any table is touched.
+  try {
+    installSettings();
+  } catch (const std::exception& e) {
+    throw StartupError(e.what());
+  }
+
+  kerno::INSTALL("MENUFILE", "NTX", "DOCUMENT", "GRAFTAR");
+  platform::setPub("pub_ut", Value(dirs.dbf));
+  platform::setPub("pub_ntxut", Value(dirs.ntx));
+  platform::setPub("pub_menuut", Value(dirs.menufile));
+  platform::setPub("pub_listaut", Value(dirs.lista));
+  platform::setPub("pub_mentut", Value(dirs.ment));
+  platform::setPub("pub_alaput", Value(path::parentDir(dirs.dbf)));
+  platform::setPub("pub_rendsz", Value("DorvanW"));
+  platform::setPub("inifi", Value(path::resolve(baseDir + kIniFileName)));
+  platform::setPub("pub_spec", Value::array());
+  registerKeyFunctions();
+
+  if (const std::string msg = newerDataVersionMessage(dirs.dbf); !msg.empty()) throw StartupError(msg);
+  platform::setPub("p_valtozat", Value(readEdition(dirs.dbf)));
+
+  StorageSummary summary;
+  summary.created = datadict::createInstallTables(installDataDirectory());
+
+  datadict::DbfellReport report;
+  datadict::DBFELL(&report);
+  // The installation tables written just before count as created, not as unchanged.
+  const int installTables = static_cast<int>(summary.created.size());
+  summary.created.insert(summary.created.end(), report.created.begin(), report.created.end());
+  summary.upgraded = report.upgraded;
+  summary.unchanged = report.unchanged >= installTables ? report.unchanged - installTables : 0;
+
+  const int missing = missingIndexFiles();
+  summary.indexesBuilt = missing + static_cast<int>(kerno::NTXELL().size());
+
+  for (const Value& code : platform::pub<Value>("pub_spec").items()) summary.steps.push_back(code.textOr());
+  datadict::SPECTEV();
+  db::DBCLOSEALL();
+  return summary;
+}
+
+int runStorageProgram(const std::string& baseDir) {
+  try {
+    const StorageSummary s = runStorageSteps(baseDir);
+    std::printf("%s\n", s.line().c_str());
+    return 0;
+  } catch (const StartupError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  } catch (const kerno::ProgramEnd& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return e.code() != 0 ? e.code() : 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+}
+
+}  // namespace dorvanw::shell

@@ -1,0 +1,65 @@
+#pragma once
+// The storage steps of the program's start: the INI file's directories, the library
+// start-up, the data-version guard, the installation tables, the table check (DBFELL),
+// the index check (NTXELL) and the pending upgrade steps (SPECTEV). Until the whole
+// start-up sequence exists, the executable runs these steps and ends.
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace dorvanw::shell {
+
+// A start that cannot go on: what() is the message for the user.
+class StartupError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The name of the program's INI file (memvar inifi).
+inline constexpr const char* kIniFileName = "DorvanWmar.ini";
+
+// The directories of section [Data], each ending with "/" (a relative INI value is taken
+// below baseDir, an empty one means baseDir itself).
+struct DataDirectories {
+  std::string dbf;       // pub_ut
+  std::string ntx;       // pub_ntxut
+  std::string menufile;  // pub_menuut
+  std::string lista;     // pub_listaut
+  std::string ment;      // pub_mentut
+};
+
+// Reads baseDir + DorvanWmar.ini (found without regard to case). When it is missing, it is
+// written with default directories below baseDir ("adat/", "lista/", "ment/"), which are
+// created. A directory the INI file names that does not exist gives StartupError naming
+// the key and the directory; nothing is created for it.
+DataDirectories readDataDirectories(const std::string& baseDir);
+
+// The data-version guard: the message that stops the start when the parameter table of
+// dataDir has a field "v" + two digits from 21 to 99 (data written by a newer program),
+// "" otherwise (also when there is no parameter table).
+std::string newerDataVersionMessage(const std::string& dataDir);
+
+// What one run of the storage steps did.
+struct StorageSummary {
+  std::vector<std::string> created;   // tables created (the installation tables included)
+  std::vector<std::string> upgraded;  // tables rebuilt to their structure
+  int unchanged = 0;                  // tables that already had their structure
+  int indexesBuilt = 0;               // index files built or rebuilt by the index check
+  std::vector<std::string> steps;     // upgrade steps run ("V04" ...)
+  // One line for the user: "Adatbázis: 52 tábla létrehozva, 0 átalakítva, 0 változatlan;
+  // 73 index felépítve; frissítési lépés: nincs".
+  std::string line() const;
+};
+
+// Runs the storage steps with baseDir (ending with "/") as the program's current
+// directory. Throws StartupError with the user's message when the start cannot go on
+// (unreadable INI value, missing directory, newer data); kerno::ProgramEnd when the
+// table layer ends the program.
+StorageSummary runStorageSteps(const std::string& baseDir);
+
+// The executable's run until the whole start-up exists: the storage steps in baseDir, then
+// the summary line on standard output (0), or the message on standard error (not 0).
+int runStorageProgram(const std::string& baseDir);
+
+}  // namespace dorvanw::shell

@@ -1,0 +1,18 @@
+#pragma once
+// The protected-task lock: a task that must run alone on the shared data (charging run,
+// invoicing, bank hand-over, reindexing, backup, ...) holds the record lock of record 1
+// of the table vedo for as long as it runs. Closing the task's work areas releases it.
+
+namespace dorvanw::upkeep {
+
+// The message of a refused lock.
+inline constexpr const char* kVedoBusyText =
+    "Egy másik felhasználó védett feladaton dolgozik!\r\rProbálja meg kicsit késöbb!";
+
+// VEDO(): opens vedo in the lowest free work area (shared, alias VEDO) and locks its
+// record 1 (the end-of-file position of the empty table) with one retry. .T.: locked, the
+// area selected; .F.: the message has been shown and confirmed, vedo is open but not
+// locked. Never unlocks or closes vedo.
+bool VEDO();
+
+}  // namespace dorvanw::upkeep

@@ -1,0 +1,158 @@
+#include "classlib/appsvc/winhelpers.h"
+
+#include "classlib/appsvc/app.h"
+#include "classlib/sysutil/convert.h"
+#include "classlib/sysutil/winapi.h"
+#include "platform/core/object.h"
+#include "platform/gui/controls.h"
+#include "platform/gui/drawing.h"
+#include "platform/sys/winapi.h"
+#include "platform/text/strings.h"
+
+namespace vexa2 {
+
+using platform::ObjectPtr;
+using platform::Value;
+namespace gui = platform::gui;
+
+namespace {
+gui::WindowPtr asWindow(const ObjectPtr& o) { return std::dynamic_pointer_cast<gui::Window>(o); }
+
+void add(gui::Point& p, gui::Point q) {
+  p.x += q.x;
+  p.y += q.y;
+}
+
+bool alive(const ObjectPtr& o) { return o && o->Status() == 1; }
+
+void setPointer(const ObjectPtr& o, const Value& module, int number, int type) {
+  if (o->hasMethod("setPointer")) {
+    o->send("setPointer", platform::Args{module, Value(number), Value(type)});
+    return;
+  }
+  if (auto w = asWindow(o)) w->setPointer(module.textOr(), number, type);
+}
+
+void walk(const ObjectPtr& o, const Value& module, int number, int type, std::vector<ObjectPtr>& list) {
+  auto w = asWindow(o);
+  std::vector<gui::WindowPtr> children;
+  auto dlg = std::dynamic_pointer_cast<gui::VygDialog>(o);
+  if (dlg && dlg->drawingArea()) {
+    setPointer(o, module, number, type);
+    setPointer(dlg->drawingArea(), module, number, type);
+    list.push_back(o);
+    list.push_back(dlg->drawingArea());
+    children = dlg->drawingArea()->childList();
+  } else {
+    setPointer(o, module, number, type);
+    list.push_back(o);
+    if (w) children = w->childList();
+  }
+  if (o->isDerivedFrom("kvDialog")) {
+    for (const char* bar : {"Toolbar", "Statusbar"}) {
+      if (!o->hasMethod(bar)) continue;
+      Value b = o->send(bar);
+      if (b.isObject()) walk(b.object(), module, number, type, list);
+    }
+  }
+  for (const auto& c : children)
+    if (c) walk(c, module, number, type, list);
+}
+
+class NullItem : public platform::Object {
+  PLATFORM_CLASS();
+};
+}  // namespace
+
+const platform::ClassInfo& NullItem::staticClassInfo() {
+  // The same class name as the runtime's shared empty object: callers ask for "Null".
+  static const platform::ClassInfo& info = platform::NULLOBJECT()->classInfo();
+  return info;
+}
+
+gui::Point CLIENTTOSCREEN(const ObjectPtr& window, gui::Point pos) {
+  auto w = asWindow(window);
+  if (!w) return {};
+  const gui::WindowPtr desktop = gui::AppDesktop();
+  if (w == desktop) return {};
+  gui::Point result = w->currentPos();
+  add(result, pos);
+  const ObjectPtr app = GETAPP();
+  for (gui::WindowPtr p = w->parent(); p && p != desktop; p = p->parent()) {
+    add(result, p->currentPos());
+    if (p == app) break;
+  }
+  return result;
+}
+
+gui::Point GETABSOLUTEPOS(const ObjectPtr& window, gui::Point pos) {
+  gui::Point result = pos;
+  const gui::WindowPtr desktop = gui::AppDesktop();
+  for (gui::WindowPtr w = asWindow(window); w && w != desktop;) {
+    w = w->parent();
+    if (!w) break;
+    add(result, w->currentPos());
+  }
+  return result;
+}
+
+std::vector<ObjectPtr> SETMOUSEPOINTER(ObjectPtr start, const Value& module, int number, int type,
+                                       const std::optional<std::vector<ObjectPtr>>& list) {
+  if (list) {
+    for (const auto& o : *list)
+      if (alive(o)) setPointer(o, module, number, type);
+    return *list;
+  }
+  if (!start) start = GETAPP();
+  std::vector<ObjectPtr> reached;
+  if (start) walk(start, module, number, type, reached);
+  return reached;
+}
+
+ObjectPtr KVSETFOCUS(const ObjectPtr& control) {
+  ObjectPtr before = gui::SetAppFocus();
+  if (alive(control)) {
+    if (control->hasMethod("SetFocus"))
+      control->send("SetFocus");
+    else if (auto w = asWindow(control))
+      gui::SetAppFocus(w);
+  }
+  return before;
+}
+
+void DRAWLINE(const gui::PresSpacePtr& ps, long colour, gui::Point from, gui::Point to) {
+  if (!ps) return;
+  ps->setAttrLine(Value::array({Value(colour), Value(), Value(), Value()}));
+  ps->line(from, to);
+}
+
+int GETALTHOTKEY(const Value& caption) {
+  if (!caption.isText()) return 0;
+  const std::string& c = caption.text();
+  std::size_t at = c.find('&');
+  if (at == std::string::npos) at = c.find('~');
+  if (at == std::string::npos) return -1;
+  const std::string letter = platform::UPPER(platform::SUBSTR(c, long(platform::LEN(c.substr(0, at + 1))) + 1, 1));
+  if (letter.empty()) return 327680;
+  return 327745 + platform::ASC(letter) - 65;
+}
+
+std::string GETRESSTRING(long number, long length) {
+  std::string buffer(std::size_t(std::max(0L, length)), ' ');
+  const long n = APILOADSTRING(0, number, buffer, length);
+  return n > 0 ? buffer.substr(0, std::size_t(n)) : std::string();
+}
+
+int OSVERSION() {
+  static const int family = [] {
+    const std::string os = platform::UPPER(platform::sys::win::OS());
+    if (os.rfind("WINDOWS NT", 0) == 0) return 2;
+    if (os.rfind("OS/2", 0) == 0) return 0;
+    return 1;
+  }();
+  return family;
+}
+
+ObjectPtr NULLOBJECT() { return std::make_shared<NullItem>(); }
+
+}  // namespace vexa2

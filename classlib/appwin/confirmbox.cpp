@@ -1,0 +1,177 @@
+#include "classlib/appwin/confirmbox.h"
+
+#include <algorithm>
+
+#include "classlib/appsvc/app.h"
+#include "classlib/appsvc/settings.h"
+#include "classlib/appsvc/sysmsg.h"
+#include "classlib/appsvc/winhelpers.h"
+#include "platform/gui/controls.h"
+#include "platform/gui/events.h"
+#include "platform/gui/keys.h"
+#include "platform/gui/modal.h"
+#include "platform/text/strings.h"
+
+namespace vexa2 {
+
+using platform::ObjectPtr;
+using platform::Value;
+namespace gui = platform::gui;
+
+int buttonCaptionRow(int buttons) {
+  switch (buttons) {
+    case gui::mb::OkCancel: return msg::MbOkCancel;
+    case gui::mb::AbortRetryIgnore: return msg::MbAbortRetryIgnore;
+    case gui::mb::YesNoCancel: return msg::MbYesNoCancel;
+    case gui::mb::YesNo: return msg::MbYesNo;
+    case gui::mb::RetryCancel: return msg::MbRetryCancel;
+    default: return msg::MbOk;
+  }
+}
+
+namespace {
+
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string cur;
+  for (char c : text) {
+    if (c == ';' || c == '\n') {
+      lines.push_back(cur);
+      cur.clear();
+    } else if (c != '\r') {
+      cur += c;
+    }
+  }
+  lines.push_back(cur);
+  return lines;
+}
+
+const char* iconMark(int icon) {
+  switch (icon) {
+    case gui::mb::IconError: return "(x)";
+    case gui::mb::IconQuestion: return "(?)";
+    case gui::mb::IconWarning: return "(!)";
+    case gui::mb::IconInformation: return "(i)";
+    default: return "";
+  }
+}
+
+}  // namespace
+
+int KVCONFIRMBOX(ObjectPtr owner, const std::string& text, const std::string& title, int buttons, int icon,
+                 int defaultButton, const std::string& font, int /*eighth*/, bool restoreFocus,
+                 std::optional<bool> buttonFocusFrame) {
+  if (!owner) {
+    ObjectPtr active = GETACTIVEDIALOG();
+    owner = active && active->isDerivedFrom("VygDialog") ? active : GETAPP();
+  }
+  (void)buttonFocusFrame.value_or(ENABLEBUTTONFOCUSFRAME());
+  const ObjectPtr errorFocus = FORCEERRORFOCUS();
+  const gui::WindowPtr focusBefore = errorFocus ? std::dynamic_pointer_cast<gui::Window>(errorFocus) : gui::SetAppFocus();
+
+  const std::vector<int> codes = gui::confirmButtons(buttons);
+  const int captionRow = buttonCaptionRow(buttons);
+  const std::vector<std::string> lines = splitLines(text);
+  std::size_t longest = 10;
+  for (const auto& l : lines) longest = std::max<std::size_t>(longest, platform::LEN(l));
+  const double buttonW = 90, gap = 10;
+  const double buttonsW = double(codes.size()) * (buttonW + gap) + gap;
+  const double w = std::max(buttonsW, double(longest) * 7 + 80);
+  const double textH = double(lines.size()) * 16 + 10;
+  const double h = textH + 80;
+
+  const gui::WindowPtr desktop = gui::AppDesktop();
+  const gui::Size ds = desktop->currentSize();
+  auto box = std::make_shared<gui::VygDialog>(desktop, std::dynamic_pointer_cast<gui::Window>(owner),
+                                              gui::Point{(ds.w - w) / 2, (ds.h - h) / 2}, gui::Size{w, h});
+  box->border = 4;
+  box->minButton = box->maxButton = false;
+  box->setTitle(title);
+  box->create();
+  const gui::WindowPtr area = box->drawingArea();
+  const double areaH = area->currentSize().h;
+
+  std::string shown;
+  for (std::size_t i = 0; i < lines.size(); ++i) shown += (i ? "\n" : "") + lines[i];
+  const std::string mark = iconMark(icon);
+  auto iconStatic = std::make_shared<gui::VygStatic>(area, nullptr, gui::Point{gap, areaH - textH}, gui::Size{30, 20});
+  iconStatic->setCaption(mark);
+  iconStatic->create();
+  auto label = std::make_shared<gui::VygStatic>(area, nullptr, gui::Point{50, areaH - textH},
+                                                gui::Size{w - 60, textH - 5});
+  label->setCaption(shown);
+  if (!font.empty()) label->setFontCompoundName(font);
+  label->create();
+
+  std::vector<std::shared_ptr<gui::VygPushButton>> pushButtons;
+  const int defIndex = std::clamp(defaultButton, 1, int(codes.size())) - 1;
+  double x = (w - buttonsW) / 2 + gap;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    auto b = std::make_shared<gui::VygPushButton>(area, nullptr, gui::Point{x, 10}, gui::Size{buttonW, 26});
+    std::string caption = sysMsgItem(captionRow, int(i) + 1);
+    b->setCaption(caption.empty() ? gui::mb::IdOk == codes[i] ? "&Ok" : "?" : caption);
+    b->isDefault = int(i) == defIndex;
+    b->tabStop = true;
+    b->create();
+    pushButtons.push_back(b);
+    x += buttonW + gap;
+  }
+  box->show();
+  box->setModalState(2);
+  if (!pushButtons.empty()) gui::SetAppFocus(pushButtons[std::size_t(defIndex)]);
+
+  int choice = 0;
+  bool done = false;
+  auto indexOf = [&](const ObjectPtr& target) -> int {
+    for (std::size_t i = 0; i < pushButtons.size(); ++i)
+      if (pushButtons[i] == target) return int(i);
+    return -1;
+  };
+  while (!done && box->Status() == 1) {
+    Value mp1, mp2;
+    ObjectPtr target;
+    const int code = gui::AppEvent(mp1, mp2, target);
+    if (code == gui::ev::Activate && indexOf(target) >= 0) {
+      choice = codes[std::size_t(indexOf(target))];
+      done = true;
+      continue;
+    }
+    if (code == gui::ev::Close && target == box) {
+      done = true;
+      continue;
+    }
+    if (code == gui::ev::Keyboard && mp1.isNumber()) {
+      const int k = int(mp1.num());
+      if (k == gui::key::Esc) {
+        done = true;
+        continue;
+      }
+      if (k == gui::key::Enter) {
+        const int i = indexOf(target);
+        choice = codes[std::size_t(i >= 0 ? i : defIndex)];
+        done = true;
+        continue;
+      }
+      bool hot = false;
+      for (std::size_t i = 0; i < pushButtons.size(); ++i) {
+        const int hk = GETALTHOTKEY(Value(pushButtons[i]->caption()));
+        // The bare letter chooses too, as in the desktop's own boxes.
+        const int letter = hk > gui::key::Virtual + gui::key::AltFlag ? hk - gui::key::Virtual - gui::key::AltFlag : 0;
+        const bool bare = k > 32 && k < 127 && platform::UPPER(std::string(1, char(k))) == std::string(1, char(letter));
+        if (letter > 0 && (k == hk || bare)) {
+          choice = codes[i];
+          done = hot = true;
+          break;
+        }
+      }
+      if (hot) continue;
+    }
+    gui::dispatchEvent(code, mp1, mp2, target);
+  }
+  box->setModalState(1);
+  box->destroy();
+  if (restoreFocus && focusBefore && focusBefore->Status() == 1) gui::SetAppFocus(focusBefore);
+  return choice;
+}
+
+}  // namespace vexa2

@@ -1,0 +1,28 @@
+#pragma once
+// KVCONFIRMBOX, the library's modal message-box engine: a dialog of the runtime's window
+// classes with the text, an icon code, and buttons captioned from the system message table
+// in the current language; it reads the program's event queue while it is up, so posted
+// keys and clicks drive it like typed ones.
+
+#include <optional>
+#include <string>
+
+#include "platform/core/value.h"
+
+namespace vexa2 {
+
+// owner: the window that owns the box (nullptr: the active dialog, else the application
+// object); a ";" in the text starts a new line; buttons and icon are the message-box style
+// codes (0 OK, 1 OK/Cancel, 2 Abort/Retry/Ignore, 3 Yes/No/Cancel, 4 Yes/No, 5 Retry/Cancel;
+// icons 16, 32, 48, 64); defaultButton 1-based. Returns the chosen button's result code (1 OK,
+// 2 Cancel, 3 Abort, 4 Retry, 5 Ignore, 6 Yes, 7 No), 0 when the box was closed without a
+// choice (Esc, the close box). With restoreFocus the control registered by FORCEERRORFOCUS,
+// else the control that had the focus, gets it back when the box has closed.
+int KVCONFIRMBOX(platform::ObjectPtr owner, const std::string& text, const std::string& title = {},
+                 int buttons = 0, int icon = 0, int defaultButton = 1, const std::string& font = "8.Helvetica",
+                 int eighth = 1, bool restoreFocus = true, std::optional<bool> buttonFocusFrame = std::nullopt);
+
+// The caption row of the system message table for a button set.
+int buttonCaptionRow(int buttons);
+
+}  // namespace vexa2

@@ -1,0 +1,26 @@
+#include "classlib/appwin/kvapp.h"
+
+#include "classlib/appsvc/app.h"
+#include "classlib/appsvc/settings.h"
+
+namespace vexa2 {
+
+const platform::ClassInfo& kvApp::staticClassInfo() {
+  static const platform::ClassInfo& info = platform::ClassDef("kvApp", {&kvDialog::staticClassInfo()}).done();
+  return info;
+}
+
+kvApp& kvApp::Init() {
+  SETINSERTMODE();
+  GETAPP(shared_from_this());
+  return *this;
+}
+
+std::shared_ptr<kvApp> newApp(platform::gui::Point pos, platform::gui::Size size, int appMode) {
+  auto app = std::make_shared<kvApp>(platform::gui::AppDesktop(), nullptr, pos, size, platform::Value(), true,
+                                     appMode);
+  app->Init();
+  return app;
+}
+
+}  // namespace vexa2

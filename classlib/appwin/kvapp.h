@@ -1,0 +1,24 @@
+#pragma once
+// kvApp, the application window: a dialog in application mode that registers itself as
+// the application object when it is initialised. Its frame, bars and child placement come
+// with the rest of the application window classes.
+
+#include <memory>
+
+#include "classlib/dialog/kvdialog.h"
+
+namespace vexa2 {
+
+class kvApp : public kvDialog {
+  PLATFORM_CLASS();
+
+ public:
+  using kvDialog::kvDialog;
+  // Takes the insert mode and registers the window with GETAPP; call once after making it.
+  kvApp& Init();
+};
+
+// A new application window of the mode (1 to 3), initialised and registered.
+std::shared_ptr<kvApp> newApp(platform::gui::Point pos, platform::gui::Size size, int appMode = 2);
+
+}  // namespace vexa2

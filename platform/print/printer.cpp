@@ -1,0 +1,325 @@
+#include "platform/print/printer.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QStandardPaths>
+#include <QtGui/QPageLayout>
+#include <QtGui/QPainter>
+#include <QtPrintSupport/QPrinter>
+#include <QtPrintSupport/QPrinterInfo>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/sys/files.h"
+#include "platform/sys/path.h"
+
+namespace platform::print {
+
+namespace {
+
+std::string& pdfFolderSetting() {
+  static std::string folder;
+  return folder;
+}
+
+// Margins of the PDF printer: those of a common office laser printer, so that layouts
+// made for the printable area of real printers fit unchanged.
+constexpr double kPdfMarginMm = 5.0;
+
+bool isPdfName(std::string_view name) { return name == kPdfPrinterName; }
+
+// A file name part from a job name: no separators or control characters, lower case.
+std::string fileSafe(std::string_view job) {
+  std::string s;
+  for (unsigned char c : job) {
+    if (c < 32 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' ||
+        c == '<' || c == '>' || c == '|' || c == ' ' || c == 127)
+      s += '_';
+    else
+      s += char(c);
+  }
+  while (!s.empty() && (s.front() == '.' || s.front() == '_')) s.erase(s.begin());
+  if (s.size() > 60) s.resize(60);
+  if (s.empty()) s = "dokumentum";
+  return platform::path::foldCase(s);
+}
+
+// A new file in the PDF folder: "<job>_<yyyymmdd>_<hhmmss>[_n]<ext>"; "" when the folder
+// cannot be made.
+std::string newOutputName(std::string_view job, std::string_view ext, std::string* error) {
+  const std::string folder = pdfFolder();
+  if (!QDir().mkpath(QString::fromStdString(folder))) {
+    if (error) *error = "cannot create the PDF folder " + folder;
+    return {};
+  }
+  const std::string base =
+      folder + fileSafe(job) + "_" +
+      QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")).toStdString();
+  std::string name = base + std::string(ext);
+  for (int n = 2; std::filesystem::exists(name) || std::filesystem::exists(name + ".part"); ++n)
+    name = base + "_" + std::to_string(n) + std::string(ext);
+  return name;
+}
+
+std::string queueOf(int n) {
+  const auto list = printerList();
+  return n >= 1 && n <= int(list.size()) ? list[std::size_t(n - 1)] : std::string();
+}
+
+bool queueAccepts(const std::string& name) {
+  const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(name));
+  return !info.isNull() && info.state() != QPrinter::Error;
+}
+
+}  // namespace
+
+void setPdfFolder(std::string_view folder) {
+  pdfFolderSetting() = folder.empty() ? std::string() : platform::path::withSlash(platform::path::normalize(folder));
+}
+
+std::string pdfFolder() {
+  if (!pdfFolderSetting().empty()) return pdfFolderSetting();
+  QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (docs.isEmpty()) docs = QDir::homePath();
+  return platform::path::withSlash(docs.toStdString()) + "nyomtatas/";
+}
+
+std::vector<std::string> printerList() {
+  std::vector<std::string> names;
+  for (const QString& q : QPrinterInfo::availablePrinterNames())
+    if (!isPdfName(q.toStdString())) names.push_back(q.toStdString());
+  names.emplace_back(kPdfPrinterName);
+  return names;
+}
+
+std::string defaultPrinter() {
+  const QString def = QPrinterInfo::defaultPrinterName();
+  return def.isEmpty() ? std::string(kPdfPrinterName) : def.toStdString();
+}
+
+// ---- Printer ------------------------------------------------------------------------
+
+const ClassInfo& Printer::staticClassInfo() {
+  static const ClassInfo& info = ClassDef("vygPrinter").done();
+  return info;
+}
+
+Printer::Printer() = default;
+Printer::~Printer() { discard(); }
+
+bool Printer::fail(std::string msg) {
+  error_ = std::move(msg);
+  return false;
+}
+
+bool Printer::create(std::string_view deviceName, int orientation) {
+  if (status_ == 1) destroy();
+  error_.clear();
+  std::string name = deviceName.empty() ? defaultPrinter() : std::string(deviceName);
+  QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                     QMarginsF(kPdfMarginMm, kPdfMarginMm, kPdfMarginMm, kPdfMarginMm),
+                     QPageLayout::Millimeter);
+  const bool pdf = isPdfName(name);
+  if (!pdf) {
+    const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(name));
+    if (info.isNull()) return fail("no printer named \"" + name + "\" is installed");
+    // The queue's own paper and printable area.
+    QPrinter probe(info, QPrinter::HighResolution);
+    layout = probe.pageLayout();
+  }
+  // Every job is drawn into a PDF file: the PDF printer keeps it, a queue gets it with
+  // "lp" when the document ends. So a document that is abandoned never reaches paper.
+  auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  p->setOutputFormat(QPrinter::PdfFormat);
+  p->setFullPage(false);
+  layout.setOrientation(orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+  p->setPageLayout(layout);
+  printer_ = std::move(p);
+  name_ = name;
+  queue_ = pdf ? std::string() : name;
+  pdf_ = pdf;
+  orientation_ = orientation == 2 ? 2 : 1;
+  status_ = 1;
+  return true;
+}
+
+void Printer::destroy() {
+  discard();
+  printer_.reset();
+  if (status_ == 1) status_ = 2;
+}
+
+QPaintDevice* Printer::device() const { return printer_.get(); }
+
+PaperSize Printer::paperSize() const {
+  if (!printer_) return {};
+  const QPageLayout l = printer_->pageLayout();
+  const QRectF full = l.fullRect(QPageLayout::Millimeter);
+  const QRectF paint = l.paintRect(QPageLayout::Millimeter);
+  auto u = [](double mm) { return std::round(mm * 10.0); };
+  return PaperSize{u(full.width()),  u(full.height()),
+                   u(paint.left()),  u(full.height() - paint.bottom()),
+                   u(paint.right()), u(full.height() - paint.top())};
+}
+
+double Printer::pageWidth() const {
+  const PaperSize s = paperSize();
+  return s.right - s.left;
+}
+double Printer::pageHeight() const {
+  const PaperSize s = paperSize();
+  return s.top - s.bottom;
+}
+double Printer::resolution() const { return printer_ ? printer_->resolution() : 0; }
+
+bool Printer::startDoc(std::string_view jobName) {
+  if (status_ != 1) return fail("the printer is not created");
+  if (painter_) return fail("a document is already being printed");
+  error_.clear();
+  outputFile_.clear();
+  const std::string job = jobName.empty() ? std::string("dokumentum") : std::string(jobName);
+  std::string target;
+  if (pdf_) {
+    target = newOutputName(job, ".pdf", &error_);
+    if (target.empty()) return false;
+    tempFile_ = target + ".part";
+  } else {
+    tempFile_ = platform::sys::GETTEMPFILENAME("prn");
+    if (tempFile_.empty()) return fail("cannot create a temporary file for the print job");
+  }
+  outputFile_ = target;
+  printer_->setDocName(QString::fromStdString(job));
+  printer_->setOutputFileName(QString::fromStdString(tempFile_));
+  auto painter = std::make_unique<QPainter>();
+  if (!painter->begin(printer_.get())) {
+    std::filesystem::remove(tempFile_);
+    tempFile_.clear();
+    outputFile_.clear();
+    return fail("cannot open the print file");
+  }
+  painter_ = std::move(painter);
+  pages_ = 1;
+  return true;
+}
+
+bool Printer::newPage() {
+  if (!painter_) return fail("no document is being printed");
+  if (!printer_->newPage()) return fail("cannot start a new page");
+  ++pages_;
+  return true;
+}
+
+bool Printer::endDoc() {
+  if (!painter_) return fail("no document is being printed");
+  const bool ok = painter_->end();
+  painter_.reset();
+  const std::string file = tempFile_;
+  tempFile_.clear();
+  std::error_code ec;
+  if (!ok || !std::filesystem::exists(file, ec) || std::filesystem::file_size(file, ec) == 0) {
+    std::filesystem::remove(file, ec);
+    outputFile_.clear();
+    return fail("the print file could not be written");
+  }
+  if (pdf_) {
+    std::filesystem::rename(file, outputFile_, ec);
+    if (ec) {
+      std::filesystem::remove(file, ec);
+      outputFile_.clear();
+      return fail("the PDF file could not be written");
+    }
+    return true;
+  }
+  // A queue: the finished PDF goes to CUPS as one job.
+  std::string lp;
+  if (!platform::sys::findProgram("lp", &lp)) {
+    std::filesystem::remove(file, ec);
+    return fail("the print spooler (lp) is not installed");
+  }
+  const int rc = platform::sys::runProgram(
+      lp, {"-d", queue_, "-t", printer_->docName().toStdString(), "--", file}, true);
+  std::filesystem::remove(file, ec);
+  if (rc != 0) return fail("the print spooler refused the job (lp exit code " + std::to_string(rc) + ")");
+  return true;
+}
+
+bool Printer::abortDoc() {
+  if (!painter_) return false;
+  discard();
+  return true;
+}
+
+void Printer::discard() {
+  if (painter_) {
+    if (painter_->isActive()) painter_->end();
+    painter_.reset();
+  }
+  if (!tempFile_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(tempFile_, ec);
+    tempFile_.clear();
+    outputFile_.clear();
+  }
+}
+
+// ---- Raw jobs -----------------------------------------------------------------------
+
+int spoolerCount() { return int(printerList().size()); }
+
+std::string spoolerName(int n) { return queueOf(n); }
+
+bool spoolerActive(int n) {
+  const std::string name = queueOf(n);
+  if (name.empty()) return false;
+  if (isPdfName(name)) return true;
+  return platform::sys::findProgram("lp") && queueAccepts(name);
+}
+
+bool spoolerSend(int n, std::string_view bytes, std::string_view jobName, std::string* written,
+                 std::string* error) {
+  auto fail = [&](std::string msg) {
+    if (error) *error = std::move(msg);
+    return false;
+  };
+  if (written) written->clear();
+  const std::string name = queueOf(n);
+  if (name.empty()) return fail("no printer number " + std::to_string(n));
+  const std::string job = jobName.empty() ? std::string("dokumentum") : std::string(jobName);
+  if (isPdfName(name)) {
+    std::string err;
+    const std::string file = newOutputName(job, ".prn", &err);
+    if (file.empty()) return fail(err);
+    // Written through a temporary name: the file is complete or absent.
+    if (!platform::sys::writeFile(file, bytes)) return fail("cannot write " + file);
+    if (written) *written = file;
+    return true;
+  }
+  std::string lp;
+  if (!platform::sys::findProgram("lp", &lp)) return fail("the print spooler (lp) is not installed");
+  if (!queueAccepts(name)) return fail("the printer \"" + name + "\" does not accept jobs");
+  return sendRawWith(lp, name, bytes, job, error);
+}
+
+bool sendRawWith(const std::string& lp, const std::string& queue, std::string_view bytes,
+                 const std::string& jobName, std::string* error) {
+  auto fail = [&](std::string msg) {
+    if (error) *error = std::move(msg);
+    return false;
+  };
+  const std::string tmp = platform::sys::GETTEMPFILENAME("raw");
+  if (tmp.empty()) return fail("cannot create a temporary file for the print job");
+  std::error_code ec;
+  if (!platform::sys::writeFile(tmp, bytes)) {
+    std::filesystem::remove(tmp, ec);
+    return fail("cannot write the print job");
+  }
+  // An argument list, never a shell: queue and job names are passed as they are.
+  const int rc = platform::sys::runProgram(lp, {"-d", queue, "-o", "raw", "-t", jobName, "--", tmp}, true);
+  std::filesystem::remove(tmp, ec);
+  if (rc != 0) return fail("the print spooler refused the job (lp exit code " + std::to_string(rc) + ")");
+  return true;
+}
+
+}  // namespace platform::print

@@ -1,0 +1,34 @@
+#pragma once
+// Stored password hashes: PBKDF2-HMAC-SHA256 with a random salt and an optional pepper
+// (a secret of the installation that is not stored beside the hash). The stored form is
+// short, printable ASCII, without blanks, so that it fits a 30-character text field:
+//
+//   "P" cost salt hash     cost one letter A..Z (iterations = 1000 << (letter - 'A')),
+//                          salt 9 bytes and hash 12 bytes in the crypt alphabet
+//                          ("./0-9A-Za-z"), 12 and 16 characters: 30 characters in all.
+//
+// The pepper is applied as HMAC-SHA256(pepper, password), which becomes PBKDF2's password.
+
+#include <string>
+#include <string_view>
+
+namespace platform::sys {
+
+inline constexpr std::size_t kPasswordHashLen = 30;
+// The default cost letter: 1000 << 7 = 128000 iterations.
+inline constexpr char kPasswordHashCost = 'H';
+
+// A new stored form for the password (a fresh random salt on every call). Throws
+// std::runtime_error when the system cannot give random bytes or the hash fails, and
+// std::invalid_argument for a cost letter outside A..Z.
+std::string passwordHash(std::string_view password, std::string_view pepper = {},
+                         char cost = kPasswordHashCost);
+
+// True when stored is a well-formed stored form (surrounding blanks ignored, as a padded
+// table field holds it) made from this password and pepper; compared in constant time.
+bool passwordVerify(std::string_view stored, std::string_view password, std::string_view pepper = {});
+
+// True when the text has the stored form's shape (no hashing done).
+bool isPasswordHash(std::string_view stored);
+
+}  // namespace platform::sys

@@ -1,0 +1,25 @@
+#pragma once
+// Index building: INDEXGEN is the one routine that creates an index file; CSIKHUZ moves
+// its progress window from the key evaluation.
+
+#include <string>
+
+#include "platform/core/value.h"
+
+namespace kerno {
+
+class CSIKBOX;
+
+// INDEXGEN(key, index path, [progress window]): builds the NTX file (index path + ".ntx",
+// or the path as given when it has an extension) anew for the table of the selected area,
+// one key per record, deleted records included. Afterwards it is the area's only order
+// and the table stands on its first record in it. Status bar: index path + " indexépítés"
+// while building, " " afterwards. With a window: title index path + " indexépítés  %"
+// while building, "Index ellenőrzés..." afterwards.
+void INDEXGEN(const std::string& key, const std::string& indexPath, CSIKBOX* window = nullptr);
+
+// CSIKHUZ(window, record): advances the window to the selected area's record number;
+// returns "".
+platform::Value CSIKHUZ(CSIKBOX* window, const platform::Value& record = {});
+
+}  // namespace kerno

@@ -1,0 +1,29 @@
+#include "proclib/table/neterr.h"
+
+#include "platform/db/dbfuncs.h"
+#include "proclib/table/progend.h"
+
+namespace kerno {
+
+void endProgram(const std::string& reason, int code) { throw ProgramEnd(reason, code); }
+
+namespace detail {
+
+BusyAsNetErr::BusyAsNetErr() {
+  previous_ = platform::errorBlock([this](platform::ErrorObject& e) -> platform::Value {
+    bool busy = (e.genCode == platform::gen::OpenError && e.osCode == platform::os::SharingViolation) ||
+                e.genCode == platform::gen::AppendLock;
+    if (busy && e.canDefault) {
+      platform::db::NETERR(true);
+      return false;
+    }
+    last_ = e;
+    if (previous_) return previous_(e);
+    return false;
+  });
+}
+
+BusyAsNetErr::~BusyAsNetErr() { platform::errorBlock(previous_); }
+
+}  // namespace detail
+}  // namespace kerno

@@ -1,0 +1,169 @@
+#include "proclib/table/ntxell.h"
+
+#include <memory>
+
+#include "platform/core/errorsys.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/sys/files.h"
+#include "platform/text/strings.h"
+#include "proclib/msgbox/csikbox.h"
+#include "proclib/msgbox/msgbox.h"
+#include "proclib/table/indexgen.h"
+#include "proclib/table/neterr.h"
+#include "proclib/table/nyit.h"
+#include "proclib/table/pathutil.h"
+#include "proclib/table/progend.h"
+
+namespace kerno {
+
+namespace db = platform::db;
+namespace sys = platform::sys;
+using platform::ALLTRIM;
+using platform::UPPER;
+
+namespace {
+
+constexpr int kCatalogueArea = 202;
+constexpr int kTableArea = 2;
+constexpr long kPage = 1024;
+
+thread_local std::vector<std::string>* runningFaults = nullptr;
+
+std::string pubText(const char* name) {
+  auto v = platform::memvarGet(name);
+  return v && v->isText() ? v->text() : std::string();
+}
+
+}  // namespace
+
+void INDEXELLENOR(const std::string& indexPath, const std::string& key, long recordCount, CSIKBOX* window,
+                  std::vector<std::string>* faults) {
+  PLATFORM_FRAME("INDEXELLENOR");
+  std::vector<std::string>* list = faults ? faults : runningFaults;
+  auto fault = [&](const char* prefix) {
+    if (list) list->push_back(prefix + indexPath.substr(detail::nameStart(indexPath)));
+  };
+  int h = sys::FOPEN(indexPath + ".ntx", platform::sys::fo::Read);
+  if (h < 0) return;  // locked or gone: nothing recorded
+  const long size = sys::FSEEK(h, 0, 2);
+  bool broken = false;
+  if (size < 2 * kPage) {
+    fault("ind.ell (méret hiba): ");
+    broken = true;
+  } else {
+    std::string buf(kPage, '\0');
+    sys::FSEEK(h, 0, 0);
+    sys::FREAD(h, buf, kPage);
+    std::size_t end = buf.find('\0', 22);
+    std::string stored = UPPER(ALLTRIM(buf.substr(22, end == std::string::npos ? std::string::npos : end - 22)));
+    if (stored != key) {
+      fault("ind.ell (eltérő kulcs): ");
+      broken = true;
+    } else {
+      long count = 0;
+      long remaining = size - kPage;
+      while (remaining >= 1) {
+        buf.assign(kPage, '\0');
+        sys::FREAD(h, buf, kPage);
+        count += static_cast<unsigned char>(buf[0]);
+        remaining -= kPage;
+      }
+      if (count != recordCount) {
+        fault("ind.ell (eltérő rekord szám): ");
+        broken = true;
+      }
+    }
+  }
+  sys::FCLOSE(h);
+  if (broken) INDEXGEN(key, indexPath, window);
+}
+
+std::vector<std::string> NTXELL(std::optional<bool> rebuildAllArg, std::optional<bool> progressArg,
+                                std::optional<bool> checkArg) {
+  PLATFORM_FRAME("NTXELL");
+  std::vector<std::string> faults;
+  struct Running {
+    std::vector<std::string>* previous;
+    explicit Running(std::vector<std::string>* f) : previous(runningFaults) { runningFaults = f; }
+    ~Running() { runningFaults = previous; }
+  } running(&faults);
+  const bool rebuildAll = rebuildAllArg.value_or(false);
+  const bool checkExisting = checkArg.value_or(true);
+  std::unique_ptr<CSIKBOX> window;
+  if (progressArg.value_or(true)) {
+    window = std::make_unique<CSIKBOX>();
+    window->create();
+  }
+  CSIKBOX* win = window.get();
+
+  const std::string catName = UPPER(ALLTRIM(pubText("pub_ntx")));
+  const std::string cat = pubText("pub_ntxut") + ALLTRIM(pubText("pub_ntx"));
+  const bool openedHere = db::SELECT("ntx") == 0;
+  long catRecord = 0;
+  if (openedHere) {
+    db::DBSELECTAREA(kCatalogueArea);
+    if (!INXNYIT(cat, "", true, std::string("ntx"))) return faults;  // its message was shown
+    if (!sys::FILE(cat + ".ntx") || rebuildAll) INDEXGEN("DBF+NTX", cat, win);
+    else if (checkExisting) INDEXELLENOR(cat, "DBF+NTX", db::LASTREC(), win);
+    db::DBCLOSEAREA();
+    if (!INXNYIT(cat, cat, false, std::string("ntx"), true)) return faults;
+  } else {
+    db::DBSELECTAREA(std::string_view("ntx"));
+    catRecord = db::RECNO();
+    db::ORDLISTCLEAR();
+    db::ORDLISTADD(cat + ".ntx");
+    db::DBGOTO(catRecord);
+  }
+  const int catArea = db::SELECT();
+
+  std::string openName = "xxxxxxxx";
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA(catArea), db::DBSKIP(1)) {
+    const std::string ntx = detail::fieldText("NTX");
+    if (ntx.empty()) continue;
+    const std::string name = UPPER(detail::fieldText("DBF"));
+    if (name == catName) continue;
+    const std::string rawKey = detail::fieldText("KULCS");
+    if (rawKey.empty()) continue;  // nothing to build an index on
+    const std::string dir = tableDirectory(name);
+    const std::string tablePath = dir + name;
+    const std::string indexPath = dir + ntx;
+    if (win) win->kiiro.setCaption("Ellenőrzés: " + tablePath);
+    const bool build = rebuildAll || !sys::FILE(indexPath + ".ntx");
+    if (!build && !checkExisting) continue;
+    if (!sys::FILE(tablePath + ".dbf")) {
+      if (!build) continue;  // nothing to check the index against
+      HIBAUZ(tablePath + " file nincs meg!");
+      endProgram(tablePath + " file nincs meg!");
+    }
+    db::DBSELECTAREA(kTableArea);
+    if (name != openName) {
+      openName = "xxxxxxxx";
+      detail::BusyAsNetErr scope;
+      db::NETERR(false);
+      bool ok = db::DBUSEAREA(false, std::nullopt, tablePath, "", false, false) && db::USED();
+      if (!ok) continue;  // held by another workstation: its next row tries again
+      openName = name;
+    }
+    if (build) {
+      if (win) win->kiiro.setCaption("Indexépítés: " + indexPath);
+      INDEXGEN(rawKey, indexPath, win);
+    } else {
+      INDEXELLENOR(indexPath, UPPER(rawKey), db::LASTREC(), win);
+    }
+  }
+
+  if (openedHere) {
+    db::DBSELECTAREA(kCatalogueArea);
+    db::DBCLOSEAREA();
+  } else {
+    db::DBSELECTAREA(catArea);
+    db::DBGOTO(catRecord);
+  }
+  db::DBSELECTAREA(kTableArea);
+  db::DBCLOSEAREA();
+  if (win) win->bezar();
+  return faults;
+}
+
+}  // namespace kerno

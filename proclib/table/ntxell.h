@@ -1,0 +1,28 @@
+#pragma once
+// Index check and rebuild: NTXELL walks the index catalogue, builds every missing index
+// file and checks every existing one as a plain file (key text, size, key count against
+// the table's record count); a failed check is listed and rebuilt at once.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kerno {
+
+class CSIKBOX;
+
+// NTXELL([rebuild all], [progress window], [check existing]): defaults .F., .T., .T.
+// Returns the faults found ("ind.ell (méret hiba): NAME", "ind.ell (eltérő kulcs): NAME",
+// "ind.ell (eltérő rekord szám): NAME"). Tables are opened exclusively in work area 2,
+// which is left closed and selected; a table another workstation holds is passed over.
+std::vector<std::string> NTXELL(std::optional<bool> rebuildAll = std::nullopt,
+                                std::optional<bool> progressWindow = std::nullopt,
+                                std::optional<bool> checkExisting = std::nullopt);
+
+// INDEXELLENOR(index path, key (trimmed, upper-cased), record count, [window]): checks one
+// index file of the table open in the selected area and rebuilds it when it fails. The
+// fault goes to `faults`, or to the list of the NTXELL run in progress.
+void INDEXELLENOR(const std::string& indexPath, const std::string& key, long recordCount, CSIKBOX* window = nullptr,
+                  std::vector<std::string>* faults = nullptr);
+
+}  // namespace kerno

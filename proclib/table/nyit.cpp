@@ -1,0 +1,199 @@
+#include "proclib/table/nyit.h"
+
+#include <vector>
+
+#include "classlib/appsvc/app.h"
+#include "classlib/appsvc/waithundredths.h"
+#include "platform/core/errorsys.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/sys/files.h"
+#include "platform/text/strings.h"
+#include "proclib/msgbox/msgbox.h"
+#include "proclib/table/indexgen.h"
+#include "proclib/table/neterr.h"
+#include "proclib/table/pathutil.h"
+#include "proclib/table/progend.h"
+
+namespace kerno {
+
+namespace db = platform::db;
+using platform::ALLTRIM;
+using platform::UPPER;
+using platform::Value;
+
+namespace {
+
+// The work area that holds the catalogue whenever the table layer opens it itself.
+constexpr int kCatalogueArea = 202;
+
+std::string pubText(const char* name) {
+  auto v = platform::memvarGet(name);
+  return v && v->isText() ? v->text() : std::string();
+}
+
+std::string upperSetting(const char* name) { return UPPER(ALLTRIM(pubText(name))); }
+
+// After a failed open: every work area closed, area 1 selected.
+void closeAllSelectFirst() {
+  db::DBCLOSEALL();
+  db::DBSELECTAREA(1);
+}
+
+// Opens path in the selected area, retried every 0.2 s without limit while another
+// workstation holds the file. Returns "" when open, else what stopped it.
+std::string openWaiting(const std::string& path, bool shared, bool readOnly, const std::string& alias) {
+  for (;;) {
+    detail::BusyAsNetErr scope;
+    db::NETERR(false);
+    bool ok = db::DBUSEAREA(false, std::nullopt, path, alias, shared, readOnly);
+    vexa2::waitHundredths(20);
+    if (!ok && db::NETERR()) {
+      vexa2::SETSTATUSMESSAGE(path + ".DBF: a fájl foglalt, kérem várjon!", std::nullopt, Value(500));
+      continue;
+    }
+    if (db::USED()) return {};
+    // Not busy, yet not open: a damaged file or another fault the error handler let pass.
+    // Retrying would never end, so the caller reports it.
+    if (scope.lastError()) return scope.lastError()->description;
+  }
+}
+
+[[noreturn]] void missingTable(const std::string& tablePath) {
+  std::string text = tablePath + " adatállomány nem található!\r" + platform::callStack("\r") + "\r" +
+                     platform::sys::currentDirectory() + "\r";
+  HIBAUZ(text);
+  endProgram(tablePath + " adatállomány nem található!");
+}
+
+// Opens the catalogue in the selected area, shared and read-only under the alias "ntx",
+// with its own index as the only order; the index is built first when it is missing.
+void openCatalogue(const std::string& cat) {
+  if (!platform::sys::FILE(cat + ".dbf")) missingTable(detail::upperNamePart(cat));
+  if (!platform::sys::FILE(cat + ".ntx")) {
+    // Building replaces a file: only under an exclusive open, and only when nobody built
+    // it while this workstation waited for the table.
+    if (std::string err = openWaiting(cat, false, false, "ntx"); !err.empty()) {
+      HIBAUZ(cat + ".dbf: " + err);
+      missingTable(detail::upperNamePart(cat));
+    }
+    if (!platform::sys::FILE(cat + ".ntx")) INDEXGEN("dbf+ntx", cat + ".ntx");
+    db::DBCLOSEAREA();
+  }
+  if (std::string err = openWaiting(cat, true, true, "ntx"); !err.empty()) {
+    HIBAUZ(cat + ".dbf: " + err);
+    missingTable(detail::upperNamePart(cat));
+  }
+  db::ORDLISTCLEAR();
+  db::ORDLISTADD(cat + ".ntx");
+}
+
+}  // namespace
+
+std::string tableDirectory(const std::string& table) {
+  std::string n = UPPER(ALLTRIM(table));
+  if (n == upperSetting("pub_ntx")) return pubText("pub_ntxut");
+  if (n == upperSetting("pub_menu")) return pubText("pub_menuut");
+  if (n == upperSetting("pub_lista") || n == upperSetting("pub_glista")) return pubText("pub_listaut");
+  return pubText("pub_ut");
+}
+
+bool NYIT(const Value& area, const std::string& table, std::optional<bool> exclusive,
+          const std::optional<std::string>& alias, std::optional<bool> readOnly) {
+  PLATFORM_FRAME("NYIT");
+  const std::string name = UPPER(ALLTRIM(table));
+  if (area.isText()) db::DBSELECTAREA(std::string_view(area.text()));
+  else db::DBSELECTAREA(static_cast<int>(area.numOr(0)));
+  const int callerArea = db::SELECT();
+
+  const std::string cat = pubText("pub_ntxut") + ALLTRIM(pubText("pub_ntx"));
+  const bool openedHere = db::SELECT("ntx") == 0;
+  long catRecord = 0;
+  if (openedHere) {
+    db::DBSELECTAREA(kCatalogueArea);
+    openCatalogue(cat);
+  } else {
+    db::DBSELECTAREA(std::string_view("ntx"));
+    catRecord = db::RECNO();
+    db::ORDLISTCLEAR();
+    db::ORDLISTADD(cat + ".ntx");
+    db::DBGOTO(catRecord);
+  }
+  auto releaseCatalogue = [&] {
+    if (openedHere) {
+      db::DBSELECTAREA(kCatalogueArea);
+      db::DBCLOSEAREA();
+    } else {
+      db::DBSELECTAREA(std::string_view("ntx"));
+      db::DBGOTO(catRecord);
+    }
+  };
+
+  const std::string dir = tableDirectory(name);
+  const std::string tablePath = dir + name;
+  if (!platform::sys::FILE(tablePath + ".DBF")) {
+    releaseCatalogue();
+    missingTable(tablePath);
+  }
+
+  std::string list;
+  int count = 0;
+  db::DBSEEK(Value(name), false);
+  while (!db::DBEOF() && UPPER(detail::fieldText("DBF")) == name) {
+    std::string ntx = detail::fieldText("NTX");
+    if (!ntx.empty()) {
+      list += dir + ntx + ",";
+      ++count;
+    }
+    db::DBSKIP(1);
+  }
+  if (count > kMaxIndexFiles) {
+    releaseCatalogue();
+    HIBAUZ("Max. 15 Index nyitható! (" + tablePath + ")");
+    endProgram("Max. 15 Index nyitható! (" + tablePath + ")");
+  }
+  if (!list.empty()) list.pop_back();
+  releaseCatalogue();
+
+  db::DBSELECTAREA(callerArea);
+  return INXNYIT(tablePath, list, exclusive.value_or(false), alias.value_or(name), readOnly.value_or(false));
+}
+
+bool INXNYIT(const std::string& file, const std::string& indexList, bool exclusive,
+             const std::optional<std::string>& alias, bool readOnly) {
+  PLATFORM_FRAME("INXNYIT");
+  const std::string path = detail::upperNamePart(file);
+  if (!platform::sys::FILE(path + ".DBF")) {
+    HIBAUZ(path + ".DBF fájl nincs meg!");
+    closeAllSelectFirst();
+    return false;
+  }
+  if (std::string err = openWaiting(path, !exclusive, readOnly, alias.value_or(std::string())); !err.empty()) {
+    HIBAUZ(path + ".DBF fájl nem nyitható! (" + err + ")");
+    closeAllSelectFirst();
+    return false;
+  }
+  if (indexList.empty()) return true;
+
+  std::vector<std::string> pieces;
+  std::size_t from = 0;
+  for (;;) {
+    std::size_t comma = indexList.find(',', from);
+    pieces.push_back(ALLTRIM(indexList.substr(from, comma == std::string::npos ? std::string::npos : comma - from)));
+    if (comma == std::string::npos) break;
+    from = comma + 1;
+  }
+  for (const std::string& p : pieces) {
+    if (!platform::sys::FILE(p + ".ntx")) {
+      HIBAUZ(p + " index fájl nincs meg!");
+      closeAllSelectFirst();
+      return false;
+    }
+  }
+  db::ORDLISTCLEAR();
+  for (std::size_t i = 0; i < pieces.size() && i < static_cast<std::size_t>(kMaxIndexFiles); ++i)
+    db::ORDLISTADD(pieces[i] + ".ntx");
+  return true;
+}
+
+}  // namespace kerno

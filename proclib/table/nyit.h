@@ -1,0 +1,42 @@
+#pragma once
+// Opening tables by name: NYIT finds the table's directory from the directory settings,
+// its index files in the index catalogue, and opens it with INXNYIT, which waits while
+// another workstation holds the file and attaches the index files.
+//
+// Paths: a directory setting is a prefix ending with "/" (or "\"), "" for the current
+// directory. Table names are upper-cased, the directory part never; every file is found
+// without regard to case.
+
+#include <optional>
+#include <string>
+
+#include "platform/core/value.h"
+
+namespace kerno {
+
+// At most this many index files per table.
+inline constexpr int kMaxIndexFiles = 15;
+
+// The directory of a table by its name (trimmed, upper-cased, compared exactly): pub_ntx
+// -> pub_ntxut, pub_menu -> pub_menuut, pub_lista / pub_glista -> pub_listaut, any other
+// name -> pub_ut.
+std::string tableDirectory(const std::string& table);
+
+// NYIT(area, table, [exclusive], [alias], [read-only]). area: a number (0: the lowest free
+// work area) or the alias of an open work area. Returns .T. when the table is open and
+// selected with every index file of its catalogue rows attached in ascending order of
+// their names (the first controlling), standing at its top. .F. when an index file is
+// missing: the message has been shown, every work area closed and area 1 selected.
+// A missing table or more than 15 index files: the message, then ProgramEnd is thrown.
+bool NYIT(const platform::Value& area, const std::string& table, std::optional<bool> exclusive = std::nullopt,
+          const std::optional<std::string>& alias = std::nullopt, std::optional<bool> readOnly = std::nullopt);
+
+// INXNYIT(table path, index list, exclusive, [alias], [read-only]): opens the table in the
+// selected area, waiting without limit while another workstation holds it, and attaches
+// the comma-separated index paths (the first 15). .F. when the table or an index file is
+// missing, or the table cannot be opened for another reason (message shown, every area
+// closed, area 1 selected).
+bool INXNYIT(const std::string& file, const std::string& indexList, bool exclusive,
+             const std::optional<std::string>& alias = std::nullopt, bool readOnly = false);
+
+}  // namespace kerno

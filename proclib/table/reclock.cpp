@@ -1,0 +1,77 @@
+#include "proclib/table/reclock.h"
+
+#include <functional>
+#include <string>
+
+#include "classlib/appsvc/app.h"
+#include "classlib/appsvc/waithundredths.h"
+#include "platform/core/errorsys.h"
+#include "platform/db/dbfuncs.h"
+#include "proclib/table/neterr.h"
+
+namespace kerno {
+
+namespace db = platform::db;
+using platform::Value;
+
+namespace {
+
+bool withRetries(std::optional<double> rounds, const std::function<bool()>& attempt,
+                 const std::function<void()>& message) {
+  if (attempt()) return true;
+  double count = rounds.value_or(0);
+  const bool unlimited = count == 0;
+  while (unlimited || count > 0) {
+    message();
+    if (attempt()) return true;
+    vexa2::waitHundredths(10);
+    count -= 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool REC_LOCK(std::optional<double> rounds) {
+  PLATFORM_FRAME("REC_LOCK");
+  if (!db::USED()) return false;  // nothing to wait for
+  return withRetries(rounds, [] { return db::RLOCK(); }, [] {
+    vexa2::SETSTATUSMESSAGE("A rekord foglalt, kérem várjon... (" + db::ALIAS() + ")", std::nullopt, Value(500));
+  });
+}
+
+bool FIL_LOCK(std::optional<double> rounds) {
+  PLATFORM_FRAME("FIL_LOCK");
+  if (!db::USED()) return false;
+  return withRetries(rounds, [] { return db::FLOCK(); }, [] {
+    vexa2::SETSTATUSMESSAGE("Az állomány foglalt, kérem várjon... (" + db::ALIAS() + ")", std::nullopt, Value(500));
+  });
+}
+
+bool ADD_REC(std::optional<double> rounds) {
+  PLATFORM_FRAME("ADD_REC");
+  // An append refused for another reason than a lock (a read-only area, a write error the
+  // handler let pass) will not succeed by waiting: it ends the call with .F.
+  bool hopeless = false;
+  auto attempt = [&] {
+    if (hopeless) return false;
+    detail::BusyAsNetErr scope;
+    db::NETERR(false);
+    bool ok = db::DBAPPEND();
+    if (ok && !db::NETERR()) return true;
+    if (!db::NETERR()) hopeless = true;
+    return false;
+  };
+  double count = rounds.value_or(0);
+  if (attempt()) return true;
+  const bool unlimited = count == 0;
+  while (!hopeless && (unlimited || count > 0)) {
+    vexa2::SETSTATUSMESSAGE("A hálózat foglalt, neterr(), kérem várjon... (" + db::ALIAS() + ")");
+    if (attempt()) return true;
+    vexa2::waitHundredths(10);
+    count -= 1;
+  }
+  return false;
+}
+
+}  // namespace kerno

@@ -1,0 +1,318 @@
+#include "proclib/table/strupd.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "classlib/appsvc/app.h"
+#include "platform/core/errorsys.h"
+#include "platform/core/eval.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/sys/files.h"
+#include "platform/sys/path.h"
+#include "platform/text/numbers.h"
+#include "platform/text/strings.h"
+#include "proclib/msgbox/msgbox.h"
+#include "proclib/table/indexgen.h"
+#include "proclib/table/neterr.h"
+#include "proclib/table/nyit.h"
+#include "proclib/table/pathutil.h"
+#include "proclib/table/progend.h"
+#include "proclib/table/strumod.h"
+#include "proclib/table/wrkfile.h"
+
+namespace kerno {
+
+namespace db = platform::db;
+using platform::ALLTRIM;
+using platform::UPPER;
+using platform::Value;
+
+namespace detail {
+std::function<void(int)> strupdRenameHook;
+}
+
+namespace {
+
+constexpr const char* kOldAlias = "STRUPD_OLD";
+constexpr const char* kNewAlias = "STRUPD_NEW";
+
+std::string pubText(const char* name) {
+  auto v = platform::memvarGet(name);
+  return v && v->isText() ? v->text() : std::string();
+}
+
+bool truthy(const Value& v) { return v.isLogical() && v.logical(); }
+
+// Opens path in a new area; "" on success, else why not (a busy file included).
+bool openNew(const std::string& path, const char* alias, bool shared, bool readOnly) {
+  detail::BusyAsNetErr scope;
+  db::NETERR(false);
+  db::DBSELECTAREA(0);
+  return db::DBUSEAREA(false, std::nullopt, path, alias, shared, readOnly) && db::USED();
+}
+
+// Appends the visible records of area `from` to area `to`: each field of the new
+// structure takes the old field of the same name when both have the same type.
+long transferRecords(int from, int to) {
+  auto& ws = db::Workspace::current();
+  db::WorkArea* src = ws.area(from);
+  db::WorkArea* dst = ws.area(to);
+  std::vector<std::pair<int, int>> pairs;
+  for (int i = 1; i <= dst->fieldCount(); ++i) {
+    int sp = src->fieldPos(dst->fieldName(i));
+    if (sp == 0) continue;
+    auto ss = src->structure()[static_cast<std::size_t>(sp - 1)];
+    auto ds = dst->structure()[static_cast<std::size_t>(i - 1)];
+    if (ss.type == ds.type) pairs.emplace_back(i, sp);
+  }
+  const long last = src->lastRec();
+  for (long r = 1; r <= last; ++r) {
+    src->goTo(r);
+    if (src->deleted()) continue;
+    if (!dst->append(false)) throw std::runtime_error("append refused");
+    for (const auto& [t, s] : pairs)
+      if (!dst->fieldPut(t, src->fieldGet(s))) throw std::runtime_error(dst->fieldName(t) + ": value does not fit");
+    dst->flush();
+  }
+  dst->commit();
+  return dst->lastRec();
+}
+
+void renameOrThrow(const std::string& from, const std::string& to, int step) {
+  if (detail::strupdRenameHook) detail::strupdRenameHook(step);
+  if (std::rename(from.c_str(), to.c_str()) != 0)
+    throw std::runtime_error("rename " + from + " -> " + to + " failed");
+}
+
+// A memo table whose memo file has gone: an empty memo file, and the records' memo
+// references cleared (they pointed into the lost file), so that every record reads again
+// with empty memo texts. Without an exclusive open only the file is made.
+void repairMemo(const std::string& path) {
+  db::DbtFile::create(db::memoPathFor(db::existingPath(path, ".dbf"), true));
+  if (!openNew(path, kOldAlias, false, false)) {
+    db::DBCLOSEAREA();
+    return;
+  }
+  db::WorkArea& a = db::Workspace::current().currentArea();
+  std::vector<int> memos;
+  auto st = a.structure();
+  for (std::size_t i = 0; i < st.size(); ++i)
+    if (st[i].type == 'M') memos.push_back(static_cast<int>(i) + 1);
+  const long last = a.lastRec();
+  for (long r = 1; r <= last; ++r) {
+    a.goTo(r);
+    for (int m : memos) a.fieldPut(m, Value(""));
+    a.flush();
+  }
+  db::DBCLOSEAREA();
+}
+
+std::vector<db::FieldSpec> fromValue(const Value& s) {
+  std::vector<db::FieldSpec> out;
+  if (!s.isArray()) return out;
+  for (const Value& row : s.items()) {
+    if (!row.isArray() || row.items().size() < 4) continue;
+    const auto& it = row.items();
+    db::FieldSpec f;
+    f.name = it[0].textOr();
+    std::string t = it[1].textOr("C");
+    f.type = t.empty() ? 'C' : t[0];
+    f.len = static_cast<int>(it[2].numOr(0));
+    f.dec = static_cast<int>(it[3].numOr(0));
+    out.push_back(f);
+  }
+  return out;
+}
+
+}  // namespace
+
+bool STRUPD(const std::string& tablePath, const Value& structure, STRUMOD* window, bool quiet,
+            const std::optional<std::string>& condition, bool deleteIndexes) {
+  return STRUPD(tablePath, fromValue(structure), window, quiet, condition, deleteIndexes);
+}
+
+bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& structure, STRUMOD* window, bool quiet,
+            const std::optional<std::string>& condition, bool deleteIndexes) {
+  PLATFORM_FRAME("STRUPD");
+  std::string path = tablePath;
+  // "\:\\\server\share\table": the network path from its fourth character.
+  if (path.rfind("\\:\\\\\\", 0) == 0) path = path.substr(3);
+
+  for (const auto& f : structure) {
+    int same = 0;
+    for (const auto& g : structure) same += UPPER(f.name) == UPPER(g.name);
+    if (same > 1) {
+      std::string text = "Dupla mezőnév -> Quit. (" + path + "->" + f.name + ")\r\rA prog kilép!";
+      HIBAUZ(text);
+      endProgram(text);
+    }
+  }
+  bool hasMemo = false;
+  std::vector<db::FieldSpec> wanted;
+  for (const auto& f : structure) {
+    hasMemo = hasMemo || f.type == 'M';
+    db::FieldSpec t = f;
+    t.name = ALLTRIM(f.name);
+    wanted.push_back(t);
+  }
+  const bool out = window && !quiet;
+  auto line = [&](int n, const std::string& text) {
+    if (!out) return;
+    (n == 1 ? window->static1 : n == 2 ? window->static2 : window->static3).setCaption(text);
+  };
+  auto statusText = [&](const std::string& text) {
+    if (!quiet) vexa2::SETSTATUSMESSAGE(text);
+  };
+  auto finish = [&](bool result) {
+    db::DBCLOSEALL();
+    line(3, " ");
+    return result;
+  };
+
+  line(1, path + " ellenőrzés");
+  const bool exists = platform::sys::FILE(path + ".dbf");
+  if (hasMemo && exists && !platform::sys::FILE(path + ".dbt")) repairMemo(path);
+
+  // Difference flags and their labels.
+  bool flags[5] = {false, false, false, false, false};
+  const char* labels[5] = {"név, ", "hossz, ", "új mező, ", "új file, ", "új dbf"};
+  if (exists) {
+    if (!openNew(path, kOldAlias, true, true)) return finish(false);
+    std::vector<db::FieldSpec> old = db::Workspace::current().currentArea().structure();
+    if (old.size() == wanted.size()) {
+      for (std::size_t i = 0; i < old.size(); ++i) {
+        if (UPPER(ALLTRIM(old[i].name)) != UPPER(wanted[i].name) || UPPER(std::string(1, old[i].type)) != UPPER(std::string(1, wanted[i].type)))
+          flags[0] = true;
+        if (old[i].len != wanted[i].len || old[i].dec != wanted[i].dec) flags[1] = true;
+      }
+    } else {
+      flags[2] = true;
+    }
+  } else {
+    flags[3] = true;
+  }
+  bool any = flags[0] || flags[1] || flags[2] || flags[3];
+  if (!any && hasMemo && !platform::sys::FILE(path + ".dbt")) flags[4] = any = true;
+  if (!any) {
+    line(2, "Minden rendben van.");
+    statusText(path + " OK...");
+    return finish(condition.has_value());
+  }
+
+  db::DBCLOSEALL();
+  bool result = true;
+  int guard = 0;
+  if (exists) {
+    // The exclusive open proves that no other workstation has the table open, and keeps
+    // it so until the new files are in place.
+    if (!openNew(path, kOldAlias, false, true)) {
+      db::DBCLOSEALL();
+      if (condition) platform::evalText(*condition);
+      return finish(false);
+    }
+    guard = db::SELECT();
+    if (condition) {
+      result = truthy(platform::evalText(*condition));
+      if (!result) return finish(false);
+    }
+  }
+
+  std::string shown;
+  for (int i = 0; i < 5; ++i)
+    if (flags[i]) shown += labels[i];
+  line(2, path + " Stru.mód! (" + shown + ")");
+  statusText(path + " struktúra módosítás...");
+
+  const std::size_t ns = detail::nameStart(path);
+  const std::string dir = path.substr(0, ns);
+  // File names as they are on disk (the table keeps its name's case), new ones lower-case.
+  const std::string targetDbf = exists ? db::existingPath(path, ".dbf") : platform::path::forCreate(path + ".dbf");
+  const bool oldMemo = platform::sys::FILE(path + ".dbt");
+  const std::string targetDbt = oldMemo ? db::existingPath(path, ".dbt") : platform::path::forCreate(path + ".dbt");
+
+  const std::string work = detail::reserveNumbered(dir, "wrk", 5, 1, 99998);
+  std::string workDbf, workDbt, asideDbf, asideDbt;
+  // Renames done so far, undone in reverse order on a failure.
+  bool oldAside = false, memoAside = false, newIn = false, memoIn = false;
+  auto rollback = [&] {
+    db::DBCLOSEALL();
+    if (memoIn) std::rename(targetDbt.c_str(), workDbt.c_str());
+    if (newIn) std::rename(targetDbf.c_str(), workDbf.c_str());
+    if (memoAside) std::rename(asideDbt.c_str(), targetDbt.c_str());
+    if (oldAside) std::rename(asideDbf.c_str(), targetDbf.c_str());
+    if (!work.empty()) {
+      platform::sys::FERASE(work + ".dbf");
+      platform::sys::FERASE(work + ".dbt");
+    }
+  };
+  const bool isCatalogue = UPPER(path) == UPPER(pubText("pub_ntxut") + ALLTRIM(pubText("pub_ntx")));
+  try {
+    if (work.empty()) throw std::runtime_error("no free work table name in " + dir);
+    db::DBCREATE(work, wanted);
+    workDbf = db::existingPath(work, ".dbf");
+    workDbt = hasMemo ? db::existingPath(work, ".dbt") : std::string();
+    asideDbf = workDbf + ".old";
+    asideDbt = platform::path::replaceExtension(workDbf, ".dbt") + ".old";
+    if (!openNew(work, kNewAlias, false, false)) throw std::runtime_error(work + " cannot be opened");
+    const int fresh = db::SELECT();
+    if (exists) {
+      long copied = transferRecords(guard, fresh);
+      std::string n = platform::STR(static_cast<double>(copied), 10);
+      line(3, ALLTRIM(n) + " rekord átmásolva...");
+      statusText(n + " rekord átmásolva...");
+    }
+    statusText("Véglegesítés...");
+    db::DBSELECTAREA(fresh);
+    db::DBCOMMIT();
+    if (exists) {
+      renameOrThrow(targetDbf, asideDbf, 1);
+      oldAside = true;
+    }
+    if (hasMemo && oldMemo) {
+      renameOrThrow(targetDbt, asideDbt, 2);
+      memoAside = true;
+    }
+    renameOrThrow(workDbf, targetDbf, 3);
+    newIn = true;
+    if (hasMemo) {
+      renameOrThrow(workDbt, targetDbt, 4);
+      memoIn = true;
+    }
+    if (isCatalogue) INDEXGEN("dbf+ntx", pubText("pub_ntxut") + ALLTRIM(pubText("pub_ntx")));
+  } catch (const ProgramEnd&) {
+    throw;
+  } catch (const std::exception& e) {
+    rollback();
+    HIBAUZ(path + ": a struktúra módosítása nem sikerült, a régi állomány változatlan! (" + e.what() + ")");
+    return finish(false);
+  }
+
+  // The catalogue's own table: its new index is built; nothing of it lies in pub_ut.
+  if (isCatalogue) db::DBCLOSEALL();
+  if (deleteIndexes && !isCatalogue) {
+    const std::string cat = pubText("pub_ntxut") + ALLTRIM(pubText("pub_ntx"));
+    const std::string ut = pubText("pub_ut");
+    std::string name;
+    if (ut.empty()) name = UPPER(path);
+    else if (UPPER(path).rfind(UPPER(ut), 0) == 0) name = UPPER(path.substr(ut.size()));
+    if (!name.empty() && platform::sys::FILE(cat + ".dbf")) {
+      const int keep = db::SELECT();
+      if (NYIT(0, pubText("pub_ntx"), false, std::string("ntx"))) {
+        for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
+          if (UPPER(detail::fieldText("DBF")) != name) continue;
+          std::string ntx = detail::fieldText("NTX");
+          if (!ntx.empty()) FILTOR(ntx + ".ntx", ut);
+        }
+        db::DBCLOSEAREA();
+      }
+      db::DBSELECTAREA(keep);
+    }
+  }
+  db::DBCLOSEALL();
+  if (oldAside) platform::sys::FERASE(asideDbf);
+  if (memoAside) platform::sys::FERASE(asideDbt);
+  return finish(result);
+}
+
+}  // namespace kerno

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/common/installdata.h"
+#include "app/datadict/dbfell.h"
+#include "app/datadict/dictionary.h"
+#include "app/datadict/installtables.h"
+#include "apptestdir.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbf.h"
+#include "platform/db/dbfuncs.h"
+#include "proclib/msgbox/msgbox.h"
+#include "proclib/table/install.h"
+
+namespace db = platform::db;
+namespace fs = std::filesystem;
+using dorvanw::datadict::DbfellReport;
+using platform::Value;
+
+namespace {
+
+struct Silent : kerno::MessageBoxPresenter {
+  int shown = 0;
+  int show(const kerno::MessageBoxRequest&) override { return ++shown, 1; }
+};
+
+// A data directory with the installation tables, the settings DBFELL reads, and helpers
+// to look at the tables afterwards.
+class Dbfell : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kerno::INSTALL("MENUFILE", "NTX", "DOCUMENT", "GRAFTAR");
+    t.mkdir("adat");
+    t.mkdir("lista");
+    for (const char* dir : {"pub_ut", "pub_ntxut", "pub_menuut"}) platform::setPub(dir, Value(data()));
+    platform::setPub("pub_listaut", Value(t.path() + "lista/"));
+    platform::setPub("p_valtozat", Value(" "));
+    platform::setPub("pub_spec", Value::array());
+    dorvanw::datadict::createInstallTables(dorvanw::installDataDirectory());
+    boxes_ = std::make_shared<Silent>();
+    previous_ = kerno::setMessageBoxPresenter(boxes_);
+  }
+  void TearDown() override {
+    db::DBCLOSEALL();
+    kerno::setMessageBoxPresenter(previous_);
+  }
+  std::string data() const { return t.path() + "adat/"; }
+  std::vector<std::string> notedCodes() const {
+    std::vector<std::string> out;
+    for (const Value& v : platform::pub<Value>("pub_spec").items()) out.push_back(v.text());
+    return out;
+  }
+  std::vector<db::FieldSpec> structure(const std::string& file) const {
+    std::vector<db::FieldSpec> out;
+    const auto dbf = db::DbfFile::open(file);
+    for (const auto& f : dbf->fields()) out.push_back(f);
+    return out;
+  }
+  long records(const std::string& file) const { return static_cast<long>(db::DbfFile::open(file)->readCount()); }
+
+  apptest::FastOpens fast_;
+  apptest::TempDir t;
+  std::shared_ptr<Silent> boxes_;
+  std::shared_ptr<kerno::MessageBoxPresenter> previous_;
+};
+
+TEST_F(Dbfell, NewDirectoryThenNothingToDo) {
+  DbfellReport first;
+  EXPECT_EQ(dorvanw::datadict::DBFELL(&first), 0);
+  EXPECT_EQ(first.created.size(), 50u) << "the catalogue and the menu table existed already";
+  EXPECT_EQ(first.unchanged, 2);
+  EXPECT_TRUE(notedCodes().empty());
+  EXPECT_EQ(records(data() + "paramet.dbf"), 1);
+  EXPECT_EQ(records(data() + "jelszo.dbf"), 2);
+  EXPECT_EQ(records(data() + "vedo.dbf"), 0) << "the lock table stays empty";
+  EXPECT_TRUE(fs::exists(t.path() + "lista/graftar.dbf"));
+  // storno: inka's ten fields, then ELOZOSZLA; elutgiro exactly gir_vit's.
+  const auto storno = structure(data() + "storno.dbf");
+  const auto inka = structure(data() + "inka.dbf");
+  ASSERT_EQ(storno.size(), 11u);
+  for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(storno[i].name, inka[i].name);
+  EXPECT_EQ(storno[10].name, "ELOZOSZLA");
+  EXPECT_EQ(structure(data() + "elutgiro.dbf").size(), structure(data() + "gir_vit.dbf").size());
+  EXPECT_TRUE(db::Workspace::current().usedAreas().empty()) << "no table left open";
+
+  DbfellReport second;
+  dorvanw::datadict::DBFELL(&second);
+  EXPECT_TRUE(second.created.empty());
+  EXPECT_TRUE(second.upgraded.empty());
+  EXPECT_EQ(second.unchanged, 52);
+  EXPECT_EQ(records(data() + "paramet.dbf"), 1);
+  EXPECT_EQ(records(data() + "jelszo.dbf"), 2);
+  EXPECT_EQ(boxes_->shown, 0);
+}
+
+TEST_F(Dbfell, VersionFieldsNotedBeforeTheParameterTableIsRebuilt) {
+  struct Case {
+    int present;  // V01..present exist
+    std::vector<std::string> noted;
+  } cases[] = {
+      {13, {"V16", "V17", "V18", "V19", "V20"}},
+      {0, {"V04", "V05", "V06", "V07", "V08", "V09", "V10", "V11", "V12", "V13", "V16", "V17", "V18", "V19", "V20"}},
+      {15, {"V16", "V17", "V18", "V19", "V20"}},
+      {20, {}},
+  };
+  dorvanw::datadict::DBFELL();
+  for (const auto& c : cases) {
+    std::vector<db::FieldSpec> specs{{"VALTOZAT", 'C', 5, 0}, {"CUTSZLA", 'N', 10, 0}};
+    for (int i = 1; i <= c.present; ++i) specs.push_back({(i < 10 ? "V0" : "V") + std::to_string(i), 'L', 1, 0});
+    db::DbfFile::create(data() + "paramet.dbf", specs);
+    ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, data() + "paramet.dbf", "P", false));
+    db::DBAPPEND();
+    db::fieldPutByName("CUTSZLA", Value(4711));
+    db::DBAPPEND();
+    db::DBCLOSEALL();
+    platform::setPub("pub_spec", Value::array());
+    DbfellReport r;
+    dorvanw::datadict::DBFELL(&r);
+    EXPECT_EQ(notedCodes(), c.noted) << c.present;
+    const auto fields = structure(data() + "paramet.dbf");
+    EXPECT_EQ(fields.size(), 34u);
+    EXPECT_EQ(records(data() + "paramet.dbf"), 2) << "records kept, none added";
+    ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, data() + "paramet.dbf", "P", true, true));
+    EXPECT_EQ(db::fieldGetByName("CUTSZLA").num(), 4711);
+    db::DBCLOSEALL();
+  }
+}
+
+TEST_F(Dbfell, EditionWidthOfCnevAndAnExistingEmptyUserTable) {
+  dorvanw::datadict::DBFELL();
+  auto width = [&] {
+    for (const auto& f : structure(data() + "cnev.dbf")) {
+      if (f.name == "GAMESZKOD") return f.len;
+    }
+    return -1;
+  };
+  EXPECT_EQ(width(), 5);
+  platform::setPub("p_valtozat", Value("MURVA"));
+  DbfellReport r;
+  dorvanw::datadict::DBFELL(&r);
+  EXPECT_EQ(width(), 3);
+  EXPECT_EQ(r.upgraded, (std::vector<std::string>{"cnev"}));
+
+  // A user table that exists, even an empty one, gets no user.
+  fs::remove(data() + "jelszo.dbf");
+  db::DbfFile::create(data() + "jelszo.dbf", {{"AZON", 'N', 2, 0}, {"NEV", 'C', 30, 0}});
+  dorvanw::datadict::DBFELL();
+  EXPECT_EQ(records(data() + "jelszo.dbf"), 0);
+  EXPECT_EQ(structure(data() + "jelszo.dbf").size(), 4u);
+}
+
+}  // namespace

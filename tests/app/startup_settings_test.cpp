@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/common/billhelpers.h"
+#include "app/common/installdata.h"
+#include "app/common/passwords.h"
+#include "app/datadict/installtables.h"
+#include "app/shell/storage.h"
+#include "apptestdir.h"
+#include "platform/core/eval.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbf.h"
+#include "platform/db/dbfuncs.h"
+
+namespace db = platform::db;
+using dorvanw::shell::DataDirectories;
+using dorvanw::shell::StartupError;
+using platform::Value;
+
+namespace {
+
+const std::string kDataDir = std::string(DORVAN_DATA_DIR) + "/";
+
+TEST(DataDirectories, MissingIniIsWrittenWithDirectoriesBelowTheCurrentOne) {
+  apptest::TempDir t;
+  const DataDirectories d = dorvanw::shell::readDataDirectories(t.path());
+  EXPECT_EQ(d.dbf, t.path() + "adat/");
+  EXPECT_EQ(d.lista, t.path() + "lista/");
+  EXPECT_TRUE(t.exists("adat")) << "the default directories are created";
+  EXPECT_TRUE(t.exists("ment"));
+  const std::string ini = t.read("dorvanwmar.ini")  /* files the program creates get lower-case names */;
+  EXPECT_NE(ini.find("[Data]"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("dbf=adat/"), std::string::npos) << ini;
+  // Read again, the written file gives the same directories.
+  const DataDirectories again = dorvanw::shell::readDataDirectories(t.path());
+  EXPECT_EQ(again.dbf, d.dbf);
+  EXPECT_EQ(again.ment, d.ment);
+}
+
+TEST(DataDirectories, IniValuesAbsoluteRelativeEmptyAndMissing) {
+  apptest::TempDir t;
+  apptest::TempDir other;
+  t.mkdir("sub/data");
+  t.write("dorvanwmar.ini", "[DATA]\r\ndbf=sub/data\r\nntx=" + other.path() + "\r\nmenufile=\r\nlista=sub\\data\\\r\nment=\r\n");
+  const DataDirectories d = dorvanw::shell::readDataDirectories(t.path());
+  EXPECT_EQ(d.dbf, t.path() + "sub/data/");
+  EXPECT_EQ(d.ntx, other.path());
+  EXPECT_EQ(d.menufile, t.path());
+  EXPECT_EQ(d.lista, t.path() + "sub/data/");
+
+  // A directory that does not exist: a message naming it and its key, nothing created.
+  t.write("dorvanwmar.ini", "[Data]\r\ndbf=nincs/ilyen\r\n");
+  try {
+    dorvanw::shell::readDataDirectories(t.path());
+    FAIL() << "a missing directory must stop the start";
+  } catch (const StartupError& e) {
+    const std::string msg = e.what();
+    EXPECT_NE(msg.find(t.path() + "nincs/ilyen/"), std::string::npos) << msg;
+    EXPECT_NE(msg.find("dbf"), std::string::npos) << msg;
+  }
+  EXPECT_FALSE(t.exists("nincs"));
+}
+
+TEST(VersionGuard, FieldsAboveV20StopTheStart) {
+  apptest::TempDir t;
+  EXPECT_EQ(dorvanw::shell::newerDataVersionMessage(t.path()), "") << "no parameter table yet";
+  struct Case {
+    std::vector<std::string> fields;
+    std::string message;
+  } cases[] = {
+      {{"VALTOZAT", "V01", "V20"}, ""},
+      {{"VALTOZAT", "V19", "V21"}, "A programnak már futott egy újabb verziója! (v21)"},
+      {{"V99"}, "A programnak már futott egy újabb verziója! (v99)"},
+      {{"V2X", "VV21", "V210"}, ""},
+      {{"TILT", "V05"}, ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<db::FieldSpec> specs;
+    for (const auto& f : c.fields) specs.push_back({f, f[0] == 'V' && f.size() == 3 ? 'L' : 'C', 1, 0});
+    db::DbfFile::create(t.path() + "paramet.dbf", specs);
+    EXPECT_EQ(dorvanw::shell::newerDataVersionMessage(t.path()), c.message) << c.fields.back();
+  }
+}
+
+TEST(InstallSettings, DeliveredDefaultsAndMissingKeys) {
+  const dorvanw::InstallSettings s = dorvanw::readInstallSettings(kDataDir + "install.ini");
+  EXPECT_EQ(s.servicePassword, "RUKA");
+  EXPECT_EQ(s.firstPassword, "bixom");
+  EXPECT_EQ(s.passwordKey, "QUNTAB4R");
+  EXPECT_EQ(s.serviceName.size(), 4u);
+
+  apptest::TempDir t;
+  t.write("install.ini", "[Users]\nServiceName=ABCD\nServicePassword=x\nFirstPassword=\nPasswordKey=k\n");
+  try {
+    dorvanw::readInstallSettings(t.path() + "install.ini");
+    FAIL() << "an empty password must be refused";
+  } catch (const std::runtime_error& e) {
+    const std::string msg = e.what();
+    EXPECT_NE(msg.find("FirstPassword"), std::string::npos) << msg;
+    EXPECT_EQ(msg.find("ABCD"), std::string::npos) << "no setting value in the message";
+  }
+}
+
+TEST(UserPasswords, StoredFormFitsTheFieldAndChecksByHash) {
+  const std::string stored = dorvanw::hashUserPassword("bixom");
+  EXPECT_LE(stored.size(), 30u);
+  EXPECT_EQ(stored.find("bixom"), std::string::npos);
+  EXPECT_TRUE(dorvanw::checkUserPassword(stored + "  ", "bixom"));
+  EXPECT_FALSE(dorvanw::checkUserPassword(stored, "BIXOM"));
+}
+
+class InstallTables : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::setPub("pub_ntx", Value("NTX"));
+    platform::setPub("pub_menu", Value("MENUFILE"));
+    platform::setPub("pub_ntxut", Value(t.path() + "ntx/"));
+    platform::setPub("pub_menuut", Value(t.path() + "menu/"));
+    t.mkdir("ntx");
+    t.mkdir("menu");
+  }
+  apptest::TempDir t;
+};
+
+TEST_F(InstallTables, WrittenFromTheTextsOnlyWhenMissing) {
+  const auto created = dorvanw::datadict::createInstallTables(kDataDir);
+  EXPECT_EQ(created, (std::vector<std::string>{"ntx", "menufile"}));
+  ASSERT_TRUE(t.exists("ntx/ntx.dbf"));
+  ASSERT_TRUE(t.exists("menu/menufile.dbf"));
+  EXPECT_FALSE(t.exists("ntx/ntx_new.dbf"));
+
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, t.path() + "ntx/ntx.dbf", "NTXT", true, true));
+  EXPECT_EQ(db::FCOUNT(), 3);
+  EXPECT_GT(db::LASTREC(), 50);
+  bool found = false;
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
+    if (db::fieldGetByName("NTX").textOr() == "SZLATET2") {
+      found = true;
+      EXPECT_EQ(db::fieldGetByName("DBF").textOr(), "SZLATET ");
+      EXPECT_EQ(db::fieldGetByName("KULCS").textOr().substr(0, 14), "str(tsorsz,10)");
+    }
+  }
+  EXPECT_TRUE(found);
+  db::DBCLOSEAREA();
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, t.path() + "menu/menufile.dbf", "MF", true, true));
+  EXPECT_EQ(db::FCOUNT(), 7);
+  EXPECT_EQ(db::FIELDNAME(1), "AZON");
+  db::DBCLOSEAREA();
+
+  // A table that exists is never replaced.
+  const std::string before = t.read("ntx/ntx.dbf");
+  t.write("menu/menufile.dbf", "");
+  EXPECT_TRUE(dorvanw::datadict::createInstallTables(kDataDir).empty());
+  EXPECT_EQ(t.read("ntx/ntx.dbf"), before);
+  EXPECT_EQ(t.read("menu/menufile.dbf"), "");
+}
+
+TEST(KeyFunctions, Indi6MarksLinesWithSomethingToCharge) {
+  apptest::TempDir t;
+  db::DbfFile::create(t.path() + "inka.dbf", {{"UTALT", 'C', 1, 0}, {"ZARVA", 'C', 1, 0}, {"TADAG", 'N', 10, 2},
+                                              {"STADAG", 'N', 10, 2}});
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, t.path() + "inka.dbf", "INKA", false));
+  struct Case {
+    const char* utalt;
+    const char* zarva;
+    double tadag, stadag;
+    const char* want;
+  } cases[] = {{"", "*", 10, 10, " "}, {"X", "*", 10, 10, "K"}, {"", " ", 10, 10, "K"}, {"", "*", 10, 9.5, "K"}};
+  for (const auto& c : cases) {
+    db::DBAPPEND();
+    db::fieldPutByName("UTALT", Value(c.utalt));
+    db::fieldPutByName("ZARVA", Value(c.zarva));
+    db::fieldPutByName("TADAG", Value(c.tadag));
+    db::fieldPutByName("STADAG", Value(c.stadag));
+    EXPECT_EQ(dorvanw::INDI6(), c.want) << c.utalt << c.zarva << c.tadag << "/" << c.stadag;
+  }
+  dorvanw::registerKeyFunctions();
+  EXPECT_EQ(platform::evalText("INDI6()+ZARVA").textOr(), "K*");
+  db::DBCLOSEAREA();
+}
+
+}  // namespace

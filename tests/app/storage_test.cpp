@@ -1,0 +1,366 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/common/installdata.h"
+#include "app/common/passwords.h"
+#include "app/datadict/dictionary.h"
+#include "app/shell/storage.h"
+#include "apptestdir.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbf.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/sys/ini.h"
+#include "proclib/msgbox/msgbox.h"
+
+namespace db = platform::db;
+namespace fs = std::filesystem;
+using dorvanw::shell::StorageSummary;
+using platform::Value;
+
+namespace {
+
+// Every file below a directory: size, modification time and bytes.
+struct FileState {
+  std::uintmax_t size = 0;
+  std::int64_t mtimeNs = 0;
+  std::string bytes;
+  bool operator==(const FileState&) const = default;
+};
+std::map<std::string, FileState> snapshot(const std::string& dir) {
+  std::map<std::string, FileState> out;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    if (!e.is_regular_file()) continue;
+    struct stat st {};
+    ::stat(e.path().c_str(), &st);
+    FileState s;
+    s.size = e.file_size();
+    s.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    std::ifstream in(e.path(), std::ios::binary);
+    s.bytes.assign(std::istreambuf_iterator<char>(in), {});
+    out[e.path().string()] = s;
+  }
+  return out;
+}
+
+// The rows of a table as name -> value maps (opened read-only without indexes).
+using Rec = std::map<std::string, Value>;
+std::vector<Rec> rows(const std::string& file) {
+  std::vector<Rec> out;
+  const int prev = db::DBSELECTAREA(0);
+  EXPECT_TRUE(db::DBUSEAREA(false, std::nullopt, file, "PEEK", true, true)) << file;
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
+    Rec r;
+    for (int i = 1; i <= db::FCOUNT(); ++i) r[db::FIELDNAME(i)] = db::FIELDGET(i);
+    out.push_back(r);
+  }
+  db::DBCLOSEAREA();
+  db::DBSELECTAREA(prev);
+  return out;
+}
+
+std::string trimmed(const Value& v) {
+  if (v.isNumber()) return std::to_string(static_cast<long>(v.num()));
+  std::string s = v.textOr();
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+const Rec* find(const std::vector<Rec>& rs, const std::string& field, const std::string& value) {
+  for (const Rec& r : rs) {
+    if (trimmed(r.at(field)) == value) return &r;
+  }
+  return nullptr;
+}
+
+// Answers every box with OK and keeps what it showed.
+struct Recorder : kerno::MessageBoxPresenter {
+  std::vector<kerno::MessageBoxRequest> boxes;
+  int show(const kerno::MessageBoxRequest& box) override {
+    boxes.push_back(box);
+    return 1;
+  }
+};
+
+class Storage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    recorder_ = std::make_shared<Recorder>();
+    previous_ = kerno::setMessageBoxPresenter(recorder_);
+  }
+  void TearDown() override {
+    db::DBCLOSEALL();
+    kerno::setMessageBoxPresenter(previous_);
+  }
+  std::string data() const { return t.path() + "adat/"; }
+  // Rewrites a table with another structure and rows (its index files removed, as an
+  // older program without those indexes would leave it).
+  void oldTable(const std::string& name, const std::vector<db::FieldSpec>& specs, const std::vector<Rec>& rs) {
+    for (const auto& e : fs::directory_iterator(data())) {
+      const std::string f = e.path().filename().string();
+      if (f.rfind(name, 0) == 0) fs::remove(e.path());
+    }
+    db::DbfFile::create(data() + name + ".dbf", specs);
+    appendRows(name, rs);
+  }
+  void appendRows(const std::string& name, const std::vector<Rec>& rs) {
+    const int prev = db::DBSELECTAREA(0);
+    ASSERT_TRUE(db::DBUSEAREA(false, std::nullopt, data() + name + ".dbf", "OLD", false));
+    for (const Rec& r : rs) {
+      db::DBAPPEND();
+      for (const auto& [f, v] : r) db::fieldPutByName(f, v);
+    }
+    db::DBCLOSEAREA();
+    db::DBSELECTAREA(prev);
+    for (const auto& e : fs::directory_iterator(data())) {
+      const std::string f = e.path().filename().string();
+      if (f.rfind(name, 0) == 0 && e.path().extension() == ".ntx") fs::remove(e.path());
+    }
+  }
+
+  apptest::FastOpens fast_;
+  apptest::TempDir t;
+  std::shared_ptr<Recorder> recorder_;
+  std::shared_ptr<kerno::MessageBoxPresenter> previous_;
+};
+
+TEST_F(Storage, EmptyDirectoryGetsEveryTableIndexParameterRecordAndUsers) {
+  const StorageSummary s = dorvanw::shell::runStorageSteps(t.path());
+  EXPECT_EQ(s.created.size(), 52u);
+  EXPECT_TRUE(s.upgraded.empty());
+  EXPECT_TRUE(s.steps.empty()) << "a new installation runs no upgrade step";
+  EXPECT_TRUE(platform::pub<Value>("pub_spec").items().empty());
+  for (const auto& table : dorvanw::datadict::dictionary(" ")) {
+    const std::string dir = table.dir == dorvanw::datadict::DirKind::List ? t.path() + "lista/" : data();
+    EXPECT_TRUE(fs::exists(dir + table.name + ".dbf")) << table.name;
+  }
+  // Every index of the catalogue exists, in its table's directory.
+  int indexes = 0;
+  for (const Rec& r : rows(data() + "ntx.dbf")) {
+    const std::string ntx = trimmed(r.at("NTX"));
+    if (ntx.empty()) continue;
+    std::string lower;
+    for (char c : ntx) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string table = trimmed(r.at("DBF"));
+    const std::string dir = table == "GRAFTAR" || table == "DOCUMENT" ? t.path() + "lista/" : data();
+    EXPECT_TRUE(fs::exists(dir + lower + ".ntx")) << ntx;
+    ++indexes;
+  }
+  EXPECT_GE(s.indexesBuilt, indexes);
+
+  const auto param = rows(data() + "paramet.dbf");
+  ASSERT_EQ(param.size(), 1u);
+  EXPECT_FALSE(param[0].at("TILT").logical());
+  EXPECT_EQ(trimmed(param[0].at("VALTOZAT")), "");
+
+  const auto users = rows(data() + "jelszo.dbf");
+  ASSERT_EQ(users.size(), 2u);
+  const auto& inst = dorvanw::installSettings();
+  EXPECT_EQ(users[0].at("AZON").num(), 99);
+  EXPECT_EQ(trimmed(users[0].at("NEV")), inst.serviceName);
+  EXPECT_TRUE(dorvanw::checkUserPassword(users[0].at("JELSZO").text(), inst.servicePassword));
+  EXPECT_EQ(users[0].at("JELSZO").text().find(inst.servicePassword), std::string::npos);
+  EXPECT_EQ(users[1].at("AZON").num(), 0);
+  EXPECT_EQ(trimmed(users[1].at("NEV")), "Első felhasználó");
+  EXPECT_TRUE(dorvanw::checkUserPassword(users[1].at("JELSZO").text(), inst.firstPassword));
+  EXPECT_FALSE(dorvanw::checkUserPassword(users[1].at("JELSZO").text(), inst.servicePassword));
+  EXPECT_NE(trimmed(users[1].at("JELSZO")), inst.firstPassword);
+
+  // A second run changes nothing on disk.
+  const auto before = snapshot(t.path());
+  const StorageSummary again = dorvanw::shell::runStorageSteps(t.path());
+  EXPECT_TRUE(again.created.empty());
+  EXPECT_TRUE(again.upgraded.empty());
+  EXPECT_EQ(again.unchanged, 52);
+  EXPECT_EQ(again.indexesBuilt, 0);
+  const auto after = snapshot(t.path());
+  ASSERT_EQ(before.size(), after.size());
+  for (const auto& [file, state] : before) {
+    EXPECT_TRUE(after.count(file) && after.at(file) == state) << file << " changed";
+  }
+  EXPECT_EQ(again.line(),
+            "Adatbázis: 0 tábla létrehozva, 0 átalakítva, 52 változatlan; 0 index felépítve; frissítési lépés: nincs");
+  EXPECT_TRUE(recorder_->boxes.empty());
+}
+
+TEST_F(Storage, NewerDataStopsBeforeAnyTableIsTouched) {
+  t.mkdir("adat");
+  db::DbfFile::create(data() + "paramet.dbf", {{"VALTOZAT", 'C', 5, 0}, {"V20", 'L', 1, 0}, {"V23", 'L', 1, 0}});
+  try {
+    dorvanw::shell::runStorageSteps(t.path());
+    FAIL() << "newer data must stop the start";
+  } catch (const dorvanw::shell::StartupError& e) {
+    EXPECT_STREQ(e.what(), "A programnak már futott egy újabb verziója! (v23)");
+  }
+  EXPECT_FALSE(fs::exists(data() + "vedo.dbf"));
+}
+
+TEST_F(Storage, OlderStructureIsUpgradedWithRecordsKeptAndItsStepsRunOnce) {
+  dorvanw::shell::runStorageSteps(t.path());
+  // An older data directory of the edition "RORO ": a parameter table of data version 3,
+  // an article table with fewer fields, installed menu rows, persons and lines.
+  oldTable("paramet", {{"VALTOZAT", 'C', 5, 0}, {"TILT", 'L', 1, 0}, {"V01", 'L', 1, 0}, {"V02", 'L', 1, 0},
+                       {"V03", 'L', 1, 0}},
+           {{{"VALTOZAT", Value("RORO ")}, {"TILT", Value(false)}}});
+  oldTable("cikk", {{"CIKKSZ", 'C', 4, 0}, {"CISZOV1", 'C', 70, 0}},
+           {{{"CIKKSZ", Value("0001")}, {"CISZOV1", Value("Ebéd")}},
+            {{"CIKKSZ", Value("0005")}, {"CISZOV1", Value("Saját szállítás")}}});
+  appendRows("menufile", {{{"AZON", Value("16")}, {"SZOVEG", Value("Régi 16")}},
+                          {{"AZON", Value("161")}, {"SZOVEG", Value("Régi 161")}},
+                          {{"AZON", Value("64")}, {"PRC", Value("regi()")}}});
+  appendRows("atorzs", {{{"KOD", Value("00001")}, {"SZOCETK", Value(true)}, {"TKOD", Value("2")}},
+                        {{"KOD", Value("00002")}, {"SZOCETK", Value(false)}, {"TKOD", Value("2")}}});
+  appendRows("inka", {{{"IG_KOD", Value("01277")}}, {{"IG_KOD", Value("01278")}}});
+  appendRows("archivt", {{{"KOD", Value("00001")}}});
+  appendRows("szov", {{{"ADAT", Value("saját szöveg")}}});
+  // The catalogue lacks the rows of the correction table and one invoice index, and has
+  // an old key of another.
+  {
+    ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, data() + "ntx.dbf", "CAT", false));
+    for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
+      const std::string ntx = trimmed(db::fieldGetByName("NTX"));
+      if (ntx == "KORREK1" || ntx == "SZLAFEJ6") db::DBDELETE();
+      if (ntx == "SZLATET2") db::fieldPutByName("KULCS", Value("STR(TSORSZ,10)"));
+    }
+    db::DBPACK();
+    db::DBCLOSEAREA();
+    fs::remove(data() + "ntx.ntx");
+    fs::remove(data() + "korrek1.ntx");
+    fs::remove(data() + "szlafej6.ntx");
+  }
+
+  const StorageSummary s = dorvanw::shell::runStorageSteps(t.path());
+  EXPECT_EQ(s.steps, (std::vector<std::string>{"V04", "V05", "V06", "V07", "V08", "V09", "V10", "V11", "V12", "V13",
+                                                "V16", "V17", "V18", "V19", "V20"}));
+  EXPECT_NE(std::find(s.upgraded.begin(), s.upgraded.end(), "paramet"), s.upgraded.end());
+  EXPECT_NE(std::find(s.upgraded.begin(), s.upgraded.end(), "cikk"), s.upgraded.end());
+
+  const auto param = rows(data() + "paramet.dbf");
+  ASSERT_EQ(param.size(), 1u);
+  EXPECT_EQ(param[0].at("VALTOZAT").text(), "RORO ");
+  EXPECT_TRUE(param[0].count("V20"));
+
+  const auto cikk = rows(data() + "cikk.dbf");
+  EXPECT_EQ(cikk.size(), 10u) << "two kept, eight added (0005 was there)";
+  ASSERT_NE(find(cikk, "CIKKSZ", "0001"), nullptr);
+  EXPECT_EQ(trimmed(find(cikk, "CIKKSZ", "0001")->at("CISZOV1")), "Ebéd");
+  EXPECT_EQ(trimmed(find(cikk, "CIKKSZ", "0005")->at("CISZOV1")), "Saját szállítás");
+  ASSERT_NE(find(cikk, "CIKKSZ", "0013"), nullptr);
+  EXPECT_EQ(trimmed(find(cikk, "CIKKSZ", "0013")->at("CAFASZ")), "8");
+
+  const auto fixmem = rows(data() + "fixmem.dbf");
+  ASSERT_NE(find(fixmem, "ASORSZ", "51"), nullptr);
+  const Rec& c51 = *find(fixmem, "ASORSZ", "51");
+  EXPECT_EQ(trimmed(c51.at("AMEGN")), "Ebédszállítási árak alap kódja");
+  EXPECT_EQ(trimmed(c51.at("AERT")), "1");
+  EXPECT_EQ(trimmed(c51.at("ANEV")), "F_ESZAL");
+  EXPECT_EQ(trimmed(c51.at("ATIP")), "C");
+  EXPECT_EQ(trimmed(find(fixmem, "ASORSZ", "52")->at("ANEV")), "F_GON");
+  EXPECT_EQ(trimmed(find(fixmem, "ASORSZ", "53")->at("ANEV")), "F_GON");
+  EXPECT_EQ(find(fixmem, "ASORSZ", "60")->at("AKAR").num(), 130);
+  EXPECT_NE(find(fixmem, "ASORSZ", "70"), nullptr);
+  EXPECT_EQ(fixmem.size(), 6u);
+
+  const auto menu = rows(data() + "menufile.dbf");
+  ASSERT_NE(find(menu, "AZON", "18"), nullptr);
+  EXPECT_EQ(trimmed(find(menu, "AZON", "18")->at("SZOVEG")), "Régi 16");
+  ASSERT_NE(find(menu, "AZON", "181"), nullptr);
+  EXPECT_EQ(trimmed(find(menu, "AZON", "181")->at("SZOVEG")), "Régi 161");
+  EXPECT_EQ(trimmed(find(menu, "AZON", "16")->at("SZOVEG")), "~Korrekció");
+  EXPECT_EQ(trimmed(find(menu, "AZON", "17")->at("SZOVEG")), "-");
+  EXPECT_EQ(trimmed(find(menu, "AZON", "64")->at("PRC")), "e_indhiv(.t.)");
+  EXPECT_EQ(trimmed(find(menu, "AZON", "23A")->at("PRC")), "felszob('FEL')");
+  EXPECT_EQ(trimmed(find(menu, "AZON", "4J")->at("SZOVEG")), "Szociális ~gondozás óra/napi díj");
+
+  EXPECT_EQ(rows(data() + "kiszall.dbf").size(), 6u);
+  EXPECT_EQ(rows(data() + "szocgond.dbf").size(), 1u);
+  const auto szov = rows(data() + "szov.dbf");
+  ASSERT_EQ(szov.size(), 8u) << "the edited text replaced by the reminder letter, then the balance letter";
+  EXPECT_EQ(trimmed(szov[3].at("ADAT")), "vezető programozó");
+  EXPECT_EQ(szov[4].at("MEMSZOV").textOr().rfind("A fenti időszakról", 0), 0u);
+
+  const auto persons = rows(data() + "atorzs.dbf");
+  EXPECT_EQ(trimmed(find(persons, "KOD", "00001")->at("KISZALL")), "3");
+  EXPECT_EQ(trimmed(find(persons, "KOD", "00002")->at("KISZALL")), "0");
+  EXPECT_EQ(find(persons, "KOD", "00001")->at("BIZKE").num(), 1);
+  const auto lines = rows(data() + "inka.dbf");
+  EXPECT_NE(find(lines, "IG_KOD", "01505"), nullptr);
+  EXPECT_EQ(find(lines, "IG_KOD", "01277"), nullptr);
+  EXPECT_NE(find(lines, "IG_KOD", "01278"), nullptr);
+  EXPECT_EQ(trimmed(rows(data() + "archivt.dbf")[0].at("TIPUS")), "ETKEZES");
+
+  const auto cat = rows(data() + "ntx.dbf");
+  EXPECT_NE(find(cat, "NTX", "KORREK1"), nullptr);
+  EXPECT_NE(find(cat, "NTX", "SZLAFEJ6"), nullptr);
+  EXPECT_EQ(trimmed(find(cat, "NTX", "SZLATET2")->at("KULCS")), "str(tsorsz,10)+teper+str(tafasor,2)+str(TETSORSZ,3)");
+  EXPECT_TRUE(fs::exists(data() + "korrek1.ntx"));
+  EXPECT_TRUE(fs::exists(data() + "szlafej6.ntx"));
+  EXPECT_TRUE(fs::exists(data() + "ntx.ntx"));
+
+  platform::sys::IniFile ini;
+  ASSERT_TRUE(ini.load(t.path() + "dorvanwmar.ini"));
+  EXPECT_EQ(ini.value("LEVEL", "xpos"), "1240");
+  EXPECT_EQ(ini.value("EGYEN", "ypos"), "2400");
+  EXPECT_EQ(ini.value("Data", "dbf"), "adat/") << "the rest of the INI file is kept";
+
+  // The steps ran once: the next start notes none and duplicates nothing.
+  const StorageSummary again = dorvanw::shell::runStorageSteps(t.path());
+  EXPECT_TRUE(again.steps.empty());
+  EXPECT_TRUE(again.upgraded.empty());
+  EXPECT_EQ(rows(data() + "menufile.dbf").size(), menu.size());
+  EXPECT_EQ(rows(data() + "cikk.dbf").size(), 10u);
+  EXPECT_TRUE(recorder_->boxes.empty());
+}
+
+
+TEST_F(Storage, StepsSeekOnlyWhatTheyNameAndOtherEditionsKeepPersonCodes) {
+  dorvanw::shell::runStorageSteps(t.path());
+  // Data version 20 less V04, V07 and V17, in an edition other than "RORO ".
+  std::vector<db::FieldSpec> param{{"VALTOZAT", 'C', 5, 0}};
+  for (int i = 1; i <= 20; ++i) {
+    if (i != 4 && i != 7 && i != 17) param.push_back({(i < 10 ? "V0" : "V") + std::to_string(i), 'L', 1, 0});
+  }
+  oldTable("paramet", param, {{{"VALTOZAT", Value("ABC  ")}}});
+  // An installed menu without "16" but with "161"; a catalogue whose SZOCGOND has one row.
+  appendRows("menufile", {{{"AZON", Value("161")}, {"SZOVEG", Value("Régi 161")}},
+                          {{"AZON", Value("162")}, {"SZOVEG", Value("Régi 162")}}});
+  appendRows("atorzs", {{{"KOD", Value("00001")}, {"SZOCETK", Value(true)}, {"TKOD", Value("2")}}});
+  appendRows("inka", {{{"IG_KOD", Value("01277")}}});
+  {
+    ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, data() + "ntx.dbf", "CAT", false));
+    for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
+      if (trimmed(db::fieldGetByName("NTX")) == "SZOCGON2") db::DBDELETE();
+    }
+    db::DBPACK();
+    db::DBCLOSEAREA();
+    fs::remove(data() + "ntx.ntx");
+  }
+
+  const StorageSummary s = dorvanw::shell::runStorageSteps(t.path());
+  EXPECT_EQ(s.steps, (std::vector<std::string>{"V04", "V07", "V17"}));
+  const auto menu = rows(data() + "menufile.dbf");
+  ASSERT_NE(find(menu, "AZON", "18"), nullptr) << "the seek for 16 found 161";
+  EXPECT_EQ(trimmed(find(menu, "AZON", "18")->at("SZOVEG")), "Régi 161");
+  EXPECT_EQ(trimmed(find(menu, "AZON", "182")->at("SZOVEG")), "Régi 162");
+  EXPECT_EQ(find(menu, "AZON", "161"), nullptr);
+  EXPECT_EQ(trimmed(find(menu, "AZON", "16")->at("SZOVEG")), "~Korrekció");
+  const auto cat = rows(data() + "ntx.dbf");
+  EXPECT_NE(find(cat, "NTX", "SZOCGON1"), nullptr);
+  EXPECT_EQ(find(cat, "NTX", "SZOCGON2"), nullptr) << "a table that has a row gets none by name";
+  EXPECT_EQ(trimmed(find(rows(data() + "atorzs.dbf"), "KOD", "00001")->at("KISZALL")), "0");
+  EXPECT_NE(find(rows(data() + "inka.dbf"), "IG_KOD", "01277"), nullptr) << "the repair is for one edition only";
+  const auto fixmem = rows(data() + "fixmem.dbf");
+  EXPECT_EQ(fixmem.size(), 1u) << "V07 changed the constant V04 added";
+  EXPECT_EQ(trimmed(fixmem[0].at("AMEGN")), "Ebédszállítási árak alap kódja");
+}
+
+}  // namespace

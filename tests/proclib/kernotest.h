@@ -1,0 +1,74 @@
+#pragma once
+// Helpers of the procedures library tests: the library started once, presenters that
+// record message boxes, status-bar texts and waits, and small tables built in a scratch
+// directory.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "classlib/appsvc/app.h"
+#include "classlib/appsvc/waithundredths.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/db/dbtest.h"
+#include "proclib/msgbox/msgbox.h"
+#include "proclib/table/install.h"
+
+namespace kernotest {
+
+struct RecordingBoxes : kerno::MessageBoxPresenter {
+  std::vector<kerno::MessageBoxRequest> shown;
+  int progressStarts = 0, progressStops = 0;
+  int show(const kerno::MessageBoxRequest& b) override {
+    shown.push_back(b);
+    return b.defaultButton;
+  }
+  void progressItem(bool running) override { (running ? progressStarts : progressStops)++; }
+};
+
+struct StatusText {
+  std::string text;
+  int displayTime;
+};
+// Status-bar texts with their display time (NIL counts as the default 1000).
+struct RecordingStatus {
+  std::vector<StatusText> shown;
+  void showMessage(const std::string& t, const platform::Value& time) {
+    shown.push_back({t, time.isNumber() ? static_cast<int>(time.num()) : 1000});
+  }
+  int count(const std::string& t) const {
+    int n = 0;
+    for (const auto& s : shown) n += s.text == t;
+    return n;
+  }
+};
+
+// A started library over a scratch data directory: pub_ut is the directory, the
+// catalogue lives in its subdirectory "ntxdir/". Waits are recorded, not slept.
+class KernoTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Creates a table (lower-case file name) with the records given as rows of values.
+  void makeTable(const std::string& path, const std::vector<platform::db::FieldSpec>& fields,
+                 const std::vector<std::vector<platform::Value>>& records = {});
+  // Creates the catalogue pub_ntxut + "ntx.dbf" with rows {DBF, NTX, KULCS}.
+  void makeCatalogue(const std::vector<std::vector<std::string>>& rows);
+  std::string catDir() const { return dir.path() + "ntxdir/"; }
+
+  dbtest::TempDir dir;
+  std::shared_ptr<RecordingBoxes> boxes = std::make_shared<RecordingBoxes>();
+  std::shared_ptr<RecordingStatus> status = std::make_shared<RecordingStatus>();
+  vexa2::StatusHandler previousStatus;
+  std::vector<int> waits;
+  vexa2::WaitHook waitHook;  // extra action run at each wait (after recording it)
+};
+
+// Fields of the catalogue.
+std::vector<platform::db::FieldSpec> catalogueFields();
+
+}  // namespace kernotest

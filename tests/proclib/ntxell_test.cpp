@@ -1,0 +1,155 @@
+// Index check and rebuild, and index building with the progress window.
+
+#include <thread>
+
+#include "kernotest.h"
+#include "proclib/msgbox/csikbox.h"
+#include "proclib/table/indexgen.h"
+#include "proclib/table/ntxell.h"
+
+namespace {
+
+namespace db = platform::db;
+using platform::Value;
+
+struct ViewLog {
+  std::vector<std::string> titles, labels;
+  std::vector<long> bar;
+};
+struct LogView : kerno::CsikboxView {
+  ViewLog* log;
+  explicit LogView(ViewLog* l) : log(l) {}
+  void setTitle(const std::string& t) override { log->titles.push_back(t); }
+  void setLabel(const std::string& t) override { log->labels.push_back(t); }
+  void setBar(long pos, long, int) override { log->bar.push_back(pos); }
+};
+
+class NtxellTest : public kernotest::KernoTest {
+ protected:
+  void SetUp() override {
+    KernoTest::SetUp();
+    kerno::setCsikboxViewFactory([this] { return std::make_unique<LogView>(&log); });
+    makeTable(dir / "atorzs", {{"NEV", 'C', 10, 0}, {"KOD", 'N', 4, 0}},
+              {{Value("Cecil"), Value(3)}, {Value("Aladar"), Value(1)}, {Value("Bela"), Value(2)}});
+    // A deleted record still has its key.
+    ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir / "atorzs", "T", false, false));
+    db::DBGOTO(2);
+    db::DBDELETE();
+    db::DBCLOSEAREA();
+    makeTable(dir / "masik", {{"X", 'C', 3, 0}});
+    makeCatalogue({{"ATORZS", "ATORZS1", "nev"},
+                   {"ATORZS", "ATORZS2", "str(kod,4)"},
+                   {"MASIK", "MASIK1", "x"},
+                   {"MASIK", "", ""},
+                   {"NTX", "NTX", "dbf+ntx"}});
+  }
+  void TearDown() override {
+    kerno::setCsikboxViewFactory(nullptr);
+    KernoTest::TearDown();
+  }
+  std::string storedKey(const std::string& file) {
+    std::string h = dir.read(file);
+    return h.substr(22, h.find('\0', 22) - 22);
+  }
+  ViewLog log;
+};
+
+TEST_F(NtxellTest, BuildsMissingIndexesThenFindsNothing) {
+  db::DBSELECTAREA(9);
+  EXPECT_TRUE(kerno::NTXELL().empty());
+  for (const char* f : {"atorzs1.ntx", "atorzs2.ntx", "masik1.ntx", "ntxdir/ntx.ntx"}) EXPECT_TRUE(dir.exists(f)) << f;
+  EXPECT_EQ(storedKey("atorzs1.ntx"), "nev");  // built on the key as stored
+  EXPECT_TRUE(db::Workspace::current().usedAreas().empty());
+  EXPECT_EQ(db::SELECT(), 2);
+  EXPECT_NE(std::find(log.labels.begin(), log.labels.end(), "Indexépítés: " + dir.path() + "ATORZS1"),
+            log.labels.end());
+  EXPECT_NE(std::find(log.labels.begin(), log.labels.end(), "Ellenőrzés: " + dir.path() + "MASIK"), log.labels.end());
+  // Sound indexes of every record (the deleted one included) pass.
+  EXPECT_TRUE(kerno::NTXELL().empty());
+  EXPECT_TRUE(boxes->shown.empty());
+}
+
+TEST_F(NtxellTest, ReportsAndRebuildsWrongKeySizeAndCount) {
+  ASSERT_TRUE(kerno::NTXELL(std::nullopt, false).empty());
+  // Wrong key text, too short a file, one key fewer than records.
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir / "atorzs", "T", false, false));
+  kerno::INDEXGEN("kod", dir / "atorzs1");
+  db::DBCLOSEAREA();
+  dir.write("atorzs2.ntx", std::string(2047, '\0'));
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir / "masik", "M", false, false));
+  ASSERT_TRUE(db::DBAPPEND());  // no index attached: the index misses this record
+  db::DBCLOSEAREA();
+  std::vector<std::string> want = {"ind.ell (eltérő kulcs): ATORZS1", "ind.ell (méret hiba): ATORZS2",
+                                   "ind.ell (eltérő rekord szám): MASIK1"};
+  EXPECT_EQ(kerno::NTXELL(std::nullopt, false), want);
+  EXPECT_EQ(storedKey("atorzs1.ntx"), "NEV");  // rebuilt in the checked form
+  EXPECT_TRUE(kerno::NTXELL(std::nullopt, false).empty());
+}
+
+TEST_F(NtxellTest, RebuildAllAndMissingOnly) {
+  ASSERT_TRUE(kerno::NTXELL(std::nullopt, false).empty());
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir / "atorzs", "T", false, false));
+  kerno::INDEXGEN("kod", dir / "atorzs1");
+  db::DBCLOSEAREA();
+  std::filesystem::remove(dir / "masik1.ntx");
+  // Only missing files: the wrong one stays.
+  EXPECT_TRUE(kerno::NTXELL(false, false, false).empty());
+  EXPECT_TRUE(dir.exists("masik1.ntx"));
+  EXPECT_EQ(storedKey("atorzs1.ntx"), "kod");
+  // Everything anew, without faults.
+  EXPECT_TRUE(kerno::NTXELL(true, false).empty());
+  EXPECT_EQ(storedKey("atorzs1.ntx"), "nev");
+  EXPECT_EQ(storedKey("ntxdir/ntx.ntx"), "DBF+NTX");
+}
+
+TEST_F(NtxellTest, TableHeldElsewhereIsPassedOver) {
+  ASSERT_TRUE(kerno::NTXELL(std::nullopt, false).empty());
+  std::filesystem::remove(dir / "atorzs1.ntx");
+  std::filesystem::remove(dir / "masik1.ntx");
+  std::atomic<bool> opened{false}, release{false};
+  std::thread other([&] {
+    db::DBUSEAREA(true, std::nullopt, dir / "atorzs", "HOLD", true, true);
+    opened = true;
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    db::DBCLOSEALL();
+  });
+  while (!opened) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(kerno::NTXELL(std::nullopt, false).empty());
+  release = true;
+  other.join();
+  EXPECT_FALSE(dir.exists("atorzs1.ntx"));
+  EXPECT_TRUE(dir.exists("masik1.ntx"));
+}
+
+TEST_F(NtxellTest, EmptyTableIndexOfTwoPagesPasses) {
+  makeTable(dir / "ures", {{"A", 'C', 2, 0}});
+  std::filesystem::remove(catDir() + "ntx.dbf");
+  makeCatalogue({{"URES", "URES1", "a"}});
+  ASSERT_TRUE(kerno::NTXELL(std::nullopt, false).empty());
+  EXPECT_EQ(dir.size("ures1.ntx"), 2048u);
+  EXPECT_TRUE(kerno::NTXELL(std::nullopt, false).empty());
+}
+
+TEST_F(NtxellTest, IndexgenMovesTheProgressWindowPerRecord) {
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir / "atorzs", "T", false, false));
+  kerno::INDEXGEN("nev", dir / "atorzs1");  // an order the next build replaces
+  status->shown.clear();
+  kerno::CSIKBOX win;
+  win.create();
+  kerno::INDEXGEN("str(kod,4)", dir / "atorzs2", &win);
+  EXPECT_EQ(log.titles.front(), dir.path() + "atorzs2 indexépítés  ");  // "%" becomes the percentage
+  EXPECT_EQ(win.title(), "Index ellenőrzés...");
+  EXPECT_EQ(win.total(), 3);
+  // Every key evaluation moved the bar to the record being indexed (the blank key shape
+  // evaluation aside).
+  std::vector<long> moved(log.bar.end() - 3, log.bar.end());
+  EXPECT_EQ(moved, (std::vector<long>{1, 2, 3}));
+  EXPECT_EQ(db::ORDCOUNT(), 1);
+  EXPECT_EQ(db::RECNO(), 3);  // the first visible record in key order (record 2 is deleted)
+  EXPECT_EQ(status->shown.front().text, dir.path() + "atorzs2 indexépítés");
+  EXPECT_EQ(status->shown.front().displayTime, 0);
+  EXPECT_EQ(status->shown.back().text, " ");
+  EXPECT_EQ(kerno::CSIKHUZ(&win).text(), "");
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+// Opening tables by name: directories, catalogue lookup and index order, the failures, and
+// waiting for a table another workstation holds.
+
+#include <atomic>
+#include <thread>
+
+#include "kernotest.h"
+#include "platform/core/memvar.h"
+#include "platform/sys/files.h"
+#include "platform/text/strings.h"
+#include "proclib/table/indexgen.h"
+#include "proclib/table/nyit.h"
+#include "proclib/table/progend.h"
+
+namespace {
+
+namespace db = platform::db;
+using kerno::NYIT;
+using platform::Value;
+
+class NyitTest : public kernotest::KernoTest {
+ protected:
+  void SetUp() override {
+    KernoTest::SetUp();
+    makeTable(dir / "atorzs", {{"NEV", 'C', 10, 0}, {"KOD", 'N', 4, 0}},
+              {{Value("Cecil"), Value(3)}, {Value("Aladar"), Value(1)}, {Value("Bela"), Value(2)}});
+  }
+  // Builds an index file of a table on a key (the table opened exclusively for it).
+  void buildIndex(const std::string& table, const std::string& index, const std::string& key) {
+    ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir / table, "BUILD", false, false));
+    kerno::INDEXGEN(key, dir / index);
+    db::DBCLOSEAREA();
+  }
+  void threeIndexes() {
+    // Entered out of name order; the lower-case row and the empty index name never count.
+    makeCatalogue({{"ATORZS", "ATORZS2", "nev"},
+                   {"ATORZS", "ATORZS1", "str(kod,4)"},
+                   {"atorzs", "ATORZS9", "nev"},
+                   {"ATORZS", "", ""},
+                   {"ATORZS", "ATORZS3", "descend(nev)"},
+                   {"MENUFILE", "MENUF1", "nev"}});
+    buildIndex("atorzs", "atorzs2", "nev");
+    buildIndex("atorzs", "atorzs1", "str(kod,4)");
+    buildIndex("atorzs", "atorzs3", "upper(nev)+'x'");
+  }
+};
+
+TEST_F(NyitTest, AttachesIndexesInNameOrderFirstControlling) {
+  threeIndexes();
+  ASSERT_FALSE(dir.exists("ntxdir/ntx.ntx"));
+  db::DBSELECTAREA(5);
+  ASSERT_TRUE(NYIT(0, "  atorzs "));
+  EXPECT_EQ(db::ALIAS(), "ATORZS");
+  EXPECT_EQ(db::SELECT(), 1);  // the lowest free area
+  ASSERT_EQ(db::ORDCOUNT(), 3);
+  EXPECT_EQ(db::ORDNAME(1), "ATORZS1");
+  EXPECT_EQ(db::ORDNAME(2), "ATORZS2");
+  EXPECT_EQ(db::ORDNAME(3), "ATORZS3");
+  EXPECT_EQ(db::INDEXORD(), 1);
+  EXPECT_EQ(db::fieldGetByName("NEV").text(), "Aladar    ");  // top in order 1 (kod)
+  // The catalogue's own index was built; the catalogue area is closed again.
+  EXPECT_TRUE(dir.exists("ntxdir/ntx.ntx"));
+  EXPECT_EQ(db::SELECT("ntx"), 0);
+  EXPECT_TRUE(boxes->shown.empty());
+  // Every open attempt is followed by the 0.2 s pause.
+  EXPECT_FALSE(waits.empty());
+  for (int w : waits) EXPECT_EQ(w, 20);
+}
+
+TEST_F(NyitTest, OwnAliasExclusiveAndTableWithoutRows) {
+  makeCatalogue({{"MENUFILE", "MENUF1", "nev"}});
+  ASSERT_TRUE(NYIT(0, "ATORZS", true, std::string("mf")));
+  EXPECT_EQ(db::ALIAS(), "MF");
+  EXPECT_EQ(db::ORDCOUNT(), 0);
+  EXPECT_FALSE(db::Workspace::current().currentArea().shared());
+  // An alias names the area to open in: the table there is closed by the open.
+  ASSERT_TRUE(NYIT(Value("mf"), "atorzs"));
+  EXPECT_EQ(db::ALIAS(), "ATORZS");
+  EXPECT_TRUE(db::Workspace::current().currentArea().shared());
+}
+
+TEST_F(NyitTest, DirectoryRuleComparesWholeNames) {
+  platform::setPub("pub_menu", "MENUFILE");
+  platform::setPub("pub_ntx", "NTX");
+  platform::setPub("pub_lista", "DOCUMENT");
+  platform::setPub("pub_glista", "GRAFTAR");
+  platform::setPub("pub_ut", "/d/");
+  platform::setPub("pub_menuut", "/m/");
+  platform::setPub("pub_ntxut", "/n/");
+  platform::setPub("pub_listaut", "/l/");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"menufile", "/m/"}, {" Document ", "/l/"}, {"GRAFTAR", "/l/"}, {"ntx", "/n/"},
+      {"MENUFILE2", "/d/"}, {"MENU", "/d/"},       {"atorzs", "/d/"}};
+  for (const auto& [name, want] : cases) EXPECT_EQ(kerno::tableDirectory(name), want) << name;
+}
+
+TEST_F(NyitTest, MissingIndexClosesEveryAreaAndSelectsAreaOne) {
+  threeIndexes();
+  std::filesystem::remove(dir / "atorzs2.ntx");
+  makeTable(dir / "other", {{"X", 'C', 1, 0}});
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir / "other", "OTHER", true, false));
+  db::DBSELECTAREA(7);
+  EXPECT_FALSE(NYIT(0, "atorzs"));
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  EXPECT_EQ(boxes->shown[0].routine, "HIBAUZ");
+  EXPECT_EQ(boxes->shown[0].text, dir.path() + "ATORZS2 index fájl nincs meg!");
+  EXPECT_EQ(boxes->shown[0].title, "Hiba!");
+  EXPECT_TRUE(db::Workspace::current().usedAreas().empty());
+  EXPECT_EQ(db::SELECT(), 1);
+}
+
+TEST_F(NyitTest, MissingTableEndsTheProgramWithTheCallChain) {
+  makeCatalogue({});
+  try {
+    NYIT(0, "szamla");
+    FAIL() << "the program should end";
+  } catch (const kerno::ProgramEnd&) {
+  }
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  const std::string& t = boxes->shown[0].text;
+  EXPECT_EQ(t.rfind(dir.path() + "SZAMLA adatállomány nem található!\r", 0), 0u) << t;
+  EXPECT_NE(t.find("\rNYIT("), std::string::npos) << t;
+  EXPECT_NE(t.find(platform::sys::currentDirectory() + "\r"), std::string::npos) << t;
+  EXPECT_EQ(t.back(), '\r');
+}
+
+TEST_F(NyitTest, FifteenIndexesOpenASixteenthEndsTheProgram) {
+  std::vector<std::vector<std::string>> rows;
+  for (int i = 1; i <= 15; ++i) {
+    char n[16];
+    std::snprintf(n, sizeof n, "AT%02d", i);
+    rows.push_back({"ATORZS", n, "nev"});
+  }
+  makeCatalogue(rows);
+  for (const auto& r : rows) buildIndex("atorzs", platform::LOWER(r[1]), "nev");
+  ASSERT_TRUE(NYIT(0, "atorzs"));
+  EXPECT_EQ(db::ORDCOUNT(), 15);
+  db::DBCLOSEALL();
+
+  rows.push_back({"ATORZS", "AT16", "nev"});
+  std::filesystem::remove(catDir() + "ntx.dbf");
+  std::filesystem::remove(catDir() + "ntx.ntx");
+  makeCatalogue(rows);
+  EXPECT_THROW(NYIT(0, "atorzs"), kerno::ProgramEnd);
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  EXPECT_EQ(boxes->shown[0].text, "Max. 15 Index nyitható! (" + dir.path() + "ATORZS)");
+}
+
+TEST_F(NyitTest, CatalogueKeptOpenByTheCallerStaysOnItsRecord) {
+  std::vector<std::vector<std::string>> rows;
+  for (int i = 0; i < 9; ++i) rows.push_back({"T" + std::to_string(i), "", ""});
+  rows.push_back({"ATORZS", "ATORZS1", "str(kod,4)"});
+  makeCatalogue(rows);
+  buildIndex("atorzs", "atorzs1", "str(kod,4)");
+  ASSERT_TRUE(NYIT(0, "atorzs"));  // builds the catalogue's own index
+  db::DBCLOSEALL();
+  ASSERT_TRUE(db::DBUSEAREA(false, std::nullopt, catDir() + "ntx", "ntx", true, true));
+  db::DBGOTO(7);
+  ASSERT_TRUE(NYIT(0, "atorzs"));
+  EXPECT_EQ(db::ORDCOUNT(), 1);
+  db::DBSELECTAREA(std::string_view("ntx"));
+  EXPECT_EQ(db::RECNO(), 7);
+  EXPECT_EQ(db::ORDCOUNT(), 1);  // its own index is its only order now
+}
+
+TEST_F(NyitTest, WaitsWhileAnotherWorkstationHoldsTheTable) {
+  makeCatalogue({});
+  // Another workspace (its own thread) holds the table exclusively until told to let go.
+  std::atomic<bool> opened{false}, release{false};
+  std::thread other([&] {
+    db::DBUSEAREA(true, std::nullopt, dir / "atorzs", "HOLD", false, false);
+    opened = true;
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    db::DBCLOSEALL();
+  });
+  while (!opened) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const std::string busy = dir.path() + "ATORZS.DBF: a fájl foglalt, kérem várjon!";
+  waitHook = [&](int) {
+    if (status->count(busy) == 3 && !release) {
+      release = true;
+      other.join();
+    }
+  };
+  EXPECT_TRUE(NYIT(0, "atorzs"));
+  if (other.joinable()) {
+    release = true;
+    other.join();
+  }
+  // Released during the pause after the fourth refused attempt: four texts, then the open.
+  EXPECT_EQ(status->count(busy), 4);
+  for (const auto& s : status->shown) {
+    if (s.text == busy) {
+      EXPECT_EQ(s.displayTime, 500);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// Locks and appends against another process holding the record or the table.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "kernotest.h"
+#include "proclib/table/reclock.h"
+
+namespace {
+
+namespace db = platform::db;
+using kerno::ADD_REC;
+using kerno::FIL_LOCK;
+using kerno::REC_LOCK;
+using platform::Value;
+
+class RecLockTest : public kernotest::KernoTest {
+ protected:
+  void SetUp() override {
+    KernoTest::SetUp();
+    makeTable(dir / "lk", {{"NEV", 'C', 10, 0}}, {{Value("a")}, {Value("b")}, {Value("c")}});
+  }
+  void TearDown() override {
+    for (pid_t p : children_) ::waitpid(p, nullptr, 0);
+    KernoTest::TearDown();
+  }
+  // Another process opens the table, takes what `take` takes, holds it for holdMs and
+  // exits. Returns once the child holds it.
+  void holdInChild(const std::function<bool()>& take, int holdMs) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(fds[0]);
+      bool ok = db::DBUSEAREA(true, std::nullopt, dir / "lk", "CHILD", true, false) && take();
+      char c = ok ? 'y' : 'n';
+      (void)!::write(fds[1], &c, 1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+      db::DBCLOSEALL();
+      ::_exit(ok ? 0 : 1);
+    }
+    ::close(fds[1]);
+    char c = 0;
+    ASSERT_EQ(::read(fds[0], &c, 1), 1);
+    ::close(fds[0]);
+    ASSERT_EQ(c, 'y');
+    children_.push_back(pid);
+  }
+  // Whether another process could lock record n now (exit code of a child that tries).
+  bool otherProcessCanLock(long n) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      db::DBSELECTAREA(0);
+      bool ok = db::DBUSEAREA(true, std::nullopt, dir / "lk", "PROBE", true, false) && db::DBRLOCK(n);
+      ::_exit(ok ? 0 : 1);
+    }
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    return WIFEXITED(st) && WEXITSTATUS(st) == 0;
+  }
+  void openHere() { ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir / "lk", "LK", true, false)); }
+  void sleepForReal() {
+    waitHook = [](int n) { std::this_thread::sleep_for(std::chrono::milliseconds(10 * n)); };
+  }
+  std::vector<pid_t> children_;
+};
+
+const std::string kRecBusy = "A rekord foglalt, kérem várjon... (LK)";
+const std::string kFileBusy = "Az állomány foglalt, kérem várjon... (LK)";
+const std::string kAppendBusy = "A hálózat foglalt, neterr(), kérem várjon... (LK)";
+
+TEST_F(RecLockTest, FreeRecordLocksAtOnceWithoutMessage) {
+  openHere();
+  db::DBGOTO(2);
+  EXPECT_TRUE(REC_LOCK());
+  EXPECT_TRUE(status->shown.empty());
+  EXPECT_TRUE(waits.empty());
+  EXPECT_FALSE(otherProcessCanLock(2));
+}
+
+TEST_F(RecLockTest, CountedRoundsAgainstAHeldRecord) {
+  holdInChild([] {
+    db::DBGOTO(2);
+    return db::RLOCK();
+  }, 800);
+  openHere();
+  db::DBGOTO(2);
+  struct Case {
+    std::optional<double> rounds;
+    std::size_t messages;  // = pauses
+  };
+  for (const Case& c : {Case{1.0, 1}, Case{0.1, 1}, Case{2.5, 3}, Case{-1.0, 0}}) {
+    status->shown.clear();
+    waits.clear();
+    EXPECT_FALSE(REC_LOCK(c.rounds)) << *c.rounds;
+    EXPECT_EQ(status->shown.size(), c.messages) << *c.rounds;
+    EXPECT_EQ(waits, std::vector<int>(c.messages, 10)) << *c.rounds;
+    for (const auto& s : status->shown) {
+      EXPECT_EQ(s.text, kRecBusy);
+      EXPECT_EQ(s.displayTime, 500);
+    }
+  }
+  // Another record of the table is free.
+  db::DBGOTO(3);
+  EXPECT_TRUE(REC_LOCK(1));
+}
+
+TEST_F(RecLockTest, UnlimitedWaitEndsWhenTheOtherProcessLetsGo) {
+  holdInChild([] {
+    db::DBGOTO(1);
+    return db::RLOCK();
+  }, 300);
+  openHere();
+  sleepForReal();
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_TRUE(REC_LOCK());
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_GE(ms, 200);
+  EXPECT_GE(status->count(kRecBusy), 2);
+  EXPECT_EQ(status->count(kRecBusy), static_cast<int>(waits.size()) + 1);  // the last round locked
+}
+
+TEST_F(RecLockTest, FileLockRoundsAndWait) {
+  holdInChild([] { return db::FLOCK(); }, 400);
+  openHere();
+  EXPECT_FALSE(FIL_LOCK(2));
+  EXPECT_EQ(status->count(kFileBusy), 2);
+  EXPECT_EQ(waits.size(), 2u);
+  // A record lock is refused too while the table is locked elsewhere.
+  EXPECT_FALSE(REC_LOCK(-1));
+  sleepForReal();
+  EXPECT_TRUE(FIL_LOCK());
+  EXPECT_FALSE(otherProcessCanLock(1));
+}
+
+TEST_F(RecLockTest, AppendWaitsForTheTableLockAndLeavesTheNewRecordLocked) {
+  holdInChild([] { return db::FLOCK(); }, 300);
+  openHere();
+  EXPECT_FALSE(ADD_REC(1));
+  EXPECT_EQ(status->count(kAppendBusy), 1);
+  EXPECT_EQ(status->shown.back().displayTime, 1000);
+  EXPECT_EQ(db::LASTREC(), 3);
+  sleepForReal();
+  EXPECT_TRUE(ADD_REC());
+  EXPECT_EQ(db::RECNO(), 4);
+  EXPECT_EQ(db::LASTREC(), 4);
+  EXPECT_EQ(db::DBRLOCKLIST(), std::vector<long>{4});
+  EXPECT_FALSE(otherProcessCanLock(4));
+  db::DBUNLOCK();
+  EXPECT_TRUE(otherProcessCanLock(4));
+}
+
+TEST_F(RecLockTest, AppendOnAReadOnlyTableFailsInsteadOfWaiting) {
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir / "lk", "LK", true, true));
+  platform::ErrorScope quiet([](platform::ErrorObject&) { return Value(false); });
+  EXPECT_FALSE(ADD_REC());
+  EXPECT_EQ(db::LASTREC(), 3);
+}
+
+}  // namespace

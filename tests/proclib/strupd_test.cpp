@@ -1,0 +1,239 @@
+// Structure upgrade: records kept through field changes, the verdicts in the window, the
+// failure path that restores the old files, and the guards.
+
+#include <thread>
+
+#include "kernotest.h"
+#include "platform/core/eval.h"
+#include "platform/sys/files.h"
+#include "platform/text/strings.h"
+#include "proclib/table/indexgen.h"
+#include "proclib/table/progend.h"
+#include "proclib/table/strumod.h"
+#include "proclib/table/strupd.h"
+
+namespace {
+
+namespace db = platform::db;
+using kerno::STRUPD;
+using platform::Value;
+
+struct LinesView : kerno::StrumodView {
+  std::vector<std::pair<int, std::string>>* log;
+  explicit LinesView(std::vector<std::pair<int, std::string>>* l) : log(l) {}
+  void setLine(int n, const std::string& t) override { log->push_back({n, t}); }
+};
+
+class StrupdTest : public kernotest::KernoTest {
+ protected:
+  void SetUp() override {
+    KernoTest::SetUp();
+    kerno::setStrumodViewFactory([this] { return std::make_unique<LinesView>(&lines); });
+    window = std::make_unique<kerno::STRUMOD>();
+    makeTable(dir / "atorzs", oldFields(),
+              {{Value("Aladar"), Value(1001), Value("elso megjegyzes"), Value("x1")},
+               {Value("Bela"), Value(2), Value("masodik"), Value("x2")},
+               {Value("Cecil"), Value(3), Value("harmadik"), Value("x3")}});
+    // Record 2 is deleted: it is not carried over.
+    ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir / "atorzs", "T", false, false));
+    db::DBGOTO(2);
+    db::DBDELETE();
+    db::DBCLOSEAREA();
+    makeCatalogue({{"ATORZS", "ATORZS1", "nev"}, {"MASIK", "MASIK1", "nev"}});
+    dir.write("atorzs1.ntx", "x");
+    dir.write("masik1.ntx", "x");
+  }
+  void TearDown() override {
+    kerno::setStrumodViewFactory(nullptr);
+    kerno::detail::strupdRenameHook = nullptr;
+    KernoTest::TearDown();
+  }
+  static std::vector<db::FieldSpec> oldFields() {
+    return {{"NEV", 'C', 10, 0}, {"KOD", 'N', 4, 0}, {"MEGJ", 'M', 10, 0}, {"REGI", 'C', 5, 0}};
+  }
+  std::string line(int n) const {
+    std::string last;
+    for (const auto& [k, t] : lines)
+      if (k == n) last = t;
+    return last;
+  }
+  std::string stru() const { return dir.path() + "ATORZS Stru.mód! ("; }
+  // The rows of the upgraded table as text "NEV|KOD|MEGJ|...".
+  std::vector<std::string> rows() {
+    std::vector<std::string> out;
+    EXPECT_TRUE(db::DBUSEAREA(true, std::nullopt, dir / "atorzs", "CHECK", true, true));
+    for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
+      std::string r;
+      for (int i = 1; i <= db::FCOUNT(); ++i) {
+        Value v = db::FIELDGET(i);
+        r += (i > 1 ? "|" : "") + (v.isText() ? platform::ALLTRIM(v.text())
+                                   : v.isNumber() ? std::to_string(static_cast<long>(v.num()))
+                                   : v.isLogical() ? std::string(v.logical() ? "T" : "F") : std::string("?"));
+      }
+      out.push_back(r);
+    }
+    db::DBCLOSEAREA();
+    return out;
+  }
+  bool leftovers() const {
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      if (e.path().filename().string().rfind("wrk", 0) == 0) return true;
+    return false;
+  }
+
+  std::vector<std::pair<int, std::string>> lines;
+  std::unique_ptr<kerno::STRUMOD> window;
+};
+
+TEST_F(StrupdTest, RebuildsKeepingRecordsByNameAndType) {
+  struct Case {
+    std::vector<db::FieldSpec> fields;
+    std::string flags;
+    std::vector<std::string> rows;
+  };
+  const std::vector<Case> cases = {
+      // Field added: empty in every record.
+      {{{"NEV", 'C', 10, 0}, {"KOD", 'N', 4, 0}, {"MEGJ", 'M', 10, 0}, {"REGI", 'C', 5, 0}, {"UJ", 'L', 1, 0}},
+       "új mező, ",
+       {"Aladar|1001|elso megjegyzes|x1|F", "Cecil|3|harmadik|x3|F"}},
+      // Same fields in another order, one longer: values follow their names.
+      {{{"KOD", 'N', 4, 0}, {"NEV", 'C', 20, 0}, {"MEGJ", 'M', 10, 0}, {"UJ", 'L', 1, 0}, {"REGI", 'C', 5, 0}},
+       "név, hossz, ",
+       {"1001|Aladar|elso megjegyzes|F|x1", "3|Cecil|harmadik|F|x3"}},
+      // Field removed and a type changed: the changed one starts empty.
+      {{{"KOD", 'N', 4, 0}, {"NEV", 'C', 20, 0}, {"REGI", 'N', 5, 0}}, "új mező, ", {"1001|Aladar|0", "3|Cecil|0"}},
+  };
+  for (const Case& c : cases) {
+    lines.clear();
+    status->shown.clear();
+    dir.write("atorzs1.ntx", "x");
+    EXPECT_TRUE(STRUPD(dir / "ATORZS", c.fields, window.get())) << c.flags;
+    EXPECT_EQ(line(1), dir.path() + "ATORZS ellenőrzés");
+    EXPECT_EQ(lines.back(), (std::pair<int, std::string>{3, " "}));
+    bool sawChange = false, sawCount = false;
+    for (const auto& [k, t] : lines) {
+      sawChange = sawChange || (k == 2 && t == stru() + c.flags + ")");
+      sawCount = sawCount || (k == 3 && t == "2 rekord átmásolva...");
+    }
+    EXPECT_TRUE(sawChange) << c.flags;
+    EXPECT_TRUE(sawCount) << c.flags;
+    EXPECT_EQ(rows(), c.rows) << c.flags;
+    EXPECT_EQ(status->count("         2 rekord átmásolva..."), 1);
+    EXPECT_EQ(status->count("Véglegesítés..."), 1);
+    // Its catalogue index files are gone (rebuilt later by the index check), others stay.
+    EXPECT_FALSE(dir.exists("atorzs1.ntx"));
+    EXPECT_TRUE(dir.exists("masik1.ntx"));
+    EXPECT_FALSE(leftovers());
+    EXPECT_TRUE(db::Workspace::current().usedAreas().empty());
+  }
+  EXPECT_TRUE(boxes->shown.empty());
+}
+
+TEST_F(StrupdTest, SameStructureUpToCaseAndBlanksIsLeftAlone) {
+  const std::string before = dir.read("atorzs.dbf");
+  std::vector<db::FieldSpec> f = {{"nev       ", 'c', 10, 0}, {"Kod", 'N', 4, 0}, {"MEGJ  ", 'm', 10, 0}, {"REGI", 'C', 5, 0}};
+  EXPECT_FALSE(STRUPD(dir / "atorzs", f, window.get()));
+  EXPECT_EQ(line(2), "Minden rendben van.");
+  EXPECT_EQ(status->count(dir.path() + "atorzs OK..."), 1);
+  EXPECT_EQ(dir.read("atorzs.dbf"), before);
+  EXPECT_TRUE(dir.exists("atorzs1.ntx"));
+  // With a condition the result is .T. when nothing had to change.
+  EXPECT_TRUE(STRUPD(dir / "atorzs", f, nullptr, false, std::string(".f.")));
+}
+
+TEST_F(StrupdTest, NewTableAndMissingMemoFile) {
+  EXPECT_TRUE(STRUPD(dir / "masik", {{"NEV", 'C', 8, 0}, {"M", 'M', 10, 0}}, window.get()));
+  EXPECT_EQ(line(2), dir.path() + "masik Stru.mód! (új file, )");
+  EXPECT_TRUE(dir.exists("masik.dbf"));
+  EXPECT_TRUE(dir.exists("masik.dbt"));
+  EXPECT_FALSE(dir.exists("masik1.ntx"));
+  // A memo table whose memo file has gone gets an empty one and is right otherwise.
+  std::filesystem::remove(dir / "atorzs.dbt");
+  lines.clear();
+  EXPECT_FALSE(STRUPD(dir / "atorzs", oldFields(), window.get()));
+  EXPECT_EQ(line(2), "Minden rendben van.");
+  EXPECT_TRUE(dir.exists("atorzs.dbt"));
+  EXPECT_EQ(rows().size(), 2u);
+}
+
+TEST_F(StrupdTest, FailedReplacementRestoresTheOldFiles) {
+  const std::string dbf = dir.read("atorzs.dbf"), dbt = dir.read("atorzs.dbt");
+  const auto wanted = std::vector<db::FieldSpec>{{"NEV", 'C', 12, 0}, {"MEGJ", 'M', 10, 0}};
+  for (int failAt : {2, 3, 4}) {
+    boxes->shown.clear();
+    kerno::detail::strupdRenameHook = [failAt](int step) {
+      if (step == failAt) throw std::runtime_error("disk trouble");
+    };
+    EXPECT_FALSE(STRUPD(dir / "atorzs", wanted, window.get())) << failAt;
+    EXPECT_EQ(dir.read("atorzs.dbf"), dbf) << failAt;
+    EXPECT_EQ(dir.read("atorzs.dbt"), dbt) << failAt;
+    EXPECT_TRUE(dir.exists("atorzs1.ntx"));
+    EXPECT_FALSE(leftovers()) << failAt;
+    ASSERT_EQ(boxes->shown.size(), 1u);
+    EXPECT_NE(boxes->shown[0].text.find("disk trouble"), std::string::npos);
+  }
+  // A value that no longer fits stops the rebuild before any file is touched.
+  kerno::detail::strupdRenameHook = nullptr;
+  EXPECT_FALSE(STRUPD(dir / "atorzs", {{"NEV", 'C', 10, 0}, {"KOD", 'N', 2, 0}}, window.get()));
+  EXPECT_EQ(rows().size(), 2u);
+  EXPECT_EQ(dir.read("atorzs.dbf"), dbf);
+  EXPECT_FALSE(leftovers());
+}
+
+TEST_F(StrupdTest, TableOpenElsewhereIsNotRebuilt) {
+  std::atomic<bool> opened{false}, release{false};
+  std::thread other([&] {
+    db::DBUSEAREA(true, std::nullopt, dir / "atorzs", "HOLD", true, true);
+    opened = true;
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    db::DBCLOSEALL();
+  });
+  while (!opened) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const std::string before = dir.read("atorzs.dbf");
+  static int asked = 0;
+  platform::registerFunction("STRUPD_ASKED", 0, 0, 'L', false, [](const platform::Args&) {
+    ++asked;
+    return Value(true);
+  });
+  try {
+    EXPECT_FALSE(STRUPD(dir / "atorzs", {{"NEV", 'C', 10, 0}}, window.get(), false, std::string("strupd_asked()")));
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << e.what();
+  }
+  EXPECT_EQ(asked, 1);  // still evaluated
+  release = true;
+  other.join();
+  EXPECT_EQ(dir.read("atorzs.dbf"), before);
+}
+
+TEST_F(StrupdTest, ConditionQuietAndKeptIndexes) {
+  const std::vector<db::FieldSpec> f = {{"NEV", 'C', 10, 0}, {"KOD", 'N', 4, 0}};
+  EXPECT_FALSE(STRUPD(dir / "atorzs", f, window.get(), false, std::string("kod == 99")));
+  EXPECT_EQ(rows().front(), "Aladar|1001|elso megjegyzes|x1");  // unchanged
+  lines.clear();
+  status->shown.clear();
+  EXPECT_TRUE(STRUPD(dir / "atorzs", f, window.get(), true, std::string("kod == 1001"), false));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Aladar|1001", "Cecil|3"}));
+  EXPECT_TRUE(lines.empty());
+  EXPECT_TRUE(status->shown.empty());
+  EXPECT_TRUE(dir.exists("atorzs1.ntx"));
+}
+
+TEST_F(StrupdTest, DuplicateFieldNameEndsTheProgram) {
+  EXPECT_THROW(STRUPD(dir / "nincs", {{"A", 'C', 1, 0}, {"B", 'C', 1, 0}, {"a", 'N', 2, 0}}), kerno::ProgramEnd);
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  EXPECT_EQ(boxes->shown[0].text, "Dupla mezőnév -> Quit. (" + dir.path() + "nincs->A)\r\rA prog kilép!");
+  EXPECT_FALSE(dir.exists("nincs.dbf"));
+}
+
+TEST_F(StrupdTest, CatalogueGetsItsOwnIndexRebuilt) {
+  EXPECT_TRUE(STRUPD(catDir() + "ntx", {{"DBF", 'C', 8, 0}, {"NTX", 'C', 8, 0}, {"KULCS", 'C', 250, 0},
+                                        {"PACKTILT", 'L', 1, 0}}));
+  EXPECT_TRUE(std::filesystem::exists(catDir() + "ntx.ntx"));
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, catDir() + "ntx", "C", true, true));
+  ASSERT_TRUE(db::ORDLISTADD(catDir() + "ntx.ntx"));
+  EXPECT_EQ(db::INDEXKEY(1), "dbf+ntx");
+  EXPECT_TRUE(db::DBSEEK(Value("MASIK")));
+}
+
+}  // namespace
