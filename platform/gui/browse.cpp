@@ -34,13 +34,13 @@ class BrowseView : public QWidget {
     v = new QScrollBar(Qt::Vertical, this);
     h = new QScrollBar(Qt::Horizontal, this);
     QObject::connect(v, &QScrollBar::actionTriggered, this, [this](int action) {
-      if (owner_) owner_->scrolledV(action, v->sliderPosition());
+      if (auto* o = this->owner()) o->scrolledV(action, v->sliderPosition());
     });
     QObject::connect(v, &QScrollBar::sliderReleased, this, [this] {
-      if (owner_) owner_->scrolledV(-1, v->sliderPosition());
+      if (auto* o = this->owner()) o->scrolledV(-1, v->sliderPosition());
     });
     QObject::connect(h, &QScrollBar::valueChanged, this, [this](int value) {
-      if (owner_) owner_->scrolledH(value);
+      if (auto* o = this->owner()) o->scrolledH(value);
     });
   }
   void layoutBars(bool showV, bool showH) {
@@ -54,12 +54,15 @@ class BrowseView : public QWidget {
   int dataWidth() const { return width() - (v->isVisible() ? v->width() : 0); }
   int dataHeight() const { return height() - (h->isVisible() ? h->height() : 0); }
   void forget() { owner_ = nullptr; }
+  // The browse, while it still owns this view: a destroyed browse's widget may live on
+  // until Qt deletes it later, and must not reach back.
+  VygBrowse* owner() const { return owner_ && Window::fromWidget(this) == owner_ ? owner_ : nullptr; }
   QScrollBar* v;
   QScrollBar* h;
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    if (owner_) owner_->paintView(this);
+    if (auto* o = owner()) o->paintView(this);
   }
 
  private:
@@ -151,12 +154,18 @@ VygBrowse::~VygBrowse() {
   if (view_) viewOf(view_)->forget();
 }
 
+void VygBrowse::destroy() {
+  if (view_) viewOf(view_)->forget();
+  view_ = nullptr;
+  vBar_ = hBar_ = nullptr;
+  Window::destroy();
+}
+
 QWidget* VygBrowse::makeWidget(QWidget* host) {
   auto* v = new BrowseView(this, host);
   view_ = v;
   vBar_ = v->v;
   hBar_ = v->h;
-  QObject::connect(v, &QObject::destroyed, [this] { view_ = nullptr; vBar_ = hBar_ = nullptr; });
   return v;
 }
 

@@ -157,6 +157,7 @@ class VygBrowse : public Window {
   // Callbacks besides the window's: itemMarked/itemSelected get {row, col}.
   Callback itemRbDown, headerRbDown, footerRbDown;
 
+  void destroy() override;
   void handleEvent(int code, const Value& mp1, const Value& mp2) override;
   void keyboard(int key) override;
   void widgetResized(int oldW, int oldH, int newW, int newH) override;

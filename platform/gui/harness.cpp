@@ -1,5 +1,7 @@
 #include "platform/gui/harness.h"
 
+#include "platform/gui/dialogs.h"
+
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -126,6 +128,10 @@ void wheel(Window& w, Point pos, int rotation) {
   QWheelEvent e(lp, QPointF(target->mapToGlobal(local)), QPoint(), QPoint(0, rotation), Qt::NoButton,
                 Qt::NoModifier, Qt::NoScrollPhase, false);
   QCoreApplication::sendEvent(target, &e);
+}
+
+void onNextFileDialog(const std::string& titleOrClass, std::optional<std::string> answer) {
+  scriptDialogText(titleOrClass, std::move(answer));
 }
 
 void onNextModal(const std::string& titleOrClass, std::function<int()> action) {

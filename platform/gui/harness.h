@@ -3,6 +3,7 @@
 // (QT_QPA_PLATFORM=offscreen unless a platform is set) and reads their state back.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ void wheel(Window& w, Point pos, int rotation);
 // Modal answers: the next modal box whose title (or class name) matches gets its answer
 // from action (for message boxes the button code 1-7) as soon as it shows.
 void onNextModal(const std::string& titleOrClass, std::function<int()> action);
+// File and font dialogs: answered with a path or compound name; nothing means cancelled.
+void onNextFileDialog(const std::string& titleOrClass, std::optional<std::string> answer);
 
 // Inspection.
 std::vector<WindowPtr> findWindows(const std::function<bool(const Window&)>& match,

@@ -17,7 +17,10 @@ class CellView : public QWidget {
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override { owner_->paintCells(this); }
+  // A destroyed group's widget may live on until Qt deletes it: it no longer paints.
+  void paintEvent(QPaintEvent*) override {
+    if (Window::fromWidget(this) == owner_) owner_->paintCells(this);
+  }
 
  private:
   VygMultiCellGroup* owner_;

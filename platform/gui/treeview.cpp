@@ -189,25 +189,32 @@ QWidget* VygTreeView::makeWidget(QWidget* host) {
   t->setIconSize(QSize(16, 16));
   t->setTabKeyNavigation(false);
   if (!hasLines) t->setIndentation(12);
-  auto post = [this](int code, QTreeWidgetItem* q) {
+  // The tree's widget may outlive a destroyed tree until Qt deletes it; its signals then
+  // reach nobody.
+  const auto alive = [this, t] { return Window::fromWidget(t) == this; };
+  auto post = [this, alive](int code, QTreeWidgetItem* q) {
+    if (!alive()) return;
     auto item = itemOf(q);
     if (!item) return;
     PostAppEvent(code, Value(ObjectPtr(item)), itemRect(item), shared_from_this());
   };
-  QObject::connect(t, &QTreeWidget::currentItemChanged, t, [this, post](QTreeWidgetItem* cur, QTreeWidgetItem* prev) {
+  QObject::connect(t, &QTreeWidget::currentItemChanged, t, [this, post, alive](QTreeWidgetItem* cur, QTreeWidgetItem* prev) {
+    if (!alive()) return;
     if (auto p = itemOf(prev)) p->applyToQt();
     if (auto c = itemOf(cur)) c->applyToQt();
     post(ev::TreeItemMarked, cur);
   });
   QObject::connect(t, &QTreeWidget::itemActivated, t, [post](QTreeWidgetItem* q, int) { post(ev::TreeItemSelected, q); });
-  QObject::connect(t, &QTreeWidget::itemExpanded, t, [this, post](QTreeWidgetItem* q) {
+  QObject::connect(t, &QTreeWidget::itemExpanded, t, [this, post, alive](QTreeWidgetItem* q) {
+    if (!alive()) return;
     if (auto i = itemOf(q)) {
       i->expanded_ = true;
       i->applyToQt();
     }
     post(ev::TreeItemExpanded, q);
   });
-  QObject::connect(t, &QTreeWidget::itemCollapsed, t, [this, post](QTreeWidgetItem* q) {
+  QObject::connect(t, &QTreeWidget::itemCollapsed, t, [this, post, alive](QTreeWidgetItem* q) {
+    if (!alive()) return;
     if (auto i = itemOf(q)) {
       i->expanded_ = false;
       i->applyToQt();

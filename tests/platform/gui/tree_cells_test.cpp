@@ -2,6 +2,7 @@
 #include <QtWidgets/QTreeWidget>
 
 #include "gui_fixture.h"
+#include "platform/gui/bitmap.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/multicell.h"
 #include "platform/gui/qtconv.h"
@@ -197,6 +198,27 @@ TEST_F(Gui, BitmapsAndPointersByResourceNumber) {
   EXPECT_NE(bitmapImage(201), bitmapImage(202));
   // A module's own numbers come only from that module.
   EXPECT_TRUE(resourceBitmap(201, "other.dll").isNull());
+
+  // Bitmap objects: by number, from a file, through the PNG buffer and back; a buffer that
+  // is no picture leaves the bitmap as it was.
+  VygBitmap bm;
+  ASSERT_TRUE(bm.load({}, 2004));
+  EXPECT_EQ(bm.xSize(), 637);
+  EXPECT_FALSE(bm.load({}, 12345));
+  EXPECT_EQ(bm.xSize(), 0);
+  ASSERT_TRUE(bm.load({}, 2038));
+  const std::string png = bm.getBuffer(512);
+  const std::string file = ::testing::TempDir() + "help.png";
+  ASSERT_TRUE(bm.pixmap().save(QString::fromStdString(file)));
+  VygBitmap other;
+  EXPECT_TRUE(other.loadFile(file));
+  EXPECT_EQ(other.ySize(), 16);
+  EXPECT_FALSE(other.setBuffer("not a picture"));
+  EXPECT_EQ(other.xSize(), 16);
+  EXPECT_TRUE(other.setBuffer(png));
+  EXPECT_EQ(other.pixmap().toImage(), bm.pixmap().toImage());
+  EXPECT_FALSE(other.loadFile(::testing::TempDir() + "drawing.emf"));
+  EXPECT_FALSE(other.loadFile(::testing::TempDir() + "missing.png"));
 
   auto d = dialog();
   EXPECT_TRUE(d->setPointer({}, 2500, 1));

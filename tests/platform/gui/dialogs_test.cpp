@@ -1,0 +1,88 @@
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
+
+#include <filesystem>
+#include <fstream>
+
+#include "gui_fixture.h"
+#include "platform/gui/dialogs.h"
+
+using namespace platform;
+using namespace platform::gui;
+namespace fs = std::filesystem;
+
+TEST_F(Gui, FileDialogsAnswerAPathOrNothing) {
+  const fs::path dir = fs::path(::testing::TempDir()) / "filedlg";
+  fs::create_directories(dir);
+  std::ofstream(dir / "adat.dbf") << "x";
+
+  VygFileDialog f;
+  f.title = "Export";
+  f.fileFilters = {{"TXT fájlok", "*.txt"}};
+  f.defExtension = "TXT";
+  struct Case {
+    std::optional<std::string> answer;
+    bool save;
+    std::optional<std::string> want;
+  };
+  const std::string base = dir.string() + "/";
+  for (const Case& c : std::vector<Case>{
+           {base + "lista", true, base + "lista.txt"},      // the default extension goes on
+           {base + "lista.csv", true, base + "lista.csv"},  // an extension given stays
+           {base + "adat.dbf", false, base + "adat.dbf"},
+           {std::nullopt, false, std::nullopt},              // cancelled
+       }) {
+    harness::onNextFileDialog("Export", c.answer);
+    EXPECT_EQ(c.save ? f.saveAs(nullptr, base) : f.open(nullptr, base), c.want);
+  }
+
+  // Unscripted: the dialog shows our masks, matching in any case; closing it is a cancel.
+  VygFileDialog g;
+  g.title = "Tábla";
+  QStringList shown;
+  QTimer::singleShot(50, [&] {
+    QFileDialog* dlg = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* f = qobject_cast<QFileDialog*>(w); f && f->isVisible()) dlg = f;
+    ASSERT_TRUE(dlg);  // (no dialog: the open call below would not return either)
+    shown = dlg->nameFilters();
+    static_cast<QDialog*>(dlg)->reject();
+  });
+  EXPECT_EQ(g.open(nullptr, base + "*.DBF"), std::nullopt);
+  ASSERT_FALSE(shown.isEmpty());
+  EXPECT_EQ(shown.first().toStdString(), "*.DBF (*.[dD][bB][fF])");
+}
+
+TEST_F(Gui, FontDialogTabPageAndTextWindow) {
+  VygFontDialog fd;
+  fd.title = "Betűtípus";
+  fd.familyName = "Arial";
+  harness::onNextFileDialog("Betűtípus", "12.Arial Bold");
+  EXPECT_EQ(fd.display(nullptr), "12.Arial Bold");
+  harness::onNextFileDialog("VygFontDialog", std::nullopt);
+  EXPECT_EQ(fd.display(nullptr), std::nullopt);
+
+  auto d = dialog({400, 300});
+  auto tab = child<VygTabPage>(d->drawingArea(), {10, 10}, {50, 50});
+  tab->create();
+  EXPECT_TRUE(tab->maximize());
+  EXPECT_EQ(tab->widget()->geometry(), d->drawingArea()->widget()->rect());
+  EXPECT_TRUE(tab->isDerivedFrom("VygTabPage"));
+
+  auto crt = std::make_shared<VygCrt>(nullptr, nullptr, Point{100, 100}, 9, 39);
+  crt->create();
+  EXPECT_EQ(crt->currentSize(), (Size{40.0 * 8, 10.0 * 16}));
+  EXPECT_TRUE(crt->dispOutAt(2, 36, "Árvíztűrő"));  // cut at the right edge
+  EXPECT_EQ(crt->screenRow(2).substr(36), "Árví");
+  EXPECT_FALSE(crt->dispOutAt(10, 0, "x"));
+  Value where;
+  crt->on.lbDown = [&](const Args& a) { where = a[0]; return Value(); };
+  harness::showAndActivate(*crt);
+  harness::click(*crt, {8 * 5 + 3, 160 - 1 - (16 * 3 + 4)});  // row 3, column 5 from the top
+  harness::runUntilIdle();
+  ASSERT_EQ(where.kind(), Kind::Array);
+  EXPECT_EQ(where.items()[0].num(), 3);
+  EXPECT_EQ(where.items()[1].num(), 5);
+  crt->destroy();
+}
