@@ -6,7 +6,7 @@
 #include "app/common/installdata.h"
 #include "app/datadict/dbfell.h"
 #include "app/datadict/installtables.h"
-#include "app/datadict/spectev.h"
+#include "app/datadict/upgradesteps.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"

@@ -1,4 +1,4 @@
-#include "app/datadict/spectev.h"
+#include "app/datadict/upgradesteps.h"
 
 #include <string>
 #include <utility>
