@@ -602,28 +602,17 @@ void WorkArea::syncRelations() {
 
 // ------------------------------------------------------------------------ navigation
 
-void WorkArea::goTop() {
-  if (!dbf_) return;
-  MoveScope move(*this);
-  if (!eof_) notify(notify::Leaving);
-  flush();
-  auto p = walkVisible(firstPos(), true);
-  if (p) {
-    eof_ = bof_ = false;
-  } else {
-    toPhantom(count());
-    eof_ = bof_ = true;
-  }
-  found_ = false;
-  afterMove();
-}
+void WorkArea::goTop() { goEnd(true); }
 
-void WorkArea::goBottom() {
+void WorkArea::goBottom() { goEnd(false); }
+
+// The first (top) or last visible record, or the phantom with EOF and BOF when none is.
+void WorkArea::goEnd(bool top) {
   if (!dbf_) return;
   MoveScope move(*this);
   if (!eof_) notify(notify::Leaving);
   flush();
-  auto p = walkVisible(lastPos(), false);
+  auto p = top ? walkVisible(firstPos(), true) : walkVisible(lastPos(), false);
   if (p) {
     eof_ = bof_ = false;
   } else {

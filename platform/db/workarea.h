@@ -235,6 +235,7 @@ class WorkArea {
   bool visibleNow();
 
  private:
+  void goEnd(bool top);
   struct Order;
   struct Relation {
     int child = 0;

@@ -412,6 +412,26 @@ std::optional<std::string> readFile(std::string_view name) {
   return out;
 }
 
+// Ends a write into a temporary file beside the target: closes it and renames it over the
+// target, or removes it when anything failed, so the target is either whole-new or untouched.
+static bool finishReplace(int fd, const std::string& tmp, const std::string& target, bool ok, int err) {
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    t_ferror = osCodeFromErrno(err);
+    return false;
+  }
+  t_ferror = 0;
+  return true;
+}
+
 bool writeFile(std::string_view name, std::string_view bytes) {
   std::string target = path::forCreate(name);
   if (target.empty() || path::isUnmapped(target)) {
@@ -428,22 +448,7 @@ bool writeFile(std::string_view name, std::string_view bytes) {
   }
   ::fchmod(fd, existed ? (old.st_mode & 07777) : (0666 & ~currentUmask()));
   bool ok = writeAll(fd, bytes.data(), bytes.size());
-  int err = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    t_ferror = osCodeFromErrno(err);
-    return false;
-  }
-  t_ferror = 0;
-  return true;
+  return finishReplace(fd, tmp, target, ok, errno);
 }
 
 bool copyFile(std::string_view from, std::string_view to, bool failIfExists) {
@@ -507,21 +512,7 @@ bool copyFile(std::string_view from, std::string_view to, bool failIfExists) {
   ::fchmod(out, st.st_mode & 07777);
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   ::futimens(out, times);
-  if (::close(out) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (ok && ::rename(tmp.c_str(), dst.c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    t_ferror = osCodeFromErrno(err);
-    return false;
-  }
-  t_ferror = 0;
-  return true;
+  return finishReplace(out, tmp, dst, ok, err);
 }
 
 // ---- Directories --------------------------------------------------------------------

@@ -13,22 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/sys/testdir.h"
+
 namespace ntxtest {
 
-inline std::string scratchDir() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "ntxtestXXXXXX").string();
-  char* d = ::mkdtemp(tmpl.data());
-  EXPECT_NE(d, nullptr);
-  return tmpl;
-}
-
-struct TempDir {
-  std::string path = scratchDir();
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::string file(const std::string& name) const { return path + "/" + name; }
+struct TempDir : testutil::TempDir {
+  std::string file(const std::string& name) const { return path() + name; }
 };
 
 inline std::vector<std::uint8_t> readFile(const std::string& path) {
