@@ -7,6 +7,7 @@
 #include "classlib/appsvc/sysmsg.h"
 #include "classlib/appsvc/textsplit.h"
 #include "classlib/dbserver/dbopen.h"
+#include "classlib/dbserver/dbserver.h"
 #include "classlib/statusbar/progress.h"
 #include "classlib/sysutil/inifile.h"
 #include "classlib/sysutil/textfile.h"

@@ -93,7 +93,7 @@ class kvDic : public kvDbContainer {
   // Opens the table of the symbol in a new work area with its engine, open mode (or
   // shared when given) and index files; the work area number, 0 on failure.
   int OpenDbf(std::string_view symbol, std::optional<bool> shared = std::nullopt, kvProgress* progress = nullptr);
-  // A data server on that table (NIL while servers are not available).
+  // A data server (kvDbServer) on that table; NIL when the table did not open.
   platform::Value OpenServer(std::string_view symbol, std::optional<bool> shared = std::nullopt);
   platform::Value OpenGlobalServer(std::string_view symbol, std::optional<bool> shared = std::nullopt);
   int OpenGlobalDBF(std::string_view symbol, std::optional<bool> shared = std::nullopt,

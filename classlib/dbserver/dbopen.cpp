@@ -27,6 +27,4 @@ bool DBOPEN(bool newArea, const std::string& engine, const std::string& file, co
   }
 }
 
-platform::Value OPENDBSERVER(const platform::Value&) { return {}; }
-
 }  // namespace vexa2

@@ -1,8 +1,5 @@
 #pragma once
 // Opening a table for the class library: one attempt, failures answered by the result.
-//
-// The data server itself (kvDbServer) belongs to the data server family, which is not
-// here yet: OPENDBSERVER can therefore make no server and answers NIL.
 
 #include <optional>
 #include <string>
@@ -19,7 +16,5 @@ namespace vexa2 {
 bool DBOPEN(bool newArea, const std::string& engine, const std::string& file, const std::string& alias = {},
             std::optional<bool> shared = std::nullopt, bool readOnly = false,
             const std::vector<std::string>& indexes = {}, bool messages = true);
-// A data server on the work area (NIL for now, see above).
-platform::Value OPENDBSERVER(const platform::Value& fileOrArea);
 
 }  // namespace vexa2
