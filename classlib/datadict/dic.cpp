@@ -557,7 +557,7 @@ bool kvDic::tableLoop(int action, std::string_view symbol, std::string_view inde
   bool allowCancel = cancel ? *cancel : true;
   if (progress) {
     oProgress = std::make_shared<kvProgress>();
-    oProgress->Title = action == 1 ? "Checking index..." : action == 3 ? "Packing database..." : "Creating index...";
+    oProgress->Title(action == 1 ? "Checking index..." : action == 3 ? "Packing database..." : "Creating index...");
     oProgress->EnableCancel(allowCancel);
     oProgress->AnimateFile(cAnimate);
     oProgress->Create();

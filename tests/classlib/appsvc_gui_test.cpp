@@ -8,6 +8,7 @@
 #include "classlib/appwin/confirmbox.h"
 #include "classlib/appwin/kvapp.h"
 #include "classlib/dialog/apphelp.h"
+#include "platform/gui/gui_fixture.h"
 #include "platform/core/object.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/events.h"
@@ -98,17 +99,8 @@ const platform::ClassInfo& StatusBar::staticClassInfo() {
   return info;
 }
 
-class AppSvcGui : public ::testing::Test {
+class AppSvcGui : public Gui {
  protected:
-  void SetUp() override {
-    gui::harness::ensureApplication();
-    gui::REMOVEEVENT({});
-  }
-  void TearDown() override {
-    for (auto children = gui::AppDesktop()->childList(); auto& w : children) w->destroy();
-    gui::harness::runUntilIdle();
-    gui::REMOVEEVENT({});
-  }
   std::shared_ptr<gui::VygDialog> dialog() {
     auto d = std::make_shared<gui::VygDialog>(gui::AppDesktop(), nullptr, gui::Point{100, 50}, gui::Size{300, 200});
     d->create();
