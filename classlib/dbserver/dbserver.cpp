@@ -420,7 +420,9 @@ kvDbServer& kvDbServer::Unlock(std::optional<long> recno) {
 
 bool kvDbServer::IsLocked() {
   return inArea(
-      [] {
+      [this] {
+        const db::WorkArea* area = db::Workspace::current().area(nDbf);
+        if (area && area->fileLocked()) return true;
         long rec = db::RECNO();
         for (long r : db::DBRLOCKLIST())
           if (r == rec) return true;

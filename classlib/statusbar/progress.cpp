@@ -127,6 +127,13 @@ kvProgress& kvProgress::Create() {
   // anywhere else the dialog runs without one.
   if (!gui::isGuiThread() || weak_from_this().expired() || created()) return *this;
   sysMenu = lAllowCancel;
+  if (!parent_) {
+    // No parent given: the application window, when there is one.
+    if (auto app = gui::SetAppWindow()) {
+      parent_ = app;
+      setOwner(app);
+    }
+  }
   // Centred over the parent, or over the screen.
   gui::Point at{(gui::AppDesktop()->currentSize().w - kDialogSize.w) / 2,
                 (gui::AppDesktop()->currentSize().h - kDialogSize.h) / 2};
@@ -493,6 +500,8 @@ void kvProgress::closeOnGui() {
 
 void kvProgress::destroy() {
   if (!created()) return;
+  // A window taken down from elsewhere ends its modal loop as well.
+  endLoop_ = true;
   stopAuto();
   if (nRunType != 3) setModalState(1);
   hAnimate = false;

@@ -136,6 +136,12 @@ TEST(DataServer, OpensTableByFileNameWithItsIndexAndClosesIt) {
   EXPECT_EQ(s->send("Fieldget", {Value(2)}).num(), 31);
   s->Unlock();
   EXPECT_FALSE(s->IsLocked());
+  int was = db::DBSELECTAREA(s->dbSelect());
+  ASSERT_TRUE(db::FLOCK());
+  db::DBSELECTAREA(was);
+  EXPECT_TRUE(s->IsLocked());  // a file lock covers every record
+  s->Unlock();
+  EXPECT_FALSE(s->IsLocked());
 
   // Every bracketed step leaves the current area as it was.
   db::DBSELECTAREA(before == s->dbSelect() ? 0 : before);

@@ -120,6 +120,15 @@ TEST_F(Progress, FunctionReturningClosesUnlessNextTask) {
   EXPECT_EQ(t->Result.num(), 2);
   t->Close();
   EXPECT_NE(t->Status(), 1);
+
+  // A window taken down under a running loop ends the loop instead of leaving it waiting.
+  auto gone = created();
+  gone->Run([](kvProgress& p) {
+    p.NextTask();
+    gui::REMOVEEVENT({kvProgress::NextTaskEvent});
+    p.destroy();
+  });
+  EXPECT_NE(gone->Status(), 1);
 }
 
 TEST_F(Progress, CancelButtonAndCloseRequests) {
