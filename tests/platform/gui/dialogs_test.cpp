@@ -86,3 +86,46 @@ TEST_F(Gui, FontDialogTabPageAndTextWindow) {
   EXPECT_EQ(where.items()[1].num(), 5);
   crt->destroy();
 }
+
+// A text-mode window's get list shows each field's value at its cell; updateBuffer reloads
+// a field from its variable after the program changed it, and typing redraws it.
+
+namespace {
+// The characters of a text-mode window's row from a column on.
+std::string cells(const VygCrt& crt, int row, int col, int n) {
+  return QString::fromStdString(crt.screenRow(row)).mid(col, n).toStdString();
+}
+}  // namespace
+
+TEST_F(Gui, CrtGetListShowsAndReloadsItsFields) {
+  auto crt = std::make_shared<VygCrt>(nullptr, nullptr, Point{100, 100}, 9, 39);
+  crt->create();
+  Value name("Kovács"), amount(1234.5);
+  auto varBlock = [](Value& var) {
+    return Value::block([&var](const Args& a) {
+      if (a.count() > 0 && !a[0].isNil()) var = a[0];
+      return var;
+    });
+  };
+  auto g1 = crt->addGet(1, 2, varBlock(name), "cNev", "@!");
+  auto g2 = crt->addGet(3, 2, varBlock(amount), "nOsszeg", "999,999.99");
+  ASSERT_EQ(crt->getList().size(), 2u);
+  EXPECT_EQ(cells(*crt, 1, 2, 6), "KOVÁCS");
+  EXPECT_EQ(cells(*crt, 3, 2, 10), "  1,234.50");
+
+  name = Value("Szabó");
+  amount = Value(7.0);
+  for (const auto& g : crt->getList()) g->updateBuffer();
+  EXPECT_EQ(cells(*crt, 1, 2, 6), "SZABÓ ");
+  EXPECT_EQ(cells(*crt, 3, 2, 10), "      7.00");
+
+  g1->SetFocus();
+  g1->Overstrike(U'n');
+  EXPECT_EQ(cells(*crt, 1, 2, 6), "NZABÓ ");
+  EXPECT_EQ(g2->row(), 3);
+
+  // A field outlives its window without drawing anywhere.
+  crt->destroy();
+  crt.reset();
+  g1->updateBuffer();
+}
