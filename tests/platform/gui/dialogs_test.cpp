@@ -1,6 +1,10 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
 
 #include <filesystem>
 #include <fstream>
@@ -52,6 +56,53 @@ TEST_F(Gui, FileDialogsAnswerAPathOrNothing) {
   EXPECT_EQ(g.open(nullptr, base + "*.DBF"), std::nullopt);
   ASSERT_FALSE(shown.isEmpty());
   EXPECT_EQ(shown.first().toStdString(), "*.DBF (*.[dD][bB][fF])");
+}
+
+// Unscripted, as a user does it: a name typed into the dialog and its own Open (or Save)
+// button clicked gives the chosen path; an Open click on a missing file chooses nothing.
+TEST_F(Gui, FileDialogOpenAndSaveClicks) {
+  const fs::path dir = fs::path(::testing::TempDir()) / "filedlg-click";
+  fs::create_directories(dir);
+  std::ofstream(dir / "adat.dbf") << "x";
+  const std::string base = dir.string() + "/";
+
+  struct Case {
+    bool save;
+    std::string typed;
+    std::optional<std::string> want;
+  } cases[] = {
+      {false, "adat.dbf", base + "adat.dbf"},
+      {true, "lista", base + "lista.txt"},
+      {false, "nincs.dbf", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    VygFileDialog f;
+    f.title = "Kattintás";
+    f.defExtension = "TXT";
+    bool clicked = false;
+    QTimer::singleShot(50, [&] {
+      QFileDialog* dlg = nullptr;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* fd = qobject_cast<QFileDialog*>(w); fd && fd->isVisible()) dlg = fd;
+      ASSERT_TRUE(dlg);
+      auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      auto* buttons = dlg->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+      ASSERT_TRUE(name && buttons);
+      name->setText(QString::fromStdString(c.typed));
+      QPushButton* go = buttons->button(c.save ? QDialogButtonBox::Save : QDialogButtonBox::Open);
+      ASSERT_TRUE(go);
+      go->click();
+      clicked = true;
+      // A name the dialog refuses keeps it open (with its own message): the user cancels.
+      QTimer::singleShot(50, dlg, [dlg] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) box->reject();
+        if (dlg->isVisible()) dlg->reject();
+      });
+    });
+    EXPECT_EQ(c.save ? f.saveAs(nullptr, base) : f.open(nullptr, base), c.want) << c.typed;
+    EXPECT_TRUE(clicked);
+  }
 }
 
 TEST_F(Gui, FontDialogTabPageAndTextWindow) {
