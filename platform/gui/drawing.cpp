@@ -198,6 +198,25 @@ bool PresSpace::stringAt(Point at, const std::string& text) {
   return true;
 }
 
+bool PresSpace::arc(Point centre, double radius, double startAngle, double sweep, int mode) {
+  PainterScope s(*this);
+  if (!s.ok()) return false;
+  space_.arc({centre.x, centre.y}, radius, startAngle, sweep, mode);
+  return true;
+}
+
+bool PresSpace::drawSegment(int id) {
+  if (!space_.segment(id)) return false;
+  PainterScope s(*this);
+  return s.ok() && space_.drawSegment(id);
+}
+
+int PresSpace::setDrawMode(int mode) {
+  const auto previous = space_.drawMode();
+  if (mode >= 1 && mode <= 3) space_.setDrawMode(static_cast<print::DrawMode>(mode));
+  return static_cast<int>(previous);
+}
+
 std::array<Point, 5> PresSpace::queryTextBox(const std::string& text) const {
   auto w = window();
   QPixmap probe(1, 1);

@@ -68,6 +68,18 @@ class PresSpace {
   bool line(std::optional<Point> from, Point to);
   bool box(Point p1, Point p2, int mode = gra::Outline, int hRadius = 0, int vRadius = 0);
   bool stringAt(Point at, const std::string& text);
+  // Centre, radius, start angle and sweep in degrees counter-clockwise; mode as box.
+  bool arc(Point centre, double radius, double startAngle = 0, double sweep = 360, int mode = gra::Outline);
+
+  // Retained graphic segments: while one is open, drawing mode 2 records the primitives
+  // without drawing them and mode 3 draws and records; drawSegment replays one on the
+  // window. Ids are > 0; an unknown id answers false.
+  int openSegment() { return space_.openSegment(); }
+  bool closeSegment() { return space_.closeSegment(); }
+  bool drawSegment(int id);
+  bool destroySegment(int id) { return space_.destroySegment(id); }
+  // 1 draw, 2 record only, 3 draw and record; returns the mode in force before.
+  int setDrawMode(int mode);
   // Points relative to the start: 1 upper-left, 2 lower-left, 3 upper-right, 4 lower-right,
   // 5 where the next string would start (height = y1 - y2, width = x3 - x1).
   std::array<Point, 5> queryTextBox(const std::string& text) const;

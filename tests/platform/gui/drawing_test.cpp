@@ -112,3 +112,32 @@ TEST_F(Gui, TextBoxesMeasureWithTheMappedFont) {
   EXPECT_TRUE(inkLeft);
   EXPECT_FALSE(inkRight);
 }
+
+// Segments recorded without drawing show only when replayed, on the window as it is then.
+TEST_F(Gui, SegmentsRecordAndReplayOnAWindow) {
+  auto d = dialog();
+  auto s = canvas(d);
+  auto ps = s->lockPS();
+  ASSERT_TRUE(ps);
+  GraSetColor(ps, 0);
+  GraBox(ps, {0, 0}, {99, 59}, gra::Fill);
+
+  const int id = ps->openSegment();
+  EXPECT_GT(id, 0);
+  EXPECT_EQ(ps->setDrawMode(2), 1);
+  GraSetColor(ps, 3);
+  GraBox(ps, {10, 10}, {19, 19}, gra::Fill);
+  ps->arc({50, 30}, 10, 0, 360, gra::Fill);
+  EXPECT_TRUE(ps->closeSegment());
+  ps->setDrawMode(1);
+  EXPECT_EQ(pixel(*s, 15, 15), QColor(Qt::white));  // recorded, not drawn
+  EXPECT_EQ(pixel(*s, 50, 30), QColor(Qt::white));
+
+  GraSetColor(ps, 2);  // the segment keeps its own colours
+  EXPECT_TRUE(ps->drawSegment(id));
+  EXPECT_EQ(pixel(*s, 15, 15), QColor(Qt::red));
+  EXPECT_EQ(pixel(*s, 50, 30), QColor(Qt::red));
+  EXPECT_TRUE(ps->destroySegment(id));
+  EXPECT_FALSE(ps->drawSegment(id));
+  EXPECT_FALSE(ps->drawSegment(999));
+}
