@@ -155,7 +155,7 @@ print::Font fontOf(const QFont& f) {
 }
 }  // namespace
 
-void PresSpace::prepare(const QWidget* w) {
+void PresSpace::prepare(const QWidget* w) const {
   const QPalette pal = w ? w->palette() : QPalette();
   const QColor fg = w ? pal.color(QPalette::WindowText) : QColor(Qt::black);
   const QColor bg = w ? pal.color(QPalette::Window) : QColor(Qt::white);
@@ -223,7 +223,7 @@ std::array<Point, 5> PresSpace::queryTextBox(const std::string& text) const {
   QPainter painter(&probe);
   // Measured on a pixmap of the screen's resolution, as the window's pixmap would be.
   space_.attach(&painter);
-  const_cast<PresSpace*>(this)->prepare(w ? w->widget() : nullptr);
+  prepare(w ? w->widget() : nullptr);
   const auto box = space_.queryTextBox(text);
   space_.release();
   std::array<Point, 5> out{};

@@ -93,7 +93,7 @@ class PresSpace {
   friend struct PainterScope;
   // Hands the attributes and font in force, with the window's colours for unset ones, to
   // the drawing space.
-  void prepare(const QWidget* w);
+  void prepare(const QWidget* w) const;
   std::weak_ptr<Window> window_;
   Value line_, area_, string_;
   std::string font_;

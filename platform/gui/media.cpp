@@ -1,5 +1,6 @@
 #include "platform/gui/media.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QFileInfo>
 #include <QtCore/QThread>
 #include <QtGui/QMovie>
@@ -16,6 +17,19 @@ namespace platform::gui {
 namespace {
 std::atomic<bool> g_beeps{true};
 const char* const kAnimationName = "platformAnimation";
+
+// Keeps the animation filling its window when the window's size changes.
+class FollowSize : public QObject {
+ public:
+  FollowSize(QWidget* host, QLabel* label) : QObject(label), label_(label) { host->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Resize) label_->setGeometry(static_cast<QWidget*>(watched)->rect());
+    return false;
+  }
+
+ private:
+  QLabel* label_;
+};
 
 QLabel* animationOf(const WindowPtr& host) {
   if (!host || !host->childHost()) return nullptr;
@@ -62,6 +76,7 @@ bool playAnimation(const WindowPtr& host, const std::string& videoFile) {
   label->setAlignment(Qt::AlignCenter);
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
   label->setGeometry(host->childHost()->rect());
+  new FollowSize(host->childHost(), label);
   label->setMovie(movie);
   movie->start();
   label->show();

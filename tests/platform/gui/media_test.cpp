@@ -44,6 +44,9 @@ TEST_F(Gui, AnimationsPlayTheGifOfTheVideosName) {
   ASSERT_TRUE(label && label->movie());
   EXPECT_EQ(label->movie()->frameCount(), 2);
   EXPECT_EQ(label->geometry(), s->widget()->rect());
+  s->setSize({150, 80});
+  harness::runUntilIdle();
+  EXPECT_EQ(label->geometry(), QRect(0, 0, 150, 80));
   // Playing again replaces the animation rather than stacking a second one.
   EXPECT_TRUE(playAnimation(s, t / "copy.avi"));
   harness::runUntilIdle();
