@@ -6,6 +6,7 @@
 #include "classlib/appsvc/settings.h"
 #include "classlib/appwin/confirmbox.h"
 #include "platform/gui/events.h"
+#include "platform/gui/media.h"
 #include "platform/gui/modal.h"
 
 namespace vexa2 {
@@ -16,7 +17,8 @@ namespace mb = platform::gui::mb;
 namespace {
 std::mutex g_mutex;
 BoxPresenter g_presenter;
-ToneDevice g_tone;
+// The system beep: no tone generator to rely on, frequency and length are not reproduced.
+ToneDevice g_tone = [](double, double) { platform::gui::beep(); };
 
 struct BoxStyle {
   BoxKind kind;

@@ -44,7 +44,7 @@ void KVTONE(std::optional<double> frequency = std::nullopt, std::optional<double
 // is a frequency for the given duration (default 1 tick); an array {frequency, ticks} or
 // {frequency}.
 void KVSOUND(const platform::Value& sequence, std::optional<double> ticks = std::nullopt);
-// The sound device: plays one tone synchronously. The default sounds nothing (a Linux
+// The sound device: plays one tone synchronously. The default is the system beep (a Linux
 // desktop has no tone generator to rely on); a program or test may install its own.
 using ToneDevice = std::function<void(double frequency, double ticks)>;
 ToneDevice setToneDevice(ToneDevice device);

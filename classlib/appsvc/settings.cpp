@@ -5,6 +5,7 @@
 
 #include "classlib/statusbar/eventdispatch.h"
 #include "platform/core/settings.h"
+#include "platform/gui/media.h"
 
 namespace vexa2 {
 
@@ -15,7 +16,7 @@ namespace {
 constexpr const char* kDefaultFont = "8.Arial";
 
 std::mutex g_mutex;
-std::atomic<bool> g_beep{true}, g_focusFrame{true}, g_buttonFocusFrame{false}, g_recycling{false},
+std::atomic<bool> g_focusFrame{true}, g_buttonFocusFrame{false}, g_recycling{false},
     g_keyUpValidate{false}, g_autoAccelerator{true}, g_insertQueried{false};
 std::atomic<long> g_maxHistory{10}, g_contextKey{65657}, g_editContextKey{589945}, g_selectionKey{65659};
 std::vector<long> g_frameColours{5, 7, -34};
@@ -35,7 +36,8 @@ T setBefore(std::atomic<T>& slot, const std::optional<T>& v) {
 }
 }  // namespace
 
-bool ENABLEMESSAGEBEEP(std::optional<bool> on) { return setAfter(g_beep, on); }
+// The switch lives in the GUI layer, whose TONE obeys it too.
+bool ENABLEMESSAGEBEEP(std::optional<bool> on) { return platform::gui::messageBeeps(on); }
 bool ENABLEFOCUSFRAME(std::optional<bool> on) { return setAfter(g_focusFrame, on); }
 bool ENABLEBUTTONFOCUSFRAME(std::optional<bool> on) { return setAfter(g_buttonFocusFrame, on); }
 long MAXHISTORY(std::optional<long> count) { return setAfter(g_maxHistory, count); }

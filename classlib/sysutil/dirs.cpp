@@ -46,11 +46,7 @@ std::vector<DriveInfo> GETDRIVES() {
   return out;
 }
 
-std::vector<std::string> GETDRIVESTRING() {
-  std::vector<std::string> out;
-  for (const DriveInfo& d : GETDRIVES()) out.push_back(d.drive + "\\");
-  return out;
-}
+std::vector<std::string> GETDRIVESTRING() { return win::GetLogicalDriveStringsA(); }
 
 std::string APIGETTEMPFILENAME(std::string_view dir, std::string_view prefix, unsigned unique) {
   return win::GetTempFileNameA(dir.empty() ? std::string_view(".") : dir, prefix, unique);

@@ -2,10 +2,15 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFileInfo>
-#include <QtGui/QImageReader>
+#include <QtGui/QImage>
 #include <QtGui/QPixmap>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOption>
 
+#include "platform/gui/drawing.h"
 #include "platform/gui/resources.h"
+#include "platform/print/pres.h"
 
 namespace platform::gui {
 
@@ -14,49 +19,91 @@ const ClassInfo& VygBitmap::staticClassInfo() {
   return info;
 }
 
-VygBitmap::VygBitmap() : pm_(std::make_unique<QPixmap>()) {}
+VygBitmap::VygBitmap() = default;
 VygBitmap::~VygBitmap() = default;
 
-void VygBitmap::destroy() { *pm_ = QPixmap(); }
+void VygBitmap::destroy() { bmp_.destroy(); }
 
 bool VygBitmap::load(const std::string& module, int id) {
-  *pm_ = resourceBitmap(id, module);
-  return !pm_->isNull();
+  const QPixmap pm = resourceBitmap(id, module);
+  if (pm.isNull()) {
+    bmp_.destroy();
+    return false;
+  }
+  bmp_.setImage(pm.toImage());
+  return true;
 }
 
 bool VygBitmap::loadFile(const std::string& path) {
-  const QString p = QString::fromStdString(path);
-  const QString ext = QFileInfo(p).suffix().toLower();
-  if (ext == "emf" || ext == "wmf" || ext == "met") {
-    *pm_ = QPixmap();
+  const QString ext = QFileInfo(QString::fromStdString(path)).suffix().toLower();
+  if (ext == "emf" || ext == "wmf" || ext == "met" || !bmp_.loadFile(path)) {
+    bmp_.destroy();
     return false;
   }
-  QImageReader reader(p);
-  reader.setDecideFormatFromContent(true);
-  const QImage img = reader.read();
-  *pm_ = img.isNull() ? QPixmap() : QPixmap::fromImage(img);
-  return !pm_->isNull();
+  return true;
 }
 
-int VygBitmap::xSize() const { return pm_->width(); }
-int VygBitmap::ySize() const { return pm_->height(); }
+int VygBitmap::xSize() const { return bmp_.xSize(); }
+int VygBitmap::ySize() const { return bmp_.ySize(); }
 
 std::string VygBitmap::getBuffer(int) const {
-  if (pm_->isNull()) return {};
+  if (bmp_.isNull()) return {};
   QByteArray bytes;
   QBuffer buf(&bytes);
   buf.open(QIODevice::WriteOnly);
-  pm_->save(&buf, "PNG");
+  bmp_.image().save(&buf, "PNG");
   return bytes.toStdString();
 }
 
 bool VygBitmap::setBuffer(const std::string& bytes, int) {
-  QPixmap pm;
-  if (!pm.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), uint(bytes.size()))) return false;
-  *pm_ = pm;
+  QImage img;
+  if (!img.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), qsizetype(bytes.size()))) return false;
+  bmp_.setImage(img);
   return true;
 }
 
-const QPixmap& VygBitmap::pixmap() const { return *pm_; }
+QPixmap VygBitmap::pixmap() const { return QPixmap::fromImage(bmp_.image()); }
+
+namespace {
+print::Rect rectOf(const std::array<double, 4>& r) { return {r[0], r[1], r[2], r[3]}; }
+}  // namespace
+
+void VygBitmap::drawOn(print::PresSpace& ps, const std::array<double, 4>& target,
+                       std::optional<std::array<double, 4>> source, bool disabledLook) const {
+  QImage img = bmp_.image();
+  // -6 is the runtime's "default transparent colour": the picture's own transparency only.
+  const QColor clear = transparentClr == -6 ? QColor() : print::colorOf(transparentClr);
+  if (clear.isValid()) {
+    img = img.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = clear.rgb() & 0xFFFFFF;
+    for (int y = 0; y < img.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+      for (int x = 0; x < img.width(); ++x)
+        if ((line[x] & 0xFFFFFF) == key) line[x] = 0;
+    }
+  }
+  if (disabledLook && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    QStyleOption opt;
+    img = QApplication::style()->generatedIconPixmap(QIcon::Disabled, QPixmap::fromImage(img), &opt).toImage();
+  }
+  print::Bitmap shown;
+  shown.setImage(img);
+  std::optional<print::Rect> src;
+  if (source) src = rectOf(*source);
+  ps.drawBitmap(shown, rectOf(target), src);
+}
+
+bool VygBitmap::draw(const std::shared_ptr<PresSpace>& ps, const std::array<double, 4>& target,
+                     std::optional<std::array<double, 4>> source, long rop) const {
+  return ps && ps->bitmap(*this, target, source, rop);
+}
+
+bool VygBitmap::draw(print::PresSpace& ps, const std::array<double, 4>& target,
+                     std::optional<std::array<double, 4>> source, long rop) const {
+  if (bmp_.isNull()) return false;
+  // Paper knows no raster operations: the disabled look is drawn as a paler picture.
+  drawOn(ps, target, source, rop == gra::RopPaint);
+  return true;
+}
 
 }  // namespace platform::gui

@@ -1,5 +1,7 @@
 #include "platform/gui/controls.h"
 
+#include <cstdlib>
+
 #include <QtGui/QPainter>
 #include <QtGui/QPaintEvent>
 #include <QtWidgets/QApplication>
@@ -24,6 +26,7 @@
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/menu.h"
+#include "platform/gui/resources.h"
 
 namespace platform::gui {
 namespace {
@@ -287,6 +290,15 @@ void VygStatic::setCaption(const std::string& text) {
     if (text == "13") p = QStyle::SP_MessageBoxCritical;
     if (text == "14") p = QStyle::SP_MessageBoxWarning;
     as<QLabel>(widget_)->setPixmap(widget_->style()->standardIcon(p).pixmap(32, 32));
+  } else if (type == 3 || type == 5) {
+    // A resource number; anything else shows nothing, as an unknown number does.
+    char* end = nullptr;
+    const long id = std::strtol(text.c_str(), &end, 10);
+    const bool number = !text.empty() && end && *end == '\0';
+    QPixmap pm;
+    if (number && type == 5) pm = resourceBitmap(int(id));
+    if (number && type == 3) pm = resourceIcon(int(id));
+    as<QLabel>(widget_)->setPixmap(pm);
   } else if (type == 1 || type == 8) {
     as<QLabel>(widget_)->setText(qs(text));
   }
@@ -306,13 +318,34 @@ void VygPushButton::afterCreate() {
   b->setDefault(isDefault);
   b->setAutoDefault(false);
   if (!pointerFocus) b->setFocusPolicy(Qt::TabFocus);
-  setCaption(caption_);
+  applyCaption();
   QObject::connect(b, &QPushButton::clicked, b, [this] { PostAppEvent(ev::Activate, {}, {}, selfOf(this)); });
 }
 
 void VygPushButton::setCaption(const std::string& text) {
   caption_ = text;
-  if (widget_) as<QPushButton>(widget_)->setText(qs(qtMnemonicText(text)));
+  bitmapId_ = 0;
+  applyCaption();
+}
+
+void VygPushButton::setCaption(int bitmapId) {
+  caption_ = std::to_string(bitmapId);
+  bitmapId_ = bitmapId;
+  applyCaption();
+}
+
+void VygPushButton::applyCaption() {
+  if (!widget_) return;
+  auto* b = as<QPushButton>(widget_);
+  if (!bitmapId_) {
+    b->setIcon(QIcon());
+    b->setText(qs(qtMnemonicText(caption_)));
+    return;
+  }
+  const QPixmap pm = resourceBitmap(bitmapId_);
+  b->setText(QString());
+  b->setIcon(pm.isNull() ? QIcon() : QIcon(pm));
+  if (!pm.isNull()) b->setIconSize(pm.size());
 }
 
 void VygPushButton::keyboard(int k) {

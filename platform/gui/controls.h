@@ -95,7 +95,11 @@ class VygStatic : public Window {
   int type = 1;
   // Bits: 1 horizontally centred, 2 right, 4 vertically centred, 16 word wrap.
   int options = 0;
+  // Types 3 and 5 take the caption as a resource number of the program ("2038"): the icon
+  // or bitmap of that number is shown at its own size, placed by the options; a number no
+  // resource has shows nothing.
   void setCaption(const std::string& text) override;
+  void setCaption(int resourceId) { setCaption(std::to_string(resourceId)); }
 
  protected:
   QWidget* makeWidget(QWidget* host) override;
@@ -110,7 +114,15 @@ class VygPushButton : public Window {
   bool isDefault = false;
   bool pointerFocus = true;
   void setCaption(const std::string& text) override;
+  // A bitmap caption: the picture of a resource number of the program instead of a text
+  // (caption() then answers the number as text); a number no resource has leaves it blank.
+  void setCaption(int bitmapId);
+  int bitmapCaption() const { return bitmapId_; }
   void keyboard(int key) override;
+
+ private:
+  void applyCaption();
+  int bitmapId_ = 0;
 
  protected:
   QWidget* makeWidget(QWidget* host) override;

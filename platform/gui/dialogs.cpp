@@ -231,6 +231,28 @@ std::pair<int, int> VygCrt::cellAt(Point p) const {
   return {std::clamp(row, 0, maxRow_), std::clamp(col, 0, maxCol_)};
 }
 
+VygCrtGetPtr VygCrt::addGet(int row, int col, Value block, std::string name, std::string picture) {
+  auto self = std::static_pointer_cast<VygCrt>(shared_from_this());
+  auto g = std::make_shared<VygCrtGet>(self, row, col, std::move(block), std::move(name), std::move(picture));
+  gets_.push_back(g);
+  g->updateBuffer();
+  return g;
+}
+
+VygCrtGet::VygCrtGet(std::weak_ptr<VygCrt> crt, int row, int col, Value block, std::string name, std::string picture)
+    : GetEngine(std::move(block), std::move(name), std::move(picture)), crt_(std::move(crt)), row_(row), col_(col) {}
+
+GetEngine& VygCrtGet::display() {
+  auto crt = crt_.lock();
+  if (!crt) return *this;
+  // A shorter value than the one shown before blanks the rest, so no old tail stays.
+  std::string text = Buffer();
+  if (Length() < shown_) text.append(std::size_t(shown_ - Length()), ' ');
+  shown_ = Length();
+  crt->dispOutAt(row_, col_, text);
+  return *this;
+}
+
 void VygCrt::handleEvent(int code, const Value& mp1, const Value& mp2) {
   switch (code) {
     case ev::LbDown: case ev::LbUp: case ev::LbClick: case ev::LbDblClick:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gui/controls.h"
+#include "platform/text/getengine.h"
 
 namespace platform::gui {
 
@@ -56,6 +57,30 @@ class VygTabPage : public Window {
 
 // The text-mode window: a fixed grid of maxRow x maxCol character cells in a fixed-pitch
 // font; rows count from the top; mouse events carry {row, col}.
+class VygCrt;
+
+// An entry field of a text-mode window's get list: the edit engine shown at a cell of the
+// window. Every change of its buffer redraws it there; updateBuffer() reloads the value
+// through the block and redraws.
+class VygCrtGet : public GetEngine {
+ public:
+  VygCrtGet(std::weak_ptr<VygCrt> crt, int row, int col, Value block, std::string name = {},
+            std::string picture = {});
+  int row() const { return row_; }
+  int col() const { return col_; }
+  VygCrtGet& updateBuffer() {
+    UpdateBuffer();
+    return *this;
+  }
+  GetEngine& display() override;
+
+ private:
+  std::weak_ptr<VygCrt> crt_;
+  int row_, col_;
+  int shown_ = 0;  // characters the last display covered
+};
+using VygCrtGetPtr = std::shared_ptr<VygCrtGet>;
+
 class VygCrt : public Window {
   PLATFORM_CLASS();
 
@@ -78,6 +103,11 @@ class VygCrt : public Window {
   std::string screenRow(int row) const;
   // The cell of a point of the window's coordinates.
   std::pair<int, int> cellAt(Point p) const;
+  // The get list: entry fields at cells of the window, in the order they were added. A
+  // new field shows its value at once.
+  VygCrtGetPtr addGet(int row, int col, Value block, std::string name = {}, std::string picture = {});
+  const std::vector<VygCrtGetPtr>& getList() const { return gets_; }
+  void clearGetList() { gets_.clear(); }
   Window& create() override;
   void handleEvent(int code, const Value& mp1, const Value& mp2) override;
   void paintGrid(QWidget* w);
@@ -88,6 +118,7 @@ class VygCrt : public Window {
  private:
   int maxRow_, maxCol_;
   std::vector<std::u32string> rows_;
+  std::vector<VygCrtGetPtr> gets_;
 };
 
 }  // namespace platform::gui

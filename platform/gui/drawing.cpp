@@ -4,6 +4,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 
+#include "platform/gui/bitmap.h"
 #include "platform/gui/drawable.h"
 #include "platform/gui/presparam.h"
 #include "platform/gui/qtconv.h"
@@ -75,57 +76,38 @@ Value mergeAttrs(Value& current, const Value& changes, std::size_t n) {
   return previous;
 }
 
-const Value& attr(const Value& a, std::size_t i) {
-  static const Value nil;
-  return a.isArray() && i < a.items().size() ? a.items()[i] : nil;
-}
-
-QColor colorOr(const Value& v, const QColor& fallback) {
-  if (!v.isNumber()) return fallback;
-  const QColor c = qtColor(long(v.num()));
-  return c.isValid() ? c : fallback;
-}
-
 }  // namespace
 
-// A painter on the backing pixmap in the window's coordinates, for one primitive.
+// A painter on the backing pixmap for one primitive, with the drawing space attached to it
+// in pixel units.
 struct PainterScope {
-  explicit PainterScope(PresSpace& ps) {
+  explicit PainterScope(PresSpace& ps) : space(ps.space_) {
     window = ps.window();
     if (!window || window->Status() != 1) return;
     backing = window->backing(true);
     if (!backing) return;
-    height = backing->pixmap.height();
     painter.begin(&backing->pixmap);
-    painter.setRenderHint(QPainter::Antialiasing, false);
     if (ps.clip_) {
       const auto& b = *ps.clip_;
-      painter.setClipRect(rect(b[0], b[1], b[2], b[3]));
+      const int h = backing->pixmap.height();
+      const int left = std::min(b[0], b[2]), right = std::max(b[0], b[2]);
+      const int low = std::min(b[1], b[3]), high = std::max(b[1], b[3]);
+      painter.setClipRect(QRect(left, h - 1 - high, right - left + 1, high - low + 1));
     }
+    space.attach(&painter);
+    ps.prepare(window->widget());
   }
   ~PainterScope() {
+    space.release();
     if (painter.isActive()) painter.end();
     if (window && window->widget()) window->widget()->update();
   }
   bool ok() const { return backing != nullptr && painter.isActive(); }
-  // The pixel rectangle between two corners, both included.
-  QRect rect(int x1, int y1, int x2, int y2) const {
-    const int left = std::min(x1, x2), right = std::max(x1, x2);
-    const int low = std::min(y1, y2), high = std::max(y1, y2);
-    return QRect(left, height - 1 - high, right - left + 1, high - low + 1);
-  }
-  QPoint point(Point p) const { return QPoint(roundPixel(p.x), height - 1 - roundPixel(p.y)); }
-  QColor foreground() const {
-    return window && window->widget() ? window->widget()->palette().color(QPalette::WindowText) : QColor(Qt::black);
-  }
-  QColor background() const {
-    return window && window->widget() ? window->widget()->palette().color(QPalette::Window) : QColor(Qt::white);
-  }
 
+  print::PresSpace& space;
   std::shared_ptr<Window> window;
   Window::Backing* backing = nullptr;
   QPainter painter;
-  int height = 0;
 };
 
 PresSpace::PresSpace(std::weak_ptr<Window> window)
@@ -148,78 +130,115 @@ std::string PresSpace::setFont(const std::string& name) {
   return previous;
 }
 
+Point PresSpace::currentPos() const {
+  const print::Point p = space_.currentPos();
+  return {p.x, p.y};
+}
+
+void PresSpace::setCurrentPos(Point p) { space_.setCurrentPos({p.x, p.y}); }
+
+namespace {
+long rgbOf(const QColor& c) { return print::rgbColor(c.red(), c.green(), c.blue()); }
+
+void withDefault(std::optional<long>& color, const QColor& fallback) {
+  if (!color || !print::colorOf(*color).isValid()) color = rgbOf(fallback);
+}
+
+// The font of a window as the drawing space takes it.
+print::Font fontOf(const QFont& f) {
+  print::Font out;
+  out.setFamilyName(f.family().toStdString());
+  out.setNominalPointSize(f.pointSizeF() > 0 ? f.pointSizeF() : 8);
+  out.bold = f.bold();
+  out.italic = f.italic();
+  return out;
+}
+}  // namespace
+
+void PresSpace::prepare(const QWidget* w) const {
+  const QPalette pal = w ? w->palette() : QPalette();
+  const QColor fg = w ? pal.color(QPalette::WindowText) : QColor(Qt::black);
+  const QColor bg = w ? pal.color(QPalette::Window) : QColor(Qt::white);
+  print::LineAttrs line = print::lineAttrsFromValue(line_);
+  withDefault(line.color, fg);
+  print::AreaAttrs area = print::areaAttrsFromValue(area_);
+  withDefault(area.color, fg);
+  withDefault(area.bgColor, bg);
+  print::StringAttrs str = print::stringAttrsFromValue(string_);
+  withDefault(str.color, fg);
+  withDefault(str.bgColor, bg);
+  space_.setLineAttrs(line);
+  space_.setAreaAttrs(area);
+  space_.setStringAttrs(str);
+  space_.setFont(!font_.empty() ? print::Font(font_) : fontOf(w ? w->font() : QFont()));
+}
+
 bool PresSpace::line(std::optional<Point> from, Point to) {
   PainterScope s(*this);
   if (!s.ok()) return false;
-  QPen pen(colorOr(attr(line_, 0), s.foreground()));
-  pen.setWidth(std::max(1, int(attr(line_, 2).numOr(1))));
-  if (attr(line_, 3).numOr(gra::LineSolid) != gra::LineSolid) pen.setStyle(Qt::DashLine);
-  s.painter.setPen(pen);
-  const Point start = from.value_or(pos_);
-  s.painter.drawLine(s.point(start), s.point(to));
-  s.painter.drawPoint(s.point(to));  // both ends belong to the line
-  pos_ = to;
+  if (from) space_.line({from->x, from->y}, {to.x, to.y});
+  else space_.lineTo({to.x, to.y});
   return true;
 }
 
 bool PresSpace::box(Point p1, Point p2, int mode, int hRadius, int vRadius) {
   PainterScope s(*this);
   if (!s.ok()) return false;
-  const QRect r = s.rect(roundPixel(p1.x), roundPixel(p1.y), roundPixel(p2.x), roundPixel(p2.y));
-  const bool rounded = hRadius > 0 || vRadius > 0;
-  if (mode == gra::Fill || mode == gra::FillOutline) {
-    const QColor fill = colorOr(attr(area_, 0), s.foreground());
-    if (rounded) {
-      s.painter.setPen(Qt::NoPen);
-      s.painter.setBrush(fill);
-      s.painter.drawRoundedRect(r, hRadius, vRadius);
-    } else {
-      s.painter.fillRect(r, fill);
-    }
-  }
-  if (mode == gra::Outline || mode == gra::FillOutline) {
-    s.painter.setBrush(Qt::NoBrush);
-    s.painter.setPen(QPen(colorOr(attr(line_, 0), s.foreground()), 1));
-    const QRect outline = r.adjusted(0, 0, -1, -1);
-    if (rounded) s.painter.drawRoundedRect(outline, hRadius, vRadius);
-    else s.painter.drawRect(outline);
-  }
-  pos_ = p2;
+  // Whole pixels: both corners are pixels of the box.
+  space_.box({double(roundPixel(p1.x)), double(roundPixel(p1.y))}, {double(roundPixel(p2.x)), double(roundPixel(p2.y))},
+             mode, hRadius, vRadius);
+  space_.setCurrentPos({p2.x, p2.y});
   return true;
 }
 
 bool PresSpace::stringAt(Point at, const std::string& text) {
   PainterScope s(*this);
   if (!s.ok()) return false;
-  const QFont f = font_.empty() ? s.window->widget()->font() : qtFont(font_);
-  s.painter.setFont(f);
-  const QFontMetricsF m(f);
-  const QString t = QString::fromStdString(text);
-  const double width = m.horizontalAdvance(t);
-  QPointF base = QPointF(s.point(at));
-  base.ry() += 1;  // the baseline lies on the point's row
-  const int align = int(attr(string_, 8).numOr(gra::AlignLeft));
-  if (align == gra::AlignRight) base.rx() -= width;
-  else if (align == gra::AlignCenter) base.rx() -= width / 2;
-  if (attr(string_, 3).numOr(0) == gra::BgMixOpaque) {
-    s.painter.fillRect(QRectF(base.x(), base.y() - m.ascent(), width, m.height()),
-                       colorOr(attr(string_, 1), s.background()));
-  }
-  s.painter.setPen(colorOr(attr(string_, 0), s.foreground()));
-  s.painter.drawText(base, t);
-  // The next string starts where this one ended.
-  const double end = align == gra::AlignRight ? 0 : align == gra::AlignCenter ? width / 2 : width;
-  pos_ = {at.x + end, at.y};
+  space_.stringAt({at.x, at.y}, text);
   return true;
+}
+
+bool PresSpace::arc(Point centre, double radius, double startAngle, double sweep, int mode) {
+  PainterScope s(*this);
+  if (!s.ok()) return false;
+  space_.arc({centre.x, centre.y}, radius, startAngle, sweep, mode);
+  return true;
+}
+
+bool PresSpace::drawSegment(int id) {
+  if (!space_.segment(id)) return false;
+  PainterScope s(*this);
+  return s.ok() && space_.drawSegment(id);
+}
+
+int PresSpace::setDrawMode(int mode) {
+  const auto previous = space_.drawMode();
+  if (mode >= 1 && mode <= 3) space_.setDrawMode(static_cast<print::DrawMode>(mode));
+  return static_cast<int>(previous);
 }
 
 std::array<Point, 5> PresSpace::queryTextBox(const std::string& text) const {
   auto w = window();
-  QFont f = !font_.empty() ? qtFont(font_) : (w && w->widget() ? w->widget()->font() : QFont());
-  const QFontMetricsF m(f);
-  const double width = m.horizontalAdvance(QString::fromStdString(text));
-  const double up = m.ascent(), down = -m.descent();
-  return {Point{0, up}, Point{0, down}, Point{width, up}, Point{width, down}, Point{width, 0}};
+  QPixmap probe(1, 1);
+  QPainter painter(&probe);
+  // Measured on a pixmap of the screen's resolution, as the window's pixmap would be.
+  space_.attach(&painter);
+  prepare(w ? w->widget() : nullptr);
+  const auto box = space_.queryTextBox(text);
+  space_.release();
+  std::array<Point, 5> out{};
+  for (std::size_t i = 0; i < out.size() && i < box.size(); ++i) out[i] = {box[i].x, box[i].y};
+  return out;
+}
+
+bool PresSpace::bitmap(const VygBitmap& bmp, const std::array<double, 4>& target,
+                       std::optional<std::array<double, 4>> source, long rop) {
+  if (bmp.isEmpty()) return false;
+  PainterScope s(*this);
+  if (!s.ok()) return false;
+  if (rop == gra::RopPaint) s.painter.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+  bmp.drawOn(space_, target, source);
+  return true;
 }
 
 bool GraLine(const PresSpacePtr& ps, std::optional<Point> from, Point to) { return ps && ps->line(from, to); }

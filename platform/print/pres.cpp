@@ -813,7 +813,9 @@ void PresSpace::doBitmap(const Bitmap& bmp, const Rect& target, std::optional<Re
   const QRectF pr = QRectF(QPointF(target.x1, target.y1), QPointF(target.x2, target.y2)).normalized();
   QRectF dr = pageTransform(*this).mapRect(pr);
   if (unit_ == Unit::Pixel) dr.adjust(-0.5, -0.5, 0.5, 0.5);
-  p->setRenderHint(QPainter::SmoothPixmapTransform, true);
+  // On a pixel space (a window) stretched pictures repeat whole pixels, as the runtime's
+  // stretch mode 3 drops or repeats scan lines; pages in 0.1 mm are smoothed.
+  p->setRenderHint(QPainter::SmoothPixmapTransform, unit_ != Unit::Pixel);
   p->drawImage(dr, img, src);
 }
 

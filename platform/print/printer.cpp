@@ -6,7 +6,9 @@
 #include <QtGui/QPageLayout>
 #include <QtGui/QPainter>
 #include <QtPrintSupport/QPrinter>
+#include <QtPrintSupport/QPageSetupDialog>
 #include <QtPrintSupport/QPrinterInfo>
+#include <QtWidgets/QApplication>
 
 #include <cmath>
 #include <cstdio>
@@ -142,6 +144,17 @@ bool Printer::create(std::string_view deviceName, int orientation) {
   pdf_ = pdf;
   orientation_ = orientation == 2 ? 2 : 1;
   status_ = 1;
+  return true;
+}
+
+bool Printer::setupDialog() {
+  if (status_ != 1 || !printer_ || painter_) return false;
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+  // On Linux the page setup dialog is Qt's own widget dialog, so a test can answer it.
+  QPageSetupDialog dialog(printer_.get(), QApplication::activeWindow());
+  dialog.setWindowTitle(QString::fromStdString(name_));
+  if (dialog.exec() != QDialog::Accepted) return false;
+  orientation_ = printer_->pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
   return true;
 }
 

@@ -74,6 +74,12 @@ class Printer : public Object {
   double pageHeight() const;
   double resolution() const;
 
+  // The printer's own setup dialog (Qt's page setup: paper, margins, orientation), modal,
+  // never the desktop's native one. true when the user accepted it; the choice then holds
+  // for the next document. false without a widget application, before create, or while a
+  // document is open (the page cannot change in the middle of a job).
+  bool setupDialog();
+
   // A print job: one document with pages. endDoc() prints it (the PDF file is written);
   // abortDoc(), destroy() or the printer's end without endDoc() discard it.
   bool startDoc(std::string_view jobName = "");

@@ -88,6 +88,14 @@ void registerBuiltIns(Table& t) {
   });
   add("KERNEL32", "LoadLibraryA", [](std::vector<Value>& a) { return Value(static_cast<double>(LoadLibraryA(txt(a, 0)))); });
   add("KERNEL32", "FreeLibrary", [](std::vector<Value>&) { return Value(0); });
+  // (size, buffer): the roots NUL-separated with a final NUL, answering the length without
+  // the final NUL; a buffer too small gets nothing and the answer is the size it needs.
+  add("KERNEL32", "GetLogicalDriveStringsA", [](std::vector<Value>& a) {
+    const std::string roots = logicalDriveStringsBuffer();
+    if (num(a, 0) < static_cast<double>(roots.size())) return Value(static_cast<int>(roots.size()));
+    setRef(a, 1, Value(roots));
+    return Value(static_cast<int>(roots.size() - 1));
+  });
   add("KERNEL32", "GetDriveTypeA", [](std::vector<Value>& a) { return Value(GetDriveTypeA(txt(a, 0))); });
   add("KERNEL32", "ExpandEnvironmentStringsA", [](std::vector<Value>& a) {
     std::string s = ExpandEnvironmentStringsA(txt(a, 0));

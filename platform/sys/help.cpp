@@ -89,13 +89,13 @@ bool helpShow(std::string_view chmPath) {
   return runProgram(chmViewer(), {chm}, false) == 0;
 }
 
-std::string linkTarget(std::string_view topic, std::string_view href) {
+std::string linkTarget(std::string_view topic, std::string_view href, std::string_view rootFolder) {
   std::string h(href);
   if (const auto hash = h.find('#'); hash != std::string::npos) h.resize(hash);
   if (h.empty() || h.find(':') != std::string::npos || h.front() == '/' || h.front() == '\\') return {};
   const std::string folder = path::canonical(path::dirPart(path::normalize(topic)));
   const std::string target = path::canonical(path::join(folder, path::normalize(h)));
-  const std::string root = path::withSlash(folder);
+  const std::string root = path::withSlash(rootFolder.empty() ? folder : path::canonical(path::normalize(rootFolder)));
   if (target.compare(0, root.size(), root) != 0 || !readableFile(target)) return {};
   return target;
 }

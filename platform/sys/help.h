@@ -27,8 +27,9 @@ void setTopicViewer(std::function<bool(const std::string& htmlFile)> viewer);
 // viewer. false when nothing could be shown (no topic, no window, viewer not started).
 bool helpShow(std::string_view chmPath);
 
-// Where a link inside a topic leads: the file inside the topic's folder (fragment dropped),
-// or "" for a link to another scheme, outside the folder, or to a missing file.
-std::string linkTarget(std::string_view topicFile, std::string_view href);
+// Where a link inside a topic leads: the file it names relative to the topic (fragment
+// dropped) when that lies inside the root folder (default: the topic's own folder), or ""
+// for a link to another scheme, outside the root folder, or to a missing file.
+std::string linkTarget(std::string_view topicFile, std::string_view href, std::string_view rootFolder = {});
 
 }  // namespace platform::sys::help

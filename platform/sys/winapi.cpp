@@ -378,8 +378,15 @@ std::vector<Drive> GETDRIVES() {
 
 std::vector<std::string> GetLogicalDriveStringsA() {
   std::vector<std::string> out;
-  for (const auto& d : GETDRIVES()) out.push_back(d.name.size() == 2 ? d.name + "\\" : d.name);
+  for (const auto& d : GETDRIVES())
+    if (d.name.size() == 2 && d.name[1] == ':' && d.type > 1) out.push_back(d.name + "\\");
   return out;
+}
+
+std::string logicalDriveStringsBuffer() {
+  std::string buf;
+  for (const auto& r : GetLogicalDriveStringsA()) buf += r + '\0';
+  return buf + '\0';
 }
 
 int GetDriveTypeA(std::string_view root) {

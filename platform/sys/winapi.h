@@ -85,9 +85,13 @@ struct Drive {
 // The drive-map roots, then the mounted volumes no letter stands for (pseudo file
 // systems left out).
 std::vector<Drive> GETDRIVES();
-// The names of GETDRIVES() as "X:\" roots (mount points as they are), for
-// GetLogicalDriveStringsA.
+// The drive roots as Windows lists them: "X:\" for each drive-map letter whose folder
+// exists, in letter order. Mount points no letter stands for are not drives of this list
+// (a caller could not name them as "X:\"); GETDRIVES() has them.
 std::vector<std::string> GetLogicalDriveStringsA();
+// The same in Windows' buffer form: the roots one after the other, each ended by a NUL, and
+// one more NUL after the last.
+std::string logicalDriveStringsBuffer();
 // Type of a mapped drive letter's root ("D:\"), 1 for a letter the map does not know.
 int GetDriveTypeA(std::string_view root);
 // The network source of a mapped drive ("X:"): 0 and the source for a network mount;

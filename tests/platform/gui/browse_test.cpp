@@ -42,11 +42,6 @@ struct ArraySource {
   }
 };
 
-QColor pixel(const Window& w, int x, int y) {
-  const QImage img = w.widget()->grab().toImage();
-  return img.pixelColor(x, img.height() - 1 - y);
-}
-
 // The centre of a cell in the browse's own coordinates.
 Point cellCentre(const VygBrowse& b, int row, int col) {
   const Value r = b.GetColumn(col)->CellRect(row);

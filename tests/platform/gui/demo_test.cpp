@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "gui_fixture.h"
 #include "platform/gui/browse.h"
@@ -16,24 +17,35 @@
 #include "platform/gui/multicell.h"
 #include "platform/gui/treeview.h"
 #include "platform/gui/presparam.h"
+#include "platform/gui/bitmap.h"
+#include "platform/gui/drawing.h"
+#include "platform/gui/helpwindow.h"
+#include "platform/sys/help.h"
 
 using namespace platform;
 using namespace platform::gui;
+namespace fs = std::filesystem;
 
 namespace {
 std::string shotPath(const std::string& name) {
   const char* dir = std::getenv("DORVAN_SCREENSHOT_DIR");
   return (dir && *dir ? std::string(dir) : std::filesystem::temp_directory_path().string()) + "/" + name;
 }
+
+// A framed dialog at {60, 80} of that outer size and title, created.
+std::shared_ptr<VygDialog> demoDialog(const std::string& title, Size size) {
+  auto d = std::make_shared<VygDialog>(AppDesktop(), nullptr, Point{60, 80}, size);
+  d->border = 2;
+  d->setTitle(title);
+  d->create();
+  return d;
+}
 }  // namespace
 
 using Demo = Gui;
 
 TEST_F(Demo, DialogWithControlsMenuAndStatusBar) {
-  auto d = std::make_shared<VygDialog>(AppDesktop(), nullptr, Point{60, 80}, Size{520, 400});
-  d->border = 2;
-  d->setTitle("Étkezési díjak – Befizetés");
-  d->create();
+  auto d = demoDialog("Étkezési díjak – Befizetés", {520, 400});
   auto bar = d->MenuBar();
   for (const char* title : {"~Fájl", "~Szerkesztés", "~Lekérdezés", "~Súgó"}) {
     auto m = std::make_shared<VygMenu>(bar);
@@ -130,10 +142,7 @@ TEST_F(Demo, DialogWithControlsMenuAndStatusBar) {
 }
 
 TEST_F(Demo, DialogWithBrowseAndTree) {
-  auto d = std::make_shared<VygDialog>(AppDesktop(), nullptr, Point{60, 80}, Size{640, 420});
-  d->border = 2;
-  d->setTitle("Befizetések – Osztályok");
-  d->create();
+  auto d = demoDialog("Befizetések – Osztályok", {640, 420});
   auto area = d->drawingArea();
   area->setColorBG(-34);
   const double H = area->widget()->height();
@@ -185,4 +194,72 @@ TEST_F(Demo, DialogWithBrowseAndTree) {
     QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_TRUE(screen->grabWindow(0).save(QString::fromStdString(shotPath("gui_browse_tree_screen.png"))));
   }
+}
+
+TEST_F(Demo, BitmapsOnAWindowAndTheHelpWindow) {
+  auto d = demoDialog("Képek – Nyomtatási minta", {460, 300});
+  auto area = d->drawingArea();
+  const double H = area->widget()->height();
+  auto canvas = std::make_shared<VygStatic>(area, nullptr, Point{10, 50}, Size{300, H - 60});
+  canvas->type = 13;
+  canvas->create();
+  auto pic = std::make_shared<VygStatic>(area, nullptr, Point{330, H - 50}, Size{40, 40});
+  pic->type = 5;
+  pic->setCaption(2038);
+  pic->create();
+  auto help = std::make_shared<VygPushButton>(area, nullptr, Point{330, 12}, Size{30, 28});
+  help->setCaption(2038);
+  help->create();
+  auto ok = std::make_shared<VygPushButton>(area, nullptr, Point{365, 12}, Size{80, 28});
+  ok->setCaption("~Rendben");
+  ok->create();
+  harness::showAndActivate(*d);
+  harness::runUntilIdle();
+
+  auto ps = canvas->lockPS();
+  ASSERT_TRUE(ps);
+  GraSetColor(ps, 0);
+  GraBox(ps, {0, 0}, {299, H - 61}, gra::Fill);
+  VygBitmap logo;
+  ASSERT_TRUE(logo.load("", 9998));
+  // The logo scaled to 70 high with its aspect kept, as the list header prints it.
+  const double w = 70.0 * logo.xSize() / logo.ySize();
+  logo.draw(ps, {10, H - 140, 10 + w, H - 71});
+  VygBitmap face;
+  face.load("", 2038);
+  face.draw(ps, {10, 20, 41, 51});
+  GraSetColor(ps, 8);  // the disabled look ORs the picture onto a dark grey button face
+  GraBox(ps, {48, 18}, {83, 53}, gra::Fill);
+  face.draw(ps, {50, 20, 81, 51}, std::nullopt, gra::RopPaint);
+  GraSetColor(ps, 2);
+  GraBox(ps, {100, 20}, {280, 51}, gra::Outline);
+  GraSetFont(ps, "10.Arial");
+  GraSetColor(ps, 1);
+  GraStringAt(ps, {108, 31}, "Bitmapek a rajzfelületen");
+  canvas->unlockPS(ps);
+  harness::runUntilIdle();
+  ASSERT_TRUE(harness::saveGrab(*d, shotPath("gui_bitmaps_dialog.png")));
+
+  const fs::path dir = fs::path(shotPath("dorvan-help-demo"));
+  fs::create_directories(dir);
+  QImage flag(48, 24, QImage::Format_RGB32);
+  flag.fill(Qt::white);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 48; ++x) flag.setPixelColor(x, y, QColor(205, 42, 62)), flag.setPixelColor(x, y + 16, QColor(67, 111, 77));
+  flag.save(QString::fromStdString((dir / "zaszlo.png").string()));
+  std::ofstream(dir / "szamla.htm")
+      << "<html><head><title>Számla – súgó</title></head><body>"
+         "<h2>Számla készítése</h2><p><img src='zaszlo.png'> A <b>Számla</b> ablakban a befizetésekből "
+         "készül a számla. Válassza ki a tanulót, majd nyomja meg a <i>Rendben</i> gombot.</p>"
+         "<ul><li>F2: új tétel</li><li>F10: helyi menü</li></ul>"
+         "<p>Lásd még: <a href='cnev.htm'>Cégnév beállítása</a>.</p></body></html>";
+  std::ofstream(dir / "cnev.htm") << "<p>Cégnév</p>";
+  ASSERT_TRUE(platform::sys::help::helpShow((dir / "szamla.chm").string()));
+  harness::runUntilIdle();
+  ASSERT_TRUE(helpWindow()->grab().save(QString::fromStdString(shotPath("gui_help_window.png"))));
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen->grabWindow(0).save(QString::fromStdString(shotPath("gui_bitmaps_help_screen.png"))));
+  }
+  helpWindow()->close();
 }

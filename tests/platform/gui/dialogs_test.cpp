@@ -1,6 +1,10 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
 
 #include <filesystem>
 #include <fstream>
@@ -54,6 +58,53 @@ TEST_F(Gui, FileDialogsAnswerAPathOrNothing) {
   EXPECT_EQ(shown.first().toStdString(), "*.DBF (*.[dD][bB][fF])");
 }
 
+// Unscripted, as a user does it: a name typed into the dialog and its own Open (or Save)
+// button clicked gives the chosen path; an Open click on a missing file chooses nothing.
+TEST_F(Gui, FileDialogOpenAndSaveClicks) {
+  const fs::path dir = fs::path(::testing::TempDir()) / "filedlg-click";
+  fs::create_directories(dir);
+  std::ofstream(dir / "adat.dbf") << "x";
+  const std::string base = dir.string() + "/";
+
+  struct Case {
+    bool save;
+    std::string typed;
+    std::optional<std::string> want;
+  } cases[] = {
+      {false, "adat.dbf", base + "adat.dbf"},
+      {true, "lista", base + "lista.txt"},
+      {false, "nincs.dbf", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    VygFileDialog f;
+    f.title = "Kattintás";
+    f.defExtension = "TXT";
+    bool clicked = false;
+    QTimer::singleShot(50, [&] {
+      QFileDialog* dlg = nullptr;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* fd = qobject_cast<QFileDialog*>(w); fd && fd->isVisible()) dlg = fd;
+      ASSERT_TRUE(dlg);
+      auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      auto* buttons = dlg->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+      ASSERT_TRUE(name && buttons);
+      name->setText(QString::fromStdString(c.typed));
+      QPushButton* go = buttons->button(c.save ? QDialogButtonBox::Save : QDialogButtonBox::Open);
+      ASSERT_TRUE(go);
+      go->click();
+      clicked = true;
+      // A name the dialog refuses keeps it open (with its own message): the user cancels.
+      QTimer::singleShot(50, dlg, [dlg] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) box->reject();
+        if (dlg->isVisible()) dlg->reject();
+      });
+    });
+    EXPECT_EQ(c.save ? f.saveAs(nullptr, base) : f.open(nullptr, base), c.want) << c.typed;
+    EXPECT_TRUE(clicked);
+  }
+}
+
 TEST_F(Gui, FontDialogTabPageAndTextWindow) {
   VygFontDialog fd;
   fd.title = "Betűtípus";
@@ -85,4 +136,47 @@ TEST_F(Gui, FontDialogTabPageAndTextWindow) {
   EXPECT_EQ(where.items()[0].num(), 3);
   EXPECT_EQ(where.items()[1].num(), 5);
   crt->destroy();
+}
+
+// A text-mode window's get list shows each field's value at its cell; updateBuffer reloads
+// a field from its variable after the program changed it, and typing redraws it.
+
+namespace {
+// The characters of a text-mode window's row from a column on.
+std::string cells(const VygCrt& crt, int row, int col, int n) {
+  return QString::fromStdString(crt.screenRow(row)).mid(col, n).toStdString();
+}
+}  // namespace
+
+TEST_F(Gui, CrtGetListShowsAndReloadsItsFields) {
+  auto crt = std::make_shared<VygCrt>(nullptr, nullptr, Point{100, 100}, 9, 39);
+  crt->create();
+  Value name("Kovács"), amount(1234.5);
+  auto varBlock = [](Value& var) {
+    return Value::block([&var](const Args& a) {
+      if (a.count() > 0 && !a[0].isNil()) var = a[0];
+      return var;
+    });
+  };
+  auto g1 = crt->addGet(1, 2, varBlock(name), "cNev", "@!");
+  auto g2 = crt->addGet(3, 2, varBlock(amount), "nOsszeg", "999,999.99");
+  ASSERT_EQ(crt->getList().size(), 2u);
+  EXPECT_EQ(cells(*crt, 1, 2, 6), "KOVÁCS");
+  EXPECT_EQ(cells(*crt, 3, 2, 10), "  1,234.50");
+
+  name = Value("Szabó");
+  amount = Value(7.0);
+  for (const auto& g : crt->getList()) g->updateBuffer();
+  EXPECT_EQ(cells(*crt, 1, 2, 6), "SZABÓ ");
+  EXPECT_EQ(cells(*crt, 3, 2, 10), "      7.00");
+
+  g1->SetFocus();
+  g1->Overstrike(U'n');
+  EXPECT_EQ(cells(*crt, 1, 2, 6), "NZABÓ ");
+  EXPECT_EQ(g2->row(), 3);
+
+  // A field outlives its window without drawing anywhere.
+  crt->destroy();
+  crt.reset();
+  g1->updateBuffer();
 }

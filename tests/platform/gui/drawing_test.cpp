@@ -11,21 +11,9 @@
 using namespace platform;
 using namespace platform::gui;
 
-namespace {
-// The colour of a pixel of a window's picture, in the window's own coordinates.
-QColor pixel(const Window& w, int x, int y) {
-  const QImage img = w.widget()->grab().toImage();
-  return img.pixelColor(x, img.height() - 1 - y);
-}
-}  // namespace
-
 TEST_F(Gui, DrawingOutsidePaintShowsAtOnceAndStays) {
   auto d = dialog();
-  auto s = child<VygStatic>(d->drawingArea(), {10, 10}, {100, 60});
-  s->type = 12;
-  s->create();
-  harness::runUntilIdle();
-
+  auto s = canvas(d);
   auto ps = s->lockPS();
   ASSERT_TRUE(ps);
   GraSetColor(ps, 3);  // red
@@ -81,14 +69,38 @@ TEST_F(Gui, TextBoxesMeasureWithTheMappedFont) {
   ASSERT_TRUE(ps);
   GraSetFont(ps, "10.Arial");
   const auto box = GraQueryTextBox(ps, "ÄÜWQqg&g~g");
+  // Windows measure as the printing space does on a screen-resolution picture, so a text
+  // takes the same room on a window, a preview and paper.
   const QFontMetricsF m(qtFont("10.Arial"));
-  EXPECT_NEAR(box[0].y - box[1].y, m.ascent() + m.descent(), 0.01);  // height = y1 - y2
-  EXPECT_NEAR(box[2].x - box[0].x, m.horizontalAdvance(QStringLiteral("ÄÜWQqg&g~g")), 0.01);
+  QImage screen(10, 10, QImage::Format_RGB32);
+  screen.setDotsPerMeterX(qRound(96 / 0.0254));
+  screen.setDotsPerMeterY(qRound(96 / 0.0254));
+  platform::print::PresSpace shared;
+  shared.create(&screen);
+  shared.setFont(platform::print::Font("10.Arial"));
+  const auto same = shared.queryTextBox("ÄÜWQqg&g~g");
+  EXPECT_NEAR(box[0].y - box[1].y, same[0].y - same[1].y, 0.01);  // height = y1 - y2
+  EXPECT_NEAR(box[2].x - box[0].x, same[2].x - same[0].x, 0.01);
+  EXPECT_NEAR(box[0].y - box[1].y, m.ascent() + m.descent(), 1);
+  EXPECT_NEAR(box[2].x - box[0].x, m.horizontalAdvance(QStringLiteral("ÄÜWQqg&g~g")), 0.05 * (box[2].x - box[0].x));
   EXPECT_GT(box[2].x - box[0].x, 40);
   EXPECT_EQ(box[4].y, 0);
 
-  // Strings are drawn from their baseline; right alignment ends them at the point.
+  // The text box is the room the drawn text takes.
   GraSetColor(ps, 1);
+  const auto wbox = GraQueryTextBox(ps, "WWWWWWWW");
+  EXPECT_TRUE(GraStringAt(ps, {20, 150}, "WWWWWWWW"));
+  EXPECT_NEAR(ps->currentPos().x, 20 + wbox[2].x, 0.01);
+  {
+    const QImage img = d->drawingArea()->widget()->grab().toImage();
+    int last = -1;
+    for (int y = img.height() - 1 - 160; y <= img.height() - 1 - 150; ++y)
+      for (int x = 20; x < 200; ++x)
+        if (img.pixelColor(x, y).lightness() < 128) last = std::max(last, x);
+    EXPECT_NEAR(last, 20 + wbox[2].x, 2.5);
+  }
+
+  // Strings are drawn from their baseline; right alignment ends them at the point.
   ps->setAttrString(Value::array({Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value(2)}));
   EXPECT_TRUE(GraStringAt(ps, {200, 100}, "Összesen"));
   EXPECT_EQ(ps->currentPos(), (Point{200, 100}));
@@ -99,4 +111,33 @@ TEST_F(Gui, TextBoxesMeasureWithTheMappedFont) {
   for (int x = 202; x < 260; ++x) inkRight |= img.pixelColor(x, row).lightness() < 100;
   EXPECT_TRUE(inkLeft);
   EXPECT_FALSE(inkRight);
+}
+
+// Segments recorded without drawing show only when replayed, on the window as it is then.
+TEST_F(Gui, SegmentsRecordAndReplayOnAWindow) {
+  auto d = dialog();
+  auto s = canvas(d);
+  auto ps = s->lockPS();
+  ASSERT_TRUE(ps);
+  GraSetColor(ps, 0);
+  GraBox(ps, {0, 0}, {99, 59}, gra::Fill);
+
+  const int id = ps->openSegment();
+  EXPECT_GT(id, 0);
+  EXPECT_EQ(ps->setDrawMode(2), 1);
+  GraSetColor(ps, 3);
+  GraBox(ps, {10, 10}, {19, 19}, gra::Fill);
+  ps->arc({50, 30}, 10, 0, 360, gra::Fill);
+  EXPECT_TRUE(ps->closeSegment());
+  ps->setDrawMode(1);
+  EXPECT_EQ(pixel(*s, 15, 15), QColor(Qt::white));  // recorded, not drawn
+  EXPECT_EQ(pixel(*s, 50, 30), QColor(Qt::white));
+
+  GraSetColor(ps, 2);  // the segment keeps its own colours
+  EXPECT_TRUE(ps->drawSegment(id));
+  EXPECT_EQ(pixel(*s, 15, 15), QColor(Qt::red));
+  EXPECT_EQ(pixel(*s, 50, 30), QColor(Qt::red));
+  EXPECT_TRUE(ps->destroySegment(id));
+  EXPECT_FALSE(ps->drawSegment(id));
+  EXPECT_FALSE(ps->drawSegment(999));
 }

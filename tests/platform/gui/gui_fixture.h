@@ -1,6 +1,10 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QWidget>
+
 #include "platform/gui/controls.h"
 #include "platform/gui/events.h"
 #include "platform/gui/harness.h"
@@ -26,6 +30,21 @@ class Gui : public ::testing::Test {
     d->create();
     platform::gui::harness::showAndActivate(*d);
     return d;
+  }
+
+  // A raised-box static of 100 x 60 at {10, 10} in the dialog, to draw on.
+  std::shared_ptr<platform::gui::VygStatic> canvas(const std::shared_ptr<platform::gui::VygDialog>& d) {
+    auto s = child<platform::gui::VygStatic>(d->drawingArea(), {10, 10}, {100, 60});
+    s->type = 12;
+    s->create();
+    platform::gui::harness::runUntilIdle();
+    return s;
+  }
+
+  // The colour of a pixel of a picture, or of a window's picture, counted from the lower left.
+  static QColor pixel(const QImage& img, int x, int y) { return img.pixelColor(x, img.height() - 1 - y); }
+  static QColor pixel(const platform::gui::Window& w, int x, int y) {
+    return pixel(w.widget()->grab().toImage(), x, y);
   }
 
   template <class T>

@@ -163,8 +163,17 @@ TEST(WinApi, DrivesThroughTheDriveMap) {
   EXPECT_EQ(win::GetDriveTypeA("Q:\\"), 1);
   EXPECT_EQ(win::GetDriveTypeA("G:\\"), 1);
   EXPECT_GE(win::GetDriveTypeA("D:\\"), 2);
-  auto roots = win::GetLogicalDriveStringsA();
-  EXPECT_EQ(roots[0], "C:\\");
+  // The roots Windows would list: existing letter drives only, as "X:\".
+  EXPECT_EQ(win::GetLogicalDriveStringsA(), (std::vector<std::string>{"C:\\", "D:\\"}));
+  const std::string buffer("C:\\\0D:\\\0\0", 9);
+  EXPECT_EQ(win::logicalDriveStringsBuffer(), buffer);
+  // By name, in Windows' buffer protocol: too small a buffer learns the size it needs.
+  std::vector<Value> small{Value(4), Value(std::string(4, ' '))};
+  EXPECT_EQ(sys::DllCall(Value("KERNEL32"), sys::DLL_STDCALL, "GetLogicalDriveStringsA", small).num(), 9);
+  EXPECT_EQ(small[1].text(), std::string(4, ' '));
+  std::vector<Value> big{Value(1024), Value(std::string(1025, ' '))};
+  EXPECT_EQ(sys::DllCall(Value("KERNEL32"), sys::DLL_STDCALL, "GetLogicalDriveStringsA", big).num(), 8);
+  EXPECT_EQ(big[1].text(), buffer);
   std::string remote = "x";
   EXPECT_EQ(win::WNetGetConnectionA("Q:", remote), win::ERROR_NOT_CONNECTED);
   EXPECT_EQ(remote, "");
