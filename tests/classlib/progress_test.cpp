@@ -14,12 +14,6 @@ using platform::Value;
 namespace gui = platform::gui;
 
 namespace {
-// The colour of a pixel of a window's picture, in the window's own coordinates.
-QColor pixel(const gui::Window& w, int x, int y) {
-  const QImage img = w.widget()->grab().toImage();
-  return img.pixelColor(x, img.height() - 1 - y);
-}
-
 class Progress : public Gui {
  protected:
   static std::shared_ptr<kvProgress> created(int runType = 1, bool cancel = false) {
