@@ -17,6 +17,7 @@
 #include "platform/gui/harness.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/presparam.h"
+#include "fake_controls.h"
 
 using namespace vexa2;
 using platform::Args;
@@ -27,78 +28,6 @@ namespace gui = platform::gui;
 namespace ev = gui::ev;
 
 namespace {
-
-// Stand-ins for the library's tab page, tab drawing area and group box: only their class
-// names and the operations the foundations call matter here.
-class FakeTabPage : public kvStatic {
-  PLATFORM_CLASS();
-
- public:
-  using kvStatic::kvStatic;
-};
-const platform::ClassInfo& FakeTabPage::staticClassInfo() {
-  static const platform::ClassInfo& info = platform::ClassDef("kvTabPage", {&kvStatic::staticClassInfo()}).done();
-  return info;
-}
-class FakeTabDrawArea : public kvStatic {
-  PLATFORM_CLASS();
-
- public:
-  using kvStatic::kvStatic;
-};
-const platform::ClassInfo& FakeTabDrawArea::staticClassInfo() {
-  static const platform::ClassInfo& info =
-      platform::ClassDef("kvTabDrawArea", {&kvStatic::staticClassInfo()}).done();
-  return info;
-}
-class FakeGroup : public kvStatic {
-  PLATFORM_CLASS();
-
- public:
-  using kvStatic::kvStatic;
-  std::vector<ObjectPtr> items;
-};
-const platform::ClassInfo& FakeGroup::staticClassInfo() {
-  static const platform::ClassInfo& info =
-      platform::ClassDef("kvGroup", {&kvStatic::staticClassInfo()})
-          .method("AddItem", platform::MessageFn([](Object& o, const Args& a) {
-                    dynamic_cast<FakeGroup&>(o).items.push_back(a[0].object());
-                    return Value();
-                  }))
-          .done();
-  return info;
-}
-
-// A data control with the edit mixin: records its keys' way through the hotkey block.
-class FakeEdit : public gui::VygSLE, public kvParent, public kvEdit {
-  PLATFORM_CLASS();
-
- public:
-  FakeEdit(gui::WindowPtr parent, gui::Point pos, gui::Size size) : VygSLE(parent, nullptr, pos, size) {
-    kvParent::Init(Value(parent));
-    kvEdit::Init();
-    tabStop = true;
-  }
-  gui::Window& create() override {
-    VygSLE::create();
-    kvParent::Create();
-    return *this;
-  }
-  bool valid = true;
-  int validated = 0;
-};
-const platform::ClassInfo& FakeEdit::staticClassInfo() {
-  static const platform::ClassInfo& info =
-      platform::ClassDef("TestEdit", {&gui::VygSLE::staticClassInfo(), &kvParent::staticClassInfo(),
-                                      &kvEdit::staticClassInfo()})
-          .method("validate", platform::MessageFn([](Object& o, const Args&) {
-                    auto& e = dynamic_cast<FakeEdit&>(o);
-                    ++e.validated;
-                    return Value(e.valid);
-                  }))
-          .done();
-  return info;
-}
 
 class Controls : public ::testing::Test {
  protected:
@@ -137,8 +66,8 @@ TEST_F(Controls, ParentIsResolvedPastInternalWindowsByOneStep) {
   ASSERT_TRUE(client && client->isDerivedFrom("kvClientArea"));
   EXPECT_EQ(label(client)->GetParent(), d);  // client area -> dialog
 
-  auto page = label<FakeTabPage>(client, {0, 0}, {200, 150});
-  auto tabArea = label<FakeTabDrawArea>(page, {0, 0}, {200, 150});
+  auto page = label<testctl::TabPage>(client, {0, 0}, {200, 150});
+  auto tabArea = label<testctl::TabDrawArea>(page, {0, 0}, {200, 150});
   EXPECT_EQ(tabArea->GetParent(), page);
   EXPECT_EQ(label(tabArea)->GetParent(), page);  // tab drawing area -> its tab page
 
@@ -281,7 +210,7 @@ TEST_F(Controls, StaticCreateHideAndShortcutSwitch) {
 
 TEST_F(Controls, StaticJoinsItsGroupBox) {
   auto d = dialog();
-  auto group = label<FakeGroup>(d->drawingArea(), {10, 10}, {200, 100});
+  auto group = label<testctl::Group>(d->drawingArea(), {10, 10}, {200, 100});
   auto member = label(group);
   ASSERT_EQ(group->items.size(), 1u);
   EXPECT_EQ(group->items[0], member);
@@ -304,7 +233,7 @@ TEST_F(Controls, RightClickGoesToTheDialogArea) {
   EXPECT_EQ(pos.items()[0].num(), 105);  // the caller's array itself
   gui::REMOVEEVENT({});
 
-  auto page = label<FakeTabPage>(d->ClientArea(), {0, 0}, {200, 150});
+  auto page = label<testctl::TabPage>(d->ClientArea(), {0, 0}, {200, 150});
   label(page)->RbDown(pt(1, 1));
   EXPECT_TRUE(gui::pendingEvents().empty());  // nothing on a tab page
 }

@@ -13,6 +13,7 @@
 #include "platform/gui/events.h"
 #include "platform/gui/harness.h"
 #include "platform/gui/keys.h"
+#include "fake_controls.h"
 
 using namespace vexa2;
 using platform::Args;
@@ -25,51 +26,8 @@ namespace key = gui::key;
 
 namespace {
 
-// An entry field with the edit mixin whose validation answer the test sets.
-class Field : public gui::VygSLE, public kvParent, public kvEdit {
-  PLATFORM_CLASS();
-
- public:
-  Field(gui::WindowPtr parent, gui::Point pos) : VygSLE(parent, nullptr, pos, {80, 20}) {
-    kvParent::Init(Value(parent));
-    kvEdit::Init();
-    tabStop = true;
-  }
-  gui::Window& create() override {
-    VygSLE::create();
-    kvParent::Create();
-    return *this;
-  }
-  bool valid = true;
-  int validated = 0;
-};
-const platform::ClassInfo& Field::staticClassInfo() {
-  static const platform::ClassInfo& info =
-      platform::ClassDef("TestField", {&gui::VygSLE::staticClassInfo(), &kvParent::staticClassInfo(),
-                                       &kvEdit::staticClassInfo()})
-          .method("validate", platform::MessageFn([](Object& o, const Args&) {
-                    auto& f = dynamic_cast<Field&>(o);
-                    ++f.validated;
-                    return Value(f.valid);
-                  }))
-          .done();
-  return info;
-}
-
-// A group box stand-in: its members are no edit controls, the focus memory takes the group.
-class Group : public kvStatic {
-  PLATFORM_CLASS();
-
- public:
-  using kvStatic::kvStatic;
-};
-const platform::ClassInfo& Group::staticClassInfo() {
-  static const platform::ClassInfo& info =
-      platform::ClassDef("kvGroup", {&kvStatic::staticClassInfo()})
-          .method("AddItem", platform::MessageFn([](Object&, const Args&) { return Value(); }))
-          .done();
-  return info;
-}
+using testctl::Field;
+using testctl::Group;
 
 // The activity object of a hotkey table.
 class Timer : public Object {
