@@ -10,6 +10,7 @@
 #include "classlib/appwin/confirmbox.h"
 #include "classlib/statics/kvclientarea.h"
 #include "classlib/sysutil/convert.h"
+#include "platform/core/errorsys.h"
 #include "platform/gui/drawing.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
@@ -237,6 +238,7 @@ kvDialog& kvDialog::Show() {
     fullScan(drawingArea());
     lScatterEditCtrl = true;
   }
+  if (!isDerivedFrom("kvDataEditDialog")) loadEntryFields();
   // A modeless ordinary dialog offers its keys to the application window's hotkeys too.
   if (appMode_ == 0 && modalState_ != 2) {
     auto app = GETAPP();
@@ -278,6 +280,8 @@ kvDialog& kvDialog::Show() {
     if (scroll) gui::PostAppEvent(EvScrollMode, true, 0, shared_from_this());
   }
   show();
+  for (const auto& c : aControls)
+    if (derives(c, {"kvXBrowse", "kvBrowse", "kvSplitControl"}) && !askBool(c, "IsHidden", false)) c->send("Show");
   if (lAccelOn) accelCreate();
   // Each direct child of the client area keeps its distances to the dialog's outer edges.
   if (auto holder = ClientArea()) {
@@ -290,10 +294,29 @@ kvDialog& kvDialog::Show() {
       p->OrgDistance(Value::array({pos.x, pos.y, dlg.w - (pos.x + sz.w), dlg.h - (pos.y + sz.h)}));
     }
   }
-  SetChangeState(nChangeState, true);
+  // A data dialog finishes the first show itself (reads its record, sets the focus).
+  if (isDerivedFrom("kvDataDialog")) return *this;
   lBuild = true;
   SetFocus(Value(GetFirstFocusCtrl()));
+  SetChangeState(nChangeState, true);
   return *this;
+}
+
+void kvDialog::loadEntryFields() {
+  for (const auto& c : aControls) {
+    auto* w = asWindow(c);
+    if (!w || !c->isDerivedFrom("kvSLE")) continue;
+    const bool disabled = !w->isEnabled();
+    if (disabled) w->enable();
+    // A field whose load fails keeps what it reached; the others still load.
+    try {
+      platform::ErrorScope abandon([](platform::ErrorObject& e) -> Value { throw platform::RuntimeError(e); });
+      w->configure();
+      c->send("setData", {Value(), Value(false)});
+    } catch (const std::exception&) {
+    }
+    if (disabled) w->disable();
+  }
 }
 
 kvDialog& kvDialog::RegisterControl(const ObjectPtr& control) {

@@ -146,6 +146,8 @@ class kvDialog : public kvBaseDialog, public kvEdit, public kvContainer {
   void addEditPair(const platform::ObjectPtr& control);
   void markAppend();
   void resized();
+  // Entry fields fetch their values through their data links, without counting as a change.
+  void loadEntryFields();
   kvDialog& setHotkeysActive(std::optional<int> key, bool on);
 
   // The keyboard mixin's operations, once it is joined.

@@ -9,6 +9,7 @@
 #include "classlib/dialog/kvdialog.h"
 #include "classlib/dialog/kvedit.h"
 #include "classlib/statics/kvstatic.h"
+#include "platform/core/errorsys.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/events.h"
 #include "platform/gui/harness.h"
@@ -43,6 +44,38 @@ const platform::ClassInfo& Timer::staticClassInfo() {
           .method("TimeDispatch", platform::MessageFn([](Object& o, const Args&) {
                     ++dynamic_cast<Timer&>(o).ticks;
                     return Value();
+                  }))
+          .done();
+  return info;
+}
+
+// An entry field as the first show sees it: it loads its value on setData; one of them
+// fails with a runtime error.
+class Sle : public gui::VygSLE {
+  PLATFORM_CLASS();
+
+ public:
+  using VygSLE::VygSLE;
+  bool fails = false;
+  int loads = 0;
+  bool enabledWhileLoading = false;
+};
+const platform::ClassInfo& Sle::staticClassInfo() {
+  static const platform::ClassInfo& info =
+      platform::ClassDef("kvSLE", {&gui::VygSLE::staticClassInfo()})
+          .method("setData", platform::MessageFn([](Object& o, const Args& a) {
+                    auto& f = dynamic_cast<Sle&>(o);
+                    EXPECT_TRUE(a[0].isNil());
+                    EXPECT_FALSE(a[1].logicalOr(true));
+                    f.enabledWhileLoading = f.isEnabled();
+                    if (f.fails) {
+                      platform::ErrorObject e;
+                      e.genCode = 2;
+                      e.description = "load";
+                      platform::raise(e);
+                    }
+                    ++f.loads;
+                    return Value(true);
                   }))
           .done();
   return info;
@@ -314,4 +347,29 @@ TEST_F(DialogControls, ChangeState) {
   d->SetChangeState(0);  // the block sees the request, the state stays read-only
   EXPECT_EQ(seen, (std::vector<double>{0}));
   EXPECT_EQ(d->GetChangeState(), 5);
+}
+
+TEST_F(DialogControls, FirstShowLoadsTheEntryFields) {
+  auto make = [&](gui::Point pos) {
+    return add(std::make_shared<Sle>(d->drawingArea(), nullptr, pos, gui::Size{80, 20}));
+  };
+  auto broken = make({10, 200});
+  auto off = make({10, 150});
+  auto fine = make({10, 100});
+  broken->fails = true;
+  off->disable();
+  bool handlerAsked = false;
+  platform::ErrorScope program([&](platform::ErrorObject&) -> Value {
+    handlerAsked = true;
+    return Value(false);
+  });
+  d->Show();
+  EXPECT_FALSE(handlerAsked);  // the load's own handler abandons the broken field silently
+  EXPECT_EQ(broken->loads, 0);
+  EXPECT_EQ(off->loads, 1);
+  EXPECT_TRUE(off->enabledWhileLoading);
+  EXPECT_FALSE(off->isEnabled());
+  EXPECT_EQ(fine->loads, 1);
+  d->Show();  // later shows load nothing
+  EXPECT_EQ(fine->loads, 1);
 }
