@@ -126,6 +126,15 @@ TEST_F(Controls, ControlsFollowTheDialogSize) {
   EXPECT_EQ(stretched->currentPos(), (gui::Point{10, 20}));
   EXPECT_EQ(stretched->currentSize(), (gui::Size{150, 70}));
 
+  // A minimised dialog moves nothing.
+  gui::harness::showAndActivate(*d);
+  ASSERT_TRUE(d->setFrameState(1));
+  ASSERT_EQ(d->getFrameState(), 1);
+  d->setSize({outer.w, outer.h});
+  d->ResizeChilds();
+  EXPECT_EQ(code4->currentPos(), (gui::Point{110, 70}));
+  d->setFrameState(3);
+
   // Before any distances were taken a stretched control takes the parent's whole size.
   auto fresh = label(d->ClientArea(), {5, 5}, {10, 10});
   fresh->EnableResize(true);
