@@ -101,6 +101,7 @@ gui::Window& kvDialog::create() {
   if (Status() == 1) return *this;
   kvBaseDialog::Create();
   kvContainer::Create();
+  if (appMode_ == 3) lAccelOn = false;
   if (!oClientArea) oClientArea = drawingArea();
   return *this;
 }
@@ -111,6 +112,17 @@ void kvDialog::destroy() {
   hide();
   kvBaseDialog::destroy();
   kvContainer::Destroy();
+}
+
+int kvDialog::AppMode(const Value& mode) {
+  const int before = appMode_;
+  if (mode.isNumber() && mode.num() >= 1 && mode.num() <= 3) {
+    appMode_ = int(mode.num());
+    lEnableScroll = false;
+    taskList = true;
+    if (appMode_ == 1) border = 4;
+  }
+  return before;
 }
 
 void kvDialog::setBars(ObjectPtr menu, ObjectPtr toolbar, ObjectPtr statusbar) {
@@ -889,7 +901,9 @@ const platform::ClassInfo& kvDialog::staticClassInfo() {
   static const platform::ClassInfo& info =
       platform::ClassDef("kvDialog", {&kvBaseDialog::staticClassInfo(), &kvEdit::staticClassInfo(),
                                       &kvContainer::staticClassInfo()})
-          .method("AppMode", MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).AppMode()); }))
+          .method("AppMode", MessageFn([dlg](Object& o, const Args& a) {
+                    return Value(a.count() ? dlg(o).AppMode(a[0]) : dlg(o).AppMode());
+                  }))
           .method("Menu", bar(&kvDialog::Menu))
           .method("Toolbar", bar(&kvDialog::Toolbar))
           .method("Statusbar", bar(&kvDialog::Statusbar))

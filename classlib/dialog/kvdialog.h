@@ -39,6 +39,9 @@ class kvDialog : public kvBaseDialog, public kvEdit, public kvContainer {
 
   // 0 an ordinary dialog; 1 to 3 an application window of that mode.
   int AppMode() const { return appMode_; }
+  // A mode from 1 to 3 makes the dialog an application window (no automatic scrolling, in
+  // the task list; mode 1 with a fixed dialog border); the mode before the call.
+  int AppMode(const platform::Value& mode);
   platform::ObjectPtr Menu() const { return menu_; }
   platform::ObjectPtr Toolbar() const { return toolbar_; }
   platform::ObjectPtr Statusbar() const { return statusbar_; }
