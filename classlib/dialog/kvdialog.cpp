@@ -727,6 +727,12 @@ ObjectPtr kvDialog::GetCurrentCtrl() const {
   return focus;
 }
 
+kvDialog& kvDialog::postToLastFocus(int key) {
+  auto last = oLastFocusCtrl.lock();
+  gui::PostAppEvent(gui::ev::Keyboard, key, {}, last ? last : shared_from_this());
+  return *this;
+}
+
 bool kvDialog::EnableAccelerator(std::optional<bool> on) {
   if (appMode_ == 3) {
     lAccelOn = false;
@@ -995,6 +1001,18 @@ const platform::ClassInfo& kvDialog::staticClassInfo() {
           .method("GetCurrentCtrl", MessageFn([dlg, obj](Object& o, const Args&) { return obj(dlg(o).GetCurrentCtrl()); }))
           .method("EnableAccelerator", MessageFn([dlg, optBool](Object& o, const Args& a) {
                     return Value(dlg(o).EnableAccelerator(optBool(a[0])));
+                  }))
+          .method("CopyMarked", MessageFn([dlg, selfValue](Object& o, const Args&) {
+                    dlg(o).CopyMarked();
+                    return selfValue(o);
+                  }))
+          .method("CutMarked", MessageFn([dlg, selfValue](Object& o, const Args&) {
+                    dlg(o).CutMarked();
+                    return selfValue(o);
+                  }))
+          .method("PasteMarked", MessageFn([dlg, selfValue](Object& o, const Args&) {
+                    dlg(o).PasteMarked();
+                    return selfValue(o);
                   }))
           .method("SetValidation", MessageFn([dlg, optBool](Object& o, const Args& a) {
                     return Value(dlg(o).SetValidation(optBool(a[0])));

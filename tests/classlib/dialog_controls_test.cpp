@@ -286,6 +286,20 @@ TEST_F(DialogControls, FocusMemory) {
   f2->destroy();
   EXPECT_EQ(d->GetLastFocusCtrl(), d);  // a destroyed control is forgotten
 
+  // The clipboard keys go to the last focus control, or to the dialog before any.
+  d->SetLastFocusCtrl(Value(f1));
+  gui::REMOVEEVENT({});
+  d->CopyMarked().CutMarked();
+  d->SetLastFocusCtrl(Value(d));
+  d->PasteMarked();
+  auto events = gui::pendingEvents();
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0].mp1.num(), 3);
+  EXPECT_EQ(events[1].mp1.num(), 24);
+  EXPECT_EQ(events[0].target, ObjectPtr(f1));
+  EXPECT_EQ(events[2].mp1.num(), 22);
+  EXPECT_EQ(events[2].target, ObjectPtr(d));
+
   std::shared_ptr<kvDialog> notCreated = std::make_shared<kvDialog>();
   EXPECT_EQ(notCreated->SetFocusTo(Value(f1)), nullptr);
   EXPECT_EQ(notCreated->SetFocus(), nullptr);
@@ -460,4 +474,39 @@ TEST_F(DialogControls, ApplicationModeAndChangedControls) {
   };
   EXPECT_EQ(names(d->GetChangedCtrl()), (std::vector<ObjectPtr>{b, c}));
   EXPECT_EQ(names(d->GetChangedCtrl(true)), (std::vector<ObjectPtr>{a, b, c}));
+}
+
+TEST_F(DialogControls, FocusEventsAndForcedFocus) {
+  auto f1 = field({10, 100});
+  auto f2 = field({10, 60});
+  d->Show();
+  gui::harness::showAndActivate(*d);
+  gui::harness::runUntilIdle();
+
+  d->ForceFocusTo(f2);
+  EXPECT_FALSE(d->SetValidation());  // off until the event is handled
+  gui::harness::runUntilIdle();
+  EXPECT_TRUE(d->SetValidation());
+  EXPECT_EQ(gui::SetAppFocus(), f2);
+
+  d->SetValidation(false);
+  d->handleEvent(kvDialog::EvRefocus, Value(f1), {});
+  EXPECT_EQ(gui::SetAppFocus(), f1);
+  EXPECT_TRUE(d->SetValidation());
+
+  // Leaving while an edit control has the focus remembers it; coming back restores it.
+  d->handleEvent(ev::SetDisplayFocus, {}, {});
+  EXPECT_TRUE(d->HasFocus());
+  d->handleEvent(ev::KillDisplayFocus, {}, {});
+  EXPECT_TRUE(d->HasFocus());  // the focus is still inside this dialog
+  gui::SetAppFocus(f2);
+  d->handleEvent(ev::SetDisplayFocus, {}, {});
+  EXPECT_EQ(gui::SetAppFocus(), f1);
+
+  auto other = std::make_shared<kvDialog>(gui::AppDesktop(), nullptr, gui::Point{500, 100}, gui::Size{200, 100});
+  other->create();
+  gui::harness::showAndActivate(*other);
+  gui::SetAppFocus(other);
+  d->handleEvent(ev::KillInputFocus, {}, {});
+  EXPECT_FALSE(d->HasFocus());
 }
