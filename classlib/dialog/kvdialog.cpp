@@ -86,9 +86,8 @@ bool contains(const V& list, const ObjectPtr& o) {
 
 kvDialog::kvDialog(gui::WindowPtr parent, gui::WindowPtr owner, gui::Point pos, gui::Size size, Value presParam,
                    bool visible, int appMode)
-    : kvBaseDialog(std::move(parent), std::move(owner), pos,
-                   size.w == 0 && size.h == 0 ? gui::Size{600, 480} : size, withDialogDefaults(std::move(presParam)),
-                   visible),
+    : kvBaseDialog(std::move(parent), std::move(owner), pos, size.w == 0 && size.h == 0 ? gui::Size{600, 480} : size,
+                   withDialogDefaults(std::move(presParam)), visible),
       appMode_(appMode >= 1 && appMode <= 3 ? appMode : 0) {
   kvEdit::Init();
   kvContainer::Init();
@@ -351,8 +350,10 @@ kvDialog& kvDialog::DelChild(const ObjectPtr& control) {
   auto remove = [this](const ObjectPtr& c) {
     auto* w = asWindow(c);
     if (!w || w->Status() != 1) return false;
-    if (c->hasMethod("Hide")) c->send("Hide");
-    else w->hide();
+    if (c->hasMethod("Hide"))
+      c->send("Hide");
+    else
+      w->hide();
     if (auto p = w->parent()) p->delChild(w->shared_from_this());
     return true;
   };
@@ -372,8 +373,10 @@ kvDialog& kvDialog::DelChild(const ObjectPtr& control) {
 
 kvDialog& kvDialog::RegisterAppendControl(const Value& controls) {
   std::vector<Value> list;
-  if (controls.isObject()) list.push_back(controls);
-  else if (controls.isArray()) list = controls.items();
+  if (controls.isObject())
+    list.push_back(controls);
+  else if (controls.isArray())
+    list = controls.items();
   for (const auto& v : list) {
     if (!v.isObject()) continue;
     if (!contains(aAppendControls, v.object())) aAppendControls.push_back(v.object());
@@ -440,8 +443,10 @@ kvDialog& kvDialog::SetLastFocusCtrl(const Value& control) {
   ObjectPtr c = control.object();
   if (auto p = windowParent(c); p && p->isDerivedFrom("kvGroup")) c = p;
   // The dialog itself is kept as "no control" (it would otherwise hold itself).
-  if (c.get() == this) oLastFocusCtrl.reset();
-  else oLastFocusCtrl = c;
+  if (c.get() == this)
+    oLastFocusCtrl.reset();
+  else
+    oLastFocusCtrl = c;
   return *this;
 }
 
@@ -651,8 +656,8 @@ kvDialog& kvDialog::DoResize() {
   if (frame == 1 || (frame == 3 && areaSize.h <= 0)) return *this;
   // The tool bar sits right above the drawing area, as wide as it.
   if (auto* bar = asWindow(toolbar_)) {
-    const double height = toolbar_->hasMethod("Height") ? toolbar_->send("Height").numOr(bar->currentSize().h)
-                                                          : bar->currentSize().h;
+    const double height =
+        toolbar_->hasMethod("Height") ? toolbar_->send("Height").numOr(bar->currentSize().h) : bar->currentSize().h;
     bar->setPos({0, areaPos.y + areaSize.h});
     bar->setSize({areaSize.w, height});
   }
@@ -686,8 +691,7 @@ void kvDialog::resized() {
 
 void kvDialog::widgetResized(int oldW, int oldH, int newW, int newH) {
   kvBaseDialog::widgetResized(oldW, oldH, newW, newH);
-  if (oldW >= 0 && oldH >= 0 && (oldW != newW || oldH != newH) && Status() == 1)
-    gui::runGuarded([this] { resized(); });
+  if (oldW >= 0 && oldH >= 0 && (oldW != newW || oldH != newH) && Status() == 1) gui::runGuarded([this] { resized(); });
 }
 
 kvDialog* kvDialog::SetFocus(const Value& control) {
@@ -762,8 +766,10 @@ bool kvDialog::ValidateAll(ObjectPtr* failed, const Value& pairs) {
   std::vector<ObjectPtr> list;
   if (pairs.isArray()) {
     for (const auto& p : pairs.items()) {
-      if (p.isArray() && !p.items().empty() && p.items()[0].isObject()) list.push_back(p.items()[0].object());
-      else if (p.isObject()) list.push_back(p.object());
+      if (p.isArray() && !p.items().empty() && p.items()[0].isObject())
+        list.push_back(p.items()[0].object());
+      else if (p.isObject())
+        list.push_back(p.object());
     }
   } else {
     for (const auto& [c, append] : aEditControls) list.push_back(c);
@@ -790,8 +796,10 @@ double kvDialog::SetChangeState(const Value& state, const Value& force, const Va
   const bool forced = force.logicalOr(false);
   std::optional<double> next;
   if (state.num() == 1) {
-    if (nChangeState == 0) next = 2;
-    else if (nChangeState == 3) next = 4;
+    if (nChangeState == 0)
+      next = 2;
+    else if (nChangeState == 3)
+      next = 4;
   } else {
     next = state.num();
   }
@@ -814,14 +822,16 @@ std::vector<std::pair<ObjectPtr, bool>> kvDialog::GetChangedCtrl(bool all) {
   for (const auto& [c, append] : aEditControls) {
     if (!c) continue;
     const bool forceWrite = c->hasMethod("ForceWrite") && c->send("ForceWrite").logicalOr(false);
-    const bool eligible = enabledAndVisible(c) &&
-                          (!c->hasMember("editAble") || c->send("editAble").logicalOr(true)) &&
+    const bool eligible = enabledAndVisible(c) && (!c->hasMember("editAble") || c->send("editAble").logicalOr(true)) &&
                           !(c->hasMethod("IsHidden") && c->send("IsHidden").logicalOr(false));
     bool listed = forceWrite;
     if (eligible && !listed) {
-      if (all) listed = true;
-      else if (c->hasMethod("Changed")) listed = c->send("Changed").logicalOr(false);
-      else if (c->hasMember("changed")) listed = c->send("changed").logicalOr(false);
+      if (all)
+        listed = true;
+      else if (c->hasMethod("Changed"))
+        listed = c->send("Changed").logicalOr(false);
+      else if (c->hasMember("changed"))
+        listed = c->send("changed").logicalOr(false);
     }
     if (listed) out.emplace_back(c, append);
   }
@@ -896,7 +906,14 @@ const platform::ClassInfo& kvDialog::staticClassInfo() {
     });
   };
   auto obj = [](const ObjectPtr& o) { return o ? Value(o) : Value(); };
-  auto selfValue = [dlg](Object& o) { return Value(dlg(o).shared_from_this()); };
+  // An operation that answers the dialog itself.
+  auto chain = [](auto fn) {
+    return MessageFn([fn](Object& o, const Args& a) {
+      auto& d = dynamic_cast<kvDialog&>(o);
+      fn(d, a);
+      return Value(d.shared_from_this());
+    });
+  };
   auto optKey = [](const Value& v) { return v.isNumber() ? std::optional<int>(int(v.num())) : std::nullopt; };
   auto optBool = [](const Value& v) { return v.isLogical() ? std::optional<bool>(v.logical()) : std::nullopt; };
   auto list = [obj](const std::vector<ObjectPtr>& l) {
@@ -905,8 +922,8 @@ const platform::ClassInfo& kvDialog::staticClassInfo() {
     return a;
   };
   static const platform::ClassInfo& info =
-      platform::ClassDef("kvDialog", {&kvBaseDialog::staticClassInfo(), &kvEdit::staticClassInfo(),
-                                      &kvContainer::staticClassInfo()})
+      platform::ClassDef(
+          "kvDialog", {&kvBaseDialog::staticClassInfo(), &kvEdit::staticClassInfo(), &kvContainer::staticClassInfo()})
           .method("AppMode", MessageFn([dlg](Object& o, const Args& a) {
                     return Value(a.count() ? dlg(o).AppMode(a[0]) : dlg(o).AppMode());
                   }))
@@ -921,70 +938,48 @@ const platform::ClassInfo& kvDialog::staticClassInfo() {
           .method("EnableESCkey", MessageFn([dlg, optBool](Object& o, const Args& a) {
                     return Value(dlg(o).EnableESCkey(optBool(a[0])));
                   }))
-          .method("Show", MessageFn([dlg, selfValue](Object& o, const Args&) {
-                    dlg(o).Show();
-                    return selfValue(o);
-                  }))
+          .method("Show", chain([](kvDialog& d, const Args&) { d.Show(); }))
           .method("ClientArea", MessageFn([dlg, obj](Object& o, const Args&) { return obj(dlg(o).ClientArea()); }))
-          .method("RegisterControl", MessageFn([dlg, selfValue](Object& o, const Args& a) {
-                    dlg(o).RegisterControl(a[0].isObject() ? a[0].object() : nullptr);
-                    return selfValue(o);
+          .method("RegisterControl", chain([](kvDialog& d, const Args& a) {
+                    d.RegisterControl(a[0].isObject() ? a[0].object() : nullptr);
                   }))
-          .method("UnregisterControl", MessageFn([dlg, selfValue](Object& o, const Args& a) {
-                    if (a[0].isObject()) dlg(o).UnregisterControl(a[0].object());
-                    return selfValue(o);
+          .method("UnregisterControl", chain([](kvDialog& d, const Args& a) {
+                    if (a[0].isObject()) d.UnregisterControl(a[0].object());
                   }))
-          .method("DelChild", MessageFn([dlg, selfValue](Object& o, const Args& a) {
-                    dlg(o).DelChild(a[0].isObject() ? a[0].object() : nullptr);
-                    return selfValue(o);
-                  }))
-          .method("RegisterAppendControl", MessageFn([dlg, selfValue](Object& o, const Args& a) {
-                    dlg(o).RegisterAppendControl(a[0]);
-                    return selfValue(o);
-                  }))
-          .method("GetAllControls", MessageFn([dlg, list](Object& o, const Args&) { return list(dlg(o).GetAllControls()); }))
+          .method("DelChild",
+                  chain([](kvDialog& d, const Args& a) { d.DelChild(a[0].isObject() ? a[0].object() : nullptr); }))
+          .method("RegisterAppendControl", chain([](kvDialog& d, const Args& a) { d.RegisterAppendControl(a[0]); }))
+          .method("GetAllControls",
+                  MessageFn([dlg, list](Object& o, const Args&) { return list(dlg(o).GetAllControls()); }))
           .method("GetEditControls", MessageFn([dlg, list](Object& o, const Args& a) {
                     return list(dlg(o).GetEditControls(a[0].logicalOr(false)));
                   }))
-          .method("GetAppendControls", MessageFn([dlg, list](Object& o, const Args&) {
-                    return list(dlg(o).GetAppendControls());
+          .method("GetAppendControls",
+                  MessageFn([dlg, list](Object& o, const Args&) { return list(dlg(o).GetAppendControls()); }))
+          .method("DefaultButton",
+                  MessageFn([dlg, obj](Object& o, const Args& a) { return obj(dlg(o).DefaultButton(a[0])); }))
+          .method("SetFirstFocusCtrl", chain([](kvDialog& d, const Args& a) { d.SetFirstFocusCtrl(a[0]); }))
+          .method("GetFirstFocusCtrl",
+                  MessageFn([dlg, obj](Object& o, const Args&) { return obj(dlg(o).GetFirstFocusCtrl()); }))
+          .method("GetFirstEditCtrl",
+                  MessageFn([dlg, obj](Object& o, const Args&) { return obj(dlg(o).GetFirstEditCtrl()); }))
+          .method("SetLastFocusCtrl", chain([](kvDialog& d, const Args& a) { d.SetLastFocusCtrl(a[0]); }))
+          .method("GetLastFocusCtrl",
+                  MessageFn([dlg, obj](Object& o, const Args&) { return obj(dlg(o).GetLastFocusCtrl()); }))
+          .method("RegisterHotkey", chain([](kvDialog& d, const Args& a) {
+                    if (a[0].isNumber()) d.RegisterHotkey(int(a[0].num()), a[1]);
                   }))
-          .method("DefaultButton", MessageFn([dlg, obj](Object& o, const Args& a) { return obj(dlg(o).DefaultButton(a[0])); }))
-          .method("SetFirstFocusCtrl", MessageFn([dlg, selfValue](Object& o, const Args& a) {
-                    dlg(o).SetFirstFocusCtrl(a[0]);
-                    return selfValue(o);
-                  }))
-          .method("GetFirstFocusCtrl", MessageFn([dlg, obj](Object& o, const Args&) { return obj(dlg(o).GetFirstFocusCtrl()); }))
-          .method("GetFirstEditCtrl", MessageFn([dlg, obj](Object& o, const Args&) { return obj(dlg(o).GetFirstEditCtrl()); }))
-          .method("SetLastFocusCtrl", MessageFn([dlg, selfValue](Object& o, const Args& a) {
-                    dlg(o).SetLastFocusCtrl(a[0]);
-                    return selfValue(o);
-                  }))
-          .method("GetLastFocusCtrl", MessageFn([dlg, obj](Object& o, const Args&) { return obj(dlg(o).GetLastFocusCtrl()); }))
-          .method("RegisterHotkey", MessageFn([dlg, selfValue](Object& o, const Args& a) {
-                    if (a[0].isNumber()) dlg(o).RegisterHotkey(int(a[0].num()), a[1]);
-                    return selfValue(o);
-                  }))
-          .method("UnregisterHotkey", MessageFn([dlg, selfValue, optKey](Object& o, const Args& a) {
-                    dlg(o).UnregisterHotkey(optKey(a[0]));
-                    return selfValue(o);
-                  }))
-          .method("SuspendHotkey", MessageFn([dlg, selfValue, optKey](Object& o, const Args& a) {
-                    dlg(o).SuspendHotkey(optKey(a[0]));
-                    return selfValue(o);
-                  }))
-          .method("ResetHotkey", MessageFn([dlg, selfValue, optKey](Object& o, const Args& a) {
-                    dlg(o).ResetHotkey(optKey(a[0]));
-                    return selfValue(o);
-                  }))
-          .method("SetTimerHotkey", MessageFn([dlg, selfValue](Object& o, const Args& a) {
-                    dlg(o).SetTimerHotkey(a[0].isObject() ? a[0].object() : nullptr);
-                    return selfValue(o);
+          .method("UnregisterHotkey", chain([optKey](kvDialog& d, const Args& a) { d.UnregisterHotkey(optKey(a[0])); }))
+          .method("SuspendHotkey", chain([optKey](kvDialog& d, const Args& a) { d.SuspendHotkey(optKey(a[0])); }))
+          .method("ResetHotkey", chain([optKey](kvDialog& d, const Args& a) { d.ResetHotkey(optKey(a[0])); }))
+          .method("SetTimerHotkey", chain([](kvDialog& d, const Args& a) {
+                    d.SetTimerHotkey(a[0].isObject() ? a[0].object() : nullptr);
                   }))
           .method("EvalDlgHotkey", MessageFn([dlg](Object& o, const Args& a) {
                     return Value(dlg(o).EvalDlgHotkey(int(a[0].numOr()), a[1].isObject() ? a[1].object() : nullptr));
                   }))
-          .method("XKeyboard", MessageFn([dlg](Object& o, const Args& a) { return dlg(o).XKeyboard(a[0], a.count() == 1); }))
+          .method("XKeyboard",
+                  MessageFn([dlg](Object& o, const Args& a) { return dlg(o).XKeyboard(a[0], a.count() == 1); }))
           .method("SetFocus", MessageFn([dlg](Object& o, const Args& a) {
                     auto* d = dlg(o).SetFocus(a[0]);
                     return d ? Value(d->shared_from_this()) : Value();
@@ -993,65 +988,43 @@ const platform::ClassInfo& kvDialog::staticClassInfo() {
                     auto* d = dlg(o).SetFocusTo(a[0], a[1].logicalOr(false));
                     return d ? Value(d->shared_from_this()) : Value();
                   }))
-          .method("ForceFocusTo", MessageFn([dlg, selfValue](Object& o, const Args& a) {
-                    dlg(o).ForceFocusTo(a[0].isObject() ? a[0].object() : nullptr);
-                    return selfValue(o);
-                  }))
+          .method("ForceFocusTo",
+                  chain([](kvDialog& d, const Args& a) { d.ForceFocusTo(a[0].isObject() ? a[0].object() : nullptr); }))
           .method("HasFocus", MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).HasFocus()); }))
-          .method("GetCurrentCtrl", MessageFn([dlg, obj](Object& o, const Args&) { return obj(dlg(o).GetCurrentCtrl()); }))
+          .method("GetCurrentCtrl",
+                  MessageFn([dlg, obj](Object& o, const Args&) { return obj(dlg(o).GetCurrentCtrl()); }))
           .method("EnableAccelerator", MessageFn([dlg, optBool](Object& o, const Args& a) {
                     return Value(dlg(o).EnableAccelerator(optBool(a[0])));
                   }))
-          .method("CopyMarked", MessageFn([dlg, selfValue](Object& o, const Args&) {
-                    dlg(o).CopyMarked();
-                    return selfValue(o);
-                  }))
-          .method("CutMarked", MessageFn([dlg, selfValue](Object& o, const Args&) {
-                    dlg(o).CutMarked();
-                    return selfValue(o);
-                  }))
-          .method("PasteMarked", MessageFn([dlg, selfValue](Object& o, const Args&) {
-                    dlg(o).PasteMarked();
-                    return selfValue(o);
-                  }))
+          .method("CopyMarked", chain([](kvDialog& d, const Args&) { d.CopyMarked(); }))
+          .method("CutMarked", chain([](kvDialog& d, const Args&) { d.CutMarked(); }))
+          .method("PasteMarked", chain([](kvDialog& d, const Args&) { d.PasteMarked(); }))
           .method("SetValidation", MessageFn([dlg, optBool](Object& o, const Args& a) {
                     return Value(dlg(o).SetValidation(optBool(a[0])));
                   }))
-          .method("SuspendValidation", MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).SuspendValidation()); }))
-          .method("ResetValidation", MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).ResetValidation()); }))
+          .method("SuspendValidation",
+                  MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).SuspendValidation()); }))
+          .method("ResetValidation",
+                  MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).ResetValidation()); }))
           .method("ValidMode", MessageFn([dlg, optBool](Object& o, const Args& a) {
                     return Value(dlg(o).ValidMode(optBool(a[0])));
                   }))
-          .method("ValidateAll", MessageFn([dlg](Object& o, const Args& a) {
-                    return Value(dlg(o).ValidateAll(nullptr, a[1]));
-                  }))
-          .method("SetChangeState", MessageFn([dlg](Object& o, const Args& a) {
-                    return Value(dlg(o).SetChangeState(a[0], a[1], a[2]));
-                  }))
+          .method("ValidateAll",
+                  MessageFn([dlg](Object& o, const Args& a) { return Value(dlg(o).ValidateAll(nullptr, a[1])); }))
+          .method("SetChangeState",
+                  MessageFn([dlg](Object& o, const Args& a) { return Value(dlg(o).SetChangeState(a[0], a[1], a[2])); }))
           .method("GetChangeState", MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).GetChangeState()); }))
           .method("ChangeState", MessageFn([dlg](Object& o, const Args& a) { return dlg(o).ChangeState(a[0]); }))
-          .method("SuspendChangeState", MessageFn([dlg, selfValue](Object& o, const Args&) {
-                    dlg(o).SuspendChangeState();
-                    return selfValue(o);
-                  }))
-          .method("ResetChangeState", MessageFn([dlg, selfValue](Object& o, const Args&) {
-                    dlg(o).ResetChangeState();
-                    return selfValue(o);
-                  }))
+          .method("SuspendChangeState", chain([](kvDialog& d, const Args&) { d.SuspendChangeState(); }))
+          .method("ResetChangeState", chain([](kvDialog& d, const Args&) { d.ResetChangeState(); }))
           .method("GetChangedCtrl", MessageFn([dlg](Object& o, const Args& a) {
                     Value out = Value::array();
                     for (const auto& [c, append] : dlg(o).GetChangedCtrl(a[0].logicalOr(false)))
                       out.items().push_back(Value::array({Value(c), Value(append)}));
                     return out;
                   }))
-          .method("PaintFocusFrame", MessageFn([dlg, selfValue](Object& o, const Args& a) {
-                    dlg(o).PaintFocusFrame(a[0], a[1]);
-                    return selfValue(o);
-                  }))
-          .method("ResizeChilds", MessageFn([dlg, selfValue](Object& o, const Args&) {
-                    dlg(o).ResizeChilds();
-                    return selfValue(o);
-                  }))
+          .method("PaintFocusFrame", chain([](kvDialog& d, const Args& a) { d.PaintFocusFrame(a[0], a[1]); }))
+          .method("ResizeChilds", chain([](kvDialog& d, const Args&) { d.ResizeChilds(); }))
           .method("EnableAutoScroll", MessageFn([dlg, optBool](Object& o, const Args& a) {
                     return Value(dlg(o).EnableAutoScroll(optBool(a[0])));
                   }))

@@ -97,12 +97,16 @@ bool kvEdit::ForceWrite(const Value& on) {
 
 Value assignBlockSlot(Value& slot, const Value& block, bool clear) {
   Value before = slot;
-  if (block.isBlock()) slot = block;
-  else if (clear && block.isNil()) slot = {};
+  if (block.isBlock())
+    slot = block;
+  else if (clear && block.isNil())
+    slot = {};
   return before;
 }
 
-Value kvEdit::InternalKeyboard(const Value& block, bool clear) { return assignBlockSlot(bInternalKeyboard, block, clear); }
+Value kvEdit::InternalKeyboard(const Value& block, bool clear) {
+  return assignBlockSlot(bInternalKeyboard, block, clear);
+}
 
 Value kvEdit::NameID(const Value& id) {
   Value before = uNameID;
@@ -140,18 +144,15 @@ const platform::ClassInfo& kvEdit::staticClassInfo() {
                     return self(o);
                   }))
           .method("Lastkey", MessageFn([](Object& o, const Args& a) { return Value(edit(o).Lastkey(a[0])); }))
-          .method("EnableFocusFrame", MessageFn([](Object& o, const Args& a) {
-                    return Value(edit(o).EnableFocusFrame(a[0]));
-                  }))
+          .method("EnableFocusFrame",
+                  MessageFn([](Object& o, const Args& a) { return Value(edit(o).EnableFocusFrame(a[0])); }))
           .method("HotkeyFocus", MessageFn([](Object& o, const Args& a) { return edit(o).HotkeyFocus(a[0]); }))
           .method("ForceWrite", MessageFn([](Object& o, const Args& a) { return Value(edit(o).ForceWrite(a[0])); }))
-          .method("InternalKeyboard", MessageFn([](Object& o, const Args& a) {
-                    return edit(o).InternalKeyboard(a[0], a.count() == 1);
-                  }))
+          .method("InternalKeyboard",
+                  MessageFn([](Object& o, const Args& a) { return edit(o).InternalKeyboard(a[0], a.count() == 1); }))
           .method("NameID", MessageFn([](Object& o, const Args& a) { return edit(o).NameID(a[0]); }))
-          .method("kvHelpLink", MessageFn([](Object& o, const Args& a) {
-                    return platform::accessAssign(edit(o).kvHelpLink, a);
-                  }))
+          .method("kvHelpLink",
+                  MessageFn([](Object& o, const Args& a) { return platform::accessAssign(edit(o).kvHelpLink, a); }))
           .done();
   return info;
 }

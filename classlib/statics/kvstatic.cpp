@@ -26,8 +26,7 @@ Value completeStaticFont(Value presParam) {
     if (!pair[0].isNumber() || pair[0].num() != gui::pp::Font) continue;
     // The designer's default, and any longer name beginning with it, stands for the
     // national default font.
-    if (pair.size() > 1 && pair[1].isText() && pair[1].text().rfind("8.Arial", 0) == 0)
-      pair[1] = nationalDefaultFont();
+    if (pair.size() > 1 && pair[1].isText() && pair[1].text().rfind("8.Arial", 0) == 0) pair[1] = nationalDefaultFont();
     return presParam;
   }
   presParam.items().push_back(Value::array({gui::pp::Font, nationalDefaultFont()}));
@@ -124,7 +123,8 @@ const platform::ClassInfo& kvStatic::staticClassInfo() {
   using platform::MessageFn;
   static const platform::ClassInfo& info =
       platform::ClassDef("kvStatic", {&VygStatic::staticClassInfo(), &kvParent::staticClassInfo()})
-          .method("Create", MessageFn([](Object& o, const Args&) { return Value(self(o).Create().shared_from_this()); }))
+          .method("Create",
+                  MessageFn([](Object& o, const Args&) { return Value(self(o).Create().shared_from_this()); }))
           .method("Destroy", MessageFn([](Object& o, const Args&) {
                     self(o).Destroy();
                     return Value();
@@ -138,9 +138,8 @@ const platform::ClassInfo& kvStatic::staticClassInfo() {
                     return Value(self(o).shared_from_this());
                   }))
           .method("IsHidden", MessageFn([](Object& o, const Args&) { return Value(self(o).IsHidden()); }))
-          .method("AutoAccelerator", MessageFn([](Object& o, const Args& a) {
-                    return Value(self(o).AutoAccelerator(a[0]));
-                  }))
+          .method("AutoAccelerator",
+                  MessageFn([](Object& o, const Args& a) { return Value(self(o).AutoAccelerator(a[0])); }))
           .method("RbDown", MessageFn([](Object& o, const Args& a) {
                     self(o).RbDown(a[0]);
                     return Value(self(o).shared_from_this());
