@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+
+#include "classlib/appsvc/settings.h"
 #include "classlib/appwin/kvapp.h"
 #include "classlib/controls/kvparent.h"
 #include "classlib/dialog/kvdialog.h"
@@ -509,4 +513,31 @@ TEST_F(DialogControls, FocusEventsAndForcedFocus) {
   gui::SetAppFocus(other);
   d->handleEvent(ev::KillInputFocus, {}, {});
   EXPECT_FALSE(d->HasFocus());
+}
+
+TEST_F(DialogControls, FocusFrameIsDrawnRoundTheControl) {
+  auto f = field({40, 40});
+  d->Show();
+  gui::harness::showAndActivate(*d);
+  gui::harness::runUntilIdle();
+  auto area = d->ClientArea();
+  auto pixel = [&](int x, int y) {
+    const QImage img = area->widget()->grab().toImage();
+    return img.pixelColor(x, img.height() - 1 - y);
+  };
+  const QColor red(255, 0, 0);
+  const bool saved = ENABLEFOCUSFRAME();
+  ENABLEFOCUSFRAME(false);
+  d->PaintFocusFrame(Value(f), 3);  // switched off library-wide: nothing drawn
+  EXPECT_NE(pixel(39, 39), red);
+  ENABLEFOCUSFRAME(true);
+  d->PaintFocusFrame(Value(f), 3);
+  ENABLEFOCUSFRAME(saved);
+  // Two rings just outside the control's rectangle {40, 40} to {119, 59}.
+  EXPECT_EQ(pixel(39, 39), red);
+  EXPECT_EQ(pixel(38, 38), red);
+  EXPECT_EQ(pixel(120, 60), red);
+  EXPECT_EQ(pixel(121, 50), red);
+  EXPECT_NE(pixel(37, 37), red);
+  EXPECT_NE(pixel(122, 50), red);
 }
