@@ -251,7 +251,7 @@ kvDialog& kvDialog::Show() {
   }
   if (!isDerivedFrom("kvDataEditDialog")) loadEntryFields();
   // A modeless ordinary dialog offers its keys to the application window's hotkeys too.
-  if (appMode_ == 0 && modalState_ != 2) {
+  if (appMode_ == 0 && getModalState() != 2) {
     auto app = GETAPP();
     if (app && app.get() != this && app->hasMethod("EvalDlgHotkey")) {
       std::weak_ptr<Object> weakApp = app;

@@ -189,7 +189,6 @@ class kvDialog : public kvBaseDialog, public kvEdit, public kvContainer {
   bool lSuspendState = false, lSuspendValidate = false, lValidMode = false;
   bool lBuild = false, lScatterEditCtrl = false, lHasFocus = false, lAppendMode = false;
   bool lEnableScroll = false, lChildResize = false, lFirstResize = false;
-  int modalState_ = 1;
 
  private:
   int appMode_ = 0;
