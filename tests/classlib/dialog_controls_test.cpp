@@ -85,6 +85,35 @@ const platform::ClassInfo& Sle::staticClassInfo() {
   return info;
 }
 
+// A pop-up menu: records where it was asked to open.
+class Popup : public Object {
+  PLATFORM_CLASS();
+
+ public:
+  std::vector<Value> opened;
+};
+const platform::ClassInfo& Popup::staticClassInfo() {
+  static const platform::ClassInfo& info =
+      platform::ClassDef("TestPopup")
+          .method("Popup", platform::MessageFn([](Object& o, const Args& a) {
+                    dynamic_cast<Popup&>(o).opened.push_back(a[0]);
+                    return Value();
+                  }))
+          .done();
+  return info;
+}
+
+class TabControl : public kvStatic {
+  PLATFORM_CLASS();
+
+ public:
+  using kvStatic::kvStatic;
+};
+const platform::ClassInfo& TabControl::staticClassInfo() {
+  static const platform::ClassInfo& info = platform::ClassDef("kvTabControl", {&kvStatic::staticClassInfo()}).done();
+  return info;
+}
+
 class DialogControls : public Gui {
  protected:
   void SetUp() override {
@@ -214,16 +243,17 @@ TEST_F(DialogControls, ModelessDialogOffersKeysToTheApplicationWindow) {
   auto app = newApp({0, 0}, {640, 480});
   app->create();
   std::vector<Value> got;
-  app->RegisterHotkey(key::F(10), Value::block([&](const Args& a) {
+  app->RegisterHotkey(key::F(9), Value::block([&](const Args& a) {
     got = {a[0], a[1]};
     return Value();
   }));
   auto f = field({10, 10});
   d->Show();
-  EXPECT_TRUE(f->offerInternalKeyboard(key::F(10), f));
+  EXPECT_TRUE(f->offerInternalKeyboard(key::F(9), f));
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].object(), ObjectPtr(app));
   EXPECT_TRUE(got[1].isNil());  // the control is not passed on
+  app->UnregisterHotkey();  // the application object outlives this test
 }
 
 TEST_F(DialogControls, KeyChainCloseKeysAndFormBlock) {
@@ -255,6 +285,15 @@ TEST_F(DialogControls, KeyChainCloseKeysAndFormBlock) {
   d->RegisterHotkey('q', Value::block([](const Args&) { return Value(); }));
   d->keyboard('q');  // a hotkey consumes it
   EXPECT_EQ(formKeys.size(), 1u);
+  // The context-menu key opens a pop-up menu at the focused control.
+  auto menu = std::make_shared<Popup>();
+  d->setBars(menu, nullptr, nullptr);
+  auto f = field({10, 10});
+  gui::SetAppFocus(f);
+  d->keyboard(int(CONTEXTMENUKEY()));
+  ASSERT_EQ(menu->opened.size(), 1u);
+  EXPECT_EQ(formKeys.size(), 1u);
+  d->setBars(nullptr, nullptr, nullptr);
   EXPECT_TRUE(d->XKeyboard(Value(), true).isBlock());  // one NIL clears
   EXPECT_TRUE(d->XKeyboard().isNil());
 
@@ -266,6 +305,18 @@ TEST_F(DialogControls, KeyChainCloseKeysAndFormBlock) {
   d->handleEvent(ev::Keyboard, 'z', {});
   EXPECT_FALSE(bool(d->on.keyboard));
   EXPECT_EQ(formKeys.back(), -'z');
+}
+
+TEST_F(DialogControls, CtrlTabGoesToTheTabControl) {
+  auto tabs = add(std::make_shared<TabControl>(d->drawingArea(), nullptr, gui::Point{0, 0}, gui::Size{300, 200}));
+  d->Show();
+  gui::REMOVEEVENT({});
+  d->keyboard(589833);
+  auto events = gui::pendingEvents();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].code, ev::Keyboard);
+  EXPECT_EQ(events[0].target, ObjectPtr(tabs));
+  EXPECT_EQ(events[0].mp1.num(), 589833);
 }
 
 TEST_F(DialogControls, FocusMemory) {
