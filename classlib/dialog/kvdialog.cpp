@@ -270,6 +270,17 @@ kvDialog& kvDialog::Show() {
     if (lEnableScroll) {
       lFirstResize = true;
       scroll = growToControls(size);
+    } else {
+      std::weak_ptr<Object> weak = shared_from_this();
+      auto move = [weak](int mode) {
+        return [weak, mode](const Args& a) {
+          if (auto self = std::dynamic_pointer_cast<kvDialog>(weak.lock())) self->HandleMove(a[0], mode);
+          return Value();
+        };
+      };
+      area->on.lbDown = move(1);
+      area->on.lbUp = move(0);
+      area->on.motion = move(2);
     }
     aClientSize = size;
     auto client = std::make_shared<kvClientArea>(area, nullptr, gui::Point{0, 0}, size);
@@ -869,6 +880,13 @@ kvDialog& kvDialog::PaintFocusFrame(const Value& control, const Value& colour) {
   return *this;
 }
 
+kvDialog& kvDialog::HandleMove(const Value& pos, int mode) {
+  if (mode == 2) motion(*this, pos);
+  if (mode == 0)
+    if (auto area = drawingArea()) release(*this, *area, pos);
+  return *this;
+}
+
 kvDialog& kvDialog::ResizeChilds() {
   auto holder = ClientArea();
   if (holder && holder->childList().empty()) holder = drawingArea();
@@ -1024,6 +1042,7 @@ const platform::ClassInfo& kvDialog::staticClassInfo() {
                     return out;
                   }))
           .method("PaintFocusFrame", chain([](kvDialog& d, const Args& a) { d.PaintFocusFrame(a[0], a[1]); }))
+          .method("HandleMove", chain([](kvDialog& d, const Args& a) { d.HandleMove(a[0], int(a[1].numOr(1))); }))
           .method("ResizeChilds", chain([](kvDialog& d, const Args&) { d.ResizeChilds(); }))
           .method("EnableAutoScroll", MessageFn([dlg, optBool](Object& o, const Args& a) {
                     return Value(dlg(o).EnableAutoScroll(optBool(a[0])));

@@ -16,10 +16,11 @@
 #include "classlib/controls/kvbasedialog.h"
 #include "classlib/controls/kvcontainer.h"
 #include "classlib/dialog/kvedit.h"
+#include "classlib/statics/kvclientarea.h"
 
 namespace vexa2 {
 
-class kvDialog : public kvBaseDialog, public kvEdit, public kvContainer {
+class kvDialog : public kvBaseDialog, public kvEdit, public kvContainer, public kvDialogDrag {
   PLATFORM_CLASS();
 
  public:
@@ -136,6 +137,10 @@ class kvDialog : public kvBaseDialog, public kvEdit, public kvContainer {
   // Draws the two-pixel frame round the control in its client area.
   kvDialog& PaintFocusFrame(const platform::Value& control, const platform::Value& colour) override;
   bool lDlgReadOnly = false;
+
+  // Mouse handling of the drawing area of a dialog without scrolling: mode 2 motion, 0
+  // button up (both only while a move runs), 1 button down.
+  kvDialog& HandleMove(const platform::Value& pos, int mode);
 
   // Distances of the client area's direct children are followed when the dialog resizes.
   kvDialog& ResizeChilds();

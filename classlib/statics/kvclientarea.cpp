@@ -20,6 +20,19 @@ gui::Point movedPos(const gui::Window& dialog, const Value& mouse, const Value& 
 }
 }  // namespace
 
+void kvDialogDrag::motion(const gui::Window& dialog, const Value& mouse) const {
+  if (lMove && oMoveFrame) oMoveFrame->setPos(movedPos(dialog, mouse, aMPos), true);
+}
+
+void kvDialogDrag::release(gui::Window& dialog, gui::Window& captor, const Value& mouse) {
+  if (!lMove) return;
+  captor.captureMouse(false);
+  if (oMoveFrame) oMoveFrame->destroy();
+  oMoveFrame.reset();
+  lMove = false;
+  dialog.setPos(movedPos(dialog, mouse, aMPos), true);
+}
+
 kvClientArea::kvClientArea(gui::WindowPtr parent, gui::WindowPtr owner, gui::Point pos, gui::Size size,
                            Value presParam, bool visible)
     : VygStatic(parent, owner, pos, size, std::move(presParam), visible) {
@@ -46,14 +59,10 @@ void kvClientArea::handleEvent(int code, const Value& mp1, const Value& mp2) {
   auto* dlg = dynamic_cast<gui::Window*>(dialog.get());
   if (code == gui::ev::LbClick) {
     KVSETFOCUS(dialog);
-  } else if (code == gui::ev::Motion && lMove) {
-    if (dlg && oMoveFrame) oMoveFrame->setPos(movedPos(*dlg, mp1, aMPos), true);
-  } else if (code == gui::ev::LbUp && lMove) {
-    captureMouse(false);
-    if (oMoveFrame) oMoveFrame->destroy();
-    oMoveFrame.reset();
-    lMove = false;
-    if (dlg) dlg->setPos(movedPos(*dlg, mp1, aMPos), true);
+  } else if (code == gui::ev::Motion && dlg) {
+    motion(*dlg, mp1);
+  } else if (code == gui::ev::LbUp && dlg) {
+    release(*dlg, *this, mp1);
   }
   VygStatic::handleEvent(code, mp1, mp2);
 }

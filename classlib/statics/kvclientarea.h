@@ -9,7 +9,19 @@
 
 namespace vexa2 {
 
-class kvClientArea : public platform::gui::VygStatic, public kvParent {
+// Moving a dialog with the mouse behind a frame that stands for it. Whoever starts a move
+// sets the start position and the frame, sets lMove and captures the mouse.
+struct kvDialogDrag {
+  bool lMove = false;
+  platform::gui::WindowPtr oMoveFrame;
+  platform::Value aMPos = platform::Value::array();
+  // Mouse motion: the frame follows the mouse's way since the start.
+  void motion(const platform::gui::Window& dialog, const platform::Value& mouse) const;
+  // Button released: the capture of captor ends, the frame goes and the dialog moves.
+  void release(platform::gui::Window& dialog, platform::gui::Window& captor, const platform::Value& mouse);
+};
+
+class kvClientArea : public platform::gui::VygStatic, public kvParent, public kvDialogDrag {
   PLATFORM_CLASS();
 
  public:
@@ -24,11 +36,6 @@ class kvClientArea : public platform::gui::VygStatic, public kvParent {
   // Events before creation are dropped; a left click focuses the dialog; the move mode
   // drags the frame and moves the dialog; every event then reaches the platform static.
   void handleEvent(int code, const platform::Value& mp1, const platform::Value& mp2) override;
-
-  // Move mode: whoever starts it sets aMPos and oMoveFrame and captures the mouse.
-  bool lMove = false;
-  platform::gui::WindowPtr oMoveFrame;
-  platform::Value aMPos;
 };
 
 // The class table of kvClientArea.

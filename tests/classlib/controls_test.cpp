@@ -401,3 +401,24 @@ TEST_F(Controls, ClientAreaFocusesItsDialogAndMovesIt) {
   client->handleEvent(ev::Motion, pt(50, 50), {});  // no move mode: nothing moves
   EXPECT_EQ(d->currentPos(), (gui::Point{220, 95}));
 }
+
+TEST_F(Controls, DialogWithoutScrollingMovesBehindAFrame) {
+  auto d = std::make_shared<kvDialog>(gui::AppDesktop(), nullptr, gui::Point{200, 100}, gui::Size{300, 200});
+  d->EnableAutoScroll(false);
+  d->create();
+  d->Show();
+  auto area = d->drawingArea();
+  ASSERT_TRUE(bool(area->on.motion));
+  area->on.motion(pt(30, 5));  // no move running: nothing happens
+  EXPECT_EQ(d->currentPos(), (gui::Point{200, 100}));
+  auto frame = std::make_shared<gui::VygStatic>(gui::AppDesktop(), nullptr, gui::Point{200, 100}, gui::Size{50, 50});
+  frame->create();
+  d->oMoveFrame = frame;
+  d->aMPos = pt(10, 10);
+  d->lMove = true;
+  area->on.motion(pt(30, 5));
+  EXPECT_EQ(frame->currentPos(), (gui::Point{220, 95}));
+  area->on.lbUp(pt(30, 5));
+  EXPECT_EQ(d->currentPos(), (gui::Point{220, 95}));
+  EXPECT_FALSE(d->lMove);
+}
