@@ -69,6 +69,10 @@ const platform::ClassInfo& kvBaseDialog::staticClassInfo() {
   };
   static const platform::ClassInfo& info =
       platform::ClassDef("kvBaseDialog", {&VygDialog::staticClassInfo(), &kvParent::staticClassInfo()})
+          .member("drawingArea", MessageFn([](Object& o, const Args&) {
+                    auto area = base(o).drawingArea();
+                    return area ? Value(area) : Value();
+                  }))
           .method("OriginalDrawPos", op(&kvBaseDialog::OriginalDrawPos))
           .method("OriginalDrawSize", op(&kvBaseDialog::OriginalDrawSize))
           .method("OriginalWinPos", op(&kvBaseDialog::OriginalWinPos))

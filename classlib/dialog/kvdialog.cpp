@@ -130,6 +130,27 @@ void kvDialog::setBars(ObjectPtr menu, ObjectPtr toolbar, ObjectPtr statusbar) {
   statusbar_ = std::move(statusbar);
 }
 
+kvDialog& kvDialog::useContextMenu(ObjectPtr menu) {
+  menu_ = std::move(menu);
+  lContext = menu_ != nullptr;
+  if (lBuild) installContextMenu();
+  return *this;
+}
+
+void kvDialog::installContextMenu() {
+  auto holder = ClientArea();
+  if (!lContext || !menu_ || !holder) return;
+  // The menu asked at this moment opens at the click position.
+  std::weak_ptr<Object> weakMenu = menu_;
+  std::weak_ptr<gui::Window> weakHolder = holder;
+  holder->on.rbDown = [weakMenu, weakHolder](const Args& a) {
+    auto menu = weakMenu.lock();
+    auto where = weakHolder.lock();
+    if (menu && where && menu->hasMethod("popup")) menu->send("popup", {Value(ObjectPtr(where)), a[0]});
+    return Value();
+  };
+}
+
 bool kvDialog::WantToClose(std::optional<bool> set) {
   const bool before = wantToClose_;
   if (set) wantToClose_ = *set;
@@ -294,6 +315,7 @@ kvDialog& kvDialog::Show() {
     if (scroll) gui::PostAppEvent(EvScrollMode, true, 0, shared_from_this());
   }
   show();
+  installContextMenu();
   for (const auto& c : aControls)
     if (derives(c, {"kvXBrowse", "kvBrowse", "kvSplitControl"}) && !askBool(c, "IsHidden", false)) c->send("Show");
   if (lAccelOn) accelCreate();
@@ -543,7 +565,7 @@ bool kvDialog::EvalDlgHotkey(int key, const ObjectPtr& from) {
 
 Value kvDialog::XKeyboard(const Value& block, bool clear) { return assignBlockSlot(bXKeyboard, block, clear); }
 
-bool kvDialog::Keyboard(int key) {
+bool kvDialog::dialogKeys(int key) {
   auto self = shared_from_this();
   if (EvalDlgHotkey(key, self)) return true;
   if (bInternalKeyboard.isBlock() && bInternalKeyboard.eval(Args{Value(key), Value(self)}).logicalOr(false))
@@ -568,11 +590,14 @@ bool kvDialog::Keyboard(int key) {
   return lAccelOn && accelKeyboard(key);
 }
 
-void kvDialog::keyboard(int key) {
-  if (Keyboard(key)) return;
+kvDialog& kvDialog::Keyboard(int key) {
+  if (dialogKeys(key)) return *this;
   kvBaseDialog::keyboard(key);
   if (bXKeyboard.isBlock()) bXKeyboard.eval(Args{Value(key), Value(), Value(shared_from_this())});
+  return *this;
 }
+
+void kvDialog::keyboard(int key) { Keyboard(key); }
 
 void kvDialog::handleEvent(int code, const Value& mp1, const Value& mp2) {
   if (Status() != 1) return;
@@ -953,6 +978,7 @@ const platform::ClassInfo& kvDialog::staticClassInfo() {
                   }))
           .method("SetQueryClose", MessageFn([dlg](Object& o, const Args& a) { return dlg(o).SetQueryClose(a[0]); }))
           .method("AppQueryClose", MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).AppQueryClose()); }))
+          .method("HasContextMenu", MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).HasContextMenu()); }))
           .method("EnableESCkey", MessageFn([dlg, optBool](Object& o, const Args& a) {
                     return Value(dlg(o).EnableESCkey(optBool(a[0])));
                   }))

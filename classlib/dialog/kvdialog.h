@@ -47,6 +47,10 @@ class kvDialog : public kvBaseDialog, public kvEdit, public kvContainer, public 
   platform::ObjectPtr Toolbar() const { return toolbar_; }
   platform::ObjectPtr Statusbar() const { return statusbar_; }
   void setBars(platform::ObjectPtr menu, platform::ObjectPtr toolbar, platform::ObjectPtr statusbar);
+  // The dialog's own context menu: a pop-up menu object (answering "popup" with the window
+  // and a position) that becomes its Menu; the right button on the client area opens it.
+  kvDialog& useContextMenu(platform::ObjectPtr menu);
+  bool HasContextMenu() const { return lContext; }
 
   // The closing flag as it was; a value sets it.
   bool WantToClose(std::optional<bool> set = std::nullopt);
@@ -98,11 +102,14 @@ class kvDialog : public kvBaseDialog, public kvEdit, public kvContainer, public 
 
   // --- Keys, events and focus ---
   void handleEvent(int code, const platform::Value& mp1, const platform::Value& mp2) override;
+  // A key that reaches the dialog: the whole key chain (Keyboard).
   void keyboard(int key) override;
   // The layer reports size changes here: the resize sequence runs as for a resize event.
   void widgetResized(int oldW, int oldH, int newW, int newH) override;
-  // The dialog's key chain; true when a step before the base handling consumed the key.
-  virtual bool Keyboard(int key);
+  // The dialog's key chain: hotkeys, the internal block, tab-control keys, the close keys,
+  // the context-menu key, the accelerator; a key none of them takes goes to the platform
+  // dialog's handling and then to the form's own block.
+  virtual kvDialog& Keyboard(int key);
   // The form's own key block before the call; a block replaces it, one NIL clears it.
   platform::Value XKeyboard(const platform::Value& block = {}, bool clear = false);
   // Focus: nothing (nullptr result) while the dialog has no window.
@@ -167,6 +174,9 @@ class kvDialog : public kvBaseDialog, public kvEdit, public kvContainer, public 
   bool growToControls(platform::gui::Size& size) const;
   // Entry fields fetch their values through their data links, without counting as a change.
   void loadEntryFields();
+  // The steps of the key chain before the platform's handling; true when one took the key.
+  bool dialogKeys(int key);
+  void installContextMenu();
   kvDialog& postToLastFocus(int key);
   kvDialog& setHotkeysActive(std::optional<int> key, bool on);
 
@@ -193,7 +203,7 @@ class kvDialog : public kvBaseDialog, public kvEdit, public kvContainer, public 
   double nChangeState = 0;
   bool lSuspendState = false, lSuspendValidate = false, lValidMode = false;
   bool lBuild = false, lScatterEditCtrl = false, lHasFocus = false, lAppendMode = false;
-  bool lEnableScroll = false, lChildResize = false, lFirstResize = false;
+  bool lEnableScroll = false, lChildResize = false, lFirstResize = false, lContext = false;
 
  private:
   int appMode_ = 0;

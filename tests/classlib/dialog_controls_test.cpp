@@ -90,13 +90,14 @@ class Popup : public Object {
   PLATFORM_CLASS();
 
  public:
-  std::vector<Value> opened;
+  std::vector<Value> opened, at;
 };
 const platform::ClassInfo& Popup::staticClassInfo() {
   static const platform::ClassInfo& info =
       platform::ClassDef("TestPopup")
           .method("Popup", platform::MessageFn([](Object& o, const Args& a) {
                     dynamic_cast<Popup&>(o).opened.push_back(a[0]);
+                    dynamic_cast<Popup&>(o).at.push_back(a[1]);
                     return Value();
                   }))
           .done();
@@ -591,4 +592,19 @@ TEST_F(DialogControls, FocusFrameIsDrawnRoundTheControl) {
   EXPECT_EQ(pixel(121, 50), red);
   EXPECT_NE(pixel(37, 37), red);
   EXPECT_NE(pixel(122, 50), red);
+}
+
+TEST_F(DialogControls, RightClickOnALabelOpensTheDialogsContextMenu) {
+  auto menu = std::make_shared<Popup>();
+  d->useContextMenu(menu);
+  EXPECT_TRUE(d->HasContextMenu());
+  EXPECT_EQ(d->Menu(), menu);
+  auto label = text({100, 40});
+  d->Show();
+  label->RbDown(Value::array({5, 3}));
+  gui::harness::runUntilIdle();
+  ASSERT_EQ(menu->opened.size(), 1u);
+  EXPECT_EQ(menu->opened[0].object(), ObjectPtr(d->ClientArea()));
+  EXPECT_EQ(menu->at[0].items()[0].num(), 105);  // in the client area's coordinates
+  EXPECT_EQ(menu->at[0].items()[1].num(), 43);
 }
