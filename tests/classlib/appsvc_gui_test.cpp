@@ -16,6 +16,7 @@
 #include "platform/gui/keys.h"
 #include "platform/gui/modal.h"
 #include "platform/gui/threads.h"
+#include "platform/gui/gui_fixture.h"
 
 using namespace vexa2;
 using platform::Args;
