@@ -103,8 +103,16 @@ bool ISCTRLOK(const ObjectPtr& control) {
   return enabledAndVisible(control);
 }
 
-kvAccelerator& kvAccelerator::Init(const ObjectPtr& host) {
-  oDlg = host;
+ObjectPtr kvAccelerator::host() const {
+  if (ObjectPtr form = oDlg.lock()) return form;
+  if (auto* w = lSelfHost ? dynamic_cast<const gui::Window*>(this) : nullptr)
+    return std::const_pointer_cast<gui::Window>(w->weak_from_this().lock());
+  return nullptr;
+}
+
+kvAccelerator& kvAccelerator::Init(const ObjectPtr& form) {
+  oDlg = form;
+  lSelfHost = !form;
   aShortCutControls.clear();
   aEventKeys.clear();
   aTabStop.clear();
@@ -121,9 +129,9 @@ kvAccelerator& kvAccelerator::Init(const ObjectPtr& host) {
   return *this;
 }
 
-kvAccelerator& kvAccelerator::Create(const ObjectPtr& host) {
-  if (host) oDlg = host;
-  const ObjectPtr form = oDlg.lock();
+kvAccelerator& kvAccelerator::Create(const ObjectPtr& given) {
+  if (given) oDlg = given;
+  const ObjectPtr form = host();
   if (!isA(form, "kvDialog") && !isA(form, "kvSdiView")) InitShortCuts();
   nStatus = 1;
   return *this;
@@ -134,6 +142,7 @@ kvAccelerator& kvAccelerator::Destroy() {
   aEventKeys.clear();
   Reset();
   oDlg.reset();
+  lSelfHost = false;
   return *this;
 }
 
@@ -231,7 +240,7 @@ bool kvAccelerator::EnableAccelerator(std::optional<bool> on) {
 kvAccelerator& kvAccelerator::InitShortCuts(const ObjectPtr& given) {
   ObjectPtr container = given;
   if (!container) {
-    const ObjectPtr form = oDlg.lock();
+    const ObjectPtr form = host();
     if (isA(form, "kvDialog") && form->hasMethod("ClientArea")) container = objectOf(form->send("ClientArea"));
     // A dialog without a client area keeps its controls on its drawing area.
     if (!container) container = drawingAreaOf(form);
@@ -319,7 +328,7 @@ void kvAccelerator::setLastFocus(const ObjectPtr& form, const ObjectPtr& control
 
 bool kvAccelerator::Keyboard(int key) {
   const ObjectPtr current = GetCurrentCtrl();
-  const ObjectPtr form = oDlg.lock();
+  const ObjectPtr form = host();
   setLastFocus(form, current);
 
   if (isA(form, "kvSplitPanel")) {
@@ -419,7 +428,7 @@ kvAccelerator::Positions kvAccelerator::GetPrevNextPos(const ObjectPtr& control)
 
 ObjectPtr kvAccelerator::searchShortCut(int key, const ObjectPtr& current) const {
   ObjectPtr from = isA(current, "VygIWindow") ? GETPARENT(current) : current;
-  const ObjectPtr form = oDlg.lock();
+  const ObjectPtr form = host();
   const ObjectPtr currentContainer = windowParent(current);
   const ObjectPtr formDrawingArea = drawingAreaOf(form);
   std::set<const platform::Object*> activeRidersMet;
@@ -496,7 +505,7 @@ bool kvAccelerator::ShiftFocus(const Value& direction, const ObjectPtr& given) {
 
   // In a group the focus really sits on the group's current item.
   const ObjectPtr losing = isA(control, "kvGroup") ? objectOf(control->send("GetCurrentItem")) : control;
-  const ObjectPtr form = oDlg.lock();
+  const ObjectPtr form = host();
   setLastFocus(form, target);
   KVSETFOCUS(target);
   gui::REMOVEEVENT({ev::Keyboard});
@@ -556,7 +565,10 @@ ObjectPtr kvAccelerator::GetLastTabstop() const {
 
 namespace {
 kvAccelerator& acc(platform::Object& o) { return dynamic_cast<kvAccelerator&>(o); }
-Value self(platform::Object& o) { return Value(acc(o).host()); }
+Value self(platform::Object& o) {
+  auto* w = dynamic_cast<gui::Window*>(&o);
+  return w ? Value(ObjectPtr(w->shared_from_this())) : Value();
+}
 std::optional<bool> logicalArg(const Value& v) { return v.isLogical() ? std::optional<bool>(v.logical()) : std::nullopt; }
 }  // namespace
 

@@ -29,8 +29,9 @@ class kvAccelerator {
   // The operations the library sends by name; the class name is "kvAccelerator".
   static const platform::ClassInfo& staticClassInfo();
 
-  // Defaults, the five field keys, the library-wide automatic-shortcut switch; the form.
-  kvAccelerator& Init(const platform::ObjectPtr& host);
+  // Defaults, the five field keys, the library-wide automatic-shortcut switch; the form
+  // (none: the window that carries the mixin, so a form can call this from its constructor).
+  kvAccelerator& Init(const platform::ObjectPtr& host = nullptr);
   // A form given replaces the held one. Forms other than dialogs and views have their
   // controls collected here. Status becomes 1.
   kvAccelerator& Create(const platform::ObjectPtr& host = nullptr);
@@ -74,7 +75,7 @@ class kvAccelerator {
   platform::Value GetPreviousTabstop(const platform::Value& control) const;
 
   // The form the accelerator belongs to (nullptr once released).
-  platform::ObjectPtr host() const { return oDlg.lock(); }
+  platform::ObjectPtr host() const;
 
  protected:
   // Registers the children of a container (the form's control area when none), recursively.
@@ -103,6 +104,7 @@ class kvAccelerator {
   bool lAuto = false;
   bool lAccelerator = true;
   std::weak_ptr<platform::Object> oDlg;
+  bool lSelfHost = false;  // the form is the window carrying the mixin
   int nStatus = 0;
 
  private:
