@@ -2,6 +2,8 @@
 
 #include "classlib/appsvc/settings.h"
 #include "classlib/controls/kvaccelerator.h"
+#include "classlib/dialog/kvdialog.h"
+#include "classlib/statics/kvstatic.h"
 #include "platform/core/object.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/events.h"
@@ -19,6 +21,13 @@ namespace key = gui::key;
 namespace {
 
 constexpr int AltCode(char c) { return 327680 + c; }
+
+// A class name the library asks for, without registering a class under it.
+const platform::ClassInfo& nameOnly(const char* name) {
+  auto* info = new platform::ClassInfo;
+  info->name = name;
+  return *info;
+}
 
 // A form carrying the accelerator, with the two operations the accelerator asks of it.
 class Form : public gui::VygDialog, public kvAccelerator {
@@ -51,21 +60,6 @@ const platform::ClassInfo& Form::staticClassInfo() {
                     auto& f = dynamic_cast<Form&>(o);
                     return f.defaultButton ? Value(f.defaultButton) : Value();
                   }))
-          .done();
-  return info;
-}
-
-// A label with its own automatic-shortcut switch on.
-class AutoLabel : public gui::VygStatic {
-  PLATFORM_CLASS();
-
- public:
-  using VygStatic::VygStatic;
-};
-const platform::ClassInfo& AutoLabel::staticClassInfo() {
-  static const platform::ClassInfo& info =
-      platform::ClassDef("TestAutoLabel", {&VygStatic::staticClassInfo()})
-          .method("AutoAccelerator", platform::MessageFn([](platform::Object&, const Args&) { return Value(true); }))
           .done();
   return info;
 }
@@ -103,6 +97,12 @@ class Accel : public ::testing::Test {
     return c;
   }
   std::shared_ptr<gui::VygStatic> label(const std::string& caption) { return add<gui::VygStatic>(caption, false); }
+  // A library label with its own automatic-shortcut switch on.
+  std::shared_ptr<kvStatic> autoLabel(const std::string& caption) {
+    auto l = add<kvStatic>(caption, false);
+    l->AutoAccelerator(Value(true));
+    return l;
+  }
   void focus(const gui::WindowPtr& w) {
     gui::SetAppFocus(w);
     gui::harness::runUntilIdle();
@@ -155,11 +155,11 @@ TEST_F(Accel, ShortCutOfACaption) {
 }
 
 TEST_F(Accel, AutomaticShortCutFromTheFirstCharacter) {
-  auto date = add<AutoLabel>("Dátum:", false);
+  auto date = autoLabel("Dátum:");
   auto sle = add<gui::VygSLE>("");
   auto plain = label("Kód:");  // a platform static has no switch of its own: never automatic
   auto sle2 = add<gui::VygSLE>("");
-  auto last = add<AutoLabel>("Vége", false);  // last child: nothing after it to take the key
+  auto last = autoLabel("Vége");  // last child: nothing after it to take the key
   start(true);
   EXPECT_EQ(date->caption(), "&Dátum:");
   EXPECT_EQ(plain->caption(), "Kód:");
@@ -172,7 +172,7 @@ TEST_F(Accel, AutomaticShortCutFromTheFirstCharacter) {
   form->kvAccelerator::Reset();
   EXPECT_TRUE(form->AutoAccelerator(false));
   EXPECT_FALSE(form->AutoAccelerator());
-  auto save = add<AutoLabel>("Mentés", false);
+  auto save = autoLabel("Mentés");
   form->AddShortCut(Value(), save);
   auto button = add<gui::VygPushButton>("Vissza");
   form->AddShortCut(Value(AltCode('V')), button);  // the first argument is not used
@@ -409,6 +409,194 @@ TEST_F(Accel, OperationsAnswerByName) {
   form->send("AddAccelerator", Args{Value(), Value(s1)});
   EXPECT_EQ(form->tabStops(), std::vector<ObjectPtr>{s1});
   EXPECT_EQ(form->send("GetFirstTabstop").object(), s1);
+}
+
+// A radio group: its items are its child windows.
+class Group : public gui::VygStatic {
+  PLATFORM_CLASS();
+
+ public:
+  using VygStatic::VygStatic;
+  std::size_t current = 0;
+  std::vector<std::string> calls;
+  ObjectPtr item(std::size_t i) const { return childList()[i]; }
+  std::size_t indexOf(const Value& v) const {
+    for (std::size_t i = 0; i < childList().size(); ++i)
+      if (v.isObject() && item(i) == v.object()) return i;
+    return 0;
+  }
+};
+const platform::ClassInfo& Group::staticClassInfo() {
+  auto g = [](platform::Object& o) -> Group& { return dynamic_cast<Group&>(o); };
+  static const platform::ClassInfo& info =
+      platform::ClassDef("TestAccelGroup", {&gui::VygStatic::staticClassInfo(), &nameOnly("kvGroup")})
+          .method("AutoAccelerator", platform::MessageFn([](platform::Object&, const Args&) { return Value(true); }))
+          .method("GetNextItem", platform::MessageFn([g](platform::Object& o, const Args&) {
+                    return Value(g(o).item((g(o).current + 1) % g(o).childList().size()));
+                  }))
+          .method("GetPrevItem", platform::MessageFn([g](platform::Object& o, const Args&) {
+                    const std::size_t n = g(o).childList().size();
+                    return Value(g(o).item((g(o).current + n - 1) % n));
+                  }))
+          .method("GetCurrentItem",
+                  platform::MessageFn([g](platform::Object& o, const Args&) { return Value(g(o).item(g(o).current)); }))
+          .method("SelectItem", platform::MessageFn([g](platform::Object& o, const Args& a) {
+                    g(o).calls.push_back("select " + std::to_string(g(o).indexOf(a[0])));
+                    return Value();
+                  }))
+          .method("SetFocusTo", platform::MessageFn([g](platform::Object& o, const Args& a) {
+                    g(o).current = g(o).indexOf(a[0]);
+                    g(o).calls.push_back("focus " + std::to_string(g(o).current));
+                    return Value();
+                  }))
+          .done();
+  return info;
+}
+
+TEST_F(Accel, GroupsStandForTheirItems) {
+  auto group = add<Group>("&Fizetés");
+  std::vector<std::shared_ptr<gui::VygRadioButton>> radios;
+  for (const char* caption : {"&Készpénz", "&Átutalás"}) {
+    auto r = std::make_shared<gui::VygRadioButton>(group, nullptr, gui::Point{5, 5 + 30 * double(radios.size())},
+                                                   gui::Size{100, 24});
+    r->setCaption(caption);
+    r->tabStop = true;
+    r->create();
+    radios.push_back(r);
+  }
+  start();
+  // Only the group has an entry: its items never get their own.
+  EXPECT_EQ(form->shortCuts(), (std::vector<std::pair<int, ObjectPtr>>{{AltCode('F'), group}}));
+  EXPECT_EQ(form->tabStops(), std::vector<ObjectPtr>{group});
+
+  focus(radios[0]);
+  EXPECT_EQ(form->GetCurrentCtrl(), group);
+  EXPECT_TRUE(form->Keyboard(key::Down));  // field keys belong to the group
+  EXPECT_TRUE(group->calls.empty());
+  // The form's only tab stop: Tab moves within the group and selects a radio button.
+  EXPECT_TRUE(form->Keyboard(key::Tab));
+  EXPECT_EQ(group->calls, (std::vector<std::string>{"select 1", "focus 1"}));
+
+  // With a further tab stop Tab leaves the group, and its current item loses the focus.
+  auto after = add<gui::VygSLE>("");
+  form->AddShortCut(Value(), after);
+  group->current = 0;
+  focus(radios[0]);
+  EXPECT_TRUE(form->Keyboard(key::Tab));
+  EXPECT_EQ(focused(), after);
+  EXPECT_EQ(countTo(ev::KillInputFocus, radios[0]), 1);
+  EXPECT_EQ(countTo(ev::KillInputFocus, group), 0);
+}
+
+// A split panel's form: its window is the split control that changes panels.
+class SplitForm : public Form {
+  PLATFORM_CLASS();
+
+ public:
+  using Form::Form;
+  std::vector<int> changes;
+};
+const platform::ClassInfo& SplitForm::staticClassInfo() {
+  static const platform::ClassInfo& info =
+      platform::ClassDef("TestAccelSplitForm", {&Form::staticClassInfo(), &nameOnly("kvSplitPanel")})
+          .method("GetParent", platform::MessageFn([](platform::Object& o, const Args&) {
+                    return Value(ObjectPtr(dynamic_cast<SplitForm&>(o).shared_from_this()));
+                  }))
+          .method("ChangeActivePanel", platform::MessageFn([](platform::Object& o, const Args& a) {
+                    dynamic_cast<SplitForm&>(o).changes.push_back(int(a[0].num()));
+                    return Value();
+                  }))
+          .done();
+  return info;
+}
+
+TEST_F(Accel, SplitPanelHandsTheFocusToTheOtherPanel) {
+  form->destroy();
+  auto split = std::make_shared<SplitForm>(gui::AppDesktop(), nullptr, gui::Point{100, 100}, gui::Size{400, 300});
+  split->create();
+  form = split;
+  auto s1 = add<gui::VygSLE>("");
+  auto s2 = add<gui::VygSLE>("");
+  start();
+  focus(s2);
+  EXPECT_TRUE(form->Keyboard(key::Tab));  // the last tab stop
+  focus(s1);
+  EXPECT_TRUE(form->Keyboard(key::ShiftTab));  // the first
+  EXPECT_TRUE(form->Keyboard(589833));         // Ctrl+Tab from anywhere
+  EXPECT_EQ(split->changes, (std::vector<int>{1, 2, 2}));
+  EXPECT_TRUE(form->Keyboard(key::Tab));  // inside the panel: the tab order
+  EXPECT_EQ(focused(), s2);
+  EXPECT_EQ(split->changes.size(), 3u);
+}
+
+// The dialog class joined with the accelerator through its hooks.
+class AccelDialog : public kvDialog, public kvAccelerator {
+  PLATFORM_CLASS();
+
+ public:
+  AccelDialog() : kvDialog(gui::AppDesktop(), nullptr, gui::Point{100, 100}, gui::Size{400, 300}) {
+    kvAccelerator::Init();
+  }
+  using kvAccelerator::aShortCutControls;
+
+ protected:
+  void accelAdd(const ObjectPtr& c) override { AddAccelerator(Value(), c); }
+  void accelReset() override { kvAccelerator::Reset(); }
+  void accelConfigure() override { kvAccelerator::Configure(); }
+  void accelCreate() override {
+    if (accelStatus() == 0) kvAccelerator::Create();
+  }
+  bool accelKeyboard(int key) override { return kvAccelerator::Keyboard(key); }
+};
+const platform::ClassInfo& AccelDialog::staticClassInfo() {
+  static const platform::ClassInfo& info =
+      platform::ClassDef("TestAccelDialog", {&kvDialog::staticClassInfo(), &kvAccelerator::staticClassInfo()}).done();
+  return info;
+}
+
+TEST(AccelInDialog, TheDialogRegistersItsControlsAndOffersItsKeys) {
+  gui::harness::ensureApplication();
+  gui::REMOVEEVENT({});
+  auto dlg = std::make_shared<AccelDialog>();
+  dlg->create();
+  auto area = dlg->drawingArea();
+  auto label = std::make_shared<kvStatic>(area, nullptr, gui::Point{10, 200}, gui::Size{80, 20});
+  label->setCaption("&Név:");
+  label->create();
+  auto name = std::make_shared<gui::VygSLE>(area, nullptr, gui::Point{100, 200}, gui::Size{120, 24});
+  name->tabStop = true;
+  name->create();
+  auto save = std::make_shared<gui::VygPushButton>(area, nullptr, gui::Point{100, 20}, gui::Size{80, 24});
+  save->setCaption("&Mentés");
+  save->tabStop = true;
+  save->create();
+  dlg->Show();
+  gui::harness::showAndActivate(*dlg);
+  EXPECT_EQ(dlg->accelStatus(), 1);
+  ASSERT_EQ(dlg->aShortCutControls.size(), 2u);
+  EXPECT_EQ(dlg->aShortCutControls[0].code, AltCode('N'));
+  EXPECT_EQ(dlg->aShortCutControls[1].code, AltCode('M'));
+
+  // Registering anew walks the client area and keeps one entry per control.
+  dlg->RegisterControl(save);
+  EXPECT_EQ(dlg->aShortCutControls.size(), 2u);
+
+  gui::SetAppFocus(name);
+  gui::harness::runUntilIdle();
+  gui::REMOVEEVENT({});
+  dlg->keyboard(AltCode('M'));
+  EXPECT_EQ(gui::SetAppFocus(), save);
+  EXPECT_EQ(dlg->GetLastFocusCtrl(), save);
+  bool pressed = false;
+  for (const auto& e : gui::pendingEvents()) pressed |= e.code == ev::Activate && e.target == save;
+  EXPECT_TRUE(pressed);
+  dlg->keyboard(key::Tab);
+  EXPECT_EQ(gui::SetAppFocus(), name);
+
+  dlg->kvAccelerator::Destroy();
+  dlg->destroy();
+  gui::harness::runUntilIdle();
+  gui::REMOVEEVENT({});
 }
 
 }  // namespace
