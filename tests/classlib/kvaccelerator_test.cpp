@@ -529,6 +529,51 @@ TEST_F(Accel, SplitPanelHandsTheFocusToTheOtherPanel) {
   EXPECT_EQ(split->changes.size(), 3u);
 }
 
+// A tab of a tab control: the active one's page is shown.
+class Rider : public gui::VygPushButton {
+  PLATFORM_CLASS();
+
+ public:
+  using VygPushButton::VygPushButton;
+  bool active = false;
+};
+const platform::ClassInfo& Rider::staticClassInfo() {
+  static const platform::ClassInfo& info =
+      platform::ClassDef("TestAccelRider", {&gui::VygPushButton::staticClassInfo(), &nameOnly("kvTabRider")})
+          .method("SetActive",
+                  platform::MessageFn([](platform::Object& o, const Args&) { return Value(dynamic_cast<Rider&>(o).active); }))
+          .method("GetCaption", platform::MessageFn([](platform::Object& o, const Args&) {
+                    return Value(dynamic_cast<Rider&>(o).caption());
+                  }))
+          .done();
+  return info;
+}
+
+TEST_F(Accel, TheShownTabPassesItsKeyToItsPage) {
+  auto other = add<gui::VygSLE>("");
+  auto shown = add<Rider>("&Adatok");
+  shown->active = true;
+  auto hiddenTab = add<Rider>("&Beállítás");
+  label("&Azonosító:");
+  auto id = add<gui::VygSLE>("");
+  start();
+  focus(other);
+  EXPECT_TRUE(form->Keyboard(AltCode('A')));
+  EXPECT_EQ(focused(), id);
+  EXPECT_TRUE(form->Keyboard(AltCode('B')));  // another tab: focused and pressed
+  EXPECT_EQ(focused(), hiddenTab);
+  EXPECT_TRUE(pendingTo(ev::Activate, hiddenTab));
+
+  // Only shown tabs share the key: the search ends without a target.
+  id->hide();
+  auto second = add<Rider>("&Alma");
+  second->active = true;
+  form->AddShortCut(Value(), second);
+  focus(other);
+  EXPECT_FALSE(form->Keyboard(AltCode('A')));
+  EXPECT_EQ(focused(), other);
+}
+
 // The dialog class joined with the accelerator through its hooks.
 class AccelDialog : public kvDialog, public kvAccelerator {
   PLATFORM_CLASS();
