@@ -170,14 +170,7 @@ Value kv3State::PostValidate(const Value& callback) {
   return before;
 }
 
-Value kv3State::XKeyboard(const Value& callback, bool clear) {
-  Value before = bXKeyboard;
-  if (callback.isBlock())
-    bXKeyboard = callback;
-  else if (clear && callback.isNil())
-    bXKeyboard = Value();
-  return before;
-}
+Value kv3State::XKeyboard(const Value& callback, bool clear) { return assignBlockSlot(bXKeyboard, callback, clear); }
 
 void kv3State::keyboard(int key) {
   Lastkey(Value(key));

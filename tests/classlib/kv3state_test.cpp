@@ -7,6 +7,7 @@
 #include "platform/gui/events.h"
 #include "platform/gui/harness.h"
 #include "platform/gui/keys.h"
+#include "platform/gui/gui_fixture.h"
 
 using namespace vexa2;
 using platform::Args;
@@ -132,19 +133,13 @@ const platform::ClassInfo& HelpLink::staticClassInfo() {
   return info;
 }
 
-class ThreeState : public ::testing::Test {
+class ThreeState : public Gui {
  protected:
   void SetUp() override {
-    gui::harness::ensureApplication();
-    gui::REMOVEEVENT({});
+    Gui::SetUp();
     host = std::make_shared<Host>(gui::AppDesktop(), nullptr, gui::Point{100, 100}, gui::Size{400, 300});
     host->create();
     gui::harness::showAndActivate(*host);
-  }
-  void TearDown() override {
-    host->destroy();
-    gui::harness::runUntilIdle();
-    gui::REMOVEEVENT({});
   }
   std::shared_ptr<kv3State> box(gui::WindowPtr parent = nullptr) {
     return std::make_shared<kv3State>(parent ? parent : host->drawingArea(), nullptr, gui::Point{100, 50},

@@ -9,6 +9,7 @@
 #include "platform/gui/events.h"
 #include "platform/gui/harness.h"
 #include "platform/gui/keys.h"
+#include "platform/gui/gui_fixture.h"
 
 using namespace vexa2;
 using platform::Args;
@@ -64,21 +65,18 @@ const platform::ClassInfo& Form::staticClassInfo() {
   return info;
 }
 
-class Accel : public ::testing::Test {
+class Accel : public Gui {
  protected:
   void SetUp() override {
-    gui::harness::ensureApplication();
-    gui::REMOVEEVENT({});
+    Gui::SetUp();
     autoBefore = SETAUTOACCELERATOR(false);
     form = std::make_shared<Form>(gui::AppDesktop(), nullptr, gui::Point{100, 100}, gui::Size{400, 300});
     form->create();
   }
   void TearDown() override {
     form->kvAccelerator::Destroy();
-    form->destroy();
     SETAUTOACCELERATOR(autoBefore);
-    gui::harness::runUntilIdle();
-    gui::REMOVEEVENT({});
+    Gui::TearDown();
   }
   // Makes the accelerator of the form (created, so its controls are collected now).
   void start(bool autoOn = false) {
@@ -599,9 +597,9 @@ const platform::ClassInfo& AccelDialog::staticClassInfo() {
   return info;
 }
 
-TEST(AccelInDialog, TheDialogRegistersItsControlsAndOffersItsKeys) {
-  gui::harness::ensureApplication();
-  gui::REMOVEEVENT({});
+using AccelInDialog = Gui;
+
+TEST_F(AccelInDialog, TheDialogRegistersItsControlsAndOffersItsKeys) {
   auto dlg = std::make_shared<AccelDialog>();
   dlg->create();
   auto area = dlg->drawingArea();
@@ -639,9 +637,6 @@ TEST(AccelInDialog, TheDialogRegistersItsControlsAndOffersItsKeys) {
   EXPECT_EQ(gui::SetAppFocus(), name);
 
   dlg->kvAccelerator::Destroy();
-  dlg->destroy();
-  gui::harness::runUntilIdle();
-  gui::REMOVEEVENT({});
 }
 
 }  // namespace
