@@ -31,6 +31,7 @@ kv3State::kv3State(gui::WindowPtr parent, gui::WindowPtr owner, gui::Point pos, 
 }
 
 gui::Window& kv3State::create() {
+  if (Status() == 1) return *this;
   // A setting group takes its items when they are made; it ignores one it already holds.
   if (ObjectPtr container = parent(); isA(container, "kvGroup"))
     container->send("AddItem", Args{Value(self())});
