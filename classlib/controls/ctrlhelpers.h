@@ -1,0 +1,50 @@
+#pragma once
+// What the data controls share in talking to their holder (the dialog, tab page, group box,
+// view or split panel that kvParent resolved): the holder is asked by name, because it may
+// be any of these classes, and each call is made only when the holder answers to it.
+
+#include <optional>
+#include <string_view>
+
+#include "platform/core/object.h"
+
+namespace platform::gui {
+class Window;
+}
+
+namespace vexa2 {
+
+class kvEdit;
+
+// A code block argument replaces the slot; with nilClears, exactly one NIL argument empties
+// it. The slot as it was before the call.
+platform::Value assignBlock(platform::Value& slot, const platform::Args& a, bool nilClears);
+// A block a program put into the window's keyboard callback becomes the control's own
+// keyboard hook.
+void takeKeyboardBlock(platform::gui::Window& control, platform::Value& hook);
+// Enables or disables the window; before it exists the wish is kept for Create and the
+// answer is true.
+bool setEnabled(platform::gui::Window& control, std::optional<bool>& wish, bool on);
+// An object value, NIL for a null pointer.
+platform::Value objectValue(const platform::ObjectPtr& o);
+// Whether the object answers the name as a method or as a property.
+bool answers(const platform::Object& o, std::string_view name);
+// A control created inside a group box becomes one of its items.
+void joinGroup(platform::gui::Window& control, const platform::ObjectPtr& holder);
+// Paints the control's focus frame in its colour n (1 focus, 2 required, 3 default).
+void paintFrame(kvEdit& control, int n);
+// The control follows its holder's focus-frame switch unless its own was set.
+void followFocusFrame(kvEdit& control, const platform::ObjectPtr& holder);
+// The control was edited: SetChangeState(1, NIL, control) of the holder.
+void notifyChange(platform::gui::Window& control, const platform::ObjectPtr& holder);
+// The control got the focus: SetLastFocusCtrl and SetCurrent of the holder.
+void tellFocus(platform::gui::Window& control, const platform::ObjectPtr& holder);
+// Whether the holder (for a tab page, view or split panel also the holder's own parent)
+// has validation switched off.
+bool validationOff(const platform::ObjectPtr& holder);
+// Hands a key to the holder's own key handling.
+void parentKeyboard(const platform::ObjectPtr& holder, int key);
+// Pops a menu up at a position {x, y} of a window.
+void popupMenu(const platform::ObjectPtr& menu, const platform::ObjectPtr& window, const platform::Value& pos);
+
+}  // namespace vexa2
