@@ -73,7 +73,8 @@ bool switchedOff(const ObjectPtr& o) {
 
 bool validationOff(const ObjectPtr& holder) {
   if (!holder) return false;
-  if (holder->isDerivedFrom("kvTabPage") || holder->isDerivedFrom("kvSdiView") || holder->isDerivedFrom("kvSplitPanel")) {
+  if (holder->isDerivedFrom("kvTabPage") || holder->isDerivedFrom("kvSdiView") ||
+      holder->isDerivedFrom("kvSplitPanel")) {
     if (switchedOff(holder)) return true;
     const Value up = holder->hasMethod("getParent") ? holder->send("getParent") : Value();
     return up.isObject() && switchedOff(up.object());

@@ -47,4 +47,49 @@ void parentKeyboard(const platform::ObjectPtr& holder, int key);
 // Pops a menu up at a position {x, y} of a window.
 void popupMenu(const platform::ObjectPtr& menu, const platform::ObjectPtr& window, const platform::Value& pos);
 
+// The entries that every data control's class table shares: creation, events and keys,
+// value, visibility, enable state and the validation and keyboard hooks.
+template <class C>
+platform::ClassDef& dataControlMethods(platform::ClassDef& def) {
+  using platform::Args;
+  using platform::MessageFn;
+  using platform::Object;
+  using platform::Value;
+  auto self = [](Object& o) -> C& { return dynamic_cast<C&>(o); };
+  auto me = [](Object& o) { return Value(dynamic_cast<C&>(o).shared_from_this()); };
+  return def
+      .method("Create", MessageFn([=](Object& o, const Args&) {
+                self(o).create();
+                return me(o);
+              }))
+      .method("HandleEvent", MessageFn([=](Object& o, const Args& a) {
+                if (self(o).Status() != 1) return Value();
+                self(o).handleEvent(int(a[0].numOr(0)), a[1], a[2]);
+                return me(o);
+              }))
+      .method("Keyboard", MessageFn([=](Object& o, const Args& a) {
+                self(o).Keyboard(int(a[0].numOr(0)));
+                return me(o);
+              }))
+      .method("SetData", MessageFn([=](Object& o, const Args& a) { return Value(self(o).SetData(a[0], a[1], a[2])); }))
+      .method("SetValue", MessageFn([=](Object& o, const Args& a) { return Value(self(o).SetData(a[0], a[1], a[2])); }))
+      .method("GetData", MessageFn([=](Object& o, const Args& a) { return Value(self(o).GetData(a[0])); }))
+      .method("GetValue", MessageFn([=](Object& o, const Args&) { return Value(self(o).GetValue()); }))
+      .method("Show", MessageFn([=](Object& o, const Args&) {
+                self(o).Show();
+                return me(o);
+              }))
+      .method("Hide", MessageFn([=](Object& o, const Args& a) {
+                self(o).Hide(a[0].logicalOr(false));
+                return me(o);
+              }))
+      .method("IsHidden", MessageFn([=](Object& o, const Args&) { return Value(self(o).IsHidden()); }))
+      .method("Enable", MessageFn([=](Object& o, const Args&) { return Value(self(o).Enable()); }))
+      .method("Disable", MessageFn([=](Object& o, const Args&) { return Value(self(o).Disable()); }))
+      .method("Validate", MessageFn([=](Object& o, const Args& a) { return Value(self(o).Validate(a[0])); }))
+      .member("PreValidate", MessageFn([=](Object& o, const Args& a) { return self(o).PreValidate(a); }))
+      .member("PostValidate", MessageFn([=](Object& o, const Args& a) { return self(o).PostValidate(a); }))
+      .member("XKeyboard", MessageFn([=](Object& o, const Args& a) { return self(o).XKeyboard(a); }));
+}
+
 }  // namespace vexa2

@@ -539,93 +539,61 @@ const platform::ClassInfo& kvComboBox::staticClassInfo() {
   using platform::MessageFn;
   auto self = [](Object& o) -> kvComboBox& { return dynamic_cast<kvComboBox&>(o); };
   auto me = [](Object& o) { return Value(dynamic_cast<kvComboBox&>(o).shared_from_this()); };
-  static const platform::ClassInfo& info =
-      platform::ClassDef("kvComboBox", {&VygComboBox::staticClassInfo(), &kvParent::staticClassInfo(),
-                                        &kvTooltip::staticClassInfo(), &kvEdit::staticClassInfo()})
-          .method("Create", MessageFn([=](Object& o, const Args&) {
-                    self(o).create();
-                    return me(o);
-                  }))
-          .method("Destroy", MessageFn([=](Object& o, const Args&) {
-                    self(o).destroy();
-                    return me(o);
-                  }))
-          .method("HandleEvent", MessageFn([=](Object& o, const Args& a) {
-                    if (!self(o).exists()) return Value();
-                    self(o).handleEvent(int(a[0].numOr(0)), a[1], a[2]);
-                    return me(o);
-                  }))
-          .method("Keyboard", MessageFn([=](Object& o, const Args& a) {
-                    self(o).Keyboard(int(a[0].numOr(0)));
-                    return me(o);
-                  }))
-          .method("AddItem", MessageFn([=](Object& o, const Args& a) {
-                    self(o).AddItem(a[0]);
-                    return me(o);
-                  }))
-          .method("InsItem", MessageFn([=](Object& o, const Args& a) {
-                    return self(o).InsItem(a[0], a[1]) ? me(o) : Value(0);
-                  }))
-          .method("SetItem", MessageFn([=](Object& o, const Args& a) {
-                    return self(o).SetItem(a[0], a[1]) ? me(o) : Value(0);
-                  }))
-          .method("DelItem", MessageFn([=](Object& o, const Args& a) {
-                    self(o).DelItem(a[0]);
-                    return me(o);
-                  }))
-          .method("Clear", MessageFn([=](Object& o, const Args&) {
-                    self(o).Clear();
-                    return me(o);
-                  }))
-          .method("SetData", MessageFn([=](Object& o, const Args& a) { return self(o).SetData(a[0], a[1], a[2]); }))
-          .method("GetData", MessageFn([=](Object& o, const Args& a) { return self(o).GetData(a[0]); }))
-          .method("GetValue", MessageFn([=](Object& o, const Args&) { return self(o).GetValue(); }))
-          .method("SetValue", MessageFn([=](Object& o, const Args& a) { return self(o).SetData(a[0], a[1], a[2]); }))
-          .method("GetAllData", MessageFn([=](Object& o, const Args&) { return self(o).GetAllData(); }))
-          .method("Show", MessageFn([=](Object& o, const Args&) {
-                    self(o).Show();
-                    return me(o);
-                  }))
-          .method("Hide", MessageFn([=](Object& o, const Args& a) {
-                    self(o).Hide(a[0].logicalOr(false));
-                    return me(o);
-                  }))
-          .method("IsHidden", MessageFn([=](Object& o, const Args&) { return Value(self(o).IsHidden()); }))
-          .method("CreateContextMenu",
-                  MessageFn([=](Object& o, const Args& a) { return Value(self(o).CreateContextMenu(a[0])); }))
-          .method("CallContextMenu",
-                  MessageFn([=](Object& o, const Args& a) { return Value(self(o).CallContextMenu(a[0])); }))
-          .method("GetItem", MessageFn([=](Object& o, const Args& a) { return Value(self(o).GetItem(a[0])); }))
-          .method("GetItemData", MessageFn([=](Object& o, const Args& a) { return self(o).GetItemData(a[0]); }))
-          .method("SelectItem", MessageFn([=](Object& o, const Args& a) {
-                    self(o).SelectItem(a[0]);
-                    return me(o);
-                  }))
-          .method("Enable", MessageFn([=](Object& o, const Args&) { return Value(self(o).Enable()); }))
-          .method("Disable", MessageFn([=](Object& o, const Args&) { return Value(self(o).Disable()); }))
-          .method("GetSelected", MessageFn([=](Object& o, const Args&) { return Value(self(o).GetSelected()); }))
-          .method("GetSelectedString",
-                  MessageFn([=](Object& o, const Args&) { return Value(self(o).GetSelectedString()); }))
-          .method("GetSelectedData", MessageFn([=](Object& o, const Args&) { return self(o).GetSelectedData(); }))
-          .method("GetSelectedPos", MessageFn([=](Object& o, const Args&) { return Value(self(o).GetSelectedPos()); }))
-          .member("PreValidate", MessageFn([=](Object& o, const Args& a) { return self(o).PreValidate(a); }))
-          .member("PostValidate", MessageFn([=](Object& o, const Args& a) { return self(o).PostValidate(a); }))
-          .member("XKeyboard", MessageFn([=](Object& o, const Args& a) { return self(o).XKeyboard(a); }))
-          .member("TransferType", MessageFn([=](Object& o, const Args& a) { return Value(self(o).TransferType(a[0])); }))
-          .method("Validate", MessageFn([=](Object& o, const Args& a) { return Value(self(o).Validate(a[0])); }))
-          .method("Changed", MessageFn([=](Object& o, const Args&) { return Value(self(o).Changed()); }))
-          .method("SetFocus", MessageFn([=](Object& o, const Args&) { return self(o).SetFocus() ? me(o) : Value(); }))
-          .method("Undo", MessageFn([=](Object& o, const Args&) {
-                    self(o).Undo();
-                    return me(o);
-                  }))
-          .method("__sleData", MessageFn([=](Object& o, const Args&) { return Value(self(o).SleData()); }))
-          .method("__listData", MessageFn([=](Object& o, const Args&) { return self(o).ListData(); }))
-          .member("Menu", MessageFn([=](Object& o, const Args&) {
-                    auto m = self(o).Menu();
-                    return m ? Value(m) : Value();
-                  }))
-          .done();
+  static const platform::ClassInfo& info = [&]() -> const platform::ClassInfo& {
+    platform::ClassDef def("kvComboBox", {&VygComboBox::staticClassInfo(), &kvParent::staticClassInfo(),
+                                          &kvTooltip::staticClassInfo(), &kvEdit::staticClassInfo()});
+    return dataControlMethods<kvComboBox>(def)
+        .method("Destroy", MessageFn([=](Object& o, const Args&) {
+                  self(o).destroy();
+                  return me(o);
+                }))
+        .method("AddItem", MessageFn([=](Object& o, const Args& a) {
+                  self(o).AddItem(a[0]);
+                  return me(o);
+                }))
+        .method("InsItem",
+                MessageFn([=](Object& o, const Args& a) { return self(o).InsItem(a[0], a[1]) ? me(o) : Value(0); }))
+        .method("SetItem",
+                MessageFn([=](Object& o, const Args& a) { return self(o).SetItem(a[0], a[1]) ? me(o) : Value(0); }))
+        .method("DelItem", MessageFn([=](Object& o, const Args& a) {
+                  self(o).DelItem(a[0]);
+                  return me(o);
+                }))
+        .method("Clear", MessageFn([=](Object& o, const Args&) {
+                  self(o).Clear();
+                  return me(o);
+                }))
+        .method("GetAllData", MessageFn([=](Object& o, const Args&) { return self(o).GetAllData(); }))
+        .method("CreateContextMenu",
+                MessageFn([=](Object& o, const Args& a) { return Value(self(o).CreateContextMenu(a[0])); }))
+        .method("CallContextMenu",
+                MessageFn([=](Object& o, const Args& a) { return Value(self(o).CallContextMenu(a[0])); }))
+        .method("GetItem", MessageFn([=](Object& o, const Args& a) { return Value(self(o).GetItem(a[0])); }))
+        .method("GetItemData", MessageFn([=](Object& o, const Args& a) { return self(o).GetItemData(a[0]); }))
+        .method("SelectItem", MessageFn([=](Object& o, const Args& a) {
+                  self(o).SelectItem(a[0]);
+                  return me(o);
+                }))
+        .method("GetSelected", MessageFn([=](Object& o, const Args&) { return Value(self(o).GetSelected()); }))
+        .method("GetSelectedString",
+                MessageFn([=](Object& o, const Args&) { return Value(self(o).GetSelectedString()); }))
+        .method("GetSelectedData", MessageFn([=](Object& o, const Args&) { return self(o).GetSelectedData(); }))
+        .method("GetSelectedPos", MessageFn([=](Object& o, const Args&) { return Value(self(o).GetSelectedPos()); }))
+        .member("TransferType", MessageFn([=](Object& o, const Args& a) { return Value(self(o).TransferType(a[0])); }))
+        .method("Changed", MessageFn([=](Object& o, const Args&) { return Value(self(o).Changed()); }))
+        .method("SetFocus", MessageFn([=](Object& o, const Args&) { return self(o).SetFocus() ? me(o) : Value(); }))
+        .method("Undo", MessageFn([=](Object& o, const Args&) {
+                  self(o).Undo();
+                  return me(o);
+                }))
+        .method("__sleData", MessageFn([=](Object& o, const Args&) { return Value(self(o).SleData()); }))
+        .method("__listData", MessageFn([=](Object& o, const Args&) { return self(o).ListData(); }))
+        .member("Menu", MessageFn([=](Object& o, const Args&) {
+                  auto m = self(o).Menu();
+                  return m ? Value(m) : Value();
+                }))
+        .done();
+  }();
   return info;
 }
 

@@ -27,9 +27,8 @@ class kvComboBox : public platform::gui::VygComboBox, public kvParent, public kv
  public:
   // Init: the platform's six construction arguments. Presentation parameters without a font
   // entry (15) get the library's default edit font appended, in the caller's array itself.
-  kvComboBox(platform::gui::WindowPtr parent = {}, platform::gui::WindowPtr owner = {},
-             platform::gui::Point pos = {}, platform::gui::Size size = {}, platform::Value presParam = {},
-             bool visible = true);
+  kvComboBox(platform::gui::WindowPtr parent = {}, platform::gui::WindowPtr owner = {}, platform::gui::Point pos = {},
+             platform::gui::Size size = {}, platform::Value presParam = {}, bool visible = true);
 
   // Creates the window once, joins an enclosing group box, fills the platform list and
   // applies what was set before.

@@ -49,6 +49,35 @@ class ControlTest : public ::testing::Test {
     return reported;
   }
 
+  // Validation off on the form, a disabled or a hidden control: the control passes without
+  // running its block (whose calls are counted in calls).
+  template <class C>
+  void expectNothingValidated(C& c, const std::vector<platform::Value>& calls) {
+    const auto before = calls.size();
+    form->SetValidation(false);
+    EXPECT_TRUE(c.Validate(true));
+    form->SetValidation(true);
+    c.Disable();
+    EXPECT_TRUE(c.Validate(true));
+    c.Enable();
+    c.Hide();
+    EXPECT_TRUE(c.Validate(true));
+    c.Show();
+    EXPECT_EQ(calls.size(), before);
+  }
+  // A temporary hide leaves the program's mark; a plain one sets it, Show clears it.
+  template <class C>
+  void expectHiddenMark(C& c) {
+    c.Hide(true);
+    EXPECT_FALSE(c.IsHidden());
+    EXPECT_FALSE(c.isVisible());
+    c.Hide();
+    EXPECT_TRUE(c.IsHidden());
+    c.Show();
+    EXPECT_FALSE(c.IsHidden());
+    EXPECT_TRUE(c.isVisible());
+  }
+
   std::shared_ptr<TestForm> form;
 };
 

@@ -361,28 +361,13 @@ TEST_F(ComboBox, ValidateRunsTheBlockUnderTheHoldersSwitch) {
   ASSERT_EQ(calls.args.size(), 1u);
   EXPECT_TRUE(calls.args[0].logical());
 
-  form->SetValidation(false);
-  EXPECT_TRUE(c->Validate(true));
-  form->SetValidation(true);
-  c->Disable();
-  EXPECT_TRUE(c->Validate(true));
-  c->Enable();
-  c->Hide();
-  EXPECT_TRUE(c->Validate(true));
-  EXPECT_EQ(calls.args.size(), 1u);
+  expectNothingValidated(*c, calls.args);
 }
 
 TEST_F(ComboBox, HidingKeepsTheProgramsMark) {
   auto c = combo();
   c->create();
-  c->Hide(true);
-  EXPECT_FALSE(c->IsHidden());
-  EXPECT_FALSE(c->isVisible());
-  c->Hide();
-  EXPECT_TRUE(c->IsHidden());
-  c->Show();
-  EXPECT_FALSE(c->IsHidden());
-  EXPECT_TRUE(c->isVisible());
+  expectHiddenMark(*c);
 }
 
 TEST_F(ComboBox, KeysOfADropDownListGoToTheDialogOrThroughTheHotkeyBlock) {
