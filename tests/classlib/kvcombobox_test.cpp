@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "classlib/appsvc/settings.h"
+#include "classlib/controls/kvcheckbox.h"
 #include "classlib/controls/kvcombobox.h"
 #include "controls_fixture.h"
 #include "platform/gui/keys.h"
+#include "platform/gui/menu.h"
 #include "platform/time/dates.h"
 
 using namespace vexa2;
@@ -456,9 +458,52 @@ TEST_F(ComboBox, RightClickWithoutAnyMenuIsConsumed) {
   EXPECT_TRUE(c->CallContextMenu(Value::array({5, 5})));
   auto outside = std::make_shared<kvComboBox>(nullptr);
   EXPECT_FALSE(outside->CallContextMenu(Value::array({5, 5})));
+}
+
+TEST_F(ComboBox, OwnContextMenuPopsUpAboveTheClick) {
+  auto c = combo();
+  c->create();
   auto menu = c->CreateContextMenu("Műveletek");
   EXPECT_TRUE(c->lContext);
   EXPECT_EQ(c->Menu(), menu);
+  auto* m = dynamic_cast<gui::VygMenu*>(menu.get());
+  ASSERT_NE(m, nullptr);
+  m->addItem("Törlés");
+  Value pos = Value::array({5, 30});
+  EXPECT_TRUE(c->CallContextMenu(pos));
+  EXPECT_EQ(pos.items()[1].num(), 30 - c->SleSize().h);
+  EXPECT_TRUE(m->isVisible());
+  m->hide();
+}
+
+TEST_F(ComboBox, TheDialogOffersItsHotkeysAndValidatesItsDataControls) {
+  auto c = combo(3);
+  c->AddItem(colours());
+  auto b = std::make_shared<kvCheckBox>(area(), nullptr, gui::Point{10, 40}, gui::Size{120, 24});
+  c->create();
+  b->create();
+  Calls hotkey;
+  form->RegisterHotkey(key::F(5), hotkey.block());
+  form->Show();  // collects the controls and hands them the hotkey block
+  std::vector<int> hooked;
+  c->XKeyboard(Args{Value::block([&](const Args& a) {
+    hooked.push_back(int(a[0].num()));
+    return Value();
+  })});
+  c->Keyboard(key::F(5));
+  EXPECT_EQ(hotkey.args.size(), 1u);
+  EXPECT_TRUE(hooked.empty());
+  b->Keyboard(key::F(5));
+  EXPECT_EQ(hotkey.args.size(), 2u);
+
+  Calls refuse;
+  refuse.result = false;
+  b->PostValidate(Args{refuse.block()});
+  platform::ObjectPtr failed;
+  EXPECT_FALSE(form->ValidateAll(&failed));
+  EXPECT_EQ(failed, b);
+  b->Hide();  // hidden by the program: left out
+  EXPECT_TRUE(form->ValidateAll(&failed));
 }
 
 TEST_F(ComboBox, AnswersByName) {
