@@ -17,6 +17,8 @@
 #include "platform/gui/harness.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/presparam.h"
+#include "fake_controls.h"
+#include "platform/gui/gui_fixture.h"
 
 using namespace vexa2;
 using platform::Args;
@@ -28,89 +30,8 @@ namespace ev = gui::ev;
 
 namespace {
 
-// Stand-ins for the library's tab page, tab drawing area and group box: only their class
-// names and the operations the foundations call matter here.
-class FakeTabPage : public kvStatic {
-  PLATFORM_CLASS();
-
- public:
-  using kvStatic::kvStatic;
-};
-const platform::ClassInfo& FakeTabPage::staticClassInfo() {
-  static const platform::ClassInfo& info = platform::ClassDef("kvTabPage", {&kvStatic::staticClassInfo()}).done();
-  return info;
-}
-class FakeTabDrawArea : public kvStatic {
-  PLATFORM_CLASS();
-
- public:
-  using kvStatic::kvStatic;
-};
-const platform::ClassInfo& FakeTabDrawArea::staticClassInfo() {
-  static const platform::ClassInfo& info =
-      platform::ClassDef("kvTabDrawArea", {&kvStatic::staticClassInfo()}).done();
-  return info;
-}
-class FakeGroup : public kvStatic {
-  PLATFORM_CLASS();
-
- public:
-  using kvStatic::kvStatic;
-  std::vector<ObjectPtr> items;
-};
-const platform::ClassInfo& FakeGroup::staticClassInfo() {
-  static const platform::ClassInfo& info =
-      platform::ClassDef("kvGroup", {&kvStatic::staticClassInfo()})
-          .method("AddItem", platform::MessageFn([](Object& o, const Args& a) {
-                    dynamic_cast<FakeGroup&>(o).items.push_back(a[0].object());
-                    return Value();
-                  }))
-          .done();
-  return info;
-}
-
-// A data control with the edit mixin: records its keys' way through the hotkey block.
-class FakeEdit : public gui::VygSLE, public kvParent, public kvEdit {
-  PLATFORM_CLASS();
-
- public:
-  FakeEdit(gui::WindowPtr parent, gui::Point pos, gui::Size size) : VygSLE(parent, nullptr, pos, size) {
-    kvParent::Init(Value(parent));
-    kvEdit::Init();
-    tabStop = true;
-  }
-  gui::Window& create() override {
-    VygSLE::create();
-    kvParent::Create();
-    return *this;
-  }
-  bool valid = true;
-  int validated = 0;
-};
-const platform::ClassInfo& FakeEdit::staticClassInfo() {
-  static const platform::ClassInfo& info =
-      platform::ClassDef("TestEdit", {&gui::VygSLE::staticClassInfo(), &kvParent::staticClassInfo(),
-                                      &kvEdit::staticClassInfo()})
-          .method("validate", platform::MessageFn([](Object& o, const Args&) {
-                    auto& e = dynamic_cast<FakeEdit&>(o);
-                    ++e.validated;
-                    return Value(e.valid);
-                  }))
-          .done();
-  return info;
-}
-
-class Controls : public ::testing::Test {
+class Controls : public Gui {
  protected:
-  void SetUp() override {
-    gui::harness::ensureApplication();
-    gui::REMOVEEVENT({});
-  }
-  void TearDown() override {
-    for (auto children = gui::AppDesktop()->childList(); auto& w : children) w->destroy();
-    gui::harness::runUntilIdle();
-    gui::REMOVEEVENT({});
-  }
   std::shared_ptr<kvDialog> dialog(gui::Size size = {400, 300}) {
     auto d = std::make_shared<kvDialog>(gui::AppDesktop(), nullptr, gui::Point{100, 100}, size);
     d->create();
@@ -137,8 +58,8 @@ TEST_F(Controls, ParentIsResolvedPastInternalWindowsByOneStep) {
   ASSERT_TRUE(client && client->isDerivedFrom("kvClientArea"));
   EXPECT_EQ(label(client)->GetParent(), d);  // client area -> dialog
 
-  auto page = label<FakeTabPage>(client, {0, 0}, {200, 150});
-  auto tabArea = label<FakeTabDrawArea>(page, {0, 0}, {200, 150});
+  auto page = label<testctl::TabPage>(client, {0, 0}, {200, 150});
+  auto tabArea = label<testctl::TabDrawArea>(page, {0, 0}, {200, 150});
   EXPECT_EQ(tabArea->GetParent(), page);
   EXPECT_EQ(label(tabArea)->GetParent(), page);  // tab drawing area -> its tab page
 
@@ -205,11 +126,36 @@ TEST_F(Controls, ControlsFollowTheDialogSize) {
   EXPECT_EQ(stretched->currentPos(), (gui::Point{10, 20}));
   EXPECT_EQ(stretched->currentSize(), (gui::Size{150, 70}));
 
+  // A minimised dialog moves nothing.
+  gui::harness::showAndActivate(*d);
+  ASSERT_TRUE(d->setFrameState(1));
+  ASSERT_EQ(d->getFrameState(), 1);
+  d->setSize({outer.w, outer.h});
+  d->ResizeChilds();
+  EXPECT_EQ(code4->currentPos(), (gui::Point{110, 70}));
+  d->setFrameState(3);
+
   // Before any distances were taken a stretched control takes the parent's whole size.
   auto fresh = label(d->ClientArea(), {5, 5}, {10, 10});
   fresh->EnableResize(true);
   fresh->kvDoResize();
   EXPECT_EQ(fresh->currentSize(), d->currentSize());
+}
+
+TEST_F(Controls, ChildResizingDialogMovesItsControlsOnResize) {
+  auto d = std::make_shared<kvDialog>(gui::AppDesktop(), nullptr, gui::Point{100, 100}, gui::Size{400, 300});
+  EXPECT_FALSE(d->EnableChildResize(true));
+  EXPECT_FALSE(d->EnableAutoScroll());  // switched off with it
+  d->create();
+  EXPECT_TRUE(d->EnableChildResize(false));  // created: kept
+  auto right = label(d->drawingArea(), {300, 10}, {50, 20});
+  right->SetResizePos(2);
+  d->Show();
+  EXPECT_EQ(d->ClientArea()->currentSize(), d->drawingArea()->currentSize());  // no scrolling: exactly its size
+  gui::harness::runUntilIdle();
+  d->setSize({d->currentSize().w + 40, d->currentSize().h});
+  gui::harness::runUntilIdle();
+  EXPECT_EQ(right->currentPos(), (gui::Point{340, 10}));
 }
 
 // ---- kvStatic, kvArea ----
@@ -281,7 +227,7 @@ TEST_F(Controls, StaticCreateHideAndShortcutSwitch) {
 
 TEST_F(Controls, StaticJoinsItsGroupBox) {
   auto d = dialog();
-  auto group = label<FakeGroup>(d->drawingArea(), {10, 10}, {200, 100});
+  auto group = label<testctl::Group>(d->drawingArea(), {10, 10}, {200, 100});
   auto member = label(group);
   ASSERT_EQ(group->items.size(), 1u);
   EXPECT_EQ(group->items[0], member);
@@ -304,7 +250,7 @@ TEST_F(Controls, RightClickGoesToTheDialogArea) {
   EXPECT_EQ(pos.items()[0].num(), 105);  // the caller's array itself
   gui::REMOVEEVENT({});
 
-  auto page = label<FakeTabPage>(d->ClientArea(), {0, 0}, {200, 150});
+  auto page = label<testctl::TabPage>(d->ClientArea(), {0, 0}, {200, 150});
   label(page)->RbDown(pt(1, 1));
   EXPECT_TRUE(gui::pendingEvents().empty());  // nothing on a tab page
 }
