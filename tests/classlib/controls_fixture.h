@@ -9,6 +9,7 @@
 #include "classlib/dialog/kvdialog.h"
 #include "platform/core/object.h"
 #include "platform/gui/events.h"
+#include "platform/gui/gui_fixture.h"
 #include "platform/gui/harness.h"
 
 namespace ctrltest {
@@ -25,20 +26,14 @@ class TestForm : public vexa2::kvDialog {
   }
 };
 
-class ControlTest : public ::testing::Test {
+class ControlTest : public Gui {
  protected:
   void SetUp() override {
-    platform::gui::harness::ensureApplication();
-    platform::gui::REMOVEEVENT({});
+    Gui::SetUp();
     form = std::make_shared<TestForm>(platform::gui::AppDesktop(), nullptr, platform::gui::Point{50, 50},
                                       platform::gui::Size{420, 320});
     form->create();
     platform::gui::harness::showAndActivate(*form);
-  }
-  void TearDown() override {
-    form->destroy();
-    platform::gui::harness::runUntilIdle();
-    platform::gui::REMOVEEVENT({});
   }
   void idle() { platform::gui::harness::runUntilIdle(); }
   platform::gui::WindowPtr area() const { return form->drawingArea(); }

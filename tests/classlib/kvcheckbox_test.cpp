@@ -3,6 +3,7 @@
 #include "classlib/appsvc/settings.h"
 #include "classlib/controls/kvcheckbox.h"
 #include "controls_fixture.h"
+#include "fake_controls.h"
 #include "platform/gui/keys.h"
 
 using namespace vexa2;
@@ -28,37 +29,6 @@ class CheckBox : public ctrltest::ControlTest {
     return b;
   }
 };
-
-// A group box as the controls see it: a class derived from "kvGroup" that records the
-// items it takes and the events posted to it.
-class FakeGroup : public gui::VygStatic {
-  PLATFORM_CLASS();
-
- public:
-  using VygStatic::VygStatic;
-  std::vector<platform::ObjectPtr> items;
-  std::vector<std::pair<Value, Value>> selections;
-  void handleEvent(int code, const Value& mp1, const Value& mp2) override {
-    if (code == ev::Selected) selections.emplace_back(mp1, mp2);
-    VygStatic::handleEvent(code, mp1, mp2);
-  }
-};
-const platform::ClassInfo& groupClass() {
-  static const platform::ClassInfo& info = platform::ClassDef("kvGroup", {&gui::VygStatic::staticClassInfo()}).done();
-  return info;
-}
-const platform::ClassInfo& FakeGroup::staticClassInfo() {
-  static const platform::ClassInfo& info =
-      platform::ClassDef("TestGroupBox", {&groupClass()})
-          .method("AddItem", platform::MessageFn([](platform::Object& o, const Args& a) {
-                    auto& g = dynamic_cast<FakeGroup&>(o);
-                    if (std::find(g.items.begin(), g.items.end(), a[0].object()) == g.items.end())
-                      g.items.push_back(a[0].object());
-                    return Value();
-                  }))
-          .done();
-  return info;
-}
 
 // A help link that counts how often it was asked to show its topic.
 class HelpLink : public platform::Object {
@@ -231,17 +201,21 @@ TEST_F(CheckBox, RightClickGoesToTheDialogsAreaAtTheBoxPosition) {
 }
 
 TEST_F(CheckBox, JoinsItsGroupBoxAndReportsToggles) {
-  auto group = std::make_shared<FakeGroup>(area(), nullptr, gui::Point{10, 10}, gui::Size{200, 150});
+  auto group = std::make_shared<testctl::Group>(area(), nullptr, gui::Point{10, 10}, gui::Size{200, 150});
   group->create();
   auto b = box(group);
   b->create();
   ASSERT_EQ(group->items.size(), 1u);
   EXPECT_EQ(group->items[0].get(), b.get());
-  b->SetData(true);
-  idle();
-  ASSERT_EQ(group->selections.size(), 1u);
-  EXPECT_TRUE(group->selections[0].first.logical());
-  EXPECT_EQ(group->selections[0].second.object().get(), b.get());
+  b->SetData(true, false);
+  gui::REMOVEEVENT({});
+  b->handleEvent(ev::Selected, true, {});  // a toggle passes the value on to the group
+  const auto pending = gui::pendingEvents();
+  ASSERT_EQ(pending.size(), 1u);
+  EXPECT_EQ(pending[0].code, ev::Selected);
+  EXPECT_EQ(pending[0].target, group);
+  EXPECT_TRUE(pending[0].mp1.logical());
+  EXPECT_EQ(pending[0].mp2.object().get(), b.get());
 }
 
 TEST_F(CheckBox, FocusGainRunsThePreBlockAndTellsTheDialog) {
