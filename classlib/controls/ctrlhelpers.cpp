@@ -12,13 +12,6 @@ using platform::ObjectPtr;
 using platform::Value;
 namespace gui = platform::gui;
 
-Value assignBlock(Value& slot, const Args& a, bool nilClears) {
-  Value before = slot;
-  if (a[0].isBlock()) slot = a[0];
-  else if (nilClears && a.count() == 1 && a[0].isNil()) slot = Value();
-  return before;
-}
-
 void takeKeyboardBlock(gui::Window& control, Value& hook) {
   if (!control.on.keyboard) return;
   hook = control.on.keyboard.block;

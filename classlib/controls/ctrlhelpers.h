@@ -16,9 +16,6 @@ namespace vexa2 {
 
 class kvEdit;
 
-// A code block argument replaces the slot; with nilClears, exactly one NIL argument empties
-// it. The slot as it was before the call.
-platform::Value assignBlock(platform::Value& slot, const platform::Args& a, bool nilClears);
 // A block a program put into the window's keyboard callback becomes the control's own
 // keyboard hook.
 void takeKeyboardBlock(platform::gui::Window& control, platform::Value& hook);

@@ -202,13 +202,13 @@ void kvCheckBox::handleEvent(int code, const Value& mp1, const Value& mp2) {
 }
 
 Value kvCheckBox::PreValidate(const Args& a) {
-  assignBlock(bPreBlock, a, false);
+  assignBlockSlot(bPreBlock, a[0], false);
   return bPreBlock;
 }
 
-Value kvCheckBox::PostValidate(const Args& a) { return assignBlock(on.validate.block, a, false); }
+Value kvCheckBox::PostValidate(const Args& a) { return assignBlockSlot(on.validate.block, a[0], false); }
 
-Value kvCheckBox::XKeyboard(const Args& a) { return assignBlock(bXKeyboard, a, true); }
+Value kvCheckBox::XKeyboard(const Args& a) { return assignBlockSlot(bXKeyboard, a[0], a.count() == 1); }
 
 bool kvCheckBox::AutoAccelerator(const Value& v) {
   const bool before = lAutoShortcut;

@@ -383,13 +383,13 @@ bool kvComboBox::Changed() const {
 }
 
 Value kvComboBox::PreValidate(const Args& a) {
-  assignBlock(bPreBlock, a, false);
+  assignBlockSlot(bPreBlock, a[0], false);
   return bPreBlock;
 }
 
-Value kvComboBox::PostValidate(const Args& a) { return assignBlock(on.validate.block, a, false); }
+Value kvComboBox::PostValidate(const Args& a) { return assignBlockSlot(on.validate.block, a[0], false); }
 
-Value kvComboBox::XKeyboard(const Args& a) { return assignBlock(bXKeyboard, a, true); }
+Value kvComboBox::XKeyboard(const Args& a) { return assignBlockSlot(bXKeyboard, a[0], a.count() == 1); }
 
 bool kvComboBox::Validate(const Value& allArg) {
   const Value block = on.validate.block;
