@@ -46,6 +46,7 @@ gui::Window& kvCheckBox::create() {
   // A setting group is a group box too: it takes the check box here, once.
   joinGroup(*this, GetParent());
   VygCheckBox::create();
+  if (!exists()) return *this;  // its parent has no window yet
   kvParent::Create();
   if (uPreSet.isLogical()) {
     SetData(uPreSet, false, false);

@@ -79,6 +79,7 @@ gui::Window& kvComboBox::create() {
   if (exists()) return *this;
   joinGroup(*this, GetParent());
   VygComboBox::create();
+  if (!exists()) return *this;  // its parent has no window yet
   kvParent::Create();
   if (auto* menu = dynamic_cast<gui::Window*>(oMenu.get()); menu && menu->Status() == 0) menu->create();
   followFocusFrame(*this, GetParent());
