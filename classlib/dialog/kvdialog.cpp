@@ -258,17 +258,9 @@ kvDialog& kvDialog::Show() {
     bool scroll = false;
     if (lEnableScroll) {
       lFirstResize = true;
-      // The controls' extent: a side they reach beyond gets room for them plus 15.
-      double maxX = 0, maxY = 0;
-      for (const auto& c : aControls) {
-        auto* w = asWindow(c);
-        if (!w || !w->isVisible()) continue;
-        maxX = std::max(maxX, w->currentPos().x + w->currentSize().w);
-        maxY = std::max(maxY, w->currentPos().y + w->currentSize().h);
-      }
-      if (maxX > size.w) size.w = maxX + 15, scroll = true;
-      if (maxY > size.h) size.h = maxY + 15, scroll = true;
+      scroll = growToControls(size);
     }
+    aClientSize = size;
     auto client = std::make_shared<kvClientArea>(area, nullptr, gui::Point{0, 0}, size);
     client->clipSiblings = true;
     client->create();
@@ -618,7 +610,63 @@ void kvDialog::handleEvent(int code, const Value& mp1, const Value& mp2) {
   kvBaseDialog::handleEvent(code, mp1, mp2);
 }
 
+gui::Point kvDialog::GetMaxPos() const {
+  gui::Point max;
+  for (const auto& c : aControls) {
+    auto* w = asWindow(c);
+    if (!w || !w->isVisible()) continue;
+    max.x = std::max(max.x, w->currentPos().x + w->currentSize().w);
+    max.y = std::max(max.y, w->currentPos().y + w->currentSize().h);
+  }
+  return max;
+}
+
+bool kvDialog::growToControls(gui::Size& size) const {
+  // A side the controls reach beyond gets room for them plus 15.
+  const gui::Point max = GetMaxPos();
+  bool grown = false;
+  if (max.x > size.w) size.w = max.x + 15, grown = true;
+  if (max.y > size.h) size.h = max.y + 15, grown = true;
+  return grown;
+}
+
+kvDialog& kvDialog::DoResize() {
+  auto area = drawingArea();
+  if (!lBuild || !area) return *this;
+  const int frame = getFrameState();
+  const gui::Point areaPos = area->currentPos();
+  const gui::Size areaSize = area->currentSize();
+  if (frame == 1 || (frame == 3 && areaSize.h <= 0)) return *this;
+  // The tool bar sits right above the drawing area, as wide as it.
+  if (auto* bar = asWindow(toolbar_)) {
+    const double height = toolbar_->hasMethod("Height") ? toolbar_->send("Height").numOr(bar->currentSize().h)
+                                                          : bar->currentSize().h;
+    bar->setPos({0, areaPos.y + areaSize.h});
+    bar->setSize({areaSize.w, height});
+  }
+  gui::Size client = areaSize;
+  const bool grown = growToControls(client);
+  auto holder = ClientArea();
+  if (holder && holder != area) {
+    holder->setSize(grown ? client : areaSize);
+    client = holder->currentSize();
+  }
+  if (lEnableScroll && holder && holder != area) {
+    bool changed = false;
+    if (areaSize.w > aClientSize.w) client.w = areaSize.w, changed = true;
+    if (areaSize.h > aClientSize.h) client.h = areaSize.h, changed = true;
+    if (changed) holder->setSize(client);
+    client = holder->currentSize();
+    const bool overflow = areaSize.w < client.w || areaSize.h < client.h;
+    gui::PostAppEvent(EvScrollMode, overflow, {}, shared_from_this());
+  }
+  if (auto* status = asWindow(statusbar_)) status->setSize({currentSize().w, status->currentSize().h}, true);
+  // The layer itself runs the resize callback on every size change.
+  return *this;
+}
+
 void kvDialog::resized() {
+  DoResize();
   // The first resize after a scrolling client area was made is the layer's own.
   if (!lFirstResize && lChildResize) ResizeChilds();
   lFirstResize = false;

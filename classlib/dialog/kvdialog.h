@@ -132,6 +132,12 @@ class kvDialog : public kvBaseDialog, public kvEdit, public kvContainer {
 
   // Distances of the client area's direct children are followed when the dialog resizes.
   kvDialog& ResizeChilds();
+  // Lays out the tool bar, the client area (never smaller than the drawing area, grown to
+  // the farthest visible control plus 15) and the status bar, and asks for scroll bars
+  // when the controls do not fit.
+  kvDialog& DoResize();
+  // The farthest corner of the visible registered controls.
+  platform::gui::Point GetMaxPos() const;
   // Switches set before creation (a created dialog keeps them); each the value before the
   // call. Child resizing switches automatic scrolling off.
   bool EnableAutoScroll(std::optional<bool> on = std::nullopt);
@@ -146,6 +152,7 @@ class kvDialog : public kvBaseDialog, public kvEdit, public kvContainer {
   void addEditPair(const platform::ObjectPtr& control);
   void markAppend();
   void resized();
+  bool growToControls(platform::gui::Size& size) const;
   // Entry fields fetch their values through their data links, without counting as a change.
   void loadEntryFields();
   kvDialog& setHotkeysActive(std::optional<int> key, bool on);
@@ -168,6 +175,7 @@ class kvDialog : public kvBaseDialog, public kvEdit, public kvContainer {
   std::vector<std::pair<platform::ObjectPtr, bool>> aEditControls;
   std::weak_ptr<platform::Object> oDefaultButton, oFirstFocusCtrl, oLastFocusCtrl, oLastFocus;
   platform::gui::WindowPtr oClientArea;
+  platform::gui::Size aClientSize;
   platform::Value bXKeyboard, bChangeState;
   double nChangeState = 0;
   bool lSuspendState = false, lSuspendValidate = false, lValidMode = false;

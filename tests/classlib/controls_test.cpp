@@ -150,12 +150,20 @@ TEST_F(Controls, ChildResizingDialogMovesItsControlsOnResize) {
   EXPECT_TRUE(d->EnableChildResize(false));  // created: kept
   auto right = label(d->drawingArea(), {300, 10}, {50, 20});
   right->SetResizePos(2);
+  auto bar = std::make_shared<kvStatic>(d, nullptr, gui::Point{0, 0}, gui::Size{10, 28});
+  bar->create();
+  d->setBars(nullptr, bar, nullptr);
   d->Show();
   EXPECT_EQ(d->ClientArea()->currentSize(), d->drawingArea()->currentSize());  // no scrolling: exactly its size
   gui::harness::runUntilIdle();
   d->setSize({d->currentSize().w + 40, d->currentSize().h});
   gui::harness::runUntilIdle();
   EXPECT_EQ(right->currentPos(), (gui::Point{340, 10}));
+  // The tool bar sits right above the drawing area, as wide as it.
+  const auto area = d->drawingArea();
+  EXPECT_EQ(bar->currentPos(), (gui::Point{0, area->currentPos().y + area->currentSize().h}));
+  EXPECT_EQ(bar->currentSize(), (gui::Size{area->currentSize().w, 28}));
+  EXPECT_EQ(d->ClientArea()->currentSize(), area->currentSize());
 }
 
 // ---- kvStatic, kvArea ----
