@@ -67,7 +67,8 @@ Value kvCheckBox::SetData(const Value& value, const Value& postArg, const Value&
   bool changed = changedArg.logicalOr(false);
   if (!value.isLogical()) {
     if (!on.dataLink) return getData();
-    VygCheckBox::setData(on.dataLink());
+    // Read without an argument: a link tells reading from writing by the count.
+    VygCheckBox::setData(on.dataLink.block.eval());
     return getData();
   }
   if (value.logical() != getData().logicalOr(false) || changed) {
@@ -81,7 +82,7 @@ Value kvCheckBox::SetData(const Value& value, const Value& postArg, const Value&
 
 bool kvCheckBox::GetData(const Value& link) {
   const Value v = getData();
-  if (link.logicalOr(true) && on.dataLink) on.dataLink(v);
+  if (link.logicalOr(true) && on.dataLink) on.dataLink.block.eval(Args{v});
   return v.logicalOr(false);
 }
 

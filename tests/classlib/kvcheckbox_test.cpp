@@ -98,7 +98,7 @@ TEST_F(CheckBox, DataLinkIsReadBySetDataAndWrittenOnlyByGetData) {
   Value field = true;
   std::vector<Value> written;
   b->on.dataLink = [&](const Args& a) {
-    if (a.count() && !a[0].isNil()) written.push_back(a[0]);
+    if (a.count()) written.push_back(a[0]);
     return field;
   };
   EXPECT_TRUE(b->SetData().logical());

@@ -276,7 +276,7 @@ TEST_F(ComboBox, SetDataWithoutValueReadsTheDataLink) {
   Value field = "Fehér";
   std::vector<Value> written;
   c->on.dataLink = [&](const Args& a) {
-    if (a.count() && !a[0].isNil()) written.push_back(a[0]);
+    if (a.count()) written.push_back(a[0]);
     return field;
   };
   changeReported();
