@@ -4,6 +4,7 @@
 #include "classlib/controls/kvcheckbox.h"
 #include "classlib/controls/kvcombobox.h"
 #include "controls_fixture.h"
+#include "fake_controls.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/menu.h"
 #include "platform/time/dates.h"
@@ -364,6 +365,20 @@ TEST_F(ComboBox, ValidateRunsTheBlockUnderTheHoldersSwitch) {
   EXPECT_TRUE(calls.args[0].logical());
 
   expectNothingValidated(*c, calls.args);
+
+  // On a tab page the switch of the page's own holder counts as well.
+  auto page = std::make_shared<testctl::TabPage>(area(), nullptr, gui::Point{200, 10}, gui::Size{180, 150});
+  page->create();
+  auto onPage = std::make_shared<kvComboBox>(page, nullptr, gui::Point{10, 10}, gui::Size{150, 100});
+  onPage->create();
+  Calls refuse;
+  refuse.result = false;
+  onPage->PostValidate(Args{refuse.block()});
+  EXPECT_FALSE(onPage->Validate(true));
+  form->SetValidation(false);
+  EXPECT_TRUE(onPage->Validate(true));
+  form->SetValidation(true);
+  EXPECT_EQ(refuse.args.size(), 1u);
 }
 
 TEST_F(ComboBox, HidingKeepsTheProgramsMark) {
