@@ -101,6 +101,7 @@ gui::Window& kvDialog::create() {
   if (Status() == 1) return *this;
   kvBaseDialog::Create();
   kvContainer::Create();
+  if (appMode_ == 3) lAccelOn = false;
   if (!oClientArea) oClientArea = drawingArea();
   return *this;
 }
@@ -111,6 +112,17 @@ void kvDialog::destroy() {
   hide();
   kvBaseDialog::destroy();
   kvContainer::Destroy();
+}
+
+int kvDialog::AppMode(const Value& mode) {
+  const int before = appMode_;
+  if (mode.isNumber() && mode.num() >= 1 && mode.num() <= 3) {
+    appMode_ = int(mode.num());
+    lEnableScroll = false;
+    taskList = true;
+    if (appMode_ == 1) border = 4;
+  }
+  return before;
 }
 
 void kvDialog::setBars(ObjectPtr menu, ObjectPtr toolbar, ObjectPtr statusbar) {
@@ -715,6 +727,12 @@ ObjectPtr kvDialog::GetCurrentCtrl() const {
   return focus;
 }
 
+kvDialog& kvDialog::postToLastFocus(int key) {
+  auto last = oLastFocusCtrl.lock();
+  gui::PostAppEvent(gui::ev::Keyboard, key, {}, last ? last : shared_from_this());
+  return *this;
+}
+
 bool kvDialog::EnableAccelerator(std::optional<bool> on) {
   if (appMode_ == 3) {
     lAccelOn = false;
@@ -889,7 +907,9 @@ const platform::ClassInfo& kvDialog::staticClassInfo() {
   static const platform::ClassInfo& info =
       platform::ClassDef("kvDialog", {&kvBaseDialog::staticClassInfo(), &kvEdit::staticClassInfo(),
                                       &kvContainer::staticClassInfo()})
-          .method("AppMode", MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).AppMode()); }))
+          .method("AppMode", MessageFn([dlg](Object& o, const Args& a) {
+                    return Value(a.count() ? dlg(o).AppMode(a[0]) : dlg(o).AppMode());
+                  }))
           .method("Menu", bar(&kvDialog::Menu))
           .method("Toolbar", bar(&kvDialog::Toolbar))
           .method("Statusbar", bar(&kvDialog::Statusbar))
@@ -981,6 +1001,18 @@ const platform::ClassInfo& kvDialog::staticClassInfo() {
           .method("GetCurrentCtrl", MessageFn([dlg, obj](Object& o, const Args&) { return obj(dlg(o).GetCurrentCtrl()); }))
           .method("EnableAccelerator", MessageFn([dlg, optBool](Object& o, const Args& a) {
                     return Value(dlg(o).EnableAccelerator(optBool(a[0])));
+                  }))
+          .method("CopyMarked", MessageFn([dlg, selfValue](Object& o, const Args&) {
+                    dlg(o).CopyMarked();
+                    return selfValue(o);
+                  }))
+          .method("CutMarked", MessageFn([dlg, selfValue](Object& o, const Args&) {
+                    dlg(o).CutMarked();
+                    return selfValue(o);
+                  }))
+          .method("PasteMarked", MessageFn([dlg, selfValue](Object& o, const Args&) {
+                    dlg(o).PasteMarked();
+                    return selfValue(o);
                   }))
           .method("SetValidation", MessageFn([dlg, optBool](Object& o, const Args& a) {
                     return Value(dlg(o).SetValidation(optBool(a[0])));

@@ -39,6 +39,9 @@ class kvDialog : public kvBaseDialog, public kvEdit, public kvContainer {
 
   // 0 an ordinary dialog; 1 to 3 an application window of that mode.
   int AppMode() const { return appMode_; }
+  // A mode from 1 to 3 makes the dialog an application window (no automatic scrolling, in
+  // the task list; mode 1 with a fixed dialog border); the mode before the call.
+  int AppMode(const platform::Value& mode);
   platform::ObjectPtr Menu() const { return menu_; }
   platform::ObjectPtr Toolbar() const { return toolbar_; }
   platform::ObjectPtr Statusbar() const { return statusbar_; }
@@ -108,6 +111,10 @@ class kvDialog : public kvBaseDialog, public kvEdit, public kvContainer {
   bool HasFocus() const { return lHasFocus; }
   platform::ObjectPtr GetCurrentCtrl() const;
   bool EnableAccelerator(std::optional<bool> on = std::nullopt);
+  // Ctrl+C, Ctrl+X, Ctrl+V posted to the last focus control (the dialog before any).
+  kvDialog& CopyMarked() { return postToLastFocus(3); }
+  kvDialog& CutMarked() { return postToLastFocus(24); }
+  kvDialog& PasteMarked() { return postToLastFocus(22); }
 
   // --- Validation, change state, focus frame ---
   bool SetValidation(std::optional<bool> on = std::nullopt);
@@ -155,6 +162,7 @@ class kvDialog : public kvBaseDialog, public kvEdit, public kvContainer {
   bool growToControls(platform::gui::Size& size) const;
   // Entry fields fetch their values through their data links, without counting as a change.
   void loadEntryFields();
+  kvDialog& postToLastFocus(int key);
   kvDialog& setHotkeysActive(std::optional<int> key, bool on);
 
   // The keyboard mixin's operations, once it is joined.
