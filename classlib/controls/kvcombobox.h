@@ -15,10 +15,6 @@
 #include "classlib/statics/kvtooltip.h"
 #include "platform/gui/controls.h"
 
-namespace platform::gui {
-class VygMenu;
-}
-
 namespace vexa2 {
 
 class kvComboBox : public platform::gui::VygComboBox, public kvParent, public kvTooltip, public kvEdit {
