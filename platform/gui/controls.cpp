@@ -638,12 +638,19 @@ bool VygComboBox::setData(const Value& v) {
   auto* c = as<QComboBox>(widget_);
   QSignalBlocker block(widget_);
   if (v.isText()) {
-    if (c->isEditable()) c->setEditText(qs(v.text()));
-    else c->setCurrentIndex(c->findText(qs(v.text())));
+    if (c->isEditable()) {
+      c->setEditText(qs(v.text()));
+    } else {
+      // A text that is no item still shows in the entry part, with no item selected.
+      const int i = c->findText(qs(v.text()));
+      c->setPlaceholderText(i < 0 ? qs(v.text()) : QString());
+      c->setCurrentIndex(i);
+    }
     return true;
   }
   if (v.isArray()) {
     if (v.items().empty()) {
+      c->setPlaceholderText({});
       c->setCurrentIndex(-1);
       return true;
     }
@@ -655,7 +662,12 @@ bool VygComboBox::setData(const Value& v) {
   return false;
 }
 
-std::string VygComboBox::editBuffer() const { return widget_ ? ss(as<QComboBox>(widget_)->currentText()) : std::string(); }
+std::string VygComboBox::editBuffer() const {
+  if (!widget_) return {};
+  auto* c = as<QComboBox>(widget_);
+  if (!c->isEditable() && c->currentIndex() < 0) return ss(c->placeholderText());
+  return ss(c->currentText());
+}
 
 bool VygComboBox::listBoxFocus(bool open) {
   if (!widget_) return false;

@@ -1,0 +1,92 @@
+#pragma once
+// What the data controls share in talking to their holder (the dialog, tab page, group box,
+// view or split panel that kvParent resolved): the holder is asked by name, because it may
+// be any of these classes, and each call is made only when the holder answers to it.
+
+#include <optional>
+#include <string_view>
+
+#include "platform/core/object.h"
+
+namespace platform::gui {
+class Window;
+}
+
+namespace vexa2 {
+
+class kvEdit;
+
+// A block a program put into the window's keyboard callback becomes the control's own
+// keyboard hook.
+void takeKeyboardBlock(platform::gui::Window& control, platform::Value& hook);
+// Enables or disables the window; before it exists the wish is kept for Create and the
+// answer is true.
+bool setEnabled(platform::gui::Window& control, std::optional<bool>& wish, bool on);
+// An object value, NIL for a null pointer.
+platform::Value objectValue(const platform::ObjectPtr& o);
+// Whether the object answers the name as a method or as a property.
+bool answers(const platform::Object& o, std::string_view name);
+// A control created inside a group box becomes one of its items.
+void joinGroup(platform::gui::Window& control, const platform::ObjectPtr& holder);
+// Paints the control's focus frame in its colour n (1 focus, 2 required, 3 default).
+void paintFrame(kvEdit& control, int n);
+// The control follows its holder's focus-frame switch unless its own was set.
+void followFocusFrame(kvEdit& control, const platform::ObjectPtr& holder);
+// The control was edited: SetChangeState(1, NIL, control) of the holder.
+void notifyChange(platform::gui::Window& control, const platform::ObjectPtr& holder);
+// The control got the focus: SetLastFocusCtrl and SetCurrent of the holder.
+void tellFocus(platform::gui::Window& control, const platform::ObjectPtr& holder);
+// Whether the holder (for a tab page, view or split panel also the holder's own parent)
+// has validation switched off.
+bool validationOff(const platform::ObjectPtr& holder);
+// Hands a key to the holder's own key handling.
+void parentKeyboard(const platform::ObjectPtr& holder, int key);
+// Pops a menu up at a position {x, y} of a window.
+void popupMenu(const platform::ObjectPtr& menu, const platform::ObjectPtr& window, const platform::Value& pos);
+
+// The entries that every data control's class table shares: creation, events and keys,
+// value, visibility, enable state and the validation and keyboard hooks.
+template <class C>
+platform::ClassDef& dataControlMethods(platform::ClassDef& def) {
+  using platform::Args;
+  using platform::MessageFn;
+  using platform::Object;
+  using platform::Value;
+  auto self = [](Object& o) -> C& { return dynamic_cast<C&>(o); };
+  auto me = [](Object& o) { return Value(dynamic_cast<C&>(o).shared_from_this()); };
+  return def
+      .method("Create", MessageFn([=](Object& o, const Args&) {
+                self(o).create();
+                return me(o);
+              }))
+      .method("HandleEvent", MessageFn([=](Object& o, const Args& a) {
+                if (self(o).Status() != 1) return Value();
+                self(o).handleEvent(int(a[0].numOr(0)), a[1], a[2]);
+                return me(o);
+              }))
+      .method("Keyboard", MessageFn([=](Object& o, const Args& a) {
+                self(o).Keyboard(int(a[0].numOr(0)));
+                return me(o);
+              }))
+      .method("SetData", MessageFn([=](Object& o, const Args& a) { return Value(self(o).SetData(a[0], a[1], a[2])); }))
+      .method("SetValue", MessageFn([=](Object& o, const Args& a) { return Value(self(o).SetData(a[0], a[1], a[2])); }))
+      .method("GetData", MessageFn([=](Object& o, const Args& a) { return Value(self(o).GetData(a[0])); }))
+      .method("GetValue", MessageFn([=](Object& o, const Args&) { return Value(self(o).GetValue()); }))
+      .method("Show", MessageFn([=](Object& o, const Args&) {
+                self(o).Show();
+                return me(o);
+              }))
+      .method("Hide", MessageFn([=](Object& o, const Args& a) {
+                self(o).Hide(a[0].logicalOr(false));
+                return me(o);
+              }))
+      .method("IsHidden", MessageFn([=](Object& o, const Args&) { return Value(self(o).IsHidden()); }))
+      .method("Enable", MessageFn([=](Object& o, const Args&) { return Value(self(o).Enable()); }))
+      .method("Disable", MessageFn([=](Object& o, const Args&) { return Value(self(o).Disable()); }))
+      .method("Validate", MessageFn([=](Object& o, const Args& a) { return Value(self(o).Validate(a[0])); }))
+      .member("PreValidate", MessageFn([=](Object& o, const Args& a) { return self(o).PreValidate(a); }))
+      .member("PostValidate", MessageFn([=](Object& o, const Args& a) { return self(o).PostValidate(a); }))
+      .member("XKeyboard", MessageFn([=](Object& o, const Args& a) { return self(o).XKeyboard(a); }));
+}
+
+}  // namespace vexa2
