@@ -9,6 +9,7 @@
 #include "classlib/appsvc/winhelpers.h"
 #include "classlib/appwin/confirmbox.h"
 #include "classlib/statics/kvclientarea.h"
+#include "classlib/statics/kvtoolbar.h"
 #include "classlib/sysutil/convert.h"
 #include "platform/gui/drawing.h"
 #include "platform/gui/events.h"
@@ -98,10 +99,41 @@ kvDialog::kvDialog(gui::WindowPtr parent, gui::WindowPtr owner, gui::Point pos, 
 
 gui::Window& kvDialog::create() {
   if (Status() == 1) return *this;
+  // A dialog with a menu and a tool bar grows by the bar's height, its top edge kept.
+  auto bar = std::dynamic_pointer_cast<kvToolBar>(toolbar_);
+  const bool withBar = (appMode_ == 0 || appMode_ == 1) && menu_ && bar && bar->Status() != 1;
+  if (withBar) {
+    double height = 0;
+    bar->CalcDlgSize(pos_, size_, height);
+  }
   kvBaseDialog::Create();
   kvContainer::Create();
   if (!oClientArea) oClientArea = drawingArea();
+  if (withBar && Status() == 1) {
+    if (menu_->Status() == 0 && menu_->hasMethod("Create")) menu_->send("Create");
+    bar->Create();
+    bar->Show();
+  }
   return *this;
+}
+
+ObjectPtr kvDialog::CreateToolbar() {
+  toolbar_ = std::make_shared<kvToolBar>(std::static_pointer_cast<gui::Window>(shared_from_this()), menu_);
+  return toolbar_;
+}
+
+void kvDialog::placeToolbar() {
+  auto bar = std::dynamic_pointer_cast<kvToolBar>(toolbar_);
+  auto area = drawingArea();
+  if (!bar || bar->Status() != 1 || !area) return;
+  const gui::Size size = area->currentSize();
+  const double height = bar->Height();
+  bar->setPosAndSize(gui::Point{0, size.h - height}, gui::Size{size.w, height});
+}
+
+void kvDialog::widgetResized(int oldW, int oldH, int newW, int newH) {
+  kvBaseDialog::widgetResized(oldW, oldH, newW, newH);
+  placeToolbar();
 }
 
 void kvDialog::destroy() {
@@ -223,6 +255,11 @@ void kvDialog::fullScan(const gui::WindowPtr& from) {
 kvDialog& kvDialog::Show() {
   if (Status() != 1) return *this;
   if (lBuild || isDerivedFrom("kvApp")) {
+    // The application window creates and shows its tool bar with itself.
+    if (auto bar = std::dynamic_pointer_cast<kvToolBar>(toolbar_); bar && isDerivedFrom("kvApp") && bar->Status() != 1) {
+      bar->Create();
+      bar->Show();
+    }
     if (lAccelOn) accelCreate();
     if (appMode_ == 2 && (!lScatterEditCtrl || aControls.empty())) {
       fullScan(drawingArea());
@@ -253,6 +290,8 @@ kvDialog& kvDialog::Show() {
   auto area = drawingArea();
   if (area && (lEnableScroll || appMode_ == 0)) {
     gui::Size size = area->currentSize();
+    // The tool bar takes the top of the drawing area.
+    if (auto bar = std::dynamic_pointer_cast<kvToolBar>(toolbar_); bar && bar->Status() == 1) size.h -= bar->Height();
     bool scroll = false;
     if (lEnableScroll) {
       // The controls' extent: a side they reach beyond gets room for them plus 15.
@@ -803,6 +842,7 @@ const platform::ClassInfo& kvDialog::staticClassInfo() {
           .method("AppMode", MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).AppMode()); }))
           .method("Menu", bar(&kvDialog::Menu))
           .method("Toolbar", bar(&kvDialog::Toolbar))
+          .method("CreateToolbar", MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).CreateToolbar()); }))
           .method("Statusbar", bar(&kvDialog::Statusbar))
           .method("WantToClose", MessageFn([dlg, optBool](Object& o, const Args& a) {
                     return Value(dlg(o).WantToClose(optBool(a[0])));

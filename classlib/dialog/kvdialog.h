@@ -43,6 +43,9 @@ class kvDialog : public kvBaseDialog, public kvEdit, public kvContainer {
   platform::ObjectPtr Toolbar() const { return toolbar_; }
   platform::ObjectPtr Statusbar() const { return statusbar_; }
   void setBars(platform::ObjectPtr menu, platform::ObjectPtr toolbar, platform::ObjectPtr statusbar);
+  // A new tool bar of the dialog for the items of its menu; the dialog keeps it, creates it
+  // with itself when it has a menu, and keeps it along its top edge.
+  platform::ObjectPtr CreateToolbar();
 
   // The closing flag as it was; a value sets it.
   bool WantToClose(std::optional<bool> set = std::nullopt);
@@ -131,6 +134,8 @@ class kvDialog : public kvBaseDialog, public kvEdit, public kvContainer {
   // Distances of the client area's direct children are followed when the dialog resizes.
   kvDialog& ResizeChilds();
 
+  void widgetResized(int oldW, int oldH, int newW, int newH) override;
+
  protected:
   // Collects the controls under the window into aTmpControls (and the edit list, default
   // button and accelerator as asked).
@@ -166,6 +171,8 @@ class kvDialog : public kvBaseDialog, public kvEdit, public kvContainer {
   int modalState_ = 1;
 
  private:
+  // Puts a created tool bar along the top of the drawing area, as wide as the area.
+  void placeToolbar();
   int appMode_ = 0;
   bool wantToClose_ = false;
   platform::Value queryClose_;
