@@ -150,7 +150,7 @@ kvToolBar& kvToolBar::BuildItems() {
   const gui::Size size = currentSize();
   const double w = size.w, bw = aButtonSize[0], bh = aButtonSize[1];
   const std::size_t n = aTbButton.size();
-  wYPos = std::floor((size.h - 2 - bh) / 2);
+  wYPos = std::trunc((size.h - 2 - bh) / 2);
   if (lDlgWin) {
     auto owner = std::dynamic_pointer_cast<gui::VygDialog>(GetParent());
     wYPos += owner && owner->border == 2 ? 2 : 4;

@@ -605,6 +605,17 @@ TEST_F(ToolBar, TheDialogMakesPlacesAndFollowsItsBar) {
   EXPECT_EQ(bar->currentPos(), (gui::Point{0, grown.h - 29}));
   EXPECT_EQ(bar->currentSize().w, grown.w);
 
+  // The application window makes and shows its bar at its show.
+  auto app = newApp({10, 10}, {400, 300});
+  auto appBar = std::dynamic_pointer_cast<kvToolBar>(app->CreateToolbar());
+  appBar->AddItem(Value(1001), Value(2001));
+  app->create();
+  EXPECT_NE(appBar->Status(), 1);
+  app->Show();
+  ASSERT_EQ(appBar->Status(), 1);
+  EXPECT_TRUE(appBar->isVisible());
+  EXPECT_FALSE(appBar->IsDialogBar());
+
   // Without a menu the dialog leaves its bar alone.
   auto plain = std::make_shared<kvDialog>(gui::AppDesktop(), nullptr, gui::Point{100, 300}, gui::Size{400, 300});
   auto lone = std::dynamic_pointer_cast<kvToolBar>(plain->CreateToolbar());
