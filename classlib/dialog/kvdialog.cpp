@@ -11,6 +11,7 @@
 #include "classlib/statics/kvclientarea.h"
 #include "classlib/statics/kvtoolbar.h"
 #include "classlib/sysutil/convert.h"
+#include "platform/core/errorsys.h"
 #include "platform/gui/drawing.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
@@ -274,6 +275,7 @@ kvDialog& kvDialog::Show() {
     fullScan(drawingArea());
     lScatterEditCtrl = true;
   }
+  if (!isDerivedFrom("kvDataEditDialog")) loadEntryFields();
   // A modeless ordinary dialog offers its keys to the application window's hotkeys too.
   if (appMode_ == 0 && modalState_ != 2) {
     auto app = GETAPP();
@@ -294,6 +296,7 @@ kvDialog& kvDialog::Show() {
     if (auto bar = std::dynamic_pointer_cast<kvToolBar>(toolbar_); bar && bar->Status() == 1) size.h -= bar->Height();
     bool scroll = false;
     if (lEnableScroll) {
+      lFirstResize = true;
       // The controls' extent: a side they reach beyond gets room for them plus 15.
       double maxX = 0, maxY = 0;
       for (const auto& c : aControls) {
@@ -316,6 +319,8 @@ kvDialog& kvDialog::Show() {
     if (scroll) gui::PostAppEvent(EvScrollMode, true, 0, shared_from_this());
   }
   show();
+  for (const auto& c : aControls)
+    if (derives(c, {"kvXBrowse", "kvBrowse", "kvSplitControl"}) && !askBool(c, "IsHidden", false)) c->send("Show");
   if (lAccelOn) accelCreate();
   // Each direct child of the client area keeps its distances to the dialog's outer edges.
   if (auto holder = ClientArea()) {
@@ -328,10 +333,29 @@ kvDialog& kvDialog::Show() {
       p->OrgDistance(Value::array({pos.x, pos.y, dlg.w - (pos.x + sz.w), dlg.h - (pos.y + sz.h)}));
     }
   }
-  SetChangeState(nChangeState, true);
+  // A data dialog finishes the first show itself (reads its record, sets the focus).
+  if (isDerivedFrom("kvDataDialog")) return *this;
   lBuild = true;
   SetFocus(Value(GetFirstFocusCtrl()));
+  SetChangeState(nChangeState, true);
   return *this;
+}
+
+void kvDialog::loadEntryFields() {
+  for (const auto& c : aControls) {
+    auto* w = asWindow(c);
+    if (!w || !c->isDerivedFrom("kvSLE")) continue;
+    const bool disabled = !w->isEnabled();
+    if (disabled) w->enable();
+    // A field whose load fails keeps what it reached; the others still load.
+    try {
+      platform::ErrorScope abandon([](platform::ErrorObject& e) -> Value { throw platform::RuntimeError(e); });
+      w->configure();
+      c->send("setData", {Value(), Value(false)});
+    } catch (const std::exception&) {
+    }
+    if (disabled) w->disable();
+  }
 }
 
 kvDialog& kvDialog::RegisterControl(const ObjectPtr& control) {
@@ -492,23 +516,18 @@ kvDialog& kvDialog::UnregisterHotkey(std::optional<int> key) {
   return *this;
 }
 
-kvDialog& kvDialog::SuspendHotkey(std::optional<int> key) {
+kvDialog& kvDialog::setHotkeysActive(std::optional<int> key, bool on) {
+  // Without a key every registered entry; the activity entry keeps its flag.
   for (std::size_t i = key ? 0 : 1; i < aHotkey.size(); ++i) {
     if (key && aHotkey[i].key != *key) continue;
-    aHotkey[i].active = false;
+    aHotkey[i].active = on;
     if (key) break;
   }
   return *this;
 }
 
-kvDialog& kvDialog::ResetHotkey(std::optional<int> key) {
-  for (std::size_t i = key ? 0 : 1; i < aHotkey.size(); ++i) {
-    if (key && aHotkey[i].key != *key) continue;
-    aHotkey[i].active = true;
-    if (key) break;
-  }
-  return *this;
-}
+kvDialog& kvDialog::SuspendHotkey(std::optional<int> key) { return setHotkeysActive(key, false); }
+kvDialog& kvDialog::ResetHotkey(std::optional<int> key) { return setHotkeysActive(key, true); }
 
 kvDialog& kvDialog::SetTimerHotkey(const ObjectPtr& dispatcher) {
   if (!dispatcher || !dispatcher->hasMethod("TimeDispatch")) return *this;
@@ -541,12 +560,7 @@ bool kvDialog::EvalDlgHotkey(int key, const ObjectPtr& from) {
 // ---------------------------------------------------------------------------------------
 // Keys, events and focus
 
-Value kvDialog::XKeyboard(const Value& block, bool clear) {
-  Value before = bXKeyboard;
-  if (block.isBlock()) bXKeyboard = block;
-  else if (clear && block.isNil()) bXKeyboard = {};
-  return before;
-}
+Value kvDialog::XKeyboard(const Value& block, bool clear) { return assignBlockSlot(bXKeyboard, block, clear); }
 
 bool kvDialog::Keyboard(int key) {
   auto self = shared_from_this();
@@ -635,12 +649,24 @@ void kvDialog::handleEvent(int code, const Value& mp1, const Value& mp2) {
       // Scroll bars are put up by the dialog's scrolling; without them nothing changes.
       return;
     case gui::ev::Resize:
-      if (lChildResize) ResizeChilds();
+      resized();
       break;
     default:
       break;
   }
   kvBaseDialog::handleEvent(code, mp1, mp2);
+}
+
+void kvDialog::resized() {
+  // The first resize after a scrolling client area was made is the layer's own.
+  if (!lFirstResize && lChildResize) ResizeChilds();
+  lFirstResize = false;
+}
+
+void kvDialog::widgetResized(int oldW, int oldH, int newW, int newH) {
+  kvBaseDialog::widgetResized(oldW, oldH, newW, newH);
+  if (oldW >= 0 && oldH >= 0 && (oldW != newW || oldH != newH) && Status() == 1)
+    gui::runGuarded([this] { resized(); });
 }
 
 kvDialog* kvDialog::SetFocus(const Value& control) {
@@ -816,6 +842,21 @@ kvDialog& kvDialog::ResizeChilds() {
   return *this;
 }
 
+bool kvDialog::EnableAutoScroll(std::optional<bool> on) {
+  const bool before = lEnableScroll;
+  if (on && Status() != 1) lEnableScroll = *on;
+  return before;
+}
+
+bool kvDialog::EnableChildResize(std::optional<bool> on) {
+  const bool before = lChildResize;
+  if (on && Status() != 1) {
+    lChildResize = *on;
+    if (*on) EnableAutoScroll(false);
+  }
+  return before;
+}
+
 // ---------------------------------------------------------------------------------------
 
 const platform::ClassInfo& kvDialog::staticClassInfo() {
@@ -970,6 +1011,12 @@ const platform::ClassInfo& kvDialog::staticClassInfo() {
           .method("ResizeChilds", MessageFn([dlg, selfValue](Object& o, const Args&) {
                     dlg(o).ResizeChilds();
                     return selfValue(o);
+                  }))
+          .method("EnableAutoScroll", MessageFn([dlg, optBool](Object& o, const Args& a) {
+                    return Value(dlg(o).EnableAutoScroll(optBool(a[0])));
+                  }))
+          .method("EnableChildResize", MessageFn([dlg, optBool](Object& o, const Args& a) {
+                    return Value(dlg(o).EnableChildResize(optBool(a[0])));
                   }))
           .done();
   return info;
