@@ -132,10 +132,6 @@ void kvDialog::placeToolbar() {
   bar->setPosAndSize(gui::Point{0, size.h - height}, gui::Size{size.w, height});
 }
 
-void kvDialog::widgetResized(int oldW, int oldH, int newW, int newH) {
-  kvBaseDialog::widgetResized(oldW, oldH, newW, newH);
-  placeToolbar();
-}
 
 void kvDialog::destroy() {
   if (Status() != 1) return;
@@ -658,6 +654,7 @@ void kvDialog::handleEvent(int code, const Value& mp1, const Value& mp2) {
 }
 
 void kvDialog::resized() {
+  placeToolbar();
   // The first resize after a scrolling client area was made is the layer's own.
   if (!lFirstResize && lChildResize) ResizeChilds();
   lFirstResize = false;

@@ -140,8 +140,6 @@ class kvDialog : public kvBaseDialog, public kvEdit, public kvContainer {
   bool EnableAutoScroll(std::optional<bool> on = std::nullopt);
   bool EnableChildResize(std::optional<bool> on = std::nullopt);
 
-  void widgetResized(int oldW, int oldH, int newW, int newH) override;
-
  protected:
   // Collects the controls under the window into aTmpControls (and the edit list, default
   // button and accelerator as asked).
