@@ -623,3 +623,43 @@ TEST_F(ToolBar, TheDialogMakesPlacesAndFollowsItsBar) {
   EXPECT_EQ(plain->currentSize(), (gui::Size{400, 300}));
   EXPECT_NE(lone->Status(), 1);
 }
+
+TEST_F(ToolBar, OperationsByName) {
+  auto b = bar(400, 0);
+  // Names match without regard to case, as the menu and the forms write them.
+  b->send("addItem", Args{Value(1001), Value(2001), Value(), Value("Egy")});
+  b->send("AddItem", Args{Value(-2)});
+  b->send("insitem", Args{Value(1002), Value(1), Value(2002)});
+  b->send("Refresh");
+  ASSERT_EQ(b->aTbButton.size(), 3u);
+  EXPECT_EQ(b->send("GetBitmap", Args{Value(1002)}).num(), 2002);
+  EXPECT_EQ(b->send("gettooltip", Args{Value(1001)}).text(), "Egy");
+  EXPECT_TRUE(b->send("GetActivate", Args{Value(1)}).isBlock());
+  EXPECT_EQ(b->send("ItemSwitchMode", Args{Value(1001), Value(2)}).num(), 0);
+  EXPECT_EQ(b->send("Height").num(), 29);
+  EXPECT_TRUE(b->send("Menu").isNil());
+  EXPECT_EQ(b->send("GapSize", Args{Value(2)}).num(), 2);
+  EXPECT_EQ(b->send("SeparatorSize").num(), 8);
+  const Value pos = Value::array({Value(100), Value(300)}), size = Value::array({Value(600), Value(480)});
+  b->send("CalcDlgSize", Args{pos, size});
+  EXPECT_EQ(pos.items()[1].num(), 271);
+  EXPECT_EQ(size.items()[1].num(), 509);
+  b->send("disableAllItem");
+  EXPECT_FALSE(b->aTbButton[0].button->isEnabled());
+  b->send("enableItem", Args{Value(1002)});
+  EXPECT_TRUE(b->aTbButton[0].button->isEnabled());
+
+  auto button = b->aTbButton[1].button;
+  EXPECT_EQ(button->send("SwitchMode").num(), 2);
+  EXPECT_TRUE(button->send("Framed").logical());
+  EXPECT_EQ(button->send("SetCaption", Args{Value(2005)}).num(), 2001);
+  EXPECT_FALSE(button->send("lSeparator").logical());
+  EXPECT_TRUE(b->aTbButton[2].button->send("lSeparator").logical());
+  EXPECT_TRUE(button->isDerivedFrom("kvStatic"));
+  EXPECT_TRUE(button->hasMethod("Tooltip"));
+
+  b->send("delItem", Args{Value::array({Value(1001), Value(1002)})});
+  EXPECT_EQ(b->aTbButton.size(), 1u);
+  b->send("destroy");
+  EXPECT_NE(b->Status(), 1);
+}
