@@ -40,14 +40,21 @@ std::string pictureCaption(const Value& picture) {
 // the window's backing pixmap directly.
 void drawBitmapStretched(gui::Window& w, const gui::VygBitmap& bmp, int x1, int y1, int x2, int y2, long rop) {
   auto* backing = w.backing(true);
-  if (!backing || bmp.pixmap().isNull() || x2 <= x1 || y2 <= y1) return;
+  if (!backing || x2 <= x1 || y2 <= y1) return;
+  const int h = backing->pixmap.height();
+  const QRect target(x1, h - y2, x2 - x1, y2 - y1);
+  QPainter p(&backing->pixmap);
+  // The surface keeps what was drawn on it: the window's own background shows again under
+  // the picture first, as a paint would erase it, so nothing of an earlier picture stays
+  // where the new one is transparent or missing.
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.fillRect(target, Qt::transparent);
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  if (bmp.pixmap().isNull()) return;
   QPixmap source = bmp.pixmap();
   if (auto rgb = gui::colorRgb(bmp.transparentClr); rgb && bmp.transparentClr != -6) {
     source.setMask(source.createMaskFromColor(QColor(rgb->r, rgb->g, rgb->b)));
   }
-  const int h = backing->pixmap.height();
-  const QRect target(x1, h - y2, x2 - x1, y2 - y1);
-  QPainter p(&backing->pixmap);
   if (rop == RopPaint) {
     if (auto face = gui::colorRgb(ButtonFace)) p.fillRect(target, QColor(face->r, face->g, face->b));
     p.setCompositionMode(QPainter::RasterOp_SourceOrDestination);

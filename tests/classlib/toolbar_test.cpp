@@ -14,6 +14,7 @@
 #include "platform/gui/harness.h"
 #include "platform/gui/presparam.h"
 #include "platform/gui/gui_fixture.h"
+#include "platform/sys/testdir.h"
 
 using namespace vexa2;
 using platform::Args;
@@ -480,6 +481,17 @@ TEST_F(ToolBar, PicturesAndTheIconChild) {
   const QImage disabled = button->widget()->grab().toImage();
   EXPECT_NE(enabled.pixelColor(11, 11), colourOf(-53));
   EXPECT_NE(enabled, disabled);
+
+  // A picture file is drawn as it is, less its transparent colour.
+  testutil::TempDir dir;
+  QImage red(16, 16, QImage::Format_RGB32);
+  red.fill(QColor(255, 0, 0));
+  ASSERT_TRUE(red.save(QString::fromStdString(dir / "red.png")));
+  auto file = b->aTbButton[1].button;
+  b->SetProperty(Value(1002), Value::array({Value(dir / "red.png")}));
+  EXPECT_EQ(pixel(*file, 11, 11), QColor(255, 0, 0));
+  b->SetProperty(Value(1002), Value::array({Value(dir / "red.png"), Value(1), Value(gui::RGB(255, 0, 0))}));
+  EXPECT_NE(pixel(*file, 11, 11), QColor(255, 0, 0));
 
   // SetCaption: invalid pictures change nothing and return the current one.
   for (Value bad : {Value(), Value(true), Value::array({Value(true), Value(2)})})
