@@ -109,6 +109,7 @@ gui::Window& kvDialog::create() {
   }
   kvBaseDialog::Create();
   kvContainer::Create();
+  if (appMode_ == 3) lAccelOn = false;
   if (!oClientArea) oClientArea = drawingArea();
   if (withBar && Status() == 1) {
     if (menu_->Status() == 0 && menu_->hasMethod("Create")) menu_->send("Create");
@@ -123,15 +124,30 @@ ObjectPtr kvDialog::CreateToolbar() {
   return toolbar_;
 }
 
-void kvDialog::placeToolbar() {
-  auto bar = std::dynamic_pointer_cast<kvToolBar>(toolbar_);
-  auto area = drawingArea();
-  if (!bar || bar->Status() != 1 || !area) return;
-  const gui::Size size = area->currentSize();
-  const double height = bar->Height();
-  bar->setPosAndSize(gui::Point{0, size.h - height}, gui::Size{size.w, height});
+double kvDialog::toolbarHeight() const {
+  auto* bar = asWindow(toolbar_);
+  if (!bar || bar->Status() != 1) return 0;
+  return toolbar_->hasMethod("Height") ? toolbar_->send("Height").numOr(bar->currentSize().h) : bar->currentSize().h;
 }
 
+gui::Size kvDialog::controlArea() const {
+  auto area = drawingArea();
+  if (!area) return {};
+  gui::Size size = area->currentSize();
+  size.h = std::max(0.0, size.h - toolbarHeight());
+  return size;
+}
+
+void kvDialog::placeToolbar() {
+  // The bar lives inside the drawing area, where the layer puts a dialog's children: its
+  // place above the controls is the area's top strip.
+  auto* bar = asWindow(toolbar_);
+  auto area = drawingArea();
+  const double height = toolbarHeight();
+  if (!bar || height <= 0 || !area) return;
+  const gui::Size size = area->currentSize();
+  bar->setPosAndSize(gui::Point{0, size.h - height}, gui::Size{size.w, height});
+}
 
 void kvDialog::destroy() {
   if (Status() != 1) return;
@@ -139,6 +155,17 @@ void kvDialog::destroy() {
   hide();
   kvBaseDialog::destroy();
   kvContainer::Destroy();
+}
+
+int kvDialog::AppMode(const Value& mode) {
+  const int before = appMode_;
+  if (mode.isNumber() && mode.num() >= 1 && mode.num() <= 3) {
+    appMode_ = int(mode.num());
+    lEnableScroll = false;
+    taskList = true;
+    if (appMode_ == 1) border = 4;
+  }
+  return before;
 }
 
 void kvDialog::setBars(ObjectPtr menu, ObjectPtr toolbar, ObjectPtr statusbar) {
@@ -287,23 +314,13 @@ kvDialog& kvDialog::Show() {
   for (const auto& c : aControls) installHotkeyBlock(c);
   auto area = drawingArea();
   if (area && (lEnableScroll || appMode_ == 0)) {
-    gui::Size size = area->currentSize();
-    // The tool bar takes the top of the drawing area.
-    if (auto bar = std::dynamic_pointer_cast<kvToolBar>(toolbar_); bar && bar->Status() == 1) size.h -= bar->Height();
+    gui::Size size = controlArea();
     bool scroll = false;
     if (lEnableScroll) {
       lFirstResize = true;
-      // The controls' extent: a side they reach beyond gets room for them plus 15.
-      double maxX = 0, maxY = 0;
-      for (const auto& c : aControls) {
-        auto* w = asWindow(c);
-        if (!w || !w->isVisible()) continue;
-        maxX = std::max(maxX, w->currentPos().x + w->currentSize().w);
-        maxY = std::max(maxY, w->currentPos().y + w->currentSize().h);
-      }
-      if (maxX > size.w) size.w = maxX + 15, scroll = true;
-      if (maxY > size.h) size.h = maxY + 15, scroll = true;
+      scroll = growToControls(size);
     }
+    aClientSize = size;
     auto client = std::make_shared<kvClientArea>(area, nullptr, gui::Point{0, 0}, size);
     client->clipSiblings = true;
     client->create();
@@ -653,8 +670,58 @@ void kvDialog::handleEvent(int code, const Value& mp1, const Value& mp2) {
   kvBaseDialog::handleEvent(code, mp1, mp2);
 }
 
-void kvDialog::resized() {
+gui::Point kvDialog::GetMaxPos() const {
+  gui::Point max;
+  for (const auto& c : aControls) {
+    auto* w = asWindow(c);
+    if (!w || !w->isVisible()) continue;
+    max.x = std::max(max.x, w->currentPos().x + w->currentSize().w);
+    max.y = std::max(max.y, w->currentPos().y + w->currentSize().h);
+  }
+  return max;
+}
+
+bool kvDialog::growToControls(gui::Size& size) const {
+  // A side the controls reach beyond gets room for them plus 15.
+  const gui::Point max = GetMaxPos();
+  bool grown = false;
+  if (max.x > size.w) size.w = max.x + 15, grown = true;
+  if (max.y > size.h) size.h = max.y + 15, grown = true;
+  return grown;
+}
+
+kvDialog& kvDialog::DoResize() {
+  auto area = drawingArea();
+  if (!lBuild || !area) return *this;
+  const int frame = getFrameState();
+  if (frame == 1 || (frame == 3 && area->currentSize().h <= 0)) return *this;
+  // The tool bar lies along the top of the drawing area, as wide as it; the rest of the
+  // area is the controls'.
   placeToolbar();
+  const gui::Size areaSize = controlArea();
+  gui::Size client = areaSize;
+  const bool grown = growToControls(client);
+  auto holder = ClientArea();
+  if (holder && holder != area) {
+    holder->setSize(grown ? client : areaSize);
+    client = holder->currentSize();
+  }
+  if (lEnableScroll && holder && holder != area) {
+    bool changed = false;
+    if (areaSize.w > aClientSize.w) client.w = areaSize.w, changed = true;
+    if (areaSize.h > aClientSize.h) client.h = areaSize.h, changed = true;
+    if (changed) holder->setSize(client);
+    client = holder->currentSize();
+    const bool overflow = areaSize.w < client.w || areaSize.h < client.h;
+    gui::PostAppEvent(EvScrollMode, overflow, {}, shared_from_this());
+  }
+  if (auto* status = asWindow(statusbar_)) status->setSize({currentSize().w, status->currentSize().h}, true);
+  // The layer itself runs the resize callback on every size change.
+  return *this;
+}
+
+void kvDialog::resized() {
+  DoResize();
   // The first resize after a scrolling client area was made is the layer's own.
   if (!lFirstResize && lChildResize) ResizeChilds();
   lFirstResize = false;
@@ -877,7 +944,9 @@ const platform::ClassInfo& kvDialog::staticClassInfo() {
   static const platform::ClassInfo& info =
       platform::ClassDef("kvDialog", {&kvBaseDialog::staticClassInfo(), &kvEdit::staticClassInfo(),
                                       &kvContainer::staticClassInfo()})
-          .method("AppMode", MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).AppMode()); }))
+          .method("AppMode", MessageFn([dlg](Object& o, const Args& a) {
+                    return Value(a.count() ? dlg(o).AppMode(a[0]) : dlg(o).AppMode());
+                  }))
           .method("Menu", bar(&kvDialog::Menu))
           .method("Toolbar", bar(&kvDialog::Toolbar))
           .method("CreateToolbar", MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).CreateToolbar()); }))

@@ -39,6 +39,9 @@ class kvDialog : public kvBaseDialog, public kvEdit, public kvContainer {
 
   // 0 an ordinary dialog; 1 to 3 an application window of that mode.
   int AppMode() const { return appMode_; }
+  // A mode from 1 to 3 makes the dialog an application window (no automatic scrolling, in
+  // the task list; mode 1 with a fixed dialog border); the mode before the call.
+  int AppMode(const platform::Value& mode);
   platform::ObjectPtr Menu() const { return menu_; }
   platform::ObjectPtr Toolbar() const { return toolbar_; }
   platform::ObjectPtr Statusbar() const { return statusbar_; }
@@ -135,6 +138,12 @@ class kvDialog : public kvBaseDialog, public kvEdit, public kvContainer {
 
   // Distances of the client area's direct children are followed when the dialog resizes.
   kvDialog& ResizeChilds();
+  // Lays out the tool bar, the client area (never smaller than the drawing area, grown to
+  // the farthest visible control plus 15) and the status bar, and asks for scroll bars
+  // when the controls do not fit.
+  kvDialog& DoResize();
+  // The farthest corner of the visible registered controls.
+  platform::gui::Point GetMaxPos() const;
   // Switches set before creation (a created dialog keeps them); each the value before the
   // call. Child resizing switches automatic scrolling off.
   bool EnableAutoScroll(std::optional<bool> on = std::nullopt);
@@ -149,6 +158,7 @@ class kvDialog : public kvBaseDialog, public kvEdit, public kvContainer {
   void addEditPair(const platform::ObjectPtr& control);
   void markAppend();
   void resized();
+  bool growToControls(platform::gui::Size& size) const;
   // Entry fields fetch their values through their data links, without counting as a change.
   void loadEntryFields();
   kvDialog& setHotkeysActive(std::optional<int> key, bool on);
@@ -171,6 +181,7 @@ class kvDialog : public kvBaseDialog, public kvEdit, public kvContainer {
   std::vector<std::pair<platform::ObjectPtr, bool>> aEditControls;
   std::weak_ptr<platform::Object> oDefaultButton, oFirstFocusCtrl, oLastFocusCtrl, oLastFocus;
   platform::gui::WindowPtr oClientArea;
+  platform::gui::Size aClientSize;
   platform::Value bXKeyboard, bChangeState;
   double nChangeState = 0;
   bool lSuspendState = false, lSuspendValidate = false, lValidMode = false;
@@ -181,6 +192,10 @@ class kvDialog : public kvBaseDialog, public kvEdit, public kvContainer {
  private:
   // Puts a created tool bar along the top of the drawing area, as wide as the area.
   void placeToolbar();
+  // The drawing area less the tool bar along its top: where the controls are.
+  platform::gui::Size controlArea() const;
+  // The height of a created tool bar; 0 without one.
+  double toolbarHeight() const;
   int appMode_ = 0;
   bool wantToClose_ = false;
   platform::Value queryClose_;

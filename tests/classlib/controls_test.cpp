@@ -126,6 +126,15 @@ TEST_F(Controls, ControlsFollowTheDialogSize) {
   EXPECT_EQ(stretched->currentPos(), (gui::Point{10, 20}));
   EXPECT_EQ(stretched->currentSize(), (gui::Size{150, 70}));
 
+  // A minimised dialog moves nothing.
+  gui::harness::showAndActivate(*d);
+  ASSERT_TRUE(d->setFrameState(1));
+  ASSERT_EQ(d->getFrameState(), 1);
+  d->setSize({outer.w, outer.h});
+  d->ResizeChilds();
+  EXPECT_EQ(code4->currentPos(), (gui::Point{110, 70}));
+  d->setFrameState(3);
+
   // Before any distances were taken a stretched control takes the parent's whole size.
   auto fresh = label(d->ClientArea(), {5, 5}, {10, 10});
   fresh->EnableResize(true);
@@ -141,12 +150,22 @@ TEST_F(Controls, ChildResizingDialogMovesItsControlsOnResize) {
   EXPECT_TRUE(d->EnableChildResize(false));  // created: kept
   auto right = label(d->drawingArea(), {300, 10}, {50, 20});
   right->SetResizePos(2);
+  auto bar = std::make_shared<kvStatic>(d, nullptr, gui::Point{0, 0}, gui::Size{10, 28});
+  bar->create();
+  d->setBars(nullptr, bar, nullptr);
   d->Show();
-  EXPECT_EQ(d->ClientArea()->currentSize(), d->drawingArea()->currentSize());  // no scrolling: exactly its size
+  // No scrolling: exactly the drawing area less the tool bar along its top.
+  const auto full = d->drawingArea()->currentSize();
+  EXPECT_EQ(d->ClientArea()->currentSize(), (gui::Size{full.w, full.h - 28}));
   gui::harness::runUntilIdle();
   d->setSize({d->currentSize().w + 40, d->currentSize().h});
   gui::harness::runUntilIdle();
   EXPECT_EQ(right->currentPos(), (gui::Point{340, 10}));
+  // The tool bar lies along the top of the drawing area, as wide as it, above the controls.
+  const auto area = d->drawingArea()->currentSize();
+  EXPECT_EQ(bar->currentPos(), (gui::Point{0, area.h - 28}));
+  EXPECT_EQ(bar->currentSize(), (gui::Size{area.w, 28}));
+  EXPECT_EQ(d->ClientArea()->currentSize(), (gui::Size{area.w, area.h - 28}));
 }
 
 // ---- kvStatic, kvArea ----

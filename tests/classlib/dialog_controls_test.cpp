@@ -373,3 +373,91 @@ TEST_F(DialogControls, FirstShowLoadsTheEntryFields) {
   d->Show();  // later shows load nothing
   EXPECT_EQ(fine->loads, 1);
 }
+
+namespace {
+// A form that draws focus frames: records the colours it is asked for.
+class FrameForm : public gui::VygStatic {
+  PLATFORM_CLASS();
+
+ public:
+  using VygStatic::VygStatic;
+  bool frames = true;
+  std::vector<long> painted;
+};
+const platform::ClassInfo& FrameForm::staticClassInfo() {
+  static const platform::ClassInfo& info =
+      platform::ClassDef("TestFrameForm", {&gui::VygStatic::staticClassInfo()})
+          .method("PaintFocusFrame", platform::MessageFn([](Object& o, const Args& a) {
+                    dynamic_cast<FrameForm&>(o).painted.push_back(long(a[1].num()));
+                    return Value();
+                  }))
+          .method("EnableFocusFrame", platform::MessageFn([](Object& o, const Args&) {
+                    return Value(dynamic_cast<FrameForm&>(o).frames);
+                  }))
+          .done();
+  return info;
+}
+}  // namespace
+
+TEST_F(DialogControls, EditMixinSwitchesAndFocusFrame) {
+  auto form = add(std::make_shared<FrameForm>(d->drawingArea(), nullptr, gui::Point{0, 0}, gui::Size{300, 200}));
+  auto f = add(std::make_shared<Field>(form, gui::Point{10, 10}));
+  f->aFocusFrame = {5, 7, -34};
+  f->lFocusFrame = false;
+  f->PaintFocusFrame(Value(), 5);
+  EXPECT_TRUE(form->painted.empty());  // its own frame off: the form is not asked
+
+  EXPECT_FALSE(f->EnableFocusFrame(1));  // not a logical: nothing changes
+  EXPECT_FALSE(f->lForceFrame);
+  EXPECT_FALSE(f->EnableFocusFrame(true));
+  EXPECT_TRUE(f->lForceFrame);
+  f->PaintFocusFrame(Value(), 5);
+  f->PaintFocusFrame(Value(), "x");  // not a number: the default colour
+  f->disable();
+  f->PaintFocusFrame(Value(), 5);  // disabled: always the default colour
+  f->enable();
+  form->frames = false;
+  f->PaintFocusFrame(Value(), 5);  // the form's frames are off
+  EXPECT_EQ(form->painted, (std::vector<long>{5, -34, -34}));
+
+  const std::vector<long> colours = f->SetFocusFrame(Value(), 3);
+  EXPECT_EQ(colours, (std::vector<long>{5, 3, -34}));
+  auto block = Value::block([](const Args&) { return Value(true); });
+  f->InternalKeyboard(block);
+  EXPECT_TRUE(f->send("InternalKeyboard", {Value()}).isBlock());  // one NIL clears
+  EXPECT_TRUE(f->bInternalKeyboard.isNil());
+  f->HotkeyFocus(block);
+  f->HotkeyFocus(Value());
+  EXPECT_TRUE(f->bHotkeyFocus.isBlock());  // NIL changes nothing
+  f->NameID("a");
+  EXPECT_EQ(f->NameID(Value()).text(), "a");
+  EXPECT_EQ(f->Lastkey(13), 0);
+  EXPECT_EQ(f->Lastkey("x"), 13);
+  EXPECT_FALSE(f->ForceWrite(true));
+  EXPECT_TRUE(f->ForceWrite());
+}
+
+TEST_F(DialogControls, ApplicationModeAndChangedControls) {
+  auto plain = std::make_shared<kvDialog>();
+  EXPECT_EQ(plain->AppMode(Value(5)), 0);
+  EXPECT_EQ(plain->AppMode(Value(1)), 0);
+  EXPECT_EQ(plain->AppMode(), 1);
+  EXPECT_EQ(plain->border, 4);
+  EXPECT_TRUE(plain->taskList);
+  EXPECT_FALSE(plain->EnableAutoScroll());
+
+  auto a = field({10, 200});
+  auto b = field({10, 150});
+  auto c = field({10, 100});
+  d->Show();
+  b->edited = true;
+  c->disable();
+  c->ForceWrite(true);
+  auto names = [](const std::vector<std::pair<ObjectPtr, bool>>& pairs) {
+    std::vector<ObjectPtr> out;
+    for (const auto& p : pairs) out.push_back(p.first);
+    return out;
+  };
+  EXPECT_EQ(names(d->GetChangedCtrl()), (std::vector<ObjectPtr>{b, c}));
+  EXPECT_EQ(names(d->GetChangedCtrl(true)), (std::vector<ObjectPtr>{a, b, c}));
+}

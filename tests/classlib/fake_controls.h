@@ -35,6 +35,7 @@ class Field : public platform::gui::VygSLE, public vexa2::kvParent, public vexa2
   }
   bool valid = true;
   int validated = 0;
+  bool edited = false;
 };
 inline const platform::ClassInfo& Field::staticClassInfo() {
   static const platform::ClassInfo& info =
@@ -44,6 +45,9 @@ inline const platform::ClassInfo& Field::staticClassInfo() {
                     auto& f = dynamic_cast<Field&>(o);
                     ++f.validated;
                     return Value(f.valid);
+                  }))
+          .method("Changed", platform::MessageFn([](Object& o, const Args&) {
+                    return Value(dynamic_cast<Field&>(o).edited);
                   }))
           .done();
   return info;
