@@ -9,6 +9,7 @@
 #include "classlib/appsvc/winhelpers.h"
 #include "classlib/appwin/confirmbox.h"
 #include "classlib/statics/kvclientarea.h"
+#include "classlib/statics/kvtoolbar.h"
 #include "classlib/sysutil/convert.h"
 #include "platform/core/errorsys.h"
 #include "platform/gui/drawing.h"
@@ -98,11 +99,53 @@ kvDialog::kvDialog(gui::WindowPtr parent, gui::WindowPtr owner, gui::Point pos, 
 
 gui::Window& kvDialog::create() {
   if (Status() == 1) return *this;
+  // A dialog with a menu and a tool bar grows by the bar's height, its top edge kept.
+  auto bar = std::dynamic_pointer_cast<kvToolBar>(toolbar_);
+  const bool withBar = (appMode_ == 0 || appMode_ == 1) && menu_ && bar && bar->Status() != 1;
+  if (withBar) {
+    double height = 0;
+    bar->CalcDlgSize(pos_, size_, height);
+  }
   kvBaseDialog::Create();
   kvContainer::Create();
   if (appMode_ == 3) lAccelOn = false;
   if (!oClientArea) oClientArea = drawingArea();
+  if (withBar && Status() == 1) {
+    if (menu_->Status() == 0 && menu_->hasMethod("Create")) menu_->send("Create");
+    bar->Create();
+    bar->Show();
+  }
   return *this;
+}
+
+ObjectPtr kvDialog::CreateToolbar() {
+  toolbar_ = std::make_shared<kvToolBar>(std::static_pointer_cast<gui::Window>(shared_from_this()), menu_);
+  return toolbar_;
+}
+
+double kvDialog::toolbarHeight() const {
+  auto* bar = asWindow(toolbar_);
+  if (!bar || bar->Status() != 1) return 0;
+  return toolbar_->hasMethod("Height") ? toolbar_->send("Height").numOr(bar->currentSize().h) : bar->currentSize().h;
+}
+
+gui::Size kvDialog::controlArea() const {
+  auto area = drawingArea();
+  if (!area) return {};
+  gui::Size size = area->currentSize();
+  size.h = std::max(0.0, size.h - toolbarHeight());
+  return size;
+}
+
+void kvDialog::placeToolbar() {
+  // The bar lives inside the drawing area, where the layer puts a dialog's children: its
+  // place above the controls is the area's top strip.
+  auto* bar = asWindow(toolbar_);
+  auto area = drawingArea();
+  const double height = toolbarHeight();
+  if (!bar || height <= 0 || !area) return;
+  const gui::Size size = area->currentSize();
+  bar->setPosAndSize(gui::Point{0, size.h - height}, gui::Size{size.w, height});
 }
 
 void kvDialog::destroy() {
@@ -256,6 +299,11 @@ void kvDialog::fullScan(const gui::WindowPtr& from) {
 kvDialog& kvDialog::Show() {
   if (Status() != 1) return *this;
   if (lBuild || isDerivedFrom("kvApp")) {
+    // The application window creates and shows its tool bar with itself.
+    if (auto bar = std::dynamic_pointer_cast<kvToolBar>(toolbar_); bar && isDerivedFrom("kvApp") && bar->Status() != 1) {
+      bar->Create();
+      bar->Show();
+    }
     if (lAccelOn) accelCreate();
     if (appMode_ == 2 && (!lScatterEditCtrl || aControls.empty())) {
       fullScan(drawingArea());
@@ -286,7 +334,7 @@ kvDialog& kvDialog::Show() {
   for (const auto& c : aControls) installHotkeyBlock(c);
   auto area = drawingArea();
   if (area && (lEnableScroll || appMode_ == 0)) {
-    gui::Size size = area->currentSize();
+    gui::Size size = controlArea();
     bool scroll = false;
     if (lEnableScroll) {
       lFirstResize = true;
@@ -687,16 +735,11 @@ kvDialog& kvDialog::DoResize() {
   auto area = drawingArea();
   if (!lBuild || !area) return *this;
   const int frame = getFrameState();
-  const gui::Point areaPos = area->currentPos();
-  const gui::Size areaSize = area->currentSize();
-  if (frame == 1 || (frame == 3 && areaSize.h <= 0)) return *this;
-  // The tool bar sits right above the drawing area, as wide as it.
-  if (auto* bar = asWindow(toolbar_)) {
-    const double height =
-        toolbar_->hasMethod("Height") ? toolbar_->send("Height").numOr(bar->currentSize().h) : bar->currentSize().h;
-    bar->setPos({0, areaPos.y + areaSize.h});
-    bar->setSize({areaSize.w, height});
-  }
+  if (frame == 1 || (frame == 3 && area->currentSize().h <= 0)) return *this;
+  // The tool bar lies along the top of the drawing area, as wide as it; the rest of the
+  // area is the controls'.
+  placeToolbar();
+  const gui::Size areaSize = controlArea();
   gui::Size client = areaSize;
   const bool grown = growToControls(client);
   auto holder = ClientArea();
@@ -972,6 +1015,7 @@ const platform::ClassInfo& kvDialog::staticClassInfo() {
                   }))
           .method("Menu", bar(&kvDialog::Menu))
           .method("Toolbar", bar(&kvDialog::Toolbar))
+          .method("CreateToolbar", MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).CreateToolbar()); }))
           .method("Statusbar", bar(&kvDialog::Statusbar))
           .method("WantToClose", MessageFn([dlg, optBool](Object& o, const Args& a) {
                     return Value(dlg(o).WantToClose(optBool(a[0])));

@@ -51,6 +51,9 @@ class kvDialog : public kvBaseDialog, public kvEdit, public kvContainer, public 
   // and a position) that becomes its Menu; the right button on the client area opens it.
   kvDialog& useContextMenu(platform::ObjectPtr menu);
   bool HasContextMenu() const { return lContext; }
+  // A new tool bar of the dialog for the items of its menu; the dialog keeps it, creates it
+  // with itself when it has a menu, and keeps it along its top edge.
+  platform::ObjectPtr CreateToolbar();
 
   // The closing flag as it was; a value sets it.
   bool WantToClose(std::optional<bool> set = std::nullopt);
@@ -206,6 +209,12 @@ class kvDialog : public kvBaseDialog, public kvEdit, public kvContainer, public 
   bool lEnableScroll = false, lChildResize = false, lFirstResize = false, lContext = false;
 
  private:
+  // Puts a created tool bar along the top of the drawing area, as wide as the area.
+  void placeToolbar();
+  // The drawing area less the tool bar along its top: where the controls are.
+  platform::gui::Size controlArea() const;
+  // The height of a created tool bar; 0 without one.
+  double toolbarHeight() const;
   int appMode_ = 0;
   bool wantToClose_ = false;
   platform::Value queryClose_;

@@ -20,9 +20,9 @@ class TestForm : public vexa2::kvDialog {
  public:
   using kvDialog::kvDialog;
   std::vector<int> keys;
-  bool Keyboard(int key) override {
+  kvDialog& Keyboard(int key) override {
     keys.push_back(key);
-    return false;
+    return *this;
   }
 };
 

@@ -154,16 +154,18 @@ TEST_F(Controls, ChildResizingDialogMovesItsControlsOnResize) {
   bar->create();
   d->setBars(nullptr, bar, nullptr);
   d->Show();
-  EXPECT_EQ(d->ClientArea()->currentSize(), d->drawingArea()->currentSize());  // no scrolling: exactly its size
+  // No scrolling: exactly the drawing area less the tool bar along its top.
+  const auto full = d->drawingArea()->currentSize();
+  EXPECT_EQ(d->ClientArea()->currentSize(), (gui::Size{full.w, full.h - 28}));
   gui::harness::runUntilIdle();
   d->setSize({d->currentSize().w + 40, d->currentSize().h});
   gui::harness::runUntilIdle();
   EXPECT_EQ(right->currentPos(), (gui::Point{340, 10}));
-  // The tool bar sits right above the drawing area, as wide as it.
-  const auto area = d->drawingArea();
-  EXPECT_EQ(bar->currentPos(), (gui::Point{0, area->currentPos().y + area->currentSize().h}));
-  EXPECT_EQ(bar->currentSize(), (gui::Size{area->currentSize().w, 28}));
-  EXPECT_EQ(d->ClientArea()->currentSize(), area->currentSize());
+  // The tool bar lies along the top of the drawing area, as wide as it, above the controls.
+  const auto area = d->drawingArea()->currentSize();
+  EXPECT_EQ(bar->currentPos(), (gui::Point{0, area.h - 28}));
+  EXPECT_EQ(bar->currentSize(), (gui::Size{area.w, 28}));
+  EXPECT_EQ(d->ClientArea()->currentSize(), (gui::Size{area.w, area.h - 28}));
 }
 
 // ---- kvStatic, kvArea ----
