@@ -1,16 +1,26 @@
 #include "classlib/dialog/kvdialog.h"
 
+#include <algorithm>
 #include <atomic>
 
-#include "classlib/appwin/confirmbox.h"
+#include "classlib/appsvc/app.h"
+#include "classlib/appsvc/settings.h"
 #include "classlib/appsvc/sysmsg.h"
+#include "classlib/appsvc/winhelpers.h"
+#include "classlib/appwin/confirmbox.h"
+#include "classlib/statics/kvclientarea.h"
+#include "classlib/sysutil/convert.h"
+#include "platform/gui/drawing.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/modal.h"
+#include "platform/gui/presparam.h"
 
 namespace vexa2 {
 
 using platform::Args;
+using platform::Object;
+using platform::ObjectPtr;
 using platform::Value;
 namespace gui = platform::gui;
 
@@ -18,14 +28,91 @@ namespace {
 // Set while the quit question is on the screen, so that a second close request does not
 // open a second question.
 std::atomic<bool> g_asking{false};
+
+constexpr int kCtrlTab = 589833, kCtrlLeft = 589861, kCtrlRight = 589863;
+
+Value withDialogDefaults(Value pp) {
+  if (!pp.isArray()) return Value::array({Value::array({gui::pp::Bg, -34}), Value::array({gui::pp::Font, "8.Arial"})});
+  if (gui::findPresParam(pp, gui::pp::Bg).isNil()) pp.items().push_back(Value::array({gui::pp::Bg, -34}));
+  if (gui::findPresParam(pp, gui::pp::Font).isNil()) pp.items().push_back(Value::array({gui::pp::Font, "8.Arial"}));
+  return pp;
+}
+
+gui::Window* asWindow(const ObjectPtr& o) { return dynamic_cast<gui::Window*>(o.get()); }
+
+bool derives(const ObjectPtr& o, std::initializer_list<const char*> names) {
+  if (!o) return false;
+  for (const char* n : names)
+    if (o->isDerivedFrom(n)) return true;
+  return false;
+}
+
+// Controls that carry a bound value.
+bool dataLinked(const ObjectPtr& o) {
+  return derives(o, {"DataRef", "VygSLE", "VygMLE", "VygListBox", "VygComboBox", "VygCheckBox", "VygSpinButton",
+                     "VygTreeView", "kvGroup", "kvImage", "kvXBrowse"});
+}
+
+bool isPushButton(const ObjectPtr& o) { return derives(o, {"kvPushButton", "VygPushButton"}); }
+
+ObjectPtr windowParent(const ObjectPtr& o) {
+  auto* w = asWindow(o);
+  return w ? ObjectPtr(w->parent()) : nullptr;
+}
+
+bool inGroupBox(const ObjectPtr& o) {
+  auto p = windowParent(o);
+  return p && p->isDerivedFrom("kvGroup");
+}
+
+bool askBool(const ObjectPtr& o, std::string_view name, bool deflt) {
+  if (!o || !(o->hasMethod(name) || o->hasMember(name))) return deflt;
+  return o->send(name).logicalOr(deflt);
+}
+
+bool enabledAndVisible(const ObjectPtr& o) {
+  if (auto* w = asWindow(o)) return w->isEnabled() && w->isVisible();
+  return askBool(o, "isEnabled", false) && askBool(o, "isVisible", false);
+}
+
+bool wantsDefault(const ObjectPtr& o) { return o->hasMethod("SetDefault") && o->send("SetDefault").logicalOr(false); }
+
+template <class V>
+bool contains(const V& list, const ObjectPtr& o) {
+  return std::find(list.begin(), list.end(), o) != list.end();
+}
 }  // namespace
 
 kvDialog::kvDialog(gui::WindowPtr parent, gui::WindowPtr owner, gui::Point pos, gui::Size size, Value presParam,
                    bool visible, int appMode)
-    : VygDialog(std::move(parent), std::move(owner), pos, size, std::move(presParam), visible),
-      appMode_(appMode >= 1 && appMode <= 3 ? appMode : 0) {}
+    : kvBaseDialog(std::move(parent), std::move(owner), pos,
+                   size.w == 0 && size.h == 0 ? gui::Size{600, 480} : size, withDialogDefaults(std::move(presParam)),
+                   visible),
+      appMode_(appMode >= 1 && appMode <= 3 ? appMode : 0) {
+  kvEdit::Init();
+  kvContainer::Init();
+  oClientArea = drawingArea();
+  lEnableScroll = appMode_ == 0;
+  if (appMode_ == 3) lAccelOn = false;
+}
 
-void kvDialog::setBars(platform::ObjectPtr menu, platform::ObjectPtr toolbar, platform::ObjectPtr statusbar) {
+gui::Window& kvDialog::create() {
+  if (Status() == 1) return *this;
+  kvBaseDialog::Create();
+  kvContainer::Create();
+  if (!oClientArea) oClientArea = drawingArea();
+  return *this;
+}
+
+void kvDialog::destroy() {
+  if (Status() != 1) return;
+  wantToClose_ = true;
+  hide();
+  kvBaseDialog::destroy();
+  kvContainer::Destroy();
+}
+
+void kvDialog::setBars(ObjectPtr menu, ObjectPtr toolbar, ObjectPtr statusbar) {
   menu_ = std::move(menu);
   toolbar_ = std::move(toolbar);
   statusbar_ = std::move(statusbar);
@@ -43,6 +130,12 @@ Value kvDialog::SetQueryClose(Value callback) {
   return before;
 }
 
+bool kvDialog::EnableESCkey(std::optional<bool> on) {
+  const bool before = escClose;
+  if (on) escClose = *on;
+  return before;
+}
+
 bool kvDialog::AppQueryClose() {
   if (appMode_ == 0 || g_asking) return false;
   if (wantToClose_) return true;
@@ -55,55 +148,788 @@ bool kvDialog::AppQueryClose() {
   return true;
 }
 
-bool kvDialog::Keyboard(int key) {
-  if (key == gui::key::CtrlF4 || (key == gui::key::Esc && escClose)) {
-    if (appMode_ == 0 && closeEnabled) {
-      gui::PostAppEvent(gui::ev::Close, {}, {}, shared_from_this());
-      return true;
+// ---------------------------------------------------------------------------------------
+// First show, registration, tab order
+
+gui::WindowPtr kvDialog::ClientArea() const { return oClientArea ? oClientArea : drawingArea(); }
+
+void kvDialog::installHotkeyBlock(const ObjectPtr& control) {
+  if (!control || !control->hasMethod("InternalKeyboard")) return;
+  std::weak_ptr<Object> dialog = shared_from_this();
+  std::weak_ptr<Object> ctrl = control;
+  control->send("InternalKeyboard", {Value::block([dialog, ctrl](const Args& a) {
+                  auto d = std::dynamic_pointer_cast<kvDialog>(dialog.lock());
+                  if (!d) return Value(false);
+                  return Value(d->EvalDlgHotkey(int(a[0].numOr()), ctrl.lock()));
+                })});
+}
+
+void kvDialog::addEditPair(const ObjectPtr& control) {
+  for (const auto& [c, append] : aEditControls)
+    if (c == control) return;
+  aEditControls.emplace_back(control, false);
+}
+
+void kvDialog::markAppend() {
+  for (auto& [c, append] : aEditControls)
+    if (contains(aAppendControls, c)) append = true;
+}
+
+kvDialog& kvDialog::ScatterChilds(const gui::WindowPtr& parent, bool recurse, bool editList, bool accel) {
+  if (!parent) return *this;
+  const std::vector<gui::WindowPtr> children = parent->childList();
+  for (const auto& child : children) {
+    ObjectPtr o = child;
+    if (!ISOBJECTEX(Value(o))) continue;
+    if (derives(o, {"kvClientArea", "kvArea", "VygScrollBar"})) continue;
+    if (o->hasMethod("GetParent")) {
+      const Value p = o->send("GetParent");
+      if (p.isObject() && derives(p.object(), {"kvStatusBar", "kvToolBar"})) continue;
     }
+    if (derives(o, {"kvStatusBar", "kvToolBar"})) continue;
+    if (!child->childList().empty() && recurse &&
+        !derives(o, {"VygBrowse", "kvXBrowse", "kvTabControl", "kvTabPage", "kvSplitControl", "kvSplitPanel",
+                     "kvSearchWin", "kvXSearchWin", "kvPushButton"})) {
+      if (o->isDerivedFrom("kvGroup") && accel) accelAdd(o);
+      ScatterChilds(child, recurse, editList, accel);
+    }
+    if (derives(o, {"kvTabControl", "kvSearchWin", "kvXSearchWin", "kvSplitControl"})) {
+      aTmpControls.push_back(o);
+      continue;
+    }
+    if (derives(o, {"kvTabDrawArea", "kvTabPage", "kvSplitPanel"})) continue;
+    if (accel && !o->isDerivedFrom("kvGroup")) accelAdd(o);
+    aTmpControls.push_back(o);
+    if (!editList) continue;
+    if (o->isDerivedFrom("kvPushButton")) {
+      if (wantsDefault(o)) DefaultButton(Value(o));
+    } else if (inGroupBox(o)) {
+      // The members of a group box are no edit controls; the group is.
+    } else if (dataLinked(o) || derives(o, {"kvGroup", "VygSettingGroup"})) {
+      addEditPair(o);
+    }
+  }
+  if (editList) markAppend();
+  return *this;
+}
+
+void kvDialog::fullScan(const gui::WindowPtr& from) {
+  aTmpControls.clear();
+  ScatterChilds(from, true, true, lAccelOn);
+  aControls = aTmpControls;
+  aTmpControls.clear();
+}
+
+kvDialog& kvDialog::Show() {
+  if (Status() != 1) return *this;
+  if (lBuild || isDerivedFrom("kvApp")) {
+    if (lAccelOn) accelCreate();
+    if (appMode_ == 2 && (!lScatterEditCtrl || aControls.empty())) {
+      fullScan(drawingArea());
+      lScatterEditCtrl = true;
+    }
+    show();
+    SetFocus(Value(GetFirstFocusCtrl()));
+    return *this;
+  }
+  if (!lScatterEditCtrl) {
+    aEditControls.clear();
+    fullScan(drawingArea());
+    lScatterEditCtrl = true;
+  }
+  // A modeless ordinary dialog offers its keys to the application window's hotkeys too.
+  if (appMode_ == 0 && modalState_ != 2) {
+    auto app = GETAPP();
+    if (app && app.get() != this && app->hasMethod("EvalDlgHotkey")) {
+      std::weak_ptr<Object> weakApp = app;
+      InternalKeyboard(Value::block([weakApp](const Args& a) {
+        auto owner = weakApp.lock();
+        if (!owner) return Value(false);
+        return owner->send("EvalDlgHotkey", {a[0], a[1]});
+      }));
+    }
+  }
+  for (const auto& c : aControls) installHotkeyBlock(c);
+  auto area = drawingArea();
+  if (area && (lEnableScroll || appMode_ == 0)) {
+    gui::Size size = area->currentSize();
+    bool scroll = false;
+    if (lEnableScroll) {
+      // The controls' extent: a side they reach beyond gets room for them plus 15.
+      double maxX = 0, maxY = 0;
+      for (const auto& c : aControls) {
+        auto* w = asWindow(c);
+        if (!w || !w->isVisible()) continue;
+        maxX = std::max(maxX, w->currentPos().x + w->currentSize().w);
+        maxY = std::max(maxY, w->currentPos().y + w->currentSize().h);
+      }
+      if (maxX > size.w) size.w = maxX + 15, scroll = true;
+      if (maxY > size.h) size.h = maxY + 15, scroll = true;
+    }
+    auto client = std::make_shared<kvClientArea>(area, nullptr, gui::Point{0, 0}, size);
+    client->clipSiblings = true;
+    client->create();
+    oClientArea = client;
+    for (const auto& c : aControls) {
+      auto* w = asWindow(c);
+      if (w && w->parent() == area) w->setParent(client);
+    }
+    if (scroll) gui::PostAppEvent(EvScrollMode, true, 0, shared_from_this());
+  }
+  show();
+  if (lAccelOn) accelCreate();
+  // Each direct child of the client area keeps its distances to the dialog's outer edges.
+  if (auto holder = ClientArea()) {
+    const gui::Size dlg = currentSize();
+    for (const auto& child : holder->childList()) {
+      auto* p = dynamic_cast<kvParent*>(child.get());
+      if (!p) continue;
+      const gui::Point pos = child->currentPos();
+      const gui::Size sz = child->currentSize();
+      p->OrgDistance(Value::array({pos.x, pos.y, dlg.w - (pos.x + sz.w), dlg.h - (pos.y + sz.h)}));
+    }
+  }
+  SetChangeState(nChangeState, true);
+  lBuild = true;
+  SetFocus(Value(GetFirstFocusCtrl()));
+  return *this;
+}
+
+kvDialog& kvDialog::RegisterControl(const ObjectPtr& control) {
+  if (!control) {
+    aTmpControls.clear();
+    aControls.clear();
+    aEditControls.clear();
+    if (lAccelOn) accelReset();
+    fullScan(ClientArea());
+    return *this;
+  }
+  if (derives(control, {"kvClientArea", "kvArea", "VygScrollBar"})) return *this;
+  if (!contains(aControls, control)) {
+    aControls.push_back(control);
+    installHotkeyBlock(control);
+  }
+  if (control->isDerivedFrom("kvPushButton")) {
+    if (wantsDefault(control)) DefaultButton(Value(control));
+  } else if (!inGroupBox(control) && (dataLinked(control) || derives(control, {"kvGroup", "VygSettingGroup"}))) {
+    addEditPair(control);
+  }
+  markAppend();
+  if (lAccelOn) accelConfigure();
+  return *this;
+}
+
+kvDialog& kvDialog::DelChild(const ObjectPtr& control) {
+  auto remove = [this](const ObjectPtr& c) {
+    auto* w = asWindow(c);
+    if (!w || w->Status() != 1) return false;
+    if (c->hasMethod("Hide")) c->send("Hide");
+    else w->hide();
+    if (auto p = w->parent()) p->delChild(w->shared_from_this());
+    return true;
+  };
+  if (!control) {
+    for (const auto& c : aControls.empty() ? GetAllControls() : aControls) remove(c);
+    aControls.clear();
+    aEditControls.clear();
+    aAppendControls.clear();
+    return *this;
+  }
+  if (!remove(control)) return *this;
+  std::erase(aControls, control);
+  std::erase_if(aEditControls, [&](const auto& pr) { return pr.first == control; });
+  std::erase(aAppendControls, control);
+  return *this;
+}
+
+kvDialog& kvDialog::RegisterAppendControl(const Value& controls) {
+  std::vector<Value> list;
+  if (controls.isObject()) list.push_back(controls);
+  else if (controls.isArray()) list = controls.items();
+  for (const auto& v : list) {
+    if (!v.isObject()) continue;
+    if (!contains(aAppendControls, v.object())) aAppendControls.push_back(v.object());
+  }
+  markAppend();
+  return *this;
+}
+
+std::vector<ObjectPtr> kvDialog::GetAllControls() {
+  if (aControls.empty()) RegisterControl();
+  return aControls;
+}
+
+std::vector<ObjectPtr> kvDialog::GetEditControls(bool all) {
+  if (aEditControls.empty()) {
+    fullScan(ClientArea());
+    lScatterEditCtrl = true;
+  }
+  std::vector<ObjectPtr> out;
+  for (const auto& [c, append] : aEditControls)
+    if (all || !append) out.push_back(c);
+  return out;
+}
+
+std::vector<ObjectPtr>& kvDialog::GetAppendControls() {
+  if (aEditControls.empty()) {
+    fullScan(ClientArea());
+    lScatterEditCtrl = true;
+  }
+  return aAppendControls;
+}
+
+ObjectPtr kvDialog::DefaultButton(const Value& button) {
+  ObjectPtr before = oDefaultButton.lock();
+  if (button.isObject() && isPushButton(button.object())) oDefaultButton = button.object();
+  return before;
+}
+
+kvDialog& kvDialog::SetFirstFocusCtrl(const Value& control) {
+  if (control.isObject() && asWindow(control.object())) oFirstFocusCtrl = control.object();
+  return *this;
+}
+
+ObjectPtr kvDialog::GetFirstFocusCtrl() {
+  auto first = oFirstFocusCtrl.lock();
+  if (first && ISOBJECTEX(Value(first)) && askBool(first, "isEnabled", false)) return first;
+  return GetFirstEditCtrl();
+}
+
+ObjectPtr kvDialog::GetFirstEditCtrl() {
+  auto qualifies = [](const ObjectPtr& c) {
+    if (!c || !enabledAndVisible(c)) return false;
+    return !c->hasMember("editAble") || c->send("editAble").logicalOr(true);
+  };
+  for (const auto& [c, append] : aEditControls)
+    if (qualifies(c) && (lAppendMode || !append)) return c;
+  for (const auto& c : aControls)
+    if (qualifies(c) && (dataLinked(c) || derives(c, {"VygPushButton", "kvPushButton", "kvSplitControl"}))) return c;
+  return nullptr;
+}
+
+kvDialog& kvDialog::SetLastFocusCtrl(const Value& control) {
+  if (!control.isObject() || !ISOBJECTEX(control)) return *this;
+  ObjectPtr c = control.object();
+  if (auto p = windowParent(c); p && p->isDerivedFrom("kvGroup")) c = p;
+  // The dialog itself is kept as "no control" (it would otherwise hold itself).
+  if (c.get() == this) oLastFocusCtrl.reset();
+  else oLastFocusCtrl = c;
+  return *this;
+}
+
+ObjectPtr kvDialog::GetLastFocusCtrl() {
+  auto last = oLastFocusCtrl.lock();
+  if (!last || last->Status() != 1) {
+    oLastFocusCtrl.reset();
+    return shared_from_this();
+  }
+  return last;
+}
+
+// ---------------------------------------------------------------------------------------
+// Hotkeys
+
+kvDialog& kvDialog::RegisterHotkey(int key, Value block) {
+  for (auto& h : aHotkey) {
+    if (h.key != key) continue;
+    h.block = std::move(block);
+    h.active = true;
+    return *this;
+  }
+  aHotkey.push_back({key, std::move(block), true});
+  return *this;
+}
+
+kvDialog& kvDialog::UnregisterHotkey(std::optional<int> key) {
+  if (!key) {
+    aHotkey.resize(1);
+    return *this;
+  }
+  for (std::size_t i = 0; i < aHotkey.size(); ++i)
+    if (aHotkey[i].key == *key) {
+      aHotkey.erase(aHotkey.begin() + long(i));
+      break;
+    }
+  return *this;
+}
+
+kvDialog& kvDialog::SuspendHotkey(std::optional<int> key) {
+  for (std::size_t i = key ? 0 : 1; i < aHotkey.size(); ++i) {
+    if (key && aHotkey[i].key != *key) continue;
+    aHotkey[i].active = false;
+    if (key) break;
+  }
+  return *this;
+}
+
+kvDialog& kvDialog::ResetHotkey(std::optional<int> key) {
+  for (std::size_t i = key ? 0 : 1; i < aHotkey.size(); ++i) {
+    if (key && aHotkey[i].key != *key) continue;
+    aHotkey[i].active = true;
+    if (key) break;
+  }
+  return *this;
+}
+
+kvDialog& kvDialog::SetTimerHotkey(const ObjectPtr& dispatcher) {
+  if (!dispatcher || !dispatcher->hasMethod("TimeDispatch")) return *this;
+  std::weak_ptr<Object> weak = dispatcher;
+  aHotkey[0].block = Value::block([weak](const Args&) {
+    if (auto d = weak.lock()) d->send("TimeDispatch");
+    return Value();
+  });
+  aHotkey[0].active = true;
+  return *this;
+}
+
+bool kvDialog::EvalDlgHotkey(int key, const ObjectPtr& from) {
+  const Value object = from ? Value(from) : Value();
+  if (aHotkey[0].block.isBlock()) aHotkey[0].block.eval(Args{object});
+  if (bInternalKeyboard.isBlock() && GETAPP().get() != this) {
+    if (bInternalKeyboard.eval(Args{Value(key)}).logicalOr(false)) return true;
+  }
+  for (const auto& h : aHotkey) {
+    if (h.key != key) continue;
+    if (!h.block.isBlock() || !h.active) return false;
+    // The block may change the table; it runs on a copy of the entry.
+    const Value block = h.block;
+    block.eval(Args{Value(shared_from_this()), object});
+    return true;
   }
   return false;
 }
 
-void kvDialog::handleEvent(int code, const Value& mp1, const Value& mp2) {
-  if (code == gui::ev::Close) {
-    if (!wantToClose_ && queryClose_.isBlock()) {
-      if (!queryClose_.eval(Args{Value(shared_from_this())}).logicalOr(false)) return;
-    }
-    wantToClose_ = true;
-    // An application window stays: the event loop ends on the flag.
-    if (appMode_ != 0) return;
-  } else if (code == gui::ev::Keyboard && mp1.isNumber()) {
-    if (Keyboard(int(mp1.num()))) return;
-  }
-  VygDialog::handleEvent(code, mp1, mp2);
+// ---------------------------------------------------------------------------------------
+// Keys, events and focus
+
+Value kvDialog::XKeyboard(const Value& block, bool clear) {
+  Value before = bXKeyboard;
+  if (block.isBlock()) bXKeyboard = block;
+  else if (clear && block.isNil()) bXKeyboard = {};
+  return before;
 }
+
+bool kvDialog::Keyboard(int key) {
+  auto self = shared_from_this();
+  if (EvalDlgHotkey(key, self)) return true;
+  if (bInternalKeyboard.isBlock() && bInternalKeyboard.eval(Args{Value(key), Value(self)}).logicalOr(false))
+    return true;
+  if (key == kCtrlTab || key == kCtrlRight || key == kCtrlLeft) {
+    for (const auto& c : aControls)
+      if (c && c->isDerivedFrom("kvTabControl")) {
+        gui::PostAppEvent(gui::ev::Keyboard, key, {}, c);
+        return true;
+      }
+  } else if ((key == gui::key::CtrlF4 || (key == gui::key::Esc && escClose)) && appMode_ == 0) {
+    if (closeEnabled) gui::PostAppEvent(gui::ev::Close, {}, {}, self);
+    closeEnabled = true;
+    return true;
+  } else if (key == CONTEXTMENUKEY() && menu_ && menu_->hasMethod("POPUP")) {
+    auto focus = gui::SetAppFocus();
+    if (!derives(focus, {"VygBrowse", "kvXBrowse"})) {
+      menu_->send("popup", {focus ? Value(ObjectPtr(focus)) : Value(), Value::array({0, 0})});
+      return true;
+    }
+  }
+  return lAccelOn && accelKeyboard(key);
+}
+
+void kvDialog::keyboard(int key) {
+  if (Keyboard(key)) return;
+  kvBaseDialog::keyboard(key);
+  if (bXKeyboard.isBlock()) bXKeyboard.eval(Args{Value(key), Value(), Value(shared_from_this())});
+}
+
+void kvDialog::handleEvent(int code, const Value& mp1, const Value& mp2) {
+  if (Status() != 1) return;
+  if (lAccelOn) accelCreate();
+  if (code == gui::ev::SetDisplayFocus && lHasFocus) {
+    auto last = oLastFocus.lock();
+    if (last && last != ObjectPtr(gui::SetAppFocus())) {
+      if (auto* w = asWindow(last)) w->setInputFocus();
+    }
+    if (!last) oLastFocus = GetFirstFocusCtrl();
+  } else if (code == gui::ev::KillDisplayFocus) {
+    ObjectPtr focus = gui::SetAppFocus();
+    if (focus && contains(GetEditControls(true), focus)) oLastFocus = focus;
+  }
+  switch (code) {
+    case EvForceFocus:
+      if (mp1.isObject()) {
+        if (auto* w = asWindow(mp1.object())) w->setInputFocus();
+      }
+      gui::YIELDEVENTLOOP();
+      SetValidation(true);
+      return;
+    case gui::ev::Keyboard:
+      // A block a form put into the platform's keyboard slot runs after the dialog's keys.
+      if (on.keyboard) {
+        bXKeyboard = on.keyboard.block;
+        on.keyboard = Value();
+      }
+      break;
+    case gui::ev::Close:
+      if (!wantToClose_) {
+        if (queryClose_.isBlock() && !queryClose_.eval(Args{Value(shared_from_this())}).logicalOr(false)) return;
+        wantToClose_ = true;
+      }
+      // An application window stays: the event loop ends on the flag.
+      if (appMode_ != 0) return;
+      break;
+    case EvRefocus:
+      if (mp1.isObject()) {
+        if (auto* w = asWindow(mp1.object())) w->setInputFocus();
+      }
+      SetValidation(true);
+      return;
+    case gui::ev::KillInputFocus:
+    case gui::ev::KillDisplayFocus: {
+      ObjectPtr focus = gui::SetAppFocus();
+      if (KVGETPARENTFORM(focus).get() != this) lHasFocus = false;
+      break;
+    }
+    case gui::ev::SetInputFocus:
+    case gui::ev::SetDisplayFocus:
+      lHasFocus = true;
+      break;
+    case EvScrollMode:
+      // Scroll bars are put up by the dialog's scrolling; without them nothing changes.
+      return;
+    case gui::ev::Resize:
+      if (lChildResize) ResizeChilds();
+      break;
+    default:
+      break;
+  }
+  kvBaseDialog::handleEvent(code, mp1, mp2);
+}
+
+kvDialog* kvDialog::SetFocus(const Value& control) {
+  if (Status() != 1) return nullptr;
+  setInputFocus();
+  return SetFocusTo(control, true);
+}
+
+kvDialog* kvDialog::SetFocusTo(const Value& control, bool focus) {
+  if (Status() != 1) return nullptr;
+  ObjectPtr c = control.isObject() ? control.object() : nullptr;
+  if (!c) {
+    if (!lBuild || control.isNumber()) c = GetFirstFocusCtrl();
+    if (!c) {
+      c = GetLastFocusCtrl();
+      if (c.get() == this) c = GetFirstFocusCtrl();
+    }
+  }
+  if (c && ISOBJECTEX(Value(c))) {
+    SetLastFocusCtrl(Value(c));
+    if (c.get() != this && focus) {
+      if (auto* w = asWindow(c)) w->setInputFocus();
+    }
+  }
+  return this;
+}
+
+kvDialog& kvDialog::ForceFocusTo(const ObjectPtr& control) {
+  SetValidation(false);
+  gui::PostAppEvent(EvForceFocus, control ? Value(control) : Value(), {}, shared_from_this());
+  return *this;
+}
+
+ObjectPtr kvDialog::GetCurrentCtrl() const {
+  ObjectPtr focus = gui::SetAppFocus();
+  if (auto p = windowParent(focus); p && p->isDerivedFrom("kvGroup")) return p;
+  return focus;
+}
+
+bool kvDialog::EnableAccelerator(std::optional<bool> on) {
+  if (appMode_ == 3) {
+    lAccelOn = false;
+    return false;
+  }
+  const bool before = lAccelOn;
+  if (on) lAccelOn = *on;
+  return before;
+}
+
+// ---------------------------------------------------------------------------------------
+// Validation, change state, focus frame
+
+bool kvDialog::SetValidation(std::optional<bool> on) {
+  const bool before = !lSuspendValidate;
+  if (on) lSuspendValidate = !*on;
+  return before;
+}
+
+bool kvDialog::ValidMode(std::optional<bool> on) {
+  const bool before = lValidMode;
+  if (on) lValidMode = *on;
+  return before;
+}
+
+bool kvDialog::ValidateAll(ObjectPtr* failed, const Value& pairs) {
+  std::vector<ObjectPtr> list;
+  if (pairs.isArray()) {
+    for (const auto& p : pairs.items()) {
+      if (p.isArray() && !p.items().empty() && p.items()[0].isObject()) list.push_back(p.items()[0].object());
+      else if (p.isObject()) list.push_back(p.object());
+    }
+  } else {
+    for (const auto& [c, append] : aEditControls) list.push_back(c);
+  }
+  if (list.empty()) return true;
+  const bool wasValidMode = ValidMode(true);
+  bool ok = true;
+  for (const auto& c : list) {
+    if (!c || derives(c, {"VygBrowse", "VygQuickBrowse", "VygTreeView", "kvXBrowse"})) continue;
+    if (!enabledAndVisible(c) || !c->hasMethod("validate")) continue;
+    ok = c->send("validate", {Value(true)}).logicalOr(true);
+    if (!ok) {
+      if (failed) *failed = c;
+      break;
+    }
+  }
+  if (!wasValidMode) ValidMode(false);
+  return ok;
+}
+
+double kvDialog::SetChangeState(const Value& state, const Value& force, const Value& control) {
+  const double before = nChangeState;
+  if (lSuspendState || !state.isNumber()) return before;
+  const bool forced = force.logicalOr(false);
+  std::optional<double> next;
+  if (state.num() == 1) {
+    if (nChangeState == 0) next = 2;
+    else if (nChangeState == 3) next = 4;
+  } else {
+    next = state.num();
+  }
+  if (next && (*next != nChangeState || forced)) {
+    nChangeState = *next;
+    if (bChangeState.isBlock()) bChangeState.eval(Args{Value(shared_from_this()), Value(nChangeState), control});
+  }
+  if (lDlgReadOnly) nChangeState = 5;
+  return before;
+}
+
+Value kvDialog::ChangeState(const Value& block) {
+  Value before = bChangeState;
+  if (!block.isNil()) bChangeState = block;
+  return before;
+}
+
+std::vector<std::pair<ObjectPtr, bool>> kvDialog::GetChangedCtrl(bool all) {
+  std::vector<std::pair<ObjectPtr, bool>> out;
+  for (const auto& [c, append] : aEditControls) {
+    if (!c) continue;
+    const bool forceWrite = c->hasMethod("ForceWrite") && c->send("ForceWrite").logicalOr(false);
+    const bool eligible = enabledAndVisible(c) &&
+                          (!c->hasMember("editAble") || c->send("editAble").logicalOr(true)) &&
+                          !(c->hasMethod("IsHidden") && c->send("IsHidden").logicalOr(false));
+    bool listed = forceWrite;
+    if (eligible && !listed) {
+      if (all) listed = true;
+      else if (c->hasMethod("Changed")) listed = c->send("Changed").logicalOr(false);
+      else if (c->hasMember("changed")) listed = c->send("changed").logicalOr(false);
+    }
+    if (listed) out.emplace_back(c, append);
+  }
+  return out;
+}
+
+kvDialog& kvDialog::PaintFocusFrame(const Value& control, const Value& colour) {
+  if (!ENABLEFOCUSFRAME() || !control.isObject()) return *this;
+  ObjectPtr c = control.object();
+  if (c->hasMethod("EnableFocusFrame") && !c->send("EnableFocusFrame").logicalOr(true)) return *this;
+  auto* w = asWindow(c);
+  auto area = ClientArea();
+  if (!w || !area) return *this;
+  gui::Point p = w->currentPos();
+  gui::Size s = w->currentSize();
+  if (c->isDerivedFrom("kvComboBox")) {
+    double entry = 0;
+    if (auto* combo = dynamic_cast<gui::VygComboBox*>(w)) entry = combo->SleSize().h;
+    p.y += s.h - entry - 2;
+    s.h = entry + 4;
+  } else if (c->isDerivedFrom("VygBrowse")) {
+    p.x -= 1, p.y -= 1, s.w += 2, s.h += 2;
+  }
+  const double x1 = p.x - 1, x2 = x1 + s.w + 1, y1 = p.y - 1, y2 = y1 + s.h + 1;
+  auto ps = area->lockPS();
+  if (!ps) return *this;
+  const long col = long(colour.numOr(0));
+  for (double d : {0.0, 1.0}) {
+    DRAWLINE(ps, col, {x1 - d, y1 - d}, {x2 + d, y1 - d});
+    DRAWLINE(ps, col, {x2 + d, y1 - d}, {x2 + d, y2 + d});
+    DRAWLINE(ps, col, {x2 + d, y2 + d}, {x1 - d, y2 + d});
+    DRAWLINE(ps, col, {x1 - d, y2 + d}, {x1 - d, y1 - d});
+  }
+  area->unlockPS(ps);
+  return *this;
+}
+
+kvDialog& kvDialog::ResizeChilds() {
+  auto holder = ClientArea();
+  if (holder && holder->childList().empty()) holder = drawingArea();
+  if (!holder) return *this;
+  const std::vector<gui::WindowPtr> children = holder->childList();
+  for (const auto& child : children)
+    if (auto* p = dynamic_cast<kvParent*>(child.get())) p->kvDoResize();
+  return *this;
+}
+
+// ---------------------------------------------------------------------------------------
 
 const platform::ClassInfo& kvDialog::staticClassInfo() {
   using platform::MessageFn;
-  auto bar = [](platform::ObjectPtr kvDialog::*slot) {
-    return MessageFn([slot](platform::Object& o, const Args&) {
-      auto& d = dynamic_cast<kvDialog&>(o);
-      return d.*slot ? Value(d.*slot) : Value();
+  auto dlg = [](Object& o) -> kvDialog& { return dynamic_cast<kvDialog&>(o); };
+  auto bar = [dlg](ObjectPtr (kvDialog::*get)() const) {
+    return MessageFn([dlg, get](Object& o, const Args&) {
+      auto v = (dlg(o).*get)();
+      return v ? Value(v) : Value();
     });
   };
+  auto obj = [](const ObjectPtr& o) { return o ? Value(o) : Value(); };
+  auto selfValue = [dlg](Object& o) { return Value(dlg(o).shared_from_this()); };
+  auto optKey = [](const Value& v) { return v.isNumber() ? std::optional<int>(int(v.num())) : std::nullopt; };
+  auto optBool = [](const Value& v) { return v.isLogical() ? std::optional<bool>(v.logical()) : std::nullopt; };
+  auto list = [obj](const std::vector<ObjectPtr>& l) {
+    Value a = Value::array();
+    for (const auto& c : l) a.items().push_back(obj(c));
+    return a;
+  };
   static const platform::ClassInfo& info =
-      platform::ClassDef("kvDialog", {&VygDialog::staticClassInfo()})
-          .method("AppMode", MessageFn([](platform::Object& o, const Args&) {
-                    return Value(dynamic_cast<kvDialog&>(o).AppMode());
+      platform::ClassDef("kvDialog", {&kvBaseDialog::staticClassInfo(), &kvEdit::staticClassInfo(),
+                                      &kvContainer::staticClassInfo()})
+          .method("AppMode", MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).AppMode()); }))
+          .method("Menu", bar(&kvDialog::Menu))
+          .method("Toolbar", bar(&kvDialog::Toolbar))
+          .method("Statusbar", bar(&kvDialog::Statusbar))
+          .method("WantToClose", MessageFn([dlg, optBool](Object& o, const Args& a) {
+                    return Value(dlg(o).WantToClose(optBool(a[0])));
                   }))
-          .method("Menu", bar(&kvDialog::menu_))
-          .method("Toolbar", bar(&kvDialog::toolbar_))
-          .method("Statusbar", bar(&kvDialog::statusbar_))
-          .method("WantToClose", MessageFn([](platform::Object& o, const Args& a) {
-                    auto& d = dynamic_cast<kvDialog&>(o);
-                    return Value(a[0].isLogical() ? d.WantToClose(a[0].logical()) : d.WantToClose());
+          .method("SetQueryClose", MessageFn([dlg](Object& o, const Args& a) { return dlg(o).SetQueryClose(a[0]); }))
+          .method("AppQueryClose", MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).AppQueryClose()); }))
+          .method("EnableESCkey", MessageFn([dlg, optBool](Object& o, const Args& a) {
+                    return Value(dlg(o).EnableESCkey(optBool(a[0])));
                   }))
-          .method("SetQueryClose", MessageFn([](platform::Object& o, const Args& a) {
-                    return dynamic_cast<kvDialog&>(o).SetQueryClose(a[0]);
+          .method("Show", MessageFn([dlg, selfValue](Object& o, const Args&) {
+                    dlg(o).Show();
+                    return selfValue(o);
                   }))
-          .method("AppQueryClose", MessageFn([](platform::Object& o, const Args&) {
-                    return Value(dynamic_cast<kvDialog&>(o).AppQueryClose());
+          .method("ClientArea", MessageFn([dlg, obj](Object& o, const Args&) { return obj(dlg(o).ClientArea()); }))
+          .method("RegisterControl", MessageFn([dlg, selfValue](Object& o, const Args& a) {
+                    dlg(o).RegisterControl(a[0].isObject() ? a[0].object() : nullptr);
+                    return selfValue(o);
+                  }))
+          .method("UnregisterControl", MessageFn([dlg, selfValue](Object& o, const Args& a) {
+                    if (a[0].isObject()) dlg(o).UnregisterControl(a[0].object());
+                    return selfValue(o);
+                  }))
+          .method("DelChild", MessageFn([dlg, selfValue](Object& o, const Args& a) {
+                    dlg(o).DelChild(a[0].isObject() ? a[0].object() : nullptr);
+                    return selfValue(o);
+                  }))
+          .method("RegisterAppendControl", MessageFn([dlg, selfValue](Object& o, const Args& a) {
+                    dlg(o).RegisterAppendControl(a[0]);
+                    return selfValue(o);
+                  }))
+          .method("GetAllControls", MessageFn([dlg, list](Object& o, const Args&) { return list(dlg(o).GetAllControls()); }))
+          .method("GetEditControls", MessageFn([dlg, list](Object& o, const Args& a) {
+                    return list(dlg(o).GetEditControls(a[0].logicalOr(false)));
+                  }))
+          .method("GetAppendControls", MessageFn([dlg, list](Object& o, const Args&) {
+                    return list(dlg(o).GetAppendControls());
+                  }))
+          .method("DefaultButton", MessageFn([dlg, obj](Object& o, const Args& a) { return obj(dlg(o).DefaultButton(a[0])); }))
+          .method("SetFirstFocusCtrl", MessageFn([dlg, selfValue](Object& o, const Args& a) {
+                    dlg(o).SetFirstFocusCtrl(a[0]);
+                    return selfValue(o);
+                  }))
+          .method("GetFirstFocusCtrl", MessageFn([dlg, obj](Object& o, const Args&) { return obj(dlg(o).GetFirstFocusCtrl()); }))
+          .method("GetFirstEditCtrl", MessageFn([dlg, obj](Object& o, const Args&) { return obj(dlg(o).GetFirstEditCtrl()); }))
+          .method("SetLastFocusCtrl", MessageFn([dlg, selfValue](Object& o, const Args& a) {
+                    dlg(o).SetLastFocusCtrl(a[0]);
+                    return selfValue(o);
+                  }))
+          .method("GetLastFocusCtrl", MessageFn([dlg, obj](Object& o, const Args&) { return obj(dlg(o).GetLastFocusCtrl()); }))
+          .method("RegisterHotkey", MessageFn([dlg, selfValue](Object& o, const Args& a) {
+                    if (a[0].isNumber()) dlg(o).RegisterHotkey(int(a[0].num()), a[1]);
+                    return selfValue(o);
+                  }))
+          .method("UnregisterHotkey", MessageFn([dlg, selfValue, optKey](Object& o, const Args& a) {
+                    dlg(o).UnregisterHotkey(optKey(a[0]));
+                    return selfValue(o);
+                  }))
+          .method("SuspendHotkey", MessageFn([dlg, selfValue, optKey](Object& o, const Args& a) {
+                    dlg(o).SuspendHotkey(optKey(a[0]));
+                    return selfValue(o);
+                  }))
+          .method("ResetHotkey", MessageFn([dlg, selfValue, optKey](Object& o, const Args& a) {
+                    dlg(o).ResetHotkey(optKey(a[0]));
+                    return selfValue(o);
+                  }))
+          .method("SetTimerHotkey", MessageFn([dlg, selfValue](Object& o, const Args& a) {
+                    dlg(o).SetTimerHotkey(a[0].isObject() ? a[0].object() : nullptr);
+                    return selfValue(o);
+                  }))
+          .method("EvalDlgHotkey", MessageFn([dlg](Object& o, const Args& a) {
+                    return Value(dlg(o).EvalDlgHotkey(int(a[0].numOr()), a[1].isObject() ? a[1].object() : nullptr));
+                  }))
+          .method("XKeyboard", MessageFn([dlg](Object& o, const Args& a) { return dlg(o).XKeyboard(a[0], a.count() == 1); }))
+          .method("SetFocus", MessageFn([dlg](Object& o, const Args& a) {
+                    auto* d = dlg(o).SetFocus(a[0]);
+                    return d ? Value(d->shared_from_this()) : Value();
+                  }))
+          .method("SetFocusTo", MessageFn([dlg](Object& o, const Args& a) {
+                    auto* d = dlg(o).SetFocusTo(a[0], a[1].logicalOr(false));
+                    return d ? Value(d->shared_from_this()) : Value();
+                  }))
+          .method("ForceFocusTo", MessageFn([dlg, selfValue](Object& o, const Args& a) {
+                    dlg(o).ForceFocusTo(a[0].isObject() ? a[0].object() : nullptr);
+                    return selfValue(o);
+                  }))
+          .method("HasFocus", MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).HasFocus()); }))
+          .method("GetCurrentCtrl", MessageFn([dlg, obj](Object& o, const Args&) { return obj(dlg(o).GetCurrentCtrl()); }))
+          .method("EnableAccelerator", MessageFn([dlg, optBool](Object& o, const Args& a) {
+                    return Value(dlg(o).EnableAccelerator(optBool(a[0])));
+                  }))
+          .method("SetValidation", MessageFn([dlg, optBool](Object& o, const Args& a) {
+                    return Value(dlg(o).SetValidation(optBool(a[0])));
+                  }))
+          .method("SuspendValidation", MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).SuspendValidation()); }))
+          .method("ResetValidation", MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).ResetValidation()); }))
+          .method("ValidMode", MessageFn([dlg, optBool](Object& o, const Args& a) {
+                    return Value(dlg(o).ValidMode(optBool(a[0])));
+                  }))
+          .method("ValidateAll", MessageFn([dlg](Object& o, const Args& a) {
+                    return Value(dlg(o).ValidateAll(nullptr, a[1]));
+                  }))
+          .method("SetChangeState", MessageFn([dlg](Object& o, const Args& a) {
+                    return Value(dlg(o).SetChangeState(a[0], a[1], a[2]));
+                  }))
+          .method("GetChangeState", MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).GetChangeState()); }))
+          .method("ChangeState", MessageFn([dlg](Object& o, const Args& a) { return dlg(o).ChangeState(a[0]); }))
+          .method("SuspendChangeState", MessageFn([dlg, selfValue](Object& o, const Args&) {
+                    dlg(o).SuspendChangeState();
+                    return selfValue(o);
+                  }))
+          .method("ResetChangeState", MessageFn([dlg, selfValue](Object& o, const Args&) {
+                    dlg(o).ResetChangeState();
+                    return selfValue(o);
+                  }))
+          .method("GetChangedCtrl", MessageFn([dlg](Object& o, const Args& a) {
+                    Value out = Value::array();
+                    for (const auto& [c, append] : dlg(o).GetChangedCtrl(a[0].logicalOr(false)))
+                      out.items().push_back(Value::array({Value(c), Value(append)}));
+                    return out;
+                  }))
+          .method("PaintFocusFrame", MessageFn([dlg, selfValue](Object& o, const Args& a) {
+                    dlg(o).PaintFocusFrame(a[0], a[1]);
+                    return selfValue(o);
+                  }))
+          .method("ResizeChilds", MessageFn([dlg, selfValue](Object& o, const Args&) {
+                    dlg(o).ResizeChilds();
+                    return selfValue(o);
                   }))
           .done();
   return info;

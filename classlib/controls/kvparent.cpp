@@ -1,0 +1,141 @@
+#include "classlib/controls/kvparent.h"
+
+#include "platform/gui/controls.h"
+
+namespace vexa2 {
+
+using platform::Args;
+using platform::Object;
+using platform::ObjectPtr;
+using platform::Value;
+namespace gui = platform::gui;
+
+namespace {
+kvParent& mixin(Object& o) { return dynamic_cast<kvParent&>(o); }
+
+Value distArray(const std::array<double, 4>& d) { return Value::array({d[0], d[1], d[2], d[3]}); }
+}  // namespace
+
+kvParent& kvParent::Init(const Value& parent, const Value& owner) {
+  if (parent.isObject()) oParent = parent.object();
+  if (owner.isObject()) oOwner = owner.object();
+  nResPos = LeftBottom;
+  aOrgDist = {0, 0, 0, 0};
+  lCanResize = false;
+  return *this;
+}
+
+ObjectPtr kvParent::resolveParent(const ObjectPtr& o) {
+  if (!o) return o;
+  if (o->isDerivedFrom("vygIWindow")) {
+    if (auto* w = dynamic_cast<gui::Window*>(o.get())) return w->parent();
+    return o;
+  }
+  if (o->isDerivedFrom("kvTabDrawArea")) {
+    if (auto* p = dynamic_cast<kvParent*>(o.get())) return p->GetParent();
+    const Value p = o->hasMethod("GetParent") ? o->send("GetParent") : Value();
+    return p.isObject() ? p.object() : nullptr;
+  }
+  if (o->isDerivedFrom("kvClientArea")) {
+    auto* w = dynamic_cast<gui::Window*>(o.get());
+    if (!w) return o;
+    auto p = w->parent();
+    return p ? p->parent() : nullptr;
+  }
+  return o;
+}
+
+kvParent& kvParent::Create(const Value& parent, const Value& owner) {
+  if (parent.isObject()) oParent = parent.object();
+  if (owner.isObject()) oOwner = owner.object();
+  if (auto p = oParent.lock()) oParent = resolveParent(p);
+  if (auto o = oOwner.lock()) oOwner = resolveParent(o);
+  return *this;
+}
+
+kvParent& kvParent::Destroy() {
+  oParent.reset();
+  oOwner.reset();
+  return *this;
+}
+
+double kvParent::SetResizePos(const Value& code) {
+  const double before = nResPos;
+  if (code.isNumber() && code.num() >= 1 && code.num() <= 4) nResPos = code.num();
+  return before;
+}
+
+std::array<double, 4> kvParent::OrgDistance(const Value& dist) {
+  const auto before = aOrgDist;
+  if (dist.isArray()) {
+    std::array<double, 4> d{0, 0, 0, 0};
+    const auto& items = dist.items();
+    for (std::size_t i = 0; i < 4 && i < items.size(); ++i) d[i] = items[i].numOr(0);
+    aOrgDist = d;
+  }
+  return before;
+}
+
+bool kvParent::EnableResize(const Value& on) {
+  const bool before = lCanResize;
+  if (on.isLogical()) lCanResize = on.logical();
+  return before;
+}
+
+gui::Window* kvParent::carrierWindow() { return dynamic_cast<gui::Window*>(this); }
+
+kvParent& kvParent::kvDoResize() {
+  auto parent = GetParent();
+  auto* self = carrierWindow();
+  auto* pw = dynamic_cast<gui::Window*>(parent.get());
+  // The dialog resizes only its own children, whose parent Create has set; a control
+  // without one has nothing to follow.
+  if (!self || !pw) return *this;
+  if (auto* dlg = dynamic_cast<gui::VygDialog*>(pw); dlg && dlg->getFrameState() == 1) return *this;
+  const gui::Size parentSize = pw->currentSize();
+  const auto& d = aOrgDist;
+  if (lCanResize) {
+    self->setSize({parentSize.w - d[2] - d[0], parentSize.h - d[3] - d[1]});
+    return *this;
+  }
+  gui::Point pos = self->currentPos();
+  const gui::Size size = self->currentSize();
+  if (nResPos == RightBottom || nResPos == RightTop) pos.x = parentSize.w - d[2] - size.w;
+  if (nResPos == LeftTop || nResPos == RightTop) pos.y = parentSize.h - d[3] - size.h;
+  self->setPos(pos);
+  return *this;
+}
+
+const platform::ClassInfo& kvParent::staticClassInfo() {
+  using platform::MessageFn;
+  static const platform::ClassInfo& info =
+      platform::ClassDef("kvParent")
+          .method("GetParent", MessageFn([](Object& o, const Args&) {
+                    auto p = mixin(o).GetParent();
+                    return p ? Value(p) : Value();
+                  }))
+          .method("GetOwner", MessageFn([](Object& o, const Args&) {
+                    auto p = mixin(o).GetOwner();
+                    return p ? Value(p) : Value();
+                  }))
+          .method("SetResizePos", MessageFn([](Object& o, const Args& a) {
+                    return Value(mixin(o).SetResizePos(a[0]));
+                  }))
+          .method("kvDoResize", MessageFn([](Object& o, const Args&) {
+                    mixin(o).kvDoResize();
+                    auto* w = dynamic_cast<gui::Window*>(&o);
+                    return w ? Value(w->shared_from_this()) : Value();
+                  }))
+          .member("OrgDistance", MessageFn([](Object& o, const Args& a) {
+                    return distArray(a.count() ? mixin(o).OrgDistance(a[0]) : mixin(o).OrgDistance());
+                  }))
+          .member("EnableResize", MessageFn([](Object& o, const Args& a) {
+                    return Value(mixin(o).EnableResize(a[0]));
+                  }))
+          .done();
+  return info;
+}
+
+const platform::ClassInfo& KVPARENT() { return kvParent::staticClassInfo(); }
+
+}  // namespace vexa2
