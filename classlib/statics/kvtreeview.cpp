@@ -54,7 +54,7 @@ bool answers(const ObjectPtr& o, std::string_view name) { return o && (o->hasMet
 kvTreeview::kvTreeview(gui::WindowPtr parent, gui::WindowPtr owner, gui::Point pos, gui::Size size, Value presParam,
                        bool visible)
     : VygTreeView(parent, owner, pos, size, std::move(presParam), visible) {
-  kvParent::Init(parent, owner);
+  kvParent::Init(parent ? Value(parent) : Value(), owner ? Value(owner) : Value());
   kvEdit::Init();
   lHidden_ = false;
   lChanged_ = false;
@@ -66,7 +66,7 @@ kvTreeview::kvTreeview(gui::WindowPtr parent, gui::WindowPtr owner, gui::Point p
 gui::Window& kvTreeview::create() {
   if (Status() == 1) return *this;
   VygTreeView::create();
-  kvParent::Create(parent(), owner());
+  kvParent::Create();
   if (oMenu_ && oMenu_->Status() == 0) oMenu_->send("Create");
   return *this;
 }
@@ -136,20 +136,14 @@ bool kvTreeview::CallContextMenu(const Value& pos) {
 
 void kvTreeview::keyboard(int key) {
   auto self = shared_from_this();
-  if (bInternalKeyboard.isBlock() && bInternalKeyboard.eval(Args{key, Value(self)}).logicalOr(false)) return;
+  if (offerInternalKeyboard(key, self)) return;
   if (key == CONTEXTMENUKEY() && CallContextMenu()) return;
   VygTreeView::keyboard(key);
   if (bXKeyboard_) bXKeyboard_->fn(Args{key, Value(), Value(self)});
 }
 
 void kvTreeview::paintFrame(int colourIndex) {
-  // TEMPORARY: the edit mixin's PaintFocusFrame.
-  if (!lFocusFrame || aFocusFrame.size() < 3) return;
-  const ObjectPtr holder = GetParent();
-  if (!holder || !holder->hasMethod("PaintFocusFrame")) return;
-  if (holder->hasMethod("EnableFocusFrame") && !holder->send("EnableFocusFrame").logicalOr(true)) return;
-  const long colour = isEnabled() && isVisible() ? aFocusFrame[colourIndex - 1] : aFocusFrame[2];
-  holder->send("PaintFocusFrame", Args{Value(shared_from_this()), Value(colour)});
+  if (int(aFocusFrame.size()) >= colourIndex) PaintFocusFrame(Value(), Value(aFocusFrame[colourIndex - 1]));
 }
 
 void kvTreeview::handleEvent(int code, const Value& mp1, const Value& mp2) {

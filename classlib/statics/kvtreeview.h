@@ -10,7 +10,8 @@
 #include <memory>
 #include <optional>
 
-#include "classlib/statics/kvtreeview_mixins_tmp.h"
+#include "classlib/controls/kvparent.h"
+#include "classlib/dialog/kvedit.h"
 #include "platform/gui/treeview.h"
 
 namespace vexa2 {

@@ -468,3 +468,23 @@ TEST_F(TreeView, OwnContextMenuHideShowAndFocus) {
   EXPECT_EQ(dlg->lastFocusCalls, 1);
   EXPECT_EQ(dlg->frames, (std::vector<long>{colours[0], colours[2]}));
 }
+
+TEST_F(TreeView, WorksWithTheLibraryDialog) {
+  auto d = std::make_shared<kvDialog>(gui::AppDesktop(), nullptr, gui::Point{60, 60}, gui::Size{300, 300});
+  d->create();
+  auto t = std::make_shared<kvTreeview>(d->drawingArea(), nullptr, gui::Point{10, 10}, gui::Size{200, 200});
+  auto a = t->rootItem()->addItem("a");
+  auto b = t->rootItem()->addItem("b");
+  t->create();
+  EXPECT_EQ(t->GetParent(), d);
+  d->RegisterControl(t);
+  int used = 0;
+  d->RegisterHotkey(65, Value::block([&](const Args&) { return Value(++used); }));
+  t->keyboard(65);  // the dialog's hotkey takes it
+  EXPECT_EQ(used, 1);
+  ASSERT_TRUE(t->ItemMoveRight(b));
+  EXPECT_EQ(d->GetChangeState(), 0);  // reporting still off
+  t->ResetChangeState();
+  ASSERT_TRUE(t->ItemMoveLeft(b));
+  EXPECT_EQ(d->GetChangeState(), 21);
+}
