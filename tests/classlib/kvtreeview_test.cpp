@@ -6,6 +6,7 @@
 #include "classlib/statics/kvtreeview.h"
 #include "platform/core/object.h"
 #include "platform/gui/events.h"
+#include "platform/gui/gui_fixture.h"
 #include "platform/gui/harness.h"
 
 using namespace vexa2;
@@ -92,11 +93,10 @@ std::string shape(const TreeItemPtr& item, bool marks = true) {
 
 std::string nameOf(const TreeItemPtr& item) { return item ? item->caption() : "NIL"; }
 
-class TreeView : public ::testing::Test {
+class TreeView : public Gui {
  protected:
   void SetUp() override {
-    gui::harness::ensureApplication();
-    gui::REMOVEEVENT({});
+    Gui::SetUp();
     dlg = std::make_shared<Holder>(gui::AppDesktop(), nullptr, gui::Point{50, 50}, gui::Size{400, 400});
     dlg->create();
     tree = std::make_shared<kvTreeview>(dlg->drawingArea(), nullptr, gui::Point{10, 10}, gui::Size{250, 300});
@@ -108,11 +108,6 @@ class TreeView : public ::testing::Test {
     add(add(item("B"), "B1"), "B1a");
     add(item("Q"), "Q1");
     tree->create();
-  }
-  void TearDown() override {
-    for (auto children = gui::AppDesktop()->childList(); auto& w : children) w->destroy();
-    gui::harness::runUntilIdle();
-    gui::REMOVEEVENT({});
   }
   TreeItemPtr add(const TreeItemPtr& parent, const std::string& caption) {
     auto i = parent->addItem(caption);
