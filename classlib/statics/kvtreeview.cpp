@@ -71,6 +71,11 @@ gui::Window& kvTreeview::create() {
   return *this;
 }
 
+void kvTreeview::destroy() {
+  VygTreeView::destroy();
+  kvParent::Destroy();
+}
+
 kvTreeview& kvTreeview::Hide(const Value& temporary) {
   if (!flagOr(temporary, false)) lHidden_ = true;
   hide();

@@ -29,6 +29,8 @@ class kvTreeview : public platform::gui::VygTreeView, public kvParent, public kv
   // Creates the control (nothing when it exists), resolves the parent and creates a context
   // menu made before.
   platform::gui::Window& create() override;
+  // The platform's destruction, then the parent mixin forgets parent and owner.
+  void destroy() override;
 
   // A temporary hide (a container hiding its children) leaves IsHidden as it was.
   kvTreeview& Hide(const platform::Value& temporary = {});
