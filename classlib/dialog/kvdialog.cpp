@@ -453,23 +453,18 @@ kvDialog& kvDialog::UnregisterHotkey(std::optional<int> key) {
   return *this;
 }
 
-kvDialog& kvDialog::SuspendHotkey(std::optional<int> key) {
+kvDialog& kvDialog::setHotkeysActive(std::optional<int> key, bool on) {
+  // Without a key every registered entry; the activity entry keeps its flag.
   for (std::size_t i = key ? 0 : 1; i < aHotkey.size(); ++i) {
     if (key && aHotkey[i].key != *key) continue;
-    aHotkey[i].active = false;
+    aHotkey[i].active = on;
     if (key) break;
   }
   return *this;
 }
 
-kvDialog& kvDialog::ResetHotkey(std::optional<int> key) {
-  for (std::size_t i = key ? 0 : 1; i < aHotkey.size(); ++i) {
-    if (key && aHotkey[i].key != *key) continue;
-    aHotkey[i].active = true;
-    if (key) break;
-  }
-  return *this;
-}
+kvDialog& kvDialog::SuspendHotkey(std::optional<int> key) { return setHotkeysActive(key, false); }
+kvDialog& kvDialog::ResetHotkey(std::optional<int> key) { return setHotkeysActive(key, true); }
 
 kvDialog& kvDialog::SetTimerHotkey(const ObjectPtr& dispatcher) {
   if (!dispatcher || !dispatcher->hasMethod("TimeDispatch")) return *this;
@@ -502,12 +497,7 @@ bool kvDialog::EvalDlgHotkey(int key, const ObjectPtr& from) {
 // ---------------------------------------------------------------------------------------
 // Keys, events and focus
 
-Value kvDialog::XKeyboard(const Value& block, bool clear) {
-  Value before = bXKeyboard;
-  if (block.isBlock()) bXKeyboard = block;
-  else if (clear && block.isNil()) bXKeyboard = {};
-  return before;
-}
+Value kvDialog::XKeyboard(const Value& block, bool clear) { return assignBlockSlot(bXKeyboard, block, clear); }
 
 bool kvDialog::Keyboard(int key) {
   auto self = shared_from_this();

@@ -139,6 +139,7 @@ class kvDialog : public kvBaseDialog, public kvEdit, public kvContainer {
   void installHotkeyBlock(const platform::ObjectPtr& control);
   void addEditPair(const platform::ObjectPtr& control);
   void markAppend();
+  kvDialog& setHotkeysActive(std::optional<int> key, bool on);
 
   // The keyboard mixin's operations, once it is joined.
   virtual void accelAdd(const platform::ObjectPtr&) {}

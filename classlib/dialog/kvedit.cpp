@@ -95,12 +95,14 @@ bool kvEdit::ForceWrite(const Value& on) {
   return before;
 }
 
-Value kvEdit::InternalKeyboard(const Value& block, bool clear) {
-  Value before = bInternalKeyboard;
-  if (block.isBlock()) bInternalKeyboard = block;
-  else if (clear && block.isNil()) bInternalKeyboard = {};
+Value assignBlockSlot(Value& slot, const Value& block, bool clear) {
+  Value before = slot;
+  if (block.isBlock()) slot = block;
+  else if (clear && block.isNil()) slot = {};
   return before;
 }
+
+Value kvEdit::InternalKeyboard(const Value& block, bool clear) { return assignBlockSlot(bInternalKeyboard, block, clear); }
 
 Value kvEdit::NameID(const Value& id) {
   Value before = uNameID;

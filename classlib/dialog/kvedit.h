@@ -13,6 +13,10 @@
 
 namespace vexa2 {
 
+// A code-block slot's access/assign: a block is stored, one NIL argument (clear) empties
+// the slot, anything else is ignored; the value before the call.
+platform::Value assignBlockSlot(platform::Value& slot, const platform::Value& block, bool clear);
+
 class kvEdit {
  public:
   static const platform::ClassInfo& staticClassInfo();

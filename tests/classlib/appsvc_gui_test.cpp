@@ -15,6 +15,7 @@
 #include "platform/gui/keys.h"
 #include "platform/gui/modal.h"
 #include "platform/gui/threads.h"
+#include "platform/gui/gui_fixture.h"
 
 using namespace vexa2;
 using platform::Args;
@@ -98,17 +99,8 @@ const platform::ClassInfo& StatusBar::staticClassInfo() {
   return info;
 }
 
-class AppSvcGui : public ::testing::Test {
+class AppSvcGui : public Gui {
  protected:
-  void SetUp() override {
-    gui::harness::ensureApplication();
-    gui::REMOVEEVENT({});
-  }
-  void TearDown() override {
-    for (auto children = gui::AppDesktop()->childList(); auto& w : children) w->destroy();
-    gui::harness::runUntilIdle();
-    gui::REMOVEEVENT({});
-  }
   std::shared_ptr<gui::VygDialog> dialog() {
     auto d = std::make_shared<gui::VygDialog>(gui::AppDesktop(), nullptr, gui::Point{100, 50}, gui::Size{300, 200});
     d->create();

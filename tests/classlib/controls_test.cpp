@@ -18,6 +18,7 @@
 #include "platform/gui/keys.h"
 #include "platform/gui/presparam.h"
 #include "fake_controls.h"
+#include "platform/gui/gui_fixture.h"
 
 using namespace vexa2;
 using platform::Args;
@@ -29,17 +30,8 @@ namespace ev = gui::ev;
 
 namespace {
 
-class Controls : public ::testing::Test {
+class Controls : public Gui {
  protected:
-  void SetUp() override {
-    gui::harness::ensureApplication();
-    gui::REMOVEEVENT({});
-  }
-  void TearDown() override {
-    for (auto children = gui::AppDesktop()->childList(); auto& w : children) w->destroy();
-    gui::harness::runUntilIdle();
-    gui::REMOVEEVENT({});
-  }
   std::shared_ptr<kvDialog> dialog(gui::Size size = {400, 300}) {
     auto d = std::make_shared<kvDialog>(gui::AppDesktop(), nullptr, gui::Point{100, 100}, size);
     d->create();

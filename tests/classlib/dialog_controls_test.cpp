@@ -14,6 +14,7 @@
 #include "platform/gui/harness.h"
 #include "platform/gui/keys.h"
 #include "fake_controls.h"
+#include "platform/gui/gui_fixture.h"
 
 using namespace vexa2;
 using platform::Args;
@@ -47,18 +48,12 @@ const platform::ClassInfo& Timer::staticClassInfo() {
   return info;
 }
 
-class DialogControls : public ::testing::Test {
+class DialogControls : public Gui {
  protected:
   void SetUp() override {
-    gui::harness::ensureApplication();
-    gui::REMOVEEVENT({});
+    Gui::SetUp();
     d = std::make_shared<kvDialog>(gui::AppDesktop(), nullptr, gui::Point{100, 100}, gui::Size{400, 300});
     d->create();
-  }
-  void TearDown() override {
-    for (auto children = gui::AppDesktop()->childList(); auto& w : children) w->destroy();
-    gui::harness::runUntilIdle();
-    gui::REMOVEEVENT({});
   }
   template <class T>
   std::shared_ptr<T> add(std::shared_ptr<T> w) {
