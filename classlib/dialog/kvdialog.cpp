@@ -255,6 +255,7 @@ kvDialog& kvDialog::Show() {
     gui::Size size = area->currentSize();
     bool scroll = false;
     if (lEnableScroll) {
+      lFirstResize = true;
       // The controls' extent: a side they reach beyond gets room for them plus 15.
       double maxX = 0, maxY = 0;
       for (const auto& c : aControls) {
@@ -586,12 +587,24 @@ void kvDialog::handleEvent(int code, const Value& mp1, const Value& mp2) {
       // Scroll bars are put up by the dialog's scrolling; without them nothing changes.
       return;
     case gui::ev::Resize:
-      if (lChildResize) ResizeChilds();
+      resized();
       break;
     default:
       break;
   }
   kvBaseDialog::handleEvent(code, mp1, mp2);
+}
+
+void kvDialog::resized() {
+  // The first resize after a scrolling client area was made is the layer's own.
+  if (!lFirstResize && lChildResize) ResizeChilds();
+  lFirstResize = false;
+}
+
+void kvDialog::widgetResized(int oldW, int oldH, int newW, int newH) {
+  kvBaseDialog::widgetResized(oldW, oldH, newW, newH);
+  if (oldW >= 0 && oldH >= 0 && (oldW != newW || oldH != newH) && Status() == 1)
+    gui::runGuarded([this] { resized(); });
 }
 
 kvDialog* kvDialog::SetFocus(const Value& control) {
@@ -767,6 +780,21 @@ kvDialog& kvDialog::ResizeChilds() {
   return *this;
 }
 
+bool kvDialog::EnableAutoScroll(std::optional<bool> on) {
+  const bool before = lEnableScroll;
+  if (on && Status() != 1) lEnableScroll = *on;
+  return before;
+}
+
+bool kvDialog::EnableChildResize(std::optional<bool> on) {
+  const bool before = lChildResize;
+  if (on && Status() != 1) {
+    lChildResize = *on;
+    if (*on) EnableAutoScroll(false);
+  }
+  return before;
+}
+
 // ---------------------------------------------------------------------------------------
 
 const platform::ClassInfo& kvDialog::staticClassInfo() {
@@ -920,6 +948,12 @@ const platform::ClassInfo& kvDialog::staticClassInfo() {
           .method("ResizeChilds", MessageFn([dlg, selfValue](Object& o, const Args&) {
                     dlg(o).ResizeChilds();
                     return selfValue(o);
+                  }))
+          .method("EnableAutoScroll", MessageFn([dlg, optBool](Object& o, const Args& a) {
+                    return Value(dlg(o).EnableAutoScroll(optBool(a[0])));
+                  }))
+          .method("EnableChildResize", MessageFn([dlg, optBool](Object& o, const Args& a) {
+                    return Value(dlg(o).EnableChildResize(optBool(a[0])));
                   }))
           .done();
   return info;

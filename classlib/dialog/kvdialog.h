@@ -95,6 +95,8 @@ class kvDialog : public kvBaseDialog, public kvEdit, public kvContainer {
   // --- Keys, events and focus ---
   void handleEvent(int code, const platform::Value& mp1, const platform::Value& mp2) override;
   void keyboard(int key) override;
+  // The layer reports size changes here: the resize sequence runs as for a resize event.
+  void widgetResized(int oldW, int oldH, int newW, int newH) override;
   // The dialog's key chain; true when a step before the base handling consumed the key.
   virtual bool Keyboard(int key);
   // The form's own key block before the call; a block replaces it, one NIL clears it.
@@ -130,6 +132,10 @@ class kvDialog : public kvBaseDialog, public kvEdit, public kvContainer {
 
   // Distances of the client area's direct children are followed when the dialog resizes.
   kvDialog& ResizeChilds();
+  // Switches set before creation (a created dialog keeps them); each the value before the
+  // call. Child resizing switches automatic scrolling off.
+  bool EnableAutoScroll(std::optional<bool> on = std::nullopt);
+  bool EnableChildResize(std::optional<bool> on = std::nullopt);
 
  protected:
   // Collects the controls under the window into aTmpControls (and the edit list, default
@@ -139,6 +145,7 @@ class kvDialog : public kvBaseDialog, public kvEdit, public kvContainer {
   void installHotkeyBlock(const platform::ObjectPtr& control);
   void addEditPair(const platform::ObjectPtr& control);
   void markAppend();
+  void resized();
   kvDialog& setHotkeysActive(std::optional<int> key, bool on);
 
   // The keyboard mixin's operations, once it is joined.
@@ -163,7 +170,7 @@ class kvDialog : public kvBaseDialog, public kvEdit, public kvContainer {
   double nChangeState = 0;
   bool lSuspendState = false, lSuspendValidate = false, lValidMode = false;
   bool lBuild = false, lScatterEditCtrl = false, lHasFocus = false, lAppendMode = false;
-  bool lEnableScroll = false, lChildResize = false;
+  bool lEnableScroll = false, lChildResize = false, lFirstResize = false;
   int modalState_ = 1;
 
  private:

@@ -133,6 +133,22 @@ TEST_F(Controls, ControlsFollowTheDialogSize) {
   EXPECT_EQ(fresh->currentSize(), d->currentSize());
 }
 
+TEST_F(Controls, ChildResizingDialogMovesItsControlsOnResize) {
+  auto d = std::make_shared<kvDialog>(gui::AppDesktop(), nullptr, gui::Point{100, 100}, gui::Size{400, 300});
+  EXPECT_FALSE(d->EnableChildResize(true));
+  EXPECT_FALSE(d->EnableAutoScroll());  // switched off with it
+  d->create();
+  EXPECT_TRUE(d->EnableChildResize(false));  // created: kept
+  auto right = label(d->drawingArea(), {300, 10}, {50, 20});
+  right->SetResizePos(2);
+  d->Show();
+  EXPECT_EQ(d->ClientArea()->currentSize(), d->drawingArea()->currentSize());  // no scrolling: exactly its size
+  gui::harness::runUntilIdle();
+  d->setSize({d->currentSize().w + 40, d->currentSize().h});
+  gui::harness::runUntilIdle();
+  EXPECT_EQ(right->currentPos(), (gui::Point{340, 10}));
+}
+
 // ---- kvStatic, kvArea ----
 
 TEST_F(Controls, StaticFontCompletion) {
