@@ -103,12 +103,12 @@ bool KREAL(const std::string& table, const std::vector<FieldDef>& fields, const 
 int DBFELL(DbfellReport* report) {
   const std::string edition = platform::pub<Value>("p_valtozat").textOr(" ");
   bool jelszoExisted = true;
-  kerno::STRUMOD window;
-  window.SetTitle("Adatbázis ellenőrzés");
-  window.center();
-  window.create();
-  window.show();
-  ablak = &window;
+  auto window = std::make_shared<kerno::STRUMOD>(platform::gui::AppDesktop(), platform::gui::AppDesktop());
+  window->SetTitle("Adatbázis ellenőrzés");
+  window->center();
+  window->create();
+  window->Show();
+  ablak = window.get();
   struct Release {
     ~Release() { ablak = nullptr; }
   } release;
@@ -124,7 +124,7 @@ int DBFELL(DbfellReport* report) {
       if (!jelszoExisted && platform::sys::FILE(dir + "jelszo.dbf")) seedUsers();
     }
   }
-  window.EndDialog();
+  window->EndDialog();
   db::DBCLOSEALL();
   return 0;
 }

@@ -1,49 +1,113 @@
 #include "proclib/table/strumod.h"
 
-#include <mutex>
+#include "platform/gui/events.h"
+#include "platform/gui/presparam.h"
 
 namespace kerno {
+
+using platform::Args;
+using platform::MessageFn;
+using platform::Object;
+using platform::Value;
+namespace gui = platform::gui;
+
 namespace {
-std::mutex& factoryMutex() {
-  static std::mutex m;
-  return m;
+
+constexpr long kPaleGrey = 15;
+constexpr int kTextCentred = 1 | 4;  // horizontally and vertically
+
+Value withStrumodLook(Value pp) {
+  if (!pp.isArray()) pp = Value::array();
+  pp.items().push_back(Value::array({gui::pp::Bg, kPaleGrey}));
+  pp.items().push_back(Value::array({gui::pp::Font, "8.Arial"}));
+  return pp;
 }
-StrumodViewFactory& factorySlot() {
-  static StrumodViewFactory f;
-  return f;
+
+std::shared_ptr<vexa2::kvStatic> textLine(gui::Point pos, int options) {
+  auto line = std::make_shared<vexa2::kvStatic>(nullptr, nullptr, pos, gui::Size{356, 20});
+  line->setCaption("");
+  line->clipSiblings = true;
+  line->type = 1;
+  line->options = options;
+  return line;
 }
+
+// Windows exist only in a GUI application, on its thread.
+bool canShow() { return gui::isGuiThread(); }
+
 }  // namespace
 
-StrumodViewFactory setStrumodViewFactory(StrumodViewFactory f) {
-  std::lock_guard lock(factoryMutex());
-  std::swap(factorySlot(), f);
-  return f;
+_strumod::_strumod(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui::Point> pos,
+                   std::optional<gui::Size> size, Value presParam, bool visible)
+    : kvDialog(parent ? parent : gui::AppDesktop(), owner, pos.value_or(gui::Point{242, 292}),
+               size.value_or(gui::Size{380, 117}), withStrumodLook(std::move(presParam)), visible) {
+  taskList = true;
+  setTitle("New form");
+  static1 = textLine({8, 52}, 0);
+  static2 = textLine({8, 28}, 0);
+  static3 = textLine({8, 4}, 4);
 }
 
-void StrumodLine::setCaption(const std::string& text) {
-  caption_ = text;
-  owner_->view_->setLine(number_, text);
-}
-
-STRUMOD::STRUMOD() {
-  StrumodViewFactory f;
-  {
-    std::lock_guard lock(factoryMutex());
-    f = factorySlot();
+gui::Window& _strumod::create() {
+  if (Status() == 1 || !canShow()) return *this;
+  kvDialog::create();
+  if (auto area = drawingArea()) {
+    area->setColorBG(kPaleGrey);
+    for (const auto& line : {static1, static2, static3}) line->Create(area);
   }
-  if (f) view_ = f();
-  if (!view_) view_ = std::make_unique<StrumodView>();
+  return *this;
 }
 
-STRUMOD::~STRUMOD() = default;
-
-STRUMOD& STRUMOD::create() { return *this; }
-void STRUMOD::show() { view_->show(); }
-void STRUMOD::center() { view_->center(); }
-void STRUMOD::SetTitle(const std::string& title) {
-  title_ = title;
-  view_->setTitle(title);
+STRUMOD::STRUMOD(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui::Point> pos,
+                 std::optional<gui::Size> size, Value presParam, bool visible)
+    : _strumod(std::move(parent), std::move(owner), pos, size, std::move(presParam), visible) {
+  taskList = true;
+  sysMenu = true;
+  titleBar = true;
+  minButton = false;
+  maxButton = false;
+  for (const auto& line : {static1, static2, static3}) {
+    line->type = 1;
+    line->options = kTextCentred;
+  }
 }
-void STRUMOD::EndDialog(const platform::Value&) { view_->close(); }
+
+STRUMOD& STRUMOD::center() {
+  const auto p = parent();
+  const gui::Size area = p ? p->currentSize() : gui::AppDesktop()->currentSize();
+  const gui::Size own = currentSize();
+  setPos({(area.w - own.w) / 2, (area.h - own.h) / 2});
+  return *this;
+}
+
+void STRUMOD::EndDialog(const Value&) { destroy(); }
+
+// The class tables: the lines answer by name (names compare without regard to case).
+
+const platform::ClassInfo& _strumod::staticClassInfo() {
+  auto line = [](std::shared_ptr<vexa2::kvStatic> _strumod::*member) {
+    return MessageFn([member](Object& o, const Args&) { return Value((dynamic_cast<_strumod&>(o).*member)); });
+  };
+  static const platform::ClassInfo& info = platform::ClassDef("_strumod", {&kvDialog::staticClassInfo()})
+                                               .member("Static1", line(&_strumod::static1))
+                                               .member("Static2", line(&_strumod::static2))
+                                               .member("static3", line(&_strumod::static3))
+                                               .done();
+  return info;
+}
+
+const platform::ClassInfo& STRUMOD::staticClassInfo() {
+  static const platform::ClassInfo& info =
+      platform::ClassDef("strumod", {&_strumod::staticClassInfo()})
+          .method("center", MessageFn([](Object& o, const Args&) {
+                    return Value(dynamic_cast<STRUMOD&>(o).center().shared_from_this());
+                  }))
+          .method("EndDialog", MessageFn([](Object& o, const Args& a) {
+                    dynamic_cast<STRUMOD&>(o).EndDialog(a[0]);
+                    return Value();
+                  }))
+          .done();
+  return info;
+}
 
 }  // namespace kerno

@@ -1,73 +1,54 @@
 #pragma once
 // STRUMOD: a small window of three centred text lines in which a long job reports its
-// progress (the structure check at start, the wait window). The object keeps the lines;
-// a view supplied by the GUI layer draws them. A run without windows draws nothing.
+// progress (the structure check at start, the wait window). _strumod is its layout: the
+// dialog with the three text lines; STRUMOD sets the window's style.
+//
+// Without a GUI application (the storage steps run from the console) the window is never
+// made: the objects keep the title and the texts of the lines, and nothing is drawn.
 
-#include <array>
-#include <functional>
 #include <memory>
-#include <string>
+#include <optional>
+#include <vector>
 
-#include "platform/core/value.h"
+#include "classlib/dialog/kvdialog.h"
+#include "classlib/statics/kvstatic.h"
 
 namespace kerno {
 
-class StrumodView {
+class _strumod : public vexa2::kvDialog {
+  PLATFORM_CLASS();
+
  public:
-  virtual ~StrumodView() = default;
-  virtual void setTitle(const std::string& title) { (void)title; }
-  virtual void setLine(int line, const std::string& text) { (void)line, (void)text; }  // 1..3
-  virtual void show() {}
-  virtual void center() {}
-  virtual void close() {}
+  // Parent the desktop, position 242, 292, size 380 x 117 and invisible unless given; a pale
+  // grey background and the designer font are added to the presentation parameters.
+  explicit _strumod(platform::gui::WindowPtr parent = {}, platform::gui::WindowPtr owner = {},
+                    std::optional<platform::gui::Point> pos = std::nullopt,
+                    std::optional<platform::gui::Size> size = std::nullopt, platform::Value presParam = {},
+                    bool visible = false);
+
+  // The dialog, then the three lines in order.
+  platform::gui::Window& create() override;
+
+  std::vector<platform::ObjectPtr> editControls;
+  // Line 1 (top): the table under examination; 2: the verdict; 3 (bottom): records copied.
+  std::shared_ptr<vexa2::kvStatic> static1, static2, static3;
 };
 
-using StrumodViewFactory = std::function<std::unique_ptr<StrumodView>()>;
-// Installs the factory (empty: the headless view); returns the previous one.
-StrumodViewFactory setStrumodViewFactory(StrumodViewFactory f);
+class STRUMOD : public _strumod {
+  PLATFORM_CLASS();
 
-class STRUMOD;
-
-// One text line of the window (static1, static2, static3).
-class StrumodLine {
  public:
-  StrumodLine(STRUMOD* owner, int number) : owner_(owner), number_(number) {}
-  void setCaption(const std::string& text);
-  const std::string& caption() const { return caption_; }
+  explicit STRUMOD(platform::gui::WindowPtr parent = {}, platform::gui::WindowPtr owner = {},
+                   std::optional<platform::gui::Point> pos = std::nullopt,
+                   std::optional<platform::gui::Size> size = std::nullopt, platform::Value presParam = {},
+                   bool visible = false);
 
- private:
-  STRUMOD* owner_;
-  int number_;
-  std::string caption_;
-};
-
-class STRUMOD {
- public:
-  // init(parent, owner, position, size, presentation, visible): position 242, 292 and
-  // size 380 x 117 unless given; title "New form" until set.
-  STRUMOD();
-  ~STRUMOD();
-  STRUMOD(const STRUMOD&) = delete;
-  STRUMOD& operator=(const STRUMOD&) = delete;
-
-  STRUMOD& create();
-  void show();
-  void center();
-  void SetTitle(const std::string& title);
+  // Places the window in the middle of its parent (the desktop when it has none), created
+  // or not.
+  STRUMOD& center();
+  // Ends the window: it is destroyed (it never runs modally here).
   void EndDialog(const platform::Value& result = platform::Value(true));
-
-  const std::string& title() const { return title_; }
-  std::array<int, 2> position{242, 292};
-  std::array<int, 2> size{380, 117};
-
-  StrumodLine static1{this, 1};
-  StrumodLine static2{this, 2};
-  StrumodLine static3{this, 3};
-
- private:
-  friend class StrumodLine;
-  std::unique_ptr<StrumodView> view_;
-  std::string title_ = "New form";
+  void SetTitle(const std::string& title) { setTitle(title); }
 };
 
 }  // namespace kerno

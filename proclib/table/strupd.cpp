@@ -159,7 +159,7 @@ bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& stru
   const bool out = window && !quiet;
   auto line = [&](int n, const std::string& text) {
     if (!out) return;
-    (n == 1 ? window->static1 : n == 2 ? window->static2 : window->static3).setCaption(text);
+    (n == 1 ? window->static1 : n == 2 ? window->static2 : window->static3)->setCaption(text);
   };
   auto statusText = [&](const std::string& text) {
     if (!quiet) vexa2::SETSTATUSMESSAGE(text);

@@ -18,18 +18,25 @@ namespace db = platform::db;
 using kerno::STRUPD;
 using platform::Value;
 
-struct LinesView : kerno::StrumodView {
+// A text line of the window that logs every text written into it.
+struct LoggedLine : vexa2::kvStatic {
   std::vector<std::pair<int, std::string>>* log;
-  explicit LinesView(std::vector<std::pair<int, std::string>>* l) : log(l) {}
-  void setLine(int n, const std::string& t) override { log->push_back({n, t}); }
+  int n;
+  LoggedLine(std::vector<std::pair<int, std::string>>* l, int number) : log(l), n(number) {}
+  void setCaption(const std::string& t) override {
+    log->push_back({n, t});
+    kvStatic::setCaption(t);
+  }
 };
 
 class StrupdTest : public kernotest::KernoTest {
  protected:
   void SetUp() override {
     KernoTest::SetUp();
-    kerno::setStrumodViewFactory([this] { return std::make_unique<LinesView>(&lines); });
-    window = std::make_unique<kerno::STRUMOD>();
+    window = std::make_shared<kerno::STRUMOD>();
+    window->static1 = std::make_shared<LoggedLine>(&lines, 1);
+    window->static2 = std::make_shared<LoggedLine>(&lines, 2);
+    window->static3 = std::make_shared<LoggedLine>(&lines, 3);
     makeTable(dir / "atorzs", oldFields(),
               {{Value("Aladar"), Value(1001), Value("elso megjegyzes"), Value("x1")},
                {Value("Bela"), Value(2), Value("masodik"), Value("x2")},
@@ -44,7 +51,6 @@ class StrupdTest : public kernotest::KernoTest {
     dir.write("masik1.ntx", "x");
   }
   void TearDown() override {
-    kerno::setStrumodViewFactory(nullptr);
     kerno::detail::strupdRenameHook = nullptr;
     KernoTest::TearDown();
   }
@@ -82,7 +88,7 @@ class StrupdTest : public kernotest::KernoTest {
   }
 
   std::vector<std::pair<int, std::string>> lines;
-  std::unique_ptr<kerno::STRUMOD> window;
+  std::shared_ptr<kerno::STRUMOD> window;
 };
 
 TEST_F(StrupdTest, RebuildsKeepingRecordsByNameAndType) {
