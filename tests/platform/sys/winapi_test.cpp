@@ -79,6 +79,26 @@ TEST(Registry, IniBackedStoreWithTheRegistryStatusCodes) {
   EXPECT_EQ(reg::RegEnumKeyA(k, 0, name), reg::ERROR_NO_MORE_ITEMS);
   reg::RegCloseKey(k);
   EXPECT_EQ(reg::RegQueryValueExA(12345, "x", nullptr, nullptr, nullptr), reg::ERROR_INVALID_HANDLE);
+
+  // A store edited by hand: values that do not read are no values, and nothing breaks.
+  t.write("kezi.ini",
+          "[HKEY_CURRENT_USER\\Kezi]\r\nJo=4:04030201\r\nBetu=abc:00\r\nNagy=99999999999999999999:00\r\n"
+          "Paratlan=1:414\r\nNemhex=1:zz\r\nUres=\r\n");
+  reg::setStoreFile(t / "kezi.ini");
+  ASSERT_EQ(reg::RegOpenKeyExA(reg::HKEY_CURRENT_USER, "Kezi", 0, 1, k), 0);
+  ASSERT_EQ(reg::RegQueryValueExA(k, "Jo", &type, &data, nullptr), 0);
+  EXPECT_EQ(reg::dwordOf(data), 0x01020304u);
+  for (const char* bad : {"Betu", "Nagy", "Paratlan", "Nemhex", "Ures"})
+    EXPECT_EQ(reg::RegQueryValueExA(k, bad, &type, &data, nullptr), reg::ERROR_FILE_NOT_FOUND) << bad;
+  std::uint32_t badType = 99;
+  ASSERT_EQ(reg::RegEnumValueA(k, 1, name, &badType, &data), 0);
+  EXPECT_EQ(name, "Betu");
+  EXPECT_EQ(badType, 0u);
+  EXPECT_EQ(data, "");
+  ASSERT_EQ(reg::RegQueryInfoKeyA(k, info), 0);
+  EXPECT_EQ(info.values, 6u);
+  EXPECT_EQ(info.maxValueLen, 4u);
+  reg::RegCloseKey(k);
   reg::setStoreFile("");
 }
 
