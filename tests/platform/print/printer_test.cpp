@@ -252,7 +252,7 @@ TEST_F(PrinterTest, RawJobGoesToLpAsArguments) {
   EXPECT_FALSE(std::filesystem::exists(tmp)) << "the temporary file is removed: " << tmp;
 
   EXPECT_FALSE(sendRawWith(dir_ / "lp-refuses", "Laser", bytes, "x", &err));
-  EXPECT_NE(err.find("refused"), std::string::npos) << err;
+  EXPECT_NE(err.find("nem fogadta el"), std::string::npos) << err;
   EXPECT_FALSE(sendRawWith(dir_ / "no-such-lp", "Laser", bytes, "x", &err));
 }
 
