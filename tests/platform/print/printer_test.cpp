@@ -121,6 +121,34 @@ TEST_F(PrinterTest, PdfJobWritesOneFileWithItsPages) {
   EXPECT_FALSE(p.endDoc());
 }
 
+// Page by page: one job per page on the same printer and space (pages 3-5 -> three jobs),
+// each a file of its own even within the same second.
+TEST_F(PrinterTest, OneJobPerPage) {
+  Printer p;
+  ASSERT_TRUE(p.create(kPdfPrinterName));
+  PresSpace ps;
+  ASSERT_TRUE(ps.create(p, {p.pageWidth(), p.pageHeight()}, Unit::LoMetric));
+  ps.setDrawMode(DrawMode::Record);
+  std::vector<int> pages;
+  for (int page = 3; page <= 5; ++page) {
+    pages.push_back(ps.openSegment());
+    ps.stringAt({200, 2500}, "Oldal " + std::to_string(page));
+    ps.closeSegment();
+  }
+  ps.setDrawMode(DrawMode::Draw);
+  std::vector<std::string> outputs;
+  for (int id : pages) {
+    ASSERT_TRUE(p.startDoc("lista")) << p.lastError();
+    ASSERT_TRUE(ps.drawSegment(id));
+    ASSERT_TRUE(p.endDoc()) << p.lastError();
+    outputs.push_back(p.outputFile());
+  }
+  std::sort(outputs.begin(), outputs.end());
+  EXPECT_EQ(std::unique(outputs.begin(), outputs.end()), outputs.end());
+  ASSERT_EQ(filesIn(folder_).size(), 3u);
+  for (const auto& f : filesIn(folder_)) EXPECT_EQ(pdfPageCount(dir_.read("pdf/" + f)), 1) << f;
+}
+
 // A started document that is not ended is discarded: a preview must never print.
 TEST_F(PrinterTest, AbandonedDocumentLeavesNothing) {
   {
