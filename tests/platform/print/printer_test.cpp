@@ -43,6 +43,11 @@ class PrinterTest : public ::testing::Test {
     setPdfFolder(folder_);
   }
   void TearDown() override { setPdfFolder(""); }
+  // The PDF printer with a space over its usable page in 0.1 mm.
+  static void openPdf(Printer& p, PresSpace& ps) {
+    ASSERT_TRUE(p.create(kPdfPrinterName));
+    ASSERT_TRUE(ps.create(p, {p.pageWidth(), p.pageHeight()}, Unit::LoMetric));
+  }
 
   testutil::TempDir dir_;
   std::string folder_;
@@ -88,9 +93,8 @@ TEST_F(PrinterTest, PaperSizeOfThePdfPrinter) {
 // A document of three pages drawn through a presentation space becomes one PDF file.
 TEST_F(PrinterTest, PdfJobWritesOneFileWithItsPages) {
   Printer p;
-  ASSERT_TRUE(p.create(kPdfPrinterName));
   PresSpace ps;
-  ASSERT_TRUE(ps.create(p, {p.pageWidth(), p.pageHeight()}, Unit::LoMetric));
+  ASSERT_NO_FATAL_FAILURE(openPdf(p, ps));
   // Measuring needs no job.
   ps.setFont(Font("12.Courier New"));
   EXPECT_NEAR(ps.textWidth("ABCDEFGHIJ"), 254, 1.5);
@@ -125,9 +129,8 @@ TEST_F(PrinterTest, PdfJobWritesOneFileWithItsPages) {
 // each a file of its own even within the same second.
 TEST_F(PrinterTest, OneJobPerPage) {
   Printer p;
-  ASSERT_TRUE(p.create(kPdfPrinterName));
   PresSpace ps;
-  ASSERT_TRUE(ps.create(p, {p.pageWidth(), p.pageHeight()}, Unit::LoMetric));
+  ASSERT_NO_FATAL_FAILURE(openPdf(p, ps));
   ps.setDrawMode(DrawMode::Record);
   std::vector<int> pages;
   for (int page = 3; page <= 5; ++page) {
@@ -173,9 +176,8 @@ TEST_F(PrinterTest, AbandonedDocumentLeavesNothing) {
 // segment on an image comes out as the segment drawn directly.
 TEST_F(PrinterTest, SegmentReplaysOnPrinterAndImage) {
   Printer p;
-  ASSERT_TRUE(p.create(kPdfPrinterName));
   PresSpace ps;
-  ASSERT_TRUE(ps.create(p, {p.pageWidth(), p.pageHeight()}, Unit::LoMetric));
+  ASSERT_NO_FATAL_FAILURE(openPdf(p, ps));
   ps.setDrawMode(DrawMode::Record);
   const int id = ps.openSegment();
   ps.setFont(Font("10.Arial"));
