@@ -53,7 +53,7 @@ std::string fileSafe(std::string_view job) {
 std::string newOutputName(std::string_view job, std::string_view ext, std::string* error) {
   const std::string folder = pdfFolder();
   if (!QDir().mkpath(QString::fromStdString(folder))) {
-    if (error) *error = "cannot create the PDF folder " + folder;
+    if (error) *error = "A PDF-mappa nem hozható létre: " + folder;
     return {};
   }
   const std::string base =
@@ -126,7 +126,7 @@ bool Printer::create(std::string_view deviceName, int orientation) {
   const bool pdf = isPdfName(name);
   if (!pdf) {
     const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(name));
-    if (info.isNull()) return fail("no printer named \"" + name + "\" is installed");
+    if (info.isNull()) return fail("Nincs telepítve ilyen nevű nyomtató: \"" + name + "\"");
     // The queue's own paper and printable area.
     QPrinter probe(info, QPrinter::HighResolution);
     layout = probe.pageLayout();
@@ -188,8 +188,8 @@ double Printer::pageHeight() const {
 double Printer::resolution() const { return printer_ ? printer_->resolution() : 0; }
 
 bool Printer::startDoc(std::string_view jobName) {
-  if (status_ != 1) return fail("the printer is not created");
-  if (painter_) return fail("a document is already being printed");
+  if (status_ != 1) return fail("A nyomtató nincs létrehozva");
+  if (painter_) return fail("Már folyik egy dokumentum nyomtatása");
   error_.clear();
   outputFile_.clear();
   const std::string job = jobName.empty() ? std::string("dokumentum") : std::string(jobName);
@@ -200,7 +200,7 @@ bool Printer::startDoc(std::string_view jobName) {
     tempFile_ = target + ".part";
   } else {
     tempFile_ = platform::sys::GETTEMPFILENAME("prn");
-    if (tempFile_.empty()) return fail("cannot create a temporary file for the print job");
+    if (tempFile_.empty()) return fail("A nyomtatási feladat ideiglenes fájlja nem hozható létre");
   }
   outputFile_ = target;
   printer_->setDocName(QString::fromStdString(job));
@@ -210,7 +210,7 @@ bool Printer::startDoc(std::string_view jobName) {
     std::filesystem::remove(tempFile_);
     tempFile_.clear();
     outputFile_.clear();
-    return fail("cannot open the print file");
+    return fail("A nyomtatási fájl nem nyitható meg");
   }
   painter_ = std::move(painter);
   pages_ = 1;
@@ -218,14 +218,14 @@ bool Printer::startDoc(std::string_view jobName) {
 }
 
 bool Printer::newPage() {
-  if (!painter_) return fail("no document is being printed");
-  if (!printer_->newPage()) return fail("cannot start a new page");
+  if (!painter_) return fail("Nincs nyomtatás alatt álló dokumentum");
+  if (!printer_->newPage()) return fail("Új lap nem kezdhető");
   ++pages_;
   return true;
 }
 
 bool Printer::endDoc() {
-  if (!painter_) return fail("no document is being printed");
+  if (!painter_) return fail("Nincs nyomtatás alatt álló dokumentum");
   const bool ok = painter_->end();
   painter_.reset();
   const std::string file = tempFile_;
@@ -234,14 +234,14 @@ bool Printer::endDoc() {
   if (!ok || !std::filesystem::exists(file, ec) || std::filesystem::file_size(file, ec) == 0) {
     std::filesystem::remove(file, ec);
     outputFile_.clear();
-    return fail("the print file could not be written");
+    return fail("A nyomtatási fájl nem írható");
   }
   if (pdf_) {
     std::filesystem::rename(file, outputFile_, ec);
     if (ec) {
       std::filesystem::remove(file, ec);
       outputFile_.clear();
-      return fail("the PDF file could not be written");
+      return fail("A PDF-fájl nem írható");
     }
     return true;
   }
@@ -249,12 +249,12 @@ bool Printer::endDoc() {
   std::string lp;
   if (!platform::sys::findProgram("lp", &lp)) {
     std::filesystem::remove(file, ec);
-    return fail("the print spooler (lp) is not installed");
+    return fail("A nyomtatásvezérlő (lp) nincs telepítve");
   }
   const int rc = platform::sys::runProgram(
       lp, {"-d", queue_, "-t", printer_->docName().toStdString(), "--", file}, true);
   std::filesystem::remove(file, ec);
-  if (rc != 0) return fail("the print spooler refused the job (lp exit code " + std::to_string(rc) + ")");
+  if (rc != 0) return fail("A nyomtatásvezérlő nem fogadta el a feladatot (lp kilépési kód: " + std::to_string(rc) + ")");
   return true;
 }
 
@@ -298,20 +298,20 @@ bool spoolerSend(int n, std::string_view bytes, std::string_view jobName, std::s
   };
   if (written) written->clear();
   const std::string name = queueOf(n);
-  if (name.empty()) return fail("no printer number " + std::to_string(n));
+  if (name.empty()) return fail("Nincs ilyen sorszámú nyomtató: " + std::to_string(n));
   const std::string job = jobName.empty() ? std::string("dokumentum") : std::string(jobName);
   if (isPdfName(name)) {
     std::string err;
     const std::string file = newOutputName(job, ".prn", &err);
     if (file.empty()) return fail(err);
     // Written through a temporary name: the file is complete or absent.
-    if (!platform::sys::writeFile(file, bytes)) return fail("cannot write " + file);
+    if (!platform::sys::writeFile(file, bytes)) return fail("A fájl nem írható: " + file);
     if (written) *written = file;
     return true;
   }
   std::string lp;
-  if (!platform::sys::findProgram("lp", &lp)) return fail("the print spooler (lp) is not installed");
-  if (!queueAccepts(name)) return fail("the printer \"" + name + "\" does not accept jobs");
+  if (!platform::sys::findProgram("lp", &lp)) return fail("A nyomtatásvezérlő (lp) nincs telepítve");
+  if (!queueAccepts(name)) return fail("A nyomtató nem fogad feladatot: \"" + name + "\"");
   return sendRawWith(lp, name, bytes, job, error);
 }
 
@@ -322,16 +322,16 @@ bool sendRawWith(const std::string& lp, const std::string& queue, std::string_vi
     return false;
   };
   const std::string tmp = platform::sys::GETTEMPFILENAME("raw");
-  if (tmp.empty()) return fail("cannot create a temporary file for the print job");
+  if (tmp.empty()) return fail("A nyomtatási feladat ideiglenes fájlja nem hozható létre");
   std::error_code ec;
   if (!platform::sys::writeFile(tmp, bytes)) {
     std::filesystem::remove(tmp, ec);
-    return fail("cannot write the print job");
+    return fail("A nyomtatási feladat nem írható");
   }
   // An argument list, never a shell: queue and job names are passed as they are.
   const int rc = platform::sys::runProgram(lp, {"-d", queue, "-o", "raw", "-t", jobName, "--", tmp}, true);
   std::filesystem::remove(tmp, ec);
-  if (rc != 0) return fail("the print spooler refused the job (lp exit code " + std::to_string(rc) + ")");
+  if (rc != 0) return fail("A nyomtatásvezérlő nem fogadta el a feladatot (lp kilépési kód: " + std::to_string(rc) + ")");
   return true;
 }
 

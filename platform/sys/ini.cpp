@@ -2,6 +2,8 @@
 
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
+#include "platform/text/cp852.h"
+#include "platform/text/utf8.h"
 
 namespace platform::sys {
 
@@ -31,6 +33,8 @@ bool IniFile::load(std::string_view file) {
   sections_.clear();
   auto bytes = readFile(file_);
   if (!bytes) return false;
+  // Settings files migrated from the original are CP852; ours are UTF-8.
+  if (!utf8::isValid(*bytes)) *bytes = cp852::decode(*bytes);
   std::string_view text = *bytes;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   Section* current = nullptr;

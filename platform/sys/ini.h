@@ -2,7 +2,7 @@
 // A small INI store for the system's own settings files (drive map, mail route, the
 // registry stand-in): sections and keys found without regard to case, order kept,
 // written as UTF-8 with CR LF line ends through a temporary name. LF-only files read as
-// well. Bytes that are not valid UTF-8 are kept as they are.
+// well. A file that is not valid UTF-8 is read as CP852 (migrated from the original).
 
 #include <optional>
 #include <string>

@@ -42,6 +42,8 @@ bool g_init = false;
 bool g_loggedOn = false;
 std::string g_lastError;
 std::string g_lastOutbox;
+// Why the settings file's password was not taken ("" when it was, or there was none).
+std::string g_passwordRefused;
 
 int failWith(int code, std::string text) {
   g_lastError = std::move(text);
@@ -400,6 +402,7 @@ int sendWithClient(const Outgoing& m) {
 
 // The reason the route cannot be used, "" when it can.
 std::string routeProblem(const Settings& s) {
+  if (!g_passwordRefused.empty()) return g_passwordRefused;
   if (s.route.empty()) return "Nincs beállított levelezési útvonal ([Mail] Route)";
   if (s.route == "smtp") {
     if (s.host.empty()) return "Nincs megadva a levelezőszerver ([Mail] Host)";
@@ -538,6 +541,7 @@ std::string buildMessage(const std::string& from, const std::string& to, const s
 void configure(const Settings& s) {
   std::lock_guard lock(g_mutex);
   g_settings = s;
+  g_passwordRefused.clear();
   for (char& c : g_settings.route) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   g_loggedOn = false;
 }
@@ -554,9 +558,20 @@ bool loadSettings(const std::string& iniFile) {
   s.sender = ini.value("Mail", "Sender");
   s.user = ini.value("Mail", "User");
   s.password = ini.value("Mail", "Password");
+  // A password kept in a settings file is taken only from a file no one else may read, as
+  // ssh and libpq do with theirs; otherwise the route stays closed and the log-on says why.
+  std::string refused;
+  struct stat st;
+  if (!s.password.empty() && (::stat(ini.fileName().c_str(), &st) != 0 || (st.st_mode & 077) != 0)) {
+    s.password.clear();
+    refused = "A [Mail] Password csak a felhasználó saját, mások által nem olvasható (0600) beállítófájljában "
+              "adható meg: " + ini.fileName();
+  }
   s.command = ini.value("Mail", "Command", "/usr/sbin/sendmail");
   s.outbox = ini.value("Mail", "Outbox");
   configure(s);
+  std::lock_guard lock(g_mutex);
+  g_passwordRefused = refused;
   return true;
 }
 

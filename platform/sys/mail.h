@@ -2,7 +2,9 @@
 // The mail interface (initialise, log on, send, post, log off) with Simple MAPI result
 // codes. The message goes by the route configured in the [Mail] section of the settings:
 //   Route=smtp      Host, Port (25), Sender, and User/Password for a relay that wants a
-//                   log-on (sent only over TLS: Tls=1 asks for STARTTLS)
+//                   log-on (sent only over TLS: Tls=1 asks for STARTTLS). A Password is
+//                   taken only from a settings file that group and others cannot read
+//                   (mode 0600); from any other file the route is refused at log-on.
 //   Route=sendmail  Command: a sendmail-compatible program (default /usr/sbin/sendmail),
 //                   given the message on its standard input and the recipient as argument
 //   Route=outbox    Outbox: a folder that receives each message as an .eml file

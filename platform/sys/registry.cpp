@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <charconv>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -99,18 +100,37 @@ std::string toHex(std::string_view b) {
   return out;
 }
 
-std::string fromHex(std::string_view h) {
-  auto v = [](char c) { return c <= '9' ? c - '0' : (c | 32) - 'a' + 10; };
-  std::string out;
-  for (std::size_t i = 0; i + 1 < h.size(); i += 2) out += static_cast<char>(v(h[i]) * 16 + v(h[i + 1]));
-  return out;
+// The bytes of a hex text; false for a text that is not pairs of hex digits.
+bool fromHex(std::string_view h, std::string& out) {
+  auto v = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    c = static_cast<char>(c | 32);
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+  };
+  out.clear();
+  if (h.size() % 2 != 0) return false;
+  for (std::size_t i = 0; i < h.size(); i += 2) {
+    const int hi = v(h[i]), lo = v(h[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    out += static_cast<char>(hi * 16 + lo);
+  }
+  return true;
 }
 
+// "type:hex bytes". The store is a text file anyone may edit: a value that does not read
+// so is no value (type 0, no data), never a reason to stop the program.
 bool parseValue(const std::string& stored, std::uint32_t& type, std::string& data) {
-  auto colon = stored.find(':');
+  type = 0;
+  data.clear();
+  const auto colon = stored.find(':');
   if (colon == std::string::npos) return false;
-  type = static_cast<std::uint32_t>(std::stoul(stored.substr(0, colon)));
-  data = fromHex(stored.substr(colon + 1));
+  const char* end = stored.data() + colon;
+  const auto [stop, ec] = std::from_chars(stored.data(), end, type);
+  if (colon == 0 || ec != std::errc() || stop != end || !fromHex(std::string_view(stored).substr(colon + 1), data)) {
+    type = 0;
+    data.clear();
+    return false;
+  }
   return true;
 }
 

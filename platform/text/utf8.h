@@ -23,6 +23,20 @@ inline bool isAscii(std::string_view s) {
   return true;
 }
 
+// Whether the bytes are well-formed UTF-8 (each lead byte followed by its continuation
+// bytes); files from the original are CP852 and fail this as soon as they hold an accent.
+inline bool isValid(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const std::size_t n = seqLen(c);
+    if ((n == 1 && c >= 0x80) || i + n > s.size()) return false;
+    for (std::size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
 // Number of characters.
 inline std::size_t length(std::string_view s) {
   if (isAscii(s)) return s.size();

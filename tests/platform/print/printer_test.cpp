@@ -43,6 +43,11 @@ class PrinterTest : public ::testing::Test {
     setPdfFolder(folder_);
   }
   void TearDown() override { setPdfFolder(""); }
+  // The PDF printer with a space over its usable page in 0.1 mm.
+  static void openPdf(Printer& p, PresSpace& ps) {
+    ASSERT_TRUE(p.create(kPdfPrinterName));
+    ASSERT_TRUE(ps.create(p, {p.pageWidth(), p.pageHeight()}, Unit::LoMetric));
+  }
 
   testutil::TempDir dir_;
   std::string folder_;
@@ -88,9 +93,8 @@ TEST_F(PrinterTest, PaperSizeOfThePdfPrinter) {
 // A document of three pages drawn through a presentation space becomes one PDF file.
 TEST_F(PrinterTest, PdfJobWritesOneFileWithItsPages) {
   Printer p;
-  ASSERT_TRUE(p.create(kPdfPrinterName));
   PresSpace ps;
-  ASSERT_TRUE(ps.create(p, {p.pageWidth(), p.pageHeight()}, Unit::LoMetric));
+  ASSERT_NO_FATAL_FAILURE(openPdf(p, ps));
   // Measuring needs no job.
   ps.setFont(Font("12.Courier New"));
   EXPECT_NEAR(ps.textWidth("ABCDEFGHIJ"), 254, 1.5);
@@ -121,6 +125,33 @@ TEST_F(PrinterTest, PdfJobWritesOneFileWithItsPages) {
   EXPECT_FALSE(p.endDoc());
 }
 
+// Page by page: one job per page on the same printer and space (pages 3-5 -> three jobs),
+// each a file of its own even within the same second.
+TEST_F(PrinterTest, OneJobPerPage) {
+  Printer p;
+  PresSpace ps;
+  ASSERT_NO_FATAL_FAILURE(openPdf(p, ps));
+  ps.setDrawMode(DrawMode::Record);
+  std::vector<int> pages;
+  for (int page = 3; page <= 5; ++page) {
+    pages.push_back(ps.openSegment());
+    ps.stringAt({200, 2500}, "Oldal " + std::to_string(page));
+    ps.closeSegment();
+  }
+  ps.setDrawMode(DrawMode::Draw);
+  std::vector<std::string> outputs;
+  for (int id : pages) {
+    ASSERT_TRUE(p.startDoc("lista")) << p.lastError();
+    ASSERT_TRUE(ps.drawSegment(id));
+    ASSERT_TRUE(p.endDoc()) << p.lastError();
+    outputs.push_back(p.outputFile());
+  }
+  std::sort(outputs.begin(), outputs.end());
+  EXPECT_EQ(std::unique(outputs.begin(), outputs.end()), outputs.end());
+  ASSERT_EQ(filesIn(folder_).size(), 3u);
+  for (const auto& f : filesIn(folder_)) EXPECT_EQ(pdfPageCount(dir_.read("pdf/" + f)), 1) << f;
+}
+
 // A started document that is not ended is discarded: a preview must never print.
 TEST_F(PrinterTest, AbandonedDocumentLeavesNothing) {
   {
@@ -145,9 +176,8 @@ TEST_F(PrinterTest, AbandonedDocumentLeavesNothing) {
 // segment on an image comes out as the segment drawn directly.
 TEST_F(PrinterTest, SegmentReplaysOnPrinterAndImage) {
   Printer p;
-  ASSERT_TRUE(p.create(kPdfPrinterName));
   PresSpace ps;
-  ASSERT_TRUE(ps.create(p, {p.pageWidth(), p.pageHeight()}, Unit::LoMetric));
+  ASSERT_NO_FATAL_FAILURE(openPdf(p, ps));
   ps.setDrawMode(DrawMode::Record);
   const int id = ps.openSegment();
   ps.setFont(Font("10.Arial"));
@@ -252,7 +282,7 @@ TEST_F(PrinterTest, RawJobGoesToLpAsArguments) {
   EXPECT_FALSE(std::filesystem::exists(tmp)) << "the temporary file is removed: " << tmp;
 
   EXPECT_FALSE(sendRawWith(dir_ / "lp-refuses", "Laser", bytes, "x", &err));
-  EXPECT_NE(err.find("refused"), std::string::npos) << err;
+  EXPECT_NE(err.find("nem fogadta el"), std::string::npos) << err;
   EXPECT_FALSE(sendRawWith(dir_ / "no-such-lp", "Laser", bytes, "x", &err));
 }
 

@@ -66,6 +66,19 @@ TEST(Help, ShowGoesToTheWindowOrTheViewer) {
   setChmViewer("true");
   EXPECT_TRUE(helpExists(d / "cnev.chm"));
   EXPECT_TRUE(helpShow(d / "cnev.chm"));
+
+  // Topics that cannot be read: nothing is shown and the caller hears so.
+  d.mkdir("mappa.htm");
+  std::filesystem::create_symlink(d / "nincs-ilyen.htm", d / "torott.htm");
+  shown.clear();
+  for (const char* name : {"mappa.chm", "torott.chm"}) {
+    EXPECT_FALSE(helpExists(d / name)) << name;
+    EXPECT_FALSE(helpShow(d / name)) << name;
+  }
+  EXPECT_EQ(shown, "");
+  // A window that cannot show the topic is a failure too, not a success.
+  setTopicViewer([](const std::string&) { return false; });
+  EXPECT_FALSE(helpShow(d / "szamla.chm"));
 }
 
 // Links inside a topic stay inside the help folder.

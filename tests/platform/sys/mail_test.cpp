@@ -225,6 +225,17 @@ TEST(Mail, SettingsFromIni) {
   ASSERT_TRUE(mail::loadSettings(t / "DORVANW.INI"));
   EXPECT_EQ(mail::SocMapiLogon(), 0) << mail::lastError();
   EXPECT_TRUE(platform::sys::isDirectory(t / "ki"));
+
+  // A relay password only from a file no one else can read.
+  t.write("jelszo.ini", "[Mail]\r\nRoute=smtp\r\nHost=127.0.0.1\r\nUser=konyha\r\nPassword=titkos\r\nTls=1\r\n");
+  chmod((t / "jelszo.ini").c_str(), 0644);
+  ASSERT_TRUE(mail::loadSettings(t / "jelszo.ini"));
+  EXPECT_EQ(mail::SocMapiLogon(), mail::LoginFailure);
+  EXPECT_NE(mail::lastError().find("0600"), std::string::npos);
+  EXPECT_EQ(mail::lastError().find("titkos"), std::string::npos);
+  chmod((t / "jelszo.ini").c_str(), 0600);
+  ASSERT_TRUE(mail::loadSettings(t / "jelszo.ini"));
+  EXPECT_EQ(mail::SocMapiLogon(), 0) << mail::lastError();
   mail::configure(mail::Settings{});
 }
 

@@ -208,4 +208,17 @@ TEST_F(PathTest, IniFileSearchOrder) {
   ini.set("New", "Key", "line\r\nbreak");
   ASSERT_TRUE(ini.save());
   EXPECT_EQ(t.read("x.ini"), "[Drives]\r\nC=/\r\n\r\n[Mail]\r\nRoute=smtp\r\n\r\n[New]\r\nKey=line  break\r\n\r\n");
+
+  // A file migrated from the original is CP852: read as such, written back as UTF-8.
+  t.write("regi.ini", "[Drives]\r\nD=/srv/\x9Agyek/\r\n[Mail]\r\nSender=b\xA0r\xA2@example.org\r\n");
+  platform::sys::IniFile old;
+  ASSERT_TRUE(old.load(t / "regi.ini"));
+  EXPECT_EQ(old.value("Drives", "D"), "/srv/Ügyek/");
+  EXPECT_EQ(old.value("Mail", "Sender"), "báró@example.org");
+  ASSERT_TRUE(old.save());
+  EXPECT_EQ(t.read("regi.ini"), "[Drives]\r\nD=/srv/Ügyek/\r\n\r\n[Mail]\r\nSender=báró@example.org\r\n\r\n");
+  // A UTF-8 file with the same letters stays as it is.
+  t.write("uj.ini", "[Drives]\nD=/srv/Ügyek/\n");
+  ASSERT_TRUE(old.load(t / "uj.ini"));
+  EXPECT_EQ(old.value("Drives", "D"), "/srv/Ügyek/");
 }

@@ -79,6 +79,26 @@ TEST(Registry, IniBackedStoreWithTheRegistryStatusCodes) {
   EXPECT_EQ(reg::RegEnumKeyA(k, 0, name), reg::ERROR_NO_MORE_ITEMS);
   reg::RegCloseKey(k);
   EXPECT_EQ(reg::RegQueryValueExA(12345, "x", nullptr, nullptr, nullptr), reg::ERROR_INVALID_HANDLE);
+
+  // A store edited by hand: values that do not read are no values, and nothing breaks.
+  t.write("kezi.ini",
+          "[HKEY_CURRENT_USER\\Kezi]\r\nJo=4:04030201\r\nBetu=abc:00\r\nNagy=99999999999999999999:00\r\n"
+          "Paratlan=1:414\r\nNemhex=1:zz\r\nUres=\r\n");
+  reg::setStoreFile(t / "kezi.ini");
+  ASSERT_EQ(reg::RegOpenKeyExA(reg::HKEY_CURRENT_USER, "Kezi", 0, 1, k), 0);
+  ASSERT_EQ(reg::RegQueryValueExA(k, "Jo", &type, &data, nullptr), 0);
+  EXPECT_EQ(reg::dwordOf(data), 0x01020304u);
+  for (const char* bad : {"Betu", "Nagy", "Paratlan", "Nemhex", "Ures"})
+    EXPECT_EQ(reg::RegQueryValueExA(k, bad, &type, &data, nullptr), reg::ERROR_FILE_NOT_FOUND) << bad;
+  std::uint32_t badType = 99;
+  ASSERT_EQ(reg::RegEnumValueA(k, 1, name, &badType, &data), 0);
+  EXPECT_EQ(name, "Betu");
+  EXPECT_EQ(badType, 0u);
+  EXPECT_EQ(data, "");
+  ASSERT_EQ(reg::RegQueryInfoKeyA(k, info), 0);
+  EXPECT_EQ(info.values, 6u);
+  EXPECT_EQ(info.maxValueLen, 4u);
+  reg::RegCloseKey(k);
   reg::setStoreFile("");
 }
 
@@ -237,4 +257,66 @@ TEST(DllCall, BuiltInStandInsOnlyAndErrorsForTheRest) {
   });
   std::vector<Value> metric{Value(4)};
   EXPECT_EQ(sys::DllCall(Value("user32"), sys::DLL_STDCALL, "getsystemmetrics", metric).num(), 19);
+
+  // Structures as byte strings: FILETIME in, SYSTEMTIME out (2024-02-29 13:45:30.250 UTC).
+  const std::uint64_t ft = win::fileTimeOf(1709214330, 250000000);
+  std::string ftBytes;
+  for (int i = 0; i < 8; ++i) ftBytes += static_cast<char>((ft >> (8 * i)) & 0xFF);
+  std::vector<Value> times{Value(ftBytes), Value(std::string(16, '\0'))};
+  ASSERT_EQ(sys::DllCall(Value("KERNEL32"), sys::DLL_STDCALL, "FileTimeToSystemTime", times).num(), 1);
+  EXPECT_EQ(times[1].text(), std::string("\xE8\x07\x02\0\x04\0\x1D\0\x0D\0\x2D\0\x1E\0\xFA\0", 16));
+  std::vector<Value> shortTime{Value("xy"), Value("")};
+  EXPECT_EQ(sys::DllCall(Value("KERNEL32"), sys::DLL_STDCALL, "FileTimeToSystemTime", shortTime).num(), 0);
+
+  // The registry by name, handles and results by reference; HKEY_CURRENT_USER as the
+  // signed 32-bit number a caller holds.
+  TempDir t;
+  reg::setStoreFile(t / "registry.ini");
+  const Value hkcu(-2147483647.0);
+  std::vector<Value> create{hkcu, Value("Software\\DorvanW"), Value(0), Value(""), Value(0), Value(0x2003F), Value(0),
+                            Value(0), Value(0)};
+  ASSERT_EQ(sys::DllCall(Value("advapi32"), sys::DLL_STDCALL, "RegCreateKeyExA", create).num(), 0);
+  const Value key = create[7];
+  EXPECT_EQ(create[8].num(), 1);
+  std::vector<Value> set{key, Value("Szam"), Value(0), Value(4), Value(258), Value(4)};
+  EXPECT_EQ(sys::DllCall(Value("ADVAPI32"), sys::DLL_STDCALL, "RegSetValueExA", set).num(), 0);
+  std::vector<Value> query{key, Value("szam"), Value(0), Value(0), Value(std::string(4, ' ')), Value(4)};
+  ASSERT_EQ(sys::DllCall(Value("ADVAPI32"), sys::DLL_STDCALL, "RegQueryValueExA", query).num(), 0);
+  EXPECT_EQ(query[3].num(), 4);
+  EXPECT_EQ(reg::dwordOf(query[4].text()), 258u);
+  std::vector<Value> small{key, Value("Szam"), Value(0), Value(0), Value(" "), Value(1)};
+  EXPECT_EQ(sys::DllCall(Value("ADVAPI32"), sys::DLL_STDCALL, "RegQueryValueExA", small).num(), reg::ERROR_MORE_DATA);
+  EXPECT_EQ(small[5].num(), 4);
+  std::vector<Value> enumv{key, Value(0), Value(""), Value(0), Value(0), Value(0), Value(""), Value(0)};
+  ASSERT_EQ(sys::DllCall(Value("ADVAPI32"), sys::DLL_STDCALL, "RegEnumValueA", enumv).num(), 0);
+  EXPECT_EQ(enumv[2].text(), "Szam");
+  enumv[1] = Value(1);
+  EXPECT_EQ(sys::DllCall(Value("ADVAPI32"), sys::DLL_STDCALL, "RegEnumValueA", enumv).num(), reg::ERROR_NO_MORE_ITEMS);
+  std::vector<Value> info(12, Value(0));
+  info[0] = key;
+  ASSERT_EQ(sys::DllCall(Value("ADVAPI32"), sys::DLL_STDCALL, "RegQueryInfoKeyA", info).num(), 0);
+  EXPECT_EQ(info[7].num(), 1);
+  EXPECT_EQ(info[11].text().size(), 8u);
+  std::vector<Value> del{key, Value("Szam")};
+  EXPECT_EQ(sys::DllCall(Value("ADVAPI32"), sys::DLL_STDCALL, "RegDeleteValueA", del).num(), 0);
+  std::vector<Value> close{key};
+  EXPECT_EQ(sys::DllCall(Value("ADVAPI32"), sys::DLL_STDCALL, "RegCloseKey", close).num(), 0);
+  EXPECT_EQ(sys::DllCall(Value("ADVAPI32"), sys::DLL_STDCALL, "RegCloseKey", close).num(), reg::ERROR_INVALID_HANDLE);
+  reg::setStoreFile("");
+
+  // Texts into buffers of a given size; refusals answer as failures.
+  win::registerResourceString(4712, "Hosszú szöveg");
+  std::vector<Value> str{Value(0), Value(4712), Value(""), Value(6)};
+  EXPECT_EQ(sys::DllCall(Value("USER32"), sys::DLL_STDCALL, "LoadStringA", str).num(), 5);
+  EXPECT_EQ(str[2].text(), "Hossz");
+  str[3] = Value(7);  // "ú" would not fit whole
+  EXPECT_EQ(sys::DllCall(Value("USER32"), sys::DLL_STDCALL, "LoadStringA", str).num(), 5);
+  EXPECT_EQ(str[2].text(), "Hossz");
+  std::vector<Value> tmp{Value(t.path()), Value("abc"), Value(0), Value("")};
+  EXPECT_NE(sys::DllCall(Value("KERNEL32"), sys::DLL_STDCALL, "GetTempFileNameA", tmp).num(), 0);
+  EXPECT_TRUE(sys::FILE(tmp[3].text()));
+  std::vector<Value> noDir{Value(t / "nincs"), Value("abc"), Value(0), Value("")};
+  EXPECT_EQ(sys::DllCall(Value("KERNEL32"), sys::DLL_STDCALL, "GetTempFileNameA", noDir).num(), 0);
+  std::vector<Value> clip{Value("")};
+  EXPECT_EQ(sys::DllCall(Value("USER32"), sys::DLL_STDCALL, "ClipCursor", clip).num(), 0);
 }

@@ -194,6 +194,49 @@ TEST(Zip, SaveStructureTwoRoundTripsThroughTheDriveRoot) {
   platform::path::setDriveMap({});
 }
 
+// The answers to "file exists" (24): 0 replace, 1 replace all, 2 skip, 3 skip all; no
+// answer or another number skips. The size and time come with the question.
+TEST(Zip, OverwriteQuestionAnswers) {
+  TempDir t;
+  t.write("a.dbf", "new a");
+  t.write("b.dbf", "new b");
+  sys::ZIP z;
+  z.includefiles = {t / "a.dbf", t / "b.dbf"};
+  z.archivename = t / "x";
+  ASSERT_TRUE(z.dozip()) << z.lastError();
+  struct Case {
+    Value answer;
+    bool replaced;
+    int questions;
+  } cases[] = {{Value(0), true, 2},  {Value(1), true, 1},  {Value(2), false, 2},
+               {Value(3), false, 1}, {Value(), false, 2}, {Value(7), false, 2}};
+  for (const Case& c : cases) {
+    t.write("cel/a.dbf", "old a");
+    t.write("cel/b.dbf", "old b");
+    Recorder rec;
+    rec.answer24 = c.answer;
+    std::vector<Value> infos;
+    sys::UNZIP u;
+    u.archivename = t / "x.zip";
+    u.extractto = t / "cel";
+    u.queryoverwrite = true;
+    u.unzipcallback = [&](int msg, const Value& info, const std::string& text) {
+      if (msg == sys::zipmsg::FileExists) infos.push_back(info);
+      return rec.block()(msg, info, text);
+    };
+    ASSERT_TRUE(u.dounzip()) << u.lastError();
+    const std::string label = c.answer.isNil() ? "NIL" : std::to_string(int(c.answer.num()));
+    EXPECT_EQ(t.read("cel/a.dbf"), c.replaced ? "new a" : "old a") << label;
+    EXPECT_EQ(t.read("cel/b.dbf"), c.replaced ? "new b" : "old b") << label;
+    EXPECT_EQ(rec.count(sys::zipmsg::FileExists), c.questions) << label;
+    ASSERT_FALSE(infos.empty());
+    const auto& it = infos[0].items();
+    EXPECT_EQ(it[1].text().substr(it[1].text().size() - 6), "\\a.dbf") << label;
+    EXPECT_EQ(it[2].text(), "5");
+    EXPECT_FALSE(it[3].text().empty());
+  }
+}
+
 TEST(Zip, ZipSlipArchivesAreRefusedAndWriteNothing) {
   TempDir t;
   t.mkdir("target");
