@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "classlib/appsvc/app.h"
+#include "classlib/appsvc/dbesys.h"
 #include "classlib/appsvc/eventloop.h"
 #include "classlib/appsvc/msgbox.h"
 #include "classlib/appsvc/settings.h"
@@ -369,4 +370,40 @@ TEST(AppSvcHelpers, AltHotkeysAndNullObjects) {
   EXPECT_EQ(OSVERSION(), 1);
   EXPECT_EQ(GETRESSTRING(4711), "");
   DRAWLINE(nullptr, 1, {0, 0}, {10, 10});
+}
+
+TEST_F(AppSvcGui, DesktopPositionsClimbTheParents) {
+  // The application window placed inside another dialog: the climb to the desktop stops at
+  // the application window, the absolute position goes on to the desktop.
+  auto outer = dialog();
+  auto app = std::make_shared<gui::VygDialog>(outer->drawingArea(), nullptr, gui::Point{7, 9}, gui::Size{200, 150});
+  app->create();
+  GETAPP(app);
+  auto field = std::make_shared<gui::VygSLE>(app->drawingArea(), nullptr, gui::Point{10, 20}, gui::Size{50, 20});
+  field->create();
+  const gui::Point area = app->drawingArea()->currentPos();
+  const gui::Point outerArea = outer->drawingArea()->currentPos();
+  EXPECT_EQ(CLIENTTOSCREEN(field), (gui::Point{10 + area.x + 7, 20 + area.y + 9}));
+  EXPECT_EQ(CLIENTTOSCREEN(field, {5, 5}), (gui::Point{15 + area.x + 7, 25 + area.y + 9}));
+  EXPECT_EQ(GETABSOLUTEPOS(field, field->currentPos()),
+            (gui::Point{10 + area.x + 7 + outerArea.x + 100, 20 + area.y + 9 + outerArea.y + 50}));
+  EXPECT_EQ(CLIENTTOSCREEN(gui::AppDesktop(), {5, 5}), (gui::Point{0, 0}));
+}
+
+TEST_F(AppSvcGui, VersionBoxShowsTheLibraryVersion) {
+  std::string title, text;
+  platform::Timer timer;
+  timer.start(2, [&] {
+    auto box = gui::harness::findByCaption("Vexa++ Version Information");
+    if (!box) return;
+    title = box->caption();
+    for (const auto& w : gui::harness::findWindows([](const gui::Window& w) { return w.isDerivedFrom("VygStatic"); }, box))
+      if (w->caption().size() > 3) text = w->caption();
+    timer.stop();
+    gui::PostAppEvent(ev::Keyboard, Value(key::Enter), {}, nullptr);
+  });
+  KVVERSIONINFO();
+  EXPECT_EQ(title, "Vexa++ Version Information");
+  EXPECT_EQ(text.rfind("Vexa++\nVersion 2.3.0\n", 0), 0u) << text;
+  EXPECT_NE(text.find("Application classes"), std::string::npos) << text;
 }
