@@ -28,6 +28,9 @@ constexpr std::size_t kMaxCacheSlots = 4096;  // 4 MiB of cached pages per open 
 // An exclusively opened file changes only here: a larger cache keeps a bulk load of random
 // keys from writing and re-reading pages.
 constexpr std::size_t kMaxCacheSlotsExclusive = 32768;
+// Pages one change may dirty at most (a split on every level and new pages): private mode
+// writes its gathered changes before fewer slots than this are left.
+constexpr std::size_t kPrivateMargin = 2 * kMaxDepth + 8;
 constexpr std::uint16_t kSignature = 0x0006;
 constexpr std::uint16_t kSignatureFor = 0x0001;
 
@@ -279,7 +282,10 @@ class NtxImpl final : public NtxFile {
 
   ~NtxImpl() override {
     try {
-      if (hasDirty()) writeBack();
+      if (hasDirty()) {
+        if (private_) publish("close");
+        else writeBack();
+      }
     } catch (...) {
     }
     if (holdDepth_ > 0 && shared_) {
@@ -407,7 +413,9 @@ class NtxImpl final : public NtxFile {
 
   void flush(bool sync) override {
     if (hasDirty()) {
-      if (shared_ && holdDepth_ == 0) {
+      if (private_ && holdDepth_ == 0) {
+        publish("flush");
+      } else if (shared_ && holdDepth_ == 0) {
         // Cannot happen (shared writes go out with each operation); write under the lock anyway.
         Op op(*this, true, "flush");
         op.done();
@@ -419,6 +427,20 @@ class NtxImpl final : public NtxFile {
       fail(path_, kGenWrite, osCodeOf(errno), "cannot sync the file", "flush");
   }
 
+  void setPrivate(bool on) override {
+    if (!shared_ || on == private_) return;
+    if (on) {
+      // Start from the file as it is now: another process may have changed it before the
+      // caller's lock was granted.
+      lockAndRefresh(false, "lock");
+      ofdUnlock(fd_, kOpenLock, 1);
+      private_ = true;
+      return;
+    }
+    if (hasDirty() && holdDepth_ == 0) publish("unlock");
+    private_ = false;
+  }
+
   void hold(bool exclusive) override {
     if (holdDepth_ > 0) {
       if (exclusive && !holdWrite_)
@@ -428,13 +450,7 @@ class NtxImpl final : public NtxFile {
     }
     if (exclusive && !writable_) fail(path_, kGenWrite, os::AccessDenied, "the file is read-only", "hold");
     if (shared_) {
-      lockOrFail(path_, fd_, id_, exclusive, "hold");
-      try {
-        refresh("hold");
-      } catch (...) {
-        ofdUnlock(fd_, kOpenLock, 1);
-        throw;
-      }
+      lockAndRefresh(exclusive, "hold");
       holdRegistry().add(id_, exclusive);
     }
     holdDepth_ = 1;
@@ -459,6 +475,32 @@ class NtxImpl final : public NtxFile {
   }
 
  private:
+  // Takes the file's lock byte and re-reads the header; on failure the lock is dropped again.
+  void lockAndRefresh(bool exclusive, const char* op) {
+    lockOrFail(path_, fd_, id_, exclusive, op);
+    try {
+      refresh(op);
+    } catch (...) {
+      ofdUnlock(fd_, kOpenLock, 1);
+      throw;
+    }
+  }
+
+  // Writes every change gathered in private mode, under the write lock: readers see the
+  // file either before or after all of them.
+  void publish(const char* op) {
+    if (!hasDirty()) return;
+    lockOrFail(path_, fd_, id_, true, op);
+    try {
+      writeBack();
+    } catch (...) {
+      dropCache();
+      ofdUnlock(fd_, kOpenLock, 1);
+      throw;
+    }
+    ofdUnlock(fd_, kOpenLock, 1);
+  }
+
   // ---- operation bracket: lock, refresh, write back, unlock ------------------------------
 
   class Op {
@@ -466,21 +508,18 @@ class NtxImpl final : public NtxFile {
     Op(NtxImpl& f, bool write, const char* name) : f_(f), write_(write) {
       ++f_.opStamp_;
       if (write && !f_.writable_) fail(f_.path_, kGenWrite, os::AccessDenied, "the file is read-only", name);
-      if (f_.holdDepth_ > 0 || !f_.shared_) {
+      if (f_.holdDepth_ > 0 || !f_.shared_ || f_.private_) {
         if (f_.holdDepth_ > 0 && write && !f_.holdWrite_)
           fail(f_.path_, gen::ArgumentError, 0, "change under a read hold", name);
+        // Private mode: publish at a point between operations before the cache could have
+        // to write a changed page of a half-done one.
+        if (f_.private_ && write && f_.holdDepth_ == 0 && f_.dirtyList_.size() + kPrivateMargin > kMaxCacheSlots)
+          f_.publish(name);
         if (f_.needReload_) f_.refresh(name);
         return;
       }
-      lockOrFail(f_.path_, f_.fd_, f_.id_, write, name);
+      f_.lockAndRefresh(write, name);
       locked_ = true;
-      try {
-        f_.refresh(name);
-      } catch (...) {
-        ofdUnlock(f_.fd_, kOpenLock, 1);
-        locked_ = false;
-        throw;
-      }
     }
     Op(const Op&) = delete;
     Op& operator=(const Op&) = delete;
@@ -679,6 +718,8 @@ class NtxImpl final : public NtxFile {
       hand_ = (hand_ + 1) % n;
       Slot& s = slots_[i];
       if (s.page && s.stamp == opStamp_) continue;
+      // Private mode writes changed pages only all together (see publish).
+      if (s.page && s.dirty && private_) continue;
       if (s.ref) {
         s.ref = false;
         continue;
@@ -1222,6 +1263,7 @@ class NtxImpl final : public NtxFile {
   bool needReload_ = false;
   int holdDepth_ = 0;
   bool holdWrite_ = false;
+  bool private_ = false;
 
   std::vector<Slot> slots_;
   std::vector<std::int32_t> slotOf_;  // page number -> slot, -1 when not cached

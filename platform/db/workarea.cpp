@@ -433,7 +433,9 @@ void WorkArea::flush() {
     if (o.oldKey != nk) {
       // A shared index is changed under one write hold: one lock, one check of the update
       // counter and one write-back for the removal, the unique check and the insertion.
-      if (shared_) o.file->hold(true);
+      // Under the file lock the index gathers its changes until the unlock instead.
+      const bool holdIt = shared_ && !fileLock_;
+      if (holdIt) o.file->hold(true);
       try {
         if (o.oldKey) o.file->remove(NtxEntry{*o.oldKey, recno_});
         if (nk) {
@@ -445,7 +447,7 @@ void WorkArea::flush() {
           if (insert) o.file->insert(NtxEntry{*nk, recno_});
         }
       } catch (...) {
-        if (shared_) {
+        if (holdIt) {
           try {
             o.file->release();
           } catch (...) {
@@ -453,9 +455,9 @@ void WorkArea::flush() {
         }
         throw;
       }
-      if (shared_) o.file->release();
-      // A shared index has the change on disk already; an exclusive one keeps its pages
-      // cached until commit or close.
+      if (holdIt) o.file->release();
+      // A shared index has the change on disk already; an exclusive one (or one under the
+      // file lock) keeps its pages cached until commit, unlock or close.
     }
     if (static_cast<int>(i) + 1 == focus_) {
       if (nk) curKey_ = nk;
@@ -983,6 +985,7 @@ bool WorkArea::orderListAdd(const std::string& file, const Value& keyBlock) {
     auto o = std::make_unique<Order>();
     try {
       o->file = NtxFile::open(p, shared_);
+      if (shared_ && fileLock_) o->file->setPrivate(true);
       o->keyBlock = keyBlock.isBlock() ? keyBlock : toBlock(compile(o->file->info().keyText));
       if (!o->file->info().forText.empty()) o->forBlock = toBlock(compile(o->file->info().forText));
     } catch (const RuntimeError& err) {
@@ -1119,6 +1122,7 @@ void WorkArea::buildOrder(Order& o, const NtxHeaderInfo& info, const OrderCondit
   }
   o.file.reset();
   o.file = NtxFile::create(o.path, info, std::move(entries), shared_);
+  if (shared_ && fileLock_) o.file->setPrivate(true);
 }
 
 bool WorkArea::createIndex(const std::string& file, const std::string& keyText, const Value& keyBlock, bool unique) {
@@ -1208,6 +1212,7 @@ void WorkArea::rebuildOrders() {
     Order& o = *orders_[i];
     o.file.reset();
     o.file = NtxFile::createFlat(o.path, infos[i], std::move(flat[i]), shared_);
+    if (shared_ && fileLock_) o.file->setPrivate(true);
   }
 }
 
@@ -1259,7 +1264,13 @@ bool WorkArea::seek(const Value& key, std::optional<bool> soft, bool last) {
 // ------------------------------------------------------------------------ locks
 
 bool WorkArea::isLocked(long recno) const {
-  return std::find(locks_.begin(), locks_.end(), static_cast<std::uint32_t>(recno)) != locks_.end();
+  return std::binary_search(locks_.begin(), locks_.end(), static_cast<std::uint32_t>(recno));
+}
+
+void WorkArea::addLock(std::uint32_t r) {
+  // Kept sorted: a run of appends under the file lock locks thousands of records.
+  auto at = std::lower_bound(locks_.begin(), locks_.end(), r);
+  if (at == locks_.end() || *at != r) locks_.insert(at, r);
 }
 
 std::vector<long> WorkArea::lockList() const {
@@ -1275,7 +1286,7 @@ bool WorkArea::lockRecord(long recno) {
   if (shared_ && !fileLock_) {
     if (!ofdTryLock(dbf_->fd(), kRecordLockBase + r, 1, true)) return false;
   }
-  locks_.push_back(r);
+  addLock(r);
   if (r == recno_ && !eof_ && !dirty_) {
     auto key = curKey_;
     bool b = bof_;
@@ -1290,6 +1301,17 @@ bool WorkArea::lockFile() {
   if (!dbf_) return false;
   if (fileLock_) return true;
   if (shared_ && !ofdTryLock(dbf_->fd(), kFileLockStart, kFileLockLength, true)) return false;
+  if (shared_) {
+    // Nobody else can change the table or its indexes now: the indexes keep their changes
+    // until the unlock.
+    try {
+      for (auto& o : orders_) o->file->setPrivate(true);
+    } catch (...) {
+      for (auto& o : orders_) o->file->setPrivate(false);
+      ofdUnlock(dbf_->fd(), kFileLockStart, kFileLockLength);
+      throw;
+    }
+  }
   fileLock_ = true;
   dropCaches();  // start from the file as it is now
   if (!eof_ && !dirty_) {
@@ -1312,6 +1334,12 @@ void WorkArea::unlockRecord(long recno) {
 void WorkArea::unlock() {
   if (!dbf_) return;
   flush();
+  if (fileLock_ && shared_) {
+    // What other processes can see goes out before the lock does: the appended records
+    // and their count, then the indexes.
+    spillAppends();
+    for (auto& o : orders_) o->file->setPrivate(false);
+  }
   if (shared_ && (fileLock_ || !locks_.empty()))
     ofdUnlock(dbf_->fd(), kRecordLockBase, kFileLockStart + kFileLockLength - kRecordLockBase);
   locks_.clear();
@@ -1327,9 +1355,10 @@ bool WorkArea::append(bool releaseLocks) {
   if (!eof_) notify(notify::Leaving);
   flush();
   if (releaseLocks) unlock();
-  if (!shared_) {
-    // Exclusive: nobody else can see the file, so the record joins the buffer of appended
-    // records; they reach the file with one write and one header update.
+  if (!shared_ || fileLock_) {
+    // Exclusive, or under the file lock: nobody else can write the file, so the record
+    // joins the buffer of appended records; they reach the file with one write and one
+    // header update (at commit, unlock or close at the latest).
     if (pend_.size() >= kAppendBuffer) spillAppends();
     std::uint32_t n = currentCount() + 1;
     if (pendCount_ == 0) pendFirst_ = n;
@@ -1339,7 +1368,7 @@ bool WorkArea::append(bool releaseLocks) {
     privCount_ = n;
     privCountValid_ = true;
     written_ = true;
-    if (!isLocked(n)) locks_.push_back(n);
+    addLock(n);
     if (countValid_) moveCount_ = n;
     buf_ = std::move(blank);
     recno_ = n;
@@ -1384,7 +1413,7 @@ bool WorkArea::append(bool releaseLocks) {
       throw;
     }
     if (shared_) ofdUnlock(fd, kAppendLock, 1);
-    if (!isLocked(n)) locks_.push_back(n);
+    addLock(n);
     if (fileLock_) {
       privCount_ = n;
       privCountValid_ = true;

@@ -257,8 +257,9 @@ class WorkArea {
   };
   // No other process can write while the table is open exclusively or this area holds the
   // file lock: then the record count, records read ahead and index pages may be kept across
-  // moves, and (exclusive opens only) appended records are collected in memory and written
-  // with one header update at commit, close or when the buffer fills.
+  // moves, appended records are collected in memory and written with one header update, and
+  // index changes are gathered, at commit, unlock or close (or when the buffer fills). Other
+  // processes meanwhile see the table as it was at the lock.
   bool privateMode() const { return dbf_ && (!shared_ || fileLock_); }
   std::uint32_t currentCount() const;
   void dropCaches();
@@ -335,7 +336,8 @@ class WorkArea {
   Value locateFor_;
   Value locateWhile_;
   std::vector<Relation> relations_;
-  std::vector<std::uint32_t> locks_;
+  std::vector<std::uint32_t> locks_;  // ascending
+  void addLock(std::uint32_t r);
   bool fileLock_ = false;
   std::vector<NotifyClient*> clients_;
   int suspended_ = 0;
