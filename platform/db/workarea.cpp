@@ -562,6 +562,23 @@ WorkArea::Pos WorkArea::currentPos() {
 std::optional<WorkArea::Pos> WorkArea::walkVisible(std::optional<Pos> p, bool forward) {
   Order* o = focusOrder();
   std::uint32_t c = count();
+  if (!o) {
+    // Record order: the numbers themselves (a filtered scan passes most records here).
+    if (!p) return std::nullopt;
+    if (forward) {
+      for (std::uint32_t r = std::max<std::uint32_t>(p->recno, 1); r <= c; ++r) {
+        load(r);
+        if (visibleNow()) return Pos{r, {}};
+      }
+    } else {
+      for (std::uint32_t r = std::min(p->recno, c + 1); r >= 1; --r) {
+        if (r > c) continue;
+        load(r);
+        if (visibleNow()) return Pos{r, {}};
+      }
+    }
+    return std::nullopt;
+  }
   while (p) {
     if (o) {
       int side = scopeSide(p->key);
