@@ -823,41 +823,124 @@ void WorkArea::goPosition(double percent) {
   afterMove();
 }
 
+// The area's record, position flags and current key, put back when the scope ends (for
+// answers that move the buffer through other records).
+struct WorkArea::KeepRecord {
+  WorkArea& a;
+  std::string buf;
+  std::uint32_t recno;
+  bool eof, bof;
+  std::optional<std::string> key;
+  explicit KeepRecord(WorkArea& w) : a(w), buf(w.buf_), recno(w.recno_), eof(w.eof_), bof(w.bof_), key(w.curKey_) {}
+  ~KeepRecord() {
+    a.buf_ = std::move(buf);
+    a.recno_ = recno;
+    a.eof_ = eof;
+    a.bof_ = bof;
+    a.curKey_ = std::move(key);
+  }
+};
+
+std::vector<std::uint32_t> WorkArea::deletedRecords() {
+  std::vector<std::uint32_t> out;
+  const std::uint32_t c = count();
+  const std::size_t len = static_cast<std::size_t>(dbf_->recordLen());
+  // Records still in the append buffer are not on disk yet.
+  const std::uint32_t onDisk = pendCount_ > 0 ? std::min(c, pendFirst_ - 1) : c;
+  const std::uint32_t chunk = static_cast<std::uint32_t>(std::max<std::size_t>(1, (256 * 1024) / len));
+  std::string b(std::size_t(chunk) * len, ' ');
+  for (std::uint32_t r = 1; r <= onDisk;) {
+    std::uint32_t n = std::min(chunk, onDisk - r + 1);
+    std::uint32_t got = dbf_->readRecords(r, n, b.data());
+    if (got == 0) break;
+    for (std::uint32_t i = 0; i < got; ++i)
+      if (b[std::size_t(i) * len] == '*') out.push_back(r + i);
+    r += got;
+  }
+  for (std::uint32_t i = 0; i < pendCount_ && pendFirst_ + i <= c; ++i)
+    if (pend_[std::size_t(i) * len] == '*') out.push_back(pendFirst_ + i);
+  return out;
+}
+
+// Without a filter the visible keys of the controlling order can be counted from positions
+// in the index: the scope's first and last entry give the range, and only the deleted
+// records (found by a scan of the flag bytes) need a look of their own. Fills the 1-based
+// range [lo, hi] of index positions (ascending file order) and the positions of the deleted
+// records inside it; false when the index does not answer exactly (a deleted record whose
+// key the index does not hold as it should), so the caller walks instead.
+bool WorkArea::visibleRange(Order& o, std::uint32_t& lo, std::uint32_t& hi, std::vector<std::uint32_t>& hidden) {
+  hidden.clear();
+  const std::uint32_t total = o.file->count();
+  lo = 1;
+  hi = total;
+  if (o.topKey) {
+    auto e = o.file->seek(*o.topKey);
+    lo = e ? o.file->position(*e) : total + 1;
+  }
+  if (o.bottomKey) {
+    auto e = o.file->seekLast(*o.bottomKey);
+    hi = e ? o.file->position(*e) : 0;
+  }
+  if (lo > hi || !hides()) return true;
+  std::vector<std::uint32_t> gone = deletedRecords();
+  if (gone.empty()) return true;
+  KeepRecord keep(*this);
+  for (std::uint32_t r : gone) {
+    load(r);
+    std::string k = evalKey(o);
+    std::uint32_t pos = o.file->position(NtxEntry{k, r});
+    if (pos == 0) {
+      // Not in the index: right for a record the FOR condition leaves out or a duplicate
+      // key of a unique index; anything else means the index is not in step.
+      bool absent = !evalFor(o);
+      if (!absent && o.info().unique) {
+        auto e = o.file->seek(k);
+        absent = e && e->key == k && e->recno != r;
+      }
+      if (!absent) return false;
+      continue;
+    }
+    if (pos >= lo && pos <= hi) hidden.push_back(pos);
+  }
+  std::sort(hidden.begin(), hidden.end());
+  return true;
+}
+
 long WorkArea::keyNo() {
   if (!dbf_ || eof_) return 0;
   MoveScope move(*this);
   flush();
   Order* o = focusOrder();
-  bool walk = hasFilter() || hides() || (o && (o->topKey || o->bottomKey));
-  if (!walk) {
-    if (!o) return static_cast<long>(recno_);
+  const bool hide = hides();
+  if (!hasFilter()) {
+    if (hide && deleted()) return 0;
+    if (!o) {
+      if (!hide) return static_cast<long>(recno_);
+      std::vector<std::uint32_t> gone = deletedRecords();
+      return static_cast<long>(recno_ - (std::lower_bound(gone.begin(), gone.end(), recno_) - gone.begin()));
+    }
     Pos p = currentPos();
     std::uint32_t pos = o->file->position(NtxEntry{p.key, p.recno});
-    if (o->desc() && pos) pos = o->file->count() - pos + 1;
-    return static_cast<long>(pos);
+    std::uint32_t lo = 0, hi = 0;
+    std::vector<std::uint32_t> hidden;
+    if (pos != 0 && visibleRange(*o, lo, hi, hidden)) {
+      if (pos < lo || pos > hi) return 0;
+      if (!o->desc())
+        return static_cast<long>(pos - lo + 1 - (std::lower_bound(hidden.begin(), hidden.end(), pos) - hidden.begin()));
+      return static_cast<long>(hi - pos + 1 - (hidden.end() - std::upper_bound(hidden.begin(), hidden.end(), pos)));
+    }
   }
-  // Walk the visible records from the top, then restore the buffer.
-  std::string savedBuf = buf_;
-  std::uint32_t savedRec = recno_;
-  bool savedEof = eof_, savedBof = bof_;
-  auto savedKey = curKey_;
+  // A filter: walk the visible records from the top, then restore the buffer.
+  KeepRecord keep(*this);
   std::uint32_t target = recno_;
-  long n = 0, result = 0;
+  long n = 0;
   auto p = walkVisible(firstPos(), true);
   while (p) {
     ++n;
-    if (p->recno == target) {
-      result = n;
-      break;
-    }
+    if (p->recno == target) return n;
     p = walkVisible(nextPos(*p, true), true);
   }
-  buf_ = savedBuf;
-  recno_ = savedRec;
-  eof_ = savedEof;
-  bof_ = savedBof;
-  curKey_ = savedKey;
-  return result;
+  return 0;
 }
 
 long WorkArea::keyCount() {
@@ -865,23 +948,19 @@ long WorkArea::keyCount() {
   MoveScope move(*this);
   flush();
   Order* o = focusOrder();
-  bool walk = hasFilter() || hides() || (o && (o->topKey || o->bottomKey));
-  if (!walk) return o ? static_cast<long>(o->file->count()) : static_cast<long>(count());
-  std::string savedBuf = buf_;
-  std::uint32_t savedRec = recno_;
-  bool savedEof = eof_, savedBof = bof_;
-  auto savedKey = curKey_;
+  if (!hasFilter()) {
+    if (!o) return static_cast<long>(count() - (hides() ? deletedRecords().size() : 0));
+    std::uint32_t lo = 0, hi = 0;
+    std::vector<std::uint32_t> hidden;
+    if (visibleRange(*o, lo, hi, hidden)) return lo > hi ? 0 : static_cast<long>(hi - lo + 1 - hidden.size());
+  }
+  KeepRecord keep(*this);
   long n = 0;
   auto p = walkVisible(firstPos(), true);
   while (p) {
     ++n;
     p = walkVisible(nextPos(*p, true), true);
   }
-  buf_ = savedBuf;
-  recno_ = savedRec;
-  eof_ = savedEof;
-  bof_ = savedBof;
-  curKey_ = savedKey;
   return n;
 }
 

@@ -294,6 +294,10 @@ class WorkArea {
   std::optional<Pos> walkVisible(std::optional<Pos> p, bool forward);
   int scopeSide(const std::string& key);
   void settle(const Pos& p);
+  struct KeepRecord;
+  // Numbers of the deleted records, ascending (one scan of the flag bytes).
+  std::vector<std::uint32_t> deletedRecords();
+  bool visibleRange(Order& o, std::uint32_t& lo, std::uint32_t& hi, std::vector<std::uint32_t>& hidden);
   void buildOrder(Order& o, const NtxHeaderInfo& info, const OrderCondition* cond);
   void rebuildOrders();
   std::string searchKey(Order& o, const Value& key);
