@@ -223,6 +223,24 @@ class WorkArea {
   // types left out); returns the number of records copied.
   long copyTo(const std::string& file, const std::vector<std::string>& fields, const Scope& s);
   long appendFrom(const std::string& file, const std::vector<std::string>& fields, const Scope& s);
+  // SORT TO: the records of the scope ordered by the listed fields ("NAME", "NAME/D"
+  // descending, "NAME/C" without regard to case, "/A" ascending; ties keep the walk's order)
+  // into a new table of this structure. Returns the number of records written.
+  long sortTo(const std::string& file, const std::vector<std::string>& fields, const Scope& s);
+  // TOTAL: one record per run of records with equal keys (the walk's order, which should
+  // be the key's), holding the run's first record with the listed numeric fields summed
+  // over the run; memo fields are left out. Returns the number of records written.
+  long totalTo(const std::string& file, const Value& keyBlock, const std::vector<std::string>& fields,
+               const Scope& s);
+  // JOIN: one record for every pair of a visible record here and one of the area `alias`
+  // for which forBlock (evaluated with this area selected) is true. Returns the count.
+  long joinTo(const std::string& alias, const std::string& file, const std::vector<std::string>& fields,
+              const Value& forBlock);
+  // UPDATE: for each visible record of the area `alias`, the record here with the equal key
+  // (keyBlock evaluated in each area) gets replaceBlock evaluated with this area selected.
+  // random: found by a seek in the controlling order; otherwise both tables are walked in
+  // key order. Returns how many times replaceBlock ran.
+  long updateFrom(const std::string& alias, const Value& keyBlock, bool random, const Value& replaceBlock);
   // SDF ("SDFDBE") and delimited ("DELDBE") text; delimiter "" = '"'.
   long exportText(const std::string& file, const std::vector<std::string>& fields, const Scope& s,
                   bool sdf, const std::string& delimiter = {});
@@ -311,6 +329,11 @@ class WorkArea {
   // Visits the records of a scope (visible ones, FOR true) with the area positioned.
   long forEachInScope(const Scope& s, const std::function<void()>& fn);
   std::vector<int> fieldIndexes(const std::vector<std::string>& names, bool textOnly) const;
+  std::vector<FieldSpec> specsOf(const std::vector<int>& idx) const;
+  // Creates the table `file` (never this one) and opens it exclusively in `out`.
+  bool openTarget(const std::string& file, const std::vector<FieldSpec>& specs, const char* what, WorkArea& out) const;
+  void copyRecordTo(WorkArea& out, const std::vector<int>& idx);
+  WorkArea* otherArea(const std::string& alias, const char* what) const;
 
   Workspace* ws_;
   int number_;
