@@ -152,8 +152,8 @@ TEST_F(Bulk, CopyToAppendFromAndEval) {
   Scope odd;
   odd.forBlock = Value::block([](const Args&) { return Value(FIELDGET(4).text() == "o"); });
   EXPECT_EQ(DBCOPYTO(dir / "Odd", {"NAME", "NOTE", "ID"}, odd), 3);
-  ASSERT_TRUE(dir.exists("odd.dbf"));
-  ASSERT_TRUE(dir.exists("odd.dbt"));
+  ASSERT_TRUE(dir.exists("Odd.dbf"));
+  ASSERT_TRUE(dir.exists("Odd.dbt"));
   ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "odd", "odd"));
   EXPECT_EQ(FCOUNT(), 3);
   EXPECT_EQ(FIELDNAME(1), "NAME");

@@ -68,8 +68,8 @@ class Orders : public ::testing::Test {
 
 TEST_F(Orders, CreationLayoutAndWalk) {
   ASSERT_TRUE(DBCREATEINDEX(dir / "Empty", "CODE", fieldBlock("CODE")));
-  EXPECT_EQ(dir.size("empty.ntx"), 2048u) << "an empty table's index";
-  EXPECT_EQ(dir.read("empty.ntx").substr(22, 5), std::string("CODE\0", 5));
+  EXPECT_EQ(dir.size("Empty.ntx"), 2048u) << "an empty table's index (a mixed-case name kept)";
+  EXPECT_EQ(dir.read("Empty.ntx").substr(22, 5), std::string("CODE\0", 5));
   const char* list[] = {"160", "ZZ", "\xC3\x81" "B", "16", "AB", "161", "A"};  // "ÁB": CP852 0xB5 sorts after Z
   for (const char* c : list) add(c, 1);
   DBUNLOCK();
