@@ -1,5 +1,6 @@
 // The table engine against SQLite on the same work: bulk append with two indexes, random
-// indexed seeks, rebuilding an index, a filtered full scan, shared-mode appends with locks.
+// indexed seeks, rebuilding an index, a filtered full scan, shared-mode appends with locks
+// (each record under its own lock, and all of them under one file lock).
 // Each engine does the work in one transaction (the table engine: one exclusive open or
 // one run of appends without intermediate commits), with the same rows and indexes.
 #include <benchmark/benchmark.h>
