@@ -37,6 +37,9 @@ namespace {
 
 // Appended records an exclusive open collects before writing them in one go.
 constexpr std::size_t kAppendBuffer = 256 * 1024;
+// Records changed or appended under a file lock that are kept back at most: beyond, they
+// go out with the index changes at the end of an operation (a consistent point).
+constexpr std::size_t kKeptBack = 4 * 1024 * 1024;
 
 bool fileExists(const std::string& p) {
   struct stat st;
@@ -128,6 +131,7 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
   fileLock_ = false;
   pend_.clear();
   pendCount_ = 0;
+  held_.clear();
   dropCaches();
   found_ = false;
   dirty_ = appended_ = written_ = false;
@@ -147,6 +151,7 @@ void WorkArea::close() {
       a->dbf_.reset();  // closing the descriptor drops every OFD lock it held
       a->pend_.clear();
       a->pendCount_ = 0;
+      a->held_.clear();
       a->dropCaches();
       a->locks_.clear();
       a->fileLock_ = false;
@@ -310,11 +315,21 @@ void WorkArea::dropCaches() {
 }
 
 void WorkArea::spillAppends() {
+  // Changed records first: an index published after this never points at a key the
+  // record does not hold yet.
+  for (const auto& [n, rec] : held_) dbf_->writeRecord(n, rec.data());
+  held_.clear();
   if (pendCount_ == 0) return;
   dbf_->writeRecordsAndEnd(pendFirst_, pendCount_, pend_.data());
   dbf_->writeCount(pendFirst_ + pendCount_ - 1);
   pend_.clear();
   pendCount_ = 0;
+}
+
+void WorkArea::checkpoint() {
+  spillAppends();
+  if (shared_ && fileLock_)
+    for (auto& o : orders_) o->file->flush(false);
 }
 
 WorkArea::MoveScope::MoveScope(WorkArea& w) : a(w) {
@@ -342,6 +357,8 @@ void WorkArea::load(std::uint32_t recno) {
   std::uint32_t onDisk = pendCount_ > 0 ? pendFirst_ - 1 : moveCount_;
   if (pendCount_ > 0 && recno >= pendFirst_ && recno - pendFirst_ < pendCount_) {
     std::memcpy(buf_.data(), pend_.data() + std::size_t(recno - pendFirst_) * len, len);
+  } else if (auto h = held_.empty() ? held_.end() : held_.find(recno); h != held_.end()) {
+    std::memcpy(buf_.data(), h->second.data(), len);
   } else if (aheadCount_ > 0 && recno >= aheadFirst_ && recno - aheadFirst_ < aheadCount_) {
     std::memcpy(buf_.data(), ahead_.data() + std::size_t(recno - aheadFirst_) * len, len);
   } else if (moveDepth_ > 0 && countValid_ && lastLoaded_ != 0 && recno == lastLoaded_ + 1 && recno < onDisk) {
@@ -420,6 +437,10 @@ void WorkArea::flush() {
   const std::size_t len = buf_.size();
   if (pendCount_ > 0 && recno_ >= pendFirst_ && recno_ - pendFirst_ < pendCount_) {
     std::memcpy(pend_.data() + std::size_t(recno_ - pendFirst_) * len, buf_.data(), len);
+  } else if (shared_ && fileLock_) {
+    // Kept back with the index changes until the unlock, so that other processes never
+    // find a record under a key it no longer has.
+    held_[recno_] = buf_;
   } else {
     dbf_->writeRecord(recno_, buf_.data());
   }
@@ -467,6 +488,7 @@ void WorkArea::flush() {
   }
   dirty_ = false;
   appended_ = false;
+  if (held_.size() * len + pend_.size() > kKeptBack) checkpoint();
 }
 
 void WorkArea::notify(int code) {
@@ -859,6 +881,12 @@ std::vector<std::uint32_t> WorkArea::deletedRecords() {
   }
   for (std::uint32_t i = 0; i < pendCount_ && pendFirst_ + i <= c; ++i)
     if (pend_[std::size_t(i) * len] == '*') out.push_back(pendFirst_ + i);
+  for (const auto& [n, rec] : held_) {
+    auto at = std::lower_bound(out.begin(), out.end(), n);
+    bool listed = at != out.end() && *at == n;
+    if (rec[0] == '*' && !listed) out.insert(at, n);
+    else if (rec[0] != '*' && listed) out.erase(at);
+  }
   return out;
 }
 
@@ -1455,7 +1483,7 @@ bool WorkArea::append(bool releaseLocks) {
     // Exclusive, or under the file lock: nobody else can write the file, so the record
     // joins the buffer of appended records; they reach the file with one write and one
     // header update (at commit, unlock or close at the latest).
-    if (pend_.size() >= kAppendBuffer) spillAppends();
+    if (pend_.size() >= kAppendBuffer) checkpoint();
     std::uint32_t n = currentCount() + 1;
     if (pendCount_ == 0) pendFirst_ = n;
     std::string blank = dbf_->blankRecord();

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -281,8 +282,12 @@ class WorkArea {
   bool privateMode() const { return dbf_ && (!shared_ || fileLock_); }
   std::uint32_t currentCount() const;
   void dropCaches();
-  // Writes the collected appended records, the end byte and the header count.
+  // Writes the records kept back under the file lock, the collected appended records, the
+  // end byte and the header count.
   void spillAppends();
+  // The same, and under the file lock the indexes' gathered changes too.
+  void checkpoint();
+  std::map<std::uint32_t, std::string> held_;  // records changed under the file lock
   mutable bool privCountValid_ = false;
   mutable std::uint32_t privCount_ = 0;
   std::string pend_;

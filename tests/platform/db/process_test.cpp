@@ -310,6 +310,10 @@ TEST_F(Processes, FileLockHolderWritesEverythingAtUnlock) {
         if (pageSum(dir.read(bag)) != records) return 4;
       if (DBSEEK(Value("C150")) != (records > 150)) return 5;
       if (DBSEEK(Value("CHANGED")) != changed || DBSEEK(Value("C1 ")) == changed) return 6;
+      // The record a key leads to holds that key: the change of record 1 is not seen
+      // before its index change is.
+      DBSEEK(Value(changed ? "CHANGED" : "C1 "));
+      if (FIELDGET(2).text() != (changed ? "CHANGED " : "C1      ")) return 8;
       ORDSETFOCUS(2);
       std::set<long> recs;
       for (DBGOTOP(); !DBEOF(); DBSKIP()) recs.insert(RECNO());
@@ -323,4 +327,33 @@ TEST_F(Processes, FileLockHolderWritesEverythingAtUnlock) {
   ASSERT_TRUE(add(206, true));
   DBUNLOCK();
   EXPECT_EQ(view(206, true), 0);
+}
+
+// A long run under the file lock writes what it kept back at consistent points: others
+// then see records and index entries in step.
+TEST_F(Processes, LongFileLockRunPublishesInStep) {
+  std::vector<FieldSpec> wide{{"ID", 'N', 6, 0}};
+  for (int i = 1; i <= 10; ++i) wide.push_back({"T" + std::to_string(i), 'C', 250, 0});
+  ASSERT_TRUE(DBCREATE(dir / "wide", wide));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "wide", "wide", false));
+  ASSERT_TRUE(DBCREATEINDEX(dir / "wideid", "ID", fieldBlock("ID")));
+  DBCLOSEALL();
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "wide", "wide", true));
+  ASSERT_TRUE(ORDLISTADD(dir / "wideid", {}, fieldBlock("ID")));
+  ASSERT_TRUE(FLOCK());
+  for (int i = 1; i <= 250; ++i) {
+    ASSERT_TRUE(DBAPPEND(false));
+    FIELDPUT(1, Value(i));
+  }
+  auto inStep = [&](bool all) {
+    return inChild([&] {
+      if (!DBUSEAREA(true, std::nullopt, dir / "wide", "other", true)) return 1;
+      long n = LASTREC();
+      if (all ? n != 250 : (n == 0 || n >= 250)) return 2;
+      return pageSum(dir.read("wideid.ntx")) == n ? 0 : 3;
+    });
+  };
+  EXPECT_EQ(inStep(false), 0) << "some records out already, each with its key";
+  DBUNLOCK();
+  EXPECT_EQ(inStep(true), 0);
 }
