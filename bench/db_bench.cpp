@@ -1,5 +1,6 @@
 // The table engine against SQLite on the same work: bulk append with two indexes, random
-// indexed seeks, rebuilding an index, a filtered full scan, shared-mode appends with locks.
+// indexed seeks, rebuilding an index, a filtered full scan, shared-mode appends with locks
+// (each record under its own lock, and all of them under one file lock).
 // Each engine does the work in one transaction (the table engine: one exclusive open or
 // one run of appends without intermediate commits), with the same rows and indexes.
 #include <benchmark/benchmark.h>
@@ -57,21 +58,28 @@ void dbfOpen(const std::string& name, bool shared) {
   ORDLISTADD(scratch() + name + "_id", {}, fieldBlock("ID"));
 }
 
-void dbfFill(const std::string& name, bool shared, int rows) {
+// How a shared table is written: each appended record under its own lock, or every record
+// under one file lock (as a run that adds many records at once holds it).
+enum class Locking { PerRecord, FileLock };
+
+void dbfFill(const std::string& name, bool shared, int rows, Locking locking = Locking::PerRecord) {
   dbfCreate(name);
   DBUSEAREA(true, std::nullopt, scratch() + name, "t", false);
   DBCREATEINDEX(scratch() + name + "_code", "CODE", fieldBlock("CODE"));
   DBCREATEINDEX(scratch() + name + "_id", "ID", fieldBlock("ID"));
   dbfOpen(name, shared);
+  const bool fileLock = shared && locking == Locking::FileLock;
+  if (fileLock) FLOCK();
   for (int i = 1; i <= rows; ++i) {
-    DBAPPEND();
+    DBAPPEND(!fileLock);
     FIELDPUT(1, Value(i));
     FIELDPUT(2, Value(code(i)));
     FIELDPUT(3, Value("name of row " + std::to_string(i)));
     FIELDPUT(4, Value(amount(i)));
-    if (shared) DBUNLOCK();
+    if (shared && !fileLock) DBUNLOCK();
   }
   DBCOMMIT();
+  if (fileLock) DBUNLOCK();
 }
 
 void BM_Dbf_BulkAppend(benchmark::State& state) {
@@ -111,6 +119,11 @@ void BM_Dbf_FilteredScan(benchmark::State& state) {
 
 void BM_Dbf_SharedAppends(benchmark::State& state) {
   for (auto _ : state) dbfFill("shared", true, kSharedRows);
+  DBCLOSEALL();
+}
+
+void BM_Dbf_SharedAppendsFileLock(benchmark::State& state) {
+  for (auto _ : state) dbfFill("sharedfl", true, kSharedRows, Locking::FileLock);
   DBCLOSEALL();
 }
 
@@ -195,6 +208,10 @@ void BM_Sqlite_SharedAppends(benchmark::State& state) {
   for (auto _ : state) sqlFill("shared", kSharedRows);
 }
 
+void BM_Sqlite_SharedAppendsFileLock(benchmark::State& state) {
+  for (auto _ : state) sqlFill("sharedfl", kSharedRows);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Dbf_BulkAppend)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -207,3 +224,5 @@ BENCHMARK(BM_Dbf_FilteredScan)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_FilteredScan)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dbf_SharedAppends)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_SharedAppends)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dbf_SharedAppendsFileLock)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_SharedAppendsFileLock)->Iterations(1)->Unit(benchmark::kMillisecond);

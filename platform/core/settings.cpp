@@ -1,5 +1,6 @@
 #include "platform/core/settings.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -15,6 +16,8 @@ std::map<int, Value> defaults() {
   };
 }
 std::mutex g_mutex;
+// SET DELETED is read at every move of every work area: kept apart from the table too.
+std::atomic<bool> g_deleted{true};
 }  // namespace
 
 static std::map<int, Value>& table() {
@@ -34,6 +37,7 @@ Value Settings::set(int n, Value value) {
     std::lock_guard lock(g_mutex);
     previous = table()[n];
     table()[n] = value;
+    if (n == set::Deleted) g_deleted.store(value.logicalOr(true), std::memory_order_relaxed);
   }
   return previous;
 }
@@ -78,7 +82,7 @@ Value Settings::set(std::string_view name, Value value) {
   return n ? set(n, std::move(value)) : Value();
 }
 
-bool Settings::deleted() const { return get(set::Deleted).logicalOr(true); }
+bool Settings::deleted() const { return g_deleted.load(std::memory_order_relaxed); }
 bool Settings::softseek() const { return get(set::Softseek).logicalOr(false); }
 bool Settings::exclusive() const { return get(set::Exclusive).logicalOr(false); }
 bool Settings::insert() const { return get(set::Insert).logicalOr(false); }

@@ -14,6 +14,7 @@ inline constexpr int Exact = 1;
 inline constexpr int Decimals = 3;
 inline constexpr int Deleted = 11;
 inline constexpr int Softseek = 9;
+inline constexpr int Default = 7;  // the directory of files named without one ("" = current)
 inline constexpr int Exclusive = 8;
 inline constexpr int Console = 17;
 inline constexpr int Insert = 29;

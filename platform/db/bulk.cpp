@@ -1,5 +1,5 @@
-// Bulk operations of a work area: DBEVAL, COPY TO, APPEND FROM, fixed-length (SDF) and
-// delimited text export and import.
+// Bulk operations of a work area: DBEVAL, COPY TO, APPEND FROM, SORT, TOTAL, JOIN, UPDATE,
+// fixed-length (SDF) and delimited text export and import.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,12 +8,16 @@
 #include <fstream>
 #include <sstream>
 
+#include <algorithm>
+
 #include "platform/core/errorsys.h"
+#include "platform/core/operators.h"
 #include "platform/db/dberror.h"
 #include "platform/db/workarea.h"
 #include "platform/db/workspace.h"
 #include "platform/text/cp852.h"
 #include "platform/text/numbers.h"
+#include "platform/text/strings.h"
 #include "platform/time/dates.h"
 
 namespace platform::db {
@@ -160,25 +164,230 @@ long WorkArea::evalEach(const Value& block, const Scope& s) {
   return forEachInScope(s, [&] { evalHere(block); });
 }
 
+bool WorkArea::openTarget(const std::string& file, const std::vector<FieldSpec>& specs, const char* what,
+                          WorkArea& out) const {
+  std::string target = newFilePath(file, ".dbf");
+  if (target == path()) fail(gen::ArgumentError, std::string(what) + " onto the table itself", target);
+  DbfFile::create(target, specs, true);
+  return out.open(target, "COPY_TARGET", false, false);
+}
+
+std::vector<FieldSpec> WorkArea::specsOf(const std::vector<int>& idx) const {
+  std::vector<FieldSpec> specs;
+  for (int i : idx) specs.push_back(dbf_->fields()[static_cast<std::size_t>(i)]);
+  return specs;
+}
+
+// Appends a record of the fields idx (0-based positions of this area) as they are now.
+void WorkArea::copyRecordTo(WorkArea& out, const std::vector<int>& idx) {
+  out.append(false);
+  for (std::size_t k = 0; k < idx.size(); ++k) out.fieldPut(static_cast<int>(k + 1), fieldGet(idx[k] + 1));
+  if (deleted()) out.deleteRecord();
+  out.flush();
+}
+
 long WorkArea::copyTo(const std::string& file, const std::vector<std::string>& fields, const Scope& s) {
   if (!dbf_) return 0;
   Quiet quiet(*this);
   std::vector<int> idx = fieldIndexes(fields, false);
-  std::vector<FieldSpec> specs;
-  for (int i : idx) specs.push_back(dbf_->fields()[static_cast<std::size_t>(i)]);
-  std::string target = newFilePath(file, ".dbf");
-  if (target == path()) fail(gen::ArgumentError, "COPY TO onto the table itself", target);
-  DbfFile::create(target, specs, true);
   WorkArea out(nullptr, 0);
-  if (!out.open(target, "COPY_TARGET", false, false)) return 0;
-  long copied = forEachInScope(s, [&] {
-    out.append(false);
-    for (std::size_t k = 0; k < idx.size(); ++k) out.fieldPut(static_cast<int>(k + 1), fieldGet(idx[k] + 1));
-    if (deleted()) out.deleteRecord();
-    out.flush();
-  });
+  if (!openTarget(file, specsOf(idx), "COPY TO", out)) return 0;
+  long copied = forEachInScope(s, [&] { copyRecordTo(out, idx); });
   out.close();
   return copied;
+}
+
+long WorkArea::sortTo(const std::string& file, const std::vector<std::string>& fields, const Scope& s) {
+  if (!dbf_) return 0;
+  // "NAME", "NAME/D" descending, "NAME/C" without regard to case, "/A" ascending (the
+  // default); flags may be combined ("/DC") and blanks surround the parts.
+  struct SortField {
+    int pos;
+    bool desc, nocase;
+  };
+  std::vector<SortField> keys;
+  for (const auto& raw : fields) {
+    std::string u = upperName(raw);
+    std::string flags;
+    if (auto slash = u.find('/'); slash != std::string::npos) {
+      flags = u.substr(slash + 1);
+      u = trimBoth(u.substr(0, slash));
+    }
+    if (auto arrow = u.find("->"); arrow != std::string::npos) u = u.substr(arrow + 2);
+    int pos = fieldPos(u);
+    if (pos == 0 || !dbf_->fields()[static_cast<std::size_t>(pos - 1)].supported)
+      fail(gen::ArgumentError, "SORT: no field " + trimBoth(raw), path());
+    keys.push_back({pos, flags.find('D') != std::string::npos, flags.find('C') != std::string::npos});
+  }
+  Quiet quiet(*this);
+  struct Row {
+    std::uint32_t recno;
+    std::vector<Value> key;
+  };
+  std::vector<Row> rows;
+  forEachInScope(s, [&] {
+    Row r{recno_, {}};
+    for (const auto& k : keys) {
+      Value v = fieldGet(k.pos);
+      r.key.push_back(k.nocase && v.isText() ? Value(UPPER(v.text())) : std::move(v));
+    }
+    rows.push_back(std::move(r));
+  });
+  // Stable: records of equal keys keep the order of the walk.
+  std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      int c = orderCompare(a.key[i], b.key[i]);
+      if (c != 0) return keys[i].desc ? c > 0 : c < 0;
+    }
+    return false;
+  });
+  std::vector<int> idx = fieldIndexes({}, false);
+  WorkArea out(nullptr, 0);
+  if (!openTarget(file, specsOf(idx), "SORT", out)) return 0;
+  for (const auto& r : rows) {
+    goTo(static_cast<long>(r.recno));
+    copyRecordTo(out, idx);
+  }
+  out.close();
+  goTo(0);
+  return static_cast<long>(rows.size());
+}
+
+long WorkArea::totalTo(const std::string& file, const Value& keyBlock, const std::vector<std::string>& fields,
+                       const Scope& s) {
+  if (!dbf_) return 0;
+  Quiet quiet(*this);
+  // Every field but the memos; the listed numeric ones are summed over each run.
+  std::vector<int> idx = fieldIndexes({}, true);
+  std::vector<int> summed;  // positions in idx
+  for (int f : fieldIndexes(fields, true)) {
+    if (dbf_->fields()[static_cast<std::size_t>(f)].type != 'N') continue;
+    auto at = std::find(idx.begin(), idx.end(), f);
+    if (at != idx.end()) summed.push_back(static_cast<int>(at - idx.begin()));
+  }
+  WorkArea out(nullptr, 0);
+  if (!openTarget(file, specsOf(idx), "TOTAL", out)) return 0;
+  long written = 0;
+  bool have = false;
+  Value runKey;
+  std::vector<Value> values(idx.size());
+  auto emit = [&] {
+    out.append(false);
+    for (std::size_t k = 0; k < idx.size(); ++k) out.fieldPut(static_cast<int>(k + 1), values[k]);
+    out.flush();
+    ++written;
+  };
+  forEachInScope(s, [&] {
+    Value k = evalHere(keyBlock);
+    if (!have || !xbExactEqual(k, runKey)) {
+      if (have) emit();
+      have = true;
+      runKey = k;
+      for (std::size_t i = 0; i < idx.size(); ++i) values[i] = fieldGet(idx[i] + 1);
+      return;
+    }
+    for (int i : summed) values[static_cast<std::size_t>(i)] = Value(values[static_cast<std::size_t>(i)].num() + fieldGet(idx[static_cast<std::size_t>(i)] + 1).num());
+  });
+  if (have) emit();
+  out.close();
+  return written;
+}
+
+WorkArea* WorkArea::otherArea(const std::string& alias, const char* what) const {
+  WorkArea* other = ws_ ? ws_->area(std::string_view(alias)) : nullptr;
+  if (!other || other == this) fail(dbgen::NoTable, std::string(what) + ": no other work area with alias " + alias, path());
+  return other;
+}
+
+long WorkArea::joinTo(const std::string& alias, const std::string& file, const std::vector<std::string>& fields,
+                      const Value& forBlock) {
+  if (!dbf_) return 0;
+  WorkArea* other = otherArea(alias, "JOIN");
+  // The target's fields: (area, 1-based position). Without a list every field of this
+  // area, then those of the other whose names this area lacks; a name with an alias
+  // ("OTHER->NAME") takes the field from that area, a bare one from this area first.
+  std::vector<std::pair<WorkArea*, int>> src;
+  auto usable = [](WorkArea* a, int pos) { return pos > 0 && a->dbf_->fields()[static_cast<std::size_t>(pos - 1)].supported; };
+  if (fields.empty()) {
+    for (int i : fieldIndexes({}, false)) src.emplace_back(this, i + 1);
+    for (int i : other->fieldIndexes({}, false))
+      if (fieldPos(other->dbf_->fields()[static_cast<std::size_t>(i)].name) == 0) src.emplace_back(other, i + 1);
+  } else {
+    for (const auto& raw : fields) {
+      std::string u = upperName(raw);
+      WorkArea* from = nullptr;
+      if (auto arrow = u.find("->"); arrow != std::string::npos) {
+        std::string al = trimBoth(u.substr(0, arrow));
+        u = trimBoth(u.substr(arrow + 2));
+        if (sameName(al, alias_)) from = this;
+        else if (sameName(al, other->alias_)) from = other;
+        else continue;
+      } else {
+        from = fieldPos(u) > 0 ? this : other;
+      }
+      int pos = from->fieldPos(u);
+      if (usable(from, pos)) src.emplace_back(from, pos);
+    }
+  }
+  std::vector<FieldSpec> specs;
+  for (const auto& [a, pos] : src) specs.push_back(a->dbf_->fields()[static_cast<std::size_t>(pos - 1)]);
+  Quiet quiet(*this), quietOther(*other);
+  WorkArea out(nullptr, 0);
+  if (!openTarget(file, specs, "JOIN", out)) return 0;
+  const long otherRec = other->recNo();
+  long written = 0;
+  forEachInScope(Scope{}, [&] {
+    for (other->goTop(); !other->eof(); other->skip(1)) {
+      if (!forBlock.isNil() && !truthy(evalHere(forBlock))) continue;
+      out.append(false);
+      for (std::size_t k = 0; k < src.size(); ++k) out.fieldPut(static_cast<int>(k + 1), src[k].first->fieldGet(src[k].second));
+      out.flush();
+      ++written;
+    }
+  });
+  out.close();
+  other->goTo(otherRec);
+  return written;
+}
+
+long WorkArea::updateFrom(const std::string& alias, const Value& keyBlock, bool random, const Value& replaceBlock) {
+  if (!dbf_) return 0;
+  WorkArea* source = otherArea(alias, "UPDATE");
+  if (writeRefused()) return 0;
+  if (random && !focusOrder()) {
+    ErrorObject e = makeError(dbgen::NoOrder, "UPDATE RANDOM needs a controlling order", path(), 0, "UPDATE");
+    e.canDefault = true;
+    raise(e);
+    return 0;
+  }
+  Quiet quiet(*this), quietSource(*source);
+  long applied = 0;
+  auto apply = [&] {
+    evalHere(replaceBlock);
+    flush();
+    ++applied;
+  };
+  source->goTop();
+  if (random) {
+    // Each source record finds its target by a seek of its key.
+    for (; !source->eof(); source->skip(1)) {
+      Value k = source->evalHere(keyBlock);
+      if (seek(k, false) && xbExactEqual(evalHere(keyBlock), k)) apply();
+    }
+    return applied;
+  }
+  // Both tables in key order: one walk through each.
+  goTop();
+  for (; !source->eof() && !eof_; source->skip(1)) {
+    Value k = source->evalHere(keyBlock);
+    Value mine = evalHere(keyBlock);
+    while (!eof_ && xbLess(mine, k)) {
+      skip(1);
+      if (!eof_) mine = evalHere(keyBlock);
+    }
+    if (!eof_ && xbExactEqual(mine, k)) apply();
+  }
+  return applied;
 }
 
 long WorkArea::appendFrom(const std::string& file, const std::vector<std::string>& fields, const Scope& s) {

@@ -11,11 +11,13 @@
 #include <ctime>
 #include <set>
 
+#include "platform/core/settings.h"
 #include "platform/db/dberror.h"
 #include "platform/db/ofdlock.h"
 #include "platform/sys/path.h"
 #include "platform/text/cp852.h"
 #include "platform/text/numbers.h"
+#include "platform/text/strings.h"
 #include "platform/time/dates.h"
 
 namespace platform::db {
@@ -273,7 +275,12 @@ std::string memoPathFor(const std::string& dbfPath, bool forCreate) {
                          ? dbfPath.substr(0, dot)
                          : dbfPath;
   std::string p = base + ".dbt";
-  return forCreate ? path::forCreate(p) : path::resolve(p);
+  if (!forCreate) return path::resolve(p);
+  // Beside the table and with its base name as the table has it (an existing memo file of
+  // that name in another case is replaced in place).
+  std::string existing = path::resolve(p);
+  struct stat st;
+  return ::lstat(existing.c_str(), &st) == 0 ? existing : p;
 }
 
 bool hasExtension(const std::string& p) {
@@ -282,16 +289,44 @@ bool hasExtension(const std::string& p) {
   return dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
 }
 
-std::string existingPath(const std::string& file, const char* ext) {
-  std::string p = path::normalize(file);
-  if (!hasExtension(p)) p += ext;
-  return path::resolve(p);
+std::string defaultDirectory() {
+  Value d = settings().get(set::Default);
+  return d.isText() ? d.text() : std::string();
 }
 
-std::string newFilePath(const std::string& file, const char* ext) {
+namespace {
+// The normalised name with the default extension, in the default directory when it names
+// none.
+std::string withDefaults(const std::string& file, const char* ext) {
   std::string p = path::normalize(file);
   if (!hasExtension(p)) p += ext;
-  return path::forCreate(p);
+  if (path::dirPart(p).empty()) {
+    std::string dir = defaultDirectory();
+    if (!dir.empty()) p = path::join(path::normalize(dir), p);
+  }
+  return p;
+}
+}  // namespace
+
+std::string existingPath(const std::string& file, const char* ext) { return path::resolve(withDefaults(file, ext)); }
+
+namespace {
+// Upper- and lower-case letters both: a name written that way on purpose ("Work").
+bool mixedCase(const std::string& s) { return path::foldCase(s) != s && UPPER(s) != s; }
+}  // namespace
+
+std::string newFilePath(const std::string& file, const char* ext) {
+  std::string p = withDefaults(file, ext);
+  std::string r = path::forCreate(p);
+  struct stat st;
+  if (::lstat(r.c_str(), &st) == 0) return r;  // replaced in place, in its case
+  // A new file is lower case, but a mixed-case base name stays as written; the extension
+  // is always lower case.
+  std::string name = path::fileName(p);
+  std::string stem = path::stem(name);
+  if (!mixedCase(stem)) return r;
+  std::string folded = path::fileName(r);
+  return r.substr(0, r.size() - folded.size()) + stem + path::foldCase(name.substr(stem.size()));
 }
 
 std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bool> openLock) {

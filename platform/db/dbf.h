@@ -146,11 +146,15 @@ class DbfFile {
 
 // The DBT name beside a DBF path (base name + ".dbt", found case-insensitively).
 std::string memoPathFor(const std::string& dbfPath, bool forCreate);
+// The directory of files named without one: SET DEFAULT ("" = the current directory).
+std::string defaultDirectory();
 // A table, memo or index path as the caller names it ("\\" or "/", ext added when the name
-// has none), the existing file found without regard to case.
+// has none, in the default directory when it names no directory), the existing file found
+// without regard to case.
 std::string existingPath(const std::string& file, const char* ext);
 // The path a file the engine creates gets: an existing file of that name (any case) is
-// replaced in place, otherwise the name is lower-cased.
+// replaced in place; otherwise the name is lower-cased unless its base name is mixed-case
+// ("Work", "WorkDoc01"), which is kept (the extension is lower case either way).
 std::string newFilePath(const std::string& file, const char* ext);
 bool hasExtension(const std::string& p);
 

@@ -522,6 +522,23 @@ long DBAPPENDFROM(const std::string& file, const std::vector<std::string>& field
   auto* a = cur();
   return a ? a->appendFrom(file, fields, s) : 0;
 }
+long DBSORT(const std::string& file, const std::vector<std::string>& fields, const Scope& s) {
+  auto* a = cur();
+  return a ? a->sortTo(file, fields, s) : 0;
+}
+long DBTOTAL(const std::string& file, const Value& keyBlock, const std::vector<std::string>& fields, const Scope& s) {
+  auto* a = cur();
+  return a ? a->totalTo(file, keyBlock, fields, s) : 0;
+}
+long DBJOIN(const std::string& alias, const std::string& file, const std::vector<std::string>& fields,
+            const Value& forBlock) {
+  auto* a = cur();
+  return a ? a->joinTo(alias, file, fields, forBlock) : 0;
+}
+long UPDATE(const std::string& alias, const Value& keyBlock, bool random, const Value& replaceBlock) {
+  auto* a = cur();
+  return a ? a->updateFrom(alias, keyBlock, random, replaceBlock) : 0;
+}
 long _DBEXPORT(const std::string& file, const std::vector<std::string>& fields, const Scope& s,
                const std::string& driver, const std::string& delimiter) {
   auto* a = cur();

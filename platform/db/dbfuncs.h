@@ -140,6 +140,14 @@ long DBEVAL(const Value& block, const Value& forBlock = {}, const Value& whileBl
             long record = 0, bool rest = false);
 long DBCOPYTO(const std::string& file, const std::vector<std::string>& fields = {}, const Scope& s = {});
 long DBAPPENDFROM(const std::string& file, const std::vector<std::string>& fields = {}, const Scope& s = {});
+// SORT TO file ON fields (see WorkArea::sortTo), TOTAL ON key FIELDS list TO file, JOIN WITH
+// alias TO file FIELDS list FOR cond, UPDATE FROM alias ON key [RANDOM] REPLACE ...
+long DBSORT(const std::string& file, const std::vector<std::string>& fields, const Scope& s = {});
+long DBTOTAL(const std::string& file, const Value& keyBlock, const std::vector<std::string>& fields = {},
+             const Scope& s = {});
+long DBJOIN(const std::string& alias, const std::string& file, const std::vector<std::string>& fields = {},
+            const Value& forBlock = {});
+long UPDATE(const std::string& alias, const Value& keyBlock, bool random, const Value& replaceBlock);
 // driver "SDFDBE" (fixed-length) or "DELDBE" (delimited); "" / NIL = DBF.
 long _DBEXPORT(const std::string& file, const std::vector<std::string>& fields, const Scope& s,
                const std::string& driver, const std::string& delimiter = {});

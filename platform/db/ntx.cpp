@@ -28,6 +28,9 @@ constexpr std::size_t kMaxCacheSlots = 4096;  // 4 MiB of cached pages per open 
 // An exclusively opened file changes only here: a larger cache keeps a bulk load of random
 // keys from writing and re-reading pages.
 constexpr std::size_t kMaxCacheSlotsExclusive = 32768;
+// Pages one change may dirty at most (a split on every level and new pages): private mode
+// writes its gathered changes before fewer slots than this are left.
+constexpr std::size_t kPrivateMargin = 2 * kMaxDepth + 8;
 constexpr std::uint16_t kSignature = 0x0006;
 constexpr std::uint16_t kSignatureFor = 0x0001;
 
@@ -279,7 +282,10 @@ class NtxImpl final : public NtxFile {
 
   ~NtxImpl() override {
     try {
-      if (hasDirty()) writeBack();
+      if (hasDirty()) {
+        if (private_) publish("close");
+        else writeBack();
+      }
     } catch (...) {
     }
     if (holdDepth_ > 0 && shared_) {
@@ -407,7 +413,9 @@ class NtxImpl final : public NtxFile {
 
   void flush(bool sync) override {
     if (hasDirty()) {
-      if (shared_ && holdDepth_ == 0) {
+      if (private_ && holdDepth_ == 0) {
+        publish("flush");
+      } else if (shared_ && holdDepth_ == 0) {
         // Cannot happen (shared writes go out with each operation); write under the lock anyway.
         Op op(*this, true, "flush");
         op.done();
@@ -419,6 +427,20 @@ class NtxImpl final : public NtxFile {
       fail(path_, kGenWrite, osCodeOf(errno), "cannot sync the file", "flush");
   }
 
+  void setPrivate(bool on) override {
+    if (!shared_ || on == private_) return;
+    if (on) {
+      // Start from the file as it is now: another process may have changed it before the
+      // caller's lock was granted.
+      lockAndRefresh(false, "lock");
+      ofdUnlock(fd_, kOpenLock, 1);
+      private_ = true;
+      return;
+    }
+    if (hasDirty() && holdDepth_ == 0) publish("unlock");
+    private_ = false;
+  }
+
   void hold(bool exclusive) override {
     if (holdDepth_ > 0) {
       if (exclusive && !holdWrite_)
@@ -428,13 +450,7 @@ class NtxImpl final : public NtxFile {
     }
     if (exclusive && !writable_) fail(path_, kGenWrite, os::AccessDenied, "the file is read-only", "hold");
     if (shared_) {
-      lockOrFail(path_, fd_, id_, exclusive, "hold");
-      try {
-        refresh("hold");
-      } catch (...) {
-        ofdUnlock(fd_, kOpenLock, 1);
-        throw;
-      }
+      lockAndRefresh(exclusive, "hold");
       holdRegistry().add(id_, exclusive);
     }
     holdDepth_ = 1;
@@ -459,6 +475,32 @@ class NtxImpl final : public NtxFile {
   }
 
  private:
+  // Takes the file's lock byte and re-reads the header; on failure the lock is dropped again.
+  void lockAndRefresh(bool exclusive, const char* op) {
+    lockOrFail(path_, fd_, id_, exclusive, op);
+    try {
+      refresh(op);
+    } catch (...) {
+      ofdUnlock(fd_, kOpenLock, 1);
+      throw;
+    }
+  }
+
+  // Writes every change gathered in private mode, under the write lock: readers see the
+  // file either before or after all of them.
+  void publish(const char* op) {
+    if (!hasDirty()) return;
+    lockOrFail(path_, fd_, id_, true, op);
+    try {
+      writeBack();
+    } catch (...) {
+      dropCache();
+      ofdUnlock(fd_, kOpenLock, 1);
+      throw;
+    }
+    ofdUnlock(fd_, kOpenLock, 1);
+  }
+
   // ---- operation bracket: lock, refresh, write back, unlock ------------------------------
 
   class Op {
@@ -466,21 +508,18 @@ class NtxImpl final : public NtxFile {
     Op(NtxImpl& f, bool write, const char* name) : f_(f), write_(write) {
       ++f_.opStamp_;
       if (write && !f_.writable_) fail(f_.path_, kGenWrite, os::AccessDenied, "the file is read-only", name);
-      if (f_.holdDepth_ > 0 || !f_.shared_) {
+      if (f_.holdDepth_ > 0 || !f_.shared_ || f_.private_) {
         if (f_.holdDepth_ > 0 && write && !f_.holdWrite_)
           fail(f_.path_, gen::ArgumentError, 0, "change under a read hold", name);
+        // Private mode: publish at a point between operations before the cache could have
+        // to write a changed page of a half-done one.
+        if (f_.private_ && write && f_.holdDepth_ == 0 && f_.dirtyList_.size() + kPrivateMargin > kMaxCacheSlots)
+          f_.publish(name);
         if (f_.needReload_) f_.refresh(name);
         return;
       }
-      lockOrFail(f_.path_, f_.fd_, f_.id_, write, name);
+      f_.lockAndRefresh(write, name);
       locked_ = true;
-      try {
-        f_.refresh(name);
-      } catch (...) {
-        ofdUnlock(f_.fd_, kOpenLock, 1);
-        locked_ = false;
-        throw;
-      }
     }
     Op(const Op&) = delete;
     Op& operator=(const Op&) = delete;
@@ -679,6 +718,8 @@ class NtxImpl final : public NtxFile {
       hand_ = (hand_ + 1) % n;
       Slot& s = slots_[i];
       if (s.page && s.stamp == opStamp_) continue;
+      // Private mode writes changed pages only all together (see publish).
+      if (s.page && s.dirty && private_) continue;
       if (s.ref) {
         s.ref = false;
         continue;
@@ -1222,6 +1263,7 @@ class NtxImpl final : public NtxFile {
   bool needReload_ = false;
   int holdDepth_ = 0;
   bool holdWrite_ = false;
+  bool private_ = false;
 
   std::vector<Slot> slots_;
   std::vector<std::int32_t> slotOf_;  // page number -> slot, -1 when not cached
@@ -1251,48 +1293,66 @@ struct SortItem {
   std::uint32_t idx;
 };
 
-// Builds the whole file image (header + pages) from sorted entries.
-std::vector<std::uint8_t> buildImage(const NtxHeaderInfo& info, const Shape& s,
-                                     const std::vector<const std::uint8_t*>& sorted, std::uint32_t counter) {
-  std::vector<std::uint8_t> img(kPage, 0);
+// Writes the pages of a tree over sorted entries (given by index through `entry`) from
+// page 1 on, level by level from the leaves up, through a small buffer: a large build
+// needs no image of the whole file in memory. Returns the number of pages written and the
+// root page; false when a write failed (errno tells why).
+template <class Entry>
+bool writeTree(int fd, const Shape& s, std::size_t n, Entry entry, std::uint32_t& pages, std::uint32_t& rootPage) {
+  constexpr std::size_t kBufPages = 64;
   const std::size_t M = static_cast<std::size_t>(s.maxItems);
-  img.reserve(static_cast<std::size_t>(kPage) * (sorted.size() / M + sorted.size() / (M * M) + 4));
-  std::vector<const std::uint8_t*> level = sorted;
-  std::vector<std::uint32_t> kids;  // empty = leaves
-  std::vector<const std::uint8_t*> upper;
-  std::vector<std::uint32_t> upperKids;
-  std::uint32_t rootPage = 0;
-  auto addPage = [&](const std::uint8_t* const* e, int count, const std::uint32_t* k) {
-    std::size_t at = img.size();
-    img.resize(at + kPage);
-    buildPage(img.data() + at, s, e, count, k);
-    return static_cast<std::uint32_t>(at / kPage);
+  std::vector<std::uint8_t> buf(kBufPages * kPage);
+  std::uint32_t next = 1, bufFirst = 1;
+  std::size_t inBuf = 0;
+  auto spill = [&]() {
+    if (inBuf == 0) return true;
+    bool ok = writeFull(fd, buf.data(), inBuf * kPage, static_cast<std::uint64_t>(bufFirst) * kPage);
+    bufFirst += static_cast<std::uint32_t>(inBuf);
+    inBuf = 0;
+    return ok;
   };
+  bool ok = true;
+  auto addPage = [&](const std::uint8_t* const* e, int count, const std::uint32_t* k) {
+    if (inBuf == kBufPages) ok = spill() && ok;
+    buildPage(buf.data() + inBuf * kPage, s, e, count, k);
+    ++inBuf;
+    return next++;
+  };
+  // The entries of the level being paged: the sorted entries at first, then the separators
+  // each level passes up (with the pages to their left and right as children).
+  std::vector<const std::uint8_t*> level, upper, page(M + 1);
+  std::vector<std::uint32_t> kids, upperKids;
+  bool leaves = true;
+  auto at = [&](std::size_t i) { return leaves ? entry(i) : level[i]; };
   for (int guard = 0; guard < 64; ++guard) {
-    const std::size_t n = level.size();
-    if (n <= M) {
-      rootPage = addPage(level.data(), static_cast<int>(n), kids.empty() ? nullptr : kids.data());
+    const std::size_t count = leaves ? n : level.size();
+    if (count <= M) {
+      for (std::size_t j = 0; j < count; ++j) page[j] = at(j);
+      rootPage = addPage(page.data(), static_cast<int>(count), kids.empty() ? nullptr : kids.data());
       break;
     }
-    const std::size_t pages = (n + 1 + M) / (M + 1);  // ceil((n + 1) / (M + 1))
-    const std::size_t inPages = n - (pages - 1);
-    const std::size_t per = inPages / pages, extra = inPages % pages;
+    const std::size_t pagesHere = (count + 1 + M) / (M + 1);  // ceil((count + 1) / (M + 1))
+    const std::size_t inPages = count - (pagesHere - 1);
+    const std::size_t per = inPages / pagesHere, extra = inPages % pagesHere;
     upper.clear();
     upperKids.clear();
     std::size_t pos = 0, kidPos = 0;
-    for (std::size_t i = 0; i < pages; ++i) {
+    for (std::size_t i = 0; i < pagesHere; ++i) {
       const std::size_t c = per + (i < extra ? 1 : 0);
-      std::uint32_t pg = addPage(level.data() + pos, static_cast<int>(c), kids.empty() ? nullptr : kids.data() + kidPos);
+      for (std::size_t j = 0; j < c; ++j) page[j] = at(pos + j);
+      std::uint32_t pg = addPage(page.data(), static_cast<int>(c), kids.empty() ? nullptr : kids.data() + kidPos);
       upperKids.push_back(pg * kPage);
       pos += c;
       kidPos += c + 1;
-      if (i + 1 < pages) upper.push_back(level[pos++]);
+      if (i + 1 < pagesHere) upper.push_back(at(pos++));
     }
     level.swap(upper);
     kids.swap(upperKids);
+    leaves = false;
   }
-  buildHeader(img.data(), info, s, counter, rootPage * kPage, 0);
-  return img;
+  ok = spill() && ok;
+  pages = next;
+  return ok;
 }
 
 }  // namespace
@@ -1354,14 +1414,14 @@ std::unique_ptr<NtxFile> NtxFile::createFlat(const std::string& path, const NtxH
     if (c) return c < 0;
     return a.recno < b.recno;
   });
-  std::vector<const std::uint8_t*> sorted;
-  sorted.reserve(n);
+  // Duplicates out, in place.
+  std::size_t kept = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    if (i > 0) {
-      int c = keyCmp(order[i - 1], order[i]);
-      if (c == 0 && (info.unique || order[i - 1].recno == order[i].recno)) continue;
+    if (kept > 0) {
+      int c = keyCmp(order[kept - 1], order[i]);
+      if (c == 0 && (info.unique || order[kept - 1].recno == order[i].recno)) continue;
     }
-    sorted.push_back(flat.data() + order[i].idx * s.entrySize);
+    order[kept++] = order[i];
   }
 
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -1386,11 +1446,18 @@ std::unique_ptr<NtxFile> NtxFile::createFlat(const std::string& path, const NtxH
         (rd16(h + hSig) & ~kSignatureFor) == kSignature)
       counter = headerCounter(h) + 1;
   }
-  std::vector<std::uint8_t> img = buildImage(info, s, sorted, counter);
+  std::uint32_t pages = 0, rootPage = 0;
+  const std::uint8_t* base = flat.data();
+  const std::size_t es = static_cast<std::size_t>(s.entrySize);
+  if (!writeTree(fd, s, kept, [&](std::size_t i) { return base + order[i].idx * es; }, pages, rootPage))
+    closeAndFail(kGenWrite, "cannot write the index file");
+  // The header once the root is known.
+  std::uint8_t h[kPage];
+  buildHeader(h, info, s, counter, rootPage * kPage, 0);
+  if (!writeFull(fd, h, kPage, 0)) closeAndFail(kGenWrite, "cannot write the index file");
+  if (::ftruncate(fd, static_cast<off_t>(pages) * kPage) != 0) closeAndFail(kGenWrite, "cannot truncate the index file");
   flat.clear();
   flat.shrink_to_fit();
-  if (!writeFull(fd, img.data(), img.size(), 0)) closeAndFail(kGenWrite, "cannot write the index file");
-  if (::ftruncate(fd, static_cast<off_t>(img.size())) != 0) closeAndFail(kGenWrite, "cannot truncate the index file");
   auto f = std::make_unique<NtxImpl>(path, fd, true, shared);
   try {
     f->load(op, false);

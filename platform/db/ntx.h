@@ -142,6 +142,15 @@ class NtxFile {
   virtual void hold(bool exclusive) = 0;
   virtual void release() = 0;
 
+  // Private mode, for a shared file while the caller holds a lock that keeps every other
+  // process from changing it (the table's file lock): operations take no lock and check no
+  // header, and changes stay in the cache; they reach the file all at once, under the
+  // file's write lock, when the mode ends, at flush(), or when many have gathered. Other
+  // processes meanwhile keep reading the file as it was before the changes (the disk
+  // never holds half an operation). Entering re-reads the header (under a read lock) to
+  // start from the file as it is. No effect on a file opened with shared = false.
+  virtual void setPrivate(bool on) = 0;
+
   // The header's update counter as last seen or written by this object.
   virtual std::uint32_t updateCounter() const = 0;
 };

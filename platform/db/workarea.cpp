@@ -37,6 +37,9 @@ namespace {
 
 // Appended records an exclusive open collects before writing them in one go.
 constexpr std::size_t kAppendBuffer = 256 * 1024;
+// Records changed or appended under a file lock that are kept back at most: beyond, they
+// go out with the index changes at the end of an operation (a consistent point).
+constexpr std::size_t kKeptBack = 4 * 1024 * 1024;
 
 bool fileExists(const std::string& p) {
   struct stat st;
@@ -128,6 +131,7 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
   fileLock_ = false;
   pend_.clear();
   pendCount_ = 0;
+  held_.clear();
   dropCaches();
   found_ = false;
   dirty_ = appended_ = written_ = false;
@@ -147,6 +151,7 @@ void WorkArea::close() {
       a->dbf_.reset();  // closing the descriptor drops every OFD lock it held
       a->pend_.clear();
       a->pendCount_ = 0;
+      a->held_.clear();
       a->dropCaches();
       a->locks_.clear();
       a->fileLock_ = false;
@@ -310,11 +315,21 @@ void WorkArea::dropCaches() {
 }
 
 void WorkArea::spillAppends() {
+  // Changed records first: an index published after this never points at a key the
+  // record does not hold yet.
+  for (const auto& [n, rec] : held_) dbf_->writeRecord(n, rec.data());
+  held_.clear();
   if (pendCount_ == 0) return;
   dbf_->writeRecordsAndEnd(pendFirst_, pendCount_, pend_.data());
   dbf_->writeCount(pendFirst_ + pendCount_ - 1);
   pend_.clear();
   pendCount_ = 0;
+}
+
+void WorkArea::checkpoint() {
+  spillAppends();
+  if (shared_ && fileLock_)
+    for (auto& o : orders_) o->file->flush(false);
 }
 
 WorkArea::MoveScope::MoveScope(WorkArea& w) : a(w) {
@@ -342,6 +357,8 @@ void WorkArea::load(std::uint32_t recno) {
   std::uint32_t onDisk = pendCount_ > 0 ? pendFirst_ - 1 : moveCount_;
   if (pendCount_ > 0 && recno >= pendFirst_ && recno - pendFirst_ < pendCount_) {
     std::memcpy(buf_.data(), pend_.data() + std::size_t(recno - pendFirst_) * len, len);
+  } else if (auto h = held_.empty() ? held_.end() : held_.find(recno); h != held_.end()) {
+    std::memcpy(buf_.data(), h->second.data(), len);
   } else if (aheadCount_ > 0 && recno >= aheadFirst_ && recno - aheadFirst_ < aheadCount_) {
     std::memcpy(buf_.data(), ahead_.data() + std::size_t(recno - aheadFirst_) * len, len);
   } else if (moveDepth_ > 0 && countValid_ && lastLoaded_ != 0 && recno == lastLoaded_ + 1 && recno < onDisk) {
@@ -420,6 +437,10 @@ void WorkArea::flush() {
   const std::size_t len = buf_.size();
   if (pendCount_ > 0 && recno_ >= pendFirst_ && recno_ - pendFirst_ < pendCount_) {
     std::memcpy(pend_.data() + std::size_t(recno_ - pendFirst_) * len, buf_.data(), len);
+  } else if (shared_ && fileLock_) {
+    // Kept back with the index changes until the unlock, so that other processes never
+    // find a record under a key it no longer has.
+    held_[recno_] = buf_;
   } else {
     dbf_->writeRecord(recno_, buf_.data());
   }
@@ -433,7 +454,9 @@ void WorkArea::flush() {
     if (o.oldKey != nk) {
       // A shared index is changed under one write hold: one lock, one check of the update
       // counter and one write-back for the removal, the unique check and the insertion.
-      if (shared_) o.file->hold(true);
+      // Under the file lock the index gathers its changes until the unlock instead.
+      const bool holdIt = shared_ && !fileLock_;
+      if (holdIt) o.file->hold(true);
       try {
         if (o.oldKey) o.file->remove(NtxEntry{*o.oldKey, recno_});
         if (nk) {
@@ -445,7 +468,7 @@ void WorkArea::flush() {
           if (insert) o.file->insert(NtxEntry{*nk, recno_});
         }
       } catch (...) {
-        if (shared_) {
+        if (holdIt) {
           try {
             o.file->release();
           } catch (...) {
@@ -453,9 +476,9 @@ void WorkArea::flush() {
         }
         throw;
       }
-      if (shared_) o.file->release();
-      // A shared index has the change on disk already; an exclusive one keeps its pages
-      // cached until commit or close.
+      if (holdIt) o.file->release();
+      // A shared index has the change on disk already; an exclusive one (or one under the
+      // file lock) keeps its pages cached until commit, unlock or close.
     }
     if (static_cast<int>(i) + 1 == focus_) {
       if (nk) curKey_ = nk;
@@ -465,6 +488,7 @@ void WorkArea::flush() {
   }
   dirty_ = false;
   appended_ = false;
+  if (held_.size() * len + pend_.size() > kKeptBack) checkpoint();
 }
 
 void WorkArea::notify(int code) {
@@ -560,6 +584,23 @@ WorkArea::Pos WorkArea::currentPos() {
 std::optional<WorkArea::Pos> WorkArea::walkVisible(std::optional<Pos> p, bool forward) {
   Order* o = focusOrder();
   std::uint32_t c = count();
+  if (!o) {
+    // Record order: the numbers themselves (a filtered scan passes most records here).
+    if (!p) return std::nullopt;
+    if (forward) {
+      for (std::uint32_t r = std::max<std::uint32_t>(p->recno, 1); r <= c; ++r) {
+        load(r);
+        if (visibleNow()) return Pos{r, {}};
+      }
+    } else {
+      for (std::uint32_t r = std::min(p->recno, c + 1); r >= 1; --r) {
+        if (r > c) continue;
+        load(r);
+        if (visibleNow()) return Pos{r, {}};
+      }
+    }
+    return std::nullopt;
+  }
   while (p) {
     if (o) {
       int side = scopeSide(p->key);
@@ -804,41 +845,130 @@ void WorkArea::goPosition(double percent) {
   afterMove();
 }
 
+// The area's record, position flags and current key, put back when the scope ends (for
+// answers that move the buffer through other records).
+struct WorkArea::KeepRecord {
+  WorkArea& a;
+  std::string buf;
+  std::uint32_t recno;
+  bool eof, bof;
+  std::optional<std::string> key;
+  explicit KeepRecord(WorkArea& w) : a(w), buf(w.buf_), recno(w.recno_), eof(w.eof_), bof(w.bof_), key(w.curKey_) {}
+  ~KeepRecord() {
+    a.buf_ = std::move(buf);
+    a.recno_ = recno;
+    a.eof_ = eof;
+    a.bof_ = bof;
+    a.curKey_ = std::move(key);
+  }
+};
+
+std::vector<std::uint32_t> WorkArea::deletedRecords() {
+  std::vector<std::uint32_t> out;
+  const std::uint32_t c = count();
+  const std::size_t len = static_cast<std::size_t>(dbf_->recordLen());
+  // Records still in the append buffer are not on disk yet.
+  const std::uint32_t onDisk = pendCount_ > 0 ? std::min(c, pendFirst_ - 1) : c;
+  const std::uint32_t chunk = static_cast<std::uint32_t>(std::max<std::size_t>(1, (256 * 1024) / len));
+  std::string b(std::size_t(chunk) * len, ' ');
+  for (std::uint32_t r = 1; r <= onDisk;) {
+    std::uint32_t n = std::min(chunk, onDisk - r + 1);
+    std::uint32_t got = dbf_->readRecords(r, n, b.data());
+    if (got == 0) break;
+    for (std::uint32_t i = 0; i < got; ++i)
+      if (b[std::size_t(i) * len] == '*') out.push_back(r + i);
+    r += got;
+  }
+  for (std::uint32_t i = 0; i < pendCount_ && pendFirst_ + i <= c; ++i)
+    if (pend_[std::size_t(i) * len] == '*') out.push_back(pendFirst_ + i);
+  for (const auto& [n, rec] : held_) {
+    auto at = std::lower_bound(out.begin(), out.end(), n);
+    bool listed = at != out.end() && *at == n;
+    if (rec[0] == '*' && !listed) out.insert(at, n);
+    else if (rec[0] != '*' && listed) out.erase(at);
+  }
+  return out;
+}
+
+// Without a filter the visible keys of the controlling order can be counted from positions
+// in the index: the scope's first and last entry give the range, and only the deleted
+// records (found by a scan of the flag bytes) need a look of their own. Fills the 1-based
+// range [lo, hi] of index positions (ascending file order) and the positions of the deleted
+// records inside it; false when the index does not answer exactly (a deleted record whose
+// key the index does not hold as it should), so the caller walks instead.
+bool WorkArea::visibleRange(Order& o, std::uint32_t& lo, std::uint32_t& hi, std::vector<std::uint32_t>& hidden) {
+  hidden.clear();
+  const std::uint32_t total = o.file->count();
+  lo = 1;
+  hi = total;
+  if (o.topKey) {
+    auto e = o.file->seek(*o.topKey);
+    lo = e ? o.file->position(*e) : total + 1;
+  }
+  if (o.bottomKey) {
+    auto e = o.file->seekLast(*o.bottomKey);
+    hi = e ? o.file->position(*e) : 0;
+  }
+  if (lo > hi || !hides()) return true;
+  std::vector<std::uint32_t> gone = deletedRecords();
+  if (gone.empty()) return true;
+  KeepRecord keep(*this);
+  for (std::uint32_t r : gone) {
+    load(r);
+    std::string k = evalKey(o);
+    std::uint32_t pos = o.file->position(NtxEntry{k, r});
+    if (pos == 0) {
+      // Not in the index: right for a record the FOR condition leaves out or a duplicate
+      // key of a unique index; anything else means the index is not in step.
+      bool absent = !evalFor(o);
+      if (!absent && o.info().unique) {
+        auto e = o.file->seek(k);
+        absent = e && e->key == k && e->recno != r;
+      }
+      if (!absent) return false;
+      continue;
+    }
+    if (pos >= lo && pos <= hi) hidden.push_back(pos);
+  }
+  std::sort(hidden.begin(), hidden.end());
+  return true;
+}
+
 long WorkArea::keyNo() {
   if (!dbf_ || eof_) return 0;
   MoveScope move(*this);
   flush();
   Order* o = focusOrder();
-  bool walk = hasFilter() || hides() || (o && (o->topKey || o->bottomKey));
-  if (!walk) {
-    if (!o) return static_cast<long>(recno_);
+  const bool hide = hides();
+  if (!hasFilter()) {
+    if (hide && deleted()) return 0;
+    if (!o) {
+      if (!hide) return static_cast<long>(recno_);
+      std::vector<std::uint32_t> gone = deletedRecords();
+      return static_cast<long>(recno_ - (std::lower_bound(gone.begin(), gone.end(), recno_) - gone.begin()));
+    }
     Pos p = currentPos();
     std::uint32_t pos = o->file->position(NtxEntry{p.key, p.recno});
-    if (o->desc() && pos) pos = o->file->count() - pos + 1;
-    return static_cast<long>(pos);
+    std::uint32_t lo = 0, hi = 0;
+    std::vector<std::uint32_t> hidden;
+    if (pos != 0 && visibleRange(*o, lo, hi, hidden)) {
+      if (pos < lo || pos > hi) return 0;
+      if (!o->desc())
+        return static_cast<long>(pos - lo + 1 - (std::lower_bound(hidden.begin(), hidden.end(), pos) - hidden.begin()));
+      return static_cast<long>(hi - pos + 1 - (hidden.end() - std::upper_bound(hidden.begin(), hidden.end(), pos)));
+    }
   }
-  // Walk the visible records from the top, then restore the buffer.
-  std::string savedBuf = buf_;
-  std::uint32_t savedRec = recno_;
-  bool savedEof = eof_, savedBof = bof_;
-  auto savedKey = curKey_;
+  // A filter: walk the visible records from the top, then restore the buffer.
+  KeepRecord keep(*this);
   std::uint32_t target = recno_;
-  long n = 0, result = 0;
+  long n = 0;
   auto p = walkVisible(firstPos(), true);
   while (p) {
     ++n;
-    if (p->recno == target) {
-      result = n;
-      break;
-    }
+    if (p->recno == target) return n;
     p = walkVisible(nextPos(*p, true), true);
   }
-  buf_ = savedBuf;
-  recno_ = savedRec;
-  eof_ = savedEof;
-  bof_ = savedBof;
-  curKey_ = savedKey;
-  return result;
+  return 0;
 }
 
 long WorkArea::keyCount() {
@@ -846,23 +976,19 @@ long WorkArea::keyCount() {
   MoveScope move(*this);
   flush();
   Order* o = focusOrder();
-  bool walk = hasFilter() || hides() || (o && (o->topKey || o->bottomKey));
-  if (!walk) return o ? static_cast<long>(o->file->count()) : static_cast<long>(count());
-  std::string savedBuf = buf_;
-  std::uint32_t savedRec = recno_;
-  bool savedEof = eof_, savedBof = bof_;
-  auto savedKey = curKey_;
+  if (!hasFilter()) {
+    if (!o) return static_cast<long>(count() - (hides() ? deletedRecords().size() : 0));
+    std::uint32_t lo = 0, hi = 0;
+    std::vector<std::uint32_t> hidden;
+    if (visibleRange(*o, lo, hi, hidden)) return lo > hi ? 0 : static_cast<long>(hi - lo + 1 - hidden.size());
+  }
+  KeepRecord keep(*this);
   long n = 0;
   auto p = walkVisible(firstPos(), true);
   while (p) {
     ++n;
     p = walkVisible(nextPos(*p, true), true);
   }
-  buf_ = savedBuf;
-  recno_ = savedRec;
-  eof_ = savedEof;
-  bof_ = savedBof;
-  curKey_ = savedKey;
   return n;
 }
 
@@ -983,6 +1109,7 @@ bool WorkArea::orderListAdd(const std::string& file, const Value& keyBlock) {
     auto o = std::make_unique<Order>();
     try {
       o->file = NtxFile::open(p, shared_);
+      if (shared_ && fileLock_) o->file->setPrivate(true);
       o->keyBlock = keyBlock.isBlock() ? keyBlock : toBlock(compile(o->file->info().keyText));
       if (!o->file->info().forText.empty()) o->forBlock = toBlock(compile(o->file->info().forText));
     } catch (const RuntimeError& err) {
@@ -1119,6 +1246,7 @@ void WorkArea::buildOrder(Order& o, const NtxHeaderInfo& info, const OrderCondit
   }
   o.file.reset();
   o.file = NtxFile::create(o.path, info, std::move(entries), shared_);
+  if (shared_ && fileLock_) o.file->setPrivate(true);
 }
 
 bool WorkArea::createIndex(const std::string& file, const std::string& keyText, const Value& keyBlock, bool unique) {
@@ -1208,6 +1336,7 @@ void WorkArea::rebuildOrders() {
     Order& o = *orders_[i];
     o.file.reset();
     o.file = NtxFile::createFlat(o.path, infos[i], std::move(flat[i]), shared_);
+    if (shared_ && fileLock_) o.file->setPrivate(true);
   }
 }
 
@@ -1259,7 +1388,13 @@ bool WorkArea::seek(const Value& key, std::optional<bool> soft, bool last) {
 // ------------------------------------------------------------------------ locks
 
 bool WorkArea::isLocked(long recno) const {
-  return std::find(locks_.begin(), locks_.end(), static_cast<std::uint32_t>(recno)) != locks_.end();
+  return std::binary_search(locks_.begin(), locks_.end(), static_cast<std::uint32_t>(recno));
+}
+
+void WorkArea::addLock(std::uint32_t r) {
+  // Kept sorted: a run of appends under the file lock locks thousands of records.
+  auto at = std::lower_bound(locks_.begin(), locks_.end(), r);
+  if (at == locks_.end() || *at != r) locks_.insert(at, r);
 }
 
 std::vector<long> WorkArea::lockList() const {
@@ -1275,7 +1410,7 @@ bool WorkArea::lockRecord(long recno) {
   if (shared_ && !fileLock_) {
     if (!ofdTryLock(dbf_->fd(), kRecordLockBase + r, 1, true)) return false;
   }
-  locks_.push_back(r);
+  addLock(r);
   if (r == recno_ && !eof_ && !dirty_) {
     auto key = curKey_;
     bool b = bof_;
@@ -1290,6 +1425,17 @@ bool WorkArea::lockFile() {
   if (!dbf_) return false;
   if (fileLock_) return true;
   if (shared_ && !ofdTryLock(dbf_->fd(), kFileLockStart, kFileLockLength, true)) return false;
+  if (shared_) {
+    // Nobody else can change the table or its indexes now: the indexes keep their changes
+    // until the unlock.
+    try {
+      for (auto& o : orders_) o->file->setPrivate(true);
+    } catch (...) {
+      for (auto& o : orders_) o->file->setPrivate(false);
+      ofdUnlock(dbf_->fd(), kFileLockStart, kFileLockLength);
+      throw;
+    }
+  }
   fileLock_ = true;
   dropCaches();  // start from the file as it is now
   if (!eof_ && !dirty_) {
@@ -1312,6 +1458,12 @@ void WorkArea::unlockRecord(long recno) {
 void WorkArea::unlock() {
   if (!dbf_) return;
   flush();
+  if (fileLock_ && shared_) {
+    // What other processes can see goes out before the lock does: the appended records
+    // and their count, then the indexes.
+    spillAppends();
+    for (auto& o : orders_) o->file->setPrivate(false);
+  }
   if (shared_ && (fileLock_ || !locks_.empty()))
     ofdUnlock(dbf_->fd(), kRecordLockBase, kFileLockStart + kFileLockLength - kRecordLockBase);
   locks_.clear();
@@ -1327,10 +1479,11 @@ bool WorkArea::append(bool releaseLocks) {
   if (!eof_) notify(notify::Leaving);
   flush();
   if (releaseLocks) unlock();
-  if (!shared_) {
-    // Exclusive: nobody else can see the file, so the record joins the buffer of appended
-    // records; they reach the file with one write and one header update.
-    if (pend_.size() >= kAppendBuffer) spillAppends();
+  if (!shared_ || fileLock_) {
+    // Exclusive, or under the file lock: nobody else can write the file, so the record
+    // joins the buffer of appended records; they reach the file with one write and one
+    // header update (at commit, unlock or close at the latest).
+    if (pend_.size() >= kAppendBuffer) checkpoint();
     std::uint32_t n = currentCount() + 1;
     if (pendCount_ == 0) pendFirst_ = n;
     std::string blank = dbf_->blankRecord();
@@ -1339,7 +1492,7 @@ bool WorkArea::append(bool releaseLocks) {
     privCount_ = n;
     privCountValid_ = true;
     written_ = true;
-    if (!isLocked(n)) locks_.push_back(n);
+    addLock(n);
     if (countValid_) moveCount_ = n;
     buf_ = std::move(blank);
     recno_ = n;
@@ -1384,7 +1537,7 @@ bool WorkArea::append(bool releaseLocks) {
       throw;
     }
     if (shared_) ofdUnlock(fd, kAppendLock, 1);
-    if (!isLocked(n)) locks_.push_back(n);
+    addLock(n);
     if (fileLock_) {
       privCount_ = n;
       privCountValid_ = true;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -223,6 +224,24 @@ class WorkArea {
   // types left out); returns the number of records copied.
   long copyTo(const std::string& file, const std::vector<std::string>& fields, const Scope& s);
   long appendFrom(const std::string& file, const std::vector<std::string>& fields, const Scope& s);
+  // SORT TO: the records of the scope ordered by the listed fields ("NAME", "NAME/D"
+  // descending, "NAME/C" without regard to case, "/A" ascending; ties keep the walk's order)
+  // into a new table of this structure. Returns the number of records written.
+  long sortTo(const std::string& file, const std::vector<std::string>& fields, const Scope& s);
+  // TOTAL: one record per run of records with equal keys (the walk's order, which should
+  // be the key's), holding the run's first record with the listed numeric fields summed
+  // over the run; memo fields are left out. Returns the number of records written.
+  long totalTo(const std::string& file, const Value& keyBlock, const std::vector<std::string>& fields,
+               const Scope& s);
+  // JOIN: one record for every pair of a visible record here and one of the area `alias`
+  // for which forBlock (evaluated with this area selected) is true. Returns the count.
+  long joinTo(const std::string& alias, const std::string& file, const std::vector<std::string>& fields,
+              const Value& forBlock);
+  // UPDATE: for each visible record of the area `alias`, the record here with the equal key
+  // (keyBlock evaluated in each area) gets replaceBlock evaluated with this area selected.
+  // random: found by a seek in the controlling order; otherwise both tables are walked in
+  // key order. Returns how many times replaceBlock ran.
+  long updateFrom(const std::string& alias, const Value& keyBlock, bool random, const Value& replaceBlock);
   // SDF ("SDFDBE") and delimited ("DELDBE") text; delimiter "" = '"'.
   long exportText(const std::string& file, const std::vector<std::string>& fields, const Scope& s,
                   bool sdf, const std::string& delimiter = {});
@@ -257,13 +276,18 @@ class WorkArea {
   };
   // No other process can write while the table is open exclusively or this area holds the
   // file lock: then the record count, records read ahead and index pages may be kept across
-  // moves, and (exclusive opens only) appended records are collected in memory and written
-  // with one header update at commit, close or when the buffer fills.
+  // moves, appended records are collected in memory and written with one header update, and
+  // index changes are gathered, at commit, unlock or close (or when the buffer fills). Other
+  // processes meanwhile see the table as it was at the lock.
   bool privateMode() const { return dbf_ && (!shared_ || fileLock_); }
   std::uint32_t currentCount() const;
   void dropCaches();
-  // Writes the collected appended records, the end byte and the header count.
+  // Writes the records kept back under the file lock, the collected appended records, the
+  // end byte and the header count.
   void spillAppends();
+  // The same, and under the file lock the indexes' gathered changes too.
+  void checkpoint();
+  std::map<std::uint32_t, std::string> held_;  // records changed under the file lock
   mutable bool privCountValid_ = false;
   mutable std::uint32_t privCount_ = 0;
   std::string pend_;
@@ -293,6 +317,10 @@ class WorkArea {
   std::optional<Pos> walkVisible(std::optional<Pos> p, bool forward);
   int scopeSide(const std::string& key);
   void settle(const Pos& p);
+  struct KeepRecord;
+  // Numbers of the deleted records, ascending (one scan of the flag bytes).
+  std::vector<std::uint32_t> deletedRecords();
+  bool visibleRange(Order& o, std::uint32_t& lo, std::uint32_t& hi, std::vector<std::uint32_t>& hidden);
   void buildOrder(Order& o, const NtxHeaderInfo& info, const OrderCondition* cond);
   void rebuildOrders();
   std::string searchKey(Order& o, const Value& key);
@@ -306,6 +334,11 @@ class WorkArea {
   // Visits the records of a scope (visible ones, FOR true) with the area positioned.
   long forEachInScope(const Scope& s, const std::function<void()>& fn);
   std::vector<int> fieldIndexes(const std::vector<std::string>& names, bool textOnly) const;
+  std::vector<FieldSpec> specsOf(const std::vector<int>& idx) const;
+  // Creates the table `file` (never this one) and opens it exclusively in `out`.
+  bool openTarget(const std::string& file, const std::vector<FieldSpec>& specs, const char* what, WorkArea& out) const;
+  void copyRecordTo(WorkArea& out, const std::vector<int>& idx);
+  WorkArea* otherArea(const std::string& alias, const char* what) const;
 
   Workspace* ws_;
   int number_;
@@ -335,7 +368,8 @@ class WorkArea {
   Value locateFor_;
   Value locateWhile_;
   std::vector<Relation> relations_;
-  std::vector<std::uint32_t> locks_;
+  std::vector<std::uint32_t> locks_;  // ascending
+  void addLock(std::uint32_t r);
   bool fileLock_ = false;
   std::vector<NotifyClient*> clients_;
   int suspended_ = 0;

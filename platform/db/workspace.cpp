@@ -34,6 +34,12 @@ std::uint64_t Workspace::nextStamp() { return g_stamp.fetch_add(1); }
 
 Workspace::Workspace() = default;
 
+namespace {
+// The calling thread's workspace, asked for by every runtime call: one load from the
+// thread block (the library is linked, never loaded late, so the initial-exec model holds).
+[[gnu::tls_model("initial-exec")]] thread_local Workspace* t_current = nullptr;
+}  // namespace
+
 Workspace::~Workspace() {
   try {
     closeAll();
@@ -42,12 +48,17 @@ Workspace::~Workspace() {
   lastArea_ = nullptr;
   areas_.clear();
   if (fieldSource() == this) setFieldSource(nullptr);
+  if (t_current == this) t_current = nullptr;
 }
 
 Workspace& Workspace::current() {
-  thread_local Workspace ws;
-  if (fieldSource() != &ws) setFieldSource(&ws);
-  return ws;
+  Workspace* w = t_current;
+  if (!w) {
+    thread_local Workspace ws;
+    t_current = w = &ws;
+  }
+  if (fieldSource() != w) setFieldSource(w);
+  return *w;
 }
 
 void installFieldSource() { (void)Workspace::current(); }

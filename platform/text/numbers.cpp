@@ -31,6 +31,27 @@ int defaultWholeWidth(double x) { return (x >= 1e10 || x <= -1e9) ? 20 : 10; }
 // x rounded to decimals, written with exactly that many decimals, no padding.
 std::string fixed(double x, int decimals) {
   const double r = ROUND(x, decimals);
+  // Below 2^50 at this scale r is the double nearest to a whole number / 10^decimals, and
+  // scaling it back lands within a quarter of that number: its digits are the ones printf
+  // would write (table fields write many numbers).
+  if (decimals >= 0 && decimals <= 15) {
+    const double scaled = r * pow10(decimals);
+    if (std::fabs(scaled) < 1125899906842624.0) {
+      const long long w = std::llround(scaled);
+      unsigned long long u = static_cast<unsigned long long>(w < 0 ? -w : w);
+      char buf[40];
+      char* e = buf + sizeof buf;
+      char* p = e;
+      for (int d = 0; d < decimals; ++d, u /= 10) *--p = static_cast<char>('0' + u % 10);
+      if (decimals > 0) *--p = '.';
+      do {
+        *--p = static_cast<char>('0' + u % 10);
+        u /= 10;
+      } while (u != 0);
+      if (w < 0) *--p = '-';
+      return std::string(p, static_cast<std::size_t>(e - p));
+    }
+  }
   char buf[400];
   int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, r == 0 ? 0.0 : r);
   if (n < 0 || n >= static_cast<int>(sizeof buf)) return std::string(sizeof buf, '*');

@@ -152,8 +152,8 @@ TEST_F(Bulk, CopyToAppendFromAndEval) {
   Scope odd;
   odd.forBlock = Value::block([](const Args&) { return Value(FIELDGET(4).text() == "o"); });
   EXPECT_EQ(DBCOPYTO(dir / "Odd", {"NAME", "NOTE", "ID"}, odd), 3);
-  ASSERT_TRUE(dir.exists("odd.dbf"));
-  ASSERT_TRUE(dir.exists("odd.dbt"));
+  ASSERT_TRUE(dir.exists("Odd.dbf"));
+  ASSERT_TRUE(dir.exists("Odd.dbt"));
   ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "odd", "odd"));
   EXPECT_EQ(FCOUNT(), 3);
   EXPECT_EQ(FIELDNAME(1), "NAME");
@@ -192,4 +192,105 @@ TEST_F(Bulk, ImportForAndWhileSeeTheIncomingRecord) {
   EXPECT_EQ(FIELDGET(2).num(), 100);
   DBSKIP();
   EXPECT_EQ(FIELDGET(2).num(), 300);
+}
+
+namespace {
+// Every record of the selected area as "field|field|..." texts (numbers by STR of the field).
+std::vector<std::string> rows() {
+  std::vector<std::string> out;
+  for (DBGOTOP(); !DBEOF(); DBSKIP()) {
+    std::string r;
+    for (int i = 1; i <= FCOUNT(); ++i) {
+      Value v = FIELDGET(i);
+      r += (i > 1 ? "|" : "") + (v.isNumber() ? std::to_string(static_cast<long>(v.num() * 100)) : v.isText() ? v.text() : "?");
+    }
+    out.push_back(r);
+  }
+  return out;
+}
+}  // namespace
+
+TEST_F(Bulk, SortTotalJoinAndUpdate) {
+  ASSERT_TRUE(DBCREATE(dir / "sales", std::vector<FieldSpec>{{"CODE", 'C', 3, 0}, {"NAME", 'C', 4, 0},
+                                                             {"QTY", 'N', 4, 0}, {"PRICE", 'N', 6, 2},
+                                                             {"NOTE", 'M', 10, 0}}));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "sales", "sales"));
+  struct Row {
+    const char* code;
+    const char* name;
+    int qty;
+    double price;
+  } data[] = {{"B", "bob", 2, 1.5}, {"A", "Ann", 1, 2.25}, {"B", "Bea", 3, 1.5}, {"C", "cid", 4, 9},
+              {"A", "amy", 5, 0.5}, {"X", "del", 7, 7}};
+  for (const auto& r : data) {
+    ASSERT_TRUE(DBAPPEND());
+    FIELDPUT(1, Value(r.code));
+    FIELDPUT(2, Value(r.name));
+    FIELDPUT(3, Value(r.qty));
+    FIELDPUT(4, Value(r.price));
+    FIELDPUT(5, Value(std::string("memo of ") + r.name));
+  }
+  DELETED();
+  DBDELETE();  // "del" stays out of every result while SET DELETED is on
+  DBUNLOCK();
+
+  // SORT: descending code, then name without regard to case; ties in walk order.
+  EXPECT_EQ(DBSORT(dir / "sorted", {"code/D", " NAME /C"}), 5);
+  Scope big;
+  big.forBlock = Value::block([](const Args&) { return Value(FIELDGET(3).num() > 2); });
+  EXPECT_EQ(DBSORT(dir / "byqty", {"QTY"}, big), 3);
+  EXPECT_THROW(DBSORT(dir / "bad", {"NOSUCH"}), RuntimeError);
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "sorted", "sorted"));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"C  |cid |400|900|memo of cid", "B  |Bea |300|150|memo of Bea",
+                                              "B  |bob |200|150|memo of bob", "A  |amy |500|50|memo of amy",
+                                              "A  |Ann |100|225|memo of Ann"}));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "byqty", "byqty"));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"B  |Bea |300|150|memo of Bea", "C  |cid |400|900|memo of cid",
+                                              "A  |amy |500|50|memo of amy"}));
+
+  // TOTAL over the sorted table (runs of equal CODE): QTY summed, PRICE from the first of
+  // the run, NAME of the first, no memo field.
+  DBSELECTAREA("sorted");
+  EXPECT_EQ(DBTOTAL(dir / "totals", FIELDBLOCK("CODE"), {"QTY", "NAME"}), 3);
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "totals", "totals"));
+  EXPECT_EQ(FCOUNT(), 4);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"C  |cid |400|900", "B  |Bea |500|150", "A  |amy |600|50"}));
+
+  // JOIN: each sale with each total of the same code; fields from both sides.
+  DBSELECTAREA("sales");
+  EXPECT_EQ(DBJOIN("totals", dir / "joined", {"NAME", "totals->QTY", "PRICE"},
+                   Value::block([](const Args&) { return Value(fieldGetByName("CODE").text() == fieldGetByName("TOTALS->CODE").text()); })),
+            5);
+  EXPECT_EQ(RECNO(), 7) << "this area ends past its last record";
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "joined", "joined"));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"bob |500|150", "Ann |600|225", "Bea |500|150", "cid |400|900",
+                                              "amy |600|50"}));
+  DBSELECTAREA("sales");
+  EXPECT_EQ(DBJOIN("totals", dir / "everything", {}, {}), 15) << "without FOR every pair";
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "everything", "everything"));
+  EXPECT_EQ(FCOUNT(), 5) << "this area's fields, then none of the other's (all names taken)";
+  DBSELECTAREA("sales");
+  EXPECT_THROW(DBJOIN("nosuch", dir / "x", {}, {}), RuntimeError);
+
+  // UPDATE: the totals table takes each sale's QTY added, found by seek (RANDOM) and by
+  // walking both in key order.
+  DBSELECTAREA("totals");
+  ASSERT_TRUE(DBCREATEINDEX(dir / "totcode", "CODE", FIELDBLOCK("CODE")));
+  auto addQty = Value::block([](const Args&) {
+    fieldPutByName("QTY", Value(fieldGetByName("QTY").num() + fieldGetByName("SALES->QTY").num()));
+    return Value();
+  });
+  EXPECT_EQ(UPDATE("sales", FIELDBLOCK("CODE"), true, addQty), 5);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"A  |amy |1200|50", "B  |Bea |1000|150", "C  |cid |800|900"}));
+  DBSELECTAREA("sales");
+  ASSERT_TRUE(DBCREATEINDEX(dir / "salecode", "CODE", FIELDBLOCK("CODE")));
+  DBSELECTAREA("totals");
+  EXPECT_EQ(UPDATE("sales", FIELDBLOCK("CODE"), false, addQty), 5);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"A  |amy |1800|50", "B  |Bea |1500|150", "C  |cid |1200|900"}));
+  ORDSETFOCUS(0);
+  {
+    dbtest::DefaultAnswers answers;
+    EXPECT_EQ(UPDATE("sales", FIELDBLOCK("CODE"), true, addQty), 0);
+    EXPECT_EQ(answers.count, 1) << "RANDOM without a controlling order is an error";
+  }
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/core/settings.h"
+#include "platform/sys/path.h"
 #include "platform/text/cp852.h"
 
 using namespace platform;
@@ -28,9 +29,9 @@ class DbFile : public ::testing::Test {
 
 TEST_F(DbFile, CreatedTableHeaderBytes) {
   ASSERT_TRUE(DBCREATE(dir / "Mixed", kMixed));
-  ASSERT_TRUE(dir.exists("mixed.dbf")) << "created names are lower-case";
-  ASSERT_TRUE(dir.exists("mixed.dbt"));
-  std::string b = dir.read("mixed.dbf");
+  ASSERT_TRUE(dir.exists("Mixed.dbf")) << "a mixed-case base name is kept";
+  ASSERT_TRUE(dir.exists("Mixed.dbt"));
+  std::string b = dir.read("Mixed.dbf");
   EXPECT_EQ(static_cast<unsigned char>(b[0]), 0x83);
   EXPECT_EQ(le32(b, 4), 0u);
   EXPECT_EQ(le16(b, 8), 32 + 32 * 5 + 1);
@@ -51,7 +52,7 @@ TEST_F(DbFile, CreatedTableHeaderBytes) {
   EXPECT_EQ(b[32 + 32 * 5], '\x0D');
   EXPECT_EQ(b.size(), 32u + 32 * 5 + 1 + 1);
   EXPECT_EQ(b.back(), '\x1A');
-  std::string m = dir.read("mixed.dbt");
+  std::string m = dir.read("Mixed.dbt");
   EXPECT_EQ(m.size(), 512u);
   EXPECT_EQ(le32(m, 0), 1u);
 
@@ -358,4 +359,46 @@ TEST_F(DbFile, StructureChecksAndReplacement) {
   EXPECT_EQ(st.items()[0].items()[0].text(), "Y");
   EXPECT_EQ(st.items()[0].items()[1].text(), "N");
   EXPECT_EQ(st.items()[1].items()[2].num(), 8);
+}
+
+// Names of new files: lower case unless the base name is mixed-case; the extension always
+// lower case; found again in any case. Names without a directory live in the default
+// directory (SET DEFAULT) when one is set.
+TEST_F(DbFile, NewFileNamesAndTheDefaultDirectory) {
+  struct Case {
+    const char* given;
+    const char* created;
+  } cases[] = {{"WorkDoc01.Dbf", "WorkDoc01.dbf"}, {"MENU.DBF", "menu.dbf"}, {"WOTP_VI", "wotp_vi.dbf"},
+               {"lower", "lower.dbf"}, {"Áfa", "Áfa.dbf"}, {"ÁFA2", "áfa2.dbf"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    ASSERT_TRUE(DBCREATE(dir / c.given, std::vector<FieldSpec>{{"CODE", 'C', 4, 0}, {"NOTE", 'M', 10, 0}}));
+    EXPECT_TRUE(dir.exists(c.created));
+    std::string memo = std::string(c.created).substr(0, std::strlen(c.created) - 4) + ".dbt";
+    EXPECT_TRUE(dir.exists(memo)) << memo;
+    ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / path::foldCase(c.given), "t"));
+    DBCLOSEAREA();
+  }
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "workdoc01", "doc", false));
+  ASSERT_TRUE(DBCREATEINDEX(dir / "ByCode", "CODE", FIELDBLOCK("CODE")));
+  EXPECT_TRUE(dir.exists("ByCode.ntx"));
+  ORDLISTCLEAR();
+  EXPECT_TRUE(ORDLISTADD(dir / "BYCODE"));
+  DBCLOSEALL();
+
+  settings().set(set::Default, dir.path());
+  struct Reset {
+    ~Reset() { settings().set(set::Default, std::string()); }
+  } reset;
+  ASSERT_TRUE(DBCREATE("indefault", std::vector<FieldSpec>{{"CODE", 'C', 4, 0}}));
+  EXPECT_TRUE(dir.exists("indefault.dbf"));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, "INDEFAULT", "d", false));
+  EXPECT_EQ(Workspace::current().currentArea().path(), dir / "indefault.dbf");
+  ASSERT_TRUE(DBCREATEINDEX("dcode", "CODE", FIELDBLOCK("CODE")));
+  EXPECT_TRUE(dir.exists("dcode.ntx"));
+  EXPECT_EQ(DBCOPYTO("dcopy"), 0);
+  EXPECT_TRUE(dir.exists("dcopy.dbf"));
+  DBCLOSEALL();
+  dbtest::DefaultAnswers answers;
+  EXPECT_FALSE(DBUSEAREA(true, std::nullopt, "./indefault", "e")) << "a name with a directory ignores the default";
 }

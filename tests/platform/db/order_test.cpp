@@ -68,8 +68,8 @@ class Orders : public ::testing::Test {
 
 TEST_F(Orders, CreationLayoutAndWalk) {
   ASSERT_TRUE(DBCREATEINDEX(dir / "Empty", "CODE", fieldBlock("CODE")));
-  EXPECT_EQ(dir.size("empty.ntx"), 2048u) << "an empty table's index";
-  EXPECT_EQ(dir.read("empty.ntx").substr(22, 5), std::string("CODE\0", 5));
+  EXPECT_EQ(dir.size("Empty.ntx"), 2048u) << "an empty table's index (a mixed-case name kept)";
+  EXPECT_EQ(dir.read("Empty.ntx").substr(22, 5), std::string("CODE\0", 5));
   const char* list[] = {"160", "ZZ", "\xC3\x81" "B", "16", "AB", "161", "A"};  // "ÁB": CP852 0xB5 sorts after Z
   for (const char* c : list) add(c, 1);
   DBUNLOCK();
@@ -371,4 +371,74 @@ TEST_F(Orders, OrderListFromFiles) {
   EXPECT_TRUE(ORDDESTROY("bynum"));
   EXPECT_FALSE(dir.exists("bynum.ntx"));
   EXPECT_EQ(ORDCOUNT(), 1);
+}
+
+// ORDKEYNO and ORDKEYCOUNT answer from index positions when no filter is set; they must
+// match what a walk of the visible records gives in every combination of order, scope,
+// deleted records (also at the scope's edges and in the append buffer) and SET DELETED.
+TEST_F(Orders, KeyNumbersMatchTheVisibleWalk) {
+  const char* list[] = {"A1", "B1", "B2", "B3", "C1", "B2", "A0", "C2", "B4", "B0"};
+  for (int i = 0; i < 10; ++i) add(list[i], i, Date(), i % 3);
+  DBUNLOCK();
+  ASSERT_TRUE(DBCREATEINDEX(dir / "kcode", "CODE", fieldBlock("CODE")));
+  OrderCondition desc;
+  desc.descending = true;
+  ORDCONDSET(desc);
+  ASSERT_TRUE(DBCREATEINDEX(dir / "kdesc", "CODE", fieldBlock("CODE")));
+  OrderCondition cond;
+  cond.forText = "QTY > 0";
+  cond.forBlock = Value::block([](const Args&) { return Value(FIELDGET(4).num() > 0); });
+  ORDCONDSET(cond);
+  ASSERT_TRUE(DBCREATEINDEX(dir / "kfor", "CODE", fieldBlock("CODE")));
+  ASSERT_TRUE(DBCREATEINDEX(dir / "kuniq", "CODE", fieldBlock("CODE"), true));
+  DBCLOSEALL();
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "items", "items", false));
+  for (const char* bag : {"kcode", "kdesc", "kfor", "kuniq"}) ASSERT_TRUE(ORDLISTADD(dir / bag, {}, fieldBlock("CODE")));
+  // Deleted: the first and last B (scope edges), an A, and a record still in the buffer.
+  for (long r : {3L, 7L, 10L}) {
+    DBGOTO(r);
+    DBDELETE();
+  }
+  add("B5", 11, Date(), 1);
+  DBDELETE();
+  add("B6", 12, Date(), 2);
+
+  struct Scope {
+    const char* top;
+    const char* bottom;
+  } scopes[] = {{nullptr, nullptr}, {"B", "B"}, {"B1", "B4"}, {"A", nullptr}, {nullptr, "A"}, {"X", "X"}};
+  for (bool hide : {true, false}) {
+    settings().set(set::Deleted, hide);
+    for (int order = 0; order <= 4; ++order) {
+      ORDSETFOCUS(order);
+      for (const auto& sc : scopes) {
+        if (order == 0 && (sc.top || sc.bottom)) continue;
+        DBCLEARSCOPE();
+        if (sc.top) DBSETSCOPE(scope::Top, Value(sc.top));
+        if (sc.bottom) DBSETSCOPE(scope::Bottom, Value(sc.bottom));
+        SCOPED_TRACE(std::string("order ") + std::to_string(order) + " scope " + (sc.top ? sc.top : "-") + ".." +
+                     (sc.bottom ? sc.bottom : "-") + (hide ? " deleted hidden" : " deleted shown"));
+        std::vector<long> seen = walk();
+        EXPECT_EQ(ORDKEYCOUNT(), static_cast<long>(seen.size()));
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+          DBGOTO(seen[i]);
+          EXPECT_EQ(ORDKEYNO(), static_cast<long>(i + 1)) << "record " << seen[i];
+        }
+        for (long r = 1; r <= LASTREC(); ++r) {
+          if (std::find(seen.begin(), seen.end(), r) != seen.end()) continue;
+          DBGOTO(r);
+          EXPECT_EQ(ORDKEYNO(), 0) << "record " << r << " is not visible";
+        }
+      }
+      DBCLEARSCOPE();
+    }
+  }
+  // A filter still walks.
+  ORDSETFOCUS(1);
+  DBSETFILTER(Value::block([](const Args&) { return Value(FIELDGET(4).num() == 2); }), "QTY == 2");
+  std::vector<long> seen = walk();
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(ORDKEYCOUNT(), 4);
+  DBGOTO(seen.back());
+  EXPECT_EQ(ORDKEYNO(), static_cast<long>(seen.size()));
 }

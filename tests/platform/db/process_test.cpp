@@ -261,3 +261,99 @@ TEST_F(Processes, KilledWriterLeavesCommittedRecords) {
   EXPECT_LE(found, committed + 1);
   EXPECT_GE(dir.size("crash.dbf"), static_cast<std::uintmax_t>(HEADER() + RECSIZE() * LASTREC()));
 }
+
+// Under the file lock appended records, the count and index changes stay with the holder
+// until the unlock: others meanwhile read the table and its indexes as they were at the
+// lock, afterwards all of it. The holder starts from what others wrote before its lock.
+TEST_F(Processes, FileLockHolderWritesEverythingAtUnlock) {
+  ASSERT_TRUE(DBCREATE(dir / "charge", std::vector<FieldSpec>{{"ID", 'N', 6, 0}, {"CODE", 'C', 8, 0}}));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "charge", "charge", false));
+  ASSERT_TRUE(DBCREATEINDEX(dir / "chcode", "CODE", fieldBlock("CODE")));
+  ASSERT_TRUE(DBCREATEINDEX(dir / "chid", "ID", fieldBlock("ID")));
+  DBCLOSEALL();
+  auto openShared = [&](const char* alias) {
+    if (!DBUSEAREA(true, std::nullopt, dir / "charge", alias, true)) return false;
+    return ORDLISTADD(dir / "chcode", {}, fieldBlock("CODE")) && ORDLISTADD(dir / "chid", {}, fieldBlock("ID"));
+  };
+  auto add = [](int id, bool release) {
+    if (!DBAPPEND(release)) return false;
+    FIELDPUT(1, Value(id));
+    FIELDPUT(2, Value("C" + std::to_string(id)));
+    return true;
+  };
+  ASSERT_TRUE(openShared("charge"));
+  DBGOTOP();  // the indexes' pages are cached now
+  // Another workstation appends before the lock.
+  ASSERT_EQ(inChild([&] {
+              if (!openShared("other")) return 1;
+              for (int i = 1; i <= 5; ++i) {
+                if (!add(i, true)) return 2;
+                DBUNLOCK();
+              }
+              return 0;
+            }),
+            0);
+  ASSERT_TRUE(FLOCK());
+  for (int i = 6; i <= 205; ++i) ASSERT_TRUE(add(i, false));
+  DBGOTO(1);
+  FIELDPUT(2, Value("CHANGED"));
+  EXPECT_EQ(LASTREC(), 205);
+  ASSERT_TRUE(DBSEEK(Value("C150")));
+  EXPECT_EQ(RECNO(), 150);
+  // Meanwhile another workstation sees the table as it was at the lock.
+  auto view = [&](long records, bool changed) {
+    return inChild([&] {
+      if (!openShared("other")) return 1;
+      if (LASTREC() != records) return 2;
+      if (static_cast<std::uintmax_t>(HEADER() + RECSIZE() * records + 1) != dir.size("charge.dbf")) return 3;
+      for (const char* bag : {"chcode.ntx", "chid.ntx"})
+        if (pageSum(dir.read(bag)) != records) return 4;
+      if (DBSEEK(Value("C150")) != (records > 150)) return 5;
+      if (DBSEEK(Value("CHANGED")) != changed || DBSEEK(Value("C1 ")) == changed) return 6;
+      // The record a key leads to holds that key: the change of record 1 is not seen
+      // before its index change is.
+      DBSEEK(Value(changed ? "CHANGED" : "C1 "));
+      if (FIELDGET(2).text() != (changed ? "CHANGED " : "C1      ")) return 8;
+      ORDSETFOCUS(2);
+      std::set<long> recs;
+      for (DBGOTOP(); !DBEOF(); DBSKIP()) recs.insert(RECNO());
+      return recs.size() == static_cast<std::size_t>(records) ? 0 : 7;
+    });
+  };
+  EXPECT_EQ(view(5, false), 0);
+  DBUNLOCK();
+  EXPECT_EQ(view(205, true), 0);
+  // Shared writes after the unlock go straight to the files again.
+  ASSERT_TRUE(add(206, true));
+  DBUNLOCK();
+  EXPECT_EQ(view(206, true), 0);
+}
+
+// A long run under the file lock writes what it kept back at consistent points: others
+// then see records and index entries in step.
+TEST_F(Processes, LongFileLockRunPublishesInStep) {
+  std::vector<FieldSpec> wide{{"ID", 'N', 6, 0}};
+  for (int i = 1; i <= 10; ++i) wide.push_back({"T" + std::to_string(i), 'C', 250, 0});
+  ASSERT_TRUE(DBCREATE(dir / "wide", wide));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "wide", "wide", false));
+  ASSERT_TRUE(DBCREATEINDEX(dir / "wideid", "ID", fieldBlock("ID")));
+  DBCLOSEALL();
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "wide", "wide", true));
+  ASSERT_TRUE(ORDLISTADD(dir / "wideid", {}, fieldBlock("ID")));
+  ASSERT_TRUE(FLOCK());
+  for (int i = 1; i <= 250; ++i) {
+    ASSERT_TRUE(DBAPPEND(false));
+    FIELDPUT(1, Value(i));
+  }
+  auto inStep = [&](bool all) {
+    return inChild([&] {
+      if (!DBUSEAREA(true, std::nullopt, dir / "wide", "other", true)) return 1;
+      long n = LASTREC();
+      if (all ? n != 250 : (n == 0 || n >= 250)) return 2;
+      return pageSum(dir.read("wideid.ntx")) == n ? 0 : 3;
+    });
+  };
+  EXPECT_EQ(inStep(false), 0) << "some records out already, each with its key";
+  DBUNLOCK();
+  EXPECT_EQ(inStep(true), 0);
+}

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/core/settings.h"
 #include "platform/text/numbers.h"
@@ -46,6 +49,27 @@ TEST(Numbers, StrWidthDecimalsAndOverflow) {
       {123456789012.0, 12, 0, "123456789012"}, {1234.567, 8, 1, "  1234.6"},
   };
   for (const auto& c : cases) EXPECT_EQ(STR(c.x, c.width, c.dec), c.want) << c.x;
+}
+
+// STR writes most numbers without printf: the digits must be printf's of the rounded value
+// at every magnitude and number of decimals, up to where printf takes over again.
+TEST(Numbers, StrDigitsMatchPrintfOfTheRoundedValue) {
+  std::uint64_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return seed >> 11;
+  };
+  for (int i = 0; i < 200000; ++i) {
+    const int dec = static_cast<int>(next() % 17);
+    const double mag = std::pow(10.0, static_cast<double>(next() % 19) - 3);
+    double x = static_cast<double>(next()) / static_cast<double>(1ULL << 53) * mag;
+    if (next() % 2) x = -x;
+    if (next() % 8 == 0) x = std::round(x * 1000) / 1000 + 0.0005;  // halves
+    char want[400];
+    const double r = ROUND(x, dec);
+    std::snprintf(want, sizeof want, "%.*f", dec, r == 0 ? 0.0 : r);
+    ASSERT_EQ(STR(x, 60, dec), std::string(60 - std::strlen(want), ' ') + want) << x << " to " << dec;
+  }
 }
 
 TEST(Numbers, StrOfValueUsesCarriedWidthAndDecimals) {
