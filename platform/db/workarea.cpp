@@ -1478,7 +1478,12 @@ bool WorkArea::append(bool releaseLocks) {
   if (writeRefused()) return false;
   if (!eof_) notify(notify::Leaving);
   flush();
-  if (releaseLocks) unlock();
+  // The classic append lets go of the record locks; a file lock stays, so that a run that
+  // locked the whole table keeps other workstations out until it unlocks.
+  if (releaseLocks) {
+    if (fileLock_) locks_.clear();  // record locks lie inside the file lock's byte range
+    else unlock();
+  }
   if (!shared_ || fileLock_) {
     // Exclusive, or under the file lock: nobody else can write the file, so the record
     // joins the buffer of appended records; they reach the file with one write and one

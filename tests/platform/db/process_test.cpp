@@ -294,7 +294,13 @@ TEST_F(Processes, FileLockHolderWritesEverythingAtUnlock) {
             }),
             0);
   ASSERT_TRUE(FLOCK());
-  for (int i = 6; i <= 205; ++i) ASSERT_TRUE(add(i, false));
+  // The default append lets go of record locks only: the file lock stays.
+  for (int i = 6; i <= 205; ++i) ASSERT_TRUE(add(i, i > 105));
+  EXPECT_EQ(inChild([&] {
+              if (!openShared("other")) return 1;
+              return FLOCK() || DBRLOCK(3) ? 2 : 0;
+            }),
+            0);
   DBGOTO(1);
   FIELDPUT(2, Value("CHANGED"));
   EXPECT_EQ(LASTREC(), 205);
