@@ -683,7 +683,8 @@ bool kvDic::DoInternalAction(std::string_view symbol, std::string_view indexSymb
         for (const auto& [file, pos] : build) {
           current = file;
           for (const DicTag& tag : aIndex[pos].tags) {
-            if (message) message(tableFile, up(engine).find("NTX") != std::string::npos ? file : tag.name);
+            // The table's own engine name decides: one left to the default is told the order.
+            if (message) message(tableFile, t->engine.find("NTX") != std::string::npos ? file : tag.name);
             Value whileBlock, forBlock;
             if (!tag.whileCondition.empty()) whileBlock = platform::toBlock(platform::compile(tag.whileCondition));
             if (!tag.forCondition.empty()) forBlock = platform::toBlock(platform::compile(tag.forCondition));

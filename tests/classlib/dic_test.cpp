@@ -267,6 +267,13 @@ TEST(DataDictionary, IndexUpkeepAndPack) {
   EXPECT_EQ(db::fieldGetByName("NAME").text().substr(0, 4), "Anna");
   db::DBCLOSEAREA();
 
+  // With the engine left to the default the order name is told, not the file.
+  dir.write("plain.dic", "[DEFINE]\r\nDEFAULT_PATH=" + dir.path() + "\r\n[cust.dbf]\r\n#custnev\r\nTAG=NEV;NAME\r\n");
+  told.clear();
+  EXPECT_TRUE(INITDIC(dir / "plain.dic")->CreateIndex("#CUST", {}, tell, false));
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], (dir / "cust.dbf") + "|NEV");
+
   // A table that may not be reorganised is left alone; an unknown symbol covers them all.
   told.clear();
   EXPECT_TRUE(dic->CreateIndex("#OTHER", {}, tell, false));
