@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include <QGuiApplication>
+#include <QThread>
 
 #include "classlib/sysutil/winapi.h"
 #include "platform/text/utf8.h"
@@ -219,12 +220,17 @@ long GETWORDEND(std::string_view s, long pos) {
 void setKeyStateSource(int (*modifiers)()) { g_keyState = modifiers; }
 
 namespace {
-bool haveGui() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+// Only the GUI thread of a GUI application may ask the window system.
+bool onGuiThread() {
+  return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr &&
+         QThread::currentThread() == QCoreApplication::instance()->thread();
+}
 
-// The keys held down at this moment, as the window system tells; none without a GUI.
+// The keys held down at this moment, as the window system tells; other threads, and a
+// program without a GUI, see the keys up.
 int modifiers() {
   if (auto f = g_keyState.load()) return f();
-  if (!haveGui()) return 0;
+  if (!onGuiThread()) return 0;
   Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
   return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0);
 }
@@ -244,8 +250,8 @@ long APIGETBVALUE(long colour) { return (colour >> 16) & 0xFF; }
 // the GUI layer measures them; zeros where the calls fail.
 std::array<long, 20> APIGETTEXTMETRICS(long window) {
   std::array<long, 20> out{};
-  // Without the window system there is no font to measure.
-  if (!haveGui()) return out;
+  // Without the window system (or off its thread) there is no font to measure.
+  if (!onGuiThread()) return out;
   std::vector<platform::Value> args{platform::Value(window)};
   long dc = static_cast<long>(callSystem("USER32", "GetDC", args).value_or(platform::Value(0)).numOr(0));
   args = {platform::Value(dc), platform::Value::array()};
