@@ -446,8 +446,10 @@ int kvDic::OpenDB(std::string_view symbol, std::optional<bool> shared, kvProgres
     return 0;
   }
   bool isShared = true, readOnly = false;
+  // A mode word the reader did not know opens shared and read-write.
   if (shared) isShared = *shared;
-  else if (t->mode.isText() || (t->mode.isNumber() && t->mode.num() == 0)) isShared = !platform::settings().exclusive();
+  else if ((t->mode.isText() && t->mode.text().empty()) || (t->mode.isNumber() && t->mode.num() == 0))
+    isShared = !platform::settings().exclusive();
   else if (t->mode.isNumber() && t->mode.num() == 1) isShared = false;
   else if (t->mode.isNumber() && t->mode.num() == 2) readOnly = true;
   if (!DBOPEN(true, engine, file, t->alias.value_or(std::string()), isShared, readOnly, {}, false)) {
@@ -681,7 +683,8 @@ bool kvDic::DoInternalAction(std::string_view symbol, std::string_view indexSymb
         for (const auto& [file, pos] : build) {
           current = file;
           for (const DicTag& tag : aIndex[pos].tags) {
-            if (message) message(tableFile, up(engine).find("NTX") != std::string::npos ? file : tag.name);
+            // The table's own engine name decides: one left to the default is told the order.
+            if (message) message(tableFile, t->engine.find("NTX") != std::string::npos ? file : tag.name);
             Value whileBlock, forBlock;
             if (!tag.whileCondition.empty()) whileBlock = platform::toBlock(platform::compile(tag.whileCondition));
             if (!tag.forCondition.empty()) forBlock = platform::toBlock(platform::compile(tag.forCondition));
@@ -706,7 +709,11 @@ bool kvDic::DoInternalAction(std::string_view symbol, std::string_view indexSymb
       } else {
         result = !YN_BOX(sysMsgText(15) + ";File: " + current + ";" + sysMsgText(37), "Open Error");
       }
-      if (oProgress && !result) oProgress->Close(Value(false));
+      // The box paused the dialog: a run that goes on needs it running again.
+      if (oProgress) {
+        if (result) oProgress->Continue();
+        else oProgress->Close(Value(false));
+      }
     }
   } else if (action == 3) {
     if (message) message(tableFile, "");

@@ -87,13 +87,12 @@ kvFile& kvFile::Close() {
 }
 
 int kvFile::Handle(int handle) {
-  int old = hFile;
   if (handle > 0) {
     if (hFile >= 0) sys::FCLOSE(hFile);
     hFile = handle;
     configure();
   }
-  return old;
+  return hFile;
 }
 
 kvFile& kvFile::configure() {

@@ -28,7 +28,7 @@ class kvFile : public kvBaseFile {
   // Closes the handle; the object then holds none (a later Handle never closes it twice).
   kvFile& Close();
   // The handle; a handle above 0 is taken over (a held one is closed first) and the object
-  // set up on the line that holds its present position.
+  // set up on the line that holds its present position. Both answer the handle held.
   int Handle() const { return hFile; }
   int Handle(int handle);
   kvFile& configure();

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <atomic>
 
+#include <QGuiApplication>
+#include <QThread>
+
+#include "classlib/sysutil/winapi.h"
 #include "platform/text/utf8.h"
 
 namespace vexa2 {
@@ -215,15 +219,25 @@ long GETWORDEND(std::string_view s, long pos) {
 
 void setKeyStateSource(int (*modifiers)()) { g_keyState = modifiers; }
 
-int GETSHIFTSTATE() {
-  auto f = g_keyState.load();
-  return f && (f() & 1) ? 1 : 0;
+namespace {
+// Only the GUI thread of a GUI application may ask the window system.
+bool onGuiThread() {
+  return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr &&
+         QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
-int GETCTRLSTATE() {
-  auto f = g_keyState.load();
-  return f && (f() & 2) ? 1 : 0;
+// The keys held down at this moment, as the window system tells; other threads, and a
+// program without a GUI, see the keys up.
+int modifiers() {
+  if (auto f = g_keyState.load()) return f();
+  if (!onGuiThread()) return 0;
+  Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
+  return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0);
 }
+}  // namespace
+
+int GETSHIFTSTATE() { return modifiers() & 1 ? 1 : 0; }
+int GETCTRLSTATE() { return modifiers() & 2 ? 1 : 0; }
 
 long APIRGB(long red, long green, long blue) {
   return (red & 0xFF) + (green & 0xFF) * 256 + (blue & 0xFF) * 65536;
@@ -232,12 +246,21 @@ long APIGETRVALUE(long colour) { return colour & 0xFF; }
 long APIGETGVALUE(long colour) { return (colour >> 8) & 0xFF; }
 long APIGETBVALUE(long colour) { return (colour >> 16) & 0xFF; }
 
-// There is no device context to ask here: the answer is the metrics of the dialog font
-// every window starts with (8 point sans serif at 96 dots per inch), the values the
-// library sizes its controls from. Element 10, the horizontal resolution, is what callers
-// test to choose a smaller font on a high-resolution screen.
-std::array<long, 20> APIGETTEXTMETRICS(long) {
-  return {13, 11, 2, 0, 0, 5, 11, 400, 0, 96, 96, 32, 255, 31, 32, 0, 0, 0, 34, 0};
+// The metrics of the font of a fresh drawing context of the window (0: the screen), as
+// the GUI layer measures them; zeros where the calls fail.
+std::array<long, 20> APIGETTEXTMETRICS(long window) {
+  std::array<long, 20> out{};
+  // Without the window system (or off its thread) there is no font to measure.
+  if (!onGuiThread()) return out;
+  std::vector<platform::Value> args{platform::Value(window)};
+  long dc = static_cast<long>(callSystem("USER32", "GetDC", args).value_or(platform::Value(0)).numOr(0));
+  args = {platform::Value(dc), platform::Value::array()};
+  if (callSystem("GDI32", "GetTextMetricsA", args).value_or(platform::Value(0)).numOr(0) != 0 && args[1].isArray())
+    for (std::size_t i = 0; i < out.size() && i < args[1].items().size(); ++i)
+      out[i] = static_cast<long>(args[1].items()[i].numOr(0));
+  args = {platform::Value(window), platform::Value(dc)};
+  callSystem("USER32", "ReleaseDC", args);
+  return out;
 }
 
 }  // namespace vexa2

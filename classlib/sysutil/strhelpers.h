@@ -56,8 +56,8 @@ long GETWORDEND(std::string_view text, long pos);
 // 1 while a Shift (Ctrl) key is down, else 0.
 int GETSHIFTSTATE();
 int GETCTRLSTATE();
-// Where the GUI layer is up it installs the query of the keyboard modifiers here
-// (bit 1 Shift, bit 2 Ctrl); without one both keys read as up.
+// The keys come from the window system (both up without a GUI); a test may put its own
+// query of the modifiers here (bit 1 Shift, bit 2 Ctrl; nullptr: the window system).
 void setKeyStateSource(int (*modifiers)());
 
 // Colour numbers: red in bits 0-7, green 8-15, blue 16-23; each component's low 8 bits.

@@ -5,11 +5,14 @@
 
 #include "classlib/dbserver/loadvqebase.h"
 #include "platform/core/object.h"
+#include "platform/sys/dll.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
 #include "platform/sys/winapi.h"
 
 namespace vexa2 {
+
+using platform::Value;
 
 namespace {
 // Stand-in module handles: the system modules by table slot, and the program's own.
@@ -20,10 +23,6 @@ constexpr const char* kModuleNames[4] = {"USER32.DLL", "GDI32.DLL", "KERNEL32.DL
 std::once_flag g_loaded;
 long g_table[4] = {0, 0, 0, 0};
 
-std::mutex g_metricsMutex;
-std::function<std::optional<long>(int)> g_metrics;
-
-long rgb(long r, long g, long b) { return r + g * 256 + b * 65536; }
 
 void put32(std::string& out, long v) {
   auto u = static_cast<std::uint32_t>(static_cast<std::int32_t>(v));
@@ -38,6 +37,11 @@ long get32(std::string_view s, std::size_t at) {
   return static_cast<std::int32_t>(u);
 }
 }  // namespace
+
+std::optional<Value> callSystem(std::string_view module, std::string_view function, std::vector<Value>& args) {
+  if (!platform::sys::dllFunctionExists(module, function)) return std::nullopt;
+  return platform::sys::DllCall(Value(std::string(module)), platform::sys::DLL_STDCALL, function, args);
+}
 
 bool KVOPENAPI() {
   std::call_once(g_loaded, [] {
@@ -76,81 +80,52 @@ RectArray RECTTOARRAY(std::string_view s) { return {get32(s, 0), get32(s, 4), ge
 
 long APIFRAMERECT(long, std::string_view, long) { return 0; }
 long APIDRAWFOCUSRECT(long, std::string_view) { return 0; }
-long APIGETDC(long) { return 0; }
-long APIRELEASEDC(long, long) { return 0; }
+// A drawing context stands for its window here: the GUI layer hands out the window's
+// handle (1 for the screen), 0 for a handle no window has.
+long APIGETDC(long window) {
+  std::vector<Value> args{Value(window)};
+  return static_cast<long>(callSystem("USER32", "GetDC", args).value_or(Value(0)).numOr(0));
+}
+long APIRELEASEDC(long window, long dc) {
+  std::vector<Value> args{Value(window), Value(dc)};
+  return static_cast<long>(callSystem("USER32", "ReleaseDC", args).value_or(Value(0)).numOr(0));
+}
 long APIGETSTOCKOBJECT(long) { return 0; }
 long APIDELETEOBJECT(long) { return 0; }
 long APISETBKCOLOR(long, long) { return 0xFFFFFFFFL; }  // CLR_INVALID
 
 RectArray APIGETWINDOWRECT(const platform::Value& window) {
-  // A window that knows its frame on the screen answers through "screenRect"
-  // ({left, top, right, bottom}); others give the zeros of a failed call.
+  // A failed call leaves the zeros of the buffer.
   RectArray r{0, 0, 0, 0};
-  if (!window.isObject() || !window.object() || !window.object()->hasMethod("screenRect")) return r;
-  platform::Value a = window.object()->send("screenRect");
-  if (!a.isArray() || a.items().size() < 4) return r;
-  for (int i = 0; i < 4; ++i) r[i] = static_cast<long>(a.items()[i].numOr(0));
+  if (!window.isObject() || !window.object() || !window.object()->hasMethod("getHWnd")) return r;
+  std::vector<Value> args{window.object()->send("getHWnd"), Value::array()};
+  std::optional<Value> ok = callSystem("USER32", "GetWindowRect", args);
+  if (!ok || ok->numOr(0) == 0 || !args[1].isArray() || args[1].items().size() < 4) return r;
+  for (int i = 0; i < 4; ++i) r[i] = static_cast<long>(args[1].items()[i].numOr(0));
   r[2] -= r[0];
   r[3] -= r[1];
   return r;
 }
 
-void setSystemMetricsSource(std::function<std::optional<long>(int)> source) {
-  std::lock_guard lock(g_metricsMutex);
-  g_metrics = std::move(source);
-}
-
 long APIGETSYSTEMMETRICS(int index) {
-  {
-    std::lock_guard lock(g_metricsMutex);
-    if (g_metrics)
-      if (auto v = g_metrics(index)) return *v;
-  }
-  // The classic values at 96 dots per inch, the sizes the library's layouts assume.
-  switch (index) {
-    case 0: case 16: return 1024;  // screen width, full-screen client width
-    case 1: return 768;            // screen height
-    case 17: return 705;           // full-screen client height
-    case 2: case 3: case 20: case 21: return 17;  // scroll bar arrows and thumbs
-    case 4: return 23;                            // caption
-    case 5: case 6: return 1;                     // border
-    case 7: case 8: return 3;                     // dialog frame
-    case 11: case 12: return 32;                  // icon
-    case 15: return 20;                           // menu bar
-    case 32: case 33: return 4;                   // sizing frame
-    case 49: case 50: return 16;                  // small icon
-    default: return 0;
-  }
+  std::vector<Value> args{Value(index)};
+  return static_cast<long>(callSystem("USER32", "GetSystemMetrics", args).value_or(Value(0)).numOr(0));
 }
 
 long APIGETSYSCOLOR(int index) {
-  switch (index) {
-    case 0: return rgb(200, 200, 200);   // scroll bar
-    case 1: return rgb(0, 0, 0);         // desktop
-    case 2: return rgb(153, 180, 209);   // active caption
-    case 3: return rgb(191, 205, 219);   // inactive caption
-    case 4: case 15: return rgb(240, 240, 240);  // menu, button face
-    case 5: case 14: case 20: return rgb(255, 255, 255);  // window, highlight text, button highlight
-    case 6: return rgb(100, 100, 100);   // window frame
-    case 7: case 8: case 9: case 18: case 19: case 23: return 0;  // texts
-    case 10: return rgb(180, 180, 180);  // active border
-    case 11: return rgb(244, 247, 252);  // inactive border
-    case 12: return rgb(171, 171, 171);  // application workspace
-    case 13: return rgb(0, 120, 215);    // highlight
-    case 16: return rgb(160, 160, 160);  // button shadow
-    case 17: return rgb(109, 109, 109);  // grey text
-    case 21: return rgb(105, 105, 105);  // 3D dark shadow
-    case 22: return rgb(227, 227, 227);  // 3D light
-    case 24: return rgb(255, 255, 225);  // tooltip background
-    default: return 0;
-  }
+  std::vector<Value> args{Value(index)};
+  return static_cast<long>(callSystem("USER32", "GetSysColor", args).value_or(Value(0)).numOr(0));
 }
 
 // The screen and client coordinates are the GUI layer's business; there is nothing to
 // convert without it, and the point stays as given.
 long APISCREENTOCLIENT(long, PointArray&) { return 0; }
 long APIGETTOPWINDOW(long) { return 0; }
-bool APISHOWWINDOW(long, int) { return false; }
+// True when the window was visible before: "ShowWindow" answers the previous visibility.
+bool APISHOWWINDOW(long window, int command) {
+  std::vector<Value> args{Value(window), Value(command)};
+  return callSystem("USER32", "ShowWindow", args).value_or(Value(0)).numOr(0) != 0;
+}
 bool APIISZOOMED(long) { return false; }
 // A desktop session does not let a program move the pointer.
 bool APISETCURSORPOS(long, long) { return false; }

@@ -3,18 +3,24 @@
 // arguments and results. There are no such libraries here: each call does the nearest
 // honest thing on this system, and a call that has no counterpart (device contexts,
 // moving the pointer, Windows resource libraries) answers with the failure value Windows
-// itself gives, never with a pretended success. The GUI layer may install the real screen
-// metrics and colours once it is up.
+// itself gives, never with a pretended success. The window-system calls go to the GUI
+// layer, which answers them from our own windows and the screen.
 
 #include <array>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/value.h"
 
 namespace vexa2 {
+
+// Calls a window-system function of the system modules ("USER32", "GetSystemMetrics") by
+// the stand-in the GUI layer registers for it; nullopt when there is none. Arguments
+// answered by reference come back in args.
+std::optional<platform::Value> callSystem(std::string_view module, std::string_view function,
+                                          std::vector<platform::Value>& args);
 
 // ---- Loading ----------------------------------------------------------------------------
 // The system module table is filled once (later calls change nothing). The stand-in
@@ -55,8 +61,6 @@ RectArray APIGETWINDOWRECT(const platform::Value& window);
 long APIGETSYSTEMMETRICS(int index);
 // The colour number of that display element.
 long APIGETSYSCOLOR(int index);
-// Where the GUI layer knows better it installs its answers (nullopt: keep the default).
-void setSystemMetricsSource(std::function<std::optional<long>(int index)> source);
 long APISCREENTOCLIENT(long window, PointArray& point);
 long APIGETTOPWINDOW(long window = 0);
 bool APISHOWWINDOW(long window, int command);

@@ -1,5 +1,9 @@
 #include "classlib/sysutil/winhelp.h"
 
+#include <unistd.h>
+
+#include <vector>
+
 #include "platform/core/object.h"
 #include "platform/sys/winapi.h"
 
@@ -7,16 +11,27 @@ namespace vexa2 {
 
 namespace win = platform::sys::win;
 
+namespace {
+long call(std::string_view function, std::vector<platform::Value> args) {
+  return static_cast<long>(callSystem("USER32", function, args).value_or(platform::Value(0)).numOr(0));
+}
+// The thread that made every window of this program: the GUI thread.
+constexpr long kGuiThread = 1;
+}  // namespace
+
+// Other programs' windows cannot be looked up from here: none is found.
 long FINDWINDOWA(std::string_view, std::string_view) { return 0; }
-long GETFOREGROUNDWINDOW() { return 0; }
+long GETFOREGROUNDWINDOW() { return call("GetForegroundWindow", {}); }
+// No window of ours is ever minimised by the program itself.
 long ISICONIC(long) { return 0; }
 long GETLASTACTIVEPOPUP(long window) { return window; }
-long BRINGWINDOWTOTOP(long) { return 0; }
+long BRINGWINDOWTOTOP(long window) { return call("BringWindowToTop", {platform::Value(window)}); }
 long SETWINDOWPOS(long, long, long, long, long, long, long) { return 0; }
-long SETFOREGROUNDWINDOW(long) { return 0; }
-long GETWINDOWTHREADPROCESSID(long, long* processId) {
-  if (processId) *processId = 0;
-  return 0;
+long SETFOREGROUNDWINDOW(long window) { return call("SetForegroundWindow", {platform::Value(window)}); }
+long GETWINDOWTHREADPROCESSID(long window, long* processId) {
+  bool ours = window != 0 && call("IsWindow", {platform::Value(window)}) != 0;
+  if (processId) *processId = ours ? static_cast<long>(::getpid()) : 0;
+  return ours ? kGuiThread : 0;
 }
 
 long CREATEMUTEXA(long, bool, std::string_view name) { return static_cast<long>(win::CreateMutexA(name)); }

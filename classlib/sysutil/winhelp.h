@@ -3,10 +3,10 @@
 // that tells whether another copy of a program runs, file copy and move, the user name,
 // scrolling and pointer confinement. Window handles are numbers, 0 for none.
 //
-// The window calls have no counterpart under a Linux desktop, where a program can neither
-// look up nor raise another program's windows: they answer as Windows does when nothing
-// is found or a call fails (0, false), never with a pretended success. The mutex, file,
-// and user-name calls do the real thing.
+// The window calls act on this program's own windows through the GUI layer. A Linux
+// desktop lets a program neither look up nor raise another program's windows: for those
+// they answer as Windows does when nothing is found or a call fails (0, false), never with
+// a pretended success. The mutex, file, and user-name calls do the real thing.
 
 #include <optional>
 #include <string>

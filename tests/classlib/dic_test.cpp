@@ -155,6 +155,7 @@ TEST(DataDictionary, MissingFilesAndDefaultPathArgument) {
 }
 
 #include "platform/db/dbfuncs.h"
+#include "platform/core/settings.h"
 #include "platform/sys/files.h"
 
 namespace {
@@ -266,6 +267,13 @@ TEST(DataDictionary, IndexUpkeepAndPack) {
   EXPECT_EQ(db::fieldGetByName("NAME").text().substr(0, 4), "Anna");
   db::DBCLOSEAREA();
 
+  // With the engine left to the default the order name is told, not the file.
+  dir.write("plain.dic", "[DEFINE]\r\nDEFAULT_PATH=" + dir.path() + "\r\n[cust.dbf]\r\n#custnev\r\nTAG=NEV;NAME\r\n");
+  told.clear();
+  EXPECT_TRUE(INITDIC(dir / "plain.dic")->CreateIndex("#CUST", {}, tell, false));
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], (dir / "cust.dbf") + "|NEV");
+
   // A table that may not be reorganised is left alone; an unknown symbol covers them all.
   told.clear();
   EXPECT_TRUE(dic->CreateIndex("#OTHER", {}, tell, false));
@@ -273,4 +281,58 @@ TEST(DataDictionary, IndexUpkeepAndPack) {
   EXPECT_TRUE(boxes.seen.empty());
   EXPECT_TRUE(dic->DoInternalAction("#NOPE", {}, nullptr, 1) == false);
   EXPECT_EQ(boxes.seen.back(), "Dictionary-Error|DBF not found in Dictionary;Symbolname: NOPE");
+}
+
+TEST(DataDictionary, UnknownModeWordOpensSharedReadWrite) {
+  testutil::TempDir dir;
+  Boxes boxes;
+  namespace db = platform::db;
+  ASSERT_TRUE(db::DBCREATE(dir / "cust.dbf", Value::array({Value::array({"NAME", "C", 10, 0})})));
+  dir.write("app.dic", "[DEFINE]\r\nDEFAULT_PATH=" + dir.path() + "\r\n[cust.dbf;;WEIRD]\r\n[cust.dbf;;;;plain]\r\n");
+  auto dic = INITDIC(dir / "app.dic");
+  ASSERT_TRUE(dic->OK());
+  EXPECT_EQ(dic->Tables()[0].mode.textOr(), "WEIRD");
+  Value old = platform::settings().set("EXCLUSIVE", Value(true));
+  int area = dic->OpenDbf("#cust");
+  int plain = dic->OpenDbf("#plain");  // no mode: exclusive while EXCLUSIVE is on
+  platform::settings().set("EXCLUSIVE", old);
+  ASSERT_GT(area, 0);
+  EXPECT_EQ(plain, 0);  // refused: the first open is shared, this one wants it alone
+  // Shared: a second shared open of the same file succeeds.
+  EXPECT_TRUE(db::DBUSEAREA(true, std::nullopt, dir / "cust.dbf", "SECOND", true));
+  db::DBCLOSEAREA();
+  db::DBSELECTAREA(area);
+  db::DBCLOSEAREA();
+  EXPECT_TRUE(boxes.seen.empty());
+}
+
+TEST(DataDictionary, FailedIndexBuildAsksWhetherToStop) {
+  testutil::TempDir dir;
+  namespace db = platform::db;
+  ASSERT_TRUE(db::DBCREATE(dir / "a.dbf", Value::array({Value::array({"NAME", "C", 10, 0})})));
+  ASSERT_TRUE(db::DBCREATE(dir / "b.dbf", Value::array({Value::array({"NAME", "C", 10, 0})})));
+  dir.write("app.dic", "[DEFINE]\r\nDEFAULT_PATH=" + dir.path() +
+                           "\r\n[a.dbf;DBFNTX]\r\n#abad\r\nTAG=BAD;NOSUCHFIELD\r\n[b.dbf;DBFNTX]\r\n#bgood\r\nTAG=G;NAME\r\n");
+  auto dic = INITDIC(dir / "app.dic");
+  ASSERT_TRUE(dic->OK());
+  for (bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "answered Yes" : "answered No");
+    std::vector<std::string> asked;
+    BoxPresenter old = setBoxPresenter([&](BoxKind, const std::string& text, const std::string& title) {
+      asked.push_back(title + "|" + text);
+      return stop;
+    });
+    platform::sys::FERASE(dir / "bgood.ntx");
+    bool cancel = true;
+    bool ok = dic->CreateIndex({}, {}, nullptr, true, &cancel);
+    setBoxPresenter(std::move(old));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "Open Error|Nem tudom létrehozni a fájlt!;File: " + (dir / "abad.NTX") +
+                            ";Kilép a programból?");
+    // No: this table's result is true and the run goes on; Yes: the dialog closes and the
+    // run stops before the next table, reported as cancelled.
+    EXPECT_EQ(ok, !stop);
+    EXPECT_EQ(cancel, stop);
+    EXPECT_EQ(platform::sys::FILE(dir / "bgood.ntx"), !stop);
+  }
 }

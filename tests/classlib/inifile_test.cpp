@@ -231,3 +231,34 @@ TEST(IniFile, SearchedInTheCurrentDirectory) {
   EXPECT_EQ(ini->Path(), dir.path());
   platform::sys::DIRCHANGE(here);
 }
+
+TEST(IniFile, TypedValuesAndTheirStoredForms) {
+  testutil::TempDir dir;
+  auto ini = load(dir, "[T]\r\nx=1\r\n");
+  ini->SetEntry("T", "on", true);
+  ini->SetEntry("T", "off", false);
+  ini->SetEntry("T", "day", platform::Date::fromYmd(2024, 3, 9));
+  ini->SetEntry("T", "n", 12);
+  ini->SetEntry("T", "nil", Value());
+  long written = 0;
+  ini->Write({}, &written);
+  EXPECT_GT(written, 0);
+  ini->Read();
+  struct Case {
+    const char* key;
+    const char* type;
+    Value expected;
+  };
+  const Case cases[] = {
+      {"on", "", Value("1")},      {"off", "", Value("0")},       {"day", "", Value("20240309")},
+      {"n", "", Value("12")},    {"nil", "", Value("")},        {"on", "L", Value(true)},
+      {"off", "L", Value(false)},  {"nil", "L", Value(false)},    {"day", "D", Value(platform::Date::fromYmd(2024, 3, 9))},
+      {"n", "N", Value(12)},     {"nil", "N", Value(0)},        {"on", "X", Value("1")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "/" + c.type);
+    EXPECT_TRUE(ini->GetEntry("T", c.key, {}, c.type).identical(c.expected)) << ini->GetEntry("T", c.key, {}, c.type).textOr();
+  }
+  // An empty value with a default gives the default as it is, untyped.
+  EXPECT_EQ(ini->GetEntry("T", "nil", Value("7"), "N").text(), "7");
+}

@@ -40,14 +40,6 @@ TEST(WinApi, BinaryPointsAndRectangles) {
   EXPECT_EQ(ARRAYTOPOINT({1, 2}).size(), 8u);
   EXPECT_EQ(POINTTOARRAY(ARRAYTOPOINT({-1, 70000})), (PointArray{-1, 70000}));
   EXPECT_EQ(APIGETWINDOWRECT(platform::Value()), (RectArray{0, 0, 0, 0}));
-  EXPECT_GT(APIGETSYSTEMMETRICS(0), 0);
-  setSystemMetricsSource([](int i) -> std::optional<long> {
-    if (i == 0) return 1920;
-    return std::nullopt;
-  });
-  EXPECT_EQ(APIGETSYSTEMMETRICS(0), 1920);
-  EXPECT_EQ(APIGETSYSTEMMETRICS(1), 768);
-  setSystemMetricsSource(nullptr);
 }
 
 TEST(WinHelp, CopyAndMoveFiles) {
