@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "kernotest.h"
+#include "platform/gui/harness.h"
+#include "platform/gui/threads.h"
 #include "proclib/table/reclock.h"
 
 namespace {
@@ -160,6 +162,24 @@ TEST_F(RecLockTest, AppendOnAReadOnlyTableFailsInsteadOfWaiting) {
   platform::ErrorScope quiet([](platform::ErrorObject&) { return Value(false); });
   EXPECT_FALSE(ADD_REC());
   EXPECT_EQ(db::LASTREC(), 3);
+}
+
+// The program's own wait (no test hook): on the GUI thread a timer keeps running while a
+// lock held by another process is awaited, so the window repaints and the status bar moves.
+TEST_F(RecLockTest, WaitOnTheGuiThreadKeepsTimersRunning) {
+  platform::gui::harness::ensureApplication();
+  holdInChild([] {
+    db::DBGOTO(1);
+    return db::RLOCK();
+  }, 400);
+  openHere();
+  vexa2::setWaitHook(nullptr);
+  int ticks = 0;
+  platform::Timer timer;
+  timer.start(2, [&] { ++ticks; });
+  EXPECT_TRUE(REC_LOCK());
+  timer.stop();
+  EXPECT_GE(ticks, 5);
 }
 
 }  // namespace
