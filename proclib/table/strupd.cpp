@@ -336,17 +336,18 @@ bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& stru
   if (isCatalogue) db::DBCLOSEALL();
   if (deleteIndexes && !isCatalogue) {
     const std::string cat = pubText("pub_ntxut") + ALLTRIM(pubText("pub_ntx"));
-    const std::string ut = pubText("pub_ut");
-    std::string name;
-    if (ut.empty()) name = UPPER(path);
-    else if (UPPER(path).rfind(UPPER(ut), 0) == 0) name = UPPER(path.substr(ut.size()));
-    if (!name.empty() && platform::sys::FILE(cat + ".dbf")) {
+    // The catalogue's rows of this table, when the table is the one the catalogue means
+    // (it lies in the directory the table opener would take it from): its index files lie
+    // beside it. A table of the saved-list or menu directory loses them as well, or they
+    // would keep keys of the old structure.
+    const std::string name = UPPER(path.substr(ns));
+    if (UPPER(tableDirectory(name)) == UPPER(dir) && platform::sys::FILE(cat + ".dbf")) {
       const int keep = db::SELECT();
       if (NYIT(0, pubText("pub_ntx"), false, std::string("ntx"))) {
         for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
           if (UPPER(detail::fieldText("DBF")) != name) continue;
           std::string ntx = detail::fieldText("NTX");
-          if (!ntx.empty()) FILTOR(ntx + ".ntx", ut);
+          if (!ntx.empty()) FILTOR(ntx + ".ntx", dir);
         }
         db::DBCLOSEAREA();
       }

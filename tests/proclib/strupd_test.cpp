@@ -284,4 +284,22 @@ TEST_F(StrupdTest, NewTableNeverReplacesOneMadeMeanwhileElsewhere) {
   EXPECT_TRUE(boxes->shown.empty());
 }
 
+// The index files go wherever the table lies by the directory settings (the saved-list
+// directory too); a same-named table elsewhere (a copy) leaves the real table's alone.
+TEST_F(StrupdTest, IndexFilesGoBesideTheirTableInItsOwnDirectory) {
+  const std::string lists = dir / "lista/", copies = dir / "masolat/";
+  dir.mkdir("lista");
+  dir.mkdir("masolat");
+  platform::setPub("pub_listaut", lists);
+  makeCatalogue({{"LISTATAR", "LISTATA1", "nev"}, {"ATORZS", "ATORZS1", "nev"}});
+  makeTable(lists + "listatar", {{"NEV", 'C', 10, 0}});
+  makeTable(copies + "atorzs", {{"NEV", 'C', 10, 0}});
+  dir.write("lista/listata1.ntx", "x");
+  const std::vector<db::FieldSpec> wider = {{"NEV", 'C', 12, 0}};
+  EXPECT_TRUE(STRUPD(lists + "listatar", wider));
+  EXPECT_FALSE(dir.exists("lista/listata1.ntx"));
+  EXPECT_TRUE(STRUPD(copies + "atorzs", wider));
+  EXPECT_TRUE(dir.exists("atorzs1.ntx"));
+}
+
 }  // namespace
