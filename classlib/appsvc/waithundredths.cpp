@@ -1,15 +1,13 @@
 #include "classlib/appsvc/waithundredths.h"
 
-#include <chrono>
 #include <mutex>
-#include <thread>
+
+#include "platform/gui/threads.h"
 
 namespace vexa2 {
 namespace {
 
-void plainSleep(int n) {
-  if (n > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10L * n));
-}
+void plainSleep(int n) { platform::sleepHundredths(n); }  // GUI thread: paint and timers go on
 
 std::mutex& hookMutex() {
   static std::mutex m;

@@ -1,7 +1,7 @@
 #pragma once
-// waitHundredths: the pause of the waiting loops (locks, busy files). Here it sleeps; the
-// GUI layer installs a wait that keeps paint and timer events flowing on the GUI thread
-// (without taking user input), so a window never freezes while a lock is awaited.
+// waitHundredths: the pause of the waiting loops (locks, busy files). On the GUI thread it
+// keeps paint and timer events flowing (without taking user input), so a window never
+// freezes while a lock is awaited; elsewhere it sleeps. Tests install their own hook.
 
 #include <functional>
 

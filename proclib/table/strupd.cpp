@@ -1,5 +1,8 @@
 #include "proclib/table/strupd.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <stdexcept>
 
@@ -79,10 +82,40 @@ long transferRecords(int from, int to) {
   return dst->lastRec();
 }
 
-void renameOrThrow(const std::string& from, const std::string& to, int step) {
+void stepHook(int step) {
   if (detail::strupdRenameHook) detail::strupdRenameHook(step);
+}
+
+// Keeps the old file under a second name while it stays in place: another workstation
+// that looks for the table meanwhile finds it (and finds it locked) instead of finding
+// nothing and making a new one. A hard link costs nothing; a file system without links
+// gets a copy.
+void keepAside(const std::string& file, const std::string& aside, int step) {
+  stepHook(step);
+  if (::link(file.c_str(), aside.c_str()) == 0) return;
+  if (!platform::sys::copyFile(file, aside, true)) throw std::runtime_error("cannot keep " + file + " as " + aside);
+}
+
+// Puts the new file in place in one step: rename replaces the old name atomically.
+void replaceWith(const std::string& from, const std::string& to, int step) {
+  stepHook(step);
   if (std::rename(from.c_str(), to.c_str()) != 0)
     throw std::runtime_error("rename " + from + " -> " + to + " failed");
+}
+
+// A new table: put in place only when no other workstation has made it meanwhile (its
+// table is never replaced by an empty one). False when the name is taken.
+bool placeNew(const std::string& from, const std::string& to, int step) {
+  stepHook(step);
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    std::remove(from.c_str());
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  if (platform::sys::FILE(to)) return false;
+  if (std::rename(from.c_str(), to.c_str()) != 0)
+    throw std::runtime_error("rename " + from + " -> " + to + " failed");
+  return true;
 }
 
 // A memo table whose memo file has gone: an empty memo file, and the records' memo
@@ -235,12 +268,16 @@ bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& stru
   std::string workDbf, workDbt, asideDbf, asideDbt;
   // Renames done so far, undone in reverse order on a failure.
   bool oldAside = false, memoAside = false, newIn = false, memoIn = false;
+  // The old files stay in place until the new ones replace them; what was replaced gets its
+  // old file back from the copy kept aside, a new file is taken away again.
   auto rollback = [&] {
     db::DBCLOSEALL();
-    if (memoIn) std::rename(targetDbt.c_str(), workDbt.c_str());
-    if (newIn) std::rename(targetDbf.c_str(), workDbf.c_str());
-    if (memoAside) std::rename(asideDbt.c_str(), targetDbt.c_str());
-    if (oldAside) std::rename(asideDbf.c_str(), targetDbf.c_str());
+    if (memoIn && memoAside) std::rename(asideDbt.c_str(), targetDbt.c_str());
+    else if (memoIn) std::rename(targetDbt.c_str(), workDbt.c_str());
+    else if (memoAside) std::remove(asideDbt.c_str());
+    if (newIn && oldAside) std::rename(asideDbf.c_str(), targetDbf.c_str());
+    else if (newIn) std::rename(targetDbf.c_str(), workDbf.c_str());
+    else if (oldAside) std::remove(asideDbf.c_str());
     if (!work.empty()) {
       platform::sys::FERASE(work + ".dbf");
       platform::sys::FERASE(work + ".dbt");
@@ -266,17 +303,24 @@ bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& stru
     db::DBSELECTAREA(fresh);
     db::DBCOMMIT();
     if (exists) {
-      renameOrThrow(targetDbf, asideDbf, 1);
+      keepAside(targetDbf, asideDbf, 1);
       oldAside = true;
     }
     if (hasMemo && oldMemo) {
-      renameOrThrow(targetDbt, asideDbt, 2);
+      keepAside(targetDbt, asideDbt, 2);
       memoAside = true;
     }
-    renameOrThrow(workDbf, targetDbf, 3);
+    if (exists) {
+      replaceWith(workDbf, targetDbf, 3);
+    } else if (!placeNew(workDbf, targetDbf, 3)) {
+      // Another workstation made the table meanwhile: its table stays, the next start
+      // checks it.
+      rollback();
+      return finish(false);
+    }
     newIn = true;
     if (hasMemo) {
-      renameOrThrow(workDbt, targetDbt, 4);
+      replaceWith(workDbt, targetDbt, 4);
       memoIn = true;
     }
     if (isCatalogue) INDEXGEN("dbf+ntx", pubText("pub_ntxut") + ALLTRIM(pubText("pub_ntx")));
@@ -292,17 +336,18 @@ bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& stru
   if (isCatalogue) db::DBCLOSEALL();
   if (deleteIndexes && !isCatalogue) {
     const std::string cat = pubText("pub_ntxut") + ALLTRIM(pubText("pub_ntx"));
-    const std::string ut = pubText("pub_ut");
-    std::string name;
-    if (ut.empty()) name = UPPER(path);
-    else if (UPPER(path).rfind(UPPER(ut), 0) == 0) name = UPPER(path.substr(ut.size()));
-    if (!name.empty() && platform::sys::FILE(cat + ".dbf")) {
+    // The catalogue's rows of this table, when the table is the one the catalogue means
+    // (it lies in the directory the table opener would take it from): its index files lie
+    // beside it. A table of the saved-list or menu directory loses them as well, or they
+    // would keep keys of the old structure.
+    const std::string name = UPPER(path.substr(ns));
+    if (UPPER(tableDirectory(name)) == UPPER(dir) && platform::sys::FILE(cat + ".dbf")) {
       const int keep = db::SELECT();
       if (NYIT(0, pubText("pub_ntx"), false, std::string("ntx"))) {
         for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
           if (UPPER(detail::fieldText("DBF")) != name) continue;
           std::string ntx = detail::fieldText("NTX");
-          if (!ntx.empty()) FILTOR(ntx + ".ntx", ut);
+          if (!ntx.empty()) FILTOR(ntx + ".ntx", dir);
         }
         db::DBCLOSEAREA();
       }

@@ -23,10 +23,12 @@ class STRUMOD;
 //
 // A rebuild happens only under an exclusive open of the old table, held until the new
 // files are in place: the work table is built in the table's own directory, the old
-// .dbf/.dbt are renamed aside, the new ones renamed in, and the old ones deleted only
-// after both renames succeeded; any failure restores the old files, shows a message and
-// returns .F. The index files the catalogue lists for the table are deleted while the new
-// table is still held exclusively.
+// .dbf/.dbt are kept under a second name, the new ones renamed over the old names (so the
+// table's name never goes missing for another workstation), and the kept old files are
+// deleted only after both renames succeeded; any failure restores the old files, shows a
+// message and returns .F. A new table never replaces one that another workstation made
+// meanwhile (.F., no message). The index files the catalogue lists for the table are
+// deleted while the new table is still held exclusively.
 // Duplicate field names: the message, then ProgramEnd.
 bool STRUPD(const std::string& tablePath, const std::vector<platform::db::FieldSpec>& structure,
             STRUMOD* window = nullptr, bool quiet = false, const std::optional<std::string>& condition = std::nullopt,
@@ -36,8 +38,8 @@ bool STRUPD(const std::string& tablePath, const platform::Value& structure, STRU
             bool quiet = false, const std::optional<std::string>& condition = std::nullopt, bool deleteIndexes = true);
 
 namespace detail {
-// Called before each file rename of a rebuild with its number (1 old table aside, 2 old
-// memo aside, 3 new table in, 4 new memo in); a test makes one fail by throwing.
+// Called before each file step of a rebuild with its number (1 old table kept aside, 2 old
+// memo kept aside, 3 new table in, 4 new memo in); a test makes one fail by throwing.
 extern std::function<void(int)> strupdRenameHook;
 }  // namespace detail
 

@@ -5,9 +5,13 @@
 
 #include <chrono>
 #include <functional>
+#include <set>
 #include <thread>
 
 #include "kernotest.h"
+#include "platform/gui/harness.h"
+#include "platform/gui/threads.h"
+#include "platform/text/strings.h"
 #include "proclib/table/reclock.h"
 
 namespace {
@@ -160,6 +164,63 @@ TEST_F(RecLockTest, AppendOnAReadOnlyTableFailsInsteadOfWaiting) {
   platform::ErrorScope quiet([](platform::ErrorObject&) { return Value(false); });
   EXPECT_FALSE(ADD_REC());
   EXPECT_EQ(db::LASTREC(), 3);
+}
+
+// Several processes appending at once through ADD_REC without a count: every append gets
+// in, each new record is the appender's own until it unlocks, nothing is lost or doubled.
+TEST_F(RecLockTest, ConcurrentAppendsFromSeveralProcessesAllArrive) {
+  constexpr int kEach = 100;
+  auto appendAll = [this](const std::string& who) {
+    for (int i = 0; i < kEach; ++i) {
+      if (!ADD_REC()) return false;
+      db::fieldPutByName("NEV", Value(who + std::to_string(i)));
+      db::DBUNLOCK();
+    }
+    return true;
+  };
+  sleepForReal();
+  std::fflush(nullptr);
+  std::vector<pid_t> pids;
+  for (const char* who : {"p", "q"}) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      db::DBSELECTAREA(0);
+      const bool ok = db::DBUSEAREA(false, std::nullopt, dir / "lk", "LK", true, false) && appendAll(who);
+      db::DBCLOSEALL();
+      ::_exit(ok ? 0 : 1);
+    }
+    pids.push_back(pid);
+  }
+  openHere();
+  EXPECT_TRUE(appendAll("r"));
+  for (pid_t pid : pids) {
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+  }
+  EXPECT_EQ(db::LASTREC(), 3 + 3 * kEach);
+  std::set<std::string> names;
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) names.insert(platform::ALLTRIM(db::fieldGetByName("NEV").textOr()));
+  EXPECT_EQ(names.size(), static_cast<std::size_t>(3 + 3 * kEach));
+}
+
+// The program's own wait (no test hook): on the GUI thread a timer keeps running while a
+// lock held by another process is awaited, so the window repaints and the status bar moves.
+TEST_F(RecLockTest, WaitOnTheGuiThreadKeepsTimersRunning) {
+  platform::gui::harness::ensureApplication();
+  holdInChild([] {
+    db::DBGOTO(1);
+    return db::RLOCK();
+  }, 400);
+  openHere();
+  vexa2::setWaitHook(nullptr);
+  int ticks = 0;
+  platform::Timer timer;
+  timer.start(2, [&] { ++ticks; });
+  EXPECT_TRUE(REC_LOCK());
+  timer.stop();
+  EXPECT_GE(ticks, 5);
 }
 
 }  // namespace

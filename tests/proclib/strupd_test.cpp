@@ -1,6 +1,9 @@
 // Structure upgrade: records kept through field changes, the verdicts in the window, the
 // failure path that restores the old files, and the guards.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <thread>
 
 #include "kernotest.h"
@@ -240,6 +243,63 @@ TEST_F(StrupdTest, CatalogueGetsItsOwnIndexRebuilt) {
   ASSERT_TRUE(db::ORDLISTADD(catDir() + "ntx.ntx"));
   EXPECT_EQ(db::INDEXKEY(1), "dbf+ntx");
   EXPECT_TRUE(db::DBSEEK(Value("MASIK")));
+}
+
+// Another workstation that starts while a table is being rebuilt looks for the table by
+// name at any moment: it must always find it, and find it held, never missing (it would
+// stop the program, or make a new empty table over the records).
+TEST_F(StrupdTest, TableNameNeverGoesMissingWhileItIsReplaced) {
+  const std::string path = dir / "atorzs";
+  std::vector<std::pair<int, int>> seen;  // step, what another process found
+  kerno::detail::strupdRenameHook = [&](int step) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      platform::ErrorScope quiet([](platform::ErrorObject&) { return Value(false); });
+      if (!platform::sys::FILE(path + ".dbf")) ::_exit(1);
+      db::DBSELECTAREA(0);
+      ::_exit(db::DBUSEAREA(true, std::nullopt, path, "OTHER", true, true) && db::USED() ? 2 : 0);
+    }
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    seen.emplace_back(step, WIFEXITED(st) ? WEXITSTATUS(st) : -1);
+  };
+  EXPECT_TRUE(STRUPD(path, {{"NEV", 'C', 12, 0}, {"MEGJ", 'M', 10, 0}}, window.get()));
+  EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{1, 0}, {2, 0}, {3, 0}, {4, 0}}))
+      << "0: found and held, 1: missing, 2: opened";
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Aladar|elso megjegyzes", "Cecil|harmadik"}));
+  EXPECT_FALSE(leftovers());
+}
+
+TEST_F(StrupdTest, NewTableNeverReplacesOneMadeMeanwhileElsewhere) {
+  const std::string path = dir / "uj";
+  kerno::detail::strupdRenameHook = [&](int step) {
+    if (step == 3) makeTable(path, {{"NEV", 'C', 10, 0}}, {{Value("masiktol")}});
+  };
+  EXPECT_FALSE(STRUPD(path, {{"NEV", 'C', 10, 0}}, window.get()));
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, path, "UJ", true, true));
+  EXPECT_EQ(db::LASTREC(), 1);
+  db::DBCLOSEAREA();
+  EXPECT_FALSE(leftovers());
+  EXPECT_TRUE(boxes->shown.empty());
+}
+
+// The index files go wherever the table lies by the directory settings (the saved-list
+// directory too); a same-named table elsewhere (a copy) leaves the real table's alone.
+TEST_F(StrupdTest, IndexFilesGoBesideTheirTableInItsOwnDirectory) {
+  const std::string lists = dir / "lista/", copies = dir / "masolat/";
+  dir.mkdir("lista");
+  dir.mkdir("masolat");
+  platform::setPub("pub_listaut", lists);
+  makeCatalogue({{"LISTATAR", "LISTATA1", "nev"}, {"ATORZS", "ATORZS1", "nev"}});
+  makeTable(lists + "listatar", {{"NEV", 'C', 10, 0}});
+  makeTable(copies + "atorzs", {{"NEV", 'C', 10, 0}});
+  dir.write("lista/listata1.ntx", "x");
+  const std::vector<db::FieldSpec> wider = {{"NEV", 'C', 12, 0}};
+  EXPECT_TRUE(STRUPD(lists + "listatar", wider));
+  EXPECT_FALSE(dir.exists("lista/listata1.ntx"));
+  EXPECT_TRUE(STRUPD(copies + "atorzs", wider));
+  EXPECT_TRUE(dir.exists("atorzs1.ntx"));
 }
 
 }  // namespace
