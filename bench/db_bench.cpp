@@ -137,13 +137,16 @@ sqlite3* sqlOpen(const std::string& name, bool fresh) {
   return db;
 }
 
-void sqlFill(const std::string& name, int rows) {
+// All rows in one transaction; or each row in a transaction of its own, the counterpart of
+// one lock per appended record (without a sync per row, as our appends have none).
+void sqlFill(const std::string& name, int rows, bool perRow = false) {
   sqlite3* db = sqlOpen(name, true);
   sqlite3_exec(db,
                "CREATE TABLE t(id INTEGER, code TEXT, name TEXT, amount REAL);"
                "CREATE INDEX t_code ON t(code); CREATE INDEX t_id ON t(id);",
                nullptr, nullptr, nullptr);
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  if (perRow) sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+  else sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?,?,?,?)", -1, &st, nullptr);
   for (int i = 1; i <= rows; ++i) {
@@ -156,7 +159,7 @@ void sqlFill(const std::string& name, int rows) {
     sqlite3_reset(st);
   }
   sqlite3_finalize(st);
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  if (!perRow) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close(db);
 }
 
@@ -208,6 +211,10 @@ void BM_Sqlite_SharedAppends(benchmark::State& state) {
   for (auto _ : state) sqlFill("shared", kSharedRows);
 }
 
+void BM_Sqlite_SharedAppendsPerRow(benchmark::State& state) {
+  for (auto _ : state) sqlFill("sharedpr", kSharedRows, true);
+}
+
 void BM_Sqlite_SharedAppendsFileLock(benchmark::State& state) {
   for (auto _ : state) sqlFill("sharedfl", kSharedRows);
 }
@@ -224,5 +231,6 @@ BENCHMARK(BM_Dbf_FilteredScan)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_FilteredScan)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dbf_SharedAppends)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_SharedAppends)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_SharedAppendsPerRow)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dbf_SharedAppendsFileLock)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_SharedAppendsFileLock)->Iterations(1)->Unit(benchmark::kMillisecond);
