@@ -20,6 +20,8 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSpinBox>
+#include <QtGui/QTextCursor>
+#include <QtGui/QTextDocument>
 #include <QtWidgets/QStyle>
 
 #include "platform/gui/drawable.h"
@@ -417,6 +419,22 @@ bool VygSLE::pasteMarked() {
   return true;
 }
 
+bool VygSLE::SetFirstChar(int n) {
+  if (!widget_) return false;
+  auto* e = as<QLineEdit>(widget_);
+  const int len = int(e->text().size());
+  const int first = std::clamp(n, 1, std::max(1, len + 1)) - 1;
+  // A line edit scrolls only to keep its cursor visible, and works out how far when it
+  // paints: passing over the end first makes the wanted character the leftmost one when
+  // the cursor comes back to it.
+  const QSignalBlocker block(e);
+  e->setCursorPosition(len);
+  e->repaint();
+  e->setCursorPosition(first);
+  e->repaint();
+  return true;
+}
+
 void VygSLE::keyboard(int k) {
   if (!autoKeyBoard) {
     on.keyboard(Value(k), Value(), selfOf(this));
@@ -452,6 +470,71 @@ bool VygMLE::setData(const std::string& text) {
   QString t = qs(text);
   t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   as<QPlainTextEdit>(widget_)->setPlainText(t);
+  undo_ = editBuffer();
+  return true;
+}
+
+namespace {
+// Positions of the program's text (CR LF line ends) and of the document (one character per
+// line end), both 0-based.
+int docPos(const QString& doc, int bufferPos) {
+  int b = 0;
+  int d = 0;
+  while (d < doc.size() && b < bufferPos) {
+    b += doc[d] == QLatin1Char('\n') ? 2 : 1;
+    ++d;
+  }
+  return d;
+}
+int bufferPos(const QString& doc, int documentPos) {
+  int b = 0;
+  for (int d = 0; d < documentPos && d < doc.size(); ++d) b += doc[d] == QLatin1Char('\n') ? 2 : 1;
+  return b;
+}
+}  // namespace
+
+bool VygMLE::setMarked(int from, int to) {
+  if (!widget_) return false;
+  auto* e = as<QPlainTextEdit>(widget_);
+  const QString doc = e->toPlainText();
+  QTextCursor c(e->document());
+  c.setPosition(docPos(doc, std::max(0, from - 1)));
+  c.setPosition(docPos(doc, std::max(0, to - 1)), QTextCursor::KeepAnchor);
+  e->setTextCursor(c);
+  return true;
+}
+
+std::pair<int, int> VygMLE::queryMarked() const {
+  if (!widget_) return {1, 1};
+  auto* e = as<QPlainTextEdit>(widget_);
+  const QString doc = e->toPlainText();
+  const QTextCursor c = e->textCursor();
+  return {bufferPos(doc, c.anchor()) + 1, bufferPos(doc, c.position()) + 1};
+}
+
+bool VygMLE::copyMarked() {
+  if (!widget_) return false;
+  as<QPlainTextEdit>(widget_)->copy();
+  return true;
+}
+
+bool VygMLE::cutMarked() {
+  if (!widget_ || !editAble) return false;
+  as<QPlainTextEdit>(widget_)->cut();
+  return true;
+}
+
+bool VygMLE::pasteMarked() {
+  if (!widget_ || !editAble) return false;
+  as<QPlainTextEdit>(widget_)->paste();
+  return true;
+}
+
+bool VygMLE::deleteMarked() {
+  if (!widget_ || !editAble) return false;
+  QTextCursor c = as<QPlainTextEdit>(widget_)->textCursor();
+  if (!c.hasSelection()) return false;
+  c.removeSelectedText();
   return true;
 }
 
@@ -473,8 +556,12 @@ void VygMLE::keyboard(int k) {
 
 // --- check box, three-state, radio button ---
 
+const ClassInfo& VygSetting::staticClassInfo() {
+  static const ClassInfo& info = ClassDef("VygSetting", {&Window::staticClassInfo()}).done();
+  return info;
+}
 const ClassInfo& VygCheckBox::staticClassInfo() {
-  static const ClassInfo& info = ClassDef("VygCheckBox", {&Window::staticClassInfo()}).done();
+  static const ClassInfo& info = ClassDef("VygCheckBox", {&VygSetting::staticClassInfo()}).done();
   return info;
 }
 const ClassInfo& Vyg3State::staticClassInfo() {
@@ -482,11 +569,11 @@ const ClassInfo& Vyg3State::staticClassInfo() {
   return info;
 }
 const ClassInfo& VygRadioButton::staticClassInfo() {
-  static const ClassInfo& info = ClassDef("VygRadioButton", {&VygCheckBox::staticClassInfo()}).done();
+  static const ClassInfo& info = ClassDef("VygRadioButton", {&VygSetting::staticClassInfo()}).done();
   return info;
 }
 
-QWidget* VygCheckBox::makeWidget(QWidget* host) { return new QCheckBox(host); }
+QWidget* VygSetting::makeWidget(QWidget* host) { return new QCheckBox(host); }
 
 QWidget* Vyg3State::makeWidget(QWidget* host) {
   auto* c = new QCheckBox(host);
@@ -496,7 +583,7 @@ QWidget* Vyg3State::makeWidget(QWidget* host) {
 
 QWidget* VygRadioButton::makeWidget(QWidget* host) { return new QRadioButton(host); }
 
-void VygCheckBox::afterCreate() {
+void VygSetting::afterCreate() {
   setCaption(caption_);
   setData(selection);
   auto* b = as<QAbstractButton>(widget_);
@@ -505,17 +592,17 @@ void VygCheckBox::afterCreate() {
                    [this] { PostAppEvent(ev::Selected, getData(), {}, selfOf(this)); });
 }
 
-void VygCheckBox::setCaption(const std::string& text) {
+void VygSetting::setCaption(const std::string& text) {
   caption_ = text;
   if (widget_) as<QAbstractButton>(widget_)->setText(qs(qtMnemonicText(text)));
 }
 
-Value VygCheckBox::getData() const {
+Value VygSetting::getData() const {
   if (!widget_) return selection.logicalOr(false);
   return as<QAbstractButton>(widget_)->isChecked();
 }
 
-bool VygCheckBox::setData(const Value& v) {
+bool VygSetting::setData(const Value& v) {
   if (!widget_) {
     selection = v;
     return true;
@@ -547,6 +634,21 @@ bool Vyg3State::setData(const Value& v) {
   return true;
 }
 
+const ClassInfo& VygSettingGroup::staticClassInfo() {
+  static const ClassInfo& info = ClassDef("VygSettingGroup", {&VygStatic::staticClassInfo()}).done();
+  return info;
+}
+
+WindowPtr VygSettingGroup::getSelectedItem() const {
+  for (const auto& c : childList()) {
+    auto* s = dynamic_cast<VygSetting*>(c.get());
+    if (!s) continue;
+    const Value v = s->getData();
+    if ((v.isLogical() && v.logical()) || (v.isNumber() && v.num() != 0)) return c;
+  }
+  return nullptr;
+}
+
 // --- combo box ---
 
 const ClassInfo& VygComboBox::staticClassInfo() {
@@ -574,6 +676,10 @@ void VygComboBox::applyGeometry() {
 
 Size VygComboBox::currentSize() const { return {double(roundPixel(size_.w)), double(roundPixel(size_.h))}; }
 Point VygComboBox::currentPos() const { return {double(roundPixel(pos_.x)), double(roundPixel(pos_.y))}; }
+
+int VygComboBox::getItemsHeight() const {
+  return std::max(0, roundPixel(size_.h) - (widget_ ? widget_->height() : 0));
+}
 
 Size VygComboBox::SleSize() const {
   if (!widget_) return {};
@@ -827,6 +933,7 @@ namespace {
 class SpinBox : public QSpinBox {
  public:
   SpinBox(QWidget* parent, Window* owner) : QSpinBox(parent), owner_(owner) {}
+  using QSpinBox::lineEdit;
   void stepBy(int steps) override {
     QSpinBox::stepBy(steps);
     PostAppEvent(steps > 0 ? ev::SpinUp : ev::SpinDown, value(), {}, owner_->shared_from_this());
@@ -845,7 +952,14 @@ const ClassInfo& VygSpinButton::staticClassInfo() {
 QWidget* VygSpinButton::makeWidget(QWidget* host) {
   auto* s = new SpinBox(host, this);
   s->setReadOnly(!editable);
+  if (bufferLength > 0) s->lineEdit()->setMaxLength(bufferLength);
   return s;
+}
+
+bool VygSpinButton::setMarked(int from, int to) {
+  if (!widget_) return false;
+  as<SpinBox>(widget_)->lineEdit()->setSelection(std::max(0, from - 1), to - from);
+  return true;
 }
 
 bool VygSpinButton::SetNumLimits(int min, int max) {

@@ -151,6 +151,8 @@ class VygSLE : public Window {
   bool copyMarked();
   bool cutMarked();
   bool pasteMarked();
+  // Scrolls the field so that character n (1-based) is the first one visible.
+  bool SetFirstChar(int n);
   void keyboard(int key) override;
 
  protected:
@@ -177,14 +179,28 @@ class VygMLE : public Window {
   std::string getData() const { return editBuffer(); }
   bool setData(const std::string& text);  // ignored before the window exists
   bool setEditable(bool on);
+  // The text an undo returns to: what the last setData put in.
+  std::string UndoBuffer() const { return undo_; }
+  // Marked text in characters of editBuffer() (a line end counts as two): 1-based, end
+  // excluded; from may exceed to (the anchor is from).
+  bool setMarked(int from, int to);
+  std::pair<int, int> queryMarked() const;
+  bool copyMarked();
+  bool cutMarked();
+  bool pasteMarked();
+  // Removes the marked text; false when nothing is marked.
+  bool deleteMarked();
   void keyboard(int key) override;
 
  protected:
   QWidget* makeWidget(QWidget* host) override;
+
+ private:
+  std::string undo_;
 };
 
-// Check box, three-state box and radio button share their data handling.
-class VygCheckBox : public Window {
+// The setting controls: check box, three-state box and radio button share their data handling.
+class VygSetting : public Window {
   PLATFORM_CLASS();
 
  public:
@@ -201,6 +217,13 @@ class VygCheckBox : public Window {
   void afterCreate() override;
 };
 
+class VygCheckBox : public VygSetting {
+  PLATFORM_CLASS();
+
+ public:
+  using VygSetting::VygSetting;
+};
+
 class Vyg3State : public VygCheckBox {
   PLATFORM_CLASS();
 
@@ -213,14 +236,29 @@ class Vyg3State : public VygCheckBox {
   QWidget* makeWidget(QWidget* host) override;
 };
 
-class VygRadioButton : public VygCheckBox {
+class VygRadioButton : public VygSetting {
   PLATFORM_CLASS();
 
  public:
-  using VygCheckBox::VygCheckBox;
+  using VygSetting::VygSetting;
 
  protected:
   QWidget* makeWidget(QWidget* host) override;
+};
+
+// A group box holding setting controls (its children); the radio buttons inside form one
+// group of their own.
+class VygSettingGroup : public VygStatic {
+  PLATFORM_CLASS();
+
+ public:
+  template <class... A>
+  explicit VygSettingGroup(A&&... a) : VygStatic(std::forward<A>(a)...) {
+    type = 2;
+  }
+  // The first selected setting control among the children, in creation order; nullptr when
+  // none is selected.
+  WindowPtr getSelectedItem() const;
 };
 
 class VygComboBox : public Window {
@@ -244,6 +282,8 @@ class VygComboBox : public Window {
   bool listBoxFocus(bool open);
   bool listBoxFocus() const;
   Size SleSize() const;
+  // The height of the list part (the size given minus the entry part's height).
+  int getItemsHeight() const;
   // The runtime's size includes the dropped list: the widget gets the closed height at the
   // top of that rectangle, the program keeps seeing its own size.
   Size currentSize() const override;
@@ -304,9 +344,13 @@ class VygSpinButton : public Window {
  public:
   using Window::Window;
   bool editable = true;
+  // The number of digits the entry part takes (0: as the limits need).
+  int bufferLength = 0;
   bool SetNumLimits(int min, int max);
   bool setData(int v);
   int getData() const;
+  // Marks characters of the entry part: 1-based, end excluded.
+  bool setMarked(int from, int to);
 
  protected:
   QWidget* makeWidget(QWidget* host) override;

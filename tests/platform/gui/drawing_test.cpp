@@ -11,6 +11,17 @@
 using namespace platform;
 using namespace platform::gui;
 
+namespace {
+// A presentation space on the canvas, erased to white.
+PresSpacePtr blankSpace(VygStatic& s) {
+  auto ps = s.lockPS();
+  if (!ps) return ps;
+  GraSetColor(ps, 0);
+  GraBox(ps, {0, 0}, {99, 59}, gra::Fill);
+  return ps;
+}
+}  // namespace
+
 TEST_F(Gui, DrawingOutsidePaintShowsAtOnceAndStays) {
   auto d = dialog();
   auto s = canvas(d);
@@ -117,10 +128,8 @@ TEST_F(Gui, TextBoxesMeasureWithTheMappedFont) {
 TEST_F(Gui, SegmentsRecordAndReplayOnAWindow) {
   auto d = dialog();
   auto s = canvas(d);
-  auto ps = s->lockPS();
+  auto ps = blankSpace(*s);
   ASSERT_TRUE(ps);
-  GraSetColor(ps, 0);
-  GraBox(ps, {0, 0}, {99, 59}, gra::Fill);
 
   const int id = ps->openSegment();
   EXPECT_GT(id, 0);
@@ -140,4 +149,30 @@ TEST_F(Gui, SegmentsRecordAndReplayOnAWindow) {
   EXPECT_TRUE(ps->destroySegment(id));
   EXPECT_FALSE(ps->drawSegment(id));
   EXPECT_FALSE(ps->drawSegment(999));
+}
+
+// A box path made the clipping area limits drawing to the box, both corners included;
+// clipping off lets everything through again.
+TEST_F(Gui, BoxPathClipsDrawing) {
+  auto d = dialog();
+  auto s = canvas(d);
+  auto ps = blankSpace(*s);
+  ASSERT_TRUE(ps);
+  GraPathBegin(ps);
+  GraBox(ps, {10, 10}, {30, 20}, gra::Outline);
+  GraPathEnd(ps);
+  EXPECT_EQ(pixel(*s, 10, 10), QColor(255, 255, 255));  // the path itself draws nothing
+  GraPathClip(ps, true);
+  GraSetColor(ps, 3);
+  GraBox(ps, {0, 0}, {99, 59}, gra::Fill);
+  const struct {
+    int x, y;
+    bool red;
+  } cases[] = {{10, 10, true}, {30, 20, true}, {20, 15, true}, {9, 10, false},
+               {31, 20, false}, {30, 21, false}, {10, 9, false}, {60, 40, false}};
+  for (const auto& c : cases) EXPECT_EQ(pixel(*s, c.x, c.y) == QColor(255, 0, 0), c.red) << c.x << "," << c.y;
+  GraPathClip(ps, false);
+  GraBox(ps, {60, 40}, {60, 40}, gra::Fill);
+  EXPECT_EQ(pixel(*s, 60, 40), QColor(255, 0, 0));
+  s->unlockPS(ps);
 }
