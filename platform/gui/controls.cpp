@@ -220,6 +220,18 @@ void VygDialog::setModalState(int state) {
   modalState_ = state == 2 ? 2 : 1;
 }
 
+std::array<double, 4> VygDialog::calcFrameRect(const std::array<double, 4>& r) const {
+  const int f = frameWidth(frameKind());
+  const int top = captionHeight(frameKind(), hasTitleBar()) +
+                  (menuBar_ && menuBar_->widget() ? menuBar_->widget()->sizeHint().height() : 0);
+  return {r[0] - f, r[1] - f, r[2] + 2 * f, r[3] + 2 * f + top};
+}
+
+std::array<double, 4> VygDialog::calcClientRect(const std::array<double, 4>& r) const {
+  const auto grown = calcFrameRect({0, 0, 0, 0});
+  return {r[0] - grown[0], r[1] - grown[1], r[2] - grown[2], r[3] - grown[3]};
+}
+
 int VygDialog::getFrameState() const {
   QWidget* f = subWindowOf(widget_) ? subWindowOf(widget_) : widget_;
   if (!f) return 3;

@@ -2,6 +2,7 @@
 // The window classes of the runtime: dialogs and their drawing areas, statics, buttons,
 // entry fields, option controls, lists, scroll bars and spin buttons.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,11 @@ class VygDialog : public Window {
   // 2: every other top-level window is disabled until the state goes back to 1.
   void setModalState(int state);
   int getModalState() const { return modalState_; }
+  // The outer rectangle {x, y, w, h} of the dialog whose drawing area has the rectangle
+  // given, and back (both in the coordinates the dialog's position is given in): frame and
+  // caption by the nominal metrics, and the menu bar when the dialog has one.
+  std::array<double, 4> calcFrameRect(const std::array<double, 4>& drawingArea) const;
+  std::array<double, 4> calcClientRect(const std::array<double, 4>& frame) const;
   // 1 minimised, 2 maximised, 3 normal.
   int getFrameState() const;
   bool setFrameState(int state);

@@ -8,6 +8,7 @@
 #include "gui_fixture.h"
 #include "platform/gui/dataref.h"
 #include "platform/gui/keys.h"
+#include "platform/gui/menu.h"
 #include "platform/gui/presparam.h"
 
 using namespace platform;
@@ -178,4 +179,25 @@ TEST(NationalTextTest, DefaultFontNamesJoinWithTheBoldWord) {
   EXPECT_EQ(bold.family, "Liberation Sans");
   for (int n : {114, 118, 122, 126, 128}) EXPECT_GT(parseFontName(nationalText(n)).points, 0) << n;
   EXPECT_EQ(nationalText(1), "");
+}
+
+// The frame rectangle for a drawing-area rectangle gives a dialog whose drawing area has
+// exactly that size, with or without a menu bar; the client rectangle goes back.
+TEST_F(Gui, FrameRectangleFromTheDrawingAreaAndBack) {
+  auto d = dialog({400, 300});  // sizing frame 4, caption 19
+  EXPECT_EQ(d->calcFrameRect({0, 0, 392, 273}), (std::array<double, 4>{-4, -4, 400, 300}));
+  EXPECT_EQ(d->calcClientRect({-4, -4, 400, 300}), (std::array<double, 4>{0, 0, 392, 273}));
+
+  d->MenuBar()->addItem("~Fájl");
+  harness::runUntilIdle();
+  const auto fr = d->calcFrameRect({0, 0, 300, 200});
+  d->setSize({fr[2], fr[3]});
+  harness::runUntilIdle();
+  EXPECT_EQ(d->drawingArea()->widget()->size(), QSize(300, 200));
+  EXPECT_EQ(d->calcClientRect(fr), (std::array<double, 4>{0, 0, 300, 200}));
+
+  auto fixed = std::make_shared<VygDialog>(AppDesktop(), nullptr, Point{50, 50}, Size{200, 100});
+  fixed->border = 1;
+  fixed->create();
+  EXPECT_EQ(fixed->calcFrameRect({10, 10, 100, 50}), (std::array<double, 4>{7, 7, 106, 75}));
 }
