@@ -11,6 +11,7 @@
 
 #include "gui_fixture.h"
 #include "platform/gui/dialogs.h"
+#include "platform/gui/modal.h"
 
 using namespace platform;
 using namespace platform::gui;
@@ -179,4 +180,30 @@ TEST_F(Gui, CrtGetListShowsAndReloadsItsFields) {
   crt->destroy();
   crt.reset();
   g1->updateBuffer();
+}
+
+// A window taken down just before a box or dialog opens goes while the box's loop runs;
+// the box outlives it and still answers.
+TEST_F(Gui, BoxesOutliveTheWindowTheyOpenedOver) {
+  for (int round = 0; round < 3; ++round) {
+    auto d = dialog();
+    auto other = std::make_shared<VygDialog>(AppDesktop(), nullptr, Point{50, 50}, Size{200, 100});
+    other->create();
+    // Their widgets wait for a loop to free them, and the active window is one of them.
+    d->destroy();
+    other->destroy();
+    harness::runUntilIdle();
+    if (round == 0) {
+      harness::onNextModal("Kérdés", [] { return mb::IdYes; });
+      EXPECT_EQ(ConfirmBox(nullptr, "Mehet?", "Kérdés", mb::YesNo), mb::IdYes);
+    } else if (round == 1) {
+      harness::onNextModal("ALERT", [] { return 2; });
+      EXPECT_EQ(ALERT("Válasszon", {"egy", "kettő"}), 2);
+    } else {
+      harness::onNextFileDialog("Mentés", std::string("/tmp/x.txt"));
+      VygFileDialog f;
+      f.title = "Mentés";
+      EXPECT_EQ(f.saveAs(nullptr).value_or(""), "/tmp/x.txt");
+    }
+  }
 }
