@@ -5,6 +5,7 @@
 
 #include "gui_fixture.h"
 #include "platform/gui/drawing.h"
+#include "platform/gui/font.h"
 #include "platform/gui/presparam.h"
 #include "platform/gui/qtconv.h"
 
@@ -175,4 +176,29 @@ TEST_F(Gui, BoxPathClipsDrawing) {
   GraBox(ps, {60, 40}, {60, 40}, gra::Fill);
   EXPECT_EQ(pixel(*s, 60, 40), QColor(255, 0, 0));
   s->unlockPS(ps);
+}
+
+// A font object measures what its settings give, also after they change on the live font;
+// a fixed-pitch request gives the fixed-pitch family.
+TEST_F(Gui, FontObjectsMeasureTheirSettings) {
+  VygFont f("10.Arial");
+  const QFontMetricsF m(qtFont("10.Arial"));
+  EXPECT_EQ(f.Height(), int(std::lround(m.ascent() + m.descent())));
+  EXPECT_EQ(f.baseLine(), int(std::lround(m.descent())));
+  EXPECT_GT(f.baseLine(), 0);
+  EXPECT_LT(f.baseLine(), f.Height());
+  EXPECT_EQ(f.familyName(), "Arial");
+  EXPECT_EQ(f.generic(), "Liberation Sans");
+
+  EXPECT_EQ(f.width(), int(std::lround(m.averageCharWidth())));
+  const double narrow = QFontMetricsF(f.qfont()).horizontalAdvance("Számla WWW");
+  f.settings.bold = true;
+  EXPECT_GT(QFontMetricsF(f.qfont()).horizontalAdvance("Számla WWW"), narrow);
+  EXPECT_EQ(f.compoundName(), "10.Arial Bold");
+  f.configure("20.Times New Roman");
+  EXPECT_GT(f.Height(), m.height() * 1.5);
+  EXPECT_EQ(f.generic(), "Liberation Serif");
+  f.fixed = true;
+  EXPECT_EQ(f.generic(), "Liberation Mono");
+  EXPECT_EQ(f.send("baseLine").num(), f.baseLine());
 }
