@@ -374,7 +374,7 @@ void VygPushButton::keyboard(int k) {
 // --- single-line entry ---
 
 const ClassInfo& VygSLE::staticClassInfo() {
-  static const ClassInfo& info = ClassDef("VygSLE", {&Window::staticClassInfo()}).done();
+  static const ClassInfo& info = ClassDef("VygSLE", {&Window::staticClassInfo(), &DataRef::staticClassInfo()}).done();
   return info;
 }
 
@@ -387,12 +387,13 @@ void VygSLE::afterCreate() {
   e->setReadOnly(!editAble);
   e->setAlignment(align == 2 ? Qt::AlignRight : Qt::AlignLeft);
   e->setText(qs(pending_));
+  QObject::connect(e, &QLineEdit::textEdited, e, [this] { changed = true; });
 }
 
 std::string VygSLE::editBuffer() const { return widget_ ? ss(as<QLineEdit>(widget_)->text()) : pending_; }
 
 bool VygSLE::setData(const std::string& text) {
-  pending_ = original_ = text;
+  pending_ = text;
   if (widget_) as<QLineEdit>(widget_)->setText(qs(text));
   return true;
 }
@@ -458,7 +459,7 @@ void VygSLE::keyboard(int k) {
 // --- multi-line entry ---
 
 const ClassInfo& VygMLE::staticClassInfo() {
-  static const ClassInfo& info = ClassDef("VygMLE", {&Window::staticClassInfo()}).done();
+  static const ClassInfo& info = ClassDef("VygMLE", {&Window::staticClassInfo(), &DataRef::staticClassInfo()}).done();
   return info;
 }
 
@@ -467,6 +468,7 @@ QWidget* VygMLE::makeWidget(QWidget* host) {
   e->setReadOnly(!editAble);
   e->setLineWrapMode(wordWrap && !horizScroll ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
   e->setTabChangesFocus(ignoreTab);
+  QObject::connect(e, &QPlainTextEdit::textChanged, e, [this] { changed = true; });
   return e;
 }
 
@@ -483,6 +485,7 @@ bool VygMLE::setData(const std::string& text) {
   t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   as<QPlainTextEdit>(widget_)->setPlainText(t);
   undo_ = editBuffer();
+  changed = false;
   return true;
 }
 
@@ -569,7 +572,7 @@ void VygMLE::keyboard(int k) {
 // --- check box, three-state, radio button ---
 
 const ClassInfo& VygSetting::staticClassInfo() {
-  static const ClassInfo& info = ClassDef("VygSetting", {&Window::staticClassInfo()}).done();
+  static const ClassInfo& info = ClassDef("VygSetting", {&Window::staticClassInfo(), &DataRef::staticClassInfo()}).done();
   return info;
 }
 const ClassInfo& VygCheckBox::staticClassInfo() {
@@ -601,7 +604,10 @@ void VygSetting::afterCreate() {
   auto* b = as<QAbstractButton>(widget_);
   // A user's change is reported through the queue with the new value.
   QObject::connect(b, &QAbstractButton::clicked, b,
-                   [this] { PostAppEvent(ev::Selected, getData(), {}, selfOf(this)); });
+                   [this] {
+                     changed = true;
+                     PostAppEvent(ev::Selected, getData(), {}, selfOf(this));
+                   });
 }
 
 void VygSetting::setCaption(const std::string& text) {
@@ -664,7 +670,7 @@ WindowPtr VygSettingGroup::getSelectedItem() const {
 // --- combo box ---
 
 const ClassInfo& VygComboBox::staticClassInfo() {
-  static const ClassInfo& info = ClassDef("VygComboBox", {&Window::staticClassInfo()}).done();
+  static const ClassInfo& info = ClassDef("VygComboBox", {&Window::staticClassInfo(), &DataRef::staticClassInfo()}).done();
   return info;
 }
 
@@ -672,8 +678,11 @@ QWidget* VygComboBox::makeWidget(QWidget* host) {
   auto* c = new QComboBox(host);
   c->setEditable(type != 3);
   c->setInsertPolicy(QComboBox::NoInsert);
-  QObject::connect(c, &QComboBox::currentIndexChanged, c,
-                   [this](int) { PostAppEvent(ev::ItemMarked, {}, {}, selfOf(this)); });
+  QObject::connect(c, &QComboBox::currentIndexChanged, c, [this](int) {
+    changed = true;
+    PostAppEvent(ev::ItemMarked, {}, {}, selfOf(this));
+  });
+  QObject::connect(c, &QComboBox::editTextChanged, c, [this](const QString&) { changed = true; });
   QObject::connect(c, &QComboBox::activated, c,
                    [this](int) { PostAppEvent(ev::ItemSelected, {}, {}, selfOf(this)); });
   return c;
@@ -790,15 +799,17 @@ bool VygComboBox::listBoxFocus() const {
 // --- list box ---
 
 const ClassInfo& VygListBox::staticClassInfo() {
-  static const ClassInfo& info = ClassDef("VygListBox", {&Window::staticClassInfo()}).done();
+  static const ClassInfo& info = ClassDef("VygListBox", {&Window::staticClassInfo(), &DataRef::staticClassInfo()}).done();
   return info;
 }
 
 QWidget* VygListBox::makeWidget(QWidget* host) {
   auto* l = new QListWidget(host);
   l->setSelectionMode(markMode == 3 ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
-  QObject::connect(l, &QListWidget::itemSelectionChanged, l,
-                   [this] { PostAppEvent(ev::ItemMarked, {}, {}, selfOf(this)); });
+  QObject::connect(l, &QListWidget::itemSelectionChanged, l, [this] {
+    changed = true;
+    PostAppEvent(ev::ItemMarked, {}, {}, selfOf(this));
+  });
   QObject::connect(l, &QListWidget::itemActivated, l,
                    [this](QListWidgetItem*) { PostAppEvent(ev::ItemSelected, {}, {}, selfOf(this)); });
   return l;
@@ -869,6 +880,23 @@ bool VygListBox::setData(const std::vector<int>& positions, bool select) {
     if (select) l->setCurrentRow(p - 1, QItemSelectionModel::Current);
   }
   return ok;
+}
+
+Value VygListBox::dataBuffer() const {
+  Value a = Value::array();
+  for (int p : getData()) a.items().push_back(p);
+  return a;
+}
+
+void VygListBox::setDataBuffer(const Value& v) {
+  std::vector<int> positions;
+  if (v.isArray())
+    for (const Value& p : v.items()) positions.push_back(int(p.numOr()));
+  if (widget_) {
+    const QSignalBlocker block(widget_);
+    as<QListWidget>(widget_)->clearSelection();
+  }
+  setData(positions);
 }
 
 int VygListBox::getTopItem() const {
@@ -957,7 +985,7 @@ class SpinBox : public QSpinBox {
 }  // namespace
 
 const ClassInfo& VygSpinButton::staticClassInfo() {
-  static const ClassInfo& info = ClassDef("VygSpinButton", {&Window::staticClassInfo()}).done();
+  static const ClassInfo& info = ClassDef("VygSpinButton", {&Window::staticClassInfo(), &DataRef::staticClassInfo()}).done();
   return info;
 }
 
@@ -965,6 +993,7 @@ QWidget* VygSpinButton::makeWidget(QWidget* host) {
   auto* s = new SpinBox(host, this);
   s->setReadOnly(!editable);
   if (bufferLength > 0) s->lineEdit()->setMaxLength(bufferLength);
+  QObject::connect(s, &QSpinBox::valueChanged, s, [this](int) { changed = true; });
   return s;
 }
 
@@ -976,6 +1005,7 @@ bool VygSpinButton::setMarked(int from, int to) {
 
 bool VygSpinButton::SetNumLimits(int min, int max) {
   if (!widget_) return false;
+  const QSignalBlocker block(widget_);  // a value the new limits move is no user's change
   as<QSpinBox>(widget_)->setRange(min, std::max(min, max));
   return true;
 }

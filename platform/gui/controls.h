@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/dataref.h"
 #include "platform/gui/window.h"
 
 namespace platform::gui {
@@ -135,7 +136,7 @@ class VygPushButton : public Window {
   void afterCreate() override;
 };
 
-class VygSLE : public Window {
+class VygSLE : public Window, public DataRef {
   PLATFORM_CLASS();
 
  public:
@@ -150,7 +151,8 @@ class VygSLE : public Window {
   std::string editBuffer() const;
   bool setData(const std::string& text);
   std::string getData() const { return editBuffer(); }
-  bool changed() const { return editBuffer() != original_; }
+  Value dataBuffer() const override { return editBuffer(); }
+  void setDataBuffer(const Value& v) override { setData(v.textOr()); }
   // Marked text: 1-based, end excluded; from may exceed to (the anchor is from).
   bool setMarked(int from, int to);
   std::pair<int, int> queryMarked() const;
@@ -166,11 +168,10 @@ class VygSLE : public Window {
   void afterCreate() override;
 
  private:
-  std::string original_;
   std::string pending_;
 };
 
-class VygMLE : public Window {
+class VygMLE : public Window, public DataRef {
   PLATFORM_CLASS();
 
  public:
@@ -184,6 +185,8 @@ class VygMLE : public Window {
   std::string editBuffer() const;
   std::string getData() const { return editBuffer(); }
   bool setData(const std::string& text);  // ignored before the window exists
+  Value dataBuffer() const override { return editBuffer(); }
+  void setDataBuffer(const Value& v) override { setData(v.textOr()); }
   bool setEditable(bool on);
   // The text an undo returns to: what the last setData put in.
   std::string UndoBuffer() const { return undo_; }
@@ -206,7 +209,7 @@ class VygMLE : public Window {
 };
 
 // The setting controls: check box, three-state box and radio button share their data handling.
-class VygSetting : public Window {
+class VygSetting : public Window, public DataRef {
   PLATFORM_CLASS();
 
  public:
@@ -217,6 +220,8 @@ class VygSetting : public Window {
   virtual Value getData() const;
   virtual bool setData(const Value& v);
   Value editBuffer() const { return getData(); }
+  Value dataBuffer() const override { return getData(); }
+  void setDataBuffer(const Value& v) override { setData(v); }
 
  protected:
   QWidget* makeWidget(QWidget* host) override;
@@ -267,7 +272,7 @@ class VygSettingGroup : public VygStatic {
   WindowPtr getSelectedItem() const;
 };
 
-class VygComboBox : public Window {
+class VygComboBox : public Window, public DataRef {
   PLATFORM_CLASS();
 
  public:
@@ -284,6 +289,8 @@ class VygComboBox : public Window {
   // The marked position as an array ({} when none).
   Value getData() const;
   bool setData(const Value& v);  // {pos} or a text for the entry part
+  Value dataBuffer() const override { return getData(); }
+  void setDataBuffer(const Value& v) override { setData(v); }
   std::string editBuffer() const;
   bool listBoxFocus(bool open);
   bool listBoxFocus() const;
@@ -300,7 +307,7 @@ class VygComboBox : public Window {
   void applyGeometry() override;
 };
 
-class VygListBox : public Window {
+class VygListBox : public Window, public DataRef {
   PLATFORM_CLASS();
 
  public:
@@ -317,6 +324,9 @@ class VygListBox : public Window {
   // The marked positions (1-based, ascending).
   std::vector<int> getData() const;
   bool setData(const std::vector<int>& positions, bool select = true);
+  // The marked positions as an array, and marking those of an array.
+  Value dataBuffer() const override;
+  void setDataBuffer(const Value& v) override;
   int getTopItem() const;
 
  protected:
@@ -344,7 +354,7 @@ class VygScrollBar : public Window {
   QWidget* makeWidget(QWidget* host) override;
 };
 
-class VygSpinButton : public Window {
+class VygSpinButton : public Window, public DataRef {
   PLATFORM_CLASS();
 
  public:
@@ -355,6 +365,8 @@ class VygSpinButton : public Window {
   bool SetNumLimits(int min, int max);
   bool setData(int v);
   int getData() const;
+  Value dataBuffer() const override { return getData(); }
+  void setDataBuffer(const Value& v) override { setData(int(v.numOr())); }
   // Marks characters of the entry part: 1-based, end excluded.
   bool setMarked(int from, int to);
 

@@ -201,3 +201,64 @@ TEST_F(Gui, FrameRectangleFromTheDrawingAreaAndBack) {
   fixed->create();
   EXPECT_EQ(fixed->calcFrameRect({10, 10, 100, 50}), (std::array<double, 4>{7, 7, 106, 75}));
 }
+
+// The data controls carry the data link: SetData() shows what the link reads, GetData()
+// writes back what the control holds, and a user's change sets the changed flag.
+TEST_F(Gui, DataControlsReadAndWriteThroughTheirDataLink) {
+  auto d = dialog();
+  auto area = d->drawingArea();
+  auto e = child<VygSLE>(area, {10, 10}, {100, 22});
+  auto c = child<VygCheckBox>(area, {10, 40}, {100, 20}, "aktív");
+  auto l = child<VygListBox>(area, {150, 10}, {100, 100});
+  auto s = child<VygSpinButton>(area, {300, 10}, {60, 22});
+  e->create();
+  c->create();
+  l->create();
+  s->create();
+  for (int i = 0; i < 3; ++i) l->addItem("tétel " + std::to_string(i + 1));
+  s->SetNumLimits(0, 100);
+
+  Value name = "Kovács", active = true, marked = Value::array({2}), count = 7;
+  auto link = [](Value& slot) {
+    return Value::block([&slot](const Args& a) {
+      if (a.count() && !a[0].isNil()) slot = a[0];
+      return slot;
+    });
+  };
+  e->dataLink = link(name);
+  c->dataLink = link(active);
+  l->dataLink = link(marked);
+  s->dataLink = link(count);
+  for (const WindowPtr& w : {WindowPtr(e), WindowPtr(c), WindowPtr(l), WindowPtr(s)}) {
+    EXPECT_TRUE(w->isDerivedFrom("DataRef")) << w->className();
+    w->send("SetData");  // by name, as the class library calls it
+  }
+  EXPECT_EQ(e->editBuffer(), "Kovács");
+  EXPECT_EQ(c->getData().logical(), true);
+  EXPECT_EQ(l->getData(), (std::vector<int>{2}));
+  EXPECT_EQ(s->getData(), 7);
+  EXPECT_FALSE(e->changed || c->changed || l->changed || s->changed);
+
+  SetAppFocus(e);
+  harness::runUntilIdle();
+  harness::sendQtKey(Qt::Key_End);
+  harness::sendQtKey(Qt::Key_A, 0, "a");
+  harness::click(*c, {5, 10});
+  harness::runUntilIdle();
+  EXPECT_TRUE(e->changed);
+  EXPECT_TRUE(c->changed);
+  l->setData({3});
+  s->setData(9);
+  EXPECT_FALSE(l->changed || s->changed);  // the program's own changes are no user's
+
+  e->GetData();
+  c->GetData();
+  l->GetData();
+  s->GetData();
+  EXPECT_EQ(name.text(), "Kovácsa");
+  EXPECT_EQ(active.logical(), false);
+  ASSERT_TRUE(marked.isArray());
+  EXPECT_EQ(marked.items().at(0).num(), 3);
+  EXPECT_EQ(count.num(), 9);
+  EXPECT_FALSE(e->changed || c->changed);
+}
