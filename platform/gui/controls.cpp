@@ -139,6 +139,11 @@ Size VygDialog::currentSize() const {
 }
 
 void VygDialog::afterCreate() {
+  // The icon by resource number; a number without a picture leaves the default.
+  if (const QPixmap pm = icon ? resourceIcon(icon) : QPixmap(); !pm.isNull()) {
+    widget_->setWindowIcon(QIcon(pm));
+    if (auto* sub = subWindowOf(widget_)) sub->setWindowIcon(QIcon(pm));
+  }
   if (auto* sub = subWindowOf(widget_)) sub->setVisible(visible_);
   drawingArea_->create();
   if (menuBar_) menuBar_->create();
@@ -880,6 +885,12 @@ bool VygListBox::setData(const std::vector<int>& positions, bool select) {
     if (select) l->setCurrentRow(p - 1, QItemSelectionModel::Current);
   }
   return ok;
+}
+
+bool VygListBox::setData(std::string_view text, bool select) {
+  for (int i = 1; i <= numItems(); ++i)
+    if (getItem(i) == text) return setData(std::vector<int>{i}, select);
+  return false;
 }
 
 Value VygListBox::dataBuffer() const {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gui/dataref.h"
@@ -324,6 +325,8 @@ class VygListBox : public Window, public DataRef {
   // The marked positions (1-based, ascending).
   std::vector<int> getData() const;
   bool setData(const std::vector<int>& positions, bool select = true);
+  // Marks (or unmarks) the first item with exactly this text; false when there is none.
+  bool setData(std::string_view text, bool select = true);
   // The marked positions as an array, and marking those of an array.
   Value dataBuffer() const override;
   void setDataBuffer(const Value& v) override;

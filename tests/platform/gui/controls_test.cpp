@@ -262,3 +262,22 @@ TEST_F(Gui, DataControlsReadAndWriteThroughTheirDataLink) {
   EXPECT_EQ(count.num(), 9);
   EXPECT_FALSE(e->changed || c->changed);
 }
+
+// A list item is marked by its text; a dialog shows the icon of its resource number.
+TEST_F(Gui, ListMarksByTextAndDialogsShowTheirIcon) {
+  auto d = std::make_shared<VygDialog>(AppDesktop(), nullptr, Point{50, 50}, Size{300, 200});
+  d->icon = 9999;
+  d->create();
+  EXPECT_FALSE(d->widget()->windowIcon().isNull());
+
+  auto l = child<VygListBox>(d->drawingArea(), {10, 10}, {100, 100});
+  l->markMode = 3;
+  l->create();
+  for (const char* t : {"alma", "körte", "szilva"}) l->addItem(t);
+  EXPECT_TRUE(l->setData("szilva"));
+  EXPECT_TRUE(l->setData("alma"));
+  EXPECT_EQ(l->getData(), (std::vector<int>{1, 3}));
+  EXPECT_TRUE(l->setData("alma", false));
+  EXPECT_FALSE(l->setData("barack"));
+  EXPECT_EQ(l->getData(), (std::vector<int>{3}));
+}
