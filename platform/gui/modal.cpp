@@ -147,6 +147,13 @@ int takeScriptedAnswer(const std::string& title, const std::string& className) {
 
 int ConfirmBox(const WindowPtr& owner, const std::string& text, const std::string& title, int buttons,
                int style, int defaultButton) {
+  // A box asked for on another thread (an error raised there) shows on the GUI thread; the
+  // asking thread waits for the answer.
+  if (QCoreApplication::instance() && !isGuiThread()) {
+    int answer = 0;
+    runOnGuiAndWait([&] { answer = ConfirmBox(owner, text, title, buttons, style, defaultButton); });
+    return answer;
+  }
   assertGuiThread();
   const std::vector<int> codes = confirmButtons(buttons);
   const bool hasCancel = std::find(codes.begin(), codes.end(), mb::IdCancel) != codes.end();
@@ -195,6 +202,11 @@ void MsgBox(const std::string& text, const std::string& title) {
 }
 
 int ALERT(const std::string& text, const std::vector<std::string>& choices) {
+  if (QCoreApplication::instance() && !isGuiThread()) {
+    int answer = 0;
+    runOnGuiAndWait([&] { answer = ALERT(text, choices); });
+    return answer;
+  }
   assertGuiThread();
   Box box(0);
   auto* outer = new QVBoxLayout(&box);

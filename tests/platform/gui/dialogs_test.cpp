@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <atomic>
+#include <thread>
 
 #include "gui_fixture.h"
 #include "platform/gui/dialogs.h"
@@ -206,4 +208,31 @@ TEST_F(Gui, BoxesOutliveTheWindowTheyOpenedOver) {
       EXPECT_EQ(f.saveAs(nullptr).value_or(""), "/tmp/x.txt");
     }
   }
+}
+
+// A box asked for on a worker thread shows on the GUI thread; the worker waits for the
+// answer, and what the GUI side throws reaches the worker.
+TEST_F(Gui, WorkersGetTheirBoxesAnsweredOnTheGuiThread) {
+  harness::onNextModal("Hiba", [] { return mb::IdRetry; });
+  std::atomic<int> answer{-1};
+  std::atomic<bool> sawGuiThread{false}, caught{false};
+  std::thread worker([&] {
+    answer = ConfirmBox(nullptr, "Nem írható", "Hiba", mb::RetryCancel, mb::IconError);
+    runOnGuiAndWait([&] { sawGuiThread = isGuiThread(); });
+    try {
+      runOnGuiAndWait([] { throw std::runtime_error("x"); });
+    } catch (const std::runtime_error&) {
+      caught = true;
+    }
+  });
+  // The GUI thread keeps its loop going until the worker is through (at most 10 s).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!caught && std::chrono::steady_clock::now() < deadline) {
+    harness::runUntilIdle(10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  worker.join();
+  EXPECT_EQ(answer, mb::IdRetry);
+  EXPECT_TRUE(sawGuiThread);
+  EXPECT_TRUE(caught);
 }
