@@ -20,6 +20,8 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSpinBox>
+#include <QtGui/QTextCursor>
+#include <QtGui/QTextDocument>
 #include <QtWidgets/QStyle>
 
 #include "platform/gui/drawable.h"
@@ -137,6 +139,11 @@ Size VygDialog::currentSize() const {
 }
 
 void VygDialog::afterCreate() {
+  // The icon by resource number; a number without a picture leaves the default.
+  if (const QPixmap pm = icon ? resourceIcon(icon) : QPixmap(); !pm.isNull()) {
+    widget_->setWindowIcon(QIcon(pm));
+    if (auto* sub = subWindowOf(widget_)) sub->setWindowIcon(QIcon(pm));
+  }
   if (auto* sub = subWindowOf(widget_)) sub->setVisible(visible_);
   drawingArea_->create();
   if (menuBar_) menuBar_->create();
@@ -216,6 +223,18 @@ void VygDialog::setModalState(int state) {
     disabledByModal_.clear();
   }
   modalState_ = state == 2 ? 2 : 1;
+}
+
+std::array<double, 4> VygDialog::calcFrameRect(const std::array<double, 4>& r) const {
+  const int f = frameWidth(frameKind());
+  const int top = captionHeight(frameKind(), hasTitleBar()) +
+                  (menuBar_ && menuBar_->widget() ? menuBar_->widget()->sizeHint().height() : 0);
+  return {r[0] - f, r[1] - f, r[2] + 2 * f, r[3] + 2 * f + top};
+}
+
+std::array<double, 4> VygDialog::calcClientRect(const std::array<double, 4>& r) const {
+  const auto grown = calcFrameRect({0, 0, 0, 0});
+  return {r[0] - grown[0], r[1] - grown[1], r[2] - grown[2], r[3] - grown[3]};
 }
 
 int VygDialog::getFrameState() const {
@@ -360,7 +379,7 @@ void VygPushButton::keyboard(int k) {
 // --- single-line entry ---
 
 const ClassInfo& VygSLE::staticClassInfo() {
-  static const ClassInfo& info = ClassDef("VygSLE", {&Window::staticClassInfo()}).done();
+  static const ClassInfo& info = ClassDef("VygSLE", {&Window::staticClassInfo(), &DataRef::staticClassInfo()}).done();
   return info;
 }
 
@@ -373,12 +392,13 @@ void VygSLE::afterCreate() {
   e->setReadOnly(!editAble);
   e->setAlignment(align == 2 ? Qt::AlignRight : Qt::AlignLeft);
   e->setText(qs(pending_));
+  QObject::connect(e, &QLineEdit::textEdited, e, [this] { changed = true; });
 }
 
 std::string VygSLE::editBuffer() const { return widget_ ? ss(as<QLineEdit>(widget_)->text()) : pending_; }
 
 bool VygSLE::setData(const std::string& text) {
-  pending_ = original_ = text;
+  pending_ = text;
   if (widget_) as<QLineEdit>(widget_)->setText(qs(text));
   return true;
 }
@@ -417,6 +437,22 @@ bool VygSLE::pasteMarked() {
   return true;
 }
 
+bool VygSLE::SetFirstChar(int n) {
+  if (!widget_) return false;
+  auto* e = as<QLineEdit>(widget_);
+  const int len = int(e->text().size());
+  const int first = std::clamp(n, 1, std::max(1, len + 1)) - 1;
+  // A line edit scrolls only to keep its cursor visible, and works out how far when it
+  // paints: passing over the end first makes the wanted character the leftmost one when
+  // the cursor comes back to it.
+  const QSignalBlocker block(e);
+  e->setCursorPosition(len);
+  e->repaint();
+  e->setCursorPosition(first);
+  e->repaint();
+  return true;
+}
+
 void VygSLE::keyboard(int k) {
   if (!autoKeyBoard) {
     on.keyboard(Value(k), Value(), selfOf(this));
@@ -428,7 +464,7 @@ void VygSLE::keyboard(int k) {
 // --- multi-line entry ---
 
 const ClassInfo& VygMLE::staticClassInfo() {
-  static const ClassInfo& info = ClassDef("VygMLE", {&Window::staticClassInfo()}).done();
+  static const ClassInfo& info = ClassDef("VygMLE", {&Window::staticClassInfo(), &DataRef::staticClassInfo()}).done();
   return info;
 }
 
@@ -437,6 +473,7 @@ QWidget* VygMLE::makeWidget(QWidget* host) {
   e->setReadOnly(!editAble);
   e->setLineWrapMode(wordWrap && !horizScroll ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
   e->setTabChangesFocus(ignoreTab);
+  QObject::connect(e, &QPlainTextEdit::textChanged, e, [this] { changed = true; });
   return e;
 }
 
@@ -452,6 +489,72 @@ bool VygMLE::setData(const std::string& text) {
   QString t = qs(text);
   t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   as<QPlainTextEdit>(widget_)->setPlainText(t);
+  undo_ = editBuffer();
+  changed = false;
+  return true;
+}
+
+namespace {
+// Positions of the program's text (CR LF line ends) and of the document (one character per
+// line end), both 0-based.
+int docPos(const QString& doc, int bufferPos) {
+  int b = 0;
+  int d = 0;
+  while (d < doc.size() && b < bufferPos) {
+    b += doc[d] == QLatin1Char('\n') ? 2 : 1;
+    ++d;
+  }
+  return d;
+}
+int bufferPos(const QString& doc, int documentPos) {
+  int b = 0;
+  for (int d = 0; d < documentPos && d < doc.size(); ++d) b += doc[d] == QLatin1Char('\n') ? 2 : 1;
+  return b;
+}
+}  // namespace
+
+bool VygMLE::setMarked(int from, int to) {
+  if (!widget_) return false;
+  auto* e = as<QPlainTextEdit>(widget_);
+  const QString doc = e->toPlainText();
+  QTextCursor c(e->document());
+  c.setPosition(docPos(doc, std::max(0, from - 1)));
+  c.setPosition(docPos(doc, std::max(0, to - 1)), QTextCursor::KeepAnchor);
+  e->setTextCursor(c);
+  return true;
+}
+
+std::pair<int, int> VygMLE::queryMarked() const {
+  if (!widget_) return {1, 1};
+  auto* e = as<QPlainTextEdit>(widget_);
+  const QString doc = e->toPlainText();
+  const QTextCursor c = e->textCursor();
+  return {bufferPos(doc, c.anchor()) + 1, bufferPos(doc, c.position()) + 1};
+}
+
+bool VygMLE::copyMarked() {
+  if (!widget_) return false;
+  as<QPlainTextEdit>(widget_)->copy();
+  return true;
+}
+
+bool VygMLE::cutMarked() {
+  if (!widget_ || !editAble) return false;
+  as<QPlainTextEdit>(widget_)->cut();
+  return true;
+}
+
+bool VygMLE::pasteMarked() {
+  if (!widget_ || !editAble) return false;
+  as<QPlainTextEdit>(widget_)->paste();
+  return true;
+}
+
+bool VygMLE::deleteMarked() {
+  if (!widget_ || !editAble) return false;
+  QTextCursor c = as<QPlainTextEdit>(widget_)->textCursor();
+  if (!c.hasSelection()) return false;
+  c.removeSelectedText();
   return true;
 }
 
@@ -473,8 +576,12 @@ void VygMLE::keyboard(int k) {
 
 // --- check box, three-state, radio button ---
 
+const ClassInfo& VygSetting::staticClassInfo() {
+  static const ClassInfo& info = ClassDef("VygSetting", {&Window::staticClassInfo(), &DataRef::staticClassInfo()}).done();
+  return info;
+}
 const ClassInfo& VygCheckBox::staticClassInfo() {
-  static const ClassInfo& info = ClassDef("VygCheckBox", {&Window::staticClassInfo()}).done();
+  static const ClassInfo& info = ClassDef("VygCheckBox", {&VygSetting::staticClassInfo()}).done();
   return info;
 }
 const ClassInfo& Vyg3State::staticClassInfo() {
@@ -482,11 +589,11 @@ const ClassInfo& Vyg3State::staticClassInfo() {
   return info;
 }
 const ClassInfo& VygRadioButton::staticClassInfo() {
-  static const ClassInfo& info = ClassDef("VygRadioButton", {&VygCheckBox::staticClassInfo()}).done();
+  static const ClassInfo& info = ClassDef("VygRadioButton", {&VygSetting::staticClassInfo()}).done();
   return info;
 }
 
-QWidget* VygCheckBox::makeWidget(QWidget* host) { return new QCheckBox(host); }
+QWidget* VygSetting::makeWidget(QWidget* host) { return new QCheckBox(host); }
 
 QWidget* Vyg3State::makeWidget(QWidget* host) {
   auto* c = new QCheckBox(host);
@@ -496,26 +603,29 @@ QWidget* Vyg3State::makeWidget(QWidget* host) {
 
 QWidget* VygRadioButton::makeWidget(QWidget* host) { return new QRadioButton(host); }
 
-void VygCheckBox::afterCreate() {
+void VygSetting::afterCreate() {
   setCaption(caption_);
   setData(selection);
   auto* b = as<QAbstractButton>(widget_);
   // A user's change is reported through the queue with the new value.
   QObject::connect(b, &QAbstractButton::clicked, b,
-                   [this] { PostAppEvent(ev::Selected, getData(), {}, selfOf(this)); });
+                   [this] {
+                     changed = true;
+                     PostAppEvent(ev::Selected, getData(), {}, selfOf(this));
+                   });
 }
 
-void VygCheckBox::setCaption(const std::string& text) {
+void VygSetting::setCaption(const std::string& text) {
   caption_ = text;
   if (widget_) as<QAbstractButton>(widget_)->setText(qs(qtMnemonicText(text)));
 }
 
-Value VygCheckBox::getData() const {
+Value VygSetting::getData() const {
   if (!widget_) return selection.logicalOr(false);
   return as<QAbstractButton>(widget_)->isChecked();
 }
 
-bool VygCheckBox::setData(const Value& v) {
+bool VygSetting::setData(const Value& v) {
   if (!widget_) {
     selection = v;
     return true;
@@ -547,10 +657,25 @@ bool Vyg3State::setData(const Value& v) {
   return true;
 }
 
+const ClassInfo& VygSettingGroup::staticClassInfo() {
+  static const ClassInfo& info = ClassDef("VygSettingGroup", {&VygStatic::staticClassInfo()}).done();
+  return info;
+}
+
+WindowPtr VygSettingGroup::getSelectedItem() const {
+  for (const auto& c : childList()) {
+    auto* s = dynamic_cast<VygSetting*>(c.get());
+    if (!s) continue;
+    const Value v = s->getData();
+    if ((v.isLogical() && v.logical()) || (v.isNumber() && v.num() != 0)) return c;
+  }
+  return nullptr;
+}
+
 // --- combo box ---
 
 const ClassInfo& VygComboBox::staticClassInfo() {
-  static const ClassInfo& info = ClassDef("VygComboBox", {&Window::staticClassInfo()}).done();
+  static const ClassInfo& info = ClassDef("VygComboBox", {&Window::staticClassInfo(), &DataRef::staticClassInfo()}).done();
   return info;
 }
 
@@ -558,8 +683,11 @@ QWidget* VygComboBox::makeWidget(QWidget* host) {
   auto* c = new QComboBox(host);
   c->setEditable(type != 3);
   c->setInsertPolicy(QComboBox::NoInsert);
-  QObject::connect(c, &QComboBox::currentIndexChanged, c,
-                   [this](int) { PostAppEvent(ev::ItemMarked, {}, {}, selfOf(this)); });
+  QObject::connect(c, &QComboBox::currentIndexChanged, c, [this](int) {
+    changed = true;
+    PostAppEvent(ev::ItemMarked, {}, {}, selfOf(this));
+  });
+  QObject::connect(c, &QComboBox::editTextChanged, c, [this](const QString&) { changed = true; });
   QObject::connect(c, &QComboBox::activated, c,
                    [this](int) { PostAppEvent(ev::ItemSelected, {}, {}, selfOf(this)); });
   return c;
@@ -574,6 +702,10 @@ void VygComboBox::applyGeometry() {
 
 Size VygComboBox::currentSize() const { return {double(roundPixel(size_.w)), double(roundPixel(size_.h))}; }
 Point VygComboBox::currentPos() const { return {double(roundPixel(pos_.x)), double(roundPixel(pos_.y))}; }
+
+int VygComboBox::getItemsHeight() const {
+  return std::max(0, roundPixel(size_.h) - (widget_ ? widget_->height() : 0));
+}
 
 Size VygComboBox::SleSize() const {
   if (!widget_) return {};
@@ -684,15 +816,17 @@ bool VygComboBox::listBoxFocus() const {
 // --- list box ---
 
 const ClassInfo& VygListBox::staticClassInfo() {
-  static const ClassInfo& info = ClassDef("VygListBox", {&Window::staticClassInfo()}).done();
+  static const ClassInfo& info = ClassDef("VygListBox", {&Window::staticClassInfo(), &DataRef::staticClassInfo()}).done();
   return info;
 }
 
 QWidget* VygListBox::makeWidget(QWidget* host) {
   auto* l = new QListWidget(host);
   l->setSelectionMode(markMode == 3 ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
-  QObject::connect(l, &QListWidget::itemSelectionChanged, l,
-                   [this] { PostAppEvent(ev::ItemMarked, {}, {}, selfOf(this)); });
+  QObject::connect(l, &QListWidget::itemSelectionChanged, l, [this] {
+    changed = true;
+    PostAppEvent(ev::ItemMarked, {}, {}, selfOf(this));
+  });
   QObject::connect(l, &QListWidget::itemActivated, l,
                    [this](QListWidgetItem*) { PostAppEvent(ev::ItemSelected, {}, {}, selfOf(this)); });
   return l;
@@ -763,6 +897,29 @@ bool VygListBox::setData(const std::vector<int>& positions, bool select) {
     if (select) l->setCurrentRow(p - 1, QItemSelectionModel::Current);
   }
   return ok;
+}
+
+bool VygListBox::setData(std::string_view text, bool select) {
+  for (int i = 1; i <= numItems(); ++i)
+    if (getItem(i) == text) return setData(std::vector<int>{i}, select);
+  return false;
+}
+
+Value VygListBox::dataBuffer() const {
+  Value a = Value::array();
+  for (int p : getData()) a.items().push_back(p);
+  return a;
+}
+
+void VygListBox::setDataBuffer(const Value& v) {
+  std::vector<int> positions;
+  if (v.isArray())
+    for (const Value& p : v.items()) positions.push_back(int(p.numOr()));
+  if (widget_) {
+    const QSignalBlocker block(widget_);
+    as<QListWidget>(widget_)->clearSelection();
+  }
+  setData(positions);
 }
 
 int VygListBox::getTopItem() const {
@@ -839,6 +996,7 @@ namespace {
 class SpinBox : public QSpinBox {
  public:
   SpinBox(QWidget* parent, Window* owner) : QSpinBox(parent), owner_(owner) {}
+  using QSpinBox::lineEdit;
   void stepBy(int steps) override {
     QSpinBox::stepBy(steps);
     PostAppEvent(steps > 0 ? ev::SpinUp : ev::SpinDown, value(), {}, owner_->shared_from_this());
@@ -850,18 +1008,27 @@ class SpinBox : public QSpinBox {
 }  // namespace
 
 const ClassInfo& VygSpinButton::staticClassInfo() {
-  static const ClassInfo& info = ClassDef("VygSpinButton", {&Window::staticClassInfo()}).done();
+  static const ClassInfo& info = ClassDef("VygSpinButton", {&Window::staticClassInfo(), &DataRef::staticClassInfo()}).done();
   return info;
 }
 
 QWidget* VygSpinButton::makeWidget(QWidget* host) {
   auto* s = new SpinBox(host, this);
   s->setReadOnly(!editable);
+  if (bufferLength > 0) s->lineEdit()->setMaxLength(bufferLength);
+  QObject::connect(s, &QSpinBox::valueChanged, s, [this](int) { changed = true; });
   return s;
+}
+
+bool VygSpinButton::setMarked(int from, int to) {
+  if (!widget_) return false;
+  as<SpinBox>(widget_)->lineEdit()->setSelection(std::max(0, from - 1), to - from);
+  return true;
 }
 
 bool VygSpinButton::SetNumLimits(int min, int max) {
   if (!widget_) return false;
+  const QSignalBlocker block(widget_);  // a value the new limits move is no user's change
   as<QSpinBox>(widget_)->setRange(min, std::max(min, max));
   return true;
 }

@@ -2,9 +2,12 @@
 // The window classes of the runtime: dialogs and their drawing areas, statics, buttons,
 // entry fields, option controls, lists, scroll bars and spin buttons.
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/gui/dataref.h"
 #include "platform/gui/window.h"
 
 namespace platform::gui {
@@ -61,6 +64,11 @@ class VygDialog : public Window {
   // 2: every other top-level window is disabled until the state goes back to 1.
   void setModalState(int state);
   int getModalState() const { return modalState_; }
+  // The outer rectangle {x, y, w, h} of the dialog whose drawing area has the rectangle
+  // given, and back (both in the coordinates the dialog's position is given in): frame and
+  // caption by the nominal metrics, and the menu bar when the dialog has one.
+  std::array<double, 4> calcFrameRect(const std::array<double, 4>& drawingArea) const;
+  std::array<double, 4> calcClientRect(const std::array<double, 4>& frame) const;
   // 1 minimised, 2 maximised, 3 normal.
   int getFrameState() const;
   bool setFrameState(int state);
@@ -129,7 +137,7 @@ class VygPushButton : public Window {
   void afterCreate() override;
 };
 
-class VygSLE : public Window {
+class VygSLE : public Window, public DataRef {
   PLATFORM_CLASS();
 
  public:
@@ -144,13 +152,16 @@ class VygSLE : public Window {
   std::string editBuffer() const;
   bool setData(const std::string& text);
   std::string getData() const { return editBuffer(); }
-  bool changed() const { return editBuffer() != original_; }
+  Value dataBuffer() const override { return editBuffer(); }
+  void setDataBuffer(const Value& v) override { setData(v.textOr()); }
   // Marked text: 1-based, end excluded; from may exceed to (the anchor is from).
   bool setMarked(int from, int to);
   std::pair<int, int> queryMarked() const;
   bool copyMarked();
   bool cutMarked();
   bool pasteMarked();
+  // Scrolls the field so that character n (1-based) is the first one visible.
+  bool SetFirstChar(int n);
   void keyboard(int key) override;
 
  protected:
@@ -158,11 +169,10 @@ class VygSLE : public Window {
   void afterCreate() override;
 
  private:
-  std::string original_;
   std::string pending_;
 };
 
-class VygMLE : public Window {
+class VygMLE : public Window, public DataRef {
   PLATFORM_CLASS();
 
  public:
@@ -176,15 +186,31 @@ class VygMLE : public Window {
   std::string editBuffer() const;
   std::string getData() const { return editBuffer(); }
   bool setData(const std::string& text);  // ignored before the window exists
+  Value dataBuffer() const override { return editBuffer(); }
+  void setDataBuffer(const Value& v) override { setData(v.textOr()); }
   bool setEditable(bool on);
+  // The text an undo returns to: what the last setData put in.
+  std::string UndoBuffer() const { return undo_; }
+  // Marked text in characters of editBuffer() (a line end counts as two): 1-based, end
+  // excluded; from may exceed to (the anchor is from).
+  bool setMarked(int from, int to);
+  std::pair<int, int> queryMarked() const;
+  bool copyMarked();
+  bool cutMarked();
+  bool pasteMarked();
+  // Removes the marked text; false when nothing is marked.
+  bool deleteMarked();
   void keyboard(int key) override;
 
  protected:
   QWidget* makeWidget(QWidget* host) override;
+
+ private:
+  std::string undo_;
 };
 
-// Check box, three-state box and radio button share their data handling.
-class VygCheckBox : public Window {
+// The setting controls: check box, three-state box and radio button share their data handling.
+class VygSetting : public Window, public DataRef {
   PLATFORM_CLASS();
 
  public:
@@ -195,10 +221,19 @@ class VygCheckBox : public Window {
   virtual Value getData() const;
   virtual bool setData(const Value& v);
   Value editBuffer() const { return getData(); }
+  Value dataBuffer() const override { return getData(); }
+  void setDataBuffer(const Value& v) override { setData(v); }
 
  protected:
   QWidget* makeWidget(QWidget* host) override;
   void afterCreate() override;
+};
+
+class VygCheckBox : public VygSetting {
+  PLATFORM_CLASS();
+
+ public:
+  using VygSetting::VygSetting;
 };
 
 class Vyg3State : public VygCheckBox {
@@ -213,17 +248,32 @@ class Vyg3State : public VygCheckBox {
   QWidget* makeWidget(QWidget* host) override;
 };
 
-class VygRadioButton : public VygCheckBox {
+class VygRadioButton : public VygSetting {
   PLATFORM_CLASS();
 
  public:
-  using VygCheckBox::VygCheckBox;
+  using VygSetting::VygSetting;
 
  protected:
   QWidget* makeWidget(QWidget* host) override;
 };
 
-class VygComboBox : public Window {
+// A group box holding setting controls (its children); the radio buttons inside form one
+// group of their own.
+class VygSettingGroup : public VygStatic {
+  PLATFORM_CLASS();
+
+ public:
+  template <class... A>
+  explicit VygSettingGroup(A&&... a) : VygStatic(std::forward<A>(a)...) {
+    type = 2;
+  }
+  // The first selected setting control among the children, in creation order; nullptr when
+  // none is selected.
+  WindowPtr getSelectedItem() const;
+};
+
+class VygComboBox : public Window, public DataRef {
   PLATFORM_CLASS();
 
  public:
@@ -240,10 +290,14 @@ class VygComboBox : public Window {
   // The marked position as an array ({} when none).
   Value getData() const;
   bool setData(const Value& v);  // {pos} or a text for the entry part
+  Value dataBuffer() const override { return getData(); }
+  void setDataBuffer(const Value& v) override { setData(v); }
   std::string editBuffer() const;
   bool listBoxFocus(bool open);
   bool listBoxFocus() const;
   Size SleSize() const;
+  // The height of the list part (the size given minus the entry part's height).
+  int getItemsHeight() const;
   // The runtime's size includes the dropped list: the widget gets the closed height at the
   // top of that rectangle, the program keeps seeing its own size.
   Size currentSize() const override;
@@ -254,7 +308,7 @@ class VygComboBox : public Window {
   void applyGeometry() override;
 };
 
-class VygListBox : public Window {
+class VygListBox : public Window, public DataRef {
   PLATFORM_CLASS();
 
  public:
@@ -271,6 +325,11 @@ class VygListBox : public Window {
   // The marked positions (1-based, ascending).
   std::vector<int> getData() const;
   bool setData(const std::vector<int>& positions, bool select = true);
+  // Marks (or unmarks) the first item with exactly this text; false when there is none.
+  bool setData(std::string_view text, bool select = true);
+  // The marked positions as an array, and marking those of an array.
+  Value dataBuffer() const override;
+  void setDataBuffer(const Value& v) override;
   int getTopItem() const;
 
  protected:
@@ -298,15 +357,21 @@ class VygScrollBar : public Window {
   QWidget* makeWidget(QWidget* host) override;
 };
 
-class VygSpinButton : public Window {
+class VygSpinButton : public Window, public DataRef {
   PLATFORM_CLASS();
 
  public:
   using Window::Window;
   bool editable = true;
+  // The number of digits the entry part takes (0: as the limits need).
+  int bufferLength = 0;
   bool SetNumLimits(int min, int max);
   bool setData(int v);
   int getData() const;
+  Value dataBuffer() const override { return getData(); }
+  void setDataBuffer(const Value& v) override { setData(int(v.numOr())); }
+  // Marks characters of the entry part: 1-based, end excluded.
+  bool setMarked(int from, int to);
 
  protected:
   QWidget* makeWidget(QWidget* host) override;

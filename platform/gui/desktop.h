@@ -10,6 +10,9 @@ namespace platform::gui {
 // The clipboard as the program uses it: open, read or write text, close.
 class VygClipBoard {
  public:
+  // The object exists as soon as it is made; create and destroy only open and close it.
+  VygClipBoard& create() { return *this; }
+  void destroy() { close(); }
   bool open();
   bool close();
   bool isOpen() const { return open_; }

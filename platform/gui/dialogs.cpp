@@ -13,6 +13,7 @@
 
 #include "platform/gui/events.h"
 #include "platform/gui/presparam.h"
+#include "platform/gui/owned.h"
 #include "platform/gui/qtconv.h"
 
 namespace platform::gui {
@@ -53,11 +54,6 @@ QString caseless(const std::string& mask) {
   return out;
 }
 
-QWidget* ownerWidget(const WindowPtr& owner) {
-  if (owner && owner->widget()) return owner->widget()->window();
-  return QApplication::activeWindow();
-}
-
 // Runs a dialog modally; a scripted answer closes it as soon as it shows.
 template <class D>
 int runDialog(D& dlg, const std::string& title, const std::string& cls, std::string& scripted, bool& hasScript) {
@@ -74,7 +70,7 @@ int runDialog(D& dlg, const std::string& title, const std::string& cls, std::str
 
 std::optional<std::string> fileDialog(VygFileDialog& d, const WindowPtr& owner, const std::string& start, bool save) {
   assertGuiThread();
-  QFileDialog dlg(ownerWidget(owner), qs(d.title));
+  QFileDialog dlg(nullptr, qs(d.title));
   dlg.setOption(QFileDialog::DontUseNativeDialog, true);
   dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -102,6 +98,7 @@ std::optional<std::string> fileDialog(VygFileDialog& d, const WindowPtr& owner, 
   if (!d.defExtension.empty()) dlg.setDefaultSuffix(qs(d.defExtension).toLower());
   std::string scripted;
   bool hasScript = false;
+  placeOverOwner(dlg, ownerWidget(owner));
   const int r = runDialog(dlg, d.title, "VygFileDialog", scripted, hasScript);
   if (r != QDialog::Accepted) return std::nullopt;
   std::string path = hasScript ? scripted : (dlg.selectedFiles().isEmpty() ? std::string() : dlg.selectedFiles().first().toStdString());
@@ -140,8 +137,9 @@ const ClassInfo& VygFontDialog::staticClassInfo() {
 std::optional<std::string> VygFontDialog::display(const WindowPtr& owner) {
   assertGuiThread();
   QFont preset = qtFont(std::to_string(int(nominalPointSize)) + "." + (familyName.empty() ? "Arial" : familyName));
-  QFontDialog dlg(preset, ownerWidget(owner));
+  QFontDialog dlg(preset, nullptr);
   dlg.setOption(QFontDialog::DontUseNativeDialog, true);
+  placeOverOwner(dlg, ownerWidget(owner));
   dlg.setWindowTitle(qs(title));
   std::string scripted;
   bool hasScript = false;

@@ -64,6 +64,25 @@ class PresSpace {
   // Clipping to one rectangle {x1, y1, x2, y2} (both corners included); nullopt: off.
   void setClip(std::optional<std::array<int, 4>> box) { clip_ = box; }
 
+  // Paths: between beginPath and endPath, lines, boxes and arcs add to the path instead of
+  // drawing; the path can then be filled, outlined or made the clipping area.
+  void beginPath() {
+    space_.beginPath();
+    pathOpen_ = true;
+  }
+  void endPath() {
+    space_.endPath();
+    pathOpen_ = false;
+  }
+  bool fillPath();
+  bool outlinePath();
+  void clipToPath() { space_.clipToPath(); }
+  // Ends clipping of both kinds.
+  void clipOff() {
+    clip_.reset();
+    space_.clipOff();
+  }
+
   // Primitives; false when there is nothing to draw on.
   bool line(std::optional<Point> from, Point to);
   bool box(Point p1, Point p2, int mode = gra::Outline, int hRadius = 0, int vRadius = 0);
@@ -98,6 +117,7 @@ class PresSpace {
   Value line_, area_, string_;
   std::string font_;
   std::optional<std::array<int, 4>> clip_;
+  bool pathOpen_ = false;
   // Mutable: measuring binds it to the window's pixmap as drawing does.
   mutable print::PresSpace space_;
 };
@@ -109,6 +129,10 @@ bool GraBox(const PresSpacePtr& ps, Point p1, Point p2, int mode = gra::Outline,
 bool GraStringAt(const PresSpacePtr& ps, Point at, const std::string& text);
 std::array<Point, 5> GraQueryTextBox(const PresSpacePtr& ps, const std::string& text);
 std::string GraSetFont(const PresSpacePtr& ps, const std::string& compoundName);
+// Paths as the runtime names them: begin, end, and clipping to the last path (off: none).
+void GraPathBegin(const PresSpacePtr& ps);
+void GraPathEnd(const PresSpacePtr& ps);
+void GraPathClip(const PresSpacePtr& ps, bool on);
 // Sets the foreground and (when given) background colour of lines, areas and strings.
 bool GraSetColor(const PresSpacePtr& ps, std::optional<long> fg, std::optional<long> bg = std::nullopt);
 

@@ -253,6 +253,26 @@ void postToGui(std::function<void()> fn) {
   QMetaObject::invokeMethod(app, [fn = std::move(fn)] { runGuarded(fn); }, Qt::QueuedConnection);
 }
 
+void runOnGuiAndWait(const std::function<void()>& fn) {
+  auto* app = QCoreApplication::instance();
+  if (!app || isGuiThread()) {
+    fn();
+    return;
+  }
+  std::exception_ptr error;
+  QMetaObject::invokeMethod(
+      app,
+      [&] {
+        try {
+          fn();
+        } catch (...) {
+          error = std::current_exception();
+        }
+      },
+      Qt::BlockingQueuedConnection);
+  if (error) std::rethrow_exception(error);
+}
+
 void dispatchEvent(int code, const Value& mp1, const Value& mp2, const ObjectPtr& target) {
   if (!target) return;
   if (auto* w = dynamic_cast<Window*>(target.get())) {

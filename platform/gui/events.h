@@ -94,6 +94,10 @@ int processOnePending(int maxWaitHs = 1);
 void pollKeyboard(int hs);
 // Runs fn on the GUI thread from its event loop; callable from any thread.
 void postToGui(std::function<void()> fn);
+// Runs fn on the GUI thread and waits until it has run (on the GUI thread itself, or without
+// a GUI: at once); what fn throws is thrown here. For a worker that needs the user's answer
+// (an error box): the GUI thread must not be waiting for that worker meanwhile.
+void runOnGuiAndWait(const std::function<void()>& fn);
 
 // Sends an event to its target: a window's handleEvent, or the method "handleEvent" of any
 // other object that has one. Used by the program's loops.

@@ -60,6 +60,8 @@ Point pointFromQt(int qx, int qy, int height);
 
 // A top-level window: its outer rectangle in runtime terms relative to the desktop, the
 // client rectangle Qt is given, and back.
+// Top-level positions are honoured under X11 (XWayland included) and offscreen; a native
+// Wayland session leaves placement to the compositor, which may ignore them.
 QtRect clientFromOuter(Point pos, Size outer, int desktopHeight, Frame frame, bool titleBar);
 void outerFromClient(const QtRect& client, int desktopHeight, Frame frame, bool titleBar,
                      Point& pos, Size& outer);

@@ -145,4 +145,30 @@ bool followHelpLink(const std::string& href) {
   return b && b->follow(href);
 }
 
+const ClassInfo& VygHelp::staticClassInfo() {
+  static const ClassInfo& info = ClassDef("VygHelp").done();
+  return info;
+}
+
+const ClassInfo& VygHelpLabel::staticClassInfo() {
+  static const ClassInfo& info =
+      ClassDef("VygHelpLabel")
+          .member("helpID", [](Object& o, const Args& a) { return accessAssign(dynamic_cast<VygHelpLabel&>(o).helpID, a); })
+          .method("ShowHelpLink", [](Object& o, const Args&) { return Value(dynamic_cast<VygHelpLabel&>(o).ShowHelpLink()); })
+          .done();
+  return info;
+}
+
+bool VygHelp::showHelp(const std::string& id) {
+  if (status_ != 1 || id.empty() || id.find_first_of("/\\:") != std::string::npos || id == "." || id == "..")
+    return false;
+  return sys::help::helpShow(path::dirPart(helpFile) + id + ".chm");
+}
+
+bool VygHelp::showHelpContents() { return status_ == 1 && sys::help::helpShow(helpFile); }
+
+bool VygHelp::showHelpIndex() { return showHelp("index"); }
+
+bool VygHelpLabel::ShowHelpLink() { return helpObject && helpObject->showHelp(helpID); }
+
 }  // namespace platform::gui

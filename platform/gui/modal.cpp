@@ -2,6 +2,7 @@
 
 #include <QtCore/QEventLoop>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QHBoxLayout>
@@ -13,6 +14,7 @@
 #include <deque>
 
 #include "platform/gui/events.h"
+#include "platform/gui/owned.h"
 
 namespace platform::gui {
 namespace {
@@ -50,7 +52,7 @@ QString lines(const std::string& text) {
 // The box itself: closing it (Esc, close box) gives escapeResult.
 class Box : public QDialog {
  public:
-  Box(QWidget* owner, int escapeResult) : QDialog(owner), escape_(escapeResult) {}
+  explicit Box(int escapeResult) : escape_(escapeResult) {}
   int result = 0;
   bool done = false;
   void finish(int r) {
@@ -100,12 +102,21 @@ int runBox(Box& box, const std::string& title, const std::string& className,
   return box.result;
 }
 
+}  // namespace
+
 QWidget* ownerWidget(const WindowPtr& owner) {
   if (owner && owner->widget()) return owner->widget()->window();
   return QApplication::activeWindow();
 }
 
-}  // namespace
+void placeOverOwner(QDialog& dlg, QWidget* owner) {
+  if (!owner) return;
+  QWidget* top = owner->window();
+  dlg.winId();  // the native window, so that it can be made transient
+  if (QWindow* w = dlg.windowHandle(); w && top->windowHandle()) w->setTransientParent(top->windowHandle());
+  dlg.adjustSize();
+  dlg.move(top->frameGeometry().center() - QPoint(dlg.width() / 2, dlg.height() / 2));
+}
 
 std::vector<int> confirmButtons(int buttons) {
   switch (buttons) {
@@ -136,10 +147,17 @@ int takeScriptedAnswer(const std::string& title, const std::string& className) {
 
 int ConfirmBox(const WindowPtr& owner, const std::string& text, const std::string& title, int buttons,
                int style, int defaultButton) {
+  // A box asked for on another thread (an error raised there) shows on the GUI thread; the
+  // asking thread waits for the answer.
+  if (QCoreApplication::instance() && !isGuiThread()) {
+    int answer = 0;
+    runOnGuiAndWait([&] { answer = ConfirmBox(owner, text, title, buttons, style, defaultButton); });
+    return answer;
+  }
   assertGuiThread();
   const std::vector<int> codes = confirmButtons(buttons);
   const bool hasCancel = std::find(codes.begin(), codes.end(), mb::IdCancel) != codes.end();
-  Box box(ownerWidget(owner), hasCancel ? mb::IdCancel : (codes.size() == 1 ? codes[0] : 0));
+  Box box(hasCancel ? mb::IdCancel : (codes.size() == 1 ? codes[0] : 0));
   box.setWindowTitle(QString::fromStdString(title));
   auto* outer = new QVBoxLayout(&box);
   auto* row = new QHBoxLayout;
@@ -175,6 +193,7 @@ int ConfirmBox(const WindowPtr& owner, const std::string& text, const std::strin
     }
   }
   outer->addLayout(buttonRow);
+  placeOverOwner(box, ownerWidget(owner));
   return runBox(box, title, "ConfirmBox", pushButtons);
 }
 
@@ -183,8 +202,13 @@ void MsgBox(const std::string& text, const std::string& title) {
 }
 
 int ALERT(const std::string& text, const std::vector<std::string>& choices) {
+  if (QCoreApplication::instance() && !isGuiThread()) {
+    int answer = 0;
+    runOnGuiAndWait([&] { answer = ALERT(text, choices); });
+    return answer;
+  }
   assertGuiThread();
-  Box box(QApplication::activeWindow(), 0);
+  Box box(0);
   auto* outer = new QVBoxLayout(&box);
   outer->addWidget(new QLabel(lines(text)));
   auto* buttonRow = new QHBoxLayout;
@@ -199,6 +223,7 @@ int ALERT(const std::string& text, const std::vector<std::string>& choices) {
     if (i == 0) b->setFocus();
   }
   outer->addLayout(buttonRow);
+  placeOverOwner(box, QApplication::activeWindow());
   return runBox(box, "", "ALERT", pushButtons);
 }
 

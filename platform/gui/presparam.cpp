@@ -98,4 +98,19 @@ QFont qtFont(std::string_view compoundName) {
   return font;
 }
 
+std::string nationalText(int n) {
+  switch (n) {
+    case 108: return " Bold";
+    case 109: return " Italic";
+    case 114: return "8.Arial";
+    case 118: return "8.Arial";
+    case 119: return "12.Arial";
+    case 122: return "9.Courier New";
+    case 126: return "7.Arial";
+    case 127: return "10.Arial";
+    case 128: return "14.Arial";
+    default: return {};
+  }
+}
+
 }  // namespace platform::gui

@@ -50,4 +50,11 @@ FontSpec parseFontName(std::string_view compoundName);
 // not installed -> Liberation Sans. "CE" suffixes are dropped.
 std::string fontFamilyFor(std::string_view face);
 
+// The runtime's numbered national texts the program reads its default font names from:
+// 108 the bold style word (joined to a name: "10.Arial" + " Bold"), 109 the italic one,
+// 114 the default label and entry font, 118 the dialog font, 119 the about box's heading,
+// 122 the preview grid font, 126 the small page-foot font, 127 the standard list font,
+// 128 the title font. "" for a number without a text.
+std::string nationalText(int n);
+
 }  // namespace platform::gui

@@ -4,7 +4,9 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QTimer>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "platform/core/errorsys.h"
 #include "platform/gui/events.h"
@@ -102,7 +104,28 @@ void Thread::sleep(int hs) {
 struct Timer::Impl {
   QTimer timer;
   std::function<void()> fn;
+  // Under virtual time: when it falls due next, its period, and whether it repeats.
+  bool virtualActive = false;
+  long long due = 0;
+  int period = 0;
+  bool singleShot = false;
 };
+
+namespace {
+struct VirtualClock {
+  bool on = false;
+  long long now = 0;
+  std::vector<Timer::Impl*> timers;  // the active virtual timers
+};
+VirtualClock& clock() {
+  static VirtualClock c;
+  return c;
+}
+void forget(Timer::Impl* t) {
+  t->virtualActive = false;
+  std::erase(clock().timers, t);
+}
+}  // namespace
 
 Timer::Timer() : d_(std::make_unique<Impl>()) {
   d_->timer.setTimerType(Qt::PreciseTimer);
@@ -111,22 +134,72 @@ Timer::Timer() : d_(std::make_unique<Impl>()) {
   });
 }
 
-Timer::~Timer() = default;
+Timer::~Timer() { forget(d_.get()); }
 
 void Timer::start(int periodHs, std::function<void()> fn, bool singleShot) {
   gui::assertGuiThread();
+  stop();
   d_->fn = std::move(fn);
+  if (clock().on) {
+    d_->period = std::max(0, periodHs);
+    d_->singleShot = singleShot;
+    d_->due = clock().now + d_->period;
+    d_->virtualActive = true;
+    clock().timers.push_back(d_.get());
+    return;
+  }
   d_->timer.setSingleShot(singleShot);
   d_->timer.start(std::max(0, periodHs) * 10);
 }
 
-void Timer::stop() { d_->timer.stop(); }
+void Timer::stop() {
+  d_->timer.stop();
+  forget(d_.get());
+}
 
-bool Timer::active() const { return d_->timer.isActive(); }
+bool Timer::active() const { return d_->timer.isActive() || d_->virtualActive; }
+
+void setVirtualTime(bool on) {
+  gui::assertGuiThread();
+  auto& c = clock();
+  if (!on)
+    for (auto timers = c.timers; auto* t : timers) forget(t);
+  c.on = on;
+  c.now = 0;
+}
+
+bool virtualTime() { return clock().on; }
+
+long long virtualNow() { return clock().now; }
+
+void advanceVirtualTime(int hs) {
+  gui::assertGuiThread();
+  auto& c = clock();
+  if (!c.on) return;
+  const long long target = c.now + std::max(0, hs);
+  for (;;) {
+    Timer::Impl* next = nullptr;
+    for (auto* t : c.timers)
+      if (t->due <= target && (!next || t->due < next->due)) next = t;
+    if (!next) break;
+    c.now = std::max(c.now, next->due);
+    if (next->singleShot) forget(next);
+    else next->due = c.now + std::max(1, next->period);  // a period of 0 still lets time move
+    // The callback may stop, restart or delete its own timer: it is not touched afterwards.
+    if (auto fn = next->fn) gui::runGuarded(fn);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+  c.now = target;
+}
 
 void sleepHundredths(int hs) {
   if (!gui::isGuiThread()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::max(0, hs) * 10));
+    return;
+  }
+  if (clock().on) {
+    advanceVirtualTime(hs);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return;
   }
   QDeadlineTimer deadline(qint64(std::max(0, hs)) * 10, Qt::PreciseTimer);

@@ -93,14 +93,26 @@ class Timer {
   void stop();
   bool active() const;
 
+  struct Impl;  // defined where the timers run (real and virtual)
+
  private:
-  struct Impl;
   std::unique_ptr<Impl> d_;
 };
 
 // Waits hs hundredths. On the GUI thread paint, timer and queued calls go on meanwhile (the
 // status bar keeps updating) but user input waits.
 void sleepHundredths(int hs);
+
+// Virtual time, for tests: while it is on, GUI-thread timers started from then on and the
+// GUI thread's sleepHundredths run on a clock that moves only when told or when the GUI
+// thread sleeps, so waits of seconds take no time. Switching it off stops those timers.
+void setVirtualTime(bool on);
+bool virtualTime();
+// Hundredths since virtual time was switched on.
+long long virtualNow();
+// Moves virtual time on, running the timers that fall due in the order they do (and the
+// queued calls they cause) at their own moments.
+void advanceVirtualTime(int hs);
 
 // A cheap call for long loops on the GUI thread: at most every 50 ms it runs the busy
 // indicator's hook, which advances and repaints it at once (no event dispatch).

@@ -154,7 +154,7 @@ bool VygTreeViewItem::IsExpanded() const {
 // --- tree ---
 
 const ClassInfo& VygTreeView::staticClassInfo() {
-  static const ClassInfo& info = ClassDef("VygTreeView", {&Window::staticClassInfo()}).done();
+  static const ClassInfo& info = ClassDef("VygTreeView", {&Window::staticClassInfo(), &DataRef::staticClassInfo()}).done();
   return info;
 }
 

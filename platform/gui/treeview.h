@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/dataref.h"
 #include "platform/gui/window.h"
 
 class QTreeWidgetItem;
@@ -77,7 +78,7 @@ class VygTreeViewItem : public Object, public std::enable_shared_from_this<VygTr
   bool isRoot_ = false;
 };
 
-class VygTreeView : public Window {
+class VygTreeView : public Window, public DataRef {
   PLATFORM_CLASS();
 
  public:

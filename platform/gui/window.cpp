@@ -114,7 +114,21 @@ const ClassInfo& Window::staticClassInfo() {
             if (a[0].isText()) self(o).setFontCompoundName(a[0].text());
             return Value(previous);
           })
-          .method("invalidateRect", [](Object& o, const Args&) { self(o).invalidateRect(); return Value(true); })
+          .method("invalidateRect", [](Object& o, const Args& a) {
+            const Value& r = a[0];
+            if (r.isArray() && r.items().size() >= 4) {
+              std::array<int, 4> box{};
+              for (int i = 0; i < 4; ++i) box[i] = roundPixel(r.items()[i].numOr());
+              self(o).invalidateRect(box);
+            } else {
+              self(o).invalidateRect();
+            }
+            return Value(true);
+          })
+          .method("SetEventMask", [](Object& o, const Args& a) {
+            return Value(self(o).SetEventMask(int(a[0].numOr()), a[1].logicalOr(true)));
+          })
+          .method("winDevice", [](Object& o, const Args&) { return Value(ObjectPtr(self(o).winDevice())); })
           .method("getHWnd", [](Object& o, const Args&) { return Value(double(self(o).getHWnd())); })
           .method("handleEvent", [](Object& o, const Args& a) {
             self(o).handleEvent(int(a[0].numOr()), a[1], a[2]);
@@ -393,6 +407,19 @@ void Window::invalidateRect() {
   if (widget_) widget_->update();
 }
 
+void Window::invalidateRect(const std::array<int, 4>& rect) {
+  if (!widget_) return;
+  const int x1 = std::min(rect[0], rect[2]), x2 = std::max(rect[0], rect[2]);
+  const int y1 = std::min(rect[1], rect[3]), y2 = std::max(rect[1], rect[3]);
+  widget_->update(QRect(x1, widget_->height() - 1 - y2, x2 - x1 + 1, y2 - y1 + 1));
+}
+
+bool Window::SetEventMask(int mask, bool on) {
+  if (mask != 3) return false;
+  nativeKeys_ = on;
+  return true;
+}
+
 bool Window::hasInputFocus() const {
   const QWidget* f = QApplication::focusWidget();
   return f && fromWidget(f) == this;
@@ -523,7 +550,7 @@ void Window::defaultKeyProcessing(int key) {
   if (key > key::Virtual + key::AltFlag && key < key::Virtual + key::AltFlag + 256 && topLevel()->openMenuByKey(key))
     return;
   // Tab order belongs to the program: Qt's own focus chain is not used.
-  if (key == key::Tab || key == key::ShiftTab) return;
+  if (key == key::Tab || key == key::ShiftTab || !nativeKeys_) return;
   const NativeEvent* n = currentNative();
   if (n && n->event && n->event->type() == QEvent::KeyPress) {
     const QtKeyPress k = nativeKeyOf(n->event.get());

@@ -5,6 +5,7 @@
 // Windows are always held by shared pointers (std::make_shared); a parent keeps its
 // children alive, in creation order, until they are destroyed.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -93,6 +94,8 @@ class Window : public Object, public std::enable_shared_from_this<Window> {
   bool toFront();
   bool toBack();
   void invalidateRect();
+  // Repaints a rectangle {x1, y1, x2, y2} of the window (both corners inside).
+  void invalidateRect(const std::array<int, 4>& rect);
   bool hasInputFocus() const;
   bool setInputFocus();
   // Mouse capture: every mouse event goes to this window until released.
@@ -101,6 +104,11 @@ class Window : public Object, public std::enable_shared_from_this<Window> {
   // resource pointers of the program (resources.h); an unknown one falls back to the arrow
   // and answers false.
   bool setPointer(const std::string& module, int id, int kind);
+  // Event mask 3 (keys) off: keys the program passes on are no longer handed to the widget's
+  // own processing (a field whose editing the program does entirely); true when accepted.
+  bool SetEventMask(int mask, bool on);
+  // The device a persistent presentation space of the window is made on: the window itself.
+  WindowPtr winDevice() { return shared_from_this(); }
   // An opaque identity unique among living windows.
   std::uintptr_t getHWnd() const { return reinterpret_cast<std::uintptr_t>(this); }
 
@@ -184,6 +192,7 @@ class Window : public Object, public std::enable_shared_from_this<Window> {
   std::string caption_;
   std::string tooltip_;
   int status_ = 0;
+  bool nativeKeys_ = true;
   QWidget* widget_ = nullptr;
 
  private:

@@ -8,9 +8,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <atomic>
+#include <thread>
 
 #include "gui_fixture.h"
 #include "platform/gui/dialogs.h"
+#include "platform/gui/modal.h"
 
 using namespace platform;
 using namespace platform::gui;
@@ -179,4 +182,57 @@ TEST_F(Gui, CrtGetListShowsAndReloadsItsFields) {
   crt->destroy();
   crt.reset();
   g1->updateBuffer();
+}
+
+// A window taken down just before a box or dialog opens goes while the box's loop runs;
+// the box outlives it and still answers.
+TEST_F(Gui, BoxesOutliveTheWindowTheyOpenedOver) {
+  for (int round = 0; round < 3; ++round) {
+    auto d = dialog();
+    auto other = std::make_shared<VygDialog>(AppDesktop(), nullptr, Point{50, 50}, Size{200, 100});
+    other->create();
+    // Their widgets wait for a loop to free them, and the active window is one of them.
+    d->destroy();
+    other->destroy();
+    harness::runUntilIdle();
+    if (round == 0) {
+      harness::onNextModal("Kérdés", [] { return mb::IdYes; });
+      EXPECT_EQ(ConfirmBox(nullptr, "Mehet?", "Kérdés", mb::YesNo), mb::IdYes);
+    } else if (round == 1) {
+      harness::onNextModal("ALERT", [] { return 2; });
+      EXPECT_EQ(ALERT("Válasszon", {"egy", "kettő"}), 2);
+    } else {
+      harness::onNextFileDialog("Mentés", std::string("/tmp/x.txt"));
+      VygFileDialog f;
+      f.title = "Mentés";
+      EXPECT_EQ(f.saveAs(nullptr).value_or(""), "/tmp/x.txt");
+    }
+  }
+}
+
+// A box asked for on a worker thread shows on the GUI thread; the worker waits for the
+// answer, and what the GUI side throws reaches the worker.
+TEST_F(Gui, WorkersGetTheirBoxesAnsweredOnTheGuiThread) {
+  harness::onNextModal("Hiba", [] { return mb::IdRetry; });
+  std::atomic<int> answer{-1};
+  std::atomic<bool> sawGuiThread{false}, caught{false};
+  std::thread worker([&] {
+    answer = ConfirmBox(nullptr, "Nem írható", "Hiba", mb::RetryCancel, mb::IconError);
+    runOnGuiAndWait([&] { sawGuiThread = isGuiThread(); });
+    try {
+      runOnGuiAndWait([] { throw std::runtime_error("x"); });
+    } catch (const std::runtime_error&) {
+      caught = true;
+    }
+  });
+  // The GUI thread keeps its loop going until the worker is through (at most 10 s).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!caught && std::chrono::steady_clock::now() < deadline) {
+    harness::runUntilIdle(10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  worker.join();
+  EXPECT_EQ(answer, mb::IdRetry);
+  EXPECT_TRUE(sawGuiThread);
+  EXPECT_TRUE(caught);
 }

@@ -5,11 +5,23 @@
 
 #include "gui_fixture.h"
 #include "platform/gui/drawing.h"
+#include "platform/gui/font.h"
 #include "platform/gui/presparam.h"
 #include "platform/gui/qtconv.h"
 
 using namespace platform;
 using namespace platform::gui;
+
+namespace {
+// A presentation space on the canvas, erased to white.
+PresSpacePtr blankSpace(VygStatic& s) {
+  auto ps = s.lockPS();
+  if (!ps) return ps;
+  GraSetColor(ps, 0);
+  GraBox(ps, {0, 0}, {99, 59}, gra::Fill);
+  return ps;
+}
+}  // namespace
 
 TEST_F(Gui, DrawingOutsidePaintShowsAtOnceAndStays) {
   auto d = dialog();
@@ -117,10 +129,8 @@ TEST_F(Gui, TextBoxesMeasureWithTheMappedFont) {
 TEST_F(Gui, SegmentsRecordAndReplayOnAWindow) {
   auto d = dialog();
   auto s = canvas(d);
-  auto ps = s->lockPS();
+  auto ps = blankSpace(*s);
   ASSERT_TRUE(ps);
-  GraSetColor(ps, 0);
-  GraBox(ps, {0, 0}, {99, 59}, gra::Fill);
 
   const int id = ps->openSegment();
   EXPECT_GT(id, 0);
@@ -140,4 +150,55 @@ TEST_F(Gui, SegmentsRecordAndReplayOnAWindow) {
   EXPECT_TRUE(ps->destroySegment(id));
   EXPECT_FALSE(ps->drawSegment(id));
   EXPECT_FALSE(ps->drawSegment(999));
+}
+
+// A box path made the clipping area limits drawing to the box, both corners included;
+// clipping off lets everything through again.
+TEST_F(Gui, BoxPathClipsDrawing) {
+  auto d = dialog();
+  auto s = canvas(d);
+  auto ps = blankSpace(*s);
+  ASSERT_TRUE(ps);
+  GraPathBegin(ps);
+  GraBox(ps, {10, 10}, {30, 20}, gra::Outline);
+  GraPathEnd(ps);
+  EXPECT_EQ(pixel(*s, 10, 10), QColor(255, 255, 255));  // the path itself draws nothing
+  GraPathClip(ps, true);
+  GraSetColor(ps, 3);
+  GraBox(ps, {0, 0}, {99, 59}, gra::Fill);
+  const struct {
+    int x, y;
+    bool red;
+  } cases[] = {{10, 10, true}, {30, 20, true}, {20, 15, true}, {9, 10, false},
+               {31, 20, false}, {30, 21, false}, {10, 9, false}, {60, 40, false}};
+  for (const auto& c : cases) EXPECT_EQ(pixel(*s, c.x, c.y) == QColor(255, 0, 0), c.red) << c.x << "," << c.y;
+  GraPathClip(ps, false);
+  GraBox(ps, {60, 40}, {60, 40}, gra::Fill);
+  EXPECT_EQ(pixel(*s, 60, 40), QColor(255, 0, 0));
+  s->unlockPS(ps);
+}
+
+// A font object measures what its settings give, also after they change on the live font;
+// a fixed-pitch request gives the fixed-pitch family.
+TEST_F(Gui, FontObjectsMeasureTheirSettings) {
+  VygFont f("10.Arial");
+  const QFontMetricsF m(qtFont("10.Arial"));
+  EXPECT_EQ(f.Height(), int(std::lround(m.ascent() + m.descent())));
+  EXPECT_EQ(f.baseLine(), int(std::lround(m.descent())));
+  EXPECT_GT(f.baseLine(), 0);
+  EXPECT_LT(f.baseLine(), f.Height());
+  EXPECT_EQ(f.familyName(), "Arial");
+  EXPECT_EQ(f.generic(), "Liberation Sans");
+
+  EXPECT_EQ(f.width(), int(std::lround(m.averageCharWidth())));
+  const double narrow = QFontMetricsF(f.qfont()).horizontalAdvance("Számla WWW");
+  f.settings.bold = true;
+  EXPECT_GT(QFontMetricsF(f.qfont()).horizontalAdvance("Számla WWW"), narrow);
+  EXPECT_EQ(f.compoundName(), "10.Arial Bold");
+  f.configure("20.Times New Roman");
+  EXPECT_GT(f.Height(), m.height() * 1.5);
+  EXPECT_EQ(f.generic(), "Liberation Serif");
+  f.fixed = true;
+  EXPECT_EQ(f.generic(), "Liberation Mono");
+  EXPECT_EQ(f.send("baseLine").num(), f.baseLine());
 }

@@ -77,3 +77,32 @@ TEST_F(Gui, HelpWindowFollowsLinksInsideTheHelpFolderOnly) {
   EXPECT_EQ(shownName(), "regi.htm");
   helpWindow()->close();
 }
+
+// The help object shows topics by id beside its file and the file's own topic as contents;
+// a label shows its id through it. Ids that name a path are not topics.
+TEST_F(Gui, HelpObjectShowsTopicsBesideItsFile) {
+  testutil::TempDir d;
+  d.write("sugo/szamla.htm", "<p>Számlák</p>");
+  d.write("sugo/cnev.htm", "<p>Cégnév</p>");
+  d.write("kint.htm", "<p>outside</p>");
+  auto help = std::make_shared<VygHelp>(d / "sugo/SZAMLA.chm", "Súgó");
+  EXPECT_FALSE(help->showHelp("cnev"));  // not created yet
+  help->create();
+  EXPECT_EQ(help->Status(), 1);
+  EXPECT_TRUE(help->showHelp("CNEV"));
+  EXPECT_EQ(shownName(), "cnev.htm");
+  EXPECT_TRUE(help->showHelpContents());
+  EXPECT_EQ(shownName(), "szamla.htm");
+  for (const char* id : {"../kint", "/etc/passwd", "a\\b", "", "nincs"}) EXPECT_FALSE(help->showHelp(id)) << id;
+  EXPECT_FALSE(help->showHelpIndex());
+  EXPECT_EQ(shownName(), "szamla.htm");
+
+  VygHelpLabel label("cnev", help);
+  EXPECT_TRUE(label.isDerivedFrom("VygHelpLabel"));
+  EXPECT_TRUE(label.ShowHelpLink());
+  EXPECT_EQ(shownName(), "cnev.htm");
+  EXPECT_FALSE(VygHelpLabel("cnev", nullptr).ShowHelpLink());
+  help->destroy();
+  EXPECT_FALSE(label.ShowHelpLink());
+  helpWindow()->close();
+}

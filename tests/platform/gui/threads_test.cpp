@@ -73,3 +73,37 @@ TEST_F(Gui, ClipboardTextRoundTrip) {
   EXPECT_EQ(c.getText(), "Kovács Ödön");
   EXPECT_TRUE(c.close());
 }
+
+// Under virtual time, timers and the GUI thread's sleeps follow a clock that moves only when
+// told: a 5-second message and a 1-second retry wait take no time, in the right order.
+TEST(VirtualTimeTest, TimersAndSleepsRunOnTheVirtualClock) {
+  gui::harness::ensureApplication();
+  setVirtualTime(true);
+  std::vector<std::pair<std::string, long long>> log;
+  Timer clockTick, restore, stopper;
+  clockTick.start(100, [&] { log.emplace_back("tick", virtualNow()); });
+  restore.start(500, [&] { log.emplace_back("restore", virtualNow()); }, true);
+  stopper.start(250, [&] {
+    log.emplace_back("stop", virtualNow());
+    clockTick.stop();
+    stopper.start(1000, [&] { log.emplace_back("again", virtualNow()); }, true);  // restarted from inside
+  }, true);
+
+  const auto started = std::chrono::steady_clock::now();
+  sleepHundredths(300);
+  EXPECT_EQ(virtualNow(), 300);
+  EXPECT_TRUE(restore.active());
+  advanceVirtualTime(1000);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+  const std::vector<std::pair<std::string, long long>> want{
+      {"tick", 100}, {"tick", 200}, {"stop", 250}, {"restore", 500}, {"again", 1250}};
+  EXPECT_EQ(log, want);
+  EXPECT_FALSE(restore.active());
+  EXPECT_FALSE(clockTick.active());
+
+  // Switched off, the virtual timers stop and real time runs again.
+  clockTick.start(100, [&] { log.emplace_back("late", virtualNow()); });
+  setVirtualTime(false);
+  EXPECT_FALSE(clockTick.active());
+  EXPECT_FALSE(virtualTime());
+}
