@@ -90,6 +90,7 @@ kvDialog::kvDialog(gui::WindowPtr parent, gui::WindowPtr owner, gui::Point pos, 
     : kvBaseDialog(std::move(parent), std::move(owner), pos, size.w == 0 && size.h == 0 ? gui::Size{600, 480} : size,
                    withDialogDefaults(std::move(presParam)), visible),
       appMode_(appMode >= 1 && appMode <= 3 ? appMode : 0) {
+  kvAccelerator::Init();
   kvEdit::Init();
   kvContainer::Init();
   oClientArea = drawingArea();
@@ -154,7 +155,16 @@ void kvDialog::destroy() {
   hide();
   kvBaseDialog::destroy();
   kvContainer::Destroy();
+  kvAccelerator::Destroy();
 }
+
+void kvDialog::accelAdd(const ObjectPtr& control) { AddAccelerator(Value(), control); }
+void kvDialog::accelReset() { kvAccelerator::Reset(); }
+void kvDialog::accelConfigure() { kvAccelerator::Configure(); }
+void kvDialog::accelCreate() {
+  if (accelStatus() == 0) kvAccelerator::Create();
+}
+bool kvDialog::accelKeyboard(int key) { return kvAccelerator::Keyboard(key); }
 
 int kvDialog::AppMode(const Value& mode) {
   const int before = appMode_;
@@ -804,11 +814,7 @@ kvDialog& kvDialog::ForceFocusTo(const ObjectPtr& control) {
   return *this;
 }
 
-ObjectPtr kvDialog::GetCurrentCtrl() const {
-  ObjectPtr focus = gui::SetAppFocus();
-  if (auto p = windowParent(focus); p && p->isDerivedFrom("kvGroup")) return p;
-  return focus;
-}
+ObjectPtr kvDialog::GetCurrentCtrl() const { return kvAccelerator::GetCurrentCtrl(); }
 
 kvDialog& kvDialog::postToLastFocus(int key) {
   auto last = oLastFocusCtrl.lock();
@@ -1009,7 +1015,8 @@ const platform::ClassInfo& kvDialog::staticClassInfo() {
   };
   static const platform::ClassInfo& info =
       platform::ClassDef(
-          "kvDialog", {&kvBaseDialog::staticClassInfo(), &kvEdit::staticClassInfo(), &kvContainer::staticClassInfo()})
+          "kvDialog", {&kvBaseDialog::staticClassInfo(), &kvAccelerator::staticClassInfo(), &kvEdit::staticClassInfo(),
+                       &kvContainer::staticClassInfo()})
           .method("AppMode", MessageFn([dlg](Object& o, const Args& a) {
                     return Value(a.count() ? dlg(o).AppMode(a[0]) : dlg(o).AppMode());
                   }))
