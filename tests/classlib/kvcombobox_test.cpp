@@ -425,7 +425,8 @@ TEST_F(ComboBox, KeysOfADropDownListGoToTheDialogOrThroughTheHotkeyBlock) {
   e->Keyboard(key::Esc);
   EXPECT_EQ(editHotkeys, (std::vector<int>{key::Esc}));
   idle();
-  EXPECT_TRUE(form->keys.empty());
+  // The platform's entry part has no use for Esc and passes it on to the dialog.
+  EXPECT_EQ(form->keys, (std::vector<int>{key::Esc}));
 }
 
 TEST_F(ComboBox, EnterInAnEditableFieldSelectsTheTypedTextThenReachesTheDialog) {
