@@ -8,6 +8,7 @@
 #include "classlib/appsvc/sysmsg.h"
 #include "classlib/appsvc/winhelpers.h"
 #include "classlib/appwin/confirmbox.h"
+#include "classlib/appwin/kvcontextmenu.h"
 #include "classlib/statics/kvclientarea.h"
 #include "classlib/statics/kvtoolbar.h"
 #include "classlib/sysutil/convert.h"
@@ -188,6 +189,13 @@ kvDialog& kvDialog::useContextMenu(ObjectPtr menu) {
   lContext = menu_ != nullptr;
   if (lBuild) installContextMenu();
   return *this;
+}
+
+ObjectPtr kvDialog::CreateContextMenu(const Value& title) {
+  auto menu = std::make_shared<kvContextMenu>(std::static_pointer_cast<gui::Window>(shared_from_this()));
+  menu->Title(Args{title.isText() ? title : Value("")});
+  useContextMenu(menu);
+  return menu;
 }
 
 void kvDialog::installContextMenu() {
@@ -1029,6 +1037,8 @@ const platform::ClassInfo& kvDialog::staticClassInfo() {
                   }))
           .method("SetQueryClose", MessageFn([dlg](Object& o, const Args& a) { return dlg(o).SetQueryClose(a[0]); }))
           .method("AppQueryClose", MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).AppQueryClose()); }))
+          .method("CreateContextMenu",
+                  MessageFn([dlg](Object& o, const Args& a) { return Value(dlg(o).CreateContextMenu(a[0])); }))
           .method("HasContextMenu", MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).HasContextMenu()); }))
           .method("EnableESCkey", MessageFn([dlg, optBool](Object& o, const Args& a) {
                     return Value(dlg(o).EnableESCkey(optBool(a[0])));

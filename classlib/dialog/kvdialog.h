@@ -53,6 +53,9 @@ class kvDialog : public kvBaseDialog,
   // The dialog's own context menu: a pop-up menu object (answering "popup" with the window
   // and a position) that becomes its Menu; the right button on the client area opens it.
   kvDialog& useContextMenu(platform::ObjectPtr menu);
+  // A new, empty kvContextMenu of the dialog becomes its Menu (a menu bar held there is
+  // replaced); a context menu shows no title. The caller adds the items.
+  platform::ObjectPtr CreateContextMenu(const platform::Value& title = {});
   bool HasContextMenu() const { return lContext; }
   // A new tool bar of the dialog for the items of its menu; the dialog keeps it, creates it
   // with itself when it has a menu, and keeps it along its top edge.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "classlib/appsvc/settings.h"
+#include "classlib/appwin/kvcontextmenu.h"
 #include "classlib/controls/kvcheckbox.h"
 #include "classlib/controls/kvcombobox.h"
 #include "controls_fixture.h"
@@ -482,9 +483,10 @@ TEST_F(ComboBox, OwnContextMenuPopsUpAboveTheClick) {
   auto menu = c->CreateContextMenu("Műveletek");
   EXPECT_TRUE(c->lContext);
   EXPECT_EQ(c->Menu(), menu);
-  auto* m = dynamic_cast<gui::VygMenu*>(menu.get());
+  auto* m = dynamic_cast<kvContextMenu*>(menu.get());
   ASSERT_NE(m, nullptr);
-  m->addItem("Törlés");
+  EXPECT_EQ(m->Title(), "");
+  m->AddItem(1, "Törlés");
   Value pos = Value::array({5, 30});
   EXPECT_TRUE(c->CallContextMenu(pos));
   EXPECT_EQ(pos.items()[1].num(), 30 - c->SleSize().h);
