@@ -138,6 +138,14 @@ TEST_F(DialogKeys, FieldKeysMoveOnAndTypedTextStaysInTheField) {
   focus(three);
   type(Qt::Key_PageUp);
   EXPECT_EQ(focused(), name);
+  // Check boxes leave the arrows to the form.
+  focus(active);
+  type(Qt::Key_Down);
+  EXPECT_EQ(focused(), three);
+  type(Qt::Key_Up);
+  EXPECT_EQ(focused(), active);
+  type(Qt::Key_Up);
+  EXPECT_EQ(focused(), name);
   // The list of a combo box uses the arrows itself.
   focus(group);
   type(Qt::Key_Down);
