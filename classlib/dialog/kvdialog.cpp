@@ -96,7 +96,7 @@ kvDialog::kvDialog(gui::WindowPtr parent, gui::WindowPtr owner, gui::Point pos, 
   kvContainer::Init();
   oClientArea = drawingArea();
   lEnableScroll = appMode_ == 0;
-  if (appMode_ == 3) lAccelOn = false;
+  if (appMode_ == 3) lAccelerator = false;
 }
 
 gui::Window& kvDialog::create() {
@@ -110,7 +110,7 @@ gui::Window& kvDialog::create() {
   }
   kvBaseDialog::Create();
   kvContainer::Create();
-  if (appMode_ == 3) lAccelOn = false;
+  if (appMode_ == 3) lAccelerator = false;
   if (!oClientArea) oClientArea = drawingArea();
   if (withBar && Status() == 1) {
     if (menu_->Status() == 0 && menu_->hasMethod("Create")) menu_->send("Create");
@@ -309,7 +309,7 @@ kvDialog& kvDialog::ScatterChilds(const gui::WindowPtr& parent, bool recurse, bo
 
 void kvDialog::fullScan(const gui::WindowPtr& from) {
   aTmpControls.clear();
-  ScatterChilds(from, true, true, lAccelOn);
+  ScatterChilds(from, true, true, lAccelerator);
   aControls = aTmpControls;
   aTmpControls.clear();
 }
@@ -322,7 +322,7 @@ kvDialog& kvDialog::Show() {
       bar->Create();
       bar->Show();
     }
-    if (lAccelOn) accelCreate();
+    if (lAccelerator) accelCreate();
     if (appMode_ == 2 && (!lScatterEditCtrl || aControls.empty())) {
       fullScan(drawingArea());
       lScatterEditCtrl = true;
@@ -384,7 +384,7 @@ kvDialog& kvDialog::Show() {
   installContextMenu();
   for (const auto& c : aControls)
     if (derives(c, {"kvXBrowse", "kvBrowse", "kvSplitControl"}) && !askBool(c, "IsHidden", false)) c->send("Show");
-  if (lAccelOn) accelCreate();
+  if (lAccelerator) accelCreate();
   // Each direct child of the client area keeps its distances to the dialog's outer edges.
   if (auto holder = ClientArea()) {
     const gui::Size dlg = currentSize();
@@ -426,7 +426,7 @@ kvDialog& kvDialog::RegisterControl(const ObjectPtr& control) {
     aTmpControls.clear();
     aControls.clear();
     aEditControls.clear();
-    if (lAccelOn) accelReset();
+    if (lAccelerator) accelReset();
     fullScan(ClientArea());
     return *this;
   }
@@ -441,7 +441,7 @@ kvDialog& kvDialog::RegisterControl(const ObjectPtr& control) {
     addEditPair(control);
   }
   markAppend();
-  if (lAccelOn) accelConfigure();
+  if (lAccelerator) accelConfigure();
   return *this;
 }
 
@@ -653,7 +653,7 @@ bool kvDialog::dialogKeys(int key) {
       return true;
     }
   }
-  return lAccelOn && accelKeyboard(key);
+  return lAccelerator && accelKeyboard(key);
 }
 
 kvDialog& kvDialog::Keyboard(int key) {
@@ -667,7 +667,7 @@ void kvDialog::keyboard(int key) { Keyboard(key); }
 
 void kvDialog::handleEvent(int code, const Value& mp1, const Value& mp2) {
   if (Status() != 1) return;
-  if (lAccelOn) accelCreate();
+  if (lAccelerator) accelCreate();
   if (code == gui::ev::SetDisplayFocus && lHasFocus) {
     auto last = oLastFocus.lock();
     if (last && last != ObjectPtr(gui::SetAppFocus())) {
@@ -832,12 +832,10 @@ kvDialog& kvDialog::postToLastFocus(int key) {
 
 bool kvDialog::EnableAccelerator(std::optional<bool> on) {
   if (appMode_ == 3) {
-    lAccelOn = false;
+    lAccelerator = false;
     return false;
   }
-  const bool before = lAccelOn;
-  if (on) lAccelOn = *on;
-  return before;
+  return kvAccelerator::EnableAccelerator(on);
 }
 
 // ---------------------------------------------------------------------------------------

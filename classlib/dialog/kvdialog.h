@@ -195,7 +195,7 @@ class kvDialog : public kvBaseDialog,
   virtual void accelConfigure();
   virtual void accelCreate();
   virtual bool accelKeyboard(int key);
-  bool lAccelOn = true;
+  // The switch of the keys is the mixin's lAccelerator.
 
   struct Hotkey {
     int key = 0;

@@ -103,6 +103,13 @@ TEST_F(DialogKeys, TabAndShiftTabWalkTheFormFromInsideTheControls) {
     EXPECT_EQ(focused(), order[i - 1]) << "after Shift+Tab number " << order.size() - i;
   }
   EXPECT_TRUE(formKeys.empty());
+  // With the accelerator switched off, whether by the dialog or by its mixin, Tab reaches
+  // the form's own block.
+  EXPECT_TRUE(dlg->EnableAccelerator(false));
+  EXPECT_FALSE(dlg->send("EnableAccelerator").logical());
+  type(Qt::Key_Tab);
+  EXPECT_EQ(focused(), name);
+  EXPECT_EQ(formKeys, std::vector<int>{key::Tab});
 }
 
 TEST_F(DialogKeys, AltShortcutsFocusTheControlsAndPressTheButton) {
