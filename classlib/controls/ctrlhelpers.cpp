@@ -1,7 +1,11 @@
 #include "classlib/controls/ctrlhelpers.h"
 
+#include "classlib/appsvc/settings.h"
+#include "classlib/appsvc/app.h"
 #include "classlib/dialog/kvdialog.h"
 #include "classlib/dialog/kvedit.h"
+#include "platform/gui/controls.h"
+#include "platform/gui/events.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/window.h"
 
@@ -80,6 +84,74 @@ void parentKeyboard(const ObjectPtr& holder, int key) {
   if (auto* dlg = dynamic_cast<kvDialog*>(holder.get())) dlg->Keyboard(key);
   else if (holder->hasMethod("Keyboard")) holder->send("Keyboard", Args{key});
   else if (auto* w = dynamic_cast<gui::Window*>(holder.get())) w->keyboard(key);
+}
+
+void hideControl(gui::Window& control, bool& hidden, bool temporary) {
+  if (!temporary) hidden = true;
+  control.hide();
+}
+
+void showControl(gui::Window& control, bool& hidden) {
+  hidden = false;
+  control.show();
+}
+
+namespace {
+ObjectPtr rightClickTarget(const ObjectPtr& holder) {
+  if (!holder) return holder;
+  for (const char* name : {"ClientArea", "drawingArea"}) {
+    if (!answers(*holder, name)) continue;
+    const Value area = holder->send(name);
+    if (area.isObject() && area.object()) return area.object();
+  }
+  if (auto* dlg = dynamic_cast<gui::VygDialog*>(holder.get()); dlg && dlg->drawingArea()) return dlg->drawingArea();
+  return holder;
+}
+}  // namespace
+
+void passRightClick(gui::Window& control, const Value& pos, const ObjectPtr& holder) {
+  if (pos.isArray() && pos.items().size() >= 2) {
+    const gui::Point at = control.currentPos();
+    auto& p = pos.items();
+    p[0] = p[0].numOr(0) + at.x;
+    p[1] = p[1].numOr(0) + at.y;
+  }
+  if (const ObjectPtr target = rightClickTarget(holder)) gui::PostAppEvent(gui::ev::RbDown, pos, {}, target);
+}
+
+ObjectPtr dialogContextMenu(const ObjectPtr& control) {
+  const ObjectPtr dlg = GETPARENTDIALOG(control);
+  if (!dlg || !dlg->isDerivedFrom("kvDialog") || !answers(*dlg, "HasContextMenu") ||
+      !dlg->send("HasContextMenu").logicalOr(false))
+    return nullptr;
+  const Value menu = dlg->send("Menu");
+  return menu.isObject() ? menu.object() : nullptr;
+}
+
+bool runValidation(gui::Window& control, const ObjectPtr& modeWindow, const std::function<bool()>& block,
+                   std::optional<bool> errorFocus) {
+  const bool markFocus = errorFocus.value_or(false);
+  const bool modes = modeWindow && answers(*modeWindow, "ValidMode");
+  if (modes) modeWindow->send("ValidMode", Args{true});
+  ObjectPtr framed;
+  if (markFocus) {
+    FORCEERRORFOCUS(control.shared_from_this());
+    const ObjectPtr focus = gui::SetAppFocus();
+    if (focus && focus.get() != &control && focus->hasMethod("PaintXFocusFrame") &&
+        answers(*focus, "EnableFocusFrame") && focus->send("EnableFocusFrame").logicalOr(false)) {
+      focus->send("PaintXFocusFrame", Args{false});
+      focus->send("EnableFocusFrame", Args{false});
+      framed = focus;
+    }
+  }
+  const bool result = block ? block() : true;
+  if (modes) modeWindow->send("ValidMode", Args{false});
+  if (errorFocus) clearErrorFocus();
+  if (framed) {
+    framed->send("EnableFocusFrame", Args{true});
+    if (result) framed->send("PaintXFocusFrame", Args{true});
+  }
+  return result;
 }
 
 void popupMenu(const ObjectPtr& menu, const ObjectPtr& window, const Value& pos) {

@@ -3,6 +3,7 @@
 // view or split panel that kvParent resolved): the holder is asked by name, because it may
 // be any of these classes, and each call is made only when the holder answers to it.
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -41,6 +42,22 @@ void tellFocus(platform::gui::Window& control, const platform::ObjectPtr& holder
 bool validationOff(const platform::ObjectPtr& holder);
 // Hands a key to the holder's own key handling.
 void parentKeyboard(const platform::ObjectPtr& holder, int key);
+// Hides the control; unless temporary (a container hiding its children) the program's own
+// mark is set, which Show clears.
+void hideControl(platform::gui::Window& control, bool& hidden, bool temporary);
+void showControl(platform::gui::Window& control, bool& hidden);
+// A right click on the control, its position {x, y} moved in place into the window that
+// holds the control, is handed on to the holder's client area (else its drawing area, else
+// the holder), where the dialog's context menu opens.
+void passRightClick(platform::gui::Window& control, const platform::Value& pos, const platform::ObjectPtr& holder);
+// The context menu of the control's dialog when the dialog is a kvDialog that has one.
+platform::ObjectPtr dialogContextMenu(const platform::ObjectPtr& control);
+// Runs a control's validation block with the ValidMode of the window given on around it.
+// With an error-focus flag the error focus is cleared afterwards; when the flag is true the
+// control is the error focus meanwhile, and an entry field that has already taken the focus
+// lays its frame aside, so that a message shows one framed control.
+bool runValidation(platform::gui::Window& control, const platform::ObjectPtr& modeWindow,
+                   const std::function<bool()>& block, std::optional<bool> errorFocus = std::nullopt);
 // Pops a menu up at a position {x, y} of a window.
 void popupMenu(const platform::ObjectPtr& menu, const platform::ObjectPtr& window, const platform::Value& pos);
 

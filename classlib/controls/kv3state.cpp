@@ -1,6 +1,7 @@
 #include "classlib/controls/kv3state.h"
 
 #include "classlib/appsvc/settings.h"
+#include "classlib/controls/ctrlhelpers.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
 
@@ -16,14 +17,13 @@ namespace {
 constexpr int CtrlF1 = gui::key::Virtual + gui::key::CtrlFlag + 0x70;  // 589936
 
 bool isA(const ObjectPtr& o, std::string_view cls) { return o && o->isDerivedFrom(cls); }
-bool answers(const ObjectPtr& o, std::string_view name) { return o && (o->hasMethod(name) || o->hasMember(name)); }
 ObjectPtr objectOf(const Value& v) { return v.isObject() ? v.object() : nullptr; }
 }  // namespace
 
 kv3State::kv3State(gui::WindowPtr parent, gui::WindowPtr owner, gui::Point pos, gui::Size size, Value presParam,
                    bool visible)
     : Vyg3State(parent, owner, pos, size, std::move(presParam), visible) {
-  kvParent::Init(parent ? Value(ObjectPtr(parent)) : Value(), owner ? Value(ObjectPtr(owner)) : Value());
+  kvParent::Init(objectValue(parent), objectValue(owner));
   kvTooltip::Init();
   kvEdit::Init();
   tabStop = true;
@@ -33,26 +33,18 @@ kv3State::kv3State(gui::WindowPtr parent, gui::WindowPtr owner, gui::Point pos, 
 gui::Window& kv3State::create() {
   if (Status() == 1) return *this;
   // A setting group takes its items when they are made; it ignores one it already holds.
-  if (ObjectPtr container = parent(); isA(container, "kvGroup"))
-    container->send("AddItem", Args{Value(self())});
-  else if (ObjectPtr logical = GetParent(); isA(logical, "kvGroup"))
-    logical->send("AddItem", Args{Value(self())});
+  const ObjectPtr container = parent();
+  joinGroup(*this, isA(container, "kvGroup") ? container : GetParent());
 
   Vyg3State::create();
-  kvParent::Create(Value(ObjectPtr(parent())), owner() ? Value(ObjectPtr(owner())) : Value());
+  kvParent::Create(objectValue(parent()), objectValue(owner()));
   if (lEnable) *lEnable ? Enable() : Disable();
   if (!platform::isEmptyValue(uPreSet)) {
     SetData(uPreSet, Value(false), Value(false));
     uPreSet = Value();
   }
-  // The box follows its dialog's focus frame unless its own switch was set.
-  if (ObjectPtr form = GetParent(); answers(form, "EnableFocusFrame") && !lForceFrame)
-    lFocusFrame = form->send("EnableFocusFrame").logicalOr(false);
+  followFocusFrame(*this, GetParent());
   return *this;
-}
-
-void kv3State::paintFrame(std::size_t colourIndex) {
-  PaintFocusFrame(Value(), aFocusFrame.size() > colourIndex ? Value(aFocusFrame[colourIndex]) : Value());
 }
 
 Value kv3State::SetData(const Value& value, const Value& postEvent, const Value& forceChange) {
@@ -80,24 +72,14 @@ Value kv3State::GetData(const Value& write) {
   return v;
 }
 
-bool kv3State::Enable() {
-  if (Status() != 1) {
-    lEnable = true;
-    return true;
-  }
-  const bool result = enable();
-  if (IsFocusFrame()) paintFrame(2);
-  return result;
-}
+bool kv3State::Enable() { return switchTo(true); }
 
-bool kv3State::Disable() {
-  if (Status() != 1) {
-    lEnable = false;
-    return true;
-  }
-  const bool result = disable();
-  if (IsFocusFrame()) paintFrame(2);
-  return result;
+bool kv3State::Disable() { return switchTo(false); }
+
+bool kv3State::switchTo(bool on) {
+  const bool ok = setEnabled(*this, lEnable, on);
+  if (Status() == 1 && IsFocusFrame()) paintFrame(*this, 3);
+  return ok;
 }
 
 kv3State* kv3State::SetFocus() {
@@ -107,14 +89,12 @@ kv3State* kv3State::SetFocus() {
 }
 
 kv3State& kv3State::Hide(const Value& temporary) {
-  if (!(temporary.isLogical() && temporary.logical())) lHidden = true;
-  hide();
+  hideControl(*this, lHidden, temporary.isLogical() && temporary.logical());
   return *this;
 }
 
 kv3State& kv3State::Show() {
-  lHidden = false;
-  show();
+  showControl(*this, lHidden);
   return *this;
 }
 
@@ -123,41 +103,15 @@ bool kv3State::Validate(const Value& allArg) {
   const Value callback = on.validate.block;
   if (!isEnabled() || !isVisible()) return true;
 
-  // A box on a page validates only when both the page and the page's window allow it.
   ObjectPtr form = GetParent();
-  if (isA(form, "kvTabPage") || isA(form, "kvSdiView") || isA(form, "kvSplitPanel")) {
-    if (!form->send("SetValidation").logicalOr(true)) return true;
+  if (validationOff(form)) return true;
+  // A box on a page works the validation mode of the page's window.
+  if (isA(form, "kvTabPage") || isA(form, "kvSdiView") || isA(form, "kvSplitPanel"))
     form = form->hasMethod("getParent") ? objectOf(form->send("getParent")) : nullptr;
-  }
-  if (form && form->hasMethod("SetValidation") && !form->send("SetValidation").logicalOr(true)) return true;
-
-  const bool validMode = answers(form, "ValidMode");
-  if (validMode) form->send("ValidMode", Args{Value(true)});
-
-  // An entry field that has already taken the focus must not wear its frame while this box
-  // may still take the focus back.
-  ObjectPtr frameOff;
-  if (!all) {
-    FORCEERRORFOCUS(self());
-    ObjectPtr focused = gui::SetAppFocus();
-    if (focused && focused != self() && answers(focused, "PaintXFocusFrame") && answers(focused, "EnableFocusFrame") &&
-        focused->send("EnableFocusFrame").logicalOr(false)) {
-      focused->send("PaintXFocusFrame", Args{Value(false)});
-      focused->send("EnableFocusFrame", Args{Value(false)});
-      frameOff = focused;
-    }
-  }
-
-  bool result = true;
-  if (callback.isBlock()) result = callback.eval(Args{Value(self()), Value(all)}).logicalOr(true);
-
-  if (validMode) form->send("ValidMode", Args{Value(false)});
-  clearErrorFocus();
-  if (frameOff) {
-    frameOff->send("EnableFocusFrame", Args{Value(true)});
-    if (result) frameOff->send("PaintXFocusFrame", Args{Value(true)});
-  }
-  return result;
+  const auto block = [&] {
+    return callback.isBlock() ? callback.eval(Args{Value(self()), Value(all)}).logicalOr(true) : true;
+  };
+  return runValidation(*this, form, block, !all);
 }
 
 Value kv3State::PreValidate(const Value& callback) {
@@ -189,45 +143,29 @@ void kv3State::handleEvent(int code, const Value& mp1, const Value& mp2) {
   switch (code) {
     case ev::Keyboard:
       // A keyboard callback set on the platform slot runs after the box's own handling.
-      if (on.keyboard) {
-        bXKeyboard = on.keyboard.block;
-        on.keyboard = Value();
-      }
+      takeKeyboardBlock(*this, bXKeyboard);
       break;
-    case ev::RbDown: {
+    case ev::RbDown:
       // Measured in the window that holds the box, so the dialog's context menu comes up here.
-      const gui::Point at = currentPos();
-      if (mp1.isArray() && mp1.items().size() >= 2) {
-        mp1.items()[0] = Value(mp1.items()[0].numOr() + at.x);
-        mp1.items()[1] = Value(mp1.items()[1].numOr() + at.y);
-      }
-      ObjectPtr to = form;
-      if (form && form->hasMethod("ClientArea"))
-        to = objectOf(form->send("ClientArea"));
-      else if (form && form->hasMember("drawingArea"))
-        to = objectOf(form->send("drawingArea"));
-      if (to) gui::PostAppEvent(ev::RbDown, mp1, Value(), to);
+      passRightClick(*this, mp1, form);
       break;
-    }
     case ev::Paint:
-      if (IsFocusFrame()) paintFrame(hasInputFocus() ? 0 : 2);
+      if (IsFocusFrame()) paintFrame(*this, hasInputFocus() ? 1 : 3);
       break;
     case ev::SetInputFocus:
       Lastkey(Value(0));
       if (bPreBlock.isBlock()) bPreBlock.eval(Args{Value(self())});
-      if (IsFocusFrame()) paintFrame(0);
-      if (form && form->hasMethod("SetLastFocusCtrl")) form->send("SetLastFocusCtrl", Args{Value(self())});
-      if (form && form->hasMethod("SetCurrent")) form->send("SetCurrent", Args{Value(self())});
+      if (IsFocusFrame()) paintFrame(*this, 1);
+      tellFocus(*this, form);
       break;
     case ev::KillInputFocus:
       Validate();
-      if (IsFocusFrame()) paintFrame(2);
+      if (IsFocusFrame()) paintFrame(*this, 3);
       Lastkey(Value(0));
       break;
     case ev::Selected:
       changed = true;
-      if (form && form->hasMethod("SetChangeState") && lNotify)
-        form->send("SetChangeState", Args{Value(1), Value(), Value(self())});
+      if (lNotify) notifyChange(*this, form);
       if (isA(form, "kvGroup")) gui::PostAppEvent(ev::Selected, GetData(), Value(self()), form);
       break;
     default:

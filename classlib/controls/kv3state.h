@@ -60,7 +60,8 @@ class kv3State : public platform::gui::Vyg3State, public kvParent, public kvTool
   bool changed = false;
 
  private:
-  void paintFrame(std::size_t colourIndex);
+  // Enable or Disable: the window's state, and the frame in its default colour.
+  bool switchTo(bool on);
   platform::ObjectPtr self() { return shared_from_this(); }
 
   bool lHidden = false;

@@ -15,20 +15,6 @@ namespace gui = platform::gui;
 namespace ev = gui::ev;
 namespace key = gui::key;
 
-namespace {
-// Where a right click on a control goes: the holder's client area, else its drawing area,
-// else the holder itself.
-ObjectPtr rightClickTarget(const ObjectPtr& holder) {
-  if (!holder) return holder;
-  for (const char* name : {"ClientArea", "drawingArea"}) {
-    if (!answers(*holder, name)) continue;
-    const Value area = holder->send(name);
-    if (area.isObject() && area.object()) return area.object();
-  }
-  if (auto* dlg = dynamic_cast<gui::VygDialog*>(holder.get()); dlg && dlg->drawingArea()) return dlg->drawingArea();
-  return holder;
-}
-}  // namespace
 
 kvCheckBox::kvCheckBox(gui::WindowPtr parent, gui::WindowPtr owner, gui::Point pos, gui::Size size, Value presParam,
                        bool visible)
@@ -87,15 +73,13 @@ bool kvCheckBox::GetData(const Value& link) {
 }
 
 kvCheckBox& kvCheckBox::Show() {
-  lHidden = false;
-  show();
+  showControl(*this, lHidden);
   paintFrame(*this, 3);
   return *this;
 }
 
 kvCheckBox& kvCheckBox::Hide(bool keep) {
-  if (!keep) lHidden = true;
-  hide();
+  hideControl(*this, lHidden, keep);
   paintFrame(*this, 3);
   return *this;
 }
@@ -125,30 +109,9 @@ bool kvCheckBox::Validate(const Value& forceArg) {
   if (!isEnabled() || !isVisible() || (lSuspendValidate && !force)) return true;
   const ObjectPtr holder = GetParent();
   if (validationOff(holder)) return true;
-  const bool modes = holder && answers(*holder, "ValidMode");
-  if (modes) holder->send("ValidMode", Args{true});
-  // An entry field that has the focus now loses its frame while this box validates, so
-  // that a message box does not show two framed controls.
-  ObjectPtr framed;
-  if (!force) {
-    FORCEERRORFOCUS(shared_from_this());
-    const ObjectPtr focus = gui::SetAppFocus();
-    if (focus && focus.get() != this && focus->hasMethod("PaintXFocusFrame") && answers(*focus, "EnableFocusFrame") &&
-        focus->send("EnableFocusFrame").logicalOr(false)) {
-      focus->send("PaintXFocusFrame", Args{false});
-      focus->send("EnableFocusFrame", Args{false});
-      framed = focus;
-    }
-  }
-  bool result = true;
-  if (on.validate) result = on.validate(Value(shared_from_this()), force).logicalOr(false);
-  if (modes) holder->send("ValidMode", Args{false});
-  clearErrorFocus();
-  if (framed) {
-    framed->send("EnableFocusFrame", Args{true});
-    if (result) framed->send("PaintXFocusFrame", Args{true});
-  }
-  return result;
+  return runValidation(
+      *this, holder,
+      [&] { return on.validate ? on.validate(Value(shared_from_this()), force).logicalOr(false) : true; }, !force);
 }
 
 void kvCheckBox::Keyboard(int k) {
@@ -170,12 +133,7 @@ void kvCheckBox::handleEvent(int code, const Value& mp1, const Value& mp2) {
       if (mp1.isNumber() && int(mp1.num()) == key::Up && !lKeyUpVal) lSuspendValidate = true;
       break;
     case ev::RbDown:
-      if (mp1.isArray() && mp1.items().size() >= 2) {
-        const gui::Point at = currentPos();
-        mp1.items()[0] = mp1.items()[0].numOr(0) + at.x;
-        mp1.items()[1] = mp1.items()[1].numOr(0) + at.y;
-        if (const ObjectPtr target = rightClickTarget(holder)) gui::PostAppEvent(ev::RbDown, mp1, {}, target);
-      }
+      if (mp1.isArray() && mp1.items().size() >= 2) passRightClick(*this, mp1, holder);
       break;
     case ev::Paint:
       if (IsFocusFrame()) paintFrame(*this, hasInputFocus() ? 1 : 3);

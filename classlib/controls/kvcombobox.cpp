@@ -2,12 +2,12 @@
 
 #include "classlib/appsvc/app.h"
 #include "classlib/appsvc/settings.h"
+#include "classlib/appwin/kvcontextmenu.h"
 #include "classlib/controls/ctrlhelpers.h"
 #include "classlib/sysutil/convert.h"
 #include "platform/core/operators.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
-#include "platform/gui/menu.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
@@ -398,12 +398,9 @@ bool kvComboBox::Validate(const Value& allArg) {
   if (!isEnabled() || !isVisible()) return true;
   const ObjectPtr parent = GetParent();
   if (validationOff(parent)) return true;
-  const bool modes = parent && answers(*parent, "ValidMode");
-  if (modes) parent->send("ValidMode", Args{true});
-  bool result = true;
-  if (block.isBlock()) result = block.eval(Args{Value(shared_from_this()), all}).logicalOr(false);
-  if (modes) parent->send("ValidMode", Args{false});
-  return result;
+  return runValidation(*this, parent, [&] {
+    return block.isBlock() ? block.eval(Args{Value(shared_from_this()), all}).logicalOr(false) : true;
+  });
 }
 
 bool kvComboBox::SetFocus() {
@@ -497,22 +494,19 @@ void kvComboBox::handleEvent(int code, const Value& mp1, const Value& mp2) {
 }
 
 kvComboBox& kvComboBox::Hide(bool temporary) {
-  if (!temporary) lHidden = true;
-  hide();
+  hideControl(*this, lHidden, temporary);
   return *this;
 }
 
 kvComboBox& kvComboBox::Show() {
-  lHidden = false;
-  show();
+  showControl(*this, lHidden);
   return *this;
 }
 
 ObjectPtr kvComboBox::CreateContextMenu(const Value& title) {
-  // The platform's pop-up menu with the combo box as parent serves as the control's
-  // context menu; the caller adds the items.
-  auto menu = std::make_shared<gui::VygMenu>(shared_from_this());
-  menu->title = title.isText() ? title.text() : std::string();
+  // The caller adds the items; a context menu shows no title.
+  auto menu = std::make_shared<kvContextMenu>(shared_from_this());
+  menu->Title(Args{title.isText() ? title : Value("")});
   oMenu = menu;
   lContext = true;
   return oMenu;
@@ -521,12 +515,7 @@ ObjectPtr kvComboBox::CreateContextMenu(const Value& title) {
 bool kvComboBox::CallContextMenu(const Value& pos) {
   const ObjectPtr dlg = GETPARENTDIALOG(shared_from_this());
   if (!dlg || !dlg->isDerivedFrom("kvDialog")) return false;
-  ObjectPtr menu;
-  if (oMenu && lContext) menu = oMenu;
-  else if (answers(*dlg, "HasContextMenu") && dlg->send("HasContextMenu").logicalOr(false)) {
-    const Value m = dlg->send("Menu");
-    if (m.isObject()) menu = m.object();
-  }
+  const ObjectPtr menu = oMenu && lContext ? oMenu : dialogContextMenu(shared_from_this());
   if (menu && pos.isArray() && pos.items().size() >= 2) {
     // The control's height less that of its list part: the menu opens below the click
     // by the height of the entry part.

@@ -8,6 +8,7 @@
 #include "classlib/appsvc/sysmsg.h"
 #include "classlib/appsvc/winhelpers.h"
 #include "classlib/appwin/confirmbox.h"
+#include "classlib/appwin/kvcontextmenu.h"
 #include "classlib/statics/kvclientarea.h"
 #include "classlib/statics/kvtoolbar.h"
 #include "classlib/sysutil/convert.h"
@@ -90,11 +91,12 @@ kvDialog::kvDialog(gui::WindowPtr parent, gui::WindowPtr owner, gui::Point pos, 
     : kvBaseDialog(std::move(parent), std::move(owner), pos, size.w == 0 && size.h == 0 ? gui::Size{600, 480} : size,
                    withDialogDefaults(std::move(presParam)), visible),
       appMode_(appMode >= 1 && appMode <= 3 ? appMode : 0) {
+  kvAccelerator::Init();
   kvEdit::Init();
   kvContainer::Init();
   oClientArea = drawingArea();
   lEnableScroll = appMode_ == 0;
-  if (appMode_ == 3) lAccelOn = false;
+  if (appMode_ == 3) lAccelerator = false;
 }
 
 gui::Window& kvDialog::create() {
@@ -108,7 +110,7 @@ gui::Window& kvDialog::create() {
   }
   kvBaseDialog::Create();
   kvContainer::Create();
-  if (appMode_ == 3) lAccelOn = false;
+  if (appMode_ == 3) lAccelerator = false;
   if (!oClientArea) oClientArea = drawingArea();
   if (withBar && Status() == 1) {
     if (menu_->Status() == 0 && menu_->hasMethod("Create")) menu_->send("Create");
@@ -154,7 +156,16 @@ void kvDialog::destroy() {
   hide();
   kvBaseDialog::destroy();
   kvContainer::Destroy();
+  kvAccelerator::Destroy();
 }
+
+void kvDialog::accelAdd(const ObjectPtr& control) { AddAccelerator(Value(), control); }
+void kvDialog::accelReset() { kvAccelerator::Reset(); }
+void kvDialog::accelConfigure() { kvAccelerator::Configure(); }
+void kvDialog::accelCreate() {
+  if (accelStatus() == 0) kvAccelerator::Create();
+}
+bool kvDialog::accelKeyboard(int key) { return kvAccelerator::Keyboard(key); }
 
 int kvDialog::AppMode(const Value& mode) {
   const int before = appMode_;
@@ -178,6 +189,13 @@ kvDialog& kvDialog::useContextMenu(ObjectPtr menu) {
   lContext = menu_ != nullptr;
   if (lBuild) installContextMenu();
   return *this;
+}
+
+ObjectPtr kvDialog::CreateContextMenu(const Value& title) {
+  auto menu = std::make_shared<kvContextMenu>(std::static_pointer_cast<gui::Window>(shared_from_this()));
+  menu->Title(Args{title.isText() ? title : Value("")});
+  useContextMenu(menu);
+  return menu;
 }
 
 void kvDialog::installContextMenu() {
@@ -291,7 +309,7 @@ kvDialog& kvDialog::ScatterChilds(const gui::WindowPtr& parent, bool recurse, bo
 
 void kvDialog::fullScan(const gui::WindowPtr& from) {
   aTmpControls.clear();
-  ScatterChilds(from, true, true, lAccelOn);
+  ScatterChilds(from, true, true, lAccelerator);
   aControls = aTmpControls;
   aTmpControls.clear();
 }
@@ -304,7 +322,7 @@ kvDialog& kvDialog::Show() {
       bar->Create();
       bar->Show();
     }
-    if (lAccelOn) accelCreate();
+    if (lAccelerator) accelCreate();
     if (appMode_ == 2 && (!lScatterEditCtrl || aControls.empty())) {
       fullScan(drawingArea());
       lScatterEditCtrl = true;
@@ -366,7 +384,7 @@ kvDialog& kvDialog::Show() {
   installContextMenu();
   for (const auto& c : aControls)
     if (derives(c, {"kvXBrowse", "kvBrowse", "kvSplitControl"}) && !askBool(c, "IsHidden", false)) c->send("Show");
-  if (lAccelOn) accelCreate();
+  if (lAccelerator) accelCreate();
   // Each direct child of the client area keeps its distances to the dialog's outer edges.
   if (auto holder = ClientArea()) {
     const gui::Size dlg = currentSize();
@@ -408,7 +426,7 @@ kvDialog& kvDialog::RegisterControl(const ObjectPtr& control) {
     aTmpControls.clear();
     aControls.clear();
     aEditControls.clear();
-    if (lAccelOn) accelReset();
+    if (lAccelerator) accelReset();
     fullScan(ClientArea());
     return *this;
   }
@@ -423,7 +441,7 @@ kvDialog& kvDialog::RegisterControl(const ObjectPtr& control) {
     addEditPair(control);
   }
   markAppend();
-  if (lAccelOn) accelConfigure();
+  if (lAccelerator) accelConfigure();
   return *this;
 }
 
@@ -635,7 +653,7 @@ bool kvDialog::dialogKeys(int key) {
       return true;
     }
   }
-  return lAccelOn && accelKeyboard(key);
+  return lAccelerator && accelKeyboard(key);
 }
 
 kvDialog& kvDialog::Keyboard(int key) {
@@ -649,7 +667,7 @@ void kvDialog::keyboard(int key) { Keyboard(key); }
 
 void kvDialog::handleEvent(int code, const Value& mp1, const Value& mp2) {
   if (Status() != 1) return;
-  if (lAccelOn) accelCreate();
+  if (lAccelerator) accelCreate();
   if (code == gui::ev::SetDisplayFocus && lHasFocus) {
     auto last = oLastFocus.lock();
     if (last && last != ObjectPtr(gui::SetAppFocus())) {
@@ -804,11 +822,7 @@ kvDialog& kvDialog::ForceFocusTo(const ObjectPtr& control) {
   return *this;
 }
 
-ObjectPtr kvDialog::GetCurrentCtrl() const {
-  ObjectPtr focus = gui::SetAppFocus();
-  if (auto p = windowParent(focus); p && p->isDerivedFrom("kvGroup")) return p;
-  return focus;
-}
+ObjectPtr kvDialog::GetCurrentCtrl() const { return kvAccelerator::GetCurrentCtrl(); }
 
 kvDialog& kvDialog::postToLastFocus(int key) {
   auto last = oLastFocusCtrl.lock();
@@ -818,12 +832,10 @@ kvDialog& kvDialog::postToLastFocus(int key) {
 
 bool kvDialog::EnableAccelerator(std::optional<bool> on) {
   if (appMode_ == 3) {
-    lAccelOn = false;
+    lAccelerator = false;
     return false;
   }
-  const bool before = lAccelOn;
-  if (on) lAccelOn = *on;
-  return before;
+  return kvAccelerator::EnableAccelerator(on);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1009,7 +1021,8 @@ const platform::ClassInfo& kvDialog::staticClassInfo() {
   };
   static const platform::ClassInfo& info =
       platform::ClassDef(
-          "kvDialog", {&kvBaseDialog::staticClassInfo(), &kvEdit::staticClassInfo(), &kvContainer::staticClassInfo()})
+          "kvDialog", {&kvBaseDialog::staticClassInfo(), &kvAccelerator::staticClassInfo(), &kvEdit::staticClassInfo(),
+                       &kvContainer::staticClassInfo()})
           .method("AppMode", MessageFn([dlg](Object& o, const Args& a) {
                     return Value(a.count() ? dlg(o).AppMode(a[0]) : dlg(o).AppMode());
                   }))
@@ -1022,6 +1035,8 @@ const platform::ClassInfo& kvDialog::staticClassInfo() {
                   }))
           .method("SetQueryClose", MessageFn([dlg](Object& o, const Args& a) { return dlg(o).SetQueryClose(a[0]); }))
           .method("AppQueryClose", MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).AppQueryClose()); }))
+          .method("CreateContextMenu",
+                  MessageFn([dlg](Object& o, const Args& a) { return Value(dlg(o).CreateContextMenu(a[0])); }))
           .method("HasContextMenu", MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).HasContextMenu()); }))
           .method("EnableESCkey", MessageFn([dlg, optBool](Object& o, const Args& a) {
                     return Value(dlg(o).EnableESCkey(optBool(a[0])));

@@ -6,13 +6,14 @@
 // which every registered control offers its keys to the dialog, the key and event handling
 // with the focus helpers, validation and the change state with the focus frame.
 //
-// The keyboard mixin (shortcuts, tab order, focus movement) is reached through the accel*
-// hooks below; they do nothing until the mixin is joined to the class.
+// The keyboard mixin (shortcuts, tab order, focus movement) is joined here; the dialog
+// reaches it through the accel* hooks, which forms may still override.
 
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "classlib/controls/kvaccelerator.h"
 #include "classlib/controls/kvbasedialog.h"
 #include "classlib/controls/kvcontainer.h"
 #include "classlib/dialog/kvedit.h"
@@ -20,7 +21,9 @@
 
 namespace vexa2 {
 
-class kvDialog : public kvBaseDialog, public kvEdit, public kvContainer, public kvDialogDrag {
+class kvDialog : public kvBaseDialog,
+                 public kvAccelerator,
+                 public kvEdit, public kvContainer, public kvDialogDrag {
   PLATFORM_CLASS();
 
  public:
@@ -50,6 +53,9 @@ class kvDialog : public kvBaseDialog, public kvEdit, public kvContainer, public 
   // The dialog's own context menu: a pop-up menu object (answering "popup" with the window
   // and a position) that becomes its Menu; the right button on the client area opens it.
   kvDialog& useContextMenu(platform::ObjectPtr menu);
+  // A new, empty kvContextMenu of the dialog becomes its Menu (a menu bar held there is
+  // replaced); a context menu shows no title. The caller adds the items.
+  platform::ObjectPtr CreateContextMenu(const platform::Value& title = {});
   bool HasContextMenu() const { return lContext; }
   // A new tool bar of the dialog for the items of its menu; the dialog keeps it, creates it
   // with itself when it has a menu, and keeps it along its top edge.
@@ -183,13 +189,13 @@ class kvDialog : public kvBaseDialog, public kvEdit, public kvContainer, public 
   kvDialog& postToLastFocus(int key);
   kvDialog& setHotkeysActive(std::optional<int> key, bool on);
 
-  // The keyboard mixin's operations, once it is joined.
-  virtual void accelAdd(const platform::ObjectPtr&) {}
-  virtual void accelReset() {}
-  virtual void accelConfigure() {}
-  virtual void accelCreate() {}
-  virtual bool accelKeyboard(int) { return false; }
-  bool lAccelOn = true;
+  // The keyboard mixin's operations.
+  virtual void accelAdd(const platform::ObjectPtr& control);
+  virtual void accelReset();
+  virtual void accelConfigure();
+  virtual void accelCreate();
+  virtual bool accelKeyboard(int key);
+  // The switch of the keys is the mixin's lAccelerator.
 
   struct Hotkey {
     int key = 0;

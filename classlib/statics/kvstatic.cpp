@@ -1,6 +1,7 @@
 #include "classlib/statics/kvstatic.h"
 
 #include "classlib/appsvc/settings.h"
+#include "classlib/controls/ctrlhelpers.h"
 #include "platform/gui/events.h"
 #include "platform/gui/presparam.h"
 
@@ -72,14 +73,12 @@ void kvStatic::destroy() {
 }
 
 kvStatic& kvStatic::Hide(bool temporary) {
-  if (!temporary) lHidden = true;
-  hide();
+  hideControl(*this, lHidden, temporary);
   return *this;
 }
 
 kvStatic& kvStatic::Show() {
-  lHidden = false;
-  show();
+  showControl(*this, lHidden);
   return *this;
 }
 
@@ -94,23 +93,7 @@ kvStatic& kvStatic::RbDown(const Value& pos) {
   if (!parent) return *this;
   // On tab pages a right click on a label has no effect.
   if (parent->isDerivedFrom("kvTabDrawArea") || parent->isDerivedFrom("kvTabPage")) return *this;
-  if (pos.isArray() && pos.items().size() >= 2) {
-    const gui::Point here = currentPos();
-    auto& p = pos.items();
-    p[0] = p[0].numOr() + here.x;
-    p[1] = p[1].numOr() + here.y;
-  }
-  ObjectPtr target = parent;
-  if (parent->hasMethod("ClientArea")) {
-    const Value area = parent->send("ClientArea");
-    if (area.isObject()) target = area.object();
-  } else if (parent->hasMember("drawingArea")) {
-    const Value area = parent->send("drawingArea");
-    if (area.isObject()) target = area.object();
-  } else if (auto* dlg = dynamic_cast<gui::VygDialog*>(parent.get()); dlg && dlg->drawingArea()) {
-    target = dlg->drawingArea();
-  }
-  gui::PostAppEvent(gui::ev::RbDown, pos, {}, target);
+  passRightClick(*this, pos, parent);
   return *this;
 }
 

@@ -1,11 +1,9 @@
 #include "classlib/statics/kvtbbutton.h"
 
-#include <QtGui/QBitmap>
-#include <QtGui/QPainter>
+#include <QtWidgets/QWidget>
 
 #include "classlib/statics/kvtoolbar.h"
 #include "platform/gui/bitmap.h"
-#include "platform/gui/drawable.h"
 #include "platform/gui/drawing.h"
 #include "platform/gui/events.h"
 #include "platform/gui/presparam.h"
@@ -23,11 +21,6 @@ constexpr long LightEdge = -55;
 constexpr long ShadowEdge = -52;
 constexpr long ButtonFace = -53;
 
-// Raster operations of the bitmap blit: a plain copy, and the bitmap OR-ed onto the
-// background for the disabled look.
-constexpr long RopCopy = 13369376;
-constexpr long RopPaint = 15597702;
-
 // A picture given as a number or a text, as a caption text for the icon child.
 std::string pictureCaption(const Value& picture) {
   if (picture.isText()) return picture.text();
@@ -36,30 +29,16 @@ std::string pictureCaption(const Value& picture) {
 }
 
 // Draws the whole bitmap stretched into the target {x1, y1, x2, y2} of the window's own
-// coordinates. Stand-in until the presentation space can draw bitmaps itself: it paints
-// the window's backing pixmap directly.
-void drawBitmapStretched(gui::Window& w, const gui::VygBitmap& bmp, int x1, int y1, int x2, int y2, long rop) {
-  auto* backing = w.backing(true);
-  if (!backing || x2 <= x1 || y2 <= y1) return;
-  const int h = backing->pixmap.height();
-  const QRect target(x1, h - y2, x2 - x1, y2 - y1);
-  QPainter p(&backing->pixmap);
-  // The surface keeps what was drawn on it: the window's own background shows again under
-  // the picture first, as a paint would erase it, so nothing of an earlier picture stays
-  // where the new one is transparent or missing.
-  p.setCompositionMode(QPainter::CompositionMode_Source);
-  p.fillRect(target, Qt::transparent);
-  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  if (bmp.pixmap().isNull()) return;
-  QPixmap source = bmp.pixmap();
-  if (auto rgb = gui::colorRgb(bmp.transparentClr); rgb && bmp.transparentClr != -6) {
-    source.setMask(source.createMaskFromColor(QColor(rgb->r, rgb->g, rgb->b)));
-  }
-  if (rop == RopPaint) {
-    if (auto face = gui::colorRgb(ButtonFace)) p.fillRect(target, QColor(face->r, face->g, face->b));
-    p.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
-  }
-  p.drawPixmap(target, source);
+// coordinates. The surface keeps what was drawn on it, so the button face shows again under
+// the picture first, as a paint would erase it: nothing of an earlier picture stays where
+// the new one is transparent or missing.
+void drawBitmapStretched(const std::shared_ptr<gui::PresSpace>& ps, const gui::VygBitmap& bmp, int x1, int y1, int x2,
+                         int y2, long rop) {
+  if (x2 <= x1 || y2 <= y1) return;
+  const Value area = ps->setAttrArea(Value::array({Value(ButtonFace)}));
+  gui::GraBox(ps, gui::Point{double(x1), double(y1)}, gui::Point{double(x2 - 1), double(y2 - 1)}, gui::gra::Fill);
+  ps->setAttrArea(area);
+  bmp.draw(ps, {double(x1), double(y1), double(x2), double(y2)}, std::nullopt, rop);
 }
 
 // The platform's default handling replays a mouse event to the widget; a static's widget
@@ -269,7 +248,7 @@ kvTbButton& kvTbButton::PaintBitmap() {
   const bool enabled = isEnabled();
   const int x2 = lSeparator ? w - 2 : w - 4;
   const int y2 = lSeparator ? h - 2 : h - 4;
-  drawBitmapStretched(*this, bmp, 2, 2, x2, y2, enabled || lSeparator ? RopCopy : RopPaint);
+  drawBitmapStretched(ps, bmp, 2, 2, x2, y2, enabled || lSeparator ? gui::gra::RopCopy : gui::gra::RopPaint);
   bmp.destroy();
   endDrawing(ps);
   return *this;

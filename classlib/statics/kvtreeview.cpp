@@ -7,6 +7,7 @@
 #include "classlib/appsvc/settings.h"
 #include "classlib/appsvc/winhelpers.h"
 #include "classlib/appwin/kvcontextmenu.h"
+#include "classlib/controls/ctrlhelpers.h"
 #include "platform/gui/events.h"
 
 namespace vexa2 {
@@ -46,15 +47,12 @@ bool matches(const Value& target, const TreeItemPtr& item) {
   return item->getData().identical(target);
 }
 
-// Whether the holder answers a message of that name, as a method or a member.
-bool answers(const ObjectPtr& o, std::string_view name) { return o && (o->hasMethod(name) || o->hasMember(name)); }
-
 }  // namespace
 
 kvTreeview::kvTreeview(gui::WindowPtr parent, gui::WindowPtr owner, gui::Point pos, gui::Size size, Value presParam,
                        bool visible)
     : VygTreeView(parent, owner, pos, size, std::move(presParam), visible) {
-  kvParent::Init(parent ? Value(parent) : Value(), owner ? Value(owner) : Value());
+  kvParent::Init(objectValue(parent), objectValue(owner));
   kvEdit::Init();
   lHidden_ = false;
   lChanged_ = false;
@@ -77,18 +75,16 @@ void kvTreeview::destroy() {
 }
 
 kvTreeview& kvTreeview::Hide(const Value& temporary) {
-  if (!flagOr(temporary, false)) lHidden_ = true;
-  hide();
+  hideControl(*this, lHidden_, flagOr(temporary, false));
   return *this;
 }
 
 kvTreeview& kvTreeview::Show() {
-  lHidden_ = false;
-  show();
+  showControl(*this, lHidden_);
   return *this;
 }
 
-Value kvTreeview::XKeyboard(const Args& args) { return platform::accessAssign(bXKeyboard_, args); }
+Value kvTreeview::XKeyboard(const Args& args) { return assignBlockSlot(bXKeyboard_, args[0], args.count() == 1); }
 
 bool kvTreeview::Changed(std::optional<bool> set) {
   const bool before = lChanged_;
@@ -113,13 +109,7 @@ ObjectPtr kvTreeview::CreateContextMenu(const Value& title) {
 
 bool kvTreeview::CallContextMenu(const Value& pos) {
   auto self = shared_from_this();
-  const ObjectPtr dialog = GETPARENTDIALOG(self);
-  ObjectPtr menu = oMenu_;
-  if (!menu && dialog && dialog->isDerivedFrom("kvDialog") && answers(dialog, "HasContextMenu") &&
-      dialog->send("HasContextMenu").logicalOr(false)) {
-    const Value m = dialog->send("Menu");
-    if (m.isObject()) menu = m.object();
-  }
+  const ObjectPtr menu = oMenu_ ? oMenu_ : dialogContextMenu(self);
   if (pos.isArray() && pos.items().size() >= 2) {
     const auto& p = pos.items();
     const auto item = ItemFromPos({p[0].numOr(), p[1].numOr()});
@@ -144,11 +134,7 @@ void kvTreeview::keyboard(int key) {
   if (offerInternalKeyboard(key, self)) return;
   if (key == CONTEXTMENUKEY() && CallContextMenu()) return;
   VygTreeView::keyboard(key);
-  if (bXKeyboard_) bXKeyboard_->fn(Args{key, Value(), Value(self)});
-}
-
-void kvTreeview::paintFrame(int colourIndex) {
-  if (int(aFocusFrame.size()) >= colourIndex) PaintFocusFrame(Value(), Value(aFocusFrame[colourIndex - 1]));
+  if (bXKeyboard_.isBlock()) bXKeyboard_.eval(Args{key, Value(), Value(self)});
 }
 
 void kvTreeview::handleEvent(int code, const Value& mp1, const Value& mp2) {
@@ -157,10 +143,7 @@ void kvTreeview::handleEvent(int code, const Value& mp1, const Value& mp2) {
     case ev::Keyboard:
       // A keyboard callback a form put into the slot runs as the key hook, after the tree's
       // own key handling.
-      if (on.keyboard) {
-        bXKeyboard_ = on.keyboard.block.blockPtr();
-        on.keyboard = Value();
-      }
+      takeKeyboardBlock(*this, bXKeyboard_);
       break;
     case ev::RbDown:
       if (CallContextMenu(mp1)) return;
@@ -169,19 +152,17 @@ void kvTreeview::handleEvent(int code, const Value& mp1, const Value& mp2) {
       if (hasInputFocus()) {
         const ObjectPtr holder = GetParent();
         if (holder && holder->hasMethod("HasFocus") && !holder->send("HasFocus").logicalOr(true)) KVSETFOCUS(holder);
-        paintFrame(1);
+        paintFrame(*this, 1);
       } else {
-        paintFrame(3);
+        paintFrame(*this, 3);
       }
       break;
     case ev::SetInputFocus: {
-      const ObjectPtr holder = GetParent();
-      if (holder && holder->hasMethod("SetLastFocusCtrl")) holder->send("SetLastFocusCtrl", Args{Value(self)});
-      if (holder && holder->hasMethod("SetCurrent")) holder->send("SetCurrent", Args{Value(self)});
-      paintFrame(1);
+      tellFocus(*this, GetParent());
+      paintFrame(*this, 1);
       break;
     }
-    case ev::KillInputFocus: paintFrame(3); break;
+    case ev::KillInputFocus: paintFrame(*this, 3); break;
     default: break;
   }
   VygTreeView::handleEvent(code, mp1, mp2);

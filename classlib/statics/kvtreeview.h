@@ -110,12 +110,11 @@ class kvTreeview : public platform::gui::VygTreeView, public kvParent, public kv
     std::function<void()> afterRefresh, afterSelect;
   };
   bool move(const TreeItemPtr& item, const Move& how);
-  void paintFrame(int colourIndex);
 
   platform::ObjectPtr oMenu_;
   bool lChanged_ = false;
   bool lHidden_ = false;
-  platform::BlockPtr bXKeyboard_;
+  platform::Value bXKeyboard_;
 };
 
 // The class of kvTreeview.

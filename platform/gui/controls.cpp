@@ -319,7 +319,18 @@ void VygStatic::setCaption(const std::string& text) {
     if (number && type == 3) pm = resourceIcon(int(id));
     as<QLabel>(widget_)->setPixmap(pm);
   } else if (type == 1 || type == 8) {
-    as<QLabel>(widget_)->setText(qs(text));
+    // A text static shows its shortcut marker as an underlined letter, as a button does.
+    auto* l = as<QLabel>(widget_);
+    const QString t = qs(qtMnemonicText(text));
+    const qsizetype at = t.indexOf(QLatin1Char('&'));
+    if (at < 0 || at + 1 >= t.size() || t[at + 1] == QLatin1Char('&')) {
+      l->setTextFormat(Qt::PlainText);
+      l->setText(qs(text));
+    } else {
+      l->setTextFormat(Qt::RichText);
+      l->setText("<span style=\"white-space:pre-wrap\">" + t.left(at).toHtmlEscaped() + "<u>" +
+                 t.mid(at + 1, 1).toHtmlEscaped() + "</u>" + t.mid(at + 2).toHtmlEscaped() + "</span>");
+    }
   }
 }
 

@@ -174,13 +174,14 @@ class InputTranslation : public QObject {
 
 }  // namespace
 
-void replayNative(const NativeEvent& n) {
-  if (!n.receiver || !n.event) return;
+bool replayNative(const NativeEvent& n) {
+  if (!n.receiver || !n.event) return false;
   std::unique_ptr<QEvent> copy(n.event->clone());
   const QEvent* saved = g_replaying;
   g_replaying = copy.get();
   QCoreApplication::sendEvent(n.receiver, copy.get());
   g_replaying = saved;
+  return copy->isAccepted();
 }
 
 void installInputTranslation() {

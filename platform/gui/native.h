@@ -13,8 +13,9 @@ struct NativeEvent {
   std::unique_ptr<QEvent> event;
 };
 
-// Delivers a queued Qt event to its receiver again, past the input translation.
-void replayNative(const NativeEvent& n);
+// Delivers a queued Qt event to its receiver again, past the input translation; true when
+// a widget accepted it.
+bool replayNative(const NativeEvent& n);
 // The event being dispatched now on the GUI thread (nullptr outside a dispatch or when it
 // has no Qt original).
 const NativeEvent* currentNative();

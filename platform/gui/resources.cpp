@@ -109,6 +109,12 @@ QPixmap drawn(int id) {
       p.drawLine(5, 8, 11, 8);
       p.drawLine(5, 11, 9, 11);
       break;
+    case 2024:  // the tool bar's separator: an etched upright line
+      p.setPen(QColor(128, 128, 128));
+      p.drawLine(7, 1, 7, 14);
+      p.setPen(Qt::white);
+      p.drawLine(8, 1, 8, 14);
+      break;
     case 2005: arrows(p, true); break;
     case 2006: arrows(p, false); break;
     case 2038:  // help face

@@ -529,47 +529,54 @@ void Window::applyPresParam() {
   if (font.isText() && !font.text().empty()) widget_->setFont(qtFont(font.text()));
 }
 
-bool Window::replayCurrent(std::initializer_list<int> types) {
+bool Window::replayCurrent(std::initializer_list<int> types, bool* accepted) {
   const NativeEvent* n = currentNative();
   if (!n || !n->event || !n->receiver) return false;
   if (std::find(types.begin(), types.end(), int(n->event->type())) == types.end()) return false;
   // Only an event aimed at this window (or a widget inside it) is replayed here.
   auto* rw = qobject_cast<QWidget*>(n->receiver.data());
   if (!rw || fromWidget(rw) != this) return false;
-  replayNative(*n);
+  const bool taken = replayNative(*n);
+  if (accepted) *accepted = taken;
   return true;
 }
 
-void Window::defaultKeyProcessing(int key) {
-  if (!widget_) return;
+bool Window::defaultKeyProcessing(int key) {
+  if (!widget_) return false;
   if (key == key::AltF4) {
     PostAppEvent(ev::Close, {}, {}, topLevel()->shared_from_this());
-    return;
+    return true;
   }
   // Alt + a hot letter pulls down the menu of the window's dialog.
   if (key > key::Virtual + key::AltFlag && key < key::Virtual + key::AltFlag + 256 && topLevel()->openMenuByKey(key))
-    return;
+    return true;
   // Tab order belongs to the program: Qt's own focus chain is not used.
-  if (key == key::Tab || key == key::ShiftTab || !nativeKeys_) return;
+  if (key == key::Tab || key == key::ShiftTab || !nativeKeys_) return false;
   const NativeEvent* n = currentNative();
+  bool accepted = false;
   if (n && n->event && n->event->type() == QEvent::KeyPress) {
     const QtKeyPress k = nativeKeyOf(n->event.get());
-    if (translateKey(k.key, k.modifiers, k.text) == key && replayCurrent({QEvent::KeyPress})) return;
+    if (translateKey(k.key, k.modifiers, k.text) == key && replayCurrent({QEvent::KeyPress}, &accepted))
+      return accepted;
   }
   QtKeyPress k;
-  if (!qtKeyForCode(key, k)) return;
+  if (!qtKeyForCode(key, k)) return false;
   QWidget* target = widget_->focusWidget();
   if (!target || fromWidget(target) != this) target = widget_;
   NativeEvent synth;
   synth.receiver = target;
   synth.event = std::make_unique<QKeyEvent>(QEvent::KeyPress, k.key, Qt::KeyboardModifiers(k.modifiers),
                                             QString::fromStdString(k.text));
-  replayNative(synth);
+  return replayNative(synth);
 }
 
 void Window::keyboard(int key) {
-  defaultKeyProcessing(key);
+  const bool used = defaultKeyProcessing(key);
   on.keyboard(Value(key), Value(), shared_from_this());
+  // A key the control has no use for (Tab, Alt + a letter, Enter in an entry field) goes on
+  // to the window it sits in, up to its dialog, whose keys move the focus.
+  if (used || isTopLevelWindow() || isDerivedFrom("VygDialog")) return;
+  if (auto up = parent(); up && up->Status() == 1) up->keyboard(key);
 }
 
 void Window::handleEvent(int code, const Value& mp1, const Value& mp2) {

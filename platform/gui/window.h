@@ -176,10 +176,12 @@ class Window : public Object, public std::enable_shared_from_this<Window> {
   virtual void applyGeometry();
   virtual void applyPresParam();
   void applyCaptionToWidget();
-  // Key processing of the class when the program passes a key on: replays the Qt key.
-  void defaultKeyProcessing(int key);
-  // Replays the current Qt event of the dispatched event, when it is one of these types.
-  bool replayCurrent(std::initializer_list<int> qtEventTypes);
+  // Key processing of the class when the program passes a key on: replays the Qt key. False
+  // when the window has no use for the key.
+  bool defaultKeyProcessing(int key);
+  // Replays the current Qt event of the dispatched event, when it is one of these types
+  // (accepted: whether a widget took it).
+  bool replayCurrent(std::initializer_list<int> qtEventTypes, bool* accepted = nullptr);
   // The height of the area positions are measured in: the parent's drawing area or the desktop.
   int referenceHeight() const;
   void registerWidget(QWidget* w);

@@ -9,6 +9,7 @@
 
 #include "classlib/appsvc/settings.h"
 #include "classlib/appwin/kvapp.h"
+#include "classlib/appwin/kvcontextmenu.h"
 #include "classlib/controls/kvparent.h"
 #include "classlib/dialog/kvdialog.h"
 #include "classlib/dialog/kvedit.h"
@@ -607,4 +608,26 @@ TEST_F(DialogControls, RightClickOnALabelOpensTheDialogsContextMenu) {
   EXPECT_EQ(menu->opened[0].object(), ObjectPtr(d->ClientArea()));
   EXPECT_EQ(menu->at[0].items()[0].num(), 105);  // in the client area's coordinates
   EXPECT_EQ(menu->at[0].items()[1].num(), 43);
+}
+
+TEST_F(DialogControls, CreateContextMenuGivesTheDialogAnUntitledMenuThatPopsUpOnARightClick) {
+  auto menu = d->CreateContextMenu(Value(123));
+  auto* m = dynamic_cast<kvContextMenu*>(menu.get());
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->Title(), "");
+  EXPECT_TRUE(d->HasContextMenu());
+  EXPECT_EQ(d->Menu(), menu);
+  m->AddItem(1, "Törlés");
+  bool asked = false;
+  m->PreContext = Value::block([&](const Args&) {
+    asked = true;
+    return Value();
+  });
+  auto label = text({100, 40});
+  d->Show();
+  label->RbDown(Value::array({5, 3}));
+  gui::harness::runUntilIdle();
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(m->isVisible());
+  m->hide();
 }

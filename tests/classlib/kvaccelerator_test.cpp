@@ -572,30 +572,12 @@ TEST_F(Accel, TheShownTabPassesItsKeyToItsPage) {
   EXPECT_EQ(focused(), other);
 }
 
-// The dialog class joined with the accelerator through its hooks.
-class AccelDialog : public kvDialog, public kvAccelerator {
-  PLATFORM_CLASS();
-
+// The dialog class, with its shortcut list open for inspection.
+class AccelDialog : public kvDialog {
  public:
-  AccelDialog() : kvDialog(gui::AppDesktop(), nullptr, gui::Point{100, 100}, gui::Size{400, 300}) {
-    kvAccelerator::Init();
-  }
+  AccelDialog() : kvDialog(gui::AppDesktop(), nullptr, gui::Point{100, 100}, gui::Size{400, 300}) {}
   using kvAccelerator::aShortCutControls;
-
- protected:
-  void accelAdd(const ObjectPtr& c) override { AddAccelerator(Value(), c); }
-  void accelReset() override { kvAccelerator::Reset(); }
-  void accelConfigure() override { kvAccelerator::Configure(); }
-  void accelCreate() override {
-    if (accelStatus() == 0) kvAccelerator::Create();
-  }
-  bool accelKeyboard(int key) override { return kvAccelerator::Keyboard(key); }
 };
-const platform::ClassInfo& AccelDialog::staticClassInfo() {
-  static const platform::ClassInfo& info =
-      platform::ClassDef("TestAccelDialog", {&kvDialog::staticClassInfo(), &kvAccelerator::staticClassInfo()}).done();
-  return info;
-}
 
 using AccelInDialog = Gui;
 
@@ -636,7 +618,8 @@ TEST_F(AccelInDialog, TheDialogRegistersItsControlsAndOffersItsKeys) {
   dlg->keyboard(key::Tab);
   EXPECT_EQ(gui::SetAppFocus(), name);
 
-  dlg->kvAccelerator::Destroy();
+  dlg->destroy();
+  EXPECT_FALSE(dlg->host());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "classlib/appsvc/settings.h"
+#include "classlib/appwin/kvcontextmenu.h"
 #include "classlib/controls/kvcheckbox.h"
 #include "classlib/controls/kvcombobox.h"
 #include "controls_fixture.h"
@@ -425,7 +426,8 @@ TEST_F(ComboBox, KeysOfADropDownListGoToTheDialogOrThroughTheHotkeyBlock) {
   e->Keyboard(key::Esc);
   EXPECT_EQ(editHotkeys, (std::vector<int>{key::Esc}));
   idle();
-  EXPECT_TRUE(form->keys.empty());
+  // The platform's entry part has no use for Esc and passes it on to the dialog.
+  EXPECT_EQ(form->keys, (std::vector<int>{key::Esc}));
 }
 
 TEST_F(ComboBox, EnterInAnEditableFieldSelectsTheTypedTextThenReachesTheDialog) {
@@ -481,9 +483,10 @@ TEST_F(ComboBox, OwnContextMenuPopsUpAboveTheClick) {
   auto menu = c->CreateContextMenu("Műveletek");
   EXPECT_TRUE(c->lContext);
   EXPECT_EQ(c->Menu(), menu);
-  auto* m = dynamic_cast<gui::VygMenu*>(menu.get());
+  auto* m = dynamic_cast<kvContextMenu*>(menu.get());
   ASSERT_NE(m, nullptr);
-  m->addItem("Törlés");
+  EXPECT_EQ(m->Title(), "");
+  m->AddItem(1, "Törlés");
   Value pos = Value::array({5, 30});
   EXPECT_TRUE(c->CallContextMenu(pos));
   EXPECT_EQ(pos.items()[1].num(), 30 - c->SleSize().h);
