@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -555,24 +556,25 @@ bool hasAttr(std::string_view attrs, char c) {
   return false;
 }
 
-// Mount point and source of the file system that holds `p`, from /proc/self/mountinfo.
-bool mountOf(const std::string& p, std::string& mountPoint, std::string& source, std::string& fsType) {
+}  // namespace
+
+std::vector<Mount> mounts() {
+  std::vector<Mount> out;
   std::ifstream in("/proc/self/mountinfo");
-  std::string line;
-  std::size_t best = 0;
-  bool found = false;
-  auto unescape = [](std::string s) {
-    std::string out;
+  // Blanks and the like stand in a field as \ and three octal digits.
+  auto unescape = [](const std::string& s) {
+    std::string o;
     for (std::size_t i = 0; i < s.size(); ++i) {
-      if (s[i] == '\\' && i + 3 < s.size()) {
-        out += static_cast<char>(std::stoi(s.substr(i + 1, 3), nullptr, 8));
+      if (s[i] == '\\' && i + 3 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1]))) {
+        o += static_cast<char>(std::stoi(s.substr(i + 1, 3), nullptr, 8));
         i += 3;
       } else {
-        out += s[i];
+        o += s[i];
       }
     }
-    return out;
+    return o;
   };
+  std::string line;
   while (std::getline(in, line)) {
     // id parent major:minor root mountpoint options [optional...] - fstype source superopts
     std::vector<std::string> f;
@@ -583,30 +585,31 @@ bool mountOf(const std::string& p, std::string& mountPoint, std::string& source,
       f.push_back(line.substr(i, j - i));
       i = j + 1;
     }
-    if (f.size() < 10) continue;
-    std::string mp = unescape(f[4]);
-    std::string mps = path::withSlash(mp);
-    if (!(p == mp || p.compare(0, mps.size(), mps) == 0)) continue;
-    if (mp.size() < best && found) continue;
-    auto dash = std::find(f.begin() + 6, f.end(), "-");
-    if (dash == f.end() || dash + 2 >= f.end() + 0) continue;
-    best = mp.size();
-    found = true;
-    mountPoint = mp;
-    fsType = *(dash + 1);
-    source = unescape(*(dash + 2));
+    auto dash = std::find(f.begin(), f.end(), "-");
+    if (f.size() < 5 || dash == f.end() || dash + 2 >= f.end()) continue;
+    out.push_back({unescape(f[4]), *(dash + 1), unescape(*(dash + 2))});
   }
-  return found;
+  return out;
 }
 
-}  // namespace
+const Mount* mountFor(const std::vector<Mount>& ms, const std::string& p) {
+  const Mount* best = nullptr;
+  for (const auto& m : ms) {
+    const std::string mp = path::withSlash(m.point);
+    if ((p == m.point || path::withSlash(p).compare(0, mp.size(), mp) == 0) &&
+        (!best || m.point.size() >= best->point.size()))
+      best = &m;
+  }
+  return best;
+}
 
 std::string volumeLabel(std::string_view p) {
   std::string r = path::canonical(p);
-  std::string mp, source, type;
-  if (!mountOf(r, mp, source, type) || source.empty() || source[0] != '/') return {};
+  const auto ms = mounts();
+  const Mount* m = mountFor(ms, r);
+  if (!m || m->source.empty() || m->source[0] != '/') return {};
   std::error_code ec;
-  auto dev = std::filesystem::canonical(source, ec);
+  auto dev = std::filesystem::canonical(m->source, ec);
   if (ec) return {};
   for (const auto& e : std::filesystem::directory_iterator("/dev/disk/by-label", ec)) {
     std::error_code ec2;

@@ -94,6 +94,15 @@ int fileAttributes(std::string_view name);
 // Volume label of the file system holding the path ("" when it has none).
 std::string volumeLabel(std::string_view path);
 
+// A mounted file system as /proc/self/mountinfo lists it (octal escapes undone).
+struct Mount {
+  std::string point, type, source;
+};
+std::vector<Mount> mounts();
+// The mount holding a native path: the one with the longest mount point (the last listed
+// of equals, as it covers the others).
+const Mount* mountFor(const std::vector<Mount>& ms, const std::string& path);
+
 // 0 or a Windows-style code (3 path not found, 5 access denied, 183 already exists).
 // One level only.
 int DIRMAKE(std::string_view path);

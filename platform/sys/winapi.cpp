@@ -252,55 +252,6 @@ bool FileTimeToSystemTime(std::uint64_t ft, SYSTEMTIME& out) {
 
 namespace {
 
-struct Mount {
-  std::string point, type, source;
-};
-
-std::string unescapeMount(const std::string& s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 3 < s.size() + 0 && std::isdigit(static_cast<unsigned char>(s[i + 1]))) {
-      out += static_cast<char>(std::stoi(s.substr(i + 1, 3), nullptr, 8));
-      i += 3;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
-std::vector<Mount> mounts() {
-  std::vector<Mount> out;
-  std::ifstream in("/proc/self/mountinfo");
-  std::string line;
-  while (std::getline(in, line)) {
-    std::vector<std::string> f;
-    std::size_t i = 0;
-    while (i < line.size()) {
-      std::size_t j = line.find(' ', i);
-      if (j == std::string::npos) j = line.size();
-      f.push_back(line.substr(i, j - i));
-      i = j + 1;
-    }
-    auto dash = std::find(f.begin(), f.end(), "-");
-    if (f.size() < 5 || dash == f.end() || dash + 2 >= f.end()) continue;
-    out.push_back({unescapeMount(f[4]), *(dash + 1), unescapeMount(*(dash + 2))});
-  }
-  return out;
-}
-
-// The mount holding a native path (longest mount point).
-const Mount* mountFor(const std::vector<Mount>& ms, const std::string& p) {
-  const Mount* best = nullptr;
-  for (const auto& m : ms) {
-    const std::string mp = path::withSlash(m.point);
-    if ((p == m.point || path::withSlash(p).compare(0, mp.size(), mp) == 0) &&
-        (!best || m.point.size() >= best->point.size()))
-      best = &m;
-  }
-  return best;
-}
-
 bool isNetworkFs(const std::string& t) {
   return t == "nfs" || t == "nfs4" || t == "cifs" || t == "smb3" || t == "smbfs" || t == "fuse.sshfs" ||
          t == "9p" || t == "afs" || t == "ceph" || t == "glusterfs" || t == "fuse.glusterfs";
