@@ -184,12 +184,9 @@ bool PresSpace::line(std::optional<Point> from, Point to) {
 bool PresSpace::box(Point p1, Point p2, int mode, int hRadius, int vRadius) {
   PainterScope s(*this);
   if (!s.ok()) return false;
-  // Whole pixels: both corners are pixels of the box. A box of a path is its outline
-  // around those pixels, so that filling or clipping to it covers them all.
-  const double grow = pathOpen_ ? 0.5 : 0.0;
-  const double x1 = roundPixel(std::min(p1.x, p2.x)) - grow, x2 = roundPixel(std::max(p1.x, p2.x)) + grow;
-  const double y1 = roundPixel(std::min(p1.y, p2.y)) - grow, y2 = roundPixel(std::max(p1.y, p2.y)) + grow;
-  space_.box({x1, y1}, {x2, y2}, mode, hRadius, vRadius);
+  // Whole pixels: both corners are pixels of the box.
+  space_.box({double(roundPixel(p1.x)), double(roundPixel(p1.y))}, {double(roundPixel(p2.x)), double(roundPixel(p2.y))},
+             mode, hRadius, vRadius);
   space_.setCurrentPos({p2.x, p2.y});
   return true;
 }

@@ -66,14 +66,8 @@ class PresSpace {
 
   // Paths: between beginPath and endPath, lines, boxes and arcs add to the path instead of
   // drawing; the path can then be filled, outlined or made the clipping area.
-  void beginPath() {
-    space_.beginPath();
-    pathOpen_ = true;
-  }
-  void endPath() {
-    space_.endPath();
-    pathOpen_ = false;
-  }
+  void beginPath() { space_.beginPath(); }
+  void endPath() { space_.endPath(); }
   bool fillPath();
   bool outlinePath();
   void clipToPath() { space_.clipToPath(); }
@@ -117,7 +111,6 @@ class PresSpace {
   Value line_, area_, string_;
   std::string font_;
   std::optional<std::array<int, 4>> clip_;
-  bool pathOpen_ = false;
   // Mutable: measuring binds it to the window's pixmap as drawing does.
   mutable print::PresSpace space_;
 };

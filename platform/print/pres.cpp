@@ -658,10 +658,13 @@ void PresSpace::doBox(Point p1, Point p2, int fillMode, double hr, double vr) {
   pos_ = p2;
   const QRectF pr = QRectF(QPointF(p1.x, p1.y), QPointF(p2.x, p2.y)).normalized();
   if (pathOpen_) {
+    // In pixels a box of a path is the outline around its pixels (both corners inside, as
+    // when drawn), so that filling or clipping to it covers them all.
+    const QRectF outline = unit_ == Unit::Pixel ? pr.adjusted(-0.5, -0.5, 0.5, 0.5) : pr;
     if (hr > 0 || vr > 0)
-      path_->addRoundedRect(pr, hr, vr > 0 ? vr : hr);
+      path_->addRoundedRect(outline, hr, vr > 0 ? vr : hr);
     else
-      path_->addRect(pr);
+      path_->addRect(outline);
     return;
   }
   QPainter* p = dryRun_ ? nullptr : painter();

@@ -458,6 +458,16 @@ TEST_F(PresSpaceTest, PathsAndClipping) {
   EXPECT_NEAR(inkCount(clipped), 200 + 100, 25);
   EXPECT_FALSE(isWhite(clipped, 15, 85));
   EXPECT_TRUE(isWhite(clipped, 5, 85));
+
+  // In pixels a box of a path holds both corner pixels, as a drawn box does.
+  QImage boxed = blank(100, 100);
+  ps.configure(&boxed);
+  ps.beginPath();
+  ps.box({10, 10}, {29, 19});
+  ps.endPath();
+  ps.fillPath();
+  ps.release();
+  EXPECT_EQ(inkCount(boxed), 200);
 }
 
 TEST_F(PresSpaceTest, BitmapFileFoundWithoutRegardToCase) {
