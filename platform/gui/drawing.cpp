@@ -1,12 +1,10 @@
 #include "platform/gui/drawing.h"
 
-#include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 
 #include "platform/gui/bitmap.h"
 #include "platform/gui/drawable.h"
-#include "platform/gui/presparam.h"
 #include "platform/gui/qtconv.h"
 
 namespace platform::gui {
