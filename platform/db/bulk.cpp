@@ -550,29 +550,10 @@ long WorkArea::importText(const std::string& file, const std::vector<std::string
 }
 
 Value WorkArea::evalOnRecord(const std::string& rec, const Value& block) {
-  std::string savedBuf = buf_;
-  std::uint32_t savedRec = recno_;
-  bool savedEof = eof_, savedBof = bof_, savedDirty = dirty_, savedAppended = appended_;
-  auto savedKey = curKey_;
+  KeepRecord keep(*this);
   buf_ = rec;
   recno_ = count() + 1;
   eof_ = bof_ = false;
-  struct Restore {
-    WorkArea& a;
-    std::string& buf;
-    std::uint32_t rec;
-    bool eof, bof, dirty, appended;
-    std::optional<std::string>& key;
-    ~Restore() {
-      a.buf_ = std::move(buf);
-      a.recno_ = rec;
-      a.eof_ = eof;
-      a.bof_ = bof;
-      a.dirty_ = dirty;
-      a.appended_ = appended;
-      a.curKey_ = key;
-    }
-  } restore{*this, savedBuf, savedRec, savedEof, savedBof, savedDirty, savedAppended, savedKey};
   return evalHere(block);
 }
 

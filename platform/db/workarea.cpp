@@ -845,24 +845,6 @@ void WorkArea::goPosition(double percent) {
   afterMove();
 }
 
-// The area's record, position flags and current key, put back when the scope ends (for
-// answers that move the buffer through other records).
-struct WorkArea::KeepRecord {
-  WorkArea& a;
-  std::string buf;
-  std::uint32_t recno;
-  bool eof, bof;
-  std::optional<std::string> key;
-  explicit KeepRecord(WorkArea& w) : a(w), buf(w.buf_), recno(w.recno_), eof(w.eof_), bof(w.bof_), key(w.curKey_) {}
-  ~KeepRecord() {
-    a.buf_ = std::move(buf);
-    a.recno_ = recno;
-    a.eof_ = eof;
-    a.bof_ = bof;
-    a.curKey_ = std::move(key);
-  }
-};
-
 std::vector<std::uint32_t> WorkArea::deletedRecords() {
   std::vector<std::uint32_t> out;
   const std::uint32_t c = count();

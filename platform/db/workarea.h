@@ -317,7 +317,29 @@ class WorkArea {
   std::optional<Pos> walkVisible(std::optional<Pos> p, bool forward);
   int scopeSide(const std::string& key);
   void settle(const Pos& p);
-  struct KeepRecord;
+  // The area's record, its state and current key, put back when the scope ends (for
+  // answers that move or fill the buffer with other records).
+  struct KeepRecord {
+    WorkArea& a;
+    std::string buf;
+    std::uint32_t recno;
+    bool eof, bof, dirty, appended;
+    std::optional<std::string> key;
+    explicit KeepRecord(WorkArea& w)
+        : a(w), buf(w.buf_), recno(w.recno_), eof(w.eof_), bof(w.bof_), dirty(w.dirty_), appended(w.appended_),
+          key(w.curKey_) {}
+    KeepRecord(const KeepRecord&) = delete;
+    KeepRecord& operator=(const KeepRecord&) = delete;
+    ~KeepRecord() {
+      a.buf_ = std::move(buf);
+      a.recno_ = recno;
+      a.eof_ = eof;
+      a.bof_ = bof;
+      a.dirty_ = dirty;
+      a.appended_ = appended;
+      a.curKey_ = std::move(key);
+    }
+  };
   // Numbers of the deleted records, ascending (one scan of the flag bytes).
   std::vector<std::uint32_t> deletedRecords();
   bool visibleRange(Order& o, std::uint32_t& lo, std::uint32_t& hi, std::vector<std::uint32_t>& hidden);
