@@ -87,10 +87,8 @@ struct PainterScope {
     painter.begin(&backing->pixmap);
     if (ps.clip_) {
       const auto& b = *ps.clip_;
-      const int h = backing->pixmap.height();
-      const int left = std::min(b[0], b[2]), right = std::max(b[0], b[2]);
-      const int low = std::min(b[1], b[3]), high = std::max(b[1], b[3]);
-      painter.setClipRect(QRect(left, h - 1 - high, right - left + 1, high - low + 1));
+      const QtRect r = pixelBoxToQt(b[0], b[1], b[2], b[3], backing->pixmap.height());
+      painter.setClipRect(QRect(r.x, r.y, r.w, r.h));
     }
     space.attach(&painter);
     ps.prepare(window->widget());

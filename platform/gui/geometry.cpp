@@ -1,5 +1,6 @@
 #include "platform/gui/geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform::gui {
@@ -30,6 +31,12 @@ Point pointToQt(Point p, int height) {
 }
 
 Point pointFromQt(int qx, int qy, int height) { return {double(qx), double(height - 1 - qy)}; }
+
+QtRect pixelBoxToQt(int x1, int y1, int x2, int y2, int height) {
+  const int left = std::min(x1, x2), right = std::max(x1, x2);
+  const int low = std::min(y1, y2), high = std::max(y1, y2);
+  return {left, height - 1 - high, right - left + 1, high - low + 1};
+}
 
 int frameWidth(Frame frame) {
   switch (frame) {

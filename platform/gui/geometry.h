@@ -57,6 +57,9 @@ Size sizeFromQt(const QtRect& r);
 // counted from the bottom, so the bottom row is y 0 and the top row height - 1.
 Point pointToQt(Point p, int height);
 Point pointFromQt(int qx, int qy, int height);
+// The pixels between two corners (given in either order, both included) inside a window of
+// that height.
+QtRect pixelBoxToQt(int x1, int y1, int x2, int y2, int height);
 
 // A top-level window: its outer rectangle in runtime terms relative to the desktop, the
 // client rectangle Qt is given, and back.

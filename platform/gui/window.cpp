@@ -409,9 +409,8 @@ void Window::invalidateRect() {
 
 void Window::invalidateRect(const std::array<int, 4>& rect) {
   if (!widget_) return;
-  const int x1 = std::min(rect[0], rect[2]), x2 = std::max(rect[0], rect[2]);
-  const int y1 = std::min(rect[1], rect[3]), y2 = std::max(rect[1], rect[3]);
-  widget_->update(QRect(x1, widget_->height() - 1 - y2, x2 - x1 + 1, y2 - y1 + 1));
+  const QtRect r = pixelBoxToQt(rect[0], rect[1], rect[2], rect[3], widget_->height());
+  widget_->update(QRect(r.x, r.y, r.w, r.h));
 }
 
 bool Window::SetEventMask(int mask, bool on) {

@@ -24,6 +24,9 @@ TEST(Geometry, PointsCountRowsFromTheBottom) {
   EXPECT_EQ(pointFromQt(5, 0, 100), (Point{5, 99}));
   EXPECT_EQ(pointFromQt(5, 99, 100), (Point{5, 0}));
   EXPECT_EQ(pointToQt({5, 0}, 100), (Point{5, 99}));
+  // A box between two corners holds both, whichever is given first.
+  EXPECT_EQ(pixelBoxToQt(10, 0, 19, 4, 100), (QtRect{10, 95, 10, 5}));
+  EXPECT_EQ(pixelBoxToQt(19, 4, 10, 0, 100), (QtRect{10, 95, 10, 5}));
 }
 
 TEST(Geometry, TopLevelOuterSizesUseNominalFrameMetrics) {
