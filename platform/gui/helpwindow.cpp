@@ -1,7 +1,6 @@
 #include "platform/gui/helpwindow.h"
 
 #include <QtCore/QStringDecoder>
-#include <QtCore/QThread>
 #include <QtCore/QUrl>
 #include <QtGui/QImage>
 #include <QtGui/QTextDocument>
@@ -12,6 +11,7 @@
 
 #include <QtCore/QPointer>
 
+#include "platform/gui/events.h"
 #include "platform/sys/files.h"
 #include "platform/sys/help.h"
 #include "platform/sys/path.h"
@@ -122,11 +122,9 @@ bool showOnGuiThread(const std::string& htmlFile) {
 }
 
 bool viewer(const std::string& htmlFile) {
-  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-  if (!app) return false;
-  if (QThread::currentThread() == app->thread()) return showOnGuiThread(htmlFile);
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
   bool shown = false;
-  QMetaObject::invokeMethod(app, [&] { shown = showOnGuiThread(htmlFile); }, Qt::BlockingQueuedConnection);
+  runOnGuiAndWait([&] { shown = showOnGuiThread(htmlFile); });
   return shown;
 }
 
