@@ -464,14 +464,7 @@ class NtxImpl final : public NtxFile {
     holdWrite_ = false;
     if (!shared_) return;
     holdRegistry().remove(id_, wasWrite);
-    try {
-      if (wasWrite && hasDirty()) writeBack();
-    } catch (...) {
-      dropCache();
-      ofdUnlock(fd_, kOpenLock, 1);
-      throw;
-    }
-    ofdUnlock(fd_, kOpenLock, 1);
+    unlockAfter(wasWrite);
   }
 
  private:
@@ -491,8 +484,14 @@ class NtxImpl final : public NtxFile {
   void publish(const char* op) {
     if (!hasDirty()) return;
     lockOrFail(path_, fd_, id_, true, op);
+    unlockAfter(true);
+  }
+
+  // Lets go of the file's lock byte, after writing the cached changes when the lock was a
+  // write lock. A failed write drops the cache (it no longer tells what the file holds).
+  void unlockAfter(bool write) {
     try {
-      writeBack();
+      if (write && hasDirty()) writeBack();
     } catch (...) {
       dropCache();
       ofdUnlock(fd_, kOpenLock, 1);
@@ -531,15 +530,7 @@ class NtxImpl final : public NtxFile {
     }
     void done() {
       done_ = true;
-      if (!locked_) return;
-      try {
-        if (write_ && f_.hasDirty()) f_.writeBack();
-      } catch (...) {
-        f_.dropCache();
-        ofdUnlock(f_.fd_, kOpenLock, 1);
-        throw;
-      }
-      ofdUnlock(f_.fd_, kOpenLock, 1);
+      if (locked_) f_.unlockAfter(write_);
     }
 
    private:
