@@ -30,8 +30,6 @@ bool setEnabled(gui::Window& control, std::optional<bool>& wish, bool on) {
   return on ? control.enable() : control.disable();
 }
 
-Value objectValue(const ObjectPtr& o) { return o ? Value(o) : Value(); }
-
 bool answers(const platform::Object& o, std::string_view name) { return o.hasMethod(name) || o.hasMember(name); }
 
 void joinGroup(gui::Window& control, const ObjectPtr& holder) {

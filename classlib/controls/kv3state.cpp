@@ -15,9 +15,6 @@ namespace ev = gui::ev;
 
 namespace {
 constexpr int CtrlF1 = gui::key::Virtual + gui::key::CtrlFlag + 0x70;  // 589936
-
-bool isA(const ObjectPtr& o, std::string_view cls) { return o && o->isDerivedFrom(cls); }
-ObjectPtr objectOf(const Value& v) { return v.isObject() ? v.object() : nullptr; }
 }  // namespace
 
 kv3State::kv3State(gui::WindowPtr parent, gui::WindowPtr owner, gui::Point pos, gui::Size size, Value presParam,

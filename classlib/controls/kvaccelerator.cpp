@@ -4,6 +4,7 @@
 #include <set>
 
 #include "classlib/appsvc/app.h"
+#include "classlib/appsvc/objhelpers.h"
 #include "classlib/appsvc/settings.h"
 #include "classlib/appsvc/winhelpers.h"
 #include "platform/gui/controls.h"
@@ -25,10 +26,6 @@ namespace {
 constexpr int ShortCutBase = key::Virtual + key::AltFlag;  // 327680: Alt + character
 constexpr int CtrlTab = key::Virtual + key::CtrlFlag + key::Tab;
 
-bool isA(const ObjectPtr& o, std::string_view cls) { return o && o->isDerivedFrom(cls); }
-bool live(const ObjectPtr& o) { return o && o->Status() == 1; }
-gui::WindowPtr asWindow(const ObjectPtr& o) { return std::dynamic_pointer_cast<gui::Window>(o); }
-ObjectPtr objectOf(const Value& v) { return v.isObject() ? v.object() : nullptr; }
 
 // The window a control was created in (setParent() asked with no argument).
 ObjectPtr windowParent(const ObjectPtr& o) {
@@ -86,8 +83,6 @@ bool isLabel(const ObjectPtr& o) {
 bool ownAutoSwitch(const ObjectPtr& o) { return sendLogical(o, "AutoAccelerator"); }
 
 int codeOfCharacter(const std::string& ch) { return ShortCutBase + platform::ASC(platform::UPPER(ch)); }
-
-Value objectValue(const ObjectPtr& o) { return o ? Value(o) : Value(); }
 
 }  // namespace
 
@@ -178,7 +173,7 @@ void kvAccelerator::addTabStop(const ObjectPtr& control) {
 }
 
 kvAccelerator& kvAccelerator::AddShortCut(const Value&, const ObjectPtr& control) {
-  if (!live(control)) return *this;
+  if (!alive(control)) return *this;
   int code = GetCtrlShortCut(control);
   if (code == 0 && nLastHotkey == 0) {
     addTabStop(control);
