@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "classlib/appsvc/app.h"
+#include "classlib/appsvc/objhelpers.h"
 #include "classlib/appsvc/settings.h"
 #include "classlib/appsvc/sysmsg.h"
 #include "classlib/appsvc/winhelpers.h"
@@ -41,8 +42,6 @@ Value withDialogDefaults(Value pp) {
   return pp;
 }
 
-gui::Window* asWindow(const ObjectPtr& o) { return dynamic_cast<gui::Window*>(o.get()); }
-
 bool derives(const ObjectPtr& o, std::initializer_list<const char*> names) {
   if (!o) return false;
   for (const char* n : names)
@@ -59,7 +58,7 @@ bool dataLinked(const ObjectPtr& o) {
 bool isPushButton(const ObjectPtr& o) { return derives(o, {"kvPushButton", "VygPushButton"}); }
 
 ObjectPtr windowParent(const ObjectPtr& o) {
-  auto* w = asWindow(o);
+  auto w = asWindow(o);
   return w ? ObjectPtr(w->parent()) : nullptr;
 }
 
@@ -74,7 +73,7 @@ bool askBool(const ObjectPtr& o, std::string_view name, bool deflt) {
 }
 
 bool enabledAndVisible(const ObjectPtr& o) {
-  if (auto* w = asWindow(o)) return w->isEnabled() && w->isVisible();
+  if (auto w = asWindow(o)) return w->isEnabled() && w->isVisible();
   return askBool(o, "isEnabled", false) && askBool(o, "isVisible", false);
 }
 
@@ -126,7 +125,7 @@ ObjectPtr kvDialog::CreateToolbar() {
 }
 
 double kvDialog::toolbarHeight() const {
-  auto* bar = asWindow(toolbar_);
+  auto bar = asWindow(toolbar_);
   if (!bar || bar->Status() != 1) return 0;
   return toolbar_->hasMethod("Height") ? toolbar_->send("Height").numOr(bar->currentSize().h) : bar->currentSize().h;
 }
@@ -142,7 +141,7 @@ gui::Size kvDialog::controlArea() const {
 void kvDialog::placeToolbar() {
   // The bar lives inside the drawing area, where the layer puts a dialog's children: its
   // place above the controls is the area's top strip.
-  auto* bar = asWindow(toolbar_);
+  auto bar = asWindow(toolbar_);
   auto area = drawingArea();
   const double height = toolbarHeight();
   if (!bar || height <= 0 || !area) return;
@@ -375,7 +374,7 @@ kvDialog& kvDialog::Show() {
     client->create();
     oClientArea = client;
     for (const auto& c : aControls) {
-      auto* w = asWindow(c);
+      auto w = asWindow(c);
       if (w && w->parent() == area) w->setParent(client);
     }
     if (scroll) gui::PostAppEvent(EvScrollMode, true, 0, shared_from_this());
@@ -406,7 +405,7 @@ kvDialog& kvDialog::Show() {
 
 void kvDialog::loadEntryFields() {
   for (const auto& c : aControls) {
-    auto* w = asWindow(c);
+    auto w = asWindow(c);
     if (!w || !c->isDerivedFrom("kvSLE")) continue;
     const bool disabled = !w->isEnabled();
     if (disabled) w->enable();
@@ -447,7 +446,7 @@ kvDialog& kvDialog::RegisterControl(const ObjectPtr& control) {
 
 kvDialog& kvDialog::DelChild(const ObjectPtr& control) {
   auto remove = [this](const ObjectPtr& c) {
-    auto* w = asWindow(c);
+    auto w = asWindow(c);
     if (!w || w->Status() != 1) return false;
     if (c->hasMethod("Hide"))
       c->send("Hide");
@@ -671,7 +670,7 @@ void kvDialog::handleEvent(int code, const Value& mp1, const Value& mp2) {
   if (code == gui::ev::SetDisplayFocus && lHasFocus) {
     auto last = oLastFocus.lock();
     if (last && last != ObjectPtr(gui::SetAppFocus())) {
-      if (auto* w = asWindow(last)) w->setInputFocus();
+      if (auto w = asWindow(last)) w->setInputFocus();
     }
     if (!last) oLastFocus = GetFirstFocusCtrl();
   } else if (code == gui::ev::KillDisplayFocus) {
@@ -681,7 +680,7 @@ void kvDialog::handleEvent(int code, const Value& mp1, const Value& mp2) {
   switch (code) {
     case EvForceFocus:
       if (mp1.isObject()) {
-        if (auto* w = asWindow(mp1.object())) w->setInputFocus();
+        if (auto w = asWindow(mp1.object())) w->setInputFocus();
       }
       gui::YIELDEVENTLOOP();
       SetValidation(true);
@@ -703,7 +702,7 @@ void kvDialog::handleEvent(int code, const Value& mp1, const Value& mp2) {
       break;
     case EvRefocus:
       if (mp1.isObject()) {
-        if (auto* w = asWindow(mp1.object())) w->setInputFocus();
+        if (auto w = asWindow(mp1.object())) w->setInputFocus();
       }
       SetValidation(true);
       return;
@@ -732,7 +731,7 @@ void kvDialog::handleEvent(int code, const Value& mp1, const Value& mp2) {
 gui::Point kvDialog::GetMaxPos() const {
   gui::Point max;
   for (const auto& c : aControls) {
-    auto* w = asWindow(c);
+    auto w = asWindow(c);
     if (!w || !w->isVisible()) continue;
     max.x = std::max(max.x, w->currentPos().x + w->currentSize().w);
     max.y = std::max(max.y, w->currentPos().y + w->currentSize().h);
@@ -774,7 +773,7 @@ kvDialog& kvDialog::DoResize() {
     const bool overflow = areaSize.w < client.w || areaSize.h < client.h;
     gui::PostAppEvent(EvScrollMode, overflow, {}, shared_from_this());
   }
-  if (auto* status = asWindow(statusbar_)) status->setSize({currentSize().w, status->currentSize().h}, true);
+  if (auto status = asWindow(statusbar_)) status->setSize({currentSize().w, status->currentSize().h}, true);
   // The layer itself runs the resize callback on every size change.
   return *this;
 }
@@ -810,7 +809,7 @@ kvDialog* kvDialog::SetFocusTo(const Value& control, bool focus) {
   if (c && ISOBJECTEX(Value(c))) {
     SetLastFocusCtrl(Value(c));
     if (c.get() != this && focus) {
-      if (auto* w = asWindow(c)) w->setInputFocus();
+      if (auto w = asWindow(c)) w->setInputFocus();
     }
   }
   return this;
@@ -933,14 +932,14 @@ kvDialog& kvDialog::PaintFocusFrame(const Value& control, const Value& colour) {
   if (!ENABLEFOCUSFRAME() || !control.isObject()) return *this;
   ObjectPtr c = control.object();
   if (c->hasMethod("EnableFocusFrame") && !c->send("EnableFocusFrame").logicalOr(true)) return *this;
-  auto* w = asWindow(c);
+  auto w = asWindow(c);
   auto area = ClientArea();
   if (!w || !area) return *this;
   gui::Point p = w->currentPos();
   gui::Size s = w->currentSize();
   if (c->isDerivedFrom("kvComboBox")) {
     double entry = 0;
-    if (auto* combo = dynamic_cast<gui::VygComboBox*>(w)) entry = combo->SleSize().h;
+    if (auto* combo = dynamic_cast<gui::VygComboBox*>(w.get())) entry = combo->SleSize().h;
     p.y += s.h - entry - 2;
     s.h = entry + 4;
   } else if (c->isDerivedFrom("VygBrowse")) {
