@@ -4,9 +4,9 @@
 #include <atomic>
 
 #include <QGuiApplication>
-#include <QThread>
 
 #include "classlib/sysutil/winapi.h"
+#include "platform/gui/events.h"
 #include "platform/text/utf8.h"
 
 namespace vexa2 {
@@ -222,8 +222,7 @@ void setKeyStateSource(int (*modifiers)()) { g_keyState = modifiers; }
 namespace {
 // Only the GUI thread of a GUI application may ask the window system.
 bool onGuiThread() {
-  return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr &&
-         QThread::currentThread() == QCoreApplication::instance()->thread();
+  return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr && platform::gui::isGuiThread();
 }
 
 // The keys held down at this moment, as the window system tells; other threads, and a
