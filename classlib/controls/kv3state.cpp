@@ -50,7 +50,7 @@ Value kv3State::SetData(const Value& value, const Value& postEvent, const Value&
     return Value(self());
   }
   const bool force = forceChange.isLogical() && forceChange.logical();
-  const bool post = postEvent.isLogical() ? postEvent.logical() : true;
+  const bool post = postEvent.logicalOr(true);
   if (value.isNil()) {
     if (!on.dataLink) return getData();
     const Value bound = on.dataLink();
@@ -65,7 +65,7 @@ Value kv3State::SetData(const Value& value, const Value& postEvent, const Value&
 
 Value kv3State::GetData(const Value& write) {
   const Value v = getData();
-  if ((write.isLogical() ? write.logical() : true) && on.dataLink) on.dataLink(v);
+  if (write.logicalOr(true) && on.dataLink) on.dataLink(v);
   return v;
 }
 

@@ -274,7 +274,7 @@ std::optional<int> kvAccelerator::GetShortCut(const Value& first, const Value& a
     if (!control->hasMember("Caption") && captionOverride.isNil()) return std::nullopt;
     caption = !captionOverride.isNil() ? captionOverride.textOr() : control->send("Caption").textOr();
   }
-  const bool flag = autoFlag.isLogical() ? autoFlag.logical() : true;
+  const bool flag = autoFlag.logicalOr(true);
   if (caption.empty()) return std::nullopt;
   if (caption.find('&') != std::string::npos || caption.find('~') != std::string::npos)
     return GETALTHOTKEY(Value(caption));
@@ -372,7 +372,7 @@ bool kvAccelerator::Keyboard(int key) {
     for (const auto& e : aKelparKeys) {
       if (e.key != key) continue;
       const Value result = e.callback.isBlock() ? e.callback.eval(Args{}) : Value();
-      return result.isLogical() ? result.logical() : true;
+      return result.logicalOr(true);
     }
   }
 

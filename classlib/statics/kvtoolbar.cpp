@@ -217,7 +217,7 @@ kvToolBar& kvToolBar::BuildPbItem(std::size_t item, double x) {
     if (ex.isArray() && !ex.items().empty()) {
       const auto& e = ex.items();
       tooltip = e.size() > 4 ? e[4].textOr() : std::string();
-      enabled = e.size() > 7 && e[7].isLogical() ? e[7].logical() : true;
+      enabled = e.size() <= 7 || e[7].logicalOr(true);
     }
   }
   auto button = std::make_shared<kvTbButton>(self, row.id, gui::Point{x, wYPos}, gui::Size{bw, bh}, Value(tooltip));
