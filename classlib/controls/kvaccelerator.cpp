@@ -564,7 +564,6 @@ Value self(platform::Object& o) {
   auto* w = dynamic_cast<gui::Window*>(&o);
   return w ? Value(ObjectPtr(w->shared_from_this())) : Value();
 }
-std::optional<bool> logicalArg(const Value& v) { return v.isLogical() ? std::optional<bool>(v.logical()) : std::nullopt; }
 }  // namespace
 
 const platform::ClassInfo& kvAccelerator::staticClassInfo() {
@@ -606,13 +605,13 @@ const platform::ClassInfo& kvAccelerator::staticClassInfo() {
           .method("GetPreviousTabstop",
                   MessageFn([](platform::Object& o, const Args& a) { return acc(o).GetPreviousTabstop(a[0]); }))
           .method("AutoAccelerator", MessageFn([](platform::Object& o, const Args& a) {
-                    return Value(acc(o).AutoAccelerator(logicalArg(a[0])));
+                    return Value(acc(o).AutoAccelerator(optLogical(a[0])));
                   }))
           .method("EnableKelparKeys", MessageFn([](platform::Object& o, const Args& a) {
-                    return Value(acc(o).EnableKelparKeys(logicalArg(a[0])));
+                    return Value(acc(o).EnableKelparKeys(optLogical(a[0])));
                   }))
           .method("EnableAccelerator", MessageFn([](platform::Object& o, const Args& a) {
-                    return Value(acc(o).EnableAccelerator(logicalArg(a[0])));
+                    return Value(acc(o).EnableAccelerator(optLogical(a[0])));
                   }))
           .done();
   return info;

@@ -1011,8 +1011,6 @@ const platform::ClassInfo& kvDialog::staticClassInfo() {
       return Value(d.shared_from_this());
     });
   };
-  auto optKey = [](const Value& v) { return v.isNumber() ? std::optional<int>(int(v.num())) : std::nullopt; };
-  auto optBool = [](const Value& v) { return v.isLogical() ? std::optional<bool>(v.logical()) : std::nullopt; };
   auto list = [obj](const std::vector<ObjectPtr>& l) {
     Value a = Value::array();
     for (const auto& c : l) a.items().push_back(obj(c));
@@ -1029,16 +1027,16 @@ const platform::ClassInfo& kvDialog::staticClassInfo() {
           .method("Toolbar", bar(&kvDialog::Toolbar))
           .method("CreateToolbar", MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).CreateToolbar()); }))
           .method("Statusbar", bar(&kvDialog::Statusbar))
-          .method("WantToClose", MessageFn([dlg, optBool](Object& o, const Args& a) {
-                    return Value(dlg(o).WantToClose(optBool(a[0])));
+          .method("WantToClose", MessageFn([dlg](Object& o, const Args& a) {
+                    return Value(dlg(o).WantToClose(optLogical(a[0])));
                   }))
           .method("SetQueryClose", MessageFn([dlg](Object& o, const Args& a) { return dlg(o).SetQueryClose(a[0]); }))
           .method("AppQueryClose", MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).AppQueryClose()); }))
           .method("CreateContextMenu",
                   MessageFn([dlg](Object& o, const Args& a) { return Value(dlg(o).CreateContextMenu(a[0])); }))
           .method("HasContextMenu", MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).HasContextMenu()); }))
-          .method("EnableESCkey", MessageFn([dlg, optBool](Object& o, const Args& a) {
-                    return Value(dlg(o).EnableESCkey(optBool(a[0])));
+          .method("EnableESCkey", MessageFn([dlg](Object& o, const Args& a) {
+                    return Value(dlg(o).EnableESCkey(optLogical(a[0])));
                   }))
           .method("Show", chain([](kvDialog& d, const Args&) { d.Show(); }))
           .method("ClientArea", MessageFn([dlg, obj](Object& o, const Args&) { return obj(dlg(o).ClientArea()); }))
@@ -1071,9 +1069,9 @@ const platform::ClassInfo& kvDialog::staticClassInfo() {
           .method("RegisterHotkey", chain([](kvDialog& d, const Args& a) {
                     if (a[0].isNumber()) d.RegisterHotkey(int(a[0].num()), a[1]);
                   }))
-          .method("UnregisterHotkey", chain([optKey](kvDialog& d, const Args& a) { d.UnregisterHotkey(optKey(a[0])); }))
-          .method("SuspendHotkey", chain([optKey](kvDialog& d, const Args& a) { d.SuspendHotkey(optKey(a[0])); }))
-          .method("ResetHotkey", chain([optKey](kvDialog& d, const Args& a) { d.ResetHotkey(optKey(a[0])); }))
+          .method("UnregisterHotkey", chain([](kvDialog& d, const Args& a) { d.UnregisterHotkey(optNumber<int>(a[0])); }))
+          .method("SuspendHotkey", chain([](kvDialog& d, const Args& a) { d.SuspendHotkey(optNumber<int>(a[0])); }))
+          .method("ResetHotkey", chain([](kvDialog& d, const Args& a) { d.ResetHotkey(optNumber<int>(a[0])); }))
           .method("SetTimerHotkey", chain([](kvDialog& d, const Args& a) {
                     d.SetTimerHotkey(a[0].isObject() ? a[0].object() : nullptr);
                   }))
@@ -1095,21 +1093,21 @@ const platform::ClassInfo& kvDialog::staticClassInfo() {
           .method("HasFocus", MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).HasFocus()); }))
           .method("GetCurrentCtrl",
                   MessageFn([dlg, obj](Object& o, const Args&) { return obj(dlg(o).GetCurrentCtrl()); }))
-          .method("EnableAccelerator", MessageFn([dlg, optBool](Object& o, const Args& a) {
-                    return Value(dlg(o).EnableAccelerator(optBool(a[0])));
+          .method("EnableAccelerator", MessageFn([dlg](Object& o, const Args& a) {
+                    return Value(dlg(o).EnableAccelerator(optLogical(a[0])));
                   }))
           .method("CopyMarked", chain([](kvDialog& d, const Args&) { d.CopyMarked(); }))
           .method("CutMarked", chain([](kvDialog& d, const Args&) { d.CutMarked(); }))
           .method("PasteMarked", chain([](kvDialog& d, const Args&) { d.PasteMarked(); }))
-          .method("SetValidation", MessageFn([dlg, optBool](Object& o, const Args& a) {
-                    return Value(dlg(o).SetValidation(optBool(a[0])));
+          .method("SetValidation", MessageFn([dlg](Object& o, const Args& a) {
+                    return Value(dlg(o).SetValidation(optLogical(a[0])));
                   }))
           .method("SuspendValidation",
                   MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).SuspendValidation()); }))
           .method("ResetValidation",
                   MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).ResetValidation()); }))
-          .method("ValidMode", MessageFn([dlg, optBool](Object& o, const Args& a) {
-                    return Value(dlg(o).ValidMode(optBool(a[0])));
+          .method("ValidMode", MessageFn([dlg](Object& o, const Args& a) {
+                    return Value(dlg(o).ValidMode(optLogical(a[0])));
                   }))
           .method("ValidateAll",
                   MessageFn([dlg](Object& o, const Args& a) { return Value(dlg(o).ValidateAll(nullptr, a[1])); }))
@@ -1128,11 +1126,11 @@ const platform::ClassInfo& kvDialog::staticClassInfo() {
           .method("PaintFocusFrame", chain([](kvDialog& d, const Args& a) { d.PaintFocusFrame(a[0], a[1]); }))
           .method("HandleMove", chain([](kvDialog& d, const Args& a) { d.HandleMove(a[0], int(a[1].numOr(1))); }))
           .method("ResizeChilds", chain([](kvDialog& d, const Args&) { d.ResizeChilds(); }))
-          .method("EnableAutoScroll", MessageFn([dlg, optBool](Object& o, const Args& a) {
-                    return Value(dlg(o).EnableAutoScroll(optBool(a[0])));
+          .method("EnableAutoScroll", MessageFn([dlg](Object& o, const Args& a) {
+                    return Value(dlg(o).EnableAutoScroll(optLogical(a[0])));
                   }))
-          .method("EnableChildResize", MessageFn([dlg, optBool](Object& o, const Args& a) {
-                    return Value(dlg(o).EnableChildResize(optBool(a[0])));
+          .method("EnableChildResize", MessageFn([dlg](Object& o, const Args& a) {
+                    return Value(dlg(o).EnableChildResize(optLogical(a[0])));
                   }))
           .done();
   return info;
