@@ -580,7 +580,7 @@ const platform::ClassInfo& kvComboBox::staticClassInfo() {
         .method("__listData", MessageFn([=](Object& o, const Args&) { return self(o).ListData(); }))
         .member("Menu", MessageFn([=](Object& o, const Args&) {
                   auto m = self(o).Menu();
-                  return m ? Value(m) : Value();
+                  return objectValue(m);
                 }))
         .done();
   }();

@@ -609,7 +609,7 @@ kvDialog& kvDialog::SetTimerHotkey(const ObjectPtr& dispatcher) {
 }
 
 bool kvDialog::EvalDlgHotkey(int key, const ObjectPtr& from) {
-  const Value object = from ? Value(from) : Value();
+  const Value object = objectValue(from);
   if (aHotkey[0].block.isBlock()) aHotkey[0].block.eval(Args{object});
   if (bInternalKeyboard.isBlock() && GETAPP().get() != this) {
     if (bInternalKeyboard.eval(Args{Value(key)}).logicalOr(false)) return true;
@@ -817,7 +817,7 @@ kvDialog* kvDialog::SetFocusTo(const Value& control, bool focus) {
 
 kvDialog& kvDialog::ForceFocusTo(const ObjectPtr& control) {
   SetValidation(false);
-  gui::PostAppEvent(EvForceFocus, control ? Value(control) : Value(), {}, shared_from_this());
+  gui::PostAppEvent(EvForceFocus, objectValue(control), {}, shared_from_this());
   return *this;
 }
 
@@ -997,12 +997,8 @@ const platform::ClassInfo& kvDialog::staticClassInfo() {
   using platform::MessageFn;
   auto dlg = [](Object& o) -> kvDialog& { return dynamic_cast<kvDialog&>(o); };
   auto bar = [dlg](ObjectPtr (kvDialog::*get)() const) {
-    return MessageFn([dlg, get](Object& o, const Args&) {
-      auto v = (dlg(o).*get)();
-      return v ? Value(v) : Value();
-    });
+    return MessageFn([dlg, get](Object& o, const Args&) { return objectValue((dlg(o).*get)()); });
   };
-  auto obj = [](const ObjectPtr& o) { return o ? Value(o) : Value(); };
   // An operation that answers the dialog itself.
   auto chain = [](auto fn) {
     return MessageFn([fn](Object& o, const Args& a) {
@@ -1011,9 +1007,9 @@ const platform::ClassInfo& kvDialog::staticClassInfo() {
       return Value(d.shared_from_this());
     });
   };
-  auto list = [obj](const std::vector<ObjectPtr>& l) {
+  auto list = [](const std::vector<ObjectPtr>& l) {
     Value a = Value::array();
-    for (const auto& c : l) a.items().push_back(obj(c));
+    for (const auto& c : l) a.items().push_back(objectValue(c));
     return a;
   };
   static const platform::ClassInfo& info =
@@ -1039,7 +1035,7 @@ const platform::ClassInfo& kvDialog::staticClassInfo() {
                     return Value(dlg(o).EnableESCkey(optLogical(a[0])));
                   }))
           .method("Show", chain([](kvDialog& d, const Args&) { d.Show(); }))
-          .method("ClientArea", MessageFn([dlg, obj](Object& o, const Args&) { return obj(dlg(o).ClientArea()); }))
+          .method("ClientArea", MessageFn([dlg](Object& o, const Args&) { return objectValue(dlg(o).ClientArea()); }))
           .method("RegisterControl", chain([](kvDialog& d, const Args& a) {
                     d.RegisterControl(a[0].isObject() ? a[0].object() : nullptr);
                   }))
@@ -1057,15 +1053,15 @@ const platform::ClassInfo& kvDialog::staticClassInfo() {
           .method("GetAppendControls",
                   MessageFn([dlg, list](Object& o, const Args&) { return list(dlg(o).GetAppendControls()); }))
           .method("DefaultButton",
-                  MessageFn([dlg, obj](Object& o, const Args& a) { return obj(dlg(o).DefaultButton(a[0])); }))
+                  MessageFn([dlg](Object& o, const Args& a) { return objectValue(dlg(o).DefaultButton(a[0])); }))
           .method("SetFirstFocusCtrl", chain([](kvDialog& d, const Args& a) { d.SetFirstFocusCtrl(a[0]); }))
           .method("GetFirstFocusCtrl",
-                  MessageFn([dlg, obj](Object& o, const Args&) { return obj(dlg(o).GetFirstFocusCtrl()); }))
+                  MessageFn([dlg](Object& o, const Args&) { return objectValue(dlg(o).GetFirstFocusCtrl()); }))
           .method("GetFirstEditCtrl",
-                  MessageFn([dlg, obj](Object& o, const Args&) { return obj(dlg(o).GetFirstEditCtrl()); }))
+                  MessageFn([dlg](Object& o, const Args&) { return objectValue(dlg(o).GetFirstEditCtrl()); }))
           .method("SetLastFocusCtrl", chain([](kvDialog& d, const Args& a) { d.SetLastFocusCtrl(a[0]); }))
           .method("GetLastFocusCtrl",
-                  MessageFn([dlg, obj](Object& o, const Args&) { return obj(dlg(o).GetLastFocusCtrl()); }))
+                  MessageFn([dlg](Object& o, const Args&) { return objectValue(dlg(o).GetLastFocusCtrl()); }))
           .method("RegisterHotkey", chain([](kvDialog& d, const Args& a) {
                     if (a[0].isNumber()) d.RegisterHotkey(int(a[0].num()), a[1]);
                   }))
@@ -1092,7 +1088,7 @@ const platform::ClassInfo& kvDialog::staticClassInfo() {
                   chain([](kvDialog& d, const Args& a) { d.ForceFocusTo(a[0].isObject() ? a[0].object() : nullptr); }))
           .method("HasFocus", MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).HasFocus()); }))
           .method("GetCurrentCtrl",
-                  MessageFn([dlg, obj](Object& o, const Args&) { return obj(dlg(o).GetCurrentCtrl()); }))
+                  MessageFn([dlg](Object& o, const Args&) { return objectValue(dlg(o).GetCurrentCtrl()); }))
           .method("EnableAccelerator", MessageFn([dlg](Object& o, const Args& a) {
                     return Value(dlg(o).EnableAccelerator(optLogical(a[0])));
                   }))
