@@ -158,7 +158,7 @@ void popupMenu(const ObjectPtr& menu, const ObjectPtr& window, const Value& pos)
     menu->send("popup", Args{objectValue(window), pos});
   } else if (auto* m = dynamic_cast<gui::VygMenu*>(menu.get())) {
     const auto& p = pos.items();
-    m->popUp(std::dynamic_pointer_cast<gui::Window>(window), {p[0].numOr(0), p[1].numOr(0)});
+    m->popUp(asWindow(window), {p[0].numOr(0), p[1].numOr(0)});
   }
 }
 
