@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "classlib/appsvc/objhelpers.h"
 #include "classlib/sysutil/inifile.h"
 #include "platform/core/object.h"
 #include "platform/gui/controls.h"
@@ -21,8 +22,6 @@ ObjectPtr g_dic;
 StatusHandler g_status;
 
 bool isAppClass(const ObjectPtr& o) { return o && (o->isDerivedFrom("VygDialog") || o->isDerivedFrom("VygCrt")); }
-
-gui::WindowPtr asWindow(const ObjectPtr& o) { return std::dynamic_pointer_cast<gui::Window>(o); }
 
 // A bar of the application object while it is a library dialog in application mode.
 ObjectPtr appBar(const char* name) {

@@ -1,6 +1,7 @@
 #include "classlib/appsvc/winhelpers.h"
 
 #include "classlib/appsvc/app.h"
+#include "classlib/appsvc/objhelpers.h"
 #include "classlib/sysutil/convert.h"
 #include "classlib/sysutil/winapi.h"
 #include "platform/core/object.h"
@@ -16,14 +17,10 @@ using platform::Value;
 namespace gui = platform::gui;
 
 namespace {
-gui::WindowPtr asWindow(const ObjectPtr& o) { return std::dynamic_pointer_cast<gui::Window>(o); }
-
 void add(gui::Point& p, gui::Point q) {
   p.x += q.x;
   p.y += q.y;
 }
-
-bool alive(const ObjectPtr& o) { return o && o->Status() == 1; }
 
 void setPointer(const ObjectPtr& o, const Value& module, int number, int type) {
   if (o->hasMethod("setPointer")) {

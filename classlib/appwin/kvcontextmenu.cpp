@@ -1,5 +1,7 @@
 #include "classlib/appwin/kvcontextmenu.h"
 
+#include "classlib/appsvc/objhelpers.h"
+
 namespace vexa2 {
 
 using platform::Args;
@@ -62,7 +64,7 @@ const platform::ClassInfo& kvContextMenu::staticClassInfo() {
                     return Value(m.shared_from_this());
                   }))
           .method("popup", MessageFn([self](Object& o, const Args& a) {
-                    const auto window = a[0].isObject() ? std::dynamic_pointer_cast<gui::Window>(a[0].object()) : nullptr;
+                    const auto window = asWindow(objectOf(a[0]));
                     gui::Point pos;
                     if (a[1].isArray() && a[1].items().size() >= 2)
                       pos = {a[1].items()[0].numOr(), a[1].items()[1].numOr()};

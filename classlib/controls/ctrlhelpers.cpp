@@ -30,8 +30,6 @@ bool setEnabled(gui::Window& control, std::optional<bool>& wish, bool on) {
   return on ? control.enable() : control.disable();
 }
 
-Value objectValue(const ObjectPtr& o) { return o ? Value(o) : Value(); }
-
 bool answers(const platform::Object& o, std::string_view name) { return o.hasMethod(name) || o.hasMember(name); }
 
 void joinGroup(gui::Window& control, const ObjectPtr& holder) {
@@ -160,7 +158,7 @@ void popupMenu(const ObjectPtr& menu, const ObjectPtr& window, const Value& pos)
     menu->send("popup", Args{objectValue(window), pos});
   } else if (auto* m = dynamic_cast<gui::VygMenu*>(menu.get())) {
     const auto& p = pos.items();
-    m->popUp(std::dynamic_pointer_cast<gui::Window>(window), {p[0].numOr(0), p[1].numOr(0)});
+    m->popUp(asWindow(window), {p[0].numOr(0), p[1].numOr(0)});
   }
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "classlib/appsvc/objhelpers.h"
 #include "platform/core/object.h"
 
 namespace platform::gui {
@@ -23,8 +24,6 @@ void takeKeyboardBlock(platform::gui::Window& control, platform::Value& hook);
 // Enables or disables the window; before it exists the wish is kept for Create and the
 // answer is true.
 bool setEnabled(platform::gui::Window& control, std::optional<bool>& wish, bool on);
-// An object value, NIL for a null pointer.
-platform::Value objectValue(const platform::ObjectPtr& o);
 // Whether the object answers the name as a method or as a property.
 bool answers(const platform::Object& o, std::string_view name);
 // A control created inside a group box becomes one of its items.

@@ -15,9 +15,6 @@ namespace ev = gui::ev;
 
 namespace {
 constexpr int CtrlF1 = gui::key::Virtual + gui::key::CtrlFlag + 0x70;  // 589936
-
-bool isA(const ObjectPtr& o, std::string_view cls) { return o && o->isDerivedFrom(cls); }
-ObjectPtr objectOf(const Value& v) { return v.isObject() ? v.object() : nullptr; }
 }  // namespace
 
 kv3State::kv3State(gui::WindowPtr parent, gui::WindowPtr owner, gui::Point pos, gui::Size size, Value presParam,
@@ -53,7 +50,7 @@ Value kv3State::SetData(const Value& value, const Value& postEvent, const Value&
     return Value(self());
   }
   const bool force = forceChange.isLogical() && forceChange.logical();
-  const bool post = postEvent.isLogical() ? postEvent.logical() : true;
+  const bool post = postEvent.logicalOr(true);
   if (value.isNil()) {
     if (!on.dataLink) return getData();
     const Value bound = on.dataLink();
@@ -68,7 +65,7 @@ Value kv3State::SetData(const Value& value, const Value& postEvent, const Value&
 
 Value kv3State::GetData(const Value& write) {
   const Value v = getData();
-  if ((write.isLogical() ? write.logical() : true) && on.dataLink) on.dataLink(v);
+  if (write.logicalOr(true) && on.dataLink) on.dataLink(v);
   return v;
 }
 

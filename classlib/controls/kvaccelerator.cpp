@@ -4,6 +4,7 @@
 #include <set>
 
 #include "classlib/appsvc/app.h"
+#include "classlib/appsvc/objhelpers.h"
 #include "classlib/appsvc/settings.h"
 #include "classlib/appsvc/winhelpers.h"
 #include "platform/gui/controls.h"
@@ -25,10 +26,6 @@ namespace {
 constexpr int ShortCutBase = key::Virtual + key::AltFlag;  // 327680: Alt + character
 constexpr int CtrlTab = key::Virtual + key::CtrlFlag + key::Tab;
 
-bool isA(const ObjectPtr& o, std::string_view cls) { return o && o->isDerivedFrom(cls); }
-bool live(const ObjectPtr& o) { return o && o->Status() == 1; }
-gui::WindowPtr asWindow(const ObjectPtr& o) { return std::dynamic_pointer_cast<gui::Window>(o); }
-ObjectPtr objectOf(const Value& v) { return v.isObject() ? v.object() : nullptr; }
 
 // The window a control was created in (setParent() asked with no argument).
 ObjectPtr windowParent(const ObjectPtr& o) {
@@ -86,8 +83,6 @@ bool isLabel(const ObjectPtr& o) {
 bool ownAutoSwitch(const ObjectPtr& o) { return sendLogical(o, "AutoAccelerator"); }
 
 int codeOfCharacter(const std::string& ch) { return ShortCutBase + platform::ASC(platform::UPPER(ch)); }
-
-Value objectValue(const ObjectPtr& o) { return o ? Value(o) : Value(); }
 
 }  // namespace
 
@@ -178,7 +173,7 @@ void kvAccelerator::addTabStop(const ObjectPtr& control) {
 }
 
 kvAccelerator& kvAccelerator::AddShortCut(const Value&, const ObjectPtr& control) {
-  if (!live(control)) return *this;
+  if (!alive(control)) return *this;
   int code = GetCtrlShortCut(control);
   if (code == 0 && nLastHotkey == 0) {
     addTabStop(control);
@@ -279,7 +274,7 @@ std::optional<int> kvAccelerator::GetShortCut(const Value& first, const Value& a
     if (!control->hasMember("Caption") && captionOverride.isNil()) return std::nullopt;
     caption = !captionOverride.isNil() ? captionOverride.textOr() : control->send("Caption").textOr();
   }
-  const bool flag = autoFlag.isLogical() ? autoFlag.logical() : true;
+  const bool flag = autoFlag.logicalOr(true);
   if (caption.empty()) return std::nullopt;
   if (caption.find('&') != std::string::npos || caption.find('~') != std::string::npos)
     return GETALTHOTKEY(Value(caption));
@@ -377,7 +372,7 @@ bool kvAccelerator::Keyboard(int key) {
     for (const auto& e : aKelparKeys) {
       if (e.key != key) continue;
       const Value result = e.callback.isBlock() ? e.callback.eval(Args{}) : Value();
-      return result.isLogical() ? result.logical() : true;
+      return result.logicalOr(true);
     }
   }
 
@@ -569,7 +564,6 @@ Value self(platform::Object& o) {
   auto* w = dynamic_cast<gui::Window*>(&o);
   return w ? Value(ObjectPtr(w->shared_from_this())) : Value();
 }
-std::optional<bool> logicalArg(const Value& v) { return v.isLogical() ? std::optional<bool>(v.logical()) : std::nullopt; }
 }  // namespace
 
 const platform::ClassInfo& kvAccelerator::staticClassInfo() {
@@ -611,13 +605,13 @@ const platform::ClassInfo& kvAccelerator::staticClassInfo() {
           .method("GetPreviousTabstop",
                   MessageFn([](platform::Object& o, const Args& a) { return acc(o).GetPreviousTabstop(a[0]); }))
           .method("AutoAccelerator", MessageFn([](platform::Object& o, const Args& a) {
-                    return Value(acc(o).AutoAccelerator(logicalArg(a[0])));
+                    return Value(acc(o).AutoAccelerator(optLogical(a[0])));
                   }))
           .method("EnableKelparKeys", MessageFn([](platform::Object& o, const Args& a) {
-                    return Value(acc(o).EnableKelparKeys(logicalArg(a[0])));
+                    return Value(acc(o).EnableKelparKeys(optLogical(a[0])));
                   }))
           .method("EnableAccelerator", MessageFn([](platform::Object& o, const Args& a) {
-                    return Value(acc(o).EnableAccelerator(logicalArg(a[0])));
+                    return Value(acc(o).EnableAccelerator(optLogical(a[0])));
                   }))
           .done();
   return info;

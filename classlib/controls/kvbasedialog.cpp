@@ -1,5 +1,6 @@
 #include "classlib/controls/kvbasedialog.h"
 
+#include "classlib/appsvc/objhelpers.h"
 #include "platform/core/arrays.h"
 
 namespace vexa2 {
@@ -23,7 +24,7 @@ Value measure(Value& slot, const Value& v) {
 kvBaseDialog::kvBaseDialog(gui::WindowPtr parent, gui::WindowPtr owner, gui::Point pos, gui::Size size,
                            Value presParam, bool visible)
     : VygDialog(parent, owner, pos, size, std::move(presParam), visible) {
-  kvParent::Init(parent ? Value(parent) : Value(), owner ? Value(owner) : Value());
+  kvParent::Init(objectValue(parent), objectValue(owner));
 }
 
 kvBaseDialog& kvBaseDialog::Create(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui::Point> pos,
@@ -36,7 +37,7 @@ kvBaseDialog& kvBaseDialog::Create(gui::WindowPtr parent, gui::WindowPtr owner, 
   if (parent && parent != this->parent()) setParent(parent);
   if (owner) setOwner(owner);
   VygDialog::create();
-  kvParent::Create(parent ? Value(parent) : Value(), owner ? Value(owner) : Value());
+  kvParent::Create(objectValue(parent), objectValue(owner));
   const gui::Point wp = currentPos();
   const gui::Size ws = currentSize();
   aOrgWinPos = pair(wp.x, wp.y);
@@ -71,7 +72,7 @@ const platform::ClassInfo& kvBaseDialog::staticClassInfo() {
       platform::ClassDef("kvBaseDialog", {&VygDialog::staticClassInfo(), &kvParent::staticClassInfo()})
           .member("drawingArea", MessageFn([](Object& o, const Args&) {
                     auto area = base(o).drawingArea();
-                    return area ? Value(area) : Value();
+                    return objectValue(area);
                   }))
           .method("OriginalDrawPos", op(&kvBaseDialog::OriginalDrawPos))
           .method("OriginalDrawSize", op(&kvBaseDialog::OriginalDrawSize))

@@ -49,7 +49,7 @@ Value kvCheckBox::SetData(const Value& value, const Value& postArg, const Value&
     if (value.isLogical()) uPreSet = value;
     return Value(shared_from_this());
   }
-  const bool post = postArg.isLogical() ? postArg.logical() : true;
+  const bool post = postArg.logicalOr(true);
   bool changed = changedArg.logicalOr(false);
   if (!value.isLogical()) {
     if (!on.dataLink) return getData();

@@ -306,7 +306,7 @@ Value kvComboBox::SetData(const Value& value, const Value& notifyArg, const Valu
     if (!notifyV.isLogical()) notifyV = false;
   }
   bool changed = changedArg.logicalOr(false);
-  const bool notify = notifyV.isLogical() ? notifyV.logical() : true;
+  const bool notify = notifyV.logicalOr(true);
   const int oldListPos = nListPos;
 
   auto freeText = [&](const std::string& text) {
@@ -355,7 +355,7 @@ Value kvComboBox::SetData(const Value& value, const Value& notifyArg, const Valu
 
 Value kvComboBox::GetData(const Value& writeArg) {
   takeOverDataLink();
-  const bool write = writeArg.isLogical() ? writeArg.logical() : true;
+  const bool write = writeArg.logicalOr(true);
   Value v;
   if (nTransType == 1) {
     v = GetSelectedString();
@@ -580,7 +580,7 @@ const platform::ClassInfo& kvComboBox::staticClassInfo() {
         .method("__listData", MessageFn([=](Object& o, const Args&) { return self(o).ListData(); }))
         .member("Menu", MessageFn([=](Object& o, const Args&) {
                   auto m = self(o).Menu();
-                  return m ? Value(m) : Value();
+                  return objectValue(m);
                 }))
         .done();
   }();

@@ -1,5 +1,6 @@
 #include "classlib/controls/kvparent.h"
 
+#include "classlib/appsvc/objhelpers.h"
 #include "platform/gui/controls.h"
 
 namespace vexa2 {
@@ -112,11 +113,11 @@ const platform::ClassInfo& kvParent::staticClassInfo() {
       platform::ClassDef("kvParent")
           .method("GetParent", MessageFn([](Object& o, const Args&) {
                     auto p = mixin(o).GetParent();
-                    return p ? Value(p) : Value();
+                    return objectValue(p);
                   }))
           .method("GetOwner", MessageFn([](Object& o, const Args&) {
                     auto p = mixin(o).GetOwner();
-                    return p ? Value(p) : Value();
+                    return objectValue(p);
                   }))
           .method("SetResizePos", MessageFn([](Object& o, const Args& a) {
                     return Value(mixin(o).SetResizePos(a[0]));

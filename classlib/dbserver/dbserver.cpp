@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "classlib/appsvc/objhelpers.h"
 #include "classlib/appsvc/textsplit.h"
 #include "classlib/dbserver/dbopen.h"
 #include "classlib/dbserver/srvstack.h"
@@ -20,18 +21,6 @@ using platform::Value;
 
 namespace {
 kvDbServer& server(platform::Object& o) { return dynamic_cast<kvDbServer&>(o); }
-std::optional<int> optInt(const Value& v) {
-  if (v.isNumber()) return static_cast<int>(v.num());
-  return std::nullopt;
-}
-std::optional<long> optLong(const Value& v) {
-  if (v.isNumber()) return static_cast<long>(v.num());
-  return std::nullopt;
-}
-std::optional<bool> optBool(const Value& v) {
-  if (v.isLogical()) return v.logical();
-  return std::nullopt;
-}
 Value freshRow() { return Value::array({Value(), Value(), Value(), Value(false), Value(false)}); }
 
 // Selects an area for the lifetime of the guard and the previous one again afterwards.
@@ -111,15 +100,15 @@ const platform::ClassInfo& kvDbServer::staticClassInfo() {
                   const Value& v = a[0];
                   return Value(server(o).OrdNumber(v.isText() ? std::optional<std::string>(v.text()) : std::nullopt));
                 })
-        .method("OrdName", [](platform::Object& o, const Args& a) { return Value(server(o).OrdName(optInt(a[0]))); })
-        .method("OrdKey", [](platform::Object& o, const Args& a) { return Value(server(o).OrdKey(optInt(a[0]))); })
-        .method("IndexKey", [](platform::Object& o, const Args& a) { return Value(server(o).OrdKey(optInt(a[0]))); })
+        .method("OrdName", [](platform::Object& o, const Args& a) { return Value(server(o).OrdName(optNumber<int>(a[0]))); })
+        .method("OrdKey", [](platform::Object& o, const Args& a) { return Value(server(o).OrdKey(optNumber<int>(a[0]))); })
+        .method("IndexKey", [](platform::Object& o, const Args& a) { return Value(server(o).OrdKey(optNumber<int>(a[0]))); })
         .method("OrdKeyNo", [](platform::Object& o, const Args&) { return Value(server(o).OrdKeyNo()); })
         .method("IndexOrd", [](platform::Object& o, const Args&) { return Value(server(o).IndexOrd()); })
         .method("IndexCount", [](platform::Object& o, const Args&) { return Value(server(o).IndexCount()); })
         .method("OrdCount", [](platform::Object& o, const Args&) { return Value(server(o).IndexCount()); })
         .method("OrdBagName",
-                [](platform::Object& o, const Args& a) { return Value(server(o).OrdBagName(optInt(a[0]))); })
+                [](platform::Object& o, const Args& a) { return Value(server(o).OrdBagName(optNumber<int>(a[0]))); })
         .method("OrdIsDescend", [](platform::Object& o, const Args&) { return Value(server(o).OrdIsDescend()); })
         .method("OrdIsUnique", [](platform::Object& o, const Args&) { return Value(server(o).OrdIsUnique()); })
         .method("SetOrder", [](platform::Object& o, const Args& a) { return server(o).SetOrder(a[0]); })
@@ -130,11 +119,11 @@ const platform::ClassInfo& kvDbServer::staticClassInfo() {
                 [self](platform::Object& o, const Args& a) { return server(o).SetFilter(a[0], a[1]), self(o); })
         .method("GetFilter", [](platform::Object& o, const Args&) { return Value(server(o).GetFilter()); })
         .method("ClearFilter", [self](platform::Object& o, const Args&) { return server(o).ClearFilter(), self(o); })
-        .method("RLock", [](platform::Object& o, const Args& a) { return Value(server(o).RLock(optLong(a[0]))); })
+        .method("RLock", [](platform::Object& o, const Args& a) { return Value(server(o).RLock(optNumber<long>(a[0]))); })
         .method("Unlock",
-                [self](platform::Object& o, const Args& a) { return server(o).Unlock(optLong(a[0])), self(o); })
+                [self](platform::Object& o, const Args& a) { return server(o).Unlock(optNumber<long>(a[0])), self(o); })
         .method("RecUnlock",
-                [self](platform::Object& o, const Args& a) { return server(o).Unlock(optLong(a[0])), self(o); })
+                [self](platform::Object& o, const Args& a) { return server(o).Unlock(optNumber<long>(a[0])), self(o); })
         .method("Commit", [self](platform::Object& o, const Args&) { return server(o).Commit(), self(o); })
         .method("GoTop", [self](platform::Object& o, const Args&) { return server(o).GoTop(), self(o); })
         .method("GoBottom", [self](platform::Object& o, const Args&) { return server(o).GoBottom(), self(o); })
@@ -150,7 +139,7 @@ const platform::ClassInfo& kvDbServer::staticClassInfo() {
         .method("BOF", [](platform::Object& o, const Args&) { return Value(server(o).Bof()); })
         .method("Seek",
                 [](platform::Object& o, const Args& a) {
-                  return Value(server(o).Seek(a[0], optBool(a[1]), a[2].logicalOr(true), nullptr,
+                  return Value(server(o).Seek(a[0], optLogical(a[1]), a[2].logicalOr(true), nullptr,
                                               a[4]));
                 })
         .method("InitScope", [](platform::Object& o, const Args&) { return Value(server(o).InitScope()); })

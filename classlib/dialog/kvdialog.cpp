@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "classlib/appsvc/app.h"
+#include "classlib/appsvc/objhelpers.h"
 #include "classlib/appsvc/settings.h"
 #include "classlib/appsvc/sysmsg.h"
 #include "classlib/appsvc/winhelpers.h"
@@ -41,8 +42,6 @@ Value withDialogDefaults(Value pp) {
   return pp;
 }
 
-gui::Window* asWindow(const ObjectPtr& o) { return dynamic_cast<gui::Window*>(o.get()); }
-
 bool derives(const ObjectPtr& o, std::initializer_list<const char*> names) {
   if (!o) return false;
   for (const char* n : names)
@@ -59,7 +58,7 @@ bool dataLinked(const ObjectPtr& o) {
 bool isPushButton(const ObjectPtr& o) { return derives(o, {"kvPushButton", "VygPushButton"}); }
 
 ObjectPtr windowParent(const ObjectPtr& o) {
-  auto* w = asWindow(o);
+  auto w = asWindow(o);
   return w ? ObjectPtr(w->parent()) : nullptr;
 }
 
@@ -74,7 +73,7 @@ bool askBool(const ObjectPtr& o, std::string_view name, bool deflt) {
 }
 
 bool enabledAndVisible(const ObjectPtr& o) {
-  if (auto* w = asWindow(o)) return w->isEnabled() && w->isVisible();
+  if (auto w = asWindow(o)) return w->isEnabled() && w->isVisible();
   return askBool(o, "isEnabled", false) && askBool(o, "isVisible", false);
 }
 
@@ -126,7 +125,7 @@ ObjectPtr kvDialog::CreateToolbar() {
 }
 
 double kvDialog::toolbarHeight() const {
-  auto* bar = asWindow(toolbar_);
+  auto bar = asWindow(toolbar_);
   if (!bar || bar->Status() != 1) return 0;
   return toolbar_->hasMethod("Height") ? toolbar_->send("Height").numOr(bar->currentSize().h) : bar->currentSize().h;
 }
@@ -142,7 +141,7 @@ gui::Size kvDialog::controlArea() const {
 void kvDialog::placeToolbar() {
   // The bar lives inside the drawing area, where the layer puts a dialog's children: its
   // place above the controls is the area's top strip.
-  auto* bar = asWindow(toolbar_);
+  auto bar = asWindow(toolbar_);
   auto area = drawingArea();
   const double height = toolbarHeight();
   if (!bar || height <= 0 || !area) return;
@@ -375,7 +374,7 @@ kvDialog& kvDialog::Show() {
     client->create();
     oClientArea = client;
     for (const auto& c : aControls) {
-      auto* w = asWindow(c);
+      auto w = asWindow(c);
       if (w && w->parent() == area) w->setParent(client);
     }
     if (scroll) gui::PostAppEvent(EvScrollMode, true, 0, shared_from_this());
@@ -406,7 +405,7 @@ kvDialog& kvDialog::Show() {
 
 void kvDialog::loadEntryFields() {
   for (const auto& c : aControls) {
-    auto* w = asWindow(c);
+    auto w = asWindow(c);
     if (!w || !c->isDerivedFrom("kvSLE")) continue;
     const bool disabled = !w->isEnabled();
     if (disabled) w->enable();
@@ -447,7 +446,7 @@ kvDialog& kvDialog::RegisterControl(const ObjectPtr& control) {
 
 kvDialog& kvDialog::DelChild(const ObjectPtr& control) {
   auto remove = [this](const ObjectPtr& c) {
-    auto* w = asWindow(c);
+    auto w = asWindow(c);
     if (!w || w->Status() != 1) return false;
     if (c->hasMethod("Hide"))
       c->send("Hide");
@@ -610,7 +609,7 @@ kvDialog& kvDialog::SetTimerHotkey(const ObjectPtr& dispatcher) {
 }
 
 bool kvDialog::EvalDlgHotkey(int key, const ObjectPtr& from) {
-  const Value object = from ? Value(from) : Value();
+  const Value object = objectValue(from);
   if (aHotkey[0].block.isBlock()) aHotkey[0].block.eval(Args{object});
   if (bInternalKeyboard.isBlock() && GETAPP().get() != this) {
     if (bInternalKeyboard.eval(Args{Value(key)}).logicalOr(false)) return true;
@@ -671,7 +670,7 @@ void kvDialog::handleEvent(int code, const Value& mp1, const Value& mp2) {
   if (code == gui::ev::SetDisplayFocus && lHasFocus) {
     auto last = oLastFocus.lock();
     if (last && last != ObjectPtr(gui::SetAppFocus())) {
-      if (auto* w = asWindow(last)) w->setInputFocus();
+      if (auto w = asWindow(last)) w->setInputFocus();
     }
     if (!last) oLastFocus = GetFirstFocusCtrl();
   } else if (code == gui::ev::KillDisplayFocus) {
@@ -681,7 +680,7 @@ void kvDialog::handleEvent(int code, const Value& mp1, const Value& mp2) {
   switch (code) {
     case EvForceFocus:
       if (mp1.isObject()) {
-        if (auto* w = asWindow(mp1.object())) w->setInputFocus();
+        if (auto w = asWindow(mp1.object())) w->setInputFocus();
       }
       gui::YIELDEVENTLOOP();
       SetValidation(true);
@@ -703,7 +702,7 @@ void kvDialog::handleEvent(int code, const Value& mp1, const Value& mp2) {
       break;
     case EvRefocus:
       if (mp1.isObject()) {
-        if (auto* w = asWindow(mp1.object())) w->setInputFocus();
+        if (auto w = asWindow(mp1.object())) w->setInputFocus();
       }
       SetValidation(true);
       return;
@@ -732,7 +731,7 @@ void kvDialog::handleEvent(int code, const Value& mp1, const Value& mp2) {
 gui::Point kvDialog::GetMaxPos() const {
   gui::Point max;
   for (const auto& c : aControls) {
-    auto* w = asWindow(c);
+    auto w = asWindow(c);
     if (!w || !w->isVisible()) continue;
     max.x = std::max(max.x, w->currentPos().x + w->currentSize().w);
     max.y = std::max(max.y, w->currentPos().y + w->currentSize().h);
@@ -774,7 +773,7 @@ kvDialog& kvDialog::DoResize() {
     const bool overflow = areaSize.w < client.w || areaSize.h < client.h;
     gui::PostAppEvent(EvScrollMode, overflow, {}, shared_from_this());
   }
-  if (auto* status = asWindow(statusbar_)) status->setSize({currentSize().w, status->currentSize().h}, true);
+  if (auto status = asWindow(statusbar_)) status->setSize({currentSize().w, status->currentSize().h}, true);
   // The layer itself runs the resize callback on every size change.
   return *this;
 }
@@ -810,7 +809,7 @@ kvDialog* kvDialog::SetFocusTo(const Value& control, bool focus) {
   if (c && ISOBJECTEX(Value(c))) {
     SetLastFocusCtrl(Value(c));
     if (c.get() != this && focus) {
-      if (auto* w = asWindow(c)) w->setInputFocus();
+      if (auto w = asWindow(c)) w->setInputFocus();
     }
   }
   return this;
@@ -818,7 +817,7 @@ kvDialog* kvDialog::SetFocusTo(const Value& control, bool focus) {
 
 kvDialog& kvDialog::ForceFocusTo(const ObjectPtr& control) {
   SetValidation(false);
-  gui::PostAppEvent(EvForceFocus, control ? Value(control) : Value(), {}, shared_from_this());
+  gui::PostAppEvent(EvForceFocus, objectValue(control), {}, shared_from_this());
   return *this;
 }
 
@@ -933,14 +932,14 @@ kvDialog& kvDialog::PaintFocusFrame(const Value& control, const Value& colour) {
   if (!ENABLEFOCUSFRAME() || !control.isObject()) return *this;
   ObjectPtr c = control.object();
   if (c->hasMethod("EnableFocusFrame") && !c->send("EnableFocusFrame").logicalOr(true)) return *this;
-  auto* w = asWindow(c);
+  auto w = asWindow(c);
   auto area = ClientArea();
   if (!w || !area) return *this;
   gui::Point p = w->currentPos();
   gui::Size s = w->currentSize();
   if (c->isDerivedFrom("kvComboBox")) {
     double entry = 0;
-    if (auto* combo = dynamic_cast<gui::VygComboBox*>(w)) entry = combo->SleSize().h;
+    if (auto* combo = dynamic_cast<gui::VygComboBox*>(w.get())) entry = combo->SleSize().h;
     p.y += s.h - entry - 2;
     s.h = entry + 4;
   } else if (c->isDerivedFrom("VygBrowse")) {
@@ -998,12 +997,8 @@ const platform::ClassInfo& kvDialog::staticClassInfo() {
   using platform::MessageFn;
   auto dlg = [](Object& o) -> kvDialog& { return dynamic_cast<kvDialog&>(o); };
   auto bar = [dlg](ObjectPtr (kvDialog::*get)() const) {
-    return MessageFn([dlg, get](Object& o, const Args&) {
-      auto v = (dlg(o).*get)();
-      return v ? Value(v) : Value();
-    });
+    return MessageFn([dlg, get](Object& o, const Args&) { return objectValue((dlg(o).*get)()); });
   };
-  auto obj = [](const ObjectPtr& o) { return o ? Value(o) : Value(); };
   // An operation that answers the dialog itself.
   auto chain = [](auto fn) {
     return MessageFn([fn](Object& o, const Args& a) {
@@ -1012,11 +1007,9 @@ const platform::ClassInfo& kvDialog::staticClassInfo() {
       return Value(d.shared_from_this());
     });
   };
-  auto optKey = [](const Value& v) { return v.isNumber() ? std::optional<int>(int(v.num())) : std::nullopt; };
-  auto optBool = [](const Value& v) { return v.isLogical() ? std::optional<bool>(v.logical()) : std::nullopt; };
-  auto list = [obj](const std::vector<ObjectPtr>& l) {
+  auto list = [](const std::vector<ObjectPtr>& l) {
     Value a = Value::array();
-    for (const auto& c : l) a.items().push_back(obj(c));
+    for (const auto& c : l) a.items().push_back(objectValue(c));
     return a;
   };
   static const platform::ClassInfo& info =
@@ -1030,19 +1023,19 @@ const platform::ClassInfo& kvDialog::staticClassInfo() {
           .method("Toolbar", bar(&kvDialog::Toolbar))
           .method("CreateToolbar", MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).CreateToolbar()); }))
           .method("Statusbar", bar(&kvDialog::Statusbar))
-          .method("WantToClose", MessageFn([dlg, optBool](Object& o, const Args& a) {
-                    return Value(dlg(o).WantToClose(optBool(a[0])));
+          .method("WantToClose", MessageFn([dlg](Object& o, const Args& a) {
+                    return Value(dlg(o).WantToClose(optLogical(a[0])));
                   }))
           .method("SetQueryClose", MessageFn([dlg](Object& o, const Args& a) { return dlg(o).SetQueryClose(a[0]); }))
           .method("AppQueryClose", MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).AppQueryClose()); }))
           .method("CreateContextMenu",
                   MessageFn([dlg](Object& o, const Args& a) { return Value(dlg(o).CreateContextMenu(a[0])); }))
           .method("HasContextMenu", MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).HasContextMenu()); }))
-          .method("EnableESCkey", MessageFn([dlg, optBool](Object& o, const Args& a) {
-                    return Value(dlg(o).EnableESCkey(optBool(a[0])));
+          .method("EnableESCkey", MessageFn([dlg](Object& o, const Args& a) {
+                    return Value(dlg(o).EnableESCkey(optLogical(a[0])));
                   }))
           .method("Show", chain([](kvDialog& d, const Args&) { d.Show(); }))
-          .method("ClientArea", MessageFn([dlg, obj](Object& o, const Args&) { return obj(dlg(o).ClientArea()); }))
+          .method("ClientArea", MessageFn([dlg](Object& o, const Args&) { return objectValue(dlg(o).ClientArea()); }))
           .method("RegisterControl", chain([](kvDialog& d, const Args& a) {
                     d.RegisterControl(a[0].isObject() ? a[0].object() : nullptr);
                   }))
@@ -1060,21 +1053,21 @@ const platform::ClassInfo& kvDialog::staticClassInfo() {
           .method("GetAppendControls",
                   MessageFn([dlg, list](Object& o, const Args&) { return list(dlg(o).GetAppendControls()); }))
           .method("DefaultButton",
-                  MessageFn([dlg, obj](Object& o, const Args& a) { return obj(dlg(o).DefaultButton(a[0])); }))
+                  MessageFn([dlg](Object& o, const Args& a) { return objectValue(dlg(o).DefaultButton(a[0])); }))
           .method("SetFirstFocusCtrl", chain([](kvDialog& d, const Args& a) { d.SetFirstFocusCtrl(a[0]); }))
           .method("GetFirstFocusCtrl",
-                  MessageFn([dlg, obj](Object& o, const Args&) { return obj(dlg(o).GetFirstFocusCtrl()); }))
+                  MessageFn([dlg](Object& o, const Args&) { return objectValue(dlg(o).GetFirstFocusCtrl()); }))
           .method("GetFirstEditCtrl",
-                  MessageFn([dlg, obj](Object& o, const Args&) { return obj(dlg(o).GetFirstEditCtrl()); }))
+                  MessageFn([dlg](Object& o, const Args&) { return objectValue(dlg(o).GetFirstEditCtrl()); }))
           .method("SetLastFocusCtrl", chain([](kvDialog& d, const Args& a) { d.SetLastFocusCtrl(a[0]); }))
           .method("GetLastFocusCtrl",
-                  MessageFn([dlg, obj](Object& o, const Args&) { return obj(dlg(o).GetLastFocusCtrl()); }))
+                  MessageFn([dlg](Object& o, const Args&) { return objectValue(dlg(o).GetLastFocusCtrl()); }))
           .method("RegisterHotkey", chain([](kvDialog& d, const Args& a) {
                     if (a[0].isNumber()) d.RegisterHotkey(int(a[0].num()), a[1]);
                   }))
-          .method("UnregisterHotkey", chain([optKey](kvDialog& d, const Args& a) { d.UnregisterHotkey(optKey(a[0])); }))
-          .method("SuspendHotkey", chain([optKey](kvDialog& d, const Args& a) { d.SuspendHotkey(optKey(a[0])); }))
-          .method("ResetHotkey", chain([optKey](kvDialog& d, const Args& a) { d.ResetHotkey(optKey(a[0])); }))
+          .method("UnregisterHotkey", chain([](kvDialog& d, const Args& a) { d.UnregisterHotkey(optNumber<int>(a[0])); }))
+          .method("SuspendHotkey", chain([](kvDialog& d, const Args& a) { d.SuspendHotkey(optNumber<int>(a[0])); }))
+          .method("ResetHotkey", chain([](kvDialog& d, const Args& a) { d.ResetHotkey(optNumber<int>(a[0])); }))
           .method("SetTimerHotkey", chain([](kvDialog& d, const Args& a) {
                     d.SetTimerHotkey(a[0].isObject() ? a[0].object() : nullptr);
                   }))
@@ -1095,22 +1088,22 @@ const platform::ClassInfo& kvDialog::staticClassInfo() {
                   chain([](kvDialog& d, const Args& a) { d.ForceFocusTo(a[0].isObject() ? a[0].object() : nullptr); }))
           .method("HasFocus", MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).HasFocus()); }))
           .method("GetCurrentCtrl",
-                  MessageFn([dlg, obj](Object& o, const Args&) { return obj(dlg(o).GetCurrentCtrl()); }))
-          .method("EnableAccelerator", MessageFn([dlg, optBool](Object& o, const Args& a) {
-                    return Value(dlg(o).EnableAccelerator(optBool(a[0])));
+                  MessageFn([dlg](Object& o, const Args&) { return objectValue(dlg(o).GetCurrentCtrl()); }))
+          .method("EnableAccelerator", MessageFn([dlg](Object& o, const Args& a) {
+                    return Value(dlg(o).EnableAccelerator(optLogical(a[0])));
                   }))
           .method("CopyMarked", chain([](kvDialog& d, const Args&) { d.CopyMarked(); }))
           .method("CutMarked", chain([](kvDialog& d, const Args&) { d.CutMarked(); }))
           .method("PasteMarked", chain([](kvDialog& d, const Args&) { d.PasteMarked(); }))
-          .method("SetValidation", MessageFn([dlg, optBool](Object& o, const Args& a) {
-                    return Value(dlg(o).SetValidation(optBool(a[0])));
+          .method("SetValidation", MessageFn([dlg](Object& o, const Args& a) {
+                    return Value(dlg(o).SetValidation(optLogical(a[0])));
                   }))
           .method("SuspendValidation",
                   MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).SuspendValidation()); }))
           .method("ResetValidation",
                   MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).ResetValidation()); }))
-          .method("ValidMode", MessageFn([dlg, optBool](Object& o, const Args& a) {
-                    return Value(dlg(o).ValidMode(optBool(a[0])));
+          .method("ValidMode", MessageFn([dlg](Object& o, const Args& a) {
+                    return Value(dlg(o).ValidMode(optLogical(a[0])));
                   }))
           .method("ValidateAll",
                   MessageFn([dlg](Object& o, const Args& a) { return Value(dlg(o).ValidateAll(nullptr, a[1])); }))
@@ -1129,11 +1122,11 @@ const platform::ClassInfo& kvDialog::staticClassInfo() {
           .method("PaintFocusFrame", chain([](kvDialog& d, const Args& a) { d.PaintFocusFrame(a[0], a[1]); }))
           .method("HandleMove", chain([](kvDialog& d, const Args& a) { d.HandleMove(a[0], int(a[1].numOr(1))); }))
           .method("ResizeChilds", chain([](kvDialog& d, const Args&) { d.ResizeChilds(); }))
-          .method("EnableAutoScroll", MessageFn([dlg, optBool](Object& o, const Args& a) {
-                    return Value(dlg(o).EnableAutoScroll(optBool(a[0])));
+          .method("EnableAutoScroll", MessageFn([dlg](Object& o, const Args& a) {
+                    return Value(dlg(o).EnableAutoScroll(optLogical(a[0])));
                   }))
-          .method("EnableChildResize", MessageFn([dlg, optBool](Object& o, const Args& a) {
-                    return Value(dlg(o).EnableChildResize(optBool(a[0])));
+          .method("EnableChildResize", MessageFn([dlg](Object& o, const Args& a) {
+                    return Value(dlg(o).EnableChildResize(optLogical(a[0])));
                   }))
           .done();
   return info;

@@ -1,5 +1,6 @@
 #include "classlib/dialog/kvedit.h"
 
+#include "classlib/appsvc/objhelpers.h"
 #include "classlib/appsvc/settings.h"
 #include "platform/gui/window.h"
 
@@ -116,7 +117,7 @@ Value kvEdit::NameID(const Value& id) {
 
 bool kvEdit::offerInternalKeyboard(int key, const ObjectPtr& control) const {
   if (!bInternalKeyboard.isBlock()) return false;
-  return bInternalKeyboard.eval(Args{Value(key), control ? Value(control) : Value()}).logicalOr(false);
+  return bInternalKeyboard.eval(Args{Value(key), objectValue(control)}).logicalOr(false);
 }
 
 const platform::ClassInfo& kvEdit::staticClassInfo() {

@@ -1,5 +1,6 @@
 #include "classlib/statics/kvclientarea.h"
 
+#include "classlib/appsvc/objhelpers.h"
 #include "classlib/appsvc/winhelpers.h"
 #include "platform/gui/events.h"
 
@@ -36,7 +37,7 @@ void kvDialogDrag::release(gui::Window& dialog, gui::Window& captor, const Value
 kvClientArea::kvClientArea(gui::WindowPtr parent, gui::WindowPtr owner, gui::Point pos, gui::Size size,
                            Value presParam, bool visible)
     : VygStatic(parent, owner, pos, size, std::move(presParam), visible) {
-  kvParent::Init(parent ? Value(parent) : Value(), owner ? Value(owner) : Value());
+  kvParent::Init(objectValue(parent), objectValue(owner));
   lMove = false;
   aMPos = Value::array();
 }

@@ -37,7 +37,7 @@ Value completeStaticFont(Value presParam) {
 kvStatic::kvStatic(gui::WindowPtr parent, gui::WindowPtr owner, gui::Point pos, gui::Size size, Value presParam,
                    bool visible)
     : VygStatic(parent, owner, pos, size, completeStaticFont(std::move(presParam)), visible) {
-  kvParent::Init(parent ? Value(parent) : Value(), owner ? Value(owner) : Value());
+  kvParent::Init(objectValue(parent), objectValue(owner));
   lHidden = false;
   lAutoShortcut = SETAUTOACCELERATOR();
 }
@@ -60,7 +60,7 @@ kvStatic& kvStatic::Create(gui::WindowPtr parent, gui::WindowPtr owner, std::opt
   if (parent && parent != this->parent()) setParent(parent);
   if (owner) setOwner(owner);
   VygStatic::create();
-  kvParent::Create(parent ? Value(parent) : Value(), owner ? Value(owner) : Value());
+  kvParent::Create(objectValue(parent), objectValue(owner));
   return *this;
 }
 

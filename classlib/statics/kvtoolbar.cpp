@@ -6,6 +6,7 @@
 #include <QtWidgets/QWidget>
 
 #include "classlib/appsvc/app.h"
+#include "classlib/appsvc/objhelpers.h"
 #include "classlib/statics/kvtbbutton.h"
 #include "platform/gui/events.h"
 
@@ -51,7 +52,7 @@ std::vector<Value> idList(const Value& ids) {
 }  // namespace
 
 kvToolBar::kvToolBar(gui::WindowPtr owner, platform::ObjectPtr menu)
-    : kvStatic(owner ? owner : std::dynamic_pointer_cast<gui::Window>(GETAPP()), {}, {}, {},
+    : kvStatic(owner ? owner : asWindow(GETAPP()), {}, {}, {},
                // The bar's background is the button face; erased frames are painted in it.
                Value::array({Value::array({Value(4), Value(-53)})}), false),
       oMenu(std::move(menu)) {
@@ -217,7 +218,7 @@ kvToolBar& kvToolBar::BuildPbItem(std::size_t item, double x) {
     if (ex.isArray() && !ex.items().empty()) {
       const auto& e = ex.items();
       tooltip = e.size() > 4 ? e[4].textOr() : std::string();
-      enabled = e.size() > 7 && e[7].isLogical() ? e[7].logical() : true;
+      enabled = e.size() <= 7 || e[7].logicalOr(true);
     }
   }
   auto button = std::make_shared<kvTbButton>(self, row.id, gui::Point{x, wYPos}, gui::Size{bw, bh}, Value(tooltip));

@@ -30,8 +30,6 @@ TreeItemPtr asItem(const Value& v) {
   return v.isObject() ? std::dynamic_pointer_cast<VygTreeViewItem>(v.object()) : nullptr;
 }
 
-bool flagOr(const Value& v, bool def) { return v.isLogical() ? v.logical() : def; }
-
 // The 1-based place of the item among its parent's children; 0 for the root item or an item
 // its parent does not list.
 int positionOf(const TreeItemPtr& item) {
@@ -75,7 +73,7 @@ void kvTreeview::destroy() {
 }
 
 kvTreeview& kvTreeview::Hide(const Value& temporary) {
-  hideControl(*this, lHidden_, flagOr(temporary, false));
+  hideControl(*this, lHidden_, temporary.logicalOr(false));
   return *this;
 }
 
@@ -179,7 +177,7 @@ kvTreeview& kvTreeview::InsComplete(const TreeItemPtr& item) { return AddComplet
 
 kvTreeview& kvTreeview::AddTree(const TreeItemPtr& parent, const Value& subtree, const Value& lock) {
   if (!parent || !subtree.isArray() || subtree.items().empty()) return *this;
-  const bool locked = flagOr(lock, true);
+  const bool locked = lock.logicalOr(true);
   if (locked) Lockupdate(true);
   const auto pairs = subtree.items();
   for (const auto& pair : pairs) {
@@ -200,8 +198,8 @@ kvTreeview& kvTreeview::AddTree(const TreeItemPtr& parent, const Value& subtree,
 
 Value kvTreeview::DelTree(TreeItemPtr item, const Value& whole, const Value& notify, const Value& lock) {
   Value result = Value::array();
-  const bool notifyOn = flagOr(notify, true);
-  const bool locked = flagOr(lock, true);
+  const bool notifyOn = notify.logicalOr(true);
+  const bool locked = lock.logicalOr(true);
   if (locked) Lockupdate(true);
   if (!item) item = rootItem();
   const auto kids = item->GetChildItems();
@@ -244,8 +242,8 @@ TreeItemPtr kvTreeview::FindData(const Value& target, TreeItemPtr start, const T
 }
 
 kvTreeview& kvTreeview::ExpandAll(TreeItemPtr item, const Value& hook, const Value& deep, const Value& lock) {
-  const bool deepOn = flagOr(deep, false);
-  const bool locked = flagOr(lock, true);
+  const bool deepOn = deep.logicalOr(false);
+  const bool locked = lock.logicalOr(true);
   if (!item) item = rootItem();
   if (locked) Lockupdate(true);
   if (hook.isBlock()) hook.eval(Args{Value(ObjectPtr(item))});
@@ -263,7 +261,7 @@ kvTreeview& kvTreeview::ExpandAll(TreeItemPtr item, const Value& hook, const Val
 
 kvTreeview& kvTreeview::CollapseAll(TreeItemPtr item, const Value& hook, const Value& deep, const Value& lock) {
   const bool deepOn = !platform::isEmptyValue(deep);
-  const bool locked = flagOr(lock, true);
+  const bool locked = lock.logicalOr(true);
   if (!item) item = rootItem();
   if (locked) Lockupdate(true);
   if (hook.isBlock()) hook.eval(Args{Value(ObjectPtr(item))});
@@ -314,7 +312,7 @@ TreeItemPtr kvTreeview::GetNextItem(const TreeItemPtr& item) const {
 }
 
 TreeItemPtr kvTreeview::GetLastLeave(const TreeItemPtr& item, const Value& visible) const {
-  const bool shownOnly = flagOr(visible, true);
+  const bool shownOnly = visible.logicalOr(true);
   TreeItemPtr cur = item;
   while (cur) {
     const auto kids = cur->GetChildItems();
@@ -401,7 +399,7 @@ bool kvTreeview::ItemMoveLeft(const TreeItemPtr& item, const Value& followers) {
   const auto parent = item ? item->GetParentItem() : nullptr;
   const auto grand = parent ? parent->GetParentItem() : nullptr;
   if (!grand) return false;
-  const bool takeFollowers = flagOr(followers, false);
+  const bool takeFollowers = followers.logicalOr(false);
   if (takeFollowers) {
     const auto kids = parent->GetChildItems();
     for (int i = positionOf(item); i < int(kids.size()); ++i) {

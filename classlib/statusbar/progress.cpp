@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "classlib/appsvc/objhelpers.h"
 #include "classlib/appsvc/sysmsg.h"
 #include "platform/gui/drawing.h"
 #include "platform/gui/presparam.h"
@@ -28,11 +29,6 @@ std::shared_ptr<gui::VygStatic> makeStatic(const gui::WindowPtr& parent, gui::Po
   s->type = type;
   s->setCaption(caption);
   return s;
-}
-
-// The dialog is a window of its own on the desktop, owned by the application window.
-gui::WindowPtr ownerWindow(const platform::ObjectPtr& parent) {
-  return std::dynamic_pointer_cast<gui::Window>(parent);
 }
 }  // namespace
 
@@ -88,8 +84,9 @@ const platform::ClassInfo& kvProgress::staticClassInfo() {
 
 const platform::ClassInfo& KVPROGRESS() { return kvProgress::staticClassInfo(); }
 
+// The dialog is a window of its own on the desktop, owned by the application window.
 kvProgress::kvProgress(platform::ObjectPtr parent)
-    : _kvProgress(ownerWindow(parent)), parent_(std::move(parent)) {
+    : _kvProgress(asWindow(parent)), parent_(std::move(parent)) {
   setCaption("Dolgozom...");
   caption1_.clear();
   caption2_.clear();
@@ -137,7 +134,7 @@ kvProgress& kvProgress::Create() {
   // Centred over the parent, or over the screen.
   gui::Point at{(gui::AppDesktop()->currentSize().w - kDialogSize.w) / 2,
                 (gui::AppDesktop()->currentSize().h - kDialogSize.h) / 2};
-  if (auto owner = ownerWindow(parent_); owner && owner->Status() == 1 && owner->isTopLevelWindow()) {
+  if (auto owner = asWindow(parent_); owner && owner->Status() == 1 && owner->isTopLevelWindow()) {
     gui::Point p = owner->currentPos();
     gui::Size s = owner->currentSize();
     at = {p.x + (s.w - kDialogSize.w) / 2, p.y + (s.h - kDialogSize.h) / 2};

@@ -4,9 +4,9 @@
 #include <atomic>
 
 #include <QGuiApplication>
-#include <QThread>
 
 #include "classlib/sysutil/winapi.h"
+#include "platform/gui/events.h"
 #include "platform/text/utf8.h"
 
 namespace vexa2 {
@@ -222,8 +222,7 @@ void setKeyStateSource(int (*modifiers)()) { g_keyState = modifiers; }
 namespace {
 // Only the GUI thread of a GUI application may ask the window system.
 bool onGuiThread() {
-  return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr &&
-         QThread::currentThread() == QCoreApplication::instance()->thread();
+  return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr && platform::gui::isGuiThread();
 }
 
 // The keys held down at this moment, as the window system tells; other threads, and a
@@ -252,14 +251,12 @@ std::array<long, 20> APIGETTEXTMETRICS(long window) {
   std::array<long, 20> out{};
   // Without the window system (or off its thread) there is no font to measure.
   if (!onGuiThread()) return out;
-  std::vector<platform::Value> args{platform::Value(window)};
-  long dc = static_cast<long>(callSystem("USER32", "GetDC", args).value_or(platform::Value(0)).numOr(0));
-  args = {platform::Value(dc), platform::Value::array()};
+  const long dc = APIGETDC(window);
+  std::vector<platform::Value> args{platform::Value(dc), platform::Value::array()};
   if (callSystem("GDI32", "GetTextMetricsA", args).value_or(platform::Value(0)).numOr(0) != 0 && args[1].isArray())
     for (std::size_t i = 0; i < out.size() && i < args[1].items().size(); ++i)
       out[i] = static_cast<long>(args[1].items()[i].numOr(0));
-  args = {platform::Value(window), platform::Value(dc)};
-  callSystem("USER32", "ReleaseDC", args);
+  APIRELEASEDC(window, dc);
   return out;
 }
 

@@ -23,7 +23,6 @@ constexpr const char* kModuleNames[4] = {"USER32.DLL", "GDI32.DLL", "KERNEL32.DL
 std::once_flag g_loaded;
 long g_table[4] = {0, 0, 0, 0};
 
-
 void put32(std::string& out, long v) {
   auto u = static_cast<std::uint32_t>(static_cast<std::int32_t>(v));
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((u >> (8 * i)) & 0xFF));
@@ -41,6 +40,10 @@ long get32(std::string_view s, std::size_t at) {
 std::optional<Value> callSystem(std::string_view module, std::string_view function, std::vector<Value>& args) {
   if (!platform::sys::dllFunctionExists(module, function)) return std::nullopt;
   return platform::sys::DllCall(Value(std::string(module)), platform::sys::DLL_STDCALL, function, args);
+}
+
+long callSystemNumber(std::string_view module, std::string_view function, std::vector<Value> args) {
+  return static_cast<long>(callSystem(module, function, args).value_or(Value(0)).numOr(0));
 }
 
 bool KVOPENAPI() {
@@ -82,14 +85,8 @@ long APIFRAMERECT(long, std::string_view, long) { return 0; }
 long APIDRAWFOCUSRECT(long, std::string_view) { return 0; }
 // A drawing context stands for its window here: the GUI layer hands out the window's
 // handle (1 for the screen), 0 for a handle no window has.
-long APIGETDC(long window) {
-  std::vector<Value> args{Value(window)};
-  return static_cast<long>(callSystem("USER32", "GetDC", args).value_or(Value(0)).numOr(0));
-}
-long APIRELEASEDC(long window, long dc) {
-  std::vector<Value> args{Value(window), Value(dc)};
-  return static_cast<long>(callSystem("USER32", "ReleaseDC", args).value_or(Value(0)).numOr(0));
-}
+long APIGETDC(long window) { return callSystemNumber("USER32", "GetDC", {Value(window)}); }
+long APIRELEASEDC(long window, long dc) { return callSystemNumber("USER32", "ReleaseDC", {Value(window), Value(dc)}); }
 long APIGETSTOCKOBJECT(long) { return 0; }
 long APIDELETEOBJECT(long) { return 0; }
 long APISETBKCOLOR(long, long) { return 0xFFFFFFFFL; }  // CLR_INVALID
@@ -107,15 +104,9 @@ RectArray APIGETWINDOWRECT(const platform::Value& window) {
   return r;
 }
 
-long APIGETSYSTEMMETRICS(int index) {
-  std::vector<Value> args{Value(index)};
-  return static_cast<long>(callSystem("USER32", "GetSystemMetrics", args).value_or(Value(0)).numOr(0));
-}
+long APIGETSYSTEMMETRICS(int index) { return callSystemNumber("USER32", "GetSystemMetrics", {Value(index)}); }
 
-long APIGETSYSCOLOR(int index) {
-  std::vector<Value> args{Value(index)};
-  return static_cast<long>(callSystem("USER32", "GetSysColor", args).value_or(Value(0)).numOr(0));
-}
+long APIGETSYSCOLOR(int index) { return callSystemNumber("USER32", "GetSysColor", {Value(index)}); }
 
 // The screen and client coordinates are the GUI layer's business; there is nothing to
 // convert without it, and the point stays as given.
@@ -123,8 +114,7 @@ long APISCREENTOCLIENT(long, PointArray&) { return 0; }
 long APIGETTOPWINDOW(long) { return 0; }
 // True when the window was visible before: "ShowWindow" answers the previous visibility.
 bool APISHOWWINDOW(long window, int command) {
-  std::vector<Value> args{Value(window), Value(command)};
-  return callSystem("USER32", "ShowWindow", args).value_or(Value(0)).numOr(0) != 0;
+  return callSystemNumber("USER32", "ShowWindow", {Value(window), Value(command)}) != 0;
 }
 bool APIISZOOMED(long) { return false; }
 // A desktop session does not let a program move the pointer.

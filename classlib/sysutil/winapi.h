@@ -21,6 +21,8 @@ namespace vexa2 {
 // answered by reference come back in args.
 std::optional<platform::Value> callSystem(std::string_view module, std::string_view function,
                                           std::vector<platform::Value>& args);
+// The number such a call answers; 0, a failed call, when there is no stand-in.
+long callSystemNumber(std::string_view module, std::string_view function, std::vector<platform::Value> args);
 
 // ---- Loading ----------------------------------------------------------------------------
 // The system module table is filled once (later calls change nothing). The stand-in

@@ -13,7 +13,7 @@ namespace win = platform::sys::win;
 
 namespace {
 long call(std::string_view function, std::vector<platform::Value> args) {
-  return static_cast<long>(callSystem("USER32", function, args).value_or(platform::Value(0)).numOr(0));
+  return callSystemNumber("USER32", function, std::move(args));
 }
 // The thread that made every window of this program: the GUI thread.
 constexpr long kGuiThread = 1;
