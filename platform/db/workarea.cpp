@@ -1029,6 +1029,25 @@ bool WorkArea::locate(const Value& forBlock, const Value& whileBlock, bool rest)
   } else {
     p = walkVisible(firstPos(), true);
   }
+  return searchLocate(p);
+}
+
+bool WorkArea::continueLocate() {
+  if (!dbf_) return false;
+  MoveScope move(*this);
+  if (eof_) {
+    found_ = false;
+    return false;
+  }
+  notify(notify::Leaving);
+  flush();
+  auto p = walkVisible(nextPos(currentPos(), true), true);
+  return searchLocate(p);
+}
+
+// Walks from p while the WHILE condition holds to the first record meeting the FOR
+// condition; without one the area ends on the phantom record (or where WHILE stopped).
+bool WorkArea::searchLocate(std::optional<Pos> p) {
   found_ = false;
   while (p) {
     if (!locateWhile_.isNil() && !truthy(evalHere(locateWhile_))) break;
@@ -1046,33 +1065,6 @@ bool WorkArea::locate(const Value& forBlock, const Value& whileBlock, bool rest)
   } else {
     eof_ = bof_ = false;
   }
-  afterMove();
-  return false;
-}
-
-bool WorkArea::continueLocate() {
-  if (!dbf_) return false;
-  MoveScope move(*this);
-  if (eof_) {
-    found_ = false;
-    return false;
-  }
-  notify(notify::Leaving);
-  flush();
-  auto p = walkVisible(nextPos(currentPos(), true), true);
-  found_ = false;
-  while (p) {
-    if (!locateWhile_.isNil() && !truthy(evalHere(locateWhile_))) break;
-    if (locateFor_.isNil() || truthy(evalHere(locateFor_))) {
-      found_ = true;
-      eof_ = bof_ = false;
-      afterMove();
-      return true;
-    }
-    p = walkVisible(nextPos(*p, true), true);
-  }
-  if (!p) toPhantom(count());
-  else eof_ = bof_ = false;
   afterMove();
   return false;
 }

@@ -315,6 +315,7 @@ class WorkArea {
   Pos currentPos();
   // From p (inclusive) walk in direction until a visible record; loads it.
   std::optional<Pos> walkVisible(std::optional<Pos> p, bool forward);
+  bool searchLocate(std::optional<Pos> p);
   int scopeSide(const std::string& key);
   void settle(const Pos& p);
   // The area's record, its state and current key, put back when the scope ends (for
