@@ -9,19 +9,12 @@
 // follows from nominal frame metrics, so drawing areas get exact sizes whatever frame the
 // window manager really draws around them.
 
+#include "platform/core/planar.h"
+
 namespace platform::gui {
 
-struct Point {
-  double x = 0;
-  double y = 0;
-  bool operator==(const Point&) const = default;
-};
-
-struct Size {
-  double w = 0;
-  double h = 0;
-  bool operator==(const Size&) const = default;
-};
+using Point = platform::Point;
+using Size = platform::Size;
 
 // A rectangle in Qt's convention (upper-left corner, y down), whole pixels.
 struct QtRect {

@@ -15,6 +15,7 @@
 // out identically on the preview and on paper. A segment starts with the attributes, font
 // and current position in force when it was opened, so the state at replay does not matter.
 
+#include "platform/core/planar.h"
 #include <functional>
 #include <map>
 #include <memory>
@@ -36,16 +37,8 @@ namespace platform::print {
 
 class Printer;
 
-struct Point {
-  double x = 0;
-  double y = 0;
-  bool operator==(const Point&) const = default;
-};
-struct Size {
-  double w = 0;
-  double h = 0;
-  bool operator==(const Size&) const = default;
-};
+using Point = platform::Point;
+using Size = platform::Size;
 // Two corners, lower-left first as the runtime writes them ({x1, y1, x2, y2}).
 struct Rect {
   double x1 = 0;
