@@ -57,6 +57,27 @@ std::string baseNameOf(const std::string& p) {
   return dot == std::string::npos ? n : n.substr(0, dot);
 }
 
+// The append lock of a shared table, held for one scope. Every shared append reads the
+// record count and locks the record after it under this lock, and a file lock holder
+// publishes its appended records and the new count under it: so no append ever writes with a
+// count that was published over meanwhile.
+class AppendLock {
+ public:
+  AppendLock(int fd, bool take) : fd_(take ? fd : -1) {
+    if (fd_ >= 0) ofdLockWait(fd_, kAppendLock, 1, true);
+  }
+  ~AppendLock() { release(); }
+  AppendLock(const AppendLock&) = delete;
+  AppendLock& operator=(const AppendLock&) = delete;
+  void release() {
+    if (fd_ >= 0) ofdUnlock(fd_, kAppendLock, 1);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
 bool truthy(const Value& v) { return v.isLogical() ? v.logical() : true; }
 
 bool prefixMatch(const std::string& key, const std::string& k) {
@@ -64,6 +85,8 @@ bool prefixMatch(const std::string& key, const std::string& k) {
 }
 
 }  // namespace
+
+void (*appendWindowHook)() = nullptr;
 
 WorkArea::WorkArea(Workspace* ws, int number) : ws_(ws), number_(number) {}
 
@@ -320,8 +343,14 @@ void WorkArea::spillAppends() {
   for (const auto& [n, rec] : held_) dbf_->writeRecord(n, rec.data());
   held_.clear();
   if (pendCount_ == 0) return;
-  dbf_->writeRecordsAndEnd(pendFirst_, pendCount_, pend_.data());
-  dbf_->writeCount(pendFirst_ + pendCount_ - 1);
+  {
+    // An append by another process that read the count before this waits for its record
+    // lock behind the file lock, and lets go of the append lock first: it reads the new
+    // count when it tries again, and never writes over these records.
+    AppendLock appendLock(dbf_->fd(), shared_);
+    dbf_->writeRecordsAndEnd(pendFirst_, pendCount_, pend_.data());
+    dbf_->writeCount(pendFirst_ + pendCount_ - 1);
+  }
   pend_.clear();
   pendCount_ = 0;
 }
@@ -1486,14 +1515,15 @@ bool WorkArea::append(bool releaseLocks) {
     notify(notify::Appended);
     return true;
   }
+  // Shared, without the file lock: the record goes straight to the file.
   int fd = dbf_->fd();
   for (;;) {
-    if (shared_) ofdLockWait(fd, kAppendLock, 1, true);
+    AppendLock appendLock(fd, true);
     std::uint32_t n = dbf_->readCount() + 1;
-    bool ok = true;
-    if (shared_ && !fileLock_ && !isLocked(n)) ok = ofdTryLock(fd, kRecordLockBase + n, 1, true);
-    if (!ok) {
-      if (shared_) ofdUnlock(fd, kAppendLock, 1);
+    if (appendWindowHook) appendWindowHook();
+    const bool lockNow = !isLocked(n);
+    if (lockNow && !ofdTryLock(fd, kRecordLockBase + n, 1, true)) {
+      appendLock.release();
       ErrorObject e = makeError(gen::AppendLock, path() + ": append lock failed (table locked by another)", path(),
                                 os::LockViolation, "DBAPPEND");
       e.canDefault = true;
@@ -1503,24 +1533,23 @@ bool WorkArea::append(bool releaseLocks) {
       if (ws_) ws_->setNetErr(true);
       return false;
     }
+    // The count again where it is used, under both locks: the append lock holds it still
+    // against this program, not against an earlier build on another workstation.
+    if (dbf_->readCount() + 1 != n) {
+      if (lockNow) ofdUnlock(fd, kRecordLockBase + n, 1);
+      continue;
+    }
     std::string blank = dbf_->blankRecord();
     try {
       written_ = true;
       dbf_->writeRecordAndEnd(n, blank.data());
       dbf_->writeCount(n);
     } catch (...) {
-      if (shared_) {
-        if (!fileLock_) ofdUnlock(fd, kRecordLockBase + n, 1);
-        ofdUnlock(fd, kAppendLock, 1);
-      }
+      if (lockNow) ofdUnlock(fd, kRecordLockBase + n, 1);
       throw;
     }
-    if (shared_) ofdUnlock(fd, kAppendLock, 1);
+    appendLock.release();
     addLock(n);
-    if (fileLock_) {
-      privCount_ = n;
-      privCountValid_ = true;
-    }
     if (countValid_) moveCount_ = n;
     buf_ = std::move(blank);
     recno_ = n;

@@ -27,6 +27,10 @@ class Workspace;
 class NtxFile;
 struct NtxHeaderInfo;
 
+// Called, when set, by a shared append between reading the record count and locking the
+// new record, so that a test can hold that window open. Always null in the program.
+extern void (*appendWindowHook)();
+
 // A registered client of an area's change notifications (data dialogs, views, servers).
 class NotifyClient {
  public:

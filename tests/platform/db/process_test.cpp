@@ -1,14 +1,17 @@
 // Several processes on one data directory: concurrent appends, the lock matrix (also across
 // the close of another descriptor of the same file), and a writer killed mid-work.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <set>
+#include <thread>
 
 #include "dbtest.h"
 #include "platform/core/settings.h"
@@ -29,9 +32,9 @@ long pageSum(const std::string& ntx) {
   return sum;
 }
 
-// Runs fn in a child process; returns its exit code (fn's result), or -1 when it died.
-// The child opens its own areas (the parent's stay untouched) and ends with _exit.
-int inChild(const std::function<int()>& fn) {
+// Starts fn in a child process, whose exit code is fn's result. The child opens its own
+// areas (the parent's stay untouched) and ends with _exit.
+pid_t startChild(const std::function<int()>& fn) {
   std::fflush(nullptr);
   pid_t pid = ::fork();
   if (pid == 0) {
@@ -43,9 +46,56 @@ int inChild(const std::function<int()>& fn) {
     }
     ::_exit(rc);
   }
+  return pid;
+}
+
+// Waits for a child; returns its exit code, or -1 when it died.
+int reap(pid_t pid) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs fn in a child process and returns its exit code.
+int inChild(const std::function<int()>& fn) { return reap(startChild(fn)); }
+
+// A one-byte signal between the test and its child processes.
+class Signal {
+ public:
+  Signal() {
+    if (::pipe(fd_) != 0) fd_[0] = fd_[1] = -1;
+  }
+  ~Signal() {
+    for (int f : fd_)
+      if (f >= 0) ::close(f);
+  }
+  Signal(const Signal&) = delete;
+  Signal& operator=(const Signal&) = delete;
+  void send() const {
+    char c = 1;
+    if (::write(fd_[1], &c, 1) != 1) std::perror("signal");
+  }
+  // True when the signal came within ms milliseconds.
+  bool wait(int ms) const {
+    pollfd p{fd_[0], POLLIN, 0};
+    char c;
+    return ::poll(&p, 1, ms) == 1 && ::read(fd_[0], &c, 1) == 1;
+  }
+
+ private:
+  int fd_[2] = {-1, -1};
+};
+
+// Holds a shared append, the first time, between its count read and its record lock until
+// the test lets it go on.
+const Signal* gInWindow = nullptr;
+const Signal* gLeaveWindow = nullptr;
+void holdAppendWindow() {
+  static bool held = false;
+  if (held) return;
+  held = true;
+  gInWindow->send();
+  gLeaveWindow->wait(10000);
 }
 
 class Processes : public ::testing::Test {
@@ -362,4 +412,148 @@ TEST_F(Processes, LongFileLockRunPublishesInStep) {
   EXPECT_EQ(inStep(false), 0) << "some records out already, each with its key";
   DBUNLOCK();
   EXPECT_EQ(inStep(true), 0);
+}
+
+// A record-by-record appender reads the record count just before a file lock holder
+// publishes its appended records at the unlock: the appender's record must come after
+// them, not over the first of them. The appender is held between its count read and its
+// record lock while the holder unlocks. In one round the holder is killed while it waits to
+// publish (its records were never committed; the appender's must be there), in one the
+// appender is killed in that window (the holder's unlock must still go through).
+TEST_F(Processes, AppendBesideAFileLockUnlockLosesNothing) {
+  enum Kill { None, Holder, Appender };
+  for (Kill kill : {None, Holder, Appender}) {
+    SCOPED_TRACE("kill " + std::to_string(kill));
+    const std::string table = dir / ("race" + std::to_string(kill));
+    const std::string bag = dir / ("racex" + std::to_string(kill));
+    ASSERT_TRUE(DBCREATE(table, std::vector<FieldSpec>{{"ID", 'N', 6, 0}, {"CODE", 'C', 8, 0}}));
+    auto open = [&](const char* alias, bool shared) {
+      return DBUSEAREA(true, std::nullopt, table, alias, shared) && ORDLISTADD(bag, {}, fieldBlock("CODE"));
+    };
+    auto add = [](int id) {
+      if (!DBAPPEND()) return false;
+      FIELDPUT(1, Value(id));
+      FIELDPUT(2, Value("C" + std::to_string(id)));
+      return true;
+    };
+    ASSERT_TRUE(DBUSEAREA(true, std::nullopt, table, "race", false));
+    ASSERT_TRUE(DBCREATEINDEX(bag, "CODE", fieldBlock("CODE")));
+    for (int id = 1; id <= 5; ++id) ASSERT_TRUE(add(id));
+    DBCLOSEALL();
+
+    Signal holderReady, unlockNow, holderDone, inWindow, leaveWindow;
+    pid_t holder = startChild([&] {
+      if (!open("holder", true) || !FLOCK()) return 2;
+      for (int id = 101; id <= 103; ++id)
+        if (!add(id)) return 3;
+      holderReady.send();
+      unlockNow.wait(10000);
+      DBUNLOCK();
+      holderDone.send();
+      DBCLOSEALL();
+      return 0;
+    });
+    ASSERT_TRUE(holderReady.wait(10000));
+    gInWindow = &inWindow;
+    gLeaveWindow = &leaveWindow;
+    pid_t appender = startChild([&] {
+      // Retries while the holder still has the file lock.
+      int tries = 0;
+      ErrorScope retry([&](ErrorObject&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return Value(++tries < 10000);
+      });
+      if (!open("appender", true)) return 2;
+      appendWindowHook = holdAppendWindow;
+      if (!add(201)) return 3;
+      DBUNLOCK();
+      DBCLOSEALL();
+      return 0;
+    });
+    ASSERT_TRUE(inWindow.wait(10000));
+    if (kill == Appender) {
+      ::kill(appender, SIGKILL);
+      reap(appender);
+    }
+    unlockNow.send();
+    // The holder's unlock goes through at once unless it has to wait for the append lock
+    // the appender holds in the window.
+    bool published = holderDone.wait(kill == Appender ? 10000 : 300);
+    if (kill == Holder && !published) {
+      ::kill(holder, SIGKILL);
+      reap(holder);
+    }
+    leaveWindow.send();
+    if (kill != Appender) {
+      EXPECT_EQ(reap(appender), 0);
+    }
+    if (kill != Holder || published) {
+      EXPECT_EQ(reap(holder), 0);
+    }
+    // The holder publishes only once the append in the window has let go of the count.
+    EXPECT_EQ(published, kill == Appender);
+
+    std::set<long> want{1, 2, 3, 4, 5};
+    if (kill != Holder || published) want.insert({101, 102, 103});
+    if (kill != Appender) want.insert(201);
+    ASSERT_TRUE(open("check", true));
+    EXPECT_EQ(LASTREC(), static_cast<long>(want.size()));
+    EXPECT_EQ(std::filesystem::file_size(table + ".dbf"),
+              static_cast<std::uintmax_t>(HEADER() + RECSIZE() * static_cast<long>(want.size()) + 1));
+    std::set<long> ids;
+    ORDSETFOCUS(0);
+    for (DBGOTOP(); !DBEOF(); DBSKIP()) ids.insert(static_cast<long>(FIELDGET(1).num()));
+    EXPECT_EQ(ids, want);
+    // Every key leads to a record that holds it, and every record has its key.
+    ORDSETFOCUS(1);
+    std::set<long> recs;
+    for (DBGOTOP(); !DBEOF(); DBSKIP()) recs.insert(RECNO());
+    EXPECT_EQ(recs.size(), want.size());
+    for (long id : want) {
+      std::string code = "C" + std::to_string(id);
+      EXPECT_TRUE(DBSEEK(Value(code))) << code;
+      EXPECT_EQ(static_cast<long>(FIELDGET(1).num()), id) << code;
+    }
+    DBCLOSEALL();
+  }
+}
+
+// A writer that moves the count on without the append lock (as an earlier build did at the
+// unlock) while an append waits between its count read and its record lock: the append
+// reads the count again and goes after those records.
+TEST_F(Processes, AppendReadsTheCountAgainUnderItsRecordLock) {
+  ASSERT_TRUE(DBCREATE(dir / "late", std::vector<FieldSpec>{{"ID", 'N', 6, 0}, {"CODE", 'C', 8, 0}}));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "late", "late", false));
+  for (int id = 1; id <= 5; ++id) {
+    ASSERT_TRUE(DBAPPEND());
+    FIELDPUT(1, Value(id));
+  }
+  DBCLOSEALL();
+  Signal inWindow, leaveWindow;
+  gInWindow = &inWindow;
+  gLeaveWindow = &leaveWindow;
+  pid_t appender = startChild([&] {
+    if (!DBUSEAREA(true, std::nullopt, dir / "late", "late", true)) return 2;
+    appendWindowHook = holdAppendWindow;
+    if (!DBAPPEND()) return 3;
+    FIELDPUT(1, Value(201));
+    DBUNLOCK();
+    DBCLOSEALL();
+    return 0;
+  });
+  ASSERT_TRUE(inWindow.wait(10000));
+  std::string bytes = dir.read("late.dbf");
+  const std::size_t header = dbtest::le16(bytes, 8), len = dbtest::le16(bytes, 10);
+  bytes.resize(header + 5 * len);
+  for (const char* id : {"   101", "   102"}) bytes += std::string(" ") + id + std::string(len - 7, ' ');
+  bytes += '\x1A';
+  bytes[4] = 7;
+  dir.write("late.dbf", bytes);
+  leaveWindow.send();
+  EXPECT_EQ(reap(appender), 0);
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "late", "late", true));
+  ASSERT_EQ(LASTREC(), 8);
+  std::vector<long> ids;
+  for (DBGOTOP(); !DBEOF(); DBSKIP()) ids.push_back(static_cast<long>(FIELDGET(1).num()));
+  EXPECT_EQ(ids, (std::vector<long>{1, 2, 3, 4, 5, 101, 102, 201}));
 }
