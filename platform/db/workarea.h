@@ -287,7 +287,7 @@ class WorkArea {
   std::uint32_t currentCount() const;
   void dropCaches();
   // Writes the records kept back under the file lock, the collected appended records, the
-  // end byte and the header count.
+  // end byte and the header count (these under the append lock on a shared table).
   void spillAppends();
   // The same, and under the file lock the indexes' gathered changes too.
   void checkpoint();
