@@ -6,6 +6,7 @@
 #include "classlib/controls/kvparent.h"
 #include "classlib/dialog/kvedit.h"
 #include "controls_fixture.h"
+#include "fake_controls.h"
 #include "platform/gui/keys.h"
 
 using namespace vexa2;
@@ -41,6 +42,7 @@ class Item : public gui::VygSLE, public kvParent, public kvEdit {
   bool valid = true;
   bool edited = false;
   bool hiddenOwn = false;
+  int copied = 0;
 };
 const platform::ClassInfo& Item::staticClassInfo() {
   auto self = [](Object& o) -> Item& { return dynamic_cast<Item&>(o); };
@@ -72,6 +74,10 @@ const platform::ClassInfo& Item::staticClassInfo() {
                   }))
           .method("IsHidden", platform::MessageFn([=](Object& o, const Args&) { return Value(self(o).hiddenOwn); }))
           .method("Disable", platform::MessageFn([=](Object& o, const Args&) { return Value(self(o).disable()); }))
+          .method("CopyMarked", platform::MessageFn([=](Object& o, const Args&) {
+                    ++self(o).copied;
+                    return Value();
+                  }))
           .method("Enable", platform::MessageFn([=](Object& o, const Args&) { return Value(self(o).enable()); }))
           .done();
   return info;
@@ -446,6 +452,77 @@ TEST_F(Group, ArrowsWalkAndEnterPressesTheDefaultButton) {
   EXPECT_TRUE(g->XKeyboard().isBlock());
   g->XKeyboard(Value(), true);
   EXPECT_TRUE(g->XKeyboard().isNil());
+}
+
+TEST_F(Group, TabLeavesAMultiLineItemForTheNextItemOnly) {
+  auto g = group();
+  auto first = item(g);
+  auto mle = std::make_shared<gui::VygMLE>(g, nullptr, gui::Point{10, 40}, gui::Size{100, 40});
+  mle->create();
+  g->AddItem(Value(ObjectPtr(mle)));
+  auto last = item(g, {10, 90});
+  idle();
+  std::vector<int> passed;
+  g->XKeyboard(Value::block([&](const Args& k) {
+    passed.push_back(int(k[0].numOr()));
+    return Value();
+  }));
+  g->SetFocusTo(Value(2));
+  g->Keyboard(key::Tab);
+  EXPECT_EQ(g->GetCurrentPos(), 3);
+  g->Keyboard(key::Tab);  // an entry field: passed on
+  EXPECT_EQ(g->GetCurrentPos(), 3);
+  EXPECT_EQ(passed, std::vector<int>{key::Tab});
+
+  // The clipboard keys go to the current item and on.
+  g->SetFocusTo(Value(1));
+  g->Keyboard(3);
+  EXPECT_EQ(first->copied, 1);
+  EXPECT_EQ(passed.back(), 3);
+  (void)last;
+}
+
+TEST_F(Group, EventsOfItemsAndTheFormsKeyboardBlock) {
+  auto g = group();
+  auto items = three(g);
+  idle();
+  g->SetFocusTo(Value(1));
+  g->handleEvent(kvGroup::EvNextItem, {}, {});
+  EXPECT_EQ(g->GetCurrentPos(), 2);
+  g->handleEvent(kvGroup::EvTabFromItem, {}, {});
+  EXPECT_EQ(g->GetCurrentPos(), 2);
+
+  std::vector<Value> selected;
+  g->Selected = Value::block([&](const Args& a) {
+    selected.push_back(a[1]);
+    return Value();
+  });
+  g->handleEvent(ev::Selected, Value(true), Value("which"));
+  ASSERT_EQ(selected.size(), 1u);
+  EXPECT_EQ(selected[0].textOr(), "which");
+
+  // A block put into the keyboard slot becomes the group's extra key block.
+  std::vector<int> keys;
+  g->on.keyboard = Value::block([&](const Args& a) {
+    keys.push_back(int(a[0].numOr()));
+    return Value();
+  });
+  g->handleEvent(ev::Keyboard, Value(key::Left), {});
+  EXPECT_FALSE(bool(g->on.keyboard));
+  EXPECT_TRUE(g->XKeyboard().isBlock());
+  EXPECT_EQ(keys, std::vector<int>{key::Left});
+}
+
+TEST_F(Group, WithNoItemLeftEnabledTheFocusGoesToTheNextTabStop) {
+  auto g = group({10, 100}, {200, 100});
+  auto items = three(g);
+  auto after = std::make_shared<testctl::Field>(area(), gui::Point{10, 20});
+  after->create();
+  form->Show();
+  idle();
+  g->Disable();
+  idle();
+  EXPECT_TRUE(after->hasInputFocus());
 }
 
 TEST_F(Group, TheGroupsFocusGoesToItsCurrentOrNextEnabledItem) {
