@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "classlib/appsvc/msgbox.h"
+#include "classlib/dbserver/dbserver.h"
 #include "classlib/dialog/_kvdlgallhelp.h"
 #include "classlib/dialog/_kvdlghelp.h"
 #include "classlib/dialog/apphelp.h"
@@ -108,6 +109,20 @@ TEST_F(AppHelp, LanguagesAreCountedFromTheColumnsWithOrWithoutSection) {
   EXPECT_TRUE(help->tableMode());
   EXPECT_EQ(help->LanguageCount(), 2);
   EXPECT_TRUE(boxes.shown.empty());
+
+  // A data server given as the source is counted the same way and stays open after Destroy.
+  auto server = std::make_shared<kvDbServer>();
+  ASSERT_TRUE(server->Use(Value(dir / "old.dbf")).logicalOr(false));
+  auto served = std::dynamic_pointer_cast<kvHelp>(SETAPPHELP(Value(ObjectPtr(server))));
+  ASSERT_TRUE(served);
+  EXPECT_NE(served, help);
+  EXPECT_TRUE(served->tableMode());
+  EXPECT_EQ(served->LanguageCount(), 2);
+  EXPECT_EQ(served->HelpFile().object(), ObjectPtr(server));
+  EXPECT_EQ(SETAPPHELP(Value(ObjectPtr(server))), ObjectPtr(served));  // the same server: kept
+  served->Destroy();
+  EXPECT_EQ(server->FCount(), 5);
+  server->Close();
 }
 
 TEST_F(AppHelp, LanguageListsFromACountOrFromNames) {
