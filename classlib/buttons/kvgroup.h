@@ -40,13 +40,13 @@ class kvGroup : public kvStatic, public platform::gui::DataRef, public kvTooltip
                   std::optional<bool> visible = std::nullopt);
   platform::gui::Window& create() override { return Create(); }
 
-  // --- Items, data and validation ---
+  // --- Items, data and validation (the setting group replaces the virtual ones) ---
   // One control, or an array that replaces the whole table.
-  kvGroup& AddItem(const platform::Value& x);
+  virtual kvGroup& AddItem(const platform::Value& x);
   // The item of a number, else the current item, else a null object.
-  platform::ObjectPtr GetItem(const platform::Value& n = {}) const;
-  double GetCurrentPos() const { return nCurrent; }
-  platform::ObjectPtr GetCurrentItem() const;
+  virtual platform::ObjectPtr GetItem(const platform::Value& n = {}) const;
+  virtual double GetCurrentPos() const { return nCurrent; }
+  virtual platform::ObjectPtr GetCurrentItem() const;
   kvGroup& SetCurrent(const platform::Value& item);
   // The base group moves the focus to the item; the setting group selects it and answers
   // the number of the selected item.
@@ -54,12 +54,12 @@ class kvGroup : public kvStatic, public platform::gui::DataRef, public kvTooltip
   // One item (a number from 1 to the count) gets the value, or (NIL) reloads from its data
   // link; anything else reloads every item.
   platform::Value SetData(const platform::Value& n = {}) override { return SetData(n, platform::Value()); }
-  platform::Value SetData(const platform::Value& n, const platform::Value& v);
+  virtual platform::Value SetData(const platform::Value& n, const platform::Value& v);
   // One item's value, or (NIL) every item's value stored through its data link.
   platform::Value GetData() override { return GetData(platform::Value()); }
-  platform::Value GetData(const platform::Value& n);
-  bool Changed() const;
-  bool Validate(const platform::Value& a = {});
+  virtual platform::Value GetData(const platform::Value& n);
+  virtual bool Changed() const;
+  virtual bool Validate(const platform::Value& a = {});
   // The previous value; a logical replaces it.
   bool EnableJump(const platform::Value& on = {});
 
