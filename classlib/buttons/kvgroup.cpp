@@ -43,8 +43,9 @@ bool visible(const ObjectPtr& o) {
   return o && o->hasMethod("IsVisible") && o->send("IsVisible").logicalOr(false);
 }
 
+// A method or property of the object by name; NIL when it answers to none.
 Value sendIf(const ObjectPtr& o, std::string_view name, const Args& args = {}) {
-  return o && o->hasMethod(name) ? o->send(name, args) : Value();
+  return o && answers(*o, name) ? o->send(name, args) : Value();
 }
 
 void focusOn(const ObjectPtr& o) {
@@ -55,9 +56,7 @@ bool inHotkeyRange(int k) {
   return (k >= 327745 && k <= 327770) || (k >= 327728 && k <= 327737) || (k >= 327792 && k <= 327803);
 }
 
-bool dialogSays(const ObjectPtr& dlg, std::string_view name) {
-  return dlg && dlg->hasMethod(name) && dlg->send(name).logicalOr(false);
-}
+bool dialogSays(const ObjectPtr& dlg, std::string_view name) { return sendIf(dlg, name).logicalOr(false); }
 
 }  // namespace
 
@@ -183,8 +182,7 @@ Value kvGroup::GetData(const Value& n) {
 
 bool kvGroup::Changed() const {
   for (const auto& item : aItem)
-    if ((item->hasMethod("Changed") || item->hasMember("Changed")) && item->send("Changed").logicalOr(false))
-      return true;
+    if (sendIf(item, "Changed").logicalOr(false)) return true;
   return false;
 }
 
@@ -388,9 +386,7 @@ kvGroup& kvGroup::Keyboard(int k) {
   } else if ((k == key::PgDn || k == key::PgUp) && dialogSays(dlg, "EnableKelparKeys")) {
     stepTo(k == key::PgDn ? GetLastItem() : GetFirstItem(), true);
   } else if (k == key::Enter) {
-    const Value button = dlg && (dlg->hasMethod("DefaultButton") || dlg->hasMember("DefaultButton"))
-                             ? dlg->send("DefaultButton")
-                             : Value();
+    const Value button = sendIf(dlg, "DefaultButton");
     if (button.isObject() && button.object()) gui::PostAppEvent(ev::Activate, {}, {}, button.object());
     else if (dialogSays(dlg, "EnableKelparKeys")) stepTo(GetNextItem(), true);
     consumed = true;

@@ -83,6 +83,24 @@ const platform::ClassInfo& Item::staticClassInfo() {
   return info;
 }
 
+// A tab page whose drawing area is a static of its own.
+class Page : public kvStatic {
+  PLATFORM_CLASS();
+
+ public:
+  using kvStatic::kvStatic;
+  std::shared_ptr<kvStatic> area;
+};
+const platform::ClassInfo& Page::staticClassInfo() {
+  static const platform::ClassInfo& info =
+      platform::ClassDef("kvTabPage", {&kvStatic::staticClassInfo()})
+          .member("drawingArea", platform::MessageFn([](Object& o, const Args&) {
+                    return Value(ObjectPtr(dynamic_cast<Page&>(o).area));
+                  }))
+          .done();
+  return info;
+}
+
 // A group that behaves as a setting group does once built.
 class BuiltGroup : public kvGroup {
  public:
@@ -586,6 +604,19 @@ TEST_F(Group, CentresInItsWindowOrWhenCreated) {
   wide->Center();
   EXPECT_EQ(wide->currentPos().x, 0);
   EXPECT_EQ(wide->currentPos().y, 100);
+}
+
+TEST_F(Group, OnATabPageTheDrawingAreaShrinksToTheGroupAndIsCentred) {
+  auto page = std::make_shared<Page>(area(), nullptr, gui::Point{0, 0}, gui::Size{400, 300});
+  page->Create();
+  page->area = std::make_shared<kvStatic>(page, nullptr, gui::Point{0, 0}, gui::Size{400, 300});
+  page->area->Create();
+  auto g = std::make_shared<kvGroup>(page, nullptr, gui::Point{7, 7}, gui::Size{200, 100});
+  g->Create();
+  g->Center();
+  EXPECT_EQ(g->currentPos(), (gui::Point{0, 0}));
+  EXPECT_EQ(page->area->currentSize(), (gui::Size{200, 100}));
+  EXPECT_EQ(page->area->currentPos(), (gui::Point{100, 100}));
 }
 
 TEST_F(Group, CreateRunsOnce) {
