@@ -295,6 +295,67 @@ TEST_F(AppHelp, ATopicDialogThatCannotOpenTheTableIsNotKept) {
   EXPECT_FALSE(installed()->topicDialog());
 }
 
+// A stand-in of the help topic dialog's window, known by its class name.
+class TopicWindow : public gui::VygDialog {
+  PLATFORM_CLASS();
+
+ public:
+  using VygDialog::VygDialog;
+};
+const platform::ClassInfo& TopicWindow::staticClassInfo() {
+  static const platform::ClassInfo& info = platform::ClassDef("kvDlgHelp", {&gui::VygDialog::staticClassInfo()}).done();
+  return info;
+}
+
+class HelpFocus : public Gui {
+ protected:
+  void TearDown() override {
+    setAppHelp(saved);
+    setDlgHelpMaker({});
+    Gui::TearDown();
+  }
+  ObjectPtr saved = setAppHelp(nullptr);
+  testutil::TempDir dir;
+  Boxes boxes;
+};
+
+TEST_F(HelpFocus, TheAskingFormAndControlAreRememberedAndTheTopicDialogAsksNothing) {
+  boxes.yes = true;
+  SETAPPHELP(Value(dir / "h.dbf"));
+  auto help = std::dynamic_pointer_cast<kvHelp>(APPHELP());
+  auto dlg = std::make_shared<TopicDialog>();
+  int made = 0;
+  setDlgHelpMaker([&](const Args&) {
+    ++made;
+    return dlg;
+  });
+
+  auto form = std::make_shared<gui::VygDialog>(gui::AppDesktop(), nullptr, gui::Point{50, 50}, gui::Size{300, 200});
+  form->create();
+  auto field = std::make_shared<gui::VygSLE>(form->drawingArea(), nullptr, gui::Point{10, 10}, gui::Size{80, 20});
+  field->create();
+  gui::harness::showAndActivate(*form);
+  gui::SetAppFocus(field);
+  gui::harness::runUntilIdle();
+  help->ShowHelp(Value("FORM"));
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(help->oDlg, ObjectPtr(form));
+  EXPECT_EQ(help->oCtrl, ObjectPtr(field));
+  ASSERT_TRUE(dlg->cargo.isArray());
+  EXPECT_EQ(dlg->cargo.items()[0].object(), ObjectPtr(form));
+
+  // Asked inside the topic dialog itself: nothing happens.
+  auto topic = std::make_shared<TopicWindow>(gui::AppDesktop(), nullptr, gui::Point{400, 50}, gui::Size{300, 200});
+  topic->create();
+  auto text = std::make_shared<gui::VygSLE>(topic->drawingArea(), nullptr, gui::Point{10, 10}, gui::Size{80, 20});
+  text->create();
+  gui::harness::showAndActivate(*topic);
+  gui::SetAppFocus(text);
+  gui::harness::runUntilIdle();
+  help->ShowHelp(Value("INSIDE"));
+  EXPECT_EQ(dlg->shown.size(), 1u);
+}
+
 class HelpLayouts : public Gui {};
 
 TEST_F(HelpLayouts, TopicDialogDefaultsAndItsElevenControls) {
