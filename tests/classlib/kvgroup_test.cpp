@@ -108,6 +108,17 @@ class BuiltGroup : public kvGroup {
   void built() { lBuild = true; }
 };
 
+// A group that counts its selections, as a setting group would make them.
+class SelectingGroup : public kvGroup {
+ public:
+  using kvGroup::kvGroup;
+  std::vector<ObjectPtr> selected;
+  Value SelectItem(const Value& item) override {
+    selected.push_back(item.isObject() ? item.object() : nullptr);
+    return kvGroup::SelectItem(item);
+  }
+};
+
 class Group : public ctrltest::ControlTest {
  protected:
   template <class G = kvGroup>
@@ -541,6 +552,28 @@ TEST_F(Group, WithNoItemLeftEnabledTheFocusGoesToTheNextTabStop) {
   g->Disable();
   idle();
   EXPECT_TRUE(after->hasInputFocus());
+}
+
+TEST_F(Group, ArrowsSelectARadioButtonAndItsHotkeyOnlyFocusesIt) {
+  auto g = group<SelectingGroup>();
+  auto field = item(g);
+  auto radio = std::make_shared<gui::VygRadioButton>(g, nullptr, gui::Point{10, 40}, gui::Size{100, 20});
+  radio->setCaption("&Bal");
+  radio->create();
+  g->AddItem(Value(ObjectPtr(radio)));
+  idle();
+  g->SetFocusTo(Value(1));
+  g->Keyboard(AltB);
+  EXPECT_EQ(g->GetCurrentPos(), 2);
+  EXPECT_TRUE(g->selected.empty());
+  g->SetFocusTo(Value(1));
+  g->Keyboard(key::Down);
+  EXPECT_EQ(g->GetCurrentPos(), 2);
+  ASSERT_EQ(g->selected.size(), 1u);
+  EXPECT_EQ(g->selected[0], ObjectPtr(radio));
+  g->Keyboard(key::Up);  // onto the entry field: no selection
+  EXPECT_EQ(g->selected.size(), 1u);
+  (void)field;
 }
 
 TEST_F(Group, TheGroupsFocusGoesToItsCurrentOrNextEnabledItem) {
