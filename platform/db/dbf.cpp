@@ -5,6 +5,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -170,32 +171,71 @@ void DbtFile::create(const std::string& path) {
   pwriteAll(fd, block, sizeof block, 0, path);
 }
 
+namespace {
+
+// The memo file's lock byte for one read or write, let go however the call ends.
+class MemoLock {
+ public:
+  MemoLock(int fd, bool exclusive) : fd_(fd) { ofdLockWait(fd_, kOpenLock, 1, exclusive); }
+  ~MemoLock() { ofdUnlock(fd_, kOpenLock, 1); }
+  MemoLock(const MemoLock&) = delete;
+  MemoLock& operator=(const MemoLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+// How a memo stored from a file offset ends.
+struct MemoScan {
+  std::uint64_t length = 0;  // bytes before the end mark (or read before stopping)
+  bool ended = false;        // the end mark was found
+  bool tooLong = false;      // no end mark within the longest memo: damage
+};
+
+// Reads a memo from off up to its 0x1A end mark, the end of the file, or the longest memo
+// length, whichever comes first; keeps the bytes in out when given.
+MemoScan scanMemo(int fd, std::uint64_t off, std::uint64_t size, std::string* out) {
+  MemoScan m;
+  const std::uint64_t stop = std::min<std::uint64_t>(size, off + kDbtMaxMemo + 1);
+  // Most memos end in their first block; a longer one is read in larger steps.
+  std::vector<char> buf(kDbtBlock);
+  while (off < stop) {
+    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(buf.size(), stop - off));
+    if (!preadAll(fd, buf.data(), n, static_cast<off_t>(off))) return m;
+    const void* end = std::memchr(buf.data(), 0x1A, n);
+    std::size_t used = end ? static_cast<std::size_t>(static_cast<const char*>(end) - buf.data()) : n;
+    if (out) out->append(buf.data(), used);
+    m.length += used;
+    if (end) {
+      m.ended = true;
+      return m;
+    }
+    off += n;
+    if (buf.size() < 128 * kDbtBlock) buf.resize(128 * kDbtBlock);
+  }
+  m.tooLong = m.length > kDbtMaxMemo;
+  return m;
+}
+
+}  // namespace
+
 std::string DbtFile::read(std::uint32_t block) {
   if (block == 0) return {};
-  ofdLockWait(fd_, kOpenLock, 1, false);
+  MemoLock lock(fd_, false);
   std::uint64_t size = sizeOf(fd_);
   std::uint64_t off = std::uint64_t(block) * kDbtBlock;
   if (off >= size) {
-    ofdUnlock(fd_, kOpenLock, 1);
     fail(dbgen::Corruption,
          "memo block " + std::to_string(block) + " out of range (the file has " +
              std::to_string((size + kDbtBlock - 1) / kDbtBlock) + " blocks)",
          path_);
   }
   std::string out;
-  char buf[kDbtBlock];
-  while (off < size) {
-    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kDbtBlock, size - off));
-    if (!preadAll(fd_, buf, n, static_cast<off_t>(off))) break;
-    const void* end = std::memchr(buf, 0x1A, n);
-    if (end) {
-      out.append(buf, static_cast<const char*>(end) - buf);
-      break;
-    }
-    out.append(buf, n);
-    off += n;
-  }
-  ofdUnlock(fd_, kOpenLock, 1);
+  if (scanMemo(fd_, off, size, &out).tooLong)
+    fail(dbgen::Corruption,
+         "memo block " + std::to_string(block) + " has no end mark within " + std::to_string(kDbtMaxMemo) +
+             " bytes (damaged memo)",
+         path_);
   return out;
 }
 
@@ -205,31 +245,15 @@ std::uint32_t DbtFile::write(std::string_view bytes, std::uint32_t oldBlock) {
   std::string data(bytes);
   data += "\x1A\x1A";
   data.resize(std::size_t(need) * kDbtBlock, '\0');
-  ofdLockWait(fd_, kOpenLock, 1, true);
-  struct Unlock {
-    int fd;
-    ~Unlock() { ofdUnlock(fd, kOpenLock, 1); }
-  } unlock{fd_};
+  MemoLock lock(fd_, true);
   std::uint64_t size = sizeOf(fd_);
   if (oldBlock > 0 && std::uint64_t(oldBlock) * kDbtBlock < size) {
-    // Length of the old memo: up to its end mark.
+    // Length of the old memo: up to its end mark. A damaged one (no end mark) is left
+    // where it is.
     std::uint64_t off = std::uint64_t(oldBlock) * kDbtBlock;
-    std::uint64_t oldLen = 0;
-    char buf[kDbtBlock];
-    bool ended = false;
-    while (off + oldLen < size && !ended) {
-      std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kDbtBlock, size - off - oldLen));
-      if (!preadAll(fd_, buf, n, static_cast<off_t>(off + oldLen))) break;
-      const void* end = std::memchr(buf, 0x1A, n);
-      if (end) {
-        oldLen += static_cast<std::uint64_t>(static_cast<const char*>(end) - buf);
-        ended = true;
-      } else {
-        oldLen += n;
-      }
-    }
-    std::uint64_t oldBlocks = (oldLen + 2 + kDbtBlock - 1) / kDbtBlock;
-    if (ended && need <= oldBlocks) {
+    MemoScan old = scanMemo(fd_, off, size, nullptr);
+    std::uint64_t oldBlocks = (old.length + 2 + kDbtBlock - 1) / kDbtBlock;
+    if (old.ended && need <= oldBlocks) {
       std::size_t used = bytes.size() + 2;
       pwriteAll(fd_, data.data(), used, static_cast<off_t>(off), path_);
       return oldBlock;
@@ -248,16 +272,12 @@ std::uint32_t DbtFile::write(std::string_view bytes, std::uint32_t oldBlock) {
 }
 
 void DbtFile::reset() {
-  ofdLockWait(fd_, kOpenLock, 1, true);
-  if (::ftruncate(fd_, 0) != 0) {
-    ofdUnlock(fd_, kOpenLock, 1);
-    fail(dbgen::Write, "cannot truncate memo file", path_, osCodeOf(errno));
-  }
+  MemoLock lock(fd_, true);
+  if (::ftruncate(fd_, 0) != 0) fail(dbgen::Write, "cannot truncate memo file", path_, osCodeOf(errno));
   unsigned char block[kDbtBlock] = {};
   put32(block, 1);
   block[16] = 0x03;
   pwriteAll(fd_, block, sizeof block, 0, path_);
-  ofdUnlock(fd_, kOpenLock, 1);
 }
 
 void DbtFile::sync() { ::fdatasync(fd_); }
@@ -681,6 +701,7 @@ std::string DbfFile::putField(char* rec, int index, const Value& v) {
       if (!memo_) return "readonly";
       long old = memoBlockOf(std::string_view(p, len));
       std::string bytes = cp852::encodeLossy(v.text());
+      if (bytes.size() > kDbtMaxMemo) return "memolength";
       std::uint32_t block = memo_->write(bytes, old > 0 ? static_cast<std::uint32_t>(old) : 0);
       std::string s = block == 0 ? std::string(10, ' ') : std::to_string(block);
       if (s.size() < 10) s.insert(0, 10 - s.size(), ' ');

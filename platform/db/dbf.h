@@ -26,6 +26,9 @@ inline constexpr std::uint8_t kDbfVersion = 0x03;
 inline constexpr std::uint8_t kDbfVersionMemo = 0x83;
 inline constexpr std::uint8_t kCodePageMark = 0x64;
 inline constexpr std::uint32_t kDbtBlock = 512;
+// The longest memo (CP852 bytes, end mark not counted) written or read: a longer text is
+// refused, and a stored memo with no end mark within it is damaged.
+inline constexpr std::uint64_t kDbtMaxMemo = 16u * 1024 * 1024;
 
 // A field as DBSTRUCT shows it and DBCREATE takes it.
 struct FieldSpec {
@@ -54,7 +57,8 @@ class DbtFile {
 
   const std::string& path() const { return path_; }
   // The memo's CP852 bytes from block n, up to its 0x1A end mark. Block 0 gives "".
-  // Throws RuntimeError naming the file when the block lies beyond the file.
+  // Throws RuntimeError naming the file when the block lies beyond the file, or when no
+  // end mark follows within kDbtMaxMemo bytes.
   std::string read(std::uint32_t block);
   // Writes a memo's CP852 bytes; rewrites in place from oldBlock when it fits in the
   // blocks the old memo used, else appends at the end. Returns the block (0 for "").
@@ -126,8 +130,9 @@ class DbfFile {
   // Field conversions on a record buffer.
   Value getField(const char* rec, int index) const;
   // Encodes v into the buffer for field index. Returns "" on success, else what is wrong
-  // ("type" for a value of the wrong kind, "overflow" for a number too wide, "readonly"
-  // for an unsupported field type). Memo texts go to the DBT at once.
+  // ("type" for a value of the wrong kind, "overflow" for a number too wide, "memolength"
+  // for a memo longer than kDbtMaxMemo, "readonly" for an unsupported field type). Memo
+  // texts go to the DBT at once.
   std::string putField(char* rec, int index, const Value& v);
   // Blank value of a field (C blanks of the width, N 0, D empty, L .F., M "", else NIL).
   Value blankValue(int index) const;

@@ -411,6 +411,72 @@ class NtxImpl final : public NtxFile {
     return r;
   }
 
+  // The whole-file check behind NtxFile::verify: the tree in key order from the root, then
+  // the free page list. Every page is taken at most once (a visited mark per page of the
+  // file), so a loop or a page reached twice ends the walk as damage, and the walk never
+  // reads more pages than the file holds.
+  std::uint32_t verifyTree(std::uint32_t lastRecord) {
+    Op op(*this, false, "verify");
+    const auto at = [](std::uint32_t page) { return hexOffset(static_cast<std::uint64_t>(page) * kPage); };
+    std::vector<bool> pageSeen(numPages_, false);
+    std::vector<bool> recordSeen(static_cast<std::size_t>(lastRecord) + 1, false);
+    auto take = [&](std::uint32_t page) {
+      if (page == 0 || page >= numPages_) damaged("page offset " + at(page) + " out of range");
+      if (pageSeen[page]) damaged("page at offset " + at(page) + " reached twice (a page loop?)");
+      pageSeen[page] = true;
+    };
+    struct Frame {
+      std::uint8_t page[kPage];
+      int step;  // 2j: child j next, 2j + 1: entry j next
+    };
+    // Pages are copied: the cache may hand a page's slot to another one on the way down.
+    std::vector<Frame> stack;
+    stack.reserve(kMaxDepth + 2);
+    auto descend = [&](std::uint32_t page) {
+      take(page);
+      const std::uint8_t* d = enter(page, static_cast<int>(stack.size()), false);
+      stack.emplace_back();
+      std::memcpy(stack.back().page, d, kPage);
+      stack.back().step = 0;
+    };
+    std::vector<std::uint8_t> prev(static_cast<std::size_t>(shape_.keySize));
+    std::uint32_t prevRec = 0;
+    std::uint32_t total = 0;
+    descend(root_);
+    while (!stack.empty()) {
+      const std::uint8_t* d = stack.back().page;
+      const int s = stack.back().step++;
+      const int j = s / 2;
+      const int n = cnt(d);
+      if (s % 2 == 0) {
+        if (!isLeaf(d)) descend(childPage(d, j));
+        continue;
+      }
+      if (j >= n) {
+        stack.pop_back();
+        continue;
+      }
+      const std::uint8_t* it = item(d, j);
+      const std::uint32_t rec = rd32(it + 4);
+      if (rec == 0 || rec > lastRecord)
+        damaged("record number " + std::to_string(rec) + " outside 1.." + std::to_string(lastRecord));
+      if (recordSeen[rec]) damaged("record " + std::to_string(rec) + " has two keys");
+      recordSeen[rec] = true;
+      if (total > 0 && cmpKey(it, prev.data(), prevRec) <= 0) damaged("keys out of order");
+      std::memcpy(prev.data(), it + 8, prev.size());
+      prevRec = rec;
+      ++total;
+    }
+    for (std::uint32_t p = free_; p != 0;) {
+      take(p);
+      const std::uint8_t* d = getPage(p, false);
+      if (cnt(d) != 0) damaged("free page list points to a page in use");
+      p = rd32(item(d, 0)) / kPage;
+    }
+    op.done();
+    return total;
+  }
+
   void flush(bool sync) override {
     if (hasDirty()) {
       if (private_ && holdDepth_ == 0) {
@@ -1460,11 +1526,14 @@ std::unique_ptr<NtxFile> NtxFile::createFlat(const std::string& path, const NtxH
   return f;
 }
 
-std::unique_ptr<NtxFile> NtxFile::open(const std::string& path, bool shared) {
-  const char* op = "open";
-  bool writable = true;
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+namespace {
+
+// Opens an existing file and loads its header and page counts (read-write when wanted and
+// the file system allows it, read-only otherwise).
+std::unique_ptr<NtxImpl> openImpl(const std::string& path, bool shared, bool wantWrite, const char* op) {
+  bool writable = wantWrite;
+  int fd = wantWrite ? ::open(path.c_str(), O_RDWR | O_CLOEXEC) : -1;
+  if (!wantWrite || (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))) {
     writable = false;
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   }
@@ -1487,6 +1556,14 @@ std::unique_ptr<NtxFile> NtxFile::open(const std::string& path, bool shared) {
   }
   if (shared) ofdUnlock(fd, kOpenLock, 1);
   return f;
+}
+
+}  // namespace
+
+std::unique_ptr<NtxFile> NtxFile::open(const std::string& path, bool shared) { return openImpl(path, shared, true, "open"); }
+
+std::uint32_t NtxFile::verify(const std::string& path, std::uint32_t lastRecord) {
+  return openImpl(path, true, false, "verify")->verifyTree(lastRecord);
 }
 
 // ---- keys -----------------------------------------------------------------------------------

@@ -95,6 +95,16 @@ class NtxFile {
   // until flush() (or until the cache needs their slot).
   static std::unique_ptr<NtxFile> open(const std::string& path, bool shared = true);
 
+  // Checks a whole file before it is trusted (the index check at start): the header and
+  // every page's key count as open() does, then the tree from its root in key order and
+  // the free page list, each page read at most once - a page reached twice (a child
+  // pointer loop, a shared child) is damage, so the walk is bounded by the file's page
+  // count. Every page's structure, ascending (key, recno) order, and every record number
+  // in 1..lastRecord with at most one key each are checked. Returns the number of entries.
+  // Throws RuntimeError naming the file and the fault at the first fault found, or when
+  // the file cannot be opened or read. Holds the file's read lock while it walks.
+  static std::uint32_t verify(const std::string& path, std::uint32_t lastRecord);
+
   virtual const NtxHeaderInfo& info() const = 0;
   virtual const std::string& path() const = 0;
 

@@ -283,6 +283,10 @@ std::optional<std::string> WorkArea::encodeInto(const std::string& rec, int pos,
     ErrorObject e;
     if (r == "overflow") {
       e = makeError(gen::NumericOverflow, "numeric overflow: " + f.name, path(), 0, f.name + ":=");
+    } else if (r == "memolength") {
+      e = makeError(gen::ArgumentError,
+                    "memo " + f.name + " longer than " + std::to_string(kDbtMaxMemo) + " bytes", path(), 0,
+                    f.name + ":=");
     } else if (r == "readonly") {
       e = makeError(gen::ArgumentError, "field " + f.name + " has an unsupported type and cannot be written", path(), 0,
                     f.name + ":=");

@@ -169,6 +169,14 @@ bool wildMatch(std::string_view pattern, std::string_view name) {
 
 bool hasWildcards(std::string_view p) { return p.find_first_of("*?") != std::string_view::npos; }
 
+bool isPlainName(std::string_view name) {
+  if (name.empty() || name.find("..") != std::string_view::npos) return false;
+  for (char c : name) {
+    if (c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || static_cast<unsigned char>(c) < 0x20) return false;
+  }
+  return true;
+}
+
 // ---- The drive map -------------------------------------------------------------------
 
 void setDriveMap(const std::vector<std::pair<std::string, std::string>>& entries) {

@@ -102,5 +102,9 @@ bool equalsNoCase(std::string_view a, std::string_view b);
 // to case. "*.*" also matches names without a dot, as on the original.
 bool wildMatch(std::string_view pattern, std::string_view name);
 bool hasWildcards(std::string_view p);
+// True for a name that can only name a file in the directory put before it: not empty,
+// no separator ("/" or "\\"), no "..", no drive colon, no wildcard, no control character.
+// Table and index names read from data (the index catalogue, a data file) must pass it.
+bool isPlainName(std::string_view name);
 
 }  // namespace platform::path

@@ -1,11 +1,15 @@
 #include "proclib/table/ntxell.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/core/errorsys.h"
 #include "platform/core/memvar.h"
+#include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/ntx.h"
 #include "platform/sys/files.h"
+#include "platform/sys/path.h"
 #include "platform/text/strings.h"
 #include "proclib/msgbox/csikbox.h"
 #include "proclib/msgbox/msgbox.h"
@@ -61,15 +65,19 @@ void INDEXELLENOR(const std::string& indexPath, const std::string& key, long rec
       fault("ind.ell (eltérő kulcs): ");
       broken = true;
     } else {
-      long count = 0;
-      long remaining = size - kPage;
-      while (remaining >= 1) {
-        buf.assign(kPage, '\0');
-        sys::FREAD(h, buf, kPage);
-        count += static_cast<unsigned char>(buf[0]);
-        remaining -= kPage;
+      // The keys are counted by walking the tree the order walks use, once and bounded by
+      // the file's pages: a loop, a page beyond the file or a record number beyond the
+      // table makes the file as unusable as one of the wrong size.
+      std::optional<std::uint32_t> count;
+      try {
+        count = db::NtxFile::verify(db::existingPath(indexPath, ".ntx"),
+                                    static_cast<std::uint32_t>(std::max(recordCount, 0L)));
+      } catch (const platform::RuntimeError&) {
       }
-      if (count != recordCount) {
+      if (!count) {
+        fault("ind.ell (méret hiba): ");
+        broken = true;
+      } else if (static_cast<long>(*count) != recordCount) {
         fault("ind.ell (eltérő rekord szám): ");
         broken = true;
       }
@@ -123,15 +131,21 @@ std::vector<std::string> NTXELL(std::optional<bool> rebuildAllArg, std::optional
     if (ntx.empty()) continue;
     const std::string name = UPPER(detail::fieldText("DBF"));
     if (name == catName) continue;
-    const std::string rawKey = detail::fieldText("KULCS");
-    if (rawKey.empty()) continue;  // nothing to build an index on
     const std::string dir = tableDirectory(name);
     const std::string tablePath = dir + name;
     const std::string indexPath = dir + ntx;
+    // Names from the catalogue only ever name files in the table's directory: another
+    // one is refused as missing, and nothing is built or checked outside it.
+    if (!platform::path::isPlainName(ntx)) {
+      HIBAUZ(indexPath + " index fájl nincs meg!");
+      continue;
+    }
+    const std::string rawKey = detail::fieldText("KULCS");
+    if (rawKey.empty()) continue;  // nothing to build an index on
     if (win) win->kiiro.setCaption("Ellenőrzés: " + tablePath);
     const bool build = rebuildAll || !sys::FILE(indexPath + ".ntx");
     if (!build && !checkExisting) continue;
-    if (!sys::FILE(tablePath + ".dbf")) {
+    if (!platform::path::isPlainName(name) || !sys::FILE(tablePath + ".dbf")) {
       if (!build) continue;  // nothing to check the index against
       HIBAUZ(tablePath + " file nincs meg!");
       endProgram(tablePath + " file nincs meg!");

@@ -1,7 +1,9 @@
 #pragma once
 // Index check and rebuild: NTXELL walks the index catalogue, builds every missing index
-// file and checks every existing one as a plain file (key text, size, key count against
-// the table's record count); a failed check is listed and rebuilt at once.
+// file and checks every existing one (size, key text, then one bounded walk of its tree:
+// sound pages, record numbers within the table, key count against the table's record
+// count); a failed check is listed and rebuilt at once. Index and table names of the
+// catalogue must be plain names: another is refused as a missing file.
 
 #include <optional>
 #include <string>
@@ -12,8 +14,8 @@ namespace kerno {
 class CSIKBOX;
 
 // NTXELL([rebuild all], [progress window], [check existing]): defaults .F., .T., .T.
-// Returns the faults found ("ind.ell (méret hiba): NAME", "ind.ell (eltérő kulcs): NAME",
-// "ind.ell (eltérő rekord szám): NAME"). Tables are opened exclusively in work area 2,
+// Returns the faults found ("ind.ell (méret hiba): NAME" - also for a damaged tree -,
+// "ind.ell (eltérő kulcs): NAME", "ind.ell (eltérő rekord szám): NAME"). Tables are opened exclusively in work area 2,
 // which is left closed and selected; a table another workstation holds is passed over.
 std::vector<std::string> NTXELL(std::optional<bool> rebuildAll = std::nullopt,
                                 std::optional<bool> progressWindow = std::nullopt,

@@ -8,6 +8,7 @@
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/files.h"
+#include "platform/sys/path.h"
 #include "platform/text/strings.h"
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/table/indexgen.h"
@@ -57,6 +58,13 @@ std::string openWaiting(const std::string& path, bool shared, bool readOnly, con
     // Retrying would never end, so the caller reports it.
     if (scope.lastError()) return scope.lastError()->description;
   }
+}
+
+// A listed index file that is not there (or not a plain name): nothing of the table stays open.
+bool missingIndex(const std::string& indexPath) {
+  HIBAUZ(indexPath + " index fájl nincs meg!");
+  closeAllSelectFirst();
+  return false;
 }
 
 [[noreturn]] void missingTable(const std::string& tablePath) {
@@ -131,7 +139,8 @@ bool NYIT(const Value& area, const std::string& table, std::optional<bool> exclu
 
   const std::string dir = tableDirectory(name);
   const std::string tablePath = dir + name;
-  if (!platform::sys::FILE(tablePath + ".DBF")) {
+  // A table name may come from data: only a plain name can be there.
+  if (!platform::path::isPlainName(name) || !platform::sys::FILE(tablePath + ".DBF")) {
     releaseCatalogue();
     missingTable(tablePath);
   }
@@ -142,6 +151,10 @@ bool NYIT(const Value& area, const std::string& table, std::optional<bool> exclu
   while (!db::DBEOF() && UPPER(detail::fieldText("DBF")) == name) {
     std::string ntx = detail::fieldText("NTX");
     if (!ntx.empty()) {
+      if (!platform::path::isPlainName(ntx)) {
+        releaseCatalogue();
+        return missingIndex(dir + ntx);
+      }
       list += dir + ntx + ",";
       ++count;
     }
@@ -184,11 +197,7 @@ bool INXNYIT(const std::string& file, const std::string& indexList, bool exclusi
     from = comma + 1;
   }
   for (const std::string& p : pieces) {
-    if (!platform::sys::FILE(p + ".ntx")) {
-      HIBAUZ(p + " index fájl nincs meg!");
-      closeAllSelectFirst();
-      return false;
-    }
+    if (!platform::sys::FILE(p + ".ntx")) return missingIndex(p);
   }
   db::ORDLISTCLEAR();
   for (std::size_t i = 0; i < pieces.size() && i < static_cast<std::size_t>(kMaxIndexFiles); ++i)

@@ -347,7 +347,8 @@ bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& stru
         for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
           if (UPPER(detail::fieldText("DBF")) != name) continue;
           std::string ntx = detail::fieldText("NTX");
-          if (!ntx.empty()) FILTOR(ntx + ".ntx", dir);
+          // Only a plain name: a catalogue row never erases files elsewhere.
+          if (platform::path::isPlainName(ntx)) FILTOR(ntx + ".ntx", dir);
         }
         db::DBCLOSEAREA();
       }

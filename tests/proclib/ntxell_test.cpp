@@ -1,11 +1,13 @@
 // Index check and rebuild, and index building with the progress window.
 
+#include <functional>
 #include <thread>
 
 #include "kernotest.h"
 #include "proclib/msgbox/csikbox.h"
 #include "proclib/table/indexgen.h"
 #include "proclib/table/ntxell.h"
+#include "proclib/table/progend.h"
 
 namespace {
 
@@ -100,6 +102,72 @@ TEST_F(NtxellTest, RebuildAllAndMissingOnly) {
   EXPECT_TRUE(kerno::NTXELL(true, false).empty());
   EXPECT_EQ(storedKey("atorzs1.ntx"), "nev");
   EXPECT_EQ(storedKey("ntxdir/ntx.ntx"), "DBF+NTX");
+}
+
+// An index whose tree cannot be trusted is rebuilt like one of the wrong size, though its
+// size, key text and page counts look right.
+TEST_F(NtxellTest, StructurallyDamagedIndexesAreRebuilt) {
+  // Keys of 110 bytes: six to a page, so the tree has branch pages below its root.
+  std::vector<std::vector<Value>> rows;
+  for (int i = 1; i <= 300; ++i) rows.push_back({Value("N" + std::to_string(1000 + i))});
+  makeTable(dir / "sok", {{"NEV", 'C', 110, 0}}, rows);
+  std::filesystem::remove(catDir() + "ntx.dbf");
+  makeCatalogue({{"SOK", "SOK1", "nev"}});
+  ASSERT_TRUE(kerno::NTXELL(std::nullopt, false).empty());
+  const std::string good = dir.read("sok1.ntx");
+  auto u16 = [](const std::string& b, std::size_t o) { return static_cast<std::uint32_t>(dbtest::le16(b, o)); };
+  auto put32 = [](std::string& b, std::size_t o, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[o + i] = static_cast<char>(v >> (8 * i));
+  };
+  const std::uint32_t root = dbtest::le32(good, 4);
+  const std::uint32_t branch = dbtest::le32(good, root + u16(good, root + 2));
+  const std::uint32_t branchItem = branch + u16(good, branch + 2);
+  ASSERT_NE(dbtest::le32(good, branchItem), 0u) << "the root's first child is a branch page";
+  const std::uint32_t leaf = 1024;  // the bulk build writes the leaves first
+  struct Case {
+    const char* what;
+    std::function<void(std::string&)> damage;
+  } cases[] = {
+      {"a child pointer back to the root", [&](std::string& b) { put32(b, branchItem, root); }},
+      {"a root offset beyond the file", [&](std::string& b) { put32(b, 4, 1024 * 5000); }},
+      {"a record number beyond the table", [&](std::string& b) { put32(b, leaf + u16(b, leaf + 2) + 4, 301); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string b = good;
+    c.damage(b);
+    dir.write("sok1.ntx", b);
+    EXPECT_EQ(kerno::NTXELL(std::nullopt, false), std::vector<std::string>{"ind.ell (méret hiba): SOK1"});
+    EXPECT_TRUE(kerno::NTXELL(std::nullopt, false).empty());  // rebuilt sound
+  }
+}
+
+// Names in the catalogue name files in the table's directory only: an index name that
+// leaves it is refused as a missing index file, a table name that does as a missing table,
+// and nothing is built.
+TEST_F(NtxellTest, CatalogueNamesLeavingTheDirectoryAreRefused) {
+  // The data directory one level down, so that a climbing name stays in the scratch folder.
+  dir.mkdir("adat");
+  platform::setPub("pub_ut", dir / "adat/");
+  makeTable(dir / "adat/atorzs", {{"NEV", 'C', 10, 0}}, {{Value("A")}});
+  std::filesystem::remove(catDir() + "ntx.dbf");
+  makeCatalogue({{"ATORZS", "../zz", "nev"}, {"ATORZS", "..\\yy", "nev"}, {"ATORZS", "ATORZS1", "nev"}});
+  EXPECT_TRUE(kerno::NTXELL(std::nullopt, false).empty());
+  EXPECT_FALSE(dir.exists("zz.ntx"));
+  EXPECT_FALSE(dir.exists("yy.ntx"));
+  EXPECT_TRUE(dir.exists("adat/atorzs1.ntx"));  // the sound row still gets its index
+  ASSERT_EQ(boxes->shown.size(), 2u);
+  EXPECT_EQ(boxes->shown[0].text, dir.path() + "adat/../zz index fájl nincs meg!");
+  EXPECT_EQ(boxes->shown[1].text, dir.path() + "adat/..\\yy index fájl nincs meg!");
+
+  // "../MASIK" would be the table beside the data directory.
+  boxes->shown.clear();
+  std::filesystem::remove(catDir() + "ntx.dbf");
+  makeCatalogue({{"../MASIK", "MASIK1", "x"}});
+  EXPECT_THROW(kerno::NTXELL(std::nullopt, false), kerno::ProgramEnd);
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  EXPECT_EQ(boxes->shown[0].text, dir.path() + "adat/../MASIK file nincs meg!");
+  EXPECT_FALSE(dir.exists("adat/masik1.ntx"));
 }
 
 TEST_F(NtxellTest, TableHeldElsewhereIsPassedOver) {

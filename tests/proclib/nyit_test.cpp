@@ -109,6 +109,28 @@ TEST_F(NyitTest, MissingIndexClosesEveryAreaAndSelectsAreaOne) {
   EXPECT_EQ(db::SELECT(), 1);
 }
 
+// Names from the catalogue or from data only name files in the table's directory, even
+// where the file a climbing name points at exists.
+TEST_F(NyitTest, NamesLeavingTheDirectoryCountAsMissing) {
+  dir.mkdir("adat");
+  platform::setPub("pub_ut", dir / "adat/");
+  makeTable(dir / "adat/atorzs", {{"NEV", 'C', 10, 0}}, {{Value("A")}});
+  buildIndex("atorzs", "zz", "nev");  // beside the data directory: "../zz" from inside it
+  makeCatalogue({{"ATORZS", "../zz", "nev"}});
+  db::DBSELECTAREA(7);
+  EXPECT_FALSE(NYIT(0, "atorzs"));
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  EXPECT_EQ(boxes->shown[0].text, dir.path() + "adat/../zz index fájl nincs meg!");
+  EXPECT_TRUE(db::Workspace::current().usedAreas().empty());
+  EXPECT_EQ(db::SELECT(), 1);
+
+  boxes->shown.clear();
+  EXPECT_THROW(NYIT(0, "../atorzs"), kerno::ProgramEnd);
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  EXPECT_EQ(boxes->shown[0].text.rfind(dir.path() + "adat/../ATORZS adatállomány nem található!\r", 0), 0u)
+      << boxes->shown[0].text;
+}
+
 TEST_F(NyitTest, MissingTableEndsTheProgramWithTheCallChain) {
   makeCatalogue({});
   try {

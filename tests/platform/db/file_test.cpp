@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/core/settings.h"
+#include "platform/db/dberror.h"
 #include "platform/sys/path.h"
 #include "platform/text/cp852.h"
 
@@ -332,6 +333,47 @@ TEST_F(DbFile, DamagedFilesFailNamingFileAndFault) {
     EXPECT_NE(std::string(e.what()).find("lost.dbt"), std::string::npos) << e.what();
     EXPECT_NE(std::string(e.what()).find("memo block 99 out of range"), std::string::npos) << e.what();
   }
+}
+
+// A memo runs to its end mark; one without a mark within the largest memo length is
+// damage, not a text reaching to the end of the memo file.
+TEST_F(DbFile, MemoWithoutEndMarkIsDamageAndMemosKeepToTheLimit) {
+  using dbtest::RawField;
+  const std::size_t limit = kDbtMaxMemo;
+  dir.write("nomark.dbf", dbtest::rawTable(0x83, {{"TXT", 'M', 10, 0}}, {"          1", "           "}));
+  std::string dbt(512, '\0');
+  dbt[0] = 1;
+  dir.write("nomark.dbt", dbt + std::string(limit + 4096, 'x'));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "nomark"));
+  try {
+    FIELDGET(1);
+    ADD_FAILURE() << "an unended memo read as text";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.error().genCode, dbgen::Corruption);
+    EXPECT_NE(std::string(e.what()).find("nomark.dbt"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("memo block 1 has no end mark"), std::string::npos) << e.what();
+  }
+  // Writing over it leaves the damaged blocks alone and reads back.
+  FIELDPUT(1, Value("fresh"));
+  DBCOMMIT();
+  EXPECT_EQ(FIELDGET(1).text(), "fresh");
+  EXPECT_NE(dir.read("nomark.dbf").substr(static_cast<std::size_t>(HEADER()) + 1, 10), "         1");
+
+  // The longest memo is written and read whole; one byte more is refused and the field
+  // keeps its memo.
+  DBSKIP();
+  const std::string longest(limit, 'y');
+  FIELDPUT(1, Value(longest));
+  DBCOMMIT();
+  EXPECT_TRUE(FIELDGET(1).text() == longest);
+  {
+    dbtest::DefaultAnswers answers;
+    EXPECT_TRUE(FIELDPUT(1, Value(longest + "y")).isNil());
+    EXPECT_EQ(answers.count, 1);
+    EXPECT_EQ(answers.last.genCode, gen::ArgumentError);
+    EXPECT_NE(answers.last.description.find("TXT"), std::string::npos) << answers.last.description;
+  }
+  EXPECT_EQ(FIELDGET(1).text().size(), limit);
 }
 
 TEST_F(DbFile, StructureChecksAndReplacement) {

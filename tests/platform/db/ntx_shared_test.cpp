@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -159,21 +160,42 @@ TEST(NtxShared, ProcessesChangeOneFileTogether) {
 
 // ---- damaged files --------------------------------------------------------------------------
 
-TEST(NtxDamage, BrokenFilesGiveErrorsNamingTheFile) {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A sound file of 60 keys (key size 200: two keys per page, so the tree has several
+// levels) to damage copies of.
+struct DamageFixture {
   TempDir dir;
-  const std::string good = dir.file("good.ntx");
-  {
-    // Key size 200: two keys per page, so the tree has several levels.
+  Bytes bytes;
+  std::uint32_t root = 0;
+  std::uint32_t branch = 0;  // a branch page below the root
+  std::uint32_t leaf = 1024;  // the bulk build writes the leaves first
+  DamageFixture() {
+    const std::string good = dir.file("good.ntx");
     std::vector<NtxEntry> entries;
     for (std::uint32_t i = 1; i <= 60; ++i) entries.push_back({keyOf(i), i});
     NtxFile::create(good, infoOf(200), entries);
+    bytes = readFile(good);
+    root = u32(bytes, 4);
+    branch = u32(bytes, root + u16(bytes, root + 2));
   }
-  const auto bytes = readFile(good);
-  const std::uint32_t root = u32(bytes, 4);
-  // A branch page below the root.
-  const std::uint32_t branch = u32(bytes, root + u16(bytes, root + 2));
-  const std::uint32_t leaf = 1024;  // the bulk build writes the leaves first
-  using Bytes = std::vector<std::uint8_t>;
+  // Writes a copy with the damage done and returns its path.
+  std::string damaged(const std::function<void(Bytes&)>& damage) const {
+    const std::string path = dir.file("bad.ntx");
+    Bytes b = bytes;
+    damage(b);
+    writeFile(path, b);
+    return path;
+  }
+};
+
+}  // namespace
+
+TEST(NtxDamage, BrokenFilesGiveErrorsNamingTheFile) {
+  const DamageFixture fx;
+  const std::uint32_t root = fx.root, branch = fx.branch, leaf = fx.leaf;
   struct Case {
     const char* what;
     std::function<void(Bytes&)> damage;
@@ -204,10 +226,7 @@ TEST(NtxDamage, BrokenFilesGiveErrorsNamingTheFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string path = dir.file("bad.ntx");
-    Bytes b = bytes;
-    c.damage(b);
-    writeFile(path, b);
+    const std::string path = fx.damaged(c.damage);
     std::string error;
     bool opened = false;
     try {
@@ -228,6 +247,50 @@ TEST(NtxDamage, BrokenFilesGiveErrorsNamingTheFile) {
     }
     EXPECT_NE(error.find(path), std::string::npos) << "no error";
     EXPECT_EQ(opened, !c.atOpen) << error;
+  }
+}
+
+// The whole-file check finds what walks would trip over or pass silently, and never
+// follows a page twice.
+TEST(NtxDamage, VerifyWalksEveryPageOnceAndChecksRecordNumbers) {
+  const DamageFixture fx;
+  const std::uint32_t root = fx.root, branch = fx.branch, leaf = fx.leaf;
+  const std::string good = fx.dir.file("good.ntx");
+  EXPECT_EQ(NtxFile::verify(good, 60), 60u);
+  EXPECT_EQ(NtxFile::verify(good, 1000), 60u);  // a count differing from the table's is the caller's to judge
+  auto leafItem = [&](const Bytes& b, int j) { return leaf + u16(b, leaf + 2 + 2 * j); };
+  struct Case {
+    const char* what;
+    std::function<void(Bytes&)> damage;
+    std::uint32_t lastRecord;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"a record beyond the table", [](Bytes&) {}, 59, "record number 60 outside 1..59"},
+      {"record number 0", [&](Bytes& b) { put32(b, leafItem(b, 0) + 4, 0); }, 60, "record number 0 outside 1..60"},
+      {"one record twice", [&](Bytes& b) { put32(b, leafItem(b, 1) + 4, u32(b, leafItem(b, 0) + 4)); }, 60,
+       "has two keys"},
+      {"keys out of order",
+       [&](Bytes& b) { std::swap_ranges(b.begin() + leafItem(b, 0) + 8, b.begin() + leafItem(b, 0) + 208,
+                                        b.begin() + leafItem(b, 1) + 8); },
+       60, "keys out of order"},
+      {"branch loops back to the root", [=](Bytes& b) { put32(b, branch + u16(b, branch + 2), root); }, 60,
+       "reached twice"},
+      {"two children share a page",
+       [=](Bytes& b) { put32(b, root + u16(b, root + 4), u32(b, root + u16(b, root + 2))); }, 60, "reached twice"},
+      {"free list into the tree", [=](Bytes& b) { put32(b, 8, leaf); }, 60, "reached twice"},
+      {"root beyond the file", [](Bytes& b) { put32(b, 4, 1024 * 5000); }, 60, "root page offset"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = fx.damaged(c.damage);
+    try {
+      NtxFile::verify(path, c.lastRecord);
+      ADD_FAILURE() << "passed";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.error().fileName, path);
+      EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos) << e.what();
+    }
   }
 }
 

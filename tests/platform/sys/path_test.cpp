@@ -125,6 +125,12 @@ TEST_F(PathTest, Wildcards) {
   EXPECT_EQ(path::foldCase("ŐSZ Ű"), "ősz ű");
 }
 
+TEST_F(PathTest, PlainNamesOnlyNameAFileInTheirDirectory) {
+  for (const char* ok : {"ATORZS1", "menu", "ntx.dbf", "árvíz", "a.b"}) EXPECT_TRUE(path::isPlainName(ok)) << ok;
+  for (const char* bad : {"", "..", "../../zz", "..\\zz", "a/b", "a\\b", "/etc/x", "C:zz", "x..y", "*", "a?", "a\tb"})
+    EXPECT_FALSE(path::isPlainName(bad)) << bad;
+}
+
 TEST_F(PathTest, ResolveCaseInsensitive) {
   TempDir t;
   t.mkdir("Adat/Sub");
