@@ -18,6 +18,9 @@ namespace vexa2 {
 
 class kvEdit;
 
+// Presentation parameters of an edit control: the library's default edit font unless the
+// caller gave a font; the entry goes into the caller's array itself.
+platform::Value withEditFont(platform::Value pp);
 // A block a program put into the window's keyboard callback becomes the control's own
 // keyboard hook.
 void takeKeyboardBlock(platform::gui::Window& control, platform::Value& hook);
@@ -57,6 +60,11 @@ platform::ObjectPtr dialogContextMenu(const platform::ObjectPtr& control);
 // lays its frame aside, so that a message shows one framed control.
 bool runValidation(platform::gui::Window& control, const platform::ObjectPtr& modeWindow,
                    const std::function<bool()>& block, std::optional<bool> errorFocus = std::nullopt);
+// The platform's default handling replays a mouse event to the widget; a static's widget
+// ignores it and Qt hands it on to the parent window as new input. For windows that handle
+// their mouse themselves, presses, releases and motions end in their callback slots: true
+// when the event was one of those (and the slot ran).
+bool mouseSlotOnly(platform::gui::Window& w, int code, const platform::Value& mp1, const platform::Value& mp2);
 // Pops a menu up at a position {x, y} of a window.
 void popupMenu(const platform::ObjectPtr& menu, const platform::ObjectPtr& window, const platform::Value& pos);
 
