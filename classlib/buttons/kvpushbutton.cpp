@@ -572,7 +572,7 @@ const platform::ClassInfo& kvPushButton::staticClassInfo() {
           .member("Activate", MessageFn([=](Object& o, const Args& a) { return self(o).Activate(a[0]); }))
           .member("Bitmap", MessageFn([=](Object& o, const Args& a) { return self(o).Bitmap(a[0]); }))
           .member("BitmapSize", MessageFn([=](Object& o, const Args& a) { return self(o).BitmapSize(a[0]); }))
-          .member("SetDefault", MessageFn([=](Object& o, const Args& a) { return Value(self(o).SetDefault(a[0])); }))
+          .method("SetDefault", MessageFn([=](Object& o, const Args& a) { return Value(self(o).SetDefault(a[0])); }))
           .member("Icon", MessageFn([=](Object& o, const Args& a) { return self(o).Icon(a[0]); }))
           .member("PreSelect", MessageFn([=](Object& o, const Args& a) { return Value(self(o).PreSelect(a[0])); }))
           .member("SwitchMode", MessageFn([=](Object& o, const Args&) { return Value(self(o).SwitchMode()); }))

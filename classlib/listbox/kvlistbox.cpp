@@ -372,10 +372,13 @@ void kvListBox::itemMarked() {
 void kvListBox::Keyboard(int k) {
   Lastkey(k);
   const Value self(shared_from_this());
+  const bool handedOn = k != ' ' && dialogKey(k);
   if (k == ' ') gui::PostAppEvent(ev::LbDown, Value::array({0, 0}), Value(), shared_from_this());
-  else if (dialogKey(k)) parentKeyboard(GetParent(), k);
+  else if (handedOn) parentKeyboard(GetParent(), k);
   if (offerInternalKeyboard(k, shared_from_this())) return;
-  VygListBox::keyboard(k);
+  // A key the dialog has had already is not passed up to it a second time.
+  if (handedOn) defaultKeyProcessing(k);
+  else VygListBox::keyboard(k);
   if (bXKeyboard.isBlock()) bXKeyboard.eval(Args{k, Value(), self});
 }
 
