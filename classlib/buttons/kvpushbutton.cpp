@@ -521,13 +521,7 @@ const platform::ClassInfo& kvPushButton::staticClassInfo() {
   using platform::MessageFn;
   auto self = [](Object& o) -> kvPushButton& { return dynamic_cast<kvPushButton&>(o); };
   auto me = [](Object& o) { return Value(dynamic_cast<kvPushButton&>(o).shared_from_this()); };
-  // A method that answers the button.
-  auto chain = [=](std::function<void(kvPushButton&, const Args&)> f) {
-    return MessageFn([=](Object& o, const Args& a) {
-      f(self(o), a);
-      return me(o);
-    });
-  };
+  const auto chain = chainMethod<kvPushButton>;
   static const platform::ClassInfo& info =
       platform::ClassDef("kvPushButton", {&kvStatic::staticClassInfo(), &kvEdit::staticClassInfo(),
                                           &kvTooltip::staticClassInfo()})

@@ -102,13 +102,7 @@ kvRadiobutton* kvRadiobutton::SetFocus() {
 }
 
 bool kvRadiobutton::Validate(const Value& allArg) {
-  const bool all = allArg.logicalOr(false);
-  if (!isEnabled() || !isVisible()) return true;
-  const ObjectPtr holder = GetParent();
-  if (validationOff(holder)) return true;
-  return runValidation(
-      *this, holder,
-      [&] { return on.validate ? on.validate(Value(shared_from_this()), all).logicalOr(false) : true; }, !all);
+  return validateControl(*this, GetParent(), allArg.logicalOr(false));
 }
 
 void kvRadiobutton::Keyboard(int k) {

@@ -170,6 +170,17 @@ bool mouseSlotOnly(gui::Window& w, int code, const Value& mp1, const Value& mp2)
   }
 }
 
+bool validateControl(gui::Window& control, const ObjectPtr& holder, bool all) {
+  if (!control.isEnabled() || !control.isVisible() || validationOff(holder)) return true;
+  return runValidation(
+      control, holder,
+      [&] {
+        return control.on.validate ? control.on.validate(Value(control.shared_from_this()), all).logicalOr(false)
+                                   : true;
+      },
+      !all);
+}
+
 void popupMenu(const ObjectPtr& menu, const ObjectPtr& window, const Value& pos) {
   if (!menu) return;
   if (menu->hasMethod("popup")) {

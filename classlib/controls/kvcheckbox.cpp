@@ -106,12 +106,8 @@ bool kvCheckBox::Changed(const Value& set) {
 
 bool kvCheckBox::Validate(const Value& forceArg) {
   const bool force = forceArg.logicalOr(false);
-  if (!isEnabled() || !isVisible() || (lSuspendValidate && !force)) return true;
-  const ObjectPtr holder = GetParent();
-  if (validationOff(holder)) return true;
-  return runValidation(
-      *this, holder,
-      [&] { return on.validate ? on.validate(Value(shared_from_this()), force).logicalOr(false) : true; }, !force);
+  if (lSuspendValidate && !force) return true;
+  return validateControl(*this, GetParent(), force);
 }
 
 void kvCheckBox::Keyboard(int k) {

@@ -348,13 +348,7 @@ Value kvImage::Image() const {
 const platform::ClassInfo& kvImage::staticClassInfo() {
   using platform::MessageFn;
   auto self = [](Object& o) -> kvImage& { return dynamic_cast<kvImage&>(o); };
-  auto me = [](Object& o) { return Value(dynamic_cast<kvImage&>(o).shared_from_this()); };
-  auto chain = [=](std::function<void(kvImage&, const Args&)> f) {
-    return MessageFn([=](Object& o, const Args& a) {
-      f(self(o), a);
-      return me(o);
-    });
-  };
+  const auto chain = chainMethod<kvImage>;
   static const platform::ClassInfo& info =
       platform::ClassDef("kvImage", {&kvStatic::staticClassInfo(), &kvEdit::staticClassInfo(),
                                      &gui::DataRef::staticClassInfo()})

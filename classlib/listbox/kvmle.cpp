@@ -414,12 +414,7 @@ const platform::ClassInfo& kvMLE::staticClassInfo() {
   using platform::MessageFn;
   auto self = [](Object& o) -> kvMLE& { return dynamic_cast<kvMLE&>(o); };
   auto me = [](Object& o) { return Value(dynamic_cast<kvMLE&>(o).shared_from_this()); };
-  auto chain = [=](std::function<void(kvMLE&, const Args&)> f) {
-    return MessageFn([=](Object& o, const Args& a) {
-      f(self(o), a);
-      return me(o);
-    });
-  };
+  const auto chain = chainMethod<kvMLE>;
   auto orEdit = [=](Object& o, const std::optional<Value>& v) { return v ? *v : me(o); };
   static const platform::ClassInfo& info =
       platform::ClassDef("kvMLE", {&VygMLE::staticClassInfo(), &kvParent::staticClassInfo(),
