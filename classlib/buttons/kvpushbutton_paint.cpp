@@ -11,6 +11,7 @@
 #include "classlib/buttons/kvpushbutton.h"
 #include "platform/gui/bitmap.h"
 #include "platform/gui/drawing.h"
+#include "platform/gui/presparam.h"
 
 namespace vexa2 {
 
@@ -213,8 +214,16 @@ kvPushButton& kvPushButton::PaintDottedFrame(bool draw, std::shared_ptr<gui::Pre
 // --- layout ---
 
 std::shared_ptr<kvPbInnerStatic> kvPushButton::makeArea(gui::Point pos, gui::Size size, const Value& pp) {
+  // The caption area gets its own copy of the button's parameters (a list is shared by
+  // reference) with the greyed caption of a disabled button.
+  Value own = pp;
+  if (pp.isArray()) {
+    own = Value::array();
+    own.items() = pp.items();
+    gui::setPresParam(own, gui::pp::DisabledFg, Value(double(Shadow)));
+  }
   return std::make_shared<kvPbInnerStatic>(std::dynamic_pointer_cast<kvPushButton>(shared_from_this()), nullptr, pos,
-                                           size, pp);
+                                           size, own);
 }
 
 kvPushButton& kvPushButton::CalcBmpPos() {
