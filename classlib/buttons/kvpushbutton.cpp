@@ -125,6 +125,8 @@ bool kvPushButton::hasPicture() const { return !emptyPicture(uBmp) || hIcon != 0
 kvPushButton& kvPushButton::Create() {
   if (cCaption.empty()) SetCaption(Value(caption()));
   if (exists()) return *this;
+  // A derived tab of the tab control is known by its class once it is fully made.
+  if (isDerivedFrom("kvTabRider")) lTabRider = lItem = true;
   kvStatic::Create({}, {}, std::nullopt, std::nullopt, {}, false);
   if (!exists()) return *this;  // its parent has no window yet
   // The button paints its own face and frame: the window under it draws none, and it

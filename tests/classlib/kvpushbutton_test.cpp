@@ -9,6 +9,7 @@
 #include "classlib/appsvc/settings.h"
 #include "classlib/buttons/kvpbinnerstatic.h"
 #include "classlib/buttons/kvpushbutton.h"
+#include "classlib/listbox/kvlistbox.h"
 #include "controls_fixture.h"
 #include "platform/gui/harness.h"
 #include "platform/gui/keys.h"
@@ -224,6 +225,27 @@ TEST_F(PushButton, AcceleratorAndActivationKeysOfTheDialog) {
   idle();
   EXPECT_EQ(runs.args.size(), 2u);
   dlg->destroy();
+
+  // Enter in another control of the dialog runs the default button.
+  auto form2 = std::make_shared<kvDialog>(gui::AppDesktop(), nullptr, gui::Point{60, 60}, gui::Size{300, 200});
+  form2->create();
+  auto deflt = std::make_shared<kvPushButton>(form2->drawingArea(), nullptr, gui::Point{10, 10}, gui::Size{80, 24});
+  deflt->setCaption("Rendben");
+  deflt->SetDefault(true);
+  deflt->Activate(runs.block());
+  deflt->Create();
+  auto list = std::make_shared<kvListBox>(form2->drawingArea(), nullptr, gui::Point{10, 60}, gui::Size{120, 100});
+  list->AddItem(Value("egy"));
+  list->create();
+  form2->Show();
+  harness::showAndActivate(*form2);
+  idle();
+  list->SetFocus();
+  idle();
+  harness::postKey(key::Enter);
+  idle();
+  EXPECT_EQ(runs.args.size(), 3u);
+  form2->destroy();
 }
 
 TEST_F(PushButton, AnActivationWhileTheBlockRunsIsDropped) {
