@@ -39,8 +39,10 @@ void GRADOTLINE(const std::shared_ptr<gui::PresSpace>& ps, int side, gui::Point 
     line(ps, from.x, from.y, to.x, to.y);
     return;
   }
-  lineColour(ps, kvPushButton::DotColour);
-  auto dot = [&](double x, double y) { line(ps, x, y, x, y); };
+  // A dot is one pixel: a box of one pixel, which the drawing layer places exactly (a line
+  // of no length it would not).
+  ps->setAttrArea(Value::array({Value(double(kvPushButton::DotColour))}));
+  auto dot = [&](double x, double y) { gui::GraBox(ps, gui::Point{x, y}, gui::Point{x, y}, gui::gra::Fill); };
   double x = from.x, y = from.y;
   if (from.x < to.x) {
     if (side != 1) x += 1;

@@ -419,6 +419,32 @@ TEST_F(PushButton, TheFramePaintsTheLookOfTheState) {
   EXPECT_EQ(lightness(shot(), 0, 14), lightness(raised, 0, 14));
 }
 
+TEST_F(PushButton, FocusedButtonShowsTheDottedRectangleAndRaisedEdges) {
+  auto b = button();
+  b->SetFocus();
+  idle();
+  ASSERT_TRUE(b->hasInputFocus());
+  const QImage img = b->widget()->grab().toImage();
+  auto rgb = [&](int x, int y) { return img.pixelColor(x, img.height() - 1 - y).rgb(); };
+  const auto dot = rgb(2, 4);
+  const auto face = rgb(40, 0);  // row 0 is not drawn: the face
+  EXPECT_NE(dot, face);
+  // Dots every second pixel: bottom from x = 2, right at x = 76, top from x = 3, left at x = 2.
+  for (auto [x, y] : {std::pair{2, 4}, {4, 4}, {74, 4}, {76, 4}, {76, 24}, {3, 25}, {75, 25}, {2, 24}})
+    EXPECT_EQ(rgb(x, y), dot) << x << "," << y;
+  for (auto [x, y] : {std::pair{3, 4}, {76, 5}, {4, 25}, {2, 25}})
+    EXPECT_NE(rgb(x, y), dot) << x << "," << y;
+  // Raised edges: dark at y = 1 and x = 79, shadow at y = 2, light at the top and the left.
+  const QColor dark = img.pixelColor(40, img.height() - 2);
+  const QColor shadow = img.pixelColor(40, img.height() - 3);
+  const QColor light = img.pixelColor(40, img.height() - 28);
+  EXPECT_LT(dark.lightness(), shadow.lightness());
+  EXPECT_LT(shadow.lightness(), light.lightness());
+  EXPECT_EQ(img.pixelColor(79, img.height() - 1 - 14).rgb(), dark.rgb());
+  b->handleEvent(ev::KillInputFocus, {}, {});
+  EXPECT_FALSE(b->HasDottedFrame());
+}
+
 // An entry field as far as its select button sees it: the select-mode flag.
 class SelectField : public platform::Object {
   PLATFORM_CLASS();
