@@ -23,14 +23,7 @@ kvRadiobutton::kvRadiobutton(gui::WindowPtr parent, gui::WindowPtr owner, gui::P
   kvEdit::Init();
   tabStop = true;
   lHidden = false;
-  if (auto group = std::dynamic_pointer_cast<kvSettingGroup>(parent)) {
-    group->presentAtInit(this);
-    presentedTo_ = group;
-  }
-}
-
-kvRadiobutton::~kvRadiobutton() {
-  if (auto group = std::dynamic_pointer_cast<kvSettingGroup>(presentedTo_.lock())) group->withdraw(this);
+  presence_.present(this, parent);
 }
 
 gui::Window& kvRadiobutton::create() {

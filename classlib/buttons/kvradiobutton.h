@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "classlib/buttons/kvsettinggroup.h"
 #include "classlib/controls/kvparent.h"
 #include "classlib/dialog/kvedit.h"
 #include "classlib/statics/kvtooltip.h"
@@ -21,7 +22,6 @@ class kvRadiobutton : public platform::gui::VygRadioButton, public kvParent, pub
   kvRadiobutton(platform::gui::WindowPtr parent = {}, platform::gui::WindowPtr owner = {},
                 platform::gui::Point pos = {}, platform::gui::Size size = {}, platform::Value presParam = {},
                 bool visible = true);
-  ~kvRadiobutton() override;
 
   platform::gui::Window& create() override;
   kvRadiobutton& Create() {
@@ -59,7 +59,7 @@ class kvRadiobutton : public platform::gui::VygRadioButton, public kvParent, pub
  private:
   bool exists() const { return Status() == 1; }
   bool switchTo(bool on);
-  std::weak_ptr<platform::gui::Window> presentedTo_;
+  SettingGroupPresence presence_;
 };
 
 const platform::ClassInfo& KVRADIOBUTTON();

@@ -264,6 +264,18 @@ void kvSettingGroup::handleEvent(int code, const Value& mp1, const Value& mp2) {
   kvGroup::handleEvent(code, mp1, mp2);
 }
 
+void SettingGroupPresence::present(gui::Window* item, const gui::WindowPtr& parent) {
+  auto group = std::dynamic_pointer_cast<kvSettingGroup>(parent);
+  if (!group || !item) return;
+  group->presentAtInit(item);
+  item_ = item;
+  group_ = group;
+}
+
+SettingGroupPresence::~SettingGroupPresence() {
+  if (auto group = std::dynamic_pointer_cast<kvSettingGroup>(group_.lock())) group->withdraw(item_);
+}
+
 const platform::ClassInfo& kvSettingGroup::staticClassInfo() {
   using platform::MessageFn;
   auto self = [](Object& o) -> kvSettingGroup& { return dynamic_cast<kvSettingGroup&>(o); };

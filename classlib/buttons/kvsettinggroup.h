@@ -66,6 +66,22 @@ class kvSettingGroup : public kvGroup {
   bool inPaint_ = false;
 };
 
+// Held by an option control: made with a setting group as its parent, the control presents
+// itself to the group from its construction (the group takes it at its next use); the
+// control's destruction withdraws a presentation the group has not taken yet.
+class SettingGroupPresence {
+ public:
+  void present(platform::gui::Window* item, const platform::gui::WindowPtr& parent);
+  SettingGroupPresence() = default;
+  SettingGroupPresence(const SettingGroupPresence&) = delete;
+  SettingGroupPresence& operator=(const SettingGroupPresence&) = delete;
+  ~SettingGroupPresence();
+
+ private:
+  platform::gui::Window* item_ = nullptr;
+  std::weak_ptr<platform::gui::Window> group_;
+};
+
 const platform::ClassInfo& KVSETTINGGROUP();
 
 }  // namespace vexa2

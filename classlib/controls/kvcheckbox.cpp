@@ -22,6 +22,7 @@ kvCheckBox::kvCheckBox(gui::WindowPtr parent, gui::WindowPtr owner, gui::Point p
   kvParent::Init(objectValue(parent), objectValue(owner));
   kvTooltip::Init();
   kvEdit::Init();
+  presence_.present(this, parent);
   tabStop = true;
   lAutoShortcut = SETAUTOACCELERATOR();
   lKeyUpVal = SLEKEYUP_VALIDATE();

@@ -141,6 +141,10 @@ TEST_F(Options, RadioGroupSelectsOneItem) {
 TEST_F(Options, CheckAndThreeStateGroupsHoldAnyNumber) {
   auto g = group();
   auto boxes = items<kvCheckBox>(g, 4);
+  EXPECT_EQ(g->GetItemCount(), 4);  // check boxes join from their Init too
+  {
+    auto gone = std::make_shared<kvCheckBox>(g, nullptr, gui::Point{}, gui::Size{10, 10});
+  }  // made and dropped before the group took it: nothing dangles
   createAll(g, boxes);
   ASSERT_EQ(g->GetItemCount(), 4);
   g->SelectItem(Value(1));
