@@ -163,6 +163,22 @@ TEST_F(Options, CheckAndThreeStateGroupsHoldAnyNumber) {
   EXPECT_EQ(t->GetSelectedItems(2), std::vector<int>{3});
 }
 
+TEST_F(Options, MovingThroughARadioGroupByKeySelects) {
+  auto g = group();
+  auto radios = items<kvRadiobutton>(g, 3);
+  radios[0]->selection = true;
+  createAll(g, radios);
+  radios[0]->SetFocus();
+  idle();
+  g->Keyboard(gui::key::Down);
+  idle();
+  EXPECT_EQ(g->GetSelectedItem(), 2);
+  EXPECT_TRUE(radios[1]->hasInputFocus());
+  g->Keyboard(gui::key::altChar('C'));  // the hot key of "&C-tétel"
+  idle();
+  EXPECT_EQ(g->GetSelectedItem(), 3);
+}
+
 TEST_F(Options, SelectingBeforeCreateSetsTheInitialState) {
   auto g = group();
   auto radios = items<kvRadiobutton>(g, 3);
