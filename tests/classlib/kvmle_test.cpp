@@ -10,6 +10,8 @@
 #include "platform/gui/presparam.h"
 #include "platform/gui/menu.h"
 
+#include <QtWidgets/QWidget>
+
 using namespace vexa2;
 using ctrltest::Calls;
 using platform::Args;
@@ -191,6 +193,23 @@ TEST_F(Memo, ContextMenuOffersWhatTheEditCanDo) {
   m->itemSelected(kvMLE::ItemPaste);
   EXPECT_EQ(m->GetValue(), "almaalma");
   EXPECT_TRUE(m->changed);
+}
+
+TEST_F(Memo, TheSharedMenuActsOnTheEditThatPoppedItUp) {
+  auto first = memo();
+  auto second = std::make_shared<kvMLE>(area(), nullptr, gui::Point{240, 60}, gui::Size{150, 100});
+  second->create();
+  second->SetData(Value("körte"));
+  second->SetFocus();
+  idle();
+  EXPECT_FALSE(second->Keyboard(int(EDITCONTEXTMENUKEY())));  // its own menu: the edit answers
+  auto menu = kvMLE::contextMenu();
+  EXPECT_TRUE(menu->widget() && menu->widget()->isVisible());
+  menu->selectItem(kvMLE::ItemMarkAll);
+  idle();
+  EXPECT_EQ(second->queryMarked(), (std::pair<int, int>{1, 6}));
+  EXPECT_EQ(first->queryMarked().first, first->queryMarked().second);
+  if (menu->widget()) menu->widget()->hide();
 }
 
 TEST_F(Memo, RightButtonReleaseNeverReachesThePlatformEdit) {
