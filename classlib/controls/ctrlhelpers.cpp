@@ -16,6 +16,14 @@ using platform::ObjectPtr;
 using platform::Value;
 namespace gui = platform::gui;
 
+Value withEditFont(Value pp) {
+  if (!pp.isArray()) pp = Value::array();
+  for (const auto& e : pp.items())
+    if (e.isArray() && !e.items().empty() && e.items()[0].isNumber() && e.items()[0].num() == 15) return pp;
+  pp.items().push_back(Value::array({15, SETDEFAULTEDITFONT()}));
+  return pp;
+}
+
 void takeKeyboardBlock(gui::Window& control, Value& hook) {
   if (!control.on.keyboard) return;
   hook = control.on.keyboard.block;
@@ -150,6 +158,27 @@ bool runValidation(gui::Window& control, const ObjectPtr& modeWindow, const std:
     if (result) framed->send("PaintXFocusFrame", Args{true});
   }
   return result;
+}
+
+bool mouseSlotOnly(gui::Window& w, int code, const Value& mp1, const Value& mp2) {
+  const Value self(w.shared_from_this());
+  switch (code) {
+    case gui::ev::LbDown: w.on.lbDown(mp1, mp2, self); return true;
+    case gui::ev::LbUp: w.on.lbUp(mp1, mp2, self); return true;
+    case gui::ev::Motion: w.on.motion(mp1, mp2, self); return true;
+    default: return false;
+  }
+}
+
+bool validateControl(gui::Window& control, const ObjectPtr& holder, bool all) {
+  if (!control.isEnabled() || !control.isVisible() || validationOff(holder)) return true;
+  return runValidation(
+      control, holder,
+      [&] {
+        return control.on.validate ? control.on.validate(Value(control.shared_from_this()), all).logicalOr(false)
+                                   : true;
+      },
+      !all);
 }
 
 void popupMenu(const ObjectPtr& menu, const ObjectPtr& window, const Value& pos) {

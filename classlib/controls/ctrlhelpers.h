@@ -18,6 +18,9 @@ namespace vexa2 {
 
 class kvEdit;
 
+// Presentation parameters of an edit control: the library's default edit font unless the
+// caller gave a font; the entry goes into the caller's array itself.
+platform::Value withEditFont(platform::Value pp);
 // A block a program put into the window's keyboard callback becomes the control's own
 // keyboard hook.
 void takeKeyboardBlock(platform::gui::Window& control, platform::Value& hook);
@@ -57,8 +60,28 @@ platform::ObjectPtr dialogContextMenu(const platform::ObjectPtr& control);
 // lays its frame aside, so that a message shows one framed control.
 bool runValidation(platform::gui::Window& control, const platform::ObjectPtr& modeWindow,
                    const std::function<bool()>& block, std::optional<bool> errorFocus = std::nullopt);
+// The platform's default handling replays a mouse event to the widget; a static's widget
+// ignores it and Qt hands it on to the parent window as new input. For windows that handle
+// their mouse themselves, presses, releases and motions end in their callback slots: true
+// when the event was one of those (and the slot ran).
+bool mouseSlotOnly(platform::gui::Window& w, int code, const platform::Value& mp1, const platform::Value& mp2);
+// A data control's validation: passes when it is disabled or invisible or its holder has
+// validation switched off; otherwise its post-validate block (the validate slot) decides,
+// run with the control and the all-controls flag. On loss of focus (all false) the control
+// is the error focus meanwhile.
+bool validateControl(platform::gui::Window& control, const platform::ObjectPtr& holder, bool all);
 // Pops a menu up at a position {x, y} of a window.
 void popupMenu(const platform::ObjectPtr& menu, const platform::ObjectPtr& window, const platform::Value& pos);
+
+// A class-table method that runs f on the object and answers the object itself.
+template <class C>
+platform::MessageFn chainMethod(std::function<void(C&, const platform::Args&)> f) {
+  return platform::MessageFn([f = std::move(f)](platform::Object& o, const platform::Args& a) {
+    auto& c = dynamic_cast<C&>(o);
+    f(c, a);
+    return platform::Value(c.shared_from_this());
+  });
+}
 
 // The entries that every data control's class table shares: creation, events and keys,
 // value, visibility, enable state and the validation and keyboard hooks.

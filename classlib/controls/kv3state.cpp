@@ -23,6 +23,7 @@ kv3State::kv3State(gui::WindowPtr parent, gui::WindowPtr owner, gui::Point pos, 
   kvParent::Init(objectValue(parent), objectValue(owner));
   kvTooltip::Init();
   kvEdit::Init();
+  presence_.present(this, parent);
   tabStop = true;
   lHidden = false;
 }

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "classlib/buttons/kvsettinggroup.h"
 #include "classlib/controls/kvparent.h"
 #include "classlib/dialog/kvedit.h"
 #include "classlib/statics/kvtooltip.h"
@@ -60,6 +61,8 @@ class kv3State : public platform::gui::Vyg3State, public kvParent, public kvTool
   bool changed = false;
 
  private:
+  // A setting group as parent takes the control from its construction.
+  SettingGroupPresence presence_;
   // Enable or Disable: the window's state, and the frame in its default colour.
   bool switchTo(bool on);
   platform::ObjectPtr self() { return shared_from_this(); }

@@ -22,6 +22,7 @@ kvCheckBox::kvCheckBox(gui::WindowPtr parent, gui::WindowPtr owner, gui::Point p
   kvParent::Init(objectValue(parent), objectValue(owner));
   kvTooltip::Init();
   kvEdit::Init();
+  presence_.present(this, parent);
   tabStop = true;
   lAutoShortcut = SETAUTOACCELERATOR();
   lKeyUpVal = SLEKEYUP_VALIDATE();
@@ -106,12 +107,8 @@ bool kvCheckBox::Changed(const Value& set) {
 
 bool kvCheckBox::Validate(const Value& forceArg) {
   const bool force = forceArg.logicalOr(false);
-  if (!isEnabled() || !isVisible() || (lSuspendValidate && !force)) return true;
-  const ObjectPtr holder = GetParent();
-  if (validationOff(holder)) return true;
-  return runValidation(
-      *this, holder,
-      [&] { return on.validate ? on.validate(Value(shared_from_this()), force).logicalOr(false) : true; }, !force);
+  if (lSuspendValidate && !force) return true;
+  return validateControl(*this, GetParent(), force);
 }
 
 void kvCheckBox::Keyboard(int k) {

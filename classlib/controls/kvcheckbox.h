@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "classlib/buttons/kvsettinggroup.h"
 #include "classlib/controls/kvparent.h"
 #include "classlib/dialog/kvedit.h"
 #include "classlib/statics/kvtooltip.h"
@@ -72,6 +73,8 @@ class kvCheckBox : public platform::gui::VygCheckBox, public kvParent, public kv
   platform::Value bPreBlock;
 
  private:
+  // A setting group as parent takes the control from its construction.
+  SettingGroupPresence presence_;
   bool exists() const { return Status() == 1; }
   // Enable or Disable: the window's state, and the frame in the default colour.
   bool switchTo(bool on);

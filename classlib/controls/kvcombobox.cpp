@@ -24,16 +24,6 @@ namespace key = gui::key;
 
 namespace {
 
-// Presentation parameters of an edit control: the library's default edit font unless the
-// caller gave a font; the entry goes into the caller's array itself.
-Value withEditFont(Value pp) {
-  if (!pp.isArray()) pp = Value::array();
-  for (const auto& e : pp.items())
-    if (e.isArray() && !e.items().empty() && e.items()[0].isNumber() && e.items()[0].num() == 15) return pp;
-  pp.items().push_back(Value::array({15, SETDEFAULTEDITFONT()}));
-  return pp;
-}
-
 std::string displayText(const Value& v) { return v.isText() ? v.text() : ASSTRING(v); }
 
 // A position argument: the number as an index when it lies from lo to hi, else nullopt.

@@ -2,6 +2,7 @@
 
 #include <QtWidgets/QWidget>
 
+#include "classlib/controls/ctrlhelpers.h"
 #include "classlib/statics/kvtoolbar.h"
 #include "platform/gui/bitmap.h"
 #include "platform/gui/drawing.h"
@@ -39,21 +40,6 @@ void drawBitmapStretched(const std::shared_ptr<gui::PresSpace>& ps, const gui::V
   gui::GraBox(ps, gui::Point{double(x1), double(y1)}, gui::Point{double(x2 - 1), double(y2 - 1)}, gui::gra::Fill);
   ps->setAttrArea(area);
   bmp.draw(ps, {double(x1), double(y1), double(x2), double(y2)}, std::nullopt, rop);
-}
-
-// The platform's default handling replays a mouse event to the widget; a static's widget
-// ignores it and Qt hands it on to the parent window as new input, so the bar would see a
-// second press and the hover a motion over the bar. A button's (and its icon's) presses,
-// releases and motions therefore end here: only their callback slots run. True when the
-// event was one of those.
-bool mouseSlotOnly(gui::Window& w, int code, const Value& mp1, const Value& mp2) {
-  const Value self(w.shared_from_this());
-  switch (code) {
-    case gui::ev::LbDown: w.on.lbDown(mp1, mp2, self); return true;
-    case gui::ev::LbUp: w.on.lbUp(mp1, mp2, self); return true;
-    case gui::ev::Motion: w.on.motion(mp1, mp2, self); return true;
-    default: return false;
-  }
 }
 
 }  // namespace

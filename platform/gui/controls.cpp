@@ -643,7 +643,12 @@ bool VygSetting::setData(const Value& v) {
   }
   if (!v.isLogical()) return false;
   QSignalBlocker block(widget_);
-  as<QAbstractButton>(widget_)->setChecked(v.logical());
+  auto* b = as<QAbstractButton>(widget_);
+  // Qt keeps the checked one of exclusive radio buttons checked; the program switches it off.
+  const bool exclusive = b->autoExclusive();
+  if (exclusive && !v.logical()) b->setAutoExclusive(false);
+  b->setChecked(v.logical());
+  if (exclusive && !v.logical()) b->setAutoExclusive(true);
   return true;
 }
 
