@@ -104,6 +104,10 @@ class kvGroup : public kvStatic, public platform::gui::DataRef, public kvTooltip
   const std::vector<platform::ObjectPtr>& items() const { return aItem; }
   const std::vector<platform::Value>& hotkeys() const { return aHotkey; }
   platform::Value pendingHotkey() const { return nLastHotkey; }
+  // Whether the first paint has been done.
+  bool built() const { return lBuild; }
+  // Position (from 1) of an item among the items; 0 when it is none.
+  int positionOf(const platform::ObjectPtr& item) const;
 
   // Selection callback: evaluated with the two parameters of an item's selection event.
   platform::Value Selected;
@@ -128,7 +132,6 @@ class kvGroup : public kvStatic, public platform::gui::DataRef, public kvTooltip
   platform::Value nLastHotkey = platform::Value(0);
 
  private:
-  int positionOf(const platform::ObjectPtr& item) const;
   // Where the Ex walks start: the position of an item or a valid number, else the current.
   double walkStart(const platform::Value& from) const;
   bool validPos(double n) const { return n >= 1 && n <= double(aItem.size()) && n == double(int(n)); }

@@ -80,28 +80,27 @@ void kvSettingGroup::join(const ObjectPtr& item) {
     return {};
   };
   w->tabStop = false;
-  const auto k = GetShortCut(Value(item));
-  aHotkey.push_back(k ? Value(*k) : Value());
+  aHotkey.push_back(GetShortCut(Value(item)));
   aItem.push_back(item);
 }
 
-void kvSettingGroup::AddItem(const Value& arg) {
+kvSettingGroup& kvSettingGroup::AddItem(const Value& arg) {
   if (arg.isArray()) {
     aItem.clear();
     aHotkey.clear();
     cGrpType.clear();
     for (const Value& v : arg.items())
       if (const ObjectPtr o = objectOf(v)) join(o);
-    return;
+    return *this;
   }
   const ObjectPtr item = objectOf(arg);
-  if (!item) return;
+  if (!item) return *this;
   if (const int pos = positionOf(item)) {
-    const auto k = GetShortCut(arg);
-    aHotkey[std::size_t(pos - 1)] = k ? Value(*k) : Value();
-    return;
+    aHotkey[std::size_t(pos - 1)] = GetShortCut(arg);
+    return *this;
   }
   join(item);
+  return *this;
 }
 
 Value kvSettingGroup::defaultState() const { return cGrpType == "vyg3State" ? Value(1) : Value(true); }
@@ -178,9 +177,9 @@ Value kvSettingGroup::GetItem(const Value& posArg) {
   return Value();
 }
 
-int kvSettingGroup::SetData(const Value& item, const Value& state) {
-  if (item.isArray()) return nSelected;  // a selection as GetData gives it selects nothing
-  return SelectItem(item, state);
+Value kvSettingGroup::SetData(const Value& item, const Value& state) {
+  if (item.isArray()) return Value(nSelected);  // a selection as GetData gives it selects nothing
+  return Value(SelectItem(item, state));
 }
 
 Value kvSettingGroup::GetData() {
@@ -200,8 +199,7 @@ kvSettingGroup& kvSettingGroup::SetItemCaption(const Value& item, const Value& c
   auto setOne = [&](int pos, const Value& text) {
     if (auto* w = dynamic_cast<gui::Window*>(all[std::size_t(pos - 1)].get()); w && text.isText())
       w->setCaption(text.text());
-    const auto k = GetShortCut(text);
-    aHotkey[std::size_t(pos - 1)] = k ? Value(*k) : Value();
+    aHotkey[std::size_t(pos - 1)] = GetShortCut(text);
   };
   if (item.isArray()) {
     const auto& captions = item.items();
@@ -299,7 +297,7 @@ const platform::ClassInfo& kvSettingGroup::staticClassInfo() {
           .method("GetCurrentItem", MessageFn([=](Object& o, const Args&) { return self(o).GetCurrentItem(); }))
           .method("GetSelectedItem", MessageFn([=](Object& o, const Args&) { return Value(self(o).GetSelectedItem()); }))
           .method("GetCurrentPos", MessageFn([=](Object& o, const Args&) { return Value(self(o).GetCurrentPos()); }))
-          .method("SetData", MessageFn([=](Object& o, const Args& a) { return Value(self(o).SetData(a[0], a[1])); }))
+          .method("SetData", MessageFn([=](Object& o, const Args& a) { return self(o).SetData(a[0], a[1]); }))
           .method("GetData", MessageFn([=](Object& o, const Args&) { return self(o).GetData(); }))
           .method("GetItemCount", MessageFn([=](Object& o, const Args&) { return Value(self(o).GetItemCount()); }))
           .method("AddItem", MessageFn([=](Object& o, const Args& a) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "classlib/buttons/kvgroupstandin.h"
+#include "classlib/buttons/kvgroup.h"
 
 namespace vexa2 {
 
@@ -22,22 +22,26 @@ class kvSettingGroup : public kvGroup {
                  bool visible = true);
   ~kvSettingGroup() override;
 
-  kvSettingGroup& Create() override;
+  kvSettingGroup& Create();
+  platform::gui::Window& create() override { return Create(); }
   void handleEvent(int code, const platform::Value& mp1, const platform::Value& mp2) override;
-  bool Validate(const platform::Value& all = {});
+  bool Validate(const platform::Value& all = {}) override;
 
   // An item is a position (from 1) or an item object; the state true/false, or 0, 1, 2.
   platform::Value GetItem(const platform::Value& pos);
-  int SelectItem(const platform::Value& item, const platform::Value& state = {});
+  int SelectItem(const platform::Value& item, const platform::Value& state);
+  platform::Value SelectItem(const platform::Value& item) override { return platform::Value(SelectItem(item, {})); }
   std::vector<int> GetSelectedItems(const platform::Value& state = {});
   platform::Value GetCurrentItem() { return GetItem(platform::Value(double(nCurrent))); }
   int GetSelectedItem();
-  int GetCurrentPos() const { return nCurrent; }
-  int SetData(const platform::Value& item, const platform::Value& state = {});
-  platform::Value GetData();
+  using kvGroup::SetData;
+  platform::Value SetData(const platform::Value& item, const platform::Value& state) override;
+  platform::Value GetData() override;
   int GetItemCount() { return int(items().size()); }
-  void AddItem(const platform::Value& item) override;
-  bool Changed(const platform::Value& set = {});
+  kvSettingGroup& AddItem(const platform::Value& item) override;
+  // The change flag; a logical sets it and the flag before is answered.
+  bool Changed() const override { return lChanged; }
+  bool Changed(const platform::Value& set);
   kvSettingGroup& SetItemCaption(const platform::Value& item, const platform::Value& caption = {});
   kvSettingGroup& Undo();
   platform::Value PreValidate(const platform::Value& block = {});

@@ -101,7 +101,7 @@ TEST_F(Memo, TabInAGroupBoxGoesToTheGroup) {
   auto m = memo(g);
   gui::REMOVEEVENT({});
   m->Keyboard(key::Tab);
-  EXPECT_EQ(posted(kvGroup::EvSelectCurrent, g), 1);
+  EXPECT_EQ(posted(kvGroup::EvTabFromItem, g), 1);
   EXPECT_EQ(m->GetValue(), "alma");  // the edit did not take the key
 }
 

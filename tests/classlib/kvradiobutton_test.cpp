@@ -118,18 +118,18 @@ TEST_F(Options, RadioGroupSelectsOneItem) {
   EXPECT_EQ(g->GetItemCount(), 4);  // and only once
   EXPECT_EQ(g->GetSelectedItem(), 1);
   EXPECT_TRUE(g->GetData().items()[0].numOr(0) == 1);
-  EXPECT_EQ(g->SelectItem(Value(3)), 3);
+  EXPECT_EQ(g->SelectItem(Value(3)).num(), 3);
   EXPECT_EQ(g->GetSelectedItems(), std::vector<int>{3});
   EXPECT_EQ(g->GetCurrentPos(), 3);
   EXPECT_EQ(g->SelectItem(Value(3), false), 3);  // a radio is not switched off
-  EXPECT_EQ(g->SelectItem(Value(0)), 3);
-  EXPECT_EQ(g->SelectItem(Value(5)), 3);
+  EXPECT_EQ(g->SelectItem(Value(0)).num(), 3);
+  EXPECT_EQ(g->SelectItem(Value(5)).num(), 3);
   g->SelectItem(Value(radios[1]));
   EXPECT_EQ(g->GetSelectedItem(), 2);
   // Undo returns to the selection before the first change.
   g->Undo();
   EXPECT_EQ(g->GetSelectedItems(), std::vector<int>{1});
-  EXPECT_EQ(g->SetData(positions({2})), 2);  // an array selects nothing
+  EXPECT_EQ(g->SetData(positions({2})).num(), 2);  // an array selects nothing
   EXPECT_EQ(g->GetSelectedItem(), 1);
   // A check box presented to a radio group is left out.
   auto stray = std::make_shared<kvCheckBox>(g, nullptr, gui::Point{10, 10}, gui::Size{100, 24});
@@ -174,9 +174,11 @@ TEST_F(Options, MovingThroughARadioGroupByKeySelects) {
   idle();
   EXPECT_EQ(g->GetSelectedItem(), 2);
   EXPECT_TRUE(radios[1]->hasInputFocus());
-  g->Keyboard(gui::key::altChar('C'));  // the hot key of "&C-tétel"
+  g->Keyboard(gui::key::altChar('C'));  // the hot key of "&C-tétel" only focuses its item
   idle();
-  EXPECT_EQ(g->GetSelectedItem(), 3);
+  EXPECT_EQ(g->GetCurrentPos(), 3);
+  EXPECT_EQ(g->GetSelectedItem(), 2);
+  EXPECT_TRUE(radios[2]->hasInputFocus());
 }
 
 TEST_F(Options, SelectingBeforeCreateSetsTheInitialState) {
@@ -200,7 +202,7 @@ TEST_F(Options, FirstPaintSelectsAnEnabledItem) {
   createAll(g, radios);
   g->handleEvent(ev::Paint, Value::array({0, 0, 10, 10}), {});  // shown: the first paint is done
   EXPECT_EQ(g->GetSelectedItem(), 2);
-  EXPECT_TRUE(g->lBuild);
+  EXPECT_TRUE(g->built());
 }
 
 TEST_F(Options, GroupValidationAndItemsBeyondTheRange) {
