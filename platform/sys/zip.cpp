@@ -360,8 +360,10 @@ bool UNZIP::dounzip() {
     const char* raw = zip_get_name(za, idx, ZIP_FL_ENC_GUESS);
     auto safe = raw ? safeEntryName(raw) : std::nullopt;
     if (!safe || isSymlinkEntry(za, idx)) {
+      // The name belongs to the archive handle: the message takes a copy before it goes.
+      const std::string text = std::string("Nem biztonságos név az archívumban: ") + (raw ? raw : "?");
       zip_discard(za);
-      return fail(std::string("Nem biztonságos név az archívumban: ") + (raw ? raw : "?"));
+      return fail(text);
     }
     entries.push_back({idx, *safe});
   }

@@ -258,6 +258,8 @@ TEST(Zip, ZipSlipArchivesAreRefusedAndWriteNothing) {
     u.unzipcallback = rec.block();
     EXPECT_FALSE(u.dounzip()) << i;
     EXPECT_EQ(rec.count(sys::zipmsg::Error), 1) << i;
+    // The message names the refused entry (read before the archive handle is let go).
+    EXPECT_NE(rec.errorText.find(archives[i][1].name), std::string::npos) << i << ": " << rec.errorText;
     EXPECT_TRUE(tree(t / "target").empty()) << i;
     EXPECT_FALSE(t.exists("evil.txt")) << i;
     EXPECT_FALSE(std::filesystem::exists("/tmp/evil-dorvan.txt"));
