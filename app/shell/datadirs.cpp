@@ -73,6 +73,10 @@ DataDirectories readDataDirectories(const std::string& baseDirIn) {
     return dirs;
   }
   if (!ini.load(iniPath)) throw StartupError("Az INI fájl nem olvasható: " + iniPath);
+  // A settings file without its data directory is damaged or not ours: going on would
+  // start a new, empty database in the working folder and the user's data would look gone.
+  if (ini.value("Data", "dbf").empty())
+    throw StartupError("Az INI fájlban nincs megadva az adatkönyvtár: " + iniPath + " [Data] dbf");
   for (const auto& k : kDirKeys) {
     dirs.*k.field = directoryOf(baseDir, ini.value("Data", k.key));
     if (!platform::sys::isDirectory(dirs.*k.field)) {

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <mutex>
 
 #include "classlib/appsvc/dbesys.h"
@@ -14,6 +13,7 @@
 #include "classlib/sysutil/winhelp.h"
 #include "platform/gui/events.h"
 #include "platform/gui/modal.h"
+#include "platform/sys/files.h"
 #include "platform/sys/textout.h"
 #include "platform/sys/winapi.h"
 #include "platform/text/strings.h"
@@ -160,27 +160,30 @@ Value VEXAERROR(ErrorObject& e) {
 
 std::string ERRORLOG(const ErrorObject& e, int /*skip*/) {
   const std::string folder = errorLogFolder();
-  std::string name;
-  char buf[32];
-  for (int n = 0; n <= 999 && name.empty(); ++n) {
-    std::snprintf(buf, sizeof buf, "xerr%03d.txt", n);
-    std::error_code ec;
-    if (!std::filesystem::exists(folder + buf, ec)) name = folder + buf;
-  }
-  if (name.empty()) name = folder + "xerr000.txt";
-
   auto& out = platform::sys::TextChannel::instance();
   const bool printer = out.printer(), console = out.console(), alternate = out.alternate(), extra = out.extra();
   const std::string alternateFile = out.alternateFile();
   out.setExtra(false);
   out.setPrinter(false);
   out.setConsole(false);
-  bool opened = out.setAlternateFile(name);
-  for (int counter = 1; !opened && counter <= 999; ++counter) {
-    std::snprintf(buf, sizeof buf, "xerr.%03d", counter);
-    name = buf;
-    opened = out.setAlternateFile(name);
-  }
+  // The first free number. A name is free only when no file of it exists in any case (as
+  // every lookup sees it), and the log is created exclusively: a name taken meanwhile (by
+  // another workstation's log) makes it try the next, an existing log is never emptied.
+  // When the folder takes none, "xerr.NNN" in the current folder, the same way.
+  std::string name;
+  bool opened = false;
+  auto tryNumbered = [&](const std::string& prefix, const char* format, int first, int last) {
+    char buf[32];
+    for (int n = first; n <= last && !opened; ++n) {
+      std::snprintf(buf, sizeof buf, format, n);
+      name = prefix + buf;
+      if (platform::sys::FILE(name)) continue;
+      opened = out.createAlternateFile(name);
+      if (!opened && platform::sys::FERROR() != platform::os::FileExists) return;
+    }
+  };
+  tryNumbered(folder, "xerr%03d.txt", 0, 999);
+  if (!opened) tryNumbered("", "xerr.%03d", 1, 999);
   auto restore = [&] {
     out.setAlternateFile("");
     out.setPrinter(printer);

@@ -5,6 +5,8 @@
 //   {"L": true}  {"A": [values]}  {"O": {"class": "kvGlobal", "members": {"name": value}}}
 // Dates are written "yyyymmdd" ("" for the empty date).
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -428,6 +430,9 @@ void memvarSave(const std::string& path, const std::vector<std::string>& names) 
   std::string tmp = path + ".tmp";
   std::FILE* f = std::fopen(tmp.c_str(), "wb");
   if (!f) fileError(kCreateError, path, "Cannot create the variable file", errno);
+  // A file written anew keeps the mode it had.
+  struct stat old;
+  if (::stat(path.c_str(), &old) == 0) ::fchmod(::fileno(f), old.st_mode & 07777);
   bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
   int err = ok ? 0 : errno;
   if (std::fclose(f) != 0 && ok) {

@@ -22,6 +22,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <random>
 
 #include "platform/core/error.h"
 #include "platform/db/ofdlock.h"
@@ -97,15 +98,6 @@ bool knownHandle(int h) {
   return handles().count(h) != 0;
 }
 
-mode_t currentUmask() {
-  static const mode_t m = [] {
-    mode_t u = ::umask(022);
-    ::umask(u);
-    return u;
-  }();
-  return m;
-}
-
 // Opens `file` with the access, takes the share locks; the handle or -1 with t_ferror set.
 int openShared(const std::string& file, int flags, int access, int share, bool truncate, int attr) {
   if (file.empty() || path::isUnmapped(file)) {
@@ -153,12 +145,6 @@ int openShared(const std::string& file, int flags, int access, int share, bool t
   }
   t_ferror = 0;
   return fd;
-}
-
-std::string tempBeside(const std::string& target, int& fd) {
-  std::string tmpl = path::dirPart(target) + "." + path::fileName(target) + ".XXXXXX";
-  fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-  return fd < 0 ? std::string() : tmpl;
 }
 
 bool writeAll(int fd, const char* data, std::size_t n) {
@@ -433,21 +419,53 @@ static bool finishReplace(int fd, const std::string& tmp, const std::string& tar
   return true;
 }
 
+int createUnique(std::string& tmpl, int suffixLength) {
+  const std::size_t suffix = static_cast<std::size_t>(std::max(suffixLength, 0));
+  if (tmpl.size() < 6 + suffix || tmpl.compare(tmpl.size() - suffix - 6, 6, "XXXXXX") != 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 rng(std::random_device{}() ^ (static_cast<std::uint64_t>(::getpid()) << 32) ^
+                                   static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  const std::size_t at = tmpl.size() - suffix - 6;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    std::uint64_t r = rng();
+    for (std::size_t i = 0; i < 6; ++i, r /= 36) tmpl[at + i] = kChars[r % 36];
+    // open() applies the umask, as to every file the program creates (mkstemp gives 0600).
+    int fd = ::open(tmpl.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+int createReplacement(const std::string& target, std::string& tmpOut) {
+  tmpOut = path::dirPart(target) + "." + path::fileName(target) + ".XXXXXX";
+  int fd = createUnique(tmpOut);
+  struct stat old;
+  if (fd >= 0 && ::stat(target.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+  return fd;
+}
+
+bool keepMode(const std::string& model, const std::string& file) {
+  struct stat st;
+  if (::stat(model.c_str(), &st) != 0) return false;
+  return ::chmod(file.c_str(), st.st_mode & 07777) == 0;
+}
+
 bool writeFile(std::string_view name, std::string_view bytes) {
   std::string target = path::forCreate(name);
   if (target.empty() || path::isUnmapped(target)) {
     t_ferror = os::PathNotFound;
     return false;
   }
-  struct stat old;
-  const bool existed = ::stat(target.c_str(), &old) == 0;
-  int fd;
-  std::string tmp = tempBeside(target, fd);
+  std::string tmp;
+  int fd = createReplacement(target, tmp);
   if (fd < 0) {
     t_ferror = osCodeFromErrno(errno);
     return false;
   }
-  ::fchmod(fd, existed ? (old.st_mode & 07777) : (0666 & ~currentUmask()));
   bool ok = writeAll(fd, bytes.data(), bytes.size());
   return finishReplace(fd, tmp, target, ok, errno);
 }
@@ -465,7 +483,8 @@ bool copyFile(std::string_view from, std::string_view to, bool failIfExists) {
     return false;
   }
   struct stat dt;
-  if (::stat(dst.c_str(), &dt) == 0) {
+  const bool replacing = ::stat(dst.c_str(), &dt) == 0;
+  if (replacing) {
     if (S_ISDIR(dt.st_mode) || (dt.st_dev == st.st_dev && dt.st_ino == st.st_ino)) {
       t_ferror = os::AccessDenied;  // onto itself, or onto a directory
       return false;
@@ -484,8 +503,8 @@ bool copyFile(std::string_view from, std::string_view to, bool failIfExists) {
     t_ferror = osCodeFromErrno(errno);
     return false;
   }
-  int out;
-  std::string tmp = tempBeside(dst, out);
+  std::string tmp;
+  const int out = createReplacement(dst, tmp);
   if (out < 0) {
     t_ferror = osCodeFromErrno(errno);
     ::close(in);
@@ -510,7 +529,13 @@ bool copyFile(std::string_view from, std::string_view to, bool failIfExists) {
     }
   }
   ::close(in);
-  ::fchmod(out, st.st_mode & 07777);
+  // A new copy takes the source's mode as far as the umask allows (as cp does), keeping
+  // its execute bits where reading is allowed; a replaced target keeps its own mode.
+  struct stat made;
+  if (!replacing && ::fstat(out, &made) == 0) {
+    const mode_t allowed = made.st_mode & 0666;
+    ::fchmod(out, (st.st_mode & allowed) | (st.st_mode & 0111 & (allowed >> 2)));
+  }
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   ::futimens(out, times);
   return finishReplace(out, tmp, dst, ok, err);
@@ -905,7 +930,7 @@ std::string GETTEMPFILENAME(std::string_view prefix) {
   for (char& c : pre)
     if (c == '/' || c == '\\') c = '_';
   std::string tmpl = dir + pre.substr(0, 3) + "XXXXXX.tmp";
-  int fd = ::mkostemps(tmpl.data(), 4, O_CLOEXEC);
+  int fd = createUnique(tmpl, 4);
   if (fd < 0) {
     t_ferror = osCodeFromErrno(errno);
     return {};

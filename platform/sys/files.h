@@ -67,6 +67,21 @@ bool writeFile(std::string_view name, std::string_view bytes);
 // target appears complete or not at all. Copying a file onto itself is refused.
 bool copyFile(std::string_view from, std::string_view to, bool failIfExists = false);
 
+// File modes. Every file the program creates gets 0666 and every folder 0777, less the
+// umask (so a group sharing a data directory under umask 002 can write all of it); a file
+// it rewrites keeps the mode it had (a settings file kept private stays private).
+//
+// A new file from a template whose "XXXXXX" before the last `suffixLength` characters is
+// replaced by a random part: created exclusively, mode 0666 less the umask. The
+// descriptor (tmpl then holds the name), or -1 with errno set.
+int createUnique(std::string& tmpl, int suffixLength = 0);
+// A temporary file beside `target` for a write-then-rename replacement: it carries the
+// mode of target when that exists. The descriptor (tmpOut holds the name), or -1.
+int createReplacement(const std::string& target, std::string& tmpOut);
+// Gives `file` the permission bits of `model` when model exists (a new file that takes
+// another's place by rename keeps the old one's mode); false when it cannot be done.
+bool keepMode(const std::string& model, const std::string& file);
+
 // Maps errno to the Windows-style code table.
 int osCodeFromErrno(int err);
 // Sets the value FERROR() answers (for functions of other modules built on these).

@@ -16,21 +16,33 @@ std::string trim(std::string_view s) {
 }
 }  // namespace
 
+void IniFile::Section::reindex() {
+  index.clear();
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].entry) index.emplace(path::foldCase(lines[i].key), i);
+}
+
 IniFile::Section* IniFile::find(std::string_view section) {
-  for (auto& s : sections_)
-    if (path::equalsNoCase(s.name, section)) return &s;
-  return nullptr;
+  auto it = sectionIndex_.find(path::foldCase(section));
+  return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
 }
 
 const IniFile::Section* IniFile::find(std::string_view section) const {
-  for (const auto& s : sections_)
-    if (path::equalsNoCase(s.name, section)) return &s;
-  return nullptr;
+  auto it = sectionIndex_.find(path::foldCase(section));
+  return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
+}
+
+IniFile::Section& IniFile::findOrAdd(std::string_view section) {
+  auto [it, added] = sectionIndex_.emplace(path::foldCase(section), sections_.size());
+  if (added) sections_.push_back({std::string(section), {}, {}});
+  return sections_[it->second];
 }
 
 bool IniFile::load(std::string_view file) {
   file_ = path::forCreate(file);
+  preamble_.clear();
   sections_.clear();
+  sectionIndex_.clear();
   auto bytes = readFile(file_);
   if (!bytes) return false;
   // Settings files migrated from the original are CP852; ours are UTF-8.
@@ -42,40 +54,41 @@ bool IniFile::load(std::string_view file) {
   while (i < text.size()) {
     std::size_t j = text.find('\n', i);
     if (j == std::string_view::npos) j = text.size();
-    std::string line = trim(text.substr(i, j - i));
+    std::string_view raw = text.substr(i, j - i);
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    std::string line = trim(raw);
     i = j + 1;
-    if (line.empty() || line[0] == ';') continue;
-    if (line[0] == '[') {
+    if (!line.empty() && line[0] == '[') {
       auto close = line.find(']');
-      std::string name = trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
-      current = find(name);
-      if (!current) {
-        sections_.push_back({name, {}});
-        current = &sections_.back();
-      }
+      current = &findOrAdd(trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1)));
       continue;
     }
     auto eq = line.find('=');
-    if (!current || eq == std::string::npos) continue;
-    std::string key = trim(line.substr(0, eq));
-    std::string value = trim(line.substr(eq + 1));
-    bool replaced = false;
-    for (auto& e : current->entries)
-      if (path::equalsNoCase(e.key, key)) {
-        e.value = value;  // a repeated key: the last one counts
-        replaced = true;
-      }
-    if (!replaced) current->entries.push_back({key, value});
+    if (!current) {
+      preamble_.emplace_back(raw);
+    } else if (line.empty() || line[0] == ';' || eq == std::string::npos) {
+      current->lines.push_back({{}, {}, std::string(raw), false});
+    } else {
+      std::string key = trim(line.substr(0, eq));
+      std::string value = trim(line.substr(eq + 1));
+      auto [it, added] = current->index.emplace(path::foldCase(key), current->lines.size());
+      if (added) current->lines.push_back({key, value, {}, true});
+      else current->lines[it->second].value = value;  // a repeated key: the last one counts
+    }
   }
+  // The empty lines that end a section are the separator save() writes.
+  for (auto& s : sections_)
+    while (!s.lines.empty() && !s.lines.back().entry && trim(s.lines.back().text).empty()) s.lines.pop_back();
   return true;
 }
 
 bool IniFile::save() const {
   if (file_.empty()) return false;
   std::string out;
+  for (const auto& l : preamble_) out += l + "\r\n";
   for (const auto& s : sections_) {
     out += "[" + s.name + "]\r\n";
-    for (const auto& e : s.entries) out += e.key + "=" + e.value + "\r\n";
+    for (const auto& l : s.lines) out += (l.entry ? l.key + "=" + l.value : l.text) + "\r\n";
     out += "\r\n";
   }
   return writeFile(file_, out);
@@ -87,9 +100,10 @@ bool IniFile::saveAs(std::string_view file) {
 }
 
 std::optional<std::string> IniFile::get(std::string_view section, std::string_view key) const {
-  if (const Section* s = find(section))
-    for (const auto& e : s->entries)
-      if (path::equalsNoCase(e.key, key)) return e.value;
+  if (const Section* s = find(section)) {
+    auto it = s->index.find(path::foldCase(key));
+    if (it != s->index.end()) return s->lines[it->second].value;
+  }
   return std::nullopt;
 }
 
@@ -99,41 +113,33 @@ std::string IniFile::value(std::string_view section, std::string_view key, std::
 }
 
 void IniFile::set(std::string_view section, std::string_view key, std::string_view value) {
-  Section* s = find(section);
-  if (!s) {
-    sections_.push_back({std::string(section), {}});
-    s = &sections_.back();
-  }
+  Section& s = findOrAdd(section);
   // A line break in a value would start a new key when read back.
   std::string v(value);
   for (char& c : v)
     if (c == '\r' || c == '\n') c = ' ';
-  for (auto& e : s->entries)
-    if (path::equalsNoCase(e.key, key)) {
-      e.value = v;
-      return;
-    }
-  s->entries.push_back({std::string(key), v});
+  auto [it, added] = s.index.emplace(path::foldCase(key), s.lines.size());
+  if (added) s.lines.push_back({std::string(key), v, {}, true});
+  else s.lines[it->second].value = v;
 }
 
 bool IniFile::removeKey(std::string_view section, std::string_view key) {
   Section* s = find(section);
   if (!s) return false;
-  for (auto it = s->entries.begin(); it != s->entries.end(); ++it)
-    if (path::equalsNoCase(it->key, key)) {
-      s->entries.erase(it);
-      return true;
-    }
-  return false;
+  auto it = s->index.find(path::foldCase(key));
+  if (it == s->index.end()) return false;
+  s->lines.erase(s->lines.begin() + static_cast<std::ptrdiff_t>(it->second));
+  s->reindex();
+  return true;
 }
 
 bool IniFile::removeSection(std::string_view section) {
-  for (auto it = sections_.begin(); it != sections_.end(); ++it)
-    if (path::equalsNoCase(it->name, section)) {
-      sections_.erase(it);
-      return true;
-    }
-  return false;
+  auto it = sectionIndex_.find(path::foldCase(section));
+  if (it == sectionIndex_.end()) return false;
+  sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(it->second));
+  sectionIndex_.clear();
+  for (std::size_t i = 0; i < sections_.size(); ++i) sectionIndex_.emplace(path::foldCase(sections_[i].name), i);
+  return true;
 }
 
 bool IniFile::hasSection(std::string_view section) const { return find(section) != nullptr; }
@@ -147,7 +153,8 @@ std::vector<std::string> IniFile::sections() const {
 std::vector<std::string> IniFile::keys(std::string_view section) const {
   std::vector<std::string> out;
   if (const Section* s = find(section))
-    for (const auto& e : s->entries) out.push_back(e.key);
+    for (const auto& l : s->lines)
+      if (l.entry) out.push_back(l.key);
   return out;
 }
 

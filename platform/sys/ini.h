@@ -1,12 +1,14 @@
 #pragma once
 // A small INI store for the system's own settings files (drive map, mail route, the
-// registry stand-in): sections and keys found without regard to case, order kept,
-// written as UTF-8 with CR LF line ends through a temporary name. LF-only files read as
+// registry stand-in): sections and keys found without regard to case (through maps, so a
+// file of many thousand keys loads in linear time), order and comments kept, written as
+// UTF-8 with CR LF line ends through a temporary name. LF-only files read as
 // well. A file that is not valid UTF-8 is read as CP852 (migrated from the original).
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::sys {
@@ -33,17 +35,26 @@ class IniFile {
   std::vector<std::string> keys(std::string_view section) const;
 
  private:
-  struct Entry {
+  // A line of a section: an entry, or a line kept as read (a comment, an empty line inside
+  // the section, a line without "=") and written back unchanged.
+  struct Line {
     std::string key, value;
+    std::string text;
+    bool entry = true;
   };
   struct Section {
     std::string name;
-    std::vector<Entry> entries;
+    std::vector<Line> lines;
+    std::unordered_map<std::string, std::size_t> index;  // folded key -> line
+    void reindex();
   };
   Section* find(std::string_view section);
   const Section* find(std::string_view section) const;
+  Section& findOrAdd(std::string_view section);
   std::string file_;
+  std::vector<std::string> preamble_;  // lines before the first section, kept as read
   std::vector<Section> sections_;
+  std::unordered_map<std::string, std::size_t> sectionIndex_;  // folded name -> section
 };
 
 // The settings file a name stands for: "" for ""; a name with a folder or drive, or an

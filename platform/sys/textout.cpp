@@ -27,7 +27,7 @@ bool TextChannel::setPrinter(bool on) { return std::exchange(printer_, on); }
 bool TextChannel::setAlternate(bool on) { return std::exchange(alternate_, on); }
 bool TextChannel::setExtra(bool on) { return std::exchange(extra_, on); }
 
-bool TextChannel::openDest(int& fd, std::string& nameOut, std::string_view name, bool append) {
+bool TextChannel::openDest(int& fd, std::string& nameOut, std::string_view name, int how) {
   if (fd >= 0) ::close(fd);
   fd = -1;
   nameOut.clear();
@@ -38,7 +38,7 @@ bool TextChannel::openDest(int& fd, std::string& nameOut, std::string_view name,
     setFError(2);
     return false;
   }
-  fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666);
+  fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | how, 0666);
   if (fd < 0) {
     setFError(osCodeFromErrno(errno));
     return false;
@@ -49,13 +49,17 @@ bool TextChannel::openDest(int& fd, std::string& nameOut, std::string_view name,
 
 bool TextChannel::setPrinterFile(std::string_view name, bool append) {
   row_ = col_ = 0;
-  return openDest(printerFd_, printerName_, name, append);
+  return openDest(printerFd_, printerName_, name, append ? O_APPEND : O_TRUNC);
 }
 bool TextChannel::setAlternateFile(std::string_view name, bool append) {
-  return openDest(alternateFd_, alternateName_, name, append);
+  return openDest(alternateFd_, alternateName_, name, append ? O_APPEND : O_TRUNC);
+}
+bool TextChannel::createAlternateFile(std::string_view name) {
+  // forCreate names an existing file of any case, which O_EXCL then refuses.
+  return openDest(alternateFd_, alternateName_, name, O_EXCL);
 }
 bool TextChannel::setExtraFile(std::string_view name, bool append) {
-  return openDest(extraFd_, extraName_, name, append);
+  return openDest(extraFd_, extraName_, name, append ? O_APPEND : O_TRUNC);
 }
 
 void TextChannel::write(std::string_view text) {

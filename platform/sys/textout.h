@@ -30,6 +30,9 @@ class TextChannel {
   bool setPrinterFile(std::string_view name, bool append = false);
   bool setAlternateFile(std::string_view name, bool append = false);
   bool setExtraFile(std::string_view name, bool append = false);
+  // SET ALTERNATE TO a file that must be new: false, FERROR() 80, when a file of that name
+  // exists in any case (it is never emptied), so that numbered logs can take the next name.
+  bool createAlternateFile(std::string_view name);
   // The files open now ("" when none), native paths.
   const std::string& printerFile() const { return printerName_; }
   const std::string& alternateFile() const { return alternateName_; }
@@ -53,7 +56,8 @@ class TextChannel {
   bool ok() const { return ok_; }
 
  private:
-  bool openDest(int& fd, std::string& nameOut, std::string_view name, bool append);
+  // how: O_TRUNC, O_APPEND or O_EXCL.
+  bool openDest(int& fd, std::string& nameOut, std::string_view name, int how);
   void write(std::string_view bytes);
 
   bool console_ = false, printer_ = false, alternate_ = false, extra_ = false, ok_ = true;

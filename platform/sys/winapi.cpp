@@ -76,7 +76,7 @@ std::string GetTempFileNameA(std::string_view dir, std::string_view prefix, unsi
     return d + pre + buf + ".tmp";
   }
   std::string tmpl = d + pre + "XXXXXX.tmp";
-  int fd = ::mkostemps(tmpl.data(), 4, O_CLOEXEC);
+  int fd = createUnique(tmpl, 4);
   if (fd < 0) {
     t_lastError = static_cast<std::uint32_t>(osCodeFromErrno(errno));
     return {};

@@ -28,17 +28,6 @@ std::string withZipExtension(const std::string& name) {
   return name + ".ZIP";
 }
 
-// Read once: asking for the umask means setting it, which must not race with threads
-// that create files.
-mode_t umaskValue() {
-  static const mode_t m = [] {
-    mode_t u = ::umask(022);
-    ::umask(u);
-    return u;
-  }();
-  return m;
-}
-
 std::string timeText(std::time_t t) {
   std::tm tm{};
   ::localtime_r(&t, &tm);
@@ -241,9 +230,12 @@ bool ZIP::dozip() {
   }
   if (entries.empty()) return fail("Nincs archiválandó fájl");
 
-  std::string tmp = path::dirPart(target) + "." + path::fileName(target) + ".XXXXXX";
-  int tfd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  std::string tmp;
+  int tfd = createReplacement(target, tmp);
   if (tfd < 0) return fail("Az archívum nem hozható létre: " + target + " (" + std::strerror(errno) + ")");
+  // The archive library writes the file anew on close: the mode is put back afterwards.
+  struct stat made;
+  const mode_t mode = ::fstat(tfd, &made) == 0 ? made.st_mode & 07777 : 0600;
   ::close(tfd);
 
   int zerr = 0;
@@ -294,7 +286,7 @@ bool ZIP::dozip() {
     ::unlink(tmp.c_str());
     std::rethrow_exception(thrown);
   }
-  ::chmod(tmp.c_str(), 0666 & ~umaskValue());
+  ::chmod(tmp.c_str(), mode);
   if (::rename(tmp.c_str(), target.c_str()) != 0) {
     int e = errno;
     ::unlink(tmp.c_str());
@@ -360,8 +352,10 @@ bool UNZIP::dounzip() {
     const char* raw = zip_get_name(za, idx, ZIP_FL_ENC_GUESS);
     auto safe = raw ? safeEntryName(raw) : std::nullopt;
     if (!safe || isSymlinkEntry(za, idx)) {
+      // The name belongs to the archive handle: the message takes a copy before it goes.
+      const std::string text = std::string("Nem biztonságos név az archívumban: ") + (raw ? raw : "?");
       zip_discard(za);
-      return fail(std::string("Nem biztonságos név az archívumban: ") + (raw ? raw : "?"));
+      return fail(text);
     }
     entries.push_back({idx, *safe});
   }
@@ -456,8 +450,9 @@ bool UNZIP::dounzip() {
         }
       }
 
-      std::string tmp = path::dirPart(final) + "." + path::fileName(final) + ".XXXXXX";
-      int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+      // A file extracted over an existing one keeps that one's mode.
+      std::string tmp;
+      int fd = createReplacement(final, tmp);
       if (fd < 0) return abandon("A fájl nem írható: " + final + " (" + std::strerror(errno) + ")");
       pending.push_back({tmp, final});
       zip_file_t* zf = zip_fopen_index(za, e.index, 0);
@@ -497,7 +492,6 @@ bool UNZIP::dounzip() {
         zip_error_fini(&ze);
         ok = false;
       }
-      ::fchmod(fd, 0666 & ~umaskValue());
       if (zs.valid & ZIP_STAT_MTIME) {
         const struct timespec times[2] = {{zs.mtime, 0}, {zs.mtime, 0}};
         ::futimens(fd, times);

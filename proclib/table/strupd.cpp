@@ -311,6 +311,11 @@ bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& stru
       memoAside = true;
     }
     if (exists) {
+      // The table rewritten keeps its mode (a data directory shared by a group stays
+      // writable to the group, a private one private); so does its memo file, and a memo
+      // file new to the table takes the table's.
+      platform::sys::keepMode(targetDbf, workDbf);
+      if (hasMemo) platform::sys::keepMode(oldMemo ? targetDbt : targetDbf, workDbt);
       replaceWith(workDbf, targetDbf, 3);
     } else if (!placeNew(workDbf, targetDbf, 3)) {
       // Another workstation made the table meanwhile: its table stays, the next start

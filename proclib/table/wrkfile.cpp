@@ -26,7 +26,7 @@ std::string reserveNumbered(const std::string& dir, const std::string& prefix, i
     // Another case of the same name counts as taken: lookups ignore case.
     if (platform::sys::FILE(name + ".dbf")) continue;
     std::string target = platform::path::forCreate(name + ".dbf");  // lower-case name
-    int fd = ::open(target.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+    int fd = ::open(target.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
     if (fd >= 0) {
       ::close(fd);
       return name;

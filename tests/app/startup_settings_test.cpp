@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,31 @@ TEST(DataDirectories, IniValuesAbsoluteRelativeEmptyAndMissing) {
     EXPECT_NE(msg.find("dbf"), std::string::npos) << msg;
   }
   EXPECT_FALSE(t.exists("nincs"));
+}
+
+TEST(DataDirectories, ASettingsFileWithoutTheDataDirectoryStopsTheStartCreatingNothing) {
+  static const char garbage[] = "\x7F""ELF\x02\x01\x01\0\0\0\xFF\xFE[\x9A\r\n\0\0dbf=adat/\x01";
+  const std::string cases[] = {
+      std::string(garbage, sizeof garbage - 1),
+      "",
+      "[Data]\r\nntx=adat/\r\nlista=lista/\r\n",
+      "[Data]\r\ndbf=\r\nntx=adat/\r\n",
+      "[Adat]\r\ndbf=adat/\r\n",
+  };
+  for (const std::string& content : cases) {
+    apptest::TempDir t;
+    t.write("DorvanWmar.ini", content);
+    testing::internal::CaptureStderr();
+    const int rc = dorvanw::shell::runStorageProgram(t.path());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(rc, 0) << content;
+    EXPECT_NE(err.find(t.path() + "DorvanWmar.ini"), std::string::npos) << err;
+    EXPECT_NE(err.find("[Data] dbf"), std::string::npos) << err;
+    EXPECT_EQ(t.read("DorvanWmar.ini"), content);
+    int entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(t.path())) entries += e.path().filename() != "DorvanWmar.ini" ? 1 : 0;
+    EXPECT_EQ(entries, 0) << "nothing is created";
+  }
 }
 
 TEST(VersionGuard, FieldsAboveV20StopTheStart) {

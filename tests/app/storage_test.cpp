@@ -192,6 +192,20 @@ TEST_F(Storage, EmptyDirectoryGetsEveryTableIndexParameterRecordAndUsers) {
   EXPECT_TRUE(recorder_->boxes.empty());
 }
 
+// One group sharing the data directory under umask 002: every member can write every
+// table, memo and index the start made, and the settings file and folders.
+TEST_F(Storage, UnderUmask002EverythingTheStartMakesIsGroupWritable) {
+  testutil::UmaskGuard umask(002);
+  dorvanw::shell::runStorageSteps(t.path());
+  int files = 0;
+  for (const auto& e : fs::recursive_directory_iterator(t.path())) {
+    const unsigned mode = testutil::modeOf(e.path().string());
+    EXPECT_EQ(mode, e.is_directory() ? 0775u : 0664u) << e.path() << " " << std::oct << mode;
+    files += e.is_regular_file();
+  }
+  EXPECT_GT(files, 100);
+}
+
 TEST_F(Storage, NewerDataStopsBeforeAnyTableIsTouched) {
   t.mkdir("adat");
   db::DbfFile::create(data() + "paramet.dbf", {{"VALTOZAT", 'C', 5, 0}, {"V20", 'L', 1, 0}, {"V23", 'L', 1, 0}});

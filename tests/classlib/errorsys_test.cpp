@@ -96,6 +96,20 @@ TEST(ErrorSystem, LogsAreNumberedAndHoldTheErrorObject) {
   EXPECT_NE(log.find("\r\nCALLSTACK:\r\n"), std::string::npos) << log;
 }
 
+TEST(ErrorSystem, ALogNeverReplacesOneInAnotherCase) {
+  platform::gui::harness::ensureApplication();
+  testutil::TempDir dir;
+  SETERRORSYSTEM(Value(), dir.path());
+  for (const char* n : {"XERR000.TXT", "Xerr001.txt", "xerr002.TXT"}) dir.write(n, "old");
+  ErrorObject e = error(platform::gen::ArgumentError);
+  platform::gui::harness::onNextModal("Information", [] { return mb::IdOk; });
+  EXPECT_EQ(ERRORLOG(e), dir / "xerr003.txt");
+  EXPECT_EQ(dir.read("XERR000.TXT"), "old");
+  EXPECT_EQ(dir.read("Xerr001.txt"), "old");
+  EXPECT_EQ(dir.read("xerr002.TXT"), "old");
+  EXPECT_NE(dir.read("xerr003.txt").find("CALLSTACK:"), std::string::npos);
+}
+
 TEST(ErrorSystem, TheBoxOffersWhatTheErrorAllows) {
   platform::gui::harness::ensureApplication();
   testutil::TempDir dir;

@@ -1,6 +1,7 @@
 // Structure upgrade: records kept through field changes, the verdicts in the window, the
 // failure path that restores the old files, and the guards.
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -163,6 +164,22 @@ TEST_F(StrupdTest, NewTableAndMissingMemoFile) {
   EXPECT_EQ(line(2), "Minden rendben van.");
   EXPECT_TRUE(dir.exists("atorzs.dbt"));
   EXPECT_EQ(rows().size(), 2u);
+}
+
+// A group sharing the data directory (umask 002) can write every new table; a table that
+// is rebuilt keeps the mode it had, its memo file too.
+TEST_F(StrupdTest, NewTablesFollowTheUmaskRebuiltOnesKeepTheirMode) {
+  testutil::UmaskGuard umask(002);
+  EXPECT_TRUE(STRUPD(dir / "masik", {{"NEV", 'C', 8, 0}, {"M", 'M', 10, 0}}, window.get()));
+  EXPECT_EQ(testutil::modeOf(dir / "masik.dbf"), 0664u);
+  EXPECT_EQ(testutil::modeOf(dir / "masik.dbt"), 0664u);
+  ::chmod((dir / "atorzs.dbf").c_str(), 0600);
+  ::chmod((dir / "atorzs.dbt").c_str(), 0640);
+  EXPECT_TRUE(STRUPD(dir / "atorzs", {{"NEV", 'C', 12, 0}, {"MEGJ", 'M', 10, 0}}, window.get()));
+  EXPECT_EQ(rows().size(), 2u);
+  EXPECT_EQ(testutil::modeOf(dir / "atorzs.dbf"), 0600u);
+  EXPECT_EQ(testutil::modeOf(dir / "atorzs.dbt"), 0640u);
+  EXPECT_FALSE(leftovers());
 }
 
 TEST_F(StrupdTest, FailedReplacementRestoresTheOldFiles) {

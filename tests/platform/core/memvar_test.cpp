@@ -5,6 +5,7 @@
 #include <fstream>
 #include <thread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/core/error.h"
@@ -126,6 +127,12 @@ TEST(Memvars, SaveAndRestoreTypedValues) {
     f.declare("memo", Value::memo("line1\r\nline2\t\x01"));
     f.declare("blk", Value::block([](const Args&) { return Value(); }));
     memvarSave(path, {"nested", "oGlobal", "memo", "blk", "absent"});
+    // Written again, the file keeps the mode it had.
+    ::chmod(path.c_str(), 0600);
+    memvarSave(path, {"nested", "oGlobal", "memo", "blk", "absent"});
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
   }
   {
     PrivateFrame f;

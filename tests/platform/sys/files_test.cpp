@@ -10,6 +10,7 @@
 #include "platform/core/error.h"
 #include "platform/db/ofdlock.h"
 #include "platform/sys/files.h"
+#include "platform/sys/ini.h"
 #include "platform/sys/path.h"
 #include "platform/sys/textout.h"
 #include "testdir.h"
@@ -391,4 +392,57 @@ TEST(TextChannel, QOutAndQQOutBytes) {
   ch.setAlternate(false);
   ch.setAlternateFile("");
   EXPECT_EQ(t.read("hiba.log"), "\xB5rv\xA1zt\xFBr\x8B");
+
+  // A file that must be new: one of the name in any case is refused and left as it was.
+  t.write("XERR000.TXT", "old");
+  EXPECT_FALSE(ch.createAlternateFile(t / "xerr000.txt"));
+  EXPECT_EQ(sys::FERROR(), platform::os::FileExists);
+  EXPECT_EQ(t.read("XERR000.TXT"), "old");
+  EXPECT_EQ(ch.alternateFile(), "");
+  ASSERT_TRUE(ch.createAlternateFile(t / "xerr001.txt"));
+  EXPECT_EQ(ch.alternateFile(), t / "xerr001.txt");
+  ch.setAlternateFile("");
+}
+
+// Every file the program creates is 0666 and every folder 0777 less the umask, whichever
+// way it is made; a file it rewrites or replaces keeps the mode it had.
+TEST(FileModes, NewFilesFollowTheUmaskRewrittenOnesKeepTheirMode) {
+  for (mode_t mask : {mode_t(002), mode_t(022), mode_t(077)}) {
+    TempDir t;
+    testutil::UmaskGuard umask(mask);
+    const unsigned file = 0666 & ~mask, dir = 0777 & ~mask;
+    ASSERT_TRUE(sys::writeFile(t / "written.txt", "x"));
+    EXPECT_EQ(testutil::modeOf(t / "written.txt"), file) << mask;
+    t.write("source.txt", "s");
+    ::chmod((t / "source.txt").c_str(), 0666);
+    ASSERT_TRUE(sys::copyFile(t / "source.txt", t / "copy.txt"));
+    EXPECT_EQ(testutil::modeOf(t / "copy.txt"), file) << mask;
+    const int h = sys::FCREATE(t / "created.txt");
+    ASSERT_GE(h, 0);
+    sys::FCLOSE(h);
+    EXPECT_EQ(testutil::modeOf(t / "created.txt"), file) << mask;
+    ASSERT_EQ(sys::DIRMAKE(t / "folder"), 0);
+    EXPECT_EQ(testutil::modeOf(t / "folder"), dir) << mask;
+    const std::string temp = sys::GETTEMPFILENAME("mod");
+    ASSERT_FALSE(temp.empty());
+    EXPECT_EQ(testutil::modeOf(temp), file) << mask;
+    sys::FERASE(temp);
+  }
+  // A private settings file (a mail password in it) stays private, whoever rewrites it.
+  TempDir t;
+  testutil::UmaskGuard umask(002);
+  t.write("Posta.ini", "[Mail]\r\nPassword=titok\r\n");
+  ::chmod((t / "Posta.ini").c_str(), 0600);
+  platform::sys::IniFile ini;
+  ASSERT_TRUE(ini.load(t / "posta.ini"));
+  ini.set("Mail", "Host", "smtp.example.org");
+  ASSERT_TRUE(ini.save());
+  EXPECT_EQ(testutil::modeOf(t / "Posta.ini"), 0600u);
+  ASSERT_TRUE(sys::writeFile(t / "POSTA.INI", "[Mail]\r\n"));
+  EXPECT_EQ(testutil::modeOf(t / "Posta.ini"), 0600u);
+  t.write("other.ini", "[Mail]\r\n");
+  ::chmod((t / "other.ini").c_str(), 0644);
+  ASSERT_TRUE(sys::copyFile(t / "other.ini", t / "posta.ini"));
+  EXPECT_EQ(t.read("Posta.ini"), "[Mail]\r\n");
+  EXPECT_EQ(testutil::modeOf(t / "Posta.ini"), 0600u);
 }

@@ -213,7 +213,7 @@ TEST_F(PathTest, IniFileSearchOrder) {
   EXPECT_EQ(ini.value("MAIL", "ROUTE"), "smtp");  // a repeated key: the last one counts
   ini.set("New", "Key", "line\r\nbreak");
   ASSERT_TRUE(ini.save());
-  EXPECT_EQ(t.read("x.ini"), "[Drives]\r\nC=/\r\n\r\n[Mail]\r\nRoute=smtp\r\n\r\n[New]\r\nKey=line  break\r\n\r\n");
+  EXPECT_EQ(t.read("x.ini"), "[Drives]\r\nC=/\r\n; note\r\n\r\n[Mail]\r\nRoute=smtp\r\n\r\n[New]\r\nKey=line  break\r\n\r\n");
 
   // A file migrated from the original is CP852: read as such, written back as UTF-8.
   t.write("regi.ini", "[Drives]\r\nD=/srv/\x9Agyek/\r\n[Mail]\r\nSender=b\xA0r\xA2@example.org\r\n");

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh directory under the system temp folder, removed with everything in it.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -58,5 +59,23 @@ class CwdGuard {
  private:
   std::filesystem::path old_;
 };
+
+// Sets the process's umask for a scope.
+class UmaskGuard {
+ public:
+  explicit UmaskGuard(mode_t mask) : old_(::umask(mask)) {}
+  ~UmaskGuard() { ::umask(old_); }
+  UmaskGuard(const UmaskGuard&) = delete;
+  UmaskGuard& operator=(const UmaskGuard&) = delete;
+
+ private:
+  mode_t old_;
+};
+
+// The permission bits of a file or folder (0 when it does not exist).
+inline unsigned modeOf(const std::string& file) {
+  struct stat st;
+  return ::stat(file.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 0u;
+}
 
 }  // namespace testutil

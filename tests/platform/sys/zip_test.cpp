@@ -258,6 +258,8 @@ TEST(Zip, ZipSlipArchivesAreRefusedAndWriteNothing) {
     u.unzipcallback = rec.block();
     EXPECT_FALSE(u.dounzip()) << i;
     EXPECT_EQ(rec.count(sys::zipmsg::Error), 1) << i;
+    // The message names the refused entry (read before the archive handle is let go).
+    EXPECT_NE(rec.errorText.find(archives[i][1].name), std::string::npos) << i << ": " << rec.errorText;
     EXPECT_TRUE(tree(t / "target").empty()) << i;
     EXPECT_FALSE(t.exists("evil.txt")) << i;
     EXPECT_FALSE(std::filesystem::exists("/tmp/evil-dorvan.txt"));
@@ -372,4 +374,31 @@ TEST(Zip, ABlockThatBreaksLeavesNothingBehind) {
   };
   EXPECT_THROW(u.dounzip(), platform::Break);
   EXPECT_TRUE(tree(t / "target").empty());
+}
+
+// Archives and extracted files are created 0666 less the umask; an archive or a file
+// that is replaced keeps the mode it had.
+TEST(Zip, NewFilesFollowTheUmaskReplacedOnesKeepTheirMode) {
+  TempDir t;
+  testutil::UmaskGuard umask(002);
+  t.write("a.dbf", "a");
+  t.write("b.dbf", "b");
+  sys::ZIP z;
+  z.includefiles = {t / "a.dbf", t / "b.dbf"};
+  z.archivename = t / "ment";
+  ASSERT_TRUE(z.dozip()) << z.lastError();
+  EXPECT_EQ(testutil::modeOf(t / "ment.zip"), 0664u);
+  ::chmod((t / "ment.zip").c_str(), 0600);
+  ASSERT_TRUE(z.dozip()) << z.lastError();
+  EXPECT_EQ(testutil::modeOf(t / "ment.zip"), 0600u);
+
+  t.write("cel/b.dbf", "old b");
+  ::chmod((t / "cel/b.dbf").c_str(), 0640);
+  sys::UNZIP u;
+  u.archivename = t / "ment.zip";
+  u.extractto = t / "cel";
+  ASSERT_TRUE(u.dounzip()) << u.lastError();
+  EXPECT_EQ(t.read("cel/b.dbf"), "b");
+  EXPECT_EQ(testutil::modeOf(t / "cel/a.dbf"), 0664u);
+  EXPECT_EQ(testutil::modeOf(t / "cel/b.dbf"), 0640u);
 }

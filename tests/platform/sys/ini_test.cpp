@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "platform/sys/ini.h"
+#include "testdir.h"
+
+using testutil::TempDir;
+
+namespace {
+
+TEST(IniFile, WriteBackKeepsOrderCommentsAndStrayLines) {
+  TempDir t;
+  t.write("s.ini",
+          "; made by hand\n"
+          "[Data]\n"
+          "dbf=adat/\n"
+          "; the index folder\n"
+          "ntx=adat/\n"
+          "stray line\n"
+          "\n"
+          "lista=lista/\n"
+          "\n\n"
+          "[Mail]\n"
+          "Route=outbox\n");
+  platform::sys::IniFile ini;
+  ASSERT_TRUE(ini.load(t / "s.ini"));
+  EXPECT_EQ(ini.keys("DATA"), (std::vector<std::string>{"dbf", "ntx", "lista"}));
+  ini.set("data", "NTX", "index/");
+  ini.set("Data", "ment", "ment/");
+  ini.set("Mail", "Host", "smtp.example.org");
+  ASSERT_TRUE(ini.save());
+  const std::string once = t.read("s.ini");
+  EXPECT_EQ(once,
+            "; made by hand\r\n"
+            "[Data]\r\n"
+            "dbf=adat/\r\n"
+            "; the index folder\r\n"
+            "ntx=index/\r\n"
+            "stray line\r\n"
+            "\r\n"
+            "lista=lista/\r\n"
+            "ment=ment/\r\n"
+            "\r\n"
+            "[Mail]\r\n"
+            "Route=outbox\r\n"
+            "Host=smtp.example.org\r\n"
+            "\r\n");
+  // Read and written again, nothing moves.
+  ASSERT_TRUE(ini.load(t / "s.ini"));
+  ASSERT_TRUE(ini.save());
+  EXPECT_EQ(t.read("s.ini"), once);
+
+  // Removing keeps the lookups of the lines after the removed one right.
+  EXPECT_TRUE(ini.removeKey("Data", "dbf"));
+  EXPECT_FALSE(ini.removeKey("Data", "dbf"));
+  EXPECT_EQ(ini.value("Data", "lista"), "lista/");
+  EXPECT_EQ(ini.value("Data", "ntx"), "index/");
+  EXPECT_TRUE(ini.removeSection("data"));
+  EXPECT_EQ(ini.value("Mail", "host"), "smtp.example.org");
+  EXPECT_FALSE(ini.hasSection("Data"));
+}
+
+// Lookups go through maps: a file of 25,000 keys and 20,000 other lines loads and answers
+// every key in a fraction of a second (the bound leaves room for a loaded machine).
+TEST(IniFile, ManyKeysLoadInLinearTime) {
+  TempDir t;
+  std::string text = "[Data]\r\ndbf=adat/\r\n[Big]\r\n";
+  for (int i = 0; i < 25000; ++i) {
+    text += "Key" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+    if (i % 5 < 4) text += (i % 2 ? "; comment " : "stray ") + std::to_string(i) + "\r\n";
+  }
+  t.write("big.ini", text);
+  const auto start = std::chrono::steady_clock::now();
+  platform::sys::IniFile ini;
+  ASSERT_TRUE(ini.load(t / "big.ini"));
+  int found = 0;
+  for (int i = 0; i < 25000; ++i) found += ini.value("big", "KEY" + std::to_string(i)) == std::to_string(i);
+  ini.set("Big", "Key24999", "x");
+  ini.set("Big", "Key25000", "y");
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(found, 25000);
+  EXPECT_EQ(ini.value("Data", "dbf"), "adat/");
+  EXPECT_EQ(ini.keys("Big").size(), 25001u);
+  EXPECT_LT(seconds, 2.0);
+}
+
+}  // namespace
