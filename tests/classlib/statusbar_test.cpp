@@ -203,6 +203,13 @@ TEST_F(StatusBar, TimedStaticAndStandingMessages) {
   EXPECT_EQ(shown(), " Ready");
   EXPECT_EQ(textColour(*msg), -17);
 
+  // By name, as SETSTATUSMESSAGE sends it: message, colour, time, tone.
+  b->send("SetMessageEx", {Value("A rekord foglalt"), Value(3), Value(500), Value(false)});
+  EXPECT_EQ(shown(), " A rekord foglalt");
+  EXPECT_EQ(textColour(*msg), 3);
+  platform::advanceVirtualTime(510);
+  EXPECT_EQ(shown(), " Ready");
+
   // From another thread the message reaches the window through the GUI thread.
   std::thread([&] { b->SetMessage(Value("from a worker"), Value(-1)); }).join();
   gui::harness::runUntilIdle();
