@@ -2,6 +2,7 @@
 
 #include "classlib/appsvc/app.h"
 #include "classlib/appsvc/settings.h"
+#include "classlib/status/eventdispatch.h"
 
 namespace vexa2 {
 
@@ -14,6 +15,18 @@ kvApp& kvApp::Init() {
   SETINSERTMODE();
   GETAPP(shared_from_this());
   return *this;
+}
+
+platform::gui::Window& kvApp::create() {
+  kvDialog::create();
+  if (Status() == 1) oDispatch = STARTDISPATCH();
+  return *this;
+}
+
+void kvApp::destroy() {
+  // The tooltip dispatcher ends with the application window, before its windows go.
+  if (oDispatch) oDispatch->StopExecute(true);
+  kvDialog::destroy();
 }
 
 std::shared_ptr<kvApp> newApp(platform::gui::Point pos, platform::gui::Size size, int appMode) {

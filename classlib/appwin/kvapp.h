@@ -1,13 +1,16 @@
 #pragma once
 // kvApp, the application window: a dialog in application mode that registers itself as
-// the application object when it is initialised. Its frame, bars and child placement come
-// with the rest of the application window classes.
+// the application object when it is initialised, and starts the tooltip dispatcher when
+// it is created and stops it when it is destroyed. Its frame, bars and child placement
+// come with the rest of the application window classes.
 
 #include <memory>
 
 #include "classlib/dialog/kvdialog.h"
 
 namespace vexa2 {
+
+class kvEventDispatch;
 
 class kvApp : public kvDialog {
   PLATFORM_CLASS();
@@ -16,6 +19,11 @@ class kvApp : public kvDialog {
   using kvDialog::kvDialog;
   // Takes the insert mode and registers the window with GETAPP; call once after making it.
   kvApp& Init();
+  platform::gui::Window& create() override;
+  void destroy() override;
+
+ private:
+  std::shared_ptr<kvEventDispatch> oDispatch;
 };
 
 // A new application window of the mode (1 to 3), initialised and registered.

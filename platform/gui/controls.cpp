@@ -276,6 +276,12 @@ QWidget* VygStatic::makeWidget(QWidget* host) {
       if (type == 8) {
         l->setFrameShape(QFrame::Box);
         l->setAutoFillBackground(true);
+        // A tip window on the desktop neither takes the focus nor activates: showing it
+        // leaves the window under the mouse as it was.
+        if (!host) {
+          l->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+          l->setAttribute(Qt::WA_ShowWithoutActivating);
+        }
       }
       return l;
     }

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/gui/window.h"
 
@@ -28,5 +29,29 @@ bool stopAnimation(const WindowPtr& host);
 bool isAnimating(const WindowPtr& host);
 // The picture file an animation of a video file would play ("" none).
 std::string animationFile(const std::string& videoFile);
+
+// The media device's command interface, answering the text commands the library sends:
+//   open "file" parent <window handle> style child alias <name>
+//   set <name> time format milliseconds
+//   play <name> [repeat] | stop <name> | close <name>
+// An open video file plays in the window of that handle through the animation above (its
+// GIF stand-in). One device per alias: an alias already open is refused. The answer text
+// goes to answer; the result is 0 for success, else an error code that mciErrorString
+// explains. Commands from another thread are carried out on the GUI thread.
+namespace mci {
+inline constexpr int UnrecognizedKeyword = 259;
+inline constexpr int UnrecognizedCommand = 261;
+inline constexpr int InvalidDeviceName = 263;
+inline constexpr int CannotPlay = 266;
+inline constexpr int MissingParameter = 273;
+inline constexpr int FileNotFound = 275;
+inline constexpr int DuplicateAlias = 289;
+inline constexpr int NoWindow = 346;
+}  // namespace mci
+int mciSendString(const std::string& command, std::string& answer);
+// The message of an error code; "" for a code the device does not know.
+std::string mciErrorString(int code);
+// The aliases open now (for tests and diagnostics).
+std::vector<std::string> mciOpenAliases();
 
 }  // namespace platform::gui

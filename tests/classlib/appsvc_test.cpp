@@ -272,6 +272,7 @@ TEST(AppSvc, SettingsRoundTrips) {
   EXPECT_EQ(before.size(), 3u);
   EXPECT_DOUBLE_EQ(SETTOOLTIP(10, 2, 0)[0], 0.5);
   EXPECT_EQ(SETTOOLTIP(), (std::vector<double>{0.1, 2, 0}));
+  ENABLETOOLTIP(false);  // no tips in the tests that follow
 }
 
 TEST(AppSvc, TonesAndBoxesWithoutAScreen) {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
 #include "classlib/appsvc/sysmsg.h"
 #include "platform/gui/gui_fixture.h"
-#include "classlib/statusbar/progress.h"
+#include "classlib/status/progress.h"
 #include "platform/gui/events.h"
 #include "platform/gui/harness.h"
 
@@ -194,4 +197,45 @@ TEST_F(Progress, RunTypesTwoAndThreeReturnAtOnce) {
   EXPECT_NE(worker->Status(), 1);
   EXPECT_EQ(worker->Result.textOr(), "worked");
   EXPECT_EQ(worker->Message(2), "half way");
+}
+
+TEST_F(Progress, RunWithoutFunctionShowsAndReturns) {
+  // Run type 1 without a function: shown and modal, but the caller goes on and drives it.
+  auto d = created(1);
+  EXPECT_TRUE(d->Run().isNil());
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_EQ(d->getModalState(), 2);
+  d->Range(0, 10);
+  d->Advance(5);
+  EXPECT_EQ(d->SquaresShown(), 14);
+  // AutoRun before Run: Run comes first, the bar then runs by itself from the event loop.
+  auto a = created(1);
+  a->Speed(1);
+  a->AutoRun();
+  EXPECT_TRUE(a->Running());
+  for (int i = 0; i < 50 && a->SquaresShown() < 2; ++i) gui::pollKeyboard(2);
+  EXPECT_GE(a->SquaresShown(), 2);
+  a->Close();
+  d->Close(Value(true));
+  EXPECT_NE(d->Status(), 1);
+  EXPECT_TRUE(d->Result.logicalOr(false));
+}
+
+// A picture of the dialog half way: saved when DORVAN_SHOTS names a directory (take it
+// under xvfb-run -a with QT_QPA_PLATFORM=xcb).
+TEST_F(Progress, Picture) {
+  auto d = created(2, true);
+  d->SetMessage(1, "Türelem, dolgozom");
+  d->SetMessage(2, "ETKEZO.DBF indexépítés");
+  d->Run();
+  d->Range(0, 100);
+  d->Advance(50);
+  gui::harness::runUntilIdle();
+  EXPECT_EQ(d->SquaresShown(), 14);
+  EXPECT_TRUE(d->pbCancel->isEnabled());
+  if (const char* dir = std::getenv("DORVAN_SHOTS")) {
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(gui::harness::saveGrab(*d, std::string(dir) + "/progress.png"));
+  }
+  d->Close();
 }

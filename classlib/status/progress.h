@@ -3,8 +3,9 @@
 // lines, a bar of squares and a Cancel button. The caller keeps its task record in cargo,
 // hands Run a progress function and reads the outcome from Result once Run returns.
 //
-// Run types: 1 (default) the dialog is modal and runs the function on the GUI thread from
-// its own loop, closing when the function returns (unless it called NextTask); 2 the
+// Run types: 1 (default) the dialog is modal; Run with a function runs it on the GUI thread
+// from the dialog's own loop, closing when the function returns (unless it called
+// NextTask), and Run without one shows the dialog and returns, the caller driving it; 2 the
 // dialog is modal, Run returns at once and the caller drives it; 3 the dialog is modeless
 // and the function runs on a worker thread of its own, which must close the dialog.
 //
@@ -16,8 +17,8 @@
 // Without a window (no GUI, or a dialog never created) the progress function runs
 // straight away on the caller's thread and the counters and lines are kept as state.
 //
-// The animation file is kept and checked, but no clip is played: there is no animation
-// layer under the window classes.
+// The animation file plays in the animation window through the library's animation
+// functions (the media device's stand-in shows the animated GIF of the same name).
 
 #include <atomic>
 #include <functional>
@@ -28,6 +29,7 @@
 #include <utility>
 
 #include "classlib/dialog/kvdialog.h"
+#include "classlib/statics/kvanimate.h"
 #include "platform/gui/events.h"
 
 namespace platform {
@@ -80,7 +82,7 @@ class kvProgress : public _kvProgress {
   kvProgress& Create();
   // Starts the progress display; see the run types above. The dialog's Result, or false
   // when it was already running (after NextTask: the stored function runs once more for
-  // the next task first).
+  // the next task first). Without a function it shows the dialog and returns at once.
   platform::Value Run(Task task = nullptr);
   // The bar runs by itself, one square every speed hundredths (Run first when not yet
   // running).
@@ -157,7 +159,11 @@ class kvProgress : public _kvProgress {
   std::unique_ptr<platform::Timer> oAutoTimer;
   std::function<void()> previousHeartbeat_;
   bool heartbeatSet_ = false;
-  bool hAnimate = false;  // the animation counts as open
+  // Opens and plays the animation file in the animation window; stops and closes it.
+  void openAnimation();
+  void closeAnimation();
+  AnimateHandle hAnimate = 0;  // the open animation (0: none)
+  bool modalLoop_ = false;     // Show runs the dialog's own loop
   bool endLoop_ = false;  // the next-task event arrived
   int shown_ = 0;         // squares drawn
   int nSWidth = 0, nSquareMax = 0;

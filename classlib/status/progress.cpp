@@ -1,8 +1,9 @@
-#include "classlib/statusbar/progress.h"
+#include "classlib/status/progress.h"
 
 #include <chrono>
 #include <cmath>
 
+#include "classlib/appsvc/guicall.h"
 #include "classlib/appsvc/objhelpers.h"
 #include "classlib/appsvc/sysmsg.h"
 #include "platform/gui/drawing.h"
@@ -105,14 +106,8 @@ std::shared_ptr<kvProgress> kvProgress::self() {
 }
 
 void kvProgress::onGui(std::function<void(kvProgress&)> fn) {
-  if (!created() || gui::isGuiThread()) {
-    fn(*this);
-    return;
-  }
-  std::weak_ptr<gui::Window> weak = weak_from_this();
-  gui::postToGui([weak, fn = std::move(fn)] {
-    if (auto w = weak.lock()) fn(static_cast<kvProgress&>(*w));
-  });
+  if (!created()) fn(*this);
+  else onGuiThread(*this, std::move(fn));
 }
 
 void kvProgress::changed() {
@@ -187,7 +182,7 @@ Value kvProgress::Run(Task task) {
   }
   if (lAllowCancel) pbCancel->enable();
   else pbCancel->disable();
-  if (!cAnimate.empty()) hAnimate = true;
+  openAnimation();
   if (lAllowCancel) {
     setInputFocus();
     pbCancel->setInputFocus();
@@ -200,11 +195,18 @@ Value kvProgress::Run(Task task) {
 }
 
 void kvProgress::Show() {
-  if (!lNewTask) show();
+  if (!lNewTask) {
+    show();
+    // Once the window is visible the animation plays (again).
+    if (hAnimate) _PLAYANIMATE(hAnimate);
+  }
   lNewTask = false;
   if (nRunType != 1) return;
-  auto keep = self();  // the loop may close and destroy the window under it
+  // Without a function the caller drives the dialog: it is modal but Run returns.
+  modalLoop_ = static_cast<bool>(bProgressFunc);
   setModalState(2);
+  if (!modalLoop_) return;
+  auto keep = self();  // the loop may close and destroy the window under it
   endLoop_ = false;
   while (!WantToClose() && !endLoop_) {
     Value mp1, mp2;
@@ -234,8 +236,8 @@ void kvProgress::handleEvent(int code, const Value& mp1, const Value& mp2) {
       AutoRun();
       return;
     }
-    gui::YIELDEVENTLOOP({StartEvent});
     if (!bProgressFunc || nRunType == 2) return;
+    gui::YIELDEVENTLOOP({StartEvent});
     if (lAsThread) {
       oThread = std::make_unique<platform::Thread>();
       std::weak_ptr<gui::Window> weak = weak_from_this();
@@ -433,7 +435,25 @@ const std::string& kvProgress::Message(int line) const { return line == 2 ? mess
 
 kvProgress& kvProgress::Pause() {
   lPause = true;
+  onGui([](kvProgress& d) {
+    if (d.hAnimate) _STOPANIMATE(d.hAnimate);
+  });
   return *this;
+}
+
+void kvProgress::openAnimation() {
+  // Nothing to open without a file or a window to play it in.
+  if (cAnimate.empty() || !created() || !oAVI || oAVI->Status() != 1) return;
+  hAnimate = _CREATEANIMATE(oAVI->getHWnd());
+  _OPENANIMATE(hAnimate, cAnimate);
+  _PLAYANIMATE(hAnimate);
+}
+
+void kvProgress::closeAnimation() {
+  if (!hAnimate) return;
+  _STOPANIMATE(hAnimate);
+  _CLOSEANIMATE(hAnimate);
+  hAnimate = 0;
 }
 
 void kvProgress::dropClosed() {
@@ -448,6 +468,9 @@ void kvProgress::dropClosed() {
 kvProgress& kvProgress::Continue() {
   if (lPause) {
     lPause = false;
+    onGui([](kvProgress& d) {
+      if (d.hAnimate) _PLAYANIMATE(d.hAnimate);
+    });
     return *this;
   }
   if (!lStop) return *this;
@@ -456,14 +479,16 @@ kvProgress& kvProgress::Continue() {
   if (lTerminated) {
     dropClosed();
   } else {
-    hAnimate = !cAnimate.empty();
+    onGui([](kvProgress& d) { d.openAnimation(); });
   }
   return *this;
 }
 
 kvProgress& kvProgress::Stop() {
-  onGui([](kvProgress& d) { d.stopAuto(); });
-  hAnimate = false;
+  onGui([](kvProgress& d) {
+    d.stopAuto();
+    d.closeAnimation();
+  });
   if (lTerminated) {
     dropClosed();
     return *this;
@@ -482,13 +507,13 @@ kvProgress& kvProgress::Close(Value result) {
   if (lTerminated.exchange(true)) return *this;
   if (!result.isNil()) Result = std::move(result);
   lAutoStop = true;
-  hAnimate = false;
   onGui([](kvProgress& d) { d.closeOnGui(); });
   return *this;
 }
 
 void kvProgress::closeOnGui() {
   stopAuto();
+  closeAnimation();
   hide();
   // Ends the modal loop and takes the window down.
   WantToClose(true);
@@ -501,10 +526,12 @@ void kvProgress::destroy() {
   endLoop_ = true;
   stopAuto();
   if (nRunType != 3) setModalState(1);
-  hAnimate = false;
+  closeAnimation();
   hide();
   _kvProgress::destroy();
-  if (nRunType == 2 && oldFocus_ && oldFocus_->Status() == 1) {
+  // Without its own loop (run type 2, or run type 1 driven by the caller) the dialog hands
+  // the focus back here.
+  if ((nRunType == 2 || (nRunType == 1 && !modalLoop_)) && oldFocus_ && oldFocus_->Status() == 1) {
     gui::SetAppFocus(oldFocus_);
     gui::YIELDEVENTLOOP();
   }
@@ -535,7 +562,7 @@ std::string kvProgress::AnimateFile(const std::string& file) {
   std::string old = cAnimate;
   if (!file.empty() && platform::sys::FILE(file)) {
     cAnimate = file;
-    if (lRunning && !lStop && !hAnimate) hAnimate = true;
+    if (lRunning && !lStop && !hAnimate) onGui([](kvProgress& d) { d.openAnimation(); });
   }
   return old;
 }
