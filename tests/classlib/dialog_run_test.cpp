@@ -573,6 +573,96 @@ TEST_F(DialogRun, RefreshCollectsTheControlsAgainAndShowsThemWhenAsked) {
   f->destroy();
 }
 
+// A group box as the dialog sees one: its items are its children. (The real group box
+// class is the group box's own; the dialog knows it by its class name only.)
+class FakeGroup : public gui::VygStatic {
+  PLATFORM_CLASS();
+
+ public:
+  using VygStatic::VygStatic;
+};
+const platform::ClassInfo& FakeGroup::staticClassInfo() {
+  static const platform::ClassInfo& info =
+      platform::ClassDef("kvGroup", {&gui::VygStatic::staticClassInfo(), &gui::DataRef::staticClassInfo()}).done();
+  return info;
+}
+
+TEST_F(DialogRun, EditSwitchesCountAGroupWithoutEnabledItemsAsDisabled) {
+  auto f = std::make_shared<OrderForm>();
+  f->create();
+  auto group = std::make_shared<FakeGroup>(f->drawingArea(), nullptr, gui::Point{200, 100}, gui::Size{160, 60});
+  group->create();
+  std::vector<std::shared_ptr<gui::VygCheckBox>> items;
+  for (double y : {10.0, 30.0}) {
+    items.push_back(std::make_shared<gui::VygCheckBox>(group, nullptr, gui::Point{8, y}, gui::Size{140, 18}));
+    items.back()->create();
+  }
+  f->Show();
+  ASSERT_EQ(f->GetEditControls(), (std::vector<ObjectPtr>{f->name, f->count, group}));
+  // The group itself is enabled, its items are not: switching on reaches them.
+  for (const auto& i : items) i->disable();
+  f->count->disable();
+  EXPECT_EQ(f->EnableEditControls(), 0);
+  EXPECT_TRUE(f->count->isEnabled());
+  for (const auto& i : items) EXPECT_TRUE(i->isEnabled());
+  EXPECT_EQ(f->DisableEditControls(), 0);
+  EXPECT_FALSE(f->name->isEnabled());
+  EXPECT_FALSE(group->isEnabled());
+  EXPECT_TRUE(f->ok->isEnabled());
+  f->DisableEditControls(true);
+  EXPECT_FALSE(f->ok->isEnabled());
+  f->EnableEditControls(true);
+  EXPECT_TRUE(f->ok->isEnabled());
+  EXPECT_TRUE(f->name->isEnabled());
+  f->destroy();
+}
+
+// The object of a dialog application: it goes with its main window.
+class FakeDialogApp : public platform::Object {
+  PLATFORM_CLASS();
+
+ public:
+  int destroyed = 0;
+};
+const platform::ClassInfo& FakeDialogApp::staticClassInfo() {
+  static const platform::ClassInfo& info =
+      platform::ClassDef("TestDialogApp")
+          .method("Destroy", platform::MessageFn([](platform::Object& o, const Args&) {
+                    ++dynamic_cast<FakeDialogApp&>(o).destroyed;
+                    return Value();
+                  }))
+          .done();
+  return info;
+}
+
+TEST_F(DialogRun, ApplicationRoleClosingAndTheSmallAccessors) {
+  auto d = std::make_shared<kvDialog>(gui::AppDesktop(), nullptr, gui::Point{20, 20}, gui::Size{300, 200});
+  d->create();
+  EXPECT_FALSE(d->AppClose());
+  EXPECT_EQ(d->Status(), 1);
+  const double caption = double(APIGETSYSTEMMETRICS(4));
+  EXPECT_DOUBLE_EQ(d->CorrSize().h, d->currentSize().h - (caption - 19));
+  EXPECT_EQ(d->EditCtrl(), nullptr);
+  d->EditCtrl(d->drawingArea(), true);
+  EXPECT_EQ(d->EditCtrl(), ObjectPtr(d->drawingArea()));
+  d->EditCtrl(nullptr, true);
+  EXPECT_EQ(d->EditCtrl(), nullptr);
+  EXPECT_EQ(d->dbSelect(Value(3)), 0);
+  EXPECT_EQ(d->dbSelect(Value("x")), 3);
+  EXPECT_FALSE(d->IsAppendMode(Value(true)));
+  EXPECT_TRUE(d->IsAppendMode());
+  d->SetStatusMessage(Value("nincs sáv"));  // no status bar: nothing happens
+  auto app = std::make_shared<FakeDialogApp>();
+  d->DialogApp(nullptr);
+  EXPECT_EQ(d->AppMode(), 0);
+  d->DialogApp(app);
+  EXPECT_EQ(d->AppMode(), 1);
+  EXPECT_TRUE(d->AppClose());
+  EXPECT_NE(d->Status(), 1);
+  EXPECT_TRUE(d->WantToClose());
+  EXPECT_EQ(app->destroyed, 1);
+}
+
 using DialogDemo = Gui;
 
 TEST_F(DialogDemo, AnOrderFormWithAFailedField) {
