@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "classlib/appsvc/app.h"
+#include "classlib/appsvc/eventloop.h"
 #include "classlib/appsvc/objhelpers.h"
 #include "classlib/appsvc/settings.h"
 #include "classlib/appsvc/sysmsg.h"
 #include "classlib/appsvc/winhelpers.h"
-#include "classlib/dialog/apphelp.h"
 #include "classlib/sysutil/winapi.h"
 #include "classlib/sysutil/winhelp.h"
 #include "classlib/appwin/confirmbox.h"
@@ -39,9 +39,7 @@ namespace {
 // open a second question.
 std::atomic<bool> g_asking{false};
 
-constexpr int kCtrlTab = 589833, kCtrlLeft = 589861, kCtrlRight = 589863, kCtrlF1 = 589936;
-// The help request that follows a help key.
-constexpr int kHelpRequest = 1048608;
+constexpr int kCtrlTab = 589833, kCtrlLeft = 589861, kCtrlRight = 589863;
 // A scroll bar's thickness, the margin beyond the farthest control and a bar's extra range.
 constexpr double kScrollBar = 15;
 
@@ -360,24 +358,7 @@ Value kvDialog::ShowModal(const Value& startBlock, const Value& endBlock) {
     Value mp1, mp2;
     ObjectPtr target;
     const int code = gui::AppEvent(mp1, mp2, target);
-    if (code == gui::ev::Keyboard && (mp1.numOr(0) == gui::key::F1 || mp1.numOr(0) == kCtrlF1)) {
-      ObjectPtr helpObj = APPHELP();
-      if (helpObj->isDerivedFrom("kvDummyHelp")) {
-        help = false;
-      } else {
-        help = true;
-        ObjectPtr asker = mp1.numOr(0) == gui::key::F1 ? GETPARENTDIALOG(target) : target;
-        if (asker && asker->hasMember("helpLink")) {
-          const Value link = asker->send("helpLink");
-          if (link.isObject()) {
-            helpObj->send("ShowHelp", {link.object()->send("helpID")});
-            continue;
-          }
-        }
-      }
-    } else if (code == kHelpRequest && help) {
-      continue;
-    }
+    if (takeHelpKey(code, mp1, target, help, GETPARENTDIALOG)) continue;
     if (code != 0) gui::dispatchEvent(code, mp1, mp2, target);
   }
   setModalState(1);

@@ -16,6 +16,7 @@
 
 #include "classlib/appsvc/app.h"
 #include "classlib/appwin/dynwinmenu.h"
+#include "classlib/dialog/apphelp.h"
 #include "classlib/dialog/kvdialog.h"
 #include "classlib/statics/kvstatic.h"
 #include "classlib/sysutil/winapi.h"
@@ -311,6 +312,63 @@ TEST_F(DialogRun, EscAndTheQueryCloseBlockDecideTheEnd) {
   EXPECT_TRUE(f->ShowModal().isNil());
   EXPECT_EQ(asked, 3);
   EXPECT_NE(f->Status(), 1);
+}
+
+// A help object that records the topics asked for, and a help link that carries an id.
+class FakeHelp : public platform::Object {
+  PLATFORM_CLASS();
+
+ public:
+  std::vector<std::string> shown;
+};
+const platform::ClassInfo& FakeHelp::staticClassInfo() {
+  static const platform::ClassInfo& info =
+      platform::ClassDef("TestHelp")
+          .method("ShowHelp", platform::MessageFn([](platform::Object& o, const Args& a) {
+                    dynamic_cast<FakeHelp&>(o).shown.push_back(a[0].textOr());
+                    return Value();
+                  }))
+          .done();
+  return info;
+}
+class FakeHelpLink : public platform::Object {
+  PLATFORM_CLASS();
+};
+const platform::ClassInfo& FakeHelpLink::staticClassInfo() {
+  static const platform::ClassInfo& info =
+      platform::ClassDef("TestHelpLink")
+          .member("helpID", platform::MessageFn([](platform::Object&, const Args&) { return Value("RENDELES"); }))
+          .done();
+  return info;
+}
+
+TEST_F(DialogRun, F1InAModalRunShowsTheFormsHelpOnlyWithARealHelpObject) {
+  auto f = modalForm();
+  f->helpLink = Value(ObjectPtr(std::make_shared<FakeHelpLink>()));
+  std::vector<int> formKeys;
+  f->XKeyboard(Value::block([&](const Args& a) {
+    formKeys.push_back(int(a[0].numOr(0)));
+    return Value();
+  }));
+  auto help = std::make_shared<FakeHelp>();
+  // The help that shows nothing lets F1 through to the form.
+  stepper->add([&] { type(Qt::Key_F1); });
+  stepper->add([&] {
+    EXPECT_EQ(formKeys, std::vector<int>{gui::key::F1});
+    setAppHelp(help);
+    type(Qt::Key_F1);
+  });
+  stepper->add([&] {
+    EXPECT_EQ(help->shown, std::vector<std::string>{"RENDELES"});
+    EXPECT_EQ(formKeys.size(), 1u);
+    setAppHelp(nullptr);
+    f->EndDialog();
+  });
+  stepper->start();
+  const ObjectPtr before = APPHELP();
+  f->ShowModal();
+  EXPECT_EQ(stepper->done, 3);
+  EXPECT_EQ(APPHELP()->className(), before->className());
 }
 
 TEST_F(DialogRun, AModalChildRunsInsideItsParentAndHandsTheFocusBack) {
