@@ -534,6 +534,34 @@ TEST_F(DialogRun, ScrollBarsFollowTheSizeOfTheWindow) {
   f->destroy();
 }
 
+TEST_F(DialogRun, AModalFormWithChildResizingLetsTheFirstResizePass) {
+  auto d = std::make_shared<kvDialog>(gui::AppDesktop(), nullptr, gui::Point{20, 20}, gui::Size{300, 200});
+  d->SetModal();
+  d->EnableChildResize(true);
+  d->create();
+  EXPECT_EQ(d->border, 2);
+  EXPECT_FALSE(d->EnableAutoScroll(true));
+  auto right = std::make_shared<kvStatic>(d->drawingArea(), nullptr, gui::Point{200, 20}, gui::Size{60, 20});
+  right->SetResizePos(Value(2));
+  right->create();
+  auto far = std::make_shared<kvStatic>(d->drawingArea(), nullptr, gui::Point{900, 20}, gui::Size{60, 20});
+  far->create();
+  far->hide();
+  d->Show();
+  harness::runUntilIdle();
+  // The hidden label far to the right widens nothing.
+  EXPECT_DOUBLE_EQ(d->ClientArea()->currentSize().w, d->drawingArea()->currentSize().w);
+  const gui::Size size = d->currentSize();
+  d->setSize({size.w + 40, size.h});
+  harness::runUntilIdle();
+  EXPECT_DOUBLE_EQ(right->currentPos().x, 200);
+  d->setSize({size.w + 100, size.h});
+  harness::runUntilIdle();
+  EXPECT_DOUBLE_EQ(right->currentPos().x, 300);
+  EXPECT_FALSE(d->IsScrollMode());
+  d->destroy();
+}
+
 // A window list as the menu bar hands it in: it records what the dialogs ask of it.
 class FakeWinList : public platform::Object {
   PLATFORM_CLASS();
