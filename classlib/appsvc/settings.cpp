@@ -3,7 +3,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "classlib/statusbar/eventdispatch.h"
+#include "classlib/status/eventdispatch.h"
 #include "platform/core/settings.h"
 #include "platform/gui/media.h"
 

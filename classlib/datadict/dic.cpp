@@ -8,7 +8,7 @@
 #include "classlib/appsvc/textsplit.h"
 #include "classlib/dbserver/dbopen.h"
 #include "classlib/dbserver/dbserver.h"
-#include "classlib/statusbar/progress.h"
+#include "classlib/status/progress.h"
 #include "classlib/sysutil/inifile.h"
 #include "classlib/sysutil/textfile.h"
 #include "platform/core/eval.h"

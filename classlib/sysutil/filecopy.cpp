@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "classlib/appsvc/app.h"
-#include "classlib/statusbar/progress.h"
+#include "classlib/status/progress.h"
 #include "classlib/sysutil/convert.h"
 #include "classlib/sysutil/dirs.h"
 #include "platform/sys/files.h"

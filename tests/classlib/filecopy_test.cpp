@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "classlib/appsvc/app.h"
-#include "classlib/statusbar/progress.h"
+#include "classlib/status/progress.h"
 #include "classlib/sysutil/filecopy.h"
 #include "platform/sys/testdir.h"
 

@@ -5,7 +5,7 @@
 
 #include "classlib/appsvc/sysmsg.h"
 #include "platform/gui/gui_fixture.h"
-#include "classlib/statusbar/progress.h"
+#include "classlib/status/progress.h"
 #include "platform/gui/events.h"
 #include "platform/gui/harness.h"
 

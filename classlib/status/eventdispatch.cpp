@@ -1,4 +1,4 @@
-#include "classlib/statusbar/eventdispatch.h"
+#include "classlib/status/eventdispatch.h"
 
 namespace vexa2 {
 

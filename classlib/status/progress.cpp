@@ -1,4 +1,4 @@
-#include "classlib/statusbar/progress.h"
+#include "classlib/status/progress.h"
 
 #include <chrono>
 #include <cmath>
