@@ -17,6 +17,7 @@
 #include "classlib/appwin/kvcontextmenu.h"
 #include "classlib/statics/kvclientarea.h"
 #include "classlib/statics/kvtoolbar.h"
+#include "classlib/status/kvstatusbar.h"
 #include "classlib/sysutil/convert.h"
 #include "platform/core/errorsys.h"
 #include "platform/gui/drawing.h"
@@ -197,6 +198,14 @@ gui::Window& kvDialog::create() {
   if (Status() != 1) return *this;
   if (lChildResize) lEnableScroll = false;
   if (!oClientArea) oClientArea = drawingArea();
+  // The menu bar first: it takes its height from the top of the drawing area, which the
+  // bars below are placed in.
+  if (makeMenu && menu_->hasMethod("Create")) menu_->send("Create");
+  if (auto menuBar = std::dynamic_pointer_cast<gui::MenuBase>(menu_); menuBar && withMenu && menuBar->Status() == 1) {
+    // A menu filled before its window existed builds its items now.
+    menuBar->configure();
+    layoutFrame();
+  }
   if (lSBar && !statusbar_) statusbar_ = newStatusbar();
   if (appMode_ <= 1) fitStatusbar();
   {
@@ -208,7 +217,6 @@ gui::Window& kvDialog::create() {
     aYDiff = {dp.y, win.h - (ds.h + dp.y)};
     aXDiff = {dp.x, win.w - (ds.w + dp.x)};
   }
-  if (makeMenu && menu_->hasMethod("Create")) menu_->send("Create");
   if (makeBar) {
     bar->Create();
     bar->Show();
@@ -233,27 +241,32 @@ void kvDialog::keepInsideParent() {
 }
 
 void kvDialog::fitStatusbar() {
-  auto bar = asWindow(statusbar_);
+  auto bar = std::dynamic_pointer_cast<kvStatusBar>(statusbar_);
   if (!bar || bar->Status() == 1) return;
-  auto area = drawingArea();
   const gui::Size win = currentSize();
-  if (statusbar_->hasMethod("Create"))
-    statusbar_->send("Create");
-  else
-    bar->create();
+  bar->Create();
   if (bar->Status() != 1) return;
-  const double sh = bar->currentSize().h;
-  setSize({win.w, win.h + sh});
-  if (area) {
-    const gui::Point dp = area->currentPos();
-    const gui::Size ds = area->currentSize();
-    area->setPos({dp.x, dp.y + sh}, true);
-    area->setSize({ds.w, std::max(0.0, ds.h - sh)}, true);
-  }
-  if (statusbar_->hasMethod("Show"))
-    statusbar_->send("Show");
-  else
-    bar->show();
+  // The bar takes the bottom strip of the drawing area (the layer keeps a dialog's children
+  // there); the window grows by it so that the controls keep their room above it.
+  setSize({win.w, win.h + bar->Height()});
+  bar->Show();
+}
+
+ObjectPtr kvDialog::newStatusbar() {
+  auto bar = std::make_shared<kvStatusBar>(shared_from_this());
+  if (border == 1) bar->ShowGrap(Value(false));
+  return bar;
+}
+
+bool kvDialog::holdsBar(const gui::Window& bar) const {
+  // A bar made on the dialog lives in its drawing area.
+  auto p = bar.parent();
+  return p.get() == this || p == drawingArea();
+}
+
+double kvDialog::statusbarHeight() const {
+  auto bar = std::dynamic_pointer_cast<kvStatusBar>(statusbar_);
+  return bar && bar->Status() == 1 && holdsBar(*bar) ? bar->Height() : 0;
 }
 
 ObjectPtr kvDialog::CreateToolbar() {
@@ -271,7 +284,7 @@ gui::Size kvDialog::controlArea() const {
   auto area = drawingArea();
   if (!area) return {};
   gui::Size size = area->currentSize();
-  size.h = std::max(0.0, size.h - toolbarHeight());
+  size.h = std::max(0.0, size.h - toolbarHeight() - statusbarHeight());
   return size;
 }
 
@@ -314,8 +327,6 @@ void kvDialog::destroy() {
   kvAccelerator::Destroy();
   oDynWinMenu.reset();
 }
-
-ObjectPtr kvDialog::newStatusbar() { return nullptr; }
 
 // ---------------------------------------------------------------------------------------
 // Modal run, closing, child dialogs
@@ -726,7 +737,7 @@ kvDialog& kvDialog::Show() {
       area->on.motion = move(2);
     }
     aClientSize = size;
-    auto client = std::make_shared<kvClientArea>(area, nullptr, gui::Point{0, 0}, size);
+    auto client = std::make_shared<kvClientArea>(area, nullptr, gui::Point{0, statusbarHeight()}, size);
     client->clipSiblings = true;
     client->create();
     oClientArea = client;
@@ -1128,6 +1139,7 @@ kvDialog& kvDialog::DoResize() {
   gui::Size client = areaSize;
   const bool grown = growToControls(client);
   auto holder = ClientArea();
+  if (holder && holder != area && !lScrollMode) holder->setPos({holder->currentPos().x, statusbarHeight()}, false);
   if (holder && holder != area) {
     holder->setSize(grown ? client : areaSize);
     client = holder->currentSize();
@@ -1141,7 +1153,8 @@ kvDialog& kvDialog::DoResize() {
     const bool overflow = areaSize.w < client.w || areaSize.h < client.h;
     gui::PostAppEvent(EvScrollMode, overflow, {}, shared_from_this());
   }
-  if (auto status = asWindow(statusbar_)) status->setSize({currentSize().w, status->currentSize().h}, true);
+  if (auto status = asWindow(statusbar_); status && status->Status() == 1 && holdsBar(*status))
+    status->setPosAndSize({0, 0}, {area->currentSize().w, status->currentSize().h}, true);
   // The layer itself runs the resize callback on every size change.
   return *this;
 }
@@ -1356,11 +1369,13 @@ void kvDialog::scrollMode(bool on) {
     oVScroll->destroy();
     oHScroll.reset();
     oVScroll.reset();
-    holder->setPos({0, 0});
+    holder->setPos({0, statusbarHeight()});
     lScrollMode = false;
     return;
   }
-  const gui::Size d = area->currentSize(), c = holder->currentSize();
+  // The controls' strip of the drawing area: above the status bar, below the tool bar.
+  const gui::Size d = controlArea(), c = holder->currentSize();
+  const double base = statusbarHeight();
   const double hRange = c.w - d.w + kScrollBar, vRange = c.h - d.h + kScrollBar;
   std::weak_ptr<Object> weak = shared_from_this();
   auto bar = [&](std::shared_ptr<gui::VygScrollBar>& slot, int type, gui::Point pos, gui::Size size, double range) {
@@ -1380,13 +1395,13 @@ void kvDialog::scrollMode(bool on) {
     }
     slot->setRange(0, int(range));
   };
-  bar(oVScroll, 2, {d.w - kScrollBar, kScrollBar}, {kScrollBar, d.h - kScrollBar}, vRange);
+  bar(oVScroll, 2, {d.w - kScrollBar, base + kScrollBar}, {kScrollBar, d.h - kScrollBar}, vRange);
   nScrollPageY = vRange / 4;
   oVScroll->setData(int(vRange));
-  bar(oHScroll, 1, {0, 0}, {d.w - kScrollBar, kScrollBar}, hRange);
+  bar(oHScroll, 1, {0, base}, {d.w - kScrollBar, kScrollBar}, hRange);
   oHScroll->setData(0);
   nScrollPageX = hRange / 4;
-  holder->setPos({0, 0}, true);
+  holder->setPos({0, base}, true);
   lScrollMode = true;
   oHScroll->show();
   oVScroll->show();
@@ -1409,7 +1424,7 @@ void kvDialog::Scroll(const Value& data, const ObjectPtr& barObj, int type) {
       if (!holder) return;
       gui::Point at = holder->currentPos();
       if (type == 2)
-        at.y = pos - bar->range().second;
+        at.y = statusbarHeight() + pos - bar->range().second;
       else
         at.x = -pos;
       holder->setPos(at, true);
@@ -1537,7 +1552,7 @@ kvDialog& kvDialog::Refresh(const Value& show) {
 }
 
 kvDialog& kvDialog::SetStatusMessage(const Value& text, const Value& colour, const Value& time, const Value& tone) {
-  if (statusbar_ && statusbar_->hasMethod("SetMessageEx")) statusbar_->send("SetMessageEx", {text, colour, time, tone});
+  if (auto bar = std::dynamic_pointer_cast<kvStatusBar>(statusbar_)) bar->SetMessageEx(text, colour, time, tone);
   return *this;
 }
 

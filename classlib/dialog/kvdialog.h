@@ -320,6 +320,9 @@ class kvDialog : public kvBaseDialog,
   platform::ObjectPtr oDlgApp;
   // A new status bar of the dialog.
   platform::ObjectPtr newStatusbar();
+  // The height of the created status bar along the bottom of the drawing area; 0 without.
+  double statusbarHeight() const;
+  bool holdsBar(const platform::gui::Window& bar) const;
   // Scroll mode on (the bars created or re-placed) or off (the bars destroyed).
   void scrollMode(bool on);
   // The window-list entry of the dialog: added and checked.

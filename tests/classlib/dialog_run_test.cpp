@@ -19,6 +19,7 @@
 #include "classlib/dialog/apphelp.h"
 #include "classlib/dialog/kvdialog.h"
 #include "classlib/statics/kvstatic.h"
+#include "classlib/status/kvstatusbar.h"
 #include "classlib/sysutil/winapi.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/events.h"
@@ -644,6 +645,48 @@ TEST_F(DialogRun, MenusStatusSwitchAndTheWindowList) {
   EXPECT_FALSE(CREATEDYNAMICWINMENU());
 }
 
+TEST_F(DialogRun, AStatusBarTakesTheBottomStripAndShowsTheDialogsMessages) {
+  auto plain = std::make_shared<OrderForm>();
+  plain->create();
+  const double plainHeight = plain->currentSize().h;
+  plain->destroy();
+  // A bar made before creation, its message item added, is fitted by the creation.
+  auto f = std::make_shared<OrderForm>();
+  auto bar = std::dynamic_pointer_cast<kvStatusBar>(f->CreateStatusbar());
+  ASSERT_TRUE(bar);
+  EXPECT_TRUE(f->EnableStatusbar());
+  bar->BuildStatusMsg();
+  f->create();
+  ASSERT_EQ(bar->Status(), 1);
+  EXPECT_DOUBLE_EQ(f->currentSize().h, plainHeight + bar->Height());
+  f->Show();
+  harness::runUntilIdle();
+  // The controls sit on the client area above the bar; the scan does not take the bar.
+  EXPECT_DOUBLE_EQ(f->ClientArea()->currentPos().y, bar->Height());
+  EXPECT_EQ(f->GetAllControls().size(), 7u);
+  f->SetStatusMessage(Value("Az adag kötelező"), Value(), Value(0));
+  EXPECT_EQ(bar->StaticMessage(), " Az adag kötelező");
+  // Shrunk below its controls, the scroll bars stand above the status bar.
+  f->setSize({260, f->currentSize().h});
+  harness::runUntilIdle();
+  ASSERT_TRUE(f->IsScrollMode());
+  EXPECT_DOUBLE_EQ(std::dynamic_pointer_cast<gui::Window>(f->HScrollBar())->currentPos().y, bar->Height());
+  EXPECT_DOUBLE_EQ(bar->currentSize().w, f->drawingArea()->currentSize().w);
+  f->destroy();
+  // Wanted before creation, the bar is made by it; asked for afterwards, it is not.
+  auto d = std::make_shared<kvDialog>(gui::AppDesktop(), nullptr, gui::Point{20, 20}, gui::Size{300, 200});
+  EXPECT_FALSE(d->EnableStatusbar(true));
+  d->create();
+  auto made = std::dynamic_pointer_cast<kvStatusBar>(d->Statusbar());
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->Status(), 1);
+  auto later = std::make_shared<kvDialog>(gui::AppDesktop(), nullptr, gui::Point{20, 20}, gui::Size{300, 200});
+  later->create();
+  EXPECT_FALSE(later->EnableStatusbar(true));
+  EXPECT_EQ(later->Statusbar(), nullptr);
+  for (const auto& w : {d, later}) w->destroy();
+}
+
 TEST_F(DialogRun, RefreshCollectsTheControlsAgainAndShowsThemWhenAsked) {
   auto f = std::make_shared<OrderForm>();
   f->create();
@@ -754,6 +797,9 @@ using DialogDemo = Gui;
 TEST_F(DialogDemo, AnOrderFormWithAFailedField) {
   auto f = std::make_shared<OrderForm>();
   f->border = 2;
+  std::dynamic_pointer_cast<kvStatusBar>(f->CreateStatusbar())->BuildStatusMsg();
+  f->CreateMenu(Value::array({Value::array({"~Rendelés", Value::array({Value::array({"~Új", Value()})})}),
+                              Value::array({"~Súgó", Value()})}));
   f->create();
   f->Show();
   harness::showAndActivate(*f);
@@ -763,6 +809,7 @@ TEST_F(DialogDemo, AnOrderFormWithAFailedField) {
   EXPECT_EQ(failed, f->count);
   f->SetFocusTo(Value(failed), true);
   f->PaintFocusFrame(Value(failed), Value(3));
+  f->SetStatusMessage(Value("Az adag nem lehet üres"), Value(3), Value(0));
   harness::runUntilIdle();
   if (const char* dir = std::getenv("DORVAN_SHOTS")) {
     std::filesystem::create_directories(dir);
