@@ -321,6 +321,8 @@ void kvDialog::destroy() {
   if (oVScroll) oVScroll->destroy();
   oHScroll.reset();
   oVScroll.reset();
+  // The status bar's message restore stops before the window goes.
+  if (auto bar = asWindow(statusbar_); bar && bar->Status() == 1) bar->destroy();
   hide();
   kvBaseDialog::destroy();
   kvContainer::Destroy();
