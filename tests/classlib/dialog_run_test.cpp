@@ -628,6 +628,10 @@ TEST_F(DialogRun, MenusStatusSwitchAndTheWindowList) {
   EXPECT_EQ(d->DynamicWinMenu(), list);
   d->DisableWinMenuEntry();
   EXPECT_EQ(list->calls.back(), "disable 1");
+  // Getting the focus marks the dialog's entry again.
+  list->calls.clear();
+  d->handleEvent(gui::ev::SetInputFocus, {}, {});
+  EXPECT_EQ(list->calls, std::vector<std::string>{"check 1"});
   // A modal form is never listed; a child dialog leaves the list.
   auto m = modalForm();
   m->Show();
