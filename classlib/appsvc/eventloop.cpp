@@ -45,6 +45,24 @@ bool showHelp(const ObjectPtr& help, const ObjectPtr& subject) {
   return true;
 }
 
+}  // namespace
+
+bool takeHelpKey(int code, const Value& mp1, const ObjectPtr& target, bool& helpFlag,
+                 platform::ObjectPtr (*formOf)(const platform::ObjectPtr&)) {
+  if (code == gui::ev::Keyboard && mp1.isNumber() && (mp1.num() == gui::key::F1 || mp1.num() == kCtrlF1)) {
+    const ObjectPtr help = APPHELP();
+    if (help->isDerivedFrom("kvDummyHelp")) {
+      helpFlag = false;
+      return false;
+    }
+    helpFlag = true;
+    const ObjectPtr subject = mp1.num() == gui::key::F1 ? formOf(target) : target;
+    return showHelp(help, subject);
+  }
+  return code == kHelpDropped && helpFlag;
+}
+
+namespace {
 bool appWantsToClose() {
   ObjectPtr app = GETAPP();
   return app && app->hasMethod("WantToClose") && app->send("WantToClose").logicalOr(false);
@@ -82,18 +100,7 @@ void APPEXEC(const std::optional<std::vector<int>>& execCodes) {
       mp1.eval(platform::Args{mp2, target ? Value(target) : Value()});
       continue;
     }
-    if (code == gui::ev::Keyboard && mp1.isNumber() && (mp1.num() == gui::key::F1 || mp1.num() == kCtrlF1)) {
-      const ObjectPtr help = APPHELP();
-      if (help->isDerivedFrom("kvDummyHelp")) {
-        helpFlag = false;
-      } else {
-        helpFlag = true;
-        const ObjectPtr subject = mp1.num() == gui::key::F1 ? KVGETPARENTFORM(target) : target;
-        if (showHelp(help, subject)) continue;
-      }
-    } else if (code == kHelpDropped && helpFlag) {
-      continue;
-    }
+    if (takeHelpKey(code, mp1, target, helpFlag, KVGETPARENTFORM)) continue;
     gui::dispatchEvent(code, mp1, mp2, target);
   }
 }

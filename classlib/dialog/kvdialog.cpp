@@ -2,21 +2,28 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 
 #include "classlib/appsvc/app.h"
+#include "classlib/appsvc/eventloop.h"
 #include "classlib/appsvc/objhelpers.h"
 #include "classlib/appsvc/settings.h"
 #include "classlib/appsvc/sysmsg.h"
 #include "classlib/appsvc/winhelpers.h"
+#include "classlib/sysutil/winapi.h"
+#include "classlib/sysutil/winhelp.h"
 #include "classlib/appwin/confirmbox.h"
+#include "classlib/appwin/dynwinmenu.h"
 #include "classlib/appwin/kvcontextmenu.h"
 #include "classlib/statics/kvclientarea.h"
 #include "classlib/statics/kvtoolbar.h"
+#include "classlib/status/kvstatusbar.h"
 #include "classlib/sysutil/convert.h"
 #include "platform/core/errorsys.h"
 #include "platform/gui/drawing.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
+#include "platform/gui/menu.h"
 #include "platform/gui/modal.h"
 #include "platform/gui/presparam.h"
 
@@ -34,6 +41,8 @@ namespace {
 std::atomic<bool> g_asking{false};
 
 constexpr int kCtrlTab = 589833, kCtrlLeft = 589861, kCtrlRight = 589863;
+// A scroll bar's thickness, the margin beyond the farthest control and a bar's extra range.
+constexpr double kScrollBar = 15;
 
 Value withDialogDefaults(Value pp) {
   if (!pp.isArray()) return Value::array({Value::array({gui::pp::Bg, -34}), Value::array({gui::pp::Font, "8.Arial"})});
@@ -53,6 +62,26 @@ bool derives(const ObjectPtr& o, std::initializer_list<const char*> names) {
 bool dataLinked(const ObjectPtr& o) {
   return derives(o, {"DataRef", "VygSLE", "VygMLE", "VygListBox", "VygComboBox", "VygCheckBox", "VygSpinButton",
                      "VygTreeView", "kvGroup", "kvImage", "kvXBrowse"});
+}
+
+// Rows of a menu definition: {caption, block, style, attributes} as the platform's items,
+// {caption, rows} for a pull-down, anything else a separator.
+void fillMenu(gui::MenuBase& menu, const gui::WindowPtr& parent, const Value& rows) {
+  for (const auto& row : rows.items()) {
+    if (!row.isArray() || row.items().empty() || row.items()[0].isNil()) {
+      menu.addItem(Value::array({Value(), Value(), Value(gui::menu::Separator), Value(0)}));
+      continue;
+    }
+    const auto& item = row.items();
+    if (item.size() >= 2 && item[1].isArray()) {
+      auto sub = std::make_shared<gui::VygMenu>(parent);
+      sub->title = item[0].textOr();
+      fillMenu(*sub, sub, item[1]);
+      menu.addSubmenu(sub);
+    } else {
+      menu.addItem(row);
+    }
+  }
 }
 
 bool isPushButton(const ObjectPtr& o) { return derives(o, {"kvPushButton", "VygPushButton"}); }
@@ -93,30 +122,151 @@ kvDialog::kvDialog(gui::WindowPtr parent, gui::WindowPtr owner, gui::Point pos, 
   kvAccelerator::Init();
   kvEdit::Init();
   kvContainer::Init();
+  // The window's close request ends the dialog like a button without a result would.
+  on.close = [this](const Args&) {
+    EndDialog();
+    return Value();
+  };
   oClientArea = drawingArea();
+  aOriginPos = pos;
+  aOriginSize = currentSize();
+  oOldFocus = ObjectPtr(gui::SetAppFocus());
+  oPrevDlg = GETACTIVEDIALOG();
+  if (auto prev = std::dynamic_pointer_cast<gui::VygDialog>(oPrevDlg.lock())) nPrevFrameState = prev->getFrameState();
   lEnableScroll = appMode_ == 0;
+  if (auto area = drawingArea()) aClientSize = area->currentSize();
   if (appMode_ == 3) lAccelerator = false;
 }
 
 gui::Window& kvDialog::create() {
   if (Status() == 1) return *this;
-  // A dialog with a menu and a tool bar grows by the bar's height, its top edge kept.
-  auto bar = std::dynamic_pointer_cast<kvToolBar>(toolbar_);
-  const bool withBar = (appMode_ == 0 || appMode_ == 1) && menu_ && bar && bar->Status() != 1;
-  if (withBar) {
-    double height = 0;
-    bar->CalcDlgSize(pos_, size_, height);
+  ObjectPtr app = GETAPP();
+  gui::Size size = currentSize();
+  if (app && app.get() != this && app->isDerivedFrom("kvApp")) {
+    if (lAutoPos && app->send("AppMode").numOr(0) == 3 && app->hasMethod("GetNewChildPos")) {
+      const Value p = app->send("GetNewChildPos", {Value(shared_from_this())});
+      if (p.isArray() && p.items().size() >= 2) aOriginPos = {p.items()[0].numOr(0), p.items()[1].numOr(0)};
+    }
+    if (auto* appDlg = dynamic_cast<gui::VygDialog*>(app.get()); appDlg && icon == 0) icon = appDlg->icon;
   }
-  kvBaseDialog::Create();
+  if (appMode_ > 1) lEnableScroll = false;
+  gui::WindowPtr parentWin = parent();
+  gui::WindowPtr ownerWin = owner();
+  if (appMode_ == 1) parentWin = gui::AppDesktop();
+  if (lCenter) visible_ = false;
+  // The menu is made with the window, and the tool bar with the menu. (A menu that exists
+  // before its dialog can only be a stand-in; its bar is made all the same.)
+  auto bar = std::dynamic_pointer_cast<kvToolBar>(toolbar_);
+  const bool withMenu = (appMode_ == 0 || appMode_ == 1) && menu_;
+  const bool makeMenu = withMenu && menu_->Status() == 0;
+  const bool makeBar = withMenu && bar && bar->Status() == 0;
+  if (titleBar) {
+    size.h += double(APIGETSYSTEMMETRICS(4)) - 19;
+    aOriginSize = size;
+  }
+  gui::Point pos = aOriginPos;
+  double barHeight = 0;
+  if (nModalState == 1) {
+    if (!parentWin) parentWin = asWindow(GetParent());
+    if (!parentWin && app && app.get() != this && app != ObjectPtr(gui::AppDesktop())) {
+      if (auto appDlg = std::dynamic_pointer_cast<gui::VygDialog>(app)) parentWin = appDlg->drawingArea();
+    }
+    if (makeBar) bar->CalcDlgSize(pos, size, barHeight);
+    kvBaseDialog::Create(parentWin, ownerWin, pos, size);
+  } else {
+    if (!parentWin) parentWin = asWindow(GetParent());
+    if (!ownerWin) ownerWin = asWindow(GetOwner());
+    // The designed position counts from the application window's corner, below its caption.
+    gui::Point appPos;
+    if (auto appWin = asWindow(app); appWin && app.get() != this) appPos = appWin->currentPos();
+    aOriginPos.y += double(APIGETSYSTEMMETRICS(4)) + 3;
+    aOriginPos.x += appPos.x;
+    aOriginPos.y += appPos.y;
+    pos = aOriginPos;
+    taskList = true;
+    sysMenu = lSysMenu;
+    minButton = false;
+    maxButton = false;
+    if (makeBar) bar->CalcDlgSize(pos, size, barHeight);
+    if (lChildResize) border = 2;
+    // A modal dialog is always a top-level window owned by the application object.
+    kvBaseDialog::Create(gui::AppDesktop(), asWindow(app), pos, size);
+    lFirstResize = true;
+    kvParent::Create(objectValue(parentWin), objectValue(ownerWin));
+  }
   kvContainer::Create();
-  if (appMode_ == 3) lAccelerator = false;
+  if (Status() != 1) return *this;
+  if (lChildResize) lEnableScroll = false;
   if (!oClientArea) oClientArea = drawingArea();
-  if (withBar && Status() == 1) {
-    if (menu_->Status() == 0 && menu_->hasMethod("Create")) menu_->send("Create");
+  // The menu bar first: it takes its height from the top of the drawing area, which the
+  // bars below are placed in.
+  if (makeMenu && menu_->hasMethod("Create")) menu_->send("Create");
+  if (auto menuBar = std::dynamic_pointer_cast<gui::MenuBase>(menu_); menuBar && withMenu && menuBar->Status() == 1) {
+    // A menu filled before its window existed builds its items now.
+    menuBar->configure();
+    layoutFrame();
+  }
+  if (lSBar && !statusbar_) statusbar_ = newStatusbar();
+  if (appMode_ <= 1) fitStatusbar();
+  {
+    const gui::Size win = currentSize();
+    auto area = drawingArea();
+    const gui::Size ds = area ? area->currentSize() : gui::Size{};
+    const gui::Point dp = area ? area->currentPos() : gui::Point{};
+    aClientSize = ClientArea() ? ClientArea()->currentSize() : ds;
+    aYDiff = {dp.y, win.h - (ds.h + dp.y)};
+    aXDiff = {dp.x, win.w - (ds.w + dp.x)};
+  }
+  if (makeBar) {
     bar->Create();
     bar->Show();
   }
+  if (appMode_ == 3) lAccelerator = false;
+  if (lCenter)
+    Center(oCenterParent.lock());
+  else
+    keepInsideParent();
   return *this;
+}
+
+void kvDialog::keepInsideParent() {
+  auto p = parent();
+  if (!p) return;
+  gui::Point pos = currentPos();
+  const gui::Size size = currentSize();
+  const gui::Size room = p->currentSize();
+  if (pos.x + size.w > room.w) pos.x = room.w - size.w;
+  if (pos.y + size.h > room.h) pos.y = room.h - size.h;
+  setPos(pos, true);
+}
+
+void kvDialog::fitStatusbar() {
+  auto bar = std::dynamic_pointer_cast<kvStatusBar>(statusbar_);
+  if (!bar || bar->Status() == 1) return;
+  const gui::Size win = currentSize();
+  bar->Create();
+  if (bar->Status() != 1) return;
+  // The bar takes the bottom strip of the drawing area (the layer keeps a dialog's children
+  // there); the window grows by it so that the controls keep their room above it.
+  setSize({win.w, win.h + bar->Height()});
+  bar->Show();
+}
+
+ObjectPtr kvDialog::newStatusbar() {
+  auto bar = std::make_shared<kvStatusBar>(shared_from_this());
+  if (border == 1) bar->ShowGrap(Value(false));
+  return bar;
+}
+
+bool kvDialog::holdsBar(const gui::Window& bar) const {
+  // A bar made on the dialog lives in its drawing area.
+  auto p = bar.parent();
+  return p.get() == this || p == drawingArea();
+}
+
+double kvDialog::statusbarHeight() const {
+  auto bar = std::dynamic_pointer_cast<kvStatusBar>(statusbar_);
+  return bar && bar->Status() == 1 && holdsBar(*bar) ? bar->Height() : 0;
 }
 
 ObjectPtr kvDialog::CreateToolbar() {
@@ -134,7 +284,7 @@ gui::Size kvDialog::controlArea() const {
   auto area = drawingArea();
   if (!area) return {};
   gui::Size size = area->currentSize();
-  size.h = std::max(0.0, size.h - toolbarHeight());
+  size.h = std::max(0.0, size.h - toolbarHeight() - statusbarHeight());
   return size;
 }
 
@@ -151,11 +301,157 @@ void kvDialog::placeToolbar() {
 
 void kvDialog::destroy() {
   if (Status() != 1) return;
+  // Child dialogs go first, the last registered first; each leaves this list itself.
+  const std::vector<ObjectPtr> children = aChildDlg;
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    if (!*it) continue;
+    if ((*it)->hasMethod("Hide")) (*it)->send("Hide");
+    if ((*it)->hasMethod("Destroy")) (*it)->send("Destroy");
+  }
+  aChildDlg.clear();
+  if (auto parentDlg = std::dynamic_pointer_cast<kvDialog>(oLifetimeParent.lock()))
+    parentDlg->UnregisterChildDialog(shared_from_this());
+  if (auto list = oDynWinMenu.lock(); list && list->hasMethod("DelItem")) list->send("DelItem", {Value(shared_from_this())});
+  if (appMode_ == 1 && oDlgApp) {
+    if (oDlgApp->hasMethod("Destroy")) oDlgApp->send("Destroy");
+    oDlgApp.reset();
+  }
   wantToClose_ = true;
+  if (oHScroll) oHScroll->destroy();
+  if (oVScroll) oVScroll->destroy();
+  oHScroll.reset();
+  oVScroll.reset();
+  // The status bar's message restore stops before the window goes.
+  if (auto bar = asWindow(statusbar_); bar && bar->Status() == 1) bar->destroy();
   hide();
   kvBaseDialog::destroy();
   kvContainer::Destroy();
   kvAccelerator::Destroy();
+  oDynWinMenu.reset();
+}
+
+// ---------------------------------------------------------------------------------------
+// Modal run, closing, child dialogs
+
+kvDialog& kvDialog::SetModal() {
+  nModalState = 2;
+  border = 1;
+  return *this;
+}
+
+kvDialog& kvDialog::setModalState(int state) {
+  nModalState = state;
+  gui::VygDialog::setModalState(state);
+  if (nModalState == 2) {
+    taskList = true;
+    sysMenu = lSysMenu;
+    minButton = false;
+    maxButton = false;
+  }
+  return *this;
+}
+
+Value kvDialog::ShowModal(const Value& startBlock, const Value& endBlock) {
+  auto self = shared_from_this();
+  auto prev = std::dynamic_pointer_cast<gui::VygDialog>(oPrevDlg.lock());
+  if (prev && prev.get() == this) prev.reset();
+  if (nModalState != 1 && prev && prev->Status() == 1 && prev->isEnabled()) {
+    prev->disable();
+    lEnablePrevDlg = true;
+  }
+  Show();
+  if (startBlock.isBlock()) startBlock.eval(Args{Value(self)});
+  DIALOGTOTOP(Value(self));
+  gui::YIELDEVENTLOOP();
+  lModal = true;
+  setModalState(nModalState);
+  // Help requests that follow a help key are dropped unless the help shows nothing.
+  bool help = true;
+  while (!wantToClose_) {
+    Value mp1, mp2;
+    ObjectPtr target;
+    const int code = gui::AppEvent(mp1, mp2, target);
+    if (takeHelpKey(code, mp1, target, help, GETPARENTDIALOG)) continue;
+    if (code != 0) gui::dispatchEvent(code, mp1, mp2, target);
+  }
+  setModalState(1);
+  const Value result = uDlgResult;
+  destroy();
+  if (endBlock.isBlock()) endBlock.eval(Args{Value(self)});
+  if (prev && prev->Status() == 1) {
+    if (lEnablePrevDlg) {
+      prev->enable();
+      if (auto prevDlg = std::dynamic_pointer_cast<kvDialog>(prev)) {
+        if (prevDlg->getModalState() != 1) prevDlg->setModalState(prevDlg->getModalState());
+      } else if (prev->getModalState() != 1) {
+        prev->setModalState(prev->getModalState());
+      }
+    }
+    gui::SetAppFocus(prev);
+    gui::YIELDEVENTLOOP();
+  }
+  if (auto old = asWindow(oOldFocus.lock()); old && old->Status() == 1) gui::SetAppFocus(old);
+  gui::YIELDEVENTLOOP();
+  return result;
+}
+
+kvDialog& kvDialog::EndDialog(const Value& result) {
+  if (queryClose_.isBlock() && !wantToClose_) {
+    if (!queryClose_.eval(Args{Value(shared_from_this())}).logicalOr(false)) return *this;
+  }
+  if (nModalState == 2 && !result.isNil()) uDlgResult = result;
+  wantToClose_ = true;
+  if (!lModal && appMode_ == 0) destroy();
+  return *this;
+}
+
+kvDialog& kvDialog::QueryClose() {
+  if (Status() != 1) return *this;
+  if (queryClose_.isBlock() && queryClose_.eval(Args{Value(shared_from_this())}).logicalOr(false)) {
+    wantToClose_ = true;
+    EndDialog();
+  }
+  return *this;
+}
+
+kvDialog& kvDialog::RegisterChildDialog(const ObjectPtr& child) {
+  if (!child || contains(aChildDlg, child)) return *this;
+  aChildDlg.push_back(child);
+  child->send("LifetimeParent", {Value(shared_from_this())});
+  if (auto list = oDynWinMenu.lock(); list && list->hasMethod("DelItem")) list->send("DelItem", {Value(child)});
+  return *this;
+}
+
+kvDialog& kvDialog::UnregisterChildDialog(const ObjectPtr& child) {
+  std::erase(aChildDlg, child);
+  return *this;
+}
+
+ObjectPtr kvDialog::LifetimeParent(const ObjectPtr& parentDlg) {
+  if (parentDlg) {
+    oLifetimeParent = parentDlg;
+    parentDlg->send("RegisterChildDialog", {Value(shared_from_this())});
+  }
+  if (auto p = oLifetimeParent.lock()) return p;
+  return GetParent();
+}
+
+Value kvDialog::Result(const Value& value, bool set) {
+  Value before = uDlgResult;
+  if (set) uDlgResult = value;
+  return before;
+}
+
+double kvDialog::dbSelect(const Value& area) {
+  const double before = nSelect;
+  if (area.isNumber()) nSelect = area.num();
+  return before;
+}
+
+bool kvDialog::IsAppendMode(const Value& on) {
+  const bool before = lAppendMode;
+  if (on.isLogical()) lAppendMode = on.logical();
+  return before;
 }
 
 void kvDialog::accelAdd(const ObjectPtr& control) { AddAccelerator(Value(), control); }
@@ -239,6 +535,80 @@ bool kvDialog::AppQueryClose() {
   if (answer != gui::mb::IdYes) return false;
   wantToClose_ = true;
   return true;
+}
+
+bool kvDialog::AppClose() {
+  if (appMode_ == 0) return false;
+  wantToClose_ = true;
+  destroy();
+  return true;
+}
+
+kvDialog& kvDialog::DialogApp(const ObjectPtr& app) {
+  if (!app) return *this;
+  oDlgApp = app;
+  appMode_ = 1;
+  return *this;
+}
+
+kvDialog& kvDialog::ToTop() {
+  DIALOGTOTOP(Value(shared_from_this()));
+  return *this;
+}
+
+gui::Size kvDialog::CorrSize() const {
+  gui::Size size = currentSize();
+  size.h -= double(APIGETSYSTEMMETRICS(4)) - 19;
+  return size;
+}
+
+ObjectPtr kvDialog::EditCtrl(const ObjectPtr& control, bool set) {
+  ObjectPtr before = oLastFocusCtrl.lock();
+  if (set) oLastFocusCtrl = control;
+  return before;
+}
+
+namespace {
+bool switchedOn(const ObjectPtr& c) {
+  auto w = asWindow(c);
+  if (!w) return askBool(c, "isEnabled", false);
+  // A group box is only as enabled as its items.
+  if (c->isDerivedFrom("kvGroup") && !w->childList().empty()) {
+    for (const auto& item : w->childList())
+      if (item->isEnabled()) return true;
+    return false;
+  }
+  return w->isEnabled();
+}
+
+void switchControl(const ObjectPtr& c, bool on) {
+  // The library's controls repaint their frames in their own Enable and Disable.
+  const char* name = on ? "Enable" : "Disable";
+  if (c->hasMethod(name))
+    c->send(name);
+  else if (auto w = asWindow(c))
+    on ? w->enable() : w->disable();
+  if (!on || !c->isDerivedFrom("kvGroup")) return;
+  if (auto w = asWindow(c))
+    for (const auto& item : w->childList())
+      if (!item->isEnabled()) item->enable();
+}
+}  // namespace
+
+int kvDialog::switchEditControls(bool all, bool on) {
+  for (const auto& c : all ? GetAllControls() : GetEditControls()) {
+    if (!c || switchedOn(c) == on) continue;
+    switchControl(c, on);
+  }
+  return 0;
+}
+
+kvDialog& kvDialog::SetPointer(const std::string& module, int id, int kind) {
+  setPointer(module, id, kind);
+  if (auto client = ClientArea()) client->setPointer(module, id, kind);
+  for (const auto& c : aControls)
+    if (auto w = asWindow(c)) w->setPointer(module, id, kind);
+  return *this;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -369,7 +739,7 @@ kvDialog& kvDialog::Show() {
       area->on.motion = move(2);
     }
     aClientSize = size;
-    auto client = std::make_shared<kvClientArea>(area, nullptr, gui::Point{0, 0}, size);
+    auto client = std::make_shared<kvClientArea>(area, nullptr, gui::Point{0, statusbarHeight()}, size);
     client->clipSiblings = true;
     client->create();
     oClientArea = client;
@@ -380,9 +750,14 @@ kvDialog& kvDialog::Show() {
     if (scroll) gui::PostAppEvent(EvScrollMode, true, 0, shared_from_this());
   }
   show();
-  installContextMenu();
+  if (nPrevFrameState == 2 && appMode_ == 0 && nModalState == 1)
+    if (auto app = asWindow(GETAPP()); app && app.get() != this) app->invalidateRect();
   for (const auto& c : aControls)
     if (derives(c, {"kvXBrowse", "kvBrowse", "kvSplitControl"}) && !askBool(c, "IsHidden", false)) c->send("Show");
+  installContextMenu();
+  const bool hasLifetimeParent = !oLifetimeParent.expired();
+  if (((hasLifetimeParent && nAdd2WinMenu == 2) || (!hasLifetimeParent && nAdd2WinMenu > 0)) && nModalState == 1)
+    CreateDynamicWinMenu();
   if (lAccelerator) accelCreate();
   // Each direct child of the client area keeps its distances to the dialog's outer edges.
   if (auto holder = ClientArea()) {
@@ -715,9 +1090,15 @@ void kvDialog::handleEvent(int code, const Value& mp1, const Value& mp2) {
     case gui::ev::SetInputFocus:
     case gui::ev::SetDisplayFocus:
       lHasFocus = true;
+      // The window list marks the active dialog.
+      if (auto list = oDynWinMenu.lock(); list && ISOBJECTEX(Value(list)) && appMode_ == 0) {
+        const int n = int(list->send("GetItemNumber", {Value(shared_from_this())}).numOr(0));
+        if (n > 0 && !(list->hasMethod("isItemChecked") && list->send("isItemChecked", {Value(n)}).logicalOr(false)))
+          list->send("checkItem", {Value(n), Value(true)});
+      }
       break;
     case EvScrollMode:
-      // Scroll bars are put up by the dialog's scrolling; without them nothing changes.
+      scrollMode(mp1.logicalOr(false));
       return;
     case gui::ev::Resize:
       resized();
@@ -760,6 +1141,7 @@ kvDialog& kvDialog::DoResize() {
   gui::Size client = areaSize;
   const bool grown = growToControls(client);
   auto holder = ClientArea();
+  if (holder && holder != area && !lScrollMode) holder->setPos({holder->currentPos().x, statusbarHeight()}, false);
   if (holder && holder != area) {
     holder->setSize(grown ? client : areaSize);
     client = holder->currentSize();
@@ -773,7 +1155,8 @@ kvDialog& kvDialog::DoResize() {
     const bool overflow = areaSize.w < client.w || areaSize.h < client.h;
     gui::PostAppEvent(EvScrollMode, overflow, {}, shared_from_this());
   }
-  if (auto status = asWindow(statusbar_)) status->setSize({currentSize().w, status->currentSize().h}, true);
+  if (auto status = asWindow(statusbar_); status && status->Status() == 1 && holdsBar(*status))
+    status->setPosAndSize({0, 0}, {area->currentSize().w, status->currentSize().h}, true);
   // The layer itself runs the resize callback on every size change.
   return *this;
 }
@@ -976,6 +1359,205 @@ kvDialog& kvDialog::ResizeChilds() {
   return *this;
 }
 
+void kvDialog::scrollMode(bool on) {
+  auto area = drawingArea();
+  auto holder = ClientArea();
+  if (!area || !holder) return;
+  if (!on) {
+    if (!oHScroll || !oVScroll) return;
+    oHScroll->hide();
+    oVScroll->hide();
+    oHScroll->destroy();
+    oVScroll->destroy();
+    oHScroll.reset();
+    oVScroll.reset();
+    holder->setPos({0, statusbarHeight()});
+    lScrollMode = false;
+    return;
+  }
+  // The controls' strip of the drawing area: above the status bar, below the tool bar.
+  const gui::Size d = controlArea(), c = holder->currentSize();
+  const double base = statusbarHeight();
+  const double hRange = c.w - d.w + kScrollBar, vRange = c.h - d.h + kScrollBar;
+  std::weak_ptr<Object> weak = shared_from_this();
+  auto bar = [&](std::shared_ptr<gui::VygScrollBar>& slot, int type, gui::Point pos, gui::Size size, double range) {
+    if (!slot) {
+      slot = std::make_shared<gui::VygScrollBar>(area, nullptr, pos, size, Value(), false);
+      slot->type = type;
+      std::weak_ptr<gui::VygScrollBar> weakBar = slot;
+      slot->on.scroll = [weak, weakBar, type](const Args& a) {
+        if (auto self = std::dynamic_pointer_cast<kvDialog>(weak.lock())) self->Scroll(a[0], weakBar.lock(), type);
+        return Value();
+      };
+      slot->create();
+    } else {
+      slot->hide();
+      slot->setPos(pos, false);
+      slot->setSize(size, true);
+    }
+    slot->setRange(0, int(range));
+  };
+  bar(oVScroll, 2, {d.w - kScrollBar, base + kScrollBar}, {kScrollBar, d.h - kScrollBar}, vRange);
+  nScrollPageY = vRange / 4;
+  oVScroll->setData(int(vRange));
+  bar(oHScroll, 1, {0, base}, {d.w - kScrollBar, kScrollBar}, hRange);
+  oHScroll->setData(0);
+  nScrollPageX = hRange / 4;
+  holder->setPos({0, base}, true);
+  lScrollMode = true;
+  oHScroll->show();
+  oVScroll->show();
+}
+
+void kvDialog::Scroll(const Value& data, const ObjectPtr& barObj, int type) {
+  auto bar = std::dynamic_pointer_cast<gui::VygScrollBar>(barObj);
+  if (!bar || !data.isArray() || data.items().size() < 2) return;
+  double pos = data.items()[0].numOr(0);
+  const int command = int(data.items()[1].numOr(0));
+  const double step = type == 1 ? nScrollStepX : nScrollStepY;
+  const double page = type == 2 ? nScrollPageY : nScrollPageX;
+  switch (command) {
+    case gui::VygScrollBar::LineBack: pos -= step; break;
+    case gui::VygScrollBar::LineForward: pos += step; break;
+    case gui::VygScrollBar::PageBack: pos -= page; break;
+    case gui::VygScrollBar::PageForward: pos += page; break;
+    case gui::VygScrollBar::Ended: {
+      auto holder = ClientArea();
+      if (!holder) return;
+      gui::Point at = holder->currentPos();
+      if (type == 2)
+        at.y = statusbarHeight() + pos - bar->range().second;
+      else
+        at.x = -pos;
+      holder->setPos(at, true);
+      return;
+    }
+    default: return;
+  }
+  bar->setData(int(pos));
+}
+
+kvDialog& kvDialog::Center(const ObjectPtr& reference) {
+  lCenter = true;
+  oCenterParent = reference;
+  if (Status() != 1) return *this;
+  const gui::Size size = currentSize();
+  ObjectPtr ref = reference ? reference : ObjectPtr(parent());
+  gui::Point p;
+  gui::Size room;
+  auto refWin = asWindow(ref);
+  if (refWin && (ref->isDerivedFrom("VygDialog") || ref == ObjectPtr(gui::AppDesktop()) || ref->isDerivedFrom("VygIWindow"))) {
+    p = refWin->currentPos();
+    room = refWin->currentSize();
+  } else {
+    ref = GETAPP();
+    refWin = asWindow(ref);
+    auto appDlg = std::dynamic_pointer_cast<gui::VygDialog>(ref);
+    if (refWin) p = refWin->currentPos();
+    if (appDlg && appDlg->drawingArea()) {
+      p.y += appDlg->drawingArea()->currentPos().y;
+      room = appDlg->drawingArea()->currentSize();
+    } else if (refWin) {
+      room = refWin->currentSize();
+    }
+  }
+  gui::Point at;
+  at.x = size.w <= room.w ? std::floor((room.w - size.w) / 2) : 0;
+  at.y = size.h <= room.h ? std::floor((room.h - size.h) / 2) : room.h - size.h;
+  if (nModalState != 1 || GetParent() == ObjectPtr(gui::AppDesktop())) {
+    // The reference's own place counts, and the whole is taken to desktop coordinates.
+    at.x += p.x;
+    at.y += p.y;
+    if (refWin) at = GETABSOLUTEPOS(ref, at);
+  }
+  setPos(at, true);
+  return *this;
+}
+
+kvDialog& kvDialog::SetAppChildPos() {
+  ObjectPtr app = GETAPP();
+  if (!app || app.get() == this || !app->isDerivedFrom("kvApp") || app->send("AppMode").numOr(0) != 3 ||
+      !app->hasMethod("GetNewChildPos"))
+    return *this;
+  const Value p = app->send("GetNewChildPos", {Value(shared_from_this())});
+  if (!p.isArray() || p.items().size() < 2) return *this;
+  aOriginPos = {p.items()[0].numOr(0), p.items()[1].numOr(0)};
+  setPos(aOriginPos, false);
+  return *this;
+}
+
+bool kvDialog::EnableAutoPos(std::optional<bool> on) {
+  const bool before = lAutoPos;
+  if (on && Status() != 1) lAutoPos = *on;
+  return before;
+}
+
+// ---------------------------------------------------------------------------------------
+// Menus, tool bar, status bar, window list
+
+ObjectPtr kvDialog::CreateMenu(const Value& definition) {
+  auto bar = MenuBar();
+  if (definition.isArray()) fillMenu(*bar, bar, definition);
+  menu_ = bar;
+  return menu_;
+}
+
+ObjectPtr kvDialog::CreateStatusbar() {
+  statusbar_ = newStatusbar();
+  lSBar = true;
+  return statusbar_;
+}
+
+bool kvDialog::EnableStatusbar(std::optional<bool> on) {
+  const bool before = lSBar;
+  if (on && Status() != 1) lSBar = *on;
+  return before;
+}
+
+kvDialog& kvDialog::Add2WinMenu(const Value& flag) {
+  nAdd2WinMenu = flag.isLogical() && !flag.logical() ? 0 : 2;
+  return *this;
+}
+
+kvDialog& kvDialog::CreateDynamicWinMenu() {
+  ObjectPtr list = CREATEDYNAMICWINMENU();
+  oDynWinMenu = list;
+  if (!list) return *this;
+  const Value self(shared_from_this());
+  list->send("addItem", {self});
+  const Value n = list->send("GetItemNumber", {self});
+  list->send("checkItem", {n, Value(true)});
+  return *this;
+}
+
+kvDialog& kvDialog::setWinMenuEntry(bool enabled) {
+  auto list = oDynWinMenu.lock();
+  if (appMode_ != 0 || !list || !ISOBJECTEX(Value(list))) return *this;
+  const Value n = list->send("GetItemNumber", {Value(shared_from_this())});
+  if (n.numOr(0) > 0) list->send(enabled ? "enableItem" : "disableItem", {n});
+  return *this;
+}
+
+kvDialog& kvDialog::Refresh(const Value& show) {
+  RegisterControl();
+  if (show.logicalOr(true)) {
+    for (const auto& c : aControls) {
+      if (!c) continue;
+      if (c->hasMethod("Show"))
+        c->send("Show");
+      else if (auto w = asWindow(c))
+        w->show();
+    }
+  }
+  SetFocus();
+  return *this;
+}
+
+kvDialog& kvDialog::SetStatusMessage(const Value& text, const Value& colour, const Value& time, const Value& tone) {
+  if (auto bar = std::dynamic_pointer_cast<kvStatusBar>(statusbar_)) bar->SetMessageEx(text, colour, time, tone);
+  return *this;
+}
+
 bool kvDialog::EnableAutoScroll(std::optional<bool> on) {
   const bool before = lEnableScroll;
   if (on && Status() != 1) lEnableScroll = *on;
@@ -1035,6 +1617,76 @@ const platform::ClassInfo& kvDialog::staticClassInfo() {
                     return Value(dlg(o).EnableESCkey(optLogical(a[0])));
                   }))
           .method("Show", chain([](kvDialog& d, const Args&) { d.Show(); }))
+          .method("Destroy", chain([](kvDialog& d, const Args&) { d.destroy(); }))
+          .method("AppClose", MessageFn([dlg](Object& o, const Args&) {
+                    auto& d = dlg(o);
+                    return d.AppClose() ? Value(true) : Value(d.shared_from_this());
+                  }))
+          .method("DialogApp", chain([](kvDialog& d, const Args& a) {
+                    if (a[0].isObject()) d.DialogApp(a[0].object());
+                  }))
+          .method("ToTop", chain([](kvDialog& d, const Args&) { d.ToTop(); }))
+          .method("CorrSize", MessageFn([dlg](Object& o, const Args&) {
+                    const gui::Size s = dlg(o).CorrSize();
+                    return Value::array({s.w, s.h});
+                  }))
+          .method("EditCtrl", MessageFn([dlg](Object& o, const Args& a) {
+                    return objectValue(dlg(o).EditCtrl(a[0].isObject() ? a[0].object() : nullptr, a.count() > 0));
+                  }))
+          .method("DisableEditControls", MessageFn([dlg](Object& o, const Args& a) {
+                    return Value(dlg(o).DisableEditControls(a[0].logicalOr(false)));
+                  }))
+          .method("EnableEditControls", MessageFn([dlg](Object& o, const Args& a) {
+                    return Value(dlg(o).EnableEditControls(a[0].logicalOr(false)));
+                  }))
+          .method("SetPointer", chain([](kvDialog& d, const Args& a) {
+                    d.SetPointer(a[0].textOr(), int(a[1].numOr(0)), int(a[2].numOr(1)));
+                  }))
+          .method("SetModal", chain([](kvDialog& d, const Args&) { d.SetModal(); }))
+          .method("setModalState", chain([](kvDialog& d, const Args& a) {
+                    if (a[0].isNumber()) d.setModalState(int(a[0].num()));
+                  }))
+          .method("getModalState", MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).getModalState()); }))
+          .method("ShowModal", MessageFn([dlg](Object& o, const Args& a) { return dlg(o).ShowModal(a[0], a[1]); }))
+          .method("EndDialog", chain([](kvDialog& d, const Args& a) { d.EndDialog(a[0]); }))
+          .method("QueryClose", chain([](kvDialog& d, const Args&) { d.QueryClose(); }))
+          .method("RegisterChildDialog", chain([](kvDialog& d, const Args& a) {
+                    if (a[0].isObject()) d.RegisterChildDialog(a[0].object());
+                  }))
+          .method("UnregisterChildDialog", chain([](kvDialog& d, const Args& a) {
+                    if (a[0].isObject()) d.UnregisterChildDialog(a[0].object());
+                  }))
+          .method("LifetimeParent", MessageFn([dlg](Object& o, const Args& a) {
+                    return objectValue(dlg(o).LifetimeParent(a[0].isObject() ? a[0].object() : nullptr));
+                  }))
+          .method("GetChildDialogs",
+                  MessageFn([dlg, list](Object& o, const Args&) { return list(dlg(o).GetChildDialogs()); }))
+          .method("Result", MessageFn([dlg](Object& o, const Args& a) { return dlg(o).Result(a[0], a.count() > 0); }))
+          .method("dbSelect", MessageFn([dlg](Object& o, const Args& a) { return Value(dlg(o).dbSelect(a[0])); }))
+          .method("IsAppendMode", MessageFn([dlg](Object& o, const Args& a) { return Value(dlg(o).IsAppendMode(a[0])); }))
+          .method("Center", chain([](kvDialog& d, const Args& a) { d.Center(a[0].isObject() ? a[0].object() : nullptr); }))
+          .method("SetAppChildPos", chain([](kvDialog& d, const Args&) { d.SetAppChildPos(); }))
+          .method("Scroll", MessageFn([dlg](Object& o, const Args& a) {
+                    dlg(o).Scroll(a[0], a[1].isObject() ? a[1].object() : nullptr, int(a[2].numOr(2)));
+                    return Value();
+                  }))
+          .method("EnableAutoPos", MessageFn([dlg](Object& o, const Args& a) {
+                    return Value(dlg(o).EnableAutoPos(optLogical(a[0])));
+                  }))
+          .method("IsScrollMode", MessageFn([dlg](Object& o, const Args&) { return Value(dlg(o).IsScrollMode()); }))
+          .method("CreateMenu", MessageFn([dlg](Object& o, const Args& a) { return objectValue(dlg(o).CreateMenu(a[0])); }))
+          .method("CreateStatusbar", MessageFn([dlg](Object& o, const Args&) { return objectValue(dlg(o).CreateStatusbar()); }))
+          .method("EnableStatusbar", MessageFn([dlg](Object& o, const Args& a) {
+                    return Value(dlg(o).EnableStatusbar(optLogical(a[0])));
+                  }))
+          .method("Add2WinMenu", chain([](kvDialog& d, const Args& a) { d.Add2WinMenu(a[0]); }))
+          .method("EnableWinMenuEntry", chain([](kvDialog& d, const Args&) { d.EnableWinMenuEntry(); }))
+          .method("DisableWinMenuEntry", chain([](kvDialog& d, const Args&) { d.DisableWinMenuEntry(); }))
+          .method("DynamicWinMenu", bar(&kvDialog::DynamicWinMenu))
+          .method("Splash", bar(&kvDialog::Splash))
+          .method("Refresh", chain([](kvDialog& d, const Args& a) { d.Refresh(a[0]); }))
+          .method("SetStatusMessage",
+                  chain([](kvDialog& d, const Args& a) { d.SetStatusMessage(a[0], a[1], a[2], a[3]); }))
           .method("ClientArea", MessageFn([dlg](Object& o, const Args&) { return objectValue(dlg(o).ClientArea()); }))
           .method("RegisterControl", chain([](kvDialog& d, const Args& a) {
                     d.RegisterControl(a[0].isObject() ? a[0].object() : nullptr);

@@ -9,6 +9,7 @@
 // The keyboard mixin (shortcuts, tab order, focus movement) is joined here; the dialog
 // reaches it through the accel* hooks, which forms may still override.
 
+#include <array>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -38,8 +39,49 @@ class kvDialog : public kvBaseDialog,
            platform::gui::Point pos = {}, platform::gui::Size size = {}, platform::Value presParam = {},
            bool visible = true, int appMode = 0);
 
+  // Creates the window once: a modeless dialog inside its parent (the application window's
+  // drawing area when it has none), a modal one as a top-level window owned by the
+  // application object; fits the status bar, menu and tool bar, then centres the dialog or
+  // keeps it inside its parent.
   platform::gui::Window& create() override;
+  // Closes the child dialogs (last registered first), leaves the lifetime parent and the
+  // window list, ends any modal run and takes the window down. Once.
   void destroy() override;
+  kvDialog& Destroy() {
+    destroy();
+    return *this;
+  }
+
+  // --- Modal run, closing and child dialogs ---
+  // Application-modal with a fixed border; before Create.
+  kvDialog& SetModal();
+  // 1 modeless, 2 application-modal: applied to the window at once.
+  kvDialog& setModalState(int state);
+  int getModalState() const { return nModalState; }
+  // Shows the dialog, runs the event loop until it ends, destroys it, hands the focus back
+  // and answers the result (NIL when none was set). The start block runs with the dialog
+  // after it is shown, the end block with the destroyed dialog.
+  platform::Value ShowModal(const platform::Value& startBlock = {}, const platform::Value& endBlock = {});
+  // Ends the dialog unless the query-close block refuses; a modal dialog keeps a result
+  // that is given. A form outside a modal run is destroyed at once.
+  kvDialog& EndDialog(const platform::Value& result = {});
+  // Asks the query-close block and ends the dialog when it agrees (nothing without one).
+  kvDialog& QueryClose();
+  kvDialog& RegisterChildDialog(const platform::ObjectPtr& child);
+  kvDialog& UnregisterChildDialog(const platform::ObjectPtr& child);
+  // With a dialog: it becomes the lifetime parent (and registers this one). The lifetime
+  // parent, or the parent window when there is none.
+  platform::ObjectPtr LifetimeParent(const platform::ObjectPtr& parent = nullptr);
+  std::vector<platform::ObjectPtr> GetChildDialogs() const { return aChildDlg; }
+  // The result of the modal run before the call; a value given replaces it.
+  platform::Value Result(const platform::Value& value = {}, bool set = false);
+  // The work area kept for the dialog and the append mode: each the value before the call,
+  // a value of the right type replaces it.
+  double dbSelect(const platform::Value& area = {});
+  bool IsAppendMode(const platform::Value& on = {});
+  // The window that had the focus when the dialog was made, and the dialog active then.
+  platform::ObjectPtr oldFocus() const { return oOldFocus.lock(); }
+  bool lSysMenu = true;
 
   // 0 an ordinary dialog; 1 to 3 an application window of that mode.
   int AppMode() const { return appMode_; }
@@ -72,6 +114,22 @@ class kvDialog : public kvBaseDialog,
 
   // The application quit question: true when the application may end.
   bool AppQueryClose();
+  // Ends an application window (true); an ordinary dialog is left alone (false).
+  bool AppClose();
+  // Binds the dialog application object whose main window this dialog is (mode 1).
+  kvDialog& DialogApp(const platform::ObjectPtr& app);
+  kvDialog& ToTop();
+  // The current size less the caption height beyond 19 pixels that creation added.
+  platform::gui::Size CorrSize() const;
+  // The control being edited before the call; set = true stores the one given (nullptr
+  // clears it).
+  platform::ObjectPtr EditCtrl(const platform::ObjectPtr& control = nullptr, bool set = false);
+  // Disable every enabled, or enable every disabled, edit control (all controls with all);
+  // a group box counts as disabled when none of its items is enabled. 0.
+  int DisableEditControls(bool all = false) { return switchEditControls(all, false); }
+  int EnableEditControls(bool all = false) { return switchEditControls(all, true); }
+  // The pointer of the dialog, its client area and every control that has one.
+  kvDialog& SetPointer(const std::string& module, int id, int kind);
 
   // --- First show, control registration and tab order ---
   // First call: collects the controls, gives them the hotkey callback, makes the client
@@ -170,6 +228,39 @@ class kvDialog : public kvBaseDialog,
   // call. Child resizing switches automatic scrolling off.
   bool EnableAutoScroll(std::optional<bool> on = std::nullopt);
   bool EnableChildResize(std::optional<bool> on = std::nullopt);
+  // Whether a child of a multi-document application window takes its next child position.
+  bool EnableAutoPos(std::optional<bool> on = std::nullopt);
+  bool IsScrollMode() const { return lScrollMode; }
+  // Centres the dialog on the reference window (its parent, else the application window's
+  // drawing area, when none is usable); before creation only the request is kept.
+  kvDialog& Center(const platform::ObjectPtr& reference = nullptr);
+  // The next child position of a multi-document application window; elsewhere nothing.
+  kvDialog& SetAppChildPos();
+  // The scroll callback of the two scroll bars: data {position, command}, type 1 horizontal,
+  // 2 vertical. Steps and pages move the slider; the client area follows on command 7.
+  void Scroll(const platform::Value& data, const platform::ObjectPtr& bar, int type);
+  platform::ObjectPtr HScrollBar() const { return oHScroll; }
+  platform::ObjectPtr VScrollBar() const { return oVScroll; }
+
+  // --- Menus, tool bar, status bar, window list ---
+  // A menu bar from a definition array; without one the platform dialog's own menu bar.
+  platform::ObjectPtr CreateMenu(const platform::Value& definition = {});
+  // A new status bar of the dialog (the caller adds its items); the status bar is wanted
+  // from now on.
+  platform::ObjectPtr CreateStatusbar();
+  // Whether creation builds a status bar; set only before creation. The value before.
+  bool EnableStatusbar(std::optional<bool> on = std::nullopt);
+  // The window-list policy: false never listed, anything else listed even as a child dialog.
+  kvDialog& Add2WinMenu(const platform::Value& flag = {});
+  kvDialog& EnableWinMenuEntry() { return setWinMenuEntry(true); }
+  kvDialog& DisableWinMenuEntry() { return setWinMenuEntry(false); }
+  platform::ObjectPtr DynamicWinMenu() const { return oDynWinMenu.lock(); }
+  platform::ObjectPtr Splash() const { return oSplash; }
+  // Collects the controls again, shows them (unless show is false) and takes the focus.
+  kvDialog& Refresh(const platform::Value& show = {});
+  // The four arguments go to the status bar's SetMessageEx; nothing without a bar.
+  kvDialog& SetStatusMessage(const platform::Value& text, const platform::Value& colour = {},
+                             const platform::Value& time = {}, const platform::Value& tone = {});
 
  protected:
   // Collects the controls under the window into aTmpControls (and the edit list, default
@@ -213,6 +304,9 @@ class kvDialog : public kvBaseDialog,
   bool lSuspendState = false, lSuspendValidate = false, lValidMode = false;
   bool lBuild = false, lScatterEditCtrl = false, lHasFocus = false, lAppendMode = false;
   bool lEnableScroll = false, lChildResize = false, lFirstResize = false, lContext = false;
+  // The splash window (the application window's) and the previous dialog's frame state.
+  platform::ObjectPtr oSplash;
+  int nPrevFrameState = 3;
 
  private:
   // Puts a created tool bar along the top of the drawing area, as wide as the area.
@@ -221,7 +315,36 @@ class kvDialog : public kvBaseDialog,
   platform::gui::Size controlArea() const;
   // The height of a created tool bar; 0 without one.
   double toolbarHeight() const;
+  void fitStatusbar();
+  int switchEditControls(bool all, bool on);
+  platform::ObjectPtr oDlgApp;
+  // A new status bar of the dialog.
+  platform::ObjectPtr newStatusbar();
+  // The height of the created status bar along the bottom of the drawing area; 0 without.
+  double statusbarHeight() const;
+  bool holdsBar(const platform::gui::Window& bar) const;
+  // Scroll mode on (the bars created or re-placed) or off (the bars destroyed).
+  void scrollMode(bool on);
+  // The window-list entry of the dialog: added and checked.
+  kvDialog& CreateDynamicWinMenu();
+  kvDialog& setWinMenuEntry(bool enabled);
+  bool lSBar = false, lCenter = false, lAutoPos = true, lScrollMode = false;
+  int nAdd2WinMenu = 1;
+  double nScrollPageX = 10, nScrollPageY = 10, nScrollStepX = 40, nScrollStepY = 20;
+  platform::gui::Point aOriginPos;
+  platform::gui::Size aOriginSize;
+  std::array<double, 2> aXDiff{}, aYDiff{};
+  std::weak_ptr<platform::Object> oCenterParent, oDynWinMenu;
+  std::shared_ptr<platform::gui::VygScrollBar> oHScroll, oVScroll;
+
+  void keepInsideParent();
   int appMode_ = 0;
+  int nModalState = 1;
+  bool lModal = false, lEnablePrevDlg = false;
+  platform::Value uDlgResult;
+  double nSelect = 0;
+  std::vector<platform::ObjectPtr> aChildDlg;
+  std::weak_ptr<platform::Object> oLifetimeParent, oOldFocus, oPrevDlg;
   bool wantToClose_ = false;
   platform::Value queryClose_;
   platform::ObjectPtr menu_, toolbar_, statusbar_;
