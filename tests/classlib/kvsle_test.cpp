@@ -7,6 +7,7 @@
 #include "classlib/sle/kvsle.h"
 #include "classlib/statics/kvstatic.h"
 #include "controls_fixture.h"
+#include "fake_controls.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/gui/desktop.h"
@@ -238,9 +239,19 @@ TEST_F(Sle, NumericEntryFollowsTheCalculatorSequence) {
       {"9999", true, "···0", 5, false, false, ',', "···0", 5},
       {"9999", true, "····", 5, false, false, '-', "···-", 5},
       {"9999", true, "···5", 5, false, false, 'x', "···5", 5},
+      // Caret and deleting keys.
+      {"999.99", true, "·57,20", 3, false, false, key::Right, "·57,20", 4},
+      {"999.99", true, "·57,20", 5, true, false, key::Left, "·57,20", 4},
+      {"999.99", true, "·57,20", 2, false, false, key::Left, "·57,20", 2},
+      {"999.99", true, "·57,20", 4, false, false, key::Backspace, "··5,20", 4},
+      {"999.99", true, "·57,20", 5, true, false, key::Backspace, "·57,20", 5},
+      {"999.99", true, "·57,20", 2, false, false, key::Delete, "··7,20", 3},
+      {"999.99", true, "·57,20", 4, false, false, 20, "······", 4},
+      {"9999", true, "·512", 5, false, false, key::Delete, "·512", 5},
+      {"9999", true, "·512", 5, false, false, key::Backspace, "··51", 5},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.picture) + " " + c.before + " key " + std::string(1, char(c.key)));
+    SCOPED_TRACE(std::string(c.picture) + " " + c.before + " key " + std::to_string(c.key));
     SETINSERTMODE(true);
     var = Value(0);
     auto f = field(c.picture);
@@ -729,6 +740,63 @@ TEST_F(Sle, DisableRestoresTheRunsFrameColoursOrTheLibrarysOwn) {
   f->Disable();
   EXPECT_EQ(f->aFocusFrame, (std::vector<long>{11, 12, 13}));
   for (const char* n : {"xfocus_col", "xrequired_col", "xdefault_col"}) platform::publicRelease(n);
+}
+
+// A holder that draws frames: records the colours its controls ask for.
+class FrameHolder : public kvStatic {
+  PLATFORM_CLASS();
+
+ public:
+  using kvStatic::kvStatic;
+  std::vector<long> painted;
+  bool frames = true;
+};
+
+}  // namespace
+
+const platform::ClassInfo& FrameHolder::staticClassInfo() {
+  static const platform::ClassInfo& info =
+      platform::ClassDef("kvFrameHolder", {&kvStatic::staticClassInfo()})
+          .method("PaintFocusFrame", platform::MessageFn([](platform::Object& o, const Args& a) {
+                    dynamic_cast<FrameHolder&>(o).painted.push_back(long(a[1].numOr(0)));
+                    return Value();
+                  }))
+          .method("EnableFocusFrame", platform::MessageFn([](platform::Object& o, const Args&) {
+                    return Value(dynamic_cast<FrameHolder&>(o).frames);
+                  }))
+          .done();
+  return info;
+}
+
+namespace {
+
+TEST_F(Sle, TheFrameIsPaintedByTheHolderInTheColourTheFieldDecides) {
+  auto holder = std::make_shared<FrameHolder>(area(), nullptr, gui::Point{5, 5}, gui::Size{300, 200});
+  holder->create();
+  auto f = std::make_shared<kvSLE>(holder, nullptr, gui::Point{10, 10}, gui::Size{100, 22});
+  f->create();
+  f->SetFocusFrame(5, 7, 9);
+  f->PaintFocusFrame(Value(), Value(5));
+  f->Disable();
+  f->SetFocusFrame(5, 7, 9);
+  f->PaintFocusFrame(Value(), Value(5));  // disabled: the default colour whatever is asked
+  f->Enable();
+  f->PaintFocusFrame(Value(), Value("no colour"));
+  EXPECT_EQ(holder->painted, (std::vector<long>{5, SETFRAMECOLOR()[2], 9, 9}));
+  holder->painted.clear();
+  holder->frames = false;
+  f->PaintFocusFrame(Value(), Value(5));
+  holder->frames = true;
+  f->lFocusFrame = false;
+  f->PaintFocusFrame(Value(), Value(5));
+  EXPECT_TRUE(holder->painted.empty());
+  // A field made inside a group box becomes one of its items.
+  auto group = std::make_shared<testctl::Group>(area(), nullptr, gui::Point{5, 5}, gui::Size{300, 200});
+  group->create();
+  auto item = std::make_shared<kvSLE>(group, nullptr, gui::Point{10, 10}, gui::Size{100, 22});
+  item->create();
+  ASSERT_EQ(group->items.size(), 1u);
+  EXPECT_EQ(group->items[0].get(), item.get());
 }
 
 }  // namespace
