@@ -3,6 +3,8 @@
 
 #include "classlib/sle/kvsle.h"
 
+#include <QtWidgets/QWidget>
+
 #include "classlib/appsvc/msgbox.h"
 #include "classlib/appsvc/objhelpers.h"
 #include "classlib/appsvc/settings.h"
@@ -96,6 +98,8 @@ gui::Window& kvSLE::create() {
   if (lEnable) *lEnable ? Enable() : Disable();
   placeCompanions();
   SetEventMask(3, false);
+  // The field's own menu (or its dialog's) replaces the toolkit's.
+  if (widget()) widget()->setContextMenuPolicy(Qt::NoContextMenu);
   followFocusFrame(*this, GetParent());
   bool load = false;
   if (!dataLink.isBlock()) {

@@ -138,6 +138,25 @@ TEST_F(Sle, TypingAndCaretKeysEditTheBufferKeyByKey) {
   EXPECT_TRUE(changeReported());
 }
 
+TEST_F(Sle, KeysTypedOnTheKeyboardReachTheFieldOnlyThroughItsEngine) {
+  var = Value::number(0, 6, 2);
+  auto f = field("999.99");
+  f->setInputFocus();
+  idle();
+  const std::pair<const char*, const char*> steps[] = {{"5", "··5,00"}, {"7", "·57,00"}, {",", "·57,00"},
+                                                       {"2", "·57,20"}, {"-", "-57,20"}};
+  for (const auto& [typed, buffer] : steps) {
+    gui::harness::sendQtKey(typed[0], 0, typed);
+    idle();
+    EXPECT_EQ(shown(*f), buffer) << typed;
+  }
+  gui::harness::postKey(key::Backspace);
+  idle();
+  EXPECT_EQ(shown(*f), "·-5,20");  // the minus left the caret after the integer part
+  EXPECT_TRUE(f->Changed());
+  EXPECT_TRUE(changeReported());
+}
+
 TEST_F(Sle, ShiftKeysMoveOneEndOfTheBlock) {
   var = Value("abcdefgh");
   auto f = field();
