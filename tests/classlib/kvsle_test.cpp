@@ -587,6 +587,23 @@ TEST_F(Sle, ValidationChecksDatesAndRequiredValuesBeforeTheFormsBlock) {
   EXPECT_EQ(boxes, std::vector<std::string>{"Az érték megadása kötelező!"});
 }
 
+TEST_F(Sle, TheFormsValidationOfAllFieldsIsQuietAndTellsTheBlock) {
+  var = Value("abc");
+  auto f = field();
+  std::vector<Value> quiet;
+  f->PostValidate(Args{Value::block([&](const Args& a) {
+    quiet.push_back(a[1]);
+    return Value(false);
+  })});
+  form->RegisterControl(f);
+  EXPECT_FALSE(form->ValidateAll());
+  EXPECT_FALSE(f->Validate());
+  ASSERT_EQ(quiet.size(), 2u);
+  EXPECT_TRUE(quiet[0].logical());
+  EXPECT_FALSE(quiet[1].logical());
+  EXPECT_TRUE(boxes.empty());  // a failing block speaks for itself
+}
+
 TEST_F(Sle, LeavingWithUpSkipsValidationUntilTheNextFocus) {
   var = Value(platform::Date());
   auto d = field();
