@@ -531,6 +531,40 @@ TEST_F(Sle, ValuesBeforeCreationAndPicturesFromTheLinkedValue) {
   EXPECT_FALSE(p->lChanged);
 }
 
+TEST_F(Sle, PropertySetsSeveralThingsAtOnceAndIgnoresWrongKinds) {
+  auto f = std::make_shared<kvSLE>(area(), nullptr, gui::Point{10, 100}, gui::Size{200, 22});
+  const Value block = Value::block([](const Args&) { return Value(true); });
+  const Value link = Value::block([this](const Args& a) {
+    if (a.count() > 0) var = a[0];
+    return var;
+  });
+  f->Property(Args{"999", link, block, block, 3, 4, "tip", Value::array({block, 40, 12}),
+                   Value::array({block, 2064}), Value(7), "@K 999"});
+  EXPECT_EQ(f->cPicture, "999");
+  EXPECT_TRUE(f->dataLink.isBlock());
+  EXPECT_TRUE(f->bPreBlock.isBlock());
+  EXPECT_TRUE(f->on.validate.block.isBlock());
+  EXPECT_EQ(*f->nColorFG, 3);
+  EXPECT_EQ(*f->nColorBG, 4);
+  EXPECT_EQ(f->Tooltip(), "tip");
+  EXPECT_EQ(f->nLongWidth, 40);
+  EXPECT_EQ(f->nLongColorFG, 12);
+  EXPECT_TRUE(f->lSelect);
+  EXPECT_EQ(f->nSelectBMP, 2064);
+  EXPECT_EQ(f->uDefault.num(), 7);
+  EXPECT_EQ(f->cEditPicture, "@K 999");
+  f->Property(Args{5, "no link", 1, 2, "x", "y", 9});
+  EXPECT_EQ(f->cPicture, "999");
+  EXPECT_EQ(*f->nColorFG, 3);
+  EXPECT_EQ(f->Tooltip(), "tip");
+  // Marked from right to left, the smaller position comes first.
+  var = Value::number(1, 3, 0);
+  f->create();
+  f->SetData();
+  f->setMarked(3, 1);
+  EXPECT_EQ(f->QueryMarked(), (kvSLE::Marked{1, 3}));
+}
+
 TEST_F(Sle, ValidationChecksDatesAndRequiredValuesBeforeTheFormsBlock) {
   var = Value(platform::Date());
   auto d = field();
