@@ -128,6 +128,7 @@ const platform::ClassInfo& kvEdit::staticClassInfo() {
   };
   static const platform::ClassInfo& info =
       platform::ClassDef("kvEdit")
+          .method("Create", MessageFn([self](Object& o, const Args&) { return self(o); }))
           .method("SetFocusFrame", MessageFn([](Object& o, const Args& a) {
                     return colourArray(edit(o).SetFocusFrame(a[0], a[1], a[2]));
                   }))

@@ -470,6 +470,16 @@ bool VygSLE::SetFirstChar(int n) {
   return true;
 }
 
+void VygSLE::setBufferLength(int n) {
+  bufferLength = n;
+  if (widget_) as<QLineEdit>(widget_)->setMaxLength(std::max(1, n));
+}
+
+void VygSLE::setAlign(int a) {
+  align = a;
+  if (widget_) as<QLineEdit>(widget_)->setAlignment(a == 2 ? Qt::AlignRight : Qt::AlignLeft);
+}
+
 void VygSLE::keyboard(int k) {
   if (!autoKeyBoard) {
     on.keyboard(Value(k), Value(), selfOf(this));

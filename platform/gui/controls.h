@@ -163,6 +163,9 @@ class VygSLE : public Window, public DataRef {
   // Scrolls the field so that character n (1-based) is the first one visible.
   bool SetFirstChar(int n);
   void keyboard(int key) override;
+  // The longest text and the alignment, applied to an existing window at once.
+  void setBufferLength(int n);
+  void setAlign(int a);
 
  protected:
   QWidget* makeWidget(QWidget* host) override;

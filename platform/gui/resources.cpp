@@ -125,6 +125,11 @@ QPixmap drawn(int id) {
       p.setFont(QFont("Liberation Sans", 9, QFont::Bold));
       p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("?"));
       break;
+    case 2072:  // the entry field's select button: three dots
+      p.setPen(Qt::NoPen);
+      p.setBrush(Qt::black);
+      for (int x : {3, 7, 11}) p.drawRect(x, 10, 2, 2);
+      break;
     case 2064:
     case 2065:  // select marks: empty and ticked
       p.setPen(Qt::black);

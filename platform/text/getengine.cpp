@@ -116,14 +116,18 @@ std::u32string GetEngine::format(const Value& v) const {
       platform::Picture p = picture_;
       p.mask = mask_;
       std::erase_if(p.functions, [](char f) { return f == 'B' || f == 'Z'; });
-      if (type_ == 'N' && !v.isNumber()) return decode(TRANSFORM(Value(0), p));
-      if (type_ == 'L' && !v.isLogical()) return decode(TRANSFORM(Value(false), p));
-      return decode(TRANSFORM(v, p));
+      if (type_ == 'L') return decode(TRANSFORM(v.isLogical() ? v : Value(false), p));
+      std::u32string b = decode(TRANSFORM(v.isNumber() ? v : Value(0), p));
+      const std::size_t point = static_cast<std::size_t>(decPos_ - 1);
+      if (decPos_ > 0 && point < b.size() && b[point] == U'.') b[point] = decimalSign_;
+      return b;
     }
     case 'D': return decode(DTOC(v.isDate() ? v.date() : Date()));
     default: return {};
   }
 }
+
+std::string GetEngine::Transform(const Value& v) const { return encode(format(v)); }
 
 void GetEngine::armClear() { clear_ = picture_.clearOnFirstKey() || type_ == 'N'; }
 

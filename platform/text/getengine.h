@@ -72,6 +72,13 @@ class GetEngine {
   const Value& block() const { return block_; }
   // Numbers: the position of the template's "." (0 without decimals).
   int decPos() const { return decPos_; }
+  // Numbers: the character the buffer shows at the decimal position ("." unless set; an
+  // entry field working with a decimal comma sets ","). Takes effect at the next build of
+  // the buffer.
+  void setDecimalSign(char32_t sign) { decimalSign_ = sign; }
+  char32_t decimalSign() const { return decimalSign_; }
+  // A value as the buffer would show it under the Get's type and picture.
+  std::string Transform(const Value& v) const;
 
   // The variable through the block.
   Value varGet() const;
@@ -137,6 +144,7 @@ class GetEngine {
   char type_ = 'U';
   int pos_ = 0;
   int decPos_ = 0;
+  char32_t decimalSign_ = U'.';
   bool hasFocus_ = false;
   bool built_ = false;  // a buffer exists
   bool clear_ = false;

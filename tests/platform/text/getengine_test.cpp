@@ -575,3 +575,19 @@ TEST(GetEngine, CarriesTheCalculatorStyleNumericEntry) {
     EXPECT_EQ(g.Pos(), c.posAfter) << c.pic << " \"" << c.before << "\" + " << c.key;
   }
 }
+
+TEST(GetEngine, DecimalSignOfTheBuffer) {
+  // A field working with a decimal comma has the engine build its buffers with one; a
+  // value that does not fit keeps its "*".
+  Var var(Value(1234.5));
+  GetEngine g(var.block(), "", "99 999.99");
+  g.setDecimalSign(U',');
+  g.SetFocus();
+  EXPECT_EQ(g.Buffer(), " 1 234,50");
+  EXPECT_EQ(g.Transform(Value(7)), "     7,00");
+  EXPECT_EQ(g.Transform(Value(1234567)), "*********");
+  *var.v = Value(-3.25);
+  g.UpdateBuffer();
+  EXPECT_EQ(g.Buffer(), "    -3,25");
+  EXPECT_EQ(g.UnTransform().num(), -3.25);
+}
