@@ -19,11 +19,6 @@ gui::Size atLeastTen(std::optional<gui::Size> s) {
   return out;
 }
 
-// The dialog's switches that the form class may not offer (yet): set only where answered.
-void sendIfAnswers(Object& o, const char* name, const Args& a) {
-  if (o.hasMethod(name) || o.hasMember(name)) o.send(name, a);
-}
-
 }  // namespace
 
 kvImageDlg::kvImageDlg(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui::Point> pos,
@@ -32,8 +27,8 @@ kvImageDlg::kvImageDlg(gui::WindowPtr parent, gui::WindowPtr owner, std::optiona
   border = 1;
   titleBar = false;
   EnableAutoScroll(false);
-  sendIfAnswers(*this, "EnableAutoPos", Args{false});
-  sendIfAnswers(*this, "Add2WinMenu", Args{false});
+  EnableAutoPos(false);
+  Add2WinMenu(Value(false));
   // The image control gets the drawing area for its parent when the dialog is created.
   oImage = std::make_shared<kvImage>(nullptr, nullptr, gui::Point{0, 0}, atLeastTen(size));
   oImage->SetAutoSize(false);
@@ -50,8 +45,7 @@ gui::Window& kvImageDlg::create() {
   oImage->setPosAndSize({0, 0}, area->currentSize(), false);
   oImage->create();
   if (lAutoSize) {
-    const Value center = hasMember("lCenter") || hasMethod("lCenter") ? send("lCenter") : Value(false);
-    oImage->AutoSizeParent(Value(shared_from_this()), Value(center.logicalOr(false)));
+    oImage->AutoSizeParent(Value(shared_from_this()), Value(lCenter));
   }
   return *this;
 }
