@@ -234,6 +234,8 @@ class kvDialog : public kvBaseDialog,
   // Centres the dialog on the reference window (its parent, else the application window's
   // drawing area, when none is usable); before creation only the request is kept.
   kvDialog& Center(const platform::ObjectPtr& reference = nullptr);
+  // Whether the dialog was asked to centre itself.
+  bool centered() const { return lCenter; }
   // The next child position of a multi-document application window; elsewhere nothing.
   kvDialog& SetAppChildPos();
   // The scroll callback of the two scroll bars: data {position, command}, type 1 horizontal,

@@ -45,7 +45,7 @@ gui::Window& kvImageDlg::create() {
   oImage->setPosAndSize({0, 0}, area->currentSize(), false);
   oImage->create();
   if (lAutoSize) {
-    oImage->AutoSizeParent(Value(shared_from_this()), Value(lCenter));
+    oImage->AutoSizeParent(Value(shared_from_this()), Value(centered()));
   }
   return *this;
 }
