@@ -85,6 +85,14 @@ TEST_F(Folders, CopyAndMove) {
   EXPECT_FALSE(d.exists("src"));  // emptied directories removed bottom-up
   EXPECT_EQ(d.read("moved/Sub/b.txt"), "bb");
 
+  // A link is copied as the link: the copy does not walk out of the tree.
+  makeTree(d, "outside");
+  d.mkdir("withlink");
+  fs::create_directory_symlink(d / "outside", d / "withlink/out");
+  EXPECT_TRUE(kerno::DIRCOPY(d / "withlink", d / "linkcopy"));
+  EXPECT_TRUE(fs::is_symlink(d / "linkcopy/out"));
+  EXPECT_EQ(fs::read_symlink(d / "linkcopy/out").string(), d / "outside");
+
   EXPECT_FALSE(kerno::DIRCOPY(d / "none", d / "x"));
   EXPECT_FALSE(d.exists("x"));
 }
