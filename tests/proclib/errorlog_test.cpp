@@ -5,6 +5,7 @@
 
 #include "kernotest.h"
 #include "platform/core/errorsys.h"
+#include "platform/core/eval.h"
 #include "platform/text/cp852.h"
 #include "platform/text/strings.h"
 #include "proclib/syssvc/error_sys.h"
@@ -103,6 +104,17 @@ TEST_F(ErrorHandling, SilentDefaults) {
   scripted->answers = {"Mégse", "Nem"};
   EXPECT_THROW(kerno::STANDARDEH(busy), platform::Break);
   EXPECT_EQ(scripted->shown.size(), 4u);
+}
+
+TEST_F(ErrorHandling, InstalledForTheEvaluatorsErrors) {
+  // INSTALL has put the handler in force.
+  EXPECT_EQ(platform::evalText("10 / 0").num(), 0);
+  EXPECT_EQ(platform::evalText("0 % 0").num(), 0);
+  EXPECT_TRUE(scripted->shown.empty());
+  scripted->answers = {"Újra", "Mégse", "Nem"};  // retried once, then abandoned
+  EXPECT_FALSE(platform::sequence([] { platform::evalText("5 % 0"); }));
+  ASSERT_EQ(scripted->shown.size(), 3u);
+  EXPECT_EQ(scripted->shown[0].title, "Rendellenes befejezés");
 }
 
 TEST_F(ErrorHandling, NumberTooWideForItsField) {
