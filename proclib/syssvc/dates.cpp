@@ -45,7 +45,65 @@ bool refuse(const std::string& message) {
   return false;
 }
 
+ValueInput& valueInput() {
+  static ValueInput input;
+  return input;
+}
+
+platform::Value askValue(const ValueInputRequest& request) {
+  const ValueInput input = valueInput();
+  return input ? input(request) : platform::Value();
+}
+
+std::string thisYear() { return platform::STRZERO(platform::DATE().year(), 4); }
+
 }  // namespace
+
+ValueInput setValueInput(ValueInput input) {
+  std::swap(valueInput(), input);
+  return input;
+}
+
+std::string TEVBE(const std::optional<std::string>& year, bool puresis, const std::optional<std::string>& text,
+                  const std::optional<std::string>& label) {
+  ValueInputRequest r;
+  r.text = text.value_or("Tárgyév bekérése:");
+  r.label = label.value_or("Tárgyév:");
+  r.value = platform::Value(year.value_or(thisYear()));
+  r.picture = "9999";
+  r.length = 4;
+  r.valid = platform::Value::block(
+      [puresis](const platform::Args& a) { return platform::Value(TEVBEELL(a[0], puresis)); });
+  const platform::Value v = askValue(r);
+  return v.isNil() ? std::string(4, ' ') : v.textOr();
+}
+
+std::string TDATBE(const std::optional<std::string>& period, const std::optional<std::string>& text,
+                   const std::optional<std::string>& label, const platform::Value& valid) {
+  ValueInputRequest r;
+  r.text = text.value_or("Tárgyidőszak bekérése");
+  r.label = label.value_or("Tárgyidőszak:");
+  r.value = platform::Value(period.value_or(thisYear() + "  "));
+  r.picture = "@R 9999.99";
+  r.length = 6;
+  r.valid = valid.isBlock() ? valid : platform::Value::block([](const platform::Args& a) {
+    return platform::Value(TDATBEELL(a[0]));
+  });
+  const platform::Value v = askValue(r);
+  return v.isNil() ? std::string(6, ' ') : v.textOr();
+}
+
+Date DATUMBE(const std::optional<std::string>& text, const std::optional<std::string>& label,
+             const std::optional<Date>& date) {
+  ValueInputRequest r;
+  r.text = text.value_or("Dátum bekérés");
+  r.label = label.value_or("Kérem a dátumot:");
+  r.value = platform::Value(date.value_or(platform::DATE()));
+  r.picture = "@D";
+  r.length = 10;
+  const platform::Value v = askValue(r);
+  return v.isDate() ? v.date() : Date();
+}
 
 int MYDOW(Date d) {
   const int dow = platform::DOW(d);

@@ -4,6 +4,8 @@
 // checks of a keyed target year and target period.
 
 #include <array>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/core/value.h"
@@ -37,6 +39,38 @@ int TIZO2P(double tizo);
 // Decimal hours as an hour-minute text (2.25 -> " 2:15"). 59.5 minutes or more carry into
 // the hours; a negative amount takes the "-" of P2OP.
 std::string TIZO2OP(double tizo, const std::string& ppic = "99:99");
+
+// The one-value input dialog (ADATBE) as the input operations call it: the arguments in
+// its order; the answer is the value entered, NIL on cancel. The dialog layer installs the
+// dialog; until one is installed every input is cancelled (NIL), so nothing is pretended.
+struct ValueInputRequest {
+  std::string text, label;
+  platform::Value value;
+  std::string picture;
+  int length = 0;
+  platform::Value valid;  // block called with the entry field; NIL accepts every value
+  platform::Value help;
+  bool buttons = true;
+  platform::Value unreadable;
+  bool ownErrorMessage = false;
+};
+using ValueInput = std::function<platform::Value(const ValueInputRequest&)>;
+// Installs the dialog (empty: none); returns the previous one.
+ValueInput setValueInput(ValueInput input);
+
+// The target year: the year text entered, four blanks on cancel.
+std::string TEVBE(const std::optional<std::string>& year = std::nullopt, bool puresis = false,
+                  const std::optional<std::string>& text = std::nullopt,
+                  const std::optional<std::string>& label = std::nullopt);
+// The target period ("yyyymm"): as entered, six blanks on cancel. valid: a block called
+// with the entry field; by default one that calls TDATBEELL.
+std::string TDATBE(const std::optional<std::string>& period = std::nullopt,
+                   const std::optional<std::string>& text = std::nullopt,
+                   const std::optional<std::string>& label = std::nullopt, const platform::Value& valid = {});
+// One date: as entered, the empty date on cancel.
+platform::Date DATUMBE(const std::optional<std::string>& text = std::nullopt,
+                       const std::optional<std::string>& label = std::nullopt,
+                       const std::optional<platform::Date>& date = std::nullopt);
 
 // Checks of the keyed year and period. `field` is the entry field (an object answering
 // GetData) or the value itself. A failed check shows its message with HIBAUZ and gives false.

@@ -1,6 +1,8 @@
 // Date, period and hour-minute functions; the checks of a keyed year and period.
 
 #include "kernotest.h"
+#include "platform/text/numbers.h"
+#include "platform/time/dates.h"
 #include "proclib/syssvc/dates.h"
 
 namespace {
@@ -100,6 +102,70 @@ TEST_F(SyssvcChecks, TargetPeriod) {
   // The box is HIBAUZ's: its own default title.
   periodMessage("200000");
   EXPECT_EQ(boxes->shown.back().routine, "HIBAUZ");
+}
+
+}  // namespace
+
+namespace {
+
+class SyssvcInput : public kernotest::KernoTest {
+ protected:
+  void TearDown() override {
+    kerno::setValueInput(nullptr);
+    KernoTest::TearDown();
+  }
+  // The dialog answers `typed` when the request's check accepts it, else cancels.
+  void answer(platform::Value typed) {
+    kerno::setValueInput([this, typed](const kerno::ValueInputRequest& r) {
+      last = r;
+      const bool ok = r.valid.isNil() || r.valid.eval(platform::Args{typed}).logical();
+      return ok ? typed : platform::Value();
+    });
+  }
+  kerno::ValueInputRequest last;
+};
+
+TEST_F(SyssvcInput, TargetYearAndPeriod) {
+  const std::string year = platform::STRZERO(platform::DATE().year(), 4);
+  answer(platform::Value("1996"));
+  EXPECT_EQ(kerno::TEVBE(), "1996");
+  EXPECT_EQ(last.text, "Tárgyév bekérése:");
+  EXPECT_EQ(last.label, "Tárgyév:");
+  EXPECT_EQ(last.value.text(), year);
+  EXPECT_EQ(last.picture, "9999");
+  EXPECT_EQ(last.length, 4);
+  EXPECT_FALSE(last.ownErrorMessage);
+
+  answer(platform::Value("    "));
+  EXPECT_EQ(kerno::TEVBE(std::nullopt, true), "    ");  // empty allowed
+  EXPECT_TRUE(boxes->shown.empty());
+  EXPECT_EQ(kerno::TEVBE(), "    ");  // refused, then cancelled
+  EXPECT_EQ(boxes->shown.size(), 1u);
+
+  answer(platform::Value("199612"));
+  EXPECT_EQ(kerno::TDATBE(), "199612");
+  EXPECT_EQ(last.value.text(), year + "  ");
+  EXPECT_EQ(last.picture, "@R 9999.99");
+  EXPECT_EQ(last.length, 6);
+  answer(platform::Value("199512"));
+  EXPECT_EQ(kerno::TDATBE("199601", "Időszak", "Hó:"), "      ");
+  EXPECT_EQ(last.text, "Időszak");
+  EXPECT_EQ(boxes->shown.back().text, "Hibás dátum!");
+}
+
+TEST_F(SyssvcInput, OneDate) {
+  const auto day = platform::Date::fromYmd(2003, 7, 19);
+  answer(platform::Value(day));
+  EXPECT_EQ(kerno::DATUMBE(), day);
+  EXPECT_EQ(last.text, "Dátum bekérés");
+  EXPECT_EQ(last.label, "Kérem a dátumot:");
+  EXPECT_EQ(last.value.date(), platform::DATE());
+  EXPECT_EQ(last.picture, "@D");
+  EXPECT_EQ(last.length, 10);
+  // Without a dialog every input is cancelled.
+  kerno::setValueInput(nullptr);
+  EXPECT_TRUE(kerno::DATUMBE().isEmpty());
+  EXPECT_EQ(kerno::TEVBE(), "    ");
 }
 
 }  // namespace
