@@ -155,6 +155,10 @@ TEST_F(MenuBuilder, Conversions) {
   EXPECT_EQ(kerno::MINDEXVALT("a"), 42);
   platform::setPub("pub_vankonv", false);
   EXPECT_EQ(kerno::KONT("x > 1"), "x > 1");
+  // An enciphered table cannot be read here: refused, never run as it stands.
+  platform::setPub("pub_vankonv", true);
+  EXPECT_THROW(kerno::KONT("x > 1", true), platform::RuntimeError);
+  platform::setPub("pub_vankonv", false);
 }
 
 TEST_F(MenuBuilder, EmptyTableAndBrokenOrder) {
