@@ -1,23 +1,193 @@
 #include "proclib/syssvc/error_sys.h"
 
+#include <cmath>
+
+#include "classlib/appsvc/app.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/gui/modal.h"
+#include "platform/text/numbers.h"
+#include "platform/text/picture.h"
+#include "platform/text/strings.h"
+#include "proclib/syssvc/errorlog.h"
+#include "proclib/syssvc/sysboxes.h"
+#include "proclib/table/progend.h"
 
 namespace kerno {
 
-platform::ErrorHandler standardErrorHandler() {
-  return [](platform::ErrorObject& e) -> platform::Value {
-    bool busy = (e.genCode == platform::gen::OpenError && e.osCode == platform::os::SharingViolation) ||
-                e.genCode == platform::gen::AppendLock;
-    if (busy && e.canDefault) {
-      platform::db::NETERR(true);
-      return false;
-    }
-    throw platform::RuntimeError(e);
-  };
+using platform::ErrorObject;
+using platform::Value;
+
+namespace {
+
+constexpr char kTitle[] = "Rendellenes befejezés";
+
+const Value& arg(const ErrorObject& e, std::size_t i) {
+  static const Value nil;
+  return e.args.isArray() && i < e.args.items().size() ? e.args.items()[i] : nil;
 }
 
-platform::Value ERROR_SYS() {
+bool isZero(const Value& v) { return v.isNumber() && v.num() == 0; }
+
+// A number written into a numeric field that it fits only once rounded: the rounded value,
+// or nullopt when it does not fit even then (or is negative, or the field is unknown).
+std::optional<double> roundedForField(const ErrorObject& e, std::string& field) {
+  const auto assign = e.operation.find(":=");
+  if (assign == std::string::npos) return std::nullopt;
+  field = e.operation.substr(0, assign);
+  std::erase(field, '<');
+  std::erase(field, '>');
+  field = platform::ALLTRIM(field);
+  const Value& v = arg(e, 0);
+  if (!v.isNumber() || v.num() < 0) return std::nullopt;
+  const int pos = platform::db::FIELDPOS(field);
+  if (pos == 0) return std::nullopt;
+  const Value info = platform::db::DBSTRUCT().items()[static_cast<std::size_t>(pos - 1)];
+  if (info.items()[1].textOr() != "N") return std::nullopt;
+  const int len = static_cast<int>(info.items()[2].num()), dec = static_cast<int>(info.items()[3].num());
+  const double rounded = platform::ROUND(v.num(), dec);
+  std::string largest(static_cast<std::size_t>(len), '9');
+  if (dec > 0) largest[static_cast<std::size_t>(len - dec - 1)] = '.';
+  if (rounded > platform::valNumber(largest)) return std::nullopt;
+  if (platform::TRANSFORM(Value(rounded), largest).find('*') != std::string::npos) return std::nullopt;
+  return rounded;
+}
+
+// The lost value goes on record: the error-log table and the status bar.
+void reportTooWide(const ErrorObject& e, const std::string& field) {
+  const std::string table = platform::db::ALIAS().empty() ? e.fileName : platform::db::ALIAS();
+  appendErrorLogTable({"Túl nagy érték: " + table + " rekord " + std::to_string(platform::db::RECNO()) + " mező " +
+                       field + " érték " + platform::numToText(arg(e, 0))});
+  vexa2::SETSTATUSMESSAGE("Túl nagy érték: " + field, std::nullopt, Value(500));
+}
+
+// The call levels of the error, each ";Called from NAME(line)".
+std::string callLevels(const ErrorObject& e) {
+  if (!e.callstack.empty()) return ";" + e.getCallstack(";");
+  std::string out;
+  for (int level = 0; !platform::procName(level).empty(); ++level)
+    out += ";Called from " + platform::ALLTRIM(platform::procName(level)) + "(" +
+           std::to_string(platform::procLine(level)) + ")";
+  return out;
+}
+
+int iconOf(int severity) {
+  namespace mb = platform::gui::mb;
+  if (severity == 2 || severity == 3) return mb::IconError;
+  return severity == 1 ? mb::IconWarning : mb::IconInformation;
+}
+
+[[noreturn]] void logAndQuit(const ErrorObject& e) {
+  ERRORLOG(e, 2, false);
+  endProgram("Rendellenes befejezés: " + e.description, 1);
+}
+
+}  // namespace
+
+std::string LINESPLIT(const std::string& text, int width) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t lineLen = 0;
+  auto flush = [&] {
+    lines.push_back(platform::RTRIM(line));
+    line.clear();
+    lineLen = 0;
+  };
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t end = text.find(' ', i);
+    std::string word = text.substr(i, end == std::string::npos ? std::string::npos : end - i);
+    i = end == std::string::npos ? text.size() : end + 1;
+    if (word.empty()) continue;
+    std::size_t wlen = platform::LEN(word);
+    const auto w = static_cast<std::size_t>(std::max(width, 1));
+    if (lineLen > 0 && lineLen + 1 + wlen > w) flush();
+    while (wlen > w) {  // a word longer than a line is cut
+      if (lineLen > 0) flush();
+      line = platform::LEFT(word, static_cast<long>(w));
+      lineLen = w;
+      flush();
+      word = platform::SUBSTR(word, static_cast<long>(w) + 1);
+      wlen -= w;
+    }
+    if (wlen == 0) continue;
+    if (lineLen > 0) {
+      line += ' ';
+      ++lineLen;
+    }
+    line += word;
+    lineLen += wlen;
+  }
+  if (lineLen > 0) flush();
+  std::string out;
+  for (std::size_t n = 0; n < lines.size(); ++n) out += (n > 0 ? ";" : "") + lines[n];
+  return out;
+}
+
+std::string ERRORMESSAGE(const ErrorObject& e) {
+  std::string m = e.severity > 1 ? "Error: " : "Warning: ";
+  m += e.subSystem;
+  m += "/" + std::to_string(e.subCode);
+  m += ";Description : " + e.description;
+  if (!e.fileName.empty()) m += ";File : " + e.fileName;
+  if (!e.operation.empty()) m += ";Operation : " + e.operation;
+  m += ";Thread ID : " + std::to_string(e.thread);
+  if (e.cargo.isArray() && e.cargo.items().size() == 3) {
+    const auto& c = e.cargo.items();
+    if (c[0].isText()) m += ";" + LINESPLIT(c[0].text(), 50);
+    m += ";" + LINESPLIT(c[2].textOr(), 50);
+  }
+  return m;
+}
+
+Value STANDARDEH(ErrorObject& e) {
+  namespace gen = platform::gen;
+  namespace mb = platform::gui::mb;
+  if (e.genCode == gen::ZeroDivide) return Value(0);
+  if (e.genCode == gen::ArithmeticError &&
+      (e.operation.find('/') != std::string::npos || e.operation.find('%') != std::string::npos) &&
+      isZero(arg(e, 0)) && (!e.args.isArray() || e.args.items().size() == 1 || isZero(arg(e, 1))))
+    return Value(0);
+  if (e.genCode == gen::NumericOverflow) {
+    // The field takes the rounded value through the substitute; with nothing to write it
+    // keeps its value (a 0 substitute would be written into it).
+    std::string field;
+    if (auto rounded = roundedForField(e, field); rounded && e.canSubstitute) return Value(*rounded);
+    reportTooWide(e, field);
+    return Value(false);
+  }
+  const bool busy = (e.genCode == gen::OpenError && e.osCode == platform::os::SharingViolation) ||
+                    e.genCode == gen::AppendLock;
+  if (busy && e.canDefault) {
+    platform::db::NETERR(true);
+    return Value(false);
+  }
+
+  std::string message = ERRORMESSAGE(e);
+  if (e.osCode != 0)
+    message += ";Operaciós rendszer hiba : " + std::to_string(e.osCode) + ";" + platform::osErrorText(e.osCode);
+  message += callLevels(e);
+  for (char& c : message)
+    if (c == ';') c = '\r';
+  // Cancel is the default: a box nobody can see (a run without windows) then ends the
+  // program with a log instead of retrying the same error for ever.
+  const int answer = e.canRetry ? confirmBox(message, kTitle, mb::RetryCancel, iconOf(e.severity) + 65536, 2)
+                                : confirmBox(message, kTitle, mb::Ok, iconOf(e.severity) + 65536);
+  if (answer == mb::IdRetry) return Value(true);
+  if (answer == mb::IdCancel) {
+    if (confirmBox("Kilépés naplózással", kTitle, mb::YesNo, 131120) != mb::IdYes) {
+      if (errorLogCopyOn()) ERRORLOG(e, 2, true);
+      platform::breakWith(platform::errorValue(e));
+    }
+  }
+  logAndQuit(e);
+}
+
+platform::ErrorHandler standardErrorHandler() {
+  return [](ErrorObject& e) -> Value { return STANDARDEH(e); };
+}
+
+Value ERROR_SYS() {
   platform::setPub("pub_error", false);
   platform::errorBlock(standardErrorHandler());
   return {};

@@ -1,9 +1,17 @@
 #pragma once
-// ERROR_SYS: installs the library's standard error handler. Until the error dialog and
-// the error log exist, the handler does what the runtime's own default did: an open
-// refused because another workstation holds the file, and an append refused by a lock,
-// take the default answer with NETERR() set; every other error is thrown on as a
-// RuntimeError to the caller.
+// The one handler of every runtime error of the program and its libraries. ERROR_SYS
+// installs it. A few recoverable errors get a silent default: a division by zero gives 0,
+// a number that fits a numeric field only once rounded is written rounded, a busy table
+// and a locked append fail quietly (with NETERR() set) for the caller to retry. Every other
+// error is shown in "Rendellenes befejezés" with its description and call stack: Retry
+// (when the error allows it), or end the program after writing the numbered error log, or
+// decline to end and abandon the failing operation (a break to the innermost recovery).
+//
+// A number too wide for its field is never lost silently: the field is left as it was,
+// and the table, record, field and value go to the error-log table while the status bar
+// shows "Túl nagy érték: <field>".
+
+#include <string>
 
 #include "platform/core/errorsys.h"
 
@@ -12,7 +20,19 @@ namespace kerno {
 // Sets pub_error to .F. and installs the handler. Returns NIL.
 platform::Value ERROR_SYS();
 
-// The handler ERROR_SYS installs.
+// The handler ERROR_SYS installs (it calls STANDARDEH).
 platform::ErrorHandler standardErrorHandler();
+
+// The handler's answer: .T. retry, .F. the default, a number the operation's result (for a
+// rounded field value: the value the field receives). It may end the program
+// (ProgramEnd, exit code 1) or break to the innermost recovery point with the error.
+platform::Value STANDARDEH(platform::ErrorObject& e);
+
+// The box text of an error; ";" separates its lines.
+std::string ERRORMESSAGE(const platform::ErrorObject& e);
+
+// The text word-wrapped at width characters (a longer word is cut), each line without its
+// trailing blanks, the lines joined with ";".
+std::string LINESPLIT(const std::string& text, int width);
 
 }  // namespace kerno

@@ -1,15 +1,12 @@
 #include "proclib/table/wrkfile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 
 #include "classlib/appsvc/waithundredths.h"
 #include "platform/core/errorsys.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/files.h"
+#include "platform/sys/numbered.h"
 #include "platform/sys/path.h"
 #include "platform/text/strings.h"
 #include "proclib/msgbox/msgbox.h"
@@ -19,21 +16,11 @@ namespace kerno {
 namespace detail {
 
 std::string reserveNumbered(const std::string& dir, const std::string& prefix, int digits, int first, int last) {
-  for (int n = first; n <= last; ++n) {
-    char num[16];
-    std::snprintf(num, sizeof num, "%0*d", digits, n);
-    std::string name = dir + prefix + num;
-    // Another case of the same name counts as taken: lookups ignore case.
-    if (platform::sys::FILE(name + ".dbf")) continue;
-    std::string target = platform::path::forCreate(name + ".dbf");  // lower-case name
-    int fd = ::open(target.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      ::close(fd);
-      return name;
-    }
-    if (errno != EEXIST) return {};
-  }
-  return {};
+  const auto n = platform::sys::claimNumberedFile(dir, prefix, digits, ".dbf", first, last);
+  if (!n) return {};
+  char num[16];
+  std::snprintf(num, sizeof num, "%0*d", digits, *n);
+  return dir + prefix + num;
 }
 
 }  // namespace detail

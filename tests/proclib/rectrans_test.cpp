@@ -86,6 +86,7 @@ TEST_F(RecTransTest, VanmezoByAliasOrPath) {
   EXPECT_TRUE(db::Workspace::current().usedAreas().empty());
   EXPECT_EQ(db::SELECT(), 9);
   // A missing file is the error handler's business, not an endless row of boxes.
+  platform::ErrorScope handler([](platform::ErrorObject& e) -> platform::Value { throw platform::RuntimeError(e); });
   EXPECT_THROW(kerno::VANMEZO(dir / "nincs", "x"), platform::RuntimeError);
   EXPECT_TRUE(boxes->shown.empty());
 }

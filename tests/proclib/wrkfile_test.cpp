@@ -60,6 +60,7 @@ TEST_F(WrkfileTest, FailuresShowTheirBoxAndGiveEmpty) {
   for (int i = 0; i < 3; ++i) dir.write("full000" + std::to_string(i) + ".dbf", "x");
   EXPECT_EQ(kerno::detail::reserveNumbered(dir.path(), "full", 4, 0, 2), "");
   // A structure the engine refuses: the reservation is removed again.
+  platform::ErrorScope handler([](platform::ErrorObject& e) -> platform::Value { throw platform::RuntimeError(e); });
   std::string p = WRKFIGEN("bad", std::vector<db::FieldSpec>{{"A", 'X', 5, 0}}, dir.path());
   EXPECT_EQ(p, "");
   ASSERT_EQ(boxes->shown.size(), 1u);

@@ -1,0 +1,194 @@
+#include "proclib/syssvc/menubar.h"
+
+#include <map>
+#include <vector>
+
+#include "platform/core/errorsys.h"
+#include "platform/core/eval.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/text/numbers.h"
+#include "platform/text/strings.h"
+#include "proclib/syssvc/sysboxes.h"
+#include "proclib/table/nyit.h"
+
+namespace kerno {
+
+using platform::Value;
+namespace db = platform::db;
+
+namespace {
+
+struct Row {
+  long recno = 0;
+  std::string code, caption, prc, message, enabled;
+};
+
+[[noreturn]] void badTable(const std::string& what) {
+  platform::ErrorObject e;
+  e.subSystem = "KERNO";
+  e.description = "Hibás menütábla: " + what;
+  e.operation = "CREATESDIMENU";
+  throw platform::RuntimeError(e);
+}
+
+std::string field(const char* name) { return platform::ALLTRIM(db::fieldGetByName(name).textOr()); }
+
+// The hot letter after the first "&", else after the first "~"; "" when neither.
+std::string hotLetter(const std::string& caption) {
+  auto at = caption.find('&');
+  if (at == std::string::npos) at = caption.find('~');
+  if (at == std::string::npos || at + 1 >= caption.size()) return {};
+  return platform::UPPER(platform::LEFT(caption.substr(at + 1), 1));
+}
+
+// True when the enabling expression is given and gives false.
+bool disabledBy(const std::string& expr) {
+  if (expr.empty()) return false;
+  const Value v = platform::evalText(expr);
+  return v.isLogical() && !v.logical();
+}
+
+Value commandBlock(const Row& r) {
+  return platform::evalText(PRCKONV(r.prc, platform::STR(static_cast<double>(r.recno), 5)));
+}
+
+bool opensSubmenu(const std::vector<Row>& rows, std::size_t i) {
+  const std::string& code = rows[i].code;
+  return i + 1 < rows.size() && rows[i + 1].code.compare(0, code.size(), code) == 0 &&
+         rows[i + 1].code.size() > code.size();
+}
+
+}  // namespace
+
+void registerMenuProcedures() {
+  if (!platform::isRegistered("MVVV"))
+    platform::registerFunction("MVVV", 1, 1, 'U', false, [](const platform::Args& a) { return MVVV(a[0].num()); });
+  if (!platform::isRegistered("MENUHIBA"))
+    platform::registerFunction("MENUHIBA", 0, 0, 'U', false, [](const platform::Args&) { return MENUHIBA(); });
+}
+
+std::string PRCKONV(const std::string& prc, const std::string& recno) {
+  const std::string call = platform::ALLTRIM(prc);
+  return "{|| mvvv(" + recno + ")," + (call.empty() ? std::string("menuhiba()") : call) + "}";
+}
+
+int MINDEXVALT(const std::string& c) {
+  const unsigned char ch = c.empty() ? 0 : static_cast<unsigned char>(c[0]);
+  return ch <= '9' ? ch - '0' : ch - 55;
+}
+
+Value MVVV(double id) {
+  platform::setPub("pub_menukod", id);
+  return {};
+}
+
+Value MENUHIBA() {
+  plainBox("Próbaüzem utáni véglegesítés alatt!");
+  return {};
+}
+
+std::string KONT(const std::string& text, bool mark) {
+  const auto vankonv = platform::memvarGet("pub_vankonv");
+  if (!vankonv || !vankonv->logicalOr()) return text;
+  if (!mark && !db::fieldGetByName("CONTROL").logicalOr()) return text;
+  badTable("a titkosított menütábla itt nem fejthető vissza");
+}
+
+Value CREATESDIMENU(MenuWindow& window) {
+  PLATFORM_FRAME("CREATESDIMENU");
+  registerMenuProcedures();
+  const std::string menuName = platform::pub<std::string>("pub_menu");
+  const int previous = db::SELECT();
+  NYIT(0, menuName, std::nullopt, std::string("mf"), true);
+  const bool control = db::FIELDPOS("CONTROL") > 0 && db::fieldGetByName("CONTROL").logicalOr();
+
+  std::vector<Row> rows;
+  for (; !db::DBEOF(); db::DBSKIP()) {
+    Row r;
+    r.recno = db::RECNO();
+    r.code = field("AZON");
+    r.caption = field("SZOVEG");
+    r.prc = field("PRC");
+    r.message = field("MESSAGE");
+    r.enabled = field("ENABLED");
+    if (control) r.enabled = KONT(r.enabled);
+    rows.push_back(std::move(r));
+  }
+  db::DBCLOSEAREA();
+  db::DBSELECTAREA(previous);
+
+  // pub_menutomb: every row, with the hot letter of the bar item in force.
+  Value menutomb = Value::array();
+  std::string hot;
+  for (const Row& r : rows) {
+    if (r.code.size() == 1) hot = hotLetter(r.caption);
+    menutomb.items().push_back(Value::array({Value(r.recno), Value(r.enabled), Value(hot), Value(r.code)}));
+  }
+  platform::setPub("pub_menutomb", menutomb);
+
+  // The bar, and its items' enabling.
+  Value tiltmen = Value::array();
+  Value bar = Value::array();
+  std::vector<long> barIds;
+  for (const Row& r : rows) {
+    if (r.code.size() != 1) continue;
+    if (disabledBy(r.enabled)) tiltmen.items().push_back(Value(r.recno));
+    bar.items().push_back(Value::array({Value(r.recno), Value(r.caption)}));
+    barIds.push_back(r.recno);
+  }
+  platform::setPub("pub_tiltmen", tiltmen);
+  window.CreateMenu(bar);
+
+  // The pull-downs and submenus.
+  auto barId = [&](int n) {
+    if (n < 1 || n > static_cast<int>(barIds.size())) badTable("nincs " + std::to_string(n) + ". menüsor-elem");
+    return barIds[static_cast<std::size_t>(n - 1)];
+  };
+  std::map<std::string, Value> submenus;
+  int counter = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Row& r = rows[i];
+    if (r.code.empty()) continue;  // outside the table's contract
+    const std::size_t level = r.code.size();
+    if (level == 1) {
+      ++counter;
+      continue;
+    }
+    if (level == 2 && r.caption == "-") {
+      window.Menu().AddSeparator(barId(counter));
+      continue;
+    }
+    const bool submenu = opensSubmenu(rows, i);
+    if (disabledBy(r.enabled)) tiltmen.items().push_back(Value(r.recno));
+    if (level == 2) {
+      if (submenu) {
+        submenus[r.code] = Value::array();
+        window.Menu().AddItem(barId(MINDEXVALT(r.code)), r.recno, r.caption, submenus[r.code]);
+      } else {
+        window.Menu().AddItem(barId(counter), r.recno, r.caption, commandBlock(r), r.message);
+      }
+      continue;
+    }
+    const auto parent = submenus.find(r.code.substr(0, level - 1));
+    if (parent == submenus.end()) badTable(r.code + ": a szülő sor nem nyit almenüt");
+    if (submenu) {
+      submenus[r.code] = Value::array();
+      parent->second.items().push_back(Value::array({Value(r.recno), Value(r.caption), submenus[r.code]}));
+    } else if (r.caption == "-") {
+      parent->second.items().push_back(Value::array({Value(r.recno), Value(-2)}));
+    } else {
+      parent->second.items().push_back(
+          Value::array({Value(r.recno), Value(r.caption), commandBlock(r), Value(r.message)}));
+    }
+  }
+
+  // The caption height serves for the menu bar as well.
+  if (const auto ablak = platform::memvarGet("ablakmeret"); ablak && ablak->isArray() && ablak->items().size() >= 4) {
+    const Value& row4 = ablak->items()[3];
+    if (row4.isArray() && row4.items().size() >= 2) row4.items()[1] = row4.items()[0];
+  }
+  return {};
+}
+
+}  // namespace kerno

@@ -1,0 +1,37 @@
+#pragma once
+// The main menu from the menu table: CREATESDIMENU builds the window's menu bar, its
+// pull-downs and submenus once at start-up, and leaves pub_menutomb (per row: record
+// number, enabling expression, hot letter, position code) and pub_tiltmen (the rows whose
+// enabling expression is false) for the task bracket. Each command records its row in
+// pub_menukod (MVVV) and runs the row's call text; a row without one shows a notice
+// (MENUHIBA). Call texts and enabling expressions go only through the evaluator and its
+// registry of public procedures.
+
+#include <string>
+
+#include "platform/core/value.h"
+#include "proclib/syssvc/kvmenu.h"
+
+namespace kerno {
+
+// Builds the menu of the window from the table pub_menu (directory pub_menuut). Returns NIL.
+platform::Value CREATESDIMENU(MenuWindow& window);
+// The command text of a row: "{|| mvvv(" + recno + ")," + call text + "}" ("menuhiba()"
+// for an empty call text).
+std::string PRCKONV(const std::string& prc, const std::string& recno);
+// "1".."9" -> 1..9; any other character its code less 55 ("A" 10, "Z" 35, "a" 42).
+int MINDEXVALT(const std::string& c);
+// Records the id of the command that runs.
+platform::Value MVVV(double id);
+// The notice of a command without call text.
+platform::Value MENUHIBA();
+// The enabling expression of the current row, deciphered when the menu table is stored
+// enciphered (pub_vankonv). This system stores it plain; an enciphered table cannot be read
+// here and raises an error rather than run unreadable text.
+std::string KONT(const std::string& text, bool mark = false);
+
+// Registers MVVV and MENUHIBA for the call texts, each unless the program has registered a
+// routine of that name already (the program's routines come first).
+void registerMenuProcedures();
+
+}  // namespace kerno

@@ -1,0 +1,262 @@
+// The runtime-error handler and its numbered error logs.
+
+#include <deque>
+#include <fstream>
+
+#include "kernotest.h"
+#include "platform/core/errorsys.h"
+#include "platform/core/eval.h"
+#include "platform/text/cp852.h"
+#include "platform/text/strings.h"
+#include "proclib/syssvc/error_sys.h"
+#include "proclib/syssvc/errorlog.h"
+#include "proclib/table/progend.h"
+
+namespace {
+
+namespace db = platform::db;
+using platform::ErrorObject;
+using platform::Value;
+
+// Answers the boxes from a script of captions (the default button once it runs out).
+struct ScriptedBoxes : kerno::MessageBoxPresenter {
+  std::deque<std::string> answers;
+  std::vector<kerno::MessageBoxRequest> shown;
+  int show(const kerno::MessageBoxRequest& b) override {
+    shown.push_back(b);
+    if (answers.empty()) return b.defaultButton;
+    const std::string want = answers.front();
+    answers.pop_front();
+    for (std::size_t i = 0; i < b.buttons.size(); ++i)
+      if (b.buttons[i] == want) return static_cast<int>(i) + 1;
+    ADD_FAILURE() << "no button " << want;
+    return 0;
+  }
+};
+
+class ErrorHandling : public kernotest::KernoTest {
+ protected:
+  void SetUp() override {
+    KernoTest::SetUp();
+    makeCatalogue({});
+    kerno::setMessageBoxPresenter(scripted);
+    platform::setPub("pub_error", false);
+    platform::setPub("pub_Err_Log", false);
+  }
+  void TearDown() override {
+    platform::setPub("pub_Err_Log", false);
+    KernoTest::TearDown();
+  }
+  std::string log(const std::string& name) const {
+    const std::string raw = dir.read(name);
+    return platform::cp852::decode(raw);
+  }
+  std::shared_ptr<ScriptedBoxes> scripted = std::make_shared<ScriptedBoxes>();
+  testutil::CwdGuard cwd{dir.path()};
+};
+
+ErrorObject failure(bool canRetry = false) {
+  ErrorObject e;
+  e.genCode = 2;
+  e.subSystem = "BASE";
+  e.subCode = 1132;
+  e.description = "Bound error: array access";
+  e.operation = "[]";
+  e.args = Value::array({Value("abc"), Value(12), platform::errorValue(ErrorObject{})});
+  e.canRetry = canRetry;
+  e.thread = 1;
+  e.callstack = "KODJAV(12)\nMAIN(40)";
+  return e;
+}
+
+TEST_F(ErrorHandling, SilentDefaults) {
+  ErrorObject zero;
+  zero.genCode = platform::gen::ZeroDivide;
+  EXPECT_EQ(kerno::STANDARDEH(zero).num(), 0);
+
+  ErrorObject div;
+  div.genCode = platform::gen::ArithmeticError;
+  div.operation = "/";
+  div.args = Value::array({Value(0), Value(0)});
+  EXPECT_EQ(kerno::STANDARDEH(div).num(), 0);
+
+  ErrorObject busy;
+  busy.genCode = platform::gen::OpenError;
+  busy.osCode = platform::os::SharingViolation;
+  busy.canDefault = true;
+  db::NETERR(false);
+  EXPECT_FALSE(kerno::STANDARDEH(busy).logical());
+  EXPECT_TRUE(db::NETERR());
+
+  ErrorObject append;
+  append.genCode = platform::gen::AppendLock;
+  append.canDefault = true;
+  EXPECT_FALSE(kerno::STANDARDEH(append).logical());
+  EXPECT_TRUE(scripted->shown.empty());
+
+  // Not silent: 5 / 0, and a busy open that allows no default.
+  div.args = Value::array({Value(5), Value(0)});
+  div.canRetry = true;
+  scripted->answers = {"Mégse", "Nem"};
+  EXPECT_THROW(kerno::STANDARDEH(div), platform::Break);
+  busy.canDefault = false;
+  busy.canRetry = true;
+  scripted->answers = {"Mégse", "Nem"};
+  EXPECT_THROW(kerno::STANDARDEH(busy), platform::Break);
+  EXPECT_EQ(scripted->shown.size(), 4u);
+}
+
+TEST_F(ErrorHandling, InstalledForTheEvaluatorsErrors) {
+  // INSTALL has put the handler in force.
+  EXPECT_EQ(platform::evalText("10 / 0").num(), 0);
+  EXPECT_EQ(platform::evalText("0 % 0").num(), 0);
+  EXPECT_TRUE(scripted->shown.empty());
+  scripted->answers = {"Újra", "Mégse", "Nem"};  // retried once, then abandoned
+  EXPECT_FALSE(platform::sequence([] { platform::evalText("5 % 0"); }));
+  ASSERT_EQ(scripted->shown.size(), 3u);
+  EXPECT_EQ(scripted->shown[0].title, "Rendellenes befejezés");
+}
+
+TEST_F(ErrorHandling, NumberTooWideForItsField) {
+  makeTable(dir.path() + "szamla", {{"OSSZEG", 'N', 6, 2}}, {{Value(1.0)}});
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir.path() + "szamla", "SZAMLA", true, false));
+
+  ErrorObject e;
+  e.genCode = platform::gen::NumericOverflow;
+  e.operation = "<OSSZEG>:=";
+  e.args = Value::array({Value(123.456)});
+  e.canSubstitute = true;
+  EXPECT_DOUBLE_EQ(kerno::STANDARDEH(e).num(), 123.46);  // written rounded
+  EXPECT_TRUE(status->shown.empty());
+
+  // Too wide even rounded: through the real write, the field keeps its value, and the lost
+  // value is on record in the error-log table and on the status bar.
+  platform::ErrorScope handler(kerno::standardErrorHandler());
+  db::FIELDPUT(1, Value(1234.5));
+  EXPECT_DOUBLE_EQ(db::FIELDGET(1).num(), 1.0);
+  EXPECT_TRUE(scripted->shown.empty());
+  ASSERT_EQ(status->count("Túl nagy érték: OSSZEG"), 1);
+  EXPECT_EQ(status->shown.back().displayTime, 500);
+  EXPECT_EQ(db::ALIAS(), "SZAMLA");  // the caller's area stays selected
+
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir.path() + "errorlog", "EL", false, true));
+  ASSERT_EQ(db::LASTREC(), 2);
+  db::DBGOTO(2);
+  EXPECT_EQ(platform::TRIM(db::FIELDGET(1).text()), "Túl nagy érték: SZAMLA rekord 1 mező OSSZEG érték 1234.50");
+  db::DBCLOSEAREA();
+
+  e.args = Value::array({Value(-5.0)});  // a negative value is not rescued either
+  EXPECT_FALSE(kerno::STANDARDEH(e).logical());
+}
+
+TEST_F(ErrorHandling, RetryOrDeclineToQuit) {
+  ErrorObject e = failure(true);
+  scripted->answers = {"Újra"};
+  EXPECT_TRUE(kerno::STANDARDEH(e).logical());
+  const auto& box = scripted->shown.back();
+  EXPECT_EQ(box.title, "Rendellenes befejezés");
+  EXPECT_EQ(box.buttons, (std::vector<std::string>{"Újra", "Mégse"}));
+  EXPECT_EQ(box.style, kerno::icon::Error);
+  EXPECT_NE(box.text.find("Error: BASE/1132\rDescription : Bound error: array access\rOperation : []\rThread ID : 1"),
+            std::string::npos);
+  EXPECT_NE(box.text.find("\rKODJAV(12)\rMAIN(40)"), std::string::npos);
+
+  scripted->answers = {"Mégse", "Nem"};
+  EXPECT_THROW(kerno::STANDARDEH(e), platform::Break);
+  EXPECT_EQ(scripted->shown.back().text, "Kilépés naplózással");
+  EXPECT_FALSE(dir.exists("hiba0000.log"));
+}
+
+TEST_F(ErrorHandling, QuitWritesTheLogFirst) {
+  ErrorObject e = failure(true);
+  e.osCode = 2;
+  scripted->answers = {"Mégse", "Igen"};
+  try {
+    kerno::STANDARDEH(e);
+    FAIL() << "the program should end";
+  } catch (const kerno::ProgramEnd& end) {
+    EXPECT_EQ(end.code(), 1);
+  }
+  EXPECT_NE(scripted->shown[0].text.find("\rOperaciós rendszer hiba : 2\r"), std::string::npos);
+  EXPECT_TRUE(dir.exists("hiba0000.log"));
+  EXPECT_NE(scripted->shown.back().text.find("A hibaleíró napló fájl: "), std::string::npos);
+  EXPECT_NE(scripted->shown.back().text.find("hiba0000.log"), std::string::npos);
+
+  // Without a retry only OK, which ends the program; the log of this run exists already.
+  ErrorObject once = failure(false);
+  scripted->shown.clear();
+  EXPECT_THROW(kerno::STANDARDEH(once), kerno::ProgramEnd);
+  EXPECT_EQ(scripted->shown.at(0).buttons, std::vector<std::string>{"OK"});
+  EXPECT_EQ(scripted->shown.size(), 1u);
+  EXPECT_FALSE(dir.exists("hiba0001.log"));
+}
+
+TEST_F(ErrorHandling, LogNumbering) {
+  for (const char* n : {"HIBA0000.LOG", "hiba0001.log", "HIBA0002.LOG", "hiba0003.log"}) dir.write(n, "x");
+  EXPECT_EQ(kerno::ERRORLOG(failure(), 2, true), dir.path() + "hiba0004.log");
+  std::filesystem::remove(dir.path() + "hiba0001.log");
+  platform::setPub("pub_error", false);
+  EXPECT_EQ(kerno::ERRORLOG(failure(), 2, true), dir.path() + "hiba0001.log");
+  EXPECT_EQ(dir.read("HIBA0000.LOG"), "x");  // an existing log is never overwritten
+}
+
+TEST_F(ErrorHandling, LogContents) {
+  platform::setPub("pub_tulaj", "Próba Kft.");
+  const std::string name = kerno::ERRORLOG(failure(), 2, false);
+  ASSERT_FALSE(name.empty());
+  const std::string raw = dir.read("hiba0000.log");
+  EXPECT_EQ(raw.substr(0, 2), "\r\n");
+  EXPECT_EQ(raw.substr(raw.size() - 2), "\r\n");
+  EXPECT_NE(raw.find(platform::cp852::encodeLossy("Próba Kft.")), std::string::npos);  // the code page on disk
+  const std::string text = log("hiba0000.log");
+  EXPECT_NE(text.find("\r\n" + std::string(78, '-') + "\r\nPróba Kft.\r\nHibanaplo: \""), std::string::npos);
+  EXPECT_NE(text.find("\r\nLib verzio          : 28\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\noError:args         :\r\n"
+                      "          -> VALTYPE: C VALUE: abc\r\n"
+                      "          -> VALTYPE: N VALUE: 12\r\n"
+                      "          -> VALTYPE: O CLASS: Error\r\n"
+                      "oError:canDefault   : .F.\r\n"
+                      "oError:canRetry     : .F.\r\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("\r\noError:genCode      : 2\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\nCALLSTACK:\r\n" + std::string(78, '-') + "\r\nKODJAV(12)\r\nMAIN(40)\r\n"),
+            std::string::npos);
+
+  ErrorObject bare;
+  platform::setPub("pub_error", false);
+  kerno::ERRORLOG(bare, 2, true);
+  EXPECT_NE(log("hiba0001.log").find("oError:args         :\r\n           -> NIL\r\n"), std::string::npos);
+}
+
+TEST_F(ErrorHandling, QuietCopyIntoTheTable) {
+  platform::setPub("pub_Err_Log", true);
+  ErrorObject e = failure();
+  e.description = std::string(100, 'x');
+  EXPECT_EQ(kerno::ERRORLOG(e, 2, true), "");
+  EXPECT_FALSE(dir.exists("hiba0000.log"));
+  EXPECT_TRUE(scripted->shown.empty());
+  // A second error of the run writes nothing more.
+  EXPECT_EQ(kerno::ERRORLOG(failure(), 2, false), "");
+
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir.path() + "errorlog", "EL", false, true));
+  std::vector<std::string> rows;
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) rows.push_back(platform::TRIM(db::FIELDGET(1).text()));
+  db::DBCLOSEAREA();
+  ASSERT_GT(rows.size(), 20u);
+  EXPECT_EQ(rows[0].substr(rows[0].size() - 60), std::string(60, '*'));
+  EXPECT_EQ(rows[1], std::string(78, '-').substr(0, 76));  // cut by the field
+  EXPECT_TRUE(std::find(rows.begin(), rows.end(), "") == rows.end());  // empty lines skipped
+}
+
+TEST(LineSplit, WrapsAtWidth) {
+  std::string text;
+  for (int i = 0; i < 24; ++i) text += "abcd ";  // 120 characters of short words
+  const std::string out = kerno::LINESPLIT(text, 50);
+  EXPECT_EQ(std::count(out.begin(), out.end(), ';'), 2);
+  EXPECT_NE(out.back(), ';');
+  EXPECT_EQ(out.substr(0, 50), "abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd;");
+  EXPECT_EQ(kerno::LINESPLIT("", 50), "");
+  EXPECT_EQ(kerno::LINESPLIT("abcdefgh ij", 4), "abcd;efgh;ij");
+}
+
+}  // namespace

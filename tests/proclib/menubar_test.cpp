@@ -1,0 +1,210 @@
+// The main menu built from the menu table: pub_menutomb, pub_tiltmen, the bar, pull-downs and
+// submenus, the command blocks, and the menu created on a platform dialog.
+
+#include <QMenu>
+
+#include "kernotest.h"
+#include "platform/core/eval.h"
+#include "platform/gui/controls.h"
+#include "platform/gui/desktop.h"
+#include "platform/gui/harness.h"
+#include "proclib/syssvc/menubar.h"
+#include "proclib/table/progend.h"
+
+namespace {
+
+namespace db = platform::db;
+using platform::Value;
+
+struct TestWindow : kerno::MenuWindow {
+  std::unique_ptr<kerno::KvMenu> menu;
+  int created = 0;
+  kerno::KvMenu& CreateMenu(const Value& bar) override {
+    ++created;
+    menu = std::make_unique<kerno::KvMenu>(bar);
+    return *menu;
+  }
+  kerno::KvMenu& Menu() override { return *menu; }
+};
+
+std::vector<db::FieldSpec> menuFields() {
+  return {{"AZON", 'C', 10, 0},    {"SZOVEG", 'C', 50, 0},  {"PRC", 'C', 60, 0},     {"MESSAGE", 'C', 80, 0},
+          {"CHECKED", 'C', 60, 0}, {"ENABLED", 'C', 60, 0}, {"SHORTCUT", 'N', 3, 0}};
+}
+
+// Rows {AZON, SZOVEG, PRC, MESSAGE, ENABLED}.
+using Rows = std::vector<std::vector<std::string>>;
+
+class MenuBuilder : public kernotest::KernoTest {
+ protected:
+  void SetUp() override {
+    KernoTest::SetUp();
+    makeCatalogue({});
+    platform::registerFunction("MENUTEST", 1, 1, 'U', false, [this](const platform::Args& a) {
+      ran.push_back(a[0].num());
+      return Value();
+    });
+  }
+  void makeMenu(const Rows& rows) {
+    std::vector<std::vector<Value>> recs;
+    for (const auto& r : rows)
+      recs.push_back({Value(r[0]), Value(r[1]), Value(r[2]), Value(r[3]), Value(""), Value(r[4]), Value(0)});
+    makeTable(dir.path() + "menufile", menuFields(), recs);
+  }
+  Value pub(const char* name) { return platform::pub<Value>(name); }
+  std::vector<double> tiltmen() {
+    std::vector<double> out;
+    for (const auto& v : pub("pub_tiltmen").items()) out.push_back(v.num());
+    return out;
+  }
+  std::vector<double> ran;
+};
+
+const Rows kMenu = {
+    {"1", "~Ebédszállítási árak", "", "", ""},                     // 1
+    {"11", "~Árak", "menutest(11)", "Az árak karbantartása", ""},  // 2
+    {"12", "-", "", "", ".F."},                                     // 3: level-2 separator, never tested
+    {"13", "Ü&res", "", "Nincs még", ".T."},                        // 4: no call text
+    {"14", "~Listák", "nemhivodik()", "", ""},                      // 5: opens a submenu
+    {"141", "~Havi", "menutest(141)", "Havi lista", ""},            // 6
+    {"142", "-", "", "", ".F."},                                    // 7: level-3 separator, tested
+    {"143", "~Éves", "", "", ""},                                   // 8: opens a deeper submenu
+    {"1431", "~Első", "menutest(1431)", "", ".F."},                 // 9
+    {"2", "Kar&bantartás", "", "", ".F."},                          // 10
+    {"21", "~Kódok", "menutest(21)", "", ""},                       // 11
+    {"3", "Súgó", "", "", ""},                                      // 12: no hot key
+    {"31", "Névjegy", "menutest(31)", "", ""},                      // 13
+};
+
+TEST_F(MenuBuilder, TablesForTheTaskBracket) {
+  makeMenu(kMenu);
+  platform::setPub("ablakmeret", Value::array({Value::array({800, 600}), Value::array({800, 560}),
+                                               Value::array({3, 3, 25, 3}), Value::array({19, 0, 0, 22})}));
+  TestWindow w;
+  db::DBSELECTAREA(5);
+  EXPECT_TRUE(kerno::CREATESDIMENU(w).isNil());
+  EXPECT_EQ(db::SELECT(), 5);
+  EXPECT_FALSE(db::SELECT("mf"));  // closed again
+
+  const Value tomb = pub("pub_menutomb");
+  ASSERT_EQ(tomb.items().size(), kMenu.size());
+  const std::vector<std::string> hot = {"E", "E", "E", "E", "E", "E", "E", "E", "E", "B", "B", "", ""};
+  for (std::size_t i = 0; i < kMenu.size(); ++i) {
+    const auto& e = tomb.items()[i].items();
+    EXPECT_EQ(e[0].num(), static_cast<double>(i + 1));
+    EXPECT_EQ(e[1].text(), kMenu[i][4]);
+    EXPECT_EQ(e[2].text(), hot[i]) << i;
+    EXPECT_EQ(e[3].text(), kMenu[i][0]);
+  }
+  // Bar items first, then the deeper rows; the level-2 separator is never tested.
+  EXPECT_EQ(tiltmen(), (std::vector<double>{10, 7, 9}));
+
+  const Value row4 = pub("ablakmeret").items()[3];
+  EXPECT_EQ(row4.items()[1].num(), 19);
+}
+
+TEST_F(MenuBuilder, BarPulldownsAndSubmenus) {
+  makeMenu(kMenu);
+  TestWindow w;
+  kerno::CREATESDIMENU(w);
+  ASSERT_EQ(w.created, 1);
+  const Value bar = w.menu->bar();
+  ASSERT_EQ(bar.items().size(), 3u);
+  EXPECT_EQ(bar.items()[0].items()[0].num(), 1);
+  EXPECT_EQ(bar.items()[0].items()[1].text(), "~Ebédszállítási árak");
+  EXPECT_EQ(bar.items()[2].items()[0].num(), 12);
+
+  const Value first = w.menu->pulldown(1);
+  ASSERT_EQ(first.items().size(), 4u);
+  EXPECT_EQ(first.items()[0].items()[3].text(), "Az árak karbantartása");
+  EXPECT_EQ(first.items()[1].items()[1].num(), -2);  // separator
+  const Value lists = first.items()[3];
+  EXPECT_EQ(lists.items()[1].text(), "~Listák");
+  const Value sub = lists.items()[2];
+  ASSERT_EQ(sub.items().size(), 3u);
+  EXPECT_EQ(sub.items()[1].items()[0].num(), 7);
+  EXPECT_EQ(sub.items()[1].items()[1].num(), -2);
+  const Value deeper = sub.items()[2].items()[2];  // filled after its parent was added
+  ASSERT_EQ(deeper.items().size(), 1u);
+  EXPECT_EQ(deeper.items()[0].items()[1].text(), "~Első");
+
+  // A command records its row, then runs its call text.
+  EXPECT_TRUE(w.menu->choose(6));
+  EXPECT_EQ(ran, std::vector<double>{141});
+  EXPECT_EQ(pub("pub_menukod").num(), 6);
+  // No call text: the notice.
+  EXPECT_TRUE(w.menu->choose(4));
+  EXPECT_EQ(pub("pub_menukod").num(), 4);
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  EXPECT_EQ(boxes->shown[0].text, "Próbaüzem utáni véglegesítés alatt!");
+  // A disabled command does not run.
+  w.menu->disable(11);
+  EXPECT_FALSE(w.menu->choose(11));
+  w.menu->enableAll();
+  EXPECT_TRUE(w.menu->choose(11));
+  EXPECT_EQ(ran, (std::vector<double>{141, 21}));
+}
+
+TEST_F(MenuBuilder, Conversions) {
+  EXPECT_EQ(kerno::PRCKONV(" kodjav(2) ", "    7"), "{|| mvvv(    7),kodjav(2)}");
+  EXPECT_EQ(kerno::PRCKONV("", "   12"), "{|| mvvv(   12),menuhiba()}");
+  EXPECT_EQ(kerno::MINDEXVALT("1"), 1);
+  EXPECT_EQ(kerno::MINDEXVALT("9"), 9);
+  EXPECT_EQ(kerno::MINDEXVALT("A"), 10);
+  EXPECT_EQ(kerno::MINDEXVALT("Z"), 35);
+  EXPECT_EQ(kerno::MINDEXVALT("a"), 42);
+  platform::setPub("pub_vankonv", false);
+  EXPECT_EQ(kerno::KONT("x > 1"), "x > 1");
+  // An enciphered table cannot be read here: refused, never run as it stands.
+  platform::setPub("pub_vankonv", true);
+  EXPECT_THROW(kerno::KONT("x > 1", true), platform::RuntimeError);
+  platform::setPub("pub_vankonv", false);
+}
+
+TEST_F(MenuBuilder, EmptyTableAndBrokenOrder) {
+  makeMenu({});
+  TestWindow w;
+  kerno::CREATESDIMENU(w);
+  EXPECT_TRUE(w.menu->bar().items().empty());
+  EXPECT_TRUE(pub("pub_menutomb").items().empty());
+  EXPECT_TRUE(pub("pub_tiltmen").items().empty());
+
+  db::DBCLOSEALL();
+  std::filesystem::remove(dir.path() + "menufile.dbf");
+  makeMenu({{"11", "Árva", "menutest(1)", "", ""}});  // a pull-down row before any bar item
+  EXPECT_THROW(kerno::CREATESDIMENU(w), platform::RuntimeError);
+}
+
+TEST_F(MenuBuilder, CallTextsReachOnlyRegisteredProcedures) {
+  makeMenu({{"1", "~Fájl", "", "", ""}, {"11", "~Parancs", "system('rm -rf /')", "", ""}});
+  TestWindow w;
+  EXPECT_THROW(kerno::CREATESDIMENU(w), platform::RuntimeError);  // unknown function: refused
+}
+
+TEST_F(MenuBuilder, CreatedOnTheDialogsMenuBar) {
+  platform::gui::harness::ensureApplication();
+  makeMenu(kMenu);
+  auto d = std::make_shared<platform::gui::VygDialog>(platform::gui::AppDesktop(), nullptr,
+                                                      platform::gui::Point{50, 50}, platform::gui::Size{400, 300});
+  kerno::MenuDialog w(d);
+  kerno::CREATESDIMENU(w);
+  w.Menu().disable(10);
+  w.Show();
+  auto bar = d->MenuBar();
+  ASSERT_EQ(bar->numItems(), 3);
+  EXPECT_FALSE(bar->isItemEnabled(2));
+  const Value first = bar->getItem(1);
+  auto* pull = dynamic_cast<platform::gui::VygMenu*>(first.items()[1].object().get());
+  ASSERT_NE(pull, nullptr);
+  EXPECT_EQ(pull->title, "~Ebédszállítási árak");
+  EXPECT_EQ(pull->numItems(), 4);
+  EXPECT_EQ(pull->getItem(3).items()[0].text(), "Ü~res");
+  EXPECT_EQ(pull->getItem(3).items()[4].text(), "Nincs még");
+  EXPECT_TRUE(pull->selectItem(1));
+  platform::gui::harness::runUntilIdle();
+  EXPECT_EQ(ran, std::vector<double>{11});
+  EXPECT_EQ(pub("pub_menukod").num(), 2);
+  d->destroy();
+}
+
+}  // namespace
