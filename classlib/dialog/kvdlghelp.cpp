@@ -188,6 +188,11 @@ Value kvDlgHelp::helpLanguages() const {
   return list;
 }
 
+double kvDlgHelp::helpLanguageCount() const {
+  if (auto help = std::dynamic_pointer_cast<kvHelp>(GETAPPHELP())) return help->LanguageCount();
+  return languageCount();
+}
+
 void kvDlgHelp::relink() {
   if (!server_) return;
   const std::string n = std::to_string(nLanguage);
@@ -209,9 +214,7 @@ gui::Window& kvDlgHelp::create() {
     pbSave->Hide();
     pbEdit->Hide();
   }
-  double languages = languageCount();
-  if (auto help = std::dynamic_pointer_cast<kvHelp>(GETAPPHELP())) languages = help->LanguageCount();
-  if (!lEdit || languages == 1) cmbLanguage->Disable();
+  if (!lEdit || helpLanguageCount() == 1) cmbLanguage->Disable();
   return *this;
 }
 
@@ -335,9 +338,7 @@ kvDlgHelp& kvDlgHelp::StatusHandler(double state) {
       if (auto d = me()) d->EndDialog();
       return Value();
     }));
-    double languages = languageCount();
-    if (auto help = std::dynamic_pointer_cast<kvHelp>(GETAPPHELP())) languages = help->LanguageCount();
-    if (lEdit && languages > 1) cmbLanguage->Enable();
+    if (lEdit && helpLanguageCount() > 1) cmbLanguage->Enable();
     else cmbLanguage->Disable();
     if (oDlgAll) oDlgAll->enable();
     SetFocus(Value(gui::WindowPtr(lEdit ? pbEdit : pbCancel)));

@@ -66,6 +66,8 @@ class kvDlgHelp : public _kvDlgHelp {
   // Links the text and the topic to the fields of the language.
   void relink();
   platform::Value helpLanguages() const;
+  // The help object's language count (the table's for a dialog made without one).
+  double helpLanguageCount() const;
   platform::Value self() { return platform::Value(shared_from_this()); }
 };
 
