@@ -1,7 +1,7 @@
 #include "classlib/dialog/_kvdlgallhelp.h"
 
 #include "classlib/appsvc/objhelpers.h"
-#include "classlib/controls/ctrlmaker.h"
+#include "classlib/dialog/layoutcontrols.h"
 #include "platform/gui/presparam.h"
 
 namespace vexa2 {
@@ -36,7 +36,7 @@ _kvDlgAllHelp::_kvDlgAllHelp(gui::WindowPtr parent, gui::WindowPtr owner, std::o
   taskList = true;
   setTitle("New form");
   // Placed on the drawing area by create(), which makes the area.
-  oBrowse = makeControl("kvXBrowse", nullptr, nullptr, {8, 4}, {232, 468});
+  oBrowse = std::make_shared<kvXBrowse>(nullptr, nullptr, gui::Point{8, 4}, gui::Size{232, 468});
   oBrowse->setCaption("");
   oBrowse->clipSiblings = true;
 }
@@ -57,7 +57,7 @@ const platform::ClassInfo& _kvDlgAllHelp::staticClassInfo() {
       platform::ClassDef("_kvDlgAllHelp", {&kvDataDialog::staticClassInfo()})
           .member("editControls",
                   MessageFn([=](Object& o, const Args& a) { return platform::accessAssign(self(o).editControls, a); }))
-          .member("oBrowse", MessageFn([=](Object& o, const Args&) { return objectValue(self(o).oBrowse); }))
+          .member("oBrowse", MessageFn([=](Object& o, const Args&) { return objectValue(gui::WindowPtr(self(o).oBrowse)); }))
           .done();
   return info;
 }

@@ -4,6 +4,7 @@
 // grid its data, columns, menu and actions.
 
 #include "classlib/dataform/kvdatadialog.h"
+#include "classlib/xbrowse/kvxbrowse.h"
 
 namespace vexa2 {
 
@@ -23,7 +24,7 @@ class _kvDlgAllHelp : public kvDataDialog {
   platform::gui::Window& create() override;
 
   platform::Value editControls;
-  platform::gui::WindowPtr oBrowse;
+  std::shared_ptr<kvXBrowse> oBrowse;
 };
 
 const platform::ClassInfo& _KVDLGALLHELP();

@@ -1,7 +1,7 @@
 #include "classlib/dialog/_kvdlghelp.h"
 
 #include "classlib/appsvc/objhelpers.h"
-#include "classlib/controls/ctrlmaker.h"
+#include "classlib/dialog/layoutcontrols.h"
 #include "platform/gui/presparam.h"
 
 namespace vexa2 {
@@ -22,24 +22,24 @@ Value withHelpDefaults(Value pp) {
 
 Value background(long colour) { return Value::array({Value::array({gui::pp::Bg, colour})}); }
 
-gui::WindowPtr button(gui::Point pos, const std::string& caption) {
-  auto b = makeControl("kvPushButton", nullptr, nullptr, pos, {120, 28});
+std::shared_ptr<kvPushButton> button(gui::Point pos, const std::string& caption) {
+  auto b = std::make_shared<kvPushButton>(nullptr, nullptr, pos, gui::Size{120, 28});
   b->setCaption(caption);
   b->clipSiblings = true;
-  b->on.activate = Value::block([](const Args&) { return Value(); });  // the logic class sets the action
+  b->Activate(Value::block([](const Args&) { return Value(); }));  // the logic class sets the action
   return b;
 }
 
-gui::WindowPtr label(gui::Point pos, gui::Size size, const std::string& caption) {
-  auto t = makeControl("kvStatic", nullptr, nullptr, pos, size);
+std::shared_ptr<kvStatic> label(gui::Point pos, gui::Size size, const std::string& caption) {
+  auto t = std::make_shared<kvStatic>(nullptr, nullptr, pos, size);
   t->setCaption(caption);
   t->clipSiblings = true;
-  if (auto s = std::dynamic_pointer_cast<gui::VygStatic>(t)) s->options = 4;
+  t->options = 4;
   return t;
 }
 
-gui::WindowPtr entry(gui::Point pos, gui::Size size) {
-  auto e = makeControl("kvSLE", nullptr, nullptr, pos, size, background(-47));
+std::shared_ptr<kvSLE> entry(gui::Point pos, gui::Size size) {
+  auto e = std::make_shared<kvSLE>(nullptr, nullptr, pos, size, background(-47));
   e->clipSiblings = true;
   return e;
 }
@@ -57,7 +57,7 @@ _kvDlgHelp::_kvDlgHelp(gui::WindowPtr parent, gui::WindowPtr owner, std::optiona
   // The controls have no parent yet: the drawing area they go on exists once the dialog does.
   pbCancel = button({472, 8}, "C&ancel");
   pbEdit = button({156, 8}, "&Edit");
-  mleText = makeControl("kvMLE", nullptr, nullptr, {8, 48}, {588, 368}, background(-47));
+  mleText = std::make_shared<kvMLE>(nullptr, nullptr, gui::Point{8, 48}, gui::Size{588, 368}, background(-47));
   mleText->clipSiblings = true;
   mleText->tabStop = true;
   pbSave = button({288, 8}, "&Save");
@@ -67,11 +67,11 @@ _kvDlgHelp::_kvDlgHelp(gui::WindowPtr parent, gui::WindowPtr owner, std::optiona
   sleSection->tabStop = true;
   txtTopic = label({216, 428}, {72, 20}, "Topic:");
   sleTopic = entry({288, 424}, {308, 24});
-  if (auto sle = std::dynamic_pointer_cast<gui::VygSLE>(sleTopic)) sle->bufferLength = 50;
+  sleTopic->bufferLength = 50;
   txtLanguage = label({8, 460}, {80, 20}, "Language:");
-  cmbLanguage = makeControl("kvComboBox", nullptr, nullptr, {92, 388}, {100, 92}, background(-47));
+  cmbLanguage = std::make_shared<kvComboBox>(nullptr, nullptr, gui::Point{92, 388}, gui::Size{100, 92}, background(-47));
   cmbLanguage->clipSiblings = true;
-  if (auto cmb = std::dynamic_pointer_cast<gui::VygComboBox>(cmbLanguage)) cmb->type = 3;
+  cmbLanguage->type = 3;
 }
 
 gui::Window& _kvDlgHelp::create() {
@@ -91,8 +91,8 @@ std::vector<gui::WindowPtr> _kvDlgHelp::layoutControls() const {
 const platform::ClassInfo& _kvDlgHelp::staticClassInfo() {
   using platform::MessageFn;
   auto self = [](Object& o) -> _kvDlgHelp& { return dynamic_cast<_kvDlgHelp&>(o); };
-  auto control = [=](gui::WindowPtr _kvDlgHelp::*m) {
-    return MessageFn([=](Object& o, const Args&) { return objectValue(self(o).*m); });
+  auto control = [=](auto _kvDlgHelp::*m) {
+    return MessageFn([=](Object& o, const Args&) { return objectValue(gui::WindowPtr(self(o).*m)); });
   };
   static const platform::ClassInfo& info =
       platform::ClassDef("_kvDlgHelp", {&kvDataEditDialog::staticClassInfo()})

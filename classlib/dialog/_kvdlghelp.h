@@ -7,7 +7,12 @@
 // The controls are made by the constructor; a dialog's drawing area exists only once the
 // dialog does, so they are placed on it and created by create().
 
+#include "classlib/buttons/kvpushbutton.h"
+#include "classlib/controls/kvcombobox.h"
 #include "classlib/dataform/kvdatadialog.h"
+#include "classlib/listbox/kvmle.h"
+#include "classlib/sle/kvsle.h"
+#include "classlib/statics/kvstatic.h"
 
 namespace vexa2 {
 
@@ -26,8 +31,11 @@ class _kvDlgHelp : public kvDataEditDialog {
   platform::gui::Window& create() override;
 
   platform::Value editControls;
-  platform::gui::WindowPtr pbCancel, pbEdit, mleText, pbSave, pbBrowse, txtSection, sleSection, txtTopic, sleTopic,
-      txtLanguage, cmbLanguage;
+  std::shared_ptr<kvPushButton> pbCancel, pbEdit, pbSave, pbBrowse;
+  std::shared_ptr<kvMLE> mleText;
+  std::shared_ptr<kvStatic> txtSection, txtTopic, txtLanguage;
+  std::shared_ptr<kvSLE> sleSection, sleTopic;
+  std::shared_ptr<kvComboBox> cmbLanguage;
 
   // The controls in member (and creation) order.
   std::vector<platform::gui::WindowPtr> layoutControls() const;

@@ -557,10 +557,7 @@ long kvSLE::SelectBitmap(const Value& bitmap) {
   const long before = nSelectBMP;
   if (bitmap.isNumber()) {
     nSelectBMP = long(bitmap.num());
-    if (oSelectPB && oSelectPB->Status() == 1) {
-      if (oSelectPB->hasMethod("SetBitmap")) oSelectPB->send("SetBitmap", Args{Value(nSelectBMP), true});
-      else if (auto* b = dynamic_cast<gui::VygPushButton*>(oSelectPB.get())) b->setCaption(int(nSelectBMP));
-    }
+    if (oSelectPB && oSelectPB->Status() == 1) oSelectPB->send("SetBitmap", Args{Value(nSelectBMP), true});
   }
   return before;
 }

@@ -8,6 +8,7 @@
 #include "classlib/appsvc/objhelpers.h"
 #include "classlib/appsvc/settings.h"
 #include "classlib/appsvc/sysmsg.h"
+#include "classlib/buttons/kvpushbutton.h"
 #include "classlib/controls/ctrlhelpers.h"
 #include "classlib/sle/kvsle.h"
 #include "classlib/sle/slehelpers.h"
@@ -251,31 +252,19 @@ kvSLE& kvSLE::EvalSelectBlock() {
 }
 
 ObjectPtr kvSLE::makeSelectButton(gui::Point pos, gui::Size size, const Value&) {
-  // A platform push button serving the field: it holds the field in select mode from the
-  // press until its action has run, as a button connected to the field does.
-  auto b = std::make_shared<gui::VygPushButton>(parent(), nullptr, pos, size);
+  // The button is connected to the field: it holds the field in select mode from the press
+  // (or the focus) until its action has run or it loses the focus.
+  auto b = std::make_shared<kvPushButton>(parent(), nullptr, pos, size);
   std::weak_ptr<Window> weak = weak_from_this();
-  auto field = [weak] { return std::dynamic_pointer_cast<kvSLE>(weak.lock()); };
-  auto selectMode = [field](bool on) {
-    return Value::block([field, on](const Args&) {
-      if (auto me = field()) me->lSelectMode = on;
-      return Value();
-    });
-  };
-  b->setCaption(int(nSelectBMP));
+  b->ConnectParent(self());
+  b->SetBitmap(Value(nSelectBMP));
   b->tabStop = false;
-  b->on.lbDown = selectMode(true);
-  b->on.setInputFocus = selectMode(true);
-  b->on.killInputFocus = selectMode(false);
-  b->on.activate = Value::block([field](const Args&) {
-    if (auto me = field()) {
-      me->EvalSelectBlock();
-      me->lSelectMode = false;
-    }
+  b->Activate(Value::block([weak](const Args&) {
+    if (auto me = std::dynamic_pointer_cast<kvSLE>(weak.lock())) me->EvalSelectBlock();
     return Value();
-  });
+  }));
   b->create();
-  if (!lSelect) b->disable();
+  if (!lSelect) b->Disable();
   return b;
 }
 

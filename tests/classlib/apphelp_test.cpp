@@ -12,6 +12,7 @@
 #include "platform/sys/files.h"
 #include "platform/text/strings.h"
 #include "platform/sys/testdir.h"
+#include "box_answers.h"
 
 using namespace vexa2;
 using platform::Args;
@@ -23,19 +24,7 @@ namespace gui = platform::gui;
 
 namespace {
 
-// Answers the boxes of a test and keeps what they said.
-struct Boxes {
-  std::vector<std::string> shown;
-  bool yes = false;
-  BoxPresenter old;
-  Boxes() {
-    old = setBoxPresenter([this](BoxKind, const std::string& text, const std::string& title) {
-      shown.push_back(title + "|" + text);
-      return yes;
-    });
-  }
-  ~Boxes() { setBoxPresenter(std::move(old)); }
-};
+using testbox::Boxes;
 
 // Every test starts with no help installed, in a directory of its own.
 class AppHelp : public ::testing::Test {
@@ -295,7 +284,8 @@ TEST_F(AppHelp, ATopicDialogThatCannotOpenTheTableIsNotKept) {
   EXPECT_FALSE(installed()->topicDialog());
 }
 
-// A stand-in of the help topic dialog's window, known by its class name.
+// A stand-in of the help topic dialog's window, known by its class name only (its parent
+// table is not registered, so the class registry keeps the real kvDlgHelp).
 class TopicWindow : public gui::VygDialog {
   PLATFORM_CLASS();
 
@@ -303,7 +293,13 @@ class TopicWindow : public gui::VygDialog {
   using VygDialog::VygDialog;
 };
 const platform::ClassInfo& TopicWindow::staticClassInfo() {
-  static const platform::ClassInfo& info = platform::ClassDef("kvDlgHelp", {&gui::VygDialog::staticClassInfo()}).done();
+  static const platform::ClassInfo* topicKind = [] {
+    auto* i = new platform::ClassInfo;
+    i->name = "kvDlgHelp";
+    return i;
+  }();
+  static const platform::ClassInfo& info =
+      platform::ClassDef("TestTopicWindow", {&gui::VygDialog::staticClassInfo(), topicKind}).done();
   return info;
 }
 
@@ -374,6 +370,7 @@ TEST_F(HelpLayouts, TopicDialogDefaultsAndItsElevenControls) {
   EXPECT_EQ(pp[2].items()[1].textOr(), "8.Arial");
   EXPECT_TRUE(d->editControls.isArray());
   ASSERT_TRUE(d->cmbLanguage);  // the logic class reaches the controls before create
+  EXPECT_EQ(d->sleTopic->bufferLength, 50);
 
   d->create();
   EXPECT_FALSE(d->isVisible());
@@ -386,7 +383,6 @@ TEST_F(HelpLayouts, TopicDialogDefaultsAndItsElevenControls) {
   EXPECT_TRUE(d->mleText->tabStop);
   EXPECT_TRUE(d->sleSection->tabStop);
   EXPECT_EQ(d->txtTopic->caption(), "Topic:");
-  EXPECT_EQ(std::dynamic_pointer_cast<gui::VygSLE>(d->sleTopic)->bufferLength, 50);
   EXPECT_EQ(d->cmbLanguage->currentSize(), (gui::Size{100, 92}));
   EXPECT_TRUE(d->cmbLanguage->isDerivedFrom("kvComboBox"));
   EXPECT_EQ(d->send("pbSave").object(), ObjectPtr(d->pbSave));

@@ -21,6 +21,7 @@
 #include "classlib/statics/kvstatic.h"
 #include "classlib/status/kvstatusbar.h"
 #include "classlib/sysutil/winapi.h"
+#include "fake_controls.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/events.h"
 #include "platform/gui/gui_fixture.h"
@@ -716,7 +717,9 @@ class FakeGroup : public gui::VygStatic {
 };
 const platform::ClassInfo& FakeGroup::staticClassInfo() {
   static const platform::ClassInfo& info =
-      platform::ClassDef("kvGroup", {&gui::VygStatic::staticClassInfo(), &gui::DataRef::staticClassInfo()}).done();
+      platform::ClassDef("TestRunGroup", {&gui::VygStatic::staticClassInfo(), &gui::DataRef::staticClassInfo(),
+                                          &testctl::groupKind()})
+          .done();
   return info;
 }
 

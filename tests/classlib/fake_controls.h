@@ -18,6 +18,17 @@ using platform::Object;
 using platform::ObjectPtr;
 using platform::Value;
 
+// The group box's class name as a parent of a fake: the library tells a group box by its
+// name, while the class registry keeps the real kvGroup (this table is not registered).
+inline const platform::ClassInfo& groupKind() {
+  static const platform::ClassInfo* info = [] {
+    auto* i = new platform::ClassInfo;
+    i->name = "kvGroup";
+    return i;
+  }();
+  return *info;
+}
+
 // An entry field whose validation answer the test sets.
 class Field : public platform::gui::VygSLE, public vexa2::kvParent, public vexa2::kvEdit {
   PLATFORM_CLASS();
@@ -53,7 +64,7 @@ inline const platform::ClassInfo& Field::staticClassInfo() {
   return info;
 }
 
-// A group box: records the statics that join it.
+// A group box by name: records the statics that join it.
 class Group : public vexa2::kvStatic {
   PLATFORM_CLASS();
 
@@ -63,7 +74,7 @@ class Group : public vexa2::kvStatic {
 };
 inline const platform::ClassInfo& Group::staticClassInfo() {
   static const platform::ClassInfo& info =
-      platform::ClassDef("kvGroup", {&kvStatic::staticClassInfo()})
+      platform::ClassDef("TestGroup", {&kvStatic::staticClassInfo(), &groupKind()})
           .method("AddItem", platform::MessageFn([](Object& o, const Args& a) {
                     dynamic_cast<Group&>(o).items.push_back(a[0].object());
                     return Value();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "fake_controls.h"
 #include "classlib/appsvc/settings.h"
 #include "classlib/controls/kv3state.h"
 #include "platform/core/object.h"
@@ -105,7 +106,7 @@ class Group : public gui::VygStatic {
 };
 const platform::ClassInfo& Group::staticClassInfo() {
   static const platform::ClassInfo& info =
-      platform::ClassDef("TestBoxGroup", {&gui::VygStatic::staticClassInfo(), &nameOnly("kvGroup")})
+      platform::ClassDef("TestBoxGroup", {&gui::VygStatic::staticClassInfo(), &testctl::groupKind()})
           .method("AddItem", platform::MessageFn([](Object& o, const Args& a) {
                     auto& g = dynamic_cast<Group&>(o);
                     ++g.offered;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "fake_controls.h"
 #include "classlib/appsvc/settings.h"
 #include "classlib/controls/kvaccelerator.h"
 #include "classlib/dialog/kvdialog.h"
@@ -427,7 +428,7 @@ class Group : public gui::VygStatic {
 const platform::ClassInfo& Group::staticClassInfo() {
   auto g = [](platform::Object& o) -> Group& { return dynamic_cast<Group&>(o); };
   static const platform::ClassInfo& info =
-      platform::ClassDef("TestAccelGroup", {&gui::VygStatic::staticClassInfo(), &nameOnly("kvGroup")})
+      platform::ClassDef("TestAccelGroup", {&gui::VygStatic::staticClassInfo(), &testctl::groupKind()})
           .method("AutoAccelerator", platform::MessageFn([](platform::Object&, const Args&) { return Value(true); }))
           .method("GetNextItem", platform::MessageFn([g](platform::Object& o, const Args&) {
                     return Value(g(o).item((g(o).current + 1) % g(o).childList().size()));

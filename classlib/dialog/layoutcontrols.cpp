@@ -1,0 +1,22 @@
+#include "classlib/dialog/layoutcontrols.h"
+
+#include "classlib/controls/kvparent.h"
+
+namespace vexa2 {
+
+namespace gui = platform::gui;
+using platform::Value;
+
+void createOnDrawingArea(gui::VygDialog& dialog, const std::vector<gui::WindowPtr>& controls) {
+  const gui::WindowPtr area = dialog.drawingArea();
+  if (!area) return;
+  for (const auto& c : controls) {
+    if (!c) continue;
+    c->setParent(area);
+    // The library's controls learn their logical parent (the dialog) from the area.
+    if (auto* mixin = dynamic_cast<kvParent*>(c.get())) mixin->Create(Value(area));
+    c->create();
+  }
+}
+
+}  // namespace vexa2
