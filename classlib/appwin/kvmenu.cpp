@@ -295,6 +295,8 @@ bool kvMenu::popup(const ObjectPtr& owner, const Value& pos) {
   if (bPreContext.isBlock()) bPreContext.eval(Args{Value(ObjectPtr(shared_from_this()))});
   auto menu = std::dynamic_pointer_cast<gui::VygMenu>(oMenuBar);
   if (!menu) return false;
+  // An owner that never created its menu would pop up an empty one.
+  if (Status() != 1) Create();
   gui::Point at_;
   if (pos.isArray() && pos.items().size() >= 2) at_ = {pos.items()[0].numOr(), pos.items()[1].numOr()};
   return menu->popUp(asWindow(owner), at_, 1);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "classlib/appsvc/app.h"
+#include "classlib/appsvc/objhelpers.h"
+#include "classlib/appwin/kvcontextmenu.h"
 #include "classlib/appwin/kvmenu.h"
 #include "classlib/dialog/kvdialog.h"
 #include "classlib/status/kvstatusbar.h"
@@ -342,6 +344,31 @@ TEST_F(Menus, AContextMenuSkipsItsHeadingOnDisableAllAndRunsItsPreContextBlock) 
   auto popupMenu = std::dynamic_pointer_cast<gui::VygMenu>(ctx->GetMenuBar());
   ASSERT_TRUE(popupMenu);
   popupMenu->widget()->hide();
+}
+
+TEST_F(Menus, AContextMenuRefreshCountsItsDefinedDisablesAgainAndCallContextPopsItUp) {
+  auto ctx = std::make_shared<kvContextMenu>(dlg);
+  ctx->AddItem({}, 5, "~Első", {}, {}, 0, gui::menu::Disabled);
+  ctx->AddItem({}, 6, "~Második");
+  ctx->Create();
+  ctx->AddItem({}, 7, "~Harmadik");
+  ctx->Refresh();
+  EXPECT_EQ(ids(ctx->GetMenuItems()), (Strings{"1@1", "5@1", "6@2", "7@3"}));
+  EXPECT_EQ(count(*ctx, 5), 2);
+  ctx->enableAllItem();
+  EXPECT_FALSE(ctx->isItemEnabled(5));
+  ctx->enableItem(5);
+  EXPECT_TRUE(ctx->isItemEnabled(5));
+  EXPECT_EQ(ctx->send("Title", Args{Value("x")}).textOr("?"), "");
+  std::vector<platform::ObjectPtr> asked;
+  ctx->PreContext(Args{Value::block([&](const Args& a) {
+    asked.push_back(a[0].object());
+    return Value();
+  })});
+  CALLCONTEXT(ctx, Value::array({10, 10}));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], ctx);
+  asWindow(ctx->GetMenuBar())->hide();
 }
 
 TEST_F(Menus, TheHighlightedItemShowsItsStatusTextOnTheApplicationStatusBar) {
