@@ -80,6 +80,14 @@ std::shared_ptr<gui::VygMenu> SUBMENUNEW(const std::shared_ptr<gui::MenuBase>& p
   return sub;
 }
 
+// Ordinary items of the window list go above its window entries.
+void addTo(gui::MenuBase& popup, const Value& item) {
+  if (auto* list = dynamic_cast<kvDynamicWinMenu*>(&popup))
+    list->AddItem(item);
+  else
+    popup.addItem(item);
+}
+
 // A kept window-list or history pull-down, where one that is a platform menu exists.
 std::shared_ptr<gui::VygMenu> keptPopup(const ObjectPtr& kept) { return std::dynamic_pointer_cast<gui::VygMenu>(kept); }
 
@@ -173,11 +181,10 @@ kvMenu& kvMenu::BuildMenu(bool rebuild) {
       std::shared_ptr<gui::VygMenu> kept;
       const double kind = at(bar, 3).isNumber() ? at(bar, 3).num() : 0;
       if (kind == 1)
-        kept = keptPopup(CREATEDYNAMICWINMENU());
+        kept = keptPopup(CREATEDYNAMICWINMENU(Value(ObjectPtr(oMenuBar)), at(bar, 2)));
       else if (kind == 2)
         kept = keptPopup(GETHISTORYMENU());
       if (kept) {
-        kept->title = at(bar, 2).textOr();
         if (!kept->cargo.isArray()) kept->cargo = Value::array();
         popup = kept;
       } else {
@@ -190,11 +197,11 @@ kvMenu& kvMenu::BuildMenu(bool rebuild) {
       const int p = int(j - 1);
       if (at(entry, 3).isArray()) {
         auto sub = SubSubNew(popup, at(entry, 2), at(entry, 3));
-        popup->addSubmenu(sub);
+        addTo(*popup, Value::array({Value(ObjectPtr(sub)), Value()}));
         aMnuItem.items().push_back(Value::array({at(entry, 1), Value(ObjectPtr(popup)), Value(p), Value(1), Value()}));
         popup->cargo.items().push_back(Value(""));
       } else {
-        popup->addItem(Value::array({at(entry, 2), at(entry, 3), at(entry, 5), at(entry, 6)}));
+        addTo(*popup, Value::array({at(entry, 2), at(entry, 3), at(entry, 5), at(entry, 6)}));
         aMnuItem.items().push_back(
             Value::array({at(entry, 1), Value(ObjectPtr(popup)), Value(p), Value(1), at(entry, 3), at(entry, 4)}));
         popup->cargo.items().push_back(Value(at(entry, 4).textOr()));

@@ -2,6 +2,7 @@
 
 #include "classlib/appsvc/app.h"
 #include "classlib/appsvc/objhelpers.h"
+#include "classlib/appwin/dynwinmenu.h"
 #include "classlib/appwin/kvcontextmenu.h"
 #include "classlib/appwin/kvmenu.h"
 #include "classlib/dialog/kvdialog.h"
@@ -56,6 +57,8 @@ class Menus : public Gui {
   }
   void TearDown() override {
     GETAPP(gui::AppDesktop());
+    if (auto list = std::dynamic_pointer_cast<kvDynamicWinMenu>(GETDYNAMICWINMENU())) list->Destroy();
+    CREATEDYNAMICWINMENU(Value(""));
     Gui::TearDown();
   }
 
@@ -396,6 +399,81 @@ TEST_F(Menus, TheHighlightedItemShowsItsStatusTextOnTheApplicationStatusBar) {
     SHOWSELECTEDITEM(Value(c.pos), {}, popup);
     EXPECT_EQ(bar->CurrentMessage(), c.shown) << c.pos;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Captions of a platform menu's items ("-" for a separator).
+Strings captions(const gui::MenuBase& m) {
+  Strings out;
+  for (int i = 1; i <= m.numItems(); ++i) {
+    const Value item = m.getItem(i);
+    out.push_back(item.items()[2].numOr(0) == gui::menu::Separator ? "-" : item.items()[0].textOr("<sub>"));
+  }
+  return out;
+}
+
+TEST_F(Menus, TheWindowListNumbersTheDialogsBelowTheOrdinaryItems) {
+  auto m = std::dynamic_pointer_cast<kvMenu>(dlg->CreateMenu(Value::array({Value::array({1, "~Ablak"})})));
+  m->AddItem(1, 11, "~Mozaik", {}, "Mozaik elrendezés").AddItem(1, 12, "~Lépcső");
+  dlg->create();
+  auto list = std::dynamic_pointer_cast<kvDynamicWinMenu>(GETDYNAMICWINMENU());
+  ASSERT_TRUE(list);
+  EXPECT_EQ(m->Id2Pos(11), list);
+  EXPECT_EQ(list->title, "~Ablak");
+  auto form = [&](const std::string& title) {
+    auto d = std::make_shared<kvDialog>(gui::AppDesktop(), nullptr, gui::Point{30, 30}, gui::Size{200, 150});
+    d->create();
+    d->setTitle(title);
+    d->Show();  // a modeless dialog lists itself at its first show
+    return d;
+  };
+  auto a = form("Személyek");
+  EXPECT_EQ(captions(*list), (Strings{"~Mozaik", "~Lépcső", "-", "~1 Személyek"}));
+  EXPECT_EQ(list->NormCount(), 3);
+  EXPECT_TRUE(list->isItemChecked(4));
+  auto b = form("Csoportok");
+  auto c = form("Napló");
+  EXPECT_FALSE(list->isItemChecked(4));
+  EXPECT_TRUE(list->isItemChecked(6));
+  EXPECT_EQ(list->GetItemObject(5), b);
+  EXPECT_EQ(list->GetItemObject(2), nullptr);
+  // An ordinary item added while windows are listed goes above the separator.
+  list->AddItem(Value::array({"~Bezár", Value()}));
+  EXPECT_EQ(captions(*list), (Strings{"~Mozaik", "~Lépcső", "~Bezár", "-", "~1 Személyek", "~2 Csoportok", "~3 Napló"}));
+  // Closing the second renumbers the rest.
+  b->destroy();
+  EXPECT_EQ(captions(*list), (Strings{"~Mozaik", "~Lépcső", "~Bezár", "-", "~1 Személyek", "~2 Napló"}));
+  EXPECT_EQ(list->GetItemNumber(Value(platform::ObjectPtr(c))), 6);
+  // A rebuild of the bar keeps the window entries under the ordinary items.
+  m->Refresh();
+  EXPECT_EQ(captions(*list), (Strings{"~Mozaik", "~Lépcső", "-", "~1 Személyek", "~2 Napló"}));
+  list->RemoveNormItem();
+  EXPECT_EQ(list->NormCount(), 1);
+  // Checking any item clears the window marks first.
+  list->CheckItem(2, true);
+  list->CheckItem(1, true);
+  EXPECT_FALSE(list->isItemChecked(2) || list->isItemChecked(3));
+  EXPECT_TRUE(list->isItemChecked(1));
+  // Choosing a separator activates nothing; choosing an entry focuses its dialog (which a
+  // screenless run cannot show).
+  list->ActivateWin(1);
+  list->ActivateWin(3);
+  a->destroy();
+  c->destroy();
+  EXPECT_EQ(captions(*list), Strings{});
+  EXPECT_EQ(list->NormCount(), 0);
+  // Ten windows: the tenth is numbered 10; the same window twice has two entries.
+  auto d = form("D");
+  for (int i = 0; i < 9; ++i) list->AddItem(Value(platform::ObjectPtr(d)));
+  EXPECT_EQ(captions(*list).back(), "~10 D");
+  list->DelItem(Value(platform::ObjectPtr(d)));
+  EXPECT_EQ(captions(*list).size(), 9u);
+  EXPECT_EQ(list->WindowStack().size(), 9u);
+  m->Destroy();
+  EXPECT_EQ(GETDYNAMICWINMENU(), nullptr);
 }
 
 }  // namespace
