@@ -1,6 +1,7 @@
 #include "classlib/appwin/dynwinmenu.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "classlib/appsvc/app.h"
 #include "classlib/appsvc/objhelpers.h"
@@ -28,38 +29,30 @@ std::string titleOf(const ObjectPtr& w) {
   return w && w->hasMethod("getTitle") ? w->send("getTitle").textOr() : std::string();
 }
 
-Value entry(int k, const ObjectPtr& w) {
-  return Value::array({Value("~" + std::to_string(k) + " " + titleOf(w)), Value()});
-}
 }  // namespace
 
-std::vector<ObjectPtr>& kvDynamicWinMenu::aWindowStack() {
-  static std::vector<ObjectPtr> stack;
-  return stack;
-}
-
-kvDynamicWinMenu::kvDynamicWinMenu(const gui::WindowPtr& menuBar) : VygMenu(menuBar), oMenuBar(menuBar) {
+kvDynamicListMenu::kvDynamicListMenu(const gui::WindowPtr& menuBar) : VygMenu(menuBar), oMenuBar(menuBar) {
   on.itemMarked = [](const Args& a) {
     SHOWSELECTEDITEM(a[0], a[1], objectOf(a[2]));
     return Value();
   };
   on.itemSelected = [this](const Args& a) {
-    ActivateWin(int(a[0].numOr(0)));
+    chosen(int(a[0].numOr(0)));
     return Value();
   };
 }
 
-kvDynamicWinMenu& kvDynamicWinMenu::AddItem(const Value& item) {
-  auto& stack = aWindowStack();
+kvDynamicListMenu& kvDynamicListMenu::AddItem(const Value& item) {
+  auto& list = stack();
   if (item.isObject()) {
-    if (stack.empty() && nNormCnt > 0) {
+    if (list.empty() && nNormCnt > 0) {
       addItem(separator());
       ++nNormCnt;
     }
-    stack.push_back(item.object());
-    addItem(entry(int(stack.size()), item.object()));
+    list.push_back(item.object());
+    addItem(Value::array({Value(entryCaption(int(list.size()), item.object())), Value()}));
   } else if (item.isArray()) {
-    if (!stack.empty()) {
+    if (!list.empty()) {
       if (nNormCnt == 0) {
         insItem(1, separator());
         nNormCnt = 1;
@@ -73,18 +66,18 @@ kvDynamicWinMenu& kvDynamicWinMenu::AddItem(const Value& item) {
   return *this;
 }
 
-bool kvDynamicWinMenu::DelItem(const Value& item) {
-  auto& stack = aWindowStack();
+bool kvDynamicListMenu::DelItem(const Value& item) {
+  auto& list = stack();
   if (item.isObject()) {
-    auto it = std::find(stack.begin(), stack.end(), item.object());
-    if (it == stack.end()) return true;
-    delItem(nNormCnt + int(it - stack.begin()) + 1);
-    stack.erase(it);
-    if (stack.empty() && nNormCnt > 0) {
+    auto it = std::find(list.begin(), list.end(), item.object());
+    if (it == list.end()) return true;
+    delItem(nNormCnt + int(it - list.begin()) + 1);
+    list.erase(it);
+    if (list.empty() && nNormCnt > 0) {
       delItem(nNormCnt);
       --nNormCnt;
     }
-    if (!stack.empty()) SetNewOrder();
+    if (!list.empty()) SetNewOrder();
     return true;
   }
   const int pos = int(item.numOr(0));
@@ -93,26 +86,79 @@ bool kvDynamicWinMenu::DelItem(const Value& item) {
   return done;
 }
 
-kvDynamicWinMenu& kvDynamicWinMenu::SetItem(const Value& window) {
-  const int n = GetItemNumber(window);
-  if (n == 0) return window.isObject() ? AddItem(window) : *this;
+kvDynamicListMenu& kvDynamicListMenu::SetItem(const Value& object) {
+  const int n = GetItemNumber(object);
+  if (n == 0) return object.isObject() ? AddItem(object) : *this;
   const Value item = getItem(n);
-  if (item.isArray()) setItem(n, Value::array({Value(titleOf(window.object())), item.items()[1]}));
+  if (item.isArray()) setItem(n, Value::array({Value(renamedCaption(object.object())), item.items()[1]}));
   return *this;
 }
 
-ObjectPtr kvDynamicWinMenu::GetItemObject(int pos) const {
-  const auto& stack = aWindowStack();
+ObjectPtr kvDynamicListMenu::GetItemObject(int pos) const {
+  const auto& list = stack();
   const int k = pos - nNormCnt;
-  return k >= 1 && k <= int(stack.size()) ? stack[std::size_t(k) - 1] : nullptr;
+  return k >= 1 && k <= int(list.size()) ? list[std::size_t(k) - 1] : nullptr;
 }
 
-int kvDynamicWinMenu::GetItemNumber(const Value& window) const {
-  if (!window.isObject()) return 0;
-  const auto& stack = aWindowStack();
-  auto it = std::find(stack.begin(), stack.end(), window.object());
-  return it == stack.end() ? 0 : nNormCnt + int(it - stack.begin()) + 1;
+int kvDynamicListMenu::GetItemNumber(const Value& object) const {
+  if (!object.isObject()) return 0;
+  const auto& list = stack();
+  auto it = std::find(list.begin(), list.end(), object.object());
+  return it == list.end() ? 0 : nNormCnt + int(it - list.begin()) + 1;
 }
+
+kvDynamicListMenu& kvDynamicListMenu::CheckItem(int pos, bool on_) {
+  if (on_) {
+    const int n = int(stack().size());
+    for (int p = nNormCnt + 1; p <= nNormCnt + n; ++p) checkItem(p, false);
+  }
+  checkItem(pos, on_);
+  return *this;
+}
+
+kvDynamicListMenu& kvDynamicListMenu::RemoveNormItem() {
+  int n = nNormCnt;
+  if (n > 0 && !stack().empty()) --n;
+  for (int p = n; p >= 1; --p) DelItem(Value(p));
+  return *this;
+}
+
+kvDynamicListMenu& kvDynamicListMenu::InsItem(int pos, const Value& item) {
+  insItem(pos, item);
+  ++nNormCnt;
+  return *this;
+}
+
+kvDynamicListMenu& kvDynamicListMenu::SetNewOrder() {
+  const auto& list = stack();
+  const int n = int(list.size());
+  for (int p = nNormCnt + n; p > nNormCnt; --p) delItem(p);
+  for (int i = 1; i <= n; ++i) addItem(Value::array({Value(entryCaption(i, list[std::size_t(i) - 1])), Value()}));
+  return *this;
+}
+
+kvDynamicListMenu& kvDynamicListMenu::Destroy() {
+  stack().clear();
+  nNormCnt = 0;
+  destroy();
+  forget();
+  return *this;
+}
+
+// --- the window list ---
+
+std::vector<ObjectPtr>& kvDynamicWinMenu::stack() const {
+  static std::vector<ObjectPtr> windows;
+  return windows;
+}
+
+std::string kvDynamicWinMenu::entryCaption(int k, const ObjectPtr& w) const {
+  return "~" + std::to_string(k) + " " + titleOf(w);
+}
+
+std::string kvDynamicWinMenu::renamedCaption(const ObjectPtr& w) const { return titleOf(w); }
+
+void kvDynamicWinMenu::forget() { CREATEDYNAMICWINMENU(Value("")); }
 
 void kvDynamicWinMenu::ActivateWin(int pos) {
   auto win = asWindow(GetItemObject(pos));
@@ -121,83 +167,56 @@ void kvDynamicWinMenu::ActivateWin(int pos) {
   gui::SetAppFocus(win);
 }
 
-kvDynamicWinMenu& kvDynamicWinMenu::CheckItem(int pos, bool on_) {
-  if (on_) {
-    const int n = int(aWindowStack().size());
-    for (int p = nNormCnt + 1; p <= nNormCnt + n; ++p) checkItem(p, false);
-  }
-  checkItem(pos, on_);
-  return *this;
-}
-
-kvDynamicWinMenu& kvDynamicWinMenu::RemoveNormItem() {
-  int n = nNormCnt;
-  if (n > 0 && !aWindowStack().empty()) --n;
-  for (int p = n; p >= 1; --p) DelItem(Value(p));
-  return *this;
-}
-
-kvDynamicWinMenu& kvDynamicWinMenu::InsItem(int pos, const Value& item) {
-  insItem(pos, item);
-  ++nNormCnt;
-  return *this;
-}
-
 kvDynamicWinMenu& kvDynamicWinMenu::SetNewOrder() {
-  const auto& stack = aWindowStack();
-  const int n = int(stack.size());
-  for (int p = nNormCnt + n; p > nNormCnt; --p) delItem(p);
-  for (int i = 1; i <= n; ++i) addItem(entry(i, stack[std::size_t(i) - 1]));
+  kvDynamicListMenu::SetNewOrder();
   // The entry of the window on top of the application's drawing area gets the mark.
+  const auto& list = stack();
   long top = 0;
   if (auto app = std::dynamic_pointer_cast<gui::VygDialog>(GETAPP()); app && app->drawingArea())
     top = APIGETTOPWINDOW(long(app->drawingArea()->getHWnd()));
-  for (int i = 0; i < n; ++i) {
-    auto w = asWindow(stack[std::size_t(i)]);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    auto w = asWindow(list[i]);
     if (top && w && long(w->getHWnd()) == top) {
-      checkItem(nNormCnt + i + 1, true);
+      checkItem(nNormCnt + int(i) + 1, true);
       break;
     }
   }
   return *this;
 }
 
-kvDynamicWinMenu& kvDynamicWinMenu::Destroy() {
-  aWindowStack().clear();
-  nNormCnt = 0;
-  destroy();
-  CREATEDYNAMICWINMENU(Value(""));
-  return *this;
-}
-
-ObjectPtr CREATEDYNAMICWINMENU(const Value& menuBar, const Value& title) {
-  // A window list whose menu bar went with its window is made anew for the next bar.
-  if (auto kept = std::dynamic_pointer_cast<kvDynamicWinMenu>(g_winMenu);
-      kept && kept->Status() != 1 && menuBar.isObject())
-    g_winMenu.reset();
-  if (menuBar.isObject() && !g_winMenu) {
+ObjectPtr keepListMenu(ObjectPtr& slot, const Value& menuBar, const Value& title,
+                       const std::function<std::shared_ptr<kvDynamicListMenu>(const gui::WindowPtr&)>& make) {
+  // A list menu whose menu bar went with its window is made anew for the next bar.
+  if (auto kept = std::dynamic_pointer_cast<kvDynamicListMenu>(slot); kept && kept->Status() != 1 && menuBar.isObject())
+    slot.reset();
+  if (menuBar.isObject() && !slot) {
     if (auto bar = std::dynamic_pointer_cast<gui::MenuBase>(menuBar.object())) {
-      auto menu = std::make_shared<kvDynamicWinMenu>(bar);
+      auto menu = make(bar);
       menu->title = title.textOr();
       menu->cargo = Value::array();
       menu->create();
-      g_winMenu = menu;
+      slot = menu;
     } else {
-      g_winMenu = menuBar.object();
+      slot = menuBar.object();
     }
   } else if (menuBar.isText()) {
-    g_winMenu.reset();
+    slot.reset();
   }
-  return g_winMenu;
+  return slot;
+}
+
+ObjectPtr CREATEDYNAMICWINMENU(const Value& menuBar, const Value& title) {
+  return keepListMenu(g_winMenu, menuBar, title,
+                      [](const gui::WindowPtr& bar) { return std::make_shared<kvDynamicWinMenu>(bar); });
 }
 
 ObjectPtr GETDYNAMICWINMENU() { return CREATEDYNAMICWINMENU(); }
 
-const platform::ClassInfo& kvDynamicWinMenu::staticClassInfo() {
-  auto self = [](Object& o) -> kvDynamicWinMenu& { return dynamic_cast<kvDynamicWinMenu&>(o); };
+const platform::ClassInfo& kvDynamicListMenu::staticClassInfo() {
+  auto self = [](Object& o) -> kvDynamicListMenu& { return dynamic_cast<kvDynamicListMenu&>(o); };
   auto me = [self](Object& o) { return Value(ObjectPtr(self(o).shared_from_this())); };
   static const platform::ClassInfo& info =
-      platform::ClassDef("kvDynamicWinMenu", {&VygMenu::staticClassInfo()})
+      platform::ClassDef("kvDynamicListMenu", {&VygMenu::staticClassInfo()})
           .method("addItem", MessageFn([self, me](Object& o, const Args& a) {
                     self(o).AddItem(a[0]);
                     return me(o);
@@ -212,10 +231,6 @@ const platform::ClassInfo& kvDynamicWinMenu::staticClassInfo() {
                   }))
           .method("GetItemNumber",
                   MessageFn([self](Object& o, const Args& a) { return Value(self(o).GetItemNumber(a[0])); }))
-          .method("ActivateWin", MessageFn([self](Object& o, const Args& a) {
-                    self(o).ActivateWin(int(a[0].numOr(0)));
-                    return Value();
-                  }))
           .method("CheckItem", MessageFn([self, me](Object& o, const Args& a) {
                     self(o).CheckItem(int(a[0].numOr(0)), a[1].logicalOr(false));
                     return me(o);
@@ -242,6 +257,22 @@ const platform::ClassInfo& kvDynamicWinMenu::staticClassInfo() {
           .method("Destroy", MessageFn([self, me](Object& o, const Args&) {
                     self(o).Destroy();
                     return me(o);
+                  }))
+          .done();
+  return info;
+}
+
+const platform::ClassInfo& kvDynamicWinMenu::staticClassInfo() {
+  static const platform::ClassInfo& info =
+      platform::ClassDef("kvDynamicWinMenu", {&kvDynamicListMenu::staticClassInfo()})
+          .method("ActivateWin", MessageFn([](Object& o, const Args& a) {
+                    dynamic_cast<kvDynamicWinMenu&>(o).ActivateWin(int(a[0].numOr(0)));
+                    return Value();
+                  }))
+          .method("WindowStack", MessageFn([](Object& o, const Args&) {
+                    auto out = Value::array();
+                    for (const auto& w : dynamic_cast<kvDynamicWinMenu&>(o).WindowStack()) out.items().push_back(Value(w));
+                    return out;
                   }))
           .done();
   return info;

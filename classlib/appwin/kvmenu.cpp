@@ -82,7 +82,7 @@ std::shared_ptr<gui::VygMenu> SUBMENUNEW(const std::shared_ptr<gui::MenuBase>& p
 
 // Ordinary items of the window list go above its window entries.
 void addTo(gui::MenuBase& popup, const Value& item) {
-  if (auto* list = dynamic_cast<kvDynamicWinMenu*>(&popup))
+  if (auto* list = dynamic_cast<kvDynamicListMenu*>(&popup))
     list->AddItem(item);
   else
     popup.addItem(item);
@@ -183,7 +183,7 @@ kvMenu& kvMenu::BuildMenu(bool rebuild) {
       if (kind == 1)
         kept = keptPopup(CREATEDYNAMICWINMENU(Value(ObjectPtr(oMenuBar)), at(bar, 2)));
       else if (kind == 2)
-        kept = keptPopup(GETHISTORYMENU());
+        kept = keptPopup(CREATEDYNAMICHISTORYMENU(Value(ObjectPtr(oMenuBar)), at(bar, 2)));
       if (kept) {
         if (!kept->cargo.isArray()) kept->cargo = Value::array();
         popup = kept;

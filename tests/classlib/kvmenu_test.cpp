@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "classlib/appsvc/app.h"
+#include "classlib/appsvc/history.h"
+#include "classlib/appwin/historymenu.h"
 #include "classlib/appsvc/objhelpers.h"
 #include "classlib/appwin/dynwinmenu.h"
 #include "classlib/appwin/kvcontextmenu.h"
@@ -59,6 +61,7 @@ class Menus : public Gui {
     GETAPP(gui::AppDesktop());
     if (auto list = std::dynamic_pointer_cast<kvDynamicWinMenu>(GETDYNAMICWINMENU())) list->Destroy();
     CREATEDYNAMICWINMENU(Value(""));
+    if (auto list = std::dynamic_pointer_cast<kvDynamicHistoryMenu>(GETHISTORYMENU())) list->Destroy();
     Gui::TearDown();
   }
 
@@ -474,6 +477,42 @@ TEST_F(Menus, TheWindowListNumbersTheDialogsBelowTheOrdinaryItems) {
   EXPECT_EQ(list->WindowStack().size(), 9u);
   m->Destroy();
   EXPECT_EQ(GETDYNAMICWINMENU(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Menus, TheHistoryMenuListsTheHistoryUnderItsOrdinaryItemsAndRunsTheChosenEntry) {
+  auto m = std::dynamic_pointer_cast<kvMenu>(
+      dlg->CreateMenu(Value::array({Value::array({1, "~Ablak"}), Value::array({2, "~Előzmények"})})));
+  m->AddItem(2, 21, "~Törlés");
+  m->SetAutoHistory(2);
+  dlg->create();
+  auto menu = std::dynamic_pointer_cast<kvDynamicHistoryMenu>(GETHISTORYMENU());
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(m->Id2Pos(21), menu);
+  std::vector<std::string> ran;
+  kvHistory h;
+  h.Init();
+  h.Activate(Value::block([&](const Args& a) {
+    ran.push_back(std::dynamic_pointer_cast<kvHistoryEntry>(a[0].object())->MenuCaption());
+    return Value();
+  }));
+  h.AddEntry("Kiss Péter");
+  h.AddEntry("~Nagy Anna");
+  h.AddEntry("kiss péter");  // the same caption: not moved
+  EXPECT_EQ(captions(*menu), (Strings{"~Törlés", "-", "Kiss Péter", "~Nagy Anna"}));
+  menu->selectItem(4);
+  menu->selectItem(1);  // an ordinary item runs no entry
+  gui::harness::runUntilIdle();
+  EXPECT_EQ(ran, Strings{"~Nagy Anna"});
+  h.DelEntry(1);
+  EXPECT_EQ(captions(*menu), (Strings{"~Törlés", "-", "~Nagy Anna"}));
+  h.DelEntry();
+  EXPECT_EQ(captions(*menu), Strings{"~Törlés"});
+  m->Destroy();
+  EXPECT_EQ(GETHISTORYMENU(), nullptr);
 }
 
 }  // namespace
