@@ -1,8 +1,9 @@
 #pragma once
 // kvApp, the application window: a dialog in application mode that registers itself as
-// the application object when it is initialised, and starts the tooltip dispatcher when
-// it is created and stops it when it is destroyed. Its frame, bars and child placement
-// come with the rest of the application window classes.
+// the application object when it is initialised, starts the tooltip dispatcher when it is
+// created and stops it when it is destroyed, and makes its menu bar and status bar at its
+// first showing. Its background frame, splash and child placement come with the rest of
+// the application window classes.
 
 #include <memory>
 
@@ -21,9 +22,14 @@ class kvApp : public kvDialog {
   kvApp& Init();
   platform::gui::Window& create() override;
   void destroy() override;
+  // The first showing creates what the dialog class leaves to the application window: the
+  // menu bar (with its window-list pull-down) and the status bar; then the window becomes
+  // the platform's application window with the focus. Later showings only show it.
+  kvApp& Show();
 
  private:
   std::shared_ptr<kvEventDispatch> oDispatch;
+  bool lLaidOut = false;
 };
 
 // A new application window of the mode (1 to 3), initialised and registered.
