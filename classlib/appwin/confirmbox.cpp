@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "classlib/appsvc/app.h"
+#include "classlib/appsvc/msgbox.h"
 #include "classlib/appsvc/settings.h"
 #include "classlib/appsvc/sysmsg.h"
 #include "classlib/appsvc/winhelpers.h"
@@ -190,6 +191,20 @@ int KVCONFIRMBOX(ObjectPtr owner, const std::string& text, const std::string& ti
   box->destroy();
   if (restoreFocus && focusBefore && focusBefore->Status() == 1) gui::SetAppFocus(focusBefore);
   return done && choice == 0 ? closedResult(buttons) : choice;
+}
+
+int MESSAGEBOX(const Value& iconType, const std::string& text, int buttons, bool tone, const std::string& title) {
+  const int type = iconType.isNumber() ? int(iconType.num()) : 2;
+  int icon = type;
+  switch (type) {
+    case 1: icon = gui::mb::IconInformation; break;
+    case 2:
+    case 4: icon = gui::mb::IconWarning; break;
+    case 3: icon = gui::mb::IconQuestion; break;
+    default: break;
+  }
+  if (tone) KVTONE(880);
+  return KVCONFIRMBOX(nullptr, text, title, buttons, icon);
 }
 
 }  // namespace vexa2

@@ -47,4 +47,11 @@ TEST_F(ConfirmBox, EveryButtonSetReturnsItsCodes) {
   }
 }
 
+TEST_F(ConfirmBox, MessageBoxIsTheShortForm) {
+  gui::PostAppEvent(gui::ev::Keyboard, Value(gui::key::Esc), {}, nullptr);
+  EXPECT_EQ(MESSAGEBOX(Value(3), "Biztos?", mb::YesNo, false, "Kérdés"), mb::IdIgnore);
+  gui::PostAppEvent(gui::ev::Keyboard, Value(gui::key::Enter), {}, nullptr);
+  EXPECT_EQ(MESSAGEBOX(Value("x"), "Kész"), mb::IdOk);
+}
+
 }  // namespace
