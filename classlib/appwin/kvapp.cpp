@@ -1,16 +1,26 @@
 #include "classlib/appwin/kvapp.h"
 
+#include <cmath>
+
 #include "classlib/appsvc/app.h"
+#include "classlib/appsvc/objhelpers.h"
 #include "classlib/appsvc/settings.h"
 #include "classlib/status/eventdispatch.h"
 #include "classlib/status/kvstatusbar.h"
+#include "classlib/sysutil/winapi.h"
 #include "platform/gui/controls.h"
 
 namespace vexa2 {
 
+namespace gui = platform::gui;
+
 const platform::ClassInfo& kvApp::staticClassInfo() {
   static const platform::ClassInfo& info =
       platform::ClassDef("kvApp", {&kvDialog::staticClassInfo()})
+          .method("GetNewChildPos", platform::MessageFn([](platform::Object& o, const platform::Args& a) {
+                    const gui::Point p = dynamic_cast<kvApp&>(o).GetNewChildPos(objectOf(a[0]));
+                    return platform::Value::array({p.x, p.y});
+                  }))
           .method("Show", platform::MessageFn([](platform::Object& o, const platform::Args&) {
                     auto& app = dynamic_cast<kvApp&>(o);
                     app.Show();
@@ -29,6 +39,167 @@ kvApp& kvApp::Init() {
 platform::gui::Window& kvApp::create() {
   kvDialog::create();
   if (Status() == 1) oDispatch = STARTDISPATCH();
+  nYWinCaption = double(APIGETSYSTEMMETRICS(4)) + 3;
+  return *this;
+}
+
+// ---------------------------------------------------------------------------------------
+// Child windows
+
+std::vector<gui::WindowPtr> kvApp::GetChildList() const {
+  std::vector<gui::WindowPtr> out;
+  auto area = drawingArea();
+  if (!area) return out;
+  for (const auto& w : area->childList())
+    if (std::dynamic_pointer_cast<gui::VygDialog>(w)) out.push_back(w);
+  return out;
+}
+
+std::vector<gui::WindowPtr> kvApp::visibleChildren() const {
+  auto list = GetChildList();
+  std::erase_if(list, [](const gui::WindowPtr& w) { return w->Status() != 1 || !w->isVisible(); });
+  return list;
+}
+
+std::uintptr_t kvApp::topChild() const {
+  auto area = drawingArea();
+  return area ? std::uintptr_t(APIGETTOPWINDOW(long(area->getHWnd()))) : 0;
+}
+
+gui::Point kvApp::GetNewChildPos(const platform::ObjectPtr& dialog) {
+  auto w = asWindow(dialog);
+  if (!w) return {0, 0};
+  auto area = drawingArea();
+  const gui::Size as = area ? area->currentSize() : currentSize();
+  const gui::Point start{2, as.h - 2};
+  if (aDefChildPos == gui::Point{0, 0}) aDefChildPos = start;
+  const double h = w->currentSize().h;
+  gui::Point pos{aDefChildPos.x, aDefChildPos.y - h};
+  if (APPCHILDDIALOGS().empty() || aDefChildPos.y < 50 || pos.x + 50 > as.w) {
+    aDefChildPos = start;
+    pos = {aDefChildPos.x, aDefChildPos.y - h};
+  }
+  aDefChildPos.x += nYWinCaption;
+  aDefChildPos.y -= nYWinCaption;
+  return pos;
+}
+
+gui::WindowPtr kvApp::GetActiveWindow() const {
+  const std::uintptr_t top = topChild();
+  if (!top) return nullptr;
+  for (const auto& w : GetChildList())
+    if (w->getHWnd() == top) return w;
+  return nullptr;
+}
+
+namespace {
+// A library dialog ends through its own query; anything else just goes.
+void closeWindow(const gui::WindowPtr& w) {
+  if (auto d = std::dynamic_pointer_cast<kvDialog>(w)) {
+    d->EndDialog();
+    return;
+  }
+  w->hide();
+  w->destroy();
+}
+
+void setFrame(const gui::WindowPtr& w, int state) {
+  if (auto d = std::dynamic_pointer_cast<gui::VygDialog>(w)) d->setFrameState(state);
+}
+}  // namespace
+
+kvApp& kvApp::CloseChild(const platform::ObjectPtr& window) {
+  if (auto w = asWindow(window)) closeWindow(w);
+  if (auto active = GetActiveWindow()) closeWindow(active);
+  return *this;
+}
+
+kvApp& kvApp::CloseAllChild() {
+  for (const auto& w : GetChildList())
+    if (w->Status() == 1) closeWindow(w);
+  return *this;
+}
+
+kvApp& kvApp::Cascade() {
+  const std::uintptr_t top = topChild();
+  aDefChildPos = {0, 0};
+  const auto list = visibleChildren();
+  for (const auto& w : list) w->hide();
+  for (const auto& w : list) setFrame(w, 3);
+  gui::WindowPtr onTop;
+  for (const auto& w : list) {
+    if (top && w->getHWnd() == top) {
+      onTop = w;
+      continue;
+    }
+    w->setPos(GetNewChildPos(w));
+    w->toFront();
+  }
+  if (onTop) {
+    onTop->setPos(GetNewChildPos(onTop));
+    onTop->toFront();
+  }
+  for (const auto& w : list) w->show();
+  return *this;
+}
+
+kvApp& kvApp::tile(bool vertical) {
+  const std::uintptr_t top = topChild();
+  const auto list = visibleChildren();
+  if (list.size() < 2) {
+    for (const auto& w : list) setFrame(w, 3);
+    return *this;
+  }
+  auto area = drawingArea();
+  const gui::Size as = area ? area->currentSize() : currentSize();
+  const double extent = vertical ? as.w : as.h;
+  const double minimum = vertical ? 50 : 100;
+  std::size_t n = list.size();
+  double strip = std::trunc(extent / double(n));
+  if (strip < minimum) {
+    strip = minimum;
+    n = std::size_t(std::trunc(extent / minimum));
+  }
+  for (const auto& w : list) w->hide();
+  for (const auto& w : list) setFrame(w, 3);
+  std::size_t k = 0;
+  auto place = [&](const gui::WindowPtr& w) {
+    if (vertical) {
+      w->setPos({double(k) * strip, 0}, false);
+      w->setSize({strip, as.h});
+    } else {
+      w->setPos({0, as.h - double(k + 1) * strip}, false);
+      w->setSize({as.w, strip});
+    }
+    ++k;
+  };
+  for (const auto& w : list)
+    if (top && w->getHWnd() == top) place(w);
+  for (std::size_t i = 0; i < n && i < list.size(); ++i)
+    if (!(top && list[i]->getHWnd() == top)) place(list[i]);
+  for (const auto& w : list) w->show();
+  return *this;
+}
+
+kvApp& kvApp::MinimizeChild(const platform::ObjectPtr& window) {
+  if (auto w = asWindow(window)) {
+    setFrame(w, 1);
+    return *this;
+  }
+  const auto list = visibleChildren();
+  for (const auto& w : list) w->hide();
+  for (const auto& w : list) setFrame(w, 1);
+  for (const auto& w : list) w->show();
+  return *this;
+}
+
+kvApp& kvApp::NormalizeChild(const platform::ObjectPtr& window) {
+  if (auto w = asWindow(window)) {
+    setFrame(w, 3);
+    w->show();
+    return *this;
+  }
+  for (const auto& w : visibleChildren()) setFrame(w, 3);
   return *this;
 }
 

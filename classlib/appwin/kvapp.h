@@ -5,7 +5,9 @@
 // first showing. Its background frame, splash and child placement come with the rest of
 // the application window classes.
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "classlib/dialog/kvdialog.h"
 
@@ -27,12 +29,40 @@ class kvApp : public kvDialog {
   // the platform's application window with the focus. Later showings only show it.
   kvApp& Show();
 
+  // --- child windows of a multi-document application ---
+  // The dialogs among the drawing area's direct children.
+  std::vector<platform::gui::WindowPtr> GetChildList() const;
+  // Where the next child dialog goes (its upper-left corner one caption step below and
+  // right of the last one, back to the upper left at the edges); {0, 0} for no dialog.
+  platform::gui::Point GetNewChildPos(const platform::ObjectPtr& dialog);
+  // The child dialog on top of the drawing area, nullptr when none.
+  platform::gui::WindowPtr GetActiveWindow() const;
+  kvApp& CloseChild(const platform::ObjectPtr& window = nullptr);
+  kvApp& CloseAllChild();
+  kvApp& Cascade();
+  kvApp& TileHorizontal() { return tile(false); }
+  kvApp& TileVertical() { return tile(true); }
+  kvApp& MinimizeChild(const platform::ObjectPtr& window = nullptr);
+  kvApp& NormalizeChild(const platform::ObjectPtr& window = nullptr);
+  platform::gui::Point DefChildPos() const { return aDefChildPos; }
+
  private:
+  kvApp& tile(bool vertical);
+  // The visible child dialogs, in child-list order.
+  std::vector<platform::gui::WindowPtr> visibleChildren() const;
+  std::uintptr_t topChild() const;
+
   std::shared_ptr<kvEventDispatch> oDispatch;
   bool lLaidOut = false;
+  platform::gui::Point aDefChildPos{0, 0};
+  double nYWinCaption = 0;
 };
 
 // A new application window of the mode (1 to 3), initialised and registered.
 std::shared_ptr<kvApp> newApp(platform::gui::Point pos, platform::gui::Size size, int appMode = 2);
+// A multi-document application window.
+inline std::shared_ptr<kvApp> INITMDIAPP(platform::gui::Point pos, platform::gui::Size size) {
+  return newApp(pos, size, 3);
+}
 
 }  // namespace vexa2

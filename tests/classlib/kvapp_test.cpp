@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "classlib/appsvc/app.h"
+#include "classlib/appwin/kvapp.h"
+#include "classlib/sysutil/winapi.h"
+#include "platform/gui/gui_fixture.h"
+
+using namespace vexa2;
+using platform::Value;
+namespace gui = platform::gui;
+
+namespace {
+
+class ChildWindows : public Gui {
+ protected:
+  void SetUp() override {
+    Gui::SetUp();
+    app = INITMDIAPP({0, 0}, {820, 560});
+    app->create();
+    area = app->drawingArea()->currentSize();
+    step = double(APIGETSYSTEMMETRICS(4)) + 3;
+  }
+  void TearDown() override {
+    app->destroy();
+    GETAPP(gui::AppDesktop());
+    Gui::TearDown();
+  }
+  std::shared_ptr<kvDialog> child(gui::Size size = {300, 200}) {
+    auto d = std::make_shared<kvDialog>(app->drawingArea(), nullptr, gui::Point{10, 10}, size);
+    d->create();
+    d->show();
+    return d;
+  }
+  std::shared_ptr<kvApp> app;
+  gui::Size area;
+  double step = 0;
+};
+
+TEST_F(ChildWindows, NewChildrenStepDownAndRightFromTheUpperLeft) {
+  auto a = child();
+  EXPECT_EQ(app->GetChildList().size(), 1u);
+  auto probe = std::make_shared<kvDialog>(app->drawingArea(), nullptr, gui::Point{0, 0}, gui::Size{300, 200});
+  app->CloseAllChild();  // a fresh start for the placement
+  auto b = child();
+  app->Cascade();
+  EXPECT_EQ(b->currentPos(), (gui::Point{2, area.h - 2 - 200}));
+  const gui::Point second = app->GetNewChildPos(probe);
+  EXPECT_EQ(second, (gui::Point{2 + step, area.h - 2 - step - 200}));
+  EXPECT_EQ(app->GetNewChildPos(nullptr), (gui::Point{0, 0}));
+  // A child that would start within 50 pixels of the right edge starts again at the left.
+  auto wide = std::make_shared<kvDialog>(app->drawingArea(), nullptr, gui::Point{0, 0}, gui::Size{100, 100});
+  for (int i = 0; i < 60; ++i) {
+    const gui::Point p = app->GetNewChildPos(wide);
+    EXPECT_LE(p.x + 50, area.w);
+    EXPECT_GE(p.y + 100, 50);
+  }
+}
+
+TEST_F(ChildWindows, TilingCutsTheDrawingAreaIntoStrips) {
+  std::vector<std::shared_ptr<kvDialog>> kids;
+  for (int i = 0; i < 4; ++i) kids.push_back(child());
+  app->TileVertical();
+  const double s = std::trunc(area.w / 4);
+  std::vector<double> xs;
+  for (const auto& k : kids) {
+    xs.push_back(k->currentPos().x);
+    EXPECT_EQ(k->currentSize(), (gui::Size{s, area.h}));
+  }
+  std::sort(xs.begin(), xs.end());
+  EXPECT_EQ(xs, (std::vector<double>{0, s, 2 * s, 3 * s}));
+  kids.back()->hide();  // hidden windows are not tiled
+  app->TileHorizontal();
+  const double h = std::trunc(area.h / 3);
+  std::vector<double> ys;
+  for (std::size_t i = 0; i < 3; ++i) {
+    ys.push_back(kids[i]->currentPos().y);
+    EXPECT_EQ(kids[i]->currentSize(), (gui::Size{area.w, h}));
+  }
+  std::sort(ys.begin(), ys.end());
+  EXPECT_EQ(ys, (std::vector<double>{area.h - 3 * h, area.h - 2 * h, area.h - h}));
+  EXPECT_EQ(kids.back()->currentSize(), (gui::Size{s, area.h}));
+  // Cascading steps the visible ones from the upper left.
+  app->Cascade();
+  std::vector<double> cx;
+  for (std::size_t i = 0; i < 3; ++i) cx.push_back(kids[i]->currentPos().x);
+  std::sort(cx.begin(), cx.end());
+  EXPECT_EQ(cx, (std::vector<double>{2, 2 + step, 2 + 2 * step}));
+  // Minimise and restore all; a single window is only restored by tiling.
+  app->MinimizeChild();
+  EXPECT_EQ(kids[0]->getFrameState(), 1);
+  app->NormalizeChild();
+  EXPECT_EQ(kids[0]->getFrameState(), 3);
+  app->CloseAllChild();
+  EXPECT_TRUE(app->GetChildList().empty() || kids[0]->Status() != 1);
+}
+
+}  // namespace
