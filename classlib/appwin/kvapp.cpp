@@ -8,11 +8,13 @@
 #include "classlib/status/eventdispatch.h"
 #include "classlib/status/kvstatusbar.h"
 #include "classlib/sysutil/winapi.h"
+#include "platform/gui/bitmap.h"
 #include "platform/gui/controls.h"
 
 namespace vexa2 {
 
 namespace gui = platform::gui;
+using platform::Value;
 
 const platform::ClassInfo& kvApp::staticClassInfo() {
   static const platform::ClassInfo& info =
@@ -217,12 +219,96 @@ kvApp& kvApp::Show() {
     bar->Create();
     bar->Show();
   }
+  if (!hSplashBmp.isNil() && !(hSplashBmp.isNumber() && hSplashBmp.num() == 0) &&
+      !(hSplashBmp.isText() && hSplashBmp.text().empty()))
+    ShowSplash();
   platform::gui::SetAppWindow(std::static_pointer_cast<platform::gui::Window>(shared_from_this()));
   SetFocus();
   return *this;
 }
 
+// ---------------------------------------------------------------------------------------
+// Splash
+
+kvApp& kvApp::SetSplash(const platform::Value& bitmap, const platform::Value& seconds, const platform::Value& frame,
+                        const platform::Value& dll) {
+  hSplashBmp = bitmap;
+  cSplashDLL = dll;
+  nSplashTime = seconds.isNumber() ? seconds.num() * 100 : 0;
+  lSplashFrame = frame.isLogical() ? frame.logical() : true;
+  return *this;
+}
+
+kvApp& kvApp::ShowSplash() {
+  if (auto old = asWindow(oSplash)) {
+    old->hide();
+    old->destroy();
+    oSplash = nullptr;
+  }
+  // A bitmap file as splash is not offered yet: only resource pictures show.
+  if (hSplashBmp.isNumber()) return ShowResSplash();
+  return *this;
+}
+
+void kvApp::placeSplash(const gui::WindowPtr& splash, const gui::WindowPtr& inner) {
+  oSplash = splash;
+  auto area = drawingArea();
+  const gui::Size as = area->currentSize(), ss = splash->currentSize();
+  splash->setPos({std::trunc((as.w - ss.w) / 2), std::trunc((as.h - ss.h) / 2)});
+  splash->show();
+  if (inner) inner->show();
+  if (nSplashTime > 0) {
+    // The splash goes one interval after it was shown, on the GUI thread.
+    oSplashTimer = std::make_shared<platform::Timer>();
+    std::weak_ptr<gui::Window> weak = shared_from_this();
+    oSplashTimer->start(int(nSplashTime), [weak] {
+      if (auto app = std::dynamic_pointer_cast<kvApp>(weak.lock())) app->DoSplashDestroy();
+    }, true);
+  }
+}
+
+kvApp& kvApp::ShowResSplash() {
+  auto area = drawingArea();
+  if (!area || hSplashBmp.num() <= 0) return *this;
+  const int id = int(hSplashBmp.num());
+  gui::VygBitmap probe;
+  if (!probe.load(cSplashDLL.textOr(), id)) return *this;
+  const gui::Size size{double(probe.xSize()), double(probe.ySize())};
+  auto bitmapStatic = [&](const gui::WindowPtr& parent, gui::Point pos) {
+    auto s = std::make_shared<gui::VygStatic>(parent, nullptr, pos, size, Value(), false);
+    s->type = 5;
+    s->clipSiblings = true;
+    s->setCaption(id);
+    s->create();
+    return s;
+  };
+  if (!lSplashFrame) {
+    placeSplash(bitmapStatic(area, {0, 0}), nullptr);
+    return *this;
+  }
+  auto frame = std::make_shared<gui::VygStatic>(area, nullptr, gui::Point{0, 0}, gui::Size{size.w + 4, size.h + 4},
+                                                Value(), false);
+  frame->type = 12;
+  frame->clipSiblings = true;
+  frame->create();
+  auto inner = bitmapStatic(frame, {2, 2});
+  frame->cargo = Value(platform::ObjectPtr(inner));
+  placeSplash(frame, inner);
+  return *this;
+}
+
+kvApp& kvApp::DoSplashDestroy() {
+  if (auto s = asWindow(oSplash); s && s->Status() == 1) {
+    s->hide();
+    s->destroy();
+  }
+  oSplash = nullptr;
+  if (oSplashTimer) oSplashTimer->stop();
+  return *this;
+}
+
 void kvApp::destroy() {
+  DoSplashDestroy();
   // The tooltip dispatcher ends with the application window, before its windows go.
   if (oDispatch) oDispatch->StopExecute(true);
   kvDialog::destroy();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "classlib/dialog/kvdialog.h"
+#include "platform/gui/threads.h"
 
 namespace vexa2 {
 
@@ -46,14 +47,31 @@ class kvApp : public kvDialog {
   kvApp& NormalizeChild(const platform::ObjectPtr& window = nullptr);
   platform::gui::Point DefChildPos() const { return aDefChildPos; }
 
+  // --- splash picture, centred in the drawing area ---
+  // bitmap: a resource number (a file name is kept but shows nothing yet); seconds: how long it stays (0: for good);
+  // frame: a raised frame of 2 pixels around it; dll: the resource library (empty: ours).
+  kvApp& SetSplash(const platform::Value& bitmap, const platform::Value& seconds = {},
+                   const platform::Value& frame = {}, const platform::Value& dll = {});
+  platform::ObjectPtr GetSplash() const { return oSplash; }
+  kvApp& ShowSplash();
+  kvApp& DoSplashDestroy();
+
  private:
   kvApp& tile(bool vertical);
   // The visible child dialogs, in child-list order.
   std::vector<platform::gui::WindowPtr> visibleChildren() const;
   std::uintptr_t topChild() const;
 
+  kvApp& ShowResSplash();
+  void placeSplash(const platform::gui::WindowPtr& splash, const platform::gui::WindowPtr& inner);
+
   std::shared_ptr<kvEventDispatch> oDispatch;
   bool lLaidOut = false;
+  platform::Value hSplashBmp = 0.0;
+  platform::Value cSplashDLL;
+  double nSplashTime = 0;
+  bool lSplashFrame = true;
+  std::shared_ptr<platform::Timer> oSplashTimer;
   platform::gui::Point aDefChildPos{0, 0};
   double nYWinCaption = 0;
 };

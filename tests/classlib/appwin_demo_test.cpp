@@ -1,5 +1,5 @@
 // The main window as a user sees it at start: its menu bar built by identifier, a status
-// bar, and a pull-down open with the highlighted item's status text on the status bar.
+// bar, the logo, and a pull-down open with the highlighted item's status text on the status bar.
 // When DORVAN_SHOTS names a directory the picture of the screen is saved there; take it
 // under a real X server with xvfb-run -a and QT_QPA_PLATFORM=xcb, filtering the tests to
 // AppWinDemo*.
@@ -43,8 +43,9 @@ class AppWinDemo : public Gui {
 };
 
 TEST_F(AppWinDemo, TheMainWindowOpensWithItsMenuBarAndStatusBar) {
-  app = newApp({40, 40}, {720, 480}, 2);
+  app = newApp({40, 40}, {800, 560}, 2);
   app->setTitle("DorvanW - Étkezési díjak");
+  app->SetSplash(Value(2004), Value(), Value(false));
   auto bar = std::dynamic_pointer_cast<kvStatusBar>(app->CreateStatusbar());
   // As the menu-table builder defines it: bar items, then items by record number.
   auto menu = std::dynamic_pointer_cast<kvMenu>(app->CreateMenu(Value::array(
@@ -73,6 +74,7 @@ TEST_F(AppWinDemo, TheMainWindowOpensWithItsMenuBarAndStatusBar) {
   app->Show();
   ASSERT_EQ(menu->Status(), 1);
   EXPECT_EQ(bar->Status(), 1);
+  EXPECT_TRUE(app->GetSplash());
   auto menuBar = std::dynamic_pointer_cast<gui::VygMenuBar>(menu->GetMenuBar());
   ASSERT_TRUE(menuBar);
   EXPECT_EQ(menuBar->numItems(), 6);

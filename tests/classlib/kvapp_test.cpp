@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "classlib/appsvc/app.h"
+#include "classlib/appsvc/objhelpers.h"
 #include "classlib/appwin/kvapp.h"
 #include "classlib/sysutil/winapi.h"
 #include "platform/gui/gui_fixture.h"
@@ -94,6 +95,46 @@ TEST_F(ChildWindows, TilingCutsTheDrawingAreaIntoStrips) {
   EXPECT_EQ(kids[0]->getFrameState(), 3);
   app->CloseAllChild();
   EXPECT_TRUE(app->GetChildList().empty() || kids[0]->Status() != 1);
+}
+
+}  // namespace
+
+namespace {
+
+using Splash = Gui;
+
+TEST_F(Splash, TheLogoStaysCentredInTheDrawingAreaWithOrWithoutAFrame) {
+  for (const bool frame : {false, true}) {
+    auto app = newApp({0, 0}, {800, 600}, 2);
+    app->SetSplash(Value(2004), Value(), Value(frame));
+    app->create();
+    EXPECT_EQ(app->GetSplash(), nullptr);
+    app->Show();
+    auto splash = asWindow(app->GetSplash());
+    ASSERT_TRUE(splash) << frame;
+    const gui::Size area = app->drawingArea()->currentSize();
+    const gui::Size size = splash->currentSize();
+    EXPECT_EQ(size, (gui::Size{637 + (frame ? 4.0 : 0.0), 389 + (frame ? 4.0 : 0.0)}));
+    EXPECT_EQ(splash->currentPos(), (gui::Point{std::trunc((area.w - size.w) / 2), std::trunc((area.h - size.h) / 2)}));
+    EXPECT_EQ(splash->parent(), app->drawingArea());
+    EXPECT_EQ(frame, splash->cargo.isObject());
+    EXPECT_EQ(app->Splash(), app->GetSplash());
+    // A second showing shows no second splash.
+    app->Show();
+    EXPECT_EQ(asWindow(app->GetSplash()), splash);
+    app->DoSplashDestroy();
+    EXPECT_EQ(app->GetSplash(), nullptr);
+    EXPECT_NE(splash->Status(), 1);
+    app->destroy();
+  }
+  // An unknown resource shows nothing.
+  auto app = newApp({0, 0}, {400, 300}, 2);
+  app->SetSplash(Value(99999));
+  app->create();
+  app->Show();
+  EXPECT_EQ(app->GetSplash(), nullptr);
+  app->destroy();
+  GETAPP(gui::AppDesktop());
 }
 
 }  // namespace
