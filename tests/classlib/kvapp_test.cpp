@@ -5,10 +5,14 @@
 #include "classlib/appsvc/app.h"
 #include "classlib/appsvc/objhelpers.h"
 #include "classlib/appwin/kvapp.h"
+#include "classlib/appwin/kvmenu.h"
+#include "classlib/appwin/kvsdiapp.h"
+#include "platform/gui/keys.h"
 #include "classlib/sysutil/winapi.h"
 #include "platform/gui/gui_fixture.h"
 
 using namespace vexa2;
+using platform::Args;
 using platform::Value;
 namespace gui = platform::gui;
 
@@ -133,6 +137,88 @@ TEST_F(Splash, TheLogoStaysCentredInTheDrawingAreaWithOrWithoutAFrame) {
   app->create();
   app->Show();
   EXPECT_EQ(app->GetSplash(), nullptr);
+  app->destroy();
+  GETAPP(gui::AppDesktop());
+}
+
+}  // namespace
+
+namespace {
+
+// A view that records the messages it receives.
+class FakeView : public platform::Object {
+  PLATFORM_CLASS();
+
+ public:
+  explicit FakeView(double id, std::vector<std::string>& log) : id(id), log(&log) {}
+  double id;
+  std::vector<std::string>* log;
+};
+const platform::ClassInfo& FakeView::staticClassInfo() {
+  auto record = [](const char* what) {
+    return platform::MessageFn([what](platform::Object& o, const platform::Args& a) {
+      auto& v = dynamic_cast<FakeView&>(o);
+      v.log->push_back(std::to_string(int(v.id)) + " " + what + (a[0].isNumber() ? " " + std::to_string(int(a[0].num())) : ""));
+      return Value();
+    });
+  };
+  static const platform::ClassInfo& info =
+      platform::ClassDef("TestSdiView")
+          .method("ViewID", platform::MessageFn([](platform::Object& o, const platform::Args&) {
+                    return Value(dynamic_cast<FakeView&>(o).id);
+                  }))
+          .method("Show", record("show"))
+          .method("Hide", record("hide"))
+          .method("Destroy", record("destroy"))
+          .method("Skip", record("skip"))
+          .method("ReadData", record("read"))
+          .method("CopyMarked", record("copy"))
+          .done();
+  return info;
+}
+
+using SdiApp = Gui;
+
+TEST_F(SdiApp, KeepsAStackOfViewsAndClosesTheCurrentOneThroughTheMenuProcedure) {
+  auto app = INITSDIAPP({0, 0}, {600, 400});
+  EXPECT_EQ(GETAPP(), app);
+  std::vector<std::string> log;
+  auto a = std::make_shared<FakeView>(1, log), b = std::make_shared<FakeView>(2, log), c = std::make_shared<FakeView>(2, log);
+  app->AddView(Value(platform::ObjectPtr(a))).AddView(Value(platform::ObjectPtr(b))).AddView(Value(platform::ObjectPtr(c)));
+  app->AddView(Value(platform::ObjectPtr(a)));  // already there: stays first
+  app->AddView(Value(3));                        // no object: nothing
+  EXPECT_EQ(app->GetView(Value(2)), b);
+  EXPECT_EQ(app->GetView(Value("2")), nullptr);
+  app->ShowView(Value(2));  // two share the identifier: the first wins
+  EXPECT_EQ(log, (std::vector<std::string>{"1 hide", "2 hide", "2 show"}));
+  EXPECT_EQ(app->CurrentView(), b);
+  log.clear();
+  app->ViewSkip(Value(5)).ViewCopyMarked();
+  EXPECT_EQ(log, (std::vector<std::string>{"2 skip 5", "2 read", "2 copy"}));
+  // Ctrl+F4 with a menu: the menu procedure gets the close request, the view stays.
+  std::vector<double> asked;
+  auto menu = std::dynamic_pointer_cast<kvMenu>(app->CreateMenu(Value::array({Value::array({1, "~Fájl"})})));
+  menu->MenuProcedure(Args{Value::block([&](const Args& x) {
+    asked.push_back(x[0].numOr(0));
+    return Value();
+  })});
+  app->create();
+  app->Show();
+  app->Keyboard(gui::key::CtrlF4);
+  EXPECT_EQ(asked, std::vector<double>{kvMenu::CloseViewId});
+  EXPECT_EQ(app->CurrentView(), b);
+  // HideView without argument hides the current one; then the key goes the usual way.
+  log.clear();
+  app->HideView();
+  EXPECT_EQ(app->CurrentView(), nullptr);
+  EXPECT_EQ(log, std::vector<std::string>{"2 hide"});
+  app->Keyboard(gui::key::CtrlF4);
+  EXPECT_EQ(asked.size(), 1u);
+  // RemoveView never moves the current position.
+  app->ShowView(Value(platform::ObjectPtr(c)));
+  app->RemoveView(Value(1));
+  EXPECT_EQ(app->Current(), 3u);
+  EXPECT_EQ(app->CurrentView(), nullptr);
   app->destroy();
   GETAPP(gui::AppDesktop());
 }
