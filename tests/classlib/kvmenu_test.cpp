@@ -8,6 +8,8 @@
 #include "classlib/appwin/kvcontextmenu.h"
 #include "classlib/appwin/kvmenu.h"
 #include "classlib/dialog/kvdialog.h"
+#include "classlib/statics/kvtbbutton.h"
+#include "classlib/statics/kvtoolbar.h"
 #include "classlib/status/kvstatusbar.h"
 #include "platform/gui/gui_fixture.h"
 
@@ -513,6 +515,33 @@ TEST_F(Menus, TheHistoryMenuListsTheHistoryUnderItsOrdinaryItemsAndRunsTheChosen
   EXPECT_EQ(captions(*menu), Strings{"~Törlés"});
   m->Destroy();
   EXPECT_EQ(GETHISTORYMENU(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Menus, ToolBarButtonsStandForMenuItems) {
+  auto m = std::dynamic_pointer_cast<kvMenu>(dlg->CreateMenu(Value::array({Value::array({1, "~Fájl"})})));
+  m->AddItem(1, 11, "~Új", block(log, "new"), "Új tétel");
+  m->AddItem(1, 12, "~Törlés", block(log, "delete"), "Tétel törlése", 0, gui::menu::Disabled);
+  auto bar = std::dynamic_pointer_cast<kvToolBar>(dlg->CreateToolbar());
+  bar->AddItem(Value(11), Value(1)).AddItem(Value(12), Value(2));
+  dlg->create();
+  ASSERT_EQ(m->Toolbar(), bar);
+  ASSERT_EQ(bar->aTbButton.size(), 2u);
+  auto& first = *bar->aTbButton[0].button;
+  auto& second = *bar->aTbButton[1].button;
+  EXPECT_TRUE(first.isEnabled());
+  EXPECT_FALSE(second.isEnabled());  // defined disabled in the menu
+  // A button without an action of its own runs the item of its identifier.
+  first.Activate();
+  EXPECT_EQ(log, Strings{"new"});
+  // The menu passes its disables on.
+  m->disableAllItem();
+  EXPECT_FALSE(first.isEnabled());
+  m->enableAllItem();
+  EXPECT_TRUE(first.isEnabled());
 }
 
 }  // namespace
