@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "classlib/appsvc/app.h"
+#include "classlib/appsvc/msgbox.h"
 #include "classlib/appsvc/settings.h"
 #include "classlib/appsvc/sysmsg.h"
 #include "classlib/appsvc/winhelpers.h"
@@ -58,6 +59,20 @@ const char* iconMark(int icon) {
 
 }  // namespace
 
+namespace {
+// What a box closed without a button (Esc, the close box) answers for each button set, as
+// the callers of the desktop's numbering expect it.
+int closedResult(int buttons) {
+  switch (buttons) {
+    case gui::mb::AbortRetryIgnore: return gui::mb::IdCancel;
+    case gui::mb::YesNoCancel:
+    case gui::mb::YesNo: return gui::mb::IdIgnore;
+    case gui::mb::RetryCancel: return gui::mb::IdCancel;
+    default: return 0;
+  }
+}
+}  // namespace
+
 int KVCONFIRMBOX(ObjectPtr owner, const std::string& text, const std::string& title, int buttons, int icon,
                  int defaultButton, const std::string& font, int /*eighth*/, bool restoreFocus,
                  std::optional<bool> buttonFocusFrame) {
@@ -104,7 +119,11 @@ int KVCONFIRMBOX(ObjectPtr owner, const std::string& text, const std::string& ti
   label->create();
 
   std::vector<std::shared_ptr<gui::VygPushButton>> pushButtons;
-  const int defIndex = std::clamp(defaultButton, 1, int(codes.size())) - 1;
+  // 0, 256 and 512 are the desktop's codes for the first three buttons; a number beyond
+  // the buttons means the first.
+  int defNumber = defaultButton == 0 ? 1 : defaultButton == 256 ? 2 : defaultButton == 512 ? 3 : defaultButton;
+  if (defNumber < 1 || defNumber > int(codes.size())) defNumber = 1;
+  const int defIndex = defNumber - 1;
   double x = (w - buttonsW) / 2 + gap;
   for (std::size_t i = 0; i < codes.size(); ++i) {
     auto b = std::make_shared<gui::VygPushButton>(area, nullptr, gui::Point{x, 10}, gui::Size{buttonW, 26});
@@ -171,7 +190,21 @@ int KVCONFIRMBOX(ObjectPtr owner, const std::string& text, const std::string& ti
   box->setModalState(1);
   box->destroy();
   if (restoreFocus && focusBefore && focusBefore->Status() == 1) gui::SetAppFocus(focusBefore);
-  return choice;
+  return done && choice == 0 ? closedResult(buttons) : choice;
+}
+
+int MESSAGEBOX(const Value& iconType, const std::string& text, int buttons, bool tone, const std::string& title) {
+  const int type = iconType.isNumber() ? int(iconType.num()) : 2;
+  int icon = type;
+  switch (type) {
+    case 1: icon = gui::mb::IconInformation; break;
+    case 2:
+    case 4: icon = gui::mb::IconWarning; break;
+    case 3: icon = gui::mb::IconQuestion; break;
+    default: break;
+  }
+  if (tone) KVTONE(880);
+  return KVCONFIRMBOX(nullptr, text, title, buttons, icon);
 }
 
 }  // namespace vexa2

@@ -22,6 +22,12 @@ int KVCONFIRMBOX(platform::ObjectPtr owner, const std::string& text, const std::
                  int buttons = 0, int icon = 0, int defaultButton = 1, const std::string& font = "8.Helvetica",
                  int eighth = 1, bool restoreFocus = true, std::optional<bool> buttonFocusFrame = std::nullopt);
 
+// The short form for applications: icon type 1 information, 2 and 4 warning, 3 question,
+// another number that icon code (a non-number counts as 2); with tone a beep of 880 Hz
+// first. Owner, default button and font take their defaults.
+int MESSAGEBOX(const platform::Value& iconType, const std::string& text, int buttons = 0, bool tone = false,
+               const std::string& title = {});
+
 // The caption row of the system message table for a button set.
 int buttonCaptionRow(int buttons);
 

@@ -71,7 +71,7 @@ gui::Window& kvComboBox::create() {
   VygComboBox::create();
   if (!exists()) return *this;  // its parent has no window yet
   kvParent::Create();
-  if (auto* menu = dynamic_cast<gui::Window*>(oMenu.get()); menu && menu->Status() == 0) menu->create();
+  if (oMenu && oMenu->Status() == 0 && oMenu->hasMethod("Create")) oMenu->send("Create");
   followFocusFrame(*this, GetParent());
   for (const auto& t : aDisplay) VygComboBox::addItem(t);
   // A free text set before the window existed stays the value; a drop-down list otherwise

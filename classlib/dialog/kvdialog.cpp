@@ -15,6 +15,7 @@
 #include "classlib/appwin/confirmbox.h"
 #include "classlib/appwin/dynwinmenu.h"
 #include "classlib/appwin/kvcontextmenu.h"
+#include "classlib/appwin/kvmenu.h"
 #include "classlib/statics/kvclientarea.h"
 #include "classlib/statics/kvtoolbar.h"
 #include "classlib/status/kvstatusbar.h"
@@ -62,26 +63,6 @@ bool derives(const ObjectPtr& o, std::initializer_list<const char*> names) {
 bool dataLinked(const ObjectPtr& o) {
   return derives(o, {"DataRef", "VygSLE", "VygMLE", "VygListBox", "VygComboBox", "VygCheckBox", "VygSpinButton",
                      "VygTreeView", "kvGroup", "kvImage", "kvXBrowse"});
-}
-
-// Rows of a menu definition: {caption, block, style, attributes} as the platform's items,
-// {caption, rows} for a pull-down, anything else a separator.
-void fillMenu(gui::MenuBase& menu, const gui::WindowPtr& parent, const Value& rows) {
-  for (const auto& row : rows.items()) {
-    if (!row.isArray() || row.items().empty() || row.items()[0].isNil()) {
-      menu.addItem(Value::array({Value(), Value(), Value(gui::menu::Separator), Value(0)}));
-      continue;
-    }
-    const auto& item = row.items();
-    if (item.size() >= 2 && item[1].isArray()) {
-      auto sub = std::make_shared<gui::VygMenu>(parent);
-      sub->title = item[0].textOr();
-      fillMenu(*sub, sub, item[1]);
-      menu.addSubmenu(sub);
-    } else {
-      menu.addItem(row);
-    }
-  }
 }
 
 bool isPushButton(const ObjectPtr& o) { return derives(o, {"kvPushButton", "VygPushButton"}); }
@@ -1496,9 +1477,10 @@ bool kvDialog::EnableAutoPos(std::optional<bool> on) {
 // Menus, tool bar, status bar, window list
 
 ObjectPtr kvDialog::CreateMenu(const Value& definition) {
-  auto bar = MenuBar();
-  if (definition.isArray()) fillMenu(*bar, bar, definition);
-  menu_ = bar;
+  if (definition.isArray())
+    menu_ = std::make_shared<kvMenu>(shared_from_this(), definition);
+  else
+    menu_ = MenuBar();
   return menu_;
 }
 

@@ -245,7 +245,8 @@ class kvDialog : public kvBaseDialog,
   platform::ObjectPtr VScrollBar() const { return oVScroll; }
 
   // --- Menus, tool bar, status bar, window list ---
-  // A menu bar from a definition array; without one the platform dialog's own menu bar.
+  // A kvMenu bar of this window from an array of top-level entries {id, caption [, enabled]}
+  // (items follow through its AddItem); without one the platform dialog's own menu bar.
   platform::ObjectPtr CreateMenu(const platform::Value& definition = {});
   // A new status bar of the dialog (the caller adds its items); the status bar is wanted
   // from now on.

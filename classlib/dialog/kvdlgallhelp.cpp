@@ -122,18 +122,18 @@ kvDlgAllHelp& kvDlgAllHelp::BuildMenu() {
 
   auto menu = std::dynamic_pointer_cast<kvContextMenu>(CreateContextMenu(Value("BrowseActivities")));
   if (menu) {
-    menu->AddItem(ItemTop, "Go ~Top\tCtrl+PgUp", top, "Go to first record  Ctrl+PgUp");
-    menu->AddItem(ItemPrevious, "~Previous\tCurs-Up", previous, "Go to previous record  Up");
-    menu->AddItem(ItemNext, "~Next\tCurs-Down", next, "Go to next record  Down");
-    menu->AddItem(ItemBottom, "Go ~Bottom\tCtrl+PgDn", bottom, "Go to last record  Ctrl+PgDn");
+    menu->AddItem({}, ItemTop, "Go ~Top\tCtrl+PgUp", top, "Go to first record  Ctrl+PgUp");
+    menu->AddItem({}, ItemPrevious, "~Previous\tCurs-Up", previous, "Go to previous record  Up");
+    menu->AddItem({}, ItemNext, "~Next\tCurs-Down", next, "Go to next record  Down");
+    menu->AddItem({}, ItemBottom, "Go ~Bottom\tCtrl+PgDn", bottom, "Go to last record  Ctrl+PgDn");
     if (lEdit) {
-      menu->AddItem(-2, "");
-      if (lSection) menu->AddItem(ItemNewSection, "~New Section", newSection, "Create a new contents section");
-      menu->AddItem(ItemNewRecord, "~New Record\tIns", newRecord, "Create a new record   Ins");
-      menu->AddItem(ItemDelete, "~Delete Record\tDel", remove, "Delete current record  Del");
+      menu->AddItem({}, -2, "");
+      if (lSection) menu->AddItem({}, ItemNewSection, "~New Section", newSection, "Create a new contents section");
+      menu->AddItem({}, ItemNewRecord, "~New Record\tIns", newRecord, "Create a new record   Ins");
+      menu->AddItem({}, ItemDelete, "~Delete Record\tDel", remove, "Delete current record  Del");
     }
-    menu->AddItem(-2, "");
-    menu->AddItem(ItemClose, "~Close\tESC", close, "Close dialog  ESC");
+    menu->AddItem({}, -2, "");
+    menu->AddItem({}, ItemClose, "~Close\tESC", close, "Close dialog  ESC");
   }
   if (lEdit) {
     RegisterHotkey(KeyIns, newRecord);

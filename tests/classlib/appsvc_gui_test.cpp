@@ -252,7 +252,7 @@ TEST_F(AppSvcGui, MessageBoxesAnswerPostedKeys) {
   gui::PostAppEvent(ev::Keyboard, Value(key::Enter), {}, nullptr);
   EXPECT_FALSE(ERRORBOX("Hiba történt"));
   gui::PostAppEvent(ev::Keyboard, Value(key::Esc), {}, nullptr);
-  EXPECT_EQ(KVCONFIRMBOX(nullptr, "x", "t", gui::mb::AbortRetryIgnore, gui::mb::IconWarning), 0);
+  EXPECT_EQ(KVCONFIRMBOX(nullptr, "x", "t", gui::mb::AbortRetryIgnore, gui::mb::IconWarning), gui::mb::IdCancel);
   gui::PostAppEvent(ev::Keyboard, Value(key::altChar('R')), {}, nullptr);
   EXPECT_EQ(KVCONFIRMBOX(nullptr, "x", "t", gui::mb::AbortRetryIgnore, gui::mb::IconWarning), gui::mb::IdRetry);
 

@@ -9,6 +9,7 @@
 
 #include "classlib/appsvc/settings.h"
 #include "classlib/appwin/kvapp.h"
+#include "classlib/appsvc/objhelpers.h"
 #include "classlib/appwin/kvcontextmenu.h"
 #include "classlib/controls/kvparent.h"
 #include "classlib/dialog/kvdialog.h"
@@ -617,17 +618,18 @@ TEST_F(DialogControls, CreateContextMenuGivesTheDialogAnUntitledMenuThatPopsUpOn
   EXPECT_EQ(m->Title(), "");
   EXPECT_TRUE(d->HasContextMenu());
   EXPECT_EQ(d->Menu(), menu);
-  m->AddItem(1, "Törlés");
+  m->AddItem({}, 1, "Törlés");
   bool asked = false;
-  m->PreContext = Value::block([&](const Args&) {
+  m->PreContext(Args{Value::block([&](const Args&) {
     asked = true;
     return Value();
-  });
+  })});
   auto label = text({100, 40});
   d->Show();
   label->RbDown(Value::array({5, 3}));
   gui::harness::runUntilIdle();
   EXPECT_TRUE(asked);
-  EXPECT_TRUE(m->isVisible());
-  m->hide();
+  auto popup = asWindow(m->GetMenuBar());
+  EXPECT_TRUE(popup->isVisible());
+  popup->hide();
 }

@@ -16,6 +16,7 @@
 
 #include "classlib/appsvc/app.h"
 #include "classlib/appwin/dynwinmenu.h"
+#include "classlib/appwin/kvmenu.h"
 #include "classlib/dialog/apphelp.h"
 #include "classlib/dialog/kvdialog.h"
 #include "classlib/statics/kvstatic.h"
@@ -609,15 +610,16 @@ TEST_F(DialogRun, MenusStatusSwitchAndTheWindowList) {
   auto list = std::make_shared<FakeWinList>();
   ASSERT_EQ(CREATEDYNAMICWINMENU(Value(ObjectPtr(list))), list);
   auto d = std::make_shared<kvDialog>(gui::AppDesktop(), nullptr, gui::Point{20, 20}, gui::Size{300, 200});
-  auto menu = std::dynamic_pointer_cast<gui::VygMenuBar>(
-      d->CreateMenu(Value::array({Value::array({"~Fájl", Value::array({Value::array({"~Új", Value()}), Value(),
-                                                                        Value::array({"~Kilépés", Value()})})}),
-                                  Value::array({"~Súgó", Value()})})));
+  auto menu = std::dynamic_pointer_cast<kvMenu>(
+      d->CreateMenu(Value::array({Value::array({1, "~Fájl"}), Value::array({2, "~Súgó"})})));
   ASSERT_TRUE(menu);
-  EXPECT_EQ(menu->numItems(), 2);
+  menu->AddItem(1, 11, "~Új").AddItem(1, -2).AddItem(1, 12, "~Kilépés");
   EXPECT_TRUE(d->EnableStatusbar(true) == false);
   d->EnableStatusbar(false);
   d->create();
+  EXPECT_EQ(menu->Status(), 1);
+  EXPECT_EQ(std::dynamic_pointer_cast<gui::VygMenuBar>(menu->GetMenuBar())->numItems(), 2);
+  EXPECT_EQ(menu->numItems(11), 3);
   EXPECT_FALSE(d->EnableStatusbar(true));
   EXPECT_FALSE(d->EnableStatusbar());
   auto context = d->CreateContextMenu(Value(123));
@@ -805,8 +807,9 @@ TEST_F(DialogDemo, AnOrderFormWithAFailedField) {
   auto f = std::make_shared<OrderForm>();
   f->border = 2;
   std::dynamic_pointer_cast<kvStatusBar>(f->CreateStatusbar())->BuildStatusMsg();
-  f->CreateMenu(Value::array({Value::array({"~Rendelés", Value::array({Value::array({"~Új", Value()})})}),
-                              Value::array({"~Súgó", Value()})}));
+  std::dynamic_pointer_cast<kvMenu>(
+      f->CreateMenu(Value::array({Value::array({1, "~Rendelés"}), Value::array({2, "~Súgó"})})))
+      ->AddItem(1, 11, "~Új");
   f->create();
   f->Show();
   harness::showAndActivate(*f);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "classlib/appsvc/settings.h"
+#include "classlib/appsvc/objhelpers.h"
 #include "classlib/appwin/kvcontextmenu.h"
 #include "classlib/controls/kvcheckbox.h"
 #include "classlib/controls/kvcombobox.h"
@@ -486,12 +487,13 @@ TEST_F(ComboBox, OwnContextMenuPopsUpAboveTheClick) {
   auto* m = dynamic_cast<kvContextMenu*>(menu.get());
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->Title(), "");
-  m->AddItem(1, "Törlés");
+  m->AddItem({}, 1, "Törlés");
   Value pos = Value::array({5, 30});
   EXPECT_TRUE(c->CallContextMenu(pos));
   EXPECT_EQ(pos.items()[1].num(), 30 - c->SleSize().h);
-  EXPECT_TRUE(m->isVisible());
-  m->hide();
+  auto popup = asWindow(m->GetMenuBar());
+  EXPECT_TRUE(popup->isVisible());
+  popup->hide();
 }
 
 TEST_F(ComboBox, TheDialogOffersItsHotkeysAndValidatesItsDataControls) {

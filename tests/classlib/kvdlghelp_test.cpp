@@ -283,7 +283,9 @@ TEST_F(HelpKeyList, ListsTheKeysInBothOrdersBesideTheTopicDialog) {
   auto menu = std::dynamic_pointer_cast<kvContextMenu>(list->Menu());
   ASSERT_TRUE(menu);
   std::vector<int> ids;
-  for (int i = 1; i <= menu->numItems(); ++i) ids.push_back(menu->ItemId(i));
+  // The first row is the pop-up itself; then its items, a separator as 0.
+  for (const Value& row : menu->GetMenuItems().items()) ids.push_back(int(row.items()[0].numOr(0)));
+  ids.erase(ids.begin());
   ASSERT_EQ(ids.size(), 6u);
   EXPECT_EQ(ids[0], int(kvDlgAllHelp::ItemTop));
   EXPECT_EQ(ids[5], int(kvDlgAllHelp::ItemClose));

@@ -488,25 +488,25 @@ TEST_F(TreeView, ContextMenuItemsAndPreContext) {
   const auto menu = std::dynamic_pointer_cast<kvContextMenu>(tree->CreateContextMenu());
   ASSERT_TRUE(menu);
   int chosen = 0;
-  menu->AddItem(5, "&Törlés", Value::block([&](const Args&) { return Value(++chosen); }), "&Törlés\tDel");
-  menu->AddItem(-2, "");
+  menu->AddItem({}, 5, "&Törlés", Value::block([&](const Args&) { return Value(++chosen); }), "&Törlés\tDel");
+  menu->AddItem({}, -2);
   menu->send("AddItem", Args{Value(), Value(7), Value("~Új"), Value(), Value("Új ~elem")});
-  EXPECT_EQ(menu->numItems(), 3);
-  EXPECT_EQ(menu->getItem(1).items()[4].text(), "Törlés    Del");
-  EXPECT_EQ(menu->getItem(3).items()[4].text(), "Új elem");
-  EXPECT_EQ(menu->ItemId(1), 5);
-  EXPECT_EQ(menu->ItemId(2), -2);
-  EXPECT_EQ(menu->ItemId(3), 7);
   std::vector<ObjectPtr> before;
-  menu->PreContext = Value::block([&](const Args& a) {
+  menu->PreContext(Args{Value::block([&](const Args& a) {
     before.push_back(a[0].object());
     return Value();
-  });
+  })});
   EXPECT_TRUE(tree->CallContextMenu());
   ASSERT_EQ(before.size(), 1u);
   EXPECT_EQ(before[0], menu);
   EXPECT_EQ(menu->Status(), 1);
-  menu->selectItem(1);
+  EXPECT_EQ(menu->numItems(5), 3);
+  EXPECT_EQ(menu->GetItemEx(5).items()[4].text(), "Törlés    Del");
+  EXPECT_EQ(menu->GetItemEx(7).items()[4].text(), "Új elem");
+  int pos = 0;
+  menu->Id2Pos(7, &pos);
+  EXPECT_EQ(pos, 3);
+  menu->selectItem(5);
   gui::harness::runUntilIdle();
   EXPECT_EQ(chosen, 1);
 }
