@@ -142,15 +142,6 @@ void kvRadiobutton::handleEvent(int code, const Value& mp1, const Value& mp2) {
   VygRadioButton::handleEvent(code, mp1, mp2);
 }
 
-Value kvRadiobutton::PreValidate(const Args& a) {
-  assignBlockSlot(bPreBlock, a[0], false);
-  return bPreBlock;
-}
-
-Value kvRadiobutton::PostValidate(const Args& a) { return assignBlockSlot(on.validate.block, a[0], false); }
-
-Value kvRadiobutton::XKeyboard(const Args& a) { return assignBlockSlot(bXKeyboard, a[0], a.count() == 1); }
-
 const platform::ClassInfo& kvRadiobutton::staticClassInfo() {
   using platform::MessageFn;
   auto self = [](Object& o) -> kvRadiobutton& { return dynamic_cast<kvRadiobutton&>(o); };

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "classlib/buttons/kvsettinggroup.h"
+#include "classlib/controls/ctrlhelpers.h"
 #include "classlib/controls/kvparent.h"
 #include "classlib/dialog/kvedit.h"
 #include "classlib/statics/kvtooltip.h"
@@ -14,7 +15,8 @@
 
 namespace vexa2 {
 
-class kvRadiobutton : public platform::gui::VygRadioButton, public kvParent, public kvTooltip, public kvEdit {
+class kvRadiobutton : public platform::gui::VygRadioButton, public kvParent, public kvTooltip, public kvEdit,
+                      public ValidationHooks<kvRadiobutton> {
   PLATFORM_CLASS();
 
  public:
@@ -47,14 +49,9 @@ class kvRadiobutton : public platform::gui::VygRadioButton, public kvParent, pub
   bool Disable();
   kvRadiobutton* SetFocus();
   bool Validate(const platform::Value& all = {});
-  platform::Value PreValidate(const platform::Args& a);
-  platform::Value PostValidate(const platform::Args& a);
-  platform::Value XKeyboard(const platform::Args& a);
 
   bool lHidden = false;
   std::optional<bool> lEnable;
-  platform::Value bXKeyboard;
-  platform::Value bPreBlock;
 
  private:
   bool exists() const { return Status() == 1; }

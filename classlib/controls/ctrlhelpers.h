@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "classlib/appsvc/objhelpers.h"
+#include "classlib/dialog/kvedit.h"
 #include "platform/core/object.h"
 
 namespace platform::gui {
@@ -83,6 +84,37 @@ platform::MessageFn chainMethod(std::function<void(C&, const platform::Args&)> f
   });
 }
 
+// The validation and keyboard hooks of a data control C (a window). PreValidate stores a
+// block and answers the block now held; PostValidate stores the window's validate block and
+// XKeyboard the keyboard block, one NIL argument clearing it; both answer the block before.
+template <class C>
+class ValidationHooks {
+ public:
+  platform::Value PreValidate(const platform::Args& a) {
+    assignBlockSlot(bPreBlock, a[0], false);
+    return bPreBlock;
+  }
+  platform::Value PostValidate(const platform::Args& a) {
+    return assignBlockSlot(static_cast<C&>(*this).on.validate.block, a[0], false);
+  }
+  platform::Value XKeyboard(const platform::Args& a) { return assignBlockSlot(bXKeyboard, a[0], a.count() == 1); }
+
+  platform::Value bPreBlock;
+  platform::Value bXKeyboard;
+};
+
+// The class-table entries of the validation and keyboard hooks.
+template <class C>
+platform::ClassDef& validationHookMethods(platform::ClassDef& def) {
+  using platform::Args;
+  using platform::MessageFn;
+  using platform::Object;
+  auto self = [](Object& o) -> C& { return dynamic_cast<C&>(o); };
+  return def.member("PreValidate", MessageFn([=](Object& o, const Args& a) { return self(o).PreValidate(a); }))
+      .member("PostValidate", MessageFn([=](Object& o, const Args& a) { return self(o).PostValidate(a); }))
+      .member("XKeyboard", MessageFn([=](Object& o, const Args& a) { return self(o).XKeyboard(a); }));
+}
+
 // The entries that every data control's class table shares: creation, events and keys,
 // value, visibility, enable state and the validation and keyboard hooks.
 template <class C>
@@ -93,6 +125,7 @@ platform::ClassDef& dataControlMethods(platform::ClassDef& def) {
   using platform::Value;
   auto self = [](Object& o) -> C& { return dynamic_cast<C&>(o); };
   auto me = [](Object& o) { return Value(dynamic_cast<C&>(o).shared_from_this()); };
+  validationHookMethods<C>(def);
   return def
       .method("Create", MessageFn([=](Object& o, const Args&) {
                 self(o).create();
@@ -122,10 +155,7 @@ platform::ClassDef& dataControlMethods(platform::ClassDef& def) {
       .method("IsHidden", MessageFn([=](Object& o, const Args&) { return Value(self(o).IsHidden()); }))
       .method("Enable", MessageFn([=](Object& o, const Args&) { return Value(self(o).Enable()); }))
       .method("Disable", MessageFn([=](Object& o, const Args&) { return Value(self(o).Disable()); }))
-      .method("Validate", MessageFn([=](Object& o, const Args& a) { return Value(self(o).Validate(a[0])); }))
-      .member("PreValidate", MessageFn([=](Object& o, const Args& a) { return self(o).PreValidate(a); }))
-      .member("PostValidate", MessageFn([=](Object& o, const Args& a) { return self(o).PostValidate(a); }))
-      .member("XKeyboard", MessageFn([=](Object& o, const Args& a) { return self(o).XKeyboard(a); }));
+      .method("Validate", MessageFn([=](Object& o, const Args& a) { return Value(self(o).Validate(a[0])); }));
 }
 
 }  // namespace vexa2

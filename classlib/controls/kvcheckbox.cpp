@@ -158,15 +158,6 @@ void kvCheckBox::handleEvent(int code, const Value& mp1, const Value& mp2) {
   VygCheckBox::handleEvent(code, mp1, mp2);
 }
 
-Value kvCheckBox::PreValidate(const Args& a) {
-  assignBlockSlot(bPreBlock, a[0], false);
-  return bPreBlock;
-}
-
-Value kvCheckBox::PostValidate(const Args& a) { return assignBlockSlot(on.validate.block, a[0], false); }
-
-Value kvCheckBox::XKeyboard(const Args& a) { return assignBlockSlot(bXKeyboard, a[0], a.count() == 1); }
-
 bool kvCheckBox::AutoAccelerator(const Value& v) {
   const bool before = lAutoShortcut;
   if (v.isLogical()) lAutoShortcut = v.logical();

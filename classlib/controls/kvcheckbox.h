@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "classlib/buttons/kvsettinggroup.h"
+#include "classlib/controls/ctrlhelpers.h"
 #include "classlib/controls/kvparent.h"
 #include "classlib/dialog/kvedit.h"
 #include "classlib/statics/kvtooltip.h"
@@ -14,7 +15,8 @@
 
 namespace vexa2 {
 
-class kvCheckBox : public platform::gui::VygCheckBox, public kvParent, public kvTooltip, public kvEdit {
+class kvCheckBox : public platform::gui::VygCheckBox, public kvParent, public kvTooltip, public kvEdit,
+                   public ValidationHooks<kvCheckBox> {
   PLATFORM_CLASS();
 
  public:
@@ -58,9 +60,6 @@ class kvCheckBox : public platform::gui::VygCheckBox, public kvParent, public kv
   bool Changed(const platform::Value& set = {});
 
   // Access/assign pairs (argument lists as the by-name calls give them).
-  platform::Value PreValidate(const platform::Args& a);
-  platform::Value PostValidate(const platform::Args& a);
-  platform::Value XKeyboard(const platform::Args& a);
   bool AutoAccelerator(const platform::Value& on = {});
   bool KeyUp_Validate(const platform::Value& on = {});
 
@@ -68,9 +67,7 @@ class kvCheckBox : public platform::gui::VygCheckBox, public kvParent, public kv
   std::optional<bool> lEnable;
   bool lAutoShortcut = true;
   bool lKeyUpVal = false;
-  platform::Value bXKeyboard;
   bool lSuspendValidate = false;
-  platform::Value bPreBlock;
 
  private:
   // A setting group as parent takes the control from its construction.

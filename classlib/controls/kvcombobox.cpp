@@ -373,15 +373,6 @@ bool kvComboBox::Changed() const {
   return GetSelected() > 0;
 }
 
-Value kvComboBox::PreValidate(const Args& a) {
-  assignBlockSlot(bPreBlock, a[0], false);
-  return bPreBlock;
-}
-
-Value kvComboBox::PostValidate(const Args& a) { return assignBlockSlot(on.validate.block, a[0], false); }
-
-Value kvComboBox::XKeyboard(const Args& a) { return assignBlockSlot(bXKeyboard, a[0], a.count() == 1); }
-
 bool kvComboBox::Validate(const Value& allArg) {
   const Value block = on.validate.block;
   const bool all = allArg.logicalOr(false);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "classlib/controls/ctrlhelpers.h"
 #include "classlib/controls/kvparent.h"
 #include "classlib/dialog/kvedit.h"
 #include "classlib/statics/kvtooltip.h"
@@ -17,7 +18,8 @@
 
 namespace vexa2 {
 
-class kvComboBox : public platform::gui::VygComboBox, public kvParent, public kvTooltip, public kvEdit {
+class kvComboBox : public platform::gui::VygComboBox, public kvParent, public kvTooltip, public kvEdit,
+                   public ValidationHooks<kvComboBox> {
   PLATFORM_CLASS();
 
  public:
@@ -76,10 +78,8 @@ class kvComboBox : public platform::gui::VygComboBox, public kvParent, public kv
   kvComboBox& Undo();
   bool Changed() const;
 
-  // Validation hooks and the keyboard hook (argument lists as the by-name calls give them).
-  platform::Value PreValidate(const platform::Args& a);
-  platform::Value PostValidate(const platform::Args& a);
-  platform::Value XKeyboard(const platform::Args& a);
+  // Passes when disabled, invisible or its holder has validation off; else the post-validate
+  // block decides, run with the control and the all-controls flag.
   bool Validate(const platform::Value& all = {});
 
   // Focus; false where the system answers NIL (no window yet).
@@ -104,9 +104,7 @@ class kvComboBox : public platform::gui::VygComboBox, public kvParent, public kv
   std::string cRetSleData;
   int nDefSelect = 0;
   int nTmpSelect = 0;
-  platform::Value bPreBlock;
   platform::Value bDataLink;
-  platform::Value bXKeyboard;
   int nTransType = 1;
   std::string cSleData;
   std::string cValtype;

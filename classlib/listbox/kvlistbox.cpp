@@ -437,15 +437,6 @@ bool kvListBox::CallContextMenu(const Value& posArg) {
 
 // --- access/assign ---
 
-Value kvListBox::PreValidate(const Args& a) {
-  assignBlockSlot(bPreBlock, a[0], false);
-  return bPreBlock;
-}
-
-Value kvListBox::PostValidate(const Args& a) { return assignBlockSlot(on.validate.block, a[0], false); }
-
-Value kvListBox::XKeyboard(const Args& a) { return assignBlockSlot(bXKeyboard, a[0], a.count() == 1); }
-
 const platform::ClassInfo& kvListBox::staticClassInfo() {
   using platform::MessageFn;
   auto self = [](Object& o) -> kvListBox& { return dynamic_cast<kvListBox&>(o); };
@@ -453,6 +444,7 @@ const platform::ClassInfo& kvListBox::staticClassInfo() {
   static const platform::ClassInfo& info = [&]() -> const platform::ClassInfo& {
     platform::ClassDef def("kvListBox", {&VygListBox::staticClassInfo(), &kvParent::staticClassInfo(),
                                          &kvTooltip::staticClassInfo(), &kvEdit::staticClassInfo()});
+    validationHookMethods<kvListBox>(def);
     return def
         .method("Create", MessageFn([=](Object& o, const Args&) {
                   self(o).Create();
@@ -517,9 +509,6 @@ const platform::ClassInfo& kvListBox::staticClassInfo() {
                   const auto d = self(o).__getData();
                   return d ? positions(*d) : Value();
                 }))
-        .member("PreValidate", MessageFn([=](Object& o, const Args& a) { return self(o).PreValidate(a); }))
-        .member("PostValidate", MessageFn([=](Object& o, const Args& a) { return self(o).PostValidate(a); }))
-        .member("XKeyboard", MessageFn([=](Object& o, const Args& a) { return self(o).XKeyboard(a); }))
         .member("TransferType", MessageFn([=](Object& o, const Args& a) { return Value(self(o).TransferType(a[0])); }))
         .member("Menu", MessageFn([=](Object& o, const Args&) { return objectValue(self(o).Menu()); }))
         .done();

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "classlib/controls/ctrlhelpers.h"
 #include "classlib/controls/kvparent.h"
 #include "classlib/dialog/kvedit.h"
 #include "classlib/statics/kvtooltip.h"
@@ -17,7 +18,8 @@
 
 namespace vexa2 {
 
-class kvListBox : public platform::gui::VygListBox, public kvParent, public kvTooltip, public kvEdit {
+class kvListBox : public platform::gui::VygListBox, public kvParent, public kvTooltip, public kvEdit,
+                  public ValidationHooks<kvListBox> {
   PLATFORM_CLASS();
 
  public:
@@ -77,9 +79,6 @@ class kvListBox : public platform::gui::VygListBox, public kvParent, public kvTo
   platform::ObjectPtr CreateContextMenu(const platform::Value& title = {});
   bool CallContextMenu(const platform::Value& pos);
 
-  platform::Value PreValidate(const platform::Args& a);
-  platform::Value PostValidate(const platform::Args& a);
-  platform::Value XKeyboard(const platform::Args& a);
   int TransferType(const platform::Value& type = {});
   platform::ObjectPtr Menu() const { return oMenu; }
 
@@ -88,9 +87,7 @@ class kvListBox : public platform::gui::VygListBox, public kvParent, public kvTo
   std::optional<std::vector<int>> aListData;
   std::vector<int> aDefSelect;
   std::vector<int> aOrgSelect;
-  platform::Value bPreBlock;
   platform::Value bDataLink;
-  platform::Value bXKeyboard;
   int nTransType = 1;
   bool lHidden = false;
   bool lContext = false;

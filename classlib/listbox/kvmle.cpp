@@ -391,15 +391,6 @@ kvMLE& kvMLE::itemSelected(int item) {
 
 // --- access/assign ---
 
-Value kvMLE::PreValidate(const Args& a) {
-  assignBlockSlot(bPreBlock, a[0], false);
-  return bPreBlock;
-}
-
-Value kvMLE::PostValidate(const Args& a) { return assignBlockSlot(on.validate.block, a[0], false); }
-
-Value kvMLE::XKeyboard(const Args& a) { return assignBlockSlot(bXKeyboard, a[0], a.count() == 1); }
-
 Value kvMLE::OnCutPaste(const Value& block) { return assignBlockSlot(bCutPaste, block, false); }
 
 bool kvMLE::DefaultContextMenu(const Value& v) {
@@ -417,9 +408,10 @@ const platform::ClassInfo& kvMLE::staticClassInfo() {
   const auto chain = chainMethod<kvMLE>;
   auto orEdit = [=](Object& o, const std::optional<Value>& v) { return v ? *v : me(o); };
   static const platform::ClassInfo& info =
-      platform::ClassDef("kvMLE", {&VygMLE::staticClassInfo(), &kvParent::staticClassInfo(),
-                                   &kvTooltip::staticClassInfo(), &kvEdit::staticClassInfo()})
-          .method("Create", chain([](kvMLE& e, const Args&) { e.Create(); }))
+      validationHookMethods<kvMLE>(
+          platform::ClassDef("kvMLE", {&VygMLE::staticClassInfo(), &kvParent::staticClassInfo(),
+                                       &kvTooltip::staticClassInfo(), &kvEdit::staticClassInfo()})
+              .method("Create", chain([](kvMLE& e, const Args&) { e.Create(); })))
           .method("HandleEvent", MessageFn([=](Object& o, const Args& a) {
                     return self(o).HandleEvent(int(a[0].numOr(0)), a[1], a[2]) ? Value(true) : me(o);
                   }))
@@ -447,9 +439,6 @@ const platform::ClassInfo& kvMLE::staticClassInfo() {
           .method("GetValue", MessageFn([=](Object& o, const Args&) { return Value(self(o).GetValue()); }))
           .method("SetValue", MessageFn([=](Object& o, const Args& a) { return orEdit(o, self(o).SetData(a[0])); }))
           .method("CheckChangeState", chain([](kvMLE& e, const Args& a) { e.CheckChangeState(a[0]); }))
-          .member("PreValidate", MessageFn([=](Object& o, const Args& a) { return self(o).PreValidate(a); }))
-          .member("PostValidate", MessageFn([=](Object& o, const Args& a) { return self(o).PostValidate(a); }))
-          .member("XKeyboard", MessageFn([=](Object& o, const Args& a) { return self(o).XKeyboard(a); }))
           .member("OnCutPaste", MessageFn([=](Object& o, const Args& a) { return self(o).OnCutPaste(a[0]); }))
           .member("DefaultContextMenu",
                   MessageFn([=](Object& o, const Args& a) { return Value(self(o).DefaultContextMenu(a[0])); }))

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "classlib/controls/ctrlhelpers.h"
 #include "classlib/controls/kvparent.h"
 #include "classlib/dialog/kvedit.h"
 #include "classlib/statics/kvtooltip.h"
@@ -19,7 +20,8 @@ class VygMenu;
 
 namespace vexa2 {
 
-class kvMLE : public platform::gui::VygMLE, public kvParent, public kvTooltip, public kvEdit {
+class kvMLE : public platform::gui::VygMLE, public kvParent, public kvTooltip, public kvEdit,
+              public ValidationHooks<kvMLE> {
   PLATFORM_CLASS();
 
  public:
@@ -69,9 +71,6 @@ class kvMLE : public platform::gui::VygMLE, public kvParent, public kvTooltip, p
   kvMLE& CheckChangeState(const platform::Value& force = {});
 
   // Access/assign pairs.
-  platform::Value PreValidate(const platform::Args& a);
-  platform::Value PostValidate(const platform::Args& a);
-  platform::Value XKeyboard(const platform::Args& a);
   platform::Value OnCutPaste(const platform::Value& block = {});
   bool DefaultContextMenu(const platform::Value& on = {});
   platform::Value WriteBlock(const platform::Value& block = {});
@@ -88,7 +87,6 @@ class kvMLE : public platform::gui::VygMLE, public kvParent, public kvTooltip, p
   bool lCMenu = true;
   std::optional<bool> lEnable;
   platform::Value bWrite;
-  platform::Value bXKeyboard;
   platform::Value cBuffer;
 
  private:
@@ -96,7 +94,6 @@ class kvMLE : public platform::gui::VygMLE, public kvParent, public kvTooltip, p
   // Pops the edit's menu, else the dialog's: 1 the edit's, 2 the dialog's, 0 none.
   int popContextMenu(const platform::Value& pos);
   void paintStateFrame();
-  platform::Value bPreBlock;
   platform::Value bCutPaste;
 };
 

@@ -436,12 +436,6 @@ kvSLE& kvSLE::Notify(const Value& a, const Value& b, const Value& c) {
   return *this;
 }
 
-Value kvSLE::PreValidate(const Args& a) {
-  if (a[0].isBlock()) bPreBlock = a[0];
-  return bPreBlock;
-}
-
-Value kvSLE::PostValidate(const Args& a) { return assignBlockSlot(on.validate.block, a[0], false); }
 Value kvSLE::NotifyBlock(const Args& a) { return assignBlockSlot(bNotifyBlock, a[0], false); }
 Value kvSLE::OnCutPaste(const Args& a) { return assignBlockSlot(bCutPaste, a[0], false); }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <utility>
 
+#include "classlib/controls/ctrlhelpers.h"
 #include "classlib/controls/kvparent.h"
 #include "classlib/dialog/kvedit.h"
 #include "classlib/sle/invisibleget.h"
@@ -24,7 +25,8 @@
 
 namespace vexa2 {
 
-class kvSLE : public platform::gui::VygSLE, public kvParent, public kvTooltip, public kvEdit {
+class kvSLE : public platform::gui::VygSLE, public kvParent, public kvTooltip, public kvEdit,
+              public ValidationHooks<kvSLE> {
   PLATFORM_CLASS();
 
  public:
@@ -74,8 +76,6 @@ class kvSLE : public platform::gui::VygSLE, public kvParent, public kvTooltip, p
   bool SetInsertMode(const platform::Value& mode = {});
   Marked QueryMarked() const;
   kvSLE& Notify(const platform::Value& a = {}, const platform::Value& b = {}, const platform::Value& c = {});
-  platform::Value PreValidate(const platform::Args& a);
-  platform::Value PostValidate(const platform::Args& a);
   platform::Value NotifyBlock(const platform::Args& a);
   platform::Value DefaultValue(const platform::Args& a);
   platform::Value OnCutPaste(const platform::Args& a);
@@ -100,7 +100,6 @@ class kvSLE : public platform::gui::VygSLE, public kvParent, public kvTooltip, p
 
   // --- events, focus frame, visibility
   void handleEvent(int code, const platform::Value& mp1, const platform::Value& mp2) override;
-  platform::Value XKeyboard(const platform::Args& a);
   kvSLE& PaintXFocusFrame(const platform::Value& frame);
   kvSLE& EvalSelectBlock();
   bool IsHidden() const { return lHidden; }
@@ -139,7 +138,6 @@ class kvSLE : public platform::gui::VygSLE, public kvParent, public kvTooltip, p
   std::string cFont;
   std::string cEditPicture;
   std::string cSavePicture;
-  platform::Value bPreBlock;
   platform::Value bCutPaste;
   platform::Value bNotifyBlock;
   platform::Value bWrite;
@@ -164,7 +162,6 @@ class kvSLE : public platform::gui::VygSLE, public kvParent, public kvTooltip, p
   platform::Value bDefLink;
   platform::ObjectPtr oSelectPB;
   platform::ObjectPtr oLongTxt;
-  platform::Value bXKeyboard;
   long nSelectBMP = 2072;
   std::optional<long> nColorFG;
   std::optional<long> nColorBG;

@@ -217,8 +217,6 @@ void kvSLE::contextMenuKey() {
   }
 }
 
-Value kvSLE::XKeyboard(const Args& a) { return assignBlockSlot(bXKeyboard, a[0], a.count() == 1); }
-
 kvSLE& kvSLE::PaintXFocusFrame(const Value& frame) {
   if (frame.isLogical()) paintFrame(*this, frame.logical() ? 1 : (lRequired ? 2 : 3));
   else if (frame.isNumber()) PaintFocusFrame(Value(), frame);

@@ -101,15 +101,6 @@ kvSpinButton& kvSpinButton::Show() {
   return *this;
 }
 
-Value kvSpinButton::PreValidate(const Args& a) {
-  assignBlockSlot(bPreBlock, a[0], false);
-  return bPreBlock;
-}
-
-Value kvSpinButton::PostValidate(const Args& a) { return assignBlockSlot(on.validate.block, a[0], false); }
-
-Value kvSpinButton::XKeyboard(const Args& a) { return assignBlockSlot(bXKeyboard, a[0], a.count() == 1); }
-
 bool kvSpinButton::Validate(const Value& allArg) {
   const bool all = allArg.logicalOr(false);
   if (!isEnabled() || !isVisible()) return true;

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "classlib/controls/ctrlhelpers.h"
 #include "classlib/controls/kvparent.h"
 #include "classlib/dialog/kvedit.h"
 #include "classlib/statics/kvtooltip.h"
@@ -14,7 +15,8 @@
 
 namespace vexa2 {
 
-class kvSpinButton : public platform::gui::VygSpinButton, public kvParent, public kvTooltip, public kvEdit {
+class kvSpinButton : public platform::gui::VygSpinButton, public kvParent, public kvTooltip, public kvEdit,
+                     public ValidationHooks<kvSpinButton> {
   PLATFORM_CLASS();
 
  public:
@@ -41,9 +43,6 @@ class kvSpinButton : public platform::gui::VygSpinButton, public kvParent, publi
   kvSpinButton& Hide(bool temporary = false);
   kvSpinButton& Show();
   bool IsHidden() const { return lHidden; }
-  platform::Value PreValidate(const platform::Args& a);
-  platform::Value PostValidate(const platform::Args& a);
-  platform::Value XKeyboard(const platform::Args& a);
   // all: the whole form is being validated (no error focus, no frame juggling).
   bool Validate(const platform::Value& all = {});
   bool SetFocus();
@@ -51,9 +50,7 @@ class kvSpinButton : public platform::gui::VygSpinButton, public kvParent, publi
   void keyboard(int key) override { Keyboard(key); }
   void handleEvent(int code, const platform::Value& mp1, const platform::Value& mp2) override;
 
-  platform::Value bPreBlock;
   platform::Value bDataLink;
-  platform::Value bXKeyboard;
   double aRange[2] = {0, 0};
   double nDefSelect = 0;
   bool lHidden = false;
