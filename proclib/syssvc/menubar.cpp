@@ -3,6 +3,8 @@
 #include <map>
 #include <vector>
 
+#include "classlib/appwin/kvmenu.h"
+#include "classlib/dialog/kvdialog.h"
 #include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
@@ -95,7 +97,7 @@ std::string KONT(const std::string& text, bool mark) {
   badTable("a titkosított menütábla itt nem fejthető vissza");
 }
 
-Value CREATESDIMENU(MenuWindow& window) {
+Value CREATESDIMENU(vexa2::kvDialog& window) {
   PLATFORM_FRAME("CREATESDIMENU");
   registerMenuProcedures();
   const std::string menuName = platform::pub<std::string>("pub_menu");
@@ -138,7 +140,7 @@ Value CREATESDIMENU(MenuWindow& window) {
     barIds.push_back(r.recno);
   }
   platform::setPub("pub_tiltmen", tiltmen);
-  window.CreateMenu(bar);
+  const auto menu = std::dynamic_pointer_cast<vexa2::kvMenu>(window.CreateMenu(bar));
 
   // The pull-downs and submenus.
   auto barId = [&](int n) {
@@ -156,7 +158,7 @@ Value CREATESDIMENU(MenuWindow& window) {
       continue;
     }
     if (level == 2 && r.caption == "-") {
-      window.Menu().AddSeparator(barId(counter));
+      menu->AddItem(Value(barId(counter)), Value(-2));
       continue;
     }
     const bool submenu = opensSubmenu(rows, i);
@@ -164,9 +166,10 @@ Value CREATESDIMENU(MenuWindow& window) {
     if (level == 2) {
       if (submenu) {
         submenus[r.code] = Value::array();
-        window.Menu().AddItem(barId(MINDEXVALT(r.code)), r.recno, r.caption, submenus[r.code]);
+        // The menu keeps the array itself: rows appended below still reach it.
+        menu->AddItem(Value(barId(MINDEXVALT(r.code))), Value(r.recno), Value(r.caption), submenus[r.code]);
       } else {
-        window.Menu().AddItem(barId(counter), r.recno, r.caption, commandBlock(r), r.message);
+        menu->AddItem(Value(barId(counter)), Value(r.recno), Value(r.caption), commandBlock(r), Value(r.message));
       }
       continue;
     }

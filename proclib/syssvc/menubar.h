@@ -10,12 +10,17 @@
 #include <string>
 
 #include "platform/core/value.h"
-#include "proclib/syssvc/kvmenu.h"
+
+namespace vexa2 {
+class kvDialog;
+}
 
 namespace kerno {
 
-// Builds the menu of the window from the table pub_menu (directory pub_menuut). Returns NIL.
-platform::Value CREATESDIMENU(MenuWindow& window);
+// Builds the menu of the window (a kvDialog or kvApp held by a shared pointer) from the
+// table pub_menu (directory pub_menuut); the menu is built on the platform bar when the
+// window is created. Returns NIL.
+platform::Value CREATESDIMENU(vexa2::kvDialog& window);
 // The command text of a row: "{|| mvvv(" + recno + ")," + call text + "}" ("menuhiba()"
 // for an empty call text).
 std::string PRCKONV(const std::string& prc, const std::string& recno);

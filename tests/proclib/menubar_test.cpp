@@ -1,8 +1,9 @@
 // The main menu built from the menu table: pub_menutomb, pub_tiltmen, the bar, pull-downs and
-// submenus, the command blocks, and the menu created on a platform dialog.
+// submenus on the window's kvMenu, the command blocks, and the menu built on the dialog's bar.
 
-#include <QMenu>
-
+#include "classlib/appwin/dynwinmenu.h"
+#include "classlib/appwin/kvmenu.h"
+#include "classlib/dialog/kvdialog.h"
 #include "kernotest.h"
 #include "platform/core/eval.h"
 #include "platform/gui/controls.h"
@@ -15,17 +16,6 @@ namespace {
 
 namespace db = platform::db;
 using platform::Value;
-
-struct TestWindow : kerno::MenuWindow {
-  std::unique_ptr<kerno::KvMenu> menu;
-  int created = 0;
-  kerno::KvMenu& CreateMenu(const Value& bar) override {
-    ++created;
-    menu = std::make_unique<kerno::KvMenu>(bar);
-    return *menu;
-  }
-  kerno::KvMenu& Menu() override { return *menu; }
-};
 
 std::vector<db::FieldSpec> menuFields() {
   return {{"AZON", 'C', 10, 0},    {"SZOVEG", 'C', 50, 0},  {"PRC", 'C', 60, 0},     {"MESSAGE", 'C', 80, 0},
@@ -45,6 +35,34 @@ class MenuBuilder : public kernotest::KernoTest {
       return Value();
     });
   }
+  void TearDown() override {
+    for (auto& w : windows) w->destroy();
+    platform::gui::harness::runUntilIdle();
+    // The first pull-down of a built main menu hosts the shared window list.
+    vexa2::GETAPP(platform::gui::AppDesktop());
+    if (auto list = std::dynamic_pointer_cast<vexa2::kvDynamicWinMenu>(vexa2::GETDYNAMICWINMENU())) list->Destroy();
+    vexa2::CREATEDYNAMICWINMENU(Value(""));
+    KernoTest::TearDown();
+  }
+  std::shared_ptr<vexa2::kvDialog> window() {
+    platform::gui::harness::ensureApplication();
+    windows.push_back(std::make_shared<vexa2::kvDialog>(platform::gui::AppDesktop(), nullptr,
+                                                        platform::gui::Point{50, 50}, platform::gui::Size{400, 300}));
+    return windows.back();
+  }
+  static std::shared_ptr<vexa2::kvMenu> menuOf(const std::shared_ptr<vexa2::kvDialog>& w) {
+    return std::dynamic_pointer_cast<vexa2::kvMenu>(w->Menu());
+  }
+  // The items of a bar item's pull-down in the menu's definition: {id, caption, action, status, ...}.
+  static Value pulldown(const vexa2::kvMenu& m, double barId) {
+    for (const auto& group : m.Definition().items()) {
+      if (group.items()[0].items()[0].numOr(0) != barId) continue;
+      Value out = Value::array();
+      for (std::size_t i = 1; i < group.items().size(); ++i) out.items().push_back(group.items()[i]);
+      return out;
+    }
+    return Value::array();
+  }
   void makeMenu(const Rows& rows) {
     std::vector<std::vector<Value>> recs;
     for (const auto& r : rows)
@@ -58,6 +76,7 @@ class MenuBuilder : public kernotest::KernoTest {
     return out;
   }
   std::vector<double> ran;
+  std::vector<std::shared_ptr<vexa2::kvDialog>> windows;
 };
 
 const Rows kMenu = {
@@ -80,9 +99,9 @@ TEST_F(MenuBuilder, TablesForTheTaskBracket) {
   makeMenu(kMenu);
   platform::setPub("ablakmeret", Value::array({Value::array({800, 600}), Value::array({800, 560}),
                                                Value::array({3, 3, 25, 3}), Value::array({19, 0, 0, 22})}));
-  TestWindow w;
+  auto w = window();
   db::DBSELECTAREA(5);
-  EXPECT_TRUE(kerno::CREATESDIMENU(w).isNil());
+  EXPECT_TRUE(kerno::CREATESDIMENU(*w).isNil());
   EXPECT_EQ(db::SELECT(), 5);
   EXPECT_FALSE(db::SELECT("mf"));  // closed again
 
@@ -105,19 +124,20 @@ TEST_F(MenuBuilder, TablesForTheTaskBracket) {
 
 TEST_F(MenuBuilder, BarPulldownsAndSubmenus) {
   makeMenu(kMenu);
-  TestWindow w;
-  kerno::CREATESDIMENU(w);
-  ASSERT_EQ(w.created, 1);
-  const Value bar = w.menu->bar();
-  ASSERT_EQ(bar.items().size(), 3u);
-  EXPECT_EQ(bar.items()[0].items()[0].num(), 1);
-  EXPECT_EQ(bar.items()[0].items()[1].text(), "~Ebédszállítási árak");
-  EXPECT_EQ(bar.items()[2].items()[0].num(), 12);
+  auto w = window();
+  kerno::CREATESDIMENU(*w);
+  const auto m = menuOf(w);
+  ASSERT_TRUE(m);
+  const Value def = m->Definition();
+  ASSERT_EQ(def.items().size(), 3u);
+  EXPECT_EQ(def.items()[0].items()[0].items()[0].num(), 1);
+  EXPECT_EQ(def.items()[0].items()[0].items()[1].text(), "~Ebédszállítási árak");
+  EXPECT_EQ(def.items()[2].items()[0].items()[0].num(), 12);
 
-  const Value first = w.menu->pulldown(1);
+  const Value first = pulldown(*m, 1);
   ASSERT_EQ(first.items().size(), 4u);
   EXPECT_EQ(first.items()[0].items()[3].text(), "Az árak karbantartása");
-  EXPECT_EQ(first.items()[1].items()[1].num(), -2);  // separator
+  EXPECT_EQ(first.items()[1].items()[4].num(), platform::gui::menu::Separator);
   const Value lists = first.items()[3];
   EXPECT_EQ(lists.items()[1].text(), "~Listák");
   const Value sub = lists.items()[2];
@@ -128,21 +148,32 @@ TEST_F(MenuBuilder, BarPulldownsAndSubmenus) {
   ASSERT_EQ(deeper.items().size(), 1u);
   EXPECT_EQ(deeper.items()[0].items()[1].text(), "~Első");
 
+  w->create();
+  ASSERT_EQ(m->Status(), 1);
+  // Every row is built, the deepest submenu's too; a separator inside a submenu keeps its row
+  // number (a pull-down's own separator has none).
+  for (double id : {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}) EXPECT_NE(m->Id2Pos(Value(id)), nullptr) << id;
+  EXPECT_EQ(m->numItems(Value(6)), 3);  // the items of the menu holding the row
+  EXPECT_EQ(m->numItems(Value(9)), 1);
+
   // A command records its row, then runs its call text.
-  EXPECT_TRUE(w.menu->choose(6));
+  EXPECT_TRUE(m->Activate(Value(6)));
   EXPECT_EQ(ran, std::vector<double>{141});
   EXPECT_EQ(pub("pub_menukod").num(), 6);
+  EXPECT_TRUE(m->Activate(Value(9)));  // in the submenu filled after it was added
+  EXPECT_EQ(ran, (std::vector<double>{141, 1431}));
   // No call text: the notice.
-  EXPECT_TRUE(w.menu->choose(4));
+  EXPECT_TRUE(m->Activate(Value(4)));
   EXPECT_EQ(pub("pub_menukod").num(), 4);
   ASSERT_EQ(boxes->shown.size(), 1u);
   EXPECT_EQ(boxes->shown[0].text, "Próbaüzem utáni véglegesítés alatt!");
   // A disabled command does not run.
-  w.menu->disable(11);
-  EXPECT_FALSE(w.menu->choose(11));
-  w.menu->enableAll();
-  EXPECT_TRUE(w.menu->choose(11));
-  EXPECT_EQ(ran, (std::vector<double>{141, 21}));
+  m->disableItem(Value(11));
+  EXPECT_FALSE(m->isItemEnabled(Value(11)));
+  EXPECT_FALSE(m->Activate(Value(11)));
+  m->enableAllItem();
+  EXPECT_TRUE(m->Activate(Value(11)));
+  EXPECT_EQ(ran, (std::vector<double>{141, 1431, 21}));
 }
 
 TEST_F(MenuBuilder, Conversions) {
@@ -163,48 +194,44 @@ TEST_F(MenuBuilder, Conversions) {
 
 TEST_F(MenuBuilder, EmptyTableAndBrokenOrder) {
   makeMenu({});
-  TestWindow w;
-  kerno::CREATESDIMENU(w);
-  EXPECT_TRUE(w.menu->bar().items().empty());
+  auto w = window();
+  kerno::CREATESDIMENU(*w);
+  EXPECT_TRUE(menuOf(w)->Definition().items().empty());
   EXPECT_TRUE(pub("pub_menutomb").items().empty());
   EXPECT_TRUE(pub("pub_tiltmen").items().empty());
 
   db::DBCLOSEALL();
   std::filesystem::remove(dir.path() + "menufile.dbf");
   makeMenu({{"11", "Árva", "menutest(1)", "", ""}});  // a pull-down row before any bar item
-  EXPECT_THROW(kerno::CREATESDIMENU(w), platform::RuntimeError);
+  EXPECT_THROW(kerno::CREATESDIMENU(*window()), platform::RuntimeError);
 }
 
 TEST_F(MenuBuilder, CallTextsReachOnlyRegisteredProcedures) {
   makeMenu({{"1", "~Fájl", "", "", ""}, {"11", "~Parancs", "system('rm -rf /')", "", ""}});
-  TestWindow w;
-  EXPECT_THROW(kerno::CREATESDIMENU(w), platform::RuntimeError);  // unknown function: refused
+  EXPECT_THROW(kerno::CREATESDIMENU(*window()), platform::RuntimeError);  // unknown function: refused
 }
 
 TEST_F(MenuBuilder, CreatedOnTheDialogsMenuBar) {
-  platform::gui::harness::ensureApplication();
   makeMenu(kMenu);
-  auto d = std::make_shared<platform::gui::VygDialog>(platform::gui::AppDesktop(), nullptr,
-                                                      platform::gui::Point{50, 50}, platform::gui::Size{400, 300});
-  kerno::MenuDialog w(d);
-  kerno::CREATESDIMENU(w);
-  w.Menu().disable(10);
-  w.Show();
-  auto bar = d->MenuBar();
+  auto w = window();
+  kerno::CREATESDIMENU(*w);
+  const auto m = menuOf(w);
+  w->create();
+  m->disableItem(Value(10));  // the task bracket disables on the built menu
+  auto bar = std::dynamic_pointer_cast<platform::gui::VygMenuBar>(m->GetMenuBar());
+  ASSERT_TRUE(bar);
   ASSERT_EQ(bar->numItems(), 3);
   EXPECT_FALSE(bar->isItemEnabled(2));
   const Value first = bar->getItem(1);
   auto* pull = dynamic_cast<platform::gui::VygMenu*>(first.items()[1].object().get());
   ASSERT_NE(pull, nullptr);
   EXPECT_EQ(pull->title, "~Ebédszállítási árak");
-  EXPECT_EQ(pull->numItems(), 4);
-  EXPECT_EQ(pull->getItem(3).items()[0].text(), "Ü~res");
-  EXPECT_EQ(pull->getItem(3).items()[4].text(), "Nincs még");
+  EXPECT_GE(pull->numItems(), 4);  // the window list may follow
+  EXPECT_EQ(pull->getItem(3).items()[0].text(), "Ü&res");
   EXPECT_TRUE(pull->selectItem(1));
   platform::gui::harness::runUntilIdle();
   EXPECT_EQ(ran, std::vector<double>{11});
   EXPECT_EQ(pub("pub_menukod").num(), 2);
-  d->destroy();
 }
 
 }  // namespace
