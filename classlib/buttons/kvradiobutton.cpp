@@ -82,11 +82,7 @@ bool kvRadiobutton::Enable() { return switchTo(true); }
 
 bool kvRadiobutton::Disable() { return switchTo(false); }
 
-bool kvRadiobutton::switchTo(bool on) {
-  const bool ok = setEnabled(*this, lEnable, on);
-  if (exists() && IsFocusFrame()) paintFrame(*this, 3);
-  return ok;
-}
+bool kvRadiobutton::switchTo(bool on) { return switchEditControl(*this, lEnable, on); }
 
 kvRadiobutton* kvRadiobutton::SetFocus() {
   if (!exists()) return nullptr;

@@ -34,6 +34,13 @@ bool answers(const platform::Object& o, std::string_view name);
 void joinGroup(platform::gui::Window& control, const platform::ObjectPtr& holder);
 // Paints the control's focus frame in its colour n (1 focus, 2 required, 3 default).
 void paintFrame(kvEdit& control, int n);
+// Enables or disables an edit control (setEnabled) and repaints its focus frame on screen.
+template <class C>
+bool switchEditControl(C& control, std::optional<bool>& wish, bool on) {
+  const bool ok = setEnabled(control, wish, on);
+  if (control.Status() == 1 && control.IsFocusFrame()) paintFrame(control, 3);
+  return ok;
+}
 // The control follows its holder's focus-frame switch unless its own was set.
 void followFocusFrame(kvEdit& control, const platform::ObjectPtr& holder);
 // The control was edited: SetChangeState(1, NIL, control) of the holder.

@@ -74,11 +74,7 @@ bool kv3State::Enable() { return switchTo(true); }
 
 bool kv3State::Disable() { return switchTo(false); }
 
-bool kv3State::switchTo(bool on) {
-  const bool ok = setEnabled(*this, lEnable, on);
-  if (Status() == 1 && IsFocusFrame()) paintFrame(*this, 3);
-  return ok;
-}
+bool kv3State::switchTo(bool on) { return switchEditControl(*this, lEnable, on); }
 
 kv3State* kv3State::SetFocus() {
   if (Status() != 1) return nullptr;

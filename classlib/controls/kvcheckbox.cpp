@@ -89,11 +89,7 @@ bool kvCheckBox::Enable() { return switchTo(true); }
 
 bool kvCheckBox::Disable() { return switchTo(false); }
 
-bool kvCheckBox::switchTo(bool on) {
-  const bool ok = setEnabled(*this, lEnable, on);
-  if (exists() && IsFocusFrame()) paintFrame(*this, 3);
-  return ok;
-}
+bool kvCheckBox::switchTo(bool on) { return switchEditControl(*this, lEnable, on); }
 
 kvCheckBox& kvCheckBox::SetFocus() {
   if (exists()) setInputFocus();
