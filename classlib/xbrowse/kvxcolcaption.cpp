@@ -23,9 +23,21 @@ Value kvXColCaption::CharHeight(const Args& a) {
   return before;
 }
 
-kvXColCaption& kvXColCaption::create(const Value& parent) {
+void kvXColCaption::splitLines() {
   const std::string text = cCaption.isNumber() ? std::to_string(long(cCaption.num())) : cCaption.textOr();
   aLines = ASTREXTRACT(text, ";", 0);
+}
+
+kvXColCaption& kvXColCaption::SetCaption(const Value& text) {
+  if (!text.isText() && !text.isNumber()) return *this;
+  cCaption = text;
+  splitLines();
+  if (nStatus == 1) DrawCaption();
+  return *this;
+}
+
+kvXColCaption& kvXColCaption::create(const Value& parent) {
+  splitLines();
   kvXCol::Create(parent);
   return *this;
 }

@@ -23,6 +23,9 @@ class kvXColCaption : public kvXCol {
   platform::Value caption(const platform::Args& a = {});
   // Read and assign: the character height in pixels (a number).
   platform::Value CharHeight(const platform::Args& a = {});
+  // Takes a text or number as the caption at once: its lines are split again and, while
+  // the cell is created, drawn.
+  kvXColCaption& SetCaption(const platform::Value& text);
   // Splits the caption into its lines and creates the part.
   kvXColCaption& create(const platform::Value& parent = {});
   std::string setFontCompoundName(const platform::Value& font = {}, const platform::Value& create = {}) override;
@@ -35,6 +38,8 @@ class kvXColCaption : public kvXCol {
 
  private:
   platform::Value cCaption;
+  void splitLines();
+
   std::vector<std::string> aLines;
   double nCharHeight = 0;
 };

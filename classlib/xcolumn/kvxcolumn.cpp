@@ -308,6 +308,80 @@ Value cellColour(Value& slot, kvXCol* cell, bool foreground, const Args& a) {
 }
 }  // namespace
 
+namespace {
+template <class Cell>
+Value captionSlot(Value& slot, const std::shared_ptr<Cell>& cell, const Args& a) {
+  Value before = slot;
+  if (a.count() == 0 || !a[0].isText()) return before;
+  slot = a[0];
+  if (cell) cell->SetCaption(slot);
+  return before;
+}
+}  // namespace
+
+Value kvXColumn::HeadString(const Args& a) { return captionSlot(cHead, oHeader, a); }
+Value kvXColumn::FootString(const Args& a) { return captionSlot(cFoot, oFooter, a); }
+
+kvXColumn& kvXColumn::ResizeHeadFoot(double headY, double footY) {
+  const gui::Point p = aPos;
+  const auto canvas = oXCanvas.lock();
+  auto isEmpty = [](const Value& v) { return v.isNil() || (v.isText() && v.text().empty()); };
+  if (headY > 0) {
+    if (isEmpty(cHead)) cHead = Value("");
+    aHeadSize.h = headY;
+  }
+  if (footY > 0) {
+    if (isEmpty(cFoot)) cFoot = Value("");
+    aFootSize.h = footY;
+  }
+  // A cell made here keeps its own alignment and colours; Create gives them.
+  auto makeCell = [&](auto cell, const std::shared_ptr<kvXArea>& area, const Value& caption, double charHeight,
+                      const std::string& font) {
+    cell->Browse({objectValue(browse())});
+    if (area) cell->XArea({Value(area)});
+    cell->caption({caption});
+    cell->CharHeight({Value(charHeight)});
+    cell->create(Value(shared_from_this()));
+    cell->setFontCompoundName(Value(font));
+  };
+  const auto headArea = canvas ? canvas->HeadArea() : nullptr;
+  const auto footArea = canvas ? canvas->FootArea() : nullptr;
+  if (headY > 0) {
+    const double areaY = headArea ? headArea->currentPos().y : 0;
+    if (oHeader) {
+      oHeader->setPos(Value::array({oHeader->currentPos().x, areaY}));
+      oHeader->setSize(Value::array({oHeader->currentSize().w, aHeadSize.h}));
+    } else {
+      aHeadSize.w = aSize.w;
+      oHeader = std::make_shared<kvXColHeader>(Value(shared_from_this()), Value(), Value::array({p.x, areaY + 1}),
+                                               Value::array({aHeadSize.w, aHeadSize.h}), Value(), Value(true));
+      makeCell(oHeader, headArea, cHead, nHCharHeight, aFont[0]);
+    }
+  }
+  if (footY > 0) {
+    if (oFooter) {
+      oFooter->setSize(Value::array({oFooter->currentSize().w, aFootSize.h}));
+    } else {
+      aFootSize.w = aSize.w;
+      oFooter = std::make_shared<kvXColFooter>(Value(shared_from_this()), Value(), Value::array({p.x, 0}),
+                                               Value::array({aFootSize.w, aFootSize.h}), Value(), Value(true));
+      makeCell(oFooter, footArea, cFoot, nFCharHeight, aFont[2]);
+    }
+  }
+  if (canvas && canvas->DataArea()) {
+    aPos.y = canvas->DataArea()->currentPos().y;
+    aSize.h = canvas->DataArea()->currentSize().h;
+  }
+  return *this;
+}
+
+kvXColumn& kvXColumn::DoResize(gui::Size newSize) {
+  aSize.h = newSize.h;
+  if (oHeader) aSize.h -= oHeader->currentSize().h - 1;
+  if (oFooter) aSize.h -= oFooter->currentSize().h;
+  return *this;
+}
+
 Value kvXColumn::HeadAlignment(const Args& a) { return alignmentSlot(nHeadAlign, a); }
 Value kvXColumn::FootAlignment(const Args& a) { return alignmentSlot(nFootAlign, a); }
 Value kvXColumn::HeadColorFG(const Args& a) { return cellColour(aHeadColor[0], oHeader.get(), true, a); }
@@ -356,7 +430,9 @@ const platform::ClassInfo& kvXColumn::staticClassInfo() {
         {"Icon_Squared", &kvXColumn::Icon_Squared},       {"HeadColorFG", &kvXColumn::HeadColorFG},
         {"HeadColorBG", &kvXColumn::HeadColorBG},         {"FootColorFG", &kvXColumn::FootColorFG},
         {"FootColorBG", &kvXColumn::FootColorBG},         {"HeadAlignment", &kvXColumn::HeadAlignment},
-        {"FootAlignment", &kvXColumn::FootAlignment},     {"FieldEx", &kvXColumn::FieldEx}};
+        {"FootAlignment", &kvXColumn::FootAlignment},     {"FieldEx", &kvXColumn::FieldEx},
+        {"HeadString", &kvXColumn::HeadString},           {"HeadCaption", &kvXColumn::HeadCaption},
+        {"FootString", &kvXColumn::FootString},           {"FootCaption", &kvXColumn::FootCaption}};
     for (const auto& [name, fn] : accessors)
       def.member(name, MessageFn([self, fn](Object& o, const Args& a) { return (self(o).*fn)(a); }));
     def.member("dbSelect", MessageFn([self](Object& o, const Args&) { return self(o).dbSelect(); }))
@@ -385,6 +461,14 @@ const platform::ClassInfo& kvXColumn::staticClassInfo() {
                 }))
         .method("DrawFrame", MessageFn([self](Object& o, const Args& a) {
                   self(o).DrawFrame(a[0], a[1]);
+                  return Value(self(o).shared_from_this());
+                }))
+        .method("ResizeHeadFoot", MessageFn([self](Object& o, const Args& a) {
+                  self(o).ResizeHeadFoot(a[0].numOr(), a[1].numOr());
+                  return Value(self(o).shared_from_this());
+                }))
+        .method("DoResize", MessageFn([self](Object& o, const Args& a) {
+                  if (auto size = pairOf(a[0])) self(o).DoResize({(*size)[0], (*size)[1]});
                   return Value(self(o).shared_from_this());
                 }))
         .method("DrawRow", MessageFn([self](Object& o, const Args& a) {

@@ -180,9 +180,20 @@ class kvXColumn : public kvXCol {
   const std::shared_ptr<kvXColFooter>& Footer() const { return oFooter; }
   int DisplayType() const { return nDispType; }
 
+  // Heading and footing texts: a text is stored and handed to an existing cell at once.
+  platform::Value HeadString(const platform::Args& a = {});
+  platform::Value HeadCaption(const platform::Args& a = {}) { return HeadString(a); }
+  platform::Value FootString(const platform::Args& a = {});
+  platform::Value FootCaption(const platform::Args& a = {}) { return FootString(a); }
+
+  // ---- layout after the column was built
+  // Brings the heading and footing to the grid's common heights (0: no such row), making
+  // a missing cell, and takes the strip's y and height from the data area.
+  kvXColumn& ResizeHeadFoot(double headY, double footY);
+  // The strip's height from the canvas height, less the heading and footing cells.
+  kvXColumn& DoResize(platform::gui::Size newSize);
+
   // ---- what the grid and the tests read
-  const platform::Value& HeadString() const { return cHead; }
-  const platform::Value& FootString() const { return cFoot; }
   const std::string& sourceType() const { return cType; }
   const platform::Value& vygType() const { return cVygType; }
   int mode() const { return nMode; }

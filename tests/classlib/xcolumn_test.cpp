@@ -657,3 +657,82 @@ TEST(XColumnProperties, BlocksFontsAndFieldFollowTheirRules) {
   EXPECT_EQ(c.FieldEx({Value(3)}).text(), "name");
   EXPECT_EQ(c.FieldEx({Value::array()}).num(), 3);
 }
+
+// ---------------------------------------------------------------------------------------
+// heading and footing properties, layout after building
+
+TEST_F(XGrid, HeadingAndFootingTextsAndColoursReachTheCellsOnceTheyExist) {
+  auto canvas = std::make_shared<kvXCanvas>(grid, grid, gui::Point{0, 0}, gui::Size{300, 200});
+  canvas->create();
+  canvas->BuildDataArea(20, 16);
+  auto col = std::make_shared<TestColumn>(Value(), Value(1), Value("Old"), Value("Sum"));
+  EXPECT_EQ(col->HeadString({Value("Name;Given")}).text(), "Old");
+  EXPECT_FALSE(col->Header());
+  EXPECT_TRUE(col->HeadColorFG({Value("red")}).isNil());
+  EXPECT_EQ(col->HeadAlignment({Value(3)}).num(), 0);
+  EXPECT_EQ(col->HeadAlignment({Value(-1)}).num(), 0);
+  col->headHeight(20);
+  col->footHeight(16);
+  gui::Size size{80, 200};
+  col->Create(canvas, Value(), {0, 0}, size);
+  EXPECT_EQ(col->Header()->lines(), (std::vector<std::string>{"Name", "Given"}));
+
+  col->FootCaption({Value("Total")});
+  EXPECT_EQ(col->Footer()->lines(), (std::vector<std::string>{"Total"}));
+  col->FootString({Value(5)});  // not a text: ignored
+  EXPECT_EQ(col->FootString().text(), "Total");
+  col->FootColorBG({Value(3)});
+  EXPECT_EQ(col->Footer()->setColorBG().num(), 3);
+  EXPECT_EQ(col->FootColorBG().num(), 3);
+  col->HeadAlignment({Value(2)});
+  EXPECT_EQ(col->Header()->Alignment().num(), 0);  // waits for the next creation
+}
+
+TEST_F(XGrid, ResizeHeadFootGivesOlderColumnsTheNewRowsAndDoResizeTheStripHeight) {
+  auto canvas = std::make_shared<kvXCanvas>(grid, grid, gui::Point{0, 0}, gui::Size{300, 200});
+  canvas->create();
+  canvas->BuildDataArea(0, 0);
+  auto col = std::make_shared<TestColumn>(Value(), Value(1));
+  col->HeadAlignment({Value(2)});
+  col->HeadColorFG({Value(3)});
+  col->Browse({Value(grid)});
+  gui::Size size{70, 200};
+  col->Create(canvas, Value(), {30, 0}, size);
+  ASSERT_FALSE(col->Header());
+
+  col->ResizeHeadFoot(0, 0);  // only the strip follows the data area
+  EXPECT_EQ(col->currentSize(), (gui::Size{70, 200}));
+
+  // A column added with a heading and a footing raised the grid's rows.
+  canvas->RebuildDataArea({0, 0}, {20, 16});
+  col->ResizeHeadFoot(20, 16);
+  EXPECT_EQ(col->HeadString().text(), "");
+  ASSERT_TRUE(col->Header());
+  EXPECT_EQ(col->Header()->currentPos(), (gui::Point{30, 181}));
+  EXPECT_EQ(col->Header()->currentSize(), (gui::Size{70, 20}));
+  EXPECT_EQ(col->Header()->Alignment().num(), 0);  // a cell made here keeps its defaults
+  EXPECT_TRUE(col->Header()->setColorFG().isNil());
+  EXPECT_EQ(col->Header()->area(), canvas->HeadArea());
+  ASSERT_TRUE(col->Footer());
+  EXPECT_EQ(col->Footer()->currentPos(), (gui::Point{30, 0}));
+  EXPECT_EQ(col->currentPos(), (gui::Point{30, 16}));
+  EXPECT_EQ(col->currentSize(), (gui::Size{70, 163}));
+
+  // Existing cells keep their x and width; the footing keeps its place.
+  col->Header()->setPos(Value::array({31, 181}));
+  col->Footer()->setPos(Value::array({31, 3}));
+  canvas->RebuildDataArea({20, 16}, {30, 18});
+  col->ResizeHeadFoot(30, 18);
+  EXPECT_EQ(col->Header()->currentPos(), (gui::Point{31, 170}));
+  EXPECT_EQ(col->Header()->currentSize(), (gui::Size{70, 30}));
+  EXPECT_EQ(col->Footer()->currentPos(), (gui::Point{31, 3}));
+  EXPECT_EQ(col->Footer()->currentSize(), (gui::Size{70, 18}));
+
+  col->Header()->setSize(Value::array({70, 20}));
+  col->Footer()->setSize(Value::array({70, 16}));
+  col->DoResize({0, 200});
+  EXPECT_EQ(col->currentSize().h, 165);
+  auto bare = std::make_shared<TestColumn>(Value(), Value(1));
+  bare->DoResize({0, 200});
+  EXPECT_EQ(bare->currentSize().h, 200);
+}
