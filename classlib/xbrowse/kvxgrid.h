@@ -33,6 +33,8 @@ class kvXGrid {
   // The grid's pointer array itself, shared: empty when no pointer pair is in force, else
   // {pointer outside the motion zone, pointer inside it, state shown: 1 outside, 2 inside}.
   virtual platform::ArrayPtr GetPointer() = 0;
+  // The grid's background colour property: without an argument it reads the colour.
+  virtual platform::Value SetColorBG(const platform::Args& a = {}) = 0;
   // Repaints the cell of visible row `row` in column number `column`.
   virtual void DrawRow(int row, int column) = 0;
 };

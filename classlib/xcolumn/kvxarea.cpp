@@ -51,6 +51,13 @@ gui::Point kvXArea::AbsolutePos(gui::Point p) const {
   return p;
 }
 
+bool focusGridFirst(const platform::ObjectPtr& grid, int code) {
+  const auto gridWindow = asWindow(grid);
+  if (!gridWindow || gui::SetAppFocus() == gridWindow || code == ev::Motion || code == ev::LbDown) return false;
+  gui::SetAppFocus(gridWindow);
+  return true;
+}
+
 namespace {
 std::vector<Value> zoneOf(const Value& zone) { return zone.isArray() ? zone.items() : std::vector<Value>{}; }
 }  // namespace
@@ -93,12 +100,7 @@ bool kvXArea::outsideZone(const Value& mp1) {
 
 void kvXArea::handleEvent(int code, const Value& mp1, const Value& mp2) {
   if (isMouseEvent(code)) {
-    const auto gridWindow = asWindow(browse());
-    // On an unfocused grid any mouse use but a left press or motion only focuses it.
-    if (gridWindow && gui::SetAppFocus() != gridWindow && code != ev::Motion && code != ev::LbDown) {
-      gui::SetAppFocus(gridWindow);
-      return;
-    }
+    if (focusGridFirst(browse(), code)) return;
     if (code == ev::Motion && outsideZone(mp1)) return;
     if (auto canvas = parent()) {
       gui::Point p;

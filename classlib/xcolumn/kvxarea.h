@@ -60,5 +60,8 @@ class kvXArea : public platform::gui::VygStatic {
 
 // The GUI library's mouse events: 1048583 (left button down) to 1048598 (motion).
 inline bool isMouseEvent(int code) { return code >= 1048583 && code <= 1048598; }
+// On a grid without the focus any mouse use but a left press or motion only focuses it:
+// true when the event was taken that way and goes no further.
+bool focusGridFirst(const platform::ObjectPtr& grid, int code);
 
 }  // namespace vexa2::xgrid

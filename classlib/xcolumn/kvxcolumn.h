@@ -126,6 +126,21 @@ class kvXColumn : public kvXCol {
   // Has the grid repaint this column's cell in visible row `row`.
   kvXColumn& DrawRow(int row);
 
+  // ---- display controls over the cells (check boxes of display type 1, icon statics of
+  // display type 2), one per visible row; rows are given by their reference lines yPos,
+  // the part of a row below it and the row height.
+  // Brings the controls to `rows` rows: surplus ones are destroyed from the last, missing
+  // ones made, the others moved to their row.
+  kvXColumn& SizeDisplayCtrl(const platform::Value& yPos, double lower, double height, int rows);
+  kvXColumn& CreateDisplayCtrl(const platform::Value& yPos, double lower, double height, int rows) {
+    return SizeDisplayCtrl(yPos, lower, height, rows);
+  }
+  // The control of visible row `row`, making the controls first when there are fewer.
+  platform::ObjectPtr GetDisplayCtrl(int row, const platform::Value& yPos, double lower, double height, int rows);
+  // Every control takes element `column` of its row of `data` (check boxes as their value,
+  // statics as their caption).
+  kvXColumn& RefreshCtrlData(const platform::Value& data, int column);
+
   // ---- cell types: the edit type held before; types 1 to 5 are taken.
   platform::Value CellEditType(const platform::Value& type = {}, const platform::Value& p1 = {},
                                const platform::Value& p2 = {}, const platform::Value& p3 = {});

@@ -3,6 +3,8 @@
 
 #include <QtGui/QImage>
 
+#include "classlib/xcolumn/kvcolstatic.h"
+#include "classlib/xcolumn/kvxarea.h"
 #include "classlib/xcolumn/kvxcanvas.h"
 #include "classlib/xcolumn/kvxcolumn.h"
 #include "xgrid_fixture.h"
@@ -25,6 +27,11 @@ class DrawnColumn : public kvXColumn {
   }
   int shift() const { return nXShift; }
 };
+
+template <class T = gui::Window>
+std::shared_ptr<T> asControl(const platform::ObjectPtr& o) {
+  return std::dynamic_pointer_cast<T>(o);
+}
 
 const QColor white(255, 255, 255), black(0, 0, 0), red(255, 0, 0), yellow(255, 255, 0), grey(128, 128, 128);
 
@@ -151,4 +158,76 @@ TEST_F(XDraw, ACheckBoxCellShowsTrueOnlyForALogicalTrue) {
   logical->Browse({Value(grid)});
   logical->DrawRow(2);
   EXPECT_EQ(grid->drawnRows, (std::vector<std::pair<int, int>>{{2, 4}}));
+}
+
+TEST_F(XDraw, DisplayControlsFollowTheGridsRows) {
+  grid->checkbox = true;
+  auto col = std::make_shared<DrawnColumn>(Value(), Value::block([](const platform::Args&) { return Value(true); }));
+  col->PrepColumn(Value(grid));
+  gui::Size size{6, 200};
+  col->Create(canvas, Value(), {40, 0}, size);
+  ASSERT_EQ(col->DisplayType(), 1);
+  Value yPos = Value::array();
+  for (int i = 0; i < 12; ++i) yPos.items().push_back(Value(190 - 20 * i));
+  col->CreateDisplayCtrl(yPos, 6, 20, 12);
+  ASSERT_EQ(col->displayControls().size(), 12u);
+  auto first = asControl(col->displayControls()[0]);
+  EXPECT_EQ(first->currentPos(), (gui::Point{42, 186}));
+  EXPECT_EQ(first->currentSize(), (gui::Size{4, 18}));  // as wide as the column allows
+  EXPECT_FALSE(first->isEnabled());
+  auto eleventh = asControl(col->displayControls()[10]);
+
+  // Fewer rows: the surplus controls go, the rest move to the new row positions.
+  for (auto& y : yPos.items()) y = Value(y.num() - 5);
+  col->SizeDisplayCtrl(yPos, 6, 20, 10);
+  EXPECT_EQ(col->displayControls().size(), 10u);
+  EXPECT_NE(eleventh->Status(), 1);
+  EXPECT_EQ(first->currentPos(), (gui::Point{42, 181}));
+  EXPECT_EQ(col->GetDisplayCtrl(2, yPos, 6, 20, 10), col->displayControls()[1]);
+
+  // Values come from the row cache as they are.
+  Value rows = Value::array({Value::array({"x", true}), Value::array({"y", false})});
+  col->RefreshCtrlData(rows, 2);
+  EXPECT_TRUE(asControl<gui::VygCheckBox>(col->displayControls()[0])->getData().logical());
+  EXPECT_FALSE(asControl<gui::VygCheckBox>(col->displayControls()[1])->getData().logical());
+
+  // Without row positions the array is only sized.
+  col->SizeDisplayCtrl(Value::array(), 6, 20, 14);
+  EXPECT_EQ(col->displayControls().size(), 14u);
+  EXPECT_FALSE(col->displayControls()[13]);
+}
+
+TEST_F(XDraw, IconStaticsPassTheMouseToTheGridAsDataAreaEvents) {
+  auto col = std::make_shared<DrawnColumn>(Value(1), Value(2038), Value(), Value(), Value::array({16, 16}));
+  col->PrepColumn(Value(grid));
+  col->BMP_Squared({Value(false)});
+  gui::Size size{50, 200};
+  col->Create(canvas, Value(), {40, 0}, size);
+  col->DrawFrame(Value(true));  // the last frozen column: one pixel less room
+  col->CreateDisplayCtrl(Value::array({150}), 6, 20, 1);
+  auto icon = asControl<kvColStatic>(col->displayControls()[0]);
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->currentSize(), (gui::Size{47, 18}));
+  EXPECT_EQ(icon->type, 3);
+
+  auto other = std::make_shared<gui::VygSLE>(form->drawingArea(), nullptr, gui::Point{10, 290}, gui::Size{80, 20});
+  other->create();
+  gui::SetAppFocus(other);
+  auto posted = [&](int code) {
+    gui::REMOVEEVENT({});
+    icon->handleEvent(code, Value::array({3, 4}), Value());
+    std::vector<gui::QueuedEvent> out;
+    for (const auto& e : gui::pendingEvents())
+      if (e.target == grid && isMouseEvent(e.code)) out.push_back(e);
+    return out;
+  };
+  EXPECT_TRUE(posted(gui::ev::RbDown).empty());  // only focuses the grid
+  EXPECT_EQ(gui::SetAppFocus(), grid);
+  gui::SetAppFocus(other);
+  auto press = posted(gui::ev::LbDown);
+  ASSERT_EQ(press.size(), 1u);
+  EXPECT_EQ(press[0].mp2.num(), 2);
+  EXPECT_EQ(press[0].mp1.items()[0].num(), 3 + 42);  // in the grid's x
+  EXPECT_EQ(press[0].mp1.items()[1].num(), 4 + 146);  // in the data area's y
+  EXPECT_EQ(posted(gui::ev::Motion).size(), 1u);
 }

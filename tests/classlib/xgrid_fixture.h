@@ -43,6 +43,12 @@ class TestGrid : public platform::gui::VygStatic, public vexa2::xgrid::kvXGrid {
   long Recno() const override { return recno; }
   void SetPointer(const std::string&, int id, int) override { pointerIds.push_back(id); }
   platform::ArrayPtr GetPointer() override { return pointer; }
+  platform::Value background = platform::Value(15);
+  platform::Value SetColorBG(const platform::Args& a = {}) override {
+    platform::Value before = background;
+    if (a.count() > 0 && a[0].isNumber()) background = a[0];
+    return before;
+  }
   void DrawRow(int row, int column) override { drawnRows.emplace_back(row, column); }
   std::vector<std::pair<int, int>> drawnRows;
   void handleEvent(int code, const platform::Value& mp1, const platform::Value& mp2) override {
