@@ -231,3 +231,27 @@ TEST_F(XDraw, IconStaticsPassTheMouseToTheGridAsDataAreaEvents) {
   EXPECT_EQ(press[0].mp1.items()[1].num(), 4 + 146);  // in the data area's y
   EXPECT_EQ(posted(gui::ev::Motion).size(), 1u);
 }
+
+TEST_F(XDraw, APictureColumnDrawsTheBitmapOfItsTextSquareOrStretched) {
+  auto picture = std::make_shared<DrawnColumn>(Value(2));
+  picture->XArea({Value(canvas->DataArea())});
+  picture->geometry(40, 60, 200, 56, 14);
+  picture->setColorBG({Value(7)});
+  auto changedBetween = [&](int x1, int x2) {
+    const QImage img = image();
+    int changed = 0;
+    for (int x = x1; x <= x2; ++x)
+      for (int y = 97; y <= 130; ++y) changed += pixel(img, x, y) != yellow;
+    return changed;
+  };
+  // The cell spans y 94 to 133; the picture stands from y 97 to 130, 33 pixels high.
+  picture->DrawData(1, 100, 6, 40, Value("2038"), Value(2038));
+  EXPECT_GT(changedBetween(41, 73), 0);
+  EXPECT_EQ(changedBetween(75, 99), 0);
+  picture->BMP_Squared({Value(false)});
+  picture->DrawData(1, 100, 6, 40, Value("2038"), Value(2038));
+  EXPECT_GT(changedBetween(75, 99), 0);
+  // An empty display text draws nothing but the background.
+  picture->DrawData(1, 100, 6, 40, Value(""), Value());
+  EXPECT_EQ(changedBetween(41, 99), 0);
+}
