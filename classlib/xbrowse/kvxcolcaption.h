@@ -29,8 +29,8 @@ class kvXColCaption : public kvXCol {
   // Splits the caption into its lines and creates the part.
   kvXColCaption& create(const platform::Value& parent = {});
   std::string setFontCompoundName(const platform::Value& font = {}, const platform::Value& create = {}) override;
-  platform::Value setColorFG(const platform::Args& a = {});
-  platform::Value setColorBG(const platform::Args& a = {});
+  platform::Value setColorFG(const platform::Args& a = {}) override;
+  platform::Value setColorBG(const platform::Args& a = {}) override;
   // Draws the caption lines into the cell.
   kvXColCaption& DrawCaption();
 

@@ -46,8 +46,8 @@ class kvXCol : public platform::Object, public std::enable_shared_from_this<kvXC
   int Status() const override { return nStatus; }
 
   // The colour held before; a number replaces it, a call without one only reads.
-  platform::Value setColorBG(const platform::Args& a = {});
-  platform::Value setColorFG(const platform::Args& a = {});
+  virtual platform::Value setColorBG(const platform::Args& a = {});
+  virtual platform::Value setColorFG(const platform::Args& a = {});
   // The name held before; an empty name changes nothing. A created part (with lCreate not
   // false) makes its font object anew.
   virtual std::string setFontCompoundName(const platform::Value& font = {}, const platform::Value& create = {});

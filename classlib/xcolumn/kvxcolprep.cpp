@@ -140,7 +140,7 @@ void kvXColumn::bindSource(const platform::ObjectPtr& grid) {
   }
 }
 
-bool kvXColumn::prepareCodeBlock(const platform::ObjectPtr& grid) {
+void kvXColumn::prepareCodeBlock(const platform::ObjectPtr& grid) {
   Value probe;
   {
     // Read with the column's work area selected, the caller's selection restored after.
@@ -166,7 +166,6 @@ bool kvXColumn::prepareCodeBlock(const platform::ObjectPtr& grid) {
   cVygType = Value(cType);
   CalcWidth(nCharCnt.isNumber() ? nCharCnt : Value(double(platform::LEN(ASSTRING(probe)))));
   if (nTxtAlign.isNil()) nTxtAlign = Value(cType == "N" ? 2 : 0);
-  return true;
 }
 
 bool kvXColumn::findStructureRow(bool fullRow, double& length, double& decimals) {

@@ -241,7 +241,7 @@ class kvXColumn : public kvXCol {
   void defaultFonts(const platform::ObjectPtr& grid);
   // Preparation steps (PrepColumn).
   void bindSource(const platform::ObjectPtr& grid);
-  bool prepareCodeBlock(const platform::ObjectPtr& grid);
+  void prepareCodeBlock(const platform::ObjectPtr& grid);
   bool findStructureRow(bool fullRow, double& length, double& decimals);
   void fillByType(bool odbc, double length, double decimals, const platform::ObjectPtr& grid);
   void makeDataLink(const platform::ObjectPtr& grid, int fieldPos);

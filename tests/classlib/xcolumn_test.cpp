@@ -683,6 +683,8 @@ TEST_F(XGrid, HeadingAndFootingTextsAndColoursReachTheCellsOnceTheyExist) {
   EXPECT_EQ(col->FootString().text(), "Total");
   col->FootColorBG({Value(3)});
   EXPECT_EQ(col->Footer()->setColorBG().num(), 3);
+  EXPECT_EQ(pixel(*canvas->FootArea(), 79, 2), QColor(255, 0, 0));  // the cell repaints at once
+  EXPECT_NE(pixel(*canvas->FootArea(), 82, 2), QColor(255, 0, 0));
   EXPECT_EQ(col->FootColorBG().num(), 3);
   col->HeadAlignment({Value(2)});
   EXPECT_EQ(col->Header()->Alignment().num(), 0);  // waits for the next creation
