@@ -103,6 +103,9 @@ TEST_F(XGrid, ACanvasLaysOutItsAreasAndKeepsTheHeightsWhenResized) {
   EXPECT_EQ(sizeOf(canvas->HeadArea()), (gui::Size{400, 30}));
   EXPECT_EQ(sizeOf(canvas->DataArea()), (gui::Size{400, 219}));
   EXPECT_EQ(canvas->DataArea()->Width(), 400);
+  canvas->DataArea()->Window::setSize({50, 50});  // resized by other means: not recorded
+  EXPECT_EQ(canvas->DataArea()->Height(), 219);
+  canvas->DataArea()->setSize({400, 219});
 
   EXPECT_EQ(canvas->XSize().num(), 400);
   EXPECT_EQ(canvas->XSize(Value(500)).object(), canvas);
