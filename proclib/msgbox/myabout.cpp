@@ -37,12 +37,22 @@ long long wholeSeconds() {
   return duration_cast<seconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// The blocks break their lines at carriage returns.
+std::string shownLines(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') out += text[i];
+    else if (i + 1 >= text.size() || text[i + 1] != '\n') out += '\n';
+  }
+  return out;
+}
+
 std::shared_ptr<gui::VygStatic> text(const gui::WindowPtr& area, gui::Point pos, gui::Size size,
                                      const std::string& caption, int options) {
   auto s = std::make_shared<gui::VygStatic>(area, nullptr, pos, size);
   s->type = 1;
   s->options = options;
-  s->setCaption(caption);
+  s->setCaption(shownLines(caption));
   return s;
 }
 

@@ -168,6 +168,7 @@ TEST_F(AboutBox, DemoPicture) {
                                Value("Copyright (c) Dorvan Kft.\r1998-2026"),
                                Value("Étkezési díjak nyilvántartása\rLicenc: Példa Önkormányzat"), Value(2004), {},
                                Value(false));
+  EXPECT_EQ(box->oCRight->caption(), "Copyright (c) Dorvan Kft.\n1998-2026");  // a line a carriage return
   box->Show();
   gui::harness::runUntilIdle();
   if (const char* dir = std::getenv("DORVAN_SHOTS")) {
