@@ -134,7 +134,9 @@ TEST_F(Funkbill, FormEditsTextsAndWritesTheTable) {
   EXPECT_EQ(platform::TRIM(f->wbill->editBuffer()), "F3");
   EXPECT_EQ(platform::TRIM(f->wstring->editBuffer()), "régi");
   EXPECT_TRUE(f->obrowse->getcolumn(2)->colorBlock.eval().items()[0].isNil());
-  f->mod();
+  // Enter on a row edits it outside choosing mode.
+  gui::PostAppEvent(gui::ev::Keyboard, Value(key::Enter), {}, f->obrowse);
+  gui::harness::runUntilIdle();
   EXPECT_TRUE(f->rendben->isVisible());
   EXPECT_TRUE(f->megsem->isVisible());
   EXPECT_FALSE(f->modosit->isVisible());
@@ -237,10 +239,17 @@ TEST_F(Funkbill, F2InAnEntryFieldTypesTheChosenKeysText) {
   field->Keyboard(key::F(2));
   whenOpen([&](kerno::FUNKBILL_FORM& w) {
     goRow(w, 1);
-    w.valas();
+    gui::PostAppEvent(gui::ev::Keyboard, Value(key::Enter), {}, w.obrowse);  // Enter chooses
   });
   field->Keyboard(key::F(2));
   EXPECT_EQ(field->editBuffer(), "abc       ");
+
+  // Enter on a row chooses its key.
+  whenOpen([&](kerno::FUNKBILL_FORM& w) {
+    goRow(w, 15);
+    gui::PostAppEvent(gui::ev::Keyboard, Value(key::Enter), {}, w.obrowse);
+  });
+  EXPECT_TRUE(kerno::FUNKBILL_KARB(true).identical(Value(key::ctrl(key::F(3)))));
 
   // While another help runs the form does not open.
   platform::setPub("pub_hlpkey", true);
