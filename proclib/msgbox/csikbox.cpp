@@ -1,9 +1,30 @@
 #include "proclib/msgbox/csikbox.h"
 
+#include <algorithm>
+#include <cmath>
 #include <mutex>
 
+#include "classlib/appsvc/app.h"
+#include "proclib/msgbox/appwindow.h"
+#include "platform/gui/events.h"
+#include "platform/gui/presparam.h"
+#include "platform/gui/threads.h"
+#include "platform/text/numbers.h"
+#include "platform/time/dates.h"
+
 namespace kerno {
+
+namespace gui = platform::gui;
+using platform::Args;
+using platform::Value;
+
 namespace {
+
+constexpr long kLightGrey = 15;
+constexpr long kBarBackground = -34;  // the window background
+constexpr long kBarColour = -30;      // the highlight colour
+constexpr int kTextCentred = 1 | 4;
+constexpr int kRecessedBox = 13;
 
 std::mutex& factoryMutex() {
   static std::mutex m;
@@ -14,7 +35,19 @@ CsikboxViewFactory& factorySlot() {
   return f;
 }
 
-bool endsWithPercent(const std::string& s) { return !s.empty() && s.back() == '%'; }
+Value withCsikLook(Value pp) {
+  if (!pp.isArray()) pp = Value::array();
+  pp.items().push_back(Value::array({gui::pp::Bg, kLightGrey}));
+  pp.items().push_back(Value::array({gui::pp::Font, "8.Arial"}));
+  return pp;
+}
+
+gui::WindowPtr windowOf(const Value& v) {
+  return v.isObject() ? std::dynamic_pointer_cast<gui::Window>(v.object()) : nullptr;
+}
+
+// The whole percentage of n out of the total.
+int wholePercent(double n, double total) { return total > 0 ? int(std::floor(n / total * 100)) : 0; }
 
 }  // namespace
 
@@ -24,19 +57,72 @@ CsikboxViewFactory setCsikboxViewFactory(CsikboxViewFactory f) {
   return f;
 }
 
+// ---------------------------------------------------------------- the window
+
+csikboxWindow::csikboxWindow(gui::WindowPtr parent, gui::WindowPtr owner, gui::Point pos, gui::Size size,
+                             Value presParam, bool visible)
+    : kvDialog(std::move(parent), std::move(owner), pos, size, withCsikLook(std::move(presParam)), visible) {
+  kiiro = std::make_shared<vexa2::kvStatic>(nullptr, nullptr, gui::Point{10, 35}, gui::Size{300, 25});
+  kiiro->options = kTextCentred;
+  kiiro->AutoAccelerator(Value(false));  // a text line, no hot letter
+  keret = std::make_shared<vexa2::kvStatic>(nullptr, nullptr, gui::Point{10, 10}, gui::Size{300, 20});
+  keret->type = kRecessedBox;
+  // Nobody closes it but its caller.
+  on.close = [](const Args&) { return Value(); };
+  escClose = false;
+  taskList = false;
+  sysMenu = false;
+  lSysMenu = false;
+  titleBar = true;
+  minButton = false;
+  maxButton = false;
+}
+
+gui::Window& csikboxWindow::create() {
+  if (Status() == 1) return *this;
+  Center();
+  kvDialog::create();
+  if (Status() != 1) return *this;
+  if (auto area = drawingArea()) {
+    area->setColorBG(kLightGrey);
+    kiiro->Create(area, area);
+    keret->Create(area, area);
+  }
+  ops = std::make_shared<gui::PresSpace>(keret);
+  Show();
+  return *this;
+}
+
+const platform::ClassInfo& csikboxWindow::staticClassInfo() {
+  static const platform::ClassInfo& info = platform::ClassDef("csikbox", {&kvDialog::staticClassInfo()}).done();
+  return info;
+}
+
+// ---------------------------------------------------------------- the handle
+
 void CsikboxLabel::setCaption(const std::string& text) {
   caption_ = text;
+  if (owner_->win_) owner_->win_->kiiro->setCaption(text);
   if (owner_->view_) owner_->view_->setLabel(text);
 }
 
-CSIKBOX::CSIKBOX(const platform::Value&, const platform::Value&) {
+CSIKBOX::CSIKBOX(const Value& parent, const Value& owner, std::optional<gui::Point> pos,
+                 std::optional<gui::Size> size, const Value& presParam, bool visible)
+    : ido_(platform::SECONDS()) {
   CsikboxViewFactory f;
   {
     std::lock_guard lock(factoryMutex());
     f = factorySlot();
   }
   if (f) view_ = f();
-  if (!view_) view_ = std::make_unique<CsikboxView>();
+  // Windows exist only in a GUI application, on its thread.
+  if (gui::isGuiThread()) {
+    gui::WindowPtr p = windowOf(parent), o = windowOf(owner);
+    if (!p) p = liveAppWindow();
+    if (!o) o = liveAppWindow();
+    win_ = std::make_shared<csikboxWindow>(p, o, pos.value_or(gui::Point{100, 100}),
+                                           size.value_or(gui::Size{330, 100}), presParam, visible);
+  }
 }
 
 CSIKBOX::~CSIKBOX() {
@@ -45,42 +131,96 @@ CSIKBOX::~CSIKBOX() {
 
 CSIKBOX& CSIKBOX::create() {
   open_ = true;
-  view_->open();
+  if (win_) win_->create();
+  if (view_) view_->open();
   return *this;
 }
 
-int CSIKBOX::percent() const {
-  if (!endsWithPercent(title_)) return -1;
-  if (total_ <= 0) return 100;
-  long p = pos_ * 100 / total_;
-  return static_cast<int>(p < 0 ? 0 : (p > 100 ? 100 : p));
+void CSIKBOX::showTitle(const std::string& text) {
+  title_ = text;
+  if (win_) win_->setTitle(text);
+  if (view_) view_->setTitle(text);
 }
 
-void CSIKBOX::indul(long total, const std::optional<std::string>& title) {
-  total_ = total;
-  pos_ = 0;
-  title_ = title.value_or("Türelem, dolgozom...");
-  std::string shown = title_;
-  if (endsWithPercent(shown)) shown.pop_back();
-  view_->setTitle(shown);
-  view_->setBar(pos_, total_, percent());
+void CSIKBOX::settitle(const std::string& text) { showTitle(text); }
+
+CSIKBOX& CSIKBOX::indul(std::optional<double> total, const std::optional<std::string>& title) {
+  if (!title) {
+    showTitle("Türelem, dolgozom...");
+  } else {
+    std::string t = *title;
+    if (!t.empty() && t.back() == '%') {
+      t.pop_back();
+      szaz_ = true;
+      fszov_ = t;
+    }
+    showTitle(t);
+  }
+  ido_ = platform::SECONDS();
+  if (total) vege_ = *total;
+  clearBar();
+  epoz_ = -1;
+  return *this;
 }
 
-bool CSIKBOX::halad(long n) {
+void CSIKBOX::clearBar() {
+  if (!win_ || !win_->ops || win_->Status() != 1) return;
+  auto& ps = *win_->ops;
+  ps.setAttrArea(Value::array({kBarBackground, Value(), Value(), Value(), 0}));
+  ps.box({1, 1}, {win_->keret->currentSize().w - 2, 18}, gui::gra::Fill);
+  ps.setAttrArea(Value::array({kBarColour}));
+}
+
+void CSIKBOX::drawBar(int x) {
+  if (!win_ || !win_->ops || win_->Status() != 1) return;
+  win_->ops->box({1, 1}, {double(x), 18}, gui::gra::Fill);
+}
+
+std::string CSIKBOX::timeText(double n) const {
+  // A phase that passes midnight goes on counting from the day before.
+  double spent = platform::SECONDS() - ido_;
+  if (spent < 0) spent += 86400;
+  const long e = long(spent);
+  const int p = wholePercent(n, vege_);
+  // Nothing is known of the rest while no whole per cent is done.
+  const long r = p > 0 ? long(spent * (100 - p) / p) : 0;
+  return "Eltelt idő: " + platform::STR(double(e / 60), 3) + ":" + platform::STRZERO(double(e % 60), 2) +
+         "   Hátralévő idő: " + platform::STR(double(r / 60), 3) + ":" + platform::STRZERO(double(r % 60), 2);
+}
+
+bool CSIKBOX::halad(double n, const std::optional<std::string>& text) {
+  // A long loop keeps the status bar's busy indicator alive.
+  platform::heartbeat();
   pos_ = n;
-  view_->setBar(pos_, total_, percent());
-  view_->pumpOneEvent();
+  const int x = vege_ > 0 ? int(std::min(std::floor(n / vege_ * kCsikScale), double(kCsikMaxX))) : kCsikMaxX;
+  if (x == epoz_) return true;
+  epoz_ = x;
+  std::optional<std::string> line = text;
+  if (kellido) line = timeText(n);
+  // Without a text the line keeps what it shows.
+  if (line) kiiro.setCaption(*line);
+  const int p = wholePercent(n, vege_);
+  if (szaz_) showTitle(fszov_ + platform::STR(double(p), 3) + " %");
+  drawBar(x);
+  if (view_) view_->setBar(long(n), long(vege_), szaz_ ? p : -1);
+  if (p % 10 == 0) {
+    if (gui::isGuiThread()) gui::processOnePending(1);
+    if (view_) view_->pumpOneEvent();
+  }
   return true;
 }
 
-void CSIKBOX::settitle(const std::string& text) {
-  title_ = text;
-  view_->setTitle(text);
-}
-
 void CSIKBOX::bezar() {
+  if (!open_) return;
   open_ = false;
-  view_->close();
+  if (win_) {
+    win_->destroy();
+    win_->EndDialog();
+  }
+  if (view_) view_->close();
+  if (gui::isGuiThread()) {
+    if (auto app = liveAppWindow(); app->Status() == 1 && app->hasMethod("setfocus")) app->send("setfocus");
+  }
 }
 
 }  // namespace kerno

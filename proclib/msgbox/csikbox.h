@@ -1,14 +1,25 @@
 #pragma once
-// CSIKBOX: the progress window (a label `kiiro`, a bar, a title). The object keeps the
-// window's state; what draws it is a view the GUI layer supplies through a factory. A run
-// without windows draws nothing.
+// CSIKBOX: the progress window of long loops on the GUI thread: a title, one text line
+// (`kiiro`) and a bar in a recessed frame (`keret`). The caller starts each phase with
+// indul (total and title), reports each step with halad and removes the window with bezar.
+// A title ending in "%" makes the window write the percentage done into its title. The
+// window has no buttons and ignores close requests: the caller's loop runs to its end.
+//
+// The window itself (class "csikbox") is a dialog of the class library; CSIKBOX is the
+// handle the callers keep, on the stack or wherever their loop lives. Where no GUI runs
+// (the storage steps run from the console) no window is made and the handle only keeps the
+// state. A view, when one is installed through the factory, is told every change the
+// window shows (tests record them).
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "classlib/dialog/kvdialog.h"
+#include "classlib/statics/kvstatic.h"
 #include "platform/core/value.h"
+#include "platform/gui/drawing.h"
 
 namespace kerno {
 
@@ -18,20 +29,39 @@ class CsikboxView {
   virtual void open() {}
   virtual void setTitle(const std::string& title) { (void)title; }
   virtual void setLabel(const std::string& text) { (void)text; }
-  // The bar at pos of total; percent >= 0 when the title asks for the percentage.
+  // The bar at pos of total; percent >= 0 when the title shows the percentage.
   virtual void setBar(long pos, long total, int percent) { (void)pos, (void)total, (void)percent; }
-  // Handles one pending GUI event, so the screen is repainted during long work.
+  // One pending GUI event was let through.
   virtual void pumpOneEvent() {}
   virtual void close() {}
 };
 
 using CsikboxViewFactory = std::function<std::unique_ptr<CsikboxView>()>;
-// Installs the factory (empty: the headless view); returns the previous one.
+// Installs the factory (empty: no view); returns the previous one.
 CsikboxViewFactory setCsikboxViewFactory(CsikboxViewFactory f);
+
+// The window: a modeless dialog of 330 x 100 with the text line and the bar's frame.
+class csikboxWindow : public vexa2::kvDialog {
+  PLATFORM_CLASS();
+
+ public:
+  // Light grey and "8.Arial" are added to the presentation parameters; the close request
+  // does nothing; no task-list entry, system menu, minimise or maximise button.
+  csikboxWindow(platform::gui::WindowPtr parent, platform::gui::WindowPtr owner, platform::gui::Point pos,
+                platform::gui::Size size, platform::Value presParam, bool visible);
+
+  // The dialog, the text line and the frame; the presentation space on the frame; centred
+  // over its parent and shown.
+  platform::gui::Window& create() override;
+
+  std::shared_ptr<vexa2::kvStatic> kiiro;  // the text line, centred
+  std::shared_ptr<vexa2::kvStatic> keret;  // the recessed frame the bar is drawn in
+  platform::gui::PresSpacePtr ops;
+};
 
 class CSIKBOX;
 
-// The label `kiiro` of the window.
+// The text line `kiiro` as the callers reach it: its caption goes to the window's line.
 class CsikboxLabel {
  public:
   explicit CsikboxLabel(CSIKBOX* owner) : owner_(owner) {}
@@ -45,40 +75,68 @@ class CsikboxLabel {
 
 class CSIKBOX {
  public:
-  // new(parent, owner): NIL parent and owner mean the desktop.
-  explicit CSIKBOX(const platform::Value& parent = {}, const platform::Value& owner = {});
+  // new(parent, owner, pos, size, pp, visible): parent and owner default to the
+  // application window, pos {100, 100}, size {330, 100}, hidden until create.
+  explicit CSIKBOX(const platform::Value& parent = {}, const platform::Value& owner = {},
+                   std::optional<platform::gui::Point> pos = std::nullopt,
+                   std::optional<platform::gui::Size> size = std::nullopt, const platform::Value& presParam = {},
+                   bool visible = false);
   ~CSIKBOX();
   CSIKBOX(const CSIKBOX&) = delete;
   CSIKBOX& operator=(const CSIKBOX&) = delete;
 
-  // Creates the window, centres it and shows it.
+  // Creates the window, centres it over its parent and shows it.
   CSIKBOX& create();
-  // Restarts the bar for a total; no title means "Türelem, dolgozom...". A title ending in
-  // "%" is shown without it, followed by the percentage done.
-  void indul(long total, const std::optional<std::string>& title = std::nullopt);
-  // The bar at n / total; handles one pending GUI event. Returns .T.
-  bool halad(long n);
+  // Begins a phase: total (kept when not given) is 100 %; no title means "Türelem,
+  // dolgozom..."; a title ending in "%" is shown without it and switches the percentage
+  // into the title (a later title without "%" keeps that mode and its text). Clears the bar.
+  CSIKBOX& indul(std::optional<double> total = std::nullopt, const std::optional<std::string>& title = std::nullopt);
+  // The count done so far: when the bar's right end moves to another pixel, the text line
+  // (when a text is given), the percentage and the bar are redrawn; at each whole ten per
+  // cent one pending GUI event is let through. Returns true.
+  bool halad(double n, const std::optional<std::string>& text = std::nullopt);
+  // Sets the window title.
   void settitle(const std::string& text);
-  // Closes the window and gives the focus back to the application window.
+  // Removes the window and gives the focus back to the application window. Once.
   void bezar();
 
   CsikboxLabel kiiro{this};
+  // Elapsed and remaining time in the text line at each bar move.
+  bool kellido = false;
 
   // The state as shown.
-  const std::string& title() const { return title_; }  // as given (with a closing "%")
-  long total() const { return total_; }
-  long position() const { return pos_; }
+  const std::string& title() const { return title_; }  // the window title now
+  double total() const { return vege_; }
+  double position() const { return pos_; }
+  // The bar's right end as last drawn, -1 when nothing was drawn in this phase.
+  int barEnd() const { return epoz_; }
+  bool percentMode() const { return szaz_; }
   bool isOpen() const { return open_; }
   CsikboxView* view() const { return view_.get(); }
+  // The window (nullptr where no GUI runs).
+  std::shared_ptr<csikboxWindow> window() const { return win_; }
 
  private:
   friend class CsikboxLabel;
-  int percent() const;
+  void showTitle(const std::string& text);
+  void clearBar();
+  void drawBar(int x);
+  std::string timeText(double n) const;
+
   std::unique_ptr<CsikboxView> view_;
+  std::shared_ptr<csikboxWindow> win_;
   std::string title_;
-  long total_ = 0;
-  long pos_ = 0;
+  std::string fszov_;
+  bool szaz_ = false;
+  double vege_ = 0;
+  double pos_ = 0;
+  int epoz_ = -1;
+  double ido_ = 0;
   bool open_ = false;
 };
+
+// The width of the bar's scale and the last pixel the bar may reach.
+inline constexpr int kCsikScale = 300;
+inline constexpr int kCsikMaxX = 298;
 
 }  // namespace kerno

@@ -83,7 +83,4 @@ platform::Value MYMSGBOX(const std::string& text, const std::optional<std::strin
   return {};
 }
 
-void PROGRESSBE() { messageBoxPresenter()->progressItem(true); }
-void PROGRESSKI() { messageBoxPresenter()->progressItem(false); }
-
 }  // namespace kerno

@@ -57,8 +57,4 @@ platform::Value MYMSGBOX(const std::string& text, const std::optional<std::strin
                          const platform::Value& owner = {}, const std::optional<std::string>& font = std::nullopt,
                          std::optional<int> style = std::nullopt);
 
-// The status bar's progress item.
-void PROGRESSBE();
-void PROGRESSKI();
-
 }  // namespace kerno

@@ -10,6 +10,7 @@
 #include "platform/sys/path.h"
 #include "platform/text/strings.h"
 #include "proclib/msgbox/msgbox.h"
+#include "proclib/msgbox/wait.h"
 
 namespace kerno {
 

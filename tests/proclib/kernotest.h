@@ -21,12 +21,10 @@ namespace kernotest {
 
 struct RecordingBoxes : kerno::MessageBoxPresenter {
   std::vector<kerno::MessageBoxRequest> shown;
-  int progressStarts = 0, progressStops = 0;
   int show(const kerno::MessageBoxRequest& b) override {
     shown.push_back(b);
     return b.defaultButton;
   }
-  void progressItem(bool running) override { (running ? progressStarts : progressStops)++; }
 };
 
 struct StatusText {

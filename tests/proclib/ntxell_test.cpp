@@ -3,6 +3,7 @@
 #include <functional>
 #include <thread>
 
+#include "csikboxlog.h"
 #include "kernotest.h"
 #include "proclib/msgbox/csikbox.h"
 #include "proclib/table/indexgen.h"
@@ -14,23 +15,12 @@ namespace {
 namespace db = platform::db;
 using platform::Value;
 
-struct ViewLog {
-  std::vector<std::string> titles, labels;
-  std::vector<long> bar;
-};
-struct LogView : kerno::CsikboxView {
-  ViewLog* log;
-  explicit LogView(ViewLog* l) : log(l) {}
-  void setTitle(const std::string& t) override { log->titles.push_back(t); }
-  void setLabel(const std::string& t) override { log->labels.push_back(t); }
-  void setBar(long pos, long, int) override { log->bar.push_back(pos); }
-};
 
 class NtxellTest : public kernotest::KernoTest {
  protected:
   void SetUp() override {
     KernoTest::SetUp();
-    kerno::setCsikboxViewFactory([this] { return std::make_unique<LogView>(&log); });
+    kernotest::recordCsikboxes(&log);
     makeTable(dir / "atorzs", {{"NEV", 'C', 10, 0}, {"KOD", 'N', 4, 0}},
               {{Value("Cecil"), Value(3)}, {Value("Aladar"), Value(1)}, {Value("Bela"), Value(2)}});
     // A deleted record still has its key.
@@ -46,14 +36,14 @@ class NtxellTest : public kernotest::KernoTest {
                    {"NTX", "NTX", "dbf+ntx"}});
   }
   void TearDown() override {
-    kerno::setCsikboxViewFactory(nullptr);
+    kernotest::recordCsikboxes(nullptr);
     KernoTest::TearDown();
   }
   std::string storedKey(const std::string& file) {
     std::string h = dir.read(file);
     return h.substr(22, h.find('\0', 22) - 22);
   }
-  ViewLog log;
+  kernotest::CsikboxLog log;
 };
 
 TEST_F(NtxellTest, BuildsMissingIndexesThenFindsNothing) {

@@ -4,6 +4,7 @@
 #include <set>
 #include <thread>
 
+#include "guiapp.h"
 #include "kernotest.h"
 #include "platform/sys/files.h"
 #include "proclib/table/wrkfile.h"
@@ -69,11 +70,14 @@ TEST_F(WrkfileTest, FailuresShowTheirBoxAndGiveEmpty) {
 }
 
 TEST_F(WrkfileTest, WaitRunsTheProgressItem) {
+  kernotest::MainWindow main;
+  bool runningMeanwhile = false;
+  waitHook = [&](int) { runningMeanwhile = main.progress->Running(); };
   std::string p = WRKFIGEN("w", std::vector<db::FieldSpec>{{"A", 'C', 1, 0}}, dir.path(), 30);
   EXPECT_FALSE(p.empty());
   EXPECT_EQ(waits, std::vector<int>{30});
-  EXPECT_EQ(boxes->progressStarts, 1);
-  EXPECT_EQ(boxes->progressStops, 1);
+  EXPECT_TRUE(runningMeanwhile);
+  EXPECT_FALSE(main.progress->Running());
 }
 
 TEST_F(WrkfileTest, FiltorErasesMatchesOnly) {

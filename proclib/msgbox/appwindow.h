@@ -1,0 +1,17 @@
+#pragma once
+// The application window as a parent for the library's small windows: the desktop while
+// there is none, or after it has gone.
+
+#include <memory>
+
+#include "classlib/appsvc/app.h"
+#include "platform/gui/window.h"
+
+namespace kerno {
+
+inline platform::gui::WindowPtr liveAppWindow() {
+  auto app = std::dynamic_pointer_cast<platform::gui::Window>(vexa2::GETAPP());
+  return app && app->Status() != 2 ? app : platform::gui::AppDesktop();
+}
+
+}  // namespace kerno

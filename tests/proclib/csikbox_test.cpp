@@ -1,0 +1,184 @@
+// The progress window: phases, the bar's pixel rule, the percentage in the title, the one
+// event let through at whole tens, and a window nobody but its caller closes.
+
+#include <QtGui/QImage>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "classlib/appsvc/app.h"
+#include "csikboxlog.h"
+#include "platform/gui/gui_fixture.h"
+#include "proclib/msgbox/csikbox.h"
+
+namespace {
+
+namespace gui = platform::gui;
+using platform::Value;
+
+class Csikbox : public Gui {
+ protected:
+  void SetUp() override {
+    Gui::SetUp();
+    vexa2::GETAPP(gui::AppDesktop());
+    kernotest::recordCsikboxes(&log);
+  }
+  void TearDown() override {
+    kernotest::recordCsikboxes(nullptr);
+    Gui::TearDown();
+  }
+  // The colour of the bar's frame at x (frame coordinates, the middle row).
+  static QColor barAt(kerno::CSIKBOX& w, int x) { return pixel(*w.window()->keret, x, 10); }
+  kernotest::CsikboxLog log;
+};
+
+TEST_F(Csikbox, LayoutAndPhases) {
+  kerno::CSIKBOX w;
+  w.create();
+  gui::harness::runUntilIdle();
+  auto win = w.window();
+  ASSERT_TRUE(win);
+  ASSERT_EQ(win->Status(), 1);
+  EXPECT_TRUE(win->isVisible());
+  EXPECT_TRUE(win->isDerivedFrom("csikbox"));
+  EXPECT_FALSE(win->taskList);
+  EXPECT_FALSE(win->minButton);
+  EXPECT_FALSE(win->maxButton);
+  EXPECT_EQ(win->kiiro->currentPos(), (gui::Point{10, 35}));
+  EXPECT_EQ(win->kiiro->currentSize(), (gui::Size{300, 25}));
+  EXPECT_EQ(win->kiiro->options, 5);
+  EXPECT_EQ(win->keret->currentPos(), (gui::Point{10, 10}));
+  EXPECT_EQ(win->keret->type, 13);
+
+  // No title: the default one; no total: the one before stays.
+  w.indul(50, "Első");
+  w.indul();
+  EXPECT_EQ(w.title(), "Türelem, dolgozom...");
+  EXPECT_EQ(win->getTitle(), "Türelem, dolgozom...");
+  EXPECT_EQ(w.total(), 50);
+  EXPECT_EQ(w.barEnd(), -1);
+  EXPECT_FALSE(w.percentMode());
+
+  // The percentage follows the title's text; the bar ends at n / total of 300 pixels.
+  w.indul(200, "Számla nyomtatás %");
+  EXPECT_EQ(w.title(), "Számla nyomtatás ");
+  EXPECT_TRUE(w.halad(90));
+  EXPECT_EQ(w.barEnd(), 135);
+  EXPECT_EQ(w.title(), "Számla nyomtatás  45 %");
+  gui::harness::runUntilIdle();
+  const QColor bar = barAt(w, 100), rest = barAt(w, 200);
+  EXPECT_NE(bar, rest);
+  EXPECT_EQ(barAt(w, 135), bar);
+  EXPECT_EQ(barAt(w, 137), rest);
+
+  // Two counts on one pixel: the second changes nothing, not even the line.
+  w.halad(100, "száz");
+  const auto labels = log.labels.size(), bars = log.bar.size();
+  w.halad(100.1, "más");
+  EXPECT_EQ(log.labels.size(), labels);
+  EXPECT_EQ(log.bar.size(), bars);
+  EXPECT_EQ(w.kiiro.caption(), "száz");
+  // Without a text the line keeps what it shows.
+  w.halad(150);
+  EXPECT_EQ(win->kiiro->caption(), "száz");
+
+  // The total reached, and beyond it: the bar stops at 298, the title goes past 100.
+  w.halad(200);
+  EXPECT_EQ(w.barEnd(), 298);
+  EXPECT_EQ(w.title(), "Számla nyomtatás 100 %");
+  w.halad(260);
+  EXPECT_EQ(w.barEnd(), 298);
+
+  // A phase whose title has no "%" keeps the earlier text and the percentage.
+  w.indul(10, "Második");
+  EXPECT_EQ(w.title(), "Második");
+  EXPECT_EQ(w.barEnd(), -1);
+  gui::harness::runUntilIdle();
+  EXPECT_EQ(barAt(w, 100), rest);  // the bar was cleared
+  w.halad(0);
+  EXPECT_EQ(w.barEnd(), 0);
+  EXPECT_EQ(w.title(), "Számla nyomtatás   0 %");
+  w.bezar();
+  EXPECT_NE(win->Status(), 1);
+  EXPECT_FALSE(w.isOpen());
+}
+
+TEST_F(Csikbox, OneEventAtEachWholeTenPerCent) {
+  auto other = dialog();
+  int handled = 0;
+  other->on.activate = [&](const platform::Args&) {
+    ++handled;
+    return Value();
+  };
+  kerno::CSIKBOX w;
+  w.create();
+  w.indul(1000);
+  gui::harness::runUntilIdle();
+  for (int i = 0; i < 3; ++i) gui::PostAppEvent(gui::ev::Activate, {}, {}, other);
+  w.halad(0);  // 0 % is a whole ten
+  EXPECT_EQ(handled, 1);
+  w.halad(55);  // 5 %
+  EXPECT_EQ(handled, 1);
+  w.halad(100);  // 10 %: one more, not all of them
+  EXPECT_EQ(handled, 2);
+  EXPECT_EQ(log.pumped, 2);
+  gui::REMOVEEVENT({});
+  w.bezar();
+}
+
+TEST_F(Csikbox, IgnoresCloseRequestsAndEsc) {
+  kerno::CSIKBOX w;
+  w.create();
+  gui::harness::runUntilIdle();
+  auto win = w.window();
+  gui::PostAppEvent(gui::ev::Close, {}, {}, win);
+  gui::PostAppEvent(gui::ev::Keyboard, Value(27), {}, win);
+  gui::harness::runUntilIdle();
+  EXPECT_EQ(win->Status(), 1);
+  EXPECT_TRUE(win->isVisible());
+  w.bezar();
+  w.bezar();  // once only
+  EXPECT_NE(win->Status(), 1);
+}
+
+TEST_F(Csikbox, ElapsedAndRemainingTime) {
+  kerno::CSIKBOX w;
+  w.create();
+  w.kellido = true;
+  w.indul(4);
+  w.halad(0, "ignored");  // no whole per cent yet: nothing known of the rest
+  EXPECT_EQ(w.kiiro.caption(), "Eltelt idő:   0:00   Hátralévő idő:   0:00");
+  w.halad(2);
+  EXPECT_EQ(w.kiiro.caption().substr(0, 20), "Eltelt idő:   0:00 ");
+  w.bezar();
+}
+
+TEST_F(Csikbox, WithoutAGuiThreadOnlyTheStateIsKept) {
+  std::unique_ptr<kerno::CSIKBOX> w;
+  std::thread console([&] {
+    w = std::make_unique<kerno::CSIKBOX>();
+    w->create();
+    w->indul(4, "Adat javitás 1 / 4   %");
+    w->halad(2);
+  });
+  console.join();
+  EXPECT_FALSE(w->window());
+  EXPECT_EQ(w->title(), "Adat javitás 1 / 4    50 %");
+  EXPECT_EQ(w->barEnd(), 150);
+}
+
+// The window as a user sees it half way; DORVAN_SHOTS names the folder for the picture.
+TEST_F(Csikbox, DemoPicture) {
+  kerno::CSIKBOX w;
+  w.create();
+  w.indul(120, "Számla nyomtatás %");
+  w.halad(57, "Nagy Aladár (57 / 120)");
+  gui::harness::runUntilIdle();
+  if (const char* dir = std::getenv("DORVAN_SHOTS")) {
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(gui::harness::saveGrab(*w.window(), std::string(dir) + "/csikbox.png"));
+  }
+  w.bezar();
+}
+
+}  // namespace
