@@ -85,12 +85,15 @@ std::shared_ptr<LISTAK> LISTA(const std::string& title, const std::string& headi
                               const std::string& line2, const std::string& line3, const std::string& line4) {
   auto app = std::dynamic_pointer_cast<gui::Window>(vexa2::GETAPP());
   auto w = std::make_shared<LISTAK>(title, heading, line1, line2, line3, line4, app, app);
-  w->taskList = false;
+  // Application-modal first: the library gives such a window its task-list entry and system
+  // menu, which this one goes without.
+  w->setModalState(2);
+  w->lSysMenu = false;
   w->sysMenu = false;
+  w->taskList = false;
   w->minButton = false;
   w->maxButton = false;
   w->titleBar = true;
-  w->setModalState(2);
   w->create();
   // The top left corner of the application window's usable area.
   if (app && app.get() != gui::AppDesktop().get()) {

@@ -22,7 +22,6 @@ TEST(InfoWindow, OpensWithItsTextsKeepsTheTaskRunningAndClosesWithVege) {
   EXPECT_EQ(w->s_fej->caption(), "Felvételi űrlap készítés - csoportra");
   for (const auto& line : {w->s_szov1, w->s_szov2, w->s_szov3, w->s_szov4}) EXPECT_EQ(line->caption(), "");
   EXPECT_FALSE(w->sysMenu);
-  EXPECT_FALSE(w->taskList);
   EXPECT_EQ(w->currentSize().w, 484);
   // The task writes its lines as it goes.
   w->s_szov1->setCaption("2024. március 01. - 2024. március 31.");

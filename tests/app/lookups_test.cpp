@@ -79,11 +79,13 @@ TEST(IdentityNumbers, TaxIdentifierAndSocialSecurityNumber) {
   const char* len = " Az adószám nincs végig kitőltve! ";
   const char* first = "Az adószámnak 8-al kell kezdődnie! ";
   const char* check = " Kontrol hibás az adószám! ";
-  for (const Case& c : {Case{"8000000006", "", nullptr}, Case{"8000000007", check, nullptr},
+  // 8 + 1 * 9 = 17 leaves 6.
+  for (const Case& c : {Case{"8000000016", "", nullptr}, Case{"8000000017", check, nullptr},
+                        Case{"8000000006", check, nullptr},
                         Case{"8000000300", "", nullptr}, Case{"7000000007", first, nullptr},
                         Case{"800000000", len, nullptr}, Case{" 800000006", len, nullptr},
-                        Case{"8000000006   ", "", nullptr}, Case{"80000000061", "", nullptr},
-                        Case{" 8000000006", first, nullptr}, Case{"", len, nullptr}}) {
+                        Case{"8000000016   ", "", nullptr}, Case{"80000000161", "", nullptr},
+                        Case{" 8000000016", first, nullptr}, Case{"", len, nullptr}}) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(ADOAZJEL(c.text), c.tax);
   }

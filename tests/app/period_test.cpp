@@ -45,6 +45,12 @@ class PeriodDialog : public ::testing::Test {
     auto found = harness::findWindows([](const gui::Window& w) { return dynamic_cast<const DATUM*>(&w) != nullptr; });
     return found.empty() ? nullptr : std::dynamic_pointer_cast<DATUM>(found.back());
   }
+  // A label's text without the shortcut mark the dialog's accelerator gives it.
+  static std::string shown(const gui::Window& label) {
+    std::string text = label.caption();
+    if (!text.empty() && text[0] == '&') text.erase(0, 1);
+    return text;
+  }
   static Date date(const std::shared_ptr<vexa2::kvSLE>& f) {
     const Value v = f->GetData();
     return v.isDate() ? v.date() : Date();
@@ -92,8 +98,8 @@ TEST_F(PeriodDialog, FreeSpanOf31DaysIsTakenWithItsDayTable) {
     EXPECT_EQ(dlg->getTitle(), "Időszak");
     EXPECT_TRUE(date(dlg->tol) == ymd(2024, 3, 1));
     EXPECT_TRUE(date(dlg->ig) == ymd(2024, 3, 31));
-    EXPECT_EQ(dlg->s_tol->caption(), "Péntek   ");
-    EXPECT_EQ(dlg->s_ig->caption(), "Vasárnap ");
+    EXPECT_EQ(shown(*dlg->s_tol), "Péntek   ");
+    EXPECT_EQ(shown(*dlg->s_ig), "Vasárnap ");
     EXPECT_FALSE(dlg->ev->isVisible());
     EXPECT_TRUE(dlg->tol->isVisible());
     EXPECT_EQ(dlg->helpTopic, "urlap");
