@@ -2,6 +2,8 @@
 // form, and the task's cycle of choices.
 #include <gtest/gtest.h>
 
+#include <QtCore/Qt>
+
 #include "app/common/urlap.h"
 #include "appdata.h"
 #include "platform/core/memvar.h"
@@ -188,6 +190,45 @@ TEST_F(Enrolment, TheTaskAsksThePeriodOnceAndOffersTheChoiceUntilItIsLeft) {
   EXPECT_EQ(printed[0].periodLine, "2024. március 04. - 2024. március 05.");
   EXPECT_EQ(db::SELECT("ATORZS"), 0) << "every table closed";
   EXPECT_TRUE(platform::pub<bool>("kilephet")) << "the menu is released";
+}
+
+TEST_F(Enrolment, CancellingThePeriodEndsTheTaskAndTicketsGoToTheTicketPrinter) {
+  db::DBCLOSEALL();
+  d.param({{"E_KEZD", Value(ymd(2024, 3, 4))}, {"E_VEG", Value(ymd(2024, 3, 5))}});
+  d.workMonth(2024, 3);
+  std::vector<std::string> tickets;
+  const UrlapPrinters previous = setUrlapPrinters(
+      {{}, {}, [&](int mode, const UrlapContext& c) { tickets.push_back(std::to_string(mode) + c.kulcs + c.qfej); }});
+  std::vector<int> answers{4, 2, 0};  // Tóth Cili has left, then Kiss Anna, then the list is closed
+  int offered = 0;
+  const kerno::PickChooser chooser = kerno::setPickChooser([&](const kerno::PickRequest&) {
+    return answers.at(static_cast<std::size_t>(offered++));
+  });
+  gui::harness::ensureApplication();
+  auto steps = apptest::Steps::make();
+  steps->add([] { gui::harness::sendQtKey(Qt::Key_Escape, 0, "\x1b"); });
+  steps->start();
+  URLAP(13);
+  EXPECT_EQ(offered, 0) << "no choice after a cancelled period";
+  EXPECT_TRUE(tickets.empty());
+  EXPECT_EQ(db::SELECT("ATORZS"), 0);
+  EXPECT_TRUE(platform::pub<bool>("kilephet"));
+  EXPECT_TRUE(gui::harness::findWindows([](const gui::Window& w) { return w.caption() == "Lista készítés"; }).empty())
+      << "the info window is closed";
+
+  steps->add([] {
+    auto found = gui::harness::findWindows([](const gui::Window& w) { return dynamic_cast<const DATUM*>(&w); });
+    ASSERT_FALSE(found.empty());
+    std::dynamic_pointer_cast<DATUM>(found.back())->vege();
+  });
+  steps->start();
+  URLAP(13);
+  steps->release();
+  kerno::setPickChooser(chooser);
+  setUrlapPrinters(previous);
+  EXPECT_EQ(offered, 3);
+  EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Törölt személy!"});
+  EXPECT_EQ(tickets, std::vector<std::string>{"1300001Étkezési jegyek"});
 }
 
 }  // namespace
