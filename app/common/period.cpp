@@ -193,10 +193,20 @@ void DATUM::showWeekday(const std::shared_ptr<vexa2::kvStatic>& label, Date d) {
   label->setCaption(shell::MAGYARNAP(d));
 }
 
+// A field in error is framed in the error colour; a valid one gets its ordinary frame.
+static void frameAs(const std::shared_ptr<vexa2::kvSLE>& field, bool error) {
+  if (!field || field->Status() != 1) return;
+  if (!error) {
+    field->PaintXFocusFrame(Value(false));
+    return;
+  }
+  if (auto colour = platform::memvarGet("xerror_col"); colour && colour->isNumber()) field->PaintXFocusFrame(*colour);
+}
+
 void DATUM::report(const std::string& text, const std::string& selector, const std::shared_ptr<vexa2::kvSLE>& field) {
+  frameAs(field, true);
   if (selector == "0") kerno::HIBAUZ(text, std::string("Adatbeviteli hiba!"), Value(shared_from_this()));
   else vexa2::SETSTATUSMESSAGE(text);
-  (void)field;
 }
 
 bool DATUM::ellenor(const std::string& selector, std::shared_ptr<vexa2::kvSLE>* failed) {
@@ -217,6 +227,7 @@ bool DATUM::ellenor(const std::string& selector, std::shared_ptr<vexa2::kvSLE>* 
       showWeekday(s_ig, monthEnd(start));
     } else {
       start = tol->GetData().isDate() ? tol->GetData().date() : Date();
+      frameAs(tol, false);
       showWeekday(s_tol, start);
       if (mod == 1 && !tokiOn()) ig->SetData(Value(monthEnd(start)));
       const Value end = ig->GetData();
@@ -232,9 +243,10 @@ bool DATUM::ellenor(const std::string& selector, std::shared_ptr<vexa2::kvSLE>* 
     else if (end.minus(start) + 1 > 31) error = "Az intervalum nemlehet 31 napnál több!";
     if (!error.empty()) {
       report(error, selector, ig);
-      if (failed) *failed = error == "Hibás dátum!" && start.isEmpty() ? tol : ig;
+      if (failed) *failed = ig;
       return false;
     }
+    frameAs(ig, false);
     showWeekday(s_ig, end);
   }
   return ok;

@@ -130,6 +130,7 @@ TEST_F(PeriodDialog, WrongEndsAreRefusedUntilCancelledAndNothingIsStored) {
     EXPECT_EQ(boxes.shown()[0].text, "Az intervalum nemlehet 31 napnál több!");
     EXPECT_EQ(boxes.shown()[0].title, "Adatbeviteli hiba!");
     EXPECT_EQ(gui::SetAppFocus(), dlg->ig) << "the end field has the focus";
+    apptest::shot(*dlg, "period_dialog_error");
     // From the field itself the message goes to the status bar.
     dlg->ig->SetData(Value(ymd(2024, 2, 28)));
     EXPECT_FALSE(dlg->ellenor("2"));
