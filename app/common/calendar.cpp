@@ -15,32 +15,27 @@ using platform::Value;
 
 namespace {
 
-// Selects paramet, opening it when no area holds it; true when it was opened here.
-bool selectParamet() { return shell::MYSELECT("paramet"); }
-
 std::string monthKey(Date d) { return std::to_string(platform::YEAR(d) * 100 + platform::MONTH(d)); }
 
 }  // namespace
 
 bool DATOLV(Date& kezd, Date& veg) {
   const int previous = db::SELECT();
-  const bool opened = selectParamet();
+  shell::UseTable paramet("paramet");
   kezd = db::fieldGetByName("E_KEZD").date();
   veg = db::fieldGetByName("E_VEG").date();
-  if (opened) db::DBCLOSEAREA();
   db::DBSELECTAREA(previous);
   return true;
 }
 
 bool DATIR(Date kezd, std::optional<Date> veg) {
   const int previous = db::SELECT();
-  const bool opened = selectParamet();
+  shell::UseTable paramet("paramet");
   kerno::REC_LOCK();
   db::fieldPutByName("E_KEZD", Value(kezd));
   if (veg) db::fieldPutByName("E_VEG", Value(*veg));
   db::DBCOMMIT();
   db::DBUNLOCK();
-  if (opened) db::DBCLOSEAREA();
   db::DBSELECTAREA(previous);
   return true;
 }
@@ -49,11 +44,11 @@ std::array<Date, 2> HATARIDO(const std::optional<std::string>& person) {
   const int previous = db::SELECT();
   std::array<Date, 2> out;
   if (!person) {
-    selectParamet();
+    shell::MYSELECT("paramet");
     const Date closed = db::fieldGetByName("TVZAR").date();
     out = {closed.plusDays(1), closed};
   } else {
-    db::DBSELECTAREA("INKA");
+    shell::UseTable inka("inka", true);
     const int oldOrder = db::DBSETORDER(1);
     out = {Date::fromYmd(2000, 1, 1), Date::fromYmd(1999, 12, 31)};
     if (shell::seekKey(Value(*person)) && db::fieldGetByName("ZARVA").textOr() == "*") {
@@ -76,7 +71,7 @@ bool KER_BNAP(int days, Date start, Date& b_ig) {
     return true;
   }
   const int previous = db::SELECT();
-  db::DBSELECTAREA("BNAP");
+  shell::UseTable bnap("bnap", true);
   bool ok = false;
   if (!shell::seekKey(Value(monthKey(start)))) {
     kerno::HIBAUZ("Nincs a Naptárban ilyen dátum!");

@@ -17,7 +17,7 @@ using platform::Value;
 
 std::optional<double> SOR_ADO(int kind) {
   const int previous = db::SELECT();
-  db::DBSELECTAREA("PARAMET");
+  shell::UseTable paramet("paramet");
   kerno::REC_LOCK();  // locking reads the record again from the shared file
   std::optional<double> out;
   const char* field = kind == 1 ? "CUTELO" : kind == 2 ? "CUTSZLA" : nullptr;
@@ -51,7 +51,7 @@ bool SZAMLA_DAT(Date invoiceDate, Date& completion, Date& due, const std::string
 
 std::string SORADO(const Value&, const Value&) {
   const int previous = db::SELECT();
-  db::DBSELECTAREA("AFA");
+  shell::UseTable afa("afa", true);
   const int oldOrder = db::DBSETORDER(1);
   db::DBGOBOTTOM();
   std::string out = "1";
@@ -94,7 +94,8 @@ bool REV_HIBA() {
 
 std::string FODB(const std::string& group) {
   const int previous = db::SELECT();
-  db::DBSELECTAREA("ATORZS");
+  shell::UseTable persons("atorzs", true);
+  if (persons.opened()) db::DBSETORDER(2);
   long count = 0;
   for (shell::seekKey(Value(group)); !db::DBEOF() && db::fieldGetByName("IKOD").textOr() == group; db::DBSKIP(1)) {
     if (db::fieldGetByName("TOROLT").textOr() != "*") ++count;

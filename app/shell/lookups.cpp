@@ -59,6 +59,17 @@ bool MYSELECT(const std::string& table, bool exclusive, const std::optional<std:
   return false;
 }
 
+UseTable::UseTable(const std::string& table, bool readOnly)
+    : opened_(MYSELECT(table, false, std::nullopt, readOnly)), area_(db::SELECT()) {}
+
+UseTable::~UseTable() {
+  if (!opened_) return;
+  const int current = db::SELECT();
+  db::DBSELECTAREA(area_);
+  db::DBCLOSEAREA();
+  if (current != area_) db::DBSELECTAREA(current);
+}
+
 bool seekKey(const Value& key) {
   const std::string keyText = db::INDEXKEY(0);
   const char want = keyText.empty() ? 'U' : expressionType(keyText);
@@ -71,6 +82,8 @@ bool seekKey(const Value& key) {
 
 Value JIXSEEK(const std::string& alias, const Value& key, const std::string& expression, std::optional<int> order,
               bool trim) {
+  // A table that is not open has nothing to find; the caller's area is not touched.
+  if (db::SELECT(alias) == 0) return Value();
   const int previous = db::SELECT();
   db::DBSELECTAREA(alias);
   const int oldOrder = db::INDEXORD();

@@ -19,6 +19,22 @@ namespace dorvanw::shell {
 bool MYSELECT(const std::string& table, bool exclusive = false, const std::optional<std::string>& alias = std::nullopt,
               bool readOnly = false);
 
+// Selects a table's work area for the time of one routine: the area that holds it, or one
+// opened (shared) for it, which is closed again when the routine is done, so a routine
+// whose caller has not opened the table neither fails nor works on the caller's area.
+class UseTable {
+ public:
+  explicit UseTable(const std::string& table, bool readOnly = false);
+  ~UseTable();
+  UseTable(const UseTable&) = delete;
+  UseTable& operator=(const UseTable&) = delete;
+  bool opened() const { return opened_; }
+
+ private:
+  bool opened_;
+  int area_;
+};
+
 // Seeks key in the selected area's controlling order. A key whose type differs from the
 // order's key type (a NIL, a number into a text key, ...) finds nothing and leaves the
 // area at its end instead of failing. Answers FOUND().
@@ -28,7 +44,7 @@ bool seekKey(const platform::Value& key);
 // name or any text the evaluator takes, "Found()" among them) on the record found by key,
 // or the empty value of its type when the key is not found (NIL for other types). Texts
 // are trimmed unless trim is false. The looked-up table stays on the record found (or at
-// its end); a given order is restored afterwards.
+// its end); a given order is restored afterwards. NIL when no area holds the alias.
 platform::Value JIXSEEK(const std::string& alias, const platform::Value& key, const std::string& expression,
                         std::optional<int> order = std::nullopt, bool trim = true);
 // The text form most callers want: the trimmed text, "" when not found.

@@ -49,6 +49,9 @@ TEST(Calendar, ClosingDayFromTheParametersOrFromAPersonsFinalisedLines) {
   d.billingLine("00002", ymd(2024, 2, 2), "*");
   auto h = HATARIDO();
   EXPECT_TRUE(h[0] == ymd(2024, 4, 1) && h[1] == ymd(2024, 3, 31));
+  h = HATARIDO(std::string("00001"));
+  EXPECT_TRUE(h[0] == ymd(2024, 3, 1)) << "billing lines not open: read and closed again";
+  EXPECT_EQ(db::SELECT("INKA"), 0);
 
   kerno::NYIT(Value(0), "inka");
   db::DBSETORDER(3);

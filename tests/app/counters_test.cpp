@@ -35,6 +35,8 @@ TEST(Counters, EachCallTakesTheNextNumberAndOnlyKinds1And2Count) {
   const auto row = d.rows("paramet").at(0);
   EXPECT_EQ(row.at("CUTSZLA").num(), 43);
   EXPECT_EQ(row.at("CUTELO").num(), 8);
+  EXPECT_EQ(SOR_ADO(2), 44) << "paramet not open: opened for the number and closed";
+  EXPECT_EQ(db::SELECT("PARAMET"), 0);
 }
 
 // Two workstations taking invoice numbers at the same time never get the same one.

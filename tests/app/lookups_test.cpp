@@ -127,6 +127,9 @@ TEST_F(Lookups, JixseekGivesTheFieldOrTheEmptyValueOfItsTypeAndKeepsTheCallersAr
   EXPECT_TRUE(JIXSEEK("teritft", Value("0009"), "DDAT").date().isEmpty());
   EXPECT_EQ(JIXSEEK("teritft", Value("0001"), "FT").num(), 120.5);
   EXPECT_EQ(db::SELECT(), caller);
+  const long at = db::RECNO();
+  EXPECT_TRUE(JIXSEEK("telep", Value("01"), "NEV").isNil()) << "a table that is not open";
+  EXPECT_EQ(db::RECNO(), at);
 
   // An order given is restored; the record pointer stays where the seek left it.
   db::DBSELECTAREA("IGENYLO");
