@@ -1,5 +1,8 @@
 #include "app/common/billhelpers.h"
 
+#include "app/common/counters.h"
+#include "app/shell/idcheck.h"
+#include "app/shell/lookups.h"
 #include "platform/core/eval.h"
 #include "platform/db/dbfuncs.h"
 
@@ -19,6 +22,9 @@ std::string INDI6() {
 
 void registerKeyFunctions() {
   platform::registerFunction("INDI6", 0, 0, 'C', true, [](const platform::Args&) { return Value(INDI6()); });
+  registerCounterFunctions();
+  shell::registerLookupFunctions();
+  shell::registerIdCheckFunctions();
 }
 
 }  // namespace dorvanw

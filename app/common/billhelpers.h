@@ -10,7 +10,10 @@ namespace dorvanw {
 // "*", TADAG equal to STADAG), "K" otherwise (something still to charge).
 std::string INDI6();
 
-// Registers the functions the installed index keys use (INDI6). Safe to call again.
+// Registers the functions the installed index keys use (INDI6), and with them the shared
+// helpers that menu call texts, enabling expressions and grid blocks call by name
+// (JIXSEEK, CSTF, NUMMASK, HONAPNEV, MAGYARNAP, SZINT, ADOAZJEL, TAJELL, INDI5,
+// REV_HIBA), so that all are there from the first step of the start. Safe to call again.
 void registerKeyFunctions();
 
 }  // namespace dorvanw

@@ -204,6 +204,9 @@ TEST(KeyFunctions, Indi6MarksLinesWithSomethingToCharge) {
   }
   dorvanw::registerKeyFunctions();
   EXPECT_EQ(platform::evalText("INDI6()+ZARVA").textOr(), "K*");
+  // The shared helpers that menu texts call come with them.
+  EXPECT_EQ(platform::evalText("CSTF(1234567, 9)").textOr(), "  1 234 567");
+  EXPECT_EQ(platform::evalText("TAJELL('000000017') + HONAPNEV(10)").textOr(), "október");
   db::DBCLOSEAREA();
 }
 

@@ -1,0 +1,90 @@
+#include "app/common/balances.h"
+
+#include "app/shell/lookups.h"
+#include "app/shell/menutask.h"
+#include "platform/db/dbfuncs.h"
+#include "proclib/msgbox/csikbox.h"
+#include "proclib/msgbox/msgbox.h"
+#include "proclib/table/nyit.h"
+#include "proclib/table/reclock.h"
+
+namespace dorvanw {
+
+namespace db = platform::db;
+using platform::Value;
+
+namespace {
+
+// The yes/no question with No as the default (the makers' decision box, "Kérem döntsön!").
+bool askNoByDefault(const std::string& text) {
+  kerno::MessageBoxRequest box;
+  box.routine = "DONTES";
+  box.text = text;
+  box.title = "Kérem döntsön!";
+  box.style = kerno::icon::Question;
+  box.buttons = {"Igen", "Nem"};
+  box.defaultButton = 2;
+  return kerno::messageBoxPresenter()->show(box) == 1;
+}
+
+struct Totals {
+  double amount = 0;
+  long count = 0;
+};
+
+// Sums an amount field over the rows of one person in the selected area (seek by person).
+template <class Counted>
+Totals sumFor(const char* alias, const char* personField, const char* amountField, const std::string& person,
+              Counted counted) {
+  Totals t;
+  db::DBSELECTAREA(alias);
+  for (shell::seekKey(Value(person)); !db::DBEOF() && db::fieldGetByName(personField).textOr() == person;
+       db::DBSKIP(1)) {
+    if (!counted()) continue;
+    t.amount += db::fieldGetByName(amountField).numOr(0);
+    ++t.count;
+  }
+  return t;
+}
+
+}  // namespace
+
+void PEGYJAV() {
+  if (shell::MENUTILT()) return;
+  const bool go = askNoByDefault("Indulhat a partner egyenleg újraszámolása? ");
+  kerno::NYIT(Value(0), "szlafej");
+  db::DBSETORDER(6);
+  kerno::NYIT(Value(0), "befizet");
+  kerno::NYIT(Value(0), "atorzs");
+  db::DBGOTOP();
+  if (go) {
+    kerno::CSIKBOX bar;
+    bar.create();
+    bar.indul(db::LASTREC(), std::string("Partner egyenleg újraszámolás %"));
+    long n = 1;
+    for (db::DBSELECTAREA("ATORZS"); !db::DBEOF(); db::DBSELECTAREA("ATORZS"), db::DBSKIP(1), ++n) {
+      bar.halad(n);
+      const std::string person = db::fieldGetByName("KOD").textOr();
+      const Totals invoiced = sumFor("SZLAFEJ", "EKAZON", "ESZOSSZ", person, [] {
+        const int status = static_cast<int>(db::fieldGetByName("EJEL").numOr(0));
+        return status != 8 && status != 3;
+      });
+      const Totals paid = sumFor("BEFIZET", "BPART", "BOSSZ", person, [] { return true; });
+      db::DBSELECTAREA("ATORZS");
+      kerno::REC_LOCK();
+      db::fieldPutByName("PASZKI", Value(invoiced.amount));
+      db::fieldPutByName("PASZBE", Value(paid.amount));
+      db::fieldPutByName("PADBKI", Value(invoiced.count));
+      db::fieldPutByName("PADBBE", Value(paid.count));
+      db::DBCOMMIT();
+      db::DBUNLOCK();
+    }
+    bar.bezar();
+    kerno::MYMSGBOX("Az átszámolás elkészült!", std::string("Vége"), {}, std::nullopt, kerno::icon::Information);
+    shell::ESEMIR("Partner egyenleg újraszámolása", "A");
+  }
+  shell::MENUIR();
+  db::DBCLOSEALL();
+}
+
+}  // namespace dorvanw

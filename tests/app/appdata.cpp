@@ -1,0 +1,186 @@
+#include "appdata.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/shell/storage.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/text/strings.h"
+#include "platform/time/dates.h"
+#include "proclib/table/nyit.h"
+
+namespace apptest {
+
+namespace db = platform::db;
+namespace fs = std::filesystem;
+using platform::Value;
+
+platform::Date ymd(int y, int m, int d) { return platform::Date::fromYmd(y, m, d); }
+
+namespace {
+
+// The template: one start of the program in a directory of its own, made on first use.
+const std::string& templateDir() {
+  static TempDir dir;
+  static bool made = false;
+  if (!made) {
+    FastOpens fast;
+    dorvanw::shell::runStorageSteps(dir.path());
+    db::DBCLOSEALL();
+    made = true;
+  }
+  return dir.path();
+}
+
+}  // namespace
+
+DataDir::DataDir() {
+  const std::string from = templateDir();
+  fs::copy(from, dir_.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  for (const char* name : {"pub_ut", "pub_ntxut", "pub_menuut"}) platform::setPub(name, Value(data()));
+  platform::setPub("pub_listaut", Value(dir_.path() + "lista/"));
+  platform::setPub("inifi", Value(dir_.path() + dorvanw::shell::kIniFileName));
+}
+
+DataDir::~DataDir() { db::DBCLOSEALL(); }
+
+void DataDir::add(const std::string& table, const std::vector<Row>& rows) {
+  const int previous = db::SELECT();
+  kerno::NYIT(Value(0), table, false, std::string("BUILDER"));
+  for (const Row& r : rows) {
+    db::DBAPPEND();
+    for (const auto& [f, v] : r) EXPECT_TRUE(db::fieldPutByName(f, v)) << table << "->" << f;
+  }
+  db::DBCOMMIT();
+  db::DBCLOSEAREA();
+  db::DBSELECTAREA(previous);
+}
+
+void DataDir::param(const Row& fields) {
+  const int previous = db::SELECT();
+  kerno::NYIT(Value(0), "paramet", false, std::string("BUILDER"));
+  db::DBGOTOP();
+  if (db::DBEOF()) db::DBAPPEND();
+  else db::RLOCK();
+  for (const auto& [f, v] : fields) EXPECT_TRUE(db::fieldPutByName(f, v)) << f;
+  db::DBCOMMIT();
+  db::DBCLOSEAREA();
+  db::DBSELECTAREA(previous);
+}
+
+std::vector<Row> DataDir::rows(const std::string& table) const {
+  std::vector<Row> out;
+  const int previous = db::SELECT();
+  db::DBSELECTAREA(0);
+  EXPECT_TRUE(db::DBUSEAREA(false, std::nullopt, data() + table + ".dbf", "PEEK", true, true)) << table;
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
+    Row r;
+    for (int i = 1; i <= db::FCOUNT(); ++i) r[db::FIELDNAME(i)] = db::FIELDGET(i);
+    out.push_back(r);
+  }
+  db::DBCLOSEAREA();
+  db::DBSELECTAREA(previous);
+  return out;
+}
+
+void DataDir::site(const std::string& code, const std::string& name, const std::string& postcode,
+                   const std::string& city, const std::string& street) {
+  add("telep", {{{"KOD", Value(code)}, {"NEV", Value(name)}, {"TCIM3", Value(postcode)}, {"TCIM1", Value(city)},
+                 {"TCIM2", Value(street)}}});
+}
+
+void DataDir::group(const std::string& code, const std::string& name, const std::string& site) {
+  add("igenylo", {{{"KOD", Value(code)}, {"NEV", Value(name)}, {"TELEP", Value(site)}}});
+}
+
+void DataDir::person(const std::string& code, const std::string& name, const std::string& group, Row extra) {
+  extra["KOD"] = Value(code);
+  extra["NEV"] = Value(name);
+  extra["IKOD"] = Value(group);
+  add("atorzs", {extra});
+}
+
+void DataDir::menu(const std::string& code, const std::string& name, const std::string& rev) {
+  add("menu", {{{"MENUK", Value(code)}, {"NEV", Value(name)}, {"REV", Value(rev)}}});
+}
+
+void DataDir::groupMenu(const std::string& group, const std::string& menu) {
+  add("igmenu", {{{"IKOD", Value(group)}, {"MENUKOD", Value(menu)}}});
+}
+
+void DataDir::feeType(const std::string& code, const std::string& name) {
+  add("terites", {{{"SEKUL", Value(code)}, {"SESZOV", Value(name)}}});
+}
+
+void DataDir::rate(const std::string& menu, const std::string& feeType, double fee, platform::Date from) {
+  add("teritft", {{{"MKOD", Value(menu)}, {"ARTIPUS", Value(feeType)}, {"FT", Value(fee)}, {"DDAT", Value(from)}}});
+}
+
+void DataDir::discount(const std::string& person, const std::string& code, platform::Date from) {
+  add("archivt",
+      {{{"KOD", Value(person)}, {"TIPUS", Value("ETKEBIZ")}, {"TMOD", Value(code)}, {"ERV_TOL", Value(from)}}});
+}
+
+void DataDir::billingLine(const std::string& person, platform::Date day, const std::string& zarva, double tadag,
+                          double stadag, const std::string& utalt) {
+  add("inka", {{{"IG_KOD", Value(person)},
+                {"DATUM", Value(day)},
+                {"ZARVA", Value(zarva)},
+                {"TADAG", Value(tadag)},
+                {"STADAG", Value(stadag)},
+                {"UTALT", Value(utalt)}}});
+}
+
+void DataDir::month(int year, int month, const std::string& letters) {
+  add("bnap", {{{"EVHO", Value(std::to_string(year * 100 + month))},
+                {"OHNAP", Value(platform::daysInMonth(year, month))},
+                {"STNAP", Value(letters)}}});
+}
+
+void DataDir::workMonth(int year, int month) {
+  std::string letters;
+  for (int d = 1; d <= platform::daysInMonth(year, month); ++d) {
+    const int dow = platform::DOW(ymd(year, month, d));
+    letters += dow == 1 ? "V" : dow == 7 ? "S" : ".";
+  }
+  this->month(year, month, letters);
+}
+
+void DataDir::paymentMode(const std::string& code, const std::string& name, int bankDays) {
+  add("fizmod", {{{"SEKUL", Value(code)}, {"SESZOV", Value(name)}, {"BANKNAP", Value(bankDays)}}});
+}
+
+void DataDir::invoice(const std::string& person, double total, int status, double number) {
+  add("szlafej", {{{"EKAZON", Value(person)}, {"ESZOSSZ", Value(total)}, {"EJEL", Value(status)},
+                   {"ESZLASZ", Value(number)}}});
+}
+
+void DataDir::payment(const std::string& person, double amount, double invoiceNumber) {
+  add("befizet", {{{"BPART", Value(person)}, {"BOSSZ", Value(amount)}, {"BSZLASZ", Value(invoiceNumber)}}});
+}
+
+struct Boxes::Recorder : kerno::MessageBoxPresenter {
+  std::vector<kerno::MessageBoxRequest> boxes;
+  std::deque<int> answers;
+  int show(const kerno::MessageBoxRequest& box) override {
+    boxes.push_back(box);
+    if (answers.empty()) return box.defaultButton;
+    const int a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+};
+
+Boxes::Boxes() : recorder_(std::make_shared<Recorder>()), previous_(kerno::setMessageBoxPresenter(recorder_)) {}
+Boxes::~Boxes() { kerno::setMessageBoxPresenter(previous_); }
+std::vector<kerno::MessageBoxRequest>& Boxes::shown() { return recorder_->boxes; }
+std::vector<std::string> Boxes::texts() const {
+  std::vector<std::string> out;
+  for (const auto& b : recorder_->boxes) out.push_back(b.text);
+  return out;
+}
+void Boxes::answer(int button) { recorder_->answers.push_back(button); }
+
+}  // namespace apptest

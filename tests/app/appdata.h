@@ -1,0 +1,89 @@
+#pragma once
+// The one builder of data directories with records for the program's tests: a data
+// directory as the program's own start makes it (every table of the dictionary with its
+// indexes from the delivered catalogue), copied from a template made once per test run,
+// into which a test puts the persons, groups, rates, orders and invoices it needs. Records
+// go in through the tables' indexes, so seeks find them. Every area is closed afterwards.
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apptestdir.h"
+#include "platform/core/value.h"
+#include "platform/time/date.h"
+#include "proclib/msgbox/msgbox.h"
+
+namespace apptest {
+
+using Row = std::map<std::string, platform::Value>;
+
+platform::Date ymd(int y, int m, int d);
+
+class DataDir {
+ public:
+  // A fresh copy of the template; the directory settings (pub_ut, pub_ntxut, pub_menuut,
+  // pub_listaut, inifi) point into it.
+  DataDir();
+  ~DataDir();
+  DataDir(const DataDir&) = delete;
+  DataDir& operator=(const DataDir&) = delete;
+
+  const std::string& base() const { return dir_.path(); }
+  std::string data() const { return dir_.path() + "adat/"; }
+
+  // Appends rows to a table of the data directory (fields by name).
+  void add(const std::string& table, const std::vector<Row>& rows);
+  // Sets fields of the one parameter record.
+  void param(const Row& fields);
+  // Every row of a table in record order, fields by name (upper case).
+  std::vector<Row> rows(const std::string& table) const;
+
+  // Shorthands; codes are given as stored.
+  void site(const std::string& code, const std::string& name, const std::string& postcode = {},
+            const std::string& city = {}, const std::string& street = {});
+  void group(const std::string& code, const std::string& name, const std::string& site = {});
+  void person(const std::string& code, const std::string& name, const std::string& group = {}, Row extra = {});
+  void menu(const std::string& code, const std::string& name, const std::string& rev = "  E  ");
+  void groupMenu(const std::string& group, const std::string& menu);
+  void feeType(const std::string& code, const std::string& name);
+  void rate(const std::string& menu, const std::string& feeType, double fee, platform::Date from);
+  void discount(const std::string& person, const std::string& code, platform::Date from);
+  // A billing line of inka.
+  void billingLine(const std::string& person, platform::Date day, const std::string& zarva = " ", double tadag = 0,
+                   double stadag = 0, const std::string& utalt = " ");
+  // A calendar month: letters of STNAP, one per day ("." working day); blanks beyond the
+  // month's days.
+  void month(int year, int month, const std::string& letters);
+  // A month whose weekdays are working days and weekends "S" and "V".
+  void workMonth(int year, int month);
+  void paymentMode(const std::string& code, const std::string& name, int bankDays);
+  void invoice(const std::string& person, double total, int status, double number = 0);
+  void payment(const std::string& person, double amount, double invoiceNumber = 0);
+
+ private:
+  TempDir dir_;
+  FastOpens fast_;
+};
+
+// Records every message box while it lives; answers from a queue of button numbers, the
+// box's default button when the queue is empty.
+class Boxes {
+ public:
+  Boxes();
+  ~Boxes();
+  Boxes(const Boxes&) = delete;
+  Boxes& operator=(const Boxes&) = delete;
+  std::vector<kerno::MessageBoxRequest>& shown();
+  std::vector<std::string> texts() const;
+  void answer(int button);
+
+ private:
+  struct Recorder;
+  std::shared_ptr<Recorder> recorder_;
+  std::shared_ptr<kerno::MessageBoxPresenter> previous_;
+};
+
+}  // namespace apptest

@@ -1,0 +1,245 @@
+// The period dialog and the day table of the period, driven as a user drives them.
+#include <gtest/gtest.h>
+
+#include <QtCore/Qt>
+
+#include "app/common/calendar.h"
+#include "app/common/period.h"
+#include "appdata.h"
+#include "classlib/appsvc/app.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/gui/harness.h"
+#include "platform/time/dates.h"
+#include "proclib/table/nyit.h"
+#include "steps.h"
+
+namespace db = platform::db;
+namespace gui = platform::gui;
+namespace harness = gui::harness;
+using apptest::ymd;
+using platform::Date;
+using platform::Value;
+using namespace dorvanw;
+
+namespace {
+
+class PeriodDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    harness::ensureApplication();
+    steps = apptest::Steps::make();
+    platform::setPub("pub_toki", Value(false));
+    previousStatus = vexa2::setStatusHandler(
+        [this](const std::string& text, std::optional<long>, const Value&, const Value&) {
+          if (!text.empty()) status.push_back(text);
+        });
+  }
+  void TearDown() override {
+    steps->release();
+    vexa2::setStatusHandler(previousStatus);
+    platform::setPub("pub_toki", Value(false));
+    harness::runUntilIdle();
+  }
+  static std::shared_ptr<DATUM> dialog() {
+    auto found = harness::findWindows([](const gui::Window& w) { return dynamic_cast<const DATUM*>(&w) != nullptr; });
+    return found.empty() ? nullptr : std::dynamic_pointer_cast<DATUM>(found.back());
+  }
+  // A label's text without the shortcut mark the dialog's accelerator gives it.
+  static std::string shown(const gui::Window& label) {
+    std::string text = label.caption();
+    if (!text.empty() && text[0] == '&') text.erase(0, 1);
+    return text;
+  }
+  static Date date(const std::shared_ptr<vexa2::kvSLE>& f) {
+    const Value v = f->GetData();
+    return v.isDate() ? v.date() : Date();
+  }
+  // OK as a user gives it: the focus moves to the button (the field left is validated),
+  // then Enter presses it.
+  void ok() {
+    steps->add([] {
+      if (auto dlg = dialog()) gui::SetAppFocus(dlg->g_ren);
+    });
+    steps->add([] {
+      if (auto dlg = dialog(); dlg && gui::SetAppFocus() == dlg->g_ren) harness::sendQtKey(Qt::Key_Return, 0, "\r");
+    });
+  }
+  bool told(const std::string& text) const {
+    for (const auto& t : boxes.texts())
+      if (t == text) return true;
+    for (const auto& t : status)
+      if (t == text) return true;
+    return false;
+  }
+  static void esc() { harness::sendQtKey(Qt::Key_Escape, 0, "\x1b"); }
+  void stored(Date from, Date to) {
+    Date a, b;
+    DATOLV(a, b);
+    EXPECT_TRUE(a == from && b == to) << platform::DTOS(a) << "-" << platform::DTOS(b);
+  }
+
+  apptest::DataDir d;
+  apptest::Boxes boxes;
+  std::shared_ptr<apptest::Steps> steps;
+  std::vector<std::string> status;
+  vexa2::StatusHandler previousStatus;
+};
+
+TEST_F(PeriodDialog, FreeSpanOf31DaysIsTakenWithItsDayTable) {
+  d.param({{"E_KEZD", Value(ymd(2024, 3, 1))}, {"E_VEG", Value(ymd(2024, 3, 31))}});
+  std::string march = "..SV.....SV.....SV.....SV.....S";
+  march[14] = ' ';  // the 15th is not in the calendar
+  d.month(2024, 3, march);
+  kerno::NYIT(Value(0), "bnap");
+  steps->add([&] {
+    auto dlg = dialog();
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(dlg->getTitle(), "Időszak");
+    EXPECT_TRUE(date(dlg->tol) == ymd(2024, 3, 1));
+    EXPECT_TRUE(date(dlg->ig) == ymd(2024, 3, 31));
+    EXPECT_EQ(shown(*dlg->s_tol), "Péntek   ");
+    EXPECT_EQ(shown(*dlg->s_ig), "Vasárnap ");
+    EXPECT_FALSE(dlg->ev->isVisible());
+    EXPECT_TRUE(dlg->tol->isVisible());
+    EXPECT_EQ(dlg->helpTopic, "urlap");
+    apptest::shot(*dlg, "period_dialog_mode3");
+  });
+  ok();
+  steps->start();
+  PeriodContext p;
+  ASSERT_TRUE(FOZOSNAP(3, p, std::string("urlap")));
+  EXPECT_TRUE(steps->finished());
+  EXPECT_TRUE(boxes.shown().empty());
+  EXPECT_EQ(p.qfej3, "2024. március 01. - 2024. március 31.");
+  ASSERT_EQ(p.tnapok.size(), 30u);
+  EXPECT_EQ(p.tnapok[0], (PeriodDay{".", "P", ymd(2024, 3, 1)}));
+  EXPECT_EQ(p.tnapok[2], (PeriodDay{"N", "V", ymd(2024, 3, 3)}));
+  EXPECT_TRUE(p.tnapok[14].date == ymd(2024, 3, 16)) << "the 15th is left out";
+  EXPECT_EQ(p.tnapok[14].mark, ".");
+  stored(ymd(2024, 3, 1), ymd(2024, 3, 31));
+}
+
+TEST_F(PeriodDialog, WrongEndsAreRefusedUntilCancelledAndNothingIsStored) {
+  d.param({{"E_KEZD", Value(ymd(2024, 3, 1))}, {"E_VEG", Value(ymd(2024, 4, 1))}});
+  ok();
+  steps->add([&] {
+    auto dlg = dialog();
+    ASSERT_TRUE(dlg) << "the dialog stays open";
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "Az intervalum nemlehet 31 napnál több!");
+    EXPECT_EQ(boxes.shown()[0].title, "Adatbeviteli hiba!");
+    EXPECT_EQ(gui::SetAppFocus(), dlg->ig) << "the end field has the focus";
+    apptest::shot(*dlg, "period_dialog_error");
+    // From the field itself the message goes to the status bar.
+    dlg->ig->SetData(Value(ymd(2024, 2, 28)));
+    EXPECT_FALSE(dlg->ellenor("2"));
+    EXPECT_EQ(status.back(), "A vége dátum kisebb a kezdetnél!");
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    status.clear();
+  });
+  ok();
+  steps->add([&] {
+    ASSERT_TRUE(dialog()) << "still open";
+    EXPECT_TRUE(told("A vége dátum kisebb a kezdetnél!"));
+    esc();
+  });
+  steps->start();
+  PeriodContext p;
+  EXPECT_FALSE(FOZOSNAP(3, p));
+  EXPECT_TRUE(steps->finished());
+  stored(ymd(2024, 3, 1), ymd(2024, 4, 1));
+}
+
+TEST_F(PeriodDialog, AMonthStartsOnItsFirstDayAndAnImpossibleMonthIsRefused) {
+  d.param({{"E_KEZD", Value(ymd(2024, 3, 15))}, {"E_VEG", Value(ymd(2024, 3, 20))}});
+  steps->add([&] {
+    auto dlg = dialog();
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(dlg->ev->GetData().numOr(0), 2024);
+    EXPECT_EQ(dlg->ho->GetData().numOr(0), 3);
+    EXPECT_EQ(dlg->nap->GetData().numOr(0), 1);
+    EXPECT_FALSE(dlg->nap->isEnabled());
+    EXPECT_FALSE(dlg->ig->isEnabled());
+    EXPECT_FALSE(dlg->tol->isVisible());
+    EXPECT_TRUE(date(dlg->ig) == ymd(2024, 3, 31));
+    EXPECT_EQ(gui::SetAppFocus(), dlg->ho);
+    apptest::shot(*dlg, "period_dialog_mode2");
+    dlg->ho->SetData(Value(13));
+  });
+  ok();
+  steps->add([&] {
+    auto dlg = dialog();
+    ASSERT_TRUE(dlg) << "an impossible month keeps the dialog open";
+    EXPECT_TRUE(told("Hibás dátum!"));
+    dlg->ho->SetData(Value(2));
+  });
+  ok();
+  steps->start();
+  PeriodContext p;
+  EXPECT_TRUE(FOZOSNAP(2, p));
+  EXPECT_TRUE(p.tnapok.empty()) << "no calendar open: no day table";
+  EXPECT_TRUE(p.kezd == ymd(2024, 2, 1) && p.veg == ymd(2024, 2, 29));
+  stored(ymd(2024, 2, 1), ymd(2024, 2, 29));
+}
+
+TEST_F(PeriodDialog, WithStartDaysAMonthRunsFromTheDayChosen) {
+  platform::setPub("pub_toki", Value(true));
+  d.param({{"E_KEZD", Value(ymd(2024, 3, 15))}, {"E_VEG", Value(ymd(2024, 3, 20))}});
+  steps->add([&] {
+    auto dlg = dialog();
+    ASSERT_TRUE(dlg);
+    EXPECT_TRUE(dlg->nap->isEnabled());
+    EXPECT_EQ(dlg->nap->GetData().numOr(0), 15);
+    EXPECT_TRUE(date(dlg->ig) == ymd(2024, 4, 14));
+  });
+  ok();
+  steps->start();
+  PeriodContext p;
+  EXPECT_TRUE(FOZOSNAP(2, p));
+  EXPECT_TRUE(p.kezd == ymd(2024, 3, 15) && p.veg == ymd(2024, 4, 14));
+}
+
+TEST_F(PeriodDialog, GroupOrderingPeriodRunsAMonthFromItsStart) {
+  d.param({{"E_KEZD", Value(ymd(2024, 1, 31))}, {"E_VEG", Value(ymd(2024, 1, 31))}});
+  steps->add([&] {
+    auto dlg = dialog();
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(dlg->helpTopic, "datum1");
+    dlg->ig->SetData(Value(ymd(2024, 2, 5)));
+  });
+  ok();
+  steps->start();
+  PeriodContext p;
+  EXPECT_TRUE(FOZOSNAP(1, p));
+  EXPECT_TRUE(p.veg == ymd(2024, 2, 28)) << platform::DTOS(p.veg);
+
+  // With start days the dialog's end holds for the day table, the stored end is a month on.
+  platform::setPub("pub_toki", Value(true));
+  d.workMonth(2024, 3);
+  d.param({{"E_KEZD", Value(ymd(2024, 3, 10))}, {"E_VEG", Value(ymd(2024, 3, 20))}});
+  kerno::NYIT(Value(0), "bnap");
+  ok();
+  steps->start();
+  PeriodContext q;
+  EXPECT_TRUE(FOZOSNAP(1, q));
+  EXPECT_EQ(q.tnapok.size(), 11u);
+  EXPECT_EQ(q.qfej3, "2024. március 10. - 2024. március 20.");
+  EXPECT_TRUE(q.veg == ymd(2024, 4, 9));
+  stored(ymd(2024, 3, 10), ymd(2024, 4, 9));
+}
+
+TEST_F(PeriodDialog, AMonthMissingFromTheCalendarStoresNothing) {
+  d.param({{"E_KEZD", Value(ymd(2024, 3, 25))}, {"E_VEG", Value(ymd(2024, 4, 5))}});
+  d.workMonth(2024, 3);
+  kerno::NYIT(Value(0), "bnap");
+  ok();
+  steps->start();
+  PeriodContext p;
+  EXPECT_FALSE(FOZOSNAP(3, p));
+  EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Hiányos a naptár file!"});
+  EXPECT_EQ(p.tnapok.size(), 7u) << "the days before the missing month";
+  stored(ymd(2024, 3, 25), ymd(2024, 4, 5));
+}
+
+}  // namespace

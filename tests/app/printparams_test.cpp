@@ -1,0 +1,143 @@
+// Invoice print settings, the number of copies and the paper orientation warning.
+#include <gtest/gtest.h>
+
+#include "app/common/printparams.h"
+#include "appdata.h"
+#include "platform/core/memvar.h"
+#include "platform/sys/ini.h"
+#include "proclib/syssvc/dates.h"
+
+using platform::Value;
+using namespace dorvanw;
+
+namespace {
+
+TEST(PrintParams, FixmemConvertsEachSettingByItsType) {
+  apptest::DataDir d;
+  const bool installedRows = !d.rows("fixmem").empty();
+  auto row = [](const char* name, const char* value) { return apptest::Row{{"ANEV", Value(name)}, {"AERT", Value(value)}}; };
+  d.add("fixmem", {row("F_SZKEP", "  R  "), row("F_SZFM", " 12.5"), row("F_SZAM", "300"), row("F_SZPN", " I "),
+                   row("F_SZPA", "Igen"), row("F_SZVAZ", "i"), row("F_PLDSZ", "2"), row("F_MASSZ", "1"),
+                   row("F_MTIZ", "3"), row("F_ETIZ", "2"), row("F_FTBL", "Nem"), row("F_DEVBL", "N"),
+                   row("F_VTEP", " E"), row("F_OTHER", "I")});
+  const InvoicePrintSettings s = FIXMEM();
+  EXPECT_EQ(s.pub_szkep, "R");
+  EXPECT_EQ(s.pub_szfm, 12.5);
+  EXPECT_EQ(s.pub_szam, 300);
+  EXPECT_EQ(s.pub_szpn, true);
+  EXPECT_EQ(s.pub_szpa, true);
+  EXPECT_EQ(s.pub_szvaz, false) << "a lower-case i is not yes";
+  EXPECT_EQ(s.pub_pldsz, 2);
+  EXPECT_EQ(s.pub_massz, 1);
+  EXPECT_EQ(s.pub_mtiz, 3);
+  EXPECT_EQ(s.pub_etiz, 2);
+  EXPECT_EQ(s.pub_ftbl, false);
+  EXPECT_EQ(s.pub_devbl, true) << "the row's presence alone";
+  EXPECT_EQ(s.pub_vtep, "E");
+  if (!installedRows) {
+    apptest::DataDir empty;
+    const InvoicePrintSettings none = FIXMEM();
+    EXPECT_FALSE(none.pub_szkep.has_value());
+    EXPECT_FALSE(none.pub_devbl.has_value());
+  }
+}
+
+// Answers the input dialog from a list (NIL: cancelled) and keeps the requests.
+class Inputs {
+ public:
+  explicit Inputs(std::vector<Value> answers) : answers_(std::move(answers)) {
+    previous_ = kerno::setValueInput([this](const kerno::ValueInputRequest& r) {
+      requests.push_back(r);
+      if (answers_.empty()) return Value();
+      Value a = answers_.front();
+      answers_.erase(answers_.begin());
+      return a;
+    });
+  }
+  ~Inputs() { kerno::setValueInput(previous_); }
+  std::vector<kerno::ValueInputRequest> requests;
+
+ private:
+  std::vector<Value> answers_;
+  kerno::ValueInput previous_;
+};
+
+TEST(PrintParams, CopiesAndDuplicatesAreAskedAndCancellingCallsThePrintOff) {
+  {
+    Inputs in({Value(3)});
+    int copies = 2, duplicates = 7;
+    PLD_BE(1, {}, copies, duplicates, 2, 1);
+    EXPECT_EQ(copies, 3);
+    EXPECT_EQ(duplicates, 7) << "more than one copy: no duplicates asked";
+    ASSERT_EQ(in.requests.size(), 1u);
+    EXPECT_EQ(in.requests[0].text, "Kérem a példányszámot megadni");
+    EXPECT_EQ(in.requests[0].label, "Példányszám:");
+    EXPECT_EQ(in.requests[0].picture, "@K 99");
+    EXPECT_EQ(in.requests[0].length, 2);
+    EXPECT_EQ(in.requests[0].value.num(), 2);
+    EXPECT_FALSE(in.requests[0].valid.eval(platform::Args{Value(0)}).logical()) << "below the least";
+    EXPECT_TRUE(in.requests[0].valid.eval(platform::Args{Value(1)}).logical());
+  }
+  {
+    Inputs in({Value(1), Value(2)});
+    int copies = 2, duplicates = 0;
+    PLD_BE(1, {}, copies, duplicates, 2, 1);
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(duplicates, 2);
+    ASSERT_EQ(in.requests.size(), 2u);
+    EXPECT_EQ(in.requests[1].text, "Kérem a másolatszámot megadni");
+    EXPECT_EQ(in.requests[1].label, "Másolatszám:");
+    EXPECT_EQ(in.requests[1].value.num(), 1);
+    EXPECT_FALSE(in.requests[1].valid.eval(platform::Args{Value(0)}).logical());
+  }
+  for (const std::vector<Value>& answers : {std::vector<Value>{}, std::vector<Value>{Value(1)}}) {
+    Inputs in(answers);
+    int copies = 2, duplicates = 0;
+    PLD_BE(1, {}, copies, duplicates);
+    EXPECT_EQ(copies, 0) << "cancelled after " << answers.size() << " answers";
+  }
+}
+
+TEST(PrintParams, OrientationWarningOnlyForTextListsOnTheWrongPaper) {
+  apptest::DataDir d;
+  apptest::Boxes boxes;
+  platform::sys::IniFile ini;
+  ini.set("Printer", "DefaultPrinter", "Lézer");
+  ASSERT_TRUE(ini.saveAs(platform::pub<std::string>("inifi")));
+  std::pair<double, double> paper{2100, 2970};
+  std::vector<std::string> asked;
+  const PaperQuery previous = setPaperQuery([&](const std::string& name) {
+    asked.push_back(name);
+    return paper;
+  });
+
+  platform::setPub("pub_graflist", Value(true));
+  LAPALL("F");
+  EXPECT_TRUE(boxes.shown().empty());
+  EXPECT_TRUE(asked.empty()) << "graphic lists set up their own page";
+
+  platform::setPub("pub_graflist", Value(false));
+  LAPALL();
+  EXPECT_TRUE(boxes.shown().empty()) << "portrait wanted, portrait paper";
+  LAPALL("F");
+  paper = {2970, 2100};
+  LAPALL("A");
+  LAPALL("F");
+  paper = {2000, 2000};
+  LAPALL("F");
+  ASSERT_EQ(boxes.shown().size(), 3u);
+  EXPECT_EQ(boxes.shown()[0].text,
+            "Az alapnyomtató (Lézer) jelenleg \"Álló\" lapra van állítva!\r"
+            "A kiválasztott listát pedig csak \"Fekvő\" lapra fér el.");
+  EXPECT_EQ(boxes.shown()[1].text,
+            "Az alapnyomtató (Lézer) jelenleg \"Fekvő\" lapra van állítva!\r"
+            "A kiválasztott listát pedig \"Álló\" lapra célszerű nyomtatni.");
+  EXPECT_EQ(boxes.shown()[2].text, boxes.shown()[0].text) << "square paper counts as portrait";
+  EXPECT_EQ(boxes.shown()[0].title, "Figyelem!");
+  EXPECT_EQ(boxes.shown()[0].buttons.size(), 1u);
+  EXPECT_EQ(asked.front(), "Lézer");
+  setPaperQuery(previous);
+  platform::setPub("pub_graflist", Value(true));
+}
+
+}  // namespace
