@@ -13,6 +13,7 @@
 #include "platform/time/dates.h"
 #include "proclib/browse/dbfhelp.h"
 #include "proclib/msgbox/msgbox.h"
+#include "proclib/msgbox/wait.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/wrkfile.h"
 
