@@ -126,6 +126,11 @@ kvDataDialog& kvDataDialog::Show() {
   return *this;
 }
 
+Value kvDataDialog::ShowModal(const Value& startBlock, const Value& endBlock) {
+  Show();
+  return kvDialog::ShowModal(startBlock, endBlock);
+}
+
 void kvDataDialog::destroy() {
   if (Status() != 1) return;
   if (IsConnected()) deregister();
@@ -207,13 +212,23 @@ kvDataDialog& kvDataDialog::ResetNotifications() {
 
 void kvDataDialog::Notify(int event, int code) {
   if (!lDbNotify || event != db::kDbNotifyEvent || !IsConnected()) return;
+  if (code != db::notify::Moved && code != db::notify::Appended && code != db::notify::Refreshed) return;
+  // The work area announces every step of a move, also in the middle of other code's walk
+  // (a grid reading its rows). The dialog reacts once that code is done, after the current
+  // event, to where the table stands then; several moves give one reading.
+  if (lMovePending) return;
+  lMovePending = true;
+  gui::PostAppEvent(EvTableMoved, Value(), Value(), shared_from_this());
+}
+
+void kvDataDialog::tableMoved() {
+  lMovePending = false;
+  if (Status() != 1 || !lDbNotify || !IsConnected()) return;
   const int previous = Select();
   suspendSource();
   try {
-    if (code == db::notify::Moved || code == db::notify::Appended || code == db::notify::Refreshed) {
-      CheckRecordPos();
-      ReadData();
-    }
+    CheckRecordPos();
+    ReadData();
   } catch (...) {
     resetSource();
     Select(previous);
@@ -245,6 +260,14 @@ void kvDataDialog::CheckRecordPos() {
     lAppendMode = false;
     for (const auto& c : aAppendControls) switchWindow(c, false);
   }
+}
+
+void kvDataDialog::handleEvent(int code, const Value& mp1, const Value& mp2) {
+  if (code == EvTableMoved) {
+    tableMoved();
+    return;
+  }
+  kvDialog::handleEvent(code, mp1, mp2);
 }
 
 // ---- reading -------------------------------------------------------------------------------
@@ -468,8 +491,9 @@ kvDataDialog& kvDataDialog::UndoAll() {
   lUndo = true;
   if (lAppendMode && GetChangeState() == 3) {
     lAppendMode = false;
-    // The move is announced by the table; the notification reads the record.
     NavigateDBMixin::Goto(nPreviousRec);
+    // The table announces the move too; the record it returns to is shown at once.
+    ReadData();
   } else {
     ReadData();
   }
@@ -885,6 +909,7 @@ const platform::ClassInfo& kvDataDialog::staticClassInfo() {
     };
     platform::ClassDef def("kvDataDialog", {&kvDialog::staticClassInfo(), &kvNavigateDB::staticClassInfo()});
     def.method("Show", chain([](kvDataDialog& d, const Args&) { d.Show(); }))
+        .method("ShowModal", MessageFn([=](Object& o, const Args& a) { return self(o).ShowModal(a[0], a[1]); }))
         .method("Use", MessageFn([=](Object& o, const Args& a) {
                   return Value(self(o).Use(a[0], a[1], a[2], a[3], a[4], a[5]));
                 }))

@@ -38,6 +38,8 @@ class kvDataDialog : public kvDialog, public NavigateDBMixin, public platform::d
   // The time-out event of the edit dialog and the event that hands the focus to a control
   // that failed validation.
   static constexpr int EvEditTimeout = 134217852;
+  // The dialog's own reaction to a move of its table that it was notified of.
+  static constexpr int EvTableMoved = 134217728 + 900;
 
   // A parent of none becomes the application window. The dialog is made invisible; a
   // visibility argument is ignored.
@@ -49,8 +51,11 @@ class kvDataDialog : public kvDialog, public NavigateDBMixin, public platform::d
   platform::gui::Window& create() override;
   void configure() override;
   void destroy() override;
+  void handleEvent(int code, const platform::Value& mp1, const platform::Value& mp2) override;
   // The first show collects the read-buffer controls, reads the record and focuses.
-  kvDataDialog& Show();
+  virtual kvDataDialog& Show();
+  // The modal run of the dialog class, after the data dialog's own first show.
+  platform::Value ShowModal(const platform::Value& startBlock = {}, const platform::Value& endBlock = {});
 
   // ---- binding (the dialog is a client of what it is bound to)
   bool Use(const platform::Value& source, const platform::Value& autoClose = {}, const platform::Value& withIndex = {},
@@ -99,7 +104,8 @@ class kvDataDialog : public kvDialog, public NavigateDBMixin, public platform::d
   kvDataDialog& SuspendNotifications();
   kvDataDialog& ResetNotifications();
 
-  // The work area's notification: codes 9, 10 and 11 read the record again.
+  // The work area's notification: after codes 9, 10 and 11 the record is read again (once
+  // the current event is done).
   void Notify(int event, int code) override;
 
   // The write and post-write blocks as members a form assigns ({|dialog, control, append|},
@@ -126,6 +132,8 @@ class kvDataDialog : public kvDialog, public NavigateDBMixin, public platform::d
   void deregister();
   // The end-of-file position and the status text there.
   void CheckRecordPos();
+  // Checks the position and reads the record after a notified move.
+  void tableMoved();
   bool notificationsOn() const { return lDbNotify; }
   // The steps of a write before the lock: the check for another user's change (not for a
   // new record) and the validation. nullopt: go on; otherwise the write's result.
@@ -143,6 +151,7 @@ class kvDataDialog : public kvDialog, public NavigateDBMixin, public platform::d
   bool lSaveAll = false;
   // Notify acts only while on (SuspendNotifications / ResetNotifications).
   bool lDbNotify = true;
+  bool lMovePending = false;
   // The name the help dialogs use for the bound server.
   std::shared_ptr<kvDbServer>& server_ = oServer;
 };
@@ -156,7 +165,7 @@ class kvDataEditDialog : public kvDataDialog {
                    bool visible = false);
   ~kvDataEditDialog() override;
 
-  kvDataEditDialog& Show();
+  kvDataEditDialog& Show() override;
   void destroy() override;
   kvDialog& Keyboard(int key) override;
   void handleEvent(int code, const platform::Value& mp1, const platform::Value& mp2) override;

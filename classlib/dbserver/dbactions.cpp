@@ -124,7 +124,9 @@ bool ISLOCKED(std::optional<long> nRec) {
   const long rec = nRec.value_or(db::RECNO());
   for (long r : db::DBRLOCKLIST())
     if (r == rec) return true;
-  return inFileLockList(db::SELECT());
+  // A file lock covers every record, also one taken with the platform's own call.
+  const db::WorkArea* area = db::Workspace::current().area(db::SELECT());
+  return inFileLockList(db::SELECT()) || (area && area->fileLocked());
 }
 
 bool ISRECLOCKED(std::optional<long> nRec) { return ISLOCKED(nRec); }

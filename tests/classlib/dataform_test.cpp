@@ -393,28 +393,42 @@ TEST_F(DataDialog, FollowsMovesOfItsTableByOthers) {
     a[1].object()->send("SetData");
     return Value();
   }));
-  // Code 9: the other dialog moves the table.
+  // Code 9: the other dialog moves the table; the first reads once the event is done.
   second->Skip();
+  EXPECT_EQ(reads, 0);
+  gui::harness::runUntilIdle();
   EXPECT_EQ(CustDialog::shown(*first->name), "Bela");
   EXPECT_EQ(reads, 3);
-  // Code 11: the record is refreshed.
+  // Code 11: the record is refreshed; several moves give one reading.
   db::DBSELECTAREA(area);
   db::DBSKIP(0);
+  db::DBSKIP(0);
+  gui::harness::runUntilIdle();
   EXPECT_EQ(reads, 6);
-  // Code 10: an append: the dialog, not appending, turns back to the last record.
-  status.clear();
+  // Code 10: an append.
   db::DBAPPEND();
+  gui::harness::runUntilIdle();
   EXPECT_EQ(reads, 9);
   db::DBUNLOCK();
+  // Other code leaves the table at the end of the file: the dialog turns back to the last
+  // record and says so.
+  status.clear();
+  db::DBGOTO(0);
+  gui::harness::runUntilIdle();
+  EXPECT_EQ(first->Recno(), 4);
+  EXPECT_EQ(status, std::vector<std::string>{"Utolsó rekord"});
   // Code 8 and other events change nothing; neither does a muted dialog.
+  reads = 0;
   first->Notify(db::kDbNotifyEvent, 8);
   first->Notify(12345, 9);
   first->SuspendNotifications();
   db::DBGOTO(1);
-  EXPECT_EQ(reads, 9);
+  gui::harness::runUntilIdle();
+  EXPECT_EQ(reads, 0);
   first->ResetNotifications();
   first->Notify(db::kDbNotifyEvent, 9);
-  EXPECT_EQ(reads, 12);
+  gui::harness::runUntilIdle();
+  EXPECT_EQ(reads, 3);
 }
 
 TEST_F(DataDialog, AFieldThatFailsValidationGetsTheFocusAndNothingIsWritten) {
@@ -448,6 +462,7 @@ TEST_F(DataDialog, WorksOverADataServer) {
   ASSERT_TRUE(d->WriteData());
   EXPECT_EQ(trimmed(stored(2, "NAME")), "WBela");
   server->Skip(1);  // the server's move reaches the dialog
+  gui::harness::runUntilIdle();
   EXPECT_EQ(CustDialog::shown(*d->name), "Cecil");
   ASSERT_TRUE(d->DeleteData());
   EXPECT_EQ(d->Recno(), 2);
