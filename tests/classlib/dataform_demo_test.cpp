@@ -4,6 +4,11 @@
 // QT_QPA_PLATFORM=xcb, filtering the tests to DataFormDemo*.
 #include <gtest/gtest.h>
 
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPixmap>
+#include <QtGui/QScreen>
+#include <QtWidgets/QWidget>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -35,15 +40,16 @@ TEST_F(DataFormDemo, AnEditDialogInEditModeOverTheMainWindow) {
   app->setTitle("DorvanW - Étkezési díjak");
   app->create();
   app->Show();
+  gui::harness::showAndActivate(*app);
   // A form behind the edit dialog, which the modal background disables.
-  auto behind = std::make_shared<kvDialog>(app->ClientArea(), nullptr, gui::Point{20, 260}, gui::Size{300, 180});
+  auto behind = std::make_shared<kvDialog>(app->ClientArea(), nullptr, gui::Point{20, 60}, gui::Size{300, 180});
   behind->setTitle("Személyek");
   behind->create();
   behind->Show();
 
   auto d = std::make_shared<CustEditDialog>();
-  d->setParent(app->ClientArea());
-  d->setPosAndSize({340, 120}, {380, 200});
+  // Over the main window, on the desktop (positions count from the lower left).
+  d->setPosAndSize({app->currentPos().x + 330, app->currentPos().y + 150}, {380, 200});
   d->setTitle("Ügyfél");
   d->link(area);
   d->Connect(Value(area));
@@ -54,13 +60,19 @@ TEST_F(DataFormDemo, AnEditDialogInEditModeOverTheMainWindow) {
   EXPECT_EQ(d->GetChangeState(), 2);
   EXPECT_FALSE(behind->isEnabled());
   EXPECT_TRUE(d->name->editAble);
-  gui::harness::showAndActivate(*app);
-  gui::harness::runUntilIdle();
+  // The edit dialog on top, as the user leaves it after typing.
+  gui::harness::showAndActivate(*d);
+  gui::harness::runUntilIdle(300);
 
   if (const char* dir = std::getenv("DORVAN_SHOTS"); dir && *dir) {
     std::filesystem::create_directories(dir);
     const std::string path = std::string(dir) + "/classlib_data_edit_dialog.png";
-    ASSERT_TRUE(gui::harness::saveGrab(*app, path)) << path;
+    // The screen, so that every window over the main window is in the picture.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const QRect r = app->widget()->frameGeometry().united(d->widget()->frameGeometry()).adjusted(-2, -2, 2, 2);
+    ASSERT_TRUE(screen->grabWindow(0, r.x(), r.y(), r.width(), r.height()).save(QString::fromStdString(path)))
+        << path;
   }
   d->Keyboard(gui::key::Esc);
   EXPECT_TRUE(behind->isEnabled());
