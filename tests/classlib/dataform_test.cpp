@@ -262,6 +262,27 @@ TEST_F(Navigate, SkipStopsAtTheEndsAndTellsTheStatusBar) {
   EXPECT_EQ(asked, (std::vector<std::pair<int, double>>{{3, 2}, {3, 3}, {4, 1}, {1, 0}, {2, 0}, {3, 0}}));
 }
 
+TEST_F(Navigate, UseOpensATableFileAndConnectRebinds) {
+  auto n = std::make_shared<kvNavigateDB>();
+  n->Init();
+  EXPECT_FALSE(n->UseNavigator(Value(dir / "missing.dbf")));
+  EXPECT_FALSE(n->IsConnected());
+  ASSERT_TRUE(n->UseNavigator(Value(file()), Value(true)));
+  const int opened = n->DbSelect();
+  EXPECT_GT(opened, 0);
+  EXPECT_EQ(db::SELECT(), opened);  // the bound area stays selected
+  EXPECT_EQ(trimmed(n->DbAlias()), "CUST");
+  const int other = openCust("OTHERCUST");
+  db::DBSELECTAREA(opened);
+  EXPECT_EQ(n->ConnectNavigator(Value("othercust")).num(), other);
+  EXPECT_EQ(db::SELECT(), opened);  // Connect leaves the selection as it was
+  EXPECT_EQ(n->DbSelect(), other);
+  n->ConnectNavigator(Value(opened));
+  n->DestroyNavigator();  // auto-close closes what it is bound to
+  const db::WorkArea* closed = db::Workspace::current().area(opened);
+  EXPECT_TRUE(!closed || !closed->used());
+}
+
 // ---- the data dialog ----------------------------------------------------------------------
 
 using DataDialog = DataFormTest;
@@ -448,6 +469,29 @@ TEST_F(DataDialog, AFieldThatFailsValidationGetsTheFocusAndNothingIsWritten) {
   EXPECT_EQ(CustDialog::shown(*d->name), "QCecil");  // the typed value stays
 }
 
+TEST_F(DataDialog, AReadOnlyDialogAppendsAndDeletesNothingAndServerNilDetaches) {
+  const int area = openCust();
+  db::DBGOTO(1);
+  auto d = form<CustDialog>(area);
+  d->Show();
+  EXPECT_FALSE(d->SetReadOnly(Value(true)));
+  EXPECT_EQ(d->GetChangeState(), 5);
+  EXPECT_FALSE(d->name->isEnabled());
+  EXPECT_TRUE(d->AppendData());
+  EXPECT_TRUE(d->DeleteData());
+  EXPECT_FALSE(d->Eof());
+  EXPECT_EQ(db::LASTREC(), 3);
+  EXPECT_FALSE(db::DELETED());
+  EXPECT_EQ(d->GetChangeState(), 5);
+  // Server() answers the binding; NIL detaches without closing.
+  EXPECT_EQ(d->send("Server").num(), area);
+  EXPECT_EQ(d->Server(Value()).num(), area);
+  EXPECT_FALSE(d->IsConnected());
+  EXPECT_FALSE(d->AppendData());
+  EXPECT_FALSE(d->DeleteData());
+  EXPECT_TRUE(db::Workspace::current().area(area)->used());
+}
+
 TEST_F(DataDialog, WorksOverADataServer) {
   auto server = std::dynamic_pointer_cast<kvDbServer>(OPENDBSERVER(Value(file())).object());
   ASSERT_TRUE(server);
@@ -548,7 +592,9 @@ TEST_F(DataEditDialog, TheIdleTimeOutEndsEditModeOnceAndOnlyItsOwn) {
   EXPECT_TRUE(d->counting());
   CustEditDialog::type(*d->name, "T");
   platform::advanceVirtualTime(200);
-  d->TimeDispatch();  // activity restarts the count
+  EXPECT_EQ(d->secondsLeft(), 1);
+  CustEditDialog::type(*d->city, "U");  // a key in the dialog restarts the count
+  EXPECT_EQ(d->secondsLeft(), 3);
   platform::advanceVirtualTime(200);
   gui::harness::runUntilIdle();
   EXPECT_TRUE(d->IsEditMode());
