@@ -87,7 +87,7 @@ kvDataDialog::kvDataDialog(gui::WindowPtr parent, gui::WindowPtr owner, gui::Poi
 
 kvDataDialog::~kvDataDialog() {
   // A client is a plain pointer in the area's list: it must not outlive the dialog.
-  db::DBDEREGISTERCLIENT(this);
+  if (lRegistered) db::DBDEREGISTERCLIENT(this);
 }
 
 Value kvDataDialog::containerSelf() { return Value(ObjectPtr(shared_from_this())); }
@@ -134,6 +134,9 @@ Value kvDataDialog::ShowModal(const Value& startBlock, const Value& endBlock) {
 void kvDataDialog::destroy() {
   if (Status() != 1) return;
   if (IsConnected()) deregister();
+  // Closed with its server or area, or registered elsewhere before: no area keeps it.
+  if (lRegistered) db::DBDEREGISTERCLIENT(this);
+  lRegistered = false;
   kvDialog::destroy();
   DestroyNavigator();
 }
@@ -141,6 +144,7 @@ void kvDataDialog::destroy() {
 // ---- binding and registration -----------------------------------------------------------
 
 void kvDataDialog::registerWith(const Value& source) {
+  lRegistered = true;
   if (auto server = std::dynamic_pointer_cast<kvDbServer>(source.isObject() ? source.object() : nullptr))
     server->RegisterClient(shared_from_this());
   else if (nDbSelect > 0)
@@ -159,7 +163,10 @@ bool kvDataDialog::Use(const Value& source, const Value& autoClose, const Value&
                        const Value& readOnly, const Value& dbe) {
   if (IsConnected()) return false;
   const bool ok = UseNavigator(source, autoClose, withIndex, shared, readOnly, dbe);
-  if (ok && nDbSelect > 0) db::DBREGISTERCLIENT(this, db::SELECT());
+  if (ok && nDbSelect > 0) {
+    lRegistered = true;
+    db::DBREGISTERCLIENT(this, db::SELECT());
+  }
   return ok;
 }
 

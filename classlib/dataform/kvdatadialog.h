@@ -152,6 +152,8 @@ class kvDataDialog : public kvDialog, public NavigateDBMixin, public platform::d
   // Notify acts only while on (SuspendNotifications / ResetNotifications).
   bool lDbNotify = true;
   bool lMovePending = false;
+  // Registered with a work area at some time (and not yet taken off every list).
+  bool lRegistered = false;
   // The name the help dialogs use for the bound server.
   std::shared_ptr<kvDbServer>& server_ = oServer;
 };
