@@ -4,7 +4,10 @@
 #include <utility>
 
 #include "classlib/appsvc/objhelpers.h"
+#include "classlib/appsvc/msgbox.h"
+#include "classlib/appsvc/sysmsg.h"
 #include "classlib/appsvc/textsplit.h"
+#include "classlib/dbserver/dbactions.h"
 #include "classlib/dbserver/dbopen.h"
 #include "classlib/dbserver/srvstack.h"
 #include "platform/core/errorsys.h"
@@ -40,16 +43,14 @@ class AreaGuard {
 // server's do-nothing defaults, which would look like success.
 void notBuilt(platform::ClassDef& def) {
   for (const char* n :
-       {"Delete", "RecDeleteEx", "Recall", "RecAppend", "dbUpdate", "dbSum", "Append", "ScopeLastRec", "SetUserScope",
+       {"Delete", "Recall", "dbUpdate", "dbSum", "ScopeLastRec", "SetUserScope",
         "ClearUserScope", "EvalUserScope", "AddUserScope", "GetUserScope", "SaveUserScope", "LoadUserScope",
         "CreateIndex", "OpenIndex", "OrdCreate", "OrdClose", "ordListAdd", "GoPosition", "SaveScope", "RestoreScope",
         "IsScoped", "Scatter", "Gather", "SetIndexTopScope", "SetIndexBottomScope", "SetIndexForScope", "TopScope",
-        "BottomScope", "ForScope", "ClearScope", "dbeInfo", "dbEval", "RecDelete", "DeleteTag", "OrdDestroy",
+        "BottomScope", "ForScope", "ClearScope", "dbeInfo", "dbEval", "DeleteTag", "OrdDestroy",
         "ClearIndex", "OrdAllClose", "OrdCondSet", "ReIndex", "CopyStructure", "CopyDelimited", "CopySDF", "CopyVia",
         "AppendDelimited", "AppendSDF", "AppendVia", "Pack", "Zap", "dbSort", "Sort", "dbTotal", "Total", "Join",
-        "dbJoin", "SetRelation", "ClearRelation", "dbRelation", "dbRSelect", "SuspendNotifications",
-        "ResetNotifications", "RegisterClient", "DeRegisterClient", "ClientList", "RecLock", "FileLock", "FLock",
-        "dbLocate", "Locate", "Continue", "dbContinue", "dbCount", "Count", "Sum", "Update", "Info", "dbInfo",
+        "dbJoin", "SetRelation", "ClearRelation", "dbRelation", "dbRSelect", "ClientList", "dbLocate", "Locate", "Continue", "dbContinue", "dbCount", "Count", "Sum", "Update", "Info", "dbInfo",
         "Position", "dbPosition", "OrdFor", "EvalScope"})
     def.method(n);
 }
@@ -125,6 +126,44 @@ const platform::ClassInfo& kvDbServer::staticClassInfo() {
         .method("RecUnlock",
                 [self](platform::Object& o, const Args& a) { return server(o).Unlock(optNumber<long>(a[0])), self(o); })
         .method("Commit", [self](platform::Object& o, const Args&) { return server(o).Commit(), self(o); })
+        .method("RecLock",
+                [](platform::Object& o, const Args& a) {
+                  return Value(server(o).RecLock(optNumber<long>(a[0]), long(a[1].numOr(0)), a[2].logicalOr(false)));
+                })
+        .method("FileLock",
+                [](platform::Object& o, const Args& a) {
+                  return Value(server(o).FileLock(long(a[0].numOr(0)), a[1].logicalOr(false)));
+                })
+        .method("FLock", [](platform::Object& o, const Args&) { return Value(server(o).FLock()); })
+        .method("Append", [](platform::Object& o, const Args& a) { return Value(server(o).Append(optLogical(a[0]))); })
+        .method("RecAppend",
+                [](platform::Object& o, const Args& a) {
+                  return Value(server(o).RecAppend(a[0].logicalOr(false), optLogical(a[1]), optLogical(a[2]), a[3]));
+                })
+        .method("RecDeleteEx",
+                [](platform::Object& o, const Args& a) {
+                  // The record to show next comes back in a one-element array, when one is given.
+                  long next = 0;
+                  const bool ok = server(o).RecDeleteEx(next, a[1].logicalOr(false), long(a[2].numOr(0)), optLogical(a[3]));
+                  if (a[0].isArray() && !a[0].items().empty()) a[0].items()[0] = Value(next);
+                  return Value(ok);
+                })
+        .method("RecDelete",
+                [](platform::Object& o, const Args& a) {
+                  return Value(server(o).RecDelete(a[0].logicalOr(false), long(a[1].numOr(0)), a[2], optLogical(a[3])));
+                })
+        .method("RegisterClient",
+                [self](platform::Object& o, const Args& a) {
+                  return server(o).RegisterClient(a[0].isObject() ? a[0].object() : nullptr), self(o);
+                })
+        .method("DeRegisterClient",
+                [self](platform::Object& o, const Args& a) {
+                  return server(o).DeRegisterClient(a[0].isObject() ? a[0].object() : nullptr), self(o);
+                })
+        .method("SuspendNotifications",
+                [self](platform::Object& o, const Args&) { return server(o).SuspendNotifications(), self(o); })
+        .method("ResetNotifications",
+                [self](platform::Object& o, const Args&) { return server(o).ResetNotifications(), self(o); })
         .method("GoTop", [self](platform::Object& o, const Args&) { return server(o).GoTop(), self(o); })
         .method("GoBottom", [self](platform::Object& o, const Args&) { return server(o).GoBottom(), self(o); })
         .method("Goto",
@@ -403,26 +442,99 @@ bool kvDbServer::RLock(std::optional<long> recno) {
 }
 
 kvDbServer& kvDbServer::Unlock(std::optional<long> recno) {
-  inArea([&] { return db::DBRUNLOCK(recno.value_or(0)), true; }, false);
+  inArea([&] { return DOUNLOCK(recno), true; }, false);
   return *this;
 }
 
 bool kvDbServer::IsLocked() {
-  return inArea(
-      [this] {
-        const db::WorkArea* area = db::Workspace::current().area(nDbf);
-        if (area && area->fileLocked()) return true;
-        long rec = db::RECNO();
-        for (long r : db::DBRLOCKLIST())
-          if (r == rec) return true;
-        return false;
-      },
-      false);
+  return inArea([] { return ISLOCKED(); }, false);
 }
 
 kvDbServer& kvDbServer::Commit() {
   inArea([] { return db::DBCOMMIT(), true; }, false);
   return Skip(0);
+}
+
+bool kvDbServer::RecLock(std::optional<long> recno, long tries, bool ask) {
+  return inArea([&] { return DBRECLOCK(recno, tries, ask); }, false);
+}
+
+bool kvDbServer::FileLock(long tries, bool ask) {
+  return inArea([&] { return DBFILELOCK(tries, ask); }, false);
+}
+
+// ---- record changes --------------------------------------------------------------------
+
+bool kvDbServer::Append(std::optional<bool> releaseLocks) {
+  if (nRyoOrder > 0) return false;
+  const bool ok = inArea([&] { return db::DBAPPEND(releaseLocks) && !db::NETERR(); }, false);
+  if (ok) setFlags(false, false);
+  return ok;
+}
+
+bool kvDbServer::RecAppend(bool ask, std::optional<bool> release, std::optional<bool> recycle, const Value& keep) {
+  const bool ok = inArea([&] { return DBRECAPPEND(ask, release, recycle, keep); }, false);
+  if (ok) setFlags(false, false);
+  return ok;
+}
+
+bool kvDbServer::RecDelete(bool ask, long tries, const Value& after, std::optional<bool> recycle) {
+  return inArea([&] { return DBRECDELETE(ask, tries, after, recycle); }, false);
+}
+
+bool kvDbServer::RecDeleteEx(long& next, bool ask, long tries, std::optional<bool> recycle) {
+  const long recno = Recno();
+  next = 0;
+  if (ask && !YN_BOX(GETSYSMSG(9).textOr(), GETSYSMSG(10).textOr())) return false;
+  suspend();
+  bool ok = false;
+  try {
+    Skip(1);
+    if (!Eof()) {
+      next = Recno();
+    } else {
+      Skip(-2);
+      if (!Bof()) next = Recno();
+    }
+    ok = inArea(
+        [&] {
+          db::DBGOTO(recno);
+          return DBRECDELETE(false, tries, Value(), recycle);
+        },
+        false);
+  } catch (...) {
+    resume();
+    throw;
+  }
+  resume();
+  return ok;
+}
+
+// ---- clients -----------------------------------------------------------------------------
+
+kvDbServer& kvDbServer::RegisterClient(const platform::ObjectPtr& client) {
+  if (auto* c = dynamic_cast<db::NotifyClient*>(client.get()))
+    inArea([&] { return db::DBREGISTERCLIENT(c), true; }, false);
+  return *this;
+}
+
+kvDbServer& kvDbServer::DeRegisterClient(const platform::ObjectPtr& client) {
+  auto* c = dynamic_cast<db::NotifyClient*>(client.get());
+  if (c && nDbf > 0) {
+    // Only the server's own area: the client may be registered elsewhere too.
+    if (auto* area = db::Workspace::current().area(nDbf)) area->deregisterClient(c);
+  }
+  return *this;
+}
+
+kvDbServer& kvDbServer::SuspendNotifications() {
+  suspend();
+  return *this;
+}
+
+kvDbServer& kvDbServer::ResetNotifications() {
+  resume();
+  return *this;
 }
 
 // ---- scope rows ------------------------------------------------------------------------

@@ -9,7 +9,9 @@
 // order, and positioning and skipping in the work area's own order. The scope rows are
 // kept as long as the order list, but nothing sets a top, bottom or for scope yet, and
 // user scopes, relations, client notifications and record recycling are not here: their
-// messages are listed and raise "no exported method" when sent.
+// messages are listed and raise "no exported method" when sent. The record locks with
+// retries, the append with record recycling, the delete that tells the record to show next
+// and the client registration and notifications of the area are here.
 
 #include <optional>
 #include <string>
@@ -104,6 +106,30 @@ class kvDbServer : public kvBaseServer {
   bool IsLocked() override;
   // Writes the area's buffers, then re-reads the position.
   kvDbServer& Commit();
+  // DBRECLOCK, DBFILELOCK in the server's area; FLock: one retry, no question.
+  bool RecLock(std::optional<long> recno = std::nullopt, long tries = 0, bool ask = false);
+  bool FileLock(long tries = 0, bool ask = false);
+  bool FLock() { return FileLock(1, false); }
+
+  // ---- record changes
+  // A blank record through the platform (no lock retries, no question); false while a user
+  // scope is active or when the append failed. Clears the scope row's end flags.
+  bool Append(std::optional<bool> releaseLocks = std::nullopt);
+  // DBRECAPPEND in the server's area; on success the scope row's end flags are cleared.
+  bool RecAppend(bool ask = false, std::optional<bool> release = std::nullopt,
+                 std::optional<bool> recycle = std::nullopt, const platform::Value& keep = {});
+  // Deletes the current record (DBRECDELETE, asking first when told to) after finding,
+  // inside the server's scopes, the record to show next (0 when none).
+  bool RecDeleteEx(long& next, bool ask = false, long tries = 0, std::optional<bool> recycle = std::nullopt);
+  bool RecDelete(bool ask = false, long tries = 0, const platform::Value& after = {},
+                 std::optional<bool> recycle = std::nullopt);
+
+  // ---- clients of the area's change notifications (the platform's list of the area)
+  // Only objects that take notifications (data dialogs, views) are registered.
+  kvDbServer& RegisterClient(const platform::ObjectPtr& client);
+  kvDbServer& DeRegisterClient(const platform::ObjectPtr& client);
+  kvDbServer& SuspendNotifications();
+  kvDbServer& ResetNotifications();
 
   // ---- positioning (in the controlling order)
   kvDbServer& GoTop();
