@@ -76,7 +76,7 @@ gui::Window& JIXABOUT::create() {
     gui::PresSpace ps(std::static_pointer_cast<gui::Window>(shared_from_this()));
     auto measure = [&](const std::string& t) {
       const auto box = ps.queryTextBox(t);
-      return box[2].x - box[0].x + 2;
+      return std::ceil(box[2].x - box[0].x) + 2;
     };
     ps.setFont(kBoldFont);
     nWidth = std::max(200.0, measure(cProgram));
@@ -196,7 +196,14 @@ JIXABOUT& JIXABOUT::Show(int seconds) {
   }
   setModalState(1);
   destroy();
-  while (const int code = gui::NextAppEvent()) (void)code;
+  // The events waiting now go to their objects; those posted meanwhile wait for the loop.
+  for (std::size_t n = gui::pendingEvents().size(); n > 0; --n) {
+    Value mp1, mp2;
+    platform::ObjectPtr target;
+    const int code = gui::NextAppEvent(mp1, mp2, target);
+    if (code == 0) break;
+    gui::dispatchEvent(code, mp1, mp2, target);
+  }
   if (focusBefore) gui::SetAppFocus(focusBefore);
   return *this;
 }
