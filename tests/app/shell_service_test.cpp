@@ -12,7 +12,7 @@
 #include "app/shell/service.h"
 #include "app/shell/startup.h"
 #include "app/upkeep/vedo.h"
-#include "apptestdir.h"
+#include "programtest.h"
 #include "classlib/appsvc/app.h"
 #include "classlib/appwin/dynwinmenu.h"
 #include "classlib/sle/kvsle.h"
@@ -33,28 +33,12 @@ using platform::Value;
 
 namespace {
 
-class Service : public ::testing::Test {
+class Service : public apptest::ProgramTest {
  protected:
   void SetUp() override {
-    gui::harness::ensureApplication();
-    boxes = std::make_shared<apptest::BoxRecorder>();
-    previous = kerno::setMessageBoxPresenter(boxes);
+    ProgramTest::SetUp();
     shell::startUp(t.path());
   }
-  void TearDown() override {
-    shell::shutDown();
-    gui::harness::runUntilIdle();
-    vexa2::GETAPP(gui::AppDesktop());
-    if (auto list = std::dynamic_pointer_cast<vexa2::kvDynamicWinMenu>(vexa2::GETDYNAMICWINMENU())) list->Destroy();
-    vexa2::CREATEDYNAMICWINMENU(Value(""));
-    kerno::setMessageBoxPresenter(previous);
-  }
-  std::vector<std::string> events() { return apptest::eventRows(t.path() + "adat/esemeny.dbf"); }
-
-  apptest::FastOpens fast;
-  apptest::TempDir t;
-  std::shared_ptr<apptest::BoxRecorder> boxes;
-  std::shared_ptr<kerno::MessageBoxPresenter> previous;
 };
 
 TEST_F(Service, EntriesLogWhatTheyShouldAndAlwaysFreeTheMenu) {

@@ -21,7 +21,7 @@
 #include "app/shell/menutask.h"
 #include "app/shell/startup.h"
 #include "app/shell/storage.h"
-#include "apptestdir.h"
+#include "programtest.h"
 #include "classlib/appsvc/app.h"
 #include "classlib/appwin/dynwinmenu.h"
 #include "classlib/appwin/kvmenu.h"
@@ -51,35 +51,15 @@ namespace {
 
 using apptest::rtrim;
 
-class Startup : public ::testing::Test {
+class Startup : public apptest::ProgramTest {
  protected:
-  void SetUp() override {
-    gui::harness::ensureApplication();
-    boxes = std::make_shared<apptest::BoxRecorder>();
-    previous = kerno::setMessageBoxPresenter(boxes);
-  }
-  void TearDown() override {
-    shell::shutDown();
-    gui::harness::runUntilIdle();
-    vexa2::GETAPP(gui::AppDesktop());
-    if (auto list = std::dynamic_pointer_cast<vexa2::kvDynamicWinMenu>(vexa2::GETDYNAMICWINMENU())) list->Destroy();
-    vexa2::CREATEDYNAMICWINMENU(Value(""));
-    kerno::setMessageBoxPresenter(previous);
-  }
-  std::string data() const { return t.path() + "adat/"; }
   std::shared_ptr<vexa2::kvMenu> menu() const { return std::dynamic_pointer_cast<vexa2::kvMenu>(vexa2::APPMENU()); }
-  std::vector<std::string> events() { return apptest::eventRows(data() + "esemeny.dbf"); }
   // The record number of the menu row with a position code.
   double rowOf(const std::string& code) {
     for (const Value& e : platform::pub<Value>("pub_menutomb").items())
       if (e.items()[3].textOr() == code) return e.items()[0].num();
     return 0;
   }
-
-  apptest::FastOpens fast;
-  apptest::TempDir t;
-  std::shared_ptr<apptest::BoxRecorder> boxes;
-  std::shared_ptr<kerno::MessageBoxPresenter> previous;
 };
 
 TEST_F(Startup, FirstStartOpensTheMainWindowWithItsMenuLogsTheEntryAndCloses) {
