@@ -5,6 +5,8 @@
 
 #include "classlib/appsvc/app.h"
 #include "classlib/appwin/kvmenu.h"
+#include "platform/core/error.h"
+#include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/gui/events.h"
@@ -58,7 +60,16 @@ void MENUIR() {
     if (recno.numOr(-1) == chosen) hotKey = entry.items()[2].textOr();
     const std::string expr = platform::ALLTRIM(entry.items()[1].textOr());
     if (expr.empty()) continue;
-    const Value v = platform::evalText(expr);
+    Value v;
+    try {
+      v = platform::evalText(expr);
+    } catch (const platform::RuntimeError& e) {
+      // A text that does not compile is a run-time error like any other: the handler
+      // decides, and the item stays enabled when the program goes on.
+      platform::ErrorObject error = e.error();
+      platform::raise(error);
+      continue;
+    }
     if (v.isLogical() && !v.logical()) tiltmen.items().push_back(recno);
   }
   platform::setPub("pub_tiltmen", tiltmen);

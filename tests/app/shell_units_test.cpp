@@ -16,6 +16,7 @@
 #include "app/shell/procedures.h"
 #include "app/shell/workfiles.h"
 #include "apptestdir.h"
+#include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbf.h"
@@ -104,6 +105,18 @@ TEST(MenuTask, BracketFlagsInvoiceYearAndEnablingLists) {
   ASSERT_EQ(tilt.items().size(), 2u);
   EXPECT_EQ(tilt.items()[0].num(), 2);
   EXPECT_EQ(tilt.items()[1].num(), 4);
+  // An expression that does not compile goes to the error handler; the item stays enabled.
+  platform::setPub("pub_menutomb", Value::array({Value::array({1, "szint(", "B", "1"})}));
+  int handled = 0;
+  {
+    platform::ErrorScope scope([&](platform::ErrorObject&) {
+      ++handled;
+      return Value();
+    });
+    shell::MENUIR();
+  }
+  EXPECT_EQ(handled, 1);
+  EXPECT_TRUE(platform::pub<Value>("pub_tiltmen").items().empty());
   EXPECT_TRUE(shell::TILTVIZSG());
   EXPECT_TRUE(shell::TILTBE());
   EXPECT_TRUE(shell::TILTKI());
