@@ -1,13 +1,10 @@
 #pragma once
 // Scope guards of the shell: what a routine changes for its own time (the selected work
-// area, a public setting) is given back when it returns, also when it returns by an
-// exception.
+// area, a table it opened) is given back when it returns, also by an exception.
 
 #include <functional>
 #include <string>
 #include <utility>
-
-#include "platform/core/value.h"
 
 namespace dorvanw::shell {
 
@@ -38,19 +35,6 @@ class SelectedAreaGuard {
 
  private:
   int area_;
-};
-
-// Gives a public setting a value for the scope and its old value back afterwards.
-class PublicSwap {
- public:
-  PublicSwap(std::string name, platform::Value value);
-  ~PublicSwap();
-  PublicSwap(const PublicSwap&) = delete;
-  PublicSwap& operator=(const PublicSwap&) = delete;
-
- private:
-  std::string name_;
-  platform::Value old_;
 };
 
 }  // namespace dorvanw::shell

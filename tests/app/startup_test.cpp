@@ -215,4 +215,21 @@ TEST_F(Startup, EditionMarkerStoredGeometryRestoredAndUnprintedInvoicesRecalled)
   EXPECT_EQ(rtrim(dorvanw::shell::readEdition(data())), "QUELM") << "kept in the parameter table";
 }
 
+TEST_F(Startup, TheReminderAnswersNoForAnInvoiceOrderOfAnotherKeyType) {
+  shell::startUp(t.path());
+  shell::shutDown();
+  // A catalogue whose third invoice order is on the numeric status itself.
+  db::DBSELECTAREA(0);
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, data() + "ntx.dbf", "CAT", false));
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1))
+    if (rtrim(db::fieldGetByName("NTX").text()) == "SZLAFEJ3") db::fieldPutByName("KULCS", Value("EJEL"));
+  db::DBCLOSEAREA();
+  std::filesystem::remove(data() + "szlafej3.ntx");
+  shell::startUp(t.path());  // the index check builds it on the new key
+  apptest::addRecord("szlafej", {{"EJEL", Value(1)}});
+  EXPECT_FALSE(shell::unprintedInvoicesExist()) << "the text \"1\" is not sought on a numeric order";
+  EXPECT_FALSE(shell::KILEPFUN(true));
+  EXPECT_TRUE(boxes->shown.empty());
+}
+
 }  // namespace
