@@ -1,9 +1,15 @@
 // DorvanW: meal-fee accounts for school, municipal and care kitchens.
 //
-// Until the windowed start-up exists, the program brings the data directory named by
-// DorvanWmar.ini (in the current directory) up to date and says what it did.
+// The program starts in its current directory (the INI file DorvanWmar.ini and the
+// running-copy marker lie there), opens its main window and runs until the window closes.
 
-#include "app/shell/storage.h"
-#include "platform/sys/files.h"
+#include <QtGui/QFont>
+#include <QtWidgets/QApplication>
 
-int main() { return dorvanw::shell::runStorageProgram(platform::sys::currentDirectory()); }
+#include "app/shell/startup.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  application.setFont(QFont(QStringLiteral("Liberation Sans"), 8));
+  return dorvanw::shell::MAIN();
+}

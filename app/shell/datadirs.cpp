@@ -97,17 +97,18 @@ std::string newerDataVersionMessage(const std::string& dataDir) {
     // A damaged parameter table is the table check's business, not the guard's.
     return {};
   }
+  // Versions are tried from 21 upwards: the message names the lowest newer version.
+  int lowest = 100;
   for (const auto& f : dbf->fields()) {
     const std::string& n = f.name;
     if (n.size() == 3 && (n[0] == 'V' || n[0] == 'v') && std::isdigit(static_cast<unsigned char>(n[1])) &&
         std::isdigit(static_cast<unsigned char>(n[2]))) {
       const int version = (n[1] - '0') * 10 + (n[2] - '0');
-      if (version >= 21) {
-        return "A programnak már futott egy újabb verziója! (v" + n.substr(1) + ")";
-      }
+      if (version >= 21 && version < lowest) lowest = version;
     }
   }
-  return {};
+  if (lowest == 100) return {};
+  return "A programnak már futott egy újabb verziója! (v" + std::to_string(lowest) + ")";
 }
 
 std::string StorageSummary::line() const {

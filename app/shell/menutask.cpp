@@ -1,42 +1,101 @@
 #include "app/shell/menutask.h"
 
+#include <memory>
+#include <string>
+
+#include "classlib/appsvc/app.h"
+#include "classlib/appwin/kvmenu.h"
+#include "platform/core/error.h"
+#include "platform/core/errorsys.h"
+#include "platform/core/eval.h"
 #include "platform/core/memvar.h"
-#include "platform/db/dbfuncs.h"
+#include "platform/gui/events.h"
+#include "platform/gui/keys.h"
+#include "platform/text/numbers.h"
+#include "platform/text/strings.h"
 #include "platform/time/dates.h"
-#include "proclib/table/reclock.h"
-#include "proclib/table/nyit.h"
 
 namespace dorvanw::shell {
 
-namespace db = platform::db;
 using platform::Value;
 
-bool MENUTILT(bool /*check*/) {
+namespace {
+
+std::shared_ptr<vexa2::kvMenu> mainMenu() { return std::dynamic_pointer_cast<vexa2::kvMenu>(vexa2::APPMENU()); }
+
+Value publicList(const char* name) {
+  const auto v = platform::memvarGet(name);
+  return v && v->isArray() ? *v : Value::array();
+}
+
+// The invoicing year follows the calendar: a program left running over New Year numbers
+// the next task's invoices with the new year.
+void refreshInvoiceYear() { platform::setPub("ctargyev", Value(platform::STR(platform::YEAR(platform::DATE()), 4))); }
+
+}  // namespace
+
+bool TILTVIZSG() { return true; }
+bool TILTBE(std::optional<bool>, std::optional<bool>) { return true; }
+bool TILTKI() { return true; }
+
+bool MENUTILT(bool check) {
+  if (check && !TILTVIZSG()) return true;
+  if (auto menu = mainMenu()) {
+    menu->enableItem(publicList("pub_tiltmen"));
+    menu->disableAllItem();
+  }
   platform::setPub("kilephet", Value(false));
+  refreshInvoiceYear();
   return false;
 }
 
-void MENUIR() { platform::setPub("kilephet", Value(true)); }
-
-void ESEMIR(const std::string& text, const std::string& kind) {
-  const int previous = db::SELECT();
-  const bool opened = db::SELECT("ESEMENY") == 0;
-  if (opened) {
-    kerno::NYIT(Value(0), "esemeny");
-  } else {
-    db::DBSELECTAREA("ESEMENY");
+void MENUIR() {
+  Value tiltmen = Value::array();
+  std::string hotKey;
+  const auto kod = platform::memvarGet("pub_menukod");
+  const double chosen = kod ? kod->numOr(0) : 0;
+  for (const Value& entry : publicList("pub_menutomb").items()) {
+    if (!entry.isArray() || entry.items().size() < 3) continue;
+    const Value& recno = entry.items()[0];
+    if (recno.numOr(-1) == chosen) hotKey = entry.items()[2].textOr();
+    const std::string expr = platform::ALLTRIM(entry.items()[1].textOr());
+    if (expr.empty()) continue;
+    Value v;
+    try {
+      v = platform::evalText(expr);
+    } catch (const platform::RuntimeError& e) {
+      // A text that does not compile is a run-time error like any other: the handler
+      // decides, and the item stays enabled when the program goes on.
+      platform::ErrorObject error = e.error();
+      platform::raise(error);
+      continue;
+    }
+    if (v.isLogical() && !v.logical()) tiltmen.items().push_back(recno);
   }
-  kerno::ADD_REC();
-  std::string t = text;
-  t.erase(0, t.find_first_not_of(' '));
-  t.erase(t.find_last_not_of(' ') + 1);
-  db::fieldPutByName("EDATUM", Value(platform::DATE()));
-  db::fieldPutByName("EORA", Value(platform::TIME()));
-  db::fieldPutByName("EKIT", Value(kind));
-  db::fieldPutByName("ESZOV", Value(t));
-  db::DBUNLOCK();
-  if (opened) db::DBCLOSEAREA();
-  db::DBSELECTAREA(previous);
+  platform::setPub("pub_tiltmen", tiltmen);
+  if (auto menu = mainMenu()) {
+    menu->enableAllItem();
+    menu->disableItem(tiltmen);
+    if (!hotKey.empty()) {
+      platform::gui::PostAppEvent(platform::gui::ev::Keyboard,
+                                  Value(platform::gui::key::altChar(platform::ASC(platform::UPPER(hotKey)))), {},
+                                  vexa2::GETAPP());
+    }
+  }
+  vexa2::SETSTATUSMESSAGE("");
+  platform::setPub("kilephet", Value(true));
+}
+
+void registerMenuTaskProcedures() {
+  platform::registerFunction("MENUTILT", 0, 1, 'L', false,
+                             [](const platform::Args& a) { return Value(MENUTILT(a[0].logicalOr(true))); });
+  platform::registerFunction("MENUIR", 0, 0, 'U', false, [](const platform::Args&) {
+    MENUIR();
+    return Value();
+  });
+  platform::registerFunction("TILTVIZSG", 0, 0, 'L', true, [](const platform::Args&) { return Value(TILTVIZSG()); });
+  platform::registerFunction("TILTBE", 0, 2, 'L', false, [](const platform::Args&) { return Value(TILTBE()); });
+  platform::registerFunction("TILTKI", 0, 0, 'L', false, [](const platform::Args&) { return Value(TILTKI()); });
 }
 
 }  // namespace dorvanw::shell

@@ -23,9 +23,6 @@ namespace path = platform::path;
 namespace db = platform::db;
 using platform::Value;
 
-namespace {
-
-// The edition code from the parameter table (" " when the table does not exist yet).
 std::string readEdition(const std::string& dataDir) {
   const std::string file = db::existingPath(dataDir + "paramet", ".dbf");
   if (!platform::sys::FILE(file)) return " ";
@@ -40,6 +37,8 @@ std::string readEdition(const std::string& dataDir) {
   const Value v = dbf->getField(rec.data(), pos);
   return v.isText() ? v.text() : std::string(5, ' ');
 }
+
+namespace {
 
 // Index files the catalogue lists that do not exist now (the catalogue's own included).
 int missingIndexFiles() {
@@ -66,9 +65,7 @@ int missingIndexFiles() {
 
 }  // namespace
 
-StorageSummary runStorageSteps(const std::string& baseDirIn) {
-  const std::string baseDir = path::withSlash(baseDirIn);
-  const DataDirectories dirs = readDataDirectories(baseDir);
+void checkInstallSettings() {
   // The installation settings are needed for a new user table: a start without them stops
   // before any table is touched.
   try {
@@ -76,8 +73,10 @@ StorageSummary runStorageSteps(const std::string& baseDirIn) {
   } catch (const std::exception& e) {
     throw StartupError(e.what());
   }
+}
 
-  kerno::INSTALL("MENUFILE", "NTX", "DOCUMENT", "GRAFTAR");
+void applyDirectorySettings(const DataDirectories& dirs, const std::string& baseDirIn) {
+  const std::string baseDir = path::withSlash(baseDirIn);
   platform::setPub("pub_ut", Value(dirs.dbf));
   platform::setPub("pub_ntxut", Value(dirs.ntx));
   platform::setPub("pub_menuut", Value(dirs.menufile));
@@ -88,10 +87,9 @@ StorageSummary runStorageSteps(const std::string& baseDirIn) {
   platform::setPub("inifi", Value(path::resolve(baseDir + kIniFileName)));
   platform::setPub("pub_spec", Value::array());
   registerKeyFunctions();
+}
 
-  if (const std::string msg = newerDataVersionMessage(dirs.dbf); !msg.empty()) throw StartupError(msg);
-  platform::setPub("p_valtozat", Value(readEdition(dirs.dbf)));
-
+StorageSummary checkTables() {
   StorageSummary summary;
   summary.created = datadict::createInstallTables(installDataDirectory());
 
@@ -110,6 +108,17 @@ StorageSummary runStorageSteps(const std::string& baseDirIn) {
   datadict::SPECTEV();
   db::DBCLOSEALL();
   return summary;
+}
+
+StorageSummary runStorageSteps(const std::string& baseDirIn) {
+  const std::string baseDir = path::withSlash(baseDirIn);
+  const DataDirectories dirs = readDataDirectories(baseDir);
+  checkInstallSettings();
+  kerno::INSTALL("MENUFILE", "NTX", "DOCUMENT", "GRAFTAR");
+  applyDirectorySettings(dirs, baseDir);
+  if (const std::string msg = newerDataVersionMessage(dirs.dbf); !msg.empty()) throw StartupError(msg);
+  platform::setPub("p_valtozat", Value(readEdition(dirs.dbf)));
+  return checkTables();
 }
 
 int runStorageProgram(const std::string& baseDir) {

@@ -41,6 +41,10 @@ DataDirectories readDataDirectories(const std::string& baseDir);
 // "" otherwise (also when there is no parameter table).
 std::string newerDataVersionMessage(const std::string& dataDir);
 
+// The edition code of the parameter table of dataDir (" " when the table does not exist
+// yet, five blanks when it has no record).
+std::string readEdition(const std::string& dataDir);
+
 // What one run of the storage steps did.
 struct StorageSummary {
   std::vector<std::string> created;   // tables created (the installation tables included)
@@ -52,6 +56,17 @@ struct StorageSummary {
   // 73 index felépítve; frissítési lépés: nincs".
   std::string line() const;
 };
+
+// The installation settings (install.ini) read, or StartupError naming what is missing.
+void checkInstallSettings();
+// The directory settings of the run (pub_ut, pub_ntxut, pub_menuut, pub_listaut,
+// pub_mentut, pub_alaput), the program code, the INI file's name (inifi), an empty
+// pub_spec, and the functions the index keys use.
+void applyDirectorySettings(const DataDirectories& dirs, const std::string& baseDir);
+// Brings the data to their structure: the installation tables, every table of the
+// dictionary (DBFELL), every index (NTXELL), the pending upgrade steps (SPECTEV); every
+// table closed afterwards.
+StorageSummary checkTables();
 
 // Runs the storage steps with baseDir (ending with "/") as the program's current
 // directory. Throws StartupError with the user's message when the start cannot go on

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cctype>
 #include <map>
 #include <set>
@@ -307,7 +309,7 @@ TEST(InstalledCatalogue, RowsTheUpgradeStepsWriteAreDeliveredAlike) {
   EXPECT_EQ(archivt[0].key, "KOD+TIPUS+DTOC(ERV_TOL)");
 }
 
-TEST(MenuTableText, DeliveredStructureIsTheDictionarysAndHasNoRows) {
+TEST(MenuTableText, DeliveredStructureIsTheDictionarysAndItsRowsFormOneMenu) {
   const TableText t = readTableText(kDataDir + "/menufile.txt");
   const TableDef* menu = findTable(dictionary(" "), kMenuTable);
   ASSERT_NE(menu, nullptr);
@@ -318,7 +320,31 @@ TEST(MenuTableText, DeliveredStructureIsTheDictionarysAndHasNoRows) {
     EXPECT_EQ(t.fields[i].len, menu->fields[i].len);
     EXPECT_EQ(t.fields[i].dec, menu->fields[i].dec);
   }
-  EXPECT_TRUE(t.rows.empty());
+  // Position codes unique and in the order of the menu's index, every deeper row under a
+  // row of its parent's code, and the upgrade steps' rows in their final form.
+  ASSERT_FALSE(t.rows.empty());
+  std::vector<std::string> codes;
+  for (const auto& r : t.rows) {
+    const std::string& code = r[0];
+    if (!codes.empty()) {
+      EXPECT_LT(codes.back(), code);
+    }
+    if (code.size() > 1) {
+      EXPECT_NE(std::find(codes.begin(), codes.end(), code.substr(0, code.size() - 1)), codes.end()) << code;
+    }
+    codes.push_back(code);
+  }
+  auto row = [&](const std::string& code) {
+    for (const auto& r : t.rows)
+      if (r[0] == code) return r;
+    return std::vector<std::string>{};
+  };
+  EXPECT_EQ(row("16")[1], "~Korrekció");
+  EXPECT_EQ(row("4J")[1], "Szociális ~gondozás óra/napi díj");
+  EXPECT_EQ(row("23A")[2], "felszob('FEL')");
+  EXPECT_EQ(row("64")[2], "e_indhiv(.t.)");
+  EXPECT_EQ(row("52")[2], "grahiv(.t.)");
+  EXPECT_EQ(row("54")[5], ".F.");
 }
 
 TEST(MenuTableText, RowsAreCheckedAgainstTheFields) {

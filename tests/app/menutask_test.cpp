@@ -25,12 +25,7 @@ TEST(MenuTask, BracketSetsTheClosingFlag) {
 TEST(MenuTask, EventLogRowAndTheCallersAreaKept) {
   apptest::FastOpens fast;
   apptest::TempDir t;
-  kerno::INSTALL("MENUFILE", "NTX", "DOCUMENT", "GRAFTAR");
-  for (const char* dir : {"pub_ut", "pub_ntxut", "pub_menuut", "pub_listaut"}) platform::setPub(dir, Value(t.path()));
-  db::DbfFile::create(t.path() + "ntx.dbf", {{"DBF", 'C', 8, 0}, {"NTX", 'C', 8, 0}, {"KULCS", 'C', 250, 0}});
-  db::DbfFile::create(t.path() + "esemeny.dbf",
-                      {{"EDATUM", 'D', 8, 0}, {"EORA", 'C', 8, 0}, {"EKIT", 'C', 5, 0}, {"ESZOV", 'C', 40, 0}});
-  db::DbfFile::create(t.path() + "other.dbf", {{"X", 'C', 1, 0}});
+  apptest::eventLogDirectory(t);
   db::DBSELECTAREA(3);
   ASSERT_TRUE(db::DBUSEAREA(false, std::nullopt, t.path() + "other.dbf", "OTHER", true));
 

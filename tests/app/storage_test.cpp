@@ -82,6 +82,12 @@ const Rec* find(const std::vector<Rec>& rs, const std::string& field, const std:
   return nullptr;
 }
 
+// The menu table's structure; an older installation's menu holds only the rows a test gives.
+std::vector<db::FieldSpec> menuFields() {
+  return {{"AZON", 'C', 10, 0},    {"SZOVEG", 'C', 50, 0},  {"PRC", 'C', 60, 0},     {"MESSAGE", 'C', 80, 0},
+          {"CHECKED", 'C', 60, 0}, {"ENABLED", 'C', 60, 0}, {"SHORTCUT", 'N', 3, 0}};
+}
+
 // Answers every box with OK and keeps what it showed.
 struct Recorder : kerno::MessageBoxPresenter {
   std::vector<kerno::MessageBoxRequest> boxes;
@@ -228,9 +234,10 @@ TEST_F(Storage, OlderStructureIsUpgradedWithRecordsKeptAndItsStepsRunOnce) {
   oldTable("cikk", {{"CIKKSZ", 'C', 4, 0}, {"CISZOV1", 'C', 70, 0}},
            {{{"CIKKSZ", Value("0001")}, {"CISZOV1", Value("Ebéd")}},
             {{"CIKKSZ", Value("0005")}, {"CISZOV1", Value("Saját szállítás")}}});
-  appendRows("menufile", {{{"AZON", Value("16")}, {"SZOVEG", Value("Régi 16")}},
-                          {{"AZON", Value("161")}, {"SZOVEG", Value("Régi 161")}},
-                          {{"AZON", Value("64")}, {"PRC", Value("regi()")}}});
+  oldTable("menufile", menuFields(),
+           {{{"AZON", Value("16")}, {"SZOVEG", Value("Régi 16")}},
+            {{"AZON", Value("161")}, {"SZOVEG", Value("Régi 161")}},
+            {{"AZON", Value("64")}, {"PRC", Value("regi()")}}});
   appendRows("atorzs", {{{"KOD", Value("00001")}, {"SZOCETK", Value(true)}, {"TKOD", Value("2")}},
                         {{"KOD", Value("00002")}, {"SZOCETK", Value(false)}, {"TKOD", Value("2")}}});
   appendRows("inka", {{{"IG_KOD", Value("01277")}}, {{"IG_KOD", Value("01278")}}});
@@ -345,8 +352,9 @@ TEST_F(Storage, StepsSeekOnlyWhatTheyNameAndOtherEditionsKeepPersonCodes) {
   }
   oldTable("paramet", param, {{{"VALTOZAT", Value("ABC  ")}}});
   // An installed menu without "16" but with "161"; a catalogue whose SZOCGOND has one row.
-  appendRows("menufile", {{{"AZON", Value("161")}, {"SZOVEG", Value("Régi 161")}},
-                          {{"AZON", Value("162")}, {"SZOVEG", Value("Régi 162")}}});
+  oldTable("menufile", menuFields(),
+           {{{"AZON", Value("161")}, {"SZOVEG", Value("Régi 161")}},
+            {{"AZON", Value("162")}, {"SZOVEG", Value("Régi 162")}}});
   appendRows("atorzs", {{{"KOD", Value("00001")}, {"SZOCETK", Value(true)}, {"TKOD", Value("2")}}});
   appendRows("inka", {{{"IG_KOD", Value("01277")}}});
   {

@@ -1,0 +1,73 @@
+#include "app/shell/eventlog.h"
+
+#include "app/shell/scopeguard.h"
+#include "platform/core/eval.h"
+#include "platform/core/value.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/text/strings.h"
+#include "platform/time/dates.h"
+#include "proclib/table/nyit.h"
+#include "proclib/table/reclock.h"
+
+namespace dorvanw::shell {
+
+namespace db = platform::db;
+using platform::Value;
+
+namespace {
+
+constexpr const char* kTable = "esemeny";
+constexpr const char* kAlias = "ESEMENY";
+
+// Appends the record in the selected area and releases the append's lock.
+void appendEvent(const std::string& kind, const std::string& text) {
+  kerno::ADD_REC();
+  db::fieldPutByName("EDATUM", Value(platform::DATE()));
+  db::fieldPutByName("EORA", Value(platform::TIME()));
+  db::fieldPutByName("EKIT", Value(platform::LEFT(kind, 5)));
+  db::fieldPutByName("ESZOV", Value(platform::LEFT(platform::ALLTRIM(text), 40)));
+  db::DBUNLOCK();
+}
+
+// The one writer behind both argument orders. reuseOpen: write through a work area that
+// already holds the log; otherwise the log gets an area of its own for this record.
+void writeEvent(const std::string& kind, const std::string& text, bool reuseOpen) {
+  SelectedAreaGuard back;
+  const int held = db::SELECT(kAlias);
+  if (reuseOpen && held != 0) {
+    db::DBSELECTAREA(held);
+    appendEvent(kind, text);
+    return;
+  }
+  // A caller that has the log open (read-only, say) keeps its area: ours gets another alias.
+  kerno::NYIT(Value(0), kTable, false, std::string(held != 0 ? "EESEMENY" : kAlias), false);
+  ScopeExit close([] { db::DBCLOSEAREA(); });
+  appendEvent(kind, text);
+}
+
+}  // namespace
+
+void ESEMIR(const std::string& text, const std::string& kind) { writeEvent(kind, text, true); }
+
+bool EESEMIR(const std::optional<std::string>& kindArg, const std::optional<std::string>& textArg) {
+  const std::string kind = kindArg.value_or("");
+  const std::string text = textArg.value_or("");
+  if (kind.empty() && text.empty()) return true;
+  // One argument longer than one character is the text of an ordinary event.
+  if (text.empty() && platform::LEN(kind) > 1) writeEvent("A", kind, false);
+  else writeEvent(kind, text, false);
+  return true;
+}
+
+void registerEventLogProcedures() {
+  platform::registerFunction("ESEMIR", 1, 2, 'U', false, [](const platform::Args& a) {
+    ESEMIR(a[0].textOr(), a[1].textOr());
+    return Value();
+  });
+  platform::registerFunction("EESEMIR", 0, 2, 'L', false, [](const platform::Args& a) {
+    auto opt = [](const Value& v) { return v.isText() ? std::optional<std::string>(v.text()) : std::nullopt; };
+    return Value(EESEMIR(opt(a[0]), opt(a[1])));
+  });
+}
+
+}  // namespace dorvanw::shell

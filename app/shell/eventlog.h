@@ -1,0 +1,27 @@
+#pragma once
+// The event log writers. Both append exactly one record to the shared table esemeny (the
+// workstation's date and time "hh:mm:ss", a kind code of at most five characters, the
+// text trimmed and cut to 40 characters) and return with the caller's work area selected;
+// busy tables and refused appends are waited for without limit, so logging never fails
+// visibly. They differ in the order of their arguments and in how they reach the table.
+
+#include <optional>
+#include <string>
+
+namespace dorvanw::shell {
+
+// ESEMIR(text, [kind]): reuses a work area that already holds esemeny (it stays open,
+// on the new record) or opens the table for the one record and closes it again. The kind
+// defaults to blanks.
+void ESEMIR(const std::string& text, const std::string& kind = {});
+
+// EESEMIR([kind], [text]): opens esemeny in a work area of its own for every record.
+// Both empty: nothing is written. One argument longer than one character is the text,
+// written with the kind "A". Returns .T.
+bool EESEMIR(const std::optional<std::string>& kind = std::nullopt,
+             const std::optional<std::string>& text = std::nullopt);
+
+// Registers ESEMIR and EESEMIR for evaluated texts.
+void registerEventLogProcedures();
+
+}  // namespace dorvanw::shell

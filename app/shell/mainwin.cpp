@@ -1,0 +1,149 @@
+#include "app/shell/mainwin.h"
+
+#include "app/shell/eventlog.h"
+#include "app/shell/scopeguard.h"
+#include "classlib/appsvc/settings.h"
+#include "classlib/appwin/kvsdiapp.h"
+#include "classlib/status/kvitem.h"
+#include "classlib/status/kvprogressitem.h"
+#include "classlib/status/kvstatusbar.h"
+#include "classlib/status/kvtextitem.h"
+#include "platform/core/eval.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/gui/window.h"
+#include "platform/sys/ini.h"
+#include "platform/text/numbers.h"
+#include "platform/text/strings.h"
+#include "proclib/msgbox/msgbox.h"
+#include "proclib/table/nyit.h"
+
+namespace dorvanw::shell {
+
+namespace db = platform::db;
+namespace gui = platform::gui;
+using platform::Value;
+
+namespace {
+
+std::shared_ptr<vexa2::kvSdiApp>& mainSlot() {
+  static std::shared_ptr<vexa2::kvSdiApp> app;
+  return app;
+}
+
+double pubNumber(const char* name) {
+  const auto v = platform::memvarGet(name);
+  return v ? v->numOr(0) : 0;
+}
+
+std::string pubText(const char* name) {
+  const auto v = platform::memvarGet(name);
+  return v ? v->textOr() : std::string();
+}
+
+// Whole numbers as decimal text without leading blanks.
+std::string wholeText(double v) { return platform::ALLTRIM(platform::STR(v, 12, 0)); }
+
+void storeGeometry(const vexa2::kvSdiApp& app) {
+  const gui::Size size = app.currentSize();
+  const gui::Point pos = app.currentPos();
+  platform::sys::IniFile ini;
+  ini.load(pubText("inifi"));
+  ini.set("User", "Lastuserid", "");
+  ini.set("Window", "LastWidth", wholeText(size.w));
+  ini.set("Window", "LastHeight", wholeText(size.h));
+  ini.set("Window", "LastXPos", wholeText(pos.x));
+  ini.set("Window", "LastYPos", wholeText(pos.y));
+  ini.save();  // a settings file that cannot be written does not keep the program from ending
+}
+
+}  // namespace
+
+std::string mainTitle() {
+  return pubText("pub_rendsz") + " " + pubText("pub_ver") + "    " +
+         platform::PADC(platform::LEFT(platform::ALLTRIM(pubText("pub_tulaj")), 70), 70);
+}
+
+std::shared_ptr<vexa2::kvSdiApp> mainWindow() { return mainSlot(); }
+
+void destroyMainWindow() {
+  if (auto app = mainSlot()) {
+    app->destroy();
+    mainSlot().reset();
+  }
+}
+
+void APPSYS2() {
+  const gui::Size size{pubNumber("xindWidth"), pubNumber("xindHeight")};
+  gui::Point pos{pubNumber("xindX"), pubNumber("xindY")};
+  if (pos.x == -100) {
+    const gui::Size desk = gui::AppDesktop()->currentSize();
+    pos = {static_cast<double>(static_cast<long>((desk.w - size.w) / 2)),
+           static_cast<double>(static_cast<long>((desk.h - size.h) / 2))};
+  }
+  auto app = vexa2::INITSDIAPP(pos, size);
+  app->setTitle(mainTitle());
+  app->icon = 2;
+  app->SetSplash(Value(2004));
+  app->SetQueryClose(Value::block([](const platform::Args&) { return Value(KILEPFUN()); }));
+  app->create();
+  vexa2::SETINSERTMODE(true);
+
+  auto bar = std::dynamic_pointer_cast<vexa2::kvStatusBar>(app->CreateStatusbar());
+  platform::setPub("oSbar", bar ? Value(platform::ObjectPtr(bar)) : Value());
+  if (bar) {
+    auto progress = std::make_shared<vexa2::kvProgressItem>(bar, Value(200));
+    progress->SymName(Value("ProgressBar"));
+    progress->Style(Value(3));
+    progress->Color(Value(9));
+    progress->Tooltip(Value("Folyamatjelző"));
+    bar->AddItem(progress);
+    auto spacer = std::make_shared<vexa2::kvItem>(bar, Value(15));
+    spacer->Style(Value(4));
+    bar->AddItem(spacer);
+    auto text = std::make_shared<vexa2::kvTextItem>(bar, Value(100));
+    text->SymName(Value("TextMsg"));
+    text->Style(Value(3));
+    bar->AddItem(text);
+  }
+  mainSlot() = app;
+}
+
+bool unprintedInvoicesExist() {
+  SelectedAreaGuard back;
+  kerno::NYIT(Value(0), "szlafej");
+  ScopeExit close([] { db::DBCLOSEAREA(); });
+  if (db::ORDSETFOCUS(3); db::ORDSETFOCUS() != 3) return false;
+  // The status sought is a text: an order of another key type cannot hold it.
+  if (platform::typeOf(db::ORDKEY()) != "C") return false;
+  return db::DBSEEK(Value("1"), false);
+}
+
+bool KILEPFUN(bool force) {
+  const auto kilephet = platform::memvarGet("kilephet");
+  if (!force && kilephet && !kilephet->logicalOr(true)) return false;
+  bool closing = true;
+  if (!force) {
+    auto app = mainSlot();
+    closing = app && app->AppQueryClose();
+    EESEMIR(std::string("A"), std::string("KILÉPÉS"));
+  }
+  if (closing) {
+    if (auto app = mainSlot()) storeGeometry(*app);
+    if (unprintedInvoicesExist()) {
+      const std::string cr = platform::CHR(13);
+      kerno::MYMSGBOX("A rendszerben még található már véglegesített tételekről számla," + cr +
+                          "ami még nem került kinyomtatásra!" + cr + cr + "Kérem ezek mihamarabbi lekezelését!",
+                      std::nullopt, {}, std::string("13.Arial Bold"), 11);
+    }
+  }
+  db::DBCLOSEALL();
+  return false;
+}
+
+void registerMainWindowProcedures() {
+  platform::registerFunction("KILEPFUN", 0, 1, 'L', false,
+                             [](const platform::Args& a) { return Value(KILEPFUN(a[0].logicalOr(false))); });
+}
+
+}  // namespace dorvanw::shell

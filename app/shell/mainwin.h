@@ -1,0 +1,44 @@
+#pragma once
+// The program's one main window: a single-document application window with the menu bar
+// built from the menu table, a status bar and the program's picture behind every task's
+// dialogs; and its close handler, the only way the window closes.
+
+#include <memory>
+
+namespace vexa2 {
+class kvSdiApp;
+}
+
+namespace dorvanw::shell {
+
+// APPSYS2(): creates the main window (not shown) at xindX, xindY (centred on the desktop
+// when xindX is -100) with the size xindWidth x xindHeight, its title, icon, picture and
+// close handler, switches insert mode on, and gives it the status bar oSbar with the
+// items "ProgressBar", a spacer and "TextMsg". The window becomes the application object.
+void APPSYS2();
+// The main window APPSYS2 made (nullptr before).
+std::shared_ptr<vexa2::kvSdiApp> mainWindow();
+// Destroys the main window (at the end of the program).
+void destroyMainWindow();
+
+// The title of the main window: program, version, four blanks and the owner's name
+// centred in 70 characters.
+std::string mainTitle();
+
+// KILEPFUN([force]): the close handler. Refused while a menu task runs (kilephet .F.)
+// unless forced: nothing asked, written or closed. Otherwise the quit question (unless
+// forced) and the event "KILÉPÉS"; when the program is to end, the window's geometry and
+// an empty last user go to the INI file and prepared invoices not yet printed are
+// recalled; all tables are closed. Always .F.: the window's own close path is never taken,
+// the event loop ends because the application wants to close.
+bool KILEPFUN(bool force = false);
+
+// The reminder of the close handler: .T. when szlafej holds a prepared invoice that has not
+// been printed (status "1" on its third order). A third order whose key is not text
+// answers no.
+bool unprintedInvoicesExist();
+
+// Registers KILEPFUN for evaluated texts.
+void registerMainWindowProcedures();
+
+}  // namespace dorvanw::shell

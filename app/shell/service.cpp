@@ -1,0 +1,225 @@
+#include "app/shell/service.h"
+
+#include "app/common/installdata.h"
+#include "app/shell/eventlog.h"
+#include "app/shell/menutask.h"
+#include "app/shell/procedures.h"
+#include "app/shell/scopeguard.h"
+#include "app/upkeep/vedo.h"
+#include "classlib/appsvc/app.h"
+#include "classlib/appwin/confirmbox.h"
+#include "classlib/sle/kvsle.h"
+#include "classlib/statics/kvstatic.h"
+#include "platform/core/eval.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/gui/controls.h"
+#include "platform/sys/ini.h"
+#include "platform/text/numbers.h"
+#include "platform/text/strings.h"
+
+namespace dorvanw::shell {
+
+namespace db = platform::db;
+namespace gui = platform::gui;
+using platform::Args;
+using platform::Value;
+
+namespace {
+
+const char* logical(bool b) { return b ? ".T." : ".F."; }
+
+// The end of every service entry: its tables closed, the menu free again.
+void closeTask() {
+  db::DBCLOSEALL();
+  MENUIR();
+}
+
+}  // namespace
+
+std::string serviceCode(platform::Date day) {
+  platform::sys::IniFile ini;
+  if (!ini.load(installDataDirectory() + "install.ini")) return {};
+  long factors[4];
+  const char* keys[4] = {"DayFactor", "MonthFactor", "YearFactor", "Offset"};
+  for (int i = 0; i < 4; ++i) {
+    const std::string v = platform::ALLTRIM(ini.value("Service", keys[i]));
+    if (v.empty() || v.find_first_not_of("0123456789") != std::string::npos) return {};
+    factors[i] = std::stol(v);
+  }
+  const long n = (platform::DAY(day) * factors[0] + platform::MONTH(day) * factors[1] +
+                  platform::YEAR(day) * factors[2] + factors[3]) % 1000;
+  return platform::STRZERO(static_cast<double>(n), 3);
+}
+
+Value KODTAR(bool check, bool help) {
+  if (MENUTILT(check)) return {};
+  ScopeExit end(closeTask);
+  const Value changes = callByName("KODKARBHIV", std::string(",,") + logical(help));
+  if (changes.isArray())
+    for (const Value& text : changes.items()) ESEMIR(text.textOr());
+  return Value(true);
+}
+
+Value GRAHIV(bool help) {
+  if (MENUTILT()) return {};
+  ScopeExit end(closeTask);
+  callByName("GRAFTAR", logical(help));
+  return Value(0);
+}
+
+Value NYOMTATHIV(bool help) {
+  if (MENUTILT()) return {};
+  ScopeExit end(closeTask);
+  callByName("NYOMTAT", logical(help));
+  return Value(0);
+}
+
+Value UJRAINDHIV(const Value& taskList) {
+  if (MENUTILT()) return {};
+  ScopeExit end([] {
+    MENUIR();
+    db::DBCLOSEALL();
+  });
+  if (TILTBE(false)) {
+    ScopeExit leave([] { TILTKI(); });
+    // NIL progress bars take the tool's default.
+    callByName("UJRAIND", std::string(",") + (taskList.isLogical() ? logical(taskList.logical()) : ""));
+    ESEMIR("Újraindexelés");
+  }
+  return Value(0);
+}
+
+Value ADATBJAV() {
+  if (MENUTILT()) return {};
+  ScopeExit end(closeTask);  // closing the tables also gives up the protected-task lock
+  if (!upkeep::VEDO()) return {};
+  const std::string cr = platform::CHR(13);
+  vexa2::KVCONFIRMBOX(nullptr,
+                      "FIGYELEM!!!" + cr + cr +
+                          "Ebben a menüpontban az adatok direktben módosíthatók, ez igen veszélyes." + cr +
+                          "Csak nagy körültekintésell használja!" + cr + cr +
+                          "A feladt befejeztével az érintett file-ket újra kell indexelni!",
+                      "Adatbázis tallózás", 0, 48, 1, "11.Arial Bold");
+  DBFMUTI();
+  EESEMIR(std::string("A"), std::string("Adatbázis tallózás"));
+  return Value(0);
+}
+
+void DBFMUTI() {
+  if (MUTI_JELSZ()) callByName("BROWSER");
+}
+
+bool MUTI_JELSZ() {
+  auto app = std::dynamic_pointer_cast<gui::Window>(vexa2::GETAPP());
+  auto dlg = std::make_shared<MUTIJEL>(app, app);
+  dlg->SetModal();
+  dlg->minButton = false;
+  dlg->maxButton = false;
+  dlg->create();
+  dlg->Center(vexa2::GETAPP());
+  const Value result = dlg->ShowModal();
+  return result.isLogical() && result.logical();
+}
+
+// --- the login dialog
+
+_MUTIJEL::_MUTIJEL(gui::WindowPtr parent, gui::WindowPtr owner)
+    : kvDialog(parent ? parent : gui::AppDesktop(), std::move(owner), gui::Point{538, 435}, gui::Size{254, 106},
+               Value::array({Value::array({15, "8.Arial"})}), false) {
+  setTitle("mutijel");
+}
+
+gui::Window& _MUTIJEL::create() {
+  kvDialog::create();
+  auto area = drawingArea();
+  Static1 = std::make_shared<vexa2::kvStatic>(area, nullptr, gui::Point{8, 44}, gui::Size{88, 20});
+  Static1->setCaption("Kérem a jelszót:");
+  Static1->options = 6;
+  Static1->clipSiblings = true;
+  Static1->create();
+  sleszo = std::make_shared<vexa2::kvSLE>(area, nullptr, gui::Point{100, 44}, gui::Size{80, 20});
+  sleszo->tabStop = true;
+  sleszo->create();
+  rendben = std::make_shared<gui::VygPushButton>(area, nullptr, gui::Point{20, 4}, gui::Size{100, 24});
+  rendben->setCaption("~Rendben");
+  rendben->tabStop = true;
+  rendben->create();
+  megsem = std::make_shared<gui::VygPushButton>(area, nullptr, gui::Point{132, 4}, gui::Size{100, 24});
+  megsem->setCaption("~Mégsem");
+  megsem->tabStop = true;
+  megsem->create();
+  ikon = std::make_shared<vexa2::kvStatic>(area, nullptr, gui::Point{196, 40}, gui::Size{32, 32});
+  ikon->type = 3;
+  ikon->setCaption(3004);
+  ikon->clipSiblings = true;
+  ikon->create();
+  return *this;
+}
+
+gui::Window& MUTIJEL::create() {
+  setTitle("DBFmuti Bejelentkezés");
+  on.close = [this](const Args&) {
+    EndDialog(Value(false));
+    return Value();
+  };
+  _MUTIJEL::create();
+  sleszo->unReadable = true;
+  sleszo->setBufferLength(6);
+  sleszo->on.keyboard = [this](const Args&) {
+    billkez();
+    return Value();
+  };
+  ikon->setCaption(3004);
+  rendben->on.activate = [this](const Args&) {
+    Rendben();
+    return Value();
+  };
+  megsem->on.activate = [this](const Args&) {
+    EndDialog(Value(false));
+    return Value();
+  };
+  return *this;
+}
+
+bool MUTIJEL::entryIsCode() const {
+  const std::string code = serviceCode(platform::DATE());
+  return !code.empty() && platform::ALLTRIM(sleszo->editBuffer()) == code;
+}
+
+void MUTIJEL::billkez() { ikon->setCaption(entryIsCode() ? 3005 : 3004); }
+
+void MUTIJEL::Rendben() {
+  if (platform::ALLTRIM(sleszo->editBuffer()).empty()) return;
+  if (entryIsCode()) {
+    EndDialog(Value(true));
+    return;
+  }
+  sleszo->SetFocus();
+}
+
+const platform::ClassInfo& _MUTIJEL::staticClassInfo() {
+  static const platform::ClassInfo& info = platform::ClassDef("_MUTIJEL", {&kvDialog::staticClassInfo()}).done();
+  return info;
+}
+
+const platform::ClassInfo& MUTIJEL::staticClassInfo() {
+  static const platform::ClassInfo& info = platform::ClassDef("MUTIJEL", {&_MUTIJEL::staticClassInfo()}).done();
+  return info;
+}
+
+void registerServiceProcedures() {
+  platform::registerFunction("KODTAR", 0, 2, 'U', false,
+                             [](const Args& a) { return KODTAR(a[0].logicalOr(true), a[1].logicalOr(false)); });
+  platform::registerFunction("GRAHIV", 0, 1, 'U', false, [](const Args& a) { return GRAHIV(a[0].logicalOr(false)); });
+  platform::registerFunction("NYOMTATHIV", 0, 1, 'U', false,
+                             [](const Args& a) { return NYOMTATHIV(a[0].logicalOr(false)); });
+  platform::registerFunction("UJRAINDHIV", 0, 1, 'U', false, [](const Args& a) { return UJRAINDHIV(a[0]); });
+  platform::registerFunction("ADATBJAV", 0, 0, 'U', false, [](const Args&) { return ADATBJAV(); });
+  platform::registerFunction("DBFMUTI", 0, 0, 'U', false, [](const Args&) {
+    DBFMUTI();
+    return Value();
+  });
+  platform::registerFunction("MUTI_JELSZ", 0, 0, 'L', false, [](const Args&) { return Value(MUTI_JELSZ()); });
+}
+
+}  // namespace dorvanw::shell

@@ -1,0 +1,342 @@
+#include "app/shell/startup.h"
+
+#include <cmath>
+#include <memory>
+
+#include "app/shell/eventlog.h"
+#include "app/shell/mailsend.h"
+#include "app/shell/mainwin.h"
+#include "app/shell/menutask.h"
+#include "app/shell/procedures.h"
+#include "app/shell/storage.h"
+#include "app/shell/workfiles.h"
+#include "classlib/appsvc/eventloop.h"
+#include "classlib/appsvc/settings.h"
+#include "classlib/appwin/kvsdiapp.h"
+#include "classlib/status/kvstatusbar.h"
+#include "classlib/sysutil/winapi.h"
+#include "platform/core/eval.h"
+#include "platform/core/memvar.h"
+#include "platform/core/settings.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/gui/bitmap.h"
+#include "platform/gui/controls.h"
+#include "platform/gui/window.h"
+#include "platform/sys/files.h"
+#include "platform/sys/ini.h"
+#include "platform/sys/mail.h"
+#include "platform/sys/path.h"
+#include "platform/text/numbers.h"
+#include "platform/text/strings.h"
+#include "platform/time/dates.h"
+#include "proclib/msgbox/msgbox.h"
+#include "proclib/syssvc/menubar.h"
+#include "proclib/table/install.h"
+#include "proclib/table/nyit.h"
+#include "proclib/table/progend.h"
+#include "proclib/table/wrkfile.h"
+
+namespace dorvanw::shell {
+
+namespace db = platform::db;
+namespace gui = platform::gui;
+namespace path = platform::path;
+using platform::Value;
+
+namespace {
+
+constexpr const char* kMarkerFile = "marfut.txt";
+
+struct RunState {
+  std::string baseDir;
+  std::shared_ptr<gui::VygStatic> splash;
+  bool markerHeld = false;
+};
+
+RunState& run() {
+  static RunState state;
+  return state;
+}
+
+// Step 1: the program's picture in the middle of the desktop until the main window shows.
+void showSplash() {
+  gui::VygBitmap bmp;
+  if (!bmp.load({}, 2004)) return;
+  const gui::Size desk = gui::AppDesktop()->currentSize();
+  const gui::Size size{static_cast<double>(bmp.xSize()), static_cast<double>(bmp.ySize())};
+  auto splash = std::make_shared<gui::VygStatic>(
+      gui::AppDesktop(), nullptr,
+      gui::Point{std::floor((desk.w - size.w) / 2), std::floor((desk.h - size.h) / 2)}, size);
+  splash->type = 5;
+  splash->setCaption(2004);
+  splash->create();
+  splash->show();
+  run().splash = splash;
+}
+
+void removeSplash() {
+  if (auto s = run().splash) {
+    s->destroy();
+    run().splash.reset();
+  }
+}
+
+std::string iniText(const platform::sys::IniFile& ini, const char* section, const char* key) {
+  return platform::ALLTRIM(ini.value(section, key));
+}
+
+double iniNumber(const platform::sys::IniFile& ini, const char* section, const char* key) {
+  return platform::VAL(iniText(ini, section, key)).numOr(0);
+}
+
+// Steps 9 and 10: the settings of the INI file beyond its directories.
+void readIniSettings() {
+  platform::sys::IniFile ini;
+  ini.load(platform::pub<std::string>("inifi"));
+  platform::setPub("pub_helput", Value(iniText(ini, "Help", "sugo")));
+  platform::setPub("pub_MsWord", Value(iniText(ini, "Help", "szerkeszto")));
+  const char* colours[][2] = {{"xfocus_col", "FocusColor"},
+                              {"xrequired_col", "RequiredColor"},
+                              {"xdefault_col", "DefaultColor"},
+                              {"xerror_col", "ErrorColor"}};
+  for (const auto& c : colours) platform::setPub(c[0], Value(iniNumber(ini, "Color", c[1])));
+  platform::setPub("pub_graflist", Value(iniText(ini, "Printer", "Grafikus") == "Igen"));
+  vexa2::SETFRAMECOLOR(std::vector<long>{static_cast<long>(platform::pub<double>("xfocus_col")),
+                                         static_cast<long>(platform::pub<double>("xrequired_col")),
+                                         static_cast<long>(platform::pub<double>("xdefault_col"))});
+
+  // Step 12: the main window's geometry.
+  if (platform::UPPER(iniText(ini, "Window", "Size")) == "LAST") {
+    platform::setPub("xindWidth", Value(iniNumber(ini, "Window", "LastWidth")));
+    platform::setPub("xindHeight", Value(iniNumber(ini, "Window", "LastHeight")));
+    platform::setPub("xindX", Value(iniNumber(ini, "Window", "LastXPos")));
+    platform::setPub("xindY", Value(iniNumber(ini, "Window", "LastYPos")));
+  } else {
+    const gui::Size desk = gui::AppDesktop()->currentSize();
+    const double strip = static_cast<double>(vexa2::APIGETSYSTEMMETRICS(1) - vexa2::APIGETSYSTEMMETRICS(17) -
+                                             vexa2::APIGETSYSTEMMETRICS(4));
+    platform::setPub("xindX", Value(0));
+    platform::setPub("xindY", Value(strip));
+    platform::setPub("xindWidth", Value(desk.w));
+    platform::setPub("xindHeight", Value(desk.h - strip));
+  }
+  // The mail route is a setting of the same file.
+  platform::sys::mail::loadSettings(platform::pub<std::string>("inifi"));
+}
+
+// Step 18: the owner's settings from the one record of cnev.
+void readOwnerSettings() {
+  kerno::NYIT(Value(0), "cnev");
+  auto field = [](const char* name) { return db::fieldGetByName(name); };
+  platform::setPub("pub_tulaj", Value(platform::ALLTRIM(field("CEGNEV").textOr())));
+  platform::setPub("pub_toki", Value(field("TOKI").logicalOr(false)));
+  platform::setPub("pub_csakez", Value(field("CSAKEZ").textOr() == "I"));
+  platform::setPub("pub_direct", Value(field("DIREKT").logicalOr(false)));
+  platform::setPub("pub_gulardut", Value(platform::ALLTRIM(field("CKUT").textOr())));
+  platform::setPub("pub_bank", Value(platform::PADR(field("BANKTIP").textOr(), 4)));
+  platform::setPub("pub_kedvkell", Value(field("KEDVKELL").logicalOr(false)));
+  platform::setPub("pub_rezsi", Value(field("REZSI").logicalOr(false)));
+  platform::setPub("pub_tkod", Value(platform::PADR(field("TKOD").textOr(), 1)));
+  platform::setPub("pub_szlaw", Value(field("NUL").logicalOr(false)));
+  platform::setPub("pub_startev", Value(platform::PADR(field("TARGYEV").textOr(), 4)));
+  platform::setPub("ctargyev", Value(platform::STR(platform::YEAR(platform::DATE()), 4)));
+  db::DBCLOSEAREA();
+
+  // Step 19: a legal predecessor is recorded.
+  kerno::NYIT(Value(0), "cnevelod");
+  if (db::LASTREC() > 0 && !db::DBEOF()) platform::setPub("pub_jogelod", Value(true));
+  db::DBCLOSEAREA();
+}
+
+// Step 21: the postal-cheque settings, the multi-user switch and the one-time edition mark.
+void readParameters(const std::string& baseDir) {
+  kerno::NYIT(Value(0), "paramet", true);
+  platform::setPub("pub_csfaj", db::fieldGetByName("C_TIP"));
+  platform::setPub("pub_cseb", db::fieldGetByName("C_VIZ"));
+  platform::setPub("pub_csea", db::fieldGetByName("C_FUG"));
+  platform::setPub("lWinJel", Value(db::fieldGetByName("WINJEL").logicalOr(false)));
+  if (platform::sys::FILE(baseDir + "ejav01.dat")) {
+    db::fieldPutByName("VALTOZAT", Value("QUELM"));
+    db::DBCOMMIT();
+    platform::setPub("p_valtozat", Value("QUELM"));
+    kerno::FILTOR("ejav*.dat", baseDir);
+  }
+  db::DBCLOSEAREA();
+}
+
+// Step 22: the screen's window metrics.
+void fillWindowMetrics() {
+  auto m = [](int i) { return Value(static_cast<double>(vexa2::APIGETSYSTEMMETRICS(i))); };
+  double barHeight = 0;
+  if (auto app = mainWindow())
+    if (auto bar = std::dynamic_pointer_cast<vexa2::kvStatusBar>(app->Statusbar())) barHeight = bar->Height();
+  Value rows = platform::pub<Value>("ablakmeret");
+  if (!rows.isArray()) rows = Value::array();
+  rows.items().push_back(Value::array({m(0), m(1)}));
+  rows.items().push_back(Value::array({m(16), m(17)}));
+  rows.items().push_back(Value::array({m(7), m(7), m(8), m(8)}));
+  rows.items().push_back(Value::array({m(4), Value(0), Value(0), Value(0)}));
+  const std::size_t n = rows.items().size();
+  Value& third = rows.items()[n - 2].items()[2];
+  third = Value(third.numOr(0) + barHeight);
+  rows.items()[n - 1].items()[3] = Value(barHeight);
+  platform::setPub("ablakmeret", rows);
+}
+
+// Step 20: the function-key texts of entry fields, from the routine of the message-box
+// library when the program has it.
+void loadFunctionKeyTexts() {
+  platform::setPub("pub_funkut", platform::pub<Value>("pub_ut"));
+  if (platform::isRegistered("SETFUNKBILL")) platform::evalText("SETFUNKBILL(.T., .T.)");
+}
+
+}  // namespace
+
+void APPSYS() {}
+
+void declareRunSettings() {
+  const Value today(platform::DATE());
+  const std::pair<const char*, Value> settings[] = {
+      {"inifi", Value(kIniFileName)},
+      {"pub_rendsz", Value("DorvanW")},
+      {"scHtmlFile", Value()},
+      {"pub_helput", Value("")},
+      {"pub_MsWord", Value("")},
+      {"lWinJel", Value(false)},
+      {"xfocus_col", Value(0)},
+      {"xrequired_col", Value(0)},
+      {"xdefault_col", Value(0)},
+      {"xerror_col", Value(0)},
+      {"xindWidth", Value(0)},
+      {"xindHeight", Value(0)},
+      {"xindX", Value(-100)},
+      {"xindY", Value(0)},
+      {"ablakmeret", Value::array()},
+      {"pub_ver", Value("")},
+      {"pub_spec", Value::array()},
+      {"kilephet", Value(true)},
+      {"pub_userjog", Value("1")},
+      {"pub_userid", Value("")},
+      {"pub_dolg", Value(0)},
+      {"pub_indsor", Value(1)},
+      {"pub_rilograf", Value(false)},
+      {"pub_rilouser", Value(false)},
+      {"hlp_Key", Value(false)},
+      {"pub_bank", Value("OTP ")},
+      {"pub_alaput", Value("")},
+      {"pub_vankonv", Value(false)},
+      {"pub_graflist", Value(false)},
+      {"qfej", Value()},
+      {"qegy", Value()},
+      {"pub_csakez", Value(false)},
+      {"pub_direct", Value(false)},
+      {"kezd", today},
+      {"veg", today},
+      {"pub_toki", Value(false)},
+      {"ctargyev", Value(platform::STR(platform::YEAR(platform::DATE()), 4))},
+      {"pub_csfaj", Value(" ")},
+      {"pub_cseb", Value(0)},
+      {"pub_csea", Value(0)},
+      {"pub_kedvkell", Value(false)},
+      {"pub_rezsi", Value(false)},
+      {"pub_tkod", Value(" ")},
+      {"pub_szlaw", Value(false)},
+      {"p_valtozat", Value(" ")},
+      {"pub_startev", Value("    ")},
+      {"pub_jogelod", Value(false)},
+      {"pub_mentut", Value("")},
+      {"pub_gulardut", Value("")},
+      {"oSbar", Value()},
+  };
+  for (const auto& [name, value] : settings) platform::publicDeclare(name, value);
+}
+
+void startUp(const std::string& baseDirIn) {
+  const std::string baseDir = path::withSlash(baseDirIn);
+  run().baseDir = baseDir;
+  INIT3_SOCMAPII();
+  showSplash();
+
+  // Step 2: the runtime settings (the library's start-up makes them again).
+  auto& s = platform::settings();
+  s.set(platform::set::Deleted, Value(true));
+  s.set(platform::set::Console, Value(false));
+  platform::setDateFormat("yyyy.mm.dd");
+
+  kerno::INSTALL("MENUFILE", "NTX", "DOCUMENT", "GRAFTAR");
+  platform::setPub("pub_vastag", Value("9.Arial Bold"));
+  kerno::LIBVER("28");
+
+  if (!F_KEZELO(baseDir + kMarkerFile)) throw StartupError("A program már fut egy példányban a gépen!");
+  run().markerHeld = true;
+
+  // Step 6: the class library's behaviour.
+  vexa2::SETAUTOACCELERATOR(false);
+  vexa2::SLEKEYUP_VALIDATE(true);
+  vexa2::ENABLEMESSAGEBEEP(true);
+  vexa2::ENABLETOOLTIP(true);
+  vexa2::ENABLEFOCUSFRAME(true);
+  vexa2::SETTOOLTIP(10, 2, 0);
+
+  declareRunSettings();
+  platform::setPub("pub_prevHelp", Value(true));
+  if (platform::sys::FILE(baseDir + "fej.dat")) platform::setPub("pub_fejl", Value(true));
+
+  // Steps 9 and 10: the INI file.
+  vexa2::OPENAPI();
+  const DataDirectories dirs = readDataDirectories(baseDir);
+  checkInstallSettings();
+  applyDirectorySettings(dirs, baseDir);
+  readIniSettings();
+
+  // Step 11: data written by a newer version of the program are not touched.
+  platform::setPub("pub_ver", Value("/v" + std::to_string(kDataVersion) + "m"));
+  if (const std::string msg = newerDataVersionMessage(dirs.dbf); !msg.empty()) throw StartupError(msg);
+
+  APPSYS2();
+  platform::setPub("p_valtozat", Value(readEdition(dirs.dbf)));
+  checkTables();
+  readOwnerSettings();
+  loadFunctionKeyTexts();
+  readParameters(baseDir);
+  fillWindowMetrics();
+
+  // Step 23: the main menu, every call text reaching a registered routine.
+  registerProgramProcedures();
+  registerMissingMenuProcedures();
+  kerno::CREATESDIMENU(*mainWindow());
+  mainWindow()->Show();
+  removeSplash();
+  mainWindow()->setTitle(mainTitle());
+  WORK_TOROL();
+  EESEMIR(std::string("A"), std::string("Belépés a rendszerbe"));
+  db::DBCLOSEALL();
+  MENUIR();
+}
+
+void shutDown() {
+  db::DBCLOSEALL();
+  destroyMainWindow();
+  removeSplash();
+  if (run().markerHeld) {
+    releaseRunningMarker(run().baseDir + kMarkerFile);
+    run().markerHeld = false;
+  }
+}
+
+int MAIN() {
+  int code = 0;
+  try {
+    startUp(platform::sys::currentDirectory());
+    vexa2::APPEXEC();
+  } catch (const StartupError& e) {
+    kerno::HIBAUZ(e.what());
+    code = 1;
+  } catch (const kerno::ProgramEnd& e) {
+    code = e.code() != 0 ? e.code() : 1;
+  }
+  shutDown();
+  return code;
+}
+
+}  // namespace dorvanw::shell

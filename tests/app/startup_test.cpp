@@ -1,0 +1,235 @@
+// The program's start on a fresh data directory, headless: the main window with its menu
+// from the installed menu table, the run's settings, the entry in the event log, the
+// refusals (a second copy, newer data), the one-time edition marker, and the exit.
+// When DORVAN_SHOTS names a directory a picture of the main window is saved there (take it
+// under xvfb-run -a with QT_QPA_PLATFORM=xcb, filtering the tests to Startup.*).
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPixmap>
+#include <QtGui/QScreen>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QWidget>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/shell/mainwin.h"
+#include "app/shell/menutask.h"
+#include "app/shell/startup.h"
+#include "app/shell/storage.h"
+#include "programtest.h"
+#include "classlib/appsvc/app.h"
+#include "classlib/appwin/dynwinmenu.h"
+#include "classlib/appwin/kvmenu.h"
+#include "classlib/appwin/kvsdiapp.h"
+#include "platform/core/errorsys.h"
+#include "platform/core/eval.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbf.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/db/ofdlock.h"
+#include "platform/gui/events.h"
+#include "platform/gui/harness.h"
+#include "platform/gui/keys.h"
+#include "platform/gui/menu.h"
+#include "platform/sys/ini.h"
+#include "platform/text/numbers.h"
+#include "platform/text/strings.h"
+#include "platform/time/dates.h"
+#include "proclib/msgbox/msgbox.h"
+
+namespace db = platform::db;
+namespace gui = platform::gui;
+namespace shell = dorvanw::shell;
+using platform::Value;
+
+namespace {
+
+using apptest::rtrim;
+
+class Startup : public apptest::ProgramTest {
+ protected:
+  std::shared_ptr<vexa2::kvMenu> menu() const { return std::dynamic_pointer_cast<vexa2::kvMenu>(vexa2::APPMENU()); }
+  // The record number of the menu row with a position code.
+  double rowOf(const std::string& code) {
+    for (const Value& e : platform::pub<Value>("pub_menutomb").items())
+      if (e.items()[3].textOr() == code) return e.items()[0].num();
+    return 0;
+  }
+};
+
+TEST_F(Startup, FirstStartOpensTheMainWindowWithItsMenuLogsTheEntryAndCloses) {
+  shell::startUp(t.path());
+  auto app = shell::mainWindow();
+  ASSERT_TRUE(app);
+  EXPECT_EQ(vexa2::GETAPP(), platform::ObjectPtr(app));
+  EXPECT_EQ(app->getTitle(), "DorvanW /v20m    " + std::string(70, ' '));
+  EXPECT_TRUE(platform::pub<bool>("kilephet"));
+  EXPECT_EQ(platform::pub<std::string>("pub_ver"), "/v20m");
+  EXPECT_EQ(platform::pub<std::string>("pub_alaput"), t.path());
+  EXPECT_EQ(platform::pub<std::string>("ctargyev"), platform::STR(platform::YEAR(platform::DATE()), 4));
+  EXPECT_EQ(platform::pub<Value>("ablakmeret").items().size(), 4u);
+  EXPECT_EQ(events(), std::vector<std::string>{"A|Belépés a rendszerbe"});
+  EXPECT_EQ(db::SELECT("CNEV"), 0) << "no table is open when the event loop starts";
+
+  // The menu of the installed table: eight bar items, each pull-down built.
+  auto m = menu();
+  ASSERT_TRUE(m);
+  auto bar = std::dynamic_pointer_cast<gui::VygMenuBar>(m->GetMenuBar());
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(bar->numItems(), 8);
+  for (const char* code : {"11", "181", "239", "25C", "37", "4K", "52", "64", "7E", "81"})
+    EXPECT_NE(m->Id2Pos(Value(rowOf(code))), nullptr) << code;
+  // Disabled by their enabling expressions: the table browser and the user maintenance.
+  EXPECT_FALSE(m->isItemEnabled(Value(rowOf("54"))));
+  EXPECT_FALSE(m->isItemEnabled(Value(rowOf("56"))));
+  EXPECT_TRUE(m->isItemEnabled(Value(rowOf("53"))));
+
+  // An entry whose task the program does not have yet: the error handler is told, nothing
+  // breaks, and the rest of the menu works.
+  std::vector<std::string> errors;
+  {
+    platform::ErrorScope scope([&](platform::ErrorObject& e) {
+      errors.push_back(e.operation);
+      return Value();
+    });
+    EXPECT_TRUE(m->Activate(Value(rowOf("11"))));
+  }
+  EXPECT_EQ(errors, std::vector<std::string>{"E_TORZS"});
+  EXPECT_EQ(platform::pub<Value>("pub_menukod").num(), rowOf("11"));
+
+  // A task takes the menu and forbids closing; its end gives both back and reopens the
+  // pull-down of the item chosen last (its bar item's hot letter, T).
+  shell::MENUTILT();
+  EXPECT_FALSE(m->isItemEnabled(Value(rowOf("53"))));
+  EXPECT_FALSE(shell::KILEPFUN()) << "refused while a task runs";
+  EXPECT_FALSE(app->WantToClose());
+  EXPECT_EQ(events().size(), 1u) << "a refused close writes nothing";
+  while (gui::NextAppEvent()) {
+  }
+  shell::MENUIR();
+  EXPECT_TRUE(m->isItemEnabled(Value(rowOf("53"))));
+  EXPECT_FALSE(m->isItemEnabled(Value(rowOf("54"))));
+  bool altT = false;
+  for (const auto& e : gui::pendingEvents())
+    if (e.code == gui::ev::Keyboard && e.mp1.numOr(0) == gui::key::altChar('T')) altT = true;
+  EXPECT_TRUE(altT);
+  gui::harness::runUntilIdle();
+
+  if (const char* dir = std::getenv("DORVAN_SHOTS"); dir && *dir) {
+    gui::harness::showAndActivate(*app);
+    gui::harness::runUntilIdle(300);
+    std::filesystem::create_directories(dir);
+    const std::string path = std::string(dir) + "/dorvanw_main_window.png";
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const QRect r = app->widget()->frameGeometry().adjusted(-2, -2, 2, 2);
+    EXPECT_TRUE(screen->grabWindow(0, r.x(), r.y(), r.width(), r.height()).save(QString::fromStdString(path)));
+  }
+
+  // The quit question: No keeps the program (the request is logged), Yes ends the loop.
+  gui::PostAppEvent(gui::ev::Keyboard, Value(gui::key::altChar('N')), {}, nullptr);
+  EXPECT_FALSE(shell::KILEPFUN());
+  EXPECT_FALSE(app->WantToClose());
+  gui::PostAppEvent(gui::ev::Keyboard, Value(gui::key::altChar('I')), {}, nullptr);
+  EXPECT_FALSE(shell::KILEPFUN());
+  EXPECT_TRUE(app->WantToClose());
+  EXPECT_EQ(events(), (std::vector<std::string>{"A|Belépés a rendszerbe", "A|KILÉPÉS", "A|KILÉPÉS"}));
+  platform::sys::IniFile ini;
+  ASSERT_TRUE(ini.load(t.path() + "dorvanwmar.ini"));
+  EXPECT_EQ(ini.value("Window", "LastWidth"), platform::ALLTRIM(platform::STR(app->currentSize().w, 12)));
+  EXPECT_EQ(ini.value("Window", "LastYPos"), platform::ALLTRIM(platform::STR(app->currentPos().y, 12)));
+  EXPECT_TRUE(ini.get("User", "Lastuserid").has_value());
+  EXPECT_TRUE(boxes->shown.empty()) << "no unprinted invoice, no reminder";
+}
+
+TEST_F(Startup, ASecondCopyIsRefusedBeforeAnythingIsWritten) {
+  t.write("marfut.txt", "");
+  const int fd = ::open((t.path() + "marfut.txt").c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(db::ofdTryLock(fd, 0, 1, true));  // the running copy
+  try {
+    shell::startUp(t.path());
+    FAIL() << "the start must stop";
+  } catch (const shell::StartupError& e) {
+    EXPECT_STREQ(e.what(), "A program már fut egy példányban a gépen!");
+  }
+  ::close(fd);
+  EXPECT_FALSE(t.exists("adat"));
+  EXPECT_FALSE(shell::mainWindow());
+}
+
+TEST_F(Startup, NewerDataAreRefusedNamingTheLowestNewerVersion) {
+  t.mkdir("adat");
+  db::DbfFile::create(data() + "paramet.dbf", {{"V35", 'L', 1, 0}, {"VALTOZAT", 'C', 5, 0}, {"v21", 'L', 1, 0}});
+  try {
+    shell::startUp(t.path());
+    FAIL() << "the start must stop";
+  } catch (const shell::StartupError& e) {
+    EXPECT_STREQ(e.what(), "A programnak már futott egy újabb verziója! (v21)");
+  }
+  EXPECT_FALSE(shell::mainWindow()) << "stopped before the main window";
+  EXPECT_FALSE(t.exists("adat/esemeny.dbf"));
+}
+
+TEST_F(Startup, EditionMarkerStoredGeometryRestoredAndUnprintedInvoicesRecalled) {
+  shell::startUp(t.path());
+  apptest::addRecord("szlafej", {{"EJEL", Value(1)}, {"EKAZON", Value("00001")}});
+  apptest::addRecord("cnev", {{"CEGNEV", Value("  Ebédház ")}});
+  EXPECT_TRUE(shell::unprintedInvoicesExist());
+  EXPECT_FALSE(shell::KILEPFUN(true));
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  EXPECT_EQ(boxes->shown[0].routine, "MYMSGBOX");
+  EXPECT_EQ(boxes->shown[0].title, "Figyelem!");
+  EXPECT_EQ(boxes->shown[0].font, "13.Arial Bold");
+  EXPECT_NE(boxes->shown[0].text.find("Kérem ezek mihamarabbi lekezelését!"), std::string::npos);
+  EXPECT_EQ(events().size(), 1u) << "the forced close writes nothing";
+  shell::shutDown();
+
+  // Next start: the window where the INI file says, centred for -100; the edition marker.
+  platform::sys::IniFile ini;
+  ASSERT_TRUE(ini.load(t.path() + "dorvanwmar.ini"));
+  ini.set("Window", "Size", "Last");
+  ini.set("Window", "LastWidth", "500");
+  ini.set("Window", "LastHeight", "400");
+  ini.set("Window", "LastXPos", "-100");
+  ASSERT_TRUE(ini.save());
+  t.write("EJAV01.DAT", "");
+  t.write("ejav02.dat", "");
+  shell::startUp(t.path());
+  auto app = shell::mainWindow();
+  ASSERT_TRUE(app);
+  const gui::Size desk = gui::AppDesktop()->currentSize();
+  EXPECT_EQ(app->currentSize(), (gui::Size{500, 400}));
+  EXPECT_EQ(app->currentPos().x, std::floor((desk.w - 500) / 2));
+  EXPECT_EQ(platform::pub<std::string>("p_valtozat"), "QUELM");
+  EXPECT_FALSE(t.exists("EJAV01.DAT"));
+  EXPECT_FALSE(t.exists("ejav02.dat"));
+  EXPECT_EQ(shell::mainTitle(), "DorvanW /v20m    " + platform::PADC("Ebédház", 70));
+  EXPECT_EQ(app->getTitle(), shell::mainTitle());
+  shell::shutDown();
+  EXPECT_EQ(rtrim(dorvanw::shell::readEdition(data())), "QUELM") << "kept in the parameter table";
+}
+
+TEST_F(Startup, TheReminderAnswersNoForAnInvoiceOrderOfAnotherKeyType) {
+  shell::startUp(t.path());
+  shell::shutDown();
+  // A catalogue whose third invoice order is on the numeric status itself.
+  db::DBSELECTAREA(0);
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, data() + "ntx.dbf", "CAT", false));
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1))
+    if (rtrim(db::fieldGetByName("NTX").text()) == "SZLAFEJ3") db::fieldPutByName("KULCS", Value("EJEL"));
+  db::DBCLOSEAREA();
+  std::filesystem::remove(data() + "szlafej3.ntx");
+  shell::startUp(t.path());  // the index check builds it on the new key
+  apptest::addRecord("szlafej", {{"EJEL", Value(1)}});
+  EXPECT_FALSE(shell::unprintedInvoicesExist()) << "the text \"1\" is not sought on a numeric order";
+  EXPECT_FALSE(shell::KILEPFUN(true));
+  EXPECT_TRUE(boxes->shown.empty());
+}
+
+}  // namespace
