@@ -109,8 +109,7 @@ TEST_F(Startup, FirstStartOpensTheMainWindowWithItsMenuLogsTheEntryAndCloses) {
   EXPECT_FALSE(shell::KILEPFUN()) << "refused while a task runs";
   EXPECT_FALSE(app->WantToClose());
   EXPECT_EQ(events().size(), 1u) << "a refused close writes nothing";
-  while (gui::NextAppEvent()) {
-  }
+  while (gui::NextAppEvent()) gui::AppEvent();  // drop what is queued, so only MENUIR's key is seen below
   shell::MENUIR();
   EXPECT_TRUE(m->isItemEnabled(Value(rowOf("53"))));
   EXPECT_FALSE(m->isItemEnabled(Value(rowOf("54"))));
