@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "classlib/buttons/kvpushbutton.h"
 #include "classlib/sle/kvsle.h"
 #include "guiscript.h"
@@ -13,6 +15,7 @@
 #include "platform/gui/desktop.h"
 #include "platform/gui/drawing.h"
 #include "platform/gui/keys.h"
+#include "proclib/msgbox/adatbe.h"
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/msgbox/myconfirmbox.h"
 
@@ -166,6 +169,20 @@ TEST_F(BoxWindow, TheBoxStaysOnTheScreenAndTheFocusComesBack) {
   kerno::HIBAUZ(std::string(60, 'W'), "Sarok", Value(form));
   harness::runUntilIdle();
   EXPECT_EQ(gui::SetAppFocus(), field);
+}
+
+TEST_F(BoxWindow, AThreadWithoutWindowsNeverWaits) {
+  // Off the GUI thread nobody can answer: the default button answers the box at once and
+  // the input dialog is cancelled.
+  int answer = -1;
+  Value typed("x");
+  std::thread worker([&] {
+    answer = kerno::MYCONFIRMBOX({}, Value("Háttérben"), Value("Szál"), Value(4), {}, Value(256));
+    typed = kerno::ADATBE();
+  });
+  worker.join();
+  EXPECT_EQ(answer, 7);
+  EXPECT_TRUE(typed.isNil());
 }
 
 TEST_F(BoxWindow, BoxDemo) {
