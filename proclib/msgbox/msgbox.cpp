@@ -4,17 +4,20 @@
 #include <mutex>
 
 #include "platform/core/memvar.h"
+#include "proclib/msgbox/myconfirmbox.h"
 
 namespace kerno {
 namespace {
 
-// Without windows: the box's text on stderr, the default button as the answer.
-class StderrBoxes : public MessageBoxPresenter {
+// The box window on the GUI thread of a run with windows. Elsewhere the box's text goes to
+// stderr and the default button answers.
+class DefaultBoxes : public MessageBoxPresenter {
  public:
   int show(const MessageBoxRequest& box) override {
+    if (boxWindowsAvailable()) return runConfirmBox(box);
     std::string text = box.text;
     for (char& c : text)
-      if (c == '\r') c = '\n';
+      if (c == '\r' || c == ';') c = '\n';
     std::fprintf(stderr, "[%s] %s\n", box.title.c_str(), text.c_str());
     return box.defaultButton;
   }
@@ -25,20 +28,22 @@ std::mutex& slotMutex() {
   return m;
 }
 std::shared_ptr<MessageBoxPresenter>& slot() {
-  static std::shared_ptr<MessageBoxPresenter> p = std::make_shared<StderrBoxes>();
+  static std::shared_ptr<MessageBoxPresenter> p = std::make_shared<DefaultBoxes>();
   return p;
 }
 
-std::string fontSetting() {
+// The font of the short forms: the one given, else pub_vastag (NIL: the engine's own).
+platform::Value boxFont(const std::optional<std::string>& font) {
+  if (font) return platform::Value(*font);
   auto v = platform::memvarGet("pub_vastag");
-  return v && v->isText() ? v->text() : std::string();
+  return v && v->isText() ? *v : platform::Value();
 }
 
 }  // namespace
 
 std::shared_ptr<MessageBoxPresenter> setMessageBoxPresenter(std::shared_ptr<MessageBoxPresenter> p) {
   std::lock_guard lock(slotMutex());
-  if (!p) p = std::make_shared<StderrBoxes>();
+  if (!p) p = std::make_shared<DefaultBoxes>();
   std::swap(slot(), p);
   return p;
 }
@@ -50,37 +55,34 @@ std::shared_ptr<MessageBoxPresenter> messageBoxPresenter() {
 
 platform::Value HIBAUZ(const std::string& text, const std::optional<std::string>& title,
                        const platform::Value& owner, const std::optional<std::string>& font) {
-  MessageBoxRequest box;
-  box.routine = "HIBAUZ";
-  box.text = text;
-  box.title = title.value_or("Hiba!");
-  box.style = icon::Error;
-  box.owner = owner;
-  box.font = font ? *font : fontSetting();
-  messageBoxPresenter()->show(box);
+  MYCONFIRMBOX(owner, platform::Value(text), platform::Value(title.value_or("Hiba!")), platform::Value(0),
+               platform::Value(icon::Error), {}, boxFont(font), {}, {}, {}, "HIBAUZ");
   return {};
 }
 
 platform::Value MYMSGBOX(const std::string& text, const std::optional<std::string>& title,
                          const platform::Value& owner, const std::optional<std::string>& font,
                          std::optional<int> style) {
-  MessageBoxRequest box;
-  box.routine = "MYMSGBOX";
-  box.text = text;
-  box.title = title.value_or("Figyelem!");
-  int s = style.value_or(icon::Warning);
-  switch (s) {
-    case 64: s = icon::Information; break;
-    case 32: s = icon::Question; break;
-    case 16: s = icon::Error; break;
-    case 48: s = icon::Warning; break;
-    default: break;
-  }
-  box.style = s;
-  box.owner = owner;
-  box.font = font.value_or(std::string());
-  messageBoxPresenter()->show(box);
+  MYCONFIRMBOX(owner, platform::Value(text), platform::Value(title.value_or("Figyelem!")), platform::Value(0),
+               platform::Value(style.value_or(icon::Warning)), {}, boxFont(font), {}, {}, {}, "MYMSGBOX");
   return {};
+}
+
+bool DONTES(const std::string& text, const std::optional<std::string>& title, std::optional<bool> yesIsDefault,
+            const platform::Value& owner, const std::optional<std::string>& font) {
+  const int defaultFlag = yesIsDefault.value_or(true) ? 0 : 256;
+  return MYCONFIRMBOX(owner, platform::Value(text), platform::Value(title.value_or("Kérem döntsön!")),
+                      platform::Value(4), platform::Value(32), platform::Value(defaultFlag), boxFont(font), {}, {},
+                      {}, "DONTES") == 6;
+}
+
+int VALASZ(const std::string& text, const platform::Value& captions, const std::optional<std::string>& title,
+           const platform::Value& defaultButton, const platform::Value& owner,
+           const std::optional<std::string>& font) {
+  const bool one = captions.isArray() && captions.items().size() == 1;
+  return MYCONFIRMBOX(owner, platform::Value(text), platform::Value(title.value_or("Figyelem!")), captions,
+                      platform::Value(one ? 14 : 12), defaultButton, boxFont(font), {}, {}, platform::Value(true),
+                      "VALASZ");
 }
 
 }  // namespace kerno

@@ -1,9 +1,10 @@
 #pragma once
-// The makers' message boxes as far as the table layer uses them: HIBAUZ (error box) and
-// MYMSGBOX (box with one OK button), and the status bar's progress item (PROGRESSBE,
-// PROGRESSKI). The boxes go through a presenter: the GUI layer installs the real dialogs;
-// a run without windows writes the text to stderr and takes the box's default answer;
-// tests install a recording presenter.
+// The makers' message boxes: the short forms HIBAUZ (error box), MYMSGBOX (warning box
+// with one OK button), DONTES (yes/no question) and VALASZ (the caller's buttons), all drawn
+// by the box engine MYCONFIRMBOX (myconfirmbox.h). Every box goes through a presenter: by default the engine's box
+// window on the GUI thread of a run with windows, while a run without windows (or a worker
+// thread) writes the text to stderr and takes the box's default answer, so it never blocks;
+// tests may install a recording presenter.
 
 #include <memory>
 #include <optional>
@@ -23,38 +24,63 @@ inline constexpr int Warning = 14;
 }  // namespace icon
 
 struct MessageBoxRequest {
-  std::string routine;  // "HIBAUZ", "MYMSGBOX"
-  std::string text;     // lines separated by carriage returns
+  std::string routine;  // "HIBAUZ", "MYMSGBOX", "DONTES", "VALASZ", "MYCONFIRMBOX", ...
+  std::string text;     // lines separated by ";" or carriage returns
   std::string title;
-  int style = icon::Warning;
-  std::vector<std::string> buttons{"OK"};
+  int style = icon::Warning;  // icon code; 0: no icon
+  std::vector<std::string> buttons{"OK"};  // captions, "&" or "~" before the hot letter
   int defaultButton = 1;  // 1-based
   platform::Value owner;  // NIL: the active dialog
   std::string font;
+  // Per button: the bitmap resource shown on it (0 none) and whether it can be chosen;
+  // missing entries mean no bitmap and enabled.
+  std::vector<int> bitmaps;
+  std::vector<bool> enabled;
+  // The lines as the engine prepared them (unset: the text split at ";" and CR).
+  std::optional<std::vector<std::string>> lines;
+  long colour = 1;          // text colour
+  bool focusFrame = false;  // the buttons show the edit focus frame
+  bool sameWidth = true;    // every button as wide as the longest caption
 };
 
 class MessageBoxPresenter {
  public:
   virtual ~MessageBoxPresenter() = default;
-  // Shows the box modally; returns the number of the button chosen (1-based).
+  // Shows the box modally; returns the number of the button chosen (1-based), 0 when the
+  // box was closed without a choice.
   virtual int show(const MessageBoxRequest& box) = 0;
-  // The status bar's progress item "ProgressBar" starts / stops.
-  virtual void progressItem(bool running) { (void)running; }
 };
 
 // Installs a presenter (nullptr: the headless default); returns the previous one.
 std::shared_ptr<MessageBoxPresenter> setMessageBoxPresenter(std::shared_ptr<MessageBoxPresenter> p);
 std::shared_ptr<MessageBoxPresenter> messageBoxPresenter();
 
-// HIBAUZ(text, [title], [owner], [font]): error box, title "Hiba!" unless given, font the
-// public pub_vastag unless given. Returns NIL after OK.
+// HIBAUZ(text, [title], [owner], [font]): error box with one "&Rendben" button, title
+// "Hiba!" unless given, font the public pub_vastag unless given (NIL there: the engine's
+// "8.Helvetica"). Returns NIL.
 platform::Value HIBAUZ(const std::string& text, const std::optional<std::string>& title = std::nullopt,
                        const platform::Value& owner = {}, const std::optional<std::string>& font = std::nullopt);
 
-// MYMSGBOX(text, [title], [owner], [font], [style]): one OK button, title "Figyelem!",
-// style 14; 64, 32, 16 and 48 are taken as 11, 12, 13 and 14. Returns NIL after OK.
+// MYMSGBOX(text, [title], [owner], [font], [style]): one "&Rendben" button, title
+// "Figyelem!", style 14 (the warning icon); 64, 32, 16 and 48 are taken as 11, 12, 13 and
+// 14. Returns NIL.
 platform::Value MYMSGBOX(const std::string& text, const std::optional<std::string>& title = std::nullopt,
                          const platform::Value& owner = {}, const std::optional<std::string>& font = std::nullopt,
                          std::optional<int> style = std::nullopt);
+
+// DONTES(text, [title], [yes is default], [owner], [font]): a question with "&Igen" and
+// "&Nem", title "Kérem döntsön!", the focus on "&Igen" unless yes-is-default is false.
+// True exactly when the answer is yes (No, Esc and the close box give false).
+bool DONTES(const std::string& text, const std::optional<std::string>& title = std::nullopt,
+            std::optional<bool> yesIsDefault = std::nullopt, const platform::Value& owner = {},
+            const std::optional<std::string>& font = std::nullopt);
+
+// VALASZ(text, captions, [title], [default], [owner], [font]): a box with the caller's
+// buttons (entries as MYCONFIRMBOX takes them), title "Figyelem!", the warning icon for one
+// button and the question icon for more, all buttons as wide as the longest. The number of
+// the button chosen, 0 when the box was closed.
+int VALASZ(const std::string& text, const platform::Value& captions,
+           const std::optional<std::string>& title = std::nullopt, const platform::Value& defaultButton = {},
+           const platform::Value& owner = {}, const std::optional<std::string>& font = std::nullopt);
 
 }  // namespace kerno

@@ -55,3 +55,29 @@ void KernoTest::makeCatalogue(const std::vector<std::vector<std::string>>& rows)
 }
 
 }  // namespace kernotest
+
+#include <cstdlib>
+
+#include "guiscript.h"
+
+namespace kernotest {
+
+const platform::ClassInfo& GuiScript::staticClassInfo() {
+  static const platform::ClassInfo& info =
+      platform::ClassDef("TestGuiScript")
+          .method("handleEvent", platform::MessageFn([](platform::Object& o, const platform::Args&) {
+                    dynamic_cast<GuiScript&>(o).run();
+                    return platform::Value();
+                  }))
+          .done();
+  return info;
+}
+
+std::string shotsDir() {
+  const char* dir = std::getenv("DORVAN_SHOTS");
+  if (!dir || !*dir) return {};
+  std::filesystem::create_directories(dir);
+  return std::string(dir) + "/";
+}
+
+}  // namespace kernotest

@@ -1,0 +1,209 @@
+// The box window of the message-box engine, driven as a user would: keys, hot keys and
+// clicks choose the answer, the layout follows the measured texts, the box stays on the
+// screen, and the focus comes back where it was. BoxDemo saves pictures of two boxes when
+// DORVAN_SHOTS names a directory; take them under a real X server with xvfb-run -a and
+// QT_QPA_PLATFORM=xcb, filtering the tests to *BoxDemo*.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "classlib/buttons/kvpushbutton.h"
+#include "classlib/sle/kvsle.h"
+#include "guiscript.h"
+#include "platform/gui/controls.h"
+#include "platform/gui/desktop.h"
+#include "platform/gui/drawing.h"
+#include "platform/gui/keys.h"
+#include "proclib/msgbox/adatbe.h"
+#include "proclib/msgbox/msgbox.h"
+#include "proclib/msgbox/myconfirmbox.h"
+
+using platform::Value;
+namespace gui = platform::gui;
+namespace harness = gui::harness;
+namespace key = gui::key;
+
+namespace {
+
+class BoxWindow : public kernotest::KernoGuiTest {
+ protected:
+  // The open box (the top-level dialog with that title).
+  static std::shared_ptr<gui::VygDialog> box(const std::string& title) {
+    for (const auto& w : gui::AppDesktop()->childList())
+      if (auto d = std::dynamic_pointer_cast<gui::VygDialog>(w); d && d->Status() == 1 && d->getTitle() == title)
+        return d;
+    return nullptr;
+  }
+  static std::vector<std::shared_ptr<vexa2::kvPushButton>> buttons(const gui::WindowPtr& root) {
+    std::vector<std::shared_ptr<vexa2::kvPushButton>> out;
+    for (const auto& w : harness::findWindows([](const gui::Window& w) { return w.isDerivedFrom("kvPushButton"); },
+                                              root))
+      out.push_back(std::dynamic_pointer_cast<vexa2::kvPushButton>(w));
+    return out;
+  }
+  // A step run from inside the loop of the box with that title.
+  void onBox(const std::string& title, std::function<void()> step) {
+    script->then([title, step = std::move(step)] {
+      auto b = box(title);
+      ASSERT_TRUE(b && b->isVisible()) << title;
+      step();
+    });
+  }
+  // A question box answered by the key, from inside its loop.
+  int questionAnswered(int k, const Value& deflt = {}) {
+    onBox("Kérdés", [k] { harness::postKey(k); });
+    return kerno::MYCONFIRMBOX({}, Value("Mentsem?"), Value("Kérdés"), Value(3), Value(32), deflt);
+  }
+};
+
+TEST_F(BoxWindow, KeysHotKeysAndClicksChooseTheAnswer) {
+  // Enter chooses the focused default; Esc closes without a choice.
+  EXPECT_EQ(questionAnswered(key::Enter), 6);
+  EXPECT_EQ(questionAnswered(key::Enter, Value(256)), 7);
+  EXPECT_EQ(questionAnswered(key::Enter, Value(512)), 2);
+  EXPECT_EQ(questionAnswered(key::Esc), 5);
+  // Hot keys: Alt and the letter, or the plain lower-case letter.
+  EXPECT_EQ(questionAnswered(key::altChar('N')), 7);
+  EXPECT_EQ(questionAnswered('m'), 2);
+  EXPECT_EQ(questionAnswered('i', Value(256)), 6);
+
+  // A click released inside a button.
+  onBox("Kérdés", [] {
+    auto b = buttons(box("Kérdés"))[1];
+    harness::click(*b, {10, 10});
+  });
+  EXPECT_EQ(kerno::MYCONFIRMBOX({}, Value("Mentsem?"), Value("Kérdés"), Value(4), Value(32)), 7);
+
+  // The close box of the window: closed without a choice.
+  onBox("Kérdés", [] { gui::PostAppEvent(gui::ev::Close, {}, {}, box("Kérdés")); });
+  EXPECT_EQ(kerno::MYCONFIRMBOX({}, Value("Mentsem?"), Value("Kérdés"), Value(2)), 2);
+
+  // The caller's buttons: a disabled one is shown but cannot be chosen, not even by its
+  // hot key; the earlier of two buttons with one hot key wins.
+  const Value own = Value::array({Value::array({Value(), Value("~Első"), Value(false)}),
+                                  Value("~Ehhez"), Value("Egyik")});
+  onBox("Saját", [] {
+    auto bs = buttons(box("Saját"));
+    ASSERT_EQ(bs.size(), 3u);
+    EXPECT_FALSE(bs[0]->isEnabled());
+    EXPECT_TRUE(bs[1]->isEnabled());
+    harness::postKey('e');
+  });
+  EXPECT_EQ(kerno::MYCONFIRMBOX({}, Value("Melyik?"), Value("Saját"), own, {}, Value(2)), 2);
+  EXPECT_TRUE(script->done());
+}
+
+TEST_F(BoxWindow, LayoutFollowsTheMeasuredTexts) {
+  onBox("Elrendezés", [] {
+    auto b = box("Elrendezés");
+    ASSERT_TRUE(b);
+    auto bs = buttons(b);
+    ASSERT_EQ(bs.size(), 2u);
+    // Same-width buttons: 1.5 times the reference caption "Abbrechen" in the button font,
+    // twice its height, 5 pixels apart, on one line half a button high.
+    auto ps = b->drawingArea()->lockPS();
+    ps->setFont("8.Helvetica");
+    const auto r = ps->queryTextBox("Abbrechen");
+    const double w = (r[2].x - r[1].x) * 1.5, h = (r[2].y - r[1].y) * 2;
+    for (const auto& btn : bs) {
+      EXPECT_NEAR(btn->currentSize().w, w, 1);
+      EXPECT_NEAR(btn->currentPos().y, h / 2, 1);
+    }
+    EXPECT_NEAR(bs[1]->currentPos().x - bs[0]->currentPos().x, w + 5, 1);
+    EXPECT_EQ(bs[0]->GetCaption(), "&Igen");
+    // The icon sits in the upper left corner.
+    auto icons = harness::findWindows(
+        [](const gui::Window& w) {
+          auto* s = dynamic_cast<const gui::VygStatic*>(&w);
+          return s && s->type == 4;
+        },
+        b);
+    ASSERT_EQ(icons.size(), 1u);
+    const gui::Size area = b->drawingArea()->currentSize();
+    EXPECT_NEAR(icons[0]->currentPos().y, area.h - 48, 1);
+    EXPECT_NEAR(icons[0]->currentPos().x, 32.0 / 3, 1);
+    // The default button has the focus.
+    EXPECT_EQ(gui::SetAppFocus(), bs[1]);
+    harness::postKey(key::Esc);
+  });
+  EXPECT_EQ(kerno::MYCONFIRMBOX({}, Value("Első sor;;A harmadik, jóval hosszabb sor"), Value("Elrendezés"), Value(4),
+                                Value(48), Value(256)),
+            5);
+
+  // Own widths: each button as wide as 1.5 times its own caption.
+  onBox("Szélesség", [] {
+    auto bs = buttons(box("Szélesség"));
+    ASSERT_EQ(bs.size(), 2u);
+    EXPECT_LT(bs[0]->currentSize().w, bs[1]->currentSize().w);
+    harness::postKey(key::Enter);
+  });
+  EXPECT_EQ(kerno::MYCONFIRMBOX({}, Value("x"), Value("Szélesség"), Value::array({Value("Ok"), Value("Hosszú felirat")}),
+                                {}, {}, {}, {}, {}, Value(false)),
+            1);
+}
+
+TEST_F(BoxWindow, TheBoxStaysOnTheScreenAndTheFocusComesBack) {
+  // An owner in the lower left corner of the screen: centred over it the box would leave
+  // the screen, so it sits at x 5, y 30.
+  auto form = std::make_shared<gui::VygDialog>(gui::AppDesktop(), nullptr, gui::Point{0, 0}, gui::Size{120, 80});
+  form->create();
+  harness::showAndActivate(*form);
+  auto field = std::make_shared<vexa2::kvSLE>(form->drawingArea(), nullptr, gui::Point{5, 5}, gui::Size{80, 20});
+  field->create();
+  auto other = std::make_shared<vexa2::kvSLE>(form->drawingArea(), nullptr, gui::Point{5, 30}, gui::Size{80, 20});
+  other->create();
+  gui::SetAppFocus(field);
+  harness::runUntilIdle();
+  ASSERT_EQ(gui::SetAppFocus(), field);
+
+  onBox("Sarok", [] {
+    auto b = box("Sarok");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->currentPos(), (gui::Point{5, 30}));
+    const auto [ax, ay, aw, ah] = gui::availableScreenArea();
+    EXPECT_LE(b->currentPos().x + b->currentSize().w, ax + aw);
+    EXPECT_LE(b->currentPos().y + b->currentSize().h, ay + ah);
+    harness::postKey(key::Enter);
+  });
+  kerno::HIBAUZ(std::string(60, 'W'), "Sarok", Value(form));
+  harness::runUntilIdle();
+  EXPECT_EQ(gui::SetAppFocus(), field);
+}
+
+TEST_F(BoxWindow, AThreadWithoutWindowsNeverWaits) {
+  // Off the GUI thread nobody can answer: the default button answers the box at once and
+  // the input dialog is cancelled.
+  int answer = -1;
+  Value typed("x");
+  std::thread worker([&] {
+    answer = kerno::MYCONFIRMBOX({}, Value("Háttérben"), Value("Szál"), Value(4), {}, Value(256));
+    typed = kerno::ADATBE();
+  });
+  worker.join();
+  EXPECT_EQ(answer, 7);
+  EXPECT_TRUE(typed.isNil());
+}
+
+TEST_F(BoxWindow, BoxDemo) {
+  const std::string dir = kernotest::shotsDir();
+  platform::setPub("pub_vastag", Value("9.Arial Bold"));
+  auto shoot = [&](const std::string& title, const std::string& file) {
+    onBox(title, [title, file, dir] {
+      auto b = box(title);
+      ASSERT_TRUE(b);
+      harness::runUntilIdle(200);
+      if (!dir.empty()) {
+        EXPECT_TRUE(harness::saveGrab(*b, dir + file));
+      }
+      harness::postKey(key::Esc);
+    });
+  };
+  shoot("Hiba!", "msgbox_hibauz.png");
+  kerno::HIBAUZ("A számla már nyomtatva van!;Előbb stornózza.");
+  shoot("Kérem döntsön!", "msgbox_dontes.png");
+  EXPECT_FALSE(kerno::DONTES("Indulhat a terhelés a 2026.12 időszakra?", std::nullopt, false));
+  EXPECT_TRUE(script->done());
+}
+
+}  // namespace
