@@ -1,8 +1,10 @@
 #include "classlib/appwin/confirmbox.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "classlib/appsvc/app.h"
+#include "classlib/appsvc/objhelpers.h"
 #include "classlib/appsvc/msgbox.h"
 #include "classlib/appsvc/settings.h"
 #include "classlib/appsvc/sysmsg.h"
@@ -73,6 +75,45 @@ int closedResult(int buttons) {
 }
 }  // namespace
 
+gui::Point MOVETOOWNER(const ObjectPtr& owner, gui::Size size) {
+  const gui::WindowPtr desktop = gui::AppDesktop();
+  auto centre = [](gui::Size box, gui::Size ref) {
+    return gui::Point{std::trunc((ref.w - box.w) / 2), std::trunc((ref.h - box.h) / 2)};
+  };
+  gui::WindowPtr w = asWindow(owner);
+  gui::Point pos;
+  if (!w || w == desktop || owner->isDerivedFrom("VygCrt")) {
+    pos = centre(size, desktop->currentSize());
+  } else {
+    // Centred on the owner, then into the desktop's coordinates through the owner's parents.
+    pos = centre(size, w->currentSize());
+    gui::WindowPtr cur = w;
+    while (cur && cur != desktop) {
+      const gui::Point p = cur->currentPos();
+      pos.x += p.x;
+      pos.y += p.y;
+      const gui::WindowPtr up = cur->parent();
+      if (!up || up == desktop) break;
+      // Positions inside a dialog count from its drawing area, which stands in from the
+      // dialog's outer corner by its frame.
+      auto dlg = std::dynamic_pointer_cast<gui::VygDialog>(up);
+      if (!dlg) {
+        auto holder = std::dynamic_pointer_cast<gui::VygDialog>(up->parent());
+        if (holder && holder->drawingArea() == up) dlg = holder;
+      }
+      if (dlg && dlg->drawingArea()) {
+        const gui::Point inner = dlg->drawingArea()->currentPos();
+        pos.x += inner.x;
+        pos.y += inner.y;
+        cur = dlg;
+      } else {
+        cur = up;
+      }
+    }
+  }
+  return gui::keepOnScreen(pos, size);
+}
+
 int KVCONFIRMBOX(ObjectPtr owner, const std::string& text, const std::string& title, int buttons, int icon,
                  int defaultButton, const std::string& font, int /*eighth*/, bool restoreFocus,
                  std::optional<bool> buttonFocusFrame) {
@@ -96,9 +137,8 @@ int KVCONFIRMBOX(ObjectPtr owner, const std::string& text, const std::string& ti
   const double h = textH + 80;
 
   const gui::WindowPtr desktop = gui::AppDesktop();
-  const gui::Size ds = desktop->currentSize();
   auto box = std::make_shared<gui::VygDialog>(desktop, std::dynamic_pointer_cast<gui::Window>(owner),
-                                              gui::Point{(ds.w - w) / 2, (ds.h - h) / 2}, gui::Size{w, h});
+                                              MOVETOOWNER(owner, gui::Size{w, h}), gui::Size{w, h});
   box->border = 4;
   box->minButton = box->maxButton = false;
   box->setTitle(title);

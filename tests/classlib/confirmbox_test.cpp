@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "classlib/appwin/confirmbox.h"
+#include "platform/gui/dialogs.h"
 #include "platform/gui/gui_fixture.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/modal.h"
@@ -52,6 +55,30 @@ TEST_F(ConfirmBox, MessageBoxIsTheShortForm) {
   EXPECT_EQ(MESSAGEBOX(Value(3), "Biztos?", mb::YesNo, false, "Kérdés"), mb::IdIgnore);
   gui::PostAppEvent(gui::ev::Keyboard, Value(gui::key::Enter), {}, nullptr);
   EXPECT_EQ(MESSAGEBOX(Value("x"), "Kész"), mb::IdOk);
+}
+
+// The box stands centred over its owner, in the desktop's coordinates, and inside the
+// screen's free area whatever the owner's place.
+TEST_F(ConfirmBox, StandsOverItsOwnerInsideTheScreen) {
+  const gui::Size box{200, 100};
+  const gui::Size desk = gui::AppDesktop()->currentSize();
+  EXPECT_EQ(MOVETOOWNER(nullptr, box),
+            gui::keepOnScreen({std::trunc((desk.w - 200) / 2), std::trunc((desk.h - 100) / 2)}, box));
+  auto owner = dialog({400, 300});
+  owner->setPos({100, 120});
+  EXPECT_EQ(MOVETOOWNER(owner, box), (gui::Point{200, 220}));
+  // A control: its place in the drawing area, the drawing area's in the dialog, the dialog's.
+  auto field = std::make_shared<gui::VygStatic>(owner, nullptr, gui::Point{30, 40}, gui::Size{100, 20});
+  field->create();
+  const gui::Point inner = owner->drawingArea()->currentPos();
+  EXPECT_EQ(MOVETOOWNER(field, box), (gui::Point{100 + inner.x + 30 - 50, 120 + inner.y + 40 - 40}));
+  owner->setPos({-3000, 5000});
+  const gui::Point kept = MOVETOOWNER(owner, box);
+  const gui::ScreenArea free = gui::availableScreenArea();
+  EXPECT_EQ(kept, (gui::Point{free.pos.x, free.pos.y + free.size.h - 100}));
+  auto crt = std::make_shared<gui::VygCrt>();
+  EXPECT_EQ(MOVETOOWNER(crt, box), MOVETOOWNER(nullptr, box));
+  owner->destroy();
 }
 
 }  // namespace
