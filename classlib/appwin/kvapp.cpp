@@ -134,6 +134,11 @@ platform::gui::Window& kvApp::create() {
   if (auto area = drawingArea()) area->setColorBG(-13);
   oDispatch = STARTDISPATCH();
   nYWinCaption = double(APIGETSYSTEMMETRICS(4)) + 3;
+  // The window's own resize at its making reaches the event loop after the first showing
+  // and only marks the window built; every later resize lays it out.
+  const gui::Size size = currentSize();
+  const Value sizeValue = Value::array({size.w, size.h});
+  gui::PostAppEvent(gui::ev::Resize, sizeValue, sizeValue, shared_from_this());
   return *this;
 }
 

@@ -119,12 +119,11 @@ TEST_F(AppFrame, ResizesLayTheBarsFrameAndSplashOut) {
   auto bar = std::dynamic_pointer_cast<kvStatusBar>(app->CreateStatusbar());
   app->SetSplash(Value(2004), Value(), Value(false));
   app->create();
-  // The first resize after creation only marks the window built.
-  if (!app->IsBuilt()) {
-    app->DoResize({}, {});
-    EXPECT_TRUE(app->IsBuilt());
-    EXPECT_EQ(app->Frame(), nullptr);
-  }
+  // The resize of its making reaches the event loop later and only marks the window built.
+  EXPECT_FALSE(app->IsBuilt());
+  gui::YIELDEVENTLOOP();
+  EXPECT_TRUE(app->IsBuilt());
+  EXPECT_EQ(app->Frame(), nullptr);
   app->Show();
   gui::harness::showAndActivate(*app);
   app->GetNewChildPos(app->CreateContextMenu());  // not a window: no placement
