@@ -1,6 +1,7 @@
 #include "classlib/appwin/confirmbox.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "classlib/appsvc/app.h"
@@ -49,13 +50,15 @@ std::vector<std::string> splitLines(const std::string& text) {
   return lines;
 }
 
-const char* iconMark(int icon) {
+// The platform's icon number for an icon code: error, question, warning, information; any
+// other number is taken as the platform's own.
+int TRANSICON(int icon) {
   switch (icon) {
-    case gui::mb::IconError: return "(x)";
-    case gui::mb::IconQuestion: return "(?)";
-    case gui::mb::IconWarning: return "(!)";
-    case gui::mb::IconInformation: return "(i)";
-    default: return "";
+    case gui::mb::IconError: return 13;
+    case gui::mb::IconQuestion: return 12;
+    case gui::mb::IconWarning: return 14;
+    case gui::mb::IconInformation: return 11;
+    default: return icon;
   }
 }
 
@@ -148,10 +151,13 @@ int KVCONFIRMBOX(ObjectPtr owner, const std::string& text, const std::string& ti
 
   std::string shown;
   for (std::size_t i = 0; i < lines.size(); ++i) shown += (i ? "\n" : "") + lines[i];
-  const std::string mark = iconMark(icon);
-  auto iconStatic = std::make_shared<gui::VygStatic>(area, nullptr, gui::Point{gap, areaH - textH}, gui::Size{30, 20});
-  iconStatic->setCaption(mark);
-  iconStatic->create();
+  if (icon != 0) {
+    auto iconStatic =
+        std::make_shared<gui::VygStatic>(area, nullptr, gui::Point{gap, areaH - 42}, gui::Size{32, 32});
+    iconStatic->type = 4;
+    iconStatic->setCaption(TRANSICON(icon));
+    iconStatic->create();
+  }
   auto label = std::make_shared<gui::VygStatic>(area, nullptr, gui::Point{50, areaH - textH},
                                                 gui::Size{w - 60, textH - 5});
   label->setCaption(shown);
@@ -213,11 +219,14 @@ int KVCONFIRMBOX(ObjectPtr owner, const std::string& text, const std::string& ti
       }
       bool hot = false;
       for (std::size_t i = 0; i < pushButtons.size(); ++i) {
-        const int hk = GETALTHOTKEY(Value(pushButtons[i]->caption()));
-        // The bare letter chooses too, as in the desktop's own boxes.
+        // Alt with the hot letter, or the hot letter in lower case; a caption without a
+        // marker is chosen by its first character in lower case. Upper case chooses nothing.
+        const std::string caption = pushButtons[i]->caption();
+        const int hk = GETALTHOTKEY(Value(caption));
         const int letter = hk > gui::key::Virtual + gui::key::AltFlag ? hk - gui::key::Virtual - gui::key::AltFlag : 0;
-        const bool bare = k > 32 && k < 127 && platform::UPPER(std::string(1, char(k))) == std::string(1, char(letter));
-        if (letter > 0 && (k == hk || bare)) {
+        const int lower = letter > 0 ? std::tolower(letter)
+                                     : caption.empty() ? 0 : std::tolower(static_cast<unsigned char>(caption[0]));
+        if ((letter > 0 && k == hk) || (lower > 0 && k == lower)) {
           choice = codes[i];
           done = hot = true;
           break;

@@ -7,6 +7,7 @@
 #include "platform/gui/gui_fixture.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/modal.h"
+#include "platform/gui/threads.h"
 
 using namespace vexa2;
 using platform::Value;
@@ -48,6 +49,28 @@ TEST_F(ConfirmBox, EveryButtonSetReturnsItsCodes) {
     gui::PostAppEvent(gui::ev::Keyboard, Value(gui::key::Enter), {}, nullptr);
     EXPECT_EQ(KVCONFIRMBOX(nullptr, "Szöveg", "Cím", mb::YesNoCancel, 0, def), result) << def;
   }
+}
+
+// A button is chosen by its hot letter in lower case or with Alt; upper case chooses nothing.
+TEST_F(ConfirmBox, HotLettersChooseTheirButton) {
+  gui::PostAppEvent(gui::ev::Keyboard, Value(int('I')), {}, nullptr);
+  gui::PostAppEvent(gui::ev::Keyboard, Value(int('n')), {}, nullptr);
+  EXPECT_EQ(KVCONFIRMBOX(nullptr, "Törli?", "Kérdés", mb::YesNo, mb::IconQuestion), mb::IdNo);
+  gui::PostAppEvent(gui::ev::Keyboard, Value(gui::key::altChar('I')), {}, nullptr);
+  EXPECT_EQ(KVCONFIRMBOX(nullptr, "Törli?", "Kérdés", mb::YesNo), mb::IdYes);
+  // The icon is the platform's question icon.
+  platform::Timer look;
+  std::string iconCaption;
+  look.start(1, [&] {
+    for (const auto& w : gui::harness::findWindows([](const gui::Window& x) { return x.isDerivedFrom("VygStatic"); }))
+      if (auto s = std::dynamic_pointer_cast<gui::VygStatic>(w); s && s->type == 4) iconCaption = s->caption();
+    if (!iconCaption.empty()) {
+      look.stop();
+      gui::PostAppEvent(gui::ev::Keyboard, Value(gui::key::Esc), {}, nullptr);
+    }
+  });
+  KVCONFIRMBOX(nullptr, "Kész", "Üzenet", mb::Ok, mb::IconQuestion);
+  EXPECT_EQ(iconCaption, "12");
 }
 
 TEST_F(ConfirmBox, MessageBoxIsTheShortForm) {
