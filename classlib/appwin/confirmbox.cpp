@@ -1,8 +1,11 @@
 #include "classlib/appwin/confirmbox.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 
 #include "classlib/appsvc/app.h"
+#include "classlib/appsvc/objhelpers.h"
 #include "classlib/appsvc/msgbox.h"
 #include "classlib/appsvc/settings.h"
 #include "classlib/appsvc/sysmsg.h"
@@ -47,13 +50,15 @@ std::vector<std::string> splitLines(const std::string& text) {
   return lines;
 }
 
-const char* iconMark(int icon) {
+// The platform's icon number for an icon code: error, question, warning, information; any
+// other number is taken as the platform's own.
+int TRANSICON(int icon) {
   switch (icon) {
-    case gui::mb::IconError: return "(x)";
-    case gui::mb::IconQuestion: return "(?)";
-    case gui::mb::IconWarning: return "(!)";
-    case gui::mb::IconInformation: return "(i)";
-    default: return "";
+    case gui::mb::IconError: return 13;
+    case gui::mb::IconQuestion: return 12;
+    case gui::mb::IconWarning: return 14;
+    case gui::mb::IconInformation: return 11;
+    default: return icon;
   }
 }
 
@@ -72,6 +77,45 @@ int closedResult(int buttons) {
   }
 }
 }  // namespace
+
+gui::Point MOVETOOWNER(const ObjectPtr& owner, gui::Size size) {
+  const gui::WindowPtr desktop = gui::AppDesktop();
+  auto centre = [](gui::Size box, gui::Size ref) {
+    return gui::Point{std::trunc((ref.w - box.w) / 2), std::trunc((ref.h - box.h) / 2)};
+  };
+  gui::WindowPtr w = asWindow(owner);
+  gui::Point pos;
+  if (!w || w == desktop || owner->isDerivedFrom("VygCrt")) {
+    pos = centre(size, desktop->currentSize());
+  } else {
+    // Centred on the owner, then into the desktop's coordinates through the owner's parents.
+    pos = centre(size, w->currentSize());
+    gui::WindowPtr cur = w;
+    while (cur && cur != desktop) {
+      const gui::Point p = cur->currentPos();
+      pos.x += p.x;
+      pos.y += p.y;
+      const gui::WindowPtr up = cur->parent();
+      if (!up || up == desktop) break;
+      // Positions inside a dialog count from its drawing area, which stands in from the
+      // dialog's outer corner by its frame.
+      auto dlg = std::dynamic_pointer_cast<gui::VygDialog>(up);
+      if (!dlg) {
+        auto holder = std::dynamic_pointer_cast<gui::VygDialog>(up->parent());
+        if (holder && holder->drawingArea() == up) dlg = holder;
+      }
+      if (dlg && dlg->drawingArea()) {
+        const gui::Point inner = dlg->drawingArea()->currentPos();
+        pos.x += inner.x;
+        pos.y += inner.y;
+        cur = dlg;
+      } else {
+        cur = up;
+      }
+    }
+  }
+  return gui::keepOnScreen(pos, size);
+}
 
 int KVCONFIRMBOX(ObjectPtr owner, const std::string& text, const std::string& title, int buttons, int icon,
                  int defaultButton, const std::string& font, int /*eighth*/, bool restoreFocus,
@@ -96,9 +140,8 @@ int KVCONFIRMBOX(ObjectPtr owner, const std::string& text, const std::string& ti
   const double h = textH + 80;
 
   const gui::WindowPtr desktop = gui::AppDesktop();
-  const gui::Size ds = desktop->currentSize();
   auto box = std::make_shared<gui::VygDialog>(desktop, std::dynamic_pointer_cast<gui::Window>(owner),
-                                              gui::Point{(ds.w - w) / 2, (ds.h - h) / 2}, gui::Size{w, h});
+                                              MOVETOOWNER(owner, gui::Size{w, h}), gui::Size{w, h});
   box->border = 4;
   box->minButton = box->maxButton = false;
   box->setTitle(title);
@@ -108,10 +151,13 @@ int KVCONFIRMBOX(ObjectPtr owner, const std::string& text, const std::string& ti
 
   std::string shown;
   for (std::size_t i = 0; i < lines.size(); ++i) shown += (i ? "\n" : "") + lines[i];
-  const std::string mark = iconMark(icon);
-  auto iconStatic = std::make_shared<gui::VygStatic>(area, nullptr, gui::Point{gap, areaH - textH}, gui::Size{30, 20});
-  iconStatic->setCaption(mark);
-  iconStatic->create();
+  if (icon != 0) {
+    auto iconStatic =
+        std::make_shared<gui::VygStatic>(area, nullptr, gui::Point{gap, areaH - 42}, gui::Size{32, 32});
+    iconStatic->type = 4;
+    iconStatic->setCaption(TRANSICON(icon));
+    iconStatic->create();
+  }
   auto label = std::make_shared<gui::VygStatic>(area, nullptr, gui::Point{50, areaH - textH},
                                                 gui::Size{w - 60, textH - 5});
   label->setCaption(shown);
@@ -173,11 +219,14 @@ int KVCONFIRMBOX(ObjectPtr owner, const std::string& text, const std::string& ti
       }
       bool hot = false;
       for (std::size_t i = 0; i < pushButtons.size(); ++i) {
-        const int hk = GETALTHOTKEY(Value(pushButtons[i]->caption()));
-        // The bare letter chooses too, as in the desktop's own boxes.
+        // Alt with the hot letter, or the hot letter in lower case; a caption without a
+        // marker is chosen by its first character in lower case. Upper case chooses nothing.
+        const std::string caption = pushButtons[i]->caption();
+        const int hk = GETALTHOTKEY(Value(caption));
         const int letter = hk > gui::key::Virtual + gui::key::AltFlag ? hk - gui::key::Virtual - gui::key::AltFlag : 0;
-        const bool bare = k > 32 && k < 127 && platform::UPPER(std::string(1, char(k))) == std::string(1, char(letter));
-        if (letter > 0 && (k == hk || bare)) {
+        const int lower = letter > 0 ? std::tolower(letter)
+                                     : caption.empty() ? 0 : std::tolower(static_cast<unsigned char>(caption[0]));
+        if ((letter > 0 && k == hk) || (lower > 0 && k == lower)) {
           choice = codes[i];
           done = hot = true;
           break;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/core/value.h"
+#include "platform/gui/geometry.h"
 
 namespace vexa2 {
 
@@ -27,6 +28,10 @@ int KVCONFIRMBOX(platform::ObjectPtr owner, const std::string& text, const std::
 // first. Owner, default button and font take their defaults.
 int MESSAGEBOX(const platform::Value& iconType, const std::string& text, int buttons = 0, bool tone = false,
                const std::string& title = {});
+
+// Where a box of that outer size stands: centred over its owner (on the desktop for a
+// character-mode owner or none), kept inside the screen's free area.
+platform::gui::Point MOVETOOWNER(const platform::ObjectPtr& owner, platform::gui::Size size);
 
 // The caption row of the system message table for a button set.
 int buttonCaptionRow(int buttons);

@@ -1,6 +1,9 @@
 #include "classlib/appwin/kvapp.h"
 
+#include <QtWidgets/QFrame>
+
 #include <cmath>
+#include <filesystem>
 
 #include "classlib/appsvc/app.h"
 #include "classlib/appsvc/objhelpers.h"
@@ -10,10 +13,16 @@
 #include "classlib/sysutil/winapi.h"
 #include "platform/gui/bitmap.h"
 #include "platform/gui/controls.h"
+#include "platform/gui/drawing.h"
+#include "platform/gui/events.h"
+#include "classlib/sysutil/strhelpers.h"
+#include "platform/text/numbers.h"
+#include "platform/text/strings.h"
 
 namespace vexa2 {
 
 namespace gui = platform::gui;
+using platform::Args;
 using platform::Value;
 
 const platform::ClassInfo& kvApp::staticClassInfo() {
@@ -32,16 +41,104 @@ const platform::ClassInfo& kvApp::staticClassInfo() {
   return info;
 }
 
+// ---------------------------------------------------------------------------------------
+// Background frame
+
+const platform::ClassInfo& kvAppFrame::staticClassInfo() {
+  static const platform::ClassInfo& info =
+      platform::ClassDef("kvAppFrame", {&kvBaseDialog::staticClassInfo()}).done();
+  return info;
+}
+
+const platform::ClassInfo& KVAPPFRAME() { return kvAppFrame::staticClassInfo(); }
+
+kvAppFrame::kvAppFrame() : kvBaseDialog() {
+  border = 11;
+  titleBar = false;
+  sysMenu = minButton = maxButton = false;
+}
+
+kvAppFrame& kvAppFrame::Create(const gui::WindowPtr& parent, const gui::Size* size) {
+  if (!parent) {
+    kvBaseDialog::Create();
+  } else {
+    auto dlg = std::dynamic_pointer_cast<kvDialog>(parent);
+    gui::Size s = size ? *size : gui::Size{};
+    if (!size) {
+      if (auto d = std::dynamic_pointer_cast<gui::VygDialog>(parent); d && d->drawingArea())
+        s = d->drawingArea()->currentSize();
+    }
+    s.w += 4;
+    s.h += 4;
+    auto bar = dlg ? asWindow(dlg->Statusbar()) : nullptr;
+    const double barHeight = bar ? bar->currentSize().h : 0;
+    kvBaseDialog::Create(parent, nullptr, gui::Point{0, barHeight}, s);
+  }
+  // Behind its siblings and without input.
+  toBack();
+  disable();
+  return *this;
+}
+
+QWidget* kvAppFrame::makeWidget(QWidget* host) {
+  if (!host) return kvBaseDialog::makeWidget(host);
+  auto* f = new QFrame(host);
+  f->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  f->setLineWidth(2);
+  return f;
+}
+
+// ---------------------------------------------------------------------------------------
+// Building
+
+void kvApp::placement(const Value& posOrSize, const Value& sizeArg, gui::Point& pos, gui::Size& size) {
+  const gui::Size desk = gui::AppDesktop()->currentSize();
+  bool haveSize = false;
+  if (sizeArg.isArray() && sizeArg.items().size() >= 2) {
+    size = {sizeArg.items()[0].numOr(0), sizeArg.items()[1].numOr(0)};
+    haveSize = true;
+  }
+  if (posOrSize.isText()) {
+    std::string spec = platform::UPPER(posOrSize.text());
+    if (spec.empty()) spec = "800X600";
+    if (spec.find('X') != std::string::npos) {
+      size = {platform::VAL(STREXTRACT(spec, "X", 1)).numOr(0), platform::VAL(STREXTRACT(spec, "X", 2)).numOr(0)};
+    } else {
+      const double f = platform::VAL(spec).numOr(0);
+      size = {desk.w * f, desk.h * f};
+    }
+    haveSize = true;
+  } else if (posOrSize.isNumber()) {
+    size = {desk.w * posOrSize.num(), desk.h * posOrSize.num()};
+    haveSize = true;
+  }
+  if (!haveSize) size = {desk.w * 0.6, desk.h * 0.6};
+  if (posOrSize.isArray() && posOrSize.items().size() >= 2)
+    pos = {posOrSize.items()[0].numOr(0), posOrSize.items()[1].numOr(0)};
+  else
+    pos = {0.1 * size.w, 0.1 * size.h};
+}
+
 kvApp& kvApp::Init() {
+  taskList = true;
+  EnableAutoPos(false);
   SETINSERTMODE();
   GETAPP(shared_from_this());
   return *this;
 }
 
 platform::gui::Window& kvApp::create() {
+  if (Status() == 1) return *this;
   kvDialog::create();
-  if (Status() == 1) oDispatch = STARTDISPATCH();
+  if (Status() != 1) return *this;
+  if (auto area = drawingArea()) area->setColorBG(-13);
+  oDispatch = STARTDISPATCH();
   nYWinCaption = double(APIGETSYSTEMMETRICS(4)) + 3;
+  // The window's own resize at its making reaches the event loop after the first showing
+  // and only marks the window built; every later resize lays it out.
+  const gui::Size size = currentSize();
+  const Value sizeValue = Value::array({size.w, size.h});
+  gui::PostAppEvent(gui::ev::Resize, sizeValue, sizeValue, shared_from_this());
   return *this;
 }
 
@@ -53,7 +150,7 @@ std::vector<gui::WindowPtr> kvApp::GetChildList() const {
   auto area = drawingArea();
   if (!area) return out;
   for (const auto& w : area->childList())
-    if (std::dynamic_pointer_cast<gui::VygDialog>(w)) out.push_back(w);
+    if (std::dynamic_pointer_cast<gui::VygDialog>(w) && w != oFrame) out.push_back(w);
   return out;
 }
 
@@ -205,19 +302,52 @@ kvApp& kvApp::NormalizeChild(const platform::ObjectPtr& window) {
   return *this;
 }
 
+double kvApp::statusHeight() const {
+  auto bar = asWindow(Statusbar());
+  return bar && bar->Status() == 1 ? bar->currentSize().h : 0;
+}
+
+double kvApp::toolHeight() const {
+  auto bar = asWindow(Toolbar());
+  if (!bar || bar->Status() != 1) return 0;
+  return Toolbar()->hasMethod("Height") ? Toolbar()->send("Height").numOr(bar->currentSize().h) : bar->currentSize().h;
+}
+
+gui::Point kvApp::ClientPos() const { return {2, statusHeight() + 2}; }
+
+gui::Size kvApp::ClientSize() const {
+  auto area = drawingArea();
+  if (!area) return {};
+  const gui::Size s = area->currentSize();
+  return {s.w - 4, s.h - statusHeight() - toolHeight() - 4};
+}
+
 kvApp& kvApp::Show() {
   if (Status() != 1) return *this;
-  kvDialog::Show();
-  if (lLaidOut) return *this;
+  if (lLaidOut) {
+    kvDialog::Show();
+    return *this;
+  }
   lLaidOut = true;
-  // The menu bar first: it takes its height from the top of the window.
+  // The dialog class shows the window and makes and shows the tool bar with it.
+  kvDialog::Show();
   if (auto menu = Menu(); menu && menu->Status() != 1 && menu->hasMethod("Create")) {
     menu->send("Create");
     layoutFrame();
+    // What the frame, the caption and the menu bar take of the window's height.
+    nMnuHeight = currentSize().h - drawingArea()->currentSize().h;
   }
-  if (auto bar = std::dynamic_pointer_cast<kvStatusBar>(Statusbar()); bar && bar->Status() != 1) {
-    bar->Create();
+  if (auto bar = std::dynamic_pointer_cast<kvStatusBar>(Statusbar()); bar && bar->Status() != 1) bar->Create();
+  const gui::Size client = ClientSize();
+  OriginalDrawPos(Value::array({ClientPos().x, ClientPos().y}));
+  OriginalDrawSize(Value::array({client.w, client.h}));
+  OriginalWinPos(Value::array({currentPos().x, currentPos().y}));
+  OriginalWinSize(Value::array({currentSize().w, currentSize().h}));
+  if (auto bar = std::dynamic_pointer_cast<kvStatusBar>(Statusbar()); bar && bar->Status() == 1) {
     bar->Show();
+    // The frame reads the status bar's height: only a window with one gets it.
+    oFrame = std::make_shared<kvAppFrame>();
+    oFrame->Create(std::static_pointer_cast<gui::Window>(shared_from_this()), &client);
   }
   if (!hSplashBmp.isNil() && !(hSplashBmp.isNumber() && hSplashBmp.num() == 0) &&
       !(hSplashBmp.isText() && hSplashBmp.text().empty()))
@@ -225,6 +355,60 @@ kvApp& kvApp::Show() {
   platform::gui::SetAppWindow(std::static_pointer_cast<platform::gui::Window>(shared_from_this()));
   SetFocus();
   return *this;
+}
+
+kvApp& kvApp::DoResize(gui::Size, gui::Size) {
+  if (!lBuild) {
+    lBuild = true;
+    return *this;
+  }
+  auto area = drawingArea();
+  if (!area) return *this;
+  const int frameState = getFrameState();
+  if (frameState == 1 || (frameState == 3 && area->currentSize().h <= 0)) return *this;
+  const gui::Size areaSize = area->currentSize();
+  if (oFrame) oFrame->hide();
+  if (auto bar = asWindow(Toolbar()); bar && bar->Status() == 1) {
+    const double h = toolHeight();
+    bar->setPosAndSize({0, areaSize.h - h}, {areaSize.w, h});
+  }
+  if (auto bar = asWindow(Statusbar()); bar && bar->Status() == 1) {
+    bar->setSize({areaSize.w, bar->currentSize().h}, true);
+    if (Statusbar()->hasMethod("Configure")) Statusbar()->send("Configure");
+  }
+  if (oFrame) {
+    const gui::Size client = ClientSize();
+    oFrame->setPosAndSize({0, statusHeight()}, {client.w + 4, client.h + 4});
+    oFrame->show();
+  }
+  aDefChildPos = {0, 0};
+  centreSplash();
+  // The layer runs the window's resize callback on every size change itself.
+  return *this;
+}
+
+void kvApp::handleEvent(int code, const Value& mp1, const Value& mp2) {
+  if (Status() != 1) return;
+  if (code == gui::ev::Resize) {
+    // The application window lays itself out; the dialog class's child resizing never runs.
+    auto size = [](const Value& v) {
+      return v.isArray() && v.items().size() >= 2 ? gui::Size{v.items()[0].numOr(0), v.items()[1].numOr(0)}
+                                                  : gui::Size{};
+    };
+    DoResize(size(mp1), size(mp2));
+    return;
+  }
+  if (code == gui::ev::Paint && asWindow(oSplash) && asWindow(oSplash)->Status() == 1) DoSplashPaint();
+  kvDialog::handleEvent(code, mp1, mp2);
+}
+
+void kvApp::widgetResized(int oldW, int oldH, int newW, int newH) {
+  // The platform dialog's own layout only: the application window lays out the rest.
+  kvBaseDialog::widgetResized(oldW, oldH, newW, newH);
+  if (oldW >= 0 && oldH >= 0 && (oldW != newW || oldH != newH) && Status() == 1)
+    gui::runGuarded([this, oldW, oldH, newW, newH] {
+      DoResize({double(oldW), double(oldH)}, {double(newW), double(newH)});
+    });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -245,26 +429,43 @@ kvApp& kvApp::ShowSplash() {
     old->destroy();
     oSplash = nullptr;
   }
-  // A bitmap file as splash is not offered yet: only resource pictures show.
-  if (hSplashBmp.isNumber()) return ShowResSplash();
-  return *this;
+  if (hSplashBmp.isNil() || (hSplashBmp.isText() && hSplashBmp.text().empty())) return *this;
+  return hSplashBmp.isNumber() ? ShowResSplash() : ShowDynSplash();
+}
+
+void kvApp::centreSplash() {
+  auto splash = asWindow(oSplash);
+  if (!splash || splash->Status() != 1) return;
+  const gui::Point cp = ClientPos();
+  const gui::Size cs = ClientSize(), ss = splash->currentSize();
+  splash->setPos({cp.x + std::trunc((cs.w - ss.w) / 2), cp.y + std::trunc((cs.h - ss.h) / 2)});
 }
 
 void kvApp::placeSplash(const gui::WindowPtr& splash, const gui::WindowPtr& inner) {
   oSplash = splash;
-  auto area = drawingArea();
-  const gui::Size as = area->currentSize(), ss = splash->currentSize();
-  splash->setPos({std::trunc((as.w - ss.w) / 2), std::trunc((as.h - ss.h) / 2)});
+  centreSplash();
   splash->show();
   if (inner) inner->show();
   if (nSplashTime > 0) {
-    // The splash goes one interval after it was shown, on the GUI thread.
-    oSplashTimer = std::make_shared<platform::Timer>();
+    // The splash goes one interval after it was shown, on the GUI thread: the timer's first
+    // run is its start, the second closes whatever splash is current then.
+    auto timer = std::make_shared<platform::Timer>();
+    aSplashTimers.push_back(timer);
     std::weak_ptr<gui::Window> weak = shared_from_this();
-    oSplashTimer->start(int(nSplashTime), [weak] {
-      if (auto app = std::dynamic_pointer_cast<kvApp>(weak.lock())) app->DoSplashDestroy();
+    std::weak_ptr<platform::Timer> weakTimer = timer;
+    SplashHandler(1);
+    timer->start(int(nSplashTime), [weak, weakTimer] {
+      auto app = std::dynamic_pointer_cast<kvApp>(weak.lock());
+      if (!app) return;
+      app->SplashHandler(2);
+      if (auto t = weakTimer.lock()) std::erase(app->aSplashTimers, t);
     }, true);
   }
+}
+
+kvApp& kvApp::SplashHandler(int runs) {
+  if (runs >= 2) DoSplashDestroy();
+  return *this;
 }
 
 kvApp& kvApp::ShowResSplash() {
@@ -297,22 +498,85 @@ kvApp& kvApp::ShowResSplash() {
   return *this;
 }
 
+kvApp& kvApp::ShowDynSplash() {
+  auto area = drawingArea();
+  if (!area || !hSplashBmp.isText() || hSplashBmp.text().empty()) return *this;
+  const std::string path = hSplashBmp.text();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return *this;
+  auto bitmap = std::make_shared<gui::VygBitmap>();
+  if (!bitmap->loadFile(path)) return *this;
+  double w = bitmap->xSize(), h = bitmap->ySize();
+  if (lSplashFrame) w += 4, h += 4;
+  auto splash = std::make_shared<gui::VygStatic>(area, nullptr, gui::Point{0, 0}, gui::Size{w + 4, h + 4}, Value(),
+                                                 false);
+  splash->type = 12;
+  splash->clipSiblings = true;
+  std::weak_ptr<gui::Window> weak = shared_from_this();
+  splash->on.paint = [weak](const Args&) {
+    if (auto app = std::dynamic_pointer_cast<kvApp>(weak.lock())) app->DoSplashPaint();
+    return Value();
+  };
+  splash->cargo = Value(platform::ObjectPtr(bitmap));
+  splash->create();
+  placeSplash(splash, nullptr);
+  return *this;
+}
+
+kvApp& kvApp::DoSplashPaint() {
+  auto splash = asWindow(oSplash);
+  if (!splash || splash->Status() != 1 || !splash->cargo.isObject()) return *this;
+  auto bitmap = std::dynamic_pointer_cast<gui::VygBitmap>(splash->cargo.object());
+  if (!bitmap || bitmap->isEmpty()) return *this;
+  const gui::Size s = splash->currentSize();
+  const std::array<double, 4> target =
+      lSplashFrame ? std::array<double, 4>{2, 2, s.w - 4, s.h - 4} : std::array<double, 4>{0, 0, s.w, s.h};
+  auto ps = splash->lockPS();
+  if (!ps) return *this;
+  ps->bitmap(*bitmap, target, std::array<double, 4>{0, 0, double(bitmap->xSize()), double(bitmap->ySize())});
+  splash->unlockPS(ps);
+  return *this;
+}
+
 kvApp& kvApp::DoSplashDestroy() {
   if (auto s = asWindow(oSplash); s && s->Status() == 1) {
     s->hide();
+    if (auto inner = asWindow(s->cargo.isObject() ? s->cargo.object() : nullptr); inner && inner->Status() == 1)
+      inner->destroy();
     s->destroy();
   }
   oSplash = nullptr;
-  if (oSplashTimer) oSplashTimer->stop();
   return *this;
 }
 
 void kvApp::destroy() {
-  DoSplashDestroy();
-  // The tooltip dispatcher ends with the application window, before its windows go.
+  if (Status() != 1) return;
+  for (const auto& w : GetChildList())
+    if (w->Status() == 1 && w != oFrame) w->destroy();
+  // The tooltip dispatcher ends with the application window; nothing waits for it.
   if (oDispatch) oDispatch->StopExecute(true);
+  DoSplashDestroy();
+  for (const auto& t : aSplashTimers) t->stop();
+  aSplashTimers.clear();
   kvDialog::destroy();
+  oFrame.reset();
 }
+
+std::shared_ptr<kvApp> newApp(const Value& posOrSize, const Value& size, const Value& presParam, const Value& appMode) {
+  gui::Point pos;
+  gui::Size sz;
+  kvApp::placement(posOrSize, size, pos, sz);
+  const int mode = appMode.isNumber() ? int(appMode.num()) : 0;
+  auto app = std::make_shared<kvApp>(gui::AppDesktop(), nullptr, pos, sz, presParam, false, mode);
+  app->Init();
+  return app;
+}
+
+std::shared_ptr<kvApp> INITMDIAPP(const Value& posOrSize, const Value& size, const Value& presParam) {
+  return newApp(posOrSize, size, presParam, Value(3));
+}
+
+const platform::ClassInfo& KVAPP() { return kvApp::staticClassInfo(); }
 
 std::shared_ptr<kvApp> newApp(platform::gui::Point pos, platform::gui::Size size, int appMode) {
   auto app = std::make_shared<kvApp>(platform::gui::AppDesktop(), nullptr, pos, size, platform::Value(), true,

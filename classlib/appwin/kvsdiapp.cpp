@@ -109,10 +109,21 @@ kvDialog& kvSdiApp::Keyboard(int key) {
     } else {
       CloseView(objectValue(CurrentView()));
     }
+    // The key was the view's: the dialog's own close keys skip their next close.
+    closeEnabled = false;
     return *this;
   }
   // The dialog class's handling evaluates the extra keyboard block itself, once.
   return kvApp::Keyboard(key);
+}
+
+std::shared_ptr<kvSdiApp> INITSDIAPP(const Value& posOrSize, const Value& size, const Value& presParam) {
+  gui::Point pos;
+  gui::Size sz;
+  kvApp::placement(posOrSize, size, pos, sz);
+  auto app = std::make_shared<kvSdiApp>(gui::AppDesktop(), nullptr, pos, sz, presParam, false, 2);
+  app->Init();
+  return app;
 }
 
 std::shared_ptr<kvSdiApp> INITSDIAPP(gui::Point pos, gui::Size size) {

@@ -207,6 +207,8 @@ gui::Window& kvDialog::create() {
     Center(oCenterParent.lock());
   else
     keepInsideParent();
+  // A dialog application's window stands on the desktop: inside the screen's free area.
+  if (appMode_ == 1 && isTopLevelWindow()) setPos(gui::keepOnScreen(currentPos(), currentSize()));
   return *this;
 }
 
@@ -625,7 +627,8 @@ kvDialog& kvDialog::ScatterChilds(const gui::WindowPtr& parent, bool recurse, bo
   for (const auto& child : children) {
     ObjectPtr o = child;
     if (!ISOBJECTEX(Value(o))) continue;
-    if (derives(o, {"kvClientArea", "kvArea", "VygScrollBar"})) continue;
+    // The application window's splash and background frame are never controls.
+    if (o == oSplash || derives(o, {"kvClientArea", "kvArea", "VygScrollBar", "kvAppFrame"})) continue;
     if (o->hasMethod("GetParent")) {
       const Value p = o->send("GetParent");
       if (p.isObject() && derives(p.object(), {"kvStatusBar", "kvToolBar"})) continue;

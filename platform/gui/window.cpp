@@ -650,6 +650,25 @@ Size Desktop::currentSize() const {
   return {1024, 768};
 }
 
+ScreenArea availableScreenArea() {
+  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    if (QScreen* s = app->primaryScreen()) {
+      const QRect a = s->availableGeometry();
+      const QtRect r{a.x(), a.y(), a.width(), a.height()};
+      return {posFromQt(r, s->geometry().height()), sizeFromQt(r)};
+    }
+  }
+  return {{0, 0}, AppDesktop()->currentSize()};
+}
+
+Point keepOnScreen(Point pos, Size size) {
+  const ScreenArea area = availableScreenArea();
+  // Right and bottom edges first, so that an oversized window ends at the left and top.
+  pos.x = std::max(area.pos.x, std::min(pos.x, area.pos.x + area.size.w - size.w));
+  pos.y = std::min(area.pos.y + area.size.h - size.h, std::max(pos.y, area.pos.y));
+  return pos;
+}
+
 WindowPtr AppDesktop() {
   static WindowPtr desktop = [] {
     auto d = std::make_shared<Desktop>();

@@ -218,6 +218,18 @@ class Desktop : public Window {
 };
 WindowPtr AppDesktop();
 
+// The part of the screen that windows may take (the screen less the desktop's panels), in
+// the runtime's coordinates: its lower-left corner relative to the desktop's, and its size.
+// Without a screen: the desktop's size from the origin.
+struct ScreenArea {
+  Point pos;
+  Size size;
+};
+ScreenArea availableScreenArea();
+// A top-level window's position moved as little as needed to keep its outer rectangle inside
+// the available area; a window larger than the area keeps its upper-left corner inside.
+Point keepOnScreen(Point pos, Size size);
+
 // Converts a caption with a "~" or "&" hot letter ("&" wins when both) to Qt's form.
 std::string qtMnemonicText(const std::string& caption);
 

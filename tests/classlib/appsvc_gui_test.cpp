@@ -397,13 +397,16 @@ TEST_F(AppSvcGui, VersionBoxShowsTheLibraryVersion) {
     auto box = gui::harness::findByCaption("Vexa++ Version Information");
     if (!box) return;
     title = box->caption();
-    for (const auto& w : gui::harness::findWindows([](const gui::Window& w) { return w.isDerivedFrom("VygStatic"); }, box))
-      if (w->caption().size() > 3) text = w->caption();
+    gui::WindowPtr ok;
+    for (const auto& w : gui::harness::findWindows([](const gui::Window&) { return true; }, box)) {
+      if (w->isDerivedFrom("VygStatic") && !w->caption().empty()) text += w->caption() + "|";
+      if (w->isDerivedFrom("VygPushButton")) ok = w;
+    }
     timer.stop();
-    gui::PostAppEvent(ev::Keyboard, Value(key::Enter), {}, nullptr);
+    gui::PostAppEvent(ev::Keyboard, Value(key::Enter), {}, ok);
   });
   KVVERSIONINFO();
   EXPECT_EQ(title, "Vexa++ Version Information");
-  EXPECT_EQ(text.rfind("Vexa++\nVersion 2.3.0\n", 0), 0u) << text;
+  EXPECT_EQ(text.rfind("Vexa++|Version 2.3.0|", 0), 0u) << text;
   EXPECT_NE(text.find("Application classes"), std::string::npos) << text;
 }

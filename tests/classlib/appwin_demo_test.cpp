@@ -16,6 +16,9 @@
 #include <filesystem>
 
 #include "classlib/appsvc/app.h"
+#include "classlib/appwin/aboutbox.h"
+#include "classlib/appwin/kvcrt.h"
+#include "classlib/appwin/kvcrtbuttongroup.h"
 #include "classlib/appwin/dynwinmenu.h"
 #include "classlib/appwin/historymenu.h"
 #include "classlib/appwin/kvapp.h"
@@ -41,6 +44,18 @@ class AppWinDemo : public Gui {
   }
   std::shared_ptr<kvApp> app;
 };
+
+// Saves the screen's picture of a window under DORVAN_SHOTS; nothing without it.
+void shoot(const gui::Window& w, const std::string& name) {
+  const char* dir = std::getenv("DORVAN_SHOTS");
+  if (!dir || !*dir) return;
+  std::filesystem::create_directories(dir);
+  const std::string path = std::string(dir) + "/" + name;
+  QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_TRUE(screen);
+  const QRect r = w.widget()->frameGeometry().adjusted(-2, -2, 2, 2);
+  ASSERT_TRUE(screen->grabWindow(0, r.x(), r.y(), r.width(), r.height()).save(QString::fromStdString(path))) << path;
+}
 
 TEST_F(AppWinDemo, TheMainWindowOpensWithItsMenuBarAndStatusBar) {
   app = newApp({40, 40}, {800, 560}, 2);
@@ -111,6 +126,43 @@ TEST_F(AppWinDemo, TheMainWindowOpensWithItsMenuBarAndStatusBar) {
         << path;
     qmenu->hide();
   }
+}
+
+TEST_F(AppWinDemo, TheAboutBoxOverTheMainWindow) {
+  app = newApp({40, 40}, {800, 560}, 2);
+  app->setTitle("DorvanW");
+  app->CreateStatusbar();
+  app->create();
+  app->Show();
+  auto box = KVABOUTBOX(platform::Args{Value("Névjegy"), Value("DorvanW"), Value("Verzió 2.3.0"),
+                                       Value("(c) 2026 Dorvan Kft.\rMinden jog fenntartva"),
+                                       Value("Étkezési díjak nyilvántartása\riskoláknak és intézményeknek"),
+                                       Value(2004), Value(), Value(false)});
+  box->Show();
+  gui::harness::showAndActivate(*box);
+  gui::harness::runUntilIdle(300);
+  EXPECT_TRUE(box->isVisible());
+  shoot(*box, "classlib_about_box.png");
+  box->Destroy();
+}
+
+TEST_F(AppWinDemo, ACharacterModeWindowWithAButtonRow) {
+  gui::WindowPtr previous;
+  auto crt = OPENCRT(Value("Rendelések"), &previous, Value(0), Value(25), Value(80), Value(), Value(false));
+  crt->dispOutAt(1, 2, "Napi rendelések - 2026.12.17");
+  crt->dispOutAt(3, 2, "Kovács Anna        3.b   ebéd, uzsonna");
+  crt->dispOutAt(4, 2, "Szabó Péter        4.a   ebéd");
+  auto group = CRTBUTTONGROUP(crt, {}, {}, {}, {}, Value::array({3, 1}));
+  group->SetButton(Value::array({1, 1}), CRTBUTTON(crt, Value("~Mentés"), Value()))
+      .SetButton(Value::array({2, 1}), CRTBUTTON(crt, Value("~Nyomtatás"), Value()))
+      .SetButton(Value::array({3, 1}), CRTBUTTON(crt, Value("~Kilépés"), Value()));
+  group->Show();
+  gui::harness::showAndActivate(*crt);
+  gui::harness::runUntilIdle(300);
+  EXPECT_TRUE(group->GetButton(Value::array({3, 1}))->isVisible());
+  shoot(*crt, "classlib_crt_window.png");
+  group->Destroy();
+  CLOSECRT(crt, previous);
 }
 
 }  // namespace

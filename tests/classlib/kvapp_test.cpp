@@ -207,6 +207,8 @@ TEST_F(SdiApp, KeepsAStackOfViewsAndClosesTheCurrentOneThroughTheMenuProcedure) 
   app->Keyboard(gui::key::CtrlF4);
   EXPECT_EQ(asked, std::vector<double>{kvMenu::CloseViewId});
   EXPECT_EQ(app->CurrentView(), b);
+  EXPECT_FALSE(app->closeEnabled);  // the key was the view's
+  app->closeEnabled = true;
   // HideView without argument hides the current one; then the key goes the usual way.
   log.clear();
   app->HideView();
