@@ -2,11 +2,9 @@
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
-#include <QtGui/QScreen>
 #include <QtWidgets/QToolTip>
 
 #include "platform/gui/events.h"
-#include "platform/gui/window.h"
 
 namespace platform::gui {
 
@@ -46,18 +44,5 @@ void showToolTip(const std::string& text, int globalX, int globalY, int duration
 }
 
 void hideToolTip() { QToolTip::hideText(); }
-
-std::array<double, 4> availableScreenArea() {
-  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    if (QScreen* s = QGuiApplication::primaryScreen()) {
-      const QRect all = s->geometry(), free = s->availableGeometry();
-      // Qt counts from the top; the runtime from the bottom of the screen.
-      const double bottom = all.y() + all.height() - (free.y() + free.height());
-      return {double(free.x() - all.x()), bottom, double(free.width()), double(free.height())};
-    }
-  }
-  const Size s = AppDesktop()->currentSize();
-  return {0, 0, s.w, s.h};
-}
 
 }  // namespace platform::gui

@@ -1,7 +1,6 @@
 #pragma once
-// The clipboard, tooltips and the screen's usable area.
+// The clipboard and tooltips.
 
-#include <array>
 #include <string>
 
 #include "platform/gui/geometry.h"
@@ -30,10 +29,5 @@ class VygClipBoard {
 // Shows a tooltip at a screen position (Qt's screen coordinates, y down) for durationHs.
 void showToolTip(const std::string& text, int globalX, int globalY, int durationHs = 200);
 void hideToolTip();
-
-// The part of the screen windows may use (the screen less task bars and docks), in the
-// runtime's coordinates on the desktop: {x, y, width, height}; without a screen the
-// desktop's whole size.
-std::array<double, 4> availableScreenArea();
 
 }  // namespace platform::gui

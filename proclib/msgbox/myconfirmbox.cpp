@@ -259,11 +259,7 @@ void moveToOwner(gui::VygDialog& box) {
 
 // Keeps the box on the screen's usable area, and off its lower left margin.
 void keepOnScreen(gui::VygDialog& box) {
-  const auto [ax, ay, aw, ah] = gui::availableScreenArea();
-  const Size s = box.currentSize();
-  Point p = box.currentPos();
-  p.x = std::max(std::min(p.x, ax + aw - s.w), ax);
-  p.y = std::max(std::min(p.y, ay + ah - s.h), ay);
+  Point p = gui::keepOnScreen(box.currentPos(), box.currentSize());
   p.x = std::max(p.x, 5.0);
   p.y = std::max(p.y, 30.0);
   box.setPos(p, false);

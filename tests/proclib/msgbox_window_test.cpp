@@ -161,9 +161,9 @@ TEST_F(BoxWindow, TheBoxStaysOnTheScreenAndTheFocusComesBack) {
     auto b = box("Sarok");
     ASSERT_TRUE(b);
     EXPECT_EQ(b->currentPos(), (gui::Point{5, 30}));
-    const auto [ax, ay, aw, ah] = gui::availableScreenArea();
-    EXPECT_LE(b->currentPos().x + b->currentSize().w, ax + aw);
-    EXPECT_LE(b->currentPos().y + b->currentSize().h, ay + ah);
+    const gui::ScreenArea free = gui::availableScreenArea();
+    EXPECT_LE(b->currentPos().x + b->currentSize().w, free.pos.x + free.size.w);
+    EXPECT_LE(b->currentPos().y + b->currentSize().h, free.pos.y + free.size.h);
     harness::postKey(key::Enter);
   });
   kerno::HIBAUZ(std::string(60, 'W'), "Sarok", Value(form));
