@@ -58,7 +58,8 @@ class kvXBrowse : public platform::gui::VygBrowse {
   kvXBrowse& Recno(long n);
   // A column over one element of the array's rows: {element, heading, type letter
   // ("C", "N", "D", "L"), length, decimals, display width in characters}. A text is cut
-  // to its length, a number shown in its length and decimals. The column added.
+  // to its length, a number shown in its length and decimals; a date column is at least
+  // as wide as a date. The column added.
   XColumnPtr AddColumnA(const platform::Value& description);
   // The grid's background colour.
   kvXBrowse& SetColorBG(long colour);

@@ -16,6 +16,8 @@ namespace {
 
 // Pixels per character of a display width given in characters, and the cell's margins.
 constexpr int CharWidth = 7, CellMargin = 6;
+// Characters of a date as the grid shows it.
+constexpr int DateChars = 10;
 
 long arrayRows(const Value& rows) { return rows.isArray() ? long(rows.items().size()) : 0; }
 
@@ -91,7 +93,11 @@ XColumnPtr kvXBrowse::AddColumnA(const Value& description) {
     return cell;
   });
   if (type == "N") column->picture = numberPicture(length, decimals);
-  if (at(5).isNumber()) column->width = int(at(5).num()) * CharWidth + CellMargin;
+  if (at(5).isNumber()) {
+    // A date is never cut: its column is at least as wide as "yyyy.mm.dd".
+    const int chars = type == "D" ? std::max(int(at(5).num()), DateChars) : int(at(5).num());
+    column->width = chars * CharWidth + CellMargin;
+  }
   addColumn(column);
   return column;
 }
