@@ -276,6 +276,28 @@ TEST_F(Explorer, ExplorerIsDrivenByClicksAndKeys) {
   EXPECT_EQ(cancel->done, 2);
 }
 
+// Enter and the arrows move between controls, but the tree and the list keep their own
+// arrow keys.
+TEST_F(Explorer, ArrowKeysMoveInsideTheTreeAndTheList) {
+  auto d = made();
+  auto root = d->oTree->rootItem();
+  d->oTree->setInputFocus();
+  ASSERT_TRUE(d->oTree->setData(root->GetChildItems()[0]));
+  harness::runUntilIdle();
+  harness::sendQtKey(Qt::Key_Down);
+  harness::runUntilIdle();
+  EXPECT_EQ(gui::SetAppFocus(), d->oTree);
+  EXPECT_EQ(d->oTree->getData()->caption(), " (F:)");
+  harness::sendQtKey(Qt::Key_Up);
+  harness::runUntilIdle();
+  d->oBrowse->setInputFocus();
+  harness::runUntilIdle();
+  harness::sendQtKey(Qt::Key_Down);
+  harness::runUntilIdle();
+  EXPECT_EQ(gui::SetAppFocus(), d->oBrowse);
+  EXPECT_EQ(d->oBrowse->Recno(), 2);
+}
+
 using ExplorerDemo = Explorer;
 
 TEST_F(ExplorerDemo, TheExplorerOnAFolder) {
