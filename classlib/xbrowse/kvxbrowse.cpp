@@ -50,6 +50,7 @@ kvXBrowse::kvXBrowse(gui::WindowPtr parent, gui::WindowPtr owner, gui::Point pos
 
 kvXBrowse& kvXBrowse::Connect(const std::shared_ptr<kvDbServer>& server) {
   server_ = server;
+  array_ = Value();
   attachServer();
   return *this;
 }
@@ -164,7 +165,7 @@ bool kvXBrowse::Append() {
 }
 
 bool kvXBrowse::searchKey(int key) {
-  if (!EnableSearch || !server_) return false;
+  if (!EnableSearch || (!server_ && !SearchBlock.isBlock())) return false;
   if (key == gui::key::Backspace) {
     if (!search_.empty()) search_.pop_back();
   } else if (key >= 32 && key < 256) {
@@ -173,6 +174,10 @@ bool kvXBrowse::searchKey(int key) {
     return false;
   }
   if (search_.empty()) return true;
+  if (SearchBlock.isBlock()) {
+    SearchBlock.eval(Args{Value(shared_from_this()), Value(search_)});
+    return true;
+  }
   const long before = server_->Recno();
   if (server_->Seek(Value(platform::UPPER(search_)))) {
     RefreshAll();

@@ -1,9 +1,9 @@
 #pragma once
 // kvXBrowse, the data grid, and kvXColumn, its column over a field. So far the least the
-// help key list needs: a grid over a data server that shows the rows of the server's work
-// area in its controlling order, columns over fields, the moves, row refreshes, an
-// incremental search in the current order, appending a blank record, and the callback slots
-// a form hangs its reactions on. Cell editing, column dragging and sizing by the user,
+// help key list and the file explorer need: a grid over a data server that shows the rows
+// of the server's work area in its controlling order, or over an array of rows, columns
+// over fields or row elements, the moves, row refreshes, an incremental search, appending
+// a blank record, and the callback slots a form hangs its reactions on. Cell editing, column dragging and sizing by the user,
 // footers and the search strip are still to come.
 
 #include <memory>
@@ -48,6 +48,22 @@ class kvXBrowse : public platform::gui::VygBrowse {
   kvXBrowse& Connect(const std::shared_ptr<kvDbServer>& server);
   std::shared_ptr<kvDbServer> Server() const { return server_; }
 
+  // Array mode: the rows are the elements of an array, each an array of cells. The array
+  // is shared (changes show after RefreshAll); the first row becomes current.
+  kvXBrowse& ConnectArray(const platform::Value& rows);
+  platform::Value Data() const { return array_; }
+  // The number of the current row (while the grid paints, of the row being drawn); 0 when
+  // there is none. Assigning makes row n current (0 counts as 1, beyond the end the last).
+  long Recno() const;
+  kvXBrowse& Recno(long n);
+  // A column over one element of the array's rows: {element, heading, type letter
+  // ("C", "N", "D", "L"), length, decimals, display width in characters}. A text is cut
+  // to its length, a number shown in its length and decimals; a date column is at least
+  // as wide as a date. The column added.
+  XColumnPtr AddColumnA(const platform::Value& description);
+  // The grid's background colour.
+  kvXBrowse& SetColorBG(long colour);
+
   // One column per row {heading, field name, picture, width}; the columns added, in order.
   std::vector<XColumnPtr> AddColumnDB(const platform::Value& rows);
   // Appends a column, giving it its position as identifier when it has none; its number.
@@ -66,8 +82,10 @@ class kvXBrowse : public platform::gui::VygBrowse {
   bool enableColMove = true;
   bool EnableResize = true;
 
-  // Typing searches incrementally in the current order.
+  // Typing searches incrementally: through SearchBlock when it is a block (called with the
+  // grid and the text typed so far, true when a row was found), else in the server's order.
   bool EnableSearch = false;
+  platform::Value SearchBlock;
   kvXBrowse& ResetSearch() {
     search_.clear();
     return *this;
@@ -84,10 +102,13 @@ class kvXBrowse : public platform::gui::VygBrowse {
 
  private:
   void attachServer();
+  void attachArray();
   // A character or Backspace of the incremental search: true when taken.
   bool searchKey(int key);
 
   std::shared_ptr<kvDbServer> server_;
+  platform::Value array_;
+  long row_ = 0;  // the array's current row
   std::string search_;
 };
 
