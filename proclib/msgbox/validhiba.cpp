@@ -38,8 +38,8 @@ void setFrame(vexa2::kvEdit& control, const char* third) {
   control.SetFocusFrame(publicValue("xfocus_col"), publicValue("xrequired_col"), publicValue(third));
 }
 
-// Whether the focus is on a button through which the user leaves the form: Mégsem, Bezár,
-// Vissza, Kilép (a plain substring test of the caption without its hot-key markers).
+}  // namespace
+
 bool leavingThroughButton() {
   const gui::WindowPtr focused = gui::SetAppFocus();
   if (!focused) return false;
@@ -54,6 +54,8 @@ bool leavingThroughButton() {
     if (platform::contains(tail, caption)) return true;
   return false;
 }
+
+namespace {
 
 // pub_validuzen is false while a report is on screen; it comes back however the report ends.
 struct ReportGuard {

@@ -24,6 +24,11 @@ platform::Value VALIDHIBA(const platform::Value& textOrControl = {}, const platf
                           const platform::Value& seconds = {}, const platform::Value& control = {},
                           const platform::Value& font = {});
 
+// Whether the focus is on a button through which the user leaves the form: Mégsem, Bezár,
+// Vissza, Kilép (a plain substring test of the caption without its hot-key markers). Field
+// checks neither report nor hold the focus then.
+bool leavingThroughButton();
+
 // Calls validate(true) on each element that has it, in order; at the first refusal the
 // element goes to failed and the answer is false. True when every one passed (an empty
 // list included).

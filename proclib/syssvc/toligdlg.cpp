@@ -9,6 +9,7 @@
 #include "platform/gui/events.h"
 #include "platform/text/strings.h"
 #include "proclib/msgbox/msgbox.h"
+#include "proclib/msgbox/validhiba.h"
 #include "proclib/syssvc/formparts.h"
 
 namespace kerno {
@@ -30,38 +31,6 @@ Value action(D& dialog, F f) {
     if (auto d = std::dynamic_pointer_cast<D>(weak.lock())) return f(*d, a);
     return Value();
   });
-}
-
-// --- The form's reaction to a field check (the library's validation report).
-
-// The user is leaving the form through a cancel, close, back or exit button: no report.
-bool leavingForm() {
-  const ObjectPtr focus = gui::SetAppFocus();
-  if (!focus || !(focus->isDerivedFrom("kvPushButton") || focus->isDerivedFrom("VygPushButton"))) return false;
-  std::string caption = focus->isDerivedFrom("kvPushButton")
-                            ? dynamic_cast<vexa2::kvPushButton&>(*focus).GetCaption()
-                            : std::dynamic_pointer_cast<gui::Window>(focus)->caption();
-  std::erase_if(caption, [](char c) { return c == '~' || c == '&'; });
-  for (const char* tail : {"égsem", "ezár", "issza", "ilép"})
-    if (caption.find(tail) != std::string::npos) return true;
-  return false;
-}
-
-// A passed check clears the status line.
-void fieldPassed() { vexa2::SETSTATUSMESSAGE("", std::nullopt, Value(0)); }
-
-// A failed check: in a box (flag true or NIL) or on the status line with a tone (flag
-// false), once at a time, never while the user leaves through a cancel button.
-void fieldFailed(const std::string& text, const Value& flag, const ObjectPtr& owner) {
-  if (leavingForm()) return;
-  const bool guarded = platform::memvarExists("pub_validuzen");
-  if (guarded && !platform::pub<bool>("pub_validuzen")) return;
-  if (guarded) platform::memvarSet("pub_validuzen", Value(false));
-  if (flag.isNil() || flag.logicalOr(false))
-    HIBAUZ(text, "Adatbeviteli hiba!", owner ? Value(owner) : Value());
-  else
-    vexa2::SETSTATUSMESSAGE(text, std::nullopt, Value(0), Value(true));
-  if (guarded) platform::memvarSet("pub_validuzen", Value(true));
 }
 
 platform::Date dateOf(const Value& v) { return v.isDate() ? v.date() : platform::Date(); }
@@ -198,7 +167,7 @@ void ehtolig::bezar(bool ok) {
 }
 
 bool ehtolig::toligell(const std::shared_ptr<vexa2::kvSLE>& field, const Value& flag) {
-  fieldPassed();
+  VALIDHIBA();
   if (!field) return true;
   const std::string value = platform::ALLTRIM(field->GetData().textOr());
   const bool outside = value < "01" || value > "12";
@@ -213,9 +182,9 @@ bool ehtolig::toligell(const std::shared_ptr<vexa2::kvSLE>& field, const Value& 
   }
   if (message.empty()) return true;
   // The field keeps the focus unless the user is leaving through the cancel button.
-  if (!leavingForm() && !field->hasInputFocus())
+  if (!leavingThroughButton() && !field->hasInputFocus())
     gui::PostAppEvent(EvRefocus, Value(ObjectPtr(field)), {}, shared_from_this());
-  fieldFailed(message, flag, shared_from_this());
+  VALIDHIBA(Value(message), flag, {}, Value(shared_from_this()));
   return false;
 }
 
