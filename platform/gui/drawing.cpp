@@ -3,6 +3,8 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 
+#include <utility>
+
 #include "platform/gui/bitmap.h"
 #include "platform/gui/drawable.h"
 #include "platform/gui/qtconv.h"
@@ -10,6 +12,17 @@
 namespace platform::gui {
 
 // --- the window side ---
+
+namespace {
+// The widget whose paint event is running the program's paint handler. What that handler
+// draws is shown by the same paint event, so asking for another one would only start the
+// handler again, and again, for as long as the window lives.
+const QWidget* paintingWidget = nullptr;
+
+void showDrawing(QWidget* widget) {
+  if (widget && widget != paintingWidget) widget->update();
+}
+}  // namespace
 
 Window::Backing* Window::backing(bool create) {
   if (!widget_ || !widget_->property("platformDrawable").toBool()) return nullptr;
@@ -40,13 +53,18 @@ std::shared_ptr<PresSpace> Window::lockPS() {
 }
 
 void Window::unlockPS(const std::shared_ptr<PresSpace>&) {
-  if (widget_) widget_->update();
+  showDrawing(widget_);
 }
 
 void paintWindowLayers(QWidget* self, QPaintEvent* e) {
   Window* w = Window::fromWidget(self);
   if (!w || w->widget() != self) return;
   if (w->on.paint) {
+    const QWidget* outer = std::exchange(paintingWidget, self);
+    struct Restore {
+      const QWidget* previous;
+      ~Restore() { paintingWidget = previous; }
+    } restore{outer};
     const QRect r = e->rect();
     const Point lo = pointFromQt(r.left(), r.bottom(), self->height());
     const Point hi = pointFromQt(r.right(), r.top(), self->height());
@@ -96,7 +114,7 @@ struct PainterScope {
   ~PainterScope() {
     space.release();
     if (painter.isActive()) painter.end();
-    if (window && window->widget()) window->widget()->update();
+    if (window) showDrawing(window->widget());
   }
   bool ok() const { return backing != nullptr && painter.isActive(); }
 

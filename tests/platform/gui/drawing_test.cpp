@@ -1,6 +1,8 @@
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEventLoop>
 #include <QtWidgets/QWidget>
 
 #include "gui_fixture.h"
@@ -201,4 +203,25 @@ TEST_F(Gui, FontObjectsMeasureTheirSettings) {
   f.fixed = true;
   EXPECT_EQ(f.generic(), "Liberation Mono");
   EXPECT_EQ(f.send("baseLine").num(), f.baseLine());
+}
+
+// A paint handler that draws is shown by the paint event that ran it; it must not ask for
+// another paint each time, which would run the handler without end and keep a processor busy.
+TEST_F(Gui, DrawingInsideThePaintHandlerDoesNotPaintAgainForEver) {
+  auto d = dialog();
+  auto s = canvas(d);
+  int paints = 0;
+  s->on.paint = [&](const Args&) -> Value {
+    ++paints;
+    auto ps = s->lockPS();
+    GraSetColor(ps, 3);
+    GraBox(ps, {10, 10}, {19, 14}, gra::Fill);
+    s->unlockPS(ps);
+    return {};
+  };
+  s->widget()->repaint();
+  EXPECT_EQ(paints, 1);
+  EXPECT_EQ(pixel(*s, 15, 12), QColor(255, 0, 0));
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_LE(paints, 2) << "each paint asked for the next one";
 }
