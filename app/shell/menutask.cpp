@@ -54,7 +54,8 @@ void MENUIR() {
   std::string hotKey;
   const auto kod = platform::memvarGet("pub_menukod");
   const double chosen = kod ? kod->numOr(0) : 0;
-  for (const Value& entry : publicList("pub_menutomb").items()) {
+  const Value entries = publicList("pub_menutomb");  // may be a new empty array: keep it for the loop
+  for (const Value& entry : entries.items()) {
     if (!entry.isArray() || entry.items().size() < 3) continue;
     const Value& recno = entry.items()[0];
     if (recno.numOr(-1) == chosen) hotKey = entry.items()[2].textOr();

@@ -401,7 +401,8 @@ kvMenu& kvMenu::InsBarItem(const Value& id, const Value& caption, const Value& b
 }
 
 kvMenu& kvMenu::DelBarItem(const Value& ids) {
-  for (const auto& id : asList(ids).items()) {
+  const Value list = asList(ids);  // a single id makes a new array: keep it alive for the loop
+  for (const auto& id : list.items()) {
     auto& groups = aMenu.items();
     std::size_t found = 0;
     for (std::size_t i = 0; i < groups.size() && !found; ++i)

@@ -55,7 +55,8 @@ class MenuBuilder : public kernotest::KernoTest {
   }
   // The items of a bar item's pull-down in the menu's definition: {id, caption, action, status, ...}.
   static Value pulldown(const vexa2::kvMenu& m, double barId) {
-    for (const auto& group : m.Definition().items()) {
+    const Value definition = m.Definition();  // the loop must not outlive the value it walks
+    for (const auto& group : definition.items()) {
       if (group.items()[0].items()[0].numOr(0) != barId) continue;
       Value out = Value::array();
       for (std::size_t i = 1; i < group.items().size(); ++i) out.items().push_back(group.items()[i]);
@@ -72,7 +73,8 @@ class MenuBuilder : public kernotest::KernoTest {
   Value pub(const char* name) { return platform::pub<Value>(name); }
   std::vector<double> tiltmen() {
     std::vector<double> out;
-    for (const auto& v : pub("pub_tiltmen").items()) out.push_back(v.num());
+    const Value list = pub("pub_tiltmen");
+    for (const auto& v : list.items()) out.push_back(v.num());
     return out;
   }
   std::vector<double> ran;
