@@ -29,6 +29,9 @@
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
+#include "app/common/installdata.h"
+#include "proclib/msgbox/funkbill.h"
+#include "proclib/msgbox/helpgomb.h"
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/syssvc/menubar.h"
 #include "proclib/table/install.h"
@@ -183,11 +186,18 @@ void fillWindowMetrics() {
   platform::setPub("ablakmeret", rows);
 }
 
-// Step 20: the function-key texts of entry fields, from the routine of the message-box
-// library when the program has it.
+// Step 20: the function-key texts of entry fields, switched on and read from their table.
 void loadFunctionKeyTexts() {
   platform::setPub("pub_funkut", platform::pub<Value>("pub_ut"));
-  if (platform::isRegistered("SETFUNKBILL")) platform::evalText("SETFUNKBILL(.T., .T.)");
+  kerno::SETFUNKBILL(true, true);
+}
+
+// The help compiler of the developers' help editing is an installation setting; without
+// one the feature stays hidden.
+void installHelpCompiler() {
+  platform::sys::IniFile ini;
+  if (ini.load(installDataDirectory() + "install.ini"))
+    kerno::setHelpCompiler(platform::ALLTRIM(ini.value("Help", "Compiler")));
 }
 
 }  // namespace
@@ -298,6 +308,7 @@ void startUp(const std::string& baseDirIn) {
   checkTables();
   readOwnerSettings();
   loadFunctionKeyTexts();
+  installHelpCompiler();
   readParameters(baseDir);
   fillWindowMetrics();
 
