@@ -17,14 +17,7 @@ namespace {
 
 // The yes/no question with No as the default (the makers' decision box, "Kérem döntsön!").
 bool askNoByDefault(const std::string& text) {
-  kerno::MessageBoxRequest box;
-  box.routine = "DONTES";
-  box.text = text;
-  box.title = "Kérem döntsön!";
-  box.style = kerno::icon::Question;
-  box.buttons = {"Igen", "Nem"};
-  box.defaultButton = 2;
-  return kerno::messageBoxPresenter()->show(box) == 1;
+  return kerno::DONTES(text, std::nullopt, false);
 }
 
 struct Totals {

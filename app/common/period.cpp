@@ -1,5 +1,6 @@
 #include "app/common/period.h"
 
+#include "proclib/msgbox/mycenter.h"
 #include "app/common/calendar.h"
 #include "app/common/formlayout.h"
 #include "app/shell/lookups.h"
@@ -287,7 +288,7 @@ bool FOZOSNAP(int mode, PeriodContext& period, const std::optional<std::string>&
   auto dlg = std::make_shared<DATUM>(mode, topic, period, gui::AppDesktop(), app);
   dlg->SetModal();
   dlg->create();
-  dlg->Center(app);
+  kerno::MYCENTER(Value(vexa2::GETAPP()), dlg);
   const Value answer = dlg->ShowModal(Value::block([dlg, mode](const Args&) {
     if (mode == 2) dlg->SetFocus(Value(dlg->ho));
     return Value();

@@ -1,5 +1,6 @@
 #include "app/common/printparams.h"
 
+#include "proclib/msgbox/myconfirmbox.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/print/printer.h"
@@ -123,13 +124,7 @@ void LAPALL(const std::string& orientation, const Value& owner) {
            "A kiválasztott listát pedig csak \"Fekvő\" lapra fér el.";
   }
   if (text.empty()) return;
-  kerno::MessageBoxRequest box;
-  box.routine = "MYCONFIRMBOX";
-  box.text = text;
-  box.title = "Figyelem!";
-  box.style = kerno::icon::Warning;
-  box.owner = owner;
-  kerno::messageBoxPresenter()->show(box);
+  kerno::MYCONFIRMBOX(owner, Value(text), Value("Figyelem!"), Value(0), Value(48));
 }
 
 PaperQuery setPaperQuery(PaperQuery query) {

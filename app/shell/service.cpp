@@ -1,5 +1,7 @@
 #include "app/shell/service.h"
 
+#include "proclib/msgbox/mycenter.h"
+#include "proclib/msgbox/myconfirmbox.h"
 #include "app/common/installdata.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/menutask.h"
@@ -94,12 +96,12 @@ Value ADATBJAV() {
   ScopeExit end(closeTask);  // closing the tables also gives up the protected-task lock
   if (!upkeep::VEDO()) return {};
   const std::string cr = platform::CHR(13);
-  vexa2::KVCONFIRMBOX(nullptr,
-                      "FIGYELEM!!!" + cr + cr +
+  kerno::MYCONFIRMBOX(Value(),
+                      Value("FIGYELEM!!!" + cr + cr +
                           "Ebben a menüpontban az adatok direktben módosíthatók, ez igen veszélyes." + cr +
                           "Csak nagy körültekintésell használja!" + cr + cr +
-                          "A feladt befejeztével az érintett file-ket újra kell indexelni!",
-                      "Adatbázis tallózás", 0, 48, 1, "11.Arial Bold");
+                          "A feladt befejeztével az érintett file-ket újra kell indexelni!"),
+                      Value("Adatbázis tallózás"), Value(0), Value(48), Value(1), Value("11.Arial Bold"));
   DBFMUTI();
   EESEMIR(std::string("A"), std::string("Adatbázis tallózás"));
   return Value(0);
@@ -116,7 +118,7 @@ bool MUTI_JELSZ() {
   dlg->minButton = false;
   dlg->maxButton = false;
   dlg->create();
-  dlg->Center(vexa2::GETAPP());
+  kerno::MYCENTER(Value(vexa2::GETAPP()), dlg);
   const Value result = dlg->ShowModal();
   return result.isLogical() && result.logical();
 }
