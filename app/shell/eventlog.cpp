@@ -1,5 +1,6 @@
 #include "app/shell/eventlog.h"
 
+#include "app/shell/lookups.h"
 #include "app/shell/scopeguard.h"
 #include "platform/core/eval.h"
 #include "platform/core/value.h"
@@ -33,12 +34,15 @@ void appendEvent(const std::string& kind, const std::string& text) {
 // already holds the log; otherwise the log gets an area of its own for this record.
 void writeEvent(const std::string& kind, const std::string& text, bool reuseOpen) {
   SelectedAreaGuard back;
-  const int held = db::SELECT(kAlias);
-  if (reuseOpen && held != 0) {
-    db::DBSELECTAREA(held);
+  if (reuseOpen) {
+    const bool opened = MYSELECT(kTable, false, std::string(kAlias));
+    ScopeExit close([opened] {
+      if (opened) db::DBCLOSEAREA();
+    });
     appendEvent(kind, text);
     return;
   }
+  const int held = db::SELECT(kAlias);
   // A caller that has the log open (read-only, say) keeps its area: ours gets another alias.
   kerno::NYIT(Value(0), kTable, false, std::string(held != 0 ? "EESEMENY" : kAlias), false);
   ScopeExit close([] { db::DBCLOSEAREA(); });
