@@ -99,12 +99,12 @@ void kvApp::placement(const Value& posOrSize, const Value& sizeArg, gui::Point& 
     haveSize = true;
   }
   if (posOrSize.isText()) {
-    std::string spec = platform::UPPER(posOrSize.text());
-    if (spec.empty()) spec = "800X600";
-    if (spec.find('X') != std::string::npos) {
-      size = {platform::VAL(STREXTRACT(spec, "X", 1)).numOr(0), platform::VAL(STREXTRACT(spec, "X", 2)).numOr(0)};
+    std::string wanted = platform::UPPER(posOrSize.text());
+    if (wanted.empty()) wanted = "800X600";
+    if (wanted.find('X') != std::string::npos) {
+      size = {platform::VAL(STREXTRACT(wanted, "X", 1)).numOr(0), platform::VAL(STREXTRACT(wanted, "X", 2)).numOr(0)};
     } else {
-      const double f = platform::VAL(spec).numOr(0);
+      const double f = platform::VAL(wanted).numOr(0);
       size = {desk.w * f, desk.h * f};
     }
     haveSize = true;

@@ -45,7 +45,7 @@ class kvApp : public kvDialog {
   using kvDialog::kvDialog;
   // Takes the insert mode and registers the window with GETAPP; call once after making it.
   kvApp& Init();
-  // Where and how large a window of the size specification opens: a text "800x600" (either
+  // Where and how large a window of the size description opens: a text "800x600" (either
   // x; empty: 800 x 600), a text or number holding a fraction of the desktop, or a position
   // array {x, y} with the size array. No size: 0.6 of the desktop. Without a position the
   // window stands at 0.1 of its own size.
@@ -133,7 +133,7 @@ class kvApp : public kvDialog {
 
 // A new application window of the mode (1 to 3), initialised and registered.
 std::shared_ptr<kvApp> newApp(platform::gui::Point pos, platform::gui::Size size, int appMode = 2);
-// The same from a size specification (see kvApp::placement), built invisible; a mode other
+// The same from a size description (see kvApp::placement), built invisible; a mode other
 // than 1 to 3 leaves an ordinary dialog's mode 0.
 std::shared_ptr<kvApp> newApp(const platform::Value& posOrSize, const platform::Value& size,
                               const platform::Value& presParam, const platform::Value& appMode);

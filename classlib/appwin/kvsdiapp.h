@@ -53,7 +53,7 @@ class kvSdiApp : public kvApp {
 
 // The main program's window: a single-document application, initialised and registered.
 std::shared_ptr<kvSdiApp> INITSDIAPP(platform::gui::Point pos, platform::gui::Size size);
-// The same from a size specification, as the application window takes it (kvApp::placement).
+// The same from a size description, as the application window takes it (kvApp::placement).
 std::shared_ptr<kvSdiApp> INITSDIAPP(const platform::Value& posOrSize, const platform::Value& size = {},
                                      const platform::Value& presParam = {});
 
