@@ -1,6 +1,8 @@
+#include <QtCore/QCoreApplication>
 #include <QtCore/Qt>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMdiArea>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPushButton>
@@ -295,7 +297,17 @@ TEST_F(Gui, MenusRunItemBlocksAndOpenByHotLetter) {
   EXPECT_EQ(static_cast<QMenuBar*>(bar->widget())->activeAction(), file->widget()->actions().isEmpty()
                                                                         ? nullptr
                                                                         : static_cast<QMenu*>(file->widget())->menuAction());
-  static_cast<QMenu*>(file->widget())->hide();
+
+  // Enter on the highlighted item of the open pull-down chooses it: the pull-down's own keys
+  // stay with it.
+  auto* pulldown = static_cast<QMenu*>(file->widget());
+  ran.clear();
+  pulldown->setActiveAction(pulldown->actions()[0]);
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+  QCoreApplication::sendEvent(pulldown, &enter);
+  harness::runUntilIdle();
+  EXPECT_EQ(ran, std::vector<int>{3});
+  pulldown->hide();
 }
 
 TEST_F(Gui, MessageBoxesAreAnsweredByTheHarness) {
