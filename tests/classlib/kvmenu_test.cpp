@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QMenu>
+
 #include "classlib/appsvc/app.h"
 #include "classlib/appsvc/history.h"
 #include "classlib/appwin/historymenu.h"
@@ -545,3 +549,28 @@ TEST_F(Menus, ToolBarButtonsStandForMenuItems) {
 }
 
 }  // namespace
+
+TEST_F(Menus, EnterOnTheHighlightedItemOfAnOpenPullDownChoosesIt) {
+  std::vector<double> chosen;
+  auto m = std::dynamic_pointer_cast<kvMenu>(dlg->CreateMenu(Value::array({Value::array({100, "~Törzsadatok"})})));
+  m->AddItem(100, 101, "~Egy");
+  m->AddItem(100, 102, "~Kettő");
+  m->MenuProcedure(Args{Value::block([&](const Args& a) {
+    chosen.push_back(a[0].numOr(-1));
+    return Value();
+  })});
+  dlg->create();
+  dlg->show();
+  int pos = 0;
+  auto sub = m->Id2Pos(102, &pos);
+  ASSERT_TRUE(sub);
+  auto* pulldown = qobject_cast<QMenu*>(sub->widget());
+  ASSERT_TRUE(pulldown);
+  pulldown->popup(QPoint(30, 30));
+  gui::harness::runUntilIdle();
+  pulldown->setActiveAction(pulldown->actions()[pos - 1]);
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+  QCoreApplication::sendEvent(pulldown, &enter);
+  gui::harness::runUntilIdle();
+  EXPECT_EQ(chosen, (std::vector<double>{102}));
+}
