@@ -11,6 +11,7 @@
 #include "classlib/appsvc/sysmsg.h"
 #include "classlib/appsvc/winhelpers.h"
 #include "platform/gui/controls.h"
+#include "platform/gui/drawing.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/modal.h"
@@ -33,22 +34,68 @@ int buttonCaptionRow(int buttons) {
   }
 }
 
-namespace {
-
-std::vector<std::string> splitLines(const std::string& text) {
+std::vector<std::string> confirmLines(const Value& text) {
   std::vector<std::string> lines;
-  std::string cur;
-  for (char c : text) {
-    if (c == ';' || c == '\n') {
-      lines.push_back(cur);
-      cur.clear();
-    } else if (c != '\r') {
-      cur += c;
+  if (text.isText()) {
+    // A carriage return ends a line as ";" does; a line feed after it stays with the next line.
+    std::string cur;
+    for (char c : text.text()) {
+      if (c == ';' || c == '\r') {
+        lines.push_back(cur);
+        cur.clear();
+      } else {
+        cur += c;
+      }
     }
+    lines.push_back(cur);
+  } else if (text.isArray()) {
+    for (const Value& v : text.items()) lines.push_back(v.textOr());
   }
-  lines.push_back(cur);
+  for (auto& l : lines)
+    if (l.empty()) l.push_back(' ');
   return lines;
 }
+
+ConfirmText::ConfirmText(std::shared_ptr<gui::PresSpace> ps, std::vector<std::string> lines)
+    : ps_(std::move(ps)), lines_(std::move(lines)) {
+  for (const auto& l : lines_) {
+    const auto box = ps_->queryTextBox(l);
+    const gui::Size sz{box[2].x - box[0].x, box[0].y - box[1].y};
+    sizes_.push_back(sz);
+    size_.w = std::max(size_.w, sz.w);
+    size_.h += sz.h + 2;
+  }
+  pos_.assign(lines_.size(), gui::Point{0, 0});
+}
+
+ConfirmText::~ConfirmText() {
+  if (segment_ > 0) ps_->destroySegment(segment_);
+}
+
+void ConfirmText::place(gui::Point origin, bool left) {
+  double y = origin.y + size_.h;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    y -= sizes_[i].h + 2;
+    pos_[i] = {left ? origin.x : origin.x + (size_.w - sizes_[i].w) / 2, y};
+  }
+}
+
+void ConfirmText::repaint() {
+  ps_->setAttrString(Value::array({1}));
+  if (segment_ == 0) {
+    // Recorded once; later paints replay it without measuring or laying out again.
+    const int id = ps_->openSegment();
+    if (id <= 0) return;
+    const int mode = ps_->setDrawMode(2);
+    for (std::size_t i = 0; i < lines_.size(); ++i) ps_->stringAt(pos_[i], lines_[i]);
+    ps_->setDrawMode(mode);
+    ps_->closeSegment();
+    segment_ = id;
+  }
+  ps_->drawSegment(segment_);
+}
+
+namespace {
 
 // The platform's icon number for an icon code: error, question, warning, information; any
 // other number is taken as the platform's own.
@@ -117,73 +164,235 @@ gui::Point MOVETOOWNER(const ObjectPtr& owner, gui::Size size) {
   return gui::keepOnScreen(pos, size);
 }
 
-int KVCONFIRMBOX(ObjectPtr owner, const std::string& text, const std::string& title, int buttons, int icon,
-                 int defaultButton, const std::string& font, int /*eighth*/, bool restoreFocus,
-                 std::optional<bool> buttonFocusFrame) {
+namespace {
+
+struct ButtonEntry {
+  std::string caption;
+  std::optional<int> bitmap;
+  bool enabled = true;
+};
+
+// The hot letter of a caption: the character after the first "&", else after the first "~".
+std::optional<char> hotLetter(const std::string& caption) {
+  std::size_t at = caption.find('&');
+  if (at == std::string::npos) at = caption.find('~');
+  if (at == std::string::npos || at + 1 >= caption.size()) return std::nullopt;
+  return caption[at + 1];
+}
+
+// Turns the active window's input and validation off while a box is up, and back on when
+// it closes, also when the box is left by an exception.
+class ActiveWindowPause {
+ public:
+  explicit ActiveWindowPause(ObjectPtr active) : active_(std::move(active)) {
+    if (!active_) return;
+    if (active_->hasMethod("SetValidation")) {
+      validation_ = active_->send("SetValidation", platform::Args{false}).logicalOr(true);
+    }
+  }
+  ~ActiveWindowPause() {
+    try {
+      giveBackInput();
+      restoreValidation();
+    } catch (...) {
+      // Nothing more can be done for a window that failed while closing.
+    }
+  }
+  ActiveWindowPause(const ActiveWindowPause&) = delete;
+  ActiveWindowPause& operator=(const ActiveWindowPause&) = delete;
+
+  const ObjectPtr& active() const { return active_; }
+
+  // Called once the box has the focus: a window disabled while it holds the focus would
+  // lose its focused control for good.
+  void disableInput() {
+    if (!active_ || !active_->isDerivedFrom("VygDialog")) return;
+    if (auto w = asWindow(active_); w && w->isEnabled()) {
+      w->disable();
+      disabled_ = true;
+    }
+  }
+
+  // Enables the window again (keeping its modal state) and gives it the focus.
+  void giveBackInput() {
+    if (inputBack_ || !active_ || !active_->isDerivedFrom("VygDialog")) return;
+    inputBack_ = true;
+    auto w = asWindow(active_);
+    if (!w || w->Status() != 1) return;
+    if (disabled_) {
+      w->enable();
+      if (auto dlg = std::dynamic_pointer_cast<gui::VygDialog>(w); dlg && dlg->getModalState() != 1)
+        dlg->setModalState(dlg->getModalState());
+    }
+    w->setInputFocus();
+  }
+  void restoreValidation() {
+    if (!validation_) return;
+    const bool on = *validation_;
+    validation_.reset();
+    if (active_->hasMethod("SetValidation")) active_->send("SetValidation", platform::Args{on});
+  }
+
+ private:
+  ObjectPtr active_;
+  std::optional<bool> validation_;
+  bool disabled_ = false;
+  bool inputBack_ = false;
+};
+
+// Draws a 2-pixel frame round a button on the area that holds it.
+void frameButton(const gui::WindowPtr& area, const gui::Window& button, long colour) {
+  auto ps = area->lockPS();
+  if (!ps) return;
+  const gui::Point p = button.currentPos();
+  const gui::Size sz = button.currentSize();
+  const double x1 = p.x - 1, x2 = x1 + sz.w + 1, y1 = p.y - 1, y2 = y1 + sz.h + 1;
+  ps->setAttrLine(Value::array({Value(colour), Value(), Value(), Value()}));
+  for (double d : {0.0, 1.0}) ps->box({x1 - d, y1 - d}, {x2 + d, y2 + d}, gui::gra::Outline);
+  area->unlockPS(ps);
+}
+
+// The box itself. results: what each button answers; closed: the answer of a box closed
+// without a button.
+int runBox(ObjectPtr owner, const std::vector<std::string>& lines, const std::string& title,
+           const std::vector<ButtonEntry>& entries, const std::vector<int>& results, int closed, int icon,
+           bool hasIcon, int defaultButton, const std::string& font, bool restoreFocus, bool focusFrame) {
+  ActiveWindowPause pause(GETACTIVEDIALOG());
+  const ObjectPtr errorFocus = FORCEERRORFOCUS();
+  const gui::WindowPtr focusBefore =
+      errorFocus ? std::dynamic_pointer_cast<gui::Window>(errorFocus) : gui::SetAppFocus();
   if (!owner) {
-    ObjectPtr active = GETACTIVEDIALOG();
+    const ObjectPtr& active = pause.active();
     owner = active && active->isDerivedFrom("VygDialog") ? active : GETAPP();
   }
-  (void)buttonFocusFrame.value_or(ENABLEBUTTONFOCUSFRAME());
-  const ObjectPtr errorFocus = FORCEERRORFOCUS();
-  const gui::WindowPtr focusBefore = errorFocus ? std::dynamic_pointer_cast<gui::Window>(errorFocus) : gui::SetAppFocus();
 
-  const std::vector<int> codes = gui::confirmButtons(buttons);
-  const int captionRow = buttonCaptionRow(buttons);
-  const std::vector<std::string> lines = splitLines(text);
-  std::size_t longest = 10;
-  for (const auto& l : lines) longest = std::max<std::size_t>(longest, platform::LEN(l));
-  const double buttonW = 90, gap = 10;
-  const double buttonsW = double(codes.size()) * (buttonW + gap) + gap;
-  const double w = std::max(buttonsW, double(longest) * 7 + 80);
-  const double textH = double(lines.size()) * 16 + 10;
-  const double h = textH + 80;
+  // 0, 256 and 512 are the desktop's codes for the first three buttons; a number beyond
+  // the buttons, or below the first, means the first.
+  int defNumber = defaultButton == 0 ? 1 : defaultButton == 256 ? 2 : defaultButton == 512 ? 3 : defaultButton;
+  if (defNumber < 1 || defNumber > int(entries.size())) defNumber = 1;
+  const std::size_t defIndex = std::size_t(defNumber - 1);
 
   const gui::WindowPtr desktop = gui::AppDesktop();
   auto box = std::make_shared<gui::VygDialog>(desktop, std::dynamic_pointer_cast<gui::Window>(owner),
-                                              MOVETOOWNER(owner, gui::Size{w, h}), gui::Size{w, h});
+                                              gui::Point{0, 0}, gui::Size{100, 100});
   box->border = 4;
   box->minButton = box->maxButton = false;
+  box->taskList = true;
   box->setTitle(title);
   box->create();
   const gui::WindowPtr area = box->drawingArea();
-  const double areaH = area->currentSize().h;
 
-  std::string shown;
-  for (std::size_t i = 0; i < lines.size(); ++i) shown += (i ? "\n" : "") + lines[i];
-  if (icon != 0) {
-    auto iconStatic =
-        std::make_shared<gui::VygStatic>(area, nullptr, gui::Point{gap, areaH - 42}, gui::Size{32, 32});
+  gui::Size iconSize{0, 0};
+  std::shared_ptr<gui::VygStatic> iconStatic;
+  if (hasIcon) {
+    iconStatic = std::make_shared<gui::VygStatic>(area, nullptr, gui::Point{0, 0}, gui::Size{30, 30});
     iconStatic->type = 4;
     iconStatic->setCaption(TRANSICON(icon));
     iconStatic->create();
+    iconSize = iconStatic->currentSize();
   }
-  auto label = std::make_shared<gui::VygStatic>(area, nullptr, gui::Point{50, areaH - textH},
-                                                gui::Size{w - 60, textH - 5});
-  label->setCaption(shown);
-  if (!font.empty()) label->setFontCompoundName(font);
-  label->create();
+  // The text is drawn on a plain area of its own; its caption holds the message as read
+  // aloud, the lines joined by line feeds.
+  auto canvas = std::make_shared<gui::VygStatic>(area, nullptr, gui::Point{0, 0}, gui::Size{10, 10});
+  canvas->type = 7;
+  std::string joined;
+  for (std::size_t i = 0; i < lines.size(); ++i) joined += (i ? "\n" : "") + lines[i];
+  canvas->setCaption(joined);
+  canvas->create();
+  auto ps = std::make_shared<gui::PresSpace>(canvas);
+  ps->setFont(font.empty() ? "8.Helvetica" : font);
+
+  // Every button is as wide as one and a half times its longest caption in displayed
+  // characters, never narrower than for "Abbrechen"; a picture widens it by its height.
+  std::string sample = "Abbrechen";
+  std::size_t sampleLen = 9;
+  bool withBitmaps = false;
+  std::vector<std::pair<int, std::size_t>> hotKeys;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    std::string caption = entries[i].caption;
+    withBitmaps = withBitmaps || entries[i].bitmap.has_value();
+    std::size_t len = platform::LEN(caption);
+    if (const auto hot = hotLetter(caption)) {
+      const int upper = std::toupper(static_cast<unsigned char>(*hot));
+      hotKeys.push_back({gui::key::altChar(upper), i});
+      hotKeys.push_back({std::tolower(static_cast<unsigned char>(*hot)), i});
+      len -= 1;
+      caption.erase(std::remove(caption.begin(), caption.end(), '&'), caption.end());
+    } else if (!caption.empty()) {
+      hotKeys.push_back({std::tolower(static_cast<unsigned char>(caption[0])), i});
+    }
+    if (len > sampleLen) {
+      sample = caption;
+      sampleLen = len;
+    }
+  }
+  const auto sampleBox = ps->queryTextBox(sample);
+  const double bh = 2 * (sampleBox[0].y - sampleBox[1].y);
+  const double bw = 1.5 * (sampleBox[2].x - sampleBox[0].x) + (withBitmaps ? bh : 0);
+  const double rowW = double(entries.size()) * (bw + 5);
+
+  auto text = std::make_shared<ConfirmText>(ps, lines);
+  gui::Size block = text->size();
+  if (hasIcon) block.w += 1.75 * iconSize.w;
+  const double areaW = std::max(rowW + 18, block.w + 18);
+  const double areaH = block.h + 2 * bh + 18;
+  const auto frame = box->calcFrameRect({0, 0, areaW, areaH});
+  box->setSize({frame[2], frame[3]});
+  box->setPos(MOVETOOWNER(owner, box->currentSize()));
+  const gui::Size drawn = area->currentSize();
+
+  auto centreX = [](double w, double ref) { return std::trunc((ref - w) / 2); };
+  const double y0 = 2.25 * bh;
+  double x0 = 1.75 * iconSize.w;
+  if (!hasIcon) x0 = rowW >= block.w ? centreX(rowW, drawn.w) + 2.5 : (areaW - block.w) / 2;
+  text->place({0, 0}, hasIcon);
+  canvas->setPosAndSize({x0, y0}, {std::max(text->size().w, 1.0), std::max(text->size().h, 1.0)});
+  if (iconStatic) iconStatic->setPos({iconSize.w / 3, drawn.h - 1.5 * iconSize.h});
+  canvas->on.paint = [weak = std::weak_ptr<ConfirmText>(text)](const platform::Args&) {
+    if (auto t = weak.lock()) t->repaint();
+    return Value();
+  };
 
   std::vector<std::shared_ptr<gui::VygPushButton>> pushButtons;
-  // 0, 256 and 512 are the desktop's codes for the first three buttons; a number beyond
-  // the buttons means the first.
-  int defNumber = defaultButton == 0 ? 1 : defaultButton == 256 ? 2 : defaultButton == 512 ? 3 : defaultButton;
-  if (defNumber < 1 || defNumber > int(codes.size())) defNumber = 1;
-  const int defIndex = defNumber - 1;
-  double x = (w - buttonsW) / 2 + gap;
-  for (std::size_t i = 0; i < codes.size(); ++i) {
-    auto b = std::make_shared<gui::VygPushButton>(area, nullptr, gui::Point{x, 10}, gui::Size{buttonW, 26});
-    std::string caption = sysMsgItem(captionRow, int(i) + 1);
-    b->setCaption(caption.empty() ? gui::mb::IdOk == codes[i] ? "&Ok" : "?" : caption);
-    b->isDefault = int(i) == defIndex;
+  double x = (rowW < block.w ? centreX(rowW, block.w) : centreX(rowW, drawn.w)) + 2.5;
+  for (const auto& entry : entries) {
+    auto b = std::make_shared<gui::VygPushButton>(area, nullptr, gui::Point{x, bh / 2}, gui::Size{bw, bh});
+    std::string caption = entry.caption;
+    // The button marks its hot letter with "&" only.
+    if (caption.find('&') == std::string::npos)
+      if (const auto tilde = caption.find('~'); tilde != std::string::npos) caption[tilde] = '&';
+    b->setCaption(caption);
+    b->isDefault = pushButtons.size() == defIndex;
     b->tabStop = true;
     b->create();
+    if (!entry.enabled) b->disable();
     pushButtons.push_back(b);
-    x += buttonW + gap;
+    x += bw + 5;
   }
+  if (focusFrame) {
+    // The button that gets the focus shows the focus frame, and only that button: the
+    // frames round the others are wiped out in the background colour.
+    std::vector<std::weak_ptr<gui::Window>> all(pushButtons.begin(), pushButtons.end());
+    for (const auto& b : pushButtons) {
+      b->on.setInputFocus = [all, self = std::weak_ptr<gui::Window>(b),
+                             weakArea = std::weak_ptr<gui::Window>(area)](const platform::Args&) {
+        const auto areaNow = weakArea.lock();
+        const auto focused = self.lock();
+        if (!areaNow || !focused) return Value();
+        for (const auto& w : all)
+          if (auto other = w.lock(); other && other != focused) frameButton(areaNow, *other, -34);
+        const std::vector<long> colours = SETFRAMECOLOR();
+        frameButton(areaNow, *focused, colours.empty() ? 0 : colours.front());
+        return Value();
+      };
+    }
+  }
+  // Events already waiting when the box opens are left to its own loop: keys typed ahead
+  // belong to the box.
   box->show();
   box->setModalState(2);
-  if (!pushButtons.empty()) gui::SetAppFocus(pushButtons[std::size_t(defIndex)]);
+  if (!pushButtons.empty()) gui::SetAppFocus(pushButtons[defIndex]);
+  pause.disableInput();
 
   int choice = 0;
   bool done = false;
@@ -192,14 +401,18 @@ int KVCONFIRMBOX(ObjectPtr owner, const std::string& text, const std::string& ti
       if (pushButtons[i] == target) return int(i);
     return -1;
   };
+  auto choose = [&](std::size_t i) {
+    if (i >= pushButtons.size() || !pushButtons[i]->isEnabled()) return false;
+    choice = results[i];
+    done = true;
+    return true;
+  };
   while (!done && box->Status() == 1) {
     Value mp1, mp2;
     ObjectPtr target;
     const int code = gui::AppEvent(mp1, mp2, target);
     if (code == gui::ev::Activate && indexOf(target) >= 0) {
-      choice = codes[std::size_t(indexOf(target))];
-      done = true;
-      continue;
+      if (choose(std::size_t(indexOf(target)))) continue;
     }
     if (code == gui::ev::Close && target == box) {
       done = true;
@@ -213,33 +426,71 @@ int KVCONFIRMBOX(ObjectPtr owner, const std::string& text, const std::string& ti
       }
       if (k == gui::key::Enter) {
         const int i = indexOf(target);
-        choice = codes[std::size_t(i >= 0 ? i : defIndex)];
-        done = true;
-        continue;
+        if (choose(i >= 0 ? std::size_t(i) : defIndex)) continue;
       }
-      bool hot = false;
-      for (std::size_t i = 0; i < pushButtons.size(); ++i) {
-        // Alt with the hot letter, or the hot letter in lower case; a caption without a
-        // marker is chosen by its first character in lower case. Upper case chooses nothing.
-        const std::string caption = pushButtons[i]->caption();
-        const int hk = GETALTHOTKEY(Value(caption));
-        const int letter = hk > gui::key::Virtual + gui::key::AltFlag ? hk - gui::key::Virtual - gui::key::AltFlag : 0;
-        const int lower = letter > 0 ? std::tolower(letter)
-                                     : caption.empty() ? 0 : std::tolower(static_cast<unsigned char>(caption[0]));
-        if ((letter > 0 && k == hk) || (lower > 0 && k == lower)) {
-          choice = codes[i];
-          done = hot = true;
-          break;
-        }
-      }
-      if (hot) continue;
+      // Alt with the hot letter, or the hot letter in lower case; a caption without a
+      // marker by its first character in lower case; the first button of a key wins.
+      const auto hot = std::find_if(hotKeys.begin(), hotKeys.end(), [k](const auto& p) { return p.first == k; });
+      if (hot != hotKeys.end() && choose(hot->second)) continue;
     }
     gui::dispatchEvent(code, mp1, mp2, target);
   }
+  gui::YIELDEVENTLOOP();
   box->setModalState(1);
+  text.reset();
   box->destroy();
-  if (restoreFocus && focusBefore && focusBefore->Status() == 1) gui::SetAppFocus(focusBefore);
-  return done && choice == 0 ? closedResult(buttons) : choice;
+  pause.giveBackInput();
+  if (restoreFocus && focusBefore && focusBefore != asWindow(pause.active()) && focusBefore->Status() == 1)
+    gui::SetAppFocus(focusBefore);
+  gui::YIELDEVENTLOOP();
+  pause.restoreValidation();
+  if (restoreFocus && focusBefore && focusBefore->Status() == 1)
+    gui::PostAppEvent(gui::ev::SetInputFocus, {}, {}, focusBefore);
+  return done && choice == 0 ? closed : choice;
+}
+
+}  // namespace
+
+int KVCONFIRMBOX(ObjectPtr owner, const std::string& text, const std::string& title, int buttons, int icon,
+                 int defaultButton, const std::string& font, int eighth, bool restoreFocus,
+                 std::optional<bool> buttonFocusFrame) {
+  return KVCONFIRMBOX(std::move(owner), Value(text), title, Value(buttons), icon, defaultButton, font, eighth,
+                      restoreFocus, buttonFocusFrame);
+}
+
+int KVCONFIRMBOX(ObjectPtr owner, const Value& text, const std::string& title, const Value& buttons, int icon,
+                 int defaultButton, const std::string& font, int /*eighth*/, bool restoreFocus,
+                 std::optional<bool> buttonFocusFrame) {
+  std::vector<ButtonEntry> entries;
+  std::vector<int> results;
+  int closed = 0;
+  if (buttons.isArray()) {
+    for (const Value& e : buttons.items()) {
+      ButtonEntry entry;
+      if (e.isArray()) {
+        const auto& parts = e.items();
+        if (parts.size() > 1) entry.caption = parts[1].textOr();
+        if (!parts.empty() && parts[0].isNumber()) entry.bitmap = int(parts[0].num());
+        entry.enabled = !(parts.size() == 3 && parts[2].isLogical() && !parts[2].logical());
+      } else {
+        entry.caption = e.textOr();
+      }
+      entries.push_back(std::move(entry));
+      results.push_back(int(results.size()) + 1);
+    }
+  } else {
+    // A number picks a set; anything else is the OK button alone.
+    const int code = buttons.isNumber() ? int(buttons.num()) : gui::mb::Ok;
+    results = gui::confirmButtons(code);
+    const int captionRow = buttonCaptionRow(code);
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      const std::string caption = sysMsgItem(captionRow, int(i) + 1);
+      entries.push_back({caption.empty() ? gui::mb::IdOk == results[i] ? "&Ok" : "?" : caption, {}, true});
+    }
+    closed = closedResult(code);
+  }
+  return runBox(std::move(owner), confirmLines(text), title, entries, results, closed, icon, icon != 0,
+                defaultButton, font, restoreFocus, buttonFocusFrame.value_or(ENABLEBUTTONFOCUSFRAME()));
 }
 
 int MESSAGEBOX(const Value& iconType, const std::string& text, int buttons, bool tone, const std::string& title) {

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
+#include "classlib/appsvc/app.h"
 #include "classlib/appwin/confirmbox.h"
+#include "classlib/dialog/kvdialog.h"
+#include "platform/gui/drawing.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/gui_fixture.h"
 #include "platform/gui/keys.h"
@@ -17,6 +22,178 @@ namespace mb = gui::mb;
 namespace {
 
 using ConfirmBox = Gui;
+
+// Runs check once the box of that title is up and has dispatched its focus, then closes the
+// box with Esc.
+void whileUp(platform::Timer& timer, const std::string& title, std::function<void(const gui::WindowPtr&)> check) {
+  timer.start(2, [&timer, title, check = std::move(check)] {
+    auto box = gui::harness::findByCaption(title);
+    if (!box) return;
+    timer.stop();
+    check(box);
+    gui::PostAppEvent(gui::ev::Keyboard, Value(gui::key::Esc), {}, nullptr);
+  });
+}
+
+std::vector<std::shared_ptr<gui::VygPushButton>> buttonsOf(const gui::WindowPtr& box) {
+  std::vector<std::shared_ptr<gui::VygPushButton>> out;
+  for (const auto& w : gui::harness::findWindows([](const gui::Window& x) { return x.isDerivedFrom("VygPushButton"); }, box))
+    out.push_back(std::dynamic_pointer_cast<gui::VygPushButton>(w));
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a->currentPos().x < b->currentPos().x; });
+  return out;
+}
+
+TEST(ConfirmLines, TextAndArrayBecomeLines) {
+  using Lines = std::vector<std::string>;
+  const std::vector<std::pair<Value, Lines>> cases = {
+      {Value("egy;;három"), {"egy", " ", "három"}},
+      {Value("egy\r\nkettő;"), {"egy", "\nkettő", " "}},
+      {Value(""), {" "}},
+      {Value::array({"első", "", 3}), {"első", " ", " "}},
+      {Value(), {}},
+      {Value(12), {}},
+  };
+  for (const auto& [text, lines] : cases) EXPECT_EQ(confirmLines(text), lines) << text.textOr("?");
+}
+
+// The text is laid out once, recorded at the first paint and replayed afterwards.
+TEST_F(ConfirmBox, TextIsPlacedOnceAndReplayed) {
+  auto d = dialog();
+  auto c = canvas(d);
+  auto ps = std::make_shared<gui::PresSpace>(c);
+  ps->setFont("8.Helvetica");
+  ConfirmText text(ps, {"rövid", "sokkal hosszabb sor"});
+  const gui::Size block = text.size();
+  const auto longBox = ps->queryTextBox("sokkal hosszabb sor");
+  EXPECT_EQ(block.w, longBox[2].x - longBox[0].x);
+  text.place({4, 6}, false);
+  const auto& at = text.positions();
+  ASSERT_EQ(at.size(), 2u);
+  EXPECT_GT(at[0].y, at[1].y);  // the first line on top
+  EXPECT_EQ(at[1].y, 6);
+  EXPECT_EQ(at[1].x, 4);
+  EXPECT_GT(at[0].x, 4);  // a shorter line is centred in the block
+  text.place({4, 6}, true);
+  EXPECT_EQ(text.positions()[0].x, 4);
+  EXPECT_EQ(text.segment(), 0);
+  text.repaint();
+  const int segment = text.segment();
+  EXPECT_GT(segment, 0);
+  text.repaint();
+  EXPECT_EQ(text.segment(), segment);
+  d->destroy();
+}
+
+// A caller's own buttons answer their numbers; "&", "~" or the first letter choose them,
+// the first of two with the same key wins, and a disabled one cannot be chosen.
+TEST_F(ConfirmBox, ArrayButtonsAnswerTheirNumbers) {
+  const Value buttons = Value::array({"&Első", "~Második", "Harmadik", "&Hatodik", Value::array({Value(), "&Zárt", false})});
+  struct Case {
+    std::vector<int> keys;
+    int result;
+  };
+  const std::vector<Case> cases = {
+      {{gui::key::altChar('E')}, 1}, {{'m'}, 2},   {{gui::key::altChar('M')}, 2}, {{'h'}, 3},
+      {{'M', 'e'}, 1},                {{'z', 'e'}, 1}, {{gui::key::Esc}, 0},           {{gui::key::Enter}, 1},
+  };
+  for (const auto& c : cases) {
+    for (int k : c.keys) gui::PostAppEvent(gui::ev::Keyboard, Value(k), {}, nullptr);
+    EXPECT_EQ(KVCONFIRMBOX(nullptr, Value::array({"Válasszon"}), "Saját", buttons), c.result) << c.keys.front();
+  }
+  platform::Timer timer;
+  std::vector<bool> enabled;
+  whileUp(timer, "Saját", [&](const gui::WindowPtr& box) {
+    for (const auto& b : buttonsOf(box)) enabled.push_back(b->isEnabled());
+  });
+  KVCONFIRMBOX(nullptr, "x", "Saját", buttons);
+  EXPECT_EQ(enabled, (std::vector<bool>{true, true, true, true, false}));
+}
+
+// Every button is as wide as one and a half times the longest caption in displayed letters
+// ("Abbrechen" at least); a picture on one button widens them all by the button height.
+TEST_F(ConfirmBox, ButtonsShareOneWidth) {
+  auto sizes = [](const Value& buttons) {
+    platform::Timer timer;
+    std::vector<gui::Size> out;
+    whileUp(timer, "Méret", [&](const gui::WindowPtr& box) {
+      for (const auto& b : buttonsOf(box)) out.push_back(b->currentSize());
+    });
+    KVCONFIRMBOX(nullptr, "x", "Méret", buttons);
+    return out;
+  };
+  const auto plain = sizes(Value::array({"&Ok", "Mégsem"}));
+  ASSERT_EQ(plain.size(), 2u);
+  EXPECT_EQ(plain[0], plain[1]);
+  EXPECT_EQ(sizes(Value::array({"&Abbrechen", "x"}))[0], plain[0]);  // the marker is not counted
+  const auto wide = sizes(Value::array({"Nagyon hosszú felirat", "x"}));
+  EXPECT_GT(wide[1].w, plain[1].w);
+  const auto pictured = sizes(Value::array({Value::array({2004, "&Ok"}), "Mégsem"}));
+  ASSERT_EQ(pictured.size(), 2u);
+  EXPECT_EQ(pictured[1].w, plain[1].w + plain[1].h);
+}
+
+// While the box is up the window that had the focus takes no input and validates nothing;
+// afterwards both come back, and the focused control gets the focus again.
+TEST_F(ConfirmBox, ActiveWindowIsPausedWhileTheBoxIsUp) {
+  auto host = dialog({500, 400});
+  auto form = std::make_shared<kvDialog>(host->drawingArea(), nullptr, gui::Point{10, 10}, gui::Size{300, 200});
+  form->create();
+  auto field = std::make_shared<gui::VygSLE>(form->drawingArea(), nullptr, gui::Point{10, 10}, gui::Size{100, 22});
+  field->create();
+  gui::harness::runUntilIdle();
+  gui::SetAppFocus(field);
+  gui::harness::runUntilIdle();
+  ASSERT_EQ(GETACTIVEDIALOG(), form);
+  platform::Timer timer;
+  bool enabledWhileUp = true, validationWhileUp = true;
+  gui::WindowPtr boxOwner;
+  whileUp(timer, "Szünet", [&](const gui::WindowPtr& box) {
+    enabledWhileUp = form->isEnabled();
+    validationWhileUp = form->SetValidation();
+    boxOwner = box->owner();
+  });
+  KVCONFIRMBOX(nullptr, "x", "Szünet", mb::Ok);
+  EXPECT_FALSE(enabledWhileUp);
+  EXPECT_FALSE(validationWhileUp);
+  EXPECT_EQ(boxOwner, form);
+  EXPECT_TRUE(form->isEnabled());
+  EXPECT_TRUE(form->SetValidation());
+  EXPECT_EQ(gui::SetAppFocus(), field);
+  // Validation that was off before the box stays off.
+  form->SetValidation(false);
+  gui::PostAppEvent(gui::ev::Keyboard, Value(gui::key::Esc), {}, nullptr);
+  KVCONFIRMBOX(nullptr, "x", "Szünet", mb::Ok);
+  EXPECT_FALSE(form->SetValidation());
+  host->destroy();
+}
+
+// With the focus frame on, only the focused button is framed: moving the focus moves it.
+TEST_F(ConfirmBox, FocusFrameFollowsTheFocusedButton) {
+  platform::Timer timer;
+  std::vector<QColor> before, after;
+  auto frameColours = [](const gui::WindowPtr& box) {
+    auto area = std::dynamic_pointer_cast<gui::VygDialog>(box)->drawingArea();
+    const QImage img = area->widget()->grab().toImage();
+    std::vector<QColor> out;
+    for (const auto& b : buttonsOf(box)) out.push_back(pixel(img, int(b->currentPos().x) - 2, int(b->currentPos().y) + 4));
+    return out;
+  };
+  whileUp(timer, "Keret", [&](const gui::WindowPtr& box) {
+    gui::harness::runUntilIdle();
+    gui::YIELDEVENTLOOP();
+    before = frameColours(box);
+    gui::SetAppFocus(buttonsOf(box)[0]);
+    gui::harness::runUntilIdle();
+    gui::YIELDEVENTLOOP();
+    after = frameColours(box);
+  });
+  KVCONFIRMBOX(nullptr, "x", "Keret", mb::YesNo, 0, 2, "8.Helvetica", 1, true, true);
+  ASSERT_EQ(before.size(), 2u);
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_NE(before[0], before[1]);
+  EXPECT_EQ(after[0], before[1]);
+  EXPECT_EQ(after[1], before[0]);
+}
 
 // Every button set answers each of its buttons and a close with the desktop's numbers.
 TEST_F(ConfirmBox, EveryButtonSetReturnsItsCodes) {
