@@ -249,6 +249,16 @@ bool VygMenuBar::openByHotLetter(int charCode) {
     if (!item.qt || !item.qt->isEnabled() || !item.action.isObject()) continue;
     if (hotLetter(item.qt->text()) == wanted) {
       static_cast<QMenuBar*>(widget_)->setActiveAction(item.qt);
+      // A pull-down opened from the keyboard has its first choosable item highlighted, so that
+      // Enter chooses it at once; Qt opens it with nothing highlighted, where Enter would only
+      // highlight the first item.
+      if (QMenu* m = item.qt->menu()) {
+        for (QAction* a : m->actions()) {
+          if (a->isSeparator() || !a->isEnabled() || !a->isVisible()) continue;
+          m->setActiveAction(a);
+          break;
+        }
+      }
       return true;
     }
   }

@@ -298,11 +298,10 @@ TEST_F(Gui, MenusRunItemBlocksAndOpenByHotLetter) {
                                                                         ? nullptr
                                                                         : static_cast<QMenu*>(file->widget())->menuAction());
 
-  // Enter on the highlighted item of the open pull-down chooses it: the pull-down's own keys
-  // stay with it.
+  // The pull-down opens with its first item highlighted, and Enter chooses it.
   auto* pulldown = static_cast<QMenu*>(file->widget());
   ran.clear();
-  pulldown->setActiveAction(pulldown->actions()[0]);
+  EXPECT_EQ(pulldown->activeAction(), pulldown->actions()[0]);
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
   QCoreApplication::sendEvent(pulldown, &enter);
   harness::runUntilIdle();
