@@ -362,6 +362,7 @@ int runBox(ObjectPtr owner, const std::vector<std::string>& lines, const std::st
     if (caption.find('&') == std::string::npos)
       if (const auto tilde = caption.find('~'); tilde != std::string::npos) caption[tilde] = '&';
     b->setCaption(caption);
+    if (entry.bitmap) b->setSideBitmap(*entry.bitmap);
     b->isDefault = pushButtons.size() == defIndex;
     b->tabStop = true;
     b->create();

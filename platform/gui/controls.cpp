@@ -370,11 +370,20 @@ void VygPushButton::setCaption(int bitmapId) {
   applyCaption();
 }
 
+void VygPushButton::setSideBitmap(int bitmapId) {
+  sideBitmapId_ = bitmapId;
+  applyCaption();
+}
+
 void VygPushButton::applyCaption() {
   if (!widget_) return;
   auto* b = as<QPushButton>(widget_);
   if (!bitmapId_) {
-    b->setIcon(QIcon());
+    const QPixmap side = sideBitmapId_ ? resourceBitmap(sideBitmapId_) : QPixmap();
+    b->setIcon(side.isNull() ? QIcon() : QIcon(side));
+    // The picture fits the button's height, less its frame.
+    const int room = b->height() > 8 ? b->height() - 6 : side.height();
+    if (!side.isNull()) b->setIconSize(side.size().boundedTo(QSize(room, room)));
     b->setText(qs(qtMnemonicText(caption_)));
     return;
   }

@@ -126,11 +126,15 @@ class VygPushButton : public Window {
   // (caption() then answers the number as text); a number no resource has leaves it blank.
   void setCaption(int bitmapId);
   int bitmapCaption() const { return bitmapId_; }
+  // A picture of a resource number shown before the text caption (0: none).
+  void setSideBitmap(int bitmapId);
+  int sideBitmap() const { return sideBitmapId_; }
   void keyboard(int key) override;
 
  private:
   void applyCaption();
   int bitmapId_ = 0;
+  int sideBitmapId_ = 0;
 
  protected:
   QWidget* makeWidget(QWidget* host) override;

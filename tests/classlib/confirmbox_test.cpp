@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QtWidgets/QPushButton>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -130,6 +132,20 @@ TEST_F(ConfirmBox, ButtonsShareOneWidth) {
   const auto pictured = sizes(Value::array({Value::array({2004, "&Ok"}), "Mégsem"}));
   ASSERT_EQ(pictured.size(), 2u);
   EXPECT_EQ(pictured[1].w, plain[1].w + plain[1].h);
+
+  // The picture shows beside the caption, fitted into the button.
+  platform::Timer timer;
+  bool icon = false, text = false, fits = false;
+  whileUp(timer, "Kép", [&](const gui::WindowPtr& box) {
+    auto* b = qobject_cast<QPushButton*>(buttonsOf(box).at(0)->widget());
+    icon = b && !b->icon().isNull();
+    text = b && b->text() == "&Ok";
+    fits = b && b->iconSize().height() < b->height();
+  });
+  KVCONFIRMBOX(nullptr, "x", "Kép", Value::array({Value::array({2001, "&Ok"}), "Mégsem"}));
+  EXPECT_TRUE(icon);
+  EXPECT_TRUE(text);
+  EXPECT_TRUE(fits);
 }
 
 // While the box is up the window that had the focus takes no input and validates nothing;
