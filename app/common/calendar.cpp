@@ -1,6 +1,7 @@
 #include "app/common/calendar.h"
 
 #include "app/shell/lookups.h"
+#include "app/shell/scopeguard.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
@@ -20,28 +21,26 @@ std::string monthKey(Date d) { return std::to_string(platform::YEAR(d) * 100 + p
 }  // namespace
 
 bool DATOLV(Date& kezd, Date& veg) {
-  const int previous = db::SELECT();
+  shell::SelectedAreaGuard back;
   shell::UseTable paramet("paramet");
   kezd = db::fieldGetByName("E_KEZD").date();
   veg = db::fieldGetByName("E_VEG").date();
-  db::DBSELECTAREA(previous);
   return true;
 }
 
 bool DATIR(Date kezd, std::optional<Date> veg) {
-  const int previous = db::SELECT();
+  shell::SelectedAreaGuard back;
   shell::UseTable paramet("paramet");
   kerno::REC_LOCK();
   db::fieldPutByName("E_KEZD", Value(kezd));
   if (veg) db::fieldPutByName("E_VEG", Value(*veg));
   db::DBCOMMIT();
   db::DBUNLOCK();
-  db::DBSELECTAREA(previous);
   return true;
 }
 
 std::array<Date, 2> HATARIDO(const std::optional<std::string>& person) {
-  const int previous = db::SELECT();
+  shell::SelectedAreaGuard back;
   std::array<Date, 2> out;
   if (!person) {
     shell::MYSELECT("paramet");
@@ -61,7 +60,6 @@ std::array<Date, 2> HATARIDO(const std::optional<std::string>& person) {
     }
     db::DBSETORDER(oldOrder);
   }
-  db::DBSELECTAREA(previous);
   return out;
 }
 
@@ -70,7 +68,7 @@ bool KER_BNAP(int days, Date start, Date& b_ig) {
     b_ig = start;
     return true;
   }
-  const int previous = db::SELECT();
+  shell::SelectedAreaGuard back;
   shell::UseTable bnap("bnap", true);
   bool ok = false;
   if (!shell::seekKey(Value(monthKey(start)))) {
@@ -100,7 +98,6 @@ bool KER_BNAP(int days, Date start, Date& b_ig) {
     const std::string evho = db::fieldGetByName("EVHO").textOr();
     b_ig = platform::STOD(evho + platform::PADL(std::to_string(reached), 2, "0"));
   }
-  db::DBSELECTAREA(previous);
   return ok;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/common/calendar.h"
 #include "app/shell/lookups.h"
+#include "app/shell/scopeguard.h"
 #include "platform/core/eval.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/text/strings.h"
@@ -16,7 +17,7 @@ using platform::Date;
 using platform::Value;
 
 std::optional<double> SOR_ADO(int kind) {
-  const int previous = db::SELECT();
+  shell::SelectedAreaGuard back;
   shell::UseTable paramet("paramet");
   kerno::REC_LOCK();  // locking reads the record again from the shared file
   std::optional<double> out;
@@ -27,7 +28,6 @@ std::optional<double> SOR_ADO(int kind) {
   }
   db::DBCOMMIT();
   db::DBUNLOCK();
-  db::DBSELECTAREA(previous);
   return out;
 }
 
@@ -50,14 +50,13 @@ bool SZAMLA_DAT(Date invoiceDate, Date& completion, Date& due, const std::string
 }
 
 std::string SORADO(const Value&, const Value&) {
-  const int previous = db::SELECT();
+  shell::SelectedAreaGuard back;
   shell::UseTable afa("afa", true);
   const int oldOrder = db::DBSETORDER(1);
   db::DBGOBOTTOM();
   std::string out = "1";
   if (!db::DBEOF()) out = platform::CHR(platform::ASC(db::fieldGetByName("KOD").textOr()) + 1);
   db::DBSETORDER(oldOrder);
-  db::DBSELECTAREA(previous);
   return out;
 }
 
@@ -93,14 +92,13 @@ bool REV_HIBA() {
 }
 
 std::string FODB(const std::string& group) {
-  const int previous = db::SELECT();
+  shell::SelectedAreaGuard back;
   shell::UseTable persons("atorzs", true);
   if (persons.opened()) db::DBSETORDER(2);
   long count = 0;
   for (shell::seekKey(Value(group)); !db::DBEOF() && db::fieldGetByName("IKOD").textOr() == group; db::DBSKIP(1)) {
     if (db::fieldGetByName("TOROLT").textOr() != "*") ++count;
   }
-  db::DBSELECTAREA(previous);
   return " (" + platform::PADL(std::to_string(count), 4) + " fő)";
 }
 

@@ -1,6 +1,7 @@
 #include "app/common/prices.h"
 
 #include "app/shell/lookups.h"
+#include "app/shell/scopeguard.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/text/numbers.h"
 
@@ -17,7 +18,7 @@ std::string text(const char* field) { return db::fieldGetByName(field).textOr();
 
 double AR_KERESO(const std::string& menu, const std::string& feeType, platform::Date day,
                  const std::optional<std::string>& person) {
-  const int previous = db::SELECT();
+  shell::SelectedAreaGuard back;
   const std::string who = person.value_or("");
   double fee = 0;
   std::string discount = "0";
@@ -47,7 +48,6 @@ double AR_KERESO(const std::string& menu, const std::string& feeType, platform::
   else if (discount == "4") fee = platform::ROUND(fee * 0.25, 0);
   else if (discount == "5") fee = 0;
 
-  db::DBSELECTAREA(previous);
   return fee;
 }
 

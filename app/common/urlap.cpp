@@ -6,6 +6,7 @@
 #include "app/persons/ember_val.h"
 #include "app/shell/lookups.h"
 #include "app/shell/menutask.h"
+#include "app/shell/scopeguard.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/files.h"
@@ -50,7 +51,7 @@ bool isMvrok() {
 // The menu labels of a group from its allowed menus; empty when it has none.
 std::vector<std::string> groupLabels(const std::string& group) {
   std::vector<std::string> labels;
-  const int previous = db::SELECT();
+  shell::SelectedAreaGuard back;
   db::DBSELECTAREA("IGMENU");
   for (shell::seekKey(Value(group)); !db::DBEOF() && db::fieldGetByName("IKOD").textOr() == group; db::DBSKIP(1)) {
     const Value code = db::fieldGetByName("MENUKOD");
@@ -60,7 +61,6 @@ std::vector<std::string> groupLabels(const std::string& group) {
                                found ? db::fieldGetByName("REV").textOr() : std::string()));
     db::DBSELECTAREA("IGMENU");
   }
-  db::DBSELECTAREA(previous);
   return labels;
 }
 
@@ -247,7 +247,7 @@ EnrolmentForm buildEnrolmentForm(const UrlapContext& ctx) {
   form.periodLine = ctx.period.qfej3;
   const DayGrid grid = buildDayGrid(ctx.period.tnapok);
 
-  const int previous = db::SELECT();
+  shell::SelectedAreaGuard back;
   db::DBSELECTAREA("ATORZS");
   if (kind == 3) {
     db::DBSETORDER(3);
@@ -278,7 +278,6 @@ EnrolmentForm buildEnrolmentForm(const UrlapContext& ctx) {
     }
     form.pages.back().blocks.push_back({nameLine, labels, grid});
   }
-  db::DBSELECTAREA(previous);
   return form;
 }
 

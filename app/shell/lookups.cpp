@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/shell/scopeguard.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
@@ -84,7 +85,7 @@ Value JIXSEEK(const std::string& alias, const Value& key, const std::string& exp
               bool trim) {
   // A table that is not open has nothing to find; the caller's area is not touched.
   if (db::SELECT(alias) == 0) return Value();
-  const int previous = db::SELECT();
+  SelectedAreaGuard back;
   db::DBSELECTAREA(alias);
   const int oldOrder = db::INDEXORD();
   if (order) db::DBSETORDER(*order);
@@ -103,7 +104,6 @@ Value JIXSEEK(const std::string& alias, const Value& key, const std::string& exp
     }
   }
   if (order) db::DBSETORDER(oldOrder);
-  db::DBSELECTAREA(previous);
   return out;
 }
 
