@@ -1,0 +1,397 @@
+#include "proclib/table/ujraind.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "classlib/appsvc/app.h"
+#include "classlib/dialog/layoutcontrols.h"
+#include "platform/core/eval.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/gui/presparam.h"
+#include "platform/sys/files.h"
+#include "platform/sys/path.h"
+#include "platform/text/strings.h"
+#include "proclib/msgbox/csikbox.h"
+#include "proclib/msgbox/msgbox.h"
+#include "proclib/msgbox/mycenter.h"
+#include "proclib/msgbox/wait.h"
+#include "proclib/syssvc/formparts.h"
+#include "proclib/table/indexgen.h"
+#include "proclib/table/nyit.h"
+#include "proclib/table/pathutil.h"
+#include "proclib/table/rectrans.h"
+#include "proclib/table/wrkfile.h"
+
+namespace kerno {
+
+namespace gui = platform::gui;
+namespace db = platform::db;
+namespace sys = platform::sys;
+namespace path = platform::path;
+using platform::ALLTRIM;
+using platform::Args;
+using platform::UPPER;
+using platform::Value;
+
+namespace {
+
+constexpr int kCatalogueArea = 202;
+
+std::string pubText(const char* name) {
+  auto v = platform::memvarGet(name);
+  return v && v->isText() ? v->text() : std::string();
+}
+
+std::string cataloguePath() { return pubText("pub_ntxut") + ALLTRIM(pubText("pub_ntx")); }
+
+// The catalogue open shared and read-only in its area with its index, unless it is open.
+bool openCatalogue() {
+  if (db::SELECT("ntx") != 0) return true;
+  db::DBSELECTAREA(kCatalogueArea);
+  const std::string cat = cataloguePath();
+  return INXNYIT(cat, cat, false, std::string("ntx"), true);
+}
+
+// Size and header record count of a table file; {0, 0} when it cannot be read.
+std::pair<double, double> fileFigures(const std::string& file) {
+  const int h = sys::FOPEN(file, sys::fo::Read | sys::fo::DenyNone);
+  if (h < 0) return {0, 0};
+  const long size = sys::FSEEK(h, 0, 2);
+  std::string head(8, '\0');
+  sys::FSEEK(h, 0, 0);
+  const long got = sys::FREAD(h, head, 8);
+  sys::FCLOSE(h);
+  double count = 0;
+  if (got == 8)
+    for (int i = 7; i >= 4; --i) count = count * 256 + static_cast<unsigned char>(head[static_cast<std::size_t>(i)]);
+  return {static_cast<double>(size), count};
+}
+
+Value& cell(Value& row, std::size_t n) { return row.items()[n - 1]; }
+
+// Puts the compacted copy `work` (without extension) in place of the table `table`
+// (without extension): the memo file first, the old one kept until the table file is in.
+bool replaceByCopy(const std::string& work, const std::string& table) {
+  const std::string newDbf = path::resolve(work + ".dbf"), newDbt = path::resolve(work + ".dbt");
+  const std::string oldDbf = path::resolve(table + ".dbf"), oldDbt = path::resolve(table + ".dbt");
+  const bool memo = sys::FILE(newDbt);
+  std::string kept;
+  if (memo && sys::FILE(oldDbt)) {
+    kept = work + ".regi";
+    if (::link(oldDbt.c_str(), kept.c_str()) != 0 && !sys::copyFile(oldDbt, kept)) return false;
+  }
+  if (memo && sys::FRENAME(newDbt, oldDbt) != 0) {
+    if (!kept.empty()) sys::FERASE(kept);
+    return false;
+  }
+  if (sys::FRENAME(newDbf, oldDbf) != 0) {
+    if (!kept.empty()) sys::FRENAME(kept, oldDbt);
+    return false;
+  }
+  if (!kept.empty()) sys::FERASE(kept);
+  return true;
+}
+
+}  // namespace
+
+Value indTablaLista() {
+  Value list = Value::array();
+  const int previous = db::SELECT();
+  db::DBSELECTAREA(std::string_view("ntx"));
+  const int cat = db::SELECT();
+  const bool packtilt = VANMEZO("ntx", "PACKTILT");
+  db::DBGOTOP();
+  while (!db::DBEOF()) {
+    const std::string name = UPPER(detail::fieldText("DBF"));
+    const bool noPack = packtilt && db::fieldGetByName("PACKTILT").logicalOr(false);
+    int rows = 0;
+    while (!db::DBEOF() && UPPER(detail::fieldText("DBF")) == name) {
+      ++rows;
+      db::DBSKIP(1);
+    }
+    const std::string table = tableDirectory(name) + name;
+    const auto [size, count] = fileFigures(table + ".DBF");
+    const bool memo = sys::FILE(table + ".dbt");
+    list.items().push_back(
+        Value::array({Value(name), Value(size), Value(count), Value(rows), Value(" "), Value(memo), Value(noPack)}));
+    db::DBSELECTAREA(cat);
+  }
+  db::DBSELECTAREA(previous);
+  return list;
+}
+
+void UJRAIND(std::optional<bool> progress, std::optional<bool> help) {
+  const std::string cat = cataloguePath();
+  db::DBSELECTAREA(kCatalogueArea);
+  if (!sys::FILE(cat + ".ntx")) {
+    if (!INXNYIT(cat, "", true, std::string("ntx"))) return;
+    INDEXGEN("dbf+ntx", cat);
+    db::DBCLOSEAREA();
+  }
+  if (!INXNYIT(cat, cat, false, std::string("ntx"), true)) return;
+  auto app = std::dynamic_pointer_cast<gui::Window>(vexa2::GETAPP());
+  auto form = std::make_shared<INDFORM>(gui::AppDesktop(), app);
+  form->kellcsik = progress.value_or(true);
+  form->taskList = true;
+  form->SetModal();
+  form->Create(help.value_or(false));
+  MYCENTER(Value(vexa2::GETAPP()), form);
+  form->ShowModal();
+  db::DBCLOSEALL();
+}
+
+void registerReindexProcedures() {
+  if (platform::isRegistered("UJRAIND")) return;
+  platform::registerFunction("UJRAIND", 0, 2, 'U', false, [](const Args& a) {
+    auto flag = [&a](std::size_t i) { return a[i].isLogical() ? std::optional<bool>(a[i].logical()) : std::nullopt; };
+    UJRAIND(flag(0), flag(1));
+    return Value();
+  });
+}
+
+// ---------------------------------------------------------------- layout
+
+_INDFORM::_INDFORM(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui::Point> pos,
+                   std::optional<gui::Size> size, Value presParam, std::optional<bool> visible)
+    : kvDialog(parent ? parent : gui::AppDesktop(), std::move(owner), pos.value_or(gui::Point{428, 297}),
+               size.value_or(gui::Size{534, 392}), [&] {
+                 Value pp = form::withDesignerFont(std::move(presParam));
+                 pp.items().push_back(Value::array({Value(gui::pp::Bg), Value(-2)}));
+                 return pp;
+               }(),
+               visible.value_or(false)) {
+  editControls = Value::array();
+  taskList = true;
+  setTitle("indform");
+  obrowse = std::make_shared<ABR>(nullptr, nullptr, gui::Point{8, 16}, gui::Size{400, 332});
+  obrowse->clipSiblings = true;
+  obrowse->type = 2;
+  tomkell = std::make_shared<vexa2::kvCheckBox>(nullptr, nullptr, gui::Point{416, 328}, gui::Size{100, 24});
+  tomkell->setCaption("Tömörítés kell");
+  tomkell->tabStop = true;
+  jelol = form::button({416, 256}, {100, 24}, "~Jelöli");
+  mind = form::button({416, 220}, {100, 24}, "~Mindet jelöli");
+  egysem = form::button({416, 184}, {100, 24}, "~Egyiket sem jelöli");
+  indul = form::button({416, 152}, {100, 24}, "~Indexelés indul");
+  kilep = form::button({416, 48}, {100, 24}, "~Kilépés");
+  pbHelp = std::make_shared<JIXHELP>(nullptr, nullptr, gui::Point{496, 4}, gui::Size{24, 24},
+                                     Value::array({Value::array({gui::pp::Bg, form::ButtonBg}),
+                                                   Value::array({gui::pp::Fg, form::ButtonFg})}));
+  pbHelp->tabStop = true;
+}
+
+gui::Window& _INDFORM::create() {
+  if (Status() == 1) return *this;
+  kvDialog::create();
+  if (Status() != 1) return *this;
+  drawingArea()->setColorBG(-2);
+  vexa2::createOnDrawingArea(*this, {obrowse, tomkell, jelol, mind, egysem, indul, kilep, pbHelp});
+  return *this;
+}
+
+// ---------------------------------------------------------------- the window
+
+INDFORM::INDFORM(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui::Point> pos,
+                 std::optional<gui::Size> size, Value presParam, std::optional<bool> visible)
+    : _INDFORM(std::move(parent), std::move(owner), pos, size, std::move(presParam), visible) {
+  taskList = true;
+  setTitle("Újraindexelés");
+  auto action = [](std::function<void()> f) {
+    return Value::block([f = std::move(f)](const Args&) {
+      f();
+      return Value();
+    });
+  };
+  _INDFORM::jelol->Activate(action([this] { jelol(); }));
+  _INDFORM::indul->Activate(action([this] { indul(); }));
+  _INDFORM::egysem->Activate(action([this] { egysem(); }));
+  _INDFORM::mind->Activate(action([this] { mind(); }));
+  kilep->Activate(action([this] { bezar(); }));
+  tmb = indTablaLista();
+  th = static_cast<int>(tmb.items().size());
+  obrowse->connectarray(tmb);
+  obrowse->addcolumna(Value::array({1, "Név", "C", 8, 0, 9}));
+  obrowse->addcolumna(Value::array({2, "Méret", "N", 8, 0, 8}));
+  obrowse->addcolumna(Value::array({3, "Rekordszám", "N", 8, 0, 7}));
+  obrowse->addcolumna(Value::array({4, "Index db.", "N", 2, 0, 3}));
+  obrowse->addcolumna(Value::array({5, "Jelölve", "C", 1, 0, 4}));
+  const char* pictures[] = {nullptr, "@KR 999 999 999 999 ", "@KR  999 999 999 ", "@KR 999 "};
+  for (int c = 2; c <= 4; ++c)
+    if (auto col = obrowse->GetColumn(c)) col->picture = pictures[c - 1];
+  obrowse->hScroll = false;
+  obrowse->enablesearch(true);
+  obrowse->enableorder(true);
+  obrowse->on.itemSelected = [this](const Args&) {
+    jelol();
+    return Value();
+  };
+}
+
+INDFORM& INDFORM::Create(bool help) {
+  create();
+  if (Status() != 1) return *this;
+  if (help) pbHelp->mutat = "proc_indexel";
+  else pbHelp->hide();
+  return *this;
+}
+
+bool INDFORM::jelol() {
+  const int row = obrowse->recno();
+  if (row >= 1 && row <= th) {
+    Value r = tmb.items()[static_cast<std::size_t>(row - 1)];
+    cell(r, 5) = Value(cell(r, 5).textOr() == "*" ? " " : "*");
+    if (row < th) obrowse->Down();
+  }
+  obrowse->RefreshAll();
+  obrowse->setInputFocus();
+  return true;
+}
+
+void INDFORM::markAll(const char* mark) {
+  for (Value r : tmb.items()) cell(r, 5) = Value(mark);
+  obrowse->RefreshAll();
+  obrowse->setInputFocus();
+}
+
+bool INDFORM::mind() {
+  markAll("*");
+  return true;
+}
+
+bool INDFORM::egysem() {
+  markAll(" ");
+  return true;
+}
+
+bool INDFORM::bezar() {
+  EndDialog(Value(true));
+  return true;
+}
+
+bool INDFORM::csik_von(CSIKBOX* window) {
+  if (window) window->halad(static_cast<double>(db::RECNO()));
+  return true;
+}
+
+bool INDFORM::indul() {
+  const Value self(std::static_pointer_cast<platform::Object>(shared_from_this()));
+  std::unique_ptr<CSIKBOX> window;
+  if (kellcsik) {
+    window = std::make_unique<CSIKBOX>(self, self);
+    window->create();
+  }
+  CSIKBOX* win = window.get();
+  disable();
+  PROGRESSBE();
+  int count = 0;
+  const std::string catName = UPPER(ALLTRIM(pubText("pub_ntx")));
+  auto earlyEnd = [&](const std::string& text) {
+    HIBAUZ(text, std::nullopt, self);
+    if (win) win->bezar();
+    PROGRESSKI();
+    enable();
+    openCatalogue();
+    return false;
+  };
+
+  for (Value row : tmb.items()) {
+    if (cell(row, 5).textOr() != "*") continue;
+    ++count;
+    const std::string name = cell(row, 1).textOr();
+    const std::string dir = tableDirectory(name);
+    const std::string table = dir + name;
+
+    // The catalogue's rows of the table, read before it is opened: the catalogue's own
+    // table is given up by the window for its turn.
+    if (!openCatalogue()) return earlyEnd(table + " nem nyitható!");
+    db::DBSELECTAREA(std::string_view("ntx"));
+    if (!db::DBSEEK(Value(platform::PADR(name, 8)))) return earlyEnd("Nincs ilyen dbf!  ( " + name + " )");
+    std::vector<std::pair<std::string, std::string>> orders;  // index file, key
+    for (; !db::DBEOF() && UPPER(detail::fieldText("DBF")) == name; db::DBSKIP(1))
+      orders.emplace_back(detail::fieldText("NTX"), detail::fieldText("KULCS"));
+    if (name == catName) db::DBCLOSEAREA();
+
+    auto open = [&] {
+      db::DBSELECTAREA(0);
+      return INXNYIT(table, "", true, name) ? db::SELECT() : 0;
+    };
+    int area = open();
+    if (area == 0) return earlyEnd(table + " nem nyitható!");
+
+    const double expected = db::HEADER() + double(db::RECSIZE()) * cell(row, 3).numOr(0) + 1;
+    std::error_code ec;
+    const auto actual = std::filesystem::file_size(path::resolve(table + ".dbf"), ec);
+    if (ec || !KOZOTT(Value(expected - 5), Value(static_cast<double>(actual)), Value(expected + 5))) {
+      cell(row, 7) = Value(true);
+      HIBAUZ("Fizikai hiba található a fájlban: " + table, std::nullopt, self);
+      db::DBSELECTAREA(area);
+    }
+
+    if (tomkell->GetValue() && !cell(row, 7).logicalOr(false)) {
+      db::DBPACK();
+      if (cell(row, 6).logicalOr(false)) {
+        db::DBGOTOP();
+        if (win) win->indul(static_cast<double>(db::LASTREC()), std::string("Memo fájl tömöritése  %"));
+        const std::string work = detail::reserveNumbered(dir, "workmemo", 4, 0, 9999);
+        bool replaced = false;
+        if (!work.empty()) {
+          db::Scope all;
+          all.forBlock = Value::block([this, win](const Args&) {
+            csik_von(win);
+            return Value(true);
+          });
+          db::DBCOPYTO(work, {}, all);
+          replaced = replaceByCopy(work, table);
+          sys::FERASE(work + ".dbf");
+          sys::FERASE(work + ".dbt");
+        }
+        db::DBSELECTAREA(area);
+        db::DBCLOSEAREA();
+        if (!replaced) HIBAUZ("A memo fájl tömörítése nem sikerült: " + table, std::nullopt, self);
+        area = open();
+        if (area == 0) return earlyEnd(table + " nem nyitható!");
+      }
+    }
+
+    for (const auto& [ntx, key] : orders) {
+      if (key.empty()) continue;
+      if (!path::isPlainName(ntx)) {
+        HIBAUZ(dir + ntx + " index fájl nincs meg!", std::nullopt, self);
+        continue;
+      }
+      db::DBSELECTAREA(area);
+      INDEXGEN(key, dir + ntx, win);
+    }
+    db::DBSELECTAREA(area);
+    db::DBCLOSEAREA();
+  }
+
+  PROGRESSKI();
+  if (win) win->bezar();
+  enable();
+  openCatalogue();
+  if (count != 0) {
+    MYMSGBOX(platform::PADL(std::to_string(count), 4) + " db. file indexelése kész.",
+             std::string("Indexelés elkészült!"), self, std::nullopt, icon::Information);
+  } else {
+    HIBAUZ("Nem volt egy file sem kijelölve", std::string("Figyelem!"), self);
+    obrowse->setInputFocus();
+  }
+  markAll(" ");
+  return true;
+}
+
+const platform::ClassInfo& _INDFORM::staticClassInfo() {
+  static const platform::ClassInfo& info = platform::ClassDef("_indform", {&kvDialog::staticClassInfo()}).done();
+  return info;
+}
+
+const platform::ClassInfo& INDFORM::staticClassInfo() {
+  static const platform::ClassInfo& info = platform::ClassDef("indform", {&_INDFORM::staticClassInfo()}).done();
+  return info;
+}
+
+}  // namespace kerno

@@ -1,0 +1,200 @@
+// The reindex window: its table list read from the table files, the marking buttons, and
+// runs that rebuild, pack and compact.
+
+#include <filesystem>
+
+#include "kernotest.h"
+#include "platform/core/eval.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/gui/harness.h"
+#include "proclib/table/indexgen.h"
+#include "proclib/table/nyit.h"
+#include "proclib/table/ujraind.h"
+
+namespace {
+
+namespace db = platform::db;
+using platform::Value;
+
+class Reindex : public kernotest::KernoTest {
+ protected:
+  void SetUp() override {
+    KernoTest::SetUp();
+    platform::gui::harness::ensureApplication();
+    // atorzs: 4 records, the second deleted; jegyzet: a memo table of 3 records, one
+    // deleted; ures: listed but its file is missing.
+    makeTable(dir / "atorzs", {{"NEV", 'C', 10, 0}, {"KOD", 'N', 4, 0}},
+              {{Value("Cecil"), Value(3)}, {Value("Aladar"), Value(1)}, {Value("Bela"), Value(2)}, {Value("Dani"), Value(4)}});
+    deleteRecord(dir / "atorzs", 2);
+    makeTable(dir / "jegyzet", {{"KOD", 'C', 3, 0}, {"SZOV", 'M', 10, 0}},
+              {{Value("A"), Value(std::string(600, 'a'))},
+               {Value("B"), Value(std::string(900, 'b'))},
+               {Value("C"), Value("rövid")}});
+    deleteRecord(dir / "jegyzet", 2);
+    makeCatalogue({{"ATORZS", "ATORZS1", "nev"},
+                   {"ATORZS", "ATORZS2", "str(kod,4)"},
+                   {"JEGYZET", "JEGYZET1", "kod"},
+                   {"JEGYZET", "JEGYZET2", ""},
+                   {"URES", "URES1", "x"}});
+  }
+  void TearDown() override {
+    if (form) form->destroy();
+    KernoTest::TearDown();
+  }
+  void deleteRecord(const std::string& table, long recno) {
+    ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, table, "DEL", false, false));
+    db::DBGOTO(recno);
+    db::DBDELETE();
+    db::DBCLOSEAREA();
+  }
+  // The window over the catalogue, opened as UJRAIND opens it.
+  void open(bool progress = false) {
+    db::DBSELECTAREA(202);
+    ASSERT_TRUE(kerno::INXNYIT(catDir() + "ntx", "", true, std::string("ntx")));
+    kerno::INDEXGEN("dbf+ntx", catDir() + "ntx");
+    db::DBCLOSEAREA();
+    ASSERT_TRUE(kerno::INXNYIT(catDir() + "ntx", catDir() + "ntx", false, std::string("ntx"), true));
+    form = std::make_shared<kerno::INDFORM>();
+    form->kellcsik = progress;
+    form->Create(false);
+  }
+  Value row(int n) const { return form->tmb.items()[static_cast<std::size_t>(n - 1)]; }
+  std::string mark(int n) const { return row(n).items()[4].textOr(); }
+  long records(const std::string& table) {
+    EXPECT_TRUE(db::DBUSEAREA(true, std::nullopt, table, "COUNT", true, true));
+    const long n = db::LASTREC();
+    db::DBCLOSEAREA();
+    return n;
+  }
+  std::vector<std::string> texts() const {
+    std::vector<std::string> out;
+    for (const auto& b : boxes->shown) out.push_back(b.text);
+    return out;
+  }
+  std::shared_ptr<kerno::INDFORM> form;
+};
+
+TEST_F(Reindex, ListsTheCatalogueTablesFromTheirFiles) {
+  open();
+  ASSERT_EQ(form->th, 3);
+  const auto size = [&](const char* f) { return static_cast<double>(dir.size(f)); };
+  EXPECT_EQ(row(1).items()[0].textOr(), "ATORZS");
+  EXPECT_EQ(row(1).items()[1].numOr(), size("atorzs.dbf"));
+  EXPECT_EQ(row(1).items()[2].numOr(), 4);  // the header counts deleted records too
+  EXPECT_EQ(row(1).items()[3].numOr(), 2);
+  EXPECT_EQ(mark(1), " ");
+  EXPECT_FALSE(row(1).items()[5].logicalOr(true));
+  EXPECT_TRUE(row(2).items()[5].logicalOr(false)) << "jegyzet has its memo file";
+  EXPECT_FALSE(row(2).items()[6].logicalOr(true)) << "no PACKTILT field: every table may be packed";
+  EXPECT_EQ(row(3).items()[0].textOr(), "URES");
+  EXPECT_EQ(row(3).items()[1].numOr(-1), 0);
+  EXPECT_EQ(row(3).items()[2].numOr(-1), 0);
+}
+
+TEST_F(Reindex, MarkingButtons) {
+  open();
+  form->jelol();
+  EXPECT_EQ(mark(1), "*");
+  EXPECT_EQ(form->obrowse->recno(), 2) << "a press moves one row down";
+  form->jelol();
+  form->jelol();
+  EXPECT_EQ(mark(3), "*");
+  EXPECT_EQ(form->obrowse->recno(), 3) << "the last row stays";
+  form->jelol();
+  EXPECT_EQ(mark(3), " ");
+  form->mind();
+  EXPECT_EQ(mark(1) + mark(2) + mark(3), "***");
+  form->egysem();
+  EXPECT_EQ(mark(1) + mark(2) + mark(3), "   ");
+}
+
+TEST_F(Reindex, NothingMarkedChangesNothing) {
+  open();
+  form->indul();
+  ASSERT_EQ(texts(), std::vector<std::string>{"Nem volt egy file sem kijelölve"});
+  EXPECT_EQ(boxes->shown[0].title, "Figyelem!");
+  EXPECT_FALSE(dir.exists("atorzs1.ntx"));
+}
+
+TEST_F(Reindex, RebuildsPacksAndCompactsTheMemoFile) {
+  open(true);
+  form->tomkell->SetData(Value(true));
+  const auto memoBefore = dir.size("jegyzet.dbt");
+  form->mind();
+  form->tmb.items()[2].items()[4] = Value(" ");  // the missing table is left out
+  form->indul();
+  EXPECT_EQ(texts(), std::vector<std::string>{"   2 db. file indexelése kész."});
+  EXPECT_EQ(boxes->shown[0].title, "Indexelés elkészült!");
+  EXPECT_EQ(records(dir / "atorzs"), 3);
+  EXPECT_EQ(records(dir / "jegyzet"), 2);
+  EXPECT_LT(dir.size("jegyzet.dbt"), memoBefore);
+  for (const char* f : {"atorzs1.ntx", "atorzs2.ntx", "jegyzet1.ntx"}) EXPECT_TRUE(dir.exists(f)) << f;
+  EXPECT_FALSE(dir.exists("jegyzet2.ntx")) << "a row without a key builds nothing";
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().find("workmemo"), std::string::npos) << e.path();
+  // The memo texts came through the copy.
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir / "jegyzet", "J", true, true));
+  db::DBGOTO(2);
+  EXPECT_EQ(db::fieldGetByName("SZOV").textOr(), "rövid");
+  db::DBCLOSEAREA();
+  EXPECT_EQ(mark(1) + mark(2), "  ") << "a finished run clears the marks";
+  EXPECT_EQ(db::SELECT("ntx") != 0, true) << "the window keeps its catalogue";
+}
+
+TEST_F(Reindex, SizeCheckAllowsFiveBytesEitherWay) {
+  struct Case {
+    int extra;
+    bool damaged;
+  };
+  for (const Case c : {Case{5, false}, Case{6, true}, Case{-1, false}}) {
+    SCOPED_TRACE(c.extra);
+    boxes->shown.clear();
+    open();
+    // The header promises 4 records; the file's length is made to differ from
+    // header + 4 records + 1 by the case's bytes (-1: without its end-of-file mark).
+    const std::string file = dir / "atorzs.dbf";
+    const auto proper = static_cast<long>(std::filesystem::file_size(file));
+    std::filesystem::resize_file(file, static_cast<std::uintmax_t>(proper + c.extra));
+    form->jelol();
+    form->indul();
+    const bool reported = !texts().empty() && texts()[0] == "Fizikai hiba található a fájlban: " + dir.path() + "ATORZS";
+    EXPECT_EQ(reported, c.damaged);
+    EXPECT_EQ(row(1).items()[6].logicalOr(false), c.damaged);
+    EXPECT_TRUE(dir.exists("atorzs1.ntx")) << "the indexes are rebuilt all the same";
+    std::filesystem::resize_file(file, static_cast<std::uintmax_t>(proper));
+    form->destroy();
+    form.reset();
+    db::DBCLOSEALL();
+    std::filesystem::remove(dir / "atorzs1.ntx");
+  }
+}
+
+TEST_F(Reindex, PacktiltKeepsDeletedRecords) {
+  makeTable(catDir() + "ntx", {{"DBF", 'C', 8, 0}, {"NTX", 'C', 8, 0}, {"KULCS", 'C', 250, 0}, {"PACKTILT", 'L', 1, 0}},
+            {{Value("ATORZS"), Value("ATORZS1"), Value("nev"), Value(true)}});
+  open();
+  form->tomkell->SetData(Value(true));
+  form->jelol();
+  form->indul();
+  EXPECT_EQ(records(dir / "atorzs"), 4);
+  EXPECT_TRUE(dir.exists("atorzs1.ntx"));
+}
+
+TEST_F(Reindex, UnpackedWithoutTheBoxAndMissingTableEndsEarly) {
+  open();
+  form->mind();
+  form->indul();  // atorzs, jegyzet done; ures cannot be opened
+  EXPECT_EQ(records(dir / "atorzs"), 4) << "nothing is packed without the box";
+  EXPECT_TRUE(dir.exists("jegyzet1.ntx"));
+  ASSERT_FALSE(texts().empty());
+  EXPECT_EQ(texts().back(), dir.path() + "URES nem nyitható!");
+  EXPECT_EQ(mark(3), "*") << "an early end keeps the marks";
+  EXPECT_NE(db::SELECT("ntx"), 0) << "the catalogue is back for a further run";
+}
+
+TEST_F(Reindex, UjraindIsCallableByName) {
+  kerno::registerReindexProcedures();
+  EXPECT_TRUE(platform::isRegistered("UJRAIND"));
+}
+
+}  // namespace
