@@ -12,6 +12,7 @@
 #include "app/shell/scopeguard.h"
 #include "app/shell/service.h"
 #include "app/common/billhelpers.h"
+#include "app/upkeep/entries.h"
 #include "platform/core/error.h"
 #include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
@@ -20,6 +21,7 @@
 #include "platform/text/strings.h"
 #include "proclib/syssvc/menubar.h"
 #include "proclib/table/nyit.h"
+#include "proclib/table/ujraind.h"
 
 namespace dorvanw::shell {
 
@@ -36,6 +38,8 @@ void registerProgramProcedures() {
   registerAboutProcedures();
   registerKeyFunctions();
   kerno::registerMenuProcedures();
+  kerno::registerReindexProcedures();
+  upkeep::registerUpkeepProcedures();
 }
 
 std::vector<std::string> calledNames(const std::string& text) {

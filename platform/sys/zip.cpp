@@ -523,4 +523,76 @@ bool UNZIP::dounzip() {
   return true;
 }
 
+// ---- Inspection ---------------------------------------------------------------------
+
+namespace {
+
+zip_t* openForReading(const std::string& archive, std::string* error) {
+  int zerr = 0;
+  zip_t* za = zip_open(path::resolve(archive).c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &zerr);
+  if (!za && error) {
+    zip_error_t ze;
+    zip_error_init_with_code(&ze, zerr);
+    *error = "Hibás archívum: " + archive + " (" + zip_error_strerror(&ze) + ")";
+    zip_error_fini(&ze);
+  }
+  return za;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> archiveEntryNames(const std::string& archive, std::string* error) {
+  zip_t* za = openForReading(archive, error);
+  if (!za) return std::nullopt;
+  std::vector<std::string> names;
+  const zip_int64_t count = zip_get_num_entries(za, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* raw = zip_get_name(za, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+    names.emplace_back(raw ? raw : "");
+  }
+  zip_discard(za);
+  return names;
+}
+
+bool testArchive(const std::string& archive, std::string* error) {
+  zip_t* za = openForReading(archive, error);
+  if (!za) return false;
+  const zip_int64_t count = zip_get_num_entries(za, 0);
+  char buf[65536];
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const auto idx = static_cast<zip_uint64_t>(i);
+    const char* raw = zip_get_name(za, idx, ZIP_FL_ENC_GUESS);
+    const std::string name = raw ? raw : "?";
+    if (!name.empty() && (name.back() == '/' || name.back() == '\\')) continue;
+    zip_file_t* zf = zip_fopen_index(za, idx, 0);
+    bool ok = zf != nullptr;
+    std::string why = ok ? std::string() : zip_strerror(za);
+    while (ok) {
+      const zip_int64_t r = zip_fread(zf, buf, sizeof buf);
+      if (r < 0) {
+        ok = false;
+        why = zip_file_strerror(zf);
+      }
+      if (r <= 0) break;
+    }
+    if (zf) {
+      const int closeErr = zip_fclose(zf);  // a CRC mismatch shows here
+      if (ok && closeErr != 0) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, closeErr);
+        why = zip_error_strerror(&ze);
+        zip_error_fini(&ze);
+        ok = false;
+      }
+    }
+    if (!ok) {
+      if (error) *error = "Hibás archívum: " + name + " (" + why + ")";
+      zip_discard(za);
+      return false;
+    }
+  }
+  zip_discard(za);
+  return true;
+}
+
 }  // namespace platform::sys

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,5 +81,12 @@ class UNZIP {
   std::vector<std::string> extracted_;
   std::string error_;
 };
+
+// The names of an archive's entries as stored (either separator, folders ending with one),
+// or nullopt when the file is no readable ZIP archive (*error says why).
+std::optional<std::vector<std::string>> archiveEntryNames(const std::string& archive, std::string* error = nullptr);
+// Reads every entry of an archive to its end, so that each one's CRC is checked; false
+// with *error naming the first entry that fails (or the archive when it cannot be opened).
+bool testArchive(const std::string& archive, std::string* error = nullptr);
 
 }  // namespace platform::sys

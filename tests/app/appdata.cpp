@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "app/shell/storage.h"
 #include "platform/core/memvar.h"
@@ -41,6 +43,7 @@ DataDir::DataDir() {
   fs::copy(from, dir_.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   for (const char* name : {"pub_ut", "pub_ntxut", "pub_menuut"}) platform::setPub(name, Value(data()));
   platform::setPub("pub_listaut", Value(dir_.path() + "lista/"));
+  platform::setPub("pub_alaput", Value(dir_.path()));
   platform::setPub("inifi", Value(dir_.path() + dorvanw::shell::kIniFileName));
 }
 
@@ -159,6 +162,25 @@ void DataDir::invoice(const std::string& person, double total, int status, doubl
 
 void DataDir::payment(const std::string& person, double amount, double invoiceNumber) {
   add("befizet", {{{"BPART", Value(person)}, {"BOSSZ", Value(amount)}, {"BSZLASZ", Value(invoiceNumber)}}});
+}
+
+void DataDir::dayOrder(const std::string& person, const std::string& group, const std::string& site, platform::Date day,
+                       const std::string& menu1) {
+  add("igtorzs", {{{"KOD", Value(person)},
+                   {"IKOD", Value(group)},
+                   {"TPH", Value(site)},
+                   {"DAT", Value(day)},
+                   {"MENU1", Value(menu1)}}});
+}
+
+std::map<std::string, std::string> DataDir::files() const {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::directory_iterator(data())) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    out[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return out;
 }
 
 struct Boxes::Recorder : kerno::MessageBoxPresenter {

@@ -25,7 +25,7 @@ platform::Date ymd(int y, int m, int d);
 class DataDir {
  public:
   // A fresh copy of the template; the directory settings (pub_ut, pub_ntxut, pub_menuut,
-  // pub_listaut, inifi) point into it.
+  // pub_listaut, pub_alaput, inifi) point into it.
   DataDir();
   ~DataDir();
   DataDir(const DataDir&) = delete;
@@ -62,6 +62,12 @@ class DataDir {
   void paymentMode(const std::string& code, const std::string& name, int bankDays);
   void invoice(const std::string& person, double total, int status, double number = 0);
   void payment(const std::string& person, double amount, double invoiceNumber = 0);
+  // A day order of igtorzs: the person's group and site, the menu of the first meal.
+  void dayOrder(const std::string& person, const std::string& group, const std::string& site, platform::Date day,
+                const std::string& menu1 = "0001");
+
+  // Every file of the data directory by name, with its bytes (folders left out).
+  std::map<std::string, std::string> files() const;
 
  private:
   TempDir dir_;

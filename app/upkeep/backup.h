@@ -1,0 +1,102 @@
+#pragma once
+// The backup: the table and index files of the data directory go into one dated ZIP
+// archive in the installation's backup directory or on a removable drive. The archive is
+// written under a temporary name beside its place, read back entry by entry (CRC) and
+// only then renamed into place, so a failed run never leaves a half archive or destroys an
+// older one of the same name. The process's current directory is never changed.
+//
+// MENTHIV is the task; MENT (layout _MENT) is its unit dialog, which turns into the list
+// of the files being compressed while the archive is written.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "classlib/buttons/kvpushbutton.h"
+#include "classlib/dialog/kvdialog.h"
+#include "classlib/listbox/kvlistbox.h"
+#include "classlib/sle/kvsle.h"
+#include "classlib/statics/kvstatic.h"
+#include "classlib/sysutil/dirs.h"
+#include "platform/core/value.h"
+#include "platform/sys/zip.h"
+#include "platform/time/date.h"
+#include "proclib/browse/abr.h"
+#include "proclib/msgbox/helpgomb.h"
+
+namespace dorvanw::upkeep {
+
+// The dialog's result of a run that did not produce an archive.
+inline constexpr const char* kMentesHiba = "A mentés nem sikerült";
+
+// The archive's base name: pub_rendsz, "_", yyyymmdd, "_", hhmm (time "hh:mm..." given).
+std::string mentesNev(platform::Date day, const std::string& time);
+
+// The files of a backup, as patterns for the archiver (absolute: the data directory's
+// "*.db*" and "*.ntx", and with the GULARD link GULARD's shared tables and their indexes
+// that exist), and whether the entries carry their folder below the drive root.
+struct MentesTartalom {
+  std::vector<std::string> mintak;
+  bool mappaval = false;
+};
+MentesTartalom mentesTartalom();
+
+struct MentesEredmeny {
+  bool ok = false;
+  std::string archive;  // the archive in place (native path)
+  std::string error;    // why it failed
+};
+// Writes target + base + ".ZIP" (target a folder ending in a separator), reporting to the
+// archiver's callback; see the file comment for the guarantees.
+MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
+                            const platform::sys::ArchiveCallback& callback = {});
+
+// MENTHIV(): the backup task: bracket, dialog, messages, event log. NIL.
+platform::Value MENTHIV();
+
+class _MENT : public vexa2::kvDialog {
+  PLATFORM_CLASS();
+
+ public:
+  // Defaults: the desktop, {511, 266}, {489, 239}, hidden; colours 15 / 1 and "8.Arial".
+  _MENT(platform::gui::WindowPtr parent = {}, platform::gui::WindowPtr owner = {},
+        std::optional<platform::gui::Point> pos = std::nullopt, std::optional<platform::gui::Size> size = std::nullopt,
+        platform::Value presParam = {}, std::optional<bool> visible = std::nullopt);
+  platform::gui::Window& create() override;
+
+  platform::Value editControls;
+  std::shared_ptr<vexa2::kvStatic> Static1;
+  std::shared_ptr<vexa2::kvListBox> lstegys;
+  std::shared_ptr<vexa2::kvStatic> Static11;
+  std::shared_ptr<vexa2::kvSLE> kiiro;
+  std::shared_ptr<vexa2::kvStatic> Static12;
+  std::shared_ptr<vexa2::kvPushButton> indit, kilep;
+  std::shared_ptr<kerno::ABR> broz;
+  std::shared_ptr<kerno::JIXHELP> pbHelp;
+};
+
+class MENT : public _MENT {
+  PLATFORM_CLASS();
+
+ public:
+  // The drives offered are GETDRIVES()' unless given.
+  MENT(platform::gui::WindowPtr parent = {}, platform::gui::WindowPtr owner = {},
+       std::optional<platform::gui::Point> pos = std::nullopt, std::optional<platform::gui::Size> size = std::nullopt,
+       platform::Value presParam = {}, std::optional<bool> visible = std::nullopt,
+       std::optional<std::vector<vexa2::DriveInfo>> drives = std::nullopt);
+  platform::gui::Window& create() override;
+
+  // Runs the backup to the marked unit after the question; ends the dialog with the base
+  // name, or with kMentesHiba when no sound archive was made.
+  void indit();
+  void kilep(const platform::Value& result);
+  void vizsgal();
+  void callback(int nmsgnum, const platform::Value& tmb, const std::string& cmsg);
+
+  platform::Value adat;  // rows {text, size, progress}
+  bool ujsor = true;
+  std::string mentut, mentfile;
+};
+
+}  // namespace dorvanw::upkeep

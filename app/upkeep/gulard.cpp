@@ -1,0 +1,236 @@
+#include "app/upkeep/gulard.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "app/common/formlayout.h"
+#include "app/shell/eventlog.h"
+#include "app/shell/menutask.h"
+#include "app/upkeep/units.h"
+#include "app/upkeep/vedo.h"
+#include "classlib/appsvc/app.h"
+#include "classlib/dialog/layoutcontrols.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/sys/files.h"
+#include "platform/sys/path.h"
+#include "platform/time/dates.h"
+#include "proclib/msgbox/msgbox.h"
+#include "proclib/msgbox/mycenter.h"
+#include "proclib/syssvc/formparts.h"
+#include "proclib/table/ntxell.h"
+#include "proclib/table/nyit.h"
+#include "proclib/table/wrkfile.h"
+
+namespace dorvanw::upkeep {
+
+namespace gui = platform::gui;
+namespace sys = platform::sys;
+namespace path = platform::path;
+namespace db = platform::db;
+using platform::Args;
+using platform::Value;
+
+namespace {
+
+const char* const kTables[] = {"MENU", "IGENYLO", "TELEP"};
+
+// pub_alaput + name + "/", made when missing.
+std::string exchangeFolder(const std::string& name) {
+  const std::string dir = pubSzoveg("pub_alaput") + name;
+  if (!sys::isDirectory(dir)) sys::DIRMAKE(dir);
+  return path::withSlash(path::resolve(dir));
+}
+
+std::string tempBeside(const std::string& target, const std::string& ext) {
+  return path::dirPart(target) + "~" + path::stem(target) + "-" + std::to_string(::getpid()) + ext;
+}
+
+}  // namespace
+
+platform::Date atadasKezdete(platform::Date today) { return platform::ADDMONTH(platform::BOM(today), -5); }
+
+std::string igenyAtadas(platform::Date from) {
+  const std::string folder = exchangeFolder("ATADO");
+  const std::string target = path::forCreate(folder + "IGTORZS.DBF");
+  const std::string work = tempBeside(target, "");
+  db::DBGOTOP();
+  db::Scope scope;
+  scope.forBlock = Value::block([from](const Args&) {
+    const Value d = db::fieldGetByName("DAT");
+    return Value(d.isDate() && !d.date().isEmpty() && !(d.date() < from));
+  });
+  db::DBCOPYTO(work, {}, scope);
+  const std::string written = path::resolve(work + ".dbf");
+  if (!sys::FILE(written) || sys::FRENAME(written, target) != 0) {
+    sys::FERASE(written);
+    return {};
+  }
+  return target;
+}
+
+std::string gulardAtvetel(const std::string& folder) {
+  const std::string ut = path::withSlash(path::resolve(pubSzoveg("pub_ut")));
+  struct Copy {
+    std::string from, to, work;
+  };
+  std::vector<Copy> copies;
+  for (const char* t : kTables) {
+    const std::string to = path::forCreate(ut + t + std::string(".DBF"));
+    copies.push_back({path::resolve(folder + t + std::string(".dbf")), to, tempBeside(to, ".dbf")});
+  }
+  std::vector<int> areas;
+  for (const auto& c : copies) {
+    if (sys::FILE(c.to) && !holdExclusively(c.to, areas)) {
+      closeAreas(areas);
+      return platform::path::fileName(c.to) + ": a fájl foglalt!";
+    }
+  }
+  auto dropWork = [&] {
+    for (const auto& c : copies) sys::FERASE(c.work);
+  };
+  for (const auto& c : copies) {
+    if (!sys::copyFile(c.from, c.work)) {
+      dropWork();
+      closeAreas(areas);
+      return "Nem másolható: " + c.from;
+    }
+  }
+  for (const auto& c : copies) {
+    if (sys::FRENAME(c.work, c.to) != 0) {
+      // The ones renamed already are GULARD's copies; stop before mixing further.
+      dropWork();
+      closeAreas(areas);
+      return "Nem írható: " + c.to;
+    }
+  }
+  // Their indexes belong to the old contents.
+  for (const char* mask : {"menu*.NTX", "igenylo*.NTX", "telep*.NTX"}) kerno::FILTOR(mask, ut);
+  closeAreas(areas);
+  kerno::NTXELL();
+  return {};
+}
+
+Value ATADELSZ() {
+  if (shell::MENUTILT()) return {};
+  if (!VEDO()) {
+    db::DBCLOSEALL();
+    shell::MENUIR();
+    return {};
+  }
+  kerno::NYIT(Value(0), "igtorzs", false, std::string("igtorzs"), true);
+  exchangeFolder("ATADO");
+  if (kerno::DONTES(" Indulhat az átadás? ", std::string("Igények átadása"), false)) {
+    if (igenyAtadas(atadasKezdete(platform::DATE())).empty()) {
+      kerno::HIBAUZ("Az átadás nem sikerült");
+    } else {
+      shell::EESEMIR(std::string("A"), std::string("Igények átadása"));
+      kerno::MYMSGBOX("Az igények átadása sikeresen lezajlott." + std::string("\r\r") +
+                          "Az adatok a DORVANW alatti ATADO könyvtárban találhatóak!",
+                      std::string("Vége"), {}, std::nullopt, kerno::icon::Information);
+    }
+  } else {
+    kerno::MYMSGBOX("Az átadás MEGSZAKÍTVA", std::string("Leáll"));
+  }
+  db::DBCLOSEALL();
+  shell::MENUIR();
+  return {};
+}
+
+Value ATVETEL() {
+  if (shell::MENUTILT()) return {};
+  if (!VEDO()) {
+    db::DBCLOSEALL();
+    shell::MENUIR();
+    return {};
+  }
+  auto app = std::dynamic_pointer_cast<gui::Window>(vexa2::GETAPP());
+  auto dlg = std::make_shared<ATVEVO>(gui::AppDesktop(), app);
+  dlg->SetModal();
+  dlg->create();
+  dlg->setTitle("Adattárak átvétele a Gulard rendszerből");
+  kerno::MYCENTER(Value(vexa2::GETAPP()), dlg, Value(-1), Value(-3));
+  dlg->ShowModal();
+  db::DBCLOSEALL();
+  shell::MENUIR();
+  return {};
+}
+
+// ---------------------------------------------------------------- the window
+
+_ATVEVO::_ATVEVO(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui::Point> pos,
+                 std::optional<gui::Size> size, Value presParam, std::optional<bool> visible)
+    : kvDialog(parent ? parent : gui::AppDesktop(), std::move(owner), pos.value_or(gui::Point{517, 85}),
+               size.value_or(gui::Size{452, 173}), withFormFont(std::move(presParam)), visible.value_or(false)) {
+  editControls = Value::array();
+  taskList = true;
+  setTitle("atvevo");
+  g_meg = kerno::form::button({132, 8}, {100, 24}, "~Mégsem");
+  g_ren = kerno::form::button({12, 8}, {100, 24}, "~Átvétel");
+  Static1 = kerno::form::label(
+      {44, 64}, {348, 60},
+      "Mielött elinditaná az átvételt a GULARDBÓL, az átadaott adatokat be kel másolni a  DORVANW alatti ATVEVO "
+      "könyvtárba!",
+      16);
+  Static1->setPresParam(gui::pp::Font, Value("10.System Bold"));
+}
+
+gui::Window& _ATVEVO::create() {
+  if (Status() == 1) return *this;
+  kvDialog::create();
+  if (Status() != 1) return *this;
+  vexa2::createOnDrawingArea(*this, {g_meg, g_ren, Static1});
+  return *this;
+}
+
+ATVEVO::ATVEVO(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui::Point> pos,
+               std::optional<gui::Size> size, Value presParam, std::optional<bool> visible)
+    : _ATVEVO(std::move(parent), std::move(owner), pos, size, std::move(presParam), visible) {
+  on.close = [this](const Args&) {
+    EndDialog(Value());
+    return Value();
+  };
+  g_ren->Activate(Value::block([this](const Args&) { return melo(); }));
+  g_meg->Activate(Value::block([this](const Args&) {
+    EndDialog(Value());
+    return Value();
+  }));
+}
+
+Value ATVEVO::melo() {
+  const std::string folder = exchangeFolder("ATVEVO");
+  for (const char* name : {"menu.dbf", "igenylo.dbf", "telep.dbf"}) {
+    if (!sys::FILE(folder + name)) {
+      kerno::HIBAUZ("A megadott útvonalon nem találhatóak a szükséges adatok!", std::nullopt,
+                    Value(std::static_pointer_cast<platform::Object>(shared_from_this())));
+      EndDialog(Value());
+      return {};
+    }
+  }
+  if (!kerno::DONTES(" Indulhat az átvétel? ", std::nullopt, false, Value(vexa2::GETAPP()))) {
+    g_meg->SetFocus();
+    return {};
+  }
+  if (const std::string fault = gulardAtvetel(folder); !fault.empty()) {
+    kerno::HIBAUZ(fault);
+    g_meg->SetFocus();
+    return {};
+  }
+  shell::EESEMIR(std::string("A"), std::string("Átvétel "));
+  kerno::MYMSGBOX("Az átvétel sikeresen lezajlott.", std::string("Vége"), {}, std::nullopt, kerno::icon::Information);
+  kerno::FILTOR("*.dbf", folder);
+  EndDialog(Value(0));
+  return Value(0);
+}
+
+const platform::ClassInfo& _ATVEVO::staticClassInfo() {
+  static const platform::ClassInfo& info = platform::ClassDef("_atvevo", {&kvDialog::staticClassInfo()}).done();
+  return info;
+}
+
+const platform::ClassInfo& ATVEVO::staticClassInfo() {
+  static const platform::ClassInfo& info = platform::ClassDef("atvevo", {&_ATVEVO::staticClassInfo()}).done();
+  return info;
+}
+
+}  // namespace dorvanw::upkeep

@@ -1,0 +1,68 @@
+#pragma once
+// The data exchange with the sibling canteen program GULARD through two folders beside the
+// data directory: the hand-over writes the day orders of the recent months into
+// ATADO/IGTORZS.DBF; the take-over replaces the tables menu, igenylo and telep with the
+// copies GULARD's user put into ATVEVO, rebuilds their indexes and empties ATVEVO of table
+// files. Both run under the task bracket and the protected-task lock.
+//
+// Every file is written under a temporary name and renamed over its target, the program's
+// tables while this task holds them exclusively, so no other workstation reads half a
+// table and a failure leaves the old ones.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "classlib/buttons/kvpushbutton.h"
+#include "classlib/dialog/kvdialog.h"
+#include "classlib/statics/kvstatic.h"
+#include "platform/core/value.h"
+#include "platform/time/date.h"
+
+namespace dorvanw::upkeep {
+
+// The first day the hand-over copies: the first of the month five months before today's.
+platform::Date atadasKezdete(platform::Date today);
+
+// Copies the day orders from the first day on into ATADO/IGTORZS.DBF (igtorzs open and
+// selected); the file written, "" when it could not be written.
+std::string igenyAtadas(platform::Date from);
+
+// The take-over from the folder (ending in a separator): "" when done, else the message
+// shown (a table held elsewhere, a file that could not be read or written). A table held
+// elsewhere or a copy that fails changes nothing.
+std::string gulardAtvetel(const std::string& folder);
+
+// ATADELSZ(), ATVETEL(): the menu tasks. NIL.
+platform::Value ATADELSZ();
+platform::Value ATVETEL();
+
+class _ATVEVO : public vexa2::kvDialog {
+  PLATFORM_CLASS();
+
+ public:
+  // Defaults: the desktop, {517, 85}, {452, 173}, hidden, "8.Arial".
+  _ATVEVO(platform::gui::WindowPtr parent = {}, platform::gui::WindowPtr owner = {},
+          std::optional<platform::gui::Point> pos = std::nullopt,
+          std::optional<platform::gui::Size> size = std::nullopt, platform::Value presParam = {},
+          std::optional<bool> visible = std::nullopt);
+  platform::gui::Window& create() override;
+
+  platform::Value editControls;
+  std::shared_ptr<vexa2::kvPushButton> g_meg, g_ren;
+  std::shared_ptr<vexa2::kvStatic> Static1;
+};
+
+class ATVEVO : public _ATVEVO {
+  PLATFORM_CLASS();
+
+ public:
+  ATVEVO(platform::gui::WindowPtr parent = {}, platform::gui::WindowPtr owner = {},
+         std::optional<platform::gui::Point> pos = std::nullopt,
+         std::optional<platform::gui::Size> size = std::nullopt, platform::Value presParam = {},
+         std::optional<bool> visible = std::nullopt);
+  // The take-over: 0 after it, NIL otherwise.
+  platform::Value melo();
+};
+
+}  // namespace dorvanw::upkeep

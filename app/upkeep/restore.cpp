@@ -1,0 +1,481 @@
+#include "app/upkeep/restore.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+
+#include "app/common/formlayout.h"
+#include "app/shell/eventlog.h"
+#include "app/shell/mainwin.h"
+#include "app/shell/menutask.h"
+#include "app/upkeep/units.h"
+#include "classlib/appsvc/app.h"
+#include "classlib/dialog/layoutcontrols.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/sys/files.h"
+#include "platform/sys/path.h"
+#include "platform/text/strings.h"
+#include "platform/time/dates.h"
+#include "proclib/msgbox/msgbox.h"
+#include "proclib/msgbox/mycenter.h"
+#include "proclib/msgbox/wait.h"
+#include "proclib/syssvc/formparts.h"
+#include "proclib/table/progend.h"
+#include "proclib/table/strumod.h"
+
+namespace dorvanw::upkeep {
+
+namespace gui = platform::gui;
+namespace sys = platform::sys;
+namespace path = platform::path;
+namespace db = platform::db;
+namespace fs = std::filesystem;
+using platform::Args;
+using platform::Value;
+
+namespace {
+
+// "/"-separated components of an entry name, "." dropped.
+std::vector<std::string> components(const std::string& s) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i <= s.size()) {
+    std::size_t j = s.find('/', i);
+    if (j == std::string::npos) j = s.size();
+    std::string c = s.substr(i, j - i);
+    if (!c.empty() && c != ".") out.push_back(c);
+    i = j + 1;
+  }
+  return out;
+}
+
+// A directory's components below the root of its drive, as the backup stores them.
+std::vector<std::string> belowDriveRoot(const std::string& dir) {
+  std::error_code ec;
+  std::string abs = fs::absolute(path::resolve(dir), ec).lexically_normal().string();
+  if (ec) abs = path::canonical(dir);
+  return components(path::driveOf(abs) ? path::relativeToDrive(abs) : abs);
+}
+
+bool sameComponents(const std::vector<std::string>& a, const std::vector<std::string>& b, std::size_t n) {
+  if (a.size() < n || b.size() < n) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (!path::equalsNoCase(a[i], b[i])) return false;
+  return true;
+}
+
+bool excludedName(const std::string& name) {
+  const std::string list = kToltesKizaras;
+  std::size_t i = 0;
+  while (i <= list.size()) {
+    std::size_t j = list.find('|', i);
+    if (j == std::string::npos) j = list.size();
+    if (path::wildMatch(list.substr(i, j - i), name)) return true;
+    i = j + 1;
+  }
+  return false;
+}
+
+struct Item {
+  std::vector<std::string> folder;  // as stored
+  std::string name;                 // as stored
+  std::string dest;                 // native target
+  std::string staged;
+  std::string kept;  // the old file's second name while the new one goes in
+};
+
+// Takes the tables that are replaced exclusively, without waiting: the name of the first
+// one another workstation holds, "" when all are held here.
+std::string lockTables(const std::vector<Item>& items, std::vector<int>& areas) {
+  for (const auto& it : items) {
+    if (!path::equalsNoCase(path::extension(it.dest), ".dbf") || !sys::FILE(it.dest)) continue;
+    // The protected-task lock's own table is held by this task.
+    if (path::equalsNoCase(path::stem(it.dest), "vedo")) continue;
+    if (!holdExclusively(it.dest, areas)) return platform::UPPER(path::stem(it.dest));
+  }
+  return {};
+}
+
+}  // namespace
+
+ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback& progress) {
+  ToltesEredmeny r;
+  std::string error;
+  const auto names = sys::archiveEntryNames(archive, &error);
+  if (!names) {
+    r.eredmeny = Toltes::Hibas;
+    r.szoveg = error;
+    return r;
+  }
+  const std::string ut = path::withSlash(path::resolve(pubSzoveg("pub_ut")));
+  const std::string gulardSetting = platform::ALLTRIM(pubSzoveg("pub_gulardut"));
+  const std::string gulard = gulardSetting.empty() ? std::string() : path::withSlash(path::resolve(gulardSetting));
+  struct Place {
+    std::vector<std::string> below;
+    std::string dir;
+  };
+  std::vector<Place> places{{belowDriveRoot(ut), ut}};
+  if (!gulard.empty()) places.push_back({belowDriveRoot(gulard), gulard});
+
+  // Every name is judged before anything is written.
+  std::vector<Item> items;
+  auto refuse = [&](const std::string& entry) {
+    r.eredmeny = Toltes::Hibas;
+    r.szoveg = entry;
+    return r;
+  };
+  for (const std::string& raw : *names) {
+    std::string s = raw;
+    std::replace(s.begin(), s.end(), '\\', '/');
+    if (s.empty() || s[0] == '/' || (s.size() >= 2 && s[1] == ':')) return refuse(raw);
+    auto comps = components(s);
+    if (comps.empty() || std::find(comps.begin(), comps.end(), "..") != comps.end()) return refuse(raw);
+    if (s.back() == '/') {  // a folder: only on the way to one of the places
+      bool onWay = false;
+      for (const auto& p : places) onWay = onWay || sameComponents(comps, p.below, comps.size());
+      if (!onWay) return refuse(raw);
+      continue;
+    }
+    Item it;
+    it.name = comps.back();
+    comps.pop_back();
+    it.folder = comps;
+    if (!path::isPlainName(it.name)) return refuse(raw);
+    std::string dir;
+    if (comps.empty()) dir = ut;
+    for (const auto& p : places)
+      if (dir.empty() && comps.size() == p.below.size() && sameComponents(comps, p.below, comps.size())) dir = p.dir;
+    if (dir.empty()) return refuse(raw);
+    if (excludedName(it.name)) continue;
+    it.dest = path::forCreate(dir + it.name);
+    for (const auto& other : items)
+      if (other.dest == it.dest) return refuse(raw);  // two entries for one file
+    items.push_back(it);
+  }
+
+  // Staging beside the data, on its file system.
+  std::string staging = ut + ".visszatoltes-XXXXXX";
+  if (!::mkdtemp(staging.data())) {
+    r.szoveg = "A munkamappa nem hozható létre: " + staging;
+    return r;
+  }
+  staging += "/";
+  std::vector<int> areas;
+  auto finish = [&](Toltes how) {
+    closeAreas(areas);
+    std::error_code ec;
+    fs::remove_all(staging, ec);
+    r.eredmeny = how;
+    return r;
+  };
+
+  int reports = 0;
+  sys::UNZIP unzip;
+  unzip.archivename = archive;
+  unzip.restorestructure = 1;
+  unzip.setExcludefiles(kToltesKizaras);
+  unzip.extractto = staging;
+  unzip.unzipcallback = [&](int msg, const Value& info, const std::string& text) {
+    if (msg == sys::zipmsg::Error) ++reports;
+    return progress ? progress(msg, info, text) : Value();
+  };
+  const bool extracted = unzip.dounzip();
+  if (!extracted || reports > 0) {
+    r.szoveg = unzip.lastError();
+    return finish(Toltes::Sikertelen);
+  }
+  for (auto& it : items) {
+    std::string folder = staging;
+    for (const auto& c : it.folder) folder += c + "/";
+    it.staged = path::resolve(folder + it.name);
+    if (!sys::FILE(it.staged)) {
+      r.szoveg = "Hiányzó fájl: " + it.name;
+      return finish(Toltes::Sikertelen);
+    }
+  }
+
+  if (std::string held = lockTables(items, areas); !held.empty()) {
+    r.szoveg = held;
+    return finish(Toltes::Foglalt);
+  }
+
+  // Each old file keeps a second name in the staging folder until every new one is in.
+  std::size_t done = 0;
+  bool failed = false;
+  for (std::size_t i = 0; i < items.size() && !failed; ++i) {
+    Item& it = items[i];
+    if (sys::FILE(it.dest)) {
+      it.kept = staging + "regi-" + std::to_string(i);
+      if (::link(it.dest.c_str(), it.kept.c_str()) != 0 && !sys::copyFile(it.dest, it.kept)) {
+        it.kept.clear();
+        r.szoveg = "A fájl nem menthető: " + it.dest;
+        failed = true;
+        break;
+      }
+    }
+    bool in = ::rename(it.staged.c_str(), it.dest.c_str()) == 0;
+    if (!in && errno == EXDEV) in = sys::copyFile(it.staged, it.dest);
+    if (!in) {
+      r.szoveg = "A fájl nem tehető a helyére: " + it.dest;
+      failed = true;
+      break;
+    }
+    done = i + 1;
+  }
+  if (failed) {
+    for (std::size_t i = 0; i < done; ++i) {
+      const Item& it = items[i];
+      if (!it.kept.empty()) {
+        if (::rename(it.kept.c_str(), it.dest.c_str()) != 0) sys::copyFile(it.kept, it.dest);
+      } else {
+        ::unlink(it.dest.c_str());
+      }
+    }
+    return finish(Toltes::Sikertelen);
+  }
+  for (const auto& it : items) r.csere.push_back(it.dest);
+  return finish(Toltes::Kesz);
+}
+
+Value mentesLista(const std::string& folder) {
+  std::vector<std::pair<std::string, Value>> found;
+  const Value rows = sys::DIRECTORY(folder + "\\" + pubSzoveg("pub_rendsz") + "*.zip");
+  if (rows.isArray())
+    for (const Value& row : rows.items())
+      if (row.isArray() && row.items().size() >= 3) found.emplace_back(row.items()[0].textOr(), row.items()[2]);
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  Value list = Value::array();
+  for (const auto& [name, date] : found) list.items().push_back(Value::array({Value(name), date}));
+  if (list.items().empty()) list.items().push_back(Value::array({Value(""), Value("")}));
+  return list;
+}
+
+Value TOLTHIV() {
+  if (shell::MENUTILT()) return {};
+  if (!shell::TILTBE()) {
+    shell::MENUIR();
+    return {};
+  }
+  auto desktop = gui::AppDesktop();
+  auto dlg = std::make_shared<TOLT>(desktop, desktop);
+  dlg->SetModal();
+  dlg->create();
+  kerno::MYCENTER(Value(vexa2::GETAPP()), dlg);
+  dlg->vizsgal();
+  const Value result = dlg->ShowModal();
+  const std::string archive = result.textOr();
+  if (archive.empty()) {
+    if (result.isLogical()) kerno::HIBAUZ("A visszatöltés nem sikerült");
+    else kerno::MYMSGBOX("A visszatöltés nem történt meg", std::nullopt, {}, std::nullopt, kerno::icon::Information);
+    shell::ESEMIR("Sikertelen visszatöltés");
+    shell::TILTKI();
+    shell::MENUIR();
+    db::DBCLOSEALL();
+    return {};
+  }
+  kerno::MYMSGBOX("Visszatöltés kész: " + archive);
+  shell::ESEMIR("Sikeres visszatöltés");
+  kerno::MYMSGBOX("A Program automatikusan kilép! újra kell indítani! ", std::string("Figyelem !!!"));
+  db::DBCLOSEALL();
+  shell::TILTKI();
+  shell::MENUIR();
+  shell::KILEPFUN(true);
+  kerno::endProgram("Visszatöltés után a program újraindul", 0);
+}
+
+// ---------------------------------------------------------------- layout
+
+_TOLT::_TOLT(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui::Point> pos,
+             std::optional<gui::Size> size, Value presParam, std::optional<bool> visible)
+    : kvDialog(parent ? parent : gui::AppDesktop(), owner ? owner : gui::AppDesktop(),
+               pos.value_or(gui::Point{153, 157}), size.value_or(gui::Size{552, 255}),
+               unitDialogColours(std::move(presParam)),
+               visible.value_or(false)) {
+  namespace form = kerno::form;
+  editControls = Value::array();
+  taskList = true;
+  setTitle("tolt");
+  Static1 = form::label({12, 208}, {116, 12}, "Az elérhető egységek:", 4);
+  Static11 = form::label({192, 204}, {112, 16}, "A megtalált mentések:", 4);
+  lstegys = std::make_shared<vexa2::kvListBox>(nullptr, nullptr, gui::Point{8, 48}, gui::Size{168, 152},
+                                               form::background(form::EntryBg));
+  obrowse = std::make_shared<kerno::ABR>(nullptr, nullptr, gui::Point{184, 48}, gui::Size{344, 152});
+  obrowse->clipSiblings = true;
+  obrowse->type = 2;
+  Static2 = std::make_shared<vexa2::kvStatic>(nullptr, nullptr, gui::Point{8, 36}, gui::Size{464, 4});
+  Static2->type = 2;
+  Static2->clipSiblings = true;
+  indit = form::button({152, 4}, {92, 24}, "~Indítás");
+  kilep = form::button({256, 4}, {88, 24}, "~Kilépés");
+  kilep->tabStop = false;
+  pbHelp = std::make_shared<kerno::JIXHELP>(nullptr, nullptr, gui::Point{512, 4}, gui::Size{24, 24});
+  pbHelp->setPresParam(gui::pp::Bg, Value(form::ButtonBg));
+  pbHelp->setPresParam(gui::pp::Fg, Value(form::ButtonFg));
+  pbHelp->tabStop = true;
+}
+
+gui::Window& _TOLT::create() {
+  if (Status() == 1) return *this;
+  kvDialog::create();
+  if (Status() != 1) return *this;
+  drawingArea()->setColorBG(15);
+  vexa2::createOnDrawingArea(*this, {Static1, Static11, lstegys, obrowse, Static2, indit, kilep, pbHelp});
+  return *this;
+}
+
+// ---------------------------------------------------------------- the dialog
+
+TOLT::TOLT(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui::Point> pos, std::optional<gui::Size> size,
+           Value presParam, std::optional<bool> visible, std::optional<std::vector<vexa2::DriveInfo>> drives)
+    : _TOLT(std::move(parent), std::move(owner), pos, size, std::move(presParam), visible) {
+  on.close = [this](const Args&) {
+    kilep(Value(""));
+    return Value();
+  };
+  setTitle("A töltési egység kiválasztása");
+  dirtmb = Value::array({Value::array({Value(""), Value("")})});
+  obrowse->connectarray(dirtmb);
+  obrowse->enableorder(false);
+  obrowse->enablesearch(false);
+  obrowse->addcolumna(Value::array({1, "Név", "C", 22}));
+  obrowse->addcolumna(Value::array({2, "Időpont", "D", 8}));
+  obrowse->hScroll = false;
+  obrowse->cursorMode = 3;
+  lstegys->AddItem(mentesiEgysegek(drives ? *drives : vexa2::GETDRIVES()));
+  lstegys->SelectItem(Value(1));
+  lstegys->on.itemMarked = [this](const Args&) {
+    vizsgal();
+    return Value();
+  };
+  _TOLT::kilep->Activate(Value::block([this](const Args&) {
+    TOLT::kilep(Value(""));
+    return Value();
+  }));
+  _TOLT::indit->Activate(Value::block([this](const Args&) {
+    TOLT::indit();
+    return Value();
+  }));
+}
+
+gui::Window& TOLT::create() {
+  if (Status() == 1) return *this;
+  _TOLT::create();
+  if (Status() != 1) return *this;
+  pbHelp->mutat = "visszatoltes";
+  return *this;
+}
+
+void TOLT::vizsgal() {
+  const std::string unit = lstegys->GetData().textOr().substr(0, 2);
+  std::string folder = unit;
+  if (unit == "Be") {
+    if (pubSzoveg("pub_mentut").empty()) {
+      const std::string cur = sys::CURDIR();
+      std::string here = sys::CURDRIVE() + ":\\" + cur;
+      std::replace(here.begin(), here.end(), '/', '\\');
+      platform::setPub("pub_mentut", Value(cur.empty() ? here : here + "\\"));
+    }
+    folder = pubSzoveg("pub_mentut");
+    folder.pop_back();
+  }
+  dirtmb = mentesLista(folder);
+  obrowse->connectarray(dirtmb);
+  obrowse->GoTop();
+  obrowse->RefreshAll();
+}
+
+void TOLT::kilep(const Value& result) { endUnitDialog(*this, result); }
+
+void TOLT::indit() {
+  const std::string unit = lstegys->GetData().textOr().substr(0, 2);
+  const std::string folder = unit == "Be" ? pubSzoveg("pub_mentut") : unit + "\\";
+  const int row = obrowse->recno();
+  std::string name;
+  if (row >= 1 && row <= static_cast<int>(dirtmb.items().size()) && dirtmb.items()[row - 1].isArray())
+    name = platform::ALLTRIM(dirtmb.items()[row - 1].items()[0].textOr());
+  const std::string filnev = folder + name;
+  if (filnev == pubSzoveg("pub_mentut") || filnev.empty() || filnev == "A:\\" || filnev == "B:\\" || name.empty()) {
+    kerno::HIBAUZ("Itt nincs mentés...");
+    return;
+  }
+  const std::string font = "9.Arial Bold";
+  if (!kerno::DONTES(filnev + " visszatöltése indulhat?", std::string("Visszatöltés"), false, {}, font)) return;
+  if (!sys::FILE(filnev)) {
+    kerno::HIBAUZ("A kivánt file nem találom!", std::string("File nyitási HIBA!"));
+    return;
+  }
+  const Value day = dirtmb.items()[row - 1].items()[1];
+  const std::string shown = day.isDate() ? platform::DTOC(day.date()) : day.textOr();
+  if (!kerno::DONTES("A jelenlegi állapot felülíródik a  " + shown + "-i állapottal. Mehet?",
+                     std::string("Visszatöltés"), false, {}, font))
+    return;
+  kep = kerno::TUR(filnev);
+  const ToltesEredmeny r = visszatolt(filnev, [this, filnev](int msg, const Value& info, const std::string& text) {
+    return callback(msg, info, text, filnev);
+  });
+  kerno::NTUR(kep);
+  kep.reset();
+  switch (r.eredmeny) {
+    case Toltes::Kesz:
+      kilep(Value(filnev));
+      return;
+    case Toltes::Hibas:
+      kerno::HIBAUZ("Hibás mentés");
+      break;
+    case Toltes::Foglalt:
+      kerno::HIBAUZ(r.szoveg + ".DBF: a fájl foglalt!");
+      break;
+    case Toltes::Sikertelen:
+      break;
+  }
+  kilep(Value(false));
+}
+
+Value TOLT::callback(int nmsgnum, const Value& tmb, const std::string& cmsg, const std::string& filnev) {
+  auto item = [&tmb](std::size_t n) { return tmb.isArray() && n <= tmb.items().size() ? tmb.items()[n - 1] : Value(); };
+  switch (nmsgnum) {
+    case sys::zipmsg::FirstDisk:
+      if (!filnev.empty() && (platform::UPPER(filnev.substr(0, 1)) == "A" || platform::UPPER(filnev.substr(0, 1)) == "B"))
+        kerno::MYMSGBOX("Először kérem a mentés utolsó lemezét!");
+      return {};
+    case 14:
+      return {};
+    case sys::zipmsg::Extracting:
+      if (kep && kep->static1) kep->static1->setCaption(platform::ALLTRIM(item(2).textOr()));
+      return {};
+    case sys::zipmsg::NextDisk: {
+      const std::string e1 = item(1).textOr(), e2 = item(2).textOr();
+      if (e2 == "0")
+        kerno::MYMSGBOX(e1 + " Kérem a mentés utolsó lemezét!", std::string("Az utolsó lemez bekérése"));
+      else if (e2 == "1")
+        kerno::MYMSGBOX("Most kérem a mentés első lemezét! (" + e1 + ")", std::string("Az első lemez bekérése"));
+      else
+        kerno::MYMSGBOX("Kérem a következő lemezt! (" + e1 + "," + e2 + ")", std::string("A következő lemez bekérése"));
+      return {};
+    }
+    case sys::zipmsg::Error:
+      kerno::MYMSGBOX("ZIP hiba: (" + item(3).textOr() + ")");
+      return {};
+    case sys::zipmsg::FileExists:
+      return Value(1);  // the restore replaces without asking
+    default:
+      kerno::MYMSGBOX(std::to_string(nmsgnum) + " " + cmsg);
+      return {};
+  }
+}
+
+const platform::ClassInfo& _TOLT::staticClassInfo() {
+  static const platform::ClassInfo& info = platform::ClassDef("_tolt", {&kvDialog::staticClassInfo()}).done();
+  return info;
+}
+
+const platform::ClassInfo& TOLT::staticClassInfo() {
+  static const platform::ClassInfo& info = platform::ClassDef("tolt", {&_TOLT::staticClassInfo()}).done();
+  return info;
+}
+
+}  // namespace dorvanw::upkeep

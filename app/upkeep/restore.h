@@ -1,0 +1,107 @@
+#pragma once
+// The restore: a backup archive of the program is put back over the data directory, and
+// the program ends for a fresh start that brings the restored tables up to date.
+//
+// The archive is checked whole before anything is written: an entry that is absolute,
+// carries a drive, climbs with "..", or lies in a folder that is neither the data
+// directory nor GULARD's (compared below their drive roots, either separator) makes it
+// "Hibás mentés". It is then extracted into a staging folder inside the data directory;
+// only when every entry came out intact are the tables to be replaced opened exclusively
+// (one held elsewhere refuses the restore) and the files renamed into place, each old one
+// kept until all are in, so a failure puts every file back. The event log and GULARD's
+// shared tables are never taken from the archive.
+//
+// TOLTHIV is the task; TOLT (layout _TOLT) is its dialog: the units, the archives found
+// on the marked one, and the start.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "classlib/buttons/kvpushbutton.h"
+#include "classlib/dialog/kvdialog.h"
+#include "classlib/listbox/kvlistbox.h"
+#include "classlib/statics/kvstatic.h"
+#include "classlib/sysutil/dirs.h"
+#include "platform/core/value.h"
+#include "platform/sys/zip.h"
+#include "proclib/browse/abr.h"
+#include "proclib/msgbox/helpgomb.h"
+
+namespace kerno {
+class STRUMOD;
+}
+
+namespace dorvanw::upkeep {
+
+// The files a restore never takes from an archive.
+inline constexpr const char* kToltesKizaras = "esemeny*.*|menu*.*|igenylo*.*|telep*.*";
+
+enum class Toltes {
+  Kesz,        // every file is in place
+  Hibas,       // the archive cannot be read or names a place outside the data
+  Foglalt,     // a table to be replaced is held by another workstation
+  Sikertelen,  // the extraction or the replacement failed; nothing was changed
+};
+struct ToltesEredmeny {
+  Toltes eredmeny = Toltes::Sikertelen;
+  std::string szoveg;  // the entry refused, the table held, or the error met
+  std::vector<std::string> csere;  // the files replaced or added (native paths)
+};
+
+// Restores the archive over pub_ut (and pub_gulardut) as the file comment says; the
+// archiver's reports go to progress.
+ToltesEredmeny visszatolt(const std::string& archive, const platform::sys::ArchiveCallback& progress = {});
+
+// The archives of the program in a folder: rows {file name, last-write date}, names
+// descending; one row of two empty texts when there is none.
+platform::Value mentesLista(const std::string& folder);
+
+// TOLTHIV(): the restore task. NIL when nothing was restored; after a restore the program
+// ends (kerno::ProgramEnd is thrown after the closing steps).
+platform::Value TOLTHIV();
+
+class _TOLT : public vexa2::kvDialog {
+  PLATFORM_CLASS();
+
+ public:
+  // Defaults: the desktop, {153, 157}, {552, 255}, hidden; colours 15 / 1 and "8.Arial".
+  _TOLT(platform::gui::WindowPtr parent = {}, platform::gui::WindowPtr owner = {},
+        std::optional<platform::gui::Point> pos = std::nullopt, std::optional<platform::gui::Size> size = std::nullopt,
+        platform::Value presParam = {}, std::optional<bool> visible = std::nullopt);
+  platform::gui::Window& create() override;
+
+  platform::Value editControls;
+  std::shared_ptr<vexa2::kvStatic> Static1, Static11;
+  std::shared_ptr<vexa2::kvListBox> lstegys;
+  std::shared_ptr<kerno::ABR> obrowse;
+  std::shared_ptr<vexa2::kvStatic> Static2;
+  std::shared_ptr<vexa2::kvPushButton> indit, kilep;
+  std::shared_ptr<kerno::JIXHELP> pbHelp;
+};
+
+class TOLT : public _TOLT {
+  PLATFORM_CLASS();
+
+ public:
+  TOLT(platform::gui::WindowPtr parent = {}, platform::gui::WindowPtr owner = {},
+       std::optional<platform::gui::Point> pos = std::nullopt, std::optional<platform::gui::Size> size = std::nullopt,
+       platform::Value presParam = {}, std::optional<bool> visible = std::nullopt,
+       std::optional<std::vector<vexa2::DriveInfo>> drives = std::nullopt);
+  platform::gui::Window& create() override;
+
+  // Lists the archives of the marked unit.
+  void vizsgal();
+  // Restores the archive of the current row after the checks and questions; ends the dialog
+  // with its path, or with .F. when the restore failed (its message shown).
+  void indit();
+  void kilep(const platform::Value& result);
+  platform::Value callback(int nmsgnum, const platform::Value& tmb, const std::string& cmsg,
+                           const std::string& filnev);
+
+  platform::Value dirtmb;
+  std::shared_ptr<kerno::STRUMOD> kep;
+};
+
+}  // namespace dorvanw::upkeep

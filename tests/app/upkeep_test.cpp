@@ -1,0 +1,381 @@
+// Database upkeep on a data directory with records: backup and restore (also of archives
+// made by other ZIP tools, and the archives a restore refuses), the backup and restore
+// tasks from the menu, the GULARD exchange, and a picture of the reindex window over the
+// catalogue's tables.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/upkeep/backup.h"
+#include "app/upkeep/entries.h"
+#include "app/upkeep/gulard.h"
+#include "app/upkeep/restore.h"
+#include "app/upkeep/units.h"
+#include "appdata.h"
+#include "platform/core/eval.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/gui/harness.h"
+#include "platform/sys/files.h"
+#include "platform/sys/path.h"
+#include "platform/text/strings.h"
+#include "platform/time/dates.h"
+#include "proclib/table/nyit.h"
+#include "proclib/table/progend.h"
+#include "proclib/table/ujraind.h"
+#include "steps.h"
+
+namespace db = platform::db;
+namespace fs = std::filesystem;
+namespace gui = platform::gui;
+namespace upkeep = dorvanw::upkeep;
+using apptest::ymd;
+using platform::Value;
+
+namespace {
+
+// A table or index file that a restore never takes from an archive.
+bool keptByRestore(const std::string& name) {
+  for (const char* p : {"esemeny", "menu", "igenylo", "telep"})
+    if (name.rfind(p, 0) == 0) return true;
+  return false;
+}
+
+bool tableOrIndex(const std::string& name) {
+  const std::string ext = platform::path::extension(name);
+  return ext.rfind(".db", 0) == 0 || ext == ".ntx";
+}
+
+std::string readAll(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// An archive with the given entries, written with the ZIP library as another archiver
+// would (names exactly as given, "\" separators included).
+void craftArchive(const std::string& file, const std::vector<std::pair<std::string, std::string>>& entries) {
+  int err = 0;
+  zip_t* za = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  ASSERT_NE(za, nullptr);
+  for (const auto& [name, bytes] : entries) {
+    zip_source_t* src = zip_source_buffer(za, bytes.data(), bytes.size(), 0);
+    ASSERT_GE(zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_RAW), 0) << name;
+  }
+  ASSERT_EQ(zip_close(za), 0);
+}
+
+class Upkeep : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gui::harness::ensureApplication();
+    platform::setPub("pub_rendsz", Value("DorvanW"));
+    platform::setPub("pub_mentut", Value(ment()));
+    platform::setPub("pub_csakez", Value(true));
+    platform::setPub("pub_direct", Value(false));
+    platform::setPub("pub_gulardut", Value(""));
+    d.site("01", "Fő utca");
+    d.group("001", "Napközi", "01");
+    d.menu("0001", "Ebéd A");
+    d.person("00001", "Kiss Anna", "001");
+    d.person("00002", "Nagy Béla", "001");
+    d.invoice("00001", 1200, 2, 1);
+    d.payment("00001", 1200, 1);
+    fs::create_directories(ment());
+  }
+  std::string ment() const { return d.base() + "ment/"; }
+  // What a restore must give back: the table and index files it may take.
+  std::map<std::string, std::string> restorable() const {
+    std::map<std::string, std::string> out;
+    for (const auto& [name, bytes] : d.files())
+      if (tableOrIndex(name) && !keptByRestore(name)) out[name] = bytes;
+    return out;
+  }
+  void changeTheData() {
+    d.person("00009", "Később Jött", "001");
+    d.payment("00002", 500);
+    d.menu("0009", "Később menü");
+  }
+  bool stagingLeft() const {
+    for (const auto& e : fs::directory_iterator(d.data()))
+      if (e.path().filename().string().rfind(".visszatoltes", 0) == 0) return true;
+    return false;
+  }
+  std::vector<std::string> events() const { return apptest::eventRows(d.data() + "esemeny.dbf"); }
+
+  apptest::DataDir d;
+  apptest::Boxes boxes;
+};
+
+TEST_F(Upkeep, BackupThenRestoreGivesBackTheTablesByteForByte) {
+  const auto saved = restorable();
+  const auto kept = d.files();
+  const auto r = upkeep::mentesKeszit(ment(), "DorvanW_20240101_1200");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.archive, ment() + "dorvanw_20240101_1200.zip");
+  EXPECT_EQ(fs::directory_iterator(ment())->path(), r.archive) << "nothing but the archive in the backup folder";
+  EXPECT_TRUE(platform::sys::testArchive(r.archive));
+
+  changeTheData();
+  const auto t = upkeep::visszatolt(r.archive);
+  ASSERT_EQ(t.eredmeny, upkeep::Toltes::Kesz) << t.szoveg;
+  const auto now = d.files();
+  for (const auto& [name, bytes] : saved) EXPECT_TRUE(now.at(name) == bytes) << name;
+  // The event log and GULARD's shared tables keep their later state.
+  EXPECT_NE(now.at("menu.dbf"), kept.at("menu.dbf"));
+  EXPECT_FALSE(stagingLeft());
+}
+
+TEST_F(Upkeep, ArchivesOfOtherZipToolsRestore) {
+  const auto saved = restorable();
+  // Debian's zip, bare names as a user zips the folder.
+  std::vector<std::string> args{"-q", "-j", ment() + "DorvanW_kezi.zip"};
+  for (const auto& [name, bytes] : saved) args.push_back(d.data() + name);
+  ASSERT_EQ(platform::sys::runProgram("zip", args), 0) << "the zip package is installed by scripts/setup.sh";
+  // A Windows archiver: the data directory's folders below the drive root, "\" separated.
+  std::string below = platform::path::relativeToDrive(d.data());
+  while (!below.empty() && below.back() == '/') below.pop_back();
+  std::replace(below.begin(), below.end(), '/', '\\');
+  craftArchive(ment() + "windows.zip", {{below + "\\PARAMET.DBF", saved.at("paramet.dbf")},
+                                        {below + "\\ATORZS.DBF", saved.at("atorzs.dbf")}});
+
+  for (const char* archive : {"DorvanW_kezi.zip", "windows.zip"}) {
+    SCOPED_TRACE(archive);
+    changeTheData();
+    d.param({{"TVZAR", Value(ymd(2099, 12, 31))}});
+    const auto t = upkeep::visszatolt(ment() + archive);
+    ASSERT_EQ(t.eredmeny, upkeep::Toltes::Kesz) << t.szoveg;
+    const auto now = d.files();
+    EXPECT_TRUE(now.at("paramet.dbf") == saved.at("paramet.dbf"));
+    EXPECT_TRUE(now.at("atorzs.dbf") == saved.at("atorzs.dbf"));
+    EXPECT_FALSE(stagingLeft());
+  }
+}
+
+TEST_F(Upkeep, RestoreRefusesArchivesNamingOtherPlacesAndLeavesTheData) {
+  const std::string good = readAll(d.data() + "paramet.dbf");
+  changeTheData();
+  const auto before = d.files();
+  for (const std::string bad : {"/etc/paramet.dbf", "C:\\adat\\paramet.dbf", "c:paramet.dbf", "..\\paramet.dbf",
+                                "adat/../../paramet.dbf", "idegen\\paramet.dbf", "idegen/"}) {
+    SCOPED_TRACE(bad);
+    craftArchive(ment() + "rossz.zip", {{"ATORZS.DBF", good}, {bad, good}});
+    const auto t = upkeep::visszatolt(ment() + "rossz.zip");
+    EXPECT_EQ(t.eredmeny, upkeep::Toltes::Hibas);
+    EXPECT_EQ(t.szoveg, bad);
+    EXPECT_TRUE(d.files() == before);
+    EXPECT_FALSE(stagingLeft());
+  }
+  // A file that is no archive, and an archive whose data are damaged.
+  std::ofstream(ment() + "szemet.zip") << "ez nem archívum";
+  EXPECT_EQ(upkeep::visszatolt(ment() + "szemet.zip").eredmeny, upkeep::Toltes::Hibas);
+  const auto r = upkeep::mentesKeszit(ment(), "DorvanW_20240101_1300");
+  ASSERT_TRUE(r.ok);
+  std::string bytes = readAll(r.archive);
+  for (std::size_t i = 200; i < 260; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
+  std::ofstream(r.archive, std::ios::binary | std::ios::trunc) << bytes;
+  d.person("00010", "Még Egy", "001");
+  const auto changed = d.files();
+  EXPECT_NE(upkeep::visszatolt(r.archive).eredmeny, upkeep::Toltes::Kesz);
+  EXPECT_TRUE(d.files() == changed);
+  EXPECT_FALSE(stagingLeft());
+}
+
+TEST_F(Upkeep, RestoreRefusesATableHeldByAnotherWorkstation) {
+  const auto r = upkeep::mentesKeszit(ment(), "DorvanW_20240101_1400");
+  ASSERT_TRUE(r.ok) << r.error;
+  changeTheData();
+  const auto before = d.files();
+  int toParent[2], toChild[2];
+  ASSERT_EQ(::pipe(toParent), 0);
+  ASSERT_EQ(::pipe(toChild), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    char c = 0;
+    kerno::NYIT(Value(0), "atorzs");  // an ordinary shared open
+    (void)!::write(toParent[1], "1", 1);
+    (void)!::read(toChild[0], &c, 1);
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(toParent[0], &c, 1), 1);
+  const auto t = upkeep::visszatolt(r.archive);
+  (void)!::write(toChild[1], "x", 1);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_EQ(t.eredmeny, upkeep::Toltes::Foglalt);
+  EXPECT_EQ(t.szoveg, "ATORZS");
+  EXPECT_TRUE(d.files() == before);
+  EXPECT_FALSE(stagingLeft());
+}
+
+TEST_F(Upkeep, AFailedBackupKeepsTheOlderArchiveOfTheSameName) {
+  std::ofstream(ment() + "dorvanw_20240101_1500.zip") << "a régebbi mentés";
+  std::ofstream(d.data() + "zzz.dbf") << "eltűnik";
+  // The last file goes while the archive is being written.
+  const auto r = upkeep::mentesKeszit(ment(), "DorvanW_20240101_1500", [&](int msg, const Value&, const std::string&) {
+    if (msg == platform::sys::zipmsg::Compressing) fs::remove(d.data() + "zzz.dbf");
+    return Value();
+  });
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(readAll(ment() + "dorvanw_20240101_1500.zip"), "a régebbi mentés");
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(ment())) files += e.is_regular_file();
+  EXPECT_EQ(files, 1) << "no temporary archive is left";
+  // A missing drive: nothing to write to.
+  EXPECT_FALSE(upkeep::mentesKeszit(d.base() + "nincs/", "DorvanW_20240101_1501").ok);
+}
+
+TEST_F(Upkeep, UnitListsOfferRemovableDrivesAndTheBackupDirectoryOnce) {
+  const std::vector<vexa2::DriveInfo> drives{{"A:", 2}, {"C:", 3}, {"D:", 5}, {"E:", 2}, {"F:", 4}, {"R:", 6}};
+  const Value items = upkeep::mentesiEgysegek(drives);
+  ASSERT_EQ(items.items().size(), 2u);
+  EXPECT_EQ(items.items()[0].items()[0].textOr(), "Belső mentés");
+  EXPECT_EQ(items.items()[1].items()[0].textOr(), "E: (Cserélhető lemez)");
+  EXPECT_EQ(items.items()[1].items()[1].numOr(), 2);
+  EXPECT_TRUE(upkeep::mentesiEgysegek({{"E:", 2}}).items().size() == 1u);
+  EXPECT_EQ(upkeep::mentesNev(ymd(2007, 3, 2), "09:05:41"), "DorvanW_20070302_0905");
+}
+
+TEST_F(Upkeep, BackupAndRestoreTasksFromTheMenu) {
+  upkeep::registerUpkeepProcedures();
+  auto steps = apptest::Steps::make();
+  steps->add([&] {
+    auto found = gui::harness::findWindows([](const gui::Window& w) { return w.Status() == 1 && w.isDerivedFrom("ment"); });
+    ASSERT_FALSE(found.empty());
+    auto dlg = std::dynamic_pointer_cast<upkeep::MENT>(found.front());
+    EXPECT_EQ(dlg->lstegys->GetData().textOr(), "Belső mentés");
+    boxes.answer(1);  // "Mentés ... útvonalra indulhat?" Yes
+    dlg->indit();
+  });
+  steps->start();
+  EXPECT_EQ(platform::evalText("e_menthiv()").numOr(-1), 0);
+  steps->release();
+  ASSERT_FALSE(boxes.texts().empty());
+  const std::string done = boxes.texts().back();
+  const std::string expected = "Jegyezze fel a mentés nevét: DorvanW_" + platform::DTOS(platform::DATE()) + "_";
+  EXPECT_EQ(done.substr(0, expected.size()), expected);
+  EXPECT_EQ(done.substr(done.size() - 4), ".ZIP");
+  EXPECT_EQ(events().back(), "|Sikeres mentés");
+  const Value list = upkeep::mentesLista(ment().substr(0, ment().size() - 1));
+  ASSERT_EQ(list.items().size(), 1u);
+  const std::string archive = list.items()[0].items()[0].textOr();
+
+  // The restore puts the archive back and ends the program.
+  changeTheData();
+  const auto saved = d.files();
+  auto restore = apptest::Steps::make();
+  restore->add([&] {
+    auto found = gui::harness::findWindows([](const gui::Window& w) { return w.Status() == 1 && w.isDerivedFrom("tolt"); });
+    ASSERT_FALSE(found.empty());
+    auto dlg = std::dynamic_pointer_cast<upkeep::TOLT>(found.front());
+    EXPECT_EQ(dlg->dirtmb.items()[0].items()[0].textOr(), archive);
+    boxes.answer(1);
+    boxes.answer(1);
+    dlg->indit();
+  });
+  boxes.shown().clear();
+  boxes.answer(1);  // "Visszatöltés elött gyözödjönmeg..." Yes
+  restore->start();
+  EXPECT_THROW(upkeep::E_TOLTHIV(), kerno::ProgramEnd);
+  restore->release();
+  const auto texts = boxes.texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Visszatöltés kész: " + ment() + archive), texts.end());
+  EXPECT_EQ(events().back(), "|Sikeres visszatöltés");
+  EXPECT_NE(d.files().at("atorzs.dbf"), saved.at("atorzs.dbf"));
+}
+
+// ---- GULARD
+
+TEST_F(Upkeep, HandOverStartsFiveMonthsBack) {
+  EXPECT_EQ(upkeep::atadasKezdete(ymd(2024, 12, 31)), ymd(2024, 7, 1));
+  EXPECT_EQ(upkeep::atadasKezdete(ymd(2024, 3, 1)), ymd(2023, 10, 1));
+  EXPECT_EQ(upkeep::atadasKezdete(ymd(2024, 7, 15)), ymd(2024, 2, 1));
+
+  d.dayOrder("00001", "001", "01", ymd(2024, 1, 31));
+  d.dayOrder("00001", "001", "01", ymd(2024, 2, 1));
+  d.dayOrder("00002", "001", "01", ymd(2024, 6, 3));
+  auto handOver = [&](platform::Date from) {
+    kerno::NYIT(Value(0), "igtorzs", false, std::string("igtorzs"), true);
+    const std::string file = upkeep::igenyAtadas(from);
+    db::DBCLOSEALL();
+    return file;
+  };
+  const std::string file = handOver(ymd(2024, 2, 1));
+  ASSERT_EQ(file, d.base() + "ATADO/igtorzs.dbf");
+  auto days = [&] {
+    std::vector<platform::Date> out;
+    EXPECT_TRUE(db::DBUSEAREA(true, std::nullopt, file, "AT", true, true));
+    for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) out.push_back(db::fieldGetByName("DAT").date());
+    db::DBCLOSEAREA();
+    return out;
+  };
+  EXPECT_EQ(days(), (std::vector<platform::Date>{ymd(2024, 2, 1), ymd(2024, 6, 3)}));
+  handOver(ymd(2024, 6, 1));
+  EXPECT_EQ(days(), std::vector<platform::Date>{ymd(2024, 6, 3)}) << "a second hand-over replaces the file";
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(d.base() + "ATADO/")) files += e.is_regular_file();
+  EXPECT_EQ(files, 1);
+}
+
+TEST_F(Upkeep, TakeOverReplacesMenusGroupsAndSites) {
+  const std::string in = d.base() + "ATVEVO/";
+  fs::create_directories(in);
+  for (const char* t : {"menu", "igenylo", "telep"})
+    fs::copy_file(d.data() + t + ".dbf", in + platform::UPPER(t) + ".DBF");
+  std::ofstream(in + "olvass.txt") << "marad";
+  const std::string gulardMenu = readAll(in + "MENU.DBF");
+  d.menu("0007", "Csak a programban");
+  auto win = std::make_shared<upkeep::ATVEVO>();
+  win->create();
+
+  // Without telep.dbf nothing changes.
+  fs::rename(in + "TELEP.DBF", in + "telep.bak");
+  const auto before = d.files();
+  EXPECT_TRUE(win->melo().isNil());
+  EXPECT_EQ(boxes.texts().back(), "A megadott útvonalon nem találhatóak a szükséges adatok!");
+  EXPECT_TRUE(d.files() == before);
+  fs::rename(in + "telep.bak", in + "TELEP.DBF");
+
+  boxes.answer(1);  // " Indulhat az átvétel? " Yes
+  win = std::make_shared<upkeep::ATVEVO>();
+  win->create();
+  EXPECT_EQ(win->melo().numOr(-1), 0);
+  EXPECT_EQ(boxes.texts().back(), "Az átvétel sikeresen lezajlott.");
+  EXPECT_TRUE(readAll(d.data() + "menu.dbf") == gulardMenu);
+  std::vector<std::string> codes;
+  for (const auto& row : d.rows("menu")) codes.push_back(row.at("MENUK").textOr());
+  EXPECT_EQ(codes, std::vector<std::string>{"0001"}) << "rows only the program had are gone";
+  kerno::NYIT(Value(0), "menu");  // its indexes were built again
+  EXPECT_TRUE(db::DBSEEK(Value("0001")));
+  db::DBCLOSEALL();
+  EXPECT_EQ(events().back(), "A|Átvétel");
+  EXPECT_FALSE(platform::sys::FILE(in + "*.dbf"));
+  EXPECT_TRUE(fs::exists(in + "olvass.txt"));
+}
+
+// ---- The reindex window over the catalogue's tables
+
+TEST_F(Upkeep, ReindexDemo) {
+  db::DBSELECTAREA(202);
+  const std::string cat = platform::pub<std::string>("pub_ntxut") + platform::pub<std::string>("pub_ntx");
+  ASSERT_TRUE(kerno::INXNYIT(cat, cat, false, std::string("ntx"), true));
+  auto form = std::make_shared<kerno::INDFORM>();
+  form->Create(true);
+  EXPECT_GT(form->th, 40);
+  form->jelol();
+  form->jelol();
+  form->Show();
+  gui::harness::showAndActivate(*form);
+  gui::harness::runUntilIdle();
+  apptest::shot(*form, "indform");
+  form->destroy();
+  db::DBCLOSEALL();
+}
+
+}  // namespace
