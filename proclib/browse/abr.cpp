@@ -29,7 +29,8 @@ gui::ColumnPtr ABR::addcolumna(const Value& description) {
   const std::size_t element = std::size_t(std::max(1.0, at(0).numOr(1)));
   const std::string heading = at(1).textOr();
   const std::string type = platform::UPPER(at(2).textOr("C"));
-  const int chars = int(at(3).numOr(0));
+  // A display width given ([6], not 0) replaces the width in characters ([4]).
+  const int chars = int(at(5).numOr(0)) != 0 ? int(at(5).numOr(0)) : int(at(3).numOr(0));
   auto self = this;
   Value link = Value::block([self, element](const Args&) {
     const Value row = self->getData();
