@@ -4,8 +4,6 @@
 // catalogue's tables.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <filesystem>
@@ -16,7 +14,9 @@
 #include "app/upkeep/gulard.h"
 #include "app/upkeep/restore.h"
 #include "app/upkeep/units.h"
+#include "app/upkeep/vedo.h"
 #include "appdata.h"
+#include "otherws.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
@@ -190,24 +190,12 @@ TEST_F(Upkeep, RestoreRefusesATableHeldByAnotherWorkstation) {
   ASSERT_TRUE(r.ok) << r.error;
   changeTheData();
   const auto before = d.files();
-  int toParent[2], toChild[2];
-  ASSERT_EQ(::pipe(toParent), 0);
-  ASSERT_EQ(::pipe(toChild), 0);
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    char c = 0;
-    kerno::NYIT(Value(0), "atorzs");  // an ordinary shared open
-    (void)!::write(toParent[1], "1", 1);
-    (void)!::read(toChild[0], &c, 1);
-    ::_exit(0);
+  upkeep::ToltesEredmeny t;
+  {
+    apptest::OtherWorkstation other([] { kerno::NYIT(Value(0), "atorzs"); });  // an ordinary shared open
+    ASSERT_TRUE(other.ready());
+    t = upkeep::visszatolt(r.archive);
   }
-  char c = 0;
-  ASSERT_EQ(::read(toParent[0], &c, 1), 1);
-  const auto t = upkeep::visszatolt(r.archive);
-  (void)!::write(toChild[1], "x", 1);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
   EXPECT_EQ(t.eredmeny, upkeep::Toltes::Foglalt);
   EXPECT_EQ(t.szoveg, "ATORZS");
   EXPECT_TRUE(d.files() == before);
@@ -288,6 +276,75 @@ TEST_F(Upkeep, BackupAndRestoreTasksFromTheMenu) {
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Visszatöltés kész: " + ment() + archive), texts.end());
   EXPECT_EQ(events().back(), "|Sikeres visszatöltés");
   EXPECT_NE(d.files().at("atorzs.dbf"), saved.at("atorzs.dbf"));
+}
+
+TEST_F(Upkeep, EntriesRefusedByTheLockLeaveMenuAndLogAlone) {
+  upkeep::registerUpkeepProcedures();
+  platform::setPub("kilephet", Value(true));
+  const auto logged = events();
+  {
+    apptest::OtherWorkstation other([] { upkeep::VEDO(); });
+    ASSERT_TRUE(other.ready());
+    for (const char* entry : {"e_indhiv(.t.)", "e_menthiv()", "e_tolthiv(.t.)", "atadelsz()", "atvetel()"}) {
+      SCOPED_TRACE(entry);
+      boxes.shown().clear();
+      EXPECT_TRUE(platform::evalText(entry).isNil());
+      EXPECT_EQ(boxes.texts(), std::vector<std::string>{upkeep::kVedoBusyText});
+      EXPECT_TRUE(platform::pub<bool>("kilephet"));
+      EXPECT_TRUE(db::Workspace::current().usedAreas().empty()) << "the lock table is closed again";
+    }
+  }
+  EXPECT_EQ(events(), logged);
+  // Free again: the restore asks its question, and No gives the lock back at once.
+  EXPECT_TRUE(upkeep::E_TOLTHIV().isNil());
+  EXPECT_EQ(boxes.texts().back(), "Visszatöltés elött gyözödjönmeg, hogy csak Ön egyedül használja a rendszert!!");
+  EXPECT_TRUE(db::Workspace::current().usedAreas().empty());
+}
+
+TEST_F(Upkeep, LinkedGulardBackupKeepsFoldersAndRestoresTheDataDirectory) {
+  const std::string gulard = d.base() + "gulard/";
+  fs::create_directories(gulard);
+  for (const char* f : {"menu.dbf", "igenylo.dbf", "telep.dbf", "menu1.ntx", "igenylo1.ntx"})
+    fs::copy_file(d.data() + f, gulard + f);
+  platform::setPub("pub_csakez", Value(false));
+  platform::setPub("pub_direct", Value(true));
+  platform::setPub("pub_gulardut", Value(gulard));
+  const auto saved = restorable();
+  const auto r = upkeep::mentesKeszit(ment(), "DorvanW_20240101_1600");
+  ASSERT_TRUE(r.ok) << r.error;
+  const auto names = *platform::sys::archiveEntryNames(r.archive);
+  const auto stored = [](const std::string& dir) { return platform::path::withSlash(platform::path::relativeToDrive(dir)); };
+  EXPECT_NE(std::find(names.begin(), names.end(), stored(d.data()) + "paramet.dbf"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), stored(gulard) + "telep.dbf"), names.end());
+  changeTheData();
+  const auto t = upkeep::visszatolt(r.archive);
+  ASSERT_EQ(t.eredmeny, upkeep::Toltes::Kesz) << t.szoveg;
+  const auto now = d.files();
+  for (const auto& [name, bytes] : saved) EXPECT_TRUE(now.at(name) == bytes) << name;
+  for (const auto& file : t.csere) EXPECT_EQ(file.rfind(d.data(), 0), 0u) << file << ": GULARD's tables stay";
+}
+
+TEST_F(Upkeep, ReindexEntryShowsHelpOnlyWhenAskedAndLogsTheRun) {
+  upkeep::registerUpkeepProcedures();
+  for (const char* entry : {"e_indhiv(.t.)", "e_indhiv()"}) {
+    SCOPED_TRACE(entry);
+    const bool help = std::string(entry).find(".t.") != std::string::npos;
+    auto steps = apptest::Steps::make();
+    steps->add([&] {
+      auto found =
+          gui::harness::findWindows([](const gui::Window& w) { return w.Status() == 1 && w.isDerivedFrom("indform"); });
+      ASSERT_FALSE(found.empty());
+      auto form = std::dynamic_pointer_cast<kerno::INDFORM>(found.front());
+      EXPECT_EQ(form->pbHelp->isVisible(), help);
+      EXPECT_EQ(form->pbHelp->mutat, help ? "proc_indexel" : "");
+      form->bezar();
+    });
+    steps->start();
+    EXPECT_EQ(platform::evalText(entry).numOr(-1), 0);
+    steps->release();
+    EXPECT_EQ(events().back(), "|Újraindexelés");
+    EXPECT_TRUE(db::Workspace::current().usedAreas().empty());
+  }
 }
 
 // ---- GULARD
