@@ -402,3 +402,29 @@ TEST(Zip, NewFilesFollowTheUmaskReplacedOnesKeepTheirMode) {
   EXPECT_EQ(testutil::modeOf(t / "cel/a.dbf"), 0664u);
   EXPECT_EQ(testutil::modeOf(t / "cel/b.dbf"), 0640u);
 }
+
+namespace {
+
+TEST(Zip, EntryNamesAsStoredAndATestReadOfEveryEntry) {
+  TempDir t;
+  t.write("good.zip", rawZip({{"A\\B\\PARAMET.DBF", "tábla"}, {"idx/", ""}, {"x.ntx", "index"}}));
+  const auto names = sys::archiveEntryNames(t.path() + "good.zip");
+  ASSERT_TRUE(names);
+  EXPECT_EQ(*names, (std::vector<std::string>{"A\\B\\PARAMET.DBF", "idx/", "x.ntx"}));
+  std::string error;
+  EXPECT_TRUE(sys::testArchive(t.path() + "good.zip", &error)) << error;
+
+  // A data byte changed after the CRC was taken: the names still read, the test read fails.
+  std::string bad = rawZip({{"ok.dbf", "rendben"}, {"rossz.dbf", "eredeti"}});
+  bad[bad.find("eredeti")] = 'E';
+  t.write("bad.zip", bad);
+  EXPECT_TRUE(sys::archiveEntryNames(t.path() + "bad.zip"));
+  EXPECT_FALSE(sys::testArchive(t.path() + "bad.zip", &error));
+  EXPECT_NE(error.find("rossz.dbf"), std::string::npos) << error;
+
+  t.write("none.zip", "nem archívum");
+  EXPECT_FALSE(sys::archiveEntryNames(t.path() + "none.zip", &error));
+  EXPECT_FALSE(sys::testArchive(t.path() + "none.zip"));
+}
+
+}  // namespace
