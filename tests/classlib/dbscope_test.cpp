@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "classlib/dbserver/dbopen.h"
+#include "classlib/dbserver/srvstack.h"
 #include "dbserver_fixture.h"
 #include "platform/core/errorsys.h"
 
@@ -560,4 +561,25 @@ TEST_F(DbScope, OpenOffersARetryForAnIndexThatWillNotOpen) {
   EXPECT_EQ(db::SELECT("ITEMS"), 0);
   setOpenErrorBox(old);
   EXPECT_EQ(shown, 2);
+}
+
+TEST_F(DbScope, InUseTestAndCloseAll) {
+  db::DBCLOSEALL();
+  s.reset();
+  int area = -1;
+  EXPECT_FALSE(ISUSED(dir / "items.dbf", "", area));
+  EXPECT_EQ(area, 0);
+  {
+    Holder other(dir / "items.dbf", 1);
+    EXPECT_TRUE(ISUSED(dir / "items.dbf", "", area));
+    EXPECT_GT(area, 0);
+    EXPECT_EQ(db::SELECT(), area);  // the area the attempt took, holding no table
+    EXPECT_FALSE(db::USED());
+  }
+  auto one = openServer(dir);
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir / "items.dbf", "PLAIN", true));
+  CLOSEALLDB();
+  EXPECT_EQ(one->XStatus(), 21);
+  EXPECT_EQ(db::SELECT("PLAIN"), 0);
+  EXPECT_TRUE(GETALLSERVER().items().empty());
 }
