@@ -315,8 +315,10 @@ TEST_F(DbScope, SeekThroughAForBlockReportsTheRecordItEndsOn) {
 }
 
 TEST_F(DbScope, ParkingSendsRelatedChildrenToTheirPhantom) {
-  makeItems(dir, "child");
+  makeItems(dir, "child");  // closes every area: the server is opened again
+  s = openServer(dir);
   auto child = openServer(dir, "child");
+  ASSERT_NE(child->dbSelect(), s->dbSelect());
   ASSERT_TRUE(child);
   EXPECT_EQ(s->SetRelation(Value(child), Value(), Value("CODE")).object(), s);
   EXPECT_TRUE(s->SetRelation(Value(child->dbSelect()), Value(), Value()).identical(Value(0)));
@@ -479,6 +481,37 @@ TEST_F(DbScope, SdfAndDelimitedCopiesMatchTheirViaForms) {
   const long before = s->LastRec();
   s->send("AppendSDF", {Value(dir / "a.txt")});
   EXPECT_EQ(s->LastRec(), 2 * before);
+}
+
+TEST_F(DbScope, FileCommandsHandTheirArgumentsOn) {
+  makeItems(dir, "other");  // closes every area: the server is opened again
+  s = openServer(dir);
+  auto other = openServer(dir, "other");
+  // A text in place of the field list copies every field.
+  s->send("CopyStructure", {Value(dir / "empty.dbf"), Value("CODE")});
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir / "empty.dbf", "EMPTY", false));
+  EXPECT_EQ(db::FCOUNT(), 3);
+  EXPECT_EQ(db::LASTREC(), 0);
+  db::DBCLOSEAREA();
+  EXPECT_EQ(s->send("dbTotal", {Value(dir / "tot.dbf"), Value::block([](const Args&) { return db::fieldGetByName("CODE"); }),
+                                Value::array({Value("N")})})
+                .object(),
+            s);
+  EXPECT_TRUE(s->send("Sort", {Value(dir / "sorted.dbf"), Value::array({Value("N")})}).isNumber());
+  EXPECT_EQ(s->send("Join", {Value("OTHER"), Value(dir / "nojoin.dbf"), Value()}).object(), s);
+  EXPECT_FALSE(dir.exists("nojoin.dbf"));
+  s->send("dbJoin", {Value(other), Value(dir / "joined.dbf"), Value::array({Value("CODE")}),
+                     block([] { return true; })});
+  EXPECT_TRUE(dir.exists("joined.dbf"));
+  // Locate and continue move in the server's area.
+  EXPECT_TRUE(s->send("Locate", {block([] { return db::fieldGetByName("N").num() > 50; })}).logical());
+  EXPECT_EQ(rec(), 6);
+  EXPECT_TRUE(s->send("Continue").logical());
+  EXPECT_EQ(rec(), 7);
+  // The engine's information leaves the default engine as it was.
+  const std::string engine = db::DBESETDEFAULT();
+  s->send("dbeInfo", {Value(1)});
+  EXPECT_EQ(db::DBESETDEFAULT(), engine);
 }
 
 // Multi-step moves are silent: a registered client hears only the final position.
