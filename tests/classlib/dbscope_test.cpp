@@ -12,6 +12,7 @@
 #include "classlib/dbserver/srvstack.h"
 #include "dbserver_fixture.h"
 #include "platform/core/errorsys.h"
+#include "platform/gui/window.h"
 
 using namespace vexa2;
 using namespace dbfix;
@@ -59,6 +60,12 @@ class Counter : public db::NotifyClient {
     if (event == db::kDbNotifyEvent) codes.push_back(code);
   }
   std::vector<int> codes;
+};
+
+// A window that takes the area's notifications, as the data dialogs do.
+class WindowClient : public platform::gui::Window, public db::NotifyClient {
+ public:
+  void Notify(int, int) override {}
 };
 
 }  // namespace
@@ -534,11 +541,26 @@ TEST_F(DbScope, RegisteredClientHearsOnlyTheEndOfTheServersMoves) {
     m.run();
     EXPECT_EQ(client.codes, (std::vector<int>{db::notify::Refreshed}));
   }
+  // The server's list is the area's: a client registered either way is in it.
+  auto window = std::make_shared<WindowClient>(), bare = std::make_shared<WindowClient>();
+  s->RegisterClient(window);
+  db::DBREGISTERCLIENT(bare.get(), s->dbSelect());
+  const Value listed = s->ClientList();
+  ASSERT_EQ(listed.items().size(), 2u);
+  EXPECT_EQ(listed.items()[0].object(), window);
+  EXPECT_EQ(listed.items()[1].object(), bare);
+  s->DeRegisterClient(window);
+  db::DBDEREGISTERCLIENT(bare.get());
+  EXPECT_TRUE(s->ClientList().items().empty());
   client.codes.clear();
   s->ScopeLastRec();
   s->dbEval(Value());
   EXPECT_TRUE(client.codes.empty() || client.codes == std::vector<int>{db::notify::Refreshed});
   db::DBDEREGISTERCLIENT(&client);
+  // A closed server deregisters nothing and touches no area.
+  s->Close();
+  s->DeRegisterClient(window);
+  EXPECT_TRUE(s->ClientList().items().empty());
 }
 
 TEST_F(DbScope, ServerStatesAndDynamicMembers) {
