@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "classlib/appsvc/msgbox.h"
+#include "classlib/appsvc/objhelpers.h"
+#include "classlib/dbserver/areaguard.h"
 #include "classlib/appsvc/settings.h"
 #include "classlib/appsvc/sysmsg.h"
 #include "platform/core/settings.h"
@@ -31,23 +34,13 @@ std::string sysText(int row) { return GETSYSMSG(row).textOr(); }
 void lockError() { ERRORBOX(sysText(MsgLock), sysText(TitleLock)); }
 
 // One second between two lock attempts; paint and timers go on meanwhile.
-void waitASecond() { platform::sleepHundredths(100); }
+LockWait& lockWait() {
+  static LockWait wait = [] { platform::sleepHundredths(100); };
+  return wait;
+}
+void waitASecond() { lockWait()(); }
 
-// The current area's client notifications, suspended for the guard's lifetime.
-class Quiet {
- public:
-  Quiet() : area_(db::SELECT()) { db::DBSUSPENDNOTIFICATIONS(); }
-  ~Quiet() {
-    const int now = db::DBSELECTAREA(area_);
-    db::DBRESETNOTIFICATIONS();
-    db::DBSELECTAREA(now);
-  }
-  Quiet(const Quiet&) = delete;
-  Quiet& operator=(const Quiet&) = delete;
-
- private:
-  int area_;
-};
+using Quiet = QuietArea;
 
 bool inFileLockList(int area) { return std::find(g_fileLocked.begin(), g_fileLocked.end(), area) != g_fileLocked.end(); }
 
@@ -131,6 +124,48 @@ bool ISLOCKED(std::optional<long> nRec) {
 
 bool ISRECLOCKED(std::optional<long> nRec) { return ISLOCKED(nRec); }
 
+LockWait setDbLockWait(LockWait wait) { return std::exchange(lockWait(), std::move(wait)); }
+
+Value AREALOCK(const Value& bWhile, const Value& nTries, const Value& lAsk, const Value& bFor, const Value& nCount,
+               const Value& lAll, const Value& oProgress) {
+  double tries = nTries.isNumber() ? nTries.num() : 0;
+  bool ask = lAsk.isLogical() ? lAsk.logical() : tries == 0;
+  const bool unlimited = tries == 0;
+  long count = lAll.logicalOr(false) || !nCount.isNumber() ? -10 : static_cast<long>(nCount.num());
+  const long kept = db::RECNO();
+  auto holds = [](const Value& block) { return !block.isBlock() || block.eval().logicalOr(false); };
+  if (auto progress = objectOf(oProgress)) progress->send("Start");
+  bool locked = true;
+  while (!db::DBEOF() && holds(bWhile)) {
+    if (!holds(bFor)) {
+      if (--count == -1) break;
+      db::DBSKIP(1);
+      continue;
+    }
+    while (unlimited || tries > 0) {
+      if (db::DBRLOCK(db::RECNO())) {
+        locked = true;
+        break;
+      }
+      tries -= 0.5;
+      if (ask && !YN_BOX(sysText(MsgLockQuery), sysText(TitleLock))) {
+        locked = false;
+        break;
+      }
+      waitASecond();
+    }
+    if (!locked) break;
+    if (--count == -1) break;
+    db::DBSKIP(1);
+  }
+  db::DBGOTO(kept);
+  if (auto progress = objectOf(oProgress)) progress->send("Stop");
+  if (!locked) db::DBRUNLOCK(0);
+  Value list = Value::array();
+  for (long r : db::DBRLOCKLIST()) list.items().push_back(Value(r));
+  return list;
+}
+
 bool DBRECLOCK(std::optional<long> nRec, long nTries, bool lAsk) {
   // Only the record asked for counts: a lock on another record is no reason to skip this one.
   const bool numbered = nRec && *nRec > 0;
@@ -198,10 +233,18 @@ bool DBRECAPPEND(bool lAsk, std::optional<bool> lRelease, std::optional<bool> lR
         ~Restore() { s.set(platform::set::Deleted, v); }
       } restore{settings, hidden};
       db::DBGOTOP();
-      if (!db::DBEOF() && db::DELETED() && DBRECLOCK(db::RECNO(), 5)) {
-        emptyRecord(aKeep);
-        db::DBRECALL();
-        done = true;
+      const long first = db::RECNO();
+      if (!db::DBEOF() && db::DELETED() && DBRECLOCK(first, 5)) {
+        // Another workstation may have reused the record between the look and the lock:
+        // read it again under the lock, and append when it is no longer deleted.
+        db::DBGOTO(first);
+        if (db::DELETED()) {
+          emptyRecord(aKeep);
+          db::DBRECALL();
+          done = true;
+        } else {
+          db::DBRUNLOCK(first);
+        }
       }
     }
     if (!done) {

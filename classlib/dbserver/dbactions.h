@@ -12,6 +12,7 @@
 // These are plain functions so that every form, grid column and cell editor of the library
 // locks the same way.
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -44,6 +45,21 @@ bool ISRECLOCKED(std::optional<long> nRec = std::nullopt);
 void DOUNLOCK(std::optional<long> nRec = std::nullopt);
 // Releases every lock of every area.
 void DOUNLOCKALL();
+
+// Locks the records of the current area from the current record on, while bWhile holds,
+// those bFor admits, at most nCount + 1 of them (negative or lAll: no limit). nTries 0
+// retries without limit and asks "try again?" by default; n gives every failed attempt half
+// a try. No error box; a No releases every lock of the area. oProgress hears Start and
+// Stop. The area's lock list.
+platform::Value AREALOCK(const platform::Value& bWhile = {}, const platform::Value& nTries = {},
+                         const platform::Value& lAsk = {}, const platform::Value& bFor = {},
+                         const platform::Value& nCount = {}, const platform::Value& lAll = {},
+                         const platform::Value& oProgress = {});
+
+// The wait between two lock attempts (one second in the program); tests shorten or count
+// it. Returns the previous one.
+using LockWait = std::function<void()>;
+LockWait setDbLockWait(LockWait wait);
 
 // The action bracket (it does not nest: the first DBENDACTION ends it).
 void DBBEGINACTION();

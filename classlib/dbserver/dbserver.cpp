@@ -3,14 +3,17 @@
 #include <initializer_list>
 #include <utility>
 
-#include "classlib/appsvc/objhelpers.h"
 #include "classlib/appsvc/msgbox.h"
+#include "classlib/appsvc/objhelpers.h"
 #include "classlib/appsvc/sysmsg.h"
 #include "classlib/appsvc/textsplit.h"
 #include "classlib/dbserver/dbactions.h"
 #include "classlib/dbserver/dbopen.h"
 #include "classlib/dbserver/srvstack.h"
+#include "classlib/sysutil/convert.h"
 #include "platform/core/errorsys.h"
+#include "platform/core/eval.h"
+#include "platform/core/operators.h"
 #include "platform/core/settings.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/files.h"
@@ -24,179 +27,268 @@ using platform::Value;
 
 namespace {
 kvDbServer& server(platform::Object& o) { return dynamic_cast<kvDbServer&>(o); }
-Value freshRow() { return Value::array({Value(), Value(), Value(), Value(false), Value(false)}); }
 
-// Selects an area for the lifetime of the guard and the previous one again afterwards.
-class AreaGuard {
- public:
-  explicit AreaGuard(int area) : previous_(db::DBSELECTAREA(area)) {}
-  ~AreaGuard() { db::DBSELECTAREA(previous_); }
-  AreaGuard(const AreaGuard&) = delete;
-  AreaGuard& operator=(const AreaGuard&) = delete;
+std::optional<long> optLong(const Value& v) { return optNumber<long>(v); }
+std::string textOr(const Value& v) { return v.isText() ? v.text() : std::string(); }
 
- private:
-  int previous_;
-};
-
-// Operations of the full server that are not built yet: listed so that the class answers
-// to them, and raising "no exported method" rather than answering with the abstract
-// server's do-nothing defaults, which would look like success.
-void notBuilt(platform::ClassDef& def) {
-  for (const char* n :
-       {"Delete", "Recall", "dbUpdate", "dbSum", "ScopeLastRec", "SetUserScope",
-        "ClearUserScope", "EvalUserScope", "AddUserScope", "GetUserScope", "SaveUserScope", "LoadUserScope",
-        "CreateIndex", "OpenIndex", "OrdCreate", "OrdClose", "ordListAdd", "GoPosition", "SaveScope", "RestoreScope",
-        "IsScoped", "Scatter", "Gather", "SetIndexTopScope", "SetIndexBottomScope", "SetIndexForScope", "TopScope",
-        "BottomScope", "ForScope", "ClearScope", "dbeInfo", "dbEval", "DeleteTag", "OrdDestroy",
-        "ClearIndex", "OrdAllClose", "OrdCondSet", "ReIndex", "CopyStructure", "CopyDelimited", "CopySDF", "CopyVia",
-        "AppendDelimited", "AppendSDF", "AppendVia", "Pack", "Zap", "dbSort", "Sort", "dbTotal", "Total", "Join",
-        "dbJoin", "SetRelation", "ClearRelation", "dbRelation", "dbRSelect", "ClientList", "dbLocate", "Locate", "Continue", "dbContinue", "dbCount", "Count", "Sum", "Update", "Info", "dbInfo",
-        "Position", "dbPosition", "OrdFor", "EvalScope"})
-    def.method(n);
+// A list of names (a text, or an array of texts) as the platform's field list.
+std::vector<std::string> nameList(const Value& v) {
+  std::vector<std::string> out;
+  if (v.isText()) out.push_back(v.text());
+  else if (v.isArray())
+    for (const Value& n : v.items())
+      if (n.isText()) out.push_back(n.text());
+  return out;
 }
+
+// The five trailing scope arguments of the copy and append commands: FOR, WHILE, NEXT,
+// RECORD, REST, from argument `first` on.
+db::Scope scopeOf(const Args& a, std::size_t first) {
+  db::Scope s;
+  s.forBlock = a[first].isBlock() ? a[first] : Value();
+  s.whileBlock = a[first + 1].isBlock() ? a[first + 1] : Value();
+  s.next = static_cast<long>(a[first + 2].numOr(0));
+  s.record = static_cast<long>(a[first + 3].numOr(0));
+  s.rest = a[first + 4].logicalOr(false);
+  return s;
+}
+
+Args tail(const Args& a, std::size_t from) {
+  Args out;
+  for (std::size_t i = from; i < a.count(); ++i) out.push(a[i]);
+  return out;
+}
+
+// A count that is not numeric moves one record.
+long skipCount(const Args& a) { return a[0].isNumber() ? static_cast<long>(a[0].num()) : 1; }
 }  // namespace
 
 const platform::ClassInfo& kvDbServer::staticClassInfo() {
   static const platform::ClassInfo& info = [] {
     platform::ClassDef def("kvDbServer", {&kvBaseServer::staticClassInfo()});
-    notBuilt(def);
     auto self = [](platform::Object& o) { return server(o).self(); };
-    def.factory([] { return std::make_shared<kvDbServer>(); })
-        .method("Init",
-                [](platform::Object& o, const Args& a) {
-                  return server(o)
-                      .Init(a[0], a[1], a[2], a[3], a[4], a[5].logicalOr(false))
-                      .self();
-                })
-        .method("Use",
-                [](platform::Object& o, const Args& a) {
-                  return a.count() == 0 ? server(o).Use()
-                                        : server(o).Use(a[0], a[1], a[2], a[3], a[4]);
-                })
-        .method("Close", [self](platform::Object& o, const Args&) { return server(o).Close(), self(o); })
-        .method("ClassName", [](platform::Object& o, const Args&) { return Value(server(o).ClassName()); })
-        .method("Select", [](platform::Object& o, const Args&) { return Value(server(o).Select()); })
-        .method("Used", [](platform::Object& o, const Args&) { return Value(server(o).Used()); })
-        .method("dbUsed", [](platform::Object& o, const Args&) { return Value(server(o).Used()); })
-        .method("IsUserScope", [](platform::Object& o, const Args&) { return Value(server(o).IsUserScope()); })
-        .member("Type", [](platform::Object& o, const Args&) { return Value(server(o).dbType()); })
-        .method("Recno", [](platform::Object& o, const Args&) { return Value(server(o).Recno()); })
-        .method("LastRec", [](platform::Object& o, const Args&) { return Value(server(o).LastRec()); })
-        .method("Deleted", [](platform::Object& o, const Args&) { return Value(server(o).Deleted()); })
-        .method("Found", [](platform::Object& o, const Args&) { return Value(server(o).Found()); })
-        .method("FCount", [](platform::Object& o, const Args&) { return Value(server(o).FCount()); })
-        .method("Fieldpos",
-                [](platform::Object& o, const Args& a) { return Value(server(o).Fieldpos(a[0].textOr())); })
-        .method("Fieldname",
-                [](platform::Object& o, const Args& a) {
-                  return Value(server(o).Fieldname(static_cast<int>(a[0].numOr(0))));
-                })
-        .method("FieldBlock",
-                [](platform::Object& o, const Args& a) { return server(o).FieldBlock(a[0].textOr()); })
-        .method("FieldWBlock",
-                [](platform::Object& o, const Args& a) { return server(o).FieldWBlock(a[0].textOr()); })
-        .method("Struct", [](platform::Object& o, const Args&) { return server(o).Struct(); })
-        .method("OrdNumber",
-                [](platform::Object& o, const Args& a) {
-                  const Value& v = a[0];
-                  return Value(server(o).OrdNumber(v.isText() ? std::optional<std::string>(v.text()) : std::nullopt));
-                })
-        .method("OrdName", [](platform::Object& o, const Args& a) { return Value(server(o).OrdName(optNumber<int>(a[0]))); })
-        .method("OrdKey", [](platform::Object& o, const Args& a) { return Value(server(o).OrdKey(optNumber<int>(a[0]))); })
-        .method("IndexKey", [](platform::Object& o, const Args& a) { return Value(server(o).OrdKey(optNumber<int>(a[0]))); })
-        .method("OrdKeyNo", [](platform::Object& o, const Args&) { return Value(server(o).OrdKeyNo()); })
-        .method("IndexOrd", [](platform::Object& o, const Args&) { return Value(server(o).IndexOrd()); })
-        .method("IndexCount", [](platform::Object& o, const Args&) { return Value(server(o).IndexCount()); })
-        .method("OrdCount", [](platform::Object& o, const Args&) { return Value(server(o).IndexCount()); })
-        .method("OrdBagName",
-                [](platform::Object& o, const Args& a) { return Value(server(o).OrdBagName(optNumber<int>(a[0]))); })
-        .method("OrdIsDescend", [](platform::Object& o, const Args&) { return Value(server(o).OrdIsDescend()); })
-        .method("OrdIsUnique", [](platform::Object& o, const Args&) { return Value(server(o).OrdIsUnique()); })
-        .method("SetOrder", [](platform::Object& o, const Args& a) { return server(o).SetOrder(a[0]); })
-        .method("OrdSetfocus", [](platform::Object& o, const Args& a) { return server(o).SetOrder(a[0]); })
-        .method("SelectIndex", [](platform::Object& o, const Args& a) { return server(o).SetOrder(a[0]); })
-        .method("IndexKeyValue", [](platform::Object& o, const Args&) { return server(o).IndexKeyValue(); })
-        .method("SetFilter",
-                [self](platform::Object& o, const Args& a) { return server(o).SetFilter(a[0], a[1]), self(o); })
-        .method("GetFilter", [](platform::Object& o, const Args&) { return Value(server(o).GetFilter()); })
-        .method("ClearFilter", [self](platform::Object& o, const Args&) { return server(o).ClearFilter(), self(o); })
-        .method("RLock", [](platform::Object& o, const Args& a) { return Value(server(o).RLock(optNumber<long>(a[0]))); })
-        .method("Unlock",
-                [self](platform::Object& o, const Args& a) { return server(o).Unlock(optNumber<long>(a[0])), self(o); })
-        .method("RecUnlock",
-                [self](platform::Object& o, const Args& a) { return server(o).Unlock(optNumber<long>(a[0])), self(o); })
-        .method("Commit", [self](platform::Object& o, const Args&) { return server(o).Commit(), self(o); })
-        .method("RecLock",
-                [](platform::Object& o, const Args& a) {
-                  return Value(server(o).RecLock(optNumber<long>(a[0]), long(a[1].numOr(0)), a[2].logicalOr(false)));
-                })
-        .method("FileLock",
-                [](platform::Object& o, const Args& a) {
-                  return Value(server(o).FileLock(long(a[0].numOr(0)), a[1].logicalOr(false)));
-                })
-        .method("FLock", [](platform::Object& o, const Args&) { return Value(server(o).FLock()); })
-        .method("Append", [](platform::Object& o, const Args& a) { return Value(server(o).Append(optLogical(a[0]))); })
-        .method("RecAppend",
-                [](platform::Object& o, const Args& a) {
-                  return Value(server(o).RecAppend(a[0].logicalOr(false), optLogical(a[1]), optLogical(a[2]), a[3]));
-                })
-        .method("RecDeleteEx",
-                [](platform::Object& o, const Args& a) {
-                  // The record to show next comes back in a one-element array, when one is given.
-                  long next = 0;
-                  const bool ok = server(o).RecDeleteEx(next, a[1].logicalOr(false), long(a[2].numOr(0)), optLogical(a[3]));
-                  if (a[0].isArray() && !a[0].items().empty()) a[0].items()[0] = Value(next);
-                  return Value(ok);
-                })
-        .method("RecDelete",
-                [](platform::Object& o, const Args& a) {
-                  return Value(server(o).RecDelete(a[0].logicalOr(false), long(a[1].numOr(0)), a[2], optLogical(a[3])));
-                })
-        .method("RegisterClient",
-                [self](platform::Object& o, const Args& a) {
-                  return server(o).RegisterClient(a[0].isObject() ? a[0].object() : nullptr), self(o);
-                })
-        .method("DeRegisterClient",
-                [self](platform::Object& o, const Args& a) {
-                  return server(o).DeRegisterClient(a[0].isObject() ? a[0].object() : nullptr), self(o);
-                })
-        .method("SuspendNotifications",
-                [self](platform::Object& o, const Args&) { return server(o).SuspendNotifications(), self(o); })
-        .method("ResetNotifications",
-                [self](platform::Object& o, const Args&) { return server(o).ResetNotifications(), self(o); })
-        .method("GoTop", [self](platform::Object& o, const Args&) { return server(o).GoTop(), self(o); })
-        .method("GoBottom", [self](platform::Object& o, const Args&) { return server(o).GoBottom(), self(o); })
-        .method("Goto",
-                [self](platform::Object& o, const Args& a) {
-                  return server(o).Goto(static_cast<long>(a[0].numOr(0)), a[1].logicalOr(false)), self(o);
-                })
-        .method("Skip",
-                [self](platform::Object& o, const Args& a) {
-                  return server(o).Skip(static_cast<long>(a[0].numOr(1))), self(o);
-                })
-        .method("EOF", [](platform::Object& o, const Args&) { return Value(server(o).Eof()); })
-        .method("BOF", [](platform::Object& o, const Args&) { return Value(server(o).Bof()); })
-        .method("Seek",
-                [](platform::Object& o, const Args& a) {
-                  return Value(server(o).Seek(a[0], optLogical(a[1]), a[2].logicalOr(true), nullptr,
-                                              a[4]));
-                })
-        .method("InitScope", [](platform::Object& o, const Args&) { return Value(server(o).InitScope()); })
-        .method("dbCargo", [](platform::Object& o, const Args& a) { return server(o).dbCargo(a[0]); });
+    // Commands answer the server itself.
+    auto command = [&def, self](const char* name, std::function<void(kvDbServer&, const Args&)> fn) {
+      def.method(name, [fn, self](platform::Object& o, const Args& a) {
+        fn(server(o), a);
+        return self(o);
+      });
+    };
+    auto query = [&def](const char* name, std::function<Value(kvDbServer&, const Args&)> fn) {
+      def.method(name, [fn](platform::Object& o, const Args& a) { return fn(server(o), a); });
+    };
+    def.factory([] { return std::make_shared<kvDbServer>(); });
+    query("Init", [](kvDbServer& s, const Args& a) {
+      return s.Init(a[0], a[1], a[2], a[3], a[4], a[5].logicalOr(false)).self();
+    });
+    query("Use", [](kvDbServer& s, const Args& a) { return a.count() == 0 ? s.Use() : s.Use(a[0], a[1], a[2], a[3], a[4]); });
+    command("Close", [](kvDbServer& s, const Args&) { s.Close(); });
+
+    // identity and state
+    query("ClassName", [](kvDbServer& s, const Args&) { return Value(s.ClassName()); });
+    query("Select", [](kvDbServer& s, const Args&) { return Value(s.Select()); });
+    query("Used", [](kvDbServer& s, const Args&) { return Value(s.Used()); });
+    query("dbUsed", [](kvDbServer& s, const Args&) { return Value(s.Used()); });
+    query("IsUserScope", [](kvDbServer& s, const Args&) { return Value(s.IsUserScope()); });
+    def.member("Type", [](platform::Object& o, const Args&) { return Value(server(o).dbType()); });
+    command("EvalScope", [](kvDbServer& s, const Args&) { s.EvalScope(); });
+
+    // records and fields
+    query("Recno", [](kvDbServer& s, const Args&) { return Value(s.Recno()); });
+    query("LastRec", [](kvDbServer& s, const Args&) { return Value(s.LastRec()); });
+    query("Deleted", [](kvDbServer& s, const Args&) { return Value(s.Deleted()); });
+    query("Found", [](kvDbServer& s, const Args&) { return Value(s.Found()); });
+    query("FCount", [](kvDbServer& s, const Args&) { return Value(s.FCount()); });
+    query("Fieldpos", [](kvDbServer& s, const Args& a) { return Value(s.Fieldpos(textOr(a[0]))); });
+    query("Fieldname", [](kvDbServer& s, const Args& a) { return Value(s.Fieldname(static_cast<int>(a[0].numOr(0)))); });
+    query("FieldBlock", [](kvDbServer& s, const Args& a) { return s.FieldBlock(textOr(a[0])); });
+    query("FieldWBlock", [](kvDbServer& s, const Args& a) { return s.FieldWBlock(textOr(a[0])); });
+    query("Struct", [](kvDbServer& s, const Args&) { return s.Struct(); });
+    query("Info", [](kvDbServer& s, const Args& a) { return s.msgInfo(a); });
+    query("dbInfo", [](kvDbServer& s, const Args& a) { return s.msgInfo(a); });
+    query("Position", [](kvDbServer& s, const Args&) { return Value(s.Position()); });
+    query("dbPosition", [](kvDbServer& s, const Args&) { return Value(s.Position()); });
+
+    // orders
+    query("OrdNumber", [](kvDbServer& s, const Args& a) {
+      return Value(s.OrdNumber(a[0].isText() ? std::optional<std::string>(a[0].text()) : std::nullopt));
+    });
+    query("OrdName", [](kvDbServer& s, const Args& a) { return Value(s.OrdName(optNumber<int>(a[0]))); });
+    query("OrdKey", [](kvDbServer& s, const Args& a) { return Value(s.OrdKey(optNumber<int>(a[0]))); });
+    query("IndexKey", [](kvDbServer& s, const Args& a) { return Value(s.OrdKey(optNumber<int>(a[0]))); });
+    query("OrdKeyNo", [](kvDbServer& s, const Args&) { return Value(s.OrdKeyNo()); });
+    query("IndexOrd", [](kvDbServer& s, const Args&) { return Value(s.IndexOrd()); });
+    query("IndexCount", [](kvDbServer& s, const Args&) { return Value(s.IndexCount()); });
+    query("OrdCount", [](kvDbServer& s, const Args&) { return Value(s.IndexCount()); });
+    query("OrdBagName", [](kvDbServer& s, const Args& a) { return Value(s.OrdBagName(optNumber<int>(a[0]))); });
+    query("OrdFor", [](kvDbServer& s, const Args& a) {
+      return Value(s.inArea([&] { return db::ORDFOR(static_cast<int>(a[0].numOr(0))); }, std::string()));
+    });
+    query("OrdIsDescend", [](kvDbServer& s, const Args&) { return Value(s.OrdIsDescend()); });
+    query("OrdIsUnique", [](kvDbServer& s, const Args&) { return Value(s.OrdIsUnique()); });
+    query("SetOrder", [](kvDbServer& s, const Args& a) { return s.SetOrder(a[0]); });
+    query("OrdSetfocus", [](kvDbServer& s, const Args& a) { return s.SetOrder(a[0]); });
+    query("SelectIndex", [](kvDbServer& s, const Args& a) { return s.SetOrder(a[0]); });
+    query("IndexKeyValue", [](kvDbServer& s, const Args&) { return s.IndexKeyValue(); });
+    query("CreateIndex", [](kvDbServer& s, const Args& a) { return s.msgCreateIndex(a); });
+    query("OrdCreate", [](kvDbServer& s, const Args& a) { return s.msgOrdCreate(a); });
+    query("OrdCondSet", [](kvDbServer& s, const Args& a) { return s.msgOrdCondSet(a); });
+    command("ordListAdd", [](kvDbServer& s, const Args& a) { s.ordListAdd(a[0], a[1]); });
+    command("OpenIndex", [](kvDbServer& s, const Args& a) { s.OpenIndex(a[0], a[1].logicalOr(false)); });
+    command("OrdClose", [](kvDbServer& s, const Args& a) { s.OrdClose(textOr(a[0])); });
+    command("DeleteTag", [](kvDbServer& s, const Args& a) { s.DeleteTag(textOr(a[0]), textOr(a[1])); });
+    command("OrdDestroy", [](kvDbServer& s, const Args& a) { s.DeleteTag(textOr(a[0]), textOr(a[1])); });
+    command("ClearIndex", [](kvDbServer& s, const Args&) { s.ClearIndex(); });
+    command("OrdAllClose", [](kvDbServer& s, const Args&) { s.OrdAllClose(); });
+    command("ReIndex", [](kvDbServer& s, const Args&) { s.ReIndex(); });
+
+    // filter and locate
+    command("SetFilter", [](kvDbServer& s, const Args& a) { s.SetFilter(a[0], a[1]); });
+    query("GetFilter", [](kvDbServer& s, const Args&) { return Value(s.GetFilter()); });
+    query("ClearFilter", [](kvDbServer& s, const Args&) { return s.ClearFilter(), Value(); });
+    query("dbLocate", [](kvDbServer& s, const Args& a) { return s.msgLocate(a); });
+    query("Locate", [](kvDbServer& s, const Args& a) { return s.msgLocate(a); });
+    query("dbContinue", [](kvDbServer& s, const Args&) { return Value(s.inArea([] { return db::DBCONTINUE(); }, false)); });
+    query("Continue", [](kvDbServer& s, const Args&) { return Value(s.inArea([] { return db::DBCONTINUE(); }, false)); });
+
+    // locks
+    query("RLock", [](kvDbServer& s, const Args& a) { return Value(s.RLock(optLong(a[0]))); });
+    command("Unlock", [](kvDbServer& s, const Args& a) { s.Unlock(optLong(a[0])); });
+    command("RecUnlock", [](kvDbServer& s, const Args& a) { s.Unlock(optLong(a[0])); });
+    query("IsLocked", [](kvDbServer& s, const Args&) { return Value(s.IsLocked()); });
+    command("Commit", [](kvDbServer& s, const Args&) { s.Commit(); });
+    query("RecLock", [](kvDbServer& s, const Args& a) {
+      return Value(s.RecLock(optLong(a[0]), long(a[1].numOr(0)), a[2].logicalOr(false)));
+    });
+    query("FileLock", [](kvDbServer& s, const Args& a) { return Value(s.FileLock(long(a[0].numOr(0)), a[1].logicalOr(false))); });
+    query("FLock", [](kvDbServer& s, const Args&) { return Value(s.FLock()); });
+
+    // record changes
+    query("Append", [](kvDbServer& s, const Args& a) { return Value(s.Append(optLogical(a[0]))); });
+    query("RecAppend", [](kvDbServer& s, const Args& a) {
+      return Value(s.RecAppend(a[0].logicalOr(false), optLogical(a[1]), optLogical(a[2]), a[3]));
+    });
+    query("RecDeleteEx", [](kvDbServer& s, const Args& a) {
+      // The record to show next comes back in a one-element array, when one is given.
+      long next = 0;
+      const bool ok = s.RecDeleteEx(next, a[1].logicalOr(false), long(a[2].numOr(0)), optLogical(a[3]));
+      if (a[0].isArray() && !a[0].items().empty()) a[0].items()[0] = Value(next);
+      return Value(ok);
+    });
+    query("RecDelete", [](kvDbServer& s, const Args& a) {
+      return Value(s.RecDelete(a[0].logicalOr(false), long(a[1].numOr(0)), a[2], optLogical(a[3])));
+    });
+    command("Delete", [](kvDbServer& s, const Args& a) { s.Delete(a); });
+    command("Recall", [](kvDbServer& s, const Args& a) { s.Recall(a); });
+    query("dbSum", [](kvDbServer& s, const Args& a) { return s.dbSum(a[0], tail(a, 1)); });
+    query("Sum", [](kvDbServer& s, const Args& a) { return s.dbSum(a[0], tail(a, 1)); });
+    query("dbCount", [](kvDbServer& s, const Args& a) { return Value(s.dbCount(a)); });
+    query("Count", [](kvDbServer& s, const Args& a) {
+      Args five;
+      for (std::size_t i = 0; i < 5; ++i) five.push(a[i]);
+      return Value(s.dbCount(five));
+    });
+    query("dbUpdate", [](kvDbServer& s, const Args& a) { return s.msgUpdate(a); });
+    query("Update", [](kvDbServer& s, const Args&) { return s.msgUpdate({}); });
+    query("Fieldget", [](kvDbServer& s, const Args& a) { return s.Fieldget(a[0]); });
+    query("Fieldput", [](kvDbServer& s, const Args& a) { return s.Fieldput(a[0], a[1]); });
+
+    // clients
+    command("RegisterClient", [](kvDbServer& s, const Args& a) { s.RegisterClient(objectOf(a[0])); });
+    command("DeRegisterClient", [](kvDbServer& s, const Args& a) { s.DeRegisterClient(objectOf(a[0])); });
+    query("ClientList", [](kvDbServer& s, const Args&) { return s.ClientList(); });
+    command("SuspendNotifications", [](kvDbServer& s, const Args&) { s.SuspendNotifications(); });
+    command("ResetNotifications", [](kvDbServer& s, const Args&) { s.ResetNotifications(); });
+
+    // positioning
+    command("GoTop", [](kvDbServer& s, const Args&) { s.GoTop(); });
+    command("GoBottom", [](kvDbServer& s, const Args&) { s.GoBottom(); });
+    command("Goto", [](kvDbServer& s, const Args& a) { s.Goto(static_cast<long>(a[0].numOr(0)), a[1].logicalOr(false)); });
+    command("GoPosition", [](kvDbServer& s, const Args& a) { s.GoPosition(a[0].numOr(0)); });
+    command("Skip", [](kvDbServer& s, const Args& a) { s.Skip(skipCount(a)); });
+    command("dbSkipEx", [](kvDbServer& s, const Args& a) {
+      s.dbSkipEx(a[0].isNumber() ? static_cast<long>(a[0].num()) : 1);
+    });
+    query("EOF", [](kvDbServer& s, const Args&) { return Value(s.Eof()); });
+    query("BOF", [](kvDbServer& s, const Args&) { return Value(s.Bof()); });
+    query("Seek", [](kvDbServer& s, const Args& a) { return s.msgSeek(a); });
+
+    // index scopes
+    query("InitScope", [](kvDbServer& s, const Args&) { return Value(s.InitScope()); });
+    query("ScopeError", [](kvDbServer&, const Args& a) {
+      return platform::errorValue(
+          ScopeError(textOr(a[0]), static_cast<int>(a[1].numOr(0)), textOr(a[2])));
+    });
+    query("SetScopeValue", [](kvDbServer& s, const Args& a) {
+      return s.SetScopeValue(static_cast<int>(a[0].numOr(0)), a[1]);
+    });
+    query("TopScope", [](kvDbServer& s, const Args& a) { return s.msgTopScope(a); });
+    query("BottomScope", [](kvDbServer& s, const Args& a) { return s.msgBottomScope(a); });
+    query("ForScope", [](kvDbServer& s, const Args& a) { return s.msgForScope(a); });
+    query("ClearScope", [](kvDbServer& s, const Args& a) { return Value(s.ClearScope(optNumber<int>(a[0]))); });
+    command("SetIndexTopScope", [](kvDbServer& s, const Args& a) { s.SetIndexTopScope(a[0], a[1]); });
+    command("SetIndexBottomScope", [](kvDbServer& s, const Args& a) { s.SetIndexBottomScope(a[0], a[1]); });
+    command("SetIndexForScope", [](kvDbServer& s, const Args& a) { s.SetIndexForScope(a[0], a[1]); });
+    query("SaveScope", [](kvDbServer& s, const Args&) { return s.SaveScope(); });
+    query("RestoreScope", [](kvDbServer& s, const Args& a) { return Value(s.RestoreScope(a[0])); });
+    query("IsScoped", [](kvDbServer& s, const Args&) { return Value(s.IsScoped()); });
+    query("ScopeLastRec", [](kvDbServer& s, const Args&) { return Value(s.ScopeLastRec()); });
+    query("dbCargo", [](kvDbServer& s, const Args& a) { return s.dbCargo(a[0]); });
+    query("CheckForScope", [](kvDbServer& s, const Args& a) {
+      return Value(s.inArea(
+          [&] { return s.CheckForScope(static_cast<int>(a[0].numOr(0)), a[1], a[2].logicalOr(false)); }, true));
+    });
+
+    // user scopes
+    command("SetUserScope", [](kvDbServer& s, const Args& a) { s.SetUserScope(textOr(a[0]), a[1], a[2]); });
+    command("AddUserScope", [](kvDbServer& s, const Args& a) { s.AddUserScope(textOr(a[0]), a[1], a[2].logicalOr(true)); });
+    query("GetUserScope", [](kvDbServer& s, const Args& a) { return s.GetUserScope(textOr(a[0])); });
+    command("EvalUserScope", [](kvDbServer& s, const Args& a) { s.EvalUserScope(textOr(a[0]), a[1].logicalOr(true)); });
+    command("ClearUserScope", [](kvDbServer& s, const Args& a) { s.ClearUserScope(textOr(a[0])); });
+    query("SaveUserScope", [](kvDbServer& s, const Args& a) { return Value(s.SaveUserScope(textOr(a[0]), textOr(a[1]))); });
+    query("LoadUserScope", [](kvDbServer& s, const Args& a) { return Value(s.LoadUserScope(textOr(a[0]), textOr(a[1]))); });
+
+    // relations
+    query("SetRelation", [](kvDbServer& s, const Args& a) { return s.SetRelation(a[0], a[1], a[2], a[3], a[4]); });
+    command("ClearRelation", [](kvDbServer& s, const Args& a) { s.ClearRelation(a[0]); });
+    command("SetChildPointer", [](kvDbServer& s, const Args&) { s.SetChildPointer(); });
+    query("dbRelation", [](kvDbServer& s, const Args& a) {
+      return Value(s.inArea([&] { return db::DBRELATION(static_cast<int>(a[0].numOr(1))); }, std::string()));
+    });
+    query("dbRSelect", [](kvDbServer& s, const Args& a) {
+      return Value(s.inArea([&] { return db::DBRSELECT(static_cast<int>(a[0].numOr(1))); }, 0));
+    });
+
+    // evaluation, scatter and gather
+    query("dbEval", [](kvDbServer& s, const Args& a) { return Value(s.dbEval(a[0], a[1], a[2], a[3], a[4], a[5], a[6])); });
+    query("Scatter", [](kvDbServer& s, const Args& a) { return s.Scatter(a[0], a[1]); });
+    query("Gather", [](kvDbServer& s, const Args& a) { return s.Gather(a[0], a[1], a[2]); });
+    query("dbeInfo", [](kvDbServer& s, const Args& a) { return s.msgDbeInfo(a); });
+
+    // file-level commands
+    query("CopyStructure", [](kvDbServer& s, const Args& a) {
+      return Value(s.inArea([&] { return db::DBCOPYSTRUCT(textOr(a[0]), a[1].isArray() ? nameList(a[1]) : std::vector<std::string>{}); }, false));
+    });
+    query("CopyDelimited", [](kvDbServer& s, const Args& a) { return s.msgCopy(a, 1); });
+    query("CopySDF", [](kvDbServer& s, const Args& a) { return s.msgCopy(a, 2); });
+    query("CopyVia", [](kvDbServer& s, const Args& a) { return s.msgCopy(a, 3); });
+    query("AppendDelimited", [](kvDbServer& s, const Args& a) { return s.msgAppendFrom(a, 1); });
+    query("AppendSDF", [](kvDbServer& s, const Args& a) { return s.msgAppendFrom(a, 2); });
+    query("AppendVia", [](kvDbServer& s, const Args& a) { return s.msgAppendFrom(a, 3); });
+    query("dbSort", [](kvDbServer& s, const Args& a) { return s.msgSort(a); });
+    query("Sort", [](kvDbServer& s, const Args& a) { return s.msgSort(a); });
+    query("dbTotal", [](kvDbServer& s, const Args& a) { return s.msgTotal(a); });
+    query("Total", [](kvDbServer& s, const Args& a) { return s.msgTotal(a); });
+    query("dbJoin", [](kvDbServer& s, const Args& a) { return s.msgJoin(a); });
+    query("Join", [](kvDbServer& s, const Args& a) { return s.msgJoin(a); });
+    command("Pack", [](kvDbServer& s, const Args&) { s.inArea([] { return db::DBPACK(), true; }, false); });
+    command("Zap", [](kvDbServer& s, const Args&) { s.inArea([] { return db::DBZAP(), true; }, false); });
     return def.done();
   }();
   return info;
 }
 
 const platform::ClassInfo& KVDBSERVER() { return kvDbServer::staticClassInfo(); }
-
-template <class F, class R>
-R kvDbServer::inArea(F&& f, R def) const {
-  // A server that is not open acts on no work area at all.
-  if (nDbf <= 0) return def;
-  AreaGuard guard(nDbf);
-  return f();
-}
 
 // ---- opening and closing -------------------------------------------------------------
 
@@ -243,9 +335,7 @@ Value kvDbServer::Use(const Value& xDbf, const Value& index, const Value& shared
   if (xDbf.isText()) {
     std::string file = xDbf.text();
     if (file.find('.') == std::string::npos) file += ".DBF";
-    std::vector<std::string> indexes;
-    if (lIndex) indexes.push_back(file.substr(0, file.rfind('.')) + db::INDEXEXT());
-    if (!platform::sys::FILE(file) || !DBOPEN(true, dbe.textOr(), file, {}, lShared, lReadOnly, indexes, true)) {
+    if (!platform::sys::FILE(file) || !DBOPEN(true, dbe.textOr(), file, {}, lShared, lReadOnly, lIndex, true)) {
       db::NETERR(true);
       nStatus = 2;
       return Value(false);
@@ -293,9 +383,7 @@ Value OPENDBSERVER(const Value& xDbf, std::optional<bool> index, std::optional<b
       db::NETERR(true);
       return Value();
     }
-    std::vector<std::string> indexes;
-    if (index.value_or(true)) indexes.push_back(file.substr(0, file.rfind('.')) + db::INDEXEXT());
-    if (!DBOPEN(true, dbe, file, {}, shared.value_or(true), readOnly.value_or(false), indexes,
+    if (!DBOPEN(true, dbe, file, {}, shared.value_or(true), readOnly.value_or(false), index.value_or(true),
                 messages.value_or(true))) {
       db::NETERR(true);
       db::DBSELECTAREA(remembered);
@@ -465,13 +553,6 @@ bool kvDbServer::FileLock(long tries, bool ask) {
 
 // ---- record changes --------------------------------------------------------------------
 
-bool kvDbServer::Append(std::optional<bool> releaseLocks) {
-  if (nRyoOrder > 0) return false;
-  const bool ok = inArea([&] { return db::DBAPPEND(releaseLocks) && !db::NETERR(); }, false);
-  if (ok) setFlags(false, false);
-  return ok;
-}
-
 bool kvDbServer::RecAppend(bool ask, std::optional<bool> release, std::optional<bool> recycle, const Value& keep) {
   const bool ok = inArea([&] { return DBRECAPPEND(ask, release, recycle, keep); }, false);
   if (ok) setFlags(false, false);
@@ -510,6 +591,67 @@ bool kvDbServer::RecDeleteEx(long& next, bool ask, long tries, std::optional<boo
   return ok;
 }
 
+namespace {
+// Delete and Recall take their range form when an argument says so.
+bool rangeForm(const Args& a) {
+  return a[0].isBlock() || a[1].isBlock() || a[2].isNumber() || a[3].isNumber() || a[4].isLogical();
+}
+}  // namespace
+
+kvDbServer& kvDbServer::Delete(const Args& a) {
+  if (rangeForm(a)) {
+    dbEval(Value::block([](const Args&) { return db::DBDELETE(), Value(); }), a[0], a[1], a[2], a[3], a[4], a[5]);
+  } else {
+    inArea([&] { return DBRECDELETE(a[0].logicalOr(false), long(a[1].numOr(0)), a[2]); }, false);
+  }
+  return *this;
+}
+
+kvDbServer& kvDbServer::Recall(const Args& a) {
+  if (rangeForm(a)) {
+    dbEval(Value::block([](const Args&) { return db::DBRECALL(), Value(); }), a[0], a[1], a[2], a[3], a[4], a[5]);
+  } else {
+    inArea([&] { return DBRECRECALL(long(a[1].numOr(0)), a[2]); }, false);
+  }
+  return *this;
+}
+
+Value kvDbServer::dbSum(const Value& names, const Args& range) {
+  const Value list = names.isArray() ? names : Value::array({names});
+  Value sums = Value::array();
+  std::vector<int> positions;
+  for (const Value& n : list.items()) {
+    sums.items().push_back(Value(0));
+    positions.push_back(Fieldpos(textOr(n)));
+  }
+  dbEval(Value::block([&](const Args&) {
+           for (std::size_t i = 0; i < positions.size(); ++i)
+             sums.items()[i] = platform::opAdd(sums.items()[i], db::FIELDGET(positions[i]));
+           return Value();
+         }),
+         range[0], range[1], range[2], range[3], range[4], range[5]);
+  return sums;
+}
+
+long kvDbServer::dbCount(const Args& range) {
+  long count = 0;
+  dbEval(Value::block([&count](const Args&) {
+           ++count;
+           return Value();
+         }),
+         range[0], range[1], range[2], range[3], range[4], range[5]);
+  return count;
+}
+
+Value kvDbServer::msgUpdate(const Args& a) {
+  // A source server lends its alias; anything else is taken as the alias.
+  std::string alias = textOr(a[0]);
+  if (auto o = objectOf(a[0]); o && o->isDerivedFrom("kvDbServer")) alias = textOr(o->send("Alias"));
+  if (!alias.empty() && a[1].isBlock())
+    inArea([&] { return db::UPDATE(alias, a[1], a[2].logicalOr(false), a[3]); }, 0L);
+  return self();
+}
+
 // ---- clients -----------------------------------------------------------------------------
 
 kvDbServer& kvDbServer::RegisterClient(const platform::ObjectPtr& client) {
@@ -527,6 +669,17 @@ kvDbServer& kvDbServer::DeRegisterClient(const platform::ObjectPtr& client) {
   return *this;
 }
 
+Value kvDbServer::ClientList() const {
+  Value out = Value::array();
+  if (nDbf <= 0) return out;
+  if (auto* area = db::Workspace::current().area(nDbf))
+    for (db::NotifyClient* c : area->clients())
+      // Clients are the library's windows (data dialogs, views), held by shared pointers.
+      if (auto* w = dynamic_cast<platform::gui::Window*>(c))
+        if (auto p = w->weak_from_this().lock()) out.items().push_back(Value(platform::ObjectPtr(p)));
+  return out;
+}
+
 kvDbServer& kvDbServer::SuspendNotifications() {
   suspend();
   return *this;
@@ -537,175 +690,367 @@ kvDbServer& kvDbServer::ResetNotifications() {
   return *this;
 }
 
-// ---- scope rows ------------------------------------------------------------------------
+// ---- relations ---------------------------------------------------------------------------
 
-platform::ErrorObject kvDbServer::ScopeError(const std::string& description, int genCode,
-                                             const std::string& operation) {
-  platform::ErrorObject e;
-  e.canDefault = e.canRetry = e.canSubstitute = false;
-  e.description = description;
-  e.fileName.clear();
-  e.genCode = genCode;
-  e.operation = operation;
-  e.severity = 2;
-  e.subSystem = "SCOPE";
-  e.args = Value::array();
-  return e;
+Value kvDbServer::SetRelation(const Value& child, const Value& block, const Value& text, const Value& id,
+                              const Value& option) {
+  InitScope();
+  Value c = child;
+  if (auto o = objectOf(child)) c = o->send("dbSelect");
+  Value b = block;
+  if (!b.isBlock()) {
+    if (!text.isText()) return Value(0);
+    b = platform::toBlock(platform::compile(text.text()));
+  }
+  std::string name = platform::isEmptyValue(id) ? ASSTRING(Value(static_cast<long>(aRelation.items().size()) + 1))
+                                                 : textOr(id);
+  name = platform::UPPER(name);
+  aRelation.items().push_back(Value::array({Value(name), c, b, text, option}));
+  inArea(
+      [&] {
+        if (c.isText()) db::DBSETRELATION(std::string_view(c.text()), b, textOr(text), true);
+        else db::DBSETRELATION(static_cast<int>(c.numOr(0)), b, textOr(text), true);
+        return true;
+      },
+      false);
+  return self();
 }
 
-bool kvDbServer::InitScope() {
-  auto report = [](const char* text, int code) {
-    // The handler in force hears of it; what it answers is not used and the caller goes on.
-    platform::ErrorObject e = ScopeError(text, code, "wupSetScope");
-    if (auto handler = platform::errorBlock()) handler(e);
-    return false;
-  };
-  if (nDbf > 65000) return report("Scope on workarea > 65000", 2);
-  if (nDbf < 1) return report("Scope on workarea 0", 3);
-  std::size_t n = static_cast<std::size_t>(IndexCount()) + 1;
-  if (!aCargo.isArray()) aCargo = Value::array();
-  auto& rows = aCargo.items();
-  if (rows.size() > n) rows.resize(n);
-  while (rows.size() < n) rows.push_back(freshRow());
-  return true;
-}
-
-Value kvDbServer::dbCargo(const Value& v) {
-  return inArea([&] { return v.isNil() ? db::DBCARGO() : db::DBCARGO(v); }, Value());
-}
-
-Value& kvDbServer::scopeRow() {
-  static Value spare;
-  std::size_t k = static_cast<std::size_t>(IndexOrd());
-  if (aCargo.isArray() && k < aCargo.items().size() && aCargo.items()[k].isArray()) return aCargo.items()[k];
-  spare = freshRow();
-  return spare;
-}
-
-void kvDbServer::setFlags(bool begin, bool end) {
-  Value& row = scopeRow();
-  row.items()[3] = Value(begin);
-  row.items()[4] = Value(end);
-}
-
-bool kvDbServer::flag(int element) { return scopeRow().items()[static_cast<std::size_t>(element - 1)].logicalOr(false); }
-
-// ---- positioning ------------------------------------------------------------------------
-
-void kvDbServer::park() {
-  // No relations are kept yet, so no child area follows onto its phantom record.
-  inArea([] { return db::DBGOTO(db::LASTREC() + 1), true; }, false);
-}
-void kvDbServer::suspend() {
-  inArea([] { return db::DBSUSPENDNOTIFICATIONS(), true; }, false);
-}
-void kvDbServer::resume() {
-  inArea([] { return db::DBRESETNOTIFICATIONS(), true; }, false);
-}
-void kvDbServer::refresh() {
-  inArea([] { return db::DBSKIP(0), true; }, false);
-}
-
-kvDbServer& kvDbServer::GoTop() {
-  if (!InitScope()) return *this;
-  setFlags(false, false);
-  suspend();
-  inArea([] { return db::DBGOTOP(), true; }, false);
-  resume();
-  refresh();
-  return *this;
-}
-
-kvDbServer& kvDbServer::GoBottom() {
-  if (!InitScope()) return *this;
-  setFlags(false, false);
-  if (OrdKey().empty()) {
-    inArea([] { return db::DBGOBOTTOM(), true; }, false);
+kvDbServer& kvDbServer::ClearRelation(const Value& id) {
+  inArea([] { return db::DBCLEARRELATION(), true; }, false);
+  if (platform::isEmptyValue(id)) {
+    aRelation = Value::array();
     return *this;
   }
-  suspend();
-  inArea([] { return db::DBGOBOTTOM(), true; }, false);
-  resume();
-  refresh();
-  return *this;
-}
-
-kvDbServer& kvDbServer::Goto(long recno, bool noScopeCheck) {
-  if (!InitScope()) return *this;
-  suspend();
-  auto [bof, eof] = inArea(
-      [&] {
-        db::DBGOTO(recno);
-        return std::pair<bool, bool>(db::BOF(), db::DBEOF());
-      },
-      std::pair<bool, bool>(false, false));
-  setFlags(bof, eof);
-  resume();
-  if (!noScopeCheck) refresh();
-  return *this;
-}
-
-void kvDbServer::dbSkipEx(long count) {
-  setFlags(false, false);
-  db::DBSKIP(count);
-  if (db::DBEOF()) setFlags(false, true);
-  else if (db::BOF()) setFlags(true, false);
-}
-
-kvDbServer& kvDbServer::Skip(long count) {
-  if (!InitScope()) return *this;
-  suspend();
-  if (count == 0) {
-    inArea([&] { return dbSkipEx(0), true; }, false);
-  } else {
-    setFlags(false, false);
-    if (count < 0 && inArea([] { return db::DBEOF(); }, false)) {
-      // The step back onto the last record counts as the first backward step.
-      GoBottom();
-      if (inArea([] { return db::DBEOF(); }, false)) {
-        count = 0;
-        setFlags(true, false);
-      } else {
-        ++count;
-      }
+  const std::string name = platform::UPPER(textOr(id));
+  auto& rows = aRelation.items();
+  for (auto it = rows.begin(); it != rows.end(); ++it)
+    if (it->items()[0].text() == name) {
+      rows.erase(it);
+      break;
     }
-    if (count != 0) inArea([&] { return dbSkipEx(count), true; }, false);
-  }
-  resume();
-  refresh();
+  inArea(
+      [&] {
+        for (const Value& r : rows) {
+          const Value& c = r.items()[1];
+          const std::string t = textOr(r.items()[3]);
+          if (c.isText()) db::DBSETRELATION(std::string_view(c.text()), r.items()[2], t, true);
+          else db::DBSETRELATION(static_cast<int>(c.numOr(0)), r.items()[2], t, true);
+        }
+        return true;
+      },
+      false);
   return *this;
 }
 
-bool kvDbServer::Eof() {
-  InitScope();
-  return inArea([] { return db::DBEOF(); }, false) || flag(5);
-}
+// ---- evaluation, scatter and gather --------------------------------------------------------
 
-bool kvDbServer::Bof() {
-  InitScope();
-  return inArea([] { return db::BOF(); }, false) || flag(4);
-}
-
-bool kvDbServer::Seek(const Value& value, std::optional<bool> soft, bool move, long* recnoOut, const Value& order) {
-  Value keptOrder = SetOrder();
-  if (!InitScope()) return false;
-  long keptRec = 0;
-  if (!move) {
-    keptRec = Recno();
-    suspend();
-  }
-  if (!platform::isEmptyValue(order)) SetOrder(order);
-  bool softSeek = soft.value_or(platform::settings().softseek());
-  setFlags(false, false);
-  bool found = inArea([&] { return db::DBSEEK(value, softSeek); }, false);
-  if (recnoOut) *recnoOut = Recno();
-  if (!move) {
-    Goto(keptRec);
+long kvDbServer::dbEval(const Value& block, const Value& forBlock, const Value& whileBlock, const Value& next,
+                        const Value& record, const Value&, const Value& continueBlock) {
+  if (nDbf <= 0) return 0;
+  const long kept = Recno();
+  suspend();
+  const long limit = next.isNumber() && next.num() != 0 ? static_cast<long>(next.num()) : -1;
+  const int previous = Select();
+  long visited = 0, evaluated = 0;
+  try {
+    if (record.isNumber()) Goto(static_cast<long>(record.num()));
+    else GoTop();
+    const Args me{self()};
+    while (!Eof()) {
+      if ((whileBlock.isBlock() && !whileBlock.eval(me).logicalOr(false)) || visited == limit) break;
+      if (continueBlock.isBlock() && !continueBlock.eval().logicalOr(false)) break;
+      if (!forBlock.isBlock() || forBlock.eval(me).logicalOr(false)) {
+        if (block.isBlock()) block.eval(me);
+        ++evaluated;
+      }
+      Skip(1);
+      ++visited;
+    }
+  } catch (...) {
     resume();
+    db::DBSELECTAREA(previous);
+    throw;
   }
-  inArea([&] { return db::DBSETFOUND(found); }, false);
-  SetOrder(keptOrder);
-  return found;
+  {
+    AreaGuard area(nDbf);
+    db::DBGOTO(kept);
+    // The flags follow the record the walk returns to.
+    setFlags(db::BOF(), db::DBEOF());
+  }
+  resume();
+  db::DBSELECTAREA(previous);
+  return evaluated;
 }
+
+namespace {
+// The start and the count of Scatter and Gather, cut to the fields there are.
+std::pair<int, int> fieldRange(int fields, const Value& start, const Value& count) {
+  const int s = start.isNumber() ? static_cast<int>(start.num()) : 1;
+  int n = count.isNumber() ? static_cast<int>(count.num()) : fields - s + 1;
+  if (s + n - 1 > fields) n = fields - s + 1;
+  return {s, std::max(n, 0)};
+}
+}  // namespace
+
+Value kvDbServer::Scatter(const Value& start, const Value& count) {
+  Value out = Value::array();
+  inArea(
+      [&] {
+        auto [s, n] = fieldRange(db::FCOUNT(), start, count);
+        for (int i = s; i < s + n; ++i) out.items().push_back(db::FIELDGET(i));
+        return true;
+      },
+      false);
+  return out;
+}
+
+Value kvDbServer::Gather(const Value& values, const Value& start, const Value& count) {
+  if (!values.isArray()) return values;
+  inArea(
+      [&] {
+        auto [s, n] = fieldRange(db::FCOUNT(), start, count);
+        n = std::min(n, static_cast<int>(values.items().size()));
+        for (int i = 0; i < n; ++i) db::FIELDPUT(s + i, values.items()[static_cast<std::size_t>(i)]);
+        return true;
+      },
+      false);
+  return values;
+}
+
+Value kvDbServer::msgDbeInfo(const Args& a) {
+  return inArea(
+      [&] {
+        const std::string engine = db::DBINFO(7).textOr();
+        const std::string before = engine.empty() ? db::DBESETDEFAULT() : db::DBESETDEFAULT(engine);
+        Value result;
+        try {
+          result = a[1].isNil() ? db::DBEINFO(static_cast<int>(a[0].numOr(0)))
+                                : db::DBEINFO(static_cast<int>(a[0].numOr(0)), a[1]);
+        } catch (...) {
+          db::DBESETDEFAULT(before);
+          throw;
+        }
+        db::DBESETDEFAULT(before);
+        return result;
+      },
+      Value());
+}
+
+Value kvDbServer::msgInfo(const Args& a) {
+  return inArea([&] { return db::DBINFO(static_cast<int>(a[0].numOr(0))); }, Value());
+}
+
+// ---- file-level commands ------------------------------------------------------------------
+
+namespace {
+constexpr int kDelimited = 1, kSdf = 2, kVia = 3;
+}  // namespace
+
+Value kvDbServer::msgCopy(const Args& a, int form) {
+  // Delimited: file, fields, delimiter, scope; SDF: file, fields, scope; via: engine first.
+  const std::size_t at = form == kVia ? 1 : 0;
+  const std::string engine = form == kDelimited ? "DELDBE" : form == kSdf ? "SDFDBE" : textOr(a[0]);
+  const std::size_t scopeAt = form == kDelimited ? 3 : at + 2;
+  const std::string delimiter = form == kDelimited ? textOr(a[2]) : std::string();
+  return Value(inArea(
+      [&] { return db::_DBEXPORT(textOr(a[at]), nameList(a[at + 1]), scopeOf(a, scopeAt), engine, delimiter); },
+      0L));
+}
+
+bool kvDbServer::CopySDF(const std::string& file, const Value& fields, const Args& scope) {
+  Args a{Value(file), fields};
+  for (std::size_t i = 0; i < 5; ++i) a.push(scope[i]);
+  return msgCopy(a, kSdf).numOr(0) >= 0;
+}
+
+void kvDbServer::resetScopeFlags() {
+  if (nDbf <= 0) return;
+  setFlag(5, false);
+  setFlag(4, false);
+}
+
+Value kvDbServer::msgAppendFrom(const Args& a, int form) {
+  const std::size_t at = form == kVia ? 1 : 0;
+  const std::string engine = form == kDelimited ? "DELDBE" : form == kSdf ? "SDFDBE" : textOr(a[0]);
+  const std::size_t scopeAt = form == kDelimited ? 3 : at + 2;
+  const std::string delimiter = form == kDelimited ? textOr(a[2]) : std::string();
+  resetScopeFlags();
+  return Value(inArea(
+      [&] { return db::_DBIMPORT(textOr(a[at]), nameList(a[at + 1]), scopeOf(a, scopeAt), engine, delimiter); },
+      0L));
+}
+
+Value kvDbServer::msgSort(const Args& a) {
+  return Value(inArea([&] { return db::DBSORT(textOr(a[0]), nameList(a[1]), scopeOf(a, 2)); }, 0L));
+}
+
+Value kvDbServer::msgTotal(const Args& a) {
+  inArea([&] { return db::DBTOTAL(textOr(a[0]), a[1], nameList(a[2]), scopeOf(a, 3)); }, 0L);
+  return self();
+}
+
+Value kvDbServer::msgJoin(const Args& a) {
+  auto other = objectOf(a[0]);
+  if (!other || !other->isDerivedFrom("kvDbServer")) return self();
+  const std::string alias = textOr(other->send("Alias"));
+  inArea([&] { return db::DBJOIN(alias, textOr(a[1]), nameList(a[2]), a[3]); }, 0L);
+  return self();
+}
+
+Value kvDbServer::msgLocate(const Args& a) {
+  // for, while, next, record, rest: the platform's locate takes the for and while blocks
+  // and the rest flag.
+  return Value(inArea([&] { return db::DBLOCATE(a[0], a[1], a[4].logicalOr(false)); }, false));
+}
+
+// ---- Value-level entry points of the scope and order messages ------------------------------
+
+Value kvDbServer::msgTopScope(const Args& a) { return a.count() ? TopScope(a[0]) : TopScope(); }
+Value kvDbServer::msgBottomScope(const Args& a) { return a.count() ? BottomScope(a[0]) : BottomScope(); }
+Value kvDbServer::msgForScope(const Args& a) { return a.count() ? ForScope(a[0]) : ForScope(); }
+
+Value kvDbServer::msgSeek(const Args& a) {
+  long recno = 0;
+  const bool found = Seek(a[0], optLogical(a[1]), a[2].logicalOr(true), &recno, a[4]);
+  // The record number comes back in a one-element array, when one is given.
+  if (a[3].isArray() && !a[3].items().empty()) a[3].items()[0] = Value(recno);
+  return Value(found);
+}
+
+Value kvDbServer::msgOrdCondSet(const Args& a) {
+  db::OrderCondition c;
+  c.forText = textOr(a[0]);
+  c.forBlock = a[1];
+  c.all = a[2].logicalOr(true);
+  c.whileBlock = a[3];
+  c.evalBlock = a[4];
+  c.interval = static_cast<long>(a[5].numOr(0));
+  c.start = static_cast<long>(a[6].numOr(0));
+  c.next = static_cast<long>(a[7].numOr(0));
+  c.record = static_cast<long>(a[8].numOr(0));
+  c.rest = a[9].logicalOr(false);
+  c.descending = a[10].logicalOr(false);
+  inArea([&] { return db::ORDCONDSET(c), true; }, false);
+  return self();
+}
+
+Value kvDbServer::msgCreateIndex(const Args& a) {
+  if (!platform::isEmptyValue(a[1])) msgOrdCondSet(tail(a, 5));
+  CreateIndex(textOr(a[0]), textOr(a[1]), textOr(a[2]), a[3].logicalOr(false));
+  return self();
+}
+
+Value kvDbServer::msgOrdCreate(const Args& a) {
+  OrdCreate(textOr(a[0]), textOr(a[1]), textOr(a[2]), a[4].logicalOr(false));
+  return self();
+}
+
+kvDbServer& kvDbServer::CreateIndex(const std::string& key, const std::string& order, const std::string& file,
+                                    bool unique) {
+  inArea(
+      [&] {
+        return order.empty() ? db::DBCREATEINDEX(file, key, Value(), unique) : db::ORDCREATE(file, order, key, Value(), unique);
+      },
+      false);
+  InitScope();
+  return *this;
+}
+
+kvDbServer& kvDbServer::OrdCreate(const std::string& file, const std::string& order, const std::string& key,
+                                  bool unique) {
+  inArea([&] { return db::ORDCREATE(file, order, key, Value(), unique); }, false);
+  InitScope();
+  return *this;
+}
+
+kvDbServer& kvDbServer::ordListAdd(const Value& files, const Value& orders) {
+  inArea(
+      [&] {
+        auto add = [](const Value& f, const std::string& tag) { db::ORDLISTADD(textOr(f), tag); };
+        if (files.isText()) {
+          add(files, textOr(orders));
+        } else if (files.isArray()) {
+          for (const Value& f : files.items()) {
+            if (!orders.isArray()) add(f, {});
+            else
+              for (const Value& o : orders.items()) add(f, textOr(o));
+          }
+        }
+        return true;
+      },
+      false);
+  InitScope();
+  return *this;
+}
+
+kvDbServer& kvDbServer::OpenIndex(const Value& files, bool additive) {
+  if (!additive) ClearIndex();
+  inArea(
+      [&] {
+        if (files.isText()) db::ORDLISTADD(files.text());
+        else if (files.isArray())
+          for (const Value& f : files.items()) db::ORDLISTADD(textOr(f));
+        return true;
+      },
+      false);
+  InitScope();
+  return *this;
+}
+
+kvDbServer& kvDbServer::OrdClose(const std::string& name) {
+  inArea(
+      [&] {
+        const std::string given = platform::UPPER(name);
+        std::vector<std::pair<std::string, std::string>> kept;
+        bool found = false;
+        for (int n = 1; !db::ORDKEY(n).empty(); ++n) {
+          const std::string orderName = platform::UPPER(db::ORDNAME(n));
+          if (platform::xbEqual(Value(given), Value(orderName))) found = true;
+          else kept.emplace_back(db::ORDNAME(n), db::ORDBAGNAME(n));
+        }
+        if (found) {
+          // The platform names an order's file without its folder: the table's folder is
+          // where the server's index files live.
+          std::string folder = db::Workspace::current().area(nDbf)->path();
+          folder.erase(folder.find_last_of('/') + 1);
+          db::ORDLISTCLEAR();
+          for (const auto& [order, bag] : kept)
+            db::ORDLISTADD(platform::sys::FILE(folder + bag) ? folder + bag : bag, order);
+        }
+        return true;
+      },
+      false);
+  return *this;
+}
+
+kvDbServer& kvDbServer::DeleteTag(const std::string& tag, const std::string& file) {
+  inArea(
+      [&] {
+        db::ORDSETFOCUS(0);
+        return db::ORDDESTROY(tag, file);
+      },
+      false);
+  InitScope();
+  return *this;
+}
+
+kvDbServer& kvDbServer::ClearIndex() {
+  inArea([] { return db::ORDLISTCLEAR(), true; }, false);
+  InitScope();
+  return *this;
+}
+
+kvDbServer& kvDbServer::OrdAllClose() {
+  inArea([] { return db::ORDLISTCLEAR(), true; }, false);
+  return *this;
+}
+
+kvDbServer& kvDbServer::ReIndex() {
+  inArea([] { return db::DBREINDEX(), true; }, false);
+  return *this;
+}
+
+double kvDbServer::Position() const { return inArea([] { return db::DBPOSITION(); }, 0.0); }
 
 }  // namespace vexa2

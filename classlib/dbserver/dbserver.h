@@ -1,17 +1,22 @@
 #pragma once
 // kvDbServer: the data server over one work area. Each operation makes the server's area
-// current for its one platform step and then selects the previous area again (Select
-// leaves the server's area current). A server is opened once: after Close the next use
-// needs a new server.
+// current for its platform step and then selects the previous area again (Select leaves
+// the server's area current). A server is opened once: after Close the next use needs a
+// new server; a server that is not open answers as the abstract server and touches no work
+// area.
 //
-// Built so far: opening and closing, the server stack, fields by name and position, the
-// record, field, order and filter questions, record locks of one attempt, the controlling
-// order, and positioning and skipping in the work area's own order. The scope rows are
-// kept as long as the order list, but nothing sets a top, bottom or for scope yet, and
-// user scopes, relations, client notifications and record recycling are not here: their
-// messages are listed and raise "no exported method" when sent. The record locks with
-// retries, the append with record recycling, the delete that tells the record to show next
-// and the client registration and notifications of the area are here.
+// Navigation obeys two kinds of restriction. Every index order keeps a scope row {top value,
+// bottom value, for block, beginning flag, end flag} in aCargo (row k + 1 for order k, row 1
+// for the natural order): only records whose key lies between the top and bottom values
+// (texts compared over the scope value's length, so a short value acts as a prefix) and that
+// the for block admits are visited. A move that runs out of the scope parks the area on its
+// phantom record (LastRec() + 1) with every related child area on its own, and the row's
+// flags make EOF and BOF report the ends. While a user scope (a named list of record
+// numbers) is active, navigation walks its list instead and ignores the index scopes.
+//
+// Multi-step moves run with the area's client notifications suspended and end with one
+// skip by 0 records, so registered clients and related children hear only the final
+// position.
 
 #include <optional>
 #include <string>
@@ -70,6 +75,7 @@ class kvDbServer : public kvBaseServer {
   platform::Value FieldBlock(const std::string& name) const;
   platform::Value FieldWBlock(const std::string& name) const;
   platform::Value Struct() { return DbStruct(); }
+  double Position() const;
 
   // ---- orders
   int OrdNumber(const std::optional<std::string>& name = std::nullopt) const;
@@ -91,6 +97,25 @@ class kvDbServer : public kvBaseServer {
   platform::Value SelectIndex(const platform::Value& order = {}) { return SetOrder(order); }
   // The controlling key of the current record.
   platform::Value IndexKeyValue() const;
+  // Creates a single-order index file (empty order name) or an order, then resizes the
+  // scope table.
+  kvDbServer& CreateIndex(const std::string& key, const std::string& order, const std::string& file,
+                          bool unique = false);
+  kvDbServer& OrdCreate(const std::string& file, const std::string& order, const std::string& key,
+                        bool unique = false);
+  // Adds index files (a text or an array), each with the given order names when there are
+  // any.
+  kvDbServer& ordListAdd(const platform::Value& files, const platform::Value& orders = {});
+  // Opens index files; without additive the open orders are closed first.
+  kvDbServer& OpenIndex(const platform::Value& files, bool additive = false);
+  // Closes every order whose name the given name begins with, keeping the others.
+  kvDbServer& OrdClose(const std::string& name);
+  kvDbServer& DeleteTag(const std::string& tag, const std::string& file = {});
+  // Closes every order; ClearIndex cuts the scope table to the natural order's row,
+  // OrdAllClose keeps it.
+  kvDbServer& ClearIndex();
+  kvDbServer& OrdAllClose();
+  kvDbServer& ReIndex();
 
   // ---- filter
   kvDbServer& SetFilter(const platform::Value& block, const platform::Value& text = {});
@@ -104,7 +129,7 @@ class kvDbServer : public kvBaseServer {
   kvDbServer& Unlock(std::optional<long> recno = std::nullopt);
   kvDbServer& RecUnlock(std::optional<long> recno = std::nullopt) { return Unlock(recno); }
   bool IsLocked() override;
-  // Writes the area's buffers, then re-reads the position.
+  // Writes the area's buffers, then re-reads the position inside the scopes.
   kvDbServer& Commit();
   // DBRECLOCK, DBFILELOCK in the server's area; FLock: one retry, no question.
   bool RecLock(std::optional<long> recno = std::nullopt, long tries = 0, bool ask = false);
@@ -123,18 +148,28 @@ class kvDbServer : public kvBaseServer {
   bool RecDeleteEx(long& next, bool ask = false, long tries = 0, std::optional<bool> recycle = std::nullopt);
   bool RecDelete(bool ask = false, long tries = 0, const platform::Value& after = {},
                  std::optional<bool> recycle = std::nullopt);
+  // Delete and Recall: the range form (a block first or second, a number third or fourth,
+  // a logical fifth) marks every record dbEval visits, without locks; otherwise the
+  // current record through DBRECDELETE / DBRECRECALL (a: ask or unused, tries, after).
+  kvDbServer& Delete(const platform::Args& a = {});
+  kvDbServer& Recall(const platform::Args& a = {});
+  // Sums of the named fields over the records dbEval visits with the range arguments.
+  platform::Value dbSum(const platform::Value& names, const platform::Args& range = {});
+  long dbCount(const platform::Args& range = {});
 
   // ---- clients of the area's change notifications (the platform's list of the area)
   // Only objects that take notifications (data dialogs, views) are registered.
   kvDbServer& RegisterClient(const platform::ObjectPtr& client);
   kvDbServer& DeRegisterClient(const platform::ObjectPtr& client);
+  platform::Value ClientList() const;
   kvDbServer& SuspendNotifications();
   kvDbServer& ResetNotifications();
 
-  // ---- positioning (in the controlling order)
+  // ---- positioning inside the scopes
   kvDbServer& GoTop();
   kvDbServer& GoBottom();
   kvDbServer& Goto(long recno, bool noScopeCheck = false);
+  kvDbServer& GoPosition(double percent);
   kvDbServer& Skip(long count = 1);
   bool Eof();
   bool Bof();
@@ -142,15 +177,72 @@ class kvDbServer : public kvBaseServer {
   // back where it was. order: the order to seek in (empty: the controlling one).
   bool Seek(const platform::Value& value, std::optional<bool> soft = std::nullopt, bool move = true,
             long* recnoOut = nullptr, const platform::Value& order = {});
+  kvDbServer& EvalScope() { return GoTop(); }
 
-  // ---- scope rows (one per order plus one for the natural order)
+  // ---- index scopes (one row per order plus one for the natural order)
   // Keeps aCargo one row longer than the open orders; false (after the scope error) when
   // the server has no valid work area.
   bool InitScope();
   // The scope error object (subsystem "SCOPE", severity 2).
   static platform::ErrorObject ScopeError(const std::string& description, int genCode, const std::string& operation);
+  // Sets element 1 (top), 2 (bottom) or 3 (for block) of the current row; NIL clears it.
+  // Switches a user scope off. The previous value.
+  platform::Value SetScopeValue(int element, const platform::Value& value);
+  // Without an argument the current value; with one (NIL clears) SetScopeValue.
+  platform::Value TopScope() const { return rowElement(1); }
+  platform::Value TopScope(const platform::Value& v) { return SetScopeValue(1, v); }
+  platform::Value BottomScope() const { return rowElement(2); }
+  platform::Value BottomScope(const platform::Value& v) { return SetScopeValue(2, v); }
+  platform::Value ForScope() const { return rowElement(3); }
+  platform::Value ForScope(const platform::Value& v) { return SetScopeValue(3, v); }
+  bool ClearScope(std::optional<int> element = std::nullopt);
+  // One element for several orders (all orders when the list is empty).
+  kvDbServer& SetIndexTopScope(const platform::Value& orders, const platform::Value& value);
+  kvDbServer& SetIndexBottomScope(const platform::Value& orders, const platform::Value& value);
+  kvDbServer& SetIndexForScope(const platform::Value& orders, const platform::Value& value);
+  // {top, bottom, for block, active user scope}.
+  platform::Value SaveScope();
+  bool RestoreScope(const platform::Value& saved);
+  bool IsScoped() const;
+  // The records inside the active restriction.
+  long ScopeLastRec();
   // The previous work area's cargo value; a value other than NIL replaces it.
   platform::Value dbCargo(const platform::Value& v = {}) override;
+  // Brings the pointer onto a record the for block admits (modes 1, -1, 2, 3, 4); false
+  // when a flag of the row is set afterwards. Needs the server's area selected.
+  bool CheckForScope(int mode, const platform::Value& sought = {}, bool soft = false);
+
+  // ---- user scopes
+  kvDbServer& SetUserScope(const std::string& name, const platform::Value& records = {},
+                           const platform::Value& whileBlock = {});
+  kvDbServer& AddUserScope(const std::string& name, const platform::Value& records, bool append = true);
+  platform::Value GetUserScope(const std::string& name) const;
+  kvDbServer& EvalUserScope(const std::string& name, bool on = true);
+  kvDbServer& ClearUserScope(const std::string& name = {});
+  bool SaveUserScope(const std::string& name, const std::string& file);
+  bool LoadUserScope(const std::string& name, const std::string& file);
+
+  // ---- relations
+  // child: area number, alias or server; block or text; id (empty: the next number). The
+  // server, or 0 when neither a block nor a text is given.
+  platform::Value SetRelation(const platform::Value& child, const platform::Value& block,
+                              const platform::Value& text = {}, const platform::Value& id = {},
+                              const platform::Value& option = {});
+  kvDbServer& ClearRelation(const platform::Value& id = {});
+  kvDbServer& SetChildPointer();
+
+  // ---- evaluation, scatter and gather
+  // block, for, while, next, start record, (unused), continue; the records evaluated.
+  long dbEval(const platform::Value& block, const platform::Value& forBlock = {},
+              const platform::Value& whileBlock = {}, const platform::Value& next = {},
+              const platform::Value& record = {}, const platform::Value& rest = {},
+              const platform::Value& continueBlock = {});
+  platform::Value Scatter(const platform::Value& start = {}, const platform::Value& count = {});
+  platform::Value Gather(const platform::Value& values, const platform::Value& start = {},
+                         const platform::Value& count = {});
+
+  // ---- file-level commands
+  bool CopySDF(const std::string& file, const platform::Value& fields = {}, const platform::Args& scope = {});
 
  protected:
   platform::Value aRyoIndex = platform::Value::array();
@@ -165,17 +257,48 @@ class kvDbServer : public kvBaseServer {
   // the server has no work area.
   template <class F, class R>
   R inArea(F&& f, R def) const;
-  platform::Value& scopeRow();
+  platform::Value& row();
+  platform::Value rowElement(int element) const;
+  void setFlag(int element, bool v);
   void setFlags(bool begin, bool end);
   bool flag(int element);
+  bool forAdmits();
+  bool beforeTop(const platform::Value& key);
+  bool pastBottom(const platform::Value& key);
   void park();
   void suspend();
   void resume();
   void refresh();
   void openArea();
-  // The no-scope step of a skip: moves and sets the flags from the area's ends.
+  platform::Value& userList();
+  int userScopePos(const std::string& name) const;
+  kvDbServer& userScopeEnd(bool first);
+  // The index-mode step of a skip; needs the server's area selected.
   void dbSkipEx(long count);
+  void resetScopeFlags();
+
+ public:
+  // The Value-level entry points of the class table (arguments as a caller sends them).
+  platform::Value msgTopScope(const platform::Args& a);
+  platform::Value msgBottomScope(const platform::Args& a);
+  platform::Value msgForScope(const platform::Args& a);
+  platform::Value msgSeek(const platform::Args& a);
+  platform::Value msgCreateIndex(const platform::Args& a);
+  platform::Value msgOrdCreate(const platform::Args& a);
+  platform::Value msgOrdCondSet(const platform::Args& a);
+  platform::Value msgLocate(const platform::Args& a);
+  platform::Value msgCopy(const platform::Args& a, int form);
+  platform::Value msgAppendFrom(const platform::Args& a, int form);
+  platform::Value msgSort(const platform::Args& a);
+  platform::Value msgTotal(const platform::Args& a);
+  platform::Value msgJoin(const platform::Args& a);
+  platform::Value msgUpdate(const platform::Args& a);
+  platform::Value msgDbeInfo(const platform::Args& a);
+  platform::Value msgInfo(const platform::Args& a);
 };
+
+// The controlling order's key of the current record of the current work area.
+platform::Value GETINDEXVALUE();
 
 // A new server on a work area number above 0, or on the table of a file name (opened
 // in a new area: index = also the index file of the table's name, shared, readOnly, dbe,
@@ -186,4 +309,16 @@ platform::Value OPENDBSERVER(const platform::Value& xDbf, std::optional<bool> in
 
 const platform::ClassInfo& KVDBSERVER();
 
+}  // namespace vexa2
+
+#include "classlib/dbserver/areaguard.h"
+
+namespace vexa2 {
+template <class F, class R>
+R kvDbServer::inArea(F&& f, R def) const {
+  // A server that is not open acts on no work area at all.
+  if (nDbf <= 0) return def;
+  AreaGuard guard(nDbf);
+  return f();
+}
 }  // namespace vexa2

@@ -1,4 +1,5 @@
 #include "platform/db/dbf.h"
+#include "platform/db/readcount.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -523,7 +525,14 @@ void DbfFile::writeCount(std::uint32_t count) {
 
 std::uint64_t DbfFile::fileSize() const { return sizeOf(fd_); }
 
+namespace {
+std::atomic<std::uint64_t> g_recordsRead{0};
+}  // namespace
+
+std::uint64_t recordsRead() { return g_recordsRead.load(std::memory_order_relaxed); }
+
 void DbfFile::readRecord(std::uint32_t n, char* buf) const {
+  g_recordsRead.fetch_add(1, std::memory_order_relaxed);
   off_t off = static_cast<off_t>(headerLen_) + static_cast<off_t>(n - 1) * recordLen_;
   if (n == 0 || !preadAll(fd_, buf, static_cast<std::size_t>(recordLen_), off))
     fail(dbgen::Corruption, "record " + std::to_string(n) + " lies beyond the end of the file", path_);
@@ -540,6 +549,7 @@ std::uint32_t DbfFile::readRecords(std::uint32_t first, std::uint32_t n, char* b
     if (r <= 0) break;
     got += static_cast<std::size_t>(r);
   }
+  g_recordsRead.fetch_add(got / static_cast<std::size_t>(recordLen_), std::memory_order_relaxed);
   return static_cast<std::uint32_t>(got / static_cast<std::size_t>(recordLen_));
 }
 

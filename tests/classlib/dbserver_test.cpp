@@ -272,14 +272,6 @@ TEST(DataServer, ScopeErrorOnAServerWithoutWorkArea) {
   EXPECT_EQ(s->Recno(), 0);  // a server without an area acts on none
 }
 
-TEST(DataServer, OperationsNotBuiltRaiseRatherThanPretend) {
-  auto s = std::make_shared<kvDbServer>();
-  s->Init();
-  EXPECT_TRUE(s->hasMethod("SetRelation"));
-  EXPECT_THROW(s->send("SetRelation"), platform::RuntimeError);
-  EXPECT_THROW(s->send("TopScope", {Value("A")}), platform::RuntimeError);
-}
-
 TEST(DataServer, DictionaryOpensServersAndClosesGlobalOnes) {
   testutil::TempDir dir;
   makeCustomers(dir);
