@@ -347,6 +347,39 @@ TEST_F(Upkeep, ReindexEntryShowsHelpOnlyWhenAskedAndLogsTheRun) {
   }
 }
 
+TEST_F(Upkeep, RestoreDialogRefusalsKeepTheProgramRunning) {
+  const auto before = d.files();
+  auto steps = apptest::Steps::make();
+  steps->add([&] {
+    auto found = gui::harness::findWindows([](const gui::Window& w) { return w.Status() == 1 && w.isDerivedFrom("tolt"); });
+    ASSERT_FALSE(found.empty());
+    auto dlg = std::dynamic_pointer_cast<upkeep::TOLT>(found.front());
+    ASSERT_EQ(dlg->dirtmb.items().size(), 1u);
+    EXPECT_EQ(dlg->dirtmb.items()[0].items()[0].textOr(), "") << "no archive: one empty row";
+    dlg->indit();
+    EXPECT_EQ(boxes.texts().back(), "Itt nincs mentés...");
+    EXPECT_EQ(dlg->Status(), 1) << "the dialog stays";
+    craftArchive(ment() + "DorvanW_rossz.zip", {{"..\\paramet.dbf", "x"}});
+    dlg->vizsgal();
+    boxes.answer(1);
+    boxes.answer(1);
+    dlg->indit();
+  });
+  steps->start();
+  EXPECT_TRUE(upkeep::TOLTHIV().isNil());
+  steps->release();
+  const auto texts = boxes.texts();
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(texts[texts.size() - 2], "Hibás mentés");
+  EXPECT_EQ(texts.back(), "A visszatöltés nem sikerült");
+  EXPECT_EQ(events().back(), "|Sikertelen visszatöltés");
+  auto withoutLog = [](std::map<std::string, std::string> files) {
+    std::erase_if(files, [](const auto& f) { return f.first.rfind("esemeny", 0) == 0; });
+    return files;
+  };
+  EXPECT_TRUE(withoutLog(d.files()) == withoutLog(before));
+}
+
 // ---- GULARD
 
 TEST_F(Upkeep, HandOverStartsFiveMonthsBack) {
