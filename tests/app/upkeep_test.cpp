@@ -15,6 +15,7 @@
 #include "app/upkeep/restore.h"
 #include "app/upkeep/units.h"
 #include "app/upkeep/vedo.h"
+#include "app/shell/procedures.h"
 #include "appdata.h"
 #include "otherws.h"
 #include "platform/core/eval.h"
@@ -217,6 +218,12 @@ TEST_F(Upkeep, AFailedBackupKeepsTheOlderArchiveOfTheSameName) {
   EXPECT_EQ(files, 1) << "no temporary archive is left";
   // A missing drive: nothing to write to.
   EXPECT_FALSE(upkeep::mentesKeszit(d.base() + "nincs/", "DorvanW_20240101_1501").ok);
+}
+
+TEST(UpkeepMenu, TheProgramRegistersEveryUpkeepEntryOfTheMenu) {
+  dorvanw::shell::registerProgramProcedures();
+  for (const char* name : {"E_INDHIV", "E_MENTHIV", "E_TOLTHIV", "UJRAINDHIV", "UJRAIND", "ATADELSZ", "ATVETEL"})
+    EXPECT_TRUE(platform::isRegistered(name)) << name;
 }
 
 TEST_F(Upkeep, UnitListsOfferRemovableDrivesAndTheBackupDirectoryOnce) {
