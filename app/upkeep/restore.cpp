@@ -398,13 +398,13 @@ void TOLT::indit() {
   if (row >= 1 && row <= static_cast<int>(dirtmb.items().size()) && dirtmb.items()[row - 1].isArray())
     name = platform::ALLTRIM(dirtmb.items()[row - 1].items()[0].textOr());
   const std::string filnev = folder + name;
-  if (filnev == pubSzoveg("pub_mentut") || filnev.empty() || filnev == "A:\\" || filnev == "B:\\" || name.empty()) {
+  if (filnev == pubSzoveg("pub_mentut") || filnev.empty() || filnev == "A:\\" || filnev == "B:\\") {
     kerno::HIBAUZ("Itt nincs mentés...");
     return;
   }
   const std::string font = "9.Arial Bold";
   if (!kerno::DONTES(filnev + " visszatöltése indulhat?", std::string("Visszatöltés"), false, {}, font)) return;
-  if (!sys::FILE(filnev)) {
+  if (name.empty() || !sys::FILE(filnev)) {
     kerno::HIBAUZ("A kivánt file nem találom!", std::string("File nyitási HIBA!"));
     return;
   }

@@ -15,6 +15,7 @@
 #include "app/upkeep/restore.h"
 #include "app/upkeep/units.h"
 #include "app/upkeep/vedo.h"
+#include "app/shell/procedures.h"
 #include "appdata.h"
 #include "otherws.h"
 #include "platform/core/eval.h"
@@ -219,6 +220,12 @@ TEST_F(Upkeep, AFailedBackupKeepsTheOlderArchiveOfTheSameName) {
   EXPECT_FALSE(upkeep::mentesKeszit(d.base() + "nincs/", "DorvanW_20240101_1501").ok);
 }
 
+TEST(UpkeepMenu, TheProgramRegistersEveryUpkeepEntryOfTheMenu) {
+  dorvanw::shell::registerProgramProcedures();
+  for (const char* name : {"E_INDHIV", "E_MENTHIV", "E_TOLTHIV", "UJRAINDHIV", "UJRAIND", "ATADELSZ", "ATVETEL"})
+    EXPECT_TRUE(platform::isRegistered(name)) << name;
+}
+
 TEST_F(Upkeep, UnitListsOfferRemovableDrivesAndTheBackupDirectoryOnce) {
   const std::vector<vexa2::DriveInfo> drives{{"A:", 2}, {"C:", 3}, {"D:", 5}, {"E:", 2}, {"F:", 4}, {"R:", 6}};
   const Value items = upkeep::mentesiEgysegek(drives);
@@ -345,6 +352,39 @@ TEST_F(Upkeep, ReindexEntryShowsHelpOnlyWhenAskedAndLogsTheRun) {
     EXPECT_EQ(events().back(), "|Újraindexelés");
     EXPECT_TRUE(db::Workspace::current().usedAreas().empty());
   }
+}
+
+TEST_F(Upkeep, RestoreDialogRefusalsKeepTheProgramRunning) {
+  const auto before = d.files();
+  auto steps = apptest::Steps::make();
+  steps->add([&] {
+    auto found = gui::harness::findWindows([](const gui::Window& w) { return w.Status() == 1 && w.isDerivedFrom("tolt"); });
+    ASSERT_FALSE(found.empty());
+    auto dlg = std::dynamic_pointer_cast<upkeep::TOLT>(found.front());
+    ASSERT_EQ(dlg->dirtmb.items().size(), 1u);
+    EXPECT_EQ(dlg->dirtmb.items()[0].items()[0].textOr(), "") << "no archive: one empty row";
+    dlg->indit();
+    EXPECT_EQ(boxes.texts().back(), "Itt nincs mentés...");
+    EXPECT_EQ(dlg->Status(), 1) << "the dialog stays";
+    craftArchive(ment() + "DorvanW_rossz.zip", {{"..\\paramet.dbf", "x"}});
+    dlg->vizsgal();
+    boxes.answer(1);
+    boxes.answer(1);
+    dlg->indit();
+  });
+  steps->start();
+  EXPECT_TRUE(upkeep::TOLTHIV().isNil());
+  steps->release();
+  const auto texts = boxes.texts();
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(texts[texts.size() - 2], "Hibás mentés");
+  EXPECT_EQ(texts.back(), "A visszatöltés nem sikerült");
+  EXPECT_EQ(events().back(), "|Sikertelen visszatöltés");
+  auto withoutLog = [](std::map<std::string, std::string> files) {
+    std::erase_if(files, [](const auto& f) { return f.first.rfind("esemeny", 0) == 0; });
+    return files;
+  };
+  EXPECT_TRUE(withoutLog(d.files()) == withoutLog(before));
 }
 
 // ---- GULARD
