@@ -76,6 +76,10 @@ void MyPreview::buildWindow() {
                                        gui::Size{odlgsize[0] - 10, odlgsize[1] - wgombpoz - 1});
   oview->szulo = self;
   oview->create();
+  oview->ojixodk->on.wheel = [self](const Args& a) {
+    if (auto p = self.lock()) p->kerek(a[0], a[1], a[2]);
+    return Value();
+  };
   akt_font = oview->oFont;
 
   auto act = [self](auto fn) {

@@ -225,6 +225,8 @@ VygPreview& VygPreview::vScrollEvent(const Value& mp1) {
 
 VygPreview& VygPreview::drawPage(int) {
   if (maxoldal == 0) return *this;
+  // The page button always reads the page shown and the page count.
+  if (g_GotoPage && g_GotoPage->caption() != gotoCaption()) g_GotoPage->setCaption(gotoCaption());
   if (ojixodk && ojixodk->Status() == 1) ojixodk->invalidateRect();
   return *this;
 }

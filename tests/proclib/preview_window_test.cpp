@@ -79,7 +79,7 @@ TEST_F(PreviewWindow, PreviewDemo) {
         EXPECT_EQ(l->odlg->getTitle(), platform::PADR("Próba lista", 50));
         EXPECT_EQ(v.akt_lapsz, 1);
         EXPECT_EQ(v.maxoldal, 5);
-        EXPECT_EQ(v.gotoCaption(), "1/5");
+        EXPECT_EQ(v.g_GotoPage->caption(), "1/5");
         EXPECT_FALSE(l->oxbptov->isVisible());
         EXPECT_FALSE(l->oxbpvi->isVisible());
         EXPECT_TRUE(std::any_of(l->shown.begin(), l->shown.end(),
@@ -105,6 +105,14 @@ TEST_F(PreviewWindow, PreviewDemo) {
       .then([&] {
         EXPECT_EQ(v.akt_lapsz, 2);
         EXPECT_EQ(v.vScroll->getData(), v.vScroll->range().second);
+        harness::wheel(*v.ojixodk, {50, 50}, -120);  // towards the user at the bottom: the next page
+      })
+      .then([&] {
+        EXPECT_EQ(v.akt_lapsz, 3);
+        harness::wheel(*v.ojixodk, {50, 50}, 120);  // away at the top: the previous page from its bottom
+      })
+      .then([&] {
+        EXPECT_EQ(v.akt_lapsz, 2);
         key('+');
         key('+');
         key('+');
