@@ -231,7 +231,9 @@ std::optional<std::array<double, 4>> MyPreview::print(const std::string& textIn,
   std::string oldText;
   pr::StringAttrs kept;
   if (attrs) {
-    const Value current = pr::toValue(ops->stringAttrs());
+    // The attributes in force with their defaults filled in, so that the restoring line
+    // names real values (an unset colour is black, not colour 0).
+    const Value current = pr::toValue(ops->setStringAttrs(pr::StringAttrs{}));
     bool wide = false;
     for (const auto& [i, v] : *attrs) wide = wide || needsWide(v);
     std::string newText;

@@ -79,7 +79,7 @@ TEST_F(PreviewDraw, EachDrawingCallRecordsItsCommandLines) {
        1430},
       {"temporary string attributes",
        [](MyPreview& m) { m.print("Színes", 0, 0, std::nullopt, std::nullopt, std::nullopt, AttrList{{1, 3}}); },
-       {"SZOA    1    3", "SZOV  100 1430Színes", ""},
+       {"SZOA    1    3", "SZOV  100 1430Színes", "SZOA    1    1"},
        1430},
       {"wide string attributes",
        [](MyPreview& m) { m.print("RGB", 0, 0, std::nullopt, std::nullopt, std::nullopt, AttrList{{1, 16777471}}); },

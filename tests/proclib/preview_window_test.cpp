@@ -21,6 +21,7 @@
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "previewtest.h"
+#include "proclib/msgbox/adatbe.h"
 #include "proclib/preview/prevdialogs.h"
 #include "proclib/preview/vygpreview.h"
 #include "proclib/table/nyit.h"
@@ -239,6 +240,48 @@ TEST_F(PreviewWindow, LeavingFollowsTheSaveAndPrintModes) {
         gui::PostAppEvent(gui::ev::Close, {}, {}, l->odlg);
       });
   EXPECT_EQ(kerno::GRALISTVEG(l), (std::array<bool, 2>{false, true}));
+}
+
+TEST_F(PreviewWindow, SavingAsksForTheNameAndResizingRelaysTheWindowOut) {
+  kerno::setMessageBoxPresenter(boxes);
+  kerno::GralistArgs a;
+  a.printMode = 2;
+  auto l = drawList(2, a);
+  script->then([] { key(key::altChar('M')); })
+      .then([] {
+        auto d = kernotest::openWindow<kerno::ABE>("abe");
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->say1->caption(), "Lista mentés");
+        EXPECT_EQ(platform::TRIM(d->get->GetData().textOr()), "Próba lista");
+        d->get->SetData(Value(platform::PADR("Kérdezett név", 50)));
+        d->abevalid();
+      })
+      .then([] {})
+      .then([] {})
+      .then([&] {
+        EXPECT_TRUE(l->voltment);
+        EXPECT_FALSE(l->oxbps->isEnabled());
+        key(key::altChar('M'));  // saved once: the key does nothing more
+      })
+      .then([&] {
+        EXPECT_FALSE(kernotest::openWindow<kerno::ABE>("abe"));
+        l->resized({800, 600});
+        for (const auto& b : {l->oxbpi, l->oxbpn, l->oxbpk}) EXPECT_EQ(b->currentPos().y, 600 - l->wgombpoz);
+        EXPECT_EQ(l->oview->currentSize().w, 790);
+        EXPECT_EQ(l->oview->currentSize().h, 600 - l->wgombpoz - 1);
+        key(key::Esc);  // printing required with a question: No keeps the window
+      })
+      .then([&] {
+        ASSERT_FALSE(boxes->shown.empty());
+        EXPECT_EQ(boxes->shown.back().text, "Biztos kilép?");
+        EXPECT_EQ(boxes->shown.back().title, "Nyomtatás kötelező!");
+        EXPECT_TRUE(l->odlg->isVisible());
+        l->plist = 1;
+        key(key::Esc);
+      });
+  EXPECT_EQ(kerno::GRALISTVEG(l), (std::array<bool, 2>{true, false}));
+  ASSERT_TRUE(kerno::NYIT(Value(0), "GRAFTAR", false, std::string("graftar")));
+  EXPECT_EQ(platform::TRIM(db::fieldGetByName("MEGN").textOr()), "Kérdezett név");
 }
 
 TEST_F(PreviewWindow, APrintThatFailsLeavesTheListUnprinted) {
