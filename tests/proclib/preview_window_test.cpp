@@ -207,6 +207,10 @@ TEST_F(PreviewWindow, PrintsTheChosenPagesInTheChosenOrder) {
   auto quiet = drawList(3, a);
   EXPECT_EQ(kerno::GRALISTVEG(quiet), (std::array<bool, 2>{false, true}));
   EXPECT_EQ(pageMarks(quiet->lastOutput), (std::vector<std::string>{"LAP1", "LAP2", "LAP3"}));
+  if (const std::string shots = kernotest::shotsDir(); !shots.empty()) {
+    std::filesystem::copy_file(quiet->lastOutput, shots + "proclib_preview_print.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
   EXPECT_FALSE(platform::pub<bool>("pub_prtvi"));
 }
 
