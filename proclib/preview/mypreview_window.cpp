@@ -452,17 +452,21 @@ MyPreview* MyPreview::nyomtat() {
     platform::setPub("pub_prtvi", Value(false));
   }
   nyomtatas = true;
+  const std::vector<int> sequence = printSequence(from, to, copies, collate, reverse);
+  // No copies asked for: nothing goes to the printer, and the list counts as printed.
   bool ok = true;
   csprinter = std::make_shared<pr::Printer>();
   auto space = std::make_shared<pr::PresSpace>();
-  ok = csprinter->create(usedPrinter(), fekszik) &&
-       space->create(*csprinter, pr::Size{csprinter->pageWidth(), csprinter->pageHeight()}, pr::Unit::LoMetric) &&
-       csprinter->startDoc(platform::ALLTRIM(listnev));
-  if (ok) {
+  if (!sequence.empty())
+    ok = csprinter->create(usedPrinter(), fekszik) &&
+         space->create(*csprinter, pr::Size{csprinter->pageWidth(), csprinter->pageHeight()}, pr::Unit::LoMetric) &&
+         csprinter->startDoc(platform::ALLTRIM(listnev));
+  lastOutput.clear();
+  if (ok && !sequence.empty()) {
     fotmb.clear();
     mentfeld(oview ? oview->wrkkeptolt(1, false) : wrkkeptolt(1), space.get(), true);
     bool first = true;
-    for (int p : printSequence(from, to, copies, collate, reverse)) {
+    for (int p : sequence) {
       if (!ok) break;
       const std::vector<std::string> lines = oview ? oview->wrkkeptolt(p, false) : wrkkeptolt(p);
       db::DBSELECTAREA(munfile);

@@ -198,6 +198,19 @@ TEST_F(PreviewWindow, PrintsTheChosenPagesInTheChosenOrder) {
                   (std::vector<std::string>{"LAP1", "LAP2", "LAP3", "LAP4", "LAP1", "LAP2", "LAP3", "LAP4"}));
         EXPECT_EQ(l->nyomeloz.size(), 2u);
         EXPECT_EQ(platform::SUBSTR(l->nyomeloz[1], 6), "  minden oldal");
+        key(key::altChar('N'));
+      })
+      .then([&] {
+        auto d = kernotest::openWindow<kerno::MYPREVPRT>("myprevprt");
+        ASSERT_TRUE(d);
+        d->g_pldsz->SetData(Value(0.0));  // no copies: accepted, nothing printed
+        d->kerveg(true);
+      })
+      .then([] {})
+      .then([] {})
+      .then([&] {
+        EXPECT_TRUE(l->lastOutput.empty());
+        EXPECT_EQ(l->nyomeloz.size(), 3u);
         key(key::Esc);
       });
   EXPECT_EQ(kerno::GRALISTVEG(l), (std::array<bool, 2>{false, true}));
