@@ -75,6 +75,7 @@ TEST_F(PreviewWindow, PreviewDemo) {
   auto l = drawList(5);
   ASSERT_TRUE(l);
   auto& v = *l->oview;
+  std::size_t fontsBefore = 0;
   script->then([&] {
         EXPECT_TRUE(l->odlg->isVisible());
         EXPECT_EQ(l->odlg->getTitle(), platform::PADR("Próba lista", 50));
@@ -146,6 +147,14 @@ TEST_F(PreviewWindow, PreviewDemo) {
       })
       .then([&] {
         EXPECT_EQ(v.akt_lapsz, 1);
+        // "Képekkel": the page is drawn from its commands on every paint.
+        fontsBefore = l->fotmb.size();
+        l->c_keppel->setData(Value(true));
+        gui::PostAppEvent(gui::ev::Selected, Value(true), {}, l->c_keppel);
+      })
+      .then([&] {
+        harness::runUntilIdle();
+        EXPECT_GT(l->fotmb.size(), fontsBefore);  // page 1 replayed, its fonts made again
         key(key::Esc);
       });
   EXPECT_EQ(kerno::GRALISTVEG(l), (std::array<bool, 2>{false, false}));
@@ -434,6 +443,13 @@ TEST_F(PreviewWindow, SearchFindsMarksAndStepsThroughHits) {
         const auto f = findLines();
         ASSERT_EQ(f.size(), 2u);
         EXPECT_EQ(platform::SUBSTR(f[1], 15, 4), "alma");
+        // A resize during a search runs it again without the dialog.
+        l->oview->akt_lapsz = 3;
+        l->resized({700, 520});
+        EXPECT_EQ(v.akt_lapsz, 1);
+        EXPECT_TRUE(l->lmitkeres);
+        EXPECT_EQ(l->atalal.size(), 2u);
+        EXPECT_EQ(l->atalal[0].mark, "A");
         key(key::altChar('T'));
       })
       .then([&] {
