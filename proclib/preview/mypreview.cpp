@@ -595,7 +595,8 @@ int MyPreview::wrkkepment(double list, double page, const std::vector<std::strin
   const int previous = db::SELECT();
   const std::string target = blockOn ? "blockli" : munfile;
   if (blockOn) page = 1;
-  if (db::DBSELECTAREA(target) == 0 && db::SELECT() == 0) return 0;
+  if (db::SELECT(target) == 0) return 0;  // no store open under that alias
+  db::DBSELECTAREA(target);
   if (ADD_REC()) {
     db::fieldPutByName("SOR", Value(list));
     db::fieldPutByName("OLDAL", Value(page));
