@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "classlib/sysutil/inifile.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/presparam.h"
 #include "platform/text/numbers.h"
@@ -366,8 +367,25 @@ TEST_F(PreviewDraw, ListStartSettings) {
   EXPECT_EQ(w->max_ypos, 1412);
   EXPECT_EQ(w->fekszik, 2);
   kerno::GRALISTELDOB(w);
-  // The INI file's printer is taken when none is given; a printer not installed means the
-  // default one, named in the status bar.
+  // The INI file's printer is taken when none is given (A5 lists their own key); a printer
+  // not installed means the default one, named in the status bar.
+  {
+    std::ofstream ini(dir.path() + "dorvanwmar.ini");
+    ini << "[Printer]\r\nDefaultPrinter=Irodai\r\nDefaultPrinterA5=Keskeny // A5 papír\r\n";
+  }
+  auto iniFile = std::make_shared<vexa2::kvInifile>();
+  iniFile->Init(dir.path() + "dorvanwmar.ini", nullptr, false);
+  platform::setPub("oIni", Value(platform::ObjectPtr(iniFile)));
+  kerno::GralistArgs fromIni;
+  auto i4 = kerno::GRALIST(fromIni);
+  EXPECT_EQ(i4->cAktPrinter, "Irodai");
+  kerno::GRALISTELDOB(i4);
+  fromIni.a5 = true;
+  auto i5 = kerno::GRALIST(fromIni);
+  EXPECT_EQ(i5->cAktPrinter, "Keskeny");
+  EXPECT_EQ(i5->usedPrinter(), platform::print::defaultPrinter());
+  kerno::GRALISTELDOB(i5);
+  platform::setPub("oIni", Value());
   kerno::GralistArgs named;
   named.printer = std::string("Nincs ilyen nyomtató");
   auto n = kerno::GRALIST(named);
