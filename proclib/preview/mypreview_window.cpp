@@ -196,7 +196,7 @@ std::array<bool, 2> MyPreview::show(int mode, const std::optional<std::string>& 
       ops->setDrawMode(pr::DrawMode::DrawAndRecord);
       if (name) {
         voltment = oview->save(*name);
-        oxbps->disable();
+        if (voltment) oxbps->disable();  // a save that failed may be tried again
       }
       if (prevshow) {
         odlg->setFrameState(2);

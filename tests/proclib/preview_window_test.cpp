@@ -310,6 +310,39 @@ TEST_F(PreviewWindow, SavingAsksForTheNameAndResizingRelaysTheWindowOut) {
   EXPECT_EQ(platform::TRIM(db::fieldGetByName("MEGN").textOr()), "Kérdezett név");
 }
 
+TEST_F(PreviewWindow, ASaveThatCannotBeWrittenLeavesNothingAndCanBeTriedAgain) {
+  kerno::setMessageBoxPresenter(boxes);
+  // The saved lists table open read-only: no page can be appended.
+  ASSERT_TRUE(kerno::NYIT(Value(0), "GRAFTAR", false, std::string("graftar"), true));
+  auto l = drawList(2);
+  script->then([&] {
+        EXPECT_FALSE(l->voltment);
+        EXPECT_TRUE(l->oxbps->isEnabled());
+        ASSERT_FALSE(boxes->shown.empty());
+        EXPECT_EQ(boxes->shown.back().text, "A lista mentése nem sikerült!");
+        db::DBSELECTAREA("graftar");
+        db::DBCLOSEAREA();
+        gui::PostAppEvent(gui::ev::Activate, {}, {}, l->oxbps);
+      })
+      .then([] {
+        auto d = kernotest::openWindow<kerno::ABE>("abe");
+        ASSERT_TRUE(d);
+        d->get->SetData(Value(platform::PADR("Második próba", 50)));
+        d->abevalid();
+      })
+      .then([] {})
+      .then([] {})
+      .then([&] {
+        EXPECT_TRUE(l->voltment);
+        EXPECT_FALSE(l->oxbps->isEnabled());
+        key(key::Esc);
+      });
+  EXPECT_EQ(kerno::GRALISTVEG(l, 0, std::string("Első próba")), (std::array<bool, 2>{true, false}));
+  ASSERT_TRUE(kerno::NYIT(Value(0), "GRAFTAR", false, std::string("graftar")));
+  EXPECT_EQ(db::LASTREC(), 2);
+  EXPECT_EQ(platform::TRIM(db::fieldGetByName("MEGN").textOr()), "Második próba");
+}
+
 TEST_F(PreviewWindow, APrintThatFailsLeavesTheListUnprinted) {
   kerno::setMessageBoxPresenter(boxes);
   kerno::GralistArgs a;
