@@ -69,6 +69,13 @@ class PreviewWindow : public kernotest::PreviewTest {
     return l;
   }
   static void key(int code) { harness::postKey(code); }
+  // Answers the save's name dialog.
+  static void answerName(const std::string& name) {
+    auto d = kernotest::openWindow<kerno::ABE>("abe");
+    ASSERT_TRUE(d);
+    d->get->SetData(Value(platform::PADR(name, 50)));
+    d->abevalid();
+  }
 };
 
 TEST_F(PreviewWindow, PreviewDemo) {
@@ -279,8 +286,7 @@ TEST_F(PreviewWindow, SavingAsksForTheNameAndResizingRelaysTheWindowOut) {
         ASSERT_TRUE(d);
         EXPECT_EQ(d->say1->caption(), "Lista mentés");
         EXPECT_EQ(platform::TRIM(d->get->GetData().textOr()), "Próba lista");
-        d->get->SetData(Value(platform::PADR("Kérdezett név", 50)));
-        d->abevalid();
+        answerName("Kérdezett név");
       })
       .then([] {})
       .then([] {})
@@ -324,17 +330,11 @@ TEST_F(PreviewWindow, ASaveThatCannotBeWrittenLeavesNothingAndCanBeTriedAgain) {
         db::DBCLOSEAREA();
         gui::PostAppEvent(gui::ev::Activate, {}, {}, l->oxbps);
       })
-      .then([] {
-        auto d = kernotest::openWindow<kerno::ABE>("abe");
-        ASSERT_TRUE(d);
-        d->get->SetData(Value(platform::PADR("Második próba", 50)));
-        d->abevalid();
-      })
+      .then([] { answerName("Második próba"); })
       .then([] {})
       .then([] {})
       .then([&] {
-        EXPECT_TRUE(l->voltment);
-        EXPECT_FALSE(l->oxbps->isEnabled());
+        EXPECT_TRUE(l->voltment && !l->oxbps->isEnabled());
         key(key::Esc);
       });
   EXPECT_EQ(kerno::GRALISTVEG(l, 0, std::string("Első próba")), (std::array<bool, 2>{true, false}));
