@@ -9,12 +9,14 @@
 #include "app/shell/scopeguard.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/gui/presparam.h"
 #include "platform/sys/files.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "proclib/browse/dbfhelp.h"
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/msgbox/wait.h"
+#include "proclib/preview/gralist.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/wrkfile.h"
 
@@ -32,7 +34,7 @@ namespace {
 constexpr int kTextWidth = 77;
 
 UrlapPrinters& printers() {
-  static UrlapPrinters p;
+  static UrlapPrinters p{drawGraphicForm, {}, {}};
   return p;
 }
 
@@ -171,6 +173,57 @@ void printForm(const EnrolmentForm& form) {
 }
 
 }  // namespace
+
+void drawGraphicForm(const EnrolmentForm& form) {
+  using Row = kerno::MyPreview::HeaderRow;
+  kerno::GralistArgs args;
+  args.title = form.title;
+  args.rule = false;
+  args.landscape = true;
+  auto list = kerno::GRALIST(args);
+  if (!list) return;
+  const std::string listFont = platform::gui::nationalText(127);
+  const int plain = list->font(listFont);
+  const int bold = list->font(listFont + platform::gui::nationalText(108));
+  const int grid = list->font("9.Courier New");
+  // The header: a blank line, the title, the notice, the site and group lines (in the font
+  // of the line before them), a rule and a blank line.
+  std::vector<Row> rows{{false, {{" ", 0}}}, {false, {{form.title, 0, bold, 200}}}};
+  if (!form.notice.empty()) rows.push_back({false, {{form.notice, 0, plain, 200}}});
+  if (!form.siteLine.empty()) rows.push_back({false, {{form.siteLine, 0, std::nullopt, 200}}});
+  std::size_t groupRow = 0;
+  if (form.withGroupLine) {
+    groupRow = rows.size();
+    rows.push_back({false, {{"", 0, std::nullopt, 200}}});
+  }
+  rows.push_back(Row::Rule());
+  rows.push_back({false, {{" ", 0, plain}}});
+  const std::string period = platform::ALLTRIM(form.periodLine);
+  for (std::size_t i = 0; i < form.pages.size(); ++i) {
+    const EnrolmentPage& page = form.pages[i];
+    if (groupRow) rows[groupRow].cells[0].text = page.groupLine;
+    // Every group of the form begins on a new page under its own group line.
+    if (i > 0) list->fejlec(rows);
+    double blockHeight = 0;
+    bool first = true;
+    for (const EnrolmentBlock& b : page.blocks) {
+      list->fejlec(rows, 200 + blockHeight);
+      const double top = list->ypos;
+      list->print(b.nameLine, 0, std::nullopt, bold);
+      list->print(period, 1100, 0, plain);
+      list->print(b.grid.days, 0, std::nullopt, grid);
+      list->eprint(b.grid.weekdays, 0);
+      list->eprint(b.grid.upperRule, 0);
+      for (const std::string& label : b.labels) {
+        list->eprint(label + b.grid.boxes, 0);
+        list->eprint(b.grid.lowerRule, 0);
+      }
+      if (first) blockHeight = top - list->ypos;
+      first = false;
+    }
+  }
+  kerno::GRALISTVEG(list);
+}
 
 DayGrid buildDayGrid(const std::vector<PeriodDay>& days) {
   DayGrid g;

@@ -76,6 +76,9 @@ struct UrlapPrinters {
   std::function<void(int mode, const UrlapContext&)> tickets;
 };
 UrlapPrinters setUrlapPrinters(UrlapPrinters printers);
+// The graphic form: a landscape graphic list, each person's block kept on one page, each
+// group on pages of its own; shown in the preview (the printer installed by default).
+void drawGraphicForm(const EnrolmentForm& form);
 
 // Builds the enrolment form of the current choice from the open tables.
 EnrolmentForm buildEnrolmentForm(const UrlapContext& ctx);

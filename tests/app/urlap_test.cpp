@@ -10,7 +10,11 @@
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/harness.h"
 #include "platform/text/strings.h"
+#include "platform/gui/keys.h"
+#include "platform/print/printer.h"
 #include "proclib/browse/dbfhelp.h"
+#include "proclib/preview/mypreview.h"
+#include "proclib/preview/vygpreview.h"
 #include "proclib/table/nyit.h"
 #include "steps.h"
 
@@ -123,6 +127,61 @@ TEST_F(Enrolment, ASiteFormHasItsGroupsInCodeOrderEachOnItsOwnPage) {
   ASSERT_GE(r.out.size(), expected.size());
   EXPECT_EQ(std::vector<std::string>(r.out.begin(), r.out.begin() + static_cast<long>(expected.size())), expected);
   EXPECT_EQ(r.out.back(), std::string(26, '-') + "<C-><BE>");
+}
+
+TEST_F(Enrolment, TheGraphicFormIsALandscapeListWithAPagePerGroup) {
+  ctx.mode = 1;
+  ctx.mikod = "001,002,004,";
+  ctx.kulcs = ctx.mtelep = "01";
+  ctx.qfej1 = "Telep:   Fő utca";
+  const EnrolmentForm form = buildEnrolmentForm(ctx);
+  gui::harness::ensureApplication();
+  platform::setPub("pub_temput", d.base());
+  std::vector<std::vector<std::string>> pages;
+  int pageCount = 0;
+  bool landscape = false;
+  auto steps = apptest::Steps::make();
+  auto view = [] {
+    auto found = gui::harness::findWindows([](const gui::Window& w) { return w.isDerivedFrom("VygPreview"); });
+    return found.empty() ? nullptr : std::dynamic_pointer_cast<kerno::VygPreview>(found.front());
+  };
+  steps->add([&] {
+    auto v = view();
+    ASSERT_TRUE(v);
+    pageCount = v->maxoldal;
+    landscape = v->szulo.lock()->grafekvo;
+    pages.push_back(v->szulo.lock()->shown);
+    gui::harness::postKey(gui::key::ctrl(gui::key::PgDn));
+  });
+  steps->add([&] {
+    pages.push_back(view()->szulo.lock()->shown);
+    gui::harness::postKey(gui::key::Esc);
+  });
+  steps->start();
+  drawGraphicForm(form);
+  steps->release();
+  EXPECT_TRUE(landscape);
+  EXPECT_EQ(pageCount, 2);
+  ASSERT_EQ(pages.size(), 2u);
+  auto texts = [](const std::vector<std::string>& page) {
+    std::vector<std::string> t;
+    for (const auto& l : page)
+      if (l.rfind("SZOV", 0) == 0) t.push_back(platform::SUBSTR(l, 15));
+    return t;
+  };
+  auto has = [&](int page, const std::string& text) {
+    const auto t = texts(pages[static_cast<std::size_t>(page)]);
+    return std::find(t.begin(), t.end(), text) != t.end();
+  };
+  EXPECT_TRUE(has(0, "Étkezési létszám felvételi ürlap"));
+  EXPECT_TRUE(has(0, "Telep:   Fő utca"));
+  EXPECT_TRUE(has(0, "Csoport:   Napközi"));
+  EXPECT_TRUE(has(0, "Kiss Anna  (00001)"));
+  EXPECT_TRUE(has(0, "2024. március 04. - 2024. március 05."));
+  EXPECT_TRUE(has(0, "Ebéd A     (  E  )|   |   |"));
+  EXPECT_TRUE(has(1, "Csoport:   Óvoda"));
+  EXPECT_TRUE(has(1, "Antal Ede  (00006)"));
+  EXPECT_FALSE(has(1, "Kiss Anna  (00001)"));
 }
 
 TEST_F(Enrolment, GroupAndPersonFormsAndTheTextHeader) {
