@@ -160,6 +160,7 @@ TEST_F(DbfHelp, NothingToChooseTellsSoReturnsBlanksAndGivesTheAreaBack) {
 
 TEST_F(DbfHelp, TheArrayListIsSearchedAndChosenInTheDialog) {
   kerno::setPickChooser({});
+  const AreaState before = stateOf();
   auto steps = kernotest::ModalSteps::make();
   std::shared_ptr<kerno::HELPABL> dlg;
   steps->then([&] {
@@ -187,6 +188,7 @@ TEST_F(DbfHelp, TheArrayListIsSearchedAndChosenInTheDialog) {
   EXPECT_EQ(got.textOr(), "200");
   EXPECT_EQ(label->caption(), "Piac tér");
   EXPECT_EQ(sorted, 2) << "the column the user sorted by";
+  EXPECT_TRUE(stateOf() == before) << "the chosen record was only read";
   EXPECT_FALSE(platform::pub<bool>("pub_hlpKey"));
 }
 
