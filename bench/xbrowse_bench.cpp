@@ -35,7 +35,7 @@ std::string table() {
   static std::string path = [] {
     std::string t = (std::filesystem::temp_directory_path() / "dorvan-xbrowse-XXXXXX").string();
     std::string file = std::string(::mkdtemp(t.data())) + "/meals.dbf";
-    db::DBCREATE(file, Value::array({Value::array({"NAME", "C", 20, 0}), Value::array({"AMOUNT", "N", 8, 2}),
+    db::DBCREATE(file, Value::array({Value::array({"NAME", "C", 20, 0}), Value::array({"AMOUNT", "N", 10, 2}),
                                      Value::array({"PAID", "L", 1, 0})}));
     db::DBUSEAREA(true, std::nullopt, file, "", false);
     char text[32];
