@@ -8,6 +8,7 @@
 #include "classlib/appsvc/objhelpers.h"
 #include "classlib/sysutil/convert.h"
 #include "classlib/xbrowse/kvxsearchwin.h"
+#include "classlib/xbrowse/xbrowse_util.h"
 #include "classlib/xbrowse/xbrowsem_motion.h"
 #include "classlib/xcolumn/kvxcanvas.h"
 #include "classlib/xcolumn/kvxcolumn.h"
@@ -109,6 +110,12 @@ gui::Window& kvXBrowse::create() {
 kvXBrowse& kvXBrowse::Create(const Value& visible) {
   if (Status() == 1) return *this;
   lStartVisible = visible.isLogical() ? visible.logical() : !lHidden;
+  // A row-set server (kind 5) is neither edited nor appended through the grid, and without
+  // backward reading it is neither read backwards nor searched.
+  if (oServer.isObject() && serverType(oServer, "Type") == 5) {
+    if (serverSend("dbInfo", {Value(1005)}).numOr() == 0) lBackwards = lEnableSearch = false;
+    lCellEdit = lEnableAppend = false;
+  }
   // Groups count the grid among their items before its window exists.
   auto parentWin = parent();
   if (isA(parentWin, "kvGroup") && parentWin->hasMethod("AddItem")) parentWin->send("AddItem", {self()});

@@ -571,3 +571,20 @@ TEST_F(XBrowse, ColourSettersFollowOnlyTheColumnsStillShowingTheGridsColour) {
   EXPECT_EQ(g->CursorMode({Value("3")}).num(), 2);
   EXPECT_EQ(g->CursorMode().num(), 2);
 }
+
+TEST_F(XBrowse, TheWindowsOwnFirstPaintBuildsAndDrawsTheGrid) {
+  openMeals();
+  db::DBGOTOP();
+  auto g = grid();
+  g->AddColumnDB(Value::array({"NAME"}));
+  g->Create();
+  EXPECT_EQ(g->showState(), 1);
+  EXPECT_EQ(g->buildState(), 2);
+  gui::harness::runUntilIdle(300);
+  EXPECT_EQ(g->showState(), 3);
+  EXPECT_EQ(g->buildState(), 3);
+  // The deferred calls and refresh requests come through the queue the same way.
+  gui::PostAppEvent(vexa2::xgrid::xev::Refresh, Value(), Value(), g);
+  gui::harness::runUntilIdle();
+  EXPECT_TRUE(g->stable());
+}
