@@ -588,3 +588,34 @@ TEST_F(XBrowse, TheWindowsOwnFirstPaintBuildsAndDrawsTheGrid) {
   gui::harness::runUntilIdle();
   EXPECT_TRUE(g->stable());
 }
+
+TEST_F(XBrowse, DefaultValuesFillTheCurrentRowAndThePositionFollowsTheSource) {
+  Value rows = Value::array({Value::array({"a", 1.0}), Value::array({"b", 2.0})});
+  auto g = grid();
+  Value cols = g->AddColumnA(Value::array({Value::array({1, "T", "C", 5, 0}), Value::array({2, "N", "N", 5, 0})}));
+  g->Connect(rows);
+  g->Create();
+  auto first = col(*g, 1), second = col(*g, 2);
+  first->DefaultBlock({Value::block([](const Args&) { return Value("new"); })});
+  second->DefaultBlock({Value::block([](const Args&) { return Value(); })});  // NIL writes nothing
+  g->Recno(Value(2));
+  g->SetDefaultValues();
+  EXPECT_EQ(rows.items()[1].items()[0].text(), "new");
+  EXPECT_EQ(rows.items()[1].items()[1].num(), 2);
+  rows.items()[1].items()[0] = Value("typed");
+  g->SetDefaultValues(Value(first));  // the edited column keeps what was typed
+  EXPECT_EQ(rows.items()[1].items()[0].text(), "typed");
+
+  // A work area standing in its middle is about half way on the 0 to 1000 scale.
+  const int area = openMeals();
+  auto t = grid();
+  t->Connect(Value(area));
+  {
+    db::AreaSelect sel(area);
+    db::DBGOTO(150);
+  }
+  EXPECT_NEAR(t->posBlock().eval().num(), 500, 5);
+  EXPECT_EQ(t->phyPosBlock().eval().num(), 150);
+  t->goPosBlock().eval(Args{Value(1000)});
+  EXPECT_EQ(t->Recno(), 300);
+}
