@@ -613,7 +613,7 @@ void kvXBrowse::updateVScroll() {
 
 kvXBrowse& kvXBrowse::BuildDataImage(const Value& keepArg) {
   const bool keep = keepArg.isLogical() && keepArg.logical();
-  if (keep && nRowCount > 0) {
+  if (keep && nRowCount > 0 && nRowPos <= int(aRowData.items().size())) {
     if (nRowPos == 0) nRowPos = 1;
     const Value key = aRowData.items()[std::size_t(nRowPos - 1)].items()[0];
     if (!(key.isNumber() && key.num() == 0)) DataML(dml::GoTo, key, Value(1));

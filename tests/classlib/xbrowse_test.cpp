@@ -619,3 +619,43 @@ TEST_F(XBrowse, DefaultValuesFillTheCurrentRowAndThePositionFollowsTheSource) {
   t->goPosBlock().eval(Args{Value(1000)});
   EXPECT_EQ(t->Recno(), 300);
 }
+
+TEST_F(XBrowse, AColumnAddedToABuiltGridStandsAtTheRightEndAndRebuildStartsOver) {
+  openMeals();
+  db::DBGOTOP();
+  auto g = grid();
+  g->EnableAutoFit({Value(false)});
+  g->AddColumnDB(Value::array({Value::array({"Name", "NAME", Value(), 10})}));
+  g->Create();
+  paint(*g);
+  const double canvasWidth = g->rightCanvas()->XSize().num();
+  const int rows = g->rowCount();
+  // Same heights: one pixel after the last column, the canvas wider by the width and gap,
+  // every cached row one element longer, filled by the refresh.
+  Value added = g->AddColumnDB(Value::array({Value::array({"Sum", "AMOUNT", Value(), 8})}));
+  auto c2 = col(*g, 2);
+  EXPECT_EQ(g->colCount(), 2);
+  EXPECT_EQ(c2->currentPos().x, col(*g, 1)->colWidth() + 1);
+  EXPECT_EQ(g->rightCanvas()->XSize().num(), canvasWidth + c2->colWidth() + 1);
+  EXPECT_EQ(g->rowData().items()[0].items().size(), 3u);
+  EXPECT_EQ(text(*g, 1, 2), "    1.50");
+  EXPECT_EQ(g->rowCount(), rows);
+  // A taller heading: every heading grows and fewer rows may fit.
+  const int head = g->headHeight();
+  g->AddColumnDB(Value::array({Value::array({"Two;lines", "DAY", Value(), 10})}));
+  EXPECT_GT(g->headHeight(), head);
+  EXPECT_EQ(col(*g, 1)->Header()->currentSize().h, g->headHeight());
+  EXPECT_LE(g->rowCount(), rows);
+  EXPECT_EQ(g->rowData().items()[0].items().size(), 4u);
+
+  // Rebuild: the cursor back to row 1, column 1, the columns measured and made again.
+  g->rowPos({Value(4)});
+  g->colPos({Value(3)});
+  g->ReBuild();
+  EXPECT_EQ(g->rowPos().num(), 1);
+  EXPECT_EQ(g->colPos().num(), 1);
+  EXPECT_EQ(g->hScroll()->getData(), 0);
+  EXPECT_EQ(col(*g, 3)->Status(), 1);
+  paint(*g);
+  EXPECT_EQ(g->buildState(), 3);
+}
