@@ -659,3 +659,66 @@ TEST_F(XBrowse, AColumnAddedToABuiltGridStandsAtTheRightEndAndRebuildStartsOver)
   paint(*g);
   EXPECT_EQ(g->buildState(), 3);
 }
+
+TEST_F(XBrowse, CursorModesAndNarrowRefreshes) {
+  const int area = openMeals();
+  db::DBGOTOP();
+  auto g = grid();
+  g->AddColumnDB(Value::array({Value::array({"A", "NAME", Value(), 10}), Value::array({"B", "AMOUNT", Value(), 8})}));
+  g->SetColorBG({Value(7)});
+  g->Create();
+  // Before the first paint nothing is drawn, not even the frames.
+  const QImage unpainted = g->rightCanvas()->DataArea()->widget()->grab().toImage();
+  EXPECT_NE(pixel(unpainted, 5, g->yPos()[1] + 2), QColor(255, 255, 0));
+  paint(*g);
+  auto shot = [&] { return g->rightCanvas()->DataArea()->widget()->grab().toImage(); };
+  const int y1 = g->yPos()[0] + 2;
+  const int x2 = int(col(*g, 2)->currentPos().x + 3);
+  EXPECT_EQ(pixel(shot(), x2, y1), QColor(255, 255, 0));  // cell cursor: column 1 only
+  g->CursorMode({Value(3)});
+  g->HiLite();
+  EXPECT_NE(pixel(shot(), x2, y1), QColor(255, 255, 0));  // row cursor: the whole row
+  g->DeHilite();
+  EXPECT_EQ(pixel(shot(), x2, y1), QColor(255, 255, 0));
+
+  // RefreshCurrent writes the source's current record into the row; RefreshCell reads the
+  // row's own record and leaves the source where it stood.
+  {
+    db::AreaSelect sel(area);
+    db::DBGOTO(10);
+  }
+  g->RefreshCurrent(Value(2));
+  EXPECT_EQ(key(*g, 2), 10);
+  EXPECT_EQ(text(*g, 2, 1), "Name 010            ");
+  {
+    db::AreaSelect sel(area);
+    db::DBGOTO(3);
+    db::DBRLOCK(3);
+    db::fieldPutByName("AMOUNT", Value(99.0));
+    db::DBRUNLOCK(3);
+    db::DBGOTO(5);
+  }
+  g->RefreshCell(Value::array({3, 2}), Value(false));
+  EXPECT_EQ(text(*g, 3, 2), "   99.00");
+  EXPECT_EQ(g->Recno(), 5);
+  // The whole refresh reads from the current record down, with the cursor on row 1.
+  g->RefreshAll();
+  EXPECT_EQ(key(*g, 1), 5);
+  g->CheckAppendPos(Value::array({7, 2}), Value(120));
+  EXPECT_EQ(key(*g, 7), 11);  // a row with a record keeps it
+}
+
+TEST_F(XBrowse, AnEmptyTableShowsAnEmptyGrid) {
+  testutil::TempDir empty;
+  makeMeals(empty, 0, "none");
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, empty / "none.dbf", "NONE", true));
+  auto g = grid();
+  g->AddColumnDB(Value::array({"NAME", "PAID"}));
+  g->Create();
+  paint(*g);
+  EXPECT_EQ(g->MaxRow(), 0);
+  for (int r = 1; r <= g->rowCount(); ++r) EXPECT_EQ(key(*g, r), 0);
+  g->RefreshAll();
+  EXPECT_EQ(g->rowPos().num(), 1);
+  EXPECT_TRUE(g->stable());
+}
