@@ -522,13 +522,15 @@ const platform::ClassInfo& kvXBrowse::staticClassInfo() {
   using platform::Object;
   static const platform::ClassInfo& info = [] {
     auto g = [](Object& o) -> kvXBrowse& { return static_cast<kvXBrowse&>(o); };
+    // Operations that answer the grid itself.
+    auto me = [g](Object& o) { return g(o).self(); };
     platform::ClassDef def("kvXBrowse", {&gui::VygStatic::staticClassInfo(), &kvParent::staticClassInfo()});
-    def.method("RefreshAll", MessageFn([g](Object& o, const Args&) { return g(o).RefreshAll(), Value(); }))
+    def.method("RefreshAll", MessageFn([g, me](Object& o, const Args&) { return g(o).RefreshAll(), me(o); }))
         .method("Connect", MessageFn([g](Object& o, const Args& a) {
                   return a.count() > 0 && !a[0].isNil() ? g(o).Connect(a[0]) : g(o).Connect();
                 }))
-        .method("SetData", MessageFn([](Object&, const Args&) { return Value(); }))
-        .method("GetData", MessageFn([](Object&, const Args&) { return Value(); }))
+        .method("SetData", MessageFn([me](Object& o, const Args&) { return me(o); }))
+        .method("GetData", MessageFn([me](Object& o, const Args&) { return me(o); }))
         .method("Recno", MessageFn([g](Object& o, const Args& a) {
                   return a.count() > 0 && !a[0].isNil() ? g(o).Recno(a[0]) : Value(g(o).Recno());
                 }))
@@ -545,7 +547,41 @@ const platform::ClassInfo& kvXBrowse::staticClassInfo() {
                 }))
         .method("AddColumnDB", MessageFn([g](Object& o, const Args& a) { return g(o).AddColumnDB(a); }))
         .method("AddColumnA", MessageFn([g](Object& o, const Args& a) { return g(o).AddColumnA(a[0], a[1]); }))
-        .method("StableBlock", MessageFn([g](Object& o, const Args& a) { return g(o).StableBlock(a); }));
+        .method("StableBlock", MessageFn([g](Object& o, const Args& a) { return g(o).StableBlock(a); }))
+        .method("AddColumnA1", MessageFn([g](Object& o, const Args& a) { return g(o).AddColumnA1(a[0]); }))
+        .method("InsColumn", MessageFn([g](Object& o, const Args& a) {
+                  return g(o).InsColumn(a[0], a[1], a[2], a[3], a[4], a[5]);
+                }))
+        .method("DelColumn", MessageFn([g, me](Object& o, const Args& a) { return g(o).DelColumn(a[0]), me(o); }))
+        .method("SetHeadCaption",
+                MessageFn([g, me](Object& o, const Args& a) { return g(o).SetHeadCaption(a[0], a[1]), me(o); }))
+        .method("SetFootCaption",
+                MessageFn([g, me](Object& o, const Args& a) { return g(o).SetFootCaption(a[0], a[1]), me(o); }))
+        .method("SetHeadColorFG",
+                MessageFn([g, me](Object& o, const Args& a) { return g(o).SetHeadColorFG(a[0], a[1]), me(o); }))
+        .method("SetHeadColorBG",
+                MessageFn([g, me](Object& o, const Args& a) { return g(o).SetHeadColorBG(a[0], a[1]), me(o); }))
+        .method("SetFootColorFG",
+                MessageFn([g, me](Object& o, const Args& a) { return g(o).SetFootColorFG(a[0], a[1]), me(o); }))
+        .method("SetFootColorBG",
+                MessageFn([g, me](Object& o, const Args& a) { return g(o).SetFootColorBG(a[0], a[1]), me(o); }))
+        .method("Show", MessageFn([g, me](Object& o, const Args&) { return g(o).Show(), me(o); }))
+        .method("Hide", MessageFn([g, me](Object& o, const Args& a) { return g(o).Hide(a[0]), me(o); }))
+        .method("IsHidden", MessageFn([g](Object& o, const Args&) { return Value(g(o).IsHidden()); }))
+        .method("rowPos", MessageFn([g](Object& o, const Args& a) { return g(o).rowPos(a); }))
+        .method("colPos", MessageFn([g](Object& o, const Args& a) { return g(o).colPos(a); }))
+        .method("rowCount", MessageFn([g](Object& o, const Args&) { return Value(g(o).rowCount()); }))
+        .method("colCount", MessageFn([g](Object& o, const Args&) { return Value(g(o).colCount()); }))
+        .method("Mode", MessageFn([g](Object& o, const Args&) { return Value(g(o).Mode()); }))
+        .method("GetRowData", MessageFn([g](Object& o, const Args& a) { return g(o).GetRowData(int(a[0].numOr())); }))
+        .method("AddStableBlock",
+                MessageFn([g, me](Object& o, const Args& a) { return g(o).AddStableBlock(a[0], a[1]), me(o); }))
+        .method("DelStableBlock", MessageFn([g](Object& o, const Args& a) { return Value(g(o).DelStableBlock(a[0])); }))
+        .method("SetBrowseRelation",
+                MessageFn([g, me](Object& o, const Args& a) { return g(o).SetBrowseRelation(a[0]), me(o); }))
+        .method("ClearBrowseRelation", MessageFn([g, me](Object& o, const Args&) { return g(o).ClearBrowseRelation(), me(o); }))
+        .method("EOF", MessageFn([g](Object& o, const Args&) { return Value(g(o).EOF_()); }))
+        .method("BOF", MessageFn([g](Object& o, const Args&) { return Value(g(o).BOF_()); }));
     return def.done();
   }();
   return info;

@@ -722,3 +722,17 @@ TEST_F(XBrowse, AnEmptyTableShowsAnEmptyGrid) {
   EXPECT_EQ(g->rowPos().num(), 1);
   EXPECT_TRUE(g->stable());
 }
+
+TEST_F(XBrowse, TheGridAnswersByName) {
+  Value rows = Value::array({Value::array({"a"}), Value::array({"b"})});
+  auto g = grid();
+  platform::Object& o = *g;
+  o.send("AddColumnA", {Value::array({1, "T", "C", 3, 0})});
+  EXPECT_TRUE(o.send("Connect", {rows}).identical(rows));
+  EXPECT_TRUE(o.isDerivedFrom("kvXBrowse"));
+  EXPECT_TRUE(o.send("SetData").identical(Value(g)));
+  o.send("Create");
+  EXPECT_EQ(o.send("colCount").num(), 1);
+  EXPECT_EQ(o.send("LastRec").num(), 2);
+  EXPECT_TRUE(o.send("SetFootCaption", {Value(1), Value("x")}).identical(Value(g)));
+}
