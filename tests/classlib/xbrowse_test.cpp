@@ -199,6 +199,12 @@ TEST_F(XBrowse, WorkAreaAndServerAnswerTheSameOperations) {
     EXPECT_TRUE(vexa2::ISLOCKED(7));
     EXPECT_FALSE(vexa2::ISLOCKED(8));
   }
+  // Another record is really locked, not taken as locked because record 7 is.
+  EXPECT_TRUE(onArea->DataML(dml::Lock, Value(8)).logical());
+  {
+    db::AreaSelect sel(area);
+    EXPECT_TRUE(vexa2::ISLOCKED(8));
+  }
   onArea->DataML(dml::Unlock);
 }
 
