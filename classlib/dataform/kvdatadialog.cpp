@@ -950,7 +950,10 @@ const platform::ClassInfo& kvDataDialog::staticClassInfo() {
         .method("Select", MessageFn([=](Object& o, const Args& a) {
                   return Value(a[0].isNumber() ? self(o).Select(int(a[0].num())) : self(o).Select());
                 }))
-        .member("dbSelect", MessageFn([=](Object& o, const Args&) { return Value(self(o).DbSelect()); }));
+        .member("dbSelect", MessageFn([=](Object& o, const Args&) { return Value(self(o).DbSelect()); }))
+        // Asked by name (a grid on the dialog compares its work area with the dialog's), so
+        // the dialog's own area answers, not the plain dialog's.
+        .method("dbSelect", MessageFn([=](Object& o, const Args&) { return Value(self(o).DbSelect()); }));
     return def.done();
   }();
   return info;

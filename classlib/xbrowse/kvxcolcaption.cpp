@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "classlib/appsvc/textsplit.h"
-#include "classlib/xcolumn/textplace.h"
+#include "classlib/xcolumn/kvxcolumn.h"
+#include "platform/text/numbers.h"
 
 namespace vexa2::xgrid {
 
@@ -11,9 +11,33 @@ using platform::Args;
 using platform::Value;
 namespace gui = platform::gui;
 
+namespace {
+
+// The desktop scheme's frame colours and the standard black.
+constexpr long Black = 1, FootTop = -51, Shadow = -52, Light = -55;
+
+void areaColour(const gui::PresSpacePtr& ps, const Value& colour) {
+  ps->setAttrArea(Value::array({colour.isNumber() ? colour : Value(), Value(), Value(), Value(), Value(0)}));
+}
+void lineColour(const gui::PresSpacePtr& ps, long colour) {
+  ps->setAttrLine(Value::array({Value(colour), Value(), Value(), Value(0)}));
+}
+void line(const gui::PresSpacePtr& ps, double x1, double y1, double x2, double y2) {
+  ps->line(gui::Point{x1, y1}, {x2, y2});
+}
+
+}  // namespace
+
+kvXColCaption::kvXColCaption(const Value& parent, const Value& owner, const Value& pos, const Value& size,
+                             const Value& presParam, const Value& visible)
+    : kvXCol(parent, owner, pos, size, presParam, visible) {
+  nColorBG = Value(-53);
+  nColorFG = Value(-58);
+}
+
 Value kvXColCaption::caption(const Args& a) {
-  Value before = cCaption;
-  if (a.count() > 0 && (a[0].isText() || a[0].isNumber())) cCaption = a[0];
+  Value before = uCaption;
+  if (a.count() > 0 && (a[0].isText() || a[0].isNumber())) uCaption = a[0];
   return before;
 }
 
@@ -23,28 +47,39 @@ Value kvXColCaption::CharHeight(const Args& a) {
   return before;
 }
 
-void kvXColCaption::splitLines() {
-  const std::string text = cCaption.isNumber() ? std::to_string(long(cCaption.num())) : cCaption.textOr();
-  aLines = ASTREXTRACT(text, ";", 0);
-}
-
-kvXColCaption& kvXColCaption::SetCaption(const Value& text) {
-  if (!text.isText() && !text.isNumber()) return *this;
-  cCaption = text;
-  splitLines();
+Value kvXColCaption::SetCaption(const Value& text) {
+  Value before("");
+  if (!aText.empty()) {
+    if (aText.size() == 2) before = Value(aText[0] + ";" + aText[1]);
+    else if (lNumeric) before = Value(platform::valNumber(aText[0]));
+    else before = Value(aText[0]);
+  }
+  if (text.isNumber()) {
+    aText = {platform::numToText(text)};
+    lNumeric = true;
+  } else if (text.isText()) {
+    const std::string& s = text.text();
+    const auto p = s.find(';');
+    aText = p == std::string::npos ? std::vector<std::string>{s}
+                                   : std::vector<std::string>{s.substr(0, p), s.substr(p + 1)};
+    lNumeric = false;
+  } else {
+    return before;
+  }
   if (nStatus == 1) DrawCaption();
-  return *this;
+  return before;
 }
 
 kvXColCaption& kvXColCaption::create(const Value& parent) {
-  splitLines();
+  SetCaption(uCaption);
   kvXCol::Create(parent);
   return *this;
 }
 
-std::string kvXColCaption::setFontCompoundName(const Value& font, const Value& create) {
-  std::string before = kvXCol::setFontCompoundName(font, create);
-  if (nStatus == 1 && font.isText() && !font.text().empty()) DrawCaption();
+std::string kvXColCaption::setFontCompoundName(const Value& font, const Value& redraw) {
+  std::string before = kvXCol::setFontCompoundName(font, redraw);
+  const bool draw = !redraw.isLogical() || redraw.logical();
+  if (nStatus == 1 && draw && font.isText() && !font.text().empty()) DrawCaption();
   return before;
 }
 
@@ -65,22 +100,80 @@ kvXColCaption& kvXColCaption::DrawCaption() {
   if (!ps) return *this;
   if (!oFont) CreateFont();
   ps->setFont(cFont);
-  BeginDraw();
-  if (nColorBG.isNumber()) {
-    gui::GraSetColor(ps, long(nColorBG.num()));
-    ps->box({aPos.x + 1, 0}, {aPos.x + aSize.w, aSize.h}, gui::gra::Fill);
+  const auto box = innerBox();
+  areaColour(ps, nColorBG);
+  ps->box({box[0], box[1]}, {box[2], box[3]}, gui::gra::Fill);
+  // The anchor follows the column's cell: its right end, its middle, or 4 pixels in.
+  const int align = int(Alignment().numOr());
+  auto column = std::dynamic_pointer_cast<kvXColumn>(oParent.lock());
+  const double colX = column ? column->currentPos().x : aPos.x;
+  const double cellWidth = column ? column->CellWidth().numOr() : aSize.w;
+  double anchor = aPos.x + 4;
+  int hAlign = gui::gra::AlignLeft;
+  if (align == 2) {
+    anchor = colX + cellWidth;
+    hAlign = gui::gra::AlignRight;
+  } else if (align == 1) {
+    anchor = colX + platform::INT(cellWidth / 2);
+    hAlign = gui::gra::AlignCenter;
   }
-  gui::GraSetColor(ps, nColorFG.isNumber() ? std::optional<long>(long(nColorFG.num())) : std::nullopt);
-  // The lines stand one character height apart, the block centred in the cell's height.
-  const double lineHeight = nCharHeight > 0 ? nCharHeight : oFont->Height();
-  const double block = lineHeight * double(aLines.size());
-  double top = aSize.h - std::floor((aSize.h - block) / 2);
-  for (const std::string& line : aLines) {
-    top -= lineHeight;
-    const double x = placeText(*ps, line, aPos.x, aSize.w, int(Alignment().numOr()));
-    ps->stringAt({x, top + oFont->baseLine()}, line);
+  BeginDraw();
+  ps->setAttrString(Value::array({nColorFG.isNumber() ? nColorFG : Value(), Value(), Value(), Value(), Value(),
+                                  Value(), Value(), Value(), Value(hAlign)}));
+  const double middle = std::floor(aSize.h / 2 + 0.5);
+  if (aText.size() == 1) {
+    ps->stringAt({anchor, middle - nCharHeight / 2 + 2}, aText[0]);
+  } else if (aText.size() == 2) {
+    ps->stringAt({anchor, middle + (middle - nCharHeight) / 2}, aText[0]);
+    ps->stringAt({anchor, middle - nCharHeight + secondLineLift()}, aText[1]);
   }
   EndDraw();
+  return *this;
+}
+
+std::array<double, 4> kvXColHeader::innerBox() const {
+  return {aPos.x + 2, 4, aPos.x + aSize.w - 2, aSize.h - 3};
+}
+
+std::array<double, 4> kvXColFooter::innerBox() const {
+  return {aPos.x + 2, 1, aPos.x + aSize.w - 1, aSize.h - 3};
+}
+
+kvXColHeader& kvXColHeader::Draw() {
+  auto ps = oPS();
+  if (!ps) return *this;
+  const double x = aPos.x, x2 = aPos.x + aSize.w, h = aSize.h;
+  areaColour(ps, nColorBG);
+  ps->box({x, 0}, {x2, h}, gui::gra::Fill);
+  lineColour(ps, Black);
+  ps->box({x, 0}, {x2, h - 1}, gui::gra::Outline);
+  // Raised: shadow at the bottom and right, light at the top and left.
+  lineColour(ps, Shadow);
+  line(ps, x + 1, 1, x2 - 1, 1);
+  line(ps, x2 - 1, 1, x2 - 1, h - 2);
+  lineColour(ps, Light);
+  line(ps, x2 - 2, h - 2, x + 1, h - 2);
+  line(ps, x + 1, h - 2, x + 1, 1);
+  DrawCaption();
+  return *this;
+}
+
+kvXColFooter& kvXColFooter::Draw() {
+  auto ps = oPS();
+  if (!ps) return *this;
+  const double x = aPos.x, x2 = aPos.x + aSize.w, h = aSize.h;
+  areaColour(ps, nColorBG);
+  ps->box({x, 0}, {x2, h}, gui::gra::Fill);
+  // Sunken: shadow at the top and left, light at the bottom and right.
+  lineColour(ps, FootTop);
+  line(ps, x, h - 1, x2, h - 1);
+  lineColour(ps, Shadow);
+  line(ps, x2 - 1, h - 2, x, h - 2);
+  line(ps, x, h - 2, x, 0);
+  lineColour(ps, Light);
+  line(ps, x + 1, 0, x2, 0);
+  line(ps, x2, 0, x2, h - 2);
+  DrawCaption();
   return *this;
 }
 

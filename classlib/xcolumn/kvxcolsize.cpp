@@ -2,6 +2,7 @@
 // measuring goes through one hidden static that every column of every grid shares.
 
 #include <algorithm>
+#include <cmath>
 
 #include "classlib/appsvc/app.h"
 #include "classlib/appsvc/objhelpers.h"
@@ -94,6 +95,10 @@ kvXColumn& kvXColumn::CalcWidth(const Value& arg) {
     if (bSelect.isBlock() || nEditType == 5) nCellWidth += 20;
     nCellWidth += 3;
   }
+  // Windows and areas are laid out in whole pixels, so the columns beside each other are too.
+  nCellWidth = std::ceil(nCellWidth);
+  aHeadSize.w = std::ceil(aHeadSize.w);
+  aFootSize.w = std::ceil(aFootSize.w);
   const bool hasHead = !platform::isEmptyValue(cHead) && cHead.isText();
   const bool hasFoot = !platform::isEmptyValue(cFoot) && cFoot.isText();
   if (hasHead) {

@@ -1,6 +1,8 @@
 // The drawn grid's column: construction, binding and placement, sizing and preparation
 // against a table, a data server and an array.
 
+#include <cmath>
+
 #include "classlib/dbserver/baseserver.h"
 #include "classlib/xbrowse/kvxcolcaption.h"
 #include "classlib/xcolumn/kvxcanvas.h"
@@ -158,7 +160,7 @@ TEST_F(XGrid, CreatePlacesTheColumnAndMakesItsCells) {
   EXPECT_FALSE(footed->Header());
   EXPECT_EQ(fsize, (gui::Size{50, 184}));
   EXPECT_EQ(footed->Footer()->setColorFG().num(), 3);
-  EXPECT_TRUE(footed->Footer()->setColorBG().isNil());
+  EXPECT_EQ(footed->Footer()->setColorBG().num(), -53);  // the cell's own default
 
   // SetParent moves the column and its cells to another canvas's areas.
   auto other = std::make_shared<kvXCanvas>(grid, grid, gui::Point{0, 0}, gui::Size{300, 200});
@@ -354,9 +356,9 @@ TEST_F(XGrid, TheCellWidthComesFromTheReferenceStringAndMatchesTheCaptions) {
     c.calcWidth(count);
     return c.CellWidth().num();
   };
-  EXPECT_DOUBLE_EQ(width(Value("W"), Value(10)), 10 * w + 3);
-  EXPECT_DOUBLE_EQ(width(Value("WWWW"), Value(10)), textBox("WWWW")[0] + 3);
-  EXPECT_DOUBLE_EQ(width(Value("W"), Value(10), true), 10 * w + 23);
+  EXPECT_DOUBLE_EQ(width(Value("W"), Value(10)), std::ceil(10 * w + 3));
+  EXPECT_DOUBLE_EQ(width(Value("WWWW"), Value(10)), std::ceil(textBox("WWWW")[0] + 3));
+  EXPECT_DOUBLE_EQ(width(Value("W"), Value(10), true), std::ceil(10 * w + 23));
   EXPECT_DOUBLE_EQ(width(Value("W"), Value(10), false, 80), 83);
   EXPECT_DOUBLE_EQ(width(Value("W"), Value(10), true, 80), 103);
 
@@ -413,7 +415,7 @@ TEST_F(XColumnTable, TableFieldsArePreparedByTheirType) {
     EXPECT_EQ(col->Picture().text(), c.picture) << c.field;
     EXPECT_EQ(col->ReferenceString().text(), c.ref) << c.field;
     EXPECT_TRUE(col->defaultValue().identical(c.empty)) << c.field;
-    EXPECT_DOUBLE_EQ(col->CellWidth().num(), c.chars * textBox(c.ref)[0] + 3) << c.field;
+    EXPECT_DOUBLE_EQ(col->CellWidth().num(), std::ceil(c.chars * textBox(c.ref)[0] + 3)) << c.field;
     EXPECT_EQ(col->Alignment().num(), c.align) << c.field;
     EXPECT_EQ(col->FieldName(), c.field);
   }
@@ -423,7 +425,7 @@ TEST_F(XColumnTable, TableFieldsArePreparedByTheirType) {
   EXPECT_TRUE(prepared(Value("NAME"))->CharCount().isNil());
 
   platform::settings().set(platform::set::Century, Value(false));
-  EXPECT_DOUBLE_EQ(prepared(Value("DAY"))->CellWidth().num(), 8 * textBox("0")[0] + 3);
+  EXPECT_DOUBLE_EQ(prepared(Value("DAY"))->CellWidth().num(), std::ceil(8 * textBox("0")[0] + 3));
   platform::settings().set(platform::set::Century, Value(true));
 }
 
@@ -450,7 +452,7 @@ TEST_F(XColumnTable, PreparationBindsTheFieldAndReadsAndWritesIt) {
   EXPECT_EQ(byPos->FieldName(), "NAME");
   EXPECT_EQ(byPos->Picture().text(), "@!");
   EXPECT_EQ(byPos->Alignment().num(), 1);
-  EXPECT_DOUBLE_EQ(byPos->CellWidth().num(), 4 * textBox("A")[0] + 3);
+  EXPECT_DOUBLE_EQ(byPos->CellWidth().num(), std::ceil(4 * textBox("A")[0] + 3));
   EXPECT_EQ(byPos->defaultValue().text(), repeat(' ', 4));
 
   // A field the table does not have leaves the column unlinked.
@@ -493,7 +495,7 @@ TEST_F(XColumnTable, ExpressionsAndCodeBlocksTakeTheirTypeFromAProbe) {
   EXPECT_EQ(expr->vygType().text(), "C");
   EXPECT_EQ(expr->ReferenceString().text(), "A");
   EXPECT_EQ(expr->defaultValue().text(), repeat(' ', 30));
-  EXPECT_DOUBLE_EQ(expr->CellWidth().num(), 30 * textBox("A")[0] + 3);
+  EXPECT_DOUBLE_EQ(expr->CellWidth().num(), std::ceil(30 * textBox("A")[0] + 3));
 
   // The probe runs with the column's work area selected and sees the grid.
   int seenArea = 0;
@@ -508,7 +510,7 @@ TEST_F(XColumnTable, ExpressionsAndCodeBlocksTakeTheirTypeFromAProbe) {
     auto col = prepared(probe);
     EXPECT_EQ(col->Picture().text(), "L");
     EXPECT_EQ(col->ReferenceString().text(), "T");
-    EXPECT_DOUBLE_EQ(col->CellWidth().num(), 3 * textBox("T")[0] + 3);
+    EXPECT_DOUBLE_EQ(col->CellWidth().num(), std::ceil(3 * textBox("T")[0] + 3));
     EXPECT_EQ(col->DisplayType(), checkbox ? 1 : 0);
     EXPECT_EQ(seenArea, area);
     EXPECT_EQ(seenGrid.object(), grid);
@@ -585,7 +587,7 @@ TEST_F(XGrid, OutsideDatabaseTypesGetTheirPicturesAndPlaceholders) {
       EXPECT_EQ(col->dataLink().eval(Args{Value(), Value(grid)}).text(), c.shown) << c.field;
     } else {
       const char* ref = c.picture.find('X') != std::string::npos ? "A" : "0";
-      EXPECT_DOUBLE_EQ(col->CellWidth().num(), c.chars * textBox(ref)[0] + 3) << c.field;
+      EXPECT_DOUBLE_EQ(col->CellWidth().num(), std::ceil(c.chars * textBox(ref)[0] + 3)) << c.field;
       EXPECT_NE(col->dataLink().eval(Args{Value(), Value(grid)}).textOr(), "") << c.field;  // through the server
     }
   }
@@ -713,7 +715,7 @@ TEST_F(XGrid, ResizeHeadFootGivesOlderColumnsTheNewRowsAndDoResizeTheStripHeight
   EXPECT_EQ(col->Header()->currentPos(), (gui::Point{30, 181}));
   EXPECT_EQ(col->Header()->currentSize(), (gui::Size{70, 20}));
   EXPECT_EQ(col->Header()->Alignment().num(), 0);  // a cell made here keeps its defaults
-  EXPECT_TRUE(col->Header()->setColorFG().isNil());
+  EXPECT_EQ(col->Header()->setColorFG().num(), -58);
   EXPECT_EQ(col->Header()->area(), canvas->HeadArea());
   ASSERT_TRUE(col->Footer());
   EXPECT_EQ(col->Footer()->currentPos(), (gui::Point{30, 0}));

@@ -1,0 +1,360 @@
+#pragma once
+// kvXBrowse: the self-drawn data grid. One framed static window holding two column areas
+// (the frozen columns on the left, the panned ones on the right), each with a canvas whose
+// head, data and foot areas the columns (kvXColumn) paint on; scroll bars; an optional
+// incremental-search strip below it in the parent; and a value tip.
+//
+// The grid reads its rows from a work area, a data server or an array. Every move, count,
+// test, lock and append on the source goes through one dispatcher of numbered operations
+// (DataML); the rows shown are kept in a row cache (one entry per visible row: the record
+// key and each column's display text, raw value and colour pair), read through the skipper
+// and painted from the cache only, so painting never touches the source.
+//
+// Life: construct (members, presentation parameters, value tip), Create (windows, hidden;
+// built at once when a source is bound), Connect (bind a source any time), AddColumn... (add
+// columns), BuildBrowse (layout and data image), the first paint (draws, then builds the
+// columns left out past the right edge), Destroy.
+//
+// Arguments of the wrong kind are ignored as the properties describe; grid operations
+// report no errors.
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "classlib/controls/kvparent.h"
+#include "classlib/xbrowse/kvxgrid.h"
+#include "platform/gui/controls.h"
+
+namespace vexa2::xgrid {
+
+class kvXCanvas;
+class kvXColumn;
+class kvXSearchWin;
+class XBrowseMotion;
+
+// Data operations of the dispatcher.
+namespace dml {
+inline constexpr int Skip = 1, GoTop = 2, GoBottom = 3, GoTo = 4, Recno = 5, OrdNumber = 6, Seek = 7, Eof = 8,
+                     Bof = 9, Append = 10, Suspend = 11, Resume = 12, LastRec = 13, Struct = 14, Commit = 15,
+                     Lock = 16, Unlock = 17, IndexKey = 19;
+}
+
+// Events the grid posts to itself.
+namespace xev {
+inline constexpr int OpenEditor = 134217842;    // a new-record row starts
+inline constexpr int Redraw = 134217840;        // {columns, highlight, part}
+inline constexpr int RunCalls = 134217859;      // the deferred calls
+inline constexpr int PaintRequest = 134217860;  // a later paint: the damaged columns
+inline constexpr int Refresh = 134217858;       // RefreshAll
+}  // namespace xev
+
+class kvXBrowse : public platform::gui::VygStatic, public kvParent, public kvXGrid {
+  PLATFORM_CLASS();
+
+ public:
+  // new(oParent, oOwner, aPos, aSize, aPresParam, lVisible). The presentation parameters,
+  // when an array, are read and completed in place: font 15, background 4, text 2, cursor
+  // background 8 and text 6 are added when missing; 150 and 151 (cursor colours without
+  // focus) are taken out.
+  kvXBrowse(platform::gui::WindowPtr parent = {}, platform::gui::WindowPtr owner = {},
+            platform::gui::Point pos = {}, platform::gui::Size size = {}, platform::Value presParam = {},
+            platform::Value visible = {});
+  ~kvXBrowse() override;
+
+  // ---- life
+  platform::gui::Window& create() override;
+  kvXBrowse& Create(const platform::Value& visible = {});
+  kvXBrowse& ReBuild();
+  void destroy() override;
+  kvXBrowse& Destroy() {
+    destroy();
+    return *this;
+  }
+  kvXBrowse& Show();
+  kvXBrowse& Hide(const platform::Value& temporary = {});
+  bool IsHidden() const { return lHidden; }
+
+  // ---- binding
+  // Read: the server, the work area number, the array, or 0. A value binds: an array the
+  // array, a number above 0 a work area, an object a server; the result is the array, or the
+  // table source held before.
+  platform::Value Connect(const platform::Value& source);
+  platform::Value Connect() const override;
+  platform::Value ConnectDB(const platform::Value& s = {}) { return s.isNil() ? Connect() : Connect(s); }
+  platform::Value ConnectServer(const platform::Value& s = {}) { return ConnectDB(s); }
+  platform::Value ConnectArray(const platform::Value& s = {}) { return ConnectDB(s); }
+  platform::Value Data() const override { return aData; }
+  platform::Value Data(const platform::Value& rows);
+  long Recno() const override;
+  platform::Value Recno(const platform::Value& n);
+  platform::Value LastRec(const platform::Value& n = {});
+  int dbSelect();
+  platform::Value dbServer();
+  platform::Value Server();
+  platform::Value Server(const platform::Value& server, bool assign);
+  platform::Value LogicalAsCheckbox(const platform::Value& on);
+  bool LogicalAsCheckbox() const override { return lCheckbox; }
+
+  // ---- data
+  platform::Value DataML(int op, const platform::Value& x1 = {}, const platform::Value& x2 = {},
+                         const platform::Value& x3 = {});
+  bool EOF_() { return DataML(dml::Eof).logicalOr(); }
+  bool BOF_() { return DataML(dml::Bof).logicalOr(); }
+  long DefSkipper(long rows, const platform::Value& noAppend = {});
+  kvXBrowse& ReadDataBuffer(const platform::Value& rows, const platform::Value& rows2, const platform::Value& colours,
+                            const platform::Value& which = {});
+  kvXBrowse& SetRowData(const platform::Value& rows, const platform::Value& rows2, const platform::Value& colours,
+                        int row, bool data);
+  platform::Value GetRowData(int row) const;
+  kvXBrowse& PrepareBrowse();
+  kvXBrowse& SetDefaultValues(const platform::Value& skip = {}, const platform::Value& arg = {});
+
+  // ---- columns
+  platform::Value AddColumn(const platform::Value& field = {}, const platform::Value& width = {},
+                            const platform::Value& head = {}, const platform::Value& foot = {},
+                            const platform::Value& kind = {});
+  platform::Value AddColumnDB(const platform::Args& a = {});
+  platform::Value AddColumnDB(const platform::Value& defs) { return AddColumnDB(platform::Args{defs}); }
+  platform::Value AddColumnA(const platform::Value& defs = {}, const platform::Value& structRows = {});
+  platform::Value AddColumnA1(const platform::Value& def = {});
+  platform::Value GetArray2Block(int pos);
+  platform::Value GetArray1Block();
+  platform::Value InsColumn(const platform::Value& pos, const platform::Value& field = {},
+                            const platform::Value& width = {}, const platform::Value& head = {},
+                            const platform::Value& foot = {}, const platform::Value& kind = {});
+  kvXBrowse& DelColumn(const platform::Value& pos = {});
+  kvXBrowse& MoveColumn(int from, int to);
+  // A number 1..colCount: that column; a text: the column of that ColumnID; else a copy of
+  // the column list (an array).
+  platform::Value GetColumn(const platform::Value& which = {}) const;
+  std::shared_ptr<kvXColumn> column(int n) const;
+
+  kvXBrowse& SetHeadColorFG(const platform::Value& col, const platform::Value& v);
+  kvXBrowse& SetHeadColorBG(const platform::Value& col, const platform::Value& v);
+  kvXBrowse& SetHeadCaption(const platform::Value& col, const platform::Value& v);
+  kvXBrowse& SetFootColorFG(const platform::Value& col, const platform::Value& v);
+  kvXBrowse& SetFootColorBG(const platform::Value& col, const platform::Value& v);
+  kvXBrowse& SetFootCaption(const platform::Value& col, const platform::Value& v);
+
+  // ---- layout
+  kvXBrowse& BuildBrowse();
+  kvXBrowse& BuildDataImage(const platform::Value& keep = {});
+  kvXBrowse& FitColumns(double width, int first, int last);
+
+  // ---- painting and refresh
+  kvXBrowse& Draw(const platform::Value& rows = {}, const platform::Value& cols = {}, const platform::Value& hilite = {},
+                  const platform::Value& part = {}, const platform::Value& wait = {},
+                  const platform::Value& fillFrame = {}, const platform::Value& outer = {});
+  void DrawRow(int row, int column) override;
+  kvXBrowse& DrawRowAll(int row);
+  kvXBrowse& HiLite();
+  kvXBrowse& DeHilite();
+  kvXBrowse& ClearCell(const platform::Value& row = {}, const platform::Value& col = {});
+  kvXBrowse& Repaint();
+  kvXBrowse& DoPaint(const platform::Value& rect);
+  kvXBrowse& RefreshColCtrl(const platform::Value& rows = {});
+  kvXBrowse& RefreshAll();
+  kvXBrowse& RefreshCurrent(const platform::Value& row = {});
+  kvXBrowse& RefreshCell(const platform::Value& cell = {}, const platform::Value& draw = {});
+  kvXBrowse& CheckAppendPos(const platform::Value& cell, const platform::Value& record);
+  kvXBrowse& forceStable() { return HiLite(); }
+  // The last column at least partly visible in the right area; fit tells whether it is
+  // whole (left as it was when every column fits).
+  int RightCol(bool* fit = nullptr) const;
+  void handleEvent(int code, const platform::Value& mp1, const platform::Value& mp2) override;
+
+  // ---- settling, deferred calls, child objects, relations
+  kvXBrowse& AddStableBlock(const platform::Value& name, const platform::Value& block);
+  kvXBrowse& InsStableBlock(const platform::Value& name, const platform::Value& block, const platform::Value& before);
+  bool DelStableBlock(const platform::Value& name);
+  platform::Value GetStable() const;
+  kvXBrowse& StableIntern();
+  kvXBrowse& AddChildObject(const platform::Value& o);
+  kvXBrowse& RemoveChildObject(const platform::Value& o);
+  kvXBrowse& AddCallStack(const platform::Value& block);
+  kvXBrowse& RunCallStack();
+  kvXBrowse& __RunCallStack();
+  kvXBrowse& SetBrowseRelation(const platform::Value& child);
+  kvXBrowse& ClearBrowseRelation();
+  platform::Value StableBlock(const platform::Args& a = {});
+
+  // ---- colours, font and display switches
+  platform::Value SetColorBG(const platform::Args& a = {}) override;
+  platform::Value SetColorFG(const platform::Args& a = {});
+  std::string SetFontCompoundName(const std::string& name = {}) override;
+  std::string SetFontCompoundName(const std::string& name, const platform::Value& allColumns);
+  platform::Value ShowMemo(const platform::Args& a = {});
+  platform::Value CursorMode(const platform::Args& a = {});
+  platform::Value EnableAutoFit(const platform::Args& a = {});
+  platform::Value Freeze(const platform::Args& a = {});
+  platform::Value VScroll(const platform::Args& a = {});
+  platform::Value HScroll(const platform::Args& a = {});
+  platform::Value EnableSearch(const platform::Args& a = {});
+  platform::Value EnableAppend(const platform::Args& a = {});
+  platform::Value rowPos(const platform::Args& a = {});
+  platform::Value colPos(const platform::Args& a = {});
+  int rowCount() const { return nRowCount; }
+  int colCount() const { return nColCount; }
+  int Mode() const { return nMode; }
+  int CellHeight() const { return nCellHeight; }
+  int MaxRow() const { return nMaxRow; }
+  platform::Value phyPosBlock(const platform::Args& a = {}) { return blockProp(bPhyPosition, a); }
+  platform::Value posBlock(const platform::Args& a = {}) { return blockProp(bPosition, a); }
+  platform::Value goPosBlock(const platform::Args& a = {}) { return blockProp(bGoPosition, a); }
+  platform::Value lastPosBlock(const platform::Args& a = {}) { return blockProp(bLastPosition, a); }
+  platform::Value firstPosBlock(const platform::Args& a = {}) { return blockProp(bFirstPosition, a); }
+  platform::Value SkipBlock(const platform::Args& a = {}) { return blockProp(bSkipBlock, a); }
+  platform::Value hitTopBlock(const platform::Args& a = {}) { return blockProp(bHitTop, a); }
+  platform::Value hitBottomBlock(const platform::Args& a = {}) { return blockProp(bHitBottom, a); }
+  platform::Value PreAppendBlock(const platform::Args& a = {}) { return blockProp(bPreAppend, a); }
+  const std::shared_ptr<kvXSearchWin>& Searchwin() const { return oSearchWin; }
+  kvXBrowse& SetData() { return *this; }
+  kvXBrowse& GetData() { return *this; }
+
+  // ---- kvXGrid: what the columns ask
+  bool EnableEdit() const override { return lCellEdit; }
+  void SetPointer(const std::string& module, int id, int type) override;
+  platform::ArrayPtr GetPointer() override { return aPointer; }
+
+  // ---- what subclasses, the neighbouring parts and tests read
+  const platform::Value& rowData() const { return aRowData; }
+  const platform::Value& rowData2() const { return aRowData2; }
+  const platform::Value& cellColors() const { return aCellColor; }
+  const std::vector<int>& yPos() const { return aYPos; }
+  int buildState() const { return nBuild; }
+  int deferredFrom() const { return n2BuildCol; }
+  int showState() const { return nShowState; }
+  int freezeCount() const { return nFreeze; }
+  int leftCol() const { return nLeftCol; }
+  int rightCol() const { return nRightCol; }
+  int headHeight() const { return nHeadY; }
+  int footHeight() const { return nFootY; }
+  int innerCellHeight() const { return nICellHeight; }
+  int lowerCellHeight() const { return nLCellHeight; }
+  bool stable() const { return lStable; }
+  const platform::Value& presParams() const { return aPP; }
+  std::array<long, 6> colours() const { return {nColorBG, nColorFG, nColorHiBG, nColorHiFG, nColorLoBG, nColorLoFG}; }
+  const std::string& fontName() const { return cFont; }
+  const std::shared_ptr<platform::gui::VygStatic>& leftArea() const { return oLArea; }
+  const std::shared_ptr<platform::gui::VygStatic>& rightArea() const { return oRArea; }
+  const std::shared_ptr<kvXCanvas>& leftCanvas() const { return oLXCanvas; }
+  const std::shared_ptr<kvXCanvas>& rightCanvas() const { return oRXCanvas; }
+  const std::shared_ptr<platform::gui::VygScrollBar>& vScroll() const { return oVScroll; }
+  const std::shared_ptr<platform::gui::VygScrollBar>& hScroll() const { return oHScroll; }
+  const std::shared_ptr<XBrowseMotion>& motion() const { return oMotion; }
+  int seekHeight() const { return nSeekHeight; }
+  bool isTabPage() const { return lTabPage; }
+
+  // Callback slots and the settle hooks of the navigation still to come.
+  platform::Value itemSelected, itemMarked, headerRbDown, itemRbDown, footerRbDown;
+  bool lValidMode = false;
+  bool lNewMaxRow = false;
+
+ protected:
+  platform::Value blockProp(platform::Value& slot, const platform::Args& a);
+  platform::Value gridColour(long& member, const platform::Args& a, bool background);
+  // The parts the cursor moves of the navigation call; here only what painting and the
+  // column positions need.
+  kvXBrowse& _Right(const platform::Value& col = {});
+  kvXBrowse& _Left(const platform::Value& col = {});
+  bool Pos4Edit(int) { return false; }
+  bool PrepCellEdit(const platform::Value&, const platform::Value&, bool) { return false; }
+  kvXBrowse& AppendArrayRec();
+
+  // Data source
+  int nMode = 0;
+  int nDbf = 0;
+  platform::Value oServer;
+  platform::Value aData = platform::Value::array();
+  platform::Value aStruct;
+  long nRecno = 0;
+  long nLastRec = 0;
+  bool lBOF = false, lEOF = false, lVREC = false;
+  bool lBackwards = true;
+  int nChildBrowse = 0;
+  bool lCheckbox = true;
+  bool lShowMemo = true;
+  // Cursor and window
+  int nRowPos = 1, nColPos = 1, nRowCount = 0, nMaxRow = 0, nColCount = 0, nLeftCol = 1, nRightCol = 1, nFreeze = 0;
+  int nCursMode = 2;
+  bool lFreezeCursor = true;
+  // Row cache and geometry
+  platform::Value aRowData = platform::Value::array();
+  platform::Value aRowData2;
+  platform::Value aCellColor;
+  std::vector<int> aYPos;
+  int nCellHeight = 0, nICellHeight = 0, nUCellHeight = 1, nLCellHeight = 6;
+  int nHeadY = 0, nFootY = 0;
+  int nSWidth = 16;
+  int nSeekHeight = 0;
+  int nVSep = 2;
+  bool lResize = false;
+  // Colours and font
+  long nColorBG = -53, nColorFG = -58, nColorHiBG = -32, nColorHiFG = -33, nColorLoBG = -22, nColorLoFG = -29;
+  std::string cFont;
+  platform::Value aPP;
+  // Children
+  std::shared_ptr<platform::gui::VygStatic> oLArea, oRArea;
+  std::shared_ptr<kvXCanvas> oLXCanvas, oRXCanvas;
+  std::shared_ptr<platform::gui::VygScrollBar> oVScroll, oHScroll;
+  std::shared_ptr<kvXSearchWin> oSearchWin;
+  std::shared_ptr<XBrowseMotion> oMotion;
+  platform::ObjectPtr oEdit;
+  // Lists
+  std::vector<std::shared_ptr<kvXColumn>> aColumn;
+  std::vector<platform::ObjectPtr> aChildObj;
+  std::vector<std::pair<std::string, platform::Value>> aStable{{"", platform::Value()}};
+  std::vector<platform::Value> aCallstack;
+  platform::ArrayPtr aPointer = std::make_shared<platform::ArrayData>();
+  // Build and paint state
+  int nBuild = 0, n2BuildCol = 0, nShowState = 0;
+  bool lStable = true, lSuspendRefresh = false, lSuspendHilite = false, lStartVisible = false, lHidden = false;
+  bool lVScroll = true, lHScroll = true;
+  // Editing, appending, search
+  bool lCellEdit = false, lEditMode = false, lRowEdit = false, lEnableAppend = false, lWantAppend = false,
+       lAppendMode = false, lEnableSearch = false, lAutoFit = true, lTabPage = false, lHasFocus = false,
+       lFullView = true, lEnableColSize = true, lEnableColMove = true;
+  int nActRowEdit = 0;
+  std::string cSearchPicture;
+  platform::Value uPreSearch = platform::Value("");
+  platform::Value bSearchblock;
+  // Position callbacks
+  platform::Value bPosition, bGoPosition, bLastPosition, bFirstPosition, bPhyPosition;
+  platform::Value bColPosition, bGoColPosition, bColLastPos, bColFirstPos;
+  platform::Value bSkipBlock, bHitTop, bHitBottom, bPreAppend;
+
+ private:
+  // The grid as a value (for blocks and the columns).
+  platform::Value self();
+  // Areas and canvases of the inner rectangle, hidden.
+  void makeAreas(platform::gui::Point pos, platform::gui::Size size);
+  // A column's place on its side and wiring before PrepColumn and Create.
+  void placeColumn(const std::shared_ptr<kvXColumn>& col, int number, double x, double height);
+  // Grows the common heading and footing heights for a new column: true when one grew.
+  bool growHeadFoot(const std::shared_ptr<kvXColumn>& col);
+  // Re-lays a side from x 0 (moving columns to the side's canvas): the running x.
+  double layoutSide(int first, int last, const std::shared_ptr<kvXCanvas>& canvas);
+  // Closes off the frozen side at width x, keeping the right area's right edge.
+  void closeFrozenSide(double x, double rightEdge);
+  void defaultColours(const std::shared_ptr<kvXColumn>& col);
+  platform::Value makeCache(int rows) const;
+  // The structure of a source: a server's DbStruct or a work area's DBSTRUCT.
+  platform::Value structureOf(const platform::Value& source);
+  platform::Value serverSend(const char* msg, const platform::Args& a = {});
+  void positionOnCursorRow();
+  void updateVScroll();
+  kvXBrowse& setterOf(const platform::Value& col, const platform::Value& v, int which);
+  int colX(int i) const;
+};
+
+// XBUILDCOLUMN(headings, fields, sources, widths, footings): the column-definition rows
+// {heading, field, source, width, footing}, one per field; the heading array and each other
+// array given are resized to the number of fields in place.
+platform::Value XBUILDCOLUMN(const platform::Value& heads, const platform::Value& fields,
+                             const platform::Value& sources = {}, const platform::Value& widths = {},
+                             const platform::Value& foots = {});
+
+}  // namespace vexa2::xgrid
