@@ -7,7 +7,7 @@ build=${1:-$root/build}
 
 packages=(build-essential cmake ninja-build ccache pkg-config
           qt6-base-dev libzip-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libsqlite3-dev fonts-liberation xvfb)
+          libsqlite3-dev fonts-liberation xvfb poppler-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
