@@ -67,8 +67,10 @@ kvRepDesign::kvRepDesign(ObjectPtr repDlg, std::shared_ptr<print::PresSpace> ps,
   auto [table, avg] = CreateCharRef(oDefFont);
   aFont.push_back(FontEntry{-1, oDefFont, std::move(table), avg});
   nXDist = GetRefCharWidth(Value(cRefChar));
-  aDefSAttr = _oPS->stringAttrs();
-  aDefAAttr = _oPS->areaAttrs();
+  // The complete sets in force (an empty change answers them), so that a reset puts every
+  // attribute back, colours included.
+  aDefSAttr = _oPS->setStringAttrs({});
+  aDefAAttr = _oPS->setAreaAttrs({});
   leftBorder(Value(5));
   topBorder(Value(3));
   rightBorder(Value(5));

@@ -270,7 +270,6 @@ kvRepDesign& kvRepDesign::PrintLine(const Value& start, const Value& end) {
 
 kvRepDesign& kvRepDesign::PrintBox(platform::Point p1, platform::Point p2, const Value& color, const Value& pattern,
                                    const Value& modeArg) {
-  const platform::print::AreaAttrs kept = _oPS->areaAttrs();
   int mode = modeArg.isNumber() ? int(modeArg.num()) : 2;
   if (color.isNumber()) {
     aAAttr.color = long(color.num());
@@ -281,7 +280,7 @@ kvRepDesign& kvRepDesign::PrintBox(platform::Point p1, platform::Point p2, const
     aAAttr.pattern = int(pattern.num());
     mode = 1;
   }
-  _oPS->setAreaAttrs(aAAttr);
+  const platform::print::AreaAttrs kept = _oPS->setAreaAttrs(aAAttr);
   _oPS->box(p1, p2, mode);
   _oPS->setAreaAttrs(kept);
   return *this;

@@ -469,11 +469,10 @@ kvRepPreview& kvRepPreview::drawPrevPage(int skip) {
 
 kvRepPreview& kvRepPreview::ClearPage() {
   if (!beginDraw()) return *this;
-  const print::AreaAttrs kept = oPresSpace->areaAttrs();
   print::AreaAttrs bg;
   bg.color = -2;  // the view's background
   bg.pattern = 0;
-  oPresSpace->setAreaAttrs(bg);
+  const print::AreaAttrs kept = oPresSpace->setAreaAttrs(bg);
   oPresSpace->box({0, 0}, {aPageSize.w, aPageSize.h}, 1);
   oPresSpace->setAreaAttrs(kept);
   endDraw();

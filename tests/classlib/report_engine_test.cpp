@@ -176,7 +176,7 @@ TEST_F(Engine, BlockPropertiesTakeBlocksAndEmptyValues) {
   e->RowStepBlock(Args{kvRepDesign::stepBlock([](kvRepDesign&) { return 50.0; })});
   EXPECT_EQ(e->RowHeight(), 50);
   // PrintColumn keeps its own default step, whatever the row step.
-  Value positions = Value::array();
+  Value positions = Value::array(2);
   e->PrintColumn(Value(0), Value(1000), {}, Value::array({"a", "b"}), {}, 0, {}, false, positions);
   EXPECT_NEAR(positions.items()[1].items()[1].num(), 1000 - fh - 2, 1e-9);
   e->PrintColumn(Value(0), Value(1000), Value(50), Value::array({"a", "b"}), {}, 0, {}, false, positions);

@@ -102,6 +102,8 @@ class ReportTest : public Gui {
       if (!found.empty()) {
         if (auto t = std::dynamic_pointer_cast<T>(found.front())) {
           fn(*t);
+          // A modal loop waits for the program's next event: one that nobody handles.
+          platform::gui::PostAppEvent(platform::gui::ev::user(9999));
           return;
         }
       }

@@ -6,6 +6,7 @@
 
 #include "report_fixture.h"
 
+#include "classlib/appsvc/sysmsg.h"
 #include "classlib/report/nytolig.h"
 #include "classlib/status/progress.h"
 
@@ -99,7 +100,7 @@ TEST_F(ReportPrint, CancelOnPage3KeepsThePagesMade) {
       if (k > 1) e.NewPage();
       e.PrintRow(Value(0), {}, Value("Oldal " + std::to_string(k)));
       if (k == 3) {
-        EXPECT_EQ(e.Progress()->Message(2), "Page: 3");
+        EXPECT_EQ(e.Progress()->Message(2), sysMsgItem(53, 3) + "3");
         e.Progress()->Cancel();
       }
       if (e.Terminated()) {

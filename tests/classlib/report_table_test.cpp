@@ -158,10 +158,11 @@ TEST_F(Table, SeparatorsAndHeadingOnThePage) {
     const double x = t->Columns()[std::size_t(i)].second + std::trunc(t->Gap() / 2) + left;
     // Below the heading and down to the last row: a separator; none above the heading.
     EXPECT_TRUE(darkAround(x, t->BodyTop() - 10)) << i;
-    EXPECT_TRUE(darkAround(x, bottom + 20)) << i;
+    EXPECT_TRUE(darkAround(x, bottom + e->RowHeight() + 5)) << i;  // down to the last row
+    EXPECT_FALSE(darkAround(x, bottom + e->RowHeight() - 20)) << i;  // and no further
     EXPECT_FALSE(darkAround(x, t->HeadTop() + 30)) << i;
   }
-  EXPECT_FALSE(darkAround(t->Columns()[0].first + left - 30, bottom + 20));  // none before the first column
+  EXPECT_FALSE(darkAround(t->Columns()[0].first + left - 30, bottom + e->RowHeight() + 5));  // none before the first column
 }
 
 TEST_F(Table, RulesMoveTheRow) {

@@ -9,6 +9,7 @@
 
 #include "report_fixture.h"
 
+#include "classlib/appsvc/msgbox.h"
 #include "classlib/appsvc/sysmsg.h"
 #include "classlib/appwin/kvmenu.h"
 #include "classlib/listbox/kvlistbox.h"
@@ -60,9 +61,9 @@ class ReportWindow : public reporttest::ReportTest {
 
 TEST_F(ReportWindow, CreateWithoutPrintersFails) {
   std::vector<std::string> boxes;
-  gui::scriptModalAnswer("Printer-Error", [&] {
-    boxes.push_back("52");
-    return 1;
+  auto kept = setBoxPresenter([&](BoxKind, const std::string& text, const std::string& title) {
+    boxes.push_back(title + ": " + text);
+    return true;
   });
   vexa2::setReportPrinterList(std::vector<std::string>{});
   auto r = KVREPORT();
@@ -70,11 +71,12 @@ TEST_F(ReportWindow, CreateWithoutPrintersFails) {
   EXPECT_FALSE(r->Error());
   r->Create();
   EXPECT_TRUE(r->Error());
-  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes, (std::vector<std::string>{sysMsgItem(52, 3) + ": " + sysMsgItem(52, 1)}));
   r->Show();  // refuses: nothing to show
   EXPECT_EQ(r->PageCount(), 0);
   r->Create();  // status 2 stays
   EXPECT_EQ(boxes.size(), 1u);
+  setBoxPresenter(kept);
 }
 
 TEST_F(ReportWindow, HandedPrinterIsKeptAndMenuBuilt) {
@@ -88,7 +90,8 @@ TEST_F(ReportWindow, HandedPrinterIsKeptAndMenuBuilt) {
     auto menu = std::dynamic_pointer_cast<kvMenu>(r->Menu());
     auto bar = std::dynamic_pointer_cast<kvToolBar>(r->Toolbar());
     ASSERT_TRUE(menu && bar);
-    EXPECT_EQ(menu->Definition().items().size(), help ? 14u : 12u);
+    // The context menu's one group: its heading, then the entries.
+    EXPECT_EQ(menu->Definition().items().front().items().size() - 1, help ? 14u : 12u);
     EXPECT_EQ(bar->aTbButton.size(), help ? 16u : 14u);
     r->destroy();
     EXPECT_EQ(printer->Status(), 1);  // handed in: not destroyed with the window
@@ -308,9 +311,9 @@ TEST_F(ReportWindow, ApplicationPrinterRemembersItsName) {
   }
   // No printer installed: the error box, no printer, and every later call tries again.
   int boxes = 0;
-  gui::scriptModalAnswer("Printer-Error", [&] {
-    ++boxes;
-    return 1;
+  auto kept = setBoxPresenter([&](BoxKind, const std::string& text, const std::string&) {
+    boxes += text == sysMsgItem(52, 1);
+    return true;
   });
   vexa2::setReportPrinterList(std::vector<std::string>{});
   EXPECT_EQ(APPPRINTERNAME(), "");
@@ -323,6 +326,7 @@ TEST_F(ReportWindow, ApplicationPrinterRemembersItsName) {
   EXPECT_TRUE(APPPRINTER(false));
   DESTROYAPPPRINTER();
   EXPECT_EQ(APPPRINTER(false), nullptr);
+  setBoxPresenter(kept);
 }
 
 // The report window on page 2 of a table report with its tool bar and label. Saved when
