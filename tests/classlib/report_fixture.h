@@ -53,12 +53,15 @@ class ReportTest : public Gui {
 
   // A created report window on the PDF printer running the block; not yet shown.
   std::shared_ptr<vexa2::kvReport> report(std::function<void(vexa2::kvRepDesign&)> fn, bool preview = true) {
-    auto r = vexa2::KVREPORT(nullptr, nullptr, platform::gui::Point{20, 20}, platform::gui::Size{700, 560});
+    // On the desktop: an application window an earlier test left behind is no parent.
+    auto r = vexa2::KVREPORT(platform::gui::AppDesktop(), nullptr, platform::gui::Point{20, 20},
+                             platform::gui::Size{700, 560});
     r->ReportBuilder(vexa2::kvRepDesign::block(std::move(fn)));
     r->PreView(Value(preview));
     r->EnableTolIg(Value(false));
     r->Printer(pdfPrinter());
     r->Create();
+    EXPECT_EQ(r->Status(), 1);
     return r;
   }
 

@@ -111,6 +111,7 @@ TEST_F(ReportPrint, CancelOnPage3KeepsThePagesMade) {
     e.EndReport();
   });
   r->Show();
+  ASSERT_TRUE(r->Design());
   EXPECT_TRUE(cancelled);
   EXPECT_EQ(r->PageCount(), 3);
   EXPECT_FALSE(r->Design()->Terminated());  // the run is over

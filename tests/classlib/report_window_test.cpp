@@ -82,7 +82,7 @@ TEST_F(ReportWindow, CreateWithoutPrintersFails) {
 TEST_F(ReportWindow, HandedPrinterIsKeptAndMenuBuilt) {
   auto printer = pdfPrinter();
   for (bool help : {false, true}) {
-    auto r = KVREPORT(nullptr, nullptr, std::nullopt, std::nullopt, {}, false, help ? "REPORTHELP" : "");
+    auto r = KVREPORT(gui::AppDesktop(), nullptr, std::nullopt, std::nullopt, {}, false, help ? "REPORTHELP" : "");
     EXPECT_EQ(r->Printer(printer), nullptr);
     r->Create();
     EXPECT_EQ(r->Status(), 1);
@@ -353,6 +353,7 @@ TEST_F(ReportWindow, Picture) {
   });
   r->Show();
   ASSERT_GE(r->PageCount(), 3);
+  ASSERT_TRUE(r->oPreView);
   r->Skip();
   gui::harness::runUntilIdle();
   EXPECT_EQ(r->oPreView->currentPage(), 2);
