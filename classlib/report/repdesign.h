@@ -115,14 +115,14 @@ class kvRepDesign : public platform::Object, public std::enable_shared_from_this
 
   // ---- Fonts ----
   // A font from a compound name, an array {family, style} or a font object (as it is).
-  RepFontPtr CreateFont(const platform::Value& spec);
-  RepFontPtr AddFont(const platform::Value& nID, const platform::Value& spec);
+  RepFontPtr CreateFont(const platform::Value& fontDef);
+  RepFontPtr AddFont(const platform::Value& nID, const platform::Value& fontDef);
   RepFontPtr GetFont(const platform::Value& nID = {}) const;
   // Makes a font (by number or object; the standard font for anything else) current in both
   // spaces; the font current on the drawing space before.
   RepFontPtr SelectFont(const platform::Value& x = {});
   RepFontPtr StandardFont() const { return oDefFont; }
-  RepFontPtr StandardFont(const platform::Value& spec);
+  RepFontPtr StandardFont(const platform::Value& fontDef);
   // The font chosen in the font dialog, or nullptr when cancelled.
   RepFontPtr FontSelectDialog();
   std::pair<std::vector<std::pair<char, double>>, double> CreateCharRef(const RepFontPtr& font);

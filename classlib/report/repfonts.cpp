@@ -41,12 +41,12 @@ double pointSizeOf(const std::string& style) {
 
 }  // namespace
 
-RepFontPtr kvRepDesign::CreateFont(const Value& spec) {
-  if (spec.isText()) return std::make_shared<VygFont>(spec.text());
-  if (spec.isObject()) return std::dynamic_pointer_cast<VygFont>(spec.object());
-  if (!spec.isArray()) return nullptr;
+RepFontPtr kvRepDesign::CreateFont(const Value& fontDef) {
+  if (fontDef.isText()) return std::make_shared<VygFont>(fontDef.text());
+  if (fontDef.isObject()) return std::dynamic_pointer_cast<VygFont>(fontDef.object());
+  if (!fontDef.isArray()) return nullptr;
   auto font = std::make_shared<VygFont>();
-  auto& items = spec.items();
+  auto& items = fontDef.items();
   if (!items.empty() && items[0].isText()) font->settings.setFamilyName(items[0].text());
   if (items.size() >= 2) {
     const std::string style = platform::LOWER(items[1].textOr());
@@ -65,9 +65,9 @@ RepFontPtr kvRepDesign::CreateFont(const Value& spec) {
   return font;
 }
 
-RepFontPtr kvRepDesign::AddFont(const Value& nID, const Value& spec) {
+RepFontPtr kvRepDesign::AddFont(const Value& nID, const Value& fontDef) {
   if (!nID.isNumber() || nID.num() <= 0) return nullptr;
-  RepFontPtr font = CreateFont(spec);
+  RepFontPtr font = CreateFont(fontDef);
   auto [table, avg] = CreateCharRef(font);
   for (auto& e : aFont) {
     if (e.id == nID.num()) {
@@ -104,9 +104,9 @@ RepFontPtr kvRepDesign::SelectFont(const Value& x) {
   return prev;
 }
 
-RepFontPtr kvRepDesign::StandardFont(const Value& spec) {
-  if (!spec.isText() && !spec.isArray() && !spec.isObject()) return oDefFont;
-  RepFontPtr font = CreateFont(spec);
+RepFontPtr kvRepDesign::StandardFont(const Value& fontDef) {
+  if (!fontDef.isText() && !fontDef.isArray() && !fontDef.isObject()) return oDefFont;
+  RepFontPtr font = CreateFont(fontDef);
   if (!font) return oDefFont;
   oDefFont = font;
   makeCurrent(oDefFont);

@@ -207,15 +207,15 @@ TEST_F(Engine, FontTableAndReferenceWidths) {
   EXPECT_EQ(e->GetRefCharWidth(Value("0")), e->XDistUnit());
   e->SelectFont();
 
-  // Array specifications.
-  Value spec = Value::array({"Arial CE", "Bold Italic"});
-  auto f = e->CreateFont(spec);
+  // Fonts described by an array {family, style}.
+  Value fontDef = Value::array({"Arial CE", "Bold Italic"});
+  auto f = e->CreateFont(fontDef);
   EXPECT_TRUE(f->settings.bold && f->settings.italic);
   EXPECT_EQ(f->nominalPointSize(), 10);
-  EXPECT_EQ(spec.items()[1].text(), "bold italic");
+  EXPECT_EQ(fontDef.items()[1].text(), "bold italic");
   e->StandardFont(Value("14.Arial"));
   struct Case {
-    Value spec;
+    Value fontDef;
     bool bold;
     double points;
   } cases[] = {
@@ -225,11 +225,11 @@ TEST_F(Engine, FontTableAndReferenceWidths) {
       {Value::array({"Arial"}), false, 10},
   };
   for (auto& c : cases) {
-    auto g = e->CreateFont(c.spec);
+    auto g = e->CreateFont(c.fontDef);
     EXPECT_EQ(g->settings.bold, c.bold);
     EXPECT_EQ(g->nominalPointSize(), c.points);
   }
-  // The standard font: only a font specification is taken.
+  // The standard font: only a name, an array or a font object is taken.
   auto std14 = e->StandardFont();
   EXPECT_EQ(e->StandardFont(Value(12)), std14);
   EXPECT_EQ(e->FontTable()[0].font, std14);
