@@ -7,6 +7,7 @@
 #include "report_fixture.h"
 
 #include "classlib/appsvc/sysmsg.h"
+#include "classlib/appwin/kvmenu.h"
 #include "classlib/report/nytolig.h"
 #include "classlib/status/progress.h"
 
@@ -204,4 +205,45 @@ TEST_F(ReportPrint, DirectPrintingEndsTheWindow) {
   // Show again finds nothing to show.
   r->Show();
   EXPECT_EQ(pdfFiles().size(), 1u);
+}
+
+TEST_F(ReportPrint, MenuMovesZoomsAndPrintsTheCurrentPage) {
+  auto r = pages(4);
+  r->Show();
+  auto menu = std::dynamic_pointer_cast<kvMenu>(r->Menu());
+  ASSERT_TRUE(menu && r->oPreView);
+  struct Step {
+    std::function<void()> run;
+    int page;
+  } steps[] = {
+      {[&] { menu->Activate(Value(1004)); }, 4},  // last page
+      {[&] { menu->Activate(Value(1001)); }, 1},  // first page
+      {[&] { menu->Activate(Value(1003)); }, 2},  // next page
+      {[&] { r->Skip(Value(2)); }, 4},
+      {[&] { r->Skip(Value(-2)); }, 2},
+      {[&] { r->Skip(Value(0)); }, 2},
+      {[&] { menu->Activate(Value(1002)); }, 1},  // previous page
+      {[&] { menu->Activate(Value(1003)); }, 2},
+  };
+  for (auto& s : steps) {
+    s.run();
+    EXPECT_EQ(r->oPreView->currentPage(), s.page);
+  }
+  const double z = r->oPreView->zoom();
+  r->Zoom(Value(2));
+  EXPECT_EQ(r->oPreView->zoom(), z);
+  menu->Activate(Value(1005));
+  EXPECT_EQ(r->oPreView->zoom(), z + 0.25);
+  menu->Activate(Value(1006));
+  EXPECT_EQ(r->oPreView->zoom(), z);
+  // The engine hears of a new animation file too.
+  r->AviFile(Value("keszul.avi"));
+  EXPECT_EQ(r->Design()->AviFile(), "keszul.avi");
+  // "Print current page" prints the page the preview shows, without asking the range.
+  r->EnableTolIg(Value(true));
+  menu->Activate(Value(1008));
+  ASSERT_EQ(pdfFiles().size(), 1u);
+  const auto texts = pdfPages(pdfFiles()[0]);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find("Oldal 2"), std::string::npos);
 }

@@ -366,3 +366,31 @@ TEST_F(ReportWindow, Picture) {
   r->bezar();
   EXPECT_TRUE(r->WantToClose());
 }
+
+TEST_F(ReportWindow, PrinterThatCannotBeMadeKeepsTheChoiceOpen) {
+  std::vector<std::string> boxes;
+  auto kept = setBoxPresenter([&](BoxKind, const std::string& text, const std::string&) {
+    boxes.push_back(text);
+    return true;
+  });
+  auto printer = pdfPrinter();
+  auto r = KVREPORT(gui::AppDesktop());
+  r->Printer(printer);
+  r->Create();
+  // OK on a printer that is not there: the box, the dialog stays; then Cancel.
+  whenOpen<kvDialog>("kvDialog", [](kvDialog& d) {
+    if (d.isDerivedFrom("kvReport")) return;
+    auto lists = gui::harness::findWindows(
+        [](const gui::Window& x) { return dynamic_cast<const kvListBox*>(&x) != nullptr; }, d.shared_from_this());
+    ASSERT_FALSE(lists.empty());
+    auto list = std::dynamic_pointer_cast<kvListBox>(lists.front());
+    list->SelectItem(Value(1));
+    list->on.itemSelected();
+    EXPECT_FALSE(d.WantToClose());
+    d.EndDialog(Value(0));
+  });
+  EXPECT_FALSE(r->PrintSelect({"Nincs ilyen nyomtató"}, "Nincs ilyen nyomtató"));
+  EXPECT_EQ(boxes, (std::vector<std::string>{sysMsgItem(52, 2)}));
+  EXPECT_EQ(r->Printer(), printer);  // unchanged
+  setBoxPresenter(kept);
+}
