@@ -15,6 +15,7 @@
 #include "classlib/appwin/kvsdiapp.h"
 #include "classlib/status/kvstatusbar.h"
 #include "classlib/sysutil/winapi.h"
+#include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/core/settings.h"
@@ -327,6 +328,9 @@ void startUp(const std::string& baseDirIn) {
 
 void shutDown() {
   db::DBCLOSEALL();
+  // The exit procedures (the application printer remembers its name) run while the
+  // windows still exist.
+  platform::runExitProcedures();
   destroyMainWindow();
   removeSplash();
   if (run().markerHeld) {

@@ -95,6 +95,7 @@ QPixmap drawn(int id) {
     q.end();
     return pm;
   }
+  if (QPixmap report = drawnReportBitmap(id); !report.isNull()) return report;
   QPixmap pm = canvas(16, 16);
   QPainter p(&pm);
   p.setRenderHint(QPainter::Antialiasing, false);

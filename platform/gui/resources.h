@@ -17,5 +17,7 @@ QPixmap resourceIcon(int id, const std::string& module = {});
 bool resourcePointer(int id, QCursor& cursor, const std::string& module = {});
 // Whether a number is drawn by the layer rather than loaded (tests, diagnostics).
 bool isDrawnResource(int id);
+// The pictures of the report window (tool bar and printer choice); null for other numbers.
+QPixmap drawnReportBitmap(int id);
 
 }  // namespace platform::gui
