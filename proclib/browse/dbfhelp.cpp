@@ -371,7 +371,7 @@ Value DBFHELP(const std::string& alias, const std::string& codeField, const std:
               const std::optional<std::string>& title, const Value& current, const gui::WindowPtr& display,
               const Value& condition, std::optional<int> sortColumn, const std::optional<std::string>& codeHeading,
               const std::optional<std::string>& nameHeading, int* sortColumnOut) {
-  ListSpec spec(title.value_or("Választás"), codeHeading.value_or("Kód"), nameHeading.value_or("Megnevezés"));
+  ListSpec listShape(title.value_or("Választás"), codeHeading.value_or("Kód"), nameHeading.value_or("Megnevezés"));
   platform::PrivateFrame privates;
   privates.declare("ptipell", condition);
   privates.declare("mostmi");
@@ -426,19 +426,19 @@ Value DBFHELP(const std::string& alias, const std::string& codeField, const std:
     return Value(std::string(std::size_t(fieldLength(codeField)), ' '));
   }
 
-  spec.codeWidth = std::max(fieldLength(codeField) / 2.0, 7.0);
-  spec.nameWidth = std::max(fieldLength(nameField) / 2.0, 20.0);
-  spec.sortColumn = sortColumn;
+  listShape.codeWidth = std::max(fieldLength(codeField) / 2.0, 7.0);
+  listShape.nameWidth = std::max(fieldLength(nameField) / 2.0, 20.0);
+  listShape.sortColumn = sortColumn;
   bool chosen = false;
   int ndik = 0;
   if (kind == Kind::PerRecord) {
     int row = 0;
     if (const PickChooser chooser = chooserSlot()) {
-      row = chooser(arrayRequest(spec, rows, mostmi));
+      row = chooser(arrayRequest(listShape, rows, mostmi));
       if (row < 0 || row > int(rows.items().size())) row = 0;
       progress.stop();
     } else {
-      row = runArrayList(rows, spec, mostmi, progress, &ndik);
+      row = runArrayList(rows, listShape, mostmi, progress, &ndik);
     }
     db::DBSELECTAREA(area.area());
     if (row > 0) {
@@ -447,7 +447,7 @@ Value DBFHELP(const std::string& alias, const std::string& codeField, const std:
     }
   } else if (const PickChooser chooser = chooserSlot()) {
     std::vector<long> records;
-    const int row = chooser(tableRequest(spec, codeField, nameField, mostmi, records));
+    const int row = chooser(tableRequest(listShape, codeField, nameField, mostmi, records));
     progress.stop();
     db::DBSELECTAREA(area.area());
     if (row >= 1 && row <= int(records.size())) {
@@ -456,18 +456,18 @@ Value DBFHELP(const std::string& alias, const std::string& codeField, const std:
     }
     ndik = db::INDEXORD();
   } else {
-    auto dlg = makeDialog(spec, false, mostmi);
+    auto dlg = makeDialog(listShape, false, mostmi);
     auto& dbr = dynamic_cast<DBR&>(*dlg->obrowse);
     dbr.ConnectDb(db::SELECT());
-    dbr.AddColumnDB(Value::array({Value::array({spec.codeHeading, codeField, Value(), spec.codeWidth}),
-                                  Value::array({spec.nameHeading, nameField, Value(), spec.nameWidth})}));
+    dbr.AddColumnDB(Value::array({Value::array({listShape.codeHeading, codeField, Value(), listShape.codeWidth}),
+                                  Value::array({listShape.nameHeading, nameField, Value(), listShape.nameWidth})}));
     dlg->create();
     if (!mostmi.isNil()) {
       // Filter and whole lists search from the top; a scope list from its first record.
       findCode(codeField, mostmi, kind != Kind::Scope);
       dbr.refreshall();
     }
-    chosen = runDialog(*dlg, spec.widest, progress);
+    chosen = runDialog(*dlg, listShape.widest, progress);
     ndik = dbr.nDik;
     db::DBSELECTAREA(area.area());
   }
@@ -492,7 +492,7 @@ Value TOMBHELP(const Value& source, std::optional<int> codeColumn, std::optional
   privates.declare("tombos", Value(true));
   if (lookupRunning()) return {};
   LookupFlag flag;
-  ListSpec spec(title.value_or("Választás"), codeHeading.value_or("Kód"), nameHeading.value_or("Megnevezés"));
+  ListSpec listShape(title.value_or("Választás"), codeHeading.value_or("Kód"), nameHeading.value_or("Megnevezés"));
   Progress progress;
   const Value mostmi = currentValue(current);
   platform::memvarSet("mostmi", mostmi);
@@ -521,18 +521,18 @@ Value TOMBHELP(const Value& source, std::optional<int> codeColumn, std::optional
   }
   const bool numbers = rowItem(rows.items()[0], 0).isNumber();
   if (numbers) w1 = double(platform::LEN(platform::ALLTRIM(platform::STR(w1, 15))));
-  spec.codeWidth = std::max(w1 / 2, 3.0);
-  spec.nameWidth = std::max(w2 / 2, 12.0);
-  spec.codeType = std::string(1, numbers ? 'N' : 'C');
-  spec.sortColumn = sortColumn == 2 ? 2 : 1;
-  spec.widest = 559;
+  listShape.codeWidth = std::max(w1 / 2, 3.0);
+  listShape.nameWidth = std::max(w2 / 2, 12.0);
+  listShape.codeType = std::string(1, numbers ? 'N' : 'C');
+  listShape.sortColumn = sortColumn == 2 ? 2 : 1;
+  listShape.widest = 559;
 
   int row = 0;
   if (const PickChooser chooser = chooserSlot()) {
-    row = chooser(arrayRequest(spec, rows, mostmi));
+    row = chooser(arrayRequest(listShape, rows, mostmi));
     if (row < 0 || row > int(rows.items().size())) row = 0;
   } else {
-    row = runArrayList(rows, spec, mostmi, progress, nullptr);
+    row = runArrayList(rows, listShape, mostmi, progress, nullptr);
   }
   if (row == 0) return {};
   const Value& chosen = rows.items()[std::size_t(row - 1)];
