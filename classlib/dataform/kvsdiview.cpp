@@ -203,9 +203,13 @@ void kvSdiView::destroy() {
   kvContainer::Destroy();
 }
 
+gui::WindowPtr kvSdiView::formArea() { return std::dynamic_pointer_cast<gui::Window>(selfObject()); }
+
+bool kvSdiView::controlShown(const ObjectPtr& control) const { return visible(control); }
+
 void kvSdiView::collect() {
   aTmpControls.clear();
-  ScatterChilds(std::dynamic_pointer_cast<gui::Window>(selfObject()), true, true, lAccelerator);
+  ScatterChilds(formArea(), true, true, lAccelerator);
   aControls = aTmpControls;
   aTmpControls.clear();
 }
@@ -349,17 +353,9 @@ Value kvSdiView::ActivateBlock(const Args& a) {
   return before;
 }
 
-bool kvSdiView::Center(const Value& on) {
-  const bool before = lCenter;
-  if (on.isLogical()) lCenter = on.logical();
-  return before;
-}
+bool kvSdiView::Center(const Value& on) { return platform::accessAssign(lCenter, Args{on}).logical(); }
 
-bool kvSdiView::IsAppendMode(const Value& on) {
-  const bool before = lAppendMode;
-  if (on.isLogical()) lAppendMode = on.logical();
-  return before;
-}
+bool kvSdiView::IsAppendMode(const Value& on) { return platform::accessAssign(lAppendMode, Args{on}).logical(); }
 
 Value kvSdiView::ViewID(const Value& id) {
   Value before = nViewID;
@@ -378,11 +374,7 @@ bool kvSdiView::SetReadOnly(const Value& on) {
   return before;
 }
 
-bool kvSdiView::EnableAccelerator(const Value& on) {
-  const bool before = lAccelerator;
-  if (on.isLogical()) lAccelerator = on.logical();
-  return before;
-}
+bool kvSdiView::EnableAccelerator(const Value& on) { return platform::accessAssign(lAccelerator, Args{on}).logical(); }
 
 Value kvSdiView::XKeyboard(const Value& block, bool clear) { return assignBlockSlot(bXKeyboard, block, clear); }
 
@@ -564,6 +556,8 @@ kvSdiView* kvSdiView::SetFocusTo(const Value& control, const Value& focus) {
   if (Status() != 1) return nullptr;
   ObjectPtr self = selfObject();
   ObjectPtr c = control.isObject() ? control.object() : nullptr;
+  // The view itself, or the drawing area holding its controls, is no control to focus.
+  if (c == ObjectPtr(formArea())) c = self;
   if (!c || c == self) {
     if (!lBuild || control.isNumber()) c = GetFirstFocusCtrl();
     if (!c || c == self) {
@@ -583,7 +577,7 @@ kvEdit& kvSdiView::PaintFocusFrame(const Value& control, const Value& colour) {
   if (!ENABLEFOCUSFRAME() || !control.isObject()) return *this;
   const ObjectPtr& c = control.object();
   if (c->hasMethod("EnableFocusFrame") && !c->send("EnableFocusFrame").logicalOr(true)) return *this;
-  DRAWFOCUSRINGS(std::dynamic_pointer_cast<gui::Window>(selfObject()), c, long(colour.numOr(0)));
+  DRAWFOCUSRINGS(formArea(), c, long(colour.numOr(0)));
   return *this;
 }
 
@@ -728,11 +722,7 @@ bool kvSdiView::SetValidation(const Value& on) {
   return before;
 }
 
-bool kvSdiView::ValidMode(const Value& on) {
-  const bool before = lValidMode;
-  if (on.isLogical()) lValidMode = on.logical();
-  return before;
-}
+bool kvSdiView::ValidMode(const Value& on) { return platform::accessAssign(lValidMode, Args{on}).logical(); }
 
 bool kvSdiView::ValidateAll(ObjectPtr* failed, const Value& list) {
   if (auto form = GetParent(); form && form->hasMethod("SetValidation") && !form->send("SetValidation").logicalOr(true))
@@ -755,7 +745,7 @@ bool kvSdiView::ValidateAll(ObjectPtr* failed, const Value& list) {
   const int previous = Select();
   bool ok = true;
   for (const auto& c : controls) {
-    if (!c || isBrowse(c) || !enabled(c) || !visible(c) || !c->hasMethod("validate")) continue;
+    if (!c || isBrowse(c) || !enabled(c) || !controlShown(c) || !c->hasMethod("validate")) continue;
     if (!c->send("validate", {Value(true)}).logicalOr(true)) {
       if (failed) *failed = c;
       ok = false;
@@ -775,7 +765,7 @@ std::vector<std::pair<ObjectPtr, bool>> kvSdiView::GetChangedCtrl(const Value& a
   for (const auto& [c, append] : aEditControls) {
     if (!c) continue;
     const bool forceWrite = c->hasMethod("ForceWrite") && c->send("ForceWrite").logicalOr(false);
-    const bool usable = enabled(c) && visible(c) && editable(c) && !askBool(c, "IsHidden", false);
+    const bool usable = enabled(c) && controlShown(c) && editable(c) && !askBool(c, "IsHidden", false);
     bool listed = forceWrite;
     if (usable && !listed) {
       if (all)
@@ -965,6 +955,53 @@ bool kvSdiView::DeleteData(const Value& ask, const Value& second) {
   Select(previous);
   SetFocus(Value(1));
   return result;
+}
+
+bool kvSdiView::LockRecord(bool& appended) {
+  const int previous = Select();
+  appended = Eof();
+  bool ok;
+  if (appended)
+    ok = oServer ? oServer->Append() : DBRECAPPEND(false);
+  else
+    ok = oServer ? oServer->RecLock(std::nullopt, 10) : DBRECLOCK(std::nullopt, 10);
+  if (!ok) appended = false;
+  Select(previous);
+  return ok;
+}
+
+kvSdiView& kvSdiView::ReleaseRecord(bool commit) {
+  const int previous = Select();
+  if (oServer) {
+    oServer->Unlock(oServer->Recno());
+    if (commit) oServer->Commit();
+  } else if (nDbSelect > 0) {
+    db::DBRUNLOCK(db::RECNO());
+    if (commit) db::DBCOMMIT();
+  }
+  Select(previous);
+  return *this;
+}
+
+kvSdiView& kvSdiView::DropAppended(long recno) {
+  if (recno <= 0) return *this;
+  const int previous = Select();
+  // The record is still locked by the append: deleted, committed, released, and the form
+  // goes back to the new-record position it stood on.
+  if (oServer) {
+    oServer->Goto(recno, true);
+    db::DBDELETE();
+    oServer->Commit();
+    oServer->Unlock(recno);
+  } else if (nDbSelect > 0) {
+    db::DBGOTO(recno);
+    db::DBDELETE();
+    db::DBCOMMIT();
+    db::DBRUNLOCK(recno);
+  }
+  NavigateDBMixin::Goto(0);
+  Select(previous);
+  return *this;
 }
 
 kvSdiView& kvSdiView::UndoAll() {

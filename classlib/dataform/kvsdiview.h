@@ -133,6 +133,23 @@ class kvSdiView : public kvStatic,
   bool ValidMode(const platform::Value& on = {});
   bool built() const { return lBuild; }
 
+  // ---- record steps for a form that writes several views as one operation (the tab
+  // control): the source's notifications, the lock of the current record (or a new record
+  // at the end of the file, appended), its release with commit, and the removal of a
+  // record this form appended when the operation as a whole fails.
+  kvSdiView& SuspendNotifications() {
+    suspendSource();
+    return *this;
+  }
+  kvSdiView& ResetNotifications() {
+    resetSource();
+    return *this;
+  }
+  bool LockRecord(bool& appended);
+  kvSdiView& ReleaseRecord(bool commit);
+  kvSdiView& DropAppended(long recno);
+  bool ValidModeOn() const { return lValidMode; }
+
   // The view answers no notification of its source; it is a client so that it can be
   // taken off the source's list when it goes.
   void Notify(int, int) override {}
@@ -143,7 +160,14 @@ class kvSdiView : public kvStatic,
   platform::gui::Point GetMaxPos() const;
   kvSdiView& CenterView();
   kvSdiView& CheckSize();
-  // The registry collection over the drawing area.
+  // The window whose child tree is the registry and on which focus frames are drawn: the
+  // view itself, the drawing area of a page.
+  virtual platform::gui::WindowPtr formArea();
+  // Whether a control counts as shown for validating and writing: visible on the screen
+  // for the view; a page asks only whether it is shown within the page, so that the
+  // pages of a tab control that are not in front are still written.
+  virtual bool controlShown(const platform::ObjectPtr& control) const;
+  // The registry collection over the form area.
   void collect();
   void installHotkeyBlock(const platform::ObjectPtr& control);
   void addEditEntry(const platform::ObjectPtr& control);
