@@ -16,6 +16,7 @@
 #include "classlib/tabpage/kvtabpage.h"
 #include "dataform_fixture.h"
 #include "platform/gui/events.h"
+#include "platform/gui/qtconv.h"
 
 using namespace vexa2;
 using namespace dftest;
@@ -406,6 +407,39 @@ TEST_F(TabCtrl, WritesTwoBoundPagesAsOneOperation) {
   db::DBGOTO(4);
   EXPECT_TRUE(db::DELETED());
   EXPECT_TRUE(otherCanLock(4));
+}
+
+TEST_F(TabCtrl, ThePageFrameAndARebuildFromTheFirstRectangle) {
+  addPages({"A", "B", "C", "D"}, 200);
+  create();
+  dlg->Show();
+  gui::harness::showAndActivate(*dlg);
+  settle();
+  const gui::Point pos = tc->PagePos();
+  const gui::Size size = tc->PageSize();
+  const auto firstRiders = tc->riders();
+  tc->Refresh();
+  settle();
+  // The same layout from the rectangle the form gave, with new riders; the old ones gone.
+  EXPECT_EQ(tc->PagePos().y, pos.y);
+  EXPECT_EQ(tc->PageSize().h, size.h);
+  EXPECT_EQ(tc->RowCount(), 2);
+  EXPECT_EQ(tc->riders().size(), 4u);
+  EXPECT_NE(tc->riders()[0], firstRiders[0]);
+  EXPECT_EQ(firstRiders[0]->Status(), 2);
+  ASSERT_TRUE(active());
+
+  // Riders above: the frame round the page area, in the parent's coordinates.
+  tc->PaintPageFrame();
+  auto area = dlg->drawingArea();
+  const QImage img = area->widget()->grab().toImage();
+  auto pixel = [&](double x, double y) { return img.pixelColor(int(x), img.height() - 1 - int(y)); };
+  const double x0 = pos.x - 3, y0 = pos.y - 2, W = size.w + 5;
+  EXPECT_EQ(pixel(x0 + 50, y0 - 1), gui::qtColor(-51));  // outer bottom
+  EXPECT_EQ(pixel(x0 + W, y0 + 40), gui::qtColor(-51));  // outer right
+  EXPECT_EQ(pixel(x0 + 50, y0), gui::qtColor(8));        // inner bottom
+  EXPECT_EQ(pixel(x0 + W - 1, y0 + 40), gui::qtColor(8));
+  EXPECT_EQ(pixel(x0, y0 + 40), gui::qtColor(-55));      // left
 }
 
 // The picture: two rows of riders, a disabled page, a focus frame.
