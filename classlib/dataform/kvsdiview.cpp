@@ -581,6 +581,14 @@ kvEdit& kvSdiView::PaintFocusFrame(const Value& control, const Value& colour) {
   return *this;
 }
 
+kvSdiView& kvSdiView::SetPointer(const std::string& module, int id, int kind) {
+  setPointer(module, id, kind);
+  if (auto area = formArea(); area && area.get() != static_cast<gui::Window*>(this)) area->setPointer(module, id, kind);
+  for (const auto& c : GetAllControls())
+    if (auto w = asWindow(c)) w->setPointer(module, id, kind);
+  return *this;
+}
+
 kvSdiView& kvSdiView::postToLastFocus(int key, bool changed) {
   auto last = oLastFocusCtrl.lock();
   gui::PostAppEvent(gui::ev::Keyboard, Value(key), {}, last ? last : selfObject());
@@ -1105,6 +1113,9 @@ const platform::ClassInfo& kvSdiView::staticClassInfo() {
                   return self(o).SetFocusTo(a[0], a[1]) ? me(o) : Value();
                 }))
         .method("PaintFocusFrame", chain([](kvSdiView& v, const Args& a) { v.PaintFocusFrame(a[0], a[1]); }))
+        .method("SetPointer", chain([](kvSdiView& v, const Args& a) {
+                  v.SetPointer(a[0].textOr(), int(a[1].numOr()), int(a[2].numOr()));
+                }))
         .method("CopyMarked", chain([](kvSdiView& v, const Args&) { v.CopyMarked(); }))
         .method("CutMarked", chain([](kvSdiView& v, const Args&) { v.CutMarked(); }))
         .method("PasteMarked", chain([](kvSdiView& v, const Args&) { v.PasteMarked(); }))

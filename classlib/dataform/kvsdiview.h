@@ -97,6 +97,8 @@ class kvSdiView : public kvStatic,
   kvSdiView* SetFocus(const platform::Value& control = {});
   kvSdiView* SetFocusTo(const platform::Value& control = {}, const platform::Value& focus = {});
   kvEdit& PaintFocusFrame(const platform::Value& control, const platform::Value& colour) override;
+  // The mouse pointer of the view, of its drawing area and of every registered control.
+  kvSdiView& SetPointer(const std::string& module, int id, int kind);
   kvSdiView& CopyMarked() { return postToLastFocus(3, false); }
   kvSdiView& CutMarked() { return postToLastFocus(24, true); }
   kvSdiView& PasteMarked() { return postToLastFocus(22, true); }

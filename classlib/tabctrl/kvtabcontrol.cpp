@@ -96,6 +96,13 @@ gui::WindowPtr kvTabControl::SetParent(const Value& newParent) {
   return before;
 }
 
+kvTabControl& kvTabControl::SetPointer(const std::string& module, int id, int kind) {
+  setPointer(module, id, kind);
+  for (const auto& p : std::vector<std::shared_ptr<kvTabPage>>(aTabPage))
+    if (p) p->SetPointer(module, id, kind);
+  return *this;
+}
+
 // ---- the page list -------------------------------------------------------------------------------
 
 kvTabControl& kvTabControl::AddPage(const Value& page) {

@@ -44,6 +44,8 @@ class kvTabControl : public kvStatic, public kvContainer {
   kvTabControl& Keyboard(int key);
   kvTabControl* SetFocus();
   platform::gui::WindowPtr SetParent(const platform::Value& parent = {});
+  // The pointer of the control's window and of every page (which hand it to their controls).
+  kvTabControl& SetPointer(const std::string& module, int id, int kind);
 
   // ---- pages
   kvTabControl& AddPage(const platform::Value& page);

@@ -285,6 +285,11 @@ TEST_F(SdiView, ReadsWritesAppendsAndUndoes) {
   EXPECT_EQ(trimmed(stored(2, "NAME")), "XBela");
   EXPECT_EQ(v->view->GetChangeState(), 0);
   EXPECT_TRUE(otherCanLock(2));
+  // The application window's record commands reach the view by message.
+  v->view->send("Skip", {Value(1)});
+  EXPECT_EQ(v->view->Recno(), 3);
+  v->view->send("Skip", {Value(-1)});
+  v->view->ReadData();
 
   // A new record: undo without an edit returns to the record before.
   v->view->RegisterAppendControl(Value(ObjectPtr(v->city)));
