@@ -822,6 +822,7 @@ bool kvTabControl::WriteData(const Value& validateArg, const Value&, const Value
     std::vector<ObjectPtr> list;
     bool appended = false;
     long appendedRec = 0;
+    bool suspended = false;
   };
   std::vector<Entry> taking;
   std::size_t total = 0;
@@ -840,21 +841,27 @@ bool kvTabControl::WriteData(const Value& validateArg, const Value&, const Value
     restore();
     return true;
   }
-  auto resumeUpTo = [&](std::size_t end) {
-    for (std::size_t i = 0; i < end && i < taking.size(); ++i)
-      if (taking[i].page->IsConnected()) taking[i].page->ResetNotifications();
+  // Only what this write suspended is resumed: the areas count their suspensions, and a
+  // page that shares an area with another, or an outer bracket, keeps its own.
+  auto resumeSuspended = [&] {
+    for (auto& e : taking)
+      if (e.suspended) {
+        e.page->ResetNotifications();
+        e.suspended = false;
+      }
   };
   for (std::size_t i = 0; i < taking.size(); ++i) {
     auto& e = taking[i];
     if (e.list.empty() || !e.page->IsConnected()) continue;
     const int before = e.page->Select();
     e.page->SuspendNotifications();
+    e.suspended = true;
     e.page->IsAppendMode(Value(e.page->Eof()));
     const bool stale = !e.page->IsAppendMode() && !e.page->CheckReadBuffer();
     e.page->Select(before);
     if (stale) {
       e.page->ReadData();
-      resumeUpTo(i + 1);
+      resumeSuspended();
       restore();
       return false;
     }
@@ -867,8 +874,7 @@ bool kvTabControl::WriteData(const Value& validateArg, const Value&, const Value
       ObjectPtr failed;
       if (e.page->ValidateAll(&failed, list)) continue;
       if (failed) e.page->SetFocus(Value(failed));
-      for (const auto& p : aTabPage)
-        if (p && p->IsConnected()) p->ResetNotifications();
+      resumeSuspended();
       restore();
       Activate(Value(e.page->PageID()));
       return false;
@@ -908,8 +914,9 @@ bool kvTabControl::WriteData(const Value& validateArg, const Value&, const Value
             Args{Value(ObjectPtr(e.page)), Value(e.page->IsAppendMode()), Value(!e.list.empty())});
     }
     for (auto& e : taking) {
-      if (!e.list.empty() && e.page->IsConnected()) {
+      if (e.suspended) {
         e.page->ResetNotifications();
+        e.suspended = false;
         e.page->ReleaseRecord(true);
       }
       if (e.page->IsAppendMode()) {
@@ -921,12 +928,12 @@ bool kvTabControl::WriteData(const Value& validateArg, const Value&, const Value
     }
   } else {
     for (auto& e : taking) {
-      if (e.list.empty() || !e.page->IsConnected()) continue;
+      if (!e.suspended) continue;
       // A record appended for this write goes again: the write as a whole did not happen.
       if (e.appended) e.page->DropAppended(e.appendedRec);
       else e.page->ReleaseRecord(false);
-      e.page->ResetNotifications();
     }
+    resumeSuspended();
   }
   for (auto& e : taking) {
     if (e.list.empty()) continue;

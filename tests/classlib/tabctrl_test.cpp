@@ -393,6 +393,21 @@ TEST_F(TabCtrl, WritesTwoBoundPagesAsOneOperation) {
   EXPECT_TRUE(otherCanLock(1));
   EXPECT_TRUE(otherCanLock(2));
 
+  // The second page (in front: an entry field validates only on the screen) fails
+  // validation: neither page is written, the failing page is activated, and every
+  // suspended notification is resumed.
+  CustForm<kvDataDialog>::type(*names[0], "V");
+  CustForm<kvDataDialog>::type(*names[1], "W");
+  names[1]->on.validate = Value::block([](const Args&) { return Value(false); });
+  EXPECT_FALSE(tc->WriteData());
+  settle();
+  EXPECT_EQ(active(), pages[1]);
+  EXPECT_EQ(trimmed(stored(1, "NAME")), "XAnna");
+  for (int area : {first, second}) EXPECT_EQ(db::Workspace::current().area(area)->notificationsSuspended(), 0);
+  names[1]->on.validate = Value();
+  pages[0]->UndoAll();
+  pages[1]->UndoAll();
+
   // The first page appends, the second page's record is held by another process: nothing
   // is written and the record appended for the first page goes again.
   pages[0]->AppendData();
@@ -407,6 +422,7 @@ TEST_F(TabCtrl, WritesTwoBoundPagesAsOneOperation) {
   db::DBGOTO(4);
   EXPECT_TRUE(db::DELETED());
   EXPECT_TRUE(otherCanLock(4));
+  for (int area : {first, second}) EXPECT_EQ(db::Workspace::current().area(area)->notificationsSuspended(), 0);
 }
 
 TEST_F(TabCtrl, ThePageFrameAndARebuildFromTheFirstRectangle) {
