@@ -458,6 +458,27 @@ TEST_F(TabCtrl, ThePageFrameAndARebuildFromTheFirstRectangle) {
   EXPECT_EQ(pixel(x0, y0 + 40), gui::qtColor(-55));      // left
 }
 
+TEST_F(TabCtrl, TheActiveRiderIsOpenTowardItsPageAndTheOthersClosed) {
+  addPages({"A", "B"}, 100);
+  create();
+  dlg->Show();
+  gui::harness::showAndActivate(*dlg);
+  settle();
+  auto bottom = [](const std::shared_ptr<kvTabRider>& r, int x) {
+    const QImage img = r->widget()->grab().toImage();
+    return img.pixelColor(x, img.height() - 1);
+  };
+  ASSERT_TRUE(tc->riders()[0]->IsActive());
+  EXPECT_EQ(bottom(tc->riders()[0], 50), gui::qtColor(-53));  // open: the face colour
+  EXPECT_EQ(bottom(tc->riders()[1], 50), gui::qtColor(-55));  // closed: the light edge
+  // The focus leaving the control clears the active rider's mark once delivered.
+  tc->handleEvent(gui::ev::KillInputFocus, Value(), Value());
+  EXPECT_TRUE(tc->riders()[0]->IsActive());
+  settle();
+  EXPECT_FALSE(tc->riders()[0]->IsActive());
+  EXPECT_FALSE(pages[0]->IsActive());
+}
+
 // The picture: two rows of riders, a disabled page, a focus frame.
 TEST_F(TabCtrl, Picture) {
   addPages({"&Színek", "&Nyomtatók", "&Ablakméret", "&Jelszó", "&Felhasználók"}, 160);
