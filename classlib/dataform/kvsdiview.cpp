@@ -374,6 +374,11 @@ bool kvSdiView::SetReadOnly(const Value& on) {
   return before;
 }
 
+Value kvSdiView::ColorBG(const Value& color) {
+  if (color.isNumber()) setColorBG(static_cast<long>(color.num()));
+  return platform::gui::findPresParam(presParam(), platform::gui::pp::Bg);
+}
+
 bool kvSdiView::EnableAccelerator(const Value& on) { return platform::accessAssign(lAccelerator, Args{on}).logical(); }
 
 Value kvSdiView::XKeyboard(const Value& block, bool clear) { return assignBlockSlot(bXKeyboard, block, clear); }
@@ -1076,6 +1081,7 @@ const platform::ClassInfo& kvSdiView::staticClassInfo() {
         .method("SetReadOnly", MessageFn([=](Object& o, const Args& a) { return Value(self(o).SetReadOnly(a[0])); }))
         .method("EnableAccelerator",
                 MessageFn([=](Object& o, const Args& a) { return Value(self(o).EnableAccelerator(a[0])); }))
+        .member("ColorBG", MessageFn([=](Object& o, const Args& a) { return self(o).ColorBG(a[0]); }))
         .member("ActivateBlock", MessageFn([=](Object& o, const Args& a) { return self(o).ActivateBlock(a); }))
         .member("Center", MessageFn([=](Object& o, const Args& a) { return Value(self(o).Center(a[0])); }))
         .member("IsAppendMode", MessageFn([=](Object& o, const Args& a) { return Value(self(o).IsAppendMode(a[0])); }))

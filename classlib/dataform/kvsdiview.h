@@ -70,6 +70,8 @@ class kvSdiView : public kvStatic,
   platform::Value ViewID(const platform::Value& id = {});
   bool SetReadOnly(const platform::Value& on);
   bool EnableAccelerator(const platform::Value& on);
+  // The window's background colour; a number sets a new one.
+  platform::Value ColorBG(const platform::Value& color = {});
   platform::ObjectPtr GetDialog() const { return oSdiDlg.lock(); }
   platform::Value XKeyboard(const platform::Value& block = {}, bool clear = false);
   platform::Value ChangeState(const platform::Value& block = {});

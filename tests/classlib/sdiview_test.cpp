@@ -83,6 +83,9 @@ TEST_F(SdiView, LiesOnTheApplicationWindowAndEntersAndLeavesItsViewStack) {
   // The caller's colour stays, the font is added.
   EXPECT_EQ(gui::findPresParam(pp, gui::pp::Bg).numOr(), 7);
   EXPECT_FALSE(gui::findPresParam(view->presParam(), gui::pp::Font).isNil());
+  EXPECT_EQ(view->ColorBG().numOr(), 7);
+  EXPECT_EQ(view->ColorBG(Value(3)).numOr(), 3);
+  EXPECT_EQ(view->send("ColorBG").numOr(), 3);
   view->ViewID(Value(7));
   view->create();
   EXPECT_FALSE(view->isVisible());
