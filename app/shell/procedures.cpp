@@ -12,6 +12,7 @@
 #include "app/shell/scopeguard.h"
 #include "app/shell/service.h"
 #include "app/common/billhelpers.h"
+#include "app/persons/e_torzs.h"
 #include "platform/core/error.h"
 #include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
@@ -36,6 +37,7 @@ void registerProgramProcedures() {
   registerAboutProcedures();
   registerKeyFunctions();
   kerno::registerMenuProcedures();
+  persons::registerPersonProcedures();
 }
 
 std::vector<std::string> calledNames(const std::string& text) {

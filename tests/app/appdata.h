@@ -62,6 +62,20 @@ class DataDir {
   void paymentMode(const std::string& code, const std::string& name, int bankDays);
   void invoice(const std::string& person, double total, int status, double number = 0);
   void payment(const std::string& person, double amount, double invoiceNumber = 0);
+  // A row of the fee-setting history archivt (kind "ETKEZES", "ETKEBIZ", "EBEDSZA", "EBEDBIZ").
+  void history(const std::string& person, const std::string& kind, const std::string& value, platform::Date from);
+  // A day record of igtorzs: the menus of the meal slots in order and their fees.
+  void dayRecord(const std::string& person, platform::Date day, const std::vector<std::string>& menus,
+                 const std::vector<double>& fees, const std::string& feeType = "1");
+  // A billing line of inka for one menu.
+  void menuLine(const std::string& person, platform::Date day, const std::string& menu, double tadag,
+                const std::string& zarva = " ", double stadag = 0, const std::string& utalt = " ",
+                const std::string& invoice = {});
+  // A lunch-delivery price of kiszall.
+  void delivery(const std::string& code, const std::string& name, double price);
+  // An invoice addressee of szamla.
+  void addressee(const std::string& code, const std::string& name, const std::string& postcode = {},
+                 const std::string& city = {}, const std::string& street = {});
 
  private:
   TempDir dir_;
