@@ -385,9 +385,18 @@ TEST_F(PersonForm, DeleteInvalidatesAPersonWithOrdersAndRemovesOneWithout) {
   form->kerdes();
   EXPECT_TRUE(ended()) << "No ends the form unchanged";
   EXPECT_TRUE(find(rows("atorzs"), "KOD", "00007"));
-  open(ModeDelete, "00007");
+  // Shown modally, the question comes as soon as the name field takes the focus.
+  db::DBSELECTAREA("ATORZS");
+  db::DBSETORDER(3);
+  db::DBSEEK(Value("00007"));
+  task.mszsz = "00007";
+  form = std::make_shared<DOLGJAV>(task, gui::AppDesktop(), nullptr);
+  form->mod = ModeDelete;
+  form->SetModal();
+  form->create();
   boxes.answer(1);
-  form->kerdes();
+  form->ShowModal();
+  EXPECT_EQ(boxes.texts().size(), 2u) << "asked once";
   db::DBCOMMITALL();
   kerno::NYIT(Value(0), "atorzs", false, std::string("CHECK"));
   db::DBSETORDER(3);
