@@ -1,43 +1,97 @@
 #pragma once
-// ABR, the makers' browse over an array: each element of the array is one row, columns
-// show chosen elements of the rows. So far the least the function-key form needs: the
-// array connected live, columns by description with a colour block, the current row
-// number (the row being drawn while the browse paints), a settle callback, the selection
-// callback (Enter or a double click), and enabling and redrawing. Sorting by heading and
-// the search field are accepted as switches and not offered yet.
+// ABR, the makers' browse over an array: each element of the array is one row (itself an
+// array), each column shows one element of the rows. The rows are the caller's own array,
+// so rows the caller changes show at the next redraw; the row count is taken when the
+// array is connected.
+//
+// The grid sits inside a frame and may carry a search row. Typing finds the first row whose
+// sorted column begins with the typed key (a miss sounds the tone and keeps the key); a
+// right press on a sortable heading sorts the whole array by that column, or reverses the
+// sort when it is the sorted one. The headings show the direction ("»" ascending, "«"
+// descending) and the sorted one has the focus colour.
 
-#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
-#include "platform/gui/browse.h"
+#include "proclib/browse/framedbrowse.h"
 
 namespace kerno {
 
-class ABR : public platform::gui::VygQuickBrowse {
+class ABR : public FramedBrowse {
   PLATFORM_CLASS();
 
  public:
   ABR(platform::gui::WindowPtr parent = {}, platform::gui::WindowPtr owner = {}, platform::gui::Point pos = {},
       platform::gui::Size size = {}, platform::Value presParam = {}, bool visible = true);
 
-  // The rows: the array itself, so changes to it show at the next redraw. No columns yet.
-  ABR& connectarray(const platform::Value& rows);
-  // A column described by {row element, heading, type letter, width in characters, ...};
-  // the column made (nullptr for a description that is no array).
+  // The rows (the array itself) and their count; the current row and the display stay.
+  // Without an array the current one is kept. Returns the connected array.
+  platform::Value connectarray(const platform::Value& rows = {});
+  // A column {row element, heading, type letter, width in characters, decimals, [display
+  // width replacing the width]}; the column made (nullptr for a description that is no
+  // array). Add every column before creation, so that all of them may be sorted.
   platform::gui::ColumnPtr addcolumna(const platform::Value& description);
   platform::gui::ColumnPtr getcolumn(int n) const { return GetColumn(n); }
-  // Sorting by a click on a heading and the search field "Keresőkulcs:": the switch before.
-  bool enableorder(bool on);
-  bool enablesearch(bool on);
-  // The number of the current row; while the browse paints, of the row being drawn.
-  int recno() const { return currentIndex(); }
-  void refreshcurrent() { RefreshCurrent(); }
+
+  // The current row (1-based index into the rows); while the browse paints, the row drawn.
+  int recno() const { return nrec; }
+  void recno(int row) { nrec = row; }
+  int rowpos() const { return rowPos(); }
+  int rowcount() const { return rowCount(); }
+
+  // Redraws all rows; with a row number, re-sorts the rows by the sorted column and keeps
+  // that row current. Nothing before creation.
+  void refreshall(const platform::Value& row = {});
+  void refreshcurrent();
+  bool hide() override;
+
+  // Search and sort.
+  void defaultsearch(int key);
+  void kerurit();
+  void sorrend(int column, bool first = false);
+
+  // Settings: each returns the value before the call.
+  bool enableorder(std::optional<bool> on = std::nullopt);
+  bool enablesearch(std::optional<bool> on = std::nullopt);  // only before creation
+  platform::Value sorrendblock(const platform::Value& block = {});
+  int indsor(std::optional<int> column = std::nullopt);
+  bool novcsok(std::optional<bool> ascending = std::nullopt);
+
+  // The grid's navigation over the rows.
+  int Skipper(int n);
+  int posblock() const;
+  int goposblock(int n);
+
+  void keyboard(int key) override;
+
+  int lastrec = 0;
+  platform::Value adata;
+  int ndik = 0;
+  std::string kereso;
+  bool lenablesearch = true;
+  bool lenableorder = true;
+  std::vector<int> ordertmb;
+  int nindsor = 1;
+  platform::Value bsorrendblock;
+  std::vector<int> oszloptmb;
+  bool lnov = true;
+  bool lnovcsok = true;
+
+ protected:
+  bool searchWanted() const override { return lenablesearch; }
+  void redraw() override { RefreshAll(); }
+  void clearSearch() override { kerurit(); }
+  void headerPressed(const platform::Value& mp1, const platform::Value& mp2) override;
+  void beforeFirstShow() override;
 
  private:
-  bool order_ = true;
-  bool search_ = true;
+  int rowCountNow() const;
+  // Sorts the rows by the element column n shows; then the first row equal to `keep`.
+  int sortRows(int column, bool ascending, const platform::Value& keep);
+  int firstMatch(const std::string& key) const;
+  void showSearch(const std::string& key);
+  int nrec = 1;
 };
-
-// The width of one character of a column, in pixels.
-inline constexpr int kAbrCharWidth = 7;
 
 }  // namespace kerno
