@@ -12,6 +12,7 @@
 #include "app/shell/scopeguard.h"
 #include "app/shell/service.h"
 #include "app/common/billhelpers.h"
+#include "app/company/szcim.h"
 #include "app/persons/e_torzs.h"
 #include "platform/core/error.h"
 #include "platform/core/errorsys.h"
@@ -38,6 +39,7 @@ void registerProgramProcedures() {
   registerKeyFunctions();
   kerno::registerMenuProcedures();
   persons::registerPersonProcedures();
+  company::registerCompanyProcedures();
 }
 
 std::vector<std::string> calledNames(const std::string& text) {

@@ -9,6 +9,7 @@
 
 #include "app/persons/dolgjav.h"
 #include "app/persons/felre.h"
+#include "app/shell/startup.h"
 #include "appdata.h"
 #include "classlib/appsvc/app.h"
 #include "platform/core/memvar.h"
@@ -18,6 +19,8 @@
 #include "platform/time/dates.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/reclock.h"
+#include "classlib/appwin/kvmenu.h"
+#include "personpick.h"
 #include "programtest.h"
 #include "steps.h"
 
@@ -539,6 +542,37 @@ TEST_F(PersonForm, ACodeTakenMeanwhileByAnotherWorkstationIsToldAndReplaced) {
   EXPECT_EQ(trimmed(mine->at("KOD")), "00009");
   EXPECT_EQ(trimmed(mine->at("INKAKOD")), "00009") << "the payer identifier follows the code";
   EXPECT_EQ(events().back(), "00009|Személy törzs új ember MASODIK");
+}
+
+// The menu row of person maintenance, chosen in the running program.
+class PersonMenu : public apptest::ProgramTest {};
+
+TEST_F(PersonMenu, TheMainMenuRowOpensTheChooserAndGivesTheMenuBack) {
+  dorvanw::shell::startUp(t.path());
+  apptest::addRecord("atorzs", {{"KOD", Value("00001")}, {"NEV", Value("KISS ANNA")}});
+  auto m = std::dynamic_pointer_cast<vexa2::kvMenu>(vexa2::APPMENU());
+  ASSERT_TRUE(m);
+  double row = 0;
+  for (const Value& e : platform::pub<Value>("pub_menutomb").items())
+    if (e.items()[3].textOr() == "11") row = e.items()[0].num();
+  auto steps = apptest::Steps::make(true);
+  bool seen = false;
+  steps->add([&] {
+    auto dlg = apptest::personChooser();
+    ASSERT_TRUE(dlg);
+    seen = true;
+    EXPECT_FALSE(platform::pub<bool>("kilephet")) << "the task holds the menu";
+    EXPECT_TRUE(dlg->g_fel->isVisible()) << "maintenance mode";
+    EXPECT_EQ(trimmed(db::fieldGetByName("ATORZS->NEV")), "KISS ANNA");
+    dlg->vege(ActionLeave);
+  });
+  steps->start();
+  EXPECT_TRUE(m->Activate(Value(row)));
+  steps->release();
+  EXPECT_TRUE(seen);
+  EXPECT_TRUE(platform::pub<bool>("kilephet"));
+  EXPECT_EQ(db::SELECT("ATORZS"), 0);
+  EXPECT_TRUE(boxes->shown.empty());
 }
 
 }  // namespace

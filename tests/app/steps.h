@@ -1,8 +1,11 @@
 #pragma once
 // Drives the program's modal forms the way a user does: each step runs on its own queued
-// event inside whatever modal loop is running, after the events of the step before. A
+// event (or Qt timer) inside whatever modal loop is running, after the events of the step
+// before. A
 // picture of a window is saved when DORVAN_SHOTS names a directory (take it under a real
 // X server: QT_QPA_PLATFORM=xcb xvfb-run -a).
+
+#include <QtCore/QTimer>
 
 #include <cstdlib>
 #include <deque>
@@ -21,16 +24,37 @@ class Steps : public platform::Object {
 
  public:
   static constexpr int Event = platform::gui::ev::user(901);
-  static std::shared_ptr<Steps> make() {
+  // With timers the steps come from Qt timers instead of the program's queue, so a window
+  // that empties the queue when it first shows (the table browses do) cannot drop them, and
+  // a step that opens a modal dialog gets the following steps run inside it.
+  static std::shared_ptr<Steps> make(bool timers = false) {
     auto s = std::make_shared<Steps>();
     s->keep_ = s;
+    s->timers_ = timers;
     return s;
   }
   ~Steps() override = default;
-  void add(std::function<void()> step) { steps_.push_back(std::move(step)); }
-  // Posts the first step; call before the modal run starts.
-  void start() { platform::gui::PostAppEvent(Event, {}, {}, keep_); }
-  void release() { keep_.reset(); }
+  void add(std::function<void()> step) { steps_.push_back({nullptr, std::move(step)}); }
+  // A step that first waits (five seconds at most) until ready answers true: for a
+  // window that opens only after the one before has closed and its caller went on.
+  void addWhen(std::function<bool()> ready, std::function<void()> step) {
+    steps_.push_back({std::move(ready), std::move(step)});
+  }
+  // Schedules the first step; call before the modal run starts.
+  void start() {
+    if (!timers_) {
+      platform::gui::PostAppEvent(Event, {}, {}, keep_);
+      return;
+    }
+    QTimer::singleShot(0, [self = keep_] {
+      if (self) self->next();
+    });
+  }
+  // Ends the driving: steps not run yet are dropped, so a timer still on its way does nothing.
+  void release() {
+    keep_.reset();
+    steps_.clear();
+  }
   int done() const { return done_; }
   bool finished() const { return steps_.empty(); }
 
@@ -40,18 +64,38 @@ class Steps : public platform::Object {
       start();
       return;
     }
+    if (steps_.front().ready && !steps_.front().ready() && ++defers_ < 500) {
+      if (!timers_) start();
+      else
+        QTimer::singleShot(10, [self = keep_] {
+          if (self) self->next();
+        });
+      return;
+    }
     defers_ = 0;
-    auto step = std::move(steps_.front());
+    auto step = std::move(steps_.front().run);
     steps_.pop_front();
+    if (timers_ && keep_) start();
     step();
     ++done_;
-    if (keep_) start();
+    if (!timers_) {
+      if (keep_) start();
+      return;
+    }
+    // Wakes the modal loop, which waits for the program's events, so that it sees at once
+    // whether the step ended its dialog.
+    platform::gui::PostAppEvent(Event, {}, {}, nullptr);
   }
 
  private:
-  std::deque<std::function<void()>> steps_;
+  struct Step {
+    std::function<bool()> ready;
+    std::function<void()> run;
+  };
+  std::deque<Step> steps_;
   std::shared_ptr<Steps> keep_;
   int done_ = 0;
+  bool timers_ = false;
   int defers_ = 0;
 };
 
