@@ -141,7 +141,7 @@ gui::Window& DOLGVAL::create() {
     g_fel->Hide();
     g_del->Hide();
     g_csop->Hide();
-    g_mod->setCaption("~Választás");
+    g_mod->SetCaption(Value("~Választás"));
     topic = "dolglek";
   } else {
     if (empty) {

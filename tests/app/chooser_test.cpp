@@ -118,6 +118,7 @@ TEST_F(Choosers, ThePersonChooserListsAFewHundredPersonsAndTellsTheChoice) {
     EXPECT_FALSE(dlg->g_fel->isVisible());
     EXPECT_FALSE(dlg->g_csop->isVisible());
     EXPECT_EQ(dlg->pbHelp->mutat, "dolglek");
+    EXPECT_EQ(dlg->g_mod->GetCaption(), "&Választás") << "shown with its hot letter";
     EXPECT_EQ(dlg->broz->GetColumn(2)->heading(), "» Név");
     EXPECT_EQ(dlg->broz->GetColumn(6)->heading(), "Fizetési mód");
     EXPECT_EQ(trimmed(db::fieldGetByName("ATORZS->NEV")), "SZEMÉLY 001") << "the first person in name order";
