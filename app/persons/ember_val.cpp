@@ -1,38 +1,44 @@
 #include "app/persons/ember_val.h"
 
+#include "app/persons/dolgval.h"
 #include "app/shell/lookups.h"
+#include "classlib/appsvc/app.h"
+#include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
-#include "platform/text/strings.h"
-#include "proclib/browse/dbfhelp.h"
+#include "proclib/msgbox/mycenter.h"
+#include "proclib/msgbox/wait.h"
 
 namespace dorvanw::persons {
 
 namespace db = platform::db;
+namespace gui = platform::gui;
+using platform::Value;
 
-int EMBER_VAL(int /*mode*/, std::string& mszsz) {
-  const int previous = db::SELECT();
+int EMBER_VAL(int mode, std::string& mszsz) {
   shell::MYSELECT("atorzs");
-  const long current = db::RECNO();
-  kerno::PickRequest request;
-  request.title = "Személyek";
-  request.codeHeading = "Kód";
-  request.nameHeading = "Név";
-  std::vector<long> records;
-  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
-    request.rows.emplace_back(platform::TRIM(db::fieldGetByName("KOD").textOr()),
-                              platform::TRIM(db::fieldGetByName("NEV").textOr()));
-    records.push_back(db::RECNO());
-    if (db::RECNO() == current) request.preselect = static_cast<int>(records.size());
+  auto number = [](const char* name, double otherwise) {
+    const auto v = platform::memvarGet(name);
+    return v && v->isNumber() ? v->num() : otherwise;
+  };
+  db::DBSETORDER(static_cast<int>(number("pub_indsor", 1)));
+  const long start = static_cast<long>(number("pub_dolg", 0));
+  if (start == 0) db::DBGOTOP();
+  else db::DBGOTO(start);
+  auto app = std::dynamic_pointer_cast<gui::Window>(vexa2::GETAPP());
+  auto dlg = std::make_shared<DOLGVAL>(mszsz, app, app);
+  dlg->SetModal();
+  dlg->progi = mode;
+  dlg->create();
+  // Choice mode over an empty table has ended the chooser while it was created.
+  const bool ended = dlg->Status() != 1 || dlg->WantToClose();
+  Value result = dlg->Result();
+  if (!ended) {
+    kerno::MYCENTER(Value(vexa2::GETAPP()), dlg);
+    kerno::PROGRESSKI();
+    result = dlg->ShowModal();
   }
-  const int chosen = request.rows.empty() ? 0 : kerno::pickFromList(request);
-  if (chosen < 1 || chosen > static_cast<int>(records.size())) {
-    db::DBGOTO(current);
-    db::DBSELECTAREA(previous);
-    return 0;
-  }
-  db::DBGOTO(records[static_cast<std::size_t>(chosen - 1)]);
-  mszsz = db::fieldGetByName("KOD").textOr();
-  return 1;
+  db::DBSELECTAREA("ATORZS");
+  return static_cast<int>(result.numOr(0));
 }
 
 }  // namespace dorvanw::persons

@@ -13,6 +13,8 @@
 #include "app/shell/service.h"
 #include "app/common/billhelpers.h"
 #include "app/upkeep/entries.h"
+#include "app/company/szcim.h"
+#include "app/persons/e_torzs.h"
 #include "platform/core/error.h"
 #include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
@@ -40,6 +42,8 @@ void registerProgramProcedures() {
   kerno::registerMenuProcedures();
   kerno::registerReindexProcedures();
   upkeep::registerUpkeepProcedures();
+  persons::registerPersonProcedures();
+  company::registerCompanyProcedures();
 }
 
 std::vector<std::string> calledNames(const std::string& text) {

@@ -181,6 +181,39 @@ std::map<std::string, std::string> DataDir::files() const {
     out[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
   }
   return out;
+void DataDir::history(const std::string& person, const std::string& kind, const std::string& value,
+                      platform::Date from) {
+  add("archivt", {{{"KOD", Value(person)}, {"TIPUS", Value(kind)}, {"TMOD", Value(value)}, {"ERV_TOL", Value(from)}}});
+}
+
+void DataDir::dayRecord(const std::string& person, platform::Date day, const std::vector<std::string>& menus,
+                        const std::vector<double>& fees, const std::string& feeType) {
+  Row r{{"KOD", Value(person)}, {"DAT", Value(day)}, {"TMOD", Value(feeType)}};
+  for (std::size_t i = 0; i < menus.size(); ++i) r["MENU" + std::to_string(i + 1)] = Value(menus[i]);
+  for (std::size_t i = 0; i < fees.size(); ++i) r["TFT" + std::to_string(i + 1)] = Value(fees[i]);
+  add("igtorzs", {r});
+}
+
+void DataDir::menuLine(const std::string& person, platform::Date day, const std::string& menu, double tadag,
+                       const std::string& zarva, double stadag, const std::string& utalt, const std::string& invoice) {
+  add("inka", {{{"IG_KOD", Value(person)},
+                {"DATUM", Value(day)},
+                {"MENU_K", Value(menu)},
+                {"TADAG", Value(tadag)},
+                {"ZARVA", Value(zarva)},
+                {"STADAG", Value(stadag)},
+                {"UTALT", Value(utalt)},
+                {"OKSZLA", Value(invoice)}}});
+}
+
+void DataDir::delivery(const std::string& code, const std::string& name, double price) {
+  add("kiszall", {{{"SEKUL", Value(code)}, {"SESZOV", Value(name)}, {"AR", Value(price)}}});
+}
+
+void DataDir::addressee(const std::string& code, const std::string& name, const std::string& postcode,
+                        const std::string& city, const std::string& street) {
+  add("szamla", {{{"SEKUL", Value(code)}, {"SESZOV", Value(name)}, {"IRSZ", Value(postcode)}, {"VAROS", Value(city)},
+                  {"CIM", Value(street)}}});
 }
 
 struct Boxes::Recorder : kerno::MessageBoxPresenter {

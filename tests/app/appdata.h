@@ -68,6 +68,20 @@ class DataDir {
 
   // Every file of the data directory by name, with its bytes (folders left out).
   std::map<std::string, std::string> files() const;
+  // A row of the fee-setting history archivt (kind "ETKEZES", "ETKEBIZ", "EBEDSZA", "EBEDBIZ").
+  void history(const std::string& person, const std::string& kind, const std::string& value, platform::Date from);
+  // A day record of igtorzs: the menus of the meal slots in order and their fees.
+  void dayRecord(const std::string& person, platform::Date day, const std::vector<std::string>& menus,
+                 const std::vector<double>& fees, const std::string& feeType = "1");
+  // A billing line of inka for one menu.
+  void menuLine(const std::string& person, platform::Date day, const std::string& menu, double tadag,
+                const std::string& zarva = " ", double stadag = 0, const std::string& utalt = " ",
+                const std::string& invoice = {});
+  // A lunch-delivery price of kiszall.
+  void delivery(const std::string& code, const std::string& name, double price);
+  // An invoice addressee of szamla.
+  void addressee(const std::string& code, const std::string& name, const std::string& postcode = {},
+                 const std::string& city = {}, const std::string& street = {});
 
  private:
   TempDir dir_;

@@ -3,6 +3,7 @@
 
 #include "app/common/codelookup.h"
 #include "appdata.h"
+#include "personpick.h"
 #include "classlib/dialog/kvdialog.h"
 #include "classlib/sle/kvsle.h"
 #include "classlib/statics/kvstatic.h"
@@ -119,14 +120,19 @@ TEST_F(CodeLookup, GroupListStartsWithoutAChoiceAndLeavingItKeepsTheField) {
 }
 
 TEST_F(CodeLookup, PersonsComeFromTheChooserAndArticlesFillTheCorrectionText) {
-  answer = 2;
+  auto steps = apptest::Steps::make(true);
+  apptest::pickPerson(*steps, "00002");
+  steps->start();
   F1KOD(gui::key::F1, field, "atorzs", name);
   EXPECT_EQ(text(field->GetData()), "00002");
   EXPECT_EQ(name->caption(), "Nagy Béla");
-  answer = 0;
   field->SetData(Value("00001"));
+  apptest::pickPerson(*steps, "");
+  steps->start();
   F1KOD(gui::key::F1, field, "atorzs", name);
+  steps->release();
   EXPECT_EQ(text(field->GetData()), "00001") << "no choice: nothing written";
+  EXPECT_TRUE(requests.empty()) << "persons are not offered in a pick list";
 
   auto article = entry();
   auto description = entry();

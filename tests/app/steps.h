@@ -1,9 +1,10 @@
 #pragma once
 // Drives the program's modal forms the way a user does: each step runs on its own queued
-// event inside whatever modal loop is running, after the events of the step before. A
-// picture of a window is saved when DORVAN_SHOTS names a directory (take it under a real
-// X server: QT_QPA_PLATFORM=xcb xvfb-run -a). A form may empty the whole event queue when it
-// first shows (the browses do); a watchdog then posts the lost step again.
+// event (or Qt timer) inside whatever modal loop is running, after the events of the step
+// before. A picture of a window is saved when DORVAN_SHOTS names a directory (take it under
+// a real X server: QT_QPA_PLATFORM=xcb xvfb-run -a).
+
+#include <QtCore/QTimer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,8 +12,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-
-#include <QTimer>
 
 #include "platform/core/object.h"
 #include "platform/gui/events.h"
@@ -25,25 +24,38 @@ class Steps : public platform::Object {
 
  public:
   static constexpr int Event = platform::gui::ev::user(901);
-  static std::shared_ptr<Steps> make() {
+  // With timers the steps come from Qt timers instead of the program's queue, so a window
+  // that empties the queue when it first shows (the table browses do) cannot drop them, and
+  // a step that opens a modal dialog gets the following steps run inside it.
+  static std::shared_ptr<Steps> make(bool timers = false) {
     auto s = std::make_shared<Steps>();
     s->keep_ = s;
+    s->timers_ = timers;
     return s;
   }
   ~Steps() override = default;
-  void add(std::function<void()> step) { steps_.push_back(std::move(step)); }
-  // Posts the first step; call before the modal run starts.
-  void start() {
-    post();
-    if (watchdog_) return;
-    watchdog_ = std::make_unique<QTimer>();
-    watchdog_->setInterval(50);
-    QObject::connect(watchdog_.get(), &QTimer::timeout, [this] {
-      if (keep_ && !running_ && !steps_.empty() && !pending()) post();
-    });
-    watchdog_->start();
+  void add(std::function<void()> step) { steps_.push_back({nullptr, std::move(step)}); }
+  // A step that first waits (five seconds at most) until ready answers true: for a
+  // window that opens only after the one before has closed and its caller went on.
+  void addWhen(std::function<bool()> ready, std::function<void()> step) {
+    steps_.push_back({std::move(ready), std::move(step)});
   }
-  void release() { keep_.reset(); }
+  // Schedules the first step; call before the modal run starts.
+  void start() {
+    if (!timers_) {
+      post();
+      watch();
+      return;
+    }
+    QTimer::singleShot(0, [self = keep_] {
+      if (self) self->next();
+    });
+  }
+  // Ends the driving: steps not run yet are dropped, so a timer still on its way does nothing.
+  void release() {
+    keep_.reset();
+    steps_.clear();
+  }
   int done() const { return done_; }
   bool finished() const { return steps_.empty(); }
 
@@ -53,9 +65,18 @@ class Steps : public platform::Object {
       start();
       return;
     }
+    if (steps_.front().ready && !steps_.front().ready() && ++defers_ < 500) {
+      if (!timers_) start();
+      else
+        QTimer::singleShot(10, [self = keep_] {
+          if (self) self->next();
+        });
+      return;
+    }
     defers_ = 0;
-    auto step = std::move(steps_.front());
+    auto step = std::move(steps_.front().run);
     steps_.pop_front();
+    if (timers_ && keep_) start();
     {
       struct Running {
         bool& flag;
@@ -64,21 +85,43 @@ class Steps : public platform::Object {
       step();
     }
     ++done_;
-    if (keep_) start();
+    if (!timers_) {
+      if (keep_) start();
+      return;
+    }
+    // Wakes the modal loop, which waits for the program's events, so that it sees at once
+    // whether the step ended its dialog.
+    platform::gui::PostAppEvent(Event, {}, {}, nullptr);
   }
 
  private:
   void post() { platform::gui::PostAppEvent(Event, {}, {}, keep_); }
+  // In queue mode a window that empties the queue when it first shows drops the posted step:
+  // the watchdog posts it again while no step runs and none is pending.
+  void watch() {
+    if (watchdog_) return;
+    watchdog_ = std::make_unique<QTimer>();
+    watchdog_->setInterval(50);
+    QObject::connect(watchdog_.get(), &QTimer::timeout, [this] {
+      if (keep_ && !running_ && !steps_.empty() && !pending()) post();
+    });
+    watchdog_->start();
+  }
   static bool pending() {
     const auto codes = platform::gui::harness::pendingCodes();
     return std::find(codes.begin(), codes.end(), Event) != codes.end();
   }
 
-  std::deque<std::function<void()>> steps_;
-  std::unique_ptr<QTimer> watchdog_;
-  bool running_ = false;
+  struct Step {
+    std::function<bool()> ready;
+    std::function<void()> run;
+  };
+  std::deque<Step> steps_;
   std::shared_ptr<Steps> keep_;
   int done_ = 0;
+  bool timers_ = false;
+  bool running_ = false;
+  std::unique_ptr<QTimer> watchdog_;
   int defers_ = 0;
 };
 

@@ -6,6 +6,7 @@
 
 #include "app/common/urlap.h"
 #include "appdata.h"
+#include "personpick.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/harness.h"
@@ -258,11 +259,7 @@ TEST_F(Enrolment, CancellingThePeriodEndsTheTaskAndTicketsGoToTheTicketPrinter) 
   std::vector<std::string> tickets;
   const UrlapPrinters previous = setUrlapPrinters(
       {{}, {}, [&](int mode, const UrlapContext& c) { tickets.push_back(std::to_string(mode) + c.kulcs + c.qfej); }});
-  std::vector<int> answers{4, 2, 0};  // Tóth Cili has left, then Kiss Anna, then the list is closed
   int offered = 0;
-  const kerno::PickChooser chooser = kerno::setPickChooser([&](const kerno::PickRequest&) {
-    return answers.at(static_cast<std::size_t>(offered++));
-  });
   gui::harness::ensureApplication();
   auto steps = apptest::Steps::make();
   steps->add([] { gui::harness::sendQtKey(Qt::Key_Escape, 0, "\x1b"); });
@@ -275,15 +272,22 @@ TEST_F(Enrolment, CancellingThePeriodEndsTheTaskAndTicketsGoToTheTicketPrinter) 
   EXPECT_TRUE(gui::harness::findWindows([](const gui::Window& w) { return w.caption() == "Lista készítés"; }).empty())
       << "the info window is closed";
 
-  steps->add([] {
-    auto found = gui::harness::findWindows([](const gui::Window& w) { return dynamic_cast<const DATUM*>(&w); });
-    ASSERT_FALSE(found.empty());
-    std::dynamic_pointer_cast<DATUM>(found.back())->vege();
-  });
+  steps->release();
+  // The person chooser empties the program's queue when it shows: the steps come from timers.
+  steps = apptest::Steps::make(true);
+  auto period = [] {
+    return gui::harness::findWindows(
+        [](const gui::Window& w) { return w.Status() == 1 && dynamic_cast<const DATUM*>(&w); });
+  };
+  steps->addWhen([period] { return !period().empty(); },
+                 [period] { std::dynamic_pointer_cast<DATUM>(period().back())->vege(); });
+  // Tóth Cili has left, then Kiss Anna, then the chooser is left.
+  apptest::pickPerson(*steps, "00003", &offered);
+  apptest::pickPerson(*steps, "00001", &offered);
+  apptest::pickPerson(*steps, "", &offered);
   steps->start();
   URLAP(13);
   steps->release();
-  kerno::setPickChooser(chooser);
   setUrlapPrinters(previous);
   EXPECT_EQ(offered, 3);
   EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Törölt személy!"});

@@ -1,0 +1,321 @@
+#include "app/company/szcim.h"
+
+#include "app/common/formlayout.h"
+#include "app/common/layoutparts.h"
+#include "app/shell/eventlog.h"
+#include "app/shell/menutask.h"
+#include "app/shell/procedures.h"
+#include "app/shell/scopeguard.h"
+#include "classlib/appsvc/app.h"
+#include "classlib/dialog/layoutcontrols.h"
+#include "platform/core/eval.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/text/numbers.h"
+#include "platform/text/strings.h"
+#include "proclib/msgbox/msgbox.h"
+#include "proclib/msgbox/mycenter.h"
+#include "proclib/table/nyit.h"
+#include "proclib/table/reclock.h"
+
+namespace dorvanw::company {
+
+namespace db = platform::db;
+namespace gui = platform::gui;
+using platform::Args;
+using platform::Value;
+using namespace layout;
+
+namespace {
+
+const char* const kAddresseeTitle = "Számla címzett adatok karbantartása";
+
+std::string stored(const char* field) { return platform::TRIM(db::fieldGetByName(field).textOr()); }
+
+// A column showing a field of the browsed addressee without its surrounding blanks.
+Value trimmedField(const char* name) {
+  return Value::block([name](const Args&) { return Value(platform::ALLTRIM(db::fieldGetByName(name).textOr())); });
+}
+
+}  // namespace
+
+Value addresseeColumns() {
+  const Value none;
+  return Value::array({
+      Value::array({Value("Kód"), Value("sekul"), none, Value(4), none, Value(1)}),
+      Value::array({Value("Név"), Value("seszov"), none, Value(23), none, Value(2)}),
+      Value::array({Value("Ir.szám"), Value("irsz"), none, Value(4)}),
+      Value::array({Value("Város"), trimmedField("SZAMLA->VAROS"), none, Value(14)}),
+      Value::array({Value("Utca"), trimmedField("SZAMLA->CIM"), none, Value(15)}),
+  });
+}
+
+std::string addresseeWarning() {
+  return std::string("A számlacímzett adatokban a törlés illetve a név vagy a cím adatok") + "\r" +
+         "módosítására kérem nagyon figyeljenek, mert ez a kibocsátott számlákat érinti." + "\r\r" +
+         "Korábban kiadott számláról számla másolat készítése esetén az utoljára megadott" + "\r" +
+         "adatok fognak megjelenni, illetve törlés esetén, hiányozni fognak a címzett adatok." + "\r\r" +
+         "Ezért inkább felvitellel vegyenek fel új adatot, és ezt a kódot" + "\r" +
+         "rendeljék az étkezőhöz a <Személyi adatok karbantartása> pontban.";
+}
+
+// ---------------------------------------------------------------- layout
+
+_SZLACIM::_SZLACIM(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui::Point> pos,
+                   std::optional<gui::Size> size, Value presParam, bool visible)
+    : vexa2::kvDialog(parent ? parent : gui::AppDesktop(), std::move(owner), pos.value_or(gui::Point{316, 140}),
+                      size.value_or(gui::Size{802, 528}), withFormFont(std::move(presParam)), visible) {
+  taskList = true;
+  setTitle("szlacim");
+  broz = std::make_shared<kerno::DBR>(nullptr, nullptr, gui::Point{8, 152}, gui::Size{672, 320});
+  broz->setCaption("");
+  broz->type = 12;
+  Static1 = label({20, 124}, {32, 20}, "Azon", kLeft);
+  Static2 = label({84, 124}, {80, 20}, "Név", kLeft);
+  cim = label({16, 476}, {356, 20}, "", kLeft, "10.System Bold");
+  Static3 = label({416, 72}, {32, 20}, "Cím:");
+  Static21 = label({136, 72}, {40, 20}, "Város:");
+  Static11 = label({32, 72}, {44, 20}, "Ir.szám:");
+  kod = entry({20, 100}, {48, 20});
+  megn = entry({84, 100}, {264, 20});
+  irsz = entry({84, 72}, {44, 20});
+  varos = entry({180, 72}, {232, 20});
+  utca = entry({452, 72}, {264, 20});
+  padosz = entry({148, 44}, {108, 20});
+  pamegjsz = entry({452, 44}, {264, 20});
+  g_ren = button({56, 8}, {100, 24}, "~Rendben");
+  g_meg = button({200, 8}, {100, 24}, "~Mégsem");
+  g_lis = button({692, 392}, {72, 24}, "~Lista");
+  g_fel = button({692, 352}, {72, 24}, "~Felvitel");
+  g_del = button({692, 312}, {72, 24}, "~Törlés");
+  g_mod = button({692, 256}, {72, 24}, "~Módosítás");
+  g_kil = button({692, 204}, {72, 24}, "~Kilépés");
+  pbHelp = helpButton({736, 4});
+  St1 = label({8, 44}, {136, 20}, "Adószám (cég esetében):");
+  St2 = label({296, 44}, {148, 20}, "Megjegyzés a számla fejbe:");
+}
+
+gui::Window& _SZLACIM::create() {
+  if (Status() == 1) return *this;
+  vexa2::kvDialog::create();
+  if (Status() != 1) return *this;
+  vexa2::createOnDrawingArea(*this, {broz,   Static1, Static2, cim,      Static3, Static21, Static11, kod,
+                                     megn,   irsz,    varos,   utca,     padosz,  pamegjsz, g_ren,    g_meg,
+                                     g_lis,  g_fel,   g_del,   g_mod,    g_kil,   pbHelp,   St1,      St2});
+  return *this;
+}
+
+const platform::ClassInfo& _SZLACIM::staticClassInfo() {
+  static const platform::ClassInfo& info =
+      platform::ClassDef("_SZLACIM", {&vexa2::kvDialog::staticClassInfo()}).done();
+  return info;
+}
+
+// ---------------------------------------------------------------- logic
+
+SZLACIM::SZLACIM(int mode, const std::string& qfej, gui::WindowPtr parent, gui::WindowPtr owner,
+                 std::optional<gui::Point> pos, std::optional<gui::Size> size, Value presParam, bool visible)
+    : _SZLACIM(std::move(parent), std::move(owner), pos, size, std::move(presParam), visible), progi(mode) {
+  setTitle(qfej);
+  cim->setCaption(qfej);
+  SetQueryClose(Value::block([](const Args&) { return Value(true); }));
+  broz->ConnectDb(db::SELECT());
+  broz->EnableOrder(Value(true));
+  broz->EnableSearch(Value(true));
+  broz->hScroll = false;
+  broz->stableBlock = Value::block([this](const Args&) {
+    stabil();
+    return Value();
+  });
+  broz->on.itemSelected = [this](const Args&) {
+    mod(false);
+    return Value();
+  };
+  broz->AddColumnDB(addresseeColumns());
+  kod->Picture(Value("@K 99999"));
+  megn->Picture(Value("@K !" + std::string(39, 'X')));
+  irsz->Picture(Value("@K 9999"));
+  varos->Picture(Value("@K !" + std::string(34, 'X')));
+  utca->Picture(Value("@K !" + std::string(34, 'X')));
+
+  auto action = [this](std::function<void()> f) {
+    return Value::block([f = std::move(f)](const Args&) {
+      f();
+      return Value();
+    });
+  };
+  g_ren->Activate(action([this] { ok(true); }));
+  g_meg->Activate(action([this] { ok(false); }));
+  g_fel->Activate(action([this] { mod(true); }));
+  g_del->Activate(action([this] { torol(); }));
+  g_mod->Activate(action([this] { mod(false); }));
+  g_kil->Activate(action([this] { EndDialog(); }));
+  AddCtrlGroup(Value(1), Value::array({Value(broz), Value(g_lis), Value(g_fel), Value(g_del), Value(g_mod),
+                                       Value(g_kil)}));
+  pbHelp->mutat = "szlacim";
+}
+
+gui::Window& SZLACIM::create() {
+  if (Status() == 1) return *this;
+  _SZLACIM::create();
+  if (Status() != 1) return *this;
+  g_ren->Hide();
+  g_meg->Hide();
+  for (const auto& f : {kod, megn, irsz, varos, utca, padosz, pamegjsz}) f->Disable();
+  stabil();
+  // The list of the addressees is not part of this program yet.
+  g_lis->Disable();
+  if (db::DBEOF()) {
+    g_del->Disable();
+    g_mod->Disable();
+  }
+  return *this;
+}
+
+void SZLACIM::stabil() {
+  const int previous = db::DBSELECTAREA(broz->DbSelect());
+  kod->SetData(db::fieldGetByName("SEKUL"));
+  megn->SetData(db::fieldGetByName("SESZOV"));
+  irsz->SetData(db::fieldGetByName("IRSZ"));
+  varos->SetData(db::fieldGetByName("VAROS"));
+  utca->SetData(db::fieldGetByName("CIM"));
+  pamegjsz->SetData(db::fieldGetByName("PAMEGJSZ"));
+  padosz->SetData(db::fieldGetByName("PADOSZ"));
+  db::DBSELECTAREA(previous);
+}
+
+std::string SZLACIM::proposedCode(int width) {
+  const long recno = db::RECNO();
+  const int order = db::DBSETORDER(1);
+  db::DBGOTOP();
+  double candidate = platform::VAL(db::fieldGetByName("SEKUL").textOr()).numOr(0) + 1;
+  for (db::DBSKIP(1); !db::DBEOF(); db::DBSKIP(1)) {
+    const double code = platform::VAL(db::fieldGetByName("SEKUL").textOr()).numOr(0);
+    if (code != candidate) break;
+    candidate = code + 1;
+  }
+  db::DBSETORDER(order);
+  db::DBGOTO(recno);
+  return platform::STRZERO(candidate, width);
+}
+
+void SZLACIM::mod(bool add) {
+  if (fut) return;
+  fut = true;
+  SendCtrlGroup(Value(1), Value("Disable"));
+  pamegjsz->Enable();
+  padosz->Enable();
+  g_ren->Show();
+  g_meg->Show();
+  for (const auto& f : {megn, irsz, varos, utca}) f->Enable();
+  felvitel = add;
+  if (add) {
+    const int previous = db::DBSELECTAREA(broz->DbSelect());
+    kod->SetData(Value(proposedCode(5)));
+    db::DBSELECTAREA(previous);
+  }
+  SetFocus(Value(megn));
+}
+
+void SZLACIM::ok(bool write) {
+  shell::SelectedAreaGuard back;
+  db::DBSELECTAREA(broz->DbSelect());
+  if (write) {
+    auto text = [](const std::shared_ptr<vexa2::kvSLE>& f) { return platform::TRIM(f->GetData().textOr()); };
+    const bool addressChanged = stored("SESZOV") != text(megn) || stored("IRSZ") != text(irsz) ||
+                                stored("VAROS") != text(varos) || stored("CIM") != text(utca);
+    bool goOn = true;
+    if (!felvitel && addressChanged)
+      goOn = kerno::DONTES(addresseeWarning() + "\r\r\r" + "Folytatja a módosítást?", std::nullopt, false,
+                           Value(shared_from_this()));
+    if (goOn) {
+      if (felvitel) {
+        kerno::ADD_REC();
+        db::fieldPutByName("SEKUL", kod->GetData());
+      } else {
+        kerno::REC_LOCK();
+      }
+      db::fieldPutByName("SESZOV", megn->GetData());
+      db::fieldPutByName("IRSZ", irsz->GetData());
+      db::fieldPutByName("VAROS", varos->GetData());
+      db::fieldPutByName("CIM", utca->GetData());
+      db::fieldPutByName("PAMEGJSZ", pamegjsz->GetData());
+      db::fieldPutByName("PADOSZ", padosz->GetData());
+      db::DBUNLOCK();
+    }
+  }
+  g_ren->Hide();
+  g_meg->Hide();
+  for (const auto& f : {pamegjsz, padosz, megn, irsz, varos, utca}) f->Disable();
+  toBrowseState();
+}
+
+void SZLACIM::torol() {
+  if (fut) return;
+  fut = true;
+  SendCtrlGroup(Value(1), Value("Disable"));
+  const Value self(shared_from_this());
+  kerno::MYMSGBOX(addresseeWarning(), std::nullopt, self, std::nullopt, kerno::icon::Information);
+  if (kerno::DONTES("Törölhető az elem?", std::nullopt, false, self)) {
+    shell::SelectedAreaGuard back;
+    db::DBSELECTAREA(broz->DbSelect());
+    kerno::REC_LOCK();
+    db::DBDELETE();
+    db::DBUNLOCK();
+    db::DBGOTOP();
+  }
+  toBrowseState();
+}
+
+void SZLACIM::toBrowseState() {
+  SendCtrlGroup(Value(1), Value("Enable"));
+  g_lis->Disable();
+  const int previous = db::DBSELECTAREA(broz->DbSelect());
+  if (db::DBEOF()) {
+    g_del->Disable();
+    g_mod->Disable();
+  }
+  db::DBSELECTAREA(previous);
+  broz->refreshall();
+  SetFocus(Value(broz));
+  stabil();
+  fut = false;
+}
+
+const platform::ClassInfo& SZLACIM::staticClassInfo() {
+  static const platform::ClassInfo& info =
+      platform::ClassDef("SZLACIM", {&_SZLACIM::staticClassInfo()}).done();
+  return info;
+}
+
+// ---------------------------------------------------------------- SZCIM
+
+Value SZCIM(int progi) {
+  if (progi != 1 && progi != 11) return shell::raiseUnknownProcedure("SZCIM(" + std::to_string(progi) + ")");
+  const bool ownTask = progi != 11;
+  if (ownTask && shell::MENUTILT()) return Value();
+  if (ownTask) kerno::NYIT(Value(0), "szamla");
+  else db::DBSELECTAREA("SZAMLA");
+  const std::string qfej = kAddresseeTitle;
+  {
+    auto app = std::dynamic_pointer_cast<gui::Window>(vexa2::GETAPP());
+    auto form = std::make_shared<SZLACIM>(progi, qfej, app, app);
+    form->SetModal();
+    form->create();
+    kerno::MYCENTER(Value(vexa2::GETAPP()), form);
+    form->ShowModal();
+  }
+  shell::EESEMIR(std::string("A"), qfej);
+  if (ownTask) {
+    db::DBCLOSEALL();
+    shell::MENUIR();
+  }
+  return Value();
+}
+
+void registerCompanyProcedures() {
+  platform::registerFunction("SZCIM", 1, 1, 'U', false, [](const Args& a) {
+    return SZCIM(static_cast<int>(a[0].numOr(0)));
+  });
+}
+
+}  // namespace dorvanw::company

@@ -1,0 +1,314 @@
+// Saving the person form by its mode. Adding takes its codes under the file lock of atorzs,
+// so two workstations adding at once never store one code twice. Modifying keeps the dated
+// history of the settings in archivt and recalculates the person's recorded day fees
+// (igtorzs) and billing lines (inka); a finalised line first gets a saved copy in ment_ink,
+// which the next charging run settles.
+#include <algorithm>
+
+#include "app/common/prices.h"
+#include "app/persons/dolgjav.h"
+#include "app/persons/felre.h"
+#include "app/shell/eventlog.h"
+#include "app/shell/lookups.h"
+#include "app/shell/scopeguard.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/text/numbers.h"
+#include "platform/text/strings.h"
+#include "platform/time/dates.h"
+#include "proclib/msgbox/msgbox.h"
+#include "proclib/table/reclock.h"
+
+namespace dorvanw::persons {
+
+namespace db = platform::db;
+using platform::Date;
+using platform::ObjectPtr;
+using platform::Value;
+
+namespace {
+
+std::string stored(const char* field) { return db::fieldGetByName(field).textOr(); }
+double number(const char* field) { return db::fieldGetByName(field).numOr(0); }
+void put(const char* field, const Value& v) { db::fieldPutByName(field, v); }
+
+// Writes one record under its lock, released right after the write.
+template <class F>
+void lockedWrite(F write) {
+  kerno::REC_LOCK();
+  write();
+  db::DBRUNLOCK(db::RECNO());
+}
+
+}  // namespace
+
+void DOLGJAV::vege(bool ok) {
+  if (!ok) {
+    EndDialog();
+    return;
+  }
+  if (mod != ModeDelete) {
+    ObjectPtr failedField;
+    if (!ellenor("0", &failedField)) {
+      if (failedField) SetFocus(Value(failedField));
+      return;
+    }
+    if (platform::ALLTRIM(text(inkasz)).empty() && text(fkod) == "2") {
+      kerno::HIBAUZ("A számlaszámot kötelező kitölteni!", std::nullopt, self());
+      SetFocus(Value(inkasz));
+      return;
+    }
+  }
+  db::DBSELECTAREA("ATORZS");
+  bool saved = true;
+  switch (mod) {
+    case ModeAdd:
+      saved = addOne();
+      break;
+    case ModeGroupAdd:
+      saved = addGroup();
+      break;
+    case ModeDelete:
+      deletePerson();
+      break;
+    case ModeModify:
+      modify();
+      break;
+    default:
+      break;
+  }
+  db::DBSELECTAREA("ATORZS");
+  db::DBUNLOCK();
+  if (saved) EndDialog();
+}
+
+bool DOLGJAV::reserveCodes(int count, std::string& first) {
+  // Held until the caller has appended its records and unlocks the table.
+  kerno::FIL_LOCK();
+  const int order = db::DBSETORDER(3);
+  db::DBGOBOTTOM();
+  const int highest = static_cast<int>(platform::VAL(stored("KOD")).numOr(0));
+  db::DBSETORDER(order);
+  const int shown = static_cast<int>(platform::VAL(task_.mszsz).numOr(0));
+  const int start = std::max(shown, highest + 1);
+  if (start + std::max(count, 1) - 1 > kLastPersonCode) {
+    db::DBUNLOCK();
+    kerno::HIBAUZ("Nincs több szabad azonosító!", std::nullopt, self());
+    return false;
+  }
+  first = platform::STRZERO(start, 5);
+  if (start != shown)
+    kerno::MYMSGBOX("Az azonosító közben foglalt lett, az új azonosító: " + first, std::nullopt, self());
+  return true;
+}
+
+// The fields an add stores from the form as they stand (the person's code and payer
+// identifier are the caller's).
+static void storeCommon(DOLGJAV& f) {
+  put("IKOD", f.ikod->GetData());
+  put("FKOD", f.fkod->GetData());
+  put("TKOD", f.tkod->GetData());
+  put("SKOD", f.skod->GetData());
+  put("TOROLT", f.torolt->GetData());
+  put("SKISZALL", Value(f.simakiszall->GetData()));
+  put("GONDOZAS", Value(f.gondozas->GetData()));
+  put("KISZALL", f.ebedki->GetData());
+  put("INKASZ", f.inkasz->GetData());
+  put("BIZKE", f.bizke->GetData());
+  put("BIZEBED", f.bizebed->GetData());
+}
+
+bool DOLGJAV::addOne() {
+  const std::string shown = task_.mszsz;
+  std::string code;
+  if (!reserveCodes(1, code)) return false;
+  task_.mszsz = code;
+  std::string payer = text(inkakod);
+  // A payer identifier that was the code shown follows the code.
+  if (platform::ALLTRIM(payer).empty() || platform::ALLTRIM(payer) == shown) payer = code;
+  kerno::ADD_REC();
+  put("KOD", Value(code));
+  put("NEV", nev->GetData());
+  storeCommon(*this);
+  put("INKAKOD", Value(payer));
+  const std::string name = stored("NEV");
+  db::DBUNLOCK();
+  shell::EESEMIR(code, "Személy törzs új ember " + name);
+  return true;
+}
+
+bool DOLGJAV::addGroup() {
+  // The field keeps the count as the text typed.
+  const Value typed = let->GetData();
+  const int count = static_cast<int>(typed.isNumber() ? typed.num() : platform::VAL(typed.textOr()).numOr(0));
+  std::string code = task_.mszsz;
+  if (count > 0 && !reserveCodes(count, code)) return false;
+  const std::string common = platform::ALLTRIM(text(nev));
+  for (int i = 1; i <= count; ++i) {
+    kerno::ADD_REC();
+    put("KOD", Value(code));
+    put("NEV", Value(common + platform::ALLTRIM(platform::STR(i, 3))));
+    storeCommon(*this);
+    put("INKAKOD", inkakod->GetData());
+    code = platform::STRZERO(platform::VAL(code).numOr(0) + 1, 5);
+  }
+  task_.mszsz = code;
+  db::DBUNLOCK();
+  shell::EESEMIR(std::string("A"), std::string("Csoprtos személy felvitel"));
+  return true;
+}
+
+void DOLGJAV::deletePerson() {
+  const std::string code = task_.mszsz;
+  if (shell::JIXSEEK("IGTORZS", Value(code), "Found()", 1).logicalOr(false)) {
+    kerno::HIBAUZ("Mivel a dolgozónak van RENDELÉS adata ezért csak érvénytelenitem! (*) ", std::nullopt, self());
+    lockedWrite([] { put("TOROLT", Value("*")); });
+    return;
+  }
+  shell::EESEMIR(code, "Személy törlés " + stored("NEV"));
+  lockedWrite([] { db::DBDELETE(); });
+  db::DBSKIP(1);
+  // After the last person the chooser opens on the one before it, not on the end of the table.
+  if (db::DBEOF()) db::DBGOBOTTOM();
+  platform::setPub("pub_dolg", Value(db::DBEOF() ? 0.0 : static_cast<double>(db::RECNO())));
+}
+
+void DOLGJAV::modify() {
+  const std::string code = task_.mszsz;
+  kerno::REC_LOCK();
+  std::string payer = text(inkakod);
+  if (platform::ALLTRIM(payer).empty()) payer = code;
+  const std::string oldFee = stored("TKOD"), newFee = text(tkod);
+  const int oldDiscount = static_cast<int>(number("BIZKE"));
+  const int newDiscount = static_cast<int>(bizke->GetData().numOr(0));
+  const std::string regieb = stored("KISZALL"), uj_eb = ebedki->GetData().textOr();
+  const int regiebb = static_cast<int>(number("BIZEBED"));
+  const int uj_ebb = static_cast<int>(bizebed->GetData().numOr(0));
+  if (stored("NEV") != text(nev)) task_.nevvalt = true;
+
+  put("NEV", nev->GetData());
+  put("IKOD", ikod->GetData());
+  put("FKOD", fkod->GetData());
+  put("TKOD", tkod->GetData());
+  put("SKOD", skod->GetData());
+  put("TOROLT", torolt->GetData());
+  put("GONDOZAS", Value(gondozas->GetData()));
+  put("INKAKOD", Value(payer));
+  put("SKISZALL", Value(simakiszall->GetData()));
+  put("BIZKE", bizke->GetData());
+  put("KISZALL", ebedki->GetData());
+  put("INKASZ", inkasz->GetData());
+  put("BIZEBED", bizebed->GetData());
+  const std::string storedName = stored("NEV");
+
+  {
+    shell::SelectedAreaGuard back;
+    db::DBSELECTAREA("ARCHIVT");
+    struct Change {
+      const char* kind;
+      std::string oldValue, newValue;
+      std::shared_ptr<vexa2::kvSLE> dateField;
+    };
+    const Change changes[] = {
+        {kFeeType, oldFee, newFee, erv_tol},
+        {kMealDiscount, platform::STR(oldDiscount, 1), platform::STR(newDiscount, 1), biztol},
+        {kDelivery, regieb, uj_eb, ebed_tol},
+        {kDeliveryDiscount, platform::STR(regiebb, 1), platform::STR(uj_ebb, 1), bizebtol},
+    };
+    for (const Change& c : changes) {
+      if (c.oldValue == c.newValue) continue;
+      auto append = [&](const std::string& value, Date from) {
+        kerno::ADD_REC();
+        put("KOD", Value(code));
+        put("TMOD", Value(value));
+        put("TIPUS", Value(c.kind));
+        put("ERV_TOL", Value(from));
+        db::DBUNLOCK();
+      };
+      // The first change of a setting keeps the old value as valid from the beginning.
+      if (!shell::seekKey(Value(code + c.kind))) append(c.oldValue, Date());
+      append(c.newValue, date(c.dateField));
+    }
+  }
+
+  if (oldFee != newFee || oldDiscount != newDiscount) recalculate(oldFee, newFee);
+  shell::EESEMIR(code, "Személy törzs mód. " + storedName);
+
+  if (task_.nevvalt) {
+    shell::SelectedAreaGuard back;
+    shell::MYSELECT("befizet");
+    if (shell::seekKey(Value(code))) lockedWrite([this] { put("NEV", nev->GetData()); });
+  }
+}
+
+void DOLGJAV::recalculate(const std::string& oldFeeType, const std::string& newFeeType) {
+  shell::SelectedAreaGuard back;
+  const std::string code = task_.mszsz;
+  const Date from = date(erv_tol);
+  const auto full = platform::memvarGet("pub_tkod");
+  const std::string fullFeeType = full && full->isText() ? full->text() : std::string(" ");
+  db::DBSELECTAREA("IGTORZS");
+  const int order = db::DBSETORDER(1);
+  shell::ScopeExit restore([order] {
+    db::DBSELECTAREA("IGTORZS");
+    db::DBSETORDER(order);
+  });
+  for (shell::seekKey(Value(code)); !db::DBEOF() && stored("KOD") == code; db::DBSKIP(1)) {
+    const Date day = db::fieldGetByName("DAT").date();
+    if (!from.isEmpty() && day < from) continue;
+    for (int i = 1; i <= 5; ++i) {
+      const std::string slot = std::to_string(i);
+      const std::string menu = stored(("MENU" + slot).c_str());
+      const std::string feeField = "TFT" + slot;
+      const double fee = AR_KERESO(menu, newFeeType, day, code);
+      db::DBSELECTAREA("IGTORZS");
+      if (fee != number(feeField.c_str())) lockedWrite([&] { put(feeField.c_str(), Value(fee)); });
+
+      db::DBSELECTAREA("INKA");
+      const std::string lineKey = code + platform::DTOC(day) + menu;
+      if (shell::seekKey(Value(lineKey))) {
+        const bool finalised = stored("ZARVA") == "*";
+        if (finalised) {
+          const double before = number("TADAG");
+          const double invoiced = number("STADAG");
+          const std::string invoice = stored("OKSZLA");
+          const double tadag = AR_KERESO(menu, oldFeeType, day, std::string());
+          const double alapft = AR_KERESO(menu, fullFeeType, day, std::string());
+          const double kedv = (alapft - tadag) * -1;
+          const double kedv2 = (alapft + kedv - before) * -1;
+          db::DBSELECTAREA("MENT_INK");
+          // One open copy per line: a second change before the charging run keeps the first.
+          bool open = false;
+          for (shell::seekKey(Value(code + platform::DTOC(day)));
+               !db::DBEOF() && stored("IG_KOD") == code && db::fieldGetByName("DATUM").date() == day; db::DBSKIP(1)) {
+            if (stored("MENU_K") == menu && platform::ALLTRIM(stored("LEKEZELT")).empty()) open = true;
+          }
+          if (!open) {
+            kerno::ADD_REC();
+            put("DATUM", Value(day));
+            put("IG_KOD", Value(code));
+            put("MENU_K", Value(menu));
+            put("TADAG", Value(tadag));
+            put("STADAG", Value(invoiced));
+            put("ALAPFT", Value(alapft));
+            put("KEDV", Value(kedv));
+            put("KEDV2", Value(kedv2));
+            put("SZLASZ", Value(invoice));
+            db::DBUNLOCK();
+          }
+          db::DBSELECTAREA("INKA");
+        }
+        lockedWrite([&] {
+          put("TADAG", Value(fee));
+          put("TMOD", Value(newFeeType));
+          const std::string utalt = stored("UTALT");
+          if (finalised && utalt != "P" && utalt != "L" && fee != number("STADAG")) put("UTALT", Value("M"));
+        });
+      }
+      db::DBSELECTAREA("IGTORZS");
+    }
+    lockedWrite([&] { put("TMOD", Value(newFeeType)); });
+  }
+}
+
+}  // namespace dorvanw::persons
