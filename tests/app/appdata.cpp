@@ -166,11 +166,10 @@ void DataDir::payment(const std::string& person, double amount, double invoiceNu
 
 void DataDir::dayOrder(const std::string& person, const std::string& group, const std::string& site, platform::Date day,
                        const std::string& menu1) {
-  add("igtorzs", {{{"KOD", Value(person)},
-                   {"IKOD", Value(group)},
-                   {"TPH", Value(site)},
-                   {"DAT", Value(day)},
-                   {"MENU1", Value(menu1)}}});
+  Row r = dayRow(person, day, {menu1}, {}, {});
+  r["IKOD"] = Value(group);
+  r["TPH"] = Value(site);
+  add("igtorzs", {r});
 }
 
 std::map<std::string, std::string> DataDir::files() const {
@@ -181,6 +180,8 @@ std::map<std::string, std::string> DataDir::files() const {
     out[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
   }
   return out;
+}
+
 void DataDir::history(const std::string& person, const std::string& kind, const std::string& value,
                       platform::Date from) {
   add("archivt", {{{"KOD", Value(person)}, {"TIPUS", Value(kind)}, {"TMOD", Value(value)}, {"ERV_TOL", Value(from)}}});
@@ -188,10 +189,16 @@ void DataDir::history(const std::string& person, const std::string& kind, const 
 
 void DataDir::dayRecord(const std::string& person, platform::Date day, const std::vector<std::string>& menus,
                         const std::vector<double>& fees, const std::string& feeType) {
-  Row r{{"KOD", Value(person)}, {"DAT", Value(day)}, {"TMOD", Value(feeType)}};
+  add("igtorzs", {dayRow(person, day, menus, fees, feeType)});
+}
+
+Row DataDir::dayRow(const std::string& person, platform::Date day, const std::vector<std::string>& menus,
+                             const std::vector<double>& fees, const std::string& feeType) {
+  Row r{{"KOD", Value(person)}, {"DAT", Value(day)}};
+  if (!feeType.empty()) r["TMOD"] = Value(feeType);
   for (std::size_t i = 0; i < menus.size(); ++i) r["MENU" + std::to_string(i + 1)] = Value(menus[i]);
   for (std::size_t i = 0; i < fees.size(); ++i) r["TFT" + std::to_string(i + 1)] = Value(fees[i]);
-  add("igtorzs", {r});
+  return r;
 }
 
 void DataDir::menuLine(const std::string& person, platform::Date day, const std::string& menu, double tadag,

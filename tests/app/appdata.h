@@ -84,6 +84,10 @@ class DataDir {
                  const std::string& city = {}, const std::string& street = {});
 
  private:
+  // A row of igtorzs: the menus of the meal slots in order, their fees, the fee type (when given).
+  static Row dayRow(const std::string& person, platform::Date day, const std::vector<std::string>& menus,
+                    const std::vector<double>& fees, const std::string& feeType);
+
   TempDir dir_;
   FastOpens fast_;
 };
