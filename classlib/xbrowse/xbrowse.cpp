@@ -46,6 +46,9 @@ kvXBrowse::kvXBrowse(gui::WindowPtr parent, gui::WindowPtr owner, gui::Point pos
                      Value visible)
     : VygStatic(parent, owner, pos, size, Value(), false) {
   kvParent::Init(objectValue(parent), objectValue(owner));
+  kvEdit::Init();
+  // The dialog hears of changes only once it asks for them.
+  lNotify = false;
   cFont = nationalFont();
   lStartVisible = visible.isLogical() && visible.logical();
   if (presParam.isArray()) {
@@ -82,8 +85,7 @@ kvXBrowse::kvXBrowse(gui::WindowPtr parent, gui::WindowPtr owner, gui::Point pos
       setPresParam(int(pair.items()[0].num()), pair.items()[1]);
   type = 15;
   oMotion = std::make_shared<XBrowseMotion>(nullptr);
-  // The default search hands the expression to the grid's own search.
-  bSearchblock = Value::block([](const Args&) { return Value(); });
+  bSearchblock = Value::block([this](const Args& a) { return Value(DefaultSearch(a[1])); });
 }
 
 kvXBrowse::~kvXBrowse() = default;
@@ -524,7 +526,8 @@ const platform::ClassInfo& kvXBrowse::staticClassInfo() {
     auto g = [](Object& o) -> kvXBrowse& { return static_cast<kvXBrowse&>(o); };
     // Operations that answer the grid itself.
     auto me = [g](Object& o) { return g(o).self(); };
-    platform::ClassDef def("kvXBrowse", {&gui::VygStatic::staticClassInfo(), &kvParent::staticClassInfo()});
+    platform::ClassDef def("kvXBrowse", {&gui::VygStatic::staticClassInfo(), &kvParent::staticClassInfo(),
+                                          &kvEdit::staticClassInfo()});
     def.method("RefreshAll", MessageFn([g, me](Object& o, const Args&) { return g(o).RefreshAll(), me(o); }))
         .method("Connect", MessageFn([g](Object& o, const Args& a) {
                   return a.count() > 0 && !a[0].isNil() ? g(o).Connect(a[0]) : g(o).Connect();
@@ -580,6 +583,23 @@ const platform::ClassInfo& kvXBrowse::staticClassInfo() {
         .method("SetBrowseRelation",
                 MessageFn([g, me](Object& o, const Args& a) { return g(o).SetBrowseRelation(a[0]), me(o); }))
         .method("ClearBrowseRelation", MessageFn([g, me](Object& o, const Args&) { return g(o).ClearBrowseRelation(), me(o); }))
+        .method("Up", MessageFn([g, me](Object& o, const Args&) { return g(o).Up(), me(o); }))
+        .method("Down", MessageFn([g, me](Object& o, const Args& a) { return g(o).Down(a[0]), me(o); }))
+        .method("Skip", MessageFn([g, me](Object& o, const Args& a) { return g(o).Skip(a[0]), me(o); }))
+        .method("SetRowPos", MessageFn([g, me](Object& o, const Args& a) { return g(o).SetRowPos(a[0]), me(o); }))
+        .method("GoTo", MessageFn([g, me](Object& o, const Args& a) { return g(o).GoTo(a[0]), me(o); }))
+        .method("goTop", MessageFn([g, me](Object& o, const Args&) { return g(o).goTop(), me(o); }))
+        .method("goBottom", MessageFn([g, me](Object& o, const Args& a) { return g(o).goBottom(a[0]), me(o); }))
+        .method("PageDown", MessageFn([g, me](Object& o, const Args&) { return g(o).PageDown(), me(o); }))
+        .method("Pageup", MessageFn([g, me](Object& o, const Args&) { return g(o).Pageup(), me(o); }))
+        .method("Keyboard", MessageFn([g, me](Object& o, const Args& a) { return g(o).Keyboard(a[0]), me(o); }))
+        .method("HandleEvent", MessageFn([g, me](Object& o, const Args& a) {
+                  return g(o).HandleEvent(int(a[0].numOr()), a[1], a[2]), me(o);
+                }))
+        .method("XKeyboard", MessageFn([g](Object& o, const Args& a) { return g(o).XKeyboard(a); }))
+        .method("SetChangeState",
+                MessageFn([g, me](Object& o, const Args& a) { return g(o).SetChangeState(a[0]), me(o); }))
+        .method("Changed", MessageFn([g](Object& o, const Args& a) { return Value(g(o).Changed(a[0])); }))
         .method("EOF", MessageFn([g](Object& o, const Args&) { return Value(g(o).EOF_()); }))
         .method("BOF", MessageFn([g](Object& o, const Args&) { return Value(g(o).BOF_()); }));
     return def.done();
