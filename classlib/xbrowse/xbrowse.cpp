@@ -205,6 +205,18 @@ kvXBrowse& kvXBrowse::ReBuild() {
   nBuild = 0;
   n2BuildCol = 0;
   nShowState = 1;
+  // The event loop turns inside: a paint arriving meanwhile is handed on once the grid is
+  // whole again, so that it builds the new grid rather than the half-made one.
+  lInRebuild = true;
+  struct EndRebuild {
+    kvXBrowse& g;
+    ~EndRebuild() {
+      g.lInRebuild = false;
+      if (!g.lPaintMissed) return;
+      g.lPaintMissed = false;
+      gui::PostAppEvent(gui::ev::Paint, Value::array({0, 0, 0, 0}), Value(), g.shared_from_this());
+    }
+  } endRebuild{*this};
   YIELDEVENTLOOP();
   SetPointer({}, 1, 2);
   for (auto& col : aColumn) {
@@ -474,49 +486,6 @@ kvXBrowse& kvXBrowse::ClearBrowseRelation() {
   return *this;
 }
 
-// ---- column moves the painting needs; the full cursor movement comes with the navigation
-
-kvXBrowse& kvXBrowse::_Right(const Value& col) {
-  if (nColCount == 0) return *this;
-  const int target = col.isNumber() && col.num() >= 1 && col.num() <= nColCount ? int(col.num())
-                                                                                 : std::min(nColPos + 1, nColCount);
-  DeHilite();
-  nColPos = target;
-  if (nColPos > nFreeze && oRXCanvas && oRArea) {
-    // Scroll the cursor column into view at the right edge (or its left edge when wider).
-    const auto& c = aColumn[std::size_t(nColPos - 1)];
-    const double w = oRArea->currentSize().w;
-    const double left = c->currentPos().x, right = left + c->currentSize().w;
-    double offset = oRXCanvas->XPos();
-    if (right + offset > w - 1 || left + offset < 0) {
-      offset = c->currentSize().w <= w - 1 ? (w - 1) - right : -left;
-      if (offset > 0) offset = 0;
-      oRXCanvas->XPos(Value(offset));
-      nLeftCol = nFreeze + 1;
-      while (nLeftCol < nColCount && aColumn[std::size_t(nLeftCol - 1)]->currentPos().x + offset < 0) ++nLeftCol;
-      Draw(Value(), Value::array({nFreeze > 0 ? 1 : nLeftCol, nColCount}), Value(0), Value(0));
-    }
-  }
-  HiLite();
-  return *this;
-}
-
-kvXBrowse& kvXBrowse::_Left(const Value& col) {
-  if (nColCount == 0) return *this;
-  const int target = col.isNumber() && col.num() >= 1 && col.num() <= nColCount ? int(col.num())
-                                                                                 : std::max(nColPos - 1, 1);
-  if (target <= nFreeze + 1 && oRXCanvas && oRXCanvas->XPos() != 0) {
-    DeHilite();
-    nColPos = target;
-    oRXCanvas->XPos(Value(0));
-    nLeftCol = 1;
-    Draw(Value(), Value(), Value(0), Value(0));
-    HiLite();
-    return *this;
-  }
-  return _Right(Value(target));
-}
-
 // ---- class
 
 const platform::ClassInfo& kvXBrowse::staticClassInfo() {
@@ -600,6 +569,17 @@ const platform::ClassInfo& kvXBrowse::staticClassInfo() {
         .method("SetChangeState",
                 MessageFn([g, me](Object& o, const Args& a) { return g(o).SetChangeState(a[0]), me(o); }))
         .method("Changed", MessageFn([g](Object& o, const Args& a) { return Value(g(o).Changed(a[0])); }))
+        .method("Right", MessageFn([g, me](Object& o, const Args&) { return g(o).Right(), me(o); }))
+        .method("Left", MessageFn([g, me](Object& o, const Args&) { return g(o).Left(), me(o); }))
+        .method("FirstCol", MessageFn([g, me](Object& o, const Args&) { return g(o).FirstCol(), me(o); }))
+        .method("LastCol", MessageFn([g, me](Object& o, const Args&) { return g(o).LastCol(), me(o); }))
+        .method("FirstColPos", MessageFn([g](Object& o, const Args&) { return Value(g(o).FirstColPos()); }))
+        .method("SearchBlock", MessageFn([g](Object& o, const Args& a) { return g(o).SearchBlock(a); }))
+        .method("PreSearch", MessageFn([g](Object& o, const Args& a) { return g(o).PreSearch(a); }))
+        .method("SearchPicture", MessageFn([g](Object& o, const Args& a) { return g(o).SearchPicture(a); }))
+        .method("SeekExp", MessageFn([g](Object& o, const Args&) { return Value(g(o).SeekExp()); }))
+        .method("ResetSearch", MessageFn([g, me](Object& o, const Args&) { return g(o).ResetSearch(), me(o); }))
+        .method("DefaultSearch", MessageFn([g](Object& o, const Args& a) { return Value(g(o).DefaultSearch(a[0])); }))
         .method("EOF", MessageFn([g](Object& o, const Args&) { return Value(g(o).EOF_()); }))
         .method("BOF", MessageFn([g](Object& o, const Args&) { return Value(g(o).BOF_()); }));
     return def.done();

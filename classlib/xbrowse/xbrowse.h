@@ -204,9 +204,15 @@ class kvXBrowse : public platform::gui::VygStatic, public kvParent, public kvXGr
   kvXBrowse& goBottom(const platform::Value& post = {});
   kvXBrowse& PageDown();
   kvXBrowse& Pageup();
-  // Column moves as far as the navigation keys need them; each settles the grid.
+  // ---- cursor movement: columns. A move onto a visible column finishes at once; one that
+  // shifts the view posts a redraw of the columns concerned, which settles the grid.
+  kvXBrowse& Right() { return _Right(); }
+  kvXBrowse& Left() { return _Left(); }
   kvXBrowse& FirstCol();
   kvXBrowse& LastCol();
+  // The first column the cursor may stand on.
+  int FirstColPos() const { return lFreezeCursor ? 1 : nFreeze + 1; }
+  // Panning by pages comes later: so far one column, settling the grid.
   kvXBrowse& PanRight();
   kvXBrowse& PanLeft();
   bool IsAppendMode() const { return lAppendMode; }
@@ -324,7 +330,8 @@ class kvXBrowse : public platform::gui::VygStatic, public kvParent, public kvXGr
   // The parts the cursor moves of the navigation call; here only what painting and the
   // column positions need.
   kvXBrowse& _Right(const platform::Value& col = {});
-  kvXBrowse& _Left(const platform::Value& col = {});
+  // direct: the view laid out from that column (the released slider of the scroll bar).
+  kvXBrowse& _Left(const platform::Value& col = {}, const platform::Value& direct = {});
   bool Pos4Edit(int) { return false; }
   bool PrepCellEdit(const platform::Value& = {}, const platform::Value& = {}, bool = false) { return false; }
   // The in-cell editor, the column drags and the context menu come with the editing of the
@@ -391,6 +398,7 @@ class kvXBrowse : public platform::gui::VygStatic, public kvParent, public kvXGr
   int nBuild = 0, n2BuildCol = 0, nShowState = 0;
   bool lStable = true, lSuspendRefresh = false, lSuspendHilite = false, lStartVisible = false, lHidden = false;
   bool lVScroll = true, lHScroll = true;
+  bool lInRebuild = false, lPaintMissed = false;
   // Editing, appending, search
   bool lCellEdit = false, lEditMode = false, lRowEdit = false, lEnableAppend = false, lWantAppend = false,
        lAppendMode = false, lEnableSearch = false, lAutoFit = true, lTabPage = false, lHasFocus = false,
@@ -445,6 +453,18 @@ class kvXBrowse : public platform::gui::VygStatic, public kvParent, public kvXGr
   // it, then moves the rows read to the top: the rows filled.
   int fillUp();
   kvXBrowse& showFullPage();
+  // The closing steps of a column move: in place, or through a posted redraw of a range
+  // (NIL: every column).
+  kvXBrowse& finishInPlace();
+  kvXBrowse& finishWithRedraw(const platform::Value& range);
+  void freezeRule() {
+    if (!lFreezeCursor && nColPos <= nFreeze) nColPos = nFreeze + 1;
+  }
+  void setHScroll(const platform::Value& block);
+  // Whether the grid sticks out of the screen (or the application window) to the right, or
+  // to the left: then the redraw takes every column.
+  bool sticksOutRight();
+  bool sticksOutLeft();
   // Navigation, focus and mouse events.
   void navigate(const platform::Value& key);
   bool focusFirst(int code, const platform::Value& mp1, const platform::Value& mp2);

@@ -87,6 +87,11 @@ void kvXBrowse::handleEvent(int code, const Value& mp1, const Value& mp2) {
     }
     case gui::ev::Paint: {
       if (nShowState < 1) return;
+      if (lInRebuild) {
+        // A paint while the grid is being made again waits for the rebuild to end.
+        lPaintMissed = true;
+        return;
+      }
       const bool first = nShowState == 1;
       if (first) nShowState = 3;
       if (first || nBuild < 3 || n2BuildCol > 0) {
@@ -234,14 +239,8 @@ void kvXBrowse::navigate(const Value& keyArg) {
       }
       return;
     case xkey::Up: Up(); return;
-    case xkey::Right:
-      _Right();
-      settle();
-      return;
-    case xkey::Left:
-      _Left();
-      settle();
-      return;
+    case xkey::Right: _Right(); return;
+    case xkey::Left: _Left(); return;
     case xkey::End: LastCol(); return;
     case xkey::Home: FirstCol(); return;
     case xkey::CtrlPgUp: goTop(); return;

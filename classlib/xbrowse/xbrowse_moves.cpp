@@ -369,35 +369,4 @@ kvXBrowse& kvXBrowse::Pageup() {
   return showFullPage();
 }
 
-// ---- column moves the navigation keys reach; panning by pages comes later
-
-kvXBrowse& kvXBrowse::FirstCol() {
-  lStable = false;
-  _Left(Value(lFreezeCursor || nFreeze == 0 ? 1 : std::min(nFreeze + 1, nColCount)));
-  settle();
-  return *this;
-}
-
-kvXBrowse& kvXBrowse::LastCol() {
-  lStable = false;
-  _Right(Value(nColCount));
-  settle();
-  return *this;
-}
-
-kvXBrowse& kvXBrowse::PanRight() {
-  lStable = false;
-  _Right();
-  settle();
-  return *this;
-}
-
-kvXBrowse& kvXBrowse::PanLeft() {
-  lStable = false;
-  const int floor = lFreezeCursor ? 1 : nFreeze + 1;
-  if (nColPos > floor) _Left();
-  settle();
-  return *this;
-}
-
 }  // namespace vexa2::xgrid

@@ -396,3 +396,66 @@ TEST_F(XBrowseNav, DefaultSearchSeeksTheControllingOrder) {
   EXPECT_EQ(bare->PreSearch({Value("P")}).text(), "");
   EXPECT_EQ(bare->SeekExp(), "");
 }
+
+TEST_F(XBrowseNav, ColumnKeysKeepTheCursorColumnInView) {
+  Value rows = Value::array();
+  Value defs = Value::array();
+  for (int c = 1; c <= 8; ++c) defs.items().push_back(Value::array({c, "Col " + std::to_string(c), "C", 15, 0}));
+  for (int r = 1; r <= 30; ++r) {
+    Value row = Value::array();
+    for (int c = 1; c <= 8; ++c) row.items().push_back(Value("r" + std::to_string(r) + "c" + std::to_string(c)));
+    rows.items().push_back(row);
+  }
+  auto g = grid();
+  g->EnableAutoFit({Value(false)});
+  g->AddColumnA(defs);
+  g->Connect(rows);
+  g->itemMarked = Value::block([this](const Args& a) { return marked.push_back(a[0]), Value(); });
+  g->Create();
+  g->Show();
+  paint(*g);
+  gui::SetAppFocus(g);
+  gui::harness::runUntilIdle();
+  const double w = g->rightArea()->currentSize().w;
+  auto canvasX = [&] { return g->rightCanvas()->XPos(); };
+  auto colRight = [&](int c) { return col(*g, c)->currentPos().x + col(*g, c)->currentSize().w; };
+  int firstHidden = 1;
+  while (firstHidden <= 8 && colRight(firstHidden) <= w) ++firstHidden;
+  ASSERT_GT(firstHidden, 2);
+  ASSERT_LE(firstHidden, 8);
+  // A visible column: the cursor moves in place and the form hears of the new cell.
+  marked.clear();
+  press(*g, xkey::Right);
+  EXPECT_EQ(g->colPos().num(), 2);
+  EXPECT_EQ(canvasX(), 0);
+  ASSERT_FALSE(marked.empty());
+  EXPECT_EQ(marked.back().items()[1].num(), 2);
+  // The first hidden column is right-aligned at the area's edge.
+  for (int c = 3; c <= firstHidden; ++c) press(*g, xkey::Right);
+  EXPECT_EQ(g->colPos().num(), firstHidden);
+  EXPECT_EQ(colRight(firstHidden) + canvasX(), w - 1);
+  EXPECT_TRUE(g->stable());
+  // End: the last column ends at the right edge; Right there changes nothing.
+  press(*g, xkey::End);
+  EXPECT_EQ(g->colPos().num(), 8);
+  EXPECT_EQ(colRight(8) + canvasX(), w);
+  EXPECT_GT(g->leftCol(), 1);
+  press(*g, xkey::Right);
+  EXPECT_EQ(g->colPos().num(), 8);
+  EXPECT_TRUE(g->stable());
+  // Left into a column cut at the left edge left-aligns it.
+  const int left = g->leftCol();
+  for (int c = 8; c > left - 1; --c) press(*g, xkey::Left);
+  EXPECT_EQ(g->colPos().num(), left - 1);
+  EXPECT_EQ(col(*g, left - 1)->currentPos().x + canvasX(), 0);
+  // Home: column 1 with the view at home.
+  press(*g, xkey::Home);
+  EXPECT_EQ(g->colPos().num(), 1);
+  EXPECT_EQ(canvasX(), 0);
+  EXPECT_EQ(g->leftCol(), 1);
+  press(*g, xkey::Left);
+  EXPECT_EQ(g->hScroll()->getData(), 0);
+  EXPECT_TRUE(g->stable());
+  // The source never moved.
+  EXPECT_EQ(onCursor(*g), 1);
+}
