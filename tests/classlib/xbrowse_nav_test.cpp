@@ -310,6 +310,23 @@ TEST_F(XBrowseNav, ClicksMoveTheCursorAndSelectRightClicksReachTheSlots) {
   gui::harness::runUntilIdle();
   ASSERT_EQ(heads.size(), 1u);
   EXPECT_EQ(heads[0].num(), 2);
+  // On a data cell, with no context menu, the form's slot gets {row, column}.
+  std::vector<Value> cells;
+  g->itemRbDown = Value::block([&](const Args& a) { return cells.push_back(a[1]), Value(); });
+  gui::PostAppEvent(gui::ev::RbDown, at(4, 1), Value(2), g);
+  gui::harness::runUntilIdle();
+  ASSERT_EQ(cells.size(), 1u);
+  EXPECT_EQ(cells[0].items()[0].num(), 4);
+  EXPECT_EQ(cells[0].items()[1].num(), 1);
+  // The source moved while the grid had no focus: gaining it reads the view again.
+  {
+    db::AreaSelect sel(area);
+    db::DBGOTO(200);
+  }
+  gui::PostAppEvent(gui::ev::SetInputFocus, Value(), Value(), g);
+  gui::harness::runUntilIdle();
+  EXPECT_EQ(onCursor(*g), 200);
+  EXPECT_TRUE(g->stable());
 }
 
 TEST_F(XBrowseNav, TypingFeedsTheSearchStrip) {
