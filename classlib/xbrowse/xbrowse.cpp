@@ -145,9 +145,10 @@ kvXBrowse& kvXBrowse::Create(const Value& visible) {
         me, gui::WindowPtr(), gui::Point{whole.w - nSWidth - 1, double(lHScroll ? nSWidth : 0)},
         gui::Size{double(nSWidth), lHScroll ? whole.h - 2 - nSWidth : whole.h - 2}, Value(), true);
     oVScroll->type = 2;
+    // A range takes effect only on a made scroll bar.
+    oVScroll->create();
     if (nMode != 0 && bFirstPosition.isBlock() && bLastPosition.isBlock())
       oVScroll->setRange(int(bFirstPosition.eval().numOr()), int(bLastPosition.eval().numOr()));
-    oVScroll->create();
   }
   gui::Point areaPos{1, 1};
   if (lHScroll) {
@@ -157,13 +158,13 @@ kvXBrowse& kvXBrowse::Create(const Value& visible) {
         me, gui::WindowPtr(), gui::Point{1, 1},
         gui::Size{lVScroll ? whole.w - nSWidth - 1 : whole.w - 3, double(nSWidth)}, Value(), true);
     oHScroll->type = 1;
-    oHScroll->setRange(0, 1000);
     bColPosition = Value::block([this](const Args&) { return Value(nColCount ? nColPos * 1000 / nColCount : 0); });
     bGoColPosition = Value::block(
         [this](const Args& a) { return Value(long(((a[0].numOr() / 10) * nColCount) / 100)); });
     bColLastPos = Value::block([](const Args&) { return Value(1000); });
     bColFirstPos = Value::block([](const Args&) { return Value(0); });
     oHScroll->create();
+    oHScroll->setRange(0, 1000);
   }
   makeAreas(areaPos, inner);
   // A data dialog that shares the grid's source is no longer told of its moves.

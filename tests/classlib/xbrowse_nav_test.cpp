@@ -92,6 +92,11 @@ TEST_F(XBrowseNav, KeysScrollAWorkAreaAndTheSourceFollowsTheCursor) {
     // Row i of the three buffers describes one record.
     EXPECT_EQ(g->rowData2().items()[0].items()[1].textOr(), text(*g, 1, 1)) << s.what;
   }
+  // The vertical scroll bar follows: first and last positions at the ends.
+  EXPECT_EQ(g->vScroll()->getData(), 0);
+  press(*g, xkey::CtrlPgDn);
+  EXPECT_EQ(g->vScroll()->getData(), 1000);
+  press(*g, xkey::CtrlPgUp);
   // Down at the last view row scrolls by one row: the first record drops off the view.
   for (int i = 1; i < R; ++i) press(*g, xkey::Down);
   ASSERT_EQ(row(*g), R);
@@ -460,6 +465,7 @@ TEST_F(XBrowseNav, ColumnKeysKeepTheCursorColumnInView) {
   press(*g, xkey::Right);
   EXPECT_EQ(g->colPos().num(), 8);
   EXPECT_TRUE(g->stable());
+  EXPECT_EQ(g->hScroll()->getData(), 1000);
   // Left into a column cut at the left edge left-aligns it.
   const int left = g->leftCol();
   for (int c = 8; c > left - 1; --c) press(*g, xkey::Left);
