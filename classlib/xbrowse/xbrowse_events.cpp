@@ -204,6 +204,7 @@ void kvXBrowse::handleEvent(int code, const Value& mp1, const Value& mp2) {
     case gui::ev::Motion:
       if (!mp2.isNumber() || (mp2.num() != 1 && mp2.num() != 2)) break;
       if (!stable) return;
+      mouseMotion(mp1, mp2);
       return pass();
     case gui::ev::RbDown: {
       if (!mp2.isNumber()) break;
@@ -297,6 +298,28 @@ void kvXBrowse::mouseRelease(const Value& mp1, const Value& mp2) {
   else if (area == 2 && hasInputFocus()) selectOrMove(false);
   else if ((area == 1 && lSizeMode) || lMoveMode) ResetSizeMove();  // the drag ends
   VygStatic::handleEvent(gui::ev::LbUp, mp1, mp2);
+}
+
+void kvXBrowse::mouseMotion(const Value& mp1, const Value& mp2) {
+  Value aColPos = Value::array(2), aCanvasPos = Value::array(2);
+  const Value hit = TransMPos(gui::ev::Motion, mp1, mp2, aColPos, aCanvasPos);
+  const int row = num(hit, 0), column = num(hit, 1);
+  // Column drags and their pointers come with the mouse handling of the headings.
+  if (mp2.num() != 2 || row < 1 || column < 1 || !oMotion) return;
+  const auto& c = aColumn[std::size_t(column - 1)];
+  const std::string shown = platform::TRIM(aRowData.items()[std::size_t(row - 1)].items()[std::size_t(column)].textOr());
+  const int width = int(c->currentSize().w);
+  if (oMotion->Holds(row, column, shown, width)) return;
+  oMotion->Store(row, column, shown, width);
+  const Value own = c->EnableFullView();
+  const bool wanted = own.isLogical() ? own.logical() : lFullView;
+  if (c->ColStringLen(shown) > width && c->DisplayType() == 0 && !lEditMode && wanted) {
+    // The whole text over the cell, from just inside its left edge.
+    const auto& canvas = column <= nFreeze ? oLXCanvas : oRXCanvas;
+    const gui::Point at = CLIENTTOSCREEN(canvas->DataArea(), gui::Point{c->currentPos().x + 2,
+                                                                        double(aYPos[std::size_t(row - 1)])});
+    oMotion->ShowTip(at, shown);
+  }
 }
 
 Value kvXBrowse::TransMPos(int, const Value& mp1, const Value& mp2, Value& colPos, Value& canvasPos) {

@@ -4,6 +4,7 @@
 // notifications to the form's slots. After every move the source stands on the cursor row.
 
 #include "classlib/xbrowse/kvxsearchwin.h"
+#include "classlib/xbrowse/xbrowsem_motion.h"
 #include "platform/text/strings.h"
 #include "xbrowse_fixture.h"
 
@@ -481,4 +482,39 @@ TEST_F(XBrowseNav, ColumnKeysKeepTheCursorColumnInView) {
   EXPECT_TRUE(g->stable());
   // The source never moved.
   EXPECT_EQ(onCursor(*g), 1);
+}
+
+TEST_F(XBrowseNav, MotionOverACutTextShowsTheValueTip) {
+  // The names in a column four characters wide, the amounts in a wide one.
+  const int area = openMeals();
+  db::DBGOTOP();
+  auto g = grid();
+  g->EnableAutoFit({Value(false)});
+  g->Connect(Value(area));
+  g->AddColumnDB(Value::array({Value::array({"Név", "NAME", Value(), 4}), Value::array({"Összeg", "AMOUNT", Value(), 12})}));
+  g->Create();
+  g->Show();
+  paint(*g);
+  gui::SetAppFocus(g);
+  gui::harness::runUntilIdle();
+  auto at = [&](int r, int c) {
+    return Value::array({g->rightArea()->currentPos().x + col(*g, c)->currentPos().x + 2, g->yPos()[std::size_t(r - 1)] + 2});
+  };
+  auto move = [&](const Value& pos) {
+    gui::PostAppEvent(gui::ev::Motion, pos, Value(2), g);
+    gui::harness::runUntilIdle();
+  };
+  move(at(2, 1));
+  ASSERT_TRUE(g->motion()->IsVisible());
+  // Any other event hides it; the same cell and text do not show it again.
+  press(*g, 'q');
+  EXPECT_FALSE(g->motion()->IsVisible());
+  move(at(2, 1));
+  EXPECT_FALSE(g->motion()->IsVisible());
+  // A text that fits shows nothing; a column that switches the tip off neither.
+  move(at(3, 2));
+  EXPECT_FALSE(g->motion()->IsVisible());
+  col(*g, 1)->EnableFullView({Value(false)});
+  move(at(4, 1));
+  EXPECT_FALSE(g->motion()->IsVisible());
 }
