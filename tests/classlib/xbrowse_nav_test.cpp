@@ -292,6 +292,11 @@ TEST_F(XBrowseNav, ClicksMoveTheCursorAndSelectRightClicksReachTheSlots) {
     gui::PostAppEvent(gui::ev::LbUp, pos, Value(areaCode), g);
     gui::harness::runUntilIdle();
   };
+  // A grid that lost the focus only takes it back from a click; the next click moves.
+  gui::PostAppEvent(gui::ev::KillInputFocus, Value(), Value(), g);
+  click(at(3, 2), 2);
+  EXPECT_EQ(row(*g), 1);
+  EXPECT_TRUE(g->focused());
   click(at(3, 2), 2);
   EXPECT_EQ(row(*g), 3);
   EXPECT_EQ(g->colPos().num(), 2);
