@@ -46,6 +46,9 @@ kvXBrowse::kvXBrowse(gui::WindowPtr parent, gui::WindowPtr owner, gui::Point pos
                      Value visible)
     : VygStatic(parent, owner, pos, size, Value(), false) {
   kvParent::Init(objectValue(parent), objectValue(owner));
+  kvEdit::Init();
+  // The dialog hears of changes only once it asks for them.
+  lNotify = false;
   cFont = nationalFont();
   lStartVisible = visible.isLogical() && visible.logical();
   if (presParam.isArray()) {
@@ -82,8 +85,7 @@ kvXBrowse::kvXBrowse(gui::WindowPtr parent, gui::WindowPtr owner, gui::Point pos
       setPresParam(int(pair.items()[0].num()), pair.items()[1]);
   type = 15;
   oMotion = std::make_shared<XBrowseMotion>(nullptr);
-  // The default search hands the expression to the grid's own search.
-  bSearchblock = Value::block([](const Args&) { return Value(); });
+  bSearchblock = Value::block([this](const Args& a) { return Value(DefaultSearch(a[1])); });
 }
 
 kvXBrowse::~kvXBrowse() = default;
@@ -143,9 +145,10 @@ kvXBrowse& kvXBrowse::Create(const Value& visible) {
         me, gui::WindowPtr(), gui::Point{whole.w - nSWidth - 1, double(lHScroll ? nSWidth : 0)},
         gui::Size{double(nSWidth), lHScroll ? whole.h - 2 - nSWidth : whole.h - 2}, Value(), true);
     oVScroll->type = 2;
+    // A range takes effect only on a made scroll bar.
+    oVScroll->create();
     if (nMode != 0 && bFirstPosition.isBlock() && bLastPosition.isBlock())
       oVScroll->setRange(int(bFirstPosition.eval().numOr()), int(bLastPosition.eval().numOr()));
-    oVScroll->create();
   }
   gui::Point areaPos{1, 1};
   if (lHScroll) {
@@ -155,13 +158,13 @@ kvXBrowse& kvXBrowse::Create(const Value& visible) {
         me, gui::WindowPtr(), gui::Point{1, 1},
         gui::Size{lVScroll ? whole.w - nSWidth - 1 : whole.w - 3, double(nSWidth)}, Value(), true);
     oHScroll->type = 1;
-    oHScroll->setRange(0, 1000);
     bColPosition = Value::block([this](const Args&) { return Value(nColCount ? nColPos * 1000 / nColCount : 0); });
     bGoColPosition = Value::block(
         [this](const Args& a) { return Value(long(((a[0].numOr() / 10) * nColCount) / 100)); });
     bColLastPos = Value::block([](const Args&) { return Value(1000); });
     bColFirstPos = Value::block([](const Args&) { return Value(0); });
     oHScroll->create();
+    oHScroll->setRange(0, 1000);
   }
   makeAreas(areaPos, inner);
   // A data dialog that shares the grid's source is no longer told of its moves.
@@ -203,6 +206,18 @@ kvXBrowse& kvXBrowse::ReBuild() {
   nBuild = 0;
   n2BuildCol = 0;
   nShowState = 1;
+  // The event loop turns inside: a paint arriving meanwhile is handed on once the grid is
+  // whole again, so that it builds the new grid rather than the half-made one.
+  lInRebuild = true;
+  struct EndRebuild {
+    kvXBrowse& g;
+    ~EndRebuild() {
+      g.lInRebuild = false;
+      if (!g.lPaintMissed) return;
+      g.lPaintMissed = false;
+      gui::PostAppEvent(gui::ev::Paint, Value::array({0, 0, 0, 0}), Value(), g.shared_from_this());
+    }
+  } endRebuild{*this};
   YIELDEVENTLOOP();
   SetPointer({}, 1, 2);
   for (auto& col : aColumn) {
@@ -472,49 +487,6 @@ kvXBrowse& kvXBrowse::ClearBrowseRelation() {
   return *this;
 }
 
-// ---- column moves the painting needs; the full cursor movement comes with the navigation
-
-kvXBrowse& kvXBrowse::_Right(const Value& col) {
-  if (nColCount == 0) return *this;
-  const int target = col.isNumber() && col.num() >= 1 && col.num() <= nColCount ? int(col.num())
-                                                                                 : std::min(nColPos + 1, nColCount);
-  DeHilite();
-  nColPos = target;
-  if (nColPos > nFreeze && oRXCanvas && oRArea) {
-    // Scroll the cursor column into view at the right edge (or its left edge when wider).
-    const auto& c = aColumn[std::size_t(nColPos - 1)];
-    const double w = oRArea->currentSize().w;
-    const double left = c->currentPos().x, right = left + c->currentSize().w;
-    double offset = oRXCanvas->XPos();
-    if (right + offset > w - 1 || left + offset < 0) {
-      offset = c->currentSize().w <= w - 1 ? (w - 1) - right : -left;
-      if (offset > 0) offset = 0;
-      oRXCanvas->XPos(Value(offset));
-      nLeftCol = nFreeze + 1;
-      while (nLeftCol < nColCount && aColumn[std::size_t(nLeftCol - 1)]->currentPos().x + offset < 0) ++nLeftCol;
-      Draw(Value(), Value::array({nFreeze > 0 ? 1 : nLeftCol, nColCount}), Value(0), Value(0));
-    }
-  }
-  HiLite();
-  return *this;
-}
-
-kvXBrowse& kvXBrowse::_Left(const Value& col) {
-  if (nColCount == 0) return *this;
-  const int target = col.isNumber() && col.num() >= 1 && col.num() <= nColCount ? int(col.num())
-                                                                                 : std::max(nColPos - 1, 1);
-  if (target <= nFreeze + 1 && oRXCanvas && oRXCanvas->XPos() != 0) {
-    DeHilite();
-    nColPos = target;
-    oRXCanvas->XPos(Value(0));
-    nLeftCol = 1;
-    Draw(Value(), Value(), Value(0), Value(0));
-    HiLite();
-    return *this;
-  }
-  return _Right(Value(target));
-}
-
 // ---- class
 
 const platform::ClassInfo& kvXBrowse::staticClassInfo() {
@@ -524,7 +496,8 @@ const platform::ClassInfo& kvXBrowse::staticClassInfo() {
     auto g = [](Object& o) -> kvXBrowse& { return static_cast<kvXBrowse&>(o); };
     // Operations that answer the grid itself.
     auto me = [g](Object& o) { return g(o).self(); };
-    platform::ClassDef def("kvXBrowse", {&gui::VygStatic::staticClassInfo(), &kvParent::staticClassInfo()});
+    platform::ClassDef def("kvXBrowse", {&gui::VygStatic::staticClassInfo(), &kvParent::staticClassInfo(),
+                                          &kvEdit::staticClassInfo()});
     def.method("RefreshAll", MessageFn([g, me](Object& o, const Args&) { return g(o).RefreshAll(), me(o); }))
         .method("Connect", MessageFn([g](Object& o, const Args& a) {
                   return a.count() > 0 && !a[0].isNil() ? g(o).Connect(a[0]) : g(o).Connect();
@@ -580,6 +553,34 @@ const platform::ClassInfo& kvXBrowse::staticClassInfo() {
         .method("SetBrowseRelation",
                 MessageFn([g, me](Object& o, const Args& a) { return g(o).SetBrowseRelation(a[0]), me(o); }))
         .method("ClearBrowseRelation", MessageFn([g, me](Object& o, const Args&) { return g(o).ClearBrowseRelation(), me(o); }))
+        .method("Up", MessageFn([g, me](Object& o, const Args&) { return g(o).Up(), me(o); }))
+        .method("Down", MessageFn([g, me](Object& o, const Args& a) { return g(o).Down(a[0]), me(o); }))
+        .method("Skip", MessageFn([g, me](Object& o, const Args& a) { return g(o).Skip(a[0]), me(o); }))
+        .method("SetRowPos", MessageFn([g, me](Object& o, const Args& a) { return g(o).SetRowPos(a[0]), me(o); }))
+        .method("GoTo", MessageFn([g, me](Object& o, const Args& a) { return g(o).GoTo(a[0]), me(o); }))
+        .method("goTop", MessageFn([g, me](Object& o, const Args&) { return g(o).goTop(), me(o); }))
+        .method("goBottom", MessageFn([g, me](Object& o, const Args& a) { return g(o).goBottom(a[0]), me(o); }))
+        .method("PageDown", MessageFn([g, me](Object& o, const Args&) { return g(o).PageDown(), me(o); }))
+        .method("Pageup", MessageFn([g, me](Object& o, const Args&) { return g(o).Pageup(), me(o); }))
+        .method("Keyboard", MessageFn([g, me](Object& o, const Args& a) { return g(o).Keyboard(a[0]), me(o); }))
+        .method("HandleEvent", MessageFn([g, me](Object& o, const Args& a) {
+                  return g(o).HandleEvent(int(a[0].numOr()), a[1], a[2]), me(o);
+                }))
+        .method("XKeyboard", MessageFn([g](Object& o, const Args& a) { return g(o).XKeyboard(a); }))
+        .method("SetChangeState",
+                MessageFn([g, me](Object& o, const Args& a) { return g(o).SetChangeState(a[0]), me(o); }))
+        .method("Changed", MessageFn([g](Object& o, const Args& a) { return Value(g(o).Changed(a[0])); }))
+        .method("Right", MessageFn([g, me](Object& o, const Args&) { return g(o).Right(), me(o); }))
+        .method("Left", MessageFn([g, me](Object& o, const Args&) { return g(o).Left(), me(o); }))
+        .method("FirstCol", MessageFn([g, me](Object& o, const Args&) { return g(o).FirstCol(), me(o); }))
+        .method("LastCol", MessageFn([g, me](Object& o, const Args&) { return g(o).LastCol(), me(o); }))
+        .method("FirstColPos", MessageFn([g](Object& o, const Args&) { return Value(g(o).FirstColPos()); }))
+        .method("SearchBlock", MessageFn([g](Object& o, const Args& a) { return g(o).SearchBlock(a); }))
+        .method("PreSearch", MessageFn([g](Object& o, const Args& a) { return g(o).PreSearch(a); }))
+        .method("SearchPicture", MessageFn([g](Object& o, const Args& a) { return g(o).SearchPicture(a); }))
+        .method("SeekExp", MessageFn([g](Object& o, const Args&) { return Value(g(o).SeekExp()); }))
+        .method("ResetSearch", MessageFn([g, me](Object& o, const Args&) { return g(o).ResetSearch(), me(o); }))
+        .method("DefaultSearch", MessageFn([g](Object& o, const Args& a) { return Value(g(o).DefaultSearch(a[0])); }))
         .method("EOF", MessageFn([g](Object& o, const Args&) { return Value(g(o).EOF_()); }))
         .method("BOF", MessageFn([g](Object& o, const Args&) { return Value(g(o).BOF_()); }));
     return def.done();

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "classlib/controls/kvparent.h"
+#include "classlib/dialog/kvedit.h"
 #include "classlib/xbrowse/kvxgrid.h"
 #include "platform/gui/controls.h"
 
@@ -49,9 +50,22 @@ inline constexpr int Redraw = 134217840;        // {columns, highlight, part}
 inline constexpr int RunCalls = 134217859;      // the deferred calls
 inline constexpr int PaintRequest = 134217860;  // a later paint: the damaged columns
 inline constexpr int Refresh = 134217858;       // RefreshAll
+inline constexpr int Navigate = 134217854;      // a navigation key, carried out once it comes back
+inline constexpr int FocusFrame = 134217861;    // the focus frame in the colour of the focus state
+inline constexpr int FrameRepaint = 134217848;  // the focused frame while the strip or an editor holds the focus
+inline constexpr int SearchAgain = 134217846;   // key 0: search the strip's text again
+inline constexpr int ContextMenu = 134217836;   // the context menu at a position
+inline constexpr int StartEdit = 134217849;     // PrepCellEdit, then the editor
 }  // namespace xev
 
-class kvXBrowse : public platform::gui::VygStatic, public kvParent, public kvXGrid {
+// Key codes the grid tells apart.
+namespace xkey {
+inline constexpr int Enter = 13, Backspace = 8, Down = 65576, Up = 65574, Right = 65575, Left = 65573, End = 65571,
+                     Home = 65572, PgUp = 65569, PgDn = 65570, CtrlPgUp = 589857, CtrlPgDn = 589858,
+                     CtrlRight = 589863, CtrlLeft = 589861, CtrlDown = 589864;
+}  // namespace xkey
+
+class kvXBrowse : public platform::gui::VygStatic, public kvParent, public kvXGrid, public kvEdit {
   PLATFORM_CLASS();
 
  public:
@@ -165,6 +179,45 @@ class kvXBrowse : public platform::gui::VygStatic, public kvParent, public kvXGr
   // whole (left as it was when every column fits).
   int RightCol(bool* fit = nullptr) const;
   void handleEvent(int code, const platform::Value& mp1, const platform::Value& mp2) override;
+  kvXBrowse& HandleEvent(int code, const platform::Value& mp1 = {}, const platform::Value& mp2 = {}) {
+    handleEvent(code, mp1, mp2);
+    return *this;
+  }
+
+  // ---- keyboard
+  // The platform's key handling of the grid window: the grid's own Keyboard.
+  void keyboard(int key) override { Keyboard(platform::Value(key)); }
+  kvXBrowse& Keyboard(const platform::Value& key);
+  // The key hook, seen after the base key handling: a block is stored, one NIL argument
+  // removes it; the hook before the call.
+  platform::Value XKeyboard(const platform::Args& a = {});
+  kvXBrowse& SetChangeState(const platform::Value& changed);
+  bool Changed(const platform::Value& changed = {});
+
+  // ---- cursor movement: rows, jumps and pages
+  kvXBrowse& Up();
+  kvXBrowse& Down(const platform::Value& key = {});
+  kvXBrowse& SetRowPos(const platform::Value& cell);
+  kvXBrowse& Skip(const platform::Value& rows = {});
+  kvXBrowse& GoTo(const platform::Value& record);
+  kvXBrowse& goTop();
+  kvXBrowse& goBottom(const platform::Value& post = {});
+  kvXBrowse& PageDown();
+  kvXBrowse& Pageup();
+  // ---- cursor movement: columns. A move onto a visible column finishes at once; one that
+  // shifts the view posts a redraw of the columns concerned, which settles the grid.
+  kvXBrowse& Right() { return _Right(); }
+  kvXBrowse& Left() { return _Left(); }
+  kvXBrowse& FirstCol();
+  kvXBrowse& LastCol();
+  // The first column the cursor may stand on.
+  int FirstColPos() const { return lFreezeCursor ? 1 : nFreeze + 1; }
+  // Panning by pages comes later: so far one column, settling the grid.
+  kvXBrowse& PanRight();
+  kvXBrowse& PanLeft();
+  bool IsAppendMode() const { return lAppendMode; }
+  platform::Value TopBlock(const platform::Args& a = {}) { return blockProp(bTopBlock, a); }
+  platform::Value BottomBlock(const platform::Args& a = {}) { return blockProp(bBottomBlock, a); }
 
   // ---- settling, deferred calls, child objects, relations
   kvXBrowse& AddStableBlock(const platform::Value& name, const platform::Value& block);
@@ -211,6 +264,20 @@ class kvXBrowse : public platform::gui::VygStatic, public kvParent, public kvXGr
   platform::Value hitBottomBlock(const platform::Args& a = {}) { return blockProp(bHitBottom, a); }
   platform::Value PreAppendBlock(const platform::Args& a = {}) { return blockProp(bPreAppend, a); }
   const std::shared_ptr<kvXSearchWin>& Searchwin() const { return oSearchWin; }
+  // ---- incremental search
+  // Each property answers the value before the call: a block replaces the search; any value
+  // but NIL replaces the prefix (a text, or a block giving one from the grid).
+  platform::Value SearchBlock(const platform::Args& a = {});
+  platform::Value PreSearch(const platform::Args& a = {});
+  // A picture is stored as an @R picture ("999" becomes "@R 999", "@!" becomes "@R!") and
+  // handed to the strip; an empty one switches formatting off.
+  platform::Value SearchPicture(const platform::Args& a = {});
+  // The prefix and the strip's text; "" without a strip.
+  std::string SeekExp();
+  kvXBrowse& ResetSearch();
+  // Seeks the text in the controlling order and shows the record found: true when found,
+  // and true without searching when there is no controlling order.
+  bool DefaultSearch(const platform::Value& text);
   kvXBrowse& SetData() { return *this; }
   kvXBrowse& GetData() { return *this; }
 
@@ -235,6 +302,7 @@ class kvXBrowse : public platform::gui::VygStatic, public kvParent, public kvXGr
   int innerCellHeight() const { return nICellHeight; }
   int lowerCellHeight() const { return nLCellHeight; }
   bool stable() const { return lStable; }
+  bool focused() const { return lHasFocus; }
   const platform::Value& presParams() const { return aPP; }
   std::array<long, 6> colours() const { return {nColorBG, nColorFG, nColorHiBG, nColorHiFG, nColorLoBG, nColorLoFG}; }
   const std::string& fontName() const { return cFont; }
@@ -252,6 +320,9 @@ class kvXBrowse : public platform::gui::VygStatic, public kvParent, public kvXGr
   platform::Value itemSelected, itemMarked, headerRbDown, itemRbDown, footerRbDown;
   bool lValidMode = false;
   bool lNewMaxRow = false;
+  bool lQuickEdit = false;
+  // The cell {row, column} clicked while an editor was open, for the end of the edit.
+  platform::Value aGoRowPos;
 
  protected:
   platform::Value blockProp(platform::Value& slot, const platform::Args& a);
@@ -259,9 +330,23 @@ class kvXBrowse : public platform::gui::VygStatic, public kvParent, public kvXGr
   // The parts the cursor moves of the navigation call; here only what painting and the
   // column positions need.
   kvXBrowse& _Right(const platform::Value& col = {});
-  kvXBrowse& _Left(const platform::Value& col = {});
+  // direct: the view laid out from that column (the released slider of the scroll bar).
+  kvXBrowse& _Left(const platform::Value& col = {}, const platform::Value& direct = {});
   bool Pos4Edit(int) { return false; }
-  bool PrepCellEdit(const platform::Value&, const platform::Value&, bool) { return false; }
+  bool PrepCellEdit(const platform::Value& = {}, const platform::Value& = {}, bool = false) { return false; }
+  // The in-cell editor, the column drags and the context menu come with the editing of the
+  // grid: so far no editor opens, no drag runs and there is no context menu.
+  kvXBrowse& DoCellEdit(const platform::Value&) { return *this; }
+  kvXBrowse& DestroyEdit(const platform::Value& = {}) { return *this; }
+  bool CallContextMenu() { return false; }
+  kvXBrowse& ResetSizeMove() {
+    lSizeMode = lMoveMode = false;
+    return *this;
+  }
+  // {view row, column} under a mouse point of area 1 (heading), 2 (data) or 3 (footing), 0
+  // for none; colPos gets the x inside the column hit, canvasPos the point on its canvas.
+  platform::Value TransMPos(int event, const platform::Value& mp1, const platform::Value& mp2,
+                            platform::Value& colPos, platform::Value& canvasPos);
   kvXBrowse& AppendArrayRec();
 
   // Data source
@@ -313,6 +398,7 @@ class kvXBrowse : public platform::gui::VygStatic, public kvParent, public kvXGr
   int nBuild = 0, n2BuildCol = 0, nShowState = 0;
   bool lStable = true, lSuspendRefresh = false, lSuspendHilite = false, lStartVisible = false, lHidden = false;
   bool lVScroll = true, lHScroll = true;
+  bool lInRebuild = false, lPaintMissed = false;
   // Editing, appending, search
   bool lCellEdit = false, lEditMode = false, lRowEdit = false, lEnableAppend = false, lWantAppend = false,
        lAppendMode = false, lEnableSearch = false, lAutoFit = true, lTabPage = false, lHasFocus = false,
@@ -320,11 +406,17 @@ class kvXBrowse : public platform::gui::VygStatic, public kvParent, public kvXGr
   int nActRowEdit = 0;
   std::string cSearchPicture;
   platform::Value uPreSearch = platform::Value("");
+  // The search: evaluated with (grid, text, {text}); it answers true when found, and may
+  // rewrite the text in the one-element array.
   platform::Value bSearchblock;
   // Position callbacks
   platform::Value bPosition, bGoPosition, bLastPosition, bFirstPosition, bPhyPosition;
   platform::Value bColPosition, bGoColPosition, bColLastPos, bColFirstPos;
-  platform::Value bSkipBlock, bHitTop, bHitBottom, bPreAppend;
+  platform::Value bSkipBlock, bHitTop, bHitBottom, bPreAppend, bTopBlock, bBottomBlock;
+  // Navigation and events
+  bool aktiv = false, jixaktiv = false, lAcceptMUp = true, lMoveMode = false, lSizeMode = false, lNormPointer = true,
+       lChanged = false;
+  platform::Value bXKeyboard;
 
  private:
   // The grid as a value (for blocks and the columns).
@@ -346,6 +438,43 @@ class kvXBrowse : public platform::gui::VygStatic, public kvParent, public kvXGr
   platform::Value serverSend(const char* msg, const platform::Args& a = {});
   void positionOnCursorRow();
   void updateVScroll();
+  void scrollTo(const platform::Value& block);
+  // Settles the grid after a move: stable, the settle work, and the cursor notification.
+  void settle(bool post = true);
+  void postMarked();
+  // An empty cache row of the row buffer, the value buffer or the colour buffer (0, 1, 2).
+  platform::Value emptyRow(int buffer) const;
+  // The current record in three one-row buffers: {row, row2, colour}.
+  std::array<platform::Value, 3> readOneRow();
+  // Reads the view downwards from the current record into rows 1.. of the cache: the rows
+  // filled; the rest become empty rows.
+  int fillDown();
+  // Reads the view upwards from the current record into the cache's last row and those above
+  // it, then moves the rows read to the top: the rows filled.
+  int fillUp();
+  kvXBrowse& showFullPage();
+  // The closing steps of a column move: in place, or through a posted redraw of a range
+  // (NIL: every column).
+  kvXBrowse& finishInPlace();
+  kvXBrowse& finishWithRedraw(const platform::Value& range);
+  void freezeRule() {
+    if (!lFreezeCursor && nColPos <= nFreeze) nColPos = nFreeze + 1;
+  }
+  void setHScroll(const platform::Value& block);
+  // Whether the grid sticks out of the screen (or the application window) to the right, or
+  // to the left: then the redraw takes every column.
+  bool sticksOutRight();
+  bool sticksOutLeft();
+  // Navigation, focus and mouse events.
+  void navigate(const platform::Value& key);
+  bool focusFirst(int code, const platform::Value& mp1, const platform::Value& mp2);
+  void focusGained();
+  void mouseRelease(const platform::Value& mp1, const platform::Value& mp2);
+  void mouseMotion(const platform::Value& mp1, const platform::Value& mp2);
+  // Offers a key to the dialog's hot keys: true when it took it.
+  bool offerKey(int key);
+  // The search of a typed character, Backspace or key 0: true when the key was used.
+  bool searchKey(int key);
   kvXBrowse& setterOf(const platform::Value& col, const platform::Value& v, int which);
   int colX(int i) const;
 };

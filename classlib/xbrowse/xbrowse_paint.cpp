@@ -1,6 +1,4 @@
-// kvXBrowse: painting from the row cache, refreshing the cache from the data source, and
-// the events the grid handles so far (its first paint, later paint requests, deferred
-// redraws, refresh requests and deferred calls).
+// kvXBrowse: painting from the row cache and refreshing the cache from the data source.
 
 #include <chrono>
 #include <thread>
@@ -298,52 +296,6 @@ kvXBrowse& kvXBrowse::RefreshCell(const Value& cellArg, const Value& drawArg) {
   if (draw) Draw(Value::array({row, row}), Value::array({col, col}), Value(0), Value(2));
   DataML(dml::GoTo, before);
   return *this;
-}
-
-// ---- events
-
-void kvXBrowse::handleEvent(int code, const Value& mp1, const Value& mp2) {
-  switch (code) {
-    case xev::RunCalls: __RunCallStack(); return;
-    case xev::Redraw: {
-      const Value cols = mp1.isArray() && !mp1.items().empty() ? mp1.items()[0] : Value();
-      const Value hl = mp1.isArray() && mp1.items().size() > 1 ? mp1.items()[1] : Value();
-      const Value pt = mp1.isArray() && mp1.items().size() > 2 ? mp1.items()[2] : Value();
-      Draw(Value(), cols, hl, pt);
-      lStable = true;
-      StableIntern();
-      gui::PostAppEvent(gui::ev::BrowseItemMarked, Value::array({nRowPos, nColPos}), Value(), shared_from_this());
-      return;
-    }
-    case gui::ev::Paint: {
-      if (nShowState < 1) return;
-      const bool first = nShowState == 1;
-      if (first) nShowState = 3;
-      if (first || nBuild < 3 || n2BuildCol > 0) {
-        if (nBuild < 3) Draw();
-        if (n2BuildCol > 0) BuildBrowse();
-        nBuild = 3;
-        if (!lFreezeCursor && nColPos <= nFreeze) nColPos = nFreeze + 1;
-        if (nColPos > nRightCol) _Right(Value(nColPos));
-        else HiLite();
-      } else if (lResize) {
-        // The drawing areas keep their pixels, so only a resize needs the columns again.
-        gui::PostAppEvent(xev::PaintRequest, mp1, mp2, shared_from_this());
-      }
-      return;
-    }
-    case xev::PaintRequest: DoPaint(mp1); return;
-    case xev::Refresh: RefreshAll(); return;
-    case xev::OpenEditor:
-      // The cell editors come with the editing of the grid; the new-record row ends here.
-      lSuspendHilite = false;
-      return;
-    case gui::ev::BrowseItemMarked:
-      if (lStable && itemMarked.isBlock()) itemMarked.eval(Args{mp1, mp2, self()});
-      return;
-    default: break;
-  }
-  VygStatic::handleEvent(code, mp1, mp2);
 }
 
 }  // namespace vexa2::xgrid

@@ -35,6 +35,15 @@ XBrowseMotion& XBrowseMotion::ShowTip(gui::Point where, const std::string& text)
   return *this;
 }
 
+XBrowseMotion& XBrowseMotion::Store(int row, int col, const std::string& value, int columnWidth) {
+  if (lShow && (row != nRow || col != nCol)) HideTip();
+  nRow = row;
+  nCol = col;
+  cValue = value;
+  nWidth = columnWidth;
+  return *this;
+}
+
 XBrowseMotion& XBrowseMotion::HideTip() {
   if (oWin && lShow) oWin->hide();
   lShow = false;

@@ -29,6 +29,13 @@ class XBrowseMotion : public platform::Object {
   XBrowseMotion& ShowTip(platform::gui::Point where, const std::string& text);
   XBrowseMotion& HideTip();
   bool isShown() const { return lShow; }
+  bool IsVisible() const { return lShow; }
+  // The cell the tip belongs to: whether it is that cell with that text, no wider than the
+  // column is now; and storing it (another cell hides a shown tip).
+  bool Holds(int row, int col, const std::string& value, int columnWidth) const {
+    return nRow == row && nCol == col && cValue == value && nWidth <= columnWidth;
+  }
+  XBrowseMotion& Store(int row, int col, const std::string& value, int columnWidth);
   const std::shared_ptr<platform::gui::VygStatic>& window() const { return oWin; }
   int Status() const override { return oWin && oWin->Status() == 1 ? 1 : 0; }
 
