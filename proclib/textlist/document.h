@@ -99,6 +99,14 @@ class DOCUMENT {
   // Closes and erases the two work tables. Once; the destructor does it otherwise.
   void Destroy();
 
+  // Saves the list into the store of saved lists under the name (cut to 30 characters):
+  // a catalogue record in "document" of the list directory and the list file
+  // "l<id>.lst"; with message the identifier ("L<id>") is shown. false, after an error
+  // box, when the record or the file could not be written.
+  bool SaveDocument(const std::string& name, bool message = true);
+  // Replaces the document's lines by those of a saved list file; true when it holds a line.
+  bool Open(const std::string& path);
+
   // Stores one piece: 'T' text or 'C' tag (also used when a saved list is read back).
   void AppendLine(std::string_view text, char type);
 
@@ -134,6 +142,10 @@ class DOCUMENT {
   std::string DocTempFile;
   std::string PrevTempFile;
 };
+
+// The name of the user who saves a list; "" unless saved lists record their owner
+// (pub_rilouser).
+std::string CURRENTUSER();
 
 // Preview rows the drivers write into the document's preview table: one output line (its
 // characters 1-252 in six slices of 42), and the separator at a page's end.

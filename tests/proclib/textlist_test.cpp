@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "classlib/appsvc/msgbox.h"
 #include "kernotest.h"
 #include "platform/gui/harness.h"
 #include "platform/print/printer.h"
@@ -433,6 +434,129 @@ TEST_F(TextList, GraphicPreviewAndPrintHoldTheLines) {
   ASSERT_FALSE(pdf.empty());
   const std::string text = pdfText(pdf);
   for (const char* want : {"FEJ", "sor1", "sor77", "sor120"}) EXPECT_NE(text.find(want), std::string::npos) << want;
+}
+
+}  // namespace
+
+namespace {
+
+class SavedList : public TextList {
+ protected:
+  void SetUp() override {
+    TextList::SetUp();
+    platform::setPub("pub_lista", "DOCUMENT");
+    platform::setPub("pub_rilouser", false);
+    makeCatalogue({});
+    makeTable(dir.path() + "document",
+              {{"ID", 'N', 8, 0}, {"TEXT", 'C', 30, 0}, {"OWNER", 'C', 20, 0}, {"DATE", 'D', 8, 0},
+               {"TIME", 'C', 8, 0}, {"PAGE", 'N', 5, 0}});
+    previousBoxes = vexa2::setBoxPresenter([this](vexa2::BoxKind, const std::string& text, const std::string& title) {
+      errors.push_back(title + ": " + text);
+      return false;
+    });
+  }
+  void TearDown() override {
+    vexa2::setBoxPresenter(previousBoxes);
+    TextList::TearDown();
+  }
+  // The catalogue's IDs and names, in record order, deleted ones left out.
+  std::vector<std::string> catalogue() {
+    std::vector<std::string> out;
+    const int prev = platform::db::SELECT();
+    platform::db::DBUSEAREA(true, std::nullopt, dir.path() + "document", "CATCHECK", true, true);
+    for (platform::db::DBGOTOP(); !platform::db::DBEOF(); platform::db::DBSKIP())
+      if (!platform::db::DELETED())
+        out.push_back(std::to_string(long(platform::db::FIELDGET(1).num())) + " " +
+                      platform::TRIM(platform::db::FIELDGET(2).text()));
+    platform::db::DBCLOSEAREA();
+    platform::db::DBSELECTAREA(prev);
+    return out;
+  }
+  vexa2::BoxPresenter previousBoxes;
+  std::vector<std::string> errors;
+};
+
+TEST_F(SavedList, SavedListReadsBackExactly) {
+  DOCUMENT d;
+  d.Title = "Napi lista";
+  d.setheader({"<B+>Fejléc<B->"});
+  d.addline("abc  ");
+  d.addline("őű ÁÉ " + std::string(1500, 'y'));
+  const std::string name(45, 'n');
+  ASSERT_TRUE(d.SaveDocument(name));
+  EXPECT_EQ(d.FileName, dir.path() + "l1.lst");
+  EXPECT_TRUE(d.voltment);
+  EXPECT_EQ(catalogue(), std::vector<std::string>{"1 " + std::string(30, 'n')});
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  EXPECT_EQ(boxes->shown[0].title, "Automatikus lista mentés");
+  EXPECT_EQ(boxes->shown[0].text, "A lista azonosítója: L1\r\rNeve: Napi lista");
+  const std::string file = readAll(d.FileName);
+  EXPECT_NE(file.find("Tabc  \nC<LF>\n"), std::string::npos);
+  EXPECT_NE(file.find("T" + bytes({139, 251}) + " " + bytes({181, 144}) + " y"), std::string::npos);
+
+  DOCUMENT back;
+  ASSERT_TRUE(back.Open(d.FileName));
+  EXPECT_EQ(back.pieces(), d.pieces());
+
+  // A second save is a new list; without the message nothing is shown.
+  ASSERT_TRUE(d.SaveDocument("Másik", false));
+  EXPECT_EQ(d.FileName, dir.path() + "l2.lst");
+  EXPECT_EQ(boxes->shown.size(), 1u);
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(SavedList, IdentifiersFollowTheGreatestLiveOne) {
+  const int prev = platform::db::SELECT();
+  platform::db::DBUSEAREA(true, std::nullopt, dir.path() + "document", "FILL", false);
+  for (int i = 1; i <= 7; ++i) {
+    platform::db::DBAPPEND();
+    platform::db::FIELDPUT(1, platform::Value(double(i)));
+    if (i == 7) platform::db::DBDELETE();
+  }
+  platform::db::DBCLOSEAREA();
+  platform::db::DBSELECTAREA(prev);
+  DOCUMENT d;
+  d.addline("x");
+  ASSERT_TRUE(d.SaveDocument("hetedik", false));
+  EXPECT_EQ(d.FileName, dir.path() + "l7.lst");
+}
+
+TEST_F(SavedList, FailuresLeaveNoFileAndAreReported) {
+  DOCUMENT d;
+  d.addline("x");
+  // A stale file of the new list's name is kept as it is.
+  { std::ofstream(dir.path() + "l1.lst") << "régi"; }
+  EXPECT_FALSE(d.SaveDocument("első", false));
+  EXPECT_EQ(errors, std::vector<std::string>{"Error: Hiba a mentés során!"});
+  EXPECT_EQ(readAll(dir.path() + "l1.lst"), "régi");
+  EXPECT_FALSE(d.voltment);
+
+  // Another workstation holding the catalogue: no identifier is given out.
+  errors.clear();
+  const int prev = platform::db::SELECT();
+  platform::db::DBUSEAREA(true, std::nullopt, dir.path() + "document", "OTHER", true);
+  ASSERT_TRUE(platform::db::FLOCK());
+  platform::db::DBSELECTAREA(prev);
+  EXPECT_FALSE(d.SaveDocument("második", false));
+  EXPECT_EQ(errors, std::vector<std::string>{"Hiba: File foglalási hiba! (Neterr)"});
+  platform::db::DBSELECTAREA("OTHER");
+  platform::db::DBCLOSEAREA();
+  platform::db::DBSELECTAREA(prev);
+  EXPECT_EQ(catalogue().size(), 1u);
+}
+
+TEST_F(SavedList, DamagedOrMissingFilesReadWhatTheyHold) {
+  {
+    std::ofstream f(dir.path() + "l5.lst", std::ios::binary);
+    f << "Tegy\nC<LF>\nT" << std::string(3000, 'h') << "\nC<LF>\nTfélbe";
+  }
+  DOCUMENT d;
+  ASSERT_TRUE(d.Open(dir.path() + "l5.lst"));
+  EXPECT_EQ(d.pieces(), (std::vector<TextPiece>{{'T', "egy"}, {'C', "<LF>"}, {'T', std::string(254, 'h')},
+                                                {'C', "<LF>"}}));
+  EXPECT_FALSE(d.Open(dir.path() + "nincs.lst"));
+  EXPECT_TRUE(d.pieces().empty());
+  EXPECT_EQ(errors, std::vector<std::string>{"Error: Hiba a megnyitás során!"});
 }
 
 }  // namespace
