@@ -15,18 +15,25 @@
 #include "proclib/syssvc/sysboxes.h"
 #include "proclib/table/reclock.h"
 #include "proclib/table/wrkfile.h"
+#include "proclib/textlist/pubtext.h"
 
 namespace kerno {
 
 namespace db = platform::db;
 using platform::Value;
 
-namespace {
+namespace textlist {
 
 std::string pubText(const char* name) {
   auto v = platform::memvarGet(name);
   return v && v->isText() ? v->text() : std::string();
 }
+
+}  // namespace textlist
+
+using textlist::pubText;
+
+namespace {
 
 // Selects an area for the scope and the one selected before at its end.
 class AreaGuard {

@@ -7,17 +7,19 @@
 #include <optional>
 
 #include "classlib/sysutil/inifile.h"
-#include "platform/core/memvar.h"
 #include "platform/print/printer.h"
 #include "platform/sys/files.h"
 #include "platform/sys/ini.h"
 #include "platform/text/cp852.h"
 #include "platform/text/strings.h"
 #include "proclib/syssvc/sysboxes.h"
+#include "proclib/textlist/pubtext.h"
 
 namespace kerno {
 
 namespace pr = platform::print;
+
+using textlist::pubText;
 
 namespace {
 
@@ -83,10 +85,6 @@ std::optional<std::vector<std::string>> itemsOf(std::string_view value) {
   return out;
 }
 
-std::string pubText(const char* name) {
-  auto v = platform::memvarGet(name);
-  return v && v->isText() ? v->text() : std::string();
-}
 
 }  // namespace
 

@@ -19,18 +19,16 @@
 #include "proclib/table/reclock.h"
 #include "proclib/table/rectrans.h"
 #include "proclib/textlist/document.h"
+#include "proclib/textlist/pubtext.h"
 
 namespace kerno {
 
 namespace db = platform::db;
 using platform::Value;
 
-namespace {
+using textlist::pubText;
 
-std::string pubText(const char* name) {
-  auto v = platform::memvarGet(name);
-  return v && v->isText() ? v->text() : std::string();
-}
+namespace {
 
 // Selects the work area that has the table open under its alias, or opens it there.
 void selectOrOpen(const std::string& table, bool exclusive = false, bool readOnly = false) {
