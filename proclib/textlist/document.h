@@ -104,6 +104,9 @@ class DOCUMENT {
   // "l<id>.lst"; with message the identifier ("L<id>") is shown. false, after an error
   // box, when the record or the file could not be written.
   bool SaveDocument(const std::string& name, bool message = true);
+  // Asks for the list's name (the title proposed) and saves the list with the message; the
+  // focus goes back to the given window (the print dialog's grid) in any case.
+  void SaveAs(const std::shared_ptr<platform::gui::Window>& grid = {});
   // Replaces the document's lines by those of a saved list file; true when it holds a line.
   bool Open(const std::string& path);
 

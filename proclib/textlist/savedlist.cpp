@@ -11,9 +11,11 @@
 #include "classlib/appsvc/msgbox.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/gui/window.h"
 #include "platform/text/cp852.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
+#include "proclib/msgbox/adatbe.h"
 #include "proclib/syssvc/sysboxes.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/reclock.h"
@@ -120,6 +122,14 @@ bool DOCUMENT::SaveDocument(const std::string& name, bool message) {
     confirmBox("A lista azonosítója: L" + std::to_string(id) + "\r\rNeve: " + Title, "Automatikus lista mentés", 0,
                64);
   return true;
+}
+
+void DOCUMENT::SaveAs(const std::shared_ptr<platform::gui::Window>& grid) {
+  const Value name = ADATBE(Value("Lista Mentése"), Value(" Lista címe:   "), Value(Title),
+                            Value("@K " + platform::REPLICATE("X", 50)), Value(50.0), {}, {}, Value(true),
+                            Value(false), Value(true));
+  if (name.isText()) SaveDocument(name.text(), true);
+  if (grid) platform::gui::SetAppFocus(grid);
 }
 
 bool DOCUMENT::Open(const std::string& path) {
