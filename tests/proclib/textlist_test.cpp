@@ -405,6 +405,19 @@ TEST_F(TextList, GraphicFontsFollowTheTags) {
   p.PrintLine("<LF>");
   p.PrintLine("<LF>");
   EXPECT_EQ(p.nYPos, y);
+
+  // The date line is drawn through the header font, the lines after it in the text font.
+  DOCUMENT h;
+  h.setheader({"Lista"});
+  h.addline("<C+>sor");
+  h.Preview(true, platform::print::kPdfPrinterName);
+  const auto rows = h.previewRows();
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(platform::LEFT(rows[0], 5), "Kelt:");
+  EXPECT_EQ(platform::RIGHT(platform::TRIM(rows[0]), 8), "   1.lap");
+  EXPECT_EQ(platform::TRIM(rows[2]), "sor");
+  // The header's own "<C->" comes after a tag sent before it: condensed is off again.
+  EXPECT_EQ(static_cast<PRINTGRAPH&>(*h.Printer).oFont->nominalPointSize(), 12);
 }
 
 TEST_F(TextList, GraphicPreviewAndPrintHoldTheLines) {
