@@ -12,6 +12,7 @@
 // first free name "workdoc" or "workprev" + two digits, so that two documents, processes
 // or workstations never share one.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -149,6 +150,13 @@ class DOCUMENT {
 // The name of the user who saves a list; "" unless saved lists record their owner
 // (pub_rilouser).
 std::string CURRENTUSER();
+
+// The search of the print dialog's preview grid over the preview table in `area`: the text
+// is made upper case (the caller's variable too); empty, the grid goes to its first row;
+// else the first row from the current one on whose first 126 characters (LINE1 to LINE3)
+// hold it, upper-cased, becomes current, or the grid stays where it was and the answer is
+// false. refreshAll repaints the grid when the row changed.
+bool MySearch(int area, std::string& cSearch, const std::function<void()>& refreshAll = {});
 
 // Preview rows the drivers write into the document's preview table: one output line (its
 // characters 1-252 in six slices of 42), and the separator at a page's end.

@@ -124,6 +124,31 @@ bool DOCUMENT::SaveDocument(const std::string& name, bool message) {
   return true;
 }
 
+bool MySearch(int area, std::string& cSearch, const std::function<void()>& refreshAll) {
+  cSearch = platform::UPPER(cSearch);
+  const int prev = db::SELECT();
+  db::DBSELECTAREA(area);
+  const long keep = db::RECNO();
+  bool found = true;
+  if (cSearch.empty()) {
+    db::DBGOTOP();
+  } else {
+    found = false;
+    for (; !db::DBEOF(); db::DBSKIP()) {
+      const std::string row = db::FIELDGET(1).text() + db::FIELDGET(2).text() + db::FIELDGET(3).text();
+      if (platform::UPPER(row).find(cSearch) != std::string::npos) {
+        found = true;
+        break;
+      }
+    }
+    if (!found) db::DBGOTO(keep);
+  }
+  const bool moved = found && db::RECNO() != keep;
+  db::DBSELECTAREA(prev);
+  if (moved && refreshAll) refreshAll();
+  return found;
+}
+
 void DOCUMENT::SaveAs(const std::shared_ptr<platform::gui::Window>& grid) {
   const Value name = ADATBE(Value("Lista Mentése"), Value(" Lista címe:   "), Value(Title),
                             Value("@K " + platform::REPLICATE("X", 50)), Value(50.0), {}, {}, Value(true),

@@ -573,3 +573,33 @@ TEST_F(SavedList, DamagedOrMissingFilesReadWhatTheyHold) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextList, PreviewSearchFindsTextInTheFirst126Characters) {
+  DOCUMENT d;
+  d.addline("első sor");
+  d.addline("Második Sor");
+  d.addline(std::string(130, '.') + "mélyen");
+  d.addline("harmadik sor");
+  d.Preview(false);
+  int repaints = 0;
+  auto search = [&](std::string text) {
+    const bool ok = kerno::MySearch(d.PreWorkArea, text, [&] { ++repaints; });
+    platform::db::DBSELECTAREA(d.PreWorkArea);
+    return std::pair(ok, ok ? platform::TRIM(platform::db::FIELDGET(1).text()) : std::string());
+  };
+  std::string text = "sor";
+  kerno::MySearch(d.PreWorkArea, text);
+  EXPECT_EQ(text, "SOR");
+  EXPECT_EQ(search("második"), std::pair(true, std::string("Második Sor")));
+  EXPECT_EQ(repaints, 1);
+  EXPECT_EQ(search("második").first, true);  // found again on the same row
+  EXPECT_EQ(repaints, 1);
+  EXPECT_EQ(search("mélyen").first, false);  // beyond column 126
+  EXPECT_EQ(search("harmadik"), std::pair(true, std::string("harmadik sor")));
+  EXPECT_EQ(search("első").first, false);  // only from the current row on
+  EXPECT_EQ(search(""), std::pair(true, std::string("első sor")));
+}
+
+}  // namespace
