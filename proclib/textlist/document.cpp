@@ -1,0 +1,359 @@
+#include "proclib/textlist/document.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/core/errorsys.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/gui/window.h"
+#include "platform/sys/files.h"
+#include "platform/text/strings.h"
+#include "platform/time/dates.h"
+#include "proclib/msgbox/csikbox.h"
+#include "proclib/msgbox/msgbox.h"
+#include "proclib/syssvc/sysboxes.h"
+#include "proclib/table/reclock.h"
+#include "proclib/table/wrkfile.h"
+#include "proclib/textlist/pubtext.h"
+
+namespace kerno {
+
+namespace db = platform::db;
+using platform::Value;
+
+namespace textlist {
+
+std::string pubText(const char* name) {
+  auto v = platform::memvarGet(name);
+  return v && v->isText() ? v->text() : std::string();
+}
+
+}  // namespace textlist
+
+using textlist::pubText;
+
+namespace {
+
+// Selects an area for the scope and the one selected before at its end.
+class AreaGuard {
+ public:
+  AreaGuard() : prev_(db::SELECT()) {}
+  ~AreaGuard() { db::DBSELECTAREA(prev_); }
+  AreaGuard(const AreaGuard&) = delete;
+  AreaGuard& operator=(const AreaGuard&) = delete;
+
+ private:
+  int prev_;
+};
+
+// Creates a work table under the first free name prefix + 01..99 of the scratch directory
+// (the name is claimed by an exclusive create, so no existing file is ever overwritten) and
+// opens it exclusively in the lowest free area. The area, or 0 when no name is free or the
+// table cannot be made; *file gets the table's path.
+int openWorkTable(const std::string& prefix, const std::vector<db::FieldSpec>& fields, std::string* file) {
+  const std::string dir = platform::sys::scratchDirectory();
+  if (dir.empty()) return 0;
+  const std::string path = detail::reserveNumbered(dir, prefix, 2, 1, 99);
+  if (path.empty()) return 0;
+  bool made = false;
+  try {
+    made = db::DBCREATE(path, fields) && (db::DBSELECTAREA(0), db::DBUSEAREA(false, std::nullopt, path, {}, false));
+  } catch (const platform::RuntimeError&) {
+    made = false;
+  }
+  if (!made) {
+    platform::sys::FERASE(path + ".dbf");
+    return 0;
+  }
+  *file = path + ".dbf";
+  return db::SELECT();
+}
+
+void closeAndErase(int& area, std::string& file) {
+  if (area != 0) {
+    db::DBSELECTAREA(area);
+    db::DBCLOSEAREA();
+    area = 0;
+  }
+  if (!file.empty()) {
+    platform::sys::FERASE(file);
+    file.clear();
+  }
+}
+
+std::string today() { return platform::DTOC(platform::DATE()); }
+
+}  // namespace
+
+std::vector<TextPiece> splitTags(std::string_view line) {
+  std::vector<TextPiece> out;
+  if (line.find('<') == std::string_view::npos) {
+    if (!line.empty()) out.push_back({'T', std::string(line)});
+    return out;
+  }
+  std::string buf;
+  bool inTag = false;
+  for (char c : line) {
+    if (c == '>' && inTag) {
+      out.push_back({'C', buf + '>'});
+      buf.clear();
+      inTag = false;
+    } else if (c == '<' && !inTag) {
+      if (!buf.empty()) out.push_back({'T', buf});
+      buf = "<";
+      inTag = true;
+    } else {
+      buf += c;
+    }
+  }
+  if (!buf.empty()) out.push_back({'T', buf});
+  return out;
+}
+
+DOCUMENT::DOCUMENT(std::optional<std::string> title, std::optional<bool> lapdob_, std::optional<int> lisment_,
+                   std::optional<int> nyomi_)
+    : Title(title ? *title : pubText("pub_rendsz") + "_" + today()),
+      lapdob(lapdob_.value_or(true)),
+      lisment(lisment_.value_or(1)),
+      nyomi(nyomi_.value_or(1)) {
+  PLATFORM_FRAME("DOCUMENT:init");
+  AreaGuard area;
+  DocWorkArea = openWorkTable("workdoc", {{"TYPE", 'C', 1, 0}, {"LINE", 'C', 254, 0}, {"LENGTH", 'N', 3, 0}},
+                              &DocTempFile);
+  if (DocWorkArea != 0) {
+    std::vector<db::FieldSpec> prev;
+    for (int i = 1; i <= 6; ++i) prev.push_back({"LINE" + std::to_string(i), 'C', 42, 0});
+    PreWorkArea = openWorkTable("workprev", prev, &PrevTempFile);
+  }
+  if (!ok()) {
+    closeAndErase(DocWorkArea, DocTempFile);
+    HIBAUZ("Nem tudom létrehozni a lista munkatábláját,;a lista nem készíthető el!");
+  }
+}
+
+DOCUMENT::~DOCUMENT() { Destroy(); }
+
+void DOCUMENT::Destroy() {
+  AreaGuard area;
+  closeAndErase(DocWorkArea, DocTempFile);
+  closeAndErase(PreWorkArea, PrevTempFile);
+}
+
+void DOCUMENT::AppendLine(std::string_view text, char type) {
+  if (DocWorkArea == 0) return;
+  AreaGuard area;
+  db::DBSELECTAREA(DocWorkArea);
+  ADD_REC();
+  db::FIELDPUT(1, Value(std::string(1, type)));
+  db::FIELDPUT(2, Value(platform::LEFT(text, 254)));
+  // The field holds three digits; a longer piece is cut to the line's width anyway.
+  db::FIELDPUT(3, Value(double(std::min<std::size_t>(platform::LEN(text), 999))));
+}
+
+void DOCUMENT::addline(std::string_view line) {
+  for (const auto& p : splitTags(line)) AppendLine(p.text, p.type);
+  AppendLine("<LF>", 'C');
+}
+
+void DOCUMENT::setheader(const std::vector<std::string>& lines) {
+  Header.clear();
+  AppendLine("<HS>", 'C');
+  AppendLine("<C->", 'C');
+  if (DefaultHeader) addline("Kelt:" + today() + " ");
+  for (const auto& l : lines) {
+    addline(l);
+    Header.push_back(l);
+  }
+  AppendLine("<HE>", 'C');
+}
+
+void DOCUMENT::NewPage() { AppendLine("<FF>", 'C'); }
+
+std::vector<TextPiece> DOCUMENT::pieces() const {
+  std::vector<TextPiece> out;
+  if (DocWorkArea == 0) return out;
+  AreaGuard area;
+  db::DBSELECTAREA(DocWorkArea);
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
+    const std::string type = db::FIELDGET(1).text();
+    out.push_back({type.empty() ? ' ' : type[0],
+                   platform::LEFT(db::FIELDGET(2).text(), static_cast<long>(db::FIELDGET(3).num()))});
+  }
+  return out;
+}
+
+std::vector<std::string> DOCUMENT::previewRows() const {
+  std::vector<std::string> out;
+  if (PreWorkArea == 0) return out;
+  AreaGuard area;
+  db::DBSELECTAREA(PreWorkArea);
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
+    std::string row;
+    for (int i = 1; i <= 6; ++i) row += db::FIELDGET(i).text();
+    out.push_back(row);
+  }
+  return out;
+}
+
+void appendPreviewRow(const DOCUMENT& doc, std::string_view line) {
+  if (doc.PreWorkArea == 0) return;
+  AreaGuard area;
+  db::DBSELECTAREA(doc.PreWorkArea);
+  ADD_REC();
+  for (int i = 0; i < 6; ++i) db::FIELDPUT(i + 1, Value(platform::SUBSTR(line, i * 42 + 1, 42)));
+}
+
+void appendPreviewPageEnd(const DOCUMENT& doc) {
+  if (doc.PreWorkArea == 0) return;
+  AreaGuard area;
+  db::DBSELECTAREA(doc.PreWorkArea);
+  ADD_REC();
+  const Value end(platform::PADC("Lap vége", 42, "-"));
+  db::FIELDPUT(1, end);
+  db::FIELDPUT(2, end);
+}
+
+void DOCUMENT::PrintHeader() {
+  for (std::size_t i = 0; i < Header.size(); ++i) {
+    const std::string& el = Header[i];
+    if (i == 1 && platform::LEFT(el, 5) == "Kelt:") {
+      if (Printer->Graph) {
+        Printer->HandleStatus("SAVEFONT");
+        for (const char* t : {"<B->", "<C->", "<W->", "<I->", "<U+>"}) Printer->PrintLine(t);
+      }
+      char page[32];
+      std::snprintf(page, sizeof page, "%4d.lap", Printer->PageNo);
+      const long width = HeaderWidth - static_cast<long>(platform::LEN(el)) - static_cast<long>(platform::LEN(page));
+      std::string owner;
+      if (width > 0) owner = platform::LEFT(platform::PADC(pubText("pub_tulaj"), width), width);
+      Printer->PrintLine(el + owner + page);
+      if (Printer->Graph) Printer->HandleStatus("RESTOREFONT");
+    } else if (!Printer->PrintLine(el)) {
+      plainBox("Nem fér el a header!");
+    }
+  }
+}
+
+bool DOCUMENT::PrintBlock(const std::vector<std::string>& block) {
+  Printer->HandleStatus("SAVE");
+  Printer->Simulate = true;
+  bool fits = true;
+  for (const auto& p : block)
+    if (!Printer->PrintLine(p)) {
+      fits = false;
+      break;
+    }
+  Printer->HandleStatus("RESTORE");
+  Printer->Simulate = false;
+  if (fits)
+    for (const auto& p : block) Printer->PrintLine(p);
+  return fits;
+}
+
+void DOCUMENT::PrintText(const std::string& piece) {
+  if (Printer->PrintLine(piece)) return;
+  if (lapdob) Printer->NewPage();
+  PrintHeader();
+  Printer->PrintLine(piece);
+}
+
+void DOCUMENT::print(bool graph, const std::string& printer, int first, int last, int copies, bool preview,
+                     const std::shared_ptr<platform::gui::Window>& focus) {
+  PLATFORM_FRAME("DOCUMENT:print");
+  if (DocWorkArea == 0) return;
+  std::vector<std::string> block;
+  bool inHeader = false;
+  bool inBlock = false;
+  AreaGuard area;
+  db::DBSELECTAREA(DocWorkArea);
+  const long records = db::LASTREC();
+
+  CSIKBOX progress;
+  progress.create();
+  if (preview) {
+    progress.indul(double(records) * copies, std::string("Lista betöltése ... %"));
+  } else {
+    nyomtatva = true;
+    progress.indul(double(records) * copies, std::string("Nyomtatás folyamatban... %"));
+  }
+
+  for (int copy = 1; copy <= copies; ++copy) {
+    bool headerDue = true;
+    Printer = makeTextPrinter(graph, printer, first, last, preview, this);
+    db::DBSELECTAREA(DocWorkArea);
+    db::DBGOTOP();
+    while (!db::DBEOF()) {
+      if (Printer->PageNo > last) {
+        Printer->PageNo = last;
+        break;
+      }
+      const long recno = db::RECNO();
+      const std::string type = db::FIELDGET(1).text();
+      const std::string piece = platform::LEFT(db::FIELDGET(2).text(), static_cast<long>(db::FIELDGET(3).num()));
+      const bool tag = type == "C";
+      if (tag && piece == "<HS>") {
+        Header.clear();
+        inHeader = true;
+      } else if (tag && piece == "<HE>") {
+        inHeader = false;
+      } else if (inHeader) {
+        Header.push_back(piece);
+      } else if (tag && piece == "<BS>") {
+        block.clear();
+        inBlock = true;
+      } else if (tag && piece == "<BE>") {
+        inBlock = false;
+        if (headerDue) {
+          PrintHeader();
+          headerDue = false;
+        }
+        if (!PrintBlock(block)) {
+          if (lapdob) Printer->NewPage();
+          PrintHeader();
+          // A block too big even for a fresh page is printed all the same, piece by piece,
+          // broken where the page ends, instead of being lost.
+          if (!PrintBlock(block))
+            for (const auto& p : block) PrintText(p);
+        }
+      } else if (inBlock) {
+        block.push_back(piece);
+      } else if (tag && piece == "<FF>") {
+        if (lapdob) Printer->NewPage();
+        headerDue = true;
+      } else if (tag) {
+        Printer->PrintLine(piece);
+      } else if (type == "T") {
+        if (headerDue) {
+          PrintHeader();
+          headerDue = false;
+        }
+        PrintText(piece);
+      }
+      progress.halad(double(copy - 1) * records + recno, std::to_string(Printer->PageNo) + ". oldal, ");
+      db::DBSELECTAREA(DocWorkArea);
+      db::DBSKIP();
+    }
+    PageNo = Printer->PageNo - first + 1;
+    Printer->PrintDoc();
+    Printer->Destroy();
+  }
+  progress.bezar();
+  if (!preview) {
+    PrintCopies += copies;
+    if (focus) platform::gui::SetAppFocus(focus);
+    voltlist = true;
+  }
+}
+
+void DOCUMENT::Preview(bool graph, const std::string& printer, int first, int last, int copies) {
+  if (PreWorkArea == 0) return;
+  AreaGuard area;
+  db::DBSELECTAREA(PreWorkArea);
+  db::DBZAP();
+  print(graph, printer, first, last, copies, true);
+  db::DBSELECTAREA(PreWorkArea);
+  db::DBGOTOP();
+}
+
+}  // namespace kerno

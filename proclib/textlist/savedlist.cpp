@@ -1,0 +1,197 @@
+// The store of saved character lists: one record per list in the catalogue table
+// "document" of the list directory, and the list file "l" + id + ".lst" beside it, one line
+// per piece of the document (the type letter, the piece in code page 852, a line feed).
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "classlib/appsvc/msgbox.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/gui/window.h"
+#include "platform/text/cp852.h"
+#include "platform/text/strings.h"
+#include "platform/time/dates.h"
+#include "proclib/msgbox/adatbe.h"
+#include "proclib/syssvc/sysboxes.h"
+#include "proclib/table/nyit.h"
+#include "proclib/table/reclock.h"
+#include "proclib/table/rectrans.h"
+#include "proclib/textlist/document.h"
+#include "proclib/textlist/pubtext.h"
+
+namespace kerno {
+
+namespace db = platform::db;
+using platform::Value;
+
+using textlist::pubText;
+
+namespace {
+
+// Selects the work area that has the table open under its alias, or opens it there.
+void selectOrOpen(const std::string& table, bool exclusive = false, bool readOnly = false) {
+  if (db::SELECT(table) > 0)
+    db::DBSELECTAREA(table);
+  else
+    NYIT(Value(0.0), table, exclusive, table, readOnly);
+}
+
+// The greatest ID of the records not deleted, whatever order or filter the area has.
+long greatestId() {
+  const long keep = db::RECNO();
+  long top = 0;
+  const long n = db::LASTREC();
+  for (long r = 1; r <= n; ++r) {
+    db::DBGOTO(r);
+    if (!db::DELETED()) top = std::max(top, static_cast<long>(db::FIELDGET(db::FIELDPOS("ID")).num()));
+  }
+  db::DBGOTO(keep);
+  return top;
+}
+
+}  // namespace
+
+std::string CURRENTUSER() {
+  auto on = platform::memvarGet("pub_rilouser");
+  if (!on || !on->isLogical() || !on->logical()) return {};
+  const int prev = db::SELECT();
+  selectOrOpen("User", false, true);
+  const Value name = GENSEEK("User", Value(pubText("pub_userid")), "UserNev", 2, true);
+  db::DBSELECTAREA(prev);
+  return name.isText() ? platform::ALLTRIM(name.text()) : std::string();
+}
+
+bool DOCUMENT::SaveDocument(const std::string& name, bool message) {
+  const std::string owner = CURRENTUSER();
+  selectOrOpen("Document");
+  // Taking the greatest identifier and appending the new record are one step under the
+  // table's lock, so two workstations never give out the same identifier.
+  if (!FIL_LOCK(50)) {
+    vexa2::ERRORBOX("File foglalási hiba! (Neterr)", std::string("Hiba"));
+    return false;
+  }
+  const long id = greatestId() + 1;
+  if (!ADD_REC(3)) {
+    db::DBUNLOCK();
+    vexa2::ERRORBOX("File foglalási hiba! (Neterr)", std::string("Hiba"));
+    return false;
+  }
+  db::fieldPutByName("ID", Value(double(id)));
+  db::fieldPutByName("DATE", Value(platform::DATE()));
+  db::fieldPutByName("TIME", Value(platform::TIME()));
+  db::fieldPutByName("OWNER", Value(platform::LEFT(owner, 20)));
+  db::fieldPutByName("TEXT", Value(platform::LEFT(name, 30)));
+  db::DBCOMMIT();
+  db::DBUNLOCK();
+
+  // The file is new: a stale file of that name is never overwritten, and a failed write
+  // leaves no part of a list behind.
+  const std::string path = pubText("pub_listaut") + "l" + std::to_string(id) + ".lst";
+  const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+  std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+  if (!f) {
+    if (fd >= 0) {
+      ::close(fd);
+      ::unlink(path.c_str());
+    }
+    vexa2::ERRORBOX("Hiba a mentés során!");
+    return false;
+  }
+  bool written = true;
+  for (const auto& p : pieces()) {
+    const std::string line = std::string(1, p.type) + platform::cp852::encodeLossy(p.text) + "\n";
+    if (std::fwrite(line.data(), 1, line.size(), f) != line.size()) {
+      written = false;
+      break;
+    }
+  }
+  if (std::fclose(f) != 0) written = false;
+  if (!written) {
+    ::unlink(path.c_str());
+    vexa2::ERRORBOX("Hiba a mentés során!");
+    return false;
+  }
+  db::DBSELECTAREA(DocWorkArea);
+  FileName = path;
+  voltment = true;
+  if (message)
+    confirmBox("A lista azonosítója: L" + std::to_string(id) + "\r\rNeve: " + Title, "Automatikus lista mentés", 0,
+               64);
+  return true;
+}
+
+bool MySearch(int area, std::string& cSearch, const std::function<void()>& refreshAll) {
+  cSearch = platform::UPPER(cSearch);
+  const int prev = db::SELECT();
+  db::DBSELECTAREA(area);
+  const long keep = db::RECNO();
+  bool found = true;
+  if (cSearch.empty()) {
+    db::DBGOTOP();
+  } else {
+    found = false;
+    for (; !db::DBEOF(); db::DBSKIP()) {
+      const std::string row = db::FIELDGET(1).text() + db::FIELDGET(2).text() + db::FIELDGET(3).text();
+      if (platform::UPPER(row).find(cSearch) != std::string::npos) {
+        found = true;
+        break;
+      }
+    }
+    if (!found) db::DBGOTO(keep);
+  }
+  const bool moved = found && db::RECNO() != keep;
+  db::DBSELECTAREA(prev);
+  if (moved && refreshAll) refreshAll();
+  return found;
+}
+
+void DOCUMENT::SaveAs(const std::shared_ptr<platform::gui::Window>& grid) {
+  const Value name = ADATBE(Value("Lista Mentése"), Value(" Lista címe:   "), Value(Title),
+                            Value("@K " + platform::REPLICATE("X", 50)), Value(50.0), {}, {}, Value(true),
+                            Value(false), Value(true));
+  if (name.isText()) SaveDocument(name.text(), true);
+  if (grid) platform::gui::SetAppFocus(grid);
+}
+
+bool DOCUMENT::Open(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (DocWorkArea == 0) {
+    if (f) std::fclose(f);
+    return false;
+  }
+  {
+    const int prev = db::SELECT();
+    db::DBSELECTAREA(DocWorkArea);
+    db::DBZAP();
+    db::DBSELECTAREA(prev);
+  }
+  if (!f) {
+    vexa2::ERRORBOX("Hiba a megnyitás során!");
+    return false;
+  }
+  // Read in blocks; a line is taken as soon as its line feed has come, whatever its length.
+  // Bytes after the last line feed (a damaged file's torn end) are left out.
+  std::string buf;
+  char block[1024];
+  for (std::size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;) {
+    buf.append(block, n);
+    std::size_t start = 0;
+    for (std::size_t lf; (lf = buf.find('\n', start)) != std::string::npos; start = lf + 1) {
+      if (lf == start) continue;  // an empty line has no type
+      AppendLine(platform::cp852::decode(std::string_view(buf).substr(start + 1, lf - start - 1)), buf[start]);
+    }
+    buf.erase(0, start);
+  }
+  std::fclose(f);
+  const int prev = db::SELECT();
+  db::DBSELECTAREA(DocWorkArea);
+  const bool any = db::LASTREC() > 0;
+  db::DBSELECTAREA(prev);
+  return any;
+}
+
+}  // namespace kerno

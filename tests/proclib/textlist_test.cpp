@@ -1,0 +1,605 @@
+// The text list document and its character driver: splitting lines into pieces, the
+// stored work table, the page model, headers, blocks, page ranges and copies as the
+// preview lays them out, printer.ini values, and the exact bytes of a character job.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "classlib/appsvc/msgbox.h"
+#include "kernotest.h"
+#include "platform/gui/harness.h"
+#include "platform/print/printer.h"
+#include "platform/sys/files.h"
+#include "platform/text/strings.h"
+#include "platform/time/dates.h"
+#include "proclib/textlist/document.h"
+#include "proclib/textlist/printchar.h"
+#include "proclib/textlist/printgraph.h"
+
+namespace {
+
+using kerno::DOCUMENT;
+using kerno::PRINTCHAR;
+using kerno::PRINTGRAPH;
+using kerno::TextPiece;
+
+std::string bytes(std::initializer_list<int> b) {
+  std::string s;
+  for (int c : b) s += static_cast<char>(c);
+  return s;
+}
+
+std::string readAll(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class TextList : public kernotest::KernoTest {
+ protected:
+  void SetUp() override {
+    KernoTest::SetUp();
+    platform::gui::harness::ensureApplication();
+    PRINTCHAR::resetClassState();
+    PRINTGRAPH::resetClassState();
+    platform::setPub("pub_tulaj", "");
+    platform::print::setPdfFolder(dir.path() + "pdf/");
+  }
+
+  void TearDown() override {
+    platform::print::setPdfFolder("");
+    KernoTest::TearDown();
+  }
+
+  // The preview rows of a document laid out on the default paper (no printer).
+  static std::vector<std::string> preview(DOCUMENT& d, int first = 1, int last = kerno::kAllPages) {
+    d.Preview(false, "", first, last);
+    std::vector<std::string> rows;
+    for (const auto& r : d.previewRows()) rows.push_back(platform::TRIM(r));
+    return rows;
+  }
+  static bool isPageEnd(const std::string& row) { return row.find("Lap vége") != std::string::npos; }
+};
+
+TEST(TextListTags, LinesSplitIntoTextPiecesAndTags) {
+  struct Case {
+    std::string line;
+    std::vector<TextPiece> pieces;
+  };
+  const std::vector<Case> cases = {
+      {"", {}},
+      {"szó   12  ", {{'T', "szó   12  "}}},
+      {"<C+>Név<C->", {{'C', "<C+>"}, {'T', "Név"}, {'C', "<C->"}}},
+      {"a<b", {{'T', "a"}, {'T', "<b"}}},
+      {"a>b", {{'T', "a>b"}}},
+      {"a<<B+>b", {{'T', "a"}, {'C', "<<B+>"}, {'T', "b"}}},
+      {"<hs>x", {{'C', "<hs>"}, {'T', "x"}}},
+      {"x<FF>", {{'T', "x"}, {'C', "<FF>"}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kerno::splitTags(c.line), c.pieces) << c.line;
+}
+
+TEST_F(TextList, LinesAndHeadersAreStoredPieceByPiece) {
+  DOCUMENT d;
+  ASSERT_TRUE(d.ok());
+  d.setheader({"Lista"});
+  d.addline("");
+  d.addline("szó   12  ");
+  d.addline(std::string(300, 'x'));
+  d.NewPage();
+  const std::string date = "Kelt:" + platform::DTOC(platform::DATE()) + " ";
+  const std::vector<TextPiece> want = {{'C', "<HS>"}, {'C', "<C->"}, {'T', date},       {'C', "<LF>"},
+                                       {'T', "Lista"}, {'C', "<LF>"}, {'C', "<HE>"},   {'C', "<LF>"},
+                                       {'T', "szó   12  "}, {'C', "<LF>"}, {'T', std::string(254, 'x')},
+                                       {'C', "<LF>"}, {'C', "<FF>"}};
+  EXPECT_EQ(d.pieces(), want);
+  EXPECT_EQ(d.Header, std::vector<std::string>{"Lista"});
+
+  DOCUMENT plain;
+  plain.DefaultHeader = false;
+  plain.setheader({"Lista"});
+  EXPECT_EQ(plain.pieces(), (std::vector<TextPiece>{{'C', "<HS>"}, {'C', "<C->"}, {'T', "Lista"}, {'C', "<LF>"},
+                                                    {'C', "<HE>"}}));
+}
+
+TEST_F(TextList, WorkTablesAreNumberedInTheScratchDirectoryAndErased) {
+  auto a = std::make_unique<DOCUMENT>();
+  auto b = std::make_unique<DOCUMENT>();
+  const std::string dir = platform::sys::scratchDirectory();
+  for (const char* f : {"workdoc01.dbf", "workdoc02.dbf", "workprev01.dbf", "workprev02.dbf"})
+    EXPECT_TRUE(std::filesystem::exists(dir + f)) << f;
+  a->Destroy();
+  EXPECT_FALSE(std::filesystem::exists(dir + "workdoc01.dbf"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "workprev01.dbf"));
+  b.reset();
+  EXPECT_FALSE(std::filesystem::exists(dir + "workdoc02.dbf"));
+  // A name held by a file that is not ours is skipped, never overwritten.
+  { std::ofstream(dir + "workdoc01.dbf") << "keep"; }
+  DOCUMENT c;
+  EXPECT_TRUE(std::filesystem::exists(dir + "workdoc02.dbf"));
+  EXPECT_EQ(readAll(dir + "workdoc01.dbf"), "keep");
+  c.Destroy();
+  std::filesystem::remove(dir + "workdoc01.dbf");
+}
+
+TEST_F(TextList, CharacterPageModelCountsTextLinesOnly) {
+  DOCUMENT d;
+  struct Case {
+    std::vector<std::string> before;
+    int fitting;  // text lines that fit on the default paper
+  };
+  for (const auto& c : std::vector<Case>{{{}, 67}, {{"<L+>"}, 89}, {{"<L+>", "<L->"}, 67}}) {
+    PRINTCHAR::resetClassState();
+    PRINTCHAR p("", 1, kerno::kAllPages, true, &d);
+    for (const auto& t : c.before) p.PrintLine(t);
+    int n = 0;
+    while (p.PrintLine("sor")) {
+      ++n;
+      p.PrintLine("<LF>");
+      p.PrintLine("<LF>");  // an empty line moves the paper, not the position
+    }
+    EXPECT_EQ(n, c.fitting);
+  }
+  // Without page breaks everything fits.
+  DOCUMENT noBreak(std::nullopt, false);
+  PRINTCHAR::resetClassState();
+  PRINTCHAR p("", 1, kerno::kAllPages, true, &noBreak);
+  for (int i = 0; i < 200; ++i) {
+    EXPECT_TRUE(p.PrintLine("sor"));
+    p.PrintLine("<LF>");
+  }
+}
+
+TEST_F(TextList, PreviewRepeatsTheHeaderAndBreaksPages) {
+  DOCUMENT d;
+  d.DefaultHeader = false;
+  d.setheader({"FEJ"});
+  for (int i = 1; i <= 70; ++i) d.addline("sor" + std::to_string(i));
+  d.NewPage();
+  d.addline("utolsó");
+  const auto rows = preview(d);
+  // Page 1: the header and 66 lines; page 2: the header and the rest; page 3 after <FF>.
+  ASSERT_EQ(rows.size(), 1u + 66 + 1 + 1 + 4 + 1 + 1 + 1);
+  EXPECT_EQ(rows[0], "FEJ");
+  EXPECT_EQ(rows[66], "sor66");
+  EXPECT_TRUE(isPageEnd(rows[67]));
+  EXPECT_EQ(rows[68], "FEJ");
+  EXPECT_EQ(rows[69], "sor67");
+  EXPECT_TRUE(isPageEnd(rows[73]));
+  EXPECT_EQ(rows[74], "FEJ");
+  EXPECT_EQ(rows[75], "utolsó");
+  EXPECT_EQ(d.PageNo, 3);
+  EXPECT_EQ(d.PrintCopies, 0);
+}
+
+TEST_F(TextList, DateLineCarriesOwnerAndPageNumber) {
+  platform::setPub("pub_tulaj", "Minta Konyha");
+  DOCUMENT d;
+  d.setheader({"Lista"});
+  d.addline("x");
+  const auto rows = preview(d);
+  ASSERT_GE(rows.size(), 2u);
+  const std::string date = "Kelt:" + platform::DTOC(platform::DATE()) + " ";
+  const long middle = 80 - static_cast<long>(platform::LEN(date)) - 8;
+  EXPECT_EQ(rows[0], date + platform::PADC("Minta Konyha", middle) + "   1.lap");
+  EXPECT_EQ(platform::LEN(rows[0]), 80u);
+  EXPECT_EQ(rows[1], "Lista");
+}
+
+TEST_F(TextList, BlocksStayTogetherAndOversizedOnesAreSplit) {
+  struct Case {
+    int before;      // lines before the block
+    int blockLines;  // lines of the block
+    int firstRow;    // row of the block's first line in the preview
+  };
+  for (const auto& c : std::vector<Case>{{10, 5, 11}, {60, 10, 63}, {5, 100, 8}}) {
+    DOCUMENT d;
+    d.DefaultHeader = false;
+    d.setheader({"FEJ"});
+    for (int i = 0; i < c.before; ++i) d.addline("elő");
+    for (int i = 1; i <= c.blockLines; ++i)
+      d.addline((i == 1 ? "<BS>" : "") + std::string("blokk") + std::to_string(i) + (i == c.blockLines ? "<BE>" : ""));
+    const auto rows = preview(d);
+    int found = -1, blockRows = 0;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+      if (rows[r].rfind("blokk", 0) == 0) {
+        if (found < 0) found = static_cast<int>(r);
+        ++blockRows;
+      }
+    EXPECT_EQ(found, c.firstRow) << c.before << "+" << c.blockLines;
+    // Every line of the block is printed, also of one longer than a page.
+    EXPECT_EQ(blockRows, c.blockLines) << c.before << "+" << c.blockLines;
+  }
+}
+
+TEST_F(TextList, PageRangeOutputsOnlyItsPages) {
+  DOCUMENT d;
+  d.DefaultHeader = false;
+  d.setheader({"FEJ"});
+  for (int p = 1; p <= 10; ++p) {
+    d.addline("lap" + std::to_string(p));
+    if (p < 10) d.NewPage();
+  }
+  const auto rows = preview(d, 3, 4);
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0], "FEJ");
+  EXPECT_EQ(rows[1], "lap3");
+  EXPECT_TRUE(isPageEnd(rows[2]));
+  EXPECT_EQ(rows[3], "FEJ");
+  EXPECT_EQ(rows[4], "lap4");
+  EXPECT_EQ(d.PageNo, 2);
+  EXPECT_TRUE(preview(d, 12, 12).empty());
+  EXPECT_LE(d.PageNo, 0);
+}
+
+TEST_F(TextList, CopiesWithoutSpoolerAreCountedAndReported) {
+  DOCUMENT d;
+  d.addline("x");
+  d.print(false, "", 1, kerno::kAllPages, 3);
+  EXPECT_EQ(d.PrintCopies, 3);
+  EXPECT_TRUE(d.voltlist);
+  EXPECT_TRUE(d.nyomtatva);
+  int spooler = 0;
+  for (const auto& b : boxes->shown) spooler += b.text == "Nincs aktív spooler!";
+  EXPECT_EQ(spooler, 3);
+}
+
+TEST(TextListCodes, CodeValuesAndConversionLists) {
+  struct Code {
+    std::string value, def, want;
+  };
+  for (const auto& c : std::vector<Code>{
+           {"27,45,49", "1", bytes({27, 45, 49})},
+           {"27,,48", "1", bytes({27, 0, 48})},
+           {" 27, 45", "1", bytes({27, 45})},
+           {"", "27,52", bytes({27, 52})},
+           {"27,x", "27,52", bytes({27, 52})},
+           {"27,256", "27,52", bytes({27, 52})},
+           {"255", "1", bytes({255})},
+       })
+    EXPECT_EQ(kerno::Text2Code(c.value, c.def), c.want) << c.value;
+
+  struct Conv {
+    std::string value;
+    std::vector<std::string> want;
+  };
+  const std::vector<std::string> def = {bytes({1}), bytes({2, 3})};
+  for (const auto& c : std::vector<Conv>{
+           {"139 , 8+34", {bytes({139}), bytes({8, 34})}},
+           {"+1++2+,", {bytes({1, 2}), ""}},
+           {"", def},
+           {"139,a", def},
+           {"139,300", def},
+       })
+    EXPECT_EQ(kerno::TEXT2ARRAY(c.value, "1,2+3"), c.want) << c.value;
+
+  // Pairs act on what the ones before produced; extra items are ignored.
+  EXPECT_EQ(kerno::CPCONVERT("ab", {"a", "xb", "q"}, {"x", "Y"}), "Y");
+  EXPECT_EQ(kerno::CPCONVERT(bytes({139, 181}), kerno::TEXT2ARRAY("", kerno::kConvInDefault),
+                             kerno::TEXT2ARRAY("", kerno::kConvOutDefault)),
+            bytes({34, 8, 111, 27, 106, 8, 39, 27, 74, 8, 8, 65}));
+}
+
+TEST_F(TextList, PrinterIniSectionsByFullAndShortName) {
+  const std::string ini = dir.path() + "printer.ini";
+  {
+    std::ofstream f(ini, std::ios::binary);
+    f << "[\\\\SRV\\EPSON]\r\nP_BOLDBE=1,2\r\n"
+      << "[EPSON]\r\nP_BOLDBE=3\r\nP_ITALBE=4 // comment\r\nP_INIT=27,A\r\nP_CLOSE=300\r\nP_CONVBE=139\r\n"
+         "P_CONVKI=111\r\n"
+      << "[LX]\r\nP_ITALBE=\r\n";
+  }
+  struct Case {
+    std::string device;
+    std::size_t index;  // code index
+    std::string want;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"\\\\SRV\\EPSON", 7, bytes({1, 2})},             // the full name's section
+           {"\\\\SRV\\EPSON", 1, bytes({27, 52})},           // ... and its missing key
+           {"\\\\OTHER\\EPSON", 7, bytes({3})},              // the part after the backslash
+           {"EPSON", 1, bytes({4})},                         // "//" ends the value
+           {"EPSON", 0, bytes({27, 37, 48, 27, 116, 49, 18})},  // letters: the default
+           {"EPSON", 17, kerno::Text2Code("", kerno::kPrinterCodeDefaults[17])},  // above 255
+           {"LX", 1, bytes({27, 52})},                       // empty value
+           {"NINCS", 7, bytes({27, 71})},                    // no section
+       }) {
+    const auto pc = kerno::readPrinterCodes(c.device, ini);
+    EXPECT_EQ(pc.codes[c.index], c.want) << c.device << " " << kerno::kPrinterCodeKeys[c.index];
+  }
+  const auto epson = kerno::readPrinterCodes("EPSON", ini);
+  EXPECT_EQ(epson.convIn, std::vector<std::string>{bytes({139})});
+  EXPECT_EQ(epson.convOut, std::vector<std::string>{"o"});
+  // A missing file: every default, and no file made.
+  const auto none = kerno::readPrinterCodes("EPSON", dir.path() + "nincs/printer.ini");
+  EXPECT_EQ(none.codes[7], bytes({27, 71}));
+  EXPECT_EQ(none.convIn.size(), 11u);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "nincs"));
+}
+
+TEST_F(TextList, CharacterJobWritesExactBytes) {
+  DOCUMENT d;
+  d.Title = "Próba";
+  d.DefaultHeader = false;
+  d.setheader({"Fej"});
+  d.addline("<B+>Ár<B->  ő");
+  d.addline("<X>");
+  d.NewPage();
+  d.addline("Ű");
+  d.print(false, platform::print::kPdfPrinterName);
+  ASSERT_TRUE(d.Printer);
+  const std::string file = static_cast<PRINTCHAR&>(*d.Printer).SpoolFile;
+  ASSERT_FALSE(file.empty());
+  EXPECT_EQ(file.substr(file.size() - 4), ".prn");
+  const std::string want = bytes({27, 37, 48, 27, 116, 49, 18}) +  // start codes
+                           bytes({27, 71}) +                        // <B+> before the header
+                           bytes({18}) + "Fej\r\n" +                // header: <C->, its line
+                           bytes({27, 106, 8, 39, 27, 74, 8, 8, 65}) + "r" + bytes({27, 72}) + "  " +
+                           bytes({34, 8, 111}) + "\r\n" +  // Á and ő through the pairs
+                           "<X>\r\n" +                     // an unknown tag is text
+                           "\f" + bytes({18}) + "Fej\r\n" +  // page break, header again
+                           bytes({27, 106, 8, 34, 27, 74, 8, 8, 85}) + "\r\n" +
+                           bytes({27, 53, 27, 45, 48, 27, 70, 27, 72, 27, 87, 48, 27, 119, 48, 12});
+  EXPECT_EQ(readAll(file), want);
+  EXPECT_TRUE(boxes->shown.empty());
+  // The print file itself is gone.
+  const std::string printFile =
+      platform::sys::scratchDirectory() + platform::LOWER(platform::pub<std::string>("pub_rendsz"));
+  EXPECT_FALSE(std::filesystem::exists(printFile)) << printFile;
+}
+
+TEST_F(TextList, SimulationAndRestoreFollowTheAttributes) {
+  DOCUMENT d;
+  PRINTCHAR p("", 1, kerno::kAllPages, true, &d);
+  p.PrintLine("<H+>");
+  EXPECT_TRUE(p.Double);
+  p.HandleStatus("SAVE");
+  p.PrintLine("<W->");
+  p.Simulate = true;
+  const double y = p.nYPos;
+  EXPECT_TRUE(p.PrintLine("<C+>"));  // measured like a text line while simulating
+  EXPECT_LT(p.nYPos, y);
+  EXPECT_FALSE(p.Condensed);
+  p.HandleStatus("RESTORE");
+  EXPECT_TRUE(p.Double);
+  EXPECT_EQ(p.nYPos, y);
+}
+
+}  // namespace
+
+namespace {
+
+std::string pdfText(const std::string& pdf) {
+  const std::string out = pdf + ".txt";
+  const std::string cmd = "pdftotext -layout '" + pdf + "' '" + out + "' 2>/dev/null";
+  if (std::system(cmd.c_str()) != 0) return {};
+  return readAll(out);
+}
+
+TEST_F(TextList, GraphicFontsFollowTheTags) {
+  DOCUMENT d;
+  PRINTGRAPH p(platform::print::kPdfPrinterName, 1, kerno::kAllPages, true, &d);
+  EXPECT_TRUE(p.Graph);
+  EXPECT_EQ(p.oFont->nominalPointSize(), 12);
+  p.PrintLine("<I+>");
+  p.PrintLine("<B+>");
+  EXPECT_TRUE(p.oFont->bold);
+  EXPECT_FALSE(p.oFont->italic);
+  p.PrintLine("<C+>");
+  EXPECT_EQ(p.oFont->nominalPointSize(), 8);
+  const double y = p.nYPos;
+  for (const char* t : {"<E+>", "<L+>", "<E->", "<L->"}) EXPECT_TRUE(p.PrintLine(t));
+  EXPECT_EQ(p.oFont->nominalPointSize(), 8);
+  // The header font keeps its size under bold, and takes a size code for good.
+  p.HandleStatus("SAVEFONT");
+  p.PrintLine("<B+>");
+  EXPECT_EQ(p.oFont->nominalPointSize(), 10);
+  p.PrintLine("<C->");
+  p.HandleStatus("RESTOREFONT");
+  EXPECT_EQ(p.oFont->nominalPointSize(), 8);
+  EXPECT_EQ(p.oFontHeader->nominalPointSize(), 12);
+  // Empty lines take no room on paper.
+  p.PrintLine("<LF>");
+  p.PrintLine("<LF>");
+  EXPECT_EQ(p.nYPos, y);
+
+  // The date line is drawn through the header font, the lines after it in the text font.
+  DOCUMENT h;
+  h.setheader({"Lista"});
+  h.addline("<C+>sor");
+  h.Preview(true, platform::print::kPdfPrinterName);
+  const auto rows = h.previewRows();
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(platform::LEFT(rows[0], 5), "Kelt:");
+  EXPECT_EQ(platform::RIGHT(platform::TRIM(rows[0]), 8), "   1.lap");
+  EXPECT_EQ(platform::TRIM(rows[2]), "sor");
+  // The header's own "<C->" comes after a tag sent before it: condensed is off again.
+  EXPECT_EQ(static_cast<PRINTGRAPH&>(*h.Printer).oFont->nominalPointSize(), 12);
+}
+
+TEST_F(TextList, GraphicPreviewAndPrintHoldTheLines) {
+  DOCUMENT d;
+  d.Title = "Grafikus";
+  d.DefaultHeader = false;
+  d.setheader({"FEJ"});
+  for (int i = 1; i <= 120; ++i) d.addline("sor" + std::to_string(i));
+  d.Preview(true, platform::print::kPdfPrinterName);
+  int lines = 0, ends = 0, heads = 0;
+  for (const auto& r : d.previewRows()) {
+    const std::string t = platform::TRIM(r);
+    lines += t.rfind("sor", 0) == 0;
+    ends += t.find("Lap vége") != std::string::npos;
+    heads += t == "FEJ";
+  }
+  EXPECT_EQ(lines, 120);
+  EXPECT_GE(ends, 1);
+  EXPECT_EQ(heads, ends + 1);
+  EXPECT_EQ(d.PageNo, ends + 1);
+  // Nothing was printed by the preview.
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "pdf/") &&
+               !std::filesystem::is_empty(dir.path() + "pdf/"));
+
+  d.print(true, platform::print::kPdfPrinterName);
+  const std::string pdf = static_cast<PRINTGRAPH&>(*d.Printer).OutputFile;
+  ASSERT_FALSE(pdf.empty());
+  const std::string text = pdfText(pdf);
+  for (const char* want : {"FEJ", "sor1", "sor77", "sor120"}) EXPECT_NE(text.find(want), std::string::npos) << want;
+}
+
+}  // namespace
+
+namespace {
+
+class SavedList : public TextList {
+ protected:
+  void SetUp() override {
+    TextList::SetUp();
+    platform::setPub("pub_lista", "DOCUMENT");
+    platform::setPub("pub_rilouser", false);
+    makeCatalogue({});
+    makeTable(dir.path() + "document",
+              {{"ID", 'N', 8, 0}, {"TEXT", 'C', 30, 0}, {"OWNER", 'C', 20, 0}, {"DATE", 'D', 8, 0},
+               {"TIME", 'C', 8, 0}, {"PAGE", 'N', 5, 0}});
+    previousBoxes = vexa2::setBoxPresenter([this](vexa2::BoxKind, const std::string& text, const std::string& title) {
+      errors.push_back(title + ": " + text);
+      return false;
+    });
+  }
+  void TearDown() override {
+    vexa2::setBoxPresenter(previousBoxes);
+    TextList::TearDown();
+  }
+  // The catalogue's IDs and names, in record order, deleted ones left out.
+  std::vector<std::string> catalogue() {
+    std::vector<std::string> out;
+    const int prev = platform::db::SELECT();
+    platform::db::DBUSEAREA(true, std::nullopt, dir.path() + "document", "CATCHECK", true, true);
+    for (platform::db::DBGOTOP(); !platform::db::DBEOF(); platform::db::DBSKIP())
+      if (!platform::db::DELETED())
+        out.push_back(std::to_string(long(platform::db::FIELDGET(1).num())) + " " +
+                      platform::TRIM(platform::db::FIELDGET(2).text()));
+    platform::db::DBCLOSEAREA();
+    platform::db::DBSELECTAREA(prev);
+    return out;
+  }
+  vexa2::BoxPresenter previousBoxes;
+  std::vector<std::string> errors;
+};
+
+TEST_F(SavedList, SavedListReadsBackExactly) {
+  DOCUMENT d;
+  d.Title = "Napi lista";
+  d.setheader({"<B+>Fejléc<B->"});
+  d.addline("abc  ");
+  d.addline("őű ÁÉ " + std::string(1500, 'y'));
+  const std::string name(45, 'n');
+  ASSERT_TRUE(d.SaveDocument(name));
+  EXPECT_EQ(d.FileName, dir.path() + "l1.lst");
+  EXPECT_TRUE(d.voltment);
+  EXPECT_EQ(catalogue(), std::vector<std::string>{"1 " + std::string(30, 'n')});
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  EXPECT_EQ(boxes->shown[0].title, "Automatikus lista mentés");
+  EXPECT_EQ(boxes->shown[0].text, "A lista azonosítója: L1\r\rNeve: Napi lista");
+  const std::string file = readAll(d.FileName);
+  EXPECT_NE(file.find("Tabc  \nC<LF>\n"), std::string::npos);
+  EXPECT_NE(file.find("T" + bytes({139, 251}) + " " + bytes({181, 144}) + " y"), std::string::npos);
+
+  DOCUMENT back;
+  ASSERT_TRUE(back.Open(d.FileName));
+  EXPECT_EQ(back.pieces(), d.pieces());
+
+  // A second save is a new list; without the message nothing is shown.
+  ASSERT_TRUE(d.SaveDocument("Másik", false));
+  EXPECT_EQ(d.FileName, dir.path() + "l2.lst");
+  EXPECT_EQ(boxes->shown.size(), 1u);
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(SavedList, IdentifiersFollowTheGreatestLiveOne) {
+  const int prev = platform::db::SELECT();
+  platform::db::DBUSEAREA(true, std::nullopt, dir.path() + "document", "FILL", false);
+  for (int i = 1; i <= 7; ++i) {
+    platform::db::DBAPPEND();
+    platform::db::FIELDPUT(1, platform::Value(double(i)));
+    if (i == 7) platform::db::DBDELETE();
+  }
+  platform::db::DBCLOSEAREA();
+  platform::db::DBSELECTAREA(prev);
+  DOCUMENT d;
+  d.addline("x");
+  ASSERT_TRUE(d.SaveDocument("hetedik", false));
+  EXPECT_EQ(d.FileName, dir.path() + "l7.lst");
+}
+
+TEST_F(SavedList, FailuresLeaveNoFileAndAreReported) {
+  DOCUMENT d;
+  d.addline("x");
+  // A stale file of the new list's name is kept as it is.
+  { std::ofstream(dir.path() + "l1.lst") << "régi"; }
+  EXPECT_FALSE(d.SaveDocument("első", false));
+  EXPECT_EQ(errors, std::vector<std::string>{"Error: Hiba a mentés során!"});
+  EXPECT_EQ(readAll(dir.path() + "l1.lst"), "régi");
+  EXPECT_FALSE(d.voltment);
+
+  // Another workstation holding the catalogue: no identifier is given out.
+  errors.clear();
+  const int prev = platform::db::SELECT();
+  platform::db::DBUSEAREA(true, std::nullopt, dir.path() + "document", "OTHER", true);
+  ASSERT_TRUE(platform::db::FLOCK());
+  platform::db::DBSELECTAREA(prev);
+  EXPECT_FALSE(d.SaveDocument("második", false));
+  EXPECT_EQ(errors, std::vector<std::string>{"Hiba: File foglalási hiba! (Neterr)"});
+  platform::db::DBSELECTAREA("OTHER");
+  platform::db::DBCLOSEAREA();
+  platform::db::DBSELECTAREA(prev);
+  EXPECT_EQ(catalogue().size(), 1u);
+}
+
+TEST_F(SavedList, DamagedOrMissingFilesReadWhatTheyHold) {
+  {
+    std::ofstream f(dir.path() + "l5.lst", std::ios::binary);
+    f << "Tegy\nC<LF>\nT" << std::string(3000, 'h') << "\nC<LF>\nTfélbe";
+  }
+  DOCUMENT d;
+  ASSERT_TRUE(d.Open(dir.path() + "l5.lst"));
+  EXPECT_EQ(d.pieces(), (std::vector<TextPiece>{{'T', "egy"}, {'C', "<LF>"}, {'T', std::string(254, 'h')},
+                                                {'C', "<LF>"}}));
+  EXPECT_FALSE(d.Open(dir.path() + "nincs.lst"));
+  EXPECT_TRUE(d.pieces().empty());
+  EXPECT_EQ(errors, std::vector<std::string>{"Error: Hiba a megnyitás során!"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextList, PreviewSearchFindsTextInTheFirst126Characters) {
+  DOCUMENT d;
+  d.addline("első sor");
+  d.addline("Második Sor");
+  d.addline(std::string(130, '.') + "mélyen");
+  d.addline("harmadik sor");
+  d.Preview(false);
+  int repaints = 0;
+  auto search = [&](std::string text) {
+    const bool ok = kerno::MySearch(d.PreWorkArea, text, [&] { ++repaints; });
+    platform::db::DBSELECTAREA(d.PreWorkArea);
+    return std::pair(ok, ok ? platform::TRIM(platform::db::FIELDGET(1).text()) : std::string());
+  };
+  std::string text = "sor";
+  kerno::MySearch(d.PreWorkArea, text);
+  EXPECT_EQ(text, "SOR");
+  EXPECT_EQ(search("második"), std::pair(true, std::string("Második Sor")));
+  EXPECT_EQ(repaints, 1);
+  EXPECT_EQ(search("második").first, true);  // found again on the same row
+  EXPECT_EQ(repaints, 1);
+  EXPECT_EQ(search("mélyen").first, false);  // beyond column 126
+  EXPECT_EQ(search("harmadik"), std::pair(true, std::string("harmadik sor")));
+  EXPECT_EQ(search("első").first, false);  // only from the current row on
+  EXPECT_EQ(search(""), std::pair(true, std::string("első sor")));
+}
+
+}  // namespace
