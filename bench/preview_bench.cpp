@@ -14,6 +14,7 @@
 
 #include <QtWidgets/QWidget>
 
+#include "benchutil.h"
 #include "platform/core/memvar.h"
 #include "platform/gui/events.h"
 #include "platform/gui/harness.h"
@@ -26,18 +27,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-// Resident memory in MB.
-double rssMb() {
-  std::ifstream s("/proc/self/status");
-  std::string line;
-  while (std::getline(s, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  return 0;
-}
+using bench::Clock;
+using bench::rssMb;
+using bench::seconds;
 
 void setUp() {
   static bool done = false;

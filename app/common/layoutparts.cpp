@@ -68,6 +68,14 @@ std::shared_ptr<vexa2::kvListBox> listBox(gui::Point pos, gui::Size size, const 
       nullptr, nullptr, pos, size, pp({{gui::pp::Bg, Value(kEntryBackground)}, {gui::pp::Font, Value(font)}}));
 }
 
+std::shared_ptr<kerno::DBR> tableBrowse(gui::Point pos, gui::Size size, int type) {
+  auto b = std::make_shared<kerno::DBR>(nullptr, nullptr, pos, size);
+  b->setCaption("");
+  b->clipSiblings = type == 2;
+  b->type = type;
+  return b;
+}
+
 std::shared_ptr<kerno::JIXHELP> helpButton(gui::Point pos) {
   auto h = std::make_shared<kerno::JIXHELP>(nullptr, nullptr, pos, gui::Size{24, 24},
                                             pp({{gui::pp::Bg, Value(kButtonFace)}, {gui::pp::Fg, Value(kButtonText)}}));

@@ -66,9 +66,7 @@ _SZLACIM::_SZLACIM(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gu
                       size.value_or(gui::Size{802, 528}), withFormFont(std::move(presParam)), visible) {
   taskList = true;
   setTitle("szlacim");
-  broz = std::make_shared<kerno::DBR>(nullptr, nullptr, gui::Point{8, 152}, gui::Size{672, 320});
-  broz->setCaption("");
-  broz->type = 12;
+  broz = tableBrowse({8, 152}, {672, 320}, 12);
   Static1 = label({20, 124}, {32, 20}, "Azon", kLeft);
   Static2 = label({84, 124}, {80, 20}, "Név", kLeft);
   cim = label({16, 476}, {356, 20}, "", kLeft, "10.System Bold");

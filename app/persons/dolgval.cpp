@@ -53,10 +53,7 @@ _DOLGVAL::_DOLGVAL(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gu
                       size.value_or(gui::Size{798, 452}), withFormFont(std::move(presParam)), visible) {
   taskList = true;
   setTitle("dolgval");
-  broz = std::make_shared<kerno::DBR>(nullptr, nullptr, gui::Point{4, 52}, gui::Size{676, 356});
-  broz->setCaption("");
-  broz->clipSiblings = true;
-  broz->type = 2;
+  broz = tableBrowse({4, 52}, {676, 356});
   g_fel = button({16, 8}, {92, 32}, "~Felvitel");
   g_del = button({148, 8}, {92, 32}, "~Törlés");
   g_mod = button({344, 8}, {92, 32}, "~Módosítás");

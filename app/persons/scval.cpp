@@ -24,10 +24,7 @@ _SCVAL::_SCVAL(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui::P
                       size.value_or(gui::Size{706, 426}), withFormFont(std::move(presParam)), visible) {
   taskList = true;
   setTitle("scval");
-  broz = std::make_shared<kerno::DBR>(nullptr, nullptr, gui::Point{8, 72}, gui::Size{672, 320});
-  broz->setCaption("");
-  broz->clipSiblings = true;
-  broz->type = 2;
+  broz = tableBrowse({8, 72}, {672, 320});
   g_val = button({304, 8}, {100, 24}, "~Választás");
   g_meg = button({488, 8}, {100, 24}, "~Mégsem");
   pbHelp = helpButton({648, 8});
