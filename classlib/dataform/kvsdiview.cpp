@@ -604,35 +604,17 @@ kvSdiView& kvSdiView::postToLastFocus(int key, bool changed) {
 // ---- keys and events ------------------------------------------------------------------------
 
 kvSdiView& kvSdiView::RegisterHotkey(int key, Value block) {
-  for (auto& h : aHotkey) {
-    if (h.key != key) continue;
-    h.block = std::move(block);
-    h.active = true;
-    return *this;
-  }
-  aHotkey.push_back({key, std::move(block), true});
+  registerHotkey(aHotkey, key, std::move(block));
   return *this;
 }
 
 kvSdiView& kvSdiView::UnregisterHotkey(std::optional<int> key) {
-  if (!key) {
-    aHotkey.resize(1);
-    return *this;
-  }
-  for (std::size_t i = 1; i < aHotkey.size(); ++i)
-    if (aHotkey[i].key == *key) {
-      aHotkey.erase(aHotkey.begin() + long(i));
-      break;
-    }
+  unregisterHotkey(aHotkey, key);
   return *this;
 }
 
 kvSdiView& kvSdiView::setHotkeysActive(std::optional<int> key, bool on) {
-  for (std::size_t i = key ? 0 : 1; i < aHotkey.size(); ++i) {
-    if (key && aHotkey[i].key != *key) continue;
-    aHotkey[i].active = on;
-    if (key) break;
-  }
+  vexa2::setHotkeysActive(aHotkey, key, on);
   return *this;
 }
 

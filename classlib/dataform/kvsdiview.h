@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "classlib/dialog/hotkeys.h"
 #include "classlib/controls/kvaccelerator.h"
 #include "classlib/controls/kvcontainer.h"
 #include "classlib/dataform/navigatedb.h"
@@ -188,12 +189,8 @@ class kvSdiView : public kvStatic,
   std::weak_ptr<platform::Object> oDefaultButton, oFirstFocusCtrl, oLastFocusCtrl;
   std::vector<std::pair<platform::ObjectPtr, bool>> aEditControls;
   std::vector<platform::ObjectPtr> aAppendControls, aControls, aTmpControls;
-  struct Hotkey {
-    int key = 0;
-    platform::Value block;
-    bool active = false;
-  };
-  std::vector<Hotkey> aHotkey{Hotkey{}};
+  using Hotkey = HotkeyEntry;
+  HotkeyTable aHotkey{Hotkey{}};
   bool lAccelerator = true, lUndo = false, lSuspendState = false, lSuspendValidate = false;
   bool lAppendMode = false, lCenter = false, lCheckSize = false, lValidMode = false, lScatterEditCtrl = false;
   platform::Value nViewID;

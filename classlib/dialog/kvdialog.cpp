@@ -920,36 +920,17 @@ ObjectPtr kvDialog::GetLastFocusCtrl() {
 // Hotkeys
 
 kvDialog& kvDialog::RegisterHotkey(int key, Value block) {
-  for (auto& h : aHotkey) {
-    if (h.key != key) continue;
-    h.block = std::move(block);
-    h.active = true;
-    return *this;
-  }
-  aHotkey.push_back({key, std::move(block), true});
+  registerHotkey(aHotkey, key, std::move(block));
   return *this;
 }
 
 kvDialog& kvDialog::UnregisterHotkey(std::optional<int> key) {
-  if (!key) {
-    aHotkey.resize(1);
-    return *this;
-  }
-  for (std::size_t i = 0; i < aHotkey.size(); ++i)
-    if (aHotkey[i].key == *key) {
-      aHotkey.erase(aHotkey.begin() + long(i));
-      break;
-    }
+  unregisterHotkey(aHotkey, key);
   return *this;
 }
 
 kvDialog& kvDialog::setHotkeysActive(std::optional<int> key, bool on) {
-  // Without a key every registered entry; the activity entry keeps its flag.
-  for (std::size_t i = key ? 0 : 1; i < aHotkey.size(); ++i) {
-    if (key && aHotkey[i].key != *key) continue;
-    aHotkey[i].active = on;
-    if (key) break;
-  }
+  vexa2::setHotkeysActive(aHotkey, key, on);
   return *this;
 }
 

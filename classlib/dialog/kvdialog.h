@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "classlib/dialog/hotkeys.h"
 #include "classlib/controls/kvaccelerator.h"
 #include "classlib/controls/kvbasedialog.h"
 #include "classlib/controls/kvcontainer.h"
@@ -291,12 +292,8 @@ class kvDialog : public kvBaseDialog,
   virtual bool accelKeyboard(int key);
   // The switch of the keys is the mixin's lAccelerator.
 
-  struct Hotkey {
-    int key = 0;
-    platform::Value block;
-    bool active = false;
-  };
-  std::vector<Hotkey> aHotkey{Hotkey{}};
+  using Hotkey = HotkeyEntry;
+  HotkeyTable aHotkey{Hotkey{}};
   std::vector<platform::ObjectPtr> aControls, aTmpControls, aAppendControls;
   std::vector<std::pair<platform::ObjectPtr, bool>> aEditControls;
   std::weak_ptr<platform::Object> oDefaultButton, oFirstFocusCtrl, oLastFocusCtrl, oLastFocus;
