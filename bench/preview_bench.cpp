@@ -32,16 +32,8 @@ using bench::rssMb;
 using bench::seconds;
 
 void setUp() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  platform::gui::harness::ensureApplication();
-  kerno::INSTALL();
-  const std::string dir = std::filesystem::temp_directory_path().string() + "/preview_bench/";
-  std::filesystem::create_directories(dir);
+  const std::string dir = bench::setUpHeadless("preview_bench");
   platform::setPub("pub_temput", dir);
-  platform::print::setPdfFolder(dir + "pdf/");
 }
 
 // A list of n pages as the fee lists draw them: a header with column heads, 50 rows of

@@ -26,15 +26,7 @@ using bench::rssMb;
 using bench::seconds;
 
 void setUp() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  platform::gui::harness::ensureApplication();
-  kerno::INSTALL();
-  const std::string dir = std::filesystem::temp_directory_path().string() + "/textlist_bench/";
-  std::filesystem::create_directories(dir);
-  platform::print::setPdfFolder(dir + "pdf/");
+  bench::setUpHeadless("textlist_bench");
 }
 
 // A list as the fee lists write it: a header, then 60 lines a page of name, code and
