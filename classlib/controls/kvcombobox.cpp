@@ -476,11 +476,13 @@ void kvComboBox::handleEvent(int code, const Value& mp1, const Value& mp2) {
 
 kvComboBox& kvComboBox::Hide(bool temporary) {
   hideControl(*this, lHidden, temporary);
+  paintFrame(*this, 3);
   return *this;
 }
 
 kvComboBox& kvComboBox::Show() {
   showControl(*this, lHidden);
+  paintFrame(*this, 3);
   return *this;
 }
 

@@ -12,6 +12,9 @@ using platform::ObjectPtr;
 using platform::Value;
 
 namespace {
+// The form's background colour: a frame drawn in it is gone.
+constexpr long kFrameErase = -34;
+
 kvEdit& edit(Object& o) { return dynamic_cast<kvEdit&>(o); }
 
 Value colourArray(const std::vector<long>& c) {
@@ -63,7 +66,10 @@ kvEdit& kvEdit::PaintFocusFrame(const Value&, const Value& colour) {
   const long deflt = aFocusFrame.size() >= 3 ? aFocusFrame[2] : 0;
   long use = colour.isNumber() ? long(colour.num()) : deflt;
   if (auto* w = dynamic_cast<platform::gui::Window*>(self)) {
-    if (!w->isEnabled() || !w->isVisible()) use = deflt;
+    // A hidden control leaves no frame behind on the form; one whose form is not on screen
+    // yet, or a disabled one, keeps the plain frame.
+    if (w->isHidden()) use = kFrameErase;
+    else if (!w->isEnabled() || !w->isVisible()) use = deflt;
     parent->send("PaintFocusFrame", {Value(w->shared_from_this()), Value(use)});
   }
   return *this;

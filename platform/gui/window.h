@@ -88,6 +88,8 @@ class Window : public Object, public std::enable_shared_from_this<Window> {
   bool show();
   bool hide();
   bool isVisible() const;
+  // Hidden by its own hide(), whether or not its parents are on screen yet.
+  bool isHidden() const { return !visible_; }
   bool enable();
   bool disable();
   bool isEnabled() const;

@@ -4,6 +4,8 @@
 #include "classlib/appsvc/objhelpers.h"
 #include "classlib/appsvc/settings.h"
 #include "classlib/appsvc/sysmsg.h"
+#include "classlib/controls/kvcheckbox.h"
+#include "classlib/controls/kvcombobox.h"
 #include "classlib/sle/kvsle.h"
 #include "classlib/statics/kvstatic.h"
 #include "controls_fixture.h"
@@ -853,6 +855,21 @@ TEST_F(Sle, TheFrameIsPaintedByTheHolderInTheColourTheFieldDecides) {
   f->Enable();
   f->PaintFocusFrame(Value(), Value("no colour"));
   EXPECT_EQ(holder->painted, (std::vector<long>{5, SETFRAMECOLOR()[2], 9, 9}));
+  // A hidden control rubs its frame out (the form's background), shown again it gets it back.
+  auto combo = std::make_shared<kvComboBox>(holder, nullptr, gui::Point{10, 40}, gui::Size{100, 80});
+  combo->create();
+  auto check = std::make_shared<kvCheckBox>(holder, nullptr, gui::Point{10, 130}, gui::Size{100, 22});
+  check->create();
+  for (kvEdit* c : std::initializer_list<kvEdit*>{f.get(), combo.get(), check.get()}) {
+    c->lFocusFrame = true;
+    holder->painted.clear();
+    dynamic_cast<platform::Object*>(c)->send("Hide");
+    ASSERT_FALSE(holder->painted.empty());
+    EXPECT_EQ(holder->painted.back(), -34);
+    dynamic_cast<platform::Object*>(c)->send("Show");
+    ASSERT_FALSE(holder->painted.empty());
+    EXPECT_EQ(holder->painted.back(), c->aFocusFrame[2]);
+  }
   holder->painted.clear();
   holder->frames = false;
   f->PaintFocusFrame(Value(), Value(5));
