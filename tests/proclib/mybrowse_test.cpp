@@ -179,13 +179,16 @@ TEST_F(MyBrowse, TheArraySearchLooksInTheActiveColumnByItsType) {
     bool found;
     const char* row;  // the cursor's row afterwards
   } cases[] = {
-      {0, "BO", true, "Bob"},     {0, "BE", true, "bea"},      // only the value is put in upper case
-      {0, "be", false, "bea"},    {0, "X", false, "bea"},      // a miss leaves the cursor
+      {0, "BO", true, "Bob"},  // above the cursor's screen row: the cursor still lands on it
+      {0, "BE", true, "bea"},     {0, "C", true, "Cecil"},     // only the value is put in upper case
+      {0, "be", false, "Cecil"},  {0, "X", false, "Cecil"},    // a miss leaves the cursor
       {0, "", true, "Anna"},      {2, "3", true, "Cecil"},     // a number by its value
       {0, "0", false, "Cecil"},   {0, "", false, "Cecil"},     // 0 and empty text mean 0
       {3, "2026030", true, "Cecil"}, {0, "2026031", true, "Anna"},  // dates by their digits
       {0, "20260314", true, "Eve"},
   };
+  g->GoTo(Value(5));
+  ASSERT_EQ(g->rowPos().num(), 5);
   for (const auto& c : cases) {
     if (c.sortBy) rightClickHeading(*g, c.sortBy);
     EXPECT_EQ(g->DefaultSearch(Value(c.text)), c.found) << c.text;
