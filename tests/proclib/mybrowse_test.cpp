@@ -149,6 +149,22 @@ TEST_F(MyBrowse, WithoutOrderingARightClickSortsNothingAndIndSorChoosesTheFirstS
   EXPECT_EQ(names(), (std::vector<std::string>{"Cecil", "Anna", "Bob", "Dora", "Eve", "bea"}));
   EXPECT_EQ(heading(*plain, 1), "Name");
   EXPECT_EQ(sorts, 0);
+  // The click, in the parent's coordinates, still reaches the window that holds the grid.
+  gui::harness::runUntilIdle();
+  plain->HeaderRbDown(Value::array({5, 6}), Value(1));
+  auto pending = gui::pendingEvents();
+  ASSERT_EQ(pending.size(), 1u);
+  EXPECT_EQ(pending[0].code, myBrowse::SortEvent);
+  const gui::Point at = plain->currentPos();
+  EXPECT_EQ(pending[0].mp1.items()[0].num(), 5 + at.x);
+  EXPECT_EQ(pending[0].mp1.items()[1].num(), 6 + at.y);
+  gui::REMOVEEVENT({});
+  plain->HandleEvent(myBrowse::SortEvent, Value::array({7, 8}), Value(1));
+  pending = gui::pendingEvents();
+  ASSERT_EQ(pending.size(), 1u);
+  EXPECT_EQ(pending[0].code, ev::BrowseHeaderRbDown);
+  EXPECT_EQ(pending[0].target, form->ClientArea());
+  gui::REMOVEEVENT({});
   plain->destroy();
 
   // A column chosen beforehand is the active one: sorted by No, its heading marked.
