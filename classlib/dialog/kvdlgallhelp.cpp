@@ -105,8 +105,8 @@ kvDlgAllHelp& kvDlgAllHelp::init(const std::shared_ptr<kvDlgHelp>& topicDialog, 
     cols[2]->ColumnID({Value(topicField)});
     aIndexCol = {cols[0], cols[1]};
   } else {
-    const auto cols = addColumns(
-        *oBrowse, Value::array({Value::array({"HelpID", "HELPID", "", 10}), Value::array({"Topic", topicField, "", Value()})}));
+    const auto cols = addColumns(*oBrowse, Value::array({Value::array({"HelpID", "HELPID", "", 10}),
+                                                         Value::array({"Topic", topicField, "", Value()})}));
     cols[1]->ColumnID({Value(topicField)});
   }
   BuildMenu();

@@ -362,7 +362,8 @@ const platform::ClassInfo& myBrowse::staticClassInfo() {
           .factory([] { return std::make_shared<myBrowse>(); })
           .method("AddColumnA", MessageFn([g](Object& o, const Args& a) { return g(o).AddColumnA(a[0]); }))
           .method("AddColumnDB", MessageFn([g](Object& o, const Args& a) { return g(o).AddColumnDB(a[0]); }))
-          .method("HeaderRbDown", MessageFn([g, me](Object& o, const Args& a) { return g(o).HeaderRbDown(a[0], a[1]), me(o); }))
+          .method("HeaderRbDown",
+                  MessageFn([g, me](Object& o, const Args& a) { return g(o).HeaderRbDown(a[0], a[1]), me(o); }))
           .method("HandleEvent", MessageFn([g, me](Object& o, const Args& a) {
                     return g(o).HandleEvent(int(a[0].numOr()), a[1], a[2]), me(o);
                   }))

@@ -103,7 +103,9 @@ class HelpDialog : public Gui {
   }
   static std::string heading(const xgrid::kvXBrowse& grid, int col) { return grid.column(col)->HeadCaption().textOr(); }
   static std::string columnId(const xgrid::kvXBrowse& grid, int col) { return grid.column(col)->ColumnID().textOr(); }
-  static long headColour(const xgrid::kvXBrowse& grid, int col) { return long(grid.column(col)->HeadColorFG().numOr(0)); }
+  static long headColour(const xgrid::kvXBrowse& grid, int col) {
+    return long(grid.column(col)->HeadColorFG().numOr(0));
+  }
 
   testutil::TempDir dir;
   ObjectPtr saved;
