@@ -36,7 +36,7 @@ _kvDlgAllHelp::_kvDlgAllHelp(gui::WindowPtr parent, gui::WindowPtr owner, std::o
   taskList = true;
   setTitle("New form");
   // Placed on the drawing area by create(), which makes the area.
-  oBrowse = std::make_shared<kvXBrowse>(nullptr, nullptr, gui::Point{8, 4}, gui::Size{232, 468});
+  oBrowse = std::make_shared<xgrid::kvXBrowse>(nullptr, nullptr, gui::Point{8, 4}, gui::Size{232, 468});
   oBrowse->setCaption("");
   oBrowse->clipSiblings = true;
 }

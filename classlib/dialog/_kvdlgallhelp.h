@@ -4,7 +4,7 @@
 // grid its data, columns, menu and actions.
 
 #include "classlib/dataform/kvdatadialog.h"
-#include "classlib/xbrowse/kvxbrowse.h"
+#include "classlib/xbrowse/xbrowse.h"
 
 namespace vexa2 {
 
@@ -24,7 +24,7 @@ class _kvDlgAllHelp : public kvDataDialog {
   platform::gui::Window& create() override;
 
   platform::Value editControls;
-  std::shared_ptr<kvXBrowse> oBrowse;
+  std::shared_ptr<xgrid::kvXBrowse> oBrowse;
 };
 
 const platform::ClassInfo& _KVDLGALLHELP();

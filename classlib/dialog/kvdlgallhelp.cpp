@@ -8,7 +8,10 @@
 #include "classlib/dbserver/dbserver.h"
 #include "classlib/dialog/kvdlghelp.h"
 #include "classlib/statics/kvtoolbar.h"
+#include "classlib/xcolumn/kvxcolumn.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/workspace.h"
+#include "platform/gui/events.h"
 #include "platform/gui/desktop.h"
 #include "platform/text/strings.h"
 
@@ -22,6 +25,18 @@ namespace gui = platform::gui;
 namespace db = platform::db;
 
 namespace {
+
+// The grid's columns over the definitions; moving them by their headings is off.
+std::vector<std::shared_ptr<xgrid::kvXColumn>> addColumns(xgrid::kvXBrowse& grid, const Value& defs) {
+  std::vector<std::shared_ptr<xgrid::kvXColumn>> added;
+  const Value made = grid.AddColumnDB(defs);
+  for (const Value& c : made.items())
+    if (auto col = c.isObject() ? std::dynamic_pointer_cast<xgrid::kvXColumn>(c.object()) : nullptr) {
+      col->EnableColMove({Value(false)});
+      added.push_back(col);
+    }
+  return added;
+}
 
 constexpr int KeyIns = 65581, KeyDel = 65582, KeyCtrlO = 15;
 // Lock attempts of a delete.
@@ -55,24 +70,22 @@ kvDlgAllHelp& kvDlgAllHelp::init(const std::shared_ptr<kvDlgHelp>& topicDialog, 
 
   std::weak_ptr<Window> weak = weak_from_this();
   auto me = [weak] { return std::dynamic_pointer_cast<kvDlgAllHelp>(weak.lock()); };
-  if (topicDialog) oBrowse->Connect(topicDialog->Server());
-  oBrowse->EnableSearch = true;
+  if (topicDialog && topicDialog->Server()) oBrowse->Connect(Value(ObjectPtr(topicDialog->Server())));
+  oBrowse->EnableSearch({Value(true)});
   std::weak_ptr<kvDlgHelp> parent = topicDialog;
   // In edit mode the list is disabled, and a refresh of its rows while the topic dialog
   // writes must not load the record over the input being written.
-  oBrowse->StableBlock = Value::block([parent](const Args&) {
+  oBrowse->StableBlock({Value::block([parent](const Args&) {
     if (auto p = parent.lock(); p && !p->IsEditMode()) p->ReadData();
     return Value();
-  });
-  oBrowse->on.itemSelected = Value::block([parent, me](const Args&) {
+  })});
+  oBrowse->itemSelected = Value::block([parent, me](const Args&) {
     auto p = parent.lock();
     auto list = me();
     if (p && list && list->lEdit) p->SetEditMode(true);
     return Value();
   });
-  oBrowse->enableColMove = false;
-  oBrowse->cursorMode = 3;
-  oBrowse->EnableResize = true;
+  oBrowse->CursorMode({Value(3)});
 
   const std::string topicField = "TOPIC" + std::to_string(int(language.numOr(1)));
   if (lSection) {
@@ -80,21 +93,21 @@ kvDlgAllHelp& kvDlgAllHelp::init(const std::shared_ptr<kvDlgHelp>& topicDialog, 
       if (auto list = me()) list->ChangeOrder(int(a[1].numOr(0)));
       return Value();
     });
-    oBrowse->on.keyboard = Value::block([me](const Args& a) {
+    oBrowse->XKeyboard({Value::block([me](const Args& a) {
       if (auto list = me(); list && a[0].numOr(0) == KeyCtrlO) list->ChangeOrder();
       return Value();
-    });
-    const auto cols = oBrowse->AddColumnDB(Value::array({Value::array({"Section", "SECTION", "", 3}),
+    })});
+    const auto cols = addColumns(*oBrowse, Value::array({Value::array({"Section", "SECTION", "", 3}),
                                                          Value::array({"HelpID", "HELPID", "", 10}),
                                                          Value::array({"Topic", topicField, "", Value()})}));
-    cols[0]->ColumnID = "2";
-    cols[1]->ColumnID = "1";
-    cols[2]->ColumnID = topicField;
+    cols[0]->ColumnID({Value("2")});
+    cols[1]->ColumnID({Value("1")});
+    cols[2]->ColumnID({Value(topicField)});
     aIndexCol = {cols[0], cols[1]};
   } else {
-    const auto cols = oBrowse->AddColumnDB(Value::array(
-        {Value::array({"HelpID", "HELPID", "", 10}), Value::array({"Topic", topicField, "", Value()})}));
-    cols[1]->ColumnID = topicField;
+    const auto cols = addColumns(*oBrowse, Value::array({Value::array({"HelpID", "HELPID", "", 10}),
+                                                         Value::array({"Topic", topicField, "", Value()})}));
+    cols[1]->ColumnID({Value(topicField)});
   }
   BuildMenu();
   return *this;
@@ -108,10 +121,10 @@ kvDlgAllHelp& kvDlgAllHelp::BuildMenu() {
       return Value();
     });
   };
-  const Value top = act([](kvDlgAllHelp& l) { l.oBrowse->GoTop(); });
+  const Value top = act([](kvDlgAllHelp& l) { l.oBrowse->goTop(); });
   const Value previous = act([](kvDlgAllHelp& l) { l.oBrowse->Up(); });
   const Value next = act([](kvDlgAllHelp& l) { l.oBrowse->Down(); });
-  const Value bottom = act([](kvDlgAllHelp& l) { l.oBrowse->GoBottom(); });
+  const Value bottom = act([](kvDlgAllHelp& l) { l.oBrowse->goBottom(); });
   const Value newSection = act([](kvDlgAllHelp& l) { l.AppendData(true); });
   const Value newRecord = act([](kvDlgAllHelp& l) { l.AppendData(false); });
   const Value remove = act([](kvDlgAllHelp& l) { l.DeleteData(); });
@@ -171,28 +184,28 @@ gui::Window& kvDlgAllHelp::create() {
     setPosAndSize({at.x - size.w, at.y}, size);
   }
   const gui::Size size = currentSize();
-  oBrowse->SetSize({size.w - 24, size.h - 80});
+  oBrowse->setSize({size.w - 24, size.h - 80});
   return *this;
 }
 
 kvDlgAllHelp& kvDlgAllHelp::ChangeOrder(std::optional<int> column) {
-  XColumnPtr chosen;
+  std::shared_ptr<xgrid::kvXColumn> chosen;
   if (column) {
-    chosen = oBrowse->getColumn(*column);
+    chosen = oBrowse->column(*column);
   } else {
     for (std::size_t i = 0; i < aIndexCol.size(); ++i)
-      if (aIndexCol[i]->headColorFG() == ActiveHeading) {
+      if (aIndexCol[i]->HeadColorFG().numOr(0) == ActiveHeading) {
         chosen = aIndexCol[(i + 1) % aIndexCol.size()];
         break;
       }
   }
-  auto server = oBrowse->Server();
+  auto server = this->server();
   if (!chosen || !server) return *this;
-  const int order = orderOf(chosen->ColumnID);
+  const int order = orderOf(chosen->ColumnID().textOr());
   // An order the table's index files do not hold leaves the list as it is.
   if (order > server->OrdCount()) return *this;
-  for (const auto& c : aIndexCol) c->setHeadColorFG(OtherHeading);
-  chosen->setHeadColorFG(ActiveHeading);
+  for (const auto& c : aIndexCol) c->HeadColorFG({Value(OtherHeading)});
+  chosen->HeadColorFG({Value(ActiveHeading)});
   server->OrdSetfocus(Value(order));
   oBrowse->ResetSearch();
   oBrowse->RefreshAll();
@@ -201,24 +214,27 @@ kvDlgAllHelp& kvDlgAllHelp::ChangeOrder(std::optional<int> column) {
 
 kvDlgAllHelp& kvDlgAllHelp::AppendData(bool section) {
   if (!YN_BOX(section ? "Create a new contents section?" : "Create a new help record?")) return *this;
-  auto server = oBrowse->Server();
-  if (!server || !oBrowse->Append()) return *this;
-  const int previous = db::DBSELECTAREA(server->dbSelect());
-  if (section) db::fieldPutByName("HELPID", Value("__SECTION"));
-  db::DBCOMMIT();
-  db::DBRUNLOCK();
-  db::DBSELECTAREA(previous);
-  if (section) {
-    oBrowse->RefreshAll();
-    oBrowse->Edit();
+  auto server = this->server();
+  // The grid appends the blank record (locked) through its server.
+  if (!server || !oBrowse->DataML(xgrid::dml::Append).logicalOr(false)) return *this;
+  const long recno = server->Recno();
+  {
+    db::AreaSelect area(server->dbSelect());
+    if (section) db::fieldPutByName("HELPID", Value("__SECTION"));
+    db::DBCOMMIT();
+    db::DBRUNLOCK(recno);
   }
+  oBrowse->RefreshAll();
+  oBrowse->GoTo(Value(recno));
+  // A new section is edited in the grid at once.
+  if (section) gui::PostAppEvent(xgrid::xev::StartEdit, Value(0), Value(false), oBrowse);
   if (auto p = oParentDlg.lock()) p->ReadData();
   return *this;
 }
 
 kvDlgAllHelp& kvDlgAllHelp::DeleteData() {
   if (!YN_BOX("Delete current help record?")) return *this;
-  auto server = oBrowse->Server();
+  auto server = this->server();
   if (!server || server->Eof()) return *this;
   // The record shown next: the following one, else the one before.
   const long current = server->Recno();
@@ -245,9 +261,10 @@ kvDlgAllHelp& kvDlgAllHelp::DeleteData() {
     ERRORBOX("The record is locked by another user.");
     return *this;
   }
-  if (next > 0) server->Goto(next);
-  else server->GoTop();
+  // The view is read again without the deleted row before the cursor goes to its place.
   oBrowse->RefreshAll();
+  if (next > 0) oBrowse->GoTo(Value(next));
+  else oBrowse->goTop();
   return *this;
 }
 
@@ -259,8 +276,14 @@ void kvDlgAllHelp::destroy() {
   oParentDlg.reset();
 }
 
-bool DOSEARCH(kvXBrowse& browse, const std::string& key) {
-  auto server = browse.Server();
+std::shared_ptr<kvDbServer> kvDlgAllHelp::server() const {
+  const Value s = oBrowse->dbServer();
+  return s.isObject() ? std::dynamic_pointer_cast<kvDbServer>(s.object()) : nullptr;
+}
+
+bool DOSEARCH(xgrid::kvXBrowse& browse, const std::string& key) {
+  const Value s = browse.dbServer();
+  auto server = s.isObject() ? std::dynamic_pointer_cast<kvDbServer>(s.object()) : nullptr;
   if (!server) return false;
   const long before = server->Recno();
   const bool found = server->Seek(Value(platform::UPPER(key)));

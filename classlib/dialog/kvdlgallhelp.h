@@ -13,6 +13,7 @@
 namespace vexa2 {
 
 class kvDlgHelp;
+class kvDbServer;
 
 class kvDlgAllHelp : public _kvDlgAllHelp {
   PLATFORM_CLASS();
@@ -35,6 +36,8 @@ class kvDlgAllHelp : public _kvDlgAllHelp {
   kvDlgAllHelp& AppendData(bool section = false);
   kvDlgAllHelp& DeleteData();
   kvDlgAllHelp& BuildMenu();
+  // The data server the grid is connected to; none before it is.
+  std::shared_ptr<kvDbServer> server() const;
 
   // Heading colours of the key columns: the active order's and the others'.
   static constexpr long ActiveHeading = 3, OtherHeading = 2;
@@ -43,7 +46,7 @@ class kvDlgAllHelp : public _kvDlgAllHelp {
               ItemDelete = 1007, ItemNewSection = 1008, ItemClose = 1020 };
 
   std::weak_ptr<kvDlgHelp> oParentDlg;
-  std::vector<XColumnPtr> aIndexCol;
+  std::vector<std::shared_ptr<xgrid::kvXColumn>> aIndexCol;
   bool lOK = false;
   bool lEdit = false;
   bool lSection = false;
@@ -51,7 +54,7 @@ class kvDlgAllHelp : public _kvDlgAllHelp {
 
 // The search of the grid over its server: the key in upper case is sought in the current
 // order; not found, the server goes back to its record.
-bool DOSEARCH(kvXBrowse& browse, const std::string& key);
+bool DOSEARCH(xgrid::kvXBrowse& browse, const std::string& key);
 
 const platform::ClassInfo& KVDLGALLHELP();
 

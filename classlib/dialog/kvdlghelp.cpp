@@ -9,6 +9,7 @@
 #include "classlib/dialog/apphelp.h"
 #include "classlib/dialog/kvdlgallhelp.h"
 #include "classlib/sysutil/convert.h"
+#include "classlib/xcolumn/kvxcolumn.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/desktop.h"
 #include "platform/sys/files.h"
@@ -402,13 +403,17 @@ kvDlgHelp& kvDlgHelp::SelectLanguage() {
     const std::string wanted = "TOPIC" + std::to_string(nLanguage);
     auto& grid = *oDlgAll->oBrowse;
     for (int i = 1; i <= grid.colCount(); ++i) {
-      auto column = grid.getColumn(i);
-      if (!column || column->ColumnID.rfind("TOPIC", 0) != 0) continue;
-      if (column->ColumnID != wanted) {
-        grid.delcolumn(i);
-        auto topic = std::make_shared<kvXColumn>(nullptr, wanted, "Topic");
-        topic->ColumnID = wanted;
-        grid.addColumn(topic);
+      auto column = grid.column(i);
+      const std::string id = column ? column->ColumnID().textOr() : std::string();
+      if (id.rfind("TOPIC", 0) != 0) continue;
+      if (id != wanted) {
+        grid.DelColumn(Value(i));
+        const Value added = grid.AddColumnDB(Value::array({Value::array({"Topic", wanted, "", Value()})}));
+        for (const Value& c : added.items())
+          if (auto topic = std::dynamic_pointer_cast<xgrid::kvXColumn>(c.object())) {
+            topic->ColumnID({Value(wanted)});
+            topic->EnableColMove({Value(false)});
+          }
         grid.RefreshAll();
       }
       break;

@@ -583,6 +583,16 @@ const platform::ClassInfo& kvXBrowse::staticClassInfo() {
         .method("DefaultSearch", MessageFn([g](Object& o, const Args& a) { return Value(g(o).DefaultSearch(a[0])); }))
         .method("EOF", MessageFn([g](Object& o, const Args&) { return Value(g(o).EOF_()); }))
         .method("BOF", MessageFn([g](Object& o, const Args&) { return Value(g(o).BOF_()); }));
+    // The right clicks and the context menu.
+    def.method("CreateContextMenu",
+               MessageFn([g](Object& o, const Args& a) { return Value(g(o).CreateContextMenu(a[0])); }))
+        .method("Menu", MessageFn([g](Object& o, const Args&) { return objectValue(g(o).Menu()); }))
+        .method("HeaderRbDown",
+                MessageFn([g, me](Object& o, const Args& a) { return g(o).HeaderRbDown(a[0], a[1]), me(o); }))
+        .method("ItemRbDown",
+                MessageFn([g, me](Object& o, const Args& a) { return g(o).ItemRbDown(a[0], a[1]), me(o); }))
+        .method("FooterRbDown",
+                MessageFn([g, me](Object& o, const Args& a) { return g(o).FooterRbDown(a[0], a[1]), me(o); }));
     return def.done();
   }();
   return info;

@@ -316,6 +316,18 @@ class kvXBrowse : public platform::gui::VygStatic, public kvParent, public kvXGr
   int seekHeight() const { return nSeekHeight; }
   bool isTabPage() const { return lTabPage; }
 
+  // ---- right clicks and the context menu
+  // The heading, data-cell and footing right clicks, once the grid holds the focus and is
+  // stable: each evaluates its slot (headerRbDown, itemRbDown, footerRbDown) with (mp1, mp2,
+  // grid); a subclass may take the heading click over.
+  virtual void HeaderRbDown(const platform::Value& pos, const platform::Value& column);
+  void ItemRbDown(const platform::Value& pos, const platform::Value& cell);
+  void FooterRbDown(const platform::Value& pos, const platform::Value& column);
+  // A new, empty context menu of the grid (a title that is no text becomes ""), replacing
+  // one made before; the grid owns it and shows it over its current cell.
+  platform::ObjectPtr CreateContextMenu(const platform::Value& title = {});
+  platform::ObjectPtr Menu() const { return oMenu; }
+
   // Callback slots and the settle hooks of the navigation still to come.
   platform::Value itemSelected, itemMarked, headerRbDown, itemRbDown, footerRbDown;
   bool lValidMode = false;
@@ -334,11 +346,10 @@ class kvXBrowse : public platform::gui::VygStatic, public kvParent, public kvXGr
   kvXBrowse& _Left(const platform::Value& col = {}, const platform::Value& direct = {});
   bool Pos4Edit(int) { return false; }
   bool PrepCellEdit(const platform::Value& = {}, const platform::Value& = {}, bool = false) { return false; }
-  // The in-cell editor, the column drags and the context menu come with the editing of the
-  // grid: so far no editor opens, no drag runs and there is no context menu.
+  // The in-cell editor and the column drags come with the editing of the grid: so far no
+  // editor opens and no drag runs.
   kvXBrowse& DoCellEdit(const platform::Value&) { return *this; }
   kvXBrowse& DestroyEdit(const platform::Value& = {}) { return *this; }
-  bool CallContextMenu() { return false; }
   kvXBrowse& ResetSizeMove() {
     lSizeMode = lMoveMode = false;
     return *this;
@@ -348,6 +359,15 @@ class kvXBrowse : public platform::gui::VygStatic, public kvParent, public kvXGr
   platform::Value TransMPos(int event, const platform::Value& mp1, const platform::Value& mp2,
                             platform::Value& colPos, platform::Value& canvasPos);
   kvXBrowse& AppendArrayRec();
+  // Pops the grid's own menu, else its dialog's, up at the current cell: false when there
+  // is none to show.
+  bool CallContextMenu();
+  // The grid's own context menu, or none.
+  platform::ObjectPtr oMenu;
+  // After a search moved the source: the view is read again around the current record and
+  // the cursor stays on that record, also where it lies too near the top for the cursor's
+  // screen row (the view then starts at the top).
+  kvXBrowse& showFound();
 
   // Data source
   int nMode = 0;

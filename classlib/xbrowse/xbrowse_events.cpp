@@ -139,11 +139,9 @@ void kvXBrowse::handleEvent(int code, const Value& mp1, const Value& mp2) {
     case gui::ev::BrowseRbDown:
     case gui::ev::BrowseFooterRbDown: {
       if (focusFirst(code, mp1, mp2) || !stable) return;
-      if (code == gui::ev::BrowseRbDown && CallContextMenu()) return;
-      const Value& slot = code == gui::ev::BrowseHeaderRbDown ? headerRbDown
-                          : code == gui::ev::BrowseRbDown     ? itemRbDown
-                                                              : footerRbDown;
-      if (slot.isBlock()) slot.eval(Args{mp1, mp2, self()});
+      if (code == gui::ev::BrowseHeaderRbDown) HeaderRbDown(mp1, mp2);
+      else if (code == gui::ev::BrowseFooterRbDown) FooterRbDown(mp1, mp2);
+      else if (!CallContextMenu()) ItemRbDown(mp1, mp2);
       return;
     }
     case xev::Refresh: RefreshAll(); return;

@@ -67,10 +67,17 @@ bool kvXBrowse::DefaultSearch(const Value& textArg) {
   if (EOF_()) {
     DataML(dml::GoTo, Value(start));
   } else if (long(DataML(dml::Recno).numOr()) != start) {
-    RefreshAll();
+    showFound();
     StableIntern();
   }
   return found;
+}
+
+kvXBrowse& kvXBrowse::showFound() {
+  const Value found = DataML(dml::Recno);
+  RefreshAll();
+  if (DataML(dml::Recno).numOr() != found.numOr()) GoTo(found);
+  return *this;
 }
 
 }  // namespace vexa2::xgrid

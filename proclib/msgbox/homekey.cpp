@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "classlib/xbrowse/kvxbrowse.h"
+#include "classlib/xbrowse/xbrowse.h"
 #include "platform/gui/keys.h"
 
 namespace kerno {
@@ -13,14 +13,14 @@ platform::Value HOMEKEY(const platform::Value& keyCode, const platform::ObjectPt
                         const platform::Value& array) {
   // The grid shows the array row for row, so its first and last rows are the array's.
   (void)array;
-  auto* grid = dynamic_cast<vexa2::kvXBrowse*>(browse.get());
+  auto* grid = dynamic_cast<vexa2::xgrid::kvXBrowse*>(browse.get());
   if (!grid) return {};
   const int k = keyCode.isNumber() ? static_cast<int>(keyCode.num()) : 0;
   if (k == key::ctrl(key::PgUp)) {
-    grid->GoTop();
+    grid->goTop();
     grid->RefreshAll();
   } else if (k == key::ctrl(key::PgDn)) {
-    grid->GoBottom();
+    grid->goBottom();
     grid->RefreshAll();
   }
   if (k != key::Backspace) grid->ResetSearch();

@@ -52,6 +52,13 @@ bool namesNoFile(const Value& row) {
   return !row.isArray() || row.items().size() <= Attr || isFolderEntry(row);
 }
 
+// The list's row under the cursor; NIL on no row.
+Value currentRow(vexa2::xgrid::kvXBrowse& list) {
+  const Value rows = list.Data();
+  const long n = list.Recno();
+  return rows.isArray() && n >= 1 && n <= long(rows.items().size()) ? rows.items()[std::size_t(n - 1)] : Value();
+}
+
 // The list's single row for a folder with nothing to show, or before the first listing.
 Value singleRow(const std::string& name) {
   return Value::array({Value::array({Value(name), Value(0), Value(platform::Date()), Value("")})});
@@ -125,9 +132,9 @@ dlgExplore::dlgExplore(gui::WindowPtr parent, gui::WindowPtr owner, std::optiona
   oTree->hasButtons = true;
   oTree->tabStop = true;
   oBrowse->ConnectArray(singleRow(""));
-  oBrowse->SetColorBG(kPaleGrey);
-  oBrowse->cursorMode = 3;
-  oBrowse->EnableSearch = false;
+  oBrowse->SetColorBG({Value(kPaleGrey)});
+  oBrowse->CursorMode({Value(3)});
+  oBrowse->EnableSearch({Value(false)});
   oBrowse->tabStop = true;
   kiiro->tabStop = false;
   kiiro->editAble = false;
@@ -155,10 +162,10 @@ gui::Window& dlgExplore::create() {
   oTree->on.itemSelected = treeEvent(EvSelected);
   oTree->itemExpanded = treeEvent(EvExpanded);
   oTree->itemCollapsed = treeEvent(EvCollapsed);
-  oBrowse->StableBlock = Value::block([me](const Args&) {
+  oBrowse->StableBlock({Value::block([me](const Args&) {
     if (auto d = me()) d->stable();
     return Value();
-  });
+  })});
   rendben->Activate(Value::block([me](const Args&) {
     if (auto d = me()) d->DoAction(true);
     return Value();
@@ -235,8 +242,10 @@ dlgExplore& dlgExplore::ReadFiles(const std::string& mask) {
   auto& items = rows.items();
   for (auto& row : items) {
     Value& name = row.items()[Name];
-    name = Value(isFolderEntry(row) ? "(" + platform::UPPER(platform::ALLTRIM(name.textOr())) + ")"
-                                    : platform::LOWER(name.textOr()));
+    const bool folder = isFolderEntry(row);
+    std::string shown = folder ? platform::UPPER(platform::ALLTRIM(name.textOr())) : platform::LOWER(name.textOr());
+    if (folder) shown = std::string(1, '(').append(shown).append(1, ')');
+    name = Value(shown);
   }
   // The folder itself and its parent go; so does any name holding two dots in a row.
   std::erase_if(items, [](const Value& row) {
@@ -262,14 +271,14 @@ void dlgExplore::DoAction(bool ok) {
   const gui::TreeItemPtr marked = oTree->getData();
   const std::string folder = marked ? storedPath(marked) : listed_;
   if (folder.empty()) return;
-  const Value row = oBrowse->Recno() > 0 ? oBrowse->Data().items()[std::size_t(oBrowse->Recno() - 1)] : Value();
+  const Value row = currentRow(*oBrowse);
   EndDialog(Value::array({Value(folder), Value(namesNoFile(row) ? std::string() : nameOf(row))}));
 }
 
 dlgExplore& dlgExplore::stable() {
   const gui::TreeItemPtr marked = oTree->getData();
   if (!marked) return *this;
-  const Value row = oBrowse->Recno() > 0 ? oBrowse->Data().items()[std::size_t(oBrowse->Recno() - 1)] : Value();
+  const Value row = currentRow(*oBrowse);
   kiiro->SetData(Value(platform::ALLTRIM(storedPath(marked)) + (namesNoFile(row) ? std::string() : nameOf(row))));
   return *this;
 }
@@ -315,13 +324,13 @@ Value GETSUBDIR(const std::string& path) {
   return found;
 }
 
-bool DOSEARCH(vexa2::kvXBrowse& list, const std::string& text) {
+bool DOSEARCH(vexa2::xgrid::kvXBrowse& list, const std::string& text) {
   const std::string key = platform::UPPER(text);
   const Value rows = list.Data();
   if (!rows.isArray()) return false;
   for (std::size_t i = 0; i < rows.items().size(); ++i) {
     if (platform::UPPER(nameOf(rows.items()[i])).compare(0, key.size(), key) != 0) continue;
-    list.Recno(long(i + 1));
+    list.Recno(Value(double(i + 1)));
     list.RefreshAll();
     return true;
   }

@@ -99,6 +99,6 @@ bool HASSUBDIR(const std::string& path);
 platform::Value GETSUBDIR(const std::string& path);
 // Makes current the first row whose first element begins with the text (either case) and
 // redraws the list; false, nothing moved, when no row does.
-bool DOSEARCH(vexa2::kvXBrowse& list, const std::string& text);
+bool DOSEARCH(vexa2::xgrid::kvXBrowse& list, const std::string& text);
 
 }  // namespace kerno

@@ -10,6 +10,7 @@
 #include "classlib/dialog/apphelp.h"
 #include "classlib/dialog/kvdlgallhelp.h"
 #include "classlib/dialog/kvdlghelp.h"
+#include "classlib/xcolumn/kvxcolumn.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/gui_fixture.h"
 #include "platform/gui/harness.h"
@@ -81,10 +82,29 @@ class HelpDialog : public Gui {
   static std::string field(kvDlgHelp& d, const std::string& name) {
     return platform::TRIM(d.Server()->Fieldget(Value(name)).textOr());
   }
-  static std::vector<std::string> column(kvXBrowse& grid, int col) {
+  // The texts of column col in the rows that show a record.
+  static std::vector<std::string> column(xgrid::kvXBrowse& grid, int col) {
     std::vector<std::string> out;
-    for (int r = 1; r <= grid.filledRows(); ++r) out.push_back(platform::TRIM(grid.cellText(r, col)));
+    for (int r = 1; r <= filledRows(grid); ++r) out.push_back(cellText(grid, r, col));
     return out;
+  }
+  // The keys from the first record of the current order on.
+  static std::vector<std::string> keysFromTop(xgrid::kvXBrowse& grid) {
+    grid.goTop();
+    return column(grid, 2);
+  }
+  static int filledRows(const xgrid::kvXBrowse& grid) {
+    int n = 0;
+    for (const Value& row : grid.rowData().items()) n += row.items()[0].numOr(0) > 0 ? 1 : 0;
+    return n;
+  }
+  static std::string cellText(const xgrid::kvXBrowse& grid, int row, int col) {
+    return platform::TRIM(grid.rowData().items()[std::size_t(row - 1)].items()[std::size_t(col)].textOr());
+  }
+  static std::string heading(const xgrid::kvXBrowse& grid, int col) { return grid.column(col)->HeadCaption().textOr(); }
+  static std::string columnId(const xgrid::kvXBrowse& grid, int col) { return grid.column(col)->ColumnID().textOr(); }
+  static long headColour(const xgrid::kvXBrowse& grid, int col) {
+    return long(grid.column(col)->HeadColorFG().numOr(0));
   }
 
   testutil::TempDir dir;
@@ -250,33 +270,33 @@ TEST_F(HelpKeyList, ListsTheKeysInBothOrdersBesideTheTopicDialog) {
   EXPECT_EQ(list->currentSize().h, d->currentSize().h);
   auto& grid = *list->oBrowse;
   ASSERT_EQ(grid.colCount(), 3);
-  EXPECT_EQ(grid.getColumn(1)->heading(), "Section");
-  EXPECT_EQ(grid.getColumn(3)->ColumnID, "TOPIC1");
+  EXPECT_EQ(heading(grid, 1), "Section");
+  EXPECT_EQ(columnId(grid, 3), "TOPIC1");
   // The lookup order, its heading marked.
-  EXPECT_EQ(grid.getColumn(2)->headColorFG(), kvDlgAllHelp::ActiveHeading);
-  EXPECT_EQ(grid.getColumn(1)->headColorFG(), kvDlgAllHelp::OtherHeading);
-  EXPECT_EQ(column(grid, 2), (std::vector<std::string>{"INVOICE", "ORDERS", "ORDERS_LIST"}));
+  EXPECT_EQ(headColour(grid, 2), kvDlgAllHelp::ActiveHeading);
+  EXPECT_EQ(headColour(grid, 1), kvDlgAllHelp::OtherHeading);
+  EXPECT_EQ(keysFromTop(grid), (std::vector<std::string>{"INVOICE", "ORDERS", "ORDERS_LIST"}));
 
   grid.keyboard(15);  // Ctrl+O: the contents order
-  EXPECT_EQ(grid.getColumn(1)->headColorFG(), kvDlgAllHelp::ActiveHeading);
-  EXPECT_EQ(column(grid, 2), (std::vector<std::string>{"INVOICE", "ORDERS_LIST", "ORDERS"}));
+  EXPECT_EQ(headColour(grid, 1), kvDlgAllHelp::ActiveHeading);
+  EXPECT_EQ(keysFromTop(grid), (std::vector<std::string>{"INVOICE", "ORDERS_LIST", "ORDERS"}));
   grid.keyboard(15);
-  EXPECT_EQ(grid.getColumn(2)->headColorFG(), kvDlgAllHelp::ActiveHeading);
-  EXPECT_EQ(column(grid, 2), (std::vector<std::string>{"INVOICE", "ORDERS", "ORDERS_LIST"}));
+  EXPECT_EQ(headColour(grid, 2), kvDlgAllHelp::ActiveHeading);
+  EXPECT_EQ(keysFromTop(grid), (std::vector<std::string>{"INVOICE", "ORDERS", "ORDERS_LIST"}));
 
   // The topic heading: record order; no key heading is marked, so Ctrl+O does nothing.
   list->ChangeOrder(3);
-  EXPECT_EQ(column(grid, 2), (std::vector<std::string>{"ORDERS", "ORDERS_LIST", "INVOICE"}));
+  EXPECT_EQ(keysFromTop(grid), (std::vector<std::string>{"ORDERS", "ORDERS_LIST", "INVOICE"}));
   grid.keyboard(15);
-  EXPECT_EQ(column(grid, 2), (std::vector<std::string>{"ORDERS", "ORDERS_LIST", "INVOICE"}));
+  EXPECT_EQ(keysFromTop(grid), (std::vector<std::string>{"ORDERS", "ORDERS_LIST", "INVOICE"}));
 
   // The cursor drives the topic dialog.
-  grid.GoBottom();
+  grid.goBottom();
   EXPECT_EQ(topic(*d), "Invoices");
   // Language 2 replaces the topic column, once.
   d->cmbLanguage->SelectItem(Value(2));
   d->SelectLanguage();
-  EXPECT_EQ(grid.getColumn(3)->ColumnID, "TOPIC2");
+  EXPECT_EQ(columnId(grid, 3), "TOPIC2");
   EXPECT_EQ(grid.colCount(), 3);
 
   // Without editing: moves and Close only; Ins adds nothing.
@@ -323,17 +343,18 @@ TEST_F(HelpKeyList, AddsSectionsAndEntriesAndDeletes) {
 
   // Deleting the last row of the lookup order moves the cursor to the row before.
   auto& grid = *list->oBrowse;
-  grid.GoBottom();
-  EXPECT_EQ(platform::TRIM(grid.cellText(grid.rowPos(), 2)), "__SECTION");
-  const int rows = grid.filledRows();
+  grid.goBottom();
+  const int cursor = int(grid.rowPos().num());
+  EXPECT_EQ(cellText(grid, cursor, 2), "__SECTION");
+  const int rows = filledRows(grid);
   list->DeleteData();
-  EXPECT_EQ(grid.filledRows(), rows - 1);
+  EXPECT_EQ(filledRows(grid), rows - 1);
   EXPECT_EQ(field(*d, "HELPID"), "ORDERS_LIST");
-  EXPECT_EQ(platform::TRIM(grid.cellText(grid.rowPos(), 2)), "ORDERS_LIST");
+  EXPECT_EQ(cellText(grid, int(grid.rowPos().num()), 2), "ORDERS_LIST");
 
   // Del is bound to the delete item while editing.
   EXPECT_TRUE(list->EvalDlgHotkey(65582, list));
-  EXPECT_EQ(grid.filledRows(), rows - 2);
+  EXPECT_EQ(filledRows(grid), rows - 2);
 }
 
 TEST_F(HelpDialog, ATableWithoutSectionsDisablesTheSectionFieldAndTheTagReferenceHoldsEightTags) {

@@ -15,6 +15,7 @@
 #include "platform/gui/harness.h"
 #include "platform/sys/path.h"
 #include "platform/text/strings.h"
+#include "classlib/xcolumn/kvxcolumn.h"
 #include "proclib/syssvc/explorer.h"
 
 namespace {
@@ -101,11 +102,11 @@ TEST_F(Explorer, TheListShowsFoldersInParenthesesFilesInLowerCaseAndAnEmptyRow) 
   // The first drive's root is listed at once.
   EXPECT_EQ(names(d->oBrowse->Data()), (std::vector<std::string>{"(ADAT)", "(DOCS)", "(URES)", "zeta.txt"}));
   EXPECT_EQ(d->oBrowse->colCount(), 4);
-  EXPECT_EQ(d->oBrowse->GetColumn(1)->heading(), "Név");
+  EXPECT_EQ(d->oBrowse->column(1)->HeadCaption().textOr(), "Név");
 
   d->ReadFiles("E:\\ADAT\\*.*");  // "a..b.txt" and the hidden ".git" are left out
   EXPECT_EQ(names(d->oBrowse->Data()), (std::vector<std::string>{"(2024)", "menu.dbf"}));
-  EXPECT_EQ(d->oBrowse->cellText(2, 2), std::string(11, ' ') + "1");
+  EXPECT_EQ(d->oBrowse->rowData().items()[1].items()[2].textOr(), std::string(11, ' ') + "1");
 
   d->ReadFiles("E:\\ures\\*.*");
   const Value rows = d->oBrowse->Data();
@@ -227,7 +228,7 @@ TEST_F(Explorer, DoSearchFindsTheFirstRowByItsBeginning) {
     long row;
   } cases[] = {{"ze", true, 4}, {"(d", true, 2}, {"", true, 1}, {"q", false, 1}, {"(URES)x", false, 1}};
   for (const auto& c : cases) {
-    d->oBrowse->Recno(1);
+    d->oBrowse->Recno(Value(1));
     EXPECT_EQ(kerno::DOSEARCH(*d->oBrowse, c.key), c.found) << c.key;
     EXPECT_EQ(d->oBrowse->Recno(), c.row) << c.key;
   }

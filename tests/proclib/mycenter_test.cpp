@@ -7,7 +7,8 @@
 
 #include "classlib/appsvc/app.h"
 #include "classlib/dbserver/dbserver.h"
-#include "classlib/xbrowse/kvxbrowse.h"
+#include "classlib/xbrowse/kvxsearchwin.h"
+#include "classlib/xbrowse/xbrowse.h"
 #include "guiscript.h"
 #include "platform/core/memvar.h"
 #include "platform/gui/controls.h"
@@ -119,29 +120,33 @@ TEST_F(MyCenter, HomeKeyMovesToTheEndsAndClearsTheSearch) {
   server->Select();
   ASSERT_TRUE(platform::db::DBCREATEINDEX(path + "n.ntx", "UPPER(NEV)"));
   auto form = dialog({50, 50}, {300, 250});
-  auto grid = std::make_shared<vexa2::kvXBrowse>(form->drawingArea(), nullptr, gui::Point{5, 5}, gui::Size{280, 200});
-  grid->Connect(server);
+  auto grid = std::make_shared<vexa2::xgrid::kvXBrowse>(form->drawingArea(), nullptr, gui::Point{5, 5},
+                                                        gui::Size{280, 200});
+  grid->Connect(Value(platform::ObjectPtr(server)));
   grid->AddColumnDB(Value::array({Value::array({Value("Név"), Value("NEV"), Value(""), Value(10)})}));
-  grid->EnableSearch = true;
+  grid->EnableSearch({Value(true)});
   grid->create();
+  grid->Show();
   harness::runUntilIdle();
   const Value rows = Value::array({Value(1), Value(2), Value(3), Value(4)});
+  auto searchText = [&] { return grid->Searchwin()->text(); };
 
-  grid->keyboard('x');
-  ASSERT_EQ(grid->searchText(), "x");
+  grid->keyboard('c');  // finds Cili
+  ASSERT_EQ(searchText(), "c");
   kerno::HOMEKEY(Value(key::Backspace), grid, rows);  // Backspace leaves everything alone
-  EXPECT_EQ(grid->searchText(), "x");
+  EXPECT_EQ(searchText(), "c");
   kerno::HOMEKEY(Value(key::ctrl(key::PgDn)), grid, rows);
   EXPECT_EQ(server->Recno(), 4);
-  EXPECT_EQ(grid->searchText(), "");
-  grid->keyboard('x');
+  EXPECT_EQ(searchText(), "");
+  grid->keyboard('c');
   kerno::HOMEKEY(Value(), grid, rows);  // no number: only the search is emptied
-  EXPECT_EQ(server->Recno(), 4);
-  EXPECT_EQ(grid->searchText(), "");
-  grid->keyboard('x');
+  EXPECT_EQ(server->Recno(), 3);
+  EXPECT_EQ(searchText(), "");
+  grid->keyboard('a');
+  kerno::HOMEKEY(Value(key::ctrl(key::PgDn)), grid, rows);
   kerno::HOMEKEY(Value(key::ctrl(key::PgUp)), grid, rows);
   EXPECT_EQ(server->Recno(), 1);
-  EXPECT_EQ(grid->searchText(), "");
+  EXPECT_EQ(searchText(), "");
   server->Close();
   for (const auto& b : boxes->shown) ADD_FAILURE() << b.title << ": " << b.text;
 }
