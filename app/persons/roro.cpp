@@ -307,6 +307,7 @@ bool RORO::kis_ok(bool save) {
     } else {
       db::DBGOTO(editing_);
       kerno::REC_LOCK();
+      db::DBGOTO(editing_);  // the row as it stands now that it is ours
       // A charging run on another workstation may have invoiced the row meanwhile.
       if (text("ZARVA") == "*") {
         db::DBRUNLOCK(db::RECNO());
