@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include "app/common/codelookup.h"
+#include "app/common/period.h"
 #include "app/orders/igenykar.h"
 #include "app/orders/igenykarb.h"
 #include "app/orders/igenysave.h"
 #include "app/persons/roro.h"
 #include "app/shell/lookups.h"
+#include "app/shell/procedures.h"
 #include "appdata.h"
 #include "personpick.h"
+#include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/harness.h"
@@ -438,7 +441,7 @@ TEST_F(OrderCalendar, RightClicksFillAndClearToThePeriodsEndOrRefuseNamingTheDay
   EXPECT_EQ(form->osszeg->getCell(1, 1), " ");
 }
 
-TEST_F(OrderCalendar, TheFormShowsHeadingLettersCareTotalsAndTheMonthLine) {
+TEST_F(OrderCalendar, PictureOfACaredForPersonOverAMonthChangeWithHeadingLettersCareTotalsAndTheLine) {
   person("00006", "GONDOZOTT GÉZA", "001", {{"GONDOZAS", Value(true)}});
   d.careRow("00006", ymd(2024, 2, 1), "1", 10.5, 3000);
   d.careRow("00006", ymd(2024, 3, 1), "1", 2, 600);
@@ -456,6 +459,9 @@ TEST_F(OrderCalendar, TheFormShowsHeadingLettersCareTotalsAndTheMonthLine) {
   EXPECT_EQ(form->gora->GetData().numOr(0), 12.5);
   EXPECT_EQ(form->gft->GetData().numOr(0), 3600);
   EXPECT_TRUE(form->g_okarb->isVisible());
+  click(2, 2, 2);
+  click(3, 11);
+  click(4, 17);
   apptest::shot(*form, "order_calendar_month_change");
   form->destroy();
 
@@ -464,6 +470,77 @@ TEST_F(OrderCalendar, TheFormShowsHeadingLettersCareTotalsAndTheMonthLine) {
   openForm();
   EXPECT_FALSE(form->oPs) << "no line without pub_toki";
   EXPECT_FALSE(form->g_okarb->isVisible());
+}
+
+// The calendar open in the running task.
+std::shared_ptr<IGENYKARB> calendar() {
+  auto found = gui::harness::findWindows(
+      [](const gui::Window& w) { return w.Status() == 1 && dynamic_cast<const IGENYKARB*>(&w) != nullptr; });
+  return found.empty() ? nullptr : std::dynamic_pointer_cast<IGENYKARB>(found.back());
+}
+std::shared_ptr<dorvanw::persons::RORO> careForm() {
+  auto found = gui::harness::findWindows([](const gui::Window& w) {
+    return w.Status() == 1 && dynamic_cast<const dorvanw::persons::RORO*>(&w) != nullptr;
+  });
+  return found.empty() ? nullptr : std::dynamic_pointer_cast<dorvanw::persons::RORO>(found.back());
+}
+
+TEST_F(OrderCalendar, TheMenuRowRunsPeriodPersonsCalendarCareHoursAndSave) {
+  d.param({{"E_KEZD", Value(ymd(2024, 3, 1))}, {"E_VEG", Value(ymd(2024, 3, 31))}});
+  d.careRate("0", "nem gondozott", 0);
+  d.careRate("1", "Teljes", 300);
+  person("00006", "GONDOZOTT GÉZA", "001", {{"GONDOZAS", Value(true)}});
+  person("00007", "TÖRÖLT TAMÁS", "001", {{"TOROLT", Value("*")}});
+  db::DBCLOSEALL();
+  double shownHours = -1;
+  int offered = 0;
+  // The person chooser empties the program's queue when it shows: the steps come from timers.
+  auto steps = apptest::Steps::make(true);
+  auto period = [] {
+    return gui::harness::findWindows(
+        [](const gui::Window& w) { return w.Status() == 1 && dynamic_cast<const dorvanw::DATUM*>(&w); });
+  };
+  steps->addWhen([period] { return !period().empty(); },
+                 [period] { std::dynamic_pointer_cast<dorvanw::DATUM>(period().back())->vege(); });
+  apptest::pickPerson(*steps, "00007", &offered);
+  apptest::pickPerson(*steps, "00006", &offered);
+  steps->addWhen([] { return calendar() != nullptr; }, [] {
+    auto f = calendar();
+    gui::harness::click(*f->adat, {3 * 18.0 + 9, 2 * 24.0 + 12});  // lunch on the 4th
+    gui::harness::click(*f->g_okarb, {5, 5});
+  });
+  steps->addWhen([] { return careForm() != nullptr; }, [] {
+    auto c = careForm();
+    c->mod(true);
+    c->ora->SetData(Value(2.5));
+    EXPECT_TRUE(c->kis_ok(true));
+    c->vissza();
+  });
+  steps->addWhen([] { return calendar() != nullptr && careForm() == nullptr; }, [&shownHours] {
+    auto f = calendar();
+    shownHours = f->gora->GetData().numOr(0);
+    f->vege();
+  });
+  apptest::pickPerson(*steps, "", &offered);
+  dorvanw::shell::registerProgramProcedures();
+  steps->start();
+  platform::evalText("igenykar()");
+  steps->release();
+
+  EXPECT_EQ(offered, 3);
+  EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Törölt személy!"});
+  EXPECT_EQ(shownHours, 2.5) << "the care totals came back to the calendar";
+  const auto day = rows("igtorzs", ymd(2024, 3, 4));
+  ASSERT_EQ(day.size(), 1u);
+  EXPECT_EQ(str(day[0], "KOD"), "00006");
+  EXPECT_EQ(str(day[0], "MENU3"), "0002");
+  EXPECT_EQ(num(line(ymd(2024, 3, 4), "0002"), "TADAG"), 300);
+  const auto care = d.rows("roro");
+  ASSERT_EQ(care.size(), 1u);
+  EXPECT_EQ(num(care[0], "HBIZOTT"), 750);
+  EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf").back(), "00006|Igények modósítása GONDOZOTT GÉZA");
+  EXPECT_EQ(db::SELECT("ATORZS"), 0) << "every table closed";
+  EXPECT_TRUE(platform::pub<bool>("kilephet")) << "the menu is released";
 }
 
 // ---------------------------------------------------------------- care hours
