@@ -242,6 +242,10 @@ gui::Window& RORO::create() {
 }
 
 void RORO::mod(bool isNew) {
+  if (!isNew) {
+    db::DBSELECTAREA("RORO");
+    if (db::DBEOF()) return;  // no open row to change
+  }
   SendCtrlGroup(Value(1), Value("Hide"));
   SendCtrlGroup(Value(2), Value("Show"));
   SendCtrlGroup(Value(3), Value("Disable"));
@@ -252,7 +256,6 @@ void RORO::mod(bool isNew) {
     gon_ora->SetData(Value("1"));
     bizke->SetData(Value(1));
   } else {
-    db::DBSELECTAREA("RORO");
     editing_ = db::RECNO();
     ho->SetData(Value(db::fieldGetByName("DATUM").date().month()));
     ora->SetData(Value(db::fieldGetByName("HAVIORA").numOr(0)));

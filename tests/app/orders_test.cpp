@@ -171,6 +171,9 @@ TEST_F(OrderCalendar, LoadingBuildsTheGridFromTheDayOrdersAndTheFeeTypeHistoryOf
   EXPECT_EQ(t.tadat[1].find(kNoOrderDay), std::string::npos) << "an every-day group orders on weekends too";
   EXPECT_EQ(t.period.tnapok[1].mark, ".");
   EXPECT_EQ(t.alapnap[1].mark, "N");
+  set(2, 2, kOrdered);  // lunch on a Saturday
+  saveOrderDays(t);
+  EXPECT_EQ(str(rows("igtorzs", ymd(2024, 3, 2)).at(0), "MENU3"), "0002");
 }
 
 TEST_F(OrderCalendar, LoadingRefusesDeletedPersonsMenusWithoutMealLettersAndGroupsWithoutMenus) {
@@ -609,6 +612,9 @@ TEST_F(CareHours, EntriesAreCheckedWrittenAndTotalledAndAnInvoicedRowIsNotChange
   };
   care->mod(true);
   EXPECT_EQ(care->ho->GetData().numOr(0), 3);
+  EXPECT_TRUE(care->gk_ren->isVisible());
+  EXPECT_FALSE(care->g_fel->isVisible());
+  EXPECT_FALSE(care->aft->isEnabled());
   for (const Case& c : std::vector<Case>{{13, 1, "1", "Hibás hónap"},
                                          {0, 1, "1", "Hibás hónap"},
                                          {3, 1000, "1", "Túl nagy óraszám!"},
