@@ -463,7 +463,7 @@ TEST_F(OrderCalendar, PictureOfACaredForPersonOverAMonthChangeWithHeadingLetters
   EXPECT_EQ(form->gft->GetData().numOr(0), 3600);
   EXPECT_TRUE(form->g_okarb->isVisible());
   click(2, 2, 2);
-  click(3, 11);
+  click(3, 13);
   click(4, 17);
   apptest::shot(*form, "order_calendar_month_change");
   form->destroy();
@@ -526,6 +526,8 @@ TEST_F(OrderCalendar, TheMenuRowRunsPeriodPersonsCalendarCareHoursAndSave) {
   });
   apptest::pickPerson(*steps, "", &offered);
   dorvanw::shell::registerProgramProcedures();
+  // No main menu here: nothing for the task's end to enable (earlier tests may leave entries).
+  platform::setPub("pub_menutomb", Value::array());
   steps->start();
   platform::evalText("igenykar()");
   steps->release();
