@@ -15,6 +15,7 @@
 #include "app/upkeep/entries.h"
 #include "app/company/szcim.h"
 #include "app/persons/e_torzs.h"
+#include "app/orders/igenykar.h"
 #include "platform/core/error.h"
 #include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
@@ -44,6 +45,7 @@ void registerProgramProcedures() {
   upkeep::registerUpkeepProcedures();
   persons::registerPersonProcedures();
   company::registerCompanyProcedures();
+  orders::registerOrderProcedures();
 }
 
 std::vector<std::string> calledNames(const std::string& text) {

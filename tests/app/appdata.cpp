@@ -9,6 +9,7 @@
 #include "app/shell/storage.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "proclib/table/nyit.h"
@@ -221,6 +222,35 @@ void DataDir::addressee(const std::string& code, const std::string& name, const 
                         const std::string& city, const std::string& street) {
   add("szamla", {{{"SEKUL", Value(code)}, {"SESZOV", Value(name)}, {"IRSZ", Value(postcode)}, {"VAROS", Value(city)},
                   {"CIM", Value(street)}}});
+}
+
+void DataDir::constant(int number, const std::string& value) {
+  const int previous = db::SELECT();
+  kerno::NYIT(Value(0), "fixmem", false, std::string("BUILDER"));
+  if (db::DBSEEK(Value(platform::STR(number, 3)))) {
+    db::RLOCK();
+  } else {
+    db::DBAPPEND();
+    db::fieldPutByName("ASORSZ", Value(number));
+  }
+  db::fieldPutByName("AERT", Value(value));
+  db::DBCOMMIT();
+  db::DBCLOSEAREA();
+  db::DBSELECTAREA(previous);
+}
+
+void DataDir::careRate(const std::string& code, const std::string& name, double rate) {
+  add("szocgond", {{{"SEKUL", Value(code)}, {"SESZOV", Value(name)}, {"ORABER", Value(rate)}}});
+}
+
+void DataDir::careRow(const std::string& person, platform::Date month, const std::string& code, double hours,
+                      double payable, const std::string& zarva) {
+  add("roro", {{{"IG_KOD", Value(person)}, {"DATUM", Value(month)}, {"OBKOD", Value(code)}, {"HAVIORA", Value(hours)},
+                {"HSIMA", Value(payable)}, {"HBIZOTT", Value(payable)}, {"BIZKE", Value(1)}, {"ZARVA", Value(zarva)}}});
+}
+
+void DataDir::voucher(const std::string& person, const std::string& month, double amount, const std::string& zarva) {
+  add("utalvany", {{{"AZON", Value(person)}, {"EVHO", Value(month)}, {"UTALVANY", Value(amount)}, {"ZARVA", Value(zarva)}}});
 }
 
 struct Boxes::Recorder : kerno::MessageBoxPresenter {

@@ -82,6 +82,15 @@ class DataDir {
   // An invoice addressee of szamla.
   void addressee(const std::string& code, const std::string& name, const std::string& postcode = {},
                  const std::string& city = {}, const std::string& street = {});
+  // The value text of a system constant of fixmem (the row exists in every data directory).
+  void constant(int number, const std::string& value);
+  // A care rate of szocgond.
+  void careRate(const std::string& code, const std::string& name, double rate);
+  // A month of care hours of roro.
+  void careRow(const std::string& person, platform::Date month, const std::string& code, double hours,
+               double payable, const std::string& zarva = " ");
+  // A meal-voucher row of utalvany.
+  void voucher(const std::string& person, const std::string& month, double amount, const std::string& zarva = " ");
 
  private:
   // A row of igtorzs: the menus of the meal slots in order, their fees, the fee type (when given).

@@ -1,0 +1,179 @@
+#include "app/orders/igenykar.h"
+
+#include "app/common/calendar.h"
+#include "app/common/codelookup.h"
+#include "app/common/counters.h"
+#include "app/orders/igenykarb.h"
+#include "app/persons/ember_val.h"
+#include "app/shell/lookups.h"
+#include "app/shell/menutask.h"
+#include "app/shell/scopeguard.h"
+#include "classlib/appsvc/app.h"
+#include "platform/core/eval.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/text/strings.h"
+#include "platform/time/dates.h"
+#include "proclib/msgbox/msgbox.h"
+#include "proclib/msgbox/mycenter.h"
+#include "proclib/msgbox/wait.h"
+#include "proclib/table/nyit.h"
+
+namespace dorvanw::orders {
+
+namespace db = platform::db;
+namespace gui = platform::gui;
+using platform::Value;
+
+namespace {
+
+constexpr std::size_t kMaxMenus = 12;
+const std::string kWarning = "Figyelmeztetés!";
+
+std::string text(const char* field) { return db::fieldGetByName(field).textOr(); }
+
+// The first menu with empty or wrong meal letters, reported; false then.
+bool menusHaveLetters() {
+  db::DBSELECTAREA("MENU");
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
+    if (platform::TRIM(text("REV")).empty() || REV_HIBA()) {
+      kerno::HIBAUZ(" Hibás vagy nincs megadva a menühöz az étkezés fajtája! \"" + text("NEV") + "\" \"" +
+                    text("REV") + "\"");
+      return false;
+    }
+  }
+  return true;
+}
+
+// The person's fee-type history: the fee-type rows of archivt in valid-from order, or the
+// current fee type from the first day when there is none.
+std::vector<FeeTypeFrom> feeTypeHistory(const std::string& person, const std::string& tkod) {
+  std::vector<FeeTypeFrom> out;
+  shell::MYSELECT("archivt", false, std::nullopt, true);
+  for (shell::seekKey(Value(person)); !db::DBEOF() && text("KOD") == person; db::DBSKIP())
+    if (platform::TRIM(text("TIPUS")) == "ETKEZES") out.push_back({text("TMOD"), db::fieldGetByName("ERV_TOL").date()});
+  if (out.empty()) out.push_back({tkod, platform::Date()});
+  return out;
+}
+
+}  // namespace
+
+LoadResult loadPerson(OrderTask& t) {
+  db::DBSELECTAREA("ATORZS");
+  if (text("TOROLT") == "*") {
+    kerno::HIBAUZ("Törölt személy!");
+    return LoadResult::Deleted;
+  }
+  t.mikod = text("IKOD");
+  t.mszsz = text("KOD");
+  t.tkod = text("TKOD");
+  t.utal_zart = false;
+  t.valtozas = false;
+  t.tossz.clear();
+  t.period.tnapok = t.alapnap;
+  if (!t.f_fonap.empty() && t.f_fonap.find(t.mikod) != std::string::npos)
+    for (auto& day : t.period.tnapok)
+      if (day.mark == "N") day.mark = ".";
+
+  t.termod = feeTypeHistory(t.mszsz, t.tkod);
+  shell::MYSELECT("inka");
+  t.hatar = HATARIDO(t.mszsz);
+
+  if (!menusHaveLetters()) return LoadResult::EndTask;
+  shell::MYSELECT("igmenu", false, std::nullopt, true);
+  if (!shell::seekKey(Value(t.mikod))) {
+    kerno::HIBAUZ("Nincs megadva, hogy a csoport milyen menüket használhat!");
+    return LoadResult::EndTask;
+  }
+  t.tmenuk.clear();
+  for (; !db::DBEOF() && text("IKOD") == t.mikod; db::DBSKIP()) {
+    const std::string code = text("MENUKOD");
+    if (t.tmenuk.size() == kMaxMenus) {
+      kerno::MYMSGBOX(std::string("A kiválasztott ember olyan csort tagja melyhez több mint 12 féle menü lett megadva.") +
+                          "\r" + "Itt csak az első 12 menüt tudjuk fizikai okok miatt megjeleniteni!",
+                      kWarning, Value(), std::string("10.Arial Bold"));
+      break;
+    }
+    {
+      shell::SelectedAreaGuard back;
+      db::DBSELECTAREA("MENU");
+      // A code the menu table lacks stands as an empty menu, as its empty record reads.
+      const bool found = shell::seekKey(Value(code));
+      t.tmenuk.push_back({found ? text("MENUK") : std::string(4, ' '),
+                          platform::LOWER(platform::TRIM(found ? text("NEV") : std::string())),
+                          platform::UPPER(found ? text("REV") : std::string(5, ' '))});
+    }
+  }
+
+  shell::MYSELECT("terites", false, std::nullopt, true);
+  shell::seekKey(Value(t.tkod));
+  db::DBSELECTAREA("IGENYLO");
+  shell::seekKey(Value(t.mikod));
+
+  shell::MYSELECT("igtorzs");
+  const auto& days = t.period.tnapok;
+  t.tadat.assign(t.tmenuk.size(), std::string(days.size(), kNoOrderDay));
+  for (size_t j = 0; j < days.size(); ++j) {
+    if (days[j].mark != ".") continue;
+    const bool found = shell::seekKey(Value(t.mszsz + platform::DTOC(days[j].date)));
+    const std::string slots =
+        found ? text("MENU1") + "," + text("MENU2") + "," + text("MENU3") + "," + text("MENU4") + "," + text("MENU5")
+              : std::string();
+    for (size_t i = 0; i < t.tmenuk.size(); ++i)
+      t.tadat[i][j] = found && slots.find(t.tmenuk[i].code) != std::string::npos ? kOrdered : kNotOrdered;
+  }
+
+  if (t.hatar[0] > t.period.veg) {
+    kerno::MYMSGBOX("A teljes időszak már véglegesítve.", kWarning, Value(), std::string("14.Arial Bold"));
+    t.utal_zart = true;
+  } else if (t.hatar[0] > t.period.kezd) {
+    kerno::MYMSGBOX("Már véglegesitve " + platform::DTOC(t.hatar[1]) + "-ig", kWarning, Value(),
+                    std::string("14.Arial Bold"));
+    t.utal_zart = true;
+  }
+  return LoadResult::Ready;
+}
+
+void IGENYKAR() {
+  OrderTask t;
+  if (shell::MENUTILT()) return;
+  kerno::PROGRESSBE();
+  shell::ScopeExit release([] {
+    kerno::PROGRESSKI();
+    db::DBCLOSEALL();
+    shell::MENUIR();
+  });
+  kerno::NYIT(Value(0), "bnap", std::nullopt, std::nullopt, true);
+  if (!FOZOSNAP(2, t.period)) return;
+  t.alapnap = t.period.tnapok;
+  NYIT_EXTRA(Value(0), "igenylo", false, std::nullopt, true);
+  NYIT_EXTRA(Value(0), "MENU", false, std::nullopt, true);
+  kerno::NYIT(Value(0), "fixmem");
+  t.f_fonap = shell::seekKey(Value(" 53")) ? platform::TRIM(text("AERT")) : std::string();
+  kerno::NYIT(Value(0), "utalvany");
+  kerno::NYIT(Value(0), "atorzs");
+
+  while (true) {
+    if (persons::EMBER_VAL(2, t.mszsz) == 0) break;
+    kerno::PROGRESSBE();
+    const LoadResult loaded = loadPerson(t);
+    if (loaded == LoadResult::Deleted) continue;
+    if (loaded == LoadResult::EndTask) break;
+    auto app = std::dynamic_pointer_cast<gui::Window>(vexa2::GETAPP());
+    auto form = std::make_shared<IGENYKARB>(t, gui::AppDesktop(), app);
+    form->SetModal();
+    form->create();
+    kerno::MYCENTER(Value(vexa2::GETAPP()), form);
+    kerno::PROGRESSKI();
+    form->ShowModal();
+    if (form->Status() == 1) form->destroy();
+  }
+}
+
+void registerOrderProcedures() {
+  platform::registerFunction("IGENYKAR", 0, 0, 'U', false, [](const platform::Args&) {
+    IGENYKAR();
+    return Value();
+  });
+}
+
+}  // namespace dorvanw::orders

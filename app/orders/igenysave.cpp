@@ -1,0 +1,273 @@
+#include "app/orders/igenysave.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "app/common/prices.h"
+#include "app/shell/lookups.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/text/numbers.h"
+#include "platform/time/dates.h"
+#include "proclib/table/reclock.h"
+
+namespace dorvanw::orders {
+
+namespace db = platform::db;
+using platform::Date;
+using platform::Value;
+
+namespace {
+
+constexpr int kSlots = 5;
+const std::string kBlankMenu(4, ' ');
+
+std::string text(const char* field) { return db::fieldGetByName(field).textOr(); }
+double number(const char* field) { return db::fieldGetByName(field).numOr(0); }
+void put(const char* field, const Value& v) { db::fieldPutByName(field, v); }
+bool blank(const std::string& code) { return code.find_first_not_of(' ') == std::string::npos; }
+std::string slotField(const char* prefix, int slot) { return prefix + std::to_string(slot); }
+
+// What one day's save works with.
+struct Day {
+  Date date;
+  std::string key;   // person + date text
+  bool finalised;    // on or before the person's last finalised day
+  std::string zarva; // "*" on a finalised day
+  std::string tmod;  // fee type of the day
+};
+
+// The copy of a cancelled invoiced line; an existing copy of the key stays as it is.
+void changeCopy(const std::string& key) {
+  static const char* const kFields[] = {"DATUM", "IG_KOD", "MENU_K", "TMOD", "TADAG",
+                                        "STADAG", "UTALT", "ZARVA", "OKSZLA", "VIFI"};
+  std::map<std::string, Value> line;
+  for (const char* f : kFields) line[f] = db::fieldGetByName(f);
+  shell::MYSELECT("storno");
+  if (!shell::seekKey(Value(key))) {
+    kerno::ADD_REC();
+    for (const auto& [f, v] : line) db::fieldPutByName(f, v);
+    db::DBRUNLOCK(db::RECNO());
+  }
+  db::DBSELECTAREA("INKA");
+}
+
+void dropChangeCopy(const std::string& key) {
+  shell::MYSELECT("storno");
+  if (shell::seekKey(Value(key))) {
+    kerno::REC_LOCK();
+    db::DBDELETE();
+    db::DBRUNLOCK(db::RECNO());
+  }
+  db::DBSELECTAREA("INKA");
+}
+
+// Cancels the current invoiced line: fee 0, mark "L", its copy in storno.
+void cancelInvoiced(const std::string& key) {
+  put("TADAG", Value(0));
+  put("UTALT", Value("L"));
+  put("ZARVA", Value("*"));
+  changeCopy(key);
+}
+
+// A menu that is now ordered on the day and was not before (or lost its line).
+void addMenu(const Day& d, const std::string& code, double fee) {
+  const std::string key = d.key + code;
+  if (shell::seekKey(Value(key))) {
+    kerno::REC_LOCK();
+    put("TMOD", Value(d.tmod));
+    put("TADAG", Value(fee));
+    put("ZARVA", Value(d.zarva));
+    if (d.finalised) {
+      const std::string before = text("UTALT");
+      const bool sameFee = fee == number("STADAG");
+      put("UTALT", Value(before == "L" ? (sameFee ? " " : "M") : "P"));
+      dropChangeCopy(key);
+    } else {
+      put("UTALT", Value(" "));
+    }
+    return;
+  }
+  kerno::ADD_REC();
+  put("DATUM", Value(d.date));
+  put("IG_KOD", Value(key.substr(0, 5)));
+  put("TMOD", Value(d.tmod));
+  put("MENU_K", Value(code));
+  put("TADAG", Value(fee));
+  put("UTALT", Value(d.finalised ? "P" : " "));
+  put("ZARVA", Value(d.zarva));
+}
+
+// A menu ordered before and still: only a changed fee is written.
+void keepMenu(const Day& d, const std::string& code, double fee) {
+  if (!shell::seekKey(Value(d.key + code))) {
+    addMenu(d, code, fee);
+    return;
+  }
+  if (number("TADAG") == fee) return;
+  kerno::REC_LOCK();
+  put("TADAG", Value(fee));
+  put("UTALT", Value(d.finalised ? "V" : " "));
+  put("ZARVA", Value(d.zarva));
+}
+
+// A menu taken off the day: an invoiced one is cancelled, anything else goes.
+void removeMenu(const Day& d, const std::string& code) {
+  const std::string key = d.key + code;
+  if (!shell::seekKey(Value(key))) return;
+  kerno::REC_LOCK();
+  if (d.finalised && text("UTALT") != "P") cancelInvoiced(key);
+  else
+    db::DBDELETE();
+}
+
+// The day had a row and has no menu left: the row goes, its lines are cancelled or deleted.
+void clearDay(const Day& d, const std::vector<std::string>& oldMenus) {
+  kerno::REC_LOCK();
+  db::DBDELETE();
+  db::DBRUNLOCK(db::RECNO());
+  db::DBSELECTAREA("INKA");
+  for (const std::string& code : oldMenus) {
+    if (blank(code)) continue;
+    const std::string key = d.key + code;
+    if (!shell::seekKey(Value(key))) continue;
+    kerno::REC_LOCK();
+    if (text("ZARVA") == "*" && text("UTALT") != "P") {
+      put("TMOD", Value(d.tmod));
+      cancelInvoiced(key);
+    } else {
+      db::DBDELETE();
+    }
+    db::DBRUNLOCK(db::RECNO());
+  }
+  db::DBSELECTAREA("IGTORZS");
+}
+
+// Writes the menus and fees of the slots into the current day row.
+void putSlots(const std::vector<std::string>& menus, const std::vector<double>& fees) {
+  for (int s = 1; s <= kSlots; ++s) {
+    put(slotField("MENU", s).c_str(), Value(menus[size_t(s - 1)]));
+    put(slotField("TFT", s).c_str(), Value(fees[size_t(s - 1)]));
+  }
+}
+
+}  // namespace
+
+std::string feeTypeOn(const OrderTask& t, Date day) {
+  for (auto it = t.termod.rbegin(); it != t.termod.rend(); ++it)
+    if (it->from.isEmpty() || it->from <= day) return it->tmod;
+  return t.tkod;
+}
+
+std::string monthKey(Date day) { return platform::STRZERO(day.year(), 4) + platform::STRZERO(day.month(), 2); }
+
+void saveOrderDays(const OrderTask& t) {
+  db::DBSELECTAREA("IGENYLO");
+  const std::string site = shell::seekKey(Value(t.mikod)) ? text("TELEP") : std::string(2, ' ');
+  std::set<std::string> shown;
+  for (const auto& m : t.tmenuk) shown.insert(m.code);
+
+  db::DBSELECTAREA("IGTORZS");
+  for (size_t j = 0; j < t.period.tnapok.size(); ++j) {
+    Day d;
+    d.date = t.period.tnapok[j].date;
+    d.key = t.mszsz + platform::DTOC(d.date);
+    d.finalised = d.date <= t.hatar[1];
+    d.zarva = d.finalised ? "*" : " ";
+    d.tmod = feeTypeOn(t, d.date);
+
+    const bool hasRow = shell::seekKey(Value(d.key));
+    std::vector<std::string> oldMenus(kSlots, kBlankMenu);
+    if (hasRow)
+      for (int s = 1; s <= kSlots; ++s) oldMenus[size_t(s - 1)] = text(slotField("MENU", s).c_str());
+
+    // Menus the grid does not show keep their slots; the grid's menus fill theirs over them.
+    std::vector<std::string> menus(kSlots, kBlankMenu);
+    for (int s = 0; s < kSlots; ++s)
+      if (!blank(oldMenus[size_t(s)]) && !shown.count(oldMenus[size_t(s)])) menus[size_t(s)] = oldMenus[size_t(s)];
+    for (size_t i = 0; i < t.tmenuk.size(); ++i) {
+      if (t.tadat[i][j] != kOrdered) continue;
+      for (char c : t.tmenuk[i].rev) {
+        const char* at = c == ' ' ? nullptr : std::strchr(kSlotLetters, c);
+        if (at) menus[size_t(at - kSlotLetters)] = t.tmenuk[i].code;
+      }
+    }
+    const bool anyMenu = std::any_of(menus.begin(), menus.end(), [](const std::string& m) { return !blank(m); });
+
+    if (!anyMenu) {
+      if (hasRow) clearDay(d, oldMenus);
+      continue;
+    }
+    std::vector<double> fees(kSlots, 0);
+    for (int s = 0; s < kSlots; ++s)
+      if (!blank(menus[size_t(s)])) fees[size_t(s)] = AR_KERESO(menus[size_t(s)], d.tmod, d.date, t.mszsz);
+
+    if (hasRow) {
+      kerno::REC_LOCK();
+    } else {
+      kerno::ADD_REC();
+      put("KOD", Value(t.mszsz));
+      put("DAT", Value(d.date));
+      put("TMOD", Value(d.tmod));
+    }
+    put("IKOD", Value(t.mikod));
+    put("TPH", Value(site));
+    putSlots(menus, fees);
+
+    // Each menu once, with its fee; then what happens to it compared with the old row.
+    std::vector<std::pair<std::string, double>> now;
+    for (int s = 0; s < kSlots; ++s) {
+      const std::string& m = menus[size_t(s)];
+      if (blank(m) || std::any_of(now.begin(), now.end(), [&](const auto& p) { return p.first == m; })) continue;
+      now.emplace_back(m, fees[size_t(s)]);
+    }
+    auto had = [&](const std::string& m) { return std::find(oldMenus.begin(), oldMenus.end(), m) != oldMenus.end(); };
+    db::DBSELECTAREA("INKA");
+    for (const auto& [code, fee] : now) had(code) ? keepMenu(d, code, fee) : addMenu(d, code, fee);
+    std::set<std::string> removed;
+    for (const std::string& m : oldMenus) {
+      if (blank(m) || removed.count(m)) continue;
+      if (std::none_of(now.begin(), now.end(), [&](const auto& p) { return p.first == m; })) {
+        removed.insert(m);
+        removeMenu(d, m);
+      }
+    }
+    db::DBRUNLOCK();
+    db::DBSELECTAREA("IGTORZS");
+    db::DBRUNLOCK();
+  }
+}
+
+double periodFees(const OrderTask& t) {
+  db::DBSELECTAREA("INKA");
+  double sum = 0;
+  for (const auto& day : t.period.tnapok) {
+    const std::string key = t.mszsz + platform::DTOC(day.date);
+    for (shell::seekKey(Value(key)); !db::DBEOF() && text("IG_KOD") + platform::DTOC(db::fieldGetByName("DATUM").date()) == key;
+         db::DBSKIP())
+      sum += number("TADAG");
+  }
+  return sum;
+}
+
+void saveVoucher(const OrderTask& t, double amount) {
+  db::DBSELECTAREA("UTALVANY");
+  const std::string month = monthKey(t.period.kezd);
+  if (shell::seekKey(Value(t.mszsz + month))) {
+    kerno::REC_LOCK();
+  } else {
+    if (amount <= 0) return;
+    kerno::ADD_REC();
+    put("AZON", Value(t.mszsz));
+    put("EVHO", Value(month));
+  }
+  put("UTALVANY", Value(amount));
+  db::DBRUNLOCK(db::RECNO());
+}
+
+std::string voucherTooHighText(double fees) {
+  return "Az utalvánnyal fizetendő nem lehet több mint az étkezésért fizetendő (" + platform::STR(fees, 6) + ")";
+}
+
+}  // namespace dorvanw::orders

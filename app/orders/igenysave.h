@@ -1,0 +1,26 @@
+#pragma once
+// Writing a person's order calendar back into the order tables: the day orders (igtorzs) and
+// billing lines (inka) of every day of the period, with change copies (storno) for invoiced
+// lines that are cancelled, and the month's meal-voucher amount (utalvany).
+
+#include "app/orders/igenytask.h"
+
+namespace dorvanw::orders {
+
+// Rewrites every day of the period from the grid. Expects igenylo, igtorzs, inka and
+// utalvany open and the person current in atorzs; storno is opened on first use. A menu the
+// grid does not show (a group with more than 12 menus) keeps its slots unless a shown menu
+// takes them. Every record is locked while it changes; there is no transaction.
+void saveOrderDays(const OrderTask& t);
+
+// The fees (TADAG) of the person's billing lines on the days of the period.
+double periodFees(const OrderTask& t);
+
+// Stores the voucher amount of the month of the period's first day: an existing row takes
+// any amount, 0 included; a row is added only for an amount above 0.
+void saveVoucher(const OrderTask& t, double amount);
+
+// The refusal of a voucher amount above the period's fees.
+std::string voucherTooHighText(double fees);
+
+}  // namespace dorvanw::orders

@@ -1,0 +1,62 @@
+#pragma once
+// The working state of one run of the per-person order calendar (IGENYKAR), which the task,
+// the calendar form, its editing methods and its save share: the period and its day table,
+// the person, the menus of the person's group, the order grid, the fee-type history and the
+// closing limit.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/common/period.h"
+#include "platform/time/date.h"
+
+namespace dorvanw::orders {
+
+// One menu of the person's group: code (4 characters), name (trimmed, lower case), meal
+// letters (five positions R T E U V, upper case, blank where not served).
+struct MenuEntry {
+  std::string code;
+  std::string name;
+  std::string rev;
+};
+
+// One entry of the fee-type history: the fee type and the day it is valid from.
+struct FeeTypeFrom {
+  std::string tmod;
+  platform::Date from;
+};
+
+// Cell values of the order grid.
+inline constexpr char kOrdered = 'X';
+inline constexpr char kNotOrdered = '.';
+inline constexpr char kNoOrderDay = ' ';
+
+// The five meal slots in order.
+inline constexpr char kSlotLetters[] = "RTEUV";
+
+struct OrderTask {
+  PeriodContext period;            // kezd, veg and the day table tnapok of the person
+  std::vector<PeriodDay> alapnap;  // the day table as the period dialog built it
+  std::string f_fonap;             // the every-day group codes (system constant 53)
+  std::string mszsz;               // the person's code
+  std::string mikod;               // the person's meal group
+  std::string tkod;                // the person's current fee type
+  std::vector<MenuEntry> tmenuk;   // the group's menus shown (at most 12)
+  // The order grid: row i = menu i, character j = day j ("X", "." or " ").
+  std::vector<std::string> tadat;
+  std::vector<int> tossz;             // "X" cells per row
+  std::vector<FeeTypeFrom> termod;    // the person's fee-type history in valid-from order
+  std::array<platform::Date, 2> hatar;  // first open day, last finalised day
+  bool utal_zart = false;  // the month's voucher amount may not change
+  bool valtozas = false;   // the grid was changed
+};
+
+// The fee type of a day: that of the latest history entry valid on the day; a day before
+// every entry takes the person's current fee type.
+std::string feeTypeOn(const OrderTask& t, platform::Date day);
+
+// The month key of a day: four digits of the year, two of the month.
+std::string monthKey(platform::Date day);
+
+}  // namespace dorvanw::orders
