@@ -583,6 +583,7 @@ const platform::ClassInfo& kvXBrowse::staticClassInfo() {
         .method("DefaultSearch", MessageFn([g](Object& o, const Args& a) { return Value(g(o).DefaultSearch(a[0])); }))
         .method("EOF", MessageFn([g](Object& o, const Args&) { return Value(g(o).EOF_()); }))
         .method("BOF", MessageFn([g](Object& o, const Args&) { return Value(g(o).BOF_()); }));
+    editMethods(def);
     return def.done();
   }();
   return info;

@@ -108,25 +108,6 @@ Value kvXBrowse::Data(const Value& rows) {
   return aData;
 }
 
-kvXBrowse& kvXBrowse::AppendArrayRec() {
-  Value row = Value::array();
-  for (auto& col : aColumn) {
-    const Value block = col->DefaultBlock();
-    if (block.isBlock()) {
-      row.items().push_back(block.eval(Args{self(), Value(col)}));
-      continue;
-    }
-    const Value st = col->ColStruct();
-    if (st.isArray() && st.items().size() >= 3 && st.items()[1].isText())
-      row.items().push_back(emptyValueOf(st.items()[1].text(), st.items()[2].numOr(),
-                                         st.items().size() > 3 ? st.items()[3].numOr() : 0));
-    else row.items().push_back(col->DefaultValue());
-  }
-  aData.items().push_back(row);
-  nLastRec = long(aData.items().size());
-  return *this;
-}
-
 long kvXBrowse::Recno() const { return long(const_cast<kvXBrowse*>(this)->DataML(dml::Recno).numOr()); }
 
 Value kvXBrowse::Recno(const Value& n) {
