@@ -83,12 +83,16 @@ Value kvXBrowse::Connect(const Value& source) {
 Value kvXBrowse::Data(const Value& rows) {
   if (!rows.isArray()) return aData;
   const bool same = aData.isArray() && aData.identical(rows);
+  // Bound again (as the build does), the placeholder row of an empty array stays one.
+  const bool stillVirtual = same && lVREC && rows.items().size() == 1;
   aData = rows;
   nLastRec = long(rows.items().size());
   if (nLastRec == 0) {
     // An empty array gets a placeholder row in the caller's own array.
     AppendArrayRec();
     lVREC = lBOF = lEOF = true;
+  } else if (stillVirtual) {
+    lBOF = lEOF = true;
   } else {
     lVREC = lBOF = lEOF = false;
   }

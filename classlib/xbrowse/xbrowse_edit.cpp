@@ -471,12 +471,15 @@ kvXBrowse& kvXBrowse::DestroyEdit(const Value& endRowArg) {
   const auto w = asWindow(editor);
   const gui::Size size = w ? w->currentSize() : gui::Size{};
   const bool combo = dynamic_cast<gui::VygComboBox*>(editor.get()) != nullptr;
+  // The editor's end may step up off an empty append row, which leaves append mode; the row
+  // added for the append is still to be taken back.
+  const bool appending = lAppendMode;
   if (w) w->destroy();
   else if (editor->hasMethod("Destroy")) editor->send("Destroy");
   EditCtrl({Value()});
   if (auto display = asWindow(item(aEditPara, 5).isObject() ? item(aEditPara, 5).object() : nullptr)) display->show();
   bool toBottom = false, refreshAll = false;
-  if (nMode == 2 && lAppendMode) {
+  if (nMode == 2 && appending) {
     // The row added for the append was never written: it goes again. It is the last one,
     // whatever row the cursor stands on by now.
     const bool cursorOnIt = nRecno >= nLastRec;
