@@ -351,7 +351,16 @@ long kvXBrowse::DefSkipper(long rows, const Value& noAppendArg) {
         else if (!BOF_()) DataML(dml::Skip, Value(-1));
         break;
       }
-      bool append = true;
+      bool append = true, added = false;
+      // However the new row's preparation ends (a callback may fail), the grid refreshes
+      // again, and its cursor stays hidden only while the new row's editor is on its way.
+      struct AppendScope {
+        kvXBrowse& g;
+        ~AppendScope() {
+          g.lSuspendRefresh = false;
+          if (!g.lAppendMode) g.lSuspendHilite = false;
+        }
+      } appendScope{*this};
       if (lEnableAppend || lWantAppend) {
         if (!lWantAppend && bPreAppend.isBlock()) {
           lSuspendRefresh = true;
@@ -359,9 +368,17 @@ long kvXBrowse::DefSkipper(long rows, const Value& noAppendArg) {
         }
         if (nMode == 2 && !lVREC && append) {
           AppendArrayRec();
+          added = true;
           lBOF = lEOF = false;
         }
       }
+      // A row added to the array for an editor that cannot open is taken back at once.
+      auto dropAdded = [&] {
+        if (!added || aData.items().empty()) return;
+        aData.items().pop_back();
+        nLastRec = long(aData.items().size());
+        DataML(dml::Skip, Value(0));
+      };
       if (!(lEnableAppend || lWantAppend) || !append) {
         DataML(dml::Skip, Value(stepBackAtEnd ? -1 : 0));
         if (bHitBottom.isBlock()) bHitBottom.eval();
@@ -370,6 +387,7 @@ long kvXBrowse::DefSkipper(long rows, const Value& noAppendArg) {
         lSuspendHilite = true;
         if (!Pos4Edit(1)) {
           lSuspendHilite = false;
+          dropAdded();
         } else {
           if (!atEnd) lWantAppend = true;
           if (PrepCellEdit(Value(), Value(), atEnd)) {
@@ -377,6 +395,7 @@ long kvXBrowse::DefSkipper(long rows, const Value& noAppendArg) {
             gui::PostAppEvent(xev::OpenEditor, Value(), Value(), shared_from_this());
           } else {
             lSuspendHilite = lWantAppend = lAppendMode = false;
+            dropAdded();
           }
         }
         if (!atEnd && lAppendMode) ++moved;

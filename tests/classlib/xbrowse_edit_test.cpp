@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "classlib/xbrowse/kvxcell.h"
 #include "classlib/sysutil/convert.h"
+#include "classlib/xbrowse/kvxcell.h"
 #include "classlib/xbrowse/kvxcellmemo.h"
 #include "dbserver_fixture.h"
 #include "platform/gui/keys.h"
@@ -434,4 +434,87 @@ TEST_F(XBrowseEdit, XBrowseEditPictureOfAnOpenEditor) {
   }
   press(editor, key::Esc);
   (void)area;
+}
+
+TEST_F(XBrowseEdit, AppendAddsThroughTheSourceAndAStepPastTheEndNeedsAnEditableColumn) {
+  // Rows longer than the columns: a new row is as long as the first one.
+  Value data = Value::array({Value::array({"Anna", 10, "x"}), Value::array({"Bela", 20, "y"})});
+  auto g = editGrid(data);
+  std::vector<double> pre, post;
+  g->PreAppendBlock({Value::block([&](const Args& a) { return pre.push_back(a[1].num()), Value(true); })});
+  g->PostAppendBlock({Value::block([&](const Args& a) { return post.push_back(a[1].num()), Value(); })});
+  g->Append(Value(false));
+  ASSERT_EQ(data.items().size(), 3u);
+  EXPECT_EQ(data.items()[2].items().size(), 3u);
+  EXPECT_TRUE(data.items()[2].items()[2].isNil()) << "no column, no value";
+  EXPECT_EQ(pre, std::vector<double>{1});
+  EXPECT_EQ(post, std::vector<double>{1});
+  EXPECT_EQ(key(*g, int(g->rowPos().num())), 1) << "Append(false) leaves the cursor";
+  g->Append();
+  EXPECT_EQ(g->Recno(), 4) << "Append moves onto the new row";
+
+  // With appending on but no editable column, a step past the end adds no row.
+  g->PreAppendBlock({Value()});
+  g->EnableAppend({Value(true)});
+  col(*g, 1)->EnableEdit({Value(false)});
+  col(*g, 2)->EnableEdit({Value(false)});
+  press(g->shared_from_this(), xkey::CtrlPgDn);
+  press(g->shared_from_this(), xkey::Down);
+  EXPECT_EQ(data.items().size(), 4u);
+  EXPECT_EQ(g->editor(), nullptr);
+  EXPECT_EQ(g->Recno(), 4);
+}
+
+TEST_F(XBrowseEdit, ComboReachesOverTheRowsBelowAndSpinTakesItsRangeFromTheSelectBlock) {
+  Value data = rows();
+  auto g = editGrid(data);
+  col(*g, 1)->CellEditType(Value(4), Value(3), Value(60));
+  col(*g, 1)->SelectBlock({Value::block([](const Args&) { return Value::array({"Anna", "Zoe"}); })});
+  col(*g, 2)->CellEditType(Value(5));
+  col(*g, 2)->SelectBlock({Value::block([](const Args&) { return Value::array({1, 50}); })});
+
+  auto combo = std::dynamic_pointer_cast<vexa2::xgrid::kvXCellCombo>(open(*g));
+  ASSERT_TRUE(combo);
+  const double cellHeight = g->CellHeight() - 2;
+  EXPECT_GE(combo->currentSize().h, 60) << "the editor reaches down over the rows below";
+  EXPECT_EQ(g->EditPara().items()[2].items()[1].num(), combo->currentSize().h);
+  EXPECT_LE(g->EditPara().items()[2].items()[1].num(), cellHeight + 60);
+  press(combo, key::Down);
+  EXPECT_EQ(g->editor(), combo) << "the arrows stay in the list";
+  combo->SelectItem(Value(2));
+  press(combo, key::Enter);
+  EXPECT_EQ(g->editor(), nullptr);
+  EXPECT_EQ(platform::TRIM(data.items()[0].items()[0].textOr()), "Zoe");
+
+  g->colPos({Value(2)});
+  gui::harness::runUntilIdle();
+  auto spin = std::dynamic_pointer_cast<vexa2::xgrid::kvXCellSpinButton>(open(*g));
+  ASSERT_TRUE(spin);
+  EXPECT_EQ(spin->aRange[0], 1);
+  EXPECT_EQ(spin->aRange[1], 50);
+  spin->SetData(Value(42));
+  press(spin, key::Tab);
+  EXPECT_EQ(data.items()[0].items()[1].num(), 42);
+}
+
+TEST_F(XBrowseEdit, LeavingTheCellWritesAndAKeyFieldKeepsTheCursorOnItsRecord) {
+  const int area = openMeals();
+  ASSERT_TRUE(db::DBCREATEINDEX(dir / "meals.ntx", "NAME"));
+  db::DBGOTOP();
+  auto g = editGrid(Value(area));
+  std::vector<double> closes;
+  col(*g, 1)->CloseEdit({Value::block([&](const Args& a) { return closes.push_back(a[3].num()), Value(); })});
+  press(g->shared_from_this(), xkey::Down);
+  auto editor = open(*g);
+  type(editor, "Zzz");
+  // A click elsewhere takes the focus: the value is written as on Enter.
+  gui::PostAppEvent(gui::ev::KillInputFocus, Value(), Value(), editor);
+  gui::harness::runUntilIdle();
+  EXPECT_EQ(g->editor(), nullptr);
+  EXPECT_EQ(closes, std::vector<double>{1});
+  EXPECT_EQ(stored(2), "Zzz");
+  // The record moved to the end of the name order; the cursor went with it.
+  EXPECT_EQ(g->Recno(), 2);
+  EXPECT_EQ(platform::TRIM(text(*g, int(g->rowPos().num()), 1)), "Zzz");
+  EXPECT_EQ(key(*g, int(g->rowPos().num()) - 1), 300) << "the view was read again: record 300 now comes before it";
 }
