@@ -33,6 +33,12 @@ Value gridValue(const kvXCell& c) {
   return g ? Value(std::static_pointer_cast<Object>(g)) : Value();
 }
 
+// The end of an editor as Enter ends it (the write action of every editor).
+template <class Editor>
+void endAsEnter(Editor& e) {
+  if (auto g = e.browse()) HANDLESTOPEDIT(key::Enter, e.shared_from_this(), *g, e.oCol);
+}
+
 }  // namespace
 
 // ---- the mixin
@@ -110,7 +116,7 @@ void kvXCellSLE::handleEvent(int code, const Value& mp1, const Value& mp2) {
 }
 
 kvXCellSLE& kvXCellSLE::WriteData() {
-  if (auto g = browse()) HANDLESTOPEDIT(key::Enter, shared_from_this(), *g, oCol);
+  endAsEnter(*this);
   return *this;
 }
 
@@ -178,77 +184,44 @@ void kvXCellCheckbox::handleEvent(int code, const Value& mp1, const Value& mp2) 
 }
 
 kvXCellCheckbox& kvXCellCheckbox::WriteData() {
-  if (auto g = browse()) HANDLESTOPEDIT(key::Enter, shared_from_this(), *g, oCol);
+  endAsEnter(*this);
   return *this;
 }
 
-// ---- combo box
+// ---- combo box and spin button
 
-kvXCellCombo::kvXCellCombo(gui::WindowPtr parent, gui::WindowPtr owner, gui::Point pos, gui::Size size,
-                           Value presParam, bool visible)
-    : kvComboBox(std::move(parent), std::move(owner), pos, size, std::move(presParam), visible) {
-  kvXCell::Init();
-}
-
-void kvXCellCombo::destroy() {
-  if (Status() != 1) return;
+template <class Control>
+void kvXCellListEditor<Control>::destroy() {
+  if (this->Status() != 1) return;
   leaveAppendRow();
-  kvComboBox::destroy();
+  Control::destroy();
 }
 
-void kvXCellCombo::keyboard(int k) {
+template <class Control>
+void kvXCellListEditor<Control>::keyboard(int k) {
   if (inList(k, {key::Enter, key::Tab, key::ShiftTab})) {
-    if (auto g = browse()) HANDLESTOPEDIT(k, shared_from_this(), *g, oCol);
+    if (auto g = browse()) HANDLESTOPEDIT(k, this->shared_from_this(), *g, oCol);
     return;
   }
   if (k == key::Esc) return cancelEdit(*this);
-  Keyboard(k);
+  Control::Keyboard(k);
 }
 
-void kvXCellCombo::handleEvent(int code, const Value& mp1, const Value& mp2) {
-  if (Status() != 1) return;
+template <class Control>
+void kvXCellListEditor<Control>::handleEvent(int code, const Value& mp1, const Value& mp2) {
+  if (this->Status() != 1) return;
   if (cellEvent(*this, code)) return;
-  kvComboBox::handleEvent(code, mp1, mp2);
+  Control::handleEvent(code, mp1, mp2);
 }
 
-kvXCellCombo& kvXCellCombo::WriteData() {
-  if (auto g = browse()) HANDLESTOPEDIT(key::Enter, shared_from_this(), *g, oCol);
+template <class Control>
+kvXCellListEditor<Control>& kvXCellListEditor<Control>::WriteData() {
+  endAsEnter(*this);
   return *this;
 }
 
-// ---- spin button
-
-kvXCellSpinButton::kvXCellSpinButton(gui::WindowPtr parent, gui::WindowPtr owner, gui::Point pos, gui::Size size,
-                                     Value presParam, bool visible)
-    : kvSpinButton(std::move(parent), std::move(owner), pos, size, std::move(presParam), visible) {
-  kvXCell::Init();
-}
-
-void kvXCellSpinButton::destroy() {
-  if (Status() != 1) return;
-  leaveAppendRow();
-  kvSpinButton::destroy();
-}
-
-void kvXCellSpinButton::keyboard(int k) {
-  if (inList(k, {key::Enter, key::Tab, key::ShiftTab})) {
-    if (auto g = browse()) HANDLESTOPEDIT(k, shared_from_this(), *g, oCol);
-    return;
-  }
-  if (k == key::Esc) return cancelEdit(*this);
-  Keyboard(k);
-}
-
-void kvXCellSpinButton::handleEvent(int code, const Value& mp1, const Value& mp2) {
-  if (Status() != 1) return;
-  if (cellEvent(*this, code)) return;
-  kvSpinButton::handleEvent(code, mp1, mp2);
-}
-
-kvXCellSpinButton& kvXCellSpinButton::WriteData() {
-  if (auto g = browse()) HANDLESTOPEDIT(key::Enter, shared_from_this(), *g, oCol);
-  return *this;
-}
+template class kvXCellListEditor<kvComboBox>;
+template class kvXCellListEditor<kvSpinButton>;
 
 // ---- classes
 

@@ -101,52 +101,48 @@ class kvXCellCheckbox : public kvCheckBox, public kvXCell {
   platform::Value Picture;
 };
 
-// The combo-box editor: Enter, Tab and Shift+Tab end the edit; the arrows stay in the list.
-class kvXCellCombo : public kvComboBox, public kvXCell {
-  PLATFORM_CLASS();
-
+// What the combo-box and spin-button editors share: Enter, Tab and Shift+Tab end the edit
+// with write-back; the arrows stay with the control (the list, the spinning); Esc cancels.
+template <class Control>
+class kvXCellListEditor : public Control, public kvXCell {
  public:
-  kvXCellCombo(platform::gui::WindowPtr parent = {}, platform::gui::WindowPtr owner = {},
-               platform::gui::Point pos = {}, platform::gui::Size size = {}, platform::Value presParam = {},
-               bool visible = true);
+  kvXCellListEditor(platform::gui::WindowPtr parent = {}, platform::gui::WindowPtr owner = {},
+                    platform::gui::Point pos = {}, platform::gui::Size size = {}, platform::Value presParam = {},
+                    bool visible = true)
+      : Control(std::move(parent), std::move(owner), pos, size, std::move(presParam), visible) {}
   void destroy() override;
   void keyboard(int key) override;
   void handleEvent(int code, const platform::Value& mp1, const platform::Value& mp2) override;
-  kvXCellCombo& WriteData();
+  kvXCellListEditor& WriteData();
 
-  bool cellChanged() override { return Changed(); }
-  void cellWrite() override { GetData(platform::Value()); }
-  void cellLoad(const platform::Value& value) override { SetData(value); }
-  platform::Value cellValue() override { return GetValue(); }
+  bool cellChanged() override { return this->Changed(); }
+  void cellWrite() override { this->GetData(platform::Value()); }
+  void cellLoad(const platform::Value& value) override { this->SetData(value); }
+  platform::Value cellValue() override { return this->GetValue(); }
+  // Kept for a picture the grid hands every editor; these controls do not format by it.
+  platform::Value Picture;
+};
+
+class kvXCellCombo : public kvXCellListEditor<kvComboBox> {
+  PLATFORM_CLASS();
+
+ public:
+  using kvXCellListEditor::kvXCellListEditor;
   void cellLink(const platform::Value& link) override {
     on.dataLink = link;
     bDataLink = link;
   }
-  platform::Value Picture;
 };
 
-// The spin-button editor: Enter, Tab and Shift+Tab end the edit; the arrows spin.
-class kvXCellSpinButton : public kvSpinButton, public kvXCell {
+class kvXCellSpinButton : public kvXCellListEditor<kvSpinButton> {
   PLATFORM_CLASS();
 
  public:
-  kvXCellSpinButton(platform::gui::WindowPtr parent = {}, platform::gui::WindowPtr owner = {},
-                    platform::gui::Point pos = {}, platform::gui::Size size = {}, platform::Value presParam = {},
-                    bool visible = true);
-  void destroy() override;
-  void keyboard(int key) override;
-  void handleEvent(int code, const platform::Value& mp1, const platform::Value& mp2) override;
-  kvXCellSpinButton& WriteData();
-
-  bool cellChanged() override { return Changed(); }
-  void cellWrite() override { GetData(platform::Value()); }
-  void cellLoad(const platform::Value& value) override { SetData(value); }
-  platform::Value cellValue() override { return GetValue(); }
+  using kvXCellListEditor::kvXCellListEditor;
   void cellLink(const platform::Value& link) override {
     dataLink = link;
     bDataLink = link;
   }
-  platform::Value Picture;
 };
 
 // Ends an edit on a leaving key (0: the editor lost the focus): true when it ended; false
