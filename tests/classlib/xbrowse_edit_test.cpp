@@ -518,3 +518,22 @@ TEST_F(XBrowseEdit, LeavingTheCellWritesAndAKeyFieldKeepsTheCursorOnItsRecord) {
   EXPECT_EQ(platform::TRIM(text(*g, int(g->rowPos().num()), 1)), "Zzz");
   EXPECT_EQ(key(*g, int(g->rowPos().num()) - 1), 300) << "the view was read again: record 300 now comes before it";
 }
+
+TEST_F(XBrowseEdit, AnAbandonedNewRowBelowAShortTableIsTakenOffTheView) {
+  makeMeals(dir, 3, "few");
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir / "few.dbf", "FEW", true));
+  const int area = db::SELECT();
+  auto g = editGrid(Value(area));
+  g->EnableAppend({Value(true)});
+  ASSERT_EQ(g->MaxRow(), 3);
+  press(g->shared_from_this(), xkey::CtrlPgDn);
+  press(g->shared_from_this(), xkey::Down);
+  ASSERT_TRUE(g->editor());
+  EXPECT_EQ(g->MaxRow(), 4) << "the new row is shown below the data";
+  EXPECT_EQ(g->EditRowCol().items()[0].num(), 4);
+  press(g->editor(), key::Esc);
+  EXPECT_EQ(g->editor(), nullptr);
+  EXPECT_EQ(g->MaxRow(), 3);
+  EXPECT_EQ(g->Recno(), 3);
+  EXPECT_EQ(db::LASTREC(), 3);
+}
