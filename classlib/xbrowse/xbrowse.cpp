@@ -248,7 +248,8 @@ kvXBrowse& kvXBrowse::ReBuild() {
 
 void kvXBrowse::destroy() {
   if (Status() != 1) return;
-  for (auto& o : aChildObj)
+  // A child window takes itself off the list as it closes.
+  for (auto& o : std::vector<platform::ObjectPtr>(aChildObj))
     if (auto w = asWindow(o)) {
       w->hide();
       w->destroy();

@@ -241,8 +241,7 @@ bool kvXBrowse::PrepCellEdit(const Value& colSkip, const Value& keepColumn, bool
   const auto col = aColumn[std::size_t(nColPos - 1)];
   if (!col->EnableEdit().logicalOr(false)) return false;
   // A row below the lower edge of the screen is not edited.
-  ObjectPtr dlg = GETPARENTDIALOG(shared_from_this());
-  if (dlg && dlg == GETAPP()) dlg = GETAPP();
+  const ObjectPtr dlg = GETPARENTDIALOG(shared_from_this());
   double base = currentPos().y;
   if (auto w = asWindow(dlg); w && w.get() != this) base += w->currentPos().y;
   if (oHScroll) base += oHScroll->currentSize().h;

@@ -120,16 +120,11 @@ bool ENDCELLEDIT(const ObjectPtr& editor, kvXBrowse& g, const std::shared_ptr<kv
   if (!col) return false;
   const Value me(std::static_pointer_cast<platform::Object>(g.shared_from_this()));
   const Args blockArgs{me, Value(std::static_pointer_cast<platform::Object>(col)), asValue(editor)};
+  // A message box of the validation, or of a lock that waits, takes the focus: the editor
+  // losing it must not start a second end of the edit meanwhile.
+  FlagScope validating(g.lValidMode);
   const Value postValidate = col->PostValidate();
-  if (postValidate.isBlock()) {
-    Value answer;
-    {
-      // A message box of the block takes the focus: the editor must not end a second time.
-      FlagScope validating(g.lValidMode);
-      answer = postValidate.eval(blockArgs);
-    }
-    if (refused(answer)) return false;
-  }
+  if (postValidate.isBlock() && refused(postValidate.eval(blockArgs))) return false;
   bool standard = false, changed = false;
   const Value writeBlock = col->WriteBlock();
   if (writeBlock.isBlock()) {

@@ -411,6 +411,12 @@ TEST_F(XBrowseEdit, MemoWindowSavesUnderTheLockAndKeepsARefusedText) {
   EXPECT_NE(memo->Status(), 1);
   EXPECT_EQ(g->editor(), nullptr);
   EXPECT_FALSE(g->EditMode());
+  // An open memo window goes with its grid.
+  memo = std::dynamic_pointer_cast<kvXCellMemo>(open(*g));
+  ASSERT_TRUE(memo);
+  EXPECT_EQ(memo->getValue(), "memo of second");
+  g->Destroy();
+  EXPECT_NE(memo->Status(), 1);
 }
 
 TEST_F(XBrowseEdit, XBrowseEditPictureOfAnOpenEditor) {
