@@ -22,7 +22,6 @@ using namespace xbrowsetest;
 using platform::Args;
 namespace key = platform::gui::key;
 namespace xkey = vexa2::xgrid::xkey;
-using vexa2::xgrid::kvXCellCheckbox;
 using vexa2::xgrid::kvXCellMemo;
 using vexa2::xgrid::kvXCellSLE;
 
@@ -542,4 +541,50 @@ TEST_F(XBrowseEdit, AnAbandonedNewRowBelowAShortTableIsTakenOffTheView) {
   EXPECT_EQ(g->MaxRow(), 3);
   EXPECT_EQ(g->Recno(), 3);
   EXPECT_EQ(db::LASTREC(), 3);
+}
+
+TEST_F(XBrowseEdit, EditFindsTheNextEditableColumnAndSomeStartsOpenNothing) {
+  const int area = openMeals();
+  db::DBGOTOP();
+  auto g = editGrid(Value(area));
+  col(*g, 2)->EnableEdit({Value(false)});
+  // Edit(1) skips to the next editable column to the right: past AMOUNT to PAID, whose
+  // check box flips and writes at once.
+  g->Edit(Value(1));
+  gui::harness::runUntilIdle();
+  EXPECT_EQ(g->colPos().num(), 3);
+  EXPECT_EQ(g->editor(), nullptr);
+  EXPECT_EQ(stored(1, "PAID"), ".T.");
+  // Edit() opens on the cursor column itself.
+  g->colPos({Value(1)});
+  gui::harness::runUntilIdle();
+  g->Edit();
+  gui::harness::runUntilIdle();
+  ASSERT_TRUE(std::dynamic_pointer_cast<kvXCellSLE>(g->editor()));
+  EXPECT_EQ(g->colPos().num(), 1);
+  // Tab writes and, with quick edit off, stays on the cell.
+  press(g->editor(), key::Tab);
+  EXPECT_EQ(g->editor(), nullptr);
+  EXPECT_EQ(g->colPos().num(), 1);
+
+  struct Case {
+    const char* what;
+    std::function<void()> set, reset;
+  };
+  const Case cases[] = {
+      {"stop switch", [&] { g->StopEdit({Value(true)}); }, [&] { g->StopEdit({Value(false)}); }},
+      {"no cursor", [&] { g->CursorMode({Value(1)}); }, [&] { g->CursorMode({Value(2)}); }},
+      {"refusing pre-validation",
+       [&] { col(*g, 1)->PreValidate({Value::block([](const Args&) { return Value(false); })}); },
+       [&] { col(*g, 1)->PreValidate({Value()}); }},
+      {"no editable column left", [&] { col(*g, 1)->EnableEdit({Value(false)}); col(*g, 3)->EnableEdit({Value(false)}); },
+       [&] { col(*g, 1)->EnableEdit({Value(true)}); }},
+  };
+  for (const auto& c : cases) {
+    c.set();
+    open(*g);
+    EXPECT_EQ(g->editor(), nullptr) << c.what;
+    EXPECT_FALSE(g->EditMode()) << c.what;
+    c.reset();
+  }
 }
