@@ -94,11 +94,15 @@ kvXCellMemo::~kvXCellMemo() = default;
 gui::Window& kvXCellMemo::create() {
   if (Status() == 1) return *this;
   border = 2;
+  // The menu and its tool bar first: the dialog makes the bar with itself.
+  buildMenu();
   kvDataDialog::create();
   auto g = browse();
   // The window follows the grid's table; an array leaves it unbound.
   if (g && g->Mode() == 1) Connect(g->Connect());
-  const gui::Size area = drawingArea() ? drawingArea()->currentSize() : currentSize();
+  // The edit keeps a margin of 5 pixels inside the room the tool bar leaves.
+  gui::Size area = drawingArea() ? drawingArea()->currentSize() : currentSize();
+  if (auto bar = asWindow(Toolbar()); bar && bar->Status() == 1) area.h -= bar->currentSize().h;
   auto self = std::static_pointer_cast<kvXCellMemo>(shared_from_this());
   auto mle = std::make_shared<MemoEdit>(self, drawingArea(), gui::Point{5, 5}, gui::Size{area.w - 10, area.h - 10});
   mle->wordWrap = lWordWrap;
@@ -116,7 +120,6 @@ gui::Window& kvXCellMemo::create() {
   }));
   oMle = mle;
   oMle->create();
-  buildMenu();
   oMle->SetData();
   if (g) g->AddChildObject(Value(std::static_pointer_cast<Object>(shared_from_this())));
   return *this;

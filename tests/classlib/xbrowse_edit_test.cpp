@@ -359,6 +359,12 @@ TEST_F(XBrowseEdit, MemoWindowSavesUnderTheLockAndKeepsARefusedText) {
     return vexa2::ASSTRING(db::fieldGetByName("NOTE"));
   };
 
+  EXPECT_EQ(mle->currentPos().x, 5);
+  if (const char* shots = std::getenv("DORVAN_SHOTS"); shots && *shots) {
+    std::filesystem::create_directories(shots);
+    ASSERT_TRUE(memo->widget()->grab().save(QString::fromStdString(std::string(shots) + "/classlib_xbrowse_memo.png")));
+  }
+
   testbox::Boxes boxes;
   // Alt+Enter: edit mode; typed text, Alt+S saves it under the record's lock.
   press(mle, key::Virtual + key::AltFlag + key::Enter);
