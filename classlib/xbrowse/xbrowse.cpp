@@ -248,7 +248,8 @@ kvXBrowse& kvXBrowse::ReBuild() {
 
 void kvXBrowse::destroy() {
   if (Status() != 1) return;
-  for (auto& o : aChildObj)
+  // A child window takes itself off the list as it closes.
+  for (auto& o : std::vector<platform::ObjectPtr>(aChildObj))
     if (auto w = asWindow(o)) {
       w->hide();
       w->destroy();
@@ -593,6 +594,7 @@ const platform::ClassInfo& kvXBrowse::staticClassInfo() {
                 MessageFn([g, me](Object& o, const Args& a) { return g(o).ItemRbDown(a[0], a[1]), me(o); }))
         .method("FooterRbDown",
                 MessageFn([g, me](Object& o, const Args& a) { return g(o).FooterRbDown(a[0], a[1]), me(o); }));
+    editMethods(def);
     return def.done();
   }();
   return info;

@@ -281,6 +281,52 @@ class kvXBrowse : public platform::gui::VygStatic, public kvParent, public kvXGr
   kvXBrowse& SetData() { return *this; }
   kvXBrowse& GetData() { return *this; }
 
+  // ---- cell editing and appending
+  // The switches answer the value before the call; a logical assigns (QuickEdit and
+  // QuickCellEdit also switch cell editing on, SetQuickEdit does not).
+  platform::Value EnableColMove(const platform::Args& a = {});
+  platform::Value EnableColResize(const platform::Args& a = {});
+  platform::Value EnableRowBreak(const platform::Args& a = {});
+  platform::Value EnableCellEdit(const platform::Args& a = {});
+  platform::Value EnableEdit(const platform::Args& a) { return EnableCellEdit(a); }
+  platform::Value StopEdit(const platform::Args& a = {});
+  platform::Value QuickEdit(const platform::Args& a = {});
+  platform::Value QuickCellEdit(const platform::Args& a = {}) { return QuickEdit(a); }
+  platform::Value SetQuickEdit(const platform::Value& on);
+  platform::Value IsAppendMode(const platform::Args& a);
+  platform::Value PostAppendBlock(const platform::Args& a = {}) { return blockProp(bPostAppend, a); }
+  // Without an argument the open editor; an object (or NIL) becomes it and is reported to
+  // the form as its edit control (a memo window's edit control for a memo window).
+  platform::Value EditCtrl(const platform::Args& a = {});
+  const platform::ObjectPtr& editor() const { return oEdit; }
+  // Appends a row now through the data source and moves the cursor onto it (move, default
+  // true); appending as the user does, by stepping past the last row; the array primitive.
+  kvXBrowse& Append(const platform::Value& move = {});
+  kvXBrowse& AppendEx();
+  // Starts an edit nColSkip editable columns right of the cursor (after pending events).
+  kvXBrowse& Edit(const platform::Value& colSkip = {});
+  // Moves the cursor onto the next editable column (mode 1 from the row's first column, 3
+  // from the cursor column plus colSkip): true when it stands on one.
+  bool Pos4Edit(int posMode, const platform::Value& colSkip = {});
+  // Positions for an edit and fills the edit parameters: true when the edit may start.
+  bool PrepCellEdit(const platform::Value& colSkip = {}, const platform::Value& keepColumn = {},
+                    bool cursorRow = false);
+  // Opens (or reuses) the editor of the prepared cell; key is its first input.
+  kvXBrowse& DoCellEdit(const platform::Value& key = {});
+  // Closes the editor and leaves edit mode (endRow: row-wise editing too); nothing without
+  // an open editor.
+  kvXBrowse& DestroyEdit(const platform::Value& endRow = {});
+  // {row, column} of the edited cell while editing, else of the cursor.
+  platform::Value EditRowCol() const;
+  const platform::Value& EditPara() const { return aEditPara; }
+  bool EditMode() const { return lEditMode; }
+  bool RowEdit() const { return lRowEdit; }
+  bool WantAppend() const { return lWantAppend; }
+  // An editor closed on the empty append row takes the row the grid added for it back.
+  void setMaxRow(int rows) { nMaxRow = rows; }
+  // The by-name methods of editing, added to the grid's class table.
+  static void editMethods(platform::ClassDef& def);
+
   // ---- kvXGrid: what the columns ask
   bool EnableEdit() const override { return lCellEdit; }
   void SetPointer(const std::string& module, int id, int type) override;
@@ -344,12 +390,6 @@ class kvXBrowse : public platform::gui::VygStatic, public kvParent, public kvXGr
   kvXBrowse& _Right(const platform::Value& col = {});
   // direct: the view laid out from that column (the released slider of the scroll bar).
   kvXBrowse& _Left(const platform::Value& col = {}, const platform::Value& direct = {});
-  bool Pos4Edit(int) { return false; }
-  bool PrepCellEdit(const platform::Value& = {}, const platform::Value& = {}, bool = false) { return false; }
-  // The in-cell editor and the column drags come with the editing of the grid: so far no
-  // editor opens and no drag runs.
-  kvXBrowse& DoCellEdit(const platform::Value&) { return *this; }
-  kvXBrowse& DestroyEdit(const platform::Value& = {}) { return *this; }
   kvXBrowse& ResetSizeMove() {
     lSizeMode = lMoveMode = false;
     return *this;
@@ -424,6 +464,11 @@ class kvXBrowse : public platform::gui::VygStatic, public kvParent, public kvXGr
        lAppendMode = false, lEnableSearch = false, lAutoFit = true, lTabPage = false, lHasFocus = false,
        lFullView = true, lEnableColSize = true, lEnableColMove = true;
   int nActRowEdit = 0;
+  // Cell editing: the six parameters of the current edit {area, position, size, {row,
+  // column}, column, display control}, the stop switch, row break and the post-append block.
+  platform::Value aEditPara = platform::Value::array(6);
+  bool lStopEdit = false, lEditRowBreak = true;
+  platform::Value bPostAppend;
   std::string cSearchPicture;
   platform::Value uPreSearch = platform::Value("");
   // The search: evaluated with (grid, text, {text}); it answers true when found, and may

@@ -83,12 +83,16 @@ Value kvXBrowse::Connect(const Value& source) {
 Value kvXBrowse::Data(const Value& rows) {
   if (!rows.isArray()) return aData;
   const bool same = aData.isArray() && aData.identical(rows);
+  // Bound again (as the build does), the placeholder row of an empty array stays one.
+  const bool stillVirtual = same && lVREC && rows.items().size() == 1;
   aData = rows;
   nLastRec = long(rows.items().size());
   if (nLastRec == 0) {
     // An empty array gets a placeholder row in the caller's own array.
     AppendArrayRec();
     lVREC = lBOF = lEOF = true;
+  } else if (stillVirtual) {
+    lBOF = lEOF = true;
   } else {
     lVREC = lBOF = lEOF = false;
   }
@@ -106,25 +110,6 @@ Value kvXBrowse::Data(const Value& rows) {
     else ReBuild();
   }
   return aData;
-}
-
-kvXBrowse& kvXBrowse::AppendArrayRec() {
-  Value row = Value::array();
-  for (auto& col : aColumn) {
-    const Value block = col->DefaultBlock();
-    if (block.isBlock()) {
-      row.items().push_back(block.eval(Args{self(), Value(col)}));
-      continue;
-    }
-    const Value st = col->ColStruct();
-    if (st.isArray() && st.items().size() >= 3 && st.items()[1].isText())
-      row.items().push_back(emptyValueOf(st.items()[1].text(), st.items()[2].numOr(),
-                                         st.items().size() > 3 ? st.items()[3].numOr() : 0));
-    else row.items().push_back(col->DefaultValue());
-  }
-  aData.items().push_back(row);
-  nLastRec = long(aData.items().size());
-  return *this;
 }
 
 long kvXBrowse::Recno() const { return long(const_cast<kvXBrowse*>(this)->DataML(dml::Recno).numOr()); }
@@ -366,7 +351,16 @@ long kvXBrowse::DefSkipper(long rows, const Value& noAppendArg) {
         else if (!BOF_()) DataML(dml::Skip, Value(-1));
         break;
       }
-      bool append = true;
+      bool append = true, added = false;
+      // However the new row's preparation ends (a callback may fail), the grid refreshes
+      // again, and its cursor stays hidden only while the new row's editor is on its way.
+      struct AppendScope {
+        kvXBrowse& g;
+        ~AppendScope() {
+          g.lSuspendRefresh = false;
+          if (!g.lAppendMode) g.lSuspendHilite = false;
+        }
+      } appendScope{*this};
       if (lEnableAppend || lWantAppend) {
         if (!lWantAppend && bPreAppend.isBlock()) {
           lSuspendRefresh = true;
@@ -374,9 +368,17 @@ long kvXBrowse::DefSkipper(long rows, const Value& noAppendArg) {
         }
         if (nMode == 2 && !lVREC && append) {
           AppendArrayRec();
+          added = true;
           lBOF = lEOF = false;
         }
       }
+      // A row added to the array for an editor that cannot open is taken back at once.
+      auto dropAdded = [&] {
+        if (!added || aData.items().empty()) return;
+        aData.items().pop_back();
+        nLastRec = long(aData.items().size());
+        DataML(dml::Skip, Value(0));
+      };
       if (!(lEnableAppend || lWantAppend) || !append) {
         DataML(dml::Skip, Value(stepBackAtEnd ? -1 : 0));
         if (bHitBottom.isBlock()) bHitBottom.eval();
@@ -385,6 +387,7 @@ long kvXBrowse::DefSkipper(long rows, const Value& noAppendArg) {
         lSuspendHilite = true;
         if (!Pos4Edit(1)) {
           lSuspendHilite = false;
+          dropAdded();
         } else {
           if (!atEnd) lWantAppend = true;
           if (PrepCellEdit(Value(), Value(), atEnd)) {
@@ -392,6 +395,7 @@ long kvXBrowse::DefSkipper(long rows, const Value& noAppendArg) {
             gui::PostAppEvent(xev::OpenEditor, Value(), Value(), shared_from_this());
           } else {
             lSuspendHilite = lWantAppend = lAppendMode = false;
+            dropAdded();
           }
         }
         if (!atEnd && lAppendMode) ++moved;

@@ -9,6 +9,7 @@
 #include "classlib/appsvc/winhelpers.h"
 #include "classlib/xbrowse/kvxsearchwin.h"
 #include "classlib/xbrowse/xbrowse.h"
+#include "classlib/xbrowse/xbrowse_util.h"
 #include "classlib/xbrowse/xbrowsem_motion.h"
 #include "classlib/xcolumn/kvxarea.h"
 #include "classlib/xcolumn/kvxcanvas.h"
@@ -43,15 +44,6 @@ bool isCharacter(int key) { return key >= 32 && key <= 255; }
 int num(const Value& a, std::size_t i) {
   return a.isArray() && a.items().size() > i && a.items()[i].isNumber() ? int(a.items()[i].num()) : 0;
 }
-
-// A re-entry flag, raised for one call and lowered however the call ends.
-struct FlagScope {
-  explicit FlagScope(bool& f) : flag(f) { flag = true; }
-  ~FlagScope() { flag = false; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-  bool& flag;
-};
 
 long frameColour(const std::vector<long>& colours, std::size_t i) { return i < colours.size() ? colours[i] : 0; }
 
@@ -129,6 +121,8 @@ void kvXBrowse::handleEvent(int code, const Value& mp1, const Value& mp2) {
         FlagScope busy(aktiv);
         if (itemSelected.isBlock()) itemSelected.eval(Args{mp1, mp2, self()});
       }
+      // With cell editing on, a selected cell is edited (a click keeps the cursor column).
+      if (lCellEdit) gui::PostAppEvent(xev::StartEdit, mp1, mp2, shared_from_this());
       return;
     case gui::ev::BrowseItemMarked:
       if (!stable) return;

@@ -15,4 +15,13 @@ inline int serverType(const platform::Value& s, const char* msg = "dbType") {
   return s.object()->hasMethod(msg) ? int(s.object()->send(msg).numOr()) : 0;
 }
 
+// A re-entry flag, raised for one call and lowered however the call ends.
+struct FlagScope {
+  explicit FlagScope(bool& f) : flag(f) { flag = true; }
+  ~FlagScope() { flag = false; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+  bool& flag;
+};
+
 }  // namespace vexa2::xgrid

@@ -1,5 +1,6 @@
-// The report window's pictures: its tool bar (page moves, zoom, window size, print, close)
-// and the OK and Cancel marks of the printer choice, drawn by the layer.
+// The report window's pictures: its tool bar (page moves, zoom, window size, print, close),
+// the OK and Cancel marks of the printer choice, and the memo window's browse, save and
+// edit buttons, drawn by the layer.
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -76,6 +77,27 @@ QPixmap drawnReportBitmap(int id) {
       p.drawRect(4, 10, 8, 5);
       p.setPen(QColor(0, 160, 0));
       p.drawPoint(13, 8);
+      break;
+    case 2001:  // back to the browse: a small table
+      p.setPen(QColor(0, 0, 96));
+      p.setBrush(Qt::white);
+      p.drawRect(2, 3, 12, 10);
+      p.drawLine(2, 6, 14, 6);
+      p.drawLine(2, 9, 14, 9);
+      p.drawLine(7, 3, 7, 13);
+      break;
+    case 2003:  // save: a disk
+      p.drawRect(2, 2, 12, 12);
+      p.setBrush(Qt::white);
+      p.drawRect(4, 2, 8, 5);
+      p.setBrush(QColor(160, 160, 160));
+      p.drawRect(5, 10, 6, 4);
+      break;
+    case 2076:  // switch between reading and editing: a pencil
+      p.setPen(QPen(QColor(200, 140, 0), 3, Qt::SolidLine, Qt::FlatCap));
+      p.drawLine(QPointF(4, 12), QPointF(12, 4));
+      p.setPen(QPen(QColor(40, 40, 40), 1.5));
+      p.drawLine(QPointF(2, 14), QPointF(4, 12));
       break;
     case 2033:  // OK: a tick
       p.setPen(QPen(QColor(0, 140, 0), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
