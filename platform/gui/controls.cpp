@@ -260,6 +260,28 @@ bool VygDialog::openMenuByKey(int key) {
 
 // --- static ---
 
+namespace {
+// A picture static keeps its colours while its window is disabled: a modal dialog disables
+// the frame behind it, and the logo or a form's picture must not turn grey meanwhile.
+class PictureLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    const QPixmap pm = pixmap();
+    if (isEnabled() || pm.isNull()) {
+      QLabel::paintEvent(e);
+      return;
+    }
+    QPainter p(this);
+    drawFrame(&p);
+    const QSize size = pm.deviceIndependentSize().toSize();
+    p.drawPixmap(QStyle::alignedRect(layoutDirection(), alignment(), size, contentsRect()), pm);
+  }
+};
+}  // namespace
+
 const ClassInfo& VygStatic::staticClassInfo() {
   static const ClassInfo& info = ClassDef("VygStatic", {&Window::staticClassInfo()}).done();
   return info;
@@ -268,7 +290,8 @@ const ClassInfo& VygStatic::staticClassInfo() {
 QWidget* VygStatic::makeWidget(QWidget* host) {
   switch (type) {
     case 1: case 3: case 4: case 5: case 8: {
-      auto* l = new Drawable<QLabel>(host);
+      QLabel* l = type == 3 || type == 5 ? static_cast<QLabel*>(new Drawable<PictureLabel>(host))
+                                           : new Drawable<QLabel>(host);
       Qt::Alignment a = (options & 2) ? Qt::AlignRight : (options & 1) ? Qt::AlignHCenter : Qt::AlignLeft;
       a |= (options & 4) ? Qt::AlignVCenter : Qt::AlignTop;
       l->setAlignment(a);

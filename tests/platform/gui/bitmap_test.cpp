@@ -128,6 +128,13 @@ TEST_F(Gui, BitmapStaticsAndButtonCaptions) {
   EXPECT_TRUE(label->pixmap().isNull());
   pic->setCaption("2006");
   EXPECT_FALSE(label->pixmap().isNull());
+  // A disabled window behind a modal dialog keeps its picture in colour.
+  pic->setCaption(2038);
+  const QImage enabled = label->grab().toImage();
+  d->disable();
+  EXPECT_FALSE(label->isEnabled());
+  EXPECT_EQ(label->grab().toImage(), enabled);
+  d->enable();
 
   auto b = child<VygPushButton>(d->drawingArea(), {60, 10}, {30, 30});
   b->setCaption(2038);
