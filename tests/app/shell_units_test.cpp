@@ -116,6 +116,8 @@ TEST(MenuTask, BracketFlagsInvoiceYearAndEnablingLists) {
     shell::MENUIR();
   }
   EXPECT_EQ(handled, 1);
+  // Later suites close tasks of their own: leave them no broken entry.
+  platform::setPub("pub_menutomb", Value::array());
   EXPECT_TRUE(platform::pub<Value>("pub_tiltmen").items().empty());
   EXPECT_TRUE(shell::TILTVIZSG());
   EXPECT_TRUE(shell::TILTBE());
