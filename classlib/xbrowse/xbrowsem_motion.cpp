@@ -1,9 +1,13 @@
 #include "classlib/xbrowse/xbrowsem_motion.h"
 
+#include <QtGui/QFontMetricsF>
+#include <QtWidgets/QWidget>
+
+#include <cmath>
+
 #include "classlib/xbrowse/xbrowse.h"
 #include "classlib/xcolumn/kvxcanvas.h"
 #include "classlib/xcolumn/kvxcolumn.h"
-#include "platform/gui/drawing.h"
 #include "platform/gui/events.h"
 
 namespace vexa2::xgrid {
@@ -48,18 +52,14 @@ XBrowseMotion& XBrowseMotion::DrawColValue(double x, double y) {
   const auto& area = grid->GetArea(nCol);
   if (!canvas || !area) return *this;
   oTxt->setParent(canvas);
-  const auto box = [&] {
-    gui::PresSpace ps(oTxt);
-    ps.setFont(kTipFont);
-    return ps.queryTextBox(cValue);
-  }();
-  double x0 = box[0].x, x1 = box[0].x, y0 = box[0].y, y1 = box[0].y;
-  for (std::size_t i = 1; i < 4; ++i) {
-    x0 = std::min(x0, box[i].x), x1 = std::max(x1, box[i].x);
-    y0 = std::min(y0, box[i].y), y1 = std::max(y1, box[i].y);
+  // Measured in the font the tip window really shows, so that the whole text fits it.
+  double width = 4, height = 0;
+  if (const QWidget* w = oTxt->widget()) {
+    const QFontMetricsF fm(w->font());
+    // The label keeps a pixel of margin on each side.
+    width = std::ceil(fm.horizontalAdvance(QString::fromStdString(cValue))) + 6;
+    height = std::ceil(fm.height()) + 2;
   }
-  const double width = x1 - x0 + 4;
-  const double height = y1 - y0;
   const double xEnd = x + width;
   const double overflow = x + width + canvas->XPos() - area->currentSize().w;
   if (overflow > 0) x = std::max(0.0, x - overflow);

@@ -475,17 +475,18 @@ TEST_F(XBrowseView, PictureOfAGridWithSearchStripAndValueTip) {
   auto g = grid({10, 10}, {480, 300});
   g->EnableSearch({Value(true)});
   g->EnableAutoFit({Value(false)});
-  g->Freeze({Value(1)});
   g->Connect(Value(area));
-  g->AddColumnDB(Value::array({Value::array({"Név", "NAME", Value(), 5}), Value::array({"Összeg", "AMOUNT", Value(), 10}),
-                               Value::array({"Fizetve", "PAID", Value(), 6}), Value::array({"Nap", "DAY", Value(), 10})}));
+  g->AddColumnDB(Value::array({Value::array({"Nap", "DAY", Value(), 10}), Value::array({"Név", "NAME", Value(), 5}),
+                               Value::array({"Összeg", "AMOUNT", Value(), 10}), Value::array({"Fizetve", "PAID", Value(), 6})}));
   show(g);
   for (char c : std::string("Name 00")) press(*g, c);
   gui::PostAppEvent(gui::ev::Motion,
-                    Value::array({g->leftArea()->currentPos().x + left(*g, 1) + 2, g->yPos()[3] + 2}), Value(2), g);
+                    Value::array({g->rightArea()->currentPos().x + left(*g, 2) + 2, g->yPos()[3] + 2}), Value(2), g);
   gui::harness::runUntilIdle();
-  EXPECT_TRUE(g->motion()->IsVisible());
-  EXPECT_EQ(g->motion()->window()->parent(), g->leftCanvas());
+  ASSERT_TRUE(g->motion()->IsVisible());
+  EXPECT_EQ(g->motion()->value(), "Name 004");
+  // The tip reaches over the next column, which it repaints when it goes.
+  EXPECT_EQ(g->motion()->coveredColumns(), (std::pair<int, int>{2, 3}));
   if (const char* dir = std::getenv("DORVAN_SHOTS"); dir && *dir) {
     std::filesystem::create_directories(dir);
     const std::string path = std::string(dir) + "/classlib_xbrowse_search_tip.png";
