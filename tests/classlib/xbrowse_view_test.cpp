@@ -158,8 +158,6 @@ TEST_F(XBrowseView, ScrollBarsMoveTheCursorAndTheSourceFollows) {
   int stableRuns = 0;
   g->StableBlock({Value::block([&](const Args&) { return ++stableRuns, Value(); })});
   marked.clear();
-  g->HandleEvent(vexa2::xgrid::xev::Navigate, Value(xkey::Down));  // leaves nothing pending
-  gui::harness::runUntilIdle();
   scroll(bar, 500, 6);
   gui::harness::runUntilIdle();
   const long mid = onCursor(*g);
@@ -174,7 +172,6 @@ TEST_F(XBrowseView, ScrollBarsMoveTheCursorAndTheSourceFollows) {
   gui::harness::runUntilIdle();
   EXPECT_EQ(onCursor(*g), mid);
   EXPECT_EQ(marked.size(), 1u);
-  // A source that cannot read backwards ignores the backward clicks.
   // The block properties: the two skip properties share one block; an empty hit block is
   // kept as given, an empty position block becomes NIL.
   const Value skip = Value::block([](const Args& a) { return a[0]; });
@@ -272,7 +269,7 @@ TEST_F(XBrowseView, NotificationsRunTheSlotsOrTheColumnsHeadingBlock) {
   g->HeaderRbDown(Value::array({0, 0}), Value(2));
   ASSERT_EQ(heads.size(), 2u);
   EXPECT_EQ(heads[1].num(), 2);
-  EXPECT_FALSE(g->EnableFullView({Value(false)}).logical() == false);
+  EXPECT_TRUE(g->EnableFullView({Value(false)}).logical());
   EXPECT_FALSE(g->EnableFullView());
 }
 
