@@ -415,6 +415,9 @@ class kvXBrowse : public platform::gui::VygStatic, public kvParent, public kvXGr
                      double below, double extra);
   // Ends a drag's pointer, clip and capture; the canvas whose heading held the mouse.
   void endDrag(const std::shared_ptr<kvXCanvas>& canvas);
+  // Fills the right canvas's areas past the last column with the grid's background (what a
+  // narrower column leaves behind).
+  void clearPastLastColumn();
   // Ends a resize drag's move line: the canvas it stood on.
   std::shared_ptr<kvXCanvas> dropMoveLine();
   // Whether a scroll action is taken (the focus taken first), and a move it asks for.

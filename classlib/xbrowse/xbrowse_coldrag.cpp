@@ -270,6 +270,7 @@ kvXBrowse& kvXBrowse::HandleColumn(const Value& aColPos, const Value& aCanvasPos
       oRXCanvas->XSize(Value(oRXCanvas->XSize().numOr() + oRArea->currentSize().w - reach));
     YIELDEVENTLOOP();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    clearPastLastColumn();
     Draw(Value(), Value::array({nLeftCol, nColCount}), Value(0), Value(0));
     lStable = true;
     return *this;
@@ -330,6 +331,18 @@ kvXBrowse& kvXBrowse::ResetSizeMove() {
     lStable = true;
   }
   return *this;
+}
+
+void kvXBrowse::clearPastLastColumn() {
+  if (!oRXCanvas || nColCount <= nFreeze) return;
+  const auto& last = aColumn[std::size_t(nColCount - 1)];
+  const double from = last->currentPos().x + last->currentSize().w + 1;
+  for (const auto& area : {oRXCanvas->HeadArea(), oRXCanvas->DataArea(), oRXCanvas->FootArea()}) {
+    if (!area || area->Width() <= from || area->Height() <= 0) continue;
+    const auto ps = area->LockPS();
+    ps->setAttrArea(Value::array({Value(nColorBG), Value(), Value(), Value(), Value(0)}));
+    ps->box({from, 0}, {double(area->Width()), double(area->Height())}, gui::gra::Fill);
+  }
 }
 
 // ---- the row being edited row-wise

@@ -3,12 +3,14 @@
 // layout after a resize, heading drags that move and resize columns, the value tip and the
 // search strip's own keys.
 
+#include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "classlib/sle/kvsle.h"
+#include "platform/gui/qtconv.h"
 #include "classlib/xbrowse/kvxsearchwin.h"
 #include "classlib/xbrowse/xbrowsem_motion.h"
 #include "platform/text/strings.h"
@@ -307,11 +309,19 @@ TEST_F(XBrowseView, HeadingDragsResizeAndMoveColumns) {
   mouse(gui::ev::Motion, left(*g, 2) + 3);
   mouse(gui::ev::LbUp, left(*g, 2) + 3);
   EXPECT_EQ(col(*g, 2)->currentSize().w, w2 + 30);
-  // Releasing at the smallest width gives that width.
+  // Releasing at the smallest width gives that width, and what the last column left behind
+  // is cleared to the grid's background.
+  const double oldEnd = right(*g, 6);
   mouse(gui::ev::LbDown, right(*g, 2) - 2);
   mouse(gui::ev::Motion, left(*g, 2) + 5);
   mouse(gui::ev::LbUp, left(*g, 2) + 5);
   EXPECT_EQ(col(*g, 2)->currentSize().w, 5);
+  const QImage data = g->rightCanvas()->DataArea()->widget()->grab().toImage();
+  const int y = int(data.height() - g->yPos()[0]) - 2;
+  const QRgb background = gui::qtColor(g->colours()[0]).rgb();
+  ASSERT_LT(right(*g, 6) + 3, std::min(oldEnd, double(data.width())));
+  EXPECT_EQ(data.pixel(int(right(*g, 6)) + 3, y), background);
+  EXPECT_EQ(data.pixel(data.width() - 2, y), background);
   // A column that forbids resizing starts nothing.
   col(*g, 3)->EnableColResize({Value(false)});
   mouse(gui::ev::LbDown, right(*g, 3) - 2);
