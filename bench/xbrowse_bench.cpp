@@ -1,5 +1,6 @@
 // The drawn grid over a table of 100,000 records: creating it (layout and data image),
-// its first paint, and a refresh. The grid must read only the rows it shows, whatever the
+// its first paint, and a refresh; then the moves that read a whole view (PgDn, Ctrl+PgDn,
+// Ctrl+PgUp and a released scroll-bar slider). The grid must read only the rows it shows, whatever the
 // size of the table: a counter column notes every record whose cells are read, and the
 // benchmark reports the distinct records read and the value reads per step next to the
 // rows shown. (Every paint waits a hundredth of a second before it draws, as the grid
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -62,29 +64,40 @@ struct Reads {
   }
 } reads;
 
-void BM_GridCreatePaintRefresh(benchmark::State& state) {
+// A grid over the table whose first column reads the record number as its value and notes
+// it; not created yet.
+std::shared_ptr<kvXBrowse> countingGrid(const std::shared_ptr<gui::VygDialog>& form) {
+  auto g = std::make_shared<kvXBrowse>(form->drawingArea(), nullptr, gui::Point{10, 10}, gui::Size{600, 420});
+  g->AddColumnDB(Value::array({Value::array({"Rec", Value::block([](const Args&) {
+                                                const long r = db::RECNO();
+                                                reads.records.insert(r);
+                                                ++reads.values;
+                                                return Value(double(r));
+                                              }),
+                                             Value(), 8}),
+                               "NAME", "AMOUNT", "PAID"}));
+  return g;
+}
+
+// The table open in a work area in the middle of its records, and a shown form for grids.
+std::shared_ptr<gui::VygDialog> openTableAndForm() {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   gui::harness::ensureApplication();
-  const std::string file = table();
-  db::DBUSEAREA(true, std::nullopt, file, "MEALS", true);
+  db::DBUSEAREA(true, std::nullopt, table(), "MEALS", true);
   db::DBGOTO(kRecords / 2);
   auto form = std::make_shared<gui::VygDialog>(gui::AppDesktop(), nullptr, gui::Point{50, 50}, gui::Size{640, 480});
   form->create();
   gui::harness::showAndActivate(*form);
+  return form;
+}
+
+void BM_GridCreatePaintRefresh(benchmark::State& state) {
+  auto form = openTableAndForm();
   double created = 0, painted = 0, refreshed = 0, rows = 0, createReads = 0, refreshReads = 0, values = 0;
   for (auto _ : state) {
     reads.clear();
     auto start = std::chrono::steady_clock::now();
-    auto g = std::make_shared<kvXBrowse>(form->drawingArea(), nullptr, gui::Point{10, 10}, gui::Size{600, 420});
-    // The counter column reads the record number as its value and notes it.
-    g->AddColumnDB(Value::array({Value::array({"Rec", Value::block([](const Args&) {
-                                                  const long r = db::RECNO();
-                                                  reads.records.insert(r);
-                                                  ++reads.values;
-                                                  return Value(double(r));
-                                                }),
-                                               Value(), 8}),
-                                 "NAME", "AMOUNT", "PAID"}));
+    auto g = countingGrid(form);
     g->Create();
     g->Show();
     auto mid = std::chrono::steady_clock::now();
@@ -114,5 +127,45 @@ void BM_GridCreatePaintRefresh(benchmark::State& state) {
   db::DBCLOSEAREA();
 }
 BENCHMARK(BM_GridCreatePaintRefresh)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Each whole-view move on its own: the distinct records whose cells it reads (one view is
+// rows_shown) and its time.
+void BM_GridViewMoves(benchmark::State& state) {
+  auto form = openTableAndForm();
+  auto g = countingGrid(form);
+  g->Create();
+  g->Show();
+  g->handleEvent(gui::ev::Paint, Value::array({0, 0, 0, 0}), Value());
+  struct Step {
+    const char* name;
+    std::function<void()> run;
+    double ms = 0, records = 0;
+  };
+  std::vector<Step> steps{{"pgdn", [&] { g->PageDown(); }},
+                          {"ctrl_pgdn", [&] { g->goBottom(); }},
+                          {"ctrl_pgup", [&] { g->goTop(); }},
+                          {"slider_500", [&] { g->ScrollVertical(Value(500), Value(6)); }}};
+  for (auto _ : state) {
+    for (auto& step : steps) {
+      reads.clear();
+      const auto start = std::chrono::steady_clock::now();
+      step.run();
+      step.ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      step.records += double(reads.records.size());
+      // The posted notifications are not part of the move.
+      gui::harness::runUntilIdle();
+    }
+  }
+  const double n = double(state.iterations());
+  state.counters["rows_shown"] = g->rowCount();
+  for (const auto& step : steps) {
+    state.counters[std::string("records_read_") + step.name] = step.records / n;
+    state.counters[std::string("ms_") + step.name] = step.ms / n;
+  }
+  g->Destroy();
+  form->destroy();
+  db::DBCLOSEAREA();
+}
+BENCHMARK(BM_GridViewMoves)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

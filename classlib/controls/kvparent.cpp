@@ -85,25 +85,28 @@ bool kvParent::EnableResize(const Value& on) {
 
 gui::Window* kvParent::carrierWindow() { return dynamic_cast<gui::Window*>(this); }
 
-kvParent& kvParent::kvDoResize() {
+std::optional<kvParent::ParentFollow> kvParent::followParent(gui::Point pos, gui::Size size) const {
   auto parent = GetParent();
-  auto* self = carrierWindow();
   auto* pw = dynamic_cast<gui::Window*>(parent.get());
-  // The dialog resizes only its own children, whose parent Create has set; a control
-  // without one has nothing to follow.
-  if (!self || !pw) return *this;
-  if (auto* dlg = dynamic_cast<gui::VygDialog*>(pw); dlg && dlg->getFrameState() == 1) return *this;
+  if (!pw) return std::nullopt;
+  if (auto* dlg = dynamic_cast<gui::VygDialog*>(pw); dlg && dlg->getFrameState() == 1) return std::nullopt;
   const gui::Size parentSize = pw->currentSize();
   const auto& d = aOrgDist;
-  if (lCanResize) {
-    self->setSize({parentSize.w - d[2] - d[0], parentSize.h - d[3] - d[1]});
-    return *this;
-  }
-  gui::Point pos = self->currentPos();
-  const gui::Size size = self->currentSize();
+  if (lCanResize) return ParentFollow{true, {parentSize.w - d[2] - d[0], parentSize.h - d[3] - d[1]}, pos};
   if (nResPos == RightBottom || nResPos == RightTop) pos.x = parentSize.w - d[2] - size.w;
   if (nResPos == LeftTop || nResPos == RightTop) pos.y = parentSize.h - d[3] - size.h;
-  self->setPos(pos);
+  return ParentFollow{false, size, pos};
+}
+
+kvParent& kvParent::kvDoResize() {
+  auto* self = carrierWindow();
+  // The dialog resizes only its own children, whose parent Create has set; a control
+  // without one has nothing to follow.
+  if (!self) return *this;
+  const auto follow = followParent(self->currentPos(), self->currentSize());
+  if (!follow) return *this;
+  if (follow->stretch) self->setSize(follow->size);
+  else self->setPos(follow->pos);
   return *this;
 }
 

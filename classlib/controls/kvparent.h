@@ -11,6 +11,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "platform/core/object.h"
 #include "platform/gui/geometry.h"
@@ -50,6 +51,16 @@ class kvParent {
 
   // Follows the parent's current size (nothing while the parent is minimised).
   virtual kvParent& kvDoResize();
+
+  // Where the parent's current size puts a control now at pos with size: stretched (the
+  // new size) or, without stretching, moved with its anchored edges (the new position).
+  // Nothing when the parent is no window or is minimised.
+  struct ParentFollow {
+    bool stretch = false;
+    platform::gui::Size size;
+    platform::gui::Point pos;
+  };
+  std::optional<ParentFollow> followParent(platform::gui::Point pos, platform::gui::Size size) const;
 
   // Resolves a window one step past the internal containers (the drawing area of a
   // dialog, a tab page's drawing area, the client area); anything else stays.

@@ -125,18 +125,18 @@ kvXBrowse& kvXBrowse::Create(const Value& visible) {
   VygStatic::create();
   hide();
   kvParent::Create(objectValue(parentWin), objectValue(owner()));
-  const gui::Point origin = currentPos();
+  const gui::Point origin = bodyPos();
   if (lEnableSearch) {
     nSeekHeight = 27;
-    const gui::Size full = currentSize();
-    setPos({origin.x, origin.y + nSeekHeight}, false);
-    setSize({full.w, full.h - nSeekHeight});
+    const gui::Size full = bodySize();
+    VygStatic::setPos({origin.x, origin.y + nSeekHeight}, false);
+    VygStatic::setSize({full.w, full.h - nSeekHeight});
     oSearchWin = std::make_shared<kvXSearchWin>(shared_from_this(), parentWin, origin,
                                                 gui::Size{full.w, double(nSeekHeight - 1)}, Value(), false);
     oSearchWin->Picture(cSearchPicture);
     oSearchWin->Create();
   }
-  const gui::Size whole = currentSize();
+  const gui::Size whole = bodySize();
   gui::Size inner{whole.w - 2, whole.h - 2};
   auto me = std::static_pointer_cast<gui::Window>(shared_from_this());
   if (lVScroll) {
@@ -167,6 +167,7 @@ kvXBrowse& kvXBrowse::Create(const Value& visible) {
     oHScroll->setRange(0, 1000);
   }
   makeAreas(areaPos, inner);
+  wireScrollBars();
   // A data dialog that shares the grid's source is no longer told of its moves.
   if (auto p = GetParent(); isA(p, "kvDataDialog")) {
     const Value mine = Connect();
@@ -199,7 +200,7 @@ kvXBrowse& kvXBrowse::Create(const Value& visible) {
 
 kvXBrowse& kvXBrowse::ReBuild() {
   if (Status() != 1) return *this;
-  const gui::Size whole = currentSize();
+  const gui::Size whole = bodySize();
   gui::Size inner{whole.w - 2 - (oVScroll ? nSWidth : 0), whole.h - 2 - (oHScroll ? nSWidth : 0)};
   gui::Point areaPos{1, double(1 + (oHScroll ? nSWidth : 0))};
   lSuspendRefresh = true;
@@ -330,7 +331,9 @@ std::string kvXBrowse::SetFontCompoundName(const std::string& name, const Value&
 
 Value kvXBrowse::blockProp(Value& slot, const Args& a) {
   Value before = slot;
-  if (a.count() > 0 && (a[0].isBlock() || a[0].isNil())) slot = a[0];
+  // An empty value (NIL, blank text, 0, false, an empty array) removes the block.
+  if (a.count() > 0 && a[0].isBlock()) slot = a[0];
+  else if (a.count() > 0 && platform::isEmptyValue(a[0])) slot = Value();
   return before;
 }
 
@@ -587,14 +590,9 @@ const platform::ClassInfo& kvXBrowse::staticClassInfo() {
     // The right clicks and the context menu.
     def.method("CreateContextMenu",
                MessageFn([g](Object& o, const Args& a) { return Value(g(o).CreateContextMenu(a[0])); }))
-        .method("Menu", MessageFn([g](Object& o, const Args&) { return objectValue(g(o).Menu()); }))
-        .method("HeaderRbDown",
-                MessageFn([g, me](Object& o, const Args& a) { return g(o).HeaderRbDown(a[0], a[1]), me(o); }))
-        .method("ItemRbDown",
-                MessageFn([g, me](Object& o, const Args& a) { return g(o).ItemRbDown(a[0], a[1]), me(o); }))
-        .method("FooterRbDown",
-                MessageFn([g, me](Object& o, const Args& a) { return g(o).FooterRbDown(a[0], a[1]), me(o); }));
+        .method("Menu", MessageFn([g](Object& o, const Args&) { return objectValue(g(o).Menu()); }));
     editMethods(def);
+    registerNavigationMethods(def);
     return def.done();
   }();
   return info;

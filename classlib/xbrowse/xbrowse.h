@@ -212,7 +212,7 @@ class kvXBrowse : public platform::gui::VygStatic, public kvParent, public kvXGr
   kvXBrowse& LastCol();
   // The first column the cursor may stand on.
   int FirstColPos() const { return lFreezeCursor ? 1 : nFreeze + 1; }
-  // Panning by pages comes later: so far one column, settling the grid.
+  // Panning by a page of columns (Ctrl+Right, Ctrl+Left).
   kvXBrowse& PanRight();
   kvXBrowse& PanLeft();
   bool IsAppendMode() const { return lAppendMode; }
@@ -260,8 +260,9 @@ class kvXBrowse : public platform::gui::VygStatic, public kvParent, public kvXGr
   platform::Value lastPosBlock(const platform::Args& a = {}) { return blockProp(bLastPosition, a); }
   platform::Value firstPosBlock(const platform::Args& a = {}) { return blockProp(bFirstPosition, a); }
   platform::Value SkipBlock(const platform::Args& a = {}) { return blockProp(bSkipBlock, a); }
-  platform::Value hitTopBlock(const platform::Args& a = {}) { return blockProp(bHitTop, a); }
-  platform::Value hitBottomBlock(const platform::Args& a = {}) { return blockProp(bHitBottom, a); }
+  // An empty value is kept as given (the grid then evaluates nothing there).
+  platform::Value hitTopBlock(const platform::Args& a = {});
+  platform::Value hitBottomBlock(const platform::Args& a = {});
   platform::Value PreAppendBlock(const platform::Args& a = {}) { return blockProp(bPreAppend, a); }
   const std::shared_ptr<kvXSearchWin>& Searchwin() const { return oSearchWin; }
   // ---- incremental search
@@ -362,13 +363,8 @@ class kvXBrowse : public platform::gui::VygStatic, public kvParent, public kvXGr
   int seekHeight() const { return nSeekHeight; }
   bool isTabPage() const { return lTabPage; }
 
-  // ---- right clicks and the context menu
-  // The heading, data-cell and footing right clicks, once the grid holds the focus and is
-  // stable: each evaluates its slot (headerRbDown, itemRbDown, footerRbDown) with (mp1, mp2,
-  // grid); a subclass may take the heading click over.
-  virtual void HeaderRbDown(const platform::Value& pos, const platform::Value& column);
-  void ItemRbDown(const platform::Value& pos, const platform::Value& cell);
-  void FooterRbDown(const platform::Value& pos, const platform::Value& column);
+  // ---- right clicks and the context menu (the clicks themselves: HeaderRbDown and its
+  // neighbours below, a subclass may take the heading click over)
   // A new, empty context menu of the grid (a title that is no text becomes ""), replacing
   // one made before; the grid owns it and shows it over its current cell.
   platform::ObjectPtr CreateContextMenu(const platform::Value& title = {});
@@ -390,12 +386,46 @@ class kvXBrowse : public platform::gui::VygStatic, public kvParent, public kvXGr
   kvXBrowse& _Right(const platform::Value& col = {});
   // direct: the view laid out from that column (the released slider of the scroll bar).
   kvXBrowse& _Left(const platform::Value& col = {}, const platform::Value& direct = {});
-  kvXBrowse& ResetSizeMove() {
-    lSizeMode = lMoveMode = false;
-    return *this;
-  }
+ public:
+  // ---- panning, frozen columns, scroll bars, geometry, notifications and column drags
+  // The right side pans a page: 1 to the right, anything else to the left.
+  kvXBrowse& PanMove(int dir);
+  // The cursor to the first, the last column shown.
+  kvXBrowse& PanHome();
+  kvXBrowse& PanEnd();
+  // Before creation the last number of the array freezes that many columns; {nFreeze}.
+  platform::Value SetLeftFrozen(const platform::Value& cols);
+  platform::Value CursorInFreezedCol(const platform::Args& a = {});
+  // The scroll bars' actions: arrows and pages become navigation keys, a released slider
+  // (command 6) a direct jump.
+  kvXBrowse& ScrollVertical(const platform::Value& pos, const platform::Value& command);
+  kvXBrowse& ScrollHorizontal(const platform::Value& pos, const platform::Value& command);
+  platform::Value SkipBlockEx(const platform::Args& a = {}) { return blockProp(bSkipBlock, a); }
+  platform::Value GoTopBlock(const platform::Args& a = {}) { return blockProp(bTopBlock, a); }
+  platform::Value GoBottomBlock(const platform::Args& a = {}) { return blockProp(bBottomBlock, a); }
+  // The outer rectangle: the grid's own window and, below it, the search strip.
+  platform::gui::Point currentPos() const override;
+  platform::gui::Size currentSize() const override;
+  // Before the window exists they change nothing and answer false.
+  bool setSize(platform::gui::Size size, bool paint = true);
+  bool setPos(platform::gui::Point pos, bool paint = true);
+  // Follows the parent's size: stretched, or moved with the anchored edges.
+  kvParent& kvDoResize() override;
+  // Lays the inside out again for the window's size and reads one view from the cursor's
+  // record; paints nothing.
+  kvXBrowse& DoResize();
+  // The notifications: each runs the form's slot with (mp1, mp2, grid).
+  kvXBrowse& ItemSelected(const platform::Value& mp1, const platform::Value& mp2);
+  kvXBrowse& ItemMarked(const platform::Value& mp1, const platform::Value& mp2);
+  virtual kvXBrowse& HeaderRbDown(const platform::Value& mp1, const platform::Value& mp2);
+  kvXBrowse& ItemRbDown(const platform::Value& mp1, const platform::Value& mp2);
+  kvXBrowse& FooterRbDown(const platform::Value& mp1, const platform::Value& mp2);
+  platform::Value EnableFullView(const platform::Args& a);
+  bool EnableFullView() const { return lFullView; }
+  platform::Value MaxRow(const platform::Args& a);
   // {view row, column} under a mouse point of area 1 (heading), 2 (data) or 3 (footing), 0
-  // for none; colPos gets the x inside the column hit, canvasPos the point on its canvas.
+  // for none; colPos gets the x inside the column hit, canvasPos the point on its canvas
+  // (a point over the right side is turned into the right canvas's x, in mp1 too).
   platform::Value TransMPos(int event, const platform::Value& mp1, const platform::Value& mp2,
                             platform::Value& colPos, platform::Value& canvasPos);
   kvXBrowse& AppendArrayRec();
@@ -408,6 +438,48 @@ class kvXBrowse : public platform::gui::VygStatic, public kvParent, public kvXGr
   // the cursor stays on that record, also where it lies too near the top for the cursor's
   // screen row (the view then starts at the top).
   kvXBrowse& showFound();
+  // Column drags by the heading: pointer feedback and tracking, start and end, cancel.
+  kvXBrowse& M_HeadMotion(const platform::Value& colPos, const platform::Value& canvasPos, int col, int area);
+  kvXBrowse& HandleColumn(const platform::Value& colPos, const platform::Value& canvasPos, int col);
+  kvXBrowse& ResetSizeMove();
+  kvXBrowse& ShowMoveLine(double offset, double canvasX, int col);
+  const std::shared_ptr<kvXCanvas>& GetXCanvas(int col) const { return col <= nFreeze ? oLXCanvas : oRXCanvas; }
+  const std::shared_ptr<platform::gui::VygStatic>& GetArea(int col) const { return col <= nFreeze ? oLArea : oRArea; }
+  // The lines above and below a view row being edited row-wise.
+  kvXBrowse& DrawRowLine(int row);
+  bool sizeMode() const { return lSizeMode; }
+  bool moveMode() const { return lMoveMode; }
+  bool normalPointer() const { return lNormPointer; }
+  const std::shared_ptr<platform::gui::VygStatic>& moveLine() const { return oMoveLine; }
+  // The grid's own window, without the strip.
+  platform::gui::Point bodyPos() const { return VygStatic::currentPos(); }
+  platform::gui::Size bodySize() const { return VygStatic::currentSize(); }
+
+  // The names by which the operations above answer messages.
+  static void registerNavigationMethods(platform::ClassDef& def);
+
+ protected:
+  void wireScrollBars();
+  // The hover zone of a heading offset p in a column w wide: 1 resize, 2 quiet, 3 move, 0 none.
+  static int headZone(double p, double w);
+  bool mayResize(int col) const;
+  bool mayMove(int col) const;
+  // The band of a heading area the pointer is held in during a drag.
+  void clipToHeading(const std::shared_ptr<kvXCanvas>& canvas, const std::shared_ptr<platform::gui::VygStatic>& area,
+                     double below, double extra);
+  // Ends a drag's pointer, clip and capture; the canvas whose heading held the mouse.
+  void endDrag(const std::shared_ptr<kvXCanvas>& canvas);
+  // Fills the right canvas's areas past the last column with the grid's background (what a
+  // narrower column leaves behind).
+  void clearPastLastColumn();
+  // Ends a resize drag's move line: the canvas it stood on.
+  std::shared_ptr<kvXCanvas> dropMoveLine();
+  // Whether a scroll action is taken (the focus taken first), and a move it asks for.
+  bool scrollTakes(int command);
+  void requestMove(int key);
+  int nSizeCol = 0, nMoveCol = 0, nXSizeCol = 0, nXCol = 0;
+  double nMinColSize = 0;
+  std::shared_ptr<platform::gui::VygStatic> oMoveLine;
 
   // Data source
   int nMode = 0;

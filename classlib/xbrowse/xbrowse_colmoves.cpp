@@ -278,16 +278,4 @@ kvXBrowse& kvXBrowse::LastCol() {
   return *this;
 }
 
-// Panning by a page of columns comes later; meanwhile the cell cursor steps one column (which
-// brings it into view) and the row cursor stays.
-kvXBrowse& kvXBrowse::PanRight() {
-  if (nCursMode == 2 && !lRowEdit) return _Right();
-  return finishInPlace();
-}
-
-kvXBrowse& kvXBrowse::PanLeft() {
-  if (nCursMode == 2 && !lRowEdit) return _Left();
-  return finishInPlace();
-}
-
 }  // namespace vexa2::xgrid

@@ -63,7 +63,7 @@ bool kvXBrowse::focusFirst(int code, const Value& mp1, const Value& mp2) {
 
 void kvXBrowse::handleEvent(int code, const Value& mp1, const Value& mp2) {
   Value aColPos = Value::array(2), aCanvasPos = Value::array(2);
-  if (code != gui::ev::Motion && oMotion && oMotion->isShown()) oMotion->HideTip();
+  if (code != gui::ev::Motion && oMotion && oMotion->IsVisible()) oMotion->Hide();
   auto pass = [&] { VygStatic::handleEvent(code, mp1, mp2); };
   const bool stable = lStable;
   switch (code) {
@@ -119,23 +119,22 @@ void kvXBrowse::handleEvent(int code, const Value& mp1, const Value& mp2) {
       {
         // A form's slot may run a modal form: a selection arriving meanwhile is dropped.
         FlagScope busy(aktiv);
-        if (itemSelected.isBlock()) itemSelected.eval(Args{mp1, mp2, self()});
+        ItemSelected(mp1, mp2);
       }
-      // With cell editing on, a selected cell is edited (a click keeps the cursor column).
-      if (lCellEdit) gui::PostAppEvent(xev::StartEdit, mp1, mp2, shared_from_this());
       return;
     case gui::ev::BrowseItemMarked:
       if (!stable) return;
       if (bInternalKeyboard.isBlock()) bInternalKeyboard.eval(Args{Value(0), self()});
-      if (itemMarked.isBlock()) itemMarked.eval(Args{mp1, mp2, self()});
+      ItemMarked(mp1, mp2);
       return;
     case gui::ev::BrowseHeaderRbDown:
     case gui::ev::BrowseRbDown:
     case gui::ev::BrowseFooterRbDown: {
       if (focusFirst(code, mp1, mp2) || !stable) return;
+      if (code == gui::ev::BrowseRbDown && CallContextMenu()) return;
       if (code == gui::ev::BrowseHeaderRbDown) HeaderRbDown(mp1, mp2);
-      else if (code == gui::ev::BrowseFooterRbDown) FooterRbDown(mp1, mp2);
-      else if (!CallContextMenu()) ItemRbDown(mp1, mp2);
+      else if (code == gui::ev::BrowseRbDown) ItemRbDown(mp1, mp2);
+      else FooterRbDown(mp1, mp2);
       return;
     }
     case xev::Refresh: RefreshAll(); return;
@@ -187,6 +186,8 @@ void kvXBrowse::handleEvent(int code, const Value& mp1, const Value& mp2) {
           aGoRowPos = Value::array({hit.items()[0], hit.items()[1]});
           return;
         }
+        // A press on a scrolling column's heading may start (or end) a column drag.
+        if (num(hit, 1) > nFreeze && int(mp2.num()) == 1) HandleColumn(aColPos, aCanvasPos, num(hit, 1));
       }
       return pass();
     case gui::ev::LbUp:
@@ -288,7 +289,7 @@ void kvXBrowse::mouseRelease(const Value& mp1, const Value& mp2) {
   };
   if (column <= nFreeze) selectOrMove(true);
   else if (area == 2 && hasInputFocus()) selectOrMove(false);
-  else if ((area == 1 && lSizeMode) || lMoveMode) ResetSizeMove();  // the drag ends
+  else if ((area == 1 && lSizeMode) || lMoveMode) HandleColumn(aColPos, aCanvasPos, column);  // the drag ends
   VygStatic::handleEvent(gui::ev::LbUp, mp1, mp2);
 }
 
@@ -296,54 +297,31 @@ void kvXBrowse::mouseMotion(const Value& mp1, const Value& mp2) {
   Value aColPos = Value::array(2), aCanvasPos = Value::array(2);
   const Value hit = TransMPos(gui::ev::Motion, mp1, mp2, aColPos, aCanvasPos);
   const int row = num(hit, 0), column = num(hit, 1);
-  // Column drags and their pointers come with the mouse handling of the headings.
-  if (mp2.num() != 2 || row < 1 || column < 1 || !oMotion) return;
+  if (mp2.num() == 1) {
+    M_HeadMotion(aColPos, aCanvasPos, column, 1);
+    return;
+  }
+  if (row < 1 || column < 1) return;
+  if (!lNormPointer) M_HeadMotion(aColPos, aCanvasPos, column, 2);
+  if (!oMotion) return;
   const auto& c = aColumn[std::size_t(column - 1)];
-  const std::string shown = platform::TRIM(aRowData.items()[std::size_t(row - 1)].items()[std::size_t(column)].textOr());
+  // The text as painted, without trailing blanks.
+  const std::string shown = platform::RTRIM(aRowData.items()[std::size_t(row - 1)].items()[std::size_t(column)].textOr());
   const int width = int(c->currentSize().w);
-  if (oMotion->Holds(row, column, shown, width)) return;
-  oMotion->Store(row, column, shown, width);
+  if (oMotion->row() == row && oMotion->col() == column && oMotion->value() == shown && oMotion->nCellWidth <= width)
+    return;
+  oMotion->Row({Value(row)});
+  oMotion->Col({Value(column)});
+  oMotion->Value({Value(shown)});
+  oMotion->nCellWidth = width;
   const Value own = c->EnableFullView();
   const bool wanted = own.isLogical() ? own.logical() : lFullView;
   if (c->ColStringLen(shown) > width && c->DisplayType() == 0 && !lEditMode && wanted) {
-    // The whole text over the cell, from just inside its left edge.
-    const auto& canvas = column <= nFreeze ? oLXCanvas : oRXCanvas;
-    const gui::Point at = CLIENTTOSCREEN(canvas->DataArea(), gui::Point{c->currentPos().x + 2,
-                                                                        double(aYPos[std::size_t(row - 1)])});
-    oMotion->ShowTip(at, shown);
+    // Over the cell, from just inside its left edge, in the canvas that holds the column.
+    const auto& canvas = GetXCanvas(column);
+    const double y = aYPos[std::size_t(row - 1)] + (canvas->DataArea() ? canvas->DataArea()->currentPos().y : 0);
+    oMotion->DrawColValue(c->currentPos().x + 2, y);
   }
-}
-
-Value kvXBrowse::TransMPos(int, const Value& mp1, const Value& mp2, Value& colPos, Value& canvasPos) {
-  const double x = mp1.isArray() && mp1.items().size() >= 2 ? mp1.items()[0].numOr() : -1;
-  const double y = mp1.isArray() && mp1.items().size() >= 2 ? mp1.items()[1].numOr() : -1;
-  int column = 0, row = 0;
-  double canvasX = x;
-  for (int i = 1; i <= nColCount; ++i) {
-    if (i > nFreeze && i < nLeftCol) continue;
-    const auto& c = aColumn[std::size_t(i - 1)];
-    const bool frozen = i <= nFreeze;
-    const double origin = frozen ? oLArea->currentPos().x : oRArea->currentPos().x + oRXCanvas->XPos();
-    const double areaRight = frozen ? oLArea->currentPos().x + oLArea->currentSize().w
-                                    : oRArea->currentPos().x + oRArea->currentSize().w;
-    const double from = origin + c->currentPos().x;
-    if (x >= from && x < from + c->currentSize().w && x < areaRight) {
-      column = i;
-      canvasX = x - origin;
-      colPos = Value::array({x - from, y});
-      break;
-    }
-  }
-  if (mp2.isNumber() && mp2.num() == 2)
-    for (int r = 1; r <= nRowCount && r <= int(aYPos.size()); ++r) {
-      const double bottom = aYPos[std::size_t(r - 1)] - nLCellHeight;
-      if (y >= bottom && y < bottom + nCellHeight) {
-        row = r;
-        break;
-      }
-    }
-  canvasPos = Value::array({canvasX, y});
-  return Value::array({row, column});
 }
 
 // ---- keyboard

@@ -16,18 +16,6 @@ using platform::Args;
 using platform::Value;
 namespace gui = platform::gui;
 
-void kvXBrowse::HeaderRbDown(const Value& pos, const Value& column) {
-  if (headerRbDown.isBlock()) headerRbDown.eval(Args{pos, column, self()});
-}
-
-void kvXBrowse::ItemRbDown(const Value& pos, const Value& cell) {
-  if (itemRbDown.isBlock()) itemRbDown.eval(Args{pos, cell, self()});
-}
-
-void kvXBrowse::FooterRbDown(const Value& pos, const Value& column) {
-  if (footerRbDown.isBlock()) footerRbDown.eval(Args{pos, column, self()});
-}
-
 platform::ObjectPtr kvXBrowse::CreateContextMenu(const Value& title) {
   auto menu = std::make_shared<kvContextMenu>(std::static_pointer_cast<gui::Window>(shared_from_this()));
   menu->Title(Args{title.isText() ? title : Value("")});

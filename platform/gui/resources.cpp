@@ -185,12 +185,14 @@ bool resourcePointer(int id, QCursor& cursor, const std::string& module) {
   switch (id) {
     case 2500: cursor = QCursor(Qt::PointingHandCursor); return true;   // hand
     case 2502: cursor = QCursor(Qt::SizeAllCursor); return true;        // sizing
-    case 2503: cursor = QCursor(Qt::SplitHCursor); return true;         // column resize
-    case 2504: cursor = QCursor(Qt::SplitVCursor); return true;
-    case 2505: cursor = QCursor(Qt::ClosedHandCursor); return true;     // column drag
-    case 2506: cursor = QCursor(Qt::OpenHandCursor); return true;
-    case 2507: cursor = QCursor(Qt::SizeHorCursor); return true;
-    case 2508: cursor = QCursor(Qt::ForbiddenCursor); return true;      // no drop here
+    // The grid's column drags: hovering over a heading's resize or move zone, dragging,
+    // and a drag held outside the range where it may be dropped.
+    case 2503: cursor = QCursor(Qt::SplitHCursor); return true;         // resizing
+    case 2504: cursor = QCursor(Qt::ClosedHandCursor); return true;     // moving
+    case 2505: cursor = QCursor(Qt::ForbiddenCursor); return true;      // resize refused here
+    case 2506: cursor = QCursor(Qt::ForbiddenCursor); return true;      // move refused here
+    case 2507: cursor = QCursor(Qt::SizeHorCursor); return true;        // over a resize zone
+    case 2508: cursor = QCursor(Qt::OpenHandCursor); return true;       // over a move zone
     default: return false;
   }
 }

@@ -144,10 +144,11 @@ myBrowse::OrderEntry* myBrowse::entryOfColumn(int columnNo) {
 
 // ---- heading right click and ordering
 
-void myBrowse::HeaderRbDown(const Value& pos, const Value& columnNo) {
+vexa2::xgrid::kvXBrowse& myBrowse::HeaderRbDown(const Value& pos, const Value& columnNo) {
   const gui::Point origin = currentPos();
   const Value where = Value::array({at(pos, 0).numOr(0) + origin.x, at(pos, 1).numOr(0) + origin.y});
   gui::PostAppEvent(SortEvent, where, columnNo, shared_from_this());
+  return *this;
 }
 
 void myBrowse::handleEvent(int code, const Value& mp1, const Value& mp2) {

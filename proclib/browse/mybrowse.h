@@ -46,7 +46,7 @@ class myBrowse : public vexa2::xgrid::kvXBrowse {
   // Reads the selected work area's controlling order.
   platform::Value AddColumnDB(const platform::Value& defs);
   // Reposts the click, in the parent's coordinates, as SortEvent.
-  void HeaderRbDown(const platform::Value& pos, const platform::Value& column) override;
+  kvXBrowse& HeaderRbDown(const platform::Value& pos, const platform::Value& column) override;
   void handleEvent(int code, const platform::Value& mp1, const platform::Value& mp2) override;
   myBrowse& HandleEvent(int code, const platform::Value& mp1 = {}, const platform::Value& mp2 = {}) {
     handleEvent(code, mp1, mp2);

@@ -90,4 +90,49 @@ class XBrowse : public Gui {
   std::shared_ptr<gui::VygDialog> form;
 };
 
+// A grid shown, painted and focused, with the form's marked and selected notifications
+// collected, keys pressed through the event queue, and the cursor read back.
+class XBrowseNav : public XBrowse {
+ protected:
+  // A shown, painted, focused grid with the name and amount columns over the source.
+  std::shared_ptr<kvXBrowse> shownGrid(const Value& source, bool search = false) {
+    auto g = grid();
+    g->EnableSearch({Value(search)});
+    if (source.isArray()) {
+      g->AddColumnA(Value::array({Value::array({1, "Name", "C", 10, 0}), Value::array({2, "No", "N", 5, 0})}));
+      g->Connect(source);
+    } else {
+      g->Connect(source);
+      g->AddColumnDB(Value::array({"NAME", "AMOUNT"}));
+    }
+    return show(g);
+  }
+  // Creates, shows, paints and focuses a grid built by the test.
+  std::shared_ptr<kvXBrowse> show(const std::shared_ptr<kvXBrowse>& g) {
+    g->itemMarked = Value::block([this](const platform::Args& a) { return marked.push_back(a[0]), Value(); });
+    g->itemSelected = Value::block([this](const platform::Args& a) { return selected.push_back(a[1]), Value(); });
+    g->Create();
+    g->Show();
+    paint(*g);
+    gui::SetAppFocus(g);
+    gui::harness::runUntilIdle();
+    marked.clear();
+    return g;
+  }
+  static void press(kvXBrowse& g, int key) {
+    gui::PostAppEvent(gui::ev::Keyboard, Value(key), Value(), g.shared_from_this());
+    gui::harness::runUntilIdle();
+  }
+  static int row(kvXBrowse& g) { return int(g.rowPos().num()); }
+  static int column(kvXBrowse& g) { return int(g.colPos().num()); }
+  // The record of the cursor row, checked against where the source stands.
+  static long onCursor(kvXBrowse& g) {
+    const long k = long(key(g, row(g)));
+    EXPECT_EQ(g.Recno(), k) << "the source is not on the cursor row";
+    return k;
+  }
+
+  std::vector<Value> marked, selected;
+};
+
 }  // namespace xbrowsetest

@@ -12,48 +12,6 @@ using namespace xbrowsetest;
 using platform::Args;
 namespace xkey = vexa2::xgrid::xkey;
 
-namespace {
-
-class XBrowseNav : public XBrowse {
- protected:
-  // A shown, painted, focused grid with the name and amount columns over the source.
-  std::shared_ptr<kvXBrowse> shownGrid(const Value& source, bool search = false) {
-    auto g = grid();
-    g->EnableSearch({Value(search)});
-    if (source.isArray()) {
-      g->AddColumnA(Value::array({Value::array({1, "Name", "C", 10, 0}), Value::array({2, "No", "N", 5, 0})}));
-      g->Connect(source);
-    } else {
-      g->Connect(source);
-      g->AddColumnDB(Value::array({"NAME", "AMOUNT"}));
-    }
-    g->itemMarked = Value::block([this](const Args& a) { return marked.push_back(a[0]), Value(); });
-    g->itemSelected = Value::block([this](const Args& a) { return selected.push_back(a[1]), Value(); });
-    g->Create();
-    g->Show();
-    paint(*g);
-    gui::SetAppFocus(g);
-    gui::harness::runUntilIdle();
-    marked.clear();
-    return g;
-  }
-  static void press(kvXBrowse& g, int key) {
-    gui::PostAppEvent(gui::ev::Keyboard, Value(key), Value(), g.shared_from_this());
-    gui::harness::runUntilIdle();
-  }
-  static int row(kvXBrowse& g) { return int(g.rowPos().num()); }
-  // The record of the cursor row, checked against where the source stands.
-  static long onCursor(kvXBrowse& g) {
-    const long k = long(key(g, row(g)));
-    EXPECT_EQ(g.Recno(), k) << "the source is not on the cursor row";
-    return k;
-  }
-
-  std::vector<Value> marked, selected;
-};
-
-}  // namespace
-
 TEST_F(XBrowseNav, KeysScrollAWorkAreaAndTheSourceFollowsTheCursor) {
   const int area = openMeals();
   db::DBGOTOP();
@@ -487,39 +445,4 @@ TEST_F(XBrowseNav, ColumnKeysKeepTheCursorColumnInView) {
   EXPECT_TRUE(g->stable());
   // The source never moved.
   EXPECT_EQ(onCursor(*g), 1);
-}
-
-TEST_F(XBrowseNav, MotionOverACutTextShowsTheValueTip) {
-  // The names in a column four characters wide, the amounts in a wide one.
-  const int area = openMeals();
-  db::DBGOTOP();
-  auto g = grid();
-  g->EnableAutoFit({Value(false)});
-  g->Connect(Value(area));
-  g->AddColumnDB(Value::array({Value::array({"Név", "NAME", Value(), 4}), Value::array({"Összeg", "AMOUNT", Value(), 12})}));
-  g->Create();
-  g->Show();
-  paint(*g);
-  gui::SetAppFocus(g);
-  gui::harness::runUntilIdle();
-  auto at = [&](int r, int c) {
-    return Value::array({g->rightArea()->currentPos().x + col(*g, c)->currentPos().x + 2, g->yPos()[std::size_t(r - 1)] + 2});
-  };
-  auto move = [&](const Value& pos) {
-    gui::PostAppEvent(gui::ev::Motion, pos, Value(2), g);
-    gui::harness::runUntilIdle();
-  };
-  move(at(2, 1));
-  ASSERT_TRUE(g->motion()->IsVisible());
-  // Any other event hides it; the same cell and text do not show it again.
-  press(*g, 'q');
-  EXPECT_FALSE(g->motion()->IsVisible());
-  move(at(2, 1));
-  EXPECT_FALSE(g->motion()->IsVisible());
-  // A text that fits shows nothing; a column that switches the tip off neither.
-  move(at(3, 2));
-  EXPECT_FALSE(g->motion()->IsVisible());
-  col(*g, 1)->EnableFullView({Value(false)});
-  move(at(4, 1));
-  EXPECT_FALSE(g->motion()->IsVisible());
 }

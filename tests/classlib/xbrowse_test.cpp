@@ -50,8 +50,11 @@ TEST_F(XBrowse, CreateLaysOutStripBarsAndAreas) {
   auto g = grid({10, 20}, {300, 200});
   g->EnableSearch({Value(true)});
   g->Create();
-  EXPECT_EQ(g->currentPos(), (gui::Point{10, 47}));
-  EXPECT_EQ(g->currentSize(), (gui::Size{300, 173}));
+  EXPECT_EQ(g->bodyPos(), (gui::Point{10, 47}));
+  EXPECT_EQ(g->bodySize(), (gui::Size{300, 173}));
+  // Towards the dialog the grid and its strip are one rectangle.
+  EXPECT_EQ(g->currentPos(), (gui::Point{10, 20}));
+  EXPECT_EQ(g->currentSize(), (gui::Size{300, 200}));
   ASSERT_TRUE(g->Searchwin());
   EXPECT_EQ(g->Searchwin()->currentPos(), (gui::Point{10, 20}));
   EXPECT_EQ(g->Searchwin()->currentSize(), (gui::Size{300, 26}));
