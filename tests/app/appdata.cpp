@@ -9,6 +9,7 @@
 #include "app/shell/storage.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "proclib/table/nyit.h"
@@ -61,9 +62,11 @@ void DataDir::add(const std::string& table, const std::vector<Row>& rows) {
   db::DBSELECTAREA(previous);
 }
 
-void DataDir::param(const Row& fields) {
+void DataDir::param(const Row& fields) { one("paramet", fields); }
+
+void DataDir::one(const std::string& table, const Row& fields) {
   const int previous = db::SELECT();
-  kerno::NYIT(Value(0), "paramet", false, std::string("BUILDER"));
+  kerno::NYIT(Value(0), table, false, std::string("BUILDER"));
   db::DBGOTOP();
   if (db::DBEOF()) db::DBAPPEND();
   else db::RLOCK();
@@ -221,6 +224,18 @@ void DataDir::addressee(const std::string& code, const std::string& name, const 
                         const std::string& city, const std::string& street) {
   add("szamla", {{{"SEKUL", Value(code)}, {"SESZOV", Value(name)}, {"IRSZ", Value(postcode)}, {"VAROS", Value(city)},
                   {"CIM", Value(street)}}});
+}
+
+void DataDir::company(const Row& fields) { one("cnev", fields); }
+
+void DataDir::vatRate(const std::string& code, int order, const std::string& text, const std::string& fullText,
+                      double percent) {
+  add("afa", {{{"KOD", Value(code)},
+               {"SORREND", Value(order)},
+               {"SZOV", Value(text)},
+               {"SZOV2", Value(fullText)},
+               {"BSZ", Value(percent)},
+               {"NSZ", Value(platform::ROUND(percent * 100 / (percent + 100), 2))}}});
 }
 
 struct Boxes::Recorder : kerno::MessageBoxPresenter {

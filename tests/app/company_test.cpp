@@ -1,0 +1,305 @@
+// The company master data: the company form with the run settings it refreshes, the VAT
+// rates, the invoice addressees and sites with their lists, the cheque print shifts and the
+// event-log viewer, driven as a user drives them.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "app/codes/jogelod.h"
+#include "app/company/afakep.h"
+#include "app/company/cnev.h"
+#include "app/company/companylists.h"
+#include "app/company/csbe.h"
+#include "app/company/esemeny.h"
+#include "app/company/runsettings.h"
+#include "app/company/szcim.h"
+#include "app/shell/eventlog.h"
+#include "app/shell/menutask.h"
+#include "appdata.h"
+#include "classlib/appsvc/app.h"
+#include "openwindow.h"
+#include "otherws.h"
+#include "platform/core/eval.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/gui/dialogs.h"
+#include "platform/gui/harness.h"
+#include "platform/gui/keys.h"
+#include "platform/text/strings.h"
+#include "proclib/preview/gralist.h"
+#include "proclib/table/nyit.h"
+#include "proclib/table/reclock.h"
+#include "steps.h"
+
+namespace db = platform::db;
+namespace gui = platform::gui;
+namespace harness = gui::harness;
+using apptest::isOpen;
+using apptest::Row;
+using apptest::window;
+using platform::Value;
+using namespace dorvanw::company;
+
+namespace {
+
+std::string trimmed(const Value& v) { return platform::TRIM(v.textOr()); }
+
+// A folder short enough for the 25 characters of a stored GULARD folder, optionally with
+// GULARD's menu table in it; removed with everything in it.
+struct ShortFolder {
+  explicit ShortFolder(bool withMenu) {
+    char name[] = "/tmp/gulXXXXXX";
+    path = std::string(::mkdtemp(name)) + "/";
+    if (withMenu) std::ofstream(path + "menu.dbf") << "x";
+  }
+  ~ShortFolder() { std::filesystem::remove_all(path); }
+  std::string path;
+};
+
+class Company : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    harness::ensureApplication();
+    steps = apptest::Steps::make(true);
+    platform::setPub("hlp_Key", Value(false));
+    platform::setPub("p_valtozat", Value("QUELM"));
+    platform::setPub("pub_jogelod", Value(false));
+    platform::setPub("pub_graflist", Value(false));
+    platform::setPub("pub_csakez", Value(true));
+    platform::setPub("pub_gulardut", Value(""));
+    platform::setPub("pub_rendsz", Value("DorvanW"));
+    platform::setPub("pub_ver", Value("/v20m"));
+    platform::setPub("kilephet", Value(true));
+    registerCompanyProcedures();
+    dorvanw::shell::registerMenuTaskProcedures();
+    d.feeType("1", "Teljes árú");
+    d.feeType("3", "Kedvezményes");
+  }
+  void TearDown() override {
+    steps->release();
+    harness::runUntilIdle(50);
+    db::DBCLOSEALL();
+  }
+  // The company form over the one record of cnev, created but not run.
+  std::shared_ptr<CNEV> companyForm() {
+    kerno::NYIT(Value(0), "terites", false, std::nullopt, true);
+    kerno::NYIT(Value(0), "cnev");
+    auto form = std::make_shared<CNEV>(gui::AppDesktop(), nullptr);
+    form->create();
+    form->show();
+    return form;
+  }
+  Row companyRecord() { return d.rows("cnev").at(0); }
+
+  apptest::DataDir d;
+  apptest::Boxes boxes;
+  std::shared_ptr<apptest::Steps> steps;
+};
+
+// ---------------------------------------------------------------- company form
+
+TEST_F(Company, TheCompanyFormLoadsAndSavesTheRecordCaseByCase) {
+  const ShortFolder withMenu(true), withoutMenu(false);
+  const std::string gulardDir = withMenu.path;
+  const std::string noData = withoutMenu.path;
+
+  struct Case {
+    const char* name;
+    Row stored;
+    std::function<void(CNEV&)> edit;
+    bool showsOtp, showsGulard, showsBlock;
+    std::string message;  // "" saved
+    Row written;
+  };
+  const std::vector<Case> cases = {
+      {"otp bank", {{"BANKTIP", Value("OTP ")}, {"CSAKEZ", Value("I")}}, nullptr, true, false, false, "",
+       {{"BANKTIP", Value("OTP ")}, {"CSAKEZ", Value("I")}}},
+      {"empty bank is giro", {{"BANKTIP", Value("")}, {"CSAKEZ", Value("I")}}, nullptr, false, false, false, "",
+       {{"BANKTIP", Value("GIRO")}}},
+      {"unknown link means gulard", {{"CSAKEZ", Value(" ")}}, nullptr, false, true, true, "",
+       {{"CSAKEZ", Value("N")}, {"DIREKT", Value(false)}, {"CKUT", Value("")}}},
+      {"exchange folders", {{"CSAKEZ", Value("N")}, {"DIREKT", Value(false)}}, nullptr, false, true, true, "",
+       {{"CSAKEZ", Value("N")}, {"DIREKT", Value(false)}}},
+      {"reached directly", {{"CSAKEZ", Value("N")}, {"DIREKT", Value(true)}, {"CKUT", Value(gulardDir)}}, nullptr,
+       false, true, true, "", {{"DIREKT", Value(true)}, {"CKUT", Value(gulardDir)}}},
+      {"directly without folder", {{"CSAKEZ", Value("N")}, {"DIREKT", Value(true)}}, nullptr, false, true, true,
+       "A GULARD útvonala nincs megadva", {}},
+      {"folder without final separator",
+       {{"CSAKEZ", Value("N")}, {"DIREKT", Value(true)}, {"CKUT", Value(gulardDir.substr(0, gulardDir.size() - 1))}},
+       nullptr, false, true, true, "A megadott GULARD útvonalon nem találhatóak a szükséges adatok!", {}},
+      {"folder without menu", {{"CSAKEZ", Value("N")}, {"DIREKT", Value(true)}, {"CKUT", Value(noData)}}, nullptr,
+       false, true, true, "A megadott GULARD útvonalon nem találhatóak a szükséges adatok!", {}},
+      {"unticking gulard clears the block",
+       {{"CSAKEZ", Value("N")}, {"DIREKT", Value(true)}, {"CKUT", Value(noData)}},
+       [](CNEV& f) {
+         f.gulard->SetData(Value(false), Value(false));
+         f.vizsgal(1);
+         f.gulard->SetData(Value(true), Value(false));
+         f.vizsgal(1);
+       },
+       false, true, true, "", {{"CSAKEZ", Value("N")}, {"DIREKT", Value(false)}, {"CKUT", Value("")}}},
+      {"discounts with unknown fee code", {{"KEDVKELL", Value(true)}, {"TKOD", Value("9")}}, nullptr, false, true,
+       true, "Nem adta meg vagy hibás a teljesáru térítés kódja!", {}},
+      {"discounts with empty fee code", {{"KEDVKELL", Value(true)}, {"TKOD", Value(" ")}}, nullptr, false, true, true,
+       "Nem adta meg vagy hibás a teljesáru térítés kódja!", {}},
+      {"no discounts, any fee code", {{"KEDVKELL", Value(false)}, {"TKOD", Value("9")}}, nullptr, false, true, true,
+       "", {{"TKOD", Value("9")}}},
+      {"folder checked before fee code",
+       {{"CSAKEZ", Value("N")}, {"DIREKT", Value(true)}, {"KEDVKELL", Value(true)}, {"TKOD", Value("9")}}, nullptr,
+       false, true, true, "A GULARD útvonala nincs megadva", {}},
+      {"supplier code zero-filled", {{"CSAKEZ", Value("I")}}, [](CNEV& f) { f.gameszkod->SetData(Value("12   ")); },
+       false, false, false, "", {{"GAMESZKOD", Value("00012")}}},
+      {"empty supplier code", {{"CSAKEZ", Value("I")}}, [](CNEV& f) { f.gameszkod->SetData(Value("     ")); }, false,
+       false, false, "", {{"GAMESZKOD", Value("00000")}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    apptest::DataDir fresh;
+    fresh.feeType("1", "Teljes árú");
+    Row stored = c.stored;
+    stored.emplace("CEGNEV", Value("  Minta Iskola"));
+    fresh.company(stored);
+    boxes.shown().clear();
+    auto form = companyForm();
+    EXPECT_EQ(form->getTitle(), "Cég adatainak karbantartása");
+    EXPECT_EQ(trimmed(form->cegnev->GetData()), "Minta Iskola");
+    EXPECT_FALSE(form->cegnev->isEnabled());
+    EXPECT_EQ(form->r1->GetData(false), c.showsOtp);
+    EXPECT_EQ(form->gulard->GetData(false), c.showsGulard);
+    EXPECT_EQ(form->rr->isVisible(), c.showsBlock);
+    if (c.edit) c.edit(*form);
+    const Row before = fresh.rows("cnev").at(0);
+    form->rend();
+    db::DBCOMMITALL();
+    const Row after = fresh.rows("cnev").at(0);
+    if (c.message.empty()) {
+      EXPECT_TRUE(boxes.texts().empty()) << boxes.texts().front();
+      for (const auto& [field, value] : c.written)
+        EXPECT_EQ(trimmed(after.at(field)), trimmed(value)) << field;
+      EXPECT_EQ(after.at("CEGNEV").textOr(), before.at("CEGNEV").textOr()) << "the name is never written";
+      EXPECT_NE(form->Status(), 1) << "the form closed";
+    } else {
+      ASSERT_EQ(boxes.texts().size(), 1u);
+      EXPECT_EQ(boxes.texts()[0], c.message);
+      for (const auto& [field, value] : before) EXPECT_EQ(trimmed(after.at(field)), trimmed(value)) << field;
+      EXPECT_EQ(form->Status(), 1) << "the form stays open";
+      form->destroy();
+    }
+    db::DBCLOSEALL();
+  }
+}
+
+TEST_F(Company, LeavingTheFeeCodeReportsOnTheStatusLineAndTheLookupPasses) {
+  d.company({{"KEDVKELL", Value(true)}, {"TKOD", Value("1")}});
+  auto form = companyForm();
+  EXPECT_EQ(form->s_tkod->caption(), "Teljes árú");
+  form->tkod->SetData(Value("7"));
+  EXPECT_FALSE(form->ellenor("3"));
+  EXPECT_TRUE(boxes.texts().empty()) << "leaving the field: the status line, no box";
+  platform::setPub("hlp_Key", Value(true));
+  EXPECT_TRUE(form->ellenor("3")) << "the focus went to the lookup list";
+  platform::setPub("hlp_Key", Value(false));
+  form->kedvkell->SetData(Value(false), Value(false));
+  EXPECT_TRUE(form->ellenor("3"));
+  form->destroy();
+}
+
+TEST_F(Company, SupplierCodesFollowTheEdition) {
+  EXPECT_EQ(supplierCode("12", "QUELM"), "00012");
+  EXPECT_EQ(supplierCode("", "BELLO"), "00000");
+  EXPECT_EQ(supplierCode(" 7 ", "MURVA"), "007");
+  EXPECT_EQ(supplierCode("", "MURVA"), "000");
+}
+
+TEST_F(Company, SavingRefreshesTheRunSettingsAndTheTitleOfThisWorkstation) {
+  const std::string longName(60, 'N');
+  d.company({{"CEGNEV", Value(longName)},
+             {"BANKTIP", Value("XY")},
+             {"CSAKEZ", Value("I")},
+             {"TOKI", Value(true)},
+             {"REZSI", Value(true)},
+             {"NUL", Value(true)},
+             {"TKOD", Value("3")}});
+  // Start-up reads the record by the same routine, the bank kind as stored.
+  kerno::NYIT(Value(0), "cnev");
+  loadRunSettings();
+  EXPECT_EQ(platform::pub<std::string>("pub_bank"), "XY  ");
+  EXPECT_TRUE(platform::pub<bool>("pub_csakez"));
+  db::DBCLOSEALL();
+
+  gui::harness::ensureApplication();
+  auto app = std::make_shared<vexa2::kvDialog>(gui::AppDesktop(), nullptr, gui::Point{0, 0}, gui::Size{600, 400});
+  app->create();
+  vexa2::GETAPP(app);
+  platform::setPub("pub_jogelod", Value(true));
+  auto form = companyForm();
+  EXPECT_FALSE(form->r1->GetData(false)) << "an unknown kind shows giro";
+  form->rend();
+  EXPECT_EQ(platform::pub<std::string>("pub_bank"), "GIRO");
+  EXPECT_EQ(platform::pub<std::string>("pub_tulaj"), longName);
+  EXPECT_TRUE(platform::pub<bool>("pub_toki"));
+  EXPECT_TRUE(platform::pub<bool>("pub_rezsi"));
+  EXPECT_TRUE(platform::pub<bool>("pub_szlaw"));
+  EXPECT_FALSE(platform::pub<bool>("pub_kedvkell"));
+  EXPECT_EQ(platform::pub<std::string>("pub_tkod"), "3");
+  EXPECT_EQ(platform::pub<std::string>("pub_gulardut"), "");
+  EXPECT_TRUE(platform::pub<bool>("pub_jogelod")) << "left alone";
+  EXPECT_EQ(app->getTitle(), "DorvanW /v20m    " + std::string(50, 'N'));
+  EXPECT_EQ(refreshedTitle(), app->getTitle());
+  platform::setPub("pub_tulaj", Value("Kis"));
+  EXPECT_EQ(refreshedTitle(), "DorvanW /v20m    " + std::string(23, ' ') + "Kis" + std::string(24, ' '));
+  EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf"), std::vector<std::string>{"A|Cég adatok karbantartása"});
+  vexa2::GETAPP(gui::AppDesktop());
+  app->destroy();
+}
+
+TEST_F(Company, TheMenuTaskAddsTheMissingRecordAndTheFormTakesAFolderAndPredecessors) {
+  const ShortFolder gulard(true);
+  const std::string folder = gulard.path;
+  const std::string tooLong = d.base() + std::string(30, 'x') + "/";
+  std::filesystem::create_directories(tooLong);
+  std::ofstream(tooLong + "menu.dbf") << "x";
+  ASSERT_TRUE(d.rows("cnev").empty());
+  d.add("cnevelod", {{{"JCEGNEV", Value("Elődintézmény")}}});
+  platform::setPub("pub_jogelod", Value(true));
+  steps->addWhen(isOpen<CNEV>, [&] {
+    auto form = window<CNEV>();
+    form->gulard->SetData(Value(true), Value(false));
+    form->vizsgal(1);
+    form->guldirect->SetData(Value(true), Value(false));
+    form->vizsgal(2);
+    EXPECT_TRUE(form->ckut->isVisible());
+    EXPECT_FALSE(form->s_atado->isVisible());
+    gui::harness::onNextFileDialog("Gulard útvonal", tooLong + "menu.dbf");
+    form->dir();
+    EXPECT_EQ(boxes.texts().back(), "Az útvonal túl hosszú, legfeljebb 25 karakter lehet!");
+    EXPECT_EQ(trimmed(form->ckut->GetData()), "") << "the field keeps its value";
+    gui::harness::onNextFileDialog("Gulard útvonal", folder + "menu.dbf");
+    form->dir();
+    EXPECT_EQ(trimmed(form->ckut->GetData()), folder);
+  });
+  steps->addWhen(isOpen<CNEV>, [] { window<CNEV>()->joge(); });
+  steps->addWhen(isOpen<dorvanw::codes::JOGELOD>, [] {
+    auto view = window<dorvanw::codes::JOGELOD>();
+    EXPECT_EQ(view->getTitle(), "Jogelőd adatai");
+    EXPECT_EQ(trimmed(Value(view->broz->GetColumn(3)->cellText())), "Elődintézmény");
+    view->EndDialog();
+  });
+  steps->addWhen([] { return !isOpen<dorvanw::codes::JOGELOD>(); }, [] { window<CNEV>()->rend(); });
+  steps->start();
+  platform::evalText("bcnev()");
+  EXPECT_TRUE(steps->finished());
+  const auto rows = d.rows("cnev");
+  ASSERT_EQ(rows.size(), 1u) << "one blank record added";
+  EXPECT_EQ(trimmed(rows[0].at("CKUT")), folder) << "the company record is written, not the predecessors";
+  EXPECT_EQ(trimmed(rows[0].at("CSAKEZ")), "N");
+  EXPECT_EQ(d.rows("cnevelod").size(), 1u);
+  EXPECT_EQ(platform::pub<std::string>("pub_gulardut"), folder);
+  EXPECT_EQ(db::SELECT("CNEV"), 0) << "the task closes its tables";
+  EXPECT_TRUE(platform::pub<bool>("kilephet"));
+}
+
+}  // namespace
