@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <set>
 
 #include "app/codes/jogelod.h"
 #include "app/company/afakep.h"
@@ -300,6 +301,232 @@ TEST_F(Company, TheMenuTaskAddsTheMissingRecordAndTheFormTakesAFolderAndPredeces
   EXPECT_EQ(platform::pub<std::string>("pub_gulardut"), folder);
   EXPECT_EQ(db::SELECT("CNEV"), 0) << "the task closes its tables";
   EXPECT_TRUE(platform::pub<bool>("kilephet"));
+}
+
+// ---------------------------------------------------------------- lists
+
+// The lines of a text list as laid out in its work table (tags kept, "<LF>" ends a line).
+std::vector<std::string> documentLines(const kerno::DOCUMENT& doc) {
+  std::vector<std::string> lines(1);
+  for (const auto& p : doc.pieces()) {
+    if (p.type == 'C' && p.text == "<LF>") lines.emplace_back();
+    else lines.back() += p.text;
+  }
+  lines.pop_back();
+  return lines;
+}
+
+// The texts a graphic list has drawn on its current page, in order.
+std::vector<std::string> drawnTexts(const kerno::MyPreview& list) {
+  std::vector<std::string> out;
+  for (const auto& c : list.ptmb)
+    if (c.rfind("SZOV", 0) == 0) out.push_back(platform::ALLTRIM(c.substr(14)));
+  return out;
+}
+
+bool contains(const std::vector<std::string>& all, const std::string& one) {
+  return std::find(all.begin(), all.end(), one) != all.end();
+}
+
+// ---------------------------------------------------------------- VAT rates
+
+TEST_F(Company, TheInversePercentIsTheVatShareOfAGrossAmount) {
+  const std::pair<double, double> cases[] = {{27, 21.26}, {18, 15.25}, {5, 4.76}, {0, 0}};
+  for (const auto& [percent, inverse] : cases) EXPECT_DOUBLE_EQ(inversePercent(percent), inverse) << percent;
+}
+
+class VatForm : public Company {
+ protected:
+  std::shared_ptr<AFAKEP> open() {
+    kerno::NYIT(Value(0), "afa");
+    db::DBGOTOP();
+    auto form = std::make_shared<AFAKEP>(gui::AppDesktop(), nullptr);
+    form->create();
+    form->show();
+    return form;
+  }
+  // Adds a rate through the form as the user does.
+  void add(AFAKEP& form, const std::string& text, const std::string& full, double percent) {
+    form.afakarb(0);
+    form.g_szov->SetData(Value(text));
+    form.g_szov2->SetData(Value(full));
+    form.g_bsz->SetData(Value(percent));
+    form.rendben(true);
+  }
+};
+
+TEST_F(VatForm, NewRatesTakeTheNextCodeAndOrderAndCancellingWritesNothing) {
+  auto form = open();
+  EXPECT_EQ(form->getTitle(), "ÁFA karbantartás");
+  EXPECT_EQ(form->b_afa->GetColumn(1)->heading(), "» Kód");
+  EXPECT_EQ(form->b_afa->GetColumn(2)->heading(), "» Sorrend");
+  EXPECT_FALSE(form->p_igen->isVisible());
+  EXPECT_FALSE(form->g_bsz->isEnabled());
+  form->afakarb(0);
+  EXPECT_EQ(form->g_sorrend->GetData().numOr(0), 1);
+  EXPECT_TRUE(form->p_igen->isVisible());
+  EXPECT_FALSE(form->p_fel->isVisible());
+  EXPECT_TRUE(form->g_bsz->isEnabled());
+  EXPECT_FALSE(form->g_kod->isEnabled());
+  form->rendben(false);
+  EXPECT_TRUE(d.rows("afa").empty());
+  EXPECT_EQ(form->fmod, 9);
+
+  add(*form, "27%", "Huszonhét százalék", 27);
+  add(*form, "5%", "Öt százalék", 5);
+  auto rows = d.rows("afa");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(trimmed(rows[0].at("KOD")), "1");
+  EXPECT_EQ(rows[0].at("SORREND").numOr(0), 1);
+  EXPECT_DOUBLE_EQ(rows[0].at("NSZ").numOr(0), 21.26);
+  EXPECT_EQ(trimmed(rows[1].at("KOD")), "2");
+  EXPECT_EQ(rows[1].at("SORREND").numOr(0), 2);
+
+  // A modification changes the texts and percent, never the code or the order number.
+  form->afakarb(1);
+  form->g_bsz->SetData(Value(18));
+  form->rendben(true);
+  rows = d.rows("afa");
+  EXPECT_DOUBLE_EQ(rows[1].at("NSZ").numOr(0), 15.25);
+  EXPECT_EQ(trimmed(rows[1].at("KOD")), "2");
+  form->destroy();
+}
+
+TEST_F(VatForm, CodesGoOnAfterNineWithTheNextCharacter) {
+  for (int i = 1; i <= 9; ++i) d.vatRate(std::to_string(i), i, "x", "x", 0);
+  auto form = open();
+  add(*form, "0%", "Nulla", 0);
+  EXPECT_EQ(trimmed(d.rows("afa").back().at("KOD")), ":");
+  EXPECT_EQ(d.rows("afa").back().at("SORREND").numOr(0), 10);
+  form->destroy();
+}
+
+TEST_F(VatForm, ChecksRunInOrderAndStopAtTheFirstFailure) {
+  d.vatRate("1", 1, "27%", "Huszonhét", 27);
+  d.vatRate("2", 2, "5%", "Öt", 5);
+  auto form = open();
+  form->afakarb(0);
+  form->g_szov->SetData(Value(std::string(6, ' ')));
+  form->g_szov2->SetData(Value(std::string(40, ' ')));
+  form->rendben(true);
+  EXPECT_EQ(boxes.texts(), std::vector<std::string>{"ÁFA szöveg kitöltése kötelező!"});
+  EXPECT_EQ(boxes.shown().back().title, "Adatbeviteli hiba!");
+  EXPECT_EQ(form->fmod, 0) << "the form stays in its mode";
+  form->g_szov->SetData(Value("x"));
+  form->g_bsz->SetData(Value(-1));
+  form->rendben(true);
+  EXPECT_EQ(boxes.texts().back(), "ÁFA százalék nem lehet negatív!");
+  form->g_bsz->SetData(Value(1));
+  form->rendben(true);
+  EXPECT_EQ(boxes.texts().back(), "ÁFA teljes szöveg kitöltése kötelező!");
+  // The order number proposed is taken meanwhile by another workstation.
+  form->g_szov2->SetData(Value("egy"));
+  d.vatRate("3", 3, "x", "x", 0);
+  form->rendben(true);
+  EXPECT_EQ(boxes.texts().back(), "Már van ilyen ÁFA sorrend!");
+  EXPECT_EQ(d.rows("afa").size(), 3u) << "nothing written";
+  form->rendben(false);
+
+  // Modifying: another rate's order number is refused with the code message.
+  db::DBSELECTAREA("AFA");
+  db::DBGOTO(1);
+  form->afakarb(1);
+  EXPECT_TRUE(form->afaell(form->g_sorrend->GetData(), true, 5)) << "its own number";
+  EXPECT_FALSE(form->afaell(Value(2), true, 5));
+  EXPECT_EQ(boxes.texts().back(), "Már van ilyen ÁFA kód!");
+  EXPECT_FALSE(form->afaell(Value(0), true, 5));
+  EXPECT_EQ(boxes.texts().back(), "ÁFA sorrend kitöltése kötelező!");
+  form->rendben(false);
+  form->destroy();
+}
+
+TEST_F(VatForm, MovesSwapNeighboursOnlyInTheOrderOfOrderNumbers) {
+  d.vatRate("1", 1, "a", "a", 1);
+  d.vatRate("2", 2, "b", "b", 2);
+  d.vatRate("3", 3, "c", "c", 3);
+  auto form = open();
+  form->mozog("L");
+  EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Csak a 'Sorrend' rendezettségnél használható!"});
+  db::DBSETORDER(2);
+  db::DBGOTOP();
+  form->mozog("F");  // the first one cannot go up
+  db::DBSKIP(1);     // "b"
+  form->mozog("F");
+  auto order = [&] {
+    std::string out;
+    for (const auto& r : d.rows("afa")) out += trimmed(r.at("SZOV")) + std::to_string(int(r.at("SORREND").numOr(0)));
+    return out;
+  };
+  EXPECT_EQ(order(), "a2b1c3");
+  EXPECT_EQ(trimmed(db::fieldGetByName("SZOV")), "b") << "the cursor stays on the moved rate";
+  form->mozog("L");
+  form->mozog("L");
+  EXPECT_EQ(order(), "a1b3c2");
+  form->mozog("L");  // already the last
+  EXPECT_EQ(order(), "a1b3c2");
+  form->destroy();
+}
+
+TEST_F(VatForm, TwoWorkstationsSavingAtOnceGetTwoCodes) {
+  kerno::NYIT(Value(0), "afa");
+  db::DBCLOSEALL();
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  std::vector<pid_t> children;
+  for (int i = 0; i < 2; ++i) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      char c = 0;
+      (void)!::read(go[0], &c, 1);
+      kerno::NYIT(Value(0), "afa");
+      appendRate();
+      db::fieldPutByName("SZOV", Value("w" + std::to_string(i)));
+      db::DBCOMMIT();
+      db::DBUNLOCK();
+      db::DBCLOSEALL();
+      ::_exit(0);
+    }
+    children.push_back(pid);
+  }
+  (void)!::write(go[1], "xx", 2);
+  for (pid_t pid : children) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::set<std::string> codes;
+  for (const auto& r : d.rows("afa")) codes.insert(trimmed(r.at("KOD")));
+  EXPECT_EQ(codes, (std::set<std::string>{"1", "2"}));
+}
+
+TEST_F(VatForm, BothListsShowEveryRateInTheBrowsersOrder) {
+  d.vatRate("1", 2, "27%", "Huszonhét százalék", 27);
+  d.vatRate("2", 1, "5%", "Öt százalék", 5);
+  kerno::NYIT(Value(0), "afa");
+  db::DBSETORDER(2);
+  auto doc = vatTextList();
+  const auto lines = documentLines(*doc);
+  const std::string first = " 2    1    5%      " + platform::PADR("Öt százalék", 40) + "      5.00    4.76";
+  const std::string second = " 1    2    27%     " + platform::PADR("Huszonhét százalék", 40) + "     27.00   21.26";
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[lines.size() - 3], first);
+  EXPECT_EQ(lines.back(), second);
+  EXPECT_EQ(platform::LEN(second), 77);
+  EXPECT_TRUE(contains(lines, platform::PADC("ÁFA százalékok lista", 78)));
+  doc->Destroy();
+
+  platform::setPub("pub_temput", Value(d.base()));
+  auto list = kerno::GRALIST();
+  ASSERT_TRUE(list);
+  drawVatList(*list);
+  const auto drawn = drawnTexts(*list);
+  for (const char* t : {"ÁFA százalékok lista", "Kód", "Sorrend", "Százalékok", "2", "5%", "Öt százalék", "5.00", "4.76",
+                        "27%", "21.26"})
+    EXPECT_TRUE(contains(drawn, t)) << t;
+  const auto five = std::find(drawn.begin(), drawn.end(), "5%");
+  const auto twentySeven = std::find(drawn.begin(), drawn.end(), "27%");
+  EXPECT_LT(five, twentySeven) << "in order 2";
+  kerno::GRALISTELDOB(list);
 }
 
 }  // namespace
