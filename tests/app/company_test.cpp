@@ -29,6 +29,7 @@
 #include "platform/gui/dialogs.h"
 #include "platform/gui/harness.h"
 #include "platform/gui/keys.h"
+#include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "proclib/preview/gralist.h"
 #include "proclib/table/nyit.h"
@@ -305,11 +306,13 @@ TEST_F(Company, TheMenuTaskAddsTheMissingRecordAndTheFormTakesAFolderAndPredeces
 
 // ---------------------------------------------------------------- lists
 
-// The lines of a text list as laid out in its work table (tags kept, "<LF>" ends a line).
+// The lines of a text list as laid out in its work table (tags kept; "<LF>" and the end of
+// the header section end a line).
 std::vector<std::string> documentLines(const kerno::DOCUMENT& doc) {
   std::vector<std::string> lines(1);
   for (const auto& p : doc.pieces()) {
     if (p.type == 'C' && p.text == "<LF>") lines.emplace_back();
+    else if (p.type == 'C' && p.text == "<HE>") lines.emplace_back();  // the header section ends
     else lines.back() += p.text;
   }
   lines.pop_back();
@@ -527,6 +530,170 @@ TEST_F(VatForm, BothListsShowEveryRateInTheBrowsersOrder) {
   const auto twentySeven = std::find(drawn.begin(), drawn.end(), "27%");
   EXPECT_LT(five, twentySeven) << "in order 2";
   kerno::GRALISTELDOB(list);
+}
+
+// ---------------------------------------------------------------- addressees and sites
+
+class Addresses : public Company {
+ protected:
+  std::shared_ptr<SZLACIM> open(int progi) {
+    kerno::NYIT(Value(0), progi == 2 ? "telep" : "szamla");
+    auto form = std::make_shared<SZLACIM>(progi, progi == 2 ? "Telephelyek karbantartása"
+                                                           : "Számla címzett adatok karbantartása",
+                                          gui::AppDesktop(), nullptr);
+    form->create();
+    form->show();
+    return form;
+  }
+};
+
+TEST_F(Addresses, SiteCodesFillGapsAndNoCodeIsProposedPastTheWidth) {
+  auto form = open(2);
+  EXPECT_EQ(form->pbHelp->mutat, "teleph");
+  EXPECT_FALSE(form->padosz->isVisible());
+  EXPECT_FALSE(form->St1->isVisible());
+  for (const auto& b : {form->g_lis, form->g_del, form->g_mod}) EXPECT_FALSE(b->isEnabled()) << "empty table";
+  form->mod(true);
+  EXPECT_EQ(trimmed(form->kod->GetData()), "01");
+  form->megn->SetData(Value("FŐ TELEP"));
+  form->ok(true);
+  EXPECT_TRUE(boxes.texts().empty()) << "sites never warn";
+  auto rows = d.rows("telep");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(trimmed(rows[0].at("KOD")), "01");
+  EXPECT_EQ(trimmed(rows[0].at("NEV")), "FŐ TELEP");
+  EXPECT_TRUE(form->g_lis->isEnabled());
+  form->mod(false);
+  form->utca->SetData(Value("Új utca 2."));
+  form->ok(true);
+  EXPECT_TRUE(boxes.texts().empty());
+  EXPECT_EQ(trimmed(d.rows("telep")[0].at("TCIM2")), "Új utca 2.");
+  boxes.answer(1);
+  form->torol();
+  EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Törölhető az elem?"});
+  EXPECT_FALSE(form->g_mod->isEnabled()) << "the last row went";
+  form->destroy();
+  db::DBCLOSEALL();
+
+  // Every code of the width taken: the add is refused and nothing appended.
+  std::vector<Row> all;
+  for (int i = 1; i <= 99; ++i) all.push_back({{"KOD", Value(platform::STRZERO(i, 2))}, {"NEV", Value("T")}});
+  d.add("telep", all);
+  form = open(2);
+  boxes.shown().clear();
+  form->mod(true);
+  EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Nincs több szabad kód!"});
+  EXPECT_FALSE(form->fut);
+  EXPECT_FALSE(form->g_ren->isVisible());
+  EXPECT_EQ(d.rows("telep").size(), 99u);
+  form->destroy();
+  db::DBCLOSEALL();
+  apptest::DataDir fresh;
+  fresh.addressee("99999", "Utolsó");
+  kerno::NYIT(Value(0), "szamla");
+  EXPECT_EQ(SZLACIM::proposedCode(5), "") << "past 99999";
+}
+
+TEST_F(Addresses, SitesKeptByGulardAreOnlyShownAndListed) {
+  platform::setPub("pub_csakez", Value(false));
+  auto form = open(2);
+  for (const auto& b : {form->g_fel, form->g_del, form->g_mod}) EXPECT_FALSE(b->isVisible());
+  EXPECT_TRUE(form->g_lis->isEnabled()) << "listed even when empty";
+  form->broz->on.itemSelected();
+  EXPECT_FALSE(form->fut) << "choosing a row starts no edit";
+  form->destroy();
+}
+
+TEST_F(Addresses, ACodeTakenMeanwhileGivesTheNextFreeOne) {
+  d.addressee("00001", "Egy");
+  d.addressee("00002", "Kettő");
+  auto form = open(1);
+  form->mod(true);
+  ASSERT_EQ(trimmed(form->kod->GetData()), "00003");
+  form->megn->SetData(Value("HARMADIK"));
+  {
+    apptest::OtherWorkstation other([] {
+      kerno::NYIT(Value(0), "szamla", false, std::string("OTHER"));
+      kerno::ADD_REC();
+      db::fieldPutByName("SEKUL", Value("00003"));
+      db::DBCOMMIT();
+      db::DBUNLOCK();
+    });
+    ASSERT_TRUE(other.ready());
+  }
+  form->ok(true);
+  EXPECT_EQ(boxes.texts(), std::vector<std::string>{"A kód közben foglalt lett, az új kód: 00004"});
+  const auto rows = d.rows("szamla");
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(trimmed(rows[3].at("SEKUL")), "00004");
+  EXPECT_EQ(trimmed(rows[3].at("SESZOV")), "HARMADIK");
+  form->destroy();
+}
+
+TEST_F(Addresses, ListsFollowTheBrowsersOrderInBothForms) {
+  d.addressee("00002", "Antal Béla", "1111", "Budapest", "Fő utca 1.");
+  d.add("szamla", {{{"SEKUL", Value("00001")},
+                    {"SESZOV", Value("Zala Kft")},
+                    {"IRSZ", Value("6720")},
+                    {"VAROS", Value("Szeged")},
+                    {"CIM", Value("Kert u. 2.")},
+                    {"PADOSZ", Value("12345678123")},
+                    {"PAMEGJSZ", Value("Szerződés 5")}}});
+  d.site("01", "Fő telep", "1111", "Budapest", "Fő utca 1.");
+  kerno::NYIT(Value(0), "szamla");
+  auto byCode = documentLines(*addressTextList(true));
+  const std::string zala = "00001 " + platform::PADR("Zala Kft", 40) + " <C+>6720   Szeged Kert u. 2.   12345678-1-23<C->";
+  const std::string antal =
+      "00002 " + platform::PADR("Antal Béla", 40) + " <C+>1111   Budapest Fő utca 1.           - -  <C->";
+  ASSERT_GE(byCode.size(), 2u);
+  EXPECT_EQ(byCode[byCode.size() - 2], zala);
+  EXPECT_EQ(byCode.back(), antal);
+  EXPECT_TRUE(contains(byCode, "  Kód Név                            Cím"));
+  db::DBSETORDER(2);
+  auto byName = documentLines(*addressTextList(true));
+  EXPECT_EQ(byName[byName.size() - 2], antal);
+  EXPECT_EQ(byName.back(), zala);
+
+  platform::setPub("pub_temput", Value(d.base()));
+  auto list = kerno::GRALIST();
+  ASSERT_TRUE(list);
+  drawAddressList(*list, true);
+  const auto drawn = drawnTexts(*list);
+  EXPECT_TRUE(contains(drawn, "Számla címzett adatok"));
+  EXPECT_TRUE(contains(drawn, "Megnevezés"));
+  EXPECT_TRUE(contains(drawn, "6720   Szeged Kert u. 2.   12345678-1-23  Szerződés 5")) << "the note in graphic mode";
+  kerno::GRALISTELDOB(list);
+
+  kerno::NYIT(Value(0), "telep");
+  const auto sites = documentLines(*addressTextList(false));
+  EXPECT_EQ(sites.back(), "01 " + platform::PADR("Fő telep", 15) + " <C+>1111 Budapest Fő utca 1.<C->");
+  EXPECT_TRUE(contains(sites, platform::PADC("Telephelyek", 77)));
+}
+
+TEST_F(Addresses, TheSiteMenuTaskListsAndLogsItsTitle) {
+  d.site("01", "Fő telep");
+  platform::setPub("pub_temput", Value(d.base()));
+  platform::setPub("pub_graflist", Value(true));
+  bool previewShown = false;
+  steps->addWhen(isOpen<SZLACIM>, [] {
+    auto form = window<SZLACIM>();
+    EXPECT_EQ(form->getTitle(), "Telephelyek karbantartása");
+    EXPECT_EQ(form->broz->GetColumn(2)->heading(), "» Név");
+    form->list();
+  });
+  steps->addWhen([] { return !harness::findWindows([](const gui::Window& w) { return w.isDerivedFrom("VygPreview"); }).empty(); },
+                 [&] {
+                   previewShown = true;
+                   harness::postKey(gui::key::Esc);
+                 });
+  steps->addWhen([] { return isOpen<SZLACIM>() && !window<SZLACIM>()->fut; }, [] { window<SZLACIM>()->EndDialog(); });
+  steps->start();
+  platform::evalText("szcim(2)");
+  EXPECT_TRUE(steps->finished());
+  EXPECT_TRUE(previewShown);
+  EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf"), std::vector<std::string>{"A|Telephelyek karbantartása"});
+  EXPECT_EQ(db::SELECT("TELEP"), 0);
+  EXPECT_TRUE(platform::pub<bool>("kilephet"));
 }
 
 }  // namespace
