@@ -31,7 +31,9 @@
 #include "platform/gui/keys.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
+#include "proclib/browse/dbr.h"
 #include "proclib/preview/gralist.h"
+#include "proclib/preview/vygpreview.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/reclock.h"
 #include "steps.h"
@@ -694,6 +696,155 @@ TEST_F(Addresses, TheSiteMenuTaskListsAndLogsItsTitle) {
   EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf"), std::vector<std::string>{"A|Telephelyek karbantartása"});
   EXPECT_EQ(db::SELECT("TELEP"), 0);
   EXPECT_TRUE(platform::pub<bool>("kilephet"));
+}
+
+// ---------------------------------------------------------------- cheque shifts
+
+TEST_F(Company, ChequeShiftsAreStoredAndSetWithTheVerticalSignTurned) {
+  d.param({{"C_TIP", Value("1")}, {"C_VIZ", Value(30)}, {"C_FUG", Value(-200)}});
+  platform::setPub("pub_csea", Value(-200));
+  // Cancelling by closing the window leaves record and settings.
+  steps->addWhen(isOpen<CSBE>, [] {
+    auto form = window<CSBE>();
+    EXPECT_EQ(form->getTitle(), "Csekk nyomtatás paraméterei");
+    EXPECT_EQ(form->c_fug->GetData().numOr(0), 200) << "shown as the downward shift";
+    form->c_fug->SetData(Value(999));
+    form->QueryClose();
+  });
+  steps->start();
+  platform::evalText("csbeall()");
+  EXPECT_EQ(d.rows("paramet")[0].at("C_FUG").numOr(0), -200);
+  EXPECT_EQ(platform::pub<double>("pub_csea"), -200);
+
+  steps->addWhen(isOpen<CSBE>, [] {
+    auto form = window<CSBE>();
+    form->c_tip->SetData(Value("9"));
+    form->c_viz->SetData(Value(0));
+    form->c_fug->SetData(Value(350));
+    form->vege(true);
+  });
+  steps->start();
+  platform::evalText("csbeall()");
+  const Row p = d.rows("paramet")[0];
+  EXPECT_EQ(trimmed(p.at("C_TIP")), "9");
+  EXPECT_EQ(p.at("C_VIZ").numOr(-1), 0);
+  EXPECT_EQ(p.at("C_FUG").numOr(0), -350);
+  EXPECT_EQ(platform::pub<std::string>("pub_csfaj"), "9");
+  EXPECT_EQ(platform::pub<double>("pub_cseb"), 0);
+  EXPECT_EQ(platform::pub<double>("pub_csea"), -350);
+  EXPECT_EQ(db::SELECT("PARAMET"), 0);
+}
+
+// ---------------------------------------------------------------- event log
+
+TEST_F(Company, TheViewerLogsItsViewingAfterItClosesAndClosesItsTables) {
+  dorvanw::shell::EESEMIR(std::string("A"), std::string("Belépés a rendszerbe"));
+  dorvanw::shell::EESEMIR(std::string("00001"), std::string("Személy törzs"));
+  int rowsSeen = 0;
+  steps->addWhen(isOpen<ESEMENY>, [&] {
+    auto form = window<ESEMENY>();
+    EXPECT_EQ(form->getTitle(), "Rendszer események");
+    EXPECT_EQ(form->broz->GetColumn(1)->heading(), "» Dátum");
+    EXPECT_EQ(form->broz->GetColumn(4)->heading(), "» Megjegyzés");
+    EXPECT_EQ(form->broz->GetColumn(2)->heading(), "Óra");
+    db::DBSELECTAREA(form->broz->DbSelect());
+    for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) ++rowsSeen;
+    db::DBGOTOP();
+    form->keyboard(gui::key::Esc);
+  });
+  steps->start();
+  platform::evalText("eslek()");
+  EXPECT_TRUE(steps->finished());
+  EXPECT_EQ(rowsSeen, 2) << "this viewing is not in the grid";
+  EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf"),
+            (std::vector<std::string>{"A|Belépés a rendszerbe", "00001|Személy törzs", "A|Esemény file lekérdezése"}));
+  EXPECT_EQ(db::SELECT("ESEMENY"), 0) << "all tables closed";
+}
+
+TEST_F(Company, AnEventLogWithoutIndexOrdersStaysUsable) {
+  // The catalogue lists no index for the event log.
+  kerno::NYIT(Value(0), "ntx", false, std::string("CATALOGUE"));
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP())
+    if (trimmed(db::fieldGetByName("DBF")) == "ESEMENY") {
+      db::RLOCK();
+      db::DBDELETE();
+    }
+  db::DBCOMMIT();
+  db::DBCLOSEALL();
+  dorvanw::shell::EESEMIR(std::string("Első"));
+  kerno::NYIT(Value(0), "esemeny", false, std::string("esemeny"), true);
+  auto form = std::make_shared<ESEMENY>(gui::AppDesktop(), nullptr);
+  form->create();
+  form->show();
+  const long tones = kerno::searchMissTones();
+  form->broz->handleEvent(gui::ev::BrowseHeaderRbDown, Value::array({5, 5}), Value(4));
+  EXPECT_EQ(db::INDEXORD(), 0) << "no order to switch to";
+  form->broz->handleEvent(gui::ev::Keyboard, Value(int('E')), Value());
+  EXPECT_EQ(kerno::searchMissTones(), tones + 1) << "a typed search only sounds the miss tone";
+  EXPECT_EQ(trimmed(db::fieldGetByName("ESZOV")), "Első");
+  form->destroy();
+}
+
+// ---------------------------------------------------------------- end to end and pictures
+
+TEST_F(VatForm, TheMenuTaskAddsARateAndListsThemAsText) {
+  d.vatRate("1", 1, "27%", "Huszonhét százalék", 27);
+  platform::setPub("pub_temput", Value(d.base()));
+  std::vector<std::string> shown;
+  steps->addWhen(isOpen<AFAKEP>, [] {
+    auto form = window<AFAKEP>();
+    form->afakarb(0);
+    form->g_szov->SetData(Value("5%"));
+    form->g_szov2->SetData(Value("Öt százalék"));
+    form->g_bsz->SetData(Value(5));
+    apptest::shot(*form, "VatFormPicture");
+    form->QueryClose();  // ignored while adding
+    EXPECT_EQ(form->Status(), 1);
+    form->rendben(true);
+    form->p_lis->Activate().eval(platform::Args{});
+  });
+  steps->addWhen([] { return !harness::findWindows([](const gui::Window& w) { return w.isDerivedFrom("VygPreview"); }).empty(); },
+                 [&] {
+                   auto v = std::dynamic_pointer_cast<kerno::VygPreview>(
+                       harness::findWindows([](const gui::Window& w) { return w.isDerivedFrom("VygPreview"); }).front());
+                   shown = v->szulo.lock()->shown;
+                   harness::postKey(gui::key::Esc);
+                 });
+  steps->addWhen([] { return isOpen<AFAKEP>() && harness::findWindows([](const gui::Window& w) {
+                               return w.isDerivedFrom("VygPreview");
+                             }).empty(); },
+                 [] { window<AFAKEP>()->vege(); });
+  steps->start();
+  platform::evalText("afakarb()");
+  EXPECT_TRUE(steps->finished());
+  ASSERT_EQ(d.rows("afa").size(), 2u);
+  EXPECT_EQ(trimmed(d.rows("afa")[1].at("KOD")), "2");
+  bool listed = false;
+  for (const auto& l : shown) listed = listed || l.find("Öt százalék") != std::string::npos;
+  EXPECT_TRUE(listed) << "the text list shows the new rate";
+  EXPECT_EQ(db::SELECT("AFA"), 0);
+}
+
+TEST_F(Company, CompanyFormPictureWithGulardReachedDirectly) {
+  const ShortFolder gulard(true);
+  d.company({{"CEGNEV", Value("Minta Általános Iskola")},
+             {"CIRSZ", Value("6720")},
+             {"CVAROS", Value("Szeged")},
+             {"CEGCIM", Value("Kossuth u. 1.")},
+             {"CEGSZM", Value("12345678123")},
+             {"BANKTIP", Value("OTP ")},
+             {"CSAKEZ", Value("N")},
+             {"DIREKT", Value(true)},
+             {"CKUT", Value(gulard.path)},
+             {"KEDVKELL", Value(true)},
+             {"TKOD", Value("1")}});
+  auto form = companyForm();
+  harness::runUntilIdle(50);
+  EXPECT_TRUE(form->ckut->isVisible());
+  EXPECT_FALSE(form->s_atvevo->isVisible());
+  EXPECT_EQ(trimmed(form->cegszm->GetData()), "12345678123");
+  apptest::shot(*form, "CompanyFormPicture");
+  form->destroy();
 }
 
 }  // namespace
