@@ -32,8 +32,13 @@ std::unique_ptr<kerno::DOCUMENT> vatTextList() {
                   "Kód  Sorrend  Szöveg   Teljes szöveg                  Százalék          "});
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
     doc->addline("");
-    doc->addline(" " + text("KOD") + "   " + platform::STR(number("SORREND"), 2) + "    " + text("SZOV") + "  " +
-                 text("SZOV2") + "  " + platform::STR(number("BSZ"), 8, 2) + platform::STR(number("NSZ"), 8, 2));
+    std::string line(" ");
+    for (const std::string& part : {text("KOD"), std::string(3, ' '), platform::STR(number("SORREND"), 2),
+                                    std::string(4, ' '), text("SZOV"), std::string(2, ' '), text("SZOV2"),
+                                    std::string(2, ' '), platform::STR(number("BSZ"), 8, 2),
+                                    platform::STR(number("NSZ"), 8, 2)})
+      line += part;
+    doc->addline(line);
   }
   return doc;
 }

@@ -672,6 +672,40 @@ TEST_F(Addresses, ListsFollowTheBrowsersOrderInBothForms) {
   EXPECT_TRUE(contains(sites, platform::PADC("Telephelyek", 77)));
 }
 
+TEST_F(Addresses, TheAddresseeMenuTaskAddsAndListsAsText) {
+  d.addressee("00001", "Kiss Szülő", "1111", "Budapest", "Fő utca 1.");
+  platform::setPub("pub_temput", Value(d.base()));
+  std::vector<std::string> shown;
+  steps->addWhen(isOpen<SZLACIM>, [] {
+    auto form = window<SZLACIM>();
+    EXPECT_EQ(form->pbHelp->mutat, "szlacim");
+    form->mod(true);
+    EXPECT_EQ(trimmed(form->megn->GetData()), "Kiss Szülő") << "a new row starts as a copy";
+    form->ok(true);
+    form->list();
+  });
+  steps->addWhen([] { return !harness::findWindows([](const gui::Window& w) { return w.isDerivedFrom("VygPreview"); }).empty(); },
+                 [&] {
+                   auto v = std::dynamic_pointer_cast<kerno::VygPreview>(
+                       harness::findWindows([](const gui::Window& w) { return w.isDerivedFrom("VygPreview"); }).front());
+                   shown = v->szulo.lock()->shown;
+                   harness::postKey(gui::key::Esc);
+                 });
+  steps->addWhen([] { return isOpen<SZLACIM>() && !window<SZLACIM>()->fut; }, [] { window<SZLACIM>()->EndDialog(); });
+  steps->start();
+  platform::evalText("szcim(1)");
+  EXPECT_TRUE(steps->finished());
+  const auto rows = d.rows("szamla");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(trimmed(rows[1].at("SEKUL")), "00002");
+  EXPECT_EQ(trimmed(rows[1].at("VAROS")), "Budapest");
+  int listed = 0;
+  for (const auto& l : shown) listed += l.find("Kiss Szülő") != std::string::npos;
+  EXPECT_EQ(listed, 2) << "both rows in the text list";
+  EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf"),
+            std::vector<std::string>{"A|Számla címzett adatok karbantartása"});
+}
+
 TEST_F(Addresses, TheSiteMenuTaskListsAndLogsItsTitle) {
   d.site("01", "Fő telep");
   platform::setPub("pub_temput", Value(d.base()));
