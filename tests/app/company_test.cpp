@@ -333,6 +333,20 @@ bool contains(const std::vector<std::string>& all, const std::string& one) {
   return std::find(all.begin(), all.end(), one) != all.end();
 }
 
+// The preview window of a graphic list while one is open.
+std::shared_ptr<kerno::VygPreview> preview() {
+  auto found = harness::findWindows([](const gui::Window& w) { return w.isDerivedFrom("VygPreview"); });
+  return found.empty() ? nullptr : std::dynamic_pointer_cast<kerno::VygPreview>(found.front());
+}
+
+// A step that waits for a list's preview, keeps the lines of its page and closes it.
+void closePreview(apptest::Steps& steps, std::vector<std::string>* shown = nullptr) {
+  steps.addWhen([] { return preview() != nullptr; }, [shown] {
+    if (shown) *shown = preview()->szulo.lock()->shown;
+    harness::postKey(gui::key::Esc);
+  });
+}
+
 // ---------------------------------------------------------------- VAT rates
 
 TEST_F(Company, TheInversePercentIsTheVatShareOfAGrossAmount) {
@@ -684,13 +698,7 @@ TEST_F(Addresses, TheAddresseeMenuTaskAddsAndListsAsText) {
     form->ok(true);
     form->list();
   });
-  steps->addWhen([] { return !harness::findWindows([](const gui::Window& w) { return w.isDerivedFrom("VygPreview"); }).empty(); },
-                 [&] {
-                   auto v = std::dynamic_pointer_cast<kerno::VygPreview>(
-                       harness::findWindows([](const gui::Window& w) { return w.isDerivedFrom("VygPreview"); }).front());
-                   shown = v->szulo.lock()->shown;
-                   harness::postKey(gui::key::Esc);
-                 });
+  closePreview(*steps, &shown);
   steps->addWhen([] { return isOpen<SZLACIM>() && !window<SZLACIM>()->fut; }, [] { window<SZLACIM>()->EndDialog(); });
   steps->start();
   platform::evalText("szcim(1)");
@@ -710,23 +718,19 @@ TEST_F(Addresses, TheSiteMenuTaskListsAndLogsItsTitle) {
   d.site("01", "Fő telep");
   platform::setPub("pub_temput", Value(d.base()));
   platform::setPub("pub_graflist", Value(true));
-  bool previewShown = false;
   steps->addWhen(isOpen<SZLACIM>, [] {
     auto form = window<SZLACIM>();
     EXPECT_EQ(form->getTitle(), "Telephelyek karbantartása");
     EXPECT_EQ(form->broz->GetColumn(2)->heading(), "» Név");
     form->list();
   });
-  steps->addWhen([] { return !harness::findWindows([](const gui::Window& w) { return w.isDerivedFrom("VygPreview"); }).empty(); },
-                 [&] {
-                   previewShown = true;
-                   harness::postKey(gui::key::Esc);
-                 });
+  std::vector<std::string> shown;
+  closePreview(*steps, &shown);
   steps->addWhen([] { return isOpen<SZLACIM>() && !window<SZLACIM>()->fut; }, [] { window<SZLACIM>()->EndDialog(); });
   steps->start();
   platform::evalText("szcim(2)");
   EXPECT_TRUE(steps->finished());
-  EXPECT_TRUE(previewShown);
+  EXPECT_FALSE(shown.empty()) << "the graphic list was shown";
   EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf"), std::vector<std::string>{"A|Telephelyek karbantartása"});
   EXPECT_EQ(db::SELECT("TELEP"), 0);
   EXPECT_TRUE(platform::pub<bool>("kilephet"));
@@ -837,17 +841,8 @@ TEST_F(VatForm, TheMenuTaskAddsARateAndListsThemAsText) {
     form->rendben(true);
     form->p_lis->Activate().eval(platform::Args{});
   });
-  steps->addWhen([] { return !harness::findWindows([](const gui::Window& w) { return w.isDerivedFrom("VygPreview"); }).empty(); },
-                 [&] {
-                   auto v = std::dynamic_pointer_cast<kerno::VygPreview>(
-                       harness::findWindows([](const gui::Window& w) { return w.isDerivedFrom("VygPreview"); }).front());
-                   shown = v->szulo.lock()->shown;
-                   harness::postKey(gui::key::Esc);
-                 });
-  steps->addWhen([] { return isOpen<AFAKEP>() && harness::findWindows([](const gui::Window& w) {
-                               return w.isDerivedFrom("VygPreview");
-                             }).empty(); },
-                 [] { window<AFAKEP>()->vege(); });
+  closePreview(*steps, &shown);
+  steps->addWhen([] { return isOpen<AFAKEP>() && !preview(); }, [] { window<AFAKEP>()->vege(); });
   steps->start();
   platform::evalText("afakarb()");
   EXPECT_TRUE(steps->finished());
