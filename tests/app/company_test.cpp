@@ -211,6 +211,19 @@ TEST_F(Company, LeavingTheFeeCodeReportsOnTheStatusLineAndTheLookupPasses) {
   form->destroy();
 }
 
+TEST_F(Company, InTheBelloEditionTheHiddenDiscountBoxStillDecidesTheFeeCheck) {
+  platform::setPub("p_valtozat", Value("BELLO"));
+  d.company({{"KEDVKELL", Value(true)}, {"TKOD", Value("9")}});
+  auto form = companyForm();
+  EXPECT_FALSE(form->kedvkell->isVisible());
+  form->rend();
+  EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Nem adta meg vagy hibás a teljesáru térítés kódja!"});
+  form->tkod->SetData(Value("1"));
+  form->rend();
+  db::DBCOMMITALL();
+  EXPECT_TRUE(companyRecord().at("KEDVKELL").logicalOr(false)) << "written back unchanged";
+}
+
 TEST_F(Company, SupplierCodesFollowTheEdition) {
   EXPECT_EQ(supplierCode("12", "QUELM"), "00012");
   EXPECT_EQ(supplierCode("", "BELLO"), "00000");
@@ -284,6 +297,11 @@ TEST_F(Company, TheMenuTaskAddsTheMissingRecordAndTheFormTakesAFolderAndPredeces
     gui::harness::onNextFileDialog("Gulard útvonal", folder + "menu.dbf");
     form->dir();
     EXPECT_EQ(trimmed(form->ckut->GetData()), folder);
+    gui::harness::onNextFileDialog("Gulard útvonal", std::nullopt);
+    form->dir();
+    EXPECT_EQ(trimmed(form->ckut->GetData()), "") << "cancelling empties the field";
+    gui::harness::onNextFileDialog("Gulard útvonal", folder + "menu.dbf");
+    form->dir();
   });
   steps->addWhen(isOpen<CNEV>, [] { window<CNEV>()->joge(); });
   steps->addWhen(isOpen<dorvanw::codes::JOGELOD>, [] {
