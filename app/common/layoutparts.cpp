@@ -76,6 +76,13 @@ std::shared_ptr<kerno::DBR> tableBrowse(gui::Point pos, gui::Size size, int type
   return b;
 }
 
+Value action(std::function<void()> f) {
+  return Value::block([f = std::move(f)](const Args&) {
+    f();
+    return Value();
+  });
+}
+
 std::shared_ptr<kerno::JIXHELP> helpButton(gui::Point pos) {
   auto h = std::make_shared<kerno::JIXHELP>(nullptr, nullptr, pos, gui::Size{24, 24},
                                             pp({{gui::pp::Bg, Value(kButtonFace)}, {gui::pp::Fg, Value(kButtonText)}}));

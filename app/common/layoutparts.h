@@ -5,6 +5,7 @@
 // button. Each is made with no owner and no window yet; the layout's create puts it on
 // the dialog's drawing area (createOnDrawingArea).
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -55,6 +56,9 @@ std::shared_ptr<vexa2::kvListBox> listBox(platform::gui::Point pos, platform::gu
 // A table browse without caption, of the given window type; a list browse (type 2) clips its
 // siblings.
 std::shared_ptr<kerno::DBR> tableBrowse(platform::gui::Point pos, platform::gui::Size size, int type = 2);
+// A button or callback action that runs f and answers NIL.
+platform::Value action(std::function<void()> f);
+
 // The 24 x 24 help button with a tab stop; its topic is the logic's to set.
 std::shared_ptr<kerno::JIXHELP> helpButton(platform::gui::Point pos);
 

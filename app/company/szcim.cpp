@@ -1,7 +1,18 @@
 #include "app/company/szcim.h"
 
+#include <cmath>
+
+#include "app/common/codelookup.h"
 #include "app/common/formlayout.h"
+#include "app/common/printparams.h"
+#include "app/company/afakep.h"
+#include "app/company/cnev.h"
+#include "app/company/companylists.h"
+#include "app/company/csbe.h"
+#include "app/company/esemeny.h"
+#include "app/shell/lookups.h"
 #include "app/common/layoutparts.h"
+#include "app/company/formrun.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/menutask.h"
 #include "app/shell/procedures.h"
@@ -9,11 +20,14 @@
 #include "classlib/appsvc/app.h"
 #include "classlib/dialog/layoutcontrols.h"
 #include "platform/core/eval.h"
+#include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/msgbox/mycenter.h"
+#include "proclib/msgbox/wait.h"
+#include "proclib/preview/gralist.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/reclock.h"
 
@@ -28,6 +42,8 @@ using namespace layout;
 namespace {
 
 const char* const kAddresseeTitle = "Számla címzett adatok karbantartása";
+const char* const kSiteTitle = "Telephelyek karbantartása";
+const char* const kNoFreeCode = "Nincs több szabad kód!";
 
 std::string stored(const char* field) { return platform::TRIM(db::fieldGetByName(field).textOr()); }
 
@@ -46,6 +62,17 @@ Value addresseeColumns() {
       Value::array({Value("Ir.szám"), Value("irsz"), none, Value(4)}),
       Value::array({Value("Város"), trimmedField("SZAMLA->VAROS"), none, Value(14)}),
       Value::array({Value("Utca"), trimmedField("SZAMLA->CIM"), none, Value(15)}),
+  });
+}
+
+Value siteColumns() {
+  const Value none;
+  return Value::array({
+      Value::array({Value("Kód"), Value("kod"), none, Value(2), none, Value(1)}),
+      Value::array({Value("Név"), Value("nev"), none, Value(22), none, Value(2)}),
+      Value::array({Value("Ir.szám"), Value("tcim3"), none, Value(4)}),
+      Value::array({Value("Város"), Value("tcim1"), none, Value(15)}),
+      Value::array({Value("Utca"), Value("tcim2"), none, Value(15)}),
   });
 }
 
@@ -125,31 +152,27 @@ SZLACIM::SZLACIM(int mode, const std::string& qfej, gui::WindowPtr parent, gui::
     return Value();
   });
   broz->on.itemSelected = [this](const Args&) {
-    mod(false);
+    // The sites of a GULARD system are only shown.
+    if (!readOnly()) mod(false);
     return Value();
   };
-  broz->AddColumnDB(addresseeColumns());
-  kod->Picture(Value("@K 99999"));
-  megn->Picture(Value("@K !" + std::string(39, 'X')));
+  broz->AddColumnDB(addressees() ? addresseeColumns() : siteColumns());
+  kod->Picture(Value(addressees() ? "@K 99999" : "@K 99"));
+  megn->Picture(Value("@K !" + std::string(addressees() ? 39 : 14, 'X')));
   irsz->Picture(Value("@K 9999"));
   varos->Picture(Value("@K !" + std::string(34, 'X')));
-  utca->Picture(Value("@K !" + std::string(34, 'X')));
+  utca->Picture(Value("@K !" + std::string(addressees() ? 34 : 24, 'X')));
 
-  auto action = [this](std::function<void()> f) {
-    return Value::block([f = std::move(f)](const Args&) {
-      f();
-      return Value();
-    });
-  };
   g_ren->Activate(action([this] { ok(true); }));
   g_meg->Activate(action([this] { ok(false); }));
+  g_lis->Activate(action([this] { list(); }));
   g_fel->Activate(action([this] { mod(true); }));
   g_del->Activate(action([this] { torol(); }));
   g_mod->Activate(action([this] { mod(false); }));
   g_kil->Activate(action([this] { EndDialog(); }));
   AddCtrlGroup(Value(1), Value::array({Value(broz), Value(g_lis), Value(g_fel), Value(g_del), Value(g_mod),
                                        Value(g_kil)}));
-  pbHelp->mutat = "szlacim";
+  pbHelp->mutat = addressees() ? "szlacim" : "teleph";
 }
 
 gui::Window& SZLACIM::create() {
@@ -158,60 +181,127 @@ gui::Window& SZLACIM::create() {
   if (Status() != 1) return *this;
   g_ren->Hide();
   g_meg->Hide();
-  for (const auto& f : {kod, megn, irsz, varos, utca, padosz, pamegjsz}) f->Disable();
+  for (const auto& f : {kod, megn, irsz, varos, utca}) f->Disable();
   stabil();
-  // The list of the addressees is not part of this program yet.
-  g_lis->Disable();
+  if (addressees()) {
+    for (const auto& f : {pamegjsz, padosz}) f->Disable();
+  } else {
+    for (const auto& f : {pamegjsz, padosz}) f->Hide();
+    St1->Hide();
+    St2->Hide();
+    if (readOnly()) {
+      for (const auto& b : {g_fel, g_del, g_mod}) b->Hide();
+      return *this;
+    }
+  }
+  disableRowButtonsWhenEmpty();
+  return *this;
+}
+
+bool SZLACIM::addressees() const { return progi != 2; }
+
+bool SZLACIM::readOnly() const { return !addressees() && !platform::pub<bool>("pub_csakez"); }
+
+std::string SZLACIM::keyField() const { return addressees() ? "SEKUL" : "KOD"; }
+
+int SZLACIM::codeWidth() const { return addressees() ? 5 : 2; }
+
+void SZLACIM::disableRowButtonsWhenEmpty() {
+  const int previous = db::DBSELECTAREA(broz->DbSelect());
   if (db::DBEOF()) {
+    // A GULARD system's sites can be listed even when there are none.
+    if (!readOnly()) g_lis->Disable();
     g_del->Disable();
     g_mod->Disable();
   }
-  return *this;
+  db::DBSELECTAREA(previous);
 }
 
 void SZLACIM::stabil() {
   const int previous = db::DBSELECTAREA(broz->DbSelect());
-  kod->SetData(db::fieldGetByName("SEKUL"));
-  megn->SetData(db::fieldGetByName("SESZOV"));
-  irsz->SetData(db::fieldGetByName("IRSZ"));
-  varos->SetData(db::fieldGetByName("VAROS"));
-  utca->SetData(db::fieldGetByName("CIM"));
-  pamegjsz->SetData(db::fieldGetByName("PAMEGJSZ"));
-  padosz->SetData(db::fieldGetByName("PADOSZ"));
+  if (addressees()) {
+    kod->SetData(db::fieldGetByName("SEKUL"));
+    megn->SetData(db::fieldGetByName("SESZOV"));
+    irsz->SetData(db::fieldGetByName("IRSZ"));
+    varos->SetData(db::fieldGetByName("VAROS"));
+    utca->SetData(db::fieldGetByName("CIM"));
+    pamegjsz->SetData(db::fieldGetByName("PAMEGJSZ"));
+    padosz->SetData(db::fieldGetByName("PADOSZ"));
+  } else {
+    kod->SetData(db::fieldGetByName("KOD"));
+    megn->SetData(db::fieldGetByName("NEV"));
+    irsz->SetData(db::fieldGetByName("TCIM3"));
+    varos->SetData(db::fieldGetByName("TCIM1"));
+    utca->SetData(db::fieldGetByName("TCIM2"));
+  }
   db::DBSELECTAREA(previous);
 }
 
-std::string SZLACIM::proposedCode(int width) {
+std::string SZLACIM::proposedCode(int width, const std::string& keyField) {
   const long recno = db::RECNO();
   const int order = db::DBSETORDER(1);
   db::DBGOTOP();
-  double candidate = platform::VAL(db::fieldGetByName("SEKUL").textOr()).numOr(0) + 1;
+  double candidate = platform::VAL(db::fieldGetByName(keyField).textOr()).numOr(0) + 1;
   for (db::DBSKIP(1); !db::DBEOF(); db::DBSKIP(1)) {
-    const double code = platform::VAL(db::fieldGetByName("SEKUL").textOr()).numOr(0);
+    const double code = platform::VAL(db::fieldGetByName(keyField).textOr()).numOr(0);
     if (code != candidate) break;
     candidate = code + 1;
   }
   db::DBSETORDER(order);
   db::DBGOTO(recno);
+  // Past the field's width no code is left.
+  if (candidate >= std::pow(10.0, width)) return {};
   return platform::STRZERO(candidate, width);
 }
 
 void SZLACIM::mod(bool add) {
   if (fut) return;
+  std::string proposal;
+  if (add) {
+    const int previous = db::DBSELECTAREA(broz->DbSelect());
+    proposal = proposedCode(codeWidth(), keyField());
+    db::DBSELECTAREA(previous);
+    if (proposal.empty()) {
+      kerno::HIBAUZ(kNoFreeCode, std::nullopt, Value(shared_from_this()));
+      return;
+    }
+  }
   fut = true;
   SendCtrlGroup(Value(1), Value("Disable"));
-  pamegjsz->Enable();
-  padosz->Enable();
+  if (addressees()) {
+    pamegjsz->Enable();
+    padosz->Enable();
+  }
   g_ren->Show();
   g_meg->Show();
   for (const auto& f : {megn, irsz, varos, utca}) f->Enable();
   felvitel = add;
-  if (add) {
-    const int previous = db::DBSELECTAREA(broz->DbSelect());
-    kod->SetData(Value(proposedCode(5)));
-    db::DBSELECTAREA(previous);
-  }
+  if (add) kod->SetData(Value(proposal));
   SetFocus(Value(megn));
+}
+
+bool SZLACIM::appendWithFreeCode() {
+  const Value self(shared_from_this());
+  // The code shown was proposed when the add started; another workstation may have taken
+  // it since. Checked again under the table's lock, which the append keeps until the write.
+  kerno::FIL_LOCK();
+  std::string code = platform::ALLTRIM(kod->GetData().textOr());
+  const int order = db::DBSETORDER(1);
+  const bool taken = shell::seekKey(Value(code));
+  db::DBSETORDER(order);
+  if (taken) {
+    code = proposedCode(codeWidth(), keyField());
+    if (code.empty()) {
+      db::DBUNLOCK();
+      kerno::HIBAUZ(kNoFreeCode, std::nullopt, self);
+      return false;
+    }
+    kod->SetData(Value(code));
+    kerno::MYMSGBOX("A kód közben foglalt lett, az új kód: " + code, std::nullopt, self);
+  }
+  kerno::ADD_REC();
+  db::fieldPutByName(keyField(), Value(code));
+  return true;
 }
 
 void SZLACIM::ok(bool write) {
@@ -219,31 +309,39 @@ void SZLACIM::ok(bool write) {
   db::DBSELECTAREA(broz->DbSelect());
   if (write) {
     auto text = [](const std::shared_ptr<vexa2::kvSLE>& f) { return platform::TRIM(f->GetData().textOr()); };
-    const bool addressChanged = stored("SESZOV") != text(megn) || stored("IRSZ") != text(irsz) ||
-                                stored("VAROS") != text(varos) || stored("CIM") != text(utca);
     bool goOn = true;
-    if (!felvitel && addressChanged)
-      goOn = kerno::DONTES(addresseeWarning() + "\r\r\r" + "Folytatja a módosítást?", std::nullopt, false,
-                           Value(shared_from_this()));
-    if (goOn) {
-      if (felvitel) {
-        kerno::ADD_REC();
-        db::fieldPutByName("SEKUL", kod->GetData());
+    if (!felvitel && addressees()) {
+      const bool addressChanged = stored("SESZOV") != text(megn) || stored("IRSZ") != text(irsz) ||
+                                  stored("VAROS") != text(varos) || stored("CIM") != text(utca);
+      if (addressChanged)
+        goOn = kerno::DONTES(addresseeWarning() + "\r\r\r" + "Folytatja a módosítást?", std::nullopt, false,
+                             Value(shared_from_this()));
+    }
+    if (goOn && (felvitel ? appendWithFreeCode() : kerno::REC_LOCK())) {
+      if (addressees()) {
+        db::fieldPutByName("SESZOV", megn->GetData());
+        db::fieldPutByName("IRSZ", irsz->GetData());
+        db::fieldPutByName("VAROS", varos->GetData());
+        db::fieldPutByName("CIM", utca->GetData());
+        db::fieldPutByName("PAMEGJSZ", pamegjsz->GetData());
+        db::fieldPutByName("PADOSZ", padosz->GetData());
       } else {
-        kerno::REC_LOCK();
+        db::fieldPutByName("NEV", megn->GetData());
+        db::fieldPutByName("TCIM3", irsz->GetData());
+        db::fieldPutByName("TCIM1", varos->GetData());
+        db::fieldPutByName("TCIM2", utca->GetData());
       }
-      db::fieldPutByName("SESZOV", megn->GetData());
-      db::fieldPutByName("IRSZ", irsz->GetData());
-      db::fieldPutByName("VAROS", varos->GetData());
-      db::fieldPutByName("CIM", utca->GetData());
-      db::fieldPutByName("PAMEGJSZ", pamegjsz->GetData());
-      db::fieldPutByName("PADOSZ", padosz->GetData());
+      db::DBCOMMIT();
       db::DBUNLOCK();
     }
   }
   g_ren->Hide();
   g_meg->Hide();
-  for (const auto& f : {pamegjsz, padosz, megn, irsz, varos, utca}) f->Disable();
+  if (addressees()) {
+    pamegjsz->Disable();
+    padosz->Disable();
+  }
+  for (const auto& f : {megn, irsz, varos, utca}) f->Disable();
   toBrowseState();
 }
 
@@ -252,27 +350,54 @@ void SZLACIM::torol() {
   fut = true;
   SendCtrlGroup(Value(1), Value("Disable"));
   const Value self(shared_from_this());
-  kerno::MYMSGBOX(addresseeWarning(), std::nullopt, self, std::nullopt, kerno::icon::Information);
+  if (addressees()) kerno::MYMSGBOX(addresseeWarning(), std::nullopt, self, std::nullopt, kerno::icon::Information);
   if (kerno::DONTES("Törölhető az elem?", std::nullopt, false, self)) {
     shell::SelectedAreaGuard back;
     db::DBSELECTAREA(broz->DbSelect());
-    kerno::REC_LOCK();
-    db::DBDELETE();
-    db::DBUNLOCK();
+    if (!db::DBEOF()) {
+      kerno::REC_LOCK();
+      db::DBDELETE();
+      db::DBCOMMIT();
+      db::DBUNLOCK();
+    }
     db::DBGOTOP();
   }
   toBrowseState();
 }
 
+void SZLACIM::list() {
+  if (fut) return;
+  fut = true;
+  {
+    shell::SelectedAreaGuard back;
+    db::DBSELECTAREA(broz->DbSelect());
+    if (platform::pub<bool>("pub_graflist")) {
+      kerno::PROGRESSBE();
+      kerno::GralistArgs args;
+      args.title = addressListTitle(addressees());
+      args.header = true;
+      args.rule = false;
+      args.footer = true;
+      auto graphic = kerno::GRALIST(args);
+      if (graphic) drawAddressList(*graphic, addressees());
+      kerno::PROGRESSKI();
+      if (graphic) kerno::GRALISTVEG(graphic, 0);
+    } else {
+      LAPALL("A");
+      auto doc = addressTextList(addressees());
+      showTextList(*doc);
+      doc->Destroy();
+    }
+    db::DBGOTOP();
+  }
+  broz->refreshall();
+  SetFocus(Value(broz));
+  fut = false;
+}
+
 void SZLACIM::toBrowseState() {
   SendCtrlGroup(Value(1), Value("Enable"));
-  g_lis->Disable();
-  const int previous = db::DBSELECTAREA(broz->DbSelect());
-  if (db::DBEOF()) {
-    g_del->Disable();
-    g_mod->Disable();
-  }
-  db::DBSELECTAREA(previous);
+  disableRowButtonsWhenEmpty();
   broz->refreshall();
   SetFocus(Value(broz));
   stabil();
@@ -288,19 +413,18 @@ const platform::ClassInfo& SZLACIM::staticClassInfo() {
 // ---------------------------------------------------------------- SZCIM
 
 Value SZCIM(int progi) {
-  if (progi != 1 && progi != 11) return shell::raiseUnknownProcedure("SZCIM(" + std::to_string(progi) + ")");
+  if (progi != 1 && progi != 2 && progi != 11)
+    return shell::raiseUnknownProcedure("SZCIM(" + std::to_string(progi) + ")");
   const bool ownTask = progi != 11;
   if (ownTask && shell::MENUTILT()) return Value();
-  if (ownTask) kerno::NYIT(Value(0), "szamla");
+  if (progi == 1) kerno::NYIT(Value(0), "szamla");
+  else if (progi == 2) NYIT_EXTRA(Value(0), "telep");
   else db::DBSELECTAREA("SZAMLA");
-  const std::string qfej = kAddresseeTitle;
+  const std::string qfej = progi == 2 ? kSiteTitle : kAddresseeTitle;
   {
     auto app = std::dynamic_pointer_cast<gui::Window>(vexa2::GETAPP());
     auto form = std::make_shared<SZLACIM>(progi, qfej, app, app);
-    form->SetModal();
-    form->create();
-    kerno::MYCENTER(Value(vexa2::GETAPP()), form);
-    form->ShowModal();
+    runCentred(form);
   }
   shell::EESEMIR(std::string("A"), qfej);
   if (ownTask) {
@@ -314,6 +438,17 @@ void registerCompanyProcedures() {
   platform::registerFunction("SZCIM", 1, 1, 'U', false, [](const Args& a) {
     return SZCIM(static_cast<int>(a[0].numOr(0)));
   });
+  struct Task {
+    const char* name;
+    void (*run)();
+  };
+  for (const Task t : {Task{"BCNEV", BCNEV}, Task{"AFAKARB", AFAKARB}, Task{"CSBEALL", CSBEALL}, Task{"ESLEK", ESLEK}}) {
+    auto run = t.run;
+    platform::registerFunction(t.name, 0, 0, 'U', false, [run](const Args&) {
+      run();
+      return Value();
+    });
+  }
 }
 
 }  // namespace dorvanw::company

@@ -1,8 +1,9 @@
 #pragma once
-// The invoice-addressee maintenance: the addressees of szamla in a browse with the current
-// one shown in fields below it; add (with a proposed code), modify and delete, each after
-// the warning that issued invoices show an addressee's latest data. _SZLACIM only makes and
-// places the controls.
+// The maintenance of the invoice addressees (szamla) and of the sites (telep): the rows in a
+// browse with the current one shown in fields below it; add (with a proposed code), modify,
+// delete and list. Changing or deleting an addressee first warns that issued invoices show
+// an addressee's latest data; the sites are only shown while GULARD keeps them. _SZLACIM
+// only makes and places the controls.
 
 #include <memory>
 #include <optional>
@@ -40,7 +41,7 @@ class SZLACIM : public _SZLACIM {
   PLATFORM_CLASS();
 
  public:
-  // The form of a mode over the selected work area (1 and 11: szamla) with its title.
+  // The form of a mode over the selected work area (1 and 11: szamla, 2: telep) with its title.
   SZLACIM(int progi, const std::string& qfej, platform::gui::WindowPtr parent = {},
           platform::gui::WindowPtr owner = {}, std::optional<platform::gui::Point> pos = std::nullopt,
           std::optional<platform::gui::Size> size = std::nullopt, platform::Value presParam = {},
@@ -56,29 +57,45 @@ class SZLACIM : public _SZLACIM {
   void ok(bool write);
   // Deletes the current row after the warning and the question.
   void torol();
-  // The proposed code of a new row: the first gap in the run of codes from the lowest one.
-  static std::string proposedCode(int width);
+  // Lists the rows in the browse's order (graphic or text list by pub_graflist).
+  void list();
+  // The proposed code of a new row in the selected area: the first gap in the run of codes
+  // from the lowest one, zero-filled to the width; "" when no code of that width is left.
+  static std::string proposedCode(int width, const std::string& keyField = "SEKUL");
 
   bool fut = false;
   bool felvitel = false;
   int progi = 1;
 
  private:
+  bool addressees() const;
+  // Sites kept by a GULARD system: shown only.
+  bool readOnly() const;
+  std::string keyField() const;
+  int codeWidth() const;
+  void disableRowButtonsWhenEmpty();
+  // Appends the new row with its code, taking the next free one when the proposed code was
+  // taken meanwhile; false (nothing appended) when none is left.
+  bool appendWithFreeCode();
   void toBrowseState();
 };
 
 // The columns of the addressee browses (this form and the addressee chooser).
 platform::Value addresseeColumns();
 
+// The columns of the site browse.
+platform::Value siteColumns();
+
 // The addressee change warning (eight lines).
 std::string addresseeWarning();
 
-// SZCIM(progi): the addressee maintenance. 1 from the main menu (its own task bracket and
-// table), 11 from the addressee chooser over the szamla area the chooser has open, without
-// the bracket and without closing tables. Every mode logs the title. NIL.
+// SZCIM(progi): 1 the addressees and 2 the sites from the main menu (their own task bracket
+// and table; the sites from GULARD's folder when it is linked), 11 the addressees from the
+// addressee chooser over the szamla area the chooser has open, without the bracket and
+// without closing tables. Every mode logs the title. NIL.
 platform::Value SZCIM(int progi);
 
-// Registers SZCIM for the menu texts.
+// Registers SZCIM, BCNEV, AFAKARB, CSBEALL and ESLEK for the menu texts.
 void registerCompanyProcedures();
 
 }  // namespace dorvanw::company

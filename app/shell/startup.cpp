@@ -31,6 +31,7 @@
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "app/common/installdata.h"
+#include "app/company/runsettings.h"
 #include "proclib/msgbox/funkbill.h"
 #include "proclib/msgbox/helpgomb.h"
 #include "proclib/msgbox/msgbox.h"
@@ -131,17 +132,8 @@ void readIniSettings() {
 // Step 18: the owner's settings from the one record of cnev.
 void readOwnerSettings() {
   kerno::NYIT(Value(0), "cnev");
+  company::loadRunSettings();
   auto field = [](const char* name) { return db::fieldGetByName(name); };
-  platform::setPub("pub_tulaj", Value(platform::ALLTRIM(field("CEGNEV").textOr())));
-  platform::setPub("pub_toki", Value(field("TOKI").logicalOr(false)));
-  platform::setPub("pub_csakez", Value(field("CSAKEZ").textOr() == "I"));
-  platform::setPub("pub_direct", Value(field("DIREKT").logicalOr(false)));
-  platform::setPub("pub_gulardut", Value(platform::ALLTRIM(field("CKUT").textOr())));
-  platform::setPub("pub_bank", Value(platform::PADR(field("BANKTIP").textOr(), 4)));
-  platform::setPub("pub_kedvkell", Value(field("KEDVKELL").logicalOr(false)));
-  platform::setPub("pub_rezsi", Value(field("REZSI").logicalOr(false)));
-  platform::setPub("pub_tkod", Value(platform::PADR(field("TKOD").textOr(), 1)));
-  platform::setPub("pub_szlaw", Value(field("NUL").logicalOr(false)));
   platform::setPub("pub_startev", Value(platform::PADR(field("TARGYEV").textOr(), 4)));
   platform::setPub("ctargyev", Value(platform::STR(platform::YEAR(platform::DATE()), 4)));
   db::DBCLOSEAREA();

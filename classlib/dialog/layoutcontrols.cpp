@@ -8,13 +8,16 @@ namespace gui = platform::gui;
 using platform::Value;
 
 void createOnDrawingArea(gui::VygDialog& dialog, const std::vector<gui::WindowPtr>& controls) {
-  const gui::WindowPtr area = dialog.drawingArea();
-  if (!area) return;
+  createInside(dialog.drawingArea(), controls);
+}
+
+void createInside(const gui::WindowPtr& holder, const std::vector<gui::WindowPtr>& controls) {
+  if (!holder) return;
   for (const auto& c : controls) {
     if (!c) continue;
-    c->setParent(area);
+    c->setParent(holder);
     // The library's controls learn their logical parent (the dialog) from the area.
-    if (auto* mixin = dynamic_cast<kvParent*>(c.get())) mixin->Create(Value(area));
+    if (auto* mixin = dynamic_cast<kvParent*>(c.get())) mixin->Create(Value(holder));
     c->create();
   }
 }

@@ -12,4 +12,8 @@ namespace vexa2 {
 // The dialog must be created.
 void createOnDrawingArea(platform::gui::VygDialog& dialog, const std::vector<platform::gui::WindowPtr>& controls);
 
+// Moves the controls into a frame or group of a layout and creates them in the order given.
+// The holder must be created.
+void createInside(const platform::gui::WindowPtr& holder, const std::vector<platform::gui::WindowPtr>& controls);
+
 }  // namespace vexa2

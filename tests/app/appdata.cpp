@@ -62,9 +62,11 @@ void DataDir::add(const std::string& table, const std::vector<Row>& rows) {
   db::DBSELECTAREA(previous);
 }
 
-void DataDir::param(const Row& fields) {
+void DataDir::param(const Row& fields) { one("paramet", fields); }
+
+void DataDir::one(const std::string& table, const Row& fields) {
   const int previous = db::SELECT();
-  kerno::NYIT(Value(0), "paramet", false, std::string("BUILDER"));
+  kerno::NYIT(Value(0), table, false, std::string("BUILDER"));
   db::DBGOTOP();
   if (db::DBEOF()) db::DBAPPEND();
   else db::RLOCK();
@@ -251,6 +253,18 @@ void DataDir::careRow(const std::string& person, platform::Date month, const std
 
 void DataDir::voucher(const std::string& person, const std::string& month, double amount, const std::string& zarva) {
   add("utalvany", {{{"AZON", Value(person)}, {"EVHO", Value(month)}, {"UTALVANY", Value(amount)}, {"ZARVA", Value(zarva)}}});
+}
+
+void DataDir::company(const Row& fields) { one("cnev", fields); }
+
+void DataDir::vatRate(const std::string& code, int order, const std::string& text, const std::string& fullText,
+                      double percent) {
+  add("afa", {{{"KOD", Value(code)},
+               {"SORREND", Value(order)},
+               {"SZOV", Value(text)},
+               {"SZOV2", Value(fullText)},
+               {"BSZ", Value(percent)},
+               {"NSZ", Value(platform::ROUND(percent * 100 / (percent + 100), 2))}}});
 }
 
 struct Boxes::Recorder : kerno::MessageBoxPresenter {

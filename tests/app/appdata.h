@@ -79,6 +79,11 @@ class DataDir {
                 const std::string& invoice = {});
   // A lunch-delivery price of kiszall.
   void delivery(const std::string& code, const std::string& name, double price);
+  // The one organisation record of cnev (added when the table has none).
+  void company(const Row& fields);
+  // A VAT rate of afa; the inverse percent as the form computes it.
+  void vatRate(const std::string& code, int order, const std::string& text, const std::string& fullText,
+               double percent);
   // An invoice addressee of szamla.
   void addressee(const std::string& code, const std::string& name, const std::string& postcode = {},
                  const std::string& city = {}, const std::string& street = {});
@@ -93,6 +98,8 @@ class DataDir {
   void voucher(const std::string& person, const std::string& month, double amount, const std::string& zarva = " ");
 
  private:
+  // Sets fields of a one-record table, adding its record when it has none.
+  void one(const std::string& table, const Row& fields);
   // A row of igtorzs: the menus of the meal slots in order, their fees, the fee type (when given).
   static Row dayRow(const std::string& person, platform::Date day, const std::vector<std::string>& menus,
                     const std::vector<double>& fees, const std::string& feeType);

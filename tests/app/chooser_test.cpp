@@ -12,6 +12,7 @@
 #include "app/persons/scval.h"
 #include "app/shell/startup.h"
 #include "appdata.h"
+#include "openwindow.h"
 #include "classlib/appwin/kvmenu.h"
 #include "classlib/appsvc/app.h"
 #include "platform/core/eval.h"
@@ -35,16 +36,8 @@ namespace {
 
 std::string trimmed(const Value& v) { return platform::TRIM(v.textOr()); }
 
-template <class T>
-std::shared_ptr<T> window() {
-  auto found = harness::findWindows(
-      [](const gui::Window& w) { return w.Status() == 1 && dynamic_cast<const T*>(&w) != nullptr; });
-  return found.empty() ? nullptr : std::dynamic_pointer_cast<T>(found.back());
-}
-template <class T>
-bool isOpen() {
-  return window<T>() != nullptr;
-}
+using apptest::isOpen;
+using apptest::window;
 
 class Choosers : public ::testing::Test {
  protected:
