@@ -15,6 +15,8 @@
 #include "app/upkeep/entries.h"
 #include "app/company/szcim.h"
 #include "app/persons/e_torzs.h"
+#include "app/persons/szurok1.h"
+#include "app/groups/groups.h"
 #include "platform/core/error.h"
 #include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
@@ -44,6 +46,8 @@ void registerProgramProcedures() {
   upkeep::registerUpkeepProcedures();
   persons::registerPersonProcedures();
   company::registerCompanyProcedures();
+  groups::registerGroupProcedures();
+  persons::registerPersonListProcedures();
 }
 
 std::vector<std::string> calledNames(const std::string& text) {
