@@ -101,10 +101,7 @@ CIKKKEP::CIKKKEP(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui:
   setTitle("Áru / szolgáltatás karbantartás");
   SetQueryClose(Value::block([](const Args&) { return Value(true); }));
   const Value none;
-  b_cikk->ConnectDb(db::SELECT());
-  b_cikk->EnableOrder(Value(true));
-  b_cikk->EnableSearch(Value(true));
-  b_cikk->AddColumnDB(Value::array({
+  browseSelected(b_cikk, Value::array({
       Value::array({Value("Azon."), Value("CIKKSZ"), none, Value(4), none, Value(1)}),
       Value::array({Value("Megnevezés"), Value("CISZOV1"), none, Value(40), none, Value(2)}),
       Value::array({Value("Áfa"), Value::block([](const Args&) {

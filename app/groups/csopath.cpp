@@ -95,13 +95,7 @@ CSOPATH::CSOPATH(MoveTask& task, gui::WindowPtr parent, gui::WindowPtr owner, st
   SetQueryClose(Value::block([](const Args&) { return Value(true); }));
   db::DBSELECTAREA("IGENYLO");
   db::DBGOTOP();
-  for (const auto& b : {broz, celbroz}) {
-    b->ConnectDb(db::SELECT());
-    b->EnableSearch(Value(true));
-    b->EnableOrder(Value(true));
-    b->AddColumnDB(groupColumns());
-    b->hScroll = false;
-  }
+  for (const auto& b : {broz, celbroz}) browseSelected(b, groupColumns());
   broz->on.setInputFocus = [this](const Args&) {
     stabil();
     return Value();

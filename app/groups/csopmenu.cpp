@@ -78,11 +78,7 @@ CSOPMENU::CSOPMENU(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gu
   const Value none;
   db::DBSELECTAREA("IGENYLO");
   db::DBGOTOP();
-  broz->ConnectDb(db::SELECT());
-  broz->EnableSearch(Value(true));
-  broz->EnableOrder(Value(true));
-  broz->hScroll = false;
-  broz->AddColumnDB(Value::array({
+  browseSelected(broz, Value::array({
       Value::array({Value("Kód"), Value("kod"), none, Value(3), none, Value(1)}),
       Value::array({Value("Megnevezés"), Value("nev"), none, Value(17), none, Value(2)}),
   }));

@@ -97,16 +97,12 @@ ETKCSOP::ETKCSOP(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui:
   setTitle(kTaskTitle);
   SetQueryClose(Value::block([](const Args&) { return Value(true); }));
   const Value none;
-  broz->ConnectDb(db::SELECT());
-  broz->EnableOrder(Value(true));
-  broz->EnableSearch(Value(true));
-  broz->hScroll = false;
   broz->stableBlock = act([this] { stabil(); });
   broz->on.itemSelected = [this](const Args&) {
     mod(false);
     return Value();
   };
-  broz->AddColumnDB(Value::array({
+  browseSelected(broz, Value::array({
       Value::array({Value("Kód"), Value("KOD"), none, Value(3), none, Value(1)}),
       Value::array({Value("Név"), Value("NEV"), none, Value(20), none, Value(2)}),
       Value::array({Value("Telephyely"), Value::block([](const Args&) {

@@ -85,10 +85,7 @@ FMODKEP::FMODKEP(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui:
   setTitle("Fizetési mód karbantartás");
   SetQueryClose(Value::block([](const Args&) { return Value(true); }));
   const Value none;
-  b_fmod->ConnectDb(db::SELECT());
-  b_fmod->EnableOrder(Value(true));
-  b_fmod->EnableSearch(Value(true));
-  b_fmod->AddColumnDB(Value::array({
+  browseSelected(b_fmod, Value::array({
       Value::array({Value("Kód"), Value("SEKUL"), none, Value(4), none, Value(1)}),
       Value::array({Value("Megnevezés"), Value("SESZOV"), none, Value(11), none, Value(2)}),
       Value::array({Value("Banki nap"), Value("BANKNAP"), none, Value(4)}),

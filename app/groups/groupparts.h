@@ -11,6 +11,9 @@
 namespace vexa2 {
 class kvDialog;
 }
+namespace kerno {
+class DBR;
+}
 
 namespace dorvanw::groups {
 
@@ -28,6 +31,10 @@ platform::gui::WindowPtr appWindow();
 // Makes the form modal, creates it, centres it over the application window (with the
 // second set of screen margins when asked) and runs it until it ends.
 void showCentred(const std::shared_ptr<vexa2::kvDialog>& form, bool secondMargins = false);
+
+// Binds the browse to the selected work area with incremental search and order switching
+// by heading, without a horizontal scroll bar, and gives it its columns.
+void browseSelected(const std::shared_ptr<kerno::DBR>& browse, const platform::Value& columns);
 
 // Erases the work tables ("work*.*") a task made. They live in the process's own scratch
 // directory, so the mask never reaches another workstation's or the program's files.

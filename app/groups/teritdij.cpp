@@ -116,11 +116,7 @@ TERITDIJ::TERITDIJ(RateTask& task, gui::WindowPtr parent, gui::WindowPtr owner, 
   db::DBSELECTAREA("MENU");
   db::DBSETORDER(2);
   db::DBGOTOP();
-  mbroz->ConnectDb(db::SELECT());
-  mbroz->EnableSearch(Value(true));
-  mbroz->EnableOrder(Value(true));
-  mbroz->hScroll = false;
-  mbroz->AddColumnDB(Value::array({
+  browseSelected(mbroz, Value::array({
       Value::array({Value("Menü"),
                     Value::block([](const Args&) { return Value(platform::ALLTRIM(text("MENU->NEV"))); }), none,
                     Value(12), none, Value(2)}),

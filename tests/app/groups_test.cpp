@@ -271,6 +271,37 @@ TEST_F(FeeRates, LayoutGeometryAndTabOrder) {
   form.destroy();
 }
 
+TEST(GroupLayouts, EachOpensHiddenAtItsDesignedPlaceWithItsPlaceholderTitle) {
+  harness::ensureApplication();
+  struct Case {
+    std::shared_ptr<vexa2::kvDialog> form;
+    std::string title;
+    double x, y, w, h;
+  };
+  const std::vector<Case> cases{{std::make_shared<_CSOPMENU>(), "csopmenu", 354, 70, 680, 422},
+                                {std::make_shared<_ETKCSOP>(), "etkcsop", 350, 35, 705, 467},
+                                {std::make_shared<_FMODKEP>(), "fmodkep", 409, 206, 475, 242},
+                                {std::make_shared<_TERITDIJ>(), "teritdij", 289, 92, 800, 412}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.form->getTitle(), c.title);
+    EXPECT_EQ(c.form->currentPos().x, c.x) << c.title;
+    EXPECT_EQ(c.form->currentPos().y, c.y) << c.title;
+    EXPECT_EQ(c.form->currentSize().w, c.w) << c.title;
+    EXPECT_EQ(c.form->currentSize().h, c.h) << c.title;
+    EXPECT_FALSE(c.form->isVisible());
+  }
+  auto groups = std::static_pointer_cast<_ETKCSOP>(cases[1].form);
+  groups->create();
+  expectCreationOrder(*groups, {groups->broz, groups->kod, groups->megn, groups->telep, groups->g_ren, groups->g_meg,
+                                groups->g_lis, groups->g_fel, groups->g_del, groups->g_mod, groups->g_kil,
+                                groups->pbHelp});
+  EXPECT_EQ(groups->Static12->caption(), "F1");
+  groups->destroy();
+  auto modes = std::static_pointer_cast<_FMODKEP>(cases[2].form);
+  EXPECT_EQ(modes->g_fmegn->bufferLength, 10);
+  EXPECT_EQ(modes->p_igen->caption(), "&Rendben");
+}
+
 // ---------------------------------------------------------------- meal groups
 
 TEST(GroupCodes, TheProposalIsTheFirstGapAboveTheLowestCode) {
