@@ -83,6 +83,14 @@ Value action(std::function<void()> f) {
   });
 }
 
+std::shared_ptr<kerno::ABR> arrayBrowse(gui::Point pos, gui::Size size) {
+  auto b = std::make_shared<kerno::ABR>(nullptr, nullptr, pos, size);
+  b->setCaption("");
+  b->clipSiblings = true;
+  b->type = 2;
+  return b;
+}
+
 std::shared_ptr<kerno::JIXHELP> helpButton(gui::Point pos) {
   auto h = std::make_shared<kerno::JIXHELP>(nullptr, nullptr, pos, gui::Size{24, 24},
                                             pp({{gui::pp::Bg, Value(kButtonFace)}, {gui::pp::Fg, Value(kButtonText)}}));

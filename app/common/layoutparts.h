@@ -18,6 +18,7 @@
 #include "classlib/sle/kvsle.h"
 #include "classlib/statics/kvstatic.h"
 #include "platform/core/value.h"
+#include "proclib/browse/abr.h"
 #include "proclib/browse/dbr.h"
 #include "proclib/msgbox/helpgomb.h"
 
@@ -59,6 +60,8 @@ std::shared_ptr<kerno::DBR> tableBrowse(platform::gui::Point pos, platform::gui:
 // A button or callback action that runs f and answers NIL.
 platform::Value action(std::function<void()> f);
 
+// An array browse without caption of window type 2, clipping its siblings.
+std::shared_ptr<kerno::ABR> arrayBrowse(platform::gui::Point pos, platform::gui::Size size);
 // The 24 x 24 help button with a tab stop; its topic is the logic's to set.
 std::shared_ptr<kerno::JIXHELP> helpButton(platform::gui::Point pos);
 

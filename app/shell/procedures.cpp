@@ -16,6 +16,8 @@
 #include "app/company/szcim.h"
 #include "app/persons/e_torzs.h"
 #include "app/orders/igenykar.h"
+#include "app/persons/szurok1.h"
+#include "app/groups/groups.h"
 #include "platform/core/error.h"
 #include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
@@ -46,6 +48,8 @@ void registerProgramProcedures() {
   persons::registerPersonProcedures();
   company::registerCompanyProcedures();
   orders::registerOrderProcedures();
+  groups::registerGroupProcedures();
+  persons::registerPersonListProcedures();
 }
 
 std::vector<std::string> calledNames(const std::string& text) {

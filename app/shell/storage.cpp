@@ -4,6 +4,7 @@
 
 #include "app/common/billhelpers.h"
 #include "app/common/installdata.h"
+#include "app/datadict/installrows.h"
 #include "app/datadict/dbfell.h"
 #include "app/datadict/installtables.h"
 #include "app/datadict/upgradesteps.h"
@@ -105,6 +106,7 @@ StorageSummary checkTables() {
   summary.indexesBuilt = missing + static_cast<int>(kerno::NTXELL().size());
 
   for (const Value& code : platform::pub<Value>("pub_spec").items()) summary.steps.push_back(code.textOr());
+  datadict::seedInstallRows(installDataDirectory());
   datadict::SPECTEV();
   db::DBCLOSEALL();
   return summary;

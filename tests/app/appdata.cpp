@@ -155,7 +155,22 @@ void DataDir::workMonth(int year, int month) {
 }
 
 void DataDir::paymentMode(const std::string& code, const std::string& name, int bankDays) {
+  // The installed mode of the same code gives way to the test's own.
+  remove("fizmod", "SEKUL", code);
   add("fizmod", {{{"SEKUL", Value(code)}, {"SESZOV", Value(name)}, {"BANKNAP", Value(bankDays)}}});
+}
+
+void DataDir::remove(const std::string& table, const std::string& field, const std::string& value) {
+  const int previous = db::SELECT();
+  kerno::NYIT(Value(0), table, false, std::string("BUILDER"));
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
+    if (rtrim(db::fieldGetByName(field).textOr()) != rtrim(value)) continue;
+    db::RLOCK();
+    db::DBDELETE();
+  }
+  db::DBCOMMIT();
+  db::DBCLOSEAREA();
+  db::DBSELECTAREA(previous);
 }
 
 void DataDir::invoice(const std::string& person, double total, int status, double number) {

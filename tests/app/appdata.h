@@ -59,7 +59,10 @@ class DataDir {
   void month(int year, int month, const std::string& letters);
   // A month whose weekdays are working days and weekends "S" and "V".
   void workMonth(int year, int month);
+  // A payment mode; an installed mode of the same code is deleted first.
   void paymentMode(const std::string& code, const std::string& name, int bankDays);
+  // Deletes the rows whose field holds the value (trailing blanks ignored).
+  void remove(const std::string& table, const std::string& field, const std::string& value);
   void invoice(const std::string& person, double total, int status, double number = 0);
   void payment(const std::string& person, double amount, double invoiceNumber = 0);
   // A day order of igtorzs: the person's group and site, the menu of the first meal.

@@ -1,0 +1,266 @@
+#include "app/groups/csopmenu.h"
+
+#include "app/common/codelookup.h"
+#include "app/common/formlayout.h"
+#include "app/common/layoutparts.h"
+#include "app/groups/groupparts.h"
+#include "app/shell/lookups.h"
+#include "app/shell/menutask.h"
+#include "app/shell/scopeguard.h"
+#include "app/upkeep/vedo.h"
+#include "classlib/appsvc/app.h"
+#include "classlib/dialog/layoutcontrols.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbfuncs.h"
+#include "proclib/msgbox/msgbox.h"
+#include "proclib/msgbox/mycenter.h"
+#include "proclib/table/nyit.h"
+#include "proclib/table/reclock.h"
+
+namespace dorvanw::groups {
+
+namespace db = platform::db;
+namespace gui = platform::gui;
+using platform::Args;
+using platform::Value;
+using namespace layout;
+
+namespace {
+
+const char* const kMarked = "Igen";
+
+std::string text(const char* field) { return db::fieldGetByName(field).textOr(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- layout
+
+_CSOPMENU::_CSOPMENU(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui::Point> pos,
+                     std::optional<gui::Size> size, Value presParam, bool visible)
+    : vexa2::kvDialog(parent ? parent : gui::AppDesktop(), std::move(owner), pos.value_or(gui::Point{354, 70}),
+                      size.value_or(gui::Size{680, 422}), withFormFont(std::move(presParam)), visible) {
+  taskList = true;
+  setTitle("csopmenu");
+  Static1 = label({4, 356}, {116, 20}, "Étkezőcsoportok", kLeft, "10.System Bold");
+  Static2 = label({264, 356}, {152, 20}, "Választható menük", kLeft, "10.System Bold");
+  broz = tableBrowse({4, 68}, {248, 284});
+  broz2 = arrayBrowse({264, 12}, {296, 338});
+  g_val = button({16, 12}, {96, 24}, "~Választ");
+  g_kil = button({144, 12}, {100, 24}, "~Kilépés");
+  g_jel = button({564, 264}, {40, 24}, "~Jelöl");
+  g_ren = button({564, 112}, {100, 24}, "~Rendben");
+  g_meg = button({564, 72}, {100, 24}, "~Mégsem");
+  pbHelp = helpButton({640, 8});
+}
+
+gui::Window& _CSOPMENU::create() {
+  if (Status() == 1) return *this;
+  vexa2::kvDialog::create();
+  if (Status() != 1) return *this;
+  vexa2::createOnDrawingArea(*this, {Static1, Static2, broz, broz2, g_val, g_kil, g_jel, g_ren, g_meg, pbHelp});
+  return *this;
+}
+
+const platform::ClassInfo& _CSOPMENU::staticClassInfo() {
+  static const platform::ClassInfo& info =
+      platform::ClassDef("_CSOPMENU", {&vexa2::kvDialog::staticClassInfo()}).done();
+  return info;
+}
+
+// ---------------------------------------------------------------- logic
+
+CSOPMENU::CSOPMENU(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui::Point> pos,
+                   std::optional<gui::Size> size, Value presParam, bool visible)
+    : _CSOPMENU(std::move(parent), std::move(owner), pos, size, std::move(presParam), visible),
+      etmb(Value::array({Value::array({Value(std::string()), Value("Üres"), Value(" ")})})) {
+  setTitle("Étkezőcsoportonként választható menüféleségek");
+  SetQueryClose(Value::block([](const Args&) { return Value(true); }));
+  const Value none;
+  db::DBSELECTAREA("IGENYLO");
+  db::DBGOTOP();
+  browseSelected(broz, Value::array({
+      Value::array({Value("Kód"), Value("kod"), none, Value(3), none, Value(1)}),
+      Value::array({Value("Megnevezés"), Value("nev"), none, Value(17), none, Value(2)}),
+  }));
+  broz->stableBlock = act([this] { stabil(); });
+  broz->on.setInputFocus = [this](const Args&) {
+    stabil();
+    return Value();
+  };
+  broz->on.itemSelected = [this](const Args&) {
+    SetFocus(Value(broz2));
+    return Value();
+  };
+
+  broz2->enablesearch(false);
+  broz2->enableorder(false);
+  broz2->hScroll = false;
+  broz2->connectarray(etmb);
+  // Every cell of an allowed menu's row is drawn on green.
+  const Value green = Value::block([this](const Args&) {
+    const auto& rows = etmb.items();
+    const int row = broz2->recno();
+    const bool marked = row >= 1 && row <= static_cast<int>(rows.size()) &&
+                        rows[static_cast<std::size_t>(row - 1)].items()[2].textOr() == kMarked;
+    return marked ? Value::array({Value(), Value(5)}) : Value::array({Value(), Value()});
+  });
+  int n = 1;
+  for (const auto& [heading, width] : {std::pair{"Kód", 3}, std::pair{"Menü", 16}, std::pair{"Igen/Nem", 5}}) {
+    if (auto column = broz2->addcolumna(
+            Value::array({Value(n++), Value(heading), Value("C"), Value(width), Value(0)})))
+      column->colorBlock = green;
+  }
+  broz2->on.setInputFocus = [this](const Args&) {
+    stab2();
+    return Value();
+  };
+  broz2->on.itemSelected = [this](const Args&) {
+    jelol();
+    return Value();
+  };
+
+  g_val->Activate(act([this] { SetFocus(Value(broz2)); }));
+  g_kil->Activate(act([this] { EndDialog(); }));
+  g_jel->Activate(act([this] { jelol(); }));
+  g_ren->Activate(act([this] { ok(true); }));
+  g_meg->Activate(act([this] { ok(false); }));
+  pbHelp->mutat = "csopmen";
+}
+
+gui::Window& CSOPMENU::create() {
+  if (Status() == 1) return *this;
+  _CSOPMENU::create();
+  return *this;
+}
+
+Value CSOPMENU::self() { return Value(shared_from_this()); }
+
+void CSOPMENU::stabil() {
+  {
+    shell::SelectedAreaGuard back;
+    db::DBSELECTAREA("IGENYLO");
+    const std::string group = text("KOD");
+    Value rows = Value::array();
+    db::DBSELECTAREA("MENU");
+    const int order = db::DBSETORDER(1);
+    const long recno = db::RECNO();
+    for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
+      const std::string menu = text("MENUK");
+      const bool allowed = shell::JIXSEEK("igmenu", Value(group + menu), "Found()").logicalOr(false);
+      rows.items().push_back(Value::array({Value(menu), db::fieldGetByName("NEV"), Value(allowed ? kMarked : " ")}));
+    }
+    db::DBSETORDER(order);
+    db::DBGOTO(recno);
+    etmb = rows;
+  }
+  broz2->connectarray(etmb);
+  broz2->refreshall();
+  db::DBSELECTAREA("IGENYLO");
+  g_jel->Hide();
+  g_ren->Hide();
+  g_meg->Hide();
+  g_val->Show();
+  g_kil->Show();
+}
+
+void CSOPMENU::stab2() {
+  g_jel->Show();
+  g_ren->Show();
+  g_meg->Show();
+  g_val->Hide();
+  g_kil->Hide();
+}
+
+void CSOPMENU::jelol() {
+  auto& rows = etmb.items();
+  const int row = broz2->recno();
+  if (row >= 1 && row <= static_cast<int>(rows.size())) {
+    Value& mark = rows[static_cast<std::size_t>(row - 1)].items()[2];
+    mark = Value(mark.textOr() == kMarked ? " " : kMarked);
+  }
+  broz2->refreshall();
+  SetFocus(Value(broz2));
+}
+
+void CSOPMENU::ok(bool save) {
+  int marked = 0;
+  for (const Value& r : etmb.items())
+    if (r.items()[2].textOr() == kMarked) ++marked;
+  if (marked > kMenusPerGroup) {
+    if (platform::pub<Value>("p_valtozat").textOr() != "OSTRA") {
+      kerno::HIBAUZ("Egy csoporthoz max. 12 menü rendelhető!", std::nullopt, self());
+      SetFocus(Value(broz2));
+      return;
+    }
+    kerno::HIBAUZ(std::string("Alapesetben max. 12 menü rendelhető egy csoprthoz!") + "\r" +
+                      "Ennél több menüt csak olyan csoprthoz rendeljen akiknek nem készül számla, " + "\r" +
+                      "illetve a csoport igényeit az \"Újfajta csoportos igény megadás\" pontban rögziti",
+                  std::string("Figyelem !"), self());
+  }
+  if (save) {
+    shell::SelectedAreaGuard back;
+    const std::string group = db::fieldGetByName("IGENYLO->KOD").textOr();
+    db::DBSELECTAREA("IGMENU");
+    for (shell::seekKey(Value(group)); !db::DBEOF() && text("IKOD") == group; db::DBSKIP(1)) db::DBDELETE();
+    for (const Value& r : etmb.items()) {
+      if (r.items()[2].textOr() != kMarked) continue;
+      kerno::ADD_REC();
+      db::fieldPutByName("IKOD", Value(group));
+      db::fieldPutByName("MENUKOD", r.items()[0]);
+      db::DBUNLOCK();
+    }
+    db::DBCOMMIT();
+  }
+  SetFocus(Value(broz));
+  stabil();
+}
+
+const platform::ClassInfo& CSOPMENU::staticClassInfo() {
+  static const platform::ClassInfo& info =
+      platform::ClassDef("CSOPMENU", {&_CSOPMENU::staticClassInfo()}).done();
+  return info;
+}
+
+// ---------------------------------------------------------------- the task
+
+namespace {
+
+// Deletes the assignments whose menu or group no longer exists (igmenu open exclusively).
+void deleteOrphans() {
+  db::DBSELECTAREA("IGMENU");
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
+    const bool menuThere = shell::JIXSEEK("MENU", db::fieldGetByName("MENUKOD"), "Found()", 1).logicalOr(false);
+    const bool groupThere = shell::JIXSEEK("IGENYLO", db::fieldGetByName("IKOD"), "Found()", 1).logicalOr(false);
+    if (!menuThere || !groupThere) db::DBDELETE();
+  }
+}
+
+}  // namespace
+
+Value IGMENU() {
+  if (shell::MENUTILT()) return Value();
+  shell::ScopeExit end([] {
+    db::DBCLOSEALL();
+    eraseWorkTables();
+    shell::MENUIR();
+  });
+  if (!upkeep::VEDO()) return Value();
+  NYIT_EXTRA(Value(0), "igenylo");
+  if (db::DBEOF()) {
+    kerno::HIBAUZ("Nincs még felvive étkezőcsoport!");
+    return Value();
+  }
+  NYIT_EXTRA(Value(0), "MENU");
+  if (db::DBEOF()) {
+    kerno::HIBAUZ("Nincs még felvive menü!");
+    return Value();
+  }
+  kerno::NYIT(Value(0), "igmenu", true);
+  deleteOrphans();
+  showCentred(std::make_shared<CSOPMENU>(appWindow(), appWindow()));
+  db::DBSELECTAREA("IGMENU");
+  db::DBPACK();
+  return Value();
+}
+
+}  // namespace dorvanw::groups

@@ -1,0 +1,74 @@
+#pragma once
+// The menus each meal group may order (igmenu): IGMENU runs the form CSOPMENU under the
+// protected-task lock, after removing the assignments of groups or menus that no longer
+// exist. The form lists the groups on the left and every menu on the right with its mark;
+// Rendben replaces the group's assignments by the marked menus. _CSOPMENU only makes and
+// places the controls.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "classlib/buttons/kvpushbutton.h"
+#include "classlib/dialog/kvdialog.h"
+#include "classlib/statics/kvstatic.h"
+#include "proclib/browse/abr.h"
+#include "proclib/browse/dbr.h"
+#include "proclib/msgbox/helpgomb.h"
+
+namespace dorvanw::groups {
+
+class _CSOPMENU : public vexa2::kvDialog {
+  PLATFORM_CLASS();
+
+ public:
+  // Defaults: the desktop, {354, 70}, {680, 422}, hidden; the font "8.Arial" appended.
+  _CSOPMENU(platform::gui::WindowPtr parent = {}, platform::gui::WindowPtr owner = {},
+            std::optional<platform::gui::Point> pos = std::nullopt,
+            std::optional<platform::gui::Size> size = std::nullopt, platform::Value presParam = {},
+            bool visible = false);
+  platform::gui::Window& create() override;
+
+  platform::Value editControls = platform::Value::array();
+  std::shared_ptr<vexa2::kvStatic> Static1, Static2;
+  std::shared_ptr<kerno::DBR> broz;
+  std::shared_ptr<kerno::ABR> broz2;
+  std::shared_ptr<vexa2::kvPushButton> g_val, g_kil, g_jel, g_ren, g_meg;
+  std::shared_ptr<kerno::JIXHELP> pbHelp;
+};
+
+// The most menus a group should have: the order calendar shows no more.
+inline constexpr int kMenusPerGroup = 12;
+
+class CSOPMENU : public _CSOPMENU {
+  PLATFORM_CLASS();
+
+ public:
+  // Over igenylo, MENU and igmenu, all open.
+  explicit CSOPMENU(platform::gui::WindowPtr parent = {}, platform::gui::WindowPtr owner = {},
+                    std::optional<platform::gui::Point> pos = std::nullopt,
+                    std::optional<platform::gui::Size> size = std::nullopt, platform::Value presParam = {},
+                    bool visible = false);
+  platform::gui::Window& create() override;
+
+  // The current group's menus with their stored marks; unsaved marks are dropped.
+  void stabil();
+  // Rendben (true) stores the marks, Mégsem (false) drops them; both refuse more than 12
+  // marks outside the OSTRA edition.
+  void ok(bool save);
+  // The menu list took the focus: the marking buttons.
+  void stab2();
+  // Switches the mark of the current menu.
+  void jelol();
+
+  // {menu code, menu name, "Igen" or " "} per menu.
+  platform::Value etmb;
+
+ private:
+  platform::Value self();
+};
+
+// IGMENU(): the menu task of the menus per group. NIL.
+platform::Value IGMENU();
+
+}  // namespace dorvanw::groups
