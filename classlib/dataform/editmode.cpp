@@ -9,6 +9,7 @@
 #include "classlib/dataform/navigatedb.h"
 #include "classlib/dbserver/dbactions.h"
 #include "classlib/dbserver/dbserver.h"
+#include "classlib/dialog/kvdialog.h"
 #include "platform/core/errorsys.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/events.h"
@@ -46,11 +47,7 @@ void setEditAble(const ObjectPtr& c, bool on) {
 
 // A control's refresh from its data link; an error it raises is passed over.
 void refreshIgnoringErrors(const ObjectPtr& c) {
-  try {
-    platform::ErrorScope abandon([](platform::ErrorObject& e) -> Value { throw platform::RuntimeError(e); });
-    c->send("setData", {Value(), Value(false)});
-  } catch (const std::exception&) {
-  }
+  ignoringErrors([&] { c->send("setData", {Value(), Value(false)}); });
 }
 
 template <class V>

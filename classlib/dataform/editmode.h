@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "classlib/appsvc/objhelpers.h"
+#include "classlib/dataform/navigatedb.h"
 #include "platform/core/object.h"
 #include "platform/gui/window.h"
 
@@ -23,8 +25,6 @@ class Timer;
 }
 
 namespace vexa2 {
-
-class NavigateDBMixin;
 
 class EditModeMixin {
  public:
@@ -134,5 +134,67 @@ class EditModeMixin {
  private:
   int noEditReason(const platform::ObjectPtr& control) const;
 };
+
+// The hooks that every edit form answers alike: the data edit dialog and the tab edit page
+// keep their state and their write steps under the same names. A form derives from
+// EditModeOf<itself> and befriends it.
+template <class Form>
+class EditModeOf : public EditModeMixin {
+ protected:
+  Form& form() { return static_cast<Form&>(*this); }
+  const Form& form() const { return static_cast<const Form&>(*this); }
+  NavigateDBMixin& editNavigator() override { return form(); }
+  platform::ObjectPtr editObject() override { return form().containerSelf().object(); }
+  bool editCreated() const override { return form().Status() == 1; }
+  bool& editReadOnly() override { return form().lDlgReadOnly; }
+  bool& editAppendMode() override { return form().lAppendMode; }
+  std::vector<platform::ObjectPtr> editControlsAll() override { return form().GetEditControls(true); }
+  bool editValidMode() const override { return form().lValidMode; }
+  bool editSaveAll() const override { return form().lSaveAll; }
+  std::optional<bool> editPrepareWrite(bool validate, bool connected, int& previous) override {
+    return form().prepareWrite(validate, connected, previous);
+  }
+  bool editLockForWrite(bool connected, const platform::Value& recycle, bool lockRecord) override {
+    return form().lockForWrite(connected, recycle, lockRecord);
+  }
+  void editWriteControls(bool all) override { form().writeControls(all); }
+  void editUnlockWritten() override { form().unlockWritten(); }
+  void editResumeSource() override { form().resetSource(); }
+};
+
+// The messages of the edit mode in the class table of an edit form.
+template <class Form>
+void editModeMessages(platform::ClassDef& def) {
+  using platform::Args;
+  using platform::MessageFn;
+  using platform::Object;
+  using platform::Value;
+  auto self = [](Object& o) -> Form& { return dynamic_cast<Form&>(o); };
+  auto chain = [=](auto fn) {
+    return MessageFn([=](Object& o, const Args& a) {
+      fn(self(o), a);
+      return self(o).containerSelf();
+    });
+  };
+  auto answer = [=](auto fn) { return MessageFn([=](Object& o, const Args& a) { return Value(fn(self(o), a)); }); };
+  def.method("SetReadOnly", chain([](Form&, const Args&) {}))
+      .method("SetEditMode", chain([](Form& f, const Args& a) { f.SetEditMode(a[0], a[1], a[2]); }))
+      .method("WriteData", answer([](Form& f, const Args& a) { return f.WriteData(a[0], a[1], a[2]); }))
+      .method("Lock", answer([](Form& f, const Args&) { return f.Lock(); }))
+      .method("Unlock", chain([](Form& f, const Args&) { f.Unlock(); }))
+      .method("Append", answer([](Form& f, const Args& a) { return f.AppendData(a[0], Value()); }))
+      .method("AppendData", answer([](Form& f, const Args& a) { return f.AppendData(a[0], a[1]); }))
+      .method("SetModalBG", chain([](Form& f, const Args& a) { f.SetModalBG(a[0]); }))
+      .method("TimeDispatch", chain([](Form& f, const Args&) { f.TimeDispatch(); }))
+      .method("ActivateMode", MessageFn([=](Object& o, const Args& a) { return self(o).ActivateMode(a); }))
+      .method("RegisterSelectChild", chain([](Form& f, const Args& a) { f.addSelectChild(objectOf(a[0])); }))
+      .method("UnregisterSelectChild", chain([](Form& f, const Args& a) { f.removeSelectChild(objectOf(a[0])); }))
+      .method("RegisterPermanentControl", chain([](Form& f, const Args& a) { f.addPermanentControl(objectOf(a[0])); }))
+      .method("UnRegisterPermanentControl",
+              chain([](Form& f, const Args& a) { f.removePermanentControl(objectOf(a[0])); }))
+      .member("Timeout", answer([](Form& f, const Args& a) { return f.TimeoutValue(a[0]); }))
+      .member("SetEditLock", answer([](Form& f, const Args& a) { return f.SetEditLock(a[0]); }))
+      .member("IsReadOnly", answer([](Form& f, const Args&) { return f.IsReadOnly(); }));
+}
 
 }  // namespace vexa2

@@ -605,40 +605,13 @@ const platform::ClassInfo& kvDataDialog::staticClassInfo() {
 const platform::ClassInfo& kvDataEditDialog::staticClassInfo() {
   using platform::MessageFn;
   static const platform::ClassInfo& info = []() -> const platform::ClassInfo& {
-    auto self = [](Object& o) -> kvDataEditDialog& { return dynamic_cast<kvDataEditDialog&>(o); };
-    auto me = [=](Object& o) { return self(o).containerSelf(); };
-    auto chain = [=](auto fn) {
-      return MessageFn([=](Object& o, const Args& a) {
-        fn(self(o), a);
-        return me(o);
-      });
-    };
-    auto objectArg = [](const Args& a) { return a[0].isObject() ? a[0].object() : nullptr; };
     platform::ClassDef def("kvDataEditDialog", {&kvDataDialog::staticClassInfo()});
-    def.method("Show", chain([](kvDataEditDialog& d, const Args&) { d.Show(); }))
-        .method("SetReadOnly", chain([](kvDataEditDialog&, const Args&) {}))
-        .method("SetEditMode", chain([](kvDataEditDialog& d, const Args& a) { d.SetEditMode(a[0], a[1], a[2]); }))
-        .method("WriteData",
-                MessageFn([=](Object& o, const Args& a) { return Value(self(o).WriteData(a[0], a[1], a[2])); }))
-        .method("Lock", MessageFn([=](Object& o, const Args&) { return Value(self(o).Lock()); }))
-        .method("Unlock", chain([](kvDataEditDialog& d, const Args&) { d.Unlock(); }))
-        .method("Append", MessageFn([=](Object& o, const Args& a) { return Value(self(o).AppendData(a[0])); }))
-        .method("AppendData",
-                MessageFn([=](Object& o, const Args& a) { return Value(self(o).AppendData(a[0], a[1])); }))
-        .method("SetModalBG", chain([](kvDataEditDialog& d, const Args& a) { d.SetModalBG(a[0]); }))
-        .method("TimeDispatch", chain([](kvDataEditDialog& d, const Args&) { d.TimeDispatch(); }))
-        .method("RegisterSelectChild",
-                chain([=](kvDataEditDialog& d, const Args& a) { d.RegisterSelectChild(objectArg(a)); }))
-        .method("UnregisterSelectChild",
-                chain([=](kvDataEditDialog& d, const Args& a) { d.UnregisterSelectChild(objectArg(a)); }))
-        .method("ActivateMode", MessageFn([=](Object& o, const Args& a) { return self(o).ActivateMode(a); }))
-        .method("RegisterPermanentControl",
-                chain([=](kvDataEditDialog& d, const Args& a) { d.RegisterPermanentControl(objectArg(a)); }))
-        .method("UnRegisterPermanentControl",
-                chain([=](kvDataEditDialog& d, const Args& a) { d.UnRegisterPermanentControl(objectArg(a)); }))
-        .member("Timeout", MessageFn([=](Object& o, const Args& a) { return Value(self(o).TimeoutValue(a[0])); }))
-        .member("SetEditLock", MessageFn([=](Object& o, const Args& a) { return Value(self(o).SetEditLock(a[0])); }))
-        .member("IsReadOnly", MessageFn([=](Object& o, const Args&) { return Value(self(o).IsReadOnly()); }));
+    def.method("Show", MessageFn([](Object& o, const Args&) {
+      auto& d = dynamic_cast<kvDataEditDialog&>(o);
+      d.Show();
+      return d.containerSelf();
+    }));
+    editModeMessages<kvDataEditDialog>(def);
     return def.done();
   }();
   return info;

@@ -155,8 +155,9 @@ class kvDataDialog : public kvDialog, public NavigateDBMixin, public platform::d
   std::shared_ptr<kvDbServer>& server_ = oServer;
 };
 
-class kvDataEditDialog : public kvDataDialog, public EditModeMixin {
+class kvDataEditDialog : public kvDataDialog, public EditModeOf<kvDataEditDialog> {
   PLATFORM_CLASS();
+  friend class EditModeOf<kvDataEditDialog>;
 
  public:
   kvDataEditDialog(platform::gui::WindowPtr parent = {}, platform::gui::WindowPtr owner = {},
@@ -237,12 +238,6 @@ class kvDataEditDialog : public kvDataDialog, public EditModeMixin {
   TimeoutSlot Timeout{this};
 
  protected:
-  NavigateDBMixin& editNavigator() override { return *this; }
-  platform::ObjectPtr editObject() override { return shared_from_this(); }
-  bool editCreated() const override { return Status() == 1; }
-  bool& editReadOnly() override { return lDlgReadOnly; }
-  bool& editAppendMode() override { return lAppendMode; }
-  std::vector<platform::ObjectPtr> editControlsAll() override { return GetEditControls(true); }
   std::vector<platform::ObjectPtr> editAppendControls() override { return aAppendControls; }
   double editChangeState() const override { return nChangeState; }
   void editValidation(bool on) override { SetValidation(on); }
@@ -251,17 +246,6 @@ class kvDataEditDialog : public kvDataDialog, public EditModeMixin {
   void editPendingAppend() override { AppendData(platform::Value(false)); }
   bool editKeepsEnabled(const platform::gui::WindowPtr&) override { return false; }
   void editKeysRestartCount() override { SetTimerHotkey(shared_from_this()); }
-  std::optional<bool> editPrepareWrite(bool validate, bool connected, int& previous) override {
-    return prepareWrite(validate, connected, previous);
-  }
-  bool editLockForWrite(bool connected, const platform::Value& recycle, bool lockRecord) override {
-    return lockForWrite(connected, recycle, lockRecord);
-  }
-  void editWriteControls(bool all) override { writeControls(all); }
-  void editUnlockWritten() override { unlockWritten(); }
-  void editResumeSource() override { resetSource(); }
-  bool editValidMode() const override { return lValidMode; }
-  bool editSaveAll() const override { return lSaveAll; }
 };
 
 const platform::ClassInfo& KVDATADIALOG();

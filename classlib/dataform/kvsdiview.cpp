@@ -10,6 +10,7 @@
 #include "classlib/appwin/confirmbox.h"
 #include "classlib/dbserver/dbactions.h"
 #include "classlib/dbserver/dbserver.h"
+#include "classlib/dialog/kvdialog.h"
 #include "classlib/sysutil/convert.h"
 #include "platform/core/errorsys.h"
 #include "platform/db/dbfuncs.h"
@@ -259,21 +260,7 @@ kvSdiView& kvSdiView::Show() {
     collect();
     lScatterEditCtrl = true;
   }
-  for (const auto& c : aControls) {
-    auto w = asWindow(c);
-    if (!w || !c->isDerivedFrom("kvSLE")) continue;
-    const bool disabled = !w->isEnabled();
-    if (disabled) w->enable();
-    // A field whose reload fails keeps what it reached; the show goes on.
-    try {
-      platform::ErrorScope abandon([](platform::ErrorObject& e) -> Value { throw platform::RuntimeError(e); });
-      // The field is configured first: its edit buffer takes the value it loads.
-      w->configure();
-      c->send("setData", {Value(), Value(false)});
-    } catch (const std::exception&) {
-    }
-    if (disabled) w->disable();
-  }
+  loadEntryFieldsOf(aControls, true);
   for (const auto& c : aControls) installHotkeyBlock(c);
   if (lCheckSize) CheckSize();
   if (lCenter) CenterView();
@@ -927,10 +914,20 @@ Value kvSdiView::AppendData(const Value& ask) {
     SetChangeState(Value(5));
     return Value(true);
   }
+  const std::optional<int> previous = startAppend(ask, selfObject());
+  if (!previous) return Value(false);
+  ReadData();
+  Select(*previous);
+  SetFocus(Value(1));
+  SetChangeState(Value(3));
+  return containerSelf();
+}
+
+std::optional<int> kvSdiView::startAppend(const Value& ask, const ObjectPtr& owner) {
   if (ask.logicalOr(false) &&
-      KVCONFIRMBOX(selfObject(), GETSYSMSG(MsgNewRecord).textOr(), GETSYSMSG(TitleNewRecord).textOr(),
-                   gui::mb::YesNo, gui::mb::IconQuestion) == gui::mb::IdNo)
-    return Value(false);
+      KVCONFIRMBOX(owner, GETSYSMSG(MsgNewRecord).textOr(), GETSYSMSG(TitleNewRecord).textOr(), gui::mb::YesNo,
+                   gui::mb::IconQuestion) == gui::mb::IdNo)
+    return std::nullopt;
   const int previous = Select();
   const long recno = Recno();
   suspendSource();
@@ -942,11 +939,7 @@ Value kvSdiView::AppendData(const Value& ask) {
     lAppendMode = false;
   }
   resetSource();
-  ReadData();
-  Select(previous);
-  SetFocus(Value(1));
-  SetChangeState(Value(3));
-  return containerSelf();
+  return previous;
 }
 
 bool kvSdiView::DeleteData(const Value& ask, const Value& second) {

@@ -166,6 +166,11 @@ class kvSdiView : public kvStatic,
   // work area and a read of the record shown next); the form's area is selected and its
   // notifications suspended by the caller.
   bool deleteRecord(const platform::Value& ask, const platform::Value& tries);
+  // The new record of AppendData: the question (with ask, over the owner), then, with the
+  // form's area selected and its notifications suspended meanwhile, the append block or the
+  // move to the end of the file. Nothing when the user said No; else the area selected
+  // before (the form's area stays selected).
+  std::optional<int> startAppend(const platform::Value& ask, const platform::ObjectPtr& owner);
   // The steps of a write: the checks before the lock (another user's change, validation;
   // nullopt: go on, else the write's result), the container's locks with the new record at
   // the end of the file or (lockRecord) the current record's lock, the changed controls

@@ -4,9 +4,8 @@
 
 #include "classlib/appsvc/eventloop.h"
 #include "classlib/appsvc/objhelpers.h"
-#include "classlib/appsvc/sysmsg.h"
 #include "classlib/appsvc/winhelpers.h"
-#include "classlib/appwin/confirmbox.h"
+#include "classlib/dialog/kvdialog.h"
 #include "classlib/listbox/kvscrollbar.h"
 #include "classlib/sysutil/convert.h"
 #include "classlib/tabctrl/kvtabcontrol.h"
@@ -29,8 +28,6 @@ namespace {
 constexpr int kCtrlTab = 589833, kCtrlLeft = 589861, kCtrlRight = 589863;
 // The width of a scroll bar, and the margins that keep a focused control in view.
 constexpr double kBar = 15, kMarginBottom = 25, kMarginRight = 25, kMarginTop = 10;
-// The system messages of the new-record question.
-constexpr int MsgNewRecord = 3, TitleNewRecord = 4;
 
 gui::WindowPtr parentOf(const gui::WindowPtr& tabControl) { return tabControl ? tabControl->parent() : nullptr; }
 
@@ -144,22 +141,7 @@ kvTabPage& kvTabPage::Show() {
     lScatterEditCtrl = true;
   }
   // The edit page fills its entry fields in its own read-only pass.
-  if (!isDerivedFrom("kvTabEditPage")) {
-    for (const auto& c : aControls) {
-      auto w = asWindow(c);
-      if (!w || !c->isDerivedFrom("kvSLE")) continue;
-      const bool disabled = !w->isEnabled();
-      if (disabled) w->enable();
-      // A field whose first fill fails keeps what it reached; the show goes on.
-      try {
-        platform::ErrorScope abandon([](platform::ErrorObject& e) -> Value { throw platform::RuntimeError(e); });
-        c->send("setData", {Value(), Value(false)});
-        w->configure();
-      } catch (const std::exception&) {
-      }
-      if (disabled) w->disable();
-    }
-  }
+  if (!isDerivedFrom("kvTabEditPage")) loadEntryFieldsOf(aControls, false);
   if (tc) {
     const Value block = tc->InternalKeyboard();
     InternalKeyboard(block, block.isNil());
@@ -446,28 +428,15 @@ kvTabPage& kvTabPage::ReadData(const Value& controls, const Value& refresh, cons
 Value kvTabPage::AppendData(const Value& ask) {
   if (!IsConnected()) return Value(false);
   if (lAppendMode) return Value(true);
-  if (ask.isLogical() && ask.logical() &&
-      KVCONFIRMBOX(oDrawingArea, GETSYSMSG(MsgNewRecord).textOr(), GETSYSMSG(TitleNewRecord).textOr(),
-                   gui::mb::YesNo, gui::mb::IconQuestion) == gui::mb::IdNo)
-    return Value(false);
-  const int previous = Select();
-  const long recno = Recno();
-  suspendSource();
-  lAppendMode = true;
-  if (bAppendBlock.isBlock()) {
-    bAppendBlock.eval(Args{containerSelf()});
-    SetPreviousRec(Value(recno));
-  } else if (!NavigateDBMixin::Append()) {
-    lAppendMode = false;
-  }
-  resetSource();
+  const std::optional<int> previous = startAppend(ask, oDrawingArea);
+  if (!previous) return Value(false);
   // The edit page completes the append in its edit mode.
   if (isDerivedFrom("kvTabEditPage")) {
-    Select(previous);
+    Select(*previous);
     return Value(true);
   }
   ReadData();
-  Select(previous);
+  Select(*previous);
   SetChangeState(Value(3));
   return Value(true);
 }
@@ -770,38 +739,13 @@ const platform::ClassInfo& kvTabEditPage::staticClassInfo() {
   using platform::MessageFn;
   static const platform::ClassInfo& info = []() -> const platform::ClassInfo& {
     auto self = [](Object& o) -> kvTabEditPage& { return dynamic_cast<kvTabEditPage&>(o); };
-    auto me = [=](Object& o) { return self(o).containerSelf(); };
-    auto chain = [=](auto fn) {
-      return MessageFn([=](Object& o, const Args& a) {
-        fn(self(o), a);
-        return me(o);
-      });
-    };
-    return platform::ClassDef("kvTabEditPage", {&kvTabPage::staticClassInfo()})
-        .method("Show", chain([](kvTabEditPage& p, const Args&) { p.Show(); }))
-        .method("Keyboard", chain([](kvTabEditPage& p, const Args& a) { p.Keyboard(int(a[0].numOr())); }))
-        .method("ReadData", chain([](kvTabEditPage& p, const Args&) { p.ReadData(); }))
-        .method("SetReadOnly", chain([](kvTabEditPage&, const Args&) {}))
-        .method("SetEditMode", chain([](kvTabEditPage& p, const Args& a) { p.SetEditMode(a[0], a[1], a[2]); }))
-        .method("WriteData", MessageFn([=](Object& o, const Args& a) { return Value(self(o).WriteData(a[0], a[1], a[2])); }))
-        .method("Lock", MessageFn([=](Object& o, const Args&) { return Value(self(o).Lock()); }))
-        .method("Unlock", chain([](kvTabEditPage& p, const Args&) { p.Unlock(); }))
-        .method("Append", MessageFn([=](Object& o, const Args& a) { return Value(self(o).AppendData(a[0], Value())); }))
-        .method("AppendData", MessageFn([=](Object& o, const Args& a) { return Value(self(o).AppendData(a[0], a[1])); }))
-        .method("SetModalBG", chain([](kvTabEditPage& p, const Args& a) { p.SetModalBG(a[0]); }))
-        .method("TimeDispatch", chain([](kvTabEditPage& p, const Args&) { p.TimeDispatch(); }))
-        .method("ActivateMode", MessageFn([=](Object& o, const Args& a) { return self(o).ActivateMode(a); }))
-        .method("RegisterSelectChild", chain([](kvTabEditPage& p, const Args& a) { p.addSelectChild(objectOf(a[0])); }))
-        .method("UnregisterSelectChild",
-                chain([](kvTabEditPage& p, const Args& a) { p.removeSelectChild(objectOf(a[0])); }))
-        .method("RegisterPermanentControl",
-                chain([](kvTabEditPage& p, const Args& a) { p.addPermanentControl(objectOf(a[0])); }))
-        .method("UnRegisterPermanentControl",
-                chain([](kvTabEditPage& p, const Args& a) { p.removePermanentControl(objectOf(a[0])); }))
-        .member("Timeout", MessageFn([=](Object& o, const Args& a) { return Value(self(o).TimeoutValue(a[0])); }))
-        .member("SetEditLock", MessageFn([=](Object& o, const Args& a) { return Value(self(o).SetEditLock(a[0])); }))
-        .member("IsReadOnly", MessageFn([=](Object& o, const Args&) { return Value(self(o).IsReadOnly()); }))
-        .done();
+    platform::ClassDef def("kvTabEditPage", {&kvTabPage::staticClassInfo()});
+    def.method("Show", MessageFn([=](Object& o, const Args&) { return self(o).Show().containerSelf(); }))
+        .method("Keyboard",
+                MessageFn([=](Object& o, const Args& a) { return self(o).Keyboard(int(a[0].numOr())).containerSelf(); }))
+        .method("ReadData", MessageFn([=](Object& o, const Args&) { return self(o).ReadData().containerSelf(); }));
+    editModeMessages<kvTabEditPage>(def);
+    return def.done();
   }();
   return info;
 }

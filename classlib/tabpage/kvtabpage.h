@@ -138,8 +138,9 @@ class kvTabPage : public kvSdiView {
   platform::gui::Size aDesignSize;
 };
 
-class kvTabEditPage : public kvTabPage, public EditModeMixin {
+class kvTabEditPage : public kvTabPage, public EditModeOf<kvTabEditPage> {
   PLATFORM_CLASS();
+  friend class EditModeOf<kvTabEditPage>;
 
  public:
   kvTabEditPage(platform::gui::WindowPtr tabControl = {}, platform::gui::WindowPtr owner = {},
@@ -191,12 +192,6 @@ class kvTabEditPage : public kvTabPage, public EditModeMixin {
   }
 
  protected:
-  NavigateDBMixin& editNavigator() override { return *this; }
-  platform::ObjectPtr editObject() override { return selfObject(); }
-  bool editCreated() const override { return Status() == 1; }
-  bool& editReadOnly() override { return lDlgReadOnly; }
-  bool& editAppendMode() override { return lAppendMode; }
-  std::vector<platform::ObjectPtr> editControlsAll() override { return GetEditControls(true); }
   std::vector<platform::ObjectPtr> editAppendControls() override { return GetAppendControls(); }
   double editChangeState() const override { return GetChangeState(); }
   void editValidation(bool on) override { SetValidation(platform::Value(on)); }
@@ -206,17 +201,6 @@ class kvTabEditPage : public kvTabPage, public EditModeMixin {
   bool editKeepsEnabled(const platform::gui::WindowPtr& window) override;
   void editBackgroundExtra(bool on) override;
   void editKeysRestartCount() override;
-  std::optional<bool> editPrepareWrite(bool validate, bool connected, int& previous) override {
-    return prepareWrite(validate, connected, previous);
-  }
-  bool editLockForWrite(bool connected, const platform::Value& recycle, bool lockRecord) override {
-    return lockForWrite(connected, recycle, lockRecord);
-  }
-  void editWriteControls(bool all) override { writeControls(all); }
-  void editUnlockWritten() override { unlockWritten(); }
-  void editResumeSource() override { resetSource(); }
-  bool editValidMode() const override { return lValidMode; }
-  bool editSaveAll() const override { return lSaveAll; }
 
   // The other pages the modal background disabled.
   std::vector<platform::ObjectPtr> aEditDisablePage;

@@ -5,8 +5,11 @@
 // With DORVAN_SHOTS set a picture of a page in scroll mode is saved there.
 #include <gtest/gtest.h>
 
+#include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "classlib/buttons/kvgroup.h"
 #include "classlib/buttons/kvpushbutton.h"
@@ -296,6 +299,433 @@ TEST_F(TabPage, RiderAttributesAndSwitchesTakeOnlyTheirKindAndTime) {
   EXPECT_FALSE(p->send("TaskList", {Value(true)}).logicalOr(true));
   // Defaults of the presentation parameters: the dialog background and the designer font.
   EXPECT_EQ(gui::findPresParam(p->presParam(), gui::pp::Bg).numOr(), -34);
+}
+
+
+// A page in scroll mode whose drawing area is 100 pixels wider and 50 higher than the page,
+// with fields placed to test each margin of the bring-into-view rule.
+struct ScrollSetup {
+  std::shared_ptr<kvSLE> right, left, bottom, top;
+  void build(Page& p) {
+    const gui::Size s = p.currentSize();
+    right = p.field({s.w - 163, 150});  // right edge at W - 10 once the area is at x 3
+    left = p.field({4, 150});
+    bottom = p.field({100, 75});        // bottom edge at 10 once the area is at y -65
+    top = p.field({200, s.h + 25});     // beyond the page: scroll mode on the first show
+  }
+  // Scroll mode again over an area of the size of the example.
+  static void widen(Page& p) {
+    const gui::Size s = p.currentSize();
+    p.drawingArea()->setSize({s.w + 100, s.h + 50});
+    p.handleEvent(kvTabPage::EvScrollMode, Value(true), Value(0));
+  }
+};
+
+TEST_F(TabPage, ScrollModeRangesStepsAndTheFocusedControlKeptInView) {
+  ScrollSetup f;
+  auto p = add<Page>("Görgő", [&](Page& page) { f.build(page); }, gui::Size{700, 500});
+  std::shared_ptr<kvSLE> corner;
+  auto fits = add<Page>("Pont", [&](Page& page) {
+    const gui::Size s = page.currentSize();
+    corner = page.field({s.w - 150, s.h - 22});  // exactly as wide and high as the page
+  });
+  create();
+  ASSERT_TRUE(p->IsScrollMode());
+  const auto bars = std::pair{p->HScrollBar(), p->VScrollBar()};
+  ScrollSetup::widen(*p);
+  EXPECT_EQ(p->HScrollBar(), bars.first);  // the bars are used again
+  EXPECT_EQ(p->VScrollBar(), bars.second);
+  EXPECT_EQ(p->HScrollBar()->range(), (std::pair{0, 115}));
+  EXPECT_EQ(p->VScrollBar()->range(), (std::pair{0, 65}));
+  EXPECT_DOUBLE_EQ(p->ScrollPage().x, 28.75);
+  EXPECT_DOUBLE_EQ(p->ScrollPage().y, 16.25);
+  auto at = [&] { return p->drawingArea()->currentPos(); };
+  EXPECT_EQ(at().x, 3);
+  EXPECT_EQ(at().y, -65);
+
+  struct Step {
+    const char* what;
+    std::shared_ptr<kvSLE> field;
+    double x, y;
+  };
+  const double h = p->currentSize().h;
+  for (const Step& st : {Step{"right edge 10 inside: 15 to the left", f.right, -12, -65},
+                         Step{"left edge at -8: 8 to the right", f.left, -4, -65},
+                         Step{"bottom edge at 10: up to 25", f.bottom, -4, -50},
+                         Step{"top edge 7 past the top margin: down by 7", f.top, -4, -50 - (-50 + h + 25 + 22 - (h - 10))}}) {
+    SCOPED_TRACE(st.what);
+    p->SetLastFocusCtrl(Value(ObjectPtr(st.field)));
+    EXPECT_EQ(at().x, st.x);
+    EXPECT_EQ(at().y, st.y);
+    EXPECT_EQ(p->HScrollBar()->getData(), int(-st.x));
+    EXPECT_EQ(p->VScrollBar()->getData(), int(65 + st.y));
+  }
+  // Dragging moves nothing; the end of scrolling puts the area where the slider says.
+  const gui::Point before = at();
+  p->Scroll(Value::array({0, gui::VygScrollBar::Track}), p->VScrollBar(), 2);
+  p->Scroll(Value::array({0, gui::VygScrollBar::EndTrack}), p->VScrollBar(), 2);
+  EXPECT_EQ(at(), before);
+  p->Scroll(Value::array({0, gui::VygScrollBar::Ended}), p->VScrollBar(), 2);
+  EXPECT_EQ(at().y, -65);
+  p->Scroll(Value::array({40, gui::VygScrollBar::Ended}), p->HScrollBar(), 1);
+  EXPECT_EQ(at().x, -40);
+  p->Scroll(Value::array({40, gui::VygScrollBar::PageBack}), p->HScrollBar(), 1);
+  EXPECT_EQ(p->HScrollBar()->getData(), 11);  // 40 - 28.75
+  // Off: the bars go and the area is back at its first place.
+  p->handleEvent(kvTabPage::EvScrollMode, Value(false), Value());
+  EXPECT_FALSE(p->IsScrollMode());
+  EXPECT_EQ(p->HScrollBar(), nullptr);
+  EXPECT_EQ(at(), (gui::Point{3, 3}));
+
+  // Content exactly as large as the page needs no scrolling.
+  tc->Activate(Value(ObjectPtr(fits)));
+  settle();
+  ASSERT_TRUE(fits->built());
+  EXPECT_FALSE(fits->IsScrollMode());
+}
+
+TEST_F(TabPage, TheKeyPathAndTheFocus) {
+  std::shared_ptr<kvSLE> f1, f2;
+  std::shared_ptr<kvGroup> group;
+  std::shared_ptr<kvRadiobutton> radio;
+  int pressed = 0;
+  auto p = add<Page>("&Első", [&](Page& page) {
+    f1 = page.field({10, 150});
+    f2 = page.field({10, 120});
+    group = page.make<kvGroup>(page.area(), {200, 100}, {150, 90});
+    radio = page.make<kvRadiobutton>(group, {10, 10});
+    auto button = std::make_shared<kvPushButton>(page.area(), nullptr, gui::Point{200, 10}, gui::Size{80, 24});
+    button->setCaption("&Nyom");
+    button->Activate(Value::block([&](const Args&) { return ++pressed, Value(); }));
+    button->create();
+  });
+  auto second = add<Page>("&Barack");
+  create();
+  ASSERT_EQ(tc->GetActivePage(), p);
+
+  std::vector<std::string> seen;
+  p->InternalKeyboard(Value::block([&](const Args& a) {
+    seen.push_back("internal " + std::to_string(int(a[0].num())));
+    return Value(a[0].num() == 'q');
+  }));
+  p->XKeyboard(Value::block([&](const Args& a) {
+    seen.push_back("extra " + std::to_string(int(a[0].num())));
+    return Value();
+  }));
+  p->Keyboard('q');  // the internal block takes it: nothing else sees it
+  p->Keyboard('x');  // no one takes it: the base handling, then the extra block
+  EXPECT_EQ(seen, (std::vector<std::string>{"internal 113", "internal 120", "extra 120"}));
+  p->Keyboard(kAltN);  // a control's shortcut: the accelerator's
+  settle();
+  EXPECT_EQ(pressed, 1);
+  EXPECT_EQ(tc->GetActivePage(), p);
+  p->Keyboard(kAltB);  // no control's: the tab control opens the page with that key
+  settle();
+  EXPECT_EQ(tc->GetActivePage(), second);
+  p->Activate();
+  settle();
+  p->Keyboard(kCtrlTab);  // the tab control's before the accelerator's
+  settle();
+  EXPECT_EQ(tc->GetActivePage(), second);
+  p->Activate();
+  settle();
+  p->XKeyboard();
+  EXPECT_TRUE(p->XKeyboard().isBlock());  // reading keeps the block
+  p->send("XKeyboard", {Value()});
+  EXPECT_TRUE(p->XKeyboard().isNil());
+
+  // The focus: a control and false records without focusing; nothing goes to the last
+  // control, a number to the first edit control.
+  p->SetFocusTo(Value(ObjectPtr(f2)), Value(false));
+  EXPECT_EQ(p->GetLastFocusCtrl(), f2);
+  p->SetFocusTo(Value(), Value(true));
+  EXPECT_EQ(p->GetLastFocusCtrl(), f2);
+  p->SetFocusTo(Value(3), Value(false));
+  EXPECT_EQ(p->GetLastFocusCtrl(), f1);
+  // A radio button of a group box: the group is recorded, and the dialog hears of it.
+  p->SetLastFocusCtrl(Value(ObjectPtr(radio)));
+  EXPECT_EQ(p->GetLastFocusCtrl(), group);
+  EXPECT_EQ(dlg->GetLastFocusCtrl(), group);
+  // The first edit control: an append-only one only in append mode.
+  p->RegisterAppendControl(Value(ObjectPtr(f1)));
+  EXPECT_EQ(p->GetFirstEditCtrl(), f2);
+  p->IsAppendMode(Value(true));
+  EXPECT_EQ(p->GetFirstEditCtrl(), f1);
+  p->IsAppendMode(Value(false));
+  // A page not active moves no focus.
+  tc->Activate(Value(ObjectPtr(second)));
+  settle();
+  const ObjectPtr last = p->GetLastFocusCtrl();
+  p->SetFocus(Value(ObjectPtr(f1)));
+  EXPECT_EQ(p->GetLastFocusCtrl(), last);
+  EXPECT_NE(last, ObjectPtr(f1));
+  // The refocus event without a control only switches validation on again.
+  p->SetValidation(Value(false));
+  p->handleEvent(kvSdiView::EvRefocus, Value("no control"), Value());
+  EXPECT_TRUE(p->SetValidation());
+}
+
+// A page with the three customer fields on the table's area.
+struct CustPage {
+  std::shared_ptr<kvSLE> name, age, city;
+  void build(Page& p, int area) {
+    name = p.field({10, 150}, area, "NAME");
+    age = p.field({10, 120}, area, "AGE");
+    city = p.field({10, 90}, area, "CITY");
+  }
+};
+
+TEST_F(TabPage, ReadsWritesAppendsDeletesAndUndoesTheRecordWithItsChangeState) {
+  const int area = openCust();
+  db::DBGOTO(2);
+  CustPage f;
+  auto p = add<Page>("Ügyfél", [&](Page& page) { f.build(page, area); });
+  p->Connect(Value(area));
+  create();
+  using Form = CustForm<kvDataDialog>;
+  EXPECT_EQ(Form::shown(*f.name), "Bela");
+  // Without a block the page reports into its dialog and answers the dialog's state.
+  Form::type(*f.name, "X");
+  EXPECT_EQ(dlg->GetChangeState(), 2);
+  EXPECT_EQ(p->GetChangeState(), 2);
+  std::vector<double> states;
+  p->ChangeState(Value::block([&](const Args& a) { return states.push_back(a[1].num()), Value(); }));
+  EXPECT_EQ(p->GetChangeState(), -1);  // never stored before
+  p->SetChangeState(Value(1));
+  EXPECT_TRUE(states.empty());
+  p->ReadData();
+  p->SetChangeState(Value(1));
+  p->SetChangeState(Value(1));  // 2 stays 2, the block hears it once
+  p->SuspendChangeState();
+  p->SetChangeState(Value(0));
+  p->ResetChangeState();
+  EXPECT_EQ(states, (std::vector<double>{0, 2}));
+
+  // What is written: the changed, the forced (also disabled), every writable one.
+  std::vector<ObjectPtr> written;
+  p->WriteBlock(Value::block([&](const Args& a) {
+    written.push_back(a[1].object());
+    a[1].object()->send("GetData");
+    return Value();
+  }));
+  p->ReadData();
+  Form::type(*f.name, "X");
+  ASSERT_TRUE(p->WriteData());
+  EXPECT_EQ(written, (std::vector<ObjectPtr>{f.name}));
+  EXPECT_EQ(trimmed(stored(2, "NAME")), "XBela");
+  EXPECT_EQ(p->GetChangeState(), 0);
+  EXPECT_TRUE(otherCanLock(2));
+  p->ReadData();
+  written.clear();
+  f.city->ForceWrite(Value(true));
+  f.city->disable();
+  ASSERT_TRUE(p->WriteData());
+  EXPECT_EQ(written, (std::vector<ObjectPtr>{f.city}));
+  written.clear();
+  f.city->enable();
+  p->SaveAllCtrl(Value(true));
+  ASSERT_TRUE(p->WriteData());
+  EXPECT_EQ(written, (std::vector<ObjectPtr>{f.name, f.age, f.city}));
+  p->SaveAllCtrl(Value(false));
+  f.city->ForceWrite(Value(false));
+  p->WriteBlock(Value());
+
+  // At the end of the file a write appends, although AppendData was never called.
+  p->Goto(0);
+  p->ReadData();
+  EXPECT_TRUE(p->IsAppendMode());
+  EXPECT_EQ(p->GetChangeState(), 3);
+  Form::type(*f.name, "Dora");
+  ASSERT_TRUE(p->WriteData());
+  EXPECT_EQ(db::LASTREC(), 4);
+  EXPECT_EQ(trimmed(stored(4, "NAME")), "Dora");
+  EXPECT_FALSE(p->IsAppendMode());
+
+  // Undo: a new record with input stays new; one without goes back to the record before.
+  p->Goto(2);
+  p->ReadData();
+  p->RegisterAppendControl(Value(ObjectPtr(f.city)));
+  EXPECT_TRUE(p->AppendData(Value(false)).logicalOr(false));
+  EXPECT_TRUE(f.city->isEnabled());
+  Form::type(*f.name, "Ede");
+  EXPECT_EQ(p->GetChangeState(), 4);
+  p->UndoAll();
+  EXPECT_TRUE(p->IsAppendMode());
+  EXPECT_EQ(p->GetChangeState(), 3);
+  p->UndoAll();
+  EXPECT_FALSE(p->IsAppendMode());
+  EXPECT_EQ(p->Recno(), 2);
+  EXPECT_FALSE(f.city->isEnabled());
+
+  // Deleting the last, a middle and then the only record.
+  p->Goto(4);
+  ASSERT_TRUE(p->DeleteData());
+  EXPECT_EQ(p->Recno(), 3);
+  p->Goto(2);
+  ASSERT_TRUE(p->DeleteData());
+  EXPECT_EQ(p->Recno(), 3);
+  EXPECT_EQ(Form::shown(*f.name), "Cecil");
+  p->Goto(1);
+  ASSERT_TRUE(p->DeleteData());
+  ASSERT_TRUE(p->DeleteData());
+  EXPECT_TRUE(p->Eof());
+  EXPECT_TRUE(p->IsAppendMode());
+}
+
+TEST_F(TabPage, AFailedValidationARecordChangedByAnotherProcessAndALockHeldByOne) {
+  const int area = openCust();
+  db::DBGOTO(1);
+  CustPage f;
+  auto p = add<Page>("Ügyfél", [&](Page& page) { f.build(page, area); });
+  p->Connect(Value(area));
+  create();
+  using Form = CustForm<kvDataDialog>;
+
+  f.city->on.validate = Value::block([](const Args&) { return Value(false); });
+  Form::type(*f.name, "Q");
+  gui::REMOVEEVENT({});
+  EXPECT_FALSE(p->WriteData());
+  EXPECT_FALSE(p->SetValidation());
+  bool posted = false;
+  for (const auto& e : gui::pendingEvents())
+    if (e.code == kvSdiView::EvRefocus && e.mp1.isObject() && e.mp1.object() == ObjectPtr(f.city)) posted = true;
+  EXPECT_TRUE(posted);
+  settle();
+  EXPECT_TRUE(p->SetValidation());
+  f.city->on.validate = Value();
+
+  otherWrites(1, "CITY", Value("Szeged"));
+  answerNextBox();
+  EXPECT_FALSE(p->WriteData());
+  EXPECT_EQ(boxTitle, "Access");
+  EXPECT_EQ(Form::shown(*f.city), "Szeged");
+  EXPECT_EQ(trimmed(stored(1, "NAME")), "Anna");
+
+  Form::type(*f.name, "Z");
+  otherHolds(1);
+  platform::setVirtualTime(true);
+  EXPECT_FALSE(p->WriteData());
+  EXPECT_EQ(boxes.shown.back(), "Zárolási hiba|Rekord zárolás sikertelen!");
+  EXPECT_EQ(Form::shown(*f.name), "ZAnna");  // the input stays
+  EXPECT_EQ(trimmed(stored(1, "NAME")), "Anna");
+}
+
+TEST_F(TabPage, TheEditPageLocksEditsAndLeavesByEscByWriteAndAfterItsTimeOut) {
+  const int area = openCust();
+  db::DBGOTO(1);
+  CustPage f;
+  auto p = add<EditPage>("Szerkesztő", [&](EditPage& page) {
+    f.name = page.field({10, 150}, area, "NAME");
+    f.age = page.field({10, 120}, area, "AGE");
+    f.city = page.field({10, 90}, area, "CITY");
+  });
+  auto other = add<Page>("Másik");
+  p->Connect(Value(area));
+  create();
+  using Form = CustForm<kvDataDialog>;
+  // The read-only pass.
+  ASSERT_TRUE(p->IsReadOnly());
+  EXPECT_FALSE(controlEditAble(f.name));
+  EXPECT_EQ(p->GetChangeState(), 5);
+  EXPECT_EQ(Form::shown(*f.name), "Anna");
+  dlg->EnableESCkey(false);
+  p->Keyboard(gui::key::Esc);  // an ordinary key while read-only: the dialog's
+  EXPECT_TRUE(p->IsReadOnly());
+
+  // Edit mode: the record locked, the other page in the background; asked again it keeps
+  // what it has.
+  ASSERT_TRUE(p->SetEditMode());
+  EXPECT_TRUE(controlEditAble(f.name));
+  EXPECT_FALSE(otherCanLock(1));
+  EXPECT_FALSE(other->isEnabled());
+  ASSERT_TRUE(p->SetEditMode());
+  // Esc leaves it: the input is gone, the lock released, the other page usable again.
+  Form::type(*f.name, "K");
+  p->Keyboard(gui::key::Esc);
+  EXPECT_TRUE(p->IsReadOnly());
+  EXPECT_EQ(Form::shown(*f.name), "Anna");
+  EXPECT_TRUE(otherCanLock(1));
+  EXPECT_TRUE(other->isEnabled());
+  EXPECT_TRUE(p->SetValidation(Value(true)) == false);  // Esc switched validation off
+
+  // An append abandoned goes back to the record before; one written stays on the new one.
+  ASSERT_TRUE(p->AppendData(Value(false), Value()));
+  EXPECT_TRUE(p->IsEditMode());
+  EXPECT_TRUE(p->Eof());
+  Form::type(*f.name, "Uj");
+  p->Keyboard(gui::key::Esc);
+  EXPECT_EQ(p->Recno(), 1);
+  EXPECT_FALSE(p->IsAppendMode());
+  ASSERT_TRUE(p->AppendData(Value(false), Value()));
+  Form::type(*f.name, "Uj");
+  ASSERT_TRUE(p->WriteData());
+  EXPECT_EQ(db::LASTREC(), 4);
+  EXPECT_EQ(p->Recno(), 4);
+  EXPECT_TRUE(p->IsReadOnly());
+  EXPECT_EQ(trimmed(stored(4, "NAME")), "Uj");
+  EXPECT_TRUE(otherCanLock(4));
+
+  // Without the edit lock, leaving edit mode ends an append too.
+  p->SetEditLock(Value(false));
+  ASSERT_TRUE(p->AppendData(Value(false), Value()));
+  p->SetEditMode(Value(false));
+  EXPECT_FALSE(p->IsAppendMode());
+  EXPECT_EQ(p->Recno(), 4);
+  p->SetEditLock(Value(true));
+
+  // The time-out: a key in a control of the page restarts it; then edit mode ends by itself.
+  platform::setVirtualTime(true);
+  p->TimeoutValue(Value(2));
+  ASSERT_TRUE(p->SetEditMode());
+  platform::advanceVirtualTime(150);
+  EXPECT_EQ(p->secondsLeft(), 1);
+  Form::type(*f.city, "T");
+  EXPECT_EQ(p->secondsLeft(), 2);
+  platform::advanceVirtualTime(210);
+  settle();
+  EXPECT_TRUE(p->IsReadOnly());
+  EXPECT_EQ(Form::shown(*f.city), trimmed(stored(4, "CITY")));
+  EXPECT_TRUE(otherCanLock(4));
+
+  // A write whose lock fails keeps edit mode and the typed values; a lock another process
+  // holds refuses edit mode (the user declines to try again).
+  p->SetEditLock(Value(false));
+  ASSERT_TRUE(p->SetEditMode());
+  Form::type(*f.name, "W");
+  otherHolds(4);
+  EXPECT_FALSE(p->WriteData());
+  EXPECT_TRUE(p->IsEditMode());
+  EXPECT_EQ(Form::shown(*f.name), "WUj");
+  EXPECT_EQ(boxes.shown.back(), "Zárolási hiba|Rekord zárolás sikertelen!");
+  p->SetEditMode(Value(false));
+  p->SetEditLock(Value(true));
+  boxes.yes = false;
+  EXPECT_FALSE(p->SetEditMode());
+  EXPECT_TRUE(p->IsReadOnly());
+  EXPECT_NE(std::find(boxes.texts.begin(), boxes.texts.end(), "Rekord zárolás sikertelen. Újra?"), boxes.texts.end());
+}
+
+// The picture: a dialog whose tab page is in scroll mode, a focused control brought into
+// view.
+TEST_F(TabPage, Picture) {
+  ScrollSetup f;
+  auto p = add<Page>("&Görgetés", [&](Page& page) { f.build(page); }, gui::Size{700, 500});
+  add<Page>("&Másik");
+  create();
+  dlg->Show();
+  gui::harness::showAndActivate(*dlg);
+  settle();
+  ScrollSetup::widen(*p);
+  f.right->setInputFocus();
+  p->SetFocusTo(Value(ObjectPtr(f.right)), Value(true));
+  settle();
+  ASSERT_TRUE(p->IsScrollMode());
+  EXPECT_EQ(p->drawingArea()->currentPos().x, -12);
+  const char* dir = std::getenv("DORVAN_SHOTS");
+  if (!dir || !*dir) return;
+  std::filesystem::create_directories(dir);
+  const std::string path = std::string(dir) + "/tabpage_scroll.png";
+  EXPECT_TRUE(dlg->widget()->grab().save(QString::fromStdString(path))) << path;
 }
 
 }  // namespace
