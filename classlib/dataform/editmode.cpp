@@ -286,7 +286,8 @@ bool EditModeMixin::writeAndLeave(const Value& validate, const Value& saveAllArg
       editResumeSource();
       nav.Select(previous);
     }
-    nav.UnlockDbContainer(true);
+    // Locks this write took go; those held since edit mode began stay with it.
+    if (!lEditLock) nav.UnlockDbContainer(true);
     return false;
   }
   editWriteControls(saveAll);

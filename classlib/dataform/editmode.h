@@ -140,6 +140,38 @@ class EditModeMixin {
 // EditModeOf<itself> and befriends it.
 template <class Form>
 class EditModeOf : public EditModeMixin {
+ public:
+  // Enters (lEdit, the default) or leaves edit mode. True when the form is in the asked
+  // mode afterwards (false: the record could not be locked). Before the first show only the
+  // request is kept.
+  bool SetEditMode(const platform::Value& lEdit = {}, const platform::Value& lModalBG = {},
+                   const platform::Value& lKeepRecord = {}) {
+    return switchEditMode(lEdit, lModalBG, lKeepRecord);
+  }
+  bool IsEditMode() const { return EditModeMixin::IsEditMode(); }
+  // Writes and leaves edit mode; false when nothing could be written (edit mode and the
+  // typed values stay).
+  bool WriteData(const platform::Value& validate = {}, const platform::Value& saveAll = {},
+                 const platform::Value& recycle = {}) {
+    return writeAndLeave(validate, saveAll, recycle);
+  }
+  // The container's locking members and the record (the user is asked when it is taken).
+  bool Lock() { return lockForEdit(); }
+  Form& Unlock() {
+    unlockEdited();
+    return form();
+  }
+  // Starts a new record, by default straight into edit mode; the append mode.
+  bool AppendData(const platform::Value& ask, const platform::Value& edit) { return appendForEdit(ask, edit); }
+  Form& SetModalBG(const platform::Value& on) {
+    modalBackground(on.logicalOr(false));
+    return form();
+  }
+  Form& TimeDispatch() {
+    EditModeMixin::TimeDispatch();
+    return form();
+  }
+
  protected:
   Form& form() { return static_cast<Form&>(*this); }
   const Form& form() const { return static_cast<const Form&>(*this); }

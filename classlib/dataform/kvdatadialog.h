@@ -170,44 +170,19 @@ class kvDataEditDialog : public kvDataDialog, public EditModeOf<kvDataEditDialog
   kvDialog& Keyboard(int key) override;
   void handleEvent(int code, const platform::Value& mp1, const platform::Value& mp2) override;
 
-  // Enters (lEdit, the default) or leaves edit mode. True when the dialog is in the asked
-  // mode afterwards (false: the record could not be locked). Before the first show only the
-  // request is kept.
-  bool SetEditMode(const platform::Value& lEdit = {}, const platform::Value& lModalBG = {},
-                   const platform::Value& lKeepRecord = {}) {
-    return switchEditMode(lEdit, lModalBG, lKeepRecord);
-  }
-  using EditModeMixin::IsEditMode;
-  // Writes and leaves edit mode; false when nothing could be written (edit mode stays).
-  bool WriteData(const platform::Value& validate = {}, const platform::Value& saveAll = {},
-                 const platform::Value& recycle = {}) {
-    return writeAndLeave(validate, saveAll, recycle);
-  }
+  using EditModeOf<kvDataEditDialog>::SetEditMode;
+  using EditModeOf<kvDataEditDialog>::IsEditMode;
+  using EditModeOf<kvDataEditDialog>::WriteData;
   bool WriteData(const platform::Value& validate, const platform::Value& unused2, const platform::Value& unused3,
                  const platform::Value& saveAll, const platform::Value& recycle) override {
     (void)unused2;
     (void)unused3;
     return WriteData(validate, saveAll, recycle);
   }
-  // The container's locking members and the record (the user is asked when it is taken).
-  bool Lock() { return lockForEdit(); }
-  kvDataEditDialog& Unlock() {
-    unlockEdited();
-    return *this;
-  }
-  // Starts a new record, by default straight into edit mode; the append mode.
+  using EditModeOf<kvDataEditDialog>::AppendData;
   bool AppendData(const platform::Value& ask = {}) override { return AppendData(ask, {}); }
-  bool AppendData(const platform::Value& ask, const platform::Value& edit) { return appendForEdit(ask, edit); }
   // The read-only switch of the data dialog does nothing here.
   bool SetReadOnly(const platform::Value&) { return lDlgReadOnly; }
-  kvDataEditDialog& SetModalBG(const platform::Value& on) {
-    modalBackground(on.logicalOr(false));
-    return *this;
-  }
-  kvDataEditDialog& TimeDispatch() {
-    EditModeMixin::TimeDispatch();
-    return *this;
-  }
   kvDataEditDialog& RegisterSelectChild(const platform::ObjectPtr& dialog) {
     addSelectChild(dialog);
     return *this;

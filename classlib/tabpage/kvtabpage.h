@@ -157,39 +157,17 @@ class kvTabEditPage : public kvTabPage, public EditModeOf<kvTabEditPage> {
   kvTabEditPage& ReadData(const platform::Value& refresh = {}) override;
   kvTabEditPage& ReadData(const platform::Value& controls, const platform::Value& refresh,
                           const platform::Value& enterAppend) override;
-  // Enters (the default) or leaves edit mode; false when the record could not be locked.
-  bool SetEditMode(const platform::Value& lEdit = {}, const platform::Value& lModalBG = {},
-                   const platform::Value& lKeepRecord = {}) {
-    return switchEditMode(lEdit, lModalBG, lKeepRecord);
-  }
-  using EditModeMixin::IsEditMode;
-  // Writes the changed controls and leaves edit mode; false when nothing could be written
-  // (edit mode and the typed values stay).
-  bool WriteData(const platform::Value& validate = {}, const platform::Value& saveAll = {},
-                 const platform::Value& recycle = {}) {
-    return writeAndLeave(validate, saveAll, recycle);
-  }
+  using EditModeOf<kvTabEditPage>::SetEditMode;
+  using EditModeOf<kvTabEditPage>::IsEditMode;
+  using EditModeOf<kvTabEditPage>::WriteData;
   bool WriteData(const platform::Value& validate, const platform::Value& unused2, const platform::Value& unused3,
                  const platform::Value& saveAll) override {
     (void)unused2;
     (void)unused3;
     return WriteData(validate, saveAll, platform::Value());
   }
-  bool Lock() { return lockForEdit(); }
-  kvTabEditPage& Unlock() {
-    unlockEdited();
-    return *this;
-  }
+  using EditModeOf<kvTabEditPage>::AppendData;
   platform::Value AppendData(const platform::Value& ask = {}) override { return platform::Value(AppendData(ask, {})); }
-  bool AppendData(const platform::Value& ask, const platform::Value& edit) { return appendForEdit(ask, edit); }
-  kvTabEditPage& SetModalBG(const platform::Value& on) {
-    modalBackground(on.logicalOr(false));
-    return *this;
-  }
-  kvTabEditPage& TimeDispatch() {
-    EditModeMixin::TimeDispatch();
-    return *this;
-  }
 
  protected:
   std::vector<platform::ObjectPtr> editAppendControls() override { return GetAppendControls(); }
