@@ -27,7 +27,7 @@ namespace gui = platform::gui;
 namespace {
 
 // Rows of the system message table.
-constexpr int MsgNewRecord = 3, TitleNewRecord = 4, MsgAppend = 5, TitleAppend = 6, MsgLastRecord = 16,
+constexpr int MsgNewRecord = 3, TitleNewRecord = 4, MsgLastRecord = 16,
               MsgAppendPosition = 17, MsgFirstRecord = 18;
 
 bool isGrid(const ObjectPtr& c) {
@@ -42,26 +42,6 @@ gui::WindowPtr parentOrApp(gui::WindowPtr parent) {
   if (parent) return parent;
   if (auto app = asWindow(GETAPP())) return app;
   return gui::AppDesktop();
-}
-
-void setEditAble(const ObjectPtr& c, bool on) {
-  if (c->hasMember("editAble")) c->send("editAble", {Value(on)});
-  else if (bool* slot = editAbleSlot(c)) *slot = on;
-  if (auto w = asWindow(c)) w->configure();
-}
-
-bool enabled(const ObjectPtr& c) {
-  auto w = asWindow(c);
-  return w && w->isEnabled();
-}
-
-// A control's refresh from its data link; an error it raises is passed over.
-void refreshIgnoringErrors(const ObjectPtr& c) {
-  try {
-    platform::ErrorScope abandon([](platform::ErrorObject& e) -> Value { throw platform::RuntimeError(e); });
-    c->send("setData", {Value(), Value(false)});
-  } catch (const std::exception&) {
-  }
 }
 
 }  // namespace
@@ -535,369 +515,32 @@ kvDataEditDialog::kvDataEditDialog(gui::WindowPtr parent, gui::WindowPtr owner, 
 
 kvDataEditDialog::~kvDataEditDialog() = default;
 
-bool kvDataEditDialog::counting() const { return oTimer && oTimer->active(); }
-
 kvDataEditDialog& kvDataEditDialog::Show() {
-  if (!lExBuild && Status() == 1) {
-    lExBuild = true;
-    DoSetReadOnly(Value(true), true);
-  }
+  firstShowPass();
   kvDataDialog::Show();
-  auto& pending = aActivateMode.items();
-  if (pending[0].isNumber()) {
-    const int mode = int(pending[0].num());
-    pending[0] = Value();
-    if (mode == 2) AppendData(Value(false));
-    else SetEditMode(Value(mode != 0));
-  }
+  runPendingMode();
   return *this;
 }
 
 void kvDataEditDialog::destroy() {
   if (Status() != 1) return;
-  stopTimer();
-  if (lModalBG) SetModalBG(Value(false));
+  editGoes();
   kvDataDialog::destroy();
 }
 
 kvDialog& kvDataEditDialog::Keyboard(int key) {
-  if (key == gui::key::Esc && lExBuild && !lDlgReadOnly) {
-    SetValidation(false);
-    SetEditMode(Value(false));
-    return *this;
-  }
+  if (editEscape(key)) return *this;
   return kvDataDialog::Keyboard(key);
 }
 
 void kvDataEditDialog::handleEvent(int code, const Value& mp1, const Value& mp2) {
-  if (code == EvEditTimeout) {
-    // A time-out counted for an earlier edit mode does not end this one.
-    if (mp1.isNumber() && long(mp1.num()) != nEditMode) return;
-    SetEditMode(Value(false));
-    return;
-  }
-  if (code == gui::ev::Motion && nChangeState != 5) TimeDispatch();
+  if (editEvent(code, mp1)) return;
   kvDataDialog::handleEvent(code, mp1, mp2);
 }
 
-// ---- edit mode --------------------------------------------------------------------------------
-
-int kvDataEditDialog::noEditReason(const ObjectPtr& control) const {
-  for (const auto& [c, reason] : aNoEdit)
-    if (c == control) return reason;
-  return 0;
-}
-
-bool kvDataEditDialog::DoSetReadOnly(const Value& lNewReadOnly, bool lFirst) {
-  const bool before = lDlgReadOnly;
-  if (Status() != 1 || !lNewReadOnly.isLogical()) return before;
-  const bool readOnly = lNewReadOnly.logical();
-  lDlgReadOnly = readOnly;
-  auto isIn = [](const auto& list, const ObjectPtr& c) { return std::find(list.begin(), list.end(), c) != list.end(); };
-  for (const auto& c : GetEditControls(true)) {
-    if (!c || c->Status() != 1) continue;
-    bool enabledForNow = false;
-    if (lFirst && c->isDerivedFrom("kvSLE")) {
-      if (!enabled(c)) {
-        switchWindow(c, true);
-        enabledForNow = true;
-      }
-      refreshIgnoringErrors(c);
-    }
-    // "Disabled at the first pass" means before the refresh enabled an entry field for a
-    // moment: such a control stays disabled in edit mode too.
-    const bool disabledAtFirst = lFirst && (enabledForNow || !enabled(c));
-    if (isIn(aPCtrl, c)) {
-      // A permanent control keeps its state; one enabled only for its first refresh is
-      // disabled again.
-      if (enabledForNow) switchWindow(c, false);
-      continue;
-    }
-    const bool dataControl = hasEditAble(c) && dataLinkOf(c).isBlock() && !c->isDerivedFrom("vygCombobox");
-    if (isIn(aAppendControls, c)) {
-      if (hasEditAble(c) && !c->isDerivedFrom("vygCombobox")) setEditAble(c, lAppendMode);
-      else switchWindow(c, lAppendMode);
-    } else if (dataControl) {
-      if (lFirst) {
-        if (!controlEditAble(c)) aNoEdit.emplace_back(c, 1);
-        else if (disabledAtFirst) aNoEdit.emplace_back(c, 2);
-      }
-      const int reason = noEditReason(c);
-      if (reason == 0) {
-        if (enabled(c)) setEditAble(c, !readOnly);
-      } else if (readOnly) {
-        if (reason == 1) setEditAble(c, false);
-        else switchWindow(c, false);
-      }
-    } else {
-      if (disabledAtFirst) aNoEdit.emplace_back(c, 2);
-      const int reason = noEditReason(c);
-      if (reason == 0) switchWindow(c, !readOnly);
-      else if (readOnly) switchWindow(c, false);
-    }
-    if (!lFirst && c->hasMethod("setData")) refreshIgnoringErrors(c);
-    if (!readOnly) SetTimerHotkey(shared_from_this());
-    if (enabledForNow) switchWindow(c, false);
-  }
-  if (!lFirst) {
-    if (lDlgReadOnly) SetChangeState(Value(5));
-    ReadData();
-  }
-  return before;
-}
-
-bool kvDataEditDialog::SetEditMode(const Value& lEditArg, const Value& lModalBGArg, const Value& lKeepRecord) {
-  const bool wasAppending = lAppendMode;
-  const bool lEdit = lEditArg.logicalOr(true);
-  const Value modalDefault = aActivateMode.items()[1];
-  const bool modalBG = lModalBGArg.isLogical() ? lModalBGArg.logical() : modalDefault.logicalOr(true);
-  const bool keepRecord = lKeepRecord.logicalOr(false);
-  if (!lExBuild) {
-    ActivateMode(Args{Value(lEdit ? 1 : 0), Value(modalBG)});
-    return true;
-  }
-  if (lEdit) {
-    if (lEditLock && !Lock()) return false;
-    SetValidation(true);
-    DoSetReadOnly(Value(false));
-    lTerminate = false;
-    ++nEditMode;
-    if (modalBG && !lModalBG) {
-      lModalBG = true;
-      SetModalBG(Value(true));
-    }
-    if (nTimeOut > 0) StartTimer();
-    else stopTimer();
-    return true;
-  }
-  stopTimer();
-  ++nEditMode;
-  for (const auto& child : aSelChild) {
-    if (!child || child->Status() != 1) continue;
-    if (child->hasMethod("Hide")) child->send("Hide");
-    if (child->hasMethod("Destroy")) child->send("Destroy");
-  }
-  aSelChild.clear();
-  if (lEditLock) Unlock();
-  if (wasAppending && !keepRecord) NavigateDBMixin::Goto(nPreviousRec);
-  DoSetReadOnly(Value(true));
-  if (lModalBG) {
-    SetModalBG(Value(false));
-    lModalBG = false;
-  }
-  return true;
-}
-
-bool kvDataEditDialog::Lock() {
-  bool ok = LockDbContainer(true, Value(), Value(), lAppendMode);
-  if (ok && IsConnected()) {
-    if (Eof()) {
-      lAppendMode = true;
-    } else if (oServer) {
-      ok = oServer->RecLock(std::nullopt, 0, true);
-    } else {
-      const int previous = db::DBSELECTAREA(nDbSelect);
-      ok = DBRECLOCK(std::nullopt, 0, true);
-      db::DBSELECTAREA(previous);
-    }
-  }
-  return ok;
-}
-
-kvDataEditDialog& kvDataEditDialog::Unlock() {
-  if (oServer) {
-    oServer->SuspendNotifications();
-    oServer->Unlock();
-    oServer->Commit();
-    oServer->Skip(0);
-  } else if (nDbSelect > 0) {
-    const int previous = db::DBSELECTAREA(nDbSelect);
-    db::DBSUSPENDNOTIFICATIONS();
-    DOUNLOCK();
-    db::DBCOMMIT();
-    db::DBSKIP(0);
-    db::DBSELECTAREA(previous);
-  }
-  if (lAppendMode) {
-    for (const auto& c : aAppendControls) switchWindow(c, false);
-    lAppendMode = false;
-  }
-  if (oServer) {
-    oServer->ResetNotifications();
-  } else if (nDbSelect > 0) {
-    const int previous = db::DBSELECTAREA(nDbSelect);
-    db::DBRESETNOTIFICATIONS();
-    db::DBSELECTAREA(previous);
-  }
-  UnlockDbContainer(true);
-  return *this;
-}
-
-bool kvDataEditDialog::AppendData(const Value& ask, const Value& edit) {
-  const bool lEdit = edit.logicalOr(true);
-  if (nDbSelect == 0 && !oServer) return false;
-  if (ask.logicalOr(false) &&
-      KVCONFIRMBOX(nullptr, GETSYSMSG(MsgAppend).textOr(), GETSYSMSG(TitleAppend).textOr(), gui::mb::YesNo,
-                   gui::mb::IconQuestion) == gui::mb::IdNo)
-    return false;
-  const long recno = Recno();
-  if (!kvDataDialog::AppendData(Value(false))) return false;
-  nPreviousRec = recno;
-  lAppendMode = true;
-  if (lEdit) SetEditMode(Value(true));
-  return lAppendMode;
-}
-
-bool kvDataEditDialog::WriteData(const Value& validate, const Value& saveAllArg, const Value& recycle) {
-  bool saveAll = saveAllArg.logicalOr(false);
-  if (lValidMode && !saveAll) return false;
-  if (!saveAll) saveAll = lSaveAll;
-  if (aEditControls.empty()) return true;
-  const bool connected = IsConnected();
-  int previous = 0;
-  if (auto early = prepareWrite(validate.logicalOr(true), connected, previous)) return *early;
-  // With the edit lock the record has been locked since edit mode began.
-  if (!lockForWrite(connected, recycle, !lEditLock)) {
-    // Nothing is written; the user keeps the typed values and the edit mode its locks, so
-    // that the write can be tried again (the lock routine has told the user).
-    if (connected) {
-      resetSource();
-      Select(previous);
-    }
-    return false;
-  }
-  writeControls(saveAll);
-  if (connected) {
-    resetSource();
-    if (!lEditLock) unlockWritten();
-    Select(previous);
-  }
-  UnlockDbContainer(true);
-  SetEditMode(Value(false), Value(), Value(true));
-  return true;
-}
-
-// ---- modal background -------------------------------------------------------------------------
-
-kvDataEditDialog& kvDataEditDialog::SetModalBG(const Value& on) {
-  if (on.logicalOr(false)) {
-    aDlgOk.clear();
-    if (ObjectPtr menu = APPMENU()) {
-      gui::WindowPtr bar = asWindow(menu);
-      if (!bar && menu->hasMethod("GetMenuBar")) bar = asWindow(objectOf(menu->send("GetMenuBar")));
-      if (bar && bar->isEnabled()) {
-        bar->disable();
-        aDlgOk.push_back(bar);
-      }
-    }
-    ObjectPtr app = GETAPP();
-    gui::WindowPtr area;
-    if (app && app->hasMethod("ClientArea")) area = asWindow(objectOf(app->send("ClientArea")));
-    ObjectPtr splash;
-    if (app && app->hasMethod("GetSplash")) splash = objectOf(app->send("GetSplash"));
-    if (area) {
-      for (const auto& child : area->childList()) {
-        if (!child || ObjectPtr(child) == splash || child.get() == this) continue;
-        if (child->isEnabled()) {
-          aDlgOk.push_back(child);
-          child->disable();
-        }
-      }
-    }
-  } else {
-    for (const auto& w : aDlgOk)
-      if (w && w->Status() == 1) w->enable();
-    aDlgOk.clear();
-  }
-  return *this;
-}
-
-// ---- the time-out --------------------------------------------------------------------------------
-
-void kvDataEditDialog::StartTimer() {
-  nTimeCnt = nTimeOut;
-  if (!oTimer) oTimer = std::make_unique<platform::Timer>();
-  // One counter per dialog: starting again restarts it for the edit mode entered now.
-  oTimer->stop();
-  oTimer->start(100, [this] { tick(); });
-}
-
-void kvDataEditDialog::tick() {
-  if (lTerminate || nTimeCnt <= 0) {
-    stopTimer();
-    return;
-  }
-  nTimeCnt -= 1;
-  if (nTimeCnt <= 0) {
-    nTimeCnt = 0;
-    oTimer->stop();
-    gui::PostAppEvent(EvEditTimeout, Value(double(nEditMode)), Value(), shared_from_this());
-  }
-}
-
-void kvDataEditDialog::stopTimer() {
-  lTerminate = true;
-  if (oTimer) oTimer->stop();
-}
-
-kvDataEditDialog& kvDataEditDialog::TimeDispatch() {
-  nTimeCnt = nTimeOut;
-  return *this;
-}
-
-double kvDataEditDialog::TimeoutValue(const Value& seconds) {
-  const double before = nTimeOut;
-  if (seconds.isNumber()) {
-    nTimeOut = seconds.num();
-    nTimeCnt = nTimeOut;
-    // In edit mode the count goes on from the new value (or stops for none).
-    if (IsEditMode() && nTimeOut > 0 && !counting()) {
-      lTerminate = false;
-      StartTimer();
-    } else if (nTimeOut <= 0) {
-      stopTimer();
-    }
-  }
-  return before;
-}
-
-bool kvDataEditDialog::SetEditLock(const Value& on) {
-  const bool before = lEditLock;
-  if (on.isLogical()) lEditLock = on.logical();
-  return before;
-}
-
-// ---- select children, activation, permanent controls ----------------------------------------------
-
-kvDataEditDialog& kvDataEditDialog::RegisterSelectChild(const ObjectPtr& dialog) {
-  if (!dialog || !dialog->isDerivedFrom("vygDialog")) return *this;
-  if (std::find(aSelChild.begin(), aSelChild.end(), dialog) == aSelChild.end()) aSelChild.push_back(dialog);
-  if (dialog->hasMethod("SetTimerHotkey")) dialog->send("SetTimerHotkey", {Value(shared_from_this())});
-  return *this;
-}
-
-kvDataEditDialog& kvDataEditDialog::UnregisterSelectChild(const ObjectPtr& dialog) {
-  std::erase(aSelChild, dialog);
-  return *this;
-}
-
-Value kvDataEditDialog::ActivateMode(const Args& a) {
-  auto& mode = aActivateMode.items();
-  if (a.count() > 0) {
-    if (a[0].isNil() || (a[0].isNumber() && (a[0].num() == 1 || a[0].num() == 2))) mode[0] = a[0];
-    if (a[1].isLogical()) mode[1] = a[1];
-  }
-  return Value::array({mode[0], mode[1]});
-}
-
-kvDataEditDialog& kvDataEditDialog::RegisterPermanentControl(const ObjectPtr& control) {
-  if (control && std::find(aPCtrl.begin(), aPCtrl.end(), control) == aPCtrl.end()) aPCtrl.push_back(control);
-  return *this;
-}
-
-kvDataEditDialog& kvDataEditDialog::UnRegisterPermanentControl(const ObjectPtr& control) {
-  std::erase(aPCtrl, control);
-  return *this;
+void kvDataEditDialog::editReadBack() {
+  if (lDlgReadOnly) SetChangeState(Value(5));
+  ReadData();
 }
 
 // =====================================================================================
@@ -962,40 +605,13 @@ const platform::ClassInfo& kvDataDialog::staticClassInfo() {
 const platform::ClassInfo& kvDataEditDialog::staticClassInfo() {
   using platform::MessageFn;
   static const platform::ClassInfo& info = []() -> const platform::ClassInfo& {
-    auto self = [](Object& o) -> kvDataEditDialog& { return dynamic_cast<kvDataEditDialog&>(o); };
-    auto me = [=](Object& o) { return self(o).containerSelf(); };
-    auto chain = [=](auto fn) {
-      return MessageFn([=](Object& o, const Args& a) {
-        fn(self(o), a);
-        return me(o);
-      });
-    };
-    auto objectArg = [](const Args& a) { return a[0].isObject() ? a[0].object() : nullptr; };
     platform::ClassDef def("kvDataEditDialog", {&kvDataDialog::staticClassInfo()});
-    def.method("Show", chain([](kvDataEditDialog& d, const Args&) { d.Show(); }))
-        .method("SetReadOnly", chain([](kvDataEditDialog&, const Args&) {}))
-        .method("SetEditMode", chain([](kvDataEditDialog& d, const Args& a) { d.SetEditMode(a[0], a[1], a[2]); }))
-        .method("WriteData",
-                MessageFn([=](Object& o, const Args& a) { return Value(self(o).WriteData(a[0], a[1], a[2])); }))
-        .method("Lock", MessageFn([=](Object& o, const Args&) { return Value(self(o).Lock()); }))
-        .method("Unlock", chain([](kvDataEditDialog& d, const Args&) { d.Unlock(); }))
-        .method("Append", MessageFn([=](Object& o, const Args& a) { return Value(self(o).AppendData(a[0])); }))
-        .method("AppendData",
-                MessageFn([=](Object& o, const Args& a) { return Value(self(o).AppendData(a[0], a[1])); }))
-        .method("SetModalBG", chain([](kvDataEditDialog& d, const Args& a) { d.SetModalBG(a[0]); }))
-        .method("TimeDispatch", chain([](kvDataEditDialog& d, const Args&) { d.TimeDispatch(); }))
-        .method("RegisterSelectChild",
-                chain([=](kvDataEditDialog& d, const Args& a) { d.RegisterSelectChild(objectArg(a)); }))
-        .method("UnregisterSelectChild",
-                chain([=](kvDataEditDialog& d, const Args& a) { d.UnregisterSelectChild(objectArg(a)); }))
-        .method("ActivateMode", MessageFn([=](Object& o, const Args& a) { return self(o).ActivateMode(a); }))
-        .method("RegisterPermanentControl",
-                chain([=](kvDataEditDialog& d, const Args& a) { d.RegisterPermanentControl(objectArg(a)); }))
-        .method("UnRegisterPermanentControl",
-                chain([=](kvDataEditDialog& d, const Args& a) { d.UnRegisterPermanentControl(objectArg(a)); }))
-        .member("Timeout", MessageFn([=](Object& o, const Args& a) { return Value(self(o).TimeoutValue(a[0])); }))
-        .member("SetEditLock", MessageFn([=](Object& o, const Args& a) { return Value(self(o).SetEditLock(a[0])); }))
-        .member("IsReadOnly", MessageFn([=](Object& o, const Args&) { return Value(self(o).IsReadOnly()); }));
+    def.method("Show", MessageFn([](Object& o, const Args&) {
+      auto& d = dynamic_cast<kvDataEditDialog&>(o);
+      d.Show();
+      return d.containerSelf();
+    }));
+    editModeMessages<kvDataEditDialog>(def);
     return def.done();
   }();
   return info;

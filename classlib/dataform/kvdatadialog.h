@@ -19,13 +19,10 @@
 #include <optional>
 #include <vector>
 
+#include "classlib/dataform/editmode.h"
 #include "classlib/dataform/navigatedb.h"
 #include "classlib/dialog/kvdialog.h"
 #include "platform/db/workarea.h"
-
-namespace platform {
-class Timer;
-}
 
 namespace vexa2 {
 
@@ -158,8 +155,9 @@ class kvDataDialog : public kvDialog, public NavigateDBMixin, public platform::d
   std::shared_ptr<kvDbServer>& server_ = oServer;
 };
 
-class kvDataEditDialog : public kvDataDialog {
+class kvDataEditDialog : public kvDataDialog, public EditModeOf<kvDataEditDialog> {
   PLATFORM_CLASS();
+  friend class EditModeOf<kvDataEditDialog>;
 
  public:
   kvDataEditDialog(platform::gui::WindowPtr parent = {}, platform::gui::WindowPtr owner = {},
@@ -172,41 +170,35 @@ class kvDataEditDialog : public kvDataDialog {
   kvDialog& Keyboard(int key) override;
   void handleEvent(int code, const platform::Value& mp1, const platform::Value& mp2) override;
 
-  // Enters (lEdit, the default) or leaves edit mode. True when the dialog is in the asked
-  // mode afterwards (false: the record could not be locked). Before the first show only the
-  // request is kept.
-  bool SetEditMode(const platform::Value& lEdit = {}, const platform::Value& lModalBG = {},
-                   const platform::Value& lKeepRecord = {});
-  bool IsEditMode() const { return lExBuild && !lDlgReadOnly; }
-  // Writes and leaves edit mode; false when nothing could be written (edit mode stays).
-  bool WriteData(const platform::Value& validate = {}, const platform::Value& saveAll = {},
-                 const platform::Value& recycle = {});
+  using EditModeOf<kvDataEditDialog>::SetEditMode;
+  using EditModeOf<kvDataEditDialog>::IsEditMode;
+  using EditModeOf<kvDataEditDialog>::WriteData;
   bool WriteData(const platform::Value& validate, const platform::Value& unused2, const platform::Value& unused3,
                  const platform::Value& saveAll, const platform::Value& recycle) override {
     (void)unused2;
     (void)unused3;
     return WriteData(validate, saveAll, recycle);
   }
-  // The container's locking members and the record (the user is asked when it is taken).
-  bool Lock();
-  kvDataEditDialog& Unlock();
-  // Starts a new record, by default straight into edit mode; the append mode.
+  using EditModeOf<kvDataEditDialog>::AppendData;
   bool AppendData(const platform::Value& ask = {}) override { return AppendData(ask, {}); }
-  bool AppendData(const platform::Value& ask, const platform::Value& edit);
   // The read-only switch of the data dialog does nothing here.
   bool SetReadOnly(const platform::Value&) { return lDlgReadOnly; }
-  kvDataEditDialog& SetModalBG(const platform::Value& on);
-  kvDataEditDialog& TimeDispatch();
-  kvDataEditDialog& RegisterSelectChild(const platform::ObjectPtr& dialog);
-  kvDataEditDialog& UnregisterSelectChild(const platform::ObjectPtr& dialog);
-  // With arguments: a pending activation (NIL, 1 edit, 2 append) and the default modal
-  // background flag. A copy of both.
-  platform::Value ActivateMode(const platform::Args& a = {});
-  kvDataEditDialog& RegisterPermanentControl(const platform::ObjectPtr& control);
-  kvDataEditDialog& UnRegisterPermanentControl(const platform::ObjectPtr& control);
-  // Access/assign: each the value before the call, a value of the wrong kind ignored.
-  double TimeoutValue(const platform::Value& seconds = {});
-  bool SetEditLock(const platform::Value& on = {});
+  kvDataEditDialog& RegisterSelectChild(const platform::ObjectPtr& dialog) {
+    addSelectChild(dialog);
+    return *this;
+  }
+  kvDataEditDialog& UnregisterSelectChild(const platform::ObjectPtr& dialog) {
+    removeSelectChild(dialog);
+    return *this;
+  }
+  kvDataEditDialog& RegisterPermanentControl(const platform::ObjectPtr& control) {
+    addPermanentControl(control);
+    return *this;
+  }
+  kvDataEditDialog& UnRegisterPermanentControl(const platform::ObjectPtr& control) {
+    removePermanentControl(control);
+    return *this;
+  }
 
   // The idle time-out in seconds as a member a form assigns (0 or less: none); assigning
   // restarts the count.
@@ -219,37 +211,16 @@ class kvDataEditDialog : public kvDataDialog {
     operator double() const { return dialog->nTimeOut; }
   };
   TimeoutSlot Timeout{this};
-  bool lEditLock = true;
-
-  // What the counter holds: seconds left, and which edit mode it counts for.
-  double secondsLeft() const { return nTimeCnt; }
-  bool counting() const;
-  const std::vector<platform::gui::WindowPtr>& disabledBehind() const { return aDlgOk; }
 
  protected:
-  // Switches every edit control between read-only and editable (the first pass also learns
-  // which controls can never be edited); the read-only flag before.
-  bool DoSetReadOnly(const platform::Value& lNewReadOnly, bool lFirst = false);
-  void StartTimer();
-  void tick();
-  void stopTimer();
-
-  bool lExBuild = false;
-  bool lTerminate = false;
-  bool lModalBG = false;
-  double nTimeOut = 10;
-  double nTimeCnt = 0;
-  // Counts the edit modes entered, so that a time-out posted for an earlier one is known.
-  long nEditMode = 0;
-  std::unique_ptr<platform::Timer> oTimer;
-  std::vector<platform::gui::WindowPtr> aDlgOk;
-  std::vector<platform::ObjectPtr> aSelChild;
-  platform::Value aActivateMode = platform::Value::array({platform::Value(), platform::Value(true)});
-  std::vector<std::pair<platform::ObjectPtr, int>> aNoEdit;
-  std::vector<platform::ObjectPtr> aPCtrl;
-
- private:
-  int noEditReason(const platform::ObjectPtr& control) const;
+  std::vector<platform::ObjectPtr> editAppendControls() override { return aAppendControls; }
+  double editChangeState() const override { return nChangeState; }
+  void editValidation(bool on) override { SetValidation(on); }
+  void editReadBack() override;
+  bool editBaseAppend() override { return kvDataDialog::AppendData(platform::Value(false)); }
+  void editPendingAppend() override { AppendData(platform::Value(false)); }
+  bool editKeepsEnabled(const platform::gui::WindowPtr&) override { return false; }
+  void editKeysRestartCount() override { SetTimerHotkey(shared_from_this()); }
 };
 
 const platform::ClassInfo& KVDATADIALOG();

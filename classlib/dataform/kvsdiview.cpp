@@ -10,6 +10,7 @@
 #include "classlib/appwin/confirmbox.h"
 #include "classlib/dbserver/dbactions.h"
 #include "classlib/dbserver/dbserver.h"
+#include "classlib/dialog/kvdialog.h"
 #include "classlib/sysutil/convert.h"
 #include "platform/core/errorsys.h"
 #include "platform/db/dbfuncs.h"
@@ -220,9 +221,11 @@ kvSdiView& kvSdiView::ScatterChilds(const gui::WindowPtr& window, bool descend, 
   for (const auto& child : children) {
     ObjectPtr o = child;
     if (derives(o, {"kvClientArea", "kvArea", "VygScrollBar"})) continue;
+    const bool group = o->isDerivedFrom("kvGroup");
     if (!child->childList().empty() && !derives(o, {"kvPushButton", "kvSearchWin", "kvXSearchWin"}) && descend &&
-        !derives(o, {"VygBrowse", "kvXBrowse"})) {
-      if (o->isDerivedFrom("kvGroup") && accel) AddAccelerator(Value(), o);
+        !derives(o, {"VygBrowse", "kvXBrowse"}) && !(lGroupAhead && o->isDerivedFrom("kvTabControl"))) {
+      if (group && accel) AddAccelerator(Value(), o);
+      if (group && lGroupAhead) aTmpControls.push_back(o);
       ScatterChilds(child, descend, registerEdit, accel);
     }
     if (derives(o, {"kvTabControl", "kvSearchWin", "kvXSearchWin"})) {
@@ -230,7 +233,7 @@ kvSdiView& kvSdiView::ScatterChilds(const gui::WindowPtr& window, bool descend, 
       continue;
     }
     if (derives(o, {"kvTabDrawArea", "kvTabPage"})) continue;
-    aTmpControls.push_back(o);
+    if (!(group && lGroupAhead)) aTmpControls.push_back(o);
     if (accel && !o->isDerivedFrom("kvGroup")) AddAccelerator(Value(), o);
     if (!registerEdit) continue;
     if (o->isDerivedFrom("kvPushButton")) {
@@ -257,21 +260,7 @@ kvSdiView& kvSdiView::Show() {
     collect();
     lScatterEditCtrl = true;
   }
-  for (const auto& c : aControls) {
-    auto w = asWindow(c);
-    if (!w || !c->isDerivedFrom("kvSLE")) continue;
-    const bool disabled = !w->isEnabled();
-    if (disabled) w->enable();
-    // A field whose reload fails keeps what it reached; the show goes on.
-    try {
-      platform::ErrorScope abandon([](platform::ErrorObject& e) -> Value { throw platform::RuntimeError(e); });
-      // The field is configured first: its edit buffer takes the value it loads.
-      w->configure();
-      c->send("setData", {Value(), Value(false)});
-    } catch (const std::exception&) {
-    }
-    if (disabled) w->disable();
-  }
+  loadEntryFieldsOf(aControls, true);
   for (const auto& c : aControls) installHotkeyBlock(c);
   if (lCheckSize) CheckSize();
   if (lCenter) CenterView();
@@ -719,10 +708,14 @@ bool kvSdiView::SetValidation(const Value& on) {
 
 bool kvSdiView::ValidMode(const Value& on) { return platform::accessAssign(lValidMode, Args{on}).logical(); }
 
-bool kvSdiView::ValidateAll(ObjectPtr* failed, const Value& list) {
+bool kvSdiView::validationOff() {
   if (auto form = GetParent(); form && form->hasMethod("SetValidation") && !form->send("SetValidation").logicalOr(true))
     return true;
-  if (lSuspendValidate) return true;
+  return lSuspendValidate;
+}
+
+bool kvSdiView::ValidateAll(ObjectPtr* failed, const Value& list) {
+  if (validationOff()) return true;
   std::vector<ObjectPtr> controls;
   if (list.isArray()) {
     for (const auto& e : list.items()) {
@@ -816,12 +809,7 @@ kvSdiView& kvSdiView::ReadData(const Value& refresh) {
   return *this;
 }
 
-bool kvSdiView::WriteData(const Value& validate, const Value&, const Value&, const Value& saveAllArg) {
-  const bool saveAll = saveAllArg.logicalOr(false);
-  if (lValidMode && !saveAll) return false;
-  if (aEditControls.empty()) return true;
-  const bool connected = IsConnected();
-  int previous = 0;
+std::optional<bool> kvSdiView::prepareWrite(bool validate, bool connected, int& previous) {
   if (connected) {
     previous = Select();
     suspendSource();
@@ -838,7 +826,7 @@ bool kvSdiView::WriteData(const Value& validate, const Value&, const Value&, con
       NavigateDBMixin::Goto(0);
     }
   }
-  if (validate.isLogical() ? validate.logical() : true) {
+  if (validate) {
     ObjectPtr failed;
     if (!ValidateAll(&failed)) {
       if (connected) {
@@ -846,38 +834,62 @@ bool kvSdiView::WriteData(const Value& validate, const Value&, const Value&, con
         Select(previous);
       }
       if (failed) {
-        // The view's event handling gives the control the focus and validation again.
+        // The form's event handling gives the control the focus and validation again.
         SetValidation(Value(false));
         gui::PostAppEvent(EvRefocus, Value(failed), Value(), selfObject());
       }
       return false;
     }
   }
-  bool result = LockDbContainer(true, Value(), Value(), lAppendMode);
-  if (result && connected) {
-    if (Eof())
-      result = oServer ? oServer->Append() : DBRECAPPEND(false);
-    else
-      result = oServer ? oServer->RecLock(std::nullopt, 10) : DBRECLOCK(std::nullopt, 10);
+  return std::nullopt;
+}
+
+bool kvSdiView::lockForWrite(bool connected, const Value& recycle, bool lockRecord, bool plainAppend) {
+  const bool locked = LockDbContainer(true, Value(), Value(), lAppendMode);
+  if (!locked || !connected) return locked;
+  if (Eof() && plainAppend) return oServer ? oServer->Append() : DBRECAPPEND(false);
+  if (Eof()) {
+    const std::optional<bool> recycling = recycle.isLogical() ? std::optional<bool>(recycle.logical()) : std::nullopt;
+    return oServer ? oServer->RecAppend(false, std::nullopt, recycling) : DBRECAPPEND(false, std::nullopt, recycling);
   }
+  if (!lockRecord) return true;
+  return oServer ? oServer->RecLock(std::nullopt, 10) : DBRECLOCK(std::nullopt, 10);
+}
+
+void kvSdiView::writeControls(bool all) {
+  const Value self = containerSelf();
+  for (const auto& [c, append] : GetChangedCtrl(Value(all || lAppendMode))) {
+    if (bWriteBlock.isBlock())
+      bWriteBlock.eval(Args{self, Value(c), Value(lAppendMode)});
+    else if (c->hasMethod("GetData"))
+      c->send("GetData");
+  }
+  if (bPostWriteBlock.isBlock()) bPostWriteBlock.eval(Args{self, Value(lAppendMode)});
+}
+
+void kvSdiView::unlockWritten() {
+  if (oServer) {
+    oServer->Unlock(oServer->Recno());
+    oServer->Commit();
+  } else {
+    db::DBRUNLOCK(db::RECNO());
+    db::DBCOMMIT();
+  }
+}
+
+bool kvSdiView::WriteData(const Value& validate, const Value&, const Value&, const Value& saveAllArg) {
+  const bool saveAll = saveAllArg.logicalOr(false);
+  if (lValidMode && !saveAll) return false;
+  if (aEditControls.empty()) return true;
+  const bool connected = IsConnected();
+  int previous = 0;
+  if (auto early = prepareWrite(validate.isLogical() ? validate.logical() : true, connected, previous)) return *early;
+  const bool result = lockForWrite(connected, Value(), true, true);
   if (result) {
-    const Value self = containerSelf();
-    for (const auto& [c, append] : GetChangedCtrl(Value(saveAll || lAppendMode))) {
-      if (bWriteBlock.isBlock())
-        bWriteBlock.eval(Args{self, Value(c), Value(lAppendMode)});
-      else if (c->hasMethod("GetData"))
-        c->send("GetData");
-    }
-    if (bPostWriteBlock.isBlock()) bPostWriteBlock.eval(Args{self, Value(lAppendMode)});
+    writeControls(saveAll || lSaveAll);
     if (connected) {
       resetSource();
-      if (oServer) {
-        oServer->Unlock(oServer->Recno());
-        oServer->Commit();
-      } else {
-        db::DBRUNLOCK(db::RECNO());
-        db::DBCOMMIT();
-      }
+      unlockWritten();
       SetReadBuffer();
       if (lAppendMode) {
         for (const auto& c : aAppendControls) switchWindow(c, false);
@@ -902,10 +914,20 @@ Value kvSdiView::AppendData(const Value& ask) {
     SetChangeState(Value(5));
     return Value(true);
   }
+  const std::optional<int> previous = startAppend(ask, selfObject());
+  if (!previous) return Value(false);
+  ReadData();
+  Select(*previous);
+  SetFocus(Value(1));
+  SetChangeState(Value(3));
+  return containerSelf();
+}
+
+std::optional<int> kvSdiView::startAppend(const Value& ask, const ObjectPtr& owner) {
   if (ask.logicalOr(false) &&
-      KVCONFIRMBOX(selfObject(), GETSYSMSG(MsgNewRecord).textOr(), GETSYSMSG(TitleNewRecord).textOr(),
-                   gui::mb::YesNo, gui::mb::IconQuestion) == gui::mb::IdNo)
-    return Value(false);
+      KVCONFIRMBOX(owner, GETSYSMSG(MsgNewRecord).textOr(), GETSYSMSG(TitleNewRecord).textOr(), gui::mb::YesNo,
+                   gui::mb::IconQuestion) == gui::mb::IdNo)
+    return std::nullopt;
   const int previous = Select();
   const long recno = Recno();
   suspendSource();
@@ -917,11 +939,7 @@ Value kvSdiView::AppendData(const Value& ask) {
     lAppendMode = false;
   }
   resetSource();
-  ReadData();
-  Select(previous);
-  SetFocus(Value(1));
-  SetChangeState(Value(3));
-  return containerSelf();
+  return previous;
 }
 
 bool kvSdiView::DeleteData(const Value& ask, const Value& second) {
@@ -933,23 +951,24 @@ bool kvSdiView::DeleteData(const Value& ask, const Value& second) {
   }
   const int previous = Select();
   suspendSource();
-  bool result = true;
-  if (bDeleteBlock.isBlock()) {
-    result = bDeleteBlock.eval(Args{containerSelf()}).logicalOr(true);
-  } else {
-    long next = 0;
-    const long tries = long(second.numOr(0));
-    result = oServer ? oServer->RecDeleteEx(next, ask.logicalOr(false), tries)
-                     : DBRECDELETEEX(next, ask.logicalOr(false), tries);
-    if (result) {
-      NavigateDBMixin::Goto(next);
-      ReadData();
-    }
-  }
+  const bool result = deleteRecord(ask, second);
   resetSource();
   Select(previous);
   SetFocus(Value(1));
   return result;
+}
+
+bool kvSdiView::deleteRecord(const Value& ask, const Value& tries) {
+  // A delete block answering anything but a logical has deleted; the form stays where it is.
+  if (bDeleteBlock.isBlock()) return bDeleteBlock.eval(Args{containerSelf()}).logicalOr(true);
+  long next = 0;
+  const bool deleted = oServer ? oServer->RecDeleteEx(next, ask.logicalOr(false), long(tries.numOr(0)))
+                               : DBRECDELETEEX(next, ask.logicalOr(false), long(tries.numOr(0)));
+  if (deleted) {
+    NavigateDBMixin::Goto(next);
+    ReadData();
+  }
+  return deleted;
 }
 
 bool kvSdiView::LockRecord(bool& appended) {

@@ -93,11 +93,11 @@ class kvSdiView : public kvStatic,
   kvSdiView& SetFirstFocusCtrl(const platform::Value& control);
   platform::ObjectPtr GetFirstFocusCtrl();
   platform::ObjectPtr GetFirstEditCtrl();
-  kvSdiView& SetLastFocusCtrl(const platform::Value& control);
+  virtual kvSdiView& SetLastFocusCtrl(const platform::Value& control);
   platform::ObjectPtr GetLastFocusCtrl();
   // A control, a number (the first focus control) or nothing (the last focused control);
   // nullptr while the window does not exist.
-  kvSdiView* SetFocus(const platform::Value& control = {});
+  virtual kvSdiView* SetFocus(const platform::Value& control = {});
   kvSdiView* SetFocusTo(const platform::Value& control = {}, const platform::Value& focus = {});
   kvEdit& PaintFocusFrame(const platform::Value& control, const platform::Value& colour) override;
   // The mouse pointer of the view, of its drawing area and of every registered control.
@@ -127,9 +127,9 @@ class kvSdiView : public kvStatic,
   kvSdiView& UndoAll();
   bool ValidateAll(platform::ObjectPtr* failed = nullptr, const platform::Value& list = {});
   std::vector<std::pair<platform::ObjectPtr, bool>> GetChangedCtrl(const platform::Value& all = {});
-  double SetChangeState(const platform::Value& state, const platform::Value& force = {},
-                        const platform::Value& control = {});
-  double GetChangeState() const { return nChangeState; }
+  virtual double SetChangeState(const platform::Value& state, const platform::Value& force = {},
+                                const platform::Value& control = {});
+  virtual double GetChangeState() const { return nChangeState; }
   void SuspendChangeState() override { lSuspendState = true; }
   void ResetChangeState() override { lSuspendState = false; }
   bool SetValidation(const platform::Value& on = {});
@@ -162,6 +162,28 @@ class kvSdiView : public kvStatic,
 
  protected:
   kvSdiView& ScatterChilds(const platform::gui::WindowPtr& window, bool descend, bool registerEdit, bool accel);
+  // The record delete of DeleteData (the delete block, else the delete of the server or the
+  // work area and a read of the record shown next); the form's area is selected and its
+  // notifications suspended by the caller.
+  bool deleteRecord(const platform::Value& ask, const platform::Value& tries);
+  // The new record of AppendData: the question (with ask, over the owner), then, with the
+  // form's area selected and its notifications suspended meanwhile, the append block or the
+  // move to the end of the file. Nothing when the user said No; else the area selected
+  // before (the form's area stays selected).
+  std::optional<int> startAppend(const platform::Value& ask, const platform::ObjectPtr& owner);
+  // The steps of a write: the checks before the lock (another user's change, validation;
+  // nullopt: go on, else the write's result), the container's locks with the new record at
+  // the end of the file or (lockRecord) the current record's lock, the changed controls
+  // (all of them when appending or with all) through the write block or their data links
+  // with the post-write block, and the release of the written record with its commit.
+  std::optional<bool> prepareWrite(bool validate, bool connected, int& previous);
+  // A plain append takes a blank record of a server without the recycling of records.
+  bool lockForWrite(bool connected, const platform::Value& recycle, bool lockRecord, bool plainAppend = false);
+  void writeControls(bool all);
+  void unlockWritten();
+  // Whether the validation of the form is switched off (the view's own switch, or its
+  // form's): ValidateAll then passes every control.
+  virtual bool validationOff();
   platform::gui::Point GetMaxPos() const;
   kvSdiView& CenterView();
   kvSdiView& CheckSize();
@@ -174,7 +196,7 @@ class kvSdiView : public kvStatic,
   virtual bool controlShown(const platform::ObjectPtr& control) const;
   // The registry collection over the form area.
   void collect();
-  void installHotkeyBlock(const platform::ObjectPtr& control);
+  virtual void installHotkeyBlock(const platform::ObjectPtr& control);
   void addEditEntry(const platform::ObjectPtr& control);
   void markAppend();
   kvSdiView& setHotkeysActive(std::optional<int> key, bool on);
@@ -192,7 +214,12 @@ class kvSdiView : public kvStatic,
   using Hotkey = HotkeyEntry;
   HotkeyTable aHotkey{Hotkey{}};
   bool lAccelerator = true, lUndo = false, lSuspendState = false, lSuspendValidate = false;
+  // Every writable control is written, changed or not.
+  bool lSaveAll = false;
   bool lAppendMode = false, lCenter = false, lCheckSize = false, lValidMode = false, lScatterEditCtrl = false;
+  // A page's collection: a group box is listed ahead of its items and only when its items
+  // are collected, and nothing inside a tab control is.
+  bool lGroupAhead = false;
   platform::Value nViewID;
   double nChangeState = 0;
   // Registered with a work area (a raw pointer there, taken off when the view goes).

@@ -67,6 +67,8 @@ class NavigateDBMixin : public DbContainerMixin {
   bool Bof() const;   // true unbound
   long Recno() const;  // 0 unbound
   long SetPreviousRec(const platform::Value& nRecord);
+  // The record to go back to after an abandoned append.
+  long PreviousRec() const { return nPreviousRec; }
   int DbSelect() const { return nDbSelect; }
   platform::Value DbAlias() const;
 

@@ -762,22 +762,31 @@ kvDialog& kvDialog::Show() {
   return *this;
 }
 
-void kvDialog::loadEntryFields() {
-  for (const auto& c : aControls) {
+void ignoringErrors(const std::function<void()>& step) {
+  try {
+    platform::ErrorScope abandon([](platform::ErrorObject& e) -> Value { throw platform::RuntimeError(e); });
+    step();
+  } catch (const std::exception&) {
+  }
+}
+
+void loadEntryFieldsOf(const std::vector<ObjectPtr>& controls, bool configureFirst) {
+  for (const auto& c : controls) {
     auto w = asWindow(c);
     if (!w || !c->isDerivedFrom("kvSLE")) continue;
     const bool disabled = !w->isEnabled();
     if (disabled) w->enable();
     // A field whose load fails keeps what it reached; the others still load.
-    try {
-      platform::ErrorScope abandon([](platform::ErrorObject& e) -> Value { throw platform::RuntimeError(e); });
-      w->configure();
+    ignoringErrors([&] {
+      if (configureFirst) w->configure();
       c->send("setData", {Value(), Value(false)});
-    } catch (const std::exception&) {
-    }
+      if (!configureFirst) w->configure();
+    });
     if (disabled) w->disable();
   }
 }
+
+void kvDialog::loadEntryFields() { loadEntryFieldsOf(aControls, true); }
 
 kvDialog& kvDialog::RegisterControl(const ObjectPtr& control) {
   if (!control) {

@@ -10,6 +10,7 @@
 // reaches it through the accel* hooks, which forms may still override.
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -349,6 +350,14 @@ class kvDialog : public kvBaseDialog,
   platform::Value queryClose_;
   platform::ObjectPtr menu_, toolbar_, statusbar_;
 };
+
+// Runs the step under an error handler that abandons it: a runtime error it raises is
+// passed over.
+void ignoringErrors(const std::function<void()>& step);
+// The entry fields among the controls fetch their values through their data links without
+// counting as a change (a disabled one enabled for the moment), each configured before it
+// loads (its edit buffer takes the value it loads) or, with configureFirst false, after.
+void loadEntryFieldsOf(const std::vector<platform::ObjectPtr>& controls, bool configureFirst = true);
 
 // The class of kvDialog.
 const platform::ClassInfo& KVDIALOG();
