@@ -62,9 +62,12 @@ void DataDir::add(const std::string& table, const std::vector<Row>& rows) {
   db::DBSELECTAREA(previous);
 }
 
-void DataDir::param(const Row& fields) {
+namespace {
+
+// Writes fields into the first record of a table that has one record, adding it when empty.
+void writeOneRecord(const char* table, const Row& fields) {
   const int previous = db::SELECT();
-  kerno::NYIT(Value(0), "paramet", false, std::string("BUILDER"));
+  kerno::NYIT(Value(0), table, false, std::string("BUILDER"));
   db::DBGOTOP();
   if (db::DBEOF()) db::DBAPPEND();
   else db::RLOCK();
@@ -73,6 +76,10 @@ void DataDir::param(const Row& fields) {
   db::DBCLOSEAREA();
   db::DBSELECTAREA(previous);
 }
+
+}  // namespace
+
+void DataDir::param(const Row& fields) { writeOneRecord("paramet", fields); }
 
 std::vector<Row> DataDir::rows(const std::string& table) const {
   std::vector<Row> out;
@@ -222,6 +229,29 @@ void DataDir::addressee(const std::string& code, const std::string& name, const 
                         const std::string& city, const std::string& street) {
   add("szamla", {{{"SEKUL", Value(code)}, {"SESZOV", Value(name)}, {"IRSZ", Value(postcode)}, {"VAROS", Value(city)},
                   {"CIM", Value(street)}}});
+}
+
+void DataDir::vatRate(const std::string& code, int order, const std::string& shortText, const std::string& name,
+                      double percent) {
+  add("afa", {{{"KOD", Value(code)}, {"SORREND", Value(order)}, {"SZOV", Value(shortText)}, {"SZOV2", Value(name)},
+               {"BSZ", Value(percent)}}});
+}
+
+void DataDir::company(const std::string& name, const std::string& postcode, const std::string& city,
+                      const std::string& street, const std::string& taxNumber, const std::string& bank,
+                      const std::string& account) {
+  writeOneRecord("cnev", {{"CEGNEV", Value(name)}, {"CIRSZ", Value(postcode)}, {"CVAROS", Value(city)},
+               {"CEGCIM", Value(street)}, {"CEGSZM", Value(taxNumber)}});
+  writeOneRecord("otp_cnev", {{"BANKNEV", Value(bank)}, {"LKPFJSZ", Value(account)}});
+}
+
+void DataDir::invoiceItem(double serial, const std::string& year, int line, const std::string& vat, int vatOrder,
+                          const std::string& name, double quantity, double price, double gross,
+                          const std::string& unit) {
+  add("szlatet", {{{"TSORSZ", Value(serial)}, {"TEPER", Value(year)}, {"TETSORSZ", Value(line)},
+                   {"TAFA", Value(vat)}, {"TAFASOR", Value(vatOrder)}, {"TNEV1", Value(name)},
+                   {"TMENNY", Value(quantity)}, {"TELAD", Value(price)}, {"BELAD", Value(gross)},
+                   {"TME", Value(unit)}}});
 }
 
 void DataDir::constant(int number, const std::string& value) {
