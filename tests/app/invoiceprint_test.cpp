@@ -10,6 +10,7 @@
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/harness.h"
+#include "platform/gui/keys.h"
 #include "platform/print/printer.h"
 #include "platform/sys/files.h"
 #include "platform/text/numbers.h"
@@ -507,10 +508,15 @@ TEST_F(InvoicePrinting, PreviewPicture) {
   bool seen = false;
   steps->add([&] {
     ASSERT_TRUE(list->odlg);
-    list->oview->gotoLap(2);
+    list->odlg->setSize({800, 900});
+    list->oview->gotoLap(list->oldalmax);
     harness::runUntilIdle();
     seen = std::any_of(list->shown.begin(), list->shown.end(),
                        [](const std::string& l) { return l.find("***2540***") != std::string::npos; });
+    harness::postKey(platform::gui::key::End);
+  });
+  steps->add([&] {
+    harness::runUntilIdle();
     if (const char* dir = std::getenv("DORVAN_SHOTS"); dir && *dir) {
       EXPECT_TRUE(harness::saveGrab(*list->odlg, std::string(dir) + "/app_invoice_w_page2.png"));
     }
