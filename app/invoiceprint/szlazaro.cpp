@@ -196,7 +196,10 @@ std::vector<std::string> seedInvoicePrintData(const std::string& installDir) {
   const std::string dir = invoiceBitmapDirectory();
   for (const char* mark : {"minta.bmp", "sztorno.bmp"}) {
     if (platform::sys::FILE(dir + mark) || !platform::sys::FILE(installDir + mark)) continue;
-    if (platform::sys::copyFile(installDir + mark, dir + mark)) added.push_back(mark);
+    // Written afresh rather than copied, so the file gets the installation's permissions.
+    std::ifstream from(platform::path::resolve(installDir + mark), std::ios::binary);
+    std::ofstream to(platform::path::forCreate(dir + mark), std::ios::binary);
+    if (from && to && (to << from.rdbuf())) added.push_back(mark);
   }
   return added;
 }

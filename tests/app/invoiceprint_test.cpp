@@ -528,3 +528,40 @@ TEST_F(InvoicePrinting, PreviewPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InvoicePrintData, TheStartAddsMissingPrintRowsAndMarksOnly) {
+  apptest::DataDir d;
+  const dorvanw::InvoicePrintSettings s = dorvanw::FIXMEM();
+  EXPECT_EQ(s.pub_szkep, "N");
+  EXPECT_EQ(s.pub_szam, 100);
+  EXPECT_EQ(s.pub_devbl, true);
+  const std::string dir = invoiceBitmapDirectory();
+  EXPECT_TRUE(platform::sys::FILE(dir + "minta.bmp"));
+  EXPECT_TRUE(platform::sys::FILE(dir + "sztorno.bmp"));
+  EXPECT_FALSE(platform::sys::FILE(dir + "logo.bmp")) << "the logo is the user's";
+
+  // A user's value stays; a row taken away comes back; a mark the user replaced is kept.
+  kerno::NYIT(Value(0), "fixmem", true);
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
+    const std::string name = platform::TRIM(db::fieldGetByName("ANEV").textOr());
+    if (name == "F_SZKEP") db::fieldPutByName("AERT", Value("W"));
+    if (name == "F_SZAM") db::DBDELETE();
+  }
+  db::DBPACK();
+  db::DBCLOSEALL();
+  {
+    std::FILE* f = std::fopen((dir + "minta.bmp").c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fputs("own", f);
+    std::fclose(f);
+  }
+  EXPECT_EQ(seedInvoicePrintData(DORVAN_DATA_DIR "/"), std::vector<std::string>{"F_SZAM"});
+  const dorvanw::InvoicePrintSettings again = dorvanw::FIXMEM();
+  EXPECT_EQ(again.pub_szkep, "W");
+  EXPECT_EQ(again.pub_szam, 100);
+  EXPECT_EQ(readFile(dir + "minta.bmp"), "own");
+}
+
+}  // namespace
