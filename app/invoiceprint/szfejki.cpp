@@ -222,14 +222,12 @@ void sellerAndBuyer(PrintState& st, const Parties& p, double& vt, double osorpoz
       const std::size_t before = o.ptmb.size();
       const auto drawn = o.BmpFile({100, o.ypos + 5}, std::nullopt, vt - 10 - o.ypos - 5, logo);
       if (st.szpn) {
-        const double keep = o.ypos;
         o.ypos = nevsor;
         // The logo's right edge, as its bitmap command recorded it.
         double x = 100 + drawn[0][0];
         if (o.ptmb.size() > before) x = platform::valNumber(platform::SUBSTR(o.ptmb.back(), 15, 5));
         o.print(p.pceg1, x - 50);
         o.print(p.pceg2, x - 50);
-        (void)keep;
       }
       if (st.szpa) {
         o.print(p.pceg1, 0);
@@ -261,7 +259,7 @@ void dateBlock(PrintState& st, double vt, const std::string& perutan) {
   const std::string mode = shell::JIXSEEKTEXT("fizmod", Value(h.EFM), "SESZOV");
   const std::string numberLabel = settlement ? "Bizonylatszám:" : "Számla száma:";
   const std::string number = SZBETU(h.ESZLASZ, h.EBETU) + "/" + perutan;
-  if (l == "T" || l == "U") {
+  if (inGroup(l, "TU")) {
     const std::string dateLabel = settlement ? "Bizonylat kelte:" : roro ? "Kiállítás dátuma: " : "Számla dátuma: ";
     auto pair = [&](const std::string& label, double x, const std::string& value, bool newLine) {
       const auto t = o.print(label, x, newLine ? std::nullopt : std::optional<double>(0), f.Fbianko, 1);
@@ -316,7 +314,7 @@ void columnHeads(PrintState& st) {
       right("Áfa összeg", 1320, 1550);
       right("Bruttó érték", 1550, 1800);
     }
-  } else if (l == "T" || l == "U") {
+  } else if (inGroup(l, "TU")) {
     const bool u = l == "U";
     o.print(stat, 1, std::nullopt, f.Ftetc);
     o.print(u ? "Aru/szolgáltatás" : "Áru/szolgáltatás", 250, 0, f.Fbianko);
@@ -329,7 +327,7 @@ void columnHeads(PrintState& st) {
       o.eprint(u ? "Afa összeg" : "Áfa összeg", 2200, 0);
       o.eprint("Bruttó érték", 2500, 0);
     }
-  } else if (l == "S" || l == "Y") {
+  } else if (inGroup(l, "SY")) {
     o.print(stat, 1, std::nullopt, f.Ftetc);
     o.eprint("Áru/szolgáltatás", 200, 0);
     right("ÁFA%", 730, 930);
@@ -390,7 +388,7 @@ void SZFEJKI(PrintState& st) {
     if (platform::sys::FILE(file + ".dbf")) platform::sys::FERASE(file + ".dbf");
     o.blockstart(file);
   }
-  const bool tu = l == "T" || l == "U";
+  const bool tu = inGroup(l, "TU");
   if (st.kind == 6 || st.kind == 8) {
     const std::string mark = invoiceBitmap(st.kind == 6 ? "minta.bmp" : "sztorno.bmp");
     if (tu) o.BmpFile({500, 200}, std::nullopt, 1700, mark);
@@ -444,7 +442,7 @@ void SZFEJKI(PrintState& st) {
   if (!blank(h.ESZOVEG2)) o.print(h.ESZOVEG2, 140);
   o.line({-20, o.ypos - 10}, {o.max_xpos + 20, o.ypos - 10}, 20);
   columnHeads(st);
-  o.line({-20, o.ypos - 10}, {o.max_xpos + 20, o.ypos - 10}, (l == "T" || l == "U") ? 10 : 50);
+  o.line({-20, o.ypos - 10}, {o.max_xpos + 20, o.ypos - 10}, inGroup(l, "TU") ? 10 : 50);
   const bool foreign = !blank(h.EDEVN);
   if ((!foreign && st.ftbl) || (foreign && st.devbl && h.EARF != 0)) st.alsohat += 300;
   db::DBSELECTAREA(fsel);

@@ -202,7 +202,7 @@ class Body {
     if (l == "R") {
       ezval_ = " ";
       tizval_ = ",";
-    } else if (!l.empty() && std::string("STUVYM").find(l) != std::string::npos) {
+    } else if (inGroup(l, "STUVY") || l == "M") {
       ezval_ = "";
       tizval_ = ".";
     } else if (inGroup(l, "NPQWXL")) {
@@ -321,7 +321,7 @@ class Body {
       }
       return;
     }
-    if (l == "T" || l == "U") {
+    if (inGroup(l, "TU")) {
       ops_.setfont(f().Ftet);
       ops_.eprint(name, 250);
       right(shortText, 700, 1200);
@@ -329,7 +329,7 @@ class Body {
       numbersEndingAt({11, 1550, 14, 1800, 10, 2100, 9, 2400, 10, 2700});
       return;
     }
-    if (l == "S" || l == "Y") {
+    if (inGroup(l, "SY")) {
       ops_.setfont(f().Ftetc);
       const double width = l == "S" ? 620 : 640, x = l == "S" ? 190 : 170;
       std::string rest = platform::ALLTRIM(name);
@@ -353,7 +353,7 @@ class Body {
       ops_.lf();
       return;
     }
-    if (l == "N" || l == "X" || l == "L") {
+    if (inGroup(l, "N,X,L")) {
       ops_.setfont(f().Ftetc);
       ops_.flf();
       if (!firstRow) ops_.lf();
@@ -394,16 +394,16 @@ class Body {
     if (l != "S") {
       const double y = ops_.ypos - 10;
       double r2a = 1300, r2b = 1800, down = 20;
-      if (l == "T" || l == "U") r2a = 1800, r2b = 2700;
+      if (inGroup(l, "TU")) r2a = 1800, r2b = 2700;
       else if (l == "O") r2a = 900;
       else if (l == "X") down = 10;
-      ops_.line({20, y}, {l == "T" || l == "U" ? 920.0 : 620.0, y});
+      ops_.line({20, y}, {inGroup(l, "TU") ? 920.0 : 620.0, y});
       ops_.line({r2a, y}, {r2b, y}, down);
-      const std::string label = afanev2_ + maszov + ((l == "T" || l == "U") ? idszov : std::string());
+      const std::string label = afanev2_ + maszov + (inGroup(l, "TU") ? idszov : std::string());
       ops_.print(label, 0, std::nullopt, f().Ftet);
       const std::string n = amount(pszert_, 10), v = amount(pszafa_, 9), g = amount(pszbru_, 10);
       auto right = [&](const std::string& s, double a, double b) { ops_.print(s, a, 0, std::nullopt, 300, b); };
-      if (l == "T" || l == "U") {
+      if (inGroup(l, "TU")) {
         ops_.nprint(n, 2100, 0);
         if (!fordit) {
           ops_.nprint(v, 2400, 0);
@@ -433,7 +433,7 @@ class Body {
           }
         }
       }
-      if (l != "T" && l != "U") {
+      if (!inGroup(l, "TU")) {
         if (!idszov.empty()) ops_.print(idszov, 0, std::nullopt, f().Ftet);
         ops_.flf();
       }
@@ -453,7 +453,7 @@ class Body {
     const std::string maszov = h.FORDIT         ? "Összes adóalap: "
                                : h.EFORSZ != 0 ? "Számla értéke (adóalap és adó): "
                                                : "Összes adóalap és adó: ";
-    const bool tu = l == "T" || l == "U";
+    const bool tu = inGroup(l, "TU");
     double ruleA = 1300, ruleB = 1800, down = 20;
     if (tu) ruleA = 1800, ruleB = 2700;
     else if (l == "O") ruleA = 900;
@@ -473,7 +473,7 @@ class Body {
     double na = 0, va = 0, ga = 0;
     if (tu) nx = 2100, vx = 2400, gx = 2700, boldA = 2400, boldB = 2700;
     else if (l == "O") byRight = true, na = 1000, nx = 1190, va = 1350, vx = 1550, ga = 1600, gx = 1800;
-    else if (l == "S" || l == "Y") nx = 1520, vx = 1650, gx = 1790, boldB = 1790;
+    else if (inGroup(l, "SY")) nx = 1520, vx = 1650, gx = 1790, boldB = 1790;
     else if (l == "R") byRight = true, na = 1200, nx = 1470, va = 1400, vx = 1625, ga = 1500, gx = 1800;
     if (byRight) right(n, na, nx);
     else ops_.nprint(n, nx, 0);
@@ -501,7 +501,7 @@ class Body {
     }
     ops_.flf();
     if (l == "X" ? ops_.ypos < st_.alsohat : ops_.ypos < st_.alsohat + 200) continueOnNextPage(st_);
-    const bool ttuv = tu || l == "V";
+    const bool ttuv = inGroup(l, "TUV");
     ops_.print(ttuv ? "Számla értéke:" : "Fizetendő:", (!ttuv && h.EFORSZ != 0) ? 450 : 0, std::nullopt, f().Ftetb);
     const std::string figure =
         h.EDEVN + " " + platform::ALLTRIM(TAGOLAS(static_cast<double>(net_), 10, 0, ezval_, tizval_) + povon_);
@@ -529,7 +529,7 @@ class Body {
     ops_.lf();
     ops_.print(st_.zaroszov, 0, std::nullopt, f().Ftetc);
     FTBLOKK(ops_, vat_, st_.task);
-    if (!layout().empty() && (layout() == "W" || layout() == "X")) {
+    if (inGroup(layout(), "WX")) {
       ChequeData c;
       c.amount = h.EBRUTTO;
       c.address[0] = shell::JIXSEEKTEXT("part", Value(h.EPART), "SESZOV");
@@ -557,7 +557,7 @@ std::array<double, 3> SZLAKI(InvoicePrintTask& task, double serial, int kind, bo
   const int previous = db::SELECT();
   const InvoicePrintSettings& s = task.settings;
   const std::string layout = s.pub_szkep.value_or("");
-  const bool cheque = layout == "W" || layout == "X";
+  const bool cheque = inGroup(layout, "WX");
   PrintState st{ops, task, task.fonts, readInvoiceHead()};
   st.szkep = layout;
   st.vtep = s.pub_vtep.value_or("");
@@ -591,7 +591,7 @@ std::array<double, 3> SZLAKI(InvoicePrintTask& task, double serial, int kind, bo
   if (opened) kerno::NYIT(Value(0), "szov");
   db::DBSELECTAREA("szov");
   db::DBGOTO(2);
-  db::DBSELECTAREA("cnev");
+  if (db::SELECT("cnev") > 0) db::DBSELECTAREA("cnev");
   Body body(st, serial, negate);
   const std::array<double, 3> result = body.run();
   if (opened && db::SELECT("szov") > 0) {

@@ -437,6 +437,9 @@ TEST_F(InvoicePrinting, LayoutsPlaceTheirColumns) {
       {"R", "Áru/szolgáltatás", 300, 250}, {"S", "Áru/szolgáltatás", 200, 190}, {"T", "Áru/szolgáltatás", 250, 250},
       {"U", "Aru/szolgáltatás", 250, 250}, {"V", "Áru/szolgáltatás", 300, 250}, {"W", "Áru/szolgáltatás", 300, 250},
       {"X", "Áru/szolgáltatás", 300, 170}, {"Y", "Áru/szolgáltatás", 200, 170},
+      // An empty code passes every group test, so it takes each first group branch; a letter
+      // outside the codes takes every default.
+      {"", "Áru/szolgáltatás", 250, 250},  {"A", "Áru/szolgáltatás", 300, 250},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("layout " + c.layout);
@@ -447,7 +450,7 @@ TEST_F(InvoicePrinting, LayoutsPlaceTheirColumns) {
     EXPECT_EQ(xOf(p.lines, "Ebéd felnőtt"), c.nameX);
     const bool noSummary = c.layout == "S";
     EXPECT_EQ(p.text.find("adóalapja és adója") == std::string::npos, noSummary);
-    const bool ttuv = c.layout == "T" || c.layout == "U" || c.layout == "V";
+    const bool ttuv = c.layout == "T" || c.layout == "U" || c.layout == "V" || c.layout.empty();
     EXPECT_NE(p.text.find(ttuv ? "Számla értéke:" : "Fizetendő:"), std::string::npos);
     if (c.layout == "O") {
       EXPECT_NE(p.text.find("1.891,-"), std::string::npos);
@@ -460,6 +463,9 @@ TEST_F(InvoicePrinting, LayoutsPlaceTheirColumns) {
     }
     if (c.layout == "U") {
       EXPECT_NE(p.text.find("Vevo:"), std::string::npos);
+    }
+    if (c.layout == "A") {
+      EXPECT_EQ(p.text.find("Vevő:"), std::string::npos) << "no party blocks";
     }
     if (c.layout == "S") {
       EXPECT_NE(p.text.find("ÁFA analitika (forint)"), std::string::npos) << "always in S";
