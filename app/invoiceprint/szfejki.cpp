@@ -249,6 +249,30 @@ void sellerAndBuyer(PrintState& st, const Parties& p, double& vt, double osorpoz
   o.setfont(f.Fbianko);
 }
 
+// A row of translated captions under labels or column heads. Only an invoice with a
+// language code gets the row; it takes its line even where no caption has a text.
+struct Caption {
+  const char* key;
+  double x;
+  int mode = 0;                       // 0 left-aligned, 200 centred, 300 right-aligned
+  std::optional<double> right = {};  // the right edge of a centred or right-aligned caption
+  bool percent = false;              // the VAT-rate caption ends in "%)"
+  bool vatOnly = false;              // left out on a reverse-charge invoice
+};
+
+void captionRow(PrintState& st, const std::vector<Caption>& row) {
+  if (blank(st.wnyelv)) return;
+  kerno::MyPreview& o = st.pops;
+  o.print("", 0);
+  for (const Caption& c : row) {
+    const std::string text = NYELV(st.wnyelv, c.key);
+    if (text.empty() || (c.vatOnly && st.head.FORDIT)) continue;
+    const std::string caption = "(" + text + (c.percent ? "%)" : ")");
+    if (c.mode == 0) o.print(caption, c.x, 0);
+    else o.print(caption, c.x, 0, std::nullopt, c.mode, c.right);
+  }
+}
+
 void dateBlock(PrintState& st, double vt, const std::string& perutan) {
   kerno::MyPreview& o = st.pops;
   const InvoiceFonts& f = st.f;
@@ -271,6 +295,8 @@ void dateBlock(PrintState& st, double vt, const std::string& perutan) {
     pair(l == "T" ? "Fizetési határidő: " : "Fizetési határido: ", 1620, platform::DTOC(h.EFIHAT), false);
     pair(numberLabel, 2200, "", false);
     o.print(number, 2000, 0, f.Ffej, 300);
+    o.setfont(f.Fbianko);
+    captionRow(st, {{"KSZ01", 0}, {"KSZ02", 570}, {"KSZ03", 1120}, {"KSZ04", 1620}, {"KSZ05", 2200}});
     o.line({-20, o.ypos - 10}, {o.max_xpos + 20, o.ypos - 10});
     for (double x : {550.0, 1100.0, 1600.0}) o.line({x, vt}, {x, o.ypos - 10});
     o.line({2180, vt}, {2180, o.ypos - 10}, 20);
@@ -282,6 +308,11 @@ void dateBlock(PrintState& st, double vt, const std::string& perutan) {
   o.eprint(dateLabel, 780, 0);
   o.eprint("Fizetési határidő:", 1115, 0);
   o.eprint(numberLabel, 1485, 0);
+  captionRow(st, {{"KSZ01", -10, 200, 410},
+                  {"KSZ02", 410, 200, 760},
+                  {"KSZ03", 760, 200, 1100},
+                  {"KSZ04", 1100, 200, 1430},
+                  {"KSZ05", 1430, 200}});
   o.print(mode, 0, std::nullopt, f.Ffej, 200, 410);
   o.eprint(platform::DTOC(h.ETDAT), 460, 0);
   o.eprint(platform::DTOC(h.ESZDAT), 830, 0);
@@ -314,6 +345,12 @@ void columnHeads(PrintState& st) {
       right("Áfa összeg", 1320, 1550);
       right("Bruttó érték", 1550, 1800);
     }
+    captionRow(st, {{"KSZ06", 150},
+                    {"KSZ08", 570},
+                    {"KSZ09", 900, 300, 1150},
+                    {"KSZ07", 1170, 300, 1350, true},
+                    {"KSZ07", 1320, 300, 1550, false, true},
+                    {"KSZ10", 1550, 300, 1800, false, true}});
   } else if (inGroup(l, "TU")) {
     const bool u = l == "U";
     o.print(stat, 1, std::nullopt, f.Ftetc);
@@ -327,6 +364,12 @@ void columnHeads(PrintState& st) {
       o.eprint(u ? "Afa összeg" : "Áfa összeg", 2200, 0);
       o.eprint("Bruttó érték", 2500, 0);
     }
+    captionRow(st, {{"KSZ06", 250},
+                    {"KSZ07", 1080, 0, {}, true},
+                    {"KSZ08", 1230},
+                    {"KSZ09", 1900},
+                    {"KSZ07", 2200, 0, {}, false, true},
+                    {"KSZ10", 2500, 0, {}, false, true}});
   } else if (inGroup(l, "SY")) {
     o.print(stat, 1, std::nullopt, f.Ftetc);
     o.eprint("Áru/szolgáltatás", 200, 0);
@@ -339,6 +382,12 @@ void columnHeads(PrintState& st) {
       right("Áfa összeg", 1480, 1645);
       right("Bruttó érték", 1660, 1790);
     }
+    captionRow(st, {{"KSZ06", 200},
+                    {"KSZ07", 730, 300, 930, true},
+                    {"KSZ08", 950, 300, 1170},
+                    {"KSZ09", 1330, 300, 1510},
+                    {"KSZ07", 1480, 300, 1645, false, true},
+                    {"KSZ10", 1630, 300, 1790, false, true}});
   } else {
     o.print("Mennyiségi", 950, std::nullopt, f.Ftetc);
     o.nprint("Nettó", 1330, 0);
@@ -354,6 +403,13 @@ void columnHeads(PrintState& st) {
       right("Áfa összeg", 1480, 1630);
       right("Bruttó érték", 1630, 1780);
     }
+    const bool wx = inGroup(l, "WX");
+    captionRow(st, {{"KSZ06", wx ? 200.0 : 300.0},
+                    {"KSZ07", wx ? 850.0 : 730.0, 300, 830, true},
+                    {"KSZ08", 950},
+                    {"KSZ09", 1330, 300, 1480},
+                    {"KSZ07", 1480, 300, 1630, false, true},
+                    {"KSZ10", 1630, 300, 1780, false, true}});
   }
 }
 

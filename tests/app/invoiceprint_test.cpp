@@ -308,6 +308,17 @@ TEST_F(InvoicePrinting, ReverseChargePrintsNetsOnlyAndTheStatement) {
   EXPECT_EQ(p.result, (std::array<double, 3>{1000, 1000, 1000}));
 }
 
+TEST_F(InvoicePrinting, ALanguageCodePrintsTheHungarianTextsAlone) {
+  head({{"ENYELV", Value("ANG")}});
+  threeRates();
+  const Printed p = print({});
+  for (const char* t : {"27%-os ÁFA adóalapja és adója: 1000.- 270.- 1270.-", "Összes adóalap és adó: 1615.- 276.- 1891.-",
+                        "Fizetendő: 1891.-", "Vevő:"})
+    EXPECT_NE(p.text.find(t), std::string::npos) << t;
+  EXPECT_EQ(p.text.find("( "), std::string::npos) << "no second-language text";
+  EXPECT_EQ(p.result, (std::array<double, 3>{1615, 1890.76, 1891}));
+}
+
 TEST_F(InvoicePrinting, DeductionLowersTheAmountPayable) {
   head({{"EFORSZ", Value(16)}});
   d.invoiceItem(1, "2024", 1, "1", 1, "Ebéd", 100, 100, 12700);
