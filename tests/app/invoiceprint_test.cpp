@@ -195,6 +195,7 @@ class InvoicePrinting : public ::testing::Test {
     std::optional<InvoicePrintSettings> settings;
     std::string layout = "N";
     int copies = 0;  // block mode with this many copies
+    bool szovOpen = false;  // the stored texts already open, on its first record
   };
 
   // Opens the tables as the invoice tasks do, szlafej on invoice serial 1 of 2024.
@@ -225,6 +226,11 @@ class InvoicePrinting : public ::testing::Test {
   Printed print(const Run& run) {
     Printed out;
     openTables();
+    if (run.szovOpen) {
+      kerno::NYIT(Value(0), "szov");
+      db::DBGOTOP();
+    }
+    const int before = db::SELECT();
     out.task.settings = run.settings.value_or(settings(run.layout));
     const std::string layout = out.task.settings.pub_szkep.value_or("");
     auto list = startList(layout == "T" || layout == "U", false);
@@ -250,6 +256,13 @@ class InvoicePrinting : public ::testing::Test {
         }
     }
     out.lines = list->ptmb;
+    EXPECT_EQ(db::SELECT(), before) << "the caller's table is selected again";
+    EXPECT_EQ(db::SELECT("szov") > 0, run.szovOpen) << "the stored texts are closed only when the print opened them";
+    if (run.szovOpen) {
+      db::DBSELECTAREA("szov");
+      EXPECT_EQ(db::RECNO(), 2);
+      db::DBSELECTAREA(before);
+    }
     const auto done = kerno::GRALISTVEG(list);
     EXPECT_TRUE(done[1]) << "printed";
     const std::string raw = pdfText(list->lastOutput);
@@ -317,6 +330,39 @@ TEST_F(InvoicePrinting, ALanguageCodePrintsTheHungarianTextsAlone) {
     EXPECT_NE(p.text.find(t), std::string::npos) << t;
   EXPECT_EQ(p.text.find("( "), std::string::npos) << "no second-language text";
   EXPECT_EQ(p.result, (std::array<double, 3>{1615, 1890.76, 1891}));
+}
+
+TEST_F(InvoicePrinting, NegatedAndStornoAmountsCarryTheirSign) {
+  {
+    SCOPED_TRACE("negate flag: the unit price stays, the amounts turn, no words");
+    head();
+    d.invoiceItem(1, "2024", 1, "1", 1, "Ebéd", 10, 100, 1270);
+    if (d.rows("szov").size() < 2) d.add("szov", {{{"ADAT", Value("első")}}, {{"ADAT", Value("második")}}});
+    Run r;
+    r.negate = true;
+    r.szovOpen = true;
+    const Printed p = print(r);
+    EXPECT_NE(p.text.find("Ebéd 27% db 10 100.00 -1000.- -270.- -1270.-"), std::string::npos);
+    EXPECT_NE(p.text.find("Fizetendő: -1270.-"), std::string::npos);
+    EXPECT_EQ(p.text.find("(azaz,"), std::string::npos);
+    EXPECT_EQ(p.result, (std::array<double, 3>{-1000, -1270, -1270}));
+  }
+  db::DBCLOSEALL();
+  for (const char* t : {"szlafej", "szlatet"}) {
+    kerno::NYIT(Value(0), t, true);
+    db::DBZAP();
+    db::DBCLOSEALL();
+  }
+  {
+    SCOPED_TRACE("storno: stored negative, printed as stored, words without the sign");
+    head();
+    d.invoiceItem(1, "2024", 1, "1", 1, "Ebéd", 10, -100, -1270);
+    Run r;
+    r.kind = 8;
+    const Printed p = print(r);
+    EXPECT_NE(p.text.find("Ebéd 27% db 10 -100.00 -1000.- -270.- -1270.-"), std::string::npos);
+    EXPECT_NE(p.text.find("(azaz, EGYEZER-KETTŐSZÁZHETVEN forint )"), std::string::npos);
+  }
 }
 
 TEST_F(InvoicePrinting, DeductionLowersTheAmountPayable) {
