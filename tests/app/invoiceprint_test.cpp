@@ -272,13 +272,15 @@ class InvoicePrinting : public ::testing::Test {
     return out;
   }
 
-  // The x (without the margin) of the first text command holding text, -1 when none.
-  static double xOf(const std::vector<std::string>& lines, const std::string& text) {
+  // The x (without the margin) and y of the first text command holding text; -1s when none.
+  static std::array<double, 2> posOf(const std::vector<std::string>& lines, const std::string& text) {
     for (const auto& l : lines)
       if (platform::LEFT(l, 4) == "SZOV" && platform::TRIM(platform::SUBSTR(l, 15)) == text)
-        return platform::valNumber(platform::SUBSTR(l, 5, 5)) - 100;
-    return -1;
+        return {platform::valNumber(platform::SUBSTR(l, 5, 5)) - 100,
+                platform::valNumber(platform::SUBSTR(l, 10, 5))};
+    return {-1, -1};
   }
+  static double xOf(const std::vector<std::string>& lines, const std::string& text) { return posOf(lines, text)[0]; }
 
   apptest::DataDir d;
 };
@@ -539,7 +541,7 @@ TEST_F(InvoicePrinting, LayoutWFillsThePostalChequeAndRestoresTheLimit) {
   EXPECT_EQ(p.task.settings.pub_szam, 100) << "the cheque's room is taken only during the call";
   for (const char* t : {"***1891***", "*EGYEZER-", "NYOLCSZÁZKILENCVENEGY*", "456000124", "456/2024"})
     EXPECT_NE(p.text.find(t), std::string::npos) << t;
-  EXPECT_EQ(xOf(p.lines, "***1891***"), 50) << "the base point's 10 and the offset 40";
+  EXPECT_EQ(posOf(p.lines, "***1891***"), (std::array<double, 2>{50, 930})) << "base point 10 and offset 40";
   std::size_t names = 0;
   for (std::size_t at = 0; (at = p.text.find("Kiss Anna", at)) != std::string::npos; ++at) ++names;
   EXPECT_EQ(names, 3u) << "the buyer block and both halves of the cheque";
@@ -548,9 +550,19 @@ TEST_F(InvoicePrinting, LayoutWFillsThePostalChequeAndRestoresTheLimit) {
 TEST_F(InvoicePrinting, ChequeWithoutAmountKeepsItsOtherTexts) {
   head({{"EBRUTTO", Value(0)}});
   threeRates();
+  platform::setPub("pub_cseb", Value(100.0));
+  platform::setPub("pub_csea", Value(-200.0));  // typed as 200: the cheque 20 mm lower
   Run r;
   r.layout = "X";
   const Printed p = print(r);
+  std::vector<std::array<double, 2>> names;
+  for (const auto& l : p.lines)
+    if (platform::LEFT(l, 4) == "SZOV" && platform::TRIM(platform::SUBSTR(l, 15)) == "Kiss Anna")
+      names.push_back({platform::valNumber(platform::SUBSTR(l, 5, 5)) - 100,
+                       platform::valNumber(platform::SUBSTR(l, 10, 5))});
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(names[1], (std::array<double, 2>{10 + 100 + 50, 450 - 200})) << "the cheque's first half, shifted";
+  EXPECT_EQ(names[2], (std::array<double, 2>{10 + 100 + 1410, 450 - 200}));
   EXPECT_EQ(p.text.find("***"), std::string::npos);
   EXPECT_NE(p.text.find("456000124"), std::string::npos);
 }
