@@ -367,6 +367,20 @@ TEST_F(InvoicePrinting, NegatedAndStornoAmountsCarryTheirSign) {
   }
 }
 
+TEST_F(InvoicePrinting, ARunWithoutARateIsNamedByNothing) {
+  head({{"ESZOVEG1", Value("")}});
+  d.invoiceItem(1, "2024", 1, "3", 3, "Szociális étkezés", 2, 250, 500);
+  d.invoiceItem(1, "2024", 2, "9", 9, "Ismeretlen", 1, 100, 100);
+  const Printed p = print({});
+  std::size_t named = 0;
+  for (std::size_t at = 0; (at = p.text.find("Alanyi adómentes adóalapja", at)) != std::string::npos; ++at) ++named;
+  EXPECT_EQ(named, 1u) << "the unknown code's run does not borrow the rate before it";
+  const std::size_t line = p.text.find("adóalapja és adója: 100.- 0.- 100.-");
+  ASSERT_NE(line, std::string::npos);
+  const std::size_t start = p.text.rfind('\n', line) + 1;
+  EXPECT_EQ(platform::ALLTRIM(p.text.substr(start, line - start)), "") << "an empty name before the label";
+}
+
 TEST_F(InvoicePrinting, DeductionLowersTheAmountPayable) {
   head({{"EFORSZ", Value(16)}});
   d.invoiceItem(1, "2024", 1, "1", 1, "Ebéd", 100, 100, 12700);
