@@ -580,12 +580,10 @@ std::array<double, 3> SZLAKI(InvoicePrintTask& task, double serial, int kind, bo
   // The raised limit is what the task's settings say for the length of the call.
   struct Raise {
     InvoicePrintSettings& s;
-    bool on;
-    ~Raise() {
-      if (on) s.pub_szam = s.pub_szam.value_or(0) - 1000;
-    }
-  } raise{task.settings, cheque};
-  if (cheque) task.settings.pub_szam = s.pub_szam.value_or(0) + 1000;
+    std::optional<double> before;
+    ~Raise() { s.pub_szam = before; }
+  } raise{task.settings, task.settings.pub_szam};
+  if (cheque) task.settings.pub_szam = st.szam;
 
   const bool opened = db::SELECT("szov") == 0;
   if (opened) kerno::NYIT(Value(0), "szov");
