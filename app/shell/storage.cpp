@@ -8,6 +8,7 @@
 #include "app/datadict/dbfell.h"
 #include "app/datadict/installtables.h"
 #include "app/datadict/upgradesteps.h"
+#include "app/invoiceprint/szlaki.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
@@ -108,6 +109,7 @@ StorageSummary checkTables() {
   for (const Value& code : platform::pub<Value>("pub_spec").items()) summary.steps.push_back(code.textOr());
   datadict::seedInstallRows(installDataDirectory());
   datadict::SPECTEV();
+  invoiceprint::seedInvoicePrintData(installDataDirectory());
   db::DBCLOSEALL();
   return summary;
 }

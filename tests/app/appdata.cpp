@@ -241,6 +241,23 @@ void DataDir::addressee(const std::string& code, const std::string& name, const 
                   {"CIM", Value(street)}}});
 }
 
+void DataDir::company(const std::string& name, const std::string& postcode, const std::string& city,
+                      const std::string& street, const std::string& taxNumber, const std::string& bank,
+                      const std::string& account) {
+  one("cnev", {{"CEGNEV", Value(name)}, {"CIRSZ", Value(postcode)}, {"CVAROS", Value(city)},
+               {"CEGCIM", Value(street)}, {"CEGSZM", Value(taxNumber)}});
+  one("otp_cnev", {{"BANKNEV", Value(bank)}, {"LKPFJSZ", Value(account)}});
+}
+
+void DataDir::invoiceItem(double serial, const std::string& year, int line, const std::string& vat, int vatOrder,
+                          const std::string& name, double quantity, double price, double gross,
+                          const std::string& unit) {
+  add("szlatet", {{{"TSORSZ", Value(serial)}, {"TEPER", Value(year)}, {"TETSORSZ", Value(line)},
+                   {"TAFA", Value(vat)}, {"TAFASOR", Value(vatOrder)}, {"TNEV1", Value(name)},
+                   {"TMENNY", Value(quantity)}, {"TELAD", Value(price)}, {"BELAD", Value(gross)},
+                   {"TME", Value(unit)}}});
+}
+
 void DataDir::constant(int number, const std::string& value) {
   const int previous = db::SELECT();
   kerno::NYIT(Value(0), "fixmem", false, std::string("BUILDER"));

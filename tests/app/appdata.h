@@ -92,6 +92,14 @@ class DataDir {
                  const std::string& city = {}, const std::string& street = {});
   // The value text of a system constant of fixmem (the row exists in every data directory).
   void constant(int number, const std::string& value);
+  // The owner firm's one record (cnev) and its bank record (otp_cnev), written over or added.
+  void company(const std::string& name, const std::string& postcode, const std::string& city,
+               const std::string& street, const std::string& taxNumber, const std::string& bank = {},
+               const std::string& account = {});
+  // One item line of an invoice (szlatet).
+  void invoiceItem(double serial, const std::string& year, int line, const std::string& vat, int vatOrder,
+                   const std::string& name, double quantity, double price, double gross,
+                   const std::string& unit = "db");
   // A care rate of szocgond.
   void careRate(const std::string& code, const std::string& name, double rate);
   // A month of care hours of roro.

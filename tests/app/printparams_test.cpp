@@ -15,7 +15,11 @@ namespace {
 TEST(PrintParams, FixmemConvertsEachSettingByItsType) {
   apptest::DataDir d;
   const bool installedRows = !d.rows("fixmem").empty();
-  auto row = [](const char* name, const char* value) { return apptest::Row{{"ANEV", Value(name)}, {"AERT", Value(value)}}; };
+  // Numbered after the installed rows, so that these are read last and decide.
+  int number = 900;
+  auto row = [&number](const char* name, const char* value) {
+    return apptest::Row{{"ANEV", Value(name)}, {"AERT", Value(value)}, {"ASORSZ", Value(++number)}};
+  };
   d.add("fixmem", {row("F_SZKEP", "  R  "), row("F_SZFM", " 12.5"), row("F_SZAM", "300"), row("F_SZPN", " I "),
                    row("F_SZPA", "Igen"), row("F_SZVAZ", "i"), row("F_PLDSZ", "2"), row("F_MASSZ", "1"),
                    row("F_MTIZ", "3"), row("F_ETIZ", "2"), row("F_FTBL", "Nem"), row("F_DEVBL", "N"),

@@ -75,6 +75,14 @@ std::string trimmed(const Value& v) {
   return s;
 }
 
+// The system constants an upgrade step wrote: the invoice print rows the start adds left out.
+std::vector<Rec> stepConstants(std::vector<Rec> rs) {
+  std::erase_if(rs, [](const Rec& r) {
+    return trimmed(r.at("ANEV")).rfind("F_", 0) == 0 && r.at("ASORSZ").numOr() > 100;
+  });
+  return rs;
+}
+
 const Rec* find(const std::vector<Rec>& rs, const std::string& field, const std::string& value) {
   for (const Rec& r : rs) {
     if (trimmed(r.at(field)) == value) return &r;
@@ -289,7 +297,7 @@ TEST_F(Storage, OlderStructureIsUpgradedWithRecordsKeptAndItsStepsRunOnce) {
   EXPECT_EQ(trimmed(find(fixmem, "ASORSZ", "53")->at("ANEV")), "F_GON");
   EXPECT_EQ(find(fixmem, "ASORSZ", "60")->at("AKAR").num(), 130);
   EXPECT_NE(find(fixmem, "ASORSZ", "70"), nullptr);
-  EXPECT_EQ(fixmem.size(), 6u);
+  EXPECT_EQ(stepConstants(fixmem).size(), 6u);
 
   const auto menu = rows(data() + "menufile.dbf");
   ASSERT_NE(find(menu, "AZON", "18"), nullptr);
@@ -380,8 +388,8 @@ TEST_F(Storage, StepsSeekOnlyWhatTheyNameAndOtherEditionsKeepPersonCodes) {
   EXPECT_EQ(find(cat, "NTX", "SZOCGON2"), nullptr) << "a table that has a row gets none by name";
   EXPECT_EQ(trimmed(find(rows(data() + "atorzs.dbf"), "KOD", "00001")->at("KISZALL")), "0");
   EXPECT_NE(find(rows(data() + "inka.dbf"), "IG_KOD", "01277"), nullptr) << "the repair is for one edition only";
-  const auto fixmem = rows(data() + "fixmem.dbf");
-  EXPECT_EQ(fixmem.size(), 1u) << "V07 changed the constant V04 added";
+  const auto fixmem = stepConstants(rows(data() + "fixmem.dbf"));
+  ASSERT_EQ(fixmem.size(), 1u) << "V07 changed the constant V04 added";
   EXPECT_EQ(trimmed(fixmem[0].at("AMEGN")), "Ebédszállítási árak alap kódja");
 }
 
