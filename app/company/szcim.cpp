@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/common/codelookup.h"
+#include "app/common/codeproposal.h"
 #include "app/common/formlayout.h"
 #include "app/common/printparams.h"
 #include "app/company/afakep.h"
@@ -238,17 +239,7 @@ void SZLACIM::stabil() {
 }
 
 std::string SZLACIM::proposedCode(int width, const std::string& keyField) {
-  const long recno = db::RECNO();
-  const int order = db::DBSETORDER(1);
-  db::DBGOTOP();
-  double candidate = platform::VAL(db::fieldGetByName(keyField).textOr()).numOr(0) + 1;
-  for (db::DBSKIP(1); !db::DBEOF(); db::DBSKIP(1)) {
-    const double code = platform::VAL(db::fieldGetByName(keyField).textOr()).numOr(0);
-    if (code != candidate) break;
-    candidate = code + 1;
-  }
-  db::DBSETORDER(order);
-  db::DBGOTO(recno);
+  const double candidate = nextFreeCode(keyField.c_str());
   // Past the field's width no code is left.
   if (candidate >= std::pow(10.0, width)) return {};
   return platform::STRZERO(candidate, width);

@@ -117,7 +117,7 @@ CIKKKEP::CIKKKEP(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui:
   };
   b_cikk->cursorMode = 3;
   b_cikk->hScroll = false;
-  b_cikk->stableBlock = act([this] { statir(); });
+  b_cikk->stableBlock = layout::action([this] { statir(); });
 
   g_cikksz->SetData(Value(std::string(4, ' ')));
   g_cikksz->Picture(Value("9999"));
@@ -143,16 +143,16 @@ CIKKKEP::CIKKKEP(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui:
     return Value();
   };
 
-  p_mod->Activate(act([this] { cikkkarb(ArticleChange); }));
-  p_fel->Activate(act([this] { cikkkarb(ArticleNew); }));
-  p_tor->Activate(act([this] { cikkkarb(ArticleDelete); }));
+  p_mod->Activate(layout::action([this] { cikkkarb(ArticleChange); }));
+  p_fel->Activate(layout::action([this] { cikkkarb(ArticleNew); }));
+  p_tor->Activate(layout::action([this] { cikkkarb(ArticleDelete); }));
   if (platform::memvarGet("pub_graflist").value_or(Value(true)).logicalOr(true))
-    p_lis->Activate(act([this] { cikkgra(); }));
+    p_lis->Activate(layout::action([this] { cikkgra(); }));
   else
-    p_lis->Activate(act([this] { cikklist(); }));
-  p_vege->Activate(act([this] { EndDialog(); }));
-  p_igen->Activate(act([this] { rendben(true); }));
-  p_nem->Activate(act([this] { rendben(false); }));
+    p_lis->Activate(layout::action([this] { cikklist(); }));
+  p_vege->Activate(layout::action([this] { EndDialog(); }));
+  p_igen->Activate(layout::action([this] { rendben(true); }));
+  p_nem->Activate(layout::action([this] { rendben(false); }));
   AddCtrlGroup(Value(1),
                Value::array({Value(p_fel), Value(p_mod), Value(p_tor), Value(p_lis), Value(p_vege), Value(b_cikk)}));
   AddCtrlGroup(Value(2), Value::array({Value(p_igen), Value(p_nem), Value(g_cikksz), Value(g_ciszov1),

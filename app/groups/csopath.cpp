@@ -100,7 +100,7 @@ CSOPATH::CSOPATH(MoveTask& task, gui::WindowPtr parent, gui::WindowPtr owner, st
     stabil();
     return Value();
   };
-  broz->stableBlock = act([this] { stabil(); });
+  broz->stableBlock = layout::action([this] { stabil(); });
   broz->on.itemSelected = [this](const Args&) {
     inpval();
     return Value();
@@ -109,11 +109,11 @@ CSOPATH::CSOPATH(MoveTask& task, gui::WindowPtr parent, gui::WindowPtr owner, st
     celstabil();
     return Value();
   };
-  celbroz->stableBlock = act([this] { celstabil(); });
-  g_val1->Activate(act([this] { ok(true); }));
-  g_meg->Activate(act([this] { ok(false); }));
-  g_val->Activate(act([this] { inpval(); }));
-  g_kil->Activate(act([this] { EndDialog(); }));
+  celbroz->stableBlock = layout::action([this] { celstabil(); });
+  g_val1->Activate(layout::action([this] { ok(true); }));
+  g_meg->Activate(layout::action([this] { ok(false); }));
+  g_val->Activate(layout::action([this] { inpval(); }));
+  g_kil->Activate(layout::action([this] { EndDialog(); }));
   AddCtrlGroup(Value(1), Value::array({Value(broz), Value(g_kil), Value(g_val)}));
   AddCtrlGroup(Value(2), Value::array({Value(celbroz), Value(g_meg), Value(g_val1), Value(s_nyil), Value(s_cel),
                                        Value(s_cb)}));

@@ -82,7 +82,7 @@ CSOPMENU::CSOPMENU(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gu
       Value::array({Value("Kód"), Value("kod"), none, Value(3), none, Value(1)}),
       Value::array({Value("Megnevezés"), Value("nev"), none, Value(17), none, Value(2)}),
   }));
-  broz->stableBlock = act([this] { stabil(); });
+  broz->stableBlock = layout::action([this] { stabil(); });
   broz->on.setInputFocus = [this](const Args&) {
     stabil();
     return Value();
@@ -119,11 +119,11 @@ CSOPMENU::CSOPMENU(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gu
     return Value();
   };
 
-  g_val->Activate(act([this] { SetFocus(Value(broz2)); }));
-  g_kil->Activate(act([this] { EndDialog(); }));
-  g_jel->Activate(act([this] { jelol(); }));
-  g_ren->Activate(act([this] { ok(true); }));
-  g_meg->Activate(act([this] { ok(false); }));
+  g_val->Activate(layout::action([this] { SetFocus(Value(broz2)); }));
+  g_kil->Activate(layout::action([this] { EndDialog(); }));
+  g_jel->Activate(layout::action([this] { jelol(); }));
+  g_ren->Activate(layout::action([this] { ok(true); }));
+  g_meg->Activate(layout::action([this] { ok(false); }));
   pbHelp->mutat = "csopmen";
 }
 

@@ -97,7 +97,7 @@ ETKCSOP::ETKCSOP(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui:
   setTitle(kTaskTitle);
   SetQueryClose(Value::block([](const Args&) { return Value(true); }));
   const Value none;
-  broz->stableBlock = act([this] { stabil(); });
+  broz->stableBlock = layout::action([this] { stabil(); });
   broz->on.itemSelected = [this](const Args&) {
     mod(false);
     return Value();
@@ -119,13 +119,13 @@ ETKCSOP::ETKCSOP(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui:
     F1KOD(static_cast<int>(a[0].numOr(0)), telep, "telep", s_telep1, s_telep2, 1, form);
     return Value();
   };
-  g_ren->Activate(act([this] { ok(true); }));
-  g_meg->Activate(act([this] { ok(false); }));
-  g_lis->Activate(act([this] { list(); }));
-  g_fel->Activate(act([this] { mod(true); }));
-  g_del->Activate(act([this] { torol(); }));
-  g_mod->Activate(act([this] { mod(false); }));
-  g_kil->Activate(act([this] { EndDialog(); }));
+  g_ren->Activate(layout::action([this] { ok(true); }));
+  g_meg->Activate(layout::action([this] { ok(false); }));
+  g_lis->Activate(layout::action([this] { list(); }));
+  g_fel->Activate(layout::action([this] { mod(true); }));
+  g_del->Activate(layout::action([this] { torol(); }));
+  g_mod->Activate(layout::action([this] { mod(false); }));
+  g_kil->Activate(layout::action([this] { EndDialog(); }));
   AddCtrlGroup(Value(1), Value::array({Value(broz), Value(g_lis), Value(g_fel), Value(g_del), Value(g_mod),
                                        Value(g_kil)}));
   pbHelp->mutat = "etkcsop";

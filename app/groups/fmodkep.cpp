@@ -96,21 +96,21 @@ FMODKEP::FMODKEP(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui:
   };
   b_fmod->cursorMode = 3;
   b_fmod->hScroll = false;
-  b_fmod->stableBlock = act([this] { statir(); });
+  b_fmod->stableBlock = layout::action([this] { statir(); });
   g_fkod->SetData(Value(" "));
   g_fmegn->SetData(Value(std::string(15, ' ')));
   g_finap->SetData(Value(0));
   g_fkod->Picture(Value("9"));
   g_fmegn->Picture(Value(std::string(15, 'X')));
   g_finap->Picture(Value("999"));
-  p_mod->Activate(act([this] { fmodkarb(); }));
+  p_mod->Activate(layout::action([this] { fmodkarb(); }));
   if (platform::memvarGet("pub_graflist").value_or(Value(true)).logicalOr(true))
-    p_lis->Activate(act([this] { fmodgra(); }));
+    p_lis->Activate(layout::action([this] { fmodgra(); }));
   else
-    p_lis->Activate(act([this] { fmodlist(); }));
-  p_vege->Activate(act([this] { EndDialog(); }));
-  p_igen->Activate(act([this] { rendben(true); }));
-  p_nem->Activate(act([this] { rendben(false); }));
+    p_lis->Activate(layout::action([this] { fmodlist(); }));
+  p_vege->Activate(layout::action([this] { EndDialog(); }));
+  p_igen->Activate(layout::action([this] { rendben(true); }));
+  p_nem->Activate(layout::action([this] { rendben(false); }));
   pbHelp->mutat = "kodok2";
 }
 

@@ -17,14 +17,6 @@ class DBR;
 
 namespace dorvanw::groups {
 
-// A push-button or browse action that runs f and answers NIL.
-inline platform::Value act(std::function<void()> f) {
-  return platform::Value::block([f = std::move(f)](const platform::Args&) {
-    f();
-    return platform::Value();
-  });
-}
-
 // The application window, the parent and owner of the tasks' forms.
 platform::gui::WindowPtr appWindow();
 

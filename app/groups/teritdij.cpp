@@ -122,7 +122,7 @@ TERITDIJ::TERITDIJ(RateTask& task, gui::WindowPtr parent, gui::WindowPtr owner, 
                     Value(12), none, Value(2)}),
       Value::array({Value("Kód"), Value("MENUK"), none, Value(3), none, Value(1)}),
   }));
-  mbroz->stableBlock = act([this] { m_stabil(); });
+  mbroz->stableBlock = layout::action([this] { m_stabil(); });
   mbroz->on.itemSelected = [this](const Args&) {
     m_valaszt();
     return Value();
@@ -137,7 +137,7 @@ TERITDIJ::TERITDIJ(RateTask& task, gui::WindowPtr parent, gui::WindowPtr owner, 
       Value::array({Value("Forint"), Value("MFT"), none, Value(8)}),
       Value::array({Value("Érvényes"), Value("MDD"), none, Value(8)}),
   }));
-  tbroz->stableBlock = act([this] { t_stabil(); });
+  tbroz->stableBlock = layout::action([this] { t_stabil(); });
 
   ebroz->enablesearch(false);
   ebroz->enableorder(false);
@@ -155,12 +155,12 @@ TERITDIJ::TERITDIJ(RateTask& task, gui::WindowPtr parent, gui::WindowPtr owner, 
   ft->Picture(Value("@KR 99 999.99"));
   hatard->setCaption(platform::DTOC(task_.hatar[0]));
 
-  g_val->Activate(act([this] { m_valaszt(); }));
-  g_mod->Activate(act([this] { javit(); }));
-  g_visz->Activate(act([this] { vissza(); }));
-  g_ren->Activate(act([this] { ok(true); }));
-  g_meg->Activate(act([this] { ok(false); }));
-  g_kil->Activate(act([this] { EndDialog(); }));
+  g_val->Activate(layout::action([this] { m_valaszt(); }));
+  g_mod->Activate(layout::action([this] { javit(); }));
+  g_visz->Activate(layout::action([this] { vissza(); }));
+  g_ren->Activate(layout::action([this] { ok(true); }));
+  g_meg->Activate(layout::action([this] { ok(false); }));
+  g_kil->Activate(layout::action([this] { EndDialog(); }));
   AddCtrlGroup(Value(1), Value::array({Value(ft), Value(g_ren), Value(g_meg), Value(tol), Value(s_ft), Value(s_erv),
                                        Value(hatar), Value(hatard)}));
   pbHelp->mutat = "teritdij";
