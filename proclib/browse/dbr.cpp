@@ -228,7 +228,8 @@ std::string DBR::prefix() const {
   return uPreSearch.textOr();
 }
 
-bool DBR::seek(const std::string& k) { return db::DBSEEK(Value(k), false) && db::FOUND(); }
+// Without a controlling order there is no key to seek in: a miss, not a run-time error.
+bool DBR::seek(const std::string& k) { return db::INDEXORD() != 0 && db::DBSEEK(Value(k), false) && db::FOUND(); }
 
 void DBR::DefaultSearch(const Value&, const Value& keyCode) {
   std::string text = searchText();

@@ -163,6 +163,16 @@ TEST_F(Dbr, PlainSearchSeeksTheTypedKeyAndAMissMovesNothing) {
   EXPECT_EQ(current("NEV"), byName.front()) << "an empty key finds the first record";
   type(*b, "k");
   EXPECT_EQ(kerno::searchMissTones(), tones + 2) << "lower case is sought as typed";
+  {
+    // A table shown in its natural order has no key: typing misses, it raises nothing.
+    db::AreaSelect in("SZEMELY");
+    const int was = db::DBSETORDER(0);
+    const long recno = db::RECNO();
+    type(*b, "Ki");
+    EXPECT_EQ(kerno::searchMissTones(), tones + 4);
+    EXPECT_EQ(db::RECNO(), recno);
+    db::DBSETORDER(was);
+  }
 
   // Navigation keys that move rows empty the key; the others leave it.
   type(*b, "Na");
