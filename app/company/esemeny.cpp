@@ -59,16 +59,6 @@ ESEMENY::ESEMENY(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui:
                                   Value::array({Value("Azonosító"), Value("ekit"), none, Value(4)}),
                                   Value::array({Value("Megjegyzés"), Value("eszov"), none, Value(45), none, Value(2)})}));
   broz->hScroll = false;
-  // An event log installed without index orders has nothing to seek in: a typed key only
-  // sounds the miss tone.
-  broz->SearchBlock(Value::block([this](const Args& a) {
-    const int previous = db::DBSELECTAREA(broz->DbSelect());
-    const bool ordered = db::INDEXORD() != 0;
-    db::DBSELECTAREA(previous);
-    if (ordered) broz->DefaultSearch(a[0], a[1]);
-    else kerno::searchMissTone();
-    return Value();
-  }));
   g_ren->Activate(action([this] { EndDialog(); }));
   pbHelp->mutat = "esem";
 }
