@@ -24,6 +24,7 @@
 #include "proclib/syssvc/menubar.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/ujraind.h"
+#include "proclib/textlist/managers.h"
 
 namespace dorvanw::shell {
 
@@ -41,6 +42,7 @@ void registerProgramProcedures() {
   registerKeyFunctions();
   kerno::registerMenuProcedures();
   kerno::registerReindexProcedures();
+  kerno::registerTextListProcedures();
   upkeep::registerUpkeepProcedures();
   persons::registerPersonProcedures();
   company::registerCompanyProcedures();
