@@ -123,6 +123,10 @@ class DOCUMENT {
   void kilep(const std::shared_ptr<vexa2::kvDialog>& dialog);
   // The refresh button: the preview again with the dialog's settings.
   void frissit(const std::shared_ptr<vexa2::kvDialog>& dialog);
+  // The dialog's settings: graphic printing, the printer in the list's top row, the pages.
+  bool graphicChosen() const;
+  std::string printerShown() const;
+  std::pair<int, int> rangeChosen() const;
 
   // Saves the list into the store of saved lists under the name (cut to 30 characters):
   // a catalogue record in "document" of the list directory and the list file
@@ -179,10 +183,6 @@ class DOCUMENT {
   // the piece once more.
   void PrintText(const std::string& piece);
 
-  // The dialog's settings: graphic printing, the printer shown, the page range.
-  bool graphicChosen() const;
-  std::string printerShown() const;
-  std::pair<int, int> rangeChosen() const;
   void setDialogTitle(const std::shared_ptr<vexa2::kvDialog>& dialog);
   void rebuildPreview(const std::shared_ptr<vexa2::kvDialog>& dialog, const std::string& printer);
 
