@@ -9,6 +9,7 @@
 
 #include <QtCore/QTimer>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -291,29 +292,41 @@ TEST_F(TextListUi, SavedListsAreReopenedAndDeletedInTheManager) {
   db::DBCLOSEAREA();
 }
 
+constexpr int kSavesEach = 15;
+
+// The other workstation of the test below: run as a process of its own, it saves into the
+// list directory it is given; skipped when run on its own.
+TEST_F(TextListUi, SavesOfTheOtherProcess) {
+  const char* into = std::getenv("DORVAN_SAVE_INTO");
+  if (!into || !*into) GTEST_SKIP();
+  waitHook = [](int hundredths) { ::usleep(useconds_t(hundredths) * 10000); };
+  platform::setPub("pub_listaut", std::string(into));
+  DOCUMENT d;
+  d.addline("másik");
+  for (int i = 0; i < kSavesEach; ++i) EXPECT_TRUE(d.SaveDocument("másik", false));
+}
+
 TEST_F(TextListUi, SavesFromTwoProcessesGetDistinctIdentifiers) {
-  constexpr int kEach = 15;
   // Lock retries really wait here, as they do between two workstations.
   waitHook = [](int hundredths) { ::usleep(useconds_t(hundredths) * 10000); };
-  const pid_t child = ::fork();
-  if (child == 0) {
-    // The child saves beside the parent through its own files and locks.
-    int failed = 0;
-    {
-      DOCUMENT d;
-      d.addline("gyerek");
-      for (int i = 0; i < kEach; ++i) failed += !d.SaveDocument("gyerek", false);
-    }
-    std::_Exit(failed);
-  }
+  const std::string exe = fs::read_symlink("/proc/self/exe").string();
+  const std::string filter = "--gtest_filter=TextListUi.SavesOfTheOtherProcess";
+  const std::string env = "DORVAN_SAVE_INTO=" + dir.path();
+  char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>(filter.c_str()), nullptr};
+  std::vector<char*> envp;
+  for (char** e = environ; *e; ++e) envp.push_back(*e);
+  envp.push_back(const_cast<char*>(env.c_str()));
+  envp.push_back(nullptr);
+  pid_t child = 0;
+  ASSERT_EQ(::posix_spawn(&child, exe.c_str(), nullptr, nullptr, argv, envp.data()), 0);
   int failed = 0;
   {
     DOCUMENT d;
     d.addline("szülő");
-    for (int i = 0; i < kEach; ++i) failed += !d.SaveDocument("szülő", false);
+    for (int i = 0; i < kSavesEach; ++i) failed += !d.SaveDocument("szülő", false);
   }
   int status = 0;
-  ::waitpid(child, &status, 0);
+  for (int i = 0; i < 600 && ::waitpid(child, &status, WNOHANG) == 0; ++i) ::usleep(100000);
   EXPECT_EQ(failed, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -321,9 +334,9 @@ TEST_F(TextListUi, SavesFromTwoProcessesGetDistinctIdentifiers) {
   db::DBUSEAREA(true, std::nullopt, dir.path() + "document", "CHK", true, true);
   std::set<long> ids;
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) ids.insert(long(db::FIELDGET(1).num()));
-  EXPECT_EQ(db::LASTREC(), 2 * kEach);
+  EXPECT_EQ(db::LASTREC(), 2 * kSavesEach);
   db::DBCLOSEAREA();
-  EXPECT_EQ(ids.size(), std::size_t(2 * kEach));
+  EXPECT_EQ(ids.size(), std::size_t(2 * kSavesEach));
   for (long id : ids) EXPECT_TRUE(fs::exists(dir.path() + "l" + std::to_string(id) + ".lst")) << id;
 }
 
