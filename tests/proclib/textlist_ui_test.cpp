@@ -9,6 +9,7 @@
 
 #include <QtCore/QTimer>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -120,15 +121,34 @@ class TextListUi : public kernotest::PreviewTest {
   std::vector<std::string> errors;
 };
 
-// Runs the step from the event loop once ready() holds (lists lay themselves out under a
-// progress window that lets events through, so a step must wait for its window).
+// Runs the step from the program's event queue two reads later: a dialog that has just
+// been shown handles the events pending then before its modal run begins, and the step
+// must come within that run.
+void inModalRun(std::function<void()> step) {
+  static std::vector<std::shared_ptr<kernotest::GuiScript>> alive;
+  auto s = kernotest::GuiScript::make();
+  alive.push_back(s);
+  s->then([] {}).then(std::move(step));
+}
+
+// Runs the step once ready() holds (lists lay themselves out under a progress window that
+// lets events through, so a step must wait for its window).
 void when(std::function<bool()> ready, std::function<void()> step) {
   QTimer::singleShot(5, [ready = std::move(ready), step = std::move(step)]() mutable {
     if (ready())
-      step();
+      inModalRun(std::move(step));
     else
       when(std::move(ready), std::move(step));
   });
+}
+
+// Ends the dialog, again at each tick until it is gone: a dialog ended while it was still
+// being shown, before its modal run began, would otherwise run on.
+void keepClosing(std::weak_ptr<vexa2::kvDialog> dialog) {
+  auto d = dialog.lock();
+  if (!d || d->Status() != 1) return;
+  d->EndDialog();
+  QTimer::singleShot(20, [dialog] { keepClosing(dialog); });
 }
 
 // The dialog shown now whose title begins with the text (nullptr when none).
@@ -204,6 +224,7 @@ TEST_F(TextListUi, PrintDialogPicture) {
     EXPECT_EQ(d.eredetinyomtato, platform::print::kPdfPrinterName);
     prn = static_cast<kerno::PRINTCHAR&>(*d.Printer).SpoolFile;
     d.kilep(dlg);
+    keepClosing(dlg);
   });
   d.UserInterface(std::nullopt, std::nullopt, {}, true);
   EXPECT_TRUE(d.dialog.expired());
@@ -226,6 +247,7 @@ TEST_F(TextListUi, PrintModesDecideHowTheDialogIsLeft) {
     EXPECT_FALSE(must.dialog.expired());
     must.printhiv(dlg);
     must.kilep(dlg);
+    keepClosing(dlg);
   });
   must.UserInterface();
   EXPECT_EQ(must.PrintCopies, 1);
@@ -238,6 +260,7 @@ TEST_F(TextListUi, PrintModesDecideHowTheDialogIsLeft) {
     EXPECT_FALSE(automatic.oInterv->isEnabled());
     EXPECT_FALSE(automatic.oMasolat->isEnabled());
     automatic.kilep(dlg);
+    keepClosing(dlg);
   });
   automatic.UserInterface();
   EXPECT_TRUE(automatic.voltlist);
@@ -266,7 +289,7 @@ TEST_F(TextListUi, SavedListsAreReopenedAndDeletedInTheManager) {
          [&] {
            auto dlg = dialogTitled("Első lista");
            EXPECT_EQ(dlg->getTitle(), "Első lista - 1 oldal");
-           dlg->EndDialog();
+           keepClosing(dlg);
          });
     form->MyPrint();
     EXPECT_FALSE(form->fut);
@@ -282,7 +305,7 @@ TEST_F(TextListUi, SavedListsAreReopenedAndDeletedInTheManager) {
     answers->answer = 1;
     form->MyDelete();
     EXPECT_FALSE(fs::exists(dir.path() + "l1.lst"));
-    form->EndDialog();
+    keepClosing(form);
   });
   kerno::NYOMTAT();
   db::DBUSEAREA(true, std::nullopt, dir.path() + "document", "CHK", true, true);
@@ -317,8 +340,13 @@ TEST_F(TextListUi, SavesFromTwoProcessesGetDistinctIdentifiers) {
   for (char** e = environ; *e; ++e) envp.push_back(*e);
   envp.push_back(const_cast<char*>(env.c_str()));
   envp.push_back(nullptr);
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
   pid_t child = 0;
-  ASSERT_EQ(::posix_spawn(&child, exe.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+  const int spawned = ::posix_spawn(&child, exe.c_str(), &quiet, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&quiet);
+  ASSERT_EQ(spawned, 0);
   int failed = 0;
   {
     DOCUMENT d;
@@ -411,6 +439,7 @@ TEST_F(GraphicStore, ListsAreRenamedDeletedAndTheStoreCompacted) {
     EXPECT_TRUE(form->torles_volt);
     EXPECT_EQ(form->mind.items().size(), 1u);
     form->Vege();
+    keepClosing(form);
   });
   kerno::GRAFTAR();
   EXPECT_EQ(store(), (std::vector<std::string>{"1/1 Gamma kep", "1/2 Gamma kep"}));
@@ -495,7 +524,7 @@ TEST_F(TextListUi, ListFileEndsAsADocument) {
   when([&] { return dialogTitled("Kódtár") != nullptr; }, [&] {
     auto dlg = dialogTitled("Kódtár");
     EXPECT_EQ(dlg->getTitle(), "Kódtár - 2 oldal");
-    dlg->EndDialog();
+    keepClosing(dlg);
   });
   kerno::LISTVEG({Value(file), Value("Kódtár")});
   EXPECT_FALSE(fs::exists(file));
