@@ -1,5 +1,7 @@
 #include "app/common/urlap.h"
 
+#include "proclib/textlist/document.h"
+
 #include "app/common/codelookup.h"
 #include "app/common/infowindow.h"
 #include "app/common/printparams.h"
@@ -19,6 +21,7 @@
 #include "proclib/preview/gralist.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/wrkfile.h"
+#include "proclib/textlist/document.h"
 
 namespace dorvanw {
 
@@ -34,7 +37,7 @@ namespace {
 constexpr int kTextWidth = 77;
 
 UrlapPrinters& printers() {
-  static UrlapPrinters p{drawGraphicForm, {}, {}};
+  static UrlapPrinters p{drawGraphicForm, printTextForm, {}};
   return p;
 }
 
@@ -283,6 +286,26 @@ void writeTextForm(const EnrolmentForm& form, TextListSink& out) {
       }
     }
   }
+}
+
+void printTextForm(const EnrolmentForm& form) {
+  // The text form goes into a character document and its print dialog, with the help
+  // button.
+  struct Sink : TextListSink {
+    explicit Sink(kerno::DOCUMENT& d) : doc(d) {}
+    void setHeader(const std::vector<std::string>& lines) override { doc.setheader(lines); }
+    void addline(const std::string& text) override { doc.addline(text); }
+    void newpage() override { doc.NewPage(); }
+    kerno::DOCUMENT& doc;
+  };
+  kerno::DOCUMENT doc;
+  if (!doc.ok()) return;
+  doc.Title = form.title;
+  doc.HeaderWidth = kTextWidth;
+  Sink sink(doc);
+  writeTextForm(form, sink);
+  doc.UserInterface(std::nullopt, std::nullopt, {}, true);
+  doc.Destroy();
 }
 
 UrlapPrinters setUrlapPrinters(UrlapPrinters p) {

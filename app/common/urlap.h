@@ -80,6 +80,9 @@ UrlapPrinters setUrlapPrinters(UrlapPrinters printers);
 // group on pages of its own; shown in the preview (the printer installed by default).
 void drawGraphicForm(const EnrolmentForm& form);
 
+// The text form: a character document with the form's lines, shown in its print dialog.
+void printTextForm(const EnrolmentForm& form);
+
 // Builds the enrolment form of the current choice from the open tables.
 EnrolmentForm buildEnrolmentForm(const UrlapContext& ctx);
 

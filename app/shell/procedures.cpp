@@ -27,6 +27,7 @@
 #include "proclib/syssvc/menubar.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/ujraind.h"
+#include "proclib/textlist/managers.h"
 
 namespace dorvanw::shell {
 
@@ -44,6 +45,7 @@ void registerProgramProcedures() {
   registerKeyFunctions();
   kerno::registerMenuProcedures();
   kerno::registerReindexProcedures();
+  kerno::registerTextListProcedures();
   upkeep::registerUpkeepProcedures();
   persons::registerPersonProcedures();
   company::registerCompanyProcedures();

@@ -29,6 +29,18 @@ std::string pubText(const char* name) {
   return v && v->isText() ? v->text() : std::string();
 }
 
+bool pubLogical(const char* name) {
+  auto v = platform::memvarGet(name);
+  return v && v->isLogical() && v->logical();
+}
+
+Value action(std::function<void()> f) {
+  return Value::block([f = std::move(f)](const platform::Args&) {
+    f();
+    return Value();
+  });
+}
+
 }  // namespace textlist
 
 using textlist::pubText;
@@ -101,7 +113,7 @@ std::vector<TextPiece> splitTags(std::string_view line) {
       inTag = false;
     } else if (c == '<' && !inTag) {
       if (!buf.empty()) out.push_back({'T', buf});
-      buf = "<";
+      buf.assign(1, '<');
       inTag = true;
     } else {
       buf += c;

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/value.h"
@@ -24,6 +25,14 @@
 namespace platform::gui {
 class Window;
 }
+
+namespace vexa2 {
+class KVBROWSE;
+class kvCheckBox;
+class kvDialog;
+class kvListBox;
+class kvSpinButton;
+}  // namespace vexa2
 
 namespace kerno {
 
@@ -100,6 +109,25 @@ class DOCUMENT {
   // Closes and erases the two work tables. Once; the destructor does it otherwise.
   void Destroy();
 
+  // The print dialog: the preview grid of the list as it prints, the printer, graphic or
+  // character printing, a page range and copies, print, save and exit; modal, placed by
+  // the two MYCENTER codes, with the help button when help is set. The third argument is
+  // not used. In save mode 2 the list is saved (with the name asked) once it has closed.
+  void UserInterface(std::optional<int> x = std::nullopt, std::optional<int> y = std::nullopt,
+                     const std::shared_ptr<platform::gui::Window>& unused = {}, bool help = false);
+  // The print button: rebuilds the preview when another printer is shown than the one it
+  // was built for, then prints the chosen pages and copies on the printer shown.
+  void printhiv(const std::shared_ptr<vexa2::kvDialog>& dialog);
+  // The exit button: in print mode 2 not before a copy was printed; in print mode 3 it
+  // prints first; then the dialog ends.
+  void kilep(const std::shared_ptr<vexa2::kvDialog>& dialog);
+  // The refresh button: the preview again with the dialog's settings.
+  void frissit(const std::shared_ptr<vexa2::kvDialog>& dialog);
+  // The dialog's settings: graphic printing, the printer in the list's top row, the pages.
+  bool graphicChosen() const;
+  std::string printerShown() const;
+  std::pair<int, int> rangeChosen() const;
+
   // Saves the list into the store of saved lists under the name (cut to 30 characters):
   // a catalogue record in "document" of the list directory and the list file
   // "l<id>.lst"; with message the identifier ("L<id>") is shown. false, after an error
@@ -136,12 +164,27 @@ class DOCUMENT {
   int PreWorkArea = 0;
   std::unique_ptr<TextPrinter> Printer;
 
+  // The open print dialog's controls (they outlive the dialog, as its state does).
+  std::shared_ptr<vexa2::KVBROWSE> broz;
+  std::shared_ptr<vexa2::kvCheckBox> oMod;
+  std::shared_ptr<vexa2::kvListBox> oNyomtato;
+  std::shared_ptr<vexa2::kvCheckBox> oInterv;
+  std::shared_ptr<vexa2::kvSpinButton> oTol, oIg, oMasolat;
+  std::shared_ptr<platform::gui::Window> pbhelp;
+  // The printer the preview was last built for by the dialog.
+  std::string eredetinyomtato;
+  // The dialog while it is open.
+  std::weak_ptr<vexa2::kvDialog> dialog;
+
  private:
   void PrintHeader();
   bool PrintBlock(const std::vector<std::string>& block);
   // A text piece: printed; when it does not fit, a new page (with lapdob), the header, and
   // the piece once more.
   void PrintText(const std::string& piece);
+
+  void setDialogTitle(const std::shared_ptr<vexa2::kvDialog>& dialog);
+  void rebuildPreview(const std::shared_ptr<vexa2::kvDialog>& dialog, const std::string& printer);
 
   std::string DocTempFile;
   std::string PrevTempFile;

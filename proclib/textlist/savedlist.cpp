@@ -103,7 +103,8 @@ bool DOCUMENT::SaveDocument(const std::string& name, bool message) {
   }
   bool written = true;
   for (const auto& p : pieces()) {
-    const std::string line = std::string(1, p.type) + platform::cp852::encodeLossy(p.text) + "\n";
+    std::string line(1, p.type);
+    line.append(platform::cp852::encodeLossy(p.text)).push_back('\n');
     if (std::fwrite(line.data(), 1, line.size(), f) != line.size()) {
       written = false;
       break;

@@ -54,16 +54,22 @@ TEST_F(Service, EntriesLogWhatTheyShouldAndAlwaysFreeTheMenu) {
                                                  "|Kód törlés 03", "|Újraindexelés"}));
   EXPECT_TRUE(platform::pub<bool>("kilephet"));
 
-  // A tool the program does not have: the error goes to the handler, the task ends cleanly.
+  // The saved-list manager is reached with the help flag; nothing goes to the handler.
   std::vector<std::string> errors;
+  std::vector<bool> helps;
+  platform::registerFunction("NYOMTAT", 0, 1, 'U', false, [&helps](const Args& a) {
+    helps.push_back(a[0].logicalOr(false));
+    return Value();
+  });
   {
     platform::ErrorScope scope([&](platform::ErrorObject& e) {
       errors.push_back(e.operation);
       return Value();
     });
-    EXPECT_EQ(shell::NYOMTATHIV().numOr(-1), 0);
+    EXPECT_EQ(shell::NYOMTATHIV(true).numOr(-1), 0);
   }
-  EXPECT_EQ(errors, std::vector<std::string>{"NYOMTAT"});
+  EXPECT_EQ(helps, std::vector<bool>{true});
+  EXPECT_TRUE(errors.empty());
   EXPECT_TRUE(platform::pub<bool>("kilephet"));
   EXPECT_EQ(events().size(), 5u);
 }
