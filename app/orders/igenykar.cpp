@@ -31,21 +31,8 @@ const std::string kWarning = "Figyelmeztetés!";
 
 std::string text(const char* field) { return db::fieldGetByName(field).textOr(); }
 
-// The first menu with empty or wrong meal letters, reported; false then.
-bool menusHaveLetters() {
-  db::DBSELECTAREA("MENU");
-  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
-    if (platform::TRIM(text("REV")).empty() || REV_HIBA()) {
-      kerno::HIBAUZ(" Hibás vagy nincs megadva a menühöz az étkezés fajtája! \"" + text("NEV") + "\" \"" +
-                    text("REV") + "\"");
-      return false;
-    }
-  }
-  return true;
-}
+}  // namespace
 
-// The person's fee-type history: the fee-type rows of archivt in valid-from order, or the
-// current fee type from the first day when there is none.
 std::vector<FeeTypeFrom> feeTypeHistory(const std::string& person, const std::string& tkod) {
   std::vector<FeeTypeFrom> out;
   shell::MYSELECT("archivt", false, std::nullopt, true);
@@ -55,7 +42,18 @@ std::vector<FeeTypeFrom> feeTypeHistory(const std::string& person, const std::st
   return out;
 }
 
-}  // namespace
+bool menusHaveLetters(bool fromTop) {
+  db::DBSELECTAREA("MENU");
+  if (fromTop) db::DBGOTOP();
+  for (; !db::DBEOF(); db::DBSKIP()) {
+    if (platform::TRIM(text("REV")).empty() || REV_HIBA()) {
+      kerno::HIBAUZ(" Hibás vagy nincs megadva a menühöz az étkezés fajtája! \"" + text("NEV") + "\" \"" +
+                    text("REV") + "\"");
+      return false;
+    }
+  }
+  return true;
+}
 
 LoadResult loadPerson(OrderTask& t) {
   db::DBSELECTAREA("ATORZS");
