@@ -167,4 +167,14 @@ void IGENY_LIS() {
   shell::MENUIR();
 }
 
+const platform::ClassInfo& _IGENYLIS::staticClassInfo() {
+  static const platform::ClassInfo& info = platform::ClassDef("_IGENYLIS", {&vexa2::kvDialog::staticClassInfo()}).done();
+  return info;
+}
+
+const platform::ClassInfo& IGENYLIS::staticClassInfo() {
+  static const platform::ClassInfo& info = platform::ClassDef("IGENYLIS", {&_IGENYLIS::staticClassInfo()}).done();
+  return info;
+}
+
 }  // namespace dorvanw::orders

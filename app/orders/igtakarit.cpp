@@ -181,4 +181,14 @@ void IGTAKARIT() {
   shell::MENUIR();
 }
 
+const platform::ClassInfo& _IGTOROL::staticClassInfo() {
+  static const platform::ClassInfo& info = platform::ClassDef("_IGTOROL", {&vexa2::kvDialog::staticClassInfo()}).done();
+  return info;
+}
+
+const platform::ClassInfo& IGTOROL::staticClassInfo() {
+  static const platform::ClassInfo& info = platform::ClassDef("IGTOROL", {&_IGTOROL::staticClassInfo()}).done();
+  return info;
+}
+
 }  // namespace dorvanw::orders
