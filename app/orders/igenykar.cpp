@@ -3,7 +3,10 @@
 #include "app/common/calendar.h"
 #include "app/common/codelookup.h"
 #include "app/common/counters.h"
+#include "app/orders/csoport.h"
 #include "app/orders/igenykarb.h"
+#include "app/orders/igenylis.h"
+#include "app/orders/igtakarit.h"
 #include "app/persons/ember_val.h"
 #include "app/shell/lookups.h"
 #include "app/shell/menutask.h"
@@ -170,6 +173,22 @@ void IGENYKAR() {
 void registerOrderProcedures() {
   platform::registerFunction("IGENYKAR", 0, 0, 'U', false, [](const platform::Args&) {
     IGENYKAR();
+    return Value();
+  });
+  platform::registerFunction("CSOPIGKAR", 0, 0, 'U', false, [](const platform::Args&) {
+    CSOPIGKAR();
+    return Value();
+  });
+  platform::registerFunction("CSOPIGUJ", 0, 0, 'U', false, [](const platform::Args&) {
+    CSOPIGUJ();
+    return Value();
+  });
+  platform::registerFunction("IGENY_LIS", 0, 0, 'U', false, [](const platform::Args&) {
+    IGENY_LIS();
+    return Value();
+  });
+  platform::registerFunction("IGTAKARIT", 0, 0, 'U', false, [](const platform::Args&) {
+    IGTAKARIT();
     return Value();
   });
 }

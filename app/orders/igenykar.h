@@ -22,7 +22,8 @@ bool menusHaveLetters(bool fromTop = true);
 // The menu procedure; returns nothing.
 void IGENYKAR();
 
-// Registers the order tasks for the menu texts (IGENYKAR).
+// Registers the order tasks for the menu texts (IGENYKAR, CSOPIGKAR, CSOPIGUJ, IGENY_LIS,
+// IGTAKARIT).
 void registerOrderProcedures();
 
 }  // namespace dorvanw::orders
