@@ -139,7 +139,7 @@ std::vector<std::string> groupListHeader(const GroupTask& t, const std::string& 
   db::DBSELECTAREA("MENU");
   shell::seekKey(Value(menu));
   const std::string menuLine =
-      "Menü: " + menu + "  " + platform::TRIM(text("NEV")) + " (" + platform::UPPER(platform::TRIM(text("REV"))) + ")";
+      "Menü: " + menu + "  " + platform::TRIM(text("NEV")) + " (" + platform::UPPER(platform::ALLTRIM(text("REV"))) + ")";
   return {platform::PADC(t.qfej, 77),
           " ",
           platform::PADC(groupLine, 77),

@@ -122,7 +122,7 @@ IGENYLIS::IGENYLIS(const std::vector<HistoryRow>& rows, gui::WindowPtr parent, g
   for (int n = 3; n <= 33; ++n)
     if (auto c = broz->getcolumn(n))
       c->colorBlock = Value::block([this, n](const Args&) { return szinek(n); });
-  s_nev->setCaption(text("NEV"));
+  s_nev->setCaption(platform::TRIM(text("NEV")));
   g_meg->Activate(Value::block([this](const Args&) {
     EndDialog(Value(false));
     return Value();

@@ -30,7 +30,7 @@ namespace {
 
 const char* const kTitle = "Takarítás a már elszámolt igények közül";
 
-std::string count8(long n) { return platform::TRIM(platform::STR(static_cast<double>(n), 8)); }
+std::string count8(long n) { return platform::ALLTRIM(platform::STR(static_cast<double>(n), 8)); }
 
 // Marks deleted every visible record of the selected area that the test picks, then packs.
 template <class Old>

@@ -4,10 +4,16 @@
 #include <gtest/gtest.h>
 
 #include "app/orders/csoport.h"
+#include "app/orders/igcsmeg.h"
+#include "app/orders/igenykar.h"
 #include "app/orders/igenylis.h"
 #include "app/orders/igtakarit.h"
+#include "app/common/counters.h"
+#include "proclib/table/reclock.h"
 #include "app/common/codelookup.h"
 #include "app/shell/lookups.h"
+#include "app/common/period.h"
+#include "app/shell/procedures.h"
 #include "appdata.h"
 #include "perioddays.h"
 #include "platform/core/memvar.h"
@@ -16,7 +22,10 @@
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
+#include "platform/core/eval.h"
 #include "proclib/table/nyit.h"
+#include "personpick.h"
+#include "steps.h"
 
 namespace db = platform::db;
 namespace gui = platform::gui;
@@ -411,6 +420,229 @@ TEST_F(GroupOrders, TheCleanUpRemovesWhatLiesBeforeTheLimitAndRebuildsBalancesPe
   EXPECT_EQ(num(persons[0], "PADBBE"), 1);
   EXPECT_EQ(num(persons[1], "PASZKI"), 400);
   EXPECT_EQ(num(persons[1], "PASZBE"), 0);
+}
+
+// ---------------------------------------------------------------- forms and menu rows
+
+// A label's caption without the shortcut marker the running dialog gives its labels.
+std::string shown(const std::shared_ptr<vexa2::kvStatic>& label) {
+  std::string c = label->caption();
+  if (!c.empty() && c[0] == '&') c.erase(0, 1);
+  return c;
+}
+
+template <class Form>
+std::shared_ptr<Form> openWindow() {
+  auto found = gui::harness::findWindows(
+      [](const gui::Window& w) { return w.Status() == 1 && dynamic_cast<const Form*>(&w) != nullptr; });
+  return found.empty() ? nullptr : std::dynamic_pointer_cast<Form>(found.back());
+}
+
+TEST_F(GroupOrders, PictureOfThePortionGridOverAPeriodWithWeekendDays) {
+  for (const char* p : {"00001", "00002", "00003"}) member(p, std::string("TAG ") + p);
+  d.groupDayRecord("00001", "001", ymd(2024, 3, 4), {"0001", "    ", "0001"}, {500, 0, 500});
+  d.groupDayRecord("00002", "001", ymd(2024, 3, 4), {"    ", "    ", "0002"}, {0, 0, 300});
+  open(ymd(2024, 3, 1), ymd(2024, 3, 12));
+  db::DBSELECTAREA("ATORZS");
+  t.fodb = dorvanw::FODB("001");
+  t.db = 3;
+  auto counts = groupCountRows("001", t);
+  db::DBSELECTAREA("IGENYLO");
+  ASSERT_TRUE(db::DBSEEK(Value("001")));
+  auto form = std::make_shared<IGCSUJ2>(counts, t, gui::AppDesktop());
+  form->create();
+  gui::harness::showAndActivate(*form);
+  EXPECT_EQ(form->s_csop->caption(), "Napközi");
+  EXPECT_EQ(form->s_fo->caption(), t.fodb);
+  EXPECT_EQ(form->sjav->caption(), "Reggeli és ebéd(R E  )");
+  EXPECT_FALSE(form->jav->isEnabled());
+
+  form->mozog(1, 7);  // 0001 on Monday the 4th
+  EXPECT_EQ(form->s_nap->caption(), "2024.03.04  " + dorvanw::shell::MAGYARNAP(ymd(2024, 3, 4)));
+  EXPECT_EQ(form->jav->GetData().numOr(0), 1);
+  EXPECT_EQ(form->rr->GetData().numOr(0), 1);
+  EXPECT_EQ(form->ee->GetData().numOr(0), 2);
+  form->javit();
+  EXPECT_TRUE(form->jav->isEnabled());
+  EXPECT_FALSE(form->g_ren->isEnabled());
+  form->keyboard(27);
+  EXPECT_EQ(form->Status(), 1) << "Esc does nothing";
+
+  // Lunch over the headcount: refused, the cell as it was, still editing.
+  form->jav->SetData(Value(3));
+  form->kisOK(1);
+  ASSERT_EQ(boxes.texts().size(), 1u);
+  EXPECT_EQ(boxes.texts().back(), "Több az ebéd mint a létszám! ");
+  EXPECT_EQ(counts[0].cells[3], "  1");
+  EXPECT_TRUE(form->jav->isEnabled());
+  form->jav->SetData(Value(3));
+  form->kisOK(2);
+  ASSERT_EQ(boxes.texts().size(), 2u);
+  EXPECT_EQ(platform::LEFT(boxes.texts().back(), 39), "Több az ebéd mint a létszám! 2024.03.04");
+  EXPECT_EQ(counts[0].cells[3], "  1");
+  form->jav->SetData(Value(1));
+  form->kisOK(2);
+  EXPECT_EQ(counts[0].cells[4], "  1");
+  EXPECT_EQ(counts[0].cells[1], "N") << "weekend cells untouched";
+  EXPECT_EQ(counts[0].cells[9], "N");
+  EXPECT_EQ(counts[0].total, 7);
+  EXPECT_TRUE(form->g_ren->isEnabled()) << "back to browsing";
+  form->mozog(2, 5);
+  form->javit();
+  form->jav->SetData(Value(1));
+  form->kisOK(2);
+  EXPECT_EQ(counts[1].cells[2], "N");
+  form->mozog(1, 7);
+  apptest::shot(*form, "portion_count_grid");
+  form->destroy();
+}
+
+TEST_F(GroupOrders, TheWholeGroupMenuRowSavesListsAndLogs) {
+  d.param({{"E_KEZD", Value(ymd(2024, 3, 4))}, {"E_VEG", Value(ymd(2024, 3, 8))}});
+  d.group("003", "Üres csoport", "03");
+  member("00001", "ANNA");
+  member("00002", "BÉLA");
+  db::DBCLOSEALL();
+  std::vector<GroupList> printed;
+  auto previous = setGroupListPrinter([&](const GroupList& l) { printed.push_back(l); });
+  std::vector<std::string> seen;
+  std::shared_ptr<IGCSMEG> first;
+  auto steps = apptest::Steps::make(true);
+  steps->addWhen([] { return openWindow<dorvanw::DATUM>() != nullptr; },
+                 [] { openWindow<dorvanw::DATUM>()->vege(); });
+  steps->addWhen([] { return openWindow<IGCSMEG>() != nullptr; }, [&] {
+    auto f = first = openWindow<IGCSMEG>();
+    EXPECT_EQ(shown(f->s_csop), "Napközi");
+    EXPECT_EQ(shown(f->s_fo), " (   2 fő)");
+    EXPECT_FALSE(f->s_figyusz->isVisible());
+    EXPECT_TRUE(f->ellenor("1"));
+    EXPECT_TRUE(f->s_figyusz->isVisible()) << "several menus";
+    EXPECT_EQ(f->menu->GetData().textOr(), "0001");
+    f->menu->SetData(Value("0009"));
+    EXPECT_FALSE(f->vege());
+    seen = boxes.texts();
+    EXPECT_EQ(f->Status(), 1) << "the form stays open";
+    f->csop->SetData(Value("003"));
+    EXPECT_FALSE(f->vege());
+    f->csop->SetData(Value("001"));
+    f->menu->SetData(Value("0002"));
+    EXPECT_TRUE(f->vege());
+  });
+  steps->addWhen([&] { return openWindow<IGCSMEG>() != nullptr && openWindow<IGCSMEG>() != first; }, [] {
+    auto f = openWindow<IGCSMEG>();
+    EXPECT_EQ(f->csop->GetData().textOr(), "001") << "the next form starts on the group saved";
+    f->g_meg->Activate().eval();
+  });
+  dorvanw::shell::registerProgramProcedures();
+  platform::setPub("pub_menutomb", Value::array());
+  steps->start();
+  platform::evalText("csopigkar()");
+  steps->release();
+  setGroupListPrinter(previous);
+
+  EXPECT_EQ(seen, (std::vector<std::string>{"Hibás menü kód!"}));
+  const auto texts = boxes.texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "A kiválsztott csoport üres!"), texts.end());
+  EXPECT_EQ(texts.back(), kFillQuestion);
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_EQ(printed[0].title, kGroupTitle);
+  EXPECT_EQ(printed[0].menuLine, "Menü: 0002  Ebéd (E)");
+  EXPECT_EQ(printed[0].result.done, 2);
+  EXPECT_EQ(printed[0].result.rows.at(1).portions, 23) << "the weekdays of a month from the 4th";
+  EXPECT_EQ(rows("igtorzs", "00002").size(), 23u);
+  EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf").back(), "A|Igények csoportos megadása (001)");
+  EXPECT_EQ(db::SELECT("ATORZS"), 0) << "every table closed";
+}
+
+TEST_F(GroupOrders, TheCountMenuRowRefusesFinalisedGroupsAndSpreadsTheGridsCounts) {
+  d.param({{"E_KEZD", Value(ymd(2024, 3, 1))}, {"E_VEG", Value(ymd(2024, 3, 31))}});
+  member("00001", "ANNA");
+  member("00002", "BÉLA");
+  d.menuLine("00002", ymd(2024, 3, 4), "0002", 300, "*");
+  db::DBCLOSEALL();
+  bool refused = false;
+  auto steps = apptest::Steps::make(true);
+  steps->addWhen([] { return openWindow<dorvanw::DATUM>() != nullptr; },
+                 [] { openWindow<dorvanw::DATUM>()->vege(); });
+  steps->addWhen([] { return openWindow<IGCSUJ1>() != nullptr; }, [&] {
+    auto f = openWindow<IGCSUJ1>();
+    EXPECT_EQ(shown(f->s_fo), " (   2 fő)");
+    refused = !f->vege();
+    // Béla's finalised line gone, the grid gets two lunches on every ordering day.
+    db::DBSELECTAREA("INKA");
+    db::DBGOTOP();
+    kerno::REC_LOCK();
+    db::DBDELETE();
+    db::DBUNLOCK();
+    f->grid = [](std::vector<CountRow>& rows) {
+      for (size_t i = 0; i < rows[1].cells.size(); ++i)
+        if (rows[1].cells[i] != "N") rows[1].cells[i] = "  2";
+      return true;
+    };
+    EXPECT_TRUE(f->vege());
+    EXPECT_EQ(f->tmenuk.at(1).cells.size(), 31u);
+    EXPECT_EQ(f->tmenuk.at(1).cells.at(3), "  0") << "every portion placed";
+    EXPECT_EQ(f->Status(), 1) << "the form stays for the next group";
+    f->g_meg->Activate().eval();
+  });
+  dorvanw::shell::registerProgramProcedures();
+  platform::setPub("pub_menutomb", Value::array());
+  steps->start();
+  platform::evalText("csopiguj()");
+  steps->release();
+
+  EXPECT_TRUE(refused);
+  const auto texts = boxes.texts();
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(texts[0], "A csoportban már van véglegesített igény is!!!");
+  EXPECT_EQ(texts.back(), "A Napközi csoport elkészült!");
+  EXPECT_EQ(rows("igtorzs", "00001").size(), 21u) << "the weekdays of March";
+  EXPECT_EQ(rows("inka", "00002").size(), 21u);
+  EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf").back(), "A|Igények csoportos megadása (001)");
+}
+
+TEST_F(GroupOrders, TheHistoryAndCleanUpMenuRowsRunToTheirEnd) {
+  member("00001", "ANNA");
+  member("00002", "BÉLA");
+  d.menuLine("00001", ymd(2024, 3, 4), "0002", 300);
+  d.dayRecord("00001", ymd(2023, 3, 4), {"0002"}, {300});
+  d.dayRecord("00001", ymd(2024, 3, 4), {"0002"}, {300});
+  db::DBCLOSEALL();
+  std::vector<std::string> shownRows;
+  auto steps = apptest::Steps::make(true);
+  apptest::pickPerson(*steps, "00002");
+  apptest::pickPerson(*steps, "00001");
+  steps->addWhen([] { return openWindow<IGENYLIS>() != nullptr; }, [&] {
+    auto f = openWindow<IGENYLIS>();
+    EXPECT_EQ(shown(f->s_nev), "ANNA");
+    for (const auto& r : f->tmb.items()) shownRows.push_back(r.items()[0].textOr() + r.items()[1].textOr());
+    f->broz->recno(1);
+    EXPECT_EQ(f->szinek(5).items()[1].numOr(-1), 8) << "Saturday 2 March";
+    f->g_meg->Activate().eval();
+  });
+  apptest::pickPerson(*steps, "");
+  steps->addWhen([] { return openWindow<IGTOROL>() != nullptr; }, [&] {
+    auto f = openWindow<IGTOROL>();
+    EXPECT_EQ(shown(f->Static1), "Jelenleg a rendszer 2 db. igénylést tart nyilván,");
+    EXPECT_EQ(shown(f->Static2), "ebből a legrégebbi: 2023.03.04");
+    f->datum->SetData(Value(ymd(2024, 1, 1)));
+    boxes.answer(1);
+    f->rend();
+  });
+  dorvanw::shell::registerProgramProcedures();
+  platform::setPub("pub_menutomb", Value::array());
+  steps->start();
+  platform::evalText("igeny_lis()");
+  platform::evalText("igtakarit()");
+  steps->release();
+
+  EXPECT_EQ(shownRows, std::vector<std::string>{"2024030002"});
+  const auto texts = boxes.texts();
+  EXPECT_EQ(texts.at(0), "Nincs rögzitett igénye!");
+  EXPECT_EQ(texts.back(), "Ezzel a feltétellel 1 db. rekord marad! \r\rIndulhat a törlés?");
+  EXPECT_EQ(d.rows("igtorzs").size(), 1u);
+  EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf").back(), "A|Takarítás a már elszámolt igények közül");
+  EXPECT_TRUE(platform::pub<bool>("kilephet")) << "the menu is released";
 }
 
 }  // namespace
