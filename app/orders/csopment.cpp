@@ -24,8 +24,6 @@ std::string text(const char* field) { return db::fieldGetByName(field).textOr();
 void put(const char* field, const Value& v) { db::fieldPutByName(field, v); }
 bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
-// The member as the result list names him: code, a blank and the name, 30 characters.
-std::string personText() { return platform::PADR(text("KOD") + " " + text("NEV"), 30); }
 
 // The period's days as the list heading writes them: "2024. március 01".
 std::string listDay(Date d) {
@@ -39,6 +37,14 @@ bool hasOrderInPeriod(const std::string& person, const std::vector<PeriodDay>& d
 }
 
 }  // namespace
+
+std::vector<GroupMember> groupMembers(const std::string& group) {
+  std::vector<GroupMember> out;
+  db::DBSELECTAREA("ATORZS");
+  for (shell::seekKey(Value(group)); !db::DBEOF() && text("IKOD") == group; db::DBSKIP())
+    out.push_back({text("KOD"), text("NEV"), text("TKOD"), text("IKOD"), text("TOROLT") == "*"});
+  return out;
+}
 
 bool groupHasCaredMember(const std::string& group) {
   db::DBSELECTAREA("ATORZS");
@@ -61,6 +67,7 @@ GroupSaveResult saveWholeGroup(GroupTask& t, const std::string& group, const std
   db::DBSELECTAREA("IGENYLO");
   const std::string site = shell::seekKey(Value(group)) ? text("TELEP") : std::string(2, ' ');
 
+  const auto members = groupMembers(group);
   kerno::CSIKBOX bar;
   bar.create();
   bar.indul(t.db, std::string(kFillProgress));
@@ -71,21 +78,20 @@ GroupSaveResult saveWholeGroup(GroupTask& t, const std::string& group, const std
       if (day.mark == "N") day.mark = ".";
 
   int visited = 0;
-  db::DBSELECTAREA("ATORZS");
-  for (shell::seekKey(Value(group)); !db::DBEOF() && text("IKOD") == group;
-       db::DBSELECTAREA("ATORZS"), db::DBSKIP()) {
+  for (const GroupMember& m : members) {
     bar.halad(++visited);
-    GroupSaveRow row{personText(), 0, "OK"};
-    if (text("TOROLT") == "*") {
+    // The member as the result list names him: code, a blank and the name, 30 characters.
+    GroupSaveRow row{platform::PADR(m.kod + " " + m.nev, 30), 0, "OK"};
+    if (m.deleted) {
       row.remark = "Törölt személy";
       r.rows.push_back(row);
       ++r.failed;
       continue;
     }
     OrderTask member;
-    member.mszsz = text("KOD");
-    member.tkod = text("TKOD");
-    const std::string mikod = text("IKOD");
+    member.mszsz = m.kod;
+    member.tkod = m.tkod;
+    const std::string mikod = m.ikod;
     member.termod = feeTypeHistory(member.mszsz, member.tkod);
     if (hasOrderInPeriod(member.mszsz, t.period.tnapok)) {
       row.remark = kAlreadyOrdered;

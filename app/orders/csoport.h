@@ -41,6 +41,15 @@ inline const char* const kFillQuestion = "Indulhat az igények automatikus felt�
 inline const char* const kFillProgress = "Igények automatikus feltöltése %";
 inline const char* const kAlreadyOrdered = "**HIBA** volt már erre az időszakra igény megadva!";
 
+// A member of a group as the group runs walk them.
+struct GroupMember {
+  std::string kod, nev, tkod, ikod;
+  bool deleted = false;
+};
+// The group's members in the person table's group order (atorzs open). The runs read them
+// before they start, since a progress window handles events that may move the table.
+std::vector<GroupMember> groupMembers(const std::string& group);
+
 // The first member of the group not marked deleted who needs social care, reported; true
 // then. Reads atorzs in its group order.
 bool groupHasCaredMember(const std::string& group);

@@ -205,17 +205,16 @@ void spreadCounts(std::vector<CountRow>& rows, const std::string& group, const G
   const auto& days = t.period.tnapok;
   db::DBSELECTAREA("IGENYLO");
   const std::string site = text("TELEP");
+  const auto members = groupMembers(group);
   kerno::CSIKBOX bar;
   bar.create();
   bar.indul(t.db, std::string(kFillProgress));
   int walked = 0;
-  db::DBSELECTAREA("ATORZS");
-  for (shell::seekKey(Value(group)); !db::DBEOF() && text("IKOD") == group;
-       db::DBSELECTAREA("ATORZS"), db::DBSKIP()) {
+  for (const GroupMember& m : members) {
     bar.halad(++walked);
-    if (text("TOROLT") == "*") continue;
-    const std::string person = text("KOD");
-    const std::string tkod = text("TKOD");
+    if (m.deleted) continue;
+    const std::string& person = m.kod;
+    const std::string& tkod = m.tkod;
     for (size_t i = 0; i < days.size(); ++i) {
       std::array<std::string, 5> slots;
       slots.fill(kBlankMenu);

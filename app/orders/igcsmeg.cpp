@@ -16,6 +16,8 @@
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "proclib/msgbox/msgbox.h"
+#include "proclib/msgbox/mycenter.h"
+#include "classlib/appsvc/app.h"
 #include "proclib/msgbox/validhiba.h"
 #include "proclib/msgbox/wait.h"
 #include "proclib/preview/gralist.h"
@@ -363,6 +365,7 @@ IGCSUJ1::IGCSUJ1(GroupTask& task, gui::WindowPtr parent, gui::WindowPtr owner)
                                           std::dynamic_pointer_cast<gui::Window>(shared_from_this()));
     form->SetModal();
     form->create();
+    kerno::MYCENTER(Value(vexa2::GETAPP()), form);
     const bool ok = form->ShowModal().logicalOr(false);
     if (form->Status() == 1) form->destroy();
     return ok;
