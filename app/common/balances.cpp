@@ -42,6 +42,27 @@ Totals sumFor(const char* alias, const char* personField, const char* amountFiel
 
 }  // namespace
 
+void recomputePersonBalances(const std::function<void(long)>& step) {
+  long n = 1;
+  for (db::DBSELECTAREA("ATORZS"); !db::DBEOF(); db::DBSELECTAREA("ATORZS"), db::DBSKIP(1), ++n) {
+    if (step) step(n);
+    const std::string person = db::fieldGetByName("KOD").textOr();
+    const Totals invoiced = sumFor("SZLAFEJ", "EKAZON", "ESZOSSZ", person, [] {
+      const int status = static_cast<int>(db::fieldGetByName("EJEL").numOr(0));
+      return status != 8 && status != 3;
+    });
+    const Totals paid = sumFor("BEFIZET", "BPART", "BOSSZ", person, [] { return true; });
+    db::DBSELECTAREA("ATORZS");
+    kerno::REC_LOCK();
+    db::fieldPutByName("PASZKI", Value(invoiced.amount));
+    db::fieldPutByName("PASZBE", Value(paid.amount));
+    db::fieldPutByName("PADBKI", Value(invoiced.count));
+    db::fieldPutByName("PADBBE", Value(paid.count));
+    db::DBCOMMIT();
+    db::DBUNLOCK();
+  }
+}
+
 void PEGYJAV() {
   if (shell::MENUTILT()) return;
   const bool go = askNoByDefault("Indulhat a partner egyenleg újraszámolása? ");
@@ -54,24 +75,7 @@ void PEGYJAV() {
     kerno::CSIKBOX bar;
     bar.create();
     bar.indul(db::LASTREC(), std::string("Partner egyenleg újraszámolás %"));
-    long n = 1;
-    for (db::DBSELECTAREA("ATORZS"); !db::DBEOF(); db::DBSELECTAREA("ATORZS"), db::DBSKIP(1), ++n) {
-      bar.halad(n);
-      const std::string person = db::fieldGetByName("KOD").textOr();
-      const Totals invoiced = sumFor("SZLAFEJ", "EKAZON", "ESZOSSZ", person, [] {
-        const int status = static_cast<int>(db::fieldGetByName("EJEL").numOr(0));
-        return status != 8 && status != 3;
-      });
-      const Totals paid = sumFor("BEFIZET", "BPART", "BOSSZ", person, [] { return true; });
-      db::DBSELECTAREA("ATORZS");
-      kerno::REC_LOCK();
-      db::fieldPutByName("PASZKI", Value(invoiced.amount));
-      db::fieldPutByName("PASZBE", Value(paid.amount));
-      db::fieldPutByName("PADBKI", Value(invoiced.count));
-      db::fieldPutByName("PADBBE", Value(paid.count));
-      db::DBCOMMIT();
-      db::DBUNLOCK();
-    }
+    recomputePersonBalances([&bar](long n) { bar.halad(n); });
     bar.bezar();
     kerno::MYMSGBOX("Az átszámolás elkészült!", std::string("Vége"), {}, std::nullopt, kerno::icon::Information);
     shell::ESEMIR("Partner egyenleg újraszámolása", "A");

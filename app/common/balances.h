@@ -1,7 +1,14 @@
 #pragma once
 // The repair of the persons' running balances.
 
+#include <functional>
+
 namespace dorvanw {
+
+// The computation of PEGYJAV over every person of atorzs, with szlafej (order 6, by person)
+// and befizet (by person) open: the invoiced total and count without statuses 3 and 8, the
+// paid total and count, written under each person's lock. step gets the person's number.
+void recomputePersonBalances(const std::function<void(long)>& step = {});
 
 // PEGYJAV(): menu task. After the question "Indulhat a partner egyenleg újraszámolása? "
 // rebuilds, for every person, the invoiced total and count (invoice headers except the

@@ -3,7 +3,10 @@
 #include "app/common/calendar.h"
 #include "app/common/codelookup.h"
 #include "app/common/counters.h"
+#include "app/orders/csoport.h"
 #include "app/orders/igenykarb.h"
+#include "app/orders/igenylis.h"
+#include "app/orders/igtakarit.h"
 #include "app/persons/ember_val.h"
 #include "app/shell/lookups.h"
 #include "app/shell/menutask.h"
@@ -31,21 +34,8 @@ const std::string kWarning = "Figyelmeztetés!";
 
 std::string text(const char* field) { return db::fieldGetByName(field).textOr(); }
 
-// The first menu with empty or wrong meal letters, reported; false then.
-bool menusHaveLetters() {
-  db::DBSELECTAREA("MENU");
-  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
-    if (platform::TRIM(text("REV")).empty() || REV_HIBA()) {
-      kerno::HIBAUZ(" Hibás vagy nincs megadva a menühöz az étkezés fajtája! \"" + text("NEV") + "\" \"" +
-                    text("REV") + "\"");
-      return false;
-    }
-  }
-  return true;
-}
+}  // namespace
 
-// The person's fee-type history: the fee-type rows of archivt in valid-from order, or the
-// current fee type from the first day when there is none.
 std::vector<FeeTypeFrom> feeTypeHistory(const std::string& person, const std::string& tkod) {
   std::vector<FeeTypeFrom> out;
   shell::MYSELECT("archivt", false, std::nullopt, true);
@@ -55,7 +45,18 @@ std::vector<FeeTypeFrom> feeTypeHistory(const std::string& person, const std::st
   return out;
 }
 
-}  // namespace
+bool menusHaveLetters(bool fromTop) {
+  db::DBSELECTAREA("MENU");
+  if (fromTop) db::DBGOTOP();
+  for (; !db::DBEOF(); db::DBSKIP()) {
+    if (platform::TRIM(text("REV")).empty() || REV_HIBA()) {
+      kerno::HIBAUZ(" Hibás vagy nincs megadva a menühöz az étkezés fajtája! \"" + text("NEV") + "\" \"" +
+                    text("REV") + "\"");
+      return false;
+    }
+  }
+  return true;
+}
 
 LoadResult loadPerson(OrderTask& t) {
   db::DBSELECTAREA("ATORZS");
@@ -172,6 +173,22 @@ void IGENYKAR() {
 void registerOrderProcedures() {
   platform::registerFunction("IGENYKAR", 0, 0, 'U', false, [](const platform::Args&) {
     IGENYKAR();
+    return Value();
+  });
+  platform::registerFunction("CSOPIGKAR", 0, 0, 'U', false, [](const platform::Args&) {
+    CSOPIGKAR();
+    return Value();
+  });
+  platform::registerFunction("CSOPIGUJ", 0, 0, 'U', false, [](const platform::Args&) {
+    CSOPIGUJ();
+    return Value();
+  });
+  platform::registerFunction("IGENY_LIS", 0, 0, 'U', false, [](const platform::Args&) {
+    IGENY_LIS();
+    return Value();
+  });
+  platform::registerFunction("IGTAKARIT", 0, 0, 'U', false, [](const platform::Args&) {
+    IGTAKARIT();
     return Value();
   });
 }

@@ -15,10 +15,15 @@ enum class LoadResult { Ready, Deleted, EndTask };
 // EndTask: a menu with wrong meal letters or a group without menus.
 LoadResult loadPerson(OrderTask& t);
 
+// Reads the menu table (from its first record, or from where it stands) up to the first menu
+// with empty or wrong meal letters, which it reports; false then.
+bool menusHaveLetters(bool fromTop = true);
+
 // The menu procedure; returns nothing.
 void IGENYKAR();
 
-// Registers the order tasks for the menu texts (IGENYKAR).
+// Registers the order tasks for the menu texts (IGENYKAR, CSOPIGKAR, CSOPIGUJ, IGENY_LIS,
+// IGTAKARIT).
 void registerOrderProcedures();
 
 }  // namespace dorvanw::orders

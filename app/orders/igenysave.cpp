@@ -160,6 +160,23 @@ std::string feeTypeOn(const OrderTask& t, Date day) {
   return t.tkod;
 }
 
+void putDaySlots(const std::array<std::string, 5>& menus, const std::array<double, 5>& fees) {
+  for (int s = 1; s <= kSlots; ++s) {
+    put(slotField("MENU", s).c_str(), Value(menus[size_t(s - 1)]));
+    put(slotField("TFT", s).c_str(), Value(fees[size_t(s - 1)]));
+  }
+}
+
+std::array<std::string, 5> menuSlots(const std::string& code, const std::string& letters) {
+  std::array<std::string, 5> slots;
+  slots.fill(kBlankMenu);
+  for (char c : letters) {
+    const char* at = c == ' ' || c == '\0' ? nullptr : std::strchr(kSlotLetters, c);
+    if (at) slots[size_t(at - kSlotLetters)] = code;
+  }
+  return slots;
+}
+
 std::string monthKey(Date day) { return platform::STRZERO(day.year(), 4) + platform::STRZERO(day.month(), 2); }
 
 void saveOrderDays(const OrderTask& t) {
@@ -188,10 +205,9 @@ void saveOrderDays(const OrderTask& t) {
       if (!blank(oldMenus[size_t(s)]) && !shown.count(oldMenus[size_t(s)])) menus[size_t(s)] = oldMenus[size_t(s)];
     for (size_t i = 0; i < t.tmenuk.size(); ++i) {
       if (t.tadat[i][j] != kOrdered) continue;
-      for (char c : t.tmenuk[i].rev) {
-        const char* at = c == ' ' ? nullptr : std::strchr(kSlotLetters, c);
-        if (at) menus[size_t(at - kSlotLetters)] = t.tmenuk[i].code;
-      }
+      const auto filled = menuSlots(t.tmenuk[i].code, t.tmenuk[i].rev);
+      for (int s = 0; s < kSlots; ++s)
+        if (!blank(filled[size_t(s)])) menus[size_t(s)] = filled[size_t(s)];
     }
     const bool anyMenu = std::any_of(menus.begin(), menus.end(), [](const std::string& m) { return !blank(m); });
 

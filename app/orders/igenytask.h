@@ -59,4 +59,15 @@ std::string feeTypeOn(const OrderTask& t, platform::Date day);
 // The month key of a day: four digits of the year, two of the month.
 std::string monthKey(platform::Date day);
 
+// The five meal slots (R T E U V) a menu fills from its meal letters: the code in each slot
+// whose letter the letters hold, four blanks elsewhere. Other characters are passed over.
+std::array<std::string, 5> menuSlots(const std::string& code, const std::string& letters);
+
+// Writes the five slots' menu codes and fees into MENU1..5 and TFT1..5 of the current day row.
+void putDaySlots(const std::array<std::string, 5>& menus, const std::array<double, 5>& fees);
+
+// The person's fee-type history: the "ETKEZES" rows of archivt in valid-from order, or the
+// current fee type from the first day when there is none. Opens archivt when not open.
+std::vector<FeeTypeFrom> feeTypeHistory(const std::string& person, const std::string& tkod);
+
 }  // namespace dorvanw::orders

@@ -210,6 +210,13 @@ void DataDir::dayRecord(const std::string& person, platform::Date day, const std
   add("igtorzs", {dayRow(person, day, menus, fees, feeType)});
 }
 
+void DataDir::groupDayRecord(const std::string& person, const std::string& group, platform::Date day,
+                             const std::vector<std::string>& menus, const std::vector<double>& fees) {
+  Row r = dayRow(person, day, menus, fees, "1");
+  r["IKOD"] = Value(group);
+  add("igtorzs", {r});
+}
+
 Row DataDir::dayRow(const std::string& person, platform::Date day, const std::vector<std::string>& menus,
                              const std::vector<double>& fees, const std::string& feeType) {
   Row r{{"KOD", Value(person)}, {"DAT", Value(day)}};

@@ -76,6 +76,9 @@ class DataDir {
   // A day record of igtorzs: the menus of the meal slots in order and their fees.
   void dayRecord(const std::string& person, platform::Date day, const std::vector<std::string>& menus,
                  const std::vector<double>& fees, const std::string& feeType = "1");
+  // A day record of igtorzs as a group's order: with the group code IKOD.
+  void groupDayRecord(const std::string& person, const std::string& group, platform::Date day,
+                      const std::vector<std::string>& menus, const std::vector<double>& fees);
   // A billing line of inka for one menu.
   void menuLine(const std::string& person, platform::Date day, const std::string& menu, double tadag,
                 const std::string& zarva = " ", double stadag = 0, const std::string& utalt = " ",

@@ -12,6 +12,7 @@
 #include "app/shell/lookups.h"
 #include "app/shell/procedures.h"
 #include "appdata.h"
+#include "perioddays.h"
 #include "personpick.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
@@ -69,22 +70,13 @@ class OrderCalendar : public ::testing::Test {
     extra.emplace("TKOD", Value("1"));
     d.person(code, name, group, extra);
   }
-  // The days of a span as the period dialog gives them: weekends are not ordering days.
-  static std::vector<dorvanw::PeriodDay> days(Date from, Date to) {
-    std::vector<dorvanw::PeriodDay> out;
-    for (Date x = from; x <= to; x = x.plusDays(1)) {
-      const int dow = platform::DOW(x);
-      out.push_back({dow == 1 || dow == 7 ? "N" : ".", platform::LEFT(dorvanw::shell::MAGYARNAP(x), 1), x});
-    }
-    return out;
-  }
   // Opens the tables as the task does and loads the person for the period.
   LoadResult load(const std::string& code, Date from = ymd(2024, 3, 1), Date to = ymd(2024, 3, 31)) {
     db::DBCLOSEALL();
     t = OrderTask();
     t.period.kezd = from;
     t.period.veg = to;
-    t.alapnap = days(from, to);
+    t.alapnap = apptest::weekdayPeriod(from, to);
     dorvanw::NYIT_EXTRA(Value(0), "igenylo", false, std::nullopt, true);
     dorvanw::NYIT_EXTRA(Value(0), "MENU", false, std::nullopt, true);
     kerno::NYIT(Value(0), "fixmem");
