@@ -6,12 +6,11 @@ namespace dorvanw {
 
 namespace {
 
-// The document's own print dialog is not part of this build yet: the list goes to the
-// default printer through the character driver, which is what the dialog's print does.
-void printOnDefaultPrinter(kerno::DOCUMENT& doc) { doc.print(false); }
+// The document's print dialog, centred, with its help button.
+void printDialog(kerno::DOCUMENT& doc) { doc.UserInterface(-2, -2, {}, true); }
 
 TextListPresenter& presenter() {
-  static TextListPresenter p = printOnDefaultPrinter;
+  static TextListPresenter p = printDialog;
   return p;
 }
 
@@ -20,7 +19,7 @@ TextListPresenter& presenter() {
 void showTextList(kerno::DOCUMENT& doc) { presenter()(doc); }
 
 TextListPresenter setTextListPresenter(TextListPresenter p) {
-  if (!p) p = printOnDefaultPrinter;
+  if (!p) p = printDialog;
   std::swap(presenter(), p);
   return p;
 }

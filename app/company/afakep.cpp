@@ -3,6 +3,7 @@
 #include "app/common/counters.h"
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
+#include "app/common/textlistshow.h"
 #include "app/company/formrun.h"
 #include "app/company/companylists.h"
 #include "app/shell/menutask.h"

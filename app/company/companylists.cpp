@@ -111,20 +111,4 @@ void drawAddressList(kerno::MyPreview& list, bool addressees) {
   }
 }
 
-void showTextList(kerno::DOCUMENT& doc) {
-  // Until text lists have a print dialog of their own, the laid-out lines are shown and
-  // printed through the graphic list's preview in a fixed-pitch font.
-  doc.Preview(false);
-  kerno::GralistArgs args;
-  args.title = doc.Title;
-  auto list = kerno::GRALIST(args);
-  if (!list) return;
-  const int fixed = list->font("9.Courier New");
-  for (const std::string& row : doc.previewRows()) {
-    list->fejlec({}, 100);
-    list->print(platform::TRIM(row), 0, std::nullopt, fixed);
-  }
-  kerno::GRALISTVEG(list);
-}
-
 }  // namespace dorvanw::company

@@ -24,7 +24,4 @@ void drawAddressList(kerno::MyPreview& list, bool addressees);
 // The list's title: "Számla címzett adatok" or "Telephelyek".
 std::string addressListTitle(bool addressees);
 
-// Shows a finished text list to the user, who previews and prints it there.
-void showTextList(kerno::DOCUMENT& doc);
-
 }  // namespace dorvanw::company

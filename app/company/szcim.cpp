@@ -6,6 +6,7 @@
 #include "app/common/codeproposal.h"
 #include "app/common/formlayout.h"
 #include "app/common/printparams.h"
+#include "app/common/textlistshow.h"
 #include "app/company/afakep.h"
 #include "app/company/cnev.h"
 #include "app/company/companylists.h"

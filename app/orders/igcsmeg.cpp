@@ -140,7 +140,7 @@ void printGroupList(const GroupList& l) {
       doc.setheader(l.header);
       doc.Title = l.title;
       for (const auto& line : groupListLines(l.result)) doc.addline(line);
-      doc.Preview(false);
+      doc.UserInterface(std::nullopt, std::nullopt, {}, true);
       doc.Destroy();
     }
   }

@@ -21,6 +21,7 @@
 #include "app/shell/menutask.h"
 #include "appdata.h"
 #include "classlib/appsvc/app.h"
+#include "formcapture.h"
 #include "openwindow.h"
 #include "otherws.h"
 #include "platform/core/eval.h"
@@ -707,7 +708,7 @@ TEST_F(Addresses, ListsFollowTheBrowsersOrderInBothForms) {
 TEST_F(Addresses, TheAddresseeMenuTaskAddsAndListsAsText) {
   d.addressee("00001", "Kiss Szülő", "1111", "Budapest", "Fő utca 1.");
   platform::setPub("pub_temput", Value(d.base()));
-  std::vector<std::string> shown;
+  apptest::CapturedLists captured;
   steps->addWhen(isOpen<SZLACIM>, [] {
     auto form = window<SZLACIM>();
     EXPECT_EQ(form->pbHelp->mutat, "szlacim");
@@ -716,7 +717,6 @@ TEST_F(Addresses, TheAddresseeMenuTaskAddsAndListsAsText) {
     form->ok(true);
     form->list();
   });
-  closePreview(*steps, &shown);
   steps->addWhen([] { return isOpen<SZLACIM>() && !window<SZLACIM>()->fut; }, [] { window<SZLACIM>()->EndDialog(); });
   steps->start();
   platform::evalText("szcim(1)");
@@ -725,8 +725,9 @@ TEST_F(Addresses, TheAddresseeMenuTaskAddsAndListsAsText) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(trimmed(rows[1].at("SEKUL")), "00002");
   EXPECT_EQ(trimmed(rows[1].at("VAROS")), "Budapest");
+  ASSERT_EQ(captured.lists.size(), 1u);
   int listed = 0;
-  for (const auto& l : shown) listed += l.find("Kiss Szülő") != std::string::npos;
+  for (const auto& l : captured.lists[0]) listed += l.find("Kiss Szülő") != std::string::npos;
   EXPECT_EQ(listed, 2) << "both rows in the text list";
   EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf"),
             std::vector<std::string>{"A|Számla címzett adatok karbantartása"});
@@ -846,7 +847,7 @@ TEST_F(Company, AnEventLogWithoutIndexOrdersStaysUsable) {
 TEST_F(VatForm, TheMenuTaskAddsARateAndListsThemAsText) {
   d.vatRate("1", 1, "27%", "Huszonhét százalék", 27);
   platform::setPub("pub_temput", Value(d.base()));
-  std::vector<std::string> shown;
+  apptest::CapturedLists captured;
   steps->addWhen(isOpen<AFAKEP>, [] {
     auto form = window<AFAKEP>();
     form->afakarb(0);
@@ -859,15 +860,15 @@ TEST_F(VatForm, TheMenuTaskAddsARateAndListsThemAsText) {
     form->rendben(true);
     form->p_lis->Activate().eval(platform::Args{});
   });
-  closePreview(*steps, &shown);
-  steps->addWhen([] { return isOpen<AFAKEP>() && !preview(); }, [] { window<AFAKEP>()->vege(); });
+  steps->addWhen(isOpen<AFAKEP>, [] { window<AFAKEP>()->vege(); });
   steps->start();
   platform::evalText("afakarb()");
   EXPECT_TRUE(steps->finished());
   ASSERT_EQ(d.rows("afa").size(), 2u);
   EXPECT_EQ(trimmed(d.rows("afa")[1].at("KOD")), "2");
+  ASSERT_EQ(captured.lists.size(), 1u);
   bool listed = false;
-  for (const auto& l : shown) listed = listed || l.find("Öt százalék") != std::string::npos;
+  for (const auto& l : captured.lists[0]) listed = listed || l.find("Öt százalék") != std::string::npos;
   EXPECT_TRUE(listed) << "the text list shows the new rate";
   EXPECT_EQ(db::SELECT("AFA"), 0);
 }

@@ -8,19 +8,10 @@
 #include <vector>
 
 #include "app/common/textlistshow.h"
-#include "platform/gui/harness.h"
-#include "platform/gui/window.h"
+#include "openwindow.h"
 #include "proclib/textlist/document.h"
 
 namespace apptest {
-
-template <class T>
-inline std::shared_ptr<T> window() {
-  namespace gui = platform::gui;
-  auto found = gui::harness::findWindows(
-      [](const gui::Window& w) { return w.Status() == 1 && dynamic_cast<const T*>(&w) != nullptr; });
-  return found.empty() ? nullptr : std::dynamic_pointer_cast<T>(found.back());
-}
 
 // The text lines a list hands to the user, each piece joined (tags kept).
 struct CapturedLists {
