@@ -1,0 +1,75 @@
+#pragma once
+// The state of one code-table maintenance and the table work behind its windows: the
+// category list, the caption table, loading a category's items under the lock of its
+// category row and writing them back when their browse closes.
+
+#include <string>
+#include <vector>
+
+#include "platform/core/value.h"
+
+namespace kerno {
+
+// Elements of a row of the category array (1-based, as the browse columns name them).
+namespace kat {
+inline constexpr int Code = 1, Name = 2, CodeLen = 3, NameLen = 4, Fixed = 5, Recno = 6;
+}
+// Elements of a row of the item array.
+namespace tet {
+inline constexpr int Code = 1, Name = 2, Short = 3, Value1 = 4, Value2 = 5, Fixed = 6, Recno = 7, State = 8,
+                     Other1 = 9, Other2 = 10, Obsolete = 11;
+}
+
+// The name of the item a category without items shows; an item of this name is never
+// written to the table.
+inline constexpr const char* kEmptyItemName = "Üres";
+
+// One maintenance: what its windows share while it runs.
+struct KodContext {
+  platform::Value valkodtomb = platform::Value::array();  // category rows
+  platform::Value tetel = platform::Value::array();       // items of the category edited
+  platform::Value vezer = platform::Value::array();       // {code, value, value 2, other, other 2}
+  int vezerind = 1;
+  std::vector<std::string> esemir;  // change texts, in the order confirmed
+  // The current category.
+  std::string pvalkod, pvmegn, perp, perp2;
+  double pkh = 0, pmh = 0, prmh = 0, pe1h = 0, pe2h = 0;
+  bool pfix = false;
+  // The filter of kodtar set aside while the items load: predicate and text.
+  platform::Value filterBlock;
+  std::string filtkif;
+  bool lAvult = false;   // kodtar has the field ELAVULT
+  bool jixhelp = false;  // the windows show their help buttons
+  long lockedCategory = 0;  // record of the category row held while its items are edited
+};
+
+// Element n (1-based) of an array row.
+platform::Value& el(const platform::Value& row, int n);
+
+// Decimals of a picture: the characters after the first point of the trimmed picture.
+int pictureDecimals(const std::string& picture);
+
+// The caption table: the default row, then the rows of kodtarv when its file exists.
+void loadCaptions(KodContext& ctx);
+// The category rows from the top of kodtar (selected on return), or the single placeholder
+// of an empty table (record number 0).
+void loadCategories(KodContext& ctx);
+// The placeholder stands for no category row.
+bool isPlaceholder(const platform::Value& categoryRow);
+// Loads the category of a row into the context; .F. (nothing loaded) for the placeholder.
+bool pbeolvas(KodContext& ctx, const platform::Value& categoryRow);
+
+// Locks the category row of the row given and loads its items into tetel (the
+// placeholder item when it has none). .F. when another workstation holds the category:
+// the message has been shown and nothing is loaded. The filter of kodtar is the same
+// afterwards in both cases.
+bool loadCategoryItems(KodContext& ctx, const platform::Value& categoryRow);
+// Writes tetel back by the rows' states, then releases the category row; every item row
+// is locked and released on its own, so the category stays locked to the end.
+void writeBackItems(KodContext& ctx);
+
+// Deletes the category of row index (0-based) with its items after the question; logs it
+// and drops the row, also when the category row is gone already. .F. when answered No.
+bool deleteCategory(KodContext& ctx, std::size_t index);
+
+}  // namespace kerno
