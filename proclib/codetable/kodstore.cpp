@@ -173,6 +173,17 @@ bool loadCategoryItems(KodContext& ctx, const Value& categoryRow) {
 }
 
 void writeBackItems(KodContext& ctx) {
+  writeBackRows(ctx);
+  releaseCategory(ctx);
+}
+
+void releaseCategory(KodContext& ctx) {
+  selectCodeTable();
+  if (ctx.lockedCategory != 0) db::DBRUNLOCK(ctx.lockedCategory);
+  ctx.lockedCategory = 0;
+}
+
+void writeBackRows(const KodContext& ctx) {
   selectCodeTable();
   for (const Value& row : ctx.tetel.items()) {
     if (el(row, tet::Name).textOr() == kEmptyItemName) continue;
@@ -193,8 +204,6 @@ void writeBackItems(KodContext& ctx) {
       db::DBRUNLOCK(recno);
     }
   }
-  if (ctx.lockedCategory != 0) db::DBRUNLOCK(ctx.lockedCategory);
-  ctx.lockedCategory = 0;
 }
 
 bool deleteCategory(KodContext& ctx, std::size_t index) {

@@ -67,6 +67,9 @@ bool loadCategoryItems(KodContext& ctx, const platform::Value& categoryRow);
 // Writes tetel back by the rows' states, then releases the category row; every item row
 // is locked and released on its own, so the category stays locked to the end.
 void writeBackItems(KodContext& ctx);
+// The two halves of it: the rows by their states, and the release of the category row.
+void writeBackRows(const KodContext& ctx);
+void releaseCategory(KodContext& ctx);
 
 // Deletes the category of row index (0-based) with its items after the question; logs it
 // and drops the row, also when the category row is gone already. .F. when answered No.

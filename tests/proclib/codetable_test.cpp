@@ -1,0 +1,380 @@
+// The generic code table: the access functions, loading a category's items under the lock
+// of its category row, and writing them back by their states.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "kernotest.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/text/strings.h"
+#include "proclib/codetable/kodfunc.h"
+#include "proclib/codetable/kodstore.h"
+#include "proclib/table/nyit.h"
+
+namespace {
+
+namespace db = platform::db;
+using platform::Args;
+using platform::Value;
+
+const std::string kCat = platform::CHR(1) + platform::CHR(1);
+
+struct Label : kerno::CaptionTarget {
+  std::string text = "unset";
+  void setCaption(const std::string& t) override { text = t; }
+};
+
+class CodeTable : public kernotest::KernoTest {
+ protected:
+  // VALKOD KOD MEGN ROVMEGN EGYEB1 EGYEB2 ERTEK ERTEK2 KH MH RMH E1H E2H ERP ERP2 FIX ELAVULT
+  static std::vector<Value> category(const std::string& code, const std::string& name, int kh, int mh, int rmh,
+                                     int e1h, const std::string& erp, bool fix = false) {
+    return {Value(kCat), Value(code), Value(name), Value(""), Value(""), Value(""), Value(0), Value(0), Value(kh),
+            Value(mh), Value(rmh), Value(e1h), Value(0), Value(erp), Value(""), Value(fix), Value(false)};
+  }
+  static std::vector<Value> item(const std::string& cat, const std::string& code, const std::string& name,
+                                 const std::string& shortName, const std::string& other1, double v1, double v2,
+                                 bool obsolete = false) {
+    return {Value(cat), Value(code), Value(name), Value(shortName), Value(other1), Value(""), Value(v1), Value(v2),
+            Value(3), Value(20), Value(5), Value(4), Value(0), Value("999.99"), Value(""), Value(false),
+            Value(obsolete)};
+  }
+  void SetUp() override {
+    KernoTest::SetUp();
+    makeCatalogue({{"KODTAR", "KODTAR1", "UPPER(VALKOD)+UPPER(PADR(KOD,10))"}});
+    build({category("01", "Szolgálati helyek", 3, 20, 5, 4, "999.99"),
+           category("07", "Üres kategória", 2, 10, 0, 0, "9999"),
+           item("01", "A01", "Első hely, hosszú névvel túl", "Elsőhely", "egyéb szöveg", 12.346, 3),
+           item("01", "B02", "Második", "Máso", "", 1, 2, true)});
+    // The caller's own table, to see that its area and record come back.
+    makeTable(dir / "sajat", {{"X", 'C', 1, 0}}, {{Value("a")}, {Value("b")}, {Value("c")}});
+    ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir / "sajat", "SAJAT", true, false));
+    db::DBGOTO(2);
+  }
+  void build(const std::vector<std::vector<Value>>& rows) {
+    const int caller = db::SELECT();
+    if (const int open = db::SELECT("kodtar"); open != 0) {
+      db::DBSELECTAREA(open);
+      db::DBCLOSEAREA();
+    }
+    makeTable(dir / "kodtar",
+              {{"VALKOD", 'C', 2, 0}, {"KOD", 'C', 10, 0},  {"MEGN", 'C', 60, 0},   {"ROVMEGN", 'C', 20, 0},
+               {"EGYEB1", 'C', 40, 0}, {"EGYEB2", 'C', 40, 0}, {"ERTEK", 'N', 19, 3}, {"ERTEK2", 'N', 19, 3},
+               {"KH", 'N', 2, 0},      {"MH", 'N', 2, 0},      {"RMH", 'N', 2, 0},    {"E1H", 'N', 2, 0},
+               {"E2H", 'N', 2, 0},     {"ERP", 'C', 15, 0},    {"ERP2", 'C', 15, 0},  {"FIX", 'L', 1, 0},
+               {"ELAVULT", 'L', 1, 0}},
+              rows);
+    ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir / "kodtar", "KODTAR", false, false));
+    db::DBCREATEINDEX(dir / "kodtar1.ntx", "UPPER(VALKOD)+UPPER(PADR(KOD,10))");
+    db::DBCLOSEAREA();
+    ASSERT_TRUE(kerno::NYIT(Value(0), "kodtar"));
+    db::DBSELECTAREA(caller);
+  }
+  // The caller's area is selected again, on its record.
+  void expectCallerBack() {
+    EXPECT_EQ(db::ALIAS(), "SAJAT");
+    EXPECT_EQ(db::RECNO(), 2);
+  }
+  static long codeTableRecno() {
+    const int area = db::SELECT();
+    db::DBSELECTAREA("kodtar");
+    const long n = db::RECNO();
+    db::DBSELECTAREA(area);
+    return n;
+  }
+  static void codeTableGoto(long n) {
+    const int area = db::SELECT();
+    db::DBSELECTAREA("kodtar");
+    db::DBGOTO(n);
+    db::DBSELECTAREA(area);
+  }
+  // Rows of the table as "VALKOD|KOD|MEGN" (trimmed), deleted ones left out.
+  static std::vector<std::string> rows() {
+    std::vector<std::string> out;
+    const int area = db::SELECT();
+    db::DBSELECTAREA("kodtar");
+    const long at = db::RECNO();
+    for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
+      const std::string v = db::fieldGetByName("VALKOD").textOr();
+      out.push_back((v == kCat ? std::string("**") : v) + "|" + platform::TRIM(db::fieldGetByName("KOD").textOr()) +
+                    "|" + platform::TRIM(db::fieldGetByName("MEGN").textOr()));
+    }
+    db::DBGOTO(at);
+    db::DBSELECTAREA(area);
+    return out;
+  }
+  std::vector<std::string> boxTexts() const {
+    std::vector<std::string> out;
+    for (const auto& b : boxes->shown) out.push_back(b.text);
+    return out;
+  }
+  // Whether another process could lock record n of kodtar now.
+  bool otherProcessCanLock(long n) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      db::DBSELECTAREA(0);
+      const bool ok = db::DBUSEAREA(true, std::nullopt, dir / "kodtar", "PROBE", true, false) && db::DBRLOCK(n);
+      ::_exit(ok ? 0 : 1);
+    }
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    return WIFEXITED(st) && WEXITSTATUS(st) == 0;
+  }
+};
+
+TEST_F(CodeTable, ReadersAnswerAndGiveTheCallerItsAreaBack) {
+  struct Case {
+    const char* what;
+    std::string cat, code;
+    bool withLabel, report, emptyOk;
+    std::optional<int> field;
+    bool want;
+    std::string caption;  // "unset": never set
+    long tableAt;         // record of kodtar afterwards; 0: where it was
+  } cases[] = {
+      {"found, name cut to MH", "01", "a01", true, false, false, std::nullopt, true, "Első hely, hosszú né", 3},
+      {"other text 1 cut to E1H", "01", "A01", true, false, false, 1, true, "egyé", 3},
+      {"short name cut to RMH", "01", "A01", true, false, false, 0, true, "Elsőh", 3},
+      {"empty allowed: no seek", "01", "   ", true, false, true, std::nullopt, true, "", 0},
+      {"empty not allowed is a code", "01", "", true, true, false, std::nullopt, false, "unset", 0},
+      {"missing, reported", "01", "ZZZ", false, true, false, std::nullopt, false, "unset", 0},
+      {"no category row", "05", "Q", true, false, false, std::nullopt, false, "unset", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes->shown.clear();
+    codeTableGoto(1);
+    Label label;
+    EXPECT_EQ(kerno::VANKOD(c.cat, c.code, c.withLabel ? &label : nullptr, c.report, c.emptyOk, c.field), c.want);
+    EXPECT_EQ(label.text, c.withLabel ? c.caption : "unset");
+    EXPECT_EQ(codeTableRecno(), c.tableAt ? c.tableAt : 1);
+    EXPECT_EQ(boxTexts(), c.report && !c.want ? std::vector<std::string>{"Nincs ilyen kód!"} : std::vector<std::string>{});
+    expectCallerBack();
+  }
+  // An item whose category row is gone: found, with an empty caption.
+  build({item("05", "Q", "Árva", "", "", 0, 0)});
+  Label label;
+  EXPECT_TRUE(kerno::VANKOD("05", "q", &label));
+  EXPECT_EQ(label.text, "");
+
+  boxes->shown.clear();
+  build({category("01", "Helyek", 3, 20, 5, 4, "999.99"), item("01", "A01", "Első", "", "", 12.5, 7)});
+  codeTableGoto(1);
+  EXPECT_EQ(kerno::KODNUM("01", "a01"), 12.5);
+  EXPECT_EQ(kerno::KODNUM("01", "A01", true), 7);
+  EXPECT_EQ(kerno::KODNUM("01", "X", false, false), 0);
+  EXPECT_TRUE(boxes->shown.empty());
+  EXPECT_EQ(kerno::KODNUM("01", "X"), 0);
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"KODNUM: Kódtárból hiányzó kód:01,X"});
+  EXPECT_EQ(codeTableRecno(), 1);
+  expectCallerBack();
+}
+
+TEST_F(CodeTable, KodmegnLengthsMissingRowsAndKeptPosition) {
+  struct Case {
+    std::optional<double> length;
+    std::optional<int> field;
+    std::string code, want;
+  } cases[] = {
+      {std::nullopt, std::nullopt, "A01", "Első hely, hosszú né"},
+      {0, std::nullopt, "A01", "Első hely, hosszú né"},
+      {5, std::nullopt, "A01", "Első "},
+      {std::nullopt, std::nullopt, "B02", "Második             "},
+      {0, std::nullopt, "B02", "Második"},
+      {std::nullopt, 0, "A01", "Elsőh"},
+      {std::nullopt, std::nullopt, "ZZ", std::string(20, ' ')},
+      {0, std::nullopt, "ZZ", ""},
+  };
+  for (const auto& c : cases) {
+    codeTableGoto(1);
+    EXPECT_EQ(kerno::KODMEGN("01", c.code, c.length, c.field), c.want) << c.code;
+    EXPECT_EQ(codeTableRecno(), 1);
+    EXPECT_EQ(db::ALIAS(), "SAJAT");
+  }
+  EXPECT_TRUE(boxes->shown.empty());
+  EXPECT_EQ(kerno::KODMEGN("09", "A"), "?");
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"Nincs ilyen kódtári kategória: 09"});
+  // The sixth argument leaves the code table where the seeks left it.
+  codeTableGoto(1);
+  kerno::KODMEGN("01", "B02", std::nullopt, std::nullopt, "kodtar", true);
+  EXPECT_EQ(codeTableRecno(), 4);
+}
+
+TEST_F(CodeTable, WritersAppendOverwriteOnRequestAndDeleteByWholeKey) {
+  db::DBSELECTAREA("kodtar");
+  auto felir = [](std::vector<Value> v) { return kerno::KODFELIR(Args(std::move(v))); };
+  // Four arguments: refused, nothing written.
+  EXPECT_EQ(felir({Value("01"), Value("C03"), Value("Harmadik"), Value(3)}), 0);
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"KODFELIR() hiba: pvalkod,pkod,pmegn,pkh,pmh kötelező!"});
+  EXPECT_EQ(db::LASTREC(), 4);
+  // New key: appended with every field, released.
+  felir({Value("01"), Value("C03"), Value("Harmadik"), Value(3), Value(20), Value(true), Value("Harm"), Value(5),
+         Value("e1"), Value(4), Value("e2"), Value(4), Value(1.5), Value("99.99"), Value(2.5), Value("9.9")});
+  EXPECT_EQ(db::LASTREC(), 5);
+  EXPECT_TRUE(db::DBRLOCKLIST().empty());
+  db::DBGOTO(5);
+  EXPECT_EQ(db::fieldGetByName("ERTEK2").numOr(0), 2.5);
+  EXPECT_TRUE(db::fieldGetByName("FIX").logicalOr(false));
+  // Existing key without the request: untouched; with it: overwritten. Every lock of the area goes.
+  db::DBGOTO(1);
+  db::DBRLOCK(1);
+  felir({Value("01"), Value("A01"), Value("Új név"), Value(3), Value(20)});
+  EXPECT_TRUE(db::DBRLOCKLIST().empty());
+  EXPECT_EQ(kerno::KODMEGN("01", "A01", 0), "Első hely, hosszú né");
+  db::DBSELECTAREA("kodtar");
+  std::vector<Value> args{Value("01"), Value("A01"), Value("Új név"), Value(3), Value(20)};
+  args.resize(16);
+  args.push_back(Value(true));
+  felir(args);
+  EXPECT_EQ(kerno::KODMEGN("01", "A01", 0), "Új név");
+  EXPECT_EQ(kerno::KODNUM("01", "A01"), 0);
+  db::DBSELECTAREA("kodtar");
+  EXPECT_EQ(db::LASTREC(), 5);
+  // Deleting: the key as it is held, the code padded to 10.
+  kerno::KODTOROL("01", "B02");
+  EXPECT_EQ(rows().size(), 5u);
+  kerno::KODTOROL("01", platform::PADR("B02", 10));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"**|01|Szolgálati helyek", "**|07|Üres kategória", "01|A01|Új név",
+                                              "01|C03|Harmadik"}));
+  EXPECT_TRUE(db::DBRLOCKLIST().empty());
+}
+
+TEST_F(CodeTable, CategoriesCaptionsAndTheLoadedItems) {
+  kerno::KodContext ctx;
+  kerno::loadCaptions(ctx);
+  ASSERT_EQ(ctx.vezer.items().size(), 1u);  // no kodtarv
+  makeTable(dir / "kodtarv", {{"VALKOD", 'C', 2, 0}, {"ERTEK", 'C', 20, 0}, {"ERTEK2", 'C', 20, 0},
+                              {"EGYEB1", 'C', 20, 0}, {"EGYEB2", 'C', 20, 0}},
+            {{Value("07"), Value(" Ár "), Value("Súly"), Value("Megj"), Value("")},
+             {Value("07"), Value("Második"), Value(""), Value(""), Value("")}});
+  makeCatalogue({{"KODTAR", "KODTAR1", "UPPER(VALKOD)+UPPER(PADR(KOD,10))"}, {"KODTARV", "", ""}});
+  kerno::loadCaptions(ctx);
+  ASSERT_EQ(ctx.vezer.items().size(), 3u);
+  EXPECT_EQ(kerno::el(ctx.vezer.items()[1], 2).textOr(), "Ár");
+
+  kerno::loadCategories(ctx);
+  ASSERT_EQ(ctx.valkodtomb.items().size(), 2u);
+  const Value first = ctx.valkodtomb.items()[0];
+  EXPECT_EQ(kerno::el(first, kerno::kat::Code).textOr(), "01        ");
+  EXPECT_EQ(kerno::el(first, kerno::kat::Recno).num(), 1);
+  ASSERT_TRUE(kerno::loadCategoryItems(ctx, first));
+  EXPECT_EQ(ctx.vezerind, 1);
+  ASSERT_EQ(ctx.tetel.items().size(), 2u);
+  const Value a = ctx.tetel.items()[0];
+  EXPECT_EQ(kerno::el(a, kerno::tet::Code).textOr(), "A01       ");
+  EXPECT_EQ(kerno::el(a, kerno::tet::Name).textOr(), "Első hely, hosszú né");  // cut to MH 20, trimmed
+  EXPECT_EQ(kerno::el(a, kerno::tet::Short).textOr(), "Elsőh");
+  EXPECT_EQ(kerno::el(a, kerno::tet::Value1).num(), 12.35);  // 999.99: two decimals
+  EXPECT_EQ(kerno::el(a, kerno::tet::State).textOr(), " ");
+  EXPECT_FALSE(kerno::el(a, kerno::tet::Obsolete).logicalOr(true));
+  EXPECT_TRUE(kerno::el(ctx.tetel.items()[1], kerno::tet::Obsolete).logicalOr(false) == ctx.lAvult);
+  kerno::writeBackItems(ctx);
+
+  // A category without items: the placeholder; its captions from kodtarv, the first row counting.
+  ASSERT_TRUE(kerno::loadCategoryItems(ctx, ctx.valkodtomb.items()[1]));
+  EXPECT_EQ(ctx.vezerind, 2);
+  ASSERT_EQ(ctx.tetel.items().size(), 1u);
+  EXPECT_EQ(kerno::el(ctx.tetel.items()[0], kerno::tet::Name).textOr(), "Üres");
+  EXPECT_EQ(kerno::el(ctx.tetel.items()[0], kerno::tet::State).textOr(), "F");
+  kerno::writeBackItems(ctx);
+  EXPECT_EQ(rows().size(), 4u);  // the placeholder is never written
+
+  // An empty table: one placeholder category that stands for no row and loads nothing.
+  build({});
+  kerno::loadCategories(ctx);
+  ASSERT_EQ(ctx.valkodtomb.items().size(), 1u);
+  EXPECT_EQ(kerno::el(ctx.valkodtomb.items()[0], kerno::kat::Name).textOr(), "Első eset (üres a kódtár)");
+  EXPECT_FALSE(kerno::loadCategoryItems(ctx, ctx.valkodtomb.items()[0]));
+  EXPECT_TRUE(boxes->shown.empty());
+  EXPECT_FALSE(kerno::deleteCategory(ctx, 0));
+}
+
+TEST_F(CodeTable, WriteBackByStateUnderTheCategoryLockAndTheFilterKept) {
+  kerno::KodContext ctx;
+  ctx.lAvult = true;
+  kerno::loadCaptions(ctx);
+  kerno::loadCategories(ctx);
+  // A filter set by program code: a predicate whose text the evaluator could not compile.
+  db::DBSELECTAREA("kodtar");
+  const Value hideB = Value::block([](const Args&) { return Value(db::fieldGetByName("KOD").textOr() != "B02       "); });
+  db::DBSETFILTER(hideB, "program filter");
+  ASSERT_TRUE(kerno::loadCategoryItems(ctx, ctx.valkodtomb.items()[0]));
+  ASSERT_EQ(ctx.tetel.items().size(), 2u);  // the filter was set aside while loading
+  db::DBSELECTAREA("kodtar");
+  EXPECT_EQ(db::DBFILTER(), "program filter");
+  EXPECT_TRUE(db::DBFILTERBLOCK().isBlock());
+  db::DBCLEARFILTER();
+
+  auto& t = ctx.tetel.items();
+  kerno::el(t[0], kerno::tet::State) = Value("M");  // changed: the rounded value and the cut name go back
+  kerno::el(t[1], kerno::tet::State) = Value("T");
+  auto fresh = [](const std::string& code, const std::string& name) {
+    return Value::array({Value(code), Value(name), Value(""), Value(1), Value(0), Value(" "), Value(0), Value("F"),
+                         Value(""), Value(""), Value(true)});
+  };
+  t.push_back(fresh("C03", "Harmadik"));
+  t.push_back(fresh("D04", "Üres"));  // never written
+  Value gone = fresh("E05", "Visszavont");
+  kerno::el(gone, kerno::tet::State) = Value("T");  // entered and deleted again
+  t.push_back(gone);
+
+  const long categoryRec = ctx.lockedCategory;
+  ASSERT_EQ(categoryRec, 1);
+  EXPECT_FALSE(otherProcessCanLock(categoryRec));
+  kerno::writeBackRows(ctx);
+  // The append of the new row did not let the category go.
+  EXPECT_FALSE(otherProcessCanLock(categoryRec));
+  EXPECT_EQ(db::DBRLOCKLIST(), std::vector<long>{categoryRec});
+  kerno::releaseCategory(ctx);
+  EXPECT_TRUE(otherProcessCanLock(categoryRec));
+  EXPECT_TRUE(db::DBRLOCKLIST().empty());
+
+  EXPECT_EQ(rows(), (std::vector<std::string>{"**|01|Szolgálati helyek", "**|07|Üres kategória",
+                                              "01|A01|Első hely, hosszú né", "01|C03|Harmadik"}));
+  db::DBSELECTAREA("kodtar");
+  db::DBGOTO(3);
+  EXPECT_EQ(db::fieldGetByName("ERTEK").numOr(0), 12.35);
+  db::DBGOTO(5);
+  EXPECT_EQ(db::fieldGetByName("VALKOD").textOr(), "01");
+  EXPECT_EQ(db::fieldGetByName("ERP").textOr(), "999.99         ");
+  EXPECT_TRUE(db::fieldGetByName("ELAVULT").logicalOr(false));
+}
+
+TEST_F(CodeTable, ASecondWorkstationIsRefusedTheCategoryBeingEdited) {
+  int toParent[2], toChild[2];
+  ASSERT_EQ(::pipe(toParent), 0);
+  ASSERT_EQ(::pipe(toChild), 0);
+  db::DBSELECTAREA("kodtar");
+  db::DBCLOSEAREA();
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    kerno::KodContext other;
+    kerno::NYIT(Value(0), "kodtar");
+    kerno::loadCategories(other);
+    char c = kerno::loadCategoryItems(other, other.valkodtomb.items()[0]) ? '1' : '0';
+    (void)!::write(toParent[1], &c, 1);
+    (void)!::read(toChild[0], &c, 1);
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(toParent[0], &c, 1), 1);
+  ASSERT_EQ(c, '1');
+  ASSERT_TRUE(kerno::NYIT(Value(0), "kodtar"));
+  db::DBSETFILTER(Value(), "VALKOD <> '07'");
+  kerno::KodContext ctx;
+  kerno::loadCategories(ctx);
+  EXPECT_FALSE(kerno::loadCategoryItems(ctx, ctx.valkodtomb.items()[0]));
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"Ezzel a választókóddal már más dolgozik"});
+  EXPECT_EQ(boxes->shown[0].title, "Hiba!");
+  EXPECT_EQ(db::DBFILTER(), "VALKOD <> '07'");
+  (void)!::write(toChild[1], "x", 1);
+  int st = 0;
+  ::waitpid(pid, &st, 0);
+  // Once the other has let go, the category is free.
+  db::DBCLEARFILTER();
+  EXPECT_TRUE(kerno::loadCategoryItems(ctx, ctx.valkodtomb.items()[0]));
+  kerno::writeBackItems(ctx);
+}
+
+}  // namespace
