@@ -22,6 +22,7 @@
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/text/strings.h"
+#include "proclib/codetable/kodkarb.h"
 #include "proclib/syssvc/menubar.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/ujraind.h"
@@ -42,6 +43,7 @@ void registerProgramProcedures() {
   registerKeyFunctions();
   kerno::registerMenuProcedures();
   kerno::registerReindexProcedures();
+  kerno::registerCodeTableProcedures();
   upkeep::registerUpkeepProcedures();
   persons::registerPersonProcedures();
   company::registerCompanyProcedures();

@@ -5,6 +5,11 @@
 #include <unistd.h>
 
 #include "kernotest.h"
+#include "modalsteps.h"
+#include "platform/core/eval.h"
+#include "platform/gui/events.h"
+#include "platform/gui/harness.h"
+#include "proclib/codetable/kodkarb.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/text/strings.h"
 #include "proclib/codetable/kodfunc.h"
@@ -14,6 +19,7 @@
 namespace {
 
 namespace db = platform::db;
+namespace gui = platform::gui;
 using platform::Args;
 using platform::Value;
 
@@ -375,6 +381,56 @@ TEST_F(CodeTable, ASecondWorkstationIsRefusedTheCategoryBeingEdited) {
   db::DBCLEARFILTER();
   EXPECT_TRUE(kerno::loadCategoryItems(ctx, ctx.valkodtomb.items()[0]));
   kerno::writeBackItems(ctx);
+}
+
+TEST_F(CodeTable, TheMaintenanceEditsACategoryDeletesAnotherAndReturnsItsTexts) {
+  gui::harness::ensureApplication();
+  gui::REMOVEEVENT({});
+  kerno::registerCodeTableProcedures();
+  db::DBSELECTAREA("kodtar");
+  db::DBCLOSEAREA();  // the maintenance opens it itself, and closes it again
+  db::DBSELECTAREA("SAJAT");
+  auto steps = kernotest::ModalSteps::make();
+  std::shared_ptr<kerno::KODKARB> win;
+  steps->then([&] {
+    win = kernotest::openWindow<kerno::KODKARB>("KODKARB");
+    ASSERT_TRUE(win);
+    EXPECT_EQ(win->getTitle(), "Kódtár karbantartás");
+    EXPECT_EQ(win->obrowse->adata.items().size(), 2u);
+    gui::PostAppEvent(gui::ev::Activate, Value(), Value(), win->karbgomb);
+  });
+  steps->then([&] {
+    auto browse = kernotest::openWindow<kerno::KODBROW>("KODBROW");
+    ASSERT_TRUE(browse);
+    EXPECT_EQ(browse->getTitle(), "Szolgálati helyek");
+    ASSERT_EQ(browse->obrowse->adata.items().size(), 2u);
+    // While the items are edited here the category is held against everyone else.
+    EXPECT_FALSE(otherProcessCanLock(1));
+    Value first = browse->obrowse->adata.items()[0];
+    kerno::el(first, kerno::tet::Name) = Value("Átnevezett");
+    kerno::el(first, kerno::tet::State) = Value("M");
+    gui::PostAppEvent(gui::ev::Activate, Value(), Value(), browse->kilepgomb);
+  });
+  steps->then([&] {
+    win->obrowse->Down();
+    EXPECT_TRUE(win->kattor());
+    EXPECT_EQ(win->obrowse->adata.items().size(), 1u);
+    gui::PostAppEvent(gui::ev::Activate, Value(), Value(), win->kilepgomb);
+  });
+  steps->start();
+  const Value texts = platform::evalText("KODKARBHIV(,,.T.)");
+  EXPECT_EQ(steps->done, 3);
+  ASSERT_TRUE(texts.isArray());
+  ASSERT_EQ(texts.items().size(), 1u);
+  EXPECT_EQ(texts.items()[0].textOr(), "Kódtári kat.törlés : 07        ");
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"Az összes 07 Üres kategória kód törlődik. Mehet?"});
+  EXPECT_EQ(db::SELECT("kodtar"), 0);
+  EXPECT_EQ(db::ALIAS(), "SAJAT");
+  ASSERT_TRUE(kerno::NYIT(Value(0), "kodtar"));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"**|01|Szolgálati helyek", "01|A01|Átnevezett", "01|B02|Második"}));
+  EXPECT_TRUE(otherProcessCanLock(1));
+  for (auto children = gui::AppDesktop()->childList(); auto& w : children) w->destroy();
+  gui::harness::runUntilIdle();
 }
 
 }  // namespace

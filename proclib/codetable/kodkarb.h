@@ -1,0 +1,90 @@
+#pragma once
+// The code-table maintenance: KODKARBHIV opens the window KODKARB (layout _KODKARB) over
+// the categories of kodtar; a category's items are edited in the item browse KODBROW,
+// under the lock of the category row, and written back when it closes.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "classlib/buttons/kvpushbutton.h"
+#include "classlib/dialog/kvdialog.h"
+#include "platform/core/value.h"
+#include "proclib/browse/abr.h"
+#include "proclib/codetable/kodstore.h"
+#include "proclib/msgbox/helpgomb.h"
+
+namespace kerno {
+
+// KODKARBHIV([before delete], [after delete], [help]): runs the maintenance modally and
+// returns its change texts, in the order the user confirmed them. Opens kodtar when no
+// area holds it, and closes it again then.
+std::vector<std::string> KODKARBHIV(const platform::Value& torlelott = {}, const platform::Value& torlutan = {},
+                                    bool help = false);
+
+// Makes KODKARBHIV and the access functions callable by name.
+void registerCodeTableProcedures();
+
+class _KODKARB : public vexa2::kvDialog {
+  PLATFORM_CLASS();
+
+ public:
+  // Defaults: the desktop, {358, 52}, {579, 370}, hidden; "8.Arial" on colour 15.
+  _KODKARB(platform::gui::WindowPtr parent = {}, platform::gui::WindowPtr owner = {},
+           std::optional<platform::gui::Point> pos = std::nullopt,
+           std::optional<platform::gui::Size> size = std::nullopt, platform::Value presParam = {},
+           std::optional<bool> visible = std::nullopt);
+  platform::gui::Window& create() override;
+
+  platform::Value editControls;
+  std::shared_ptr<ABR> obrowse;
+  std::shared_ptr<vexa2::kvPushButton> karbgomb, listagomb, kilepgomb;
+  std::shared_ptr<JIXHELP> pbHelp;
+};
+
+class KODKARB : public _KODKARB {
+  PLATFORM_CLASS();
+
+ public:
+  // Reads the categories of kodtar into the context's category array.
+  KODKARB(KodContext& ctx, platform::gui::WindowPtr parent = {}, platform::gui::WindowPtr owner = {},
+          std::optional<platform::gui::Point> pos = std::nullopt,
+          std::optional<platform::gui::Size> size = std::nullopt, platform::Value presParam = {},
+          std::optional<bool> visible = std::nullopt);
+  KODKARB& Create();
+
+  void bezar();
+  // Edits the items of the current category; nothing on the placeholder of an empty table.
+  void kodtet();
+  bool kodstable();
+  bool kattor();
+  void pbeolvas();
+  // The current row of the category array (NIL while it is empty).
+  platform::Value currentRow() const;
+
+  platform::Value torlelott, torlutan;
+  bool fut = false;
+
+ private:
+  void reconnect();
+  KodContext& ctx_;
+};
+
+// The item browse: the items of one category, written back by the caller when it closes.
+class KODBROW : public vexa2::kvDialog {
+  PLATFORM_CLASS();
+
+ public:
+  KODBROW(KodContext& ctx, platform::gui::WindowPtr parent = {}, platform::gui::WindowPtr owner = {});
+  platform::gui::Window& create() override;
+
+  std::shared_ptr<ABR> obrowse;
+  std::shared_ptr<vexa2::kvPushButton> kilepgomb;
+  platform::Value torlelott, torlutan;
+
+ private:
+  KodContext& ctx_;
+};
+
+}  // namespace kerno
