@@ -232,3 +232,75 @@ bool deleteCategory(KodContext& ctx, std::size_t index) {
 }
 
 }  // namespace kerno
+
+namespace kerno {
+
+namespace {
+
+std::string itemText(const KodContext& ctx, const char* what, const Value& row) {
+  return std::string(what) + ctx.pvalkod + "," + el(row, tet::Code).textOr();
+}
+
+Value& itemAt(KodContext& ctx, int ttpoz) { return ctx.tetel.items()[static_cast<std::size_t>(ttpoz - 1)]; }
+
+}  // namespace
+
+bool isPlaceholderItem(const Value& itemRow) {
+  return el(itemRow, tet::Name).textOr() == kEmptyItemName && el(itemRow, tet::Recno).numOr(0) == 0 &&
+         platform::ALLTRIM(el(itemRow, tet::Code).textOr()) == "0";
+}
+
+std::string checkItemCode(const KodContext& ctx, const std::string& code) {
+  const std::string trimmed = platform::ALLTRIM(code);
+  if (static_cast<double>(platform::LEN(trimmed)) != ctx.pkh) return "A kód mezőt végig ki kell tölteni!";
+  for (const Value& row : ctx.tetel.items())
+    if (platform::ALLTRIM(el(row, tet::Code).textOr()) == trimmed) return "Van már ilyen kód!";
+  return {};
+}
+
+std::string checkItemName(const std::string& name) {
+  return platform::ALLTRIM(name).empty() ? "A megnevezés mezőt ki kell tölteni!" : std::string();
+}
+
+int storeItem(KodContext& ctx, bool felv, int ttpoz, const KodItemEntry& entry) {
+  auto& rows = ctx.tetel.items();
+  if (felv) {
+    const bool onPlaceholder = ttpoz >= 1 && ttpoz <= static_cast<int>(rows.size()) && isPlaceholderItem(itemAt(ctx, ttpoz));
+    if (!onPlaceholder) {
+      Value row = Value::array();
+      row.items().resize(11);
+      el(row, tet::Recno) = Value(0);
+      el(row, tet::State) = Value("F");
+      rows.push_back(row);
+      ttpoz = static_cast<int>(rows.size());
+    }
+  } else if (el(itemAt(ctx, ttpoz), tet::State).textOr() != "F") {
+    el(itemAt(ctx, ttpoz), tet::State) = Value("M");
+  }
+  const Value row = itemAt(ctx, ttpoz);
+  el(row, tet::Code) = Value(entry.code);
+  el(row, tet::Name) = Value(entry.name);
+  el(row, tet::Short) = Value(entry.shortName);
+  el(row, tet::Value1) = Value(entry.value1);
+  el(row, tet::Value2) = Value(entry.value2);
+  el(row, tet::Other1) = Value(entry.other1);
+  el(row, tet::Other2) = Value(entry.other2);
+  el(row, tet::Obsolete) = Value(entry.obsolete);
+  el(row, tet::Fixed) = Value(entry.fixed ? "X" : " ");
+  ctx.esemir.push_back(itemText(ctx, felv ? "Kódtár felvitel: " : "Kódtár módosítás: ", row));
+  return ttpoz;
+}
+
+void markItemDeleted(KodContext& ctx, int ttpoz) {
+  const Value row = itemAt(ctx, ttpoz);
+  el(row, tet::State) = Value("T");
+  ctx.esemir.push_back(itemText(ctx, "Kódtár törlés: ", row));
+}
+
+void undeleteItem(KodContext& ctx, int ttpoz) {
+  const Value row = itemAt(ctx, ttpoz);
+  el(row, tet::State) = Value(el(row, tet::Recno).numOr(0) == 0 ? "F" : "M");
+  ctx.esemir.push_back(itemText(ctx, "Kódtár törlés vissza: ", row));
+}
+
+}  // namespace kerno

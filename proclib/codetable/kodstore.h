@@ -76,3 +76,30 @@ void releaseCategory(KodContext& ctx);
 bool deleteCategory(KodContext& ctx, std::size_t index);
 
 }  // namespace kerno
+
+namespace kerno {
+
+// What the item form holds when OK stores it.
+struct KodItemEntry {
+  std::string code, name, shortName, other1, other2;
+  double value1 = 0, value2 = 0;
+  bool fixed = false, obsolete = false;
+};
+
+// The placeholder item of an empty category: named "Üres", and also never stored (record
+// number 0) with the code "0", so a stored item of that name is not taken for it.
+bool isPlaceholderItem(const platform::Value& itemRow);
+// The item form's checks, in their order: "" when the text passes, else the message.
+// The code: exactly KH characters once trimmed, and not the code of any row of tetel.
+std::string checkItemCode(const KodContext& ctx, const std::string& code);
+std::string checkItemName(const std::string& name);
+// Stores the entry into tetel: a new item (into the placeholder when the browse stands on
+// it, else as a new row "F"), or a change of row ttpoz ("M" unless it is still "F");
+// appends the change text. Returns the row that received it (1-based).
+int storeItem(KodContext& ctx, bool felv, int ttpoz, const KodItemEntry& entry);
+// Marks row ttpoz for deletion, or undoes the mark ("F" never stored, else "M"); appends
+// the change text.
+void markItemDeleted(KodContext& ctx, int ttpoz);
+void undeleteItem(KodContext& ctx, int ttpoz);
+
+}  // namespace kerno

@@ -433,4 +433,57 @@ TEST_F(CodeTable, TheMaintenanceEditsACategoryDeletesAnotherAndReturnsItsTexts) 
   gui::harness::runUntilIdle();
 }
 
+TEST_F(CodeTable, ItemFormChecksStatesAndChangeTexts) {
+  kerno::KodContext ctx;
+  ctx.pvalkod = "01";
+  ctx.pkh = 3;
+  auto row = [](const std::string& code, const std::string& name, long recno, const char* state) {
+    return Value::array({Value(code), Value(name), Value(""), Value(0), Value(0), Value(" "), Value(recno),
+                         Value(state), Value(""), Value(""), Value(false)});
+  };
+  ctx.tetel.items() = {row("A01       ", "Első", 3, " "), row("D09       ", "Törölt", 4, "T")};
+  struct Case {
+    std::string code, want;
+  } codes[] = {{"AB ", "A kód mezőt végig ki kell tölteni!"},
+               {" AB", "A kód mezőt végig ki kell tölteni!"},
+               {"A B", ""},
+               {"ABCD", "A kód mezőt végig ki kell tölteni!"},
+               {"A01", "Van már ilyen kód!"},
+               {"D09", "Van már ilyen kód!"},  // marked deleted, still taken
+               {"a01", ""}};                   // exact comparison
+  for (const auto& c : codes) EXPECT_EQ(kerno::checkItemCode(ctx, c.code), c.want) << c.code;
+  EXPECT_EQ(kerno::checkItemName("   "), "A megnevezés mezőt ki kell tölteni!");
+  EXPECT_EQ(kerno::checkItemName(" x"), "");
+
+  // States: a new row "F", a change of " " gives "M", a change of "F" keeps it; undeleting.
+  kerno::KodItemEntry e{"C03", "Harmadik", "", "", "", 1.5, 0, true, false};
+  EXPECT_EQ(kerno::storeItem(ctx, true, 1, e), 3);
+  EXPECT_EQ(kerno::el(ctx.tetel.items()[2], kerno::tet::State).textOr(), "F");
+  EXPECT_EQ(kerno::el(ctx.tetel.items()[2], kerno::tet::Fixed).textOr(), "X");
+  EXPECT_EQ(kerno::storeItem(ctx, false, 3, e), 3);
+  EXPECT_EQ(kerno::el(ctx.tetel.items()[2], kerno::tet::State).textOr(), "F");
+  kerno::storeItem(ctx, false, 1, e);
+  EXPECT_EQ(kerno::el(ctx.tetel.items()[0], kerno::tet::State).textOr(), "M");
+  kerno::undeleteItem(ctx, 2);
+  EXPECT_EQ(kerno::el(ctx.tetel.items()[1], kerno::tet::State).textOr(), "M");
+  kerno::markItemDeleted(ctx, 3);
+  kerno::undeleteItem(ctx, 3);
+  EXPECT_EQ(kerno::el(ctx.tetel.items()[2], kerno::tet::State).textOr(), "F");
+  EXPECT_EQ(ctx.esemir, (std::vector<std::string>{"Kódtár felvitel: 01,C03", "Kódtár módosítás: 01,C03",
+                                                  "Kódtár módosítás: 01,C03", "Kódtár törlés vissza: 01,D09       ",
+                                                  "Kódtár törlés: 01,C03", "Kódtár törlés vissza: 01,C03"}));
+
+  // The placeholder is filled in place; a stored item named "Üres" is not taken for it.
+  ctx.tetel.items() = {row("0", "Üres", 0, "F")};
+  EXPECT_EQ(kerno::checkItemCode(ctx, "0  "), "A kód mezőt végig ki kell tölteni!");
+  ctx.pkh = 1;
+  EXPECT_EQ(kerno::checkItemCode(ctx, "0"), "Van már ilyen kód!");
+  EXPECT_EQ(kerno::storeItem(ctx, true, 1, {"Q", "Első", "", "", "", 0, 0, false, false}), 1);
+  EXPECT_EQ(ctx.tetel.items().size(), 1u);
+  EXPECT_EQ(kerno::el(ctx.tetel.items()[0], kerno::tet::State).textOr(), "F");
+  ctx.tetel.items() = {row("E05       ", "Üres", 5, " ")};
+  EXPECT_EQ(kerno::storeItem(ctx, true, 1, {"R", "Új", "", "", "", 0, 0, false, false}), 2);
+  EXPECT_EQ(kerno::el(ctx.tetel.items()[0], kerno::tet::Code).textOr(), "E05       ");
+}
+
 }  // namespace
