@@ -1,5 +1,8 @@
 #include "proclib/codetable/kodkarb.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "classlib/appsvc/app.h"
 #include "classlib/dialog/layoutcontrols.h"
 #include "platform/core/eval.h"
@@ -202,20 +205,84 @@ void KODKARB::reconnect() {
 
 // ---------------------------------------------------------------- item browse
 
+Value kodbrowColumns(const KodContext& ctx) {
+  auto caption = [&ctx](int n) {
+    const auto& rows = ctx.vezer.items();
+    const std::size_t i = static_cast<std::size_t>(ctx.vezerind - 1);
+    return i < rows.size() ? el(rows[i], n).textOr() : std::string();
+  };
+  // Half units stay: the grid rounds them.
+  auto captionWidth = [](const std::string& text) {
+    return std::floor(static_cast<double>(platform::LEN(text)) / 1.25 + 0.5);
+  };
+  const std::string erp = platform::ALLTRIM(ctx.perp), erp2 = platform::ALLTRIM(ctx.perp2);
+  double w[11] = {};
+  w[1] = 6;
+  w[2] = std::max(18.0, std::min(40.0, ctx.pmh / 2));
+  w[6] = 3;
+  if (ctx.prmh != 0) w[3] = std::max(12.0, std::min(40.0, ctx.prmh / 2));
+  if (!erp.empty()) w[4] = std::max(captionWidth(caption(2)), std::max(7.0, platform::LEN(erp) / 2.0));
+  if (!erp2.empty()) w[5] = std::max(captionWidth(caption(3)), std::max(7.0, platform::LEN(erp2) / 2.0));
+  if (ctx.pe1h != 0) w[9] = std::max(captionWidth(caption(4)), std::max(6.0, ctx.pe1h / 2));
+  if (ctx.pe2h != 0) w[10] = std::max(captionWidth(caption(5)), std::max(6.0, ctx.pe2h / 2));
+  double sum = 0;
+  for (double x : w) sum += x;
+  if (sum < 53) {
+    const double rest = 53 - sum;
+    if (w[3] == 0) {
+      w[2] += rest;
+    } else {
+      const double half = std::floor(rest / 2 + 0.5);
+      w[2] += half;
+      w[3] += rest - half;
+    }
+  }
+  Value out = Value::array();
+  auto add = [&out](int element, const std::string& heading, const char* type, double length, int decimals,
+                    double width) {
+    out.items().push_back(
+        Value::array({Value(element), Value(heading), Value(type), Value(length), Value(decimals), Value(width)}));
+  };
+  add(tet::Code, "Kód", "C", 10, 0, w[1]);
+  add(tet::Name, "Megnevezés", "C", ctx.pmh, 0, w[2]);
+  if (ctx.prmh != 0) add(tet::Short, "Rövid megn.", "C", ctx.prmh, 0, w[3]);
+  if (!erp.empty()) add(tet::Value1, caption(2), "N", platform::LEN(erp) + 1.0, pictureDecimals(erp), w[4]);
+  if (!erp2.empty()) add(tet::Value2, caption(3), "N", platform::LEN(erp2) + 1.0, pictureDecimals(erp2), w[5]);
+  add(tet::Fixed, "Fix", "C", 3, 0, w[6]);
+  if (ctx.pe1h != 0) add(tet::Other1, caption(4), "C", ctx.pe1h, 0, w[9]);
+  if (ctx.pe2h != 0) add(tet::Other2, caption(5), "C", ctx.pe2h, 0, w[10]);
+  return out;
+}
+
+Value kodbrowColour(const Value& itemRow) {
+  constexpr long kBrown = 14, kRed = 3;
+  if (el(itemRow, tet::Obsolete).logicalOr(false)) return Value::array({Value(kBrown), Value()});
+  if (el(itemRow, tet::State).textOr() == "T") return Value::array({Value(), Value(kRed)});
+  return {};
+}
+
 KODBROW::KODBROW(KodContext& ctx, gui::WindowPtr parent, gui::WindowPtr owner)
-    : kvDialog(parent ? parent : gui::AppDesktop(), std::move(owner), gui::Point{200, 60}, gui::Size{640, 400},
+    : kvDialog(parent ? parent : gui::AppDesktop(), std::move(owner), gui::Point{350, 74}, gui::Size{619, 391},
                formParams(Value()), false),
       ctx_(ctx) {
   taskList = true;
-  obrowse = std::make_shared<ABR>(nullptr, nullptr, gui::Point{16, 48}, gui::Size{596, 300});
+  setTitle("kodbrow");
+  obrowse = std::make_shared<ABR>(nullptr, nullptr, gui::Point{4, 44}, gui::Size{596, 304});
   obrowse->clipSiblings = true;
-  kilepgomb = form::button({512, 12}, {100, 24}, "~Kilépés");
+  kilepgomb = form::button({440, 12}, {100, 24}, "~Vissza");
   kilepgomb->Activate(action([this] { EndDialog(Value(true)); }));
-  obrowse->enableorder(false);
-  obrowse->hScroll = false;
+  obrowse->enableorder(true);
+  obrowse->enablesearch(true);
   obrowse->connectarray(ctx_.tetel);
-  obrowse->addcolumna(Value::array({tet::Code, "Kód", "C", static_cast<int>(ctx_.pkh < 4 ? 4 : ctx_.pkh), 0}));
-  obrowse->addcolumna(Value::array({tet::Name, "Megnevezés", "C", static_cast<int>(ctx_.pmh < 10 ? 10 : ctx_.pmh), 0}));
+  const Value colour = Value::block([this](const Args&) {
+    const auto& rows = ctx_.tetel.items();
+    const int n = obrowse->recno();
+    return n >= 1 && n <= static_cast<int>(rows.size()) ? kodbrowColour(rows[static_cast<std::size_t>(n - 1)])
+                                                         : Value();
+  });
+  const Value columns = kodbrowColumns(ctx_);
+  for (const Value& d : columns.items())
+    if (auto column = obrowse->addcolumna(d)) column->colorBlock = colour;
 }
 
 gui::Window& KODBROW::create() {

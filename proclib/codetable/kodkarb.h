@@ -71,6 +71,14 @@ class KODKARB : public _KODKARB {
   KodContext& ctx_;
 };
 
+// The item browse's columns, {element, heading, type, length, decimals, width}: code,
+// name, fixed mark and the optional fields the category uses; the name columns take what
+// is left of 53 width units.
+platform::Value kodbrowColumns(const KodContext& ctx);
+// Colours of an item's cells: brown text for an obsolete item, red ground for one marked
+// for deletion, else the defaults (NIL).
+platform::Value kodbrowColour(const platform::Value& itemRow);
+
 // The item browse: the items of one category, written back by the caller when it closes.
 class KODBROW : public vexa2::kvDialog {
   PLATFORM_CLASS();

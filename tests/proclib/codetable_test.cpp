@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "kernotest.h"
+#include "guiscript.h"
 #include "modalsteps.h"
 #include "platform/core/eval.h"
 #include "platform/gui/events.h"
@@ -403,6 +404,7 @@ TEST_F(CodeTable, TheMaintenanceEditsACategoryDeletesAnotherAndReturnsItsTexts) 
     auto browse = kernotest::openWindow<kerno::KODBROW>("KODBROW");
     ASSERT_TRUE(browse);
     EXPECT_EQ(browse->getTitle(), "Szolgálati helyek");
+    EXPECT_EQ(browse->kilepgomb->caption(), "~Vissza");
     ASSERT_EQ(browse->obrowse->adata.items().size(), 2u);
     // While the items are edited here the category is held against everyone else.
     EXPECT_FALSE(otherProcessCanLock(1));
@@ -484,6 +486,63 @@ TEST_F(CodeTable, ItemFormChecksStatesAndChangeTexts) {
   ctx.tetel.items() = {row("E05       ", "Üres", 5, " ")};
   EXPECT_EQ(kerno::storeItem(ctx, true, 1, {"R", "Új", "", "", "", 0, 0, false, false}), 2);
   EXPECT_EQ(kerno::el(ctx.tetel.items()[0], kerno::tet::Code).textOr(), "E05       ");
+}
+
+TEST_F(CodeTable, ItemBrowseWidthsAndColours) {
+  struct Case {
+    double mh, rmh;
+    std::string erp, caption;
+    std::vector<double> widths;  // in column order
+  } cases[] = {
+      {30, 0, "", "Érték", {6, 44, 3}},
+      {30, 10, "", "Érték", {6, 25, 19, 3}},
+      {60, 40, "", "Érték", {6, 30, 20, 3}},
+      {30, 0, "999999.99", "Érték", {6, 37, 7, 3}},
+      {30, 0, "999999.99", "Húsz karakteres feli", {6, 28, 16, 3}},  // 20 characters
+  };
+  for (const auto& c : cases) {
+    kerno::KodContext ctx;
+    kerno::loadCaptions(ctx);
+    ctx.pmh = c.mh;
+    ctx.prmh = c.rmh;
+    ctx.perp = c.erp;
+    if (c.caption != "Érték") kerno::el(ctx.vezer.items()[0], 2) = Value(c.caption);
+    const Value cols = kerno::kodbrowColumns(ctx);
+    std::vector<double> widths;
+    for (const Value& col : cols.items()) widths.push_back(kerno::el(col, 6).num());
+    EXPECT_EQ(widths, c.widths) << c.mh << "/" << c.rmh << "/" << c.erp << "/" << c.caption;
+    if (!c.erp.empty()) {
+      EXPECT_EQ(kerno::el(cols.items()[2], 4).num(), 10);
+      EXPECT_EQ(kerno::el(cols.items()[2], 5).num(), 2);
+    }
+  }
+  auto rowOf = [](const char* state, bool obsolete) {
+    return Value::array({Value("A"), Value("n"), Value(""), Value(0), Value(0), Value(" "), Value(1), Value(state),
+                         Value(""), Value(""), Value(obsolete)});
+  };
+  EXPECT_TRUE(kerno::kodbrowColour(rowOf(" ", false)).isNil());
+  EXPECT_EQ(kerno::el(kerno::kodbrowColour(rowOf("T", false)), 2).numOr(0), 3);
+  EXPECT_EQ(kerno::el(kerno::kodbrowColour(rowOf("T", true)), 1).numOr(0), 14);
+}
+
+TEST_F(CodeTable, ItemBrowsePicture) {
+  gui::harness::ensureApplication();
+  kerno::KodContext ctx;
+  kerno::loadCaptions(ctx);
+  kerno::loadCategories(ctx);
+  ASSERT_TRUE(kerno::loadCategoryItems(ctx, ctx.valkodtomb.items()[0]));
+  kerno::el(ctx.tetel.items()[0], kerno::tet::State) = Value("T");
+  kerno::el(ctx.tetel.items()[1], kerno::tet::Obsolete) = Value(true);
+  auto browse = std::make_shared<kerno::KODBROW>(ctx, gui::AppDesktop(), gui::AppDesktop());
+  browse->setTitle(ctx.pvmegn);
+  browse->create();
+  browse->Show();
+  gui::harness::runUntilIdle();
+  if (const std::string dir = kernotest::shotsDir(); !dir.empty()) {
+    EXPECT_TRUE(gui::harness::saveGrab(*browse, dir + "kodbrow.png"));
+  }
+  browse->destroy();
+  kerno::releaseCategory(ctx);
 }
 
 }  // namespace
