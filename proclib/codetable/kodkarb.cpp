@@ -11,6 +11,7 @@
 #include "platform/gui/presparam.h"
 #include "platform/text/strings.h"
 #include "proclib/codetable/kodfunc.h"
+#include "proclib/codetable/kodhelp.h"
 #include "proclib/msgbox/mycenter.h"
 #include "proclib/syssvc/formparts.h"
 #include "proclib/table/nyit.h"
@@ -76,6 +77,7 @@ std::vector<std::string> KODKARBHIV(const Value& torlelott, const Value& torluta
 
 void registerCodeTableProcedures() {
   registerCodeAccessFunctions();
+  registerCodeLookups();
   platform::registerFunction("KODKARBHIV", 0, 3, 'A', false, [](const Args& a) {
     Value out = Value::array();
     for (const std::string& text : KODKARBHIV(a[0], a[1], a[2].logicalOr(false))) out.items().push_back(Value(text));

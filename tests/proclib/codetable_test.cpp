@@ -14,6 +14,7 @@
 #include "platform/db/dbfuncs.h"
 #include "platform/text/strings.h"
 #include "proclib/codetable/kodfunc.h"
+#include "proclib/codetable/kodhelp.h"
 #include "proclib/codetable/kodstore.h"
 #include "proclib/table/nyit.h"
 
@@ -543,6 +544,55 @@ TEST_F(CodeTable, ItemBrowsePicture) {
   }
   browse->destroy();
   kerno::releaseCategory(ctx);
+}
+
+TEST_F(CodeTable, LookupsOfferCurrentItemsOnceAtATimeAndGiveTheAreasBack) {
+  gui::harness::ensureApplication();
+  gui::REMOVEEVENT({});
+  db::DBSELECTAREA("kodtar");
+  db::DBCLOSEAREA();
+  db::DBSELECTAREA("SAJAT");
+  // While another lookup runs: no value, nothing touched.
+  platform::setPub("pub_hlpKey", Value(true));
+  EXPECT_FALSE(kerno::KODHELP("01", std::string("A01")).has_value());
+  EXPECT_EQ(db::SELECT("kodtar"), 0);
+  platform::setPub("pub_hlpKey", Value(false));
+
+  EXPECT_EQ(kerno::KODHELP("05", std::string("X")), std::optional<std::string>("X"));
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"Nincs ilyen kódtári kategória: 05"});
+  expectCallerBack();
+  EXPECT_EQ(db::SELECT("kodtar"), 0);
+
+  // The obsolete item is not offered; the chosen row's code comes back, and the label
+  // gets its name.
+  auto steps = kernotest::ModalSteps::make();
+  steps->then([&] {
+    auto dlg = kernotest::openWindow<kerno::KODVAL>("KODVAL");
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(dlg->getTitle(), "Helyek választás");
+    ASSERT_EQ(dlg->kodbrow->adata.items().size(), 1u);
+    EXPECT_EQ(dlg->values.wkh, 3);
+    gui::PostAppEvent(gui::ev::Activate, Value(), Value(), dlg->rendben);
+  });
+  steps->start();
+  Label label;
+  EXPECT_EQ(kerno::KODHELP("01", std::nullopt, std::string("Helyek"), &label), std::optional<std::string>("A01"));
+  EXPECT_EQ(steps->done, 1);
+  EXPECT_EQ(label.text, "Első hely, hosszú né");
+  expectCallerBack();
+  EXPECT_EQ(db::SELECT("kodtar"), 0);
+  EXPECT_FALSE(platform::pub<bool>("pub_hlpKey"));
+
+  // Cancelled: the current code, two blanks when none was given.
+  auto cancel = kernotest::ModalSteps::make();
+  cancel->then([&] {
+    auto dlg = kernotest::openWindow<kerno::KODVAL>("KODVAL");
+    ASSERT_TRUE(dlg);
+    gui::PostAppEvent(gui::ev::Activate, Value(), Value(), dlg->megsem);
+  });
+  cancel->start();
+  EXPECT_EQ(kerno::KODHELP("01"), std::optional<std::string>("  "));
+  EXPECT_EQ(cancel->done, 1);
 }
 
 }  // namespace
