@@ -43,21 +43,15 @@ long lengthField(const char* name) { return static_cast<long>(db::fieldGetByName
 // longer key that only begins with it).
 bool wholeKeyIs(const std::string& key) { return db::FOUND() && db::ORDKEYVAL().textOr() == key; }
 
-// A label given by the evaluated texts: any object that answers setcaption.
-class ObjectCaption : public CaptionTarget {
- public:
-  explicit ObjectCaption(Value obj) : obj_(std::move(obj)) {}
-  void setCaption(const std::string& text) override { obj_.object()->send("setcaption", Args{Value(text)}); }
-
- private:
-  Value obj_;
-};
-
 std::optional<int> optInt(const Value& v) {
   return v.isNumber() ? std::optional<int>(static_cast<int>(v.num())) : std::nullopt;
 }
 
 }  // namespace
+
+ObjectCaption::ObjectCaption(Value obj) : obj_(std::move(obj)) {}
+
+void ObjectCaption::setCaption(const std::string& text) { obj_.object()->send("setcaption", Args{Value(text)}); }
 
 KodTextField kodTextField(std::optional<int> pmelyik) {
   if (pmelyik == 0) return {"ROVMEGN", "RMH"};

@@ -22,6 +22,16 @@ struct KodTextField {
 };
 KodTextField kodTextField(std::optional<int> pmelyik);
 
+// A label given by evaluated texts: any object that answers setcaption.
+class ObjectCaption : public CaptionTarget {
+ public:
+  explicit ObjectCaption(platform::Value obj);
+  void setCaption(const std::string& text) override;
+
+ private:
+  platform::Value obj_;
+};
+
 // Two characters of code 1: the category code of every category row.
 std::string kodCategoryMark();
 

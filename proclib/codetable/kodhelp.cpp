@@ -24,16 +24,6 @@ namespace {
 
 bool lookupRunning() { return platform::memvarGet("pub_hlpKey").value_or(Value()).logicalOr(false); }
 
-// A label given by the evaluated texts: any object that answers setcaption.
-class ObjectLabel : public CaptionTarget {
- public:
-  explicit ObjectLabel(Value obj) : obj_(std::move(obj)) {}
-  void setCaption(const std::string& text) override { obj_.object()->send("setcaption", Args{Value(text)}); }
-
- private:
-  Value obj_;
-};
-
 }  // namespace
 
 std::optional<std::string> KODHELP(const std::string& category, const std::optional<std::string>& currentIn,
@@ -119,7 +109,7 @@ std::string KODHELP2(const std::string& category, const std::string& title, cons
 
 void registerCodeLookups() {
   platform::registerFunction("KODHELP", 1, 7, 'U', false, [](const Args& a) {
-    std::optional<ObjectLabel> label;
+    std::optional<ObjectCaption> label;
     if (a[3].isObject()) label.emplace(a[3]);
     auto text = [&a](std::size_t i) { return a[i].isText() ? std::optional<std::string>(a[i].textOr()) : std::nullopt; };
     const auto got = KODHELP(a[0].textOr(), text(1), text(2), label ? &*label : nullptr,
