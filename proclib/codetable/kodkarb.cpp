@@ -13,6 +13,7 @@
 #include "proclib/codetable/kodfunc.h"
 #include "proclib/codetable/kodhelp.h"
 #include "proclib/msgbox/mycenter.h"
+#include "proclib/msgbox/validhiba.h"
 #include "proclib/syssvc/formparts.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/rectrans.h"
@@ -41,6 +42,8 @@ Value formParams(Value pp) {
   pp.items().push_back(Value::array({Value(gui::pp::Font), Value("8.Arial")}));
   return pp;
 }
+
+bool developerMode() { return platform::memvarGet("pub_fejl").value_or(Value()).logicalOr(false); }
 
 }  // namespace
 
@@ -183,6 +186,8 @@ void KODKARB::kodtet() {
     browse->setTitle(platform::ALLTRIM(el(row, kat::Name).textOr()));
     browse->SetModal();
     browse->create();
+    // A fixed category is changed only by its developer: no new item, no change, no delete.
+    if (ctx_.pfix && !developerMode()) browse->SendCtrlGroup(Value(1), Value("disable"));
     MYCENTER(Value(vexa2::GETAPP()), browse);
     browse->ShowModal();
     browse->destroy();
@@ -271,8 +276,22 @@ KODBROW::KODBROW(KodContext& ctx, gui::WindowPtr parent, gui::WindowPtr owner)
   setTitle("kodbrow");
   obrowse = std::make_shared<ABR>(nullptr, nullptr, gui::Point{4, 44}, gui::Size{596, 304});
   obrowse->clipSiblings = true;
+  modosit = form::button({4, 12}, {100, 24}, "~Módosítás");
+  felvisz = form::button({112, 12}, {100, 24}, "~Felvitel");
+  torles = form::button({220, 12}, {100, 24}, "~Törlés");
   kilepgomb = form::button({440, 12}, {100, 24}, "~Vissza");
+  modosit->Activate(action([this] { modfelv(false); }));
+  felvisz->Activate(action([this] { modfelv(true); }));
+  torles->Activate(action([this] { torol(); }));
   kilepgomb->Activate(action([this] { EndDialog(Value(true)); }));
+  obrowse->on.itemSelected = [this](const Args&) {
+    modfelv(false);
+    return Value();
+  };
+  obrowse->stableBlock = Value::block([this](const Args&) {
+    tetelstable();
+    return Value(true);
+  });
   obrowse->enableorder(true);
   obrowse->enablesearch(true);
   obrowse->connectarray(ctx_.tetel);
@@ -292,8 +311,231 @@ gui::Window& KODBROW::create() {
   kvDialog::create();
   if (Status() != 1) return *this;
   drawingArea()->setColorBG(kFormBg);
-  vexa2::createOnDrawingArea(*this, {obrowse, kilepgomb});
+  vexa2::createOnDrawingArea(*this, {obrowse, modosit, felvisz, torles, kilepgomb});
+  AddCtrlGroup(Value(1), Value::array({Value(std::static_pointer_cast<platform::Object>(felvisz)),
+                                       Value(std::static_pointer_cast<platform::Object>(modosit)),
+                                       Value(std::static_pointer_cast<platform::Object>(torles))}));
   return *this;
+}
+
+int KODBROW::currentRow() const {
+  const int n = obrowse->recno();
+  return n >= 1 && n <= static_cast<int>(ctx_.tetel.items().size()) ? n : 0;
+}
+
+void KODBROW::tetelstable() {
+  const int n = currentRow();
+  if (n == 0 || Status() != 1) return;
+  const Value row = ctx_.tetel.items()[static_cast<std::size_t>(n - 1)];
+  if (el(row, tet::Obsolete).logicalOr(false)) {
+    torles->disable();
+    return;
+  }
+  // A fixed category outside developer mode keeps its buttons as it was shown: disabled.
+  if (!(ctx_.pfix && !developerMode())) torles->enable();
+  torles->setCaption(el(row, tet::State).textOr() == "T" ? "~Törlés visszavon" : "~Törlés");
+}
+
+void KODBROW::afterForm(const Value& code) {
+  int poz = 0;
+  const auto& rows = ctx_.tetel.items();
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (code.isText() && el(rows[i], tet::Code).textOr() == code.textOr()) {
+      poz = static_cast<int>(i) + 1;
+      break;
+    }
+  obrowse->connectarray(ctx_.tetel);
+  obrowse->refreshall(poz ? Value(poz) : Value());
+  obrowse->setInputFocus();
+}
+
+std::shared_ptr<KODTETVIEW> KODBROW::itemForm(int row, bool add) {
+  auto form = std::make_shared<KODTETVIEW>(ctx_, gui::AppDesktop(), gui::AppDesktop());
+  form->ttpoz = row;
+  form->felv = add;
+  form->EnableKelparKeys(true);
+  return form;
+}
+
+bool KODBROW::modfelv(bool add) {
+  if (fut) return false;
+  const int n = currentRow();
+  if (n == 0) return false;
+  const Value row = ctx_.tetel.items()[static_cast<std::size_t>(n - 1)];
+  if (!add && el(row, tet::State).textOr() == "T") {
+    obrowse->setInputFocus();
+    return true;
+  }
+  if (el(row, tet::Name).textOr() == kEmptyItemName) add = true;
+  if (ctx_.pfix && !developerMode()) {
+    obrowse->setInputFocus();
+    return false;
+  }
+  fut = true;
+  auto form = itemForm(n, add);
+  form->SetModal();
+  form->create();
+  const Value code = form->ShowModal();
+  form->destroy();
+  afterForm(code);
+  fut = false;
+  return true;
+}
+
+bool KODBROW::torol() {
+  if (fut) return false;
+  const int n = currentRow();
+  if (n == 0) return false;
+  const Value row = ctx_.tetel.items()[static_cast<std::size_t>(n - 1)];
+  if (el(row, tet::Name).textOr() == kEmptyItemName) {
+    obrowse->setInputFocus();
+    return false;
+  }
+  fut = true;
+  auto form = itemForm(n, false);
+  const bool undelete = el(row, tet::State).textOr() == "T";
+  form->rendbengomb->setCaption(undelete ? "~Törlés visszavon" : "~Törlés");
+  form->rendbengomb->Activate(action([f = form.get(), undelete] { undelete ? f->vitorol() : f->torolIt(); }));
+  form->SetModal();
+  form->create();
+  const Value itemCode = el(row, tet::Code);
+  bool allowed = true;
+  if (torlelott.isBlock()) allowed = torlelott.eval(Args{Value(ctx_.pvalkod), itemCode}).logicalOr(false);
+  if (el(row, tet::Fixed).textOr() == "X" && !developerMode()) form->rendbengomb->disable();
+  if (!allowed) form->rendbengomb->disable();
+  form->ShowModal();
+  form->destroy();
+  if (allowed && torlutan.isBlock()) torlutan.eval(Args{Value(ctx_.pvalkod), itemCode});
+  obrowse->refreshall();
+  obrowse->setInputFocus();
+  fut = false;
+  return true;
+}
+
+// ---------------------------------------------------------------- item form
+
+KODTETVIEW::KODTETVIEW(KodContext& ctx, gui::WindowPtr parent, gui::WindowPtr owner)
+    : kvDialog(parent ? parent : gui::AppDesktop(), std::move(owner), gui::Point{143, 169}, gui::Size{480, 370},
+               formParams(Value()), false),
+      ctx_(ctx) {
+  taskList = true;
+  setTitle("Kódtári tétel");
+  auto field = [](double y, double width) { return form::entry({150, y}, {width, 22}); };
+  wkod = field(260, 100);
+  wmegn = field(230, 300);
+  wrovmegn = field(200, 200);
+  wegyeb1 = field(170, 300);
+  wegyeb2 = field(140, 300);
+  wertek = field(110, 120);
+  wertek2 = field(80, 120);
+  wfix = std::make_shared<vexa2::kvCheckBox>(nullptr, nullptr, gui::Point{270, 260}, gui::Size{60, 22});
+  wfix->setCaption("Fix");
+  elavult = std::make_shared<vexa2::kvCheckBox>(nullptr, nullptr, gui::Point{150, 50}, gui::Size{300, 22});
+  elavult->setCaption("NEM aktív ( F1 helpben ne szerepeljen )");
+  elavult->tabStop = true;
+  rendbengomb = form::button({20, 12}, {100, 24}, "~Rendben");
+  megsemgomb = form::button({130, 12}, {100, 24}, "~Mégsem");
+  rendbengomb->Activate(action([this] { rendben(); }));
+  megsemgomb->Activate(action([this] { bezar(rowCode()); }));
+  on.close = [this](const Args&) {
+    bezar(rowCode());
+    return Value();
+  };
+  auto repeat = [](double n, char c) { return std::string(static_cast<std::size_t>(std::max(n, 0.0)), c); };
+  wkod->Picture(Value("@K " + repeat(ctx_.pkh, '!')));
+  wmegn->Picture(Value("@K " + repeat(ctx_.pmh, 'X')));
+  wrovmegn->Picture(Value("@K " + repeat(ctx_.prmh, 'X')));
+  wegyeb1->Picture(Value("@K " + repeat(ctx_.pe1h, 'X')));
+  wegyeb2->Picture(Value("@K " + repeat(ctx_.pe2h, 'X')));
+  if (!platform::ALLTRIM(ctx_.perp).empty()) wertek->Picture(Value("@K " + platform::ALLTRIM(ctx_.perp)));
+  if (!platform::ALLTRIM(ctx_.perp2).empty()) wertek2->Picture(Value("@K " + platform::ALLTRIM(ctx_.perp2)));
+}
+
+gui::Window& KODTETVIEW::create() {
+  if (Status() == 1) return *this;
+  kvDialog::create();
+  if (Status() != 1) return *this;
+  drawingArea()->setColorBG(kFormBg);
+  vexa2::createOnDrawingArea(*this, {wkod, wfix, wmegn, wrovmegn, wegyeb1, wegyeb2, wertek, wertek2, elavult,
+                                     rendbengomb, megsemgomb});
+  const Value row = ctx_.tetel.items()[static_cast<std::size_t>(ttpoz - 1)];
+  auto blanks = [](double n) { return Value(platform::SPACE(static_cast<long>(n))); };
+  wkod->SetData(felv ? blanks(ctx_.pkh) : el(row, tet::Code));
+  wmegn->SetData(felv ? blanks(ctx_.pmh) : el(row, tet::Name));
+  wrovmegn->SetData(felv ? blanks(ctx_.prmh) : el(row, tet::Short));
+  wegyeb1->SetData(felv ? blanks(ctx_.pe1h) : el(row, tet::Other1));
+  wegyeb2->SetData(felv ? blanks(ctx_.pe2h) : el(row, tet::Other2));
+  wertek->SetData(felv ? Value(0) : el(row, tet::Value1));
+  wertek2->SetData(felv ? Value(0) : el(row, tet::Value2));
+  wfix->SetData(Value(!felv && el(row, tet::Fixed).textOr() == "X"));
+  if (!felv) wkod->disable();
+  if (!developerMode()) {
+    wfix->disable();
+    if (!felv && el(row, tet::Fixed).textOr() == "X") rendbengomb->disable();
+  }
+  elavult->SetData(Value(el(row, tet::Obsolete).logicalOr(false)));
+  if (!ctx_.lAvult) elavult->hide();
+  if (ctx_.prmh == 0) wrovmegn->disable();
+  if (ctx_.pe1h == 0) wegyeb1->disable();
+  if (ctx_.pe2h == 0) wegyeb2->disable();
+  if (platform::ALLTRIM(ctx_.perp).empty()) wertek->disable();
+  if (platform::ALLTRIM(ctx_.perp2).empty()) wertek2->disable();
+  return *this;
+}
+
+Value KODTETVIEW::rowCode() const {
+  const auto& rows = ctx_.tetel.items();
+  return ttpoz >= 1 && ttpoz <= static_cast<int>(rows.size()) ? el(rows[static_cast<std::size_t>(ttpoz - 1)], tet::Code)
+                                                               : Value();
+}
+
+void KODTETVIEW::bezar(const Value& result) {
+  fut = false;
+  EndDialog(result);
+}
+
+bool KODTETVIEW::rendben() {
+  if (fut) return false;
+  fut = true;
+  const Value self(std::static_pointer_cast<platform::Object>(shared_from_this()));
+  auto refuse = [&](const std::string& message, const std::shared_ptr<vexa2::kvSLE>& field) {
+    const Value control(std::static_pointer_cast<platform::Object>(field));
+    VALIDHIBA(Value(message), Value(true), Value(), self, Value(), control);
+    SetFocusTo(control);
+    fut = false;
+    return false;
+  };
+  // A disabled field passes without checks: a stored code is not entered again.
+  if (wkod->isEnabled())
+    if (const std::string m = checkItemCode(ctx_, wkod->GetData().textOr()); !m.empty()) return refuse(m, wkod);
+  if (const std::string m = checkItemName(wmegn->GetData().textOr()); !m.empty()) return refuse(m, wmegn);
+  KodItemEntry entry;
+  // A stored code is shown, not edited: the row keeps it as it was loaded.
+  entry.code = felv ? wkod->GetData().textOr() : rowCode().textOr();
+  entry.name = wmegn->GetData().textOr();
+  entry.shortName = wrovmegn->GetData().textOr();
+  entry.other1 = wegyeb1->GetData().textOr();
+  entry.other2 = wegyeb2->GetData().textOr();
+  entry.value1 = wertek->GetData().numOr(0);
+  entry.value2 = wertek2->GetData().numOr(0);
+  entry.fixed = wfix->GetData();
+  entry.obsolete = elavult->GetData();
+  ttpoz = storeItem(ctx_, felv, ttpoz, entry);
+  bezar(rowCode());
+  return true;
+}
+
+bool KODTETVIEW::torolIt() { return markRow(false); }
+
+bool KODTETVIEW::vitorol() { return markRow(true); }
+
+bool KODTETVIEW::markRow(bool undo) {
+  if (fut) return false;
+  fut = true;
+  if (undo) undeleteItem(ctx_, ttpoz);
+  else markItemDeleted(ctx_, ttpoz);
+  bezar(Value(true));
+  return true;
 }
 
 const platform::ClassInfo& _KODKARB::staticClassInfo() {
@@ -303,6 +545,11 @@ const platform::ClassInfo& _KODKARB::staticClassInfo() {
 
 const platform::ClassInfo& KODKARB::staticClassInfo() {
   static const platform::ClassInfo& info = platform::ClassDef("kodkarb", {&_KODKARB::staticClassInfo()}).done();
+  return info;
+}
+
+const platform::ClassInfo& KODTETVIEW::staticClassInfo() {
+  static const platform::ClassInfo& info = platform::ClassDef("kodtetview", {&kvDialog::staticClassInfo()}).done();
   return info;
 }
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "classlib/buttons/kvpushbutton.h"
+#include "classlib/controls/kvcheckbox.h"
+#include "classlib/sle/kvsle.h"
 #include "classlib/dialog/kvdialog.h"
 #include "platform/core/value.h"
 #include "proclib/browse/abr.h"
@@ -80,6 +82,7 @@ platform::Value kodbrowColumns(const KodContext& ctx);
 platform::Value kodbrowColour(const platform::Value& itemRow);
 
 // The item browse: the items of one category, written back by the caller when it closes.
+// Its buttons new, change and delete form control group 1.
 class KODBROW : public vexa2::kvDialog {
   PLATFORM_CLASS();
 
@@ -87,11 +90,53 @@ class KODBROW : public vexa2::kvDialog {
   KODBROW(KodContext& ctx, platform::gui::WindowPtr parent = {}, platform::gui::WindowPtr owner = {});
   platform::gui::Window& create() override;
 
+  // Adds an item (add) or changes the current one in the item form; the placeholder is
+  // always added to. Nothing on a row marked for deletion, or in a fixed category
+  // outside developer mode.
+  bool modfelv(bool add);
+  // Marks the current item for deletion or takes the mark back, in the item form.
+  bool torol();
+  // The delete button follows the row: disabled on an obsolete item, else its caption
+  // tells marking from taking the mark back.
+  void tetelstable();
+
   std::shared_ptr<ABR> obrowse;
-  std::shared_ptr<vexa2::kvPushButton> kilepgomb;
+  std::shared_ptr<vexa2::kvPushButton> modosit, felvisz, torles, kilepgomb;
   platform::Value torlelott, torlutan;
+  bool fut = false;
 
  private:
+  int currentRow() const;
+  std::shared_ptr<class KODTETVIEW> itemForm(int row, bool add);
+  void afterForm(const platform::Value& code);
+  KodContext& ctx_;
+};
+
+// The item form: one row of the item array, entered, changed, deleted or undeleted.
+class KODTETVIEW : public vexa2::kvDialog {
+  PLATFORM_CLASS();
+
+ public:
+  KODTETVIEW(KodContext& ctx, platform::gui::WindowPtr parent = {}, platform::gui::WindowPtr owner = {});
+  platform::gui::Window& create() override;
+
+  // Stores the fields into row ttpoz (a new row when felv) after the checks; .F. when a
+  // check failed (the message shown, the focus on the field) or the form is busy.
+  bool rendben();
+  bool torolIt();
+  bool vitorol();
+  void bezar(const platform::Value& result);
+
+  bool felv = false;
+  int ttpoz = 1;
+  bool fut = false;
+  std::shared_ptr<vexa2::kvSLE> wkod, wmegn, wrovmegn, wegyeb1, wegyeb2, wertek, wertek2;
+  std::shared_ptr<vexa2::kvCheckBox> wfix, elavult;
+  std::shared_ptr<vexa2::kvPushButton> rendbengomb, megsemgomb;
+
+ private:
+  platform::Value rowCode() const;
+  bool markRow(bool undo);
   KodContext& ctx_;
 };
 

@@ -409,9 +409,31 @@ TEST_F(CodeTable, TheMaintenanceEditsACategoryDeletesAnotherAndReturnsItsTexts) 
     ASSERT_EQ(browse->obrowse->adata.items().size(), 2u);
     // While the items are edited here the category is held against everyone else.
     EXPECT_FALSE(otherProcessCanLock(1));
-    Value first = browse->obrowse->adata.items()[0];
-    kerno::el(first, kerno::tet::Name) = Value("Átnevezett");
-    kerno::el(first, kerno::tet::State) = Value("M");
+    gui::PostAppEvent(gui::ev::Activate, Value(), Value(), browse->modosit);
+  });
+  steps->then([&] {
+    auto form = kernotest::openWindow<kerno::KODTETVIEW>("KODTETVIEW");
+    ASSERT_TRUE(form);
+    EXPECT_FALSE(form->wkod->isEnabled());
+    form->wmegn->SetData(Value("Átnevezett"));
+    gui::PostAppEvent(gui::ev::Activate, Value(), Value(), form->rendbengomb);
+  });
+  steps->then([&] {
+    auto browse = kernotest::openWindow<kerno::KODBROW>("KODBROW");
+    gui::PostAppEvent(gui::ev::Activate, Value(), Value(), browse->felvisz);
+  });
+  steps->then([&] {
+    auto form = kernotest::openWindow<kerno::KODTETVIEW>("KODTETVIEW");
+    ASSERT_TRUE(form);
+    form->wkod->SetData(Value("A0"));
+    form->wmegn->SetData(Value("Harmadik"));
+    EXPECT_FALSE(form->rendben());  // the code is one short
+    form->wkod->SetData(Value("C03"));
+    gui::PostAppEvent(gui::ev::Activate, Value(), Value(), form->rendbengomb);
+  });
+  steps->then([&] {
+    auto browse = kernotest::openWindow<kerno::KODBROW>("KODBROW");
+    EXPECT_EQ(browse->obrowse->adata.items().size(), 3u);
     gui::PostAppEvent(gui::ev::Activate, Value(), Value(), browse->kilepgomb);
   });
   steps->then([&] {
@@ -422,15 +444,19 @@ TEST_F(CodeTable, TheMaintenanceEditsACategoryDeletesAnotherAndReturnsItsTexts) 
   });
   steps->start();
   const Value texts = platform::evalText("KODKARBHIV(,,.T.)");
-  EXPECT_EQ(steps->done, 3);
+  EXPECT_EQ(steps->done, 7);
   ASSERT_TRUE(texts.isArray());
-  ASSERT_EQ(texts.items().size(), 1u);
-  EXPECT_EQ(texts.items()[0].textOr(), "Kódtári kat.törlés : 07        ");
-  EXPECT_EQ(boxTexts(), std::vector<std::string>{"Az összes 07 Üres kategória kód törlődik. Mehet?"});
+  std::vector<std::string> got;
+  for (const Value& t : texts.items()) got.push_back(t.textOr());
+  EXPECT_EQ(got, (std::vector<std::string>{"Kódtár módosítás: 01,A01       ", "Kódtár felvitel: 01,C03",
+                                           "Kódtári kat.törlés : 07        "}));
+  EXPECT_EQ(boxTexts(), (std::vector<std::string>{"A kód mezőt végig ki kell tölteni!",
+                                                  "Az összes 07 Üres kategória kód törlődik. Mehet?"}));
   EXPECT_EQ(db::SELECT("kodtar"), 0);
   EXPECT_EQ(db::ALIAS(), "SAJAT");
   ASSERT_TRUE(kerno::NYIT(Value(0), "kodtar"));
-  EXPECT_EQ(rows(), (std::vector<std::string>{"**|01|Szolgálati helyek", "01|A01|Átnevezett", "01|B02|Második"}));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"**|01|Szolgálati helyek", "01|A01|Átnevezett", "01|B02|Második",
+                                              "01|C03|Harmadik"}));
   EXPECT_TRUE(otherProcessCanLock(1));
   for (auto children = gui::AppDesktop()->childList(); auto& w : children) w->destroy();
   gui::harness::runUntilIdle();
