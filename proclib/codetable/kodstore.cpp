@@ -304,3 +304,86 @@ void undeleteItem(KodContext& ctx, int ttpoz) {
 }
 
 }  // namespace kerno
+
+namespace kerno {
+
+namespace {
+
+long shortNameWidth() {
+  const int area = db::SELECT();
+  db::DBSELECTAREA("kodtar");
+  long width = 0;
+  const Value structure = db::DBSTRUCT();
+  for (const Value& f : structure.items())
+    if (platform::UPPER(platform::TRIM(el(f, 1).textOr())) == "ROVMEGN") width = static_cast<long>(el(f, 3).numOr(0));
+  db::DBSELECTAREA(area);
+  return width;
+}
+
+bool categoryExists(const std::string& code) {
+  const int area = db::SELECT();
+  db::DBSELECTAREA("kodtar");
+  const long at = db::RECNO();
+  const bool found = db::DBSEEK(Value(kodCategoryMark() + platform::ALLTRIM(code)));
+  db::DBGOTO(at);
+  db::DBSELECTAREA(area);
+  return found;
+}
+
+}  // namespace
+
+std::string checkCategory(const KodCategoryEntry& e, bool isNew) {
+  if (isNew) {
+    if (platform::LEN(platform::ALLTRIM(e.code)) != 2) return "A választókód mezőt végig ki kell tölteni!";
+    if (categoryExists(e.code)) return "Van már ilyen választókód!";
+  }
+  if (platform::ALLTRIM(e.name).empty()) return "A megnevezés mezőt ki kell tölteni!";
+  if (e.kh == 0) return "A kód hossza mezőt ki kell tölteni!";
+  if (e.kh > 10) return "A kód hossza mező max. 10 lehet!";
+  if (e.mh == 0) return "A megnevezés hossza mezőt ki kell tölteni!";
+  if (e.mh > 60 || e.mh < 10) return "A megnevezés hossza mezőnek 10 és 60 közé kell esnie!";
+  if (const long limit = shortNameWidth(); e.rmh > static_cast<double>(limit) || e.rmh < 0)
+    return "A rövid megn. hossza mezőnek 0 és " + platform::STR(static_cast<double>(limit), 3) + " közé kell esnie!";
+  if (e.e1h > 40 || e.e1h < 0) return "Az egyéb adat-1 hossza mezőnek 0 és 40 közé kell esnie!";
+  if (e.e2h > 40 || e.e2h < 0) return "Az egyéb adat-2 hossza mezőnek 0 és 40 közé kell esnie!";
+  return {};
+}
+
+int storeCategory(KodContext& ctx, bool isNew, int ttpoz, const KodCategoryEntry& e) {
+  auto& rows = ctx.valkodtomb.items();
+  if (!isNew && (ttpoz < 1 || ttpoz > static_cast<int>(rows.size()) || isPlaceholder(rows[std::size_t(ttpoz - 1)])))
+    return 0;
+  selectCodeTable();
+  if (isNew) {
+    ADD_REC();
+    rows.push_back(Value::array({Value(), Value(), Value(), Value(), Value(), Value()}));
+    ttpoz = static_cast<int>(rows.size());
+  } else {
+    db::DBGOTO(static_cast<long>(el(rows[std::size_t(ttpoz - 1)], kat::Recno).num()));
+    REC_LOCK();
+  }
+  db::fieldPutByName("VALKOD", Value(kodCategoryMark()));
+  if (isNew) db::fieldPutByName("KOD", Value(e.code));
+  db::fieldPutByName("MEGN", Value(e.name));
+  db::fieldPutByName("KH", Value(e.kh));
+  db::fieldPutByName("MH", Value(e.mh));
+  db::fieldPutByName("RMH", Value(e.rmh));
+  db::fieldPutByName("E1H", Value(e.e1h));
+  db::fieldPutByName("E2H", Value(e.e2h));
+  db::fieldPutByName("ERP", Value(e.erp));
+  db::fieldPutByName("ERP2", Value(e.erp2));
+  db::fieldPutByName("FIX", Value(e.fixed));
+  db::DBCOMMIT();
+  const Value row = rows[std::size_t(ttpoz - 1)];
+  el(row, kat::Code) = Value(field("KOD"));
+  el(row, kat::Name) = Value(field("MEGN"));
+  el(row, kat::CodeLen) = Value(number("KH"));
+  el(row, kat::NameLen) = Value(number("MH"));
+  el(row, kat::Fixed) = Value(db::fieldGetByName("FIX").logicalOr(false) ? "X" : " ");
+  el(row, kat::Recno) = Value(db::RECNO());
+  db::DBRUNLOCK(db::RECNO());
+  ctx.esemir.push_back((isNew ? "Kódtári kat. felvitel: " : "Kódtári kat. módosítás: ") + el(row, kat::Code).textOr());
+  return ttpoz;
+}
+
+}  // namespace kerno

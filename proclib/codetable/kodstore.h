@@ -103,3 +103,23 @@ void markItemDeleted(KodContext& ctx, int ttpoz);
 void undeleteItem(KodContext& ctx, int ttpoz);
 
 }  // namespace kerno
+
+namespace kerno {
+
+// What the category form holds when OK stores it.
+struct KodCategoryEntry {
+  std::string code, name, erp, erp2;
+  double kh = 0, mh = 0, rmh = 0, e1h = 0, e2h = 0;
+  bool fixed = false;
+};
+
+// The category form's checks, in their order (code only for a new category); "" when
+// every field passes, else the first message. The short-name limit is the width of
+// ROVMEGN in kodtar.
+std::string checkCategory(const KodCategoryEntry& entry, bool isNew);
+// Writes the category row (a new one appended) and appends or rewrites its row of the
+// category array; appends the change text. Returns the row (1-based), or 0 when a change
+// stands on the placeholder, which has no category row behind it: nothing is written.
+int storeCategory(KodContext& ctx, bool isNew, int ttpoz, const KodCategoryEntry& entry);
+
+}  // namespace kerno

@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "kernotest.h"
 #include "guiscript.h"
 #include "modalsteps.h"
@@ -619,6 +621,66 @@ TEST_F(CodeTable, LookupsOfferCurrentItemsOnceAtATimeAndGiveTheAreasBack) {
   cancel->start();
   EXPECT_EQ(kerno::KODHELP("01"), std::optional<std::string>("  "));
   EXPECT_EQ(cancel->done, 1);
+}
+
+TEST_F(CodeTable, CategoryFormChecksAndWritesCategoryRowsOnly) {
+  const kerno::KodCategoryEntry good{"09", "Új kategória", "999.99", "", 3, 30, 20, 0, 40, false};
+  struct Case {
+    const char* what;
+    std::function<void(kerno::KodCategoryEntry&)> change;
+    bool isNew;
+    std::string want;
+  } cases[] = {
+      {"good", [](auto&) {}, true, ""},
+      {"7 and a blank", [](auto& e) { e.code = "7 "; }, true, "A választókód mezőt végig ki kell tölteni!"},
+      {"a blank and 7", [](auto& e) { e.code = " 7"; }, true, "A választókód mezőt végig ki kell tölteni!"},
+      {"existing", [](auto& e) { e.code = "07"; }, true, "Van már ilyen választókód!"},
+      {"an item's code only", [](auto& e) { e.code = "A0"; }, true, ""},
+      {"existing, changed", [](auto& e) { e.code = "07"; }, false, ""},
+      {"no name", [](auto& e) { e.name = "  "; }, true, "A megnevezés mezőt ki kell tölteni!"},
+      {"KH 0", [](auto& e) { e.kh = 0; }, true, "A kód hossza mezőt ki kell tölteni!"},
+      {"KH 11", [](auto& e) { e.kh = 11; }, true, "A kód hossza mező max. 10 lehet!"},
+      {"KH 10", [](auto& e) { e.kh = 10; }, true, ""},
+      {"MH 0", [](auto& e) { e.mh = 0; }, true, "A megnevezés hossza mezőt ki kell tölteni!"},
+      {"MH 9", [](auto& e) { e.mh = 9; }, true, "A megnevezés hossza mezőnek 10 és 60 közé kell esnie!"},
+      {"MH 61", [](auto& e) { e.mh = 61; }, true, "A megnevezés hossza mezőnek 10 és 60 közé kell esnie!"},
+      {"RMH 21", [](auto& e) { e.rmh = 21; }, true, "A rövid megn. hossza mezőnek 0 és  20 közé kell esnie!"},
+      {"E1H 41", [](auto& e) { e.e1h = 41; }, true, "Az egyéb adat-1 hossza mezőnek 0 és 40 közé kell esnie!"},
+      {"E2H -1", [](auto& e) { e.e2h = -1; }, true, "Az egyéb adat-2 hossza mezőnek 0 és 40 közé kell esnie!"},
+  };
+  codeTableGoto(3);
+  for (const auto& c : cases) {
+    kerno::KodCategoryEntry e = good;
+    c.change(e);
+    EXPECT_EQ(kerno::checkCategory(e, c.isNew), c.want) << c.what;
+    EXPECT_EQ(codeTableRecno(), 3) << "the existence test leaves the table where it was";
+  }
+
+  kerno::KodContext ctx;
+  kerno::loadCategories(ctx);
+  EXPECT_EQ(kerno::storeCategory(ctx, true, 1, good), 3);
+  kerno::KodCategoryEntry changed = good;
+  changed.name = "Átnevezett";
+  changed.fixed = true;
+  EXPECT_EQ(kerno::storeCategory(ctx, false, 2, changed), 2);
+  EXPECT_EQ(ctx.esemir, (std::vector<std::string>{"Kódtári kat. felvitel: 09        ",
+                                                  "Kódtári kat. módosítás: 07        "}));
+  EXPECT_EQ(kerno::el(ctx.valkodtomb.items()[1], kerno::kat::Fixed).textOr(), "X");
+  EXPECT_EQ(kerno::el(ctx.valkodtomb.items()[2], kerno::kat::Recno).num(), 5);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"**|01|Szolgálati helyek", "**|07|Átnevezett", "**|09|Új kategória",
+                                              "01|A01|Első hely, hosszú névvel túl", "01|B02|Második"}));
+  db::DBSELECTAREA("kodtar");
+  EXPECT_TRUE(db::DBRLOCKLIST().empty());
+
+  // On an empty table the placeholder has no row behind it: a change writes nothing.
+  build({});
+  kerno::loadCategories(ctx);
+  ctx.esemir.clear();
+  EXPECT_EQ(kerno::storeCategory(ctx, false, 1, good), 0);
+  EXPECT_TRUE(ctx.esemir.empty());
+  EXPECT_TRUE(rows().empty());
+  EXPECT_EQ(kerno::storeCategory(ctx, true, 1, good), 2);
+  EXPECT_EQ(rows(), std::vector<std::string>{"**|09|Új kategória"});
 }
 
 }  // namespace
