@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "classlib/appsvc/app.h"
+#include "classlib/appwin/kvcontextmenu.h"
 #include "classlib/dialog/layoutcontrols.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
@@ -140,9 +141,43 @@ KODKARB::KODKARB(KodContext& ctx, gui::WindowPtr parent, gui::WindowPtr owner, s
   };
 }
 
+void KODKARB::katfelmod(bool add) {
+  const Value row = currentRow();
+  // A change needs a category row; the placeholder of an empty table has none.
+  if (!add && (row.isNil() || isPlaceholder(row))) return;
+  auto form = std::make_shared<KODKAT>(ctx_, gui::AppDesktop(), gui::AppDesktop());
+  form->felv = add;
+  form->ttpoz = obrowse->recno();
+  form->EnableKelparKeys(true);
+  form->SetModal();
+  form->create();
+  MYCENTER(Value(vexa2::GETAPP()), form);
+  const Value code = form->ShowModal();
+  form->destroy();
+  int poz = 0;
+  const auto& rows = ctx_.valkodtomb.items();
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (code.isText() && el(rows[i], kat::Code).textOr() == code.textOr()) {
+      poz = static_cast<int>(i) + 1;
+      break;
+    }
+  obrowse->connectarray(ctx_.valkodtomb);
+  if (poz) obrowse->recno(poz);
+  obrowse->refreshall();
+  obrowse->setInputFocus();
+}
+
 KODKARB& KODKARB::Create() {
   create();
   if (Status() != 1) return *this;
+  // Categories are kept by the developer only.
+  if (developerMode()) {
+    if (auto menu = std::dynamic_pointer_cast<vexa2::kvContextMenu>(CreateContextMenu(Value("Karbantartás")))) {
+      menu->AddItem({}, 1001, "Kategória felvitele", action([this] { katfelmod(true); }));
+      menu->AddItem({}, 1002, "Kategória módosítása", action([this] { katfelmod(false); }));
+      menu->AddItem({}, 1003, "Kategória törlése", action([this] { kattor(); }));
+    }
+  }
   kodstable();
   if (ctx_.jixhelp) pbHelp->mutat = "proc_kod1";
   else pbHelp->hide();
@@ -412,6 +447,100 @@ bool KODBROW::torol() {
   return true;
 }
 
+// ---------------------------------------------------------------- category form
+
+KODKAT::KODKAT(KodContext& ctx, gui::WindowPtr parent, gui::WindowPtr owner)
+    : kvDialog(parent ? parent : gui::AppDesktop(), std::move(owner), gui::Point{200, 120}, gui::Size{420, 360},
+               formParams(Value()), false),
+      ctx_(ctx) {
+  taskList = true;
+  setTitle("Kódtári választókód");
+  auto field = [](double y, double width) { return form::entry({180, y}, {width, 22}); };
+  wvalkod = field(290, 40);
+  wmegn = field(260, 220);
+  wkh = field(230, 40);
+  wmh = field(200, 40);
+  wrmh = field(170, 40);
+  we1h = field(140, 40);
+  we2h = field(110, 40);
+  werp = field(80, 120);
+  werp2 = field(50, 120);
+  wfix = std::make_shared<vexa2::kvCheckBox>(nullptr, nullptr, gui::Point{240, 290}, gui::Size{60, 22});
+  wfix->setCaption("Fix");
+  rendbengomb = form::button({20, 12}, {100, 24}, "~Rendben");
+  megsemgomb = form::button({130, 12}, {100, 24}, "~Mégsem");
+  rendbengomb->Activate(action([this] { rendben(); }));
+  megsemgomb->Activate(action([this] { EndDialog(rowCode()); }));
+  on.close = [this](const Args&) {
+    EndDialog(rowCode());
+    return Value();
+  };
+  for (const auto& f : {wvalkod, wkh, wmh, we1h, we2h}) f->Picture(Value("99"));
+  wrmh->Picture(Value("999"));
+}
+
+gui::Window& KODKAT::create() {
+  if (Status() == 1) return *this;
+  kvDialog::create();
+  if (Status() != 1) return *this;
+  drawingArea()->setColorBG(kFormBg);
+  vexa2::createOnDrawingArea(*this, {wvalkod, wfix, wmegn, wkh, wmh, wrmh, we1h, we2h, werp, werp2, rendbengomb,
+                                     megsemgomb});
+  const auto& rows = ctx_.valkodtomb.items();
+  const bool onRow = !felv && ttpoz >= 1 && ttpoz <= static_cast<int>(rows.size()) &&
+                     !isPlaceholder(rows[static_cast<std::size_t>(ttpoz - 1)]);
+  if (onRow) {
+    db::DBSELECTAREA("kodtar");
+    db::DBGOTO(static_cast<long>(el(rows[static_cast<std::size_t>(ttpoz - 1)], kat::Recno).num()));
+  }
+  auto text = [&](const char* name, long width) {
+    return Value(onRow ? platform::LEFT(db::fieldGetByName(name).textOr(), width) : platform::SPACE(width));
+  };
+  auto number = [&](const char* name) { return Value(onRow ? db::fieldGetByName(name).numOr(0) : 0.0); };
+  wvalkod->SetData(text("KOD", 2));
+  wmegn->SetData(text("MEGN", 30));
+  wkh->SetData(number("KH"));
+  wmh->SetData(number("MH"));
+  wrmh->SetData(number("RMH"));
+  we1h->SetData(number("E1H"));
+  we2h->SetData(number("E2H"));
+  werp->SetData(text("ERP", 15));
+  werp2->SetData(text("ERP2", 15));
+  if (!felv) {
+    wvalkod->disable();
+    wfix->SetData(Value(onRow && db::fieldGetByName("FIX").logicalOr(false)));
+  }
+  return *this;
+}
+
+Value KODKAT::rowCode() const {
+  const auto& rows = ctx_.valkodtomb.items();
+  return ttpoz >= 1 && ttpoz <= static_cast<int>(rows.size()) ? el(rows[static_cast<std::size_t>(ttpoz - 1)], kat::Code)
+                                                               : Value();
+}
+
+bool KODKAT::rendben() {
+  KodCategoryEntry e;
+  e.code = wvalkod->GetData().textOr();
+  e.name = wmegn->GetData().textOr();
+  e.kh = wkh->GetData().numOr(0);
+  e.mh = wmh->GetData().numOr(0);
+  e.rmh = wrmh->GetData().numOr(0);
+  e.e1h = we1h->GetData().numOr(0);
+  e.e2h = we2h->GetData().numOr(0);
+  e.erp = werp->GetData().textOr();
+  e.erp2 = werp2->GetData().textOr();
+  e.fixed = wfix->GetData();
+  if (const std::string m = checkCategory(e, felv); !m.empty()) {
+    VALIDHIBA(Value(m), Value(true), Value(), Value(std::static_pointer_cast<platform::Object>(shared_from_this())));
+    return false;
+  }
+  const int row = storeCategory(ctx_, felv, ttpoz, e);
+  if (row != 0) ttpoz = row;
+  EndDialog(rowCode());
+  return true;
+}
+
 // ---------------------------------------------------------------- item form
 
 KODTETVIEW::KODTETVIEW(KodContext& ctx, gui::WindowPtr parent, gui::WindowPtr owner)
@@ -545,6 +674,11 @@ const platform::ClassInfo& _KODKARB::staticClassInfo() {
 
 const platform::ClassInfo& KODKARB::staticClassInfo() {
   static const platform::ClassInfo& info = platform::ClassDef("kodkarb", {&_KODKARB::staticClassInfo()}).done();
+  return info;
+}
+
+const platform::ClassInfo& KODKAT::staticClassInfo() {
+  static const platform::ClassInfo& info = platform::ClassDef("kodkat", {&kvDialog::staticClassInfo()}).done();
   return info;
 }
 

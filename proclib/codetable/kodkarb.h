@@ -61,6 +61,8 @@ class KODKARB : public _KODKARB {
   void kodtet();
   bool kodstable();
   bool kattor();
+  // Adds a category (add) or changes the current one in the category form.
+  void katfelmod(bool add);
   void pbeolvas();
   // The current row of the category array (NIL while it is empty).
   platform::Value currentRow() const;
@@ -82,6 +84,27 @@ platform::Value kodbrowColumns(const KodContext& ctx);
 platform::Value kodbrowColour(const platform::Value& itemRow);
 
 // The item browse: the items of one category, written back by the caller when it closes.
+// The category form: one category row of kodtar, entered or changed (developer mode).
+class KODKAT : public vexa2::kvDialog {
+  PLATFORM_CLASS();
+
+ public:
+  KODKAT(KodContext& ctx, platform::gui::WindowPtr parent = {}, platform::gui::WindowPtr owner = {});
+  platform::gui::Window& create() override;
+  // Writes the category after the checks; .F. when a check failed (message shown).
+  bool rendben();
+
+  bool felv = false;
+  int ttpoz = 1;
+  std::shared_ptr<vexa2::kvSLE> wvalkod, wmegn, wkh, wmh, wrmh, we1h, we2h, werp, werp2;
+  std::shared_ptr<vexa2::kvCheckBox> wfix;
+  std::shared_ptr<vexa2::kvPushButton> rendbengomb, megsemgomb;
+
+ private:
+  platform::Value rowCode() const;
+  KodContext& ctx_;
+};
+
 // Its buttons new, change and delete form control group 1.
 class KODBROW : public vexa2::kvDialog {
   PLATFORM_CLASS();

@@ -9,6 +9,8 @@
 #include "kernotest.h"
 #include "guiscript.h"
 #include "modalsteps.h"
+
+#include <QtCore/QTimer>
 #include "platform/core/eval.h"
 #include "platform/gui/events.h"
 #include "platform/gui/harness.h"
@@ -681,6 +683,42 @@ TEST_F(CodeTable, CategoryFormChecksAndWritesCategoryRowsOnly) {
   EXPECT_TRUE(rows().empty());
   EXPECT_EQ(kerno::storeCategory(ctx, true, 1, good), 2);
   EXPECT_EQ(rows(), std::vector<std::string>{"**|09|Új kategória"});
+}
+
+TEST_F(CodeTable, TheDeveloperAddsACategoryThroughTheCategoryForm) {
+  gui::harness::ensureApplication();
+  gui::REMOVEEVENT({});
+  platform::setPub("pub_fejl", Value(true));
+  std::shared_ptr<kerno::KODKARB> win;
+  auto steps = kernotest::ModalSteps::make();
+  steps->then([&] {
+    win = kernotest::openWindow<kerno::KODKARB>("KODKARB");
+    ASSERT_TRUE(win);
+    // The form runs modally from a timer of its own, so that the next steps drive it.
+    QTimer::singleShot(0, [&] { win->katfelmod(true); });
+  });
+  steps->then([&] {
+    auto form = kernotest::openWindow<kerno::KODKAT>("KODKAT");
+    ASSERT_TRUE(form);
+    form->wvalkod->SetData(Value("07"));
+    form->wmegn->SetData(Value("Kiszállítás"));
+    form->wkh->SetData(Value(2));
+    form->wmh->SetData(Value(20));
+    EXPECT_FALSE(form->rendben());  // 07 is taken
+    form->wvalkod->SetData(Value("12"));
+    EXPECT_TRUE(form->rendben());
+  });
+  steps->then([&] {
+    ASSERT_EQ(win->obrowse->adata.items().size(), 3u);
+    gui::PostAppEvent(gui::ev::Activate, Value(), Value(), win->kilepgomb);
+  });
+  steps->start();
+  const std::vector<std::string> texts = kerno::KODKARBHIV();
+  platform::setPub("pub_fejl", Value(false));
+  EXPECT_EQ(steps->done, 3);
+  EXPECT_EQ(texts, std::vector<std::string>{"Kódtári kat. felvitel: 12        "});
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"Van már ilyen választókód!"});
+  EXPECT_EQ(rows().size(), 5u);
 }
 
 }  // namespace
