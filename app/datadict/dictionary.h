@@ -39,6 +39,9 @@ const char* dirMemvar(DirKind kind);
 // pub_ntx); the dictionary lists both tables under these names.
 inline constexpr const char* kMenuTable = "menufile";
 inline constexpr const char* kCatalogueTable = "ntx";
+// The code table of the procedures library, delivered with the installation but not in the
+// dictionary: the program never changes its structure.
+inline constexpr const char* kCodeTable = "kodtar";
 
 // The edition code (p_valtozat) whose organisation table has a three-character GAMESZKOD.
 inline constexpr std::string_view kShortCodeEdition = "MURVA";

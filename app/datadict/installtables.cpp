@@ -98,6 +98,13 @@ std::vector<std::string> createInstallTables(const std::string& installDir) {
     writeTable(menuPath, text.fields, text.rows);
     created.push_back(menuName);
   }
+  // The code table lives among the data tables; once there, its structure is the data's own.
+  const std::string codePath = platform::pub<std::string>("pub_ut") + kCodeTable;
+  if (!platform::sys::FILE(codePath + ".dbf")) {
+    const TableText text = readTableText(installDir + "kodtar.txt");
+    writeTable(codePath, text.fields, text.rows);
+    created.push_back(kCodeTable);
+  }
   return created;
 }
 

@@ -1,14 +1,15 @@
 #pragma once
-// The tables delivered as text (the index catalogue, data/ntx.txt, and the menu table,
-// data/menufile.txt) become table files at the first start, when they are missing.
+// The tables delivered as text (the index catalogue, data/ntx.txt, the menu table,
+// data/menufile.txt, and the code table, data/kodtar.txt) become table files at the first
+// start, when they are missing.
 
 #include <string>
 #include <vector>
 
 namespace dorvanw::datadict {
 
-// Creates the index catalogue (pub_ntxut + pub_ntx) and the menu table (pub_menuut +
-// pub_menu) from the texts in installDir when their table files do not exist; an existing
+// Creates the index catalogue (pub_ntxut + pub_ntx), the menu table (pub_menuut +
+// pub_menu) and the code table (pub_ut + "kodtar") from the texts in installDir when their table files do not exist; an existing
 // table is never touched. Each table is written under a temporary name beside its place
 // and renamed in only when complete, so a cut-off start leaves no half-filled table.
 // Returns the names of the tables created. Throws DataTextError for a bad text and

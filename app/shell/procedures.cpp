@@ -24,6 +24,7 @@
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/text/strings.h"
+#include "proclib/codetable/kodkarb.h"
 #include "proclib/syssvc/menubar.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/ujraind.h"
@@ -46,6 +47,7 @@ void registerProgramProcedures() {
   kerno::registerMenuProcedures();
   kerno::registerReindexProcedures();
   kerno::registerTextListProcedures();
+  kerno::registerCodeTableProcedures();
   upkeep::registerUpkeepProcedures();
   persons::registerPersonProcedures();
   company::registerCompanyProcedures();

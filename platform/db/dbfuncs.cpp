@@ -315,6 +315,10 @@ std::string DBFILTER() {
   auto* a = cur();
   return a ? a->filterText() : std::string();
 }
+Value DBFILTERBLOCK() {
+  auto* a = cur();
+  return a ? a->filterBlock() : Value();
+}
 void DBCLEARFILTER() {
   if (auto* a = cur()) a->clearFilter();
 }

@@ -76,6 +76,7 @@ long ORDKEYCOUNT();
 // ---- filter, scopes, locate
 void DBSETFILTER(const Value& block, const std::string& text = {});
 std::string DBFILTER();
+Value DBFILTERBLOCK();  // the predicate in force (NIL without a filter), to set back later
 void DBCLEARFILTER();
 Value DBSCOPE(int kind = scope::Top);
 void DBSETSCOPE(int kind, const Value& v);

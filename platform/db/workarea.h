@@ -146,6 +146,7 @@ class WorkArea {
   // block NIL: the text is compiled through the evaluator.
   void setFilter(const Value& block, const std::string& text);
   const std::string& filterText() const { return filterText_; }
+  const Value& filterBlock() const { return filterBlock_; }
   bool hasFilter() const { return !filterBlock_.isNil(); }
   void clearFilter();
   Value scopeValue(int kind) const;

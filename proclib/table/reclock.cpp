@@ -48,7 +48,7 @@ bool FIL_LOCK(std::optional<double> rounds) {
   });
 }
 
-bool ADD_REC(std::optional<double> rounds) {
+bool ADD_REC(std::optional<double> rounds, bool keepLocks) {
   PLATFORM_FRAME("ADD_REC");
   // An append refused for another reason than a lock (a read-only area, a write error the
   // handler let pass) will not succeed by waiting: it ends the call with .F.
@@ -57,7 +57,7 @@ bool ADD_REC(std::optional<double> rounds) {
     if (hopeless) return false;
     detail::BusyAsNetErr scope;
     db::NETERR(false);
-    bool ok = db::DBAPPEND();
+    bool ok = db::DBAPPEND(!keepLocks);
     if (ok && !db::NETERR()) return true;
     if (!db::NETERR()) hopeless = true;
     return false;

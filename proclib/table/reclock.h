@@ -12,7 +12,8 @@ namespace kerno {
 bool REC_LOCK(std::optional<double> rounds = std::nullopt);
 // Locks the whole table.
 bool FIL_LOCK(std::optional<double> rounds = std::nullopt);
-// Appends a blank record, which becomes current and stays locked.
-bool ADD_REC(std::optional<double> rounds = std::nullopt);
+// Appends a blank record, which becomes current and stays locked. The append releases the
+// area's other locks unless keepLocks is true (a row that guards others stays locked).
+bool ADD_REC(std::optional<double> rounds = std::nullopt, bool keepLocks = false);
 
 }  // namespace kerno

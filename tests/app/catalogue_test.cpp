@@ -40,7 +40,7 @@ std::string norm(const std::string& key) {
 // The names a key expression uses: identifiers followed by "(" are functions, the others
 // must be fields. String literals and numbers are skipped. Returns an error text or "".
 std::string checkKey(const std::string& key, const TableDef& table) {
-  static const std::set<std::string> functions = {"STR", "DTOC", "DTOS", "VAL", "UPPER",
+  static const std::set<std::string> functions = {"STR", "DTOC", "DTOS", "VAL", "UPPER", "PADR",
                                                   "INDI6"};
   std::set<std::string> fields;
   for (const auto& f : table.fields) fields.insert(f.name);
@@ -166,8 +166,10 @@ TEST(InstalledCatalogue, EveryRowFitsItsTable) {
   ASSERT_FALSE(rows.empty());
   std::set<std::string> listed;
   std::map<std::string, std::string> filesPerDir;  // directory + index name -> table
+  // The code table is delivered beside the dictionary, with a structure of its own.
+  const TableDef codeTable{kCodeTable, DirKind::Data, readTableText(kDataDir + "/kodtar.txt").fields};
   for (const auto& r : rows) {
-    const TableDef* t = findTable(dict, r.table);
+    const TableDef* t = r.table == "KODTAR" ? &codeTable : findTable(dict, r.table);
     ASSERT_NE(t, nullptr) << "line " << r.line << ": no table " << r.table;
     listed.insert(t->name);
     if (r.index.empty()) continue;

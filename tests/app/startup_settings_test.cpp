@@ -144,15 +144,17 @@ class InstallTables : public ::testing::Test {
     platform::setPub("pub_menu", Value("MENUFILE"));
     platform::setPub("pub_ntxut", Value(t.path() + "ntx/"));
     platform::setPub("pub_menuut", Value(t.path() + "menu/"));
+    platform::setPub("pub_ut", Value(t.path() + "data/"));
     t.mkdir("ntx");
     t.mkdir("menu");
+    t.mkdir("data");
   }
   apptest::TempDir t;
 };
 
 TEST_F(InstallTables, WrittenFromTheTextsOnlyWhenMissing) {
   const auto created = dorvanw::datadict::createInstallTables(kDataDir);
-  EXPECT_EQ(created, (std::vector<std::string>{"ntx", "menufile"}));
+  EXPECT_EQ(created, (std::vector<std::string>{"ntx", "menufile", "kodtar"}));
   ASSERT_TRUE(t.exists("ntx/ntx.dbf"));
   ASSERT_TRUE(t.exists("menu/menufile.dbf"));
   EXPECT_FALSE(t.exists("ntx/ntx_new.dbf"));
@@ -173,6 +175,12 @@ TEST_F(InstallTables, WrittenFromTheTextsOnlyWhenMissing) {
   ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, t.path() + "menu/menufile.dbf", "MF", true, true));
   EXPECT_EQ(db::FCOUNT(), 7);
   EXPECT_EQ(db::FIELDNAME(1), "AZON");
+  db::DBCLOSEAREA();
+  // The code table comes empty, with the obsolete flag.
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, t.path() + "data/kodtar.dbf", "KT", true, true));
+  EXPECT_EQ(db::LASTREC(), 0);
+  EXPECT_GT(db::FIELDPOS("ELAVULT"), 0);
+  EXPECT_EQ(db::FIELDPOS("VALKOD"), 1);
   db::DBCLOSEAREA();
 
   // A table that exists is never replaced.

@@ -149,7 +149,9 @@ class Storage : public ::testing::Test {
 
 TEST_F(Storage, EmptyDirectoryGetsEveryTableIndexParameterRecordAndUsers) {
   const StorageSummary s = dorvanw::shell::runStorageSteps(t.path());
-  EXPECT_EQ(s.created.size(), 52u);
+  EXPECT_EQ(s.created.size(), 53u);  // the dictionary's tables and the code table kodtar
+  EXPECT_TRUE(fs::exists(data() + "kodtar.dbf"));
+  EXPECT_TRUE(fs::exists(data() + "kodtar1.ntx"));
   EXPECT_TRUE(s.upgraded.empty());
   EXPECT_TRUE(s.steps.empty()) << "a new installation runs no upgrade step";
   EXPECT_TRUE(platform::pub<Value>("pub_spec").items().empty());
