@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QTimer>
 #include <QtCore/Qt>
 
 #include <cstdlib>
@@ -829,3 +830,10 @@ TEST_F(DialogDemo, AnOrderFormWithAFailedField) {
 }
 
 }  // namespace
+
+TEST_F(DialogRun, AFormEndedBeforeItsModalLoopStartsEndsTheRun) {
+  auto f = modalForm();
+  QTimer::singleShot(0, [&] { f->EndDialog(Value(7)); });
+  f->ShowModal();
+  EXPECT_NE(f->Status(), 1);
+}
