@@ -87,7 +87,10 @@ gui::ColumnPtr KVBROWSE::AddColumn(const Value& block, int width, const std::str
     InArea in(area_);
     return block.isBlock() ? block.eval(a) : Value();
   });
-  return addColumn(inArea, width, heading);
+  // The width counts characters: the column is measured in the browse's own font.
+  auto column = addColumn(inArea, 0, heading);
+  if (column && width > 0) column->referenceString = std::string(std::size_t(width), 'X');
+  return column;
 }
 
 void KVBROWSE::runSearch() {

@@ -22,7 +22,8 @@ class KVBROWSE : public platform::gui::VygBrowse {
   KVBROWSE& ConnectDB(int area);
   int dbSelect() const { return area_; }
 
-  // A column: the block is evaluated in the browse's work area for every row shown.
+  // A column width characters wide: the block is evaluated in the browse's work area for
+  // every row shown.
   platform::gui::ColumnPtr AddColumn(const platform::Value& block, int width, const std::string& heading);
 
   // Printable keys extend the search text, Backspace shortens it; after each change the
