@@ -40,12 +40,13 @@ class Split : public DataFormTest {
     split->SetLeftPanel(Value(ObjectPtr(left)));
     split->SetRightPanel(Value(ObjectPtr(right)));
   }
-  // Two fields in each panel, on NAME and CITY of the panel's table (none: unbound).
+  // Two fields in each panel, on NAME and CITY of the panel's table (none: unbound): the
+  // left panel on the town table, the right one on the customer table.
   void build(bool bound = true) {
     if (bound) {
-      areaL = openCust("CUST");
       EXPECT_TRUE(db::DBUSEAREA(true, std::nullopt, dir / "town.dbf", "TOWN", true));
-      areaR = db::SELECT();
+      areaL = db::SELECT();
+      areaR = openCust("CUST");
     }
     left->create();
     right->create();
@@ -72,6 +73,17 @@ class Split : public DataFormTest {
     settle();
   }
   static void settle() { gui::harness::runUntilIdle(); }
+  // A field of record n of the town table as stored.
+  Value town(long n, const std::string& field) {
+    const int previous = db::SELECT();
+    db::DBSELECTAREA(areaL);
+    const long at = db::RECNO();
+    db::DBGOTO(n);
+    Value v = db::fieldGetByName(field);
+    db::DBGOTO(at);
+    db::DBSELECTAREA(previous);
+    return v;
+  }
   void post(int code, double x, double y) {
     gui::PostAppEvent(code, Value::array({Value(x), Value(y)}), Value(), split);
     settle();
@@ -239,10 +251,90 @@ TEST_F(Split, WritesTheChangedFieldsOfBothPanels) {
   type(*r1, "A");
   ASSERT_EQ(left->GetChangedCtrl().size(), 1u);
   EXPECT_TRUE(split->WriteData());
-  EXPECT_EQ(trimmed(stored(1, "CITY")), "ZPécs");
-  EXPECT_EQ(trimmed(stored(1, "NAME")), "Anna");
-  db::DBSELECTAREA(areaR);
-  EXPECT_EQ(trimmed(db::fieldGetByName("NAME")), "ABela");
+  EXPECT_EQ(trimmed(town(1, "CITY")), "ZPécs");
+  EXPECT_EQ(trimmed(town(1, "NAME")), "Anna");
+  EXPECT_EQ(trimmed(stored(2, "NAME")), "ABela");
+  EXPECT_EQ(trimmed(stored(2, "CITY")), "Győr");
   EXPECT_TRUE(left->GetChangedCtrl().empty());
+  EXPECT_TRUE(right->GetChangedCtrl().empty());
 }
+
+// A failed field gets the focus back, a record another process changed is read again (the
+// user's values go), and while another process holds a record nothing is written in either
+// panel: a record appended for the other panel in the same pass is deleted again.
+TEST_F(Split, WritesNothingWhenAFieldFailsARecordChangedOrALockIsHeld) {
+  build();
+  show();
+  right->Goto(2);
+  right->ReadData();
+  r2->on.validate = Value::block([](const Args&) { return Value(false); });
+  type(*l1, "X");
+  type(*r2, "Y");
+  l1->setInputFocus();
+  settle();
+  EXPECT_FALSE(split->WriteData());
+  settle();
+  EXPECT_TRUE(r2->hasInputFocus());
+  EXPECT_EQ(trimmed(town(1, "NAME")), "Anna");
+  r2->on.validate = Value();
+
+  otherWrites(2, "CITY", Value("Szeged"));
+  answerNextBox();
+  EXPECT_FALSE(split->WriteData());
+  EXPECT_EQ(shown(*r2), "Szeged");
+  EXPECT_EQ(trimmed(town(1, "NAME")), "Anna");
+
+  // The left panel on a new record, the right one's record held by another process.
+  left->Goto(0);
+  left->ReadData();
+  ASSERT_TRUE(left->IsAppendMode());
+  type(*l1, "Nora");
+  type(*r1, "Q");
+  otherHolds(2);
+  platform::setVirtualTime(true);
+  db::DBSELECTAREA(areaR);
+  EXPECT_FALSE(split->WriteData());
+  EXPECT_EQ(db::SELECT(), areaR);  // the area selected before
+  EXPECT_EQ(trimmed(stored(2, "NAME")), "Bela");
+  db::DBSELECTAREA(areaL);
+  ASSERT_EQ(db::LASTREC(), 4);
+  EXPECT_EQ(trimmed(town(4, "NAME")), "");
+  db::DBGOTO(4);
+  EXPECT_TRUE(db::DELETED());
+}
+
+// Append, undo twice and delete in one panel leave the other panel as it was.
+TEST_F(Split, AppendsUndoesAndDeletesInOnePanel) {
+  build();
+  show();
+  right->Goto(1);
+  right->ReadData();
+  split->AppendData(Value(ObjectPtr(right)));
+  EXPECT_TRUE(right->IsAppendMode());
+  EXPECT_FALSE(left->IsAppendMode());
+  type(*r1, "Dora");
+  EXPECT_EQ(right->GetChangeState(), 4);
+  right->UndoAll();  // an edited new record stays new
+  EXPECT_EQ(right->GetChangeState(), 3);
+  EXPECT_TRUE(right->IsAppendMode());
+  right->UndoAll();
+  EXPECT_FALSE(right->IsAppendMode());
+  EXPECT_EQ(shown(*r1), "Anna");
+  type(*l1, "X");
+  split->UndoAll();  // both panels
+  EXPECT_EQ(shown(*l1), "Anna");
+  split->AppendData(Value(ObjectPtr(right)));
+  type(*r1, "Dora");
+  ASSERT_TRUE(split->WriteData());
+  EXPECT_EQ(trimmed(stored(4, "NAME")), "Dora");
+  EXPECT_FALSE(right->IsAppendMode());
+  right->Goto(4);
+  right->ReadData();
+  ASSERT_TRUE(right->DeleteData());
+  EXPECT_EQ(right->Recno(), 3);
+  EXPECT_EQ(shown(*l1), "Anna");
+  split->AppendData(Value("no panel"));  // nothing
+  EXPECT_FALSE(left->IsAppendMode());
+}
+
 }  // namespace
