@@ -338,3 +338,26 @@ TEST_F(Split, AppendsUndoesAndDeletesInOnePanel) {
 }
 
 }  // namespace
+
+namespace {
+
+// The picture: both panels filled, the right one in scroll mode, the bar painted.
+TEST_F(Split, Picture) {
+  build();
+  auto far = std::make_shared<kvSLE>(right->drawingArea(), nullptr, gui::Point{260, 10}, gui::Size{150, 22});
+  far->create();
+  show();
+  right->Goto(2);
+  right->ReadData();
+  split->Repaint();
+  settle();
+  ASSERT_TRUE(right->IsScrollMode());
+  EXPECT_EQ(split->MoveArea()[4], 210);
+  const char* dir = std::getenv("DORVAN_SHOTS");
+  if (!dir || !*dir) return;
+  std::filesystem::create_directories(dir);
+  const std::string path = std::string(dir) + "/split_panels.png";
+  EXPECT_TRUE(dlg->widget()->grab().save(QString::fromStdString(path))) << path;
+}
+
+}  // namespace
