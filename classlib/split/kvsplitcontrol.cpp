@@ -339,8 +339,8 @@ kvSplitControl& kvSplitControl::SizePanel(double barX, const Value& heightChange
     sl.h += heightChange.num();
     sr.h += heightChange.num();
   }
-  left->setSize(sl);
-  right->setSize(sr);
+  left->SetSize(sl);
+  right->SetSize(sr);
   right->setPos({rx, pr.y});
   return *this;
 }

@@ -1,5 +1,9 @@
 #include "classlib/split/kvsplitpanel.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "classlib/appsvc/eventloop.h"
 #include "classlib/appsvc/objhelpers.h"
 #include "classlib/listbox/kvscrollbar.h"
 #include "classlib/split/kvsplitcontrol.h"
@@ -34,7 +38,10 @@ kvSplitPanel::kvSplitPanel(gui::WindowPtr parentWindow, gui::WindowPtr owner, gu
   nXDiff = nYDiff = 0;
   oDrawingArea->setPos({0, 0}, false);
   lActive = true;
-  if (auto split = std::dynamic_pointer_cast<kvSplitControl>(parentWindow)) oSplitCtrl = split;
+  if (auto split = std::dynamic_pointer_cast<kvSplitControl>(parentWindow)) {
+    oSplitCtrl = split;
+    lPaintedPanel = true;
+  }
 }
 
 kvSplitPanel::~kvSplitPanel() = default;
@@ -77,7 +84,68 @@ kvSplitPanel& kvSplitPanel::SetChildParent() {
 }
 
 kvSplitPanel& kvSplitPanel::Show() {
+  const bool building = Status() == 1 && !lBuild;
   kvTabPage::Show();
+  if (building) CenterPanel();
+  return *this;
+}
+
+kvSplitPanel& kvSplitPanel::SetSize(gui::Size& size) {
+  setSize(size);
+  if (aOrgSize) {
+    size.w = std::max(size.w, aOrgSize->w);
+    size.h = std::max(size.h, aOrgSize->h);
+  }
+  if (oDrawingArea) oDrawingArea->setSize(size);
+  return *this;
+}
+
+kvSplitPanel& kvSplitPanel::CenterPanel() {
+  if (Status() != 1 || !lPaintedPanel || !oDrawingArea) return *this;
+  const gui::Size s = currentSize();
+  gui::Size r = aOrgSize.value_or(s);
+  gui::WindowPtr group;
+  if (lCenterGroup) {
+    for (const auto& c : oDrawingArea->childList())
+      if (c && c->isDerivedFrom("kvGroup")) {
+        group = c;
+        break;
+      }
+    if (group)
+      r = group->currentSize();
+    else
+      lCenterGroup = false;
+  }
+  const double dx = s.w >= r.w ? std::trunc((s.w - r.w) / 2) : 0;
+  const double dy = s.h >= r.h ? std::trunc((s.h - r.h) / 2) : 0;
+  if (dx <= 0 && dy <= 0) return *this;
+  auto move = [&](const gui::WindowPtr& w) { w->setPos({w->currentPos().x + dx, w->currentPos().y + dy}); };
+  if (group) {
+    move(group);
+  } else {
+    const std::vector<gui::WindowPtr> children = oDrawingArea->childList();
+    for (const auto& c : children)
+      if (c) move(c);
+  }
+  return *this;
+}
+
+kvSplitPanel& kvSplitPanel::ResizeChilds(gui::Size oldSize, gui::Size newSize) {
+  if (!oDrawingArea) return *this;
+  double right = 0, top = 0;
+  const Value before = Value::array({Value(oldSize.w), Value(oldSize.h)});
+  const Value after = Value::array({Value(newSize.w), Value(newSize.h)});
+  const std::vector<gui::WindowPtr> children = oDrawingArea->childList();
+  for (const auto& c : children) {
+    if (!c || !c->hasMethod("kvDoResize")) continue;
+    c->send("kvDoResize", Args{before, after});
+    right = std::max(right, c->currentPos().x + c->currentSize().w);
+    top = std::max(top, c->currentPos().y + c->currentSize().h);
+  }
+  YIELDEVENTLOOP();
+  const gui::Size s = currentSize();
+  const double dx = right > s.w ? right - s.w : 0, dy = top > s.h ? top - s.h : 0;
+  gui::PostAppEvent(EvOverflow, Value(dx > 0 || dy > 0), Value::array({Value(dx), Value(dy)}), selfObject());
   return *this;
 }
 
@@ -117,6 +185,10 @@ void kvSplitPanel::handleEvent(int code, const Value& mp1, const Value& mp2) {
       break;
     case gui::ev::SetInputFocus:
       if (split) split->ActivePanel(Value(selfObject()));
+      break;
+    case gui::ev::Resize:
+      if (EnableResize() && mp1.isArray() && mp2.isArray() && mp1.items().size() >= 2 && mp2.items().size() >= 2)
+        ResizeChilds({mp1.items()[0].numOr(0), mp1.items()[1].numOr(0)}, {mp2.items()[0].numOr(0), mp2.items()[1].numOr(0)});
       break;
     case EvScrollMode:
     case EvOverflow:

@@ -37,6 +37,16 @@ class kvSplitPanel : public kvTabPage {
   kvSplitPanel& Keyboard(int key) override;
   void handleEvent(int code, const platform::Value& mp1, const platform::Value& mp2) override;
 
+  // The panel takes the size; the drawing area takes it too, but never below the panel's
+  // initial size (the rest is reached by scrolling). The size is raised in place.
+  kvSplitPanel& SetSize(platform::gui::Size& size);
+  // Moves the controls (or, with the group switch, the first group box) by half of what the
+  // panel has grown beyond its initial size; every call moves them again.
+  kvSplitPanel& CenterPanel();
+  // Makes the controls follow a resize by their own rules, then tells by the overflow event
+  // whether they still fit.
+  kvSplitPanel& ResizeChilds(platform::gui::Size oldSize, platform::gui::Size newSize);
+
   std::shared_ptr<kvSplitControl> SplitControl() const { return oSplitCtrl.lock(); }
   // Records the split control (an object derived from "kvSplitControl"); the one before.
   platform::ObjectPtr SplitControl(const platform::Value& control);
@@ -50,6 +60,8 @@ class kvSplitPanel : public kvTabPage {
   std::weak_ptr<platform::gui::Window> oHolder;
   platform::gui::Point aOrgPos;
   bool lFirstResize = false;
+  // Made for a split control: only such a panel centres its content.
+  bool lPaintedPanel = false;
 };
 
 const platform::ClassInfo& KVSPLITPANEL();

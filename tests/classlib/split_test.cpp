@@ -238,6 +238,59 @@ TEST_F(Split, APanelWhoseControlsOverflowScrolls) {
   EXPECT_FALSE(right->IsScrollMode());
 }
 
+// The panel's size keeps its drawing area at least at the initial size; centring moves the
+// controls by half the growth, again at every call; a resize reports the overflow.
+TEST_F(Split, PanelLayoutFollowsItsSize) {
+  build(false);
+  gui::Size asked{100, 170};
+  left->SetSize(asked);
+  EXPECT_EQ(left->currentSize(), (gui::Size{100, 170}));
+  EXPECT_EQ(asked, (gui::Size{200, 170}));
+  EXPECT_EQ(left->drawingArea()->currentSize(), (gui::Size{200, 170}));
+  gui::Size wide{300, 150};
+  left->SetSize(wide);
+  const double x = l1->currentPos().x;
+  left->CenterPanel();
+  EXPECT_EQ(l1->currentPos().x, x + 50);
+  EXPECT_EQ(l1->currentPos().y, 110);
+  left->CenterPanel();
+  EXPECT_EQ(l1->currentPos().x, x + 100);
+  // A panel not made for a split control centres nothing.
+  auto loose = std::make_shared<kvSplitPanel>(dlg->drawingArea(), nullptr, gui::Point{0, 0}, gui::Size{100, 100});
+  loose->create();
+  EXPECT_FALSE(loose->SplitControl());
+  loose->CenterPanel();
+
+  gui::REMOVEEVENT({});
+  left->ResizeChilds({200, 150}, {300, 150});
+  bool posted = false;
+  for (const auto& e : gui::pendingEvents())
+    if (e.code == kvSplitPanel::EvOverflow && e.mp1.isLogical() && e.mp2.isArray()) {
+      posted = true;
+      EXPECT_EQ(e.mp1.logical(), l1->currentPos().x + 150 > 300);
+    }
+  EXPECT_TRUE(posted);
+  settle();
+}
+
+// The registry: the controls in creation order, the edit controls, the append controls and
+// the default button of the panel.
+TEST_F(Split, ThePanelRegistersItsControls) {
+  build(false);
+  auto ok = std::make_shared<kvPushButton>(left, nullptr, gui::Point{10, 10}, gui::Size{80, 24});
+  ok->SetDefault(Value(true));
+  ok->create();
+  left->SetChildParent();
+  left->RegisterAppendControl(Value(ObjectPtr(l2)));
+  show();
+  EXPECT_EQ(ok->parent(), left->drawingArea());
+  EXPECT_EQ(left->GetAllControls(), (std::vector<ObjectPtr>{l1, l2, ok}));
+  EXPECT_EQ(left->GetEditControls(true), (std::vector<ObjectPtr>{l1, l2}));
+  EXPECT_EQ(left->GetAppendControls(), (std::vector<ObjectPtr>{l2}));
+  EXPECT_EQ(left->DefaultButton(), ok);
+  EXPECT_EQ(right->GetAllControls(), (std::vector<ObjectPtr>{r1, r2}));
+}
+
 // WriteData over both panels writes only the changed fields, in their own tables.
 TEST_F(Split, WritesTheChangedFieldsOfBothPanels) {
   build();
