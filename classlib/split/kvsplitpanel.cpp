@@ -259,6 +259,13 @@ const platform::ClassInfo& kvSplitPanel::staticClassInfo() {
                   self(o).Scroll(a[0], objectOf(a[1]), int(a[2].numOr(0)));
                   return Value();
                 }))
+        // A field that loses the focus clears its form's edit control; a panel keeps it as
+        // its last focus control, which the other panel's keys and Ctrl+arrows return to.
+        .member("EditCtrl", MessageFn([=](Object& o, const Args& a) {
+                  auto& p = self(o);
+                  if (a.count() > 0 && a[0].isObject()) return Value(p.EditCtrl(a));
+                  return Value(p.EditCtrl());
+                }))
         .member("SplitControl", MessageFn([=](Object& o, const Args& a) { return objectValue(self(o).SplitControl(a[0])); }))
         .member("drawingArea", MessageFn([=](Object& o, const Args&) { return objectValue(self(o).drawingArea()); }))
         .member("IsScrollMode", MessageFn([=](Object& o, const Args&) { return Value(self(o).IsScrollMode()); }))

@@ -159,7 +159,7 @@ TEST_F(Split, KeysMoveTheFocusBetweenThePanels) {
   split->Keyboard(kCtrlLeft);
   settle();
   EXPECT_EQ(split->ActivePanel(), left);
-  EXPECT_TRUE(l1->hasInputFocus() || l2->hasInputFocus());
+  EXPECT_TRUE(l2->hasInputFocus());  // the panel's last focus control
   int extra = 0;
   split->InternalKeyboard(Value::block([](const Args& a) { return Value(a[0].numOr(0) == kCtrlRight); }));
   split->XKeyboard(Value::block([&](const Args&) { return ++extra, Value(); }));
