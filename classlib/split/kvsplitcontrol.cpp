@@ -215,6 +215,7 @@ void kvSplitControl::setSizingPointer(bool sizing) {
 }
 
 void kvSplitControl::handleEvent(int code, const Value& mp1, const Value& mp2) {
+  if (Status() != 1) return;
   auto point = [&](double& x, double& y) {
     if (!mp1.isArray() || mp1.items().size() < 2) return false;
     x = mp1.items()[0].numOr(0);

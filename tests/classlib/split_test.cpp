@@ -179,6 +179,9 @@ TEST_F(Split, KeysMoveTheFocusBetweenThePanels) {
 // the last accepted position; a resize keeps the bar's proportion.
 TEST_F(Split, DraggingTheBarAndResizingSizeThePanels) {
   build(false);
+  // Before the bar was ever drawn a resize takes the bar from the left panel's edge.
+  split->DoResize({405, 160}, {405, 160});
+  EXPECT_EQ(left->currentSize().w, 200);
   show();
   split->Repaint();
   const auto bar = split->MoveArea();
