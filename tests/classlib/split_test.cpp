@@ -294,6 +294,40 @@ TEST_F(Split, ThePanelRegistersItsControls) {
   EXPECT_EQ(right->GetAllControls(), (std::vector<ObjectPtr>{r1, r2}));
 }
 
+// Panels without a table write through their data links only; a hidden control stays
+// hidden for the form, a temporary hide does not; an exchanged panel takes the old place.
+TEST_F(Split, UnboundPanelsHidingAndExchangingAPanel) {
+  build(false);
+  Value kept("Anna");
+  auto linked = std::make_shared<kvSLE>(left->drawingArea(), nullptr, gui::Point{10, 30}, gui::Size{150, 22});
+  linked->dataLink = Value::block([&](const Args& a) {
+    if (a.count() > 0 && !a[0].isNil()) kept = a[0];
+    return kept;
+  });
+  linked->create();
+  show();
+  EXPECT_EQ(shown(*linked), "Anna");
+  type(*linked, "Z");
+  EXPECT_TRUE(split->WriteData());
+  EXPECT_EQ(trimmed(kept), "ZAnn");  // the field keeps the length of the value it read
+
+  split->Hide(Value(true));
+  EXPECT_FALSE(split->IsHidden());
+  split->Hide();
+  EXPECT_TRUE(split->IsHidden());
+  split->Show();
+  EXPECT_TRUE(right->isVisible());
+
+  auto fresh = std::make_shared<kvSplitPanel>(split, nullptr, gui::Point{0, 0}, gui::Size{50, 50});
+  fresh->create();
+  EXPECT_EQ(split->SetRightPanel(Value(ObjectPtr(fresh))), right);
+  EXPECT_EQ(fresh->currentPos(), right->currentPos());
+  EXPECT_EQ(fresh->currentSize(), right->currentSize());
+  EXPECT_TRUE(right->isHidden());
+  EXPECT_EQ(split->SetRightPanel(Value("no panel")), fresh);
+  EXPECT_EQ(split->panel(1), fresh);
+}
+
 // WriteData over both panels writes only the changed fields, in their own tables.
 TEST_F(Split, WritesTheChangedFieldsOfBothPanels) {
   build();
