@@ -222,17 +222,19 @@ kvSdiView& kvSdiView::ScatterChilds(const gui::WindowPtr& window, bool descend, 
     ObjectPtr o = child;
     if (derives(o, {"kvClientArea", "kvArea", "VygScrollBar"})) continue;
     const bool group = o->isDerivedFrom("kvGroup");
-    if (!child->childList().empty() && !derives(o, {"kvPushButton", "kvSearchWin", "kvXSearchWin"}) && descend &&
+    if (!child->childList().empty() &&
+        !derives(o, {"kvPushButton", "kvSearchWin", "kvXSearchWin", "kvSplitControl"}) && descend &&
         !derives(o, {"VygBrowse", "kvXBrowse"}) && !(lGroupAhead && o->isDerivedFrom("kvTabControl"))) {
       if (group && accel) AddAccelerator(Value(), o);
       if (group && lGroupAhead) aTmpControls.push_back(o);
       ScatterChilds(child, descend, registerEdit, accel);
     }
-    if (derives(o, {"kvTabControl", "kvSearchWin", "kvXSearchWin"})) {
+    // A split control is one control: its panels keep their own.
+    if (derives(o, {"kvTabControl", "kvSearchWin", "kvXSearchWin", "kvSplitControl"})) {
       aTmpControls.push_back(o);
       continue;
     }
-    if (derives(o, {"kvTabDrawArea", "kvTabPage"})) continue;
+    if (derives(o, {"kvTabDrawArea", "kvTabPage", "kvSplitPanel"})) continue;
     if (!(group && lGroupAhead)) aTmpControls.push_back(o);
     if (accel && !o->isDerivedFrom("kvGroup")) AddAccelerator(Value(), o);
     if (!registerEdit) continue;

@@ -207,20 +207,32 @@ kvTabPage& kvTabPage::CenterPage() {
 void kvTabPage::scrollMode(bool on) {
   if (!oDrawingArea) return;
   if (!on) {
-    if (!oHScroll || !oVScroll) return;
-    oHScroll->Hide();
-    oVScroll->Hide();
-    oHScroll->destroy();
-    oVScroll->destroy();
-    oHScroll.reset();
-    oVScroll.reset();
-    lScrollMode = false;
+    if (!dropScrollBars()) return;
     // Outside scroll mode the drawing area lies at its first place.
     oDrawingArea->setPos({nXDiff, nYDiff}, true);
     return;
   }
   const gui::Size d = oDrawingArea->currentSize(), s = currentSize();
-  const double rx = d.w - s.w + kBar, ry = d.h - s.h + kBar;
+  const double ry = d.h - s.h + kBar;
+  makeScrollBars(d.w - s.w + kBar, ry);
+  oDrawingArea->setPos({nXDiff, -ry}, true);
+  lScrollMode = true;
+}
+
+bool kvTabPage::dropScrollBars() {
+  if (!oHScroll || !oVScroll) return false;
+  oHScroll->Hide();
+  oVScroll->Hide();
+  oHScroll->destroy();
+  oVScroll->destroy();
+  oHScroll.reset();
+  oVScroll.reset();
+  lScrollMode = false;
+  return true;
+}
+
+void kvTabPage::makeScrollBars(double rx, double ry) {
+  const gui::Size s = currentSize();
   std::weak_ptr<Object> weak = selfObject();
   auto bar = [&](std::shared_ptr<kvScrollBar>& slot, int type, gui::Point pos, gui::Size size, double range) {
     if (!slot) {
@@ -232,8 +244,9 @@ void kvTabPage::scrollMode(bool on) {
         if (auto self = std::dynamic_pointer_cast<kvTabPage>(weak.lock())) self->Scroll(a[0], weakBar.lock(), type);
         return Value();
       };
-      slot->setRange(0, int(range));
+      // A bar takes its range once its window exists.
       slot->create();
+      slot->setRange(0, int(range));
     } else {
       slot->Hide();
       slot->setPos(pos, false);
@@ -249,8 +262,6 @@ void kvTabPage::scrollMode(bool on) {
   nScrollPageX = rx / 4;
   oHScroll->Show();
   oVScroll->Show();
-  oDrawingArea->setPos({nXDiff, -ry}, true);
-  lScrollMode = true;
 }
 
 void kvTabPage::Scroll(const Value& info, const ObjectPtr& barObj, int direction) {

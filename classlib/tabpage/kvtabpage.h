@@ -116,6 +116,10 @@ class kvTabPage : public kvSdiView {
   bool validationOff() override { return false; }
   kvTabPage& CenterPage();
   void scrollMode(bool on);
+  // The scroll bars with these ranges (made, or moved to the page's current size), shown at
+  // position 0; and their removal (false when the page had none).
+  void makeScrollBars(double rangeX, double rangeY);
+  bool dropScrollBars();
   // Moves the drawing area so that the control lies inside the page's margins.
   void bringIntoView(const platform::ObjectPtr& control);
   void placeDrawingArea(platform::gui::Point at);
