@@ -5,6 +5,8 @@
 
 #include "classlib/appsvc/eventloop.h"
 #include "classlib/appsvc/objhelpers.h"
+#include "classlib/appsvc/settings.h"
+#include "classlib/dialog/kvdialog.h"
 #include "classlib/listbox/kvscrollbar.h"
 #include "classlib/split/kvsplitcontrol.h"
 #include "classlib/tabctrl/kvtabdrawarea.h"
@@ -163,6 +165,7 @@ kvSplitPanel& kvSplitPanel::Keyboard(int key) {
   if (EvalViewHotkey(key, self)) return *this;
   if (bInternalKeyboard.isBlock() && bInternalKeyboard.eval(Args{Value(key), Value(self)}).logicalOr(false))
     return *this;
+  if (key == CONTEXTMENUKEY() && popDialogMenu()) return *this;
   // The accelerator also hands Tab, Shift+Tab and Ctrl+Tab over to the other panel.
   if (lAccelerator && kvAccelerator::Keyboard(key)) return *this;
   if (altKey(key)) {
@@ -172,6 +175,19 @@ kvSplitPanel& kvSplitPanel::Keyboard(int key) {
   kvStatic::keyboard(key);
   if (bXKeyboard.isBlock()) bXKeyboard.eval(Args{Value(key), Value(), Value(self)});
   return *this;
+}
+
+bool kvSplitPanel::popDialogMenu() {
+  auto split = SplitControl();
+  if (!split) return false;
+  auto dialog = std::dynamic_pointer_cast<kvDialog>(split->GetParent());
+  if (!dialog || !dialog->HasContextMenu() || !dialog->Menu()) return false;
+  // A browse with the focus keeps its own context menu.
+  auto focus = gui::SetAppFocus();
+  if (!focus || focus->isDerivedFrom("VygBrowse") || focus->isDerivedFrom("kvXBrowse")) return false;
+  const gui::Point at = focus->currentPos();
+  dialog->Menu()->send("popup", {Value(ObjectPtr(focus)), Value::array({at.x, at.y})});
+  return true;
 }
 
 void kvSplitPanel::handleEvent(int code, const Value& mp1, const Value& mp2) {

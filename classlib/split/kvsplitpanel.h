@@ -53,6 +53,9 @@ class kvSplitPanel : public kvTabPage {
   platform::gui::Point OrgPos() const { return aOrgPos; }
 
  protected:
+  // The context-menu key: the dialog's context menu over the focused control, unless a
+  // browse has the focus; true when it popped up.
+  bool popDialogMenu();
   void enterScrollMode(const platform::Value& overflow);
   void leaveScrollMode();
 

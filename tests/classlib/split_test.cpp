@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "classlib/appsvc/settings.h"
 #include "classlib/buttons/kvpushbutton.h"
 #include "classlib/dialog/kvdialog.h"
 #include "classlib/listbox/kvscrollbar.h"
@@ -26,6 +27,29 @@ using platform::Value;
 namespace {
 
 constexpr int kTab = 9, kShiftTab = 131081, kCtrlTab = 589833, kCtrlLeft = 589861, kCtrlRight = 589863;
+
+// A dialog menu that records over which window it was asked to pop up.
+class MenuRecorder : public platform::Object {
+  PLATFORM_CLASS();
+
+ public:
+  std::vector<ObjectPtr> over;
+};
+
+}  // namespace
+
+const platform::ClassInfo& MenuRecorder::staticClassInfo() {
+  static const platform::ClassInfo& info =
+      platform::ClassDef("TestSplitMenuRecorder")
+          .method("popup", platform::MessageFn([](platform::Object& o, const Args& a) {
+                    dynamic_cast<MenuRecorder&>(o).over.push_back(a[0].object());
+                    return Value(true);
+                  }))
+          .done();
+  return info;
+}
+
+namespace {
 
 class Split : public DataFormTest {
  protected:
@@ -173,6 +197,20 @@ TEST_F(Split, KeysMoveTheFocusBetweenThePanels) {
   split->ChangeActivePanel(Value("x"));  // no mode: nothing moves
   settle();
   EXPECT_EQ(split->ActivePanel(), left);
+  // The context-menu key pops the dialog's context menu up over the focused field; without
+  // one the key goes on to the panel's own handling.
+  int passed = 0;
+  left->XKeyboard(Value::block([&](const Args& a) { return passed += a[0].numOr(0) == CONTEXTMENUKEY(), Value(); }));
+  l1->setInputFocus();
+  settle();
+  left->Keyboard(int(CONTEXTMENUKEY()));
+  EXPECT_EQ(passed, 1);
+  auto menu = std::make_shared<MenuRecorder>();
+  dlg->useContextMenu(menu);
+  left->Keyboard(int(CONTEXTMENUKEY()));
+  ASSERT_EQ(menu->over.size(), 1u);
+  EXPECT_EQ(menu->over[0], ObjectPtr(l1));
+  EXPECT_EQ(passed, 1);
 }
 
 // A press on the bar, motion beyond the 30-pixel limit and a release size the panels from
