@@ -432,7 +432,33 @@ const ClassInfo& VygSLE::staticClassInfo() {
   return info;
 }
 
-QWidget* VygSLE::makeWidget(QWidget* host) { return new QLineEdit(host); }
+namespace {
+// A line edit that tells its window when the focus has come in.
+class SleEdit : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+  std::function<void()> focusCame;
+
+ protected:
+  void focusInEvent(QFocusEvent* e) override {
+    QLineEdit::focusInEvent(e);
+    if (focusCame) focusCame();
+  }
+};
+}  // namespace
+
+QWidget* VygSLE::makeWidget(QWidget* host) {
+  auto* e = new SleEdit(host);
+  e->focusCame = [this] { applyMark(); };
+  return e;
+}
+
+void VygSLE::applyMark() {
+  if (!widget_ || !mark_) return;
+  const auto [from, to] = *mark_;
+  mark_.reset();
+  as<QLineEdit>(widget_)->setSelection(std::max(0, from - 1), to - from);
+}
 
 void VygSLE::afterCreate() {
   auto* e = as<QLineEdit>(widget_);
@@ -454,12 +480,21 @@ bool VygSLE::setData(const std::string& text) {
 
 bool VygSLE::setMarked(int from, int to) {
   if (!widget_) return false;
-  as<QLineEdit>(widget_)->setSelection(std::max(0, from - 1), to - from);
+  auto* e = as<QLineEdit>(widget_);
+  if (e->hasFocus()) {
+    mark_.reset();
+    e->setSelection(std::max(0, from - 1), to - from);
+  } else {
+    mark_ = {from, to};
+    e->deselect();
+    e->setCursorPosition(std::max(0, to - 1));
+  }
   return true;
 }
 
 std::pair<int, int> VygSLE::queryMarked() const {
   if (!widget_) return {1, 1};
+  if (mark_) return *mark_;
   auto* e = as<QLineEdit>(widget_);
   const int cursor = e->cursorPosition() + 1;
   if (!e->hasSelectedText()) return {cursor, cursor};
@@ -470,18 +505,21 @@ std::pair<int, int> VygSLE::queryMarked() const {
 
 bool VygSLE::copyMarked() {
   if (!widget_) return false;
+  applyMark();
   as<QLineEdit>(widget_)->copy();
   return true;
 }
 
 bool VygSLE::cutMarked() {
   if (!widget_) return false;
+  applyMark();
   as<QLineEdit>(widget_)->cut();
   return true;
 }
 
 bool VygSLE::pasteMarked() {
   if (!widget_) return false;
+  applyMark();
   as<QLineEdit>(widget_)->paste();
   return true;
 }

@@ -3,6 +3,7 @@
 // entry fields, option controls, lists, scroll bars and spin buttons.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -176,7 +177,12 @@ class VygSLE : public Window, public DataRef {
   void afterCreate() override;
 
  private:
+  // Puts a mark kept while the field had no focus onto the widget.
+  void applyMark();
   std::string pending_;
+  // A system entry field shows its marked text only while it has the focus: a mark set
+  // meanwhile waits here, answered by queryMarked, and is put on when the focus comes.
+  std::optional<std::pair<int, int>> mark_;
 };
 
 class VygMLE : public Window, public DataRef {

@@ -79,6 +79,19 @@ TEST_F(Gui, KeysGoThroughTheQueueBeforeTheWidgetSeesThem) {
   EXPECT_EQ(e1->queryMarked(), (std::pair{3, 1}));
   e1->setMarked(1, 3);
   EXPECT_EQ(e1->queryMarked(), (std::pair{1, 3}));
+  // A field without the focus keeps its mark unseen until the focus comes.
+  e2->setData("abcdef");
+  e2->setMarked(2, 5);
+  EXPECT_EQ(e2->queryMarked(), (std::pair{2, 5}));
+  auto* w2 = qobject_cast<QLineEdit*>(e2->widget());
+  ASSERT_TRUE(w2);
+  EXPECT_FALSE(w2->hasSelectedText());
+  SetAppFocus(e2);
+  harness::runUntilIdle();
+  EXPECT_EQ(w2->selectedText().toStdString(), "bcd");
+  EXPECT_EQ(e2->queryMarked(), (std::pair{2, 5}));
+  SetAppFocus(e1);
+  harness::runUntilIdle();
 
   // Without its own keyboard handling the field only reports keys.
   e1->autoKeyBoard = false;
