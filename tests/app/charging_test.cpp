@@ -1,0 +1,164 @@
+// The charging run: open day lines of a period become invoices with their items, the
+// lines and vouchers are marked, balances rise, bank payers get a direct-debit item, the
+// rejected debits are re-sent or dropped, and the parameter record moves on.
+#include <gtest/gtest.h>
+
+#include "app/charging/chargerun.h"
+#include "appdata.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/gui/harness.h"
+#include "platform/text/numbers.h"
+#include "platform/text/strings.h"
+#include "platform/time/dates.h"
+
+namespace db = platform::db;
+using apptest::Row;
+using apptest::ymd;
+using platform::Value;
+using namespace dorvanw::charging;
+
+namespace {
+
+std::string str(const Row& r, const char* f) { return apptest::rtrim(r.at(f).textOr()); }
+double num(const Row& r, const char* f) { return r.at(f).numOr(0); }
+std::string n(double x, int decimals = 0) { return platform::ALLTRIM(platform::STR(x, 15, decimals)); }
+
+// Persons of March 2024, fees of menu 0001: full price 500, fee type "3" 250.
+class Charging : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::gui::harness::ensureApplication();
+    platform::setPub("pub_kedvkell", Value(false));
+    platform::setPub("pub_szlaw", Value(false));
+    platform::setPub("pub_tkod", Value("1"));
+    platform::setPub("p_valtozat", Value(" "));
+    platform::setPub("pub_bank", Value("OTP "));
+    platform::setPub("ctargyev", Value("2024"));
+    for (const char* code : {"1", "2", "3", "4"}) d.paymentMode(code, std::string("Mód ") + code, 0);
+    d.vatRate("F", 1, "27%", "27 %", 27);
+    d.vatRate("8", 2, "18%", "18 %", 18);
+    d.feeType("1", "Teljes árú");
+    d.feeType("3", "Kedvezményes");
+    d.menu("0001", "Ebéd");
+    d.rate("0001", "1", 500, ymd(2000, 1, 1));
+    d.rate("0001", "3", 250, ymd(2000, 1, 1));
+    d.param({{"CUTSZLA", Value(100)}, {"UTINKA", Value(ymd(2024, 2, 29))}, {"TVZAR", Value(ymd(2024, 4, 10))}});
+    d.addressee("S0001", "Kiss Anna", "1234  ", "Pécs", "Fő utca 1.");
+    d.addressee("S0002", "Nagy Béla szülője", "7600  ", "Pécs", "Kert utca 2.");
+  }
+  void line(const std::string& person, int day, double tadag, const std::string& tmod = "1",
+            const std::string& utalt = " ", const std::string& zarva = " ", double stadag = 0, int month = 3) {
+    d.add("inka", {{{"IG_KOD", Value(person)},
+                    {"DATUM", Value(ymd(2024, month, day))},
+                    {"MENU_K", Value("0001")},
+                    {"TMOD", Value(tmod)},
+                    {"TADAG", Value(tadag)},
+                    {"STADAG", Value(stadag)},
+                    {"UTALT", Value(utalt)},
+                    {"ZARVA", Value(zarva)}}});
+  }
+  void run() {
+    ChargeRun r;
+    r.kezd = ymd(2024, 3, 1);
+    r.veg = ymd(2024, 3, 31);
+    r.run();
+    db::DBCLOSEALL();
+  }
+  // "number/code quantity net gross|..." of the items in record order.
+  std::string items() const {
+    std::string out;
+    for (const auto& r : d.rows("szlatet"))
+      out += n(num(r, "TSZLASZ")) + "/" + str(r, "TCIKKSZ") + " " + n(num(r, "TMENNY")) + " " +
+             n(num(r, "TELAD"), 2) + " " + n(num(r, "BELAD")) + "|";
+    return out;
+  }
+  apptest::DataDir d;
+  apptest::Boxes boxes;
+};
+
+TEST_F(Charging, InvoicesMarksBalancesAndDebitItemsOfTheMainRoad) {
+  d.person("00001", "Kiss Anna", "001", {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}});
+  d.person("00002", "Nagy Béla", "001",
+           {{"FKOD", Value("2")}, {"SKOD", Value("S0002")}, {"INKASZ", Value("11111111-22222222")},
+            {"INKAKOD", Value("ABCDEFGHIJKLMNOPQRSTUVWX")}, {"PASZKI", Value(1000)}, {"PADBKI", Value(2)}});
+  d.person("00003", "Tóth Cili", "001", {{"FKOD", Value("1")}, {"SKOD", Value("S9999")}});
+  d.person("00004", "Vas Dani", "001", {{"FKOD", Value("3")}, {"SKOD", Value("S0001")}});
+  d.person("00005", "Zöld Ede", "001", {{"FKOD", Value("7")}, {"SKOD", Value("S0001")}});
+  for (int day : {4, 5, 6}) line("00001", day, 500);
+  line("00002", 4, 400);
+  line("00002", 5, 400);
+  d.voucher("00002", "202403", 300);
+  line("00003", 4, 500);              // addressee missing
+  line("00004", 4, 200);              // voucher larger than the charges
+  d.voucher("00004", "202403", 500);
+  line("00005", 2, 500, "1", " ", " ", 0, 4);  // only a line after the period: skipped
+  d.add("korrek", {{{"AZON", Value("00001")}, {"FT", Value(100)}, {"AFA", Value("F")}, {"CIKK", Value("0001")},
+                    {"CIKKN", Value("Korrekció")}},
+                   {{"AZON", Value("00005")}, {"FT", Value(50)}, {"AFA", Value("F")}, {"CIKK", Value("0001")},
+                    {"CIKKN", Value("Korrekció")}}});
+  run();
+
+  const auto heads = d.rows("szlafej");
+  ASSERT_EQ(heads.size(), 2u);
+  EXPECT_EQ(str(heads[0], "EKAZON"), "00001");
+  EXPECT_EQ(num(heads[0], "ESZLASZ"), 101);
+  EXPECT_EQ(num(heads[0], "ESZOSSZ"), 1600);
+  EXPECT_EQ(num(heads[0], "ETETEL"), 2);
+  EXPECT_EQ(num(heads[0], "EJEL"), 1);
+  EXPECT_EQ(str(heads[0], "EPART"), "S0001");
+  EXPECT_EQ(str(heads[1], "EKAZON"), "00002");
+  EXPECT_EQ(num(heads[1], "ESZLASZ"), 102);
+  EXPECT_EQ(num(heads[1], "ESZOSSZ"), 500);
+  EXPECT_EQ(items(), "101/0001 1 1181.10 1500|101/0001 0 78.74 100|102/0001 1 629.92 800|102/0004 0 -236.00 -300|");
+  EXPECT_EQ(str(d.rows("szlatet")[0], "TNEV1"), "Étkezési térítési díj- március (Kiss Anna)");
+
+  int marked = 0, open = 0;
+  for (const auto& r : d.rows("inka")) {
+    if (str(r, "ZARVA") == "*") {
+      ++marked;
+      EXPECT_EQ(r.at("OKSZLA").text(), str(r, "IG_KOD") == "00001" ? "       101/2024" : "       102/2024");
+      EXPECT_EQ(num(r, "STADAG"), num(r, "TADAG"));
+    } else {
+      ++open;
+    }
+  }
+  EXPECT_EQ(marked, 5);
+  EXPECT_EQ(open, 3) << "missing addressee, negative estimate and the line after the period stay open";
+  const auto vouchers = d.rows("utalvany");
+  EXPECT_EQ(str(vouchers[0], "ZARVA"), "*");
+  EXPECT_EQ(str(vouchers[1], "ZARVA"), "") << "the voucher of a person not charged waits";
+
+  const auto persons = d.rows("atorzs");
+  EXPECT_EQ(num(persons[0], "PASZKI"), 1600);
+  EXPECT_EQ(num(persons[0], "PADBKI"), 1);
+  EXPECT_EQ(num(persons[1], "PASZKI"), 1500);
+  EXPECT_EQ(num(persons[1], "PADBKI"), 3);
+  EXPECT_EQ(num(persons[2], "PADBKI"), 0);
+  EXPECT_EQ(num(persons[3], "PADBKI"), 0);
+
+  const auto debits = d.rows("otp_tet");
+  ASSERT_EQ(debits.size(), 1u);
+  std::string bytes;
+  for (const char* f : {"OT1", "OT2", "OT3", "OT3A", "OT4", "OT5", "OT6", "OT7", "OT8", "OT8A", "OT11", "OT12", "OT13",
+                        "OT14", "OT15"})
+    bytes += debits[0].at(f).text();
+  EXPECT_EQ(bytes, "88000" "0000001" "00000000000500" "000" "HUF " "         " "ABCDEFGHIJKLMNOPQRST"
+                   "11111111-22222222       " + platform::PADR("Nagy Béla", 32) + "        " "0" "00" +
+                       std::string(21, ' ') + "UVWX" + std::string(24, ' '));
+
+  const auto corrections = d.rows("korrek");
+  ASSERT_EQ(corrections.size(), 1u) << "only the invoiced person's correction goes";
+  EXPECT_EQ(str(corrections[0], "AZON"), "00005");
+
+  const auto param = d.rows("paramet")[0];
+  EXPECT_EQ(param.at("UTINKA").date(), ymd(2024, 3, 31));
+  EXPECT_EQ(param.at("EUTINKA").date(), ymd(2024, 2, 29));
+  EXPECT_EQ(param.at("TVZAR").date(), ymd(2024, 4, 10)) << "never moves backwards";
+  EXPECT_EQ(num(param, "CUTSZLA"), 102);
+  const auto log = d.rows("esemeny");
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(str(log[0], "ESZOV"), "Terhelés véglegesités 2024.03.01-2024.03");
+}
+
+}  // namespace
