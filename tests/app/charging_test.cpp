@@ -3,6 +3,8 @@
 // rejected debits are re-sent or dropped, and the parameter record moves on.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "app/charging/chargerun.h"
 #include "appdata.h"
 #include "platform/core/memvar.h"
@@ -159,6 +161,144 @@ TEST_F(Charging, InvoicesMarksBalancesAndDebitItemsOfTheMainRoad) {
   const auto log = d.rows("esemeny");
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(str(log[0], "ESZOV"), "Terhelés véglegesités 2024.03.01-2024.03");
+}
+
+// One person per case, each with one line: the breakdown's items add up to the line's fee.
+TEST_F(Charging, DiscountsShownSplitTheFeeIntoFullPriceFeeTypeAndCommitteeDiscount) {
+  platform::setPub("pub_kedvkell", Value(true));
+  const struct {
+    const char* person;
+    const char* feeType;
+    double fee;
+    const char* items;
+  } cases[] = {
+      {"00001", "1", 500, "0001 1 394.00 500|"},
+      {"00002", "3", 250, "0001 1 394.00 500|0002 0 -197.00 -250|"},
+      {"00003", "1", 250, "0001 1 394.00 500|0011 0 -197.00 -250|"},
+      {"00004", "3", 125, "0001 1 394.00 500|0002 0 -197.00 -250|0011 0 -98.00 -125|"},
+  };
+  for (const auto& c : cases) {
+    d.person(c.person, std::string("Név ") + c.person, "001", {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}});
+    line(c.person, 4, c.fee, c.feeType);
+  }
+  run();
+  const auto heads = d.rows("szlafej");
+  ASSERT_EQ(heads.size(), 4u);
+  std::map<double, std::string> byInvoice;
+  for (const auto& r : d.rows("szlatet"))
+    byInvoice[num(r, "TSZLASZ")] += str(r, "TCIKKSZ") + " " + n(num(r, "TMENNY")) + " " + n(num(r, "TELAD"), 2) + " " +
+                                    n(num(r, "BELAD")) + "|";
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(cases[i].person);
+    EXPECT_EQ(byInvoice[101 + static_cast<double>(i)], cases[i].items);
+    EXPECT_EQ(num(heads[i], "ESZOSSZ"), cases[i].fee) << "the total is the sum of the items' gross";
+  }
+  EXPECT_EQ(str(d.rows("szlatet")[0], "TNEV1"), "Étkezési térítési díj- március (Név 00001)");
+}
+
+TEST_F(Charging, RoundingToFiveForintsAndTheNoInvoiceList) {
+  d.constant(70, "I");
+  d.constant(60, "S0002,S0003");
+  const struct {
+    const char* person;
+    double fee;
+    const char* addressee;
+    double total;
+  } cases[] = {{"00001", 1232, "S0001", 1230}, {"00002", 1233, "S0001", 1235}, {"00003", 1235, "S0001", 1235},
+               {"00004", 1232, "S0002", 0}};
+  for (const auto& c : cases) {
+    d.person(c.person, std::string("Név ") + c.person, "001", {{"FKOD", Value("1")}, {"SKOD", Value(c.addressee)}});
+    line(c.person, 4, c.fee);
+  }
+  run();
+  const auto heads = d.rows("szlafej");
+  ASSERT_EQ(heads.size(), 3u) << "no header for an addressee on the no-invoice list";
+  std::string rounding;
+  for (const auto& r : d.rows("szlatet"))
+    if (str(r, "TCIKKSZ") == "0010") rounding += n(num(r, "TSZLASZ")) + ":" + n(num(r, "BELAD")) + " ";
+  EXPECT_EQ(rounding, "101:-2 102:2 ");
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(num(heads[i], "ESZOSSZ"), cases[i].total);
+  EXPECT_EQ(num(d.rows("paramet")[0], "CUTSZLA"), 103) << "no number is taken for the no-invoice list";
+  const auto persons = d.rows("atorzs");
+  EXPECT_EQ(num(persons[3], "PASZKI"), 1232) << "the balance rises by the unrounded total";
+  EXPECT_EQ(num(persons[3], "PADBKI"), 1);
+  for (const auto& r : d.rows("inka"))
+    EXPECT_EQ(r.at("OKSZLA").text(), str(r, "IG_KOD") == "00004" ? "         0/2024"
+                                                                  : "       10" + std::to_string(std::stoi(str(r, "IG_KOD"))) + "/2024");
+}
+
+TEST_F(Charging, RejectedOtpDebitsAreResentAfterTheRunsOwnItemsOrLeftForCash) {
+  d.person("00001", "Kiss Anna", "001",
+           {{"FKOD", Value("2")}, {"SKOD", Value("S0001")}, {"INKASZ", Value("1")}, {"INKAKOD", Value("K1")}});
+  line("00001", 4, 500);
+  d.add("elutasit", {{{"OT3", Value(700)}, {"OT6", Value("P2")}, {"OT7", Value("A2")}, {"OT8", Value("Régi Béla")},
+                      {"OT11", Value(0)}, {"OT14", Value("T2")}},
+                     {{"OT3", Value(900)}, {"OT8", Value("Régi Cili")}, {"OT11", Value(1)}}});
+  run();
+  const auto items = d.rows("otp_tet");
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].at("OT2").text(), "0000001");
+  EXPECT_EQ(items[1].at("OT2").text(), "0000002");
+  EXPECT_EQ(items[1].at("OT3").text(), "00000000000700");
+  EXPECT_EQ(str(items[1], "OT8"), "Régi Béla");
+  EXPECT_EQ(str(items[1], "OT14"), "T2");
+  EXPECT_TRUE(d.rows("elutasit").empty());
+}
+
+TEST_F(Charging, GiroItemsAndRejectedGiroDebitsByFate) {
+  platform::setPub("pub_bank", Value("GIRO"));
+  d.addressee("S0003", std::string(40, 'N'), "7600  ", "Pécs", std::string(30, 'u'));
+  d.person("00001", "Kiss Anna", "001",
+           {{"FKOD", Value("2")}, {"SKOD", Value("S0003")}, {"INKASZ", Value("ACC1")}, {"INKAKOD", Value("PAY1")}});
+  d.person("00002", "Nagy Béla", "001",
+           {{"FKOD", Value("2")}, {"SKOD", Value("S0001")}, {"INKASZ", Value(" ")}});  // no account: no item
+  line("00001", 4, 500);
+  line("00002", 4, 500);
+  d.add("elutgiro", {{{"TAZON", Value("00002")}, {"TFT", Value("0000000800")}, {"TNEV", Value("Nagy Béla")},
+                      {"HIBAK", Value("00")}},
+                     {{"TAZON", Value("99999")}, {"TFT", Value("0000000300")}, {"TNEV", Value("Senki")},
+                      {"HIBAK", Value("00")}},
+                     {{"TAZON", Value("00001")}, {"TFT", Value("0000000200")}, {"TNEV", Value("Kiss Anna")},
+                      {"HIBAK", Value("AA")}}});
+  run();
+  const auto items = d.rows("gir_tet");
+  ASSERT_EQ(items.size(), 2u) << "the run's item and the one re-sent to a known person";
+  std::string bytes;
+  for (const char* f : {"TTIP", "TSOR", "TNAP", "TFT", "TBANK", "TAZON", "TNEV", "TCIM", "TKOTNEV", "TMEGJ"})
+    bytes += items[0].at(f).text();
+  EXPECT_EQ(bytes, "02" "000001" + platform::DTOS(platform::DATE()) + "0000000500" + platform::PADR("ACC1", 24) +
+                       platform::PADR("00001", 24) + platform::PADR("Kiss Anna", 35) +
+                       platform::LEFT("7600  Pécs " + std::string(30, 'u'), 35) + std::string(35, 'N') +
+                       platform::PADR("PAY1", 70));
+  EXPECT_EQ(items[1].at("TSOR").text(), "000002");
+  EXPECT_EQ(items[1].at("TFT").text(), "0000000800");
+  EXPECT_EQ(str(items[1], "TAZON"), "00002");
+  EXPECT_TRUE(d.rows("elutgiro").empty());
+  EXPECT_EQ(num(d.rows("atorzs")[1], "PASZKI"), 500) << "a bank payer without an account is still invoiced";
+}
+
+TEST_F(Charging, NothingChargeableIsReportedAndTheParameterRecordStillMovesOn) {
+  d.person("00001", "Kiss Anna", "001", {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}});
+  line("00001", 4, 500, "1", " ", "*", 500);  // settled already
+  run();
+  EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Nincs elszámolható tétel!"});
+  EXPECT_TRUE(d.rows("esemeny").empty());
+  EXPECT_TRUE(d.rows("szlafej").empty());
+  EXPECT_EQ(d.rows("paramet")[0].at("UTINKA").date(), ymd(2024, 3, 31));
+}
+
+TEST_F(Charging, AnUnprintedInvoiceRefusesTheRunBeforeAnythingIsWritten) {
+  d.invoice("00001", 100, 1, 5);
+  d.person("00001", "Kiss Anna", "001", {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}});
+  line("00001", 4, 500);
+  EXPECT_TRUE(S_AUTO().isNil());
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text,
+            "A rendszerben még található már véglegesített tételekről számla,\rami még nem került kinyomtatásra!\r\r"
+            "Amíg ílyen számla található, addig nem leget véglegesíteni!");
+  EXPECT_EQ(d.rows("szlafej").size(), 1u);
+  EXPECT_EQ(d.rows("inka")[0].at("ZARVA").text(), " ");
+  EXPECT_TRUE(platform::pub<bool>("kilephet")) << "the menu bracket is closed again";
 }
 
 }  // namespace
