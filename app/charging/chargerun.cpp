@@ -1,6 +1,7 @@
 #include "app/charging/chargerun.h"
 #include "app/charging/fields.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/common/codelookup.h"
@@ -136,7 +137,8 @@ void ChargeRun::readConstants() {
   ebed_alap_ft = shell::seekKey(Value("1")) ? cents(db::fieldGetByName("AR").numOr(0)) : 0;
 }
 
-void ChargeRun::run() {
+void ChargeRun::run(RunJournal* journal, const std::optional<RunJournal::Pending>& resume) {
+  journal_ = journal;
   kedvkell = pubFlag("pub_kedvkell");
   szlaw = pubFlag("pub_szlaw");
   tkod = pubText("pub_tkod", " ");
@@ -153,6 +155,15 @@ void ChargeRun::run() {
   volt = false;
   wot2 = 0;
   fo = afo = ahfo = adfo = {};
+  if (journal_ && resume) {
+    journal_->undoOpenUnit();
+    wot2 = resume->wot2;
+    volt = resume->volt;
+    ctargyev = resume->year;
+    if (resume->wtvzar > wtvzar) wtvzar = resume->wtvzar;
+  } else if (journal_) {
+    journal_->start(kezd, veg, ctargyev);
+  }
 
   kerno::PROGRESSKI();
   db::DBSELECTAREA("ATORZS");
@@ -164,6 +175,7 @@ void ChargeRun::run() {
     bar.halad(++visited);
     prePass();
     if (!taken()) continue;
+    begin();
     findAddressee();
     takeNumber();
     volt = true;
@@ -171,21 +183,21 @@ void ChargeRun::run() {
     dayLines();
     assembleInvoice();
     closePerson();
+    done();
   }
   bar.bezar();
   rejectedDebits();
+  begin();
   closing();
+  done();
+  if (journal_) journal_->finish();
 }
 
 void ChargeRun::closing() {
-  if (volt) {
-    shell::EESEMIR("A", "Terhelés véglegesités " + platform::DTOC(kezd) + "-" + platform::DTOC(veg));
-  } else {
-    kerno::HIBAUZ("Nincs elszámolható tétel!");
-  }
   db::DBSELECTAREA("PARAMET");
   db::DBGOTOP();
   kerno::REC_LOCK();
+  jBefore();
   const Value oldEnd = db::fieldGetByName("UTINKA");
   const Value oldClose = db::fieldGetByName("TVZAR");
   db::fieldPutByName("EUTINKA", oldEnd);
@@ -193,6 +205,10 @@ void ChargeRun::closing() {
   if (oldClose.isDate() && oldClose.date() > wtvzar) wtvzar = oldClose.date();
   db::fieldPutByName("TVZAR", Value(wtvzar));
   db::DBCOMMIT();
+  if (volt)
+    shell::EESEMIR("A", "Terhelés véglegesités " + platform::DTOC(kezd) + "-" + platform::DTOC(veg));
+  else
+    kerno::HIBAUZ("Nincs elszámolható tétel!");
 }
 
 Value S_AUTO() {
@@ -207,9 +223,19 @@ Value S_AUTO() {
   }
   kerno::NYIT(Value(0), "archivt");
   kerno::NYIT(Value(0), "terites");
+  RunJournal journal;
+  const auto pending = journal.unfinished();
   kerno::NYIT(Value(0), "szlafej");
   db::DBSETORDER(3);
-  if (shell::seekKey(Value("1"))) {
+  // The invoices of a broken-off run are its own: the run is finished, not refused.
+  bool unprinted = false;
+  for (shell::seekKey(Value("1")); !unprinted && !db::DBEOF() && db::fieldGetByName("EJEL").numOr(0) == 1;
+       db::DBSKIP(1)) {
+    const double number = db::fieldGetByName("ESZLASZ").numOr(0);
+    unprinted = !pending || field("EPER") != pending->year ||
+                std::find(pending->invoices.begin(), pending->invoices.end(), number) == pending->invoices.end();
+  }
+  if (unprinted) {
     kerno::MYMSGBOX(
         "A rendszerben még található már véglegesített tételekről számla,\rami még nem került kinyomtatásra!\r\r"
         "Amíg ílyen számla található, addig nem leget véglegesíteni!",
@@ -222,20 +248,27 @@ Value S_AUTO() {
     if (info) info->vege();
   });
   ChargeRun run;
-  // The period dialog checks the period's months against the calendar.
   kerno::NYIT(Value(0), "bnap", std::nullopt, std::nullopt, true);
-  PeriodContext period;
-  if (!FOZOSNAP(2, period, std::string("veglegesit"))) {
-    leave();
-    return Value();
-  }
-  run.kezd = period.kezd;
-  run.veg = period.veg;
-  if (!kerno::DONTES("Mielőtt folytatná a munkát, kérem készítsen mentést az\r\"Egyéb feladatok - Mentés\" "
-                     "pontjában,\rés csak azt követően lépjen itt tovább!\r\rIndulhat az igények elszámolása?",
-                     std::string("FIGYELEM!"), false, Value(vexa2::GETAPP()), std::string("16.Arial Bold"))) {
-    leave();
-    return Value(0);
+  if (pending) {
+    kerno::MYMSGBOX("A legutóbbi terhelés véglegesítése félbeszakadt. A félbemaradt lépést visszavontam, a futást "
+                    "most befejezem.");
+    run.kezd = pending->kezd;
+    run.veg = pending->veg;
+  } else {
+    // The period dialog checks the period's months against the calendar (bnap open).
+    PeriodContext period;
+    if (!FOZOSNAP(2, period, std::string("veglegesit"))) {
+      leave();
+      return Value();
+    }
+    run.kezd = period.kezd;
+    run.veg = period.veg;
+    if (!kerno::DONTES("Mielőtt folytatná a munkát, kérem készítsen mentést az\r\"Egyéb feladatok - Mentés\" "
+                       "pontjában,\rés csak azt követően lépjen itt tovább!\r\rIndulhat az igények elszámolása?",
+                       std::string("FIGYELEM!"), false, Value(vexa2::GETAPP()), std::string("16.Arial Bold"))) {
+      leave();
+      return Value(0);
+    }
   }
   kerno::NYIT(Value(0), "fizmod", std::nullopt, std::nullopt, true);
   kerno::NYIT(Value(0), "fixmem", std::nullopt, std::nullopt, true);
@@ -247,7 +280,7 @@ Value S_AUTO() {
   }
   kerno::PROGRESSBE();
   info->s_szov1->setCaption(platform::DTOC(run.kezd) + " - " + platform::DTOC(run.veg));
-  run.run();
+  run.run(&journal, pending);
   leave();
   return Value(0);
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/charging/runjournal.h"
 #include "platform/core/value.h"
 #include "platform/time/date.h"
 
@@ -134,10 +135,26 @@ struct ChargeRun {
   void closing();
 
   // Opens the tables, reads constants and settings; walks; closes. The dates of today
-  // must have passed the calendar check.
-  void run();
+  // must have passed the calendar check. With a journal every unit of writes is recorded;
+  // with what an unfinished run left, its open unit is undone first and the run goes on.
+  void run(RunJournal* journal = nullptr, const std::optional<RunJournal::Pending>& resume = std::nullopt);
+
+  // The journal's before-image of the current record, and the record just appended.
+  void jBefore() {
+    if (journal_) journal_->before();
+  }
+  void jAppended() {
+    if (journal_) journal_->appended();
+  }
 
  private:
+  RunJournal* journal_ = nullptr;
+  void begin() {
+    if (journal_) journal_->begin();
+  }
+  void done() {
+    if (journal_) journal_->done(wot2, volt, wtvzar);
+  }
   void openTables();
   void readConstants();
   void priceLine();

@@ -22,10 +22,11 @@ void put(const char* name, const std::string& v) { db::fieldPutByName(name, Valu
 std::string zeros(Cents c, int width) { return platform::STRZERO(money(roundForint(c)), width); }
 
 // One item of the OTP format, appended to otp_tet (the run holds it alone: no record lock).
-void otpItem(int serial, const std::string& amount, const std::string& payer, const std::string& account,
+void otpItem(ChargeRun& run, int serial, const std::string& amount, const std::string& payer, const std::string& account,
              const std::string& name, const std::string& tail) {
   db::DBSELECTAREA("OTP_TET");
   kerno::ADD_REC();
+  run.jAppended();
   put("OT1", "88000");
   put("OT2", platform::STRZERO(serial, 7));
   put("OT3", amount);
@@ -43,11 +44,12 @@ void otpItem(int serial, const std::string& amount, const std::string& payer, co
 }
 
 // One item of the giro format, appended to gir_tet (open under the alias otp_tet).
-void giroItem(int serial, const std::string& amount, const std::string& account, const std::string& code,
+void giroItem(ChargeRun& run, int serial, const std::string& amount, const std::string& account, const std::string& code,
               const std::string& name, const std::string& address, const std::string& addressee,
               const std::string& payer) {
   db::DBSELECTAREA("OTP_TET");
   kerno::ADD_REC();
+  run.jAppended();
   put("TTIP", "02");
   put("TSOR", platform::STRZERO(serial, 6));
   put("TNAP", platform::DTOS(platform::DATE()));
@@ -68,6 +70,7 @@ void ChargeRun::closePerson() {
   db::DBSELECTAREA("ATORZS");
   if (vege_plusz && !platform::TRIM(xpkul).empty()) {
     kerno::REC_LOCK();
+    jBefore();
     const Cents before = cents(db::fieldGetByName("PASZKI").numOr(0));
     db::fieldPutByName("PASZKI", Value(money(roundForint(before + wbrutto))));
     db::fieldPutByName("PADBKI", Value(db::fieldGetByName("PADBKI").numOr(0) + 1));
@@ -87,9 +90,9 @@ void ChargeRun::writeDebitItem() {
   const std::string payer = field("INKAKOD");
   ++wot2;
   if (otp)
-    otpItem(wot2, zeros(wbrutto, 14), platform::LEFT(payer, 20), account, field("NEV"), platform::SUBSTR(payer, 21, 4));
+    otpItem(*this, wot2, zeros(wbrutto, 14), platform::LEFT(payer, 20), account, field("NEV"), platform::SUBSTR(payer, 21, 4));
   else
-    giroItem(wot2, zeros(wbrutto, 10), account, field("KOD"), field("NEV"), xirsz + xvaros + " " + xcim, xnev, payer);
+    giroItem(*this, wot2, zeros(wbrutto, 10), account, field("KOD"), field("NEV"), xirsz + xvaros + " " + xcim, xnev, payer);
 }
 
 void ChargeRun::rejectedDebits() {
@@ -98,12 +101,15 @@ void ChargeRun::rejectedDebits() {
   db::DBSELECTAREA("ELUTASIT");
   db::DBSETORDER(2);
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA("ELUTASIT"), db::DBSKIP(1)) {
+    begin();
     volt = true;
     resendRejected();
     db::DBSELECTAREA("ELUTASIT");
     kerno::REC_LOCK();
+    jBefore();
     db::DBDELETE();
     db::DBCOMMIT();
+    done();
   }
 }
 
@@ -112,7 +118,7 @@ void ChargeRun::resendRejected() {
     if (db::fieldGetByName("OT11").numOr(0) != 0) return;
     const double amount = db::fieldGetByName("OT3").numOr(0);
     ++wot2;
-    otpItem(wot2, platform::STRZERO(platform::ROUND(amount, 0), 14), field("OT6"), field("OT7"), field("OT8"),
+    otpItem(*this, wot2, platform::STRZERO(platform::ROUND(amount, 0), 14), field("OT6"), field("OT7"), field("OT8"),
             field("OT14"));
     return;
   }
@@ -128,7 +134,7 @@ void ChargeRun::resendRejected() {
   if (!again || !found) return;
   db::DBSELECTAREA("ATORZS");
   ++wot2;
-  giroItem(wot2, platform::STRZERO(platform::ROUND(amount, 0), 10), field("INKASZ"), field("KOD"), field("NEV"),
+  giroItem(*this, wot2, platform::STRZERO(platform::ROUND(amount, 0), 10), field("INKASZ"), field("KOD"), field("NEV"),
            xirsz + xvaros + " " + xcim, xnev, field("INKAKOD"));
 }
 

@@ -87,6 +87,7 @@ void ChargeRun::writeItem(const std::string& article, const std::string& name, d
                           const std::string& vat, const std::string& unit, double quantity, double net, Cents gross) {
   db::DBSELECTAREA("SZLATET");
   kerno::ADD_REC();
+  jAppended();
   put("TSORSZ", Value(wsorsz));
   put("TSZLASZ", Value(wsorsz));
   put("TETSORSZ", Value(wtetsor));
@@ -139,6 +140,7 @@ void ChargeRun::assembleInvoice() {
   if (writes) {
     db::DBSELECTAREA("SZLAFEJ");
     kerno::ADD_REC();
+    jAppended();
     header = db::RECNO();
     put("ESZLASZ", Value(wsorsz));
     put("ESORSZ", Value(wsorsz));
@@ -177,6 +179,7 @@ void ChargeRun::assembleInvoice() {
       blank(field("ZARVA")) && num("UTALVANY") > 0 && vege_plusz) {
     const Cents wut = -amount("UTALVANY");
     kerno::REC_LOCK();
+    jBefore();
     put("ZARVA", Value("*"));
     put("OKSZLA", Value(mark()));
     db::DBCOMMIT();
@@ -223,6 +226,7 @@ void ChargeRun::assembleInvoice() {
       if (writes) {
         db::DBSELECTAREA("SZLAFEJ");
         db::DBGOTO(header);
+        jBefore();
         put("EFM", Value("2"));
         db::DBCOMMIT();
       }
@@ -246,6 +250,7 @@ void ChargeRun::assembleInvoice() {
     db::DBSELECTAREA("SZLAFEJ");
     db::DBGOTO(header);
     kerno::REC_LOCK();
+    jBefore();
     put("ETETEL", Value(wtetsor));
     put("ESZOSSZ", Value(money(roundForint(wbrutto))));
     put("EBRUTTO", Value(money(wbrutto)));
@@ -334,6 +339,7 @@ void ChargeRun::careItems() {
     qqsima += amount("HSIMA");
     qqbru += amount("HBIZOTT");
     kerno::REC_LOCK();
+    jBefore();
     put("ZARVA", Value("*"));
     put("OKSZLA", Value(mark()));
     db::DBCOMMIT();
@@ -388,6 +394,7 @@ void ChargeRun::corrections() {
   for (long rec : done) {
     db::DBGOTO(rec);
     kerno::REC_LOCK();
+    jBefore();
     db::DBDELETE();
     db::DBCOMMIT();
     db::DBUNLOCK();

@@ -177,6 +177,7 @@ void ChargeRun::takeNumber() {
   if (vege_plusz && !leftOut()) {
     db::DBSELECTAREA("PARAMET");
     wsorsz = SOR_ADO(2).value_or(0);
+    if (journal_) journal_->number(wsorsz);
   }
 }
 
@@ -236,6 +237,7 @@ void ChargeRun::priceLine() {
       it->savedKedv2 += amount("KEDV2");
       it->count += 1;
       kerno::REC_LOCK();
+      jBefore();
       db::fieldPutByName("LEKEZELT", Value(mark()));
       db::DBCOMMIT();
       db::DBUNLOCK();
@@ -293,6 +295,7 @@ void ChargeRun::priceLine() {
   db::DBSELECTAREA("STORNO");
   if (shell::seekKey(Value(wazon + platform::DTOC(day) + menu))) {
     kerno::REC_LOCK();
+    jBefore();
     db::fieldPutByName("ELOZOSZLA", db::fieldGetByName("OKSZLA"));
     db::fieldPutByName("OKSZLA", Value(mark()));
     db::DBCOMMIT();
@@ -300,6 +303,7 @@ void ChargeRun::priceLine() {
   }
   db::DBSELECTAREA("INKA");
   kerno::REC_LOCK();
+  jBefore();
   if (utalt == "L" && tadag == 0 && field("ZARVA") == "*") {
     db::DBDELETE();
   } else {

@@ -3,7 +3,12 @@
 // rejected debits are re-sent or dropped, and the parameter record moves on.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <map>
+#include <optional>
 
 #include "app/charging/chargerun.h"
 #include "appdata.h"
@@ -26,39 +31,71 @@ std::string str(const Row& r, const char* f) { return apptest::rtrim(r.at(f).tex
 double num(const Row& r, const char* f) { return r.at(f).numOr(0); }
 std::string n(double x, int decimals = 0) { return platform::ALLTRIM(platform::STR(x, 15, decimals)); }
 
-// Persons of March 2024, fees of menu 0001: full price 500, fee type "3" 250.
+// Settings, payment modes, VAT, fee rates and addressees of every case: March 2024, menu
+// 0001 with full price 500 and fee type "3" 250.
+void fixture(apptest::DataDir& d) {
+  platform::gui::harness::ensureApplication();
+  platform::setPub("pub_kedvkell", Value(false));
+  platform::setPub("pub_szlaw", Value(false));
+  platform::setPub("pub_tkod", Value("1"));
+  platform::setPub("p_valtozat", Value(" "));
+  platform::setPub("pub_bank", Value("OTP "));
+  platform::setPub("ctargyev", Value("2024"));
+  for (const char* code : {"1", "2", "3", "4"}) d.paymentMode(code, std::string("Mód ") + code, 0);
+  d.vatRate("F", 1, "27%", "27 %", 27);
+  d.vatRate("8", 2, "18%", "18 %", 18);
+  d.feeType("1", "Teljes árú");
+  d.feeType("3", "Kedvezményes");
+  d.menu("0001", "Ebéd");
+  d.rate("0001", "1", 500, ymd(2000, 1, 1));
+  d.rate("0001", "3", 250, ymd(2000, 1, 1));
+  d.param({{"CUTSZLA", Value(100)}, {"UTINKA", Value(ymd(2024, 2, 29))}, {"TVZAR", Value(ymd(2024, 4, 10))}});
+  d.addressee("S0001", "Kiss Anna", "1234  ", "Pécs", "Fő utca 1.");
+  d.addressee("S0002", "Nagy Béla szülője", "7600  ", "Pécs", "Kert utca 2.");
+}
+
+void line(apptest::DataDir& d, const std::string& person, int day, double tadag, const std::string& tmod = "1",
+          const std::string& utalt = " ", const std::string& zarva = " ", double stadag = 0, int month = 3) {
+  d.add("inka", {{{"IG_KOD", Value(person)},
+                  {"DATUM", Value(ymd(2024, month, day))},
+                  {"MENU_K", Value("0001")},
+                  {"TMOD", Value(tmod)},
+                  {"TADAG", Value(tadag)},
+                  {"STADAG", Value(stadag)},
+                  {"UTALT", Value(utalt)},
+                  {"ZARVA", Value(zarva)}}});
+}
+
+// Cash, bank and cheque payers, a missing addressee, a voucher larger than the charges, a
+// person with only a later line, corrections, and a rejected debit.
+void mainRoad(apptest::DataDir& d) {
+  d.person("00001", "Kiss Anna", "001", {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}});
+  d.person("00002", "Nagy Béla", "001",
+           {{"FKOD", Value("2")}, {"SKOD", Value("S0002")}, {"INKASZ", Value("11111111-22222222")},
+            {"INKAKOD", Value("ABCDEFGHIJKLMNOPQRSTUVWX")}, {"PASZKI", Value(1000)}, {"PADBKI", Value(2)}});
+  d.person("00003", "Tóth Cili", "001", {{"FKOD", Value("1")}, {"SKOD", Value("S9999")}});
+  d.person("00004", "Vas Dani", "001", {{"FKOD", Value("3")}, {"SKOD", Value("S0001")}});
+  d.person("00005", "Zöld Ede", "001", {{"FKOD", Value("7")}, {"SKOD", Value("S0001")}});
+  for (int day : {4, 5, 6}) line(d, "00001", day, 500);
+  line(d, "00002", 4, 400);
+  line(d, "00002", 5, 400);
+  d.voucher("00002", "202403", 300);
+  line(d, "00003", 4, 500);  // addressee missing
+  line(d, "00004", 4, 200);  // voucher larger than the charges
+  d.voucher("00004", "202403", 500);
+  line(d, "00005", 2, 500, "1", " ", " ", 0, 4);  // only a line after the period: skipped
+  d.add("korrek", {{{"AZON", Value("00001")}, {"FT", Value(100)}, {"AFA", Value("F")}, {"CIKK", Value("0001")},
+                    {"CIKKN", Value("Korrekció")}},
+                   {{"AZON", Value("00005")}, {"FT", Value(50)}, {"AFA", Value("F")}, {"CIKK", Value("0001")},
+                    {"CIKKN", Value("Korrekció")}}});
+}
+
 class Charging : public ::testing::Test {
  protected:
-  void SetUp() override {
-    platform::gui::harness::ensureApplication();
-    platform::setPub("pub_kedvkell", Value(false));
-    platform::setPub("pub_szlaw", Value(false));
-    platform::setPub("pub_tkod", Value("1"));
-    platform::setPub("p_valtozat", Value(" "));
-    platform::setPub("pub_bank", Value("OTP "));
-    platform::setPub("ctargyev", Value("2024"));
-    for (const char* code : {"1", "2", "3", "4"}) d.paymentMode(code, std::string("Mód ") + code, 0);
-    d.vatRate("F", 1, "27%", "27 %", 27);
-    d.vatRate("8", 2, "18%", "18 %", 18);
-    d.feeType("1", "Teljes árú");
-    d.feeType("3", "Kedvezményes");
-    d.menu("0001", "Ebéd");
-    d.rate("0001", "1", 500, ymd(2000, 1, 1));
-    d.rate("0001", "3", 250, ymd(2000, 1, 1));
-    d.param({{"CUTSZLA", Value(100)}, {"UTINKA", Value(ymd(2024, 2, 29))}, {"TVZAR", Value(ymd(2024, 4, 10))}});
-    d.addressee("S0001", "Kiss Anna", "1234  ", "Pécs", "Fő utca 1.");
-    d.addressee("S0002", "Nagy Béla szülője", "7600  ", "Pécs", "Kert utca 2.");
-  }
+  void SetUp() override { fixture(d); }
   void line(const std::string& person, int day, double tadag, const std::string& tmod = "1",
             const std::string& utalt = " ", const std::string& zarva = " ", double stadag = 0, int month = 3) {
-    d.add("inka", {{{"IG_KOD", Value(person)},
-                    {"DATUM", Value(ymd(2024, month, day))},
-                    {"MENU_K", Value("0001")},
-                    {"TMOD", Value(tmod)},
-                    {"TADAG", Value(tadag)},
-                    {"STADAG", Value(stadag)},
-                    {"UTALT", Value(utalt)},
-                    {"ZARVA", Value(zarva)}}});
+    ::line(d, person, day, tadag, tmod, utalt, zarva, stadag, month);
   }
   void run() {
     ChargeRun r;
@@ -80,25 +117,7 @@ class Charging : public ::testing::Test {
 };
 
 TEST_F(Charging, InvoicesMarksBalancesAndDebitItemsOfTheMainRoad) {
-  d.person("00001", "Kiss Anna", "001", {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}});
-  d.person("00002", "Nagy Béla", "001",
-           {{"FKOD", Value("2")}, {"SKOD", Value("S0002")}, {"INKASZ", Value("11111111-22222222")},
-            {"INKAKOD", Value("ABCDEFGHIJKLMNOPQRSTUVWX")}, {"PASZKI", Value(1000)}, {"PADBKI", Value(2)}});
-  d.person("00003", "Tóth Cili", "001", {{"FKOD", Value("1")}, {"SKOD", Value("S9999")}});
-  d.person("00004", "Vas Dani", "001", {{"FKOD", Value("3")}, {"SKOD", Value("S0001")}});
-  d.person("00005", "Zöld Ede", "001", {{"FKOD", Value("7")}, {"SKOD", Value("S0001")}});
-  for (int day : {4, 5, 6}) line("00001", day, 500);
-  line("00002", 4, 400);
-  line("00002", 5, 400);
-  d.voucher("00002", "202403", 300);
-  line("00003", 4, 500);              // addressee missing
-  line("00004", 4, 200);              // voucher larger than the charges
-  d.voucher("00004", "202403", 500);
-  line("00005", 2, 500, "1", " ", " ", 0, 4);  // only a line after the period: skipped
-  d.add("korrek", {{{"AZON", Value("00001")}, {"FT", Value(100)}, {"AFA", Value("F")}, {"CIKK", Value("0001")},
-                    {"CIKKN", Value("Korrekció")}},
-                   {{"AZON", Value("00005")}, {"FT", Value(50)}, {"AFA", Value("F")}, {"CIKK", Value("0001")},
-                    {"CIKKN", Value("Korrekció")}}});
+  mainRoad(d);
   run();
 
   const auto heads = d.rows("szlafej");
@@ -299,6 +318,76 @@ TEST_F(Charging, AnUnprintedInvoiceRefusesTheRunBeforeAnythingIsWritten) {
   EXPECT_EQ(d.rows("szlafej").size(), 1u);
   EXPECT_EQ(d.rows("inka")[0].at("ZARVA").text(), " ");
   EXPECT_TRUE(platform::pub<bool>("kilephet")) << "the menu bracket is closed again";
+}
+
+// The tables a run writes, each as its sorted rows, so that two runs compare whatever
+// the order of their appends.
+std::map<std::string, std::vector<std::string>> written(const apptest::DataDir& d) {
+  std::map<std::string, std::vector<std::string>> out;
+  for (const char* t : {"szlafej", "szlatet", "inka", "utalvany", "atorzs", "otp_tet", "korrek", "paramet", "elutasit"}) {
+    for (const auto& r : d.rows(t)) {
+      std::string row;
+      for (const auto& [f, v] : r) row += f + "=" + (v.isDate() ? platform::DTOS(v.date()) : v.isNumber() ? n(v.num(), 2) : v.textOr()) + ";";
+      out[t].push_back(row);
+    }
+    std::sort(out[t].begin(), out[t].end());
+  }
+  for (const auto& r : d.rows("esemeny")) out["esemeny"].push_back(str(r, "ESZOV"));
+  return out;
+}
+
+void chargeWithJournal(const std::optional<RunJournal::Pending>& resume = std::nullopt) {
+  RunJournal journal;
+  ChargeRun r;
+  r.kezd = resume ? resume->kezd : ymd(2024, 3, 1);
+  r.veg = resume ? resume->veg : ymd(2024, 3, 31);
+  r.run(&journal, resume);
+  db::DBCLOSEALL();
+}
+
+// A run killed before its n-th journalled write, for a table of n, leaves no half-written
+// invoice: the next run undoes the open unit and ends with the tables of a run never broken.
+TEST(ChargingJournal, AKilledRunIsUndoneToItsLastUnitAndFinishedByTheNext) {
+  apptest::Boxes boxes;
+  std::map<std::string, std::vector<std::string>> whole;
+  int total = 0;
+  {
+    apptest::DataDir d;
+    fixture(d);
+    mainRoad(d);
+    d.add("elutasit", {{{"OT3", Value(700)}, {"OT8", Value("Régi Béla")}, {"OT11", Value(0)}}});
+    RunJournal::onWrite() = [&] { ++total; };
+    chargeWithJournal();
+    RunJournal::onWrite() = nullptr;
+    whole = written(d);
+    EXPECT_FALSE(RunJournal().unfinished()) << "a finished run leaves no journal";
+  }
+  ASSERT_GT(total, 10);
+  // The first write, the last (the closing step) and writes inside persons and debits.
+  for (int n : {1, 2, 3, total / 4, total / 2, total * 3 / 4, total - 1, total}) {
+    SCOPED_TRACE("killed before write " + std::to_string(n));
+    apptest::DataDir d;
+    fixture(d);
+    mainRoad(d);
+    d.add("elutasit", {{{"OT3", Value(700)}, {"OT8", Value("Régi Béla")}, {"OT11", Value(0)}}});
+    const pid_t child = ::fork();
+    if (child == 0) {
+      int writes = 0;
+      RunJournal::onWrite() = [&] {
+        if (++writes == n) ::_exit(9);
+      };
+      chargeWithJournal();
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    const auto pending = RunJournal().unfinished();
+    ASSERT_EQ(WEXITSTATUS(status), 9) << "the run has more writes than that";
+    ASSERT_TRUE(pending);
+    chargeWithJournal(pending);
+    EXPECT_EQ(written(d), whole);
+  }
 }
 
 }  // namespace
