@@ -111,14 +111,10 @@ std::optional<RunJournal::Pending> RunJournal::unfinished() const {
   p.kezd = platform::STOD(head[1]);
   p.veg = platform::STOD(head[2]);
   p.year = head[3];
-  std::vector<double> unit;
   for (const auto& line : all) {
     const auto f = split(line);
-    if (f[0] == "UNIT") unit.clear();
-    if (f[0] == "NUM" && f.size() > 1) unit.push_back(std::strtod(f[1].c_str(), nullptr));
+    if (f[0] == "NUM" && f.size() > 1) p.invoices.push_back(std::strtod(f[1].c_str(), nullptr));
     if (f[0] == "DONE" && f.size() > 3) {
-      p.invoices.insert(p.invoices.end(), unit.begin(), unit.end());
-      unit.clear();
       p.wot2 = std::atoi(f[1].c_str());
       p.volt = f[2] == "T";
       p.wtvzar = platform::STOD(f[3]);

@@ -18,7 +18,8 @@ namespace dorvanw::charging {
 class RunJournal {
  public:
   // What an unfinished run left: its period, the year of its marks, the invoice numbers
-  // of its closed units and the figures it had reached after the last closed unit.
+  // it took (the open unit's included) and the figures it had reached after the last
+  // closed unit.
   struct Pending {
     platform::Date kezd, veg;
     std::string year;

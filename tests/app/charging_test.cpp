@@ -390,4 +390,36 @@ TEST(ChargingJournal, AKilledRunIsUndoneToItsLastUnitAndFinishedByTheNext) {
   }
 }
 
+TEST(ChargingJournal, TheMenuTaskFinishesABrokenOffRunPastItsOwnUnprintedInvoices) {
+  apptest::Boxes boxes;
+  apptest::DataDir d;
+  fixture(d);
+  mainRoad(d);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    int writes = 0;
+    RunJournal::onWrite() = [&] {
+      if (++writes == 8) ::_exit(9);  // after the first person's invoice
+    };
+    chargeWithJournal();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_EQ(WEXITSTATUS(status), 9);
+  ASSERT_FALSE(d.rows("szlafej").empty()) << "an unprinted invoice of the broken-off run";
+  EXPECT_EQ(S_AUTO().numOr(-1), 0);
+  ASSERT_FALSE(boxes.texts().empty());
+  EXPECT_EQ(boxes.texts()[0],
+            "A legutóbbi terhelés véglegesítése félbeszakadt. A félbemaradt lépést visszavontam, a futást most "
+            "befejezem.");
+  const auto heads = d.rows("szlafej");
+  ASSERT_EQ(heads.size(), 2u);
+  EXPECT_EQ(num(heads[0], "ESZOSSZ"), 1600);
+  EXPECT_EQ(num(heads[1], "ESZOSSZ"), 500);
+  EXPECT_EQ(num(heads[1], "ESZLASZ"), 102) << "the undone unit's number was given back";
+  EXPECT_EQ(d.rows("esemeny").size(), 1u);
+  EXPECT_FALSE(RunJournal().unfinished());
+}
+
 }  // namespace
