@@ -215,6 +215,37 @@ TEST_F(Charging, DiscountsShownSplitTheFeeIntoFullPriceFeeTypeAndCommitteeDiscou
   EXPECT_EQ(str(d.rows("szlatet")[0], "TNEV1"), "Étkezési térítési díj- március (Név 00001)");
 }
 
+// Supplements, cancellations and fee changes after invoicing, in an edition that writes the
+// meals per kind, with lunch delivery and care hours.
+TEST_F(Charging, SupplementsCancellationsDeliveryAndCareInAnEditionWithMealKinds) {
+  platform::setPub("p_valtozat", Value("BELLO"));
+  d.delivery("1", "Alap", 100);
+  d.delivery("2", "Kedvezményes", 80);
+  d.person("00001", "Kiss Anna", "001",
+           {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}, {"KISZALL", Value("2")}, {"GONDOZAS", Value(true)}});
+  line("00001", 20, 500, "1", " ", " ", 0, 2);  // never invoiced, before the period: supplement
+  line("00001", 4, 500);
+  line("00001", 5, 0, "1", "L", "*", 500);      // cancelled after invoicing: goes
+  line("00001", 6, 600, "1", "M", "*", 500);    // fee only, higher: supplement without delivery
+  line("00001", 7, 400, "1", "V", "*", 500);    // lower: cancellation with delivery
+  line("00001", 8, 500);
+  d.careRow("00001", ymd(2024, 3, 1), "1", 10, 300);
+  run();
+  EXPECT_EQ(items(),
+            "101/0001 2 393.70 1000|101/0001 -2 236.22 -600|101/0001 2 236.22 600|101/0005 1 62.99 80|"
+            "101/0006 10 25.42 300|");
+  std::vector<std::string> names;
+  for (const auto& r : d.rows("szlatet")) names.push_back(str(r, "TNEV1"));
+  EXPECT_EQ(names[0], "Étkezési térítési díj- március (Kiss Anna)");
+  EXPECT_EQ(names[1], "Étkezési térítési díj- 03 havi lemond");
+  EXPECT_EQ(names[2], "Étkezési térítési díj- 03 havi pót");
+  const auto head = d.rows("szlafej").at(0);
+  EXPECT_EQ(num(head, "ESZOSSZ"), 1380);
+  EXPECT_EQ(head.at("ETDAT").date(), ymd(2024, 3, 31)) << "the completion date is the period's end";
+  EXPECT_EQ(d.rows("inka").size(), 5u) << "the cancelled line with fee 0 is deleted";
+  EXPECT_EQ(str(d.rows("roro").at(0), "ZARVA"), "*");
+}
+
 TEST_F(Charging, RoundingToFiveForintsAndTheNoInvoiceList) {
   d.constant(70, "I");
   d.constant(60, "S0002,S0003");
