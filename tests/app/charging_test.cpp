@@ -246,6 +246,40 @@ TEST_F(Charging, SupplementsCancellationsDeliveryAndCareInAnEditionWithMealKinds
   EXPECT_EQ(str(d.rows("roro").at(0), "ZARVA"), "*");
 }
 
+// A hundred persons of every payment mode with ten lines each and a voucher for every
+// third: each gets its invoice, bank payers their items numbered in walk order.
+TEST_F(Charging, AHundredPersons) {
+  std::vector<Row> persons, lines, vouchers;
+  double expected = 0;
+  for (int i = 1; i <= 100; ++i) {
+    const std::string code = platform::STRZERO(i, 5);
+    const std::string mode = std::to_string(1 + i % 4);
+    persons.push_back({{"KOD", Value(code)}, {"NEV", Value("Személy " + code)}, {"IKOD", Value("001")},
+                       {"FKOD", Value(mode)}, {"SKOD", Value("S0001")}, {"INKASZ", Value("ACC" + code)}});
+    for (int day = 1; day <= 10; ++day)
+      lines.push_back({{"IG_KOD", Value(code)}, {"DATUM", Value(ymd(2024, 3, day))}, {"MENU_K", Value("0001")},
+                       {"TMOD", Value("1")}, {"TADAG", Value(100.0 + i)}, {"ZARVA", Value(" ")}, {"UTALT", Value(" ")}});
+    expected += 10 * (100.0 + i);
+    if (i % 3 == 0) {
+      vouchers.push_back({{"AZON", Value(code)}, {"EVHO", Value("202403")}, {"UTALVANY", Value(250)}});
+      expected -= 250;
+    }
+  }
+  d.add("atorzs", persons);
+  d.add("inka", lines);
+  d.add("utalvany", vouchers);
+  run();
+  const auto heads = d.rows("szlafej");
+  ASSERT_EQ(heads.size(), 100u);
+  double total = 0;
+  for (const auto& h : heads) total += num(h, "ESZOSSZ");
+  EXPECT_EQ(total, expected);
+  const auto debits = d.rows("otp_tet");
+  ASSERT_EQ(debits.size(), 25u);
+  for (std::size_t k = 0; k < debits.size(); ++k) EXPECT_EQ(debits[k].at("OT2").text(), platform::STRZERO(k + 1.0, 7));
+  for (const auto& r : d.rows("inka")) ASSERT_EQ(str(r, "ZARVA"), "*");
+}
+
 TEST_F(Charging, RoundingToFiveForintsAndTheNoInvoiceList) {
   d.constant(70, "I");
   d.constant(60, "S0002,S0003");
