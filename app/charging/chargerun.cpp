@@ -1,4 +1,5 @@
 #include "app/charging/chargerun.h"
+#include "app/charging/chargelist.h"
 #include "app/charging/fields.h"
 
 #include <algorithm>
@@ -170,6 +171,8 @@ void ChargeRun::run(RunJournal* journal, const std::optional<RunJournal::Pending
   kerno::CSIKBOX bar;
   bar.create();
   bar.indul(db::RECCOUNT(), std::string("Terhelés véglegesítése %"));
+  ChargeList list;
+  list_ = &list;
   long visited = 0;
   for (db::DBSELECTAREA("ATORZS"); !db::DBEOF(); db::DBSELECTAREA("ATORZS"), db::DBSKIP(1)) {
     bar.halad(++visited);
@@ -178,15 +181,25 @@ void ChargeRun::run(RunJournal* journal, const std::optional<RunJournal::Pending
     begin();
     findAddressee();
     takeNumber();
+    db::DBSELECTAREA("ATORZS");
+    const std::string ikod = field("IKOD");
+    list.personBlock(*this, wfm, ikod, shell::JIXSEEKTEXT("IGENYLO", Value(ikod), "NEV"), field("NEV"));
     volt = true;
     ++fo[static_cast<std::size_t>(classSlot(wfkod))];
     dayLines();
     assembleInvoice();
     closePerson();
+    list.personLines(*this, egyebtmb);
+    list.wtetsor = 0;
+    list.wvege = 0;
     done();
   }
   bar.bezar();
+  list.summary(*this);
+  list.rejectedStart(volt);
   rejectedDebits();
+  if (volt) list.end();
+  list_ = nullptr;
   begin();
   closing();
   done();

@@ -56,6 +56,16 @@ struct BreakdownRow {
   Cents todayKedv2 = 0;    // 15
 };
 
+// One row the list prints: the mark ("*" for care hours, whose quantity has decimals), the
+// text, the quantity, the amount and, for supplements and cancellations, the last day.
+struct ListRow {
+  std::string mark;
+  std::string text;
+  double quantity = 0;
+  Cents amount = 0;
+  platform::Date day;
+};
+
 // The three delivery amounts of one lunch: full price, price at the person's delivery code,
 // that price after the person's delivery committee discount.
 struct DeliveryPrice {
@@ -65,6 +75,8 @@ struct DeliveryPrice {
 };
 
 // The values one run keeps: constants, settings, dates, counters and the current person.
+class ChargeList;
+
 struct ChargeRun {
   platform::Date kezd, veg;
   // Settings of the program, read once.
@@ -100,6 +112,7 @@ struct ChargeRun {
   double qeb_db = 0;
   Cents qeb_alap = 0, qeb_aft = 0, qeb_ft = 0;
   std::string ecima, ecimb;
+  std::vector<ListRow> egyebtmb;  // the person's other charges for the list
   int wtetsor = 0;
   Cents wbrutto = 0;
   // The article values of the next item.
@@ -149,6 +162,7 @@ struct ChargeRun {
 
  private:
   RunJournal* journal_ = nullptr;
+  ChargeList* list_ = nullptr;
   void begin() {
     if (journal_) journal_->begin();
   }
@@ -165,7 +179,8 @@ struct ChargeRun {
                  const std::string& unit, double quantity, double net, Cents gross);
   void discountItem(const std::string& code, Cents gross, int row = 0, const std::string& suffix = {});
   void writeDebitItem();
-  void resendRejected();
+  // Sends a rejected debit again when its fate says so and it can be; true when sent.
+  bool resendRejected();
 };
 
 // S_AUTO(): the menu task. NIL when refused before the period, 0 when declined or done,

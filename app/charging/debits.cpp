@@ -1,6 +1,7 @@
 // The person's balance, the direct-debit item of a bank payer, and the debits the bank
 // rejected after earlier runs: re-sent or left for cash, then removed.
 #include "app/charging/chargerun.h"
+#include "app/charging/chargelist.h"
 #include "app/charging/fields.h"
 #include "app/shell/lookups.h"
 #include "platform/db/dbfuncs.h"
@@ -103,7 +104,13 @@ void ChargeRun::rejectedDebits() {
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA("ELUTASIT"), db::DBSKIP(1)) {
     begin();
     volt = true;
-    resendRejected();
+    const std::string name = field(otp ? "OT8" : "TNEV");
+    const std::string id = field(otp ? "OT6" : "TAZON");
+    const double amount = otp ? db::fieldGetByName("OT3").numOr(0) : platform::VAL(field("TFT")).numOr(0);
+    const std::string fate = otp ? platform::STR(db::fieldGetByName("OT11").numOr(0), 1) : field("HIBAK");
+    const bool sent = resendRejected();
+    const bool again = otp ? fate != "1" : sent;
+    if (list_) list_->rejected(otp, name, id, amount, again, otp || again ? fate : "cash");
     db::DBSELECTAREA("ELUTASIT");
     kerno::REC_LOCK();
     jBefore();
@@ -113,14 +120,14 @@ void ChargeRun::rejectedDebits() {
   }
 }
 
-void ChargeRun::resendRejected() {
+bool ChargeRun::resendRejected() {
   if (otp) {
-    if (db::fieldGetByName("OT11").numOr(0) != 0) return;
+    if (db::fieldGetByName("OT11").numOr(0) != 0) return false;
     const double amount = db::fieldGetByName("OT3").numOr(0);
     ++wot2;
     otpItem(*this, wot2, platform::STRZERO(platform::ROUND(amount, 0), 14), field("OT6"), field("OT7"), field("OT8"),
             field("OT14"));
-    return;
+    return true;
   }
   const std::string person = platform::ALLTRIM(field("TAZON"));
   const bool again = field("HIBAK") == "00";
@@ -131,11 +138,12 @@ void ChargeRun::resendRejected() {
   if (!found || !addresseeOf(skod))
     for (auto* s : {&xpkul, &xnev, &xirsz, &xvaros, &xcim}) s->assign(1, ' ');
   // Without its person there is no account to send it to: it is left for cash.
-  if (!again || !found) return;
+  if (!again || !found) return false;
   db::DBSELECTAREA("ATORZS");
   ++wot2;
   giroItem(*this, wot2, platform::STRZERO(platform::ROUND(amount, 0), 10), field("INKASZ"), field("KOD"), field("NEV"),
            xirsz + xvaros + " " + xcim, xnev, field("INKAKOD"));
+  return true;
 }
 
 }  // namespace dorvanw::charging

@@ -123,6 +123,7 @@ double unitNet(Cents gross, double quantity, double vat) {
 void ChargeRun::assembleInvoice() {
   wtetsor = 0;
   wbrutto = 0;
+  egyebtmb.clear();
   wciknev.clear();
   wafajel.clear();
   wafa = wafasor = 0;
@@ -176,8 +177,12 @@ void ChargeRun::assembleInvoice() {
   // Meal voucher of the month of the period's start.
   db::DBSELECTAREA("UTALVANY");
   if (shell::seekKey(Value(wazon + platform::STR(kezd.year(), 4) + platform::STRZERO(kezd.month(), 2))) &&
-      blank(field("ZARVA")) && num("UTALVANY") > 0 && vege_plusz) {
+      blank(field("ZARVA")) && num("UTALVANY") > 0) {
     const Cents wut = -amount("UTALVANY");
+    egyebtmb.push_back({" ", "  Étkezési utalvány", 1, wut, Date()});
+  }
+  if (!egyebtmb.empty() && vege_plusz) {
+    const Cents wut = egyebtmb.back().amount;
     kerno::REC_LOCK();
     jBefore();
     put("ZARVA", Value("*"));
@@ -188,6 +193,7 @@ void ChargeRun::assembleInvoice() {
     wbrutto += wut;
   }
 
+  if (qeb_alap > 0) egyebtmb.push_back({" ", "  Ebédszállítás ára", qeb_db, qeb_ft, Date()});
   if (qeb_alap > 0 && vege_plusz) {
     if (kedvkell) {
       const std::string own = CIKK_AFA("0005");
@@ -211,6 +217,8 @@ void ChargeRun::assembleInvoice() {
     }
   }
 
+  if (transport && f_skiszall > 0 && qqadag > 0)
+    egyebtmb.push_back({" ", "  Szállítási költség", static_cast<double>(qqadag), f_skiszall * qqadag, Date()});
   if (transport && f_skiszall > 0 && vege_plusz) {
     const Cents qqmax = f_skiszall * qqadag;
     const std::string own = CIKK_AFA("0009");
@@ -230,7 +238,10 @@ void ChargeRun::assembleInvoice() {
         put("EFM", Value("2"));
         db::DBCOMMIT();
       }
-    } else if (vege_plusz) {
+    } else {
+      egyebtmb.push_back({" ", "  Csekk költség", 1, f_csekk, Date()});
+    }
+    if (wbrutto != 0 && vege_plusz) {
       const std::string own = CIKK_AFA("0003");
       SZ_TETEL_IR(own, 1, platform::ROUND(money(f_csekk) / (1 + wafa / 100), 0), f_csekk);
       wbrutto += f_csekk;
@@ -345,6 +356,7 @@ void ChargeRun::careItems() {
     db::DBCOMMIT();
     db::DBUNLOCK();
   }
+  egyebtmb.push_back({"*", "  Szociális gondozás", qqora, qqbru, Date()});
   if (kedvkell) {
     const std::string own = CIKK_AFA("0006");
     SZ_TETEL_IR(own, qqora, unitNet(qqalap, qqora, wafa), qqalap);
@@ -373,6 +385,7 @@ void ChargeRun::corrections() {
   for (shell::seekKey(Value(wazon)); !db::DBEOF() && field("AZON") == wazon; db::DBSKIP(1)) {
     done.push_back(db::RECNO());
     const Cents ft = amount("FT");
+    if (ft != 0) egyebtmb.push_back({" ", "  " + field("CIKKN"), 1, ft, Date()});
     if (ft == 0 || !vege_plusz) continue;
     wbrutto += ft;
     if (leftOut()) continue;

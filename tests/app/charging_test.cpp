@@ -12,6 +12,7 @@
 
 #include "app/charging/chargerun.h"
 #include "appdata.h"
+#include "formcapture.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/harness.h"
@@ -183,6 +184,36 @@ TEST_F(Charging, InvoicesMarksBalancesAndDebitItemsOfTheMainRoad) {
 }
 
 // One person per case, each with one line: the breakdown's items add up to the line's fee.
+TEST_F(Charging, TheChargeListShowsEachPersonsLinesTotalsAndTheSummary) {
+  apptest::CapturedLists lists;
+  mainRoad(d);
+  run();
+  ASSERT_EQ(lists.lists.size(), 1u);
+  const auto& l = lists.lists[0];
+  auto item = [](const std::string& name, double q, double unit, double amount) {
+    return "  " + platform::PADR(name, 44) + platform::STR(q, 5) + platform::STR(unit, 10, 2) + platform::STR(amount, 10);
+  };
+  const std::string total = std::string(35, ' ') + " Összesen: " + "  - - - - - - -";
+  for (const std::string& line : std::vector<std::string>{
+           std::string("<BS>Kiss Anna   (2024.03.01 - 2024.03.31)"),
+           item("Ebéd", 3, 500, 1500),
+           item("  Korrekció", 1, 100, 100),
+           total + platform::STR(1600, 10) + "<BE>",
+           std::string("<FF><BS>Nagy Béla   (2024.03.01 - 2024.03.31)"),  // a new payment class: a new page
+           item("  Étkezési utalvány", 1, -300, -300),
+           std::string("<BS>Tóth Cili   (2024.03.01 - 2024.03.31) ** számla cimzett hiány, kimarad **"),
+           total + platform::STR(500, 10) + " -nincs terhelés-<BE>",
+           total + platform::STR(-300, 10) + " -nincs terhelés-<BE>",
+           "Létszám                          Mód 1            Mód 2     Mód 3          Mód 4",
+           std::string(25, ' ') + platform::STR(2, 13) + platform::STR(1, 13) + platform::STR(1, 13) + platform::STR(0, 13),
+           "Számlázásra átkerült     " + platform::STR(1, 13) + platform::STR(1, 13) + platform::STR(0, 13) +
+               platform::STR(0, 13),
+       })
+    EXPECT_TRUE(std::find(l.begin(), l.end(), line) != l.end()) << line;
+  EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& s) { return s.rfind("<BS>Zöld", 0) == 0; }), 0)
+      << "a skipped person is not listed";
+}
+
 TEST_F(Charging, DiscountsShownSplitTheFeeIntoFullPriceFeeTypeAndCommitteeDiscount) {
   platform::setPub("pub_kedvkell", Value(true));
   const struct {
