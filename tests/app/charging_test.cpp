@@ -343,6 +343,7 @@ TEST_F(Charging, RoundingToFiveForintsAndTheNoInvoiceList) {
 }
 
 TEST_F(Charging, RejectedOtpDebitsAreResentAfterTheRunsOwnItemsOrLeftForCash) {
+  apptest::CapturedLists lists;
   d.person("00001", "Kiss Anna", "001",
            {{"FKOD", Value("2")}, {"SKOD", Value("S0001")}, {"INKASZ", Value("1")}, {"INKAKOD", Value("K1")}});
   line("00001", 4, 500);
@@ -358,6 +359,15 @@ TEST_F(Charging, RejectedOtpDebitsAreResentAfterTheRunsOwnItemsOrLeftForCash) {
   EXPECT_EQ(str(items[1], "OT8"), "Régi Béla");
   EXPECT_EQ(str(items[1], "OT14"), "T2");
   EXPECT_TRUE(d.rows("elutasit").empty());
+  ASSERT_EQ(lists.lists.size(), 1u);
+  for (const std::string& line : std::vector<std::string>{
+           "<B+>Elutasitott terhelés újra küldése a banknak<B->",
+           "<B+>" + platform::PADR("Régi Béla", 32) + "<B->  P2" + platform::STR(700, 10) + " Ft",
+           "<B+>Elutasitott terhelés befizetése készpénzzel<B->",
+           "<BS><B+>Régi Cili<B->  ",
+           "<B+>" + std::string(34, ' ') + " Fizetendő: " + platform::STR(900, 10) + "<B-> ................",
+       })
+    EXPECT_TRUE(lists.has(line)) << line;
 }
 
 TEST_F(Charging, GiroItemsAndRejectedGiroDebitsByFate) {
