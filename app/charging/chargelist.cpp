@@ -23,8 +23,9 @@ std::string pubVer() {
 
 }  // namespace
 
-ChargeList::ChargeList()
-    : fejt_{platform::PADC(kTitle, 77), " ", " ",
+ChargeList::ChargeList(bool trial)
+    : trial_(trial),
+      fejt_{platform::PADC(trial ? kTrialTitle : kTitle, 77), " ", " ",
             "  Megnevezés                              Mennyiség  Egységár    Bruttó", "  " + std::string(69, '~'),
             " "} {}
 
@@ -38,7 +39,7 @@ void ChargeList::open() {
   LAPALL();
   doc_ = std::make_unique<kerno::DOCUMENT>();
   doc_->setheader(fejt_);
-  doc_->Title = kTitle;
+  doc_->Title = trial_ ? kTrialTitle : kTitle;
   doc_->HeaderWidth = 77;
 }
 
@@ -61,11 +62,12 @@ void ChargeList::S_LISTAIR(const ListRow& row, const std::string& suffix) {
   embersor_.push_back("  " + name + quantity + platform::STR(unit, 10, 2) + platform::STR(amount, 10) + datePart);
 }
 
-void ChargeList::personBlock(const ChargeRun& run, const std::string& fkod, const std::string& ikod,
-                             const std::string& group, const std::string& name) {
+void ChargeList::personBlock(const std::array<std::string, 4>& fmodnev, const std::string& fkod,
+                             const std::string& wfkod, const std::string& ikod, const std::string& group,
+                             const std::string& nameLine) {
   // Each payment mode's own name: a code outside "1" to "4" shows none.
   const std::string zz = fkod.size() == 1 && fkod[0] >= '1' && fkod[0] <= '4'
-                             ? run.fmodnev[static_cast<std::size_t>(fkod[0] - '1')]
+                             ? fmodnev[static_cast<std::size_t>(fkod[0] - '1')]
                              : std::string();
   const std::string csopfej = "*** " + ikod + "  " + group;
   fejt_[1] = platform::PADC(zz, 77);
@@ -73,7 +75,7 @@ void ChargeList::personBlock(const ChargeRun& run, const std::string& fkod, cons
   const bool first = !doc_;
   open();
   if (!elso_ && !first) {
-    if (xfkod_ != run.wfkod) {
+    if (xfkod_ != wfkod) {
       doc_->setheader(fejt_);
       doc_->NewPage();
     } else if (xikod_ != ikod) {
@@ -82,14 +84,13 @@ void ChargeList::personBlock(const ChargeRun& run, const std::string& fkod, cons
       doc_->addline("<B+>" + csopfej + "<B->");
     }
   }
-  xfkod_ = run.wfkod;
+  xfkod_ = wfkod;
   xikod_ = ikod;
   elso_ = false;
-  embersor_.push_back("<BS>" + platform::TRIM(name) + "   (" + platform::DTOC(run.kezd) + " - " +
-                      platform::DTOC(run.veg) + ")" + run.xskoda);
+  embersor_.push_back(nameLine);
 }
 
-void ChargeList::personLines(const ChargeRun& run, const std::vector<ListRow>& other) {
+void ChargeList::itemLines(const ChargeRun& run, const std::vector<ListRow>& other) {
   for (std::size_t i = 0; i < run.tmb.size(); ++i) {
     const MenuRow* rows[] = {&run.tmb[i], &run.ptmb[i], &run.ltmb[i]};
     const char* suffixes[] = {"         ", " (pót)   ", " (lemond)"};
@@ -97,33 +98,27 @@ void ChargeList::personLines(const ChargeRun& run, const std::vector<ListRow>& o
       S_LISTAIR({"", rows[k]->name, rows[k]->count, rows[k]->amount, rows[k]->last}, suffixes[k]);
   }
   for (const auto& row : other) S_LISTAIR(row, " ");
-  const std::string total = std::string(35, ' ') + " Összesen: " + "  - - - - - - -" + platform::STR(money(wvege), 10);
-  if (!run.vege_plusz) embersor_.push_back(total + " -nincs terhelés-");
-  else if (wtetsor > 1) embersor_.push_back(total);
-  if (embersor_.empty()) return;
-  embersor_.back() += "<BE>";
-  for (const auto& line : embersor_) doc_->addline(line);
-  embersor_.clear();
 }
 
-void ChargeList::summary(const ChargeRun& run) {
+void ChargeList::closeBlock(bool charged) {
+  const std::string total = std::string(35, ' ') + " Összesen: " + "  - - - - - - -" + platform::STR(money(wvege), 10);
+  if (!charged) embersor_.push_back(total + " -nincs terhelés-");
+  else if (wtetsor > 1) embersor_.push_back(total);
+  if (!embersor_.empty()) {
+    embersor_.back() += "<BE>";
+    for (const auto& line : embersor_) doc_->addline(line);
+    embersor_.clear();
+  }
+  wtetsor = 0;
+  wvege = 0;
+}
+
+void ChargeList::summary(const std::vector<std::string>& lines) {
   fejt_[5].assign(1, ' ');
   fejt_[3].assign(1, ' ');
   if (!doc_) return;
-  const auto& f = run.fmodnev;
-  std::string names = "Létszám                ";
-  names.append(f[0]).append("  ").append(f[1]).append(platform::SUBSTR(f[2], 6)).append(f[3]);
   doc_->addline(" ");
-  doc_->addline(names);
-  const std::pair<const char*, const std::array<int, 4>*> rows[] = {{"                         ", &run.fo},
-                                                                    {"Számlázásra átkerült     ", &run.afo},
-                                                                    {"    számla cimzett hiány:", &run.ahfo},
-                                                                    {" egy cimzettre több adat:", &run.adfo}};
-  for (const auto& [label, counters] : rows) {
-    std::string line(label);
-    for (int n : *counters) line.append(platform::STR(n, 13));
-    doc_->addline(line);
-  }
+  for (const auto& line : lines) doc_->addline(line);
 }
 
 void ChargeList::rejectedStart(bool volt) {
@@ -154,8 +149,9 @@ void ChargeList::rejected(bool otp, const std::string& name, const std::string& 
     return;
   }
   doc_->addline("<BS>" + b + platform::TRIM(name) + e + "  " + shownId);
-  doc_->addline(b + std::string(34, ' ') + " Fizetendő: " + platform::STR(amount, 10) + e + " ................");
-  doc_->addline(std::string(77, '-') + "<BE>");
+  doc_->addline(b + std::string(34, ' ') + " Fizetendő: " + platform::STR(amount, 10) + e +
+                (trial_ ? " .............." : " ................"));
+  doc_->addline((trial_ ? platform::REPLICATE("- ", 35) : std::string(77, '-')) + "<BE>");
 }
 
 void ChargeList::end() {

@@ -3,6 +3,7 @@
 // one line per charged item, the total), a page per payment class and a heading per meal
 // group, the summary of the person counters, and the debits the bank rejected.
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +19,9 @@ namespace dorvanw::charging {
 class ChargeList {
  public:
   static constexpr const char* kTitle = "Terhelés véglegesítése";
-  ChargeList();
+  static constexpr const char* kTrialTitle = "Terhelések próbajegyzéke";
+  // The run's list, or the trial list (its own title, dots and rules).
+  explicit ChargeList(bool trial = false);
   ~ChargeList();
   ChargeList(const ChargeList&) = delete;
   ChargeList& operator=(const ChargeList&) = delete;
@@ -26,12 +29,17 @@ class ChargeList {
   // S_LISTAIR: the item line of a row into the person's lines; a row of quantity 0 gives
   // none. A non-blank suffix makes a supplement or cancellation line with its day.
   void S_LISTAIR(const ListRow& row, const std::string& suffix);
-  // The person's block heading (after the addressee and the invoice number).
-  void personBlock(const ChargeRun& run, const std::string& fkod, const std::string& ikod, const std::string& group,
-                   const std::string& name);
-  // The person's item lines and total, printed as one block.
-  void personLines(const ChargeRun& run, const std::vector<ListRow>& other);
-  void summary(const ChargeRun& run);
+  // The person's block heading: the payment mode's name by its code, the page per payment
+  // class and the heading per meal group, then the name line.
+  void personBlock(const std::array<std::string, 4>& fmodnev, const std::string& fkod, const std::string& wfkod,
+                   const std::string& ikod, const std::string& group, const std::string& nameLine);
+  // The item lines of the per-menu tallies, side by side per menu, then the other rows.
+  void itemLines(const ChargeRun& run, const std::vector<ListRow>& other);
+  // The total line (always with the no-charge mark when not charged, else from two item
+  // lines on) and the block printed as one.
+  void closeBlock(bool charged);
+  // The summary lines after a blank line, when anything was listed.
+  void summary(const std::vector<std::string>& lines);
   void rejectedStart(bool volt);
   // The lines of one rejected debit: name, identifier, amount, whether it is sent again,
   // its fate mark; otp tells the layout.
@@ -46,6 +54,7 @@ class ChargeList {
 
  private:
   void open();
+  bool trial_;
   std::vector<std::string> fejt_;
   std::vector<std::string> embersor_;
   std::unique_ptr<kerno::DOCUMENT> doc_;

@@ -183,19 +183,20 @@ void ChargeRun::run(RunJournal* journal, const std::optional<RunJournal::Pending
     takeNumber();
     db::DBSELECTAREA("ATORZS");
     const std::string ikod = field("IKOD");
-    list.personBlock(*this, wfm, ikod, shell::JIXSEEKTEXT("IGENYLO", Value(ikod), "NEV"), field("NEV"));
+    list.personBlock(fmodnev, wfm, wfkod, ikod, shell::JIXSEEKTEXT("IGENYLO", Value(ikod), "NEV"),
+                     "<BS>" + platform::TRIM(field("NEV")) + "   (" + platform::DTOC(kezd) + " - " +
+                         platform::DTOC(veg) + ")" + xskoda);
     volt = true;
     ++fo[static_cast<std::size_t>(classSlot(wfkod))];
     dayLines();
     assembleInvoice();
     closePerson();
-    list.personLines(*this, egyebtmb);
-    list.wtetsor = 0;
-    list.wvege = 0;
+    list.itemLines(*this, egyebtmb);
+    list.closeBlock(vege_plusz);
     done();
   }
   bar.bezar();
-  list.summary(*this);
+  list.summary(summaryLines());
   list.rejectedStart(volt);
   rejectedDebits();
   if (volt) list.end();
@@ -204,6 +205,22 @@ void ChargeRun::run(RunJournal* journal, const std::optional<RunJournal::Pending
   closing();
   done();
   if (journal_) journal_->finish();
+}
+
+std::vector<std::string> ChargeRun::summaryLines() const {
+  std::string names = "Létszám                ";
+  names.append(fmodnev[0]).append("  ").append(fmodnev[1]).append(platform::SUBSTR(fmodnev[2], 6)).append(fmodnev[3]);
+  std::vector<std::string> out{names};
+  const std::pair<const char*, const std::array<int, 4>*> rows[] = {{"                         ", &fo},
+                                                                    {"Számlázásra átkerült     ", &afo},
+                                                                    {"    számla cimzett hiány:", &ahfo},
+                                                                    {" egy cimzettre több adat:", &adfo}};
+  for (const auto& [label, counters] : rows) {
+    std::string line(label);
+    for (int n : *counters) line.append(platform::STR(n, 13));
+    out.push_back(line);
+  }
+  return out;
 }
 
 void ChargeRun::closing() {

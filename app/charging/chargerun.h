@@ -141,11 +141,17 @@ struct ChargeRun {
   bool addresseeOf(const std::string& skod);
   void takeNumber();
   void dayLines();
+  // Classes one open day line into the per-menu tallies (ordinary, supplement,
+  // cancellation) and counts its delivered meal.
+  void tally(const std::string& menu, const std::string& name, platform::Date day, const std::string& utalt,
+             Cents tadag, Cents d);
   void assembleInvoice();
   void closePerson();
   // After the walk.
   void rejectedDebits();
   void closing();
+  // The five lines of the charge list's summary of the person counters.
+  std::vector<std::string> summaryLines() const;
 
   // Opens the tables, reads constants and settings; walks; closes. The dates of today
   // must have passed the calendar check. With a journal every unit of writes is recorded;

@@ -197,6 +197,44 @@ void ChargeRun::dayLines() {
   }
 }
 
+void ChargeRun::tally(const std::string& menu, const std::string& name, Date day, const std::string& utalt,
+                      Cents tadag, Cents d) {
+  const std::size_t poz = menuIndex(*this, menu, name);
+  auto deliveryStep = [&](int sign) {
+    if (utalt == "M") return;
+    qeb_db += sign;
+    const DeliveryPrice p = EBED_AR(wazon, day);
+    qeb_alap += sign * p.full;
+    qeb_aft += sign * p.code;
+    qeb_ft += sign * p.final;
+  };
+  auto supplement = [&] {
+    ptmb[poz].count += 1;
+    ptmb[poz].amount += d;
+    ptmb[poz].last = day;
+    deliveryStep(1);
+  };
+  auto cancellation = [&] {
+    ltmb[poz].count -= 1;
+    ltmb[poz].amount += d;
+    ltmb[poz].last = day;
+    deliveryStep(-1);
+  };
+  const bool upward = (utalt == "V" || utalt == "M") && d >= 0;
+  if (day < kezd) {
+    if (platform::contains(utalt, " ,P") || upward) supplement();
+    else cancellation();
+  } else if (blank(utalt)) {
+    tmb[poz].count += 1;
+    tmb[poz].amount += tadag;
+    deliveryStep(1);
+  } else if (utalt == "P" || upward) {
+    supplement();
+  } else {
+    cancellation();
+  }
+}
+
 void ChargeRun::priceLine() {
   const Date day = date("DATUM");
   const std::string menu = field("MENU_K");
@@ -256,40 +294,7 @@ void ChargeRun::priceLine() {
     db::DBSELECTAREA("INKA");
   }
 
-  const std::size_t poz = menuIndex(*this, menu, name);
-  auto deliveryStep = [&](int sign) {
-    if (utalt == "M") return;
-    qeb_db += sign;
-    const DeliveryPrice p = EBED_AR(wazon, day);
-    qeb_alap += sign * p.full;
-    qeb_aft += sign * p.code;
-    qeb_ft += sign * p.final;
-  };
-  auto supplement = [&] {
-    ptmb[poz].count += 1;
-    ptmb[poz].amount += d;
-    ptmb[poz].last = day;
-    deliveryStep(1);
-  };
-  auto cancellation = [&] {
-    ltmb[poz].count -= 1;
-    ltmb[poz].amount += d;
-    ltmb[poz].last = day;
-    deliveryStep(-1);
-  };
-  const bool upward = (utalt == "V" || utalt == "M") && d >= 0;
-  if (day < kezd) {
-    if (platform::contains(utalt, " ,P") || upward) supplement();
-    else cancellation();
-  } else if (blank(utalt)) {
-    tmb[poz].count += 1;
-    tmb[poz].amount += tadag;
-    deliveryStep(1);
-  } else if (utalt == "P" || upward) {
-    supplement();
-  } else {
-    cancellation();
-  }
+  tally(menu, name, day, utalt, tadag, d);
 
   if (!vege_plusz) return;
   db::DBSELECTAREA("STORNO");
