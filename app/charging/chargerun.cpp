@@ -317,6 +317,7 @@ Value S_AUTO() {
 
 void registerChargingProcedures() {
   platform::registerFunction("S_AUTO", 0, 0, 'U', false, [](const platform::Args&) { return S_AUTO(); });
+  platform::registerFunction("S_AUTOLIS", 0, 0, 'U', false, [](const platform::Args&) { return S_AUTOLIS(); });
 }
 
 }  // namespace dorvanw::charging

@@ -156,6 +156,9 @@ struct ChargeRun {
   // Opens the tables, reads constants and settings; walks; closes. The dates of today
   // must have passed the calendar check. With a journal every unit of writes is recorded;
   // with what an unfinished run left, its open unit is undone first and the run goes on.
+  // The system constants, the payment-mode names and the full delivery price (fixmem,
+  // fizmod and kiszall open).
+  void readConstants();
   void run(RunJournal* journal = nullptr, const std::optional<RunJournal::Pending>& resume = std::nullopt);
 
   // The journal's before-image of the current record, and the record just appended.
@@ -176,7 +179,6 @@ struct ChargeRun {
     if (journal_) journal_->done(wot2, volt, wtvzar);
   }
   void openTables();
-  void readConstants();
   void priceLine();
   void mealItems();
   void careItems();
@@ -193,7 +195,13 @@ struct ChargeRun {
 // .F. when the calendar lacks the due date's month.
 platform::Value S_AUTO();
 
-// Registers S_AUTO for the menu texts.
+// The trial list of a period: the tables it reads are opened when not open; writes only
+// its event-log entry.
+void trialList(platform::Date kezd, platform::Date veg);
+// S_AUTOLIS(): the menu task of the trial list. NIL when the menu bracket refuses it, else 0.
+platform::Value S_AUTOLIS();
+
+// Registers S_AUTO and S_AUTOLIS for the menu texts.
 void registerChargingProcedures();
 
 }  // namespace dorvanw::charging

@@ -214,6 +214,41 @@ TEST_F(Charging, TheChargeListShowsEachPersonsLinesTotalsAndTheSummary) {
       << "a skipped person is not listed";
 }
 
+// The trial lists the same persons its own way and writes nothing but its event.
+TEST_F(Charging, TheTrialListListsWithoutWriting) {
+  apptest::CapturedLists lists;
+  mainRoad(d);
+  d.add("korrek", {{{"AZON", Value("00001")}, {"FT", Value(0)}, {"CIKKN", Value("Nulla")}}});
+  d.add("elutasit", {{{"OT3", Value(900)}, {"OT6", Value("P9")}, {"OT8", Value("Régi Cili")}, {"OT11", Value(1)}}});
+  auto unchanged = [&] {
+    auto f = d.files();
+    for (auto it = f.begin(); it != f.end();) it = it->first.rfind("esemeny", 0) == 0 ? f.erase(it) : std::next(it);
+    return f;
+  };
+  const auto before = unchanged();
+  trialList(ymd(2024, 3, 1), ymd(2024, 3, 31));
+  db::DBCLOSEALL();
+  EXPECT_TRUE(unchanged() == before) << "nothing but the event log changes";
+  const auto log = d.rows("esemeny");
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(str(log[0], "ESZOV"), "Próba terhelés 2024.03.01-2024.03.31");
+  ASSERT_EQ(lists.lists.size(), 1u);
+  auto item = [](const std::string& name, double q, double unit, double amount) {
+    return "  " + platform::PADR(name, 44) + platform::STR(q, 5) + platform::STR(unit, 10, 2) + platform::STR(amount, 10);
+  };
+  for (const std::string& line : std::vector<std::string>{
+           "<BS>Kiss Anna 00001 (2024.03.01 - 2024.03.31)",
+           item("  Nulla", 1, 0, 0),  // a correction of 0 is listed
+           "<BS>Tóth Cili 00003 (2024.03.01 - 2024.03.31) *** hiányzó számla cimzett ***",
+           std::string(35, ' ') + " Összesen: " + "  - - - - - - -" + platform::STR(-300, 10) + " -nincs terhelés-<BE>",
+           "      Létszám: " + platform::STR(2, 13) + platform::STR(1, 13) + platform::STR(1, 13) + platform::STR(0, 13),
+           "cimzett hiány: " + platform::STR(1, 13) + platform::STR(0, 13) + platform::STR(0, 13) + platform::STR(0, 13),
+           "<B+>" + std::string(34, ' ') + " Fizetendő: " + platform::STR(900, 10) + "<B-> ..............",
+           platform::REPLICATE("- ", 35) + "<BE>",
+       })
+    EXPECT_TRUE(lists.has(line)) << line;
+}
+
 TEST_F(Charging, DiscountsShownSplitTheFeeIntoFullPriceFeeTypeAndCommitteeDiscount) {
   platform::setPub("pub_kedvkell", Value(true));
   const struct {
