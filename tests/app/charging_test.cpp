@@ -11,8 +11,10 @@
 #include <optional>
 
 #include "app/charging/chargerun.h"
+#include "app/common/period.h"
 #include "appdata.h"
 #include "formcapture.h"
+#include "steps.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/harness.h"
@@ -444,6 +446,43 @@ TEST_F(Charging, NothingChargeableIsReportedAndTheParameterRecordStillMovesOn) {
   EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Nincs elszámolható tétel!"});
   EXPECT_TRUE(d.rows("esemeny").empty());
   EXPECT_TRUE(d.rows("szlafej").empty());
+  EXPECT_EQ(d.rows("paramet")[0].at("UTINKA").date(), ymd(2024, 3, 31));
+}
+
+// The menu task from the period dialog (the stored March taken) through the backup
+// question to the list; a calendar that cannot give a bank payer's due date stops it.
+TEST_F(Charging, TheMenuTaskEndToEndAndTheCalendarCheck) {
+  d.workMonth(2024, 3);
+  d.param({{"E_KEZD", Value(ymd(2024, 3, 1))}, {"E_VEG", Value(ymd(2024, 3, 31))}});
+  mainRoad(d);
+  auto confirmPeriod = [] {
+    auto steps = apptest::Steps::make(true);
+    auto period = [] {
+      return platform::gui::harness::findWindows([](const platform::gui::Window& w) {
+        return w.Status() == 1 && dynamic_cast<const dorvanw::DATUM*>(&w);
+      });
+    };
+    steps->addWhen([period] { return !period().empty(); },
+                   [period] { std::dynamic_pointer_cast<dorvanw::DATUM>(period().back())->vege(); });
+    steps->start();
+    return steps;
+  };
+  d.paymentMode("2", "Mód 2", 3);  // bank days, and no calendar of today's month
+  boxes.answer(1);
+  auto steps = confirmPeriod();
+  EXPECT_EQ(S_AUTO().logicalOr(true), false);
+  steps->release();
+  EXPECT_EQ(boxes.texts().back(), "Hiányos a naptár file!\r\rValószinüleg hiányzik a következő év adatai.");
+  EXPECT_TRUE(d.rows("szlafej").empty());
+
+  d.paymentMode("2", "Mód 2", 0);
+  apptest::CapturedLists lists;
+  boxes.answer(1);
+  steps = confirmPeriod();
+  EXPECT_EQ(S_AUTO().numOr(-1), 0);
+  steps->release();
+  EXPECT_EQ(d.rows("szlafej").size(), 2u);
+  EXPECT_EQ(lists.lists.size(), 1u);
   EXPECT_EQ(d.rows("paramet")[0].at("UTINKA").date(), ymd(2024, 3, 31));
 }
 
