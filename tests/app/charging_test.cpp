@@ -348,6 +348,24 @@ TEST_F(Charging, AHundredPersons) {
   for (const auto& r : d.rows("inka")) ASSERT_EQ(str(r, "ZARVA"), "*");
 }
 
+// Edition "RORO ": the full-price item per portion, and the fee-type discount named with
+// the fee type in force in the month and its valid-from date.
+TEST_F(Charging, PortionPricesAndNamedDiscountsInTheRoroEdition) {
+  platform::setPub("pub_kedvkell", Value(true));
+  platform::setPub("p_valtozat", Value("RORO "));
+  d.person("00001", "Kiss Anna", "001", {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}});
+  d.history("00001", "ETKEZES", "3", ymd(2024, 3, 1));
+  d.history("00001", "ETKEZES", "1", ymd(2024, 4, 1));  // after the month: not shown
+  line("00001", 4, 250, "3");
+  line("00001", 5, 250, "3");
+  run();
+  EXPECT_EQ(items(), "101/0001 2 393.70 1000|101/0002 0 -394.00 -500|");
+  const auto rows = d.rows("szlatet");
+  EXPECT_EQ(str(rows[0], "TNEV1"), "Étkezési térítési díj- március (Kiss Anna)");
+  EXPECT_EQ(str(rows[1], "TNEV1"), "Étkezési térítési díj kedvezménye Kedvezményes 2024.03.01-től");
+  EXPECT_EQ(d.rows("szlafej")[0].at("ETDAT").date(), ymd(2024, 3, 31)) << "the completion date is the period's end";
+}
+
 TEST_F(Charging, RoundingToFiveForintsAndTheNoInvoiceList) {
   d.constant(70, "I");
   d.constant(60, "S0002,S0003");
