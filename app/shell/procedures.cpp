@@ -16,6 +16,7 @@
 #include "app/company/szcim.h"
 #include "app/persons/e_torzs.h"
 #include "app/orders/igenykar.h"
+#include "app/charging/chargerun.h"
 #include "app/persons/szurok1.h"
 #include "app/groups/groups.h"
 #include "platform/core/error.h"
@@ -52,6 +53,7 @@ void registerProgramProcedures() {
   persons::registerPersonProcedures();
   company::registerCompanyProcedures();
   orders::registerOrderProcedures();
+  charging::registerChargingProcedures();
   groups::registerGroupProcedures();
   persons::registerPersonListProcedures();
 }

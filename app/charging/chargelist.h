@@ -1,0 +1,66 @@
+#pragma once
+// The charge list of a charging run, text form: one block per person taken (name, period,
+// one line per charged item, the total), a page per payment class and a heading per meal
+// group, the summary of the person counters, and the debits the bank rejected.
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/charging/chargerun.h"
+
+namespace kerno {
+class DOCUMENT;
+}
+
+namespace dorvanw::charging {
+
+class ChargeList {
+ public:
+  static constexpr const char* kTitle = "Terhelés véglegesítése";
+  static constexpr const char* kTrialTitle = "Terhelések próbajegyzéke";
+  // The run's list, or the trial list (its own title, dots and rules).
+  explicit ChargeList(bool trial = false);
+  ~ChargeList();
+  ChargeList(const ChargeList&) = delete;
+  ChargeList& operator=(const ChargeList&) = delete;
+
+  // S_LISTAIR: the item line of a row into the person's lines; a row of quantity 0 gives
+  // none. A non-blank suffix makes a supplement or cancellation line with its day.
+  void S_LISTAIR(const ListRow& row, const std::string& suffix);
+  // The person's block heading: the payment mode's name by its code, the page per payment
+  // class and the heading per meal group, then the name line.
+  void personBlock(const std::array<std::string, 4>& fmodnev, const std::string& fkod, const std::string& wfkod,
+                   const std::string& ikod, const std::string& group, const std::string& nameLine);
+  // The item lines of the per-menu tallies, side by side per menu, then the other rows.
+  void itemLines(const ChargeRun& run, const std::vector<ListRow>& other);
+  // The total line (always with the no-charge mark when not charged, else from two item
+  // lines on) and the block printed as one.
+  void closeBlock(bool charged);
+  // The summary lines after a blank line, when anything was listed.
+  void summary(const std::vector<std::string>& lines);
+  void rejectedStart(bool volt);
+  // The lines of one rejected debit: name, identifier, amount, whether it is sent again,
+  // its fate mark; otp tells the layout.
+  void rejected(bool otp, const std::string& name, const std::string& id, double amount, bool again,
+                const std::string& fate);
+  // Shows the list (its print dialog) when anything was listed.
+  void end();
+
+  bool listed() const { return doc_ != nullptr; }
+  int wtetsor = 0;
+  Cents wvege = 0;
+
+ private:
+  void open();
+  bool trial_;
+  std::vector<std::string> fejt_;
+  std::vector<std::string> embersor_;
+  std::unique_ptr<kerno::DOCUMENT> doc_;
+  std::string xfkod_ = "0", xikod_ = "X", fate_ = "XX";
+  bool elso_ = true;
+  std::string xv_;
+};
+
+}  // namespace dorvanw::charging

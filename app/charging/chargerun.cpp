@@ -1,0 +1,323 @@
+#include "app/charging/chargerun.h"
+#include "app/charging/chargelist.h"
+#include "app/charging/fields.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/common/codelookup.h"
+#include "app/common/counters.h"
+#include "app/common/infowindow.h"
+#include "app/common/period.h"
+#include "app/shell/eventlog.h"
+#include "app/shell/lookups.h"
+#include "app/shell/menutask.h"
+#include "app/shell/scopeguard.h"
+#include "app/upkeep/vedo.h"
+#include "classlib/appsvc/app.h"
+#include "platform/core/eval.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/text/numbers.h"
+#include "platform/text/strings.h"
+#include "platform/time/dates.h"
+#include "proclib/msgbox/csikbox.h"
+#include "proclib/msgbox/msgbox.h"
+#include "proclib/msgbox/wait.h"
+#include "proclib/table/nyit.h"
+#include "proclib/table/reclock.h"
+
+namespace dorvanw::charging {
+
+namespace db = platform::db;
+using platform::Date;
+using platform::Value;
+using fields::field;
+
+Cents cents(double amount) { return std::llround(amount * 100.0); }
+
+Cents roundForint(Cents c) {
+  const Cents whole = (c >= 0 ? c + 50 : c - 50) / 100;
+  return whole * 100;
+}
+
+std::string ChargeRun::paymentClass(const std::string& fkod) {
+  if (fkod == "2") return "X";
+  if (fkod == "3") return "C";
+  if (fkod == "4") return "J";
+  return " ";
+}
+
+int ChargeRun::classSlot(const std::string& wfkod) {
+  if (wfkod == "X") return 1;
+  if (wfkod == "C") return 2;
+  if (wfkod == "J") return 3;
+  return 0;
+}
+
+bool ChargeRun::leftOut() const { return platform::contains(xpkul, f_kiskod); }
+
+std::string ChargeRun::mark() const { return platform::STR(wsorsz, 10) + "/" + ctargyev; }
+
+namespace {
+
+std::string pubText(const char* name, const std::string& def = {}) {
+  const auto v = platform::memvarGet(name);
+  return v && v->isText() ? v->text() : def;
+}
+
+bool pubFlag(const char* name) {
+  const auto v = platform::memvarGet(name);
+  return v && v->isLogical() && v->logical();
+}
+
+// The text of a system constant of fixmem by its three-character code, nullopt when missing.
+std::optional<std::string> constant(const char* code) {
+  db::DBSELECTAREA("FIXMEM");
+  if (!shell::seekKey(Value(code))) return std::nullopt;
+  return platform::ALLTRIM(field("AERT"));
+}
+
+Cents constantAmount(const char* code) {
+  const auto t = constant(code);
+  return t ? cents(platform::VAL(*t).numOr(0)) : 0;
+}
+
+}  // namespace
+
+void ChargeRun::openTables() {
+  auto open = [](const std::string& table, std::optional<std::string> alias = std::nullopt, bool readOnly = false,
+                 bool exclusive = false) {
+    if (db::SELECT(alias.value_or(table)) == 0) kerno::NYIT(Value(0), table, exclusive, alias, readOnly);
+  };
+  // The guards have opened these already when the run comes from the menu.
+  open("archivt");
+  open("terites");
+  open("szlafej");
+  open("fizmod", std::nullopt, true);
+  open("bnap", std::nullopt, true);
+  open("fixmem", std::nullopt, true);
+  open("kiszall");
+  open("roro");
+  open("storno");
+  open("szamla", "partner", true);
+  open("afa", std::nullopt, true);
+  if (db::SELECT("menu") == 0) NYIT_EXTRA(Value(0), "menu", false, std::nullopt, true);
+  open("cnev", std::nullopt, true);
+  open(otp ? "elutasit" : "elutgiro", "elutasit");
+  open(otp ? "otp_tet" : "gir_tet", "otp_tet", false, true);
+  open("korrek");
+  open("paramet");
+  if (db::SELECT("igenylo") == 0) NYIT_EXTRA(Value(0), "igenylo", false, std::nullopt, true);
+  open("szlatet");
+  open("cikk");
+  open("utalvany");
+  open("ment_ink");
+  open("inka");
+  db::DBSETORDER(2);
+  db::DBGOTOP();
+  open("atorzs");
+  db::DBSETORDER(5);
+  db::DBGOTOP();
+}
+
+void ChargeRun::readConstants() {
+  f_csekk = constantAmount(" 50");
+  f_skiszall = constantAmount(" 55");
+  f_kiskod = constant(" 60").value_or("");
+  f_ker = constant(" 70").value_or("");
+  // Each slot holds the name of its own payment-mode code, so that a missing or extra
+  // mode never shifts the names of the others.
+  db::DBSELECTAREA("FIZMOD");
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
+    const std::string code = platform::ALLTRIM(field("SEKUL"));
+    if (code.size() == 1 && code[0] >= '1' && code[0] <= '4')
+      fmodnev[static_cast<std::size_t>(code[0] - '1')] = platform::PADL(platform::ALLTRIM(field("SESZOV")), 15);
+  }
+  db::DBSELECTAREA("KISZALL");
+  ebed_alap_ft = shell::seekKey(Value("1")) ? cents(db::fieldGetByName("AR").numOr(0)) : 0;
+}
+
+void ChargeRun::run(RunJournal* journal, const std::optional<RunJournal::Pending>& resume) {
+  journal_ = journal;
+  kedvkell = pubFlag("pub_kedvkell");
+  szlaw = pubFlag("pub_szlaw");
+  tkod = pubText("pub_tkod", " ");
+  valtozat = pubText("p_valtozat");
+  otp = platform::contains("OTP", pubText("pub_bank"));
+  ctargyev = pubText("ctargyev", platform::STR(platform::YEAR(platform::DATE()), 4));
+  openTables();
+  readConstants();
+  db::DBSELECTAREA("CNEV");
+  xmegj1 = field("MEGJ1");
+  xmegj2 = field("MEGJ2");
+  db::DBSELECTAREA("PARAMET");
+  wtvzar = db::fieldGetByName("TVZAR").isDate() ? db::fieldGetByName("TVZAR").date() : Date();
+  volt = false;
+  wot2 = 0;
+  fo = afo = ahfo = adfo = {};
+  if (journal_ && resume) {
+    journal_->undoOpenUnit();
+    wot2 = resume->wot2;
+    volt = resume->volt;
+    ctargyev = resume->year;
+    if (resume->wtvzar > wtvzar) wtvzar = resume->wtvzar;
+  } else if (journal_) {
+    journal_->start(kezd, veg, ctargyev);
+  }
+
+  kerno::PROGRESSKI();
+  db::DBSELECTAREA("ATORZS");
+  kerno::CSIKBOX bar;
+  bar.create();
+  bar.indul(db::RECCOUNT(), std::string("Terhelés véglegesítése %"));
+  ChargeList list;
+  list_ = &list;
+  long visited = 0;
+  for (db::DBSELECTAREA("ATORZS"); !db::DBEOF(); db::DBSELECTAREA("ATORZS"), db::DBSKIP(1)) {
+    bar.halad(++visited);
+    prePass();
+    if (!taken()) continue;
+    begin();
+    findAddressee();
+    takeNumber();
+    db::DBSELECTAREA("ATORZS");
+    const std::string ikod = field("IKOD");
+    list.personBlock(fmodnev, wfm, wfkod, ikod, shell::JIXSEEKTEXT("IGENYLO", Value(ikod), "NEV"),
+                     "<BS>" + platform::TRIM(field("NEV")) + "   (" + platform::DTOC(kezd) + " - " +
+                         platform::DTOC(veg) + ")" + xskoda);
+    volt = true;
+    ++fo[static_cast<std::size_t>(classSlot(wfkod))];
+    dayLines();
+    assembleInvoice();
+    closePerson();
+    list.itemLines(*this, egyebtmb);
+    list.closeBlock(vege_plusz);
+    done();
+  }
+  bar.bezar();
+  list.summary(summaryLines());
+  list.rejectedStart(volt);
+  rejectedDebits();
+  if (volt) list.end();
+  list_ = nullptr;
+  begin();
+  closing();
+  done();
+  if (journal_) journal_->finish();
+}
+
+std::vector<std::string> ChargeRun::summaryLines() const {
+  std::string names = "Létszám                ";
+  names.append(fmodnev[0]).append("  ").append(fmodnev[1]).append(platform::SUBSTR(fmodnev[2], 6)).append(fmodnev[3]);
+  std::vector<std::string> out{names};
+  const std::pair<const char*, const std::array<int, 4>*> rows[] = {{"                         ", &fo},
+                                                                    {"Számlázásra átkerült     ", &afo},
+                                                                    {"    számla cimzett hiány:", &ahfo},
+                                                                    {" egy cimzettre több adat:", &adfo}};
+  for (const auto& [label, counters] : rows) {
+    std::string line(label);
+    for (int n : *counters) line.append(platform::STR(n, 13));
+    out.push_back(line);
+  }
+  return out;
+}
+
+void ChargeRun::closing() {
+  db::DBSELECTAREA("PARAMET");
+  db::DBGOTOP();
+  kerno::REC_LOCK();
+  jBefore();
+  const Value oldEnd = db::fieldGetByName("UTINKA");
+  const Value oldClose = db::fieldGetByName("TVZAR");
+  db::fieldPutByName("EUTINKA", oldEnd);
+  db::fieldPutByName("UTINKA", Value(veg));
+  if (oldClose.isDate() && oldClose.date() > wtvzar) wtvzar = oldClose.date();
+  db::fieldPutByName("TVZAR", Value(wtvzar));
+  db::DBCOMMIT();
+  if (volt)
+    shell::EESEMIR("A", "Terhelés véglegesités " + platform::DTOC(kezd) + "-" + platform::DTOC(veg));
+  else
+    kerno::HIBAUZ("Nincs elszámolható tétel!");
+}
+
+Value S_AUTO() {
+  if (shell::MENUTILT()) return Value();
+  auto leave = [] {
+    db::DBCLOSEALL();
+    shell::MENUIR();
+  };
+  if (!upkeep::VEDO()) {
+    leave();
+    return Value();
+  }
+  kerno::NYIT(Value(0), "archivt");
+  kerno::NYIT(Value(0), "terites");
+  RunJournal journal;
+  const auto pending = journal.unfinished();
+  kerno::NYIT(Value(0), "szlafej");
+  db::DBSETORDER(3);
+  // The invoices of a broken-off run are its own: the run is finished, not refused.
+  bool unprinted = false;
+  for (shell::seekKey(Value("1")); !unprinted && !db::DBEOF() && db::fieldGetByName("EJEL").numOr(0) == 1;
+       db::DBSKIP(1)) {
+    const double number = db::fieldGetByName("ESZLASZ").numOr(0);
+    unprinted = !pending || field("EPER") != pending->year ||
+                std::find(pending->invoices.begin(), pending->invoices.end(), number) == pending->invoices.end();
+  }
+  if (unprinted) {
+    kerno::MYMSGBOX(
+        "A rendszerben még található már véglegesített tételekről számla,\rami még nem került kinyomtatásra!\r\r"
+        "Amíg ílyen számla található, addig nem leget véglegesíteni!",
+        std::nullopt, {}, std::string("12.Arial Bold"), 11);
+    leave();
+    return Value();
+  }
+  auto info = LISTA("Elszámolás", "Terhelés véglegesítése");
+  shell::ScopeExit closeInfo([&] {
+    if (info) info->vege();
+  });
+  ChargeRun run;
+  kerno::NYIT(Value(0), "bnap", std::nullopt, std::nullopt, true);
+  if (pending) {
+    kerno::MYMSGBOX("A legutóbbi terhelés véglegesítése félbeszakadt. A félbemaradt lépést visszavontam, a futást "
+                    "most befejezem.");
+    run.kezd = pending->kezd;
+    run.veg = pending->veg;
+  } else {
+    // The period dialog checks the period's months against the calendar (bnap open).
+    PeriodContext period;
+    if (!FOZOSNAP(2, period, std::string("veglegesit"))) {
+      leave();
+      return Value();
+    }
+    run.kezd = period.kezd;
+    run.veg = period.veg;
+    if (!kerno::DONTES("Mielőtt folytatná a munkát, kérem készítsen mentést az\r\"Egyéb feladatok - Mentés\" "
+                       "pontjában,\rés csak azt követően lépjen itt tovább!\r\rIndulhat az igények elszámolása?",
+                       std::string("FIGYELEM!"), false, Value(vexa2::GETAPP()), std::string("16.Arial Bold"))) {
+      leave();
+      return Value(0);
+    }
+  }
+  kerno::NYIT(Value(0), "fizmod", std::nullopt, std::nullopt, true);
+  kerno::NYIT(Value(0), "fixmem", std::nullopt, std::nullopt, true);
+  run.wszdat = run.wtdat = run.wfdat = run.wudat = platform::DATE();
+  if (!SZAMLA_DAT(run.wszdat, run.wtdat, run.wfdat, "2", false)) {
+    kerno::HIBAUZ("Hiányos a naptár file!\r\rValószinüleg hiányzik a következő év adatai.");
+    leave();
+    return Value(false);
+  }
+  kerno::PROGRESSBE();
+  info->s_szov1->setCaption(platform::DTOC(run.kezd) + " - " + platform::DTOC(run.veg));
+  run.run(&journal, pending);
+  leave();
+  return Value(0);
+}
+
+void registerChargingProcedures() {
+  platform::registerFunction("S_AUTO", 0, 0, 'U', false, [](const platform::Args&) { return S_AUTO(); });
+  platform::registerFunction("S_AUTOLIS", 0, 0, 'U', false, [](const platform::Args&) { return S_AUTOLIS(); });
+}
+
+}  // namespace dorvanw::charging

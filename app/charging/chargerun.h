@@ -1,0 +1,207 @@
+#pragma once
+// The charging run "Terhelés véglegesítése": for a period it walks every person once, turns
+// the open day lines into at most one invoice per person (header, items with VAT), raises
+// the person's balance, prepares a direct-debit item for bank payers and re-sends or drops
+// the debits the bank rejected after earlier runs.
+//
+// Amounts are kept in whole hundredths (Cents) while they are summed, so that long sums do
+// not drift; they are rounded half away from zero to forints only where the run rounds.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/charging/runjournal.h"
+#include "platform/core/value.h"
+#include "platform/time/date.h"
+
+namespace dorvanw::charging {
+
+using Cents = std::int64_t;
+
+// Whole hundredths of an amount as stored (two decimals at most), and back.
+Cents cents(double amount);
+inline double money(Cents c) { return static_cast<double>(c) / 100.0; }
+// ROUND(amount, 0) on hundredths, half away from zero.
+Cents roundForint(Cents c);
+
+// One menu of the person in the per-menu tallies (ordinary lines, supplements, cancellations).
+struct MenuRow {
+  std::string code;
+  std::string name;
+  double count = 0;
+  Cents amount = 0;
+  platform::Date last;
+};
+
+// One row of the price breakdown: an ordinary row per menu, full price and month
+// (resettle false), or a re-settlement row per menu and earlier invoice (resettle true).
+struct BreakdownRow {
+  std::string menu;        // 1
+  Cents full = 0;          // 2: ordinary the full price of one portion; re-settlement the saved full prices
+  double count = 0;        // 3
+  Cents feeTypeSum = 0;    // 4
+  std::string invoice;     // 5: earlier invoice (re-settlement)
+  Cents charged = 0;       // 6
+  int month = 0;           // 7: year * 100 + month (ordinary)
+  bool resettle = false;   // 8: "x"
+  Cents savedKedv = 0;     // 9
+  Cents savedKedv2 = 0;    // 10
+  Cents todayFull = 0;     // 11
+  Cents todayFeeType = 0;  // 12
+  Cents todayFee = 0;      // 13
+  Cents todayKedv = 0;     // 14
+  Cents todayKedv2 = 0;    // 15
+};
+
+// One row the list prints: the mark ("*" for care hours, whose quantity has decimals), the
+// text, the quantity, the amount and, for supplements and cancellations, the last day.
+struct ListRow {
+  std::string mark;
+  std::string text;
+  double quantity = 0;
+  Cents amount = 0;
+  platform::Date day;
+};
+
+// The three delivery amounts of one lunch: full price, price at the person's delivery code,
+// that price after the person's delivery committee discount.
+struct DeliveryPrice {
+  Cents full = 0;
+  Cents code = 0;
+  Cents final = 0;
+};
+
+// The values one run keeps: constants, settings, dates, counters and the current person.
+class ChargeList;
+
+struct ChargeRun {
+  platform::Date kezd, veg;
+  // Settings of the program, read once.
+  bool kedvkell = false;     // pub_kedvkell: discounts shown on invoices
+  bool szlaw = false;        // pub_szlaw: a zero meal total is not invoiced
+  std::string tkod = " ";    // pub_tkod: the full-price fee type
+  std::string valtozat;      // p_valtozat: the edition
+  bool otp = true;           // pub_bank contains "OTP"
+  std::string ctargyev;      // the year of the invoice-number marks
+  // System constants.
+  Cents f_csekk = 0, f_skiszall = 0;
+  std::string f_kiskod, f_ker;
+  Cents ebed_alap_ft = 0;
+  std::array<std::string, 4> fmodnev{};
+  std::string xmegj1, xmegj2;
+  platform::Date wtvzar;
+  platform::Date wszdat, wtdat, wfdat, wudat;
+  int wot2 = 0;
+  bool volt = false;
+  // Person counters by payment class " ", "X", "C", "J".
+  std::array<int, 4> fo{}, afo{}, ahfo{}, adfo{};
+
+  // The current person.
+  std::string wazon, wfkod, wfm, wnev;
+  Cents mft = 0;
+  bool van_roro = false;
+  int qqadag = 0;
+  bool vege_plusz = false;
+  std::string xpkul, xnev, xirsz, xvaros, xcim, xskoda;
+  double wsorsz = 0;
+  std::vector<MenuRow> tmb, ptmb, ltmb;
+  std::vector<BreakdownRow> rezso;
+  double qeb_db = 0;
+  Cents qeb_alap = 0, qeb_aft = 0, qeb_ft = 0;
+  std::string ecima, ecimb;
+  std::vector<ListRow> egyebtmb;  // the person's other charges for the list
+  int wtetsor = 0;
+  Cents wbrutto = 0;
+  // The article values of the next item.
+  std::string wciknev, wafajel;
+  double wafa = 0;
+  double wafasor = 0;
+
+  // The payment class of a payment-mode code, and its counter slot.
+  static std::string paymentClass(const std::string& fkod);
+  static int classSlot(const std::string& wfkod);
+  // The addressee of the current person is on the no-invoice list.
+  bool leftOut() const;
+  // STR(wsorsz,10) + "/" + ctargyev.
+  std::string mark() const;
+
+  // Article, item and delivery price.
+  std::string CIKK_AFA(const std::string& code, int row = 0);
+  void SZ_TETEL_IR(const std::string& suffix, double quantity, double net, Cents gross);
+  DeliveryPrice EBED_AR(const std::string& person, platform::Date day);
+
+  // The steps of one person (atorzs current).
+  void prePass();
+  bool taken() const;
+  void findAddressee();
+  // The addressee of szamla by its code into xpkul .. xcim; all a blank and false when missing.
+  bool addresseeOf(const std::string& skod);
+  void takeNumber();
+  void dayLines();
+  // Classes one open day line into the per-menu tallies (ordinary, supplement,
+  // cancellation) and counts its delivered meal.
+  void tally(const std::string& menu, const std::string& name, platform::Date day, const std::string& utalt,
+             Cents tadag, Cents d);
+  void assembleInvoice();
+  void closePerson();
+  // After the walk.
+  void rejectedDebits();
+  void closing();
+  // The five lines of the charge list's summary of the person counters.
+  std::vector<std::string> summaryLines() const;
+
+  // Opens the tables, reads constants and settings; walks; closes. The dates of today
+  // must have passed the calendar check. With a journal every unit of writes is recorded;
+  // with what an unfinished run left, its open unit is undone first and the run goes on.
+  // The system constants, the payment-mode names and the full delivery price (fixmem,
+  // fizmod and kiszall open).
+  void readConstants();
+  void run(RunJournal* journal = nullptr, const std::optional<RunJournal::Pending>& resume = std::nullopt);
+
+  // The journal's before-image of the current record, and the record just appended.
+  void jBefore() {
+    if (journal_) journal_->before();
+  }
+  void jAppended() {
+    if (journal_) journal_->appended();
+  }
+
+ private:
+  RunJournal* journal_ = nullptr;
+  ChargeList* list_ = nullptr;
+  void begin() {
+    if (journal_) journal_->begin();
+  }
+  void done() {
+    if (journal_) journal_->done(wot2, volt, wtvzar);
+  }
+  void openTables();
+  void priceLine();
+  void mealItems();
+  void careItems();
+  void corrections();
+  void writeItem(const std::string& article, const std::string& name, double vatOrder, const std::string& vat,
+                 const std::string& unit, double quantity, double net, Cents gross);
+  void discountItem(const std::string& code, Cents gross, int row = 0, const std::string& suffix = {});
+  void writeDebitItem();
+  // Sends a rejected debit again when its fate says so and it can be; true when sent.
+  bool resendRejected();
+};
+
+// S_AUTO(): the menu task. NIL when refused before the period, 0 when declined or done,
+// .F. when the calendar lacks the due date's month.
+platform::Value S_AUTO();
+
+// The trial list of a period: the tables it reads are opened when not open; writes only
+// its event-log entry.
+void trialList(platform::Date kezd, platform::Date veg);
+// S_AUTOLIS(): the menu task of the trial list. NIL when the menu bracket refuses it, else 0.
+platform::Value S_AUTOLIS();
+
+// Registers S_AUTO and S_AUTOLIS for the menu texts.
+void registerChargingProcedures();
+
+}  // namespace dorvanw::charging

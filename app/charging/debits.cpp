@@ -1,0 +1,149 @@
+// The person's balance, the direct-debit item of a bank payer, and the debits the bank
+// rejected after earlier runs: re-sent or left for cash, then removed.
+#include "app/charging/chargerun.h"
+#include "app/charging/chargelist.h"
+#include "app/charging/fields.h"
+#include "app/shell/lookups.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/text/numbers.h"
+#include "platform/text/strings.h"
+#include "platform/time/dates.h"
+#include "proclib/table/reclock.h"
+
+namespace dorvanw::charging {
+
+namespace db = platform::db;
+using platform::Value;
+using fields::field;
+
+namespace {
+
+void put(const char* name, const std::string& v) { db::fieldPutByName(name, Value(v)); }
+// A whole-forint amount right-aligned with leading zeros.
+std::string zeros(Cents c, int width) { return platform::STRZERO(money(roundForint(c)), width); }
+
+// One item of the OTP format, appended to otp_tet (the run holds it alone: no record lock).
+void otpItem(ChargeRun& run, int serial, const std::string& amount, const std::string& payer, const std::string& account,
+             const std::string& name, const std::string& tail) {
+  db::DBSELECTAREA("OTP_TET");
+  kerno::ADD_REC();
+  run.jAppended();
+  put("OT1", "88000");
+  put("OT2", platform::STRZERO(serial, 7));
+  put("OT3", amount);
+  put("OT3A", "000");
+  put("OT4", "HUF");
+  put("OT5", platform::SPACE(9));
+  put("OT6", payer);
+  put("OT7", account);
+  put("OT8", name);
+  put("OT11", "0");
+  put("OT12", "00");
+  put("OT14", tail);
+  db::DBCOMMIT();
+  db::DBUNLOCK();
+}
+
+// One item of the giro format, appended to gir_tet (open under the alias otp_tet).
+void giroItem(ChargeRun& run, int serial, const std::string& amount, const std::string& account, const std::string& code,
+              const std::string& name, const std::string& address, const std::string& addressee,
+              const std::string& payer) {
+  db::DBSELECTAREA("OTP_TET");
+  kerno::ADD_REC();
+  run.jAppended();
+  put("TTIP", "02");
+  put("TSOR", platform::STRZERO(serial, 6));
+  put("TNAP", platform::DTOS(platform::DATE()));
+  put("TFT", amount);
+  put("TBANK", account);
+  put("TAZON", code);
+  put("TNEV", name);
+  put("TCIM", platform::LEFT(address, 35));
+  put("TKOTNEV", platform::LEFT(addressee, 35));
+  put("TMEGJ", payer);
+  db::DBCOMMIT();
+  db::DBUNLOCK();
+}
+
+}  // namespace
+
+void ChargeRun::closePerson() {
+  db::DBSELECTAREA("ATORZS");
+  if (vege_plusz && !platform::TRIM(xpkul).empty()) {
+    kerno::REC_LOCK();
+    jBefore();
+    const Cents before = cents(db::fieldGetByName("PASZKI").numOr(0));
+    db::fieldPutByName("PASZKI", Value(money(roundForint(before + wbrutto))));
+    db::fieldPutByName("PADBKI", Value(db::fieldGetByName("PADBKI").numOr(0) + 1));
+    db::DBCOMMIT();
+    db::DBUNLOCK();
+  }
+  db::DBSELECTAREA("INKA");
+  db::DBSETORDER(2);
+  db::DBSELECTAREA("ATORZS");
+  if (wfkod == "X" && !platform::TRIM(field("INKASZ")).empty() && wbrutto > 0) writeDebitItem();
+  wtetsor = 0;
+  wbrutto = 0;
+}
+
+void ChargeRun::writeDebitItem() {
+  const std::string account = field("INKASZ");
+  const std::string payer = field("INKAKOD");
+  ++wot2;
+  if (otp)
+    otpItem(*this, wot2, zeros(wbrutto, 14), platform::LEFT(payer, 20), account, field("NEV"), platform::SUBSTR(payer, 21, 4));
+  else
+    giroItem(*this, wot2, zeros(wbrutto, 10), account, field("KOD"), field("NEV"), xirsz + xvaros + " " + xcim, xnev, payer);
+}
+
+void ChargeRun::rejectedDebits() {
+  db::DBSELECTAREA("ATORZS");
+  db::DBSETORDER(3);
+  db::DBSELECTAREA("ELUTASIT");
+  db::DBSETORDER(2);
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA("ELUTASIT"), db::DBSKIP(1)) {
+    begin();
+    volt = true;
+    const std::string name = field(otp ? "OT8" : "TNEV");
+    const std::string id = field(otp ? "OT6" : "TAZON");
+    const double amount = otp ? db::fieldGetByName("OT3").numOr(0) : platform::VAL(field("TFT")).numOr(0);
+    const std::string fate = otp ? platform::STR(db::fieldGetByName("OT11").numOr(0), 1) : field("HIBAK");
+    const bool sent = resendRejected();
+    const bool again = otp ? fate != "1" : sent;
+    if (list_) list_->rejected(otp, name, id, amount, again, otp || again ? fate : "cash");
+    db::DBSELECTAREA("ELUTASIT");
+    kerno::REC_LOCK();
+    jBefore();
+    db::DBDELETE();
+    db::DBCOMMIT();
+    done();
+  }
+}
+
+bool ChargeRun::resendRejected() {
+  if (otp) {
+    if (db::fieldGetByName("OT11").numOr(0) != 0) return false;
+    const double amount = db::fieldGetByName("OT3").numOr(0);
+    ++wot2;
+    otpItem(*this, wot2, platform::STRZERO(platform::ROUND(amount, 0), 14), field("OT6"), field("OT7"), field("OT8"),
+            field("OT14"));
+    return true;
+  }
+  const std::string person = platform::ALLTRIM(field("TAZON"));
+  const bool again = field("HIBAK") == "00";
+  const double amount = platform::VAL(field("TFT")).numOr(0);
+  db::DBSELECTAREA("ATORZS");
+  const bool found = shell::seekKey(Value(person)) && platform::ALLTRIM(field("KOD")) == person;
+  const std::string skod = field("SKOD");
+  if (!found || !addresseeOf(skod))
+    for (auto* s : {&xpkul, &xnev, &xirsz, &xvaros, &xcim}) s->assign(1, ' ');
+  // Without its person there is no account to send it to: it is left for cash.
+  if (!again || !found) return false;
+  db::DBSELECTAREA("ATORZS");
+  ++wot2;
+  giroItem(*this, wot2, platform::STRZERO(platform::ROUND(amount, 0), 10), field("INKASZ"), field("KOD"), field("NEV"),
+           xirsz + xvaros + " " + xcim, xnev, field("INKAKOD"));
+  return true;
+}
+
+}  // namespace dorvanw::charging

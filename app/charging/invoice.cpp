@@ -1,0 +1,417 @@
+// The person's invoice: the header, the items in their fixed order with the article's
+// name, unit and VAT, the marks on vouchers and care rows, and the totals.
+#include <algorithm>
+
+#include "app/charging/chargerun.h"
+#include "app/charging/fields.h"
+#include "app/common/counters.h"
+#include "app/shell/lookups.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/text/numbers.h"
+#include "platform/text/strings.h"
+#include "platform/time/dates.h"
+#include "proclib/table/reclock.h"
+
+namespace dorvanw::charging {
+
+namespace db = platform::db;
+using platform::Date;
+using platform::Value;
+using namespace fields;
+
+namespace {
+
+
+bool oneOf(const std::string& edition, std::initializer_list<const char*> list) {
+  const std::string e = platform::PADR(edition, 5);
+  return std::any_of(list.begin(), list.end(), [&](const char* x) { return e == x; });
+}
+
+// "-től" or "-tól" after a date, by its last digit.
+std::string dateEnding(const std::string& dtoc) {
+  const char last = dtoc.empty() ? '0' : dtoc.back();
+  return std::string(dtoc) + (std::string("14579").find(last) != std::string::npos ? "-től" : "-tól");
+}
+
+}  // namespace
+
+std::string ChargeRun::CIKK_AFA(const std::string& code, int row) {
+  wciknev = shell::JIXSEEKTEXT("cikk", Value(code), "ciszov1");
+  db::DBSELECTAREA("CIKK");
+  wafajel = platform::LEFT(field("CAFASZ") + " ", 1);
+  wafa = shell::JIXSEEK("afa", Value(wafajel), "bsz").numOr(0);
+  {
+    const int area = db::DBSELECTAREA("AFA");
+    wafasor = db::DBEOF() ? 0 : num("SORREND");
+    db::DBSELECTAREA(area);
+  }
+  if (row <= 0 || static_cast<std::size_t>(row) > rezso.size()) return {};
+  if (code != "0001" && code != "0002" && code != "0011") return {};
+  const BreakdownRow& r = rezso[static_cast<std::size_t>(row - 1)];
+  if (r.resettle) return "- korrekció (" + r.invoice + ")";
+  if (code == "0001") {
+    const std::string month = shell::HONAPNEV(r.month % 100);
+    if (platform::PADR(valtozat, 5) == "QUELM")
+      return "- " + month + " (" + shell::JIXSEEKTEXT("menu", Value(r.menu), "nev") + "-menü " + wnev + ")";
+    return "- " + month + " (" + wnev + ")";
+  }
+  if (platform::PADR(valtozat, 5) != "RORO ") return {};
+  // The latest fee-type (0002) or committee (0011) change in force in the row's month.
+  const bool feeType = code == "0002";
+  const std::string kind = feeType ? "ETKEZES" : "ETKEBIZ";
+  std::string result, from = "a kezdetektől";
+  db::DBSELECTAREA("ARCHIVT");
+  const std::string key = wazon + kind;
+  for (shell::seekKey(Value(key)); !db::DBEOF() && platform::LEFT(field("KOD") + field("TIPUS"), key.size()) == key;
+       db::DBSKIP(1)) {
+    const Value v = db::fieldGetByName("ERV_TOL");
+    const Date d = v.isDate() ? v.date() : Date();
+    if (d.year() * 100 + d.month() > r.month) break;
+    if (feeType) result.assign(" ").append(shell::JIXSEEKTEXT("terites", Value(field("TMOD")), "SESZOV")).append(" ");
+    from = dateEnding(platform::DTOC(d));
+  }
+  db::DBSELECTAREA("ARCHIVT");
+  return feeType ? result + from : " - " + from;
+}
+
+void ChargeRun::SZ_TETEL_IR(const std::string& suffix, double quantity, double net, Cents gross) {
+  if (leftOut()) return;
+  ++wtetsor;
+  db::DBSELECTAREA("CIKK");
+  const std::string article = field("CIKKSZ");
+  const std::string unit = field("CMBJEL");
+  writeItem(article, wciknev + suffix, wafasor, wafajel, unit, quantity, net, gross);
+}
+
+void ChargeRun::writeItem(const std::string& article, const std::string& name, double vatOrder,
+                          const std::string& vat, const std::string& unit, double quantity, double net, Cents gross) {
+  db::DBSELECTAREA("SZLATET");
+  kerno::ADD_REC();
+  jAppended();
+  put("TSORSZ", Value(wsorsz));
+  put("TSZLASZ", Value(wsorsz));
+  put("TETSORSZ", Value(wtetsor));
+  put("TEPER", Value(ctargyev));
+  put("TCIKKSZ", Value(article));
+  put("TNEV1", Value(name));
+  put("TAFASOR", Value(vatOrder));
+  put("TAFA", Value(vat));
+  put("TME", Value(unit));
+  put("TMENNY", Value(quantity));
+  put("TJEL", Value(1));
+  put("TELAD", Value(net));
+  put("BELAD", Value(money(gross)));
+  db::DBCOMMIT();
+  db::DBUNLOCK();
+}
+
+// A discount, voucher or cheque item: quantity 0 and the net rounded to forints.
+void ChargeRun::discountItem(const std::string& code, Cents gross, int row, const std::string& suffix) {
+  const std::string own = CIKK_AFA(code, row);
+  SZ_TETEL_IR(own + suffix, 0, platform::ROUND(money(gross) / (1 + wafa / 100), 0), gross);
+}
+
+namespace {
+
+// The net unit price of a gross amount over a quantity, at two decimals (0 for no quantity).
+double unitNet(Cents gross, double quantity, double vat) {
+  return quantity == 0 ? 0 : platform::ROUND(money(gross) / quantity / (1 + vat / 100), 2);
+}
+
+}  // namespace
+
+void ChargeRun::assembleInvoice() {
+  wtetsor = 0;
+  wbrutto = 0;
+  egyebtmb.clear();
+  wciknev.clear();
+  wafajel.clear();
+  wafa = wafasor = 0;
+  db::DBSELECTAREA("ATORZS");
+  const bool transport = db::fieldGetByName("SKISZALL").logicalOr(false);
+  const bool care = db::fieldGetByName("GONDOZAS").logicalOr(false);
+  const bool fourEditions = oneOf(valtozat, {"BELLO", "OSTRA", "RORO ", "QUELM"});
+
+  wfdat = wszdat = wtdat = wudat = platform::DATE();
+  SZAMLA_DAT(wszdat, wtdat, wfdat, wfm, false);
+  if (fourEditions) wtdat = veg;
+
+  const bool writes = vege_plusz && !leftOut();
+  long header = 0;
+  if (writes) {
+    db::DBSELECTAREA("SZLAFEJ");
+    kerno::ADD_REC();
+    jAppended();
+    header = db::RECNO();
+    put("ESZLASZ", Value(wsorsz));
+    put("ESORSZ", Value(wsorsz));
+    put("EPART", Value(xpkul));
+    put("EFM", Value(wfm));
+    put("ETDAT", Value(wtdat));
+    put("ESZDAT", Value(wszdat));
+    put("EFIHAT", Value(wfkod == " " ? wszdat : wfdat));
+    put("EUTDAT", Value(wfkod == "C" ? Date() : wudat));
+    put("EJEL", Value(1));
+    put("STJEL", Value(1));
+    put("ESZOVEG1", Value(xmegj1));
+    put("ESZOVEG2", Value(xmegj2));
+    put("EKAZON", Value(wazon));
+    put("EPER", Value(ctargyev));
+    db::DBCOMMIT();
+  }
+  const auto slot = static_cast<std::size_t>(classSlot(wfkod));
+  if (blank(xpkul)) {
+    ++ahfo[slot];
+    return;
+  }
+  qqadag = 0;
+  for (const auto& r : tmb) qqadag = std::max(qqadag, static_cast<int>(r.count));
+
+  if (vege_plusz) {
+    for (std::size_t i = 0; i < tmb.size(); ++i)
+      for (const auto* t : {&tmb, &ptmb, &ltmb}) wbrutto += (*t)[i].amount;
+    ++afo[slot];
+    mealItems();
+  }
+
+  // Meal voucher of the month of the period's start.
+  db::DBSELECTAREA("UTALVANY");
+  if (shell::seekKey(Value(wazon + platform::STR(kezd.year(), 4) + platform::STRZERO(kezd.month(), 2))) &&
+      blank(field("ZARVA")) && num("UTALVANY") > 0) {
+    const Cents wut = -amount("UTALVANY");
+    egyebtmb.push_back({" ", "  Étkezési utalvány", 1, wut, Date()});
+  }
+  if (!egyebtmb.empty() && vege_plusz) {
+    const Cents wut = egyebtmb.back().amount;
+    kerno::REC_LOCK();
+    jBefore();
+    put("ZARVA", Value("*"));
+    put("OKSZLA", Value(mark()));
+    db::DBCOMMIT();
+    db::DBUNLOCK();
+    discountItem("0004", wut);
+    wbrutto += wut;
+  }
+
+  if (qeb_alap > 0) egyebtmb.push_back({" ", "  Ebédszállítás ára", qeb_db, qeb_ft, Date()});
+  if (qeb_alap > 0 && vege_plusz) {
+    if (kedvkell) {
+      const std::string own = CIKK_AFA("0005");
+      SZ_TETEL_IR(own, qeb_db, unitNet(qeb_alap, qeb_db, wafa), qeb_alap);
+      wbrutto += qeb_alap;
+      if (qeb_alap != qeb_ft) {
+        if (qeb_aft == qeb_ft) {
+          discountItem("0008", qeb_ft - qeb_alap, 0, ecima);
+        } else if (qeb_aft == qeb_alap) {
+          discountItem("0012", qeb_ft - qeb_alap, 0, ecimb);
+        } else {
+          discountItem("0008", qeb_aft - qeb_alap, 0, ecima);
+          discountItem("0012", qeb_ft - qeb_aft, 0, ecimb);
+        }
+        wbrutto += qeb_ft - qeb_alap;
+      }
+    } else {
+      const std::string own = CIKK_AFA("0005");
+      SZ_TETEL_IR(own, qeb_db, unitNet(qeb_ft, qeb_db, wafa), qeb_ft);
+      wbrutto += qeb_ft;
+    }
+  }
+
+  if (transport && f_skiszall > 0 && qqadag > 0)
+    egyebtmb.push_back({" ", "  Szállítási költség", static_cast<double>(qqadag), f_skiszall * qqadag, Date()});
+  if (transport && f_skiszall > 0 && vege_plusz) {
+    const Cents qqmax = f_skiszall * qqadag;
+    const std::string own = CIKK_AFA("0009");
+    SZ_TETEL_IR(own, qqadag, platform::ROUND(money(f_skiszall) / (1 + wafa / 100), 2), qqmax);
+    wbrutto += qqmax;
+  }
+
+  if (care && vege_plusz) careItems();
+  corrections();
+
+  if (wfm == "3" && f_csekk > 0) {
+    if (wbrutto == 0) {
+      if (writes) {
+        db::DBSELECTAREA("SZLAFEJ");
+        db::DBGOTO(header);
+        jBefore();
+        put("EFM", Value("2"));
+        db::DBCOMMIT();
+      }
+    } else {
+      egyebtmb.push_back({" ", "  Csekk költség", 1, f_csekk, Date()});
+    }
+    if (wbrutto != 0 && vege_plusz) {
+      const std::string own = CIKK_AFA("0003");
+      SZ_TETEL_IR(own, 1, platform::ROUND(money(f_csekk) / (1 + wafa / 100), 0), f_csekk);
+      wbrutto += f_csekk;
+    }
+  }
+
+  if (writes) {
+    if (platform::TRIM(f_ker) == "I") {
+      const double total = money(wbrutto);
+      const Cents kerekites = cents(platform::ROUND(platform::ROUND(2 * total, -1) / 2 - total, 0));
+      wbrutto += kerekites;
+      if (kerekites != 0) {
+        const std::string own = CIKK_AFA("0010");
+        SZ_TETEL_IR(own, 0, money(kerekites), kerekites);
+      }
+    }
+    db::DBSELECTAREA("SZLAFEJ");
+    db::DBGOTO(header);
+    kerno::REC_LOCK();
+    jBefore();
+    put("ETETEL", Value(wtetsor));
+    put("ESZOSSZ", Value(money(roundForint(wbrutto))));
+    put("EBRUTTO", Value(money(wbrutto)));
+    db::DBCOMMIT();
+    db::DBUNLOCK();
+  }
+}
+
+void ChargeRun::mealItems() {
+  wtetsor = 0;
+  if (kedvkell) {
+    for (std::size_t n = 0; n < rezso.size(); ++n) {
+      const BreakdownRow& r = rezso[n];
+      const int row = static_cast<int>(n + 1);
+      if (r.resettle) {
+        if (r.savedKedv != 0 || r.todayKedv != 0) discountItem("0002", r.todayKedv - r.savedKedv, row);
+        if (r.savedKedv2 != 0 || r.todayKedv2 != 0) discountItem("0011", r.todayKedv2 - r.savedKedv2, row);
+        continue;
+      }
+      const Cents full = static_cast<Cents>(static_cast<double>(r.full) * r.count);
+      const std::string own = CIKK_AFA("0001", row);
+      if (oneOf(valtozat, {"RORO ", "QUELM"}))
+        SZ_TETEL_IR(own, r.count, unitNet(full, r.count, wafa), full);
+      else
+        SZ_TETEL_IR(own, 1, platform::ROUND(money(full) / (1 + wafa / 100), 0), full);
+      if (full == r.charged) continue;
+      if (r.feeTypeSum == r.charged) {
+        discountItem("0002", r.feeTypeSum - full, row);
+      } else if (r.feeTypeSum == full) {
+        discountItem("0011", r.charged - full, row);
+      } else {
+        discountItem("0002", r.feeTypeSum - full, row);
+        discountItem("0011", r.charged - r.feeTypeSum, row);
+      }
+    }
+    return;
+  }
+  struct Plain {
+    Cents gross;
+    double count;
+    Date day;
+    char kind;
+  };
+  std::vector<Plain> sima;
+  if (oneOf(valtozat, {"BELLO", "OSTRA", "RORO ", "QUELM"})) {
+    auto sum = [](const std::vector<MenuRow>& rows, char kind, Date day) {
+      Plain p{0, 0, day, kind};
+      for (const auto& r : rows)
+        if (r.amount != 0) {
+          p.gross += r.amount;
+          p.count += r.count;
+          if (kind != 'N') p.day = r.last;
+        }
+      return p;
+    };
+    sima.push_back(sum(tmb, 'N', wtdat));
+    if (const Plain l = sum(ltmb, 'L', Date()); l.gross != 0) sima.push_back(l);
+    if (const Plain p = sum(ptmb, 'P', Date()); p.gross != 0) sima.push_back(p);
+  } else {
+    sima.push_back({wbrutto, 1, wtdat, 'N'});
+  }
+  if (szlaw && wbrutto == 0) return;
+  const bool ostra = platform::PADR(valtozat, 5) == "OSTRA";
+  for (std::size_t i = 0; i < sima.size(); ++i) {
+    const Plain& p = sima[i];
+    std::string suffix = "- ";
+    if (p.kind == 'N')
+      suffix += shell::HONAPNEV(kezd.month());
+    else
+      suffix += platform::STRZERO(p.day.month(), 2) + " havi" +
+                (p.kind == 'P' ? (ostra ? " hátralék" : " pót") : (ostra ? " túlfizetés" : " lemond"));
+    if (i == 0) suffix += " (" + wnev + ")";
+    const std::string own = CIKK_AFA("0001");
+    SZ_TETEL_IR(own + suffix, p.count, unitNet(p.gross, p.count, wafa), p.gross);
+  }
+}
+
+void ChargeRun::careItems() {
+  double qqora = 0;
+  Cents qqalap = 0, qqsima = 0, qqbru = 0;
+  db::DBSELECTAREA("RORO");
+  for (shell::seekKey(Value(wazon)); !db::DBEOF() && field("IG_KOD") == wazon; db::DBSKIP(1)) {
+    if (!blank(field("ZARVA")) || num("HAVIORA") == 0 || !(field("OBKOD") > "0")) continue;
+    qqora += num("HAVIORA");
+    qqalap += amount("HALAP");
+    qqsima += amount("HSIMA");
+    qqbru += amount("HBIZOTT");
+    kerno::REC_LOCK();
+    jBefore();
+    put("ZARVA", Value("*"));
+    put("OKSZLA", Value(mark()));
+    db::DBCOMMIT();
+    db::DBUNLOCK();
+  }
+  egyebtmb.push_back({"*", "  Szociális gondozás", qqora, qqbru, Date()});
+  if (kedvkell) {
+    const std::string own = CIKK_AFA("0006");
+    SZ_TETEL_IR(own, qqora, unitNet(qqalap, qqora, wafa), qqalap);
+    wbrutto += qqalap;
+    if (qqalap != qqbru) {
+      if (qqsima == qqbru) {
+        discountItem("0007", qqbru - qqalap);
+      } else if (qqsima == qqalap) {
+        discountItem("0013", qqbru - qqalap);
+      } else {
+        discountItem("0007", qqsima - qqalap);
+        discountItem("0013", qqbru - qqsima);
+      }
+      wbrutto += qqbru - qqalap;
+    }
+  } else {
+    const std::string own = CIKK_AFA("0006");
+    SZ_TETEL_IR(own, qqora, unitNet(qqbru, qqora, wafa), qqbru);
+    wbrutto += qqbru;
+  }
+}
+
+void ChargeRun::corrections() {
+  std::vector<long> done;
+  db::DBSELECTAREA("KORREK");
+  for (shell::seekKey(Value(wazon)); !db::DBEOF() && field("AZON") == wazon; db::DBSKIP(1)) {
+    done.push_back(db::RECNO());
+    const Cents ft = amount("FT");
+    if (ft != 0) egyebtmb.push_back({" ", "  " + field("CIKKN"), 1, ft, Date()});
+    if (ft == 0 || !vege_plusz) continue;
+    wbrutto += ft;
+    if (leftOut()) continue;
+    const std::string article = field("CIKK");
+    const std::string name = field("CIKKN");
+    const std::string vat = field("AFA");
+    const std::string unit = shell::JIXSEEKTEXT("cikk", Value(article), "CMBJEL");
+    const double percent = shell::JIXSEEK("afa", Value(vat), "BSZ").numOr(0);
+    db::DBSELECTAREA("AFA");
+    const double order = db::DBEOF() ? 0 : num("SORREND");
+    ++wtetsor;
+    writeItem(article, name, order, vat, unit, 0, platform::ROUND(money(ft) / (1 + percent / 100), 2), ft);
+    db::DBSELECTAREA("KORREK");
+  }
+  // A correction goes with the invoice that settled it; those of persons not invoiced
+  // now wait for a later run.
+  if (!vege_plusz) return;
+  db::DBSELECTAREA("KORREK");
+  for (long rec : done) {
+    db::DBGOTO(rec);
+    kerno::REC_LOCK();
+    jBefore();
+    db::DBDELETE();
+    db::DBCOMMIT();
+    db::DBUNLOCK();
+  }
+}
+
+}  // namespace dorvanw::charging

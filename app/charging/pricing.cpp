@@ -1,0 +1,325 @@
+// The person's day lines: the estimate that decides whether the person is charged, the
+// addressee, the invoice number, and the loop that tallies, prices and finalises the lines.
+#include <algorithm>
+
+#include "app/charging/chargerun.h"
+#include "app/charging/fields.h"
+#include "app/common/billhelpers.h"
+#include "app/common/counters.h"
+#include "app/common/prices.h"
+#include "app/shell/lookups.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/text/numbers.h"
+#include "platform/text/strings.h"
+#include "platform/time/dates.h"
+#include "proclib/table/reclock.h"
+
+namespace dorvanw::charging {
+
+namespace db = platform::db;
+using platform::Date;
+using platform::Value;
+using namespace fields;
+
+namespace {
+
+
+// The lines of one person in the selected area, from a seek by key while keyField holds
+// the person code.
+template <class Body>
+void eachOfPerson(const std::string& key, const char* keyField, const std::string& person, Body body) {
+  for (shell::seekKey(Value(key)); !db::DBEOF() && field(keyField) == person; db::DBSKIP(1)) body();
+}
+
+// The row of a per-menu tally for a menu, appended to all three tallies at once.
+std::size_t menuIndex(ChargeRun& r, const std::string& menu, const std::string& name) {
+  for (std::size_t i = 0; i < r.tmb.size(); ++i)
+    if (r.tmb[i].code == menu) return i;
+  for (auto* t : {&r.tmb, &r.ptmb, &r.ltmb}) t->push_back({menu, name, 0, 0, Date()});
+  return r.tmb.size() - 1;
+}
+
+// The latest row of a kind of the person's fee-setting history valid on the day: its TMOD
+// and its valid-from text, or nullopt and "a kezdetektől".
+std::pair<std::optional<std::string>, std::string> historyOn(const std::string& person, const char* kind, Date day) {
+  std::optional<std::string> value;
+  std::string from = "a kezdetektől";
+  shell::MYSELECT("archivt");
+  const std::string key = person + kind;
+  for (shell::seekKey(Value(key)); !db::DBEOF() && platform::LEFT(field("KOD") + field("TIPUS"), key.size()) == key;
+       db::DBSKIP(1)) {
+    const Date from_ = date("ERV_TOL");
+    if (day >= from_) {
+      value = field("TMOD");
+      from = platform::DTOC(from_);
+    }
+  }
+  return {value, from};
+}
+
+}  // namespace
+
+DeliveryPrice ChargeRun::EBED_AR(const std::string& person, Date day) {
+  const int area = db::SELECT();
+  db::DBSELECTAREA("ATORZS");
+  std::string code = field("KISZALL");
+  int step = static_cast<int>(num("BIZEBED"));
+  DeliveryPrice p;
+  const auto [deliveryCode, from] = historyOn(person, "EBEDSZA", day);
+  if (deliveryCode) code = *deliveryCode;
+  const std::string dated = deliveryCode ? "-tól" : "";
+  p.code = cents(shell::JIXSEEK("KISZALL", Value(code), "AR").numOr(0));
+  p.final = p.code;
+  ecima = "- " + shell::JIXSEEKTEXT("KISZALL", Value(code), "SESZOV") + " " + from + dated;
+  if (code != "0") {
+    p.full = ebed_alap_ft;
+    const auto [stepText, stepFrom] = historyOn(person, "EBEDBIZ", day);
+    if (stepText) step = static_cast<int>(platform::VAL(*stepText).numOr(0));
+    static const struct {
+      int step;
+      double factor;
+      const char* label;
+    } steps[] = {{2, 0.75, "- 25% kedv. "}, {3, 0.5, "- 50% kedv. "}, {4, 0.25, "- 75% kedv. "}, {5, 0, "- 100% kedv. "}};
+    for (const auto& s : steps)
+      if (s.step == step) {
+        p.final = cents(platform::ROUND(money(p.code) * s.factor, 0));
+        ecimb = s.label + stepFrom + (stepText ? "-tól" : "");
+      }
+  }
+  db::DBSELECTAREA(area);
+  return p;
+}
+
+void ChargeRun::prePass() {
+  db::DBSELECTAREA("ATORZS");
+  wazon = field("KOD");
+  wfm = field("FKOD");
+  wfkod = paymentClass(wfm);
+  wnev = platform::TRIM(field("NEV"));
+  mft = 0;
+  qqadag = 0;
+  const bool care = db::fieldGetByName("GONDOZAS").logicalOr(false);
+  const std::string deliveryCode = field("KISZALL");
+
+  db::DBSELECTAREA("UTALVANY");
+  if (shell::seekKey(Value(wazon + platform::STR(kezd.year(), 4) + platform::STRZERO(kezd.month(), 2))) &&
+      blank(field("ZARVA")) && num("UTALVANY") > 0)
+    mft -= amount("UTALVANY");
+
+  van_roro = false;
+  if (care) {
+    Cents sum = 0;
+    db::DBSELECTAREA("RORO");
+    eachOfPerson(wazon, "IG_KOD", wazon, [&] {
+      if (blank(field("ZARVA")) && num("HAVIORA") != 0 && field("OBKOD") > "0") sum += amount("HBIZOTT");
+    });
+    mft += sum;
+    van_roro = sum > 0;
+  }
+
+  db::DBSELECTAREA("KORREK");
+  eachOfPerson(wazon, "AZON", wazon, [&] { mft += amount("FT"); });
+
+  db::DBSELECTAREA("INKA");
+  db::DBSETORDER(2);
+  Date counted;
+  eachOfPerson("K" + wazon, "IG_KOD", wazon, [&] {
+    if (INDI6() != "K") return;
+    const Date day = date("DATUM");
+    if (day > veg) return;
+    mft += amount("TADAG") - amount("STADAG");
+    if (day >= kezd && blank(field("UTALT")) && blank(field("ZARVA")) && day != counted) {
+      ++qqadag;
+      counted = day;
+    }
+  });
+
+  const Cents price = cents(shell::JIXSEEK("KISZALL", Value(deliveryCode), "AR").numOr(0));
+  if (price > 0 && qqadag > 0) mft += price * qqadag;
+  vege_plusz = mft >= 0;
+}
+
+bool ChargeRun::taken() const {
+  db::DBSELECTAREA("INKA");
+  db::DBSETORDER(2);
+  const bool open = shell::seekKey(Value("K" + wazon)) && field("IG_KOD") == wazon && INDI6() == "K" &&
+                    date("DATUM") <= veg;
+  return open || van_roro;
+}
+
+bool ChargeRun::addresseeOf(const std::string& skod) {
+  db::DBSELECTAREA("PARTNER");
+  if (!shell::seekKey(Value(skod))) {
+    for (auto* s : {&xpkul, &xnev, &xirsz, &xvaros, &xcim}) s->assign(1, ' ');
+    return false;
+  }
+  xpkul = field("SEKUL");
+  xnev = field("SESZOV");
+  xirsz = field("IRSZ");
+  xvaros = platform::ALLTRIM(field("VAROS"));
+  xcim = platform::ALLTRIM(field("CIM"));
+  return true;
+}
+
+void ChargeRun::findAddressee() {
+  db::DBSELECTAREA("ATORZS");
+  const std::string code = db::fieldGetByName("SKOD").textOr();
+  xskoda.clear();
+  if (!addresseeOf(code)) {
+    xskoda = " ** számla cimzett hiány, kimarad **";
+    vege_plusz = false;
+  }
+  db::DBSELECTAREA("ATORZS");
+}
+
+void ChargeRun::takeNumber() {
+  wsorsz = 0;
+  if (vege_plusz && !leftOut()) {
+    db::DBSELECTAREA("PARAMET");
+    wsorsz = SOR_ADO(2).value_or(0);
+    if (journal_) journal_->number(wsorsz);
+  }
+}
+
+void ChargeRun::dayLines() {
+  tmb.clear();
+  ptmb.clear();
+  ltmb.clear();
+  rezso.clear();
+  qeb_db = 0;
+  qeb_alap = qeb_aft = qeb_ft = 0;
+  db::DBSELECTAREA("INKA");
+  db::DBSETORDER(1);
+  for (shell::seekKey(Value(wazon)); !db::DBEOF() && field("IG_KOD") == wazon; db::DBSKIP(1)) {
+    if (INDI6() == " " || date("DATUM") > veg) continue;
+    priceLine();
+    db::DBSELECTAREA("INKA");
+  }
+}
+
+void ChargeRun::tally(const std::string& menu, const std::string& name, Date day, const std::string& utalt,
+                      Cents tadag, Cents d) {
+  const std::size_t poz = menuIndex(*this, menu, name);
+  auto deliveryStep = [&](int sign) {
+    if (utalt == "M") return;
+    qeb_db += sign;
+    const DeliveryPrice p = EBED_AR(wazon, day);
+    qeb_alap += sign * p.full;
+    qeb_aft += sign * p.code;
+    qeb_ft += sign * p.final;
+  };
+  auto supplement = [&] {
+    ptmb[poz].count += 1;
+    ptmb[poz].amount += d;
+    ptmb[poz].last = day;
+    deliveryStep(1);
+  };
+  auto cancellation = [&] {
+    ltmb[poz].count -= 1;
+    ltmb[poz].amount += d;
+    ltmb[poz].last = day;
+    deliveryStep(-1);
+  };
+  const bool upward = (utalt == "V" || utalt == "M") && d >= 0;
+  if (day < kezd) {
+    if (platform::contains(utalt, " ,P") || upward) supplement();
+    else cancellation();
+  } else if (blank(utalt)) {
+    tmb[poz].count += 1;
+    tmb[poz].amount += tadag;
+    deliveryStep(1);
+  } else if (utalt == "P" || upward) {
+    supplement();
+  } else {
+    cancellation();
+  }
+}
+
+void ChargeRun::priceLine() {
+  const Date day = date("DATUM");
+  const std::string menu = field("MENU_K");
+  const std::string feeType = field("TMOD");
+  const std::string utalt = field("UTALT");
+  const Cents tadag = amount("TADAG");
+  const Cents d = tadag - amount("STADAG");
+  const std::string name = platform::LEFT(shell::JIXSEEK("MENU", Value(menu), "NEV", std::nullopt, false).textOr(), 20);
+
+  if (kedvkell) {
+    // The full price and the price at the line's fee type, without a personal discount.
+    const Cents alap = cents(AR_KERESO(menu, tkod, day, std::string()));
+    const Cents terit = cents(AR_KERESO(menu, feeType, day, std::string()));
+    BreakdownRow key;
+    shell::MYSELECT("ment_ink");
+    key.resettle = shell::seekKey(Value(wazon + platform::DTOC(day))) && blank(field("LEKEZELT"));
+    if (key.resettle) {
+      key.menu = field("MENU_K");
+      key.invoice = field("SZLASZ");
+    } else {
+      key.menu = menu;
+      key.full = alap;
+      key.month = day.year() * 100 + day.month();
+    }
+    auto it = std::find_if(rezso.begin(), rezso.end(), [&](const BreakdownRow& b) {
+      return b.resettle == key.resettle && b.menu == key.menu &&
+             (key.resettle ? b.invoice == key.invoice : b.full == key.full && b.month == key.month);
+    });
+    if (it == rezso.end()) {
+      rezso.push_back(key);
+      it = rezso.end() - 1;
+    }
+    if (key.resettle) {
+      it->full += amount("ALAPFT");
+      it->feeTypeSum += amount("ALAPFT") + amount("KEDV");
+      it->charged += amount("TADAG");
+      it->savedKedv += amount("KEDV");
+      it->savedKedv2 += amount("KEDV2");
+      it->count += 1;
+      kerno::REC_LOCK();
+      jBefore();
+      db::fieldPutByName("LEKEZELT", Value(mark()));
+      db::DBCOMMIT();
+      db::DBUNLOCK();
+      const Cents kedv = -(alap - terit);
+      it->todayFull += alap;
+      it->todayFeeType += alap + kedv;
+      it->todayFee += tadag;
+      it->todayKedv += kedv;
+      it->todayKedv2 += -(alap + kedv - tadag);
+    } else {
+      it->charged += d;
+      it->feeTypeSum += d >= 0 ? terit : -terit;
+      const bool up = platform::contains(utalt, " ,P") || ((utalt == "V" || utalt == "M") && d >= 0);
+      it->count += up ? 1 : -1;
+    }
+    db::DBSELECTAREA("INKA");
+  }
+
+  tally(menu, name, day, utalt, tadag, d);
+
+  if (!vege_plusz) return;
+  db::DBSELECTAREA("STORNO");
+  if (shell::seekKey(Value(wazon + platform::DTOC(day) + menu))) {
+    kerno::REC_LOCK();
+    jBefore();
+    db::fieldPutByName("ELOZOSZLA", db::fieldGetByName("OKSZLA"));
+    db::fieldPutByName("OKSZLA", Value(mark()));
+    db::DBCOMMIT();
+    db::DBUNLOCK();
+  }
+  db::DBSELECTAREA("INKA");
+  kerno::REC_LOCK();
+  jBefore();
+  if (utalt == "L" && tadag == 0 && field("ZARVA") == "*") {
+    db::DBDELETE();
+  } else {
+    db::fieldPutByName("STADAG", db::fieldGetByName("TADAG"));
+    db::fieldPutByName("UTALT", Value(" "));
+    db::fieldPutByName("ZARVA", Value("*"));
+    db::fieldPutByName("OKSZLA", Value(mark()));
+  }
+  db::DBCOMMIT();
+  db::DBUNLOCK();
+  if (day > wtvzar) wtvzar = day;
+}
+
+}  // namespace dorvanw::charging

@@ -1,0 +1,623 @@
+// The charging run: open day lines of a period become invoices with their items, the
+// lines and vouchers are marked, balances rise, bank payers get a direct-debit item, the
+// rejected debits are re-sent or dropped, and the parameter record moves on.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+#include "app/charging/chargerun.h"
+#include "app/common/period.h"
+#include "appdata.h"
+#include "formcapture.h"
+#include "steps.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/gui/harness.h"
+#include "platform/text/numbers.h"
+#include "platform/text/strings.h"
+#include "platform/time/dates.h"
+
+namespace db = platform::db;
+using apptest::Row;
+using apptest::ymd;
+using platform::Value;
+using namespace dorvanw::charging;
+
+namespace {
+
+std::string str(const Row& r, const char* f) { return apptest::rtrim(r.at(f).textOr()); }
+double num(const Row& r, const char* f) { return r.at(f).numOr(0); }
+std::string n(double x, int decimals = 0) { return platform::ALLTRIM(platform::STR(x, 15, decimals)); }
+
+// Settings, payment modes, VAT, fee rates and addressees of every case: March 2024, menu
+// 0001 with full price 500 and fee type "3" 250.
+void fixture(apptest::DataDir& d) {
+  platform::gui::harness::ensureApplication();
+  platform::setPub("pub_kedvkell", Value(false));
+  platform::setPub("pub_szlaw", Value(false));
+  platform::setPub("pub_tkod", Value("1"));
+  platform::setPub("p_valtozat", Value(" "));
+  platform::setPub("pub_bank", Value("OTP "));
+  platform::setPub("ctargyev", Value("2024"));
+  for (const char* code : {"1", "2", "3", "4"}) d.paymentMode(code, std::string("Mód ") + code, 0);
+  d.vatRate("F", 1, "27%", "27 %", 27);
+  d.vatRate("8", 2, "18%", "18 %", 18);
+  d.feeType("1", "Teljes árú");
+  d.feeType("3", "Kedvezményes");
+  d.menu("0001", "Ebéd");
+  d.rate("0001", "1", 500, ymd(2000, 1, 1));
+  d.rate("0001", "3", 250, ymd(2000, 1, 1));
+  d.param({{"CUTSZLA", Value(100)}, {"UTINKA", Value(ymd(2024, 2, 29))}, {"TVZAR", Value(ymd(2024, 4, 10))}});
+  d.addressee("S0001", "Kiss Anna", "1234  ", "Pécs", "Fő utca 1.");
+  d.addressee("S0002", "Nagy Béla szülője", "7600  ", "Pécs", "Kert utca 2.");
+}
+
+void line(apptest::DataDir& d, const std::string& person, int day, double tadag, const std::string& tmod = "1",
+          const std::string& utalt = " ", const std::string& zarva = " ", double stadag = 0, int month = 3) {
+  d.add("inka", {{{"IG_KOD", Value(person)},
+                  {"DATUM", Value(ymd(2024, month, day))},
+                  {"MENU_K", Value("0001")},
+                  {"TMOD", Value(tmod)},
+                  {"TADAG", Value(tadag)},
+                  {"STADAG", Value(stadag)},
+                  {"UTALT", Value(utalt)},
+                  {"ZARVA", Value(zarva)}}});
+}
+
+// Cash, bank and cheque payers, a missing addressee, a voucher larger than the charges, a
+// person with only a later line, corrections, and a rejected debit.
+void mainRoad(apptest::DataDir& d) {
+  d.person("00001", "Kiss Anna", "001", {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}});
+  d.person("00002", "Nagy Béla", "001",
+           {{"FKOD", Value("2")}, {"SKOD", Value("S0002")}, {"INKASZ", Value("11111111-22222222")},
+            {"INKAKOD", Value("ABCDEFGHIJKLMNOPQRSTUVWX")}, {"PASZKI", Value(1000)}, {"PADBKI", Value(2)}});
+  d.person("00003", "Tóth Cili", "001", {{"FKOD", Value("1")}, {"SKOD", Value("S9999")}});
+  d.person("00004", "Vas Dani", "001", {{"FKOD", Value("3")}, {"SKOD", Value("S0001")}});
+  d.person("00005", "Zöld Ede", "001", {{"FKOD", Value("7")}, {"SKOD", Value("S0001")}});
+  for (int day : {4, 5, 6}) line(d, "00001", day, 500);
+  line(d, "00002", 4, 400);
+  line(d, "00002", 5, 400);
+  d.voucher("00002", "202403", 300);
+  line(d, "00003", 4, 500);  // addressee missing
+  line(d, "00004", 4, 200);  // voucher larger than the charges
+  d.voucher("00004", "202403", 500);
+  line(d, "00005", 2, 500, "1", " ", " ", 0, 4);  // only a line after the period: skipped
+  d.add("korrek", {{{"AZON", Value("00001")}, {"FT", Value(100)}, {"AFA", Value("F")}, {"CIKK", Value("0001")},
+                    {"CIKKN", Value("Korrekció")}},
+                   {{"AZON", Value("00005")}, {"FT", Value(50)}, {"AFA", Value("F")}, {"CIKK", Value("0001")},
+                    {"CIKKN", Value("Korrekció")}}});
+}
+
+class Charging : public ::testing::Test {
+ protected:
+  void SetUp() override { fixture(d); }
+  void line(const std::string& person, int day, double tadag, const std::string& tmod = "1",
+            const std::string& utalt = " ", const std::string& zarva = " ", double stadag = 0, int month = 3) {
+    ::line(d, person, day, tadag, tmod, utalt, zarva, stadag, month);
+  }
+  void run() {
+    ChargeRun r;
+    r.kezd = ymd(2024, 3, 1);
+    r.veg = ymd(2024, 3, 31);
+    r.run();
+    db::DBCLOSEALL();
+  }
+  // "number/code quantity net gross|..." of the items in record order.
+  std::string items() const {
+    std::string out;
+    for (const auto& r : d.rows("szlatet"))
+      out += n(num(r, "TSZLASZ")) + "/" + str(r, "TCIKKSZ") + " " + n(num(r, "TMENNY")) + " " +
+             n(num(r, "TELAD"), 2) + " " + n(num(r, "BELAD")) + "|";
+    return out;
+  }
+  apptest::DataDir d;
+  apptest::Boxes boxes;
+};
+
+TEST_F(Charging, InvoicesMarksBalancesAndDebitItemsOfTheMainRoad) {
+  mainRoad(d);
+  run();
+
+  const auto heads = d.rows("szlafej");
+  ASSERT_EQ(heads.size(), 2u);
+  EXPECT_EQ(str(heads[0], "EKAZON"), "00001");
+  EXPECT_EQ(num(heads[0], "ESZLASZ"), 101);
+  EXPECT_EQ(num(heads[0], "ESZOSSZ"), 1600);
+  EXPECT_EQ(num(heads[0], "ETETEL"), 2);
+  EXPECT_EQ(num(heads[0], "EJEL"), 1);
+  EXPECT_EQ(str(heads[0], "EPART"), "S0001");
+  EXPECT_EQ(str(heads[1], "EKAZON"), "00002");
+  EXPECT_EQ(num(heads[1], "ESZLASZ"), 102);
+  EXPECT_EQ(num(heads[1], "ESZOSSZ"), 500);
+  EXPECT_EQ(items(), "101/0001 1 1181.10 1500|101/0001 0 78.74 100|102/0001 1 629.92 800|102/0004 0 -236.00 -300|");
+  EXPECT_EQ(str(d.rows("szlatet")[0], "TNEV1"), "Étkezési térítési díj- március (Kiss Anna)");
+
+  int marked = 0, open = 0;
+  for (const auto& r : d.rows("inka")) {
+    if (str(r, "ZARVA") == "*") {
+      ++marked;
+      EXPECT_EQ(r.at("OKSZLA").text(), str(r, "IG_KOD") == "00001" ? "       101/2024" : "       102/2024");
+      EXPECT_EQ(num(r, "STADAG"), num(r, "TADAG"));
+    } else {
+      ++open;
+    }
+  }
+  EXPECT_EQ(marked, 5);
+  EXPECT_EQ(open, 3) << "missing addressee, negative estimate and the line after the period stay open";
+  const auto vouchers = d.rows("utalvany");
+  EXPECT_EQ(str(vouchers[0], "ZARVA"), "*");
+  EXPECT_EQ(str(vouchers[1], "ZARVA"), "") << "the voucher of a person not charged waits";
+
+  const auto persons = d.rows("atorzs");
+  EXPECT_EQ(num(persons[0], "PASZKI"), 1600);
+  EXPECT_EQ(num(persons[0], "PADBKI"), 1);
+  EXPECT_EQ(num(persons[1], "PASZKI"), 1500);
+  EXPECT_EQ(num(persons[1], "PADBKI"), 3);
+  EXPECT_EQ(num(persons[2], "PADBKI"), 0);
+  EXPECT_EQ(num(persons[3], "PADBKI"), 0);
+
+  const auto debits = d.rows("otp_tet");
+  ASSERT_EQ(debits.size(), 1u);
+  std::string bytes;
+  for (const char* f : {"OT1", "OT2", "OT3", "OT3A", "OT4", "OT5", "OT6", "OT7", "OT8", "OT8A", "OT11", "OT12", "OT13",
+                        "OT14", "OT15"})
+    bytes += debits[0].at(f).text();
+  EXPECT_EQ(bytes, "88000" "0000001" "00000000000500" "000" "HUF " "         " "ABCDEFGHIJKLMNOPQRST"
+                   "11111111-22222222       " + platform::PADR("Nagy Béla", 32) + "        " "0" "00" +
+                       std::string(21, ' ') + "UVWX" + std::string(24, ' '));
+
+  const auto corrections = d.rows("korrek");
+  ASSERT_EQ(corrections.size(), 1u) << "only the invoiced person's correction goes";
+  EXPECT_EQ(str(corrections[0], "AZON"), "00005");
+
+  const auto param = d.rows("paramet")[0];
+  EXPECT_EQ(param.at("UTINKA").date(), ymd(2024, 3, 31));
+  EXPECT_EQ(param.at("EUTINKA").date(), ymd(2024, 2, 29));
+  EXPECT_EQ(param.at("TVZAR").date(), ymd(2024, 4, 10)) << "never moves backwards";
+  EXPECT_EQ(num(param, "CUTSZLA"), 102);
+  const auto log = d.rows("esemeny");
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(str(log[0], "ESZOV"), "Terhelés véglegesités 2024.03.01-2024.03");
+}
+
+// One person per case, each with one line: the breakdown's items add up to the line's fee.
+TEST_F(Charging, TheChargeListShowsEachPersonsLinesTotalsAndTheSummary) {
+  apptest::CapturedLists lists;
+  mainRoad(d);
+  run();
+  ASSERT_EQ(lists.lists.size(), 1u);
+  const auto& l = lists.lists[0];
+  auto item = [](const std::string& name, double q, double unit, double amount) {
+    return "  " + platform::PADR(name, 44) + platform::STR(q, 5) + platform::STR(unit, 10, 2) + platform::STR(amount, 10);
+  };
+  const std::string total = std::string(35, ' ') + " Összesen: " + "  - - - - - - -";
+  for (const std::string& line : std::vector<std::string>{
+           std::string("<BS>Kiss Anna   (2024.03.01 - 2024.03.31)"),
+           item("Ebéd", 3, 500, 1500),
+           item("  Korrekció", 1, 100, 100),
+           total + platform::STR(1600, 10) + "<BE>",
+           std::string("<FF><BS>Nagy Béla   (2024.03.01 - 2024.03.31)"),  // a new payment class: a new page
+           item("  Étkezési utalvány", 1, -300, -300),
+           std::string("<BS>Tóth Cili   (2024.03.01 - 2024.03.31) ** számla cimzett hiány, kimarad **"),
+           total + platform::STR(500, 10) + " -nincs terhelés-<BE>",
+           total + platform::STR(-300, 10) + " -nincs terhelés-<BE>",
+           "Létszám                          Mód 1            Mód 2     Mód 3          Mód 4",
+           std::string(25, ' ') + platform::STR(2, 13) + platform::STR(1, 13) + platform::STR(1, 13) + platform::STR(0, 13),
+           "Számlázásra átkerült     " + platform::STR(1, 13) + platform::STR(1, 13) + platform::STR(0, 13) +
+               platform::STR(0, 13),
+       })
+    EXPECT_TRUE(std::find(l.begin(), l.end(), line) != l.end()) << line;
+  EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& s) { return s.rfind("<BS>Zöld", 0) == 0; }), 0)
+      << "a skipped person is not listed";
+}
+
+// The trial lists the same persons its own way and writes nothing but its event.
+TEST_F(Charging, TheTrialListListsWithoutWriting) {
+  apptest::CapturedLists lists;
+  mainRoad(d);
+  d.add("korrek", {{{"AZON", Value("00001")}, {"FT", Value(0)}, {"CIKKN", Value("Nulla")}}});
+  d.add("elutasit", {{{"OT3", Value(900)}, {"OT6", Value("P9")}, {"OT8", Value("Régi Cili")}, {"OT11", Value(1)}}});
+  auto unchanged = [&] {
+    auto f = d.files();
+    for (auto it = f.begin(); it != f.end();) it = it->first.rfind("esemeny", 0) == 0 ? f.erase(it) : std::next(it);
+    return f;
+  };
+  const auto before = unchanged();
+  trialList(ymd(2024, 3, 1), ymd(2024, 3, 31));
+  db::DBCLOSEALL();
+  EXPECT_TRUE(unchanged() == before) << "nothing but the event log changes";
+  const auto log = d.rows("esemeny");
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(str(log[0], "ESZOV"), "Próba terhelés 2024.03.01-2024.03.31");
+  ASSERT_EQ(lists.lists.size(), 1u);
+  auto item = [](const std::string& name, double q, double unit, double amount) {
+    return "  " + platform::PADR(name, 44) + platform::STR(q, 5) + platform::STR(unit, 10, 2) + platform::STR(amount, 10);
+  };
+  for (const std::string& line : std::vector<std::string>{
+           "<BS>Kiss Anna 00001 (2024.03.01 - 2024.03.31)",
+           item("  Nulla", 1, 0, 0),  // a correction of 0 is listed
+           "<BS>Tóth Cili 00003 (2024.03.01 - 2024.03.31) *** hiányzó számla cimzett ***",
+           std::string(35, ' ') + " Összesen: " + "  - - - - - - -" + platform::STR(-300, 10) + " -nincs terhelés-<BE>",
+           "      Létszám: " + platform::STR(2, 13) + platform::STR(1, 13) + platform::STR(1, 13) + platform::STR(0, 13),
+           "cimzett hiány: " + platform::STR(1, 13) + platform::STR(0, 13) + platform::STR(0, 13) + platform::STR(0, 13),
+           "<B+>" + std::string(34, ' ') + " Fizetendő: " + platform::STR(900, 10) + "<B-> ..............",
+           platform::REPLICATE("- ", 35) + "<BE>",
+       })
+    EXPECT_TRUE(lists.has(line)) << line;
+}
+
+TEST_F(Charging, DiscountsShownSplitTheFeeIntoFullPriceFeeTypeAndCommitteeDiscount) {
+  platform::setPub("pub_kedvkell", Value(true));
+  const struct {
+    const char* person;
+    const char* feeType;
+    double fee;
+    const char* items;
+  } cases[] = {
+      {"00001", "1", 500, "0001 1 394.00 500|"},
+      {"00002", "3", 250, "0001 1 394.00 500|0002 0 -197.00 -250|"},
+      {"00003", "1", 250, "0001 1 394.00 500|0011 0 -197.00 -250|"},
+      {"00004", "3", 125, "0001 1 394.00 500|0002 0 -197.00 -250|0011 0 -98.00 -125|"},
+  };
+  for (const auto& c : cases) {
+    d.person(c.person, std::string("Név ") + c.person, "001", {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}});
+    line(c.person, 4, c.fee, c.feeType);
+  }
+  run();
+  const auto heads = d.rows("szlafej");
+  ASSERT_EQ(heads.size(), 4u);
+  std::map<double, std::string> byInvoice;
+  for (const auto& r : d.rows("szlatet"))
+    byInvoice[num(r, "TSZLASZ")] += str(r, "TCIKKSZ") + " " + n(num(r, "TMENNY")) + " " + n(num(r, "TELAD"), 2) + " " +
+                                    n(num(r, "BELAD")) + "|";
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(cases[i].person);
+    EXPECT_EQ(byInvoice[101 + static_cast<double>(i)], cases[i].items);
+    EXPECT_EQ(num(heads[i], "ESZOSSZ"), cases[i].fee) << "the total is the sum of the items' gross";
+  }
+  EXPECT_EQ(str(d.rows("szlatet")[0], "TNEV1"), "Étkezési térítési díj- március (Név 00001)");
+}
+
+// Supplements, cancellations and fee changes after invoicing, in an edition that writes the
+// meals per kind, with lunch delivery and care hours.
+TEST_F(Charging, SupplementsCancellationsDeliveryAndCareInAnEditionWithMealKinds) {
+  platform::setPub("p_valtozat", Value("BELLO"));
+  d.delivery("1", "Alap", 100);
+  d.delivery("2", "Kedvezményes", 80);
+  d.person("00001", "Kiss Anna", "001",
+           {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}, {"KISZALL", Value("2")}, {"GONDOZAS", Value(true)}});
+  line("00001", 20, 500, "1", " ", " ", 0, 2);  // never invoiced, before the period: supplement
+  line("00001", 4, 500);
+  line("00001", 5, 0, "1", "L", "*", 500);      // cancelled after invoicing: goes
+  line("00001", 6, 600, "1", "M", "*", 500);    // fee only, higher: supplement without delivery
+  line("00001", 7, 400, "1", "V", "*", 500);    // lower: cancellation with delivery
+  line("00001", 8, 500);
+  d.careRow("00001", ymd(2024, 3, 1), "1", 10, 300);
+  run();
+  EXPECT_EQ(items(),
+            "101/0001 2 393.70 1000|101/0001 -2 236.22 -600|101/0001 2 236.22 600|101/0005 1 62.99 80|"
+            "101/0006 10 25.42 300|");
+  std::vector<std::string> names;
+  for (const auto& r : d.rows("szlatet")) names.push_back(str(r, "TNEV1"));
+  EXPECT_EQ(names[0], "Étkezési térítési díj- március (Kiss Anna)");
+  EXPECT_EQ(names[1], "Étkezési térítési díj- 03 havi lemond");
+  EXPECT_EQ(names[2], "Étkezési térítési díj- 03 havi pót");
+  const auto head = d.rows("szlafej").at(0);
+  EXPECT_EQ(num(head, "ESZOSSZ"), 1380);
+  EXPECT_EQ(head.at("ETDAT").date(), ymd(2024, 3, 31)) << "the completion date is the period's end";
+  EXPECT_EQ(d.rows("inka").size(), 5u) << "the cancelled line with fee 0 is deleted";
+  EXPECT_EQ(str(d.rows("roro").at(0), "ZARVA"), "*");
+}
+
+// A hundred persons of every payment mode with ten lines each and a voucher for every
+// third: each gets its invoice, bank payers their items numbered in walk order.
+TEST_F(Charging, AHundredPersons) {
+  std::vector<Row> persons, lines, vouchers;
+  double expected = 0;
+  for (int i = 1; i <= 100; ++i) {
+    const std::string code = platform::STRZERO(i, 5);
+    const std::string mode = std::to_string(1 + i % 4);
+    persons.push_back({{"KOD", Value(code)}, {"NEV", Value("Személy " + code)}, {"IKOD", Value("001")},
+                       {"FKOD", Value(mode)}, {"SKOD", Value("S0001")}, {"INKASZ", Value("ACC" + code)}});
+    for (int day = 1; day <= 10; ++day)
+      lines.push_back({{"IG_KOD", Value(code)}, {"DATUM", Value(ymd(2024, 3, day))}, {"MENU_K", Value("0001")},
+                       {"TMOD", Value("1")}, {"TADAG", Value(100.0 + i)}, {"ZARVA", Value(" ")}, {"UTALT", Value(" ")}});
+    expected += 10 * (100.0 + i);
+    if (i % 3 == 0) {
+      vouchers.push_back({{"AZON", Value(code)}, {"EVHO", Value("202403")}, {"UTALVANY", Value(250)}});
+      expected -= 250;
+    }
+  }
+  d.add("atorzs", persons);
+  d.add("inka", lines);
+  d.add("utalvany", vouchers);
+  run();
+  const auto heads = d.rows("szlafej");
+  ASSERT_EQ(heads.size(), 100u);
+  double total = 0;
+  for (const auto& h : heads) total += num(h, "ESZOSSZ");
+  EXPECT_EQ(total, expected);
+  const auto debits = d.rows("otp_tet");
+  ASSERT_EQ(debits.size(), 25u);
+  for (std::size_t k = 0; k < debits.size(); ++k) EXPECT_EQ(debits[k].at("OT2").text(), platform::STRZERO(k + 1.0, 7));
+  for (const auto& r : d.rows("inka")) ASSERT_EQ(str(r, "ZARVA"), "*");
+}
+
+// Edition "RORO ": the full-price item per portion, and the fee-type discount named with
+// the fee type in force in the month and its valid-from date.
+TEST_F(Charging, PortionPricesAndNamedDiscountsInTheRoroEdition) {
+  platform::setPub("pub_kedvkell", Value(true));
+  platform::setPub("p_valtozat", Value("RORO "));
+  d.person("00001", "Kiss Anna", "001", {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}});
+  d.history("00001", "ETKEZES", "3", ymd(2024, 3, 1));
+  d.history("00001", "ETKEZES", "1", ymd(2024, 4, 1));  // after the month: not shown
+  line("00001", 4, 250, "3");
+  line("00001", 5, 250, "3");
+  run();
+  EXPECT_EQ(items(), "101/0001 2 393.70 1000|101/0002 0 -394.00 -500|");
+  const auto rows = d.rows("szlatet");
+  EXPECT_EQ(str(rows[0], "TNEV1"), "Étkezési térítési díj- március (Kiss Anna)");
+  EXPECT_EQ(str(rows[1], "TNEV1"), "Étkezési térítési díj kedvezménye Kedvezményes 2024.03.01-től");
+  EXPECT_EQ(d.rows("szlafej")[0].at("ETDAT").date(), ymd(2024, 3, 31)) << "the completion date is the period's end";
+}
+
+TEST_F(Charging, RoundingToFiveForintsAndTheNoInvoiceList) {
+  d.constant(70, "I");
+  d.constant(60, "S0002,S0003");
+  const struct {
+    const char* person;
+    double fee;
+    const char* addressee;
+    double total;
+  } cases[] = {{"00001", 1232, "S0001", 1230}, {"00002", 1233, "S0001", 1235}, {"00003", 1235, "S0001", 1235},
+               {"00004", 1232, "S0002", 0}};
+  for (const auto& c : cases) {
+    d.person(c.person, std::string("Név ") + c.person, "001", {{"FKOD", Value("1")}, {"SKOD", Value(c.addressee)}});
+    line(c.person, 4, c.fee);
+  }
+  run();
+  const auto heads = d.rows("szlafej");
+  ASSERT_EQ(heads.size(), 3u) << "no header for an addressee on the no-invoice list";
+  std::string rounding;
+  for (const auto& r : d.rows("szlatet"))
+    if (str(r, "TCIKKSZ") == "0010") rounding += n(num(r, "TSZLASZ")) + ":" + n(num(r, "BELAD")) + " ";
+  EXPECT_EQ(rounding, "101:-2 102:2 ");
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(num(heads[i], "ESZOSSZ"), cases[i].total);
+  EXPECT_EQ(num(d.rows("paramet")[0], "CUTSZLA"), 103) << "no number is taken for the no-invoice list";
+  const auto persons = d.rows("atorzs");
+  EXPECT_EQ(num(persons[3], "PASZKI"), 1232) << "the balance rises by the unrounded total";
+  EXPECT_EQ(num(persons[3], "PADBKI"), 1);
+  for (const auto& r : d.rows("inka"))
+    EXPECT_EQ(r.at("OKSZLA").text(), str(r, "IG_KOD") == "00004" ? "         0/2024"
+                                                                  : "       10" + std::to_string(std::stoi(str(r, "IG_KOD"))) + "/2024");
+}
+
+TEST_F(Charging, RejectedOtpDebitsAreResentAfterTheRunsOwnItemsOrLeftForCash) {
+  apptest::CapturedLists lists;
+  d.person("00001", "Kiss Anna", "001",
+           {{"FKOD", Value("2")}, {"SKOD", Value("S0001")}, {"INKASZ", Value("1")}, {"INKAKOD", Value("K1")}});
+  line("00001", 4, 500);
+  d.add("elutasit", {{{"OT3", Value(700)}, {"OT6", Value("P2")}, {"OT7", Value("A2")}, {"OT8", Value("Régi Béla")},
+                      {"OT11", Value(0)}, {"OT14", Value("T2")}},
+                     {{"OT3", Value(900)}, {"OT8", Value("Régi Cili")}, {"OT11", Value(1)}}});
+  run();
+  const auto items = d.rows("otp_tet");
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].at("OT2").text(), "0000001");
+  EXPECT_EQ(items[1].at("OT2").text(), "0000002");
+  EXPECT_EQ(items[1].at("OT3").text(), "00000000000700");
+  EXPECT_EQ(str(items[1], "OT8"), "Régi Béla");
+  EXPECT_EQ(str(items[1], "OT14"), "T2");
+  EXPECT_TRUE(d.rows("elutasit").empty());
+  ASSERT_EQ(lists.lists.size(), 1u);
+  for (const std::string& line : std::vector<std::string>{
+           "<B+>Elutasitott terhelés újra küldése a banknak<B->",
+           "<B+>" + platform::PADR("Régi Béla", 32) + "<B->  P2" + platform::STR(700, 10) + " Ft",
+           "<B+>Elutasitott terhelés befizetése készpénzzel<B->",
+           "<BS><B+>Régi Cili<B->  ",
+           "<B+>" + std::string(34, ' ') + " Fizetendő: " + platform::STR(900, 10) + "<B-> ................",
+       })
+    EXPECT_TRUE(lists.has(line)) << line;
+}
+
+TEST_F(Charging, GiroItemsAndRejectedGiroDebitsByFate) {
+  platform::setPub("pub_bank", Value("GIRO"));
+  d.addressee("S0003", std::string(40, 'N'), "7600  ", "Pécs", std::string(30, 'u'));
+  d.person("00001", "Kiss Anna", "001",
+           {{"FKOD", Value("2")}, {"SKOD", Value("S0003")}, {"INKASZ", Value("ACC1")}, {"INKAKOD", Value("PAY1")}});
+  d.person("00002", "Nagy Béla", "001",
+           {{"FKOD", Value("2")}, {"SKOD", Value("S0001")}, {"INKASZ", Value(" ")}});  // no account: no item
+  line("00001", 4, 500);
+  line("00002", 4, 500);
+  d.add("elutgiro", {{{"TAZON", Value("00002")}, {"TFT", Value("0000000800")}, {"TNEV", Value("Nagy Béla")},
+                      {"HIBAK", Value("00")}},
+                     {{"TAZON", Value("99999")}, {"TFT", Value("0000000300")}, {"TNEV", Value("Senki")},
+                      {"HIBAK", Value("00")}},
+                     {{"TAZON", Value("00001")}, {"TFT", Value("0000000200")}, {"TNEV", Value("Kiss Anna")},
+                      {"HIBAK", Value("AA")}}});
+  run();
+  const auto items = d.rows("gir_tet");
+  ASSERT_EQ(items.size(), 2u) << "the run's item and the one re-sent to a known person";
+  std::string bytes;
+  for (const char* f : {"TTIP", "TSOR", "TNAP", "TFT", "TBANK", "TAZON", "TNEV", "TCIM", "TKOTNEV", "TMEGJ"})
+    bytes += items[0].at(f).text();
+  EXPECT_EQ(bytes, "02" "000001" + platform::DTOS(platform::DATE()) + "0000000500" + platform::PADR("ACC1", 24) +
+                       platform::PADR("00001", 24) + platform::PADR("Kiss Anna", 35) +
+                       platform::LEFT("7600  Pécs " + std::string(30, 'u'), 35) + std::string(35, 'N') +
+                       platform::PADR("PAY1", 70));
+  EXPECT_EQ(items[1].at("TSOR").text(), "000002");
+  EXPECT_EQ(items[1].at("TFT").text(), "0000000800");
+  EXPECT_EQ(str(items[1], "TAZON"), "00002");
+  EXPECT_TRUE(d.rows("elutgiro").empty());
+  EXPECT_EQ(num(d.rows("atorzs")[1], "PASZKI"), 500) << "a bank payer without an account is still invoiced";
+}
+
+TEST_F(Charging, NothingChargeableIsReportedAndTheParameterRecordStillMovesOn) {
+  d.person("00001", "Kiss Anna", "001", {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}});
+  line("00001", 4, 500, "1", " ", "*", 500);  // settled already
+  run();
+  EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Nincs elszámolható tétel!"});
+  EXPECT_TRUE(d.rows("esemeny").empty());
+  EXPECT_TRUE(d.rows("szlafej").empty());
+  EXPECT_EQ(d.rows("paramet")[0].at("UTINKA").date(), ymd(2024, 3, 31));
+}
+
+// The menu task from the period dialog (the stored March taken) through the backup
+// question to the list; a calendar that cannot give a bank payer's due date stops it.
+TEST_F(Charging, TheMenuTaskEndToEndAndTheCalendarCheck) {
+  d.workMonth(2024, 3);
+  d.param({{"E_KEZD", Value(ymd(2024, 3, 1))}, {"E_VEG", Value(ymd(2024, 3, 31))}});
+  mainRoad(d);
+  auto confirmPeriod = [] {
+    auto steps = apptest::Steps::make(true);
+    auto period = [] {
+      return platform::gui::harness::findWindows([](const platform::gui::Window& w) {
+        return w.Status() == 1 && dynamic_cast<const dorvanw::DATUM*>(&w);
+      });
+    };
+    steps->addWhen([period] { return !period().empty(); },
+                   [period] { std::dynamic_pointer_cast<dorvanw::DATUM>(period().back())->vege(); });
+    steps->start();
+    return steps;
+  };
+  d.paymentMode("2", "Mód 2", 3);  // bank days, and no calendar of today's month
+  boxes.answer(1);
+  auto steps = confirmPeriod();
+  EXPECT_EQ(S_AUTO().logicalOr(true), false);
+  steps->release();
+  EXPECT_EQ(boxes.texts().back(), "Hiányos a naptár file!\r\rValószinüleg hiányzik a következő év adatai.");
+  EXPECT_TRUE(d.rows("szlafej").empty());
+
+  d.paymentMode("2", "Mód 2", 0);
+  apptest::CapturedLists lists;
+  boxes.answer(1);
+  steps = confirmPeriod();
+  EXPECT_EQ(S_AUTO().numOr(-1), 0);
+  steps->release();
+  EXPECT_EQ(d.rows("szlafej").size(), 2u);
+  EXPECT_EQ(lists.lists.size(), 1u);
+  EXPECT_EQ(d.rows("paramet")[0].at("UTINKA").date(), ymd(2024, 3, 31));
+}
+
+TEST_F(Charging, AnUnprintedInvoiceRefusesTheRunBeforeAnythingIsWritten) {
+  d.invoice("00001", 100, 1, 5);
+  d.person("00001", "Kiss Anna", "001", {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}});
+  line("00001", 4, 500);
+  EXPECT_TRUE(S_AUTO().isNil());
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text,
+            "A rendszerben még található már véglegesített tételekről számla,\rami még nem került kinyomtatásra!\r\r"
+            "Amíg ílyen számla található, addig nem leget véglegesíteni!");
+  EXPECT_EQ(d.rows("szlafej").size(), 1u);
+  EXPECT_EQ(d.rows("inka")[0].at("ZARVA").text(), " ");
+  EXPECT_TRUE(platform::pub<bool>("kilephet")) << "the menu bracket is closed again";
+}
+
+// The tables a run writes, each as its sorted rows, so that two runs compare whatever
+// the order of their appends.
+std::map<std::string, std::vector<std::string>> written(const apptest::DataDir& d) {
+  std::map<std::string, std::vector<std::string>> out;
+  for (const char* t : {"szlafej", "szlatet", "inka", "utalvany", "atorzs", "otp_tet", "korrek", "paramet", "elutasit"}) {
+    for (const auto& r : d.rows(t)) {
+      std::string row;
+      for (const auto& [f, v] : r) row += f + "=" + (v.isDate() ? platform::DTOS(v.date()) : v.isNumber() ? n(v.num(), 2) : v.textOr()) + ";";
+      out[t].push_back(row);
+    }
+    std::sort(out[t].begin(), out[t].end());
+  }
+  for (const auto& r : d.rows("esemeny")) out["esemeny"].push_back(str(r, "ESZOV"));
+  return out;
+}
+
+void chargeWithJournal(const std::optional<RunJournal::Pending>& resume = std::nullopt) {
+  RunJournal journal;
+  ChargeRun r;
+  r.kezd = resume ? resume->kezd : ymd(2024, 3, 1);
+  r.veg = resume ? resume->veg : ymd(2024, 3, 31);
+  r.run(&journal, resume);
+  db::DBCLOSEALL();
+}
+
+// A run killed before its n-th journalled write, for a table of n, leaves no half-written
+// invoice: the next run undoes the open unit and ends with the tables of a run never broken.
+TEST(ChargingJournal, AKilledRunIsUndoneToItsLastUnitAndFinishedByTheNext) {
+  apptest::Boxes boxes;
+  std::map<std::string, std::vector<std::string>> whole;
+  int total = 0;
+  {
+    apptest::DataDir d;
+    fixture(d);
+    mainRoad(d);
+    d.add("elutasit", {{{"OT3", Value(700)}, {"OT8", Value("Régi Béla")}, {"OT11", Value(0)}}});
+    RunJournal::onWrite() = [&] { ++total; };
+    chargeWithJournal();
+    RunJournal::onWrite() = nullptr;
+    whole = written(d);
+    EXPECT_FALSE(RunJournal().unfinished()) << "a finished run leaves no journal";
+  }
+  ASSERT_GT(total, 10);
+  // The first write, the last (the closing step) and writes inside persons and debits.
+  for (int n : {1, 2, 3, total / 4, total / 2, total * 3 / 4, total - 1, total}) {
+    SCOPED_TRACE("killed before write " + std::to_string(n));
+    apptest::DataDir d;
+    fixture(d);
+    mainRoad(d);
+    d.add("elutasit", {{{"OT3", Value(700)}, {"OT8", Value("Régi Béla")}, {"OT11", Value(0)}}});
+    const pid_t child = ::fork();
+    if (child == 0) {
+      int writes = 0;
+      RunJournal::onWrite() = [&] {
+        if (++writes == n) ::_exit(9);
+      };
+      chargeWithJournal();
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    const auto pending = RunJournal().unfinished();
+    ASSERT_EQ(WEXITSTATUS(status), 9) << "the run has more writes than that";
+    ASSERT_TRUE(pending);
+    chargeWithJournal(pending);
+    EXPECT_EQ(written(d), whole);
+  }
+}
+
+TEST(ChargingJournal, TheMenuTaskFinishesABrokenOffRunPastItsOwnUnprintedInvoices) {
+  apptest::Boxes boxes;
+  apptest::DataDir d;
+  fixture(d);
+  mainRoad(d);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    int writes = 0;
+    RunJournal::onWrite() = [&] {
+      if (++writes == 8) ::_exit(9);  // after the first person's invoice
+    };
+    chargeWithJournal();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_EQ(WEXITSTATUS(status), 9);
+  ASSERT_FALSE(d.rows("szlafej").empty()) << "an unprinted invoice of the broken-off run";
+  EXPECT_EQ(S_AUTO().numOr(-1), 0);
+  ASSERT_FALSE(boxes.texts().empty());
+  EXPECT_EQ(boxes.texts()[0],
+            "A legutóbbi terhelés véglegesítése félbeszakadt. A félbemaradt lépést visszavontam, a futást most "
+            "befejezem.");
+  const auto heads = d.rows("szlafej");
+  ASSERT_EQ(heads.size(), 2u);
+  EXPECT_EQ(num(heads[0], "ESZOSSZ"), 1600);
+  EXPECT_EQ(num(heads[1], "ESZOSSZ"), 500);
+  EXPECT_EQ(num(heads[1], "ESZLASZ"), 102) << "the undone unit's number was given back";
+  EXPECT_EQ(d.rows("esemeny").size(), 1u);
+  EXPECT_FALSE(RunJournal().unfinished());
+}
+
+}  // namespace
