@@ -18,6 +18,7 @@
 #include "app/orders/igenykar.h"
 #include "app/persons/szurok1.h"
 #include "app/groups/groups.h"
+#include "app/options/opciok.h"
 #include "platform/core/error.h"
 #include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
@@ -50,6 +51,7 @@ void registerProgramProcedures() {
   orders::registerOrderProcedures();
   groups::registerGroupProcedures();
   persons::registerPersonListProcedures();
+  options::registerOptionsProcedures();
 }
 
 std::vector<std::string> calledNames(const std::string& text) {
