@@ -111,10 +111,8 @@ OPCIOK::OPCIOK(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui::P
     : _OPCIOK(std::move(parent), std::move(owner), pos, size, std::move(presParam), visible) {
   setTitle("Opciók beállítása");
   setModalState(2);
-  SetQueryClose(Value::block([this](const Args&) {
-    EndDialog();
-    return Value(false);
-  }));
+  // Closing the window cancels: nothing is written.
+  SetQueryClose(Value::block([](const Args&) { return Value(true); }));
   aprinterlist = printerSource()();
   beolvas();
 
@@ -268,10 +266,14 @@ void OPCIOK::jelmod() {
   db::DBSELECTAREA(previous);
 }
 
+std::string OPCIOK::markedPrinter() const {
+  const Value marked = printerPage()->ListBox1->GetSelectedString();
+  return marked.isArray() && !marked.items().empty() ? marked.items().front().textOr() : std::string();
+}
+
 void OPCIOK::aktiv() {
   auto printers = printerPage();
-  const Value marked = printers->ListBox1->GetSelectedString();
-  aktprinter = marked.isText() ? marked.text() : std::string();
+  aktprinter = markedPrinter();
   printers->s_alap->setCaption(aktprinter);
 }
 
@@ -280,8 +282,8 @@ void OPCIOK::prtpar() {
     kerno::HIBAUZ("Nincs aktív nyomtató!");
     return;
   }
-  const Value marked = printerPage()->ListBox1->GetSelectedString();
-  const std::string printer = marked.isText() && !marked.text().empty() ? marked.text() : aktprinter;
+  const std::string marked = markedPrinter();
+  const std::string printer = marked.empty() ? aktprinter : marked;
   auto form = std::make_shared<PRTINIT>(printer, gui::AppDesktop(), gui::AppDesktop());
   runModal(form, Value(gui::AppDesktop()), Value(-2), Value(-2), Value(true));
 }

@@ -85,6 +85,8 @@ class OPCIOK : public _OPCIOK {
   template <class P>
   std::shared_ptr<P> page(int id) const;
   std::array<std::shared_ptr<vexa2::kvComboBox>, 4> colourBoxes() const;
+  // The printer marked in the list; "" when none is.
+  std::string markedPrinter() const;
 };
 
 // Where the dialog takes the installed printers from (the print layer's list by default).

@@ -197,10 +197,7 @@ SZINTESZT::SZINTESZT(const FrameColours& colours, gui::WindowPtr parent, gui::Wi
                      std::optional<gui::Point> pos, std::optional<gui::Size> size, Value presParam, bool visible)
     : _SZINTESZT(std::move(parent), std::move(owner), pos, size, std::move(presParam), visible) {
   setTitle("Színteszt");
-  SetQueryClose(Value::block([this](const platform::Args&) {
-    bezar();
-    return Value(false);
-  }));
+  SetQueryClose(Value::block([](const platform::Args&) { return Value(true); }));
   const std::pair<std::shared_ptr<vexa2::kvSLE>, std::pair<long, const char*>> fields[] = {
       {col1, {colours.normal, "Adatbeviteli mező keretszín"}},
       {col2, {colours.focus, "Aktuális adatbeviteli mező keretszín"}},

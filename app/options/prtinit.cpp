@@ -139,12 +139,17 @@ PRTINIT& PRTINIT::beol() {
 PRTINIT& PRTINIT::kiir() {
   vexa2::kvInifile ini = openPrinterIni();
   const auto fields = keyFields();
+  // A new section gets its twenty lines at once, in the order of the keys.
+  const bool newSection = !ini.GetEntry(valprt_).isArray();
+  Value lines = Value::array();
   for (std::size_t i = 0; i < fields.size(); ++i) {
     std::string text = fields[i]->GetData().textOr();
     // The engine drops every blank of the conversion lists itself, so they are kept as typed.
     if (fields[i] != g_convbe && fields[i] != g_convki) text = platform::ALLTRIM(text);
-    ini.SetEntry(valprt_, Value(kPrinterIniKeys[i]), Value(text));
+    if (newSection) lines.items().push_back(Value(std::string(kPrinterIniKeys[i]) + "=" + text));
+    else ini.SetEntry(valprt_, Value(kPrinterIniKeys[i]), Value(text));
   }
+  if (newSection) ini.SetEntry(valprt_, lines);
   ini.Write();
   return vege();
 }
