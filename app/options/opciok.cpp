@@ -231,9 +231,8 @@ void OPCIOK::kiir() {
   ini->SetEntry("Printer", Value("DefaultPrinter"), Value(aktprinter));
   ini->SetEntry("Printer", Value("Grafikus"), Value(graphic ? "Igen" : "Nem"));
   ini->SetEntry("Window", Value("Size"), Value(aktablak == "1" ? "Maximum" : "Last"));
-  long written = 0;
-  ini->Write({}, &written);
-  if (written < 0) kerno::HIBAUZ("A beállítások fájlja nem írható: " + iniName());
+  // A file that cannot be written is reported by the settings file itself.
+  ini->Write();
   const char* memvars[] = {"xdefault_col", "xfocus_col", "xrequired_col", "xerror_col"};
   for (int i = 0; i < 4; ++i) platform::setPub(memvars[i], Value(number(ini->GetEntry("Color", keys[i]))));
   vexa2::SETFRAMECOLOR(std::vector<long>{static_cast<long>(platform::pub<double>("xfocus_col")),

@@ -25,6 +25,8 @@
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/harness.h"
+#include "platform/sys/path.h"
+
 #include "platform/text/strings.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/reclock.h"
@@ -66,7 +68,7 @@ class Options : public ::testing::Test {
     setPrinterSource([] { return std::vector<std::string>{"Laser", "Epson LX"}; });
     cwd = fs::current_path();
     fs::current_path(d.base());
-    ini = platform::pub<std::string>("inifi");
+    ini = platform::path::resolve(platform::pub<std::string>("inifi"));
   }
   void TearDown() override {
     steps->release();
@@ -190,9 +192,11 @@ TEST_F(Options, CancelAndTheCloseBoxWriteNothingAndPage900NeedsTheMultiUserFlag)
   }
   for (bool closeBox : {false, true}) {
     SCOPED_TRACE(closeBox ? "close box" : "Cancel");
-    steps->addWhen(isOpen<OPCIOK>, [closeBox] {
+    // Shown, that is past its creation (a step may otherwise run while the pages are made).
+    steps->addWhen([] { auto w = window<OPCIOK>(); return w && w->isVisible(); }, [closeBox] {
       auto dlg = window<OPCIOK>();
       EXPECT_EQ(dlg->getTitle(), "Opciók beállítása");
+      EXPECT_FALSE(dlg->otabctrl->IsEnabled(Value(dlg->passwordPage()->PageRider())));
       EXPECT_TRUE(dlg->otabctrl->IsEnabled(Value(dlg->colourPage()->PageRider())));
       dlg->colourPage()->Combobox1->SelectItem(Value(9));
       dlg->printerPage()->r1->SetData(Value(true));
@@ -209,6 +213,19 @@ TEST_F(Options, CancelAndTheCloseBoxWriteNothingAndPage900NeedsTheMultiUserFlag)
   auto dlg = dialog();
   EXPECT_TRUE(dlg->otabctrl->IsEnabled(Value(dlg->passwordPage()->PageRider())));
   dlg->destroy();
+}
+
+TEST_F(Options, AMissingSettingsFileIsCreatedEmptyAndSavingWritesAllSevenEntries) {
+  fs::remove(ini);
+  auto dlg = dialog();
+  EXPECT_TRUE(fs::exists(ini));
+  EXPECT_EQ(readFile(ini), "");
+  dlg->colourPage()->Combobox4->SelectItem(Value(4));
+  dlg->kiir();
+  const std::string saved = readFile(ini);
+  for (const char* key : {"DefaultColor=0", "FocusColor=0", "RequiredColor=0", "ErrorColor=3", "DefaultPrinter=",
+                          "Grafikus=Nem", "Size=Last"})
+    EXPECT_NE(saved.find(std::string(key) + "\r\n"), std::string::npos) << key;
 }
 
 TEST_F(Options, TheCurrentPrinterChangesOnlyThroughItsButton) {
