@@ -237,6 +237,15 @@ TEST_F(Options, TheCurrentPrinterChangesOnlyThroughItsButton) {
   page->aktprint->Activate().eval(platform::Args{});
   EXPECT_EQ(dlg->aktprinter, "Epson LX");
   EXPECT_EQ(page->s_alap->caption(), "Epson LX");
+  // The control codes of the marked printer (no control runs this; the dialog offers it).
+  steps->addWhen(isOpen<PRTINIT>, [] {
+    auto form = window<PRTINIT>();
+    EXPECT_EQ(form->getTitle(), "Epson LX vezérlő karakterei");
+    form->gomb_nem->Activate().eval(platform::Args{});
+  });
+  steps->start();
+  dlg->prtpar();
+  EXPECT_FALSE(isOpen<PRTINIT>());
   page->ListBox1->SelectItem(Value(), Value(false));
   page->aktprint->Activate().eval(platform::Args{});
   EXPECT_EQ(dlg->aktprinter, "") << "nothing marked empties the current printer";
