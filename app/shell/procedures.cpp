@@ -19,6 +19,7 @@
 #include "app/charging/chargerun.h"
 #include "app/persons/szurok1.h"
 #include "app/groups/groups.h"
+#include "app/options/opciok.h"
 #include "platform/core/error.h"
 #include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
@@ -56,6 +57,7 @@ void registerProgramProcedures() {
   charging::registerChargingProcedures();
   groups::registerGroupProcedures();
   persons::registerPersonListProcedures();
+  options::registerOptionsProcedures();
 }
 
 std::vector<std::string> calledNames(const std::string& text) {

@@ -328,4 +328,33 @@ std::vector<std::string> Boxes::texts() const {
 }
 void Boxes::answer(int button) { recorder_->answers.push_back(button); }
 
+void DataDir::multiUserTable(const std::vector<Row>& rows) {
+  const int previous = db::SELECT();
+  ASSERT_TRUE(db::DBCREATE(data() + "user.dbf", std::vector<platform::db::FieldSpec>{
+                                                    {"USERID", 'C', 4, 0}, {"USERNEV", 'C', 20, 0}, {"USERPSW", 'C', 30, 0}}));
+  // The catalogue with its own index attached, so that the rows can be found by table name.
+  const std::string catalogue = platform::pub<std::string>("pub_ntxut") + platform::pub<std::string>("pub_ntx");
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, catalogue, std::string("CATBUILD")));
+  db::ORDLISTADD(catalogue + ".ntx");
+  const std::pair<const char*, const char*> orders[] = {{"USER1", "UPPER(USERNEV)"}, {"USER2", "USERID"}};
+  for (const auto& [file, key] : orders) {
+    db::DBAPPEND();
+    db::fieldPutByName("DBF", Value("USER"));
+    db::fieldPutByName("NTX", Value(file));
+    db::fieldPutByName("KULCS", Value(key));
+  }
+  db::DBCOMMIT();
+  db::DBCLOSEAREA();
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, data() + "user.dbf", std::string("USERBUILD")));
+  for (const Row& r : rows) {
+    db::DBAPPEND();
+    for (const auto& [f, v] : r) EXPECT_TRUE(db::fieldPutByName(f, v)) << "user->" << f;
+  }
+  db::DBCOMMIT();
+  db::DBCREATEINDEX(data() + "user1.ntx", "UPPER(USERNEV)");
+  db::DBCREATEINDEX(data() + "user2.ntx", "USERID");
+  db::DBCLOSEAREA();
+  db::DBSELECTAREA(previous);
+}
+
 }  // namespace apptest

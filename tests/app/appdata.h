@@ -110,6 +110,9 @@ class DataDir {
                double payable, const std::string& zarva = " ");
   // A meal-voucher row of utalvany.
   void voucher(const std::string& person, const std::string& month, double amount, const std::string& zarva = " ");
+  // Table user of the multi-user environment (USERID C 4, USERNEV C 20, USERPSW C 30) with
+  // its catalogue rows and index files: USER1 on the name, USER2 (the second order) on the id.
+  void multiUserTable(const std::vector<Row>& rows);
 
  private:
   // Sets fields of a one-record table, adding its record when it has none.
