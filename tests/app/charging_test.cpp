@@ -96,6 +96,8 @@ void mainRoad(apptest::DataDir& d) {
 class Charging : public ::testing::Test {
  protected:
   void SetUp() override { fixture(d); }
+  // The charge lists of runs that do not read them go nowhere (no print dialog waits).
+  apptest::CapturedLists unread;
   void line(const std::string& person, int day, double tadag, const std::string& tmod = "1",
             const std::string& utalt = " ", const std::string& zarva = " ", double stadag = 0, int month = 3) {
     ::line(d, person, day, tadag, tmod, utalt, zarva, stadag, month);
@@ -547,6 +549,7 @@ void chargeWithJournal(const std::optional<RunJournal::Pending>& resume = std::n
 // invoice: the next run undoes the open unit and ends with the tables of a run never broken.
 TEST(ChargingJournal, AKilledRunIsUndoneToItsLastUnitAndFinishedByTheNext) {
   apptest::Boxes boxes;
+  apptest::CapturedLists unread;
   std::map<std::string, std::vector<std::string>> whole;
   int total = 0;
   {
@@ -590,6 +593,7 @@ TEST(ChargingJournal, AKilledRunIsUndoneToItsLastUnitAndFinishedByTheNext) {
 
 TEST(ChargingJournal, TheMenuTaskFinishesABrokenOffRunPastItsOwnUnprintedInvoices) {
   apptest::Boxes boxes;
+  apptest::CapturedLists unread;
   apptest::DataDir d;
   fixture(d);
   mainRoad(d);
