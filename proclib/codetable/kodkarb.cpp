@@ -10,9 +10,12 @@
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/presparam.h"
+#include "platform/text/numbers.h"
 #include "platform/text/strings.h"
+#include "proclib/codetable/kodform.h"
 #include "proclib/codetable/kodfunc.h"
 #include "proclib/codetable/kodhelp.h"
+#include "proclib/codetable/kodlist.h"
 #include "proclib/msgbox/mycenter.h"
 #include "proclib/msgbox/validhiba.h"
 #include "proclib/syssvc/formparts.h"
@@ -28,20 +31,16 @@ using platform::Value;
 
 namespace {
 
-constexpr long kFormBg = 15;
+using kodform::action;
+constexpr long kFormBg = kodform::kBackground;
+Value formParams(Value pp) { return kodform::params(std::move(pp)); }
 
-Value action(std::function<void()> f) {
-  return Value::block([f = std::move(f)](const Args&) {
-    f();
-    return Value();
-  });
-}
-
-Value formParams(Value pp) {
-  if (!pp.isArray()) pp = Value::array();
-  pp.items().push_back(Value::array({Value(gui::pp::Bg), Value(kFormBg)}));
-  pp.items().push_back(Value::array({Value(gui::pp::Font), Value("8.Arial")}));
-  return pp;
+// The help button of the maintenance's windows: a small "x" in the tab order.
+std::shared_ptr<JIXHELP> helpButton(gui::Point at) {
+  auto b = std::make_shared<JIXHELP>(nullptr, nullptr, at, gui::Size{24, 24});
+  b->setCaption("x");
+  b->tabStop = true;
+  return b;
 }
 
 bool developerMode() { return platform::memvarGet("pub_fejl").value_or(Value()).logicalOr(false); }
@@ -103,9 +102,7 @@ _KODKARB::_KODKARB(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gu
   karbgomb = form::button({16, 12}, {100, 24}, "Ka~rbantartás");
   listagomb = form::button({124, 12}, {100, 24}, "~Listázás");
   kilepgomb = form::button({232, 12}, {100, 24}, "~Kilépés");
-  pbHelp = std::make_shared<JIXHELP>(nullptr, nullptr, gui::Point{516, 12}, gui::Size{24, 24});
-  pbHelp->setCaption("x");
-  pbHelp->tabStop = true;
+  pbHelp = helpButton({516, 12});
 }
 
 gui::Window& _KODKARB::create() {
@@ -123,6 +120,7 @@ KODKARB::KODKARB(KodContext& ctx, gui::WindowPtr parent, gui::WindowPtr owner, s
                  std::optional<gui::Size> size, Value presParam, std::optional<bool> visible)
     : _KODKARB(std::move(parent), std::move(owner), pos, size, std::move(presParam), visible), ctx_(ctx) {
   karbgomb->Activate(action([this] { kodtet(); }));
+  listagomb->Activate(action([this] { lista(); }));
   kilepgomb->Activate(action([this] { bezar(); }));
   taskList = true;
   loadCategories(ctx_);
@@ -139,6 +137,7 @@ KODKARB::KODKARB(KodContext& ctx, gui::WindowPtr parent, gui::WindowPtr owner, s
     kodtet();
     return Value();
   };
+  obrowse->stableBlock = Value::block([this](const Args&) { return Value(kodstable()); });
 }
 
 void KODKARB::katfelmod(bool add) {
@@ -232,6 +231,21 @@ void KODKARB::kodtet() {
   fut = false;
 }
 
+void KODKARB::lista() {
+  if (fut) return;
+  fut = true;
+  // The lists read the code table from the selected area, in its key order.
+  db::DBSELECTAREA("kodtar");
+  auto dialog = std::make_shared<KATLIST>(gui::AppDesktop(), gui::AppDesktop());
+  dialog->SetModal();
+  dialog->create();
+  MYCENTER(Value(vexa2::GETAPP()), dialog);
+  dialog->ShowModal();
+  dialog->destroy();
+  fut = false;
+  obrowse->setInputFocus();
+}
+
 bool KODKARB::kattor() {
   const int n = obrowse->recno();
   if (n < 1 || !deleteCategory(ctx_, static_cast<std::size_t>(n - 1))) return true;
@@ -314,10 +328,13 @@ KODBROW::KODBROW(KodContext& ctx, gui::WindowPtr parent, gui::WindowPtr owner)
   modosit = form::button({4, 12}, {100, 24}, "~Módosítás");
   felvisz = form::button({112, 12}, {100, 24}, "~Felvitel");
   torles = form::button({220, 12}, {100, 24}, "~Törlés");
-  kilepgomb = form::button({440, 12}, {100, 24}, "~Vissza");
+  listaz = form::button({328, 12}, {100, 24}, "~Listázás");
+  kilepgomb = form::button({436, 12}, {100, 24}, "~Vissza");
+  pbHelp = helpButton({576, 12});
   modosit->Activate(action([this] { modfelv(false); }));
   felvisz->Activate(action([this] { modfelv(true); }));
   torles->Activate(action([this] { torol(); }));
+  listaz->Activate(action([this] { tetlis(); }));
   kilepgomb->Activate(action([this] { EndDialog(Value(true)); }));
   obrowse->on.itemSelected = [this](const Args&) {
     modfelv(false);
@@ -346,10 +363,12 @@ gui::Window& KODBROW::create() {
   kvDialog::create();
   if (Status() != 1) return *this;
   drawingArea()->setColorBG(kFormBg);
-  vexa2::createOnDrawingArea(*this, {obrowse, modosit, felvisz, torles, kilepgomb});
+  vexa2::createOnDrawingArea(*this, {obrowse, modosit, felvisz, torles, listaz, kilepgomb, pbHelp});
   AddCtrlGroup(Value(1), Value::array({Value(std::static_pointer_cast<platform::Object>(felvisz)),
                                        Value(std::static_pointer_cast<platform::Object>(modosit)),
                                        Value(std::static_pointer_cast<platform::Object>(torles))}));
+  if (ctx_.jixhelp) pbHelp->mutat = "proc_kod2";
+  else pbHelp->hide();
   return *this;
 }
 
@@ -368,7 +387,15 @@ void KODBROW::tetelstable() {
   }
   // A fixed category outside developer mode keeps its buttons as it was shown: disabled.
   if (!(ctx_.pfix && !developerMode())) torles->enable();
-  torles->setCaption(el(row, tet::State).textOr() == "T" ? "~Törlés visszavon" : "~Törlés");
+  torles->SetCaption(Value(el(row, tet::State).textOr() == "T" ? "~Törlés visszavon" : "~Törlés"));
+}
+
+void KODBROW::tetlis() {
+  if (fut) return;
+  fut = true;
+  kodTetelLista(ctx_);
+  obrowse->setInputFocus();
+  fut = false;
 }
 
 void KODBROW::afterForm(const Value& code) {
@@ -543,33 +570,111 @@ bool KODKAT::rendben() {
 
 // ---------------------------------------------------------------- item form
 
-KODTETVIEW::KODTETVIEW(KodContext& ctx, gui::WindowPtr parent, gui::WindowPtr owner)
-    : kvDialog(parent ? parent : gui::AppDesktop(), std::move(owner), gui::Point{143, 169}, gui::Size{480, 370},
-               formParams(Value()), false),
-      ctx_(ctx) {
+_KODTETVIEW::_KODTETVIEW(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui::Point> pos,
+                         std::optional<gui::Size> size, Value presParam, std::optional<bool> visible)
+    : kvDialog(parent ? parent : gui::AppDesktop(), std::move(owner), pos.value_or(gui::Point{143, 169}),
+               size.value_or(gui::Size{480, 370}), formParams(std::move(presParam)), visible.value_or(false)) {
   taskList = true;
-  setTitle("Kódtári tétel");
-  auto field = [](double y, double width) { return form::entry({150, y}, {width, 22}); };
-  wkod = field(260, 100);
-  wmegn = field(230, 300);
-  wrovmegn = field(200, 200);
-  wegyeb1 = field(170, 300);
-  wegyeb2 = field(140, 300);
-  wertek = field(110, 120);
-  wertek2 = field(80, 120);
-  wfix = std::make_shared<vexa2::kvCheckBox>(nullptr, nullptr, gui::Point{270, 260}, gui::Size{60, 22});
+  setTitle("kodtetview");
+  editControls = Value::array();
+  auto caption = [](double y, const std::string& text) { return form::label({8, y}, {136, 20}, text, 4); };
+  auto bold = [](gui::Point at, gui::Size size, const std::string& text) {
+    auto l = form::label(at, size, text, 4);
+    l->setPresParam(gui::pp::Font, Value("10.System Bold"));
+    return l;
+  };
+  Static1 = form::label({8, 312}, {80, 20}, "Választókód:", 4);
+  skod = bold({92, 312}, {40, 20}, "");
+  smegn = bold({136, 312}, {330, 20}, "Text");
+  Static3 = form::label({8, 288}, {60, 20}, "Kódhossz:", 4);
+  skh = form::label({70, 288}, {30, 20}, "", 4);
+  Static5 = form::label({108, 288}, {76, 20}, "Megn. hossz:", 4);
+  smh = form::label({186, 288}, {30, 20}, "", 4);
+  Static51 = form::label({226, 288}, {112, 20}, "Rövid megn. hossz:", 4);
+  srmh = form::label({340, 288}, {30, 20}, "", 4);
+  Static7 = std::make_shared<vexa2::kvStatic>(nullptr, nullptr, gui::Point{16, 276}, gui::Size{436, 4});
+  Static7->type = 12;
+  Static7->clipSiblings = true;
+  auto field = [](double y, double width, int buffer) {
+    auto f = form::entry({150, y}, {width, 22});
+    if (buffer) f->setBufferLength(buffer);
+    return f;
+  };
+  Static9 = caption(246, "Kód:");
+  wkod = field(246, 100, 10);
+  Static10 = caption(218, "Megnevezés:");
+  wmegn = field(218, 310, 60);
+  Static11 = caption(190, "Rövid megnevezés:");
+  wrovmegn = field(190, 200, 0);
+  s_egyeb1 = caption(162, "Egyéb adat - 1");
+  wegyeb1 = field(162, 310, 60);
+  s_egyeb2 = caption(134, "Egyéb adat - 2");
+  wegyeb2 = field(134, 310, 0);
+  s_ertek = caption(106, "Érték:");
+  wertek = field(106, 120, 15);
+  s_ertek2 = caption(78, "Érték2:");
+  wertek2 = field(78, 120, 0);
+  wfix = std::make_shared<vexa2::kvCheckBox>(nullptr, nullptr, gui::Point{270, 246}, gui::Size{60, 22});
   wfix->setCaption("Fix");
   elavult = std::make_shared<vexa2::kvCheckBox>(nullptr, nullptr, gui::Point{150, 50}, gui::Size{300, 22});
   elavult->setCaption("NEM aktív ( F1 helpben ne szerepeljen )");
   elavult->tabStop = true;
   rendbengomb = form::button({20, 12}, {100, 24}, "~Rendben");
   megsemgomb = form::button({130, 12}, {100, 24}, "~Mégsem");
-  rendbengomb->Activate(action([this] { rendben(); }));
-  megsemgomb->Activate(action([this] { bezar(rowCode()); }));
+  pbHelp = helpButton({440, 12});
+}
+
+gui::Window& _KODTETVIEW::create() {
+  if (Status() == 1) return *this;
+  kvDialog::create();
+  if (Status() != 1) return *this;
+  drawingArea()->setColorBG(kFormBg);
+  vexa2::createOnDrawingArea(*this, {Static1, skod, smegn, Static3, skh, Static5, smh, Static51, srmh, Static7,
+                                     Static9, wkod, wfix, Static10, wmegn, Static11, wrovmegn, s_egyeb1, wegyeb1,
+                                     s_egyeb2, wegyeb2, s_ertek, wertek, s_ertek2, wertek2, rendbengomb, megsemgomb,
+                                     elavult, pbHelp});
+  AddCtrlGroup(Value(2), editControls);
+  return *this;
+}
+
+void _KODTETVIEW::setCaptions(const Value& captionRow) {
+  if (!captionRow.isArray() || captionRow.items().size() < 5) return;
+  s_ertek->setCaption(el(captionRow, 2).textOr());
+  s_ertek2->setCaption(el(captionRow, 3).textOr());
+  s_egyeb1->setCaption(el(captionRow, 4).textOr());
+  s_egyeb2->setCaption(el(captionRow, 5).textOr());
+}
+
+void _KODTETVIEW::checkFieldsWith(
+    std::function<bool(const std::shared_ptr<vexa2::kvSLE>&, const Value&)> check) {
+  editControls = Value::array();
+  for (const auto& f : {wkod, wmegn}) {
+    std::weak_ptr<vexa2::kvSLE> weak = f;
+    f->PostValidate(Args{Value::block([check, weak](const Args& a) { return Value(check(weak.lock(), a[1])); })});
+    editControls.items().push_back(Value(std::static_pointer_cast<platform::Object>(f)));
+  }
+}
+
+KODTETVIEW::KODTETVIEW(KodContext& ctx, gui::WindowPtr parent, gui::WindowPtr owner)
+    : _KODTETVIEW(std::move(parent), std::move(owner)), ctx_(ctx) {
   on.close = [this](const Args&) {
     bezar(rowCode());
     return Value();
   };
+  AutoAccelerator(false);
+  fut = false;
+  taskList = true;
+  Center(vexa2::GETAPP());
+  setTitle("Kódtári tétel");
+  // The captions of the optional fields are the category's own, or the defaults.
+  const auto& captions = ctx_.vezer.items();
+  if (const std::size_t i = static_cast<std::size_t>(ctx_.vezerind - 1); i < captions.size()) setCaptions(captions[i]);
+  skod->setCaption(ctx_.pvalkod);
+  smegn->setCaption(ctx_.pvmegn);
+  skh->setCaption(platform::ALLTRIM(platform::STR(ctx_.pkh, 10)));
+  smh->setCaption(platform::ALLTRIM(platform::STR(ctx_.pmh, 10)));
+  srmh->setCaption(platform::ALLTRIM(platform::STR(ctx_.prmh, 10)));
+  checkFieldsWith([this](const std::shared_ptr<vexa2::kvSLE>& f, const Value& display) { return adatell(f, display); });
   auto repeat = [](double n, char c) { return std::string(static_cast<std::size_t>(std::max(n, 0.0)), c); };
   wkod->Picture(Value("@K " + repeat(ctx_.pkh, '!')));
   wmegn->Picture(Value("@K " + repeat(ctx_.pmh, 'X')));
@@ -578,15 +683,14 @@ KODTETVIEW::KODTETVIEW(KodContext& ctx, gui::WindowPtr parent, gui::WindowPtr ow
   wegyeb2->Picture(Value("@K " + repeat(ctx_.pe2h, 'X')));
   if (!platform::ALLTRIM(ctx_.perp).empty()) wertek->Picture(Value("@K " + platform::ALLTRIM(ctx_.perp)));
   if (!platform::ALLTRIM(ctx_.perp2).empty()) wertek2->Picture(Value("@K " + platform::ALLTRIM(ctx_.perp2)));
+  rendbengomb->Activate(action([this] { rendben(); }));
+  megsemgomb->Activate(action([this] { bezar(rowCode()); }));
 }
 
 gui::Window& KODTETVIEW::create() {
   if (Status() == 1) return *this;
-  kvDialog::create();
+  _KODTETVIEW::create();
   if (Status() != 1) return *this;
-  drawingArea()->setColorBG(kFormBg);
-  vexa2::createOnDrawingArea(*this, {wkod, wfix, wmegn, wrovmegn, wegyeb1, wegyeb2, wertek, wertek2, elavult,
-                                     rendbengomb, megsemgomb});
   const Value row = ctx_.tetel.items()[static_cast<std::size_t>(ttpoz - 1)];
   auto blanks = [](double n) { return Value(platform::SPACE(static_cast<long>(n))); };
   wkod->SetData(felv ? blanks(ctx_.pkh) : el(row, tet::Code));
@@ -609,6 +713,8 @@ gui::Window& KODTETVIEW::create() {
   if (ctx_.pe2h == 0) wegyeb2->disable();
   if (platform::ALLTRIM(ctx_.perp).empty()) wertek->disable();
   if (platform::ALLTRIM(ctx_.perp2).empty()) wertek2->disable();
+  if (ctx_.jixhelp) pbHelp->mutat = "proc_kod3";
+  else pbHelp->hide();
   return *this;
 }
 
@@ -626,18 +732,13 @@ void KODTETVIEW::bezar(const Value& result) {
 bool KODTETVIEW::rendben() {
   if (fut) return false;
   fut = true;
-  const Value self(std::static_pointer_cast<platform::Object>(shared_from_this()));
-  auto refuse = [&](const std::string& message, const std::shared_ptr<vexa2::kvSLE>& field) {
-    const Value control(std::static_pointer_cast<platform::Object>(field));
-    VALIDHIBA(Value(message), Value(true), Value(), self, Value(), control);
-    SetFocusTo(control);
+  // Each field checks itself with the report in a box; the first that fails takes the focus.
+  Value failed;
+  if (!GENVALID(GetCtrlGroup(Value(2)), failed)) {
+    SetFocusTo(failed);
     fut = false;
     return false;
-  };
-  // A disabled field passes without checks: a stored code is not entered again.
-  if (wkod->isEnabled())
-    if (const std::string m = checkItemCode(ctx_, wkod->GetData().textOr()); !m.empty()) return refuse(m, wkod);
-  if (const std::string m = checkItemName(wmegn->GetData().textOr()); !m.empty()) return refuse(m, wmegn);
+  }
   KodItemEntry entry;
   // A stored code is shown, not edited: the row keeps it as it was loaded.
   entry.code = felv ? wkod->GetData().textOr() : rowCode().textOr();
@@ -652,6 +753,19 @@ bool KODTETVIEW::rendben() {
   ttpoz = storeItem(ctx_, felv, ttpoz, entry);
   bezar(rowCode());
   return true;
+}
+
+bool KODTETVIEW::adatell(const std::shared_ptr<vexa2::kvSLE>& field, const Value& display) {
+  if (!field || !field->isEnabled()) return true;
+  const Value control(std::static_pointer_cast<platform::Object>(field));
+  VALIDHIBA(control);
+  std::string message;
+  if (field == wkod) message = checkItemCode(ctx_, field->GetData().textOr());
+  else if (field == wmegn) message = checkItemName(field->GetData().textOr());
+  if (message.empty()) return true;
+  VALIDHIBA(Value(message), Value(display.logicalOr(false)),
+            Value(), Value(std::static_pointer_cast<platform::Object>(shared_from_this())), Value(), control);
+  return false;
 }
 
 bool KODTETVIEW::torolIt() { return markRow(false); }
@@ -682,8 +796,13 @@ const platform::ClassInfo& KODKAT::staticClassInfo() {
   return info;
 }
 
+const platform::ClassInfo& _KODTETVIEW::staticClassInfo() {
+  static const platform::ClassInfo& info = platform::ClassDef("_kodtetview", {&kvDialog::staticClassInfo()}).done();
+  return info;
+}
+
 const platform::ClassInfo& KODTETVIEW::staticClassInfo() {
-  static const platform::ClassInfo& info = platform::ClassDef("kodtetview", {&kvDialog::staticClassInfo()}).done();
+  static const platform::ClassInfo& info = platform::ClassDef("kodtetview", {&_KODTETVIEW::staticClassInfo()}).done();
   return info;
 }
 

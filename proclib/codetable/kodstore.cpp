@@ -53,22 +53,16 @@ Value placeholderItem() {
 }
 
 void writeItemFields(const KodContext& ctx, const Value& row) {
-  db::fieldPutByName("KH", Value(ctx.pkh));
-  db::fieldPutByName("MEGN", el(row, tet::Name));
-  db::fieldPutByName("MH", Value(ctx.pmh));
-  db::fieldPutByName("ROVMEGN", el(row, tet::Short));
-  db::fieldPutByName("RMH", Value(ctx.prmh));
-  db::fieldPutByName("EGYEB1", el(row, tet::Other1));
-  db::fieldPutByName("E1H", Value(ctx.pe1h));
-  db::fieldPutByName("EGYEB2", el(row, tet::Other2));
-  db::fieldPutByName("E2H", Value(ctx.pe2h));
-  db::fieldPutByName("FIX", Value(el(row, tet::Fixed).textOr() == "X"));
-  db::fieldPutByName("ERTEK", el(row, tet::Value1));
-  db::fieldPutByName("ERP", Value(ctx.perp));
-  db::fieldPutByName("ERTEK2", el(row, tet::Value2));
-  db::fieldPutByName("ERP2", Value(ctx.perp2));
-  if (ctx.lAvult) db::fieldPutByName("ELAVULT", Value(el(row, tet::Obsolete).logicalOr(false)));
-  db::DBCOMMIT();
+  KodItemEntry e;
+  e.name = el(row, tet::Name).textOr();
+  e.shortName = el(row, tet::Short).textOr();
+  e.other1 = el(row, tet::Other1).textOr();
+  e.other2 = el(row, tet::Other2).textOr();
+  e.value1 = el(row, tet::Value1).numOr(0);
+  e.value2 = el(row, tet::Value2).numOr(0);
+  e.fixed = el(row, tet::Fixed).textOr() == "X";
+  e.obsolete = el(row, tet::Obsolete).logicalOr(false);
+  putItemFields(e, {ctx.pkh, ctx.pmh, ctx.prmh, ctx.pe1h, ctx.pe2h, ctx.perp, ctx.perp2}, ctx.lAvult);
 }
 
 // Locks a row of its own, marks it deleted and releases that row only.
@@ -244,6 +238,25 @@ std::string itemText(const KodContext& ctx, const char* what, const Value& row) 
 Value& itemAt(KodContext& ctx, int ttpoz) { return ctx.tetel.items()[static_cast<std::size_t>(ttpoz - 1)]; }
 
 }  // namespace
+
+void putItemFields(const KodItemEntry& e, const KodItemShape& shape, bool lAvult) {
+  db::fieldPutByName("KH", Value(shape.kh));
+  db::fieldPutByName("MEGN", Value(e.name));
+  db::fieldPutByName("MH", Value(shape.mh));
+  db::fieldPutByName("ROVMEGN", Value(e.shortName));
+  db::fieldPutByName("RMH", Value(shape.rmh));
+  db::fieldPutByName("EGYEB1", Value(e.other1));
+  db::fieldPutByName("E1H", Value(shape.e1h));
+  db::fieldPutByName("EGYEB2", Value(e.other2));
+  db::fieldPutByName("E2H", Value(shape.e2h));
+  db::fieldPutByName("FIX", Value(e.fixed));
+  db::fieldPutByName("ERTEK", Value(e.value1));
+  db::fieldPutByName("ERP", Value(shape.erp));
+  db::fieldPutByName("ERTEK2", Value(e.value2));
+  db::fieldPutByName("ERP2", Value(shape.erp2));
+  if (lAvult) db::fieldPutByName("ELAVULT", Value(e.obsolete));
+  db::DBCOMMIT();
+}
 
 bool isPlaceholderItem(const Value& itemRow) {
   return el(itemRow, tet::Name).textOr() == kEmptyItemName && el(itemRow, tet::Recno).numOr(0) == 0 &&

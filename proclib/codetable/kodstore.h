@@ -86,6 +86,15 @@ struct KodItemEntry {
   bool fixed = false, obsolete = false;
 };
 
+// A category's lengths and pictures, which every item row written carries along.
+struct KodItemShape {
+  double kh = 0, mh = 0, rmh = 0, e1h = 0, e2h = 0;
+  std::string erp, erp2;
+};
+// Writes the item fields of the current record of the selected area, VALKOD and KOD
+// aside; ELAVULT only when the table has it (lAvult). The caller holds the record's lock.
+void putItemFields(const KodItemEntry& entry, const KodItemShape& shape, bool lAvult);
+
 // The placeholder item of an empty category: named "Üres", and also never stored (record
 // number 0) with the code "0", so a stored item of that name is not taken for it.
 bool isPlaceholderItem(const platform::Value& itemRow);
