@@ -351,18 +351,12 @@ bool KODTET::bezar(bool save) {
     SetFocusTo(failed);
     return false;
   }
-  KodItemEntry entry;
-  entry.name = wmegn->GetData().textOr();
-  entry.shortName = wrovmegn->GetData().textOr();
-  entry.other1 = wegyeb1->GetData().textOr();
-  entry.other2 = wegyeb2->GetData().textOr();
-  entry.value1 = wertek->GetData().numOr(0);
-  entry.value2 = wertek2->GetData().numOr(0);
-  entry.obsolete = elavult->GetData();
+  KodItemEntry entry = entered();
+  // A new row's fixed flag stays off: only the maintenance fixes items.
+  entry.fixed = false;
   ADD_REC();
   db::fieldPutByName("VALKOD", Value(values.wvalkod));
-  db::fieldPutByName("KOD", wkod->GetData());
-  // A new row's fixed flag stays off: only the maintenance fixes items.
+  db::fieldPutByName("KOD", Value(entry.code));
   putItemFields(entry, {values.wkh, values.wmh, values.wrmh, values.we1h, values.we2h, values.werp, values.werp2},
                 options_.lAvult);
   const long added = db::RECNO();

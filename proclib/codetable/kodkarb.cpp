@@ -637,6 +637,20 @@ gui::Window& _KODTETVIEW::create() {
   return *this;
 }
 
+KodItemEntry _KODTETVIEW::entered() const {
+  KodItemEntry e;
+  e.code = wkod->GetData().textOr();
+  e.name = wmegn->GetData().textOr();
+  e.shortName = wrovmegn->GetData().textOr();
+  e.other1 = wegyeb1->GetData().textOr();
+  e.other2 = wegyeb2->GetData().textOr();
+  e.value1 = wertek->GetData().numOr(0);
+  e.value2 = wertek2->GetData().numOr(0);
+  e.fixed = wfix->GetData();
+  e.obsolete = elavult->GetData();
+  return e;
+}
+
 void _KODTETVIEW::setCaptions(const Value& captionRow) {
   if (!captionRow.isArray() || captionRow.items().size() < 5) return;
   s_ertek->setCaption(el(captionRow, 2).textOr());
@@ -739,17 +753,9 @@ bool KODTETVIEW::rendben() {
     fut = false;
     return false;
   }
-  KodItemEntry entry;
+  KodItemEntry entry = entered();
   // A stored code is shown, not edited: the row keeps it as it was loaded.
-  entry.code = felv ? wkod->GetData().textOr() : rowCode().textOr();
-  entry.name = wmegn->GetData().textOr();
-  entry.shortName = wrovmegn->GetData().textOr();
-  entry.other1 = wegyeb1->GetData().textOr();
-  entry.other2 = wegyeb2->GetData().textOr();
-  entry.value1 = wertek->GetData().numOr(0);
-  entry.value2 = wertek2->GetData().numOr(0);
-  entry.fixed = wfix->GetData();
-  entry.obsolete = elavult->GetData();
+  if (!felv) entry.code = rowCode().textOr();
   ttpoz = storeItem(ctx_, felv, ttpoz, entry);
   bezar(rowCode());
   return true;

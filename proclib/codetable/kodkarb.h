@@ -165,6 +165,8 @@ class _KODTETVIEW : public vexa2::kvDialog {
   std::shared_ptr<JIXHELP> pbHelp;
 
  protected:
+  // What the fields hold, disabled ones included.
+  KodItemEntry entered() const;
   // The captions of the two values and two other texts: a row {code, value, value 2,
   // other, other 2} of a caption table.
   void setCaptions(const platform::Value& captionRow);
