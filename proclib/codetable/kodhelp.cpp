@@ -348,7 +348,7 @@ bool KODTET::bezar(bool save) {
   }
   Value failed;
   if (!GENVALID(GetCtrlGroup(Value(2)), failed)) {
-    SetFocusTo(failed);
+    SetFocusTo(failed, true);
     return false;
   }
   KodItemEntry entry = entered();

@@ -476,43 +476,87 @@ bool KODBROW::torol() {
 
 // ---------------------------------------------------------------- category form
 
-KODKAT::KODKAT(KodContext& ctx, gui::WindowPtr parent, gui::WindowPtr owner)
-    : kvDialog(parent ? parent : gui::AppDesktop(), std::move(owner), gui::Point{200, 120}, gui::Size{420, 360},
-               formParams(Value()), false),
-      ctx_(ctx) {
+_KODKAT::_KODKAT(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui::Point> pos,
+                 std::optional<gui::Size> size, Value presParam, std::optional<bool> visible)
+    : kvDialog(parent ? parent : gui::AppDesktop(), std::move(owner), pos.value_or(gui::Point{295, 390}),
+               size.value_or(gui::Size{452, 174}), formParams(std::move(presParam)), visible.value_or(false)) {
   taskList = true;
-  setTitle("Kódtári választókód");
-  auto field = [](double y, double width) { return form::entry({180, y}, {width, 22}); };
-  wvalkod = field(290, 40);
-  wmegn = field(260, 220);
-  wkh = field(230, 40);
-  wmh = field(200, 40);
-  wrmh = field(170, 40);
-  we1h = field(140, 40);
-  we2h = field(110, 40);
-  werp = field(80, 120);
-  werp2 = field(50, 120);
-  wfix = std::make_shared<vexa2::kvCheckBox>(nullptr, nullptr, gui::Point{240, 290}, gui::Size{60, 22});
-  wfix->setCaption("Fix");
-  rendbengomb = form::button({20, 12}, {100, 24}, "~Rendben");
-  megsemgomb = form::button({130, 12}, {100, 24}, "~Mégsem");
-  rendbengomb->Activate(action([this] { rendben(); }));
-  megsemgomb->Activate(action([this] { EndDialog(rowCode()); }));
-  on.close = [this](const Args&) {
-    EndDialog(rowCode());
-    return Value();
+  setTitle("New form");
+  editControls = Value::array();
+  // Four rows from the top, each label left of its field, the buttons along the bottom.
+  auto caption = [](gui::Point at, double width, const std::string& text) {
+    return form::label(at, {width, 20}, text, 4);
   };
-  for (const auto& f : {wvalkod, wkh, wmh, we1h, we2h}) f->Picture(Value("99"));
-  wrmh->Picture(Value("999"));
+  auto field = [](gui::Point at, double width) { return form::entry(at, {width, 20}); };
+  Static9 = caption({8, 118}, 70, "Választókód:");
+  wvalkod = field({80, 118}, 30);
+  wvalkod->setBufferLength(10);
+  Static10 = caption({120, 118}, 70, "Megnevezés:");
+  wmegn = field({192, 118}, 240);
+  wmegn->setBufferLength(60);
+  Static3 = caption({8, 92}, 60, "Kódhossz:");
+  wkh = field({70, 92}, 28);
+  Static5 = caption({104, 92}, 70, "Megn. hossz:");
+  wmh = field({176, 92}, 28);
+  Static51 = caption({210, 92}, 104, "Rövid megn. hossza:");
+  wrmh = field({316, 92}, 36);
+  wfix = std::make_shared<vexa2::kvCheckBox>(nullptr, nullptr, gui::Point{370, 92}, gui::Size{60, 20});
+  wfix->setCaption("Fix");
+  Static52 = caption({8, 66}, 76, "Egyéb1 hossz:");
+  we1h = field({86, 66}, 28);
+  Static53 = caption({130, 66}, 76, "Egyéb2 hossz:");
+  we2h = field({208, 66}, 28);
+  Static54 = caption({8, 40}, 76, "NUM1 picture:");
+  werp = field({86, 40}, 110);
+  Static55 = caption({210, 40}, 76, "NUM2 picture:");
+  werp2 = field({288, 40}, 110);
+  rendbengomb = form::button({8, 8}, {100, 24}, "~Rendben");
+  megsemgomb = form::button({116, 8}, {100, 24}, "~Mégsem");
+  wvalkod->Picture(Value("99"));
 }
 
-gui::Window& KODKAT::create() {
+gui::Window& _KODKAT::create() {
   if (Status() == 1) return *this;
   kvDialog::create();
   if (Status() != 1) return *this;
   drawingArea()->setColorBG(kFormBg);
-  vexa2::createOnDrawingArea(*this, {wvalkod, wfix, wmegn, wkh, wmh, wrmh, we1h, we2h, werp, werp2, rendbengomb,
-                                     megsemgomb});
+  vexa2::createOnDrawingArea(*this, {Static9, wvalkod, Static10, wmegn, Static3, wkh, Static5, wmh, Static51, wrmh,
+                                     wfix, Static52, we1h, Static53, we2h, Static54, werp, Static55, werp2,
+                                     rendbengomb, megsemgomb});
+  return *this;
+}
+
+KODKAT::KODKAT(KodContext& ctx, gui::WindowPtr parent, gui::WindowPtr owner)
+    : _KODKAT(std::move(parent), std::move(owner)), ctx_(ctx) {
+  on.close = [this](const Args&) {
+    bezar(rowCode());
+    return Value();
+  };
+  taskList = true;
+  setTitle("Kódtári választókód");
+  // Each checked field checks itself as it is left, and again, in this order, on OK.
+  const std::pair<std::shared_ptr<vexa2::kvSLE>, KatField> checked[] = {
+      {wvalkod, KatField::Code},       {wmegn, KatField::Name},        {wkh, KatField::CodeLen},
+      {wmh, KatField::NameLen},        {wrmh, KatField::ShortLen},     {we1h, KatField::Other1Len},
+      {we2h, KatField::Other2Len}};
+  for (const auto& [f, which] : checked) {
+    std::weak_ptr<vexa2::kvSLE> weak = f;
+    f->PostValidate(Args{Value::block([this, weak, which = which](const Args& a) {
+      return Value(adatell(weak.lock(), which, a[1]));
+    })});
+    editControls.items().push_back(Value(std::static_pointer_cast<platform::Object>(f)));
+  }
+  for (const auto& f : {wvalkod, wkh, wmh, we1h, we2h}) f->Picture(Value("99"));
+  wrmh->Picture(Value("999"));
+  wmegn->setBufferLength(30);
+  rendbengomb->Activate(action([this] { rendben(); }));
+  megsemgomb->Activate(action([this] { bezar(rowCode()); }));
+}
+
+gui::Window& KODKAT::create() {
+  if (Status() == 1) return *this;
+  _KODKAT::create();
+  if (Status() != 1) return *this;
   const auto& rows = ctx_.valkodtomb.items();
   const bool onRow = !felv && ttpoz >= 1 && ttpoz <= static_cast<int>(rows.size()) &&
                      !isPlaceholder(rows[static_cast<std::size_t>(ttpoz - 1)]);
@@ -546,7 +590,7 @@ Value KODKAT::rowCode() const {
                                                                : Value();
 }
 
-bool KODKAT::rendben() {
+KodCategoryEntry KODKAT::entered() const {
   KodCategoryEntry e;
   e.code = wvalkod->GetData().textOr();
   e.name = wmegn->GetData().textOr();
@@ -558,13 +602,32 @@ bool KODKAT::rendben() {
   e.erp = werp->GetData().textOr();
   e.erp2 = werp2->GetData().textOr();
   e.fixed = wfix->GetData();
-  if (const std::string m = checkCategory(e, felv); !m.empty()) {
-    VALIDHIBA(Value(m), Value(true), Value(), Value(std::static_pointer_cast<platform::Object>(shared_from_this())));
+  return e;
+}
+
+bool KODKAT::adatell(const std::shared_ptr<vexa2::kvSLE>& field, KatField which, const Value& display) {
+  // A disabled field passes: the stored code of a changed category is not checked.
+  if (!field || !field->isEnabled()) return true;
+  const Value control(std::static_pointer_cast<platform::Object>(field));
+  VALIDHIBA(control);
+  const std::string message = checkCategoryField(which, entered());
+  if (message.empty()) return true;
+  VALIDHIBA(Value(message), Value(display.logicalOr(false)), Value(),
+            Value(std::static_pointer_cast<platform::Object>(shared_from_this())), Value(), control);
+  return false;
+}
+
+void KODKAT::bezar(const Value& result) { EndDialog(result); }
+
+bool KODKAT::rendben() {
+  Value failed;
+  if (!GENVALID(editControls, failed)) {
+    SetFocusTo(failed, true);
     return false;
   }
-  const int row = storeCategory(ctx_, felv, ttpoz, e);
+  const int row = storeCategory(ctx_, felv, ttpoz, entered());
   if (row != 0) ttpoz = row;
-  EndDialog(rowCode());
+  bezar(rowCode());
   return true;
 }
 
@@ -749,7 +812,7 @@ bool KODTETVIEW::rendben() {
   // Each field checks itself with the report in a box; the first that fails takes the focus.
   Value failed;
   if (!GENVALID(GetCtrlGroup(Value(2)), failed)) {
-    SetFocusTo(failed);
+    SetFocusTo(failed, true);
     fut = false;
     return false;
   }
@@ -797,8 +860,13 @@ const platform::ClassInfo& KODKARB::staticClassInfo() {
   return info;
 }
 
+const platform::ClassInfo& _KODKAT::staticClassInfo() {
+  static const platform::ClassInfo& info = platform::ClassDef("_kodkat", {&kvDialog::staticClassInfo()}).done();
+  return info;
+}
+
 const platform::ClassInfo& KODKAT::staticClassInfo() {
-  static const platform::ClassInfo& info = platform::ClassDef("kodkat", {&kvDialog::staticClassInfo()}).done();
+  static const platform::ClassInfo& info = platform::ClassDef("kodkat", {&_KODKAT::staticClassInfo()}).done();
   return info;
 }
 

@@ -88,23 +88,45 @@ platform::Value kodbrowColumns(const KodContext& ctx);
 platform::Value kodbrowColour(const platform::Value& itemRow);
 
 // The item browse: the items of one category, written back by the caller when it closes.
+// The layout of the category form: code and name, the lengths, the pictures.
+class _KODKAT : public vexa2::kvDialog {
+  PLATFORM_CLASS();
+
+ public:
+  // Defaults: the desktop, {295, 390}, {452, 174}, hidden; "8.Arial" on colour 15.
+  _KODKAT(platform::gui::WindowPtr parent = {}, platform::gui::WindowPtr owner = {},
+          std::optional<platform::gui::Point> pos = std::nullopt,
+          std::optional<platform::gui::Size> size = std::nullopt, platform::Value presParam = {},
+          std::optional<bool> visible = std::nullopt);
+  platform::gui::Window& create() override;
+
+  platform::Value editControls;
+  std::shared_ptr<vexa2::kvStatic> Static9, Static10, Static3, Static5, Static51, Static52, Static53, Static54,
+      Static55;
+  std::shared_ptr<vexa2::kvSLE> wvalkod, wmegn, wkh, wmh, wrmh, we1h, we2h, werp, werp2;
+  std::shared_ptr<vexa2::kvCheckBox> wfix;
+  std::shared_ptr<vexa2::kvPushButton> rendbengomb, megsemgomb;
+};
+
 // The category form: one category row of kodtar, entered or changed (developer mode).
-class KODKAT : public vexa2::kvDialog {
+class KODKAT : public _KODKAT {
   PLATFORM_CLASS();
 
  public:
   KODKAT(KodContext& ctx, platform::gui::WindowPtr parent = {}, platform::gui::WindowPtr owner = {});
   platform::gui::Window& create() override;
-  // Writes the category after the checks; .F. when a check failed (message shown).
+  // Writes the category after the checks; .F. when a check failed (the message shown, the
+  // focus on the field).
   bool rendben();
+  // The check of one field: in a box when display is set, else on the status line.
+  bool adatell(const std::shared_ptr<vexa2::kvSLE>& field, KatField which, const platform::Value& display);
+  void bezar(const platform::Value& result);
 
   bool felv = false;
   int ttpoz = 1;
-  std::shared_ptr<vexa2::kvSLE> wvalkod, wmegn, wkh, wmh, wrmh, we1h, we2h, werp, werp2;
-  std::shared_ptr<vexa2::kvCheckBox> wfix;
-  std::shared_ptr<vexa2::kvPushButton> rendbengomb, megsemgomb;
 
  private:
+  KodCategoryEntry entered() const;
   platform::Value rowCode() const;
   KodContext& ctx_;
 };

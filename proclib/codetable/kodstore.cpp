@@ -345,20 +345,44 @@ bool categoryExists(const std::string& code) {
 
 }  // namespace
 
-std::string checkCategory(const KodCategoryEntry& e, bool isNew) {
-  if (isNew) {
-    if (platform::LEN(platform::ALLTRIM(e.code)) != 2) return "A választókód mezőt végig ki kell tölteni!";
-    if (categoryExists(e.code)) return "Van már ilyen választókód!";
+std::string checkCategoryField(KatField field, const KodCategoryEntry& e) {
+  switch (field) {
+    case KatField::Code:
+      if (platform::LEN(platform::ALLTRIM(e.code)) != 2) return "A választókód mezőt végig ki kell tölteni!";
+      if (categoryExists(e.code)) return "Van már ilyen választókód!";
+      break;
+    case KatField::Name:
+      if (platform::ALLTRIM(e.name).empty()) return "A megnevezés mezőt ki kell tölteni!";
+      break;
+    case KatField::CodeLen:
+      if (e.kh == 0) return "A kód hossza mezőt ki kell tölteni!";
+      if (e.kh > 10) return "A kód hossza mező max. 10 lehet!";
+      break;
+    case KatField::NameLen:
+      if (e.mh == 0) return "A megnevezés hossza mezőt ki kell tölteni!";
+      if (e.mh > 60 || e.mh < 10) return "A megnevezés hossza mezőnek 10 és 60 közé kell esnie!";
+      break;
+    case KatField::ShortLen:
+      if (const long limit = shortNameWidth(); e.rmh > static_cast<double>(limit) || e.rmh < 0)
+        return "A rövid megn. hossza mezőnek 0 és " + platform::STR(static_cast<double>(limit), 3) +
+               " közé kell esnie!";
+      break;
+    case KatField::Other1Len:
+      if (e.e1h > 40 || e.e1h < 0) return "Az egyéb adat-1 hossza mezőnek 0 és 40 közé kell esnie!";
+      break;
+    case KatField::Other2Len:
+      if (e.e2h > 40 || e.e2h < 0) return "Az egyéb adat-2 hossza mezőnek 0 és 40 közé kell esnie!";
+      break;
   }
-  if (platform::ALLTRIM(e.name).empty()) return "A megnevezés mezőt ki kell tölteni!";
-  if (e.kh == 0) return "A kód hossza mezőt ki kell tölteni!";
-  if (e.kh > 10) return "A kód hossza mező max. 10 lehet!";
-  if (e.mh == 0) return "A megnevezés hossza mezőt ki kell tölteni!";
-  if (e.mh > 60 || e.mh < 10) return "A megnevezés hossza mezőnek 10 és 60 közé kell esnie!";
-  if (const long limit = shortNameWidth(); e.rmh > static_cast<double>(limit) || e.rmh < 0)
-    return "A rövid megn. hossza mezőnek 0 és " + platform::STR(static_cast<double>(limit), 3) + " közé kell esnie!";
-  if (e.e1h > 40 || e.e1h < 0) return "Az egyéb adat-1 hossza mezőnek 0 és 40 közé kell esnie!";
-  if (e.e2h > 40 || e.e2h < 0) return "Az egyéb adat-2 hossza mezőnek 0 és 40 közé kell esnie!";
+  return {};
+}
+
+std::string checkCategory(const KodCategoryEntry& e, bool isNew) {
+  for (KatField f : {KatField::Code, KatField::Name, KatField::CodeLen, KatField::NameLen, KatField::ShortLen,
+                     KatField::Other1Len, KatField::Other2Len}) {
+    if (f == KatField::Code && !isNew) continue;
+    if (std::string m = checkCategoryField(f, e); !m.empty()) return m;
+  }
   return {};
 }
 

@@ -122,9 +122,13 @@ struct KodCategoryEntry {
   bool fixed = false;
 };
 
-// The category form's checks, in their order (code only for a new category); "" when
-// every field passes, else the first message. The short-name limit is the width of
-// ROVMEGN in kodtar.
+// The checked fields of the category form, in the order OK checks them.
+enum class KatField { Code, Name, CodeLen, NameLen, ShortLen, Other1Len, Other2Len };
+// The check of one field: "" when it passes, else its message. The code must be two
+// characters and no category's yet; the short-name limit is the width of ROVMEGN in
+// kodtar.
+std::string checkCategoryField(KatField field, const KodCategoryEntry& entry);
+// Every check in order (the code only for a new category): the first message, or "".
 std::string checkCategory(const KodCategoryEntry& entry, bool isNew);
 // Writes the category row (a new one appended) and appends or rewrites its row of the
 // category array; appends the change text. Returns the row (1-based), or 0 when a change

@@ -792,12 +792,22 @@ TEST_F(CodeTable, TheDeveloperAddsACategoryThroughTheCategoryForm) {
   steps->then([&] {
     auto form = kernotest::openWindow<kerno::KODKAT>("KODKAT");
     ASSERT_TRUE(form);
+    EXPECT_EQ(form->getTitle(), "Kódtári választókód");
     form->wvalkod->SetData(Value("07"));
     form->wmegn->SetData(Value("Kiszállítás"));
+    // Leaving the code field: reported on the status line.
+    EXPECT_FALSE(form->wvalkod->Validate(Value(false)));
+    EXPECT_EQ(status->count("Van már ilyen választókód!"), 1);
+    EXPECT_TRUE(boxes->shown.empty());
+    EXPECT_FALSE(form->rendben());  // 07 is taken
+    // Several fields wrong: the first in order is reported, and has the focus.
+    form->wvalkod->SetData(Value("12"));
+    form->wkh->SetData(Value(0));
+    form->wmh->SetData(Value(0));
+    EXPECT_FALSE(form->rendben());
+    EXPECT_EQ(form->GetLastFocusCtrl(), form->wkh);
     form->wkh->SetData(Value(2));
     form->wmh->SetData(Value(20));
-    EXPECT_FALSE(form->rendben());  // 07 is taken
-    form->wvalkod->SetData(Value("12"));
     EXPECT_TRUE(form->rendben());
   });
   steps->then([&] {
@@ -809,7 +819,7 @@ TEST_F(CodeTable, TheDeveloperAddsACategoryThroughTheCategoryForm) {
   platform::setPub("pub_fejl", Value(false));
   EXPECT_EQ(steps->done, 3);
   EXPECT_EQ(texts, std::vector<std::string>{"Kódtári kat. felvitel: 12        "});
-  EXPECT_EQ(boxTexts(), std::vector<std::string>{"Van már ilyen választókód!"});
+  EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Van már ilyen választókód!", "A kód hossza mezőt ki kell tölteni!"}));
   EXPECT_EQ(rows().size(), 5u);
 }
 
@@ -1089,6 +1099,17 @@ TEST_F(CodeTable, TheItemFormShowsItsCategoryChecksOnLeavingAFieldAndHelps) {
   browse->create();
   EXPECT_EQ(browse->pbHelp->mutat, "proc_kod2");
   EXPECT_EQ(browse->listaz->caption(), "~Listázás");
+  {
+    CapturedKodLists lists;
+    platform::setPub("pub_graflist", Value(false));
+    browse->fut = true;  // another action of the window runs
+    browse->tetlis();
+    EXPECT_TRUE(lists.files.empty());
+    browse->fut = false;
+    browse->tetlis();
+    EXPECT_EQ(lists.files.size(), 1u);
+    EXPECT_FALSE(browse->fut);
+  }
   browse->destroy();
   ctx.jixhelp = false;
   browse = std::make_shared<kerno::KODBROW>(ctx, gui::AppDesktop(), gui::AppDesktop());
