@@ -127,6 +127,8 @@ KODKARB::KODKARB(KodContext& ctx, gui::WindowPtr parent, gui::WindowPtr owner, s
   obrowse->enableorder(false);
   obrowse->enablesearch(true);
   obrowse->hScroll = false;
+  obrowse->softTrack = true;
+  obrowse->cursorMode = 3;
   obrowse->connectarray(ctx_.valkodtomb);
   obrowse->addcolumna(Value::array({kat::Code, "Kategória", "C", 6, 0}));
   obrowse->addcolumna(Value::array({kat::Name, "Megnevezés", "C", 24, 0}));
@@ -346,6 +348,8 @@ KODBROW::KODBROW(KodContext& ctx, gui::WindowPtr parent, gui::WindowPtr owner)
   });
   obrowse->enableorder(true);
   obrowse->enablesearch(true);
+  obrowse->softTrack = true;
+  obrowse->hScroll = true;
   obrowse->connectarray(ctx_.tetel);
   const Value colour = Value::block([this](const Args&) {
     const auto& rows = ctx_.tetel.items();

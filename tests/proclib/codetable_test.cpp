@@ -1053,6 +1053,22 @@ TEST_F(CodeTable, AnItemAddedFromTheChoiceDialogIsWrittenAndChosen) {
   sorted->start();
   EXPECT_EQ(platform::evalText("KODHELP('01', 'A01', , , 2)").textOr(), "A01");
   EXPECT_EQ(sorted->done, 1);
+
+  // KODHELP2 by name over the caller's own rows; cancelled, the current code comes back.
+  platform::PrivateFrame frame;
+  frame.declare("tmb", Value::array({Value::array({Value("X1"), Value("Egy")}),
+                                     Value::array({Value("X2"), Value("Kettő")})}));
+  auto own = kernotest::ModalSteps::make();
+  own->then([&] {
+    auto dlg = kernotest::openWindow<kerno::KODVAL>("KODVAL");
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(dlg->getTitle(), "Saját választás");
+    EXPECT_EQ(dlg->kodbrow->recno(), 2);
+    gui::PostAppEvent(gui::ev::Activate, Value(), Value(), dlg->nem_kod);
+  });
+  own->start();
+  EXPECT_EQ(platform::evalText("KODHELP2('01', 'Saját', 'X2', , '01', .F., 2, 20, 0, 0, 0, '', '')").textOr(), "X2");
+  EXPECT_EQ(own->done, 1);
 }
 
 TEST_F(CodeTable, TheItemFormShowsItsCategoryChecksOnLeavingAFieldAndHelps) {
