@@ -1064,11 +1064,14 @@ TEST_F(CodeTable, AnItemAddedFromTheChoiceDialogIsWrittenAndChosen) {
     ASSERT_TRUE(dlg);
     EXPECT_EQ(dlg->getTitle(), "Saját választás");
     EXPECT_EQ(dlg->kodbrow->recno(), 2);
+    EXPECT_FALSE(dlg->felviszgomb->isVisible()) << "adding switched off for the library";
     gui::PostAppEvent(gui::ev::Activate, Value(), Value(), dlg->nem_kod);
   });
   own->start();
+  platform::setPub("pub_kodkar", Value(false));
   EXPECT_EQ(platform::evalText("KODHELP2('01', 'Saját', 'X2', , '01', .F., 2, 20, 0, 0, 0, '', '')").textOr(), "X2");
   EXPECT_EQ(own->done, 1);
+  platform::setPub("pub_kodkar", Value(true));
 }
 
 TEST_F(CodeTable, TheItemFormShowsItsCategoryChecksOnLeavingAFieldAndHelps) {
