@@ -551,7 +551,9 @@ TEST_F(Balance, MenuRunPrintsTheListAndTheLettersAndRunsAgainFromTheSameForm) {
   for (const char* t : {"Egyenlegközlő", "2024. 2. negyedév", "001 Napközi", "KISS ANNA (00001)", "Régi Konyha Kft.",
                         "90/2023 Csop. beszedés 2023.12.01 3 000", "2024.04.01.-i nyitó egyenleg: 8 000 5 000 3 000 0",
                         "103/2024 Sztornozva 2024.06.30 0 1 000 2024.05.01 1 000", "003 Óvoda",
-                        "201/2024 Postai csekk 2024.05.05 2 000 2 400 2024.06.01 400", "Egyenleg: 6 000"})
+                        "201/2024 Postai csekk 2024.05.05 2 000 2 400 2024.06.01 400", "Egyenleg: 6 000",
+                        "Egyenleg: 400", "TÓTH CILI (00003)", "2024.04.01.-i nyitó egyenleg: 500 500 0 0",
+                        "Egyenleg: 0"})
     EXPECT_TRUE(has(list1, t)) << t;
   EXPECT_FALSE(has(list1, "Személy:")) << "group mode";
   EXPECT_EQ(pages(letters1), 3) << "a letter per person";
