@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "app/shell/storage.h"
+#include "classlib/sysutil/inifile.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/text/numbers.h"
@@ -180,6 +181,49 @@ void DataDir::invoice(const std::string& person, double total, int status, doubl
 
 void DataDir::payment(const std::string& person, double amount, double invoiceNumber) {
   add("befizet", {{{"BPART", Value(person)}, {"BOSSZ", Value(amount)}, {"BSZLASZ", Value(invoiceNumber)}}});
+}
+
+void DataDir::issuedInvoice(const std::string& person, const std::string& year, double number, platform::Date date,
+                            double total, int status, const std::string& mode) {
+  add("szlafej", {{{"EKAZON", Value(person)}, {"EPART", Value(person)}, {"EPER", Value(year)},
+                   {"ESZLASZ", Value(number)}, {"ESZDAT", Value(date)}, {"ESZOSSZ", Value(total)},
+                   {"EJEL", Value(status)}, {"EFM", Value(mode)}}});
+}
+
+void DataDir::cancelledInvoice(const std::string& person, const std::string& year, double number,
+                               double stornoNumber, platform::Date date, double total, const std::string& mode) {
+  issuedInvoice(person, year, number, date, total, 3, mode);
+  issuedInvoice(person, year, stornoNumber, date, -total, 8, mode);
+}
+
+void DataDir::paymentOn(const std::string& person, const std::string& year, double invoice, platform::Date date,
+                        double amount, const std::string& type) {
+  add("befizet", {{{"BPART", Value(person)}, {"BEPER", Value(year)}, {"BSZLASZ", Value(invoice)},
+                   {"BDATUM", Value(date)}, {"BOSSZ", Value(amount)}, {"BTIPUS", Value(type)}}});
+}
+
+void DataDir::predecessor(platform::Date from, platform::Date to, const std::string& name) {
+  add("cnevelod", {{{"JTOL", Value(from)}, {"JIG", Value(to)}, {"JCEGNEV", Value(name)}}});
+}
+
+void DataDir::iniEntries(const std::string& section,
+                         const std::vector<std::pair<std::string, std::string>>& entries) {
+  auto ini = vexa2::READINI(platform::pub<std::string>("inifi"));
+  for (const auto& [key, value] : entries) ini->SetEntry(section, Value(key), Value(value));
+  ini->Write();
+}
+
+void DataDir::letterTexts(const std::vector<Row>& records) {
+  const int previous = db::SELECT();
+  kerno::NYIT(Value(0), "szov", true, std::string("BUILDER"));
+  db::DBZAP();
+  for (const Row& r : records) {
+    db::DBAPPEND();
+    for (const auto& [f, v] : r) EXPECT_TRUE(db::fieldPutByName(f, v)) << "szov->" << f;
+  }
+  db::DBCOMMIT();
+  db::DBCLOSEAREA();
+  db::DBSELECTAREA(previous);
 }
 
 void DataDir::dayOrder(const std::string& person, const std::string& group, const std::string& site, platform::Date day,
