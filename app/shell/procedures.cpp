@@ -12,6 +12,7 @@
 #include "app/shell/scopeguard.h"
 #include "app/shell/service.h"
 #include "app/common/billhelpers.h"
+#include "app/calendar/calendartasks.h"
 #include "app/upkeep/entries.h"
 #include "app/company/szcim.h"
 #include "app/persons/e_torzs.h"
@@ -58,6 +59,7 @@ void registerProgramProcedures() {
   groups::registerGroupProcedures();
   persons::registerPersonListProcedures();
   options::registerOptionsProcedures();
+  calendar::registerCalendarProcedures();
 }
 
 std::vector<std::string> calledNames(const std::string& text) {

@@ -139,6 +139,51 @@ void DataDir::billingLine(const std::string& person, platform::Date day, const s
                 {"UTALT", Value(utalt)}}});
 }
 
+void DataDir::constantRow(int number, const std::string& caption, const std::string& value, const std::string& type,
+                          int length, int decimals, const std::string& check, const std::string& help) {
+  {
+    const int previous = db::SELECT();
+    kerno::NYIT(Value(0), "fixmem", false, std::string("BUILDER"));
+    while (db::DBSEEK(Value(platform::STR(number, 3)))) {
+      db::RLOCK();
+      db::DBDELETE();
+      db::DBUNLOCK();
+    }
+    db::DBCOMMIT();
+    db::DBCLOSEAREA();
+    db::DBSELECTAREA(previous);
+  }
+  add("fixmem", {{{"ASORSZ", Value(number)},
+                  {"AMEGN", Value(caption)},
+                  {"AERT", Value(value)},
+                  {"ATIP", Value(type)},
+                  {"AKAR", Value(length)},
+                  {"ATIZ", Value(decimals)},
+                  {"AVALID", Value(check)},
+                  {"AHELP", Value::memo(help)}}});
+}
+
+void DataDir::correction(const std::string& person, int year, int month, double amount, const std::string& article,
+                         const std::string& text, const std::string& vat) {
+  add("korrek", {{{"AZON", Value(person)},
+                  {"EV", Value(year)},
+                  {"HO", Value(month)},
+                  {"FT", Value(amount)},
+                  {"AFA", Value(vat)},
+                  {"CIKK", Value(article)},
+                  {"CIKKN", Value(text)}}});
+}
+
+void DataDir::predecessor(platform::Date from, platform::Date to, const std::string& name,
+                          const std::string& taxNumber, const std::string& account, const std::string& town) {
+  add("cnevelod", {{{"JTOL", Value(from)},
+                    {"JIG", Value(to)},
+                    {"JCEGNEV", Value(name)},
+                    {"JVAROS", Value(town)},
+                    {"JADOSZM", Value(taxNumber)},
+                    {"JSZAMLASZ", Value(account)}}});
+}
+
 void DataDir::month(int year, int month, const std::string& letters) {
   add("bnap", {{{"EVHO", Value(std::to_string(year * 100 + month))},
                 {"OHNAP", Value(platform::daysInMonth(year, month))},

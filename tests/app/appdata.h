@@ -110,6 +110,16 @@ class DataDir {
                double payable, const std::string& zarva = " ");
   // A meal-voucher row of utalvany.
   void voucher(const std::string& person, const std::string& month, double amount, const std::string& zarva = " ");
+  // A system constant of fixmem with its type, length, decimals and check expression (an
+  // installed row of that number is replaced).
+  void constantRow(int number, const std::string& caption, const std::string& value, const std::string& type,
+                   int length, int decimals = 0, const std::string& check = {}, const std::string& help = {});
+  // A monthly correction item of korrek.
+  void correction(const std::string& person, int year, int month, double amount, const std::string& article,
+                  const std::string& text, const std::string& vat = "F");
+  // A legal predecessor of cnevelod.
+  void predecessor(platform::Date from, platform::Date to, const std::string& name, const std::string& taxNumber = {},
+                   const std::string& account = {}, const std::string& town = {});
   // Table user of the multi-user environment (USERID C 4, USERNEV C 20, USERPSW C 30) with
   // its catalogue rows and index files: USER1 on the name, USER2 (the second order) on the id.
   void multiUserTable(const std::vector<Row>& rows);
