@@ -215,6 +215,7 @@ void ALLANDO::modosit() {
 
 void ALLANDO::vege() {
   if (kell_esem) shell::ESEMIR("Rendszerállandók módosítás");
+  WantToClose(true);
   EndDialog();
 }
 

@@ -247,6 +247,8 @@ void UNAPTAR::betolt() {
   for (int m = 0; m < 12; ++m) {
     if (db::DBEOF() || db::fieldGetByName("EVHO").textOr() != ev + platform::STRZERO(m + 1, 2)) {
       kerno::HIBAUZ("Hibás a Naptár file!", std::nullopt, Value(shared_from_this()));
+      // Closed without the question about pending changes.
+      WantToClose(true);
       EndDialog();
       return;
     }
@@ -283,7 +285,7 @@ void UNAPTAR::ujev() {
   tmb = {};
   otmb = {};
   betolt();
-  tabla->show();
+  if (Status() == 1) tabla->show();
 }
 
 bool UNAPTAR::javit(int row, int col) {
@@ -362,6 +364,7 @@ void UNAPTAR::kilep() {
     ok();
     shell::ESEMIR("Naptár karbantartás");
   }
+  WantToClose(true);
   EndDialog();
 }
 
