@@ -218,6 +218,18 @@ void DataDir::remove(const std::string& table, const std::string& field, const s
   db::DBSELECTAREA(previous);
 }
 
+void DataDir::clear(const std::string& table) {
+  const int previous = db::SELECT();
+  kerno::NYIT(Value(0), table, false, std::string("BUILDER"));
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
+    db::RLOCK();
+    db::DBDELETE();
+  }
+  db::DBCOMMIT();
+  db::DBCLOSEAREA();
+  db::DBSELECTAREA(previous);
+}
+
 void DataDir::invoice(const std::string& person, double total, int status, double number) {
   add("szlafej", {{{"EKAZON", Value(person)}, {"ESZOSSZ", Value(total)}, {"EJEL", Value(status)},
                    {"ESZLASZ", Value(number)}}});

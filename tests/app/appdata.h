@@ -61,6 +61,8 @@ class DataDir {
   void workMonth(int year, int month);
   // A payment mode; an installed mode of the same code is deleted first.
   void paymentMode(const std::string& code, const std::string& name, int bankDays);
+  // Deletes every row of a table (the installed ones too).
+  void clear(const std::string& table);
   // Deletes the rows whose field holds the value (trailing blanks ignored).
   void remove(const std::string& table, const std::string& field, const std::string& value);
   void invoice(const std::string& person, double total, int status, double number = 0);

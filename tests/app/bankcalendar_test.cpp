@@ -19,9 +19,6 @@
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "proclib/msgbox/adatbe.h"
-#include "proclib/preview/mypreview.h"
-#include "proclib/preview/vygpreview.h"
-#include "platform/gui/keys.h"
 #include "platform/core/eval.h"
 #include "proclib/table/nyit.h"
 #include "steps.h"
@@ -72,20 +69,6 @@ class CalendarTasks : public ::testing::Test {
   apptest::Boxes boxes;
   std::shared_ptr<apptest::Steps> steps;
 };
-
-// The preview window of a graphic list while one is open.
-std::shared_ptr<kerno::VygPreview> preview() {
-  auto found = harness::findWindows([](const gui::Window& w) { return w.isDerivedFrom("VygPreview"); });
-  return found.empty() ? nullptr : std::dynamic_pointer_cast<kerno::VygPreview>(found.front());
-}
-
-// A step that waits for a list's preview, keeps the command lines of its page and closes it.
-void closePreview(apptest::Steps& steps, std::vector<std::string>* shown) {
-  steps.addWhen([] { return preview() != nullptr; }, [shown] {
-    *shown = preview()->szulo.lock()->shown;
-    harness::postKey(gui::key::Esc);
-  });
-}
 
 bool anyContains(const std::vector<std::string>& lines, const std::string& part) {
   return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
@@ -264,7 +247,7 @@ TEST_F(YearGrid, TheListPrintsTheStoredYearWithItsTotals) {
   open(2024);
   form->javit(3, 4);
   std::vector<std::string> shown;
-  closePreview(*steps, &shown);
+  apptest::closeListPreview(*steps, &shown);
   steps->start();
   boxes.answer(2);  // not saved: the list and the grid show the stored year
   form->list();
