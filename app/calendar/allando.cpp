@@ -66,9 +66,10 @@ _ALLANDO::_ALLANDO(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gu
   g_mod = button({24, 12}, {120, 24}, "~Módosítás");
   g_ki = button({204, 12}, {120, 24}, "~Kilépés");
   pbHelp = helpButton({740, 4});
-  helpmemo = std::make_shared<vexa2::kvMLE>(
-      nullptr, nullptr, gui::Point{324, 52}, gui::Size{452, 284},
-      pp({{gui::pp::Bg, Value(kEntryBackground)}, {gui::pp::Fg, Value(1)}, {gui::pp::Font, Value("12.MS Sans Serif")}}));
+  helpmemo = std::make_shared<vexa2::kvMLE>(nullptr, nullptr, gui::Point{324, 52}, gui::Size{452, 284},
+                                            pp({{gui::pp::Bg, Value(kEntryBackground)},
+                                                {gui::pp::Fg, Value(1)},
+                                                {gui::pp::Font, Value("12.MS Sans Serif")}}));
   g_m = button({488, 12}, {48, 24}, "mód");
   g_ok = button({544, 12}, {48, 24}, "ok");
 }
@@ -82,8 +83,7 @@ gui::Window& _ALLANDO::create() {
 }
 
 const platform::ClassInfo& _ALLANDO::staticClassInfo() {
-  static const platform::ClassInfo& info =
-      platform::ClassDef("_ALLANDO", {&vexa2::kvDialog::staticClassInfo()}).done();
+  static const platform::ClassInfo& info = platform::ClassDef("_ALLANDO", {&vexa2::kvDialog::staticClassInfo()}).done();
   return info;
 }
 
@@ -176,8 +176,8 @@ void ALLANDO::modosit() {
       length = 10;
     }
     platform::memvarSet("xert", xert);
-    const Value answer = kerno::ADATBE(Value(std::string()), Value("érték: "), xert, Value(picture), Value(length),
-                                       {}, {}, Value(true), Value(false), Value(false), {}, self());
+    const Value answer = kerno::ADATBE(Value(std::string()), Value("érték: "), xert, Value(picture), Value(length), {},
+                                       {}, Value(true), Value(false), Value(false), {}, self());
     platform::memvarSet("ujadat", answer);
     if (!answer.isNil()) {
       db::DBSELECTAREA(br->DbSelect());

@@ -57,8 +57,7 @@ gui::Window& _JOGELOD::create() {
 }
 
 const platform::ClassInfo& _JOGELOD::staticClassInfo() {
-  static const platform::ClassInfo& info =
-      platform::ClassDef("_JOGELOD", {&vexa2::kvDialog::staticClassInfo()}).done();
+  static const platform::ClassInfo& info = platform::ClassDef("_JOGELOD", {&vexa2::kvDialog::staticClassInfo()}).done();
   return info;
 }
 

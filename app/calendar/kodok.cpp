@@ -1,7 +1,6 @@
 #include "app/calendar/kodok.h"
 
 #include "app/calendar/listparts.h"
-
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
 #include "app/common/printparams.h"
@@ -36,9 +35,7 @@ namespace {
 
 const char* const kFullRange = "Nem lehet több kódot generálni, betelt a választék! 1-9 és A-Z";
 
-std::string memvarText(const char* name) {
-  return platform::memvarGet(name).value_or(Value(std::string())).textOr();
-}
+std::string memvarText(const char* name) { return platform::memvarGet(name).value_or(Value(std::string())).textOr(); }
 
 char nextCode(char c) { return c == '9' ? 'A' : static_cast<char>(c + 1); }
 
@@ -103,8 +100,8 @@ gui::Window& _KODOK::create() {
   if (Status() == 1) return *this;
   vexa2::kvDialog::create();
   if (Status() != 1) return *this;
-  vexa2::createOnDrawingArea(*this, {broz, Static1, Static2, cim, kod, megn, oraber, g_ren, g_meg, g_lis, g_fel,
-                                     g_del, g_mod, g_kil, pbHelp, Static3});
+  vexa2::createOnDrawingArea(*this, {broz, Static1, Static2, cim, kod, megn, oraber, g_ren, g_meg, g_lis, g_fel, g_del,
+                                     g_mod, g_kil, pbHelp, Static3});
   return *this;
 }
 
@@ -152,8 +149,8 @@ KODOK::KODOK(int table, gui::WindowPtr parent, gui::WindowPtr owner, std::option
   g_del->Activate(action([this] { torol(); }));
   g_mod->Activate(action([this] { mod(false); }));
   g_kil->Activate(action([this] { EndDialog(); }));
-  AddCtrlGroup(Value(1), Value::array({Value(broz), Value(g_lis), Value(g_fel), Value(g_del), Value(g_mod),
-                                       Value(g_kil)}));
+  AddCtrlGroup(Value(1),
+               Value::array({Value(broz), Value(g_lis), Value(g_fel), Value(g_del), Value(g_mod), Value(g_kil)}));
   static const char* const topics[] = {"kodok1", "kodok4", "kodok3", "kodok5"};
   pbHelp->mutat = topics[std::clamp(progi, 1, 4) - 1];
 }
@@ -345,8 +342,10 @@ void KODOK::list() {
   const std::string title = codeTableTitle(progi);
   {
     shell::SelectedAreaGuard back;
-    if (graphicLists()) graphicList(title);
-    else textList(title);
+    if (graphicLists())
+      graphicList(title);
+    else
+      textList(title);
     db::DBSELECTAREA(broz->DbSelect());
     db::DBGOTOP();
   }
@@ -365,11 +364,8 @@ void KODOK::graphicList(const std::string& title) {
   ops->font(gui::nationalText(126));
   std::vector<kerno::MyPreview::Cell> headings{{"Kód", 0}, {"Megnevezés", 200}};
   if (hasAmount()) headings.push_back({progi == 2 ? "Óra/napi díj" : "Ár", 500});
-  const std::vector<Row> rows{{false, {{" ", 0, f1}}},
-                              {false, {{title, 0, f2, 200}}},
-                              {false, {{" ", 0, f1}}},
-                              {false, headings},
-                              Row::Rule()};
+  const std::vector<Row> rows{
+      {false, {{" ", 0, f1}}}, {false, {{title, 0, f2, 200}}}, {false, {{" ", 0, f1}}}, {false, headings}, Row::Rule()};
   const int area = broz->DbSelect();
   for (db::DBSELECTAREA(area), db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA(area), db::DBSKIP(1)) {
     ops->fejlec(rows, 200);
@@ -428,8 +424,10 @@ Value KODJAV(int progi) {
       kerno::NYIT(Value(0), "szocgond");
       break;
     case 3:
-      if (memvarText("pub_bank").find("OTP") != std::string::npos) kerno::NYIT(Value(0), "otphibk");
-      else kerno::NYIT(Value(0), "gir_hibk", false, std::string("otphibk"));
+      if (memvarText("pub_bank").find("OTP") != std::string::npos)
+        kerno::NYIT(Value(0), "otphibk");
+      else
+        kerno::NYIT(Value(0), "gir_hibk", false, std::string("otphibk"));
       db::DBSETORDER(2);
       db::DBGOTOP();
       break;

@@ -25,9 +25,8 @@ class _KODOK : public vexa2::kvDialog {
  public:
   // Defaults: the desktop, {350, 35}, {559, 494}, hidden; the font "8.Arial" appended.
   _KODOK(platform::gui::WindowPtr parent = {}, platform::gui::WindowPtr owner = {},
-         std::optional<platform::gui::Point> pos = std::nullopt,
-         std::optional<platform::gui::Size> size = std::nullopt, platform::Value presParam = {},
-         bool visible = false);
+         std::optional<platform::gui::Point> pos = std::nullopt, std::optional<platform::gui::Size> size = std::nullopt,
+         platform::Value presParam = {}, bool visible = false);
   platform::gui::Window& create() override;
 
   platform::Value editControls = platform::Value::array();
@@ -53,9 +52,8 @@ class KODOK : public _KODOK {
  public:
   // Over the selected work area, which holds code table progi (1 to 4).
   KODOK(int progi, platform::gui::WindowPtr parent = {}, platform::gui::WindowPtr owner = {},
-        std::optional<platform::gui::Point> pos = std::nullopt,
-        std::optional<platform::gui::Size> size = std::nullopt, platform::Value presParam = {},
-        bool visible = false);
+        std::optional<platform::gui::Point> pos = std::nullopt, std::optional<platform::gui::Size> size = std::nullopt,
+        platform::Value presParam = {}, bool visible = false);
   platform::gui::Window& create() override;
 
   // Shows the current row in the fields.

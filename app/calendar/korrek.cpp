@@ -52,8 +52,8 @@ _KORREK::_KORREK(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui:
   taskList = true;
   setTitle("korrek");
   cim = label({12, 480}, {72, 20}, "Figyelem!", kLeft, "10.System Bold");
-  Static1 = label({88, 480}, {392, 20},
-                  "A Help gombra, részletes információt olvashat ennek az ágnak a használatáról.", kLeft);
+  Static1 = label({88, 480}, {392, 20}, "A Help gombra, részletes információt olvashat ennek az ágnak a használatáról.",
+                  kLeft);
   pbHelp = helpButton({492, 476});
   s_azon = label({12, 444}, {80, 20}, "Text", kLeft, "10.System Bold");
   s_nev = label({100, 444}, {296, 20}, "Text", kLeft, "10.System Bold");
@@ -87,9 +87,9 @@ gui::Window& _KORREK::create() {
   if (Status() == 1) return *this;
   vexa2::kvDialog::create();
   if (Status() != 1) return *this;
-  vexa2::createOnDrawingArea(*this, {cim, Static1, pbHelp, s_azon, s_nev, s_csop, broz, Static11, ev, ho, Static2, ft,
-                                     Static21, Static12, cikk, s_cikk, Static3, cikkn, g_ren, g_meg, g_fel, g_del,
-                                     g_mod, g_kil, cmegn});
+  vexa2::createOnDrawingArea(
+      *this, {cim,      Static1, pbHelp, s_azon,  s_nev, s_csop, broz,  Static11, ev,    ho,    Static2, ft,   Static21,
+              Static12, cikk,    s_cikk, Static3, cikkn, g_ren,  g_meg, g_fel,    g_del, g_mod, g_kil,   cmegn});
   // Only the form fills the prefix of the line text.
   cmegn->Disable();
   vexa2::createOnDrawingArea(*this, {Static4, Static5});
@@ -172,8 +172,8 @@ KORREK::KORREK(const std::string& person, platform::Date start, gui::WindowPtr p
   g_mod->Activate(action([this] { mod(false); }));
   g_kil->Activate(action([this] { EndDialog(); }));
   AddCtrlGroup(Value(1), Value::array({Value(broz), Value(g_fel), Value(g_del), Value(g_mod), Value(g_kil)}));
-  AddCtrlGroup(Value(2), Value::array({Value(ev), Value(ho), Value(g_ren), Value(g_meg), Value(ft), Value(cikk),
-                                       Value(cikkn)}));
+  AddCtrlGroup(Value(2),
+               Value::array({Value(ev), Value(ho), Value(g_ren), Value(g_meg), Value(ft), Value(cikk), Value(cikkn)}));
   pbHelp->mutat = "korrek";
 }
 
@@ -260,20 +260,24 @@ bool KORREK::ellenor(const std::string& which, std::shared_ptr<vexa2::kvSLE>* fa
   };
   if (which == "0" || which == "1") {
     const double year = ev->GetData().numOr(0);
-    if (year < 2009 || year > today.year()) fail("Év szám hiba!", ev);
-    else kerno::VALIDHIBA(Value(ev));
+    if (year < 2009 || year > today.year())
+      fail("Év szám hiba!", ev);
+    else
+      kerno::VALIDHIBA(Value(ev));
   }
   if (which == "0" || which == "2") {
     const double month = ho->GetData().numOr(0);
     const double year = ev->GetData().numOr(0);
     if (month < 1 || (year == today.year() && month > today.month()) || (year < today.year() && month > 12))
       fail("Hónap hiba!", ho);
-    else kerno::VALIDHIBA(Value(ho));
+    else
+      kerno::VALIDHIBA(Value(ho));
   }
   if (which == "0" || which == "3") {
     if (!shell::JIXSEEK("cikk", cikk->GetData(), "Found()", 1).logicalOr(false))
       fail("Nem adott meg vagy hibás árú / szolgáltatás kód!", cikk);
-    else kerno::VALIDHIBA(Value(cikk));
+    else
+      kerno::VALIDHIBA(Value(cikk));
   }
   return result;
 }

@@ -29,8 +29,7 @@ class _KORREK : public vexa2::kvDialog {
   // Defaults: the desktop, {301, 71}, {760, 532}, hidden; the font "8.Arial" appended.
   _KORREK(platform::gui::WindowPtr parent = {}, platform::gui::WindowPtr owner = {},
           std::optional<platform::gui::Point> pos = std::nullopt,
-          std::optional<platform::gui::Size> size = std::nullopt, platform::Value presParam = {},
-          bool visible = false);
+          std::optional<platform::gui::Size> size = std::nullopt, platform::Value presParam = {}, bool visible = false);
   platform::gui::Window& create() override;
 
   platform::Value editControls = platform::Value::array();
@@ -59,8 +58,7 @@ class KORREK : public _KORREK {
   // igenylo, afa and cikk (filtered to the correction articles) are open.
   KORREK(const std::string& mszsz, platform::Date kezd, platform::gui::WindowPtr parent = {},
          platform::gui::WindowPtr owner = {}, std::optional<platform::gui::Point> pos = std::nullopt,
-         std::optional<platform::gui::Size> size = std::nullopt, platform::Value presParam = {},
-         bool visible = false);
+         std::optional<platform::gui::Size> size = std::nullopt, platform::Value presParam = {}, bool visible = false);
   platform::gui::Window& create() override;
 
   // Shows the current item in the fields; its text split at the last "*".

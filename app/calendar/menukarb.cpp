@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "app/calendar/listparts.h"
-
 #include "app/common/codelookup.h"
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
@@ -121,8 +120,9 @@ gui::Window& _MENUKARB::create() {
   if (Status() == 1) return *this;
   vexa2::kvDialog::create();
   if (Status() != 1) return *this;
-  vexa2::createOnDrawingArea(*this, {Static1, s_ala, Static2, Static11, broz, kod, ala, megn, tr, tt, te, tu, tv,
-                                     rezsiszaz, g_ren, g_meg, g_lis, g_fel, g_del, g_mod, g_kil, pbHelp, s_rezsi});
+  vexa2::createOnDrawingArea(
+      *this, {Static1, s_ala,     Static2, Static11, broz,  kod,   ala,   megn,  tr,    tt,     te,     tu,
+              tv,      rezsiszaz, g_ren,   g_meg,    g_lis, g_fel, g_del, g_mod, g_kil, pbHelp, s_rezsi});
   return *this;
 }
 
@@ -161,10 +161,9 @@ MENUKARB::MENUKARB(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gu
                     Value(10)}),
   });
   if (overhead_)
-    columns.items().push_back(Value::array({Value("rezsi %"), Value::block([](const Args&) {
-                                              return db::fieldGetByName("REZSIMEN->REZSISZAZ");
-                                            }),
-                                            none, Value(5)}));
+    columns.items().push_back(Value::array(
+        {Value("rezsi %"), Value::block([](const Args&) { return db::fieldGetByName("REZSIMEN->REZSISZAZ"); }), none,
+         Value(5)}));
   broz->AddColumnDB(columns);
   kod->Picture(Value("@K 9999"));
   kod->on.validate = [this](const Args&) { return Value(ellenor("1")); };
@@ -179,8 +178,8 @@ MENUKARB::MENUKARB(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gu
   g_del->Activate(action([this] { torol(); }));
   g_mod->Activate(action([this] { mod(false); }));
   g_kil->Activate(action([this] { EndDialog(); }));
-  AddCtrlGroup(Value(1), Value::array({Value(broz), Value(g_lis), Value(g_fel), Value(g_del), Value(g_mod),
-                                       Value(g_kil)}));
+  AddCtrlGroup(Value(1),
+               Value::array({Value(broz), Value(g_lis), Value(g_fel), Value(g_del), Value(g_mod), Value(g_kil)}));
   pbHelp->mutat = "menukar";
 }
 
@@ -285,19 +284,25 @@ bool MENUKARB::ellenor(const std::string& which, gui::WindowPtr* failed) {
       const bool exists = db::DBSEEK(code);
       db::DBSETORDER(order);
       // A duplicate stays current, so the user sees the menu that holds the code.
-      if (exists) fail("Már létező kód!", kod);
-      else db::DBGOTO(record);
+      if (exists)
+        fail("Már létező kód!", kod);
+      else
+        db::DBGOTO(record);
     }
   }
   if (which == "0" || which == "3") {
-    if (platform::ALLTRIM(megn->GetData().textOr()).empty()) fail("Nem adott meg megnevezést!", megn);
-    else kerno::VALIDHIBA(Value(megn));
+    if (platform::ALLTRIM(megn->GetData().textOr()).empty())
+      fail("Nem adott meg megnevezést!", megn);
+    else
+      kerno::VALIDHIBA(Value(megn));
   }
   if (which == "0") {
     bool any = false;
     for (const auto& b : {tr, tt, te, tu, tv}) any = any || b->GetData();
-    if (!any) fail("Nem adott meg típuskódot!", tr);
-    else kerno::VALIDHIBA(Value(tr));
+    if (!any)
+      fail("Nem adott meg típuskódot!", tr);
+    else
+      kerno::VALIDHIBA(Value(tr));
   }
   return result;
 }
@@ -394,8 +399,10 @@ void MENUKARB::list() {
   fut = true;
   {
     shell::SelectedAreaGuard back;
-    if (graphicLists()) graphicList(kListTitle);
-    else textList(kListTitle);
+    if (graphicLists())
+      graphicList(kListTitle);
+    else
+      textList(kListTitle);
     db::DBSELECTAREA(area_);
     db::DBGOTOP();
   }

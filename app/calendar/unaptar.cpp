@@ -55,10 +55,9 @@ std::shared_ptr<gui::VygMultiCellGroup> grid(gui::Point pos, int rows, int cols,
 
 // Only the shown year's records pass.
 void filterYear(const std::string& ev) {
-  db::DBSETFILTER(Value::block([ev](const Args&) {
-                    return Value(db::fieldGetByName("EVHO").textOr().rfind(ev, 0) == 0);
-                  }),
-                  "LEFT(EVHO, 4) == \"" + ev + "\"");
+  db::DBSETFILTER(
+      Value::block([ev](const Args&) { return Value(db::fieldGetByName("EVHO").textOr().rfind(ev, 0) == 0); }),
+      "LEFT(EVHO, 4) == \"" + ev + "\"");
   db::DBGOTOP();
 }
 
@@ -93,10 +92,14 @@ void evgen(const std::string& ev) {
     for (int d = 1; d <= n; ++d) {
       const int dow = platform::DOW(Date::fromYmd(year, m, d));
       char& l = letters[d - 1];
-      if (dow == 7) l = 'S';
-      else if (dow == 1) l = 'V';
-      else if (l == 'F') ++holidays;
-      else ++working;
+      if (dow == 7)
+        l = 'S';
+      else if (dow == 1)
+        l = 'V';
+      else if (l == 'F')
+        ++holidays;
+      else
+        ++working;
     }
     db::fieldPutByName("STNAP", Value(letters));
     db::fieldPutByName("MHNAP", Value(working));
@@ -110,11 +113,11 @@ void evgen(const std::string& ev) {
 
 _UNAPTAR::_UNAPTAR(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui::Point> pos,
                    std::optional<gui::Size> size, Value presParam, bool visible)
-    : vexa2::kvDialog(parent ? parent : gui::AppDesktop(), std::move(owner), pos.value_or(gui::Point{305, 218}),
-                      size.value_or(gui::Size{803, 391}),
-                      presParam.isArray() ? presParam
-                                          : pp({{gui::pp::Bg, Value(15)}, {gui::pp::Font, Value("8.Arial")}}),
-                      visible) {
+    : vexa2::kvDialog(
+          parent ? parent : gui::AppDesktop(), std::move(owner), pos.value_or(gui::Point{305, 218}),
+          size.value_or(gui::Size{803, 391}),
+          presParam.isArray() ? presParam : pp({{gui::pp::Bg, Value(15)}, {gui::pp::Font, Value("8.Arial")}}),
+          visible) {
   taskList = true;
   setTitle("unaptar");
   // Months down, days across: the month names left, the day numbers above, the month's
@@ -141,14 +144,13 @@ gui::Window& _UNAPTAR::create() {
   if (Status() == 1) return *this;
   vexa2::kvDialog::create();
   if (Status() != 1) return *this;
-  vexa2::createOnDrawingArea(*this, {tabla, fej, honev, ossz, s_nap, Static1, Static2, Static3, s_nnap, g_kil, g_lis,
-                                     Static4, spin, pbHelp});
+  vexa2::createOnDrawingArea(
+      *this, {tabla, fej, honev, ossz, s_nap, Static1, Static2, Static3, s_nnap, g_kil, g_lis, Static4, spin, pbHelp});
   return *this;
 }
 
 const platform::ClassInfo& _UNAPTAR::staticClassInfo() {
-  static const platform::ClassInfo& info =
-      platform::ClassDef("_UNAPTAR", {&vexa2::kvDialog::staticClassInfo()}).done();
+  static const platform::ClassInfo& info = platform::ClassDef("_UNAPTAR", {&vexa2::kvDialog::staticClassInfo()}).done();
   return info;
 }
 
@@ -359,8 +361,8 @@ void UNAPTAR::ok() {
 }
 
 void UNAPTAR::kilep() {
-  if (valt && kerno::DONTES("Volt változás!\r\rMentsem a változásokat?", std::nullopt, false,
-                            Value(shared_from_this()))) {
+  if (valt &&
+      kerno::DONTES("Volt változás!\r\rMentsem a változásokat?", std::nullopt, false, Value(shared_from_this()))) {
     ok();
     shell::ESEMIR("Naptár karbantartás");
   }
@@ -371,8 +373,7 @@ void UNAPTAR::kilep() {
 void UNAPTAR::list() {
   using Row = kerno::MyPreview::HeaderRow;
   if (valt) {
-    if (kerno::DONTES("Volt változás!\r\rMentsem a változásokat?", std::nullopt, false,
-                      Value(shared_from_this()))) {
+    if (kerno::DONTES("Volt változás!\r\rMentsem a változásokat?", std::nullopt, false, Value(shared_from_this()))) {
       ok();
     } else {
       tmb = {};

@@ -12,6 +12,7 @@
 #include "appdata.h"
 #include "formcapture.h"
 #include "platform/core/errorsys.h"
+#include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/harness.h"
@@ -19,7 +20,6 @@
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "proclib/msgbox/adatbe.h"
-#include "platform/core/eval.h"
 #include "proclib/table/nyit.h"
 #include "steps.h"
 
@@ -71,7 +71,8 @@ class CalendarTasks : public ::testing::Test {
 };
 
 bool anyContains(const std::vector<std::string>& lines, const std::string& part) {
-  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& l) { return l.find(part) != std::string::npos; });
 }
 
 // ---------------------------------------------------------------- year generation
@@ -181,7 +182,8 @@ TEST_F(YearGrid, MarkingCyclesADayWithTheTotalsInStepAndLeavingSavesTheYearOnce)
     const char* holidays;
     const char* working;
     const char* yearWorking;
-  } cycle[] = {{'F', " 2", " 19", "253"}, {'S', " 1", " 19", "253"}, {'V', " 1", " 19", "253"}, {'.', " 1", " 20", "254"}};
+  } cycle[] = {
+      {'F', " 2", " 19", "253"}, {'S', " 1", " 19", "253"}, {'V', " 1", " 19", "253"}, {'.', " 1", " 20", "254"}};
   for (const auto& step : cycle) {
     EXPECT_TRUE(form->javit(3, 4));
     EXPECT_EQ(form->tmb[2][3], step.letter);
@@ -312,8 +314,10 @@ class Constants : public CalendarTasks {
   void answer(const Value& v) {
     steps->addWhen(isOpen<kerno::ABE>, [v] {
       auto abe = window<kerno::ABE>();
-      if (v.isNil()) abe->bezar(Value());
-      else abe->bezar(v);
+      if (v.isNil())
+        abe->bezar(Value());
+      else
+        abe->bezar(v);
     });
   }
   std::shared_ptr<ALLANDO> form;
@@ -382,11 +386,17 @@ TEST_F(Constants, ValuesAreCheckedByTheirOwnExpressionAndTheEventFollowsAModify)
 }
 
 TEST_F(Constants, LeavingWithoutAModifyLogsNothingAndLowRightsCannotModify) {
-  open();
-  form->vege();
+  steps->addWhen(isOpen<ALLANDO>, [] {
+    auto f = window<ALLANDO>();
+    EXPECT_EQ(trimmed(db::fieldGetByName("FIXMEM->AMEGN")), trimmed(Value(f->br->GetColumn(2)->cellText())));
+    f->QueryClose();
+  });
+  steps->start();
+  platform::evalText("allandok()");
+  EXPECT_TRUE(steps->finished());
   EXPECT_TRUE(events().empty());
-  form->destroy();
-  db::DBCLOSEALL();
+  EXPECT_EQ(db::SELECT("FIXMEM"), 0);
+  EXPECT_TRUE(platform::pub<bool>("kilephet"));
 
   platform::setPub("pub_userjog", Value("5"));
   platform::setPub("pub_fejl", Value(true));
@@ -413,8 +423,8 @@ TEST_F(CalendarTasks, ThePredecessorViewShowsTheCurrentRowReadOnly) {
   EXPECT_EQ(trimmed(view->jcegnev->GetData()), "Régi Kft.");
   EXPECT_EQ(trimmed(view->jvaros->GetData()), "Pécs");
   EXPECT_EQ(view->jadoszam->GetData().textOr(), "12345678123");
-  for (const auto& f : {view->jtol, view->jig, view->jcegnev, view->jirsz, view->jvaros, view->jcegcim,
-                        view->jadoszam, view->jbanknev, view->jszamlasz})
+  for (const auto& f : {view->jtol, view->jig, view->jcegnev, view->jirsz, view->jvaros, view->jcegcim, view->jadoszam,
+                        view->jbanknev, view->jszamlasz})
     EXPECT_FALSE(f->isEnabled());
   db::DBSELECTAREA("CNEVELOD");
   db::DBSKIP();

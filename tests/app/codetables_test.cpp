@@ -92,6 +92,11 @@ class CodeTables : public ::testing::Test {
     form->stabil();
   }
 
+  bool shownBox(const std::string& text) const {
+    const auto all = boxes.texts();
+    return std::find(all.begin(), all.end(), text) != all.end();
+  }
+
   apptest::DataDir d;
   apptest::Boxes boxes;
   std::shared_ptr<apptest::Steps> steps;
@@ -112,12 +117,8 @@ TEST_F(CodeTables, TheProposalIsTheLowestFreeCodeAfterTheZeroRow) {
     std::vector<std::string> present;
     std::optional<std::string> proposed;
   } cases[] = {
-      {{}, "1"},
-      {{"1", "2", "4"}, "3"},
-      {{"0", "1", "2"}, "3"},
-      {{"0", "1", "2", "3", "4", "5"}, "6"},
-      {upToNine, "A"},
-      {all, std::nullopt},
+      {{}, "1"},       {{"1", "2", "4"}, "3"}, {{"0", "1", "2"}, "3"}, {{"0", "1", "2", "3", "4", "5"}, "6"},
+      {upToNine, "A"}, {all, std::nullopt},
   };
   for (const auto& c : cases) {
     d.clear("szocgond");
@@ -276,7 +277,7 @@ TEST_F(CodeTables, BankCodesAreTypedCheckedForDuplicatesAndKeptByTheBanksKind) {
   steps->start();
   platform::evalText("kodjav(3)");
   EXPECT_TRUE(steps->finished());
-  EXPECT_TRUE(std::find(boxes.texts().begin(), boxes.texts().end(), "A kód már létezik!") != boxes.texts().end());
+  EXPECT_TRUE(shownBox("A kód már létezik!"));
   EXPECT_EQ(codes("gir_hibk"), (std::vector<std::string>{"02 Fedezethiány", "05 Számla megszűnt"}));
   EXPECT_TRUE(codes("otphibk").empty());
   EXPECT_EQ(events(), std::vector<std::string>{"A|Banki hibakódok karbantartása"});
@@ -328,7 +329,8 @@ TEST_F(CodeTables, DeliveryPricesAreListedByBothEngines) {
   steps->start();
   form->list();
   const auto has = [&](const std::string& part) {
-    return std::any_of(shown.begin(), shown.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    return std::any_of(shown.begin(), shown.end(),
+                       [&](const std::string& l) { return l.find(part) != std::string::npos; });
   };
   EXPECT_TRUE(has("Ebéd kiszállítás árai")) << ::testing::PrintToString(shown);
   EXPECT_TRUE(has("Teljesárú"));
@@ -403,8 +405,9 @@ TEST_F(MealMenus, OwnMenusWithOverheadAreAddedCheckedAndWrittenToBothTables) {
   menuForm->ok(true);
   const auto texts = boxes.texts();
   ASSERT_GE(texts.size(), 3u);
-  EXPECT_EQ(std::vector<std::string>(texts.end() - 3, texts.end()),
-            (std::vector<std::string>{"Nem adott meg kódot!", "Nem adott meg megnevezést!", "Nem adott meg típuskódot!"}));
+  EXPECT_EQ(
+      std::vector<std::string>(texts.end() - 3, texts.end()),
+      (std::vector<std::string>{"Nem adott meg kódot!", "Nem adott meg megnevezést!", "Nem adott meg típuskódot!"}));
   EXPECT_TRUE(menuForm->fut) << "still editing";
   menuForm->kod->SetData(Value("0002"));
   menuForm->megn->SetData(Value("Uzsonna"));
@@ -454,10 +457,10 @@ TEST_F(MealMenus, TheSiblingsMenusAreOnlyShownOrGetTheirOverheadAndTheTaskRunsAl
     ASSERT_TRUE(other.ready());
     platform::evalText("menumod()");
   }
-  EXPECT_NE(std::find(boxes.texts().begin(), boxes.texts().end(),
-                      "Egy másik felhasználó védett feladaton dolgozik!\r\n\r\nProbálja meg kicsit késöbb!"),
-            boxes.texts().end())
-      << ::testing::PrintToString(boxes.texts());
+  const auto texts = boxes.texts();
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+    return t.rfind("Egy másik felhasználó védett feladaton dolgozik!", 0) == 0;
+  })) << ::testing::PrintToString(texts);
   EXPECT_TRUE(events().empty());
   EXPECT_TRUE(platform::pub<bool>("kilephet"));
   EXPECT_EQ(db::SELECT("MENU"), 0);

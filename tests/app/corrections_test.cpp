@@ -71,6 +71,11 @@ class Corrections : public ::testing::Test {
     EXPECT_TRUE(steps->finished());
   }
 
+  bool shownBox(const std::string& text) const {
+    const auto all = boxes.texts();
+    return std::find(all.begin(), all.end(), text) != all.end();
+  }
+
   apptest::DataDir d;
   apptest::Boxes boxes;
   std::shared_ptr<apptest::Steps> steps;
@@ -89,6 +94,7 @@ TEST_F(Corrections, ItemsAreCheckedStoredWithTheArticlesVatAndMarkedOnDelete) {
   int offered = 0;
   apptest::pickPerson(*steps, "00002", &offered);
   run([&](KORREK& form) {
+    EXPECT_TRUE(shownBox("Törölt személy!")) << "a person marked deleted is refused";
     EXPECT_EQ(form.getTitle(), "Korrekciók megadása");
     EXPECT_EQ(form.s_azon->caption(), "00001");
     EXPECT_EQ(form.s_csop->caption(), "001  Napközi");
@@ -134,7 +140,7 @@ TEST_F(Corrections, ItemsAreCheckedStoredWithTheArticlesVatAndMarkedOnDelete) {
     std::shared_ptr<vexa2::kvSLE> failed;
     EXPECT_FALSE(form.ellenor("0", &failed));
     EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"Év szám hiba!", "Hónap hiba!",
-                                                      "Nem adott meg vagy hibás árú / szolgáltatás kód!"}));
+                                                       "Nem adott meg vagy hibás árú / szolgáltatás kód!"}));
     EXPECT_EQ(failed, form.cikk);
     form.ok(true);
     EXPECT_TRUE(form.ev->isEnabled()) << "still editing";
@@ -166,7 +172,6 @@ TEST_F(Corrections, ItemsAreCheckedStoredWithTheArticlesVatAndMarkedOnDelete) {
     form.torol();
   });
   EXPECT_EQ(offered, 1);
-  EXPECT_NE(std::find(boxes.texts().begin(), boxes.texts().end(), "Törölt személy!"), boxes.texts().end());
   const auto rows = items();
   ASSERT_EQ(rows.size(), 1u) << "the deleted item is hidden";
   EXPECT_EQ(trimmed(rows[0].at("AZON")), "00001");
@@ -182,7 +187,8 @@ TEST_F(Corrections, ItemsAreCheckedStoredWithTheArticlesVatAndMarkedOnDelete) {
   settings.set(platform::set::Deleted, hidden);
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(trimmed(all[1].at("AZON")), "xxxx");
-  EXPECT_EQ(all[1].at("CIKKN").textOr(), platform::LEFT("*Étkezési térítési díj - korrekció* " + std::string(30, 'X'), 60));
+  EXPECT_EQ(all[1].at("CIKKN").textOr(),
+            platform::LEFT("*Étkezési térítési díj - korrekció* " + std::string(30, 'X'), 60));
 }
 
 TEST_F(Corrections, ATextWithoutAStarIsFreeTextAndKeepsNoEarlierPrefix) {
@@ -201,13 +207,22 @@ TEST_F(Corrections, ATextWithoutAStarIsFreeTextAndKeepsNoEarlierPrefix) {
     EXPECT_EQ(trimmed(form.cikkn->GetData()), "Régi szöveg");
     form.mod(false);
     form.ok(true);
-    form.show();
-    harness::runUntilIdle(100);
-    apptest::shot(form, "corrections_form");
   });
   const auto rows = items();
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(trimmed(rows[1].at("CIKKN")), "Régi szöveg");
+}
+
+TEST_F(Corrections, PictureOfAPersonsCorrectionsForm) {
+  d.vatRate("8", 2, "27%", "27 %-os", 27);
+  d.vatRate("F", 1, "Mentes", "Áfa mentes", 0);
+  d.correction("00001", 2024, 2, 2500, "0006", "*Gondozási díj - korrekció* Február", "8");
+  d.correction("00001", 2024, 3, -400, "0005", "*Ebédszállítás - korrekció* Elmaradt", "F");
+  run([](KORREK& form) {
+    form.show();
+    harness::runUntilIdle(100);
+    apptest::shot(form, "corrections_form");
+  });
 }
 
 }  // namespace
