@@ -423,6 +423,8 @@ TEST_F(CalendarTasks, ThePredecessorViewShowsTheCurrentRowReadOnly) {
   EXPECT_EQ(trimmed(view->jcegnev->GetData()), "Régi Kft.");
   EXPECT_EQ(trimmed(view->jvaros->GetData()), "Pécs");
   EXPECT_EQ(view->jadoszam->GetData().textOr(), "12345678123");
+  EXPECT_EQ(view->jadoszam->editBuffer(), "12345678-1-23") << "shown in groups, stored without hyphens";
+  EXPECT_EQ(view->jszamlasz->editBuffer(), "11112222-33334444-55556666");
   for (const auto& f : {view->jtol, view->jig, view->jcegnev, view->jirsz, view->jvaros, view->jcegcim, view->jadoszam,
                         view->jbanknev, view->jszamlasz})
     EXPECT_FALSE(f->isEnabled());

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 
+#include "app/calendar/allando.h"
 #include "app/calendar/calendartasks.h"
+#include "app/calendar/jogelod.h"
 #include "app/calendar/kodok.h"
+#include "app/calendar/korrek.h"
 #include "app/calendar/menukarb.h"
+#include "app/calendar/unaptar.h"
 #include "app/common/codelookup.h"
 #include "app/shell/menutask.h"
 #include "app/upkeep/vedo.h"
@@ -102,6 +106,50 @@ class CodeTables : public ::testing::Test {
   std::shared_ptr<apptest::Steps> steps;
   std::shared_ptr<KODOK> form;
 };
+
+TEST(CalendarLayouts, EachOpensHiddenAtItsDesignedPlaceWithItsPlaceholderTitle) {
+  harness::ensureApplication();
+  struct Case {
+    std::shared_ptr<vexa2::kvDialog> form;
+    std::string title;
+    double x, y, w, h;
+  };
+  const std::vector<Case> cases{{std::make_shared<_UNAPTAR>(), "unaptar", 305, 218, 803, 391},
+                                {std::make_shared<_KODOK>(), "kodok", 350, 35, 559, 494},
+                                {std::make_shared<_ALLANDO>(), "allando", 265, 106, 796, 407},
+                                {std::make_shared<_KORREK>(), "korrek", 301, 71, 760, 532},
+                                {std::make_shared<_MENUKARB>(), "menukarb", 350, 35, 705, 415},
+                                {std::make_shared<_JOGELOD>(), "jogelod", 475, 119, 546, 373}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.form->getTitle(), c.title);
+    EXPECT_EQ(c.form->currentPos().x, c.x) << c.title;
+    EXPECT_EQ(c.form->currentPos().y, c.y) << c.title;
+    EXPECT_EQ(c.form->currentSize().w, c.w) << c.title;
+    EXPECT_EQ(c.form->currentSize().h, c.h) << c.title;
+    EXPECT_FALSE(c.form->isVisible());
+  }
+  // A caller's list gets the form font behind its own entries, in place.
+  Value params = Value::array({Value::array({Value(15), Value("10.Arial")})});
+  auto codes = std::make_shared<_KODOK>(nullptr, nullptr, std::nullopt, std::nullopt, params);
+  ASSERT_GE(params.items().size(), 2u);
+  EXPECT_EQ(params.items()[1].items()[1].textOr(), "8.Arial");
+  // Created, every control exists; the read-only view and the corrections disable theirs.
+  codes->create();
+  for (const auto& w : std::vector<gui::WindowPtr>{codes->oraber, codes->Static3, codes->g_ren, codes->g_meg})
+    EXPECT_EQ(w->Status(), 1);
+  EXPECT_EQ(codes->Static2->caption(), "Menevezés");
+  codes->destroy();
+  auto view = std::static_pointer_cast<_JOGELOD>(cases[5].form);
+  view->create();
+  EXPECT_FALSE(view->jszamlasz->isEnabled());
+  EXPECT_TRUE(view->g_kil->isEnabled());
+  view->destroy();
+  auto corrections = std::static_pointer_cast<_KORREK>(cases[3].form);
+  corrections->create();
+  EXPECT_FALSE(corrections->cmegn->isEnabled());
+  EXPECT_TRUE(corrections->cikkn->isEnabled());
+  corrections->destroy();
+}
 
 std::vector<std::string> allCodes() {
   std::vector<std::string> out;
