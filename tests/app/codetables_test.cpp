@@ -16,6 +16,7 @@
 #include "app/upkeep/vedo.h"
 #include "appdata.h"
 #include "formcapture.h"
+#include "layoutcase.h"
 #include "otherws.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
@@ -109,25 +110,13 @@ class CodeTables : public ::testing::Test {
 
 TEST(CalendarLayouts, EachOpensHiddenAtItsDesignedPlaceWithItsPlaceholderTitle) {
   harness::ensureApplication();
-  struct Case {
-    std::shared_ptr<vexa2::kvDialog> form;
-    std::string title;
-    double x, y, w, h;
-  };
-  const std::vector<Case> cases{{std::make_shared<_UNAPTAR>(), "unaptar", 305, 218, 803, 391},
-                                {std::make_shared<_KODOK>(), "kodok", 350, 35, 559, 494},
-                                {std::make_shared<_ALLANDO>(), "allando", 265, 106, 796, 407},
-                                {std::make_shared<_KORREK>(), "korrek", 301, 71, 760, 532},
-                                {std::make_shared<_MENUKARB>(), "menukarb", 350, 35, 705, 415},
-                                {std::make_shared<_JOGELOD>(), "jogelod", 475, 119, 546, 373}};
-  for (const Case& c : cases) {
-    EXPECT_EQ(c.form->getTitle(), c.title);
-    EXPECT_EQ(c.form->currentPos().x, c.x) << c.title;
-    EXPECT_EQ(c.form->currentPos().y, c.y) << c.title;
-    EXPECT_EQ(c.form->currentSize().w, c.w) << c.title;
-    EXPECT_EQ(c.form->currentSize().h, c.h) << c.title;
-    EXPECT_FALSE(c.form->isVisible());
-  }
+  const std::vector<apptest::LayoutCase> cases{{std::make_shared<_UNAPTAR>(), "unaptar", 305, 218, 803, 391},
+                                               {std::make_shared<_KODOK>(), "kodok", 350, 35, 559, 494},
+                                               {std::make_shared<_ALLANDO>(), "allando", 265, 106, 796, 407},
+                                               {std::make_shared<_KORREK>(), "korrek", 301, 71, 760, 532},
+                                               {std::make_shared<_MENUKARB>(), "menukarb", 350, 35, 705, 415},
+                                               {std::make_shared<_JOGELOD>(), "jogelod", 475, 119, 546, 373}};
+  apptest::expectDesignedPlaces(cases);
   // A caller's list gets the form font behind its own entries, in place.
   Value params = Value::array({Value::array({Value(15), Value("10.Arial")})});
   auto codes = std::make_shared<_KODOK>(nullptr, nullptr, std::nullopt, std::nullopt, params);
