@@ -227,6 +227,7 @@ TEST_F(YearGrid, AMissingYearRefusedShowsTheCurrentYearAndABrokenYearClosesTheFo
   for (int m = 1; m <= 11; ++m) d.month(2021, m, "...");
   open(2021);
   EXPECT_EQ(boxes.texts().back(), "Hibás a Naptár file!");
+  EXPECT_NE(form->Status(), 1) << "the form closed";
   form->destroy();
 }
 
@@ -260,6 +261,17 @@ TEST_F(YearGrid, TheListPrintsTheStoredYearWithItsTotals) {
   EXPECT_EQ(form->tmb[2][3], '.') << "the grid shows the stored letters again";
   EXPECT_EQ(cell(13, 2), "254") << "the totals are counted afresh";
   EXPECT_TRUE(form->valt) << "leaving still asks";
+
+  // Saved first: the list shows the new totals.
+  form->javit(3, 4);
+  apptest::closeListPreview(*steps, &shown);
+  steps->start();
+  boxes.answer(1);
+  form->list();
+  EXPECT_TRUE(anyContains(shown, "ÖSSZES MUNKANAP:  253     FIZETETT ÜNNEP:  9"));
+  EXPECT_FALSE(form->valt);
+  EXPECT_EQ(months(2024)[2].at("STNAP").textOr()[3], 'F');
+  EXPECT_TRUE(events().empty()) << "the list's save writes no event";
   form->destroy();
 }
 
@@ -310,10 +322,12 @@ class Constants : public CalendarTasks {
       if (r.at("ASORSZ").numOr(0) == number) return apptest::rtrim(r.at("AERT").textOr());
     return "?";
   }
-  // Answers the value dialog with the value (NIL cancels).
-  void answer(const Value& v) {
-    steps->addWhen(isOpen<kerno::ABE>, [v] {
+  // Answers the value dialog with the value (NIL cancels); the dialog's picture and first
+  // value go to offered.
+  void answer(const Value& v, std::pair<std::string, Value>* offered = nullptr) {
+    steps->addWhen(isOpen<kerno::ABE>, [v, offered] {
       auto abe = window<kerno::ABE>();
+      if (offered) *offered = {abe->options().picture, abe->options().value};
       if (v.isNil())
         abe->bezar(Value());
       else
@@ -342,13 +356,25 @@ TEST_F(Constants, ValuesAreCheckedByTheirOwnExpressionAndTheEventFollowsAModify)
   form->br->stableBlock.eval(platform::Args{});
   EXPECT_EQ(form->helpmemo->GetData(), "Egy betű");
 
+  // A text cut to its length, asked in capitals.
+  std::pair<std::string, Value> offered;
+  go(901);
+  answer(Value("Q"), &offered);
+  steps->start();
+  form->modosit();
+  EXPECT_EQ(offered.first, "@K !");
+  EXPECT_EQ(offered.second.textOr(), "A");
+  EXPECT_EQ(stored(901), "Q");
+
   // A number the check accepts, one it refuses (xert), a cancel.
   go(902);
-  answer(Value(1234.5));
+  answer(Value(1234.5), &offered);
   answer(Value(9999.0));
   answer(Value());
   steps->start();
   form->modosit();
+  EXPECT_EQ(offered.first, "@KR 99 999.99") << "grouped digits";
+  EXPECT_EQ(offered.second.numOr(0), 12.5);
   EXPECT_EQ(stored(902), " 1234.50");
   go(902);
   form->modosit();
