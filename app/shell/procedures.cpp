@@ -12,6 +12,7 @@
 #include "app/shell/scopeguard.h"
 #include "app/shell/service.h"
 #include "app/common/billhelpers.h"
+#include "app/calendar/calendartasks.h"
 #include "app/upkeep/entries.h"
 #include "app/company/szcim.h"
 #include "app/persons/e_torzs.h"
@@ -60,6 +61,7 @@ void registerProgramProcedures() {
   persons::registerPersonListProcedures();
   options::registerOptionsProcedures();
   letters::registerLetterProcedures();
+  calendar::registerCalendarProcedures();
 }
 
 std::vector<std::string> calledNames(const std::string& text) {

@@ -140,6 +140,51 @@ void DataDir::billingLine(const std::string& person, platform::Date day, const s
                 {"UTALT", Value(utalt)}}});
 }
 
+void DataDir::constantRow(int number, const std::string& caption, const std::string& value, const std::string& type,
+                          int length, int decimals, const std::string& check, const std::string& help) {
+  {
+    const int previous = db::SELECT();
+    kerno::NYIT(Value(0), "fixmem", false, std::string("BUILDER"));
+    while (db::DBSEEK(Value(platform::STR(number, 3)))) {
+      db::RLOCK();
+      db::DBDELETE();
+      db::DBUNLOCK();
+    }
+    db::DBCOMMIT();
+    db::DBCLOSEAREA();
+    db::DBSELECTAREA(previous);
+  }
+  add("fixmem", {{{"ASORSZ", Value(number)},
+                  {"AMEGN", Value(caption)},
+                  {"AERT", Value(value)},
+                  {"ATIP", Value(type)},
+                  {"AKAR", Value(length)},
+                  {"ATIZ", Value(decimals)},
+                  {"AVALID", Value(check)},
+                  {"AHELP", Value::memo(help)}}});
+}
+
+void DataDir::correction(const std::string& person, int year, int month, double amount, const std::string& article,
+                         const std::string& text, const std::string& vat) {
+  add("korrek", {{{"AZON", Value(person)},
+                  {"EV", Value(year)},
+                  {"HO", Value(month)},
+                  {"FT", Value(amount)},
+                  {"AFA", Value(vat)},
+                  {"CIKK", Value(article)},
+                  {"CIKKN", Value(text)}}});
+}
+
+void DataDir::predecessor(platform::Date from, platform::Date to, const std::string& name,
+                          const std::string& taxNumber, const std::string& account, const std::string& town) {
+  add("cnevelod", {{{"JTOL", Value(from)},
+                    {"JIG", Value(to)},
+                    {"JCEGNEV", Value(name)},
+                    {"JVAROS", Value(town)},
+                    {"JADOSZM", Value(taxNumber)},
+                    {"JSZAMLASZ", Value(account)}}});
+}
+
 void DataDir::month(int year, int month, const std::string& letters) {
   add("bnap", {{{"EVHO", Value(std::to_string(year * 100 + month))},
                 {"OHNAP", Value(platform::daysInMonth(year, month))},
@@ -174,6 +219,18 @@ void DataDir::remove(const std::string& table, const std::string& field, const s
   db::DBSELECTAREA(previous);
 }
 
+void DataDir::clear(const std::string& table) {
+  const int previous = db::SELECT();
+  kerno::NYIT(Value(0), table, false, std::string("BUILDER"));
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
+    db::RLOCK();
+    db::DBDELETE();
+  }
+  db::DBCOMMIT();
+  db::DBCLOSEAREA();
+  db::DBSELECTAREA(previous);
+}
+
 void DataDir::invoice(const std::string& person, double total, int status, double number) {
   add("szlafej", {{{"EKAZON", Value(person)}, {"ESZOSSZ", Value(total)}, {"EJEL", Value(status)},
                    {"ESZLASZ", Value(number)}}});
@@ -200,10 +257,6 @@ void DataDir::paymentOn(const std::string& person, const std::string& year, doub
                         double amount, const std::string& type) {
   add("befizet", {{{"BPART", Value(person)}, {"BEPER", Value(year)}, {"BSZLASZ", Value(invoice)},
                    {"BDATUM", Value(date)}, {"BOSSZ", Value(amount)}, {"BTIPUS", Value(type)}}});
-}
-
-void DataDir::predecessor(platform::Date from, platform::Date to, const std::string& name) {
-  add("cnevelod", {{{"JTOL", Value(from)}, {"JIG", Value(to)}, {"JCEGNEV", Value(name)}}});
 }
 
 void DataDir::iniEntries(const std::string& section,
