@@ -15,6 +15,7 @@
 #include "classlib/buttons/kvgroup.h"
 #include "classlib/dbserver/baseserver.h"
 #include "classlib/dialog/kvdialog.h"
+#include "classlib/statics/kvcellmemo.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/db/workspace.h"
 #include "platform/gui/controls.h"
@@ -292,8 +293,11 @@ kvBrowse& kvBrowse::StableIntern() {
   auto keep = self();
   // A child may leave the list while it reads (a memo dialog that closes): walk a copy.
   const std::vector<Value> children = aChildObj.items();
-  for (const Value& child : children)
-    if (child.isObject()) child.object()->send("SetData");
+  for (const Value& child : children) {
+    if (!child.isObject()) continue;
+    if (auto memo = std::dynamic_pointer_cast<kvCellMemo>(child.object())) memo->setData();
+    else child.object()->send("SetData");
+  }
   if (lStartAppend && lAppendMode && bPostAppend.isBlock()) {
     if (nMode == 1) {
       InArea in(dbSelect());

@@ -468,6 +468,9 @@ kvBrowse& kvBrowse::Goto(long record) {
 
 kvBrowse& kvBrowse::RefreshAll() {
   if (colCount() == 0) return *this;
+  // The append row exists only under the cursor: re-reading the rows around it would step
+  // off it and end the append. The rows above have not changed meanwhile.
+  if (lAppendMode && sourceEof()) return RefreshCurrent();
   suspendSource();
   VygBrowse::RefreshAll();
   resumeSource();

@@ -225,7 +225,8 @@ bool kvBrowse::OpenEditor(const Value& request, const Value& key) {
     if (editorColumn != column) {
       if (!memo) DestroyEdit();
     } else {
-      oEdit->send("SetData");
+      if (memo) memo->setData();
+      else oEdit->send("SetData");
       lEditMode = true;
       nEditCol = colPos();
       if (auto w = asWindow(oEdit)) {

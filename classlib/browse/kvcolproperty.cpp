@@ -358,7 +358,7 @@ int kvColProperty::Celltype(const Value& type, const Value& arg2, const Value& a
 
 kvColProperty& kvColProperty::CalcWidth(int n) {
   auto& label = refLabel();
-  if (!label) {
+  if (!label || label->Status() != 1) {
     label = std::make_shared<gui::VygStatic>(gui::AppDesktop(), nullptr, gui::Point{0, 0}, gui::Size{50, 20},
                                              Value::array({Value::array({15, aFont[1]})}), false);
     label->create();

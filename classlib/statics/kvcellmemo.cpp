@@ -18,6 +18,12 @@ namespace db = platform::db;
 namespace gui = platform::gui;
 
 namespace {
+// The application window while it is on screen; the desktop otherwise.
+gui::WindowPtr memoParent() {
+  auto app = asWindow(GETAPP());
+  return app && app->Status() == 1 ? app : gui::AppDesktop();
+}
+
 gui::Size sizeOf(const Value& size) {
   if (!size.isArray()) return {300, 200};
   return {arrayItem(size, 1).numOr(300), arrayItem(size, 2).numOr(200)};
@@ -26,7 +32,7 @@ gui::Size sizeOf(const Value& size) {
 
 kvCellMemo::kvCellMemo(const std::shared_ptr<kvBrowse>& browse, const std::shared_ptr<kvColProperty>& property,
                        const Value& size)
-    : kvMemoDialog(nullptr, gui::Point{}, sizeOf(size)) {
+    : kvMemoDialog(memoParent(), gui::Point{}, sizeOf(size)) {
   cFName = property ? property->FieldName() : std::string();
   setTitle("Field: <" + cFName + ">");
   Center();

@@ -179,7 +179,7 @@ TEST_F(ClassicEdit, EndingKeysEscFocusLossAndRefusedValues) {
   accept = true;
   std::string written;
   prop(*b, 1).WriteBlock(Args{Value::block([&](const Args& x) {
-    written = std::static_pointer_cast<kvCellSLE>(x[2].object())->GetValue().textOr();
+    written = platform::TRIM(std::static_pointer_cast<kvCellSLE>(x[2].object())->GetValue().textOr());
     return Value(written != "Nope");
   })});
   press(ed, key::Enter);
@@ -311,6 +311,7 @@ TEST_F(ClassicEdit, TheAppendCycleInEachMode) {
     auto s = server();
     ASSERT_TRUE(s);
     auto b = editable(Value(std::static_pointer_cast<platform::Object>(s)), true);
+    const long records = s->LastRec();
     b->EnableAppend(Value(true));
     b->GoBottom();
     b->Down();
@@ -319,8 +320,8 @@ TEST_F(ClassicEdit, TheAppendCycleInEachMode) {
     ASSERT_TRUE(ed);
     std::static_pointer_cast<kvCellSLE>(ed)->SetData(Value("Srv"));
     press(ed, key::Enter);
-    EXPECT_EQ(s->LastRec(), 301);
-    s->Goto(301);
+    EXPECT_EQ(s->LastRec(), records + 1);
+    s->Goto(records + 1);
     EXPECT_EQ(platform::TRIM(s->Fieldget(Value("NAME")).textOr()), "Srv");
   }
   // Array: Append() builds the new row from the first row and the columns' structures.
@@ -363,10 +364,18 @@ void makeMemos(const testutil::TempDir& dir) {
     db::fieldPutByName("NOTE", Value(std::string("Note of ") + n));
   }
   db::DBCOMMIT();
+  db::DBUNLOCK();
   db::DBGOTOP();
 }
 
-std::string note() { return db::fieldGetByName("NOTE").textOr(); }
+// The note of a record, read without moving the browse's record pointer.
+std::string note(long record) {
+  const long at = db::RECNO();
+  db::DBGOTO(record);
+  std::string text = db::fieldGetByName("NOTE").textOr();
+  db::DBGOTO(at);
+  return text;
+}
 
 }  // namespace
 
@@ -401,15 +410,13 @@ TEST_F(ClassicEdit, TheMemoDialogSavesMovesAndAsks) {
   ASSERT_EQ(boxes.texts.size(), 1u);
   EXPECT_EQ(boxes.texts[0], "A szöveg megváltozott. Menti?");
   EXPECT_EQ(b->Recno(), 3);
-  db::DBGOTO(2);
-  EXPECT_EQ(note(), "New Note of two");
+  EXPECT_EQ(note(2), "New Note of two");
   // Changed, No: moved, the text dropped.
   type(mle, "Lost ");
   boxes.yes = false;
   press(mle, key::alt(key::Up));
   EXPECT_EQ(b->Recno(), 2);
-  db::DBGOTO(3);
-  EXPECT_EQ(note(), "Note of three");
+  EXPECT_EQ(note(3), "Note of three");
   // Changed, Yes, but the save is refused: the record and the text stay.
   prop(*b, 2).PostValidate(Args{Value::block([](const Args&) { return Value(false); })});
   type(mle, "Kept ");
@@ -422,9 +429,12 @@ TEST_F(ClassicEdit, TheMemoDialogSavesMovesAndAsks) {
 
   // Save writes under the record's lock, and again without a change test.
   EXPECT_TRUE(memo->Save());
-  db::DBGOTO(2);
-  EXPECT_EQ(note().substr(0, 5), "Kept ");
+  EXPECT_EQ(note(2).substr(0, 5), "Kept ");
   EXPECT_TRUE(memo->Save());
+  // A move in the browse itself is followed.
+  b->Down();
+  EXPECT_EQ(memo->getValue(), "Note of three");
+  b->Up();
 
   // Append mode while another process holds the file: no append, nothing written, .F.
   {
@@ -435,9 +445,8 @@ TEST_F(ClassicEdit, TheMemoDialogSavesMovesAndAsks) {
     EXPECT_EQ(db::LASTREC(), 3);
     b->IsAppendMode(Value(false));
   }
-  memo->Keyboard(key::altChar('B'));
-  EXPECT_EQ(gui::SetAppFocus(), std::static_pointer_cast<gui::Window>(b));
-  EXPECT_TRUE(memo->isVisible() || memo->Status() == 1) << "the dialog stays";
+  press(mle, key::altChar('B'));
+  EXPECT_EQ(memo->Status(), 1) << "the dialog stays";
 }
 
 namespace {

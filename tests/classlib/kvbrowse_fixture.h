@@ -46,7 +46,10 @@ class ClassicBrowse : public xbrowsetest::XBrowse {
   std::shared_ptr<vexa2::kvDbServer> server() {
     Value v = vexa2::OPENDBSERVER(Value(dir / "meals"));
     auto s = v.isObject() ? std::dynamic_pointer_cast<vexa2::kvDbServer>(v.object()) : nullptr;
-    if (s) s->GoTop();
+    if (s) {
+      s->ordListAdd(Value(dir / "meals.ntx"));
+      s->GoTop();
+    }
     return s;
   }
   std::shared_ptr<kvBrowse> browse(gui::Point pos = {10, 20}, gui::Size size = {400, 250}, Value pp = {}) {

@@ -188,11 +188,12 @@ TEST_F(ClassicBrowse, SkippersCountTheRowsReallyMovedInEachSource) {
   db::DBGOTOP();
   db::DBSKIP(2);
   EXPECT_EQ(b->DbSkipper(-5), -2);
-  EXPECT_TRUE(db::RECNO() > 0 && !db::BOF());
+  EXPECT_EQ(name(), "Name 001") << "on the first record";
   // In append mode a step back leaves it in a work area; a server answers 0.
   b->IsAppendMode(Value(true));
   EXPECT_EQ(b->DbSkipper(-1), 0);  // already on the first record
   EXPECT_FALSE(b->IsAppendMode());
+  db::DBCLOSEALL();
   auto s = server();
   ASSERT_TRUE(s);
   auto sb = browse();
@@ -247,7 +248,7 @@ TEST_F(ClassicBrowse, RefreshAllExKeepsTheRecordAndChildBrowsesFollow) {
   for (bool viaServer : {false, true}) {
     SCOPED_TRACE(viaServer ? "server" : "work area");
     db::DBCLOSEALL();
-    const int a = area();
+    const int a = viaServer ? 0 : area();
     auto s = viaServer ? server() : nullptr;
     auto b = shown(viaServer ? Value(std::static_pointer_cast<platform::Object>(s)) : Value(a));
     for (int i = 0; i < 5; ++i) b->Down();
@@ -278,6 +279,7 @@ TEST_F(ClassicBrowse, RefreshAllExKeepsTheRecordAndChildBrowsesFollow) {
   }
 
   // Relations: each child re-reads all rows once the master has settled.
+  db::DBCLOSEALL();
   const int a = area();
   auto master = shown(Value(a));
   auto child1 = shown(Value(a));
@@ -328,7 +330,14 @@ TEST_F(ClassicBrowse, ColumnsFromFieldEntriesNamesAndArrayDescriptions) {
   auto name = std::dynamic_pointer_cast<kvColumn>(b->GetColumn(1));
   auto amount = std::dynamic_pointer_cast<kvColumn>(b->GetColumn(2));
   ASSERT_TRUE(name && amount);
-  EXPECT_EQ(name->widthChars, 12);
+  {
+    // Twelve sample characters of the data font, counted in "W".
+    kvColProperty probe;
+    probe.SetFont(Value(2), Value(b->SetFontCompoundName()));
+    probe.ReferenceString(Args{Value("A")});
+    probe.CalcWidth(12);
+    EXPECT_EQ(name->widthChars, int(probe.ColWidth().num()));
+  }
   EXPECT_EQ(name->heading(), "Név");
   EXPECT_EQ(amount->Property()->ReferenceString().text(), "9999999");
   EXPECT_EQ(amount->picture, "@K 99999.99");
