@@ -118,10 +118,16 @@ gui::Window& kvBrowse::create() {
 
 void kvBrowse::destroy() {
   if (Status() != 1) return;
-  for (const Value& child : Value(aChildObj).items()) {
+  const std::vector<Value> children = aChildObj.items();
+  for (const Value& child : children) {
     if (!child.isObject()) continue;
-    child.object()->send("Hide");
-    child.object()->send("Destroy");
+    if (auto w = asWindow(child.object())) {
+      w->hide();
+      w->destroy();
+    } else {
+      child.object()->send("Hide");
+      child.object()->send("Destroy");
+    }
   }
   VygBrowse::destroy();
 }

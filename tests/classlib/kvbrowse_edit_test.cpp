@@ -447,6 +447,9 @@ TEST_F(ClassicEdit, TheMemoDialogSavesMovesAndAsks) {
   }
   press(mle, key::altChar('B'));
   EXPECT_EQ(memo->Status(), 1) << "the dialog stays";
+  // An open memo dialog goes with its browse.
+  b->Destroy();
+  EXPECT_NE(memo->Status(), 1);
 }
 
 namespace {
