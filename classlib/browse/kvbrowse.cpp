@@ -135,22 +135,23 @@ void kvBrowse::destroy() {
 kvBrowse& kvBrowse::Show() {
   if (!lBuild) {
     lBuild = true;
-    double width = currentSize().w;
-    if (vScroll && widget()) {
-      if (auto* bar = widget()->findChild<QScrollBar*>(); bar && bar->orientation() == Qt::Vertical)
-        width -= bar->sizeHint().width();
-    }
+    // The room the columns have: the grid less its vertical scroll bar.
+    double width = dataAreaWidth();
+    if (width <= 0) width = currentSize().w;
     double sum = 0;
     std::vector<double> widths;
     for (int i = 1; i <= colCount(); ++i) {
-      const double w = columnWidth(i);
-      widths.push_back(w);
-      sum += w;
+      widths.push_back(columnWidth(i));
+      sum += widths.back();
     }
     if (sum < width && lAutoFit && sum > 0) {
+      double used = 0;
       for (int i = 1; i <= colCount(); ++i) {
-        auto c = GetColumn(i);
-        c->width = int(std::round(widths[std::size_t(i - 1)] * width / sum));
+        // Rounded widths may not add up past the room: the last column takes what is left.
+        double w = std::round(widths[std::size_t(i - 1)] * width / sum);
+        if (i == colCount() || used + w > width) w = std::min(w, width - used);
+        GetColumn(i)->width = int(w);
+        used += w;
       }
       VygBrowse::RefreshAll();
     }

@@ -279,6 +279,8 @@ int VygBrowse::colWidth(int col) const {
   return std::max(w + 8, 20);
 }
 
+int VygBrowse::dataAreaWidth() const { return view_ ? viewOf(view_)->dataWidth() : 0; }
+
 int VygBrowse::colX(int col) const {
   int x = 0;
   for (int i = leftCol_; i < col; ++i) x += colWidth(i);

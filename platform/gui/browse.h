@@ -168,6 +168,8 @@ class VygBrowse : public Window {
   int headingHeight() const;
   int rowHeight() const;
   int footingHeight() const;
+  // The width of the data area (without the vertical scroll bar); 0 before creation.
+  int dataAreaWidth() const;
   // A column's width in pixels as painted.
   int columnWidth(int col) const { return col >= 1 && col <= colCount() ? colWidth(col) : 0; }
 

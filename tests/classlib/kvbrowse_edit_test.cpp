@@ -474,6 +474,10 @@ TEST_F(ClassicEdit, ClassicBrowsePictureTableSearchEditorAndMemo) {
   show(b);
   type(b, "Name 12");
   EXPECT_EQ(b->searchWin()->GetData(), "Name 12");
+  int total = 0;
+  for (int i = 1; i <= b->colCount(); ++i) total += b->columnWidth(i);
+  EXPECT_LE(total, b->dataAreaWidth()) << "the fitted columns all show";
+  EXPECT_GE(total, b->dataAreaWidth() - 4);
   auto ed = open(*b);
   ASSERT_TRUE(ed);
   gui::harness::runUntilIdle();

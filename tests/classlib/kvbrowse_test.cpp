@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "classlib/appsvc/objhelpers.h"
+#include "classlib/appsvc/settings.h"
+#include "classlib/appwin/kvcontextmenu.h"
+#include "classlib/dialog/kvdialog.h"
 #include "kvbrowse_fixture.h"
 #include "platform/core/settings.h"
 #include "platform/gui/presparam.h"
@@ -475,4 +479,26 @@ TEST_F(ClassicBrowse, RightClicksGoToTheColumnBlocksOrTheParent) {
   EXPECT_EQ(pending[0].mp1.items()[0].num(), 7 + b->currentPos().x);
   gui::harness::runUntilIdle();
   EXPECT_FALSE(b->CallContextMenu());
+
+  // In a dialog with a context menu a right click, or F10, pops it up at the cursor's cell.
+  auto d = std::make_shared<vexa2::kvDialog>(gui::AppDesktop(), nullptr, gui::Point{100, 100}, gui::Size{500, 350});
+  d->create();
+  auto menu = d->CreateContextMenu(Value("Menu"));
+  auto* m = dynamic_cast<vexa2::kvContextMenu*>(menu.get());
+  ASSERT_NE(m, nullptr);
+  m->AddItem({}, 1, "Törlés");
+  auto inDialog = std::make_shared<kvBrowse>(d->drawingArea(), nullptr, gui::Point{10, 20}, gui::Size{400, 250});
+  inDialog->ConnectDB(Value(a));
+  inDialog->AddColumnDB(Value::array({"NAME"}));
+  show(inDialog);
+  inDialog->ItemRbDown(Value::array({7, 8}), Value::array({1, 1}));
+  gui::harness::runUntilIdle();
+  auto popup = vexa2::asWindow(m->GetMenuBar());
+  ASSERT_TRUE(popup);
+  EXPECT_TRUE(popup->isVisible());
+  popup->hide();
+  press(inDialog, vexa2::CONTEXTMENUKEY());
+  EXPECT_TRUE(popup->isVisible());
+  popup->hide();
+  d->destroy();
 }
