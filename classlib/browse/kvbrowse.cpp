@@ -158,6 +158,8 @@ kvBrowse& kvBrowse::Show() {
   }
   show();
   if (oSearchWin) oSearchWin->show();
+  // The grid paints itself; its frame lies on the parent, drawn when it shows.
+  PaintBrowseFrame();
   return *this;
 }
 

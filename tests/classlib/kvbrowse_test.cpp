@@ -212,6 +212,21 @@ TEST_F(ClassicBrowse, SkippersCountTheRowsReallyMovedInEachSource) {
   EXPECT_EQ(sb->DboSkipper(3), 0);
   EXPECT_FALSE(s->Eof()) << "back on the last record";
 
+  // A scoped server: the browse moves inside the scope only.
+  s->TopScope(Value("Name 010"));
+  s->BottomScope(Value("Name 019"));
+  s->GoTop();
+  auto scoped = shown(Value(std::static_pointer_cast<platform::Object>(s)));
+  scoped->GoTop();
+  EXPECT_EQ(cell(*scoped, scoped->rowPos(), 1), "Name 010");
+  EXPECT_EQ(scoped->filledRows(), 10);
+  scoped->GoBottom();
+  EXPECT_EQ(cell(*scoped, scoped->rowPos(), 1), "Name 019");
+  scoped->Down();
+  EXPECT_EQ(cell(*scoped, scoped->rowPos(), 1), "Name 019");
+  EXPECT_FALSE(scoped->IsAppendMode());
+  s->ClearScope();
+
   // Array: from 3 of 10, -5 answers -2, 20 answers 7; Down on the last with append on adds
   // an element to the caller's array.
   Value data = rows(10);
