@@ -84,6 +84,16 @@ TEST_F(ClassicBrowse, GeometryKeepsTheSearchStripUnderTheGridAndFitsColumnsOnce)
   wide->Show();
   EXPECT_EQ(wide->GetColumn(1)->width, 50);
 
+  // Anchored to the right and top edges: the browse and its strip keep those distances.
+  b->SetResizePos(Value(4));
+  b->OrgDistance(Value::array({15, 30, 20, 40}));
+  form->setSize(gui::Size{600, 480});
+  b->kvDoResize();
+  const gui::Size room = form->currentSize();
+  EXPECT_EQ(b->currentPos().x, room.w - 20 - b->currentSize().w);
+  EXPECT_EQ(b->currentPos().y, room.h - 40 - b->currentSize().h);
+  EXPECT_EQ(b->searchWin()->currentPos().y, b->currentPos().y);
+
   // Presentation parameters: the caller's array gets 115 and keeps its font.
   Value pp = Value::array({Value::array({105, "10.Courier"})});
   auto withFont = browse({10, 20}, {100, 100}, pp);
