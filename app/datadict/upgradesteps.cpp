@@ -175,10 +175,11 @@ void seedWhenEmpty(const std::string& table, const std::vector<Puts>& rows) {
   db::DBCLOSEALL();
 }
 
-void setLetterPosition(const char* section) {
+void setLetterPosition(const char* section, bool onlyMissing = false) {
   platform::sys::IniFile ini;
   const std::string file = platform::pub<std::string>("inifi");
   ini.load(file);
+  if (onlyMissing && (ini.get(section, "xpos") || ini.get(section, "ypos"))) return;
   ini.set(section, "xpos", "1240");
   ini.set(section, "ypos", "2400");
   ini.save();
@@ -450,6 +451,20 @@ void stepV20() {
 }
 
 }  // namespace
+
+void seedLetterTexts() {
+  if (!openExclusive("szov")) return;
+  const bool empty = db::LASTREC() == 0;
+  if (empty) {
+    appendLetter(kReminderOpening, kReminderClosing);
+    appendLetter(kBalanceOpening, kBalanceClosing);
+    db::DBCOMMIT();
+  }
+  db::DBCLOSEALL();
+  if (!empty) return;
+  setLetterPosition("LEVEL", true);
+  setLetterPosition("EGYEN", true);
+}
 
 int SPECTEV() {
   struct Step {

@@ -12,4 +12,9 @@ namespace dorvanw::datadict {
 // Reports nothing; returns 0. Leaves no table open.
 int SPECTEV();
 
+// A new data directory has no letter texts yet (the steps that bring them run only on an
+// older one): while szov is empty, the reminder's and the balance letter's texts are put
+// in, and each letter's address window gets its usual place where the INI has none.
+void seedLetterTexts();
+
 }  // namespace dorvanw::datadict

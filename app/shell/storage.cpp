@@ -110,6 +110,7 @@ StorageSummary checkTables() {
   for (const Value& code : platform::pub<Value>("pub_spec").items()) summary.steps.push_back(code.textOr());
   datadict::seedInstallRows(installDataDirectory());
   datadict::SPECTEV();
+  datadict::seedLetterTexts();
   invoiceprint::seedInvoicePrintData(installDataDirectory());
   db::DBCLOSEALL();
   return summary;
