@@ -18,9 +18,7 @@
 #include "platform/sys/path.h"
 #include "platform/sys/testdir.h"
 #include "platform/text/strings.h"
-#include "proclib/modalsteps.h"
-
-#include <QtCore/QTimer>
+#include "select_fixture.h"
 
 namespace {
 
@@ -67,20 +65,9 @@ std::string fixedText(const std::string& drive, const std::string& root) {
 }
 
 // Esc pressed in the tree, which holds the focus.
-void pressEsc(dlgSelectDir& d) { gui::PostAppEvent(gui::ev::Keyboard, Value(27), Value(), d.oTree); }
+void pressEsc(dlgSelectDir& d) { selecttest::press(d.oTree, 27); }
 
-// Runs the action once a folder dialog shows in its modal run and the queue is empty (the
-// dialog's own creation lets events run, which must not meet the action yet).
-void whenShown(std::function<void(dlgSelectDir&)> action, int tries = 500) {
-  QTimer::singleShot(10, [action = std::move(action), tries]() mutable {
-    auto d = kernotest::openWindow<dlgSelectDir>("dlgSelectDir");
-    if ((!d || !d->isVisible() || !gui::pendingEvents().empty()) && tries > 0) {
-      whenShown(std::move(action), tries - 1);
-      return;
-    }
-    if (d) action(*d);
-  });
-}
+void whenShown(std::function<void(dlgSelectDir&)> action) { selecttest::whenShown<dlgSelectDir>(std::move(action)); }
 
 std::string data(const gui::TreeItemPtr& item) { return item ? item->getData().textOr() : std::string(); }
 
