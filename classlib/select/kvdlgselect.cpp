@@ -12,6 +12,8 @@
 #include "classlib/select/reentry.h"
 #include "classlib/select/source.h"
 #include "classlib/xcolumn/kvxcolumn.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/db/workspace.h"
 #include "platform/gui/presparam.h"
 #include "platform/text/strings.h"
 
@@ -356,6 +358,8 @@ Value KVBROWSECHOICE(const Value& parent, const Value& modeArg, const Value& sou
     if (texts.items()[i].isNil() && defaults.isArray() && defaults.items().size() > i)
       texts.items()[i] = defaults.items()[i];
   const int mode = modeArg.isNumber() ? int(modeArg.num()) : 1;
+  // The grid works in the source's area; the caller's current area is current again after.
+  const platform::db::AreaSelect keepArea(platform::db::SELECT());
   const SelectSource src(source);
   const long before = src.isArray() ? 1 : src.recno();
 

@@ -118,7 +118,7 @@ SourceState::SourceState(const SelectSource& source, const Value& order) : sourc
 
 SourceState::~SourceState() {
   source_.setOrder(Value(order_));
-  source_.go(recno_);
+  if (!keep_) source_.go(recno_);
   source_.resume();
 }
 

@@ -51,11 +51,14 @@ class SourceState {
   SourceState(const SourceState&) = delete;
   SourceState& operator=(const SourceState&) = delete;
   long savedRecno() const { return recno_; }
+  // The table stays where the caller left it instead of going back to the saved record.
+  void keepPosition() { keep_ = true; }
 
  private:
   const SelectSource& source_;
   int order_ = 0;
   long recno_ = 0;
+  bool keep_ = false;
 };
 
 }  // namespace vexa2

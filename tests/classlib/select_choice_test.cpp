@@ -39,15 +39,7 @@ class RecordChoice : public Gui {
  protected:
   void SetUp() override {
     Gui::SetUp();
-    dbfix::makeItems(dir);
-    dbfix::useItems(dir);
-    // A second order, on the name.
-    ASSERT_TRUE(db::DBCREATEINDEX(dir / "itemname.ntx", "NAME"));
-    db::ORDLISTCLEAR();
-    ASSERT_TRUE(db::ORDLISTADD(dir / "items.ntx"));
-    ASSERT_TRUE(db::ORDLISTADD(dir / "itemname.ntx"));
-    db::ORDSETFOCUS(1);
-    area = db::SELECT();
+    area = selecttest::openItemsWithNameOrder(dir);
   }
   void TearDown() override {
     db::DBCLOSEALL();
@@ -58,16 +50,8 @@ class RecordChoice : public Gui {
   }
   static long recno() { return db::RECNO(); }
   // The choice runs while the steps act on it; the result of the call.
-  template <class Call>
-  Value choose(Call call, std::function<void(kvDlgSelect&)> act) {
-    bool acted = false;
-    selecttest::whenShown<kvDlgSelect>([&](kvDlgSelect& d) {
-      act(d);
-      acted = true;
-    });
-    const Value result = call();
-    EXPECT_TRUE(acted);
-    return result;
+  static Value choose(const std::function<Value()>& call, std::function<void(kvDlgSelect&)> act) {
+    return selecttest::choose<kvDlgSelect>(call, std::move(act));
   }
   static void ok(kvDlgSelect& d) { gui::PostAppEvent(gui::ev::Activate, Value(), Value(), d.pbOK); }
   static void cancel(kvDlgSelect& d) { gui::PostAppEvent(gui::ev::Activate, Value(), Value(), d.pbCancel); }

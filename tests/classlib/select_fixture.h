@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "dbserver_fixture.h"
 #include "platform/gui/events.h"
 #include "platform/gui/harness.h"
 
@@ -37,6 +38,35 @@ void whenShown(std::function<void(T&)> action, int tries = 500) {
 // A key pressed in a window, through the queue as a user's key comes.
 inline void press(const std::shared_ptr<platform::gui::Window>& w, int key) {
   platform::gui::PostAppEvent(platform::gui::ev::Keyboard, platform::Value(key), platform::Value(), w);
+}
+
+// items (see dbserver_fixture.h) open in a new area with two orders, the code (1) and the
+// name (2); in code order: A01(2) A02(6) B01(4) B02(1) B03(7) C01(3) C02(9) D01(8) E01(5)
+// E02(10). The area's number.
+inline int openItemsWithNameOrder(const testutil::TempDir& dir) {
+  namespace db = platform::db;
+  dbfix::makeItems(dir);
+  dbfix::useItems(dir);
+  EXPECT_TRUE(db::DBCREATEINDEX(dir / "itemname.ntx", "NAME"));
+  db::ORDLISTCLEAR();
+  EXPECT_TRUE(db::ORDLISTADD(dir / "items.ntx"));
+  EXPECT_TRUE(db::ORDLISTADD(dir / "itemname.ntx"));
+  db::ORDSETFOCUS(1);
+  return db::SELECT();
+}
+
+// Runs the call (which opens a dialog of class T) while the action drives the dialog; the
+// call's result.
+template <class T>
+platform::Value choose(const std::function<platform::Value()>& call, std::function<void(T&)> act) {
+  bool acted = false;
+  whenShown<T>([&](T& d) {
+    act(d);
+    acted = true;
+  });
+  const platform::Value result = call();
+  EXPECT_TRUE(acted);
+  return result;
 }
 
 }  // namespace selecttest
