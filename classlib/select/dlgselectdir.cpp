@@ -7,6 +7,7 @@
 #include "classlib/appsvc/msgbox.h"
 #include "classlib/appsvc/objhelpers.h"
 #include "classlib/dialog/layoutcontrols.h"
+#include "classlib/select/formparts.h"
 #include "classlib/select/netdrives.h"
 #include "classlib/select/reentry.h"
 #include "platform/gui/presparam.h"
@@ -39,12 +40,6 @@ const std::vector<std::string>& englishCaptions() {
   return texts;
 }
 
-Value withFont(Value pp) {
-  if (!pp.isArray()) pp = Value::array();
-  pp.items().push_back(Value::array({gui::pp::Font, "8.Arial"}));
-  return pp;
-}
-
 Value background(long colour) { return Value::array({Value::array({gui::pp::Bg, colour})}); }
 
 std::shared_ptr<kvStatic> label(gui::Point pos, gui::Size size, const std::string& caption, Value pp = {}) {
@@ -53,15 +48,6 @@ std::shared_ptr<kvStatic> label(gui::Point pos, gui::Size size, const std::strin
   t->clipSiblings = true;
   t->options = 4;
   return t;
-}
-
-std::shared_ptr<kvPushButton> button(gui::Point pos, const std::string& caption) {
-  auto b = std::make_shared<kvPushButton>(nullptr, nullptr, pos, gui::Size{100, 28});
-  b->setCaption(caption);
-  b->clipSiblings = true;
-  b->tabStop = true;
-  b->Activate(Value::block([](const Args&) { return Value(); }));  // the logic class sets the action
-  return b;
 }
 
 std::string dataPath(const gui::TreeItemPtr& item) {
@@ -128,7 +114,7 @@ Value CAPCHECK(Value captions) {
 _dlgSelectDir::_dlgSelectDir(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui::Point> pos,
                              std::optional<gui::Size> size, Value presParam, std::optional<bool> visible)
     : kvDialog(parent ? parent : gui::AppDesktop(), std::move(owner), pos.value_or(gui::Point{551, 405}),
-               size.value_or(gui::Size{496, 359}), withFont(std::move(presParam)), visible.value_or(false)) {
+               size.value_or(gui::Size{496, 359}), selectform::withLook(std::move(presParam)), visible.value_or(false)) {
   editControls = Value::array();
   taskList = true;
   setTitle("dlgSelectDir");
@@ -142,11 +128,12 @@ _dlgSelectDir::_dlgSelectDir(gui::WindowPtr parent, gui::WindowPtr owner, std::o
   cmbDrive->clipSiblings = true;
   cmbDrive->type = 3;
   cmbDrive->tabStop = true;
-  pbOk = button({372, 244}, englishCaptions()[2]);
-  pbCancel = button({372, 203}, englishCaptions()[3]);
-  pbConnect = button({372, 120}, englishCaptions()[4]);
-  pbDisconnect = button({372, 80}, englishCaptions()[5]);
-  pbNet = button({372, 29}, englishCaptions()[6]);
+  pbOk = selectform::button({372, 244}, {100, 28}, englishCaptions()[2]);
+  pbCancel = selectform::button({372, 203}, {100, 28}, englishCaptions()[3]);
+  pbConnect = selectform::button({372, 120}, {100, 28}, englishCaptions()[4]);
+  pbDisconnect = selectform::button({372, 80}, {100, 28}, englishCaptions()[5]);
+  pbNet = selectform::button({372, 29}, {100, 28}, englishCaptions()[6]);
+  for (const auto& b : {pbOk, pbCancel, pbConnect, pbDisconnect, pbNet}) b->tabStop = true;
 }
 
 gui::Window& _dlgSelectDir::create() {

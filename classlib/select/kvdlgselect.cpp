@@ -2,19 +2,18 @@
 
 #include <algorithm>
 
-#include "classlib/appsvc/app.h"
 #include "classlib/appsvc/eventloop.h"
 #include "classlib/appsvc/objhelpers.h"
 #include "classlib/appsvc/settings.h"
 #include "classlib/appsvc/sysmsg.h"
 #include "classlib/dialog/apphelp.h"
 #include "classlib/dialog/layoutcontrols.h"
+#include "classlib/select/formparts.h"
 #include "classlib/select/reentry.h"
 #include "classlib/select/source.h"
 #include "classlib/xcolumn/kvxcolumn.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/db/workspace.h"
-#include "platform/gui/presparam.h"
 #include "platform/text/strings.h"
 
 namespace vexa2 {
@@ -32,21 +31,6 @@ constexpr int kCtrlO = 15;
 constexpr int kOkBitmap = 2033, kCancelBitmap = 2035;
 constexpr int kSelectCaptions = 36;
 
-Value withSelectLook(Value pp) {
-  if (!pp.isArray()) pp = Value::array();
-  pp.items().push_back(Value::array({gui::pp::Bg, kDialogBg}));
-  pp.items().push_back(Value::array({gui::pp::Font, "8.Arial"}));
-  return pp;
-}
-
-std::shared_ptr<kvPushButton> button(gui::Point pos, const std::string& caption) {
-  auto b = std::make_shared<kvPushButton>(nullptr, nullptr, pos, gui::Size{100, 24});
-  b->setCaption(caption);
-  b->clipSiblings = true;
-  b->Activate(Value::block([](const Args&) { return Value(); }));  // the caller sets the action
-  return b;
-}
-
 bool positive(const Value& v) { return v.isNumber() && v.num() > 0; }
 
 // A form that keeps selection children: a data edit dialog or a tab edit page.
@@ -62,7 +46,7 @@ bool keepsSelectChildren(const Value& parent) {
 _kvDlgSelect::_kvDlgSelect(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui::Point> pos,
                            std::optional<gui::Size> size, Value presParam, std::optional<bool> visible)
     : kvDialog(parent ? parent : gui::AppDesktop(), std::move(owner), pos.value_or(gui::Point{627, 148}),
-               size.value_or(gui::Size{350, 400}), withSelectLook(std::move(presParam)), visible.value_or(false)) {
+               size.value_or(gui::Size{350, 400}), selectform::withLook(std::move(presParam), kDialogBg), visible.value_or(false)) {
   editControls = Value::array();
   taskList = true;
   setTitle("Neues Formular");
@@ -70,8 +54,8 @@ _kvDlgSelect::_kvDlgSelect(gui::WindowPtr parent, gui::WindowPtr owner, std::opt
   oBrowse->setCaption("");
   oBrowse->clipSiblings = true;
   oBrowse->type = 2;
-  pbCancel = button({205, 5}, "&Abbruch");
-  pbOK = button({36, 5}, "&OK");
+  pbCancel = selectform::button({205, 5}, {100, 24}, "&Abbruch");
+  pbOK = selectform::button({36, 5}, {100, 24}, "&OK");
 }
 
 gui::Window& _kvDlgSelect::create() {
@@ -95,10 +79,7 @@ kvDlgSelect::kvDlgSelect(const Value& source, const Value& columns, const Value&
   aXSize = aOrgSize;
   applySize(size);
   SetModal();
-  if (auto app = std::dynamic_pointer_cast<gui::VygDialog>(GETAPP()); app && app->drawingArea())
-    Center(app->drawingArea());
-  else
-    Center();
+  selectform::centreOverApp(*this);
 
   if (orders.isArray() && !orders.items().empty()) {
     // One pair given alone counts as a list of one pair.
@@ -175,8 +156,7 @@ gui::Window& kvDlgSelect::create() {
     setSize(aXSize);
     oBrowse->setSize({aXSize.w - dx, aXSize.h - dy});
   }
-  if (auto app = std::dynamic_pointer_cast<gui::VygDialog>(GETAPP()); app && app->drawingArea())
-    Center(app->drawingArea());
+  selectform::centreOverApp(*this);
 
   const SelectSource src(uDbf);
   if (src.isTable()) {

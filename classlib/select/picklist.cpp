@@ -1,11 +1,10 @@
 #include "classlib/select/picklist.h"
 
-#include "classlib/appsvc/app.h"
 #include "classlib/appsvc/objhelpers.h"
 #include "classlib/appsvc/sysmsg.h"
 #include "classlib/dialog/layoutcontrols.h"
+#include "classlib/select/formparts.h"
 #include "classlib/select/reentry.h"
-#include "platform/gui/presparam.h"
 
 namespace vexa2 {
 
@@ -22,13 +21,6 @@ constexpr long kDialogBg = -34;
 constexpr int kOkBitmap = 2033, kCancelBitmap = 2035, kUpBitmap = 2066, kDownBitmap = 2067;
 constexpr int kItemUp = 32, kItemDown = 33, kItemLeft = 34, kItemRight = 35;
 
-Value withPickLook(Value pp) {
-  if (!pp.isArray()) pp = Value::array();
-  pp.items().push_back(Value::array({gui::pp::Bg, kDialogBg}));
-  pp.items().push_back(Value::array({gui::pp::Font, "8.Arial"}));
-  return pp;
-}
-
 std::shared_ptr<kvStatic> heading(gui::Point pos) {
   auto t = std::make_shared<kvStatic>(nullptr, nullptr, pos, gui::Size{212, 20});
   t->setCaption("Text");
@@ -42,14 +34,6 @@ std::shared_ptr<kvListBox> list(gui::Point pos) {
   l->clipSiblings = true;
   l->markMode = 3;
   return l;
-}
-
-std::shared_ptr<kvPushButton> button(gui::Point pos, gui::Size size, const std::string& caption) {
-  auto b = std::make_shared<kvPushButton>(nullptr, nullptr, pos, size);
-  b->setCaption(caption);
-  b->clipSiblings = true;
-  b->Activate(Value::block([](const Args&) { return Value(); }));  // the logic class sets the action
-  return b;
 }
 
 // The first text of a message row that holds a list of texts.
@@ -77,19 +61,19 @@ void shift(gui::Window& w, double dx, double dy, double dw, double dh) {
 _dlgPickList::_dlgPickList(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui::Point> pos,
                            std::optional<gui::Size> size, Value presParam, std::optional<bool> visible)
     : kvDialog(parent ? parent : gui::AppDesktop(), std::move(owner), pos.value_or(gui::Point{573, 542}),
-               size.value_or(gui::Size{536, 337}), withPickLook(std::move(presParam)), visible.value_or(false)) {
+               size.value_or(gui::Size{536, 337}), selectform::withLook(std::move(presParam), kDialogBg), visible.value_or(false)) {
   taskList = true;
   setTitle("Neues Formular");
   txtLeft = heading({12, 276});
   lbLeft = list({12, 56});
   txtRight = heading({300, 276});
   lbRight = list({300, 56});
-  pbOkay = button({52, 16}, {128, 24}, "&Okay");
-  pbCancel = button({344, 16}, {128, 24}, "Cancel");
-  pbRight = button({248, 172}, {36, 24}, ">>");
-  pbLeft = button({248, 128}, {36, 24}, "<<");
-  pbUp = button({272, 240}, {24, 24}, "Up");
-  pbDown = button({272, 64}, {24, 24}, "Dn");
+  pbOkay = selectform::button({52, 16}, {128, 24}, "&Okay");
+  pbCancel = selectform::button({344, 16}, {128, 24}, "Cancel");
+  pbRight = selectform::button({248, 172}, {36, 24}, ">>");
+  pbLeft = selectform::button({248, 128}, {36, 24}, "<<");
+  pbUp = selectform::button({272, 240}, {24, 24}, "Up");
+  pbDown = selectform::button({272, 64}, {24, 24}, "Dn");
 }
 
 gui::Window& _dlgPickList::create() {
@@ -263,10 +247,7 @@ Value KVPICKLIST(const Value& title, const Value& left, const Value& right, cons
       right.isArray() ? right : Value::array(), leftHeading.isText() ? leftHeading.text() : std::string("Possible"),
       rightHeading.isText() ? rightHeading.text() : std::string("Selected"), canResize.logicalOr(false));
   if (icon.isNumber() && icon.num() > 0) dialog->icon = int(icon.num());
-  if (auto app = std::dynamic_pointer_cast<gui::VygDialog>(GETAPP()); app && app->drawingArea())
-    dialog->Center(app->drawingArea());
-  else
-    dialog->Center();
+  selectform::centreOverApp(*dialog);
   dialog->SetModal();
   dialog->create();
   const Value ended = dialog->ShowModal();
