@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "classlib/appsvc/app.h"
+#include "classlib/dataform/kvdatadialog.h"
 #include "classlib/select/kvdlgselect.h"
 #include "classlib/xcolumn/kvxcolumn.h"
 #include "dbserver_fixture.h"
@@ -236,6 +237,19 @@ TEST_F(RecordChoice, AServerAndAnArrayAnswerTheirRowsAndANestedCallAnswersZero) 
                               });
   EXPECT_EQ(single.numOr(-1), 5);
   EXPECT_EQ(nested.numOr(-1), 0);
+
+  // A data form keeps the choice as its selection child while it is open.
+  auto form = std::make_shared<vexa2::kvDataEditDialog>(gui::AppDesktop(), nullptr, gui::Point{20, 20}, gui::Size{300, 200});
+  form->create();
+  std::size_t children = 0;
+  choose([&] { return vexa2::KVBROWSESINGLECHOICE(Value(platform::ObjectPtr(form)), Value(server), columns()); },
+         [&](kvDlgSelect& d) {
+           children = form->selectChildren().size();
+           EXPECT_EQ(form->selectChildren().front(), d.shared_from_this());
+           cancel(d);
+         });
+  EXPECT_EQ(children, 1u);
+  EXPECT_TRUE(form->selectChildren().empty());
 
   const Value list = Value::array({Value::array({"alma", 1}), Value::array({"körte", 2}), Value::array({"szilva", 3})});
   const Value arrayColumns = Value::array({Value::array({1, "Gyümölcs", "C", 10, 0, 10})});

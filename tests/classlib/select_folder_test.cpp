@@ -236,6 +236,17 @@ TEST_F(SelectFolder, OnlyTheFolderLineTreeDrivesAndOkCancelShow) {
     for (const auto& hidden : {dialog->pbConnect, dialog->pbDisconnect, dialog->pbNet})
       EXPECT_FALSE(hidden->isVisible()) << flags;
     EXPECT_EQ(dialog->Static1->caption(), "&Mappák:");
+    // No connection can be made from here, and the network rows are the drives: nothing
+    // changes but the network button, which is used once.
+    const auto rows = dialog->aCmbDrive;
+    const auto marked = dialog->oTree->getData();
+    dialog->NetConnection(1);
+    dialog->NetConnection(0);
+    dialog->AddNetDrives();
+    EXPECT_EQ(dialog->aCmbDrive, rows);
+    EXPECT_EQ(dialog->oTree->getData(), marked);
+    EXPECT_EQ(dialog->cmbDrive->GetSelectedData().textOr(), c);
+    EXPECT_FALSE(dialog->pbNet->isEnabled());
     EXPECT_EQ(dialog->pbOk->caption(), "&Rendben");
     dialog->destroy();
   }
