@@ -12,6 +12,7 @@
 #include "classlib/xbrowse/xbrowse.h"
 #include "controls_fixture.h"
 #include "dbserver_fixture.h"
+#include "platform/db/workspace.h"
 #include "platform/text/strings.h"
 #include "select_fixture.h"
 
@@ -173,6 +174,7 @@ TEST_F(SelectValue, KeyChecksRefuseWithTheirMessagesAndPutTheTableBack) {
       EXPECT_EQ(db::RECNO(), c.recno) << c.name;
     }
     EXPECT_EQ(db::INDEXORD(), 1) << c.name;
+    EXPECT_EQ(db::Workspace::current().area(items)->notificationsSuspended(), 0) << c.name;
     EXPECT_TRUE(form->SetValidation()) << c.name << ": validation is on again";
     // A value checked without its field leaves the focus alone.
     if (!c.result && std::string(c.name) != "is key of another type") {
@@ -239,6 +241,7 @@ TEST_F(SelectValue, LongTextsShowTheFieldOfTheCodeAndLeaveTheTableAsFound) {
     EXPECT_EQ(label->caption(), c.shown) << c.name;
     EXPECT_EQ(db::RECNO(), 3) << c.name;
     EXPECT_EQ(db::INDEXORD(), 1) << c.name;
+    EXPECT_EQ(db::Workspace::current().area(items)->notificationsSuspended(), 0) << c.name;
   }
   // From an entry field, through the server, whose scope does not hide the code.
   db::DBCLOSEALL();
