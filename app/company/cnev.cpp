@@ -12,7 +12,7 @@
 #include "app/shell/scopeguard.h"
 #include "classlib/appsvc/app.h"
 #include "classlib/dialog/layoutcontrols.h"
-#include "classlib/selection/kvselectdirectory.h"
+#include "classlib/select/dlgselectdir.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/files.h"

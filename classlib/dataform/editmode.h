@@ -54,6 +54,8 @@ class EditModeMixin {
   double secondsLeft() const { return nTimeCnt; }
   bool counting() const;
   const std::vector<platform::gui::WindowPtr>& disabledBehind() const { return aDlgOk; }
+  // The selection dialogs open over the form.
+  const std::vector<platform::ObjectPtr>& selectChildren() const { return aSelChild; }
 
  protected:
   // ---- what the form supplies

@@ -21,6 +21,7 @@
 #include "app/shell/menutask.h"
 #include "appdata.h"
 #include "classlib/appsvc/app.h"
+#include "classlib/select/dlgselectdir.h"
 #include "formcapture.h"
 #include "openwindow.h"
 #include "otherws.h"
@@ -30,6 +31,7 @@
 #include "platform/gui/dialogs.h"
 #include "platform/gui/harness.h"
 #include "platform/gui/keys.h"
+#include "platform/sys/files.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "proclib/browse/dbr.h"
@@ -51,6 +53,26 @@ using namespace dorvanw::company;
 namespace {
 
 std::string trimmed(const Value& v) { return platform::TRIM(v.textOr()); }
+
+template <class T>
+bool isClosed() {
+  return !isOpen<T>();
+}
+
+// A folder dialog shown in its modal run (its creation already lets events run).
+bool folderDialogShown() {
+  auto chooser = window<vexa2::dlgSelectDir>();
+  return chooser && chooser->isVisible();
+}
+
+// Opens the folder dialog's tree down to the folder, marks it and presses OK.
+void chooseFolder(vexa2::dlgSelectDir& chooser, const std::string& folder) {
+  chooser.cDefPath = folder;
+  chooser.ScanDriveFolder();
+  gui::harness::runUntilIdle();
+  ASSERT_EQ(chooser.oTree->getData()->getData().textOr(), folder);
+  gui::PostAppEvent(gui::ev::Activate, Value(), Value(), chooser.pbOk);
+}
 
 // A folder short enough for the 25 characters of a stored GULARD folder, optionally with
 // GULARD's menu table in it; removed with everything in it.
@@ -291,20 +313,36 @@ TEST_F(Company, TheMenuTaskAddsTheMissingRecordAndTheFormTakesAFolderAndPredeces
     form->vizsgal(2);
     EXPECT_TRUE(form->ckut->isVisible());
     EXPECT_FALSE(form->s_atado->isVisible());
-    gui::harness::onNextFileDialog("Gulard útvonal", tooLong + "menu.dbf");
-    form->dir();
-    EXPECT_EQ(boxes.texts().back(), "Az útvonal túl hosszú, legfeljebb 25 karakter lehet!");
-    EXPECT_EQ(trimmed(form->ckut->GetData()), "") << "the field keeps its value";
-    gui::harness::onNextFileDialog("Gulard útvonal", folder + "menu.dbf");
-    form->dir();
-    EXPECT_EQ(trimmed(form->ckut->GetData()), folder);
-    gui::harness::onNextFileDialog("Gulard útvonal", std::nullopt);
-    form->dir();
-    EXPECT_EQ(trimmed(form->ckut->GetData()), "") << "cancelling empties the field";
-    gui::harness::onNextFileDialog("Gulard útvonal", folder + "menu.dbf");
+    // The folder dialog opens at the current folder; the user opens the tree down to a
+    // folder (as the dialog opens a start folder) and confirms it.
     form->dir();
   });
-  steps->addWhen(isOpen<CNEV>, [] { window<CNEV>()->joge(); });
+  steps->addWhen(folderDialogShown, [&] {
+    auto chooser = window<vexa2::dlgSelectDir>();
+    EXPECT_EQ(chooser->getTitle(), "Gulard útvonal");
+    EXPECT_EQ(chooser->oTree->getData()->getData().textOr(), platform::sys::currentDirectory());
+    chooseFolder(*chooser, tooLong);
+  });
+  steps->addWhen(isClosed<vexa2::dlgSelectDir>, [&] {
+    auto form = window<CNEV>();
+    EXPECT_EQ(boxes.texts().back(), "Az útvonal túl hosszú, legfeljebb 25 karakter lehet!");
+    EXPECT_EQ(trimmed(form->ckut->GetData()), "") << "the field keeps its value";
+    form->dir();
+  });
+  steps->addWhen(folderDialogShown, [&] { chooseFolder(*window<vexa2::dlgSelectDir>(), folder); });
+  steps->addWhen(isClosed<vexa2::dlgSelectDir>, [&] {
+    auto form = window<CNEV>();
+    EXPECT_EQ(trimmed(form->ckut->GetData()), folder);
+    form->dir();
+  });
+  steps->addWhen(folderDialogShown, [] { gui::PostAppEvent(gui::ev::Activate, Value(), Value(), window<vexa2::dlgSelectDir>()->pbCancel); });
+  steps->addWhen(isClosed<vexa2::dlgSelectDir>, [&] {
+    auto form = window<CNEV>();
+    EXPECT_EQ(trimmed(form->ckut->GetData()), "") << "cancelling empties the field";
+    form->dir();
+  });
+  steps->addWhen(folderDialogShown, [&] { chooseFolder(*window<vexa2::dlgSelectDir>(), folder); });
+  steps->addWhen(isClosed<vexa2::dlgSelectDir>, [] { window<CNEV>()->joge(); });
   steps->addWhen(isOpen<dorvanw::calendar::JOGELOD>, [] {
     auto view = window<dorvanw::calendar::JOGELOD>();
     EXPECT_EQ(view->getTitle(), "Jogelőd adatai");
