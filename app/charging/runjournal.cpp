@@ -260,9 +260,12 @@ void undoUnit(const Unit& u) {
     const std::string& kind = f[0];
     if (kind == "NUM" && f.size() > 2) {
       giveNumberBack(areas, std::strtod(f[2].c_str(), nullptr));
-    } else if (kind == "SUM" && f.size() > 5 && areas.select(f[2])) {
+    } else if (kind == "SUM" && f.size() > 6 && areas.select(f[2])) {
+      // Still the value before the change: the change was never written.
       lockRecord(std::atol(f[3].c_str()));
-      db::fieldPutByName(f[4], Value(db::fieldGetByName(f[4]).numOr(0) - std::strtod(f[5].c_str(), nullptr)));
+      const double now = db::fieldGetByName(f[4]).numOr(0);
+      if (now != std::strtod(f[6].c_str(), nullptr))
+        db::fieldPutByName(f[4], Value(now - std::strtod(f[5].c_str(), nullptr)));
       release();
     } else if (kind == "APPEND" && f.size() > 3 && areas.select(f[2])) {
       lockRecord(std::atol(f[3].c_str()));
@@ -356,7 +359,7 @@ void JournalUnit::appended() {
 void JournalUnit::sum(const std::string& field, double delta) {
   step("sum");
   add("SUM", escape(tableOfArea()) + "\t" + std::to_string(db::RECNO()) + "\t" + escape(platform::UPPER(field)) + "\t" +
-                 numText(delta));
+                 numText(delta) + "\t" + numText(db::fieldGetByName(field).numOr(0)));
 }
 
 void JournalUnit::number(double taken) {

@@ -5,7 +5,8 @@
 // line stays locked by the process until the unit is marked done. Before a record changes
 // its old contents go in; before an append the intention goes in, after it the record's
 // number; a sum field (a person's totals, an invoice's paid amount) goes in as the change
-// made to it, so that undoing it never loses what another workstation added meanwhile.
+// made to it (with the value it had), so that undoing it never loses what another
+// workstation added meanwhile.
 //
 // A process that dies leaves its unit open and unlocked: every billing task first undoes
 // such units (undoBrokenUnits). The charging run adds its own lines around its units (its
