@@ -282,7 +282,7 @@ double stornoWrites(const std::string& wazon, double wutolso, const std::string&
 void connectInvoiceGrids(kerno::DBR& fej, kerno::DBR& tet, const InvoiceGridWidths& widths,
                          std::function<void()> chosen, std::function<void()> settled) {
   tet.ConnectDb(db::SELECT("SZLATET"));
-  itemGridColumns(tet, 22);
+  itemGridColumns(tet, 22, 8);
   tet.hScroll = false;
   fej.ConnectDb(db::SELECT("SZLAFEJ"));
   fej.EnableOrder(Value(true));
@@ -319,6 +319,8 @@ void invoiceGridColumns(kerno::DBR& grid, int addresseeWidth, int codeWidth, int
   cols.push_back(Value::array({Value("Összeg"), Value("ESZOSSZ"), none, Value(8)}));
   Value defs = Value::array();
   for (Value& c : cols) defs.items().push_back(std::move(c));
+  const shell::SelectedAreaGuard back;
+  db::DBSELECTAREA("SZLAFEJ");
   const Value made = grid.AddColumnDB(defs);
   if (!made.isArray()) return;
   for (std::size_t i = 0; i < 3 && i < made.items().size(); ++i)
@@ -327,7 +329,10 @@ void invoiceGridColumns(kerno::DBR& grid, int addresseeWidth, int codeWidth, int
         c->colorBlock = Value::block([](const Args&) { return statusColours(num("SZLAFEJ->EJEL")); });
 }
 
-void itemGridColumns(kerno::DBR& grid, int textWidth) {
+void itemGridColumns(kerno::DBR& grid, int textWidth, int grossWidth) {
+  // The grid reads its fields through the alias selected when its columns are made.
+  const shell::SelectedAreaGuard back;
+  db::DBSELECTAREA("SZLATET");
   const Value none;
   auto block = [](std::function<Value()> f) { return Value::block([f](const Args&) { return f(); }); };
   grid.AddColumnDB(Value::array(
@@ -339,7 +344,7 @@ void itemGridColumns(kerno::DBR& grid, int textWidth) {
        Value::array({Value("Mee"), Value("TME"), none, Value(4)}),
        Value::array({Value("Áfa"), block([] { return shell::JIXSEEK("afa", db::fieldGetByName("SZLATET->TAFA"), "SZOV"); }),
                      none, Value(5)}),
-       Value::array({Value("Bruttó"), Value("BELAD"), none, Value(8)})}));
+       Value::array({Value("Bruttó"), Value("BELAD"), none, Value(grossWidth)})}));
 }
 
 std::shared_ptr<vexa2::kvStatic> legendLabel(gui::Point pos, gui::Size size, const std::string& caption, long fill) {

@@ -78,8 +78,8 @@ void connectInvoiceGrids(kerno::DBR& fej, kerno::DBR& tet, const InvoiceGridWidt
 // addressee code and name, person's name (when personWidth), person code (when codeWidth),
 // payment mode, date, total; the first three coloured by the row's status.
 void invoiceGridColumns(kerno::DBR& grid, int addresseeWidth, int codeWidth, int personWidth);
-// The item grid's columns (the Áru width given).
-void itemGridColumns(kerno::DBR& grid, int textWidth);
+// The item grid's columns over szlatet (the widths of the text and the gross given).
+void itemGridColumns(kerno::DBR& grid, int textWidth, int grossWidth);
 // A legend label of the status colours: centred caption on the fill colour.
 std::shared_ptr<vexa2::kvStatic> legendLabel(platform::gui::Point pos, platform::gui::Size size,
                                              const std::string& caption, long fill);

@@ -8,6 +8,7 @@
 #include "app/common/layoutparts.h"
 #include "app/groups/groupparts.h"
 #include "app/invoices/invoicedoc.h"
+#include "app/invoices/storno.h"
 #include "app/invoices/tasks.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/lookups.h"
@@ -51,21 +52,6 @@ void holdItems(double serial, const std::string& year) {
   db::DBSETSCOPE(db::scope::Top, key);
   db::DBSETSCOPE(db::scope::Bottom, key);
   db::DBGOTOP();
-}
-
-Value itemColumns() {
-  const Value none;
-  auto block = [](std::function<Value()> f) { return Value::block([f](const Args&) { return f(); }); };
-  return Value::array(
-      {Value::array({Value("TS"), Value("TETSORSZ"), none, Value(3)}),
-       Value::array({Value("Áru / szolgáltatás"), block([] { return Value(platform::ALLTRIM(text("SZLATET->TNEV1"))); }),
-                     none, Value(20)}),
-       Value::array({Value("Egységár"), Value("TELAD"), none, Value(8)}),
-       Value::array({Value("Mennyiség"), Value("TMENNY"), none, Value(6)}),
-       Value::array({Value("Mee"), Value("TME"), none, Value(4)}),
-       Value::array({Value("Áfa"), block([] { return shell::JIXSEEK("afa", db::fieldGetByName("SZLATET->TAFA"), "SZOV"); }),
-                     none, Value(5)}),
-       Value::array({Value("Bruttó"), Value("BELAD"), none, Value(7)})});
 }
 
 }  // namespace
@@ -182,7 +168,7 @@ SZLAKEP::SZLAKEP(MakingTask& t, Value rows, gui::WindowPtr parent, gui::WindowPt
     return Value();
   };
   b_tet->ConnectDb(db::SELECT("SZLATET"));
-  b_tet->AddColumnDB(itemColumns());
+  itemGridColumns(*b_tet, 20, 7);
   b_tet->cursorMode = 3;
   b_tet->hScroll = false;
   b_fej->connectarray(tmbfej);
