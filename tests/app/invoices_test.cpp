@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <tuple>
 
 #include "app/charging/runjournal.h"
 #include "app/common/calendar.h"
@@ -349,10 +350,20 @@ TEST_F(Invoices, ChequeLayoutsPutTheFurtherCopiesIntoASecondListInLayoutN) {
 
 TEST_F(Invoices, SampleEscapeMissingItemsReversedRangesAndAMissingCalendarLeaveInvoicesPrepared) {
   d.invoiceHead(104, kYear, "00001", "S0001", "1", 100, status::Prepared);  // without items
+  for (const auto& [serial, person, mode] : std::vector<std::tuple<double, std::string, std::string>>{
+           {106, "00001", "1"}, {107, "00002", "2"}, {108, "00001", "1"}}) {
+    d.invoiceHead(serial, kYear, person, person == "00001" ? "S0001" : "S0002", mode, 300, status::Prepared);
+    d.invoiceLine(serial, kYear, 1, 1, 236.22, 300);
+  }
   MakingTask task;
   auto s = screen(task);
-  ASSERT_EQ(s->tmbfej.items().size(), 3u);
-  s->b_fej->recno(1);
+  ASSERT_EQ(s->tmbfej.items().size(), 6u);
+  auto rowOfSerial = [&s](double serial) {
+    for (std::size_t n = 0; n < s->tmbfej.items().size(); ++n)
+      if (s->tmbfej.items()[n].items()[0].numOr(0) == serial) return int(n + 1);
+    return 0;
+  };
+  s->b_fej->recno(rowOfSerial(101));
   s->minta();
   ASSERT_EQ(printed.lists.size(), 1u);
   EXPECT_EQ(printed.lists[0].title, "Számla MINTA");
@@ -360,20 +371,19 @@ TEST_F(Invoices, SampleEscapeMissingItemsReversedRangesAndAMissingCalendarLeaveI
     apptest::Inputs escape;
     s->nyomtat();
   }
-  for (int n = 1; n <= 3; ++n)
-    if (s->tmbfej.items()[size_t(n - 1)].items()[0].numOr(0) == 104) s->b_fej->recno(n);
+  s->b_fej->recno(rowOfSerial(104));
   s->nyomtat();
   EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Nincs tétele a számlának!"});
   for (const double serial : {101.0, 102.0, 104.0})
     EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", serial), "EJEL"), status::Prepared) << serial;
-  EXPECT_TRUE(events(d).empty());
-  EXPECT_EQ(s->tmbfej.items().size(), 3u);
+  EXPECT_TRUE(events(d).empty()) << "a sample and an escape write nothing";
+  EXPECT_EQ(s->tmbfej.items().size(), 6u);
 
-  // A reversed range issues nothing; a calendar without the month of a due date stops the
-  // range at that invoice, which stays prepared.
-  for (const auto& [from, to] : std::vector<std::pair<double, double>>{{110, 100}, {100, 110}}) {
-    if (from < to) d.remove("bnap", "EVHO", platform::LEFT(platform::DTOS(kToday), 6));
-    apptest::Inputs inputs({Value(1), Value(1)});
+  // A reversed range issues nothing. A range goes on past an invoice without items with the
+  // copies chosen for its first; a calendar without the month of a due date stops it there.
+  apptest::Inputs inputs({Value(1), Value(2), Value(1), Value(2)});
+  for (const auto& [from, to] : std::vector<std::pair<double, double>>{{110, 100}, {100, 106}, {107, 108}}) {
+    if (from == 107) d.remove("bnap", "EVHO", platform::LEFT(platform::DTOS(kToday), 6));
     auto driver = apptest::Steps::make(true);
     driver->addWhen([] { return apptest::isOpen<SZUKELO>(); }, [from = from, to = to] {
       auto r = apptest::window<SZUKELO>();
@@ -385,11 +395,27 @@ TEST_F(Invoices, SampleEscapeMissingItemsReversedRangesAndAMissingCalendarLeaveI
     s->nyomtat2();
     driver->release();
   }
-  EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", 101), "EJEL"), status::Issued) << "cash needs no calendar";
-  EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", 102), "EJEL"), status::Prepared);
-  for (const Row& item : itemsOf(d, 102)) EXPECT_EQ(num(item, "TJEL"), item::Made);
+  for (const double serial : {101.0, 102.0, 106.0})
+    EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", serial), "EJEL"), status::Issued) << serial;
+  EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", 106), "MAS_SZ"), 2) << "the copies chosen for the range";
+  for (const double serial : {104.0, 107.0, 108.0})
+    EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", serial), "EJEL"), status::Prepared) << serial;
+  for (const Row& item : itemsOf(d, 107)) EXPECT_EQ(num(item, "TJEL"), item::Made);
   EXPECT_EQ(boxes.texts().back(), "Nincs a Naptárban ilyen dátum!");
-  EXPECT_EQ(events(d), std::vector<std::string>{"Számla nyomtatás (       101)"});
+  EXPECT_EQ(events(d), (std::vector<std::string>{"Számla nyomtatás (       101)", "Számla nyomtatás (       102)",
+                                                 "Számla nyomtatás (       106)"}));
+  ASSERT_EQ(printed.lists.size(), 2u) << "one list for the whole range";
+  EXPECT_EQ(printed.lists[1].title, "Számla 101");
+  EXPECT_EQ(count(printed.lists[1].text, "Készült 2 példányban."), 3);
+  EXPECT_EQ(s->tmbfej.items().size(), 3u) << "rebuilt from the table";
+
+  MakingTask view;
+  view.keszit = "E";
+  db::DBCLOSEALL();
+  auto e = screen(view);
+  EXPECT_EQ(e->getTitle(), "Számla előkészítés");
+  e->nyomtat();
+  EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", 104), "EJEL"), status::Prepared) << "view only";
 }
 
 TEST_F(Invoices, TheRangeDialogHandsBackWhatWasTypedOnOkOnly) {
