@@ -273,6 +273,8 @@ TEST_F(Invoices, EachPayerGroupListsItsPreparedInvoicesAndTheOthersForceThePlain
 }
 
 TEST_F(Invoices, TheMenuRowsIssueOneInvoiceAndARangeDatedByPaymentModeInTheCopiesChosen) {
+  d.remove("szlafej", "ESORSZ", "102");
+  d.invoiceHead(102, kYear, "00002", "S0002", "2", 800, status::Prepared, {{"ELOJEL", Value("1")}});  // an advance
   apptest::Inputs inputs({Value(3), Value(1), Value(4)});
   std::string title;
   steps->addWhen([] { return apptest::isOpen<SZLAKEP>(); }, [&title] {
@@ -326,6 +328,8 @@ TEST_F(Invoices, TheMenuRowsIssueOneInvoiceAndARangeDatedByPaymentModeInTheCopie
   EXPECT_EQ(count(printed.lists[0].text, "SZÁMLA"), 3) << "three copies of one page";
   EXPECT_EQ(printed.lists[1].title, "Számla 102");
   EXPECT_NE(printed.lists[1].text.find("Készült 4 példányban."), std::string::npos);
+  EXPECT_NE(printed.lists[1].text.find("ELŐLEG"), std::string::npos) << "an advance invoice prints as one";
+  EXPECT_EQ(printed.lists[0].text.find("ELŐLEG"), std::string::npos);
   EXPECT_TRUE(platform::pub<bool>("kilephet")) << "the menu is released";
 }
 
@@ -367,6 +371,7 @@ TEST_F(Invoices, SampleEscapeMissingItemsReversedRangesAndAMissingCalendarLeaveI
   s->minta();
   ASSERT_EQ(printed.lists.size(), 1u);
   EXPECT_EQ(printed.lists[0].title, "Számla MINTA");
+  EXPECT_NE(printed.lists[0].text.find("MINTA"), std::string::npos) << "the sample title";
   {
     apptest::Inputs escape;
     s->nyomtat();
@@ -568,6 +573,7 @@ TEST_F(Storno, TheMenuRowCancelsTheLastInvoiceReopensWhatItClosedAndPrintsTheSto
   EXPECT_EQ(events(d), std::vector<std::string>{"Sztornó számla nyomtatás (       104)"});
   ASSERT_EQ(printed.lists.size(), 1u);
   EXPECT_EQ(printed.lists[0].title, "Számla 104");
+  EXPECT_NE(printed.lists[0].text.find("SZTORNÓ"), std::string::npos);
   EXPECT_NE(printed.lists[0].text.find("1./2 példány"), std::string::npos);
   EXPECT_NE(printed.lists[0].text.find("2./2 példány"), std::string::npos);
 }
