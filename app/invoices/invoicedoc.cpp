@@ -140,6 +140,14 @@ void printNewDocument(double number, int kind, int copies, int stated, const Inv
   list.finish();
 }
 
+bool selectPerson(const std::string& code) {
+  db::DBSELECTAREA("ATORZS");
+  const int order = db::DBSETORDER(3);
+  const bool found = db::DBSEEK(Value(code));
+  db::DBSETORDER(order);
+  return found;
+}
+
 std::string invoiceYearNow() {
   const auto v = platform::memvarGet("ctargyev");
   return v && v->isText() && !v->text().empty() ? v->text() : platform::STR(platform::YEAR(platform::DATE()), 4);

@@ -100,6 +100,9 @@ InvoiceListWatch& invoiceListWatch();
 // on a list titled by its number, printing obligatory.
 void printNewDocument(double number, int kind, int copies, int stated, const InvoicePrintSettings& settings);
 
+// Selects atorzs on the person of the code (its order kept); false when there is none.
+bool selectPerson(const std::string& code);
+
 // The year of new invoices: ctargyev, the current year when it is not set.
 std::string invoiceYearNow();
 

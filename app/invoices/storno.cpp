@@ -194,7 +194,7 @@ double stornoWrites(const std::string& wazon, double wutolso, const std::string&
   db::DBCLOSEAREA();
 
   // The person's invoiced sum and count.
-  db::DBSELECTAREA("ATORZS");
+  selectPerson(wazon);
   kerno::REC_LOCK();
   unit.sum("PASZKI", stornoTotal);
   unit.sum("PADBKI", 1);

@@ -23,7 +23,7 @@ namespace dorvanw::invoices {
 // The write phase of a storno, one unit of the billing journal. szlafej (order 6, held to
 // the person's invoices of the year) stands on the chosen invoice, locked by the caller
 // and found to be the person's last of the year in a status that may be cancelled;
-// szlatet, atorzs (on the person), roro, ment_ink and paramet are open. Returns the storno
+// szlatet, atorzs, roro, ment_ink and paramet are open. Returns the storno
 // invoice's number; szlafej stands on it.
 double stornoWrites(const std::string& wazon, double wutolso, const std::string& ctargyev);
 

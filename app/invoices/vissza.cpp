@@ -233,7 +233,7 @@ double refundWrites(const RefundTask& task) {
   }
   const Cents total = T + R;
 
-  db::DBSELECTAREA("ATORZS");
+  selectPerson(task.wazon);
   kerno::REC_LOCK();
   unit.sum("PASZKI", money(total));
   unit.sum("PADBKI", 1);

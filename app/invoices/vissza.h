@@ -51,7 +51,7 @@ double refundTotal(const std::vector<RefundLine>& lines);
 
 // The writes of a refund, one unit of the billing journal: saved fee changes consumed,
 // the lines cleared, a number taken, the person's invoiced sum, the correcting invoice and
-// its lines. Tables: inka (order 2), ment_ink, atorzs on the person, the rest opened when
+// its lines. Tables: inka (order 2) and atorzs open, the rest opened when
 // needed. Returns the invoice's number; szlafej stands on it.
 double refundWrites(const RefundTask& task);
 
