@@ -178,6 +178,9 @@ class Invoices : public ::testing::Test {
     steps->release();
     gui::harness::runUntilIdle(50);
     db::DBCLOSEALL();
+    // The print settings of the run as the other tests expect them.
+    for (const char* name : {"oIni", "pub_pshow", "pub_prev"}) platform::setPub(name, Value());
+    platform::print::setPdfFolder("");
   }
   // The invoice making task's tables, as KISZAM opens them, and its rows.
   Value openMaking(MakingTask& task) {
