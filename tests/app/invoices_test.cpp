@@ -678,6 +678,21 @@ class Refund : public Invoices {
   std::string ref;
 };
 
+// Kiss Anna's refund as the task sets it up (rounding on, no discounts), her listed lines
+// read with the tables the dialog has open; check gets their net up to the start date.
+RefundTask kissAnnasRefund(double& check) {
+  RefundTask task;
+  task.wazon = "00001";
+  task.nev = "Kiss Anna";
+  task.skod = "S0001";
+  task.year = kYear;
+  task.f_ker = "I";
+  task.kezd = kToday;
+  for (const char* t : {"menu", "terites", "inka", "atorzs"}) kerno::NYIT(Value(0), t);
+  task.lines = refundLines("00001", kToday, check);
+  return task;
+}
+
 TEST_F(Refund, TheMenuRowSettlesChangedMealsByARoundedCorrectingInvoice) {
   apptest::Inputs inputs({Value(1), Value(2)});
   double shownTotal = 0;
@@ -737,23 +752,11 @@ TEST_F(Refund, DiscountLinesPerMenuAndPriceAndTheSupplementGroup) {
   d.add("ment_ink", {{{"IG_KOD", Value("00001")}, {"DATUM", Value(day(-2))}, {"MENU_K", Value("0001")},
                       {"ALAPFT", Value(600)}, {"STADAG", Value(300)}, {"TADAG", Value(200)},
                       {"SZLASZ", Value(invoiceRef(77, kYear))}}});
-  RefundTask task;
-  task.wazon = "00001";
-  task.nev = "Kiss Anna";
-  task.skod = "S0002";  // left out of rounding
-  task.year = kYear;
-  task.f_kiskod = "S0002";
-  task.f_ker = "I";
-  task.kedvkell = true;
-  task.kezd = kToday;
-  kerno::NYIT(Value(0), "menu");
-  kerno::NYIT(Value(0), "terites");
-  kerno::NYIT(Value(0), "inka");
-  kerno::NYIT(Value(0), "atorzs");
-  db::DBSETORDER(3);
-  db::DBSEEK(Value("00001"));
   double check = 0;
-  task.lines = refundLines("00001", kToday, check);
+  RefundTask task = kissAnnasRefund(check);
+  task.skod = "S0002";  // left out of rounding
+  task.f_kiskod = "S0002";
+  task.kedvkell = true;
   EXPECT_EQ(check, -733);
   ASSERT_EQ(task.lines.size(), 2u);
   EXPECT_EQ(task.lines[0].walapar, 500);
@@ -773,6 +776,21 @@ TEST_F(Refund, DiscountLinesPerMenuAndPriceAndTheSupplementGroup) {
                                            "0002 0 300 Étkezési térítési díj kedvezménye"}));
   EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", 104), "ESZOSSZ"), -733) << "no rounding for a listed addressee";
   EXPECT_TRUE(d.rows("ment_ink").empty()) << "the saved line is consumed";
+}
+
+TEST_F(Refund, ANothingToPayTotalWithoutZeroLinesLeavesTheHeaderAlone) {
+  d.menuLine("00001", day(-1), "0001", 733, "*", 0, "P", ref);  // a portion added: +733 nets to 0
+  double check = 0;
+  RefundTask task = kissAnnasRefund(check);
+  task.szlaw = true;
+  ASSERT_EQ(task.lines.size(), 3u);
+  EXPECT_EQ(check, 0);
+  EXPECT_EQ(refundWrites(task), 104);
+  db::DBCLOSEALL();
+  const Row head = rowOf(d, "szlafej", "ESORSZ", 104);
+  EXPECT_EQ(num(head, "ESZOSSZ"), 0) << "no rounding of 0";
+  EXPECT_EQ(num(head, "ETETEL"), 0);
+  EXPECT_TRUE(itemsOf(d, 104).empty());
 }
 
 TEST_F(Refund, EscapeAtTheCopiesAndLinesAfterTheStartDateWriteNothing) {
@@ -953,21 +971,8 @@ TEST_F(Storno, AStornoKilledHalfWayIsUndone) {
 
 TEST_F(Refund, ARefundKilledHalfWayIsUndoneAndANumberTakenSinceIsReportedMissing) {
   auto refund = [] {
-    RefundTask task;
-    task.wazon = "00001";
-    task.nev = "Kiss Anna";
-    task.skod = "S0001";
-    task.year = kYear;
-    task.f_ker = "I";
-    task.kezd = kToday;
-    kerno::NYIT(Value(0), "menu");
-    kerno::NYIT(Value(0), "terites");
-    kerno::NYIT(Value(0), "inka");
-    kerno::NYIT(Value(0), "atorzs");
-    db::DBSETORDER(3);
-    db::DBSEEK(Value("00001"));
     double check = 0;
-    task.lines = refundLines("00001", kToday, check);
+    const RefundTask task = kissAnnasRefund(check);
     refundWrites(task);
   };
   killedAtEveryStep(d, refund);
