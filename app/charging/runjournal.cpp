@@ -95,7 +95,7 @@ std::string numText(double v) {
 
 std::string encode(const Value& v) {
   if (v.isText()) return std::string(1, 'C').append(escape(v.text()));
-  if (v.isNumber()) return "N" + numText(v.num());
+  if (v.isNumber()) return std::string(1, 'N').append(numText(v.num()));
   if (v.isDate()) return std::string(1, 'D').append(platform::DTOS(v.date()));
   if (v.isLogical()) return v.logical() ? "LT" : "LF";
   return "U";
