@@ -236,8 +236,11 @@ void ChargeRun::closing() {
   if (oldClose.isDate() && oldClose.date() > wtvzar) wtvzar = oldClose.date();
   db::fieldPutByName("TVZAR", Value(wtvzar));
   db::DBCOMMIT();
-  if (volt)
-    shell::EESEMIR("A", "Terhelés véglegesités " + platform::DTOC(kezd) + "-" + platform::DTOC(veg));
+  if (volt) {
+    const std::string text = "Terhelés véglegesités " + platform::DTOC(kezd) + "-" + platform::DTOC(veg);
+    if (journal_) journal_->event("A", text);
+    else shell::EESEMIR("A", text);
+  }
   else
     kerno::HIBAUZ("Nincs elszámolható tétel!");
 }
@@ -254,6 +257,8 @@ Value S_AUTO() {
   }
   kerno::NYIT(Value(0), "archivt");
   kerno::NYIT(Value(0), "terites");
+  // Units of billing tasks that died are undone first, a broken-off run's own among them.
+  const bool undone = undoBrokenUnits();
   RunJournal journal;
   const auto pending = journal.unfinished();
   kerno::NYIT(Value(0), "szlafej");
@@ -286,6 +291,7 @@ Value S_AUTO() {
     run.kezd = pending->kezd;
     run.veg = pending->veg;
   } else {
+    if (undone) tellUndone();
     // The period dialog checks the period's months against the calendar (bnap open).
     PeriodContext period;
     if (!FOZOSNAP(2, period, std::string("veglegesit"))) {

@@ -165,8 +165,15 @@ struct ChargeRun {
   void jBefore() {
     if (journal_) journal_->before();
   }
+  void jAdding() {
+    if (journal_) journal_->adding();
+  }
   void jAppended() {
     if (journal_) journal_->appended();
+  }
+  // The field of the current record is about to change by delta (a person's totals).
+  void jSum(const std::string& field, double delta) {
+    if (journal_) journal_->sum(field, delta);
   }
 
  private:

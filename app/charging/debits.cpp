@@ -26,6 +26,7 @@ std::string zeros(Cents c, int width) { return platform::STRZERO(money(roundFori
 void otpItem(ChargeRun& run, int serial, const std::string& amount, const std::string& payer, const std::string& account,
              const std::string& name, const std::string& tail) {
   db::DBSELECTAREA("OTP_TET");
+  run.jAdding();
   kerno::ADD_REC();
   run.jAppended();
   put("OT1", "88000");
@@ -49,6 +50,7 @@ void giroItem(ChargeRun& run, int serial, const std::string& amount, const std::
               const std::string& name, const std::string& address, const std::string& addressee,
               const std::string& payer) {
   db::DBSELECTAREA("OTP_TET");
+  run.jAdding();
   kerno::ADD_REC();
   run.jAppended();
   put("TTIP", "02");
@@ -73,7 +75,10 @@ void ChargeRun::closePerson() {
     kerno::REC_LOCK();
     jBefore();
     const Cents before = cents(db::fieldGetByName("PASZKI").numOr(0));
-    db::fieldPutByName("PASZKI", Value(money(roundForint(before + wbrutto))));
+    const double after = money(roundForint(before + wbrutto));
+    jSum("PASZKI", after - money(before));
+    jSum("PADBKI", 1);
+    db::fieldPutByName("PASZKI", Value(after));
     db::fieldPutByName("PADBKI", Value(db::fieldGetByName("PADBKI").numOr(0) + 1));
     db::DBCOMMIT();
     db::DBUNLOCK();

@@ -86,6 +86,7 @@ void ChargeRun::SZ_TETEL_IR(const std::string& suffix, double quantity, double n
 void ChargeRun::writeItem(const std::string& article, const std::string& name, double vatOrder,
                           const std::string& vat, const std::string& unit, double quantity, double net, Cents gross) {
   db::DBSELECTAREA("SZLATET");
+  jAdding();
   kerno::ADD_REC();
   jAppended();
   put("TSORSZ", Value(wsorsz));
@@ -140,6 +141,7 @@ void ChargeRun::assembleInvoice() {
   long header = 0;
   if (writes) {
     db::DBSELECTAREA("SZLAFEJ");
+    jAdding();
     kerno::ADD_REC();
     jAppended();
     header = db::RECNO();

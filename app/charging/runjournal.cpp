@@ -1,16 +1,25 @@
 #include "app/charging/runjournal.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
 
+#include "app/shell/eventlog.h"
+#include "app/shell/scopeguard.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
+#include "proclib/msgbox/msgbox.h"
+#include "proclib/table/nyit.h"
 #include "proclib/table/reclock.h"
 
 namespace dorvanw::charging {
@@ -19,6 +28,34 @@ namespace db = platform::db;
 using platform::Value;
 
 namespace {
+
+// Lock bytes far beyond any line: the append guard keeps a line's offset still between the
+// moment a unit learns it and its write; the keep guard, held shared by every open unit,
+// keeps the journal from being emptied under it.
+constexpr off_t kAppendGuard = off_t(1) << 40;
+constexpr off_t kKeepGuard = kAppendGuard + 1;
+
+// The fields that hold running sums: undone by the inverse of the change, never from a
+// before-image, so that what another workstation added meanwhile stays.
+const std::set<std::string> kSumFields{"PASZKI", "PADBKI", "PASZBE", "PADBBE", "EFOSSZ"};
+
+bool lockByte(int fd, short type, off_t at, bool wait) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = at;
+  fl.l_len = 1;
+  return ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0;
+}
+
+std::string journalPath() {
+  const auto dir = platform::memvarGet("pub_ut");
+  return (dir && dir->isText() ? dir->text() : std::string()) + "terheles.jnl";
+}
+
+int openJournal(bool create) {
+  return ::open(journalPath().c_str(), O_RDWR | O_APPEND | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
+}
 
 std::vector<std::string> split(const std::string& line) {
   std::vector<std::string> parts;
@@ -50,13 +87,15 @@ std::string escape(const std::string& s) {
   return out;
 }
 
+std::string numText(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
+
 std::string encode(const Value& v) {
   if (v.isText()) return std::string(1, 'C').append(escape(v.text()));
-  if (v.isNumber()) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", v.num());
-    return std::string("N") + buf;
-  }
+  if (v.isNumber()) return std::string(1, 'N').append(numText(v.num()));
   if (v.isDate()) return std::string(1, 'D').append(platform::DTOS(v.date()));
   if (v.isLogical()) return v.logical() ? "LT" : "LF";
   return "U";
@@ -74,130 +113,365 @@ Value decode(const std::string& s) {
   }
 }
 
+// Appends one line under the append guard; returns the offset it landed at. lockIt: the
+// line's first byte is locked (for this open file) before the line can be read.
+off_t appendLine(int fd, const std::string& line, bool lockIt) {
+  lockByte(fd, F_WRLCK, kAppendGuard, true);
+  struct stat st {};
+  ::fstat(fd, &st);
+  const off_t at = st.st_size;
+  if (lockIt) lockByte(fd, F_WRLCK, at, false);
+  const std::string text = line + "\n";
+  (void)!::write(fd, text.data(), text.size());
+  lockByte(fd, F_UNLCK, kAppendGuard, false);
+  return at;
+}
+
+struct Line {
+  off_t at = 0;
+  std::vector<std::string> f;
+};
+
+std::vector<Line> readLines(int fd) {
+  std::vector<Line> out;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_size == 0) return out;
+  std::string all(static_cast<std::size_t>(st.st_size), '\0');
+  const ssize_t got = ::pread(fd, all.data(), all.size(), 0);
+  if (got <= 0) return out;
+  all.resize(static_cast<std::size_t>(got));
+  std::size_t pos = 0;
+  while (pos < all.size()) {
+    const std::size_t end = all.find('\n', pos);
+    if (end == std::string::npos) break;  // a line cut off by a kill is no line
+    out.push_back({static_cast<off_t>(pos), split(all.substr(pos, end - pos))});
+    pos = end + 1;
+  }
+  return out;
+}
+
+// The units of the journal by their id (the offset of their opening line).
+struct Unit {
+  std::string task;
+  std::vector<std::vector<std::string>> lines;
+  bool closed = false;
+};
+
+std::map<long, Unit> units(const std::vector<Line>& lines) {
+  std::map<long, Unit> out;
+  for (const auto& l : lines) {
+    const std::string& kind = l.f[0];
+    if (kind == "UNIT") {
+      out[static_cast<long>(l.at)].task = l.f.size() > 1 ? l.f[1] : std::string();
+      continue;
+    }
+    if (kind == "RUN" || kind == "END" || l.f.size() < 2) continue;
+    auto it = out.find(std::atol(l.f[1].c_str()));
+    if (it == out.end()) continue;
+    if (kind == "DONE" || kind == "DROP") it->second.closed = true;
+    else it->second.lines.push_back(l.f);
+  }
+  return out;
+}
+
+// Empties the journal when no unit is open anywhere and no charging run is unfinished.
+void compact(int fd) {
+  if (!lockByte(fd, F_WRLCK, kKeepGuard, false)) return;
+  lockByte(fd, F_WRLCK, kAppendGuard, true);
+  const auto lines = readLines(fd);
+  bool runOpen = false;
+  for (const auto& l : lines) {
+    if (l.f[0] == "RUN") runOpen = true;
+    if (l.f[0] == "END") runOpen = false;
+  }
+  bool open = runOpen;
+  for (const auto& [id, u] : units(lines)) open = open || !u.closed;
+  if (!open) (void)!::ftruncate(fd, 0);
+  lockByte(fd, F_UNLCK, kAppendGuard, false);
+  lockByte(fd, F_UNLCK, kKeepGuard, false);
+}
+
+// The lower-case table name of the selected area's file.
+std::string tableOfArea() {
+  const auto* area = db::Workspace::current().area(db::SELECT());
+  if (!area) return db::ALIAS();
+  return platform::LOWER(std::filesystem::path(area->path()).stem().string());
+}
+
+// The work areas of the undo: a table the process has open is used where it is, any other
+// is opened for the undo and closed afterwards.
+class UndoAreas {
+ public:
+  ~UndoAreas() {
+    for (int n : opened_) {
+      db::DBSELECTAREA(n);
+      db::DBCLOSEAREA();
+    }
+  }
+  bool select(const std::string& table) {
+    for (int n : db::Workspace::current().usedAreas()) {
+      const auto* area = db::Workspace::current().area(n);
+      if (area && platform::LOWER(std::filesystem::path(area->path()).stem().string()) == table) {
+        db::DBSELECTAREA(n);
+        return true;
+      }
+    }
+    if (!kerno::NYIT(Value(0), table, false, std::string("J") + platform::UPPER(platform::LEFT(table, 9)))) return false;
+    opened_.push_back(db::SELECT());
+    return true;
+  }
+
+ private:
+  std::vector<int> opened_;
+};
+
+void lockRecord(long recno) {
+  db::DBGOTO(recno);
+  kerno::REC_LOCK();
+}
+
+void release() {
+  db::DBCOMMIT();
+  db::DBUNLOCK();
+}
+
+bool blankRecord() {
+  for (int i = 1; i <= db::FCOUNT(); ++i)
+    if (!platform::isEmptyValue(db::FIELDGET(i))) return false;
+  return true;
+}
+
+void giveNumberBack(UndoAreas& areas, double taken) {
+  if (!areas.select("paramet")) return;
+  db::DBGOTOP();
+  kerno::REC_LOCK();
+  const bool last = db::fieldGetByName("CUTSZLA").numOr(0) == taken;
+  if (last) db::fieldPutByName("CUTSZLA", Value(taken - 1));
+  release();
+  if (!last) shell::ESEMIR("Kimaradt számlaszám (" + platform::STR(taken, 10) + ")");
+}
+
+// Undoes the lines of one unit, the last first.
+void undoUnit(const Unit& u) {
+  const shell::SelectedAreaGuard back;
+  UndoAreas areas;
+  for (std::size_t i = u.lines.size(); i-- > 0;) {
+    const auto& f = u.lines[i];
+    const std::string& kind = f[0];
+    if (kind == "NUM" && f.size() > 2) {
+      giveNumberBack(areas, std::strtod(f[2].c_str(), nullptr));
+    } else if (kind == "SUM" && f.size() > 6 && areas.select(f[2])) {
+      // Still the value before the change: the change was never written.
+      lockRecord(std::atol(f[3].c_str()));
+      const double now = db::fieldGetByName(f[4]).numOr(0);
+      if (now != std::strtod(f[6].c_str(), nullptr))
+        db::fieldPutByName(f[4], Value(now - std::strtod(f[5].c_str(), nullptr)));
+      release();
+    } else if (kind == "APPEND" && f.size() > 3 && areas.select(f[2])) {
+      lockRecord(std::atol(f[3].c_str()));
+      db::DBDELETE();
+      release();
+    } else if (kind == "ADDING" && f.size() > 3 && areas.select(f[2])) {
+      // An append whose record number never reached the journal: the blank records after
+      // the count of that moment that nobody holds are the unit's.
+      const bool known = i + 1 < u.lines.size() && u.lines[i + 1][0] == "APPEND" && u.lines[i + 1][2] == f[2];
+      if (known) continue;
+      for (long r = std::atol(f[3].c_str()) + 1; r <= db::LASTREC(); ++r) {
+        db::DBGOTO(r);
+        if (db::DELETED() || !blankRecord() || !db::DBRLOCK(r)) continue;
+        db::DBDELETE();
+        db::DBCOMMIT();
+        db::DBRUNLOCK(r);
+      }
+    } else if (kind == "BEFORE" && f.size() > 4 && areas.select(f[2])) {
+      lockRecord(std::atol(f[3].c_str()));
+      for (std::size_t k = 5; k + 1 < f.size(); k += 2)
+        if (!kSumFields.count(f[k])) db::fieldPutByName(f[k], decode(f[k + 1]));
+      if (f[4] == "1") db::DBDELETE();
+      else db::DBRECALL();
+      release();
+    }
+  }
+}
+
+std::string& currentKind() {
+  static std::string kind;
+  return kind;
+}
+
 }  // namespace
 
-std::function<void()>& RunJournal::onWrite() {
+// ---------------------------------------------------------------- one unit
+
+std::function<void()>& JournalUnit::onWrite() {
   static std::function<void()> hook;
   return hook;
 }
 
-RunJournal::RunJournal() {
-  const auto dir = platform::memvarGet("pub_ut");
-  path_ = (dir && dir->isText() ? dir->text() : std::string()) + "terheles.jnl";
+const std::string& JournalUnit::writeKind() { return currentKind(); }
+
+JournalUnit::~JournalUnit() {
+  // A unit left without done() stays open, and unlocked once its file closes: the next
+  // billing task undoes it.
+  if (fd_ >= 0) ::close(fd_);
 }
 
-void RunJournal::add(const std::string& line) {
-  // Each line is written through at once, so that a killed run leaves it complete.
-  const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  if (fd < 0) return;
-  const std::string text = line + "\n";
-  (void)!::write(fd, text.data(), text.size());
-  ::close(fd);
-}
-
-std::vector<std::string> RunJournal::lines() const {
-  std::vector<std::string> out;
-  std::ifstream in(path_);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
-std::optional<RunJournal::Pending> RunJournal::unfinished() const {
-  const auto all = lines();
-  if (all.empty()) return std::nullopt;
-  const auto head = split(all[0]);
-  if (head.size() < 4 || head[0] != "RUN") return std::nullopt;
-  Pending p;
-  p.kezd = platform::STOD(head[1]);
-  p.veg = platform::STOD(head[2]);
-  p.year = head[3];
-  for (const auto& line : all) {
-    const auto f = split(line);
-    if (f[0] == "NUM" && f.size() > 1) p.invoices.push_back(std::strtod(f[1].c_str(), nullptr));
-    if (f[0] == "DONE" && f.size() > 3) {
-      p.wot2 = std::atoi(f[1].c_str());
-      p.volt = f[2] == "T";
-      p.wtvzar = platform::STOD(f[3]);
-    }
-  }
-  return p;
-}
-
-void RunJournal::undoOpenUnit() {
-  const auto all = lines();
-  std::size_t open = all.size();
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    const std::string kind = split(all[i])[0];
-    if (kind == "UNIT") open = i;
-    if (kind == "DONE") open = all.size();
-  }
-  if (open == all.size()) return;
-  const int area = db::SELECT();
-  for (std::size_t i = all.size(); i-- > open + 1;) {
-    const auto f = split(all[i]);
-    if (f[0] == "NUM" && f.size() > 1) {
-      const double taken = std::strtod(f[1].c_str(), nullptr);
-      db::DBSELECTAREA("PARAMET");
-      db::DBGOTOP();
-      kerno::REC_LOCK();
-      if (db::fieldGetByName("CUTSZLA").numOr(0) == taken) db::fieldPutByName("CUTSZLA", Value(taken - 1));
-      db::DBCOMMIT();
-      db::DBUNLOCK();
-      continue;
-    }
-    if ((f[0] != "APPEND" && f[0] != "BEFORE") || f.size() < 3 || db::SELECT(f[1]) == 0) continue;
-    db::DBSELECTAREA(f[1]);
-    db::DBGOTO(std::atol(f[2].c_str()));
-    kerno::REC_LOCK();
-    if (f[0] == "APPEND") {
-      db::DBDELETE();
-    } else {
-      for (std::size_t k = 4; k + 1 < f.size(); k += 2) db::fieldPutByName(f[k], decode(f[k + 1]));
-      if (f.size() > 3 && f[3] == "1") db::DBDELETE();
-      else db::DBRECALL();
-    }
-    db::DBCOMMIT();
-    db::DBUNLOCK();
-  }
-  add("DROP");
-  db::DBSELECTAREA(area);
-}
-
-void RunJournal::start(platform::Date kezd, platform::Date veg, const std::string& year) {
-  if (!lines().empty()) return;
-  add("RUN\t" + platform::DTOS(kezd) + "\t" + platform::DTOS(veg) + "\t" + escape(year));
-}
-
-void RunJournal::begin() { add("UNIT"); }
-
-void RunJournal::before() {
+void JournalUnit::step(const char* kind) {
+  currentKind() = kind;
   if (onWrite()) onWrite()();
-  std::string line = "BEFORE\t" + escape(db::ALIAS()) + "\t" + std::to_string(db::RECNO()) + "\t" +
-                     (db::DELETED() ? "1" : "0");
+}
+
+void JournalUnit::begin(const std::string& task) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = openJournal(true);
+  if (fd_ < 0) return;
+  lockByte(fd_, F_RDLCK, kKeepGuard, true);
+  id_ = static_cast<long>(appendLine(fd_, "UNIT\t" + escape(task), true));
+}
+
+void JournalUnit::add(const std::string& kind, const std::string& rest) {
+  if (fd_ < 0) return;
+  appendLine(fd_, kind + "\t" + std::to_string(id_) + (rest.empty() ? "" : "\t" + rest), false);
+}
+
+void JournalUnit::before() {
+  step("before");
+  std::string line = escape(tableOfArea()) + "\t" + std::to_string(db::RECNO()) + "\t" + (db::DELETED() ? "1" : "0");
   for (int i = 1; i <= db::FCOUNT(); ++i) {
     line += '\t';
     line += escape(db::FIELDNAME(i));
     line += '\t';
     line += encode(db::FIELDGET(i));
   }
-  add(line);
+  add("BEFORE", line);
 }
 
-void RunJournal::appended() {
-  add("APPEND\t" + escape(db::ALIAS()) + "\t" + std::to_string(db::RECNO()));
-  if (onWrite()) onWrite()();
+void JournalUnit::adding() {
+  step("adding");
+  add("ADDING", escape(tableOfArea()) + "\t" + std::to_string(db::LASTREC()));
 }
 
-void RunJournal::number(double taken) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.0f", taken);
-  add(std::string("NUM\t") + buf);
+void JournalUnit::appended() {
+  step("appended");
+  add("APPEND", escape(tableOfArea()) + "\t" + std::to_string(db::RECNO()));
 }
+
+void JournalUnit::sum(const std::string& field, double delta) {
+  step("sum");
+  add("SUM", escape(tableOfArea()) + "\t" + std::to_string(db::RECNO()) + "\t" + escape(platform::UPPER(field)) + "\t" +
+                 numText(delta) + "\t" + numText(db::fieldGetByName(field).numOr(0)));
+}
+
+void JournalUnit::number(double taken) {
+  add("NUM", numText(taken));
+  step("number");
+}
+
+void JournalUnit::event(const std::string& kind, const std::string& text) {
+  auto& watch = shell::eventAppendWatch();
+  const shell::EventAppendWatch previous = watch;
+  watch.adding = [this] { adding(); };
+  watch.appended = [this] { appended(); };
+  shell::ScopeExit back([&] { watch = previous; });
+  shell::EESEMIR(kind, text);
+}
+
+void JournalUnit::done(const std::string& extra) {
+  if (fd_ < 0) return;
+  step("done");
+  add("DONE", extra);
+  ::close(fd_);
+  fd_ = -1;
+}
+
+// ---------------------------------------------------------------- recovery
+
+bool undoBrokenUnits() {
+  const int fd = openJournal(false);
+  if (fd < 0) return false;
+  bool any = false;
+  for (const auto& [id, u] : units(readLines(fd))) {
+    if (u.closed || !lockByte(fd, F_WRLCK, id, false)) continue;  // closed, or its process lives
+    // Another task may have undone it just before this one got the lock.
+    const auto now = units(readLines(fd));
+    const auto it = now.find(id);
+    if (it != now.end() && !it->second.closed) {
+      undoUnit(it->second);
+      appendLine(fd, "DROP\t" + std::to_string(id), false);
+      any = true;
+    }
+    lockByte(fd, F_UNLCK, id, false);
+  }
+  compact(fd);
+  ::close(fd);
+  return any;
+}
+
+void tellUndone() { kerno::MYMSGBOX("Egy félbeszakadt művelet lépéseit visszavontam, kérem ismételje meg!"); }
+
+bool recoverBrokenUnits() {
+  if (!undoBrokenUnits()) return false;
+  tellUndone();
+  return true;
+}
+
+// ---------------------------------------------------------------- the charging run
+
+std::optional<RunJournal::Pending> RunJournal::unfinished() const {
+  const int fd = openJournal(false);
+  if (fd < 0) return std::nullopt;
+  const auto lines = readLines(fd);
+  ::close(fd);
+  std::size_t run = lines.size();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].f[0] == "RUN" && lines[i].f.size() >= 4) run = i;
+    if (lines[i].f[0] == "END") run = lines.size();
+  }
+  if (run == lines.size()) return std::nullopt;
+  Pending p;
+  p.kezd = platform::STOD(lines[run].f[1]);
+  p.veg = platform::STOD(lines[run].f[2]);
+  p.year = lines[run].f[3];
+  std::set<long> own;
+  for (std::size_t i = run + 1; i < lines.size(); ++i) {
+    const auto& f = lines[i].f;
+    if (f[0] == "UNIT") {
+      if (f.size() > 1 && f[1] == "terheles") own.insert(static_cast<long>(lines[i].at));
+      continue;
+    }
+    if (f.size() < 2 || !own.count(std::atol(f[1].c_str()))) continue;
+    if (f[0] == "NUM" && f.size() > 2) p.invoices.push_back(std::strtod(f[2].c_str(), nullptr));
+    if (f[0] == "DONE" && f.size() > 4) {
+      p.wot2 = std::atoi(f[2].c_str());
+      p.volt = f[3] == "T";
+      p.wtvzar = platform::STOD(f[4]);
+    }
+  }
+  return p;
+}
+
+void RunJournal::undoOpenUnit() { undoBrokenUnits(); }
+
+void RunJournal::start(platform::Date kezd, platform::Date veg, const std::string& year) {
+  if (unfinished()) return;
+  const int fd = openJournal(true);
+  if (fd < 0) return;
+  appendLine(fd, "RUN\t" + platform::DTOS(kezd) + "\t" + platform::DTOS(veg) + "\t" + escape(year), false);
+  ::close(fd);
+}
+
+void RunJournal::begin() { unit_.begin("terheles"); }
 
 void RunJournal::done(int wot2, bool volt, platform::Date wtvzar) {
-  add("DONE\t" + std::to_string(wot2) + "\t" + (volt ? "T" : "F") + "\t" + platform::DTOS(wtvzar));
+  unit_.done(std::to_string(wot2) + "\t" + (volt ? "T" : "F") + "\t" + platform::DTOS(wtvzar));
 }
 
-void RunJournal::finish() { std::remove(path_.c_str()); }
+void RunJournal::finish() {
+  const int fd = openJournal(true);
+  if (fd < 0) return;
+  appendLine(fd, "END", false);
+  compact(fd);
+  ::close(fd);
+}
 
 }  // namespace dorvanw::charging

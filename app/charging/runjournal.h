@@ -1,10 +1,16 @@
 #pragma once
-// The journal of a charging run, "terheles.jnl" in the data directory. A run writes person
-// after person; the writes of one person (and of one rejected debit, and the closing steps)
-// form a unit. Before its first write a unit is opened in the journal; before a record is
-// changed its old contents go in, after a record is appended its number goes in; once the
-// unit's writes are in the files the unit is closed. A run that was killed leaves its
-// journal behind: the next run undoes the open unit and finishes the period.
+// The billing journal, "terheles.jnl" in the data directory, shared by every billing task
+// (the charging run, the issue of invoices, the storno, the refund, the payments). A task
+// writes in units: before a unit's first write the unit is opened in the journal, and its
+// line stays locked by the process until the unit is marked done. Before a record changes
+// its old contents go in; before an append the intention goes in, after it the record's
+// number; a sum field (a person's totals, an invoice's paid amount) goes in as the change
+// made to it (with the value it had), so that undoing it never loses what another
+// workstation added meanwhile.
+//
+// A process that dies leaves its unit open and unlocked: every billing task first undoes
+// such units (undoBrokenUnits). The charging run adds its own lines around its units (its
+// period and figures), so that a run that was killed is finished by the next one.
 
 #include <functional>
 #include <optional>
@@ -14,6 +20,55 @@
 #include "platform/time/date.h"
 
 namespace dorvanw::charging {
+
+// One unit of writes of a billing task, open from begin() to done().
+class JournalUnit {
+ public:
+  JournalUnit() = default;
+  ~JournalUnit();
+  JournalUnit(const JournalUnit&) = delete;
+  JournalUnit& operator=(const JournalUnit&) = delete;
+
+  // Opens the unit for the task (a short name) and locks its line.
+  void begin(const std::string& task);
+  bool isOpen() const { return fd_ >= 0; }
+  // The current record of the selected area is about to change.
+  void before();
+  // A record is about to be appended to the selected area ...
+  void adding();
+  // ... and the current record of the selected area was just appended.
+  void appended();
+  // The field of the current record of the selected area is about to change by delta.
+  void sum(const std::string& field, double delta);
+  // The invoice number the unit took from the counter.
+  void number(double taken);
+  // Appends an event-log record (EESEMIR) as a write of the unit.
+  void event(const std::string& kind, const std::string& text);
+  // The unit's writes are in the files; extra goes on its closing line.
+  void done(const std::string& extra = {});
+
+  // Called at each journalled step of a unit before it goes on; tests stop a task there.
+  static std::function<void()>& onWrite();
+  // The kind of the step onWrite is called at: "before", "adding", "appended", "sum",
+  // "number" or "done".
+  static const std::string& writeKind();
+
+ private:
+  void add(const std::string& kind, const std::string& rest);
+  void step(const char* kind);
+  int fd_ = -1;
+  long id_ = -1;
+};
+
+// Undoes every unit whose process died: fields from their before-images, sum fields by the
+// inverse of the change, appended records deleted, the invoice number given back unless a
+// later one was taken (else "Kimaradt számlaszám (n)" goes to the event log). True when a
+// unit was undone.
+bool undoBrokenUnits();
+// Tells the user that the steps of a broken-off operation were undone.
+void tellUndone();
+// undoBrokenUnits at the start of a billing task, telling the user when it undid something.
+bool recoverBrokenUnits();
 
 class RunJournal {
  public:
@@ -29,32 +84,28 @@ class RunJournal {
     platform::Date wtvzar;
   };
 
-  RunJournal();  // in the data directory (pub_ut)
+  RunJournal() = default;
   // The run the journal describes, when one was broken off.
   std::optional<Pending> unfinished() const;
-  // Undoes the writes of the open unit (the run's tables open under their aliases); an
-  // invoice number it took is given back when no later one was taken.
+  // Undoes the units left open by dead processes (the run's own among them).
   void undoOpenUnit();
 
   void start(platform::Date kezd, platform::Date veg, const std::string& year);
   void begin();
-  // The current record of the selected area is about to change.
-  void before();
-  // The current record of the selected area was just appended.
-  void appended();
-  // The invoice number the unit took.
-  void number(double taken);
+  void before() { unit_.before(); }
+  void adding() { unit_.adding(); }
+  void appended() { unit_.appended(); }
+  void sum(const std::string& field, double delta) { unit_.sum(field, delta); }
+  void number(double taken) { unit_.number(taken); }
+  void event(const std::string& kind, const std::string& text) { unit_.event(kind, text); }
   void done(int wot2, bool volt, platform::Date wtvzar);
-  // The run is complete: the journal goes.
+  // The run is complete.
   void finish();
 
-  // Called at each journalled write, before it is made; tests stop a run there.
-  static std::function<void()>& onWrite();
+  static std::function<void()>& onWrite() { return JournalUnit::onWrite(); }
 
  private:
-  void add(const std::string& line);
-  std::vector<std::string> lines() const;
-  std::string path_;
+  JournalUnit unit_;
 };
 
 }  // namespace dorvanw::charging

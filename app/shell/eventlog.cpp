@@ -22,7 +22,10 @@ constexpr const char* kAlias = "ESEMENY";
 
 // Appends the record in the selected area and releases the append's lock.
 void appendEvent(const std::string& kind, const std::string& text) {
+  const EventAppendWatch& watch = eventAppendWatch();
+  if (watch.adding) watch.adding();
   kerno::ADD_REC();
+  if (watch.appended) watch.appended();
   db::fieldPutByName("EDATUM", Value(platform::DATE()));
   db::fieldPutByName("EORA", Value(platform::TIME()));
   db::fieldPutByName("EKIT", Value(platform::LEFT(kind, 5)));
@@ -50,6 +53,11 @@ void writeEvent(const std::string& kind, const std::string& text, bool reuseOpen
 }
 
 }  // namespace
+
+EventAppendWatch& eventAppendWatch() {
+  static EventAppendWatch watch;
+  return watch;
+}
 
 void ESEMIR(const std::string& text, const std::string& kind) { writeEvent(kind, text, true); }
 

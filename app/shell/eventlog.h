@@ -5,6 +5,7 @@
 // busy tables and refused appends are waited for without limit, so logging never fails
 // visibly. They differ in the order of their arguments and in how they reach the table.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,13 @@ void ESEMIR(const std::string& text, const std::string& kind = {});
 // written with the kind "A". Returns .T.
 bool EESEMIR(const std::optional<std::string>& kind = std::nullopt,
              const std::optional<std::string>& text = std::nullopt);
+
+// Lets a journalled unit of writes record the log's appends: adding runs in the log's area
+// just before the append, appended just after it (the new record current). Empty: nothing.
+struct EventAppendWatch {
+  std::function<void()> adding, appended;
+};
+EventAppendWatch& eventAppendWatch();
 
 // Registers ESEMIR and EESEMIR for evaluated texts.
 void registerEventLogProcedures();

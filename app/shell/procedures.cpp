@@ -22,6 +22,7 @@
 #include "app/groups/groups.h"
 #include "app/options/opciok.h"
 #include "app/letters/egyklev.h"
+#include "app/invoices/invoicedoc.h"
 #include "platform/core/error.h"
 #include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
@@ -62,6 +63,7 @@ void registerProgramProcedures() {
   options::registerOptionsProcedures();
   letters::registerLetterProcedures();
   calendar::registerCalendarProcedures();
+  invoices::registerInvoiceProcedures();
 }
 
 std::vector<std::string> calledNames(const std::string& text) {

@@ -210,7 +210,9 @@ void DataDir::remove(const std::string& table, const std::string& field, const s
   const int previous = db::SELECT();
   kerno::NYIT(Value(0), table, false, std::string("BUILDER"));
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
-    if (rtrim(db::fieldGetByName(field).textOr()) != rtrim(value)) continue;
+    // A number field matches the value's number.
+    const Value v = db::fieldGetByName(field);
+    if (v.isNumber() ? v.num() != platform::VAL(value).numOr(0) : rtrim(v.textOr()) != rtrim(value)) continue;
     db::RLOCK();
     db::DBDELETE();
   }
@@ -360,6 +362,25 @@ void DataDir::invoiceItem(double serial, const std::string& year, int line, cons
                    {"TAFA", Value(vat)}, {"TAFASOR", Value(vatOrder)}, {"TNEV1", Value(name)},
                    {"TMENNY", Value(quantity)}, {"TELAD", Value(price)}, {"BELAD", Value(gross)},
                    {"TME", Value(unit)}}});
+}
+
+void DataDir::invoiceHead(double number, const std::string& year, const std::string& person,
+                          const std::string& addressee, const std::string& mode, double total, int status, Row extra) {
+  Row r{{"ESORSZ", Value(number)}, {"ESZLASZ", Value(number)}, {"EPER", Value(year)},    {"EKAZON", Value(person)},
+        {"EPART", Value(addressee)}, {"EFM", Value(mode)},        {"ESZOSSZ", Value(total)}, {"EBRUTTO", Value(total)},
+        {"EJEL", Value(status)}};
+  for (auto& [f, v] : extra) r[f] = v;
+  add("szlafej", {r});
+}
+
+void DataDir::invoiceLine(double number, const std::string& year, int line, double quantity, double price,
+                          double gross, int status, Row extra) {
+  Row r{{"TSORSZ", Value(number)}, {"TSZLASZ", Value(number)}, {"TEPER", Value(year)},   {"TETSORSZ", Value(line)},
+        {"TCIKKSZ", Value("0001")},  {"TNEV1", Value("Ebéd")},      {"TAFA", Value("F")},     {"TAFASOR", Value(1)},
+        {"TMENNY", Value(quantity)}, {"TELAD", Value(price)},       {"BELAD", Value(gross)}, {"TME", Value("adag")},
+        {"TJEL", Value(status)}};
+  for (auto& [f, v] : extra) r[f] = v;
+  add("szlatet", {r});
 }
 
 void DataDir::constant(int number, const std::string& value) {

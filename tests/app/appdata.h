@@ -63,7 +63,8 @@ class DataDir {
   void paymentMode(const std::string& code, const std::string& name, int bankDays);
   // Deletes every row of a table (the installed ones too).
   void clear(const std::string& table);
-  // Deletes the rows whose field holds the value (trailing blanks ignored).
+  // Deletes the rows whose field holds the value (trailing blanks ignored; a number field
+  // by the value's number).
   void remove(const std::string& table, const std::string& field, const std::string& value);
   void invoice(const std::string& person, double total, int status, double number = 0);
   void payment(const std::string& person, double amount, double invoiceNumber = 0);
@@ -105,6 +106,14 @@ class DataDir {
   void invoiceItem(double serial, const std::string& year, int line, const std::string& vat, int vatOrder,
                    const std::string& name, double quantity, double price, double gross,
                    const std::string& unit = "db");
+  // An invoice header of szlafej with its number as serial and invoice number, its year,
+  // person, addressee, payment mode, total (gross too) and status; further fields by name.
+  void invoiceHead(double number, const std::string& year, const std::string& person, const std::string& addressee,
+                   const std::string& mode, double total, int status, Row extra = {});
+  // An item of szlatet of the invoice (serial and year): the line number, article, text,
+  // VAT code and order, quantity, net price, gross and item status.
+  void invoiceLine(double number, const std::string& year, int line, double quantity, double price, double gross,
+                   int status = 1, Row extra = {});
   // A care rate of szocgond.
   void careRate(const std::string& code, const std::string& name, double rate);
   // A month of care hours of roro.

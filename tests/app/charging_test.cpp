@@ -592,20 +592,33 @@ TEST(ChargingJournal, AKilledRunIsUndoneToItsLastUnitAndFinishedByTheNext) {
   apptest::CapturedLists unread;
   std::map<std::string, std::vector<std::string>> whole;
   int total = 0;
+  std::vector<std::string> kinds;
   {
     apptest::DataDir d;
     fixture(d);
     mainRoad(d);
     d.add("elutasit", {{{"OT3", Value(700)}, {"OT8", Value("Régi Béla")}, {"OT11", Value(0)}}});
-    RunJournal::onWrite() = [&] { ++total; };
+    RunJournal::onWrite() = [&] {
+      ++total;
+      kinds.push_back(JournalUnit::writeKind());
+    };
     chargeWithJournal();
     RunJournal::onWrite() = nullptr;
     whole = written(d);
     EXPECT_FALSE(RunJournal().unfinished()) << "a finished run leaves no journal";
   }
   ASSERT_GT(total, 10);
-  // The first write, the last (the closing step) and writes inside persons and debits.
-  for (int n : {1, 2, 3, total / 4, total / 2, total * 3 / 4, total - 1, total}) {
+  // The first write, the last (the closing step, after its event), writes inside persons
+  // and debits, and the moments between an append and its journal line: the first
+  // invoice's and the closing event's.
+  std::vector<int> points{1, 2, 3, total / 4, total / 2, total * 3 / 4, total - 1, total};
+  const auto firstAppend = std::find(kinds.begin(), kinds.end(), "appended");
+  const auto lastAppend = std::find(kinds.rbegin(), kinds.rend(), "appended");
+  ASSERT_NE(firstAppend, kinds.end());
+  points.push_back(static_cast<int>(firstAppend - kinds.begin()) + 1);
+  points.push_back(static_cast<int>(kinds.rend() - lastAppend));
+  EXPECT_EQ(kinds.back(), "done") << "the closing unit is marked done after its event";
+  for (int n : points) {
     SCOPED_TRACE("killed before write " + std::to_string(n));
     apptest::DataDir d;
     fixture(d);

@@ -3,6 +3,7 @@
 
 #include "app/common/printparams.h"
 #include "appdata.h"
+#include "valueinput.h"
 #include "platform/core/memvar.h"
 #include "platform/sys/ini.h"
 #include "proclib/syssvc/dates.h"
@@ -47,24 +48,7 @@ TEST(PrintParams, FixmemConvertsEachSettingByItsType) {
 }
 
 // Answers the input dialog from a list (NIL: cancelled) and keeps the requests.
-class Inputs {
- public:
-  explicit Inputs(std::vector<Value> answers) : answers_(std::move(answers)) {
-    previous_ = kerno::setValueInput([this](const kerno::ValueInputRequest& r) {
-      requests.push_back(r);
-      if (answers_.empty()) return Value();
-      Value a = answers_.front();
-      answers_.erase(answers_.begin());
-      return a;
-    });
-  }
-  ~Inputs() { kerno::setValueInput(previous_); }
-  std::vector<kerno::ValueInputRequest> requests;
-
- private:
-  std::vector<Value> answers_;
-  kerno::ValueInput previous_;
-};
+using apptest::Inputs;
 
 TEST(PrintParams, CopiesAndDuplicatesAreAskedAndCancellingCallsThePrintOff) {
   {

@@ -1,0 +1,115 @@
+#pragma once
+// The invoice as every invoice and payment task sees it: the status codes of the header
+// (EJEL) and of the items (TJEL), the text by which order, care, voucher, saved-fee and
+// storno lines name an invoice, the row colours of the invoice grids, and the print of an
+// invoice onto a graphic list in a number of copies, each with its caption.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/common/printparams.h"
+#include "app/invoiceprint/szlaki.h"
+
+namespace kerno {
+class MyPreview;
+}
+
+namespace dorvanw::invoices {
+
+// EJEL: the life of an invoice.
+namespace status {
+inline constexpr int Prepared = 1;        // made by the charging run, not issued yet
+inline constexpr int Issued = 2;          // issued, nothing paid
+inline constexpr int Cancelled = 3;       // cancelled by a storno invoice
+inline constexpr int Corrected = 4;       // reserved: set by no operation
+inline constexpr int Paid = 5;            // issued, something paid
+inline constexpr int CorrectingPaid = 6;  // correcting invoice, something paid
+inline constexpr int Storno = 8;          // storno invoice
+inline constexpr int Correcting = 9;      // correcting invoice, nothing paid
+}  // namespace status
+
+// TJEL: the state of an item.
+namespace item {
+inline constexpr int Made = 1;
+inline constexpr int Printed = 2;
+inline constexpr int Cancelled = 3;
+inline constexpr int Storno = 8;
+inline constexpr int Correcting = 9;
+}  // namespace item
+
+// How the lines that an invoice closed name it: STR(number,10) + "/" + year (15 characters).
+std::string invoiceRef(double number, const std::string& year);
+
+// The caption of copy i of n: "i./n példány", or "Készült m példányban." when m stated
+// copies were asked; right-aligned in 78 characters.
+std::string copyCaption(int copy, int copies, int stated);
+
+// The plain layouts the invoice tasks force: a letter of "MNORWXQP" becomes "N", any other "L".
+std::string plainLayout(const std::string& letter);
+
+// The fill colour of an invoice grid row by its status: 0 correcting, 4 cancelled, 3 storno;
+// nullopt keeps the grid's colour.
+std::optional<long> statusFill(double ejel);
+// The colour pair {text, fill} of a grid cell for a row of that status.
+platform::Value statusColours(double ejel);
+
+// The print kind of a copy of an invoice in that status.
+int copyKind(double ejel);
+
+// The print mode of an issued document: printing obligatory, only allowed in developer mode.
+int issuePrintMode();
+
+// One graphic list of invoices with the invoice fonts made on it. The tables the print
+// reads must be open (szlafej on the invoice, szlatet in order 2, part, cnev, otp_cnev,
+// afa, fizmod).
+class InvoiceList {
+ public:
+  // title, print mode (GRALIST), landscape, page-store alias (a second list beside a first).
+  InvoiceList(const std::string& title, int printMode, bool landscape, const InvoicePrintSettings& settings,
+              const std::optional<std::string>& alias = std::nullopt);
+  ~InvoiceList();
+  InvoiceList(const InvoiceList&) = delete;
+  InvoiceList& operator=(const InvoiceList&) = delete;
+
+  bool ok() const { return ops_ != nullptr; }
+  kerno::MyPreview& ops() { return *ops_; }
+  invoiceprint::InvoicePrintTask& task() { return task_; }
+
+  // Copies 1 to n of the invoice: the first drawn with its pages recorded, the others
+  // replays of those pages, each page with the caption of its copy.
+  void printCopies(double serial, int kind, int copies, int stated);
+  // One drawing of the invoice with a caption, pages not recorded.
+  void printOnce(double serial, int kind, const std::string& caption, bool copyTitle = false);
+  // Shows or prints the list and erases its page store and the page fragments.
+  void finish();
+
+ private:
+  std::shared_ptr<kerno::MyPreview> ops_;
+  invoiceprint::InvoicePrintTask task_;
+  std::string title_;
+};
+
+// Told about every invoice list when it was shown or printed: its title and the file a
+// print went to ("" when nothing was printed). For tests.
+using InvoiceListWatch = std::function<void(const std::string& title, const std::string& output)>;
+InvoiceListWatch& invoiceListWatch();
+
+// Prints a document just written (storno, correcting invoice; szlafej on it) in its copies
+// on a list titled by its number, printing obligatory.
+void printNewDocument(double number, int kind, int copies, int stated, const InvoicePrintSettings& settings);
+
+// Selects atorzs on the person of the code (its order kept); false when there is none.
+bool selectPerson(const std::string& code);
+
+// The year of new invoices: ctargyev, the current year when it is not set.
+std::string invoiceYearNow();
+
+// Opens for the invoice print the tables it reads besides szlafej and szlatet (those not open).
+void openPrintTables();
+
+// Registers KISZAM, SZTORNO, VISSZAFIZ and SZMASOL for the menu texts.
+void registerInvoiceProcedures();
+
+}  // namespace dorvanw::invoices

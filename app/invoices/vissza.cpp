@@ -1,0 +1,443 @@
+#include "app/invoices/vissza.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/charging/chargerun.h"
+#include "app/charging/runjournal.h"
+#include "app/common/billhelpers.h"
+#include "app/common/codelookup.h"
+#include "app/common/counters.h"
+#include "app/common/formlayout.h"
+#include "app/common/layoutparts.h"
+#include "app/groups/groupparts.h"
+#include "app/common/prices.h"
+#include "app/invoiceprint/printstate.h"
+#include "app/invoices/invoicedoc.h"
+#include "app/invoices/tasks.h"
+#include "app/persons/ember_val.h"
+#include "app/shell/eventlog.h"
+#include "app/shell/lookups.h"
+#include "app/shell/menutask.h"
+#include "app/shell/scopeguard.h"
+#include "classlib/appsvc/app.h"
+#include "classlib/dialog/layoutcontrols.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/sys/files.h"
+#include "platform/text/numbers.h"
+#include "platform/text/strings.h"
+#include "platform/time/dates.h"
+#include "proclib/msgbox/msgbox.h"
+#include "proclib/msgbox/mycenter.h"
+#include "proclib/msgbox/wait.h"
+#include "proclib/table/nyit.h"
+#include "proclib/table/reclock.h"
+#include "proclib/table/wrkfile.h"
+
+namespace dorvanw::invoices {
+
+namespace db = platform::db;
+namespace gui = platform::gui;
+using charging::Cents;
+using charging::cents;
+using charging::money;
+using platform::Args;
+using platform::Value;
+using namespace layout;
+
+namespace {
+
+std::string text(const char* field) { return db::fieldGetByName(field).textOr(); }
+double num(const char* field) { return db::fieldGetByName(field).numOr(0); }
+void put(const char* field, const Value& v) { db::fieldPutByName(field, v); }
+
+// A discount group of the correcting invoice: a menu at a full price, or the supplement
+// group "xxxx" of re-settled fee changes.
+struct Group {
+  std::string menu;
+  Cents full = 0;
+  int count = 0;
+  Cents amount = 0;
+  std::string invoice;  // the supplement group's earlier invoice, as stored
+};
+
+// The article's text, unit and VAT code with the VAT percent and order.
+struct Article {
+  std::string text, unit, vat;
+  double percent = 0, order = 0;
+};
+
+Article article(const std::string& code) {
+  const shell::SelectedAreaGuard back;
+  Article a;
+  db::DBSELECTAREA("CIKK");
+  if (shell::seekKey(Value(code))) {
+    a.text = platform::ALLTRIM(text("CISZOV1"));
+    a.unit = text("CMBJEL");
+    a.vat = text("CAFASZ");
+  }
+  db::DBSELECTAREA("AFA");
+  db::DBSETORDER(1);
+  if (!platform::TRIM(a.vat).empty() && shell::seekKey(Value(a.vat))) {
+    a.percent = num("BSZ");
+    a.order = num("SORREND");
+  }
+  return a;
+}
+
+// The whole-forint net of a gross amount at a VAT percent (two decimals).
+Cents netOf(Cents gross, double percent) {
+  const std::int64_t pct = std::llround(percent * 100);
+  return invoiceprint::roundDiv(gross * 10000, (10000 + pct) * 100) * 100;
+}
+
+class Writer {
+ public:
+  Writer(charging::JournalUnit& unit, double number, const std::string& year) : unit_(unit), number_(number), year_(year) {}
+  void line(const std::string& code, const std::string& suffix, double quantity, Cents gross, bool rounding = false) {
+    const Article a = article(code);
+    db::DBSELECTAREA("SZLATET");
+    unit_.adding();
+    kerno::ADD_REC();
+    unit_.appended();
+    put("TSORSZ", Value(number_));
+    put("TSZLASZ", Value(number_));
+    put("TETSORSZ", Value(++count_));
+    put("TEPER", Value(year_));
+    put("TCIKKSZ", Value(code));
+    put("TNEV1", Value(platform::LEFT(a.text + suffix, 70)));
+    put("TAFA", Value(a.vat));
+    put("TAFASOR", Value(a.order));
+    put("TME", Value(a.unit));
+    put("TMENNY", Value(quantity));
+    put("TJEL", Value(item::Correcting));
+    put("BELAD", Value(money(gross)));
+    put("TELAD", Value(money(rounding ? gross : netOf(gross, a.percent))));
+    db::DBCOMMIT();
+    db::DBUNLOCK();
+  }
+  int count() const { return count_; }
+
+ private:
+  charging::JournalUnit& unit_;
+  double number_;
+  std::string year_;
+  int count_ = 0;
+};
+
+// The amount of a line in its menu group and the change of the group's portion count.
+std::pair<Cents, int> groupShare(const RefundLine& l, bool consumed) {
+  const Cents tadag = cents(l.tadag), stadag = cents(l.stadag);
+  Cents y = l.utalt == "L" ? -stadag : tadag == 0 ? 0 : tadag - stadag;
+  if (l.utalt == "M") {
+    if (consumed) y = y > 0 ? tadag : y < 0 ? -y : 0;
+    else y = tadag - stadag;
+  }
+  const bool plus = l.utalt == " " || l.utalt.empty() || l.utalt == "P" || ((l.utalt == "V" || l.utalt == "M") && y >= 0);
+  return {y, plus ? 1 : -1};
+}
+
+}  // namespace
+
+std::vector<RefundLine> refundLines(const std::string& wazon, platform::Date veg, double& checkSum) {
+  std::vector<RefundLine> out;
+  Cents sum = 0;
+  db::DBSELECTAREA("INKA");
+  db::DBSETORDER(2);
+  for (db::DBSEEK(Value("K" + wazon)); !db::DBEOF() && text("IG_KOD") == wazon && INDI6() == "K" && text("ZARVA") == "*";
+       db::DBSKIP()) {
+    RefundLine l;
+    l.datum = db::fieldGetByName("DATUM").date();
+    l.menu = text("MENU_K");
+    l.tmod = text("TMOD");
+    l.tadag = num("TADAG");
+    l.stadag = num("STADAG");
+    l.okszla = text("OKSZLA");
+    l.utalt = text("UTALT");
+    if (l.datum <= veg) sum += cents(l.tadag) - cents(l.stadag);
+    out.push_back(l);
+  }
+  for (RefundLine& l : out) {
+    l.menuName = shell::JIXSEEKTEXT("menu", Value(l.menu), "NEV");
+    l.tmodName = shell::JIXSEEKTEXT("terites", Value(l.tmod), "SESZOV");
+    l.walapar = AR_KERESO(l.menu, platform::pub<std::string>("pub_tkod"), l.datum, std::string());
+  }
+  db::DBSELECTAREA("INKA");
+  checkSum = money(sum);
+  return out;
+}
+
+double refundTotal(const std::vector<RefundLine>& lines) {
+  Cents t = 0;
+  for (const RefundLine& l : lines) t += cents(l.tadag) - cents(l.stadag);
+  return money(t);
+}
+
+double refundWrites(const RefundTask& task) {
+  charging::JournalUnit unit;
+  unit.begin("visszafiz");
+  const Cents T = cents(refundTotal(task.lines));
+  std::vector<Group> rezso;
+  shell::MYSELECT("ment_ink");
+  for (const RefundLine& l : task.lines) {
+    bool consumed = false;
+    db::DBSELECTAREA("MENT_INK");
+    if (db::DBSEEK(Value(task.wazon + platform::DTOC(l.datum)))) {
+      auto g = std::find_if(rezso.begin(), rezso.end(), [](const Group& x) { return x.menu == "xxxx"; });
+      if (g == rezso.end()) g = rezso.insert(rezso.end(), Group{"xxxx", -cents(num("ALAPFT")), 0, 0, text("SZLASZ")});
+      g->amount -= cents(std::max(num("STADAG"), num("TADAG")));
+      ++g->count;
+      kerno::REC_LOCK();
+      unit.before();
+      db::DBDELETE();
+      db::DBCOMMIT();
+      db::DBUNLOCK();
+      consumed = true;
+    }
+    if (task.kedvkell) {
+      const Cents full = cents(l.walapar);
+      auto g = std::find_if(rezso.begin(), rezso.end(),
+                            [&](const Group& x) { return x.menu == l.menu && x.full == full; });
+      if (g == rezso.end()) g = rezso.insert(rezso.end(), Group{l.menu, full, 0, 0, ""});
+      const auto [y, step] = groupShare(l, consumed);
+      g->amount += y;
+      g->count += step;
+    }
+    db::DBSELECTAREA("INKA");
+    db::DBSETORDER(2);
+    if (db::DBSEEK(Value("K" + task.wazon + platform::DTOC(l.datum) + l.menu))) {
+      kerno::REC_LOCK();
+      unit.before();
+      put("STADAG", Value(0));
+      put("TADAG", Value(0));
+      put("UTALT", Value(" "));
+      put("VIFI", Value(true));
+      db::DBCOMMIT();
+      db::DBUNLOCK();
+    }
+  }
+
+  shell::MYSELECT("paramet");
+  const double number = SOR_ADO(2).value_or(0);
+  unit.number(number);
+  shell::MYSELECT("cikk", false, std::nullopt, true);
+  shell::MYSELECT("afa", false, std::nullopt, true);
+  shell::MYSELECT("szlatet");
+
+  // The total up to the nearest multiple of 5 forints, unless the addressee is left out.
+  Cents R = 0;
+  if (!platform::contains(task.skod, task.f_kiskod) && task.f_ker == "I") {
+    const Cents twice = invoiceprint::roundDiv(T * 2, 1000) * 1000;  // ROUND(T * 2, -1) in hundredths
+    R = charging::roundForint(twice / 2 - T);
+  }
+  const Cents total = T + R;
+
+  selectPerson(task.wazon);
+  kerno::REC_LOCK();
+  unit.sum("PASZKI", money(total));
+  unit.sum("PADBKI", 1);
+  put("PASZKI", Value(num("PASZKI") + money(total)));
+  put("PADBKI", Value(num("PADBKI") + 1));
+  db::DBCOMMIT();
+  db::DBUNLOCK();
+
+  shell::MYSELECT("szlafej");
+  unit.adding();
+  kerno::ADD_REC();
+  unit.appended();
+  const long header = db::RECNO();
+  const platform::Date today = platform::DATE();
+  put("ESZLASZ", Value(number));
+  put("ESORSZ", Value(number));
+  put("EPART", Value(task.skod));
+  put("EKAZON", Value(task.wazon));
+  put("EPER", Value(task.year));
+  put("EFM", Value("4"));
+  for (const char* f : {"ETDAT", "ESZDAT", "EFIHAT", "EUTDAT"}) put(f, Value(today));
+  put("EJEL", Value(status::Correcting));
+  put("STJEL", Value(1));
+  put("ESZOSSZ", Value(money(total)));
+  put("EBRUTTO", Value(money(total)));
+  put("ESZOVEG1", Value((task.lines.empty() ? std::string() : task.lines.front().okszla) + "  számla helyesbítése"));
+  put("ETETEL", Value(1));
+  db::DBCOMMIT();
+  db::DBUNLOCK();
+
+  Writer w(unit, number, task.year);
+  if (R != 0) w.line("0010", "", 0, R, true);
+  const std::string month = "- " + shell::HONAPNEV(task.kezd.month()) + " (" + platform::TRIM(task.nev) + ")";
+  if (task.kedvkell) {
+    for (const Group& g : rezso) {
+      const Cents base = g.full * g.count;
+      const std::string suffix = g.menu == "xxxx" ? "- korrekció (" + g.invoice + ")" : month;
+      w.line("0001", suffix, 1, base);
+      if (base != g.amount) w.line("0002", "", 0, g.amount - base);
+    }
+  } else if (!(task.szlaw && T == 0)) {
+    w.line("0001", month, 1, T);
+  }
+  db::DBSELECTAREA("SZLAFEJ");
+  db::DBGOTO(header);
+  kerno::REC_LOCK();
+  unit.before();
+  put("ETETEL", Value(w.count()));
+  db::DBCOMMIT();
+  db::DBUNLOCK();
+  unit.done();
+  return number;
+}
+
+// ---------------------------------------------------------------- layout
+
+_VISSZA::_VISSZA(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui::Point> pos,
+                 std::optional<gui::Size> size, Value presParam, bool visible)
+    : vexa2::kvDialog(parent ? parent : gui::AppDesktop(), std::move(owner), pos.value_or(gui::Point{335, 90}),
+                      size.value_or(gui::Size{513, 330}), withFormFont(std::move(presParam)), visible) {
+  taskList = true;
+  setTitle("vissza");
+  nev = label({12, 272}, {288, 20}, "", kLeft, "10.System Bold");
+  csoport = label({312, 272}, {184, 20}, "", kLeft);
+  broz = arrayBrowse({12, 64}, {480, 204});
+  ft = entry({412, 40}, {80, 20});
+  g_ren = button({12, 8}, {100, 24}, "~Rendben");
+  g_kil = button({124, 8}, {100, 24}, "~Kilépés");
+  pbHelp = helpButton({468, 8});
+}
+
+gui::Window& _VISSZA::create() {
+  if (Status() == 1) return *this;
+  vexa2::kvDialog::create();
+  if (Status() != 1) return *this;
+  vexa2::createOnDrawingArea(*this, {nev, csoport, broz, g_kil, pbHelp, g_ren, ft});
+  return *this;
+}
+
+const platform::ClassInfo& _VISSZA::staticClassInfo() {
+  static const platform::ClassInfo& info =
+      platform::ClassDef("_VISSZA", {&vexa2::kvDialog::staticClassInfo()}).done();
+  return info;
+}
+
+// ---------------------------------------------------------------- logic
+
+VISSZA::VISSZA(RefundTask& task, const InvoicePrintSettings& settings, const std::string& groupName,
+               gui::WindowPtr parent, gui::WindowPtr owner)
+    : _VISSZA(std::move(parent), std::move(owner)), task_(task), settings_(settings) {
+  setTitle("Lemondásból adodó visszafizetés");
+  on.close = [this](const Args&) {
+    EndDialog(Value(false));
+    return Value();
+  };
+  nev->setCaption(platform::TRIM(task.nev));
+  csoport->setCaption(groupName);
+  tmb = Value::array();
+  for (const RefundLine& l : task.lines)
+    tmb.items().push_back(Value::array({Value(l.datum), Value(l.menu), Value(l.menuName), Value(l.tmod),
+                                        Value(l.tmodName), Value(l.tadag), Value(l.stadag), Value(l.walapar),
+                                        Value(l.okszla), Value(l.utalt)}));
+  broz->connectarray(tmb);
+  broz->enableorder(false);
+  broz->enablesearch(false);
+  broz->cursorMode = 3;
+  broz->hScroll = false;
+  for (const Value& c : {Value::array({1, "Dátum", "D", 7, 0}), Value::array({3, "Menü", "C", 9, 0}),
+                         Value::array({5, "Térítésimód", "C", 9, 0}), Value::array({6, "Követelés", "N", 8, 0}),
+                         Value::array({7, "Befizetés", "N", 8, 0})})
+    broz->addcolumna(c);
+  ft->Picture(Value("@KR 999 999.99"));
+  ft->SetData(Value(refundTotal(task.lines)));
+  g_ren->Activate(action([this] { ok(); }));
+  g_kil->Activate(action([this] { EndDialog(Value(false)); }));
+  pbHelp->mutat = "vissza";
+}
+
+gui::Window& VISSZA::create() {
+  if (Status() == 1) return *this;
+  _VISSZA::create();
+  if (Status() != 1) return *this;
+  ft->disable();
+  return *this;
+}
+
+void VISSZA::ok() {
+  int copies = 0, stated = 0;
+  PLD_BE(1, Value(shared_from_this()), copies, stated, settings_.pub_pldsz.value_or(1),
+         settings_.pub_massz.value_or(0));
+  if (copies == 0) return;
+  kerno::PROGRESSBE();
+  const double number = refundWrites(task_);
+  kerno::PROGRESSKI();
+  printNewDocument(number, 3, copies, stated, settings_);
+  shell::ESEMIR("Helyesbitő számla nyomtatás (" + platform::STR(number, 10) + ")");
+  EndDialog(Value(true));
+}
+
+const platform::ClassInfo& VISSZA::staticClassInfo() {
+  static const platform::ClassInfo& info = platform::ClassDef("VISSZA", {&_VISSZA::staticClassInfo()}).done();
+  return info;
+}
+
+// ---------------------------------------------------------------- the task
+
+void VISSZAFIZ() {
+  if (shell::MENUTILT()) return;
+  charging::recoverBrokenUnits();
+  RefundTask task;
+  task.year = invoiceYearNow();
+  task.kedvkell = platform::pub<bool>("pub_kedvkell");
+  task.szlaw = platform::pub<bool>("pub_szlaw");
+  const auto date = [](const char* name) {
+    const Value v = platform::memvarGet(name).value_or(Value());
+    return v.isDate() ? v.date() : platform::DATE();
+  };
+  task.kezd = date("kezd");
+  task.veg = date("veg");
+  kerno::PROGRESSBE();
+  InvoicePrintSettings settings = FIXMEM();
+  settings.pub_szkep = plainLayout(settings.pub_szkep.value_or(""));
+  NYIT_EXTRA(Value(0), "menu", false, std::nullopt, true);
+  kerno::NYIT(Value(0), "fixmem", std::nullopt, std::nullopt, true);
+  task.f_kiskod = shell::seekKey(Value(" 60")) ? platform::ALLTRIM(text("AERT")) : std::string();
+  task.f_ker = shell::seekKey(Value(" 70")) ? platform::ALLTRIM(text("AERT")) : std::string();
+  NYIT_EXTRA(Value(0), "igenylo", false, std::nullopt, true);
+  kerno::NYIT(Value(0), "terites", std::nullopt, std::nullopt, true);
+  kerno::NYIT(Value(0), "inka");
+  db::DBSETORDER(2);
+  kerno::NYIT(Value(0), "atorzs");
+  for (;;) {
+    std::string mszsz;
+    if (persons::EMBER_VAL(2, mszsz) == 0) {
+      kerno::PROGRESSKI();
+      break;
+    }
+    db::DBSELECTAREA("ATORZS");
+    if (text("TOROLT") == "*") {
+      kerno::HIBAUZ("Törölt személy!");
+      continue;
+    }
+    task.wazon = text("KOD");
+    task.nev = text("NEV");
+    task.skod = text("SKOD");
+    const std::string group = shell::JIXSEEKTEXT("igenylo", db::fieldGetByName("IKOD"), "NEV");
+    double check = 0;
+    task.lines = refundLines(task.wazon, task.veg, check);
+    kerno::PROGRESSKI();
+    db::DBSELECTAREA("ATORZS");
+    if (task.lines.empty() || check >= 0) {
+      kerno::HIBAUZ("Nincs lekezelendő lemondás");
+      continue;
+    }
+    auto form = std::make_shared<VISSZA>(task, settings, group, groups::appWindow(), groups::appWindow());
+    form->SetModal();
+    form->create();
+    kerno::MYCENTER(Value(vexa2::GETAPP()), form);
+    form->ShowModal();
+    kerno::FILTOR("work*.db*", platform::sys::scratchDirectory());
+    db::DBSELECTAREA("ATORZS");
+  }
+  db::DBCLOSEALL();
+  shell::MENUIR();
+}
+
+}  // namespace dorvanw::invoices

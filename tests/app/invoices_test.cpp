@@ -1,0 +1,1002 @@
+// Invoice operations: the prepared invoices issued and printed from the invoice making
+// screen (one, a range, a sample), the storno of a person's last invoice with what it
+// reopens, the refund of changed meals by a correcting invoice, copies of issued invoices,
+// and every write unit of them undone when its process is killed half way.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <tuple>
+
+#include "app/charging/runjournal.h"
+#include "app/common/calendar.h"
+#include "app/common/counters.h"
+#include "app/invoices/invoicedoc.h"
+#include "app/invoices/storno.h"
+#include "app/invoices/szlakep.h"
+#include "app/invoices/szmodkep.h"
+#include "app/invoices/vissza.h"
+#include "app/shell/lookups.h"
+#include "app/shell/procedures.h"
+#include "appdata.h"
+#include "classlib/sysutil/inifile.h"
+#include "openwindow.h"
+#include "personpick.h"
+#include "platform/core/eval.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/gui/harness.h"
+#include "platform/print/printer.h"
+#include "platform/text/numbers.h"
+#include "platform/text/strings.h"
+#include "platform/time/dates.h"
+#include "proclib/table/nyit.h"
+#include "steps.h"
+#include "valueinput.h"
+
+namespace db = platform::db;
+namespace gui = platform::gui;
+using apptest::Row;
+using platform::Value;
+using namespace dorvanw::invoices;
+
+namespace {
+
+const platform::Date kToday = platform::DATE();
+const std::string kYear = platform::STR(platform::YEAR(kToday), 4);
+
+std::string str(const Row& r, const char* f) { return apptest::rtrim(r.at(f).textOr()); }
+double num(const Row& r, const char* f) { return r.at(f).numOr(0); }
+platform::Date day(int offset) { return kToday.plusDays(offset); }
+platform::Date date(const Row& r, const char* f) { return r.at(f).isDate() ? r.at(f).date() : platform::Date(); }
+
+// The row of a table whose field holds the number; fails the test when there is none.
+Row rowOf(const apptest::DataDir& d, const std::string& table, const char* field, double value) {
+  for (const Row& r : d.rows(table))
+    if (num(r, field) == value) return r;
+  ADD_FAILURE() << table << " has no " << field << " " << value;
+  return {};
+}
+std::vector<Row> itemsOf(const apptest::DataDir& d, double number) {
+  std::vector<Row> out;
+  for (const Row& r : d.rows("szlatet"))
+    if (num(r, "TSORSZ") == number) out.push_back(r);
+  return out;
+}
+std::vector<std::string> events(const apptest::DataDir& d) {
+  std::vector<std::string> out;
+  for (const Row& r : d.rows("esemeny")) out.push_back(str(r, "ESZOV"));
+  return out;
+}
+
+std::string pdfText(const std::string& pdf) {
+  if (pdf.empty()) return {};
+  const std::string out = pdf + ".txt";
+  if (std::system(("pdftotext -layout '" + pdf + "' '" + out + "' 2>/dev/null").c_str()) != 0) return {};
+  std::ifstream in(out);
+  std::string s((std::istreambuf_iterator<char>(in)), {}), squeezed;
+  for (char c : s)
+    if (!(c == ' ' && !squeezed.empty() && squeezed.back() == ' ')) squeezed += c;
+  return squeezed;
+}
+int count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+// The n-th working day counted from today (today included when it works), as the calendar
+// of workMonth has it.
+platform::Date workingDay(int n) {
+  platform::Date day = kToday;
+  for (int seen = 0;; day = day.plusDays(1)) {
+    const int dow = platform::DOW(day);
+    if (dow != 1 && dow != 7 && ++seen == n) return day;
+  }
+}
+
+// Every list an invoice task printed: its title and the text of its PDF.
+struct PrintedLists {
+  PrintedLists() {
+    invoiceListWatch() = [this](const std::string& title, const std::string& output) {
+      lists.push_back({platform::TRIM(title), pdfText(output)});
+    };
+  }
+  ~PrintedLists() { invoiceListWatch() = nullptr; }
+  struct List {
+    std::string title, text;
+  };
+  std::vector<List> lists;
+};
+
+class Invoices : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gui::harness::ensureApplication();
+    for (const auto& [name, v] :
+         std::vector<std::pair<const char*, Value>>{{"ctargyev", Value(kYear)},
+                                                    {"pub_startev", Value(platform::STR(platform::YEAR(kToday) - 2, 4))},
+                                                    {"pub_kedvkell", Value(false)},
+                                                    {"pub_szlaw", Value(false)},
+                                                    {"pub_tkod", Value("1")},
+                                                    {"pub_bank", Value("OTP ")},
+                                                    {"pub_fejl", Value(false)},
+                                                    {"pub_prev", Value(true)},
+                                                    {"pub_pshow", Value(false)},
+                                                    {"kezd", Value(kToday)},
+                                                    {"veg", Value(kToday)},
+                                                    {"kilephet", Value(true)},
+                                                    {"pub_menutomb", Value::array()}})
+      platform::setPub(name, v);
+    platform::print::setPdfFolder(d.base() + "pdf/");
+    {
+      std::ofstream ini(platform::pub<std::string>("inifi"), std::ios::binary);
+      ini << "[Printer]\r\nDefaultPrinter=" << platform::print::kPdfPrinterName << "\r\n";
+    }
+    platform::setPub("oIni", Value(platform::ObjectPtr(vexa2::READINI(platform::pub<std::string>("inifi")))));
+    dorvanw::shell::registerProgramProcedures();
+    d.paymentMode("1", "Készpénz", 0);
+    d.paymentMode("2", "Csoportos beszedés", 3);
+    d.paymentMode("3", "Csekk", 2);
+    d.paymentMode("4", "Átutalás", 0);
+    d.vatRate("F", 1, "27%", "27 %", 27);
+    for (int m = 0; m < 3; ++m) {
+      const int month = (platform::MONTH(kToday) + m - 1) % 12 + 1;
+      d.workMonth(platform::YEAR(kToday) + (platform::MONTH(kToday) + m - 1) / 12, month);
+    }
+    d.addressee("S0001", "Kiss Anna", "7100", "Szekszárd", "Fő utca 1.");
+    d.addressee("S0002", "Nagy Béla szülője", "7100", "Szekszárd", "Kert utca 2.");
+    d.company("Minta Konyha", "7100", "Szekszárd", "Béla tér 1.", "15411111-2-13", "OTP Bank", "11746000-12345678");
+    d.feeType("1", "Teljes árú");
+    d.menu("0001", "Ebéd");
+    d.rate("0001", "1", 500, apptest::ymd(2000, 1, 1));
+    d.person("00001", "Kiss Anna", "001", {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}, {"PASZKI", Value(1500)},
+                                           {"PADBKI", Value(1)}, {"PASZBE", Value(200)}, {"PADBBE", Value(1)}});
+    d.person("00002", "Nagy Béla", "001",
+             {{"FKOD", Value("2")}, {"SKOD", Value("S0002")}, {"INKAKOD", Value("ABCDEFGHIJKLMNOPQRSTUVWX")},
+              {"PASZKI", Value(800)}, {"PADBKI", Value(1)}});
+    d.person("00003", "Vas Dani", "001", {{"FKOD", Value("3")}, {"SKOD", Value("S0001")}, {"PASZKI", Value(500)},
+                                          {"PADBKI", Value(1)}});
+    d.param({{"CUTSZLA", Value(103)}});
+    const Row charged{{"ESZDAT", Value(day(-5))}, {"ETDAT", Value(day(-5))}, {"EFIHAT", Value(day(-5))},
+                      {"ENETTO", Value(1181.1)}, {"ETETEL", Value(2)}};
+    d.invoiceHead(101, kYear, "00001", "S0001", "1", 1500, status::Prepared, charged);
+    d.invoiceLine(101, kYear, 1, 2, 393.7, 1000);
+    d.invoiceLine(101, kYear, 2, 1, 393.7, 500);
+    d.invoiceHead(102, kYear, "00002", "S0002", "2", 800, status::Prepared, {{"ETETEL", Value(1)}});
+    d.invoiceLine(102, kYear, 1, 2, 314.96, 800);
+    d.invoiceHead(103, kYear, "00003", "S0001", "3", 500, status::Prepared, {{"ETETEL", Value(1)}});
+    d.invoiceLine(103, kYear, 1, 1, 393.7, 500);
+  }
+  void TearDown() override {
+    steps->release();
+    gui::harness::runUntilIdle(50);
+    db::DBCLOSEALL();
+    // The print settings of the run as the other tests expect them.
+    for (const char* name : {"oIni", "pub_pshow", "pub_prev"}) platform::setPub(name, Value());
+    platform::print::setPdfFolder("");
+  }
+  // The invoice making task's tables, as KISZAM opens them, and its rows.
+  Value openMaking(MakingTask& task) {
+    kerno::NYIT(Value(0), "szamla", false, std::string("part"));
+    kerno::NYIT(Value(0), "szlafej");
+    Value rows = preparedInvoices(task, true);
+    kerno::NYIT(Value(0), "bnap");
+    kerno::NYIT(Value(0), "szlatet");
+    db::DBSETORDER(2);
+    openPrintTables();
+    db::DBSELECTAREA("SZLAFEJ");
+    return rows;
+  }
+  std::shared_ptr<SZLAKEP> screen(MakingTask& task) {
+    auto s = std::make_shared<SZLAKEP>(task, openMaking(task), gui::AppDesktop(), nullptr);
+    s->create();
+    return s;
+  }
+
+  apptest::DataDir d;
+  apptest::Boxes boxes;
+  PrintedLists printed;
+  std::shared_ptr<apptest::Steps> steps = apptest::Steps::make(true);
+};
+
+// ---------------------------------------------------------------- the invoice model
+
+TEST(InvoiceModel, CaptionsLayoutsReferencesColoursKindsAndYears) {
+  EXPECT_EQ(copyCaption(2, 3, 0), std::string(78 - 12, ' ') + "2./3 példány");
+  EXPECT_EQ(copyCaption(1, 1, 4), std::string(78 - 21, ' ') + "Készült 4 példányban.");
+  EXPECT_EQ(copyCaption(10, 12, 0).size(), 78u + 2) << "78 characters, two of them two bytes";
+  for (const auto& [in, out] : std::vector<std::pair<std::string, std::string>>{
+           {"W", "N"}, {"X", "N"}, {"Q", "N"}, {"M", "N"}, {"N", "N"}, {"T", "L"}, {"U", "L"}, {"A", "L"}, {"", "L"}})
+    EXPECT_EQ(plainLayout(in), out) << in;
+  EXPECT_EQ(invoiceRef(124, "2026"), "       124/2026");
+  struct Case {
+    int status;
+    std::optional<long> fill;
+    int kind;
+  };
+  for (const Case& c : std::vector<Case>{{2, std::nullopt, 1}, {4, std::nullopt, 1}, {5, std::nullopt, 1},
+                                         {3, 4, 4}, {8, 3, 8}, {9, 0, 3}, {6, 0, 3}}) {
+    EXPECT_EQ(statusFill(c.status), c.fill) << c.status;
+    EXPECT_EQ(copyKind(c.status), c.kind) << c.status;
+  }
+  EXPECT_EQ(copyYears("2026", "2024"), (std::vector<std::string>{"2026", "2025", "2024"}));
+  EXPECT_TRUE(copyYears("2026", "2027").empty());
+  EXPECT_EQ(stornoRemark(0, 0), "");
+  EXPECT_EQ(stornoRemark(500, 500), " Ez a számla már ki van egyenlítve!");
+  EXPECT_EQ(stornoRemark(500, 200), " Erre a számlára volt befizetés!");
+  EXPECT_EQ(stornoRemark(500, 0), " NEM volt még befizetés!");
+}
+
+// ---------------------------------------------------------------- the making screen
+
+TEST_F(Invoices, EachPayerGroupListsItsPreparedInvoicesAndTheOthersForceThePlainLayout) {
+  d.invoiceHead(104, kYear, "00001", "S0001", "7", 100, status::Prepared);  // a mode of neither group
+  d.invoiceHead(105, kYear, "00001", "S0001", "4", 100, status::Prepared);
+  d.invoiceHead(99, kYear, "00001", "S0001", "1", 100, status::Issued);
+  struct Case {
+    std::string group, layout, layoutAfter;
+    std::vector<double> serials;
+  };
+  for (const Case& c : std::vector<Case>{{"N", "W", "N", {101, 102, 105}},
+                                         {"N", "T", "L", {101, 102, 105}},
+                                         {"C", "W", "W", {103}},
+                                         {"C", "T", "T", {103}}}) {
+    MakingTask task;
+    task.progi = c.group;
+    task.settings.pub_szkep = c.layout;
+    kerno::NYIT(Value(0), "szamla", false, std::string("part"));
+    kerno::NYIT(Value(0), "szlafej");
+    const Value rows = preparedInvoices(task, true);
+    std::vector<double> serials;
+    for (const Value& r : rows.items()) serials.push_back(r.items()[0].numOr(0));
+    std::sort(serials.begin(), serials.end());
+    EXPECT_EQ(serials, c.serials) << c.group;
+    EXPECT_EQ(task.settings.pub_szkep, c.layoutAfter) << c.group << c.layout;
+    if (c.group == "N") {
+      EXPECT_EQ(rows.items()[0].items()[3].textOr(), "Kiss Anna") << "the addressee's name";
+    }
+    db::DBCLOSEALL();
+  }
+  d.remove("szlafej", "EFM", "1");
+  d.remove("szlafej", "EFM", "2");
+  d.remove("szlafej", "EFM", "4");
+  MakingTask task;
+  task.settings.pub_szkep = "W";
+  kerno::NYIT(Value(0), "szamla", false, std::string("part"));
+  kerno::NYIT(Value(0), "szlafej");
+  EXPECT_TRUE(preparedInvoices(task, true).items().empty());
+  EXPECT_EQ(task.settings.pub_szkep, "W") << "no invoice of the group: the letter stays";
+}
+
+TEST_F(Invoices, TheMenuRowsIssueOneInvoiceAndARangeDatedByPaymentModeInTheCopiesChosen) {
+  d.remove("szlafej", "ESORSZ", "102");
+  d.invoiceHead(102, kYear, "00002", "S0002", "2", 800, status::Prepared, {{"ELOJEL", Value("1")}});  // an advance
+  apptest::Inputs inputs({Value(3), Value(1), Value(4)});
+  std::string title;
+  steps->addWhen([] { return apptest::isOpen<SZLAKEP>(); }, [&title] {
+    auto s = apptest::window<SZLAKEP>();
+    title = s->getTitle();
+    apptest::shot(*s, "szlakep");
+    ASSERT_EQ(s->tmbfej.items().size(), 2u);
+    s->b_fej->recno(1);
+    s->nyomtat();  // 101, three copies
+    s->nyomtat2();
+  });
+  steps->addWhen([] { return apptest::isOpen<SZUKELO>(); }, [] {
+    auto r = apptest::window<SZUKELO>();
+    EXPECT_EQ(r->g_elotol->GetData().numOr(-1), 0);
+    r->g_elotol->SetData(Value(100));
+    r->g_eloig->SetData(Value(110));
+    r->vege(true);  // 102 of the listed ones, one copy stating four
+  });
+  steps->start();
+  platform::evalText("kiszam('S','N')");
+  steps->release();
+
+  EXPECT_EQ(title, "Számla készítés,nyomtatás");
+  EXPECT_FALSE(apptest::isOpen<SZLAKEP>()) << "the last listed invoice issued ends the screen";
+  const Row cash = rowOf(d, "szlafej", "ESORSZ", 101);
+  EXPECT_EQ(num(cash, "EJEL"), status::Issued);
+  EXPECT_EQ(date(cash, "ESZDAT"), kToday);
+  EXPECT_EQ(date(cash, "ETDAT"), day(-5)) << "the completion date stays";
+  EXPECT_EQ(date(cash, "EFIHAT"), kToday) << "cash is due at once";
+  EXPECT_EQ(date(cash, "EUTDAT"), kToday);
+  EXPECT_EQ(num(cash, "PLD_SZ"), 3);
+  EXPECT_EQ(num(cash, "MAS_SZ"), 0);
+  const Row bank = rowOf(d, "szlafej", "ESORSZ", 102);
+  EXPECT_EQ(num(bank, "EJEL"), status::Issued);
+  EXPECT_EQ(date(bank, "EFIHAT"), workingDay(3));
+  EXPECT_EQ(date(bank, "EUTDAT"), workingDay(3));
+  EXPECT_EQ(num(bank, "PLD_SZ"), 1);
+  EXPECT_EQ(num(bank, "MAS_SZ"), 4);
+  EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", 103), "EJEL"), status::Prepared) << "the cheque payers' invoice";
+  for (double n : {101.0, 102.0})
+    for (const Row& item : itemsOf(d, n)) EXPECT_EQ(num(item, "TJEL"), item::Printed) << n;
+  EXPECT_EQ(num(itemsOf(d, 103)[0], "TJEL"), item::Made);
+  EXPECT_EQ(num(d.rows("paramet")[0], "CUTSZLA"), 103) << "issuing keeps the numbers";
+  EXPECT_EQ(num(rowOf(d, "atorzs", "PADBKI", 1), "PASZKI"), 1500) << "no balance moves";
+  EXPECT_EQ(events(d), (std::vector<std::string>{"Számla nyomtatás (       101)", "Számla nyomtatás (       102)"}));
+
+  ASSERT_EQ(printed.lists.size(), 2u);
+  EXPECT_EQ(printed.lists[0].title, "Számla 101");
+  for (const char* c : {"1./3 példány", "2./3 példány", "3./3 példány"})
+    EXPECT_EQ(count(printed.lists[0].text, c), 1) << c;
+  EXPECT_EQ(count(printed.lists[0].text, "SZÁMLA"), 3) << "three copies of one page";
+  EXPECT_EQ(printed.lists[1].title, "Számla 102");
+  EXPECT_NE(printed.lists[1].text.find("Készült 4 példányban."), std::string::npos);
+  EXPECT_NE(printed.lists[1].text.find("ELŐLEG"), std::string::npos) << "an advance invoice prints as one";
+  EXPECT_EQ(printed.lists[0].text.find("ELŐLEG"), std::string::npos);
+  EXPECT_TRUE(platform::pub<bool>("kilephet")) << "the menu is released";
+}
+
+TEST_F(Invoices, ChequeLayoutsPutTheFurtherCopiesIntoASecondListInLayoutN) {
+  MakingTask task;
+  task.progi = "C";
+  auto s = screen(task);
+  task.settings.pub_szkep = "W";
+  apptest::Inputs inputs({Value(2)});
+  s->b_fej->recno(1);
+  s->nyomtat();
+  ASSERT_EQ(printed.lists.size(), 2u);
+  EXPECT_EQ(printed.lists[0].title, "Számla 103");
+  EXPECT_EQ(printed.lists[1].title, "Számla");
+  EXPECT_NE(printed.lists[0].text.find("1./2 példány"), std::string::npos);
+  EXPECT_NE(printed.lists[1].text.find("2./2 példány"), std::string::npos);
+  EXPECT_EQ(task.settings.pub_szkep, "W") << "the letter is the task's again";
+  const Row cheque = rowOf(d, "szlafej", "ESORSZ", 103);
+  EXPECT_EQ(date(cheque, "EFIHAT"), workingDay(2));
+  EXPECT_EQ(date(cheque, "EUTDAT"), platform::Date()) << "postal cheques have no transfer date";
+}
+
+TEST_F(Invoices, SampleEscapeMissingItemsReversedRangesAndAMissingCalendarLeaveInvoicesPrepared) {
+  d.invoiceHead(104, kYear, "00001", "S0001", "1", 100, status::Prepared);  // without items
+  for (const auto& [serial, person, mode] : std::vector<std::tuple<double, std::string, std::string>>{
+           {106, "00001", "1"}, {107, "00002", "2"}, {108, "00001", "1"}}) {
+    d.invoiceHead(serial, kYear, person, person == "00001" ? "S0001" : "S0002", mode, 300, status::Prepared);
+    d.invoiceLine(serial, kYear, 1, 1, 236.22, 300);
+  }
+  MakingTask task;
+  auto s = screen(task);
+  ASSERT_EQ(s->tmbfej.items().size(), 6u);
+  auto rowOfSerial = [&s](double serial) {
+    for (std::size_t n = 0; n < s->tmbfej.items().size(); ++n)
+      if (s->tmbfej.items()[n].items()[0].numOr(0) == serial) return int(n + 1);
+    return 0;
+  };
+  s->b_fej->recno(rowOfSerial(101));
+  s->minta();
+  ASSERT_EQ(printed.lists.size(), 1u);
+  EXPECT_EQ(printed.lists[0].title, "Számla MINTA");
+  EXPECT_NE(printed.lists[0].text.find("MINTA"), std::string::npos) << "the sample title";
+  {
+    apptest::Inputs escape;
+    s->nyomtat();
+  }
+  s->b_fej->recno(rowOfSerial(104));
+  s->nyomtat();
+  EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Nincs tétele a számlának!"});
+  for (const double serial : {101.0, 102.0, 104.0})
+    EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", serial), "EJEL"), status::Prepared) << serial;
+  EXPECT_TRUE(events(d).empty()) << "a sample and an escape write nothing";
+  EXPECT_EQ(s->tmbfej.items().size(), 6u);
+
+  // A reversed range issues nothing. A range goes on past an invoice without items with the
+  // copies chosen for its first; a calendar without the month of a due date stops it there.
+  apptest::Inputs inputs({Value(1), Value(2), Value(1), Value(2)});
+  for (const auto& [from, to] : std::vector<std::pair<double, double>>{{110, 100}, {100, 106}, {107, 108}}) {
+    if (from == 107) d.remove("bnap", "EVHO", platform::LEFT(platform::DTOS(kToday), 6));
+    auto driver = apptest::Steps::make(true);
+    driver->addWhen([] { return apptest::isOpen<SZUKELO>(); }, [from = from, to = to] {
+      auto r = apptest::window<SZUKELO>();
+      r->g_elotol->SetData(Value(from));
+      r->g_eloig->SetData(Value(to));
+      r->vege(true);
+    });
+    driver->start();
+    s->nyomtat2();
+    driver->release();
+  }
+  for (const double serial : {101.0, 102.0, 106.0})
+    EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", serial), "EJEL"), status::Issued) << serial;
+  EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", 106), "MAS_SZ"), 2) << "the copies chosen for the range";
+  for (const double serial : {104.0, 107.0, 108.0})
+    EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", serial), "EJEL"), status::Prepared) << serial;
+  for (const Row& item : itemsOf(d, 107)) EXPECT_EQ(num(item, "TJEL"), item::Made);
+  EXPECT_EQ(boxes.texts().back(), "Nincs a Naptárban ilyen dátum!");
+  EXPECT_EQ(events(d), (std::vector<std::string>{"Számla nyomtatás (       101)", "Számla nyomtatás (       102)",
+                                                 "Számla nyomtatás (       106)"}));
+  ASSERT_EQ(printed.lists.size(), 2u) << "one list for the whole range";
+  EXPECT_EQ(printed.lists[1].title, "Számla 101");
+  EXPECT_EQ(count(printed.lists[1].text, "Készült 2 példányban."), 3);
+  EXPECT_EQ(s->tmbfej.items().size(), 3u) << "rebuilt from the table";
+
+  MakingTask view;
+  view.keszit = "E";
+  db::DBCLOSEALL();
+  auto e = screen(view);
+  EXPECT_EQ(e->getTitle(), "Számla előkészítés");
+  e->nyomtat();
+  EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", 104), "EJEL"), status::Prepared) << "view only";
+}
+
+TEST_F(Invoices, TheRangeDialogHandsBackWhatWasTypedOnOkOnly) {
+  double from = 0, to = 0;
+  auto r = std::make_shared<SZUKELO>(from, to, gui::AppDesktop(), nullptr);
+  r->create();
+  EXPECT_EQ(r->getTitle(), "Nyomtatás tól-ig");
+  r->g_elotol->SetData(Value(9));
+  r->g_eloig->SetData(Value(3));
+  r->vege(false);
+  EXPECT_EQ(from, 0);
+  EXPECT_EQ(to, 0);
+  auto again = std::make_shared<SZUKELO>(from, to, gui::AppDesktop(), nullptr);
+  again->create();
+  again->g_elotol->SetData(Value(9999999999.0));
+  again->g_eloig->SetData(Value(3));
+  again->vege(true);
+  EXPECT_EQ(from, 9999999999.0) << "ten digits, reversed bounds accepted";
+  EXPECT_EQ(to, 3);
+}
+
+// ---------------------------------------------------------------- storno
+
+class Storno : public Invoices {
+ protected:
+  void SetUp() override {
+    Invoices::SetUp();
+    d.remove("szlafej", "ESORSZ", "101");
+    d.invoiceHead(101, kYear, "00001", "S0001", "1", 1500, status::Paid,
+                  {{"EFOSSZ", Value(200)}, {"ENETTO", Value(1181.1)}, {"ETETEL", Value(2)}, {"PLD_SZ", Value(2)}});
+    // The others' invoices are issued: no warning about prepared ones.
+    for (const char* n : {"102", "103"}) d.remove("szlafej", "ESORSZ", n);
+    d.invoiceHead(102, kYear, "00002", "S0002", "2", 800, status::Issued);
+    d.invoiceHead(103, kYear, "00003", "S0001", "3", 500, status::Issued);
+    d.add("utalvany", {{{"AZON", Value("00001")}, {"EVHO", Value(platform::LEFT(platform::DTOS(kToday), 6))},
+                        {"UTALVANY", Value(300)}, {"ZARVA", Value("*")}, {"OKSZLA", Value(ref)}},
+                       {{"AZON", Value("00001")}, {"EVHO", Value("200001")}, {"UTALVANY", Value(100)},
+                        {"ZARVA", Value("*")}, {"OKSZLA", Value(invoiceRef(90, kYear))}}});
+    d.add("roro", {{{"IG_KOD", Value("00001")}, {"DATUM", Value(kToday)}, {"HAVIORA", Value(2)}, {"ZARVA", Value("*")},
+                    {"OKSZLA", Value(ref)}}});
+    d.menuLine("00001", day(-3), "0001", 500, "*", 500, " ", ref);
+    d.menuLine("00001", day(-2), "0001", 0, "*", 500, "L", ref);
+    d.menuLine("00001", day(-1), "0001", 300, "*", 300, " ", ref);
+    d.menuLine("00002", day(-1), "0001", 300, "*", 300, " ", ref);  // another person's
+    d.add("ment_ink", {{{"IG_KOD", Value("00001")}, {"DATUM", Value(day(-1))}, {"MENU_K", Value("0001")},
+                        {"STADAG", Value(250)}, {"LEKEZELT", Value(ref)}},
+                       {{"IG_KOD", Value("00001")}, {"DATUM", Value(day(-9))}, {"MENU_K", Value("0001")},
+                        {"STADAG", Value(250)}, {"LEKEZELT", Value(ref)}}});  // its line is gone
+    d.add("storno", {{{"IG_KOD", Value("00001")}, {"DATUM", Value(day(-20))}, {"MENU_K", Value("0001")},
+                      {"TADAG", Value(500)}, {"STADAG", Value(500)}, {"ZARVA", Value("*")}, {"OKSZLA", Value(ref)},
+                      {"ELOZOSZLA", Value(invoiceRef(90, kYear))}},
+                     {{"IG_KOD", Value("00001")}, {"DATUM", Value(day(-21))}, {"MENU_K", Value("0001")},
+                      {"OKSZLA", Value(std::string(15, ' '))}},
+                     {{"IG_KOD", Value("00001")}, {"DATUM", Value(day(-22))}, {"MENU_K", Value("0001")},
+                      {"OKSZLA", Value(invoiceRef(95, kYear))}}});
+  }
+  const std::string ref = invoiceRef(101, kYear);
+  // The write phase on the person's last invoice, with the tables as the storno form has them.
+  double cancel(const std::string& person, double number) {
+    kerno::NYIT(Value(0), "szlafej");
+    db::DBSETORDER(6);
+    db::DBSETSCOPE(db::scope::Top, Value(person + kYear));
+    db::DBSETSCOPE(db::scope::Bottom, Value(person + kYear));
+    db::DBGOBOTTOM();
+    EXPECT_EQ(db::fieldGetByName("ESZLASZ").numOr(0), number);
+    for (const char* t : {"ment_ink", "roro", "paramet"}) kerno::NYIT(Value(0), t);
+    kerno::NYIT(Value(0), "atorzs");
+    db::DBSETORDER(3);
+    db::DBSEEK(Value(person));
+    kerno::NYIT(Value(0), "szlatet");
+    db::DBSETORDER(2);
+    db::DBSELECTAREA("SZLAFEJ");
+    holdItemsOfCurrent();
+    kerno::REC_LOCK();
+    const double storno = stornoWrites(person, number, kYear);
+    db::DBCLOSEALL();
+    return storno;
+  }
+};
+
+TEST_F(Storno, TheMenuRowCancelsTheLastInvoiceReopensWhatItClosedAndPrintsTheStorno) {
+  apptest::Inputs inputs({Value(2)});
+  boxes.answer(1);  // "Indulhat a sztórnó": yes
+  apptest::pickPerson(*steps, "00001");
+  std::string question;
+  steps->addWhen([] { return apptest::isOpen<STORNO>(); }, [this, &question] {
+    auto f = apptest::window<STORNO>();
+    EXPECT_EQ(f->getTitle(), "Számla sztornó");
+    apptest::shot(*f, "storno");
+    f->melo();
+    question = boxes.texts().empty() ? "" : boxes.texts().back();
+  });
+  apptest::pickPerson(*steps, "");
+  steps->start();
+  platform::evalText("sztorno()");
+  steps->release();
+
+  EXPECT_EQ(question, " Erre a számlára volt befizetés!\r\rIndulhat a sztórnó");
+  const Row cancelled = rowOf(d, "szlafej", "ESORSZ", 101);
+  EXPECT_EQ(num(cancelled, "EJEL"), status::Cancelled);
+  EXPECT_EQ(str(cancelled, "ESZOVEG1"), "       104/" + kYear + "   számlával sztornozva");
+  EXPECT_EQ(num(cancelled, "EFOSSZ"), 200) << "payments stay on the cancelled invoice";
+  const Row storno = rowOf(d, "szlafej", "ESORSZ", 104);
+  EXPECT_EQ(num(storno, "ESZLASZ"), 104);
+  EXPECT_EQ(num(storno, "EJEL"), status::Storno);
+  EXPECT_EQ(num(storno, "ESZOSSZ"), -1500);
+  EXPECT_EQ(num(storno, "EBRUTTO"), -1500);
+  EXPECT_EQ(num(storno, "ENETTO"), 1181.1) << "the net stays positive";
+  EXPECT_EQ(num(storno, "EFOSSZ"), 0);
+  EXPECT_EQ(num(storno, "PLD_SZ"), 2);
+  for (const char* f : {"ETDAT", "ESZDAT", "EFIHAT", "EUTDAT"}) EXPECT_EQ(date(storno, f), kToday) << f;
+  EXPECT_EQ(str(storno, "ESZOVEG1"), "       101/" + kYear + "   számla sztornója");
+  for (const Row& item : itemsOf(d, 101)) EXPECT_EQ(num(item, "TJEL"), item::Cancelled);
+  const auto negated = itemsOf(d, 104);
+  ASSERT_EQ(negated.size(), 2u);
+  EXPECT_EQ(num(negated[0], "TETSORSZ"), 1);
+  EXPECT_EQ(num(negated[0], "TMENNY"), 2);
+  EXPECT_EQ(num(negated[0], "TELAD"), -393.7);
+  EXPECT_EQ(num(negated[0], "BELAD"), -1000);
+  EXPECT_EQ(num(negated[1], "TJEL"), item::Storno);
+  const Row person = rowOf(d, "atorzs", "PASZBE", 200);
+  EXPECT_EQ(num(person, "PASZKI"), 0);
+  EXPECT_EQ(num(person, "PADBKI"), 2);
+  EXPECT_EQ(num(person, "PADBBE"), 1);
+  EXPECT_EQ(num(d.rows("paramet")[0], "CUTSZLA"), 104);
+
+  // What the invoice closed is open again.
+  EXPECT_EQ(str(d.rows("utalvany")[0], "ZARVA"), "");
+  EXPECT_EQ(str(d.rows("utalvany")[0], "OKSZLA"), "");
+  EXPECT_EQ(str(d.rows("utalvany")[1], "ZARVA"), "*") << "another invoice's voucher";
+  EXPECT_EQ(str(d.rows("roro")[0], "OKSZLA"), "");
+  std::map<platform::Date, Row> lines;
+  for (const Row& r : d.rows("inka"))
+    if (str(r, "IG_KOD") == "00001") lines[date(r, "DATUM")] = r;
+  ASSERT_EQ(lines.size(), 3u) << "the cancelled day went, the storno line came back";
+  EXPECT_EQ(num(lines[day(-3)], "STADAG"), 0);
+  EXPECT_EQ(str(lines[day(-3)], "ZARVA"), "");
+  EXPECT_EQ(num(lines[day(-1)], "STADAG"), 250) << "the fee invoiced before the change";
+  EXPECT_EQ(str(lines[day(-1)], "OKSZLA"), "");
+  EXPECT_EQ(str(lines[day(-20)], "OKSZLA"), invoiceRef(90, kYear)) << "as the earlier invoice had it";
+  EXPECT_EQ(str(lines[day(-20)], "ZARVA"), "*");
+  for (const Row& r : d.rows("inka"))
+    if (str(r, "IG_KOD") == "00002") {
+      EXPECT_EQ(str(r, "OKSZLA"), ref) << "another person's line stays";
+    }
+  EXPECT_EQ(d.rows("ment_ink").size(), 1u) << "the saved line without its order line stays";
+  ASSERT_EQ(d.rows("storno").size(), 1u);
+  EXPECT_EQ(str(d.rows("storno")[0], "OKSZLA"), invoiceRef(95, kYear)) << "another invoice's line stays";
+
+  EXPECT_EQ(events(d), std::vector<std::string>{"Sztornó számla nyomtatás (       104)"});
+  ASSERT_EQ(printed.lists.size(), 1u);
+  EXPECT_EQ(printed.lists[0].title, "Számla 104");
+  EXPECT_NE(printed.lists[0].text.find("SZTORNÓ"), std::string::npos);
+  EXPECT_NE(printed.lists[0].text.find("1./2 példány"), std::string::npos);
+  EXPECT_NE(printed.lists[0].text.find("2./2 példány"), std::string::npos);
+}
+
+TEST_F(Storno, RefusalsWriteNothingAndTakeNoNumber) {
+  d.person("00009", "Törölt Tamás", "001", {{"TOROLT", Value("*")}});
+  d.person("00008", "Üres Ödön", "001");
+  d.invoiceHead(110, kYear, "00003", "S0001", "1", 100, status::Storno);
+  d.person("00007", "Más Mária", "001");
+  d.invoiceHead(120, kYear, "00007", "S0001", "1", 100, status::Prepared);  // the warning at the start
+  apptest::Inputs inputs({Value(1), Value(1), Value(1), Value(1)});
+  auto melo = [this](double serial) {
+    steps->addWhen([] { return apptest::isOpen<STORNO>(); }, [serial] {
+      auto f = apptest::window<STORNO>();
+      db::DBSELECTAREA("SZLAFEJ");
+      for (db::DBGOTOP(); !db::DBEOF() && db::fieldGetByName("ESZLASZ").numOr(0) != serial; db::DBSKIP()) {
+      }
+      f->melo();
+      f->EndDialog(Value(false));
+    });
+  };
+  apptest::pickPerson(*steps, "00009");
+  apptest::pickPerson(*steps, "00008");
+  apptest::pickPerson(*steps, "00003");
+  melo(103);  // not the last
+  apptest::pickPerson(*steps, "00003");
+  melo(110);  // a storno invoice
+  apptest::pickPerson(*steps, "00002");
+  steps->addWhen([] { return apptest::isOpen<STORNO>(); }, [this] {
+    // A later invoice of the person arrives after the form read the list: the test on the
+    // locked invoice refuses it.
+    d.invoiceHead(111, kYear, "00002", "S0002", "2", 100, status::Issued);
+    boxes.answer(1);  // "Indulhat a sztórnó": yes
+    apptest::window<STORNO>()->melo();
+    apptest::window<STORNO>()->EndDialog(Value(false));
+  });
+  apptest::pickPerson(*steps, "");
+  steps->start();
+  platform::evalText("sztorno()");
+  steps->release();
+  const auto shown = boxes.texts();
+  const std::vector<std::string> refusals{"Törölt személy!", "Nincs megfelelő tétel!",
+                                          "Ez nem az utólsó szálája ennek az embernek!",
+                                          "A jelölt számlák nem szornozhatóak!!!"};
+  for (const auto& r : refusals) EXPECT_NE(std::find(shown.begin(), shown.end(), r), shown.end()) << r;
+  EXPECT_EQ(shown.back(), "Ez nem az utólsó szálája ennek az embernek!");
+  EXPECT_NE(std::find(shown.begin(), shown.end(),
+                      "A rendszerben még található már véglegesített tételekről számla,\rami még nem került "
+                      "kinyomtatásra!\r\rKérem ezek mihamarabbi lekezelését!"),
+            shown.end());
+  EXPECT_EQ(num(d.rows("paramet")[0], "CUTSZLA"), 103);
+  for (const Row& r : d.rows("szlafej")) EXPECT_NE(num(r, "EJEL"), status::Cancelled) << num(r, "ESORSZ");
+  EXPECT_TRUE(events(d).empty());
+}
+
+TEST_F(Storno, ThePendingDebitItemIsTheLastOneOfThePayerAndTotal) {
+  d.remove("szlafej", "ESORSZ", "102");
+  d.invoiceHead(102, kYear, "00002", "S0002", "2", 800, status::Issued);
+  const std::string payer = "ABCDEFGHIJKLMNOPQRST";
+  d.add("otp_tet", {{{"OT6", Value(payer)}, {"OT3", Value("00000000000800")}, {"OT8", Value("első")}},
+                    {{"OT6", Value(payer)}, {"OT3", Value("00000000000700")}, {"OT8", Value("más összeg")}},
+                    {{"OT6", Value("00002")}, {"OT3", Value("00000000000800")}, {"OT8", Value("kód szerint")}},
+                    {{"OT6", Value(payer)}, {"OT3", Value("00000000000800")}, {"OT8", Value("utolsó")}}});
+  EXPECT_EQ(cancel("00002", 102), 104);
+  std::vector<std::string> left;
+  for (const Row& r : d.rows("otp_tet")) left.push_back(str(r, "OT8"));
+  EXPECT_EQ(left, (std::vector<std::string>{"első", "más összeg", "kód szerint"}));
+
+  platform::setPub("pub_bank", Value("GIRO"));
+  d.invoiceHead(105, kYear, "00002", "S0002", "2", 900, status::Issued);
+  d.param({{"CUTSZLA", Value(105)}});
+  d.add("gir_tet", {{{"TAZON", Value("00002")}, {"TFT", Value("0000000900")}, {"TNEV", Value("régi nap")},
+                     {"TNAP", Value("20000101")}},
+                    {{"TAZON", Value("00002")}, {"TFT", Value("0000000800")}, {"TNEV", Value("más összeg")}}});
+  EXPECT_EQ(cancel("00002", 105), 106);
+  ASSERT_EQ(d.rows("gir_tet").size(), 1u) << "the debit date is not asked: issuing moved the invoice date";
+  EXPECT_EQ(str(d.rows("gir_tet")[0], "TNEV"), "más összeg");
+
+  d.invoiceHead(107, kYear, "00003", "S0001", "1", 500, status::Issued);
+  d.add("gir_tet", {{{"TAZON", Value("00003")}, {"TFT", Value("0000000500")}}});
+  d.param({{"CUTSZLA", Value(107)}});
+  cancel("00003", 107);
+  EXPECT_EQ(d.rows("gir_tet").size(), 2u) << "a cash invoice leaves the bank items alone";
+}
+
+// ---------------------------------------------------------------- refund
+
+class Refund : public Invoices {
+ protected:
+  void SetUp() override {
+    Invoices::SetUp();
+    d.constant(60, "S0002");
+    d.constant(70, "I");
+    ref = invoiceRef(101, kYear);
+    // A cancelled day invoiced at 483 and a fee change from 500 to 250: -733.
+    d.menuLine("00001", day(-3), "0001", 0, "*", 483, "L", ref);
+    d.menuLine("00001", day(-2), "0001", 250, "*", 500, "M", ref);
+  }
+  std::string ref;
+};
+
+// Kiss Anna's refund as the task sets it up (rounding on, no discounts), her listed lines
+// read with the tables the dialog has open; check gets their net up to the start date.
+RefundTask kissAnnasRefund(double& check) {
+  RefundTask task;
+  task.wazon = "00001";
+  task.nev = "Kiss Anna";
+  task.skod = "S0001";
+  task.year = kYear;
+  task.f_ker = "I";
+  task.kezd = kToday;
+  for (const char* t : {"menu", "terites", "inka", "atorzs"}) kerno::NYIT(Value(0), t);
+  task.lines = refundLines("00001", kToday, check);
+  return task;
+}
+
+TEST_F(Refund, TheMenuRowSettlesChangedMealsByARoundedCorrectingInvoice) {
+  apptest::Inputs inputs({Value(1), Value(2)});
+  double shownTotal = 0;
+  apptest::pickPerson(*steps, "00001");
+  steps->addWhen([] { return apptest::isOpen<VISSZA>(); }, [&shownTotal] {
+    auto f = apptest::window<VISSZA>();
+    EXPECT_EQ(f->getTitle(), "Lemondásból adodó visszafizetés");
+    EXPECT_EQ(f->tmb.items().size(), 2u);
+    shownTotal = f->ft->GetData().numOr(0);
+    f->ok();
+  });
+  apptest::pickPerson(*steps, "00002");  // nothing to settle
+  apptest::pickPerson(*steps, "");
+  steps->start();
+  platform::evalText("visszafiz()");
+  steps->release();
+
+  EXPECT_EQ(std::abs(shownTotal), 733) << "the field's picture has no place for the sign";
+  EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Nincs lekezelendő lemondás"});
+  const Row head = rowOf(d, "szlafej", "ESORSZ", 104);
+  EXPECT_EQ(num(head, "EJEL"), status::Correcting);
+  EXPECT_EQ(str(head, "EFM"), "4");
+  EXPECT_EQ(num(head, "ESZOSSZ"), -735) << "-733 rounded to -735";
+  EXPECT_EQ(num(head, "EBRUTTO"), -735);
+  EXPECT_EQ(num(head, "STJEL"), 1);
+  EXPECT_EQ(num(head, "ETETEL"), 2);
+  EXPECT_EQ(str(head, "EPART"), "S0001");
+  EXPECT_EQ(str(head, "ESZOVEG1"), ref + "  számla helyesbítése");
+  const auto lines = itemsOf(d, 104);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(str(lines[0], "TCIKKSZ"), "0010");
+  EXPECT_EQ(num(lines[0], "TELAD"), -2);
+  EXPECT_EQ(num(lines[0], "BELAD"), -2);
+  EXPECT_EQ(num(lines[0], "TMENNY"), 0);
+  EXPECT_EQ(str(lines[1], "TNEV1"),
+            "Étkezési térítési díj- " + dorvanw::shell::HONAPNEV(platform::MONTH(kToday)) + " (Kiss Anna)");
+  EXPECT_EQ(num(lines[1], "BELAD"), -733);
+  EXPECT_EQ(num(lines[1], "TELAD"), -577) << "733 / 1.27 = 577.17";
+  EXPECT_EQ(num(lines[1], "TJEL"), item::Correcting);
+  EXPECT_EQ(num(lines[1], "TAFASOR"), 1);
+  for (const Row& r : d.rows("inka")) {
+    EXPECT_EQ(num(r, "TADAG"), 0);
+    EXPECT_EQ(num(r, "STADAG"), 0);
+    EXPECT_TRUE(r.at("VIFI").logicalOr(false));
+    EXPECT_EQ(str(r, "OKSZLA"), ref) << "the billing invoice stays named";
+  }
+  const Row person = rowOf(d, "atorzs", "PASZBE", 200);
+  EXPECT_EQ(num(person, "PASZKI"), 1500 - 735);
+  EXPECT_EQ(num(person, "PADBKI"), 2);
+  EXPECT_EQ(events(d), std::vector<std::string>{"Helyesbitő számla nyomtatás (       104)"});
+  ASSERT_EQ(printed.lists.size(), 1u);
+  EXPECT_NE(printed.lists[0].text.find("HELYESBÍTŐ"), std::string::npos);
+  EXPECT_NE(printed.lists[0].text.find("Készült 2 példányban."), std::string::npos);
+}
+
+TEST_F(Refund, DiscountLinesPerMenuAndPriceAndTheSupplementGroup) {
+  d.add("ment_ink", {{{"IG_KOD", Value("00001")}, {"DATUM", Value(day(-2))}, {"MENU_K", Value("0001")},
+                      {"ALAPFT", Value(600)}, {"STADAG", Value(300)}, {"TADAG", Value(200)},
+                      {"SZLASZ", Value(invoiceRef(77, kYear))}}});
+  double check = 0;
+  RefundTask task = kissAnnasRefund(check);
+  task.skod = "S0002";  // left out of rounding
+  task.f_kiskod = "S0002";
+  task.kedvkell = true;
+  EXPECT_EQ(check, -733);
+  ASSERT_EQ(task.lines.size(), 2u);
+  EXPECT_EQ(task.lines[0].walapar, 500);
+  EXPECT_EQ(refundWrites(task), 104);
+  db::DBCLOSEALL();
+  // The menu group: "L" gives -483, "M" after a consumed saved line gives 250; a portion
+  // each way, so the group is worth 0 portions against -233: a full-price line of 0 and a
+  // discount line of -233. The supplement group: one re-settled day of full fee 600, 300.
+  std::vector<std::string> got;
+  for (const Row& r : itemsOf(d, 104))
+    got.push_back(str(r, "TCIKKSZ") + " " + platform::ALLTRIM(platform::STR(num(r, "TMENNY"), 5)) + " " +
+                  platform::ALLTRIM(platform::STR(num(r, "BELAD"), 10)) + " " + str(r, "TNEV1"));
+  const std::string month = "- " + dorvanw::shell::HONAPNEV(platform::MONTH(kToday)) + " (Kiss Anna)";
+  EXPECT_EQ(got, (std::vector<std::string>{"0001 1 0 Étkezési térítési díj" + month,
+                                           "0002 0 -233 Étkezési térítési díj kedvezménye",
+                                           "0001 1 -600 Étkezési térítési díj- korrekció (" + invoiceRef(77, kYear) + ")",
+                                           "0002 0 300 Étkezési térítési díj kedvezménye"}));
+  EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", 104), "ESZOSSZ"), -733) << "no rounding for a listed addressee";
+  EXPECT_TRUE(d.rows("ment_ink").empty()) << "the saved line is consumed";
+}
+
+TEST_F(Refund, ANothingToPayTotalWithoutZeroLinesLeavesTheHeaderAlone) {
+  d.menuLine("00001", day(-1), "0001", 733, "*", 0, "P", ref);  // a portion added: +733 nets to 0
+  double check = 0;
+  RefundTask task = kissAnnasRefund(check);
+  task.szlaw = true;
+  ASSERT_EQ(task.lines.size(), 3u);
+  EXPECT_EQ(check, 0);
+  EXPECT_EQ(refundWrites(task), 104);
+  db::DBCLOSEALL();
+  const Row head = rowOf(d, "szlafej", "ESORSZ", 104);
+  EXPECT_EQ(num(head, "ESZOSSZ"), 0) << "no rounding of 0";
+  EXPECT_EQ(num(head, "ETETEL"), 0);
+  EXPECT_TRUE(itemsOf(d, 104).empty());
+}
+
+TEST_F(Refund, EscapeAtTheCopiesAndLinesAfterTheStartDateWriteNothing) {
+  apptest::Inputs escape;
+  apptest::pickPerson(*steps, "00001");
+  steps->addWhen([] { return apptest::isOpen<VISSZA>(); }, [] {
+    apptest::window<VISSZA>()->ok();
+    EXPECT_TRUE(apptest::isOpen<VISSZA>()) << "the dialog stays open";
+    apptest::window<VISSZA>()->EndDialog(Value(false));
+  });
+  apptest::pickPerson(*steps, "");
+  steps->start();
+  platform::evalText("visszafiz()");
+  steps->release();
+  EXPECT_EQ(num(d.rows("paramet")[0], "CUTSZLA"), 103);
+  EXPECT_EQ(d.rows("szlafej").size(), 3u);
+  for (const Row& r : d.rows("inka")) EXPECT_NE(num(r, "STADAG"), 0);
+
+  platform::setPub("veg", Value(day(-10)));
+  auto again = apptest::Steps::make(true);
+  apptest::pickPerson(*again, "00001");
+  apptest::pickPerson(*again, "");
+  again->start();
+  platform::evalText("visszafiz()");
+  again->release();
+  EXPECT_EQ(boxes.texts().back(), "Nincs lekezelendő lemondás") << "only lines up to the start date count";
+}
+
+// ---------------------------------------------------------------- copies
+
+TEST_F(Invoices, CopiesOfEveryIssuedStatusPrintWithTheirTitlesAndWriteOnlyTheEventLog) {
+  d.remove("szlafej", "ESORSZ", "101");
+  d.remove("szlafej", "ESORSZ", "102");
+  d.invoiceHead(101, kYear, "00001", "S0001", "1", 1500, status::Issued, {{"PLD_SZ", Value(2)}});
+  d.invoiceHead(102, kYear, "00002", "S0002", "2", 800, status::Cancelled);
+  d.invoiceHead(104, kYear, "00002", "S0002", "2", -800, status::Storno);
+  d.invoiceLine(104, kYear, 1, 2, -314.96, -800, item::Storno);
+  d.invoiceHead(105, kYear, "00001", "S0001", "4", -735, status::Correcting);
+  d.invoiceLine(105, kYear, 1, 1, -577, -733, item::Correcting);
+  const std::string lastYear = platform::STR(platform::YEAR(kToday) - 1, 4);
+  d.invoiceHead(90, lastYear, "00001", "S0001", "1", 300, status::Issued);
+  std::vector<std::string> years;
+  std::vector<double> listed, listedLastYear;
+  auto serials = [] {
+    std::vector<double> out;
+    db::DBSELECTAREA("SZLAFEJ");
+    for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) out.push_back(db::fieldGetByName("ESORSZ").numOr(0));
+    return out;
+  };
+  steps->addWhen([] { return apptest::isOpen<SZMODKEP>(); }, [&] {
+    auto f = apptest::window<SZMODKEP>();
+    EXPECT_EQ(f->getTitle(), "Számla másolat");
+    for (int i = 1; i <= 3; ++i) years.push_back(f->tev->GetItem(Value(i)));
+    listed = serials();
+    for (double serial : listed) {
+      db::DBSELECTAREA("SZLAFEJ");
+      for (db::DBGOTOP(); db::fieldGetByName("ESORSZ").numOr(0) != serial; db::DBSKIP()) {
+      }
+      f->nyomtat();
+    }
+    f->showYear(lastYear);
+    listedLastYear = serials();
+    f->EndDialog(Value(false));
+  });
+  steps->start();
+  platform::evalText("szmasol(1,'N')");
+  steps->release();
+
+  EXPECT_EQ(years, (std::vector<std::string>{kYear, lastYear, platform::STR(platform::YEAR(kToday) - 2, 4)}));
+  EXPECT_EQ(listed, (std::vector<double>{101, 102, 104, 105})) << "prepared invoices are never listed";
+  EXPECT_EQ(listedLastYear, std::vector<double>{90});
+  ASSERT_EQ(printed.lists.size(), 4u);
+  // The spaced letters of the titles come out of the PDF as words.
+  const std::vector<std::string> titles{"SZÁMLA MÁSOLAT", "SZTORNÓZOTT SZÁMLA MÁSOLAT", "SZTORNÓ SZÁMLA MÁSOLAT",
+                                        "HELYESBÍTŐ S Z Á M L A M Á S O L A T"};
+  for (std::size_t i = 0; i < titles.size(); ++i)
+    EXPECT_NE(printed.lists[i].text.find(titles[i]), std::string::npos) << i << printed.lists[i].text.substr(0, 400);
+  EXPECT_EQ(printed.lists[0].text.find("SZTORNÓ"), std::string::npos);
+  EXPECT_EQ(printed.lists[0].text.find("HELYESBÍTŐ"), std::string::npos);
+  EXPECT_EQ(events(d).size(), 4u);
+  EXPECT_EQ(events(d)[0], "Számla másolat nyomtatás (       101)");
+  EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", 101), "PLD_SZ"), 2);
+  EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", 101), "EJEL"), status::Issued);
+  EXPECT_EQ(boxes.texts().size(), 1u) << "the warning about the prepared invoice";
+}
+
+// ---------------------------------------------------------------- interrupted writes
+
+// Every table a billing task writes, as sorted rows.
+std::map<std::string, std::vector<std::string>> tables(const apptest::DataDir& d) {
+  std::map<std::string, std::vector<std::string>> out;
+  for (const char* t : {"szlafej", "szlatet", "inka", "utalvany", "atorzs", "otp_tet", "paramet", "ment_ink", "storno",
+                        "roro", "esemeny"}) {
+    for (const auto& r : d.rows(t)) {
+      std::string row;
+      for (const auto& [f, v] : r)
+        row += f + "=" + (v.isDate() ? platform::DTOS(v.date()) : v.isNumber() ? platform::STR(v.num(), 15, 2)
+                                                                                 : v.textOr()) + ";";
+      out[t].push_back(row);
+    }
+    std::sort(out[t].begin(), out[t].end());
+  }
+  return out;
+}
+
+// Runs the operation in a child killed at its n-th journalled step (a table of n over all
+// its steps); the next billing task undoes the unit and finds the tables as before.
+void killedAtEveryStep(apptest::DataDir& d, const std::function<void()>& operation) {
+  const auto before = tables(d);
+  int total = 0;
+  {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      // Counts the steps and stops at the last, before the unit is marked done.
+      int steps = 0;
+      dorvanw::charging::JournalUnit::onWrite() = [&] {
+        ++steps;
+        if (dorvanw::charging::JournalUnit::writeKind() == "done") ::_exit(steps);
+      };
+      operation();
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    total = WEXITSTATUS(status);
+    EXPECT_TRUE(dorvanw::charging::undoBrokenUnits());
+    db::DBCLOSEALL();
+    EXPECT_EQ(tables(d), before) << "killed before its unit was marked done";
+  }
+  ASSERT_GE(total, 3);
+  for (int n = 1; n < total; ++n) {
+    SCOPED_TRACE("killed at step " + std::to_string(n) + " of " + std::to_string(total));
+    const pid_t child = ::fork();
+    if (child == 0) {
+      int steps = 0;
+      dorvanw::charging::JournalUnit::onWrite() = [&] {
+        if (++steps == n) ::_exit(9);
+      };
+      operation();
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_EQ(WEXITSTATUS(status), 9);
+    EXPECT_TRUE(dorvanw::charging::undoBrokenUnits());
+    db::DBCLOSEALL();
+    const auto now = tables(d);
+    for (const auto& [table, rows] : now)
+      EXPECT_EQ(rows, before.at(table)) << table;
+    if (now != before) return;
+    EXPECT_FALSE(dorvanw::charging::undoBrokenUnits()) << "nothing is undone twice";
+  }
+}
+
+TEST_F(Invoices, AnIssueKilledHalfWayIsUndone) {
+  killedAtEveryStep(d, [] {
+    kerno::NYIT(Value(0), "szlafej");
+    kerno::NYIT(Value(0), "szlatet");
+    kerno::NYIT(Value(0), "fizmod");
+    kerno::NYIT(Value(0), "bnap");
+    db::DBSELECTAREA("SZLAFEJ");
+    db::DBSETORDER(1);
+    db::DBSEEK(Value(platform::STR(102, 10)));
+    issueInvoice(db::RECNO(), 2, 0);
+  });
+}
+
+TEST_F(Storno, AStornoKilledHalfWayIsUndone) {
+  d.add("otp_tet", {{{"OT6", Value("ABCDEFGHIJKLMNOPQRST")}, {"OT3", Value("00000000001500")}}});
+  d.remove("atorzs", "KOD", "00001");
+  d.remove("szlafej", "ESORSZ", "101");
+  d.invoiceHead(101, kYear, "00001", "S0001", "2", 1500, status::Issued);
+  d.person("00001", "Kiss Anna", "001", {{"FKOD", Value("2")}, {"SKOD", Value("S0001")}, {"PASZKI", Value(1500)},
+                                         {"INKAKOD", Value("ABCDEFGHIJKLMNOPQRST")}, {"PADBKI", Value(1)}});
+  killedAtEveryStep(d, [this] { cancel("00001", 101); });
+}
+
+TEST_F(Refund, ARefundKilledHalfWayIsUndoneAndANumberTakenSinceIsReportedMissing) {
+  auto refund = [] {
+    double check = 0;
+    const RefundTask task = kissAnnasRefund(check);
+    refundWrites(task);
+  };
+  killedAtEveryStep(d, refund);
+
+  // Killed after its number: another workstation takes the next one before the undo.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    dorvanw::charging::JournalUnit::onWrite() = [] {
+      if (dorvanw::charging::JournalUnit::writeKind() == "number") ::_exit(9);
+    };
+    refund();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_EQ(WEXITSTATUS(status), 9);
+  kerno::NYIT(Value(0), "paramet");
+  EXPECT_EQ(dorvanw::SOR_ADO(2).value_or(0), 105);
+  db::DBCLOSEALL();
+  EXPECT_TRUE(dorvanw::charging::recoverBrokenUnits());
+  EXPECT_EQ(boxes.texts().back(), "Egy félbeszakadt művelet lépéseit visszavontam, kérem ismételje meg!");
+  EXPECT_EQ(num(d.rows("paramet")[0], "CUTSZLA"), 105);
+  EXPECT_EQ(events(d), std::vector<std::string>{"Kimaradt számlaszám (       104)"});
+  EXPECT_EQ(d.rows("szlafej").size(), 3u);
+}
+
+}  // namespace
