@@ -20,6 +20,7 @@
 #include "app/persons/szurok1.h"
 #include "app/groups/groups.h"
 #include "app/options/opciok.h"
+#include "app/orderlists/orderlists.h"
 #include "platform/core/error.h"
 #include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
@@ -58,6 +59,7 @@ void registerProgramProcedures() {
   groups::registerGroupProcedures();
   persons::registerPersonListProcedures();
   options::registerOptionsProcedures();
+  orderlists::registerOrderListProcedures();
 }
 
 std::vector<std::string> calledNames(const std::string& text) {
