@@ -1,0 +1,312 @@
+// The fee and order lists: the list filter dialog, the amounts payable with their subtotal
+// levels, the order summaries, the menu costs and the meal tickets, each run as the menu
+// runs it (the filter dialog answered, the output read back as the PDF of the preview or
+// as the bytes of the character job).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "app/common/textlistshow.h"
+#include "app/orderlists/jegylis.h"
+#include "app/orderlists/lisfiz.h"
+#include "app/orderlists/lisossz.h"
+#include "app/orderlists/lisrezs.h"
+#include "app/orderlists/szurok2.h"
+#include "appdata.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/gui/harness.h"
+#include "platform/gui/keys.h"
+#include "platform/print/printer.h"
+#include "platform/sys/ini.h"
+#include "platform/text/strings.h"
+#include "proclib/browse/dbfhelp.h"
+#include "proclib/preview/gralist.h"
+#include "proclib/preview/mypreview.h"
+#include "proclib/preview/prevdialogs.h"
+#include "proclib/preview/vygpreview.h"
+#include "proclib/table/nyit.h"
+#include "proclib/textlist/document.h"
+#include "proclib/textlist/printchar.h"
+#include "steps.h"
+
+namespace db = platform::db;
+namespace gui = platform::gui;
+namespace harness = platform::gui::harness;
+using apptest::ymd;
+using platform::Value;
+using namespace dorvanw::orderlists;
+
+namespace {
+
+std::string readAll(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string pdfText(const std::string& pdf) {
+  const std::string out = pdf + ".txt";
+  const std::string cmd = "pdftotext -layout '" + pdf + "' '" + out + "' 2>/dev/null";
+  if (std::system(cmd.c_str()) != 0) return {};
+  return readAll(out);
+}
+
+std::vector<std::string> splitLines(const std::string& s, const std::string& sep) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (std::size_t at; (at = s.find(sep, start)) != std::string::npos; start = at + sep.size())
+    out.push_back(s.substr(start, at - start));
+  out.push_back(s.substr(start));
+  return out;
+}
+
+bool contains(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// Every text list handed to the user goes to the character printer (the PDF printer's raw
+// job file): the job's lines, and the document's lines with their tags.
+struct CharacterJobs {
+  CharacterJobs() {
+    previous = dorvanw::setTextListPresenter([this](kerno::DOCUMENT& doc) {
+      std::vector<std::string> lines(1);
+      for (const auto& p : doc.pieces()) {
+        if (p.type == 'C' && (p.text == "<LF>" || p.text == "<HE>")) lines.emplace_back();
+        else if (p.type != 'C' || p.text != "<HS>") lines.back() += p.text;
+      }
+      tagged.push_back(lines);
+      doc.print(false, platform::print::kPdfPrinterName);
+      auto* printer = dynamic_cast<kerno::PRINTCHAR*>(doc.Printer.get());
+      jobs.push_back(printer ? splitLines(readAll(printer->SpoolFile), "\r\n") : std::vector<std::string>{});
+    });
+  }
+  ~CharacterJobs() { dorvanw::setTextListPresenter(previous); }
+  std::vector<std::vector<std::string>> jobs, tagged;
+  dorvanw::TextListPresenter previous;
+};
+
+std::shared_ptr<SZUROK2> openFilter() {
+  auto found = harness::findWindows(
+      [](const gui::Window& w) { return w.Status() == 1 && dynamic_cast<const SZUROK2*>(&w) != nullptr; });
+  return found.empty() ? nullptr : std::dynamic_pointer_cast<SZUROK2>(found.back());
+}
+
+std::shared_ptr<kerno::MyPreview> openPreview() {
+  auto found = harness::findWindows(
+      [](const gui::Window& w) { return w.Status() == 1 && w.isDerivedFrom("VygPreview"); });
+  if (found.empty()) return nullptr;
+  auto view = std::dynamic_pointer_cast<kerno::VygPreview>(found.back());
+  return view ? view->szulo.lock() : nullptr;
+}
+
+std::shared_ptr<kerno::MYPREVPRT> openPrintDialog() {
+  auto found = harness::findWindows([](const gui::Window& w) {
+    return w.Status() == 1 && dynamic_cast<const kerno::MYPREVPRT*>(&w) != nullptr;
+  });
+  return found.empty() ? nullptr : std::dynamic_pointer_cast<kerno::MYPREVPRT>(found.back());
+}
+
+// What a graphic list printed from its preview: the PDF's text, its pages.
+struct Printed {
+  std::string text;
+  int pages = 0;
+  std::vector<std::string> lines() const { return splitLines(text, "\n"); }
+  // A line of the PDF holding the text, blanks at both ends trimmed.
+  bool has(const std::string& t) const { return text.find(t) != std::string::npos; }
+};
+
+class OrderLists : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    harness::ensureApplication();
+    steps = apptest::Steps::make(true);
+    platform::print::setPdfFolder(d.base() + "pdf/");
+    platform::sys::IniFile ini;
+    ini.set("Printer", "DefaultPrinter", platform::print::kPdfPrinterName);
+    ASSERT_TRUE(ini.saveAs(platform::pub<std::string>("inifi")));
+    platform::setPub("hlp_Key", Value(false));
+    platform::setPub("pub_graflist", Value(false));
+    platform::setPub("pub_temput", Value(d.base()));
+    platform::setPub("pub_ver", Value("v9"));
+    d.param({{"E_KEZD", Value(ymd(2024, 3, 1))}, {"E_VEG", Value(ymd(2024, 3, 31))}});
+    d.site("01", "Fő utca");
+    d.site("02", "Kert utca");
+    d.group("001", "Napközi", "01");
+    d.group("002", "Óvoda", "01");
+    d.group("003", "Konyha", "02");
+    d.menu("0001", "EBED A");
+    d.menu("0002", "REGGELI");
+    d.feeType("1", "Teljes");
+    d.feeType("2", "Kedvezmenyes");
+    d.addressee("00001", "Kiss Szulo", "7100", "Szekszard", "Fo utca 1.");
+    d.addressee("00002", "Nagy Szulo");
+    d.person("00001", "KISS ANNA", "001", {{"FKOD", Value("1")}, {"SKOD", Value("00001")}});
+    d.person("00002", "NAGY BELA", "001", {{"FKOD", Value("3")}, {"SKOD", Value("00002")}});
+    d.person("00003", "TOTH CILI", "002", {{"FKOD", Value("1")}, {"SKOD", Value("00001")}});
+  }
+  void TearDown() override {
+    steps->release();
+    harness::runUntilIdle(50);
+    platform::print::setPdfFolder("");
+  }
+
+  // The day orders of the amounts payable list: a person with a rate change and one menu in
+  // two slots, a person who changes group, a person without a record who eats free, and
+  // orders outside the period or the ranges.
+  void payableOrders() {
+    d.siteDayRecord("00001", "001", "01", ymd(2024, 3, 4), {"0001", "0002"}, {300, 100});
+    d.siteDayRecord("00001", "001", "01", ymd(2024, 3, 5), {"0001"}, {300});
+    d.siteDayRecord("00001", "001", "01", ymd(2024, 3, 6), {"0001"}, {350});
+    d.siteDayRecord("00001", "001", "01", ymd(2024, 3, 7), {"0001", "", "0001"}, {300, 0, 500});
+    d.siteDayRecord("00002", "001", "01", ymd(2024, 3, 4), {"0001"}, {300});
+    d.siteDayRecord("00003", "001", "01", ymd(2024, 3, 4), {"0001"}, {300});
+    d.siteDayRecord("00003", "002", "01", ymd(2024, 3, 5), {"0001"}, {300});
+    d.siteDayRecord("00009", "002", "01", ymd(2024, 3, 5), {"0001"}, {0});
+    d.siteDayRecord("00002", "003", "02", ymd(2024, 3, 6), {"0002"}, {100});
+    d.siteDayRecord("00001", "001", "01", ymd(2024, 2, 29), {"0001"}, {999});
+    d.siteDayRecord("00001", "001", "01", ymd(2024, 4, 1), {"0001"}, {999});
+  }
+
+  // Answers the filter dialog: the change (nothing for OK unchanged), then Rendben.
+  void confirm(std::function<void(SZUROK2&)> change = {}) {
+    steps->addWhen([] { return openFilter() != nullptr; },
+                   [change] {
+                     auto dlg = openFilter();
+                     if (change) change(*dlg);
+                     dlg->melo();
+                   });
+  }
+  // Cancels the filter dialog, after a look at it.
+  void cancel(std::function<void(SZUROK2&)> look = {}) {
+    steps->addWhen([] { return openFilter() != nullptr; },
+                   [look] {
+                     auto dlg = openFilter();
+                     if (look) look(*dlg);
+                     dlg->EndDialog(Value(false));
+                   });
+  }
+  // Prints every page of the preview on show to the PDF printer, then closes the preview.
+  void printPreview(Printed& out) {
+    auto list = std::make_shared<std::shared_ptr<kerno::MyPreview>>();
+    steps->addWhen([] { return openPreview() != nullptr; },
+                   [list] {
+                     *list = openPreview();
+                     harness::postKey(gui::key::altChar('N'));
+                   });
+    steps->addWhen([] { return openPrintDialog() != nullptr; }, [] { openPrintDialog()->kerveg(true); });
+    steps->add([] {});
+    steps->add([] {});
+    steps->add([list, &out] {
+      out.text = pdfText((*list)->lastOutput);
+      out.pages = static_cast<int>(std::count(out.text.begin(), out.text.end(), '\f'));
+      harness::postKey(gui::key::Esc);
+    });
+  }
+  void run(const std::function<void()>& task) {
+    steps->start();
+    task();
+    EXPECT_TRUE(steps->finished()) << steps->done() << " steps run";
+  }
+
+  apptest::DataDir d;
+  apptest::Boxes boxes;
+  std::shared_ptr<apptest::Steps> steps;
+};
+
+// ---------------------------------------------------------------- the filter dialog
+
+TEST_F(OrderLists, FilterDialogWritesBackWhatIsConfirmedAndNothingOnCancel) {
+  for (const char* t : {"telep", "igenylo"}) kerno::NYIT(Value(0), t, std::nullopt, std::nullopt, true);
+  ListFilter f;
+  f.kezd = ymd(2024, 3, 1);
+  f.veg = ymd(2024, 3, 31);
+  f.rend = 7;
+  std::vector<kerno::PickRequest> asked;
+  const kerno::PickChooser previous = kerno::setPickChooser([&](const kerno::PickRequest& r) {
+    asked.push_back(r);
+    return 2;
+  });
+  // OK unchanged: the values as prepared, and the hidden order choice as 1.
+  confirm([](SZUROK2& dlg) {
+    EXPECT_EQ(dlg.getTitle(), "Beállítások -Befizetések könyvelése");
+    EXPECT_FALSE(dlg.rr->isVisible()) << "no list offers the order choice";
+    EXPECT_TRUE(dlg.teleptol->isVisible());
+    apptest::shot(dlg, "app_orderlists_filter");
+  });
+  run([&] { EXPECT_TRUE(askListFilter(f, "Befizetések könyvelése")); });
+  EXPECT_EQ(f.ttol + f.tig + f.cstol + f.csig, "0099000999");
+  EXPECT_EQ(f.kezd, ymd(2024, 3, 1));
+  EXPECT_EQ(f.veg, ymd(2024, 3, 31));
+  EXPECT_EQ(f.rend, 1);
+
+  // Typed ranges, reversed and emptied, go back as typed; F1 picks sites and groups.
+  confirm([](SZUROK2& dlg) {
+    dlg.teleptol->SetData(Value("01"));
+    dlg.teleptol->SetFocus();
+    harness::runUntilIdle();
+    harness::postKey(gui::key::F1);
+    harness::runUntilIdle();
+    EXPECT_EQ(dlg.teleptol->GetData().textOr(), "02") << "the second site chosen";
+    EXPECT_EQ(dlg.s_tt->caption(), "Kert utca");
+    dlg.telepig->SetData(Value("01"));
+    dlg.csoptol->SetFocus();
+    harness::runUntilIdle();
+    harness::postKey(gui::key::F1);
+    harness::runUntilIdle();
+    EXPECT_EQ(dlg.csoptol->GetData().textOr(), "002");
+    EXPECT_EQ(dlg.s_ct->caption(), "Óvoda");
+    dlg.csopig->SetData(Value("   "));
+    dlg.kezd->SetFocus();
+    harness::runUntilIdle();
+    harness::postKey(gui::key::F1);
+    harness::runUntilIdle();
+    dlg.kezd->SetData(Value(ymd(2024, 4, 30)));
+  });
+  run([&] { EXPECT_TRUE(askListFilter(f, "x")); });
+  ASSERT_EQ(asked.size(), 2u) << "F1 in a date field looks nothing up";
+  EXPECT_EQ(asked[0].title, "Telephelyek");
+  EXPECT_EQ(asked[0].preselect, 1) << "the site list opens at the field's code";
+  EXPECT_EQ(asked[1].title, "Étkezőcsoportok");
+  EXPECT_EQ(f.ttol + "|" + f.tig + "|" + f.cstol + "|" + f.csig, "02|01|002|   ");
+  EXPECT_EQ(f.kezd, ymd(2024, 4, 30)) << "a first day after the last is accepted";
+
+  // A code typed shows its name; cancel writes nothing back.
+  cancel([](SZUROK2& dlg) {
+    EXPECT_EQ(dlg.teleptol->GetData().textOr(), "02") << "the values last confirmed";
+    dlg.telepig->SetFocus();
+    harness::runUntilIdle();
+    dlg.telepig->SetData(Value("02"));
+    harness::sendQtKey(Qt::Key_End, 0);
+    harness::runUntilIdle();
+    EXPECT_EQ(dlg.s_ti->caption(), "Kert utca");
+    dlg.telepig->SetData(Value("07"));
+    harness::sendQtKey(Qt::Key_End, 0);
+    harness::runUntilIdle();
+    EXPECT_EQ(dlg.s_ti->caption(), "") << "a code without a site shows no name";
+  });
+  const ListFilter before = f;
+  run([&] { EXPECT_FALSE(askListFilter(f, "x")); });
+  EXPECT_EQ(f.ttol + f.tig + f.cstol + f.csig, before.ttol + before.tig + before.cstol + before.csig);
+  // The window's close box is a cancel too.
+  steps->addWhen([] { return openFilter() != nullptr; },
+                 [] { gui::PostAppEvent(gui::ev::Close, {}, {}, openFilter()); });
+  run([&] { EXPECT_FALSE(askListFilter(f, "x")); });
+
+  // A row switched off hides its entry fields only.
+  FilterRows rows;
+  rows.dates = false;
+  auto dlg = std::make_shared<SZUROK2>(rows, f, gui::AppDesktop(), nullptr);
+  dlg->create();
+  EXPECT_TRUE(dlg->kezd->isHidden());
+  EXPECT_TRUE(dlg->veg->isHidden());
+  EXPECT_FALSE(dlg->Static5->isHidden()) << "its label stays";
+  EXPECT_FALSE(dlg->teleptol->isHidden());
+  dlg->destroy();
+  kerno::setPickChooser(previous);
+}
+
+}  // namespace
