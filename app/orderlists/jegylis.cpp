@@ -56,7 +56,7 @@ bool gather(int mode, const UrlapContext& ctx) {
   for (db::DBGOTO(first); !db::DBEOF(); db::DBSELECTAREA("IGTORZS"), db::DBSKIP(1)) {
     if (db::fieldGetByName("DAT").date() > veg) break;
     const std::string person = fieldText("KOD"), group = fieldText("IKOD");
-    const bool taken = mode == 11   ? fieldText("TPH") == ctx.mtelep && platform::contains(ctx.mikod, group + ",")
+    const bool taken = mode == 11   ? fieldText("TPH") == ctx.mtelep && platform::contains(group + ",", ctx.mikod)
                        : mode == 12 ? group == ctx.kulcs
                                     : person == ctx.kulcs;
     if (!taken) continue;

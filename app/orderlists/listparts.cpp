@@ -108,7 +108,7 @@ void forEachOrderedMenu(const std::function<void(int slot, const std::string& me
   std::string seen;
   for (int i = 1; i <= 5; ++i) {
     const std::string menu = fieldText(("MENU" + std::to_string(i)).c_str());
-    if (platform::ALLTRIM(menu).empty() || platform::contains(seen, menu)) continue;
+    if (platform::ALLTRIM(menu).empty() || platform::contains(menu, seen)) continue;
     seen += menu + ",";
     fn(i, menu);
   }

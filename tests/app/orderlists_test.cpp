@@ -23,6 +23,7 @@
 #include "platform/gui/keys.h"
 #include "platform/print/printer.h"
 #include "platform/sys/ini.h"
+#include "platform/text/cp852.h"
 #include "platform/text/strings.h"
 #include "proclib/browse/dbfhelp.h"
 #include "proclib/preview/gralist.h"
@@ -307,6 +308,68 @@ TEST_F(OrderLists, FilterDialogWritesBackWhatIsConfirmedAndNothingOnCancel) {
   EXPECT_FALSE(dlg->teleptol->isHidden());
   dlg->destroy();
   kerno::setPickChooser(previous);
+}
+
+// ---------------------------------------------------------------- amounts payable
+
+TEST_F(OrderLists, PayableByPersonSumsEachLevelAndTheCharacterJobHoldsItsLines) {
+  payableOrders();
+  CharacterJobs jobs;
+  confirm([](SZUROK2& dlg) { EXPECT_EQ(dlg.getTitle(), "Beállítások - Fizetendő összeg ==> személyek szerint "); });
+  confirm([](SZUROK2& dlg) { dlg.teleptol->SetData(Value("02")); });
+  cancel([](SZUROK2& dlg) { EXPECT_EQ(dlg.teleptol->GetData().textOr(), "02") << "reopened with the last values"; });
+  run([] { LIS_FIZ(1); });
+  ASSERT_EQ(jobs.jobs.size(), 2u);
+  // The 84-column lines of the job, byte for byte (CP852).
+  std::vector<std::string> lines;
+  for (const auto& l : jobs.jobs[0])
+    if (l.size() == 84) lines.push_back(l);
+  std::vector<std::string> want{
+      // A person who ordered the menu at 300, 300, 350 and 300 (the last day in two slots,
+      // counted once): one line at 300 and a supplementary line at 350, then the total.
+      "00001 KISS ANNA                      EBED A                   3   300.00      900.00",
+      "                                     EBED A                   1   350.00      350.00",
+      "                                     REGGELI                  1   100.00      100.00",
+      "                                     -----------------------------------     1350.00",
+      // Single-line persons: no total.
+      "00002 NAGY BELA                      EBED A                   1   300.00      300.00",
+      "00003 TOTH CILI                      EBED A                   1   300.00      300.00",
+      "                         ** Csoport: EBED A                   6              1850.00",
+      "                                     REGGELI                  1               100.00",
+      "                                                            **               1950.00",
+      // The person without a record, and the person who changed group, again.
+      "00009                                EBED A                   1     0.00        0.00",
+      "00003 TOTH CILI                      EBED A                   1   300.00      300.00",
+      "                         ** Csoport: EBED A                   2               300.00",
+      "                       **** Telep  : EBED A                   8              2150.00",
+      "                                     REGGELI                  1               100.00",
+      "                                                          ****               2250.00",
+      // A group of one person line repeats nothing; a site of one menu has no total.
+      "00002 NAGY BELA                      REGGELI                  1   100.00      100.00",
+      "                       **** Telep  : REGGELI                  1               100.00",
+      "                    *********** Cég: EBED A                   8              2150.00",
+      "                                     REGGELI                  2               200.00",
+      "                                                     *********               2350.00"};
+  for (auto& w : want) w = platform::cp852::encodeLossy(w);
+  EXPECT_EQ(lines, want);
+  const auto& text = jobs.tagged[0];
+  EXPECT_TRUE(contains(text, platform::PADC(" Fizetendő összeg ==> személyek szerint ", 77)));
+  EXPECT_TRUE(contains(text, platform::PADC("2024. március 01. - 2024. március 31.", 77)));
+  EXPECT_TRUE(contains(text, "Csoport:  001   Napközi"));
+  // A group change announces the group in the running text without a page break; a site
+  // change starts a page under the new heading.
+  const auto announce = std::find(text.begin(), text.end(), "Csoport:  002   Óvoda");
+  ASSERT_NE(announce, text.end());
+  EXPECT_EQ(*(announce - 1), " ") << "after the group's own heading";
+  EXPECT_EQ(std::count_if(text.begin(), text.end(), [](const std::string& l) { return l.rfind("<FF>", 0) == 0; }), 1);
+  EXPECT_TRUE(contains(text, platform::PADC("Telep: 02   Kert utca", 77)));
+  // The second list took site 02 only.
+  EXPECT_FALSE(contains(jobs.tagged[1], "Csoport:  001   Napközi"));
+  EXPECT_TRUE(contains(jobs.tagged[1], std::string(53, ' ') + "*********" + std::string(16, ' ') + "100.00"));
+  EXPECT_EQ(platform::pub<std::string>("pub_ver"), "v9") << "the version text is given back";
+  EXPECT_TRUE(platform::pub<bool>("kilephet")) << "the menu is released";
+  EXPECT_EQ(db::SELECT("WORK"), 0);
+  EXPECT_TRUE(boxes.texts().empty());
 }
 
 }  // namespace
