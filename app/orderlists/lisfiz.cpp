@@ -326,7 +326,8 @@ void makeList(int tipus, const std::string& qfej, const ListFilter& f) {
   bar.bezar();
   if (run.graphic()) {
     run.obi->lf();
-    run.obi->eprint("Létszám:");
+    // In the small font: in the line font the counts would run off the page.
+    run.obi->print("Létszám:", std::nullopt, std::nullopt, run.fsors);
     run.obi->eprint(headCountLine(run));
     kerno::GRALISTVEG(run.obi, 0);
   } else {

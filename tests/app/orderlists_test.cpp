@@ -98,7 +98,7 @@ std::shared_ptr<SZUROK2> openFilter() {
 
 std::shared_ptr<kerno::MyPreview> openPreview() {
   auto found = harness::findWindows(
-      [](const gui::Window& w) { return w.Status() == 1 && w.isDerivedFrom("VygPreview"); });
+      [](const gui::Window& w) { return w.Status() == 1 && w.isVisible() && w.isDerivedFrom("VygPreview"); });
   if (found.empty()) return nullptr;
   auto view = std::dynamic_pointer_cast<kerno::VygPreview>(found.back());
   return view ? view->szulo.lock() : nullptr;
@@ -196,15 +196,21 @@ class OrderLists : public ::testing::Test {
     steps->addWhen([] { return openPreview() != nullptr; },
                    [list] {
                      *list = openPreview();
-                     harness::postKey(gui::key::altChar('N'));
+                     // The print button: its dialog runs the next step.
+                     (*list)->nyomtat();
                    });
-    steps->addWhen([] { return openPrintDialog() != nullptr; }, [] { openPrintDialog()->kerveg(true); });
-    steps->add([] {});
-    steps->add([] {});
-    steps->add([list, &out] {
+    // The dialog is ready once its last control is made.
+    steps->addWhen(
+        [] {
+          auto dlg = openPrintDialog();
+          return dlg && dlg->p_nem && dlg->p_nem->Status() == 1;
+        },
+        [] { openPrintDialog()->kerveg(true); });
+    // Printing lets events through: the PDF is read once the print has ended.
+    steps->addWhen([list] { return !(*list)->aktiv && !(*list)->lastOutput.empty(); }, [list, &out] {
       out.text = pdfText((*list)->lastOutput);
       out.pages = static_cast<int>(std::count(out.text.begin(), out.text.end(), '\f'));
-      harness::postKey(gui::key::Esc);
+      gui::PostAppEvent(gui::ev::Close, {}, {}, (*list)->odlg);
     });
   }
   void run(const std::function<void()>& task) {
@@ -370,6 +376,71 @@ TEST_F(OrderLists, PayableByPersonSumsEachLevelAndTheCharacterJobHoldsItsLines) 
   EXPECT_TRUE(platform::pub<bool>("kilephet")) << "the menu is released";
   EXPECT_EQ(db::SELECT("WORK"), 0);
   EXPECT_TRUE(boxes.texts().empty());
+}
+
+TEST_F(OrderLists, PayableByPaymentModePrintsTheFourthLevelAndTheHeadCountsOnThePage) {
+  payableOrders();
+  d.paymentMode("5", "Utalvany", 0);  // a fifth mode has no place in the list and does no harm
+  platform::setPub("pub_graflist", Value(true));
+  Printed out;
+  confirm();
+  printPreview(out);
+  cancel();
+  run([] { LIS_FIZ(3); });
+  EXPECT_EQ(out.pages, 4) << "a page per payment mode and per site";
+  const std::vector<std::string> lines = out.lines();
+  auto squeezed = [](std::string s) {
+    std::string o;
+    for (char c : platform::ALLTRIM(s))
+      if (c != ' ' || o.empty() || o.back() != ' ') o += c;
+    return o;
+  };
+  std::vector<std::string> text;
+  for (const auto& l : lines) text.push_back(squeezed(l));
+  for (const char* want : {"Fizetési mód: 1 Készpénz", "Fizetési mód: 3 Átutalás", "Csoport: 001 Napközi",
+                           "00001 KISS ANNA EBED A 3 300.00 900.00", "EBED A 1 350.00 350.00",
+                           "** Csoport: EBED A 5 1550.00", "**** Fizetési mód: EBED A 6 1850.00",
+                           "****** Telep : EBED A 8 2150.00", "****** Telep : REGGELI 1 100.00",
+                           "*********** Cég: EBED A 8 2150.00", "********* 2350.00", "Létszám:",
+                           "Készpénz: 3 Csop. beszedés: 0 Átutalás: 2 Postai csekk: 0 mentes: 1"})
+    EXPECT_TRUE(contains(text, want)) << want;
+  EXPECT_FALSE(out.has("Utalvany")) << "the fifth payment mode is left out";
+}
+
+TEST_F(OrderLists, PayableHeaderBreaksThePageForAGroupNearTheBottom) {
+  payableOrders();
+  FizRun run;
+  run.tipus = 1;
+  run.qfej = "Próba";
+  for (const char* t : {"telep", "igenylo"}) kerno::NYIT(Value(0), t, std::nullopt, std::nullopt, true);
+  ASSERT_TRUE(createWorkTable({{"TPH", 'C', 2, 0}, {"IKOD", 'C', 3, 0}, {"SKOD", 'C', 5, 0}, {"SKODNEV", 'C', 40, 0},
+                               {"SKODCIM", 'C', 70, 0}},
+                              "TPH"));
+  kerno::GralistArgs a;
+  a.printer = std::string(platform::print::kPdfPrinterName);
+  run.obi = kerno::GRALIST(a);
+  ASSERT_TRUE(run.obi);
+  LAPDOBO(run, 1, "01001");
+  EXPECT_EQ(run.fejt.at(5).cells.at(0).text, "Csoport:  001   Napközi");
+  run.obi->fejlec(run.fejt);
+  const int page = run.obi->oldalszam;
+  // Room enough: the group is announced on the page.
+  LAPDOBO(run, 3, "01002");
+  EXPECT_EQ(run.obi->oldalszam, page);
+  const auto announced = std::count_if(run.obi->ptmb.begin(), run.obi->ptmb.end(), [](const std::string& l) {
+    return l.find("Csoport:  002   Óvoda") != std::string::npos;
+  });
+  EXPECT_EQ(announced, 1) << "in the running text; the header names it on the pages that follow";
+  // Near the bottom: a new page whose header names the group, and no line of its own.
+  run.obi->ypos = 240;
+  LAPDOBO(run, 3, "01003");
+  EXPECT_EQ(run.obi->oldalszam, page + 1);
+  const auto onPage = std::count_if(run.obi->ptmb.begin(), run.obi->ptmb.end(), [](const std::string& l) {
+    return l.find("Csoport:  003   Konyha") != std::string::npos;
+  });
+  EXPECT_EQ(onPage, 1);
+  kerno::GRALISTELDOB(run.obi);
+  db::DBCLOSEALL();
 }
 
 }  // namespace
