@@ -443,4 +443,86 @@ TEST_F(OrderLists, PayableHeaderBreaksThePageForAGroupNearTheBottom) {
   db::DBCLOSEALL();
 }
 
+// ---------------------------------------------------------------- order summaries
+
+TEST_F(OrderLists, OrderSummariesCountAMenuOncePerDayAndSumEachKind) {
+  payableOrders();
+  d.siteDayRecord("00002", "002", "01", ymd(2024, 3, 4), {"0001"}, {250}, "2");
+  CharacterJobs jobs;
+  confirm();
+  cancel();
+  run([] { LIS_OSSZ(1, "Igénylések napi összesítője"); });
+  confirm();
+  cancel();
+  run([] { LIS_OSSZ(3, "Igénylések díja étkezésenként"); });
+  // Kind 2 keeps to the site range it was given, and says so in its title.
+  confirm([](SZUROK2& dlg) { dlg.telepig->SetData(Value("01")); });
+  cancel();
+  run([] { LIS_OSSZ(2, "Igénylések értéke díjfajtánként"); });
+  ASSERT_EQ(jobs.jobs.size(), 3u);
+  auto printed = [&](std::size_t list, const std::vector<std::string>& want, std::size_t width) {
+    for (const std::string& w : want) {
+      EXPECT_EQ(platform::LEN(w), width) << w;
+      // Capitals the printer builds from control codes (Ó, Á, ő) do not stand as one byte:
+      // such a line is read from the document.
+      const bool drawn =
+          w.find("Ó") != std::string::npos || w.find("Á") != std::string::npos || w.find("ő") != std::string::npos;
+      EXPECT_TRUE(drawn ? contains(jobs.tagged[list], w) : contains(jobs.jobs[list], platform::cp852::encodeLossy(w)))
+          << w;
+    }
+  };
+  // Kind 1: persons per day and menu; the day with one menu in two slots counts once.
+  printed(0,
+          {" Csop: Napközi                          2024.03.04  EBED A                     3",
+           "                                        2024.03.04  REGGELI                    1",
+           "                                        2024.03.07  EBED A                     1",
+           "                                                          * Összesen:          7",
+           " Csop: Óvoda                            2024.03.04  EBED A                     1",
+           "                                                         ** Összesen:         10",
+           "                                                        *** Összesen:         11"},
+          80);
+  EXPECT_TRUE(contains(jobs.tagged[0], "Telep: Kert utca")) << "the new site in the running text";
+  EXPECT_TRUE(contains(jobs.tagged[0], platform::PADC("Időszak: 2024.03.01 - 2024.03.31", 77)));
+  EXPECT_TRUE(contains(jobs.tagged[0], platform::PADC(" Telep:   00 - 99", 77)));
+  // Kind 3: the first slot's fee once a day, a portion in every slot holding the menu.
+  printed(1,
+          {"             Teljes             1950.00      6      1      1      0      0",
+           " * Napközi                      1950.00      6      1      1      0      0",
+           "             Kedvezmenyes        250.00      1      0      0      0      0",
+           "** Fő utca                      2500.00      9      1      1      0      0",
+           "*** Mindösszesen                2600.00     10      1      1      0      0"},
+          74);
+  // Kind 2: count times the first order's fee; a person without a record has no payment
+  // mode, and the rest of the line moves left.
+  printed(2,
+          {"Teljes          Napközi                  EBED A           Készpénz             5  300.00    1500.00",
+           "                Napközi                  EBED A           Átutalás             1  300.00     300.00",
+           "                                                              * Összesen:      7            1900.00",
+           "                                                             ** Összesen:      9            2200.00",
+           "Kedvezmenyes    Óvoda                    EBED A           Átutalás             1  250.00     250.00",
+           "                                                            *** Összesen:     10            2450.00",
+           "                                                           **** Összesen:     10            2450.00"},
+          99);
+  EXPECT_TRUE(contains(jobs.tagged[2], "                Óvoda                    EBED A                 1    0.00       0.00"));
+  EXPECT_TRUE(contains(jobs.tagged[2], " <C->Telep: Fő utca<C+>")) << "the site line at normal width";
+  EXPECT_TRUE(contains(jobs.tagged[2], platform::PADC(" Telep:   00 - 01", 77)));
+  EXPECT_FALSE(contains(jobs.tagged[2], "Telep: Kert utca")) << "site 02 lies outside the range";
+  EXPECT_TRUE(contains(jobs.tagged[2], "<C+>Térítés típusa  Étkezőcsoport                  Menü       Fizetési mód     "
+                                       "Darab              Érték"));
+}
+
+TEST_F(OrderLists, OrderSummaryWithoutOrdersSaysSoAndAsksAgain) {
+  payableOrders();
+  CharacterJobs jobs;
+  confirm([](SZUROK2& dlg) {
+    dlg.kezd->SetData(Value(ymd(2024, 5, 1)));
+    dlg.veg->SetData(Value(ymd(2024, 4, 1)));
+  });
+  cancel([](SZUROK2& dlg) { EXPECT_EQ(dlg.kezd->GetData().date(), ymd(2024, 5, 1)); });
+  run([] { LIS_OSSZ(3, "Igénylések díja étkezésenként"); });
+  EXPECT_EQ(boxes.texts(), std::vector<std::string>{" A megadott szempontoknak egy tétel sem felel meg! "});
+  EXPECT_TRUE(jobs.jobs.empty());
+  EXPECT_TRUE(platform::pub<bool>("kilephet"));
+}
+
 }  // namespace
