@@ -116,8 +116,18 @@ struct Printed {
   std::string text;
   int pages = 0;
   std::vector<std::string> lines() const { return splitLines(text, "\n"); }
-  // A line of the PDF holding the text, blanks at both ends trimmed.
   bool has(const std::string& t) const { return text.find(t) != std::string::npos; }
+  // The lines with their blanks squeezed to one and trimmed, whatever the layout's spacing.
+  std::vector<std::string> squeezedLines() const {
+    std::vector<std::string> out;
+    for (const auto& l : lines()) {
+      std::string o;
+      for (char c : platform::ALLTRIM(l))
+        if (c != ' ' || o.empty() || o.back() != ' ') o += c;
+      out.push_back(o);
+    }
+    return out;
+  }
 };
 
 class OrderLists : public ::testing::Test {
@@ -388,15 +398,7 @@ TEST_F(OrderLists, PayableByPaymentModePrintsTheFourthLevelAndTheHeadCountsOnThe
   cancel();
   run([] { LIS_FIZ(3); });
   EXPECT_EQ(out.pages, 4) << "a page per payment mode and per site";
-  const std::vector<std::string> lines = out.lines();
-  auto squeezed = [](std::string s) {
-    std::string o;
-    for (char c : platform::ALLTRIM(s))
-      if (c != ' ' || o.empty() || o.back() != ' ') o += c;
-    return o;
-  };
-  std::vector<std::string> text;
-  for (const auto& l : lines) text.push_back(squeezed(l));
+  const std::vector<std::string> text = out.squeezedLines();
   for (const char* want : {"Fizetési mód: 1 Készpénz", "Fizetési mód: 3 Átutalás", "Csoport: 001 Napközi",
                            "00001 KISS ANNA EBED A 3 300.00 900.00", "EBED A 1 350.00 350.00",
                            "** Csoport: EBED A 5 1550.00", "**** Fizetési mód: EBED A 6 1850.00",
@@ -523,6 +525,103 @@ TEST_F(OrderLists, OrderSummaryWithoutOrdersSaysSoAndAsksAgain) {
   EXPECT_EQ(boxes.texts(), std::vector<std::string>{" A megadott szempontoknak egy tétel sem felel meg! "});
   EXPECT_TRUE(jobs.jobs.empty());
   EXPECT_TRUE(platform::pub<bool>("kilephet"));
+}
+
+// ---------------------------------------------------------------- menu costs
+
+TEST(MenuCosts, TheNormIsTheGrossTimesPoint7874AndEveryAmountIsStoredWhole) {
+  struct Case {
+    double price, lines, charged, overhead;
+    CostRow want;
+  };
+  for (const Case& c : std::vector<Case>{
+           // 4 lines at 250, 10.5 % overhead: 787.4, 82.635, 22.31145, 1104.94645.
+           {250, 4, 1000, 10.5, {787, 213, 83, 22, 1105, 1000, 0}},
+           // Charged less than the full price: the rest is the discount.
+           {300, 1, 200, 0, {236, 64, 0, 0, 300, 200, 100}},
+           // No full price in force: everything 0 but the fees charged, the discount negative.
+           {0, 1, 100, 10, {0, 0, 0, 0, 0, 100, -100}},
+       }) {
+    const CostRow r = costRow(c.price, c.lines, c.charged, c.overhead);
+    EXPECT_EQ((std::vector<double>{r.norma, r.afa, r.rezsi, r.afa2, r.szamla, r.befiz, r.kedv}),
+              (std::vector<double>{c.want.norma, c.want.afa, c.want.rezsi, c.want.afa2, c.want.szamla, c.want.befiz,
+                                   c.want.kedv}))
+        << c.price << " x " << c.lines;
+  }
+}
+
+class MenuCostList : public OrderLists {
+ protected:
+  void SetUp() override {
+    OrderLists::SetUp();
+    platform::setPub("pub_kedvkell", Value(true));
+    platform::setPub("pub_rezsi", Value(true));
+    platform::setPub("pub_tkod", Value("1"));
+    platform::setPub("pub_graflist", Value(true));
+    d.rate("0001", "1", 250, ymd(2024, 1, 1));
+    d.rate("0001", "1", 300, ymd(2024, 3, 15));
+    d.add("rezsimen", {{{"MENUK", Value("0001")}, {"REZSISZAZ", Value(10.5)}}});
+    for (int day : {4, 5, 6, 7}) d.feeLine("00001", ymd(2024, 3, day), "0001", "1", 250);
+    d.feeLine("00001", ymd(2024, 3, 18), "0001", "1", 200);             // the new price, a discount
+    d.feeLine("00001", ymd(2024, 3, 19), "0001", "1", 300, "*", "L");   // finalised in state L
+    d.feeLine("00001", ymd(2024, 3, 20), "0001", "1", 300, "*", " ", true);  // refunded
+    d.feeLine("00001", ymd(2024, 4, 2), "0001", "1", 300);              // after the period
+    d.feeLine("00003", ymd(2024, 3, 4), "0002", "1", 100);              // no rate for the menu
+  }
+};
+
+TEST_F(MenuCostList, LinesTotalsAndSummariesFromTheBillingLines) {
+  Printed out;
+  confirm([](SZUROK2& dlg) { EXPECT_EQ(dlg.getTitle(), "Beállítások - Menünkénti költségek "); });
+  printPreview(out);
+  Value result;
+  run([&] { result = LIS_REZS(); });
+  EXPECT_EQ(result.numOr(-1), 0);
+  const std::vector<std::string> text = out.squeezedLines();
+  for (const char* want : {
+           "Menü Térítés mód Az ár érvényes Norma ÁFA 27% Befizetés Kedvezmény RezsiSzámlázandó",
+           "2024. március 01. - 2024. március 31.",
+           // 4 lines at 250 with 10.5 % overhead; the new price from the 15th with a discount.
+           "0001 EBED A Teljes 2024.01.01-tól 787 213 1 000 0 83 1 105",
+           "Teljes 2024.03.15-tól 236 64 200 100 25 331",
+           "* Menü össz: 1 023 277 1 200 100 108 1 436",
+           "** Csoport össz: 1 023 277 1 200 100 108 1 436",
+           "Csoport: 002 Óvoda",
+           // A menu without a full price: priced 0 with an empty date.
+           "0002 REGGELI Teljes . . -tól 0 0 100 -100 0 0",
+           "**** Telephely össz: 1 023 277 1 300 0 108 1 436",
+           "******** Cég össz: 1 023 277 1 300 0 108 1 436"})
+    EXPECT_TRUE(contains(text, want)) << want;
+  EXPECT_FALSE(out.has("2024.03.15-tól 236 64 300")) << "the finalised line in state L and the refunded one count nothing";
+  EXPECT_EQ(std::count(text.begin(), text.end(), "0001 EBED A 1 023 277 1 200 100 108 1 436"), 2)
+      << "in the site and the firm summaries";
+  EXPECT_TRUE(platform::pub<bool>("kilephet"));
+  EXPECT_EQ(db::SELECT("WORK"), 0);
+}
+
+TEST_F(MenuCostList, WithoutOverheadOnlyFeesAndDiscountsAndWithNeitherSettingNoList) {
+  platform::setPub("pub_rezsi", Value(false));
+  platform::setPub("pub_graflist", Value(false));  // drawn all the same
+  Printed out;
+  confirm();
+  printPreview(out);
+  run([] { LIS_REZS(); });
+  const std::vector<std::string> text = out.squeezedLines();
+  EXPECT_TRUE(contains(text, "Menü Térítés mód Az ár érvényes Befizetés Kedvezmény"));
+  EXPECT_TRUE(contains(text, "0001 EBED A Teljes 2024.01.01-tól 1 000 0"));
+  EXPECT_TRUE(contains(text, "******** Cég össz: 1 300 0"));
+  EXPECT_FALSE(out.has("Norma"));
+  EXPECT_FALSE(platform::pub<bool>("pub_graflist")) << "the setting is left as it was";
+
+  platform::setPub("pub_kedvkell", Value(false));
+  const Value result = LIS_REZS();
+  EXPECT_TRUE(result.isNil());
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text,
+            "A lista készítés nem fut!\rSem a \"kedvezmények a számlán\" sem a \"Rezsi % figyelés\" nincs bekapcsolva");
+  EXPECT_EQ(boxes.shown()[0].title, "Vége");
+  EXPECT_TRUE(platform::pub<bool>("kilephet")) << "the menu is usable again";
+  EXPECT_EQ(db::SELECT("TERITES"), 0) << "nothing opened";
 }
 
 }  // namespace
