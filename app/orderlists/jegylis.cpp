@@ -191,7 +191,10 @@ std::string ticketDayName(Date day) {
   return d >= 1 && d <= 7 ? names[d - 1] : std::string();
 }
 
-std::string ticketMenuName(const std::string& name) { return platform::PADL(platform::UPPER(platform::ALLTRIM(name)), 8); }
+std::string ticketMenuName(const std::string& name) {
+  const std::string upper = platform::UPPER(platform::ALLTRIM(name));
+  return platform::LEN(upper) < 8 ? platform::PADL(upper, 8) : upper;
+}
 
 int JEGYLIS(int mode, const UrlapContext& ctx) {
   const Value graflist = platform::memvarGet("pub_graflist").value_or(Value(true));

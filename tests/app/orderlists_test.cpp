@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "app/common/textlistshow.h"
+#include "app/common/urlap.h"
 #include "app/orderlists/jegylis.h"
 #include "app/orderlists/lisfiz.h"
 #include "app/orderlists/lisossz.h"
@@ -622,6 +623,99 @@ TEST_F(MenuCostList, WithoutOverheadOnlyFeesAndDiscountsAndWithNeitherSettingNoL
   EXPECT_EQ(boxes.shown()[0].title, "Vége");
   EXPECT_TRUE(platform::pub<bool>("kilephet")) << "the menu is usable again";
   EXPECT_EQ(db::SELECT("TERITES"), 0) << "nothing opened";
+}
+
+// ---------------------------------------------------------------- meal tickets
+
+TEST(MealTicketTexts, LettersDayNamesAndMenuNames) {
+  EXPECT_EQ(mealLetter("1") + mealLetter("2") + mealLetter("3") + mealLetter("4") + mealLetter("5"), "RTEUV");
+  EXPECT_EQ(ticketDayName(ymd(2024, 3, 7)), "Csütörtök") << "the one nine-letter name";
+  EXPECT_EQ(ticketDayName(ymd(2024, 3, 4)), "   Hétfő");
+  EXPECT_EQ(ticketDayName(ymd(2024, 3, 10)), "Vasárnap");
+  EXPECT_EQ(ticketMenuName("abc "), "     ABC");
+  EXPECT_EQ(ticketMenuName("Rántott hús"), "RÁNTOTT HÚS") << "longer names unchanged";
+}
+
+class MealTickets : public OrderLists {
+ protected:
+  void SetUp() override {
+    OrderLists::SetUp();
+    // 25 tickets of one person: five days of five meals (the 7th is a Thursday).
+    for (int day = 4; day <= 8; ++day)
+      d.siteDayRecord("00001", "001", "01", ymd(2024, 3, day), {"0001", "0002", "0001", "0002", "0009"}, {});
+    d.siteDayRecord("00002", "001", "01", ymd(2024, 3, 5), {"0002"}, {});
+    d.siteDayRecord("00002", "003", "02", ymd(2024, 3, 6), {"0002"}, {});
+    ctx.period.kezd = ymd(2024, 3, 1);
+    ctx.period.veg = ymd(2024, 3, 31);
+    ctx.period.qfej3 = "2024. március 01. - 2024. március 31.";
+    ctx.qfej = "Étkezési jegyek";
+    ctx.qfej1 = "Telep:   Fő utca";
+    ctx.qfej2 = "Csoport:   Napközi";
+    ctx.mtelep = "01";
+    ctx.mikod = "001,002,";
+    for (const char* t : {"igtorzs", "igmenu"}) kerno::NYIT(Value(0), t, std::nullopt, std::nullopt, true);
+    for (const char* t : {"MENU", "igenylo", "telep"}) kerno::NYIT(Value(0), t, std::nullopt, std::nullopt, true);
+    for (const char* t : {"bnap", "atorzs"}) kerno::NYIT(Value(0), t, std::nullopt, std::nullopt, true);
+  }
+  std::vector<std::string> events() { return apptest::eventRows(d.data() + "esemeny.dbf"); }
+  dorvanw::UrlapContext ctx;
+};
+
+TEST_F(MealTickets, TwentyFourToAPageANewPageForEveryPersonAndTheRunLogged) {
+  ctx.kulcs = "001";
+  Printed out;
+  int pages = 0;
+  steps->addWhen([] { return openPreview() != nullptr; },
+                 [&pages] {
+                   auto list = openPreview();
+                   pages = list->oldalmax;
+                   list->odlg->setSize({800, 1000});
+                   harness::runUntilIdle();
+                   apptest::shot(*list->odlg, "app_orderlists_tickets");
+                 });
+  printPreview(out);
+  run([&] { JEGYLIS(12, ctx); });
+  EXPECT_EQ(pages, 3) << "24 and 1 tickets of the first person, then the second person";
+  EXPECT_EQ(out.pages, 3);
+  const std::vector<std::string> text = out.squeezedLines();
+  EXPECT_EQ(std::count(text.begin(), text.end(), "KISS ANNA"), 3)
+      << "the name heads both of her pages and stands alone on her 25th ticket";
+  EXPECT_EQ(std::count(text.begin(), text.end(), "KISS ANNA KISS ANNA KISS ANNA"), 8) << "eight full rows";
+  EXPECT_EQ(std::count(text.begin(), text.end(), "Csoport: Napközi"), 3);
+  EXPECT_TRUE(out.has("Csütörtök"));
+  EXPECT_TRUE(out.has("EBED A"));
+  EXPECT_TRUE(out.has("2024.03."));
+  EXPECT_FALSE(out.has("Telep: Fő utca")) << "the site line belongs to the site's tickets";
+  EXPECT_FALSE(out.has("Kert utca")) << "the other group's order";
+  EXPECT_FALSE(platform::pub<bool>("pub_graflist")) << "drawn graphically, the setting given back";
+  EXPECT_EQ(events(), std::vector<std::string>{"A|Ebédjegy nyomtatás Csoport:001"});
+  EXPECT_EQ(db::SELECT("WORK"), 0);
+}
+
+TEST_F(MealTickets, NoOrdersOrNoneOfTheChoiceGiveTheirMessagesAndNoLog) {
+  ctx.period.kezd = ymd(2024, 4, 1);
+  ctx.period.veg = ymd(2024, 4, 30);
+  ctx.kulcs = "00001";
+  JEGYLIS(13, ctx);
+  ctx.period.kezd = ymd(2024, 3, 1);
+  ctx.period.veg = ymd(2024, 3, 31);
+  ctx.kulcs = "00003";
+  JEGYLIS(13, ctx);
+  EXPECT_EQ(boxes.texts(), (std::vector<std::string>{" A megadott dátumra nincs igénylés! ",
+                                                     " A megadott szempontoknak egy tétel sem felel meg! "}));
+  EXPECT_TRUE(events().empty());
+  EXPECT_TRUE(openPreview() == nullptr);
+}
+
+TEST_F(MealTickets, SiteTicketsNameTheGroupOfEachPage) {
+  Printed out;
+  printPreview(out);
+  run([&] { JEGYLIS(11, ctx); });
+  const std::vector<std::string> text = out.squeezedLines();
+  EXPECT_EQ(out.pages, 3);
+  EXPECT_EQ(std::count(text.begin(), text.end(), "Telep: Fő utca"), 3);
+  EXPECT_EQ(std::count(text.begin(), text.end(), "Csoport: Napközi"), 3);
+  EXPECT_TRUE(contains(events(), "A|Ebédjegy nyomtatás Telep:01"));
 }
 
 }  // namespace
