@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
+#include "app/common/codelookup.h"
 #include "app/common/textlistshow.h"
 #include "app/common/urlap.h"
 #include "app/orderlists/jegylis.h"
@@ -253,7 +255,6 @@ TEST_F(OrderLists, FilterDialogWritesBackWhatIsConfirmedAndNothingOnCancel) {
     EXPECT_EQ(dlg.getTitle(), "Beállítások -Befizetések könyvelése");
     EXPECT_FALSE(dlg.rr->isVisible()) << "no list offers the order choice";
     EXPECT_TRUE(dlg.teleptol->isVisible());
-    apptest::shot(dlg, "app_orderlists_filter");
   });
   run([&] { EXPECT_TRUE(askListFilter(f, "Befizetések könyvelése")); });
   EXPECT_EQ(f.ttol + f.tig + f.cstol + f.csig, "0099000999");
@@ -325,6 +326,30 @@ TEST_F(OrderLists, FilterDialogWritesBackWhatIsConfirmedAndNothingOnCancel) {
   EXPECT_FALSE(dlg->teleptol->isHidden());
   dlg->destroy();
   kerno::setPickChooser(previous);
+}
+
+// The filter dialog of the amounts payable list, names beside the codes.
+TEST_F(OrderLists, FilterDialogPicture) {
+  for (const char* t : {"telep", "igenylo"}) kerno::NYIT(Value(0), t, std::nullopt, std::nullopt, true);
+  ListFilter f;
+  f.kezd = ymd(2024, 3, 1);
+  f.veg = ymd(2024, 3, 31);
+  cancel([](SZUROK2& dlg) {
+    dlg.teleptol->SetData(Value("01"));
+    dlg.telepig->SetData(Value("02"));
+    dlg.csoptol->SetData(Value("001"));
+    dlg.csopig->SetData(Value("003"));
+    // What the fields' key handler does after a key.
+    for (const auto& [field, table, name] : {std::tuple{dlg.teleptol, "telep", dlg.s_tt},
+                                            std::tuple{dlg.telepig, "telep", dlg.s_ti},
+                                            std::tuple{dlg.csoptol, "igenylo", dlg.s_ct},
+                                            std::tuple{dlg.csopig, "igenylo", dlg.s_ci}})
+      dorvanw::F1KOD(gui::key::End, field, table, name);
+    harness::runUntilIdle();
+    EXPECT_EQ(dlg.s_tt->caption(), "Fő utca");
+    apptest::shot(dlg, "app_orderlists_filter");
+  });
+  run([&] { askListFilter(f, " Fizetendő összeg ==> személyek szerint "); });
 }
 
 // ---------------------------------------------------------------- amounts payable
@@ -665,14 +690,7 @@ TEST_F(MealTickets, TwentyFourToAPageANewPageForEveryPersonAndTheRunLogged) {
   ctx.kulcs = "001";
   Printed out;
   int pages = 0;
-  steps->addWhen([] { return openPreview() != nullptr; },
-                 [&pages] {
-                   auto list = openPreview();
-                   pages = list->oldalmax;
-                   list->odlg->setSize({800, 1000});
-                   harness::runUntilIdle();
-                   apptest::shot(*list->odlg, "app_orderlists_tickets");
-                 });
+  steps->addWhen([] { return openPreview() != nullptr; }, [&pages] { pages = openPreview()->oldalmax; });
   printPreview(out);
   run([&] { JEGYLIS(12, ctx); });
   EXPECT_EQ(pages, 3) << "24 and 1 tickets of the first person, then the second person";
@@ -690,6 +708,20 @@ TEST_F(MealTickets, TwentyFourToAPageANewPageForEveryPersonAndTheRunLogged) {
   EXPECT_FALSE(platform::pub<bool>("pub_graflist")) << "drawn graphically, the setting given back";
   EXPECT_EQ(events(), std::vector<std::string>{"A|Ebédjegy nyomtatás Csoport:001"});
   EXPECT_EQ(db::SELECT("WORK"), 0);
+}
+
+// The first page of a group's tickets in the preview.
+TEST_F(MealTickets, PreviewPicture) {
+  ctx.kulcs = "001";
+  steps->addWhen([] { return openPreview() != nullptr; },
+                 [] {
+                   auto list = openPreview();
+                   list->odlg->setSize({900, 1100});
+                   harness::runUntilIdle();
+                   apptest::shot(*list->odlg, "app_orderlists_tickets");
+                   gui::PostAppEvent(gui::ev::Close, {}, {}, list->odlg);
+                 });
+  run([&] { JEGYLIS(12, ctx); });
 }
 
 TEST_F(MealTickets, NoOrdersOrNoneOfTheChoiceGiveTheirMessagesAndNoLog) {
