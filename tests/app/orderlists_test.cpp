@@ -18,8 +18,10 @@
 #include "app/orderlists/lisfiz.h"
 #include "app/orderlists/lisossz.h"
 #include "app/orderlists/lisrezs.h"
+#include "app/orderlists/orderlists.h"
 #include "app/orderlists/szurok2.h"
 #include "appdata.h"
+#include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/harness.h"
@@ -414,6 +416,40 @@ TEST_F(OrderLists, PayableByPersonSumsEachLevelAndTheCharacterJobHoldsItsLines) 
   EXPECT_TRUE(boxes.texts().empty());
 }
 
+TEST_F(OrderLists, PayableByAddresseeGroupsPersonsUnderTheirAddresseeAndAnEmptySelectionKeepsTheTotal) {
+  payableOrders();
+  CharacterJobs jobs;
+  confirm();
+  // A group range that holds no orders.
+  confirm([](SZUROK2& dlg) {
+    dlg.csoptol->SetData(Value("500"));
+    dlg.csopig->SetData(Value("400"));
+  });
+  cancel();
+  run([] { LIS_FIZ(2); });
+  ASSERT_EQ(jobs.tagged.size(), 2u);
+  const auto& text = jobs.tagged[0];
+  const auto first = std::find(text.begin(), text.end(), "Számla cimzett:  00001   Kiss Szulo");
+  ASSERT_NE(first, text.end()) << "the first addressee in the header";
+  // Kiss Anna and Tóth Cili share the addressee; the orders of the person without a
+  // record stand under a blank addressee.
+  const auto anna = std::find(first, text.end(),
+                              "00001 KISS ANNA                      EBED A                   3   300.00      900.00");
+  const auto cili = std::find(anna, text.end(),
+                              "00003 TOTH CILI                      EBED A                   2   300.00      600.00");
+  const auto other = std::find(cili, text.end(), "Számla cimzett:  00002   Nagy Szulo");
+  EXPECT_NE(anna, text.end());
+  EXPECT_NE(cili, text.end()) << "her two groups' days together under the addressee";
+  EXPECT_NE(other, text.end());
+  EXPECT_TRUE(contains(text, "                          ** Számla: EBED A                   6              1850.00"));
+  // Nothing selected: no message, the header and the grand total alone.
+  EXPECT_TRUE(boxes.texts().empty());
+  std::vector<std::string> body;
+  for (const auto& l : jobs.tagged[1])
+    if (l.find("0.00") != std::string::npos) body.push_back(l);
+  EXPECT_EQ(body, std::vector<std::string>{std::string(53, ' ') + "*********" + std::string(18, ' ') + "0.00"});
+}
+
 TEST_F(OrderLists, PayableByPaymentModePrintsTheFourthLevelAndTheHeadCountsOnThePage) {
   payableOrders();
   d.paymentMode("5", "Utalvany", 0);  // a fifth mode has no place in the list and does no harm
@@ -648,6 +684,17 @@ TEST_F(MenuCostList, WithoutOverheadOnlyFeesAndDiscountsAndWithNeitherSettingNoL
   EXPECT_EQ(boxes.shown()[0].title, "Vége");
   EXPECT_TRUE(platform::pub<bool>("kilephet")) << "the menu is usable again";
   EXPECT_EQ(db::SELECT("TERITES"), 0) << "nothing opened";
+}
+
+// ---------------------------------------------------------------- menu rows
+
+TEST(OrderListProcedures, TheMenuRowsReachTheListsAndUrlapPrintsTicketsThroughJegylis) {
+  registerOrderListProcedures();
+  for (const char* name : {"LIS_FIZ", "LIS_OSSZ", "LIS_REZS"}) EXPECT_TRUE(platform::isRegistered(name)) << name;
+  const dorvanw::UrlapPrinters printers = dorvanw::setUrlapPrinters({});
+  EXPECT_TRUE(static_cast<bool>(printers.tickets));
+  EXPECT_TRUE(static_cast<bool>(printers.graphicForm)) << "the forms' printers stay";
+  dorvanw::setUrlapPrinters(printers);
 }
 
 // ---------------------------------------------------------------- meal tickets
