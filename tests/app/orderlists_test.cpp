@@ -575,6 +575,31 @@ TEST_F(OrderLists, OrderSummariesCountAMenuOncePerDayAndSumEachKind) {
                                        "Darab              Érték"));
 }
 
+TEST_F(OrderLists, OrderSummariesOnThePageCarryTheSiteInTheHeading) {
+  payableOrders();
+  platform::setPub("pub_graflist", Value(true));
+  Printed byDay, byValue;
+  confirm();
+  printPreview(byDay);
+  cancel();
+  run([] { LIS_OSSZ(1, "Igénylések napi összesítője"); });
+  confirm();
+  printPreview(byValue);
+  cancel();
+  run([] { LIS_OSSZ(2, "Igénylések értéke díjfajtánként"); });
+  const std::vector<std::string> day = byDay.squeezedLines();
+  EXPECT_EQ(byDay.pages, 1);
+  for (const char* want : {"Igénylések napi összesítője", "Időszak: 2024.03.01 - 2024.03.31", "Telep: Fő utca",
+                           "Csop: Napközi 2024.03.04 EBED A 3", "* Összesen: 7", "** Összesen: 9",
+                           "Telep: Kert utca", "*** Összesen: 10"})
+    EXPECT_TRUE(contains(day, want)) << want;
+  const std::vector<std::string> value = byValue.squeezedLines();
+  for (const char* want : {"Telep: Fő utca", "Telep: Kert utca",
+                           "Teljes Napközi EBED A Készpénz 5 300.00 1500.00", "*** Összesen: 9 2200.00",
+                           "**** Összesen: 10 2300.00"})
+    EXPECT_TRUE(contains(value, want)) << want;
+}
+
 TEST_F(OrderLists, OrderSummaryWithoutOrdersSaysSoAndAsksAgain) {
   payableOrders();
   CharacterJobs jobs;
