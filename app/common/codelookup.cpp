@@ -149,4 +149,18 @@ void NYIT_EXTRA(const Value& area, const std::string& table, std::optional<bool>
   kerno::NYIT(area, table, exclusive, alias, readOnly);
 }
 
+void setCodeLookup(vexa2::kvDialog& form, const std::shared_ptr<vexa2::kvSLE>& field, const std::string& table,
+                   const gui::WindowPtr& nameDisplay) {
+  // The field belongs to the form, so the form outlives the handler.
+  vexa2::kvDialog* owner = &form;
+  std::weak_ptr<vexa2::kvSLE> weak = field;
+  field->on.keyboard = [owner, weak, table, nameDisplay](const platform::Args& a) {
+    auto self = weak.lock();
+    if (!self) return platform::Value();
+    auto dialog = std::dynamic_pointer_cast<vexa2::kvDialog>(owner->shared_from_this());
+    F1KOD(static_cast<int>(a[0].numOr(0)), self, table, nameDisplay, nullptr, 0, dialog);
+    return platform::Value();
+  };
+}
+
 }  // namespace dorvanw

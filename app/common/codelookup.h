@@ -29,6 +29,11 @@ platform::Value F1KOD(int key, const std::shared_ptr<vexa2::kvSLE>& field, const
                       int secondKind = 0, const std::shared_ptr<vexa2::kvDialog>& form = nullptr,
                       const std::shared_ptr<vexa2::kvSLE>& articleField = nullptr);
 
+// Gives a code field of the form the F1KOD key handler over the table, showing the name of
+// the code in the label.
+void setCodeLookup(vexa2::kvDialog& form, const std::shared_ptr<vexa2::kvSLE>& field, const std::string& table,
+                   const platform::gui::WindowPtr& nameDisplay);
+
 // NYIT_EXTRA(area, table, [exclusive], [alias], [read-only]): NYIT, from the sibling
 // program's data directory (pub_gulardut) when one is set and differs from pub_ut. pub_ut
 // is the same afterwards, whatever happens.

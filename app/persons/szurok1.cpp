@@ -1,6 +1,7 @@
 #include "app/persons/szurok1.h"
 
 #include <array>
+#include <tuple>
 #include <vector>
 
 #include "app/common/codelookup.h"
@@ -150,22 +151,9 @@ SZUROK1::SZUROK1(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui:
   csopig->SetData(Value("999"));
   azontol->SetData(Value("     "));
   azonig->SetData(Value("99999"));
-  struct Lookup {
-    std::shared_ptr<vexa2::kvSLE> field;
-    const char* table;
-    std::shared_ptr<vexa2::kvStatic> name;
-  };
-  for (const Lookup& l : {Lookup{teleptol, "telep", s_tt}, Lookup{telepig, "telep", s_ti},
-                          Lookup{csoptol, "igenylo", s_ct}, Lookup{csopig, "igenylo", s_ci}}) {
-    auto field = l.field;
-    auto name = l.name;
-    const std::string table = l.table;
-    field->on.keyboard = [this, field, name, table](const Args& a) {
-      auto form = std::dynamic_pointer_cast<vexa2::kvDialog>(shared_from_this());
-      F1KOD(static_cast<int>(a[0].numOr(0)), field, table, name, nullptr, 0, form);
-      return Value();
-    };
-  }
+  for (const auto& [field, table, name] : {std::tuple{teleptol, "telep", s_tt}, std::tuple{telepig, "telep", s_ti},
+                                          std::tuple{csoptol, "igenylo", s_ct}, std::tuple{csopig, "igenylo", s_ci}})
+    setCodeLookup(*this, field, table, name);
   for (const auto& f : {teleptol, telepig}) f->Picture(Value("@K 99"));
   for (const auto& f : {csoptol, csopig}) f->Picture(Value("@K 999"));
   for (const auto& f : {azontol, azonig}) f->Picture(Value("@K 99999"));

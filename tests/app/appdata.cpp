@@ -325,6 +325,28 @@ Row DataDir::dayRow(const std::string& person, platform::Date day, const std::ve
   return r;
 }
 
+void DataDir::siteDayRecord(const std::string& person, const std::string& group, const std::string& site,
+                            platform::Date day, const std::vector<std::string>& menus,
+                            const std::vector<double>& fees, const std::string& feeType) {
+  Row r = dayRow(person, day, menus, fees, feeType);
+  r["IKOD"] = Value(group);
+  r["TPH"] = Value(site);
+  add("igtorzs", {r});
+}
+
+void DataDir::feeLine(const std::string& person, platform::Date day, const std::string& menu,
+                      const std::string& feeType, double tadag, const std::string& zarva, const std::string& utalt,
+                      bool refunded) {
+  add("inka", {{{"IG_KOD", Value(person)},
+                {"DATUM", Value(day)},
+                {"MENU_K", Value(menu)},
+                {"TMOD", Value(feeType)},
+                {"TADAG", Value(tadag)},
+                {"ZARVA", Value(zarva)},
+                {"UTALT", Value(utalt)},
+                {"VIFI", Value(refunded)}}});
+}
+
 void DataDir::menuLine(const std::string& person, platform::Date day, const std::string& menu, double tadag,
                        const std::string& zarva, double stadag, const std::string& utalt, const std::string& invoice) {
   add("inka", {{{"IG_KOD", Value(person)},

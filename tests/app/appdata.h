@@ -82,6 +82,15 @@ class DataDir {
   // A day record of igtorzs as a group's order: with the group code IKOD.
   void groupDayRecord(const std::string& person, const std::string& group, platform::Date day,
                       const std::vector<std::string>& menus, const std::vector<double>& fees);
+  // A day record of igtorzs with its site and group: the menus of the meal slots in order,
+  // their fees and the fee type.
+  void siteDayRecord(const std::string& person, const std::string& group, const std::string& site,
+                     platform::Date day, const std::vector<std::string>& menus, const std::vector<double>& fees,
+                     const std::string& feeType = "1");
+  // A billing line of inka for one menu with its fee type, closing mark, state letter and
+  // refund flag.
+  void feeLine(const std::string& person, platform::Date day, const std::string& menu, const std::string& feeType,
+               double tadag, const std::string& zarva = " ", const std::string& utalt = " ", bool refunded = false);
   // A billing line of inka for one menu.
   void menuLine(const std::string& person, platform::Date day, const std::string& menu, double tadag,
                 const std::string& zarva = " ", double stadag = 0, const std::string& utalt = " ",
