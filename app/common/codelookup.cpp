@@ -128,7 +128,7 @@ Value F1KOD(int key, const std::shared_ptr<vexa2::kvSLE>& entry, const std::stri
     second->setCaption(platform::ALLTRIM(field("TELEP", "TCIM3") + " " + field("TELEP", "TCIM1") + " " +
                                          field("TELEP", "TCIM2")));
   } else if (second && secondKind == 2) {
-    const std::string text = "*" + field("CIKK", "CISZOV1") + " - korrekció* ";
+    const std::string text = std::string(1, '*').append(field("CIKK", "CISZOV1")).append(" - korrekció* ");
     if (auto sle = std::dynamic_pointer_cast<vexa2::kvSLE>(second)) sle->SetData(Value(text));
     else second->setCaption(text);
   }
