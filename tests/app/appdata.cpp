@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -52,6 +53,12 @@ DataDir::DataDir() {
 DataDir::~DataDir() { db::DBCLOSEALL(); }
 
 void DataDir::add(const std::string& table, const std::vector<Row>& rows) {
+  if (gathered_) {
+    auto it = std::find_if(gathered_->begin(), gathered_->end(), [&](const auto& t) { return t.first == table; });
+    if (it == gathered_->end()) it = gathered_->insert(gathered_->end(), {table, {}});
+    it->second.insert(it->second.end(), rows.begin(), rows.end());
+    return;
+  }
   const int previous = db::SELECT();
   kerno::NYIT(Value(0), table, false, std::string("BUILDER"));
   for (const Row& r : rows) {
@@ -61,6 +68,18 @@ void DataDir::add(const std::string& table, const std::vector<Row>& rows) {
   db::DBCOMMIT();
   db::DBCLOSEAREA();
   db::DBSELECTAREA(previous);
+}
+
+DataDir::Bulk::Bulk(DataDir& d) : d_(d) {
+  if (d_.gathered_) return;
+  gathered_ = std::make_unique<std::vector<std::pair<std::string, std::vector<Row>>>>();
+  d_.gathered_ = gathered_.get();
+}
+
+DataDir::Bulk::~Bulk() {
+  if (!gathered_) return;
+  d_.gathered_ = nullptr;
+  for (const auto& [table, rows] : *gathered_) d_.add(table, rows);
 }
 
 void DataDir::param(const Row& fields) { one("paramet", fields); }
