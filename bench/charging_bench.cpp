@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,8 @@ using bench::Clock;
 using bench::seconds;
 using platform::Value;
 
-constexpr int kPersons = 10000;
+// DORVAN_CHARGING_PERSONS may ask for fewer, to look at where the time goes.
+const int kPersons = std::getenv("DORVAN_CHARGING_PERSONS") ? std::atoi(std::getenv("DORVAN_CHARGING_PERSONS")) : 10000;
 
 // The settings and code tables of the run, then the persons and their month in bulk.
 void fill(apptest::DataDir& d) {

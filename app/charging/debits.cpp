@@ -75,7 +75,7 @@ void ChargeRun::closePerson() {
     const Cents before = cents(db::fieldGetByName("PASZKI").numOr(0));
     db::fieldPutByName("PASZKI", Value(money(roundForint(before + wbrutto))));
     db::fieldPutByName("PADBKI", Value(db::fieldGetByName("PADBKI").numOr(0) + 1));
-    db::DBCOMMIT();
+    fields::writeOut();
     db::DBUNLOCK();
   }
   db::DBSELECTAREA("INKA");
