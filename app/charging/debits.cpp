@@ -80,7 +80,7 @@ void ChargeRun::closePerson() {
     jSum("PADBKI", 1);
     db::fieldPutByName("PASZKI", Value(after));
     db::fieldPutByName("PADBKI", Value(db::fieldGetByName("PADBKI").numOr(0) + 1));
-    db::DBCOMMIT();
+    fields::writeOut();
     db::DBUNLOCK();
   }
   db::DBSELECTAREA("INKA");

@@ -17,5 +17,11 @@ inline platform::Date date(const char* name) {
 }
 inline bool blank(const std::string& s) { return platform::TRIM(s).empty(); }
 inline void put(const char* name, const platform::Value& v) { platform::db::fieldPutByName(name, v); }
+// The selected area's changed record and its keys into the files of a shared table. The
+// run writes hundreds of thousands of records one by one: each must be in the files at
+// once (for other workstations, and for the journal should this process be killed), but a
+// disk sync after each (DBCOMMIT) would make the run wait on the disk for every line; the
+// files are synced when the run closes them.
+inline void writeOut() { platform::db::Workspace::current().currentArea().flush(); }
 
 }  // namespace dorvanw::charging::fields

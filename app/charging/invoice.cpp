@@ -102,7 +102,7 @@ void ChargeRun::writeItem(const std::string& article, const std::string& name, d
   put("TJEL", Value(1));
   put("TELAD", Value(net));
   put("BELAD", Value(money(gross)));
-  db::DBCOMMIT();
+  writeOut();
   db::DBUNLOCK();
 }
 
@@ -159,7 +159,7 @@ void ChargeRun::assembleInvoice() {
     put("ESZOVEG2", Value(xmegj2));
     put("EKAZON", Value(wazon));
     put("EPER", Value(ctargyev));
-    db::DBCOMMIT();
+    writeOut();
   }
   const auto slot = static_cast<std::size_t>(classSlot(wfkod));
   if (blank(xpkul)) {
@@ -189,7 +189,7 @@ void ChargeRun::assembleInvoice() {
     jBefore();
     put("ZARVA", Value("*"));
     put("OKSZLA", Value(mark()));
-    db::DBCOMMIT();
+    writeOut();
     db::DBUNLOCK();
     discountItem("0004", wut);
     wbrutto += wut;
@@ -238,7 +238,7 @@ void ChargeRun::assembleInvoice() {
         db::DBGOTO(header);
         jBefore();
         put("EFM", Value("2"));
-        db::DBCOMMIT();
+        writeOut();
       }
     } else {
       egyebtmb.push_back({" ", "  Csekk költség", 1, f_csekk, Date()});
@@ -267,7 +267,7 @@ void ChargeRun::assembleInvoice() {
     put("ETETEL", Value(wtetsor));
     put("ESZOSSZ", Value(money(roundForint(wbrutto))));
     put("EBRUTTO", Value(money(wbrutto)));
-    db::DBCOMMIT();
+    writeOut();
     db::DBUNLOCK();
   }
 }
@@ -355,7 +355,7 @@ void ChargeRun::careItems() {
     jBefore();
     put("ZARVA", Value("*"));
     put("OKSZLA", Value(mark()));
-    db::DBCOMMIT();
+    writeOut();
     db::DBUNLOCK();
   }
   egyebtmb.push_back({"*", "  Szociális gondozás", qqora, qqbru, Date()});
@@ -411,7 +411,7 @@ void ChargeRun::corrections() {
     kerno::REC_LOCK();
     jBefore();
     db::DBDELETE();
-    db::DBCOMMIT();
+    writeOut();
     db::DBUNLOCK();
   }
 }

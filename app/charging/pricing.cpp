@@ -277,7 +277,7 @@ void ChargeRun::priceLine() {
       kerno::REC_LOCK();
       jBefore();
       db::fieldPutByName("LEKEZELT", Value(mark()));
-      db::DBCOMMIT();
+      writeOut();
       db::DBUNLOCK();
       const Cents kedv = -(alap - terit);
       it->todayFull += alap;
@@ -303,7 +303,7 @@ void ChargeRun::priceLine() {
     jBefore();
     db::fieldPutByName("ELOZOSZLA", db::fieldGetByName("OKSZLA"));
     db::fieldPutByName("OKSZLA", Value(mark()));
-    db::DBCOMMIT();
+    writeOut();
     db::DBUNLOCK();
   }
   db::DBSELECTAREA("INKA");
@@ -317,7 +317,7 @@ void ChargeRun::priceLine() {
     db::fieldPutByName("ZARVA", Value("*"));
     db::fieldPutByName("OKSZLA", Value(mark()));
   }
-  db::DBCOMMIT();
+  writeOut();
   db::DBUNLOCK();
   if (day > wtvzar) wtvzar = day;
 }

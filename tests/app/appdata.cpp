@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -51,9 +52,13 @@ DataDir::DataDir() {
 
 DataDir::~DataDir() { db::DBCLOSEALL(); }
 
-void DataDir::add(const std::string& table, const std::vector<Row>& rows) {
+namespace {
+
+// Appends rows through the table layer so that the indexes follow. Opened exclusively, the
+// records and index pages are written in large pieces when the table closes.
+void appendRows(const std::string& table, const std::vector<Row>& rows, bool exclusive) {
   const int previous = db::SELECT();
-  kerno::NYIT(Value(0), table, false, std::string("BUILDER"));
+  kerno::NYIT(Value(0), table, exclusive, std::string("BUILDER"));
   for (const Row& r : rows) {
     db::DBAPPEND();
     for (const auto& [f, v] : r) EXPECT_TRUE(db::fieldPutByName(f, v)) << table << "->" << f;
@@ -61,6 +66,30 @@ void DataDir::add(const std::string& table, const std::vector<Row>& rows) {
   db::DBCOMMIT();
   db::DBCLOSEAREA();
   db::DBSELECTAREA(previous);
+}
+
+}  // namespace
+
+void DataDir::add(const std::string& table, const std::vector<Row>& rows) {
+  if (gathered_) {
+    auto it = std::find_if(gathered_->begin(), gathered_->end(), [&](const auto& t) { return t.first == table; });
+    if (it == gathered_->end()) it = gathered_->insert(gathered_->end(), {table, {}});
+    it->second.insert(it->second.end(), rows.begin(), rows.end());
+    return;
+  }
+  appendRows(table, rows, false);
+}
+
+DataDir::Bulk::Bulk(DataDir& d) : d_(d) {
+  if (d_.gathered_) return;
+  gathered_ = std::make_unique<std::vector<std::pair<std::string, std::vector<Row>>>>();
+  d_.gathered_ = gathered_.get();
+}
+
+DataDir::Bulk::~Bulk() {
+  if (!gathered_) return;
+  d_.gathered_ = nullptr;
+  for (const auto& [table, rows] : *gathered_) appendRows(table, rows, true);
 }
 
 void DataDir::param(const Row& fields) { one("paramet", fields); }

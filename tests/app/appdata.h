@@ -36,6 +36,21 @@ class DataDir {
 
   // Appends rows to a table of the data directory (fields by name).
   void add(const std::string& table, const std::vector<Row>& rows);
+
+  // While it lives, the rows that add and the shorthands built on it append are gathered,
+  // and each table is then written with one open, in the order the tables were first
+  // named: for data of thousands of records. rows() does not see gathered rows.
+  class Bulk {
+   public:
+    explicit Bulk(DataDir& d);
+    ~Bulk();
+    Bulk(const Bulk&) = delete;
+    Bulk& operator=(const Bulk&) = delete;
+
+   private:
+    DataDir& d_;
+    std::unique_ptr<std::vector<std::pair<std::string, std::vector<Row>>>> gathered_;  // held by the outermost
+  };
   // Sets fields of the one parameter record.
   void param(const Row& fields);
   // Every row of a table in record order, fields by name (upper case).
@@ -169,6 +184,7 @@ class DataDir {
 
   TempDir dir_;
   FastOpens fast_;
+  std::vector<std::pair<std::string, std::vector<Row>>>* gathered_ = nullptr;
 };
 
 // Records every message box while it lives; answers from a queue of button numbers, the

@@ -677,4 +677,182 @@ TEST(ChargingJournal, TheMenuTaskFinishesABrokenOffRunPastItsOwnUnprintedInvoice
   EXPECT_FALSE(RunJournal().unfinished());
 }
 
+
+// The names of the item lines of the invoices in record order.
+std::vector<std::string> itemNames(const apptest::DataDir& d) {
+  std::vector<std::string> out;
+  for (const auto& r : d.rows("szlatet")) out.push_back(str(r, "TNEV1"));
+  return out;
+}
+
+// Edition "QUELM": the meal item names the menu beside the person and is priced per
+// portion when discounts are shown; the discount items carry no text of their own.
+TEST_F(Charging, TheQuelmEditionNamesTheMenuAndPricesPerPortion) {
+  platform::setPub("pub_kedvkell", Value(true));
+  platform::setPub("p_valtozat", Value("QUELM"));
+  d.person("00001", "Kiss Anna", "001", {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}});
+  line("00001", 4, 250, "3");
+  line("00001", 5, 250, "3");
+  run();
+  EXPECT_EQ(items(), "101/0001 2 393.70 1000|101/0002 0 -394.00 -500|");
+  EXPECT_EQ(itemNames(d), (std::vector<std::string>{"Étkezési térítési díj- március (Ebéd-menü Kiss Anna)",
+                                                    "Étkezési térítési díj kedvezménye"}));
+  EXPECT_EQ(d.rows("szlafej").at(0).at("ETDAT").date(), ymd(2024, 3, 31));
+}
+
+// Without discounts shown the editions with meal kinds name supplements and cancellations
+// by month, "OSTRA" with its own words.
+TEST_F(Charging, TheMealKindsAreNamedByEdition) {
+  const struct {
+    const char* edition;
+    const char* supplement;
+    const char* cancellation;
+  } cases[] = {{"QUELM", "- 02 havi pót", "- 03 havi lemond"}, {"OSTRA", "- 02 havi hátralék", "- 03 havi túlfizetés"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edition);
+    apptest::DataDir dd;
+    fixture(dd);
+    platform::setPub("p_valtozat", Value(c.edition));
+    dd.person("00001", "Kiss Anna", "001", {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}});
+    ::line(dd, "00001", 4, 500);
+    ::line(dd, "00001", 20, 500, "1", " ", " ", 0, 2);  // never invoiced, before the period
+    ::line(dd, "00001", 5, 0, "1", "L", "*", 500);
+    run();
+    EXPECT_EQ(itemNames(dd), (std::vector<std::string>{"Étkezési térítési díj- március (Kiss Anna)",
+                                                       std::string("Étkezési térítési díj") + c.cancellation,
+                                                       std::string("Étkezési térítési díj") + c.supplement}));
+    EXPECT_EQ(num(dd.rows("szlafej").at(0), "ESZOSSZ"), 500);
+  }
+}
+
+// A fee lowered by a fee-only change ("M") is a cancellation without a delivered meal; a
+// fee raised by a change with delivery ("V") a supplement with one. With discounts shown
+// both count in the month's breakdown row with their sign.
+TEST_F(Charging, AFeeOnlyChangeDownAndAChangeWithDeliveryUp) {
+  const struct {
+    bool kedvkell;
+    const char* items;
+  } cases[] = {
+      {false, "101/0001 1 393.70 500|101/0001 -1 78.74 -100|101/0001 1 78.74 100|101/0005 2 62.99 160|"},
+      {true, "101/0001 1 394.00 500|101/0005 2 78.74 200|101/0008 0 -31.00 -40|"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kedvkell ? "discounts shown" : "without discounts");
+    apptest::DataDir dd;
+    fixture(dd);
+    platform::setPub("p_valtozat", Value("BELLO"));
+    platform::setPub("pub_kedvkell", Value(c.kedvkell));
+    dd.delivery("1", "Alap", 100);
+    dd.delivery("2", "Kedvezményes", 80);
+    dd.person("00001", "Kiss Anna", "001", {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}, {"KISZALL", Value("2")}});
+    ::line(dd, "00001", 4, 500);
+    ::line(dd, "00001", 6, 400, "1", "M", "*", 500);
+    ::line(dd, "00001", 7, 600, "1", "V", "*", 500);
+    run();
+    std::string got;
+    for (const auto& r : dd.rows("szlatet"))
+      got += n(num(r, "TSZLASZ")) + "/" + str(r, "TCIKKSZ") + " " + n(num(r, "TMENNY")) + " " + n(num(r, "TELAD"), 2) +
+             " " + n(num(r, "BELAD")) + "|";
+    EXPECT_EQ(got, c.items);
+    EXPECT_EQ(num(dd.rows("szlafej").at(0), "ESZOSSZ"), 660);
+    if (!c.kedvkell) {
+      const auto names = itemNames(dd);
+      EXPECT_EQ(names.at(1), "Étkezési térítési díj- 03 havi lemond");
+      EXPECT_EQ(names.at(2), "Étkezési térítési díj- 03 havi pót");
+    } else {
+      EXPECT_EQ(itemNames(dd).at(2), "Ebédszállítás kedvezménye- Kedvezményes a kezdetektől");
+    }
+    for (const auto& r : dd.rows("inka")) EXPECT_EQ(r.at("OKSZLA").text(), "       101/2024");
+  }
+}
+
+// A line invoiced earlier whose fee changed has its saved fee settled once: the discount
+// items of the difference name the earlier invoice, the saved line and the changed-line
+// copy carry the new mark. A person not invoiced still has the saved line marked, with
+// the number 0, and a later run charges that line as an ordinary one.
+TEST_F(Charging, ASavedLineIsResettledOnceAndTheChangedLineCopyRemembersItsInvoice) {
+  platform::setPub("pub_kedvkell", Value(true));
+  const std::string earlier = "       100/2024";
+  for (const char* person : {"00001", "00002"}) {
+    d.person(person, std::string("Név ") + person, "001", {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}});
+    line(person, 4, 250, "3", "M", "*", 500);  // fee type changed after invoice 100
+    line(person, 5, 500);
+    d.add("ment_ink", {{{"IG_KOD", Value(person)}, {"DATUM", Value(ymd(2024, 3, 4))}, {"MENU_K", Value("0001")},
+                        {"TADAG", Value(500)}, {"STADAG", Value(500)}, {"ALAPFT", Value(500)}, {"KEDV", Value(0)},
+                        {"KEDV2", Value(0)}, {"SZLASZ", Value(earlier)}}});
+    d.add("storno", {{{"IG_KOD", Value(person)}, {"DATUM", Value(ymd(2024, 3, 4))}, {"MENU_K", Value("0001")},
+                      {"OKSZLA", Value(earlier)}}});
+  }
+  d.voucher("00002", "202403", 1000);  // more than the charges: not invoiced
+  run();
+  EXPECT_EQ(items(), "101/0002 0 -197.00 -250|101/0001 1 394.00 500|");
+  EXPECT_EQ(itemNames(d).at(0), "Étkezési térítési díj kedvezménye- korrekció (" + earlier + ")");
+  EXPECT_EQ(num(d.rows("szlafej").at(0), "ESZOSSZ"), 250);
+  auto saved = d.rows("ment_ink");
+  EXPECT_EQ(saved.at(0).at("LEKEZELT").text(), "       101/2024");
+  EXPECT_EQ(saved.at(1).at("LEKEZELT").text(), "         0/2024") << "marked although not invoiced";
+  const auto copies = d.rows("storno");
+  EXPECT_EQ(copies.at(0).at("ELOZOSZLA").text(), earlier);
+  EXPECT_EQ(copies.at(0).at("OKSZLA").text(), "       101/2024");
+  EXPECT_EQ(copies.at(1).at("OKSZLA").text(), earlier) << "the copy of a person not invoiced waits";
+  EXPECT_EQ(str(copies.at(1), "ELOZOSZLA"), "");
+
+  d.remove("utalvany", "AZON", "00002");
+  run();
+  const auto heads = d.rows("szlafej");
+  ASSERT_EQ(heads.size(), 2u);
+  EXPECT_EQ(num(heads[1], "ESZOSSZ"), 250);
+  const auto second = d.rows("szlatet");
+  EXPECT_EQ(std::count_if(second.begin(), second.end(),
+                          [](const Row& r) {
+                            return num(r, "TSZLASZ") == 102 && str(r, "TNEV1").find("korrekció") != std::string::npos;
+                          }),
+            0)
+      << "settled once: the second run charges the line as an ordinary one";
+  EXPECT_EQ(d.rows("ment_ink").at(1).at("LEKEZELT").text(), "         0/2024");
+  EXPECT_EQ(d.rows("storno").at(1).at("OKSZLA").text(), "       102/2024");
+}
+
+// The cheque cost goes on every invoice of a postal-cheque payer that is not 0; an
+// invoice of 0 gets none and is paid by transfer instead ("2"). An addressee on the
+// no-invoice list gets no item, but the balance carries the cost.
+TEST_F(Charging, TheChequeCostAndAChequeInvoiceOfNothing) {
+  apptest::CapturedLists lists;
+  d.constant(50, "150");
+  d.constant(60, "S0002");
+  const struct {
+    const char* person;
+    const char* mode;
+    const char* addressee;
+    double fee, voucher;
+    double balance;
+  } cases[] = {{"00001", "3", "S0001", 500, 0, 650},
+               {"00002", "3", "S0001", 500, 500, 0},
+               {"00003", "1", "S0001", 500, 0, 500},
+               {"00004", "3", "S0002", 500, 0, 650}};
+  for (const auto& c : cases) {
+    d.person(c.person, std::string("Név ") + c.person, "001", {{"FKOD", Value(c.mode)}, {"SKOD", Value(c.addressee)}});
+    line(c.person, 4, c.fee);
+    if (c.voucher > 0) d.voucher(c.person, "202403", c.voucher);
+  }
+  run();
+  // The walk goes by payment mode: the cash payer first.
+  EXPECT_EQ(items(), "101/0001 1 393.70 500|102/0001 1 393.70 500|102/0003 1 127.00 150|103/0001 1 393.70 500|"
+                     "103/0004 0 -394.00 -500|");
+  const auto heads = d.rows("szlafej");
+  ASSERT_EQ(heads.size(), 3u);
+  EXPECT_EQ(str(heads[0], "EFM"), "1");
+  EXPECT_EQ(str(heads[1], "EFM"), "3");
+  EXPECT_EQ(num(heads[1], "ESZOSSZ"), 650);
+  EXPECT_EQ(str(heads[2], "EFM"), "2") << "a cheque invoice of 0";
+  EXPECT_EQ(num(heads[2], "ESZOSSZ"), 0);
+  const auto persons = d.rows("atorzs");
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(num(persons[i], "PASZKI"), cases[i].balance) << cases[i].person;
+  ASSERT_EQ(lists.lists.size(), 1u);
+  const auto& l = lists.lists[0];
+  EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& s) { return s.find("Csekk költség") != std::string::npos; }),
+            2)
+      << "listed for the invoiced payer and the one on the no-invoice list";
+}
+
 }  // namespace
