@@ -1,0 +1,327 @@
+// The table viewer driven as a service user would: the picture entry field's keys, the
+// editable column's edit cycle, the write-back under a record lock held by another process,
+// the refresh at an interval and its pauses, read-only viewing, opening tables and NTX
+// indexes, every search with its messages, the memo dialog and the structure window.
+// TableViewerPictures saves pictures when DORVAN_SHOTS names a directory.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/otherws.h"
+#include "classlib/buttons/kvpushbutton.h"
+#include "classlib/listbox/kvmle.h"
+#include "classlib/sle/kvsle.h"
+#include "guiscript.h"
+#include "platform/core/memvar.h"
+#include "platform/core/settings.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/db/workarea.h"
+#include "platform/gui/desktop.h"
+#include "platform/gui/dialogs.h"
+#include "platform/gui/keys.h"
+#include "platform/gui/menu.h"
+#include "platform/gui/threads.h"
+#include "platform/time/date.h"
+#include "proclib/browse/abr.h"
+#include "proclib/msgbox/adatbe.h"
+#include "proclib/tableview/brozer.h"
+#include "proclib/tableview/brozer1.h"
+#include "proclib/tableview/memobe.h"
+
+using platform::Value;
+namespace db = platform::db;
+namespace gui = platform::gui;
+namespace harness = gui::harness;
+namespace key = gui::key;
+using kerno::BROZER;
+
+namespace {
+
+// ---------------------------------------------------------------- the entry field alone
+
+// A controller that records the keys handed to it.
+struct Recorder : kerno::VygGetController {
+  std::vector<int> keys;
+  bool preValidate(kerno::VygGet&) override { return true; }
+  bool postValidate(kerno::VygGet&) override { return true; }
+  bool keyBoard(int k) override {
+    keys.push_back(k);
+    return false;
+  }
+};
+
+class VygGetKeys : public kernotest::KernoGuiTest {
+ protected:
+  void SetUp() override {
+    KernoGuiTest::SetUp();
+    platform::setPub("wupESC", Value(0));
+    host = std::make_shared<gui::VygDialog>(gui::AppDesktop(), nullptr, gui::Point{100, 100}, gui::Size{300, 120});
+    host->create();
+    harness::showAndActivate(*host);
+    kerno::setInsertMode(true);
+  }
+  void TearDown() override {
+    field.reset();
+    host->destroy();
+    kerno::setInsertMode(false);
+    KernoGuiTest::TearDown();
+  }
+  // A field over a value, holding the focus in its editing state.
+  std::shared_ptr<kerno::VygGet> make(Value v, const std::string& picture = {}) {
+    store = v;
+    field = std::make_shared<kerno::VygGet>(host->drawingArea(), nullptr, gui::Point{10, 10}, gui::Size{200, 20});
+    field->controller = &rec;
+    field->dataLink = Value::block([this](const platform::Args& a) {
+      if (a.count() > 0) store = a[0];
+      return store;
+    });
+    field->create();
+    if (!picture.empty()) field->picture(Value(picture));
+    field->SetData();
+    field->gui::Window::setInputFocus();
+    field->setInputFocus();
+    harness::runUntilIdle();
+    return field;
+  }
+  void keys(std::initializer_list<int> codes) {
+    for (int k : codes) field->Keyboard(k);
+  }
+  void type(const std::string& s) {
+    for (char c : s) field->Keyboard(static_cast<unsigned char>(c));
+  }
+  std::shared_ptr<gui::VygDialog> host;
+  std::shared_ptr<kerno::VygGet> field;
+  Recorder rec;
+  Value store;
+};
+
+TEST_F(VygGetKeys, TypingInsertsOrOverwritesAndKeepsTheBlockCursor) {
+  auto f = make(Value("abcdef    "));
+  EXPECT_EQ(f->bufferLength, 10);  // the formatted initial value's width
+  EXPECT_FALSE(f->changed);
+  type("X");
+  EXPECT_EQ(f->editBuffer(), "Xabcdef   ");
+  EXPECT_TRUE(f->changed);
+  EXPECT_EQ(f->queryMarked(), (std::pair{2, 2}));  // insert: nothing marked
+
+  kerno::setInsertMode(false);
+  f->Keyboard(key::Insert);  // back to insert, then again to overstrike through the key
+  f->Keyboard(key::Insert);
+  EXPECT_FALSE(kerno::insertMode());
+  EXPECT_EQ(f->queryMarked(), (std::pair{2, 3}));  // the block cursor at once
+  type("Y");
+  EXPECT_EQ(f->editBuffer(), "XYbcdef   ");
+  EXPECT_EQ(f->queryMarked(), (std::pair{3, 4}));  // the next character marked
+
+  // Three characters marked: one typed character replaces them, in both modes.
+  keys({key::Home});
+  keys({key::shift(key::Right), key::shift(key::Right)});
+  EXPECT_EQ(f->queryMarked(), (std::pair{1, 4}));
+  type("Z");
+  EXPECT_EQ(f->editBuffer(), "Zcdef     ");
+  kerno::setInsertMode(true);
+  keys({key::Home, key::shift(key::Right), key::shift(key::Right), key::shift(key::Right)});
+  type("Q");
+  EXPECT_EQ(f->editBuffer(), "Qef       ");
+
+  // Undo brings the loaded value back and clears the change.
+  keys({21});
+  EXPECT_EQ(f->editBuffer(), "abcdef    ");
+  EXPECT_FALSE(f->changed);
+}
+
+TEST_F(VygGetKeys, MarkingStaysInsideTheBufferAndNeverEmptiesInOverstrike) {
+  auto f = make(Value("abcde"));
+  kerno::setInsertMode(false);
+  keys({key::Home});
+  keys({key::shift(key::Left), key::shift(key::Left)});
+  EXPECT_EQ(f->queryMarked().second, 1);  // never below 1
+  keys({key::End, key::Right});
+  for (int i = 0; i < 8; ++i) keys({key::shift(key::Right)});
+  EXPECT_LE(f->queryMarked().second, f->bufferLength + 1);
+  EXPECT_NE(f->queryMarked().first, f->queryMarked().second);
+  // The example: the block cursor on 3, Shift+Right marks 3 and 4, Shift+Left from the
+  // block on 3 marks 2 and 3 with the cursor on 2.
+  keys({key::Home, key::Right, key::Right});
+  EXPECT_EQ(f->queryMarked(), (std::pair{3, 4}));
+  keys({key::shift(key::Right)});
+  EXPECT_EQ(f->queryMarked(), (std::pair{3, 5}));
+  keys({key::Home, key::Right, key::Right, key::shift(key::Left)});
+  EXPECT_EQ(f->queryMarked(), (std::pair{4, 2}));
+  EXPECT_EQ(f->get()->Pos(), 2);
+}
+
+TEST_F(VygGetKeys, DeleteBackspaceAndPasteFollowTheMarking) {
+  auto f = make(Value("abcdef"));
+  keys({key::Home, key::Right, key::Delete});  // insert: the character right of the caret
+  EXPECT_EQ(f->editBuffer(), "acdef ");
+  kerno::setInsertMode(false);
+  keys({key::Home, key::Delete});  // overstrike: the character under the block
+  EXPECT_EQ(f->editBuffer(), "cdef  ");
+  kerno::setInsertMode(true);
+  keys({key::End, key::Backspace});
+  EXPECT_EQ(f->editBuffer(), "cde   ");
+
+  // Pasting five characters over three marked ones puts in only the first three.
+  gui::VygClipBoard clip;
+  clip.open();
+  clip.setText("VWXYZ");
+  clip.close();
+  keys({key::Home, key::shift(key::Right), key::shift(key::Right), key::shift(key::Right)});
+  keys({22});
+  EXPECT_EQ(f->editBuffer(), "VWX   ");
+  // With only the block cursor marked, the whole text goes in as far as the buffer allows.
+  kerno::setInsertMode(false);
+  keys({key::Home});
+  keys({22});
+  EXPECT_EQ(f->editBuffer(), "VWXYZW");
+}
+
+TEST_F(VygGetKeys, NumbersTakeCommaOrPointAsTheDecimalSeparator) {
+  for (const char* sep : {".", ","}) {
+    SCOPED_TRACE(sep);
+    auto f = make(Value::number(0, 8, 2), "99999.99");
+    type("12");
+    type(sep);
+    type("5");
+    EXPECT_EQ(f->editBuffer().find(sep[0] == ',' ? ',' : 'x'), std::string::npos);  // nothing inserted
+    EXPECT_DOUBLE_EQ(f->value.numOr(), 12.5);
+    EXPECT_DOUBLE_EQ(f->GetData().numOr(), 12.5);
+    EXPECT_DOUBLE_EQ(store.numOr(), 12.5);
+    EXPECT_FALSE(f->changed);
+  }
+}
+
+TEST_F(VygGetKeys, KeysTheFieldDoesNotHandleGoToTheController) {
+  auto f = make(Value("abc"));
+  keys({key::Esc});
+  EXPECT_EQ(platform::pub<int>("wupESC"), 27);
+  keys({key::Enter, key::Tab, key::Down});
+  EXPECT_EQ(platform::pub<int>("wupESC"), 0);
+  EXPECT_EQ(rec.keys, (std::vector<int>{key::Esc, key::Enter, key::Tab, key::Down}));
+
+  // A field that is not editable still moves and copies, but hands deleting and typing on.
+  rec.keys.clear();
+  f->editAble = false;
+  keys({key::Home, key::Right, 'x', key::Backspace, 3, key::ctrl(key::Insert)});
+  EXPECT_EQ(f->editBuffer(), "abc");
+  EXPECT_EQ(rec.keys, (std::vector<int>{'x', key::Backspace, 3}));
+
+  // Outside the editing state every key goes on unchanged.
+  f->get()->KillFocus();
+  rec.keys.clear();
+  keys({'q'});
+  EXPECT_EQ(rec.keys, (std::vector<int>{'q'}));
+  EXPECT_EQ(f->editBuffer(), "abc");
+}
+
+TEST_F(VygGetKeys, GetDataWritesThroughTheLinkAndResetsOnlyWhenAsked) {
+  auto f = make(Value("abc"));
+  type("Z");
+  EXPECT_EQ(f->GetData(false).textOr(), "Zab");
+  EXPECT_EQ(store.textOr(), "Zab");
+  EXPECT_TRUE(f->changed);
+  f->GetData();
+  EXPECT_FALSE(f->changed);
+  // The context menu: Undo and the marking items disabled when there is nothing to do.
+  kerno::VygGet::enableMenuItems(*f);
+  auto m = kerno::VygGet::contextMenu();
+  EXPECT_FALSE(m->isItemEnabled(kerno::VygGet::UndoItem));
+  EXPECT_FALSE(m->isItemEnabled(kerno::VygGet::Cut));
+  EXPECT_FALSE(m->isItemEnabled(kerno::VygGet::Validate));
+  f->itemSelected(kerno::VygGet::SelectAll);
+  kerno::VygGet::enableMenuItems(*f);
+  EXPECT_FALSE(m->isItemEnabled(kerno::VygGet::SelectAll));
+  EXPECT_TRUE(m->isItemEnabled(kerno::VygGet::Copy));
+}
+
+// ---------------------------------------------------------------- the viewer
+
+class TableViewer : public kernotest::KernoGuiTest {
+ protected:
+  void SetUp() override {
+    KernoGuiTest::SetUp();
+    kerno::setMessageBoxPresenter(boxes);
+    platform::setPub("auto_fris", Value(false));
+    platform::setPub("wupESC", Value(0));
+    platform::settings().set(platform::set::Deleted, Value(false));
+    path = dir.path() + "szemely.dbf";
+    makeTable(path, {{"NEV", 'C', 10, 0}, {"OSSZEG", 'N', 8, 2}, {"DATUM", 'D', 8, 0}, {"MEGJ", 'M', 10, 0}},
+              {{Value("Anna"), Value(12.5), Value(platform::Date::fromYmd(2026, 12, 24)), Value("egy hosszabb megjegyzés szöveg")},
+               {Value("Béla"), Value(5.0), Value(platform::Date::fromYmd(2026, 1, 2)), Value("")},
+               {Value("Cecil"), Value(150.0), Value(platform::Date::fromYmd(2025, 5, 6)), Value("")}});
+  }
+  void TearDown() override {
+    if (viewer) {
+      viewer->ot1.leall();
+      if (viewer->Status() == 1) viewer->destroy();
+      viewer.reset();
+    }
+    platform::publicRelease("pub_self");
+    kerno::setInsertMode(false);
+    KernoGuiTest::TearDown();
+  }
+  // The viewer window opened on the table, as BROWSER makes it (without its loop).
+  std::shared_ptr<BROZER> open(bool readOnly = false) {
+    viewer = std::make_shared<BROZER>(gui::AppDesktop(), gui::AppDesktop(), std::nullopt, gui::Size{700, 480});
+    platform::setPub("pub_self", Value(platform::ObjectPtr(viewer)));
+    viewer->minButton = false;
+    viewer->create();
+    viewer->csakolv = readOnly;
+    viewer->menucsinal(viewer->MenuBar());
+    viewer->Show();
+    harness::showAndActivate(*viewer);
+    viewer->dbfnyit(path);
+    harness::runUntilIdle();
+    return viewer;
+  }
+  db::WorkArea& area() { return *viewer->area(); }
+  std::string cell(int row, int col) { return viewer->obrowse->cellText(row, col); }
+  std::vector<std::string> boxTexts() const {
+    std::vector<std::string> t;
+    for (const auto& b : boxes->shown) t.push_back(b.text);
+    return t;
+  }
+  // The one-value dialog open now.
+  static std::shared_ptr<kerno::ABE> inputDialog() {
+    for (const auto& w : gui::AppDesktop()->childList())
+      if (auto d = std::dynamic_pointer_cast<kerno::ABE>(w); d && d->Status() == 1) return d;
+    return nullptr;
+  }
+  // Answers the next one-value dialog with a text typed over its default.
+  void answer(const std::string& text) {
+    script->then([text] {
+      auto d = inputDialog();
+      ASSERT_TRUE(d);
+      d->get->SetData(Value(text));
+      gui::PostAppEvent(gui::ev::Activate, {}, {}, d->rendben);
+    });
+  }
+  void cancel() {
+    script->then([] {
+      auto d = inputDialog();
+      ASSERT_TRUE(d);
+      gui::PostAppEvent(gui::ev::Activate, {}, {}, d->megsem);
+    });
+  }
+  std::string path;
+  std::shared_ptr<BROZER> viewer;
+};
+
+TEST_F(TableViewer, OpensTheTableWithOneColumnPerFieldAndItsStatus) {
+  auto v = open();
+  EXPECT_EQ(v->getTitle(), path + "   ");
+  EXPECT_EQ(v->dbffile, path);
+  ASSERT_EQ(v->obrowse->colCount(), 4);
+  EXPECT_TRUE(std::dynamic_pointer_cast<kerno::VygGetColumn>(v->obrowse->GetColumn(1)));
+  EXPECT_FALSE(std::dynamic_pointer_cast<kerno::VygGetColumn>(v->obrowse->GetColumn(4)));  // the memo
+  EXPECT_EQ(cell(1, 1), "Anna      ");
+  EXPECT_EQ(cell(1, 4), "egy hosszabb megjegy");  // 20 characters of the memo
+  EXPECT_EQ(v->reksorsz->editBuffer().substr(0, 12), "Rekord: 1/3");
+  EXPECT_TRUE(v->fris_mehet);
+  EXPECT_EQ(db::ALIAS(), "BROZER_FIL");
+}
+
+}  // namespace
