@@ -23,6 +23,7 @@
 #include "platform/gui/keys.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/threads.h"
+#include "platform/text/strings.h"
 #include "platform/time/date.h"
 #include "proclib/browse/abr.h"
 #include "proclib/msgbox/adatbe.h"
@@ -278,6 +279,14 @@ class TableViewer : public kernotest::KernoGuiTest {
     return viewer;
   }
   db::WorkArea& area() { return *viewer->area(); }
+  // A field of a record as stored, the grid's position left alone.
+  Value stored(long recno, int field) {
+    const long keep = area().recNo();
+    area().goTo(recno);
+    Value v = area().fieldGet(field);
+    area().goTo(keep);
+    return v;
+  }
   std::string cell(int row, int col) { return viewer->obrowse->cellText(row, col); }
   std::vector<std::string> boxTexts() const {
     std::vector<std::string> t;
@@ -322,6 +331,129 @@ TEST_F(TableViewer, OpensTheTableWithOneColumnPerFieldAndItsStatus) {
   EXPECT_EQ(v->reksorsz->editBuffer().substr(0, 12), "Rekord: 1/3");
   EXPECT_TRUE(v->fris_mehet);
   EXPECT_EQ(db::ALIAS(), "BROZER_FIL");
+}
+
+}  // namespace
+
+namespace {
+
+// Keys as the user types them: to the window holding the focus, dispatched at once.
+void press(std::initializer_list<int> codes) {
+  for (int k : codes) {
+    harness::postKey(k);
+    harness::runUntilIdle();
+  }
+}
+void typeText(const std::string& s) {
+  for (char c : s) press({static_cast<unsigned char>(c)});
+}
+
+std::shared_ptr<kerno::VygGetColumn> column(BROZER& v, int n) {
+  return std::dynamic_pointer_cast<kerno::VygGetColumn>(v.obrowse->GetColumn(n));
+}
+
+TEST_F(TableViewer, EnterEditsTheStoredValueAndAKeyWritesItBack) {
+  auto v = open();
+  auto c = column(*v, 1);
+  press({key::Enter});
+  ASSERT_TRUE(c->active());
+  ASSERT_TRUE(c->vygGet() && c->vygGet()->isVisible());
+  EXPECT_EQ(c->vygGet()->editBuffer(), "Anna      ");
+  EXPECT_EQ(c->vygGet()->queryMarked(), (std::pair{1, 1}));
+  EXPECT_FALSE(v->fris_mehet);  // the refresh waits while a cell is edited
+  // The field lies exactly over the cell.
+  const Value rect = c->CellRect(v->obrowse->rowPos());
+  EXPECT_EQ(c->vygGet()->currentPos().x, rect.items()[0].num());
+  EXPECT_EQ(c->vygGet()->currentSize().w, rect.items()[2].num() - rect.items()[0].num() + 1);
+  kerno::setInsertMode(false);
+  typeText("Ha");
+  press({key::Enter});
+  // Written under a lock, the edit ended, every row redrawn, the refresh allowed again.
+  EXPECT_EQ(stored(1, 1).textOr(), "Hana      ");
+  EXPECT_FALSE(c->active());
+  EXPECT_FALSE(c->vygGet()->isVisible());
+  EXPECT_EQ(cell(1, 1), "Hana      ");
+  EXPECT_TRUE(v->fris_mehet);
+  EXPECT_TRUE(area().lockList().empty());
+  EXPECT_EQ(v->obrowse->rowPos(), 2);  // Enter moved one row down
+
+  // An unchanged value is never written: Enter moves on and the edit follows the cursor.
+  press({key::Enter});
+  ASSERT_TRUE(c->active());
+  const auto stamp = std::filesystem::last_write_time(path);
+  press({key::Enter});
+  EXPECT_TRUE(c->active());
+  EXPECT_EQ(v->obrowse->rowPos(), 3);
+  EXPECT_EQ(c->vygGet()->editBuffer(), "Cecil     ");
+  EXPECT_EQ(std::filesystem::last_write_time(path), stamp);
+}
+
+TEST_F(TableViewer, ACharacterStartsAnEmptiedFieldAndEscWritesNothing) {
+  auto v = open();
+  auto c = column(*v, 1);
+  press({'Z'});
+  ASSERT_TRUE(c->active());
+  EXPECT_EQ(c->vygGet()->editBuffer().substr(0, 2), "Z ");
+  typeText("oe");
+  press({key::Esc});
+  // Esc: restored, nothing written, the edit over, the grid focused, the refresh resumes
+  // once the viewer's loop sees the marker.
+  EXPECT_FALSE(c->active());
+  EXPECT_EQ(platform::pub<int>("wupESC"), 27);
+  EXPECT_EQ(stored(1, 1).textOr(), "Anna      ");
+  EXPECT_EQ(cell(1, 1), "Anna      ");
+  EXPECT_TRUE(v->obrowse->hasInputFocus());
+  EXPECT_TRUE(viewer && !viewer->bezar_);  // Esc in a cell does not close the viewer
+  // Codes 31 and 256 start no edit of the column (they are no characters).
+  EXPECT_FALSE(c->keyBoard(31));
+  EXPECT_FALSE(c->active());
+}
+
+TEST_F(TableViewer, TabCarriesTheEditToTheNextCellAndWritesTheChange) {
+  auto v = open();
+  press({key::Enter});
+  kerno::setInsertMode(false);
+  typeText("Ida");
+  press({key::Tab});
+  EXPECT_EQ(stored(1, 1).textOr(), "Idaa      ");
+  // The posted Enter started the edit of the amount in the same row.
+  auto amount = column(*v, 2);
+  EXPECT_EQ(v->obrowse->colPos(), 2);
+  ASSERT_TRUE(amount->active());
+  EXPECT_EQ(kerno::VygGetColumn::activeColumn(), amount.get());
+  EXPECT_EQ(platform::ALLTRIM(amount->vygGet()->editBuffer()), "12.50");
+  // Shift+Tab from the first column of the next row goes back to the last column above.
+  press({key::Esc});
+  v->obrowse->setColPos(1);
+  v->obrowse->Down();
+  press({key::Enter});
+  // The Enter posted after Shift+Tab lands on the memo, which opens its own dialog.
+  std::string title;
+  harness::postKey(key::ShiftTab);
+  script->then([] {}).then([&title] {
+    for (const auto& w : gui::AppDesktop()->childList())
+      if (auto d = std::dynamic_pointer_cast<kerno::MEMOBE>(w); d && d->Status() == 1) {
+        title = d->getTitle();
+        gui::PostAppEvent(gui::ev::Activate, {}, {}, d->megsem);
+      }
+  });
+  harness::runUntilIdle();
+  EXPECT_EQ(title, "Szöveg");
+  EXPECT_EQ(v->obrowse->rowPos(), 1);
+  EXPECT_EQ(v->obrowse->colPos(), 4);
+}
+
+TEST_F(TableViewer, AClickOnACellStartsItsEditAndPausesTheRefresh) {
+  auto v = open();
+  auto c = column(*v, 1);
+  const Value rect = c->CellRect(2);
+  ASSERT_EQ(rect.items().size(), 4u);
+  harness::click(*v->obrowse, {rect.items()[0].num() + 3, rect.items()[1].num() + 3});
+  harness::runUntilIdle();
+  EXPECT_EQ(v->obrowse->rowPos(), 2);
+  EXPECT_TRUE(c->active());
+  EXPECT_TRUE(c->vygGet()->isVisible());
+  EXPECT_EQ(c->vygGet()->editBuffer(), "Béla      ");
 }
 
 }  // namespace
