@@ -49,7 +49,9 @@ std::shared_ptr<vexa2::kvSLE> statusField(const gui::WindowPtr& area, gui::Point
 FRISSIT& FRISSIT::indul() {
   mehet_ = true;
   if (timer_.active()) return *this;
+  waited_ = 0;
   execute();
+  timer_.start(Tick, [this] { tick(); });
   return *this;
 }
 
@@ -59,12 +61,19 @@ FRISSIT& FRISSIT::leall() {
   return *this;
 }
 
-// One round: a request when the viewer allows it, then the next round one interval later
-// (the interval read anew every time).
-void FRISSIT::execute() {
+// The timer ticks at a fixed pace and the rounds are counted out of its ticks, so that an
+// interval changed meanwhile is taken at the next round without restarting the timer.
+void FRISSIT::tick() {
   if (!mehet_) return;
-  if (viewer_.fris_mehet && !viewer_.csakolv) platform::setPub("auto_fris", Value(true));
-  timer_.start(std::max(1, viewer_.fris_time), [this] { execute(); }, true);
+  waited_ += Tick;
+  if (waited_ < std::max(1, viewer_.fris_time)) return;
+  waited_ = 0;
+  execute();
+}
+
+// One round: a redraw requested while the viewer allows it.
+void FRISSIT::execute() {
+  if (mehet_ && viewer_.fris_mehet && !viewer_.csakolv) platform::setPub("auto_fris", Value(true));
 }
 
 // ---------------------------------------------------------------- layout
@@ -134,7 +143,14 @@ gui::Window& BROZER::create() {
   auto& g = *obrowse;
   g.skipBlock = Value::block([this](const Args& a) {
     auto* w = area();
-    return Value(w ? double(w->skipper(long(a[0].numOr()))) : 0.0);
+    if (!w) return Value(0);
+    const long n = long(a[0].numOr());
+    // Skipping 0 re-reads the record, so a redraw shows what another workstation wrote.
+    if (n == 0) {
+      w->skip(0);
+      return Value(0);
+    }
+    return Value(double(w->skipper(n)));
   });
   g.goTopBlock = Value::block([this](const Args&) {
     if (auto* w = area()) w->goTop();

@@ -54,10 +54,13 @@ class FRISSIT {
   bool mehet() const { return mehet_; }
 
  private:
+  static constexpr int Tick = 5;  // hundredths
+  void tick();
   void execute();
   BROZER& viewer_;
   platform::Timer timer_;
   bool mehet_ = false;
+  int waited_ = 0;
 };
 
 // The layout of the viewer window: the grid, the four status fields and the bar.

@@ -457,3 +457,190 @@ TEST_F(TableViewer, AClickOnACellStartsItsEditAndPausesTheRefresh) {
 }
 
 }  // namespace
+
+namespace {
+
+std::shared_ptr<gui::VygMenu> submenu(BROZER& v, int n) {
+  const Value item = v.MenuBar()->getItem(n);
+  return item.isArray() && item.items()[1].isObject() ? std::dynamic_pointer_cast<gui::VygMenu>(item.items()[1].object())
+                                                      : nullptr;
+}
+
+TEST_F(TableViewer, AWriteRefusedByAnotherWorkstationsLockIsDroppedSilently) {
+  auto v = open();
+  apptest::OtherWorkstation other([this] {
+    db::DBUSEAREA(true, std::nullopt, path, "ELSEWHERE", true, false);
+    db::DBGOTO(1);
+    db::RLOCK();
+  });
+  ASSERT_TRUE(other.ready());
+  kerno::setInsertMode(false);
+  press({'X'});
+  press({key::Enter});
+  EXPECT_EQ(stored(1, 1).textOr(), "Anna      ");
+  EXPECT_EQ(cell(1, 1), "Anna      ");
+  EXPECT_TRUE(boxes->shown.empty());
+  EXPECT_FALSE(column(*v, 1)->active());
+  EXPECT_FALSE(v->fris_mehet);  // the refresh stays paused until a command or Esc
+}
+
+TEST_F(TableViewer, WriteFieldWritesAFreeRecordAndAllowsTheRefresh) {
+  auto v = open();
+  v->fris_mehet = false;
+  EXPECT_EQ(kerno::WRITEFIELD("FIELD->NEV", Value("Zita")).textOr(), "Zita");
+  EXPECT_EQ(stored(1, 1).textOr(), "Zita      ");
+  EXPECT_TRUE(v->fris_mehet);
+  EXPECT_TRUE(area().lockList().empty());
+  EXPECT_EQ(cell(1, 1), "Zita      ");
+  // No typed text reaches it: the evaluator does not know the name.
+  EXPECT_FALSE(platform::isRegistered("WRITEFIELD"));
+  EXPECT_EQ(platform::typeOf("WriteField('FIELD->NEV','x')"), "UE");
+}
+
+TEST_F(TableViewer, ReadOnlyViewingOffersNoChange) {
+  auto v = open(true);
+  EXPECT_EQ(v->getTitle(), path + "   (Csak olvasható)");
+  EXPECT_TRUE(area().readOnly());
+  EXPECT_FALSE(std::dynamic_pointer_cast<kerno::VygGetColumn>(v->obrowse->GetColumn(1)));
+  // Without the structure change and its separator the file menu keeps seven items.
+  const int counts[] = {7, 2, 6, 2};
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(submenu(*v, i)->numItems(), counts[i - 1]) << i;
+  for (int i = 1; i <= 7; ++i) EXPECT_NE(submenu(*v, 1)->getItem(i).items()[0].textOr(), "Struktura mód");
+  const long before = area().lastRec();
+  press({key::Insert, key::Delete, key::Enter, 'x'});
+  EXPECT_EQ(area().lastRec(), before);
+  EXPECT_FALSE(area().deleted());
+  EXPECT_TRUE(boxes->shown.empty());
+  EXPECT_EQ(inputDialog(), nullptr);
+  // The refresh never asks in read-only viewing.
+  v->fris_mehet = true;
+  v->fris_time = 1;
+  v->ot1.leall();
+  v->ot1.indul();
+  EXPECT_FALSE(platform::pub<bool>("auto_fris"));
+
+  // The editable viewer has the full menus, the confirmation item checked.
+  viewer->ot1.leall();
+  viewer->destroy();
+  auto w = open();
+  const int full[] = {12, 15, 6, 5};
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(submenu(*w, i)->numItems(), full[i - 1]) << i;
+  EXPECT_TRUE(submenu(*w, 4)->isItemChecked(3));
+}
+
+TEST_F(TableViewer, DelAsksThenDeletesOrRecallsAndInsAppends) {
+  auto v = open();
+  press({key::Delete});  // the recording boxes answer the question with its default: No
+  EXPECT_FALSE(area().deleted());
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  EXPECT_EQ(boxes->shown[0].text, "Valóban törölni kívánja?");
+  EXPECT_EQ(boxes->shown[0].title, "Rekord törlése");
+  submenu(*v, 4)->selectItem(3);  // no more questions
+  harness::runUntilIdle();
+  EXPECT_FALSE(v->rakerd);
+  press({key::Delete});
+  EXPECT_TRUE(area().deleted());
+  EXPECT_EQ(v->reksorsz->editBuffer().substr(0, 11), "Rekord: 1/3");
+  press({key::Delete});
+  EXPECT_FALSE(area().deleted());
+  press({key::Insert});
+  EXPECT_EQ(area().lastRec(), 4);
+  EXPECT_EQ(area().recNo(), 4);
+  EXPECT_TRUE(area().lockList().empty());
+  // Hiding deleted records takes them out of the grid and checks the item.
+  press({key::Delete});
+  submenu(*v, 4)->selectItem(2);
+  harness::runUntilIdle();
+  EXPECT_TRUE(submenu(*v, 4)->isItemChecked(2));
+  EXPECT_TRUE(platform::settings().deleted());
+  v->obrowse->GoTop();
+  EXPECT_EQ(v->obrowse->filledRows(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// A step that comes round again (up to two seconds) inside the viewer's own loop until
+// cond holds.
+std::function<void()> waitStep(kernotest::GuiScript& script, std::function<bool()> cond, int tries = 200) {
+  return [&script, cond, tries] {
+    if (cond() || tries == 0) return;
+    platform::sleepHundredths(1);
+    script.next(waitStep(script, cond, tries - 1));
+  };
+}
+void waitUntil(kernotest::GuiScript& script, std::function<bool()> cond) { script.then(waitStep(script, cond)); }
+
+TEST_F(TableViewer, TheLoopRefreshesAnotherWorkstationsChangeUntilAClickPausesIt) {
+  std::shared_ptr<BROZER> v;
+  std::unique_ptr<apptest::OtherWorkstation> other;
+  const auto changeElsewhere = [&](const char* name) {
+    other = std::make_unique<apptest::OtherWorkstation>([this, name] {
+      db::DBUSEAREA(true, std::nullopt, path, "ELSEWHERE", true, false);
+      db::DBGOTO(1);
+      db::RLOCK();
+      db::FIELDPUT(1, Value(name));
+      db::DBCOMMIT();
+      db::DBUNLOCK();
+    });
+    other.reset();
+  };
+  bool paused = false, resumed = false;
+  script->then([&] {
+    v = std::dynamic_pointer_cast<BROZER>(platform::pub<Value>("pub_self").object());
+    ASSERT_TRUE(v);
+    harness::showAndActivate(*v);  // as the user's desktop would
+    v->obrowse->setInputFocus();
+    EXPECT_EQ(v->getTitle(), path + "   ");
+    v->fris_time = 5;  // taken at the next round: restart the rounds now
+    v->ot1.leall();
+    v->ot1.indul();
+    changeElsewhere("Olga");
+  });
+  waitUntil(*script, [&] { return v->obrowse->cellText(1, 1) == "Olga      "; });
+  script->then([&] {
+    EXPECT_EQ(v->obrowse->cellText(1, 1), "Olga      ");
+    // A click pauses the refresh: a later change stays unseen.
+    const Value rect = v->obrowse->GetColumn(2)->CellRect(2);
+    harness::click(*v->obrowse, {rect.items()[0].num() + 3, rect.items()[1].num() + 3});
+  });
+  script->then([&] {
+    paused = !v->fris_mehet;
+    changeElsewhere("Piroska");
+    platform::sleepHundredths(20);
+  });
+  script->then([&] {
+    EXPECT_EQ(v->obrowse->cellText(1, 1), "Olga      ");
+    // Esc leaves the cell edit the click started and lets the refresh run again.
+    harness::postKey(key::Esc);
+  });
+  script->then([&] { resumed = v->fris_mehet; });
+  waitUntil(*script, [&] { return v->obrowse->cellText(1, 1) == "Piroska   "; });
+  script->then([&] {
+    EXPECT_EQ(v->obrowse->cellText(1, 1), "Piroska   ");
+    harness::postKey(key::Esc);  // on the grid: the viewer closes
+  });
+  EXPECT_EQ(kerno::BROWSER(Value(path)).numOr(-1), 0);
+  EXPECT_TRUE(paused);
+  EXPECT_TRUE(resumed);
+  EXPECT_FALSE(platform::memvarExists("pub_self"));
+  EXPECT_EQ(db::SELECT("brozer_fil"), 0);
+  EXPECT_TRUE(platform::settings().deleted());
+  EXPECT_FALSE(v->ot1.mehet());
+}
+
+TEST_F(TableViewer, ACancelledFirstTableChoiceClosesTheViewer) {
+  harness::onNextFileDialog("DBF fájl választás", std::nullopt);
+  EXPECT_EQ(kerno::BROWSER().numOr(-1), 0);
+  EXPECT_EQ(db::SELECT("brozer_fil"), 0);
+  // A table that another workstation holds exclusively is refused with its message, and
+  // the choice comes again.
+  apptest::OtherWorkstation other([this] { db::DBUSEAREA(true, std::nullopt, path, "MINE", false, false); });
+  ASSERT_TRUE(other.ready());
+  harness::onNextFileDialog("DBF fájl választás", std::nullopt);
+  EXPECT_EQ(kerno::BROWSER(Value(path)).numOr(-1), 0);
+  EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Nem tudom megnyitni a fájlt!"}));
+}
+
+}  // namespace
