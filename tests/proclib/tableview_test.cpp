@@ -644,3 +644,147 @@ TEST_F(TableViewer, ACancelledFirstTableChoiceClosesTheViewer) {
 }
 
 }  // namespace
+
+namespace {
+
+class TableViewerSearch : public TableViewer {
+ protected:
+  void SetUp() override {
+    TableViewer::SetUp();
+    ntx = dir.path() + "nevind.ntx";
+    db::DBUSEAREA(true, std::nullopt, path, "IDX", false, false);
+    db::DBCREATEINDEX(ntx, "NEV");
+    db::DBCREATEINDEX(dir.path() + "osszind.ntx", "OSSZEG");
+    db::DBCLOSEAREA();
+  }
+  std::string ntx;
+};
+
+TEST_F(TableViewerSearch, SeekNeedsAnIndexAndFindsTheTypedKey) {
+  auto v = open();
+  v->seekel();
+  EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Nincs lehetőség keresésre, mert nincs nyitott index!"}));
+  EXPECT_EQ(inputDialog(), nullptr);
+
+  v->indnyit(dir.path() + "nevind");  // ".ntx" is added
+  EXPECT_EQ(v->ntxfile, ntx);
+  EXPECT_EQ(v->indnev->editBuffer().substr(0, 17), "Index: NEVIND.NTX");
+  EXPECT_EQ(v->kulcs->editBuffer().substr(0, 10), "Kulcs: NEV");
+  answer("Ce");
+  v->seekel();
+  EXPECT_EQ(area().recNo(), 3);
+  EXPECT_TRUE(v->fris_mehet);
+  area().goTo(1);
+  answer("Zoli");
+  v->seekel();
+  EXPECT_EQ(area().recNo(), 1);  // back where it started
+  EXPECT_EQ(boxTexts().back(), "\"Zoli\" nem található!");
+  EXPECT_EQ(v->seekkif, std::string("Zoli") + std::string(246, ' '));
+}
+
+TEST_F(TableViewerSearch, AnIndexThatDoesNotFitIsRefusedAndAShortFileIgnored) {
+  auto v = open();
+  v->indnyit(ntx);
+  // A numeric key does not serve the viewer's character SEEK.
+  v->indnyit(dir.path() + "osszind.ntx");
+  EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Ez az Index nem jó a DBF-hez!"}));
+  EXPECT_EQ(v->ntxfile, ntx);
+  // A file too short for a header, and one with another table's key: nothing opened.
+  std::ofstream(dir.path() + "rovid.ntx") << "xx";
+  v->indnyit(dir.path() + "rovid.ntx");
+  {
+    std::ofstream f(dir.path() + "idegen.ntx", std::ios::binary);
+    std::string page(1024, '\0');
+    page.replace(22, 8, "NINCSILY");
+    f << page;
+  }
+  v->indnyit(dir.path() + "idegen.ntx");
+  EXPECT_EQ(boxTexts().size(), 2u);
+  EXPECT_EQ(v->ntxfile, ntx);
+  EXPECT_EQ(area().orderCount(), 1);
+  v->indzar();
+  EXPECT_TRUE(v->ntxfile.empty());
+  EXPECT_EQ(area().orderCount(), 0);
+  EXPECT_EQ(v->indnev->editBuffer().substr(0, 1), " ");
+}
+
+TEST_F(TableViewerSearch, LocateAndContinueTakeOnlyLogicalConditions) {
+  auto v = open();
+  v->folytat();
+  EXPECT_EQ(boxTexts().back(), "Nem volt LOCATE!");
+  for (const char* bad : {"NEV", "NINCSILYEN > 1", "OSSZEG >", ""}) {
+    answer(bad);
+    v->locatel();
+    EXPECT_EQ(boxTexts().back(), "Hibás kifejezés. A kifejezésnek logikai típusúnak kell lennie!") << bad;
+  }
+  EXPECT_TRUE(v->locatekif.empty());
+  answer("OSSZEG > 10");
+  v->locatel();
+  EXPECT_EQ(area().recNo(), 1);
+  EXPECT_EQ(v->locatekif, "OSSZEG > 10");
+  v->folytat();
+  EXPECT_EQ(area().recNo(), 3);
+  v->folytat();
+  EXPECT_EQ(area().recNo(), 3);
+  EXPECT_EQ(boxTexts().back(), "Nincs több: \"OSSZEG > 10\"");
+  answer("OSSZEG > 1000");
+  v->locatel();
+  EXPECT_EQ(area().recNo(), 3);
+  EXPECT_EQ(boxTexts().back(), "\"OSSZEG > 1000\" nem található!");
+}
+
+TEST_F(TableViewerSearch, TheGeneralSearchLooksInEveryFieldAndPansToIt) {
+  auto v = open();
+  // A date by the run's format, a number by its field width and decimals, a text in any case.
+  answer(".12.");
+  v->altker(false);
+  EXPECT_EQ(area().recNo(), 1);
+  EXPECT_EQ(v->obrowse->colPos(), 3);
+  answer("50.0");
+  v->altker(false);
+  EXPECT_EQ(area().recNo(), 3);
+  EXPECT_EQ(v->obrowse->colPos(), 2);  // "150.00"
+  EXPECT_EQ(v->altkif, "50.0");
+  area().goTo(1);
+  v->obrowse->RefreshAll();
+  answer("bÉL");
+  v->altker(false);
+  EXPECT_EQ(area().recNo(), 2);
+  EXPECT_EQ(v->obrowse->colPos(), 1);
+  // Continuing starts after the current column and does not wrap round.
+  v->altker(true);
+  EXPECT_EQ(area().recNo(), 2);
+  EXPECT_EQ(boxTexts().back(), "\"bÉL\" nem található!");
+  cancel();
+  v->altker(false);
+  EXPECT_EQ(area().recNo(), 2);
+  EXPECT_TRUE(v->fris_mehet);
+}
+
+TEST_F(TableViewerSearch, GotoChecksTheRangeAndTheFilterTakesALogicalText) {
+  auto v = open();
+  answer("4");
+  v->ugrik();
+  EXPECT_EQ(boxTexts().back(), "A megadott számnak 1 és 3 közé kell esnie!");
+  answer("3");
+  v->ugrik();
+  EXPECT_EQ(area().recNo(), 3);
+  EXPECT_EQ(v->gotoszam, 3);
+
+  answer("OSSZEG");
+  v->filterez();
+  EXPECT_EQ(boxTexts().back(), "Hibás kifejezés. A kifejezésnek logikai típusúnak kell lennie!");
+  EXPECT_FALSE(area().hasFilter());
+  answer("OSSZEG < 100");
+  v->filterez();
+  EXPECT_EQ(platform::pub<std::string>("filterkif"), "OSSZEG < 100");
+  EXPECT_EQ(v->filterki->editBuffer().substr(0, 7), "FILTER!");
+  EXPECT_EQ(v->obrowse->filledRows(), 2);
+  answer("   ");
+  v->filterez();
+  EXPECT_FALSE(area().hasFilter());
+  EXPECT_EQ(platform::pub<std::string>("filterkif"), "");
+  EXPECT_EQ(v->obrowse->filledRows(), 3);
+}
+
+}  // namespace
