@@ -107,6 +107,9 @@ class BROZER : public _BROZER {
   void indnyit(const std::optional<std::string>& file = std::nullopt);
   void indzar();
   void struki(bool modify);
+  // Rebuilds the table to the structure window's answer {field rows, touched names}; the
+  // open index stays closed when a touched name is in its key.
+  void applyStructure(const platform::Value& result);
 
   // Records.
   platform::Value editblock(const std::string& name);

@@ -147,7 +147,8 @@ BROZER1::BROZER1(bool modify, gui::WindowPtr parent, gui::WindowPtr owner)
   tmb = Value::array();
   const int step = futmod ? 10 : 1;
   int i = 0;
-  for (const Value& f : db::DBSTRUCT().items()) {
+  const Value fields = db::DBSTRUCT();
+  for (const Value& f : fields.items()) {
     ++i;
     const auto& d = f.items();
     tmb.items().push_back(Value::array({Value(double(i * step)), Value(platform::RTRIM(d[0].textOr())), d[1],

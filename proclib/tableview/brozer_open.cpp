@@ -272,14 +272,21 @@ void BROZER::struki(bool modify) {
     dlg->taskList = true;
     dlg->setModalState(2);
     dlg->EnableChildResize(true);
+    // The figures go in once the window has made its fields.
+    dlg->create();
     dlg->filenev->SetData(Value(dbffile));
     dlg->headerhossz->SetData(Value(double(w->headerLen())));
     dlg->rekmeret->SetData(Value(double(w->recordLen())));
     dlg->mezoszam->SetData(Value(double(w->fieldCount())));
     dlg->rekszam->SetData(Value(double(w->lastRec())));
-    dlg->create();
     const Value result = dlg->ShowModal();
-    if (!modify || !result.isArray() || result.items().size() < 2) return;
+    if (modify) applyStructure(result);
+  });
+}
+
+void BROZER::applyStructure(const Value& result) {
+  if (!area() || !result.isArray() || result.items().size() < 2) return;
+  command([&] {
     const Value rows = result.items()[0];
     const Value touched = result.items()[1];
     std::vector<db::FieldSpec> structure;
@@ -306,11 +313,11 @@ void BROZER::struki(bool modify) {
     std::string addition;
     if (!index.empty()) {
       bool hit = false;
-      for (const Value& n : rebuilt ? touched.items() : std::vector<Value>{})
-        if (!n.textOr().empty() && key.find(platform::UPPER(n.textOr())) != std::string::npos) {
-          hit = true;
-          break;
-        }
+      const std::size_t count = rebuilt && touched.isArray() ? touched.items().size() : 0;
+      for (std::size_t i = 0; i < count && !hit; ++i) {
+        const std::string name = platform::UPPER(touched.items()[i].textOr());
+        hit = !name.empty() && key.find(name) != std::string::npos;
+      }
       if (hit) {
         addition = "\rA módosítás az index kulcsot is érinti. Ezért az indexet bezártam!\raz index kulcsot javítani kell!";
       } else {

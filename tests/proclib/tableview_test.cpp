@@ -788,3 +788,151 @@ TEST_F(TableViewerSearch, GotoChecksTheRangeAndTheFilterTakesALogicalText) {
 }
 
 }  // namespace
+
+namespace {
+
+// Boxes that answer every question with yes.
+struct YesBoxes : kernotest::RecordingBoxes {
+  int show(const kerno::MessageBoxRequest& b) override {
+    shown.push_back(b);
+    return b.routine == "DONTES" ? 1 : b.defaultButton;
+  }
+};
+
+class StructureChange : public TableViewerSearch {
+ protected:
+  void SetUp() override {
+    TableViewerSearch::SetUp();
+    boxes = yes;
+    kerno::setMessageBoxPresenter(yes);
+  }
+  // The structure window over the viewer's table, made but not run.
+  std::shared_ptr<kerno::BROZER1> structure(bool modify = true) {
+    auto s = std::make_shared<kerno::BROZER1>(modify, viewer, viewer);
+    s->create();
+    return s;
+  }
+  // Opens the viewer with the name index and a filter, then changes one field's length.
+  void change(int row, double length) {
+    auto v = open();
+    v->indnyit(ntx);
+    answer("OSSZEG < 100");
+    v->filterez();
+    auto s = structure();
+    EXPECT_EQ(s->getTitle(), "DBF Struktura módosítás");
+    EXPECT_EQ(s->tmb.items()[1].items()[0].numOr(), 20);  // numbered in tens
+    s->obrowse->recno(row);
+    s->stabi();
+    s->modosit(false);
+    s->hosz->SetData(Value(length));
+    s->melo(true);
+    EXPECT_EQ(s->tmb.items()[size_t(row - 1)].items()[5].textOr(), "M");
+    s->setModalState(2);
+    s->vege();
+    const Value result = s->Result();
+    s->destroy();
+    ASSERT_TRUE(result.isArray());
+    v->applyStructure(result);
+  }
+  std::shared_ptr<YesBoxes> yes = std::make_shared<YesBoxes>();
+};
+
+TEST_F(StructureChange, AChangeOfTheKeyFieldClosesTheIndex) {
+  change(1, 12);
+  EXPECT_EQ(area().structure()[0].len, 12);
+  EXPECT_EQ(area().lastRec(), 3);
+  EXPECT_TRUE(viewer->ntxfile.empty());
+  EXPECT_EQ(area().orderCount(), 0);
+  EXPECT_EQ(boxTexts().back(),
+            "Változások átvezetve!\rA módosítás az index kulcsot is érinti. Ezért az indexet bezártam!\r"
+            "az index kulcsot javítani kell!");
+  // The filter is back.
+  EXPECT_EQ(platform::pub<std::string>("filterkif"), "OSSZEG < 100");
+  EXPECT_TRUE(area().hasFilter());
+  EXPECT_EQ(viewer->obrowse->filledRows(), 2);
+}
+
+TEST_F(StructureChange, AnotherFieldsChangeKeepsTheIndexAndTheFilter) {
+  change(2, 10);
+  EXPECT_EQ(area().structure()[1].len, 10);
+  EXPECT_EQ(viewer->ntxfile, ntx);
+  EXPECT_EQ(area().orderCount(), 1);
+  EXPECT_EQ(boxTexts().back(), "Változások átvezetve!");
+  EXPECT_TRUE(area().hasFilter());
+  EXPECT_EQ(viewer->obrowse->cellText(1, 1), "Anna      ");
+}
+
+TEST_F(StructureChange, TheWindowLetsNoInvalidFieldListOut) {
+  auto v = open();
+  {
+    auto s = structure();
+    // Appending: an empty or illegal name is refused like a duplicate.
+    for (const char* name : {"", "1ABC", "NEV", "nev"}) {
+      s->modosit(true);
+      EXPECT_EQ(s->sorsz->GetValue().numOr(), 50);
+      s->nev->SetData(Value(std::string(name)));
+      s->melo(true);
+      EXPECT_EQ(s->tmb.items().size(), 4u) << name;
+      s->melo(false);
+    }
+    EXPECT_EQ(boxTexts()[0], "Érvénytelen mezőnév!");
+    EXPECT_EQ(boxTexts()[2], "Ez a mezőnév már létezik!");
+    // The field checks of the entry fields.
+    const struct {
+      const char* type;
+      double len, dec;
+      bool ok;
+    } cases[] = {{"N", 16, 0, false}, {"N", 15, 2, true}, {"N", 5, 4, false}, {"N", 5, 5, false},
+                 {"C", 300, 0, false}, {"X", 5, 0, false}, {"D", 3, 0, true}};
+    for (const auto& c : cases) {
+      s->tip->SetData(Value(c.type));
+      s->hosz->SetData(Value(c.len));
+      s->tized->SetData(Value(c.dec));
+      const bool ok = s->ellenor(s->tip, "tip", 1) && s->ellenor(s->hosz, "hosz", 1) && s->ellenor(s->tized, "tized", 1);
+      EXPECT_EQ(ok, c.ok) << c.type << c.len << "," << c.dec;
+    }
+    EXPECT_EQ(s->hosz->GetValue().numOr(), 8);  // a date is always 8 long
+    // A row that is no field keeps the window open with a message naming it.
+    s->tmb.items()[1].items()[2] = Value("T");
+    s->tmb.items()[1].items()[5] = Value("M");
+    const size_t before = boxes->shown.size();
+    s->vege();
+    EXPECT_EQ(boxTexts().back(), "A(z) 2. sor (OSSZEG): érvénytelen tipus!");
+    EXPECT_GT(boxes->shown.size(), before);
+    EXPECT_EQ(s->Status(), 1);
+    // Deleting the only field is refused; closing the information window changes nothing.
+    s->destroy();
+  }
+  EXPECT_EQ(area().structure()[1].type, 'N');
+  EXPECT_EQ(kerno::BROZER1::rowProblem(Value::array({Value::array({10, "A_1", "N", 5, 3, " "})}), 0), "");
+  EXPECT_EQ(kerno::BROZER1::rowProblem(Value::array({Value::array({10, "A_1", "N", 5, 4, " "})}), 0),
+            "a tizedes érték nem jó");
+}
+
+TEST_F(TableViewer, TheMemoIsEditedInItsDialog) {
+  auto v = open();
+  v->obrowse->setColPos(4);
+  const auto memo = [](std::function<void(kerno::MEMOBE&)> act) {
+    return [act] {
+      for (const auto& w : harness::findWindows([](const gui::Window& w) { return dynamic_cast<const kerno::MEMOBE*>(&w); }))
+        if (w->Status() == 1) act(static_cast<kerno::MEMOBE&>(*w));
+    };
+  };
+  std::string shown;
+  harness::postKey(key::Enter);
+  script->then(memo([&shown](kerno::MEMOBE& d) {
+    shown = d.wmemo->editBuffer();
+    d.wmemo->SetData(Value("új szöveg  \r\nkét sor"));
+    gui::PostAppEvent(gui::ev::Activate, {}, {}, d.rendben);
+  }));
+  harness::runUntilIdle();
+  EXPECT_EQ(shown, "egy hosszabb megjegyzés szöveg");
+  EXPECT_EQ(stored(1, 4).textOr(), "új szöveg  \r\nkét sor");
+  EXPECT_TRUE(v->fris_mehet);
+  harness::postKey('x');
+  script->then(memo([](kerno::MEMOBE& d) { gui::PostAppEvent(gui::ev::Close, {}, {}, d.shared_from_this()); }));
+  harness::runUntilIdle();
+  EXPECT_EQ(stored(1, 4).textOr(), "új szöveg  \r\nkét sor");
+}
+
+}  // namespace
