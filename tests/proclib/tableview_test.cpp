@@ -936,3 +936,38 @@ TEST_F(TableViewer, TheMemoIsEditedInItsDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StructureChange, TableViewerPictures) {
+  const std::string shots = kernotest::shotsDir();
+  if (shots.empty()) GTEST_SKIP() << "DORVAN_SHOTS names no directory";
+  auto v = open();
+  v->indnyit(ntx);
+  answer("OSSZEG < 100");
+  v->filterez();
+  area().goTop();
+  area().deleteRecord();
+  v->obrowse->GoTop();
+  v->obrowse->Down();
+  v->stabil();
+  harness::runUntilIdle();
+  EXPECT_TRUE(harness::saveGrab(*v, shots + "tableview.png"));
+  v->obrowse->Up();
+  v->stabil();
+  harness::runUntilIdle();
+  EXPECT_TRUE(harness::saveGrab(*v, shots + "tableview_deleted.png"));
+  auto s = structure();
+  s->filenev->SetData(Value(v->dbffile));
+  s->headerhossz->SetData(Value(double(area().headerLen())));
+  s->rekmeret->SetData(Value(double(area().recordLen())));
+  s->mezoszam->SetData(Value(double(area().fieldCount())));
+  s->rekszam->SetData(Value(double(area().lastRec())));
+  s->show();
+  harness::showAndActivate(*s);
+  harness::runUntilIdle();
+  EXPECT_TRUE(harness::saveGrab(*s, shots + "tableview_structure.png"));
+  s->destroy();
+}
+
+}  // namespace
