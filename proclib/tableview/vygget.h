@@ -25,6 +25,10 @@ class VygMenu;
 
 namespace kerno {
 
+// The library's one Get class, under the name KERNO exports it by as well.
+using vexa2::InvisibleGet;
+using vexa2::INVISIBLEGET;
+
 class VygGet;
 
 // What the field asks of whoever runs it.
