@@ -971,3 +971,32 @@ TEST_F(StructureChange, TableViewerPictures) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TableViewer, DbfInfoShowsTheFiguresAndChangesNothing) {
+  auto v = open();
+  bool ran = false;
+  // The structure list drops the pending events when it first shows: the answer comes from
+  // a timer once the window is up.
+  platform::Timer later;
+  later.start(20, [&ran] {
+    ran = true;
+    for (const auto& w : harness::findWindows([](const gui::Window& w) { return dynamic_cast<const kerno::BROZER1*>(&w); }))
+      if (auto s = std::static_pointer_cast<kerno::BROZER1>(w); s->Status() == 1) {
+        EXPECT_EQ(s->tmb.items()[1].items()[0].numOr(), 2);  // numbered one by one
+        EXPECT_EQ(s->rekszam->GetValue().numOr(), 3);
+        EXPECT_FALSE(s->g_mod->isVisible());
+        s->obrowse->on.itemSelected(Value(), Value(), Value());  // choosing a row changes nothing
+        s->vege();
+        // The modal loop looks at its closing flag after its next event.
+        gui::PostAppEvent(gui::ev::user(999), {}, {}, s);
+      }
+  }, true);
+  v->struki(false);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(area().structure()[0].len, 10);
+  EXPECT_TRUE(v->fris_mehet);
+}
+
+}  // namespace
