@@ -455,8 +455,11 @@ void BROZER1::vege() {
 
 void BROZER1::struexp() {
   const std::string start = platform::sys::CURDIR();
-  std::string proposal = platform::STRTRAN(platform::UPPER(filenev->GetValue().textOr()), ".DBF", ".TXT");
-  proposal = platform::ALLTRIM(proposal);
+  const std::string shown = platform::ALLTRIM(tablePath.empty() ? filenev->GetValue().textOr() : tablePath);
+  const auto slash = shown.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string() : shown.substr(0, slash + 1);
+  const std::string proposal =
+      folder + platform::STRTRAN(platform::UPPER(shown.substr(folder.size())), ".DBF", ".TXT");
   auto self = std::static_pointer_cast<gui::Window>(shared_from_this());
   std::optional<std::string> file;
   for (;;) {

@@ -64,6 +64,9 @@ class BROZER1 : public _BROZER1 {
   void vege();
   bool ellenor(const std::shared_ptr<vexa2::kvSLE>& field, const std::string& which, int mode = 0);
 
+  // The table's path as chosen: the export proposes its folder unchanged (the field shows
+  // the path upper-cased, which names another folder on a case-sensitive file system).
+  std::string tablePath;
   platform::Value tmb;   // the field rows, in list order
   platform::Value valt;  // the touched names
   bool futmod = false;

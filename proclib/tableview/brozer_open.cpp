@@ -268,6 +268,7 @@ void BROZER::struki(bool modify) {
     auto* w = area();
     auto self = std::static_pointer_cast<gui::Window>(shared_from_this());
     auto dlg = std::make_shared<BROZER1>(modify, self, self);
+    dlg->tablePath = dbffile;
     dlg->Center();
     dlg->taskList = true;
     dlg->setModalState(2);
@@ -275,6 +276,7 @@ void BROZER::struki(bool modify) {
     // The figures go in once the window has made its fields.
     dlg->create();
     dlg->filenev->SetData(Value(dbffile));
+    dlg->filenev->SetFirstChar(1);  // the path from its start, not its padded end
     dlg->headerhossz->SetData(Value(double(w->headerLen())));
     dlg->rekmeret->SetData(Value(double(w->recordLen())));
     dlg->mezoszam->SetData(Value(double(w->fieldCount())));

@@ -959,6 +959,7 @@ TEST_F(StructureChange, TableViewerPictures) {
   EXPECT_TRUE(harness::saveGrab(*v, shots + "tableview_deleted.png"));
   auto s = structure();
   s->filenev->SetData(Value(v->dbffile));
+  s->filenev->SetFirstChar(1);
   s->headerhossz->SetData(Value(double(area().headerLen())));
   s->rekmeret->SetData(Value(double(area().recordLen())));
   s->mezoszam->SetData(Value(double(area().fieldCount())));
@@ -997,6 +998,29 @@ TEST_F(TableViewer, DbfInfoShowsTheFiguresAndChangesNothing) {
   EXPECT_TRUE(ran);
   EXPECT_EQ(area().structure()[0].len, 10);
   EXPECT_TRUE(v->fris_mehet);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StructureChange, ExportWritesTheFieldListAsText) {
+  open();
+  auto s = structure(false);
+  s->tablePath = path;
+  const std::string out = dir.path() + "szerk.txt";
+  harness::onNextFileDialog("Export", out);
+  s->struexp();
+  std::ifstream f(out, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text,
+            "\r\ntmb={}"
+            "\r\naadd(tmb,{\"NEV        \",\"C\", 10,  0})"
+            "\r\naadd(tmb,{\"OSSZEG     \",\"N\",  8,  2})"
+            "\r\naadd(tmb,{\"DATUM      \",\"D\",  8,  0})"
+            "\r\naadd(tmb,{\"MEGJ       \",\"M\", 10,  0})");
+  EXPECT_EQ(boxTexts().back(), "Export kész");
+  s->destroy();
 }
 
 }  // namespace
