@@ -34,6 +34,7 @@
 #include "proclib/syssvc/menubar.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/ujraind.h"
+#include "proclib/tableview/brozer.h"
 #include "proclib/textlist/managers.h"
 
 namespace dorvanw::shell {
@@ -52,6 +53,7 @@ void registerProgramProcedures() {
   registerKeyFunctions();
   kerno::registerMenuProcedures();
   kerno::registerReindexProcedures();
+  kerno::registerTableViewer();
   kerno::registerTextListProcedures();
   kerno::registerCodeTableProcedures();
   upkeep::registerUpkeepProcedures();

@@ -29,6 +29,12 @@ class GuiScript : public platform::Object {
     if (steps_.size() == 1 && !posted_) post();
     return *this;
   }
+  // Puts a step before the ones still waiting (a step that must come round again).
+  GuiScript& next(std::function<void()> step) {
+    steps_.push_front(std::move(step));
+    if (steps_.size() == 1 && !posted_) post();
+    return *this;
+  }
   // Queues the next step behind the events posted so far.
   void post() {
     posted_ = true;
