@@ -2,12 +2,18 @@
 // What the benchmarks of whole tasks measure besides time (wall-clock seconds between two
 // points, the process's resident memory), and the headless set-up of the list benchmarks.
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
+#include <memory>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "platform/db/dbfuncs.h"
+#include "platform/gui/controls.h"
 #include "platform/gui/harness.h"
 #include "platform/print/printer.h"
 #include "proclib/table/install.h"
@@ -41,6 +47,46 @@ inline std::string setUpHeadless(const std::string& name) {
   std::filesystem::create_directories(dir);
   platform::print::setPdfFolder(dir + "pdf/");
   return dir;
+}
+
+// A table of meal rows in a fresh temp folder (NAME "Name 000001"..., AMOUNT N10.2 the row
+// times 1.5, PAID every third), made once per process; its path.
+inline std::string mealsTable(int records) {
+  static std::string path = [records] {
+    using platform::Value;
+    namespace db = platform::db;
+    std::string t = (std::filesystem::temp_directory_path() / "dorvan-meals-XXXXXX").string();
+    std::string file = std::string(::mkdtemp(t.data())) + "/meals.dbf";
+    db::DBCREATE(file, Value::array({Value::array({"NAME", "C", 20, 0}), Value::array({"AMOUNT", "N", 10, 2}),
+                                     Value::array({"PAID", "L", 1, 0})}));
+    db::DBUSEAREA(true, std::nullopt, file, "", false);
+    char text[32];
+    for (int i = 1; i <= records; ++i) {
+      db::DBAPPEND();
+      std::snprintf(text, sizeof text, "Name %06d", i);
+      db::fieldPutByName("NAME", Value(text));
+      db::fieldPutByName("AMOUNT", Value(i * 1.5));
+      db::fieldPutByName("PAID", Value(i % 3 == 0));
+    }
+    db::DBCOMMIT();
+    db::DBCLOSEAREA();
+    return file;
+  }();
+  return path;
+}
+
+// The meals table open shared in a new work area at its middle record, and a shown
+// offscreen form of 640 x 480 to put grids in.
+inline std::shared_ptr<platform::gui::VygDialog> openMealsAndForm(int records) {
+  namespace gui = platform::gui;
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  gui::harness::ensureApplication();
+  platform::db::DBUSEAREA(true, std::nullopt, mealsTable(records), "MEALS", true);
+  platform::db::DBGOTO(records / 2);
+  auto form = std::make_shared<gui::VygDialog>(gui::AppDesktop(), nullptr, gui::Point{50, 50}, gui::Size{640, 480});
+  form->create();
+  gui::harness::showAndActivate(*form);
+  return form;
 }
 
 }  // namespace bench

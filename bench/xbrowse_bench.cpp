@@ -17,6 +17,7 @@
 
 #include "classlib/xbrowse/xbrowse.h"
 #include "classlib/xcolumn/kvxcolumn.h"
+#include "benchutil.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/dialogs.h"
@@ -33,27 +34,6 @@ namespace {
 
 constexpr int kRecords = 100000;
 
-std::string table() {
-  static std::string path = [] {
-    std::string t = (std::filesystem::temp_directory_path() / "dorvan-xbrowse-XXXXXX").string();
-    std::string file = std::string(::mkdtemp(t.data())) + "/meals.dbf";
-    db::DBCREATE(file, Value::array({Value::array({"NAME", "C", 20, 0}), Value::array({"AMOUNT", "N", 10, 2}),
-                                     Value::array({"PAID", "L", 1, 0})}));
-    db::DBUSEAREA(true, std::nullopt, file, "", false);
-    char text[32];
-    for (int i = 1; i <= kRecords; ++i) {
-      db::DBAPPEND();
-      std::snprintf(text, sizeof text, "Name %06d", i);
-      db::fieldPutByName("NAME", Value(text));
-      db::fieldPutByName("AMOUNT", Value(i * 1.5));
-      db::fieldPutByName("PAID", Value(i % 3 == 0));
-    }
-    db::DBCOMMIT();
-    db::DBCLOSEAREA();
-    return file;
-  }();
-  return path;
-}
 
 struct Reads {
   std::set<long> records;
@@ -79,17 +59,7 @@ std::shared_ptr<kvXBrowse> countingGrid(const std::shared_ptr<gui::VygDialog>& f
   return g;
 }
 
-// The table open in a work area in the middle of its records, and a shown form for grids.
-std::shared_ptr<gui::VygDialog> openTableAndForm() {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  gui::harness::ensureApplication();
-  db::DBUSEAREA(true, std::nullopt, table(), "MEALS", true);
-  db::DBGOTO(kRecords / 2);
-  auto form = std::make_shared<gui::VygDialog>(gui::AppDesktop(), nullptr, gui::Point{50, 50}, gui::Size{640, 480});
-  form->create();
-  gui::harness::showAndActivate(*form);
-  return form;
-}
+std::shared_ptr<gui::VygDialog> openTableAndForm() { return bench::openMealsAndForm(kRecords); }
 
 void BM_GridCreatePaintRefresh(benchmark::State& state) {
   auto form = openTableAndForm();

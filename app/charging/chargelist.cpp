@@ -5,7 +5,9 @@
 #include "platform/core/memvar.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
+#include "platform/gui/presparam.h"
 #include "platform/time/dates.h"
+#include "proclib/preview/gralist.h"
 #include "proclib/textlist/document.h"
 
 namespace dorvanw::charging {
@@ -27,12 +29,42 @@ ChargeList::ChargeList(bool trial)
     : trial_(trial),
       fejt_{platform::PADC(trial ? kTrialTitle : kTitle, 77), " ", " ",
             "  Megnevezés                              Mennyiség  Egységár    Bruttó", "  " + std::string(69, '~'),
-            " "} {}
+            " "} {
+  const auto graf = platform::memvarGet("pub_graflist");
+  if (!graf || !graf->isLogical() || !graf->logical()) return;
+  kerno::GralistArgs args;
+  args.title = trial ? kTrialTitle : kTitle;
+  args.header = true;
+  args.rule = false;
+  args.footer = true;
+  obi_ = kerno::GRALIST(args);
+  if (!obi_) return;  // no page store: the text form serves
+  const std::string face = platform::gui::nationalText(127), bold = platform::gui::nationalText(108);
+  fsormb_ = obi_->font(face + bold);
+  fsormbi_ = obi_->font(face + bold + platform::gui::nationalText(109));
+  fsorc_ = obi_->font(std::string("10.Courier New"));
+  fsorcb_ = obi_->font(std::string("10.Courier New Bold"));
+  fsorcs_ = obi_->font(std::string("8.Courier New"));
+  using Row = kerno::MyPreview::HeaderRow;
+  // The run's column heading is one blank wider than the trial's.
+  const std::string columns = trial ? fejt_[3] : "  Megnevezés                               Mennyiség  Egységár    Bruttó";
+  fejg_ = {Row{false, {{args.title.value(), 0, fsormb_, 200}}},
+           Row{false, {{" ", 0}}},
+           Row{false, {{" ", 0, fsormb_, 200}}},
+           Row{false, {{" ", 0}}},
+           Row{false, {{columns, 0, fsorc_}}},
+           Row::Rule(),
+           Row{false, {{" ", 0}}},
+           Row{false, {{" ", 0, fsormbi_, 20}}}};
+}
 
-ChargeList::~ChargeList() = default;
+ChargeList::~ChargeList() {
+  // A drawn list never shown (nothing listed, or the run broke off) leaves no page store.
+  if (obi_) kerno::GRALISTELDOB(obi_);
+}
 
 void ChargeList::open() {
-  if (doc_) return;
+  if (doc_ || obi_) return;
   // The version stays out of the list's page heading while the list exists.
   xv_ = pubVer();
   platform::setPub("pub_ver", Value(""));
@@ -64,12 +96,31 @@ void ChargeList::S_LISTAIR(const ListRow& row, const std::string& suffix) {
 
 void ChargeList::personBlock(const std::array<std::string, 4>& fmodnev, const std::string& fkod,
                              const std::string& wfkod, const std::string& ikod, const std::string& group,
-                             const std::string& nameLine) {
+                             const std::string& name, const std::string& detail) {
   // Each payment mode's own name: a code outside "1" to "4" shows none.
   const std::string zz = fkod.size() == 1 && fkod[0] >= '1' && fkod[0] <= '4'
                              ? fmodnev[static_cast<std::size_t>(fkod[0] - '1')]
                              : std::string();
   const std::string csopfej = "*** " + ikod + "  " + group;
+  if (obi_) {
+    fejg_[2].cells[0].text = zz;
+    fejg_[7].cells[0].text = csopfej;
+    volt_ = true;
+    if (!elso_) {
+      if (xfkod_ != wfkod) {
+        obi_->fejlec(fejg_);
+      } else if (xikod_ != ikod && !obi_->fejlec(fejg_, 350)) {
+        obi_->lf();
+        obi_->print(csopfej, 0, std::nullopt, fsormbi_, 20);
+      }
+    }
+    xfkod_ = wfkod;
+    xikod_ = ikod;
+    elso_ = false;
+    embersor_.push_back("<B>" + name);
+    embersor_.push_back("<C>" + detail);
+    return;
+  }
   fejt_[1] = platform::PADC(zz, 77);
   fejt_[5] = "<B+>" + csopfej + "<B->";
   const bool first = !doc_;
@@ -87,7 +138,8 @@ void ChargeList::personBlock(const std::array<std::string, 4>& fmodnev, const st
   xfkod_ = wfkod;
   xikod_ = ikod;
   elso_ = false;
-  embersor_.push_back(nameLine);
+  // The run sets the period off from the name; the trial's detail begins with the code.
+  embersor_.push_back("<BS>" + name + (trial_ ? "" : "   ") + detail);
 }
 
 void ChargeList::itemLines(const ChargeRun& run, const std::vector<ListRow>& other) {
@@ -102,8 +154,19 @@ void ChargeList::itemLines(const ChargeRun& run, const std::vector<ListRow>& oth
 
 void ChargeList::closeBlock(bool charged) {
   const std::string total = std::string(35, ' ') + " Összesen: " + "  - - - - - - -" + platform::STR(money(wvege), 10);
-  if (!charged) embersor_.push_back(total + " -nincs terhelés-");
-  else if (wtetsor > 1) embersor_.push_back(total);
+  if (obi_) {
+    if (!charged) {
+      embersor_.push_back(total);
+      embersor_.push_back("<M>-nincs terhelés-");
+    } else if (wtetsor > 1) {
+      embersor_.push_back(total);
+    }
+    printBlock();
+  } else if (!charged) {
+    embersor_.push_back(total + " -nincs terhelés-");
+  } else if (wtetsor > 1) {
+    embersor_.push_back(total);
+  }
   if (!embersor_.empty()) {
     embersor_.back() += "<BE>";
     for (const auto& line : embersor_) doc_->addline(line);
@@ -113,7 +176,46 @@ void ChargeList::closeBlock(bool charged) {
   wvege = 0;
 }
 
+// The person's block on one page: the name in bold with the period after it, the item lines
+// and the total in Courier, the no-charge mark beside the total.
+void ChargeList::printBlock() {
+  etip_ = 'X';
+  if (embersor_.empty()) return;
+  obi_->fejlec(fejg_, static_cast<double>(embersor_.size()) * 43 + 120);
+  for (const auto& line : embersor_) {
+    const std::string tag = line.substr(0, 3), rest = line.size() > 3 ? line.substr(3) : std::string();
+    if (tag == "<B>") {
+      kezdet_ = obi_->print(rest, std::nullopt, std::nullopt, fsorcb_, 1).value_or(std::array<double, 4>{});
+      etip_ = 'B';
+    } else if (tag == "<C>") {
+      obi_->print(rest, kezdet_[0] + kezdet_[2] + 20, 0, fsorcs_);
+      etip_ = 'C';
+    } else if (tag == "<L>") {
+      obi_->print(rest, std::nullopt, std::nullopt, fsorc_, 20);
+      etip_ = 'L';
+    } else if (tag == "<M>") {
+      obi_->print(rest, 1520, 0, fsorcs_);
+      etip_ = 'M';
+    } else if (!line.empty() && line[0] == etip_) {
+      obi_->eprint(line);
+      etip_ = ' ';
+    } else {
+      obi_->print(line, std::nullopt, std::nullopt, fsorc_);
+      etip_ = ' ';
+    }
+  }
+  embersor_.clear();
+}
+
 void ChargeList::summary(const std::vector<std::string>& lines) {
+  if (obi_) {
+    fejg_[7].cells[0].text.assign(1, ' ');
+    fejg_[4].cells[0].text.assign(1, ' ');
+    obi_->fejlec(fejg_, trial_ ? 260 : 300);
+    obi_->lf();
+    for (const auto& line : lines) obi_->eprint(line);
+    return;
+  }
   fejt_[5].assign(1, ' ');
   fejt_[3].assign(1, ' ');
   if (!doc_) return;
@@ -123,6 +225,11 @@ void ChargeList::summary(const std::vector<std::string>& lines) {
 
 void ChargeList::rejectedStart(bool volt) {
   fate_ = "XX";
+  if (obi_) {
+    fejg_[2].cells[0].text = kRejected;
+    if (volt) obi_->fejlec(fejg_);
+    return;
+  }
   fejt_[1] = platform::PADC(kRejected, 77);
   if (volt && doc_) {
     doc_->setheader(fejt_);
@@ -132,29 +239,54 @@ void ChargeList::rejectedStart(bool volt) {
 
 void ChargeList::rejected(bool otp, const std::string& name, const std::string& id, double amount, bool again,
                           const std::string& fate) {
+  const char* heading =
+      again ? "Elutasitott terhelés újra küldése a banknak" : "Elutasitott terhelés befizetése készpénzzel";
+  const std::string dots = trial_ ? " .............." : " ................";
+  const std::string shownId = otp ? platform::ALLTRIM(id) : platform::SUBSTR(id, 1, 10);
+  if (obi_) {
+    obi_->fejlec(fejg_, 200);
+    volt_ = true;
+    if (fate != fate_) {
+      fate_ = fate;
+      obi_->lf();
+      obi_->print(heading, std::nullopt, std::nullopt, fsormb_, 20);
+      obi_->lf();
+    }
+    obi_->lf();
+    obi_->print(platform::TRIM(name) + "  " + platform::ALLTRIM(id), std::nullopt, std::nullopt, fsorcb_);
+    if (again)
+      obi_->print(platform::STR(amount, 10) + " Ft", 1000, 0, fsorc_);
+    else
+      obi_->print(std::string(34, ' ') + " Fizetendő: " + platform::STR(amount, 10) + dots, std::nullopt,
+                  std::nullopt, fsorc_, 20);
+    return;
+  }
   open();
   const std::string b = "<B+>", e = "<B->";
   if (fate != fate_) {
     fate_ = fate;
     doc_->addline(" ");
-    doc_->addline(b +
-                  (again ? "Elutasitott terhelés újra küldése a banknak" : "Elutasitott terhelés befizetése készpénzzel") +
-                  e);
+    doc_->addline(b + heading + e);
     if (otp) doc_->addline(std::string(43, '-'));
     doc_->addline(" ");
   }
-  const std::string shownId = otp ? platform::ALLTRIM(id) : platform::SUBSTR(id, 1, 10);
   if (again) {
     doc_->addline(b + name + e + (otp ? "  " : " ") + shownId + platform::STR(amount, 10) + " Ft");
     return;
   }
   doc_->addline("<BS>" + b + platform::TRIM(name) + e + "  " + shownId);
-  doc_->addline(b + std::string(34, ' ') + " Fizetendő: " + platform::STR(amount, 10) + e +
-                (trial_ ? " .............." : " ................"));
+  doc_->addline(b + std::string(34, ' ') + " Fizetendő: " + platform::STR(amount, 10) + e + dots);
   doc_->addline((trial_ ? platform::REPLICATE("- ", 35) : std::string(77, '-')) + "<BE>");
 }
 
 void ChargeList::end() {
+  if (obi_) {
+    if (volt_) {
+      kerno::GRALISTVEG(obi_, 0);
+      obi_.reset();
+    }
+    return;
+  }
   if (!doc_) return;
   showTextList(*doc_);
   doc_->Destroy();

@@ -1,7 +1,9 @@
 #pragma once
-// The charge list of a charging run, text form: one block per person taken (name, period,
-// one line per charged item, the total), a page per payment class and a heading per meal
-// group, the summary of the person counters, and the debits the bank rejected.
+// The charge list of a charging run: one block per person taken (name, period, one line per
+// charged item, the total), a page per payment class and a heading per meal group, the
+// summary of the person counters, and the debits the bank rejected. The program's list
+// setting chooses the form: pages drawn for the preview window, or a text list for its
+// print dialog.
 
 #include <array>
 #include <memory>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "app/charging/chargerun.h"
+#include "proclib/preview/mypreview.h"
 
 namespace kerno {
 class DOCUMENT;
@@ -20,7 +23,8 @@ class ChargeList {
  public:
   static constexpr const char* kTitle = "Terhelés véglegesítése";
   static constexpr const char* kTrialTitle = "Terhelések próbajegyzéke";
-  // The run's list, or the trial list (its own title, dots and rules).
+  // The run's list, or the trial list (its own title, dots and rules); the form follows
+  // pub_graflist.
   explicit ChargeList(bool trial = false);
   ~ChargeList();
   ChargeList(const ChargeList&) = delete;
@@ -30,9 +34,11 @@ class ChargeList {
   // none. A non-blank suffix makes a supplement or cancellation line with its day.
   void S_LISTAIR(const ListRow& row, const std::string& suffix);
   // The person's block heading: the payment mode's name by its code, the page per payment
-  // class and the heading per meal group, then the name line.
+  // class and the heading per meal group, then the name and what follows it (the period, the
+  // trial's person code, the missing-addressee note).
   void personBlock(const std::array<std::string, 4>& fmodnev, const std::string& fkod, const std::string& wfkod,
-                   const std::string& ikod, const std::string& group, const std::string& nameLine);
+                   const std::string& ikod, const std::string& group, const std::string& name,
+                   const std::string& detail);
   // The item lines of the per-menu tallies, side by side per menu, then the other rows.
   void itemLines(const ChargeRun& run, const std::vector<ListRow>& other);
   // The total line (always with the no-charge mark when not charged, else from two item
@@ -45,16 +51,25 @@ class ChargeList {
   // its fate mark; otp tells the layout.
   void rejected(bool otp, const std::string& name, const std::string& id, double amount, bool again,
                 const std::string& fate);
-  // Shows the list (its print dialog) when anything was listed.
+  // Shows the list (the preview window or the print dialog) when anything was listed.
   void end();
 
-  bool listed() const { return doc_ != nullptr; }
+  bool graphic() const { return obi_ != nullptr; }
   int wtetsor = 0;
   Cents wvege = 0;
 
  private:
   void open();
+  void printBlock();
   bool trial_;
+  // Graphic form: the drawing object, its fonts, its heading rows and the kind of the line
+  // printed last with the extent of the name.
+  std::shared_ptr<kerno::MyPreview> obi_;
+  int fsormb_ = 0, fsormbi_ = 0, fsorc_ = 0, fsorcb_ = 0, fsorcs_ = 0;
+  std::vector<kerno::MyPreview::HeaderRow> fejg_;
+  char etip_ = 'X';
+  std::array<double, 4> kezdet_{};
+  bool volt_ = false;
   std::vector<std::string> fejt_;
   std::vector<std::string> embersor_;
   std::unique_ptr<kerno::DOCUMENT> doc_;

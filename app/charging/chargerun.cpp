@@ -184,8 +184,9 @@ void ChargeRun::run(RunJournal* journal, const std::optional<RunJournal::Pending
     db::DBSELECTAREA("ATORZS");
     const std::string ikod = field("IKOD");
     list.personBlock(fmodnev, wfm, wfkod, ikod, shell::JIXSEEKTEXT("IGENYLO", Value(ikod), "NEV"),
-                     "<BS>" + platform::TRIM(field("NEV")) + "   (" + platform::DTOC(kezd) + " - " +
-                         platform::DTOC(veg) + ")" + xskoda);
+                     platform::TRIM(field("NEV")),
+                     std::string(1, '(').append(platform::DTOC(kezd)).append(" - ").append(platform::DTOC(veg)).append(")") +
+                         xskoda);
     volt = true;
     ++fo[static_cast<std::size_t>(classSlot(wfkod))];
     dayLines();

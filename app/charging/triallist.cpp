@@ -98,8 +98,8 @@ void trialList(Date kezd, Date veg) {
     ++listed[slot];
     volt = true;
     list.personBlock(t.fmodnev, fkod, t.wfkod, ikod, shell::JIXSEEKTEXT("IGENYLO", Value(ikod), "NEV"),
-                     "<BS>" + platform::TRIM(name) + " " + code + " (" + platform::DTOC(kezd) + " - " +
-                         platform::DTOC(veg) + ")" + note);
+                     platform::TRIM(name),
+                     " " + code + " (" + platform::DTOC(kezd) + " - " + platform::DTOC(veg) + ")" + note);
 
     t.tmb.clear();
     t.ptmb.clear();

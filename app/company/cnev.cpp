@@ -1,6 +1,6 @@
 #include "app/company/cnev.h"
 
-#include "app/codes/jogelod.h"
+#include "app/calendar/jogelod.h"
 #include "app/common/codelookup.h"
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
@@ -307,7 +307,7 @@ void CNEV::joge() {
   shell::MYSELECT("cnevelod");
   {
     auto form = std::dynamic_pointer_cast<gui::Window>(shared_from_this());
-    auto view = std::make_shared<codes::JOGELOD>(form, form);
+    auto view = std::make_shared<calendar::JOGELOD>(form, form);
     view->SetModal();
     view->create();
     kerno::MYCENTER(self(), view, Value(-3), Value(-3));

@@ -13,6 +13,8 @@
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
 #include "platform/time/date.h"
+#include "proclib/table/indexgen.h"
+#include "proclib/table/nyit.h"
 
 namespace dorvanw::datadict {
 
@@ -106,6 +108,38 @@ std::vector<std::string> createInstallTables(const std::string& installDir) {
     created.push_back(kCodeTable);
   }
   return created;
+}
+
+bool createGiroRejectTable(const std::string& installDir) {
+  const char* const table = "GIR_HIBK";
+  std::vector<CatalogueRow> wanted;
+  for (const auto& r : readCatalogue(installDir + "ntx.txt"))
+    if (r.table == table) wanted.push_back(r);
+  {
+    // The catalogue, opened exclusively over its own index, as the upgrade steps do.
+    const std::string path = platform::pub<std::string>("pub_ntxut") + lower(platform::pub<std::string>("pub_ntx"));
+    const int previous = db::DBSELECTAREA(0);
+    const bool haveIndex = platform::sys::FILE(path + ".ntx");
+    if (kerno::INXNYIT(path, haveIndex ? path : std::string(), true, std::string("GIRCAT"))) {
+      if (!haveIndex) kerno::INDEXGEN("DBF+NTX", path);
+      const std::string key = table + std::string(8 - std::string(table).size(), ' ');
+      for (const auto& r : wanted) {
+        if (db::DBSEEK(Value(key + r.index), false)) continue;
+        db::DBAPPEND();
+        db::fieldPutByName("DBF", Value(r.table));
+        db::fieldPutByName("NTX", Value(r.index));
+        db::fieldPutByName("KULCS", Value(r.key));
+        db::DBCOMMIT();
+      }
+      db::DBCLOSEAREA();
+    }
+    db::DBSELECTAREA(previous);
+  }
+  const std::string giroPath = platform::pub<std::string>("pub_ut") + lower(table);
+  if (platform::sys::FILE(giroPath + ".dbf")) return false;
+  const TableText text = readTableText(installDir + "gir_hibk.txt");
+  writeTable(giroPath, text.fields, text.rows);
+  return true;
 }
 
 }  // namespace dorvanw::datadict

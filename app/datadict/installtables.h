@@ -16,4 +16,10 @@ namespace dorvanw::datadict {
 // RuntimeError when a file cannot be written.
 std::vector<std::string> createInstallTables(const std::string& installDir);
 
+// The giro bank's reject codes (gir_hibk, the layout of otphibk) come with the installation,
+// not with the data dictionary: creates the empty table in pub_ut from installDir's
+// gir_hibk.txt when it is missing, and adds its rows of installDir's ntx.txt to an index
+// catalogue that lacks them. True when the table was created.
+bool createGiroRejectTable(const std::string& installDir);
+
 }  // namespace dorvanw::datadict

@@ -12,6 +12,7 @@
 #include "app/shell/scopeguard.h"
 #include "app/shell/service.h"
 #include "app/common/billhelpers.h"
+#include "app/calendar/calendartasks.h"
 #include "app/upkeep/entries.h"
 #include "app/company/szcim.h"
 #include "app/persons/e_torzs.h"
@@ -20,6 +21,7 @@
 #include "app/persons/szurok1.h"
 #include "app/groups/groups.h"
 #include "app/options/opciok.h"
+#include "app/letters/egyklev.h"
 #include "platform/core/error.h"
 #include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
@@ -60,6 +62,8 @@ void registerProgramProcedures() {
   groups::registerGroupProcedures();
   persons::registerPersonListProcedures();
   options::registerOptionsProcedures();
+  letters::registerLetterProcedures();
+  calendar::registerCalendarProcedures();
 }
 
 std::vector<std::string> calledNames(const std::string& text) {

@@ -101,6 +101,7 @@ StorageSummary checkTables() {
   const int installTables = static_cast<int>(summary.created.size());
   summary.created.insert(summary.created.end(), report.created.begin(), report.created.end());
   summary.upgraded = report.upgraded;
+  if (datadict::createGiroRejectTable(installDataDirectory())) summary.created.push_back("gir_hibk");
   summary.unchanged = report.unchanged >= installTables ? report.unchanged - installTables : 0;
 
   const int missing = missingIndexFiles();

@@ -11,17 +11,15 @@
 // post-write block), else through the edit control's data link: an existing record under its
 // lock, released right after; a new row appended (and left locked, as appended records are).
 
-#include <array>
 #include <memory>
 #include <string>
 
-#include "classlib/dataform/kvdatadialog.h"
-#include "classlib/listbox/kvmle.h"
+#include "classlib/statics/kvmemodialog.h"
 #include "classlib/xbrowse/kvxcell.h"
 
 namespace vexa2::xgrid {
 
-class kvXCellMemo : public kvDataDialog, public kvXCell {
+class kvXCellMemo : public kvMemoDialog, public kvXCell {
   PLATFORM_CLASS();
 
  public:
@@ -35,27 +33,17 @@ class kvXCellMemo : public kvDataDialog, public kvXCell {
   platform::gui::Window& create() override;
   void destroy() override;
   kvDialog& Keyboard(int key) override;
-  void handleEvent(int code, const platform::Value& mp1, const platform::Value& mp2) override;
 
   // Writes the text: false when the column's validation or write block refused, a new row
   // could not be appended, or the record's lock was not had; true in read mode.
-  bool Save();
-  // Asks about unsaved text (saving on yes): false when the save was refused, so that the
-  // caller stays where it is with the text.
-  bool CheckChanged(const std::string& question);
+  bool Save() override;
   kvXCellMemo& setMleMode(bool edit);
   bool ReadOnly() const { return lRO; }
   // Read mode, then the edit control shows the value (NIL: the current record's memo).
   platform::Value setData(const platform::Value& value = {});
-  platform::Value getdata(const platform::Value& write = {});
-  std::string getValue();
-  platform::Value DataLink(const platform::Args& a = {});
-  platform::Value WriteBlock(const platform::Args& a = {});
-  const std::string& FieldName() const { return cFName; }
-  const std::shared_ptr<kvMLE>& Mle() const { return oMle; }
   // Runs action n (1 first, 2 previous, 3 next, 4 last record, 5 back to the grid, 6 save,
   // 7 switch mode).
-  kvXCellMemo& Action(int n);
+  kvXCellMemo& Action(int n) override;
 
   bool cellChanged() override;
   void cellWrite() override { getdata(); }
@@ -63,22 +51,17 @@ class kvXCellMemo : public kvDataDialog, public kvXCell {
   platform::Value cellValue() override { return platform::Value(getValue()); }
   void cellLink(const platform::Value& link) override { DataLink({link}); }
 
-  // The context menu's item ids.
-  static constexpr int IdSave = 1001, IdFirst = 1002, IdPrev = 1003, IdNext = 1004, IdLast = 1005, IdClose = 1009,
-                       IdBack = 1010, IdSwitch = 1011;
-
  protected:
+  ColumnBlocks columnBlocks() override;
+  bool writeField(const platform::Value& postWrite, const platform::Args& blockArgs) override;
+  void moveBrowse(int action) override;
+  void backToBrowse() override;
+  void beforeMove() override { setMleMode(false); }
+  bool windowKey(int key) const override;
+
   bool lRO = true;
-  std::string cFName;
-  platform::Value bWBlock;
-  // The data link, kept for the edit control made at create.
-  platform::Value bLink;
-  std::shared_ptr<kvMLE> oMle;
 
  private:
-  void buildMenu();
-  // The record moves of actions 1 to 4.
-  void move(int action);
   bool lWordWrap = true;
 };
 

@@ -29,8 +29,7 @@ class StripEntry : public kvSLE {
       : kvSLE(std::move(parent), nullptr, pos, size, Value(), true), strip_(std::move(strip)) {}
   void keyboard(int key) override {
     auto strip = strip_.lock();
-    const bool handsOver = key == xkey::Enter || key == xkey::Up || key == kCtrlUp || key == kTab || key == kShiftTab;
-    if (!handsOver) kvSLE::keyboard(key);
+    if (!strip || !strip->handsOver(key)) kvSLE::keyboard(key);
     if (strip) strip->Keyboard(key);
   }
 
@@ -107,6 +106,10 @@ bool kvXSearchWin::SetSize(gui::Size size, const Value& paint) {
   const bool done = VygStatic::setSize(size, redraw);
   if (oTxtBuffer) oTxtBuffer->setSize({size.w - 6 - nWidth, size.h - 4}, redraw);
   return done;
+}
+
+bool kvXSearchWin::handsOver(int key) const {
+  return key == xkey::Enter || key == xkey::Up || key == kCtrlUp || key == kTab || key == kShiftTab;
 }
 
 kvXSearchWin& kvXSearchWin::Keyboard(int key) {

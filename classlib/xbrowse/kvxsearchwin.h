@@ -40,7 +40,9 @@ class kvXSearchWin : public platform::gui::VygStatic {
   // Resizes the strip and its entry field; the prompt keeps its size.
   bool SetSize(platform::gui::Size size, const platform::Value& paint = {});
   // A key the entry field has seen (Enter, Up, Ctrl+Up, Tab, Shift+Tab hand over to the grid).
-  kvXSearchWin& Keyboard(int key);
+  virtual kvXSearchWin& Keyboard(int key);
+  // Whether the entry field leaves the key to the strip instead of editing with it.
+  virtual bool handsOver(int key) const;
   void handleEvent(int code, const platform::Value& mp1, const platform::Value& mp2) override;
   // The slot a dialog fills when it registers its controls: stored, never evaluated.
   platform::Value InternalKeyboard(const platform::Args& a = {});

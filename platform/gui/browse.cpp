@@ -98,6 +98,34 @@ void VygColumn::setColorBg(long color) {
   if (browse_) browse_->invalidateRect();
 }
 
+void VygColumn::setColorFg(long color) {
+  headingFg_ = Value(double(color));
+  if (browse_) browse_->invalidateRect();
+}
+
+void VygColumn::configure(const Value& pairs) {
+  presParam = pairs;
+  if (!pairs.isArray()) return;
+  for (const Value& pair : pairs.items()) {
+    if (!pair.isArray() || pair.items().size() < 2 || !pair.items()[0].isNumber()) continue;
+    const Value& v = pair.items()[1];
+    switch (int(pair.items()[0].num())) {
+      case 105: if (v.isText()) dataFont = v.text(); break;
+      case 116: if (v.isNumber()) widthChars = int(v.num()); break;
+      case 117: if (v.isNumber()) headingFg_ = v; break;
+      case 118: if (v.isNumber()) headingBg_ = v; break;
+      case 123: if (v.isText()) heading_ = v.text(); break;
+      case 130: if (v.isText()) footing_ = v.text(); break;
+      default: break;
+    }
+  }
+  if (browse_) browse_->invalidateRect();
+}
+
+std::shared_ptr<Window> VygColumn::DataArea() const {
+  return browse_ ? browse_->shared_from_this() : nullptr;
+}
+
 std::string VygColumn::cellText() const {
   if (!dataLink.isBlock()) return {};
   const Value v = dataLink.eval();
@@ -241,11 +269,17 @@ int VygBrowse::rowCount() const {
 int VygBrowse::colWidth(int col) const {
   const ColumnPtr& c = columns_[col - 1];
   if (c->width > 0) return c->width;
+  if (c->widthChars > 0) {
+    const QFontMetrics wm(c->dataFont.empty() ? (widget_ ? widget_->font() : QFont()) : qtFont(c->dataFont));
+    return c->widthChars * wm.horizontalAdvance(QChar('W')) + 8;
+  }
   const QFontMetrics fm(widget_ ? widget_->font() : QFont());
   int w = std::max(fm.horizontalAdvance(qs(c->heading_)), fm.horizontalAdvance(qs(c->referenceString)));
   for (const Row& r : rows_) w = std::max(w, fm.horizontalAdvance(qs(r.cells[col - 1])));
   return std::max(w + 8, 20);
 }
+
+int VygBrowse::dataAreaWidth() const { return view_ ? viewOf(view_)->dataWidth() : 0; }
 
 int VygBrowse::colX(int col) const {
   int x = 0;
@@ -567,7 +601,7 @@ void VygBrowse::syncScrollBars() {
 void VygBrowse::scrolledV(int action, int value) {
   if (syncing_) return;
   switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd: Down(); break;
+    case QAbstractSlider::SliderSingleStepAdd: VygBrowse::Down(); break;
     case QAbstractSlider::SliderSingleStepSub: Up(); break;
     case QAbstractSlider::SliderPageStepAdd: PageDown(); break;
     case QAbstractSlider::SliderPageStepSub: PageUp(); break;
@@ -747,7 +781,9 @@ void VygBrowse::paintView(QWidget* view) {
     if (hh > 0) {
       const QColor hb = col->headingBg_.kind() == Kind::Number && qtColor(long(col->headingBg_.num())).isValid()
                             ? qtColor(long(col->headingBg_.num())) : ppColor(118, headBg);
-      cell(QRect(x, 0, w, hh), col->heading_, false, ppColor(117, pal.color(QPalette::ButtonText)), hb);
+      const QColor hf = col->headingFg_.kind() == Kind::Number && qtColor(long(col->headingFg_.num())).isValid()
+                            ? qtColor(long(col->headingFg_.num())) : ppColor(117, pal.color(QPalette::ButtonText));
+      cell(QRect(x, 0, w, hh), col->heading_, false, hf, hb);
       p.setPen(pal.color(QPalette::Mid));
       p.drawLine(x + w - 1, 0, x + w - 1, hh - 1);
       p.drawLine(x, hh - 1, x + w - 1, hh - 1);

@@ -30,6 +30,7 @@ class VygColumn : public Object, public std::enable_shared_from_this<VygColumn> 
   std::string picture;   // display picture (empty: the value's default)
   Value colorBlock;      // {|value| {fg, bg}}: NIL elements keep the browse's colours
   int width = 0;         // pixels; 0: measured from the heading and first value
+  int widthChars = 0;    // when above 0 (and no pixel width): that many "W" of the column's font
   int colType = 0;
   int align = 0;         // 0 left, 1 centre, 2 right (numbers are right-aligned by default)
   Value presParam;       // {code, value} pairs: 117/118 heading colours, 119 heading font, ...
@@ -45,6 +46,18 @@ class VygColumn : public Object, public std::enable_shared_from_this<VygColumn> 
   Value headingColorBg() const { return headingBg_; }
   // Widest text the heading must show; width 0 measures from it.
   std::string referenceString;
+  // The font of the data cells (compound name; empty: the browse's).
+  std::string dataFont;
+  // The heading's text colour (NIL: the browse's).
+  void setColorFg(long color);
+
+  // Applies the presentation parameters: 105 data font, 116 width in characters, 117 and
+  // 118 heading colours, 123 heading and 130 footing caption. Of two pairs with one code
+  // the later wins, so settings appended to a list override what it held.
+  void configure(const Value& pairs);
+  // The window that shows the column's cells: an editor laid over a cell is made its child
+  // and placed by CellRect.
+  std::shared_ptr<Window> DataArea() const;
 
   // The cell text of the source's current row.
   std::string cellText() const;
@@ -68,6 +81,7 @@ class VygColumn : public Object, public std::enable_shared_from_this<VygColumn> 
   std::string heading_;
   std::string footing_;
   Value headingBg_;
+  Value headingFg_;
 };
 using ColumnPtr = std::shared_ptr<VygColumn>;
 
@@ -119,7 +133,8 @@ class VygBrowse : public Window {
   int leftVisible() const { return leftCol_; }
 
   // Moves. Each answers self's state change: false when the cursor could not move.
-  bool Down();
+  // Virtual: a browse that derives may note that a move came through Down.
+  virtual bool Down();
   bool Up();
   bool PageDown();
   bool PageUp();
@@ -153,6 +168,10 @@ class VygBrowse : public Window {
   int headingHeight() const;
   int rowHeight() const;
   int footingHeight() const;
+  // The width of the data area (without the vertical scroll bar); 0 before creation.
+  int dataAreaWidth() const;
+  // A column's width in pixels as painted.
+  int columnWidth(int col) const { return col >= 1 && col <= colCount() ? colWidth(col) : 0; }
 
   // Callbacks besides the window's: itemMarked/itemSelected get {row, col}.
   Callback itemRbDown, headerRbDown, footerRbDown;

@@ -493,6 +493,11 @@ QFont PresSpace::qfont() const {
     const double natural = QFontMetricsF(f, measuringImage()).averageCharWidth();
     if (natural > 0)
       f.setStretch(std::clamp(int(std::lround(100.0 * font_.width * scaleX() / k / natural)), 1, 4000));
+  } else if (const double aspect = scaleY() > 0 ? scaleX() / scaleY() : 1.0; std::fabs(aspect - 1) > 0.005) {
+    // A viewport that stretches the page one way more than the other (the preview fits the
+    // page to its window) stretches the glyphs alike, so a text keeps its width in page
+    // units and never runs into what stands beside it.
+    f.setStretch(std::clamp(int(std::lround(100.0 * aspect)), 1, 4000));
   }
   return f;
 }

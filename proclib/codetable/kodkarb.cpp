@@ -10,9 +10,12 @@
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/presparam.h"
+#include "platform/text/numbers.h"
 #include "platform/text/strings.h"
+#include "proclib/codetable/kodform.h"
 #include "proclib/codetable/kodfunc.h"
 #include "proclib/codetable/kodhelp.h"
+#include "proclib/codetable/kodlist.h"
 #include "proclib/msgbox/mycenter.h"
 #include "proclib/msgbox/validhiba.h"
 #include "proclib/syssvc/formparts.h"
@@ -28,20 +31,16 @@ using platform::Value;
 
 namespace {
 
-constexpr long kFormBg = 15;
+using kodform::action;
+constexpr long kFormBg = kodform::kBackground;
+Value formParams(Value pp) { return kodform::params(std::move(pp)); }
 
-Value action(std::function<void()> f) {
-  return Value::block([f = std::move(f)](const Args&) {
-    f();
-    return Value();
-  });
-}
-
-Value formParams(Value pp) {
-  if (!pp.isArray()) pp = Value::array();
-  pp.items().push_back(Value::array({Value(gui::pp::Bg), Value(kFormBg)}));
-  pp.items().push_back(Value::array({Value(gui::pp::Font), Value("8.Arial")}));
-  return pp;
+// The help button of the maintenance's windows: a small "x" in the tab order.
+std::shared_ptr<JIXHELP> helpButton(gui::Point at) {
+  auto b = std::make_shared<JIXHELP>(nullptr, nullptr, at, gui::Size{24, 24});
+  b->setCaption("x");
+  b->tabStop = true;
+  return b;
 }
 
 bool developerMode() { return platform::memvarGet("pub_fejl").value_or(Value()).logicalOr(false); }
@@ -103,9 +102,7 @@ _KODKARB::_KODKARB(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gu
   karbgomb = form::button({16, 12}, {100, 24}, "Ka~rbantartás");
   listagomb = form::button({124, 12}, {100, 24}, "~Listázás");
   kilepgomb = form::button({232, 12}, {100, 24}, "~Kilépés");
-  pbHelp = std::make_shared<JIXHELP>(nullptr, nullptr, gui::Point{516, 12}, gui::Size{24, 24});
-  pbHelp->setCaption("x");
-  pbHelp->tabStop = true;
+  pbHelp = helpButton({516, 12});
 }
 
 gui::Window& _KODKARB::create() {
@@ -123,12 +120,15 @@ KODKARB::KODKARB(KodContext& ctx, gui::WindowPtr parent, gui::WindowPtr owner, s
                  std::optional<gui::Size> size, Value presParam, std::optional<bool> visible)
     : _KODKARB(std::move(parent), std::move(owner), pos, size, std::move(presParam), visible), ctx_(ctx) {
   karbgomb->Activate(action([this] { kodtet(); }));
+  listagomb->Activate(action([this] { lista(); }));
   kilepgomb->Activate(action([this] { bezar(); }));
   taskList = true;
   loadCategories(ctx_);
   obrowse->enableorder(false);
   obrowse->enablesearch(true);
   obrowse->hScroll = false;
+  obrowse->softTrack = true;
+  obrowse->cursorMode = 3;
   obrowse->connectarray(ctx_.valkodtomb);
   obrowse->addcolumna(Value::array({kat::Code, "Kategória", "C", 6, 0}));
   obrowse->addcolumna(Value::array({kat::Name, "Megnevezés", "C", 24, 0}));
@@ -139,6 +139,7 @@ KODKARB::KODKARB(KodContext& ctx, gui::WindowPtr parent, gui::WindowPtr owner, s
     kodtet();
     return Value();
   };
+  obrowse->stableBlock = Value::block([this](const Args&) { return Value(kodstable()); });
 }
 
 void KODKARB::katfelmod(bool add) {
@@ -232,6 +233,21 @@ void KODKARB::kodtet() {
   fut = false;
 }
 
+void KODKARB::lista() {
+  if (fut) return;
+  fut = true;
+  // The lists read the code table from the selected area, in its key order.
+  db::DBSELECTAREA("kodtar");
+  auto dialog = std::make_shared<KATLIST>(gui::AppDesktop(), gui::AppDesktop());
+  dialog->SetModal();
+  dialog->create();
+  MYCENTER(Value(vexa2::GETAPP()), dialog);
+  dialog->ShowModal();
+  dialog->destroy();
+  fut = false;
+  obrowse->setInputFocus();
+}
+
 bool KODKARB::kattor() {
   const int n = obrowse->recno();
   if (n < 1 || !deleteCategory(ctx_, static_cast<std::size_t>(n - 1))) return true;
@@ -314,10 +330,13 @@ KODBROW::KODBROW(KodContext& ctx, gui::WindowPtr parent, gui::WindowPtr owner)
   modosit = form::button({4, 12}, {100, 24}, "~Módosítás");
   felvisz = form::button({112, 12}, {100, 24}, "~Felvitel");
   torles = form::button({220, 12}, {100, 24}, "~Törlés");
-  kilepgomb = form::button({440, 12}, {100, 24}, "~Vissza");
+  listaz = form::button({328, 12}, {100, 24}, "~Listázás");
+  kilepgomb = form::button({436, 12}, {100, 24}, "~Vissza");
+  pbHelp = helpButton({576, 12});
   modosit->Activate(action([this] { modfelv(false); }));
   felvisz->Activate(action([this] { modfelv(true); }));
   torles->Activate(action([this] { torol(); }));
+  listaz->Activate(action([this] { tetlis(); }));
   kilepgomb->Activate(action([this] { EndDialog(Value(true)); }));
   obrowse->on.itemSelected = [this](const Args&) {
     modfelv(false);
@@ -329,6 +348,8 @@ KODBROW::KODBROW(KodContext& ctx, gui::WindowPtr parent, gui::WindowPtr owner)
   });
   obrowse->enableorder(true);
   obrowse->enablesearch(true);
+  obrowse->softTrack = true;
+  obrowse->hScroll = true;
   obrowse->connectarray(ctx_.tetel);
   const Value colour = Value::block([this](const Args&) {
     const auto& rows = ctx_.tetel.items();
@@ -346,10 +367,12 @@ gui::Window& KODBROW::create() {
   kvDialog::create();
   if (Status() != 1) return *this;
   drawingArea()->setColorBG(kFormBg);
-  vexa2::createOnDrawingArea(*this, {obrowse, modosit, felvisz, torles, kilepgomb});
+  vexa2::createOnDrawingArea(*this, {obrowse, modosit, felvisz, torles, listaz, kilepgomb, pbHelp});
   AddCtrlGroup(Value(1), Value::array({Value(std::static_pointer_cast<platform::Object>(felvisz)),
                                        Value(std::static_pointer_cast<platform::Object>(modosit)),
                                        Value(std::static_pointer_cast<platform::Object>(torles))}));
+  if (ctx_.jixhelp) pbHelp->mutat = "proc_kod2";
+  else pbHelp->hide();
   return *this;
 }
 
@@ -368,7 +391,15 @@ void KODBROW::tetelstable() {
   }
   // A fixed category outside developer mode keeps its buttons as it was shown: disabled.
   if (!(ctx_.pfix && !developerMode())) torles->enable();
-  torles->setCaption(el(row, tet::State).textOr() == "T" ? "~Törlés visszavon" : "~Törlés");
+  torles->SetCaption(Value(el(row, tet::State).textOr() == "T" ? "~Törlés visszavon" : "~Törlés"));
+}
+
+void KODBROW::tetlis() {
+  if (fut) return;
+  fut = true;
+  kodTetelLista(ctx_);
+  obrowse->setInputFocus();
+  fut = false;
 }
 
 void KODBROW::afterForm(const Value& code) {
@@ -449,43 +480,87 @@ bool KODBROW::torol() {
 
 // ---------------------------------------------------------------- category form
 
-KODKAT::KODKAT(KodContext& ctx, gui::WindowPtr parent, gui::WindowPtr owner)
-    : kvDialog(parent ? parent : gui::AppDesktop(), std::move(owner), gui::Point{200, 120}, gui::Size{420, 360},
-               formParams(Value()), false),
-      ctx_(ctx) {
+_KODKAT::_KODKAT(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui::Point> pos,
+                 std::optional<gui::Size> size, Value presParam, std::optional<bool> visible)
+    : kvDialog(parent ? parent : gui::AppDesktop(), std::move(owner), pos.value_or(gui::Point{295, 390}),
+               size.value_or(gui::Size{452, 174}), formParams(std::move(presParam)), visible.value_or(false)) {
   taskList = true;
-  setTitle("Kódtári választókód");
-  auto field = [](double y, double width) { return form::entry({180, y}, {width, 22}); };
-  wvalkod = field(290, 40);
-  wmegn = field(260, 220);
-  wkh = field(230, 40);
-  wmh = field(200, 40);
-  wrmh = field(170, 40);
-  we1h = field(140, 40);
-  we2h = field(110, 40);
-  werp = field(80, 120);
-  werp2 = field(50, 120);
-  wfix = std::make_shared<vexa2::kvCheckBox>(nullptr, nullptr, gui::Point{240, 290}, gui::Size{60, 22});
-  wfix->setCaption("Fix");
-  rendbengomb = form::button({20, 12}, {100, 24}, "~Rendben");
-  megsemgomb = form::button({130, 12}, {100, 24}, "~Mégsem");
-  rendbengomb->Activate(action([this] { rendben(); }));
-  megsemgomb->Activate(action([this] { EndDialog(rowCode()); }));
-  on.close = [this](const Args&) {
-    EndDialog(rowCode());
-    return Value();
+  setTitle("New form");
+  editControls = Value::array();
+  // Four rows from the top, each label left of its field, the buttons along the bottom.
+  auto caption = [](gui::Point at, double width, const std::string& text) {
+    return form::label(at, {width, 20}, text, 4);
   };
-  for (const auto& f : {wvalkod, wkh, wmh, we1h, we2h}) f->Picture(Value("99"));
-  wrmh->Picture(Value("999"));
+  auto field = [](gui::Point at, double width) { return form::entry(at, {width, 20}); };
+  Static9 = caption({8, 118}, 70, "Választókód:");
+  wvalkod = field({80, 118}, 30);
+  wvalkod->setBufferLength(10);
+  Static10 = caption({120, 118}, 70, "Megnevezés:");
+  wmegn = field({192, 118}, 240);
+  wmegn->setBufferLength(60);
+  Static3 = caption({8, 92}, 60, "Kódhossz:");
+  wkh = field({70, 92}, 28);
+  Static5 = caption({104, 92}, 70, "Megn. hossz:");
+  wmh = field({176, 92}, 28);
+  Static51 = caption({210, 92}, 104, "Rövid megn. hossza:");
+  wrmh = field({316, 92}, 36);
+  wfix = std::make_shared<vexa2::kvCheckBox>(nullptr, nullptr, gui::Point{370, 92}, gui::Size{60, 20});
+  wfix->setCaption("Fix");
+  Static52 = caption({8, 66}, 76, "Egyéb1 hossz:");
+  we1h = field({86, 66}, 28);
+  Static53 = caption({130, 66}, 76, "Egyéb2 hossz:");
+  we2h = field({208, 66}, 28);
+  Static54 = caption({8, 40}, 76, "NUM1 picture:");
+  werp = field({86, 40}, 110);
+  Static55 = caption({210, 40}, 76, "NUM2 picture:");
+  werp2 = field({288, 40}, 110);
+  rendbengomb = form::button({8, 8}, {100, 24}, "~Rendben");
+  megsemgomb = form::button({116, 8}, {100, 24}, "~Mégsem");
+  wvalkod->Picture(Value("99"));
 }
 
-gui::Window& KODKAT::create() {
+gui::Window& _KODKAT::create() {
   if (Status() == 1) return *this;
   kvDialog::create();
   if (Status() != 1) return *this;
   drawingArea()->setColorBG(kFormBg);
-  vexa2::createOnDrawingArea(*this, {wvalkod, wfix, wmegn, wkh, wmh, wrmh, we1h, we2h, werp, werp2, rendbengomb,
-                                     megsemgomb});
+  vexa2::createOnDrawingArea(*this, {Static9, wvalkod, Static10, wmegn, Static3, wkh, Static5, wmh, Static51, wrmh,
+                                     wfix, Static52, we1h, Static53, we2h, Static54, werp, Static55, werp2,
+                                     rendbengomb, megsemgomb});
+  return *this;
+}
+
+KODKAT::KODKAT(KodContext& ctx, gui::WindowPtr parent, gui::WindowPtr owner)
+    : _KODKAT(std::move(parent), std::move(owner)), ctx_(ctx) {
+  on.close = [this](const Args&) {
+    bezar(rowCode());
+    return Value();
+  };
+  taskList = true;
+  setTitle("Kódtári választókód");
+  // Each checked field checks itself as it is left, and again, in this order, on OK.
+  const std::pair<std::shared_ptr<vexa2::kvSLE>, KatField> checked[] = {
+      {wvalkod, KatField::Code},       {wmegn, KatField::Name},        {wkh, KatField::CodeLen},
+      {wmh, KatField::NameLen},        {wrmh, KatField::ShortLen},     {we1h, KatField::Other1Len},
+      {we2h, KatField::Other2Len}};
+  for (const auto& [f, which] : checked) {
+    std::weak_ptr<vexa2::kvSLE> weak = f;
+    f->PostValidate(Args{Value::block([this, weak, which = which](const Args& a) {
+      return Value(adatell(weak.lock(), which, a[1]));
+    })});
+    editControls.items().push_back(Value(std::static_pointer_cast<platform::Object>(f)));
+  }
+  for (const auto& f : {wvalkod, wkh, wmh, we1h, we2h}) f->Picture(Value("99"));
+  wrmh->Picture(Value("999"));
+  wmegn->setBufferLength(30);
+  rendbengomb->Activate(action([this] { rendben(); }));
+  megsemgomb->Activate(action([this] { bezar(rowCode()); }));
+}
+
+gui::Window& KODKAT::create() {
+  if (Status() == 1) return *this;
+  _KODKAT::create();
+  if (Status() != 1) return *this;
   const auto& rows = ctx_.valkodtomb.items();
   const bool onRow = !felv && ttpoz >= 1 && ttpoz <= static_cast<int>(rows.size()) &&
                      !isPlaceholder(rows[static_cast<std::size_t>(ttpoz - 1)]);
@@ -519,7 +594,7 @@ Value KODKAT::rowCode() const {
                                                                : Value();
 }
 
-bool KODKAT::rendben() {
+KodCategoryEntry KODKAT::entered() const {
   KodCategoryEntry e;
   e.code = wvalkod->GetData().textOr();
   e.name = wmegn->GetData().textOr();
@@ -531,45 +606,156 @@ bool KODKAT::rendben() {
   e.erp = werp->GetData().textOr();
   e.erp2 = werp2->GetData().textOr();
   e.fixed = wfix->GetData();
-  if (const std::string m = checkCategory(e, felv); !m.empty()) {
-    VALIDHIBA(Value(m), Value(true), Value(), Value(std::static_pointer_cast<platform::Object>(shared_from_this())));
+  return e;
+}
+
+bool KODKAT::adatell(const std::shared_ptr<vexa2::kvSLE>& field, KatField which, const Value& display) {
+  // A disabled field passes: the stored code of a changed category is not checked.
+  if (!field || !field->isEnabled()) return true;
+  const Value control(std::static_pointer_cast<platform::Object>(field));
+  VALIDHIBA(control);
+  const std::string message = checkCategoryField(which, entered());
+  if (message.empty()) return true;
+  VALIDHIBA(Value(message), Value(display.logicalOr(false)), Value(),
+            Value(std::static_pointer_cast<platform::Object>(shared_from_this())), Value(), control);
+  return false;
+}
+
+void KODKAT::bezar(const Value& result) { EndDialog(result); }
+
+bool KODKAT::rendben() {
+  Value failed;
+  if (!GENVALID(editControls, failed)) {
+    SetFocusTo(failed, true);
     return false;
   }
-  const int row = storeCategory(ctx_, felv, ttpoz, e);
+  const int row = storeCategory(ctx_, felv, ttpoz, entered());
   if (row != 0) ttpoz = row;
-  EndDialog(rowCode());
+  bezar(rowCode());
   return true;
 }
 
 // ---------------------------------------------------------------- item form
 
-KODTETVIEW::KODTETVIEW(KodContext& ctx, gui::WindowPtr parent, gui::WindowPtr owner)
-    : kvDialog(parent ? parent : gui::AppDesktop(), std::move(owner), gui::Point{143, 169}, gui::Size{480, 370},
-               formParams(Value()), false),
-      ctx_(ctx) {
+_KODTETVIEW::_KODTETVIEW(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui::Point> pos,
+                         std::optional<gui::Size> size, Value presParam, std::optional<bool> visible)
+    : kvDialog(parent ? parent : gui::AppDesktop(), std::move(owner), pos.value_or(gui::Point{143, 169}),
+               size.value_or(gui::Size{480, 370}), formParams(std::move(presParam)), visible.value_or(false)) {
   taskList = true;
-  setTitle("Kódtári tétel");
-  auto field = [](double y, double width) { return form::entry({150, y}, {width, 22}); };
-  wkod = field(260, 100);
-  wmegn = field(230, 300);
-  wrovmegn = field(200, 200);
-  wegyeb1 = field(170, 300);
-  wegyeb2 = field(140, 300);
-  wertek = field(110, 120);
-  wertek2 = field(80, 120);
-  wfix = std::make_shared<vexa2::kvCheckBox>(nullptr, nullptr, gui::Point{270, 260}, gui::Size{60, 22});
+  setTitle("kodtetview");
+  editControls = Value::array();
+  auto caption = [](double y, const std::string& text) { return form::label({8, y}, {136, 20}, text, 4); };
+  auto bold = [](gui::Point at, gui::Size size, const std::string& text) {
+    auto l = form::label(at, size, text, 4);
+    l->setPresParam(gui::pp::Font, Value("10.System Bold"));
+    return l;
+  };
+  Static1 = form::label({8, 312}, {80, 20}, "Választókód:", 4);
+  skod = bold({92, 312}, {40, 20}, "");
+  smegn = bold({136, 312}, {330, 20}, "Text");
+  Static3 = form::label({8, 288}, {60, 20}, "Kódhossz:", 4);
+  skh = form::label({70, 288}, {30, 20}, "", 4);
+  Static5 = form::label({108, 288}, {76, 20}, "Megn. hossz:", 4);
+  smh = form::label({186, 288}, {30, 20}, "", 4);
+  Static51 = form::label({226, 288}, {112, 20}, "Rövid megn. hossz:", 4);
+  srmh = form::label({340, 288}, {30, 20}, "", 4);
+  Static7 = std::make_shared<vexa2::kvStatic>(nullptr, nullptr, gui::Point{16, 276}, gui::Size{436, 4});
+  Static7->type = 12;
+  Static7->clipSiblings = true;
+  auto field = [](double y, double width, int buffer) {
+    auto f = form::entry({150, y}, {width, 22});
+    if (buffer) f->setBufferLength(buffer);
+    return f;
+  };
+  Static9 = caption(246, "Kód:");
+  wkod = field(246, 100, 10);
+  Static10 = caption(218, "Megnevezés:");
+  wmegn = field(218, 310, 60);
+  Static11 = caption(190, "Rövid megnevezés:");
+  wrovmegn = field(190, 200, 0);
+  s_egyeb1 = caption(162, "Egyéb adat - 1");
+  wegyeb1 = field(162, 310, 60);
+  s_egyeb2 = caption(134, "Egyéb adat - 2");
+  wegyeb2 = field(134, 310, 0);
+  s_ertek = caption(106, "Érték:");
+  wertek = field(106, 120, 15);
+  s_ertek2 = caption(78, "Érték2:");
+  wertek2 = field(78, 120, 0);
+  wfix = std::make_shared<vexa2::kvCheckBox>(nullptr, nullptr, gui::Point{270, 246}, gui::Size{60, 22});
   wfix->setCaption("Fix");
   elavult = std::make_shared<vexa2::kvCheckBox>(nullptr, nullptr, gui::Point{150, 50}, gui::Size{300, 22});
   elavult->setCaption("NEM aktív ( F1 helpben ne szerepeljen )");
   elavult->tabStop = true;
   rendbengomb = form::button({20, 12}, {100, 24}, "~Rendben");
   megsemgomb = form::button({130, 12}, {100, 24}, "~Mégsem");
-  rendbengomb->Activate(action([this] { rendben(); }));
-  megsemgomb->Activate(action([this] { bezar(rowCode()); }));
+  pbHelp = helpButton({440, 12});
+}
+
+gui::Window& _KODTETVIEW::create() {
+  if (Status() == 1) return *this;
+  kvDialog::create();
+  if (Status() != 1) return *this;
+  drawingArea()->setColorBG(kFormBg);
+  vexa2::createOnDrawingArea(*this, {Static1, skod, smegn, Static3, skh, Static5, smh, Static51, srmh, Static7,
+                                     Static9, wkod, wfix, Static10, wmegn, Static11, wrovmegn, s_egyeb1, wegyeb1,
+                                     s_egyeb2, wegyeb2, s_ertek, wertek, s_ertek2, wertek2, rendbengomb, megsemgomb,
+                                     elavult, pbHelp});
+  AddCtrlGroup(Value(2), editControls);
+  return *this;
+}
+
+KodItemEntry _KODTETVIEW::entered() const {
+  KodItemEntry e;
+  e.code = wkod->GetData().textOr();
+  e.name = wmegn->GetData().textOr();
+  e.shortName = wrovmegn->GetData().textOr();
+  e.other1 = wegyeb1->GetData().textOr();
+  e.other2 = wegyeb2->GetData().textOr();
+  e.value1 = wertek->GetData().numOr(0);
+  e.value2 = wertek2->GetData().numOr(0);
+  e.fixed = wfix->GetData();
+  e.obsolete = elavult->GetData();
+  return e;
+}
+
+void _KODTETVIEW::setCaptions(const Value& captionRow) {
+  if (!captionRow.isArray() || captionRow.items().size() < 5) return;
+  s_ertek->setCaption(el(captionRow, 2).textOr());
+  s_ertek2->setCaption(el(captionRow, 3).textOr());
+  s_egyeb1->setCaption(el(captionRow, 4).textOr());
+  s_egyeb2->setCaption(el(captionRow, 5).textOr());
+}
+
+void _KODTETVIEW::checkFieldsWith(
+    std::function<bool(const std::shared_ptr<vexa2::kvSLE>&, const Value&)> check) {
+  editControls = Value::array();
+  for (const auto& f : {wkod, wmegn}) {
+    std::weak_ptr<vexa2::kvSLE> weak = f;
+    f->PostValidate(Args{Value::block([check, weak](const Args& a) { return Value(check(weak.lock(), a[1])); })});
+    editControls.items().push_back(Value(std::static_pointer_cast<platform::Object>(f)));
+  }
+}
+
+KODTETVIEW::KODTETVIEW(KodContext& ctx, gui::WindowPtr parent, gui::WindowPtr owner)
+    : _KODTETVIEW(std::move(parent), std::move(owner)), ctx_(ctx) {
   on.close = [this](const Args&) {
     bezar(rowCode());
     return Value();
   };
+  AutoAccelerator(false);
+  fut = false;
+  taskList = true;
+  Center(vexa2::GETAPP());
+  setTitle("Kódtári tétel");
+  // The captions of the optional fields are the category's own, or the defaults.
+  const auto& captions = ctx_.vezer.items();
+  if (const std::size_t i = static_cast<std::size_t>(ctx_.vezerind - 1); i < captions.size()) setCaptions(captions[i]);
+  skod->setCaption(ctx_.pvalkod);
+  smegn->setCaption(ctx_.pvmegn);
+  skh->setCaption(platform::ALLTRIM(platform::STR(ctx_.pkh, 10)));
+  smh->setCaption(platform::ALLTRIM(platform::STR(ctx_.pmh, 10)));
+  srmh->setCaption(platform::ALLTRIM(platform::STR(ctx_.prmh, 10)));
+  checkFieldsWith([this](const std::shared_ptr<vexa2::kvSLE>& f, const Value& display) { return adatell(f, display); });
   auto repeat = [](double n, char c) { return std::string(static_cast<std::size_t>(std::max(n, 0.0)), c); };
   wkod->Picture(Value("@K " + repeat(ctx_.pkh, '!')));
   wmegn->Picture(Value("@K " + repeat(ctx_.pmh, 'X')));
@@ -578,15 +764,14 @@ KODTETVIEW::KODTETVIEW(KodContext& ctx, gui::WindowPtr parent, gui::WindowPtr ow
   wegyeb2->Picture(Value("@K " + repeat(ctx_.pe2h, 'X')));
   if (!platform::ALLTRIM(ctx_.perp).empty()) wertek->Picture(Value("@K " + platform::ALLTRIM(ctx_.perp)));
   if (!platform::ALLTRIM(ctx_.perp2).empty()) wertek2->Picture(Value("@K " + platform::ALLTRIM(ctx_.perp2)));
+  rendbengomb->Activate(action([this] { rendben(); }));
+  megsemgomb->Activate(action([this] { bezar(rowCode()); }));
 }
 
 gui::Window& KODTETVIEW::create() {
   if (Status() == 1) return *this;
-  kvDialog::create();
+  _KODTETVIEW::create();
   if (Status() != 1) return *this;
-  drawingArea()->setColorBG(kFormBg);
-  vexa2::createOnDrawingArea(*this, {wkod, wfix, wmegn, wrovmegn, wegyeb1, wegyeb2, wertek, wertek2, elavult,
-                                     rendbengomb, megsemgomb});
   const Value row = ctx_.tetel.items()[static_cast<std::size_t>(ttpoz - 1)];
   auto blanks = [](double n) { return Value(platform::SPACE(static_cast<long>(n))); };
   wkod->SetData(felv ? blanks(ctx_.pkh) : el(row, tet::Code));
@@ -609,6 +794,8 @@ gui::Window& KODTETVIEW::create() {
   if (ctx_.pe2h == 0) wegyeb2->disable();
   if (platform::ALLTRIM(ctx_.perp).empty()) wertek->disable();
   if (platform::ALLTRIM(ctx_.perp2).empty()) wertek2->disable();
+  if (ctx_.jixhelp) pbHelp->mutat = "proc_kod3";
+  else pbHelp->hide();
   return *this;
 }
 
@@ -626,32 +813,32 @@ void KODTETVIEW::bezar(const Value& result) {
 bool KODTETVIEW::rendben() {
   if (fut) return false;
   fut = true;
-  const Value self(std::static_pointer_cast<platform::Object>(shared_from_this()));
-  auto refuse = [&](const std::string& message, const std::shared_ptr<vexa2::kvSLE>& field) {
-    const Value control(std::static_pointer_cast<platform::Object>(field));
-    VALIDHIBA(Value(message), Value(true), Value(), self, Value(), control);
-    SetFocusTo(control);
+  // Each field checks itself with the report in a box; the first that fails takes the focus.
+  Value failed;
+  if (!GENVALID(GetCtrlGroup(Value(2)), failed)) {
+    SetFocusTo(failed, true);
     fut = false;
     return false;
-  };
-  // A disabled field passes without checks: a stored code is not entered again.
-  if (wkod->isEnabled())
-    if (const std::string m = checkItemCode(ctx_, wkod->GetData().textOr()); !m.empty()) return refuse(m, wkod);
-  if (const std::string m = checkItemName(wmegn->GetData().textOr()); !m.empty()) return refuse(m, wmegn);
-  KodItemEntry entry;
+  }
+  KodItemEntry entry = entered();
   // A stored code is shown, not edited: the row keeps it as it was loaded.
-  entry.code = felv ? wkod->GetData().textOr() : rowCode().textOr();
-  entry.name = wmegn->GetData().textOr();
-  entry.shortName = wrovmegn->GetData().textOr();
-  entry.other1 = wegyeb1->GetData().textOr();
-  entry.other2 = wegyeb2->GetData().textOr();
-  entry.value1 = wertek->GetData().numOr(0);
-  entry.value2 = wertek2->GetData().numOr(0);
-  entry.fixed = wfix->GetData();
-  entry.obsolete = elavult->GetData();
+  if (!felv) entry.code = rowCode().textOr();
   ttpoz = storeItem(ctx_, felv, ttpoz, entry);
   bezar(rowCode());
   return true;
+}
+
+bool KODTETVIEW::adatell(const std::shared_ptr<vexa2::kvSLE>& field, const Value& display) {
+  if (!field || !field->isEnabled()) return true;
+  const Value control(std::static_pointer_cast<platform::Object>(field));
+  VALIDHIBA(control);
+  std::string message;
+  if (field == wkod) message = checkItemCode(ctx_, field->GetData().textOr());
+  else if (field == wmegn) message = checkItemName(field->GetData().textOr());
+  if (message.empty()) return true;
+  VALIDHIBA(Value(message), Value(display.logicalOr(false)),
+            Value(), Value(std::static_pointer_cast<platform::Object>(shared_from_this())), Value(), control);
+  return false;
 }
 
 bool KODTETVIEW::torolIt() { return markRow(false); }
@@ -677,13 +864,23 @@ const platform::ClassInfo& KODKARB::staticClassInfo() {
   return info;
 }
 
+const platform::ClassInfo& _KODKAT::staticClassInfo() {
+  static const platform::ClassInfo& info = platform::ClassDef("_kodkat", {&kvDialog::staticClassInfo()}).done();
+  return info;
+}
+
 const platform::ClassInfo& KODKAT::staticClassInfo() {
-  static const platform::ClassInfo& info = platform::ClassDef("kodkat", {&kvDialog::staticClassInfo()}).done();
+  static const platform::ClassInfo& info = platform::ClassDef("kodkat", {&_KODKAT::staticClassInfo()}).done();
+  return info;
+}
+
+const platform::ClassInfo& _KODTETVIEW::staticClassInfo() {
+  static const platform::ClassInfo& info = platform::ClassDef("_kodtetview", {&kvDialog::staticClassInfo()}).done();
   return info;
 }
 
 const platform::ClassInfo& KODTETVIEW::staticClassInfo() {
-  static const platform::ClassInfo& info = platform::ClassDef("kodtetview", {&kvDialog::staticClassInfo()}).done();
+  static const platform::ClassInfo& info = platform::ClassDef("kodtetview", {&_KODTETVIEW::staticClassInfo()}).done();
   return info;
 }
 

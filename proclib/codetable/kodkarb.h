@@ -3,6 +3,7 @@
 // the categories of kodtar; a category's items are edited in the item browse KODBROW,
 // under the lock of the category row, and written back when it closes.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "classlib/buttons/kvpushbutton.h"
 #include "classlib/controls/kvcheckbox.h"
 #include "classlib/sle/kvsle.h"
+#include "classlib/statics/kvstatic.h"
 #include "classlib/dialog/kvdialog.h"
 #include "platform/core/value.h"
 #include "proclib/browse/abr.h"
@@ -63,6 +65,8 @@ class KODKARB : public _KODKARB {
   bool kattor();
   // Adds a category (add) or changes the current one in the category form.
   void katfelmod(bool add);
+  // Opens the choice of the code table's lists.
+  void lista();
   void pbeolvas();
   // The current row of the category array (NIL while it is empty).
   platform::Value currentRow() const;
@@ -84,23 +88,45 @@ platform::Value kodbrowColumns(const KodContext& ctx);
 platform::Value kodbrowColour(const platform::Value& itemRow);
 
 // The item browse: the items of one category, written back by the caller when it closes.
+// The layout of the category form: code and name, the lengths, the pictures.
+class _KODKAT : public vexa2::kvDialog {
+  PLATFORM_CLASS();
+
+ public:
+  // Defaults: the desktop, {295, 390}, {452, 174}, hidden; "8.Arial" on colour 15.
+  _KODKAT(platform::gui::WindowPtr parent = {}, platform::gui::WindowPtr owner = {},
+          std::optional<platform::gui::Point> pos = std::nullopt,
+          std::optional<platform::gui::Size> size = std::nullopt, platform::Value presParam = {},
+          std::optional<bool> visible = std::nullopt);
+  platform::gui::Window& create() override;
+
+  platform::Value editControls;
+  std::shared_ptr<vexa2::kvStatic> Static9, Static10, Static3, Static5, Static51, Static52, Static53, Static54,
+      Static55;
+  std::shared_ptr<vexa2::kvSLE> wvalkod, wmegn, wkh, wmh, wrmh, we1h, we2h, werp, werp2;
+  std::shared_ptr<vexa2::kvCheckBox> wfix;
+  std::shared_ptr<vexa2::kvPushButton> rendbengomb, megsemgomb;
+};
+
 // The category form: one category row of kodtar, entered or changed (developer mode).
-class KODKAT : public vexa2::kvDialog {
+class KODKAT : public _KODKAT {
   PLATFORM_CLASS();
 
  public:
   KODKAT(KodContext& ctx, platform::gui::WindowPtr parent = {}, platform::gui::WindowPtr owner = {});
   platform::gui::Window& create() override;
-  // Writes the category after the checks; .F. when a check failed (message shown).
+  // Writes the category after the checks; .F. when a check failed (the message shown, the
+  // focus on the field).
   bool rendben();
+  // The check of one field: in a box when display is set, else on the status line.
+  bool adatell(const std::shared_ptr<vexa2::kvSLE>& field, KatField which, const platform::Value& display);
+  void bezar(const platform::Value& result);
 
   bool felv = false;
   int ttpoz = 1;
-  std::shared_ptr<vexa2::kvSLE> wvalkod, wmegn, wkh, wmh, wrmh, we1h, we2h, werp, werp2;
-  std::shared_ptr<vexa2::kvCheckBox> wfix;
-  std::shared_ptr<vexa2::kvPushButton> rendbengomb, megsemgomb;
 
  private:
+  KodCategoryEntry entered() const;
   platform::Value rowCode() const;
   KodContext& ctx_;
 };
@@ -122,9 +148,12 @@ class KODBROW : public vexa2::kvDialog {
   // The delete button follows the row: disabled on an obsolete item, else its caption
   // tells marking from taking the mark back.
   void tetelstable();
+  // Lists the category's items as the browse holds them.
+  void tetlis();
 
   std::shared_ptr<ABR> obrowse;
-  std::shared_ptr<vexa2::kvPushButton> modosit, felvisz, torles, kilepgomb;
+  std::shared_ptr<vexa2::kvPushButton> modosit, felvisz, torles, listaz, kilepgomb;
+  std::shared_ptr<JIXHELP> pbHelp;
   platform::Value torlelott, torlutan;
   bool fut = false;
 
@@ -135,8 +164,41 @@ class KODBROW : public vexa2::kvDialog {
   KodContext& ctx_;
 };
 
+// The layout of the item form, shared by the maintenance's item form and the lookup's form
+// that adds an item: the category's header, then one row a field.
+class _KODTETVIEW : public vexa2::kvDialog {
+  PLATFORM_CLASS();
+
+ public:
+  // Defaults: the desktop, {143, 169}, {480, 370}, hidden; "8.Arial" on colour 15.
+  _KODTETVIEW(platform::gui::WindowPtr parent = {}, platform::gui::WindowPtr owner = {},
+              std::optional<platform::gui::Point> pos = std::nullopt,
+              std::optional<platform::gui::Size> size = std::nullopt, platform::Value presParam = {},
+              std::optional<bool> visible = std::nullopt);
+  platform::gui::Window& create() override;
+
+  platform::Value editControls;
+  // The header (category code, name and lengths) and the captions of the optional fields.
+  std::shared_ptr<vexa2::kvStatic> Static1, skod, smegn, Static3, skh, Static5, smh, Static51, srmh, Static7,
+      Static9, Static10, Static11, s_egyeb1, s_egyeb2, s_ertek, s_ertek2;
+  std::shared_ptr<vexa2::kvSLE> wkod, wmegn, wrovmegn, wegyeb1, wegyeb2, wertek, wertek2;
+  std::shared_ptr<vexa2::kvCheckBox> wfix, elavult;
+  std::shared_ptr<vexa2::kvPushButton> rendbengomb, megsemgomb;
+  std::shared_ptr<JIXHELP> pbHelp;
+
+ protected:
+  // What the fields hold, disabled ones included.
+  KodItemEntry entered() const;
+  // The captions of the two values and two other texts: a row {code, value, value 2,
+  // other, other 2} of a caption table.
+  void setCaptions(const platform::Value& captionRow);
+  // The code and the name check themselves through check when they lose the focus (display
+  // false) and on OK (display true); they form control group 2.
+  void checkFieldsWith(std::function<bool(const std::shared_ptr<vexa2::kvSLE>&, const platform::Value&)> check);
+};
+
 // The item form: one row of the item array, entered, changed, deleted or undeleted.
-class KODTETVIEW : public vexa2::kvDialog {
+class KODTETVIEW : public _KODTETVIEW {
   PLATFORM_CLASS();
 
  public:
@@ -146,6 +208,9 @@ class KODTETVIEW : public vexa2::kvDialog {
   // Stores the fields into row ttpoz (a new row when felv) after the checks; .F. when a
   // check failed (the message shown, the focus on the field) or the form is busy.
   bool rendben();
+  // The check of the code and of the name field: reported in a box when display is set,
+  // else on the status line (the field left by the focus). A disabled field passes.
+  bool adatell(const std::shared_ptr<vexa2::kvSLE>& field, const platform::Value& display);
   bool torolIt();
   bool vitorol();
   void bezar(const platform::Value& result);
@@ -153,9 +218,6 @@ class KODTETVIEW : public vexa2::kvDialog {
   bool felv = false;
   int ttpoz = 1;
   bool fut = false;
-  std::shared_ptr<vexa2::kvSLE> wkod, wmegn, wrovmegn, wegyeb1, wegyeb2, wertek, wertek2;
-  std::shared_ptr<vexa2::kvCheckBox> wfix, elavult;
-  std::shared_ptr<vexa2::kvPushButton> rendbengomb, megsemgomb;
 
  private:
   platform::Value rowCode() const;

@@ -53,22 +53,16 @@ Value placeholderItem() {
 }
 
 void writeItemFields(const KodContext& ctx, const Value& row) {
-  db::fieldPutByName("KH", Value(ctx.pkh));
-  db::fieldPutByName("MEGN", el(row, tet::Name));
-  db::fieldPutByName("MH", Value(ctx.pmh));
-  db::fieldPutByName("ROVMEGN", el(row, tet::Short));
-  db::fieldPutByName("RMH", Value(ctx.prmh));
-  db::fieldPutByName("EGYEB1", el(row, tet::Other1));
-  db::fieldPutByName("E1H", Value(ctx.pe1h));
-  db::fieldPutByName("EGYEB2", el(row, tet::Other2));
-  db::fieldPutByName("E2H", Value(ctx.pe2h));
-  db::fieldPutByName("FIX", Value(el(row, tet::Fixed).textOr() == "X"));
-  db::fieldPutByName("ERTEK", el(row, tet::Value1));
-  db::fieldPutByName("ERP", Value(ctx.perp));
-  db::fieldPutByName("ERTEK2", el(row, tet::Value2));
-  db::fieldPutByName("ERP2", Value(ctx.perp2));
-  if (ctx.lAvult) db::fieldPutByName("ELAVULT", Value(el(row, tet::Obsolete).logicalOr(false)));
-  db::DBCOMMIT();
+  KodItemEntry e;
+  e.name = el(row, tet::Name).textOr();
+  e.shortName = el(row, tet::Short).textOr();
+  e.other1 = el(row, tet::Other1).textOr();
+  e.other2 = el(row, tet::Other2).textOr();
+  e.value1 = el(row, tet::Value1).numOr(0);
+  e.value2 = el(row, tet::Value2).numOr(0);
+  e.fixed = el(row, tet::Fixed).textOr() == "X";
+  e.obsolete = el(row, tet::Obsolete).logicalOr(false);
+  putItemFields(e, {ctx.pkh, ctx.pmh, ctx.prmh, ctx.pe1h, ctx.pe2h, ctx.perp, ctx.perp2}, ctx.lAvult);
 }
 
 // Locks a row of its own, marks it deleted and releases that row only.
@@ -245,6 +239,25 @@ Value& itemAt(KodContext& ctx, int ttpoz) { return ctx.tetel.items()[static_cast
 
 }  // namespace
 
+void putItemFields(const KodItemEntry& e, const KodItemShape& shape, bool lAvult) {
+  db::fieldPutByName("KH", Value(shape.kh));
+  db::fieldPutByName("MEGN", Value(e.name));
+  db::fieldPutByName("MH", Value(shape.mh));
+  db::fieldPutByName("ROVMEGN", Value(e.shortName));
+  db::fieldPutByName("RMH", Value(shape.rmh));
+  db::fieldPutByName("EGYEB1", Value(e.other1));
+  db::fieldPutByName("E1H", Value(shape.e1h));
+  db::fieldPutByName("EGYEB2", Value(e.other2));
+  db::fieldPutByName("E2H", Value(shape.e2h));
+  db::fieldPutByName("FIX", Value(e.fixed));
+  db::fieldPutByName("ERTEK", Value(e.value1));
+  db::fieldPutByName("ERP", Value(shape.erp));
+  db::fieldPutByName("ERTEK2", Value(e.value2));
+  db::fieldPutByName("ERP2", Value(shape.erp2));
+  if (lAvult) db::fieldPutByName("ELAVULT", Value(e.obsolete));
+  db::DBCOMMIT();
+}
+
 bool isPlaceholderItem(const Value& itemRow) {
   return el(itemRow, tet::Name).textOr() == kEmptyItemName && el(itemRow, tet::Recno).numOr(0) == 0 &&
          platform::ALLTRIM(el(itemRow, tet::Code).textOr()) == "0";
@@ -332,20 +345,44 @@ bool categoryExists(const std::string& code) {
 
 }  // namespace
 
-std::string checkCategory(const KodCategoryEntry& e, bool isNew) {
-  if (isNew) {
-    if (platform::LEN(platform::ALLTRIM(e.code)) != 2) return "A választókód mezőt végig ki kell tölteni!";
-    if (categoryExists(e.code)) return "Van már ilyen választókód!";
+std::string checkCategoryField(KatField field, const KodCategoryEntry& e) {
+  switch (field) {
+    case KatField::Code:
+      if (platform::LEN(platform::ALLTRIM(e.code)) != 2) return "A választókód mezőt végig ki kell tölteni!";
+      if (categoryExists(e.code)) return "Van már ilyen választókód!";
+      break;
+    case KatField::Name:
+      if (platform::ALLTRIM(e.name).empty()) return "A megnevezés mezőt ki kell tölteni!";
+      break;
+    case KatField::CodeLen:
+      if (e.kh == 0) return "A kód hossza mezőt ki kell tölteni!";
+      if (e.kh > 10) return "A kód hossza mező max. 10 lehet!";
+      break;
+    case KatField::NameLen:
+      if (e.mh == 0) return "A megnevezés hossza mezőt ki kell tölteni!";
+      if (e.mh > 60 || e.mh < 10) return "A megnevezés hossza mezőnek 10 és 60 közé kell esnie!";
+      break;
+    case KatField::ShortLen:
+      if (const long limit = shortNameWidth(); e.rmh > static_cast<double>(limit) || e.rmh < 0)
+        return "A rövid megn. hossza mezőnek 0 és " + platform::STR(static_cast<double>(limit), 3) +
+               " közé kell esnie!";
+      break;
+    case KatField::Other1Len:
+      if (e.e1h > 40 || e.e1h < 0) return "Az egyéb adat-1 hossza mezőnek 0 és 40 közé kell esnie!";
+      break;
+    case KatField::Other2Len:
+      if (e.e2h > 40 || e.e2h < 0) return "Az egyéb adat-2 hossza mezőnek 0 és 40 közé kell esnie!";
+      break;
   }
-  if (platform::ALLTRIM(e.name).empty()) return "A megnevezés mezőt ki kell tölteni!";
-  if (e.kh == 0) return "A kód hossza mezőt ki kell tölteni!";
-  if (e.kh > 10) return "A kód hossza mező max. 10 lehet!";
-  if (e.mh == 0) return "A megnevezés hossza mezőt ki kell tölteni!";
-  if (e.mh > 60 || e.mh < 10) return "A megnevezés hossza mezőnek 10 és 60 közé kell esnie!";
-  if (const long limit = shortNameWidth(); e.rmh > static_cast<double>(limit) || e.rmh < 0)
-    return "A rövid megn. hossza mezőnek 0 és " + platform::STR(static_cast<double>(limit), 3) + " közé kell esnie!";
-  if (e.e1h > 40 || e.e1h < 0) return "Az egyéb adat-1 hossza mezőnek 0 és 40 közé kell esnie!";
-  if (e.e2h > 40 || e.e2h < 0) return "Az egyéb adat-2 hossza mezőnek 0 és 40 közé kell esnie!";
+  return {};
+}
+
+std::string checkCategory(const KodCategoryEntry& e, bool isNew) {
+  for (KatField f : {KatField::Code, KatField::Name, KatField::CodeLen, KatField::NameLen, KatField::ShortLen,
+                     KatField::Other1Len, KatField::Other2Len}) {
+    if (f == KatField::Code && !isNew) continue;
+    if (std::string m = checkCategoryField(f, e); !m.empty()) return m;
+  }
   return {};
 }
 

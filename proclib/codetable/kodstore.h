@@ -86,6 +86,15 @@ struct KodItemEntry {
   bool fixed = false, obsolete = false;
 };
 
+// A category's lengths and pictures, which every item row written carries along.
+struct KodItemShape {
+  double kh = 0, mh = 0, rmh = 0, e1h = 0, e2h = 0;
+  std::string erp, erp2;
+};
+// Writes the item fields of the current record of the selected area, VALKOD and KOD
+// aside; ELAVULT only when the table has it (lAvult). The caller holds the record's lock.
+void putItemFields(const KodItemEntry& entry, const KodItemShape& shape, bool lAvult);
+
 // The placeholder item of an empty category: named "Üres", and also never stored (record
 // number 0) with the code "0", so a stored item of that name is not taken for it.
 bool isPlaceholderItem(const platform::Value& itemRow);
@@ -113,9 +122,13 @@ struct KodCategoryEntry {
   bool fixed = false;
 };
 
-// The category form's checks, in their order (code only for a new category); "" when
-// every field passes, else the first message. The short-name limit is the width of
-// ROVMEGN in kodtar.
+// The checked fields of the category form, in the order OK checks them.
+enum class KatField { Code, Name, CodeLen, NameLen, ShortLen, Other1Len, Other2Len };
+// The check of one field: "" when it passes, else its message. The code must be two
+// characters and no category's yet; the short-name limit is the width of ROVMEGN in
+// kodtar.
+std::string checkCategoryField(KatField field, const KodCategoryEntry& entry);
+// Every check in order (the code only for a new category): the first message, or "".
 std::string checkCategory(const KodCategoryEntry& entry, bool isNew);
 // Writes the category row (a new one appended) and appends or rewrites its row of the
 // category array; appends the change text. Returns the row (1-based), or 0 when a change

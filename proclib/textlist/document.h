@@ -27,7 +27,7 @@ class Window;
 }
 
 namespace vexa2 {
-class KVBROWSE;
+class kvBrowse;
 class kvCheckBox;
 class kvDialog;
 class kvListBox;
@@ -165,7 +165,7 @@ class DOCUMENT {
   std::unique_ptr<TextPrinter> Printer;
 
   // The open print dialog's controls (they outlive the dialog, as its state does).
-  std::shared_ptr<vexa2::KVBROWSE> broz;
+  std::shared_ptr<vexa2::kvBrowse> broz;
   std::shared_ptr<vexa2::kvCheckBox> oMod;
   std::shared_ptr<vexa2::kvListBox> oNyomtato;
   std::shared_ptr<vexa2::kvCheckBox> oInterv;

@@ -6,7 +6,7 @@
 #include "classlib/buttons/kvpushbutton.h"
 #include "classlib/controls/kvcheckbox.h"
 #include "classlib/dialog/kvdialog.h"
-#include "classlib/kvbrowse/kvbrowse.h"
+#include "classlib/browse/kvbrowse.h"
 #include "classlib/listbox/kvlistbox.h"
 #include "classlib/sle/kvspinbutton.h"
 #include "classlib/statics/kvstatic.h"
@@ -34,7 +34,7 @@ using vexa2::kvListBox;
 using vexa2::kvPushButton;
 using vexa2::kvSpinButton;
 using vexa2::kvStatic;
-using vexa2::KVBROWSE;
+using vexa2::kvBrowse;
 using textlist::action;
 using textlist::pubLogical;
 
@@ -164,23 +164,23 @@ void DOCUMENT::UserInterface(std::optional<int> x, std::optional<int> y, const s
 
   // 1 the preview grid over the preview table.
   db::DBSELECTAREA(PreWorkArea);
-  broz = std::make_shared<KVBROWSE>(area, nullptr, gui::Point{2, 50}, gui::Size{room.w - 4, room.h - 60});
+  broz = std::make_shared<kvBrowse>(area, nullptr, gui::Point{2, 50}, gui::Size{room.w - 4, room.h - 60});
   broz->setCaption("Lista");
   broz->cursorMode = 3;
   broz->type = 2;
   broz->clipSiblings = true;
   broz->tabStop = true;
-  broz->EnableSearch = true;
-  broz->setFontCompoundName(gui::nationalText(122));
-  broz->ConnectDB(PreWorkArea);
+  broz->EnableSearch(Value(true));
+  broz->SetFontCompoundName(gui::nationalText(122));
+  broz->ConnectDB(Value(PreWorkArea));
   broz->AddColumn(Value::block([](const Args&) { return Value(db::FIELDGET(1).text() + db::FIELDGET(2).text()); }),
                   84, "1-84");
   const char* headings[] = {"85-126", "127-168", "169-210", "211-252"};
   for (int i = 0; i < 4; ++i)
     broz->AddColumn(Value::block([i](const Args&) { return db::FIELDGET(3 + i); }), 42, headings[i]);
-  broz->SearchBlock = [](KVBROWSE& grid, std::string& text) {
-    return MySearch(grid.dbSelect(), text, [&grid] { grid.RefreshAll(); });
-  };
+  broz->SearchBlock([](kvBrowse& grid, std::string& text) {
+    return Value(MySearch(grid.dbSelect(), text, [&grid] { grid.RefreshAll(); }));
+  });
   // 2 to 5 the settings above the bottom row.
   oMod = std::make_shared<kvCheckBox>(area, nullptr, gui::Point{8, 28}, gui::Size{113, 16});
   oMod->setCaption("Grafikus nyomtatás");

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "app/shell/storage.h"
+#include "classlib/sysutil/inifile.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/text/numbers.h"
@@ -139,6 +140,51 @@ void DataDir::billingLine(const std::string& person, platform::Date day, const s
                 {"UTALT", Value(utalt)}}});
 }
 
+void DataDir::constantRow(int number, const std::string& caption, const std::string& value, const std::string& type,
+                          int length, int decimals, const std::string& check, const std::string& help) {
+  {
+    const int previous = db::SELECT();
+    kerno::NYIT(Value(0), "fixmem", false, std::string("BUILDER"));
+    while (db::DBSEEK(Value(platform::STR(number, 3)))) {
+      db::RLOCK();
+      db::DBDELETE();
+      db::DBUNLOCK();
+    }
+    db::DBCOMMIT();
+    db::DBCLOSEAREA();
+    db::DBSELECTAREA(previous);
+  }
+  add("fixmem", {{{"ASORSZ", Value(number)},
+                  {"AMEGN", Value(caption)},
+                  {"AERT", Value(value)},
+                  {"ATIP", Value(type)},
+                  {"AKAR", Value(length)},
+                  {"ATIZ", Value(decimals)},
+                  {"AVALID", Value(check)},
+                  {"AHELP", Value::memo(help)}}});
+}
+
+void DataDir::correction(const std::string& person, int year, int month, double amount, const std::string& article,
+                         const std::string& text, const std::string& vat) {
+  add("korrek", {{{"AZON", Value(person)},
+                  {"EV", Value(year)},
+                  {"HO", Value(month)},
+                  {"FT", Value(amount)},
+                  {"AFA", Value(vat)},
+                  {"CIKK", Value(article)},
+                  {"CIKKN", Value(text)}}});
+}
+
+void DataDir::predecessor(platform::Date from, platform::Date to, const std::string& name,
+                          const std::string& taxNumber, const std::string& account, const std::string& town) {
+  add("cnevelod", {{{"JTOL", Value(from)},
+                    {"JIG", Value(to)},
+                    {"JCEGNEV", Value(name)},
+                    {"JVAROS", Value(town)},
+                    {"JADOSZM", Value(taxNumber)},
+                    {"JSZAMLASZ", Value(account)}}});
+}
+
 void DataDir::month(int year, int month, const std::string& letters) {
   add("bnap", {{{"EVHO", Value(std::to_string(year * 100 + month))},
                 {"OHNAP", Value(platform::daysInMonth(year, month))},
@@ -173,6 +219,18 @@ void DataDir::remove(const std::string& table, const std::string& field, const s
   db::DBSELECTAREA(previous);
 }
 
+void DataDir::clear(const std::string& table) {
+  const int previous = db::SELECT();
+  kerno::NYIT(Value(0), table, false, std::string("BUILDER"));
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
+    db::RLOCK();
+    db::DBDELETE();
+  }
+  db::DBCOMMIT();
+  db::DBCLOSEAREA();
+  db::DBSELECTAREA(previous);
+}
+
 void DataDir::invoice(const std::string& person, double total, int status, double number) {
   add("szlafej", {{{"EKAZON", Value(person)}, {"ESZOSSZ", Value(total)}, {"EJEL", Value(status)},
                    {"ESZLASZ", Value(number)}}});
@@ -180,6 +238,45 @@ void DataDir::invoice(const std::string& person, double total, int status, doubl
 
 void DataDir::payment(const std::string& person, double amount, double invoiceNumber) {
   add("befizet", {{{"BPART", Value(person)}, {"BOSSZ", Value(amount)}, {"BSZLASZ", Value(invoiceNumber)}}});
+}
+
+void DataDir::issuedInvoice(const std::string& person, const std::string& year, double number, platform::Date date,
+                            double total, int status, const std::string& mode) {
+  add("szlafej", {{{"EKAZON", Value(person)}, {"EPART", Value(person)}, {"EPER", Value(year)},
+                   {"ESZLASZ", Value(number)}, {"ESZDAT", Value(date)}, {"ESZOSSZ", Value(total)},
+                   {"EJEL", Value(status)}, {"EFM", Value(mode)}}});
+}
+
+void DataDir::cancelledInvoice(const std::string& person, const std::string& year, double number,
+                               double stornoNumber, platform::Date date, double total, const std::string& mode) {
+  issuedInvoice(person, year, number, date, total, 3, mode);
+  issuedInvoice(person, year, stornoNumber, date, -total, 8, mode);
+}
+
+void DataDir::paymentOn(const std::string& person, const std::string& year, double invoice, platform::Date date,
+                        double amount, const std::string& type) {
+  add("befizet", {{{"BPART", Value(person)}, {"BEPER", Value(year)}, {"BSZLASZ", Value(invoice)},
+                   {"BDATUM", Value(date)}, {"BOSSZ", Value(amount)}, {"BTIPUS", Value(type)}}});
+}
+
+void DataDir::iniEntries(const std::string& section,
+                         const std::vector<std::pair<std::string, std::string>>& entries) {
+  auto ini = vexa2::READINI(platform::pub<std::string>("inifi"));
+  for (const auto& [key, value] : entries) ini->SetEntry(section, Value(key), Value(value));
+  ini->Write();
+}
+
+void DataDir::letterTexts(const std::vector<Row>& records) {
+  const int previous = db::SELECT();
+  kerno::NYIT(Value(0), "szov", true, std::string("BUILDER"));
+  db::DBZAP();
+  for (const Row& r : records) {
+    db::DBAPPEND();
+    for (const auto& [f, v] : r) EXPECT_TRUE(db::fieldPutByName(f, v)) << "szov->" << f;
+  }
+  db::DBCOMMIT();
+  db::DBCLOSEAREA();
+  db::DBSELECTAREA(previous);
 }
 
 void DataDir::dayOrder(const std::string& person, const std::string& group, const std::string& site, platform::Date day,

@@ -61,6 +61,8 @@ class DataDir {
   void workMonth(int year, int month);
   // A payment mode; an installed mode of the same code is deleted first.
   void paymentMode(const std::string& code, const std::string& name, int bankDays);
+  // Deletes every row of a table (the installed ones too).
+  void clear(const std::string& table);
   // Deletes the rows whose field holds the value (trailing blanks ignored).
   void remove(const std::string& table, const std::string& field, const std::string& value);
   void invoice(const std::string& person, double total, int status, double number = 0);
@@ -110,6 +112,32 @@ class DataDir {
                double payable, const std::string& zarva = " ");
   // A meal-voucher row of utalvany.
   void voucher(const std::string& person, const std::string& month, double amount, const std::string& zarva = " ");
+  // An issued invoice header of szlafej: person (EKAZON and EPART), year, number, date,
+  // total, status (2 issued, 5 paid, 3 cancelled, 8 storno, ...) and payment-mode code.
+  void issuedInvoice(const std::string& person, const std::string& year, double number, platform::Date date,
+                     double total, int status = 2, const std::string& mode = "1");
+  // A cancelled invoice (status 3) with its storno document (status 8, the total negated)
+  // of the same date.
+  void cancelledInvoice(const std::string& person, const std::string& year, double number, double stornoNumber,
+                        platform::Date date, double total, const std::string& mode = "1");
+  // A payment of befizet on a person's invoice: its year and number, the date, the amount and
+  // the type ("1" transfer or debit, "2" meal voucher, "3" cash).
+  void paymentOn(const std::string& person, const std::string& year, double invoice, platform::Date date,
+                 double amount, const std::string& type = "3");
+  // Sets keys of a section of the program's INI file (inifi), creating what is missing.
+  void iniEntries(const std::string& section, const std::vector<std::pair<std::string, std::string>>& entries);
+  // Replaces the texts of the letters (szov) by these records (ADAT, MEMSZOV), in order.
+  void letterTexts(const std::vector<Row>& records);
+  // A system constant of fixmem with its type, length, decimals and check expression (an
+  // installed row of that number is replaced).
+  void constantRow(int number, const std::string& caption, const std::string& value, const std::string& type,
+                   int length, int decimals = 0, const std::string& check = {}, const std::string& help = {});
+  // A monthly correction item of korrek.
+  void correction(const std::string& person, int year, int month, double amount, const std::string& article,
+                  const std::string& text, const std::string& vat = "F");
+  // A legal predecessor of cnevelod.
+  void predecessor(platform::Date from, platform::Date to, const std::string& name, const std::string& taxNumber = {},
+                   const std::string& account = {}, const std::string& town = {});
   // Table user of the multi-user environment (USERID C 4, USERNEV C 20, USERPSW C 30) with
   // its catalogue rows and index files: USER1 on the name, USER2 (the second order) on the id.
   void multiUserTable(const std::vector<Row>& rows);

@@ -168,8 +168,12 @@ TEST(InstalledCatalogue, EveryRowFitsItsTable) {
   std::map<std::string, std::string> filesPerDir;  // directory + index name -> table
   // The code table is delivered beside the dictionary, with a structure of its own.
   const TableDef codeTable{kCodeTable, DirKind::Data, readTableText(kDataDir + "/kodtar.txt").fields};
+  // So are the giro bank's reject codes.
+  const TableDef giroRejects{"gir_hibk", DirKind::Data, readTableText(kDataDir + "/gir_hibk.txt").fields};
   for (const auto& r : rows) {
-    const TableDef* t = r.table == "KODTAR" ? &codeTable : findTable(dict, r.table);
+    const TableDef* t = r.table == "KODTAR"     ? &codeTable
+                        : r.table == "GIR_HIBK" ? &giroRejects
+                                                : findTable(dict, r.table);
     ASSERT_NE(t, nullptr) << "line " << r.line << ": no table " << r.table;
     listed.insert(t->name);
     if (r.index.empty()) continue;

@@ -14,6 +14,7 @@
 #include "app/common/period.h"
 #include "appdata.h"
 #include "formcapture.h"
+#include "previewcapture.h"
 #include "steps.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
@@ -44,6 +45,7 @@ void fixture(apptest::DataDir& d) {
   platform::setPub("p_valtozat", Value(" "));
   platform::setPub("pub_bank", Value("OTP "));
   platform::setPub("ctargyev", Value("2024"));
+  platform::setPub("pub_graflist", Value(false));
   for (const char* code : {"1", "2", "3", "4"}) d.paymentMode(code, std::string("Mód ") + code, 0);
   d.vatRate("F", 1, "27%", "27 %", 27);
   d.vatRate("8", 2, "18%", "18 %", 18);
@@ -216,6 +218,44 @@ TEST_F(Charging, TheChargeListShowsEachPersonsLinesTotalsAndTheSummary) {
     EXPECT_TRUE(std::find(l.begin(), l.end(), line) != l.end()) << line;
   EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& s) { return s.rfind("<BS>Zöld", 0) == 0; }), 0)
       << "a skipped person is not listed";
+}
+
+// The drawn form: the name in bold with the period beside it, the no-charge mark beside the
+// total at 152 mm, a page per payment class under the class's name.
+TEST_F(Charging, TheDrawnChargeListPutsThePeriodBesideTheNameAndTheMarkBesideTheTotal) {
+  platform::setPub("pub_graflist", Value(true));
+  platform::setPub("pub_temput", Value(d.base()));
+  mainRoad(d);
+  auto steps = apptest::Steps::make(true);
+  std::vector<std::vector<std::string>> pages;
+  apptest::readPreview(*steps, &pages, "app_charge_list_preview");
+  steps->start();
+  run();
+  EXPECT_TRUE(steps->finished());
+  ASSERT_GE(pages.size(), 2u);
+  auto at = [&](const std::string& text) -> std::pair<int, apptest::Drawn> {
+    for (std::size_t p = 0; p < pages.size(); ++p)
+      for (const auto& t : apptest::drawnTexts(pages[p]))
+        if (platform::ALLTRIM(t.text) == platform::ALLTRIM(text)) return {static_cast<int>(p), t};
+    ADD_FAILURE() << "not drawn: " << text;
+    return {-1, {}};
+  };
+  const auto [namePage, name] = at("Kiss Anna");
+  const auto period = at("(2024.03.01 - 2024.03.31)").second;
+  EXPECT_EQ(period.y, name.y) << "the period on the name's line";
+  EXPECT_GT(period.x, name.x + 100);
+  EXPECT_EQ(at("Mód 1").first, namePage) << "the class's name heads its page";
+  EXPECT_EQ(at("  Megnevezés                               Mennyiség  Egységár    Bruttó").first, namePage);
+  const std::string total = std::string(35, ' ') + " Összesen: " + "  - - - - - - -";
+  const auto mark = at("-nincs terhelés-").second;
+  const auto cili = at(total + platform::STR(500, 10)).second;
+  EXPECT_EQ(mark.y, cili.y) << "the mark on the total's line";
+  EXPECT_EQ(mark.x - cili.x, 1520);
+  EXPECT_NE(at("Nagy Béla").first, namePage) << "another payment class begins a new page";
+  EXPECT_GE(at("Számlázásra átkerült     " + platform::STR(1, 13) + platform::STR(1, 13) + platform::STR(0, 13) +
+               platform::STR(0, 13))
+                .first,
+            0);
 }
 
 // The trial lists the same persons its own way and writes nothing but its event.

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <set>
 
-#include "app/codes/jogelod.h"
+#include "app/calendar/jogelod.h"
 #include "app/company/afakep.h"
 #include "app/company/cnev.h"
 #include "app/company/companylists.h"
@@ -305,13 +305,13 @@ TEST_F(Company, TheMenuTaskAddsTheMissingRecordAndTheFormTakesAFolderAndPredeces
     form->dir();
   });
   steps->addWhen(isOpen<CNEV>, [] { window<CNEV>()->joge(); });
-  steps->addWhen(isOpen<dorvanw::codes::JOGELOD>, [] {
-    auto view = window<dorvanw::codes::JOGELOD>();
+  steps->addWhen(isOpen<dorvanw::calendar::JOGELOD>, [] {
+    auto view = window<dorvanw::calendar::JOGELOD>();
     EXPECT_EQ(view->getTitle(), "Jogelőd adatai");
     EXPECT_EQ(trimmed(Value(view->broz->GetColumn(3)->cellText())), "Elődintézmény");
     view->EndDialog();
   });
-  steps->addWhen([] { return !isOpen<dorvanw::codes::JOGELOD>(); }, [] { window<CNEV>()->rend(); });
+  steps->addWhen([] { return !isOpen<dorvanw::calendar::JOGELOD>(); }, [] { window<CNEV>()->rend(); });
   steps->start();
   platform::evalText("bcnev()");
   EXPECT_TRUE(steps->finished());

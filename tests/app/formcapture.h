@@ -9,7 +9,12 @@
 
 #include "app/common/textlistshow.h"
 #include "openwindow.h"
+#include "platform/gui/harness.h"
+#include "platform/gui/keys.h"
+#include "proclib/preview/mypreview.h"
+#include "proclib/preview/vygpreview.h"
 #include "proclib/textlist/document.h"
+#include "steps.h"
 
 namespace apptest {
 
@@ -35,5 +40,21 @@ struct CapturedLists {
   std::vector<std::vector<std::string>> lists;
   dorvanw::TextListPresenter previous;
 };
+
+// The preview window of a graphic list while one is open.
+inline std::shared_ptr<kerno::VygPreview> listPreview() {
+  auto found = platform::gui::harness::findWindows(
+      [](const platform::gui::Window& w) { return w.isDerivedFrom("VygPreview"); });
+  return found.empty() ? nullptr : std::dynamic_pointer_cast<kerno::VygPreview>(found.front());
+}
+
+// A step that waits for a graphic list's preview, keeps the command lines of its page (the
+// drawn texts among them) and closes it.
+inline void closeListPreview(Steps& steps, std::vector<std::string>* shown) {
+  steps.addWhen([] { return listPreview() != nullptr; }, [shown] {
+    *shown = listPreview()->szulo.lock()->shown;
+    platform::gui::harness::postKey(platform::gui::key::Esc);
+  });
+}
 
 }  // namespace apptest

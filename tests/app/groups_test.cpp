@@ -11,6 +11,7 @@
 #include "app/groups/fmodkep.h"
 #include "app/groups/teritdij.h"
 #include "appdata.h"
+#include "layoutcase.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/harness.h"
@@ -273,23 +274,11 @@ TEST_F(FeeRates, LayoutGeometryAndTabOrder) {
 
 TEST(GroupLayouts, EachOpensHiddenAtItsDesignedPlaceWithItsPlaceholderTitle) {
   harness::ensureApplication();
-  struct Case {
-    std::shared_ptr<vexa2::kvDialog> form;
-    std::string title;
-    double x, y, w, h;
-  };
-  const std::vector<Case> cases{{std::make_shared<_CSOPMENU>(), "csopmenu", 354, 70, 680, 422},
+  const std::vector<apptest::LayoutCase> cases{{std::make_shared<_CSOPMENU>(), "csopmenu", 354, 70, 680, 422},
                                 {std::make_shared<_ETKCSOP>(), "etkcsop", 350, 35, 705, 467},
                                 {std::make_shared<_FMODKEP>(), "fmodkep", 409, 206, 475, 242},
                                 {std::make_shared<_TERITDIJ>(), "teritdij", 289, 92, 800, 412}};
-  for (const Case& c : cases) {
-    EXPECT_EQ(c.form->getTitle(), c.title);
-    EXPECT_EQ(c.form->currentPos().x, c.x) << c.title;
-    EXPECT_EQ(c.form->currentPos().y, c.y) << c.title;
-    EXPECT_EQ(c.form->currentSize().w, c.w) << c.title;
-    EXPECT_EQ(c.form->currentSize().h, c.h) << c.title;
-    EXPECT_FALSE(c.form->isVisible());
-  }
+  apptest::expectDesignedPlaces(cases);
   auto groups = std::static_pointer_cast<_ETKCSOP>(cases[1].form);
   groups->create();
   expectCreationOrder(*groups, {groups->broz, groups->kod, groups->megn, groups->telep, groups->g_ren, groups->g_meg,

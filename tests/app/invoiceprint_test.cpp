@@ -7,6 +7,7 @@
 
 #include "app/invoiceprint/szlaki.h"
 #include "appdata.h"
+#include "pdftext.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/harness.h"
@@ -90,32 +91,9 @@ TEST(InvoiceTexts, SzbetuSellerNameStatementAndCheckDigit) {
 
 // ---- Printing fixture invoices -------------------------------------------------------------
 
-std::string readFile(const std::string& path) {
-  std::string s;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
-    std::fclose(f);
-  }
-  return s;
-}
-
-std::string pdfText(const std::string& pdf) {
-  const std::string out = pdf + ".txt";
-  const std::string cmd = "pdftotext -layout '" + pdf + "' '" + out + "' 2>/dev/null";
-  if (std::system(cmd.c_str()) != 0) return {};
-  return readFile(out);
-}
-
-// Blanks squeezed to one, so that texts match whatever the layout's spacing.
-std::string squeezed(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == ' ' && !out.empty() && out.back() == ' ') continue;
-    out += c;
-  }
-  return out;
-}
+using apptest::pdfText;
+using apptest::readFile;
+using apptest::squeezed;
 
 struct Printed {
   std::string text;                // the PDF's text, blanks squeezed

@@ -97,13 +97,13 @@ TEST_F(Startup, FirstStartOpensTheMainWindowWithItsMenuLogsTheEntryAndCloses) {
       errors.push_back(e.operation);
       return Value();
     });
-    EXPECT_TRUE(m->Activate(Value(rowOf("16"))));
+    EXPECT_TRUE(m->Activate(Value(rowOf("71"))));
   }
-  EXPECT_EQ(errors, std::vector<std::string>{"KORIGAL"});
-  EXPECT_EQ(platform::pub<Value>("pub_menukod").num(), rowOf("16"));
+  EXPECT_EQ(errors, std::vector<std::string>{"FIZET"});
+  EXPECT_EQ(platform::pub<Value>("pub_menukod").num(), rowOf("71"));
 
   // A task takes the menu and forbids closing; its end gives both back and reopens the
-  // pull-down of the item chosen last (its bar item's hot letter, T).
+  // pull-down of the item chosen last (its bar item's hot letter, B).
   shell::MENUTILT();
   EXPECT_FALSE(m->isItemEnabled(Value(rowOf("53"))));
   EXPECT_FALSE(shell::KILEPFUN()) << "refused while a task runs";
@@ -113,10 +113,10 @@ TEST_F(Startup, FirstStartOpensTheMainWindowWithItsMenuLogsTheEntryAndCloses) {
   shell::MENUIR();
   EXPECT_TRUE(m->isItemEnabled(Value(rowOf("53"))));
   EXPECT_FALSE(m->isItemEnabled(Value(rowOf("54"))));
-  bool altT = false;
+  bool altB = false;
   for (const auto& e : gui::pendingEvents())
-    if (e.code == gui::ev::Keyboard && e.mp1.numOr(0) == gui::key::altChar('T')) altT = true;
-  EXPECT_TRUE(altT);
+    if (e.code == gui::ev::Keyboard && e.mp1.numOr(0) == gui::key::altChar('B')) altB = true;
+  EXPECT_TRUE(altB);
   gui::harness::runUntilIdle();
 
   if (const char* dir = std::getenv("DORVAN_SHOTS"); dir && *dir) {

@@ -149,7 +149,10 @@ class Storage : public ::testing::Test {
 
 TEST_F(Storage, EmptyDirectoryGetsEveryTableIndexParameterRecordAndUsers) {
   const StorageSummary s = dorvanw::shell::runStorageSteps(t.path());
-  EXPECT_EQ(s.created.size(), 53u);  // the dictionary's tables and the code table kodtar
+  // The dictionary's tables, the code table kodtar and the giro reject codes gir_hibk.
+  EXPECT_EQ(s.created.size(), 54u);
+  EXPECT_TRUE(fs::exists(data() + "gir_hibk.dbf"));
+  EXPECT_TRUE(fs::exists(data() + "girhibk1.ntx")) << "its catalogue rows are delivered with it";
   EXPECT_TRUE(fs::exists(data() + "kodtar.dbf"));
   EXPECT_TRUE(fs::exists(data() + "kodtar1.ntx"));
   EXPECT_TRUE(s.upgraded.empty());

@@ -4,7 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "kernotest.h"
 #include "guiscript.h"
@@ -16,11 +19,17 @@
 #include "platform/gui/harness.h"
 #include "proclib/codetable/kodkarb.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "proclib/codetable/kodfunc.h"
 #include "proclib/codetable/kodhelp.h"
+#include "proclib/codetable/kodlist.h"
 #include "proclib/codetable/kodstore.h"
+#include "proclib/preview/gralist.h"
 #include "proclib/table/nyit.h"
+#include "proclib/textlist/document.h"
+#include "platform/sys/textout.h"
+#include "platform/text/cp852.h"
 
 namespace {
 
@@ -36,19 +45,89 @@ struct Label : kerno::CaptionTarget {
   void setCaption(const std::string& t) override { text = t; }
 };
 
+// The lists of the code table read back instead of shown: a graphic list's drawing
+// commands page by page, a document's lines (pieces joined, tags kept), a list file's lines.
+struct CapturedKodLists {
+  struct Graphic {
+    std::string title;
+    std::vector<std::vector<std::string>> pages;
+    // The texts drawn on a page, trimmed, in order.
+    std::vector<std::string> texts(std::size_t page = 0) const {
+      std::vector<std::string> out;
+      for (const auto& c : pages.at(page))
+        if (c.rfind("SZOV", 0) == 0) out.push_back(platform::ALLTRIM(platform::SUBSTR(c, 15)));
+      return out;
+    }
+    // x from the left margin of the first text drawn as given; -1 when none.
+    double xOf(const std::string& text, std::size_t page = 0) const {
+      for (const auto& c : pages.at(page))
+        if (c.rfind("SZOV", 0) == 0 && platform::ALLTRIM(platform::SUBSTR(c, 15)) == text)
+          return platform::valNumber(platform::SUBSTR(c, 5, 5)) - 100;
+      return -1;
+    }
+  };
+  struct Text {
+    std::string title;
+    std::vector<std::string> lines;
+    bool has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+  };
+  CapturedKodLists() {
+    previous = kerno::setKodListOutput(
+        {[this](kerno::DOCUMENT& doc) {
+           Text t{doc.Title, {""}};
+           for (const auto& p : doc.pieces()) {
+             if (p.type == 'C' && (p.text == "<LF>" || p.text == "<HE>")) t.lines.emplace_back();
+             else if (p.type != 'C' || p.text != "<HS>") t.lines.back() += p.text;
+           }
+           documents.push_back(t);
+         },
+         [this](const std::shared_ptr<kerno::MyPreview>& list) {
+           Graphic g{platform::TRIM(list->listnev), {}};
+           for (int p = 1; p < list->oldalszam; ++p) g.pages.push_back(list->wrkkeptolt(p));
+           g.pages.push_back(list->ptmb);
+           graphics.push_back(g);
+           kerno::GRALISTELDOB(list);
+         },
+         [this](const std::string& file, const std::string& title) {
+           auto& ch = platform::sys::TextChannel::instance();
+           ch.setPrinterFile("");
+           ch.setPrinter(false);
+           ch.setConsole(true);
+           std::ifstream in(file, std::ios::binary);
+           const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+           Text t{title, {}};
+           const std::string text = platform::cp852::decode(raw);
+           for (std::size_t at = 0;;) {
+             const std::size_t end = text.find("\r\n", at);
+             t.lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+             if (end == std::string::npos) break;
+             at = end + 2;
+           }
+           files.push_back(t);
+           std::remove(file.c_str());
+         }});
+  }
+  ~CapturedKodLists() { kerno::setKodListOutput(previous); }
+  std::vector<Graphic> graphics;
+  std::vector<Text> documents, files;
+  kerno::KodListOutput previous;
+};
+
 class CodeTable : public kernotest::KernoTest {
  protected:
   // VALKOD KOD MEGN ROVMEGN EGYEB1 EGYEB2 ERTEK ERTEK2 KH MH RMH E1H E2H ERP ERP2 FIX ELAVULT
   static std::vector<Value> category(const std::string& code, const std::string& name, int kh, int mh, int rmh,
-                                     int e1h, const std::string& erp, bool fix = false) {
+                                     int e1h, const std::string& erp, bool fix = false,
+                                     const std::string& erp2 = "") {
     return {Value(kCat), Value(code), Value(name), Value(""), Value(""), Value(""), Value(0), Value(0), Value(kh),
-            Value(mh), Value(rmh), Value(e1h), Value(0), Value(erp), Value(""), Value(fix), Value(false)};
+            Value(mh), Value(rmh), Value(e1h), Value(0), Value(erp), Value(erp2), Value(fix), Value(false)};
   }
   static std::vector<Value> item(const std::string& cat, const std::string& code, const std::string& name,
                                  const std::string& shortName, const std::string& other1, double v1, double v2,
-                                 bool obsolete = false) {
+                                 bool obsolete = false, const std::string& erp = "999.99",
+                                 const std::string& erp2 = "", int e1h = 4) {
     return {Value(cat), Value(code), Value(name), Value(shortName), Value(other1), Value(""), Value(v1), Value(v2),
-            Value(3), Value(20), Value(5), Value(4), Value(0), Value("999.99"), Value(""), Value(false),
+            Value(3), Value(20), Value(5), Value(e1h), Value(0), Value(erp), Value(erp2), Value(false),
             Value(obsolete)};
   }
   void SetUp() override {
@@ -564,10 +643,23 @@ TEST_F(CodeTable, ItemBrowsePicture) {
   ASSERT_TRUE(kerno::loadCategoryItems(ctx, ctx.valkodtomb.items()[0]));
   kerno::el(ctx.tetel.items()[0], kerno::tet::State) = Value("T");
   kerno::el(ctx.tetel.items()[1], kerno::tet::Obsolete) = Value(true);
+  ctx.tetel.items().push_back(Value::array({Value("C03       "), Value("Harmadik"), Value(""), Value(7.5), Value(0),
+                                            Value(" "), Value(0), Value("F"), Value(""), Value(""), Value(false)}));
   auto browse = std::make_shared<kerno::KODBROW>(ctx, gui::AppDesktop(), gui::AppDesktop());
   browse->setTitle(ctx.pvmegn);
   browse->create();
   browse->Show();
+  // The cursor on a plain row, so that the deleted one shows its red ground and the
+  // obsolete one its brown text.
+  // The caption as the button shows it, its accelerator mark written "~".
+  auto shown = [&browse] { return platform::STRTRAN(browse->torles->GetCaption(), "&", "~"); };
+  browse->obrowse->Down();
+  EXPECT_FALSE(browse->torles->isEnabled()) << "on the obsolete item";
+  EXPECT_EQ(shown(), "~Törlés visszavon") << "the caption of the row before";
+  browse->obrowse->Down();
+  EXPECT_EQ(browse->obrowse->recno(), 3);
+  EXPECT_TRUE(browse->torles->isEnabled());
+  EXPECT_EQ(shown(), "~Törlés");
   gui::harness::runUntilIdle();
   if (const std::string dir = kernotest::shotsDir(); !dir.empty()) {
     EXPECT_TRUE(gui::harness::saveGrab(*browse, dir + "kodbrow.png"));
@@ -602,7 +694,7 @@ TEST_F(CodeTable, LookupsOfferCurrentItemsOnceAtATimeAndGiveTheAreasBack) {
     EXPECT_EQ(dlg->getTitle(), "Helyek választás");
     ASSERT_EQ(dlg->kodbrow->adata.items().size(), 1u);
     EXPECT_EQ(dlg->values.wkh, 3);
-    gui::PostAppEvent(gui::ev::Activate, Value(), Value(), dlg->rendben);
+    gui::PostAppEvent(gui::ev::Activate, Value(), Value(), dlg->ok_kod);
   });
   steps->start();
   Label label;
@@ -618,7 +710,7 @@ TEST_F(CodeTable, LookupsOfferCurrentItemsOnceAtATimeAndGiveTheAreasBack) {
   cancel->then([&] {
     auto dlg = kernotest::openWindow<kerno::KODVAL>("KODVAL");
     ASSERT_TRUE(dlg);
-    gui::PostAppEvent(gui::ev::Activate, Value(), Value(), dlg->megsem);
+    gui::PostAppEvent(gui::ev::Activate, Value(), Value(), dlg->nem_kod);
   });
   cancel->start();
   EXPECT_EQ(kerno::KODHELP("01"), std::optional<std::string>("  "));
@@ -700,12 +792,22 @@ TEST_F(CodeTable, TheDeveloperAddsACategoryThroughTheCategoryForm) {
   steps->then([&] {
     auto form = kernotest::openWindow<kerno::KODKAT>("KODKAT");
     ASSERT_TRUE(form);
+    EXPECT_EQ(form->getTitle(), "Kódtári választókód");
     form->wvalkod->SetData(Value("07"));
     form->wmegn->SetData(Value("Kiszállítás"));
+    // Leaving the code field: reported on the status line.
+    EXPECT_FALSE(form->wvalkod->Validate(Value(false)));
+    EXPECT_EQ(status->count("Van már ilyen választókód!"), 1);
+    EXPECT_TRUE(boxes->shown.empty());
+    EXPECT_FALSE(form->rendben());  // 07 is taken
+    // Several fields wrong: the first in order is reported, and has the focus.
+    form->wvalkod->SetData(Value("12"));
+    form->wkh->SetData(Value(0));
+    form->wmh->SetData(Value(0));
+    EXPECT_FALSE(form->rendben());
+    EXPECT_EQ(form->GetLastFocusCtrl(), form->wkh);
     form->wkh->SetData(Value(2));
     form->wmh->SetData(Value(20));
-    EXPECT_FALSE(form->rendben());  // 07 is taken
-    form->wvalkod->SetData(Value("12"));
     EXPECT_TRUE(form->rendben());
   });
   steps->then([&] {
@@ -717,8 +819,324 @@ TEST_F(CodeTable, TheDeveloperAddsACategoryThroughTheCategoryForm) {
   platform::setPub("pub_fejl", Value(false));
   EXPECT_EQ(steps->done, 3);
   EXPECT_EQ(texts, std::vector<std::string>{"Kódtári kat. felvitel: 12        "});
-  EXPECT_EQ(boxTexts(), std::vector<std::string>{"Van már ilyen választókód!"});
+  EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Van már ilyen választókód!", "A kód hossza mezőt ki kell tölteni!"}));
   EXPECT_EQ(rows().size(), 5u);
+}
+
+// A code table for the lists: a category with every optional field, a fixed one with only
+// its second value, items among them an obsolete one.
+class CodeTableLists : public CodeTable {
+ protected:
+  void SetUp() override {
+    CodeTable::SetUp();
+    gui::harness::ensureApplication();
+    platform::setPub("pub_prev", Value(true));
+    platform::setPub("pub_kelpar", Value(53));
+    build({category("01", "Szolgálati helyek", 3, 20, 5, 4, "999.99"),
+           category("07", "Szállítók", 2, 10, 0, 0, "", true, "99.9"),
+           item("01", "A01", "Első hely, hosszú névvel túl", "Elsőhely", "egyéb szöveg", 12.346, 3),
+           item("01", "B02", "Második", "Máso", "", 1, 2, true),
+           item("07", "K1", "Kovács", "", "", 0, 1.25, false, "", "99.9", 0)});
+  }
+  CapturedKodLists lists;
+};
+
+TEST_F(CodeTableLists, TheCategoryListInBothForms) {
+  db::DBSELECTAREA("kodtar");
+  db::DBGOTO(4);
+  platform::setPub("pub_graflist", Value(true));
+  kerno::kodCategoryList();
+  ASSERT_EQ(lists.graphics.size(), 1u);
+  const auto& g = lists.graphics[0];
+  EXPECT_EQ(g.title, "Lista a választókódokról");
+  ASSERT_EQ(g.pages.size(), 1u);
+  const auto texts = g.texts();
+  const auto heading = std::find(texts.begin(), texts.end(), "Fix");
+  ASSERT_NE(heading, texts.end());
+  EXPECT_EQ(std::vector<std::string>(heading + 1, texts.end()),
+            (std::vector<std::string>{"01", "Szolgálati helyek", "3", "20", "", "07", "Szállítók", "2", "10", "I"}));
+  EXPECT_EQ(g.xOf("Megn.hossz"), 1100);
+  EXPECT_EQ(g.xOf("I"), 1353);
+  EXPECT_EQ(g.xOf("Szállítók"), 200);
+  EXPECT_EQ(db::RECNO(), 4) << "the table stands where it stood";
+
+  platform::setPub("pub_graflist", Value(false));
+  kerno::kodCategoryList();
+  ASSERT_EQ(lists.documents.size(), 1u);
+  const auto& d = lists.documents[0];
+  EXPECT_EQ(d.title, "Lista a választókódokról");
+  EXPECT_TRUE(d.has("Választókód Megnevezés                     Kódhossz Megn. hossz Fix"));
+  EXPECT_TRUE(d.has("    01      Szolgálati helyek                   3        20        "));
+  EXPECT_TRUE(d.has("    07      Szállítók                           2        10       I"));
+  EXPECT_EQ(db::RECNO(), 4);
+}
+
+TEST_F(CodeTableLists, TheFullListInBothForms) {
+  db::DBSELECTAREA("kodtar");
+  db::DBGOTO(3);
+  platform::setPub("pub_graflist", Value(true));
+  kerno::kodFullList();
+  ASSERT_EQ(lists.graphics.size(), 1u);
+  const auto& g = lists.graphics[0];
+  EXPECT_EQ(g.title, "Teljes lista a kódtárról");
+  const auto texts = g.texts();
+  const auto first = std::find(texts.begin(), texts.end(), "Választókód:");
+  ASSERT_NE(first, texts.end());
+  EXPECT_EQ(std::vector<std::string>(first, texts.end()),
+            (std::vector<std::string>{
+                "Választókód:", "01  Szolgálati helyek", "Kódhossz:  3  Megn.hossza: 20  Fix: N", "kód",
+                "megnevezés", "érték 1", "egyéb 1", "A01", "Első hely, hosszú névvel túl", "12.35", "egyé", "B02",
+                "Második", "1.00", "", "Választókód:", "07  Szállítók", "Kódhossz:  2  Megn.hossza: 10  Fix: I",
+                "kód", "megnevezés", "érték 2", "K1", "Kovács", "1.3"}));
+  // Without value 1 the second value takes its place.
+  EXPECT_EQ(g.xOf("érték 2"), 940);
+  EXPECT_EQ(g.xOf("egyéb 1"), 1030);
+  EXPECT_EQ(db::RECNO(), 3);
+
+  platform::setPub("pub_graflist", Value(false));
+  kerno::kodFullList();
+  ASSERT_EQ(lists.files.size(), 1u);
+  const auto& f = lists.files[0];
+  EXPECT_EQ(f.title, "Teljes lista a kódtárról");
+  EXPECT_TRUE(f.has("  Kód        Megnevezés                                   Érték1      Érték2"));
+  EXPECT_TRUE(f.has("Választókód: 01 Szolgálati helyek              Kódhossz:  3 Megnevezés hossza: 20 Fix:N"));
+  EXPECT_TRUE(f.has("  A01        Első hely, hosszú névvel túl                  12.346       3.000"));
+  EXPECT_TRUE(f.has("  K1         Kovács                                         0.000       1.250"));
+  EXPECT_TRUE(f.has("Választókód: 07 Szállítók                      Kódhossz:  2 Megnevezés hossza: 10 Fix:I"));
+  EXPECT_EQ(db::RECNO(), 3);
+  EXPECT_FALSE(platform::sys::TextChannel::instance().printer());
+}
+
+TEST_F(CodeTableLists, TheListOfOneCategoryPrintsEveryRowAsTheBrowseHoldsIt) {
+  kerno::KodContext ctx;
+  ctx.lAvult = true;
+  kerno::loadCaptions(ctx);
+  kerno::loadCategories(ctx);
+  ASSERT_TRUE(kerno::loadCategoryItems(ctx, ctx.valkodtomb.items()[0]));
+  kerno::el(ctx.tetel.items()[0], kerno::tet::State) = Value("T");  // marked rows print too
+  std::swap(ctx.tetel.items()[0], ctx.tetel.items()[1]);           // in the browse's order
+  platform::setPub("pub_graflist", Value(true));
+  kerno::kodTetelLista(ctx);
+  ASSERT_EQ(lists.graphics.size(), 1u);
+  const auto& g = lists.graphics[0];
+  EXPECT_EQ(g.title, "Kódtár lista kiválasztott kategóriáról");
+  const auto texts = g.texts();
+  const auto first = std::find(texts.begin(), texts.end(), "01  Szolgálati helyek");
+  ASSERT_NE(first, texts.end());
+  EXPECT_EQ(std::vector<std::string>(first, texts.end()),
+            (std::vector<std::string>{"01  Szolgálati helyek", "Kódhossz:  3  Megn. hossz: 20  Fix:", "", "kód",
+                                      "megnevezés", "érték 1", "egyéb 1", "**", "B02", "Második", "1.00", "",
+                                      "A01", "Első hely, hosszú né", "12.35", "egyé"}));
+  EXPECT_EQ(g.xOf("**"), 20);
+  EXPECT_EQ(g.xOf("B02"), 50);
+  EXPECT_EQ(g.xOf("egyé"), 1030);
+  kerno::releaseCategory(ctx);
+
+  platform::setPub("pub_graflist", Value(false));
+  platform::setPub("pub_kelpar", Value(52));
+  kerno::kodTetelLista(ctx);
+  ASSERT_EQ(lists.files.size(), 1u);
+  const auto& f = lists.files[0];
+  EXPECT_EQ(f.title, "Kódtár lista adott választókódról");
+  const auto heading =
+      std::find(f.lines.begin(), f.lines.end(),
+                "  Kód        Megnevezés                                   érték1      érték2");
+  ASSERT_NE(heading, f.lines.end());
+  EXPECT_EQ(std::vector<std::string>(heading + 1, f.lines.end()),
+            (std::vector<std::string>{
+                "", "**B02        Második                                         1.000        2.000        ",
+                "  A01        Első hely, hosszú né                           12.350        3.000        "}));
+}
+
+TEST_F(CodeTableLists, TheWindowsListButtonAsksWhichList) {
+  platform::setPub("pub_graflist", Value(false));
+  gui::REMOVEEVENT({});
+  db::DBSELECTAREA("SAJAT");
+  auto steps = kernotest::ModalSteps::make();
+  std::shared_ptr<kerno::KODKARB> win;
+  steps->then([&] {
+    win = kernotest::openWindow<kerno::KODKARB>("KODKARB");
+    ASSERT_TRUE(win);
+    codeTableGoto(2);
+    gui::PostAppEvent(gui::ev::Activate, Value(), Value(), win->listagomb);
+  });
+  steps->then([&] {
+    auto dlg = kernotest::openWindow<kerno::KATLIST>("KATLIST");
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(dlg->getTitle(), "A lista típusa:");
+    EXPECT_EQ(dlg->radiogroup->GetSelectedItem(), 1);
+    dlg->radiogroup->SetData(Value(2));
+    gui::PostAppEvent(gui::ev::Activate, Value(), Value(), dlg->renben);
+  });
+  steps->then([&] {
+    EXPECT_FALSE(kernotest::openWindow<kerno::KATLIST>("KATLIST")) << "the choice closes after its list";
+    EXPECT_FALSE(win->fut);
+    gui::PostAppEvent(gui::ev::Activate, Value(), Value(), win->kilepgomb);
+  });
+  steps->start();
+  kerno::KODKARBHIV();
+  EXPECT_EQ(steps->done, 3);
+  ASSERT_EQ(lists.files.size(), 1u);
+  EXPECT_EQ(lists.files[0].title, "Teljes lista a kódtárról");
+  EXPECT_TRUE(lists.documents.empty());
+}
+
+TEST_F(CodeTable, AnItemAddedFromTheChoiceDialogIsWrittenAndChosen) {
+  gui::harness::ensureApplication();
+  gui::REMOVEEVENT({});
+  platform::setPub("pub_hlpKey", Value(false));
+  auto steps = kernotest::ModalSteps::make();
+  steps->then([&] {
+    auto dlg = kernotest::openWindow<kerno::KODVAL>("KODVAL");
+    ASSERT_TRUE(dlg);
+    EXPECT_TRUE(dlg->felviszgomb->isEnabled());
+    EXPECT_EQ(dlg->ok_kod->caption(), "~Választás");
+    gui::PostAppEvent(gui::ev::Activate, Value(), Value(), dlg->felviszgomb);
+  });
+  steps->then([&] {
+    auto form = kernotest::openWindow<kerno::KODTET>("KODTET");
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->getTitle(), "Kódtári tétel felvitele");
+    EXPECT_EQ(form->smegn->caption(), "Szolgálati helyek");
+    EXPECT_EQ(form->skh->caption(), "3");
+    EXPECT_EQ(form->s_ertek->caption(), "Érték");
+    EXPECT_FALSE(form->wfix->isEnabled());
+    EXPECT_TRUE(form->wegyeb1->isEnabled());
+    EXPECT_FALSE(form->wegyeb2->isEnabled()) << "E2H 0";
+    EXPECT_FALSE(form->wertek2->isEnabled()) << "no second picture";
+    EXPECT_FALSE(form->pbHelp->isVisible());
+    // Leaving a field reports on the status line; OK in a box.
+    form->wkod->SetData(Value("A"));
+    EXPECT_FALSE(form->adatell(form->wkod, Value(false)));
+    EXPECT_EQ(status->count("A kód mezőt végig ki kell tölteni!"), 1);
+    EXPECT_TRUE(boxes->shown.empty());
+    form->wkod->SetData(Value("B02"));  // obsolete, still taken
+    form->wmegn->SetData(Value("Harmadik"));
+    EXPECT_FALSE(form->bezar(true));
+    form->wkod->SetData(Value("C03"));
+    form->wegyeb1->SetData(Value("megj"));
+    gui::PostAppEvent(gui::ev::Activate, Value(), Value(), form->rendbengomb);
+  });
+  steps->then([&] {
+    auto dlg = kernotest::openWindow<kerno::KODVAL>("KODVAL");
+    ASSERT_TRUE(dlg);
+    ASSERT_EQ(dlg->kodbrow->adata.items().size(), 2u) << "read again, the obsolete item left out";
+    EXPECT_EQ(dlg->kodbrow->recno(), 2);
+    gui::PostAppEvent(gui::ev::Activate, Value(), Value(), dlg->ok_kod);
+  });
+  steps->start();
+  EXPECT_EQ(kerno::KODHELP("01", std::string("A01")), std::optional<std::string>("C03"));
+  EXPECT_EQ(steps->done, 3);
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"Van már ilyen kód!"});
+  EXPECT_EQ(rows().back(), "01|C03|Harmadik");
+  db::DBSELECTAREA("kodtar");
+  db::DBGOTO(db::LASTREC());
+  EXPECT_EQ(db::fieldGetByName("KH").numOr(0), 3);
+  EXPECT_EQ(db::fieldGetByName("EGYEB1").textOr(), platform::PADR("megj", 40));
+  EXPECT_EQ(db::fieldGetByName("ERP").textOr(), platform::PADR("999.99", 15));
+  EXPECT_TRUE(db::DBRLOCKLIST().empty());
+
+  // By name, sorted by the name: the current code's row is found in that order; a fixed
+  // category offers no adding.
+  kerno::registerCodeTableProcedures();
+  build({category("01", "Helyek", 3, 20, 0, 0, "", true), item("01", "A01", "Első", "", "", 0, 0),
+         item("01", "C03", "Aladár", "", "", 0, 0)});
+  auto sorted = kernotest::ModalSteps::make();
+  sorted->then([&] {
+    auto dlg = kernotest::openWindow<kerno::KODVAL>("KODVAL");
+    ASSERT_TRUE(dlg);
+    EXPECT_FALSE(dlg->felviszgomb->isEnabled());
+    EXPECT_EQ(kerno::el(dlg->kodbrow->adata.items()[0], 1).textOr(), "C03");
+    EXPECT_EQ(dlg->kodbrow->recno(), 2);
+    gui::PostAppEvent(gui::ev::Activate, Value(), Value(), dlg->ok_kod);
+  });
+  sorted->start();
+  EXPECT_EQ(platform::evalText("KODHELP('01', 'A01', , , 2)").textOr(), "A01");
+  EXPECT_EQ(sorted->done, 1);
+
+  // KODHELP2 by name over the caller's own rows; cancelled, the current code comes back.
+  platform::PrivateFrame frame;
+  frame.declare("tmb", Value::array({Value::array({Value("X1"), Value("Egy")}),
+                                     Value::array({Value("X2"), Value("Kettő")})}));
+  auto own = kernotest::ModalSteps::make();
+  own->then([&] {
+    auto dlg = kernotest::openWindow<kerno::KODVAL>("KODVAL");
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(dlg->getTitle(), "Saját választás");
+    EXPECT_EQ(dlg->kodbrow->recno(), 2);
+    EXPECT_FALSE(dlg->felviszgomb->isVisible()) << "adding switched off for the library";
+    gui::PostAppEvent(gui::ev::Activate, Value(), Value(), dlg->nem_kod);
+  });
+  own->start();
+  platform::setPub("pub_kodkar", Value(false));
+  EXPECT_EQ(platform::evalText("KODHELP2('01', 'Saját', 'X2', , '01', .F., 2, 20, 0, 0, 0, '', '')").textOr(), "X2");
+  EXPECT_EQ(own->done, 1);
+  platform::setPub("pub_kodkar", Value(true));
+}
+
+TEST_F(CodeTable, TheItemFormShowsItsCategoryChecksOnLeavingAFieldAndHelps) {
+  gui::harness::ensureApplication();
+  makeTable(dir / "kodtarv", {{"VALKOD", 'C', 2, 0}, {"ERTEK", 'C', 20, 0}, {"ERTEK2", 'C', 20, 0},
+                              {"EGYEB1", 'C', 20, 0}, {"EGYEB2", 'C', 20, 0}},
+            {{Value("01"), Value(" Ár "), Value("Súly"), Value("Megj"), Value("Más")}});
+  makeCatalogue({{"KODTAR", "KODTAR1", "UPPER(VALKOD)+UPPER(PADR(KOD,10))"}, {"KODTARV", "", ""}});
+  kerno::KodContext ctx;
+  ctx.jixhelp = true;
+  kerno::loadCaptions(ctx);
+  kerno::loadCategories(ctx);
+  ASSERT_TRUE(kerno::loadCategoryItems(ctx, ctx.valkodtomb.items()[0]));
+  auto form = std::make_shared<kerno::KODTETVIEW>(ctx, gui::AppDesktop(), gui::AppDesktop());
+  form->felv = true;
+  form->create();
+  form->Show();
+  gui::harness::runUntilIdle();
+  EXPECT_EQ(form->getTitle(), "Kódtári tétel");
+  struct Label {
+    std::shared_ptr<vexa2::kvStatic> label;
+    std::string caption;
+  } labels[] = {{form->skod, "01"},     {form->smegn, "Szolgálati helyek"}, {form->skh, "3"},
+                {form->smh, "20"},      {form->srmh, "5"},                  {form->s_ertek, "Ár"},
+                {form->s_ertek2, "Súly"}, {form->s_egyeb1, "Megj"},         {form->s_egyeb2, "Más"}};
+  for (const auto& l : labels) EXPECT_EQ(l.label->caption(), l.caption);
+  EXPECT_EQ(form->pbHelp->mutat, "proc_kod3");
+  // Leaving the code field checks it and reports on the status line; OK reports in a box
+  // and keeps the focus on the field.
+  form->wkod->SetData(Value("A01"));
+  EXPECT_FALSE(form->wkod->Validate(Value(false)));
+  EXPECT_EQ(status->count("Van már ilyen kód!"), 1);
+  EXPECT_TRUE(boxes->shown.empty());
+  form->wmegn->SetData(Value("   "));
+  form->wkod->SetData(Value("C03"));
+  EXPECT_FALSE(form->rendben());
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"A megnevezés mezőt ki kell tölteni!"});
+  EXPECT_EQ(boxes->shown[0].title, "Adatbeviteli hiba!");
+  EXPECT_FALSE(form->fut);
+  EXPECT_EQ(ctx.tetel.items().size(), 2u);
+  form->destroy();
+
+  auto browse = std::make_shared<kerno::KODBROW>(ctx, gui::AppDesktop(), gui::AppDesktop());
+  browse->create();
+  EXPECT_EQ(browse->pbHelp->mutat, "proc_kod2");
+  EXPECT_EQ(browse->listaz->caption(), "~Listázás");
+  {
+    CapturedKodLists lists;
+    platform::setPub("pub_graflist", Value(false));
+    browse->fut = true;  // another action of the window runs
+    browse->tetlis();
+    EXPECT_TRUE(lists.files.empty());
+    browse->fut = false;
+    browse->tetlis();
+    EXPECT_EQ(lists.files.size(), 1u);
+    EXPECT_FALSE(browse->fut);
+  }
+  browse->destroy();
+  ctx.jixhelp = false;
+  browse = std::make_shared<kerno::KODBROW>(ctx, gui::AppDesktop(), gui::AppDesktop());
+  browse->create();
+  browse->Show();
+  EXPECT_FALSE(browse->pbHelp->isVisible());
+  browse->destroy();
+  kerno::releaseCategory(ctx);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@
 #include "classlib/buttons/kvpushbutton.h"
 #include "classlib/controls/kvcheckbox.h"
 #include "classlib/dialog/kvdialog.h"
-#include "classlib/kvbrowse/kvbrowse.h"
+#include "classlib/browse/kvbrowse.h"
 #include "classlib/listbox/kvlistbox.h"
 #include "classlib/sle/kvsle.h"
 #include "classlib/sle/kvspinbutton.h"
@@ -209,8 +209,8 @@ TEST_F(TextListUi, PrintDialogPicture) {
 
     // The grid's search: the first 126 characters of the rows, from the current one on.
     d.broz->GoTop();
-    for (char c : std::string("lap3")) d.broz->searchKey(static_cast<unsigned char>(c));
-    EXPECT_EQ(d.broz->searchText(), "LAP3");
+    for (char c : std::string("lap3")) d.broz->Keyboard(static_cast<unsigned char>(c));
+    EXPECT_EQ(d.broz->SeekExp(), "LAP3");
     EXPECT_NE(d.previewRows().size(), 0u);
 
     // Character printing on the PDF printer: its job bytes in the ".prn" file.
