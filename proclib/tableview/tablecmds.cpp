@@ -442,19 +442,17 @@ void BROZER::indgen() {
     } else {
       // Rewriting an index file another workstation may be reading needs the table for
       // ourselves; held elsewhere, nothing is written and the table comes back as it was.
-      const std::string before = ntxfile;
       closeViewerArea();
-      bool built = false;
+      bool alone = false;
       try {
         db::NETERR(false);
-        if (db::DBUSEAREA(false, std::nullopt, dbffile, Alias, false, false)) {
-          build(*area());
-          built = true;
-        }
+        alone = db::DBUSEAREA(false, std::nullopt, dbffile, Alias, false, false);
       } catch (const platform::RuntimeError&) {
+        alone = false;  // held by another workstation
       }
-      if (!built) {
-        ntxfile = before;
+      if (alone) {
+        build(*area());
+      } else {
         HIBAUZ(NoFileLock);
       }
       if (!reopenShared(*this)) return;

@@ -102,6 +102,8 @@ class TableCommands : public kernotest::KernoGuiTest {
       platform::setPub("filterkif", Value(std::string("NEV <> \"Ede\"")));
     }
     area().goTop();
+    viewer->obrowse->GoTop();
+    viewer->obrowse->RefreshAll();
     harness::runUntilIdle();
     return viewer;
   }
@@ -423,6 +425,11 @@ TEST_F(TableCommands, PackAndZapNeedTheTableAloneAndLeaveTheIndexMatchingIt) {
     EXPECT_TRUE(area().shared());
     EXPECT_EQ(area().indexKey(0), "NEV");
     EXPECT_EQ(shown(), (std::vector<long>{4, 2, 3, 1}));
+    answering->answers = {Yes, Yes};
+    v->zapol();
+    EXPECT_EQ(texts().back(), "Nem tudom megnyitni a fájlt exkluzív módon!");
+    EXPECT_EQ(area().lastRec(), 5);
+    EXPECT_TRUE(area().hasFilter());
     // The reindex is refused too, and the viewer is left without a table.
     answering->answers = {Yes};
     gui::scriptDialogText("DBF fájl választás", path);
@@ -529,14 +536,17 @@ TEST_F(TableCommands, TableCommandPictures) {
   const std::string shots = kernotest::shotsDir();
   if (shots.empty()) GTEST_SKIP() << "DORVAN_SHOTS names no directory";
   auto v = open();
+  // The texts of the last REPLACE, offered again.
+  v->repmit = Value("OSSZEG");
+  v->repmire = Value("OSSZEG * 1.27");
+  v->repfor = Value("DB > 1");
   script->then([&] {
     auto d = openDialog<kerno::REPABL>();
     ASSERT_TRUE(d);
-    d->wmit->SetData(Value("OSSZEG"));
-    d->wmire->SetData(Value("OSSZEG * 1.27"));
-    d->wfor->SetData(Value("DB > 1"));
     harness::runUntilIdle(100);
-    harness::saveGrab(*gui::AppDesktop(), shots + "/tableview_replace.png");
+    // The dialog centred on the viewer: both pictures, the viewer's taken with it open.
+    EXPECT_TRUE(harness::saveGrab(*d, shots + "/tableview_replace.png"));
+    EXPECT_TRUE(harness::saveGrab(*v, shots + "/tableview_replace_viewer.png"));
     gui::PostAppEvent(gui::ev::Activate, {}, {}, d->megsem);
   });
   v->replacel();
