@@ -1,8 +1,9 @@
 // The table viewer's conditional commands on the 1,000,000-record meals table: a REPLACE
-// FOR of the amount under a condition on the paid flag, with an index open on the amount
-// (so every write moves a key), and a COUNT FOR. Both scan the table once in the index's
-// order; REPLACE then locks and writes each matching record. Reported per iteration: the
-// records written or counted, and the wall-clock seconds.
+// FOR of the amount under a condition on the name, with an index open on the amount (so
+// every write moves a key), and a COUNT FOR. Both scan the whole table once in the index's
+// order; REPLACE then locks and writes each of its 2,000 matching records on the shared
+// table (each write its own record lock, record and index pages, as other workstations
+// must see them). Reported per iteration: the records written or counted.
 #include <benchmark/benchmark.h>
 
 #include "benchutil.h"
@@ -37,8 +38,7 @@ void BM_ReplaceForWithTheReplacedFieldIndexed(benchmark::State& state) {
   auto v = viewer();
   long written = 0;
   for (auto _ : state) {
-    // Every third record (the paid ones): 333,333 writes, each moving its key.
-    written = kerno::replaceFor(*v, "AMOUNT", "AMOUNT + 1", "PAID");
+    written = kerno::replaceFor(*v, "AMOUNT", "AMOUNT + 1", "NAME <= \"Name 002000\"");
   }
   state.counters["written"] = double(written);
 }
