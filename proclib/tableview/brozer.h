@@ -128,7 +128,7 @@ class BROZER : public _BROZER {
   void ugrik();
   void filterez();
 
-  // The whole-table commands: their menu items stand; each only pauses the refresh for now.
+  // The whole-table commands (tablecmds.cpp).
   void reindel();
   void indgen();
   void packol();

@@ -1,6 +1,5 @@
 // The viewer's record work: the field edit dialog, delete and recall, append, the two
-// settings of the record work and the refresh interval. The whole-table commands wait here
-// with their menu items standing.
+// settings of the record work and the refresh interval.
 
 #include "classlib/sle/kvsle.h"
 #include "platform/core/memvar.h"
@@ -154,19 +153,5 @@ void BROZER::autofris() {
     }
   });
 }
-
-// The whole-table commands come with the next piece of work; until then each one is a
-// command frame that changes nothing.
-void BROZER::reindel() { command([] {}); }
-void BROZER::indgen() { command([] {}); }
-void BROZER::packol() { command([] {}); }
-void BROZER::zapol() { command([] {}); }
-void BROZER::Deletel() { command([] {}); }
-void BROZER::unDeletel() { command([] {}); }
-void BROZER::copyz() { command([] {}); }
-void BROZER::appendel() { command([] {}); }
-void BROZER::replacel() { command([] {}); }
-void BROZER::countol() { command([] {}); }
-void BROZER::sumol() { command([] {}); }
 
 }  // namespace kerno
