@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QtGui/QMovie>
+
 #include "app/otherws.h"
 #include "classlib/buttons/kvpushbutton.h"
 #include "classlib/listbox/kvmle.h"
@@ -21,6 +23,8 @@
 #include "platform/gui/desktop.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/keys.h"
+#include "platform/gui/media.h"
+#include "platform/sys/files.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/threads.h"
 #include "platform/text/strings.h"
@@ -1021,6 +1025,20 @@ TEST_F(StructureChange, ExportWritesTheFieldListAsText) {
             "\r\naadd(tmb,{\"MEGJ       \",\"M\", 10,  0})");
   EXPECT_EQ(boxTexts().back(), "Export kész");
   s->destroy();
+}
+
+// The busy animations of the whole-table commands stand beside the program as moving
+// pictures the animation player reads.
+TEST(TableViewerAnimations, EachCommandsAnimationIsAMovingPictureBesideTheProgram) {
+  harness::ensureApplication();
+  for (const char* name : {"copy.avi", "seekany.avi", "remove.avi", "Delete.avi", "seekin.avi"}) {
+    const std::string file = gui::animationFile(platform::sys::programDirectory() + name);
+    ASSERT_FALSE(file.empty()) << name;
+    QMovie movie(QString::fromStdString(file));
+    EXPECT_TRUE(movie.isValid()) << name;
+    EXPECT_GT(movie.frameCount(), 1) << name;
+    EXPECT_TRUE(movie.jumpToFrame(0) && movie.jumpToNextFrame() && !movie.currentImage().isNull()) << name;
+  }
 }
 
 }  // namespace
