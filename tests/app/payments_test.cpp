@@ -1,0 +1,394 @@
+// Payments: the status rules, the entry form's checks, the posting of a new, changed and
+// moved payment and its deletion with their effect on the invoice and the person, and every
+// write unit of them undone when its process is killed half way.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+
+#include "app/charging/runjournal.h"
+#include "app/invoices/invoicedoc.h"
+#include "app/payments/befi21.h"
+#include "app/payments/befi22.h"
+#include "app/payments/posting.h"
+#include "app/shell/procedures.h"
+#include "appdata.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/gui/harness.h"
+#include "platform/text/numbers.h"
+#include "platform/time/dates.h"
+#include "proclib/table/nyit.h"
+
+namespace db = platform::db;
+namespace gui = platform::gui;
+using apptest::Row;
+using platform::Value;
+using namespace dorvanw::payments;
+namespace st = dorvanw::invoices::status;
+
+namespace {
+
+const platform::Date kToday = platform::DATE();
+const std::string kYear = platform::STR(platform::YEAR(kToday), 4);
+
+double num(const Row& r, const char* f) { return r.at(f).numOr(0); }
+std::string str(const Row& r, const char* f) { return apptest::rtrim(r.at(f).textOr()); }
+platform::Date date(const Row& r, const char* f) { return r.at(f).isDate() ? r.at(f).date() : platform::Date(); }
+
+TEST(PaymentRules, StatusesTypeNamesAndOpenInvoiceLines) {
+  struct Case {
+    int ejel;
+    double paid, total;
+    int posting, removal;
+  };
+  for (const Case& c : std::vector<Case>{{st::Issued, 3000, 10000, st::Paid, st::Issued},
+                                         {st::Paid, 10000, 10000, st::Paid, st::Paid},
+                                         {st::Paid, 0, 10000, st::Issued, st::Issued},
+                                         {st::Correcting, 500, 500, st::CorrectingPaid, st::CorrectingPaid},
+                                         {st::CorrectingPaid, 0, 500, st::Correcting, st::Correcting},
+                                         {st::CorrectingPaid, -100, -100, st::CorrectingPaid, st::Correcting},
+                                         {st::Prepared, 100, 100, st::Prepared, st::Prepared},
+                                         {st::Cancelled, 0, 100, st::Cancelled, st::Cancelled},
+                                         {st::Corrected, 100, 100, st::Corrected, st::Corrected},
+                                         {st::Storno, 0, -100, st::Storno, st::Storno}}) {
+    SCOPED_TRACE(std::to_string(c.ejel) + " paid " + std::to_string(c.paid));
+    EXPECT_EQ(statusAfterPosting(c.ejel, c.paid), c.posting);
+    EXPECT_EQ(statusAfterRemoval(c.ejel, c.paid, c.total), c.removal);
+  }
+  EXPECT_EQ(typeName(""), "Utalás ");
+  EXPECT_EQ(typeName("1"), "Utalás ");
+  EXPECT_EQ(typeName("2"), "Étk.utalv");
+  EXPECT_EQ(typeName("3"), "Befizet");
+  EXPECT_EQ(typeName("4"), "");
+  EXPECT_EQ(typeName("4", true), "Visszakap");
+  EXPECT_EQ(typeName("9", true), "");
+  EXPECT_EQ(typeColumn("7"), "");
+  const platform::Date d = apptest::ymd(2026, 3, 5);
+  EXPECT_EQ(openInvoiceLine("2026", 201, 7000, d, st::Paid),
+            "2026/       201    7 000 Ft  " + platform::DTOC(d) + std::string(12, ' '));
+  EXPECT_EQ(openInvoiceLine("2026", 7, -1500, d, st::Correcting),
+            "2026/         7   -1 500 Ft  " + platform::DTOC(d) + "  Helyesbitő");
+}
+
+class Payments : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gui::harness::ensureApplication();
+    platform::setPub("ctargyev", Value(kYear));
+    platform::setPub("pub_dolg", Value(0));
+    dorvanw::shell::registerProgramProcedures();
+    d.addressee("S0001", "Kiss Anna", "7100", "Szekszárd", "Fő utca 1.");
+    d.addressee("S0002", "Nagy Béla", "7100", "Szekszárd", "Kert utca 2.");
+    d.person("00001", "Kiss Anna", "001", {{"SKOD", Value("S0001")}, {"PASZBE", Value(500)}, {"PADBBE", Value(1)}});
+    d.person("00002", "Nagy Béla", "001", {{"SKOD", Value("S0002")}});
+    d.person("00003", "Kiss Péter", "001", {{"SKOD", Value("S0001")}});
+    const Row issued{{"ETDAT", Value(kToday.plusDays(-10))}, {"ESZDAT", Value(kToday.plusDays(-10))}};
+    d.invoiceHead(201, kYear, "00001", "S0001", "1", 10000, st::Issued, issued);
+    d.invoiceHead(202, kYear, "00001", "S0001", "1", 5000, st::Issued, issued);
+    d.invoiceHead(203, kYear, "00001", "S0001", "1", 2000, st::Correcting, issued);
+    d.invoiceHead(204, kYear, "00001", "S0001", "1", 800, st::Prepared, issued);
+    d.invoiceHead(205, kYear, "00001", "S0001", "1", 900, st::Cancelled, issued);
+    d.invoiceHead(206, kYear, "00002", "S0002", "1", 700, st::Issued, issued);
+    d.invoiceHead(207, kYear, "00003", "S0001", "1", 600, st::Issued, issued);
+  }
+  void TearDown() override {
+    gui::harness::runUntilIdle(50);
+    db::DBCLOSEALL();
+  }
+
+  // The tables as the payment maintenance leaves them for the entry form.
+  void open(const std::string& person) {
+    platform::memvarSet("mszsz", Value(person));
+    kerno::NYIT(Value(0), "atorzs");
+    db::DBSETORDER(3);
+    db::DBSEEK(Value(person));
+    platform::memvarSet("mskod", db::fieldGetByName("SKOD"));
+    kerno::NYIT(Value(0), "szlafej");
+    db::DBSETORDER(5);
+    kerno::NYIT(Value(0), "befizet");
+  }
+  std::shared_ptr<BEFI22> form(int mode) {
+    auto f = std::make_shared<BEFI22>(mode, gui::AppDesktop(), nullptr);
+    f->create();
+    return f;
+  }
+  // Types the payment into a new or open form and presses "~Rendben".
+  bool enter(BEFI22& f, double number, double amount, platform::Date day = kToday, const std::string& year = kYear) {
+    f.szamla->SetData(Value(number));
+    f.eper->SetData(Value(year));
+    f.ft->SetData(Value(amount));
+    f.datum->SetData(Value(day));
+    return f.vege();
+  }
+  Row invoice(double number) {
+    for (const Row& r : d.rows("szlafej"))
+      if (num(r, "ESZLASZ") == number) return r;
+    ADD_FAILURE() << "no invoice " << number;
+    return {};
+  }
+  Row person(const std::string& code) {
+    for (const Row& r : d.rows("atorzs"))
+      if (str(r, "KOD") == code) return r;
+    ADD_FAILURE() << "no person " << code;
+    return {};
+  }
+  std::vector<Row> payments() {
+    std::vector<Row> out;
+    for (const Row& r : d.rows("befizet"))
+      if (!r.count("_DELETED") || !r.at("_DELETED").logicalOr(false)) out.push_back(r);
+    return out;
+  }
+  // Reopens the tables so that the next form sees the written rows.
+  void reopen(const std::string& who) {
+    db::DBCLOSEALL();
+    open(who);
+  }
+
+  apptest::DataDir d;
+  apptest::Boxes boxes;
+};
+
+TEST_F(Payments, TheEntryChecksRefuseEachBadInputAndLeaveTheFocusOnTheLastFailingField) {
+  open("00001");
+  struct Case {
+    const char* what;
+    double number;
+    double amount;
+    platform::Date day;
+    std::vector<std::string> boxes;
+    const char* field;  // of the last failing check
+  };
+  const std::string tooMuch = "Ezen a bizonylaton nincs ennyi tartozás! (tartozás:     10000)\r\r"
+                              "A tartozásnál többet nem lehet megadni!";
+  const std::vector<Case> cases{
+      {"number 0", 0, 100, kToday, {"Nem létező bizonylatszám!"}, "szamla"},
+      {"unknown", 999, 100, kToday, {"Nem létező bizonylatszám", "Nem létező bizonylatszám!"}, "szamla"},
+      {"other addressee", 206, 100, kToday, {"Ez a bizonylat nem ehez a személyhez tartozik!"}, "szamla"},
+      {"cancelled",
+       205,
+       100,
+       kToday,
+       {"Helyesbített, helyesbítő, sztornó vagy sztornozott bizonylatra nem lehet befizetést rögzíteni!"},
+       "szamla"},
+      {"prepared", 204, 100, kToday, {"A számla még nincs kiállítva!"}, "szamla"},
+      {"amount 0", 201, 0, kToday, {"Nem adott meg összeget!"}, "ft"},
+      {"above the open amount", 201, 10001, kToday, {tooMuch}, "ft"},
+      {"empty date", 201, 100, platform::Date(), {"A befizetés dátuma nem lehet üres!"}, "datum"},
+      {"future date", 201, 100, kToday.plusDays(1), {"A befizetés dátuma nem lehet nagyobb mint a nadi dátum!"},
+       "datum"},
+      {"several", 999, 0, platform::Date(),
+       {"Nem létező bizonylatszám", "Nem létező bizonylatszám!", "Nem adott meg összeget!",
+        "A befizetés dátuma nem lehet üres!"},
+       "datum"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto f = form(1);
+    boxes.shown().clear();
+    f->szamla->SetData(Value(c.number));
+    f->ft->SetData(Value(c.amount));
+    f->datum->SetData(Value(c.day));
+    std::shared_ptr<vexa2::kvSLE> field;
+    EXPECT_FALSE(f->ellenor("0", &field));
+    EXPECT_EQ(boxes.texts(), c.boxes);
+    const std::map<std::string, std::shared_ptr<vexa2::kvSLE>> fields{
+        {"szamla", f->szamla}, {"ft", f->ft}, {"datum", f->datum}};
+    EXPECT_EQ(field, fields.at(c.field));
+    EXPECT_FALSE(f->vege()) << "the form stays open";
+    EXPECT_EQ(f->ft->GetData().numOr(-1), c.amount) << "the typed values stay";
+  }
+  // The field modes check their own field only, on the status line.
+  auto f = form(1);
+  boxes.shown().clear();
+  f->szamla->SetData(Value(206));
+  f->ft->SetData(Value(0));
+  EXPECT_FALSE(f->ellenor("1"));
+  EXPECT_FALSE(f->ellenor("2"));
+  EXPECT_TRUE(f->ellenor("3"));
+  f->szamla->SetData(Value(207));  // the addressee's invoice of another person
+  EXPECT_TRUE(f->ellenor("1"));
+  EXPECT_TRUE(boxes.texts().empty());
+  db::DBCLOSEALL();
+  EXPECT_TRUE(payments().empty());
+  EXPECT_EQ(num(invoice(201), "EFOSSZ"), 0);
+  EXPECT_EQ(num(person("00001"), "PASZBE"), 500);
+}
+
+TEST_F(Payments, ANewPaymentAChangeAMoveAndADeletionKeepInvoicesAndPersonInStep) {
+  open("00001");
+  {
+    auto f = form(1);
+    EXPECT_EQ(f->ft->GetData().numOr(-1), 0);
+    EXPECT_EQ(f->datum->GetData().date(), kToday);
+    EXPECT_EQ(f->eper->GetData().textOr(), kYear);
+    EXPECT_TRUE(f->r3->GetData());
+    EXPECT_TRUE(f->s_figy->isHidden());
+    // The open invoices: the issued and the correcting ones, not the prepared or cancelled.
+    ASSERT_EQ(f->tmb.size(), 3u);
+    EXPECT_EQ(f->tmb[0].substr(0, 29), kYear + "/       201   10 000 Ft  ");
+    EXPECT_NE(f->tmb[2].find("Helyesbitő"), std::string::npos);
+    f->r3->SetData(Value(false));
+    f->r2->SetData(Value(true));
+    EXPECT_TRUE(enter(*f, 201, 3000, kToday.plusDays(-1)));
+  }
+  db::DBCLOSEALL();
+  auto rows = payments();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(str(rows[0], "BPART"), "00001");
+  EXPECT_EQ(str(rows[0], "BSKOD"), "S0001");
+  EXPECT_EQ(str(rows[0], "BEPER"), kYear);
+  EXPECT_EQ(num(rows[0], "BSZLASZ"), 201);
+  EXPECT_EQ(num(rows[0], "BOSSZ"), 3000);
+  EXPECT_EQ(str(rows[0], "NEV"), "Kiss Anna");
+  EXPECT_EQ(str(rows[0], "BTIPUS"), "2");
+  EXPECT_EQ(num(invoice(201), "EFOSSZ"), 3000);
+  EXPECT_EQ(date(invoice(201), "EUTDAT"), kToday.plusDays(-1));
+  EXPECT_EQ(num(invoice(201), "EJEL"), st::Paid);
+  EXPECT_EQ(num(person("00001"), "PASZBE"), 3500);
+  EXPECT_EQ(num(person("00001"), "PADBBE"), 2);
+
+  // A change on the same invoice counts the old amount toward the limit.
+  reopen("00001");
+  db::DBGOTOP();
+  {
+    auto f = form(3);
+    EXPECT_FALSE(f->s_figy->isHidden());
+    EXPECT_TRUE(f->r2->GetData());
+    boxes.shown().clear();
+    EXPECT_FALSE(enter(*f, 201, 10001));
+    EXPECT_EQ(boxes.texts().size(), 1u);
+    EXPECT_TRUE(enter(*f, 201, 10000));
+  }
+  db::DBCLOSEALL();
+  EXPECT_EQ(num(invoice(201), "EFOSSZ"), 10000);
+  EXPECT_EQ(date(invoice(201), "EUTDAT"), kToday);
+  EXPECT_EQ(num(invoice(201), "EJEL"), st::Paid);
+  EXPECT_EQ(num(person("00001"), "PASZBE"), 10500);
+  EXPECT_EQ(num(person("00001"), "PADBBE"), 2);
+
+  // Moved to the correcting invoice: the old one has nothing paid again.
+  reopen("00001");
+  db::DBGOTOP();
+  {
+    auto f = form(3);
+    EXPECT_TRUE(enter(*f, 203, 2000));
+  }
+  db::DBCLOSEALL();
+  EXPECT_EQ(num(invoice(201), "EFOSSZ"), 0);
+  EXPECT_TRUE(date(invoice(201), "EUTDAT").isEmpty());
+  EXPECT_EQ(num(invoice(201), "EJEL"), st::Issued);
+  EXPECT_EQ(num(invoice(203), "EFOSSZ"), 2000);
+  EXPECT_EQ(num(invoice(203), "EJEL"), st::CorrectingPaid);
+  EXPECT_EQ(num(person("00001"), "PASZBE"), 2500);
+  ASSERT_EQ(payments().size(), 1u);
+  EXPECT_EQ(num(payments()[0], "BSZLASZ"), 203);
+
+  // Two payments on invoice 202, one deleted: part paid gives 2 again, the date stays.
+  reopen("00001");
+  {
+    auto f = form(1);
+    EXPECT_TRUE(enter(*f, 202, 1000, kToday.plusDays(-3)));
+  }
+  reopen("00001");
+  {
+    auto f = form(1);
+    EXPECT_TRUE(enter(*f, 202, 4000, kToday.plusDays(-2)));
+  }
+  db::DBCLOSEALL();
+  EXPECT_EQ(num(invoice(202), "EJEL"), st::Paid);
+  reopen("00001");
+  db::DBSETORDER(1);
+  ASSERT_TRUE(db::DBSEEK(Value("00001" + platform::STR(202, 10))));
+  deletePayment(db::RECNO());
+  db::DBCLOSEALL();
+  EXPECT_EQ(num(invoice(202), "EFOSSZ"), 4000);
+  EXPECT_EQ(date(invoice(202), "EUTDAT"), kToday.plusDays(-2));
+  EXPECT_EQ(num(invoice(202), "EJEL"), st::Issued);
+  EXPECT_EQ(num(person("00001"), "PASZBE"), 2500 + 4000);
+  EXPECT_EQ(num(person("00001"), "PADBBE"), 3);
+  EXPECT_EQ(payments().size(), 2u);
+}
+
+TEST_F(Payments, ADeletionOnACancelledInvoiceLowersThePaidAmountAndKeepsItsStatus) {
+  d.add("befizet", {{{"BPART", Value("00001")}, {"BSKOD", Value("S0001")}, {"BEPER", Value(kYear)},
+                     {"BSZLASZ", Value(205)}, {"BOSSZ", Value(900)}, {"BDATUM", Value(kToday)}}});
+  d.remove("szlafej", "ESZLASZ", "205");
+  d.invoiceHead(205, kYear, "00001", "S0001", "1", 900, st::Cancelled,
+                {{"EFOSSZ", Value(900)}, {"EUTDAT", Value(kToday)}});
+  open("00001");
+  db::DBGOTOP();
+  deletePayment(db::RECNO());
+  db::DBCLOSEALL();
+  EXPECT_EQ(num(invoice(205), "EFOSSZ"), 0);
+  EXPECT_TRUE(date(invoice(205), "EUTDAT").isEmpty());
+  EXPECT_EQ(num(invoice(205), "EJEL"), st::Cancelled);
+  EXPECT_EQ(num(person("00001"), "PASZBE"), -400);
+  EXPECT_EQ(num(person("00001"), "PADBBE"), 0);
+}
+
+// ---------------------------------------------------------------- interrupted writes
+
+std::map<std::string, std::vector<std::string>> tables(const apptest::DataDir& d) {
+  std::map<std::string, std::vector<std::string>> out;
+  for (const char* t : {"szlafej", "atorzs", "befizet"}) {
+    for (const auto& r : d.rows(t)) {
+      std::string row;
+      for (const auto& [f, v] : r)
+        row += f + "=" + (v.isDate() ? platform::DTOS(v.date()) : v.isNumber() ? platform::STR(v.num(), 15, 2)
+                                                                                 : v.textOr()) + ";";
+      out[t].push_back(row);
+    }
+  }
+  return out;
+}
+
+TEST_F(Payments, APostingAChangeAndADeletionKilledAfterAnyWriteAreUndone) {
+  d.add("befizet", {{{"BPART", Value("00001")}, {"BSKOD", Value("S0001")}, {"BEPER", Value(kYear)},
+                     {"BSZLASZ", Value(201)}, {"BOSSZ", Value(500)}, {"BDATUM", Value(kToday)}}});
+  d.remove("szlafej", "ESZLASZ", "201");
+  d.invoiceHead(201, kYear, "00001", "S0001", "1", 10000, st::Paid, {{"EFOSSZ", Value(500)}});
+  Payment p{202, kYear, "00001", "S0001", "Kiss Anna", kToday, 1200, type::Cash, {}};
+  const std::vector<std::pair<const char*, std::function<void()>>> operations{
+      {"new", [&] { postPayment(p); }},
+      {"change", [&] {
+         const Previous before{1, 201, kYear, 500};
+         postPayment(p, &before);
+       }},
+      {"delete", [] { deletePayment(1); }},
+  };
+  for (const auto& [what, operation] : operations) {
+    SCOPED_TRACE(what);
+    const auto before = tables(d);
+    int total = 0;
+    for (int n = 1; total == 0 || n <= total; ++n) {
+      SCOPED_TRACE("killed at write " + std::to_string(n));
+      const pid_t child = ::fork();
+      if (child == 0) {
+        open("00001");
+        int steps = 0;
+        dorvanw::charging::JournalUnit::onWrite() = [&] {
+          ++steps;
+          if (steps == n || dorvanw::charging::JournalUnit::writeKind() == "done") ::_exit(steps == n ? 100 : 50 + steps);
+        };
+        operation();
+        ::_exit(0);
+      }
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      ASSERT_TRUE(WIFEXITED(status));
+      if (WEXITSTATUS(status) > 50 && WEXITSTATUS(status) < 100) total = WEXITSTATUS(status) - 50;
+      if (WEXITSTATUS(status) == 100 && total == 0 && n > 40) FAIL() << "no end";
+      EXPECT_TRUE(dorvanw::charging::undoBrokenUnits());
+      db::DBCLOSEALL();
+      EXPECT_EQ(tables(d), before);
+      if (::testing::Test::HasFailure()) return;
+    }
+    EXPECT_GE(total, 4);
+  }
+}
+
+}  // namespace
