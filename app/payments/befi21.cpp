@@ -4,6 +4,7 @@
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
 #include "app/groups/groupparts.h"
+#include "app/payments/befi12.h"
 #include "app/payments/befi22.h"
 #include "app/payments/fo_egyen.h"
 #include "app/payments/posting.h"
@@ -239,6 +240,10 @@ void FIZET() {
 void registerPaymentProcedures() {
   platform::registerFunction("FIZET", 0, 0, 'U', false, [](const platform::Args&) {
     FIZET();
+    return Value();
+  });
+  platform::registerFunction("BEFIZET", 0, 0, 'U', false, [](const platform::Args&) {
+    BEFIZET();
     return Value();
   });
   platform::registerFunction("EGYENLEG", 0, 0, 'U', false, [](const platform::Args&) {

@@ -50,6 +50,19 @@ void movePaid(charging::JournalUnit& unit, double delta, const platform::Date* d
   release();
 }
 
+// Fills the locked befizet record with the payment and lets it go.
+void writePayment(const Payment& p) {
+  put("BSZLASZ", Value(p.number));
+  put("BPART", Value(p.person));
+  put("BEPER", Value(p.year));
+  put("BDATUM", Value(p.date));
+  put("BSKOD", Value(p.addressee));
+  put("BOSSZ", Value(p.amount));
+  put("NEV", Value(p.name));
+  put("BTIPUS", Value(p.type));
+  release();
+}
+
 int byPosting(int ejel, double paid, double) { return statusAfterPosting(ejel, paid); }
 
 // Moves the person's totals, under the person's lock; nothing when the person is missing.
@@ -87,6 +100,8 @@ int statusAfterRemoval(int ejel, double paid, double total) {
   return ejel;
 }
 
+int statusAfterFullPayment(int ejel) { return correcting(ejel) ? st::CorrectingPaid : st::Paid; }
+
 std::string invoiceKey(const std::string& year, double number) { return year + platform::STR(number, 10); }
 
 long postPayment(const Payment& p, const Previous* previous) {
@@ -104,15 +119,7 @@ long postPayment(const Payment& p, const Previous* previous) {
     for (const auto& [field, value] : p.extra) db::fieldPutByName(field, value);
   }
   const long record = db::RECNO();
-  put("BSZLASZ", Value(p.number));
-  put("BPART", Value(p.person));
-  put("BEPER", Value(p.year));
-  put("BDATUM", Value(p.date));
-  put("BSKOD", Value(p.addressee));
-  put("BOSSZ", Value(p.amount));
-  put("NEV", Value(p.name));
-  put("BTIPUS", Value(p.type));
-  release();
+  writePayment(p);
 
   const double oldAmount = previous ? previous->amount : 0;
   if (previous && previous->number != 0 && findInvoice(previous->year, previous->number))
@@ -123,6 +130,23 @@ long postPayment(const Payment& p, const Previous* previous) {
   db::DBSELECTAREA("BEFIZET");
   db::DBGOTO(record);
   return record;
+}
+
+bool payInFull(const Payment& p) {
+  if (!findInvoice(p.year, p.number)) return false;
+  charging::JournalUnit unit;
+  unit.begin("befizet");
+  findInvoice(p.year, p.number);
+  movePaid(unit, p.amount, &p.date, [](int ejel, double, double) { return statusAfterFullPayment(ejel); });
+  db::DBSELECTAREA("BEFIZET");
+  unit.adding();
+  kerno::ADD_REC();
+  unit.appended();
+  writePayment(p);
+  movePerson(unit, p.person, p.amount, 1);
+  unit.done();
+  db::DBSELECTAREA("SZLAFEJ");
+  return true;
 }
 
 void deletePayment(long record) {

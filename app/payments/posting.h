@@ -36,6 +36,9 @@ int statusAfterPosting(int ejel, double paid);
 // total >= 0), else 2 (9). Other statuses stay.
 int statusAfterRemoval(int ejel, double paid, double total);
 
+// The status after an invoice was paid in full: 6 for a correcting invoice, else 5.
+int statusAfterFullPayment(int ejel);
+
 // The key of an invoice in szlafej order 5: year + STR(number,10).
 std::string invoiceKey(const std::string& year, double number);
 
@@ -66,6 +69,12 @@ struct Previous {
 // and moves the person's totals (the count only for a new payment). An invoice or person
 // not found is skipped. The record number of the payment.
 long postPayment(const Payment& p, const Previous* previous = nullptr);
+
+// Pays the rest of an invoice at once (the chosen-invoice payment): the invoice's paid
+// amount grows by the amount, its last-payment date and status (statusAfterFullPayment)
+// are set, a befizet record is appended and the person's totals grow. False, with nothing
+// written, when the invoice is not found.
+bool payInFull(const Payment& p);
 
 // Deletes the befizet record and undoes its effect: the invoice's paid amount (EUTDAT
 // emptied when nothing remains paid, the status by statusAfterRemoval) and the person's

@@ -11,11 +11,15 @@
 
 #include "app/charging/runjournal.h"
 #include "app/invoices/invoicedoc.h"
+#include "app/payments/befi12.h"
 #include "app/payments/befi21.h"
 #include "app/payments/befi22.h"
+#include "app/payments/fo_egyen.h"
 #include "app/payments/posting.h"
 #include "app/shell/procedures.h"
 #include "appdata.h"
+#include "openwindow.h"
+#include "steps.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/harness.h"
@@ -330,6 +334,133 @@ TEST_F(Payments, ADeletionOnACancelledInvoiceLowersThePaidAmountAndKeepsItsStatu
   EXPECT_EQ(num(person("00001"), "PADBBE"), 0);
 }
 
+TEST_F(Payments, ChosenInvoicesArePaidInFullRowByRowWithTheirFootings) {
+  d.remove("szlafej", "ESZLASZ", "202");
+  d.invoiceHead(202, kYear, "00001", "S0001", "1", 5000, st::Paid,
+                {{"EFOSSZ", Value(1000)}, {"ESZDAT", Value(kToday.plusDays(-10))}});
+  d.invoiceHead(208, kYear, "00001", "S0001", "1", 400, st::Paid, {{"EFOSSZ", Value(400)}});
+  d.invoiceHead(209, kYear, "00001", "S0001", "1", -300, st::Correcting);
+  open("00001");
+  platform::PrivateFrame frame;
+  frame.declare("bek_dat", Value(kToday.plusDays(-4)));
+  Value rows = openInvoiceRows("00001");
+  // Issued, part paid and correcting invoices; not the prepared, cancelled or fully paid.
+  ASSERT_EQ(rows.items().size(), 4u);
+  const auto cell = [&](int row, int c) { return rows.items()[row].items()[c - 1]; };
+  EXPECT_EQ(cell(0, 1).textOr(), kYear + "/       201");
+  EXPECT_EQ(cell(1, 5).numOr(0), 4000);
+  EXPECT_EQ(cell(2, 8).textOr(), "Helyesbitő");
+  EXPECT_EQ(cell(3, 5).numOr(0), -300);
+  EXPECT_EQ(cell(0, 8).textOr(), std::string(10, ' '));
+
+  auto grid = std::make_shared<BEFI12>(rows, "00001", "S0001", "Kiss Anna", gui::AppDesktop(), nullptr);
+  grid->create();
+  const auto footings = [&] {
+    std::vector<std::string> out;
+    for (int c = 3; c <= 6; ++c) out.push_back(grid->broz->getcolumn(c)->footing());
+    return out;
+  };
+  EXPECT_EQ(footings(), (std::vector<std::string>{"     16 700", "      1 000", "     15 700", "          0"}));
+  // Pays a row on the date typed into the amount and date form.
+  const auto pay = [&](int row, platform::Date day, bool confirm) {
+    grid->broz->recno(row);
+    auto steps = apptest::Steps::make(true);
+    steps->addWhen([] { return apptest::isOpen<BEFI13>(); },
+                   [day, confirm] {
+                     auto f = apptest::window<BEFI13>();
+                     EXPECT_FALSE(f->ft->isEnabled());
+                     if (confirm) {
+                       f->datum->SetData(Value(day));
+                       f->vege();
+                     } else {
+                       f->EndDialog(Value(false));
+                     }
+                   });
+    steps->start();
+    const bool paid = grid->vege();
+    steps->release();
+    return paid;
+  };
+  EXPECT_FALSE(pay(2, kToday.plusDays(-1), false)) << "cancelled";
+  EXPECT_TRUE(pay(2, kToday.plusDays(-1), true));
+  EXPECT_EQ(cell(1, 5).numOr(-1), 0);
+  EXPECT_EQ(cell(1, 6).numOr(0), 4000);
+  EXPECT_EQ(cell(1, 7).date(), kToday.plusDays(-1));
+  EXPECT_EQ(footings(), (std::vector<std::string>{"     16 700", "      1 000", "     11 700", "      4 000"}));
+  EXPECT_FALSE(grid->vege()) << "a paid row is not paid again";
+  EXPECT_TRUE(pay(3, kToday.plusDays(5), true)) << "any date is taken";
+  EXPECT_TRUE(pay(4, kToday, true));
+  // An invoice gone meanwhile: the row stays open and nothing is written.
+  db::DBSELECTAREA("SZLAFEJ");
+  db::DBSETORDER(5);
+  ASSERT_TRUE(db::DBSEEK(Value(invoiceKey(kYear, 201))));
+  db::DBRLOCK(db::RECNO());
+  db::DBDELETE();
+  db::DBCOMMIT();
+  db::DBUNLOCK();
+  boxes.shown().clear();
+  EXPECT_FALSE(pay(1, kToday, true));
+  EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Nem létező bizonylatszám!"});
+  EXPECT_EQ(cell(0, 5).numOr(0), 10000);
+  grid.reset();
+  db::DBCLOSEALL();
+
+  EXPECT_EQ(num(invoice(202), "EFOSSZ"), 5000);
+  EXPECT_EQ(num(invoice(202), "EJEL"), st::Paid);
+  EXPECT_EQ(date(invoice(202), "EUTDAT"), kToday.plusDays(-1));
+  EXPECT_EQ(num(invoice(203), "EJEL"), st::CorrectingPaid);
+  EXPECT_EQ(date(invoice(203), "EUTDAT"), kToday.plusDays(5));
+  EXPECT_EQ(num(invoice(209), "EFOSSZ"), -300);
+  EXPECT_EQ(num(invoice(209), "EJEL"), st::CorrectingPaid);
+  EXPECT_EQ(num(person("00001"), "PASZBE"), 500 + 4000 + 2000 - 300);
+  EXPECT_EQ(num(person("00001"), "PADBBE"), 4);
+  const auto rowsPaid = payments();
+  ASSERT_EQ(rowsPaid.size(), 3u);
+  EXPECT_EQ(str(rowsPaid[0], "BTIPUS"), "3");
+  EXPECT_EQ(str(rowsPaid[0], "NEV"), "Kiss Anna");
+  EXPECT_EQ(str(rowsPaid[0], "BSKOD"), "S0001");
+  EXPECT_EQ(num(rowsPaid[0], "BSZLASZ"), 202);
+  EXPECT_EQ(num(rowsPaid[2], "BOSSZ"), -300);
+}
+
+TEST_F(Payments, TheBalancesShowTotalsCountsAndTheSideInItsColour) {
+  struct Case {
+    double invoiced, paid, shown;
+    const char* side;
+    int colour;
+  };
+  for (const Case& c : std::vector<Case>{{12500, 10000, 2500, "tartozik", 1},
+                                         {10000, 12500, 2500, "követel", 3},
+                                         {700, 700, 0, "", 1},
+                                         {0, 0, 0, "", 1}}) {
+    const Balance b = balanceOf(c.invoiced, c.paid);
+    EXPECT_EQ(b.shown, c.shown);
+    EXPECT_EQ(b.side, c.side);
+    EXPECT_EQ(b.colour, c.colour);
+  }
+  d.person("00004", "Aba Ödön", "001",
+           {{"PASZKI", Value(10000)}, {"PADBKI", Value(3)}, {"PASZBE", Value(12500)}, {"PADBBE", Value(12)},
+            {"TOROLT", Value("*")}});
+  kerno::NYIT(Value(0), "atorzs", std::nullopt, std::nullopt, true);
+  db::DBSETORDER(1);
+  db::DBGOTOP();
+  EXPECT_EQ(apptest::rtrim(db::fieldGetByName("KOD").textOr()), "00004") << "deleted persons are listed too";
+  auto f = std::make_shared<FO_EGYEN>(gui::AppDesktop(), nullptr);
+  f->create();
+  EXPECT_EQ(f->elsz->GetData().numOr(0), 10000);
+  EXPECT_EQ(f->bef->GetData().numOr(0), 12500);
+  EXPECT_EQ(f->egyen->GetData().numOr(0), 2500);
+  EXPECT_EQ(f->s_tk->caption(), "követel");
+  EXPECT_EQ(f->s_elsz->caption(), "   3");
+  EXPECT_EQ(f->s_bef->caption(), "  12");
+  apptest::shot(*f, "payments-balances");
+  db::DBSKIP();  // Kiss Anna: nothing invoiced, 500 paid
+  f->stabil();
+  EXPECT_EQ(f->elsz->GetData().numOr(-1), 0);
+  EXPECT_EQ(f->egyen->GetData().numOr(-1), 500);
+  EXPECT_EQ(f->s_tk->caption(), "követel");
+}
+
 // ---------------------------------------------------------------- interrupted writes
 
 std::map<std::string, std::vector<std::string>> tables(const apptest::DataDir& d) {
@@ -359,6 +490,7 @@ TEST_F(Payments, APostingAChangeAndADeletionKilledAfterAnyWriteAreUndone) {
          postPayment(p, &before);
        }},
       {"delete", [] { deletePayment(1); }},
+      {"full", [&] { payInFull(p); }},
   };
   for (const auto& [what, operation] : operations) {
     SCOPED_TRACE(what);
