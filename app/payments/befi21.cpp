@@ -5,6 +5,7 @@
 #include "app/common/layoutparts.h"
 #include "app/groups/groupparts.h"
 #include "app/payments/befi12.h"
+#include "app/payments/befi_lis.h"
 #include "app/payments/befi22.h"
 #include "app/payments/fo_egyen.h"
 #include "app/payments/posting.h"
@@ -244,6 +245,10 @@ void registerPaymentProcedures() {
   });
   platform::registerFunction("BEFIZET", 0, 0, 'U', false, [](const platform::Args&) {
     BEFIZET();
+    return Value();
+  });
+  platform::registerFunction("LISBEF", 0, 0, 'U', false, [](const platform::Args&) {
+    LISBEF();
     return Value();
   });
   platform::registerFunction("EGYENLEG", 0, 0, 'U', false, [](const platform::Args&) {
