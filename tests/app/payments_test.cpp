@@ -7,22 +7,31 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 
 #include "app/charging/runjournal.h"
 #include "app/invoices/invoicedoc.h"
 #include "app/payments/befi12.h"
 #include "app/payments/befi21.h"
+#include "app/payments/befi_lis.h"
 #include "app/payments/befi22.h"
 #include "app/payments/fo_egyen.h"
 #include "app/payments/posting.h"
 #include "app/shell/procedures.h"
 #include "appdata.h"
+#include "classlib/sysutil/inifile.h"
+#include "formcapture.h"
 #include "openwindow.h"
 #include "steps.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/harness.h"
+#include "platform/print/printer.h"
+#include "platform/text/strings.h"
 #include "platform/text/numbers.h"
 #include "platform/time/dates.h"
 #include "proclib/table/nyit.h"
@@ -317,6 +326,24 @@ TEST_F(Payments, ANewPaymentAChangeAMoveAndADeletionKeepInvoicesAndPersonInStep)
   EXPECT_EQ(payments().size(), 2u);
 }
 
+TEST_F(Payments, TheEntryFormChangingAPaymentShowsThePersonTheBannerAndTheOpenInvoices) {
+  d.payment("00001", 1200, 202, kYear, kToday.plusDays(-2), "1", "S0001");
+  open("00001");
+  db::DBGOTOP();
+  auto f = form(3);
+  EXPECT_EQ(f->getTitle(), "Befizetés összege");
+  EXPECT_EQ(f->s_kod->caption(), "00001");
+  EXPECT_EQ(f->partner->caption(), "Kiss Anna");
+  EXPECT_EQ(f->szamla->GetData().numOr(0), 202);
+  EXPECT_TRUE(f->r1->GetData());
+  EXPECT_FALSE(f->r3->GetData());
+  EXPECT_EQ(f->listbox->GetItem(Value(1)).textOr(), f->tmb[0]);
+  f->show();
+  gui::harness::runUntilIdle(50);
+  apptest::shot(*f, "PaymentEntryPicture");
+  f->destroy();
+}
+
 TEST_F(Payments, ADeletionOnACancelledInvoiceLowersThePaidAmountAndKeepsItsStatus) {
   d.add("befizet", {{{"BPART", Value("00001")}, {"BSKOD", Value("S0001")}, {"BEPER", Value(kYear)},
                      {"BSZLASZ", Value(205)}, {"BOSSZ", Value(900)}, {"BDATUM", Value(kToday)}}});
@@ -453,12 +480,15 @@ TEST_F(Payments, TheBalancesShowTotalsCountsAndTheSideInItsColour) {
   EXPECT_EQ(f->s_tk->caption(), "követel");
   EXPECT_EQ(f->s_elsz->caption(), "   3");
   EXPECT_EQ(f->s_bef->caption(), "  12");
-  apptest::shot(*f, "payments-balances");
+  f->show();
+  gui::harness::runUntilIdle(50);
+  apptest::shot(*f, "BalancesPicture");
   db::DBSKIP();  // Kiss Anna: nothing invoiced, 500 paid
   f->stabil();
   EXPECT_EQ(f->elsz->GetData().numOr(-1), 0);
   EXPECT_EQ(f->egyen->GetData().numOr(-1), 500);
   EXPECT_EQ(f->s_tk->caption(), "követel");
+  f->destroy();
 }
 
 // ---------------------------------------------------------------- interrupted writes
@@ -521,6 +551,216 @@ TEST_F(Payments, APostingAChangeAndADeletionKilledAfterAnyWriteAreUndone) {
     }
     EXPECT_GE(total, 4);
   }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the payments list
+
+namespace {
+
+class PaymentsList : public Payments {
+ protected:
+  void SetUp() override {
+    Payments::SetUp();
+    platform::setPub("pub_graflist", Value(false));
+    d.site("01", "Fő telep");
+    d.site("02", "Kis telep");
+    d.group("001", "Első", "01");
+    d.group("002", "Második", "01");
+    d.group("003", "Harmadik", "02");
+    d.remove("atorzs", "KOD", "00001");
+    d.remove("atorzs", "KOD", "00002");
+    d.remove("atorzs", "KOD", "00003");
+    d.person("00001", "Kiss Anna", "001");
+    d.person("00002", "Nagy Béla", "002");
+    d.person("00003", "Kiss Péter", "003");
+    d.person("00005", "Vas Dani", "009");  // a meal group that is missing
+    d.person("00006", "Törölt Tamás", "001", {{"TOROLT", Value("*")}});
+    d.payment("00001", 3000, 201, kYear, d1, "3");
+    d.payment("00001", 1500, 202, kYear, d2, "1");
+    d.payment("00002", 700, 203, kYear, d1, "2");
+    d.payment("00003", -400, 204, kYear, d3, "3");
+    d.payment("00005", 200, 205, kYear, d2, "3");
+    d.payment("00006", 999, 206, kYear, d1, "3");
+    d.payment("00001", 50, 207, kYear, kToday.plusDays(1), "3");
+  }
+  void TearDown() override {
+    platform::setPub("pub_graflist", Value());
+    Payments::TearDown();
+  }
+  // One list from the filter form as the task opens it; the form set up by the caller.
+  std::vector<std::string> list(const std::function<void(BEFI_LIS&)>& set) {
+    apptest::CapturedLists captured;
+    platform::PrivateFrame frame;
+    frame.declare("qfej", Value("Befizetések listája"));
+    frame.declare("akt_dig", Value(kToday));
+    kerno::NYIT(Value(0), "igenylo", std::nullopt, std::nullopt, true);
+    kerno::NYIT(Value(0), "telep", std::nullopt, std::nullopt, true);
+    kerno::NYIT(Value(0), "befizet", std::nullopt, std::nullopt, true);
+    kerno::NYIT(Value(0), "atorzs", std::nullopt, std::nullopt, true);
+    db::DBSETORDER(3);
+    auto form = std::make_shared<BEFI_LIS>(gui::AppDesktop(), nullptr);
+    form->create();
+    set(*form);
+    form->vege(true);
+    db::DBCLOSEALL();
+    return captured.lists.empty() ? std::vector<std::string>{} : captured.lists.back();
+  }
+  // The lines that contain one of the texts.
+  static std::vector<std::string> only(const std::vector<std::string>& lines, std::vector<std::string> texts) {
+    std::vector<std::string> out;
+    for (const auto& l : lines)
+      if (std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return l.find(t) != std::string::npos; }))
+        out.push_back(l);
+    return out;
+  }
+  static std::string amount(const std::string& digits) { return std::string(14 - digits.size(), ' ') + digits; }
+
+  const platform::Date d1 = kToday.plusDays(-3), d2 = kToday.plusDays(-2), d3 = kToday.plusDays(-1);
+};
+
+TEST_F(PaymentsList, TheDefaultsListEveryoneByNameWithPersonSubtotalsAndTheTotalAtTheirColumns) {
+  EXPECT_EQ(typeSet(true, true, true), "1,2,3");
+  EXPECT_EQ(typeSet(true, false, true), "1,3,");
+  EXPECT_EQ(typeSet(false, false, false), "");
+  const auto lines = list([](BEFI_LIS&) {});
+  const std::string y = "/" + kYear;
+  const std::vector<std::string> want{
+      "   <B+>Kiss Anna<B-> (00001)",
+      "   " + platform::DTOC(d1) + "    201" + y + "   " + amount("3 000") + "  Befizet",
+      "   " + platform::DTOC(d2) + "    202" + y + "   " + amount("1 500") + "  Utalás ",
+      "          Személy összesen: " + amount("4 500"),
+      "   <B+>Kiss Péter<B-> (00003)",
+      "   " + platform::DTOC(d3) + "    204" + y + "   " + amount("-400") + "  Visszakap",
+      "   <B+>Nagy Béla<B-> (00002)",
+      "   " + platform::DTOC(d1) + "    203" + y + "   " + amount("700") + "  Étk.utalv",
+      "   <B+>Vas Dani<B-> (00005)",
+      "   " + platform::DTOC(d2) + "    205" + y + "   " + amount("200") + "  Befizet",
+      "          Lista összesen:   " + amount("5 000"),
+  };
+  EXPECT_EQ(only(lines, {"(0000", y, "összesen"}), want);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "   Dátum         Számlaszám      Összeg"), lines.end());
+  EXPECT_EQ(want[1].find("3 000"), 28u - 1 + 10) << "the amounts end where the subtotals end";
+}
+
+TEST_F(PaymentsList, FiltersByPersonTypeDateAndRangeAndAnEmptySelectionIsReported) {
+  struct Case {
+    const char* what;
+    std::function<void(BEFI_LIS&)> set;
+    std::vector<std::string> persons;  // the block headings, in order
+  };
+  const std::vector<Case> cases{
+      {"one person", [](BEFI_LIS& f) { f.partner->SetData(Value("00002")); }, {"Nagy Béla"}},
+      {"deleted person by code", [](BEFI_LIS& f) { f.partner->SetData(Value("00006")); }, {}},
+      {"partial code", [](BEFI_LIS& f) { f.partner->SetData(Value("0000 ")); }, {}},
+      {"cash only", [](BEFI_LIS& f) {
+         f.c1->SetData(Value(false));
+         f.c2->SetData(Value(false));
+       }, {"Kiss Anna", "Kiss Péter", "Vas Dani"}},
+      {"no type", [](BEFI_LIS& f) {
+         for (const auto& c : {f.c1, f.c2, f.c3}) c->SetData(Value(false));
+       }, {}},
+      {"dates on the limits", [this](BEFI_LIS& f) {
+         f.tol->SetData(Value(d2));
+         f.ig->SetData(Value(d2));
+       }, {"Kiss Anna", "Vas Dani"}},
+      {"empty last date", [](BEFI_LIS& f) { f.ig->SetData(Value(platform::Date())); }, {}},
+      {"site 02", [](BEFI_LIS& f) {
+         f.teleptol->SetData(Value("02"));
+         f.telepig->SetData(Value("02"));
+       }, {"Kiss Péter"}},
+      {"groups 002 to 003", [](BEFI_LIS& f) {
+         f.csoptol->SetData(Value("002"));
+         f.csopig->SetData(Value("003"));
+       }, {"Kiss Péter", "Nagy Béla"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes.shown().clear();
+    const auto lines = list(c.set);
+    std::vector<std::string> persons;
+    for (const auto& l : lines)
+      if (l.rfind("   <B+>", 0) == 0) persons.push_back(l.substr(7, l.find("<B->") - 7));
+    EXPECT_EQ(persons, c.persons);
+    EXPECT_EQ(boxes.texts(), c.persons.empty() ? std::vector<std::string>{"Nincs listázandó tétel!"}
+                                               : std::vector<std::string>{});
+  }
+}
+
+TEST_F(PaymentsList, TheGroupedAndDateOrdersBreakByDateGroupAndSite) {
+  const auto subtotals = [&](int order) {
+    const auto lines = list([order](BEFI_LIS& f) {
+      f.r1->SetData(Value(false));
+      (order == 2 ? f.r2 : order == 3 ? f.r3 : f.r4)->SetData(Value(true));
+    });
+    return only(lines, {"összesen", "Dátum: ", "Első (", "Második (", "Harmadik ("});
+  };
+  const auto n = [&](const std::string& label, const std::string& digits) {
+    return std::string(10, ' ') + label + amount(digits);
+  };
+  const auto dd = [&](const std::string& label, const std::string& digits) {
+    return std::string(39, ' ') + label + amount(digits);
+  };
+  // A group line shows twice: in the page header set again and in the list.
+  const auto heading = [](platform::Date d) { return "   Dátum: <B+>" + platform::DTOC(d) + "<B->"; };
+  auto groupLine = [](const std::string& g, const std::string& code, const std::string& s, const std::string& tph) {
+    return g + " (" + code + ")" + std::string(50 - platform::LEN(g + s + " (" + tph + ")"), ' ') + s + " (" + tph + ")";
+  };
+  EXPECT_EQ(subtotals(2), (std::vector<std::string>{
+                              n("Csoport összesen: ", "200"), n("Telep  összesen:  ", "200"),
+                              groupLine("Első", "001", "Fő telep", "01"), groupLine("Első", "001", "Fő telep", "01"), n("Személy összesen: ", "4 500"),
+                              n("Csoport összesen: ", "4 500"), groupLine("Második", "002", "Fő telep", "01"), groupLine("Második", "002", "Fő telep", "01"),
+                              n("Csoport összesen: ", "700"), n("Telep  összesen:  ", "5 200"),
+                              groupLine("Harmadik", "003", "Kis telep", "02"), groupLine("Harmadik", "003", "Kis telep", "02"), n("Csoport összesen: ", "-400"),
+                              n("Telep  összesen:  ", "-400"), n("Lista összesen:   ", "5 000")}));
+  EXPECT_EQ(subtotals(3), (std::vector<std::string>{heading(d1), dd(platform::DTOC(d1) + " összesen:", "3 700"),
+                                                    heading(d2), dd(platform::DTOC(d2) + " összesen:", "1 700"),
+                                                    heading(d3), dd("Lista összesen:     ", "5 000")}));
+  EXPECT_EQ(subtotals(4), (std::vector<std::string>{
+                              heading(d2), dd("Csoport összesen:   ", "200"), dd("Telep  összesen:    ", "200"),
+                              groupLine("Első", "001", "Fő telep", "01"), groupLine("Első", "001", "Fő telep", "01"), heading(d1), heading(d2),
+                              dd("Csoport összesen:   ", "4 500"), groupLine("Második", "002", "Fő telep", "01"), groupLine("Második", "002", "Fő telep", "01"),
+                              heading(d1), dd("Csoport összesen:   ", "700"), dd("Telep  összesen:    ", "5 200"),
+                              groupLine("Harmadik", "003", "Kis telep", "02"), groupLine("Harmadik", "003", "Kis telep", "02"), heading(d3),
+                              dd("Csoport összesen:   ", "-400"), dd("Telep  összesen:    ", "-400"),
+                              dd("Lista összesen:     ", "5 000")}));
+  // A date row: the name padded to 30, the amount in column 60.
+  const auto lines = list([](BEFI_LIS& f) {
+    f.r1->SetData(Value(false));
+    f.r3->SetData(Value(true));
+  });
+  const std::string row = "      Kiss Anna (00001)" + std::string(21, ' ') + "    201/" + kYear + "   " +
+                          amount("3 000") + "  Befizet";
+  EXPECT_NE(std::find(lines.begin(), lines.end(), row), lines.end());
+  EXPECT_EQ(row.find("3 000") + 5, 59u + 14);
+}
+
+TEST_F(PaymentsList, TheGraphicListPrintsBlocksSubtotalsAndTheTotal) {
+  platform::setPub("pub_graflist", Value(true));
+  platform::setPub("pub_prev", Value(true));
+  platform::setPub("pub_pshow", Value(false));
+  platform::print::setPdfFolder(d.base() + "pdf/");
+  {
+    std::ofstream ini(platform::pub<std::string>("inifi"), std::ios::binary);
+    ini << "[Printer]\r\nDefaultPrinter=" << platform::print::kPdfPrinterName << "\r\n";
+  }
+  platform::setPub("oIni", Value(platform::ObjectPtr(vexa2::READINI(platform::pub<std::string>("inifi")))));
+  list([](BEFI_LIS&) {});
+  for (const char* name : {"oIni", "pub_pshow", "pub_prev"}) platform::setPub(name, Value());
+  platform::print::setPdfFolder("");
+  std::string pdf;
+  for (const auto& e : std::filesystem::directory_iterator(d.base() + "pdf/"))
+    if (e.path().extension() == ".pdf") pdf = e.path().string();
+  ASSERT_FALSE(pdf.empty());
+  ASSERT_EQ(std::system(("pdftotext -layout '" + pdf + "' '" + pdf + ".txt'").c_str()), 0);
+  std::ifstream in(pdf + ".txt");
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  for (const std::string& s : {std::string("Befizetések listája"), std::string("Kiss Anna"), std::string("(00001)"),
+                               std::string("Személy összesen:"), std::string("4 500"), std::string("Visszakap"),
+                               std::string("Lista összesen:"), std::string("5 000"), "201/" + kYear})
+    EXPECT_NE(text.find(s), std::string::npos) << s;
+  EXPECT_EQ(text.find("Törölt"), std::string::npos);
 }
 
 }  // namespace
