@@ -26,7 +26,9 @@
 #include "classlib/sysutil/inifile.h"
 #include "formcapture.h"
 #include "openwindow.h"
+#include "personpick.h"
 #include "steps.h"
+#include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/harness.h"
@@ -93,6 +95,8 @@ class Payments : public ::testing::Test {
     gui::harness::ensureApplication();
     platform::setPub("ctargyev", Value(kYear));
     platform::setPub("pub_dolg", Value(0));
+    platform::setPub("kilephet", Value(true));
+    platform::setPub("pub_menutomb", Value::array());
     dorvanw::shell::registerProgramProcedures();
     d.addressee("S0001", "Kiss Anna", "7100", "Szekszárd", "Fő utca 1.");
     d.addressee("S0002", "Nagy Béla", "7100", "Szekszárd", "Kert utca 2.");
@@ -489,6 +493,104 @@ TEST_F(Payments, TheBalancesShowTotalsCountsAndTheSideInItsColour) {
   EXPECT_EQ(f->egyen->GetData().numOr(-1), 500);
   EXPECT_EQ(f->s_tk->caption(), "követel");
   f->destroy();
+}
+
+TEST_F(Payments, TheMenuRowsRecordDeletePayInFullShowBalancesAndList) {
+  auto steps = apptest::Steps::make(true);
+  using apptest::isOpen;
+  using apptest::window;
+  // fizet(): a new payment for a chosen person, then its deletion.
+  steps->addWhen(isOpen<BEFI21>, [] {
+    auto f = window<BEFI21>();
+    EXPECT_EQ(f->getTitle(), "Befizetések karbantartása");
+    EXPECT_FALSE(f->g_del->isEnabled()) << "no payment yet";
+    f->vege(1);
+  });
+  apptest::pickPerson(*steps, "00001");
+  steps->addWhen(isOpen<BEFI22>, [this] { EXPECT_TRUE(enter(*window<BEFI22>(), 201, 3000)); });
+  steps->addWhen([] { return isOpen<BEFI21>() && !isOpen<BEFI22>(); }, [this] {
+    auto f = window<BEFI21>();
+    EXPECT_TRUE(f->g_del->isEnabled());
+    EXPECT_TRUE(f->g_mod->isEnabled());
+    boxes.answer(1);
+    f->vege(2);
+    EXPECT_FALSE(f->g_del->isEnabled()) << "the only payment was deleted";
+    f->vege(0);
+  });
+  steps->start();
+  platform::evalText("fizet()");
+  EXPECT_TRUE(steps->finished());
+  steps->release();
+  EXPECT_TRUE(payments().empty());
+  EXPECT_EQ(num(invoice(201), "EFOSSZ"), 0);
+  EXPECT_EQ(num(invoice(201), "EJEL"), st::Issued);
+  EXPECT_EQ(num(person("00001"), "PASZBE"), 500);
+  EXPECT_EQ(num(person("00001"), "PADBBE"), 1);
+
+  // befizet(): a person without open invoices is told so; another pays one in full.
+  d.person("00007", "Üres Ede", "001", {{"SKOD", Value("S0001")}});
+  steps = apptest::Steps::make(true);
+  boxes.shown().clear();
+  apptest::pickPerson(*steps, "00007");
+  apptest::pickPerson(*steps, "00002");
+  steps->addWhen(isOpen<BEFI12>, [] {
+    auto grid = window<BEFI12>();
+    EXPECT_EQ(grid->getTitle(), "Nagy Béla Fizetetlen bizonylatai");
+    grid->broz->recno(1);
+    grid->vege();
+  });
+  steps->addWhen(isOpen<BEFI13>, [] { window<BEFI13>()->vege(); });
+  steps->addWhen([] { return isOpen<BEFI12>() && !isOpen<BEFI13>(); },
+                 [] { window<BEFI12>()->EndDialog(Value(false)); });
+  apptest::pickPerson(*steps, "");
+  steps->start();
+  platform::evalText("befizet()");
+  EXPECT_TRUE(steps->finished());
+  steps->release();
+  EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Ennek a személynek nincs kifizetetlen bizonylata !"});
+  EXPECT_EQ(num(invoice(206), "EFOSSZ"), 700);
+  EXPECT_EQ(num(invoice(206), "EJEL"), st::Paid);
+  EXPECT_EQ(date(invoice(206), "EUTDAT"), kToday);
+  EXPECT_EQ(num(person("00002"), "PADBBE"), 1);
+
+  // egyenleg(): shown and logged.
+  steps = apptest::Steps::make(true);
+  steps->addWhen(isOpen<FO_EGYEN>, [] { window<FO_EGYEN>()->g_meg->Activate().eval(); });
+  steps->start();
+  platform::evalText("egyenleg()");
+  EXPECT_TRUE(steps->finished());
+  steps->release();
+  EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf"), std::vector<std::string>{"A|Személyek egyenlege"});
+
+  // lisbef(): a text list, then the form again with its defaults, left.
+  platform::setPub("pub_graflist", Value(false));
+  apptest::CapturedLists captured;
+  steps = apptest::Steps::make(true);
+  auto first = std::make_shared<BEFI_LIS*>(nullptr);
+  steps->addWhen(isOpen<BEFI_LIS>, [first] {
+    *first = window<BEFI_LIS>().get();
+    (*first)->partner->SetData(Value("00002"));
+    (*first)->vege(true);
+  });
+  // The next form, whatever windows of the first one are still about.
+  const auto next = [first] {
+    auto found = gui::harness::findWindows([first](const gui::Window& w) {
+      return w.Status() == 1 && dynamic_cast<const BEFI_LIS*>(&w) != nullptr && &w != *first;
+    });
+    return found.empty() ? nullptr : std::dynamic_pointer_cast<BEFI_LIS>(found.back());
+  };
+  steps->addWhen([next] { return next() != nullptr; }, [next] {
+    EXPECT_EQ(next()->partner->GetData().textOr(), "     ") << "a new form with the defaults";
+    next()->vege(false);
+  });
+  steps->start();
+  platform::evalText("lisbef()");
+  EXPECT_TRUE(steps->finished());
+  steps->release();
+  platform::setPub("pub_graflist", Value());
+  ASSERT_EQ(captured.lists.size(), 1u);
+  EXPECT_TRUE(captured.has("   <B+>Nagy Béla<B-> (00002)"));
+  EXPECT_EQ(db::SELECT("BEFIZET"), 0) << "the tables are closed";
 }
 
 // ---------------------------------------------------------------- interrupted writes
