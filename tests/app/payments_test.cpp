@@ -304,6 +304,31 @@ TEST_F(Payments, ANewPaymentAChangeAMoveAndADeletionKeepInvoicesAndPersonInStep)
   ASSERT_EQ(payments().size(), 1u);
   EXPECT_EQ(num(payments()[0], "BSZLASZ"), 203);
 
+  // Moved to the same number of last year: the correcting invoice has nothing paid (9).
+  const std::string lastYear = platform::STR(platform::YEAR(kToday) - 1, 4);
+  d.invoiceHead(201, lastYear, "00001", "S0001", "1", 800, st::Issued);
+  reopen("00001");
+  db::DBGOTOP();
+  {
+    auto f = form(3);
+    boxes.shown().clear();
+    EXPECT_FALSE(enter(*f, 201, 2000, kToday, lastYear)) << "the old amount counts on its own invoice only";
+    EXPECT_EQ(boxes.texts().size(), 1u);
+    EXPECT_TRUE(enter(*f, 201, 800, kToday, lastYear));
+  }
+  db::DBCLOSEALL();
+  EXPECT_EQ(num(invoice(203), "EFOSSZ"), 0);
+  EXPECT_EQ(num(invoice(203), "EJEL"), st::Correcting);
+  EXPECT_EQ(num(invoice(201), "EFOSSZ"), 0) << "this year's invoice of the number";
+  for (const Row& r : d.rows("szlafej"))
+    if (str(r, "EPER") == lastYear) {
+      EXPECT_EQ(num(r, "EFOSSZ"), 800);
+      EXPECT_EQ(num(r, "EJEL"), st::Paid);
+    }
+  EXPECT_EQ(num(person("00001"), "PASZBE"), 1300);
+  ASSERT_EQ(payments().size(), 1u);
+  EXPECT_EQ(str(payments()[0], "BEPER"), lastYear);
+
   // Two payments on invoice 202, one deleted: part paid gives 2 again, the date stays.
   reopen("00001");
   {
@@ -325,7 +350,7 @@ TEST_F(Payments, ANewPaymentAChangeAMoveAndADeletionKeepInvoicesAndPersonInStep)
   EXPECT_EQ(num(invoice(202), "EFOSSZ"), 4000);
   EXPECT_EQ(date(invoice(202), "EUTDAT"), kToday.plusDays(-2));
   EXPECT_EQ(num(invoice(202), "EJEL"), st::Issued);
-  EXPECT_EQ(num(person("00001"), "PASZBE"), 2500 + 4000);
+  EXPECT_EQ(num(person("00001"), "PASZBE"), 1300 + 4000);
   EXPECT_EQ(num(person("00001"), "PADBBE"), 3);
   EXPECT_EQ(payments().size(), 2u);
 }
