@@ -6,8 +6,11 @@
 // no half-written payment: the next billing task undoes the unit.
 //
 // Every routine here expects the tables befizet, szlafej and atorzs open under their own
-// aliases; it selects what it needs and leaves befizet selected. Locks are taken one record
-// at a time and released right after the record's write.
+// aliases; it selects what it needs and leaves befizet selected (payInFull: szlafej).
+// Locks are taken one record at a time and released right after the record's write. Each
+// call is one journal unit of its own; a task that posts should first undo the units of
+// dead processes (charging::recoverBrokenUnits). Nothing here checks the amount against
+// the invoice: the caller's checks decide what may be posted.
 
 #include <string>
 #include <utility>
