@@ -215,8 +215,13 @@ TEST_F(Payments, TheEntryChecksRefuseEachBadInputAndLeaveTheFocusOnTheLastFailin
     const std::map<std::string, std::shared_ptr<vexa2::kvSLE>> fields{
         {"szamla", f->szamla}, {"ft", f->ft}, {"datum", f->datum}};
     EXPECT_EQ(field, fields.at(c.field));
+    f->show();
+    gui::harness::runUntilIdle(20);
     EXPECT_FALSE(f->vege()) << "the form stays open";
+    gui::harness::runUntilIdle(20);
+    EXPECT_EQ(gui::SetAppFocus(), fields.at(c.field)) << "the focus on the last failing field";
     EXPECT_EQ(f->ft->GetData().numOr(-1), c.amount) << "the typed values stay";
+    f->destroy();
   }
   // The field modes check their own field only, on the status line.
   auto f = form(1);
