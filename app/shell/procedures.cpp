@@ -24,6 +24,7 @@
 #include "app/letters/egyklev.h"
 #include "app/invoices/invoicedoc.h"
 #include "app/orderlists/orderlists.h"
+#include "app/payments/befi21.h"
 #include "platform/core/error.h"
 #include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
@@ -68,6 +69,7 @@ void registerProgramProcedures() {
   calendar::registerCalendarProcedures();
   invoices::registerInvoiceProcedures();
   orderlists::registerOrderListProcedures();
+  payments::registerPaymentProcedures();
 }
 
 std::vector<std::string> calledNames(const std::string& text) {

@@ -310,6 +310,17 @@ void DataDir::letterTexts(const std::vector<Row>& records) {
   db::DBSELECTAREA(previous);
 }
 
+void DataDir::payment(const std::string& person, double amount, double invoiceNumber, const std::string& year,
+                      platform::Date day, const std::string& type, const std::string& addressee) {
+  add("befizet", {{{"BPART", Value(person)},
+                   {"BOSSZ", Value(amount)},
+                   {"BSZLASZ", Value(invoiceNumber)},
+                   {"BEPER", Value(year)},
+                   {"BDATUM", Value(day)},
+                   {"BTIPUS", Value(type)},
+                   {"BSKOD", Value(addressee)}}});
+}
+
 void DataDir::dayOrder(const std::string& person, const std::string& group, const std::string& site, platform::Date day,
                        const std::string& menu1) {
   Row r = dayRow(person, day, {menu1}, {}, {});

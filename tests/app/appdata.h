@@ -83,6 +83,10 @@ class DataDir {
   void remove(const std::string& table, const std::string& field, const std::string& value);
   void invoice(const std::string& person, double total, int status, double number = 0);
   void payment(const std::string& person, double amount, double invoiceNumber = 0);
+  // A payment of befizet against the invoice of the year, on the day, of the type ("1"
+  // transfer, "2" meal voucher, "3" cash), with the person's addressee code.
+  void payment(const std::string& person, double amount, double invoiceNumber, const std::string& year,
+               platform::Date day, const std::string& type, const std::string& addressee = {});
   // A day order of igtorzs: the person's group and site, the menu of the first meal.
   void dayOrder(const std::string& person, const std::string& group, const std::string& site, platform::Date day,
                 const std::string& menu1 = "0001");

@@ -1,0 +1,171 @@
+#include "app/payments/posting.h"
+
+#include "app/charging/runjournal.h"
+#include "app/invoices/invoicedoc.h"
+#include "app/shell/lookups.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/text/numbers.h"
+#include "proclib/table/reclock.h"
+
+namespace dorvanw::payments {
+
+namespace db = platform::db;
+namespace st = invoices::status;
+using platform::Value;
+
+namespace {
+
+double num(const char* field) { return db::fieldGetByName(field).numOr(0); }
+void put(const char* field, const Value& v) { db::fieldPutByName(field, v); }
+
+bool correcting(int ejel) { return ejel == st::Correcting || ejel == st::CorrectingPaid; }
+bool ordinary(int ejel) { return ejel == st::Issued || ejel == st::Paid; }
+
+// Writes the record and lets it go.
+void release() {
+  db::DBCOMMIT();
+  db::DBUNLOCK();
+}
+
+// Selects szlafej on the invoice of the key (order 5 kept for the callers that browse it).
+bool findInvoice(const std::string& year, double number) {
+  db::DBSELECTAREA("SZLAFEJ");
+  db::DBSETORDER(5);
+  return shell::seekKey(Value(invoiceKey(year, number)));
+}
+
+// Moves the paid amount of the invoice szlafej stands on by delta, under its lock. A
+// payment added sets the last-payment date; one taken off empties it when nothing remains
+// paid. The status follows from the new paid amount by the given rule.
+template <class Rule>
+void movePaid(charging::JournalUnit& unit, double delta, const platform::Date* date, Rule rule) {
+  kerno::REC_LOCK();
+  unit.before();
+  unit.sum("EFOSSZ", delta);
+  const double paid = num("EFOSSZ") + delta;
+  put("EFOSSZ", Value(paid));
+  if (date) put("EUTDAT", Value(*date));
+  else if (paid == 0) put("EUTDAT", Value(platform::Date()));
+  put("EJEL", Value(double(rule(static_cast<int>(num("EJEL")), paid, num("ESZOSSZ")))));
+  release();
+}
+
+// Fills the locked befizet record with the payment and lets it go.
+void writePayment(const Payment& p) {
+  put("BSZLASZ", Value(p.number));
+  put("BPART", Value(p.person));
+  put("BEPER", Value(p.year));
+  put("BDATUM", Value(p.date));
+  put("BSKOD", Value(p.addressee));
+  put("BOSSZ", Value(p.amount));
+  put("NEV", Value(p.name));
+  put("BTIPUS", Value(p.type));
+  release();
+}
+
+int byPosting(int ejel, double paid, double) { return statusAfterPosting(ejel, paid); }
+
+// Moves the person's totals, under the person's lock; nothing when the person is missing.
+void movePerson(charging::JournalUnit& unit, const std::string& code, double amount, double count) {
+  if (!invoices::selectPerson(code)) return;
+  kerno::REC_LOCK();
+  unit.sum("PASZBE", amount);
+  if (count != 0) unit.sum("PADBBE", count);
+  put("PASZBE", Value(num("PASZBE") + amount));
+  if (count != 0) put("PADBBE", Value(num("PADBBE") + count));
+  release();
+}
+
+}  // namespace
+
+std::string typeName(const std::string& btipus, bool withRefund) {
+  const std::string t = btipus.empty() ? " " : btipus.substr(0, 1);
+  if (t == " " || t == type::Transfer) return "Utalás ";
+  if (t == type::Voucher) return "Étk.utalv";
+  if (t == type::Cash) return "Befizet";
+  if (withRefund && t == "4") return "Visszakap";
+  return "";
+}
+
+int statusAfterPosting(int ejel, double paid) {
+  if (correcting(ejel)) return paid != 0 ? st::CorrectingPaid : st::Correcting;
+  if (ordinary(ejel)) return paid != 0 ? st::Paid : st::Issued;
+  return ejel;
+}
+
+int statusAfterRemoval(int ejel, double paid, double total) {
+  const bool full = paid >= total && total >= 0;
+  if (correcting(ejel)) return full ? st::CorrectingPaid : st::Correcting;
+  if (ordinary(ejel)) return full ? st::Paid : st::Issued;
+  return ejel;
+}
+
+int statusAfterFullPayment(int ejel) { return correcting(ejel) ? st::CorrectingPaid : st::Paid; }
+
+std::string invoiceKey(const std::string& year, double number) { return year + platform::STR(number, 10); }
+
+long postPayment(const Payment& p, const Previous* previous) {
+  charging::JournalUnit unit;
+  unit.begin("befizet");
+  db::DBSELECTAREA("BEFIZET");
+  if (previous) {
+    db::DBGOTO(previous->record);
+    kerno::REC_LOCK();
+    unit.before();
+  } else {
+    unit.adding();
+    kerno::ADD_REC();
+    unit.appended();
+    for (const auto& [field, value] : p.extra) db::fieldPutByName(field, value);
+  }
+  const long record = db::RECNO();
+  writePayment(p);
+
+  const double oldAmount = previous ? previous->amount : 0;
+  if (previous && previous->number != 0 && findInvoice(previous->year, previous->number))
+    movePaid(unit, -oldAmount, nullptr, byPosting);
+  if (p.number != 0 && findInvoice(p.year, p.number)) movePaid(unit, p.amount, &p.date, byPosting);
+  movePerson(unit, p.person, p.amount - oldAmount, previous ? 0 : 1);
+  unit.done();
+  db::DBSELECTAREA("BEFIZET");
+  db::DBGOTO(record);
+  return record;
+}
+
+bool payInFull(const Payment& p) {
+  if (!findInvoice(p.year, p.number)) return false;
+  charging::JournalUnit unit;
+  unit.begin("befizet");
+  findInvoice(p.year, p.number);
+  movePaid(unit, p.amount, &p.date, [](int ejel, double, double) { return statusAfterFullPayment(ejel); });
+  db::DBSELECTAREA("BEFIZET");
+  unit.adding();
+  kerno::ADD_REC();
+  unit.appended();
+  writePayment(p);
+  movePerson(unit, p.person, p.amount, 1);
+  unit.done();
+  db::DBSELECTAREA("SZLAFEJ");
+  return true;
+}
+
+void deletePayment(long record) {
+  charging::JournalUnit unit;
+  unit.begin("befizet");
+  db::DBSELECTAREA("BEFIZET");
+  db::DBGOTO(record);
+  const double number = num("BSZLASZ"), amount = num("BOSSZ");
+  const std::string year = db::fieldGetByName("BEPER").textOr();
+  const std::string person = db::fieldGetByName("BPART").textOr();
+  if (number != 0 && findInvoice(year, number)) movePaid(unit, -amount, nullptr, statusAfterRemoval);
+  movePerson(unit, person, -amount, -1);
+  db::DBSELECTAREA("BEFIZET");
+  db::DBGOTO(record);
+  kerno::REC_LOCK();
+  unit.before();
+  db::DBDELETE();
+  release();
+  unit.done();
+}
+
+}  // namespace dorvanw::payments

@@ -1,0 +1,87 @@
+#pragma once
+// The bookkeeping of payments: a payment (befizet) raises the paid amount EFOSSZ of its
+// invoice, sets the invoice's last-payment date EUTDAT and status EJEL, and moves the
+// person's payment totals PASZBE (sum) and PADBBE (count). Posting, changing and deleting
+// one payment is each one unit of the billing journal, so a process killed half way leaves
+// no half-written payment: the next billing task undoes the unit.
+//
+// Every routine here expects the tables befizet, szlafej and atorzs open under their own
+// aliases; it selects what it needs and leaves befizet selected (payInFull: szlafej).
+// Locks are taken one record at a time and released right after the record's write. Each
+// call is one journal unit of its own; a task that posts should first undo the units of
+// dead processes (charging::recoverBrokenUnits). Nothing here checks the amount against
+// the invoice: the caller's checks decide what may be posted.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/value.h"
+#include "platform/time/date.h"
+
+namespace dorvanw::payments {
+
+// The payment types of befizet.BTIPUS.
+namespace type {
+inline constexpr const char* Transfer = "1";  // transfer or posted bank debit
+inline constexpr const char* Voucher = "2";   // meal voucher
+inline constexpr const char* Cash = "3";
+}  // namespace type
+
+// The display name of a payment type: "Utalás " (blank and "1"), "Étk.utalv", "Befizet",
+// with refunds also "Visszakap" for "4"; any other type shows "".
+std::string typeName(const std::string& btipus, bool withRefund = false);
+
+// The status after a posting moved the paid amount of an issued or correcting invoice:
+// 5 (6 when correcting) while anything is paid, 2 (9) when nothing is. Other statuses stay.
+int statusAfterPosting(int ejel, double paid);
+// The status after a payment was deleted: 5 (6) only when fully paid (paid >= total and
+// total >= 0), else 2 (9). Other statuses stay.
+int statusAfterRemoval(int ejel, double paid, double total);
+
+// The status after an invoice was paid in full: 6 for a correcting invoice, else 5.
+int statusAfterFullPayment(int ejel);
+
+// The key of an invoice in szlafej order 5: year + STR(number,10).
+std::string invoiceKey(const std::string& year, double number);
+
+// One payment as it is written into befizet.
+struct Payment {
+  double number = 0;      // BSZLASZ: the invoice paid (0: none)
+  std::string year;       // BEPER
+  std::string person;     // BPART
+  std::string addressee;  // BSKOD
+  std::string name;       // NEV
+  platform::Date date;    // BDATUM
+  double amount = 0;      // BOSSZ
+  std::string type = type::Cash;
+  // Further fields of a new record (BBANK, BPAROS, BFELAD of a posted bank debit).
+  std::vector<std::pair<std::string, platform::Value>> extra;
+};
+
+// The payment as it stood before a change.
+struct Previous {
+  long record = 0;  // record number in befizet
+  double number = 0;
+  std::string year;
+  double amount = 0;
+};
+
+// Posts a new payment (previous null) or the change of a recorded one: writes the befizet
+// record, takes the old amount off the old invoice, adds the amount to the invoice paid,
+// and moves the person's totals (the count only for a new payment). An invoice or person
+// not found is skipped. The record number of the payment.
+long postPayment(const Payment& p, const Previous* previous = nullptr);
+
+// Pays the rest of an invoice at once (the chosen-invoice payment): the invoice's paid
+// amount grows by the amount, its last-payment date and status (statusAfterFullPayment)
+// are set, a befizet record is appended and the person's totals grow. False, with nothing
+// written, when the invoice is not found.
+bool payInFull(const Payment& p);
+
+// Deletes the befizet record and undoes its effect: the invoice's paid amount (EUTDAT
+// emptied when nothing remains paid, the status by statusAfterRemoval) and the person's
+// totals. An invoice or person not found is skipped.
+void deletePayment(long record);
+
+}  // namespace dorvanw::payments
