@@ -21,6 +21,7 @@
 #include "app/groups/groups.h"
 #include "app/options/opciok.h"
 #include "app/orderlists/orderlists.h"
+#include "app/accounts/accounts.h"
 #include "platform/core/error.h"
 #include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
@@ -60,6 +61,7 @@ void registerProgramProcedures() {
   persons::registerPersonListProcedures();
   options::registerOptionsProcedures();
   orderlists::registerOrderListProcedures();
+  accounts::registerAccountProcedures();
 }
 
 std::vector<std::string> calledNames(const std::string& text) {

@@ -182,6 +182,30 @@ void DataDir::payment(const std::string& person, double amount, double invoiceNu
   add("befizet", {{{"BPART", Value(person)}, {"BOSSZ", Value(amount)}, {"BSZLASZ", Value(invoiceNumber)}}});
 }
 
+void DataDir::owedInvoice(const std::string& person, const std::string& year, double number, platform::Date date,
+                          platform::Date due, double total, double paid, int status) {
+  add("szlafej", {{{"EKAZON", Value(person)}, {"EPART", Value(person)}, {"EPER", Value(year)},
+                   {"ESZLASZ", Value(number)}, {"ESORSZ", Value(number)}, {"ESZDAT", Value(date)},
+                   {"EFIHAT", Value(due)}, {"ESZOSSZ", Value(total)}, {"EFOSSZ", Value(paid)},
+                   {"EJEL", Value(status)}}});
+}
+
+void DataDir::reminderTexts(const std::string& opening, const std::string& closing, const std::string& signer,
+                            const std::string& position) {
+  const int previous = db::SELECT();
+  kerno::NYIT(Value(0), "szov", true, std::string("BUILDER"));
+  db::DBZAP();
+  const Row records[] = {{{"MEMSZOV", Value(opening)}}, {{"MEMSZOV", Value(closing)}}, {{"ADAT", Value(signer)}},
+                         {{"ADAT", Value(position)}}};
+  for (const Row& r : records) {
+    db::DBAPPEND();
+    for (const auto& [f, v] : r) EXPECT_TRUE(db::fieldPutByName(f, v)) << "szov->" << f;
+  }
+  db::DBCOMMIT();
+  db::DBCLOSEAREA();
+  db::DBSELECTAREA(previous);
+}
+
 void DataDir::dayOrder(const std::string& person, const std::string& group, const std::string& site, platform::Date day,
                        const std::string& menu1) {
   Row r = dayRow(person, day, {menu1}, {}, {});

@@ -119,6 +119,13 @@ class DataDir {
                double payable, const std::string& zarva = " ");
   // A meal-voucher row of utalvany.
   void voucher(const std::string& person, const std::string& month, double amount, const std::string& zarva = " ");
+  // An invoice header of szlafej still to be judged as owed: person (EKAZON and EPART), year,
+  // number, invoice date, due date, total, amount paid so far and status.
+  void owedInvoice(const std::string& person, const std::string& year, double number, platform::Date date,
+                   platform::Date due, double total, double paid, int status = 2);
+  // The letter texts of szov: the opening and closing memos, the signer and the position.
+  void reminderTexts(const std::string& opening, const std::string& closing, const std::string& signer,
+                     const std::string& position);
   // Table user of the multi-user environment (USERID C 4, USERNEV C 20, USERPSW C 30) with
   // its catalogue rows and index files: USER1 on the name, USER2 (the second order) on the id.
   void multiUserTable(const std::vector<Row>& rows);
