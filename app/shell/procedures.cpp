@@ -22,6 +22,7 @@
 #include "app/options/opciok.h"
 #include "app/orderlists/orderlists.h"
 #include "app/accounts/accounts.h"
+#include "app/vatlists/vatlists.h"
 #include "platform/core/error.h"
 #include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
@@ -62,6 +63,7 @@ void registerProgramProcedures() {
   options::registerOptionsProcedures();
   orderlists::registerOrderListProcedures();
   accounts::registerAccountProcedures();
+  vatlists::registerVatListProcedures();
 }
 
 std::vector<std::string> calledNames(const std::string& text) {

@@ -7,6 +7,7 @@
 #include "app/accounts/liskinem.h"
 #include "app/common/codelookup.h"
 #include "appdata.h"
+#include "previewpages.h"
 #include "formcapture.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
@@ -36,19 +37,6 @@ std::shared_ptr<kerno::VygPreview> previewWindow() {
   auto found = harness::findWindows(
       [](const gui::Window& w) { return w.Status() == 1 && w.isDerivedFrom("VygPreview"); });
   return found.empty() ? nullptr : std::dynamic_pointer_cast<kerno::VygPreview>(found.back());
-}
-
-std::shared_ptr<kerno::MyPreview> openPreview() {
-  auto view = previewWindow();
-  return view ? view->szulo.lock() : nullptr;
-}
-
-// The texts drawn on a page's command lines, trimmed, in order.
-std::vector<std::string> drawn(const std::vector<std::string>& commands) {
-  std::vector<std::string> out;
-  for (const auto& c : commands)
-    if (c.rfind("SZOV", 0) == 0) out.push_back(platform::ALLTRIM(c.substr(14)));
-  return out;
 }
 
 bool has(const std::vector<std::string>& all, const std::string& one) {
@@ -289,14 +277,20 @@ TEST_F(Accounts, TheLetterVariantShowsTheGraphicListThenOneLetterPerPerson) {
   steps->addWhen([] { return openForm() != nullptr; },
                  [] { openForm()->vege(true); });
   std::weak_ptr<kerno::MyPreview> list;
-  steps->addWhen([] { return openPreview() != nullptr; }, [&] {
-    list = openPreview();
-    listPage = drawn(openPreview()->shown);
+  // A preview empties the event queue as it first shows; its page is read and the key sent
+  // a step later.
+  steps->addWhen([] { return apptest::openPreview() != nullptr; }, [] {});
+  steps->add([] {});
+  steps->add([&] {
+    list = apptest::openPreview();
+    listPage = apptest::drawnTexts(apptest::openPreview()->shown);
     harness::postKey(gui::key::Esc);
   });
-  steps->addWhen([&] { return openPreview() != nullptr && openPreview() != list.lock(); }, [&] {
-    auto p = openPreview();
-    letterPage = drawn(p->shown);
+  steps->addWhen([&] { return apptest::openPreview() != nullptr && apptest::openPreview() != list.lock(); }, [] {});
+  steps->add([] {});
+  steps->add([&] {
+    auto p = apptest::openPreview();
+    letterPage = apptest::drawnTexts(p->shown);
     letterPages = p->oldalmax;
     apptest::shot(*previewWindow(), "app_accounts_reminder_letter");
     harness::postKey(gui::key::Esc);

@@ -206,6 +206,24 @@ void DataDir::reminderTexts(const std::string& opening, const std::string& closi
   db::DBSELECTAREA(previous);
 }
 
+void DataDir::paymentOn(const std::string& person, const std::string& year, double invoice, platform::Date date,
+                        double amount, const std::string& type) {
+  add("befizet", {{{"BPART", Value(person)}, {"BEPER", Value(year)}, {"BSZLASZ", Value(invoice)},
+                   {"BDATUM", Value(date)}, {"BOSSZ", Value(amount)}, {"BTIPUS", Value(type)}}});
+}
+
+void DataDir::articleItem(double number, const std::string& year, int line, const std::string& article,
+                          const std::string& vat, double gross) {
+  add("szlatet", {{{"TSORSZ", Value(number)}, {"TSZLASZ", Value(number)}, {"TEPER", Value(year)},
+                   {"TETSORSZ", Value(line)}, {"TCIKKSZ", Value(article)}, {"TAFA", Value(vat)},
+                   {"BELAD", Value(gross)}}});
+}
+
+void DataDir::article(const std::string& code, const std::string& name) {
+  remove("cikk", "CIKKSZ", code);
+  add("cikk", {{{"CIKKSZ", Value(code)}, {"CISZOV1", Value(name)}}});
+}
+
 void DataDir::dayOrder(const std::string& person, const std::string& group, const std::string& site, platform::Date day,
                        const std::string& menu1) {
   Row r = dayRow(person, day, {menu1}, {}, {});

@@ -126,6 +126,15 @@ class DataDir {
   // The letter texts of szov: the opening and closing memos, the signer and the position.
   void reminderTexts(const std::string& opening, const std::string& closing, const std::string& signer,
                      const std::string& position);
+  // A payment of befizet on a person's invoice: its year and number, the date, the amount and
+  // the type ("1" transfer or debit, "2" meal voucher, "3" cash).
+  void paymentOn(const std::string& person, const std::string& year, double invoice, platform::Date date,
+                 double amount, const std::string& type = "3");
+  // An item of an invoice (szlatet) with its article and VAT codes and its gross amount.
+  void articleItem(double number, const std::string& year, int line, const std::string& article,
+                   const std::string& vat, double gross);
+  // An article of cikk.
+  void article(const std::string& code, const std::string& name);
   // Table user of the multi-user environment (USERID C 4, USERNEV C 20, USERPSW C 30) with
   // its catalogue rows and index files: USER1 on the name, USER2 (the second order) on the id.
   void multiUserTable(const std::vector<Row>& rows);

@@ -1,0 +1,18 @@
+#include "app/vatlists/vatlists.h"
+
+#include "app/vatlists/lisafa.h"
+#include "platform/core/eval.h"
+
+namespace dorvanw::vatlists {
+
+using platform::Args;
+using platform::Value;
+
+void registerVatListProcedures() {
+  platform::registerFunction("LIS_AFA", 0, 1, 'U', false, [](const Args& a) {
+    LIS_AFA(static_cast<int>(a[0].numOr(1)));
+    return Value();
+  });
+}
+
+}  // namespace dorvanw::vatlists
