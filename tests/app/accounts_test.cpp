@@ -3,6 +3,8 @@
 // the texts drawn on the preview's page.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/accounts/felszolito.h"
 #include "app/accounts/liskinem.h"
 #include "app/common/codelookup.h"
@@ -255,6 +257,18 @@ TEST_F(Accounts, TheUnpaidListFiltersByPersonGroupRangeAndDaysAndSaysWhenNothing
   EXPECT_FALSE(has(range, "001 Napközi"));
   EXPECT_TRUE(has(range, "                      Mindösszesen:    5000        0            0       0    5000"));
   EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"Nincs listázandó tétel!", "Nincs listázandó tétel!"}));
+}
+
+TEST_F(Accounts, AGraphicListThatFindsNothingIsDroppedWithItsPageStore) {
+  owed();
+  platform::setPub("pub_graflist", Value(true));
+  runTask(false, {[](FO_LIS2& f) {
+            f.csoptol->SetData(Value("005"));
+            f.csopig->SetData(Value("009"));
+          }});
+  EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"Nincs listázandó tétel!"}));
+  for (const auto& e : std::filesystem::directory_iterator(d.base()))
+    EXPECT_NE(e.path().filename().string().rfind("wrkli", 0), 0u) << e.path();
 }
 
 // ---------------------------------------------------------------- the graphic list and the letters
