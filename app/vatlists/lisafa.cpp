@@ -1,5 +1,7 @@
 #include "app/vatlists/lisafa.h"
 
+#include "app/vatlists/vatparts.h"
+
 #include <array>
 #include <cmath>
 #include <vector>
@@ -8,8 +10,6 @@
 #include "app/groups/groupparts.h"
 #include "app/orderlists/listparts.h"
 #include "app/shell/lookups.h"
-#include "app/shell/menutask.h"
-#include "app/shell/scopeguard.h"
 #include "classlib/appsvc/app.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/text/numbers.h"
@@ -221,46 +221,29 @@ void selectRows(const AfaRun& run, kerno::CSIKBOX& bar) {
 
 void LIS_AFA(int mode) {
   if (mode < 1 || mode > 4) mode = 1;
-  if (shell::MENUTILT()) return;
-  shell::ScopeExit end([] {
-    orderlists::closeListTables();
-    shell::MENUIR();
-  });
   AfaRun run;
   run.mode = mode;
   run.qfej = afaTitle(mode);
   const platform::Date today = platform::DATE();
   run.f.veg = today;
   run.f.kezd = mode == 1 ? today.plusDays(-7) : platform::BOY(today);
-  while (true) {
-    for (const char* t : {"afa", "cikk"}) kerno::NYIT(Value(0), t, std::nullopt, std::nullopt, true);
-    for (const char* t : {"telep", "igenylo"}) NYIT_EXTRA(Value(0), t, std::nullopt, std::nullopt, true);
-    if (!orderlists::askListFilter(run.f, run.qfej)) break;
-    if (!createAfaWorkTable()) {
-      orderlists::closeListTables();
-      continue;
-    }
+  runStatementPasses(run.qfej, run.f, [&run](kerno::CSIKBOX& bar) {
+    if (!createAfaWorkTable()) return;
     kerno::NYIT(Value(0), "szlafej", std::nullopt, std::nullopt, true);
     db::DBSETORDER(4);
     for (const char* t : {"szlatet", "befizet"}) kerno::NYIT(Value(0), t, std::nullopt, std::nullopt, true);
     kerno::NYIT(Value(0), "atorzs", std::nullopt, std::nullopt, true);
     db::DBSETORDER(3);
-    kerno::CSIKBOX bar;
     bar.create();
     bar.indul(static_cast<double>(db::RECCOUNT()), run.qfej + " %");
-    if (mode >= 3) {
-      const std::optional<double> days = askDays(mode);
-      if (!days) {
-        bar.bezar();
-        orderlists::closeListTables();
-        continue;
-      }
+    if (run.mode >= 3) {
+      const std::optional<double> days = askDays(run.mode);
+      if (!days) return bar.bezar();
       run.knapok = *days;
     }
     selectRows(run, bar);
     printStatement(run, bar);
-    orderlists::closeListTables();
-  }
+  });
 }
 
 }  // namespace dorvanw::vatlists

@@ -7,6 +7,7 @@
 #include "app/orderlists/listparts.h"
 #include "app/shell/lookups.h"
 #include "app/vatlists/lisafa.h"
+#include "app/vatlists/vatparts.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/presparam.h"
 #include "platform/text/numbers.h"
@@ -26,16 +27,6 @@ using platform::Value;
 using Row = kerno::MyPreview::HeaderRow;
 
 namespace {
-
-struct Amounts {
-  double net = 0, vat = 0, gross = 0;
-  void add(const Amounts& o) {
-    net += o.net;
-    vat += o.vat;
-    gross += o.gross;
-  }
-  bool zero() const { return net + vat + gross == 0; }
-};
 
 struct Slot {
   std::string name = " ";
@@ -101,27 +92,18 @@ std::string dateText(const char* field) { return platform::DTOC(db::fieldGetByNa
 }  // namespace
 
 void printStatement(const AfaRun& run, kerno::CSIKBOX& bar) {
-  kerno::GralistArgs ga;
-  ga.title = run.qfej;
-  ga.header = true;
-  ga.rule = false;
-  ga.footer = true;
-  Statement s{run, kerno::GRALIST(ga), 0, 0, 0, 0, {}};
+  Statement s{run, startStatement(run.qfej), 0, 0, 0, 0, {}};
   if (!s.obi) return bar.bezar();
   kerno::MyPreview& obi = *s.obi;
   s.fsors = obi.font(std::string("10.Times New Roman"));
   s.fsorsb = obi.font("10.Times New Roman" + gui::nationalText(108));
   s.fsorm = obi.font(gui::nationalText(127));
   s.fsormb = obi.font(gui::nationalText(127) + gui::nationalText(108));
-  obi.max_xpos = 1850;
 
   const int mode = run.mode;
   const orderlists::ListFilter& f = run.f;
   s.fejt.push_back({false, {{run.qfej, 0, s.fsormb, 200}}});
-  std::string filter;
-  if (f.ttol != "00" || f.tig != "99") filter = "Telephely: " + f.ttol + " - " + f.tig + std::string(15, ' ');
-  if (f.cstol != "000" || f.csig != "999") filter += "Csoport: " + f.cstol + " - " + f.csig;
-  if (!filter.empty()) s.fejt.push_back({false, {{platform::ALLTRIM(filter), 0, s.fsors, 200}}});
+  if (const std::string filter = rangeLine(f); !filter.empty()) s.fejt.push_back({false, {{filter, 0, s.fsors, 200}}});
   if (mode == 3) s.fejt.push_back({false, {{"Késedelmes napok száma több mint " + STR(run.knapok, 4), 0, s.fsors, 200}}});
   if (mode == 4)
     s.fejt.push_back({false, {{STR(run.knapok, 4) + " nap vagy több késéssel befizetett számlák", 0, s.fsors, 200}}});
@@ -185,10 +167,7 @@ void printStatement(const AfaRun& run, kerno::CSIKBOX& bar) {
                 const std::string name = slot == kOtherSlot ? std::string("egyéb") : Statement::slotName(slot);
                 if (!x) s.page();
                 const double belad = fieldNumber("BELAD");
-                Amounts a;
-                a.net = platform::ROUND(belad / (1 + wafasz), 0);
-                a.vat = belad - a.net;
-                a.gross = belad;
+                const Amounts a = fromGross(belad, wafasz);
                 const bool resz = db::fieldGetByName("RESZ").logicalOr(false);
                 obi.print(name, 300, x, s.fsors);
                 obi.eprint(wdat, 750, 0);

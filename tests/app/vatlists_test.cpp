@@ -7,12 +7,14 @@
 #include "app/orderlists/listparts.h"
 #include "app/orderlists/szurok2.h"
 #include "app/vatlists/lisafa.h"
+#include "app/vatlists/lisafa2.h"
 #include "appdata.h"
 #include "previewpages.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/harness.h"
 #include "platform/gui/keys.h"
+#include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "proclib/msgbox/adatbe.h"
@@ -115,9 +117,49 @@ class VatLists : public ::testing::Test {
     return rows;
   }
 
+  // Each pass opens a new filter dialog; the ones ended before may still be found a moment
+  // (held weakly, so that a new dialog cannot take the place of one seen).
+  std::shared_ptr<dorvanw::orderlists::SZUROK2> fresh() const {
+    for (const auto& w : harness::findWindows([](const gui::Window& w) { return w.Status() == 1; })) {
+      auto f = std::dynamic_pointer_cast<dorvanw::orderlists::SZUROK2>(w);
+      auto same = [&f](const auto& s) { return !s.owner_before(f) && !f.owner_before(s); };
+      if (f && std::none_of(seen->begin(), seen->end(), same)) return f;
+    }
+    return nullptr;
+  }
+  void filterOk(std::function<void(dorvanw::orderlists::SZUROK2&)> look = {}) {
+    steps->addWhen([this] { return fresh() != nullptr; }, [this, look] {
+      auto f = fresh();
+      ASSERT_TRUE(f);
+      seen->push_back(f);
+      if (look) look(*f);
+      f->melo();
+    });
+  }
+  // The filter again, with the last values: cancelled, the task ends.
+  void endFilter() {
+    steps->addWhen([this] { return fresh() != nullptr; }, [this] {
+      auto f = fresh();
+      ASSERT_TRUE(f);
+      f->EndDialog(Value(false));
+    });
+  }
+  // The preview empties the event queue as it first shows; its page is read and the key
+  // sent after that.
+  void readPreview(std::vector<std::string>& page) {
+    steps->addWhen([] { return apptest::openPreview() != nullptr; }, [] {});
+    steps->add([] {});
+    steps->add([&page] {
+      page = apptest::drawnTexts(apptest::openPreview()->shown);
+      harness::postKey(gui::key::Esc);
+    });
+  }
+
   apptest::DataDir d;
   apptest::Boxes boxes;
   std::shared_ptr<apptest::Steps> steps;
+  std::shared_ptr<std::vector<std::weak_ptr<dorvanw::orderlists::SZUROK2>>> seen =
+      std::make_shared<std::vector<std::weak_ptr<dorvanw::orderlists::SZUROK2>>>();
 };
 
 // ---------------------------------------------------------------- the selection
@@ -186,29 +228,8 @@ TEST_F(VatLists, TheTaskAsksTheDaysPrintsNetFromGrossAndTotalsAndGoesBackToTheFi
   d.articleItem(6, "2026", 2, "0099", "Q", 25);
   d.paymentOn("00001", "2026", 6, daysAgo(10), 143);
   std::vector<std::string> page;
-  using dorvanw::orderlists::SZUROK2;
-  // Each pass opens a new filter dialog; the ones ended before may still be found a moment.
-  // (Held weakly, so that a new dialog cannot take the place of one seen.)
-  auto seen = std::make_shared<std::vector<std::weak_ptr<SZUROK2>>>();
-  auto fresh = [seen]() -> std::shared_ptr<SZUROK2> {
-    for (const auto& w : harness::findWindows([](const gui::Window& w) { return w.Status() == 1; })) {
-      auto f = std::dynamic_pointer_cast<SZUROK2>(w);
-      auto same = [&f](const std::weak_ptr<SZUROK2>& s) { return !s.owner_before(f) && !f.owner_before(s); };
-      if (f && std::none_of(seen->begin(), seen->end(), same)) return f;
-    }
-    return nullptr;
-  };
-  auto filterOk = [&](std::function<void(SZUROK2&)> look = {}) {
-    steps->addWhen([fresh] { return fresh() != nullptr; }, [fresh, seen, look] {
-      auto f = fresh();
-      ASSERT_TRUE(f);
-      seen->push_back(f);
-      if (look) look(*f);
-      f->melo();
-    });
-  };
   // The first pass: the days question cancelled, back to the filter.
-  filterOk([](SZUROK2& f) {
+  filterOk([](dorvanw::orderlists::SZUROK2& f) {
     EXPECT_EQ(f.getTitle(), "Beállítások -ÁFA kimutatás -- késve de befizett számlák");
     EXPECT_EQ(f.kezd->GetData().date(), platform::BOY(platform::DATE()));
   });
@@ -221,20 +242,8 @@ TEST_F(VatLists, TheTaskAsksTheDaysPrintsNetFromGrossAndTotalsAndGoesBackToTheFi
     EXPECT_EQ(a->get->GetData().numOr(0), 45);
     a->abevalid();
   });
-  // The preview empties the event queue as it first shows; its page is read and the key
-  // sent after that.
-  steps->addWhen([] { return apptest::openPreview() != nullptr; }, [] {});
-  steps->add([] {});
-  steps->add([&] {
-    page = apptest::drawnTexts(apptest::openPreview()->shown);
-    harness::postKey(gui::key::Esc);
-  });
-  // The filter again, with the last values: cancelled, the task ends.
-  steps->addWhen([fresh] { return fresh() != nullptr; }, [fresh] {
-    auto f = fresh();
-    ASSERT_TRUE(f);
-    f->EndDialog(Value(false));
-  });
+  readPreview(page);
+  endFilter();
   steps->start();
   LIS_AFA(4);
   EXPECT_TRUE(steps->finished()) << steps->done() << " steps run";
@@ -252,6 +261,49 @@ TEST_F(VatLists, TheTaskAsksTheDaysPrintsNetFromGrossAndTotalsAndGoesBackToTheFi
                              "25", "*** 01 Fő utca", "****  Cég összesen", "Huszonöt százalék", "Ebéd", "100",
                              "egyéb", "25"}))
       << ::testing::PrintToString(page);
+}
+
+TEST_F(VatLists, TheMonthlyStatementListsTheItemsUnderTheCurrentAddresseeWithSumsByArticleAndRate) {
+  d.vatRate("P", 2, "27%", "Huszonhét százalék", 27);
+  d.addressee("00009", "Új Szülő", "7100", "Szekszárd", "Fő utca 9.");
+  // The person's addressee is now 00009, whatever the invoices recorded.
+  d.remove("atorzs", "KOD", "00001");
+  d.person("00001", "KISS ANNA", "001", {{"SKOD", Value("00009")}});
+  const platform::Date first = platform::BOM(platform::DATE()), last = platform::EOM(platform::DATE());
+  d.owedInvoice("00001", platform::STR(platform::YEAR(first), 4), 1, first, last, 1370, 0);
+  d.articleItem(1, platform::STR(platform::YEAR(first), 4), 1, "0001", "P", 1270);
+  d.articleItem(1, platform::STR(platform::YEAR(first), 4), 2, "0003", "P", 100);
+  d.owedInvoice("00001", platform::STR(platform::YEAR(first), 4), 2, last, last, 125, 0);
+  d.articleItem(2, platform::STR(platform::YEAR(first), 4), 1, "0001", "Q", 125);
+  // A day outside the period.
+  d.owedInvoice("00001", platform::STR(platform::YEAR(first), 4), 3, first.plusDays(-1), last, 999, 0);
+  d.articleItem(3, platform::STR(platform::YEAR(first), 4), 1, "0001", "Q", 999);
+  std::vector<std::string> page;
+  filterOk([&](dorvanw::orderlists::SZUROK2& f) {
+    EXPECT_EQ(f.getTitle(), "Beállítások -Havi ÁFA kimutatás számlák szerint");
+    EXPECT_EQ(f.kezd->GetData().date(), first);
+    EXPECT_EQ(f.veg->GetData().date(), last);
+  });
+  readPreview(page);
+  endFilter();
+  steps->start();
+  LIS_AFA2();
+  EXPECT_TRUE(steps->finished()) << steps->done() << " steps run";
+  const std::string year = platform::STR(platform::YEAR(first), 4);
+  EXPECT_TRUE(inOrder(
+      page, {"Havi ÁFA kimutatás számlák szerint", "Számla szám", "Szolgáltatás", "01 Fő utca", "001 Napközi",
+             "(00009)", "Új Szülő", "7100 Szekszárd Fő utca 9.", "1/" + year, platform::DTOC(first),
+             // 1270 at 27 percent: 1000 and 270; 100: 79 and 21.
+             "Ebéd", "1 000", "270", "1 270", "Reggeli", "79", "21", "100", "* számla összesen *", "1/" + year,
+             "1 079", "291", "1 370", "2/" + year, "Ebéd", "100", "25", "125",
+             // The addressee's articles, then its rates in the order of their texts.
+             "** Új Szülő összesen **", "Ebéd", "1 100", "295", "1 395", "Reggeli", "79", "21", "100",
+             "Huszonhét százalék", "1 079", "291", "1 370", "Huszonöt százalék", "100", "25", "125",
+             "*** 001 Napközi összesen ***", "Ebéd", "1 100", "**** 01 Fő utca öszesen ****",
+             "*****  Cég összesen  *****", "Ebéd", "1 100", "Reggeli", "79", "Huszonhét százalék", "1 370",
+             "Huszonöt százalék", "125"}))
+      << ::testing::PrintToString(page);
+  EXPECT_FALSE(inOrder(page, {"3/" + year})) << "the invoice of the day before";
 }
 
 }  // namespace
