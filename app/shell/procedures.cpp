@@ -25,6 +25,8 @@
 #include "app/invoices/invoicedoc.h"
 #include "app/orderlists/orderlists.h"
 #include "app/payments/befi21.h"
+#include "app/accounts/accounts.h"
+#include "app/vatlists/vatlists.h"
 #include "platform/core/error.h"
 #include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
@@ -70,6 +72,8 @@ void registerProgramProcedures() {
   invoices::registerInvoiceProcedures();
   orderlists::registerOrderListProcedures();
   payments::registerPaymentProcedures();
+  accounts::registerAccountProcedures();
+  vatlists::registerVatListProcedures();
 }
 
 std::vector<std::string> calledNames(const std::string& text) {

@@ -271,6 +271,20 @@ void DataDir::payment(const std::string& person, double amount, double invoiceNu
   add("befizet", {{{"BPART", Value(person)}, {"BOSSZ", Value(amount)}, {"BSZLASZ", Value(invoiceNumber)}}});
 }
 
+void DataDir::owedInvoice(const std::string& person, const std::string& year, double number, platform::Date date,
+                          platform::Date due, double total, double paid, int status) {
+  add("szlafej", {{{"EKAZON", Value(person)}, {"EPART", Value(person)}, {"EPER", Value(year)},
+                   {"ESZLASZ", Value(number)}, {"ESORSZ", Value(number)}, {"ESZDAT", Value(date)},
+                   {"EFIHAT", Value(due)}, {"ESZOSSZ", Value(total)}, {"EFOSSZ", Value(paid)},
+                   {"EJEL", Value(status)}}});
+}
+
+void DataDir::reminderTexts(const std::string& opening, const std::string& closing, const std::string& signer,
+                            const std::string& position) {
+  letterTexts({{{"MEMSZOV", Value(opening)}}, {{"MEMSZOV", Value(closing)}}, {{"ADAT", Value(signer)}},
+               {{"ADAT", Value(position)}}});
+}
+
 void DataDir::issuedInvoice(const std::string& person, const std::string& year, double number, platform::Date date,
                             double total, int status, const std::string& mode) {
   add("szlafej", {{{"EKAZON", Value(person)}, {"EPART", Value(person)}, {"EPER", Value(year)},
@@ -319,6 +333,18 @@ void DataDir::payment(const std::string& person, double amount, double invoiceNu
                    {"BDATUM", Value(day)},
                    {"BTIPUS", Value(type)},
                    {"BSKOD", Value(addressee)}}});
+}
+
+void DataDir::articleItem(double number, const std::string& year, int line, const std::string& article,
+                          const std::string& vat, double gross) {
+  add("szlatet", {{{"TSORSZ", Value(number)}, {"TSZLASZ", Value(number)}, {"TEPER", Value(year)},
+                   {"TETSORSZ", Value(line)}, {"TCIKKSZ", Value(article)}, {"TAFA", Value(vat)},
+                   {"BELAD", Value(gross)}}});
+}
+
+void DataDir::article(const std::string& code, const std::string& name) {
+  remove("cikk", "CIKKSZ", code);
+  add("cikk", {{{"CIKKSZ", Value(code)}, {"CISZOV1", Value(name)}}});
 }
 
 void DataDir::dayOrder(const std::string& person, const std::string& group, const std::string& site, platform::Date day,

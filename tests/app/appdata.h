@@ -157,6 +157,13 @@ class DataDir {
   // of the same date.
   void cancelledInvoice(const std::string& person, const std::string& year, double number, double stornoNumber,
                         platform::Date date, double total, const std::string& mode = "1");
+  // An invoice header of szlafej still to be judged as owed: person (EKAZON and EPART), year,
+  // number, invoice date, due date, total, amount paid so far and status.
+  void owedInvoice(const std::string& person, const std::string& year, double number, platform::Date date,
+                   platform::Date due, double total, double paid, int status = 2);
+  // The letter texts of szov: the opening and closing memos, the signer and the position.
+  void reminderTexts(const std::string& opening, const std::string& closing, const std::string& signer,
+                     const std::string& position);
   // A payment of befizet on a person's invoice: its year and number, the date, the amount and
   // the type ("1" transfer or debit, "2" meal voucher, "3" cash).
   void paymentOn(const std::string& person, const std::string& year, double invoice, platform::Date date,
@@ -175,6 +182,11 @@ class DataDir {
   // A legal predecessor of cnevelod.
   void predecessor(platform::Date from, platform::Date to, const std::string& name, const std::string& taxNumber = {},
                    const std::string& account = {}, const std::string& town = {});
+  // An item of an invoice (szlatet) with its article and VAT codes and its gross amount.
+  void articleItem(double number, const std::string& year, int line, const std::string& article,
+                   const std::string& vat, double gross);
+  // An article of cikk.
+  void article(const std::string& code, const std::string& name);
   // Table user of the multi-user environment (USERID C 4, USERNEV C 20, USERPSW C 30) with
   // its catalogue rows and index files: USER1 on the name, USER2 (the second order) on the id.
   void multiUserTable(const std::vector<Row>& rows);

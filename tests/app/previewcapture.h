@@ -23,6 +23,15 @@ inline std::shared_ptr<kerno::VygPreview> openPreview() {
   return found.empty() ? nullptr : std::dynamic_pointer_cast<kerno::VygPreview>(found.front());
 }
 
+// The list behind the shown preview window on top, or nullptr.
+inline std::shared_ptr<kerno::MyPreview> shownPreviewList() {
+  auto found = platform::gui::harness::findWindows(
+      [](const platform::gui::Window& w) { return w.Status() == 1 && w.isDerivedFrom("VygPreview"); });
+  if (found.empty()) return nullptr;
+  auto view = std::dynamic_pointer_cast<kerno::VygPreview>(found.back());
+  return view ? view->szulo.lock() : nullptr;
+}
+
 // Each page's command lines, in page order, once the window knows its pages (the steps made
 // with timers: the preview empties the program's queue when it opens).
 // With a name, a picture of the window goes to DORVAN_SHOTS first.
@@ -57,6 +66,13 @@ inline std::vector<Drawn> drawnTexts(const std::vector<std::string>& page) {
     if (l.rfind("SZOV", 0) == 0)
       out.push_back({platform::VAL(platform::SUBSTR(l, 5, 5)).numOr(0), platform::VAL(platform::SUBSTR(l, 10, 5)).numOr(0),
                      platform::SUBSTR(l, 15)});
+  return out;
+}
+
+// The texts drawn by a page's command lines, trimmed, in order.
+inline std::vector<std::string> drawnLines(const std::vector<std::string>& page) {
+  std::vector<std::string> out;
+  for (const auto& t : drawnTexts(page)) out.push_back(platform::ALLTRIM(t.text));
   return out;
 }
 

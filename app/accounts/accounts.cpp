@@ -1,0 +1,18 @@
+#include "app/accounts/accounts.h"
+
+#include "app/accounts/liskinem.h"
+#include "platform/core/eval.h"
+
+namespace dorvanw::accounts {
+
+using platform::Args;
+using platform::Value;
+
+void registerAccountProcedures() {
+  platform::registerFunction("LISKINEM", 0, 1, 'U', false, [](const Args& a) {
+    LISKINEM(a.count() > 0 && a[0].logicalOr(false));
+    return Value();
+  });
+}
+
+}  // namespace dorvanw::accounts

@@ -1,0 +1,339 @@
+// The unpaid-invoice list and the reminder letters, run as the menu runs them: the filter
+// form filled and confirmed, the list read back as the character document's lines or as
+// the texts drawn on the preview's page.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/accounts/felszolito.h"
+#include "app/accounts/liskinem.h"
+#include "app/common/codelookup.h"
+#include "appdata.h"
+#include "previewcapture.h"
+#include "formcapture.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/gui/harness.h"
+#include "platform/gui/keys.h"
+#include "platform/sys/ini.h"
+#include "platform/text/strings.h"
+#include "platform/time/dates.h"
+#include "proclib/preview/mypreview.h"
+#include "proclib/preview/vygpreview.h"
+#include "steps.h"
+
+namespace gui = platform::gui;
+namespace harness = platform::gui::harness;
+using platform::Value;
+using namespace dorvanw::accounts;
+
+namespace {
+
+std::shared_ptr<FO_LIS2> openForm() {
+  auto found = harness::findWindows(
+      [](const gui::Window& w) { return w.Status() == 1 && dynamic_cast<const FO_LIS2*>(&w) != nullptr; });
+  return found.empty() ? nullptr : std::dynamic_pointer_cast<FO_LIS2>(found.back());
+}
+
+std::shared_ptr<kerno::VygPreview> previewWindow() {
+  auto found = harness::findWindows(
+      [](const gui::Window& w) { return w.Status() == 1 && w.isDerivedFrom("VygPreview"); });
+  return found.empty() ? nullptr : std::dynamic_pointer_cast<kerno::VygPreview>(found.back());
+}
+
+bool has(const std::vector<std::string>& all, const std::string& one) {
+  return std::find(all.begin(), all.end(), one) != all.end();
+}
+
+platform::Date daysAgo(int n) { return platform::DATE().plusDays(-n); }
+std::string D(int ago) { return platform::DTOC(daysAgo(ago)); }
+
+class Accounts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    harness::ensureApplication();
+    steps = apptest::Steps::make(true);
+    platform::setPub("hlp_Key", Value(false));
+    platform::setPub("pub_graflist", Value(false));
+    platform::setPub("pub_temput", Value(d.base()));
+    platform::setPub("pub_ver", Value("v9"));
+    d.group("001", "Napközi");
+    d.group("002", "Óvoda");
+    d.group("004", "Konyha");
+    d.person("00001", "KISS ANNA", "001");
+    d.person("00002", "NAGY BELA", "001");
+    d.person("00003", "TOTH CILI", "002");
+    d.person("00004", "VARGA DORA", "004");
+  }
+  void TearDown() override {
+    steps->release();
+    harness::runUntilIdle(50);
+  }
+
+  // Invoices of every status and age: the bucket bounds at 15/16 and 30/31 days, one not
+  // yet due, a prepared one, a storno, a paid-up one, cancelled originals with and without
+  // a payment, an overpaid correcting invoice.
+  void owed() {
+    const platform::Date issued = daysAgo(40);
+    d.owedInvoice("00001", "2026", 1, issued, daysAgo(0), 1000, 0);
+    d.owedInvoice("00001", "2026", 2, issued, daysAgo(15), 1500, 500, 5);
+    d.owedInvoice("00001", "2026", 3, issued, daysAgo(16), 2000, 0);
+    d.owedInvoice("00001", "2026", 4, issued, daysAgo(30), 3000, 0, 9);
+    d.owedInvoice("00001", "2026", 5, issued, daysAgo(31), 4000, 0, 4);
+    d.owedInvoice("00001", "2026", 6, issued, daysAgo(-5), 500, 0);
+    d.owedInvoice("00001", "2026", 7, issued, daysAgo(50), 600, 0, 1);
+    d.owedInvoice("00001", "2026", 8, issued, daysAgo(50), -700, 0, 8);
+    d.owedInvoice("00001", "2026", 9, issued, daysAgo(50), 900, 900, 5);
+    d.owedInvoice("00001", "2026", 10, issued, daysAgo(60), 700, 700, 3);
+    d.owedInvoice("00001", "2026", 11, issued, daysAgo(60), 800, 0, 3);
+    d.owedInvoice("00001", "2026", 12, issued, daysAgo(40), 1000, 1200, 6);
+    d.owedInvoice("00002", "2026", 20, issued, daysAgo(20), 800, 0);
+    d.owedInvoice("00004", "2026", 30, issued, daysAgo(100), 5000, 0);
+  }
+
+  // Runs the task; each change fills the form once and runs its list, then the form ends.
+  void runTask(bool letters, const std::vector<std::function<void(FO_LIS2&)>>& runs) {
+    for (const auto& change : runs)
+      steps->addWhen([] { return openForm() != nullptr; },
+                     [change] {
+                       auto form = openForm();
+                       change(*form);
+                       form->vege(form->hogy);
+                     });
+    steps->addWhen([] { return openForm() != nullptr; }, [] { openForm()->EndDialog(Value(false)); });
+    steps->start();
+    LISKINEM(letters);
+    EXPECT_TRUE(steps->finished()) << steps->done() << " steps run";
+  }
+
+  apptest::DataDir d;
+  apptest::Boxes boxes;
+  std::shared_ptr<apptest::Steps> steps;
+};
+
+// ---------------------------------------------------------------- the filter form
+
+TEST_F(Accounts, TheFilterFormStartsWithEverybodyAndTheDayRangeAndShowsLookedUpNames) {
+  steps->addWhen([] { return openForm() != nullptr; }, [] {
+    FO_LIS2& f = *openForm();
+    EXPECT_EQ(f.getTitle(), "Ki nem fizetett számlák");
+    EXPECT_EQ(f.pbHelp->mutat, "folis2");
+    const UnpaidFilter v = f.filter();
+    EXPECT_EQ(v.akt_gyerek, "     ");
+    EXPECT_EQ(v.itol + "|" + v.iig, "   |   ");
+    EXPECT_TRUE(v.akt_tol.isEmpty());
+    EXPECT_TRUE(v.akt_btol.isEmpty());
+    EXPECT_EQ(v.akt_ig, platform::EOM(platform::DATE()));
+    EXPECT_EQ(v.akt_big, platform::EOM(platform::DATE()));
+    EXPECT_EQ(v.akt_ftol, 0);
+    EXPECT_EQ(v.akt_fig, 9999);
+    EXPECT_EQ(f.nev->caption(), "");
+    // A group code typed shows its name; the person code its person.
+    f.csoptol->SetFocus();
+    harness::runUntilIdle();
+    f.csoptol->SetData(Value("002"));
+    harness::sendQtKey(Qt::Key_End, 0);
+    harness::runUntilIdle();
+    EXPECT_EQ(f.s_ct->caption(), "Óvoda");
+    f.partner->SetFocus();
+    harness::runUntilIdle();
+    f.partner->SetData(Value("00004"));
+    harness::sendQtKey(Qt::Key_End, 0);
+    harness::runUntilIdle();
+    EXPECT_EQ(f.nev->caption(), "VARGA DORA");
+    apptest::shot(f, "app_accounts_unpaid_filter");
+    f.EndDialog(Value(false));
+  });
+  steps->start();
+  LISKINEM(false);
+  EXPECT_TRUE(steps->finished());
+  steps->addWhen([] { return openForm() != nullptr; }, [] {
+    EXPECT_EQ(openForm()->getTitle(), "Felszolitó levél");
+    EXPECT_EQ(openForm()->pbHelp->mutat, "felszlev");
+    gui::PostAppEvent(gui::ev::Close, {}, {}, openForm());
+  });
+  steps->start();
+  LISKINEM(true);
+  EXPECT_TRUE(steps->finished()) << "the close box ends the task";
+}
+
+// ---------------------------------------------------------------- the unpaid list
+
+TEST_F(Accounts, TheUnpaidListSortsWhatIsOwedIntoAgeBucketsWithPersonGroupAndGrandTotals) {
+  owed();
+  apptest::CapturedLists lists;
+  runTask(false, {[](FO_LIS2&) {}});
+  ASSERT_EQ(lists.lists.size(), 1u);
+  const auto& l = lists.lists[0];
+  const std::vector<std::string> want{
+      "001 Napközi",
+      "   KISS ANNA (00001)",
+      "       1/2026 " + D(40) + " " + D(0) + "    1000        0    0    1000",
+      "       2/2026 " + D(40) + " " + D(15) + "    1500      500   15    1000",
+      "       3/2026 " + D(40) + " " + D(16) + "    2000        0   16            2000",
+      "       4/2026 " + D(40) + " " + D(30) + "    3000        0   30            3000",
+      "       5/2026 " + D(40) + " " + D(31) + "    4000        0   31                    4000",
+      // A cancelled original that was paid: its payment back, in the first bucket.
+      "      10/2026 " + D(40) + " Sztornozva       0      700         -700",
+      "      12/2026 " + D(40) + " " + D(40) + "    1000     1200   40                    -200",
+      "                              ---------------------------------------------",
+      "                          Összesen:   12500     2400         1300    5000    3800",
+      "   NAGY BELA (00002)",
+      "      20/2026 " + D(40) + " " + D(20) + "     800        0   20             800",
+      "                              ---------------------------------------------",
+      "                          Összesen:     800        0            0     800       0",
+      "                      001 összesen:   13300     2400         1300    5800    3800",
+      // A group of the range where nobody owes: its line and a subtotal of zeros.
+      "002 Óvoda",
+      "                      002 összesen:       0        0            0       0       0",
+      "004 Konyha",
+      "   VARGA DORA (00004)",
+      "      30/2026 " + D(40) + " " + D(100) + "    5000        0  100                    5000",
+      "                              ---------------------------------------------",
+      "                          Összesen:    5000        0            0       0    5000",
+      "                      004 összesen:    5000        0            0       0    5000",
+      "                      Mindösszesen:   18300     2400         1300    5800    8800",
+  };
+  auto at = std::find(l.begin(), l.end(), want[0]);
+  ASSERT_NE(at, l.end());
+  const std::vector<std::string> got(at, std::min(l.end(), at + static_cast<long>(want.size())));
+  EXPECT_EQ(got, want);
+  // The header: the title centred, the date ranges, the day range of the start values.
+  EXPECT_TRUE(lists.has(platform::PADC("Ki nem fizetett számlák", 77)));
+  EXPECT_TRUE(lists.has(platform::PADC("Számla dátum:    .  .  -" + platform::DTOC(platform::EOM(platform::DATE())) +
+                                           "  Fizetési határidő:    .  .  -" +
+                                           platform::DTOC(platform::EOM(platform::DATE())),
+                                       77)));
+  EXPECT_TRUE(lists.has(platform::PADC("Késedelmes napok száma:    0 - 9999", 77)));
+  EXPECT_TRUE(lists.has("Biz.szám          dátuma határidő    Összeg Fizetett  nap  1 - 15 16 - 30   31 -"));
+  EXPECT_EQ(platform::memvarGet("pub_ver")->textOr(), "v9") << "the version text comes back";
+}
+
+TEST_F(Accounts, TheUnpaidListFiltersByPersonGroupRangeAndDaysAndSaysWhenNothingIsLeft) {
+  owed();
+  apptest::CapturedLists lists;
+  runTask(false, {
+                     // One person: no group lines, subtotals or grand total.
+                     [](FO_LIS2& f) {
+                       f.partner->SetData(Value("00002"));
+                       dorvanw::F1KOD(gui::key::End, f.partner, "atorzs", f.nev);
+                     },
+                     // Both day bounds 0: invoices not yet due too, with 0 days; no days line.
+                     [](FO_LIS2& f) {
+                       f.partner->SetData(Value("00001"));
+                       f.ntol->SetData(Value(0.0));
+                       f.nig->SetData(Value(0.0));
+                     },
+                     // A range from a group nobody belongs to starts at the next group.
+                     [](FO_LIS2& f) {
+                       f.partner->SetData(Value("     "));
+                       f.csoptol->SetData(Value("003"));
+                       f.nig->SetData(Value(9999.0));
+                     },
+                     // A lower day bound with the upper bound 0, and an emptied last due date.
+                     [](FO_LIS2& f) {
+                       f.ntol->SetData(Value(50.0));
+                       f.nig->SetData(Value(0.0));
+                     },
+                     [](FO_LIS2& f) {
+                       f.ntol->SetData(Value(0.0));
+                       f.nig->SetData(Value(9999.0));
+                       f.big->SetData(Value(platform::Date()));
+                     },
+                 });
+  ASSERT_EQ(lists.lists.size(), 3u) << "the runs that found nothing show no list";
+  const auto& one = lists.lists[0];
+  EXPECT_TRUE(has(one, "   NAGY BELA (00002)"));
+  EXPECT_TRUE(has(one, platform::PADC("Személy: 00002 NAGY BELA", 77)));
+  for (const auto& line : one) {
+    EXPECT_EQ(line.find("összesen:"), std::string::npos) << line;
+    EXPECT_EQ(line.find("Napközi"), std::string::npos) << line;
+  }
+  const auto& all = lists.lists[1];
+  EXPECT_TRUE(has(all, "       6/2026 " + D(40) + " " + D(-5) + "     500        0    0     500"));
+  for (const auto& line : all) EXPECT_EQ(line.find("Késedelmes"), std::string::npos) << line;
+  const auto& range = lists.lists[2];
+  EXPECT_TRUE(has(range, "004 Konyha"));
+  EXPECT_FALSE(has(range, "001 Napközi"));
+  EXPECT_TRUE(has(range, "                      Mindösszesen:    5000        0            0       0    5000"));
+  EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"Nincs listázandó tétel!", "Nincs listázandó tétel!"}));
+}
+
+TEST_F(Accounts, AGraphicListThatFindsNothingIsDroppedWithItsPageStore) {
+  owed();
+  platform::setPub("pub_graflist", Value(true));
+  runTask(false, {[](FO_LIS2& f) {
+            f.csoptol->SetData(Value("005"));
+            f.csopig->SetData(Value("009"));
+          }});
+  EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"Nincs listázandó tétel!"}));
+  for (const auto& e : std::filesystem::directory_iterator(d.base()))
+    EXPECT_NE(e.path().filename().string().rfind("wrkli", 0), 0u) << e.path();
+}
+
+// ---------------------------------------------------------------- the graphic list and the letters
+
+TEST_F(Accounts, TheLetterVariantShowsTheGraphicListThenOneLetterPerPerson) {
+  owed();
+  platform::setPub("pub_graflist", Value(true));
+  d.company("Mintaváros Önkormányzata", "7100", "Szekszárd", "Fő tér 1.", "15731354217", "OTP Bank",
+            "117460002000000000000000");
+  d.addressee("00001", "Kiss Szülő", "7100", "Szekszárd", "Fő utca 1.");
+  d.reminderTexts("Kérjük, fizessen.\r\n\r\n" + std::string(60, 'x') + " " + std::string(60, 'y') + "\r\n",
+                  "Köszönjük.", "Nagy Éva", "jegyző");
+  // The window's x from the settings file; its missing y reads as 0.
+  platform::sys::IniFile ini;
+  ini.load(platform::pub<std::string>("inifi"));
+  ini.set("Level", "xpos", "1240");
+  ASSERT_TRUE(ini.save());
+  std::vector<std::string> listPage, letterPage;
+  int letterPages = 0;
+  steps->addWhen([] { return openForm() != nullptr; },
+                 [] { openForm()->vege(true); });
+  std::weak_ptr<kerno::MyPreview> list;
+  // A preview empties the event queue as it first shows; its page is read and the key sent
+  // a step later.
+  steps->addWhen([] { return apptest::shownPreviewList() != nullptr; }, [] {});
+  steps->add([] {});
+  steps->add([&] {
+    list = apptest::shownPreviewList();
+    listPage = apptest::drawnLines(apptest::shownPreviewList()->shown);
+    harness::postKey(gui::key::Esc);
+  });
+  steps->addWhen([&] { return apptest::shownPreviewList() != nullptr && apptest::shownPreviewList() != list.lock(); }, [] {});
+  steps->add([] {});
+  steps->add([&] {
+    auto p = apptest::shownPreviewList();
+    letterPage = apptest::drawnLines(p->shown);
+    letterPages = p->oldalmax;
+    apptest::shot(*previewWindow(), "app_accounts_reminder_letter");
+    harness::postKey(gui::key::Esc);
+  });
+  steps->addWhen([] { return openForm() != nullptr; }, [] { openForm()->EndDialog(Value(false)); });
+  steps->start();
+  LISKINEM(true);
+  EXPECT_TRUE(steps->finished()) << steps->done() << " steps run";
+  EXPECT_TRUE(has(listPage, "001 Napközi"));
+  EXPECT_TRUE(has(listPage, "KISS ANNA (00001)"));
+  EXPECT_EQ(letterPages, 3) << "one page per person who owes";
+  for (const char* t : {"F e l s z ó l í t ó   l e v é l", "Mintaváros Önkormányzata", "7100 Szekszárd",
+                        "Adóigazgatási szám: 15731354-2-17", "Bankszla: 11746000-20000000-00000000", "Kiss Szülő",
+                        "Fő utca 1.", "Tisztelt Kiss Szülő!", "Kérjük, fizessen.", "Sztornozva",
+                        "Összes hátralék:", "10 100", "Köszönjük.", "Nagy Éva", "jegyző"})
+    EXPECT_TRUE(has(letterPage, t)) << t;
+  // The long opening line wraps: the continuation starts with the second word.
+  EXPECT_TRUE(has(letterPage, std::string(60, 'y')));
+}
+
+TEST(AccountLetters, MemoLinesKeepInnerEmptyLinesAndDropTheLastLineEnd) {
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\r\n", {"a"}},
+      {"a\r\n\r\nb", {"a", "", "b"}},
+      {"\r\n\r\n", {"", ""}},
+  };
+  for (const auto& [memo, lines] : cases) EXPECT_EQ(letterLines(memo), lines) << memo;
+}
+
+}  // namespace
