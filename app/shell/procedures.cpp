@@ -23,6 +23,7 @@
 #include "app/options/opciok.h"
 #include "app/letters/egyklev.h"
 #include "app/invoices/invoicedoc.h"
+#include "app/bank/otpcnev.h"
 #include "platform/core/error.h"
 #include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
@@ -64,6 +65,7 @@ void registerProgramProcedures() {
   letters::registerLetterProcedures();
   calendar::registerCalendarProcedures();
   invoices::registerInvoiceProcedures();
+  bank::registerBankProcedures();
 }
 
 std::vector<std::string> calledNames(const std::string& text) {

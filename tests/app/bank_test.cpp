@@ -1,0 +1,325 @@
+// The bank direct debit: the organisation's bank data, the date dialog, and the files handed
+// to the bank. The expected files are built here field by field from the record layouts, so
+// that a fault in the program's record building cannot hide in its own expectation.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/bank/atadotp.h"
+#include "app/bank/debitfile.h"
+#include "app/bank/otpcnev.h"
+#include "app/bank/otpnek.h"
+#include "app/shell/menutask.h"
+#include "appdata.h"
+#include "formcapture.h"
+#include "openwindow.h"
+#include "platform/core/eval.h"
+#include "platform/core/memvar.h"
+#include "platform/core/settings.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/gui/events.h"
+#include "platform/gui/harness.h"
+#include "platform/sys/files.h"
+#include "platform/text/cp852.h"
+#include "platform/text/numbers.h"
+#include "platform/text/strings.h"
+#include "platform/time/dates.h"
+#include "steps.h"
+
+namespace db = platform::db;
+namespace harness = platform::gui::harness;
+using apptest::isOpen;
+using apptest::Row;
+using apptest::window;
+using platform::Date;
+using platform::Value;
+using namespace dorvanw::bank;
+
+namespace {
+
+const Date kFile = Date::fromYmd(2026, 5, 15);
+const Date kDebit = Date::fromYmd(2026, 5, 19);
+const Date kRun = Date::fromYmd(2026, 5, 2);
+const std::string kSender = "ABCD1234567EFGH9";
+const std::string kAccount = "117730161111111100000000";
+
+// A label's text as the user reads it (without the mark of a keyboard shortcut).
+std::string shown(const platform::gui::Window& w) {
+  std::string text = w.caption();
+  std::erase(text, '&');
+  return text;
+}
+std::string pad(const std::string& s, long n) { return platform::PADR(platform::LEFT(s, n), n); }
+std::string sp(int n) { return std::string(n, ' '); }
+std::string zero(double v, int n) { return platform::STRZERO(v, n); }
+// The bytes of a bank file: CP852, every record followed by CR LF.
+std::string fileOf(const std::vector<std::string>& records) {
+  std::string bytes;
+  for (const auto& r : records) bytes += platform::cp852::encodeLossy(r) + "\r\n";
+  return bytes;
+}
+
+// An OTP item as the charging run leaves it in otp_tet.
+Row otpItem(int serial, double amount, const std::string& payer, const std::string& account, const std::string& name) {
+  return {{"OT1", Value("88000")},          {"OT2", Value(zero(serial, 7))},       {"OT3", Value(zero(amount, 14))},
+          {"OT3A", Value("000")},           {"OT4", Value("HUF")},                 {"OT6", Value(platform::LEFT(payer, 20))},
+          {"OT7", Value(account)},          {"OT8", Value(name)},                  {"OT11", Value("0")},
+          {"OT12", Value("00")},            {"OT14", Value(platform::SUBSTR(payer, 21, 4))}};
+}
+// The same item as the OTP file must hold it, from the item table's field table.
+std::string otpRecord(int serial, double amount, const std::string& payer, const std::string& account,
+                      const std::string& name) {
+  return "88000" + zero(serial, 7) + zero(amount, 14) + "000" + "HUF " + sp(9) + pad(platform::LEFT(payer, 20), 20) +
+         pad(account, 24) + pad(name, 32) + sp(8) + "0" + "00" + sp(21) + pad(platform::SUBSTR(payer, 21, 4), 4) +
+         sp(24);
+}
+Row giroItem(int serial, double amount, const std::string& code, const std::string& name, const std::string& address,
+             const std::string& addressee, const std::string& payer) {
+  return {{"TTIP", Value("02")},       {"TSOR", Value(zero(serial, 6))}, {"TNAP", Value(platform::DTOS(kRun))},
+          {"TFT", Value(zero(amount, 10))}, {"TBANK", Value(kAccount)},   {"TAZON", Value(code)},
+          {"TNEV", Value(name)},        {"TCIM", Value(address)},          {"TKOTNEV", Value(addressee)},
+          {"TMEGJ", Value(payer)}};
+}
+std::string giroRecord(int serial, double amount, const std::string& code, const std::string& name,
+                       const std::string& address, const std::string& addressee, const std::string& payer) {
+  return "02" + zero(serial, 6) + platform::DTOS(kDebit) + zero(amount, 10) + pad(kAccount, 24) + pad(code, 24) +
+         pad(name, 35) + pad(address, 35) + pad(addressee, 35) + pad(payer, 70);
+}
+
+class Bank : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    harness::ensureApplication();
+    steps = apptest::Steps::make(true);
+    hidden = platform::settings().set(platform::set::Deleted, Value(true));
+    platform::setPub("hlp_Key", Value(false));
+    platform::setPub("pub_graflist", Value(false));
+    platform::setPub("pub_ver", Value("/v20m"));
+    platform::setPub("pub_tulaj", Value("Próba Intézmény"));
+    platform::setPub("pub_bank", Value("OTP "));
+    platform::setPub("kilephet", Value(true));
+    registerBankProcedures();
+    dorvanw::shell::registerMenuTaskProcedures();
+    d.company({{"CEGNEV", Value("Nagyon Hosszú Nevű Önkormányzati Étkeztető Intézmény")},
+               {"OTPKAPCS", Value("Kiss Éva")},
+               {"TELEFON", Value("06-1-555-1234")}});
+    d.bankData({{"TEPFJSZ", Value(kSender)}, {"LKPFJSZ", Value(kAccount)}, {"BANKNEV", Value("OTP Bank")}});
+  }
+  void TearDown() override {
+    steps->release();
+    harness::runUntilIdle(50);
+    db::DBCLOSEALL();
+    platform::settings().set(platform::set::Deleted, hidden);
+  }
+  // Runs the hand-over: the date dialog gets the test's dates, the copy question No.
+  void produce(Date file = kFile, Date debit = kDebit) {
+    steps->addWhen(isOpen<OTP_NEK>, [file, debit] {
+      auto dlg = window<OTP_NEK>();
+      dlg->keszit->SetData(Value(file));
+      dlg->terhel->SetData(Value(debit));
+      dlg->rend(true);
+    });
+    steps->start();
+    platform::evalText("atad_otp()");
+    EXPECT_TRUE(steps->finished());
+  }
+  std::string read(const std::string& name) { return platform::sys::readFile(d.data() + name).value_or("<none>"); }
+  std::vector<std::string> storeRows(const std::string& name) {
+    std::vector<std::string> rows;
+    for (const Row& r : d.rows(name)) rows.push_back(r.at("ADATOK").textOr());
+    return rows;
+  }
+
+  apptest::DataDir d;
+  apptest::Boxes boxes;
+  apptest::CapturedLists lists;
+  std::shared_ptr<apptest::Steps> steps;
+  Value hidden;
+};
+
+// ---------------------------------------------------------------- OTP file
+
+TEST_F(Bank, TheOtpFileHoldsHeaderItemsAndTrailerByteForByteAndEmptiesTheTablesForTheNextRun) {
+  const std::string payer1 = "PAYER-ID-0000000001AB12";
+  const std::string payer2 = "SECONDPAYER000000000XYZW";
+  d.add("otp_tet", {otpItem(1, 12500, payer1, "111111112222222233333333", "Kovács Ödön"),
+                    otpItem(2, 999, payer2, "444444445555555566666666", "Storno Sára"),
+                    otpItem(3, 0, payer2, "444444445555555566666666", "Nulla Nándor"),
+                    otpItem(4, 3300.0, payer2, "777777778888888899999999", "Űrhajós Éva")});
+  d.deleteRow("otp_tet", 2);  // the storno'd invoice's item
+  d.add("elutasit", {{{"OT8", Value("Régi Elutasított")}}});
+  d.add("elutgiro", {{{"TNEV", Value("Régi Giro")}}});
+  produce();
+
+  const std::vector<std::string> records{
+      "80102" + kSender + "20260515" + "01" + sp(10) + "00000000" + "20260519" + "00000000" + sp(50) + "EEK" + sp(60),
+      otpRecord(1, 12500, payer1, "111111112222222233333333", "Kovács Ödön"),
+      otpRecord(2, 0, payer2, "444444445555555566666666", "Nulla Nándor"),
+      otpRecord(3, 3300, payer2, "777777778888888899999999", "Űrhajós Éva"),
+      "88888" + kSender.substr(0, 12) + sp(4) + "20260515" + "01" + sp(10) + "00000000" + "0000002" +
+          zero(15800, 14) + "000" + "0000000" + std::string(14, '0') + "000" + sp(81)};
+  for (const auto& r : records) ASSERT_EQ(platform::LEN(r), 178) << r;
+  const std::string name = "U1234567.151";
+  const std::string bytes = read(name);
+  EXPECT_EQ(bytes, fileOf(records));
+  EXPECT_EQ(bytes.size(), 5u * 180u);
+  EXPECT_EQ(storeRows("otpm0515"), records);
+
+  for (const char* table : {"otp_tet", "gir_tet", "elutasit", "elutgiro"}) EXPECT_TRUE(d.rows(table).empty()) << table;
+  EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf").back(), "A|Banki adathordozó 2026.05.15");
+  const auto texts = boxes.texts();
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(texts[texts.size() - 2], "Az elkészült állomány a \r\r" + d.data() + name + "\r\rnéven található ");
+  EXPECT_EQ(texts.back(), "Kér egy másik egységre másolatot a banki állományból?");
+
+  // The cover sheet as a text list, the version text kept out of it and restored.
+  ASSERT_EQ(lists.lists.size(), 1u);
+  const auto& sheet = lists.lists[0];
+  auto has = [&](const std::string& line) { return std::find(sheet.begin(), sheet.end(), line) != sheet.end(); };
+  EXPECT_TRUE(has(sp(10) + "Adatküldő azonosítója: " + kSender));
+  EXPECT_TRUE(has(sp(10) + "       Átadó cég neve: Próba Intézmény"));
+  EXPECT_TRUE(has(sp(10) + "  Kapcsolattartó neve: Kiss Éva" + sp(22)));
+  EXPECT_TRUE(has(sp(10) + "            File neve: " + name));
+  EXPECT_TRUE(has(sp(10) + "    Előállítási dátum: 2026.05.15"));
+  EXPECT_TRUE(has(sp(10) + "Terhelések darabszáma: " + platform::PADL("2", 14)));
+  EXPECT_TRUE(has(sp(10) + "Terhelések   összesen: " + platform::PADL("15800", 14)));
+  EXPECT_EQ(platform::pub<std::string>("pub_ver"), "/v20m");
+}
+
+// ---------------------------------------------------------------- giro file
+
+TEST_F(Bank, TheGiroFileIsRenumberedDatedWithTheDebitDateAndHasItsThreeLineLengths) {
+  platform::setPub("pub_bank", Value("GIRO"));
+  const std::string longAddress = "1234  Kisváros Nagyon Hosszú Utca 123. fsz. 4.";
+  d.add("gir_tet", {giroItem(1, 4200, "00001", "Kovács Ödön", platform::LEFT(longAddress, 35), "Kovács Szülő",
+                             "PAYERID1"),
+                    giroItem(2, 100, "00002", "Törölt Tamás", "", "", "X"),
+                    giroItem(3, 0, "00003", "Nulla Nándor", "", "", "Y"),
+                    giroItem(4, 800, "00004", "Őz Örs", "1111  Pécs Fő u. 1", "Őz Szülő", "PAYERID4")});
+  d.deleteRow("gir_tet", 2);
+  produce();
+
+  const std::string header = "01" + std::string("BESZED") + "0" + kSender.substr(0, 13) + "20260515" + "0000" +
+                             kAccount + "20260519" + "EEK" +
+                             pad("Nagyon Hosszú Nevű Önkormányzati Étkeztető Intézmény", 35) + sp(70);
+  const std::vector<std::string> records{
+      header,
+      giroRecord(1, 4200, "00001", "Kovács Ödön", platform::LEFT(longAddress, 35), "Kovács Szülő", "PAYERID1"),
+      giroRecord(2, 0, "00003", "Nulla Nándor", "", "", "Y"),
+      giroRecord(3, 800, "00004", "Őz Örs", "1111  Pécs Fő u. 1", "Őz Szülő", "PAYERID4"),
+      "03" + zero(2, 6) + "0" + zero(5000, 15)};
+  EXPECT_EQ(platform::LEN(records[0]), 174);
+  EXPECT_EQ(platform::LEN(records[1]), 249);
+  EXPECT_EQ(platform::LEN(records[4]), 24);
+  const std::string bytes = read("Giro0515.csb");
+  EXPECT_EQ(bytes, fileOf(records));
+  EXPECT_EQ(bytes.size(), 174u + 2 + 3 * (249u + 2) + 24 + 2);
+  const auto rows = storeRows("giro0515");
+  ASSERT_EQ(rows.size(), 5u);
+  for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i], pad(records[i], 249)) << i;
+}
+
+// ---------------------------------------------------------------- refusals
+
+TEST_F(Bank, ARefusedOrCancelledProductionWritesNoFileAndKeepsTheItems) {
+  // Nothing to send.
+  produce();
+  EXPECT_EQ(boxes.texts().back(), "Nem futott még az elszámolás véglegesítése!");
+
+  // Every item 0 forint.
+  d.add("otp_tet", {otpItem(1, 0, "P", "111111112222222233333333", "Nulla Nándor")});
+  produce();
+  EXPECT_EQ(boxes.texts().back(), "Minden tétel O Ft vagy nincs tétel!");
+
+  // A sender id whose file-name part holds a "/".
+  d.add("otp_tet", {otpItem(2, 700, "P", "111111112222222233333333", "Hét Száz")});
+  d.bankData({{"TEPFJSZ", Value("ABCD12/4567EFGH9")}});
+  produce();
+  EXPECT_EQ(boxes.texts().back(), kSenderNotInName);
+
+  // The file's place taken by a folder: the write fails and is said so.
+  d.bankData({{"TEPFJSZ", Value(kSender)}});
+  std::filesystem::create_directory(d.data() + "U1234567.151");
+  produce();
+  EXPECT_EQ(boxes.texts().back(), kBankWriteFailed);
+
+  // The date dialog cancelled.
+  steps->addWhen(isOpen<OTP_NEK>, [] { window<OTP_NEK>()->rend(false); });
+  steps->start();
+  platform::evalText("atad_otp()");
+  EXPECT_EQ(d.rows("otp_tet").size(), 2u);
+  EXPECT_TRUE(platform::sys::DIRECTORY(d.data() + "otpm*.dbf").items().empty());
+  EXPECT_EQ(db::SELECT("VEDO"), 0) << "the protected-task lock is given back";
+}
+
+// ---------------------------------------------------------------- date dialog
+
+TEST_F(Bank, TheDateDialogRefusesMissingOrReversedDatesAndShowsTheWeekday) {
+  platform::PrivateFrame frame;
+  frame.declare("terhel");
+  auto dlg = std::make_shared<OTP_NEK>();
+  dlg->create(true);
+  EXPECT_EQ(dlg->getTitle(), "Adathordozó készítés");
+  EXPECT_EQ(dlg->keszit->GetData().date(), platform::DATE());
+  EXPECT_EQ(dlg->terhel->GetData().date(), platform::DATE().plusDays(2));
+  struct Case {
+    Value file, debit;
+    std::string message;
+  };
+  const std::vector<Case> cases{{Value(Date()), Value(kDebit), "A dátumokat kötelező megadni!"},
+                                {Value(kFile), Value(Date()), "A dátumokat kötelező megadni!"},
+                                {Value(kDebit), Value(kFile), "A terhels dátumának nagyobbnak kell lenni!"}};
+  for (const auto& c : cases) {
+    dlg->keszit->SetData(c.file);
+    dlg->terhel->SetData(c.debit);
+    dlg->rend(true);
+    EXPECT_EQ(boxes.texts().back(), c.message);
+  }
+  EXPECT_EQ(platform::memvar<Date>("terhel"), kFile) << "written on every press";
+  dlg->keszit->SetData(Value(kDebit));
+  dlg->terhel->SetData(Value(kDebit));
+  dlg->napir();
+  EXPECT_EQ(dlg->s_nap->caption(), "Kedd     ");
+  dlg->Destroy();
+}
+
+// ---------------------------------------------------------------- bank basic data
+
+TEST_F(Bank, TheBankDataFormAppendsItsRecordOnceAndWritesTheFourFields) {
+  d.clear("otp_cnev");
+  platform::setPub("pub_bank", Value("GIRO"));
+  steps->addWhen(isOpen<CNEVOTP>, [] {
+    auto f = window<CNEVOTP>();
+    EXPECT_EQ(f->getTitle(), "Banki utalás alapadatai");
+    EXPECT_FALSE(f->sorsz->isVisible());
+    EXPECT_EQ(shown(*f->Static2), "Technikai azonosító:");
+    f->tepfjsz->SetData(Value("GIRO000012345678"));
+    f->banknev->SetData(Value("Bank Zrt."));
+    f->lkpfjsz->SetData(Value(kAccount));
+    f->rend();
+  });
+  steps->start();
+  platform::evalText("otpcnev()");
+  // Cancelling leaves the record and the log alone.
+  platform::setPub("pub_bank", Value("OTP "));
+  steps->addWhen(isOpen<CNEVOTP>, [] {
+    auto f = window<CNEVOTP>();
+    EXPECT_TRUE(f->sorsz->isVisible());
+    EXPECT_EQ(shown(*f->Static2), "Technikai elszám. számla:");
+    f->banknev->SetData(Value("Más"));
+    platform::gui::PostAppEvent(platform::gui::ev::Activate, Value(), Value(), f->g_meg);
+  });
+  steps->start();
+  platform::evalText("otpcnev()");
+  EXPECT_TRUE(steps->finished());
+  const auto rows = d.rows("otp_cnev");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].at("SORSZ").numOr(-1), 0);
+  EXPECT_EQ(platform::TRIM(rows[0].at("TEPFJSZ").textOr()), "GIRO000012345678");
+  EXPECT_EQ(platform::TRIM(rows[0].at("BANKNEV").textOr()), "Bank Zrt.");
+  EXPECT_EQ(rows[0].at("LKPFJSZ").textOr(), kAccount);
+  EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf"),
+            std::vector<std::string>{"A|OTP-s alapadatok karbantartása"});
+}
+
+}  // namespace
