@@ -9,6 +9,7 @@
 #include "app/bank/debitfile.h"
 #include "app/bank/otpcnev.h"
 #include "app/bank/otpnek.h"
+#include "app/bank/returnfile.h"
 #include "app/shell/menutask.h"
 #include "appdata.h"
 #include "formcapture.h"
@@ -320,6 +321,145 @@ TEST_F(Bank, TheBankDataFormAppendsItsRecordOnceAndWritesTheFourFields) {
   EXPECT_EQ(rows[0].at("LKPFJSZ").textOr(), kAccount);
   EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf"),
             std::vector<std::string>{"A|OTP-s alapadatok karbantartása"});
+}
+
+// ---------------------------------------------------------------- bank returns
+
+// A return item as the OTP bank sends it back, position by position.
+std::string otpReturnItem(int serial, double amount, const std::string& payer, const std::string& account,
+                          const std::string& name, char result, const std::string& reason,
+                          long nameWidth = 32) {
+  return "88000" + zero(serial, 7) + zero(amount, 14) + "000" + "HUF " + sp(9) + pad(platform::LEFT(payer, 20), 20) +
+         pad(account, 24) + pad(name, nameWidth) + sp(8) + std::string(1, result) + reason + sp(21) +
+         pad(platform::SUBSTR(payer, 21, 4), 4) + sp(24);
+}
+std::string otpReturnHeader(const std::string& date) { return pad("80102OIBA", 57) + date + sp(113); }
+std::string otpReturnTrailer(int count, double total) {
+  return pad("88888OIBA", 21) + "20260515" + sp(20) + zero(count, 7) + zero(total, 14) + sp(108);
+}
+std::string giroReturnLine(int serial, double amount, const std::string& result, const std::string& date,
+                           const std::string& code) {
+  return "02" + zero(serial, 6) + zero(amount, 10) + sp(8) + result + date + sp(66) + pad(code, 24);
+}
+
+TEST_F(Bank, AnOtpReturnIsTakenOverOnceFromBetweenItsMarksWithItsFirstRowCarryingTheFile) {
+  const std::string payer = "PAYERID0000000000001AB12";
+  // The second item's name carries a browser blank, counted as one byte: the line is five
+  // characters longer than the record it makes.
+  const std::string second =
+      otpReturnItem(2, 3300, payer, "777777778888888899999999", "É&nbsp;Űr", '2', "07", 37);
+  // Saved as a web page: text before the start mark and after the end mark's line.
+  const std::string bytes = platform::cp852::encodeLossy(
+      "<html><body><pre>\r\n" + otpReturnHeader("20260520") + "\r\n" +
+      otpReturnItem(1, 12500, payer, "111111112222222233333333", "Kovács Ödön", '1', "00") + "\r\n" + second +
+      "\r\n" + otpReturnTrailer(2, 15800) + "\r\n</pre></body></html>\r\n");
+  const std::string file = d.base() + "visszaig.txt";
+  ASSERT_TRUE(platform::sys::writeFile(file, bytes));
+  const Date listed = Date::fromYmd(2026, 5, 21);
+  EXPECT_EQ(takeOverOtp(file, "visszaig.txt", listed), "");
+  const auto rows = d.rows("otp_vit");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].at("OT2").numOr(0), 1);
+  EXPECT_EQ(rows[0].at("OT3").numOr(0), 12500);
+  EXPECT_EQ(rows[0].at("OT11").numOr(0), 1);
+  EXPECT_EQ(platform::TRIM(rows[0].at("OT8").textOr()), "Kovács Ödön");
+  EXPECT_EQ(rows[0].at("OT8A").textOr(), "20260520");
+  EXPECT_EQ(rows[0].at("OT14").textOr(), "AB12") << "the payer id's tail comes back";
+  EXPECT_EQ(rows[0].at("ODAT").date(), kFile);
+  EXPECT_EQ(rows[0].at("ODB").numOr(0), 2);
+  EXPECT_EQ(rows[0].at("OFT").numOr(0), 15800);
+  EXPECT_EQ(platform::TRIM(rows[0].at("OVINEV").textOr()), "VISSZAIG.TXT");
+  EXPECT_TRUE(rows[1].at("ODAT").date().isEmpty());
+  EXPECT_EQ(platform::TRIM(rows[1].at("OT8").textOr()), "Éá" + std::string("Űr")) << "\"&nbsp;\" is the byte 0xA0";
+  EXPECT_EQ(rows[1].at("OT11").numOr(0), 2);
+  EXPECT_EQ(rows[1].at("OT12").numOr(0), 7);
+  EXPECT_EQ(d.rows("vnyilv").size(), 1u);
+
+  // While it is unposted nothing else is taken over; once posted, the same file is refused
+  // and the same name with another date is a new file.
+  EXPECT_EQ(takeOverOtp(file, "visszaig.txt", listed), kUnposted);
+  d.clear("otp_vit");
+  EXPECT_EQ(takeOverOtp(file, "VISSZAIG.TXT", listed), kTakenBefore);
+  EXPECT_EQ(takeOverOtp(file, "visszaig.txt", listed.plusDays(1)), "");
+  EXPECT_EQ(d.rows("vnyilv").size(), 2u);
+}
+
+TEST_F(Bank, AMalformedOrTruncatedReturnIsRefusedWithItsMessageAndTakesNothingOver) {
+  const std::string item = otpReturnItem(1, 500, "P", "111111112222222233333333", "Név", '1', "00");
+  std::string badAmount = item;
+  badAmount[20] = 'x';
+  const std::string whole = otpReturnHeader("20260520") + "\r\n" + item + "\r\n" + otpReturnTrailer(1, 500) + "\r\n";
+  struct Case {
+    std::string text, message;
+  };
+  const std::vector<Case> otp{
+      {"", kNoStart},
+      {otpReturnHeader("20260520") + "\r\n" + item + "\r\n", kNoEnd},
+      {whole.substr(0, 250), kNoEnd},
+      {otpReturnTrailer(1, 500) + "\r\n" + otpReturnHeader("20260520") + "\r\n", kNotOtpReturn},
+      {otpReturnHeader("20260520") + "\r\n" + otpReturnTrailer(0, 0) + "\r\n", kNotOtpReturn},
+      {otpReturnHeader("20260231") + "\r\n" + item + "\r\n" + otpReturnTrailer(1, 500), kNotOtpReturn},
+      {otpReturnHeader("20260520") + "\r\n" + badAmount + "\r\n" + otpReturnTrailer(1, 500), badReturnLine(2)},
+      {otpReturnHeader("20260520") + "\r\n" + item.substr(0, 100) + "\r\n" + otpReturnTrailer(1, 500),
+       badReturnLine(2)}};
+  const std::string file = d.base() + "ret.txt";
+  for (const auto& c : otp) {
+    ASSERT_TRUE(platform::sys::writeFile(file, platform::cp852::encodeLossy(c.text)));
+    EXPECT_EQ(takeOverOtp(file, "ret.txt", kFile), c.message) << c.text.substr(0, 40);
+  }
+  EXPECT_TRUE(d.rows("otp_vit").empty());
+  EXPECT_TRUE(d.rows("vnyilv").empty());
+
+  const std::string header = "01DETSTA9" + sp(13) + "202605150001" + sp(92);
+  const std::string good = giroReturnLine(1, 500, "00", "20260519", "00001");
+  const std::vector<Case> giro{
+      {"", kNotGiroReturn},
+      {"01DETSTA0" + sp(13) + "202605150001\n" + good + "\n03\n", kNotGiroReturn},
+      {header + "\n" + good + "\n", kNotGiroReturn},
+      {header + "\n" + good + "\n" + giroReturnLine(1, 300, "00", "20260519", "00002") + "\n03\n", badReturnLine(3)},
+      {header + "\n" + giroReturnLine(1, 500, "00", "20260230", "00001") + "\n03\n", badReturnLine(2)},
+      {header + "\n" + good.substr(0, 20) + "\n03\n", badReturnLine(2)}};
+  platform::setPub("pub_bank", Value("GIRO"));
+  for (const auto& c : giro) {
+    ASSERT_TRUE(platform::sys::writeFile(file, c.text));
+    EXPECT_EQ(takeOverGiro(file), c.message) << c.text.substr(0, 40);
+  }
+  EXPECT_TRUE(d.rows("gir_vit").empty());
+  EXPECT_TRUE(d.rows("vnyilv").empty());
+}
+
+TEST_F(Bank, AGiroReturnTakesOverItsItemLinesWithThePersonsOnceByItsIdentification) {
+  platform::setPub("pub_bank", Value("GIRO"));
+  d.group("A1", "Alsó tagozat", "03");
+  d.person("00001", "Kovács Ödön", "A1");
+  const std::string header = "01DETSTA9" + sp(13) + "202605150001" + sp(92);
+  const std::string text = header + "\r\n" + giroReturnLine(1, 4200, "00", "20260519", "00001") + "   \r\n" +
+                           giroReturnLine(2, 800, "12", "20260519", "00077") + "EXTRA-BEYOND-126\n" +
+                           "05 other kind\r\n03000002000000000005000\r\n";
+  const std::string file = d.base() + "Giro0515.ret";
+  ASSERT_TRUE(platform::sys::writeFile(file, text));
+  EXPECT_EQ(takeOverGiro(file), "");
+  const auto rows = d.rows("gir_vit");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].at("TSOR").textOr(), "000001");
+  EXPECT_EQ(rows[0].at("TFT").textOr(), "0000004200");
+  EXPECT_EQ(rows[0].at("HIBAK").textOr(), "00");
+  EXPECT_EQ(rows[0].at("TNAP").textOr(), "20260519");
+  EXPECT_EQ(platform::TRIM(rows[0].at("TAZON").textOr()), "00001");
+  EXPECT_EQ(platform::TRIM(rows[0].at("TNEV").textOr()), "Kovács Ödön");
+  EXPECT_EQ(platform::TRIM(rows[0].at("IKOD").textOr()), "A1");
+  EXPECT_EQ(rows[0].at("TELEPH").textOr(), "03");
+  EXPECT_EQ(platform::TRIM(rows[1].at("TNEV").textOr()), "hiba");
+  EXPECT_EQ(platform::TRIM(rows[1].at("TAZON").textOr()), "00077") << "cut at 126";
+  EXPECT_EQ(platform::TRIM(rows[1].at("IKOD").textOr()), "");
+  const auto reg = d.rows("vnyilv");
+  ASSERT_EQ(reg.size(), 1u);
+  EXPECT_EQ(platform::TRIM(reg[0].at("NEV").textOr()), "202605150001");
+
+  d.clear("gir_vit");
+  const std::string other = d.base() + "masik.txt";
+  ASSERT_TRUE(platform::sys::writeFile(other, text));
+  EXPECT_EQ(takeOverGiro(other), kTakenBefore) << "another name, the same identification";
 }
 
 }  // namespace
