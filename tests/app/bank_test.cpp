@@ -9,6 +9,7 @@
 #include "app/bank/debitfile.h"
 #include "app/bank/otpcnev.h"
 #include "app/bank/otpnek.h"
+#include "app/bank/posting.h"
 #include "app/bank/returnfile.h"
 #include "app/shell/menutask.h"
 #include "appdata.h"
@@ -460,6 +461,57 @@ TEST_F(Bank, AGiroReturnTakesOverItsItemLinesWithThePersonsOnceByItsIdentificati
   const std::string other = d.base() + "masik.txt";
   ASSERT_TRUE(platform::sys::writeFile(other, text));
   EXPECT_EQ(takeOverGiro(other), kTakenBefore) << "another name, the same identification";
+}
+
+// ---------------------------------------------------------------- posting
+
+TEST_F(Bank, PostingBooksDebitedItemsOnThePersonsOwnInvoiceAndKeepsRejectedOnesWithTheirReason) {
+  platform::setPub("ctargyev", Value("2026"));
+  const std::string account = "111111112222222233333333";
+  const std::string payer = "PAYERID0000000000001AB12";
+  d.person("00001", "Kovács Ödön", "A1",
+           {{"INKASZ", Value(account)}, {"INKAKOD", Value(payer)}, {"SKOD", Value("S0001")}, {"PASZBE", Value(100)}});
+  d.person("00002", "Kovács Anna", "A1", {{"SKOD", Value("S0001")}});
+  // The sister's invoice of the same addressee and total comes first: it is not the one paid.
+  d.invoiceHead(7, "2026", "00002", "S0001", "2", 12500, 2);
+  d.invoiceHead(8, "2026", "00001", "S0001", "2", 12500, 2);
+  d.add("otphibk", {{{"SEKUL", Value("07")}, {"SESZOV", Value("Fedezethiány")}}});
+  const auto item = [&](double amount, int result, int reason, const std::string& name) {
+    return Row{{"OT1", Value("88000")}, {"OT3", Value(amount)}, {"OT6", Value(platform::LEFT(payer, 20))},
+               {"OT7", Value(account)},  {"OT8", Value(name)},   {"OT8A", Value("20260520")},
+               {"OT11", Value(result)},  {"OT12", Value(reason)}, {"OT14", Value("AB12")}};
+  };
+  d.add("otp_vit", {item(12500, 1, 0, "A"), item(3300, 2, 7, "B"), item(999, 1, 0, "C"), item(50, 3, 99, "D")});
+
+  const auto rows = postConfirmedDebits();
+  ASSERT_EQ(rows.size(), 5u);
+  std::vector<std::string> remarks;
+  for (const auto& r : rows) remarks.push_back(r.remark);
+  EXPECT_EQ(remarks, (std::vector<std::string>{"OK", "Fedezethiány", "nem találom v. már beépítve", " ",
+                                               "elutasítva"}));
+  EXPECT_EQ(rows[3].name, "S00012026") << "the key sought";
+
+  const auto invoices = d.rows("szlafej");
+  EXPECT_EQ(invoices[0].at("EJEL").numOr(0), 2);
+  EXPECT_EQ(invoices[1].at("EJEL").numOr(0), 5);
+  EXPECT_EQ(invoices[1].at("EFOSSZ").numOr(0), 12500);
+  EXPECT_EQ(invoices[1].at("EUTDAT").date(), Date::fromYmd(2026, 5, 20));
+  const auto payments = d.rows("befizet");
+  ASSERT_EQ(payments.size(), 1u);
+  EXPECT_EQ(payments[0].at("BSZLASZ").numOr(0), 8);
+  EXPECT_EQ(payments[0].at("BTIPUS").textOr(), "1");
+  EXPECT_EQ(payments[0].at("BOSSZ").numOr(0), 12500);
+  EXPECT_EQ(platform::TRIM(payments[0].at("BPART").textOr()), "00001");
+  EXPECT_EQ(d.rows("atorzs")[0].at("PASZBE").numOr(0), 12600);
+  EXPECT_EQ(d.rows("atorzs")[0].at("PADBBE").numOr(0), 1);
+  const auto rejected = d.rows("elutasit");
+  ASSERT_EQ(rejected.size(), 2u);
+  EXPECT_EQ(platform::TRIM(rejected[0].at("OT13").textOr()), "Fedezethiány");
+  EXPECT_EQ(platform::TRIM(rejected[0].at("OT8").textOr()), "Kovács Ödön");
+  EXPECT_EQ(rejected[0].at("OT11").numOr(-1), 0) << "sent again unless marked otherwise";
+  EXPECT_EQ(rejected[0].at("OT14").textOr(), "AB12");
+  EXPECT_TRUE(d.rows("otp_vit").empty());
+  EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf").back(), "A|Banki terhelések beépítése");
 }
 
 }  // namespace
