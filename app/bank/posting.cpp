@@ -125,7 +125,9 @@ bool bookPayment(charging::JournalUnit& unit, const Item& i, const std::string& 
     db::DBUNLOCK();
     rows.push_back(personRow(true, i, "OK"));
     db::DBSELECTAREA("SZLAFEJ");
+    // The status and the payment date go back from the before-image, the paid sum by its change.
     kerno::REC_LOCK();
+    unit.before();
     unit.sum("EFOSSZ", i.amount);
     put("EFOSSZ", Value(num("EFOSSZ") + i.amount));
     put("EUTDAT", Value(i.booked));

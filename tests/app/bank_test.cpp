@@ -3,6 +3,9 @@
 // that a fault in the program's record building cannot hide in its own expectation.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "app/bank/atadotp.h"
@@ -11,6 +14,7 @@
 #include "app/bank/otpnek.h"
 #include "app/bank/posting.h"
 #include "app/bank/returnfile.h"
+#include "app/charging/runjournal.h"
 #include "app/shell/menutask.h"
 #include "appdata.h"
 #include "formcapture.h"
@@ -124,6 +128,26 @@ class Bank : public ::testing::Test {
     steps->start();
     platform::evalText("atad_otp()");
     EXPECT_TRUE(steps->finished());
+  }
+  // A person paying by debit, a sister with an invoice of the same addressee and total, a
+  // reject code, and a return of four items: debited, rejected, without invoice, unknown code.
+  void postingData() {
+    platform::setPub("ctargyev", Value("2026"));
+    const std::string account = "111111112222222233333333";
+    const std::string payer = "PAYERID0000000000001AB12";
+    d.person("00001", "Kovács Ödön", "A1",
+             {{"INKASZ", Value(account)}, {"INKAKOD", Value(payer)}, {"SKOD", Value("S0001")}, {"PASZBE", Value(100)}});
+    d.person("00002", "Kovács Anna", "A1", {{"SKOD", Value("S0001")}});
+    // The sister's invoice of the same addressee and total comes first: it is not the one paid.
+    d.invoiceHead(7, "2026", "00002", "S0001", "2", 12500, 2);
+    d.invoiceHead(8, "2026", "00001", "S0001", "2", 12500, 2);
+    d.add("otphibk", {{{"SEKUL", Value("07")}, {"SESZOV", Value("Fedezethiány")}}});
+    const auto item = [&](double amount, int result, int reason, const std::string& name) {
+      return Row{{"OT1", Value("88000")}, {"OT3", Value(amount)}, {"OT6", Value(platform::LEFT(payer, 20))},
+                 {"OT7", Value(account)},  {"OT8", Value(name)},   {"OT8A", Value("20260520")},
+                 {"OT11", Value(result)},  {"OT12", Value(reason)}, {"OT14", Value("AB12")}};
+    };
+    d.add("otp_vit", {item(12500, 1, 0, "A"), item(3300, 2, 7, "B"), item(999, 1, 0, "C"), item(50, 3, 99, "D")});
   }
   std::string read(const std::string& name) { return platform::sys::readFile(d.data() + name).value_or("<none>"); }
   std::vector<std::string> storeRows(const std::string& name) {
@@ -466,23 +490,7 @@ TEST_F(Bank, AGiroReturnTakesOverItsItemLinesWithThePersonsOnceByItsIdentificati
 // ---------------------------------------------------------------- posting
 
 TEST_F(Bank, PostingBooksDebitedItemsOnThePersonsOwnInvoiceAndKeepsRejectedOnesWithTheirReason) {
-  platform::setPub("ctargyev", Value("2026"));
-  const std::string account = "111111112222222233333333";
-  const std::string payer = "PAYERID0000000000001AB12";
-  d.person("00001", "Kovács Ödön", "A1",
-           {{"INKASZ", Value(account)}, {"INKAKOD", Value(payer)}, {"SKOD", Value("S0001")}, {"PASZBE", Value(100)}});
-  d.person("00002", "Kovács Anna", "A1", {{"SKOD", Value("S0001")}});
-  // The sister's invoice of the same addressee and total comes first: it is not the one paid.
-  d.invoiceHead(7, "2026", "00002", "S0001", "2", 12500, 2);
-  d.invoiceHead(8, "2026", "00001", "S0001", "2", 12500, 2);
-  d.add("otphibk", {{{"SEKUL", Value("07")}, {"SESZOV", Value("Fedezethiány")}}});
-  const auto item = [&](double amount, int result, int reason, const std::string& name) {
-    return Row{{"OT1", Value("88000")}, {"OT3", Value(amount)}, {"OT6", Value(platform::LEFT(payer, 20))},
-               {"OT7", Value(account)},  {"OT8", Value(name)},   {"OT8A", Value("20260520")},
-               {"OT11", Value(result)},  {"OT12", Value(reason)}, {"OT14", Value("AB12")}};
-  };
-  d.add("otp_vit", {item(12500, 1, 0, "A"), item(3300, 2, 7, "B"), item(999, 1, 0, "C"), item(50, 3, 99, "D")});
-
+  postingData();
   const auto rows = postConfirmedDebits();
   ASSERT_EQ(rows.size(), 5u);
   std::vector<std::string> remarks;
@@ -512,6 +520,56 @@ TEST_F(Bank, PostingBooksDebitedItemsOnThePersonsOwnInvoiceAndKeepsRejectedOnesW
   EXPECT_EQ(rejected[0].at("OT14").textOr(), "AB12");
   EXPECT_TRUE(d.rows("otp_vit").empty());
   EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf").back(), "A|Banki terhelések beépítése");
+}
+
+TEST_F(Bank, APostingKilledAfterAnyWriteIsUndoneItemWiseAndFinishedByTheNextRun) {
+  postingData();
+  const std::vector<std::string> tables{"szlafej", "befizet", "atorzs", "elutasit", "otp_vit"};
+  // Every row of the tables as text, field by field.
+  const auto snapshot = [&] {
+    std::vector<std::string> all;
+    for (const auto& t : tables)
+      for (const Row& r : d.rows(t)) {
+        std::string line = t + ":";
+        for (const auto& [f, v] : r)
+          line += f + "=" + (v.isNumber() ? platform::STR(v.numOr(0), 14, 2)
+                                          : v.isDate() ? platform::DTOS(v.date()) : v.textOr()) + "|";
+        all.push_back(line);
+      }
+    return all;
+  };
+  std::vector<std::vector<Row>> before;
+  for (const auto& t : tables) before.push_back(d.rows(t));
+  const auto restore = [&] {
+    for (size_t i = 0; i < tables.size(); ++i) {
+      d.clear(tables[i]);
+      d.add(tables[i], before[i]);
+    }
+  };
+  postConfirmedDebits();
+  const auto whole = snapshot();
+  for (int n = 1;; ++n) {
+    restore();
+    const pid_t child = ::fork();
+    if (child == 0) {
+      int writes = 0;
+      dorvanw::charging::JournalUnit::onWrite() = [&] {
+        if (++writes == n) ::_exit(9);
+      };
+      postConfirmedDebits();
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 0) break;
+    const size_t shown = boxes.texts().size();
+    postConfirmedDebits();
+    EXPECT_EQ(snapshot(), whole) << "killed after write " << n;
+    ASSERT_GT(boxes.texts().size(), shown) << n;
+    EXPECT_EQ(boxes.texts().back(), kPostingResumed);
+    ASSERT_LT(n, 200);
+  }
 }
 
 }  // namespace
