@@ -1,6 +1,7 @@
 #include "app/bank/otpcnev.h"
 
 #include "app/bank/atadotp.h"
+#include "app/bank/posting.h"
 
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
@@ -127,7 +128,7 @@ void registerBankProcedures() {
     const char* name;
     void (*run)();
   };
-  for (const Task t : {Task{"OTPCNEV", OTPCNEV}, Task{"ATAD_OTP", ATAD_OTP}}) {
+  for (const Task t : {Task{"OTPCNEV", OTPCNEV}, Task{"ATAD_OTP", ATAD_OTP}, Task{"OTPEPIT", OTPEPIT}}) {
     auto run = t.run;
     platform::registerFunction(t.name, 0, 0, 'U', false, [run](const Args&) {
       run();

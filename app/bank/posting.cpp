@@ -4,6 +4,8 @@
 #include "app/charging/runjournal.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/lookups.h"
+#include "app/shell/menutask.h"
+#include "app/upkeep/vedo.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/text/numbers.h"
@@ -200,6 +202,22 @@ std::vector<PostingRow> postConfirmedDebits() {
     db::DBCLOSEAREA();
   }
   return rows;
+}
+
+void OTPEPIT() {
+  if (shell::MENUTILT()) return;
+  if (upkeep::VEDO()) {
+    kerno::NYIT(Value(0), otpFormat() ? "otp_vit" : "gir_vit", true, std::string("OTP_VIT"));
+    db::DBGOTOP();
+    const bool empty = db::DBEOF();
+    db::DBCLOSEAREA();
+    if (empty)
+      kerno::HIBAUZ("Nem volt visszaigazolás átvétele!");
+    else if (kerno::DONTES("Indulhat a beépítés", std::nullopt, false))
+      postConfirmedDebits();
+  }
+  db::DBCLOSEALL();
+  shell::MENUIR();
 }
 
 }  // namespace dorvanw::bank

@@ -24,4 +24,8 @@ inline constexpr const char* kPostingResumed = "A legutóbbi beépítés félbes
 // posting cut short first (telling the user). Returns the list rows in posting order.
 std::vector<PostingRow> postConfirmedDebits();
 
+// OTPEPIT(): the posting as a menu task, under the protected-task lock, after the user's
+// yes; nothing is written for an empty return table or a no.
+void OTPEPIT();
+
 }  // namespace dorvanw::bank

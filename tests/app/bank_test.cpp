@@ -572,4 +572,20 @@ TEST_F(Bank, APostingKilledAfterAnyWriteIsUndoneItemWiseAndFinishedByTheNextRun)
   }
 }
 
+TEST_F(Bank, ThePostingTaskWritesNothingWithoutAReturnOrWithoutTheUsersYes) {
+  platform::evalText("otpepit()");
+  EXPECT_EQ(boxes.texts().back(), "Nem volt visszaigazolás átvétele!");
+  postingData();
+  boxes.answer(2);  // "Indulhat a beépítés": no
+  platform::evalText("otpepit()");
+  EXPECT_EQ(boxes.texts().back(), "Indulhat a beépítés");
+  EXPECT_EQ(d.rows("otp_vit").size(), 4u);
+  EXPECT_TRUE(d.rows("befizet").empty());
+  boxes.answer(1);
+  platform::evalText("otpepit()");
+  EXPECT_TRUE(d.rows("otp_vit").empty());
+  EXPECT_EQ(d.rows("befizet").size(), 1u);
+  EXPECT_EQ(db::SELECT("VEDO"), 0);
+}
+
 }  // namespace
