@@ -1,5 +1,8 @@
 #include "app/bank/debitfile.h"
 
+#include <filesystem>
+
+#include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/files.h"
 #include "platform/text/cp852.h"
@@ -120,6 +123,43 @@ std::vector<std::string> readCopyStore(const std::string& path) {
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) rows.push_back(db::fieldGetByName("ADATOK").textOr());
   db::DBCLOSEAREA();
   return rows;
+}
+
+std::optional<StoredFile> rewriteFromStore(const std::string& storePath, bool otp, platform::Date newFileDate,
+                                           platform::Date newDebitDate) {
+  const std::vector<std::string> rows = readCopyStore(storePath);
+  if (rows.size() < 2) return std::nullopt;
+  const auto part = [](const std::string& row, long from, long width) { return platform::SUBSTR(row, from, width); };
+  StoredFile f;
+  std::vector<std::string> records;
+  if (otp) {
+    const std::string store = platform::UPPER(std::filesystem::path(storePath).filename().string());
+    f.name = std::string(1, 'U').append(part(rows.front(), 10, 7)) + "." + store.substr(6, 2) + "1";
+    f.fileDate = platform::STOD(part(rows.front(), 22, 8));
+    f.count = platform::VAL(part(rows.back(), 50, 7)).numOr(0);
+    f.total = platform::VAL(part(rows.back(), 57, 14)).numOr(0);
+    records = rows;
+  } else {
+    const std::string fileDate = platform::DTOS(newFileDate);
+    const std::string debitDate = platform::DTOS(newDebitDate);
+    f.name = giroFileName(newFileDate);
+    f.fileDate = newFileDate;
+    for (const std::string& row : rows) {
+      const std::string kind = part(row, 1, 2);
+      if (kind == "01") {
+        records.push_back(part(row, 1, 22) + fileDate + part(row, 31, 28) + debitDate + part(row, 67, 108));
+      } else if (kind == "02") {
+        records.push_back(part(row, 1, 8) + debitDate + part(row, 17, 233));
+      } else if (kind == "03") {
+        f.count = platform::VAL(part(row, 3, 6)).numOr(0);
+        f.total = platform::VAL(part(row, 10, 15)).numOr(0);
+        records.push_back(part(row, 1, 24));
+      }
+    }
+  }
+  f.path = platform::memvarGet("pub_ut").value_or(Value("")).textOr() + f.name;
+  if (!writeBankFile(f.path, records)) return std::nullopt;
+  return f;
 }
 
 }  // namespace dorvanw::bank

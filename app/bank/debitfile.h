@@ -5,6 +5,7 @@
 // copy-store names, the writing of a file and of its copy store, and the check that the
 // bytes on disk are the bytes meant.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,8 +49,19 @@ bool writeBankFile(const std::string& path, const std::vector<std::string>& reco
 // Creates the copy store anew (one character field ADATOK of the format's width) with one
 // row per record, in order; false when it could not be made.
 bool writeCopyStore(const std::string& path, bool otp, const std::vector<std::string>& records);
-// The rows of a copy store, in record order, cut of their trailing blanks only where the
-// record is shorter than the field (the giro header and trailer).
+// The rows of a copy store, in record order, each at the field's full width.
 std::vector<std::string> readCopyStore(const std::string& path);
+
+// A bank file written again from its copy store.
+struct StoredFile {
+  std::string name, path;
+  platform::Date fileDate;
+  double count = 0, total = 0;
+};
+// Writes the file of the store (its name, as the production named it) into the data
+// directory: an OTP file unchanged, a giro file with the new file and debit dates. nullopt
+// when the store holds no file or the file could not be written whole.
+std::optional<StoredFile> rewriteFromStore(const std::string& storePath, bool otp, platform::Date newFileDate = {},
+                                           platform::Date newDebitDate = {});
 
 }  // namespace dorvanw::bank

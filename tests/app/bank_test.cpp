@@ -210,6 +210,16 @@ TEST_F(Bank, TheOtpFileHoldsHeaderItemsAndTrailerByteForByteAndEmptiesTheTablesF
   EXPECT_TRUE(has(sp(10) + "Terhelések darabszáma: " + platform::PADL("2", 14)));
   EXPECT_TRUE(has(sp(10) + "Terhelések   összesen: " + platform::PADL("15800", 14)));
   EXPECT_EQ(platform::pub<std::string>("pub_ver"), "/v20m");
+
+  // Written again from its store: the same name and the same bytes.
+  std::filesystem::remove(d.data() + name);
+  const auto copy = rewriteFromStore(d.data() + "otpm0515.dbf", true);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->name, name);
+  EXPECT_EQ(read(name), fileOf(records));
+  EXPECT_EQ(copy->fileDate, kFile);
+  EXPECT_EQ(copy->count, 2);
+  EXPECT_EQ(copy->total, 15800);
 }
 
 // ---------------------------------------------------------------- giro file
@@ -243,6 +253,19 @@ TEST_F(Bank, TheGiroFileIsRenumberedDatedWithTheDebitDateAndHasItsThreeLineLengt
   const auto rows = storeRows("giro0515");
   ASSERT_EQ(rows.size(), 5u);
   for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i], pad(records[i], 249)) << i;
+
+  // Written again with new dates: the header's file and debit dates and every item's date.
+  const Date newFile = Date::fromYmd(2026, 6, 1);
+  const Date newDebit = Date::fromYmd(2026, 6, 3);
+  const auto copy = rewriteFromStore(d.data() + "giro0515.dbf", false, newFile, newDebit);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->name, "Giro0601.csb");
+  std::vector<std::string> again = records;
+  again[0].replace(22, 8, "20260601").replace(58, 8, "20260603");
+  for (size_t i = 1; i <= 3; ++i) again[i] = platform::LEFT(again[i], 8) + "20260603" + platform::SUBSTR(again[i], 17);
+  EXPECT_EQ(read("Giro0601.csb"), fileOf(again));
+  EXPECT_EQ(copy->count, 2);
+  EXPECT_EQ(copy->total, 5000);
 }
 
 // ---------------------------------------------------------------- refusals
