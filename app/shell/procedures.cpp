@@ -27,6 +27,7 @@
 #include "app/payments/befi21.h"
 #include "app/accounts/accounts.h"
 #include "app/vatlists/vatlists.h"
+#include "app/bank/otpcnev.h"
 #include "platform/core/error.h"
 #include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
@@ -74,6 +75,7 @@ void registerProgramProcedures() {
   payments::registerPaymentProcedures();
   accounts::registerAccountProcedures();
   vatlists::registerVatListProcedures();
+  bank::registerBankProcedures();
 }
 
 std::vector<std::string> calledNames(const std::string& text) {

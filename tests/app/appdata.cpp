@@ -443,6 +443,19 @@ void DataDir::company(const std::string& name, const std::string& postcode, cons
   one("otp_cnev", {{"BANKNEV", Value(bank)}, {"LKPFJSZ", Value(account)}});
 }
 
+void DataDir::bankData(const Row& fields) { one("otp_cnev", fields); }
+
+void DataDir::deleteRow(const std::string& table, long recno) {
+  const int previous = db::SELECT();
+  kerno::NYIT(Value(0), table, false, std::string("DELROW"));
+  db::DBGOTO(recno);
+  db::RLOCK();
+  db::DBDELETE();
+  db::DBCOMMIT();
+  db::DBCLOSEAREA();
+  db::DBSELECTAREA(previous);
+}
+
 void DataDir::invoiceItem(double serial, const std::string& year, int line, const std::string& vat, int vatOrder,
                           const std::string& name, double quantity, double price, double gross,
                           const std::string& unit) {

@@ -190,6 +190,10 @@ class DataDir {
   // Table user of the multi-user environment (USERID C 4, USERNEV C 20, USERPSW C 30) with
   // its catalogue rows and index files: USER1 on the name, USER2 (the second order) on the id.
   void multiUserTable(const std::vector<Row>& rows);
+  // Sets fields of the organisation's bank record (otp_cnev), adding it when there is none.
+  void bankData(const Row& fields);
+  // Marks the row of that record number deleted (as a storno or a posting leaves it).
+  void deleteRow(const std::string& table, long recno);
 
  private:
   // Sets fields of a one-record table, adding its record when it has none.

@@ -1,0 +1,233 @@
+#include "app/bank/atadotp.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "app/bank/debitfile.h"
+#include "app/bank/kisero.h"
+#include "app/bank/otpcnev.h"
+#include "app/bank/otpnek.h"
+#include "app/common/infowindow.h"
+#include "app/shell/eventlog.h"
+#include "app/shell/menutask.h"
+#include "app/upkeep/vedo.h"
+#include "classlib/appsvc/app.h"
+#include "classlib/select/dlgselectdir.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/sys/files.h"
+#include "platform/text/numbers.h"
+#include "platform/text/strings.h"
+#include "platform/time/dates.h"
+#include "proclib/msgbox/msgbox.h"
+#include "proclib/msgbox/myconfirmbox.h"
+#include "proclib/msgbox/mycenter.h"
+#include "proclib/table/nyit.h"
+#include "proclib/table/reclock.h"
+
+namespace dorvanw::bank {
+
+namespace db = platform::db;
+namespace gui = platform::gui;
+using platform::Value;
+
+namespace {
+
+const char* const kTitle = "Banknak átadandó adathordozó előállítása";
+
+std::string text(const char* name) { return db::fieldGetByName(name).textOr(); }
+std::string dataDir() { return platform::memvarGet("pub_ut").value_or(Value("")).textOr(); }
+
+// Opens a table of the format exclusively under the OTP alias and empties it.
+void openEmpty(const std::string& table, const std::string& alias) {
+  kerno::NYIT(Value(0), table, true, alias);
+  db::DBZAP();
+}
+
+// The file date from the date dialog; nullopt when cancelled.
+std::optional<platform::Date> askDates() {
+  auto app = std::dynamic_pointer_cast<gui::Window>(vexa2::GETAPP());
+  auto dialog = std::make_shared<OTP_NEK>(gui::AppDesktop(), app);
+  dialog->SetModal();
+  dialog->create(false);
+  kerno::MYCENTER(Value(vexa2::GETAPP()), dialog);
+  const Value result = dialog->ShowModal();
+  if (!result.isDate() || result.date().isEmpty()) return std::nullopt;
+  return result.date();
+}
+
+// Two paths naming one file, whatever the spelling (dots, links, letter case of the name).
+bool sameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  const auto ca = std::filesystem::weakly_canonical(a, ec).string();
+  const auto cb = std::filesystem::weakly_canonical(b, ec).string();
+  return platform::UPPER(ca) == platform::UPPER(cb);
+}
+
+// What one production counted and wrote.
+struct Production {
+  bool otp = true;
+  platform::Date fileDate, debitDate;
+  int count = 0;
+  double total = 0;
+  std::string name, path;
+};
+
+// Counts and renumbers the items; false (with the message) when there is nothing to send.
+bool countItems(Production& p) {
+  if (p.otp)
+    kerno::NYIT(Value(0), "otp_tet");
+  else
+    kerno::NYIT(Value(0), "gir_tet", true, std::string("otp_tet"));
+  db::DBGOTOP();
+  if (db::DBEOF()) {
+    kerno::HIBAUZ("Nem futott még az elszámolás véglegesítése!");
+    return false;
+  }
+  int serial = 0;
+  // The items are numbered again in file order, so a storno's gap does not reach the bank.
+  for (; !db::DBEOF(); db::DBSKIP()) {
+    ++serial;
+    const double amount = platform::VAL(text(p.otp ? "OT3" : "TFT")).numOr(0);
+    if (amount != 0) {
+      ++p.count;
+      p.total += amount;
+    }
+    db::DBRLOCK(db::RECNO());
+    if (p.otp)
+      db::fieldPutByName("OT2", Value(platform::STRZERO(serial, 7)));
+    else
+      db::fieldPutByName("TSOR", Value(platform::STRZERO(serial, 6)));
+  }
+  db::DBCOMMIT();
+  db::DBUNLOCK();
+  if (p.total == 0) {
+    kerno::HIBAUZ("Minden tétel O Ft vagy nincs tétel!");
+    return false;
+  }
+  return true;
+}
+
+// Builds header and trailer, writes the file and its copy store; false (with the message)
+// when the sender id cannot name the file or the file did not reach the disk whole.
+bool writeFiles(Production& p) {
+  kerno::NYIT(Value(0), "cnev");
+  const std::string company = text("CEGNEV");
+  kerno::NYIT(Value(0), "otp_cnev");
+  const std::string sender = text("TEPFJSZ");
+  const std::string account = text("LKPFJSZ");
+  if (p.otp && !senderFitsFileName(sender)) {
+    kerno::HIBAUZ(kSenderNotInName);
+    return false;
+  }
+  std::vector<std::string> records;
+  openEmpty(p.otp ? "otp_fej" : "gir_fej", "otp_fej");
+  kerno::ADD_REC();
+  if (p.otp)
+    fillOtpHeader(sender, p.fileDate, p.debitDate);
+  else
+    fillGiroHeader(sender, account, company, p.fileDate, p.debitDate);
+  db::DBCOMMIT();
+  records.push_back(recordText());
+  db::DBUNLOCK();
+  p.name = p.otp ? otpFileName(text("OF2"), p.fileDate) : giroFileName(p.fileDate);
+  p.path = dataDir() + p.name;
+
+  openEmpty(p.otp ? "otp_zar" : "gir_zar", "otp_zar");
+  kerno::ADD_REC();
+  if (p.otp)
+    fillOtpTrailer(sender, p.fileDate, p.count, p.total);
+  else
+    fillGiroTrailer(p.count, p.total);
+  db::DBCOMMIT();
+  const std::string trailer = recordText();
+  db::DBUNLOCK();
+
+  db::DBSELECTAREA("OTP_TET");
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
+    if (!p.otp) {
+      db::DBRLOCK(db::RECNO());
+      db::fieldPutByName("TNAP", Value(platform::DTOS(p.debitDate)));
+    }
+    records.push_back(recordText());
+  }
+  db::DBCOMMIT();
+  db::DBUNLOCK();
+  records.push_back(trailer);
+  if (!writeBankFile(p.path, records) || !writeCopyStore(dataDir() + copyStoreName(p.otp, p.fileDate), p.otp, records)) {
+    kerno::HIBAUZ(kBankWriteFailed);
+    return false;
+  }
+  return true;
+}
+
+void emptyForNextRun() {
+  for (const char* table : {"elutasit", "elutgiro", "otp_tet", "gir_tet"}) {
+    kerno::NYIT(Value(0), table, true);
+    db::DBZAP();
+    db::DBCLOSEAREA();
+  }
+}
+
+}  // namespace
+
+void offerCopy(const std::string& path) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  while (kerno::DONTES("Kér egy másik egységre másolatot a banki állományból?", std::nullopt, false)) {
+    const std::string folder = vexa2::KVSELECTDIRECTORY(Value(), Value("Banki állomány másolat helye"), Value("/"),
+                                                        Value(false), Value(false), Value(false));
+    if (folder.empty()) {
+      kerno::HIBAUZ("Nem választott érvényes útvonalat!!!");
+      continue;
+    }
+    if (sameFile(folder + name, path)) {
+      kerno::HIBAUZ("Önmagára nem másolható!");
+      continue;
+    }
+    if (!platform::sys::copyFile(path, folder + name)) {
+      kerno::HIBAUZ("A másolás nem sikerült!");
+      continue;
+    }
+    return;
+  }
+}
+
+void ATAD_OTP() {
+  platform::PrivateFrame frame;
+  frame.declare("terhel");
+  if (shell::MENUTILT()) return;
+  if (!upkeep::VEDO()) {
+    db::DBCLOSEALL();
+    shell::MENUIR();
+    return;
+  }
+  auto info = LISTA("Elszámolás", kTitle);
+  Production p;
+  p.otp = otpFormat();
+  bool done = false;
+  if (const auto fileDate = askDates()) {
+    p.fileDate = *fileDate;
+    p.debitDate = platform::memvar<platform::Date>("terhel");
+    info->s_szov1->setCaption("Adathordozó dátuma:  " + platform::DTOC(p.fileDate));
+    info->s_szov2->setCaption("     Terhelés dátuma:  " + platform::DTOC(p.debitDate));
+    done = countItems(p) && writeFiles(p);
+  }
+  if (done) {
+    // Everything but the protected-task lock.
+    for (const char* alias : {"OTP_TET", "OTP_FEJ", "OTP_ZAR", "CNEV", "OTP_CNEV"}) {
+      db::DBSELECTAREA(alias);
+      db::DBCLOSEAREA();
+    }
+    KISERO(p.name, p.fileDate, p.count, p.total);
+    shell::EESEMIR(std::string("A"), "Banki adathordozó " + platform::DTOC(p.fileDate));
+    kerno::MYCONFIRMBOX(Value(), Value("Az elkészült állomány a \r\r" + p.path + "\r\rnéven található "),
+                        Value("Banki feladás"), Value(0), Value(64), Value(), Value("11.Arial Bold"));
+    offerCopy(p.path);
+    emptyForNextRun();
+  }
+  db::DBCLOSEALL();
+  info->vege();
+  shell::MENUIR();
+}
+
+}  // namespace dorvanw::bank

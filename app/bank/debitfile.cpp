@@ -1,0 +1,165 @@
+#include "app/bank/debitfile.h"
+
+#include <filesystem>
+
+#include "platform/core/memvar.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/sys/files.h"
+#include "platform/text/cp852.h"
+#include "platform/text/numbers.h"
+#include "platform/text/strings.h"
+#include "platform/time/dates.h"
+
+namespace dorvanw::bank {
+
+namespace db = platform::db;
+using platform::Value;
+
+namespace {
+
+void put(const char* name, const std::string& v) { db::fieldPutByName(name, Value(v)); }
+std::string two(int n) { return platform::STRZERO(n, 2); }
+// A whole-forint amount, zero-filled; a fraction goes to the nearest forint.
+std::string amount(double v, int width) { return platform::STRZERO(platform::ROUND(v, 0), width); }
+
+}  // namespace
+
+int storeWidth(bool otp) { return otp ? 178 : 249; }
+
+std::string recordText() {
+  std::string text;
+  const Value structure = db::DBSTRUCT();
+  for (size_t i = 0; i < structure.items().size(); ++i) {
+    const long width = static_cast<long>(structure.items()[i].items()[2].numOr(0));
+    text += platform::PADR(platform::LEFT(db::FIELDGET(static_cast<int>(i) + 1).textOr(), width), width);
+  }
+  return text;
+}
+
+void fillOtpHeader(const std::string& sender, platform::Date fileDate, platform::Date debitDate) {
+  put("OF1", "80102");
+  put("OF2", sender);
+  put("OF3", platform::DTOS(fileDate));
+  put("OF4", "01");
+  put("OF6", "00000000");
+  put("OF7", platform::DTOS(debitDate));
+  put("OF8", "00000000");
+  put("OF12", "EEK");
+}
+
+void fillGiroHeader(const std::string& sender, const std::string& account, const std::string& company,
+                    platform::Date fileDate, platform::Date debitDate) {
+  put("FTIP", "01");
+  put("FUZ", "BESZED");
+  put("FDUP", "0");
+  put("FAZON", platform::LEFT(sender, 13));
+  put("FUZSOR", platform::DTOS(fileDate) + "0000");
+  put("FBANK", account);
+  put("FHATAR", platform::DTOS(debitDate));
+  put("FJOGCIM", "EEK");
+  put("FCEGNEV", platform::LEFT(company, 35));
+}
+
+void fillOtpTrailer(const std::string& sender, platform::Date fileDate, int count, double total) {
+  put("OZ1", "88888");
+  put("OZ2", platform::PADR(platform::LEFT(sender, 12), 16));
+  put("OZ3", platform::DTOS(fileDate));
+  put("OZ4", "01");
+  put("OZ6", "00000000");
+  put("OZ7", platform::STRZERO(count, 7));
+  put("OZ8", amount(total, 14));
+  put("OZ8A", "000");
+  put("OZ9", "0000000");
+  put("OZ10", std::string(14, '0'));
+  put("OZ10A", "000");
+}
+
+void fillGiroTrailer(int count, double total) {
+  put("ZTIP", "03");
+  put("ZDB", platform::STRZERO(count, 6));
+  put("ZFT", std::string(1, '0').append(amount(total, 15)));
+}
+
+bool senderFitsFileName(const std::string& sender) {
+  for (const unsigned char c : platform::cp852::encodeLossy(platform::SUBSTR(sender, 5, 7)))
+    if (c == '/' || c < 32 || c == 127) return false;
+  return true;
+}
+
+std::string otpFileName(const std::string& sender, platform::Date fileDate) {
+  return std::string(1, 'U').append(platform::PADR(platform::SUBSTR(sender, 5, 7), 7)) + "." +
+         two(platform::DAY(fileDate)) + "1";
+}
+
+std::string giroFileName(platform::Date fileDate) {
+  return "Giro" + two(platform::MONTH(fileDate)) + two(platform::DAY(fileDate)) + ".csb";
+}
+
+std::string copyStoreName(bool otp, platform::Date fileDate) {
+  return std::string(otp ? "otpm" : "giro") + two(platform::MONTH(fileDate)) + two(platform::DAY(fileDate)) + ".dbf";
+}
+
+bool writeBankFile(const std::string& path, const std::vector<std::string>& records) {
+  std::string bytes;
+  for (const auto& r : records) bytes += platform::cp852::encodeLossy(r) + "\r\n";
+  if (!platform::sys::writeFile(path, bytes)) return false;
+  const auto back = platform::sys::readFile(path);
+  return back && *back == bytes;
+}
+
+bool writeCopyStore(const std::string& path, bool otp, const std::vector<std::string>& records) {
+  if (!db::DBCREATE(path, std::vector<db::FieldSpec>{{"ADATOK", 'C', storeWidth(otp), 0}})) return false;
+  if (!db::DBUSEAREA(true, std::nullopt, path, "MENTO", false)) return false;
+  bool ok = true;
+  for (const auto& r : records) ok = db::DBAPPEND() && db::fieldPutByName("ADATOK", Value(r)) && ok;
+  db::DBCOMMIT();
+  db::DBCLOSEAREA();
+  return ok;
+}
+
+std::vector<std::string> readCopyStore(const std::string& path) {
+  std::vector<std::string> rows;
+  if (!db::DBUSEAREA(true, std::nullopt, path, "MENTO", true, true)) return rows;
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) rows.push_back(db::fieldGetByName("ADATOK").textOr());
+  db::DBCLOSEAREA();
+  return rows;
+}
+
+std::optional<StoredFile> rewriteFromStore(const std::string& storePath, bool otp, platform::Date newFileDate,
+                                           platform::Date newDebitDate) {
+  const std::vector<std::string> rows = readCopyStore(storePath);
+  if (rows.size() < 2) return std::nullopt;
+  const auto part = [](const std::string& row, long from, long width) { return platform::SUBSTR(row, from, width); };
+  StoredFile f;
+  std::vector<std::string> records;
+  if (otp) {
+    const std::string store = platform::UPPER(std::filesystem::path(storePath).filename().string());
+    f.name = std::string(1, 'U').append(part(rows.front(), 10, 7)) + "." + store.substr(6, 2) + "1";
+    f.fileDate = platform::STOD(part(rows.front(), 22, 8));
+    f.count = platform::VAL(part(rows.back(), 50, 7)).numOr(0);
+    f.total = platform::VAL(part(rows.back(), 57, 14)).numOr(0);
+    records = rows;
+  } else {
+    const std::string fileDate = platform::DTOS(newFileDate);
+    const std::string debitDate = platform::DTOS(newDebitDate);
+    f.name = giroFileName(newFileDate);
+    f.fileDate = newFileDate;
+    for (const std::string& row : rows) {
+      const std::string kind = part(row, 1, 2);
+      if (kind == "01") {
+        records.push_back(part(row, 1, 22) + fileDate + part(row, 31, 28) + debitDate + part(row, 67, 108));
+      } else if (kind == "02") {
+        records.push_back(part(row, 1, 8) + debitDate + part(row, 17, 233));
+      } else if (kind == "03") {
+        f.count = platform::VAL(part(row, 3, 6)).numOr(0);
+        f.total = platform::VAL(part(row, 10, 15)).numOr(0);
+        records.push_back(part(row, 1, 24));
+      }
+    }
+  }
+  f.path = platform::memvarGet("pub_ut").value_or(Value("")).textOr() + f.name;
+  if (!writeBankFile(f.path, records)) return std::nullopt;
+  return f;
+}
+
+}  // namespace dorvanw::bank

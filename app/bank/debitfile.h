@@ -1,0 +1,67 @@
+#pragma once
+// The direct-debit files handed to the bank, in the OTP format (records of 178 characters)
+// and the giro format (header 174, items 249, trailer 24): a record is its table row's
+// fields laid end to end. Here are the records' header and trailer contents, the file and
+// copy-store names, the writing of a file and of its copy store, and the check that the
+// bytes on disk are the bytes meant.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/time/date.h"
+
+namespace dorvanw::bank {
+
+// The message when the file cannot be written whole.
+inline constexpr const char* kBankWriteFailed = "A banki állomány írása nem sikerült!";
+// The message when the sender id's characters 5 to 11 cannot stand in a file name.
+inline constexpr const char* kSenderNotInName = "Az adatküldő azonosító fájlnévben nem használható!";
+
+// The width of a copy store's ADATOK field: 178 for OTP, 249 for giro.
+int storeWidth(bool otp);
+
+// The record of the current row of the selected work area: every field at its full width.
+std::string recordText();
+
+// Fills the current row of otp_fej or gir_fej (open as otp_fej). The giro header also takes
+// the organisation's own account and name.
+void fillOtpHeader(const std::string& sender, platform::Date fileDate, platform::Date debitDate);
+void fillGiroHeader(const std::string& sender, const std::string& account, const std::string& company,
+                    platform::Date fileDate, platform::Date debitDate);
+// Fills the current row of otp_zar or gir_zar with the count and total of the items.
+void fillOtpTrailer(const std::string& sender, platform::Date fileDate, int count, double total);
+void fillGiroTrailer(int count, double total);
+
+// True when the sender id's characters 5 to 11 can stand in a file name (no "/", no
+// control character).
+bool senderFitsFileName(const std::string& sender);
+// "U" + characters 5 to 11 of the sender id + "." + day + "1".
+std::string otpFileName(const std::string& sender, platform::Date fileDate);
+// "Giro" + month + day + ".csb".
+std::string giroFileName(platform::Date fileDate);
+// "otpm" or "giro" + month + day + ".dbf".
+std::string copyStoreName(bool otp, platform::Date fileDate);
+
+// Writes the records in CP852, each followed by CR LF, and reads the file back: false unless
+// it holds exactly those bytes.
+bool writeBankFile(const std::string& path, const std::vector<std::string>& records);
+// Creates the copy store anew (one character field ADATOK of the format's width) with one
+// row per record, in order; false when it could not be made.
+bool writeCopyStore(const std::string& path, bool otp, const std::vector<std::string>& records);
+// The rows of a copy store, in record order, each at the field's full width.
+std::vector<std::string> readCopyStore(const std::string& path);
+
+// A bank file written again from its copy store.
+struct StoredFile {
+  std::string name, path;
+  platform::Date fileDate;
+  double count = 0, total = 0;
+};
+// Writes the file of the store (its name, as the production named it) into the data
+// directory: an OTP file unchanged, a giro file with the new file and debit dates. nullopt
+// when the store holds no file or the file could not be written whole.
+std::optional<StoredFile> rewriteFromStore(const std::string& storePath, bool otp, platform::Date newFileDate = {},
+                                           platform::Date newDebitDate = {});
+
+}  // namespace dorvanw::bank

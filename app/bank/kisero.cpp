@@ -1,0 +1,104 @@
+#include "app/bank/kisero.h"
+
+#include <utility>
+#include <vector>
+
+#include "app/common/printparams.h"
+#include "app/common/textlistshow.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/gui/presparam.h"
+#include "platform/text/numbers.h"
+#include "platform/text/strings.h"
+#include "platform/time/dates.h"
+#include "proclib/preview/gralist.h"
+#include "proclib/table/nyit.h"
+#include "proclib/textlist/document.h"
+
+namespace dorvanw::bank {
+
+namespace db = platform::db;
+using platform::Value;
+using Row = kerno::MyPreview::HeaderRow;
+
+namespace {
+
+const char* const kTitle = "Kisérő lap";
+
+// The label and value rows of the sheet; an empty label stands for an empty line.
+std::vector<std::pair<std::string, std::string>> body(const std::string& fileName, platform::Date fileDate,
+                                                      double count, double total) {
+  kerno::NYIT(Value(0), "cnev");
+  const std::string contact = db::fieldGetByName("OTPKAPCS").textOr();
+  const std::string phone = db::fieldGetByName("TELEFON").textOr();
+  db::DBCLOSEAREA();
+  kerno::NYIT(Value(0), "otp_cnev");
+  const std::string sender = db::fieldGetByName("TEPFJSZ").textOr();
+  db::DBCLOSEAREA();
+  return {{"Adatküldő azonosítója:", sender},
+          {"", ""},
+          {"Átadó cég neve:", platform::memvarGet("pub_tulaj").value_or(Value("")).textOr()},
+          {"Kapcsolattartó neve:", contact},
+          {"Telefon száma:", phone},
+          {"", ""},
+          {"File neve:", fileName},
+          {"Előállítási dátum:", platform::DTOC(fileDate)},
+          {"", ""},
+          {"Terhelések darabszáma:", platform::STR(count, 14)},
+          {"Terhelések   összesen:", platform::STR(total, 14)}};
+}
+
+}  // namespace
+
+void KISERO(const std::string& fileName, platform::Date fileDate, double count, double total) {
+  const auto rows = body(fileName, fileDate, count, total);
+  if (platform::pub<bool>("pub_graflist")) {
+    kerno::GralistArgs args;
+    args.title = kTitle;
+    args.saveMode = 0;
+    args.printMode = 0;
+    args.header = true;
+    args.rule = false;
+    args.footer = true;
+    auto list = kerno::GRALIST(args);
+    if (!list) return;
+    const std::string base = platform::gui::nationalText(127);
+    const int normal = list->font(base);
+    const int bold = list->font(base + platform::gui::nationalText(108));
+    list->fejlec({{false, {{" ", 0}}}, {false, {{kTitle, 0, bold, 200}}}, Row::Rule(), {false, {{" ", 0, normal}}}},
+                 200);
+    list->lf();
+    list->lf();
+    bool first = true;
+    for (const auto& [label, value] : rows) {
+      if (label.empty()) {
+        list->lf();
+        continue;
+      }
+      if (first)
+        list->print(label, 400, std::nullopt, normal);
+      else
+        list->eprint(label, 400);
+      first = false;
+      list->eprint(value, 900, 0);
+    }
+    kerno::GRALISTVEG(list, 0);
+    return;
+  }
+  const Value version = platform::memvarGet("pub_ver").value_or(Value(""));
+  LAPALL();
+  kerno::DOCUMENT doc;
+  doc.Title = kTitle;
+  doc.HeaderWidth = 77;
+  doc.setheader({});
+  platform::setPub("pub_ver", Value(""));
+  doc.addline(" ");
+  doc.addline(" ");
+  for (const auto& [label, value] : rows)
+    doc.addline(label.empty() ? std::string(" ") : std::string(10, ' ') + platform::PADL(label + " ", 23) + value);
+  showTextList(doc);
+  doc.Destroy();
+  platform::setPub("pub_ver", version);
+}
+
+}  // namespace dorvanw::bank

@@ -1,0 +1,223 @@
+#include "app/bank/posting.h"
+
+#include "app/bank/otpcnev.h"
+#include "app/charging/runjournal.h"
+#include "app/shell/eventlog.h"
+#include "app/shell/lookups.h"
+#include "app/shell/menutask.h"
+#include "app/upkeep/vedo.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/text/numbers.h"
+#include "platform/text/picture.h"
+#include "platform/text/strings.h"
+#include "platform/time/dates.h"
+#include "proclib/msgbox/msgbox.h"
+#include "proclib/table/nyit.h"
+#include "proclib/table/reclock.h"
+
+namespace dorvanw::bank {
+
+namespace db = platform::db;
+using platform::Value;
+
+namespace {
+
+std::string text(const char* field) { return db::fieldGetByName(field).textOr(); }
+double num(const char* field) { return db::fieldGetByName(field).numOr(0); }
+void put(const char* field, const Value& v) { db::fieldPutByName(field, v); }
+
+// Locks the current record, journals it and writes through f; committed and unlocked.
+template <class F>
+void change(charging::JournalUnit& unit, F f) {
+  kerno::REC_LOCK();
+  unit.before();
+  f();
+  db::DBCOMMIT();
+  db::DBUNLOCK();
+}
+
+void appendRecord(charging::JournalUnit& unit) {
+  unit.adding();
+  kerno::ADD_REC();
+  unit.appended();
+}
+
+// What one return item says, read from the current row of the return table.
+struct Item {
+  platform::Date booked;
+  double amount = 0;
+  std::string key, code, site, group;
+  bool rejected = false;
+};
+
+Item readItem(bool otp) {
+  Item i;
+  if (otp) {
+    i.booked = platform::STOD(text("OT8A"));
+    i.amount = num("OT3");
+    i.key = text("OT7") + text("OT6");
+    i.rejected = num("OT11") != 1;
+    i.code = platform::STRZERO(num("OT12"), 2);
+    i.site = "  ";
+    i.group = "   ";
+  } else {
+    i.booked = platform::STOD(text("TNAP"));
+    i.amount = platform::VAL(text("TFT")).numOr(0);
+    i.key = platform::ALLTRIM(text("TAZON"));
+    i.rejected = text("HIBAK") != "00";
+    i.code = text("HIBAK");
+    i.site = text("TELEPH");
+    i.group = text("IKOD");
+  }
+  return i;
+}
+
+PostingRow personRow(bool found, const Item& i, const std::string& remark) {
+  db::DBSELECTAREA("ATORZS");
+  return {found ? text("KOD") : std::string(), found ? text("NEV") : std::string(),
+          found ? platform::TRANSFORM(db::fieldGetByName("INKASZ"), "@R 99999999-99999999-99999999") : std::string(),
+          i.amount, remark, i.site, i.group};
+}
+
+void copyRejected(charging::JournalUnit& unit, bool otp, bool found, const std::string& reason) {
+  db::DBSELECTAREA("OTP_VIT");
+  std::vector<std::pair<std::string, Value>> values;
+  for (const char* f : otp ? std::vector<const char*>{"OT1", "OT2", "OT3", "OT3A", "OT4", "OT5", "OT6", "OT7", "OT8A",
+                                                     "OT12", "OT14", "ODAT", "ODB", "OFT"}
+                           : std::vector<const char*>{"TTIP", "TSOR", "TFT", "TNAP", "HIBAK", "TMAS1", "TMAS2",
+                                                      "TMAS3", "TAZON", "TNEV"})
+    values.emplace_back(f, db::fieldGetByName(f));
+  db::DBSELECTAREA("ATORZS");
+  const std::string name = found ? text("NEV") : std::string();
+  db::DBSELECTAREA("ELUTASIT");
+  appendRecord(unit);
+  for (const auto& [f, v] : values) put(f.c_str(), v);
+  if (otp) {
+    put("OT8", Value(name));
+    put("OT11", Value(0));
+    put("OT13", Value(platform::LEFT(reason, 21)));
+  } else {
+    put("TMAS4", Value(reason));
+  }
+  db::DBCOMMIT();
+  db::DBUNLOCK();
+}
+
+// Books the item on the person's first unpaid invoice of that total in the year; false
+// when there is none.
+bool bookPayment(charging::JournalUnit& unit, const Item& i, const std::string& addressee, const std::string& year,
+                 std::vector<PostingRow>& rows) {
+  db::DBSELECTAREA("ATORZS");
+  const std::string person = text("KOD");
+  const std::string name = text("NEV");
+  db::DBSELECTAREA("SZLAFEJ");
+  const std::string key = addressee + year;
+  db::DBSEEK(Value(key));
+  for (; !db::DBEOF() && text("EPART") + text("EPER") == key; db::DBSKIP()) {
+    // The invoice paid is the person's own: an addressee pays for several persons.
+    if (num("EJEL") != 2 || num("ESZOSSZ") != i.amount || text("EKAZON") != person) continue;
+    db::DBSELECTAREA("ATORZS");
+    kerno::REC_LOCK();
+    unit.sum("PASZBE", i.amount);
+    unit.sum("PADBBE", 1);
+    put("PASZBE", Value(num("PASZBE") + i.amount));
+    put("PADBBE", Value(num("PADBBE") + 1));
+    db::DBCOMMIT();
+    db::DBUNLOCK();
+    rows.push_back(personRow(true, i, "OK"));
+    db::DBSELECTAREA("SZLAFEJ");
+    // The status and the payment date go back from the before-image, the paid sum by its change.
+    kerno::REC_LOCK();
+    unit.before();
+    unit.sum("EFOSSZ", i.amount);
+    put("EFOSSZ", Value(num("EFOSSZ") + i.amount));
+    put("EUTDAT", Value(i.booked));
+    if (num("EFOSSZ") >= num("ESZOSSZ") && num("ESZOSSZ") >= 0) put("EJEL", Value(5));
+    db::DBCOMMIT();
+    db::DBUNLOCK();
+    const Value number = db::fieldGetByName("ESZLASZ");
+    const Value invoiceYear = db::fieldGetByName("EPER");
+    db::DBSELECTAREA("BEFIZET");
+    appendRecord(unit);
+    put("BSZLASZ", number);
+    put("BEPER", invoiceYear);
+    put("BPART", Value(person));
+    put("BDATUM", Value(i.booked));
+    put("BOSSZ", Value(i.amount));
+    put("BTIPUS", Value("1"));
+    put("BSKOD", Value(addressee));
+    put("NEV", Value(name));
+    db::DBCOMMIT();
+    db::DBUNLOCK();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<PostingRow> postConfirmedDebits() {
+  if (charging::undoBrokenUnits()) kerno::MYMSGBOX(kPostingResumed);
+  const bool otp = otpFormat();
+  const std::string year = platform::memvarGet("ctargyev").value_or(Value("")).textOr();
+  kerno::NYIT(Value(0), otp ? "elutasit" : "elutgiro", std::nullopt, std::string("ELUTASIT"));
+  kerno::NYIT(Value(0), otp ? "otphibk" : "gir_hibk", std::nullopt, std::string("OTPHIBK"));
+  kerno::NYIT(Value(0), "atorzs");
+  db::DBSETORDER(otp ? 6 : 3);
+  kerno::NYIT(Value(0), "befizet");
+  db::DBSETORDER(2);
+  kerno::NYIT(Value(0), "szlafej");
+  db::DBSETORDER(4);
+  kerno::NYIT(Value(0), otp ? "otp_vit" : "gir_vit", true, std::string("OTP_VIT"));
+  std::vector<PostingRow> rows;
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA("OTP_VIT"), db::DBSKIP()) {
+    const Item i = readItem(otp);
+    const long recno = db::RECNO();
+    db::DBSELECTAREA("ATORZS");
+    const bool found = db::DBSEEK(Value(i.key)) && !db::DBEOF();
+    const std::string addressee = found ? text("SKOD") : std::string(5, ' ');
+    charging::JournalUnit unit;
+    unit.begin("bank");
+    if (i.rejected) {
+      db::DBSELECTAREA("OTPHIBK");
+      std::string reason = db::DBSEEK(Value(i.code)) ? platform::TRIM(text("SESZOV")) : std::string();
+      if (reason.empty()) reason = "elutasítva";
+      copyRejected(unit, otp, found, reason);
+      rows.push_back(personRow(found, i, reason));
+    } else if (!(found && bookPayment(unit, i, addressee, year, rows))) {
+      rows.push_back(personRow(found, i, "nem találom v. már beépítve"));
+      rows.push_back({" ", addressee + year, " ", 0, " ", " ", " "});
+    }
+    db::DBSELECTAREA("OTP_VIT");
+    db::DBGOTO(recno);
+    change(unit, [] { db::DBDELETE(); });
+    unit.done();
+  }
+  db::DBSELECTAREA("OTP_VIT");
+  db::DBZAP();
+  shell::EESEMIR(std::string("A"), std::string("Banki terhelések beépítése"));
+  for (const char* alias : {"OTP_VIT", "SZLAFEJ", "BEFIZET", "ATORZS", "OTPHIBK", "ELUTASIT"}) {
+    db::DBSELECTAREA(alias);
+    db::DBCLOSEAREA();
+  }
+  return rows;
+}
+
+void OTPEPIT() {
+  if (shell::MENUTILT()) return;
+  if (upkeep::VEDO()) {
+    kerno::NYIT(Value(0), otpFormat() ? "otp_vit" : "gir_vit", true, std::string("OTP_VIT"));
+    db::DBGOTOP();
+    const bool empty = db::DBEOF();
+    db::DBCLOSEAREA();
+    if (empty)
+      kerno::HIBAUZ("Nem volt visszaigazolás átvétele!");
+    else if (kerno::DONTES("Indulhat a beépítés", std::nullopt, false))
+      postConfirmedDebits();
+  }
+  db::DBCLOSEALL();
+  shell::MENUIR();
+}
+
+}  // namespace dorvanw::bank

@@ -1,0 +1,31 @@
+#pragma once
+// The posting of a taken-over bank return: every debited item becomes a payment of type "1"
+// on the person's unpaid invoice of the same total in the current year and in the person's
+// totals; every rejected item waits with its reason in the rejected-debit table for the
+// next charging run. Each item's writes are one unit of the billing journal ending with the
+// item marked deleted, so a posting cut short is undone item-wise and finished by the next.
+
+#include <string>
+#include <vector>
+
+namespace dorvanw::bank {
+
+// One row of the posting list: person code, name, account, amount, remark, site, group.
+struct PostingRow {
+  std::string code, name, account;
+  double amount = 0;
+  std::string remark, site, group;
+};
+
+inline constexpr const char* kPostingResumed = "A legutóbbi beépítés félbeszakadt, most befejezem.";
+
+// Posts the items of the return table of the organisation's format and empties it; the
+// caller holds the protected-task lock and has asked the user. Undoes the open unit of a
+// posting cut short first (telling the user). Returns the list rows in posting order.
+std::vector<PostingRow> postConfirmedDebits();
+
+// OTPEPIT(): the posting as a menu task, under the protected-task lock, after the user's
+// yes; nothing is written for an empty return table or a no.
+void OTPEPIT();
+
+}  // namespace dorvanw::bank

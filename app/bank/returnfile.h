@@ -1,0 +1,50 @@
+#pragma once
+// The bank's return files, read as untrusted input: the OTP return (178-character records
+// between "80102OIBA" and the line of "88888OIBA", "&nbsp;" counted as one byte) and the
+// giro return (lines of 126 characters, the header of kind "DETSTA"). A return is checked
+// whole before anything is kept; a taken-over return goes into otp_vit or gir_vit and the
+// register vnyilv, which refuses the same file a second time.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/time/date.h"
+
+namespace dorvanw::bank {
+
+inline constexpr const char* kNoStart = "Ez nem OTP visszaállomány! (nincs kezdőpozició)";
+inline constexpr const char* kNoEnd = "Ez nem OTP visszaállomány! (nincs végpozició)";
+inline constexpr const char* kNotOtpReturn = "Ez nem OTP visszaállomány vagy üres!";
+inline constexpr const char* kNotGiroReturn = "Ez nem visszaállomány vagy üres!";
+inline constexpr const char* kUnposted = "Van egy élő, átvett visszaigazolás, ami még nincs beépítve!";
+inline constexpr const char* kTakenBefore = "Ez a file már fel lett dolgozva!";
+// A return whose line n does not hold what an item must.
+std::string badReturnLine(int line);
+
+// An OTP return: the header's date, the items (CP852 bytes, 178 each) and the trailer.
+struct OtpReturn {
+  std::string headerDate;
+  std::vector<std::string> items;
+  std::string trailer;
+};
+// A giro return: the file's identification (header positions 23-34) and its item lines
+// (CP852 bytes, 126 each).
+struct GiroReturn {
+  std::string key;
+  std::vector<std::string> items;
+};
+
+// Reads the bytes of a return; nullopt with the message in *error when they are no return
+// of the format, or an item is damaged.
+std::optional<OtpReturn> readOtpReturn(std::string_view bytes, std::string* error);
+std::optional<GiroReturn> readGiroReturn(std::string_view bytes, std::string* error);
+
+// Takes the return file over into the return table of the format and the register; the
+// listed name and date identify an OTP file. "" on success, else the message shown; a
+// refused file changes nothing.
+std::string takeOverOtp(const std::string& path, const std::string& listedName, platform::Date listedDate);
+std::string takeOverGiro(const std::string& path);
+
+}  // namespace dorvanw::bank

@@ -1,0 +1,614 @@
+// The bank direct debit: the organisation's bank data, the date dialog, and the files handed
+// to the bank. The expected files are built here field by field from the record layouts, so
+// that a fault in the program's record building cannot hide in its own expectation.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/bank/atadotp.h"
+#include "app/bank/debitfile.h"
+#include "app/bank/otpcnev.h"
+#include "app/bank/otpnek.h"
+#include "app/bank/posting.h"
+#include "app/bank/returnfile.h"
+#include "app/charging/runjournal.h"
+#include "app/shell/menutask.h"
+#include "appdata.h"
+#include "formcapture.h"
+#include "openwindow.h"
+#include "platform/core/eval.h"
+#include "platform/core/memvar.h"
+#include "platform/core/settings.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/gui/events.h"
+#include "platform/gui/harness.h"
+#include "platform/sys/files.h"
+#include "platform/text/cp852.h"
+#include "platform/text/numbers.h"
+#include "platform/text/strings.h"
+#include "platform/time/dates.h"
+#include "steps.h"
+
+namespace db = platform::db;
+namespace harness = platform::gui::harness;
+using apptest::isOpen;
+using apptest::Row;
+using apptest::window;
+using platform::Date;
+using platform::Value;
+using namespace dorvanw::bank;
+
+namespace {
+
+const Date kFile = Date::fromYmd(2026, 5, 15);
+const Date kDebit = Date::fromYmd(2026, 5, 19);
+const Date kRun = Date::fromYmd(2026, 5, 2);
+const std::string kSender = "ABCD1234567EFGH9";
+const std::string kAccount = "117730161111111100000000";
+
+// A label's text as the user reads it (without the mark of a keyboard shortcut).
+std::string shown(const platform::gui::Window& w) {
+  std::string text = w.caption();
+  std::erase(text, '&');
+  return text;
+}
+std::string pad(const std::string& s, long n) { return platform::PADR(platform::LEFT(s, n), n); }
+std::string sp(int n) { return std::string(n, ' '); }
+std::string zero(double v, int n) { return platform::STRZERO(v, n); }
+// The bytes of a bank file: CP852, every record followed by CR LF.
+std::string fileOf(const std::vector<std::string>& records) {
+  std::string bytes;
+  for (const auto& r : records) bytes += platform::cp852::encodeLossy(r) + "\r\n";
+  return bytes;
+}
+
+// An OTP item as the charging run leaves it in otp_tet.
+Row otpItem(int serial, double amount, const std::string& payer, const std::string& account, const std::string& name) {
+  return {{"OT1", Value("88000")},          {"OT2", Value(zero(serial, 7))},       {"OT3", Value(zero(amount, 14))},
+          {"OT3A", Value("000")},           {"OT4", Value("HUF")},                 {"OT6", Value(platform::LEFT(payer, 20))},
+          {"OT7", Value(account)},          {"OT8", Value(name)},                  {"OT11", Value("0")},
+          {"OT12", Value("00")},            {"OT14", Value(platform::SUBSTR(payer, 21, 4))}};
+}
+// The same item as the OTP file must hold it, from the item table's field table.
+std::string otpRecord(int serial, double amount, const std::string& payer, const std::string& account,
+                      const std::string& name) {
+  return "88000" + zero(serial, 7) + zero(amount, 14) + "000" + "HUF " + sp(9) + pad(platform::LEFT(payer, 20), 20) +
+         pad(account, 24) + pad(name, 32) + sp(8) + "0" + "00" + sp(21) + pad(platform::SUBSTR(payer, 21, 4), 4) +
+         sp(24);
+}
+Row giroItem(int serial, double amount, const std::string& code, const std::string& name, const std::string& address,
+             const std::string& addressee, const std::string& payer) {
+  return {{"TTIP", Value("02")},       {"TSOR", Value(zero(serial, 6))}, {"TNAP", Value(platform::DTOS(kRun))},
+          {"TFT", Value(zero(amount, 10))}, {"TBANK", Value(kAccount)},   {"TAZON", Value(code)},
+          {"TNEV", Value(name)},        {"TCIM", Value(address)},          {"TKOTNEV", Value(addressee)},
+          {"TMEGJ", Value(payer)}};
+}
+std::string giroRecord(int serial, double amount, const std::string& code, const std::string& name,
+                       const std::string& address, const std::string& addressee, const std::string& payer) {
+  return "02" + zero(serial, 6) + platform::DTOS(kDebit) + zero(amount, 10) + pad(kAccount, 24) + pad(code, 24) +
+         pad(name, 35) + pad(address, 35) + pad(addressee, 35) + pad(payer, 70);
+}
+
+class Bank : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    harness::ensureApplication();
+    steps = apptest::Steps::make(true);
+    hidden = platform::settings().set(platform::set::Deleted, Value(true));
+    platform::setPub("hlp_Key", Value(false));
+    platform::setPub("pub_graflist", Value(false));
+    platform::setPub("pub_ver", Value("/v20m"));
+    platform::setPub("pub_tulaj", Value("Próba Intézmény"));
+    platform::setPub("pub_bank", Value("OTP "));
+    platform::setPub("kilephet", Value(true));
+    registerBankProcedures();
+    dorvanw::shell::registerMenuTaskProcedures();
+    d.company({{"CEGNEV", Value("Nagyon Hosszú Nevű Önkormányzati Étkeztető Intézmény")},
+               {"OTPKAPCS", Value("Kiss Éva")},
+               {"TELEFON", Value("06-1-555-1234")}});
+    d.bankData({{"TEPFJSZ", Value(kSender)}, {"LKPFJSZ", Value(kAccount)}, {"BANKNEV", Value("OTP Bank")}});
+  }
+  void TearDown() override {
+    steps->release();
+    harness::runUntilIdle(50);
+    db::DBCLOSEALL();
+    platform::settings().set(platform::set::Deleted, hidden);
+  }
+  // Runs the hand-over: the date dialog gets the test's dates, the copy question No.
+  void produce(Date file = kFile, Date debit = kDebit) {
+    steps->addWhen(isOpen<OTP_NEK>, [file, debit] {
+      auto dlg = window<OTP_NEK>();
+      dlg->keszit->SetData(Value(file));
+      dlg->terhel->SetData(Value(debit));
+      dlg->rend(true);
+    });
+    steps->start();
+    platform::evalText("atad_otp()");
+    EXPECT_TRUE(steps->finished());
+  }
+  // A person paying by debit, a sister with an invoice of the same addressee and total, a
+  // reject code, and a return of four items: debited, rejected, without invoice, unknown code.
+  void postingData() {
+    platform::setPub("ctargyev", Value("2026"));
+    const std::string account = "111111112222222233333333";
+    const std::string payer = "PAYERID0000000000001AB12";
+    d.person("00001", "Kovács Ödön", "A1",
+             {{"INKASZ", Value(account)}, {"INKAKOD", Value(payer)}, {"SKOD", Value("S0001")}, {"PASZBE", Value(100)}});
+    d.person("00002", "Kovács Anna", "A1", {{"SKOD", Value("S0001")}});
+    // The sister's invoice of the same addressee and total comes first: it is not the one paid.
+    d.invoiceHead(7, "2026", "00002", "S0001", "2", 12500, 2);
+    d.invoiceHead(8, "2026", "00001", "S0001", "2", 12500, 2);
+    d.add("otphibk", {{{"SEKUL", Value("07")}, {"SESZOV", Value("Fedezethiány")}}});
+    const auto item = [&](double amount, int result, int reason, const std::string& name) {
+      return Row{{"OT1", Value("88000")}, {"OT3", Value(amount)}, {"OT6", Value(platform::LEFT(payer, 20))},
+                 {"OT7", Value(account)},  {"OT8", Value(name)},   {"OT8A", Value("20260520")},
+                 {"OT11", Value(result)},  {"OT12", Value(reason)}, {"OT14", Value("AB12")}};
+    };
+    d.add("otp_vit", {item(12500, 1, 0, "A"), item(3300, 2, 7, "B"), item(999, 1, 0, "C"), item(50, 3, 99, "D")});
+  }
+  std::string read(const std::string& name) { return platform::sys::readFile(d.data() + name).value_or("<none>"); }
+  std::vector<std::string> storeRows(const std::string& name) {
+    std::vector<std::string> rows;
+    for (const Row& r : d.rows(name)) rows.push_back(r.at("ADATOK").textOr());
+    return rows;
+  }
+
+  apptest::DataDir d;
+  apptest::Boxes boxes;
+  apptest::CapturedLists lists;
+  std::shared_ptr<apptest::Steps> steps;
+  Value hidden;
+};
+
+// ---------------------------------------------------------------- OTP file
+
+TEST_F(Bank, TheOtpFileHoldsHeaderItemsAndTrailerByteForByteAndEmptiesTheTablesForTheNextRun) {
+  const std::string payer1 = "PAYER-ID-0000000001AB12";
+  const std::string payer2 = "SECONDPAYER000000000XYZW";
+  d.add("otp_tet", {otpItem(1, 12500, payer1, "111111112222222233333333", "Kovács Ödön"),
+                    otpItem(2, 999, payer2, "444444445555555566666666", "Storno Sára"),
+                    otpItem(3, 0, payer2, "444444445555555566666666", "Nulla Nándor"),
+                    otpItem(4, 3300.0, payer2, "777777778888888899999999", "Űrhajós Éva")});
+  d.deleteRow("otp_tet", 2);  // the storno'd invoice's item
+  d.add("elutasit", {{{"OT8", Value("Régi Elutasított")}}});
+  d.add("elutgiro", {{{"TNEV", Value("Régi Giro")}}});
+  produce();
+
+  const std::vector<std::string> records{
+      "80102" + kSender + "20260515" + "01" + sp(10) + "00000000" + "20260519" + "00000000" + sp(50) + "EEK" + sp(60),
+      otpRecord(1, 12500, payer1, "111111112222222233333333", "Kovács Ödön"),
+      otpRecord(2, 0, payer2, "444444445555555566666666", "Nulla Nándor"),
+      otpRecord(3, 3300, payer2, "777777778888888899999999", "Űrhajós Éva"),
+      "88888" + kSender.substr(0, 12) + sp(4) + "20260515" + "01" + sp(10) + "00000000" + "0000002" +
+          zero(15800, 14) + "000" + "0000000" + std::string(14, '0') + "000" + sp(81)};
+  for (const auto& r : records) ASSERT_EQ(platform::LEN(r), 178) << r;
+  const std::string name = "U1234567.151";
+  const std::string bytes = read(name);
+  EXPECT_EQ(bytes, fileOf(records));
+  EXPECT_EQ(bytes.size(), 5u * 180u);
+  EXPECT_EQ(storeRows("otpm0515"), records);
+
+  for (const char* table : {"otp_tet", "gir_tet", "elutasit", "elutgiro"}) EXPECT_TRUE(d.rows(table).empty()) << table;
+  EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf").back(), "A|Banki adathordozó 2026.05.15");
+  const auto texts = boxes.texts();
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(texts[texts.size() - 2], "Az elkészült állomány a \r\r" + d.data() + name + "\r\rnéven található ");
+  EXPECT_EQ(texts.back(), "Kér egy másik egységre másolatot a banki állományból?");
+
+  // The cover sheet as a text list, the version text kept out of it and restored.
+  ASSERT_EQ(lists.lists.size(), 1u);
+  const auto& sheet = lists.lists[0];
+  auto has = [&](const std::string& line) { return std::find(sheet.begin(), sheet.end(), line) != sheet.end(); };
+  EXPECT_TRUE(has(sp(10) + "Adatküldő azonosítója: " + kSender));
+  EXPECT_TRUE(has(sp(10) + "       Átadó cég neve: Próba Intézmény"));
+  EXPECT_TRUE(has(sp(10) + "  Kapcsolattartó neve: Kiss Éva" + sp(22)));
+  EXPECT_TRUE(has(sp(10) + "            File neve: " + name));
+  EXPECT_TRUE(has(sp(10) + "    Előállítási dátum: 2026.05.15"));
+  EXPECT_TRUE(has(sp(10) + "Terhelések darabszáma: " + platform::PADL("2", 14)));
+  EXPECT_TRUE(has(sp(10) + "Terhelések   összesen: " + platform::PADL("15800", 14)));
+  EXPECT_EQ(platform::pub<std::string>("pub_ver"), "/v20m");
+
+  // Written again from its store: the same name and the same bytes.
+  std::filesystem::remove(d.data() + name);
+  const auto copy = rewriteFromStore(d.data() + "otpm0515.dbf", true);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->name, name);
+  EXPECT_EQ(read(name), fileOf(records));
+  EXPECT_EQ(copy->fileDate, kFile);
+  EXPECT_EQ(copy->count, 2);
+  EXPECT_EQ(copy->total, 15800);
+}
+
+// ---------------------------------------------------------------- giro file
+
+TEST_F(Bank, TheGiroFileIsRenumberedDatedWithTheDebitDateAndHasItsThreeLineLengths) {
+  platform::setPub("pub_bank", Value("GIRO"));
+  const std::string longAddress = "1234  Kisváros Nagyon Hosszú Utca 123. fsz. 4.";
+  d.add("gir_tet", {giroItem(1, 4200, "00001", "Kovács Ödön", platform::LEFT(longAddress, 35), "Kovács Szülő",
+                             "PAYERID1"),
+                    giroItem(2, 100, "00002", "Törölt Tamás", "", "", "X"),
+                    giroItem(3, 0, "00003", "Nulla Nándor", "", "", "Y"),
+                    giroItem(4, 800, "00004", "Őz Örs", "1111  Pécs Fő u. 1", "Őz Szülő", "PAYERID4")});
+  d.deleteRow("gir_tet", 2);
+  produce();
+
+  const std::string header = "01" + std::string("BESZED") + "0" + kSender.substr(0, 13) + "20260515" + "0000" +
+                             kAccount + "20260519" + "EEK" +
+                             pad("Nagyon Hosszú Nevű Önkormányzati Étkeztető Intézmény", 35) + sp(70);
+  const std::vector<std::string> records{
+      header,
+      giroRecord(1, 4200, "00001", "Kovács Ödön", platform::LEFT(longAddress, 35), "Kovács Szülő", "PAYERID1"),
+      giroRecord(2, 0, "00003", "Nulla Nándor", "", "", "Y"),
+      giroRecord(3, 800, "00004", "Őz Örs", "1111  Pécs Fő u. 1", "Őz Szülő", "PAYERID4"),
+      "03" + zero(2, 6) + "0" + zero(5000, 15)};
+  EXPECT_EQ(platform::LEN(records[0]), 174);
+  EXPECT_EQ(platform::LEN(records[1]), 249);
+  EXPECT_EQ(platform::LEN(records[4]), 24);
+  const std::string bytes = read("Giro0515.csb");
+  EXPECT_EQ(bytes, fileOf(records));
+  EXPECT_EQ(bytes.size(), 174u + 2 + 3 * (249u + 2) + 24 + 2);
+  const auto rows = storeRows("giro0515");
+  ASSERT_EQ(rows.size(), 5u);
+  for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i], pad(records[i], 249)) << i;
+
+  // Written again with new dates: the header's file and debit dates and every item's date.
+  const Date newFile = Date::fromYmd(2026, 6, 1);
+  const Date newDebit = Date::fromYmd(2026, 6, 3);
+  const auto copy = rewriteFromStore(d.data() + "giro0515.dbf", false, newFile, newDebit);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->name, "Giro0601.csb");
+  std::vector<std::string> again = records;
+  again[0].replace(22, 8, "20260601").replace(58, 8, "20260603");
+  for (size_t i = 1; i <= 3; ++i) again[i] = platform::LEFT(again[i], 8) + "20260603" + platform::SUBSTR(again[i], 17);
+  EXPECT_EQ(read("Giro0601.csb"), fileOf(again));
+  EXPECT_EQ(copy->count, 2);
+  EXPECT_EQ(copy->total, 5000);
+}
+
+// ---------------------------------------------------------------- refusals
+
+TEST_F(Bank, ARefusedOrCancelledProductionWritesNoFileAndKeepsTheItems) {
+  // Nothing to send.
+  produce();
+  EXPECT_EQ(boxes.texts().back(), "Nem futott még az elszámolás véglegesítése!");
+
+  // Every item 0 forint.
+  d.add("otp_tet", {otpItem(1, 0, "P", "111111112222222233333333", "Nulla Nándor")});
+  produce();
+  EXPECT_EQ(boxes.texts().back(), "Minden tétel O Ft vagy nincs tétel!");
+
+  // A sender id whose file-name part holds a "/".
+  d.add("otp_tet", {otpItem(2, 700, "P", "111111112222222233333333", "Hét Száz")});
+  d.bankData({{"TEPFJSZ", Value("ABCD12/4567EFGH9")}});
+  produce();
+  EXPECT_EQ(boxes.texts().back(), kSenderNotInName);
+
+  // The file's place taken by a folder: the write fails and is said so.
+  d.bankData({{"TEPFJSZ", Value(kSender)}});
+  std::filesystem::create_directory(d.data() + "U1234567.151");
+  produce();
+  EXPECT_EQ(boxes.texts().back(), kBankWriteFailed);
+
+  // The date dialog cancelled.
+  steps->addWhen(isOpen<OTP_NEK>, [] { window<OTP_NEK>()->rend(false); });
+  steps->start();
+  platform::evalText("atad_otp()");
+  EXPECT_EQ(d.rows("otp_tet").size(), 2u);
+  EXPECT_TRUE(platform::sys::DIRECTORY(d.data() + "otpm*.dbf").items().empty());
+  EXPECT_EQ(db::SELECT("VEDO"), 0) << "the protected-task lock is given back";
+}
+
+// ---------------------------------------------------------------- date dialog
+
+TEST_F(Bank, TheDateDialogRefusesMissingOrReversedDatesAndShowsTheWeekday) {
+  platform::PrivateFrame frame;
+  frame.declare("terhel");
+  auto dlg = std::make_shared<OTP_NEK>();
+  dlg->create(true);
+  EXPECT_EQ(dlg->getTitle(), "Adathordozó készítés");
+  EXPECT_EQ(dlg->keszit->GetData().date(), platform::DATE());
+  EXPECT_EQ(dlg->terhel->GetData().date(), platform::DATE().plusDays(2));
+  struct Case {
+    Value file, debit;
+    std::string message;
+  };
+  const std::vector<Case> cases{{Value(Date()), Value(kDebit), "A dátumokat kötelező megadni!"},
+                                {Value(kFile), Value(Date()), "A dátumokat kötelező megadni!"},
+                                {Value(kDebit), Value(kFile), "A terhels dátumának nagyobbnak kell lenni!"}};
+  for (const auto& c : cases) {
+    dlg->keszit->SetData(c.file);
+    dlg->terhel->SetData(c.debit);
+    dlg->rend(true);
+    EXPECT_EQ(boxes.texts().back(), c.message);
+  }
+  EXPECT_EQ(platform::memvar<Date>("terhel"), kFile) << "written on every press";
+  dlg->keszit->SetData(Value(kDebit));
+  dlg->terhel->SetData(Value(kDebit));
+  dlg->napir();
+  EXPECT_EQ(dlg->s_nap->caption(), "Kedd     ");
+  dlg->Destroy();
+}
+
+// ---------------------------------------------------------------- bank basic data
+
+TEST_F(Bank, TheBankDataFormAppendsItsRecordOnceAndWritesTheFourFields) {
+  d.clear("otp_cnev");
+  platform::setPub("pub_bank", Value("GIRO"));
+  steps->addWhen(isOpen<CNEVOTP>, [] {
+    auto f = window<CNEVOTP>();
+    EXPECT_EQ(f->getTitle(), "Banki utalás alapadatai");
+    EXPECT_FALSE(f->sorsz->isVisible());
+    EXPECT_EQ(shown(*f->Static2), "Technikai azonosító:");
+    f->tepfjsz->SetData(Value("GIRO000012345678"));
+    f->banknev->SetData(Value("Bank Zrt."));
+    f->lkpfjsz->SetData(Value(kAccount));
+    f->rend();
+  });
+  steps->start();
+  platform::evalText("otpcnev()");
+  // Cancelling leaves the record and the log alone.
+  platform::setPub("pub_bank", Value("OTP "));
+  steps->addWhen(isOpen<CNEVOTP>, [] {
+    auto f = window<CNEVOTP>();
+    EXPECT_TRUE(f->sorsz->isVisible());
+    EXPECT_EQ(shown(*f->Static2), "Technikai elszám. számla:");
+    f->banknev->SetData(Value("Más"));
+    platform::gui::PostAppEvent(platform::gui::ev::Activate, Value(), Value(), f->g_meg);
+  });
+  steps->start();
+  platform::evalText("otpcnev()");
+  EXPECT_TRUE(steps->finished());
+  const auto rows = d.rows("otp_cnev");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].at("SORSZ").numOr(-1), 0);
+  EXPECT_EQ(platform::TRIM(rows[0].at("TEPFJSZ").textOr()), "GIRO000012345678");
+  EXPECT_EQ(platform::TRIM(rows[0].at("BANKNEV").textOr()), "Bank Zrt.");
+  EXPECT_EQ(rows[0].at("LKPFJSZ").textOr(), kAccount);
+  EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf"),
+            std::vector<std::string>{"A|OTP-s alapadatok karbantartása"});
+}
+
+// ---------------------------------------------------------------- bank returns
+
+// A return item as the OTP bank sends it back, position by position.
+std::string otpReturnItem(int serial, double amount, const std::string& payer, const std::string& account,
+                          const std::string& name, char result, const std::string& reason,
+                          long nameWidth = 32) {
+  return "88000" + zero(serial, 7) + zero(amount, 14) + "000" + "HUF " + sp(9) + pad(platform::LEFT(payer, 20), 20) +
+         pad(account, 24) + pad(name, nameWidth) + sp(8) + std::string(1, result) + reason + sp(21) +
+         pad(platform::SUBSTR(payer, 21, 4), 4) + sp(24);
+}
+std::string otpReturnHeader(const std::string& date) { return pad("80102OIBA", 57) + date + sp(113); }
+std::string otpReturnTrailer(int count, double total) {
+  return pad("88888OIBA", 21) + "20260515" + sp(20) + zero(count, 7) + zero(total, 14) + sp(108);
+}
+std::string giroReturnLine(int serial, double amount, const std::string& result, const std::string& date,
+                           const std::string& code) {
+  return "02" + zero(serial, 6) + zero(amount, 10) + sp(8) + result + date + sp(66) + pad(code, 24);
+}
+
+TEST_F(Bank, AnOtpReturnIsTakenOverOnceFromBetweenItsMarksWithItsFirstRowCarryingTheFile) {
+  const std::string payer = "PAYERID0000000000001AB12";
+  // The second item's name carries a browser blank, counted as one byte: the line is five
+  // characters longer than the record it makes.
+  const std::string second =
+      otpReturnItem(2, 3300, payer, "777777778888888899999999", "É&nbsp;Űr", '2', "07", 37);
+  // Saved as a web page: text before the start mark and after the end mark's line.
+  const std::string bytes = platform::cp852::encodeLossy(
+      "<html><body><pre>\r\n" + otpReturnHeader("20260520") + "\r\n" +
+      otpReturnItem(1, 12500, payer, "111111112222222233333333", "Kovács Ödön", '1', "00") + "\r\n" + second +
+      "\r\n" + otpReturnTrailer(2, 15800) + "\r\n</pre></body></html>\r\n");
+  const std::string file = d.base() + "visszaig.txt";
+  ASSERT_TRUE(platform::sys::writeFile(file, bytes));
+  const Date listed = Date::fromYmd(2026, 5, 21);
+  EXPECT_EQ(takeOverOtp(file, "visszaig.txt", listed), "");
+  const auto rows = d.rows("otp_vit");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].at("OT2").numOr(0), 1);
+  EXPECT_EQ(rows[0].at("OT3").numOr(0), 12500);
+  EXPECT_EQ(rows[0].at("OT11").numOr(0), 1);
+  EXPECT_EQ(platform::TRIM(rows[0].at("OT8").textOr()), "Kovács Ödön");
+  EXPECT_EQ(rows[0].at("OT8A").textOr(), "20260520");
+  EXPECT_EQ(rows[0].at("OT14").textOr(), "AB12") << "the payer id's tail comes back";
+  EXPECT_EQ(rows[0].at("ODAT").date(), kFile);
+  EXPECT_EQ(rows[0].at("ODB").numOr(0), 2);
+  EXPECT_EQ(rows[0].at("OFT").numOr(0), 15800);
+  EXPECT_EQ(platform::TRIM(rows[0].at("OVINEV").textOr()), "VISSZAIG.TXT");
+  EXPECT_TRUE(rows[1].at("ODAT").date().isEmpty());
+  EXPECT_EQ(platform::TRIM(rows[1].at("OT8").textOr()), "Éá" + std::string("Űr")) << "\"&nbsp;\" is the byte 0xA0";
+  EXPECT_EQ(rows[1].at("OT11").numOr(0), 2);
+  EXPECT_EQ(rows[1].at("OT12").numOr(0), 7);
+  EXPECT_EQ(d.rows("vnyilv").size(), 1u);
+
+  // While it is unposted nothing else is taken over; once posted, the same file is refused
+  // and the same name with another date is a new file.
+  EXPECT_EQ(takeOverOtp(file, "visszaig.txt", listed), kUnposted);
+  d.clear("otp_vit");
+  EXPECT_EQ(takeOverOtp(file, "VISSZAIG.TXT", listed), kTakenBefore);
+  EXPECT_EQ(takeOverOtp(file, "visszaig.txt", listed.plusDays(1)), "");
+  EXPECT_EQ(d.rows("vnyilv").size(), 2u);
+}
+
+TEST_F(Bank, AMalformedOrTruncatedReturnIsRefusedWithItsMessageAndTakesNothingOver) {
+  const std::string item = otpReturnItem(1, 500, "P", "111111112222222233333333", "Név", '1', "00");
+  std::string badAmount = item;
+  badAmount[20] = 'x';
+  const std::string whole = otpReturnHeader("20260520") + "\r\n" + item + "\r\n" + otpReturnTrailer(1, 500) + "\r\n";
+  struct Case {
+    std::string text, message;
+  };
+  const std::vector<Case> otp{
+      {"", kNoStart},
+      {otpReturnHeader("20260520") + "\r\n" + item + "\r\n", kNoEnd},
+      {whole.substr(0, 250), kNoEnd},
+      {otpReturnTrailer(1, 500) + "\r\n" + otpReturnHeader("20260520") + "\r\n", kNotOtpReturn},
+      {otpReturnHeader("20260520") + "\r\n" + otpReturnTrailer(0, 0) + "\r\n", kNotOtpReturn},
+      {otpReturnHeader("20260231") + "\r\n" + item + "\r\n" + otpReturnTrailer(1, 500), kNotOtpReturn},
+      {otpReturnHeader("20260520") + "\r\n" + badAmount + "\r\n" + otpReturnTrailer(1, 500), badReturnLine(2)},
+      {otpReturnHeader("20260520") + "\r\n" + item.substr(0, 100) + "\r\n" + otpReturnTrailer(1, 500),
+       badReturnLine(2)}};
+  const std::string file = d.base() + "ret.txt";
+  for (const auto& c : otp) {
+    ASSERT_TRUE(platform::sys::writeFile(file, platform::cp852::encodeLossy(c.text)));
+    EXPECT_EQ(takeOverOtp(file, "ret.txt", kFile), c.message) << c.text.substr(0, 40);
+  }
+  EXPECT_TRUE(d.rows("otp_vit").empty());
+  EXPECT_TRUE(d.rows("vnyilv").empty());
+
+  const std::string header = "01DETSTA9" + sp(13) + "202605150001" + sp(92);
+  const std::string good = giroReturnLine(1, 500, "00", "20260519", "00001");
+  const std::vector<Case> giro{
+      {"", kNotGiroReturn},
+      {"01DETSTA0" + sp(13) + "202605150001\n" + good + "\n03\n", kNotGiroReturn},
+      {header + "\n" + good + "\n", kNotGiroReturn},
+      {header + "\n" + good + "\n" + giroReturnLine(1, 300, "00", "20260519", "00002") + "\n03\n", badReturnLine(3)},
+      {header + "\n" + giroReturnLine(1, 500, "00", "20260230", "00001") + "\n03\n", badReturnLine(2)},
+      {header + "\n" + good.substr(0, 20) + "\n03\n", badReturnLine(2)}};
+  platform::setPub("pub_bank", Value("GIRO"));
+  for (const auto& c : giro) {
+    ASSERT_TRUE(platform::sys::writeFile(file, c.text));
+    EXPECT_EQ(takeOverGiro(file), c.message) << c.text.substr(0, 40);
+  }
+  EXPECT_TRUE(d.rows("gir_vit").empty());
+  EXPECT_TRUE(d.rows("vnyilv").empty());
+}
+
+TEST_F(Bank, AGiroReturnTakesOverItsItemLinesWithThePersonsOnceByItsIdentification) {
+  platform::setPub("pub_bank", Value("GIRO"));
+  d.group("A1", "Alsó tagozat", "03");
+  d.person("00001", "Kovács Ödön", "A1");
+  const std::string header = "01DETSTA9" + sp(13) + "202605150001" + sp(92);
+  const std::string text = header + "\r\n" + giroReturnLine(1, 4200, "00", "20260519", "00001") + "   \r\n" +
+                           giroReturnLine(2, 800, "12", "20260519", "00077") + "EXTRA-BEYOND-126\n" +
+                           "05 other kind\r\n03000002000000000005000\r\n";
+  const std::string file = d.base() + "Giro0515.ret";
+  ASSERT_TRUE(platform::sys::writeFile(file, text));
+  EXPECT_EQ(takeOverGiro(file), "");
+  const auto rows = d.rows("gir_vit");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].at("TSOR").textOr(), "000001");
+  EXPECT_EQ(rows[0].at("TFT").textOr(), "0000004200");
+  EXPECT_EQ(rows[0].at("HIBAK").textOr(), "00");
+  EXPECT_EQ(rows[0].at("TNAP").textOr(), "20260519");
+  EXPECT_EQ(platform::TRIM(rows[0].at("TAZON").textOr()), "00001");
+  EXPECT_EQ(platform::TRIM(rows[0].at("TNEV").textOr()), "Kovács Ödön");
+  EXPECT_EQ(platform::TRIM(rows[0].at("IKOD").textOr()), "A1");
+  EXPECT_EQ(rows[0].at("TELEPH").textOr(), "03");
+  EXPECT_EQ(platform::TRIM(rows[1].at("TNEV").textOr()), "hiba");
+  EXPECT_EQ(platform::TRIM(rows[1].at("TAZON").textOr()), "00077") << "cut at 126";
+  EXPECT_EQ(platform::TRIM(rows[1].at("IKOD").textOr()), "");
+  const auto reg = d.rows("vnyilv");
+  ASSERT_EQ(reg.size(), 1u);
+  EXPECT_EQ(platform::TRIM(reg[0].at("NEV").textOr()), "202605150001");
+
+  d.clear("gir_vit");
+  const std::string other = d.base() + "masik.txt";
+  ASSERT_TRUE(platform::sys::writeFile(other, text));
+  EXPECT_EQ(takeOverGiro(other), kTakenBefore) << "another name, the same identification";
+}
+
+// ---------------------------------------------------------------- posting
+
+TEST_F(Bank, PostingBooksDebitedItemsOnThePersonsOwnInvoiceAndKeepsRejectedOnesWithTheirReason) {
+  postingData();
+  const auto rows = postConfirmedDebits();
+  ASSERT_EQ(rows.size(), 5u);
+  std::vector<std::string> remarks;
+  for (const auto& r : rows) remarks.push_back(r.remark);
+  EXPECT_EQ(remarks, (std::vector<std::string>{"OK", "Fedezethiány", "nem találom v. már beépítve", " ",
+                                               "elutasítva"}));
+  EXPECT_EQ(rows[3].name, "S00012026") << "the key sought";
+
+  const auto invoices = d.rows("szlafej");
+  EXPECT_EQ(invoices[0].at("EJEL").numOr(0), 2);
+  EXPECT_EQ(invoices[1].at("EJEL").numOr(0), 5);
+  EXPECT_EQ(invoices[1].at("EFOSSZ").numOr(0), 12500);
+  EXPECT_EQ(invoices[1].at("EUTDAT").date(), Date::fromYmd(2026, 5, 20));
+  const auto payments = d.rows("befizet");
+  ASSERT_EQ(payments.size(), 1u);
+  EXPECT_EQ(payments[0].at("BSZLASZ").numOr(0), 8);
+  EXPECT_EQ(payments[0].at("BTIPUS").textOr(), "1");
+  EXPECT_EQ(payments[0].at("BOSSZ").numOr(0), 12500);
+  EXPECT_EQ(platform::TRIM(payments[0].at("BPART").textOr()), "00001");
+  EXPECT_EQ(d.rows("atorzs")[0].at("PASZBE").numOr(0), 12600);
+  EXPECT_EQ(d.rows("atorzs")[0].at("PADBBE").numOr(0), 1);
+  const auto rejected = d.rows("elutasit");
+  ASSERT_EQ(rejected.size(), 2u);
+  EXPECT_EQ(platform::TRIM(rejected[0].at("OT13").textOr()), "Fedezethiány");
+  EXPECT_EQ(platform::TRIM(rejected[0].at("OT8").textOr()), "Kovács Ödön");
+  EXPECT_EQ(rejected[0].at("OT11").numOr(-1), 0) << "sent again unless marked otherwise";
+  EXPECT_EQ(rejected[0].at("OT14").textOr(), "AB12");
+  EXPECT_TRUE(d.rows("otp_vit").empty());
+  EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf").back(), "A|Banki terhelések beépítése");
+}
+
+TEST_F(Bank, APostingKilledAfterAnyWriteIsUndoneItemWiseAndFinishedByTheNextRun) {
+  postingData();
+  const std::vector<std::string> tables{"szlafej", "befizet", "atorzs", "elutasit", "otp_vit"};
+  // Every row of the tables as text, field by field.
+  const auto snapshot = [&] {
+    std::vector<std::string> all;
+    for (const auto& t : tables)
+      for (const Row& r : d.rows(t)) {
+        std::string line = t + ":";
+        for (const auto& [f, v] : r)
+          line += f + "=" + (v.isNumber() ? platform::STR(v.numOr(0), 14, 2)
+                                          : v.isDate() ? platform::DTOS(v.date()) : v.textOr()) + "|";
+        all.push_back(line);
+      }
+    return all;
+  };
+  std::vector<std::vector<Row>> before;
+  for (const auto& t : tables) before.push_back(d.rows(t));
+  const auto restore = [&] {
+    for (size_t i = 0; i < tables.size(); ++i) {
+      d.clear(tables[i]);
+      d.add(tables[i], before[i]);
+    }
+  };
+  postConfirmedDebits();
+  const auto whole = snapshot();
+  for (int n = 1;; ++n) {
+    restore();
+    const pid_t child = ::fork();
+    if (child == 0) {
+      int writes = 0;
+      dorvanw::charging::JournalUnit::onWrite() = [&] {
+        if (++writes == n) ::_exit(9);
+      };
+      postConfirmedDebits();
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 0) break;
+    const size_t shown = boxes.texts().size();
+    postConfirmedDebits();
+    EXPECT_EQ(snapshot(), whole) << "killed after write " << n;
+    ASSERT_GT(boxes.texts().size(), shown) << n;
+    EXPECT_EQ(boxes.texts().back(), kPostingResumed);
+    ASSERT_LT(n, 200);
+  }
+}
+
+TEST_F(Bank, ThePostingTaskWritesNothingWithoutAReturnOrWithoutTheUsersYes) {
+  platform::evalText("otpepit()");
+  EXPECT_EQ(boxes.texts().back(), "Nem volt visszaigazolás átvétele!");
+  postingData();
+  boxes.answer(2);  // "Indulhat a beépítés": no
+  platform::evalText("otpepit()");
+  EXPECT_EQ(boxes.texts().back(), "Indulhat a beépítés");
+  EXPECT_EQ(d.rows("otp_vit").size(), 4u);
+  EXPECT_TRUE(d.rows("befizet").empty());
+  boxes.answer(1);
+  platform::evalText("otpepit()");
+  EXPECT_TRUE(d.rows("otp_vit").empty());
+  EXPECT_EQ(d.rows("befizet").size(), 1u);
+  EXPECT_EQ(db::SELECT("VEDO"), 0);
+}
+
+}  // namespace
