@@ -169,14 +169,14 @@ void BROZER::altker(bool folytatas) {
       }
       for (int f = from; f <= fields && match == 0; ++f) {
         first = false;
-        const db::FieldSpec& spec = astruct[size_t(f - 1)];
+        const db::FieldSpec& desc = astruct[size_t(f - 1)];
         const Value v = w->fieldGet(f);
         std::string shown;
-        switch (spec.type) {
+        switch (desc.type) {
           case 'C':
           case 'M': shown = platform::UPPER(v.textOr()); break;
           case 'D': shown = v.isDate() ? platform::DTOC(v.date()) : std::string(); break;
-          case 'N': shown = platform::LTRIM(platform::STR(v.numOr(), spec.len, spec.dec)); break;
+          case 'N': shown = platform::LTRIM(platform::STR(v.numOr(), desc.len, desc.dec)); break;
           default: continue;
         }
         if (shown.find(upper) != std::string::npos) {
