@@ -2,8 +2,11 @@
 
 #include "platform/db/dbfuncs.h"
 #include "platform/db/workspace.h"
+#include "platform/gui/presparam.h"
 #include "platform/sys/files.h"
 #include "platform/text/strings.h"
+#include "proclib/preview/gralist.h"
+#include "proclib/textlist/document.h"
 #include "proclib/table/wrkfile.h"
 
 namespace dorvanw::accounts {
@@ -29,6 +32,61 @@ void closeWorkTable(const std::string& alias) {
 std::vector<std::string> centredHeader(std::vector<std::string> lines) {
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) lines[i] = platform::PADC(lines[i], 77);
   return lines;
+}
+
+platform::Date fieldDate(const std::shared_ptr<vexa2::kvSLE>& field) {
+  const platform::Value v = field->GetData();
+  return v.isDate() ? v.date() : platform::Date();
+}
+
+bool ListOutput::start(const std::string& qfej, const std::vector<std::string>& header, std::size_t columnRows) {
+  namespace gui = platform::gui;
+  if (!orderlists::graphicLists()) {
+    text = std::make_unique<orderlists::TextListRun>(qfej, centredHeader(header));
+    return true;
+  }
+  obi = orderlists::startGraphicList(qfej);
+  if (!obi) return false;
+  const std::string font = gui::nationalText(127);
+  listFont = obi->font(font);
+  titleFont = obi->font(font + gui::nationalText(108));
+  courier = obi->font(std::string("10.Courier New"));
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    if (i + columnRows >= header.size()) fejt.push_back({false, {{header[i], 0, courier}}});
+    else fejt.push_back({false, {{header[i], 0, i == 0 ? titleFont : listFont, 200}}});
+  }
+  fejt.push_back(kerno::MyPreview::HeaderRow::Rule());
+  return true;
+}
+
+void ListOutput::page() { obi->fejlec(fejt, 250); }
+
+void ListOutput::group(const std::string& line) {
+  if (!graphic()) return text->doc().addline(line);
+  page();
+  obi->print(line, 0, std::nullopt, titleFont);
+}
+
+void ListOutput::person(const std::string& name) {
+  if (!graphic()) return text->doc().addline(platform::SPACE(3) + name);
+  page();
+  obi->print(name, 50, std::nullopt, listFont);
+}
+
+void ListOutput::columns(const std::string& line) {
+  if (!graphic()) return text->doc().addline(line);
+  obi->print(line, 0, std::nullopt, courier);
+}
+
+void ListOutput::drop() {
+  if (graphic()) kerno::GRALISTELDOB(obi);
+  text.reset();
+}
+
+void ListOutput::finish() {
+  if (graphic()) kerno::GRALISTVEG(obi, 0);
+  else text->show();
+  text.reset();
 }
 
 }  // namespace dorvanw::accounts

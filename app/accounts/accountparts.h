@@ -1,11 +1,16 @@
 #pragma once
-// What the account lists share: their work table in the process's scratch directory, and
-// the character document's header.
+// What the account lists share: their work table in the process's scratch directory, the
+// character document's header and the output of a list in either engine.
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/orderlists/listparts.h"
+#include "classlib/sle/kvsle.h"
 #include "platform/db/dbf.h"
+#include "platform/time/date.h"
+#include "proclib/preview/mypreview.h"
 
 namespace dorvanw::accounts {
 
@@ -19,5 +24,33 @@ void closeWorkTable(const std::string& alias);
 // The header lines of a character list: each centred in 77 characters but the last (the
 // column heading), which stays as it is.
 std::vector<std::string> centredHeader(std::vector<std::string> lines);
+
+// The date in a date field; the empty date for anything else.
+platform::Date fieldDate(const std::shared_ptr<vexa2::kvSLE>& field);
+
+// The output of an account list: the graphic list with its three fonts and header rows, or
+// the character document.
+struct ListOutput {
+  std::shared_ptr<kerno::MyPreview> obi;
+  std::unique_ptr<orderlists::TextListRun> text;
+  std::vector<kerno::MyPreview::HeaderRow> fejt;
+  int listFont = 0, titleFont = 0, courier = 0;
+
+  bool graphic() const { return obi != nullptr; }
+  // Starts the graphic list when lists are graphic, else the document; the last columnRows
+  // header texts stand in the column font. False when the graphic list could not start.
+  bool start(const std::string& qfej, const std::vector<std::string>& header, std::size_t columnRows);
+  // The page check before a line of the graphic list.
+  void page();
+  // A group heading and a person's name line.
+  void group(const std::string& line);
+  void person(const std::string& name);
+  // A line of character columns (a group's total), begun in the column font.
+  void columns(const std::string& line);
+  // A list that found nothing is dropped unseen: no preview, no page store left.
+  void drop();
+  // Shows the finished list.
+  void finish();
+};
 
 }  // namespace dorvanw::accounts

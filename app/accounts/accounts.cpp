@@ -1,6 +1,7 @@
 #include "app/accounts/accounts.h"
 
 #include "app/accounts/liskinem.h"
+#include "app/accounts/lisszla.h"
 #include "platform/core/eval.h"
 
 namespace dorvanw::accounts {
@@ -11,6 +12,10 @@ using platform::Value;
 void registerAccountProcedures() {
   platform::registerFunction("LISKINEM", 0, 1, 'U', false, [](const Args& a) {
     LISKINEM(a.count() > 0 && a[0].logicalOr(false));
+    return Value();
+  });
+  platform::registerFunction("LISSZLA", 0, 0, 'U', false, [](const Args&) {
+    LISSZLA();
     return Value();
   });
 }

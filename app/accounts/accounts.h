@@ -1,10 +1,10 @@
 #pragma once
-// The account lists and reminders reached from the main menu: the unpaid-invoice list and
-// the reminder letters (LISKINEM).
+// The account lists and reminders reached from the main menu: the issued-invoice list
+// (LISSZLA), the unpaid-invoice list and the reminder letters (LISKINEM).
 
 namespace dorvanw::accounts {
 
-// Registers LISKINEM for the menu texts.
+// Registers LISSZLA and LISKINEM for the menu texts.
 void registerAccountProcedures();
 
 }  // namespace dorvanw::accounts

@@ -105,25 +105,8 @@ std::string invoiceLine(const Owed& o) {
   return s + SPACE(8 * static_cast<std::size_t>(o.bucket)) + STR(o.hatralek, 8);
 }
 
-// The list's output: the graphic list or the character document.
-struct Output {
-  std::shared_ptr<kerno::MyPreview> obi;
-  std::unique_ptr<orderlists::TextListRun> text;
-  std::vector<Row> fejt;
-  int listFont = 0, titleFont = 0, courier = 0;
-
-  bool graphic() const { return obi != nullptr; }
-  void page() { obi->fejlec(fejt, 250); }
-  void group(const std::string& line) {
-    if (!graphic()) return text->doc().addline(line);
-    page();
-    obi->print(line, 0, std::nullopt, titleFont);
-  }
-  void person(const std::string& name) {
-    if (!graphic()) return text->doc().addline(SPACE(3) + name);
-    page();
-    obi->print(name, 50, std::nullopt, listFont);
-  }
+// The list's output, with the lines of this list.
+struct Output : ListOutput {
   void invoice(const std::string& line) {
     if (!graphic()) return text->doc().addline(line);
     page();
@@ -136,10 +119,6 @@ struct Output {
     }
     obi->line({750, obi->ypos - 5}, {1800, obi->ypos - 5});
     obi->print(line, 0);
-  }
-  void subtotal(const std::string& line) {
-    if (!graphic()) return text->doc().addline(line);
-    obi->print(line, 0, std::nullopt, courier);
   }
   void total(const std::string& line) {
     if (!graphic()) return text->doc().addline(line);
@@ -213,7 +192,7 @@ long walk(const UnpaidFilter& f, Output& out) {
       const std::string ikod = fieldText("IKOD");
       if (ikod < f.itol || ikod > iig) continue;
       if (ikod != previous) {
-        if (previous != "xxx") out.subtotal(subtotalLine(previous));
+        if (previous != "xxx") out.columns(subtotalLine(previous));
         out.group(ikod + " " + shell::JIXSEEKTEXT("igenylo", Value(ikod), "NEV"));
         previous = ikod;
         groupSum = {};
@@ -240,7 +219,7 @@ long walk(const UnpaidFilter& f, Output& out) {
     grand.add(person);
   }
   if (!onePerson && grand.szossz != 0) {
-    out.subtotal(subtotalLine(previous));
+    out.columns(subtotalLine(previous));
     std::swap(groupSum, grand);
     out.total(SPACE(22) + "Mindösszesen:" + totalsTail(groupSum));
   }
@@ -284,10 +263,7 @@ FO_LIS2::FO_LIS2(bool flag, gui::WindowPtr parent, gui::WindowPtr owner, std::op
 }
 
 UnpaidFilter FO_LIS2::filter() const {
-  auto date = [](const std::shared_ptr<vexa2::kvSLE>& f) {
-    const Value v = f->GetData();
-    return v.isDate() ? v.date() : platform::Date();
-  };
+  const auto date = fieldDate;
   UnpaidFilter f;
   f.itol = csoptol->GetData().textOr();
   f.iig = csopig->GetData().textOr();
@@ -313,33 +289,15 @@ void FO_LIS2::vege(bool flag) {
   const UnpaidFilter f = filter();
   const std::vector<std::string> header = headerLines(qfej, f);
   Output out;
-  if (orderlists::graphicLists()) {
-    out.obi = orderlists::startGraphicList(qfej);
-    if (!out.obi) return closeWorkTable(kUnpaidWorkAlias);
-    const std::string font = gui::nationalText(127);
-    out.listFont = out.obi->font(font);
-    out.titleFont = out.obi->font(font + gui::nationalText(108));
-    out.courier = out.obi->font(std::string("10.Courier New"));
-    for (std::size_t i = 0; i < header.size(); ++i) {
-      if (i + 2 >= header.size()) out.fejt.push_back({false, {{header[i], 0, out.courier}}});
-      else out.fejt.push_back({false, {{header[i], 0, i == 0 ? out.titleFont : out.listFont, 200}}});
-    }
-    out.fejt.push_back(Row::Rule());
-  } else {
-    out.text = std::make_unique<orderlists::TextListRun>(qfej, centredHeader(header));
-  }
+  if (!out.start(qfej, header, 2)) return closeWorkTable(kUnpaidWorkAlias);
   const long listed = walk(f, out);
   if (listed == 0) {
-    // A list that found nothing is dropped unseen: no preview, no page store left.
-    if (out.graphic()) kerno::GRALISTELDOB(out.obi);
-    out.text.reset();
+    out.drop();
     closeWorkTable(kUnpaidWorkAlias);
     kerno::HIBAUZ("Nincs listázandó tétel!", std::nullopt, Value(shared_from_this()));
     return;
   }
-  if (out.graphic()) kerno::GRALISTVEG(out.obi, 0);
-  else out.text->show();
-  out.text.reset();
+  out.finish();
   if (!flag) return closeWorkTable(kUnpaidWorkAlias);
   const Value self(shared_from_this());
   kerno::CSIKBOX doboz{self, self};

@@ -1,12 +1,13 @@
-// The unpaid-invoice list and the reminder letters, run as the menu runs them: the filter
-// form filled and confirmed, the list read back as the character document's lines or as
-// the texts drawn on the preview's page.
+// The issued-invoice list, the unpaid-invoice list and the reminder letters, run as the
+// menu runs them: the filter form filled and confirmed, the list read back as the character
+// document's lines or as the texts drawn on the preview's page.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "app/accounts/felszolito.h"
 #include "app/accounts/liskinem.h"
+#include "app/accounts/lisszla.h"
 #include "app/common/codelookup.h"
 #include "appdata.h"
 #include "previewcapture.h"
@@ -334,6 +335,196 @@ TEST(AccountLetters, MemoLinesKeepInnerEmptyLinesAndDropTheLastLineEnd) {
       {"\r\n\r\n", {"", ""}},
   };
   for (const auto& [memo, lines] : cases) EXPECT_EQ(letterLines(memo), lines) << memo;
+}
+
+// ---------------------------------------------------------------- the issued-invoice list
+
+std::shared_ptr<FO_LIS1> openIssuedForm() {
+  auto found = harness::findWindows(
+      [](const gui::Window& w) { return w.Status() == 1 && dynamic_cast<const FO_LIS1*>(&w) != nullptr; });
+  return found.empty() ? nullptr : std::dynamic_pointer_cast<FO_LIS1>(found.back());
+}
+
+// The issued-invoice list over the same persons and groups, with the payment modes named.
+class IssuedList : public Accounts {
+ protected:
+  void SetUp() override {
+    Accounts::SetUp();
+    d.paymentMode("1", "Készpénz", 0);
+    d.paymentMode("2", "Banki", 0);
+    d.paymentMode("3", "Posta csekk", 0);
+    d.paymentMode("4", "Pénztár", 0);
+  }
+
+  // Invoices of every status and payment mode over two years, one with a remark, items on
+  // the first, one of an unknown mode.
+  void invoices() {
+    const platform::Date mar = platform::Date::fromYmd(2026, 3, 1), dec = platform::Date::fromYmd(2025, 12, 1);
+    d.invoiceHead(1, "2026", "00001", "00001", "1", 1000, 2, {{"ESZDAT", Value(mar)}, {"ESZOVEG1", Value("  Március ")}});
+    d.invoiceLine(1, "2026", 1, 20, 40, 1000, 1, {{"TNEV1", Value("Ebéd napközi " + std::string(30, 'x'))}});
+    d.invoiceLine(1, "2026", 2, 1, 0, 0);
+    d.issuedInvoice("00001", "2026", 2, mar, 2500.4, 5, "2");
+    d.issuedInvoice("00001", "2026", 3, mar, 300, 0, "1");
+    d.issuedInvoice("00001", "2026", 4, mar, 400, 7, "1");
+    d.cancelledInvoice("00001", "2025", 7, 8, dec, 700, "3");
+    d.issuedInvoice("00002", "2026", 10, mar, 800, 2, "9");
+    d.issuedInvoice("00004", "2026", 30, platform::Date::fromYmd(2026, 4, 30), 5000, 6, "4");
+  }
+
+  // Runs the task; each change fills the form once and runs its list, then the form ends.
+  void runTask(const std::vector<std::function<void(FO_LIS1&)>>& runs) {
+    for (const auto& change : runs)
+      steps->addWhen([] { return openIssuedForm() != nullptr; },
+                     [change] {
+                       auto form = openIssuedForm();
+                       change(*form);
+                       form->vege();
+                     });
+    steps->addWhen([] { return openIssuedForm() != nullptr; }, [] { openIssuedForm()->EndDialog(Value(false)); });
+    steps->start();
+    LISSZLA();
+    EXPECT_TRUE(steps->finished()) << steps->done() << " steps run";
+  }
+
+  // The lines of a list from the first that reads `from`, as many as wanted.
+  static std::vector<std::string> from(const std::vector<std::string>& l, const std::string& first, std::size_t n) {
+    auto at = std::find(l.begin(), l.end(), first);
+    if (at == l.end()) return {};
+    return {at, std::min(l.end(), at + static_cast<long>(n))};
+  }
+
+};
+
+TEST_F(IssuedList, TheFormStartsWithEverybodyDocumentLevelAllKindsAndNamesTheChequeMode) {
+  steps->addWhen([] { return openIssuedForm() != nullptr; }, [] {
+    FO_LIS1& f = *openIssuedForm();
+    EXPECT_EQ(f.getTitle(), "Lista a kiadott számlákról");
+    EXPECT_EQ(f.pbHelp->mutat, "folis1");
+    EXPECT_EQ(f.a4->caption(), "Csak Posta csekk");
+    const IssuedFilter v = f.filter();
+    EXPECT_EQ(v.akt_part, "     ");
+    EXPECT_EQ(v.itol + "|" + v.iig, "   |   ");
+    EXPECT_TRUE(v.akt_tol.isEmpty());
+    EXPECT_EQ(v.akt_ig, platform::EOM(platform::DATE()));
+    EXPECT_EQ(v.reszletezes, 1);
+    EXPECT_EQ(v.adatkor, 1);
+    for (const auto& r : {f.r2, f.a2, f.a3, f.a4}) EXPECT_FALSE(r->GetData()) << r->caption();
+    for (const auto& l : {f.nev, f.s_ct, f.s_ci}) EXPECT_EQ(l->caption(), "");
+    // Each group keeps its own selection.
+    f.a3->SetData(Value(true));
+    harness::runUntilIdle();
+    EXPECT_EQ(f.filter().adatkor, 3);
+    EXPECT_EQ(f.filter().reszletezes, 1);
+    apptest::shot(f, "app_accounts_issued_filter");
+    f.EndDialog(Value(false));
+  });
+  steps->start();
+  LISSZLA();
+  EXPECT_TRUE(steps->finished());
+}
+
+TEST_F(IssuedList, ListsInvoicesByGroupAndPersonWithTotalsAndItems) {
+  invoices();
+  apptest::CapturedLists lists;
+  runTask({[](FO_LIS1&) {},
+           // One person at item level: no group heading, its group's total and the list's.
+           [](FO_LIS1& f) {
+             f.partner->SetData(Value("00001"));
+             f.nev->setCaption("KISS ANNA");
+             f.r2->SetData(Value(true));
+             f.tol->SetData(Value(platform::Date::fromYmd(2026, 3, 1)));
+             f.ig->SetData(Value(platform::Date::fromYmd(2026, 3, 1)));
+           }});
+  ASSERT_EQ(lists.lists.size(), 2u);
+  const std::vector<std::string> all{
+      "001 Napközi",
+      "   KISS ANNA (00001)",
+      "         7/2025 Posta csekk     2025.12.01             700 ",
+      "         8/2025 Posta csekk     2025.12.01            -700 ",
+      "         1/2026 Készpénz        2026.03.01            1000 Március",
+      "         2/2026 Banki           2026.03.01            2500 ",
+      "                                                        ----------",
+      "                                 Összesen:            3500",
+      "   NAGY BELA (00002)",
+      // An unknown payment mode leaves out its name and shifts the rest.
+      "        10/2026  2026.03.01             800 ",
+      "                                                        ----------",
+      "                                 Összesen:             800",
+      "                             001 Összesen:            4300",
+      // A group whose persons have no invoice: its heading and a zero total.
+      "002 Óvoda",
+      "                             002 Összesen:               0",
+      "004 Konyha",
+      "   VARGA DORA (00004)",
+      "        30/2026 Pénztár         2026.04.30            5000 ",
+      "                                                        ----------",
+      "                                 Összesen:            5000",
+      "                             004 Összesen:            5000",
+      "                           Lista összesen:            9300",
+  };
+  EXPECT_EQ(from(lists.lists[0], all[0], all.size()), all);
+  EXPECT_TRUE(lists.has(platform::PADC("Lista a kiadott számlákról", 77)));
+  EXPECT_TRUE(lists.has(platform::PADC("Számla dátum:    .  .  -" + platform::DTOC(platform::EOM(platform::DATE())), 77)));
+  EXPECT_TRUE(lists.has("     Bizonylat                       Dátum          Bruttó"));
+  const std::vector<std::string> one{
+      "   KISS ANNA (00001)",
+      "         1/2026 Készpénz        2026.03.01            1000 Március",
+      "                Ebéd napközi xxxxxxxxxxxxxxxxxx     1000",
+      "                Ebéd                                   0",
+      "         2/2026 Banki           2026.03.01            2500 ",
+      "                                                        ----------",
+      "                                 Összesen:            3500",
+      "                             001 Összesen:            3500",
+      "                           Lista összesen:            3500",
+  };
+  EXPECT_EQ(from(lists.lists[1], one[0], one.size()), one);
+  EXPECT_TRUE(lists.has(platform::PADC("Személy: 00001 KISS ANNA", 77)));
+  for (const auto& line : lists.lists[1]) EXPECT_EQ(line.find("Napközi"), std::string::npos) << line;
+  EXPECT_EQ(platform::memvarGet("pub_ver")->textOr(), "v9") << "the version text comes back";
+}
+
+TEST_F(IssuedList, FiltersByKindAndGroupRangeAndSaysWhenNothingIsLeft) {
+  invoices();
+  apptest::CapturedLists lists;
+  runTask({// Cash: payment modes 1 and 4.
+           [](FO_LIS1& f) { f.a3->SetData(Value(true)); },
+           // Postal cheque, from a group nobody belongs to: the range starts at the next group.
+           [](FO_LIS1& f) {
+             f.a4->SetData(Value(true));
+             f.csoptol->SetData(Value("000"));
+           },
+           [](FO_LIS1& f) {
+             f.a1->SetData(Value(true));
+             f.csoptol->SetData(Value("003"));
+           },
+           // An emptied last date: only undated invoices could pass.
+           [](FO_LIS1& f) { f.ig->SetData(Value(platform::Date())); },
+           // A person without records.
+           [](FO_LIS1& f) {
+             f.partner->SetData(Value("00099"));
+             f.ig->SetData(Value(platform::Date::fromYmd(2026, 12, 31)));
+           }});
+  ASSERT_EQ(lists.lists.size(), 3u) << "the runs that found nothing show no list";
+  auto numbers = [](const std::vector<std::string>& l) {
+    std::vector<std::string> n;
+    for (const auto& line : l)
+      if (line.size() > 15 && line[10] == '/') n.push_back(platform::ALLTRIM(line.substr(0, 15)));
+    return n;
+  };
+  EXPECT_EQ(numbers(lists.lists[0]), (std::vector<std::string>{"1/2026", "30/2026"}));
+  EXPECT_EQ(numbers(lists.lists[1]), (std::vector<std::string>{"7/2025", "8/2025"}));
+  EXPECT_EQ(numbers(lists.lists[2]), (std::vector<std::string>{"30/2026"}));
+  EXPECT_EQ(from(lists.lists[2], "004 Konyha", 1), std::vector<std::string>{"004 Konyha"});
+  EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"Nincs listázandó tétel!", "Nincs listázandó tétel!"}));
+}
+
+TEST_F(IssuedList, AGraphicListThatFindsNothingIsDroppedWithItsPageStore) {
+  invoices();
+  platform::setPub("pub_graflist", Value(true));
+  runTask({[](FO_LIS1& f) { f.csoptol->SetData(Value("005")); }});
+  EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"Nincs listázandó tétel!"}));
+  for (const auto& e : std::filesystem::directory_iterator(d.base()))
+    EXPECT_NE(e.path().filename().string().rfind("wrkli", 0), 0u) << e.path();
 }
 
 }  // namespace
