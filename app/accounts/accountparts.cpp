@@ -1,5 +1,6 @@
 #include "app/accounts/accountparts.h"
 
+#include "app/common/codelookup.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/db/workspace.h"
 #include "platform/gui/presparam.h"
@@ -37,6 +38,21 @@ std::vector<std::string> centredHeader(std::vector<std::string> lines) {
 platform::Date fieldDate(const std::shared_ptr<vexa2::kvSLE>& field) {
   const platform::Value v = field->GetData();
   return v.isDate() ? v.date() : platform::Date();
+}
+
+void startCodeFields(vexa2::kvDialog& form, const std::shared_ptr<vexa2::kvSLE>& partner,
+                     const std::shared_ptr<vexa2::kvStatic>& nev, const std::shared_ptr<vexa2::kvSLE>& csoptol,
+                     const std::shared_ptr<vexa2::kvStatic>& s_ct, const std::shared_ptr<vexa2::kvSLE>& csopig,
+                     const std::shared_ptr<vexa2::kvStatic>& s_ci) {
+  using platform::Value;
+  partner->SetData(Value(platform::SPACE(5)));
+  partner->Picture(Value("@K 99999"));
+  setCodeLookup(form, partner, "atorzs", nev);
+  for (const auto& [field, name] : {std::pair{csoptol, s_ct}, std::pair{csopig, s_ci}}) {
+    field->SetData(Value(platform::SPACE(3)));
+    field->Picture(Value("@K 999"));
+    setCodeLookup(form, field, "igenylo", name);
+  }
 }
 
 bool ListOutput::start(const std::string& qfej, const std::vector<std::string>& header, std::size_t columnRows) {

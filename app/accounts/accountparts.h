@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "app/orderlists/listparts.h"
+#include "classlib/dialog/kvdialog.h"
 #include "classlib/sle/kvsle.h"
+#include "classlib/statics/kvstatic.h"
 #include "platform/db/dbf.h"
 #include "platform/time/date.h"
 #include "proclib/preview/mypreview.h"
@@ -27,6 +29,13 @@ std::vector<std::string> centredHeader(std::vector<std::string> lines);
 
 // The date in a date field; the empty date for anything else.
 platform::Date fieldDate(const std::shared_ptr<vexa2::kvSLE>& field);
+
+// The person field and the two meal-group fields of a filter form: blank, with their
+// pictures and F1 lookups that show the code's name in its label.
+void startCodeFields(vexa2::kvDialog& form, const std::shared_ptr<vexa2::kvSLE>& partner,
+                     const std::shared_ptr<vexa2::kvStatic>& nev, const std::shared_ptr<vexa2::kvSLE>& csoptol,
+                     const std::shared_ptr<vexa2::kvStatic>& s_ct, const std::shared_ptr<vexa2::kvSLE>& csopig,
+                     const std::shared_ptr<vexa2::kvStatic>& s_ci);
 
 // The output of an account list: the graphic list with its three fonts and header rows, or
 // the character document.

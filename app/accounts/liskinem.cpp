@@ -241,14 +241,7 @@ FO_LIS2::FO_LIS2(bool flag, gui::WindowPtr parent, gui::WindowPtr owner, std::op
     return Value();
   };
   const platform::Date monthEnd = platform::EOM(platform::DATE());
-  partner->SetData(Value(SPACE(5)));
-  partner->Picture(Value("@K 99999"));
-  setCodeLookup(*this, partner, "atorzs", nev);
-  for (const auto& [field, name] : {std::pair{csoptol, s_ct}, std::pair{csopig, s_ci}}) {
-    field->SetData(Value(SPACE(3)));
-    field->Picture(Value("@K 999"));
-    setCodeLookup(*this, field, "igenylo", name);
-  }
+  startCodeFields(*this, partner, nev, csoptol, s_ct, csopig, s_ci);
   tol->SetData(Value(platform::Date()));
   btol->SetData(Value(platform::Date()));
   ig->SetData(Value(monthEnd));

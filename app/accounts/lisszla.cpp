@@ -189,14 +189,7 @@ FO_LIS1::FO_LIS1(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui:
     EndDialog(Value(false));
     return Value();
   };
-  partner->SetData(Value(SPACE(5)));
-  partner->Picture(Value("@K 99999"));
-  setCodeLookup(*this, partner, "atorzs", nev);
-  for (const auto& [field, name] : {std::pair{csoptol, s_ct}, std::pair{csopig, s_ci}}) {
-    field->SetData(Value(SPACE(3)));
-    field->Picture(Value("@K 999"));
-    setCodeLookup(*this, field, "igenylo", name);
-  }
+  startCodeFields(*this, partner, nev, csoptol, s_ct, csopig, s_ci);
   tol->SetData(Value(platform::Date()));
   ig->SetData(Value(platform::EOM(platform::DATE())));
   for (const auto& f : {tol, ig}) f->Picture(Value("@KD"));
