@@ -527,4 +527,35 @@ TEST_F(IssuedList, AGraphicListThatFindsNothingIsDroppedWithItsPageStore) {
     EXPECT_NE(e.path().filename().string().rfind("wrkli", 0), 0u) << e.path();
 }
 
+TEST_F(IssuedList, TheGraphicListDrawsTheSameLinesOnThePreviewPage) {
+  invoices();
+  platform::setPub("pub_graflist", Value(true));
+  std::vector<std::string> page;
+  steps->addWhen([] { return openIssuedForm() != nullptr; }, [] {
+    openIssuedForm()->r2->SetData(Value(true));
+    openIssuedForm()->vege();
+  });
+  // A preview empties the event queue as it first shows; its page is read and the key sent
+  // a step later.
+  steps->addWhen([] { return apptest::shownPreviewList() != nullptr; }, [] {});
+  steps->add([] {});
+  steps->add([&] {
+    page = apptest::drawnLines(apptest::shownPreviewList()->shown);
+    harness::postKey(gui::key::Esc);
+  });
+  steps->addWhen([] { return openIssuedForm() != nullptr; }, [] { openIssuedForm()->EndDialog(Value(false)); });
+  steps->start();
+  LISSZLA();
+  EXPECT_TRUE(steps->finished()) << steps->done() << " steps run";
+  // The page keeps each drawn text trimmed.
+  for (const char* t : {"Lista a kiadott számlákról", "001 Napközi", "KISS ANNA (00001)",
+                        "Bizonylat                       Dátum          Bruttó",
+                        "1/2026 Készpénz        2026.03.01            1000 Március",
+                        "Ebéd napközi xxxxxxxxxxxxxxxxxx     1000", "Összesen:            3500",
+                        "004 Összesen:            5000", "Lista összesen:            9300"})
+    EXPECT_TRUE(has(page, t)) << t;
+  EXPECT_FALSE(has(page, "----------"))
+      << "the rule above a person's total is the text list's own";
+}
+
 }  // namespace
