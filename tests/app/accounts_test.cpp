@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "app/accounts/accounts.h"
 #include "app/accounts/felszolito.h"
 #include "app/accounts/liskinem.h"
 #include "app/accounts/lisszla.h"
@@ -12,6 +13,7 @@
 #include "appdata.h"
 #include "previewcapture.h"
 #include "formcapture.h"
+#include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/harness.h"
@@ -419,7 +421,9 @@ TEST_F(IssuedList, TheFormStartsWithEverybodyDocumentLevelAllKindsAndNamesTheChe
     f.EndDialog(Value(false));
   });
   steps->start();
-  LISSZLA();
+  // As the menu row calls it.
+  registerAccountProcedures();
+  platform::evalText("LISSZLA()");
   EXPECT_TRUE(steps->finished());
 }
 
