@@ -1,6 +1,7 @@
 #include "app/bank/otpcnev.h"
 
 #include "app/bank/atadotp.h"
+#include "app/bank/otpmas.h"
 #include "app/bank/posting.h"
 
 #include "app/common/formlayout.h"
@@ -128,7 +129,8 @@ void registerBankProcedures() {
     const char* name;
     void (*run)();
   };
-  for (const Task t : {Task{"OTPCNEV", OTPCNEV}, Task{"ATAD_OTP", ATAD_OTP}, Task{"OTPEPIT", OTPEPIT}}) {
+  for (const Task t : {Task{"OTPCNEV", OTPCNEV}, Task{"ATAD_OTP", ATAD_OTP}, Task{"OTPEPIT", OTPEPIT},
+                      Task{"OTPVISSZA", OTPVISSZA}}) {
     auto run = t.run;
     platform::registerFunction(t.name, 0, 0, 'U', false, [run](const Args&) {
       run();

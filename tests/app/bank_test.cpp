@@ -11,12 +11,14 @@
 #include "app/bank/atadotp.h"
 #include "app/bank/debitfile.h"
 #include "app/bank/otpcnev.h"
+#include "app/bank/otpmas.h"
 #include "app/bank/otpnek.h"
 #include "app/bank/posting.h"
 #include "app/bank/returnfile.h"
 #include "app/charging/runjournal.h"
 #include "app/shell/menutask.h"
 #include "appdata.h"
+#include "folderchoice.h"
 #include "formcapture.h"
 #include "openwindow.h"
 #include "platform/core/eval.h"
@@ -25,6 +27,7 @@
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/events.h"
 #include "platform/gui/harness.h"
+#include "platform/gui/modal.h"
 #include "platform/sys/files.h"
 #include "platform/text/cp852.h"
 #include "platform/text/numbers.h"
@@ -511,6 +514,106 @@ TEST_F(Bank, AGiroReturnTakesOverItsItemLinesWithThePersonsOnceByItsIdentificati
 }
 
 // ---------------------------------------------------------------- posting
+
+// The next plain box (the one that reports a take-over) is counted and closed.
+void countPlainBox(int* reported) {
+  platform::gui::scriptModalAnswer("ConfirmBox", [reported] {
+    ++*reported;
+    return platform::gui::mb::IdOk;
+  });
+}
+// Chooses the folder in the folder dialog, then in the file list each named file in turn
+// with "~Választ".
+void chooseReturns(apptest::Steps& steps, const std::string& folder, const std::vector<std::string>& names) {
+  steps.addWhen(apptest::folderDialogShown,
+                [folder] { apptest::chooseFolder(*window<vexa2::dlgSelectDir>(), folder); });
+  for (const std::string& name : names)
+    steps.addWhen(isOpen<OTP_MAS>, [name] {
+      auto list = window<OTP_MAS>();
+      const auto& rows = list->broz->adata.items();
+      for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].items()[0].textOr() == name) list->broz->recno(int(i + 1));
+      ASSERT_EQ(rows[size_t(list->broz->recno() - 1)].items()[0].textOr(), name);
+      platform::gui::PostAppEvent(platform::gui::ev::Activate, Value(), Value(), list->g_ren);
+    });
+}
+
+TEST_F(Bank, TheReturnTakeOverTaskTakesTheChosenOtpFileOverAndIsRefusedUntilThePosting) {
+  const std::string folder = d.base() + "bankrol/";
+  std::filesystem::create_directories(folder);
+  const std::string item = otpReturnItem(1, 12500, "P", "111111112222222233333333", "Kovács Ödön", '1', "00");
+  const std::string bytes = platform::cp852::encodeLossy(otpReturnHeader("20260520") + "\r\n" + item + "\r\n" +
+                                                         otpReturnItem(2, 3300, "P", "1", "Űr", '2', "07") + "\r\n" +
+                                                         otpReturnTrailer(2, 15800) + "\r\n");
+  ASSERT_TRUE(platform::sys::writeFile(folder + "Visszaig.txt", bytes));
+  ASSERT_TRUE(platform::sys::writeFile(folder + "level.txt", "nem visszaigazolás"));
+  apptest::Boxes boxes;
+  int reported = 0;
+
+  // A file that is no return: its refusal ends the list and nothing is taken over.
+  chooseReturns(*steps, folder, {"LEVEL.TXT"});
+  steps->start();
+  platform::evalText("otpvissza()");
+  EXPECT_TRUE(steps->finished());
+  EXPECT_FALSE(isOpen<OTP_MAS>());
+  EXPECT_EQ(boxes.texts().back(), kNoStart);
+  EXPECT_EQ(reported, 0);
+  EXPECT_TRUE(d.rows("otp_vit").empty());
+  EXPECT_TRUE(d.rows("vnyilv").empty());
+
+  countPlainBox(&reported);
+  chooseReturns(*steps, folder, {"VISSZAIG.TXT"});
+  steps->start();
+  platform::evalText("otpvissza()");
+  EXPECT_TRUE(steps->finished());
+  EXPECT_FALSE(isOpen<OTP_MAS>());
+  EXPECT_EQ(reported, 1);
+  const auto rows = d.rows("otp_vit");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(platform::TRIM(rows[0].at("OVINEV").textOr()), "VISSZAIG.TXT");
+  const auto reg = d.rows("vnyilv");
+  ASSERT_EQ(reg.size(), 1u);
+  EXPECT_EQ(reg[0].at("IDO").date(), platform::DATE()) << "the file's own date";
+  EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf").back(), "A|Banki visszaigazolás átvétele");
+  EXPECT_TRUE(platform::sys::readFile(folder + "Visszaig.txt") == bytes) << "the chosen file is only read";
+
+  // Unposted, the next run says what waits and asks for no folder.
+  const size_t shown = boxes.texts().size();
+  platform::evalText("otpvissza()");
+  ASSERT_EQ(boxes.texts().size(), shown + 1);
+  EXPECT_EQ(boxes.texts().back(), std::string(kUnposted) +
+                                      "\r\rdátum: 2026.05.15\rterhelések darabszáma: 2\rösszege: 15800");
+  EXPECT_EQ(boxes.shown().back().title, "Banki visszaigazolás átvétele");
+  EXPECT_EQ(d.rows("vnyilv").size(), 1u);
+}
+
+TEST_F(Bank, ARefusedGiroReturnKeepsTheFileListOpenForAnotherChoice) {
+  platform::setPub("pub_bank", Value("GIRO"));
+  d.group("A1", "Alsó tagozat", "03");
+  d.person("00001", "Kovács Ödön", "A1");
+  const std::string folder = d.base() + "bankrol/";
+  std::filesystem::create_directories(folder);
+  const std::string header = "01DETSTA9" + sp(13) + "202605150001" + sp(92);
+  ASSERT_TRUE(platform::sys::writeFile(folder + "ret0515.txt", header + "\r\n" +
+                                                                 giroReturnLine(1, 4200, "00", "20260519", "00001") +
+                                                                 "\r\n03000001000000000004200\r\n"));
+  ASSERT_TRUE(platform::sys::writeFile(folder + "a.txt", "nem visszaigazolás"));
+  apptest::Boxes boxes;
+  int reported = 0;
+  countPlainBox(&reported);
+  chooseReturns(*steps, folder, {"A.TXT", "RET0515.TXT"});
+  steps->start();
+  platform::evalText("otpvissza()");
+  EXPECT_TRUE(steps->finished());
+  EXPECT_FALSE(isOpen<OTP_MAS>());
+  EXPECT_EQ(boxes.texts(), std::vector<std::string>{kNotGiroReturn});
+  EXPECT_EQ(reported, 1);
+  ASSERT_EQ(d.rows("gir_vit").size(), 1u);
+  EXPECT_EQ(d.rows("vnyilv").size(), 1u);
+
+  platform::evalText("otpvissza()");
+  EXPECT_EQ(boxes.texts().back(), std::string(kUnposted) + "\r\rdátum: 20260519");
+}
 
 TEST_F(Bank, PostingBooksDebitedItemsOnThePersonsOwnInvoiceAndKeepsRejectedOnesWithTheirReason) {
   postingData();
