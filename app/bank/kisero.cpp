@@ -50,6 +50,19 @@ std::vector<std::pair<std::string, std::string>> body(const std::string& fileNam
 
 }  // namespace
 
+BankList startBankList(kerno::GralistArgs args) {
+  args.header = true;
+  args.rule = false;
+  args.footer = true;
+  BankList out;
+  out.list = kerno::GRALIST(args);
+  if (!out.list) return out;
+  const std::string base = platform::gui::nationalText(127);
+  out.normal = out.list->font(base);
+  out.bold = out.list->font(base + platform::gui::nationalText(108));
+  return out;
+}
+
 void KISERO(const std::string& fileName, platform::Date fileDate, double count, double total) {
   const auto rows = body(fileName, fileDate, count, total);
   if (platform::pub<bool>("pub_graflist")) {
@@ -57,14 +70,8 @@ void KISERO(const std::string& fileName, platform::Date fileDate, double count, 
     args.title = kTitle;
     args.saveMode = 0;
     args.printMode = 0;
-    args.header = true;
-    args.rule = false;
-    args.footer = true;
-    auto list = kerno::GRALIST(args);
+    const auto [list, normal, bold] = startBankList(args);
     if (!list) return;
-    const std::string base = platform::gui::nationalText(127);
-    const int normal = list->font(base);
-    const int bold = list->font(base + platform::gui::nationalText(108));
     list->fejlec({{false, {{" ", 0}}}, {false, {{kTitle, 0, bold, 200}}}, Row::Rule(), {false, {{" ", 0, normal}}}},
                  200);
     list->lf();

@@ -14,6 +14,7 @@
 #include "app/bank/otpmas.h"
 #include "app/bank/otpnek.h"
 #include "app/bank/posting.h"
+#include "app/bank/postinglist.h"
 #include "app/bank/returnfile.h"
 #include "app/charging/runjournal.h"
 #include "app/shell/menutask.h"
@@ -150,7 +151,9 @@ class Bank : public ::testing::Test {
                  {"OT7", Value(account)},  {"OT8", Value(name)},   {"OT8A", Value("20260520")},
                  {"OT11", Value(result)},  {"OT12", Value(reason)}, {"OT14", Value("AB12")}};
     };
-    d.add("otp_vit", {item(12500, 1, 0, "A"), item(3300, 2, 7, "B"), item(999, 1, 0, "C"), item(50, 3, 99, "D")});
+    Row first = item(12500, 1, 0, "A");
+    first.insert({{"ODAT", Value(kFile)}, {"OVINEV", Value("VISSZAIG.TXT")}});
+    d.add("otp_vit", {first, item(3300, 2, 7, "B"), item(999, 1, 0, "C"), item(50, 3, 99, "D")});
   }
   std::string read(const std::string& name) { return platform::sys::readFile(d.data() + name).value_or("<none>"); }
   std::vector<std::string> storeRows(const std::string& name) {
@@ -707,11 +710,83 @@ TEST_F(Bank, ThePostingTaskWritesNothingWithoutAReturnOrWithoutTheUsersYes) {
   EXPECT_EQ(boxes.texts().back(), "Indulhat a beépítés");
   EXPECT_EQ(d.rows("otp_vit").size(), 4u);
   EXPECT_TRUE(d.rows("befizet").empty());
+  EXPECT_TRUE(lists.lists.empty());
   boxes.answer(1);
   platform::evalText("otpepit()");
   EXPECT_TRUE(d.rows("otp_vit").empty());
   EXPECT_EQ(d.rows("befizet").size(), 1u);
   EXPECT_EQ(db::SELECT("VEDO"), 0);
+
+  // The list of what was posted: the heading from the return's file, two lines per item.
+  ASSERT_EQ(lists.lists.size(), 1u);
+  const auto& lines = lists.lists[0];
+  const std::string account = "11111111-22222222-33333333";
+  for (const std::string& line :
+       {platform::PADC("Visszaigazolt terhelések beépítése", 77), platform::PADC(platform::DTOC(kFile), 77),
+        platform::PADC("VISSZAIG.TXT", 77), std::string("Azonosító Név"),
+        std::string(10, ' ') + "Számlaszám" + std::string(24, ' ') + "Összeg Megjegyzés",
+        "00001     <B+>" + pad("Kovács Ödön", 30) + "<B->",
+        std::string(10, ' ') + account + platform::STR(12500, 14) + " OK",
+        std::string(10, ' ') + account + platform::STR(3300, 14) + " Fedezethiány"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+  EXPECT_EQ(platform::pub<std::string>("pub_ver"), "/v20m");
+}
+
+TEST_F(Bank, TheGiroPostingListGoesBySiteAndMealGroupWithEachSitesTotals) {
+  platform::setPub("pub_bank", Value("GIRO"));
+  d.site("01", "Fő utca");
+  d.group("A1", "Alsó tagozat", "01");
+  d.group("B2", "Felső tagozat", "01");
+  const std::string acc = "11111111-22222222-33333333";
+  const auto row = [&](const std::string& code, double amount, const std::string& remark, const std::string& site,
+                       const std::string& group) {
+    return PostingRow{code, pad("Név " + code, 30), acc, amount, remark, site, group};
+  };
+  // A group with accepted then rejected items; an accepted item without invoice (its second
+  // row of its own site " "); then the same site again.
+  const std::vector<PostingRow> rows{row("00001", 100, "OK", "01", "A1"), row("00002", 200, "Fedezethiány", "01", "A1"),
+                                     row("00003", 50, "Fedezethiány", "01", "B2"),
+                                     row("00004", 70, "nem találom v. már beépítve", "01", "B2"),
+                                     PostingRow{" ", "S00012026", " ", 0, " ", " ", " "},
+                                     row("00005", 30, "OK", "01", "A1")};
+  printPostingList({false, "20260519", ""}, rows);
+  ASSERT_EQ(lists.lists.size(), 1u);
+  auto lines = lists.lists[0];
+  const auto body = std::find(lines.begin(), lines.end(), "<B+>Telephely: Fő utca (01)<B->");
+  ASSERT_NE(body, lines.end());
+  const auto line = [&](const PostingRow& r) {
+    return "   <C+>" + r.name + " (" + platform::TRIM(r.code) + ") " + r.account + platform::STR(r.amount, 10) + " " +
+           r.remark + "<C->";
+  };
+  const std::vector<std::string> expected{
+      "<B+>Telephely: Fő utca (01)<B->", " ", "Étkezőcsoport: Alsó tagozat (A1)", "   Elfogadott utalások",
+      line(rows[0]), "   Elutasítva", line(rows[1]), " ", "Étkezőcsoport: Felső tagozat (B2)", "   Elutasítva",
+      line(rows[2]), line(rows[3]), " ", "**** Telephely összesen   elfogadva:    1      100",
+      "                         elutasítva:    3      320", " ", "<B+>Telephely:  ( )<B->", " ",
+      "Étkezőcsoport:  ( )", "   Elutasítva", line(rows[4]), " ",
+      "**** Telephely összesen   elfogadva:    0        0", "                         elutasítva:    1        0",
+      " ", "<B+>Telephely: Fő utca (01)<B->", " ", "Étkezőcsoport: Alsó tagozat (A1)", "   Elfogadott utalások",
+      line(rows[5]), " ", "**** Telephely összesen   elfogadva:    1       30",
+      "                         elutasítva:    0        0"};
+  ASSERT_GE(size_t(lines.end() - body), expected.size());
+  EXPECT_EQ(std::vector<std::string>(body, body + long(expected.size())), expected);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), platform::PADC("20260519", 77)), lines.end());
+
+  // The graphic list draws the same blocks.
+  platform::setPub("pub_graflist", Value(true));
+  std::vector<std::string> shown;
+  apptest::closeListPreview(*steps, &shown);
+  steps->start();
+  printPostingList({false, "20260519", ""}, rows);
+  const auto drawn = [&](const std::string& part) {
+    return std::count_if(shown.begin(), shown.end(),
+                         [&](const std::string& l) { return l.find(part) != std::string::npos; });
+  };
+  EXPECT_EQ(drawn("Telephely: Fő utca (01)"), 2) << ::testing::PrintToString(shown);
+  EXPECT_EQ(drawn("Elfogadott utalások"), 2);
+  EXPECT_EQ(drawn("Elutasítva"), 3);
+  EXPECT_EQ(drawn("**** Telephely összesen"), 3);
+  EXPECT_EQ(drawn("(00004)"), 1);
 }
 
 }  // namespace
