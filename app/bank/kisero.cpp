@@ -63,6 +63,21 @@ BankList startBankList(kerno::GralistArgs args) {
   return out;
 }
 
+void showBankTextList(const std::string& title, const std::vector<std::string>& heading,
+                      const std::function<void(kerno::DOCUMENT&)>& fill) {
+  const Value version = platform::memvarGet("pub_ver").value_or(Value(""));
+  LAPALL();
+  kerno::DOCUMENT doc;
+  doc.Title = title;
+  doc.HeaderWidth = 77;
+  doc.setheader(heading);
+  platform::setPub("pub_ver", Value(""));
+  fill(doc);
+  showTextList(doc);
+  doc.Destroy();
+  platform::setPub("pub_ver", version);
+}
+
 void KISERO(const std::string& fileName, platform::Date fileDate, double count, double total) {
   const auto rows = body(fileName, fileDate, count, total);
   if (platform::pub<bool>("pub_graflist")) {
@@ -92,20 +107,12 @@ void KISERO(const std::string& fileName, platform::Date fileDate, double count, 
     kerno::GRALISTVEG(list, 0);
     return;
   }
-  const Value version = platform::memvarGet("pub_ver").value_or(Value(""));
-  LAPALL();
-  kerno::DOCUMENT doc;
-  doc.Title = kTitle;
-  doc.HeaderWidth = 77;
-  doc.setheader({});
-  platform::setPub("pub_ver", Value(""));
-  doc.addline(" ");
-  doc.addline(" ");
-  for (const auto& [label, value] : rows)
-    doc.addline(label.empty() ? std::string(" ") : std::string(10, ' ') + platform::PADL(label + " ", 23) + value);
-  showTextList(doc);
-  doc.Destroy();
-  platform::setPub("pub_ver", version);
+  showBankTextList(kTitle, {}, [&](kerno::DOCUMENT& doc) {
+    doc.addline(" ");
+    doc.addline(" ");
+    for (const auto& [label, value] : rows)
+      doc.addline(label.empty() ? std::string(" ") : std::string(10, ' ') + platform::PADL(label + " ", 23) + value);
+  });
 }
 
 }  // namespace dorvanw::bank

@@ -5,8 +5,6 @@
 #include "app/bank/kisero.h"
 #include "app/bank/otpcnev.h"
 #include "app/common/codelookup.h"
-#include "app/common/printparams.h"
-#include "app/common/textlistshow.h"
 #include "app/shell/lookups.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
@@ -81,12 +79,12 @@ std::string groupName(const std::string& code) { return shell::JIXSEEKTEXT("igen
 
 void graphic(const PostingListHead& head, const std::vector<PostingRow>& rows) {
   kerno::GralistArgs args;
-  args.title = kPostingTitle;
+  args.title = head.title;
   const auto [list, normal, bold] = startBankList(args);
   if (!list) return;
   kerno::PROGRESSBE();
   if (head.otp) {
-    const std::vector<Row> heading{{false, {{kPostingTitle, 0, bold, 200}}},
+    const std::vector<Row> heading{{false, {{head.title, 0, bold, 200}}},
                                    {false, {{" ", 0}}},
                                    {false, {{head.date, 0, normal, 200}}},
                                    {false, {{head.file, 0, normal, 200}}},
@@ -104,12 +102,13 @@ void graphic(const PostingListHead& head, const std::vector<PostingRow>& rows) {
       list->lf();
     }
   } else {
-    const std::vector<Row> heading{
-        {false, {{kPostingTitle, 0, bold, 200}}},
-        {false, {{" ", 0}}},
-        {false, {{head.date, 0, normal, 200}}},
-        {false, {{"Név", 50}, {"azonosító", 600}, {"Számlaszám", 800}, {"Összeg", 1400}, {"Megjegyzés", 1540}}},
-        Row::Rule()};
+    std::vector<Row> heading{{false, {{head.title, 0, bold, 200}}},
+                             {false, {{" ", 0}}},
+                             {false, {{head.date, 0, normal, 200}}},
+                             {false, {{"Név", 50}, {"azonosító", 600}, {"Számlaszám", 800}, {"Összeg", 1400},
+                                      {"Megjegyzés", 1540}}},
+                             Row::Rule()};
+    if (head.blankAfterDate) heading.insert(heading.begin() + 3, Row{false, {{" ", 0}}});
     list->fejlec(heading, 200);
     GiroWalk walk;
     walk.site = [&](const std::string& s) {
@@ -146,8 +145,10 @@ void graphic(const PostingListHead& head, const std::vector<PostingRow>& rows) {
   kerno::GRALISTVEG(list, 0);
 }
 
+void textBody(const PostingListHead& head, const std::vector<PostingRow>& rows, kerno::DOCUMENT& doc);
+
 void text(const PostingListHead& head, const std::vector<PostingRow>& rows) {
-  std::vector<std::string> heading{platform::PADC(kPostingTitle, 77), " ", platform::PADC(head.date, 77)};
+  std::vector<std::string> heading{platform::PADC(head.title, 77), " ", platform::PADC(head.date, 77)};
   if (head.otp) {
     heading.insert(heading.end(), {platform::PADC(head.file, 77), " ", "Azonosító Név",
                                    std::string(10, ' ') + "Számlaszám" + std::string(24, ' ') + "Összeg Megjegyzés"});
@@ -155,13 +156,10 @@ void text(const PostingListHead& head, const std::vector<PostingRow>& rows) {
     heading.insert(heading.end(), {" ", "   <C+>Név                          azonosító  Számlaszám                     "
                                         "Összeg Megjegyzés<C->"});
   }
-  const Value version = platform::memvarGet("pub_ver").value_or(Value(""));
-  LAPALL();
-  kerno::DOCUMENT doc;
-  doc.Title = kPostingTitle;
-  doc.HeaderWidth = 77;
-  doc.setheader(heading);
-  platform::setPub("pub_ver", Value(""));
+  showBankTextList(head.title, heading, [&](kerno::DOCUMENT& doc) { textBody(head, rows, doc); });
+}
+
+void textBody(const PostingListHead& head, const std::vector<PostingRow>& rows, kerno::DOCUMENT& doc) {
   if (head.otp) {
     doc.addline(" ");
     for (const PostingRow& r : rows) {
@@ -191,9 +189,6 @@ void text(const PostingListHead& head, const std::vector<PostingRow>& rows) {
     };
     walk.run(rows);
   }
-  showTextList(doc);
-  doc.Destroy();
-  platform::setPub("pub_ver", version);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app/bank/atadotp.h"
 #include "app/bank/debitfile.h"
 #include "app/bank/otpcnev.h"
+#include "app/bank/otplis.h"
 #include "app/bank/otpmas.h"
 #include "app/bank/otpnek.h"
 #include "app/bank/posting.h"
@@ -787,6 +788,83 @@ TEST_F(Bank, TheGiroPostingListGoesBySiteAndMealGroupWithEachSitesTotals) {
   EXPECT_EQ(drawn("Elutasítva"), 3);
   EXPECT_EQ(drawn("**** Telephely összesen"), 3);
   EXPECT_EQ(drawn("(00004)"), 1);
+}
+
+TEST_F(Bank, TheConfirmationListShowsEveryItemByNameWithTheBanksAnswerAndChangesNothing) {
+  platform::evalText("otplis()");
+  EXPECT_EQ(boxes.texts().back(), kNothingTakenOver);
+  EXPECT_TRUE(lists.lists.empty());
+
+  const std::string account = "111111112222222233333333", payer = "PAYERID0000000000001";
+  d.person("00001", "Kovács Ödön", "A1", {{"INKASZ", Value(account)}, {"INKAKOD", Value(payer + "AB12")}});
+  d.add("otphibk", {{{"SEKUL", Value("03")}, {"SESZOV", Value("Fedezethiány")}}});
+  const auto item = [&](const std::string& name, const std::string& acc, double amount, int result, int reason) {
+    return Row{{"OT3", Value(amount)}, {"OT6", Value(payer)}, {"OT7", Value(acc)}, {"OT8", Value(name)},
+               {"OT11", Value(result)}, {"OT12", Value(reason)}};
+  };
+  Row first = item("Zsolt", account, 12500, 1, 0);
+  first.insert({{"ODAT", Value(kFile)}, {"OVINEV", Value("VISSZAIG.TXT")}});
+  d.add("otp_vit", {first, item("Anna", "999999998888888877777777", 3300, 2, 3), item("Béla", account, 50, 2, 99)});
+  const auto before = d.rows("otp_vit");
+  platform::evalText("otplis()");
+  ASSERT_EQ(lists.lists.size(), 1u);
+  const auto& lines = lists.lists[0];
+  const auto start = std::find(lines.begin(), lines.end(), "Külső azonosító          Név");
+  ASSERT_NE(start, lines.end());
+  EXPECT_EQ(*(start - 2), platform::PADC("VISSZAIG.TXT", 77));
+  EXPECT_EQ(*(start - 3), platform::PADC(platform::DTOC(kFile), 77));
+  const std::string ours = "11111111-22222222-33333333";
+  const std::vector<std::string> items{
+      payer + "     <B+>Nem található a TÖRZS-ben<B->",
+      std::string(8, ' ') + "99999999-88888888-77777777 " + platform::STR(3300, 14) + " Fedezethiány", " ",
+      payer + "     <B+>" + pad("Kovács Ödön", 30) + "<B->",
+      std::string(8, ' ') + ours + " " + platform::STR(50, 14) + " elutasítva", " ",
+      payer + "     <B+>" + pad("Kovács Ödön", 30) + "<B->",
+      std::string(8, ' ') + ours + " " + platform::STR(12500, 14) + " OK", " "};
+  const auto body = std::find(lines.begin(), lines.end(), items[0]);
+  ASSERT_GE(lines.end() - body, long(items.size())) << ::testing::PrintToString(lines);
+  EXPECT_EQ(std::vector<std::string>(body, body + long(items.size())), items);
+  EXPECT_EQ(platform::pub<std::string>("pub_ver"), "/v20m");
+  const auto after = d.rows("otp_vit");
+  ASSERT_EQ(after.size(), before.size()) << "the list reads only";
+  EXPECT_EQ(db::SELECT("OTP_VIT"), 0);
+}
+
+TEST_F(Bank, TheGiroConfirmationListGroupsBySiteMealGroupAndResult) {
+  platform::setPub("pub_bank", Value("GIRO"));
+  d.site("01", "Fő utca");
+  d.group("A1", "Alsó tagozat", "01");
+  d.person("00001", "Kovács Ödön", "A1", {{"INKASZ", Value("111111112222222233333333")}});
+  d.add("gir_hibk", {{{"SEKUL", Value("12")}, {"SESZOV", Value("Megszűnt számla")}}});
+  const auto item = [](const std::string& code, const std::string& name, const std::string& amount,
+                       const std::string& result, const std::string& site, const std::string& group) {
+    return Row{{"TTIP", Value("02")}, {"TAZON", Value(code)}, {"TNEV", Value(name)}, {"TFT", Value(amount)},
+               {"HIBAK", Value(result)}, {"TNAP", Value("20260519")}, {"TELEPH", Value(site)}, {"IKOD", Value(group)}};
+  };
+  d.add("gir_vit", {item("00001", "Kovács Ödön", "0000000300", "12", "01", "A1"),
+                    item("00077", "hiba", "0000000020", "77", "  ", "   "),
+                    item("00001", "Kovács Ödön", "0000004200", "00", "01", "A1")});
+  platform::evalText("otplis()");
+  ASSERT_EQ(lists.lists.size(), 1u);
+  const auto& lines = lists.lists[0];
+  EXPECT_NE(std::find(lines.begin(), lines.end(), platform::PADC(kConfirmationTitle, 77)), lines.end());
+  const std::string acc = "11111111-22222222-33333333";
+  const auto line = [](const std::string& name, const std::string& code, const std::string& account, double amount,
+                       const std::string& remark) {
+    return "   <C+>" + pad(name, 30) + " (" + code + ") " + account + platform::STR(amount, 10) + " " + remark + "<C->";
+  };
+  const std::vector<std::string> expected{
+      "<B+>Telephely:  (  )<B->", " ", "Étkezőcsoport:  (   )", "   Elutasítva",
+      line("hiba", "00077", "        -        -        ", 20, ""), " ",
+      "**** Telephely összesen   elfogadva:    0        0", "                         elutasítva:    1       20", " ",
+      "<B+>Telephely: Fő utca (01)<B->", " ", "Étkezőcsoport: Alsó tagozat (A1 )", "   Elfogadott utalások",
+      line("Kovács Ödön", "00001", acc, 4200, "OK"), "   Elutasítva",
+      line("Kovács Ödön", "00001", acc, 300, "Megszűnt számla"), " ",
+      "**** Telephely összesen   elfogadva:    1     4200", "                         elutasítva:    1      300"};
+  const auto body = std::find(lines.begin(), lines.end(), expected[0]);
+  ASSERT_GE(lines.end() - body, long(expected.size())) << ::testing::PrintToString(lines);
+  EXPECT_EQ(std::vector<std::string>(body, body + long(expected.size())), expected);
+  EXPECT_EQ(d.rows("gir_vit").size(), 3u);
 }
 
 }  // namespace
