@@ -50,6 +50,34 @@ std::vector<std::pair<std::string, std::string>> body(const std::string& fileNam
 
 }  // namespace
 
+BankList startBankList(kerno::GralistArgs args) {
+  args.header = true;
+  args.rule = false;
+  args.footer = true;
+  BankList out;
+  out.list = kerno::GRALIST(args);
+  if (!out.list) return out;
+  const std::string base = platform::gui::nationalText(127);
+  out.normal = out.list->font(base);
+  out.bold = out.list->font(base + platform::gui::nationalText(108));
+  return out;
+}
+
+void showBankTextList(const std::string& title, const std::vector<std::string>& heading,
+                      const std::function<void(kerno::DOCUMENT&)>& fill) {
+  const Value version = platform::memvarGet("pub_ver").value_or(Value(""));
+  LAPALL();
+  kerno::DOCUMENT doc;
+  doc.Title = title;
+  doc.HeaderWidth = 77;
+  doc.setheader(heading);
+  platform::setPub("pub_ver", Value(""));
+  fill(doc);
+  showTextList(doc);
+  doc.Destroy();
+  platform::setPub("pub_ver", version);
+}
+
 void KISERO(const std::string& fileName, platform::Date fileDate, double count, double total) {
   const auto rows = body(fileName, fileDate, count, total);
   if (platform::pub<bool>("pub_graflist")) {
@@ -57,14 +85,8 @@ void KISERO(const std::string& fileName, platform::Date fileDate, double count, 
     args.title = kTitle;
     args.saveMode = 0;
     args.printMode = 0;
-    args.header = true;
-    args.rule = false;
-    args.footer = true;
-    auto list = kerno::GRALIST(args);
+    const auto [list, normal, bold] = startBankList(args);
     if (!list) return;
-    const std::string base = platform::gui::nationalText(127);
-    const int normal = list->font(base);
-    const int bold = list->font(base + platform::gui::nationalText(108));
     list->fejlec({{false, {{" ", 0}}}, {false, {{kTitle, 0, bold, 200}}}, Row::Rule(), {false, {{" ", 0, normal}}}},
                  200);
     list->lf();
@@ -85,20 +107,12 @@ void KISERO(const std::string& fileName, platform::Date fileDate, double count, 
     kerno::GRALISTVEG(list, 0);
     return;
   }
-  const Value version = platform::memvarGet("pub_ver").value_or(Value(""));
-  LAPALL();
-  kerno::DOCUMENT doc;
-  doc.Title = kTitle;
-  doc.HeaderWidth = 77;
-  doc.setheader({});
-  platform::setPub("pub_ver", Value(""));
-  doc.addline(" ");
-  doc.addline(" ");
-  for (const auto& [label, value] : rows)
-    doc.addline(label.empty() ? std::string(" ") : std::string(10, ' ') + platform::PADL(label + " ", 23) + value);
-  showTextList(doc);
-  doc.Destroy();
-  platform::setPub("pub_ver", version);
+  showBankTextList(kTitle, {}, [&](kerno::DOCUMENT& doc) {
+    doc.addline(" ");
+    doc.addline(" ");
+    for (const auto& [label, value] : rows)
+      doc.addline(label.empty() ? std::string(" ") : std::string(10, ' ') + platform::PADL(label + " ", 23) + value);
+  });
 }
 
 }  // namespace dorvanw::bank

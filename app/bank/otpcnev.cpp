@@ -1,6 +1,8 @@
 #include "app/bank/otpcnev.h"
 
 #include "app/bank/atadotp.h"
+#include "app/bank/otplis.h"
+#include "app/bank/otpmas.h"
 #include "app/bank/posting.h"
 
 #include "app/common/formlayout.h"
@@ -128,7 +130,8 @@ void registerBankProcedures() {
     const char* name;
     void (*run)();
   };
-  for (const Task t : {Task{"OTPCNEV", OTPCNEV}, Task{"ATAD_OTP", ATAD_OTP}, Task{"OTPEPIT", OTPEPIT}}) {
+  for (const Task t : {Task{"OTPCNEV", OTPCNEV}, Task{"ATAD_OTP", ATAD_OTP}, Task{"OTPEPIT", OTPEPIT},
+                      Task{"OTPVISSZA", OTPVISSZA}, Task{"OTPLIS", OTPLIS}}) {
     auto run = t.run;
     platform::registerFunction(t.name, 0, 0, 'U', false, [run](const Args&) {
       run();

@@ -1,6 +1,7 @@
 #include "app/bank/posting.h"
 
 #include "app/bank/otpcnev.h"
+#include "app/bank/postinglist.h"
 #include "app/charging/runjournal.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/lookups.h"
@@ -213,8 +214,10 @@ void OTPEPIT() {
     db::DBCLOSEAREA();
     if (empty)
       kerno::HIBAUZ("Nem volt visszaigazolás átvétele!");
-    else if (kerno::DONTES("Indulhat a beépítés", std::nullopt, false))
-      postConfirmedDebits();
+    else if (kerno::DONTES("Indulhat a beépítés", std::nullopt, false)) {
+      const PostingListHead head = postingListHead();
+      printPostingList(head, postConfirmedDebits());
+    }
   }
   db::DBCLOSEALL();
   shell::MENUIR();

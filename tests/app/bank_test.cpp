@@ -11,12 +11,16 @@
 #include "app/bank/atadotp.h"
 #include "app/bank/debitfile.h"
 #include "app/bank/otpcnev.h"
+#include "app/bank/otplis.h"
+#include "app/bank/otpmas.h"
 #include "app/bank/otpnek.h"
 #include "app/bank/posting.h"
+#include "app/bank/postinglist.h"
 #include "app/bank/returnfile.h"
 #include "app/charging/runjournal.h"
 #include "app/shell/menutask.h"
 #include "appdata.h"
+#include "folderchoice.h"
 #include "formcapture.h"
 #include "openwindow.h"
 #include "platform/core/eval.h"
@@ -25,6 +29,7 @@
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/events.h"
 #include "platform/gui/harness.h"
+#include "platform/gui/modal.h"
 #include "platform/sys/files.h"
 #include "platform/text/cp852.h"
 #include "platform/text/numbers.h"
@@ -147,7 +152,9 @@ class Bank : public ::testing::Test {
                  {"OT7", Value(account)},  {"OT8", Value(name)},   {"OT8A", Value("20260520")},
                  {"OT11", Value(result)},  {"OT12", Value(reason)}, {"OT14", Value("AB12")}};
     };
-    d.add("otp_vit", {item(12500, 1, 0, "A"), item(3300, 2, 7, "B"), item(999, 1, 0, "C"), item(50, 3, 99, "D")});
+    Row first = item(12500, 1, 0, "A");
+    first.insert({{"ODAT", Value(kFile)}, {"OVINEV", Value("VISSZAIG.TXT")}});
+    d.add("otp_vit", {first, item(3300, 2, 7, "B"), item(999, 1, 0, "C"), item(50, 3, 99, "D")});
   }
   std::string read(const std::string& name) { return platform::sys::readFile(d.data() + name).value_or("<none>"); }
   std::vector<std::string> storeRows(const std::string& name) {
@@ -512,6 +519,106 @@ TEST_F(Bank, AGiroReturnTakesOverItsItemLinesWithThePersonsOnceByItsIdentificati
 
 // ---------------------------------------------------------------- posting
 
+// The next plain box (the one that reports a take-over) is counted and closed.
+void countPlainBox(int* reported) {
+  platform::gui::scriptModalAnswer("ConfirmBox", [reported] {
+    ++*reported;
+    return platform::gui::mb::IdOk;
+  });
+}
+// Chooses the folder in the folder dialog, then in the file list each named file in turn
+// with "~Választ".
+void chooseReturns(apptest::Steps& steps, const std::string& folder, const std::vector<std::string>& names) {
+  steps.addWhen(apptest::folderDialogShown,
+                [folder] { apptest::chooseFolder(*window<vexa2::dlgSelectDir>(), folder); });
+  for (const std::string& name : names)
+    steps.addWhen(isOpen<OTP_MAS>, [name] {
+      auto list = window<OTP_MAS>();
+      const auto& rows = list->broz->adata.items();
+      for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].items()[0].textOr() == name) list->broz->recno(int(i + 1));
+      ASSERT_EQ(rows[size_t(list->broz->recno() - 1)].items()[0].textOr(), name);
+      platform::gui::PostAppEvent(platform::gui::ev::Activate, Value(), Value(), list->g_ren);
+    });
+}
+
+TEST_F(Bank, TheReturnTakeOverTaskTakesTheChosenOtpFileOverAndIsRefusedUntilThePosting) {
+  const std::string folder = d.base() + "bankrol/";
+  std::filesystem::create_directories(folder);
+  const std::string item = otpReturnItem(1, 12500, "P", "111111112222222233333333", "Kovács Ödön", '1', "00");
+  const std::string bytes = platform::cp852::encodeLossy(otpReturnHeader("20260520") + "\r\n" + item + "\r\n" +
+                                                         otpReturnItem(2, 3300, "P", "1", "Űr", '2', "07") + "\r\n" +
+                                                         otpReturnTrailer(2, 15800) + "\r\n");
+  ASSERT_TRUE(platform::sys::writeFile(folder + "Visszaig.txt", bytes));
+  ASSERT_TRUE(platform::sys::writeFile(folder + "level.txt", "nem visszaigazolás"));
+  apptest::Boxes boxes;
+  int reported = 0;
+
+  // A file that is no return: its refusal ends the list and nothing is taken over.
+  chooseReturns(*steps, folder, {"LEVEL.TXT"});
+  steps->start();
+  platform::evalText("otpvissza()");
+  EXPECT_TRUE(steps->finished());
+  EXPECT_FALSE(isOpen<OTP_MAS>());
+  EXPECT_EQ(boxes.texts().back(), kNoStart);
+  EXPECT_EQ(reported, 0);
+  EXPECT_TRUE(d.rows("otp_vit").empty());
+  EXPECT_TRUE(d.rows("vnyilv").empty());
+
+  countPlainBox(&reported);
+  chooseReturns(*steps, folder, {"VISSZAIG.TXT"});
+  steps->start();
+  platform::evalText("otpvissza()");
+  EXPECT_TRUE(steps->finished());
+  EXPECT_FALSE(isOpen<OTP_MAS>());
+  EXPECT_EQ(reported, 1);
+  const auto rows = d.rows("otp_vit");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(platform::TRIM(rows[0].at("OVINEV").textOr()), "VISSZAIG.TXT");
+  const auto reg = d.rows("vnyilv");
+  ASSERT_EQ(reg.size(), 1u);
+  EXPECT_EQ(reg[0].at("IDO").date(), platform::DATE()) << "the file's own date";
+  EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf").back(), "A|Banki visszaigazolás átvétele");
+  EXPECT_TRUE(platform::sys::readFile(folder + "Visszaig.txt") == bytes) << "the chosen file is only read";
+
+  // Unposted, the next run says what waits and asks for no folder.
+  const size_t shown = boxes.texts().size();
+  platform::evalText("otpvissza()");
+  ASSERT_EQ(boxes.texts().size(), shown + 1);
+  EXPECT_EQ(boxes.texts().back(), std::string(kUnposted) +
+                                      "\r\rdátum: 2026.05.15\rterhelések darabszáma: 2\rösszege: 15800");
+  EXPECT_EQ(boxes.shown().back().title, "Banki visszaigazolás átvétele");
+  EXPECT_EQ(d.rows("vnyilv").size(), 1u);
+}
+
+TEST_F(Bank, ARefusedGiroReturnKeepsTheFileListOpenForAnotherChoice) {
+  platform::setPub("pub_bank", Value("GIRO"));
+  d.group("A1", "Alsó tagozat", "03");
+  d.person("00001", "Kovács Ödön", "A1");
+  const std::string folder = d.base() + "bankrol/";
+  std::filesystem::create_directories(folder);
+  const std::string header = "01DETSTA9" + sp(13) + "202605150001" + sp(92);
+  ASSERT_TRUE(platform::sys::writeFile(folder + "ret0515.txt", header + "\r\n" +
+                                                                 giroReturnLine(1, 4200, "00", "20260519", "00001") +
+                                                                 "\r\n03000001000000000004200\r\n"));
+  ASSERT_TRUE(platform::sys::writeFile(folder + "a.txt", "nem visszaigazolás"));
+  apptest::Boxes boxes;
+  int reported = 0;
+  countPlainBox(&reported);
+  chooseReturns(*steps, folder, {"A.TXT", "RET0515.TXT"});
+  steps->start();
+  platform::evalText("otpvissza()");
+  EXPECT_TRUE(steps->finished());
+  EXPECT_FALSE(isOpen<OTP_MAS>());
+  EXPECT_EQ(boxes.texts(), std::vector<std::string>{kNotGiroReturn});
+  EXPECT_EQ(reported, 1);
+  ASSERT_EQ(d.rows("gir_vit").size(), 1u);
+  EXPECT_EQ(d.rows("vnyilv").size(), 1u);
+
+  platform::evalText("otpvissza()");
+  EXPECT_EQ(boxes.texts().back(), std::string(kUnposted) + "\r\rdátum: 20260519");
+}
+
 TEST_F(Bank, PostingBooksDebitedItemsOnThePersonsOwnInvoiceAndKeepsRejectedOnesWithTheirReason) {
   postingData();
   const auto rows = postConfirmedDebits();
@@ -604,11 +711,160 @@ TEST_F(Bank, ThePostingTaskWritesNothingWithoutAReturnOrWithoutTheUsersYes) {
   EXPECT_EQ(boxes.texts().back(), "Indulhat a beépítés");
   EXPECT_EQ(d.rows("otp_vit").size(), 4u);
   EXPECT_TRUE(d.rows("befizet").empty());
+  EXPECT_TRUE(lists.lists.empty());
   boxes.answer(1);
   platform::evalText("otpepit()");
   EXPECT_TRUE(d.rows("otp_vit").empty());
   EXPECT_EQ(d.rows("befizet").size(), 1u);
   EXPECT_EQ(db::SELECT("VEDO"), 0);
+
+  // The list of what was posted: the heading from the return's file, two lines per item.
+  ASSERT_EQ(lists.lists.size(), 1u);
+  const auto& lines = lists.lists[0];
+  const std::string account = "11111111-22222222-33333333";
+  for (const std::string& line :
+       {platform::PADC("Visszaigazolt terhelések beépítése", 77), platform::PADC(platform::DTOC(kFile), 77),
+        platform::PADC("VISSZAIG.TXT", 77), std::string("Azonosító Név"),
+        std::string(10, ' ') + "Számlaszám" + std::string(24, ' ') + "Összeg Megjegyzés",
+        "00001     <B+>" + pad("Kovács Ödön", 30) + "<B->",
+        std::string(10, ' ') + account + platform::STR(12500, 14) + " OK",
+        std::string(10, ' ') + account + platform::STR(3300, 14) + " Fedezethiány"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+  EXPECT_EQ(platform::pub<std::string>("pub_ver"), "/v20m");
+}
+
+TEST_F(Bank, TheGiroPostingListGoesBySiteAndMealGroupWithEachSitesTotals) {
+  platform::setPub("pub_bank", Value("GIRO"));
+  d.site("01", "Fő utca");
+  d.group("A1", "Alsó tagozat", "01");
+  d.group("B2", "Felső tagozat", "01");
+  const std::string acc = "11111111-22222222-33333333";
+  const auto row = [&](const std::string& code, double amount, const std::string& remark, const std::string& site,
+                       const std::string& group) {
+    return PostingRow{code, pad("Név " + code, 30), acc, amount, remark, site, group};
+  };
+  // A group with accepted then rejected items; an accepted item without invoice (its second
+  // row of its own site " "); then the same site again.
+  const std::vector<PostingRow> rows{row("00001", 100, "OK", "01", "A1"), row("00002", 200, "Fedezethiány", "01", "A1"),
+                                     row("00003", 50, "Fedezethiány", "01", "B2"),
+                                     row("00004", 70, "nem találom v. már beépítve", "01", "B2"),
+                                     PostingRow{" ", "S00012026", " ", 0, " ", " ", " "},
+                                     row("00005", 30, "OK", "01", "A1")};
+  printPostingList({false, "20260519", ""}, rows);
+  ASSERT_EQ(lists.lists.size(), 1u);
+  auto lines = lists.lists[0];
+  const auto body = std::find(lines.begin(), lines.end(), "<B+>Telephely: Fő utca (01)<B->");
+  ASSERT_NE(body, lines.end());
+  const auto line = [&](const PostingRow& r) {
+    return "   <C+>" + r.name + " (" + platform::TRIM(r.code) + ") " + r.account + platform::STR(r.amount, 10) + " " +
+           r.remark + "<C->";
+  };
+  const std::vector<std::string> expected{
+      "<B+>Telephely: Fő utca (01)<B->", " ", "Étkezőcsoport: Alsó tagozat (A1)", "   Elfogadott utalások",
+      line(rows[0]), "   Elutasítva", line(rows[1]), " ", "Étkezőcsoport: Felső tagozat (B2)", "   Elutasítva",
+      line(rows[2]), line(rows[3]), " ", "**** Telephely összesen   elfogadva:    1      100",
+      "                         elutasítva:    3      320", " ", "<B+>Telephely:  ( )<B->", " ",
+      "Étkezőcsoport:  ( )", "   Elutasítva", line(rows[4]), " ",
+      "**** Telephely összesen   elfogadva:    0        0", "                         elutasítva:    1        0",
+      " ", "<B+>Telephely: Fő utca (01)<B->", " ", "Étkezőcsoport: Alsó tagozat (A1)", "   Elfogadott utalások",
+      line(rows[5]), " ", "**** Telephely összesen   elfogadva:    1       30",
+      "                         elutasítva:    0        0"};
+  ASSERT_GE(size_t(lines.end() - body), expected.size());
+  EXPECT_EQ(std::vector<std::string>(body, body + long(expected.size())), expected);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), platform::PADC("20260519", 77)), lines.end());
+
+  // The graphic list draws the same blocks.
+  platform::setPub("pub_graflist", Value(true));
+  std::vector<std::string> shown;
+  apptest::closeListPreview(*steps, &shown);
+  steps->start();
+  printPostingList({false, "20260519", ""}, rows);
+  const auto drawn = [&](const std::string& part) {
+    return std::count_if(shown.begin(), shown.end(),
+                         [&](const std::string& l) { return l.find(part) != std::string::npos; });
+  };
+  EXPECT_EQ(drawn("Telephely: Fő utca (01)"), 2) << ::testing::PrintToString(shown);
+  EXPECT_EQ(drawn("Elfogadott utalások"), 2);
+  EXPECT_EQ(drawn("Elutasítva"), 3);
+  EXPECT_EQ(drawn("**** Telephely összesen"), 3);
+  EXPECT_EQ(drawn("(00004)"), 1);
+}
+
+TEST_F(Bank, TheConfirmationListShowsEveryItemByNameWithTheBanksAnswerAndChangesNothing) {
+  platform::evalText("otplis()");
+  EXPECT_EQ(boxes.texts().back(), kNothingTakenOver);
+  EXPECT_TRUE(lists.lists.empty());
+
+  const std::string account = "111111112222222233333333", payer = "PAYERID0000000000001";
+  d.person("00001", "Kovács Ödön", "A1", {{"INKASZ", Value(account)}, {"INKAKOD", Value(payer + "AB12")}});
+  d.add("otphibk", {{{"SEKUL", Value("03")}, {"SESZOV", Value("Fedezethiány")}}});
+  const auto item = [&](const std::string& name, const std::string& acc, double amount, int result, int reason) {
+    return Row{{"OT3", Value(amount)}, {"OT6", Value(payer)}, {"OT7", Value(acc)}, {"OT8", Value(name)},
+               {"OT11", Value(result)}, {"OT12", Value(reason)}};
+  };
+  Row first = item("Zsolt", account, 12500, 1, 0);
+  first.insert({{"ODAT", Value(kFile)}, {"OVINEV", Value("VISSZAIG.TXT")}});
+  d.add("otp_vit", {first, item("Anna", "999999998888888877777777", 3300, 2, 3), item("Béla", account, 50, 2, 99)});
+  const auto before = d.rows("otp_vit");
+  platform::evalText("otplis()");
+  ASSERT_EQ(lists.lists.size(), 1u);
+  const auto& lines = lists.lists[0];
+  const auto start = std::find(lines.begin(), lines.end(), "Külső azonosító          Név");
+  ASSERT_NE(start, lines.end());
+  EXPECT_EQ(*(start - 2), platform::PADC("VISSZAIG.TXT", 77));
+  EXPECT_EQ(*(start - 3), platform::PADC(platform::DTOC(kFile), 77));
+  const std::string ours = "11111111-22222222-33333333";
+  const std::vector<std::string> items{
+      payer + "     <B+>Nem található a TÖRZS-ben<B->",
+      std::string(8, ' ') + "99999999-88888888-77777777 " + platform::STR(3300, 14) + " Fedezethiány", " ",
+      payer + "     <B+>" + pad("Kovács Ödön", 30) + "<B->",
+      std::string(8, ' ') + ours + " " + platform::STR(50, 14) + " elutasítva", " ",
+      payer + "     <B+>" + pad("Kovács Ödön", 30) + "<B->",
+      std::string(8, ' ') + ours + " " + platform::STR(12500, 14) + " OK", " "};
+  const auto body = std::find(lines.begin(), lines.end(), items[0]);
+  ASSERT_GE(lines.end() - body, long(items.size())) << ::testing::PrintToString(lines);
+  EXPECT_EQ(std::vector<std::string>(body, body + long(items.size())), items);
+  EXPECT_EQ(platform::pub<std::string>("pub_ver"), "/v20m");
+  const auto after = d.rows("otp_vit");
+  ASSERT_EQ(after.size(), before.size()) << "the list reads only";
+  EXPECT_EQ(db::SELECT("OTP_VIT"), 0);
+}
+
+TEST_F(Bank, TheGiroConfirmationListGroupsBySiteMealGroupAndResult) {
+  platform::setPub("pub_bank", Value("GIRO"));
+  d.site("01", "Fő utca");
+  d.group("A1", "Alsó tagozat", "01");
+  d.person("00001", "Kovács Ödön", "A1", {{"INKASZ", Value("111111112222222233333333")}});
+  d.add("gir_hibk", {{{"SEKUL", Value("12")}, {"SESZOV", Value("Megszűnt számla")}}});
+  const auto item = [](const std::string& code, const std::string& name, const std::string& amount,
+                       const std::string& result, const std::string& site, const std::string& group) {
+    return Row{{"TTIP", Value("02")}, {"TAZON", Value(code)}, {"TNEV", Value(name)}, {"TFT", Value(amount)},
+               {"HIBAK", Value(result)}, {"TNAP", Value("20260519")}, {"TELEPH", Value(site)}, {"IKOD", Value(group)}};
+  };
+  d.add("gir_vit", {item("00001", "Kovács Ödön", "0000000300", "12", "01", "A1"),
+                    item("00077", "hiba", "0000000020", "77", "  ", "   "),
+                    item("00001", "Kovács Ödön", "0000004200", "00", "01", "A1")});
+  platform::evalText("otplis()");
+  ASSERT_EQ(lists.lists.size(), 1u);
+  const auto& lines = lists.lists[0];
+  EXPECT_NE(std::find(lines.begin(), lines.end(), platform::PADC(kConfirmationTitle, 77)), lines.end());
+  const std::string acc = "11111111-22222222-33333333";
+  const auto line = [](const std::string& name, const std::string& code, const std::string& account, double amount,
+                       const std::string& remark) {
+    return "   <C+>" + pad(name, 30) + " (" + code + ") " + account + platform::STR(amount, 10) + " " + remark + "<C->";
+  };
+  const std::vector<std::string> expected{
+      "<B+>Telephely:  (  )<B->", " ", "Étkezőcsoport:  (   )", "   Elutasítva",
+      line("hiba", "00077", "        -        -        ", 20, ""), " ",
+      "**** Telephely összesen   elfogadva:    0        0", "                         elutasítva:    1       20", " ",
+      "<B+>Telephely: Fő utca (01)<B->", " ", "Étkezőcsoport: Alsó tagozat (A1 )", "   Elfogadott utalások",
+      line("Kovács Ödön", "00001", acc, 4200, "OK"), "   Elutasítva",
+      line("Kovács Ödön", "00001", acc, 300, "Megszűnt számla"), " ",
+      "**** Telephely összesen   elfogadva:    1     4200", "                         elutasítva:    1      300"};
+  const auto body = std::find(lines.begin(), lines.end(), expected[0]);
+  ASSERT_GE(lines.end() - body, long(expected.size())) << ::testing::PrintToString(lines);
+  EXPECT_EQ(std::vector<std::string>(body, body + long(expected.size())), expected);
+  EXPECT_EQ(d.rows("gir_vit").size(), 3u);
 }
 
 }  // namespace

@@ -97,10 +97,10 @@ TEST_F(Startup, FirstStartOpensTheMainWindowWithItsMenuLogsTheEntryAndCloses) {
       errors.push_back(e.operation);
       return Value();
     });
-    EXPECT_TRUE(m->Activate(Value(rowOf("77"))));
+    EXPECT_TRUE(m->Activate(Value(rowOf("7A"))));
   }
-  EXPECT_EQ(errors, std::vector<std::string>{"OTPVISSZA"});
-  EXPECT_EQ(platform::pub<Value>("pub_menukod").num(), rowOf("77"));
+  EXPECT_EQ(errors, std::vector<std::string>{"ELUT_KARB"});
+  EXPECT_EQ(platform::pub<Value>("pub_menukod").num(), rowOf("7A"));
 
   // A task takes the menu and forbids closing; its end gives both back and reopens the
   // pull-down of the item chosen last (its bar item's hot letter, B).
