@@ -22,6 +22,7 @@
 #include "appdata.h"
 #include "classlib/appsvc/app.h"
 #include "classlib/select/dlgselectdir.h"
+#include "folderchoice.h"
 #include "formcapture.h"
 #include "openwindow.h"
 #include "otherws.h"
@@ -59,20 +60,8 @@ bool isClosed() {
   return !isOpen<T>();
 }
 
-// A folder dialog shown in its modal run (its creation already lets events run).
-bool folderDialogShown() {
-  auto chooser = window<vexa2::dlgSelectDir>();
-  return chooser && chooser->isVisible();
-}
-
-// Opens the folder dialog's tree down to the folder, marks it and presses OK.
-void chooseFolder(vexa2::dlgSelectDir& chooser, const std::string& folder) {
-  chooser.cDefPath = folder;
-  chooser.ScanDriveFolder();
-  gui::harness::runUntilIdle();
-  ASSERT_EQ(chooser.oTree->getData()->getData().textOr(), folder);
-  gui::PostAppEvent(gui::ev::Activate, Value(), Value(), chooser.pbOk);
-}
+using apptest::chooseFolder;
+using apptest::folderDialogShown;
 
 // A folder short enough for the 25 characters of a stored GULARD folder, optionally with
 // GULARD's menu table in it; removed with everything in it.
