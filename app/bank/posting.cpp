@@ -28,22 +28,6 @@ std::string text(const char* field) { return db::fieldGetByName(field).textOr();
 double num(const char* field) { return db::fieldGetByName(field).numOr(0); }
 void put(const char* field, const Value& v) { db::fieldPutByName(field, v); }
 
-// Locks the current record, journals it and writes through f; committed and unlocked.
-template <class F>
-void change(charging::JournalUnit& unit, F f) {
-  kerno::REC_LOCK();
-  unit.before();
-  f();
-  db::DBCOMMIT();
-  db::DBUNLOCK();
-}
-
-void appendRecord(charging::JournalUnit& unit) {
-  unit.adding();
-  kerno::ADD_REC();
-  unit.appended();
-}
-
 // What one return item says, read from the current row of the return table.
 struct Item {
   platform::Date booked;
@@ -92,7 +76,7 @@ void copyRejected(charging::JournalUnit& unit, bool otp, bool found, const std::
   db::DBSELECTAREA("ATORZS");
   const std::string name = found ? text("NEV") : std::string();
   db::DBSELECTAREA("ELUTASIT");
-  appendRecord(unit);
+  unit.appendRecord();
   for (const auto& [f, v] : values) put(f.c_str(), v);
   if (otp) {
     put("OT8", Value(name));
@@ -140,7 +124,7 @@ bool bookPayment(charging::JournalUnit& unit, const Item& i, const std::string& 
     const Value number = db::fieldGetByName("ESZLASZ");
     const Value invoiceYear = db::fieldGetByName("EPER");
     db::DBSELECTAREA("BEFIZET");
-    appendRecord(unit);
+    unit.appendRecord();
     put("BSZLASZ", number);
     put("BEPER", invoiceYear);
     put("BPART", Value(person));
@@ -192,7 +176,7 @@ std::vector<PostingRow> postConfirmedDebits() {
     }
     db::DBSELECTAREA("OTP_VIT");
     db::DBGOTO(recno);
-    change(unit, [] { db::DBDELETE(); });
+    unit.changeRecord([] { db::DBDELETE(); });
     unit.done();
   }
   db::DBSELECTAREA("OTP_VIT");

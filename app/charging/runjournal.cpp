@@ -356,6 +356,20 @@ void JournalUnit::appended() {
   add("APPEND", escape(tableOfArea()) + "\t" + std::to_string(db::RECNO()));
 }
 
+void JournalUnit::appendRecord() {
+  adding();
+  kerno::ADD_REC();
+  appended();
+}
+
+void JournalUnit::changeRecord(const std::function<void()>& write) {
+  kerno::REC_LOCK();
+  before();
+  write();
+  db::DBCOMMIT();
+  db::DBUNLOCK();
+}
+
 void JournalUnit::sum(const std::string& field, double delta) {
   step("sum");
   add("SUM", escape(tableOfArea()) + "\t" + std::to_string(db::RECNO()) + "\t" + escape(platform::UPPER(field)) + "\t" +

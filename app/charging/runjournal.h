@@ -38,6 +38,12 @@ class JournalUnit {
   void adding();
   // ... and the current record of the selected area was just appended.
   void appended();
+  // Appends a record to the selected area, journalled before and after; it stays locked
+  // for the caller's writes.
+  void appendRecord();
+  // Locks the current record of the selected area, journals its old contents, writes it
+  // through write, commits and unlocks it.
+  void changeRecord(const std::function<void()>& write);
   // The field of the current record of the selected area is about to change by delta.
   void sum(const std::string& field, double delta);
   // The invoice number the unit took from the counter.

@@ -42,29 +42,12 @@ std::string text(const char* field) { return db::fieldGetByName(field).textOr();
 double num(const char* field) { return db::fieldGetByName(field).numOr(0); }
 void put(const char* field, const Value& v) { db::fieldPutByName(field, v); }
 
-// Locks the current record, journals it and writes through f; committed and unlocked.
-template <class F>
-void change(charging::JournalUnit& unit, F f) {
-  kerno::REC_LOCK();
-  unit.before();
-  f();
-  db::DBCOMMIT();
-  db::DBUNLOCK();
-}
-
 void deleteRecord(charging::JournalUnit& unit) {
-  change(unit, [] { db::DBDELETE(); });
-}
-
-// Appends a record to the selected area, journalled; it stays locked for the caller's writes.
-void appendRecord(charging::JournalUnit& unit) {
-  unit.adding();
-  kerno::ADD_REC();
-  unit.appended();
+  unit.changeRecord([] { db::DBDELETE(); });
 }
 
 void reopen(charging::JournalUnit& unit) {
-  change(unit, [] {
+  unit.changeRecord([] {
     put("ZARVA", Value(" "));
     put("OKSZLA", Value(std::string(15, ' ')));
   });
@@ -142,7 +125,7 @@ double stornoWrites(const std::string& wazon, double wutolso, const std::string&
   put("ESZOVEG1", Value(invoiceRef(wsorsz, ctargyev) + "   számlával sztornozva"));
   db::DBCOMMIT();
   const Value values = kerno::REC_GET();
-  appendRecord(unit);
+  unit.appendRecord();
   kerno::REC_PUT(values);
   put("EPER", Value(ctargyev));
   put("ESORSZ", Value(wsorsz));
@@ -164,7 +147,7 @@ double stornoWrites(const std::string& wazon, double wutolso, const std::string&
   db::DBGOTOP();
   const std::string work = platform::sys::scratchDirectory() + "work";
   db::DBCOPYSTRUCT(work);
-  for (; !db::DBEOF(); db::DBSKIP()) change(unit, [] { put("TJEL", Value(item::Cancelled)); });
+  for (; !db::DBEOF(); db::DBSKIP()) unit.changeRecord([] { put("TJEL", Value(item::Cancelled)); });
   db::DBSELECTAREA(0);
   db::DBUSEAREA(false, std::nullopt, work + ".dbf", "WORK", false);
   const int workArea = db::SELECT();
@@ -185,7 +168,7 @@ double stornoWrites(const std::string& wazon, double wutolso, const std::string&
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
     const Value row = kerno::REC_GET();
     db::DBSELECTAREA("SZLATET");
-    appendRecord(unit);
+    unit.appendRecord();
     kerno::REC_PUT(row);
     db::DBCOMMIT();
     db::DBUNLOCK();
@@ -221,7 +204,7 @@ double stornoWrites(const std::string& wazon, double wutolso, const std::string&
     db::DBSELECTAREA("INKA");
     const bool exists = db::DBSEEK(Value(key));
     if (exists)
-      change(unit, [stadag] {
+      unit.changeRecord([stadag] {
         put("STADAG", Value(stadag));
         put("UTALT", Value(" "));
         put("ZARVA", Value(" "));
@@ -238,7 +221,7 @@ double stornoWrites(const std::string& wazon, double wutolso, const std::string&
       deleteRecord(unit);
       continue;
     }
-    change(unit, [] {
+    unit.changeRecord([] {
       put("STADAG", Value(0));
       put("UTALT", Value(" "));
       put("ZARVA", Value(" "));
@@ -262,7 +245,7 @@ double stornoWrites(const std::string& wazon, double wutolso, const std::string&
         copy.emplace_back(f, db::fieldGetByName(f));
       const Value previous = db::fieldGetByName("ELOZOSZLA");
       db::DBSELECTAREA("INKA");
-      appendRecord(unit);
+      unit.appendRecord();
       for (const auto& [f, v] : copy) put(f.c_str(), v);
       put("OKSZLA", previous);
       db::DBCOMMIT();

@@ -98,9 +98,7 @@ class Writer {
   void line(const std::string& code, const std::string& suffix, double quantity, Cents gross, bool rounding = false) {
     const Article a = article(code);
     db::DBSELECTAREA("SZLATET");
-    unit_.adding();
-    kerno::ADD_REC();
-    unit_.appended();
+    unit_.appendRecord();
     put("TSORSZ", Value(number_));
     put("TSZLASZ", Value(number_));
     put("TETSORSZ", Value(++count_));
@@ -188,11 +186,7 @@ double refundWrites(const RefundTask& task) {
       if (g == rezso.end()) g = rezso.insert(rezso.end(), Group{"xxxx", -cents(num("ALAPFT")), 0, 0, text("SZLASZ")});
       g->amount -= cents(std::max(num("STADAG"), num("TADAG")));
       ++g->count;
-      kerno::REC_LOCK();
-      unit.before();
-      db::DBDELETE();
-      db::DBCOMMIT();
-      db::DBUNLOCK();
+      unit.changeRecord([] { db::DBDELETE(); });
       consumed = true;
     }
     if (task.kedvkell) {
@@ -243,9 +237,7 @@ double refundWrites(const RefundTask& task) {
   db::DBUNLOCK();
 
   shell::MYSELECT("szlafej");
-  unit.adding();
-  kerno::ADD_REC();
-  unit.appended();
+  unit.appendRecord();
   const long header = db::RECNO();
   const platform::Date today = platform::DATE();
   put("ESZLASZ", Value(number));

@@ -113,9 +113,7 @@ long postPayment(const Payment& p, const Previous* previous) {
     kerno::REC_LOCK();
     unit.before();
   } else {
-    unit.adding();
-    kerno::ADD_REC();
-    unit.appended();
+    unit.appendRecord();
     for (const auto& [field, value] : p.extra) db::fieldPutByName(field, value);
   }
   const long record = db::RECNO();
@@ -139,9 +137,7 @@ bool payInFull(const Payment& p) {
   findInvoice(p.year, p.number);
   movePaid(unit, p.amount, &p.date, [](int ejel, double, double) { return statusAfterFullPayment(ejel); });
   db::DBSELECTAREA("BEFIZET");
-  unit.adding();
-  kerno::ADD_REC();
-  unit.appended();
+  unit.appendRecord();
   writePayment(p);
   movePerson(unit, p.person, p.amount, 1);
   unit.done();
