@@ -11,18 +11,24 @@
 #include "app/accounts/liskinem.h"
 #include "app/accounts/lisszla.h"
 #include "app/common/codelookup.h"
+#include "app/shell/scopeguard.h"
+#include "classlib/sysutil/inifile.h"
 #include "appdata.h"
 #include "previewcapture.h"
 #include "formcapture.h"
+#include "openwindow.h"
+#include "pdftext.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/print/printer.h"
 #include "platform/gui/harness.h"
 #include "platform/gui/keys.h"
 #include "platform/sys/ini.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "proclib/preview/mypreview.h"
+#include "proclib/preview/prevdialogs.h"
 #include "proclib/preview/vygpreview.h"
 #include "steps.h"
 
@@ -811,7 +817,13 @@ TEST_F(ResultList, FiltersByDatesAndGroupRangeAndSaysWhenNothingIsLeft) {
 TEST_F(ResultList, TheGraphicListDrawsTheSameLinesAndDropsARunThatFindsNothing) {
   resultInvoices();
   platform::setPub("pub_graflist", Value(true));
+  platform::print::setPdfFolder(d.base() + "pdf/");
+  dorvanw::shell::ScopeExit noPdf([] { platform::print::setPdfFolder(""); });
+  d.iniEntries("Printer", {{"DefaultPrinter", platform::print::kPdfPrinterName}});
+  platform::setPub("oIni", Value(platform::ObjectPtr(vexa2::READINI(platform::pub<std::string>("inifi")))));
+  dorvanw::shell::ScopeExit noIni([] { platform::setPub("oIni", Value()); });
   std::vector<std::string> page;
+  std::string pdf;
   bool storeLeft = true;
   steps->addWhen([] { return openResultForm() != nullptr; }, [&] {
     FO_LIS3& f = *openResultForm();
@@ -829,10 +841,16 @@ TEST_F(ResultList, TheGraphicListDrawsTheSameLinesAndDropsARunThatFindsNothing) 
   // a step later.
   steps->addWhen([] { return apptest::shownPreviewList() != nullptr; }, [] {});
   steps->add([] {});
+  // The page is read, then printed to the PDF printer, whose dialog the next step confirms.
   steps->add([&] {
-    page = apptest::shownPreviewList()->shown;
-    harness::postKey(gui::key::Esc);
+    auto list = apptest::shownPreviewList();
+    page = list->shown;
+    list->nyomtat();
+    pdf = apptest::pdfText(list->lastOutput);
+    gui::PostAppEvent(gui::ev::Close, {}, {}, list->odlg);
   });
+  steps->addWhen([] { return apptest::isOpen<kerno::MYPREVPRT>(); },
+                 [] { apptest::window<kerno::MYPREVPRT>()->kerveg(true); });
   steps->addWhen([] { return openResultForm() != nullptr; }, [] { openResultForm()->EndDialog(Value(false)); });
   steps->start();
   LISERED();
@@ -855,6 +873,10 @@ TEST_F(ResultList, TheGraphicListDrawsTheSameLinesAndDropsARunThatFindsNothing) 
         platform::VAL(platform::SUBSTR(l, 15, 5)).numOr(0) == 1900)
       ++rules;
   EXPECT_EQ(rules, 3);
+  // The printed page: the rows in their columns, the remainder's minus sign with it.
+  for (const char* t : {"Eredmény kimutatás", "Befizet dat.:", "5/2026 KISS ANNA", "800 1000 -200",
+                        "Összesen: 5900 3200 2700", "001 összesen: 6800 3200 3600", "Lista összesen: 7200 3200 4000"})
+    EXPECT_NE(apptest::squeezed(pdf).find(t), std::string::npos) << t << "\n" << pdf;
 }
 
 }  // namespace
