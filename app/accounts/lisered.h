@@ -35,15 +35,16 @@ struct ResultFilter {
   PaymentState akt_lfi = PaymentState::All;
 };
 
-// Whether an invoice header is listed: its number, status, dates and amounts against the
-// filter (the person and group choice aside). An invoice never paid has the empty payment
-// date, which lies before every first payment date.
+// What the statement reads of an invoice header.
 struct ResultInvoice {
   double number = 0;
   int status = 0;
-  platform::Date issued, lastPaid;
+  platform::Date issued, lastPaid;  // lastPaid: the latest payment's date, empty when none
   double total = 0, paid = 0;
 };
+// Whether an invoice is listed: its number, status, dates and amounts against the filter
+// (the person and group choice aside). An invoice without a number never is; one never paid
+// has the empty payment date, which lies before every first payment date.
 bool resultListed(const ResultFilter& f, const ResultInvoice& inv);
 
 // The row of one invoice: number (six columns; a wider one whole, pushing the rest of the
