@@ -1,11 +1,17 @@
 #include "app/accounts/accountparts.h"
 
 #include "app/common/codelookup.h"
+#include "app/common/layoutparts.h"
+#include "app/shell/scopeguard.h"
+#include "classlib/appsvc/app.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/db/workspace.h"
 #include "platform/gui/presparam.h"
 #include "platform/sys/files.h"
 #include "platform/text/strings.h"
+#include "proclib/msgbox/msgbox.h"
+#include "proclib/msgbox/mycenter.h"
+#include "proclib/msgbox/wait.h"
 #include "proclib/preview/gralist.h"
 #include "proclib/textlist/document.h"
 #include "proclib/table/wrkfile.h"
@@ -52,6 +58,34 @@ void startCodeFields(vexa2::kvDialog& form, const std::shared_ptr<vexa2::kvSLE>&
     field->SetData(Value(platform::SPACE(3)));
     field->Picture(Value("@K 999"));
     setCodeLookup(form, field, "igenylo", name);
+  }
+}
+
+void walkListPersons(const std::string& code, const std::string& itol, const std::string& iig,
+                     const std::function<void(const std::string& previous, const std::string& group)>& group,
+                     const std::function<void(const std::string& group)>& person) {
+  using orderlists::fieldText;
+  using platform::Value;
+  const bool onePerson = !platform::ALLTRIM(code).empty();
+  const std::string last = platform::ALLTRIM(iig).empty() ? std::string("999") : iig;
+  db::DBSELECTAREA("ATORZS");
+  if (onePerson) {
+    db::DBSETORDER(3);
+    if (db::DBSEEK(Value(code)) && fieldText("KOD") == code) person(fieldText("IKOD"));
+    return;
+  }
+  db::DBSETORDER(2);
+  db::DBGOTOP();
+  if (!platform::ALLTRIM(itol).empty()) db::DBSEEK(Value(itol), true);
+  std::string previous = "xxx";
+  for (; !db::DBEOF(); db::DBSELECTAREA("ATORZS"), db::DBSKIP(1)) {
+    const std::string ikod = fieldText("IKOD");
+    if (ikod < itol || ikod > last) continue;
+    if (ikod != previous) {
+      group(previous, ikod);
+      previous = ikod;
+    }
+    person(ikod);
   }
 }
 
@@ -103,6 +137,57 @@ void ListOutput::finish() {
   if (graphic()) kerno::GRALISTVEG(obi, 0);
   else text->show();
   text.reset();
+}
+
+void ListOutput::run(const std::string& qfej, const std::vector<std::string>& header, vexa2::kvDialog& form,
+                     const std::function<bool()>& walk) {
+  kerno::PROGRESSBE();
+  shell::ScopeExit stop([] { kerno::PROGRESSKI(); });
+  if (!start(qfej, header, 1)) return;
+  if (!walk()) {
+    drop();
+    kerno::HIBAUZ("Nincs listázandó tétel!", std::nullopt, platform::Value(form.shared_from_this()));
+    return;
+  }
+  finish();
+}
+
+void showFilterForm(const std::shared_ptr<vexa2::kvDialog>& form) {
+  form->SetModal();
+  form->create();
+  kerno::MYCENTER(platform::Value(vexa2::GETAPP()), form);
+  form->ShowModal();
+}
+
+std::shared_ptr<vexa2::kvSettingGroup> radioGroup(platform::gui::Point pos, platform::gui::Size size,
+                                                  const std::string& caption) {
+  auto g = std::make_shared<vexa2::kvSettingGroup>(nullptr, nullptr, pos, size);
+  g->setCaption(caption);
+  g->type = 2;
+  g->clipSiblings = true;
+  return g;
+}
+
+std::shared_ptr<vexa2::kvStatic> groupSpacer(const std::shared_ptr<vexa2::kvSettingGroup>& in,
+                                             platform::gui::Point pos, platform::gui::Size size) {
+  using platform::Value;
+  auto s = std::make_shared<vexa2::kvStatic>(in, nullptr, pos, size,
+                                             layout::pp({{platform::gui::pp::Font, Value("10.System Bold")}}));
+  s->options = 5;  // centred both ways
+  s->clipSiblings = true;
+  return s;
+}
+
+std::shared_ptr<vexa2::kvRadiobutton> groupRadio(const std::shared_ptr<vexa2::kvSettingGroup>& in,
+                                                 platform::gui::Point pos, platform::gui::Size size,
+                                                 const std::string& caption, bool on) {
+  using platform::Value;
+  auto r = std::make_shared<vexa2::kvRadiobutton>(in, nullptr, pos, size);
+  r->setCaption(caption);
+  r->selection = Value(on);
+  r->tabStop = true;
+  r->on.selected = [](const platform::Args&) { return Value(); };
+  return r;
 }
 
 }  // namespace dorvanw::accounts

@@ -2,11 +2,14 @@
 // What the account lists share: their work table in the process's scratch directory, the
 // character document's header and the output of a list in either engine.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/orderlists/listparts.h"
+#include "classlib/buttons/kvradiobutton.h"
+#include "classlib/buttons/kvsettinggroup.h"
 #include "classlib/dialog/kvdialog.h"
 #include "classlib/sle/kvsle.h"
 #include "classlib/statics/kvstatic.h"
@@ -37,6 +40,17 @@ void startCodeFields(vexa2::kvDialog& form, const std::shared_ptr<vexa2::kvSLE>&
                      const std::shared_ptr<vexa2::kvStatic>& s_ct, const std::shared_ptr<vexa2::kvSLE>& csopig,
                      const std::shared_ptr<vexa2::kvStatic>& s_ci);
 
+// The persons an account list walks in atorzs (open): the one person chosen (a code not
+// blank; its third order), or else every person of the meal-group range in group order (its
+// second order), from the first person whose group is not below the first code, so that a
+// range whose first group has nobody still finds the groups after it; a blank last code
+// means "999". In a range, group(previous, code) comes before the first person of each group
+// that has persons ("xxx" the previous code before the first). person(group code) is called
+// with atorzs selected on the person; the walk selects atorzs again before moving on.
+void walkListPersons(const std::string& code, const std::string& itol, const std::string& iig,
+                     const std::function<void(const std::string& previous, const std::string& group)>& group,
+                     const std::function<void(const std::string& group)>& person);
+
 // The output of an account list: the graphic list with its three fonts and header rows, or
 // the character document.
 struct ListOutput {
@@ -60,6 +74,25 @@ struct ListOutput {
   void drop();
   // Shows the finished list.
   void finish();
+  // One complete list under the status bar's progress item: started, written by walk (which
+  // answers whether it listed anything) and shown; a list that found nothing is dropped and
+  // the message shown over the form.
+  void run(const std::string& qfej, const std::vector<std::string>& header, vexa2::kvDialog& form,
+           const std::function<bool()>& walk);
 };
+
+// Shows a list's filter form modally, centred over the application window.
+void showFilterForm(const std::shared_ptr<vexa2::kvDialog>& form);
+
+// The radio groups of the filter forms: a group box of type 2, the empty bold spacers that
+// keep its buttons off the frame, and a radio button with a tab stop whose selection does
+// nothing by itself (the form reads the buttons when it runs).
+std::shared_ptr<vexa2::kvSettingGroup> radioGroup(platform::gui::Point pos, platform::gui::Size size,
+                                                  const std::string& caption);
+std::shared_ptr<vexa2::kvStatic> groupSpacer(const std::shared_ptr<vexa2::kvSettingGroup>& in,
+                                             platform::gui::Point pos, platform::gui::Size size);
+std::shared_ptr<vexa2::kvRadiobutton> groupRadio(const std::shared_ptr<vexa2::kvSettingGroup>& in,
+                                                 platform::gui::Point pos, platform::gui::Size size,
+                                                 const std::string& caption, bool on);
 
 }  // namespace dorvanw::accounts

@@ -1,5 +1,6 @@
 #include "app/accounts/accounts.h"
 
+#include "app/accounts/lisered.h"
 #include "app/accounts/liskinem.h"
 #include "app/accounts/lisszla.h"
 #include "platform/core/eval.h"
@@ -12,6 +13,10 @@ using platform::Value;
 void registerAccountProcedures() {
   platform::registerFunction("LISKINEM", 0, 1, 'U', false, [](const Args& a) {
     LISKINEM(a.count() > 0 && a[0].logicalOr(false));
+    return Value();
+  });
+  platform::registerFunction("LISERED", 0, 0, 'U', false, [](const Args&) {
+    LISERED();
     return Value();
   });
   platform::registerFunction("LISSZLA", 0, 0, 'U', false, [](const Args&) {

@@ -1,5 +1,6 @@
 #include "app/accounts/fo_lis1layout.h"
 
+#include "app/accounts/accountparts.h"
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
 #include "classlib/dialog/layoutcontrols.h"
@@ -15,32 +16,6 @@ namespace {
 constexpr int kCentred = 5;
 const char* const kBold = "10.System Bold";
 
-std::shared_ptr<vexa2::kvSettingGroup> settingGroup(gui::Point pos, gui::Size size, const std::string& caption) {
-  auto g = std::make_shared<vexa2::kvSettingGroup>(nullptr, nullptr, pos, size);
-  g->setCaption(caption);
-  g->type = 2;
-  g->clipSiblings = true;
-  return g;
-}
-
-// The empty spacers that keep the buttons off the group's frame.
-std::shared_ptr<vexa2::kvStatic> spacer(const std::shared_ptr<vexa2::kvSettingGroup>& in, gui::Point pos,
-                                        gui::Size size) {
-  auto s = std::make_shared<vexa2::kvStatic>(in, nullptr, pos, size, pp({{gui::pp::Font, Value(kBold)}}));
-  s->options = kCentred;
-  s->clipSiblings = true;
-  return s;
-}
-
-std::shared_ptr<vexa2::kvRadiobutton> radio(const std::shared_ptr<vexa2::kvSettingGroup>& in, gui::Point pos,
-                                            const std::string& caption, bool on) {
-  auto r = std::make_shared<vexa2::kvRadiobutton>(in, nullptr, pos, gui::Size{120, 20});
-  r->setCaption(caption);
-  r->selection = Value(on);
-  r->tabStop = true;
-  r->on.selected = [](const Args&) { return Value(); };
-  return r;
-}
 }  // namespace
 
 _FO_LIS1::_FO_LIS1(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui::Point> pos,
@@ -67,18 +42,18 @@ _FO_LIS1::_FO_LIS1(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gu
   tol = entry({140, 176}, {72, 20});
   Static3 = label({216, 176}, {20, 20}, "-", kCentred, kBold);
   ig = entry({240, 176}, {72, 20});
-  rr = settingGroup({36, 64}, {140, 96}, "Részletezettség");
-  Static4 = spacer(rr, {112, 4}, {20, 8});
-  Static5 = spacer(rr, {4, 68}, {20, 8});
-  r2 = radio(rr, {16, 20}, "Tétel szintű", false);
-  r1 = radio(rr, {16, 44}, "Bizonylat szintű", true);
-  aa = settingGroup({216, 36}, {144, 132}, "Bizonylat típus");
-  Static6 = spacer(aa, {120, 4}, {20, 8});
-  Static7 = spacer(aa, {4, 108}, {20, 4});
-  a1 = radio(aa, {16, 84}, "Mind", true);
-  a2 = radio(aa, {16, 60}, "Csak banki", false);
-  a3 = radio(aa, {16, 36}, "Csak készpénzes", false);
-  a4 = radio(aa, {16, 12}, "Csak csekk", false);
+  rr = radioGroup({36, 64}, {140, 96}, "Részletezettség");
+  Static4 = groupSpacer(rr, {112, 4}, {20, 8});
+  Static5 = groupSpacer(rr, {4, 68}, {20, 8});
+  r2 = groupRadio(rr, {16, 20}, {120, 20}, "Tétel szintű", false);
+  r1 = groupRadio(rr, {16, 44}, {120, 20}, "Bizonylat szintű", true);
+  aa = radioGroup({216, 36}, {144, 132}, "Bizonylat típus");
+  Static6 = groupSpacer(aa, {120, 4}, {20, 8});
+  Static7 = groupSpacer(aa, {4, 108}, {20, 4});
+  a1 = groupRadio(aa, {16, 84}, {120, 20}, "Mind", true);
+  a2 = groupRadio(aa, {16, 60}, {120, 20}, "Csak banki", false);
+  a3 = groupRadio(aa, {16, 36}, {120, 20}, "Csak készpénzes", false);
+  a4 = groupRadio(aa, {16, 12}, {120, 20}, "Csak csekk", false);
   g_ren = button({24, 4}, {88, 24}, "~Rendben");
   g_meg = button({252, 4}, {100, 24}, "~Kilépés");
   pbHelp = helpButton({368, 4});

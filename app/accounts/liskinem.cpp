@@ -167,57 +167,41 @@ void store(const Owed& o, const std::string& name) {
 long walk(const UnpaidFilter& f, Output& out) {
   const platform::Date today = platform::DATE();
   const bool onePerson = !platform::ALLTRIM(f.akt_gyerek).empty();
-  const std::string iig = platform::ALLTRIM(f.iig).empty() ? std::string("999") : f.iig;
   Totals groupSum, grand;
   std::string previous = "xxx";
   long listed = 0;
-  db::DBSELECTAREA("ATORZS");
-  if (onePerson) {
-    db::DBSETORDER(3);
-    db::DBSEEK(Value(f.akt_gyerek));
-  } else {
-    db::DBSETORDER(2);
-    db::DBGOTOP();
-    // The range starts at the first person whose group is not below the first code, whether
-    // or not somebody belongs to exactly that group.
-    if (!platform::ALLTRIM(f.itol).empty()) db::DBSEEK(Value(f.itol), true);
-  }
   auto subtotalLine = [&](const std::string& code) { return SPACE(22) + code + " összesen:" + totalsTail(groupSum); };
-  for (; !db::DBEOF(); db::DBSELECTAREA("ATORZS"), db::DBSKIP(1)) {
-    const std::string mszsz = fieldText("KOD");
-    const std::string name = platform::ALLTRIM(fieldText("NEV"));
-    if (onePerson) {
-      if (mszsz != f.akt_gyerek) break;
-    } else {
-      const std::string ikod = fieldText("IKOD");
-      if (ikod < f.itol || ikod > iig) continue;
-      if (ikod != previous) {
-        if (previous != "xxx") out.columns(subtotalLine(previous));
+  walkListPersons(
+      f.akt_gyerek, f.itol, f.iig,
+      [&](const std::string& before, const std::string& ikod) {
+        if (before != "xxx") out.columns(subtotalLine(before));
         out.group(ikod + " " + shell::JIXSEEKTEXT("igenylo", Value(ikod), "NEV"));
         previous = ikod;
         groupSum = {};
-      }
-    }
-    Totals person;
-    long ofPerson = 0;
-    db::DBSELECTAREA("SZLAFEJ");
-    db::DBSEEK(Value(mszsz));
-    for (; !db::DBEOF() && fieldText("EKAZON") == mszsz; db::DBSKIP(1)) {
-      if (skipped(f, today)) continue;
-      if (ofPerson++ == 0) out.person(name + " (" + mszsz + ")");
-      const Owed o = judge(today);
-      person.szossz += o.szossz;
-      person.fossz += fieldNumber("EFOSSZ");
-      person.b[o.bucket] += o.hatralek;
-      out.invoice(invoiceLine(o));
-      store(o, fieldText("ATORZS->NEV"));
-    }
-    if (ofPerson == 0) continue;
-    listed += ofPerson;
-    out.personTotal(SPACE(26) + "Összesen:" + totalsTail(person));
-    groupSum.add(person);
-    grand.add(person);
-  }
+      },
+      [&](const std::string&) {
+        const std::string mszsz = fieldText("KOD");
+        const std::string name = platform::ALLTRIM(fieldText("NEV"));
+        Totals person;
+        long ofPerson = 0;
+        db::DBSELECTAREA("SZLAFEJ");
+        db::DBSEEK(Value(mszsz));
+        for (; !db::DBEOF() && fieldText("EKAZON") == mszsz; db::DBSKIP(1)) {
+          if (skipped(f, today)) continue;
+          if (ofPerson++ == 0) out.person(name + " (" + mszsz + ")");
+          const Owed o = judge(today);
+          person.szossz += o.szossz;
+          person.fossz += fieldNumber("EFOSSZ");
+          person.b[o.bucket] += o.hatralek;
+          out.invoice(invoiceLine(o));
+          store(o, fieldText("ATORZS->NEV"));
+        }
+        if (ofPerson == 0) return;
+        listed += ofPerson;
+        out.personTotal(SPACE(26) + "Összesen:" + totalsTail(person));
+        groupSum.add(person);
+        grand.add(person);
+      });
   if (!onePerson && grand.szossz != 0) {
     out.columns(subtotalLine(previous));
     std::swap(groupSum, grand);

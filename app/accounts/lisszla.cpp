@@ -12,15 +12,11 @@
 #include "app/shell/lookups.h"
 #include "app/shell/menutask.h"
 #include "app/shell/scopeguard.h"
-#include "classlib/appsvc/app.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/presparam.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
-#include "proclib/msgbox/msgbox.h"
-#include "proclib/msgbox/mycenter.h"
-#include "proclib/msgbox/wait.h"
 #include "proclib/preview/gralist.h"
 #include "proclib/table/nyit.h"
 #include "proclib/textlist/document.h"
@@ -117,59 +113,39 @@ void items(Output& out) {
 
 // Walks the persons and their invoices, writing the lines; whether anything was listed.
 bool walk(const IssuedFilter& f, Output& out) {
-  const bool onePerson = !platform::ALLTRIM(f.akt_part).empty();
-  const std::string iig = platform::ALLTRIM(f.iig).empty() ? std::string("999") : f.iig;
   std::string xikod = "xxx";
   double sum_ig = 0, sum_sum = 0;
   bool listed = false;
   auto groupTotal = [&] { return SPACE(29) + xikod + " Összesen:     " + STR(sum_ig, 11); };
-  db::DBSELECTAREA("ATORZS");
-  if (onePerson) {
-    db::DBSETORDER(3);
-    db::DBSEEK(Value(f.akt_part));
-  } else {
-    db::DBSETORDER(2);
-    db::DBGOTOP();
-    // The range starts at the first person whose group is not below the first code, whether
-    // or not somebody belongs to exactly that group.
-    if (!platform::ALLTRIM(f.itol).empty()) db::DBSEEK(Value(f.itol), true);
-  }
-  for (; !db::DBEOF(); db::DBSELECTAREA("ATORZS"), db::DBSKIP(1)) {
-    const std::string xpart = fieldText("KOD");
-    const std::string ikod = fieldText("IKOD");
-    if (onePerson) {
-      if (xpart != f.akt_part) break;
-      xikod = ikod;
-    } else {
-      if (ikod < f.itol || ikod > iig) continue;
-      if (ikod != xikod) {
-        if (xikod != "xxx") out.columns(groupTotal());
+  walkListPersons(
+      f.akt_part, f.itol, f.iig,
+      [&](const std::string& previous, const std::string& ikod) {
+        if (previous != "xxx") out.columns(groupTotal());
         out.group(ikod + " " + shell::JIXSEEKTEXT("igenylo", Value(ikod), "NEV"));
-        xikod = ikod;
         sum_ig = 0;
-      }
-    }
-    const std::string name = platform::ALLTRIM(fieldText("NEV"));
-    double sum_csop = 0;
-    bool any = false;
-    db::DBSELECTAREA("SZLAFEJ");
-    db::DBSEEK(Value(xpart));
-    for (; !db::DBEOF() && fieldText("EKAZON") == xpart; db::DBSKIP(1)) {
-      if (!qualifies(f)) continue;
-      if (!any) out.personLine(name + " (" + xpart + ")");
-      any = true;
-      out.invoice(invoiceLine());
-      sum_csop += fieldNumber("ESZOSSZ");
-      if (f.reszletezes == 2) items(out);
-    }
-    if (onePerson && !any) break;
-    if (!any) continue;
-    listed = true;
-    out.personTotal(SPACE(33) + "Összesen:     " + STR(sum_csop, 11));
-    sum_sum += sum_csop;
-    sum_ig += sum_csop;
-    if (onePerson) break;
-  }
+      },
+      [&](const std::string& ikod) {
+        xikod = ikod;
+        const std::string xpart = fieldText("KOD");
+        const std::string name = platform::ALLTRIM(fieldText("NEV"));
+        double sum_csop = 0;
+        bool any = false;
+        db::DBSELECTAREA("SZLAFEJ");
+        db::DBSEEK(Value(xpart));
+        for (; !db::DBEOF() && fieldText("EKAZON") == xpart; db::DBSKIP(1)) {
+          if (!qualifies(f)) continue;
+          if (!any) out.personLine(name + " (" + xpart + ")");
+          any = true;
+          out.invoice(invoiceLine());
+          sum_csop += fieldNumber("ESZOSSZ");
+          if (f.reszletezes == 2) items(out);
+        }
+        if (!any) return;
+        listed = true;
+        out.personTotal(SPACE(33) + "Összesen:     " + STR(sum_csop, 11));
+        sum_sum += sum_csop;
+        sum_ig += sum_csop;
+      });
   if (listed) {
     out.columns(groupTotal());
     out.total(SPACE(27) + "Lista összesen:     " + STR(sum_sum, 11));
@@ -219,18 +195,9 @@ IssuedFilter FO_LIS1::filter() const {
 }
 
 void FO_LIS1::vege() {
-  kerno::PROGRESSBE();
-  shell::ScopeExit stop([] { kerno::PROGRESSKI(); });
   const IssuedFilter f = filter();
-  const std::vector<std::string> header = headerLines(qfej, f);
   Output out;
-  if (!out.start(qfej, header, 1)) return;
-  if (!walk(f, out)) {
-    out.drop();
-    kerno::HIBAUZ("Nincs listázandó tétel!", std::nullopt, Value(shared_from_this()));
-    return;
-  }
-  out.finish();
+  out.run(qfej, headerLines(qfej, f), *this, [&] { return walk(f, out); });
 }
 
 const platform::ClassInfo& FO_LIS1::staticClassInfo() {
@@ -254,10 +221,7 @@ void LISSZLA() {
   kerno::NYIT(Value(0), "atorzs", std::nullopt, std::nullopt, true);
   db::DBSETORDER(2);
   auto form = std::make_shared<FO_LIS1>(gui::AppDesktop(), groups::appWindow());
-  form->SetModal();
-  form->create();
-  kerno::MYCENTER(Value(vexa2::GETAPP()), form);
-  form->ShowModal();
+  showFilterForm(form);
 }
 
 }  // namespace dorvanw::accounts

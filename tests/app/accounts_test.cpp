@@ -7,21 +7,28 @@
 
 #include "app/accounts/accounts.h"
 #include "app/accounts/felszolito.h"
+#include "app/accounts/lisered.h"
 #include "app/accounts/liskinem.h"
 #include "app/accounts/lisszla.h"
 #include "app/common/codelookup.h"
+#include "app/shell/scopeguard.h"
+#include "classlib/sysutil/inifile.h"
 #include "appdata.h"
 #include "previewcapture.h"
 #include "formcapture.h"
+#include "openwindow.h"
+#include "pdftext.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/print/printer.h"
 #include "platform/gui/harness.h"
 #include "platform/gui/keys.h"
 #include "platform/sys/ini.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "proclib/preview/mypreview.h"
+#include "proclib/preview/prevdialogs.h"
 #include "proclib/preview/vygpreview.h"
 #include "steps.h"
 
@@ -341,10 +348,30 @@ TEST(AccountLetters, MemoLinesKeepInnerEmptyLinesAndDropTheLastLineEnd) {
 
 // ---------------------------------------------------------------- the issued-invoice list
 
-std::shared_ptr<FO_LIS1> openIssuedForm() {
+// The filter form of a list while it is on the screen.
+template <class Form>
+std::shared_ptr<Form> shownForm() {
   auto found = harness::findWindows(
-      [](const gui::Window& w) { return w.Status() == 1 && dynamic_cast<const FO_LIS1*>(&w) != nullptr; });
-  return found.empty() ? nullptr : std::dynamic_pointer_cast<FO_LIS1>(found.back());
+      [](const gui::Window& w) { return w.Status() == 1 && dynamic_cast<const Form*>(&w) != nullptr; });
+  return found.empty() ? nullptr : std::dynamic_pointer_cast<Form>(found.back());
+}
+
+std::shared_ptr<FO_LIS1> openIssuedForm() { return shownForm<FO_LIS1>(); }
+
+// Runs a list's task: each change fills its form once and runs the list, then the form ends.
+template <class Form>
+void runListTask(apptest::Steps& steps, void (*task)(), const std::vector<std::function<void(Form&)>>& runs) {
+  for (const auto& change : runs)
+    steps.addWhen([] { return shownForm<Form>() != nullptr; },
+                  [change] {
+                    auto form = shownForm<Form>();
+                    change(*form);
+                    form->vege();
+                  });
+  steps.addWhen([] { return shownForm<Form>() != nullptr; }, [] { shownForm<Form>()->EndDialog(Value(false)); });
+  steps.start();
+  task();
+  EXPECT_TRUE(steps.finished()) << steps.done() << " steps run";
 }
 
 // The issued-invoice list over the same persons and groups, with the payment modes named.
@@ -373,20 +400,7 @@ class IssuedList : public Accounts {
     d.issuedInvoice("00004", "2026", 30, platform::Date::fromYmd(2026, 4, 30), 5000, 6, "4");
   }
 
-  // Runs the task; each change fills the form once and runs its list, then the form ends.
-  void runTask(const std::vector<std::function<void(FO_LIS1&)>>& runs) {
-    for (const auto& change : runs)
-      steps->addWhen([] { return openIssuedForm() != nullptr; },
-                     [change] {
-                       auto form = openIssuedForm();
-                       change(*form);
-                       form->vege();
-                     });
-    steps->addWhen([] { return openIssuedForm() != nullptr; }, [] { openIssuedForm()->EndDialog(Value(false)); });
-    steps->start();
-    LISSZLA();
-    EXPECT_TRUE(steps->finished()) << steps->done() << " steps run";
-  }
+  void runTask(const std::vector<std::function<void(FO_LIS1&)>>& runs) { runListTask(*steps, &LISSZLA, runs); }
 
   // The lines of a list from the first that reads `from`, as many as wanted.
   static std::vector<std::string> from(const std::vector<std::string>& l, const std::string& first, std::size_t n) {
@@ -560,6 +574,309 @@ TEST_F(IssuedList, TheGraphicListDrawsTheSameLinesOnThePreviewPage) {
     EXPECT_TRUE(has(page, t)) << t;
   EXPECT_FALSE(has(page, "----------"))
       << "the rule above a person's total is the text list's own";
+}
+
+// ---------------------------------------------------------------- the result statement
+
+std::shared_ptr<FO_LIS3> openResultForm() { return shownForm<FO_LIS3>(); }
+
+class ResultList : public IssuedList {
+ protected:
+  // Invoices in every payment state: paid in full, in part, not at all, a zero total, an
+  // overpaid one, a storno with the invoice it cancelled, one without a number, one whose
+  // number is wider than its column; beyond the month's end one paid and one issued.
+  void resultInvoices() {
+    const platform::Date mar = apptest::ymd(2026, 3, 1), dec = apptest::ymd(2025, 12, 1);
+    const platform::Date later = platform::EOM(platform::DATE()).plusDays(5);
+    auto paid = [](double amount, platform::Date on) {
+      return apptest::Row{{"EFOSSZ", Value(amount)}, {"EUTDAT", Value(on)}};
+    };
+    auto with = [](apptest::Row r, platform::Date issued) {
+      r["ESZDAT"] = Value(issued);
+      return r;
+    };
+    d.invoiceHead(7, "2025", "00001", "00001", "1", 700, 3, with(paid(700, apptest::ymd(2025, 12, 5)), dec));
+    d.invoiceHead(8, "2025", "00001", "00001", "1", -700, 8, with({}, dec));
+    apptest::Row first = with(paid(1000, apptest::ymd(2026, 3, 10)), mar);
+    first["ESZOVEG1"] = Value("  Március ");
+    d.invoiceHead(1, "2026", "00001", "00001", "1", 1000, 5, first);
+    d.invoiceHead(2, "2026", "00001", "00001", "1", 1500, 2, with(paid(500, apptest::ymd(2026, 3, 15)), mar));
+    d.invoiceHead(3, "2026", "00001", "00001", "1", 2000, 2, with({}, mar));
+    d.invoiceHead(4, "2026", "00001", "00001", "1", 0, 2, with({}, mar));
+    d.invoiceHead(5, "2026", "00001", "00001", "2", 800, 6, with(paid(1000, apptest::ymd(2026, 4, 2)), mar));
+    d.invoiceHead(1234567, "2026", "00001", "00001", "1", 600, 2, with({}, mar));
+    d.invoiceHead(0, "2026", "00002", "00002", "1", 100, 2, with({}, mar));
+    d.invoiceHead(10, "2026", "00002", "00002", "1", 900, 9, with({}, mar));
+    d.invoiceHead(30, "2026", "00004", "00004", "1", 5000, 5, with(paid(5000, later), mar));
+    d.invoiceHead(31, "2026", "00004", "00004", "1", 300, 2, with({}, later));
+    d.invoiceHead(32, "2026", "00004", "00004", "1", 400, 2, with({}, apptest::ymd(2026, 4, 30)));
+  }
+
+  void runResult(const std::vector<std::function<void(FO_LIS3&)>>& runs) { runListTask(*steps, &LISERED, runs); }
+
+  // The "number/year" of each invoice row of a list.
+  static std::vector<std::string> numbers(const std::vector<std::string>& l) {
+    std::vector<std::string> n;
+    for (const auto& line : l) {
+      const std::size_t slash = line.find('/');
+      if (slash == std::string::npos || slash < 6 || line.size() < slash + 6 || line[slash + 5] != ' ') continue;
+      const std::string head = line.substr(0, slash);
+      if (head.find_first_not_of(" 0123456789") == std::string::npos) n.push_back(platform::ALLTRIM(line.substr(0, slash + 5)));
+    }
+    return n;
+  }
+};
+
+TEST_F(ResultList, TheFormStartsWithEverybodyEveryStateAndTheMonthsEndAsLastDates) {
+  steps->addWhen([] { return openResultForm() != nullptr; }, [] {
+    FO_LIS3& f = *openResultForm();
+    EXPECT_EQ(f.getTitle(), "Eredmény kimutatás");
+    EXPECT_EQ(f.pbHelp->mutat, "folis3");
+    const ResultFilter v = f.filter();
+    EXPECT_EQ(v.akt_gyerek, "     ");
+    EXPECT_EQ(v.itol + "|" + v.iig, "   |   ");
+    EXPECT_TRUE(v.akt_tol.isEmpty());
+    EXPECT_TRUE(v.akt_btol.isEmpty());
+    EXPECT_EQ(v.akt_ig, platform::EOM(platform::DATE()));
+    EXPECT_EQ(v.akt_big, platform::EOM(platform::DATE()));
+    EXPECT_EQ(v.akt_lfi, PaymentState::All);
+    for (const auto& r : {f.r2, f.r3, f.r4, f.r5}) EXPECT_FALSE(r->GetData()) << r->caption();
+    f.r4->SetData(Value(true));
+    harness::runUntilIdle();
+    EXPECT_EQ(f.filter().akt_lfi, PaymentState::Unpaid);
+    // A code typed by hand shows its name, or nothing when no record has it.
+    f.csopig->SetFocus();
+    harness::runUntilIdle();
+    f.csopig->SetData(Value("002"));
+    harness::sendQtKey(Qt::Key_End, 0);
+    harness::runUntilIdle();
+    EXPECT_EQ(f.s_ci->caption(), "Óvoda");
+    f.partner->SetFocus();
+    harness::runUntilIdle();
+    f.partner->SetData(Value("00099"));
+    harness::sendQtKey(Qt::Key_End, 0);
+    harness::runUntilIdle();
+    EXPECT_EQ(f.nev->caption(), "");
+    apptest::shot(f, "app_accounts_result_filter");
+    gui::PostAppEvent(gui::ev::Close, {}, {}, openResultForm());
+  });
+  steps->start();
+  // As the menu row calls it.
+  registerAccountProcedures();
+  platform::evalText("lisered()");
+  EXPECT_TRUE(steps->finished()) << "the close box ends the task";
+}
+
+TEST_F(ResultList, ListsInvoicedPaidAndRemainderByGroupAndPersonWithTotals) {
+  resultInvoices();
+  apptest::CapturedLists lists;
+  runResult({[](FO_LIS3&) {},
+             // One person: no group heading; the group total carries the person's group.
+             [](FO_LIS3& f) {
+               f.partner->SetData(Value("00001"));
+               f.nev->setCaption("KISS ANNA ");
+               f.ig->SetData(Value(apptest::ymd(2026, 3, 1)));
+               f.btol->SetData(Value(apptest::ymd(2026, 3, 1)));
+             }});
+  ASSERT_EQ(lists.lists.size(), 2u);
+  const std::string rule = std::string(47, ' ') + std::string(30, '-');
+  const std::vector<std::string> all{
+      "001 Napközi",
+      " ",
+      "     7/2025 KISS ANNA                     2025.12.01       700       700         0 ",
+      "     8/2025 KISS ANNA                     2025.12.01      -700         0      -700 ",
+      "     1/2026 KISS ANNA                     2026.03.01      1000      1000         0 Március",
+      "     2/2026 KISS ANNA                     2026.03.01      1500       500      1000 ",
+      "     3/2026 KISS ANNA                     2026.03.01      2000         0      2000 ",
+      "     4/2026 KISS ANNA                     2026.03.01         0         0         0 ",
+      "     5/2026 KISS ANNA                     2026.03.01       800      1000      -200 ",
+      // A number wider than its six columns stands whole and pushes its row right.
+      "1234567/2026 KISS ANNA                     2026.03.01       600         0       600 ",
+      rule,
+      "                                           Összesen:      5900      3200      2700",
+      " ",
+      "    10/2026 NAGY BELA                     2026.03.01       900         0       900 ",
+      rule,
+      "                                           Összesen:       900         0       900",
+      "                                       001 összesen:      6800      3200      3600",
+      // A group whose persons have nothing listed: its heading and a total of zeros.
+      "002 Óvoda",
+      "                                       002 összesen:         0         0         0",
+      "004 Konyha",
+      " ",
+      "    32/2026 VARGA DORA                    2026.04.30       400         0       400 ",
+      rule,
+      "                                           Összesen:       400         0       400",
+      "                                       004 összesen:       400         0       400",
+      "                                     Lista összesen:      7200      3200      4000",
+  };
+  std::vector<std::string> ended = all;
+  ended.push_back("");
+  EXPECT_EQ(from(lists.lists[0], all[0], ended.size()), ended) << "the list ends with its total";
+  const std::string monthEnd = platform::DTOC(platform::EOM(platform::DATE()));
+  const std::vector<std::string> head{
+      platform::PADC("Eredmény kimutatás", 77), platform::PADC(" ", 77),
+      platform::PADC("Számla dat.:    .  .  -" + monthEnd + "    Befizet dat.:    .  .  -" + monthEnd, 77),
+      platform::PADC(" ", 77), "Bizonylat         Személy                 Dátum    Biz.összeg Fiz.összeg  Hátralék"};
+  EXPECT_EQ(from(lists.lists[0], head[0], head.size()), head);
+  const auto groupTotals = std::count_if(lists.lists[0].begin(), lists.lists[0].end(), [](const std::string& l) {
+    return l.find(" összesen:") != std::string::npos && l.find("Lista") == std::string::npos;
+  });
+  EXPECT_EQ(groupTotals, 3) << "no group total before the first group";
+  const std::vector<std::string> one{
+      " ",
+      "     1/2026 KISS ANNA                     2026.03.01      1000      1000         0 Március",
+      "     2/2026 KISS ANNA                     2026.03.01      1500       500      1000 ",
+      "     5/2026 KISS ANNA                     2026.03.01       800      1000      -200 ",
+      rule,
+      "                                           Összesen:      3300      2500       800",
+      "                                       001 összesen:      3300      2500       800",
+      "                                     Lista összesen:      3300      2500       800",
+  };
+  EXPECT_EQ(from(lists.lists[1], one[1], one.size() - 1), std::vector<std::string>(one.begin() + 1, one.end()));
+  EXPECT_TRUE(lists.has(platform::PADC("Személy: 00001 KISS ANNA", 77)));
+  EXPECT_TRUE(lists.has(platform::PADC("Számla dat.:    .  .  -2026.03.01    Befizet dat.:2026.03.01-" + monthEnd, 77)));
+  for (const auto& line : lists.lists[1]) EXPECT_EQ(line.find("Napközi"), std::string::npos) << line;
+  EXPECT_EQ(platform::memvarGet("pub_ver")->textOr(), "v9") << "the version text comes back";
+}
+
+TEST_F(ResultList, EachPaymentStateListsItsInvoicesAndNamesItselfInTheHeading) {
+  resultInvoices();
+  apptest::CapturedLists lists;
+  runResult({[](FO_LIS3& f) { f.r2->SetData(Value(true)); }, [](FO_LIS3& f) { f.r3->SetData(Value(true)); },
+             [](FO_LIS3& f) { f.r4->SetData(Value(true)); }, [](FO_LIS3& f) { f.r5->SetData(Value(true)); },
+             [](FO_LIS3& f) { f.r1->SetData(Value(true)); }});
+  ASSERT_EQ(lists.lists.size(), 5u);
+  using N = std::vector<std::string>;
+  const struct {
+    const char* caption;
+    N listed;
+  } states[] = {
+      // Storno documents and the invoices they cancelled stand only in the full list; the
+      // zero total counts as paid in full, the overpaid one as paid but not in full.
+      {"Csak a teljesen befizetett", N{"1/2026", "4/2026"}},
+      {"Teljesen vagy részben befizetett", N{"1/2026", "2/2026", "4/2026", "5/2026"}},
+      {"Csak a nem befizetett", N{"3/2026", "1234567/2026", "10/2026", "32/2026"}},
+      {"Nem vagy részben befizetett", N{"2/2026", "3/2026", "5/2026", "1234567/2026", "10/2026", "32/2026"}},
+      {nullptr, N{"7/2025", "8/2025", "1/2026", "2/2026", "3/2026", "4/2026", "5/2026", "1234567/2026", "10/2026",
+                  "32/2026"}},
+  };
+  for (std::size_t i = 0; i < std::size(states); ++i) {
+    EXPECT_EQ(numbers(lists.lists[i]), states[i].listed) << i + 2;
+    if (states[i].caption) {
+      EXPECT_TRUE(has(lists.lists[i], platform::PADC(states[i].caption, 77))) << states[i].caption;
+    }
+  }
+  for (const char* caption : {"Minden", "Csak a teljesen befizetett", "Csak a nem befizetett"})
+    EXPECT_FALSE(has(lists.lists[4], platform::PADC(caption, 77))) << "the full list names no state";
+  EXPECT_TRUE(has(lists.lists[0], "                                     Lista összesen:      1000      1000         0"));
+}
+
+TEST_F(ResultList, FiltersByDatesAndGroupRangeAndSaysWhenNothingIsLeft) {
+  resultInvoices();
+  apptest::CapturedLists lists;
+  runResult({// A first payment date drops every invoice never paid.
+             [](FO_LIS3& f) { f.btol->SetData(Value(apptest::ymd(2026, 3, 1))); },
+             // ... so nothing unpaid is left.
+             [](FO_LIS3& f) { f.r4->SetData(Value(true)); },
+             [](FO_LIS3& f) {
+               f.r1->SetData(Value(true));
+               f.btol->SetData(Value(platform::Date()));
+               f.tol->SetData(Value(apptest::ymd(2025, 12, 1)));
+               f.ig->SetData(Value(apptest::ymd(2025, 12, 31)));
+             },
+             // From a group nobody belongs to: the range starts at the next group.
+             [](FO_LIS3& f) {
+               f.tol->SetData(Value(platform::Date()));
+               f.ig->SetData(Value(platform::EOM(platform::DATE())));
+               f.csoptol->SetData(Value("003"));
+             },
+             [](FO_LIS3& f) {
+               f.csoptol->SetData(Value("000"));
+               f.csopig->SetData(Value("001"));
+             },
+             // An emptied last invoice date: every dated invoice falls outside.
+             [](FO_LIS3& f) { f.ig->SetData(Value(platform::Date())); },
+             // A person without a record.
+             [](FO_LIS3& f) {
+               f.ig->SetData(Value(platform::EOM(platform::DATE())));
+               f.partner->SetData(Value("00099"));
+             }});
+  ASSERT_EQ(lists.lists.size(), 4u) << "the runs that found nothing show no list";
+  using N = std::vector<std::string>;
+  EXPECT_EQ(numbers(lists.lists[0]), (N{"1/2026", "2/2026", "5/2026"}));
+  EXPECT_EQ(numbers(lists.lists[1]), (N{"7/2025", "8/2025"}));
+  EXPECT_EQ(numbers(lists.lists[2]), (N{"32/2026"}));
+  EXPECT_EQ(from(lists.lists[2], "004 Konyha", 1), N{"004 Konyha"});
+  EXPECT_EQ(numbers(lists.lists[3]),
+            (N{"7/2025", "8/2025", "1/2026", "2/2026", "3/2026", "4/2026", "5/2026", "1234567/2026", "10/2026"}));
+  EXPECT_FALSE(has(lists.lists[3], "002 Óvoda"));
+  EXPECT_EQ(boxes.texts(), (N{"Nincs listázandó tétel!", "Nincs listázandó tétel!", "Nincs listázandó tétel!"}));
+}
+
+TEST_F(ResultList, TheGraphicListDrawsTheSameLinesAndDropsARunThatFindsNothing) {
+  resultInvoices();
+  platform::setPub("pub_graflist", Value(true));
+  platform::print::setPdfFolder(d.base() + "pdf/");
+  dorvanw::shell::ScopeExit noPdf([] { platform::print::setPdfFolder(""); });
+  d.iniEntries("Printer", {{"DefaultPrinter", platform::print::kPdfPrinterName}});
+  platform::setPub("oIni", Value(platform::ObjectPtr(vexa2::READINI(platform::pub<std::string>("inifi")))));
+  dorvanw::shell::ScopeExit noIni([] { platform::setPub("oIni", Value()); });
+  std::vector<std::string> page;
+  std::string pdf;
+  bool storeLeft = true;
+  steps->addWhen([] { return openResultForm() != nullptr; }, [&] {
+    FO_LIS3& f = *openResultForm();
+    f.btol->SetData(Value(apptest::ymd(2026, 3, 1)));
+    f.r4->SetData(Value(true));
+    f.vege();
+    storeLeft = false;
+    for (const auto& e : std::filesystem::directory_iterator(d.base()))
+      if (e.path().filename().string().rfind("wrkli", 0) == 0) storeLeft = true;
+    f.btol->SetData(Value(platform::Date()));
+    f.r1->SetData(Value(true));
+    f.vege();
+  });
+  // A preview empties the event queue as it first shows; its page is read and the key sent
+  // a step later.
+  steps->addWhen([] { return apptest::shownPreviewList() != nullptr; }, [] {});
+  steps->add([] {});
+  // The page is read, then printed to the PDF printer, whose dialog the next step confirms.
+  steps->add([&] {
+    auto list = apptest::shownPreviewList();
+    page = list->shown;
+    list->nyomtat();
+    pdf = apptest::pdfText(list->lastOutput);
+    gui::PostAppEvent(gui::ev::Close, {}, {}, list->odlg);
+  });
+  steps->addWhen([] { return apptest::isOpen<kerno::MYPREVPRT>(); },
+                 [] { apptest::window<kerno::MYPREVPRT>()->kerveg(true); });
+  steps->addWhen([] { return openResultForm() != nullptr; }, [] { openResultForm()->EndDialog(Value(false)); });
+  steps->start();
+  LISERED();
+  EXPECT_TRUE(steps->finished()) << steps->done() << " steps run";
+  EXPECT_FALSE(storeLeft) << "the list that found nothing leaves no page store";
+  EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Nincs listázandó tétel!"});
+  const std::vector<std::string> drawn = apptest::drawnLines(page);
+  for (const char* t : {"Eredmény kimutatás", "001 Napközi", "002 Óvoda",
+                        "Bizonylat         Személy                 Dátum    Biz.összeg Fiz.összeg  Hátralék",
+                        "1/2026 KISS ANNA                     2026.03.01      1000      1000         0 Március",
+                        "1234567/2026 KISS ANNA                     2026.03.01       600         0       600",
+                        "Összesen:      5900      3200      2700", "002 összesen:         0         0         0",
+                        "Lista összesen:      7200      3200      4000"})
+    EXPECT_TRUE(has(drawn, t)) << t;
+  EXPECT_FALSE(has(drawn, std::string(30, '-'))) << "the rule above a person's total is drawn, not written";
+  // One drawn rule above each person's total, from 115 mm to the right edge.
+  int rules = 0;
+  for (const auto& l : page)
+    if (l.rfind("LINE", 0) == 0 && platform::VAL(platform::SUBSTR(l, 5, 5)).numOr(0) == 1250 &&
+        platform::VAL(platform::SUBSTR(l, 15, 5)).numOr(0) == 1900)
+      ++rules;
+  EXPECT_EQ(rules, 3);
+  // The printed page: the rows in their columns, the remainder's minus sign with it.
+  for (const char* t : {"Eredmény kimutatás", "Befizet dat.:", "5/2026 KISS ANNA", "800 1000 -200",
+                        "Összesen: 5900 3200 2700", "001 összesen: 6800 3200 3600", "Lista összesen: 7200 3200 4000"})
+    EXPECT_NE(apptest::squeezed(pdf).find(t), std::string::npos) << t << "\n" << pdf;
 }
 
 }  // namespace
