@@ -40,6 +40,16 @@ platform::Date fieldDate(const std::shared_ptr<vexa2::kvSLE>& field) {
   return v.isDate() ? v.date() : platform::Date();
 }
 
+bool seekFirstPerson(const std::string& person, const std::string& firstGroup) {
+  const bool onePerson = !platform::ALLTRIM(person).empty();
+  db::DBSELECTAREA("ATORZS");
+  db::DBSETORDER(onePerson ? 3 : 2);
+  db::DBGOTOP();
+  if (onePerson) db::DBSEEK(platform::Value(person));
+  else if (!platform::ALLTRIM(firstGroup).empty()) db::DBSEEK(platform::Value(firstGroup), true);
+  return onePerson;
+}
+
 void startCodeFields(vexa2::kvDialog& form, const std::shared_ptr<vexa2::kvSLE>& partner,
                      const std::shared_ptr<vexa2::kvStatic>& nev, const std::shared_ptr<vexa2::kvSLE>& csoptol,
                      const std::shared_ptr<vexa2::kvStatic>& s_ct, const std::shared_ptr<vexa2::kvSLE>& csopig,

@@ -30,6 +30,12 @@ std::vector<std::string> centredHeader(std::vector<std::string> lines);
 // The date in a date field; the empty date for anything else.
 platform::Date fieldDate(const std::shared_ptr<vexa2::kvSLE>& field);
 
+// Puts the person table (alias ATORZS) on the first person of a list's filter: with a person
+// code, on that person (third order); else on the first person whose meal group is not below
+// the first group code (second order), whether or not somebody belongs to exactly that
+// group. Whether a person code was given.
+bool seekFirstPerson(const std::string& person, const std::string& firstGroup);
+
 // The person field and the two meal-group fields of a filter form: blank, with their
 // pictures and F1 lookups that show the code's name in its label.
 void startCodeFields(vexa2::kvDialog& form, const std::shared_ptr<vexa2::kvSLE>& partner,

@@ -1,5 +1,6 @@
 #include "app/accounts/accounts.h"
 
+#include "app/accounts/lisfoly.h"
 #include "app/accounts/liskinem.h"
 #include "app/accounts/lisszla.h"
 #include "platform/core/eval.h"
@@ -16,6 +17,10 @@ void registerAccountProcedures() {
   });
   platform::registerFunction("LISSZLA", 0, 0, 'U', false, [](const Args&) {
     LISSZLA();
+    return Value();
+  });
+  platform::registerFunction("LISFOLY", 0, 0, 'U', false, [](const Args&) {
+    LISFOLY();
     return Value();
   });
 }

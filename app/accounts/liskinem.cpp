@@ -166,22 +166,11 @@ void store(const Owed& o, const std::string& name) {
 // invoices listed.
 long walk(const UnpaidFilter& f, Output& out) {
   const platform::Date today = platform::DATE();
-  const bool onePerson = !platform::ALLTRIM(f.akt_gyerek).empty();
+  const bool onePerson = seekFirstPerson(f.akt_gyerek, f.itol);
   const std::string iig = platform::ALLTRIM(f.iig).empty() ? std::string("999") : f.iig;
   Totals groupSum, grand;
   std::string previous = "xxx";
   long listed = 0;
-  db::DBSELECTAREA("ATORZS");
-  if (onePerson) {
-    db::DBSETORDER(3);
-    db::DBSEEK(Value(f.akt_gyerek));
-  } else {
-    db::DBSETORDER(2);
-    db::DBGOTOP();
-    // The range starts at the first person whose group is not below the first code, whether
-    // or not somebody belongs to exactly that group.
-    if (!platform::ALLTRIM(f.itol).empty()) db::DBSEEK(Value(f.itol), true);
-  }
   auto subtotalLine = [&](const std::string& code) { return SPACE(22) + code + " összesen:" + totalsTail(groupSum); };
   for (; !db::DBEOF(); db::DBSELECTAREA("ATORZS"), db::DBSKIP(1)) {
     const std::string mszsz = fieldText("KOD");

@@ -117,23 +117,12 @@ void items(Output& out) {
 
 // Walks the persons and their invoices, writing the lines; whether anything was listed.
 bool walk(const IssuedFilter& f, Output& out) {
-  const bool onePerson = !platform::ALLTRIM(f.akt_part).empty();
+  const bool onePerson = seekFirstPerson(f.akt_part, f.itol);
   const std::string iig = platform::ALLTRIM(f.iig).empty() ? std::string("999") : f.iig;
   std::string xikod = "xxx";
   double sum_ig = 0, sum_sum = 0;
   bool listed = false;
   auto groupTotal = [&] { return SPACE(29) + xikod + " Összesen:     " + STR(sum_ig, 11); };
-  db::DBSELECTAREA("ATORZS");
-  if (onePerson) {
-    db::DBSETORDER(3);
-    db::DBSEEK(Value(f.akt_part));
-  } else {
-    db::DBSETORDER(2);
-    db::DBGOTOP();
-    // The range starts at the first person whose group is not below the first code, whether
-    // or not somebody belongs to exactly that group.
-    if (!platform::ALLTRIM(f.itol).empty()) db::DBSEEK(Value(f.itol), true);
-  }
   for (; !db::DBEOF(); db::DBSELECTAREA("ATORZS"), db::DBSKIP(1)) {
     const std::string xpart = fieldText("KOD");
     const std::string ikod = fieldText("IKOD");
