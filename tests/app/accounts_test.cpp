@@ -757,7 +757,7 @@ TEST_F(CurrentAccount, TheFormStartsWithEverybodyItemLevelAndTheMonthsEndAndLeav
   steps->start();
   // As the menu row calls it.
   registerAccountProcedures();
-  platform::evalText("LISFOLY()");
+  platform::evalText("lisfoly()");
   EXPECT_TRUE(steps->finished());
   EXPECT_EQ(during.size(), 2u) << "the work table and its index";
   EXPECT_TRUE(workFiles().empty());
