@@ -1,6 +1,7 @@
 #include "app/accounts/accounts.h"
 
 #include "app/accounts/lisered.h"
+#include "app/accounts/lisfoly.h"
 #include "app/accounts/liskinem.h"
 #include "app/accounts/lisszla.h"
 #include "platform/core/eval.h"
@@ -21,6 +22,10 @@ void registerAccountProcedures() {
   });
   platform::registerFunction("LISSZLA", 0, 0, 'U', false, [](const Args&) {
     LISSZLA();
+    return Value();
+  });
+  platform::registerFunction("LISFOLY", 0, 0, 'U', false, [](const Args&) {
+    LISFOLY();
     return Value();
   });
 }

@@ -4,7 +4,7 @@
 
 namespace dorvanw::accounts {
 
-// Registers LISSZLA and LISKINEM for the menu texts.
+// Registers LISSZLA, LISKINEM and LISFOLY for the menu texts.
 void registerAccountProcedures();
 
 }  // namespace dorvanw::accounts

@@ -8,6 +8,7 @@
 #include "app/accounts/accounts.h"
 #include "app/accounts/felszolito.h"
 #include "app/accounts/lisered.h"
+#include "app/accounts/lisfoly.h"
 #include "app/accounts/liskinem.h"
 #include "app/accounts/lisszla.h"
 #include "app/common/codelookup.h"
@@ -24,6 +25,7 @@
 #include "platform/print/printer.h"
 #include "platform/gui/harness.h"
 #include "platform/gui/keys.h"
+#include "platform/sys/files.h"
 #include "platform/sys/ini.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
@@ -877,6 +879,361 @@ TEST_F(ResultList, TheGraphicListDrawsTheSameLinesAndDropsARunThatFindsNothing) 
   for (const char* t : {"Eredmény kimutatás", "Befizet dat.:", "5/2026 KISS ANNA", "800 1000 -200",
                         "Összesen: 5900 3200 2700", "001 összesen: 6800 3200 3600", "Lista összesen: 7200 3200 4000"})
     EXPECT_NE(apptest::squeezed(pdf).find(t), std::string::npos) << t << "\n" << pdf;
+}
+
+// ---------------------------------------------------------------- the current-account statement
+
+// Over the issued-invoice list's persons, groups and payment modes, every invoice and payment
+// of a person up to the turning date 2026.03.31: a paid invoice with both its dates, one of an
+// unknown payment mode to another addressee dated on the turning date, a cancelled original
+// with its storno, correcting and corrected invoices, an overpaid one, a payment filed under
+// its paired number and a refund on no document; and what the statement leaves out: a prepared
+// invoice, one without number, an invoice and a payment a day after the turning date. A person
+// with a payment and no invoice, a person with nothing, a person whose balance comes to 0.
+class CurrentAccount : public IssuedList {
+ protected:
+  void SetUp() override {
+    IssuedList::SetUp();
+    using apptest::ymd;
+    d.invoiceHead(1, "2026", "00001", "00001", "2", 1000, 5,
+                  {{"ESZDAT", Value(ymd(2026, 3, 1))}, {"ETDAT", Value(ymd(2026, 2, 28))},
+                   {"EFIHAT", Value(ymd(2026, 3, 15))}});
+    d.paymentOn("00001", "2026", 1, ymd(2026, 3, 10), 600, "3");
+    d.paymentOn("00001", "2026", 1, ymd(2026, 3, 31), 400, "1");
+    d.paymentOn("00001", "2026", 1, ymd(2026, 4, 1), 99, "3");
+    d.invoiceHead(2, "2026", "00001", "00009", "7", 500, 2, {{"ESZDAT", Value(ymd(2026, 3, 31))}});
+    d.invoiceHead(3, "2026", "00001", "00009", "1", 900, 2, {{"ESZDAT", Value(ymd(2026, 4, 1))}});
+    d.cancelledInvoice("00001", "2026", 4, 5, ymd(2026, 1, 10), 700, "1");
+    d.issuedInvoice("00001", "2026", 6, ymd(2026, 3, 1), 600, 1, "1");
+    d.issuedInvoice("00001", "2026", 0, ymd(2026, 3, 1), 800, 2, "1");
+    d.issuedInvoice("00001", "2026", 7, ymd(2026, 3, 5), 300, 6, "1");
+    d.paymentOn("00001", "2026", 7, ymd(2026, 3, 6), 500, "2");
+    d.issuedInvoice("00001", "2026", 8, ymd(2026, 3, 20), 250, 4, "1");
+    d.issuedInvoice("00001", "2026", 9, ymd(2026, 3, 20), -250, 9, "1");
+    d.add("befizet", {{{"BPART", Value("00001")}, {"BEPER", Value("2026")}, {"BSZLASZ", Value(0.0)},
+                       {"BPAROS", Value(77.0)}, {"BDATUM", Value(ymd(2026, 2, 1))}, {"BOSSZ", Value(150.0)},
+                       {"BTIPUS", Value("3")}},
+                      {{"BPART", Value("00001")}, {"BEPER", Value("2026")}, {"BSZLASZ", Value(0.0)},
+                       {"BDATUM", Value(ymd(2026, 2, 15))}, {"BOSSZ", Value(-50.0)}, {"BTIPUS", Value("1")}}});
+    d.paymentOn("00002", "2026", 20, ymd(2026, 3, 5), 800, "3");
+    d.paymentOn("00002", "2026", 20, ymd(2026, 4, 1), 100, "3");
+    d.issuedInvoice("00004", "2026", 30, ymd(2026, 3, 1), 1000, 5, "4");
+    d.paymentOn("00004", "2026", 30, ymd(2026, 3, 2), 1000, "3");
+  }
+
+  static std::shared_ptr<FO_LIS4> form() { return apptest::window<FO_LIS4>(); }
+
+  // Runs the task; each change fills the form (turning date 2026.03.31 first) and runs the
+  // statement, then the form ends.
+  void runTask(const std::vector<std::function<void(FO_LIS4&)>>& runs) {
+    for (const auto& change : runs)
+      steps->addWhen([] { return form() != nullptr; }, [change] {
+        auto f = form();
+        f->fordul->SetData(Value(apptest::ymd(2026, 3, 31)));
+        change(*f);
+        f->vege();
+      });
+    steps->addWhen([] { return form() != nullptr; }, [] { form()->EndDialog(Value(false)); });
+    steps->start();
+    LISFOLY();
+    EXPECT_TRUE(steps->finished()) << steps->done() << " steps run";
+  }
+
+  // The lines of a list from its first group line on, without the empty line after the last.
+  static std::vector<std::string> body(const std::vector<std::string>& l) {
+    auto at = std::find(l.begin(), l.end(), "001 Napközi");
+    if (at == l.end()) at = std::find(l.begin(), l.end(), "004 Konyha");
+    std::vector<std::string> lines(at, l.end());
+    if (!lines.empty() && lines.back().empty()) lines.pop_back();
+    return lines;
+  }
+
+  static const std::vector<std::string> kItemLevel, kDocumentLevel, kPersonLevel;
+};
+
+const std::vector<std::string> CurrentAccount::kItemLevel{
+      "001 Napközi",
+      "KISS ANNA (00001)",
+      "<C+>S      1/2026 2026.03.01 2026.02.28 2026.03.15 Banki                1000          ",
+      "R      1/2026 2026.03.10     .  .       .  .   Befizetés                       600",
+      "B      1/2026 2026.03.31     .  .       .  .   Utalás                          400                   0<C->",
+      " ",
+      "<C+>S      2/2026 2026.03.31     .  .       .  .                         500                 500<C->",
+      " ",
+      "<C+>S      4/2026 2026.01.10     .  .       .  .   Sztornozott           700                 700<C->",
+      " ",
+      "<C+>S      5/2026 2026.01.10     .  .       .  .   Sztornó              -700                -700<C->",
+      " ",
+      "<C+>S      7/2026 2026.03.05     .  .       .  .   Helyesbítő            300          ",
+      "U      7/2026 2026.03.06     .  .       .  .   Étk.utalv                       500                 200<C->",
+      " ",
+      "<C+>S      8/2026 2026.03.20     .  .       .  .   Helyesbített          250                 250<C->",
+      " ",
+      "<C+>S      9/2026 2026.03.20     .  .       .  .   Helyesbítő           -250                -250<C->",
+      " ",
+      "<C+>R     77/2026 2026.02.01     .  .       .  .   Befizetés                       150                 150<C->",
+      " ",
+      "<C+>V      0/2026 2026.02.15     .  .       .  .   Visszafizetés                   -50                  50<C->",
+      "                                                         -----------------------------------------",
+      "                                                                    1800      1600       500       400",
+      "                                                                         Egyenleg:       100",
+      "- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - <C->",
+      "NAGY BELA (00002)",
+      "<C+>R     20/2026 2026.03.05     .  .       .  .   Befizetés                       800                 800<C->",
+      "                                                         -----------------------------------------",
+      "                                                                       0       800         0       800",
+      "                                                                         Egyenleg:                 800",
+      "- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - <C->",
+      "004 Konyha",
+      "VARGA DORA (00004)",
+      "<C+>S     30/2026 2026.03.01     .  .       .  .   Pénztár              1000          ",
+      "R     30/2026 2026.03.02     .  .       .  .   Befizetés                      1000                   0<C->",
+      "                                                         -----------------------------------------",
+      "                                                                    1000      1000         0         0",
+      "                                                                         Egyenleg:                   0",
+      "- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - <C->",
+};
+
+const std::vector<std::string> CurrentAccount::kDocumentLevel{
+      "001 Napközi",
+      "KISS ANNA (00001)",
+      "         1/2026       1000       1000                     0",
+      "         2/2026        500          0        500",
+      "         4/2026        700          0        700",
+      "         5/2026       -700          0       -700",
+      "         7/2026        300        500                   200",
+      "         8/2026        250          0        250",
+      "         9/2026       -250          0       -250",
+      "        77/2026          0        150                   150",
+      "         0/2026          0        -50                    50",
+      "           -------------------------------------------",
+      "                      1800       1600        500        400",
+      "                            Egyenleg:        100",
+      "- - - - - - - - - - - - - - - - - - - - - - - - - - - - ",
+      "NAGY BELA (00002)",
+      "        20/2026          0        800                   800",
+      "           -------------------------------------------",
+      "                         0        800          0        800",
+      "                            Egyenleg:                   800",
+      "- - - - - - - - - - - - - - - - - - - - - - - - - - - - ",
+      "004 Konyha",
+      "VARGA DORA (00004)",
+      "        30/2026       1000       1000                     0",
+      "           -------------------------------------------",
+      "                      1000       1000          0          0",
+      "                            Egyenleg:                     0",
+      "- - - - - - - - - - - - - - - - - - - - - - - - - - - - ",
+};
+
+const std::vector<std::string> CurrentAccount::kPersonLevel{
+      "001 Napközi",
+      "00001 KISS ANNA                             100",
+      "00002 NAGY BELA                                        800",
+      "004 Konyha",
+      "00004 VARGA DORA                                         0",
+};
+
+TEST_F(CurrentAccount, TheFormStartsWithEverybodyItemLevelAndTheMonthsEndAndLeavesNoWorkFiles) {
+  auto workFiles = [] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(platform::sys::scratchDirectory()))
+      if (e.path().filename().string().rfind("work", 0) == 0) names.push_back(e.path().filename().string());
+    return names;
+  };
+  std::vector<std::string> during;
+  steps->addWhen([] { return form() != nullptr; }, [&] {
+    FO_LIS4& f = *form();
+    during = workFiles();
+    EXPECT_EQ(f.getTitle(), "Folyószámla listázás");
+    EXPECT_EQ(f.pbHelp->mutat, "folis4");
+    EXPECT_EQ(f.fmodnev, (std::array<std::string, 4>{"Készpénz", "Banki", "Posta csekk", "Pénztár"}));
+    EXPECT_EQ(f.partner->GetData().textOr() + "|" + f.csoptol->GetData().textOr() + "|" +
+                  f.csopig->GetData().textOr(),
+              "     |   |   ");
+    const CurrentAccountFilter v = f.filter();
+    EXPECT_EQ(v.iig, "999") << "an empty last group means every group";
+    EXPECT_EQ(v.akt_fdat, platform::EOM(platform::DATE()));
+    EXPECT_EQ(v.reszletezes, 1);
+    EXPECT_FALSE(f.r2->GetData());
+    EXPECT_FALSE(f.r3->GetData());
+    for (const auto& l : {f.nev, f.s_ct, f.s_ci}) EXPECT_EQ(l->caption(), "");
+    f.r3->SetData(Value(true));
+    harness::runUntilIdle();
+    EXPECT_FALSE(f.r1->GetData());
+    EXPECT_EQ(f.filter().reszletezes, 3);
+    f.partner->SetData(Value("00004"));
+    dorvanw::F1KOD(gui::key::End, f.partner, "atorzs", f.nev);
+    EXPECT_EQ(f.nev->caption(), "VARGA DORA");
+    apptest::shot(f, "app_accounts_current_account_filter");
+    f.EndDialog(Value(false));
+  });
+  steps->start();
+  // As the menu row calls it.
+  registerAccountProcedures();
+  platform::evalText("lisfoly()");
+  EXPECT_TRUE(steps->finished());
+  EXPECT_EQ(during.size(), 2u) << "the work table and its index";
+  EXPECT_TRUE(workFiles().empty());
+}
+
+TEST_F(CurrentAccount, ListsDocumentsWithTheirBalancesOnEachLevelAndRepeatsTheSameRun) {
+  apptest::CapturedLists lists;
+  runTask({[](FO_LIS4&) {}, [](FO_LIS4&) {}, [](FO_LIS4& f) { f.r2->SetData(Value(true)); },
+           [](FO_LIS4& f) { f.r3->SetData(Value(true)); }});
+  ASSERT_EQ(lists.lists.size(), 4u);
+  EXPECT_EQ(body(lists.lists[0]), kItemLevel);
+  EXPECT_EQ(lists.lists[1], lists.lists[0]) << "a second run starts from an empty work table";
+  EXPECT_EQ(body(lists.lists[2]), kDocumentLevel);
+  EXPECT_EQ(body(lists.lists[3]), kPersonLevel);
+  // The heads: the title centred; the item level's column heads condensed, the others not.
+  for (const auto& l : lists.lists) EXPECT_TRUE(has(l, platform::PADC("Folyószámla listázás", 77)));
+  EXPECT_TRUE(has(lists.lists[0], "<C+>Biz.szám           Dátum   Telj.dát.   Fiz.hat.  Megjegyzés    Számlázott  "
+                                  "Bevizet  Tartozik   Követel<C->"));
+  EXPECT_TRUE(has(lists.lists[2], "  Biz.szám       Számlázott   Befizet   Tartozik    Követel"));
+  EXPECT_TRUE(has(lists.lists[3], "Kód   Személy                          Tartozik    Követel"));
+  for (const auto& l : lists.lists)
+    for (const auto& line : l) EXPECT_EQ(line.find("Személy:"), std::string::npos) << line;
+  EXPECT_EQ(platform::memvarGet("pub_ver")->textOr(), "v9") << "the version text comes back";
+  EXPECT_TRUE(boxes.texts().empty());
+}
+
+TEST_F(CurrentAccount, FiltersByPersonGroupRangeAndTurningDateAndSaysWhenNothingIsLeft) {
+  apptest::CapturedLists lists;
+  runTask({// One person: the group range does not count; the head names the person.
+           [](FO_LIS4& f) {
+             f.partner->SetData(Value("00002"));
+             f.nev->setCaption("NAGY BELA ");
+             f.csoptol->SetData(Value("004"));
+             f.r3->SetData(Value(true));
+           },
+           // A range from a group nobody belongs to starts at the next group.
+           [](FO_LIS4& f) {
+             f.partner->SetData(Value("     "));
+             f.nev->setCaption("");
+             f.csoptol->SetData(Value("003"));
+             f.r1->SetData(Value(true));
+           },
+           // A group whose person has no records, and a person without records.
+           [](FO_LIS4& f) {
+             f.csoptol->SetData(Value("002"));
+             f.csopig->SetData(Value("002"));
+           },
+           [](FO_LIS4& f) {
+             f.csoptol->SetData(Value("   "));
+             f.csopig->SetData(Value("   "));
+             f.partner->SetData(Value("00003"));
+           },
+           // An earlier turning date, at document level.
+           [](FO_LIS4& f) {
+             f.partner->SetData(Value("00001"));
+             f.fordul->SetData(Value(apptest::ymd(2026, 2, 28)));
+             f.r2->SetData(Value(true));
+           }});
+  ASSERT_EQ(lists.lists.size(), 3u) << "the runs that found nothing show no list";
+  EXPECT_EQ(body(lists.lists[0]),
+            (std::vector<std::string>{"001 Napközi", "00002 NAGY BELA                                        800"}));
+  EXPECT_TRUE(has(lists.lists[0], platform::PADC("Személy: NAGY BELA (00002)", 77)));
+  EXPECT_EQ(body(lists.lists[1]), std::vector<std::string>(kItemLevel.end() - 8, kItemLevel.end()));
+  const std::vector<std::string> early{
+      "KISS ANNA (00001)",
+      "         4/2026        700          0        700",
+      "         5/2026       -700          0       -700",
+      "        77/2026          0        150                   150",
+      "         0/2026          0        -50                    50",
+      "           -------------------------------------------",
+      "                         0        100          0        200",
+      "                            Egyenleg:                   200",
+  };
+  auto at = std::find(lists.lists[2].begin(), lists.lists[2].end(), early[0]);
+  ASSERT_NE(at, lists.lists[2].end());
+  EXPECT_EQ(std::vector<std::string>(at, std::min(lists.lists[2].end(), at + static_cast<long>(early.size()))), early);
+  EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"Nincs listázandó tétel!", "Nincs listázandó tétel!"}));
+}
+
+TEST_F(CurrentAccount, TheGraphicStatementDrawsTheSameRowsAndPrintsThem) {
+  platform::setPub("pub_graflist", Value(true));
+  platform::print::setPdfFolder(d.base() + "pdf/");
+  std::vector<std::string> itemPage, personPage;
+  std::string pdf;
+  int runs = 0;
+  // A preview empties the event queue as it first shows; its page is read and the key sent
+  // a step later.
+  auto read = [this](std::vector<std::string>* page) {
+    steps->addWhen([] { return apptest::shownPreviewList() != nullptr; }, [] {});
+    steps->add([] {});
+    steps->add([page] {
+      *page = apptest::shownPreviewList()->shown;
+      harness::postKey(gui::key::Esc);
+    });
+  };
+  // Each run waits until the one before has ended.
+  steps->addWhen([] { return form() != nullptr; }, [&runs] {
+    form()->fordul->SetData(Value(apptest::ymd(2026, 3, 31)));
+    form()->vege();
+    ++runs;
+  });
+  read(&itemPage);
+  steps->addWhen([&runs] { return runs == 1; }, [&runs] {
+    form()->r2->SetData(Value(true));
+    form()->vege();
+    ++runs;
+  });
+  steps->addWhen([] { return apptest::shownPreviewList() != nullptr; }, [] {});
+  steps->add([] {});
+  steps->add([&pdf] {
+    auto l = apptest::shownPreviewList();
+    l->nyomtat();
+    pdf = l->lastOutput;
+    harness::postKey(gui::key::Esc);
+  });
+  // The print dialog, with its start values (every page, to the PDF printer).
+  steps->addWhen([] { return apptest::isOpen<kerno::MYPREVPRT>(); },
+                 [] { apptest::window<kerno::MYPREVPRT>()->kerveg(true); });
+  steps->addWhen([&runs] { return runs == 2; }, [&runs] {
+    form()->r3->SetData(Value(true));
+    form()->vege();
+    ++runs;
+  });
+  read(&personPage);
+  steps->addWhen([&runs] { return runs == 3; }, [] { form()->EndDialog(Value(false)); });
+  steps->start();
+  LISFOLY();
+  EXPECT_TRUE(steps->finished()) << steps->done() << " steps run";
+
+  const std::vector<std::string> drawn = apptest::drawnLines(itemPage);
+  for (const char* t : {"Folyószámla listázás", "001 Napközi", "KISS ANNA (00001)", "004 Konyha",
+                               "Ö s s z e g      E g y e n l e g",
+                               "S      1/2026 2026.03.01 2026.02.28 2026.03.15 Banki                1000",
+                               "1800      1600       500       400", "Egyenleg:       100"})
+    EXPECT_TRUE(has(drawn, t)) << t;
+  EXPECT_FALSE(has(drawn, "<C+>")) << "the condensed tags are the text list's";
+  // A document's balance stands on the line of its last row, in the columns after it.
+  const auto texts = apptest::drawnTexts(itemPage);
+  auto find = [&texts](const std::string& start) {
+    return std::find_if(texts.begin(), texts.end(), [&](const apptest::Drawn& t) { return t.text.rfind(start, 0) == 0; });
+  };
+  const auto last = find("B      1/2026"), balance = find(std::string(82, ' ') + std::string(19, ' ') + "0");
+  ASSERT_NE(last, texts.end());
+  ASSERT_NE(balance, texts.end());
+  EXPECT_EQ(balance->y, last->y);
+  EXPECT_EQ(balance->x, last->x);
+
+  const std::string printed = apptest::squeezed(apptest::pdfText(pdf));
+  for (const char* t : {"Folyószámla listázás", "001 Napközi", "KISS ANNA (00001)", " 1/2026 1000 1000 0",
+                        " 77/2026 0 150 150", " 5/2026 -700 0 -700", "1800 1600 500 400", "Egyenleg: 100",
+                        "NAGY BELA (00002)", "Egyenleg: 800", "VARGA DORA (00004)"})
+    EXPECT_TRUE(printed.find(t) != std::string::npos) << t << "\n" << printed;
+
+  // The person level: the debit balance ends further left than the credit one.
+  const auto people = apptest::drawnTexts(personPage);
+  auto at = [&people](const std::string& text) {
+    for (const auto& t : people)
+      if (platform::ALLTRIM(t.text) == text) return t;
+    return apptest::Drawn{-1, -1, ""};
+  };
+  EXPECT_EQ(at("00001 KISS ANNA").y, at("100").y);
+  EXPECT_EQ(at("00002 NAGY BELA").y, at("800").y);
+  EXPECT_GT(at("800").x, at("100").x + 150);
 }
 
 }  // namespace
