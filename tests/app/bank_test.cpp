@@ -675,6 +675,28 @@ TEST_F(Bank, PostingBooksDebitedItemsOnThePersonsOwnInvoiceAndKeepsRejectedOnesW
   EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf").back(), "A|Banki terhelések beépítése");
 }
 
+TEST_F(Bank, ADebitPaysItsInvoiceOnTopOfAnEarlierPartAndAZeroDebitSettlesAZeroInvoice) {
+  platform::setPub("ctargyev", Value("2026"));
+  const std::string account = "111111112222222233333333";
+  const std::string payer = "PAYERID0000000000001AB12";
+  d.person("00001", "Kovács Ödön", "A1", {{"INKASZ", Value(account)}, {"INKAKOD", Value(payer)}, {"SKOD", Value("S0001")}});
+  d.invoiceHead(8, "2026", "00001", "S0001", "2", 10000, 2, {{"EFOSSZ", Value(3000)}});
+  d.invoiceHead(9, "2026", "00001", "S0001", "2", 0, 2);
+  const auto item = [&](double amount) {
+    return Row{{"OT1", Value("88000")}, {"OT3", Value(amount)}, {"OT6", Value(platform::LEFT(payer, 20))},
+               {"OT7", Value(account)},  {"OT8A", Value("20260520")}, {"OT11", Value(1)}};
+  };
+  d.add("otp_vit", {item(10000), item(0)});
+  postConfirmedDebits();
+  const auto invoices = d.rows("szlafej");
+  EXPECT_EQ(invoices[0].at("EFOSSZ").numOr(0), 13000) << "added to what was paid before";
+  EXPECT_EQ(invoices[0].at("EJEL").numOr(0), 5);
+  EXPECT_EQ(invoices[1].at("EJEL").numOr(0), 5) << "a zero invoice is covered by a zero debit";
+  EXPECT_EQ(d.rows("befizet").size(), 2u);
+  EXPECT_EQ(d.rows("atorzs")[0].at("PASZBE").numOr(0), 10000);
+  EXPECT_EQ(d.rows("atorzs")[0].at("PADBBE").numOr(0), 2);
+}
+
 TEST_F(Bank, APostingKilledAfterAnyWriteIsUndoneItemWiseAndFinishedByTheNextRun) {
   postingData();
   const std::vector<std::string> tables{"szlafej", "befizet", "atorzs", "elutasit", "otp_vit"};
