@@ -679,7 +679,8 @@ TEST_F(Bank, ADebitPaysItsInvoiceOnTopOfAnEarlierPartAndAZeroDebitSettlesAZeroIn
   platform::setPub("ctargyev", Value("2026"));
   const std::string account = "111111112222222233333333";
   const std::string payer = "PAYERID0000000000001AB12";
-  d.person("00001", "Kovács Ödön", "A1", {{"INKASZ", Value(account)}, {"INKAKOD", Value(payer)}, {"SKOD", Value("S0001")}});
+  d.person("00001", "Kovács Ödön", "A1",
+           {{"INKASZ", Value(account)}, {"INKAKOD", Value(payer)}, {"SKOD", Value("S0001")}});
   d.invoiceHead(8, "2026", "00001", "S0001", "2", 10000, 2, {{"EFOSSZ", Value(3000)}});
   d.invoiceHead(9, "2026", "00001", "S0001", "2", 0, 2);
   const auto item = [&](double amount) {
