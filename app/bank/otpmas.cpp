@@ -5,9 +5,8 @@
 
 #include "app/bank/debitfile.h"
 #include "app/bank/kisero.h"
-#include "app/bank/otpnek.h"
-
 #include "app/bank/otpcnev.h"
+#include "app/bank/otpnek.h"
 #include "app/bank/returnfile.h"
 #include "app/common/formlayout.h"
 #include "app/company/formrun.h"
@@ -161,9 +160,12 @@ bool OTP_MAS::copyFromStore(const std::string& storeName) {
     // elsewhere, nothing is written and another store (or a later try) may be chosen.
     kerno::detail::BusyAsNetErr busy;
     db::NETERR(false);
-    if (!db::DBUSEAREA(true, std::nullopt, mh + storeName, "MENTO", false) || db::NETERR()) {
+    const bool opened = db::DBUSEAREA(true, std::nullopt, mh + storeName, "MENTO", false) && !db::NETERR();
+    if (!opened) {
+      const bool heldElsewhere = db::NETERR();
       db::DBCLOSEALL();
-      kerno::HIBAUZ(kStoreBusy, std::nullopt, self);
+      // Any other failure to open was reported by the error handler.
+      if (heldElsewhere) kerno::HIBAUZ(kStoreBusy, std::nullopt, self);
       return false;
     }
   }
