@@ -44,26 +44,6 @@ void openEmpty(const std::string& table, const std::string& alias) {
   db::DBZAP();
 }
 
-// The file date from the date dialog; nullopt when cancelled.
-std::optional<platform::Date> askDates() {
-  auto app = std::dynamic_pointer_cast<gui::Window>(vexa2::GETAPP());
-  auto dialog = std::make_shared<OTP_NEK>(gui::AppDesktop(), app);
-  dialog->SetModal();
-  dialog->create(false);
-  kerno::MYCENTER(Value(vexa2::GETAPP()), dialog);
-  const Value result = dialog->ShowModal();
-  if (!result.isDate() || result.date().isEmpty()) return std::nullopt;
-  return result.date();
-}
-
-// Two paths naming one file, whatever the spelling (dots, links, letter case of the name).
-bool sameFile(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  const auto ca = std::filesystem::weakly_canonical(a, ec).string();
-  const auto cb = std::filesystem::weakly_canonical(b, ec).string();
-  return platform::UPPER(ca) == platform::UPPER(cb);
-}
-
 // What one production counted and wrote.
 struct Production {
   bool otp = true;
@@ -205,7 +185,7 @@ void ATAD_OTP() {
   Production p;
   p.otp = otpFormat();
   bool done = false;
-  if (const auto fileDate = askDates()) {
+  if (const auto fileDate = askFileDates(false)) {
     p.fileDate = *fileDate;
     p.debitDate = platform::memvar<platform::Date>("terhel");
     info->s_szov1->setCaption("Adathordozó dátuma:  " + platform::DTOC(p.fileDate));

@@ -117,23 +117,33 @@ bool writeCopyStore(const std::string& path, bool otp, const std::vector<std::st
   return ok;
 }
 
-std::vector<std::string> readCopyStore(const std::string& path) {
+std::vector<std::string> copyStoreRows() {
   std::vector<std::string> rows;
-  if (!db::DBUSEAREA(true, std::nullopt, path, "MENTO", true, true)) return rows;
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) rows.push_back(db::fieldGetByName("ADATOK").textOr());
+  return rows;
+}
+
+std::vector<std::string> readCopyStore(const std::string& path) {
+  if (!db::DBUSEAREA(true, std::nullopt, path, "MENTO", true, true)) return {};
+  std::vector<std::string> rows = copyStoreRows();
   db::DBCLOSEAREA();
   return rows;
 }
 
 std::optional<StoredFile> rewriteFromStore(const std::string& storePath, bool otp, platform::Date newFileDate,
                                            platform::Date newDebitDate) {
-  const std::vector<std::string> rows = readCopyStore(storePath);
+  return rewriteFromRows(readCopyStore(storePath), std::filesystem::path(storePath).filename().string(), otp,
+                         newFileDate, newDebitDate);
+}
+
+std::optional<StoredFile> rewriteFromRows(const std::vector<std::string>& rows, const std::string& storeName, bool otp,
+                                          platform::Date newFileDate, platform::Date newDebitDate) {
   if (rows.size() < 2) return std::nullopt;
   const auto part = [](const std::string& row, long from, long width) { return platform::SUBSTR(row, from, width); };
   StoredFile f;
   std::vector<std::string> records;
   if (otp) {
-    const std::string store = platform::UPPER(std::filesystem::path(storePath).filename().string());
+    const std::string store = platform::UPPER(storeName);
     f.name = std::string(1, 'U').append(part(rows.front(), 10, 7)) + "." + store.substr(6, 2) + "1";
     f.fileDate = platform::STOD(part(rows.front(), 22, 8));
     f.count = platform::VAL(part(rows.back(), 50, 7)).numOr(0);
@@ -160,6 +170,13 @@ std::optional<StoredFile> rewriteFromStore(const std::string& storePath, bool ot
   f.path = platform::memvarGet("pub_ut").value_or(Value("")).textOr() + f.name;
   if (!writeBankFile(f.path, records)) return std::nullopt;
   return f;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  const auto ca = std::filesystem::weakly_canonical(a, ec).string();
+  const auto cb = std::filesystem::weakly_canonical(b, ec).string();
+  return platform::UPPER(ca) == platform::UPPER(cb);
 }
 
 }  // namespace dorvanw::bank

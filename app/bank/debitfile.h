@@ -51,6 +51,8 @@ bool writeBankFile(const std::string& path, const std::vector<std::string>& reco
 bool writeCopyStore(const std::string& path, bool otp, const std::vector<std::string>& records);
 // The rows of a copy store, in record order, each at the field's full width.
 std::vector<std::string> readCopyStore(const std::string& path);
+// The same rows of the copy store open in the selected work area.
+std::vector<std::string> copyStoreRows();
 
 // A bank file written again from its copy store.
 struct StoredFile {
@@ -63,5 +65,12 @@ struct StoredFile {
 // when the store holds no file or the file could not be written whole.
 std::optional<StoredFile> rewriteFromStore(const std::string& storePath, bool otp, platform::Date newFileDate = {},
                                            platform::Date newDebitDate = {});
+// The same from the rows already read from the store named storeName (its file name: the
+// day of an OTP file's date stands in it).
+std::optional<StoredFile> rewriteFromRows(const std::vector<std::string>& rows, const std::string& storeName, bool otp,
+                                          platform::Date newFileDate = {}, platform::Date newDebitDate = {});
+
+// Two paths naming one file, whatever the spelling (dots, links, letter case of the name).
+bool sameFile(const std::string& a, const std::string& b);
 
 }  // namespace dorvanw::bank

@@ -1,6 +1,7 @@
 #include "app/bank/otpcnev.h"
 
 #include "app/bank/atadotp.h"
+#include "app/bank/elutkarb.h"
 #include "app/bank/otplis.h"
 #include "app/bank/otpmas.h"
 #include "app/bank/posting.h"
@@ -131,7 +132,8 @@ void registerBankProcedures() {
     void (*run)();
   };
   for (const Task t : {Task{"OTPCNEV", OTPCNEV}, Task{"ATAD_OTP", ATAD_OTP}, Task{"OTPEPIT", OTPEPIT},
-                      Task{"OTPVISSZA", OTPVISSZA}, Task{"OTPLIS", OTPLIS}}) {
+                      Task{"OTPVISSZA", OTPVISSZA}, Task{"OTPLIS", OTPLIS},
+                      Task{"OTPMASOLAT", OTPMASOLAT}, Task{"ELUT_KARB", ELUT_KARB}}) {
     auto run = t.run;
     platform::registerFunction(t.name, 0, 0, 'U', false, [run](const Args&) {
       run();

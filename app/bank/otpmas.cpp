@@ -1,8 +1,12 @@
 #include "app/bank/otpmas.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "app/bank/debitfile.h"
+#include "app/bank/kisero.h"
 #include "app/bank/otpcnev.h"
+#include "app/bank/otpnek.h"
 #include "app/bank/returnfile.h"
 #include "app/common/formlayout.h"
 #include "app/company/formrun.h"
@@ -12,6 +16,7 @@
 #include "classlib/appsvc/app.h"
 #include "classlib/dialog/layoutcontrols.h"
 #include "classlib/select/dlgselectdir.h"
+#include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/modal.h"
 #include "platform/sys/files.h"
@@ -19,6 +24,7 @@
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "proclib/msgbox/msgbox.h"
+#include "proclib/table/neterr.h"
 #include "proclib/table/nyit.h"
 
 namespace dorvanw::bank {
@@ -32,6 +38,9 @@ using namespace layout;
 namespace {
 
 const char* const kTakeOverTitle = "Banki visszaigazolás átvétele";
+const char* const kCopyTitle = "Másolat készítés a Banki átadólemzről";
+
+std::string dataDir() { return platform::memvarGet("pub_ut").value_or(Value("")).textOr(); }
 
 std::string yyyymmddDotted(platform::Date d) {
   const std::string s = platform::DTOS(d);
@@ -117,11 +126,15 @@ OTP_MAS::OTP_MAS(int progi, Value files, std::string folder, const std::string& 
 void OTP_MAS::rend(int progi) {
   const int row = broz->recno();
   const auto& rows = broz->adata.items();
-  if (row < 1 || size_t(row) > rows.size() || progi != TakeOver) {
+  if (row < 1 || size_t(row) > rows.size()) {
     EndDialog(Value());
     return;
   }
   const auto& file = rows[size_t(row - 1)].items();
+  if (progi == Copy) {
+    if (copyFromStore(file[4].textOr())) EndDialog(Value());
+    return;
+  }
   // The file is opened by the name the folder gives it; the upper-case name identifies it.
   const std::string path = mh + file[4].textOr();
   const bool otp = otpFormat();
@@ -138,9 +151,65 @@ void OTP_MAS::rend(int progi) {
   EndDialog(Value());
 }
 
-Value folderFiles(const std::string& folder) {
+bool OTP_MAS::copyFromStore(const std::string& storeName) {
+  const Value self(shared_from_this());
+  const bool otp = otpFormat();
+  std::optional<StoredFile> file;
+  {
+    // The store is taken for this workstation alone while its file is written; held
+    // elsewhere, nothing is written and another store (or a later try) may be chosen.
+    kerno::detail::BusyAsNetErr busy;
+    db::NETERR(false);
+    const bool opened = db::DBUSEAREA(true, std::nullopt, mh + storeName, "MENTO", false) && !db::NETERR();
+    if (!opened) {
+      const bool heldElsewhere = db::NETERR();
+      db::DBCLOSEALL();
+      // Any other failure to open was reported by the error handler.
+      if (heldElsewhere) kerno::HIBAUZ(kStoreBusy, std::nullopt, self);
+      return false;
+    }
+  }
+  const std::vector<std::string> rows = copyStoreRows();
+  if (otp) {
+    file = rewriteFromRows(rows, storeName, true);
+  } else {
+    platform::memvarSet("terhel", Value(platform::DATE().plusDays(2)));
+    const auto fileDate = askFileDates(true);
+    if (!fileDate) {
+      db::DBCLOSEALL();
+      return false;
+    }
+    file = rewriteFromRows(rows, storeName, false, *fileDate, platform::memvar<platform::Date>("terhel"));
+  }
+  db::DBCLOSEALL();
+  if (!file) {
+    kerno::HIBAUZ(kBankWriteFailed, std::nullopt, self);
+    return true;
+  }
+  for (bool sheetPrinted = false;;) {
+    const std::string folder = vexa2::KVSELECTDIRECTORY(Value(), Value("Banki állomány másolat helye"), Value("/"),
+                                                        Value(false), Value(false), Value(false));
+    if (folder.empty()) {
+      kerno::HIBAUZ("Nem választott érvényes útvonalat!!!", std::nullopt, self);
+      return true;
+    }
+    if (sameFile(folder + file->name, file->path)) {
+      kerno::HIBAUZ("Önmagára nem másolható!", std::nullopt, self);
+      return true;
+    }
+    if (!sheetPrinted) KISERO(file->name, file->fileDate, file->count, file->total);
+    sheetPrinted = true;
+    if (platform::sys::copyFile(file->path, folder + file->name)) break;
+    // A copy that did not reach the folder is no copy: the folder is asked again.
+    kerno::HIBAUZ("A másolás nem sikerült!", std::nullopt, self);
+  }
+  shell::EESEMIR(std::string("A"), "Banki adathordozó(másolat) " + yyyymmddDotted(file->fileDate));
+  return true;
+}
+
+Value folderFiles(const std::string& folder, const std::string& mask) {
   Value rows = Value::array();
-  const Value listed = platform::sys::DIRECTORY(folder + "*.*");
+  const Value listed = platform::sys::DIRECTORY(folder + mask);
   for (const Value& f : listed.items()) {
     const auto& e = f.items();
     rows.items().push_back(Value::array({Value(platform::UPPER(e[0].textOr())), e[2], e[3], e[1], e[0]}));
@@ -160,6 +229,23 @@ void OTPVISSZA() {
       if (!files.items().empty()) showChoice(OTP_MAS::TakeOver, std::move(files), folder, kTakeOverTitle);
     }
   }
+  db::DBCLOSEALL();
+  shell::MENUIR();
+}
+
+void OTPMASOLAT() {
+  platform::PrivateFrame frame;
+  frame.declare("terhel");
+  if (shell::MENUTILT()) return;
+  const std::string folder = dataDir();
+  Value stores = folderFiles(folder, otpFormat() ? "OTPM*.dbf" : "GIRO*.dbf");
+  // In name order, which is the order of the files' month and day.
+  std::sort(stores.items().begin(), stores.items().end(),
+            [](const Value& a, const Value& b) { return a.items()[0].textOr() < b.items()[0].textOr(); });
+  if (stores.items().empty())
+    kerno::HIBAUZ("Nincs még Banki átadó lemez, amiről másolat készülhetne!");
+  else
+    showChoice(OTP_MAS::Copy, std::move(stores), folder, kCopyTitle);
   db::DBCLOSEALL();
   shell::MENUIR();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The choice of a bank file in a folder: a list of the files (name, date, time, size) with
 // "~Választ" and "~Mégsem". OTPVISSZA offers the files of a folder that the administrator
-// chooses and takes the chosen one over as the bank's return. _OTP_MAS only makes and places
+// chooses and takes the chosen one over as the bank's return; OTPMASOLAT offers the copy
+// stores of the data directory and writes the chosen file again for the bank. _OTP_MAS only makes and places
 // the controls; OTP_MAS fills the list and does the work on the chosen row.
 
 #include <memory>
@@ -49,13 +50,26 @@ class OTP_MAS : public _OTP_MAS {
 
   platform::Value tmb;
   std::string mh;
+
+ private:
+  // Writes the store's file again, prints its cover sheet and copies it to a folder the
+  // user chooses; false when the dialog stays open (the store busy, the dates cancelled).
+  bool copyFromStore(const std::string& storeName);
 };
 
-// The files of a folder (ending in "/") as the list shows them, in the listing's order.
-platform::Value folderFiles(const std::string& folder);
+// The message when another workstation holds the chosen copy store.
+inline constexpr const char* kStoreBusy = "Az állomány foglalt, próbálja később!";
+
+// The files of a folder (ending in "/") matching the mask as the list shows them, in the
+// listing's order.
+platform::Value folderFiles(const std::string& folder, const std::string& mask = "*.*");
 
 // OTPVISSZA(): takes a bank return over from a file that the administrator chooses; refused
 // while a taken-over return waits for its posting.
 void OTPVISSZA();
+
+// OTPMASOLAT(): writes a bank file again from its copy store (a giro file with new dates)
+// and copies it to a folder for the bank.
+void OTPMASOLAT();
 
 }  // namespace dorvanw::bank

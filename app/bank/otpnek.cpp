@@ -3,10 +3,12 @@
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
 #include "app/shell/lookups.h"
+#include "classlib/appsvc/app.h"
 #include "classlib/dialog/layoutcontrols.h"
 #include "platform/core/memvar.h"
 #include "platform/time/dates.h"
 #include "proclib/msgbox/msgbox.h"
+#include "proclib/msgbox/mycenter.h"
 
 namespace dorvanw::bank {
 
@@ -110,6 +112,17 @@ void OTP_NEK::rend(bool ok) {
 const platform::ClassInfo& OTP_NEK::staticClassInfo() {
   static const platform::ClassInfo& info = platform::ClassDef("OTP_NEK", {&_OTP_NEK::staticClassInfo()}).done();
   return info;
+}
+
+std::optional<platform::Date> askFileDates(bool hideHelp) {
+  auto app = std::dynamic_pointer_cast<gui::Window>(vexa2::GETAPP());
+  auto dialog = std::make_shared<OTP_NEK>(gui::AppDesktop(), app);
+  dialog->SetModal();
+  dialog->create(hideHelp);
+  kerno::MYCENTER(Value(vexa2::GETAPP()), dialog);
+  const Value result = dialog->ShowModal();
+  if (!result.isDate() || result.date().isEmpty()) return std::nullopt;
+  return result.date();
 }
 
 }  // namespace dorvanw::bank

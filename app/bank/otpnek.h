@@ -10,6 +10,7 @@
 #include "classlib/dialog/kvdialog.h"
 #include "classlib/sle/kvsle.h"
 #include "classlib/statics/kvstatic.h"
+#include "platform/time/date.h"
 #include "proclib/msgbox/helpgomb.h"
 
 namespace dorvanw::bank {
@@ -50,5 +51,9 @@ class OTP_NEK : public _OTP_NEK {
   // Shows the weekday of the debit date; never refuses.
   bool napir();
 };
+
+// Runs the dialog modally over the application window: the file date, or nullopt when
+// cancelled; the debit date is left in the task's memvar terhel.
+std::optional<platform::Date> askFileDates(bool hideHelp);
 
 }  // namespace dorvanw::bank

@@ -3,6 +3,7 @@
 #include "app/bank/otpcnev.h"
 #include "app/bank/postinglist.h"
 #include "app/charging/runjournal.h"
+#include "app/payments/posting.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/lookups.h"
 #include "app/shell/menutask.h"
@@ -102,39 +103,21 @@ bool bookPayment(charging::JournalUnit& unit, const Item& i, const std::string& 
   for (; !db::DBEOF() && text("EPART") + text("EPER") == key; db::DBSKIP()) {
     // The invoice paid is the person's own: an addressee pays for several persons.
     if (num("EJEL") != 2 || num("ESZOSSZ") != i.amount || text("EKAZON") != person) continue;
-    db::DBSELECTAREA("ATORZS");
-    kerno::REC_LOCK();
-    unit.sum("PASZBE", i.amount);
-    unit.sum("PADBBE", 1);
-    put("PASZBE", Value(num("PASZBE") + i.amount));
-    put("PADBBE", Value(num("PADBBE") + 1));
-    db::DBCOMMIT();
-    db::DBUNLOCK();
+    payments::Payment p;
+    p.number = num("ESZLASZ");
+    p.year = text("EPER");
+    p.person = person;
+    p.addressee = addressee;
+    p.name = name;
+    p.date = i.booked;
+    p.amount = i.amount;
+    p.type = payments::type::Transfer;
+    p.paidWhenCovered = true;
     rows.push_back(personRow(true, i, "OK"));
+    payments::postPayment(p, nullptr, &unit);
+    // The payment looked the invoice up by its number; the walk goes by addressee.
     db::DBSELECTAREA("SZLAFEJ");
-    // The status and the payment date go back from the before-image, the paid sum by its change.
-    kerno::REC_LOCK();
-    unit.before();
-    unit.sum("EFOSSZ", i.amount);
-    put("EFOSSZ", Value(num("EFOSSZ") + i.amount));
-    put("EUTDAT", Value(i.booked));
-    if (num("EFOSSZ") >= num("ESZOSSZ") && num("ESZOSSZ") >= 0) put("EJEL", Value(5));
-    db::DBCOMMIT();
-    db::DBUNLOCK();
-    const Value number = db::fieldGetByName("ESZLASZ");
-    const Value invoiceYear = db::fieldGetByName("EPER");
-    db::DBSELECTAREA("BEFIZET");
-    unit.appendRecord();
-    put("BSZLASZ", number);
-    put("BEPER", invoiceYear);
-    put("BPART", Value(person));
-    put("BDATUM", Value(i.booked));
-    put("BOSSZ", Value(i.amount));
-    put("BTIPUS", Value("1"));
-    put("BSKOD", Value(addressee));
-    put("NEV", Value(name));
-    db::DBCOMMIT();
-    db::DBUNLOCK();
+    db::DBSETORDER(4);
     return true;
   }
   return false;

@@ -104,9 +104,10 @@ int statusAfterFullPayment(int ejel) { return correcting(ejel) ? st::CorrectingP
 
 std::string invoiceKey(const std::string& year, double number) { return year + platform::STR(number, 10); }
 
-long postPayment(const Payment& p, const Previous* previous) {
-  charging::JournalUnit unit;
-  unit.begin("befizet");
+long postPayment(const Payment& p, const Previous* previous, charging::JournalUnit* outer) {
+  charging::JournalUnit own;
+  if (!outer) own.begin("befizet");
+  charging::JournalUnit& unit = outer ? *outer : own;
   db::DBSELECTAREA("BEFIZET");
   if (previous) {
     db::DBGOTO(previous->record);
@@ -122,9 +123,14 @@ long postPayment(const Payment& p, const Previous* previous) {
   const double oldAmount = previous ? previous->amount : 0;
   if (previous && previous->number != 0 && findInvoice(previous->year, previous->number))
     movePaid(unit, -oldAmount, nullptr, byPosting);
-  if (p.number != 0 && findInvoice(p.year, p.number)) movePaid(unit, p.amount, &p.date, byPosting);
+  if (p.number != 0 && findInvoice(p.year, p.number)) {
+    if (p.paidWhenCovered)
+      movePaid(unit, p.amount, &p.date, statusAfterRemoval);
+    else
+      movePaid(unit, p.amount, &p.date, byPosting);
+  }
   movePerson(unit, p.person, p.amount - oldAmount, previous ? 0 : 1);
-  unit.done();
+  if (!outer) unit.done();
   db::DBSELECTAREA("BEFIZET");
   db::DBGOTO(record);
   return record;

@@ -19,6 +19,10 @@
 #include "platform/core/value.h"
 #include "platform/time/date.h"
 
+namespace dorvanw::charging {
+class JournalUnit;
+}
+
 namespace dorvanw::payments {
 
 // The payment types of befizet.BTIPUS.
@@ -57,6 +61,10 @@ struct Payment {
   std::string type = type::Cash;
   // Further fields of a new record (BBANK, BPAROS, BFELAD of a posted bank debit).
   std::vector<std::pair<std::string, platform::Value>> extra;
+  // The invoice's status follows whether the paid amount covers its total (a total of 0
+  // included; statusAfterRemoval), as a bank debit of the whole invoice pays it; otherwise
+  // any payment makes it paid (statusAfterPosting).
+  bool paidWhenCovered = false;
 };
 
 // The payment as it stood before a change.
@@ -70,8 +78,10 @@ struct Previous {
 // Posts a new payment (previous null) or the change of a recorded one: writes the befizet
 // record, takes the old amount off the old invoice, adds the amount to the invoice paid,
 // and moves the person's totals (the count only for a new payment). An invoice or person
-// not found is skipped. The record number of the payment.
-long postPayment(const Payment& p, const Previous* previous = nullptr);
+// not found is skipped. The record number of the payment. The writes go into the caller's
+// journal unit when one is given (a task whose unit holds further writes), else into one
+// of their own.
+long postPayment(const Payment& p, const Previous* previous = nullptr, charging::JournalUnit* outer = nullptr);
 
 // Pays the rest of an invoice at once (the chosen-invoice payment): the invoice's paid
 // amount grows by the amount, its last-payment date and status (statusAfterFullPayment)

@@ -10,6 +10,7 @@
 
 #include "app/bank/atadotp.h"
 #include "app/bank/debitfile.h"
+#include "app/bank/elutkarb.h"
 #include "app/bank/otpcnev.h"
 #include "app/bank/otplis.h"
 #include "app/bank/otpmas.h"
@@ -23,6 +24,7 @@
 #include "folderchoice.h"
 #include "formcapture.h"
 #include "openwindow.h"
+#include "otherws.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/core/settings.h"
@@ -84,6 +86,20 @@ std::string otpRecord(int serial, double amount, const std::string& payer, const
          pad(account, 24) + pad(name, 32) + sp(8) + "0" + "00" + sp(21) + pad(platform::SUBSTR(payer, 21, 4), 4) +
          sp(24);
 }
+// The OTP file's header and trailer from their field tables; dates as yyyymmdd.
+std::string otpHeader(const std::string& file, const std::string& debit) {
+  return "80102" + kSender + file + "01" + sp(10) + "00000000" + debit + "00000000" + sp(50) + "EEK" + sp(60);
+}
+std::string otpTrailer(const std::string& file, int count, double total) {
+  return "88888" + kSender.substr(0, 12) + sp(4) + file + "01" + sp(10) + "00000000" + zero(count, 7) +
+         zero(total, 14) + "000" + "0000000" + std::string(14, '0') + "000" + sp(81);
+}
+const std::string kCompany = "Nagyon Hosszú Nevű Önkormányzati Étkeztető Intézmény";
+std::string giroHeader(const std::string& file, const std::string& debit) {
+  return "01" + std::string("BESZED") + "0" + kSender.substr(0, 13) + file + "0000" + kAccount + debit + "EEK" +
+         pad(kCompany, 35) + sp(70);
+}
+std::string giroTrailer(int count, double total) { return "03" + zero(count, 6) + "0" + zero(total, 15); }
 Row giroItem(int serial, double amount, const std::string& code, const std::string& name, const std::string& address,
              const std::string& addressee, const std::string& payer) {
   return {{"TTIP", Value("02")},       {"TSOR", Value(zero(serial, 6))}, {"TNAP", Value(platform::DTOS(kRun))},
@@ -111,7 +127,7 @@ class Bank : public ::testing::Test {
     platform::setPub("kilephet", Value(true));
     registerBankProcedures();
     dorvanw::shell::registerMenuTaskProcedures();
-    d.company({{"CEGNEV", Value("Nagyon Hosszú Nevű Önkormányzati Étkeztető Intézmény")},
+    d.company({{"CEGNEV", Value(kCompany)},
                {"OTPKAPCS", Value("Kiss Éva")},
                {"TELEFON", Value("06-1-555-1234")}});
     d.bankData({{"TEPFJSZ", Value(kSender)}, {"LKPFJSZ", Value(kAccount)}, {"BANKNEV", Value("OTP Bank")}});
@@ -185,12 +201,11 @@ TEST_F(Bank, TheOtpFileHoldsHeaderItemsAndTrailerByteForByteAndEmptiesTheTablesF
   produce();
 
   const std::vector<std::string> records{
-      "80102" + kSender + "20260515" + "01" + sp(10) + "00000000" + "20260519" + "00000000" + sp(50) + "EEK" + sp(60),
+      otpHeader("20260515", "20260519"),
       otpRecord(1, 12500, payer1, "111111112222222233333333", "Kovács Ödön"),
       otpRecord(2, 0, payer2, "444444445555555566666666", "Nulla Nándor"),
       otpRecord(3, 3300, payer2, "777777778888888899999999", "Űrhajós Éva"),
-      "88888" + kSender.substr(0, 12) + sp(4) + "20260515" + "01" + sp(10) + "00000000" + "0000002" +
-          zero(15800, 14) + "000" + "0000000" + std::string(14, '0') + "000" + sp(81)};
+      otpTrailer("20260515", 2, 15800)};
   for (const auto& r : records) ASSERT_EQ(platform::LEN(r), 178) << r;
   const std::string name = "U1234567.151";
   const std::string bytes = read(name);
@@ -242,15 +257,12 @@ TEST_F(Bank, TheGiroFileIsRenumberedDatedWithTheDebitDateAndHasItsThreeLineLengt
   d.deleteRow("gir_tet", 2);
   produce();
 
-  const std::string header = "01" + std::string("BESZED") + "0" + kSender.substr(0, 13) + "20260515" + "0000" +
-                             kAccount + "20260519" + "EEK" +
-                             pad("Nagyon Hosszú Nevű Önkormányzati Étkeztető Intézmény", 35) + sp(70);
   const std::vector<std::string> records{
-      header,
+      giroHeader("20260515", "20260519"),
       giroRecord(1, 4200, "00001", "Kovács Ödön", platform::LEFT(longAddress, 35), "Kovács Szülő", "PAYERID1"),
       giroRecord(2, 0, "00003", "Nulla Nándor", "", "", "Y"),
       giroRecord(3, 800, "00004", "Őz Örs", "1111  Pécs Fő u. 1", "Őz Szülő", "PAYERID4"),
-      "03" + zero(2, 6) + "0" + zero(5000, 15)};
+      giroTrailer(2, 5000)};
   EXPECT_EQ(platform::LEN(records[0]), 174);
   EXPECT_EQ(platform::LEN(records[1]), 249);
   EXPECT_EQ(platform::LEN(records[4]), 24);
@@ -526,20 +538,31 @@ void countPlainBox(int* reported) {
     return platform::gui::mb::IdOk;
   });
 }
-// Chooses the folder in the folder dialog, then in the file list each named file in turn
-// with "~Választ".
+// Chooses the named file in the file list with "~Választ".
+void chooseFile(apptest::Steps& steps, const std::string& name) {
+  steps.addWhen(isOpen<OTP_MAS>, [name] {
+    auto list = window<OTP_MAS>();
+    const auto& rows = list->broz->adata.items();
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i].items()[0].textOr() == name) list->broz->recno(int(i + 1));
+    ASSERT_EQ(rows[size_t(list->broz->recno() - 1)].items()[0].textOr(), name);
+    platform::gui::PostAppEvent(platform::gui::ev::Activate, Value(), Value(), list->g_ren);
+  });
+}
+// Chooses the folder in the folder dialog (cancels it for an empty folder).
+void chooseFolder(apptest::Steps& steps, const std::string& folder) {
+  steps.addWhen(apptest::folderDialogShown, [folder] {
+    auto chooser = window<vexa2::dlgSelectDir>();
+    if (folder.empty())
+      platform::gui::PostAppEvent(platform::gui::ev::Activate, Value(), Value(), chooser->pbCancel);
+    else
+      apptest::chooseFolder(*chooser, folder);
+  });
+}
+// Chooses the folder in the folder dialog, then in the file list each named file in turn.
 void chooseReturns(apptest::Steps& steps, const std::string& folder, const std::vector<std::string>& names) {
-  steps.addWhen(apptest::folderDialogShown,
-                [folder] { apptest::chooseFolder(*window<vexa2::dlgSelectDir>(), folder); });
-  for (const std::string& name : names)
-    steps.addWhen(isOpen<OTP_MAS>, [name] {
-      auto list = window<OTP_MAS>();
-      const auto& rows = list->broz->adata.items();
-      for (size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].items()[0].textOr() == name) list->broz->recno(int(i + 1));
-      ASSERT_EQ(rows[size_t(list->broz->recno() - 1)].items()[0].textOr(), name);
-      platform::gui::PostAppEvent(platform::gui::ev::Activate, Value(), Value(), list->g_ren);
-    });
+  chooseFolder(steps, folder);
+  for (const std::string& name : names) chooseFile(steps, name);
 }
 
 TEST_F(Bank, TheReturnTakeOverTaskTakesTheChosenOtpFileOverAndIsRefusedUntilThePosting) {
@@ -650,6 +673,29 @@ TEST_F(Bank, PostingBooksDebitedItemsOnThePersonsOwnInvoiceAndKeepsRejectedOnesW
   EXPECT_EQ(rejected[0].at("OT14").textOr(), "AB12");
   EXPECT_TRUE(d.rows("otp_vit").empty());
   EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf").back(), "A|Banki terhelések beépítése");
+}
+
+TEST_F(Bank, ADebitPaysItsInvoiceOnTopOfAnEarlierPartAndAZeroDebitSettlesAZeroInvoice) {
+  platform::setPub("ctargyev", Value("2026"));
+  const std::string account = "111111112222222233333333";
+  const std::string payer = "PAYERID0000000000001AB12";
+  d.person("00001", "Kovács Ödön", "A1",
+           {{"INKASZ", Value(account)}, {"INKAKOD", Value(payer)}, {"SKOD", Value("S0001")}});
+  d.invoiceHead(8, "2026", "00001", "S0001", "2", 10000, 2, {{"EFOSSZ", Value(3000)}});
+  d.invoiceHead(9, "2026", "00001", "S0001", "2", 0, 2);
+  const auto item = [&](double amount) {
+    return Row{{"OT1", Value("88000")}, {"OT3", Value(amount)}, {"OT6", Value(platform::LEFT(payer, 20))},
+               {"OT7", Value(account)},  {"OT8A", Value("20260520")}, {"OT11", Value(1)}};
+  };
+  d.add("otp_vit", {item(10000), item(0)});
+  postConfirmedDebits();
+  const auto invoices = d.rows("szlafej");
+  EXPECT_EQ(invoices[0].at("EFOSSZ").numOr(0), 13000) << "added to what was paid before";
+  EXPECT_EQ(invoices[0].at("EJEL").numOr(0), 5);
+  EXPECT_EQ(invoices[1].at("EJEL").numOr(0), 5) << "a zero invoice is covered by a zero debit";
+  EXPECT_EQ(d.rows("befizet").size(), 2u);
+  EXPECT_EQ(d.rows("atorzs")[0].at("PASZBE").numOr(0), 10000);
+  EXPECT_EQ(d.rows("atorzs")[0].at("PADBBE").numOr(0), 2);
 }
 
 TEST_F(Bank, APostingKilledAfterAnyWriteIsUndoneItemWiseAndFinishedByTheNextRun) {
@@ -868,3 +914,235 @@ TEST_F(Bank, TheGiroConfirmationListGroupsBySiteMealGroupAndResult) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- rejected debits
+
+TEST_F(Bank, TheRejectedDebitGridFlipsEachItemsFateByButtonOrSelectionInBothFormats) {
+  struct Case {
+    const char* bank;
+    const char* table;
+    std::vector<Row> rows;
+    const char* mark;
+    // The shown first row, and the first item's mark after each of three flips.
+    std::vector<std::string> firstRow;
+    std::vector<std::string> marks;
+  };
+  // A mark as text: OT11 a number, HIBAK two characters.
+  const auto text = [](const Value& m) { return m.isNumber() ? std::to_string(int(m.num())) : m.textOr(); };
+  const std::vector<Case> cases{
+      {"OTP ",
+       "elutasit",
+       {{{"OT8", Value("Kovács Ödön")}, {"OT6", Value("PAYER1")}, {"OT3", Value(3300)},
+         {"OT13", Value("Fedezethiány")}, {"OT11", Value(0)}},
+        {{"OT8", Value("Nagy Béla")}, {"OT6", Value("PAYER2")}, {"OT3", Value(700)}, {"OT13", Value("elutasítva")},
+         {"OT11", Value(1)}}},
+       "OT11",
+       {"Kovács Ödön", "PAYER1", "3300", "Fedezethiány", kSendAgain},
+       {"1", "0", "1"}},
+      {"GIRO",
+       "elutgiro",
+       {{{"TNEV", Value("Kovács Ödön")}, {"TAZON", Value("00001")}, {"TFT", Value("0000004200")},
+         {"TMAS4", Value("Fedezethiány")}, {"HIBAK", Value("07")}},
+        {{"TNEV", Value("Nagy Béla")}, {"TAZON", Value("00002")}, {"TFT", Value("0000000700")},
+         {"TMAS4", Value("elutasítva")}, {"HIBAK", Value("00")}}},
+       "HIBAK",
+       {"Kovács Ödön", "00001", "4200", "Fedezethiány", kPayInCash},
+       {"00", "AA", "00"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bank);
+    platform::setPub("pub_bank", Value(c.bank));
+    d.clear(c.table);
+    d.add(c.table, c.rows);
+    const auto mark = [&](size_t row) { return text(d.rows(c.table)[row].at(c.mark)); };
+    const auto fate = [](const std::string& m) {
+      return m == "0" || m == "00" ? std::string(kSendAgain) : std::string(kPayInCash);
+    };
+    const size_t events = apptest::eventRows(d.data() + "esemeny.dbf").size();
+    std::vector<std::string> seen;
+    steps->addWhen(isOpen<OTP_UJRA>, [&] {
+      auto form = window<OTP_UJRA>();
+      EXPECT_EQ(form->getTitle(), "Elutasított tételek további sorsa");
+      ASSERT_EQ(form->broz->colCount(), 5);
+      std::vector<std::string> headings, first;
+      for (int col = 1; col <= 5; ++col) {
+        headings.push_back(form->broz->GetColumn(col)->heading());
+        first.push_back(platform::ALLTRIM(form->broz->cellText(1, col)));
+      }
+      EXPECT_EQ(headings, (std::vector<std::string>{"Név", "Azonosító", "Ft", "Megjegyzés", "jelzés"}));
+      EXPECT_EQ(first, c.firstRow);
+      EXPECT_EQ(platform::ALLTRIM(form->broz->cellText(2, 5)), fate(mark(1)));
+      // The button, then selecting the row, then the button again: the same flip each time,
+      // the grid shows it and keeps the focus.
+      for (int flip = 0; flip < 3; ++flip) {
+        if (flip == 1)
+          form->broz->on.itemSelected();
+        else
+          form->g_ren->Activate().eval();
+        seen.push_back(mark(0));
+        EXPECT_EQ(platform::ALLTRIM(form->broz->cellText(1, 5)), fate(seen.back())) << flip;
+        EXPECT_EQ(platform::gui::SetAppFocus(), form->broz) << flip;
+      }
+      if (std::string(c.bank) == "GIRO") apptest::shot(*form, "RejectedDebitGridPicture");
+      form->g_meg->Activate().eval();
+    });
+    steps->start();
+    platform::evalText("elut_karb()");
+    EXPECT_TRUE(steps->finished());
+    EXPECT_FALSE(isOpen<OTP_UJRA>());
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen, c.marks);
+    EXPECT_EQ(mark(1), text(c.rows[1].at(c.mark))) << "the other item keeps its mark";
+    const auto logged = apptest::eventRows(d.data() + "esemeny.dbf");
+    ASSERT_EQ(logged.size(), events + 1);
+    EXPECT_EQ(logged.back(), "A|Elutasított tételek további sorsa");
+  }
+
+  // Opened and closed by its window without a flip: the marks stay, the opening is logged.
+  steps->addWhen(isOpen<OTP_UJRA>, [] { window<OTP_UJRA>()->EndDialog(); });
+  steps->start();
+  platform::evalText("elut_karb()");
+  EXPECT_EQ(d.rows("elutgiro")[0].at("HIBAK").textOr(), "00");
+  EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf").size(), 3u);
+
+  // Nothing rejected: the message, no form, no event, the menu given back.
+  d.clear("elutgiro");
+  platform::evalText("elut_karb()");
+  EXPECT_EQ(boxes.texts().back(), "Nincs elutasított tététel!");
+  EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf").size(), 3u);
+  EXPECT_EQ(db::SELECT("ELUTASIT"), 0);
+}
+
+// ---------------------------------------------------------------- copies from the stores
+
+TEST_F(Bank, AnOtpCopyIsTheStoredFileByteForByteUnderItsNameWithItsCoverSheetAndEvent) {
+  const std::vector<std::string> records{otpHeader("20260515", "20260519"),
+                                         otpRecord(1, 12500, "P1", "111111112222222233333333", "Kovács Ödön"),
+                                         otpRecord(2, 3300, "P2", "444444445555555566666666", "Űrhajós Éva"),
+                                         otpTrailer("20260515", 2, 15800)};
+  ASSERT_TRUE(writeCopyStore(d.data() + "otpm0515.dbf", true, records));
+  ASSERT_TRUE(writeCopyStore(d.data() + "otpm0102.dbf", true, {otpHeader("20260102", "20260105"),
+                                                               otpTrailer("20260102", 0, 0)}));
+  ASSERT_TRUE(writeCopyStore(d.data() + "giro0601.dbf", false, {giroHeader("20260601", "20260603")}));
+  const std::string target = d.base() + "lemez/";
+  std::filesystem::create_directories(target);
+  std::vector<std::string> offered;
+  steps->addWhen(isOpen<OTP_MAS>, [&] {
+    auto list = window<OTP_MAS>();
+    EXPECT_EQ(list->getTitle(), "Másolat készítés a Banki átadólemzről");
+    EXPECT_EQ(list->pbHelp->mutat, "o_mas");
+    for (const Value& r : list->broz->adata.items()) offered.push_back(r.items()[0].textOr());
+  });
+  chooseFile(*steps, "OTPM0515.DBF");
+  chooseFolder(*steps, target);
+  steps->start();
+  platform::evalText("otpmasolat()");
+  EXPECT_TRUE(steps->finished());
+  EXPECT_FALSE(isOpen<OTP_MAS>());
+  EXPECT_EQ(offered, (std::vector<std::string>{"OTPM0102.DBF", "OTPM0515.DBF"})) << "the format's stores by name";
+
+  const std::string name = "U1234567.151";
+  EXPECT_EQ(read(name), fileOf(records));
+  EXPECT_EQ(platform::sys::readFile(target + name).value_or("<none>"), fileOf(records));
+  ASSERT_EQ(lists.lists.size(), 1u);
+  EXPECT_TRUE(lists.has(sp(10) + "            File neve: " + name));
+  EXPECT_TRUE(lists.has(sp(10) + "    Előállítási dátum: 2026.05.15"));
+  EXPECT_TRUE(lists.has(sp(10) + "Terhelések darabszáma: " + platform::PADL("2", 14)));
+  EXPECT_TRUE(lists.has(sp(10) + "Terhelések   összesen: " + platform::PADL("15800", 14)));
+  EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf").back(), "A|Banki adathordozó(másolat) 2026.05.15");
+
+  // The data directory itself as the target: refused, the list ends, the file stays written.
+  std::filesystem::remove(d.data() + name);
+  chooseFile(*steps, "OTPM0515.DBF");
+  chooseFolder(*steps, d.data());
+  steps->start();
+  platform::evalText("otpmasolat()");
+  EXPECT_TRUE(steps->finished());
+  EXPECT_FALSE(isOpen<OTP_MAS>());
+  EXPECT_EQ(boxes.texts().back(), "Önmagára nem másolható!");
+  EXPECT_EQ(read(name), fileOf(records));
+  EXPECT_EQ(lists.lists.size(), 1u) << "no cover sheet";
+  EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf").size(), 1u);
+
+  // No folder chosen.
+  chooseFile(*steps, "OTPM0515.DBF");
+  chooseFolder(*steps, "");
+  steps->start();
+  platform::evalText("otpmasolat()");
+  EXPECT_TRUE(steps->finished());
+  EXPECT_EQ(boxes.texts().back(), "Nem választott érvényes útvonalat!!!");
+  EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf").size(), 1u);
+}
+
+TEST_F(Bank, AGiroCopyGetsNewDatesAndTheNewDaysNameAndACancelledDateKeepsTheListOpen) {
+  platform::setPub("pub_bank", Value("GIRO"));
+  const auto item = [](int serial, double amount, const std::string& debit, const std::string& name) {
+    return "02" + zero(serial, 6) + debit + zero(amount, 10) + pad(kAccount, 24) + pad(zero(serial, 5), 24) +
+           pad(name, 35) + sp(35) + sp(35) + pad("PAYER", 70);
+  };
+  const std::vector<std::string> stored{giroHeader("20260515", "20260519"), item(1, 4200, "20260519", "Kovács Ödön"),
+                                        item(2, 800, "20260519", "Őz Örs"), giroTrailer(2, 5000)};
+  ASSERT_TRUE(writeCopyStore(d.data() + "giro0515.dbf", false, stored));
+  const std::string first = fileOf(stored);
+  ASSERT_TRUE(platform::sys::writeFile(d.data() + "Giro0515.csb", first));
+  const std::string target = d.base() + "lemez/";
+  std::filesystem::create_directories(target);
+
+  // The date dialog cancelled: nothing written, the list stays for another choice.
+  bool openAfterCancel = false;
+  chooseFile(*steps, "GIRO0515.DBF");
+  steps->addWhen(isOpen<OTP_NEK>, [] { window<OTP_NEK>()->rend(false); });
+  steps->addWhen([] { return !isOpen<OTP_NEK>(); }, [&] { openAfterCancel = isOpen<OTP_MAS>(); });
+  chooseFile(*steps, "GIRO0515.DBF");
+  steps->addWhen(isOpen<OTP_NEK>, [] {
+    auto dlg = window<OTP_NEK>();
+    EXPECT_EQ(dlg->terhel->GetData().date(), platform::DATE().plusDays(2));
+    EXPECT_FALSE(dlg->pbHelp->isVisible());
+    dlg->keszit->SetData(Value(Date::fromYmd(2026, 6, 1)));
+    dlg->terhel->SetData(Value(Date::fromYmd(2026, 6, 3)));
+    dlg->rend(true);
+  });
+  chooseFolder(*steps, target);
+  steps->start();
+  platform::evalText("otpmasolat()");
+  EXPECT_TRUE(steps->finished());
+  EXPECT_TRUE(openAfterCancel);
+  EXPECT_FALSE(isOpen<OTP_MAS>());
+
+  const std::vector<std::string> again{giroHeader("20260601", "20260603"), item(1, 4200, "20260603", "Kovács Ödön"),
+                                       item(2, 800, "20260603", "Őz Örs"), giroTrailer(2, 5000)};
+  EXPECT_EQ(read("Giro0601.csb"), fileOf(again));
+  EXPECT_EQ(platform::sys::readFile(target + "Giro0601.csb").value_or("<none>"), fileOf(again));
+  EXPECT_EQ(read("Giro0515.csb"), first) << "the first production's file stays";
+  EXPECT_FALSE(std::filesystem::exists(target + "Giro0515.csb"));
+  EXPECT_EQ(storeRows("giro0515").size(), 4u) << "the store is only read";
+  ASSERT_EQ(lists.lists.size(), 1u);
+  EXPECT_TRUE(lists.has(sp(10) + "            File neve: Giro0601.csb"));
+  EXPECT_TRUE(lists.has(sp(10) + "    Előállítási dátum: 2026.06.01"));
+  EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf").back(), "A|Banki adathordozó(másolat) 2026.06.01");
+}
+
+TEST_F(Bank, ACopyStoreHeldByAnotherWorkstationIsReportedBusyWithTheListLeftOpen) {
+  const std::string store = d.data() + "otpm0515.dbf";
+  ASSERT_TRUE(writeCopyStore(store, true, {otpHeader("20260515", "20260519"), otpTrailer("20260515", 0, 0)}));
+  apptest::OtherWorkstation other([&] { db::DBUSEAREA(true, std::nullopt, store, "MASIK", false); });
+  ASSERT_TRUE(other.ready());
+  bool stillOpen = false;
+  chooseFile(*steps, "OTPM0515.DBF");
+  steps->addWhen([&] { return !boxes.texts().empty(); }, [&] {
+    stillOpen = isOpen<OTP_MAS>();
+    window<OTP_MAS>()->g_meg->Activate().eval();
+  });
+  steps->start();
+  platform::evalText("otpmasolat()");
+  EXPECT_TRUE(steps->finished());
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(boxes.texts(), std::vector<std::string>{kStoreBusy});
+  EXPECT_FALSE(std::filesystem::exists(d.data() + "U1234567.151"));
+  EXPECT_TRUE(apptest::eventRows(d.data() + "esemeny.dbf").empty());
+
+  // No store of the format at all.
+  platform::setPub("pub_bank", Value("GIRO"));
+  platform::evalText("otpmasolat()");
+  EXPECT_EQ(boxes.texts().back(), "Nincs még Banki átadó lemez, amiről másolat készülhetne!");
+}

@@ -89,8 +89,8 @@ TEST_F(Startup, FirstStartOpensTheMainWindowWithItsMenuLogsTheEntryAndCloses) {
   EXPECT_FALSE(m->isItemEnabled(Value(rowOf("56"))));
   EXPECT_TRUE(m->isItemEnabled(Value(rowOf("53"))));
 
-  // An entry whose task the program does not have yet: the error handler is told, nothing
-  // breaks, and the rest of the menu works.
+  // An entry runs its task (here one that finds nothing to show and says so) and gives the
+  // menu back.
   std::vector<std::string> errors;
   {
     platform::ErrorScope scope([&](platform::ErrorObject& e) {
@@ -99,7 +99,11 @@ TEST_F(Startup, FirstStartOpensTheMainWindowWithItsMenuLogsTheEntryAndCloses) {
     });
     EXPECT_TRUE(m->Activate(Value(rowOf("7A"))));
   }
-  EXPECT_EQ(errors, std::vector<std::string>{"ELUT_KARB"});
+  EXPECT_TRUE(errors.empty());
+  ASSERT_FALSE(boxes->shown.empty());
+  EXPECT_EQ(boxes->shown.back().text, "Nincs elutasított tététel!");
+  const size_t shown = boxes->shown.size();
+  EXPECT_TRUE(m->isItemEnabled(Value(rowOf("53"))));
   EXPECT_EQ(platform::pub<Value>("pub_menukod").num(), rowOf("7A"));
 
   // A task takes the menu and forbids closing; its end gives both back and reopens the
@@ -143,7 +147,31 @@ TEST_F(Startup, FirstStartOpensTheMainWindowWithItsMenuLogsTheEntryAndCloses) {
   EXPECT_EQ(ini.value("Window", "LastWidth"), platform::ALLTRIM(platform::STR(app->currentSize().w, 12)));
   EXPECT_EQ(ini.value("Window", "LastYPos"), platform::ALLTRIM(platform::STR(app->currentPos().y, 12)));
   EXPECT_TRUE(ini.get("User", "Lastuserid").has_value());
-  EXPECT_TRUE(boxes->shown.empty()) << "no unprinted invoice, no reminder";
+  EXPECT_EQ(boxes->shown.size(), shown) << "no unprinted invoice, no reminder";
+}
+
+TEST_F(Startup, AnEntryWhoseTaskTheProgramDoesNotHaveTellsTheErrorHandlerAndTheMenuGoesOn) {
+  shell::startUp(t.path());
+  apptest::addRecord(platform::pub<std::string>("pub_menu"), {{"AZON", Value("7F")},
+                                                             {"SZOVEG", Value("~Próba")},
+                                                             {"PRC", Value("nincsilyenfeladat()")},
+                                                             {"MESSAGE", Value("Próba")}});
+  shell::shutDown();
+  shell::startUp(t.path());
+  auto m = menu();
+  ASSERT_TRUE(m);
+  std::vector<std::string> errors;
+  {
+    platform::ErrorScope scope([&](platform::ErrorObject& e) {
+      errors.push_back(e.operation);
+      return Value();
+    });
+    EXPECT_TRUE(m->Activate(Value(rowOf("7F"))));
+  }
+  EXPECT_EQ(errors, std::vector<std::string>{"NINCSILYENFELADAT"});
+  EXPECT_EQ(platform::pub<Value>("pub_menukod").num(), rowOf("7F"));
+  EXPECT_TRUE(m->isItemEnabled(Value(rowOf("53"))));
+  EXPECT_TRUE(m->Activate(Value(rowOf("7A")))) << "the rest of the menu works";
 }
 
 TEST_F(Startup, ASecondCopyIsRefusedBeforeAnythingIsWritten) {
