@@ -103,16 +103,9 @@ bool bookPayment(charging::JournalUnit& unit, const Item& i, const std::string& 
   for (; !db::DBEOF() && text("EPART") + text("EPER") == key; db::DBSKIP()) {
     // The invoice paid is the person's own: an addressee pays for several persons.
     if (num("EJEL") != 2 || num("ESZOSSZ") != i.amount || text("EKAZON") != person) continue;
-    payments::Payment p;
-    p.number = num("ESZLASZ");
-    p.year = text("EPER");
-    p.person = person;
-    p.addressee = addressee;
-    p.name = name;
-    p.date = i.booked;
-    p.amount = i.amount;
-    p.type = payments::type::Transfer;
-    p.paidWhenCovered = true;
+    payments::Payment p{.number = num("ESZLASZ"), .year = text("EPER"), .person = person, .addressee = addressee,
+                        .name = name, .date = i.booked, .amount = i.amount, .type = payments::type::Transfer, .extra = {},
+                        .paidWhenCovered = true};
     rows.push_back(personRow(true, i, "OK"));
     payments::postPayment(p, nullptr, &unit);
     // The payment looked the invoice up by its number; the walk goes by addressee.
