@@ -20,7 +20,7 @@
 #include "app/charging/runjournal.h"
 #include "app/shell/menutask.h"
 #include "appdata.h"
-#include "folderchoice.h"
+#include "banksteps.h"
 #include "formcapture.h"
 #include "openwindow.h"
 #include "platform/core/eval.h"
@@ -39,6 +39,8 @@
 
 namespace db = platform::db;
 namespace harness = platform::gui::harness;
+using apptest::chooseReturns;
+using apptest::countPlainBox;
 using apptest::isOpen;
 using apptest::Row;
 using apptest::window;
@@ -103,14 +105,7 @@ class Bank : public ::testing::Test {
     harness::ensureApplication();
     steps = apptest::Steps::make(true);
     hidden = platform::settings().set(platform::set::Deleted, Value(true));
-    platform::setPub("hlp_Key", Value(false));
-    platform::setPub("pub_graflist", Value(false));
-    platform::setPub("pub_ver", Value("/v20m"));
-    platform::setPub("pub_tulaj", Value("Próba Intézmény"));
-    platform::setPub("pub_bank", Value("OTP "));
-    platform::setPub("kilephet", Value(true));
-    registerBankProcedures();
-    dorvanw::shell::registerMenuTaskProcedures();
+    apptest::bankTaskSettings("OTP ");
     d.company({{"CEGNEV", Value("Nagyon Hosszú Nevű Önkormányzati Étkeztető Intézmény")},
                {"OTPKAPCS", Value("Kiss Éva")},
                {"TELEFON", Value("06-1-555-1234")}});
@@ -123,17 +118,7 @@ class Bank : public ::testing::Test {
     platform::settings().set(platform::set::Deleted, hidden);
   }
   // Runs the hand-over: the date dialog gets the test's dates, the copy question No.
-  void produce(Date file = kFile, Date debit = kDebit) {
-    steps->addWhen(isOpen<OTP_NEK>, [file, debit] {
-      auto dlg = window<OTP_NEK>();
-      dlg->keszit->SetData(Value(file));
-      dlg->terhel->SetData(Value(debit));
-      dlg->rend(true);
-    });
-    steps->start();
-    platform::evalText("atad_otp()");
-    EXPECT_TRUE(steps->finished());
-  }
+  void produce(Date file = kFile, Date debit = kDebit) { apptest::handOver(*steps, file, debit); }
   // A person paying by debit, a sister with an invoice of the same addressee and total, a
   // reject code, and a return of four items: debited, rejected, without invoice, unknown code.
   void postingData() {
@@ -518,29 +503,6 @@ TEST_F(Bank, AGiroReturnTakesOverItsItemLinesWithThePersonsOnceByItsIdentificati
 }
 
 // ---------------------------------------------------------------- posting
-
-// The next plain box (the one that reports a take-over) is counted and closed.
-void countPlainBox(int* reported) {
-  platform::gui::scriptModalAnswer("ConfirmBox", [reported] {
-    ++*reported;
-    return platform::gui::mb::IdOk;
-  });
-}
-// Chooses the folder in the folder dialog, then in the file list each named file in turn
-// with "~Választ".
-void chooseReturns(apptest::Steps& steps, const std::string& folder, const std::vector<std::string>& names) {
-  steps.addWhen(apptest::folderDialogShown,
-                [folder] { apptest::chooseFolder(*window<vexa2::dlgSelectDir>(), folder); });
-  for (const std::string& name : names)
-    steps.addWhen(isOpen<OTP_MAS>, [name] {
-      auto list = window<OTP_MAS>();
-      const auto& rows = list->broz->adata.items();
-      for (size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].items()[0].textOr() == name) list->broz->recno(int(i + 1));
-      ASSERT_EQ(rows[size_t(list->broz->recno() - 1)].items()[0].textOr(), name);
-      platform::gui::PostAppEvent(platform::gui::ev::Activate, Value(), Value(), list->g_ren);
-    });
-}
 
 TEST_F(Bank, TheReturnTakeOverTaskTakesTheChosenOtpFileOverAndIsRefusedUntilThePosting) {
   const std::string folder = d.base() + "bankrol/";
