@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <set>
+#include <utility>
 
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
@@ -49,9 +50,18 @@ std::optional<OtpReturn> readOtpReturn(std::string_view bytes, std::string* erro
     const size_t cr = bytes.find('\r', endMark);
     cut = std::string(bytes.substr(start, cr == std::string_view::npos ? std::string_view::npos : cr + 1 - start));
   }
-  // A page saved by a browser carries its blanks as "&nbsp;": one byte each.
-  for (size_t p = cut.find("&nbsp;"); p != std::string::npos; p = cut.find("&nbsp;", p + 1))
-    cut.replace(p, 6, 1, '\xA0');
+  // A page saved by a browser carries its blanks as "&nbsp;": one byte each. One pass, so
+  // that a file full of them is read as fast as any other.
+  std::string cleaned;
+  cleaned.reserve(cut.size());
+  for (size_t from = 0;;) {
+    const size_t p = cut.find("&nbsp;", from);
+    cleaned.append(cut, from, p == std::string::npos ? std::string::npos : p - from);
+    if (p == std::string::npos) break;
+    cleaned += '\xA0';
+    from = p + 6;
+  }
+  cut = std::move(cleaned);
   std::vector<std::string> records;
   for (size_t from = 0; from < cut.size();) {
     size_t end = cut.find("\r\n", from);

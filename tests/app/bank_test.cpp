@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "app/bank/atadotp.h"
@@ -466,6 +467,24 @@ TEST_F(Bank, AMalformedOrTruncatedReturnIsRefusedWithItsMessageAndTakesNothingOv
   }
   EXPECT_TRUE(d.rows("gir_vit").empty());
   EXPECT_TRUE(d.rows("vnyilv").empty());
+}
+
+// A saved page full of "&nbsp;" (a million of them behind the header's 178 characters) is
+// read in one pass, as fast as any return, not one replacement at a time.
+TEST(BankReturn, AReturnFullOfNbspIsReadInOnePass) {
+  std::string filler;
+  filler.reserve(6'000'000);
+  for (int i = 0; i < 1'000'000; ++i) filler += "&nbsp;";
+  const std::string bytes = otpReturnHeader("20260520") + filler + "\r\n" +
+                            otpReturnItem(1, 500, "P", "111111112222222233333333", "Nev", '1', "00") + "\r\n" +
+                            otpReturnTrailer(1, 500) + "\r\n";
+  const auto start = std::chrono::steady_clock::now();
+  std::string error;
+  const auto r = readOtpReturn(bytes, &error);
+  ASSERT_TRUE(r) << error;
+  EXPECT_EQ(r->headerDate, "20260520");
+  EXPECT_EQ(r->items.size(), 1u);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST_F(Bank, AGiroReturnTakesOverItsItemLinesWithThePersonsOnceByItsIdentification) {
