@@ -354,6 +354,13 @@ TEST_P(BankCycle, ChargeProduceTakeOverListPostAndChargeAgain) {
     EXPECT_EQ(linesWith(" Fizetendő: " + platform::STR(refused().march, 10)), 1);
   }
   EXPECT_EQ(num(only(d.rows("atorzs"), "KOD", refused().code), "PASZKI"), refused().march + refused().april);
+
+  // The next file carries them all to the bank, the debit sent again last.
+  const auto next = recordsOf(produce());
+  ASSERT_EQ(next.size(), items.size() + 2);
+  if (otp()) {
+    EXPECT_EQ(next[4], platform::cp852::encodeLossy(itemRecord(4, refused(), refused().march, kDebitDate)));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, BankCycle, ::testing::Values(true, false),
