@@ -77,9 +77,12 @@ std::vector<std::string> recordsOf(const std::string& bytes) {
   return out;
 }
 
-class BankCycle : public ::testing::TestWithParam<bool> {
+// One fixture for both formats. The two cases are plain tests, not parameterised ones, so
+// that they run in this file's turn, before the tests that start and end the whole program.
+class BankCycle : public ::testing::Test {
  protected:
-  bool otp() const { return GetParam(); }
+  explicit BankCycle(bool otp) : otp_(otp) {}
+  bool otp() const { return otp_; }
 
   void SetUp() override {
     platform::gui::harness::ensureApplication();
@@ -252,6 +255,9 @@ class BankCycle : public ::testing::TestWithParam<bool> {
     return std::count_if(l.begin(), l.end(), [&](const std::string& s) { return s.find(part) != std::string::npos; });
   }
 
+  void chargeProduceTakeOverListPostAndChargeAgain();
+
+  const bool otp_;
   apptest::DataDir d;
   apptest::Boxes boxes;
   apptest::CapturedLists lists;
@@ -259,7 +265,7 @@ class BankCycle : public ::testing::TestWithParam<bool> {
   Value hidden;
 };
 
-TEST_P(BankCycle, ChargeProduceTakeOverListPostAndChargeAgain) {
+void BankCycle::chargeProduceTakeOverListPostAndChargeAgain() {
   charge(3, &Payer::march);
   issueInvoices();
   const auto march = d.rows("szlafej");
@@ -363,7 +369,14 @@ TEST_P(BankCycle, ChargeProduceTakeOverListPostAndChargeAgain) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, BankCycle, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Otp" : "Giro"; });
+struct OtpCycle : BankCycle {
+  OtpCycle() : BankCycle(true) {}
+};
+struct GiroCycle : BankCycle {
+  GiroCycle() : BankCycle(false) {}
+};
+
+TEST_F(OtpCycle, ChargeProduceTakeOverListPostAndChargeAgain) { chargeProduceTakeOverListPostAndChargeAgain(); }
+TEST_F(GiroCycle, ChargeProduceTakeOverListPostAndChargeAgain) { chargeProduceTakeOverListPostAndChargeAgain(); }
 
 }  // namespace
