@@ -293,7 +293,8 @@ void BankCycle::chargeProduceTakeOverListPostAndChargeAgain() {
   boxes.answer(1);  // "Indulhat a beépítés"
   platform::evalText("otpepit()");
   EXPECT_TRUE(d.rows(otp() ? "otp_vit" : "gir_vit").empty());
-  EXPECT_EQ(linesWith("Fedezethiány"), 1) << "the posting list";
+  ASSERT_EQ(lists.lists.size(), listed + 2) << "the posting list";
+  EXPECT_EQ(linesWith("Fedezethiány"), 1);
 
   // Paid debits: invoice paid, the person's paid sum and count, one bank payment each.
   const auto invoices = d.rows("szlafej");
