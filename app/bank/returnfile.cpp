@@ -1,9 +1,5 @@
 #include "app/bank/returnfile.h"
 
-#include <algorithm>
-#include <cctype>
-#include <set>
-
 #include "app/shell/lookups.h"
 #include "platform/core/value.h"
 #include "platform/db/dbfuncs.h"
@@ -22,21 +18,6 @@ using platform::Value;
 
 namespace {
 
-constexpr size_t kOtpWidth = 178;
-constexpr size_t kGiroWidth = 126;
-
-// Positions count from 1, as in the record layouts.
-std::string at(const std::string& record, size_t from, size_t width) { return record.substr(from - 1, width); }
-bool digits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
-}
-bool validDate(const std::string& yyyymmdd) {
-  return digits(yyyymmdd) && !platform::STOD(yyyymmdd).isEmpty();
-}
-std::string fit(std::string line, size_t width) {
-  line.resize(width, ' ');
-  return line;
-}
 std::string utf8(const std::string& bytes) { return platform::cp852::decode(bytes); }
 double number(const std::string& bytes) { return platform::VAL(bytes).numOr(0); }
 void put(const char* name, const Value& v) { db::fieldPutByName(name, v); }
@@ -67,84 +48,6 @@ bool openEmptyReturnTable(const char* table) {
 
 }  // namespace
 
-std::string badReturnLine(int line) {
-  return "Hibás vagy hiányos visszaállomány (" + std::to_string(line) + ". sor)!";
-}
-
-std::optional<OtpReturn> readOtpReturn(std::string_view bytes, std::string* error) {
-  const auto fail = [error](std::string message) {
-    *error = std::move(message);
-    return std::nullopt;
-  };
-  const size_t start = bytes.find("80102OIBA");
-  if (start == std::string_view::npos) return fail(kNoStart);
-  const size_t endMark = bytes.find("88888OIBA");
-  if (endMark == std::string_view::npos) return fail(kNoEnd);
-  std::string cut;
-  if (endMark >= start) {
-    const size_t cr = bytes.find('\r', endMark);
-    cut = std::string(bytes.substr(start, cr == std::string_view::npos ? std::string_view::npos : cr + 1 - start));
-  }
-  // A page saved by a browser carries its blanks as "&nbsp;": one byte each.
-  for (size_t p = cut.find("&nbsp;"); p != std::string::npos; p = cut.find("&nbsp;", p + 1))
-    cut.replace(p, 6, 1, '\xA0');
-  std::vector<std::string> records;
-  for (size_t from = 0; from < cut.size();) {
-    size_t end = cut.find("\r\n", from);
-    if (end == std::string::npos) end = cut.size();
-    std::string line = cut.substr(from, end - from);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    records.push_back(fit(line.substr(0, std::min(line.size(), kOtpWidth)), kOtpWidth));
-    from = end + 2;
-  }
-  if (records.size() < 3 || at(records.front(), 1, 5) != "80102" || !validDate(at(records.front(), 58, 8)))
-    return fail(kNotOtpReturn);
-  OtpReturn r;
-  r.headerDate = at(records.front(), 58, 8);
-  r.trailer = records.back();
-  r.items.assign(records.begin() + 1, records.end() - 1);
-  for (size_t i = 0; i < r.items.size(); ++i) {
-    const std::string& item = r.items[i];
-    if (!digits(at(item, 13, 14)) || !digits(at(item, 127, 1))) return fail(badReturnLine(static_cast<int>(i) + 2));
-  }
-  return r;
-}
-
-std::optional<GiroReturn> readGiroReturn(std::string_view bytes, std::string* error) {
-  const auto fail = [error](std::string message) {
-    *error = std::move(message);
-    return std::nullopt;
-  };
-  std::vector<std::string> lines;
-  for (size_t from = 0; from < bytes.size();) {
-    size_t end = bytes.find('\n', from);
-    const bool last = end == std::string_view::npos;
-    if (last) end = bytes.size();
-    std::string line(bytes.substr(from, end - from));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    lines.push_back(fit(line.substr(0, std::min(line.size(), kGiroWidth)), kGiroWidth));
-    from = end + 1;
-  }
-  // The place after "DETSTA" holds the duplicate code of an outgoing file: a file with one
-  // of these is not the bank's answer.
-  if (lines.size() < 3 || at(lines[0], 3, 6) != "DETSTA" ||
-      std::string_view("01234567").find(lines[0][8]) != std::string_view::npos)
-    return fail(kNotGiroReturn);
-  GiroReturn r;
-  r.key = at(lines[0], 23, 12);
-  std::set<std::string> serials;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
-    if (at(line, 1, 2) != "02") continue;
-    if (!digits(platform::ALLTRIM(at(line, 9, 10))) || !digits(at(line, 27, 2)) || !validDate(at(line, 29, 8)) ||
-        !serials.insert(at(line, 3, 6)).second)
-      return fail(badReturnLine(static_cast<int>(i) + 1));
-    r.items.push_back(line);
-  }
-  return r;
-}
-
 std::string takeOverOtp(const std::string& path, const std::string& listedName, platform::Date listedDate) {
   const auto bytes = platform::sys::readFile(path);
   std::string error = kNotOtpReturn;
@@ -168,28 +71,28 @@ std::string takeOverOtp(const std::string& path, const std::string& listedName, 
   }
   for (const std::string& item : r->items) {
     kerno::ADD_REC();
-    put("OT1", Value(utf8(at(item, 1, 5))));
-    put("OT2", Value(number(at(item, 6, 7))));
-    put("OT3", Value(number(at(item, 13, 14))));
-    put("OT3A", Value(utf8(at(item, 27, 3))));
-    put("OT4", Value(utf8(at(item, 30, 4))));
-    put("OT5", Value(number(at(item, 34, 9))));
-    put("OT6", Value(utf8(at(item, 43, 20))));
-    put("OT7", Value(utf8(at(item, 63, 24))));
-    put("OT8", Value(utf8(at(item, 87, 32))));
+    put("OT1", Value(utf8(returnField(item, 1, 5))));
+    put("OT2", Value(number(returnField(item, 6, 7))));
+    put("OT3", Value(number(returnField(item, 13, 14))));
+    put("OT3A", Value(utf8(returnField(item, 27, 3))));
+    put("OT4", Value(utf8(returnField(item, 30, 4))));
+    put("OT5", Value(number(returnField(item, 34, 9))));
+    put("OT6", Value(utf8(returnField(item, 43, 20))));
+    put("OT7", Value(utf8(returnField(item, 63, 24))));
+    put("OT8", Value(utf8(returnField(item, 87, 32))));
     put("OT8A", Value(r->headerDate));
-    put("OT11", Value(number(at(item, 127, 1))));
-    put("OT12", Value(number(at(item, 128, 2))));
+    put("OT11", Value(number(returnField(item, 127, 1))));
+    put("OT12", Value(number(returnField(item, 128, 2))));
     // The payer id's last four characters come back where they were sent.
-    put("OT14", Value(utf8(at(item, 151, 4))));
+    put("OT14", Value(utf8(returnField(item, 151, 4))));
     db::DBCOMMIT();
     db::DBUNLOCK();
   }
   db::DBGOTOP();
   kerno::REC_LOCK();
-  put("ODAT", Value(platform::STOD(at(r->trailer, 22, 8))));
-  put("ODB", Value(number(at(r->trailer, 50, 7))));
-  put("OFT", Value(number(at(r->trailer, 57, 14))));
+  put("ODAT", Value(platform::STOD(returnField(r->trailer, 22, 8))));
+  put("ODB", Value(number(returnField(r->trailer, 50, 7))));
+  put("OFT", Value(number(returnField(r->trailer, 57, 14))));
   put("OVINEV", Value(name));
   db::DBCOMMIT();
   db::DBUNLOCK();
@@ -229,7 +132,7 @@ std::string takeOverGiro(const std::string& path) {
   }
   for (const std::string& item : r->items) {
     db::DBSELECTAREA(persons);
-    const std::string code = platform::ALLTRIM(utf8(at(item, 103, 24)));
+    const std::string code = platform::ALLTRIM(utf8(returnField(item, 103, 24)));
     const bool found = shell::seekKey(Value(code));
     const std::string name = found ? db::fieldGetByName("NEV").textOr() : "hiba";
     const std::string group = found ? db::fieldGetByName("IKOD").textOr() : "";
@@ -238,11 +141,11 @@ std::string takeOverGiro(const std::string& path) {
     db::DBSELECTAREA(returns);
     kerno::ADD_REC();
     put("TTIP", Value("02"));
-    put("TSOR", Value(utf8(at(item, 3, 6))));
-    put("TFT", Value(utf8(at(item, 9, 10))));
-    put("HIBAK", Value(utf8(at(item, 27, 2))));
-    put("TNAP", Value(utf8(at(item, 29, 8))));
-    put("TAZON", Value(utf8(at(item, 103, 24))));
+    put("TSOR", Value(utf8(returnField(item, 3, 6))));
+    put("TFT", Value(utf8(returnField(item, 9, 10))));
+    put("HIBAK", Value(utf8(returnField(item, 27, 2))));
+    put("TNAP", Value(utf8(returnField(item, 29, 8))));
+    put("TAZON", Value(utf8(returnField(item, 103, 24))));
     put("TNEV", Value(name));
     put("IKOD", Value(group));
     put("TELEPH", Value(site));

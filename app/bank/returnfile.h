@@ -22,6 +22,9 @@ inline constexpr const char* kUnposted = "Van egy élő, átvett visszaigazolás
 inline constexpr const char* kTakenBefore = "Ez a file már fel lett dolgozva!";
 // A return whose line n does not hold what an item must.
 std::string badReturnLine(int line);
+// The width characters of a record from position from; positions count from 1, as in the
+// record layouts.
+std::string returnField(const std::string& record, size_t from, size_t width);
 
 // An OTP return: the header's date, the items (CP852 bytes, 178 each) and the trailer.
 struct OtpReturn {

@@ -138,6 +138,12 @@ void DataDir::person(const std::string& code, const std::string& name, const std
   add("atorzs", {extra});
 }
 
+void DataDir::debitPayer(const std::string& code, const std::string& name, const std::string& group,
+                         const std::string& addressee, const std::string& account, const std::string& payerId) {
+  person(code, name, group,
+         {{"FKOD", Value("2")}, {"SKOD", Value(addressee)}, {"INKASZ", Value(account)}, {"INKAKOD", Value(payerId)}});
+}
+
 void DataDir::menu(const std::string& code, const std::string& name, const std::string& rev) {
   add("menu", {{{"MENUK", Value(code)}, {"NEV", Value(name)}, {"REV", Value(rev)}}});
 }

@@ -61,6 +61,10 @@ class DataDir {
             const std::string& city = {}, const std::string& street = {});
   void group(const std::string& code, const std::string& name, const std::string& site = {});
   void person(const std::string& code, const std::string& name, const std::string& group = {}, Row extra = {});
+  // A person who pays by bank direct debit (payment mode "2") from the account, known to the
+  // bank by the payer id, invoiced to the addressee.
+  void debitPayer(const std::string& code, const std::string& name, const std::string& group,
+                  const std::string& addressee, const std::string& account, const std::string& payerId);
   void menu(const std::string& code, const std::string& name, const std::string& rev = "  E  ");
   void groupMenu(const std::string& group, const std::string& menu);
   void feeType(const std::string& code, const std::string& name);

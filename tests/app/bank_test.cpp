@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "app/bank/atadotp.h"
@@ -21,7 +22,7 @@
 #include "app/charging/runjournal.h"
 #include "app/shell/menutask.h"
 #include "appdata.h"
-#include "folderchoice.h"
+#include "banksteps.h"
 #include "formcapture.h"
 #include "openwindow.h"
 #include "otherws.h"
@@ -41,6 +42,8 @@
 
 namespace db = platform::db;
 namespace harness = platform::gui::harness;
+using apptest::chooseReturns;
+using apptest::countPlainBox;
 using apptest::isOpen;
 using apptest::Row;
 using apptest::window;
@@ -119,14 +122,7 @@ class Bank : public ::testing::Test {
     harness::ensureApplication();
     steps = apptest::Steps::make(true);
     hidden = platform::settings().set(platform::set::Deleted, Value(true));
-    platform::setPub("hlp_Key", Value(false));
-    platform::setPub("pub_graflist", Value(false));
-    platform::setPub("pub_ver", Value("/v20m"));
-    platform::setPub("pub_tulaj", Value("Próba Intézmény"));
-    platform::setPub("pub_bank", Value("OTP "));
-    platform::setPub("kilephet", Value(true));
-    registerBankProcedures();
-    dorvanw::shell::registerMenuTaskProcedures();
+    apptest::bankTaskSettings("OTP ");
     d.company({{"CEGNEV", Value(kCompany)},
                {"OTPKAPCS", Value("Kiss Éva")},
                {"TELEFON", Value("06-1-555-1234")}});
@@ -139,17 +135,7 @@ class Bank : public ::testing::Test {
     platform::settings().set(platform::set::Deleted, hidden);
   }
   // Runs the hand-over: the date dialog gets the test's dates, the copy question No.
-  void produce(Date file = kFile, Date debit = kDebit) {
-    steps->addWhen(isOpen<OTP_NEK>, [file, debit] {
-      auto dlg = window<OTP_NEK>();
-      dlg->keszit->SetData(Value(file));
-      dlg->terhel->SetData(Value(debit));
-      dlg->rend(true);
-    });
-    steps->start();
-    platform::evalText("atad_otp()");
-    EXPECT_TRUE(steps->finished());
-  }
+  void produce(Date file = kFile, Date debit = kDebit) { apptest::handOver(*steps, file, debit); }
   // A person paying by debit, a sister with an invoice of the same addressee and total, a
   // reject code, and a return of four items: debited, rejected, without invoice, unknown code.
   void postingData() {
@@ -495,6 +481,24 @@ TEST_F(Bank, AMalformedOrTruncatedReturnIsRefusedWithItsMessageAndTakesNothingOv
   EXPECT_TRUE(d.rows("vnyilv").empty());
 }
 
+// A saved page full of "&nbsp;" (a million of them behind the header's 178 characters) is
+// read in one pass, as fast as any return, not one replacement at a time.
+TEST(BankReturn, AReturnFullOfNbspIsReadInOnePass) {
+  std::string filler;
+  filler.reserve(6'000'000);
+  for (int i = 0; i < 1'000'000; ++i) filler += "&nbsp;";
+  const std::string bytes = otpReturnHeader("20260520") + filler + "\r\n" +
+                            otpReturnItem(1, 500, "P", "111111112222222233333333", "Nev", '1', "00") + "\r\n" +
+                            otpReturnTrailer(1, 500) + "\r\n";
+  const auto start = std::chrono::steady_clock::now();
+  std::string error;
+  const auto r = readOtpReturn(bytes, &error);
+  ASSERT_TRUE(r) << error;
+  EXPECT_EQ(r->headerDate, "20260520");
+  EXPECT_EQ(r->items.size(), 1u);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
 TEST_F(Bank, AGiroReturnTakesOverItsItemLinesWithThePersonsOnceByItsIdentification) {
   platform::setPub("pub_bank", Value("GIRO"));
   d.group("A1", "Alsó tagozat", "03");
@@ -530,40 +534,6 @@ TEST_F(Bank, AGiroReturnTakesOverItsItemLinesWithThePersonsOnceByItsIdentificati
 }
 
 // ---------------------------------------------------------------- posting
-
-// The next plain box (the one that reports a take-over) is counted and closed.
-void countPlainBox(int* reported) {
-  platform::gui::scriptModalAnswer("ConfirmBox", [reported] {
-    ++*reported;
-    return platform::gui::mb::IdOk;
-  });
-}
-// Chooses the named file in the file list with "~Választ".
-void chooseFile(apptest::Steps& steps, const std::string& name) {
-  steps.addWhen(isOpen<OTP_MAS>, [name] {
-    auto list = window<OTP_MAS>();
-    const auto& rows = list->broz->adata.items();
-    for (size_t i = 0; i < rows.size(); ++i)
-      if (rows[i].items()[0].textOr() == name) list->broz->recno(int(i + 1));
-    ASSERT_EQ(rows[size_t(list->broz->recno() - 1)].items()[0].textOr(), name);
-    platform::gui::PostAppEvent(platform::gui::ev::Activate, Value(), Value(), list->g_ren);
-  });
-}
-// Chooses the folder in the folder dialog (cancels it for an empty folder).
-void chooseFolder(apptest::Steps& steps, const std::string& folder) {
-  steps.addWhen(apptest::folderDialogShown, [folder] {
-    auto chooser = window<vexa2::dlgSelectDir>();
-    if (folder.empty())
-      platform::gui::PostAppEvent(platform::gui::ev::Activate, Value(), Value(), chooser->pbCancel);
-    else
-      apptest::chooseFolder(*chooser, folder);
-  });
-}
-// Chooses the folder in the folder dialog, then in the file list each named file in turn.
-void chooseReturns(apptest::Steps& steps, const std::string& folder, const std::vector<std::string>& names) {
-  chooseFolder(steps, folder);
-  for (const std::string& name : names) chooseFile(steps, name);
-}
 
 TEST_F(Bank, TheReturnTakeOverTaskTakesTheChosenOtpFileOverAndIsRefusedUntilThePosting) {
   const std::string folder = d.base() + "bankrol/";
@@ -1033,8 +1003,8 @@ TEST_F(Bank, AnOtpCopyIsTheStoredFileByteForByteUnderItsNameWithItsCoverSheetAnd
     EXPECT_EQ(list->pbHelp->mutat, "o_mas");
     for (const Value& r : list->broz->adata.items()) offered.push_back(r.items()[0].textOr());
   });
-  chooseFile(*steps, "OTPM0515.DBF");
-  chooseFolder(*steps, target);
+  apptest::chooseFile(*steps, "OTPM0515.DBF");
+  apptest::chooseFolder(*steps, target);
   steps->start();
   platform::evalText("otpmasolat()");
   EXPECT_TRUE(steps->finished());
@@ -1053,8 +1023,8 @@ TEST_F(Bank, AnOtpCopyIsTheStoredFileByteForByteUnderItsNameWithItsCoverSheetAnd
 
   // The data directory itself as the target: refused, the list ends, the file stays written.
   std::filesystem::remove(d.data() + name);
-  chooseFile(*steps, "OTPM0515.DBF");
-  chooseFolder(*steps, d.data());
+  apptest::chooseFile(*steps, "OTPM0515.DBF");
+  apptest::chooseFolder(*steps, d.data());
   steps->start();
   platform::evalText("otpmasolat()");
   EXPECT_TRUE(steps->finished());
@@ -1065,8 +1035,8 @@ TEST_F(Bank, AnOtpCopyIsTheStoredFileByteForByteUnderItsNameWithItsCoverSheetAnd
   EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf").size(), 1u);
 
   // No folder chosen.
-  chooseFile(*steps, "OTPM0515.DBF");
-  chooseFolder(*steps, "");
+  apptest::chooseFile(*steps, "OTPM0515.DBF");
+  apptest::chooseFolder(*steps, "");
   steps->start();
   platform::evalText("otpmasolat()");
   EXPECT_TRUE(steps->finished());
@@ -1090,10 +1060,10 @@ TEST_F(Bank, AGiroCopyGetsNewDatesAndTheNewDaysNameAndACancelledDateKeepsTheList
 
   // The date dialog cancelled: nothing written, the list stays for another choice.
   bool openAfterCancel = false;
-  chooseFile(*steps, "GIRO0515.DBF");
+  apptest::chooseFile(*steps, "GIRO0515.DBF");
   steps->addWhen(isOpen<OTP_NEK>, [] { window<OTP_NEK>()->rend(false); });
   steps->addWhen([] { return !isOpen<OTP_NEK>(); }, [&] { openAfterCancel = isOpen<OTP_MAS>(); });
-  chooseFile(*steps, "GIRO0515.DBF");
+  apptest::chooseFile(*steps, "GIRO0515.DBF");
   steps->addWhen(isOpen<OTP_NEK>, [] {
     auto dlg = window<OTP_NEK>();
     EXPECT_EQ(dlg->terhel->GetData().date(), platform::DATE().plusDays(2));
@@ -1102,7 +1072,7 @@ TEST_F(Bank, AGiroCopyGetsNewDatesAndTheNewDaysNameAndACancelledDateKeepsTheList
     dlg->terhel->SetData(Value(Date::fromYmd(2026, 6, 3)));
     dlg->rend(true);
   });
-  chooseFolder(*steps, target);
+  apptest::chooseFolder(*steps, target);
   steps->start();
   platform::evalText("otpmasolat()");
   EXPECT_TRUE(steps->finished());
@@ -1128,7 +1098,7 @@ TEST_F(Bank, ACopyStoreHeldByAnotherWorkstationIsReportedBusyWithTheListLeftOpen
   apptest::OtherWorkstation other([&] { db::DBUSEAREA(true, std::nullopt, store, "MASIK", false); });
   ASSERT_TRUE(other.ready());
   bool stillOpen = false;
-  chooseFile(*steps, "OTPM0515.DBF");
+  apptest::chooseFile(*steps, "OTPM0515.DBF");
   steps->addWhen([&] { return !boxes.texts().empty(); }, [&] {
     stillOpen = isOpen<OTP_MAS>();
     window<OTP_MAS>()->g_meg->Activate().eval();

@@ -1,0 +1,7 @@
+// libFuzzer target: arbitrary bytes as the bank's giro return file.
+#include "fuzz/return_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  returnfuzz::runGiro(returnfuzz::bytesOf(data, size));
+  return 0;
+}

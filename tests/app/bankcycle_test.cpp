@@ -1,0 +1,383 @@
+// The direct-debit cycle through the menu tasks, in both bank formats: a charging run
+// leaves the items, the hand-over writes the file, the bank's return made from that very
+// file (one debit rejected) is taken over, listed and posted, and the next charging run
+// treats the rejected debit by its first fate (OTP sends it again, giro leaves it to cash).
+// The return is built here from the record layouts, position by position.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "app/charging/chargerun.h"
+#include "app/common/period.h"
+#include "app/invoices/szlakep.h"
+#include "appdata.h"
+#include "banksteps.h"
+#include "formcapture.h"
+#include "openwindow.h"
+#include "platform/core/eval.h"
+#include "platform/core/memvar.h"
+#include "platform/core/settings.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/gui/harness.h"
+#include "platform/sys/files.h"
+#include "platform/text/cp852.h"
+#include "platform/text/numbers.h"
+#include "platform/text/strings.h"
+#include "platform/time/dates.h"
+#include "proclib/table/nyit.h"
+#include "steps.h"
+
+namespace db = platform::db;
+using apptest::Row;
+using apptest::ymd;
+using platform::Date;
+using platform::Value;
+
+namespace {
+
+const std::string kSender = "ABCD1234567EFGH9";
+const std::string kOwnAccount = "117730161111111100000000";
+const Date kFileDate = ymd(2026, 4, 6);
+const Date kDebitDate = ymd(2026, 4, 8);
+
+std::string sp(int n) { return std::string(size_t(n), ' '); }
+std::string pad(const std::string& s, long n) { return platform::PADR(platform::LEFT(s, n), n); }
+std::string zero(double v, int n) { return platform::STRZERO(v, n); }
+std::string text(const Row& r, const char* f) { return apptest::rtrim(r.at(f).textOr()); }
+double num(const Row& r, const char* f) { return r.at(f).numOr(0); }
+
+// The persons of the cycle: two paid debits and one the bank refuses.
+struct Payer {
+  std::string code, name, addressee, account, payerId;
+  double march, april;  // what each month charges
+};
+const std::vector<Payer> kPayers{
+    {"00001", "Kiss Anna", "S0001", "111111112222222233333333", "ANNA-PAYER-000000001AB12", 1500, 500},
+    {"00002", "Nagy Béla", "S0002", "444444445555555566666666", "BELA-PAYER-000000002CD34", 1000, 500},
+    {"00003", "Tóth Cili", "S0001", "777777778888888899999999", "CILI-PAYER-000000003EF56", 500, 1000}};
+const Payer& refused() { return kPayers[1]; }
+
+Row only(const std::vector<Row>& rows, const char* field, const std::string& value) {
+  std::vector<Row> found;
+  for (const Row& r : rows)
+    if (text(r, field) == value) found.push_back(r);
+  EXPECT_EQ(found.size(), 1u) << field << "=" << value;
+  return found.empty() ? Row{} : found[0];
+}
+
+// The CR LF separated records of a bank file, in file order.
+std::vector<std::string> recordsOf(const std::string& bytes) {
+  std::vector<std::string> out;
+  for (size_t from = 0; from < bytes.size();) {
+    const size_t end = bytes.find("\r\n", from);
+    out.push_back(bytes.substr(from, end - from));
+    from = end == std::string::npos ? bytes.size() : end + 2;
+  }
+  return out;
+}
+
+// One fixture for both formats. The two cases are plain tests, not parameterised ones, so
+// that they run in this file's turn, before the tests that start and end the whole program.
+class BankCycle : public ::testing::Test {
+ protected:
+  explicit BankCycle(bool otp) : otp_(otp) {}
+  bool otp() const { return otp_; }
+
+  void SetUp() override {
+    platform::gui::harness::ensureApplication();
+    steps = apptest::Steps::make(true);
+    hidden = platform::settings().set(platform::set::Deleted, Value(true));
+    apptest::bankTaskSettings(otp() ? "OTP " : "GIRO");
+    platform::setPub("pub_kedvkell", Value(false));
+    platform::setPub("pub_szlaw", Value(false));
+    platform::setPub("pub_tkod", Value("1"));
+    platform::setPub("p_valtozat", Value(" "));
+    platform::setPub("ctargyev", Value("2026"));
+
+    d.company({{"CEGNEV", Value("Városi Étkeztető Intézmény")}, {"OTPKAPCS", Value("Kiss Éva")}});
+    d.bankData({{"TEPFJSZ", Value(kSender)}, {"LKPFJSZ", Value(kOwnAccount)}, {"BANKNEV", Value("OTP Bank")}});
+    for (const char* code : {"1", "2", "3", "4"}) d.paymentMode(code, std::string("Mód ") + code, 0);
+    d.vatRate("F", 1, "27%", "27 %", 27);
+    d.feeType("1", "Teljes árú");
+    d.menu("0001", "Ebéd");
+    d.rate("0001", "1", 500, ymd(2000, 1, 1));
+    d.workMonth(2026, 3);
+    d.workMonth(2026, 4);
+    d.param({{"CUTSZLA", Value(100)}, {"UTINKA", Value(ymd(2026, 2, 28))}});
+    d.addressee("S0001", "Kiss Anna szülője", "1234", "Pécs", "Fő utca 1.");
+    d.addressee("S0002", "Nagy Béla szülője", "7600", "Pécs", "Kert utca 2.");
+    d.site("01", "Fő utca");
+    d.group("001", "Alsó tagozat", "01");
+    for (const Payer& p : kPayers) d.debitPayer(p.code, p.name, "001", p.addressee, p.account, p.payerId);
+    d.add("otphibk", {{{"SEKUL", Value("07")}, {"SESZOV", Value("Fedezethiány")}}});
+    d.add("gir_hibk", {{{"SEKUL", Value("13")}, {"SESZOV", Value("Fedezethiány")}}});
+  }
+  void TearDown() override {
+    steps->release();
+    platform::gui::harness::runUntilIdle(50);
+    db::DBCLOSEALL();
+    platform::settings().set(platform::set::Deleted, hidden);
+  }
+
+  // The charging menu task over the month: the period dialog takes the stored period, the
+  // backup question is answered Yes.
+  void charge(int month, double Payer::*amount) {
+    d.param({{"E_KEZD", Value(ymd(2026, month, 1))}, {"E_VEG", Value(ymd(2026, month, month == 3 ? 31 : 30))}});
+    for (const Payer& p : kPayers)
+      for (int day = 2; day < 2 + int(p.*amount / 500); ++day) d.feeLine(p.code, ymd(2026, month, day), "0001", "1", 500);
+    const auto period = [] {
+      return platform::gui::harness::findWindows([](const platform::gui::Window& w) {
+        return w.Status() == 1 && dynamic_cast<const dorvanw::DATUM*>(&w);
+      });
+    };
+    steps->addWhen([period] { return !period().empty(); },
+                   [period] { std::dynamic_pointer_cast<dorvanw::DATUM>(period().back())->vege(); });
+    steps->start();
+    boxes.answer(1);
+    EXPECT_EQ(dorvanw::charging::S_AUTO().numOr(-1), 0);
+    EXPECT_TRUE(steps->finished());
+  }
+
+  // Issues every prepared invoice, as printing them does: only issued ones can be paid.
+  void issueInvoices() {
+    for (const char* table : {"szlafej", "szlatet", "fizmod", "bnap"}) kerno::NYIT(Value(0), table);
+    db::DBSELECTAREA("SZLAFEJ");
+    for (long r = 1; r <= db::LASTREC(); ++r) {
+      db::DBGOTO(r);
+      if (db::fieldGetByName("EJEL").numOr(0) == 1) {
+        EXPECT_TRUE(dorvanw::invoices::issueInvoice(r, 1, 0));
+      }
+    }
+    db::DBCLOSEALL();
+  }
+
+  // The hand-over menu task with the test's dates; no copy.
+  std::string produce() {
+    apptest::handOver(*steps, kFileDate, kDebitDate);
+    const std::string name = otp() ? "U1234567.061" : "Giro0406.csb";
+    return platform::sys::readFile(d.data() + name).value_or("<no file " + name + ">");
+  }
+
+  // A debit item of the payer as its record layout makes it, dated (giro) with the day.
+  std::string itemRecord(int serial, const Payer& p, double amount, Date day) const {
+    if (otp())
+      return "88000" + zero(serial, 7) + zero(amount, 14) + "000" + "HUF " + sp(9) + p.payerId.substr(0, 20) +
+             p.account + pad(p.name, 32) + sp(8) + "0" + "00" + sp(21) + p.payerId.substr(20, 4) + sp(24);
+    const bool first = p.addressee == "S0001";
+    return "02" + zero(serial, 6) + platform::DTOS(day) + zero(amount, 10) + p.account + pad(p.code, 24) +
+           pad(p.name, 35) + pad(first ? "1234  Pécs Fő utca 1." : "7600  Pécs Kert utca 2.", 35) +
+           pad(first ? "Kiss Anna szülője" : "Nagy Béla szülője", 35) + pad(p.payerId, 70);
+  }
+  // An item row of the item table laid end to end, as the file takes it.
+  std::string itemRow(const Row& r) const {
+    std::string out;
+    for (const char* f : otp() ? std::vector<const char*>{"OT1", "OT2", "OT3", "OT3A", "OT4", "OT5", "OT6", "OT7", "OT8",
+                                                          "OT8A", "OT11", "OT12", "OT13", "OT14", "OT15"}
+                               : std::vector<const char*>{"TTIP", "TSOR", "TNAP", "TFT", "TBANK", "TAZON", "TNEV",
+                                                          "TCIM", "TKOTNEV", "TMEGJ"})
+      out += r.at(f).text();
+    return out;
+  }
+
+  // The file as its record layouts make it from the March invoices.
+  std::vector<std::string> expectedFile() const {
+    const std::string file = platform::DTOS(kFileDate), debit = platform::DTOS(kDebitDate);
+    std::vector<std::string> records;
+    double total = 0;
+    if (otp())
+      records.push_back("80102" + kSender + file + "01" + sp(10) + "00000000" + debit + "00000000" + sp(50) + "EEK" +
+                        sp(60));
+    else
+      records.push_back("01BESZED0" + kSender.substr(0, 13) + file + "0000" + kOwnAccount + debit + "EEK" +
+                        pad("Városi Étkeztető Intézmény", 35) + sp(70));
+    for (size_t i = 0; i < kPayers.size(); ++i) {
+      total += kPayers[i].march;
+      records.push_back(itemRecord(int(i + 1), kPayers[i], kPayers[i].march, kDebitDate));
+    }
+    if (otp())
+      records.push_back("88888" + kSender.substr(0, 12) + sp(4) + file + "01" + sp(10) + "00000000" + zero(3, 7) +
+                        zero(total, 14) + "000" + "0000000" + std::string(14, '0') + "000" + sp(81));
+    else
+      records.push_back("03" + zero(3, 6) + "0" + zero(total, 15));
+    for (auto& r : records) r = platform::cp852::encodeLossy(r);
+    return records;
+  }
+
+  // The bank's answer to the file: every debit paid on the debit date but the refused
+  // person's. OTP: the records between the bank's marks inside a saved page; giro: a
+  // "DETSTA" message of 126-character lines.
+  std::string bankReturn(const std::vector<std::string>& sent) const {
+    const std::string paidOn = platform::DTOS(kDebitDate);
+    std::string out;
+    if (otp()) {
+      out = "<html><body><pre>\r\n" + pad("80102OIBA", 57) + paidOn + sp(113) + "\r\n";
+      for (size_t i = 1; i + 1 < sent.size(); ++i) {
+        std::string item = sent[i];
+        const bool refusedItem = item.substr(62, 24) == refused().account;
+        item.replace(126, 3, refusedItem ? "207" : "100");
+        out += item + "\r\n";
+      }
+      const std::string& trailer = sent.back();
+      out += pad("88888OIBA", 21) + trailer.substr(21, 8) + sp(20) + trailer.substr(49, 21) + sp(108) +
+             "\r\n</pre></body></html>\r\n";
+    } else {
+      out = "01DETSTA9" + pad(kSender, 13) + sent[0].substr(22, 12) + "\r\n";
+      for (size_t i = 1; i + 1 < sent.size(); ++i) {
+        const std::string& item = sent[i];
+        const bool refusedItem = item.substr(50, 5) == refused().code;
+        out += "02" + item.substr(2, 6) + item.substr(16, 10) + sp(8) + (refusedItem ? "13" : "00") + paidOn +
+               sp(66) + item.substr(50, 24) + "\r\n";
+      }
+      out += "03" + sent.back().substr(2, 22) + "\r\n";
+    }
+    return out;
+  }
+
+  // The return handed over through the take-over task's folder and file choice.
+  void takeOver(const std::string& bytes) {
+    const std::string folder = d.base() + "bankrol/";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(platform::sys::writeFile(folder + "Valasz.txt", bytes));
+    int reported = 0;
+    apptest::countPlainBox(&reported);
+    apptest::chooseReturns(*steps, folder, {"VALASZ.TXT"});
+    steps->start();
+    platform::evalText("otpvissza()");
+    EXPECT_TRUE(steps->finished());
+    EXPECT_EQ(reported, 1) << ::testing::PrintToString(boxes.texts());
+  }
+
+  // The number of lines of the newest list that hold the text.
+  long linesWith(const std::string& part) const {
+    if (lists.lists.empty()) return 0;
+    const auto& l = lists.lists.back();
+    return std::count_if(l.begin(), l.end(), [&](const std::string& s) { return s.find(part) != std::string::npos; });
+  }
+
+  void chargeProduceTakeOverListPostAndChargeAgain();
+
+  const bool otp_;
+  apptest::DataDir d;
+  apptest::Boxes boxes;
+  apptest::CapturedLists lists;
+  std::shared_ptr<apptest::Steps> steps;
+  Value hidden;
+};
+
+void BankCycle::chargeProduceTakeOverListPostAndChargeAgain() {
+  charge(3, &Payer::march);
+  issueInvoices();
+  const auto march = d.rows("szlafej");
+  ASSERT_EQ(march.size(), 3u);
+
+  // The file holds the run's items byte for byte, and the tables are emptied for the next set.
+  const std::string file = produce();
+  const std::vector<std::string> sent = expectedFile();
+  EXPECT_EQ(recordsOf(file), sent);
+  EXPECT_TRUE(d.rows(otp() ? "otp_tet" : "gir_tet").empty());
+
+  takeOver(bankReturn(sent));
+  ASSERT_EQ(d.rows(otp() ? "otp_vit" : "gir_vit").size(), 3u);
+  ASSERT_EQ(d.rows("vnyilv").size(), 1u);
+
+  // The confirmation list: each debit with the bank's answer, the refused one with its reason.
+  const size_t listed = lists.lists.size();
+  platform::evalText("otplis()");
+  ASSERT_EQ(lists.lists.size(), listed + 1);
+  for (const Payer& p : kPayers) {
+    const std::string amount = platform::STR(p.march, otp() ? 14 : 10);
+    EXPECT_EQ(linesWith(amount + " " + (&p == &refused() ? "Fedezethiány" : "OK")), 1) << p.name;
+  }
+
+  boxes.answer(1);  // "Indulhat a beépítés"
+  platform::evalText("otpepit()");
+  EXPECT_TRUE(d.rows(otp() ? "otp_vit" : "gir_vit").empty());
+  ASSERT_EQ(lists.lists.size(), listed + 2) << "the posting list";
+  EXPECT_EQ(linesWith("Fedezethiány"), 1);
+
+  // Paid debits: invoice paid, the person's paid sum and count, one bank payment each.
+  const auto invoices = d.rows("szlafej");
+  const auto persons = d.rows("atorzs");
+  const auto payments = d.rows("befizet");
+  ASSERT_EQ(payments.size(), 2u);
+  for (const Payer& p : kPayers) {
+    SCOPED_TRACE(p.name);
+    const Row invoice = only(invoices, "EKAZON", p.code);
+    const Row person = only(persons, "KOD", p.code);
+    EXPECT_EQ(num(invoice, "ESZOSSZ"), p.march);
+    EXPECT_EQ(num(person, "PASZKI"), p.march);
+    if (&p == &refused()) {
+      EXPECT_EQ(num(invoice, "EJEL"), 2);
+      EXPECT_EQ(num(invoice, "EFOSSZ"), 0);
+      EXPECT_EQ(num(person, "PASZBE"), 0);
+      EXPECT_EQ(num(person, "PADBBE"), 0);
+      continue;
+    }
+    EXPECT_EQ(num(invoice, "EJEL"), 5);
+    EXPECT_EQ(num(invoice, "EFOSSZ"), p.march);
+    EXPECT_EQ(invoice.at("EUTDAT").date(), kDebitDate);
+    EXPECT_EQ(num(person, "PASZBE"), p.march);
+    EXPECT_EQ(num(person, "PADBBE"), 1);
+    const Row payment = only(payments, "BPART", p.code);
+    EXPECT_EQ(num(payment, "BSZLASZ"), num(invoice, "ESZLASZ"));
+    EXPECT_EQ(text(payment, "BEPER"), "2026");
+    EXPECT_EQ(payment.at("BDATUM").date(), kDebitDate);
+    EXPECT_EQ(num(payment, "BOSSZ"), p.march);
+    EXPECT_EQ(text(payment, "BTIPUS"), "1");
+    EXPECT_EQ(text(payment, "BSKOD"), p.addressee);
+    EXPECT_EQ(text(payment, "NEV"), p.name);
+  }
+
+  // The refused debit waits with its reason and its first fate.
+  const auto rejected = d.rows(otp() ? "elutasit" : "elutgiro");
+  ASSERT_EQ(rejected.size(), 1u);
+  if (otp()) {
+    EXPECT_EQ(num(rejected[0], "OT3"), refused().march);
+    EXPECT_EQ(text(rejected[0], "OT6") + text(rejected[0], "OT14"), refused().payerId);
+    EXPECT_EQ(text(rejected[0], "OT7"), refused().account);
+    EXPECT_EQ(text(rejected[0], "OT8"), refused().name);
+    EXPECT_EQ(text(rejected[0], "OT13"), "Fedezethiány");
+    EXPECT_EQ(num(rejected[0], "OT11"), 0) << "sent again";
+  } else {
+    EXPECT_EQ(text(rejected[0], "TAZON"), refused().code);
+    EXPECT_EQ(platform::VAL(text(rejected[0], "TFT")).numOr(0), refused().march);
+    EXPECT_EQ(text(rejected[0], "TMAS4"), "Fedezethiány");
+    EXPECT_EQ(text(rejected[0], "HIBAK"), "13") << "paid in cash";
+  }
+
+  // The next month: the run's own items, then the refused debit by its fate.
+  charge(4, &Payer::april);
+  const auto items = d.rows(otp() ? "otp_tet" : "gir_tet");
+  EXPECT_TRUE(d.rows(otp() ? "elutasit" : "elutgiro").empty());
+  ASSERT_EQ(items.size(), otp() ? 4u : 3u);
+  for (size_t i = 0; i < kPayers.size(); ++i)
+    EXPECT_EQ(itemRow(items[i]), itemRecord(int(i + 1), kPayers[i], kPayers[i].april, platform::DATE()));
+  if (otp()) {
+    EXPECT_EQ(itemRow(items[3]), itemRecord(4, refused(), refused().march, {})) << "the refused debit as it went out";
+    EXPECT_EQ(linesWith("Elutasitott terhelés újra küldése a banknak"), 1);
+  } else {
+    EXPECT_EQ(linesWith("Elutasitott terhelés befizetése készpénzzel"), 1);
+    EXPECT_EQ(linesWith(" Fizetendő: " + platform::STR(refused().march, 10)), 1);
+  }
+  EXPECT_EQ(num(only(d.rows("atorzs"), "KOD", refused().code), "PASZKI"), refused().march + refused().april);
+
+  // The next file carries them all to the bank, the debit sent again last.
+  const auto next = recordsOf(produce());
+  ASSERT_EQ(next.size(), items.size() + 2);
+  if (otp()) {
+    EXPECT_EQ(next[4], platform::cp852::encodeLossy(itemRecord(4, refused(), refused().march, kDebitDate)));
+  }
+}
+
+struct OtpCycle : BankCycle {
+  OtpCycle() : BankCycle(true) {}
+};
+struct GiroCycle : BankCycle {
+  GiroCycle() : BankCycle(false) {}
+};
+
+TEST_F(OtpCycle, ChargeProduceTakeOverListPostAndChargeAgain) { chargeProduceTakeOverListPostAndChargeAgain(); }
+TEST_F(GiroCycle, ChargeProduceTakeOverListPostAndChargeAgain) { chargeProduceTakeOverListPostAndChargeAgain(); }
+
+}  // namespace
