@@ -2,6 +2,7 @@
 
 #include "app/shell/eventlog.h"
 #include "app/shell/scopeguard.h"
+#include "classlib/appsvc/app.h"
 #include "classlib/appsvc/settings.h"
 #include "classlib/appwin/kvsdiapp.h"
 #include "classlib/status/kvitem.h"
@@ -69,6 +70,10 @@ std::shared_ptr<vexa2::kvSdiApp> mainWindow() { return mainSlot(); }
 void destroyMainWindow() {
   if (auto app = mainSlot()) {
     app->destroy();
+    // A program started again in the same process must not find the ended window (and its
+    // destroyed menu) as the application object.
+    gui::WithdrawAppWindow(app);
+    if (vexa2::GETAPP() == platform::ObjectPtr(app)) vexa2::forgetApp();
     mainSlot().reset();
   }
 }

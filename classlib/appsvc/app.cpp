@@ -58,6 +58,11 @@ ObjectPtr GETAPP(ObjectPtr candidate) {
   return g_app;
 }
 
+void forgetApp() {
+  std::lock_guard lock(g_mutex);
+  g_app = nullptr;
+}
+
 ObjectPtr APP(ObjectPtr candidate) { return GETAPP(std::move(candidate)); }
 ObjectPtr APPWINDOW() { return GETAPP(); }
 

@@ -20,6 +20,10 @@ class kvInifile;
 // platform's application window (or, when none is announced, the desktop) is taken and kept.
 platform::ObjectPtr GETAPP(platform::ObjectPtr candidate = nullptr);
 platform::ObjectPtr APP(platform::ObjectPtr candidate = nullptr);
+// Forgets the application object, so that the next GETAPP takes the platform's window or the
+// desktop again: a program that ended and is started again in the same process must not reach
+// the ended main window (or its destroyed menu) through it.
+void forgetApp();
 platform::ObjectPtr APPWINDOW();
 // The window handle of the application object (0 when it has no window).
 long appWindowHandle();

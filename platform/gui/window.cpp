@@ -717,4 +717,8 @@ WindowPtr SetAppWindow(const WindowPtr& w) {
   return previous;
 }
 
+void WithdrawAppWindow(const WindowPtr& w) {
+  if (w && appWindow() == w) appWindow() = nullptr;
+}
+
 }  // namespace platform::gui

@@ -242,5 +242,8 @@ WindowPtr SetAppFocus(const WindowPtr& w);
 // The application window, and announcing it; the previous one.
 WindowPtr SetAppWindow();
 WindowPtr SetAppWindow(const WindowPtr& w);
+// Withdraws w as the application window (nothing when another one is announced): the next
+// question gets the stand-in until a new window announces itself.
+void WithdrawAppWindow(const WindowPtr& w);
 
 }  // namespace platform::gui

@@ -281,7 +281,7 @@ TEST_F(Company, SavingRefreshesTheRunSettingsAndTheTitleOfThisWorkstation) {
   platform::setPub("pub_tulaj", Value("Kis"));
   EXPECT_EQ(refreshedTitle(), "DorvanW /v20m    " + std::string(23, ' ') + "Kis" + std::string(24, ' '));
   EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf"), std::vector<std::string>{"A|Cég adatok karbantartása"});
-  vexa2::GETAPP(gui::AppDesktop());
+  vexa2::forgetApp();
   app->destroy();
 }
 

@@ -26,7 +26,7 @@ class ProgramTest : public ::testing::Test {
   void TearDown() override {
     dorvanw::shell::shutDown();
     platform::gui::harness::runUntilIdle();
-    vexa2::GETAPP(platform::gui::AppDesktop());
+    vexa2::forgetApp();
     if (auto list = std::dynamic_pointer_cast<vexa2::kvDynamicWinMenu>(vexa2::GETDYNAMICWINMENU())) list->Destroy();
     vexa2::CREATEDYNAMICWINMENU(platform::Value(""));
     kerno::setMessageBoxPresenter(previous);

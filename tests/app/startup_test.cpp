@@ -148,6 +148,11 @@ TEST_F(Startup, FirstStartOpensTheMainWindowWithItsMenuLogsTheEntryAndCloses) {
   EXPECT_EQ(ini.value("Window", "LastYPos"), platform::ALLTRIM(platform::STR(app->currentPos().y, 12)));
   EXPECT_TRUE(ini.get("User", "Lastuserid").has_value());
   EXPECT_EQ(boxes->shown.size(), shown) << "no unprinted invoice, no reminder";
+
+  // The ended program leaves neither its window nor its menu as the application's.
+  shell::shutDown();
+  EXPECT_NE(vexa2::GETAPP(), platform::ObjectPtr(app));
+  EXPECT_EQ(vexa2::APPMENU(), nullptr);
 }
 
 TEST_F(Startup, AnEntryWhoseTaskTheProgramDoesNotHaveTellsTheErrorHandlerAndTheMenuGoesOn) {
