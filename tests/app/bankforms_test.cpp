@@ -5,7 +5,8 @@
 
 #include <algorithm>
 #include <deque>
-#include <map>
+#include <filesystem>
+#include <set>
 
 #include "app/bank/authorizationforms.h"
 #include "app/shell/menutask.h"
@@ -17,6 +18,7 @@
 #include "platform/core/settings.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/harness.h"
+#include "platform/print/printer.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "previewcapture.h"
@@ -56,6 +58,19 @@ Page layout(const Page& page) {
   Page out;
   for (const auto& l : drawing(page)) out.push_back(l.rfind("SZOV", 0) == 0 ? platform::LEFT(l, 14) : l);
   return out;
+}
+
+// The names of the fonts a page of a PDF uses (pdffonts).
+std::set<std::string> pageFonts(const std::string& pdf, int page) {
+  std::set<std::string> names;
+  const std::string p = std::to_string(page);
+  if (std::FILE* f = popen(("pdffonts -f " + p + " -l " + p + " '" + pdf + "' 2>/dev/null").c_str(), "r")) {
+    char line[512];
+    for (int n = 0; std::fgets(line, sizeof line, f); ++n)
+      if (n >= 2) names.insert(platform::LEFT(line, static_cast<long>(std::string(line).find(' '))));
+    pclose(f);
+  }
+  return names;
 }
 
 class BankForms : public ::testing::Test {
@@ -355,6 +370,43 @@ TEST_F(BankForms, EachChosenPersonGetsAListAndTheInstructionsRecordedAtTheFirstY
         "A \"Megszüntetést\" követő négyzetbe \"X\" jelet kell írni. 6. Lásd I./ 6. pont."})
     EXPECT_NE(squeezed(all).find(piece), std::string::npos) << piece;
   EXPECT_TRUE(squeezed(all).ends_with("6. Lásd I./ 6. pont.")) << "the last item last";
+}
+
+// ---------------------------------------------------------------- on paper
+
+TEST_F(BankForms, ThePrintedListsCarryTheFormInArialAndTheInstructionsInTimesInEveryList) {
+  platform::setPub("pub_pshow", Value(false));
+  const std::string folder = d.base() + "pdf/";
+  platform::print::setPdfFolder(folder);
+  // The instructions only in the second list: its fragments were recorded in the first.
+  apptest::pickPerson(*steps, "00002");
+  apptest::pickPerson(*steps, "00001");
+  apptest::pickPerson(*steps, "");
+  boxes.answer(2);
+  boxes.answer(1);
+  run("otpszer(1)");
+  platform::print::setPdfFolder("");
+  std::vector<std::string> pdfs;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    if (e.path().extension() == ".pdf") pdfs.push_back(e.path().string());
+  std::sort(pdfs.begin(), pdfs.end());
+  ASSERT_EQ(pdfs.size(), 2u);
+  const std::string first = apptest::pdfText(pdfs[0]), second = apptest::pdfText(pdfs[1]);
+  EXPECT_EQ(std::count(first.begin(), first.end(), '\f'), 2);
+  EXPECT_EQ(std::count(second.begin(), second.end(), '\f'), 3);
+  EXPECT_NE(squeezed(first).find("Nagy Béla"), std::string::npos);
+  EXPECT_NE(squeezed(first).find("AB 00002"), std::string::npos);
+  EXPECT_EQ(first.find("KITÖLTÉSI"), std::string::npos);
+  EXPECT_NE(squeezed(second).find("Kiss Anna"), std::string::npos);
+  EXPECT_NE(squeezed(second).find("Városi Étkeztető Kft"), std::string::npos) << "the payee recorded in the first list";
+  EXPECT_NE(squeezed(second).find("KITÖLTÉSI UTASÍTÁS"), std::string::npos);
+  EXPECT_NE(squeezed(second).find("A \"Megszüntetést\" követő négyzetbe \"X\" jelet kell írni."), std::string::npos);
+  // The faces each page is set in: the forms in Arial and Arial Bold, the instructions in
+  // Times New Roman and its bold (their metric twins here).
+  EXPECT_EQ(pageFonts(pdfs[0], 1), (std::set<std::string>{"LiberationSans", "LiberationSans-Bold"}));
+  for (int page : {1, 2})
+    EXPECT_EQ(pageFonts(pdfs[1], page), (std::set<std::string>{"LiberationSans", "LiberationSans-Bold"})) << page;
+  EXPECT_EQ(pageFonts(pdfs[1], 3), (std::set<std::string>{"LiberationSerif", "LiberationSerif-Bold"}));
 }
 
 }  // namespace
