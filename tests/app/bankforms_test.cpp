@@ -9,7 +9,7 @@
 #include <set>
 
 #include "app/bank/authorizationforms.h"
-#include "app/shell/menutask.h"
+#include "app/shell/procedures.h"
 #include "appdata.h"
 #include "pdftext.h"
 #include "personpick.h"
@@ -60,6 +60,17 @@ Page layout(const Page& page) {
   return out;
 }
 
+// The call text of a row of the delivered main menu.
+std::string menuCall(const std::string& code) {
+  const std::string rows = apptest::readFile(std::string(DORVAN_DATA_DIR) + "/menufile.txt");
+  const std::string key = "ROW|" + code + "|";
+  const auto at = rows.find(key);
+  if (at == std::string::npos) return "<no row " + code + ">";
+  const auto call = rows.find('|', at + key.size()) + 1;
+  return rows.substr(call, rows.find('|', call) - call);
+}
+const std::string kChosen = "7D", kEveryone = "7E";
+
 // The names of the fonts a page of a PDF uses (pdffonts).
 std::set<std::string> pageFonts(const std::string& pdf, int page) {
   std::set<std::string> names;
@@ -84,8 +95,7 @@ class BankForms : public ::testing::Test {
     platform::setPub("pub_pshow", Value(true));
     platform::setPub("kilephet", Value(true));
     platform::setPub("p_valtozat", Value("QUELM"));
-    registerAuthorizationForms();
-    dorvanw::shell::registerMenuTaskProcedures();
+    dorvanw::shell::registerProgramProcedures();
     d.company({{"GAMESZNEV", Value("  Városi Étkeztető Kft ")}, {"GAMESZAZON", Value("  A12345")},
                {"GAMESZKOD", Value("AB")}});
     d.person("00001", "  Kiss Anna ", "A1", {{"FKOD", Value("2")}, {"INKASZ", Value("111111112222222233333333")}});
@@ -103,8 +113,11 @@ class BankForms : public ::testing::Test {
     lists.emplace_back();
     apptest::readPreview(*steps, &lists.back(), picture);
   }
-  void run(const std::string& call) {
+  // Runs the task as the main menu's row calls it.
+  void run(const std::string& row) {
     steps->start();
+    const std::string call = menuCall(row);
+    EXPECT_TRUE(call.starts_with("otpszer(")) << call;
     platform::evalText(call);
     EXPECT_TRUE(steps->finished()) << steps->done() << " steps run";
   }
@@ -163,7 +176,7 @@ std::vector<std::string> formTexts(const std::string& name, const std::string& i
 TEST_F(BankForms, EveryPersonGetsTwoIdenticalFormsWithThePayeeHisNameAndHisConsumerId) {
   boxes.answer(2);  // no instructions
   readList();
-  run("otpszer(2)");
+  run(kEveryone);
   ASSERT_EQ(lists.size(), 1u);
   const auto& pages = lists[0];
   ASSERT_EQ(pages.size(), 4u) << "two copies for each person, whatever his payment mode";
@@ -248,23 +261,28 @@ TEST_F(BankForms, TheConsumerIdIsTheOrganisationsCodeAndThePersonsAsStored) {
                         Case{"     ", "     ", false, "          "}})
     EXPECT_EQ(consumerId(c.code, c.person, c.murva), c.id) << c.code;
 
-  // The edition with the three-character code, end to end.
-  platform::setPub("p_valtozat", Value("MURVA"));
-  d.editionTable("cnev", "MURVA");
-  d.company({{"GAMESZKOD", Value("XYZ")}});
+  // The edition with the three-character code, end to end, after a run in another edition:
+  // the parts laid out then are not taken for this run's.
   d.remove("atorzs", "KOD", "00002");
   readList();
-  run("otpszer(2)");
-  ASSERT_EQ(lists.size(), 1u);
-  ASSERT_EQ(lists[0].size(), 2u);
-  const auto lines = apptest::drawnLines(lists[0][0]);
+  run(kEveryone);
+  platform::setPub("p_valtozat", Value("MURVA"));
+  d.editionTable("cnev", "MURVA");
+  d.company({{"GAMESZKOD", Value("XYZ")}, {"GAMESZNEV", Value("Új Gamesz")}});
+  readList();
+  run(kEveryone);
+  ASSERT_EQ(lists.size(), 2u);
+  ASSERT_EQ(lists[1].size(), 2u);
+  const auto lines = apptest::drawnLines(lists[1][0]);
   EXPECT_NE(std::find(lines.begin(), lines.end(), "EXYZ-00001"), lines.end()) << ::testing::PrintToString(lines);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Új Gamesz"), lines.end());
+  EXPECT_EQ(std::find(lines.begin(), lines.end(), "Városi Étkeztető Kft"), lines.end());
 }
 
 TEST_F(BankForms, AnEmptyPersonTableOrAChooserLeftAtOnceDrawsNoFormButIsLogged) {
   // Choosing: left at once, no question and no list.
   apptest::pickPerson(*steps, "");
-  run("otpszer(1)");
+  run(kChosen);
   EXPECT_TRUE(boxes.texts().empty());
   EXPECT_EQ(events().back(), "A|" + std::string(kAuthorizationEvent));
   EXPECT_TRUE(platform::pub<bool>("kilephet"));
@@ -272,7 +290,7 @@ TEST_F(BankForms, AnEmptyPersonTableOrAChooserLeftAtOnceDrawsNoFormButIsLogged) 
   // Every person of an empty table: the list has no form on it.
   d.clear("atorzs");
   readList();
-  run("otpszer(2)");
+  run(kEveryone);
   ASSERT_EQ(lists.size(), 1u);
   for (const auto& page : lists[0]) EXPECT_TRUE(apptest::drawnTexts(page).empty());
   const auto logged = events();
@@ -293,7 +311,7 @@ TEST_F(BankForms, EachChosenPersonGetsAListAndTheInstructionsRecordedAtTheFirstY
   boxes.answer(2);
   boxes.answer(1);
   boxes.answer(1);
-  run("otpszer(1)");
+  run(kChosen);
   ASSERT_EQ(lists.size(), 3u);
   ASSERT_EQ(lists[0].size(), 2u);
   ASSERT_EQ(lists[1].size(), 3u);
@@ -384,7 +402,7 @@ TEST_F(BankForms, ThePrintedListsCarryTheFormInArialAndTheInstructionsInTimesInE
   apptest::pickPerson(*steps, "");
   boxes.answer(2);
   boxes.answer(1);
-  run("otpszer(1)");
+  run(kChosen);
   platform::print::setPdfFolder("");
   std::vector<std::string> pdfs;
   for (const auto& e : std::filesystem::directory_iterator(folder))
