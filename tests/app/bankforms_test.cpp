@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
+#include <optional>
 #include <filesystem>
 #include <set>
 
@@ -90,6 +92,7 @@ class BankForms : public ::testing::Test {
     harness::ensureApplication();
     steps = apptest::Steps::make(true);
     hidden = platform::settings().set(platform::set::Deleted, Value(true));
+    for (const char* name : kSettings) kept[name] = platform::memvarGet(name);
     platform::setPub("hlp_Key", Value(false));
     platform::setPub("pub_prev", Value(true));
     platform::setPub("pub_pshow", Value(true));
@@ -106,7 +109,11 @@ class BankForms : public ::testing::Test {
     harness::runUntilIdle(50);
     db::DBCLOSEALL();
     platform::settings().set(platform::set::Deleted, hidden);
-    platform::setPub("p_valtozat", Value(" "));
+    for (const auto& [name, value] : kept) {
+      if (value) platform::setPub(name, *value);
+      else platform::publicRelease(name);
+    }
+    platform::print::setPdfFolder("");
   }
   // Reads the next list the task shows, page by page.
   void readList(const std::string& picture = {}) {
@@ -128,6 +135,9 @@ class BankForms : public ::testing::Test {
   std::shared_ptr<apptest::Steps> steps;
   std::deque<std::vector<Page>> lists;
   Value hidden;
+  // The run's settings the tests change, given back afterwards.
+  static constexpr const char* kSettings[] = {"hlp_Key", "pub_prev", "pub_pshow", "kilephet", "p_valtozat"};
+  std::map<std::string, std::optional<Value>> kept;
 };
 
 // The texts of a form page as drawn, trimmed.
@@ -403,7 +413,6 @@ TEST_F(BankForms, ThePrintedListsCarryTheFormInArialAndTheInstructionsInTimesInE
   boxes.answer(2);
   boxes.answer(1);
   run(kChosen);
-  platform::print::setPdfFolder("");
   std::vector<std::string> pdfs;
   for (const auto& e : std::filesystem::directory_iterator(folder))
     if (e.path().extension() == ".pdf") pdfs.push_back(e.path().string());
