@@ -307,6 +307,14 @@ TEST_F(BankForms, AnEmptyPersonTableOrAChooserLeftAtOnceDrawsNoFormButIsLogged) 
   EXPECT_EQ(std::count(logged.begin(), logged.end(), "A|" + std::string(kAuthorizationEvent)), 2);
 }
 
+TEST_F(BankForms, PictureOfAnAuthorizationFormInThePreview) {
+  d.remove("atorzs", "KOD", "00002");
+  readList("BankAuthorizationFormPicture");
+  run(kEveryone);
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(lists[0].size(), 2u);
+}
+
 // ---------------------------------------------------------------- lists of a choosing run
 
 TEST_F(BankForms, EachChosenPersonGetsAListAndTheInstructionsRecordedAtTheFirstYesAreTheSameEverywhere) {
@@ -316,7 +324,7 @@ TEST_F(BankForms, EachChosenPersonGetsAListAndTheInstructionsRecordedAtTheFirstY
   apptest::pickPerson(*steps, "00002");
   readList();
   apptest::pickPerson(*steps, "00001");
-  readList("BankAuthorizationFormPicture");
+  readList();
   apptest::pickPerson(*steps, "");
   boxes.answer(2);
   boxes.answer(1);
