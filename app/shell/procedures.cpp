@@ -27,6 +27,7 @@
 #include "app/payments/befi21.h"
 #include "app/accounts/accounts.h"
 #include "app/vatlists/vatlists.h"
+#include "app/bank/authorizationforms.h"
 #include "app/bank/otpcnev.h"
 #include "platform/core/error.h"
 #include "platform/core/errorsys.h"
@@ -76,6 +77,7 @@ void registerProgramProcedures() {
   accounts::registerAccountProcedures();
   vatlists::registerVatListProcedures();
   bank::registerBankProcedures();
+  bank::registerAuthorizationForms();
 }
 
 std::vector<std::string> calledNames(const std::string& text) {

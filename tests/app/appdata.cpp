@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/datadict/dictionary.h"
 #include "app/shell/storage.h"
 #include "classlib/sysutil/inifile.h"
 #include "platform/core/memvar.h"
@@ -580,6 +581,20 @@ void DataDir::multiUserTable(const std::vector<Row>& rows) {
   db::DBCREATEINDEX(data() + "user2.ntx", "USERID");
   db::DBCLOSEAREA();
   db::DBSELECTAREA(previous);
+}
+
+}  // namespace apptest
+
+namespace apptest {
+
+void DataDir::editionTable(const std::string& table, const std::string& edition) {
+  const auto* def = dorvanw::datadict::findTable(dorvanw::datadict::dictionary(edition), table);
+  ASSERT_TRUE(def) << table;
+  std::vector<platform::db::FieldSpec> fields;
+  for (const auto& f : def->fields) fields.push_back({f.name, f.type, f.len, f.dec});
+  const std::string file = data() + table + ".dbf";
+  std::filesystem::remove(file);
+  ASSERT_TRUE(platform::db::DBCREATE(file, fields)) << file;
 }
 
 }  // namespace apptest

@@ -198,6 +198,9 @@ class DataDir {
   void bankData(const Row& fields);
   // Marks the row of that record number deleted (as a storno or a posting leaves it).
   void deleteRow(const std::string& table, long recno);
+  // Makes a table without index files anew and empty, with its structure in that edition
+  // (the organisation's code in cnev is shorter in one edition).
+  void editionTable(const std::string& table, const std::string& edition);
 
  private:
   // Sets fields of a one-record table, adding its record when it has none.
