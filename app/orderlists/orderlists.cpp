@@ -25,6 +25,10 @@ void registerOrderListProcedures() {
   printers.tickets = [](int mode, const UrlapContext& ctx) { JEGYLIS(mode, ctx); };
   setUrlapPrinters(printers);
   platform::registerFunction("LIS_REZS", 0, 0, 'U', false, [](const Args&) { return LIS_REZS(); });
+  platform::registerFunction("URLAP", 1, 1, 'U', false, [](const Args& a) {
+    URLAP(static_cast<int>(a[0].numOr(1)));
+    return Value();
+  });
 }
 
 }  // namespace dorvanw::orderlists

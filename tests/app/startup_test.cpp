@@ -37,6 +37,7 @@
 #include "platform/gui/keys.h"
 #include "platform/gui/menu.h"
 #include "platform/sys/ini.h"
+#include "proclib/table/nyit.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
@@ -153,6 +154,21 @@ TEST_F(Startup, FirstStartOpensTheMainWindowWithItsMenuLogsTheEntryAndCloses) {
   shell::shutDown();
   EXPECT_NE(vexa2::GETAPP(), platform::ObjectPtr(app));
   EXPECT_EQ(vexa2::APPMENU(), nullptr);
+}
+
+TEST_F(Startup, EveryEntryOfTheInstalledMenuCallsATaskTheProgramHas) {
+  shell::startUp(t.path());
+  kerno::NYIT(Value(0), platform::pub<std::string>("pub_menu"), std::nullopt, std::string("MENUROWS"));
+  int calls = 0;
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
+    const std::string prc = platform::ALLTRIM(db::FIELDGET(db::FIELDPOS("PRC")).textOr());
+    const std::string name = prc.substr(0, prc.find('('));
+    if (name.empty()) continue;
+    ++calls;
+    EXPECT_TRUE(platform::isRegistered(name)) << prc;
+  }
+  db::DBCLOSEAREA();
+  EXPECT_GT(calls, 60);
 }
 
 TEST_F(Startup, AnEntryWhoseTaskTheProgramDoesNotHaveTellsTheErrorHandlerAndTheMenuGoesOn) {
