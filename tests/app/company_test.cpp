@@ -388,7 +388,8 @@ std::shared_ptr<kerno::VygPreview> preview() {
 // A step that waits for a list's preview, keeps the lines of its page and closes it.
 void closePreview(apptest::Steps& steps, std::vector<std::string>* shown = nullptr) {
   steps.addWhen([] { return preview() != nullptr; }, [shown] {
-    if (shown) *shown = preview()->szulo.lock()->shown;
+    // A preview left without its list (a setting an earlier test changed) is still closed.
+    if (auto list = preview()->szulo.lock(); list && shown) *shown = list->shown;
     harness::postKey(gui::key::Esc);
   });
 }
