@@ -36,15 +36,14 @@ std::string dateEnding(const std::string& dtoc) {
 }  // namespace
 
 std::string ChargeRun::CIKK_AFA(const std::string& code, int row) {
-  wciknev = shell::JIXSEEKTEXT("cikk", Value(code), "ciszov1");
-  db::DBSELECTAREA("CIKK");
-  wafajel = platform::LEFT(field("CAFASZ") + " ", 1);
-  wafa = shell::JIXSEEK("afa", Value(wafajel), "bsz").numOr(0);
-  {
-    const int area = db::DBSELECTAREA("AFA");
-    wafasor = db::DBEOF() ? 0 : num("SORREND");
-    db::DBSELECTAREA(area);
-  }
+  const Article& a = article(code);
+  wciknev = a.name;
+  wcikksz_ = a.code;
+  wcmbjel_ = a.unit;
+  wafajel = platform::LEFT(a.vat + " ", 1);
+  const Vat& v = vat(wafajel);
+  wafa = v.percent;
+  wafasor = v.order;
   if (row <= 0 || static_cast<std::size_t>(row) > rezso.size()) return {};
   if (code != "0001" && code != "0002" && code != "0011") return {};
   const BreakdownRow& r = rezso[static_cast<std::size_t>(row - 1)];
@@ -52,7 +51,7 @@ std::string ChargeRun::CIKK_AFA(const std::string& code, int row) {
   if (code == "0001") {
     const std::string month = shell::HONAPNEV(r.month % 100);
     if (platform::PADR(valtozat, 5) == "QUELM")
-      return "- " + month + " (" + shell::JIXSEEKTEXT("menu", Value(r.menu), "nev") + "-menü " + wnev + ")";
+      return "- " + month + " (" + platform::ALLTRIM(menuName(r.menu)) + "-menü " + wnev + ")";
     return "- " + month + " (" + wnev + ")";
   }
   if (platform::PADR(valtozat, 5) != "RORO ") return {};
@@ -67,7 +66,7 @@ std::string ChargeRun::CIKK_AFA(const std::string& code, int row) {
     const Value v = db::fieldGetByName("ERV_TOL");
     const Date d = v.isDate() ? v.date() : Date();
     if (d.year() * 100 + d.month() > r.month) break;
-    if (feeType) result.assign(" ").append(shell::JIXSEEKTEXT("terites", Value(field("TMOD")), "SESZOV")).append(" ");
+    if (feeType) result.assign(" ").append(feeTypeName(field("TMOD"))).append(" ");
     from = dateEnding(platform::DTOC(d));
   }
   db::DBSELECTAREA("ARCHIVT");
@@ -77,10 +76,7 @@ std::string ChargeRun::CIKK_AFA(const std::string& code, int row) {
 void ChargeRun::SZ_TETEL_IR(const std::string& suffix, double quantity, double net, Cents gross) {
   if (leftOut()) return;
   ++wtetsor;
-  db::DBSELECTAREA("CIKK");
-  const std::string article = field("CIKKSZ");
-  const std::string unit = field("CMBJEL");
-  writeItem(article, wciknev + suffix, wafasor, wafajel, unit, quantity, net, gross);
+  writeItem(wcikksz_, wciknev + suffix, wafasor, wafajel, wcmbjel_, quantity, net, gross);
 }
 
 void ChargeRun::writeItem(const std::string& article, const std::string& name, double vatOrder,
@@ -102,7 +98,7 @@ void ChargeRun::writeItem(const std::string& article, const std::string& name, d
   put("TJEL", Value(1));
   put("TELAD", Value(net));
   put("BELAD", Value(money(gross)));
-  writeOut();
+  store();
   db::DBUNLOCK();
 }
 
@@ -159,7 +155,7 @@ void ChargeRun::assembleInvoice() {
     put("ESZOVEG2", Value(xmegj2));
     put("EKAZON", Value(wazon));
     put("EPER", Value(ctargyev));
-    writeOut();
+    store();
   }
   const auto slot = static_cast<std::size_t>(classSlot(wfkod));
   if (blank(xpkul)) {
@@ -189,7 +185,7 @@ void ChargeRun::assembleInvoice() {
     jBefore();
     put("ZARVA", Value("*"));
     put("OKSZLA", Value(mark()));
-    writeOut();
+    store();
     db::DBUNLOCK();
     discountItem("0004", wut);
     wbrutto += wut;
@@ -238,7 +234,7 @@ void ChargeRun::assembleInvoice() {
         db::DBGOTO(header);
         jBefore();
         put("EFM", Value("2"));
-        writeOut();
+        store();
       }
     } else {
       egyebtmb.push_back({" ", "  Csekk költség", 1, f_csekk, Date()});
@@ -267,7 +263,7 @@ void ChargeRun::assembleInvoice() {
     put("ETETEL", Value(wtetsor));
     put("ESZOSSZ", Value(money(roundForint(wbrutto))));
     put("EBRUTTO", Value(money(wbrutto)));
-    writeOut();
+    store();
     db::DBUNLOCK();
   }
 }
@@ -355,7 +351,7 @@ void ChargeRun::careItems() {
     jBefore();
     put("ZARVA", Value("*"));
     put("OKSZLA", Value(mark()));
-    writeOut();
+    store();
     db::DBUNLOCK();
   }
   egyebtmb.push_back({"*", "  Szociális gondozás", qqora, qqbru, Date()});
@@ -394,12 +390,10 @@ void ChargeRun::corrections() {
     const std::string article = field("CIKK");
     const std::string name = field("CIKKN");
     const std::string vat = field("AFA");
-    const std::string unit = shell::JIXSEEKTEXT("cikk", Value(article), "CMBJEL");
-    const double percent = shell::JIXSEEK("afa", Value(vat), "BSZ").numOr(0);
-    db::DBSELECTAREA("AFA");
-    const double order = db::DBEOF() ? 0 : num("SORREND");
+    const std::string unit = platform::ALLTRIM(this->article(article).unit);
+    const Vat& rate = this->vat(vat);
     ++wtetsor;
-    writeItem(article, name, order, vat, unit, 0, platform::ROUND(money(ft) / (1 + percent / 100), 2), ft);
+    writeItem(article, name, rate.order, vat, unit, 0, platform::ROUND(money(ft) / (1 + rate.percent / 100), 2), ft);
     db::DBSELECTAREA("KORREK");
   }
   // A correction goes with the invoice that settled it; those of persons not invoiced
@@ -410,8 +404,9 @@ void ChargeRun::corrections() {
     db::DBGOTO(rec);
     kerno::REC_LOCK();
     jBefore();
+    jFlush();
     db::DBDELETE();
-    writeOut();
+    store();
     db::DBUNLOCK();
   }
 }

@@ -39,21 +39,16 @@ std::size_t menuIndex(ChargeRun& r, const std::string& menu, const std::string& 
   return r.tmb.size() - 1;
 }
 
-// The latest row of a kind of the person's fee-setting history valid on the day: its TMOD
-// and its valid-from text, or nullopt and "a kezdetektől".
-std::pair<std::optional<std::string>, std::string> historyOn(const std::string& person, const char* kind, Date day) {
+// The latest of a person's fee-setting history rows valid on the day: its TMOD and its
+// valid-from text, or nullopt and "a kezdetektől".
+std::pair<std::optional<std::string>, std::string> historyOn(const std::vector<ChargeRun::HistoryRow>& rows, Date day) {
   std::optional<std::string> value;
   std::string from = "a kezdetektől";
-  shell::MYSELECT("archivt");
-  const std::string key = person + kind;
-  for (shell::seekKey(Value(key)); !db::DBEOF() && platform::LEFT(field("KOD") + field("TIPUS"), key.size()) == key;
-       db::DBSKIP(1)) {
-    const Date from_ = date("ERV_TOL");
-    if (day >= from_) {
-      value = field("TMOD");
-      from = platform::DTOC(from_);
+  for (const auto& r : rows)
+    if (day >= r.from) {
+      value = r.value;
+      from = platform::DTOC(r.from);
     }
-  }
   return {value, from};
 }
 
@@ -65,15 +60,16 @@ DeliveryPrice ChargeRun::EBED_AR(const std::string& person, Date day) {
   std::string code = field("KISZALL");
   int step = static_cast<int>(num("BIZEBED"));
   DeliveryPrice p;
-  const auto [deliveryCode, from] = historyOn(person, "EBEDSZA", day);
+  const auto [deliveryCode, from] = historyOn(history(person, "EBEDSZA"), day);
   if (deliveryCode) code = *deliveryCode;
   const std::string dated = deliveryCode ? "-tól" : "";
-  p.code = cents(shell::JIXSEEK("KISZALL", Value(code), "AR").numOr(0));
+  const Delivery& delivered = delivery(code);
+  p.code = delivered.price;
   p.final = p.code;
-  ecima = "- " + shell::JIXSEEKTEXT("KISZALL", Value(code), "SESZOV") + " " + from + dated;
+  ecima = "- " + delivered.name + " " + from + dated;
   if (code != "0") {
     p.full = ebed_alap_ft;
-    const auto [stepText, stepFrom] = historyOn(person, "EBEDBIZ", day);
+    const auto [stepText, stepFrom] = historyOn(history(person, "EBEDBIZ"), day);
     if (stepText) step = static_cast<int>(platform::VAL(*stepText).numOr(0));
     static const struct {
       int step;
@@ -91,6 +87,7 @@ DeliveryPrice ChargeRun::EBED_AR(const std::string& person, Date day) {
 }
 
 void ChargeRun::prePass() {
+  forgetPersonLookups();
   db::DBSELECTAREA("ATORZS");
   wazon = field("KOD");
   wfm = field("FKOD");
@@ -134,7 +131,7 @@ void ChargeRun::prePass() {
     }
   });
 
-  const Cents price = cents(shell::JIXSEEK("KISZALL", Value(deliveryCode), "AR").numOr(0));
+  const Cents price = delivery(deliveryCode).price;
   if (price > 0 && qqadag > 0) mft += price * qqadag;
   vege_plusz = mft >= 0;
 }
@@ -242,12 +239,12 @@ void ChargeRun::priceLine() {
   const std::string utalt = field("UTALT");
   const Cents tadag = amount("TADAG");
   const Cents d = tadag - amount("STADAG");
-  const std::string name = platform::LEFT(shell::JIXSEEK("MENU", Value(menu), "NEV", std::nullopt, false).textOr(), 20);
+  const std::string name = platform::LEFT(menuName(menu), 20);
 
   if (kedvkell) {
     // The full price and the price at the line's fee type, without a personal discount.
-    const Cents alap = cents(AR_KERESO(menu, tkod, day, std::string()));
-    const Cents terit = cents(AR_KERESO(menu, feeType, day, std::string()));
+    const Cents alap = cents(rate(menu, tkod, day));
+    const Cents terit = cents(rate(menu, feeType, day));
     BreakdownRow key;
     shell::MYSELECT("ment_ink");
     key.resettle = shell::seekKey(Value(wazon + platform::DTOC(day))) && blank(field("LEKEZELT"));
@@ -277,7 +274,7 @@ void ChargeRun::priceLine() {
       kerno::REC_LOCK();
       jBefore();
       db::fieldPutByName("LEKEZELT", Value(mark()));
-      writeOut();
+      store();
       db::DBUNLOCK();
       const Cents kedv = -(alap - terit);
       it->todayFull += alap;
@@ -303,13 +300,14 @@ void ChargeRun::priceLine() {
     jBefore();
     db::fieldPutByName("ELOZOSZLA", db::fieldGetByName("OKSZLA"));
     db::fieldPutByName("OKSZLA", Value(mark()));
-    writeOut();
+    store();
     db::DBUNLOCK();
   }
   db::DBSELECTAREA("INKA");
   kerno::REC_LOCK();
   jBefore();
   if (utalt == "L" && tadag == 0 && field("ZARVA") == "*") {
+    jFlush();
     db::DBDELETE();
   } else {
     db::fieldPutByName("STADAG", db::fieldGetByName("TADAG"));
@@ -317,7 +315,7 @@ void ChargeRun::priceLine() {
     db::fieldPutByName("ZARVA", Value("*"));
     db::fieldPutByName("OKSZLA", Value(mark()));
   }
-  writeOut();
+  store();
   db::DBUNLOCK();
   if (day > wtvzar) wtvzar = day;
 }
