@@ -264,6 +264,19 @@ struct ChargeRun {
   void setCounters(const std::vector<int>& all);
   void openTables();
   void priceLine();
+  // Finalises the open day lines the walk of dayLines gathered.
+  void finaliseLines();
+  struct OpenLine {
+    long recno = 0;
+    std::string utalt;
+    Cents tadag = 0;
+    platform::Date day;
+  };
+  std::vector<OpenLine> finalise_;
+  // The person's first line in the open-state order is open and due (prePass).
+  bool firstOpen_ = false;
+  // The person has saved lines, changed-line copies at all (dayLines).
+  bool anySaved_ = false, anyCopy_ = false;
   void mealItems();
   void careItems();
   void corrections();

@@ -120,10 +120,15 @@ void ChargeRun::prePass() {
   db::DBSELECTAREA("INKA");
   db::DBSETORDER(2);
   Date counted;
+  bool first = true;
+  firstOpen_ = false;
   eachOfPerson("K" + wazon, "IG_KOD", wazon, [&] {
-    if (INDI6() != "K") return;
+    const bool open = INDI6() == "K";
     const Date day = date("DATUM");
-    if (day > veg) return;
+    // The line the skip test asks about: the first of the person's in this order.
+    if (first) firstOpen_ = open && day <= veg;
+    first = false;
+    if (!open || day > veg) return;
     mft += amount("TADAG") - amount("STADAG");
     if (day >= kezd && blank(field("UTALT")) && blank(field("ZARVA")) && day != counted) {
       ++qqadag;
@@ -136,13 +141,7 @@ void ChargeRun::prePass() {
   vege_plusz = mft >= 0;
 }
 
-bool ChargeRun::taken() const {
-  db::DBSELECTAREA("INKA");
-  db::DBSETORDER(2);
-  const bool open = shell::seekKey(Value("K" + wazon)) && field("IG_KOD") == wazon && INDI6() == "K" &&
-                    date("DATUM") <= veg;
-  return open || van_roro;
-}
+bool ChargeRun::taken() const { return firstOpen_ || van_roro; }
 
 bool ChargeRun::addresseeOf(const std::string& skod) {
   db::DBSELECTAREA("PARTNER");
@@ -185,12 +184,67 @@ void ChargeRun::dayLines() {
   rezso.clear();
   qeb_db = 0;
   qeb_alap = qeb_aft = qeb_ft = 0;
+  finalise_.clear();
+  // Most persons have no saved line and no changed-line copy: one seek each tells, and
+  // spares a seek per day line.
+  anySaved_ = false;
+  if (kedvkell) {
+    shell::MYSELECT("ment_ink");
+    anySaved_ = shell::seekKey(Value(wazon));
+  }
+  db::DBSELECTAREA("STORNO");
+  anyCopy_ = vege_plusz && shell::seekKey(Value(wazon));
   db::DBSELECTAREA("INKA");
   db::DBSETORDER(1);
   for (shell::seekKey(Value(wazon)); !db::DBEOF() && field("IG_KOD") == wazon; db::DBSKIP(1)) {
     if (INDI6() == " " || date("DATUM") > veg) continue;
     priceLine();
     db::DBSELECTAREA("INKA");
+  }
+  finaliseLines();
+}
+
+void ChargeRun::finaliseLines() {
+  if (finalise_.empty()) return;
+  db::DBSELECTAREA("INKA");
+  auto finalise = [&](const OpenLine& l) {
+    if (l.utalt == "L" && l.tadag == 0 && field("ZARVA") == "*") {
+      db::DBDELETE();
+    } else {
+      db::fieldPutByName("STADAG", db::fieldGetByName("TADAG"));
+      db::fieldPutByName("UTALT", Value(" "));
+      db::fieldPutByName("ZARVA", Value("*"));
+      db::fieldPutByName("OKSZLA", Value(mark()));
+    }
+    writeOut();
+    if (l.day > wtvzar) wtvzar = l.day;
+  };
+  // One try at the whole table: when no other workstation holds a day line, the person's
+  // lines change under one lock, which gathers their index changes and writes them once at
+  // the unlock; their before-images are all in the journal before the first changes. The
+  // lock is taken only here, where the run waits for no other lock, so no workstation
+  // waiting for a day line while it holds something the run wants can block the run.
+  // Otherwise each line is locked in turn as it comes, waiting while it is held.
+  if (db::FLOCK()) {
+    for (const auto& l : finalise_) {
+      db::DBGOTO(l.recno);
+      jBefore();
+    }
+    jFlush();
+    for (const auto& l : finalise_) {
+      db::DBGOTO(l.recno);
+      finalise(l);
+    }
+    db::DBUNLOCK();
+    return;
+  }
+  for (const auto& l : finalise_) {
+    db::DBGOTO(l.recno);
+    kerno::REC_LOCK();
+    jBefore();
+    jFlush();
+    finalise(l);
+    db::DBUNLOCK();
   }
 }
 
@@ -247,7 +301,7 @@ void ChargeRun::priceLine() {
     const Cents terit = cents(rate(menu, feeType, day));
     BreakdownRow key;
     shell::MYSELECT("ment_ink");
-    key.resettle = shell::seekKey(Value(wazon + platform::DTOC(day))) && blank(field("LEKEZELT"));
+    key.resettle = anySaved_ && shell::seekKey(Value(wazon + platform::DTOC(day))) && blank(field("LEKEZELT"));
     if (key.resettle) {
       key.menu = field("MENU_K");
       key.invoice = field("SZLASZ");
@@ -295,7 +349,7 @@ void ChargeRun::priceLine() {
 
   if (!vege_plusz) return;
   db::DBSELECTAREA("STORNO");
-  if (shell::seekKey(Value(wazon + platform::DTOC(day) + menu))) {
+  if (anyCopy_ && shell::seekKey(Value(wazon + platform::DTOC(day) + menu))) {
     kerno::REC_LOCK();
     jBefore();
     db::fieldPutByName("ELOZOSZLA", db::fieldGetByName("OKSZLA"));
@@ -304,20 +358,7 @@ void ChargeRun::priceLine() {
     db::DBUNLOCK();
   }
   db::DBSELECTAREA("INKA");
-  kerno::REC_LOCK();
-  jBefore();
-  if (utalt == "L" && tadag == 0 && field("ZARVA") == "*") {
-    jFlush();
-    db::DBDELETE();
-  } else {
-    db::fieldPutByName("STADAG", db::fieldGetByName("TADAG"));
-    db::fieldPutByName("UTALT", Value(" "));
-    db::fieldPutByName("ZARVA", Value("*"));
-    db::fieldPutByName("OKSZLA", Value(mark()));
-  }
-  store();
-  db::DBUNLOCK();
-  if (day > wtvzar) wtvzar = day;
+  finalise_.push_back({db::RECNO(), utalt, tadag, day});
 }
 
 }  // namespace dorvanw::charging
