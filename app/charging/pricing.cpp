@@ -196,6 +196,10 @@ void ChargeRun::dayLines() {
   anyCopy_ = vege_plusz && shell::seekKey(Value(wazon));
   db::DBSELECTAREA("INKA");
   db::DBSETORDER(1);
+  // Without saved lines and copies the walk takes no other lock, and may hold the day lines
+  // from the walk to their finalising (see finaliseLines), reading them without a trip to
+  // the shared files per line.
+  if (!anySaved_ && !anyCopy_) db::FLOCK();
   for (shell::seekKey(Value(wazon)); !db::DBEOF() && field("IG_KOD") == wazon; db::DBSKIP(1)) {
     if (INDI6() == " " || date("DATUM") > veg) continue;
     priceLine();
@@ -205,8 +209,11 @@ void ChargeRun::dayLines() {
 }
 
 void ChargeRun::finaliseLines() {
-  if (finalise_.empty()) return;
   db::DBSELECTAREA("INKA");
+  if (finalise_.empty()) {
+    db::DBUNLOCK();
+    return;
+  }
   auto finalise = [&](const OpenLine& l) {
     if (l.utalt == "L" && l.tadag == 0 && field("ZARVA") == "*") {
       db::DBDELETE();
@@ -219,7 +226,7 @@ void ChargeRun::finaliseLines() {
     writeOut();
     if (l.day > wtvzar) wtvzar = l.day;
   };
-  // One try at the whole table: when no other workstation holds a day line, the person's
+  // One try at the whole table (or the walk's hold): when no other workstation holds a day line, the person's
   // lines change under one lock, which gathers their index changes and writes them once at
   // the unlock; their before-images are all in the journal before the first changes. The
   // lock is taken only here, where the run waits for no other lock, so no workstation

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string_view>
 
 #include "app/shell/eventlog.h"
 #include "app/shell/scopeguard.h"
@@ -189,19 +190,39 @@ std::map<long, Unit> units(const std::vector<Line>& lines) {
   return out;
 }
 
+// Whether a unit is open or a charging run unfinished in the journal. Only the kind and the
+// unit of each line are looked at: after a long run the journal holds a line for every
+// record the run changed.
+bool anythingOpen(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_size == 0) return false;
+  std::string all(static_cast<std::size_t>(st.st_size), '\0');
+  const ssize_t got = ::pread(fd, all.data(), all.size(), 0);
+  if (got <= 0) return false;
+  all.resize(static_cast<std::size_t>(got));
+  bool runOpen = false;
+  std::set<long> open;
+  std::size_t pos = 0;
+  while (pos < all.size()) {
+    const std::size_t end = all.find('\n', pos);
+    if (end == std::string::npos) break;  // a line cut off by a kill is no line
+    const std::string_view line(all.data() + pos, end - pos);
+    const std::string_view kind = line.substr(0, line.find('\t'));
+    if (kind == "RUN") runOpen = true;
+    else if (kind == "END") runOpen = false;
+    else if (kind == "UNIT") open.insert(static_cast<long>(pos));
+    else if ((kind == "DONE" || kind == "DROP") && kind.size() < line.size())
+      open.erase(std::atol(std::string(line.substr(kind.size() + 1, 20)).c_str()));
+    pos = end + 1;
+  }
+  return runOpen || !open.empty();
+}
+
 // Empties the journal when no unit is open anywhere and no charging run is unfinished.
 void compact(int fd) {
   if (!lockByte(fd, F_WRLCK, kKeepGuard, false)) return;
   lockByte(fd, F_WRLCK, kAppendGuard, true);
-  const auto lines = readLines(fd);
-  bool runOpen = false;
-  for (const auto& l : lines) {
-    if (l.f[0] == "RUN") runOpen = true;
-    if (l.f[0] == "END") runOpen = false;
-  }
-  bool open = runOpen;
-  for (const auto& [id, u] : units(lines)) open = open || !u.closed;
-  if (!open) (void)!::ftruncate(fd, 0);
+  if (!anythingOpen(fd)) (void)!::ftruncate(fd, 0);
   lockByte(fd, F_UNLCK, kAppendGuard, false);
   lockByte(fd, F_UNLCK, kKeepGuard, false);
 }
@@ -554,7 +575,7 @@ void RunJournal::begin() {
 
 void RunJournal::done(int wot2, bool volt, platform::Date wtvzar, const std::vector<int>& counters) {
   std::string extra = std::to_string(wot2) + "\t" + (volt ? "T" : "F") + "\t" + platform::DTOS(wtvzar);
-  for (int n : counters) extra += "\t" + std::to_string(n);
+  for (int n : counters) extra.append(1, '\t').append(std::to_string(n));
   unit_.done(extra);
 }
 
