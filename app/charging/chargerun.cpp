@@ -181,6 +181,13 @@ void ChargeRun::run(RunJournal* journal, const std::optional<RunJournal::Pending
   std::map<std::string, std::size_t> earlierOf;
   if (journal_ && resume) {
     journal_->undoOpenUnit();
+    // The undo moves through the tables it puts back: the walk starts from the top again.
+    db::DBSELECTAREA("INKA");
+    db::DBSETORDER(2);
+    db::DBGOTOP();
+    db::DBSELECTAREA("ATORZS");
+    db::DBSETORDER(5);
+    db::DBGOTOP();
     wot2 = resume->wot2;
     volt = resume->volt;
     ctargyev = resume->year;

@@ -148,14 +148,19 @@ struct Line {
   std::vector<std::string> f;
 };
 
-std::vector<Line> readLines(int fd) {
-  std::vector<Line> out;
+// The whole journal as it is now.
+std::string readAll(int fd) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || st.st_size == 0) return out;
+  if (::fstat(fd, &st) != 0 || st.st_size == 0) return {};
   std::string all(static_cast<std::size_t>(st.st_size), '\0');
   const ssize_t got = ::pread(fd, all.data(), all.size(), 0);
-  if (got <= 0) return out;
-  all.resize(static_cast<std::size_t>(got));
+  all.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  return all;
+}
+
+std::vector<Line> readLines(int fd) {
+  std::vector<Line> out;
+  const std::string all = readAll(fd);
   std::size_t pos = 0;
   while (pos < all.size()) {
     const std::size_t end = all.find('\n', pos);
@@ -194,12 +199,7 @@ std::map<long, Unit> units(const std::vector<Line>& lines) {
 // unit of each line are looked at: after a long run the journal holds a line for every
 // record the run changed.
 bool anythingOpen(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || st.st_size == 0) return false;
-  std::string all(static_cast<std::size_t>(st.st_size), '\0');
-  const ssize_t got = ::pread(fd, all.data(), all.size(), 0);
-  if (got <= 0) return false;
-  all.resize(static_cast<std::size_t>(got));
+  const std::string all = readAll(fd);
   bool runOpen = false;
   std::set<long> open;
   std::size_t pos = 0;

@@ -586,10 +586,12 @@ void chargeWithJournal(const std::optional<RunJournal::Pending>& resume = std::n
 }
 
 // A run killed before its n-th journalled write, for a table of n, leaves no half-written
-// invoice: the next run undoes the open unit and ends with the tables of a run never broken.
+// invoice: the next run undoes the open unit and ends with the tables of a run never broken,
+// and its charge list shows the whole run, the persons and debits settled before the break
+// and the summary's counters included.
 TEST(ChargingJournal, AKilledRunIsUndoneToItsLastUnitAndFinishedByTheNext) {
   apptest::Boxes boxes;
-  apptest::CapturedLists unread;
+  apptest::CapturedLists lists;
   std::map<std::string, std::vector<std::string>> whole;
   int total = 0;
   std::vector<std::string> kinds;
@@ -605,6 +607,7 @@ TEST(ChargingJournal, AKilledRunIsUndoneToItsLastUnitAndFinishedByTheNext) {
     chargeWithJournal();
     RunJournal::onWrite() = nullptr;
     whole = written(d);
+    ASSERT_EQ(lists.lists.size(), 1u);
     EXPECT_FALSE(RunJournal().unfinished()) << "a finished run leaves no journal";
   }
   ASSERT_GT(total, 10);
@@ -639,8 +642,11 @@ TEST(ChargingJournal, AKilledRunIsUndoneToItsLastUnitAndFinishedByTheNext) {
     const auto pending = RunJournal().unfinished();
     ASSERT_EQ(WEXITSTATUS(status), 9) << "the run has more writes than that";
     ASSERT_TRUE(pending);
+    lists.lists.resize(1);
     chargeWithJournal(pending);
     EXPECT_EQ(written(d), whole);
+    ASSERT_EQ(lists.lists.size(), 2u);
+    EXPECT_EQ(lists.lists[1], lists.lists[0]);
   }
 }
 
