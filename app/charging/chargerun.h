@@ -187,7 +187,7 @@ struct ChargeRun {
   std::string feeTypeName(const std::string& code);
   const std::vector<HistoryRow>& history(const std::string& person, const std::string& kind);
   // A new person reads the tables that may change during the run afresh.
-  void forgetPersonLookups();
+  void forgetPersonLookups(const std::string& person);
 
   // The steps of one person (atorzs current).
   void prePass();
@@ -283,6 +283,17 @@ struct ChargeRun {
   void writeItem(const std::string& article, const std::string& name, double vatOrder, const std::string& vat,
                  const std::string& unit, double quantity, double net, Cents gross);
   void discountItem(const std::string& code, Cents gross, int row = 0, const std::string& suffix = {});
+  // The invoice's items are gathered by writeItem and appended together by writeItems.
+  struct Item {
+    std::string article, name;
+    double vatOrder = 0;
+    std::string vat, unit;
+    double quantity = 0, net = 0;
+    Cents gross = 0;
+    int row = 0;
+  };
+  std::vector<Item> items_;
+  void writeItems();
   void writeDebitItem();
   // Sends a rejected debit again when its fate says so and it can be; true when sent.
   bool resendRejected();

@@ -81,25 +81,37 @@ void ChargeRun::SZ_TETEL_IR(const std::string& suffix, double quantity, double n
 
 void ChargeRun::writeItem(const std::string& article, const std::string& name, double vatOrder,
                           const std::string& vat, const std::string& unit, double quantity, double net, Cents gross) {
+  items_.push_back({article, name, vatOrder, vat, unit, quantity, net, gross, wtetsor});
+}
+
+void ChargeRun::writeItems() {
+  if (items_.empty()) return;
   db::DBSELECTAREA("SZLATET");
-  jAdding();
-  kerno::ADD_REC();
-  jAppended();
-  put("TSORSZ", Value(wsorsz));
-  put("TSZLASZ", Value(wsorsz));
-  put("TETSORSZ", Value(wtetsor));
-  put("TEPER", Value(ctargyev));
-  put("TCIKKSZ", Value(article));
-  put("TNEV1", Value(name));
-  put("TAFASOR", Value(vatOrder));
-  put("TAFA", Value(vat));
-  put("TME", Value(unit));
-  put("TMENNY", Value(quantity));
-  put("TJEL", Value(1));
-  put("TELAD", Value(net));
-  put("BELAD", Value(money(gross)));
-  store();
-  db::DBUNLOCK();
+  // One try at the whole table: held, the invoice's items are appended with one header
+  // update and their index changes gathered. The run waits for no other lock meanwhile.
+  const bool held = db::FLOCK();
+  for (const Item& i : items_) {
+    jAdding();
+    kerno::ADD_REC();
+    jAppended();
+    put("TSORSZ", Value(wsorsz));
+    put("TSZLASZ", Value(wsorsz));
+    put("TETSORSZ", Value(i.row));
+    put("TEPER", Value(ctargyev));
+    put("TCIKKSZ", Value(i.article));
+    put("TNEV1", Value(i.name));
+    put("TAFASOR", Value(i.vatOrder));
+    put("TAFA", Value(i.vat));
+    put("TME", Value(i.unit));
+    put("TMENNY", Value(i.quantity));
+    put("TJEL", Value(1));
+    put("TELAD", Value(i.net));
+    put("BELAD", Value(money(i.gross)));
+    store();
+    if (!held) db::DBUNLOCK();
+  }
+  if (held) db::DBUNLOCK();
+  items_.clear();
 }
 
 // A discount, voucher or cheque item: quantity 0 and the net rounded to forints.
@@ -118,6 +130,7 @@ double unitNet(Cents gross, double quantity, double vat) {
 }  // namespace
 
 void ChargeRun::assembleInvoice() {
+  items_.clear();
   wtetsor = 0;
   wbrutto = 0;
   egyebtmb.clear();
@@ -256,6 +269,7 @@ void ChargeRun::assembleInvoice() {
         SZ_TETEL_IR(own, 0, money(kerekites), kerekites);
       }
     }
+    writeItems();
     db::DBSELECTAREA("SZLAFEJ");
     db::DBGOTO(header);
     kerno::REC_LOCK();
@@ -266,6 +280,7 @@ void ChargeRun::assembleInvoice() {
     store();
     db::DBUNLOCK();
   }
+  writeItems();
 }
 
 void ChargeRun::mealItems() {

@@ -51,12 +51,12 @@ double ChargeRun::rate(const std::string& menu, const std::string& feeType, Date
   return 0;
 }
 
-void ChargeRun::forgetPersonLookups() {
+void ChargeRun::forgetPersonLookups(const std::string& person) {
   articles_.clear();
   vats_.clear();
   deliveries_.clear();
   feeTypes_.clear();
-  historyOf_.clear();
+  historyOf_ = person;
   history_.clear();
 }
 
@@ -106,10 +106,7 @@ std::string ChargeRun::feeTypeName(const std::string& code) {
 }
 
 const std::vector<ChargeRun::HistoryRow>& ChargeRun::history(const std::string& person, const std::string& kind) {
-  if (historyOf_ != person) {
-    forgetPersonLookups();
-    historyOf_ = person;
-  }
+  if (historyOf_ != person) forgetPersonLookups(person);
   auto it = history_.find(kind);
   if (it == history_.end()) {
     // The person's rows of a kind in valid-from order.

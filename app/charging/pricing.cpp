@@ -87,9 +87,9 @@ DeliveryPrice ChargeRun::EBED_AR(const std::string& person, Date day) {
 }
 
 void ChargeRun::prePass() {
-  forgetPersonLookups();
   db::DBSELECTAREA("ATORZS");
   wazon = field("KOD");
+  forgetPersonLookups(wazon);
   wfm = field("FKOD");
   wfkod = paymentClass(wfm);
   wnev = platform::TRIM(field("NEV"));
@@ -119,6 +119,9 @@ void ChargeRun::prePass() {
 
   db::DBSELECTAREA("INKA");
   db::DBSETORDER(2);
+  // One try at holding the day lines for the estimate's walk, which takes no other lock:
+  // held, the walk reads them without a trip to the shared files per line.
+  const bool held = db::FLOCK();
   Date counted;
   bool first = true;
   firstOpen_ = false;
@@ -135,6 +138,7 @@ void ChargeRun::prePass() {
       counted = day;
     }
   });
+  if (held) db::DBUNLOCK();
 
   const Cents price = delivery(deliveryCode).price;
   if (price > 0 && qqadag > 0) mft += price * qqadag;
@@ -172,7 +176,7 @@ void ChargeRun::takeNumber() {
   wsorsz = 0;
   if (vege_plusz && !leftOut()) {
     db::DBSELECTAREA("PARAMET");
-    wsorsz = SOR_ADO(2).value_or(0);
+    wsorsz = SOR_ADO(2, false).value_or(0);
     if (journal_) journal_->number(wsorsz);
   }
 }
@@ -197,8 +201,7 @@ void ChargeRun::dayLines() {
   db::DBSELECTAREA("INKA");
   db::DBSETORDER(1);
   // Without saved lines and copies the walk takes no other lock, and may hold the day lines
-  // from the walk to their finalising (see finaliseLines), reading them without a trip to
-  // the shared files per line.
+  // from the walk to their finalising (see finaliseLines).
   if (!anySaved_ && !anyCopy_) db::FLOCK();
   for (shell::seekKey(Value(wazon)); !db::DBEOF() && field("IG_KOD") == wazon; db::DBSKIP(1)) {
     if (INDI6() == " " || date("DATUM") > veg) continue;
@@ -226,12 +229,12 @@ void ChargeRun::finaliseLines() {
     writeOut();
     if (l.day > wtvzar) wtvzar = l.day;
   };
-  // One try at the whole table (or the walk's hold): when no other workstation holds a day line, the person's
-  // lines change under one lock, which gathers their index changes and writes them once at
-  // the unlock; their before-images are all in the journal before the first changes. The
-  // lock is taken only here, where the run waits for no other lock, so no workstation
-  // waiting for a day line while it holds something the run wants can block the run.
-  // Otherwise each line is locked in turn as it comes, waiting while it is held.
+  // One try at the whole table (or the walk's hold): when no other workstation holds a day
+  // line, the person's lines change under one lock, which gathers their index changes and
+  // writes them once at the unlock; their before-images are all in the journal before the
+  // first changes. The run waits for no other lock while it holds this one, so a
+  // workstation that waits for a day line while it holds something the run wants cannot
+  // block the run. Otherwise each line is locked in turn, waiting while it is held.
   if (db::FLOCK()) {
     for (const auto& l : finalise_) {
       db::DBGOTO(l.recno);
