@@ -146,30 +146,9 @@ void ChargeRun::assembleInvoice() {
   SZAMLA_DAT(wszdat, wtdat, wfdat, wfm, false);
   if (fourEditions) wtdat = veg;
 
+  // The header is written last, with its items' count and totals, after its items.
   const bool writes = vege_plusz && !leftOut();
-  long header = 0;
-  if (writes) {
-    db::DBSELECTAREA("SZLAFEJ");
-    jAdding();
-    kerno::ADD_REC();
-    jAppended();
-    header = db::RECNO();
-    put("ESZLASZ", Value(wsorsz));
-    put("ESORSZ", Value(wsorsz));
-    put("EPART", Value(xpkul));
-    put("EFM", Value(wfm));
-    put("ETDAT", Value(wtdat));
-    put("ESZDAT", Value(wszdat));
-    put("EFIHAT", Value(wfkod == " " ? wszdat : wfdat));
-    put("EUTDAT", Value(wfkod == "C" ? Date() : wudat));
-    put("EJEL", Value(1));
-    put("STJEL", Value(1));
-    put("ESZOVEG1", Value(xmegj1));
-    put("ESZOVEG2", Value(xmegj2));
-    put("EKAZON", Value(wazon));
-    put("EPER", Value(ctargyev));
-    store();
-  }
+  std::string efm = wfm;
   const auto slot = static_cast<std::size_t>(classSlot(wfkod));
   if (blank(xpkul)) {
     ++ahfo[slot];
@@ -242,13 +221,7 @@ void ChargeRun::assembleInvoice() {
 
   if (wfm == "3" && f_csekk > 0) {
     if (wbrutto == 0) {
-      if (writes) {
-        db::DBSELECTAREA("SZLAFEJ");
-        db::DBGOTO(header);
-        jBefore();
-        put("EFM", Value("2"));
-        store();
-      }
+      efm = "2";
     } else {
       egyebtmb.push_back({" ", "  Csekk költség", 1, f_csekk, Date()});
     }
@@ -271,9 +244,25 @@ void ChargeRun::assembleInvoice() {
     }
     writeItems();
     db::DBSELECTAREA("SZLAFEJ");
-    db::DBGOTO(header);
-    kerno::REC_LOCK();
-    jBefore();
+    // One try at the whole table, as for the items; the unlock below lets go of either.
+    db::FLOCK();
+    jAdding();
+    kerno::ADD_REC();
+    jAppended();
+    put("ESZLASZ", Value(wsorsz));
+    put("ESORSZ", Value(wsorsz));
+    put("EPART", Value(xpkul));
+    put("EFM", Value(efm));
+    put("ETDAT", Value(wtdat));
+    put("ESZDAT", Value(wszdat));
+    put("EFIHAT", Value(wfkod == " " ? wszdat : wfdat));
+    put("EUTDAT", Value(wfkod == "C" ? Date() : wudat));
+    put("EJEL", Value(1));
+    put("STJEL", Value(1));
+    put("ESZOVEG1", Value(xmegj1));
+    put("ESZOVEG2", Value(xmegj2));
+    put("EKAZON", Value(wazon));
+    put("EPER", Value(ctargyev));
     put("ETETEL", Value(wtetsor));
     put("ESZOSSZ", Value(money(roundForint(wbrutto))));
     put("EBRUTTO", Value(money(wbrutto)));

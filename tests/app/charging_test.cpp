@@ -658,9 +658,10 @@ TEST(ChargingJournal, TheMenuTaskFinishesABrokenOffRunPastItsOwnUnprintedInvoice
   mainRoad(d);
   const pid_t child = ::fork();
   if (child == 0) {
-    int writes = 0;
+    int numbers = 0;
     RunJournal::onWrite() = [&] {
-      if (++writes == 8) ::_exit(9);  // after the first person's invoice
+      // The second person's number is taken: the first person's invoice is complete.
+      if (JournalUnit::writeKind() == "number" && ++numbers == 2) ::_exit(9);
     };
     chargeWithJournal();
     ::_exit(0);
