@@ -244,8 +244,6 @@ void ChargeRun::assembleInvoice() {
     }
     writeItems();
     db::DBSELECTAREA("SZLAFEJ");
-    // One try at the whole table, as for the items; the unlock below lets go of either.
-    db::FLOCK();
     jAdding();
     kerno::ADD_REC();
     jAppended();
