@@ -21,16 +21,35 @@ using platform::Date;
 using platform::Value;
 using namespace fields;
 
+namespace {
+
+// Puts the area of alias on the record of key (at its end when the key is missing, where
+// every field reads empty) and selects it; false when no area holds the alias. The caller
+// keeps its own area with a guard.
+bool seekIn(const char* alias, const std::string& key) {
+  if (db::SELECT(alias) == 0) return false;
+  db::DBSELECTAREA(alias);
+  shell::seekKey(Value(key));
+  return true;
+}
+
+}  // namespace
+
 std::string ChargeRun::groupName(const std::string& ikod) {
   auto it = groups_.find(ikod);
-  if (it == groups_.end()) it = groups_.emplace(ikod, shell::JIXSEEKTEXT("IGENYLO", Value(ikod), "NEV")).first;
+  if (it == groups_.end()) {
+    const shell::SelectedAreaGuard back;
+    it = groups_.emplace(ikod, seekIn("IGENYLO", ikod) ? platform::ALLTRIM(field("NEV")) : std::string()).first;
+  }
   return it->second;
 }
 
 std::string ChargeRun::menuName(const std::string& menu) {
   auto it = menus_.find(menu);
-  if (it == menus_.end())
-    it = menus_.emplace(menu, shell::JIXSEEK("MENU", Value(menu), "NEV", std::nullopt, false).textOr()).first;
+  if (it == menus_.end()) {
+    const shell::SelectedAreaGuard back;
+    it = menus_.emplace(menu, seekIn("MENU", menu) ? field("NEV") : std::string()).first;
+  }
   return it->second;
 }
 
@@ -64,12 +83,13 @@ const ChargeRun::Article& ChargeRun::article(const std::string& code) {
   auto it = articles_.find(code);
   if (it == articles_.end()) {
     Article a;
-    a.name = shell::JIXSEEKTEXT("cikk", Value(code), "ciszov1");
     const shell::SelectedAreaGuard back;
-    db::DBSELECTAREA("CIKK");
-    a.vat = field("CAFASZ");
-    a.code = field("CIKKSZ");
-    a.unit = field("CMBJEL");
+    if (seekIn("CIKK", code)) {
+      a.name = platform::ALLTRIM(field("CISZOV1"));
+      a.vat = field("CAFASZ");
+      a.code = field("CIKKSZ");
+      a.unit = field("CMBJEL");
+    }
     it = articles_.emplace(code, std::move(a)).first;
   }
   return it->second;
@@ -79,10 +99,11 @@ const ChargeRun::Vat& ChargeRun::vat(const std::string& code) {
   auto it = vats_.find(code);
   if (it == vats_.end()) {
     Vat v;
-    v.percent = shell::JIXSEEK("afa", Value(code), "bsz").numOr(0);
     const shell::SelectedAreaGuard back;
-    db::DBSELECTAREA("AFA");
-    v.order = db::DBEOF() ? 0 : num("SORREND");
+    if (seekIn("AFA", code)) {
+      v.percent = num("BSZ");
+      v.order = db::DBEOF() ? 0 : num("SORREND");
+    }
     it = vats_.emplace(code, v).first;
   }
   return it->second;
@@ -92,8 +113,11 @@ const ChargeRun::Delivery& ChargeRun::delivery(const std::string& code) {
   auto it = deliveries_.find(code);
   if (it == deliveries_.end()) {
     Delivery d;
-    d.price = cents(shell::JIXSEEK("KISZALL", Value(code), "AR").numOr(0));
-    d.name = shell::JIXSEEKTEXT("KISZALL", Value(code), "SESZOV");
+    const shell::SelectedAreaGuard back;
+    if (seekIn("KISZALL", code)) {
+      d.price = amount("AR");
+      d.name = platform::ALLTRIM(field("SESZOV"));
+    }
     it = deliveries_.emplace(code, std::move(d)).first;
   }
   return it->second;
@@ -101,7 +125,10 @@ const ChargeRun::Delivery& ChargeRun::delivery(const std::string& code) {
 
 std::string ChargeRun::feeTypeName(const std::string& code) {
   auto it = feeTypes_.find(code);
-  if (it == feeTypes_.end()) it = feeTypes_.emplace(code, shell::JIXSEEKTEXT("terites", Value(code), "SESZOV")).first;
+  if (it == feeTypes_.end()) {
+    const shell::SelectedAreaGuard back;
+    it = feeTypes_.emplace(code, seekIn("TERITES", code) ? platform::ALLTRIM(field("SESZOV")) : std::string()).first;
+  }
   return it->second;
 }
 
