@@ -14,6 +14,7 @@
 #include "app/common/period.h"
 #include "appdata.h"
 #include "formcapture.h"
+#include "otherws.h"
 #include "previewcapture.h"
 #include "steps.h"
 #include "platform/core/memvar.h"
@@ -22,6 +23,7 @@
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
+#include "proclib/table/nyit.h"
 
 namespace db = platform::db;
 using apptest::Row;
@@ -648,6 +650,40 @@ TEST(ChargingJournal, AKilledRunIsUndoneToItsLastUnitAndFinishedByTheNext) {
     ASSERT_EQ(lists.lists.size(), 2u);
     EXPECT_EQ(lists.lists[1], lists.lists[0]);
   }
+}
+
+// While another workstation holds a day line and an invoice item, the run cannot hold those
+// tables whole and locks each record it writes in turn: the tables end as without it.
+TEST(ChargingJournal, WithRecordsHeldElsewhereTheRunLocksRecordByRecordToTheSameEnd) {
+  apptest::Boxes boxes;
+  apptest::CapturedLists unread;
+  auto prepare = [](apptest::DataDir& d) {
+    fixture(d);
+    mainRoad(d);
+    d.add("szlatet", {{{"TSZLASZ", Value(50)}, {"TSORSZ", Value(50)}, {"TNEV1", Value("Régi tétel")}}});
+  };
+  std::map<std::string, std::vector<std::string>> alone;
+  {
+    apptest::DataDir d;
+    prepare(d);
+    chargeWithJournal();
+    alone = written(d);
+  }
+  apptest::DataDir d;
+  prepare(d);
+  {
+    // Zöld Ede's April line, which the run leaves, and the earlier invoice's item.
+    apptest::OtherWorkstation other([] {
+      for (const auto& [table, record] : {std::pair<const char*, long>{"inka", 8}, {"szlatet", 1}}) {
+        kerno::NYIT(Value(0), table, false, "OTHER" + std::string(table));
+        db::DBGOTO(record);
+        db::DBRLOCK(record);
+      }
+    });
+    ASSERT_TRUE(other.ready());
+    chargeWithJournal();
+  }
+  EXPECT_EQ(written(d), alone);
 }
 
 TEST(ChargingJournal, TheMenuTaskFinishesABrokenOffRunPastItsOwnUnprintedInvoices) {
