@@ -10,7 +10,8 @@
 //
 // A process that dies leaves its unit open and unlocked: every billing task first undoes
 // such units (undoBrokenUnits). The charging run adds its own lines around its units (its
-// period and figures), so that a run that was killed is finished by the next one.
+// period and figures) and in them (what it listed), so that a run that was killed is
+// finished by the next one, with the whole run on its list.
 
 #include <functional>
 #include <optional>
@@ -64,7 +65,7 @@ class JournalUnit {
   void flush();
   // Closes the journal file kept open by gather().
   void close();
-  // A line of the task's own (kind and escaped fields) into the open unit.
+  // A line of the task's own into the open unit: its kind and its fields (escaped here).
   void note(const std::string& kind, const std::vector<std::string>& fields);
 
   // Called at each journalled step of a unit before it goes on; tests stop a task there.
@@ -127,7 +128,7 @@ class RunJournal {
   void listed(const std::vector<std::string>& fields) { unit_.note("LIST", fields); }
   // The gathered lines go out before the table write they cover.
   void flush() { unit_.flush(); }
-  void done(int wot2, bool volt, platform::Date wtvzar, const std::vector<int>& counters);
+  void done(int wot2, bool volt, platform::Date wtvzar, const std::vector<int>& counters = {});
   // The run is complete.
   void finish();
 
