@@ -275,8 +275,9 @@ struct ChargeRun {
   std::vector<OpenLine> finalise_;
   // The person's first line in the open-state order is open and due (prePass).
   bool firstOpen_ = false;
-  // The person has saved lines, changed-line copies at all (dayLines).
-  bool anySaved_ = false, anyCopy_ = false;
+  // The person has saved lines, changed-line copies at all (dayLines); the walk holds the
+  // day lines.
+  bool anySaved_ = false, anyCopy_ = false, walkHeld_ = false;
   void mealItems();
   void careItems();
   void corrections();

@@ -201,8 +201,9 @@ void ChargeRun::dayLines() {
   db::DBSELECTAREA("INKA");
   db::DBSETORDER(1);
   // Without saved lines and copies the walk takes no other lock, and may hold the day lines
-  // from the walk to their finalising (see finaliseLines).
-  if (!anySaved_ && !anyCopy_) db::FLOCK();
+  // from the walk to their finalising (see finaliseLines): held, nobody changes them
+  // meanwhile, and the walk takes their before-images as it passes.
+  walkHeld_ = !anySaved_ && !anyCopy_ && db::FLOCK();
   for (shell::seekKey(Value(wazon)); !db::DBEOF() && field("IG_KOD") == wazon; db::DBSKIP(1)) {
     if (INDI6() == " " || date("DATUM") > veg) continue;
     priceLine();
@@ -235,11 +236,12 @@ void ChargeRun::finaliseLines() {
   // first changes. The run waits for no other lock while it holds this one, so a
   // workstation that waits for a day line while it holds something the run wants cannot
   // block the run. Otherwise each line is locked in turn, waiting while it is held.
-  if (db::FLOCK()) {
-    for (const auto& l : finalise_) {
-      db::DBGOTO(l.recno);
-      jBefore();
-    }
+  if (walkHeld_ || db::FLOCK()) {
+    if (!walkHeld_)
+      for (const auto& l : finalise_) {
+        db::DBGOTO(l.recno);
+        jBefore();
+      }
     jFlush();
     for (const auto& l : finalise_) {
       db::DBGOTO(l.recno);
@@ -369,6 +371,7 @@ void ChargeRun::priceLine() {
   }
   db::DBSELECTAREA("INKA");
   finalise_.push_back({db::RECNO(), utalt, tadag, day});
+  if (walkHeld_) jBefore();
 }
 
 }  // namespace dorvanw::charging
