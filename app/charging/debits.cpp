@@ -74,8 +74,9 @@ void giroItem(ChargeRun& run, int serial, const std::string& amount, const std::
 void ChargeRun::closePerson() {
   db::DBSELECTAREA("ATORZS");
   if (vege_plusz && !platform::TRIM(xpkul).empty()) {
+    // Only the two running sums change: the journal keeps their change, which an undo takes
+    // back without touching what another workstation changed in the record meanwhile.
     kerno::REC_LOCK();
-    jBefore();
     const Cents before = cents(db::fieldGetByName("PASZKI").numOr(0));
     const double after = money(roundForint(before + wbrutto));
     jSum("PASZKI", after - money(before));
