@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,14 @@ void fill(apptest::DataDir& d) {
   }
 }
 
+// The processor time of this process so far: on a shared machine the run's own work shows
+// here even while other processes make the wall-clock figures wander.
+double cpuSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 // The tables the run reads, each walked once in record order, every field of every record.
 double sequentialRead() {
   static const char* const tables[] = {"atorzs", "inka",   "utalvany", "roro", "korrek", "ment_ink", "storno",
@@ -116,7 +125,7 @@ void BM_ChargeTenThousandPersons(benchmark::State& state) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   platform::gui::harness::ensureApplication();
   apptest::Boxes boxes;
-  double made = 0, read = 0, charged = 0;
+  double made = 0, read = 0, charged = 0, readCpu = 0, chargedCpu = 0;
   std::size_t invoices = 0, items = 0;
   for (auto _ : state) {
     apptest::DataDir d;
@@ -125,7 +134,10 @@ void BM_ChargeTenThousandPersons(benchmark::State& state) {
     made = seconds(t0, Clock::now());
     // The charge list is made in full and then dropped (no print dialog to wait for).
     auto previous = dorvanw::setTextListPresenter([](kerno::DOCUMENT&) {});
+    const double c0 = cpuSeconds();
     read = sequentialRead();
+    const double c1 = cpuSeconds();
+    readCpu = c1 - c0;
     const auto t1 = Clock::now();
     {
       dorvanw::charging::RunJournal journal;
@@ -136,6 +148,7 @@ void BM_ChargeTenThousandPersons(benchmark::State& state) {
       db::DBCLOSEALL();
     }
     charged = seconds(t1, Clock::now());
+    chargedCpu = cpuSeconds() - c1;
     dorvanw::setTextListPresenter(previous);
     invoices = d.rows("szlafej").size();
     items = d.rows("szlatet").size();
@@ -147,8 +160,13 @@ void BM_ChargeTenThousandPersons(benchmark::State& state) {
   state.counters["read_s"] = read;
   state.counters["run_s"] = charged;
   state.counters["run_per_read"] = read > 0 ? charged / read : 0;
-  std::fprintf(stderr, "charging %d persons: fill %.2f s, sequential read %.3f s, run %.2f s (%.1f times the read)\n",
-               kPersons, made, read, charged, read > 0 ? charged / read : 0);
+  state.counters["read_cpu_s"] = readCpu;
+  state.counters["run_cpu_s"] = chargedCpu;
+  std::fprintf(stderr,
+               "charging %d persons: fill %.2f s, sequential read %.3f s, run %.2f s (%.1f times the read); "
+               "processor time: read %.3f s, run %.2f s (%.1f times)\n",
+               kPersons, made, read, charged, read > 0 ? charged / read : 0, readCpu, chargedCpu,
+               readCpu > 0 ? chargedCpu / readCpu : 0);
 }
 BENCHMARK(BM_ChargeTenThousandPersons)->Iterations(1)->Unit(benchmark::kSecond);
 

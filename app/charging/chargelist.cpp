@@ -1,5 +1,7 @@
 #include "app/charging/chargelist.h"
 
+#include <cstdlib>
+
 #include "app/common/printparams.h"
 #include "app/common/textlistshow.h"
 #include "platform/core/memvar.h"
@@ -23,7 +25,102 @@ std::string pubVer() {
   return v && v->isText() ? v->text() : std::string();
 }
 
+// The fields of a listing as text: numbers exactly, dates as DTOS, flags as T/F.
+double numOf(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
+std::string flag(bool b) { return b ? "T" : "F"; }
+
+// Reads a listing's fields in order; a short or malformed line reads as failed.
+class FieldReader {
+ public:
+  explicit FieldReader(const std::vector<std::string>& f) : f_(f) {}
+  const std::string& text() {
+    static const std::string none;
+    if (at_ >= f_.size()) {
+      failed_ = true;
+      return none;
+    }
+    return f_[at_++];
+  }
+  double number() { return numOf(text()); }
+  Cents amount() { return std::strtoll(text().c_str(), nullptr, 10); }
+  platform::Date date() { return platform::STOD(text()); }
+  bool logical() { return text() == "T"; }
+  std::size_t count() {
+    const double n = number();
+    if (n < 0 || n > 100000) failed_ = true;
+    return failed_ ? 0 : static_cast<std::size_t>(n);
+  }
+  bool ok() const { return !failed_ && at_ == f_.size(); }
+
+ private:
+  const std::vector<std::string>& f_;
+  std::size_t at_ = 0;
+  bool failed_ = false;
+};
+
 }  // namespace
+
+std::vector<std::string> PersonListing::fields() const {
+  std::vector<std::string> f{"P", person, fkod, wfkod, ikod, group, name, detail, flag(charged)};
+  for (const auto* t : {&tmb, &ptmb, &ltmb}) {
+    f.push_back(std::to_string(t->size()));
+    for (const auto& r : *t) {
+      f.insert(f.end(), {r.code, r.name, exactNumber(r.count), std::to_string(r.amount), platform::DTOS(r.last)});
+    }
+  }
+  f.push_back(std::to_string(other.size()));
+  for (const auto& r : other)
+    f.insert(f.end(), {r.mark, r.text, exactNumber(r.quantity), std::to_string(r.amount), platform::DTOS(r.day)});
+  return f;
+}
+
+std::optional<PersonListing> PersonListing::from(const std::vector<std::string>& fields) {
+  FieldReader in(fields);
+  if (in.text() != "P") return std::nullopt;
+  PersonListing p;
+  for (auto* s : {&p.person, &p.fkod, &p.wfkod, &p.ikod, &p.group, &p.name, &p.detail}) *s = in.text();
+  p.charged = in.logical();
+  for (auto* t : {&p.tmb, &p.ptmb, &p.ltmb}) {
+    for (std::size_t n = in.count(); n > 0; --n) {
+      MenuRow r;
+      r.code = in.text();
+      r.name = in.text();
+      r.count = in.number();
+      r.amount = in.amount();
+      r.last = in.date();
+      t->push_back(r);
+    }
+  }
+  for (std::size_t n = in.count(); n > 0; --n) {
+    ListRow r;
+    r.mark = in.text();
+    r.text = in.text();
+    r.quantity = in.number();
+    r.amount = in.amount();
+    r.day = in.date();
+    p.other.push_back(r);
+  }
+  if (!in.ok()) return std::nullopt;
+  return p;
+}
+
+std::vector<std::string> RejectedListing::fields() const {
+  return {"R", flag(otp), name, id, exactNumber(amount), flag(again), fate};
+}
+
+std::optional<RejectedListing> RejectedListing::from(const std::vector<std::string>& fields) {
+  FieldReader in(fields);
+  if (in.text() != "R") return std::nullopt;
+  RejectedListing r;
+  r.otp = in.logical();
+  r.name = in.text();
+  r.id = in.text();
+  r.amount = in.number();
+  r.again = in.logical();
+  r.fate = in.text();
+  if (!in.ok()) return std::nullopt;
+  return r;
+}
 
 ChargeList::ChargeList(bool trial)
     : trial_(trial),
@@ -143,8 +240,19 @@ void ChargeList::personBlock(const std::array<std::string, 4>& fmodnev, const st
 }
 
 void ChargeList::itemLines(const ChargeRun& run, const std::vector<ListRow>& other) {
-  for (std::size_t i = 0; i < run.tmb.size(); ++i) {
-    const MenuRow* rows[] = {&run.tmb[i], &run.ptmb[i], &run.ltmb[i]};
+  itemLines(run.tmb, run.ptmb, run.ltmb, other);
+}
+
+void ChargeList::person(const std::array<std::string, 4>& fmodnev, const PersonListing& p) {
+  personBlock(fmodnev, p.fkod, p.wfkod, p.ikod, p.group, p.name, p.detail);
+  itemLines(p.tmb, p.ptmb, p.ltmb, p.other);
+  closeBlock(p.charged);
+}
+
+void ChargeList::itemLines(const std::vector<MenuRow>& tmb, const std::vector<MenuRow>& ptmb,
+                           const std::vector<MenuRow>& ltmb, const std::vector<ListRow>& other) {
+  for (std::size_t i = 0; i < tmb.size() && i < ptmb.size() && i < ltmb.size(); ++i) {
+    const MenuRow* rows[] = {&tmb[i], &ptmb[i], &ltmb[i]};
     const char* suffixes[] = {"         ", " (pót)   ", " (lemond)"};
     for (int k = 0; k < 3; ++k)
       S_LISTAIR({"", rows[k]->name, rows[k]->count, rows[k]->amount, rows[k]->last}, suffixes[k]);

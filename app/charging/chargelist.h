@@ -41,6 +41,10 @@ class ChargeList {
                    const std::string& detail);
   // The item lines of the per-menu tallies, side by side per menu, then the other rows.
   void itemLines(const ChargeRun& run, const std::vector<ListRow>& other);
+  void itemLines(const std::vector<MenuRow>& tmb, const std::vector<MenuRow>& ptmb, const std::vector<MenuRow>& ltmb,
+                 const std::vector<ListRow>& other);
+  // The whole block of a person of the run: heading, item lines, total.
+  void person(const std::array<std::string, 4>& fmodnev, const PersonListing& p);
   // The total line (always with the no-charge mark when not charged, else from two item
   // lines on) and the block printed as one.
   void closeBlock(bool charged);
@@ -51,6 +55,7 @@ class ChargeList {
   // its fate mark; otp tells the layout.
   void rejected(bool otp, const std::string& name, const std::string& id, double amount, bool again,
                 const std::string& fate);
+  void rejected(const RejectedListing& r) { rejected(r.otp, r.name, r.id, r.amount, r.again, r.fate); }
   // Shows the list (the preview window or the print dialog) when anything was listed.
   void end();
 

@@ -55,6 +55,23 @@ int ChargeRun::classSlot(const std::string& wfkod) {
   return 0;
 }
 
+void ChargeRun::store() {
+  jFlush();
+  fields::writeOut();
+}
+
+std::vector<int> ChargeRun::counters() const {
+  std::vector<int> all;
+  for (const auto* group : {&fo, &afo, &ahfo, &adfo}) all.insert(all.end(), group->begin(), group->end());
+  return all;
+}
+
+void ChargeRun::setCounters(const std::vector<int>& all) {
+  std::size_t i = 0;
+  for (auto* group : {&fo, &afo, &ahfo, &adfo})
+    for (int& n : *group) n = i < all.size() ? all[i++] : 0;
+}
+
 bool ChargeRun::leftOut() const { return platform::contains(xpkul, f_kiskod); }
 
 std::string ChargeRun::mark() const { return platform::STR(wsorsz, 10) + "/" + ctargyev; }
@@ -156,15 +173,38 @@ void ChargeRun::run(RunJournal* journal, const std::optional<RunJournal::Pending
   volt = false;
   wot2 = 0;
   fo = afo = ahfo = adfo = {};
+  // A run finished after a break lists what it did before the break, each person where the
+  // walk meets them again (those persons are not charged twice), the rest before the
+  // summary, and the rejected debits it settled before the rest of them.
+  std::vector<PersonListing> earlier;
+  std::vector<RejectedListing> earlierRejected;
+  std::map<std::string, std::size_t> earlierOf;
   if (journal_ && resume) {
     journal_->undoOpenUnit();
+    // The undo moves through the tables it puts back: the walk starts from the top again.
+    db::DBSELECTAREA("INKA");
+    db::DBSETORDER(2);
+    db::DBGOTOP();
+    db::DBSELECTAREA("ATORZS");
+    db::DBSETORDER(5);
+    db::DBGOTOP();
     wot2 = resume->wot2;
     volt = resume->volt;
     ctargyev = resume->year;
     if (resume->wtvzar > wtvzar) wtvzar = resume->wtvzar;
+    setCounters(resume->counters);
+    for (const auto& fields : resume->listed) {
+      if (auto p = PersonListing::from(fields)) {
+        earlierOf.emplace(p->person, earlier.size());
+        earlier.push_back(std::move(*p));
+      } else if (auto r = RejectedListing::from(fields)) {
+        earlierRejected.push_back(std::move(*r));
+      }
+    }
   } else if (journal_) {
     journal_->start(kezd, veg, ctargyev);
   }
+  std::vector<bool> shown(earlier.size(), false);
 
   kerno::PROGRESSKI();
   db::DBSELECTAREA("ATORZS");
@@ -176,29 +216,49 @@ void ChargeRun::run(RunJournal* journal, const std::optional<RunJournal::Pending
   long visited = 0;
   for (db::DBSELECTAREA("ATORZS"); !db::DBEOF(); db::DBSELECTAREA("ATORZS"), db::DBSKIP(1)) {
     bar.halad(++visited);
+    if (!earlier.empty()) {
+      const auto it = earlierOf.find(field("KOD"));
+      if (it != earlierOf.end() && !shown[it->second]) {
+        list.person(fmodnev, earlier[it->second]);
+        shown[it->second] = true;
+        continue;
+      }
+    }
     prePass();
     if (!taken()) continue;
     begin();
     findAddressee();
     takeNumber();
     db::DBSELECTAREA("ATORZS");
-    const std::string ikod = field("IKOD");
-    list.personBlock(fmodnev, wfm, wfkod, ikod, shell::JIXSEEKTEXT("IGENYLO", Value(ikod), "NEV"),
-                     platform::TRIM(field("NEV")),
-                     std::string(1, '(').append(platform::DTOC(kezd)).append(" - ").append(platform::DTOC(veg)).append(")") +
-                         xskoda);
+    PersonListing listing;
+    listing.person = wazon;
+    listing.fkod = wfm;
+    listing.wfkod = wfkod;
+    listing.ikod = field("IKOD");
+    listing.group = groupName(listing.ikod);
+    listing.name = platform::TRIM(field("NEV"));
+    listing.detail = std::string(1, '(').append(platform::DTOC(kezd)).append(" - ").append(platform::DTOC(veg)).append(")") +
+                     xskoda;
     volt = true;
     ++fo[static_cast<std::size_t>(classSlot(wfkod))];
     dayLines();
     assembleInvoice();
     closePerson();
-    list.itemLines(*this, egyebtmb);
-    list.closeBlock(vege_plusz);
+    listing.tmb = tmb;
+    listing.ptmb = ptmb;
+    listing.ltmb = ltmb;
+    listing.other = egyebtmb;
+    listing.charged = vege_plusz;
+    list.person(fmodnev, listing);
+    if (journal_) journal_->listed(listing.fields());
     done();
   }
+  for (std::size_t i = 0; i < earlier.size(); ++i)
+    if (!shown[i]) list.person(fmodnev, earlier[i]);
   bar.bezar();
   list.summary(summaryLines());
   list.rejectedStart(volt);
+  for (const auto& r : earlierRejected) list.rejected(r);
   rejectedDebits();
   if (volt) list.end();
   list_ = nullptr;
@@ -235,6 +295,7 @@ void ChargeRun::closing() {
   db::fieldPutByName("UTINKA", Value(veg));
   if (oldClose.isDate() && oldClose.date() > wtvzar) wtvzar = oldClose.date();
   db::fieldPutByName("TVZAR", Value(wtvzar));
+  jFlush();
   db::DBCOMMIT();
   if (volt) {
     const std::string text = "Terhelés véglegesités " + platform::DTOC(kezd) + "-" + platform::DTOC(veg);

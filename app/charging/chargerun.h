@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,6 +75,32 @@ struct DeliveryPrice {
   Cents final = 0;
 };
 
+// What the charge list shows of one person the run took, and of one rejected debit. The
+// run keeps them in its journal, so that a run finished after a break lists everything
+// it did, the persons charged before the break among them.
+struct PersonListing {
+  std::string person;  // the person code
+  std::string fkod, wfkod, ikod, group, name, detail;
+  std::vector<MenuRow> tmb, ptmb, ltmb;
+  std::vector<ListRow> other;
+  bool charged = false;
+
+  std::vector<std::string> fields() const;
+  // nullopt for fields that are no person's listing.
+  static std::optional<PersonListing> from(const std::vector<std::string>& fields);
+};
+
+struct RejectedListing {
+  bool otp = true;
+  std::string name, id;
+  double amount = 0;
+  bool again = false;
+  std::string fate;
+
+  std::vector<std::string> fields() const;
+  static std::optional<RejectedListing> from(const std::vector<std::string>& fields);
+};
+
 // The values one run keeps: constants, settings, dates, counters and the current person.
 class ChargeList;
 
@@ -133,6 +160,35 @@ struct ChargeRun {
   void SZ_TETEL_IR(const std::string& suffix, double quantity, double net, Cents gross);
   DeliveryPrice EBED_AR(const std::string& person, platform::Date day);
 
+  // The lookups the run keeps (lookups.cpp): a meal group's name, a menu's name (as
+  // stored), the rate of a menu and fee type on a day (AR_KERESO without a person); an
+  // article, a VAT rate, a delivery code, a fee type's name and a person's history rows of
+  // a kind (archivt) as the current person reads them.
+  std::string groupName(const std::string& ikod);
+  std::string menuName(const std::string& menu);
+  double rate(const std::string& menu, const std::string& feeType, platform::Date day);
+  struct Article {
+    std::string name, vat, code, unit;  // CISZOV1 trimmed, CAFASZ, CIKKSZ, CMBJEL
+  };
+  struct Vat {
+    double percent = 0, order = 0;  // BSZ, SORREND
+  };
+  struct Delivery {
+    Cents price = 0;   // AR
+    std::string name;  // SESZOV trimmed
+  };
+  struct HistoryRow {
+    platform::Date from;  // ERV_TOL
+    std::string value;    // TMOD
+  };
+  const Article& article(const std::string& code);
+  const Vat& vat(const std::string& code);
+  const Delivery& delivery(const std::string& code);
+  std::string feeTypeName(const std::string& code);
+  const std::vector<HistoryRow>& history(const std::string& person, const std::string& kind);
+  // A new person reads the tables that may change during the run afresh.
+  void forgetPersonLookups(const std::string& person);
+
   // The steps of one person (atorzs current).
   void prePass();
   bool taken() const;
@@ -175,24 +231,70 @@ struct ChargeRun {
   void jSum(const std::string& field, double delta) {
     if (journal_) journal_->sum(field, delta);
   }
+  // The journal lines gathered so far go to the journal file: called before every table
+  // write that is no append (an append's intention goes out by itself).
+  void jFlush() {
+    if (journal_) journal_->flush();
+  }
+  // The selected area's changed record into the files, after the journal lines covering it.
+  void store();
 
  private:
   RunJournal* journal_ = nullptr;
   ChargeList* list_ = nullptr;
+  // Lookups kept for the run, and for the current person (see lookups.cpp).
+  std::map<std::string, std::string> groups_, menus_;
+  std::map<std::string, std::vector<std::pair<platform::Date, double>>> rates_;
+  std::map<std::string, Article> articles_;
+  std::map<std::string, Vat> vats_;
+  std::map<std::string, Delivery> deliveries_;
+  std::map<std::string, std::string> feeTypes_;
+  std::string historyOf_;
+  std::map<std::string, std::vector<HistoryRow>> history_;
+  // The article of the next item: its code and unit.
+  std::string wcikksz_, wcmbjel_;
   void begin() {
     if (journal_) journal_->begin();
   }
   void done() {
-    if (journal_) journal_->done(wot2, volt, wtvzar);
+    if (journal_) journal_->done(wot2, volt, wtvzar, counters());
   }
+  // The sixteen person counters in a row, and back.
+  std::vector<int> counters() const;
+  void setCounters(const std::vector<int>& all);
   void openTables();
   void priceLine();
+  // Finalises the open day lines the walk of dayLines gathered.
+  void finaliseLines();
+  struct OpenLine {
+    long recno = 0;
+    std::string utalt;
+    Cents tadag = 0;
+    platform::Date day;
+  };
+  std::vector<OpenLine> finalise_;
+  // The person's first line in the open-state order is open and due (prePass).
+  bool firstOpen_ = false;
+  // The person has saved lines, changed-line copies at all (dayLines); the walk holds the
+  // day lines.
+  bool anySaved_ = false, anyCopy_ = false, walkHeld_ = false;
   void mealItems();
   void careItems();
   void corrections();
   void writeItem(const std::string& article, const std::string& name, double vatOrder, const std::string& vat,
                  const std::string& unit, double quantity, double net, Cents gross);
   void discountItem(const std::string& code, Cents gross, int row = 0, const std::string& suffix = {});
+  // The invoice's items are gathered by writeItem and appended together by writeItems.
+  struct Item {
+    std::string article, name;
+    double vatOrder = 0;
+    std::string vat, unit;
+    double quantity = 0, net = 0;
+    Cents gross = 0;
+    int row = 0;
+  };
+  std::vector<Item> items_;
+  void writeItems();
   void writeDebitItem();
   // Sends a rejected debit again when its fate says so and it can be; true when sent.
   bool resendRejected();

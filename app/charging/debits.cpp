@@ -41,6 +41,7 @@ void otpItem(ChargeRun& run, int serial, const std::string& amount, const std::s
   put("OT11", "0");
   put("OT12", "00");
   put("OT14", tail);
+  run.jFlush();
   db::DBCOMMIT();
   db::DBUNLOCK();
 }
@@ -63,6 +64,7 @@ void giroItem(ChargeRun& run, int serial, const std::string& amount, const std::
   put("TCIM", platform::LEFT(address, 35));
   put("TKOTNEV", platform::LEFT(addressee, 35));
   put("TMEGJ", payer);
+  run.jFlush();
   db::DBCOMMIT();
   db::DBUNLOCK();
 }
@@ -72,15 +74,16 @@ void giroItem(ChargeRun& run, int serial, const std::string& amount, const std::
 void ChargeRun::closePerson() {
   db::DBSELECTAREA("ATORZS");
   if (vege_plusz && !platform::TRIM(xpkul).empty()) {
+    // Only the two running sums change: the journal keeps their change, which an undo takes
+    // back without touching what another workstation changed in the record meanwhile.
     kerno::REC_LOCK();
-    jBefore();
     const Cents before = cents(db::fieldGetByName("PASZKI").numOr(0));
     const double after = money(roundForint(before + wbrutto));
     jSum("PASZKI", after - money(before));
     jSum("PADBKI", 1);
     db::fieldPutByName("PASZKI", Value(after));
     db::fieldPutByName("PADBKI", Value(db::fieldGetByName("PADBKI").numOr(0) + 1));
-    fields::writeOut();
+    store();
     db::DBUNLOCK();
   }
   db::DBSELECTAREA("INKA");
@@ -115,10 +118,13 @@ void ChargeRun::rejectedDebits() {
     const std::string fate = otp ? platform::STR(db::fieldGetByName("OT11").numOr(0), 1) : field("HIBAK");
     const bool sent = resendRejected();
     const bool again = otp ? fate != "1" : sent;
-    if (list_) list_->rejected(otp, name, id, amount, again, otp || again ? fate : "cash");
+    const RejectedListing listing{otp, name, id, amount, again, otp || again ? fate : "cash"};
+    if (list_) list_->rejected(listing);
+    if (journal_) journal_->listed(listing.fields());
     db::DBSELECTAREA("ELUTASIT");
     kerno::REC_LOCK();
     jBefore();
+    jFlush();
     db::DBDELETE();
     db::DBCOMMIT();
     done();

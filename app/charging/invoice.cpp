@@ -36,15 +36,14 @@ std::string dateEnding(const std::string& dtoc) {
 }  // namespace
 
 std::string ChargeRun::CIKK_AFA(const std::string& code, int row) {
-  wciknev = shell::JIXSEEKTEXT("cikk", Value(code), "ciszov1");
-  db::DBSELECTAREA("CIKK");
-  wafajel = platform::LEFT(field("CAFASZ") + " ", 1);
-  wafa = shell::JIXSEEK("afa", Value(wafajel), "bsz").numOr(0);
-  {
-    const int area = db::DBSELECTAREA("AFA");
-    wafasor = db::DBEOF() ? 0 : num("SORREND");
-    db::DBSELECTAREA(area);
-  }
+  const Article& a = article(code);
+  wciknev = a.name;
+  wcikksz_ = a.code;
+  wcmbjel_ = a.unit;
+  wafajel = platform::LEFT(a.vat + " ", 1);
+  const Vat& v = vat(wafajel);
+  wafa = v.percent;
+  wafasor = v.order;
   if (row <= 0 || static_cast<std::size_t>(row) > rezso.size()) return {};
   if (code != "0001" && code != "0002" && code != "0011") return {};
   const BreakdownRow& r = rezso[static_cast<std::size_t>(row - 1)];
@@ -52,7 +51,7 @@ std::string ChargeRun::CIKK_AFA(const std::string& code, int row) {
   if (code == "0001") {
     const std::string month = shell::HONAPNEV(r.month % 100);
     if (platform::PADR(valtozat, 5) == "QUELM")
-      return "- " + month + " (" + shell::JIXSEEKTEXT("menu", Value(r.menu), "nev") + "-menü " + wnev + ")";
+      return "- " + month + " (" + platform::ALLTRIM(menuName(r.menu)) + "-menü " + wnev + ")";
     return "- " + month + " (" + wnev + ")";
   }
   if (platform::PADR(valtozat, 5) != "RORO ") return {};
@@ -67,7 +66,7 @@ std::string ChargeRun::CIKK_AFA(const std::string& code, int row) {
     const Value v = db::fieldGetByName("ERV_TOL");
     const Date d = v.isDate() ? v.date() : Date();
     if (d.year() * 100 + d.month() > r.month) break;
-    if (feeType) result.assign(" ").append(shell::JIXSEEKTEXT("terites", Value(field("TMOD")), "SESZOV")).append(" ");
+    if (feeType) result.assign(" ").append(feeTypeName(field("TMOD"))).append(" ");
     from = dateEnding(platform::DTOC(d));
   }
   db::DBSELECTAREA("ARCHIVT");
@@ -77,33 +76,42 @@ std::string ChargeRun::CIKK_AFA(const std::string& code, int row) {
 void ChargeRun::SZ_TETEL_IR(const std::string& suffix, double quantity, double net, Cents gross) {
   if (leftOut()) return;
   ++wtetsor;
-  db::DBSELECTAREA("CIKK");
-  const std::string article = field("CIKKSZ");
-  const std::string unit = field("CMBJEL");
-  writeItem(article, wciknev + suffix, wafasor, wafajel, unit, quantity, net, gross);
+  writeItem(wcikksz_, wciknev + suffix, wafasor, wafajel, wcmbjel_, quantity, net, gross);
 }
 
 void ChargeRun::writeItem(const std::string& article, const std::string& name, double vatOrder,
                           const std::string& vat, const std::string& unit, double quantity, double net, Cents gross) {
+  items_.push_back({article, name, vatOrder, vat, unit, quantity, net, gross, wtetsor});
+}
+
+void ChargeRun::writeItems() {
+  if (items_.empty()) return;
   db::DBSELECTAREA("SZLATET");
-  jAdding();
-  kerno::ADD_REC();
-  jAppended();
-  put("TSORSZ", Value(wsorsz));
-  put("TSZLASZ", Value(wsorsz));
-  put("TETSORSZ", Value(wtetsor));
-  put("TEPER", Value(ctargyev));
-  put("TCIKKSZ", Value(article));
-  put("TNEV1", Value(name));
-  put("TAFASOR", Value(vatOrder));
-  put("TAFA", Value(vat));
-  put("TME", Value(unit));
-  put("TMENNY", Value(quantity));
-  put("TJEL", Value(1));
-  put("TELAD", Value(net));
-  put("BELAD", Value(money(gross)));
-  writeOut();
-  db::DBUNLOCK();
+  // One try at the whole table: held, the invoice's items are appended with one header
+  // update and their index changes gathered. The run waits for no other lock meanwhile.
+  const bool held = db::FLOCK();
+  for (const Item& i : items_) {
+    jAdding();
+    kerno::ADD_REC();
+    jAppended();
+    put("TSORSZ", Value(wsorsz));
+    put("TSZLASZ", Value(wsorsz));
+    put("TETSORSZ", Value(i.row));
+    put("TEPER", Value(ctargyev));
+    put("TCIKKSZ", Value(i.article));
+    put("TNEV1", Value(i.name));
+    put("TAFASOR", Value(i.vatOrder));
+    put("TAFA", Value(i.vat));
+    put("TME", Value(i.unit));
+    put("TMENNY", Value(i.quantity));
+    put("TJEL", Value(1));
+    put("TELAD", Value(i.net));
+    put("BELAD", Value(money(i.gross)));
+    store();
+    if (!held) db::DBUNLOCK();
+  }
+  if (held) db::DBUNLOCK();
+  items_.clear();
 }
 
 // A discount, voucher or cheque item: quantity 0 and the net rounded to forints.
@@ -122,6 +130,7 @@ double unitNet(Cents gross, double quantity, double vat) {
 }  // namespace
 
 void ChargeRun::assembleInvoice() {
+  items_.clear();
   wtetsor = 0;
   wbrutto = 0;
   egyebtmb.clear();
@@ -137,30 +146,9 @@ void ChargeRun::assembleInvoice() {
   SZAMLA_DAT(wszdat, wtdat, wfdat, wfm, false);
   if (fourEditions) wtdat = veg;
 
+  // The header is written last, with its items' count and totals, after its items.
   const bool writes = vege_plusz && !leftOut();
-  long header = 0;
-  if (writes) {
-    db::DBSELECTAREA("SZLAFEJ");
-    jAdding();
-    kerno::ADD_REC();
-    jAppended();
-    header = db::RECNO();
-    put("ESZLASZ", Value(wsorsz));
-    put("ESORSZ", Value(wsorsz));
-    put("EPART", Value(xpkul));
-    put("EFM", Value(wfm));
-    put("ETDAT", Value(wtdat));
-    put("ESZDAT", Value(wszdat));
-    put("EFIHAT", Value(wfkod == " " ? wszdat : wfdat));
-    put("EUTDAT", Value(wfkod == "C" ? Date() : wudat));
-    put("EJEL", Value(1));
-    put("STJEL", Value(1));
-    put("ESZOVEG1", Value(xmegj1));
-    put("ESZOVEG2", Value(xmegj2));
-    put("EKAZON", Value(wazon));
-    put("EPER", Value(ctargyev));
-    writeOut();
-  }
+  std::string efm = wfm;
   const auto slot = static_cast<std::size_t>(classSlot(wfkod));
   if (blank(xpkul)) {
     ++ahfo[slot];
@@ -189,7 +177,7 @@ void ChargeRun::assembleInvoice() {
     jBefore();
     put("ZARVA", Value("*"));
     put("OKSZLA", Value(mark()));
-    writeOut();
+    store();
     db::DBUNLOCK();
     discountItem("0004", wut);
     wbrutto += wut;
@@ -233,13 +221,7 @@ void ChargeRun::assembleInvoice() {
 
   if (wfm == "3" && f_csekk > 0) {
     if (wbrutto == 0) {
-      if (writes) {
-        db::DBSELECTAREA("SZLAFEJ");
-        db::DBGOTO(header);
-        jBefore();
-        put("EFM", Value("2"));
-        writeOut();
-      }
+      efm = "2";
     } else {
       egyebtmb.push_back({" ", "  Csekk költség", 1, f_csekk, Date()});
     }
@@ -260,16 +242,32 @@ void ChargeRun::assembleInvoice() {
         SZ_TETEL_IR(own, 0, money(kerekites), kerekites);
       }
     }
+    writeItems();
     db::DBSELECTAREA("SZLAFEJ");
-    db::DBGOTO(header);
-    kerno::REC_LOCK();
-    jBefore();
+    jAdding();
+    kerno::ADD_REC();
+    jAppended();
+    put("ESZLASZ", Value(wsorsz));
+    put("ESORSZ", Value(wsorsz));
+    put("EPART", Value(xpkul));
+    put("EFM", Value(efm));
+    put("ETDAT", Value(wtdat));
+    put("ESZDAT", Value(wszdat));
+    put("EFIHAT", Value(wfkod == " " ? wszdat : wfdat));
+    put("EUTDAT", Value(wfkod == "C" ? Date() : wudat));
+    put("EJEL", Value(1));
+    put("STJEL", Value(1));
+    put("ESZOVEG1", Value(xmegj1));
+    put("ESZOVEG2", Value(xmegj2));
+    put("EKAZON", Value(wazon));
+    put("EPER", Value(ctargyev));
     put("ETETEL", Value(wtetsor));
     put("ESZOSSZ", Value(money(roundForint(wbrutto))));
     put("EBRUTTO", Value(money(wbrutto)));
-    writeOut();
+    store();
     db::DBUNLOCK();
   }
+  writeItems();
 }
 
 void ChargeRun::mealItems() {
@@ -355,7 +353,7 @@ void ChargeRun::careItems() {
     jBefore();
     put("ZARVA", Value("*"));
     put("OKSZLA", Value(mark()));
-    writeOut();
+    store();
     db::DBUNLOCK();
   }
   egyebtmb.push_back({"*", "  Szociális gondozás", qqora, qqbru, Date()});
@@ -394,12 +392,10 @@ void ChargeRun::corrections() {
     const std::string article = field("CIKK");
     const std::string name = field("CIKKN");
     const std::string vat = field("AFA");
-    const std::string unit = shell::JIXSEEKTEXT("cikk", Value(article), "CMBJEL");
-    const double percent = shell::JIXSEEK("afa", Value(vat), "BSZ").numOr(0);
-    db::DBSELECTAREA("AFA");
-    const double order = db::DBEOF() ? 0 : num("SORREND");
+    const std::string unit = platform::ALLTRIM(this->article(article).unit);
+    const Vat& rate = this->vat(vat);
     ++wtetsor;
-    writeItem(article, name, order, vat, unit, 0, platform::ROUND(money(ft) / (1 + percent / 100), 2), ft);
+    writeItem(article, name, rate.order, vat, unit, 0, platform::ROUND(money(ft) / (1 + rate.percent / 100), 2), ft);
     db::DBSELECTAREA("KORREK");
   }
   // A correction goes with the invoice that settled it; those of persons not invoiced
@@ -410,8 +406,9 @@ void ChargeRun::corrections() {
     db::DBGOTO(rec);
     kerno::REC_LOCK();
     jBefore();
+    jFlush();
     db::DBDELETE();
-    writeOut();
+    store();
     db::DBUNLOCK();
   }
 }

@@ -39,21 +39,16 @@ std::size_t menuIndex(ChargeRun& r, const std::string& menu, const std::string& 
   return r.tmb.size() - 1;
 }
 
-// The latest row of a kind of the person's fee-setting history valid on the day: its TMOD
-// and its valid-from text, or nullopt and "a kezdetektől".
-std::pair<std::optional<std::string>, std::string> historyOn(const std::string& person, const char* kind, Date day) {
+// The latest of a person's fee-setting history rows valid on the day: its TMOD and its
+// valid-from text, or nullopt and "a kezdetektől".
+std::pair<std::optional<std::string>, std::string> historyOn(const std::vector<ChargeRun::HistoryRow>& rows, Date day) {
   std::optional<std::string> value;
   std::string from = "a kezdetektől";
-  shell::MYSELECT("archivt");
-  const std::string key = person + kind;
-  for (shell::seekKey(Value(key)); !db::DBEOF() && platform::LEFT(field("KOD") + field("TIPUS"), key.size()) == key;
-       db::DBSKIP(1)) {
-    const Date from_ = date("ERV_TOL");
-    if (day >= from_) {
-      value = field("TMOD");
-      from = platform::DTOC(from_);
+  for (const auto& r : rows)
+    if (day >= r.from) {
+      value = r.value;
+      from = platform::DTOC(r.from);
     }
-  }
   return {value, from};
 }
 
@@ -65,15 +60,16 @@ DeliveryPrice ChargeRun::EBED_AR(const std::string& person, Date day) {
   std::string code = field("KISZALL");
   int step = static_cast<int>(num("BIZEBED"));
   DeliveryPrice p;
-  const auto [deliveryCode, from] = historyOn(person, "EBEDSZA", day);
+  const auto [deliveryCode, from] = historyOn(history(person, "EBEDSZA"), day);
   if (deliveryCode) code = *deliveryCode;
   const std::string dated = deliveryCode ? "-tól" : "";
-  p.code = cents(shell::JIXSEEK("KISZALL", Value(code), "AR").numOr(0));
+  const Delivery& delivered = delivery(code);
+  p.code = delivered.price;
   p.final = p.code;
-  ecima = "- " + shell::JIXSEEKTEXT("KISZALL", Value(code), "SESZOV") + " " + from + dated;
+  ecima = "- " + delivered.name + " " + from + dated;
   if (code != "0") {
     p.full = ebed_alap_ft;
-    const auto [stepText, stepFrom] = historyOn(person, "EBEDBIZ", day);
+    const auto [stepText, stepFrom] = historyOn(history(person, "EBEDBIZ"), day);
     if (stepText) step = static_cast<int>(platform::VAL(*stepText).numOr(0));
     static const struct {
       int step;
@@ -93,6 +89,7 @@ DeliveryPrice ChargeRun::EBED_AR(const std::string& person, Date day) {
 void ChargeRun::prePass() {
   db::DBSELECTAREA("ATORZS");
   wazon = field("KOD");
+  forgetPersonLookups(wazon);
   wfm = field("FKOD");
   wfkod = paymentClass(wfm);
   wnev = platform::TRIM(field("NEV"));
@@ -122,30 +119,33 @@ void ChargeRun::prePass() {
 
   db::DBSELECTAREA("INKA");
   db::DBSETORDER(2);
+  // One try at holding the day lines for the estimate's walk, which takes no other lock:
+  // held, the walk reads them without a trip to the shared files per line.
+  const bool held = db::FLOCK();
   Date counted;
+  bool first = true;
+  firstOpen_ = false;
   eachOfPerson("K" + wazon, "IG_KOD", wazon, [&] {
-    if (INDI6() != "K") return;
+    const bool open = INDI6() == "K";
     const Date day = date("DATUM");
-    if (day > veg) return;
+    // The line the skip test asks about: the first of the person's in this order.
+    if (first) firstOpen_ = open && day <= veg;
+    first = false;
+    if (!open || day > veg) return;
     mft += amount("TADAG") - amount("STADAG");
     if (day >= kezd && blank(field("UTALT")) && blank(field("ZARVA")) && day != counted) {
       ++qqadag;
       counted = day;
     }
   });
+  if (held) db::DBUNLOCK();
 
-  const Cents price = cents(shell::JIXSEEK("KISZALL", Value(deliveryCode), "AR").numOr(0));
+  const Cents price = delivery(deliveryCode).price;
   if (price > 0 && qqadag > 0) mft += price * qqadag;
   vege_plusz = mft >= 0;
 }
 
-bool ChargeRun::taken() const {
-  db::DBSELECTAREA("INKA");
-  db::DBSETORDER(2);
-  const bool open = shell::seekKey(Value("K" + wazon)) && field("IG_KOD") == wazon && INDI6() == "K" &&
-                    date("DATUM") <= veg;
-  return open || van_roro;
-}
+bool ChargeRun::taken() const { return firstOpen_ || van_roro; }
 
 bool ChargeRun::addresseeOf(const std::string& skod) {
   db::DBSELECTAREA("PARTNER");
@@ -176,7 +176,7 @@ void ChargeRun::takeNumber() {
   wsorsz = 0;
   if (vege_plusz && !leftOut()) {
     db::DBSELECTAREA("PARAMET");
-    wsorsz = SOR_ADO(2).value_or(0);
+    wsorsz = SOR_ADO(2, false).value_or(0);
     if (journal_) journal_->number(wsorsz);
   }
 }
@@ -188,12 +188,75 @@ void ChargeRun::dayLines() {
   rezso.clear();
   qeb_db = 0;
   qeb_alap = qeb_aft = qeb_ft = 0;
+  finalise_.clear();
+  // Most persons have no saved line and no changed-line copy: one seek each tells, and
+  // spares a seek per day line.
+  anySaved_ = false;
+  if (kedvkell) {
+    shell::MYSELECT("ment_ink");
+    anySaved_ = shell::seekKey(Value(wazon));
+  }
+  db::DBSELECTAREA("STORNO");
+  anyCopy_ = vege_plusz && shell::seekKey(Value(wazon));
   db::DBSELECTAREA("INKA");
   db::DBSETORDER(1);
+  // Without saved lines and copies the walk takes no other lock, and may hold the day lines
+  // from the walk to their finalising (see finaliseLines): held, nobody changes them
+  // meanwhile, and the walk takes their before-images as it passes.
+  walkHeld_ = !anySaved_ && !anyCopy_ && db::FLOCK();
   for (shell::seekKey(Value(wazon)); !db::DBEOF() && field("IG_KOD") == wazon; db::DBSKIP(1)) {
     if (INDI6() == " " || date("DATUM") > veg) continue;
     priceLine();
     db::DBSELECTAREA("INKA");
+  }
+  finaliseLines();
+}
+
+void ChargeRun::finaliseLines() {
+  db::DBSELECTAREA("INKA");
+  if (finalise_.empty()) {
+    db::DBUNLOCK();
+    return;
+  }
+  auto finalise = [&](const OpenLine& l) {
+    if (l.utalt == "L" && l.tadag == 0 && field("ZARVA") == "*") {
+      db::DBDELETE();
+    } else {
+      db::fieldPutByName("STADAG", db::fieldGetByName("TADAG"));
+      db::fieldPutByName("UTALT", Value(" "));
+      db::fieldPutByName("ZARVA", Value("*"));
+      db::fieldPutByName("OKSZLA", Value(mark()));
+    }
+    writeOut();
+    if (l.day > wtvzar) wtvzar = l.day;
+  };
+  // One try at the whole table (or the walk's hold): when no other workstation holds a day
+  // line, the person's lines change under one lock, which gathers their index changes and
+  // writes them once at the unlock; their before-images are all in the journal before the
+  // first changes. The run waits for no other lock while it holds this one, so a
+  // workstation that waits for a day line while it holds something the run wants cannot
+  // block the run. Otherwise each line is locked in turn, waiting while it is held.
+  if (walkHeld_ || db::FLOCK()) {
+    if (!walkHeld_)
+      for (const auto& l : finalise_) {
+        db::DBGOTO(l.recno);
+        jBefore();
+      }
+    jFlush();
+    for (const auto& l : finalise_) {
+      db::DBGOTO(l.recno);
+      finalise(l);
+    }
+    db::DBUNLOCK();
+    return;
+  }
+  for (const auto& l : finalise_) {
+    db::DBGOTO(l.recno);
+    kerno::REC_LOCK();
+    jBefore();
+    jFlush();
+    finalise(l);
+    db::DBUNLOCK();
   }
 }
 
@@ -242,15 +305,15 @@ void ChargeRun::priceLine() {
   const std::string utalt = field("UTALT");
   const Cents tadag = amount("TADAG");
   const Cents d = tadag - amount("STADAG");
-  const std::string name = platform::LEFT(shell::JIXSEEK("MENU", Value(menu), "NEV", std::nullopt, false).textOr(), 20);
+  const std::string name = platform::LEFT(menuName(menu), 20);
 
   if (kedvkell) {
     // The full price and the price at the line's fee type, without a personal discount.
-    const Cents alap = cents(AR_KERESO(menu, tkod, day, std::string()));
-    const Cents terit = cents(AR_KERESO(menu, feeType, day, std::string()));
+    const Cents alap = cents(rate(menu, tkod, day));
+    const Cents terit = cents(rate(menu, feeType, day));
     BreakdownRow key;
     shell::MYSELECT("ment_ink");
-    key.resettle = shell::seekKey(Value(wazon + platform::DTOC(day))) && blank(field("LEKEZELT"));
+    key.resettle = anySaved_ && shell::seekKey(Value(wazon + platform::DTOC(day))) && blank(field("LEKEZELT"));
     if (key.resettle) {
       key.menu = field("MENU_K");
       key.invoice = field("SZLASZ");
@@ -277,7 +340,7 @@ void ChargeRun::priceLine() {
       kerno::REC_LOCK();
       jBefore();
       db::fieldPutByName("LEKEZELT", Value(mark()));
-      writeOut();
+      store();
       db::DBUNLOCK();
       const Cents kedv = -(alap - terit);
       it->todayFull += alap;
@@ -298,28 +361,17 @@ void ChargeRun::priceLine() {
 
   if (!vege_plusz) return;
   db::DBSELECTAREA("STORNO");
-  if (shell::seekKey(Value(wazon + platform::DTOC(day) + menu))) {
+  if (anyCopy_ && shell::seekKey(Value(wazon + platform::DTOC(day) + menu))) {
     kerno::REC_LOCK();
     jBefore();
     db::fieldPutByName("ELOZOSZLA", db::fieldGetByName("OKSZLA"));
     db::fieldPutByName("OKSZLA", Value(mark()));
-    writeOut();
+    store();
     db::DBUNLOCK();
   }
   db::DBSELECTAREA("INKA");
-  kerno::REC_LOCK();
-  jBefore();
-  if (utalt == "L" && tadag == 0 && field("ZARVA") == "*") {
-    db::DBDELETE();
-  } else {
-    db::fieldPutByName("STADAG", db::fieldGetByName("TADAG"));
-    db::fieldPutByName("UTALT", Value(" "));
-    db::fieldPutByName("ZARVA", Value("*"));
-    db::fieldPutByName("OKSZLA", Value(mark()));
-  }
-  writeOut();
-  db::DBUNLOCK();
-  if (day > wtvzar) wtvzar = day;
+  finalise_.push_back({db::RECNO(), utalt, tadag, day});
+  if (walkHeld_) jBefore();
 }
 
 }  // namespace dorvanw::charging

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string_view>
 
 #include "app/shell/eventlog.h"
 #include "app/shell/scopeguard.h"
@@ -87,15 +88,9 @@ std::string escape(const std::string& s) {
   return out;
 }
 
-std::string numText(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.17g", v);
-  return buf;
-}
-
 std::string encode(const Value& v) {
   if (v.isText()) return std::string(1, 'C').append(escape(v.text()));
-  if (v.isNumber()) return std::string(1, 'N').append(numText(v.num()));
+  if (v.isNumber()) return std::string(1, 'N').append(exactNumber(v.num()));
   if (v.isDate()) return std::string(1, 'D').append(platform::DTOS(v.date()));
   if (v.isLogical()) return v.logical() ? "LT" : "LF";
   return "U";
@@ -113,18 +108,39 @@ Value decode(const std::string& s) {
   }
 }
 
+// Writes text at the journal's end. The file is opened for appending, so one write lands
+// whole at the end whatever other processes append meanwhile.
+void writeText(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
 // Appends one line under the append guard; returns the offset it landed at. lockIt: the
-// line's first byte is locked (for this open file) before the line can be read.
+// line's first byte is locked (for this open file) before the guard is let go, and so
+// before anyone who tests the locks of units under the guard can take the line for a dead
+// unit. The offset is learnt after the write: lines of open units are appended without
+// the guard.
 off_t appendLine(int fd, const std::string& line, bool lockIt) {
   lockByte(fd, F_WRLCK, kAppendGuard, true);
-  struct stat st {};
-  ::fstat(fd, &st);
-  const off_t at = st.st_size;
-  if (lockIt) lockByte(fd, F_WRLCK, at, false);
   const std::string text = line + "\n";
-  (void)!::write(fd, text.data(), text.size());
+  writeText(fd, text);
+  const off_t at = ::lseek(fd, 0, SEEK_CUR) - static_cast<off_t>(text.size());
+  if (lockIt) lockByte(fd, F_WRLCK, at, false);
   lockByte(fd, F_UNLCK, kAppendGuard, false);
   return at;
+}
+
+// Whether the unit whose line starts at id has no living process: its lock can be had.
+// Tested under the append guard, which a unit's opening line is locked under.
+bool deadUnit(int fd, long id) {
+  lockByte(fd, F_WRLCK, kAppendGuard, true);
+  const bool dead = lockByte(fd, F_WRLCK, id, false);
+  lockByte(fd, F_UNLCK, kAppendGuard, false);
+  return dead;
 }
 
 struct Line {
@@ -132,14 +148,19 @@ struct Line {
   std::vector<std::string> f;
 };
 
-std::vector<Line> readLines(int fd) {
-  std::vector<Line> out;
+// The whole journal as it is now.
+std::string readAll(int fd) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || st.st_size == 0) return out;
+  if (::fstat(fd, &st) != 0 || st.st_size == 0) return {};
   std::string all(static_cast<std::size_t>(st.st_size), '\0');
   const ssize_t got = ::pread(fd, all.data(), all.size(), 0);
-  if (got <= 0) return out;
-  all.resize(static_cast<std::size_t>(got));
+  all.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  return all;
+}
+
+std::vector<Line> readLines(int fd) {
+  std::vector<Line> out;
+  const std::string all = readAll(fd);
   std::size_t pos = 0;
   while (pos < all.size()) {
     const std::size_t end = all.find('\n', pos);
@@ -174,19 +195,34 @@ std::map<long, Unit> units(const std::vector<Line>& lines) {
   return out;
 }
 
+// Whether a unit is open or a charging run unfinished in the journal. Only the kind and the
+// unit of each line are looked at: after a long run the journal holds a line for every
+// record the run changed.
+bool anythingOpen(int fd) {
+  const std::string all = readAll(fd);
+  bool runOpen = false;
+  std::set<long> open;
+  std::size_t pos = 0;
+  while (pos < all.size()) {
+    const std::size_t end = all.find('\n', pos);
+    if (end == std::string::npos) break;  // a line cut off by a kill is no line
+    const std::string_view line(all.data() + pos, end - pos);
+    const std::string_view kind = line.substr(0, line.find('\t'));
+    if (kind == "RUN") runOpen = true;
+    else if (kind == "END") runOpen = false;
+    else if (kind == "UNIT") open.insert(static_cast<long>(pos));
+    else if ((kind == "DONE" || kind == "DROP") && kind.size() < line.size())
+      open.erase(std::atol(std::string(line.substr(kind.size() + 1, 20)).c_str()));
+    pos = end + 1;
+  }
+  return runOpen || !open.empty();
+}
+
 // Empties the journal when no unit is open anywhere and no charging run is unfinished.
 void compact(int fd) {
   if (!lockByte(fd, F_WRLCK, kKeepGuard, false)) return;
   lockByte(fd, F_WRLCK, kAppendGuard, true);
-  const auto lines = readLines(fd);
-  bool runOpen = false;
-  for (const auto& l : lines) {
-    if (l.f[0] == "RUN") runOpen = true;
-    if (l.f[0] == "END") runOpen = false;
-  }
-  bool open = runOpen;
-  for (const auto& [id, u] : units(lines)) open = open || !u.closed;
-  if (!open) (void)!::ftruncate(fd, 0);
+  if (!anythingOpen(fd)) (void)!::ftruncate(fd, 0);
   lockByte(fd, F_UNLCK, kAppendGuard, false);
   lockByte(fd, F_UNLCK, kKeepGuard, false);
 }
@@ -301,6 +337,12 @@ std::string& currentKind() {
 
 }  // namespace
 
+std::string exactNumber(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
+
 // ---------------------------------------------------------------- one unit
 
 std::function<void()>& JournalUnit::onWrite() {
@@ -312,7 +354,7 @@ const std::string& JournalUnit::writeKind() { return currentKind(); }
 
 JournalUnit::~JournalUnit() {
   // A unit left without done() stays open, and unlocked once its file closes: the next
-  // billing task undoes it.
+  // billing task undoes it. Lines still gathered cover no write yet.
   if (fd_ >= 0) ::close(fd_);
 }
 
@@ -321,17 +363,39 @@ void JournalUnit::step(const char* kind) {
   if (onWrite()) onWrite()();
 }
 
+void JournalUnit::gather() { gather_ = true; }
+
 void JournalUnit::begin(const std::string& task) {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = openJournal(true);
-  if (fd_ < 0) return;
-  lockByte(fd_, F_RDLCK, kKeepGuard, true);
+  pending_.clear();
+  if (fd_ < 0 || !gather_) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = openJournal(true);
+    if (fd_ < 0) return;
+    // Held while the file is open: nobody empties the journal under an open unit.
+    lockByte(fd_, F_RDLCK, kKeepGuard, true);
+  }
   id_ = static_cast<long>(appendLine(fd_, "UNIT\t" + escape(task), true));
+  open_ = true;
 }
 
 void JournalUnit::add(const std::string& kind, const std::string& rest) {
-  if (fd_ < 0) return;
-  appendLine(fd_, kind + "\t" + std::to_string(id_) + (rest.empty() ? "" : "\t" + rest), false);
+  if (fd_ < 0 || !open_) return;
+  std::string line = kind + "\t" + std::to_string(id_) + (rest.empty() ? "" : "\t" + rest) + "\n";
+  if (gather_) pending_ += line;
+  else writeText(fd_, line);
+}
+
+void JournalUnit::flush() {
+  if (fd_ < 0 || pending_.empty()) return;
+  writeText(fd_, pending_);
+  pending_.clear();
+}
+
+void JournalUnit::close() {
+  flush();
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  open_ = false;
 }
 
 void JournalUnit::before() {
@@ -349,6 +413,7 @@ void JournalUnit::before() {
 void JournalUnit::adding() {
   step("adding");
   add("ADDING", escape(tableOfArea()) + "\t" + std::to_string(db::LASTREC()));
+  flush();  // the append follows at once
 }
 
 void JournalUnit::appended() {
@@ -365,6 +430,7 @@ void JournalUnit::appendRecord() {
 void JournalUnit::changeRecord(const std::function<void()>& write) {
   kerno::REC_LOCK();
   before();
+  flush();
   write();
   db::DBCOMMIT();
   db::DBUNLOCK();
@@ -373,29 +439,48 @@ void JournalUnit::changeRecord(const std::function<void()>& write) {
 void JournalUnit::sum(const std::string& field, double delta) {
   step("sum");
   add("SUM", escape(tableOfArea()) + "\t" + std::to_string(db::RECNO()) + "\t" + escape(platform::UPPER(field)) + "\t" +
-                 numText(delta) + "\t" + numText(db::fieldGetByName(field).numOr(0)));
+                 exactNumber(delta) + "\t" + exactNumber(db::fieldGetByName(field).numOr(0)));
 }
 
 void JournalUnit::number(double taken) {
-  add("NUM", numText(taken));
+  add("NUM", exactNumber(taken));
+  flush();  // the counter has moved already
   step("number");
+}
+
+void JournalUnit::note(const std::string& kind, const std::vector<std::string>& fields) {
+  std::string rest;
+  for (const auto& f : fields) {
+    if (!rest.empty()) rest += '\t';
+    rest += escape(f);
+  }
+  add(kind, rest);
 }
 
 void JournalUnit::event(const std::string& kind, const std::string& text) {
   auto& watch = shell::eventAppendWatch();
   const shell::EventAppendWatch previous = watch;
   watch.adding = [this] { adding(); };
-  watch.appended = [this] { appended(); };
+  // The event log writes its record itself: the record's number goes out before that.
+  watch.appended = [this] {
+    appended();
+    flush();
+  };
   shell::ScopeExit back([&] { watch = previous; });
   shell::EESEMIR(kind, text);
 }
 
 void JournalUnit::done(const std::string& extra) {
-  if (fd_ < 0) return;
+  if (fd_ < 0 || !open_) return;
   step("done");
   add("DONE", extra);
-  ::close(fd_);
-  fd_ = -1;
+  flush();
+  open_ = false;
+  if (gather_) lockByte(fd_, F_UNLCK, id_, false);
+  else {
+    ::close(fd_);
+    fd_ = -1;
+  }
 }
 
 // ---------------------------------------------------------------- recovery
@@ -405,7 +490,7 @@ bool undoBrokenUnits() {
   if (fd < 0) return false;
   bool any = false;
   for (const auto& [id, u] : units(readLines(fd))) {
-    if (u.closed || !lockByte(fd, F_WRLCK, id, false)) continue;  // closed, or its process lives
+    if (u.closed || !deadUnit(fd, id)) continue;  // closed, or its process lives
     // Another task may have undone it just before this one got the lock.
     const auto now = units(readLines(fd));
     const auto it = now.find(id);
@@ -447,18 +532,27 @@ std::optional<RunJournal::Pending> RunJournal::unfinished() const {
   p.veg = platform::STOD(lines[run].f[2]);
   p.year = lines[run].f[3];
   std::set<long> own;
+  std::map<long, std::vector<std::vector<std::string>>> listing;
   for (std::size_t i = run + 1; i < lines.size(); ++i) {
     const auto& f = lines[i].f;
     if (f[0] == "UNIT") {
       if (f.size() > 1 && f[1] == "terheles") own.insert(static_cast<long>(lines[i].at));
       continue;
     }
-    if (f.size() < 2 || !own.count(std::atol(f[1].c_str()))) continue;
+    if (f.size() < 2) continue;
+    const long id = std::atol(f[1].c_str());
+    if (!own.count(id)) continue;
     if (f[0] == "NUM" && f.size() > 2) p.invoices.push_back(std::strtod(f[2].c_str(), nullptr));
+    if (f[0] == "LIST") listing[id].emplace_back(f.begin() + 2, f.end());
     if (f[0] == "DONE" && f.size() > 4) {
       p.wot2 = std::atoi(f[2].c_str());
       p.volt = f[3] == "T";
       p.wtvzar = platform::STOD(f[4]);
+      p.counters.clear();
+      for (std::size_t k = 5; k < f.size(); ++k) p.counters.push_back(std::atoi(f[k].c_str()));
+      // What a unit listed counts once the unit is done; an undone unit listed nothing.
+      for (auto& l : listing[id]) p.listed.push_back(std::move(l));
+      listing.erase(id);
     }
   }
   return p;
@@ -474,13 +568,19 @@ void RunJournal::start(platform::Date kezd, platform::Date veg, const std::strin
   ::close(fd);
 }
 
-void RunJournal::begin() { unit_.begin("terheles"); }
+void RunJournal::begin() {
+  unit_.gather();
+  unit_.begin("terheles");
+}
 
-void RunJournal::done(int wot2, bool volt, platform::Date wtvzar) {
-  unit_.done(std::to_string(wot2) + "\t" + (volt ? "T" : "F") + "\t" + platform::DTOS(wtvzar));
+void RunJournal::done(int wot2, bool volt, platform::Date wtvzar, const std::vector<int>& counters) {
+  std::string extra = std::to_string(wot2) + "\t" + (volt ? "T" : "F") + "\t" + platform::DTOS(wtvzar);
+  for (int n : counters) extra.append(1, '\t').append(std::to_string(n));
+  unit_.done(extra);
 }
 
 void RunJournal::finish() {
+  unit_.close();
   const int fd = openJournal(true);
   if (fd < 0) return;
   appendLine(fd, "END", false);

@@ -10,7 +10,8 @@
 //
 // A process that dies leaves its unit open and unlocked: every billing task first undoes
 // such units (undoBrokenUnits). The charging run adds its own lines around its units (its
-// period and figures), so that a run that was killed is finished by the next one.
+// period and figures) and in them (what it listed), so that a run that was killed is
+// finished by the next one, with the whole run on its list.
 
 #include <functional>
 #include <optional>
@@ -20,6 +21,9 @@
 #include "platform/time/date.h"
 
 namespace dorvanw::charging {
+
+// A number as text that reads back to the same double.
+std::string exactNumber(double v);
 
 // One unit of writes of a billing task, open from begin() to done().
 class JournalUnit {
@@ -31,7 +35,7 @@ class JournalUnit {
 
   // Opens the unit for the task (a short name) and locks its line.
   void begin(const std::string& task);
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return open_; }
   // The current record of the selected area is about to change.
   void before();
   // A record is about to be appended to the selected area ...
@@ -53,6 +57,17 @@ class JournalUnit {
   // The unit's writes are in the files; extra goes on its closing line.
   void done(const std::string& extra = {});
 
+  // A long task of many units (the charging run) keeps the journal open from unit to unit
+  // and gathers a unit's lines, writing them with one call just before the table write
+  // they cover (flush); an append's intention and a taken number go out at once.
+  void gather();
+  // Writes the gathered lines.
+  void flush();
+  // Closes the journal file kept open by gather().
+  void close();
+  // A line of the task's own into the open unit: its kind and its fields (escaped here).
+  void note(const std::string& kind, const std::vector<std::string>& fields);
+
   // Called at each journalled step of a unit before it goes on; tests stop a task there.
   static std::function<void()>& onWrite();
   // The kind of the step onWrite is called at: "before", "adding", "appended", "sum",
@@ -64,6 +79,9 @@ class JournalUnit {
   void step(const char* kind);
   int fd_ = -1;
   long id_ = -1;
+  bool gather_ = false;
+  bool open_ = false;
+  std::string pending_;
 };
 
 // Undoes every unit whose process died: fields from their before-images, sum fields by the
@@ -79,8 +97,8 @@ bool recoverBrokenUnits();
 class RunJournal {
  public:
   // What an unfinished run left: its period, the year of its marks, the invoice numbers
-  // it took (the open unit's included) and the figures it had reached after the last
-  // closed unit.
+  // it took (the open unit's included), the figures it had reached after the last closed
+  // unit (its person counters among them) and what its closed units listed, in order.
   struct Pending {
     platform::Date kezd, veg;
     std::string year;
@@ -88,6 +106,8 @@ class RunJournal {
     int wot2 = 0;
     bool volt = false;
     platform::Date wtvzar;
+    std::vector<int> counters;
+    std::vector<std::vector<std::string>> listed;
   };
 
   RunJournal() = default;
@@ -104,7 +124,11 @@ class RunJournal {
   void sum(const std::string& field, double delta) { unit_.sum(field, delta); }
   void number(double taken) { unit_.number(taken); }
   void event(const std::string& kind, const std::string& text) { unit_.event(kind, text); }
-  void done(int wot2, bool volt, platform::Date wtvzar);
+  // What the open unit puts on the run's list, kept for a run finished after a break.
+  void listed(const std::vector<std::string>& fields) { unit_.note("LIST", fields); }
+  // The gathered lines go out before the table write they cover.
+  void flush() { unit_.flush(); }
+  void done(int wot2, bool volt, platform::Date wtvzar, const std::vector<int>& counters = {});
   // The run is complete.
   void finish();
 

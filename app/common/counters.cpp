@@ -16,7 +16,9 @@ namespace db = platform::db;
 using platform::Date;
 using platform::Value;
 
-std::optional<double> SOR_ADO(int kind) {
+std::optional<double> SOR_ADO(int kind) { return SOR_ADO(kind, true); }
+
+std::optional<double> SOR_ADO(int kind, bool sync) {
   shell::SelectedAreaGuard back;
   shell::UseTable paramet("paramet");
   kerno::REC_LOCK();  // locking reads the record again from the shared file
@@ -26,7 +28,7 @@ std::optional<double> SOR_ADO(int kind) {
     db::fieldPutByName(field, Value(db::fieldGetByName(field).numOr(0) + 1));
     out = db::fieldGetByName(field).numOr(0);
   }
-  db::DBCOMMIT();
+  if (sync) db::DBCOMMIT();
   db::DBUNLOCK();
   return out;
 }

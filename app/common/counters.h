@@ -18,6 +18,9 @@ namespace dorvanw {
 // record lock, waiting for it without limit, so two workstations never get one number.
 // nullopt for another kind (nothing changes).
 std::optional<double> SOR_ADO(int kind);
+// The same, the counter written to the files without waiting for the disk: for a task of
+// many writes that the disk sync of each would slow, and that syncs when it closes.
+std::optional<double> SOR_ADO(int kind, bool sync);
 
 // SZAMLA_DAT(invoice date, completion date, due date, payment mode, force): the dates of a
 // new invoice. The due date is the invoice date moved by the mode's BANKNAP bank days

@@ -14,6 +14,7 @@
 #include "app/common/period.h"
 #include "appdata.h"
 #include "formcapture.h"
+#include "otherws.h"
 #include "previewcapture.h"
 #include "steps.h"
 #include "platform/core/memvar.h"
@@ -22,6 +23,7 @@
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
+#include "proclib/table/nyit.h"
 
 namespace db = platform::db;
 using apptest::Row;
@@ -586,10 +588,12 @@ void chargeWithJournal(const std::optional<RunJournal::Pending>& resume = std::n
 }
 
 // A run killed before its n-th journalled write, for a table of n, leaves no half-written
-// invoice: the next run undoes the open unit and ends with the tables of a run never broken.
+// invoice: the next run undoes the open unit and ends with the tables of a run never broken,
+// and its charge list shows the whole run, the persons and debits settled before the break
+// and the summary's counters included.
 TEST(ChargingJournal, AKilledRunIsUndoneToItsLastUnitAndFinishedByTheNext) {
   apptest::Boxes boxes;
-  apptest::CapturedLists unread;
+  apptest::CapturedLists lists;
   std::map<std::string, std::vector<std::string>> whole;
   int total = 0;
   std::vector<std::string> kinds;
@@ -605,6 +609,7 @@ TEST(ChargingJournal, AKilledRunIsUndoneToItsLastUnitAndFinishedByTheNext) {
     chargeWithJournal();
     RunJournal::onWrite() = nullptr;
     whole = written(d);
+    ASSERT_EQ(lists.lists.size(), 1u);
     EXPECT_FALSE(RunJournal().unfinished()) << "a finished run leaves no journal";
   }
   ASSERT_GT(total, 10);
@@ -639,9 +644,46 @@ TEST(ChargingJournal, AKilledRunIsUndoneToItsLastUnitAndFinishedByTheNext) {
     const auto pending = RunJournal().unfinished();
     ASSERT_EQ(WEXITSTATUS(status), 9) << "the run has more writes than that";
     ASSERT_TRUE(pending);
+    lists.lists.resize(1);
     chargeWithJournal(pending);
     EXPECT_EQ(written(d), whole);
+    ASSERT_EQ(lists.lists.size(), 2u);
+    EXPECT_EQ(lists.lists[1], lists.lists[0]);
   }
+}
+
+// While another workstation holds a day line and an invoice item, the run cannot hold those
+// tables whole and locks each record it writes in turn: the tables end as without it.
+TEST(ChargingJournal, WithRecordsHeldElsewhereTheRunLocksRecordByRecordToTheSameEnd) {
+  apptest::Boxes boxes;
+  apptest::CapturedLists unread;
+  auto prepare = [](apptest::DataDir& d) {
+    fixture(d);
+    mainRoad(d);
+    d.add("szlatet", {{{"TSZLASZ", Value(50)}, {"TSORSZ", Value(50)}, {"TNEV1", Value("Régi tétel")}}});
+  };
+  std::map<std::string, std::vector<std::string>> alone;
+  {
+    apptest::DataDir d;
+    prepare(d);
+    chargeWithJournal();
+    alone = written(d);
+  }
+  apptest::DataDir d;
+  prepare(d);
+  {
+    // Zöld Ede's April line, which the run leaves, and the earlier invoice's item.
+    apptest::OtherWorkstation other([] {
+      for (const auto& [table, record] : {std::pair<const char*, long>{"inka", 8}, {"szlatet", 1}}) {
+        kerno::NYIT(Value(0), table, false, "OTHER" + std::string(table));
+        db::DBGOTO(record);
+        db::DBRLOCK(record);
+      }
+    });
+    ASSERT_TRUE(other.ready());
+    chargeWithJournal();
+  }
+  EXPECT_EQ(written(d), alone);
 }
 
 TEST(ChargingJournal, TheMenuTaskFinishesABrokenOffRunPastItsOwnUnprintedInvoices) {
@@ -652,9 +694,10 @@ TEST(ChargingJournal, TheMenuTaskFinishesABrokenOffRunPastItsOwnUnprintedInvoice
   mainRoad(d);
   const pid_t child = ::fork();
   if (child == 0) {
-    int writes = 0;
+    int numbers = 0;
     RunJournal::onWrite() = [&] {
-      if (++writes == 8) ::_exit(9);  // after the first person's invoice
+      // The second person's number is taken: the first person's invoice is complete.
+      if (JournalUnit::writeKind() == "number" && ++numbers == 2) ::_exit(9);
     };
     chargeWithJournal();
     ::_exit(0);

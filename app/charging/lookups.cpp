@@ -1,0 +1,152 @@
+// The lookups the run asks again and again with the same key, kept instead of sought again.
+//
+// Rates (teritft), menus and meal groups are kept for the whole run: they are changed only
+// by the rate, menu and meal-group tasks, which take the protected-task lock that the run
+// holds from its start to its end, so no workstation can change them while it runs.
+// Articles, VAT rates, fee-type names and delivery prices are kept for one person only:
+// their upkeep tasks do not take that lock, so another workstation may change them during
+// the run; each person's invoice is then made from one reading of them. A person's
+// delivery history is kept while that person is priced.
+#include "app/charging/chargerun.h"
+#include "app/charging/fields.h"
+#include "app/shell/lookups.h"
+#include "app/shell/scopeguard.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/text/strings.h"
+
+namespace dorvanw::charging {
+
+namespace db = platform::db;
+using platform::Date;
+using platform::Value;
+using namespace fields;
+
+namespace {
+
+// Puts the area of alias on the record of key (at its end when the key is missing, where
+// every field reads empty) and selects it; false when no area holds the alias. The caller
+// keeps its own area with a guard.
+bool seekIn(const char* alias, const std::string& key) {
+  if (db::SELECT(alias) == 0) return false;
+  db::DBSELECTAREA(alias);
+  shell::seekKey(Value(key));
+  return true;
+}
+
+}  // namespace
+
+std::string ChargeRun::groupName(const std::string& ikod) {
+  auto it = groups_.find(ikod);
+  if (it == groups_.end()) {
+    const shell::SelectedAreaGuard back;
+    it = groups_.emplace(ikod, seekIn("IGENYLO", ikod) ? platform::ALLTRIM(field("NEV")) : std::string()).first;
+  }
+  return it->second;
+}
+
+std::string ChargeRun::menuName(const std::string& menu) {
+  auto it = menus_.find(menu);
+  if (it == menus_.end()) {
+    const shell::SelectedAreaGuard back;
+    it = menus_.emplace(menu, seekIn("MENU", menu) ? field("NEV") : std::string()).first;
+  }
+  return it->second;
+}
+
+double ChargeRun::rate(const std::string& menu, const std::string& feeType, Date day) {
+  const std::string key = menu + feeType;
+  auto it = rates_.find(key);
+  if (it == rates_.end()) {
+    // Every rate of the menu and fee type, newest first, as the rate lookup walks them.
+    std::vector<std::pair<Date, double>> rows;
+    const shell::SelectedAreaGuard back;
+    shell::MYSELECT("teritft", false, std::nullopt, true);
+    for (shell::seekKey(Value(key)); !db::DBEOF() && field("MKOD") + field("ARTIPUS") == key; db::DBSKIP(1))
+      rows.emplace_back(date("DDAT"), num("FT"));
+    it = rates_.emplace(key, std::move(rows)).first;
+  }
+  for (const auto& [from, fee] : it->second)
+    if (from <= day) return fee;
+  return 0;
+}
+
+void ChargeRun::forgetPersonLookups(const std::string& person) {
+  articles_.clear();
+  vats_.clear();
+  deliveries_.clear();
+  feeTypes_.clear();
+  historyOf_ = person;
+  history_.clear();
+}
+
+const ChargeRun::Article& ChargeRun::article(const std::string& code) {
+  auto it = articles_.find(code);
+  if (it == articles_.end()) {
+    Article a;
+    const shell::SelectedAreaGuard back;
+    if (seekIn("CIKK", code)) {
+      a.name = platform::ALLTRIM(field("CISZOV1"));
+      a.vat = field("CAFASZ");
+      a.code = field("CIKKSZ");
+      a.unit = field("CMBJEL");
+    }
+    it = articles_.emplace(code, std::move(a)).first;
+  }
+  return it->second;
+}
+
+const ChargeRun::Vat& ChargeRun::vat(const std::string& code) {
+  auto it = vats_.find(code);
+  if (it == vats_.end()) {
+    Vat v;
+    const shell::SelectedAreaGuard back;
+    if (seekIn("AFA", code)) {
+      v.percent = num("BSZ");
+      v.order = db::DBEOF() ? 0 : num("SORREND");
+    }
+    it = vats_.emplace(code, v).first;
+  }
+  return it->second;
+}
+
+const ChargeRun::Delivery& ChargeRun::delivery(const std::string& code) {
+  auto it = deliveries_.find(code);
+  if (it == deliveries_.end()) {
+    Delivery d;
+    const shell::SelectedAreaGuard back;
+    if (seekIn("KISZALL", code)) {
+      d.price = amount("AR");
+      d.name = platform::ALLTRIM(field("SESZOV"));
+    }
+    it = deliveries_.emplace(code, std::move(d)).first;
+  }
+  return it->second;
+}
+
+std::string ChargeRun::feeTypeName(const std::string& code) {
+  auto it = feeTypes_.find(code);
+  if (it == feeTypes_.end()) {
+    const shell::SelectedAreaGuard back;
+    it = feeTypes_.emplace(code, seekIn("TERITES", code) ? platform::ALLTRIM(field("SESZOV")) : std::string()).first;
+  }
+  return it->second;
+}
+
+const std::vector<ChargeRun::HistoryRow>& ChargeRun::history(const std::string& person, const std::string& kind) {
+  if (historyOf_ != person) forgetPersonLookups(person);
+  auto it = history_.find(kind);
+  if (it == history_.end()) {
+    // The person's rows of a kind in valid-from order.
+    std::vector<HistoryRow> rows;
+    const shell::SelectedAreaGuard back;
+    shell::MYSELECT("archivt");
+    const std::string key = person + kind;
+    for (shell::seekKey(Value(key)); !db::DBEOF() && platform::LEFT(field("KOD") + field("TIPUS"), key.size()) == key;
+         db::DBSKIP(1))
+      rows.push_back({date("ERV_TOL"), field("TMOD")});
+    it = history_.emplace(kind, std::move(rows)).first;
+  }
+  return it->second;
+}
+
+}  // namespace dorvanw::charging
