@@ -585,8 +585,9 @@ class NtxImpl final : public NtxFile {
   // that finds all its pages in the cache gives the answer it would give under the read
   // lock: at most it comes just before a change another process is writing at this moment
   // (one whose header is not on disk yet). A read needing a page from disk cannot tell
-  // which of those pages a running writer has already replaced: it starts again under the
-  // lock.
+  // which of those pages a running writer has already replaced: it takes the lock there,
+  // and goes on when the header is still the same (the pages it used are still current),
+  // or starts again under the lock.
 
   struct CacheMiss {};
 
@@ -597,12 +598,12 @@ class NtxImpl final : public NtxFile {
       unlockedRead_ = true;
       try {
         auto r = read();
-        unlockedRead_ = false;
+        endUnlockedRead();
         return r;
       } catch (const CacheMiss&) {
-        unlockedRead_ = false;
+        endUnlockedRead();
       } catch (...) {
-        unlockedRead_ = false;
+        endUnlockedRead();
         throw;
       }
     }
@@ -610,6 +611,25 @@ class NtxImpl final : public NtxFile {
     auto r = read();
     op.done();
     return r;
+  }
+
+  void endUnlockedRead() {
+    unlockedRead_ = false;
+    if (lockedMidRead_) {
+      lockedMidRead_ = false;
+      ofdUnlock(fd_, kOpenLock, 1);
+    }
+  }
+
+  // A read without the lock needs a page from disk: the lock from here on, if the file is
+  // still as the pages read so far show it.
+  void lockMidRead() {
+    unlockedRead_ = false;
+    lockOrFail(path_, fd_, id_, false, "read");
+    lockedMidRead_ = true;
+    std::uint8_t h[kPage];
+    if (!readFull(fd_, h, kPage, 0) || headerCounter(h) != counter_ || std::memcmp(h, header_, hKeyText) != 0)
+      throw CacheMiss{};
   }
 
   // True when a read may go without the lock: a shared file outside holds and private mode
@@ -842,7 +862,7 @@ class NtxImpl final : public NtxFile {
       if (pin) s.stamp = opStamp_;
       return s.data.get();
     }
-    if (unlockedRead_) throw CacheMiss{};
+    if (unlockedRead_) lockMidRead();
     si = allocSlot();
     Slot& s = slots_[si];
     if (!readFull(fd_, s.data.get(), kPage, static_cast<std::uint64_t>(page) * kPage))
@@ -1337,7 +1357,8 @@ class NtxImpl final : public NtxFile {
   std::uint32_t numPages_ = 0;
   bool headerDirty_ = false;
   bool needReload_ = false;
-  bool unlockedRead_ = false;  // a read without the lock is running: a page not cached ends it
+  bool unlockedRead_ = false;  // a read without the lock is running: a page not cached takes it
+  bool lockedMidRead_ = false;  // that read holds the read lock since
   int holdDepth_ = 0;
   bool holdWrite_ = false;
   bool private_ = false;

@@ -160,7 +160,8 @@ TEST(NtxShared, ProcessesChangeOneFileTogether) {
 
 // A reader whose pages are cached answers without waiting for another process's write
 // hold, from the file as it was before the hold (never half of the held changes), and
-// sees every change once the hold ends; a page it has not cached waits for the hold.
+// sees every change once the hold ends; a read that needs a page it has not cached waits
+// for the hold, and then never mixes the pages it had with the changed file.
 TEST(NtxShared, CachedReadsNeverMixInAnotherProcesssHeldChanges) {
   TempDir dir;
   const std::string path = dir.file("held.ntx");
@@ -170,6 +171,8 @@ TEST(NtxShared, CachedReadsNeverMixInAnotherProcesssHeldChanges) {
   auto reader = NtxFile::open(path);
   const std::vector<std::uint32_t> before = walk(*reader);  // every page cached
   auto cold = NtxFile::open(path);
+  auto partial = NtxFile::open(path);
+  EXPECT_EQ(partial->first()->recno, 1u);  // the leftmost path cached
 
   int held[2], go[2];
   ASSERT_EQ(::pipe(held), 0);
@@ -212,7 +215,8 @@ TEST(NtxShared, CachedReadsNeverMixInAnotherProcesssHeldChanges) {
   EXPECT_EQ(reader->seek(keyOf(2000))->recno, 1000u);
   EXPECT_EQ(reader->seekLast(keyOf(999999))->recno, 2000u);
   EXPECT_EQ(reader->position({keyOf(2000), 1000}), 1000u);
-  // The cold reader must read pages from the file: it waits for the hold to end.
+  // These must read pages from the file: they wait for the hold to end.
+  EXPECT_EQ(partial->last()->recno, 9001u);
   const std::uint32_t coldCount = cold->count();
   EXPECT_EQ(coldCount, 2000u + 500 - 1 + 2);
   int status = 0;
