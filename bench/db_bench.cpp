@@ -1,5 +1,5 @@
 // The table engine against SQLite on the same work: bulk append with two indexes, random
-// indexed seeks, rebuilding an index, a filtered full scan, shared-mode appends with locks
+// indexed seeks (also on a shared open), rebuilding an index, a filtered full scan, shared-mode appends with locks
 // (each record under its own lock, and all of them under one file lock).
 // Each engine does the work in one transaction (the table engine: one exclusive open or
 // one run of appends without intermediate commits), with the same rows and indexes.
@@ -87,8 +87,8 @@ void BM_Dbf_BulkAppend(benchmark::State& state) {
   DBCLOSEALL();
 }
 
-void BM_Dbf_RandomSeeks(benchmark::State& state) {
-  dbfOpen("bulk", false);
+void randomSeeks(benchmark::State& state, bool shared) {
+  dbfOpen("bulk", shared);
   ORDSETFOCUS(2);
   std::mt19937 rng(7);
   long hits = 0;
@@ -97,6 +97,10 @@ void BM_Dbf_RandomSeeks(benchmark::State& state) {
   if (hits != kSeeks) state.SkipWithError("a seek missed");
   DBCLOSEALL();
 }
+void BM_Dbf_RandomSeeks(benchmark::State& state) { randomSeeks(state, false); }
+// The same on a shared open, as every workstation uses the tables: each seek checks that
+// no other process changed the index and reads its record from the file.
+void BM_Dbf_SharedRandomSeeks(benchmark::State& state) { randomSeeks(state, true); }
 
 void BM_Dbf_Reindex(benchmark::State& state) {
   dbfOpen("bulk", false);
@@ -225,6 +229,7 @@ BENCHMARK(BM_Dbf_BulkAppend)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_BulkAppend)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dbf_RandomSeeks)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_RandomSeeks)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dbf_SharedRandomSeeks)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dbf_Reindex)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_Reindex)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dbf_FilteredScan)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -347,68 +347,39 @@ class NtxImpl final : public NtxFile {
   }
 
   std::optional<NtxEntry> first() override {
-    Op op(*this, false, "first");
-    auto r = edge(false);
-    op.done();
-    return r;
+    return readOp("first", [&] { return edge(false); });
   }
 
   std::optional<NtxEntry> last() override {
-    Op op(*this, false, "last");
-    auto r = edge(true);
-    op.done();
-    return r;
+    return readOp("last", [&] { return edge(true); });
   }
 
   std::optional<NtxEntry> next(const NtxEntry& from) override {
-    Op op(*this, false, "next");
-    const std::uint8_t* key = normKey(from.key);
-    auto r = neighbour(key, from.recno, true);
-    op.done();
-    return r;
+    return readOp("next", [&] { return neighbour(normKey(from.key), from.recno, true); });
   }
 
   std::optional<NtxEntry> prev(const NtxEntry& from) override {
-    Op op(*this, false, "prev");
-    const std::uint8_t* key = normKey(from.key);
-    auto r = neighbour(key, from.recno, false);
-    op.done();
-    return r;
+    return readOp("prev", [&] { return neighbour(normKey(from.key), from.recno, false); });
   }
 
   std::optional<NtxEntry> seek(std::string_view key) override {
-    Op op(*this, false, "seek");
-    auto r = seekImpl(key, false);
-    op.done();
-    return r;
+    return readOp("seek", [&] { return seekImpl(key, false); });
   }
 
   std::optional<NtxEntry> seekLast(std::string_view key) override {
-    Op op(*this, false, "seekLast");
-    auto r = seekImpl(key, true);
-    op.done();
-    return r;
+    return readOp("seekLast", [&] { return seekImpl(key, true); });
   }
 
   std::uint32_t count() override {
-    Op op(*this, false, "count");
-    std::uint32_t n = subtree(root_, 0);
-    op.done();
-    return n;
+    return readOp("count", [&] { return subtree(root_, 0); });
   }
 
   std::uint32_t position(const NtxEntry& e) override {
-    Op op(*this, false, "position");
-    std::uint32_t r = positionImpl(normKey(e.key), e.recno);
-    op.done();
-    return r;
+    return readOp("position", [&] { return positionImpl(normKey(e.key), e.recno); });
   }
 
   std::optional<NtxEntry> atPosition(std::uint32_t pos) override {
-    Op op(*this, false, "atPosition");
-    auto r = atPositionImpl(pos);
-    op.done();
-    return r;
+    return readOp("atPosition", [&] { return atPositionImpl(pos); });
   }
 
   // The whole-file check behind NtxFile::verify: the tree in key order from the root, then
@@ -605,6 +576,73 @@ class NtxImpl final : public NtxFile {
     bool locked_ = false;
     bool done_ = false;
   };
+
+  // ---- reads without the lock ----------------------------------------------------------
+  //
+  // A writer changes pages only under the write lock and bumps the header's update counter
+  // with every change it writes. So when the header still holds the counter and tree shape
+  // this object last saw, every cached page is still the file's current page, and a read
+  // that finds all its pages in the cache gives the answer it would give under the read
+  // lock: at most it comes just before a change another process is writing at this moment
+  // (one whose header is not on disk yet). A read needing a page from disk cannot tell
+  // which of those pages a running writer has already replaced: it takes the lock there,
+  // and goes on when the header is still the same (the pages it used are still current),
+  // or starts again under the lock.
+
+  struct CacheMiss {};
+
+  template <class F>
+  auto readOp(const char* name, F&& read) -> decltype(read()) {
+    if (headerUnchanged()) {
+      ++opStamp_;
+      unlockedRead_ = true;
+      try {
+        auto r = read();
+        endUnlockedRead();
+        return r;
+      } catch (const CacheMiss&) {
+        endUnlockedRead();
+      } catch (...) {
+        endUnlockedRead();
+        throw;
+      }
+    }
+    Op op(*this, false, name);
+    auto r = read();
+    op.done();
+    return r;
+  }
+
+  void endUnlockedRead() {
+    unlockedRead_ = false;
+    if (lockedMidRead_) {
+      lockedMidRead_ = false;
+      ofdUnlock(fd_, kOpenLock, 1);
+    }
+  }
+
+  // A read without the lock needs a page from disk: the lock from here on, if the file is
+  // still as the pages read so far show it.
+  void lockMidRead() {
+    unlockedRead_ = false;
+    lockOrFail(path_, fd_, id_, false, "read");
+    lockedMidRead_ = true;
+    std::uint8_t h[kPage];
+    if (!readFull(fd_, h, kPage, 0) || headerCounter(h) != counter_ || std::memcmp(h, header_, hKeyText) != 0)
+      throw CacheMiss{};
+  }
+
+  // True when a read may go without the lock: a shared file outside holds and private mode
+  // (those take no lock anyway) whose header on disk is the one this object last saw. A
+  // hold of another object of the file in this process is left to the locked path, which
+  // reports it.
+  bool headerUnchanged() {
+    if (!shared_ || private_ || holdDepth_ > 0 || needReload_ || slots_.empty()) return false;
+    if (holdRegistry().conflicts(id_, false)) return false;
+    std::uint8_t h[kPage];
+    if (!readFull(fd_, h, kPage, 0)) return false;
+    return headerCounter(h) == counter_ && std::memcmp(h, header_, hKeyText) == 0;
+  }
 
   [[noreturn]] void damaged(const std::string& what, const char* op = "read") const {
     fail(path_, kGenCorruption, 0, "damaged index: " + what, op);
@@ -824,6 +862,7 @@ class NtxImpl final : public NtxFile {
       if (pin) s.stamp = opStamp_;
       return s.data.get();
     }
+    if (unlockedRead_) lockMidRead();
     si = allocSlot();
     Slot& s = slots_[si];
     if (!readFull(fd_, s.data.get(), kPage, static_cast<std::uint64_t>(page) * kPage))
@@ -1318,6 +1357,8 @@ class NtxImpl final : public NtxFile {
   std::uint32_t numPages_ = 0;
   bool headerDirty_ = false;
   bool needReload_ = false;
+  bool unlockedRead_ = false;  // a read without the lock is running: a page not cached takes it
+  bool lockedMidRead_ = false;  // that read holds the read lock since
   int holdDepth_ = 0;
   bool holdWrite_ = false;
   bool private_ = false;

@@ -155,6 +155,7 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
   pend_.clear();
   pendCount_ = 0;
   held_.clear();
+  knownCount_ = 0;
   dropCaches();
   found_ = false;
   dirty_ = appended_ = written_ = false;
@@ -175,6 +176,7 @@ void WorkArea::close() {
       a->pend_.clear();
       a->pendCount_ = 0;
       a->held_.clear();
+      a->knownCount_ = 0;
       a->dropCaches();
       a->locks_.clear();
       a->fileLock_ = false;
@@ -321,15 +323,33 @@ bool WorkArea::fieldPut(std::string_view name, const Value& v) {
 
 // ------------------------------------------------------------------------ buffer
 
-std::uint32_t WorkArea::count() const { return countValid_ ? moveCount_ : currentCount(); }
+std::uint32_t WorkArea::count() const {
+  if (countValid_) return moveCount_;
+  const std::uint32_t c = currentCount();
+  if (moveDepth_ > 0) {
+    moveCount_ = c;
+    countValid_ = true;
+  }
+  return c;
+}
 
 std::uint32_t WorkArea::currentCount() const {
-  if (!privateMode()) return dbf_->readCount();
-  if (!privCountValid_) {
-    privCount_ = dbf_->readCount();
-    privCountValid_ = true;
+  std::uint32_t c;
+  if (!privateMode()) {
+    c = dbf_->readCount();
+  } else {
+    if (!privCountValid_) {
+      privCount_ = dbf_->readCount();
+      privCountValid_ = true;
+    }
+    c = privCount_;
   }
-  return privCount_;
+  knownCount_ = std::max(knownCount_, c);
+  return c;
+}
+
+bool WorkArea::hasRecord(std::uint32_t recno) const {
+  return recno >= 1 && (recno <= knownCount_ || recno <= count());
 }
 
 long WorkArea::lastRec() const { return dbf_ ? static_cast<long>(currentCount()) : 0; }
@@ -367,8 +387,7 @@ void WorkArea::checkpoint() {
 
 WorkArea::MoveScope::MoveScope(WorkArea& w) : a(w) {
   if (a.moveDepth_++ == 0 && a.dbf_) {
-    a.moveCount_ = a.currentCount();
-    a.countValid_ = true;
+    a.countValid_ = false;  // read when the move first needs it
     a.hideDeleted_ = settings().deleted();
     // Records read ahead by an earlier move may have been changed by another process since,
     // unless none can write.
@@ -387,14 +406,14 @@ void WorkArea::load(std::uint32_t recno) {
   const std::size_t len = static_cast<std::size_t>(dbf_->recordLen());
   buf_.resize(len);
   // Appended records not written yet (exclusive opens) live only here.
-  std::uint32_t onDisk = pendCount_ > 0 ? pendFirst_ - 1 : moveCount_;
+  std::uint32_t onDisk = pendCount_ > 0 ? pendFirst_ - 1 : countValid_ ? moveCount_ : knownCount_;
   if (pendCount_ > 0 && recno >= pendFirst_ && recno - pendFirst_ < pendCount_) {
     std::memcpy(buf_.data(), pend_.data() + std::size_t(recno - pendFirst_) * len, len);
   } else if (auto h = held_.empty() ? held_.end() : held_.find(recno); h != held_.end()) {
     std::memcpy(buf_.data(), h->second.data(), len);
   } else if (aheadCount_ > 0 && recno >= aheadFirst_ && recno - aheadFirst_ < aheadCount_) {
     std::memcpy(buf_.data(), ahead_.data() + std::size_t(recno - aheadFirst_) * len, len);
-  } else if (moveDepth_ > 0 && countValid_ && lastLoaded_ != 0 && recno == lastLoaded_ + 1 && recno < onDisk) {
+  } else if (moveDepth_ > 0 && lastLoaded_ != 0 && recno == lastLoaded_ + 1 && recno < onDisk) {
     // A forward walk: read the next records in one go (within one move; across moves too
     // when no other process can write).
     // Small at first (most moves stop after a few records), larger as the walk goes on.
@@ -616,8 +635,8 @@ WorkArea::Pos WorkArea::currentPos() {
 
 std::optional<WorkArea::Pos> WorkArea::walkVisible(std::optional<Pos> p, bool forward) {
   Order* o = focusOrder();
-  std::uint32_t c = count();
   if (!o) {
+    const std::uint32_t c = count();
     // Record order: the numbers themselves (a filtered scan passes most records here).
     if (!p) return std::nullopt;
     if (forward) {
@@ -644,7 +663,7 @@ std::optional<WorkArea::Pos> WorkArea::walkVisible(std::optional<Pos> p, bool fo
         continue;
       }
     }
-    if (p->recno >= 1 && p->recno <= c) {
+    if (hasRecord(p->recno)) {
       load(p->recno);
       if (o) curKey_ = p->key;
       if (visibleNow()) return p;
@@ -702,11 +721,11 @@ void WorkArea::goTo(long recno) {
   MoveScope move(*this);
   if (!eof_) notify(notify::Leaving);
   flush();
-  std::uint32_t c = count();
-  if (recno >= 1 && static_cast<std::uint64_t>(recno) <= c) {
+  if (recno >= 1 && static_cast<std::uint64_t>(recno) <= 0xFFFFFFFFu && hasRecord(static_cast<std::uint32_t>(recno))) {
     load(static_cast<std::uint32_t>(recno));
     bof_ = false;
   } else {
+    const std::uint32_t c = count();
     toPhantom(c);
     bof_ = c == 0;
   }
@@ -719,13 +738,12 @@ void WorkArea::skip(long n) {
   MoveScope move(*this);
   if (n == 0) {
     flush();
-    std::uint32_t c = count();
-    if (!eof_ && recno_ >= 1 && recno_ <= c) {
+    if (!eof_ && hasRecord(recno_)) {
       bool b = bof_;
       load(recno_);
       bof_ = b;
     } else if (eof_) {
-      toPhantom(c);
+      toPhantom(count());
     }
     syncRelations();
     notify(notify::Refreshed);
@@ -1605,6 +1623,7 @@ void WorkArea::pack() {
   }
   dbf_->truncateTo(w);
   dbf_->writeCount(w);
+  knownCount_ = 0;
   dropCaches();
   rebuildOrders();
   locks_.clear();
@@ -1628,6 +1647,7 @@ void WorkArea::zap() {
   dropCaches();
   dbf_->truncateTo(0);
   dbf_->writeCount(0);
+  knownCount_ = 0;
   dropCaches();
   if (dbf_->memo()) dbf_->memo()->reset();
   for (auto& o : orders_) {

@@ -4,8 +4,9 @@
 // Work areas live in the Workspace of their thread (workspace.h); the runtime-named free
 // functions (dbfuncs.h) act on the selected one.
 //
-// Positioning never caches: every move re-reads the header's record count and the record
-// from disk, so other processes' appends and writes are seen. Changes to the record buffer
+// Positioning never caches records: every move re-reads the record from disk, and the
+// header's record count whenever the move needs a count or meets a record number above the
+// highest count seen, so other processes' appends and writes are seen. Changes to the record buffer
 // are written (with index key maintenance) at the record's flush: commit, move, unlock,
 // close, append.
 
@@ -271,9 +272,15 @@ class WorkArea {
     std::string key;
   };
 
+  // The record count: read once per move, when the move first needs it.
   std::uint32_t count() const;
-  // A move reads the header's record count once and may read records ahead while it walks;
-  // both are forgotten when the outermost move returns (nothing is cached across moves).
+  // Record recno exists. A shared table never shrinks while it is open (PACK and ZAP need
+  // an exclusive open), so a record at or below a count seen before exists without another
+  // read of the header; only a number above it reads the count again.
+  bool hasRecord(std::uint32_t recno) const;
+  // A move reads the header's record count at most once and may read records ahead while
+  // it walks; both are forgotten when the outermost move returns (no record is cached
+  // across moves).
   struct MoveScope {
     WorkArea& a;
     explicit MoveScope(WorkArea& w);
@@ -298,9 +305,10 @@ class WorkArea {
   std::string pend_;
   std::uint32_t pendFirst_ = 0, pendCount_ = 0;
   int moveDepth_ = 0;
-  bool countValid_ = false;
+  mutable bool countValid_ = false;
+  mutable std::uint32_t knownCount_ = 0;  // the highest count seen since the open (or PACK, ZAP)
   bool hideDeleted_ = true;  // SET DELETED as the current move began
-  std::uint32_t moveCount_ = 0;
+  mutable std::uint32_t moveCount_ = 0;
   std::string ahead_;
   std::uint32_t aheadFirst_ = 0, aheadCount_ = 0, lastLoaded_ = 0, aheadSize_ = 0;
   void load(std::uint32_t recno);

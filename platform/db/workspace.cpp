@@ -1,7 +1,6 @@
 #include "platform/db/workspace.h"
 
 #include <atomic>
-#include <cctype>
 
 #include "platform/core/errorsys.h"
 #include "platform/core/settings.h"
@@ -11,7 +10,16 @@ namespace platform::db {
 namespace {
 std::atomic<std::uint64_t> g_stamp{1};
 
-char up(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+// Names of fields, aliases and orders are ASCII: upper case without the locale keeps the
+// lookups by name (every field read and write by name goes through one) cheap.
+char up(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string_view trimmed(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && s[b] == ' ') ++b;
+  while (e > b && s[e - 1] == ' ') --e;
+  return s.substr(b, e - b);
+}
 }  // namespace
 
 bool sameName(std::string_view a, std::string_view b) {
@@ -22,10 +30,7 @@ bool sameName(std::string_view a, std::string_view b) {
 }
 
 std::string upperName(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && s[b] == ' ') ++b;
-  while (e > b && s[e - 1] == ' ') --e;
-  std::string out(s.substr(b, e - b));
+  std::string out(trimmed(s));
   for (auto& c : out) c = up(c);
   return out;
 }
@@ -107,7 +112,7 @@ WorkArea& Workspace::areaAt(int n) {
 WorkArea& Workspace::currentArea() { return areaAt(current_); }
 
 int Workspace::areaNumber(std::string_view alias) const {
-  std::string a = upperName(alias);
+  const std::string_view a = trimmed(alias);
   if (a.empty()) return 0;
   for (const auto& [num, wa] : areas_)
     if (wa->used() && sameName(wa->alias(), a)) return num;

@@ -158,6 +158,80 @@ TEST(NtxShared, ProcessesChangeOneFileTogether) {
   EXPECT_EQ(raw.entries.size(), want);
 }
 
+// A reader whose pages are cached answers without waiting for another process's write
+// hold, from the file as it was before the hold (never half of the held changes), and
+// sees every change once the hold ends; a read that needs a page it has not cached waits
+// for the hold, and then never mixes the pages it had with the changed file.
+TEST(NtxShared, CachedReadsNeverMixInAnotherProcesssHeldChanges) {
+  TempDir dir;
+  const std::string path = dir.file("held.ntx");
+  std::vector<NtxEntry> entries;
+  for (std::uint32_t i = 1; i <= 2000; ++i) entries.push_back({keyOf(i * 2), i});
+  NtxFile::create(path, infoOf(6), entries);
+  auto reader = NtxFile::open(path);
+  const std::vector<std::uint32_t> before = walk(*reader);  // every page cached
+  auto cold = NtxFile::open(path);
+  auto partial = NtxFile::open(path);
+  EXPECT_EQ(partial->first()->recno, 1u);  // the leftmost path cached
+
+  int held[2], go[2];
+  ASSERT_EQ(::pipe(held), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int rc = 0;
+    try {
+      auto w = NtxFile::open(path);
+      w->hold(true);
+      // Splits all over the tree, a removal, and one key at each end.
+      for (std::uint32_t i = 1; i <= 500; ++i) w->insert({keyOf(i * 8 + 1), 5000 + i});
+      w->remove({keyOf(2000), 1000});
+      w->insert({keyOf(0), 9000});
+      w->insert({keyOf(999999), 9001});
+      char c = 1;
+      if (::write(held[1], &c, 1) != 1 || ::read(go[0], &c, 1) != 1) rc = 3;
+      w->release();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "child: %s\n", e.what());
+      rc = 2;
+    }
+    ::_exit(rc);
+  }
+  char c;
+  ASSERT_EQ(::read(held[0], &c, 1), 1);
+  // The hold ends a second from now whatever happens here (a reader that waited for it
+  // would see the changes, not hang).
+  pid_t timer = ::fork();
+  ASSERT_GE(timer, 0);
+  if (timer == 0) {
+    ::usleep(1000 * 1000);
+    c = 1;
+    ::_exit(::write(go[1], &c, 1) == 1 ? 0 : 1);
+  }
+  EXPECT_EQ(walk(*reader), before);
+  EXPECT_EQ(reader->count(), 2000u);
+  EXPECT_EQ(reader->seek(keyOf(0))->recno, 1u);
+  EXPECT_EQ(reader->seek(keyOf(2000))->recno, 1000u);
+  EXPECT_EQ(reader->seekLast(keyOf(999999))->recno, 2000u);
+  EXPECT_EQ(reader->position({keyOf(2000), 1000}), 1000u);
+  // These must read pages from the file: they wait for the hold to end.
+  EXPECT_EQ(partial->last()->recno, 9001u);
+  const std::uint32_t coldCount = cold->count();
+  EXPECT_EQ(coldCount, 2000u + 500 - 1 + 2);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  ::waitpid(timer, &status, 0);
+  for (int f : {held[0], held[1], go[0], go[1]}) ::close(f);
+
+  EXPECT_EQ(reader->count(), coldCount);
+  EXPECT_EQ(walk(*reader), walk(*NtxFile::open(path)));
+  EXPECT_EQ(reader->first()->recno, 9000u);
+  EXPECT_EQ(reader->last()->recno, 9001u);
+  EXPECT_EQ(reader->seek(keyOf(2000))->key, keyOf(2001));
+}
+
 // ---- damaged files --------------------------------------------------------------------------
 
 namespace {

@@ -309,8 +309,12 @@ TEST_F(Orders, KeyMaintenanceOnEveryWrite) {
   ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "items", "items", false));
   ASSERT_TRUE(DBCREATEINDEX(dir / "status", "STATUSKEY()", key));
   settings().set(set::Deleted, true);
+  DBGOTO(6);
+  EXPECT_FALSE(DBEOF());
   DBPACK();
   EXPECT_EQ(LASTREC(), 5);
+  DBGOTO(6);
+  EXPECT_TRUE(DBEOF()) << "the record beyond the packed table is gone";
   EXPECT_EQ(pageSum(dir.read("status.ntx")), 5);
   EXPECT_EQ(codes(), (std::vector<std::string>{"f   ", "a   ", "e   ", "0   ", "b   "}));
   DBREINDEX();
@@ -319,6 +323,33 @@ TEST_F(Orders, KeyMaintenanceOnEveryWrite) {
   DBCOMMIT();
   EXPECT_EQ(dir.size("status.ntx"), 2048u);
   EXPECT_TRUE(DBEOF() && BOF());
+  DBGOTO(1);
+  EXPECT_TRUE(DBEOF());
+}
+
+// Records another opener appends after this area last read the record count are reached
+// through the order, by number and at the bottom.
+TEST_F(Orders, AnotherOpenersAppendsAreFoundThroughTheOrder) {
+  for (const char* c : {"a", "b", "c"}) add(c, 1);
+  DBUNLOCK();
+  ASSERT_TRUE(DBCREATEINDEX(dir / "code", "CODE", fieldBlock("CODE")));
+  EXPECT_TRUE(DBSEEK(Value("b")));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "items", "two"));
+  ASSERT_TRUE(ORDLISTADD(dir / "code", {}, fieldBlock("CODE")));
+  for (const char* c : {"e", "d"}) add(c, 2);
+  DBUNLOCK();
+  DBSELECTAREA("items");
+  EXPECT_TRUE(DBSEEK(Value("d")));
+  EXPECT_EQ(RECNO(), 5);
+  EXPECT_EQ(FIELDGET(2).num(), 2);
+  DBGOTO(4);
+  EXPECT_EQ(FIELDGET(1).text(), "e   ");
+  DBGOBOTTOM();
+  EXPECT_EQ(RECNO(), 4);
+  EXPECT_EQ(codes(), (std::vector<std::string>{"a   ", "b   ", "c   ", "d   ", "e   "}));
+  DBGOTO(6);
+  EXPECT_TRUE(DBEOF());
+  EXPECT_EQ(RECNO(), 6);
 }
 
 TEST_F(Orders, RelationSeeksTheChildOrder) {
