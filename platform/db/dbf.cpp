@@ -558,6 +558,24 @@ void DbfFile::writeRecord(std::uint32_t n, const char* buf) {
   pwriteAll(fd_, buf, static_cast<std::size_t>(recordLen_), off, path_);
 }
 
+void DbfFile::writeRecordRun(std::uint32_t n, std::uint32_t count, const char* const* bufs) {
+  const std::size_t len = static_cast<std::size_t>(recordLen_);
+  off_t off = static_cast<off_t>(headerLen_) + static_cast<off_t>(n - 1) * recordLen_;
+  // Bounded by the system's limit of pieces per write.
+  constexpr std::uint32_t kPieces = 512;
+  iovec iov[kPieces];
+  for (std::uint32_t done = 0; done < count;) {
+    const std::uint32_t k = std::min(kPieces, count - done);
+    for (std::uint32_t i = 0; i < k; ++i) iov[i] = {const_cast<char*>(bufs[done + i]), len};
+    if (::pwritev(fd_, iov, static_cast<int>(k), off) != static_cast<ssize_t>(k * len)) {
+      // A short or interrupted write: write them again one by one (same bytes, same place).
+      for (std::uint32_t i = 0; i < k; ++i) pwriteAll(fd_, bufs[done + i], len, off + static_cast<off_t>(i * len), path_);
+    }
+    done += k;
+    off += static_cast<off_t>(k * len);
+  }
+}
+
 void DbfFile::writeRecordAndEnd(std::uint32_t n, const char* buf) { writeRecordsAndEnd(n, 1, buf); }
 
 void DbfFile::writeRecordsAndEnd(std::uint32_t n, std::uint32_t count, const char* buf) {

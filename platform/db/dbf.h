@@ -116,6 +116,8 @@ class DbfFile {
   // Reads up to n records from record first into buf; returns how many were read whole.
   std::uint32_t readRecords(std::uint32_t first, std::uint32_t n, char* buf) const;
   void writeRecord(std::uint32_t n, const char* buf);
+  // Writes `count` consecutive records from record n, each from its own buffer, in one write.
+  void writeRecordRun(std::uint32_t n, std::uint32_t count, const char* const* bufs);
   // Writes record n followed by the end byte (appending).
   void writeRecordAndEnd(std::uint32_t n, const char* buf);
   // Writes `count` consecutive records from record n followed by the end byte, in one write.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -789,11 +790,29 @@ class NtxImpl final : public NtxFile {
   }
 
   void writeBack() {
-    std::sort(dirtyList_.begin(), dirtyList_.end(),
-              [&](int a, int b) { return slots_[a].page < slots_[b].page; });
-    for (int si : dirtyList_) {
-      Slot& s = slots_[si];
-      if (s.dirty && s.page) writeSlot(s);
+    // A slot written back early (to free it) may be listed again for its next page.
+    std::vector<int>& dirty = dirtyList_;
+    dirty.erase(std::remove_if(dirty.begin(), dirty.end(), [&](int si) { return !slots_[si].dirty || !slots_[si].page; }),
+                dirty.end());
+    std::sort(dirty.begin(), dirty.end(), [&](int a, int b) { return slots_[a].page < slots_[b].page; });
+    dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
+    // Neighbouring pages (a leaf and the pages split from it, say) go out in one write.
+    constexpr std::size_t kRun = 64;
+    iovec iov[kRun];
+    for (std::size_t i = 0; i < dirty.size();) {
+      const std::uint32_t first = slots_[dirty[i]].page;
+      std::size_t n = 0;
+      while (i + n < dirty.size() && n < kRun && slots_[dirty[i + n]].page == first + n) {
+        iov[n] = {slots_[dirty[i + n]].data.get(), kPage};
+        ++n;
+      }
+      if (n == 1 || ::pwritev(fd_, iov, static_cast<int>(n), static_cast<off_t>(first) * kPage) !=
+                        static_cast<ssize_t>(n * kPage)) {
+        // One page, or a short write: page by page (same bytes, same place).
+        for (std::size_t k = 0; k < n; ++k) writeSlot(slots_[dirty[i + k]]);
+      }
+      for (std::size_t k = 0; k < n; ++k) slots_[dirty[i + k]].dirty = false;
+      i += n;
     }
     dirtyList_.clear();
     writeHeader();

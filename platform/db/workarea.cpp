@@ -364,7 +364,21 @@ void WorkArea::dropCaches() {
 void WorkArea::spillAppends() {
   // Changed records first: an index published after this never points at a key the
   // record does not hold yet.
-  for (const auto& [n, rec] : held_) dbf_->writeRecord(n, rec.data());
+  // Runs of neighbouring records (a person's day lines, say) go out in one write each.
+  std::vector<const char*> run;
+  std::uint32_t runFirst = 0;
+  auto writeRun = [&] {
+    if (!run.empty()) dbf_->writeRecordRun(runFirst, static_cast<std::uint32_t>(run.size()), run.data());
+    run.clear();
+  };
+  for (const auto& [n, rec] : held_) {
+    if (run.empty() || n != runFirst + run.size()) {
+      writeRun();
+      runFirst = n;
+    }
+    run.push_back(rec.data());
+  }
+  writeRun();
   held_.clear();
   if (pendCount_ == 0) return;
   {

@@ -5,6 +5,7 @@
 
 #include "dbtest.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/settings.h"
@@ -23,6 +24,23 @@ class Caching : public ::testing::Test {
 };
 
 std::string pad(const std::string& s, std::size_t n) { return s + std::string(n - s.size(), ' '); }
+
+// Table t of rows records numbered 1..rows, open twice shared: as "a" (selected, returned
+// first) and as "b".
+std::pair<int, int> numberedTwice(dbtest::TempDir& dir, int rows) {
+  EXPECT_TRUE(DBCREATE(dir / "t", std::vector<FieldSpec>{{"N", 'N', 6, 0}}));
+  EXPECT_TRUE(DBUSEAREA(true, std::nullopt, dir / "t", "a", true));
+  for (int i = 1; i <= rows; ++i) {
+    EXPECT_TRUE(DBAPPEND());
+    FIELDPUT(1, Value(i));
+  }
+  DBUNLOCK();
+  const int a = SELECT();
+  EXPECT_TRUE(DBUSEAREA(true, std::nullopt, dir / "t", "b", true));
+  const int b = SELECT();
+  DBSELECTAREA(a);
+  return {a, b};
+}
 
 }  // namespace
 
@@ -84,17 +102,7 @@ TEST_F(Caching, ExclusiveAppendsAreReadBackAndReachTheFileAtCommit) {
 }
 
 TEST_F(Caching, FileLockHolderSeesOthersAgainAfterUnlock) {
-  ASSERT_TRUE(DBCREATE(dir / "t", std::vector<FieldSpec>{{"N", 'N', 6, 0}}));
-  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "t", "a", true));
-  for (int i = 1; i <= 50; ++i) {
-    ASSERT_TRUE(DBAPPEND());
-    FIELDPUT(1, Value(i));
-  }
-  DBUNLOCK();
-  const int a = SELECT();
-  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "t", "b", true));
-  const int other = SELECT();
-  DBSELECTAREA(a);
+  const int other = numberedTwice(dir, 50).second;
   ASSERT_TRUE(FLOCK());
   long sum = 0;
   for (DBGOTOP(); !DBEOF(); DBSKIP()) sum += static_cast<long>(FIELDGET(1).num());
@@ -152,5 +160,33 @@ TEST_F(Caching, NumericFieldTextReadsAsVal) {
     double v = FIELDGET(1).num();
     EXPECT_EQ(v, valNumber(texts[i])) << '"' << texts[i] << '"';
     EXPECT_FALSE(v == 0 && std::signbit(v)) << "no negative zero from \"" << texts[i] << '"';
+  }
+}
+
+TEST_F(Caching, RecordsChangedUnderTheFileLockReachOthersAtTheUnlock) {
+  const int other = numberedTwice(dir, 12).second;
+  auto othersSum = [&] {
+    AreaSelect guard(other);
+    long sum = 0;
+    for (DBGOTOP(); !DBEOF(); DBSKIP()) sum += static_cast<long>(FIELDGET(1).num());
+    return sum;
+  };
+  ASSERT_TRUE(FLOCK());
+  // Neighbours and strays, changed out of order: each keeps its own value.
+  const long changed[] = {4, 2, 3, 9, 12, 1, 7, 8};
+  for (long r : changed) {
+    DBGOTO(r);
+    FIELDPUT(1, Value(100 * r));
+  }
+  EXPECT_EQ(othersSum(), 12 * 13 / 2) << "nothing reaches the others before the unlock";
+  DBUNLOCK();
+  long want = 12 * 13 / 2;
+  for (long r : changed) want += 99 * r;
+  EXPECT_EQ(othersSum(), want);
+  AreaSelect guard(other);
+  for (long r = 1; r <= 12; ++r) {
+    DBGOTO(r);
+    const bool was = std::find(std::begin(changed), std::end(changed), r) != std::end(changed);
+    EXPECT_EQ(FIELDGET(1).num(), was ? 100 * r : r) << r;
   }
 }
