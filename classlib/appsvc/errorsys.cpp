@@ -112,7 +112,7 @@ ErrorHandler SETERRORSYSTEM(const Value& choice, const std::optional<std::string
 std::string ERRORMESSAGE(const ErrorObject& e) {
   std::string m = sysMsgText(e.severity > 1 ? msg::XerrError : msg::XerrWarning);
   m += e.subSystem.empty() ? "????" : e.subSystem;
-  m += "/" + std::to_string(e.subCode);
+  m.append("/").append(std::to_string(e.subCode));
   if (!e.description.empty()) m += sysMsgText(msg::XerrDescription) + e.description;
   if (!e.fileName.empty()) m += sysMsgText(msg::XerrFile) + e.fileName;
   if (!e.operation.empty()) m += sysMsgText(msg::XerrOperation) + e.operation;

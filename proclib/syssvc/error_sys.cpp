@@ -63,8 +63,9 @@ void reportTooWide(const ErrorObject& e, const std::string& field) {
 
 // The call levels of the error, each ";Called from NAME(line)".
 std::string callLevels(const ErrorObject& e) {
-  if (!e.callstack.empty()) return ";" + e.getCallstack(";");
   std::string out;
+  // Appended rather than prefixed: GCC 12 warns falsely on ";" + a temporary string.
+  if (!e.callstack.empty()) return out.append(";").append(e.getCallstack(";"));
   for (int level = 0; !platform::procName(level).empty(); ++level)
     out += ";Called from " + platform::ALLTRIM(platform::procName(level)) + "(" +
            std::to_string(platform::procLine(level)) + ")";
@@ -127,15 +128,16 @@ std::string LINESPLIT(const std::string& text, int width) {
 std::string ERRORMESSAGE(const ErrorObject& e) {
   std::string m = e.severity > 1 ? "Error: " : "Warning: ";
   m += e.subSystem;
-  m += "/" + std::to_string(e.subCode);
+  // Appended piece by piece: GCC 12 warns falsely on a literal + a temporary string.
+  m.append("/").append(std::to_string(e.subCode));
   m += ";Description : " + e.description;
   if (!e.fileName.empty()) m += ";File : " + e.fileName;
   if (!e.operation.empty()) m += ";Operation : " + e.operation;
-  m += ";Thread ID : " + std::to_string(e.thread);
+  m.append(";Thread ID : ").append(std::to_string(e.thread));
   if (e.cargo.isArray() && e.cargo.items().size() == 3) {
     const auto& c = e.cargo.items();
-    if (c[0].isText()) m += ";" + LINESPLIT(c[0].text(), 50);
-    m += ";" + LINESPLIT(c[2].textOr(), 50);
+    if (c[0].isText()) m.append(";").append(LINESPLIT(c[0].text(), 50));
+    m.append(";").append(LINESPLIT(c[2].textOr(), 50));
   }
   return m;
 }
