@@ -13,7 +13,6 @@
 #include "app/shell/lookups.h"
 #include "app/shell/menutask.h"
 #include "app/shell/scopeguard.h"
-#include "classlib/appsvc/app.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/db/workspace.h"
@@ -23,7 +22,6 @@
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "proclib/msgbox/msgbox.h"
-#include "proclib/msgbox/mycenter.h"
 #include "proclib/msgbox/wait.h"
 #include "proclib/preview/gralist.h"
 #include "proclib/table/nyit.h"
@@ -448,10 +446,7 @@ void LISFOLY() {
   db::DBGOTOP();
   kerno::NYIT(Value(0), "befizet", std::nullopt, std::nullopt, true);
   kerno::NYIT(Value(0), "atorzs", std::nullopt, std::nullopt, true);
-  form->SetModal();
-  form->create();
-  kerno::MYCENTER(Value(vexa2::GETAPP()), form);
-  form->ShowModal();
+  showFilterForm(form);
 }
 
 }  // namespace dorvanw::accounts

@@ -13,7 +13,6 @@
 #include "app/shell/lookups.h"
 #include "app/shell/menutask.h"
 #include "app/shell/scopeguard.h"
-#include "classlib/appsvc/app.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/presparam.h"
@@ -22,7 +21,6 @@
 #include "platform/time/dates.h"
 #include "proclib/msgbox/csikbox.h"
 #include "proclib/msgbox/msgbox.h"
-#include "proclib/msgbox/mycenter.h"
 #include "proclib/msgbox/wait.h"
 #include "proclib/preview/gralist.h"
 #include "proclib/table/nyit.h"
@@ -302,10 +300,7 @@ void LISKINEM(bool flag) {
   kerno::NYIT(Value(0), "atorzs", std::nullopt, std::nullopt, true);
   db::DBSETORDER(2);
   auto form = std::make_shared<FO_LIS2>(flag, gui::AppDesktop(), groups::appWindow());
-  form->SetModal();
-  form->create();
-  kerno::MYCENTER(Value(vexa2::GETAPP()), form);
-  form->ShowModal();
+  showFilterForm(form);
 }
 
 }  // namespace dorvanw::accounts

@@ -16,8 +16,6 @@ namespace db = platform::db;
 using platform::Date;
 using platform::Value;
 
-std::optional<double> SOR_ADO(int kind) { return SOR_ADO(kind, true); }
-
 std::optional<double> SOR_ADO(int kind, bool sync) {
   shell::SelectedAreaGuard back;
   shell::UseTable paramet("paramet");

@@ -16,11 +16,10 @@ namespace dorvanw {
 // SOR_ADO(kind): the next number of a counter of paramet (open in the caller): kind 1
 // CUTELO, kind 2 CUTSZLA (the invoice numbers). Read, advanced and written under the
 // record lock, waiting for it without limit, so two workstations never get one number.
-// nullopt for another kind (nothing changes).
-std::optional<double> SOR_ADO(int kind);
-// The same, the counter written to the files without waiting for the disk: for a task of
-// many writes that the disk sync of each would slow, and that syncs when it closes.
-std::optional<double> SOR_ADO(int kind, bool sync);
+// nullopt for another kind (nothing changes). Without sync the counter is written to the
+// files without waiting for the disk: for a task of many writes that the disk sync of each
+// would slow, and that syncs when it closes.
+std::optional<double> SOR_ADO(int kind, bool sync = true);
 
 // SZAMLA_DAT(invoice date, completion date, due date, payment mode, force): the dates of a
 // new invoice. The due date is the invoice date moved by the mode's BANKNAP bank days
