@@ -221,8 +221,8 @@ struct ChargeRun {
   void jBefore() {
     if (journal_) journal_->before();
   }
-  void jAdding() {
-    if (journal_) journal_->adding();
+  void jAdding(bool now = true) {
+    if (journal_) journal_->adding(now);
   }
   void jAppended() {
     if (journal_) journal_->appended();

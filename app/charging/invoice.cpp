@@ -90,8 +90,12 @@ void ChargeRun::writeItems() {
   // One try at the whole table: held, the invoice's items are appended with one header
   // update and their index changes gathered. The run waits for no other lock meanwhile.
   const bool held = db::FLOCK();
+  // Held, the appended items stay in this process until the unlock (an invoice's items
+  // are far fewer than the table's append buffer holds): their journal lines go out
+  // together just before it.
+  const bool gather = held && items_.size() < 1000;
   for (const Item& i : items_) {
-    jAdding();
+    jAdding(!gather);
     kerno::ADD_REC();
     jAppended();
     put("TSORSZ", Value(wsorsz));
@@ -107,10 +111,14 @@ void ChargeRun::writeItems() {
     put("TJEL", Value(1));
     put("TELAD", Value(i.net));
     put("BELAD", Value(money(i.gross)));
-    store();
+    if (gather) writeOut();
+    else store();
     if (!held) db::DBUNLOCK();
   }
-  if (held) db::DBUNLOCK();
+  if (held) {
+    jFlush();
+    db::DBUNLOCK();
+  }
   items_.clear();
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -77,14 +78,18 @@ std::vector<std::string> split(const std::string& line) {
   return parts;
 }
 
-std::string escape(const std::string& s) {
-  std::string out;
+void escapeInto(std::string& out, std::string_view s) {
   for (char c : s) {
     if (c == '\t') out += "\\t";
     else if (c == '\n') out += "\\n";
     else if (c == '\\') out += "\\\\";
     else out += c;
   }
+}
+
+std::string escape(const std::string& s) {
+  std::string out;
+  escapeInto(out, s);
   return out;
 }
 
@@ -338,9 +343,10 @@ std::string& currentKind() {
 }  // namespace
 
 std::string exactNumber(double v) {
+  // The shortest text that reads back as the very same number.
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.17g", v);
-  return buf;
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
 }
 
 // ---------------------------------------------------------------- one unit
@@ -400,20 +406,31 @@ void JournalUnit::close() {
 
 void JournalUnit::before() {
   step("before");
-  std::string line = escape(tableOfArea()) + "\t" + std::to_string(db::RECNO()) + "\t" + (db::DELETED() ? "1" : "0");
-  for (int i = 1; i <= db::FCOUNT(); ++i) {
-    line += '\t';
-    line += escape(db::FIELDNAME(i));
-    line += '\t';
-    line += encode(db::FIELDGET(i));
+  auto* area = db::Workspace::current().area(db::SELECT());
+  if (!area) return;
+  // The run takes the before-image of every line it changes: the table's name and its
+  // field names are escaped once per opened table.
+  if (namesOf_ != area->stamp()) {
+    namesOf_ = area->stamp();
+    names_.clear();
+    escapeInto(tableName_.assign(""), tableOfArea());
+    for (int i = 1; i <= area->fieldCount(); ++i) escapeInto(names_.emplace_back(), area->fieldName(i));
+  }
+  std::string line = tableName_;
+  line.append("\t").append(std::to_string(area->recNo())).append(area->deleted() ? "\t1" : "\t0");
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    line.append("\t").append(names_[i]).append("\t");
+    const Value v = area->fieldGet(static_cast<int>(i + 1));
+    if (v.isText()) escapeInto(line.append("C"), v.text());
+    else line.append(encode(v));
   }
   add("BEFORE", line);
 }
 
-void JournalUnit::adding() {
+void JournalUnit::adding(bool now) {
   step("adding");
   add("ADDING", escape(tableOfArea()) + "\t" + std::to_string(db::LASTREC()));
-  flush();  // the append follows at once
+  if (now) flush();  // the append follows at once
 }
 
 void JournalUnit::appended() {

@@ -13,6 +13,7 @@
 // period and figures) and in them (what it listed), so that a run that was killed is
 // finished by the next one, with the whole run on its list.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -39,7 +40,9 @@ class JournalUnit {
   // The current record of the selected area is about to change.
   void before();
   // A record is about to be appended to the selected area ...
-  void adding();
+  // now false: the caller appends under its file lock, which keeps the records from the
+  // file until the unlock, and flushes the journal before that.
+  void adding(bool now = true);
   // ... and the current record of the selected area was just appended.
   void appended();
   // Appends a record to the selected area, journalled before and after; it stays locked
@@ -82,6 +85,10 @@ class JournalUnit {
   bool gather_ = false;
   bool open_ = false;
   std::string pending_;
+  // The escaped table and field names of the table opened with this stamp.
+  std::uint64_t namesOf_ = 0;
+  std::string tableName_;
+  std::vector<std::string> names_;
 };
 
 // Undoes every unit whose process died: fields from their before-images, sum fields by the
@@ -119,7 +126,7 @@ class RunJournal {
   void start(platform::Date kezd, platform::Date veg, const std::string& year);
   void begin();
   void before() { unit_.before(); }
-  void adding() { unit_.adding(); }
+  void adding(bool now = true) { unit_.adding(now); }
   void appended() { unit_.appended(); }
   void sum(const std::string& field, double delta) { unit_.sum(field, delta); }
   void number(double taken) { unit_.number(taken); }

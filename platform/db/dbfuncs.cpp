@@ -129,6 +129,9 @@ Value fieldGetByName(std::string_view name) {
 }
 
 bool fieldPutByName(std::string_view name, const Value& v) {
+  if (name.find("->") == std::string_view::npos) {
+    if (WorkArea* a = cur()) return a->fieldPut(name, v);
+  }
   int area;
   std::string field;
   if (!splitFieldName(name, area, field)) {

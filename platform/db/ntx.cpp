@@ -469,9 +469,11 @@ class NtxImpl final : public NtxFile {
     if (!shared_ || on == private_) return;
     if (on) {
       // Start from the file as it is now: another process may have changed it before the
-      // caller's lock was granted.
-      lockAndRefresh(false, "lock");
-      ofdUnlock(fd_, kOpenLock, 1);
+      // caller's lock was granted. The caller holds its table's file lock, and every other
+      // process changes an index of a shared table only while it holds a lock of that
+      // table (a record or the file) and lets go of it only after the index is written:
+      // nobody is writing this file now, so the header is read without its lock byte.
+      refresh("lock");
       private_ = true;
       return;
     }

@@ -220,8 +220,15 @@ int WorkArea::fieldPos(std::string_view name) const {
   while (e > b && name[e - 1] == ' ') --e;
   name = name.substr(b, e - b);
   const auto& fs = dbf_->fields();
+  std::size_t h = name.size();
+  for (char c : name) h = h * 31 + static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  std::uint16_t& cached = fieldCache_[h % fieldCache_.size()];
+  if (cached != 0 && cached <= fs.size() && sameName(fs[cached - 1].name, name)) return cached;
   for (std::size_t i = 0; i < fs.size(); ++i)
-    if (sameName(fs[i].name, name)) return static_cast<int>(i + 1);
+    if (sameName(fs[i].name, name)) {
+      if (i + 1 <= 0xFFFF) cached = static_cast<std::uint16_t>(i + 1);
+      return static_cast<int>(i + 1);
+    }
   return 0;
 }
 

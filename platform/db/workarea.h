@@ -10,6 +10,7 @@
 // are written (with index key maintenance) at the record's flush: commit, move, unlock,
 // close, append.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -306,6 +307,9 @@ class WorkArea {
   std::uint32_t pendFirst_ = 0, pendCount_ = 0;
   int moveDepth_ = 0;
   mutable bool countValid_ = false;
+  // Field positions by a hash of the name (0: none cached); a cached position is used only
+  // while that field still has the name, so a table opened anew needs no reset.
+  mutable std::array<std::uint16_t, 128> fieldCache_{};
   mutable std::uint32_t knownCount_ = 0;  // the highest count seen since the open (or PACK, ZAP)
   bool hideDeleted_ = true;  // SET DELETED as the current move began
   mutable std::uint32_t moveCount_ = 0;

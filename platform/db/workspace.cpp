@@ -114,8 +114,13 @@ WorkArea& Workspace::currentArea() { return areaAt(current_); }
 int Workspace::areaNumber(std::string_view alias) const {
   const std::string_view a = trimmed(alias);
   if (a.empty()) return 0;
+  std::size_t h = a.size();
+  for (char c : a) h = h * 31 + static_cast<unsigned char>(up(c));
+  int& cached = aliasCache_[h % aliasCache_.size()];
+  if (cached != 0)
+    if (const WorkArea* wa = area(cached); wa && sameName(wa->alias(), a)) return cached;
   for (const auto& [num, wa] : areas_)
-    if (wa->used() && sameName(wa->alias(), a)) return num;
+    if (wa->used() && sameName(wa->alias(), a)) return cached = num;
   return 0;
 }
 

@@ -2,6 +2,7 @@
 // The work areas of one thread (numbered 1..65000, aliases case-insensitive), the
 // selected area, NETERR(), and the FieldSource the evaluator reads fields through.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -77,6 +78,9 @@ class Workspace : public FieldSource {
   // selected area again and again.
   mutable int lastNumber_ = 0;
   mutable WorkArea* lastArea_ = nullptr;
+  // Area numbers by a hash of the alias: a task names a handful of aliases over and over,
+  // and open aliases are unique, so a cached number that still carries the alias is right.
+  mutable std::array<int, 64> aliasCache_{};
   int current_ = 1;
   bool netErr_ = false;
 };
