@@ -42,7 +42,7 @@ void otpItem(ChargeRun& run, int serial, const std::string& amount, const std::s
   put("OT12", "00");
   put("OT14", tail);
   run.jFlush();
-  db::DBCOMMIT();
+  fields::writeAll();
   db::DBUNLOCK();
 }
 
@@ -65,7 +65,7 @@ void giroItem(ChargeRun& run, int serial, const std::string& amount, const std::
   put("TKOTNEV", platform::LEFT(addressee, 35));
   put("TMEGJ", payer);
   run.jFlush();
-  db::DBCOMMIT();
+  fields::writeAll();
   db::DBUNLOCK();
 }
 

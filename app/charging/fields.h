@@ -23,5 +23,8 @@ inline void put(const char* name, const platform::Value& v) { platform::db::fiel
 // disk sync after each (DBCOMMIT) would make the run wait on the disk for every line; the
 // files are synced when the run closes them.
 inline void writeOut() { platform::db::Workspace::current().currentArea().flush(); }
+// The same for a table the run holds alone, which keeps its appended records in memory
+// until told: they and its index pages go to the files too, still without a disk sync.
+inline void writeAll() { platform::db::Workspace::current().currentArea().commit(false); }
 
 }  // namespace dorvanw::charging::fields

@@ -1610,13 +1610,13 @@ bool WorkArea::append(bool releaseLocks) {
   return true;
 }
 
-void WorkArea::commit() {
+void WorkArea::commit(bool sync) {
   if (!dbf_) return;
   flush();
   spillAppends();
-  if (!dbf_->readOnlyFd()) dbf_->sync();
-  for (auto& o : orders_) o->file->flush(true);
-  written_ = false;
+  if (sync && !dbf_->readOnlyFd()) dbf_->sync();
+  for (auto& o : orders_) o->file->flush(sync);
+  if (sync) written_ = false;  // else the close still syncs
   notify(notify::Refreshed);
 }
 

@@ -199,7 +199,9 @@ class WorkArea {
 
   // ---- changes
   bool append(bool releaseLocks = true);
-  void commit();
+  // Everything this area keeps back goes to the files; sync: and to the disk. A process
+  // killed after commit(false) loses nothing; a crashed machine may.
+  void commit(bool sync = true);
   void pack();
   void zap();
   // Writes the buffered record (and its keys) if it changed.
