@@ -186,7 +186,7 @@ struct ChargeRun {
   const Delivery& delivery(const std::string& code);
   std::string feeTypeName(const std::string& code);
   const std::vector<HistoryRow>& history(const std::string& person, const std::string& kind);
-  // A new person reads the tables that may change during the run afresh.
+  // A new person's delivery history is read afresh.
   void forgetPersonLookups(const std::string& person);
 
   // The steps of one person (atorzs current).
@@ -246,6 +246,9 @@ struct ChargeRun {
   std::map<std::string, std::string> groups_, menus_;
   std::map<std::string, std::vector<std::pair<platform::Date, double>>> rates_;
   std::map<std::string, Article> articles_;
+  // The completion and due dates of an invoice made today with a payment mode, by the day
+  // and the mode: every invoice of the run with that mode gets the same.
+  std::map<std::string, std::pair<platform::Date, platform::Date>> invoiceDates_;
   std::map<std::string, Vat> vats_;
   std::map<std::string, Delivery> deliveries_;
   std::map<std::string, std::string> feeTypes_;

@@ -1,6 +1,7 @@
 // The person's invoice: the header, the items in their fixed order with the article's
 // name, unit and VAT, the marks on vouchers and care rows, and the totals.
 #include <algorithm>
+#include <tuple>
 
 #include "app/charging/chargerun.h"
 #include "app/charging/fields.h"
@@ -151,7 +152,13 @@ void ChargeRun::assembleInvoice() {
   const bool fourEditions = oneOf(valtozat, {"BELLO", "OSTRA", "RORO ", "QUELM"});
 
   wfdat = wszdat = wtdat = wudat = platform::DATE();
-  SZAMLA_DAT(wszdat, wtdat, wfdat, wfm, false);
+  const std::string datesKey = platform::DTOS(wszdat) + wfm;
+  if (const auto known = invoiceDates_.find(datesKey); known != invoiceDates_.end()) {
+    std::tie(wtdat, wfdat) = known->second;
+  } else {
+    SZAMLA_DAT(wszdat, wtdat, wfdat, wfm, false);
+    invoiceDates_.emplace(datesKey, std::make_pair(wtdat, wfdat));
+  }
   if (fourEditions) wtdat = veg;
 
   // The header is written last, with its items' count and totals, after its items.

@@ -3,9 +3,10 @@
 // Rates (teritft), menus and meal groups are kept for the whole run: they are changed only
 // by the rate, menu and meal-group tasks, which take the protected-task lock that the run
 // holds from its start to its end, so no workstation can change them while it runs.
-// Articles, VAT rates, fee-type names and delivery prices are kept for one person only:
-// their upkeep tasks do not take that lock, so another workstation may change them during
-// the run; each person's invoice is then made from one reading of them. A person's
+// Articles, VAT rates, fee-type names and delivery prices are kept for the whole run too:
+// their upkeep tasks do not take that lock, and another workstation may change one while
+// the run goes on; the run's invoices are then all made from the one reading taken when
+// the run first needed it, not some from the old and some from the new. A person's
 // delivery history is kept while that person is priced.
 #include "app/charging/chargerun.h"
 #include "app/charging/fields.h"
@@ -71,10 +72,6 @@ double ChargeRun::rate(const std::string& menu, const std::string& feeType, Date
 }
 
 void ChargeRun::forgetPersonLookups(const std::string& person) {
-  articles_.clear();
-  vats_.clear();
-  deliveries_.clear();
-  feeTypes_.clear();
   historyOf_ = person;
   history_.clear();
 }
