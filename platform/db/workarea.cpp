@@ -10,8 +10,10 @@
 
 #include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
+#include "platform/core/fieldsource.h"
 #include "platform/core/settings.h"
 #include "platform/db/dberror.h"
+#include "platform/db/keyexpr.h"
 #include "platform/db/ntx.h"
 #include "platform/db/ofdlock.h"
 #include "platform/sys/path.h"
@@ -23,6 +25,7 @@ namespace platform::db {
 struct WorkArea::Order {
   std::unique_ptr<NtxFile> file;
   Value keyBlock;
+  std::unique_ptr<FastKey> fastKey;  // the key read from the record, when its text allows
   Value forBlock;
   std::string path;
   Value scopeTop, scopeBottom;
@@ -483,9 +486,17 @@ bool WorkArea::visibleNow() {
   return true;
 }
 
-std::string WorkArea::evalKey(Order& o) {
-  Value v = evalHere(o.keyBlock);
-  return encodeKey(v, o.info().keySize, o.info().keyDecimals);
+std::string WorkArea::evalKey(Order& o) { return keyFor(o, o.info().keySize, o.info().keyDecimals); }
+
+std::string WorkArea::keyFor(Order& o, int keySize, int keyDecimals) {
+  // The compiled key reads this area's record where the evaluator would read the selected
+  // area of the calling thread's workspace: the same record while that workspace is ours.
+  if (o.fastKey && ws_ && number_ != 0 && fieldSource() == ws_ &&
+      buf_.size() == static_cast<std::size_t>(dbf_->recordLen())) {
+    if (std::optional<std::string> k = o.fastKey->eval(*this, *dbf_, buf_.data(), keySize, keyDecimals))
+      return std::move(*k);
+  }
+  return encodeKey(evalHere(o.keyBlock), keySize, keyDecimals);
 }
 
 bool WorkArea::evalFor(Order& o) {
@@ -1157,6 +1168,7 @@ bool WorkArea::orderListAdd(const std::string& file, const Value& keyBlock) {
       o->file = NtxFile::open(p, shared_);
       if (shared_ && fileLock_) o->file->setPrivate(true);
       o->keyBlock = keyBlock.isBlock() ? keyBlock : toBlock(compile(o->file->info().keyText));
+      if (!keyBlock.isBlock()) o->fastKey = FastKey::make(o->file->info().keyText, *dbf_, alias_);
       if (!o->file->info().forText.empty()) o->forBlock = toBlock(compile(o->file->info().forText));
     } catch (const RuntimeError& err) {
       ErrorObject e = err.error();
@@ -1286,7 +1298,7 @@ void WorkArea::buildOrder(Order& o, const NtxHeaderInfo& info, const OrderCondit
       if (keep.isLogical() && !keep.logical()) break;
     }
     if (!evalFor(o)) continue;
-    std::string k = encodeKey(evalHere(o.keyBlock), info.keySize, info.keyDecimals);
+    std::string k = keyFor(o, info.keySize, info.keyDecimals);
     if (info.unique && !seen.insert(k).second) continue;
     entries.push_back(NtxEntry{std::move(k), r});
   }
@@ -1304,6 +1316,7 @@ bool WorkArea::createIndex(const std::string& file, const std::string& keyText, 
   auto o = std::make_unique<Order>();
   o->path = newFilePath(file, ".ntx");
   o->keyBlock = keyBlock.isBlock() ? keyBlock : toBlock(compile(keyText));
+  if (!keyBlock.isBlock()) o->fastKey = FastKey::make(keyText, *dbf_, alias_);
   if (cond.forBlock.isBlock()) o->forBlock = cond.forBlock;
   else if (!cond.forText.empty()) o->forBlock = toBlock(compile(cond.forText));
   // Key shape from the key on a blank record.
@@ -1370,7 +1383,7 @@ void WorkArea::rebuildOrders() {
     for (std::size_t i = 0; i < n; ++i) {
       Order& o = *orders_[i];
       if (!evalFor(o)) continue;
-      std::string k = encodeKey(evalHere(o.keyBlock), infos[i].keySize, infos[i].keyDecimals);
+      std::string k = keyFor(o, infos[i].keySize, infos[i].keyDecimals);
       if (infos[i].unique && !seen[i].insert(k).second) continue;
       const std::uint8_t rn[4] = {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(r >> 8),
                                   static_cast<std::uint8_t>(r >> 16), static_cast<std::uint8_t>(r >> 24)};

@@ -325,6 +325,8 @@ class WorkArea {
   void beginChange();
   bool writeRefused();
   std::string evalKey(Order& o);
+  // The key of the current record in order o at a key size (before o's file has one).
+  std::string keyFor(Order& o, int keySize, int keyDecimals);
   bool evalFor(Order& o);
   Order* focusOrder();
   // Order-agnostic walking in the controlling order (or record order).

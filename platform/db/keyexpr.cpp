@@ -1,0 +1,260 @@
+#include "platform/db/keyexpr.h"
+
+#include <array>
+#include <cctype>
+
+#include "platform/core/eval.h"
+#include "platform/db/dbf.h"
+#include "platform/db/ntx.h"
+#include "platform/db/workarea.h"
+#include "platform/db/workspace.h"
+#include "platform/text/cp852.h"
+#include "platform/text/numbers.h"
+#include "platform/text/strings.h"
+#include "platform/text/utf8.h"
+#include "platform/time/dates.h"
+
+namespace platform::db {
+
+namespace {
+
+// What a text field's byte becomes in a key: the field is read as text and the key written
+// back in CP852, one byte per character, so each byte maps on its own.
+struct ByteMap {
+  std::array<char, 256> to{};
+  bool identity = true;
+  ByteMap() {
+    for (int b = 0; b < 256; ++b) {
+      const char c = static_cast<char>(b);
+      const std::string back = cp852::encodeLossy(cp852::decode(std::string_view(&c, 1)));
+      to[static_cast<std::size_t>(b)] = back.size() == 1 ? back[0] : '?';
+      if (back.size() != 1 || back[0] != c) identity = false;
+    }
+  }
+};
+
+const ByteMap& byteMap() {
+  static const ByteMap map;
+  return map;
+}
+
+// A text result in key bytes: CP852, as encodeKey writes the whole value.
+void appendText(std::string& out, const std::string& utf8) {
+  if (utf8::isAscii(utf8)) out += utf8;
+  else out += cp852::encodeLossy(utf8);
+}
+
+enum class Tok { Ident, Int, Arrow, LParen, RParen, Comma, String, Other };
+struct Token {
+  Tok kind;
+  std::string_view text;
+};
+
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool identStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+bool identChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The tokens of one term, as far as the shapes below need them; anything else is Other.
+std::vector<Token> tokens(std::string_view s) {
+  std::vector<Token> out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const char c = s[i];
+    if (blank(c)) {
+      ++i;
+      continue;
+    }
+    const std::size_t b = i;
+    if (identStart(c)) {
+      while (i < s.size() && identChar(s[i])) ++i;
+      out.push_back({Tok::Ident, s.substr(b, i - b)});
+    } else if (std::isdigit(static_cast<unsigned char>(c))) {
+      while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+      // "1.5", "1." or "1.AND." are no plain whole number.
+      const bool whole = i >= s.size() || s[i] != '.';
+      out.push_back({whole ? Tok::Int : Tok::Other, s.substr(b, i - b)});
+    } else if (c == '"' || c == '\'') {
+      const std::size_t e = s.find(c, i + 1);
+      i = e == std::string_view::npos ? s.size() : e + 1;
+      out.push_back({Tok::String, s.substr(b, i - b)});
+    } else if (c == '-' && i + 1 < s.size() && s[i + 1] == '>') {
+      i += 2;
+      out.push_back({Tok::Arrow, s.substr(b, 2)});
+    } else {
+      ++i;
+      const Tok k = c == '(' ? Tok::LParen : c == ')' ? Tok::RParen : c == ',' ? Tok::Comma : Tok::Other;
+      out.push_back({k, s.substr(b, 1)});
+    }
+  }
+  return out;
+}
+
+// The parenthesis at index open closes at the last token and nowhere before.
+bool closesAtEnd(const std::vector<Token>& t, std::size_t open) {
+  int depth = 0;
+  for (std::size_t i = open; i < t.size(); ++i) {
+    if (t[i].kind == Tok::LParen) ++depth;
+    else if (t[i].kind == Tok::RParen && --depth == 0) return i + 1 == t.size();
+  }
+  return false;
+}
+
+// A term that binds tighter than "+" whatever follows it: a name, alias->name, a text, a
+// call or a parenthesised expression. Only such terms may be evaluated on their own.
+bool primary(const std::vector<Token>& t) {
+  if (t.size() == 1) return t[0].kind == Tok::Ident || t[0].kind == Tok::String;
+  if (t.size() == 3 && t[0].kind == Tok::Ident && t[1].kind == Tok::Arrow && t[2].kind == Tok::Ident) return true;
+  if (t.size() >= 3 && t[0].kind == Tok::Ident && t[1].kind == Tok::LParen) return closesAtEnd(t, 1);
+  if (t.size() >= 2 && t[0].kind == Tok::LParen) return closesAtEnd(t, 0);
+  return false;
+}
+
+// The terms joined by "+" outside parentheses and texts; empty when the text cannot be
+// cut so (an unbalanced parenthesis or an open text).
+std::vector<std::string_view> splitTerms(std::string_view s) {
+  std::vector<std::string_view> out;
+  int depth = 0;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '"' || c == '\'') {
+      const std::size_t e = s.find(c, i + 1);
+      if (e == std::string_view::npos) return {};
+      i = e;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (--depth < 0) return {};
+    } else if (c == '+' && depth == 0) {
+      out.push_back(s.substr(from, i - from));
+      from = i + 1;
+    }
+  }
+  if (depth != 0) return {};
+  out.push_back(s.substr(from));
+  return out;
+}
+
+int fieldIndexOf(const DbfFile& dbf, std::string_view name) {
+  // The first field of the name, as the evaluator finds it; one of a type this engine
+  // cannot read stays with the evaluator.
+  const auto& fs = dbf.fields();
+  for (std::size_t i = 0; i < fs.size(); ++i)
+    if (sameName(fs[i].name, name)) return fs[i].supported ? static_cast<int>(i) : -1;
+  return -1;
+}
+
+char fieldType(const DbfFile& dbf, int index) {
+  return index < 0 ? '\0' : dbf.fields()[static_cast<std::size_t>(index)].type;
+}
+
+// A small whole number as an argument literal (STR's length and decimals).
+bool smallInt(const Token& t, int& out) {
+  if (t.kind != Tok::Int || t.text.size() > 3) return false;
+  out = 0;
+  for (char c : t.text) out = out * 10 + (c - '0');
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<FastKey> FastKey::make(std::string_view keyText, const DbfFile& dbf, std::string_view alias) {
+  // Macros, arrays and blocks change what the text means; such keys stay with the evaluator.
+  if (keyText.find_first_of("&[]{}") != std::string_view::npos) return nullptr;
+  std::vector<std::string_view> parts = splitTerms(keyText);
+  if (parts.empty()) return nullptr;
+  auto key = std::unique_ptr<FastKey>(new FastKey());
+  bool read = false;
+  for (std::string_view part : parts) {
+    const std::vector<Token> t = tokens(part);
+    if (!primary(t)) return nullptr;
+    Term term;
+    // A field of this table: a bare name, FIELD->name or this area's alias->name (M-> and
+    // MEMVAR-> name memvars whatever the area is called).
+    int field = -1;
+    if (t.size() == 1 && t[0].kind == Tok::Ident) {
+      field = fieldIndexOf(dbf, t[0].text);
+    } else if (t.size() == 3 && t[1].kind == Tok::Arrow && !sameName(t[0].text, "M") &&
+               !sameName(t[0].text, "MEMVAR") &&
+               (sameName(t[0].text, "FIELD") || sameName(t[0].text, "_FIELD") || sameName(t[0].text, alias))) {
+      field = fieldIndexOf(dbf, t[2].text);
+    }
+    const char type = fieldType(dbf, field);
+    if (type == 'C') {
+      term.kind = Kind::Text;
+    } else if (type == 'N' || type == 'D' || type == 'L') {
+      term.kind = Kind::Value;
+    } else if (t.size() == 4 && t[0].kind == Tok::Ident && t[2].kind == Tok::Ident) {
+      field = fieldIndexOf(dbf, t[2].text);
+      const char arg = fieldType(dbf, field);
+      if (arg == 'D' && sameName(t[0].text, "DTOS")) term.kind = Kind::Dtos;
+      else if (arg == 'D' && sameName(t[0].text, "DTOC")) term.kind = Kind::Dtoc;
+      else if (arg == 'C' && sameName(t[0].text, "UPPER")) term.kind = Kind::Upper;
+    } else if ((t.size() == 6 || t.size() == 8) && t[0].kind == Tok::Ident && sameName(t[0].text, "STR") &&
+               t[2].kind == Tok::Ident && t[3].kind == Tok::Comma && smallInt(t[4], term.len) &&
+               (t.size() == 6 || (t[5].kind == Tok::Comma && smallInt(t[6], term.dec)))) {
+      field = fieldIndexOf(dbf, t[2].text);
+      if (fieldType(dbf, field) == 'N') term.kind = Kind::Str;
+    }
+    if (term.kind == Kind::Eval) {
+      try {
+        term.block = toBlock(compile(part));
+      } catch (...) {
+        return nullptr;
+      }
+    } else {
+      term.field = field;
+      read = true;
+    }
+    key->terms_.push_back(std::move(term));
+  }
+  // A number, date or logical field joined to other terms is an error (or date arithmetic)
+  // that only the evaluator reports.
+  for (const Term& term : key->terms_)
+    if (term.kind == Kind::Value && key->terms_.size() > 1) return nullptr;
+  if (!read) return nullptr;
+  return key;
+}
+
+std::optional<std::string> FastKey::eval(WorkArea& area, const DbfFile& dbf, const char* rec, int keySize,
+                                         int keyDecimals) const {
+  std::string out;
+  out.reserve(static_cast<std::size_t>(keySize));
+  for (const Term& term : terms_) {
+    switch (term.kind) {
+      case Kind::Text: {
+        const FieldInfo& f = dbf.fields()[static_cast<std::size_t>(term.field)];
+        const char* p = rec + f.offset;
+        const ByteMap& map = byteMap();
+        if (map.identity) {
+          out.append(p, static_cast<std::size_t>(f.len));
+        } else {
+          for (int i = 0; i < f.len; ++i) out += map.to[static_cast<unsigned char>(p[i])];
+        }
+        break;
+      }
+      case Kind::Upper: {
+        const FieldInfo& f = dbf.fields()[static_cast<std::size_t>(term.field)];
+        out += cp852::encodeLossy(UPPER(cp852::decode(std::string_view(rec + f.offset, static_cast<std::size_t>(f.len)))));
+        break;
+      }
+      case Kind::Dtos: appendText(out, DTOS(dbf.getField(rec, term.field).date())); break;
+      case Kind::Dtoc: appendText(out, DTOC(dbf.getField(rec, term.field).date())); break;
+      case Kind::Str: appendText(out, STR(dbf.getField(rec, term.field).num(), term.len, term.dec)); break;
+      case Kind::Value: return encodeKey(dbf.getField(rec, term.field), keySize, keyDecimals);
+      case Kind::Eval: {
+        const Value v = area.evalHere(term.block);
+        if (!v.isText()) return std::nullopt;
+        const std::string& s = v.text();
+        // Invalid UTF-8 could join with the next term's bytes into other characters.
+        if (!utf8::isAscii(s) && !utf8::isValid(s)) return std::nullopt;
+        appendText(out, s);
+        break;
+      }
+    }
+  }
+  out.resize(static_cast<std::size_t>(keySize), ' ');
+  return out;
+}
+
+}  // namespace platform::db

@@ -1,0 +1,58 @@
+#pragma once
+// An index key read straight from the record bytes. Every change of a record computes the
+// key of every order twice (before and after), so the common key shapes - fields of the
+// table, DTOS/DTOC of a date field, STR of a number field, UPPER of a text field, joined
+// with "+" - are taken from the record without the general evaluator: no values built, no
+// names looked up. Other "+" terms that stand on their own (a function call, a memvar, a
+// parenthesised expression) are evaluated one by one as small blocks of their own.
+// The bytes are always those encodeKey gives for the evaluator's value of the whole text;
+// where a term's value could change that (it is no text), the caller evaluates the whole
+// key instead.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/value.h"
+
+namespace platform::db {
+
+class DbfFile;
+class WorkArea;
+
+class FastKey {
+ public:
+  // The compiled form of keyText for the table dbf open under alias; nullptr when it
+  // would read no term itself, or the text holds anything but plain "+"-joined terms.
+  // Call it only for a text the evaluator has compiled; it never throws.
+  static std::unique_ptr<FastKey> make(std::string_view keyText, const DbfFile& dbf, std::string_view alias);
+
+  // The key of the record bytes rec (the area's current record, which the evaluated terms
+  // see), padded or cut to keySize; nullopt when only the evaluator of the whole text can
+  // say (an evaluated term gave no text, or a text that is not clean UTF-8).
+  std::optional<std::string> eval(WorkArea& area, const DbfFile& dbf, const char* rec, int keySize,
+                                  int keyDecimals) const;
+
+ private:
+  enum class Kind {
+    Text,   // a C field's bytes
+    Upper,  // UPPER() of a C field
+    Dtos,   // DTOS() of a D field
+    Dtoc,   // DTOC() of a D field, in the date format in force when evaluated
+    Str,    // STR() of an N field with a length and decimals
+    Value,  // the whole key is one field of another type: its value's key
+    Eval,   // any other term, evaluated through its own block
+  };
+  struct Term {
+    Kind kind = Kind::Eval;
+    int field = -1;
+    int len = 0;
+    int dec = 0;
+    platform::Value block;
+  };
+  std::vector<Term> terms_;
+};
+
+}  // namespace platform::db

@@ -1,0 +1,245 @@
+// Index keys read straight from the record bytes: the same bytes as the evaluator's key on
+// every record (odd field contents, both date settings, keys cut and padded), and indexes
+// kept by them through appends, changes and deletions hold exactly the evaluator's keys.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <utility>
+
+#include "dbtest.h"
+#include "ntx_support.h"
+#include "platform/core/eval.h"
+#include "platform/core/memvar.h"
+#include "platform/core/settings.h"
+#include "platform/db/dbf.h"
+#include "platform/db/keyexpr.h"
+#include "platform/db/ntx.h"
+#include "platform/db/workarea.h"
+#include "platform/db/workspace.h"
+#include "platform/time/dates.h"
+
+using namespace platform;
+using namespace platform::db;
+
+namespace {
+
+const std::vector<FieldSpec> kFields = {
+    {"IG_KOD", 'C', 5, 0},  {"DATUM", 'D', 8, 0},   {"MENU_K", 'C', 4, 0},  {"ESORSZ", 'N', 10, 0},
+    {"EPER", 'C', 6, 0},    {"ESZDAT", 'D', 8, 0},  {"EKAZON", 'C', 8, 0},  {"ESZLASZ", 'N', 10, 0},
+    {"TSORSZ", 'N', 10, 0}, {"TEPER", 'C', 6, 0},   {"TAFASOR", 'N', 2, 0}, {"TETSORSZ", 'N', 3, 0},
+    {"NEV", 'C', 12, 0},    {"AMOUNT", 'N', 8, 2},  {"FLAG", 'L', 1, 0},    {"ZARVA", 'C', 1, 0}};
+
+// A key function of the program's kind: reads fields of the selected area by name.
+void registerKeyFunction() {
+  registerFunction("KEYFN", 0, 0, 'C', true, [](const Args&) {
+    return Value(fieldGetByName("ZARVA").textOr() == "*" ? " " : "K");
+  });
+}
+
+class FastKeys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    registerKeyFunction();
+    setPub("KEYMV", Value("m\xC5\x90"));  // "mŐ"
+    ASSERT_TRUE(DBCREATE(dir / "keys", kFields));
+  }
+  void TearDown() override {
+    DBCLOSEALL();
+    setDateFormat("yyyy.mm.dd");
+  }
+  // Ordinary records through the engine, then records whose bytes other programs (or
+  // damage) left: blank and garbage dates and numbers, overflow stars, every byte value
+  // in the text fields.
+  void fill() {
+    ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "keys", "keys", false));
+    struct Row {
+      const char* kod;
+      Date day;
+      double num, amount;
+      const char* nev;
+      const char* zarva;
+    };
+    const Row rows[] = {{"00012", Date::fromYmd(2024, 3, 1), 12, 600, "Kovács Ödön", "*"},
+                        {"00013", Date::fromYmd(1999, 12, 31), -45, -12.34, "árvíztűrő", " "},
+                        {"", Date(), 0, 0, "", ""},
+                        {"ZZZZZ", Date::fromYmd(2000, 2, 29), 9999999999, 99999.99, "ŐŰÉÁ", "*"}};
+    for (const Row& r : rows) {
+      ASSERT_TRUE(DBAPPEND());
+      fieldPutByName("IG_KOD", Value(r.kod));
+      fieldPutByName("DATUM", Value(r.day));
+      fieldPutByName("ESZDAT", Value(r.day));
+      fieldPutByName("MENU_K", Value("0001"));
+      fieldPutByName("EPER", Value("2024 3"));
+      fieldPutByName("EKAZON", Value(r.kod));
+      for (const char* n : {"ESORSZ", "ESZLASZ", "TSORSZ"}) fieldPutByName(n, Value(r.num));
+      fieldPutByName("TAFASOR", Value(std::fmod(std::fabs(r.num), 100)));
+      fieldPutByName("TETSORSZ", Value(std::fmod(std::fabs(r.num), 1000)));
+      fieldPutByName("AMOUNT", Value(r.amount));
+      fieldPutByName("NEV", Value(r.nev));
+      fieldPutByName("ZARVA", Value(r.zarva));
+    }
+    const int raw = 22;  // 22 * 12 bytes of NEV cover every byte value
+    for (int i = 0; i < raw; ++i) ASSERT_TRUE(DBAPPEND());
+    DBCLOSEALL();
+
+    auto dbf = DbfFile::open(dir / "keys.dbf");
+    const char* dates[] = {"        ", "2024 3 1", "abcdefgh", "00000000", "20240231", "2024031 ", "19991231"};
+    const char* numbers[] = {"          ", "**********", "     -12.5", "1.2.3     ", "  -0000000", "9999999999",
+                             "   1e5    ", "-999999999"};
+    const char* amounts[] = {"        ", "********", "  -12.34", "12345.67", "   0.005", " -.5    "};
+    const char* smalls[] = {"  ", "**", "-9", "9 ", " 5"};
+    std::string rec(static_cast<std::size_t>(dbf->recordLen()), ' ');
+    auto put = [&](const char* name, std::string_view bytes) {
+      for (const auto& f : dbf->fields())
+        if (f.name == name) rec.replace(static_cast<std::size_t>(f.offset), bytes.size(), bytes);
+    };
+    for (int i = 0; i < raw; ++i) {
+      dbf->readRecord(static_cast<std::uint32_t>(5 + i), rec.data());
+      std::string nev;
+      for (int b = 0; b < 12; ++b) nev += static_cast<char>((i * 12 + b) % 256);
+      put("NEV", nev);
+      put("IG_KOD", nev.substr(0, 5));
+      put("DATUM", dates[i % 7]);
+      put("ESZDAT", dates[(i + 3) % 7]);
+      put("ESORSZ", numbers[i % 8]);
+      put("TSORSZ", numbers[(i + 5) % 8]);
+      put("AMOUNT", amounts[i % 6]);
+      put("TAFASOR", smalls[i % 5]);
+      put("TETSORSZ", i % 2 ? "***" : "-99");
+      put("FLAG", i % 3 ? "x" : "T");
+      put("ZARVA", i % 2 ? "*" : "\xB5");
+      dbf->writeRecord(static_cast<std::uint32_t>(5 + i), rec.data());
+    }
+  }
+  dbtest::TempDir dir;
+};
+
+// The evaluator's key of the current record.
+std::string evaluatorKey(const std::string& text, int keySize, int keyDecimals) {
+  return encodeKey(evalText(text), keySize, keyDecimals);
+}
+
+TEST_F(FastKeys, SameBytesAsTheEvaluatorOnEveryRecord) {
+  fill();
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "keys", "keys"));
+  WorkArea& area = *Workspace::current().area(SELECT());
+  auto dbf = DbfFile::open(dir / "keys.dbf");
+  std::string rec(static_cast<std::size_t>(dbf->recordLen()), ' ');
+  const long count = LASTREC();
+
+  // Every key form of the installed catalogue and the shapes around them; false: the
+  // text must stay with the evaluator.
+  const std::pair<const char*, bool> keys[] = {
+      {"IG_KOD+DTOC(DATUM)+MENU_K", true},
+      {"KEYFN()+IG_KOD+DTOC(DATUM)+MENU_K", true},
+      {"IG_KOD+ZARVA", true},
+      {"STR(ESORSZ,10)+EPER", true},
+      {"DTOS(ESZDAT)+STR(ESORSZ,10)", true},
+      {"EKAZON+Eper+STR(ESZLASZ,10)", true},
+      {"str(tsorsz,10)+teper+str(tafasor,2)+str(TETSORSZ,3)", true},
+      {"Str( ESORSZ,6)+Str( TAFASOR,1)+STR(TETSORSZ,2)", true},
+      {"STR(AMOUNT,5,1)+STR(AMOUNT,12,3)+STR(AMOUNT,8,2)+STR(AMOUNT,4)", true},
+      {"UPPER(NEV)+NEV", true},
+      {"KEYMV+IG_KOD+M->KEYMV", true},
+      {"FIELD->IG_KOD + keys->MENU_K + DTOC( ESZDAT )", true},
+      {"IG_KOD+STR(99999999-VAL(DTOS(DATUM)),8)", true},
+      {"UPPER(PADR(IG_KOD,10))+UPPER(NEV)", true},
+      {"(IG_KOD)+'x'+NEV", true},
+      {"DATUM", true},
+      {"AMOUNT", true},
+      {"FLAG", true},
+      {"NEV", true},
+      {"KEYFN()", false},
+      {"ESORSZ+AMOUNT", false},
+      {"IG_KOD-EPER+MENU_K", false},
+      {"IG_KOD+EPER=MENU_K", false},
+      {"DTOS(DATUM+1)+IG_KOD", true},
+  };
+  const char* formats[] = {"yyyy.mm.dd", "mm/dd/yy"};
+  for (const char* format : formats) {
+    setDateFormat(format);
+    for (const auto& [text, compiles] : keys) {
+      SCOPED_TRACE(std::string(format) + "  " + text);
+      auto key = FastKey::make(text, *dbf, "KEYS");
+      ASSERT_EQ(key != nullptr, compiles);
+      if (!key) continue;
+      DBGOTO(1);
+      int size = 0, dec = 0;
+      keyShape(evalText(text), size, dec);
+      for (long r = 1; r <= count; ++r) {
+        DBGOTO(r);
+        dbf->readRecord(static_cast<std::uint32_t>(r), rec.data());
+        // The natural size, and keys cut and padded.
+        for (int want : {size, std::max(1, size - 4), size + 6}) {
+          std::optional<std::string> fast = key->eval(area, *dbf, rec.data(), want, dec);
+          ASSERT_TRUE(fast) << "record " << r;
+          ASSERT_EQ(*fast, evaluatorKey(text, want, dec)) << "record " << r << " size " << want;
+        }
+      }
+    }
+  }
+  // A term that gives no text leaves the whole key to the evaluator.
+  setPub("KEYMV", Value(5));
+  auto key = FastKey::make("IG_KOD+KEYMV", *dbf, "KEYS");
+  ASSERT_TRUE(key);
+  EXPECT_FALSE(key->eval(area, *dbf, rec.data(), 10, 0));
+}
+
+// Reads an index file's entries and checks it as the start-up check does.
+std::vector<std::pair<std::string, std::uint32_t>> entriesOf(const std::string& path, std::uint32_t records) {
+  EXPECT_NO_THROW(NtxFile::verify(path, records));
+  auto entries = ntxtest::rawWalk(path).entries;
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+TEST_F(FastKeys, KeptIndexesHoldTheEvaluatorsKeys) {
+  fill();
+  const char* keys[] = {"KEYFN()+IG_KOD+DTOC(DATUM)+MENU_K", "STR(ESORSZ,10)+EPER", "UPPER(NEV)"};
+  for (bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "shared under the file lock" : "exclusive");
+    ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "keys", "keys", shared));
+    if (shared) {
+      ASSERT_TRUE(FLOCK());
+    }
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(DBCREATEINDEX(dir / ("k" + std::to_string(i)), keys[i]));
+    ORDLISTCLEAR();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(ORDLISTADD(dir / ("k" + std::to_string(i))));
+    // Appends, changes that move records in every order, deletions.
+    for (int i = 0; i < 40; ++i) {
+      ASSERT_TRUE(DBAPPEND());
+      fieldPutByName("IG_KOD", Value(std::to_string(i % 7)));
+      fieldPutByName("DATUM", Value(Date::fromYmd(2024, 3, 1 + i % 28)));
+      fieldPutByName("ESORSZ", Value(i * 37 % 11));
+      fieldPutByName("NEV", Value(i % 2 ? "őz" : "Ábel"));
+      fieldPutByName("ZARVA", Value(i % 3 ? "*" : " "));
+    }
+    for (long r = 1; r <= LASTREC(); r += 3) {
+      DBGOTO(r);
+      fieldPutByName("ZARVA", Value(fieldGetByName("ZARVA").text() == "*" ? " " : "*"));
+      fieldPutByName("DATUM", Value(Date::fromYmd(2023, 1 + r % 12, 1)));
+      fieldPutByName("EPER", Value("x" + std::to_string(r)));
+      if (r % 2) DBDELETE();
+    }
+    DBCOMMIT();
+    const auto records = static_cast<std::uint32_t>(LASTREC());
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(keys[i]);
+      const std::string path = dir / ("k" + std::to_string(i) + ".ntx");
+      std::vector<std::pair<std::string, std::uint32_t>> want;
+      const auto header = ntxtest::readFile(path);
+      const int keySize = static_cast<int>(ntxtest::u16(header, 14));
+      for (std::uint32_t r = 1; r <= records; ++r) {
+        DBGOTO(static_cast<long>(r));
+        want.emplace_back(evaluatorKey(keys[i], keySize, 0), r);
+      }
+      std::sort(want.begin(), want.end());
+      EXPECT_EQ(entriesOf(path, records), want);
+    }
+    DBCLOSEALL();
+  }
+}
+
+}  // namespace
