@@ -324,6 +324,19 @@ void undoUnit(const Unit& u) {
         db::DBCOMMIT();
         db::DBRUNLOCK(r);
       }
+    } else if (kind == "RAW" && f.size() > 5 && areas.select(f[2])) {
+      lockRecord(std::atol(f[3].c_str()));
+      auto& area = db::Workspace::current().currentArea();
+      std::size_t at = 0;
+      for (int k = 1; k <= area.fieldCount(); ++k) {
+        const std::size_t len = area.fieldBytes(k).size();
+        if (!kSumFields.count(area.fieldName(k)) && at + len <= f[5].size())
+          area.fieldPutBytes(k, std::string_view(f[5]).substr(at, len));
+        at += len;
+      }
+      if (f[4] == "1") db::DBDELETE();
+      else db::DBRECALL();
+      release();
     } else if (kind == "BEFORE" && f.size() > 4 && areas.select(f[2])) {
       lockRecord(std::atol(f[3].c_str()));
       for (std::size_t k = 5; k + 1 < f.size(); k += 2)
@@ -413,11 +426,24 @@ void JournalUnit::before() {
   if (namesOf_ != area->stamp()) {
     namesOf_ = area->stamp();
     names_.clear();
+    rawImage_ = true;
     escapeInto(tableName_.assign(""), tableOfArea());
-    for (int i = 1; i <= area->fieldCount(); ++i) escapeInto(names_.emplace_back(), area->fieldName(i));
+    for (const auto& f : area->structure()) {
+      escapeInto(names_.emplace_back(), f.name);
+      if (f.type == 'M') rawImage_ = false;
+    }
   }
   std::string line = tableName_;
   line.append("\t").append(std::to_string(area->recNo())).append(area->deleted() ? "\t1" : "\t0");
+  if (rawImage_) {
+    // The fields' bytes as they stand, put back as they were: no text to decode and no
+    // number to print. A memo field's bytes only point into the memo file, so a table
+    // with memos keeps the image by values.
+    line.append("\t");
+    for (int i = 1; i <= area->fieldCount(); ++i) escapeInto(line, area->fieldBytes(i));
+    add("RAW", line);
+    return;
+  }
   for (std::size_t i = 0; i < names_.size(); ++i) {
     line.append("\t").append(names_[i]).append("\t");
     const Value v = area->fieldGet(static_cast<int>(i + 1));

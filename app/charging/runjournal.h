@@ -89,6 +89,7 @@ class JournalUnit {
   std::uint64_t namesOf_ = 0;
   std::string tableName_;
   std::vector<std::string> names_;
+  bool rawImage_ = true;  // the table has no memo field: its records are copied as bytes
 };
 
 // Undoes every unit whose process died: fields from their before-images, sum fields by the

@@ -11,13 +11,13 @@ namespace dorvanw {
 using platform::Value;
 
 std::string INDI6() {
-  namespace db = platform::db;
-  const std::string utalt = db::fieldGetByName("UTALT").textOr();
-  const std::string zarva = db::fieldGetByName("ZARVA").textOr();
-  const double tadag = db::fieldGetByName("TADAG").numOr();
-  const double stadag = db::fieldGetByName("STADAG").numOr();
-  const bool utaltEmpty = utalt.find_first_not_of(' ') == std::string::npos;
-  return utaltEmpty && zarva == "*" && tadag == stadag ? " " : "K";
+  // Part of a day-line index key, so computed for every changed line: the flag fields are
+  // compared as the record holds them, and the amounts read only for a settled line.
+  const auto& a = platform::db::Workspace::current().currentArea();
+  if (!a.used()) return "K";
+  const std::string_view utalt = a.fieldBytes(a.fieldPos("UTALT"));
+  if (utalt.find_first_not_of(' ') != std::string_view::npos || a.fieldBytes(a.fieldPos("ZARVA")) != "*") return "K";
+  return a.fieldGet("TADAG").numOr() == a.fieldGet("STADAG").numOr() ? " " : "K";
 }
 
 void registerKeyFunctions() {

@@ -252,6 +252,23 @@ Value WorkArea::fieldGet(int pos) const {
 
 Value WorkArea::fieldGet(std::string_view name) const { return fieldGet(fieldPos(name)); }
 
+std::string_view WorkArea::fieldBytes(int pos) const {
+  if (pos < 1 || pos > fieldCount() || buf_.size() != static_cast<std::size_t>(dbf_->recordLen())) return {};
+  const FieldInfo& f = dbf_->fields()[static_cast<std::size_t>(pos - 1)];
+  return std::string_view(buf_).substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.len));
+}
+
+bool WorkArea::fieldPutBytes(int pos, std::string_view bytes) {
+  if (pos < 1 || !dbf_ || pos > fieldCount()) return false;
+  const FieldInfo& f = dbf_->fields()[static_cast<std::size_t>(pos - 1)];
+  if (bytes.size() != static_cast<std::size_t>(f.len) || buf_.size() != static_cast<std::size_t>(dbf_->recordLen()))
+    return false;
+  if (writeRefused() || eof_) return false;
+  beginChange();
+  buf_.replace(static_cast<std::size_t>(f.offset), bytes.size(), bytes);
+  return true;
+}
+
 bool WorkArea::writeRefused() {
   if (!dbf_) {
     ErrorObject e = makeError(dbgen::NoTable, "no table in use in the work area");

@@ -117,6 +117,11 @@ class WorkArea {
   int recordLen() const;
   Value fieldGet(int pos) const;  // NIL for 0 / out of range / unsupported types
   Value fieldGet(std::string_view name) const;
+  // The field's bytes as the record holds them ("" for 0 / out of range), and a write of
+  // such bytes back (refused like fieldPut, and when the length differs): for copies of a
+  // record that must come back byte for byte.
+  std::string_view fieldBytes(int pos) const;
+  bool fieldPutBytes(int pos, std::string_view bytes);
   // Writes a field of the current record (C cut/padded, N by STR(v, len, dec), D, L, M).
   // A wrong type raises genCode 1, a number too wide genCode 63 with operation "NAME:=";
   // both leave the field unchanged unless the handler substitutes a value. Returns
