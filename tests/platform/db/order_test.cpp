@@ -327,6 +327,35 @@ TEST_F(Orders, KeyMaintenanceOnEveryWrite) {
   EXPECT_TRUE(DBEOF());
 }
 
+// A record copied as bytes comes back byte for byte, its keys with it; bytes of another
+// length, or the phantom record, are refused.
+TEST_F(Orders, FieldBytesPutBackMoveTheKey) {
+  add("b", 1.5, Date::fromYmd(2024, 3, 1), 7);
+  add("a", 2);
+  Value key;
+  ASSERT_TRUE(DBCREATEINDEX(dir / "code", "CODE", key));
+  auto& a = Workspace::current().currentArea();
+  DBGOTO(1);
+  std::vector<std::string> copy;
+  for (int i = 1; i <= a.fieldCount(); ++i) copy.emplace_back(a.fieldBytes(i));
+  EXPECT_EQ(copy, (std::vector<std::string>{"b   ", "   1.50", "20240301", "  7"}));
+  FIELDPUT(1, Value("c"));
+  FIELDPUT(2, Value(-3));
+  DBCOMMIT();
+  EXPECT_EQ(codes(), (std::vector<std::string>{"a   ", "c   "}));
+  DBGOTO(1);
+  EXPECT_FALSE(a.fieldPutBytes(1, "bb")) << "another length";
+  EXPECT_FALSE(a.fieldPutBytes(9, "b   ")) << "no such field";
+  for (int i = 1; i <= a.fieldCount(); ++i) EXPECT_TRUE(a.fieldPutBytes(i, copy[static_cast<std::size_t>(i - 1)]));
+  DBCOMMIT();
+  EXPECT_EQ(codes(), (std::vector<std::string>{"a   ", "b   "}));
+  DBGOTO(1);
+  EXPECT_EQ(FIELDGET(2).num(), 1.5);
+  DBGOTO(99);
+  EXPECT_EQ(a.fieldBytes(1), "    ");
+  EXPECT_FALSE(a.fieldPutBytes(1, "z   ")) << "the phantom record is never written";
+}
+
 // Records another opener appends after this area last read the record count are reached
 // through the order, by number and at the bottom.
 TEST_F(Orders, AnotherOpenersAppendsAreFoundThroughTheOrder) {
