@@ -224,8 +224,8 @@ struct ChargeRun {
   void jAdding(bool now = true) {
     if (journal_) journal_->adding(now);
   }
-  void jAppended() {
-    if (journal_) journal_->appended();
+  void jAppended(bool withImage = false) {
+    if (journal_) journal_->appended(withImage);
   }
   // The field of the current record is about to change by delta (a person's totals).
   void jSum(const std::string& field, double delta) {

@@ -98,7 +98,7 @@ void ChargeRun::writeItems() {
   for (const Item& i : items_) {
     jAdding(!gather);
     kerno::ADD_REC();
-    jAppended();
+    if (!gather) jAppended();
     put("TSORSZ", Value(wsorsz));
     put("TSZLASZ", Value(wsorsz));
     put("TETSORSZ", Value(i.row));
@@ -112,8 +112,12 @@ void ChargeRun::writeItems() {
     put("TJEL", Value(1));
     put("TELAD", Value(i.net));
     put("BELAD", Value(money(i.gross)));
-    if (gather) writeOut();
-    else store();
+    if (gather) {
+      writeOut();
+      jAppended(true);
+    } else {
+      store();
+    }
     if (!held) db::DBUNLOCK();
   }
   if (held) {

@@ -276,6 +276,14 @@ void release() {
   db::DBUNLOCK();
 }
 
+// The selected area's fields as the record holds them, one after the other.
+std::string recordBytes() {
+  const auto& area = db::Workspace::current().currentArea();
+  std::string out;
+  for (int i = 1; i <= area.fieldCount(); ++i) out.append(area.fieldBytes(i));
+  return out;
+}
+
 bool blankRecord() {
   for (int i = 1; i <= db::FCOUNT(); ++i)
     if (!platform::isEmptyValue(db::FIELDGET(i))) return false;
@@ -307,6 +315,16 @@ void undoUnit(const Unit& u) {
       const double now = db::fieldGetByName(f[4]).numOr(0);
       if (now != std::strtod(f[6].c_str(), nullptr))
         db::fieldPutByName(f[4], Value(now - std::strtod(f[5].c_str(), nullptr)));
+      release();
+    } else if (kind == "APPEND" && f.size() > 4 && areas.select(f[2])) {
+      // Appended under the table's file lock, where the number stays this process's own
+      // only until the unlock writes the record: a process killed before that leaves the
+      // number free, and another workstation may have appended under it since. Only the
+      // record as the unit wrote it (or a blank one nobody filled) is the unit's.
+      const long r = std::atol(f[3].c_str());
+      if (r > db::LASTREC()) continue;
+      lockRecord(r);
+      if (recordBytes() == f[4] || blankRecord()) db::DBDELETE();
       release();
     } else if (kind == "APPEND" && f.size() > 3 && areas.select(f[2])) {
       lockRecord(std::atol(f[3].c_str()));
@@ -459,9 +477,14 @@ void JournalUnit::adding(bool now) {
   if (now) flush();  // the append follows at once
 }
 
-void JournalUnit::appended() {
+void JournalUnit::appended(bool withImage) {
   step("appended");
-  add("APPEND", escape(tableOfArea()) + "\t" + std::to_string(db::RECNO()));
+  std::string line = escape(tableOfArea()) + "\t" + std::to_string(db::RECNO());
+  if (withImage) {
+    line += '\t';
+    escapeInto(line, recordBytes());
+  }
+  add("APPEND", line);
 }
 
 void JournalUnit::appendRecord() {

@@ -44,7 +44,9 @@ class JournalUnit {
   // file until the unlock, and flushes the journal before that.
   void adding(bool now = true);
   // ... and the current record of the selected area was just appended.
-  void appended();
+  // withImage: the record was appended under the table's file lock and is filled now; its
+  // bytes tell the undo whether the number still holds this unit's record.
+  void appended(bool withImage = false);
   // Appends a record to the selected area, journalled before and after; it stays locked
   // for the caller's writes.
   void appendRecord();
@@ -128,7 +130,7 @@ class RunJournal {
   void begin();
   void before() { unit_.before(); }
   void adding(bool now = true) { unit_.adding(now); }
-  void appended() { unit_.appended(); }
+  void appended(bool withImage = false) { unit_.appended(withImage); }
   void sum(const std::string& field, double delta) { unit_.sum(field, delta); }
   void number(double taken) { unit_.number(taken); }
   void event(const std::string& kind, const std::string& text) { unit_.event(kind, text); }

@@ -686,6 +686,43 @@ TEST(ChargingJournal, WithRecordsHeldElsewhereTheRunLocksRecordByRecordToTheSame
   EXPECT_EQ(written(d), alone);
 }
 
+// Items appended under the table's file lock get their numbers only at the unlock: a run
+// killed after journalling them but before the unlock leaves those numbers free, and the
+// record another workstation appends under one meanwhile is not the run's to undo.
+TEST(ChargingJournal, ARecordAppendedUnderAnUnwrittenItemsNumberStays) {
+  apptest::Boxes boxes;
+  apptest::DataDir d;
+  fixture(d);
+  const std::size_t before = d.rows("szlatet").size();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    RunJournal journal;
+    journal.start(ymd(2024, 3, 1), ymd(2024, 3, 31), "2024");
+    journal.begin();
+    kerno::NYIT(Value(0), "szlatet");
+    if (!db::FLOCK()) ::_exit(1);
+    journal.adding(false);
+    kerno::ADD_REC();
+    db::fieldPutByName("TNEV1", Value("Félbemaradt tétel"));
+    db::Workspace::current().currentArea().flush();
+    journal.appended(true);
+    journal.flush();
+    ::_exit(9);  // before the unlock writes the item
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_EQ(WEXITSTATUS(status), 9);
+  ASSERT_EQ(d.rows("szlatet").size(), before) << "the item never reached the table";
+  d.add("szlatet", {{{"TNEV1", Value("Másik gép tétele")}}});
+  EXPECT_TRUE(undoBrokenUnits());
+  db::DBCLOSEALL();
+  kerno::NYIT(Value(0), "szlatet");
+  db::DBGOTO(static_cast<long>(before) + 1);
+  EXPECT_EQ(platform::TRIM(db::fieldGetByName("TNEV1").textOr()), "Másik gép tétele");
+  EXPECT_FALSE(db::DELETED()) << "another workstation's record under the same number";
+  db::DBCLOSEALL();
+}
+
 TEST(ChargingJournal, TheMenuTaskFinishesABrokenOffRunPastItsOwnUnprintedInvoices) {
   apptest::Boxes boxes;
   apptest::CapturedLists unread;
