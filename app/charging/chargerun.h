@@ -221,6 +221,9 @@ struct ChargeRun {
   void jBefore() {
     if (journal_) journal_->before();
   }
+  void jAfter(bool deleting = false) {
+    if (journal_) journal_->after(deleting);
+  }
   void jAdding(bool now = true) {
     if (journal_) journal_->adding(now);
   }

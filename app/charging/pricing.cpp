@@ -218,22 +218,29 @@ void ChargeRun::finaliseLines() {
     db::DBUNLOCK();
     return;
   }
-  auto finalise = [&](const OpenLine& l) {
+  // Each line's after-image goes to the journal before the line reaches the file, with
+  // its before-image: the undo of a broken-off run then puts back only lines still as the
+  // run left them.
+  auto finalise = [&](const OpenLine& l, bool held) {
     if (l.utalt == "L" && l.tadag == 0 && field("ZARVA") == "*") {
+      jAfter(true);
+      if (!held) jFlush();
       db::DBDELETE();
     } else {
       db::fieldPutByName("STADAG", db::fieldGetByName("TADAG"));
       db::fieldPutByName("UTALT", Value(" "));
       db::fieldPutByName("ZARVA", Value("*"));
       db::fieldPutByName("OKSZLA", Value(mark()));
+      jAfter();
+      if (!held) jFlush();
     }
     writeOut();
     if (l.day > wtvzar) wtvzar = l.day;
   };
   // One try at the whole table (or the walk's hold): when no other workstation holds a day
   // line, the person's lines change under one lock, which gathers their index changes and
-  // writes them once at the unlock; their before-images are all in the journal before the
-  // first changes. The run waits for no other lock while it holds this one, so a
+  // writes them once at the unlock; their images are all in the journal before that. The
+  // run waits for no other lock while it holds this one, so a
   // workstation that waits for a day line while it holds something the run wants cannot
   // block the run. Otherwise each line is locked in turn, waiting while it is held.
   if (walkHeld_ || db::FLOCK()) {
@@ -242,11 +249,12 @@ void ChargeRun::finaliseLines() {
         db::DBGOTO(l.recno);
         jBefore();
       }
-    jFlush();
     for (const auto& l : finalise_) {
       db::DBGOTO(l.recno);
-      finalise(l);
+      finalise(l, true);
     }
+    // Held, the lines reach the file at the unlock: their images go out just before.
+    jFlush();
     db::DBUNLOCK();
     return;
   }
@@ -254,8 +262,7 @@ void ChargeRun::finaliseLines() {
     db::DBGOTO(l.recno);
     kerno::REC_LOCK();
     jBefore();
-    jFlush();
-    finalise(l);
+    finalise(l, false);
     db::DBUNLOCK();
   }
 }

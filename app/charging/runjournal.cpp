@@ -304,9 +304,15 @@ void giveNumberBack(UndoAreas& areas, double taken) {
 void undoUnit(const Unit& u) {
   const shell::SelectedAreaGuard back;
   UndoAreas areas;
+  // The records as the unit left them (deletion flag and bytes), by table and number.
+  std::map<std::pair<std::string, long>, std::pair<std::string, std::string>> afterOf;
   for (std::size_t i = u.lines.size(); i-- > 0;) {
     const auto& f = u.lines[i];
     const std::string& kind = f[0];
+    if (kind == "AFTER" && f.size() > 5) {
+      afterOf[{f[2], std::atol(f[3].c_str())}] = {f[4], f[5]};
+      continue;
+    }
     if (kind == "NUM" && f.size() > 2) {
       giveNumberBack(areas, std::strtod(f[2].c_str(), nullptr));
     } else if (kind == "SUM" && f.size() > 6 && areas.select(f[2])) {
@@ -343,7 +349,18 @@ void undoUnit(const Unit& u) {
         db::DBRUNLOCK(r);
       }
     } else if (kind == "RAW" && f.size() > 5 && areas.select(f[2])) {
-      lockRecord(std::atol(f[3].c_str()));
+      const long r = std::atol(f[3].c_str());
+      lockRecord(r);
+      // A record no longer as the unit left it was changed by another workstation after
+      // the break (the unit's own change may never have reached the file): that stays.
+      if (const auto a = afterOf.find({f[2], r}); a != afterOf.end()) {
+        const bool asLeft = a->second.first == (db::DELETED() ? "1" : "0") && a->second.second == recordBytes();
+        afterOf.erase(a);
+        if (!asLeft) {
+          release();
+          continue;
+        }
+      }
       auto& area = db::Workspace::current().currentArea();
       std::size_t at = 0;
       for (int k = 1; k <= area.fieldCount(); ++k) {
@@ -435,33 +452,42 @@ void JournalUnit::close() {
   open_ = false;
 }
 
-void JournalUnit::before() {
-  step("before");
-  auto* area = db::Workspace::current().area(db::SELECT());
-  if (!area) return;
+bool JournalUnit::bytesOf(const db::WorkArea& area) {
   // The run takes the before-image of every line it changes: the table's name and its
   // field names are escaped once per opened table.
-  if (namesOf_ != area->stamp()) {
-    namesOf_ = area->stamp();
+  if (namesOf_ != area.stamp()) {
+    namesOf_ = area.stamp();
     names_.clear();
     rawImage_ = true;
     escapeInto(tableName_.assign(""), tableOfArea());
-    for (const auto& f : area->structure()) {
+    for (const auto& f : area.structure()) {
       escapeInto(names_.emplace_back(), f.name);
       if (f.type == 'M') rawImage_ = false;
     }
   }
+  return rawImage_;
+}
+
+std::string JournalUnit::rawLine(const db::WorkArea& area, bool deleted) const {
   std::string line = tableName_;
-  line.append("\t").append(std::to_string(area->recNo())).append(area->deleted() ? "\t1" : "\t0");
-  if (rawImage_) {
+  line.append("\t").append(std::to_string(area.recNo())).append(deleted ? "\t1\t" : "\t0\t");
+  for (int i = 1; i <= area.fieldCount(); ++i) escapeInto(line, area.fieldBytes(i));
+  return line;
+}
+
+void JournalUnit::before() {
+  step("before");
+  auto* area = db::Workspace::current().area(db::SELECT());
+  if (!area) return;
+  if (bytesOf(*area)) {
     // The fields' bytes as they stand, put back as they were: no text to decode and no
     // number to print. A memo field's bytes only point into the memo file, so a table
     // with memos keeps the image by values.
-    line.append("\t");
-    for (int i = 1; i <= area->fieldCount(); ++i) escapeInto(line, area->fieldBytes(i));
-    add("RAW", line);
+    add("RAW", rawLine(*area, area->deleted()));
     return;
   }
+  std::string line = tableName_;
+  line.append("\t").append(std::to_string(area->recNo())).append(area->deleted() ? "\t1" : "\t0");
   for (std::size_t i = 0; i < names_.size(); ++i) {
     line.append("\t").append(names_[i]).append("\t");
     const Value v = area->fieldGet(static_cast<int>(i + 1));
@@ -469,6 +495,12 @@ void JournalUnit::before() {
     else line.append(encode(v));
   }
   add("BEFORE", line);
+}
+
+void JournalUnit::after(bool deleting) {
+  step("after");
+  auto* area = db::Workspace::current().area(db::SELECT());
+  if (area && bytesOf(*area)) add("AFTER", rawLine(*area, deleting || area->deleted()));
 }
 
 void JournalUnit::adding(bool now) {

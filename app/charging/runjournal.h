@@ -21,6 +21,10 @@
 
 #include "platform/time/date.h"
 
+namespace platform::db {
+class WorkArea;
+}
+
 namespace dorvanw::charging {
 
 // A number as text that reads back to the same double.
@@ -39,6 +43,11 @@ class JournalUnit {
   bool isOpen() const { return open_; }
   // The current record of the selected area is about to change.
   void before();
+  // The current record as changed, journalled before it is written: the undo then puts
+  // the before-image back only where the record is still as this unit left it, and leaves
+  // a change another workstation made after a break alone. deleting: the record is about
+  // to be deleted (the deletion writes it at once).
+  void after(bool deleting = false);
   // A record is about to be appended to the selected area ...
   // now false: the caller appends under its file lock, which keeps the records from the
   // file until the unlock, and flushes the journal before that.
@@ -81,6 +90,10 @@ class JournalUnit {
 
  private:
   void add(const std::string& kind, const std::string& rest);
+  // Whether the area's records are journalled as bytes (no memo field); keeps its names.
+  bool bytesOf(const platform::db::WorkArea& area);
+  // Table, record number, deletion flag and the fields' bytes of the area's record.
+  std::string rawLine(const platform::db::WorkArea& area, bool deleted) const;
   void step(const char* kind);
   int fd_ = -1;
   long id_ = -1;
@@ -129,6 +142,7 @@ class RunJournal {
   void start(platform::Date kezd, platform::Date veg, const std::string& year);
   void begin();
   void before() { unit_.before(); }
+  void after(bool deleting = false) { unit_.after(deleting); }
   void adding(bool now = true) { unit_.adding(now); }
   void appended(bool withImage = false) { unit_.appended(withImage); }
   void sum(const std::string& field, double delta) { unit_.sum(field, delta); }

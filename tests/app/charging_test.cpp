@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -686,6 +687,24 @@ TEST(ChargingJournal, WithRecordsHeldElsewhereTheRunLocksRecordByRecordToTheSame
   EXPECT_EQ(written(d), alone);
 }
 
+// Runs steps in a child process inside an open unit of a run that holds the table whole,
+// and ends the child there: a run broken off at that point.
+void brokenOffHolding(const char* table, const std::function<void(RunJournal&)>& steps) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    RunJournal journal;
+    journal.start(ymd(2024, 3, 1), ymd(2024, 3, 31), "2024");
+    journal.begin();
+    kerno::NYIT(Value(0), table);
+    if (!db::FLOCK()) ::_exit(1);
+    steps(journal);
+    ::_exit(9);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_EQ(WEXITSTATUS(status), 9);
+}
+
 // Items appended under the table's file lock get their numbers only at the unlock: a run
 // killed after journalling them but before the unlock leaves those numbers free, and the
 // record another workstation appends under one meanwhile is not the run's to undo.
@@ -694,24 +713,15 @@ TEST(ChargingJournal, ARecordAppendedUnderAnUnwrittenItemsNumberStays) {
   apptest::DataDir d;
   fixture(d);
   const std::size_t before = d.rows("szlatet").size();
-  const pid_t child = ::fork();
-  if (child == 0) {
-    RunJournal journal;
-    journal.start(ymd(2024, 3, 1), ymd(2024, 3, 31), "2024");
-    journal.begin();
-    kerno::NYIT(Value(0), "szlatet");
-    if (!db::FLOCK()) ::_exit(1);
+  // Broken off before the unlock writes the item.
+  brokenOffHolding("szlatet", [](RunJournal& journal) {
     journal.adding(false);
     kerno::ADD_REC();
     db::fieldPutByName("TNEV1", Value("Félbemaradt tétel"));
     db::Workspace::current().currentArea().flush();
     journal.appended(true);
     journal.flush();
-    ::_exit(9);  // before the unlock writes the item
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_EQ(WEXITSTATUS(status), 9);
+  });
   ASSERT_EQ(d.rows("szlatet").size(), before) << "the item never reached the table";
   d.add("szlatet", {{{"TNEV1", Value("Másik gép tétele")}}});
   EXPECT_TRUE(undoBrokenUnits());
@@ -721,6 +731,44 @@ TEST(ChargingJournal, ARecordAppendedUnderAnUnwrittenItemsNumberStays) {
   EXPECT_EQ(platform::TRIM(db::fieldGetByName("TNEV1").textOr()), "Másik gép tétele");
   EXPECT_FALSE(db::DELETED()) << "another workstation's record under the same number";
   db::DBCLOSEALL();
+}
+
+// A day line the run changed under its file lock reaches the file at the unlock. Broken off
+// before it, the line is as it was, and another workstation may change it before the undo:
+// the undo leaves that change; broken off after it, the undo puts the line back.
+TEST(ChargingJournal, TheUndoPutsBackOnlyDayLinesStillAsTheRunLeftThem) {
+  apptest::Boxes boxes;
+  for (const bool written : {false, true}) {
+    SCOPED_TRACE(written ? "the change was written" : "the change was not written");
+    apptest::DataDir d;
+    line(d, "00001", 4, 500);
+    brokenOffHolding("inka", [&](RunJournal& journal) {
+      db::DBGOTO(1);
+      journal.before();
+      db::fieldPutByName("ZARVA", Value("*"));
+      db::fieldPutByName("STADAG", Value(500));
+      journal.after();
+      db::Workspace::current().currentArea().flush();
+      journal.flush();
+      if (written) db::DBUNLOCK();
+    });
+    ASSERT_EQ(platform::TRIM(d.rows("inka")[0]["ZARVA"].textOr()), written ? "*" : "");
+    if (!written) {
+      // Another workstation cancels the meal meanwhile.
+      kerno::NYIT(Value(0), "inka");
+      db::DBGOTO(1);
+      ASSERT_TRUE(db::DBRLOCK(1));
+      db::fieldPutByName("TADAG", Value(0));
+      db::DBCOMMIT();
+      db::DBCLOSEALL();
+    }
+    EXPECT_TRUE(undoBrokenUnits());
+    db::DBCLOSEALL();
+    const auto rows = d.rows("inka");
+    EXPECT_EQ(platform::TRIM(rows[0].at("ZARVA").textOr()), "");
+    EXPECT_EQ(rows[0].at("STADAG").numOr(-1), 0);
+    EXPECT_EQ(rows[0].at("TADAG").numOr(-1), written ? 500 : 0) << "the other workstation's change stays";
+  }
 }
 
 TEST(ChargingJournal, TheMenuTaskFinishesABrokenOffRunPastItsOwnUnprintedInvoices) {
