@@ -284,6 +284,10 @@ struct ChargeRun {
   // The person has saved lines, changed-line copies at all (dayLines); the walk holds the
   // day lines.
   bool anySaved_ = false, anyCopy_ = false, walkHeld_ = false;
+  // The estimate's hold of the day lines, kept for a person who is charged until the walk
+  // takes it over or lets it go; lets it go when the run would have to wait for a lock.
+  bool linesHeld_ = false;
+  void letLinesGo();
   void mealItems();
   void careItems();
   void corrections();

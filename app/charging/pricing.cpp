@@ -138,11 +138,22 @@ void ChargeRun::prePass() {
       counted = day;
     }
   });
-  if (held) db::DBUNLOCK();
-
   const Cents price = delivery(deliveryCode).price;
   if (price > 0 && qqadag > 0) mft += price * qqadag;
   vege_plusz = mft >= 0;
+  // A person who is charged keeps the hold for the walk over the same lines: no second
+  // lock, and the lines read here are still good there.
+  linesHeld_ = held && taken();
+  if (held && !linesHeld_) db::DBUNLOCK();
+}
+
+void ChargeRun::letLinesGo() {
+  if (!linesHeld_) return;
+  linesHeld_ = false;
+  const int area = db::SELECT();
+  db::DBSELECTAREA("INKA");
+  db::DBUNLOCK();
+  db::DBSELECTAREA(area);
 }
 
 bool ChargeRun::taken() const { return firstOpen_ || van_roro; }
@@ -176,6 +187,9 @@ void ChargeRun::takeNumber() {
   wsorsz = 0;
   if (vege_plusz && !leftOut()) {
     db::DBSELECTAREA("PARAMET");
+    // Holding the day lines, the run only tries the counter's lock: a workstation that
+    // holds the counter may be waiting for a day line.
+    if (linesHeld_ && !db::DBRLOCK(db::RECNO())) letLinesGo();
     wsorsz = SOR_ADO(2, false).value_or(0);
     if (journal_) journal_->number(wsorsz);
   }
@@ -203,7 +217,9 @@ void ChargeRun::dayLines() {
   // Without saved lines and copies the walk takes no other lock, and may hold the day lines
   // from the walk to their finalising (see finaliseLines): held, nobody changes them
   // meanwhile, and the walk takes their before-images as it passes.
-  walkHeld_ = !anySaved_ && !anyCopy_ && db::FLOCK();
+  walkHeld_ = !anySaved_ && !anyCopy_ && (linesHeld_ || db::FLOCK());
+  if (!walkHeld_) letLinesGo();
+  linesHeld_ = false;
   for (shell::seekKey(Value(wazon)); !db::DBEOF() && field("IG_KOD") == wazon; db::DBSKIP(1)) {
     if (INDI6() == " " || date("DATUM") > veg) continue;
     priceLine();
