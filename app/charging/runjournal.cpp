@@ -79,11 +79,13 @@ std::vector<std::string> split(const std::string& line) {
 }
 
 void escapeInto(std::string& out, std::string_view s) {
-  for (char c : s) {
-    if (c == '\t') out += "\\t";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\\') out += "\\\\";
-    else out += c;
+  // Runs of ordinary bytes go in whole: a record's bytes rarely hold anything to escape.
+  for (std::size_t at = 0; at < s.size();) {
+    const std::size_t stop = std::min(s.find_first_of("\t\n\\", at), s.size());
+    out.append(s.substr(at, stop - at));
+    if (stop == s.size()) break;
+    out += s[stop] == '\t' ? "\\t" : s[stop] == '\n' ? "\\n" : "\\\\";
+    at = stop + 1;
   }
 }
 

@@ -742,11 +742,18 @@ TEST(ChargingJournal, TheUndoPutsBackOnlyDayLinesStillAsTheRunLeftThem) {
     SCOPED_TRACE(written ? "the change was written" : "the change was not written");
     apptest::DataDir d;
     line(d, "00001", 4, 500);
+    // Bytes the journal escapes come back as they were.
+    kerno::NYIT(Value(0), "inka");
+    ASSERT_TRUE(db::DBRLOCK(1));
+    db::fieldPutByName("OKSZLA", Value("a\\b\tc"));
+    db::DBCOMMIT();
+    db::DBCLOSEALL();
     brokenOffHolding("inka", [&](RunJournal& journal) {
       db::DBGOTO(1);
       journal.before();
       db::fieldPutByName("ZARVA", Value("*"));
       db::fieldPutByName("STADAG", Value(500));
+      db::fieldPutByName("OKSZLA", Value("1/2024"));
       journal.after();
       db::Workspace::current().currentArea().flush();
       journal.flush();
@@ -767,6 +774,7 @@ TEST(ChargingJournal, TheUndoPutsBackOnlyDayLinesStillAsTheRunLeftThem) {
     const auto rows = d.rows("inka");
     EXPECT_EQ(platform::TRIM(rows[0].at("ZARVA").textOr()), "");
     EXPECT_EQ(rows[0].at("STADAG").numOr(-1), 0);
+    EXPECT_EQ(platform::TRIM(rows[0].at("OKSZLA").textOr()), "a\\b\tc");
     EXPECT_EQ(rows[0].at("TADAG").numOr(-1), written ? 500 : 0) << "the other workstation's change stays";
   }
 }
