@@ -287,6 +287,8 @@ struct ChargeRun {
   // The estimate's hold of the day lines, kept for a person who is charged until the walk
   // takes it over or lets it go; lets it go when the run would have to wait for a lock.
   bool linesHeld_ = false;
+  // The records of the person's open lines due by the period's end, in walk order (prePass).
+  std::vector<long> openLines_;
   void letLinesGo();
   void mealItems();
   void careItems();

@@ -125,6 +125,7 @@ void ChargeRun::prePass() {
   Date counted;
   bool first = true;
   firstOpen_ = false;
+  openLines_.clear();
   eachOfPerson("K" + wazon, "IG_KOD", wazon, [&] {
     const bool open = INDI6() == "K";
     const Date day = date("DATUM");
@@ -132,6 +133,7 @@ void ChargeRun::prePass() {
     if (first) firstOpen_ = open && day <= veg;
     first = false;
     if (!open || day > veg) return;
+    openLines_.push_back(db::RECNO());
     mft += amount("TADAG") - amount("STADAG");
     if (day >= kezd && blank(field("UTALT")) && blank(field("ZARVA")) && day != counted) {
       ++qqadag;
@@ -217,13 +219,25 @@ void ChargeRun::dayLines() {
   // Without saved lines and copies the walk takes no other lock, and may hold the day lines
   // from the walk to their finalising (see finaliseLines): held, nobody changes them
   // meanwhile, and the walk takes their before-images as it passes.
-  walkHeld_ = !anySaved_ && !anyCopy_ && (linesHeld_ || db::FLOCK());
+  const bool carried = linesHeld_ && !anySaved_ && !anyCopy_;
+  walkHeld_ = carried || (!anySaved_ && !anyCopy_ && db::FLOCK());
   if (!walkHeld_) letLinesGo();
   linesHeld_ = false;
-  for (shell::seekKey(Value(wazon)); !db::DBEOF() && field("IG_KOD") == wazon; db::DBSKIP(1)) {
-    if (INDI6() == " " || date("DATUM") > veg) continue;
-    priceLine();
-    db::DBSELECTAREA("INKA");
+  if (carried) {
+    // Held since the estimate, the person's open lines due by the period's end are the
+    // ones the estimate met, in this order too (the open-state order is this one after
+    // its flag): the walk goes to them without passing the person's settled lines.
+    for (const long recno : openLines_) {
+      db::DBGOTO(recno);
+      priceLine();
+      db::DBSELECTAREA("INKA");
+    }
+  } else {
+    for (shell::seekKey(Value(wazon)); !db::DBEOF() && field("IG_KOD") == wazon; db::DBSKIP(1)) {
+      if (INDI6() == " " || date("DATUM") > veg) continue;
+      priceLine();
+      db::DBSELECTAREA("INKA");
+    }
   }
   finaliseLines();
 }
