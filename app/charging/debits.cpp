@@ -22,13 +22,14 @@ void put(const char* name, const std::string& v) { db::fieldPutByName(name, Valu
 // A whole-forint amount right-aligned with leading zeros.
 std::string zeros(Cents c, int width) { return platform::STRZERO(money(roundForint(c)), width); }
 
-// One item of the OTP format, appended to otp_tet (the run holds it alone: no record lock).
+// One item of the OTP format, appended to otp_tet. The run holds the table alone (no record
+// lock), and its appended record stays in memory until written: its journal lines go out
+// just before, the record's image with them, as for items appended under a file lock.
 void otpItem(ChargeRun& run, int serial, const std::string& amount, const std::string& payer, const std::string& account,
              const std::string& name, const std::string& tail) {
   db::DBSELECTAREA("OTP_TET");
-  run.jAdding();
+  run.jAdding(false);
   kerno::ADD_REC();
-  run.jAppended();
   put("OT1", "88000");
   put("OT2", platform::STRZERO(serial, 7));
   put("OT3", amount);
@@ -41,6 +42,7 @@ void otpItem(ChargeRun& run, int serial, const std::string& amount, const std::s
   put("OT11", "0");
   put("OT12", "00");
   put("OT14", tail);
+  run.jAppended(true);
   run.jFlush();
   fields::writeAll();
   db::DBUNLOCK();
@@ -51,9 +53,8 @@ void giroItem(ChargeRun& run, int serial, const std::string& amount, const std::
               const std::string& name, const std::string& address, const std::string& addressee,
               const std::string& payer) {
   db::DBSELECTAREA("OTP_TET");
-  run.jAdding();
+  run.jAdding(false);
   kerno::ADD_REC();
-  run.jAppended();
   put("TTIP", "02");
   put("TSOR", platform::STRZERO(serial, 6));
   put("TNAP", platform::DTOS(platform::DATE()));
@@ -64,6 +65,7 @@ void giroItem(ChargeRun& run, int serial, const std::string& amount, const std::
   put("TCIM", platform::LEFT(address, 35));
   put("TKOTNEV", platform::LEFT(addressee, 35));
   put("TMEGJ", payer);
+  run.jAppended(true);
   run.jFlush();
   fields::writeAll();
   db::DBUNLOCK();
