@@ -532,6 +532,10 @@ void JournalUnit::changeRecord(const std::function<void()>& write) {
   before();
   flush();
   write();
+  // The record as changed, before the commit writes it (a deletion is written at once, and
+  // its image after it only tells the undo what it already assumes).
+  after();
+  flush();
   db::DBCOMMIT();
   db::DBUNLOCK();
 }
