@@ -80,13 +80,15 @@ std::vector<std::string> split(const std::string& line) {
 
 void escapeInto(std::string& out, std::string_view s) {
   // Runs of ordinary bytes go in whole: a record's bytes rarely hold anything to escape.
-  for (std::size_t at = 0; at < s.size();) {
-    const std::size_t stop = std::min(s.find_first_of("\t\n\\", at), s.size());
-    out.append(s.substr(at, stop - at));
-    if (stop == s.size()) break;
-    out += s[stop] == '\t' ? "\\t" : s[stop] == '\n' ? "\\n" : "\\\\";
-    at = stop + 1;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c != '\t' && c != '\n' && c != '\\') continue;
+    out.append(s.substr(from, i - from));
+    out += c == '\t' ? "\\t" : c == '\n' ? "\\n" : "\\\\";
+    from = i + 1;
   }
+  out.append(s.substr(from));
 }
 
 std::string escape(const std::string& s) {
@@ -436,9 +438,12 @@ void JournalUnit::begin(const std::string& task) {
 
 void JournalUnit::add(const std::string& kind, const std::string& rest) {
   if (fd_ < 0 || !open_) return;
-  std::string line = kind + "\t" + std::to_string(id_) + (rest.empty() ? "" : "\t" + rest) + "\n";
-  if (gather_) pending_ += line;
-  else writeText(fd_, line);
+  std::string direct;
+  std::string& out = gather_ ? pending_ : direct;
+  out.append(kind).append("\t").append(std::to_string(id_));
+  if (!rest.empty()) out.append("\t").append(rest);
+  out += '\n';
+  if (!gather_) writeText(fd_, out);
 }
 
 void JournalUnit::flush() {
@@ -473,7 +478,11 @@ bool JournalUnit::bytesOf(const db::WorkArea& area) {
 std::string JournalUnit::rawLine(const db::WorkArea& area, bool deleted) const {
   std::string line = tableName_;
   line.append("\t").append(std::to_string(area.recNo())).append(deleted ? "\t1\t" : "\t0\t");
-  for (int i = 1; i <= area.fieldCount(); ++i) escapeInto(line, area.fieldBytes(i));
+  // The fields lie one after the other in the record: their bytes are escaped in one go.
+  const int n = area.fieldCount();
+  const std::string_view first = area.fieldBytes(1), last = area.fieldBytes(n);
+  if (n > 0 && !first.empty() && !last.empty() && last.data() >= first.data())
+    escapeInto(line, std::string_view(first.data(), static_cast<std::size_t>(last.data() + last.size() - first.data())));
   return line;
 }
 
