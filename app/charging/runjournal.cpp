@@ -288,6 +288,20 @@ std::string recordBytes() {
   return out;
 }
 
+// Whether the selected record's fields hold the bytes of an image, the running sums apart:
+// those are undone by their own lines, before the record's image is looked at.
+bool sameApartFromSums(const std::string& image) {
+  const auto& area = db::Workspace::current().currentArea();
+  std::size_t at = 0;
+  for (int i = 1; i <= area.fieldCount(); ++i) {
+    const std::string_view now = area.fieldBytes(i);
+    if (at + now.size() > image.size()) return false;
+    if (!kSumFields.count(area.fieldName(i)) && image.compare(at, now.size(), now) != 0) return false;
+    at += now.size();
+  }
+  return at == image.size();
+}
+
 bool blankRecord() {
   for (int i = 1; i <= db::FCOUNT(); ++i)
     if (!platform::isEmptyValue(db::FIELDGET(i))) return false;
@@ -358,7 +372,7 @@ void undoUnit(const Unit& u) {
       // A record no longer as the unit left it was changed by another workstation after
       // the break (the unit's own change may never have reached the file): that stays.
       if (const auto a = afterOf.find({f[2], r}); a != afterOf.end()) {
-        const bool asLeft = a->second.first == (db::DELETED() ? "1" : "0") && a->second.second == recordBytes();
+        const bool asLeft = a->second.first == (db::DELETED() ? "1" : "0") && sameApartFromSums(a->second.second);
         afterOf.erase(a);
         if (!asLeft) {
           release();

@@ -123,6 +123,7 @@ double stornoWrites(const std::string& wazon, double wutolso, const std::string&
   unit.before();
   put("EJEL", Value(status::Cancelled));
   put("ESZOVEG1", Value(invoiceRef(wsorsz, ctargyev) + "   számlával sztornozva"));
+  unit.after();
   db::DBCOMMIT();
   const Value values = kerno::REC_GET();
   unit.appendRecord();

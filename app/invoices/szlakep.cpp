@@ -98,6 +98,7 @@ bool issueInvoice(long recno, int copies, int stated) {
     kerno::REC_LOCK();
     unit.before();
     db::fieldPutByName("TJEL", Value(item::Printed));
+    unit.after();
     db::DBCOMMIT();
     db::DBUNLOCK();
   }
@@ -112,6 +113,7 @@ bool issueInvoice(long recno, int copies, int stated) {
   db::fieldPutByName("ESZDAT", Value(today));
   db::fieldPutByName("EFIHAT", Value(wfm == "1" ? today : b_ig));
   db::fieldPutByName("EUTDAT", Value(wfm == "3" ? platform::Date() : b_ig));
+  unit.after();
   db::DBCOMMIT();
   db::DBUNLOCK();
   unit.done();

@@ -207,6 +207,7 @@ double refundWrites(const RefundTask& task) {
       put("TADAG", Value(0));
       put("UTALT", Value(" "));
       put("VIFI", Value(true));
+      unit.after();
       db::DBCOMMIT();
       db::DBUNLOCK();
     }
@@ -274,6 +275,7 @@ double refundWrites(const RefundTask& task) {
   kerno::REC_LOCK();
   unit.before();
   put("ETETEL", Value(w.count()));
+  unit.after();
   db::DBCOMMIT();
   db::DBUNLOCK();
   unit.done();

@@ -47,6 +47,7 @@ void movePaid(charging::JournalUnit& unit, double delta, const platform::Date* d
   if (date) put("EUTDAT", Value(*date));
   else if (paid == 0) put("EUTDAT", Value(platform::Date()));
   put("EJEL", Value(double(rule(static_cast<int>(num("EJEL")), paid, num("ESZOSSZ")))));
+  unit.after();
   release();
 }
 
@@ -165,6 +166,7 @@ void deletePayment(long record) {
   db::DBGOTO(record);
   kerno::REC_LOCK();
   unit.before();
+  unit.after(true);
   db::DBDELETE();
   release();
   unit.done();
