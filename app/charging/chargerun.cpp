@@ -295,6 +295,7 @@ void ChargeRun::closing() {
   db::fieldPutByName("UTINKA", Value(veg));
   if (oldClose.isDate() && oldClose.date() > wtvzar) wtvzar = oldClose.date();
   db::fieldPutByName("TVZAR", Value(wtvzar));
+  jAfter();
   jFlush();
   db::DBCOMMIT();
   if (volt) {

@@ -126,6 +126,7 @@ void ChargeRun::rejectedDebits() {
     db::DBSELECTAREA("ELUTASIT");
     kerno::REC_LOCK();
     jBefore();
+    jAfter(true);
     jFlush();
     db::DBDELETE();
     db::DBCOMMIT();

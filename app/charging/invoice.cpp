@@ -196,6 +196,7 @@ void ChargeRun::assembleInvoice() {
     jBefore();
     put("ZARVA", Value("*"));
     put("OKSZLA", Value(mark()));
+    jAfter();
     store();
     db::DBUNLOCK();
     discountItem("0004", wut);
@@ -372,6 +373,7 @@ void ChargeRun::careItems() {
     jBefore();
     put("ZARVA", Value("*"));
     put("OKSZLA", Value(mark()));
+    jAfter();
     store();
     db::DBUNLOCK();
   }
@@ -425,6 +427,7 @@ void ChargeRun::corrections() {
     db::DBGOTO(rec);
     kerno::REC_LOCK();
     jBefore();
+    jAfter(true);
     jFlush();
     db::DBDELETE();
     store();

@@ -377,6 +377,7 @@ void ChargeRun::priceLine() {
       kerno::REC_LOCK();
       jBefore();
       db::fieldPutByName("LEKEZELT", Value(mark()));
+      jAfter();
       store();
       db::DBUNLOCK();
       const Cents kedv = -(alap - terit);
@@ -403,6 +404,7 @@ void ChargeRun::priceLine() {
     jBefore();
     db::fieldPutByName("ELOZOSZLA", db::fieldGetByName("OKSZLA"));
     db::fieldPutByName("OKSZLA", Value(mark()));
+    jAfter();
     store();
     db::DBUNLOCK();
   }

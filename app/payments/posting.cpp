@@ -51,8 +51,9 @@ void movePaid(charging::JournalUnit& unit, double delta, const platform::Date* d
   release();
 }
 
-// Fills the locked befizet record with the payment and lets it go.
-void writePayment(const Payment& p) {
+// Fills the locked befizet record with the payment and lets it go; a changed record is
+// journalled as changed through its unit.
+void writePayment(const Payment& p, charging::JournalUnit* changed = nullptr) {
   put("BSZLASZ", Value(p.number));
   put("BPART", Value(p.person));
   put("BEPER", Value(p.year));
@@ -61,6 +62,7 @@ void writePayment(const Payment& p) {
   put("BOSSZ", Value(p.amount));
   put("NEV", Value(p.name));
   put("BTIPUS", Value(p.type));
+  if (changed) changed->after();
   release();
 }
 
@@ -119,7 +121,7 @@ long postPayment(const Payment& p, const Previous* previous, charging::JournalUn
     for (const auto& [field, value] : p.extra) db::fieldPutByName(field, value);
   }
   const long record = db::RECNO();
-  writePayment(p);
+  writePayment(p, previous ? &unit : nullptr);
 
   const double oldAmount = previous ? previous->amount : 0;
   if (previous && previous->number != 0 && findInvoice(previous->year, previous->number))
