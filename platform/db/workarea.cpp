@@ -196,6 +196,7 @@ void WorkArea::close() {
       a->eof_ = a->bof_ = true;
       a->found_ = false;
       a->recno_ = 0;
+      a->phantomLater_ = false;
       a->curKey_.reset();
       a->alias_.clear();
       a->stamp_ = Workspace::nextStamp();
@@ -471,15 +472,30 @@ void WorkArea::load(std::uint32_t recno) {
   }
   lastLoaded_ = recno;
   recno_ = recno;
+  phantomLater_ = false;
   eof_ = false;
   dirty_ = false;
   appended_ = false;
   curKey_.reset();
 }
 
+std::uint32_t WorkArea::recnoNow() const {
+  if (phantomLater_) {
+    phantomLater_ = false;
+    recno_ = currentCount() + 1;
+  }
+  return recno_;
+}
+
+void WorkArea::toPhantomLater() {
+  toPhantom(0);
+  phantomLater_ = true;
+}
+
 void WorkArea::toPhantom(std::uint32_t count) {
   buf_ = dbf_->blankRecord();
   recno_ = count + 1;
+  phantomLater_ = false;
   eof_ = true;
   dirty_ = false;
   appended_ = false;
@@ -674,7 +690,7 @@ std::optional<WorkArea::Pos> WorkArea::nextPos(const Pos& p, bool forward) {
 }
 
 WorkArea::Pos WorkArea::currentPos() {
-  Pos p{recno_, {}};
+  Pos p{recnoNow(), {}};
   if (Order* o = focusOrder()) {
     if (!curKey_) curKey_ = evalKey(*o);
     p.key = *curKey_;
@@ -1337,7 +1353,7 @@ bool WorkArea::createIndex(const std::string& file, const std::string& keyText, 
   if (cond.forBlock.isBlock()) o->forBlock = cond.forBlock;
   else if (!cond.forText.empty()) o->forBlock = toBlock(compile(cond.forText));
   // Key shape from the key on a blank record.
-  std::uint32_t savedRec = recno_;
+  std::uint32_t savedRec = recnoNow();
   bool savedEof = eof_;
   toPhantom(count());
   Value blank = evalHere(o->keyBlock);
@@ -1454,7 +1470,8 @@ bool WorkArea::seek(const Value& key, std::optional<bool> soft, bool last) {
   if (p && (found_ || isSoft)) {
     eof_ = bof_ = false;
   } else {
-    toPhantom(count());
+    if (privateMode() || countValid_) toPhantom(count());
+    else toPhantomLater();
     bof_ = false;
   }
   afterMove();
@@ -1480,7 +1497,7 @@ std::vector<long> WorkArea::lockList() const {
 
 bool WorkArea::lockRecord(long recno) {
   if (!dbf_) return false;
-  std::uint32_t r = recno == 0 ? recno_ : static_cast<std::uint32_t>(recno);
+  std::uint32_t r = recno == 0 ? recnoNow() : static_cast<std::uint32_t>(recno);
   if (r == 0 || recno < 0) return false;
   if (isLocked(r)) return true;
   if (shared_ && !fileLock_) {
@@ -1577,6 +1594,7 @@ bool WorkArea::append(bool releaseLocks) {
     if (countValid_) moveCount_ = n;
     buf_ = std::move(blank);
     recno_ = n;
+    phantomLater_ = false;
     eof_ = bof_ = false;
     found_ = false;
     curKey_.reset();
@@ -1626,6 +1644,7 @@ bool WorkArea::append(bool releaseLocks) {
     if (countValid_) moveCount_ = n;
     buf_ = std::move(blank);
     recno_ = n;
+    phantomLater_ = false;
     eof_ = bof_ = false;
     found_ = false;
     curKey_.reset();

@@ -135,7 +135,7 @@ class WorkArea {
   void goTo(long recno);
   void skip(long n = 1);
   long skipper(long n);
-  long recNo() const { return used() ? static_cast<long>(recno_) : 0; }
+  long recNo() const { return used() ? static_cast<long>(recnoNow()) : 0; }
   long lastRec() const;
   bool eof() const { return !used() || eof_; }
   bool bof() const { return !used() || bof_; }
@@ -353,13 +353,14 @@ class WorkArea {
     bool eof, bof, dirty, appended;
     std::optional<std::string> key;
     explicit KeepRecord(WorkArea& w)
-        : a(w), buf(w.buf_), recno(w.recno_), eof(w.eof_), bof(w.bof_), dirty(w.dirty_), appended(w.appended_),
+        : a(w), buf(w.buf_), recno(w.recnoNow()), eof(w.eof_), bof(w.bof_), dirty(w.dirty_), appended(w.appended_),
           key(w.curKey_) {}
     KeepRecord(const KeepRecord&) = delete;
     KeepRecord& operator=(const KeepRecord&) = delete;
     ~KeepRecord() {
       a.buf_ = std::move(buf);
       a.recno_ = recno;
+      a.phantomLater_ = false;
       a.eof_ = eof;
       a.bof_ = bof;
       a.dirty_ = dirty;
@@ -398,7 +399,13 @@ class WorkArea {
   std::uint64_t stamp_ = 0;
 
   std::string buf_;
-  std::uint32_t recno_ = 0;
+  // The record number; at the end of a shared table after a seek that found nothing it is
+  // learnt when first asked for (the record count after it), which spares the seek a read
+  // of the count that most callers never need.
+  mutable std::uint32_t recno_ = 0;
+  mutable bool phantomLater_ = false;
+  std::uint32_t recnoNow() const;
+  void toPhantomLater();
   bool eof_ = true;
   bool bof_ = true;
   bool found_ = false;

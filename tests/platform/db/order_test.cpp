@@ -379,6 +379,21 @@ TEST_F(Orders, AnotherOpenersAppendsAreFoundThroughTheOrder) {
   DBGOTO(6);
   EXPECT_TRUE(DBEOF());
   EXPECT_EQ(RECNO(), 6);
+  // A seek that finds nothing ends past the last record there is when the number is asked
+  // for, another opener's append since the seek included; the end record is locked there.
+  EXPECT_FALSE(DBSEEK(Value("x")));
+  DBSELECTAREA("two");
+  add("f", 3);
+  DBUNLOCK();
+  DBSELECTAREA("items");
+  EXPECT_TRUE(DBEOF());
+  EXPECT_EQ(RECNO(), 7);
+  EXPECT_EQ(LASTREC(), 6);
+  EXPECT_FALSE(DBSEEK(Value("y")));
+  EXPECT_TRUE(DBRLOCK(0));
+  EXPECT_EQ(DBRLOCKLIST(), (std::vector<long>{7}));
+  DBUNLOCK();
+  EXPECT_EQ(RECNO(), 7);
 }
 
 TEST_F(Orders, RelationSeeksTheChildOrder) {
