@@ -281,25 +281,27 @@ void release() {
 }
 
 // The selected area's fields as the record holds them, one after the other.
-std::string recordBytes() {
-  const auto& area = db::Workspace::current().currentArea();
-  std::string out;
-  for (int i = 1; i <= area.fieldCount(); ++i) out.append(area.fieldBytes(i));
-  return out;
-}
+std::string_view recordBytes() { return db::Workspace::current().currentArea().fieldsBytes(); }
 
-// Whether the selected record's fields hold the bytes of an image, the running sums apart:
-// those are undone by their own lines, before the record's image is looked at.
-bool sameApartFromSums(const std::string& image) {
+// Calls visit(field position, its bytes in the image) for each field of the selected area
+// but the running sums, which their own lines undo; false when the image has another length.
+template <class Visit>
+bool eachFieldApartFromSums(std::string_view image, Visit visit) {
   const auto& area = db::Workspace::current().currentArea();
+  if (image.size() != area.fieldsBytes().size()) return false;
   std::size_t at = 0;
   for (int i = 1; i <= area.fieldCount(); ++i) {
-    const std::string_view now = area.fieldBytes(i);
-    if (at + now.size() > image.size()) return false;
-    if (!kSumFields.count(area.fieldName(i)) && image.compare(at, now.size(), now) != 0) return false;
-    at += now.size();
+    const std::size_t len = area.fieldBytes(i).size();
+    if (!kSumFields.count(area.fieldName(i)) && !visit(i, image.substr(at, len))) return false;
+    at += len;
   }
-  return at == image.size();
+  return true;
+}
+
+// Whether the selected record's fields hold the bytes of an image, the running sums apart.
+bool sameApartFromSums(std::string_view image) {
+  const auto& area = db::Workspace::current().currentArea();
+  return eachFieldApartFromSums(image, [&](int i, std::string_view was) { return area.fieldBytes(i) == was; });
 }
 
 bool blankRecord() {
@@ -380,13 +382,10 @@ void undoUnit(const Unit& u) {
         }
       }
       auto& area = db::Workspace::current().currentArea();
-      std::size_t at = 0;
-      for (int k = 1; k <= area.fieldCount(); ++k) {
-        const std::size_t len = area.fieldBytes(k).size();
-        if (!kSumFields.count(area.fieldName(k)) && at + len <= f[5].size())
-          area.fieldPutBytes(k, std::string_view(f[5]).substr(at, len));
-        at += len;
-      }
+      eachFieldApartFromSums(f[5], [&](int k, std::string_view was) {
+        area.fieldPutBytes(k, was);
+        return true;
+      });
       if (f[4] == "1") db::DBDELETE();
       else db::DBRECALL();
       release();
@@ -492,11 +491,7 @@ bool JournalUnit::bytesOf(const db::WorkArea& area) {
 std::string JournalUnit::rawLine(const db::WorkArea& area, bool deleted) const {
   std::string line = tableName_;
   line.append("\t").append(std::to_string(area.recNo())).append(deleted ? "\t1\t" : "\t0\t");
-  // The fields lie one after the other in the record: their bytes are escaped in one go.
-  const int n = area.fieldCount();
-  const std::string_view first = area.fieldBytes(1), last = area.fieldBytes(n);
-  if (n > 0 && !first.empty() && !last.empty() && last.data() >= first.data())
-    escapeInto(line, std::string_view(first.data(), static_cast<std::size_t>(last.data() + last.size() - first.data())));
+  escapeInto(line, area.fieldsBytes());
   return line;
 }
 

@@ -259,6 +259,12 @@ std::string_view WorkArea::fieldBytes(int pos) const {
   return std::string_view(buf_).substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.len));
 }
 
+std::string_view WorkArea::fieldsBytes() const {
+  if (!dbf_ || dbf_->fields().empty() || buf_.size() != static_cast<std::size_t>(dbf_->recordLen())) return {};
+  const FieldInfo& last = dbf_->fields().back();
+  return std::string_view(buf_).substr(1, static_cast<std::size_t>(last.offset + last.len - 1));
+}
+
 bool WorkArea::fieldPutBytes(int pos, std::string_view bytes) {
   if (pos < 1 || !dbf_ || pos > fieldCount()) return false;
   const FieldInfo& f = dbf_->fields()[static_cast<std::size_t>(pos - 1)];

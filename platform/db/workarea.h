@@ -121,6 +121,8 @@ class WorkArea {
   // such bytes back (refused like fieldPut, and when the length differs): for copies of a
   // record that must come back byte for byte.
   std::string_view fieldBytes(int pos) const;
+  // Every field's bytes, one after the other as the record holds them (without its flag).
+  std::string_view fieldsBytes() const;
   bool fieldPutBytes(int pos, std::string_view bytes);
   // Writes a field of the current record (C cut/padded, N by STR(v, len, dec), D, L, M).
   // A wrong type raises genCode 1, a number too wide genCode 63 with operation "NAME:=";

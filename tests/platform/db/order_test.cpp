@@ -339,6 +339,7 @@ TEST_F(Orders, FieldBytesPutBackMoveTheKey) {
   std::vector<std::string> copy;
   for (int i = 1; i <= a.fieldCount(); ++i) copy.emplace_back(a.fieldBytes(i));
   EXPECT_EQ(copy, (std::vector<std::string>{"b   ", "   1.50", "20240301", "  7"}));
+  EXPECT_EQ(a.fieldsBytes(), "b      1.5020240301  7");
   FIELDPUT(1, Value("c"));
   FIELDPUT(2, Value(-3));
   DBCOMMIT();
