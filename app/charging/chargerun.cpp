@@ -207,6 +207,9 @@ void ChargeRun::run(RunJournal* journal, const std::optional<RunJournal::Pending
   std::vector<bool> shown(earlier.size(), false);
 
   kerno::PROGRESSKI();
+  // Broken off by an error, the run lets its batch's tables go (the unit stays open: the
+  // next billing task undoes it).
+  shell::ScopeExit release([this] { dropBatchHold(); });
   db::DBSELECTAREA("ATORZS");
   kerno::CSIKBOX bar;
   bar.create();
@@ -225,8 +228,11 @@ void ChargeRun::run(RunJournal* journal, const std::optional<RunJournal::Pending
       }
     }
     prePass();
-    if (!taken()) continue;
-    begin();
+    if (!taken()) {
+      if (batchOpen_ && ++batchVisited_ >= batchSize()) closeBatch();
+      continue;
+    }
+    openBatch();
     findAddressee();
     takeNumber();
     db::DBSELECTAREA("ATORZS");
@@ -251,8 +257,9 @@ void ChargeRun::run(RunJournal* journal, const std::optional<RunJournal::Pending
     listing.charged = vege_plusz;
     list.person(fmodnev, listing);
     if (journal_) journal_->listed(listing.fields());
-    done();
+    if (!batchHeld_ || ++batchVisited_ >= batchSize() || batchTooBig()) closeBatch();
   }
+  closeBatch();
   for (std::size_t i = 0; i < earlier.size(); ++i)
     if (!shown[i]) list.person(fmodnev, earlier[i]);
   bar.bezar();
@@ -266,6 +273,91 @@ void ChargeRun::run(RunJournal* journal, const std::optional<RunJournal::Pending
   closing();
   done();
   if (journal_) journal_->finish();
+}
+
+namespace {
+
+// The tables the charging of a person writes (the debit items' table is the run's alone).
+constexpr const char* kWritten[] = {"INKA", "PARAMET", "UTALVANY", "RORO", "STORNO", "KORREK", "SZLATET", "SZLAFEJ", "ATORZS"};
+
+// Records kept back by a batch before it closes early: far below what an area keeps back
+// before it writes on its own, which must not happen before the journal lines are out.
+constexpr std::size_t kBatchBytes = 512 * 1024;
+
+db::WorkArea* areaOf(const char* alias) {
+  const int n = db::SELECT(alias);
+  return n > 0 ? &db::Workspace::current().areaAt(n) : nullptr;
+}
+
+}  // namespace
+
+int& ChargeRun::batchSize() {
+  static int size = kBatch;
+  return size;
+}
+
+void ChargeRun::openBatch() {
+  if (batchOpen_) return;
+  begin();
+  batchOpen_ = true;
+  batchVisited_ = 0;
+  if (!journal_) return;  // without a journal nothing needs the persons' writes together
+  // One try at each table, waiting for none: a workstation holding one of them may be
+  // waiting for another, and the run must not wait while it holds the rest. One taken
+  // lets the held ones go (those the estimate held stay so) and the person is charged
+  // on their own, locking record by record as before.
+  const int back = db::SELECT();
+  std::vector<db::WorkArea*> taken;
+  bool all = true;
+  for (const char* alias : kWritten) {
+    db::WorkArea* a = areaOf(alias);
+    if (!a || a->fileLocked()) continue;
+    if (!a->lockFile()) {
+      all = false;
+      break;
+    }
+    taken.push_back(a);
+  }
+  if (!all) {
+    for (db::WorkArea* a : taken) a->unlock();
+    db::DBSELECTAREA(back);
+    return;
+  }
+  for (const char* alias : kWritten)
+    if (db::WorkArea* a = areaOf(alias)) a->keepFileLock(true);
+  batchHeld_ = true;
+  db::DBSELECTAREA(back);
+}
+
+bool ChargeRun::batchTooBig() const {
+  std::size_t kept = 0;
+  for (const char* alias : kWritten)
+    if (const db::WorkArea* a = areaOf(alias)) kept += a->keptBytes();
+  return kept > kBatchBytes;
+}
+
+void ChargeRun::closeBatch() {
+  if (!batchOpen_) return;
+  if (batchHeld_) {
+    // The batch's journal lines, then its writes, then the unit's end.
+    jFlush();
+    dropBatchHold();
+  }
+  done();
+  batchOpen_ = false;
+  batchVisited_ = 0;
+}
+
+void ChargeRun::dropBatchHold() {
+  if (!batchHeld_) return;
+  batchHeld_ = false;
+  const int back = db::SELECT();
+  for (const char* alias : kWritten)
+    if (db::WorkArea* a = areaOf(alias)) {
+      a->keepFileLock(false);
+      a->unlock();
+    }
+  db::DBSELECTAREA(back);
 }
 
 std::vector<std::string> ChargeRun::summaryLines() const {

@@ -287,6 +287,24 @@ struct ChargeRun {
   // The estimate's hold of the day lines, kept for a person who is charged until the walk
   // takes it over or lets it go; lets it go when the run would have to wait for a lock.
   bool linesHeld_ = false;
+  // Persons are charged in batches: while no other workstation holds any of the tables a
+  // person's charging writes, the run holds them all for up to kBatch persons, and those
+  // persons' writes form one journal unit, written to the files when the batch closes
+  // (see openBatch). Otherwise each person is a unit of its own.
+  static constexpr int kBatch = 48;
+ public:
+  // The persons of a batch at most (kBatch; tests that break a run off between two
+  // persons' units set 1).
+  static int& batchSize();
+
+ private:
+  void openBatch();
+  void closeBatch();
+  // Lets the tables go without writing the unit's end (a run broken off by an error).
+  void dropBatchHold();
+  bool batchTooBig() const;
+  bool batchOpen_ = false, batchHeld_ = false;
+  int batchVisited_ = 0;
   // The records of the person's open lines due by the period's end, in walk order (prePass).
   std::vector<long> openLines_;
   void letLinesGo();

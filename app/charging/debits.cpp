@@ -86,6 +86,9 @@ void ChargeRun::closePerson() {
     db::fieldPutByName("PASZKI", Value(after));
     db::fieldPutByName("PADBKI", Value(db::fieldGetByName("PADBKI").numOr(0) + 1));
     store();
+    // A sum's undo takes the change back unless the field still has its old value: the
+    // change reaches the file now, also in a batch.
+    if (batchHeld_) fields::writeAll();
     db::DBUNLOCK();
   }
   db::DBSELECTAREA("INKA");

@@ -193,6 +193,9 @@ void ChargeRun::takeNumber() {
     // holds the counter may be waiting for a day line.
     if (linesHeld_ && !db::DBRLOCK(db::RECNO())) letLinesGo();
     wsorsz = SOR_ADO(2, false).value_or(0);
+    // The journal's number is one the counter has given: in a batch the counter goes to
+    // the file now, not with the batch (an undo gives a number back by the counter).
+    if (batchHeld_) fields::writeAll();
     if (journal_) journal_->number(wsorsz);
   }
 }

@@ -154,7 +154,7 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
   stamp_ = Workspace::nextStamp();
   buf_ = dbf_->blankRecord();
   locks_.clear();
-  fileLock_ = false;
+  fileLock_ = keepFile_ = false;
   pend_.clear();
   pendCount_ = 0;
   held_.clear();
@@ -182,7 +182,7 @@ void WorkArea::close() {
       a->knownCount_ = 0;
       a->dropCaches();
       a->locks_.clear();
-      a->fileLock_ = false;
+      a->fileLock_ = a->keepFile_ = false;
       a->filterBlock_ = Value();
       a->filterText_.clear();
       a->locateFor_ = Value();
@@ -1554,9 +1554,17 @@ void WorkArea::unlockRecord(long recno) {
   if (shared_ && !fileLock_) ofdUnlock(dbf_->fd(), kRecordLockBase + r, 1);
 }
 
+std::size_t WorkArea::keptBytes() const {
+  return dbf_ ? held_.size() * static_cast<std::size_t>(dbf_->recordLen()) + pend_.size() : 0;
+}
+
 void WorkArea::unlock() {
   if (!dbf_) return;
   flush();
+  if (keepFile_ && fileLock_ && shared_) {
+    locks_.clear();  // record locks lie inside the file lock's byte range
+    return;
+  }
   if (fileLock_ && shared_) {
     // What other processes can see goes out before the lock does: the appended records
     // and their count, then the indexes.

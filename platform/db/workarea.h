@@ -202,6 +202,13 @@ class WorkArea {
   void unlock();
   std::vector<long> lockList() const;
   bool fileLocked() const { return fileLock_; }
+  // A task that makes many changes under the file lock, each ending in an unlock, keeps the
+  // lock across them: an unlock then lets go of the record locks only, and the changes stay
+  // in this process until the keep ends and the next unlock writes them all. No effect
+  // without a file lock of a shared table.
+  void keepFileLock(bool keep) { keepFile_ = keep; }
+  // The bytes of records this area keeps back from the files (changed and appended).
+  std::size_t keptBytes() const;
   bool isLocked(long recno) const;
 
   // ---- changes
@@ -429,6 +436,7 @@ class WorkArea {
   std::vector<std::uint32_t> locks_;  // ascending
   void addLock(std::uint32_t r);
   bool fileLock_ = false;
+  bool keepFile_ = false;
   std::vector<NotifyClient*> clients_;
   int suspended_ = 0;
   Value cargo_;

@@ -13,6 +13,7 @@
 
 #include "app/charging/chargerun.h"
 #include "app/common/period.h"
+#include "app/shell/scopeguard.h"
 #include "appdata.h"
 #include "formcapture.h"
 #include "otherws.h"
@@ -592,64 +593,72 @@ void chargeWithJournal(const std::optional<RunJournal::Pending>& resume = std::n
 // invoice: the next run undoes the open unit and ends with the tables of a run never broken,
 // and its charge list shows the whole run, the persons and debits settled before the break
 // and the summary's counters included.
+// The persons go in one batch (one unit), and each in a unit of their own, where the next
+// run lists what the closed units did.
 TEST(ChargingJournal, AKilledRunIsUndoneToItsLastUnitAndFinishedByTheNext) {
-  apptest::Boxes boxes;
-  apptest::CapturedLists lists;
-  std::map<std::string, std::vector<std::string>> whole;
-  int total = 0;
-  std::vector<std::string> kinds;
-  {
-    apptest::DataDir d;
-    fixture(d);
-    mainRoad(d);
-    d.add("elutasit", {{{"OT3", Value(700)}, {"OT8", Value("Régi Béla")}, {"OT11", Value(0)}}});
-    RunJournal::onWrite() = [&] {
-      ++total;
-      kinds.push_back(JournalUnit::writeKind());
-    };
-    chargeWithJournal();
-    RunJournal::onWrite() = nullptr;
-    whole = written(d);
-    ASSERT_EQ(lists.lists.size(), 1u);
-    EXPECT_FALSE(RunJournal().unfinished()) << "a finished run leaves no journal";
-  }
-  ASSERT_GT(total, 10);
-  // The first write, the last (the closing step, after its event), writes inside persons
-  // and debits, and the moments between an append and its journal line: the first
-  // invoice's and the closing event's.
-  std::vector<int> points{1, 2, 3, total / 4, total / 2, total * 3 / 4, total - 1, total};
-  const auto firstAppend = std::find(kinds.begin(), kinds.end(), "appended");
-  const auto lastAppend = std::find(kinds.rbegin(), kinds.rend(), "appended");
-  ASSERT_NE(firstAppend, kinds.end());
-  points.push_back(static_cast<int>(firstAppend - kinds.begin()) + 1);
-  points.push_back(static_cast<int>(kinds.rend() - lastAppend));
-  EXPECT_EQ(kinds.back(), "done") << "the closing unit is marked done after its event";
-  for (int n : points) {
-    SCOPED_TRACE("killed before write " + std::to_string(n));
-    apptest::DataDir d;
-    fixture(d);
-    mainRoad(d);
-    d.add("elutasit", {{{"OT3", Value(700)}, {"OT8", Value("Régi Béla")}, {"OT11", Value(0)}}});
-    const pid_t child = ::fork();
-    if (child == 0) {
-      int writes = 0;
+  const int batch = ChargeRun::batchSize();
+  dorvanw::shell::ScopeExit back([&] { ChargeRun::batchSize() = batch; });
+  for (int size : {batch, 1}) {
+    SCOPED_TRACE("batches of " + std::to_string(size));
+    ChargeRun::batchSize() = size;
+    apptest::Boxes boxes;
+    apptest::CapturedLists lists;
+    std::map<std::string, std::vector<std::string>> whole;
+    int total = 0;
+    std::vector<std::string> kinds;
+    {
+      apptest::DataDir d;
+      fixture(d);
+      mainRoad(d);
+      d.add("elutasit", {{{"OT3", Value(700)}, {"OT8", Value("Régi Béla")}, {"OT11", Value(0)}}});
       RunJournal::onWrite() = [&] {
-        if (++writes == n) ::_exit(9);
+        ++total;
+        kinds.push_back(JournalUnit::writeKind());
       };
       chargeWithJournal();
-      ::_exit(0);
+      RunJournal::onWrite() = nullptr;
+      whole = written(d);
+      ASSERT_EQ(lists.lists.size(), 1u);
+      EXPECT_FALSE(RunJournal().unfinished()) << "a finished run leaves no journal";
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    const auto pending = RunJournal().unfinished();
-    ASSERT_EQ(WEXITSTATUS(status), 9) << "the run has more writes than that";
-    ASSERT_TRUE(pending);
-    lists.lists.resize(1);
-    chargeWithJournal(pending);
-    EXPECT_EQ(written(d), whole);
-    ASSERT_EQ(lists.lists.size(), 2u);
-    EXPECT_EQ(lists.lists[1], lists.lists[0]);
+    ASSERT_GT(total, 10);
+    // The first write, the last (the closing step, after its event), writes inside persons
+    // and debits, and the moments between an append and its journal line: the first
+    // invoice's and the closing event's.
+    std::vector<int> points{1, 2, 3, total / 4, total / 2, total * 3 / 4, total - 1, total};
+    const auto firstAppend = std::find(kinds.begin(), kinds.end(), "appended");
+    const auto lastAppend = std::find(kinds.rbegin(), kinds.rend(), "appended");
+    ASSERT_NE(firstAppend, kinds.end());
+    points.push_back(static_cast<int>(firstAppend - kinds.begin()) + 1);
+    points.push_back(static_cast<int>(kinds.rend() - lastAppend));
+    EXPECT_EQ(kinds.back(), "done") << "the closing unit is marked done after its event";
+    for (int n : points) {
+      SCOPED_TRACE("killed before write " + std::to_string(n));
+      apptest::DataDir d;
+      fixture(d);
+      mainRoad(d);
+      d.add("elutasit", {{{"OT3", Value(700)}, {"OT8", Value("Régi Béla")}, {"OT11", Value(0)}}});
+      const pid_t child = ::fork();
+      if (child == 0) {
+        int writes = 0;
+        RunJournal::onWrite() = [&] {
+          if (++writes == n) ::_exit(9);
+        };
+        chargeWithJournal();
+        ::_exit(0);
+      }
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      ASSERT_TRUE(WIFEXITED(status));
+      const auto pending = RunJournal().unfinished();
+      ASSERT_EQ(WEXITSTATUS(status), 9) << "the run has more writes than that";
+      ASSERT_TRUE(pending);
+      lists.lists.resize(1);
+      chargeWithJournal(pending);
+      EXPECT_EQ(written(d), whole);
+      ASSERT_EQ(lists.lists.size(), 2u);
+      EXPECT_EQ(lists.lists[1], lists.lists[0]);
+    }
   }
 }
 
@@ -788,6 +797,7 @@ TEST(ChargingJournal, TheMenuTaskFinishesABrokenOffRunPastItsOwnUnprintedInvoice
   const pid_t child = ::fork();
   if (child == 0) {
     int numbers = 0;
+    ChargeRun::batchSize() = 1;  // each person a unit of their own
     RunJournal::onWrite() = [&] {
       // The second person's number is taken: the first person's invoice is complete.
       if (JournalUnit::writeKind() == "number" && ++numbers == 2) ::_exit(9);

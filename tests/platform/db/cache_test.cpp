@@ -190,3 +190,35 @@ TEST_F(Caching, RecordsChangedUnderTheFileLockReachOthersAtTheUnlock) {
     EXPECT_EQ(FIELDGET(1).num(), was ? 100 * r : r) << r;
   }
 }
+
+// A kept file lock outlives the unlocks of the steps under it: their changes and appends
+// stay in the area (and count as kept back) until the keep ends and the next unlock.
+TEST_F(Caching, AKeptFileLockHoldsEveryStepsChangesUntilTheKeepEnds) {
+  const auto [mine, other] = numberedTwice(dir, 5);
+  auto& area = Workspace::current().currentArea();
+  auto othersView = [&, other = other] {
+    AreaSelect guard(other);
+    long sum = 0;
+    for (DBGOTOP(); !DBEOF(); DBSKIP()) sum += static_cast<long>(FIELDGET(1).num());
+    return std::make_pair(sum, RLOCK());
+  };
+  ASSERT_TRUE(FLOCK());
+  area.keepFileLock(true);
+  for (long r : {2L, 4L}) {
+    DBGOTO(r);
+    ASSERT_TRUE(RLOCK());
+    FIELDPUT(1, Value(10 * r));
+    DBUNLOCK();
+    EXPECT_TRUE(area.fileLocked());
+  }
+  ASSERT_TRUE(DBAPPEND());
+  FIELDPUT(1, Value(6));
+  DBUNLOCK();
+  EXPECT_GE(area.keptBytes(), 3 * 7u);
+  EXPECT_EQ(othersView(), std::make_pair(15L, false)) << "nothing out, the table still held";
+  area.keepFileLock(false);
+  DBSELECTAREA(mine);
+  DBUNLOCK();
+  EXPECT_EQ(area.keptBytes(), 0u);
+  EXPECT_EQ(othersView(), std::make_pair(1L + 20 + 3 + 40 + 5 + 6, true));
+}
