@@ -333,6 +333,7 @@ bool ChargeRun::batchTooBig() const {
   std::size_t kept = 0;
   for (const char* alias : kWritten)
     if (const db::WorkArea* a = areaOf(alias)) kept += a->keptBytes();
+  if (const db::WorkArea* a = areaOf("OTP_TET")) kept += a->keptBytes();
   return kept > kBatchBytes;
 }
 
@@ -340,7 +341,7 @@ void ChargeRun::closeBatch() {
   if (!batchOpen_) return;
   if (batchHeld_) {
     // The batch's journal lines, then its writes, then the unit's end.
-    jFlush();
+    if (journal_) journal_->flush();
     dropBatchHold();
   }
   done();
@@ -352,6 +353,8 @@ void ChargeRun::dropBatchHold() {
   if (!batchHeld_) return;
   batchHeld_ = false;
   const int back = db::SELECT();
+  // The debit items the batch kept back (the run holds that table alone).
+  if (db::WorkArea* a = areaOf("OTP_TET")) a->commit(false);
   for (const char* alias : kWritten)
     if (db::WorkArea* a = areaOf(alias)) {
       a->keepFileLock(false);

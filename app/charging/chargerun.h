@@ -16,6 +16,7 @@
 
 #include "app/charging/runjournal.h"
 #include "platform/core/value.h"
+#include "platform/db/workspace.h"
 #include "platform/time/date.h"
 
 namespace dorvanw::charging {
@@ -236,9 +237,14 @@ struct ChargeRun {
   }
   // The journal lines gathered so far go to the journal file: called before every table
   // write that is no append (an append's intention goes out by itself).
+  // In a batch, a write to a table the batch holds waits for the batch's close, which
+  // writes the lines first: they are gathered until then.
   void jFlush() {
-    if (journal_) journal_->flush();
+    if (journal_ && !(batchHeld_ && platform::db::Workspace::current().currentArea().fileLockKept()))
+      journal_->flush();
   }
+  // The batch holds the tables: the debit items wait for its close too.
+  bool batching() const { return batchHeld_; }
   // The selected area's changed record into the files, after the journal lines covering it.
   void store();
 

@@ -43,8 +43,10 @@ void otpItem(ChargeRun& run, int serial, const std::string& amount, const std::s
   put("OT12", "00");
   put("OT14", tail);
   run.jAppended(true);
-  run.jFlush();
-  fields::writeAll();
+  if (!run.batching()) {
+    run.jFlush();
+    fields::writeAll();
+  }
   db::DBUNLOCK();
 }
 
@@ -66,8 +68,10 @@ void giroItem(ChargeRun& run, int serial, const std::string& amount, const std::
   put("TKOTNEV", platform::LEFT(addressee, 35));
   put("TMEGJ", payer);
   run.jAppended(true);
-  run.jFlush();
-  fields::writeAll();
+  if (!run.batching()) {
+    run.jFlush();
+    fields::writeAll();
+  }
   db::DBUNLOCK();
 }
 
@@ -87,8 +91,11 @@ void ChargeRun::closePerson() {
     db::fieldPutByName("PADBKI", Value(db::fieldGetByName("PADBKI").numOr(0) + 1));
     store();
     // A sum's undo takes the change back unless the field still has its old value: the
-    // change reaches the file now, also in a batch.
-    if (batchHeld_) fields::writeAll();
+    // change reaches the file now, also in a batch, after its journal line.
+    if (batchHeld_) {
+      if (journal_) journal_->flush();
+      fields::writeAll();
+    }
     db::DBUNLOCK();
   }
   db::DBSELECTAREA("INKA");

@@ -264,9 +264,12 @@ void ChargeRun::assembleInvoice() {
     }
     writeItems();
     db::DBSELECTAREA("SZLAFEJ");
-    jAdding();
+    // Held by a batch, the header reaches the file with the batch and gets its number for
+    // good only then: its journal line carries its image, as the items' do.
+    const bool gather = batchHeld_;
+    jAdding(!gather);
     kerno::ADD_REC();
-    jAppended();
+    if (!gather) jAppended();
     put("ESZLASZ", Value(wsorsz));
     put("ESORSZ", Value(wsorsz));
     put("EPART", Value(xpkul));
@@ -284,7 +287,12 @@ void ChargeRun::assembleInvoice() {
     put("ETETEL", Value(wtetsor));
     put("ESZOSSZ", Value(money(roundForint(wbrutto))));
     put("EBRUTTO", Value(money(wbrutto)));
-    store();
+    if (gather) {
+      fields::writeOut();
+      jAppended(true);
+    } else {
+      store();
+    }
     db::DBUNLOCK();
   }
   writeItems();

@@ -302,6 +302,15 @@ bool WorkArea::fieldPut(int pos, const Value& v) {
   }
   if (writeRefused()) return false;
   if (eof_) return false;  // the phantom record is never written
+  // Written into a spare record of the same length, which then changes places with the
+  // buffer: no copy of the value, no new record per write. A value the field refuses
+  // goes the long way, which raises the error.
+  spare_.assign(buf_);
+  if (dbf_->putField(spare_.data(), pos - 1, v).empty()) {
+    beginChange();
+    buf_.swap(spare_);
+    return true;
+  }
   auto rec = encodeInto(buf_, pos, v);
   if (!rec) return false;
   beginChange();

@@ -207,6 +207,7 @@ class WorkArea {
   // in this process until the keep ends and the next unlock writes them all. No effect
   // without a file lock of a shared table.
   void keepFileLock(bool keep) { keepFile_ = keep; }
+  bool fileLockKept() const { return keepFile_ && fileLock_ && shared_; }
   // The bytes of records this area keeps back from the files (changed and appended).
   std::size_t keptBytes() const;
   bool isLocked(long recno) const;
@@ -437,6 +438,7 @@ class WorkArea {
   void addLock(std::uint32_t r);
   bool fileLock_ = false;
   bool keepFile_ = false;
+  std::string spare_;  // a record's room for fieldPut
   std::vector<NotifyClient*> clients_;
   int suspended_ = 0;
   Value cargo_;
