@@ -119,13 +119,31 @@ Value decode(const std::string& s) {
 
 // Writes text at the journal's end. The file is opened for appending, so one write lands
 // whole at the end whatever other processes append meanwhile.
+// The bytes this process has written to the journal.
+std::uint64_t& ownBytes() {
+  static std::uint64_t n = 0;
+  return n;
+}
+
 void writeText(int fd, const std::string& text) {
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
     if (n <= 0) return;
     done += static_cast<std::size_t>(n);
+    ownBytes() += static_cast<std::uint64_t>(n);
   }
+}
+
+// Units this process opened and has not closed (one left open for the undo stays counted).
+int& ownOpenUnits() {
+  static int n = 0;
+  return n;
+}
+
+off_t fileSize(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 ? st.st_size : -1;
 }
 
 // Appends one line under the append guard; returns the offset it landed at. lockIt: the
@@ -228,10 +246,13 @@ bool anythingOpen(int fd) {
 }
 
 // Empties the journal when no unit is open anywhere and no charging run is unfinished.
-void compact(int fd) {
+// onlyOwn: the size the journal has when nobody but this process wrote to it since a
+// moment when nothing was open, and all that this process wrote is closed: then it is
+// emptied without reading it (after a long run it holds a line for every record changed).
+void compact(int fd, off_t onlyOwn = -1) {
   if (!lockByte(fd, F_WRLCK, kKeepGuard, false)) return;
   lockByte(fd, F_WRLCK, kAppendGuard, true);
-  if (!anythingOpen(fd)) (void)!::ftruncate(fd, 0);
+  if ((onlyOwn >= 0 && fileSize(fd) == onlyOwn) || !anythingOpen(fd)) (void)!::ftruncate(fd, 0);
   lockByte(fd, F_UNLCK, kAppendGuard, false);
   lockByte(fd, F_UNLCK, kKeepGuard, false);
 }
@@ -447,6 +468,7 @@ void JournalUnit::begin(const std::string& task) {
   }
   id_ = static_cast<long>(appendLine(fd_, "UNIT\t" + escape(task), true));
   open_ = true;
+  ++ownOpenUnits();
 }
 
 void JournalUnit::add(const std::string& kind, const std::string& rest) {
@@ -598,6 +620,7 @@ void JournalUnit::done(const std::string& extra) {
   add("DONE", extra);
   flush();
   open_ = false;
+  --ownOpenUnits();
   if (gather_) lockByte(fd_, F_UNLCK, id_, false);
   else {
     ::close(fd_);
@@ -686,7 +709,15 @@ void RunJournal::start(platform::Date kezd, platform::Date veg, const std::strin
   if (unfinished()) return;
   const int fd = openJournal(true);
   if (fd < 0) return;
-  appendLine(fd, "RUN\t" + platform::DTOS(kezd) + "\t" + platform::DTOS(veg) + "\t" + escape(year), false);
+  // Where the journal stood, and whether anything was open in it: if nobody else writes to
+  // it during the run, the run's end knows its state without reading it.
+  lockByte(fd, F_WRLCK, kAppendGuard, true);
+  const off_t size = fileSize(fd);
+  const bool clean = size >= 0 && !anythingOpen(fd);
+  const std::uint64_t own = ownBytes();
+  writeText(fd, "RUN\t" + platform::DTOS(kezd) + "\t" + platform::DTOS(veg) + "\t" + escape(year) + "\n");
+  lockByte(fd, F_UNLCK, kAppendGuard, false);
+  if (clean) since_ = Since{size, own};
   ::close(fd);
 }
 
@@ -706,7 +737,9 @@ void RunJournal::finish() {
   const int fd = openJournal(true);
   if (fd < 0) return;
   appendLine(fd, "END", false);
-  compact(fd);
+  // Every unit of the run is closed now, and the run's own lines end with its end.
+  compact(fd, since_ && ownOpenUnits() == 0 ? since_->size + static_cast<off_t>(ownBytes() - since_->own) : -1);
+  since_.reset();
   ::close(fd);
 }
 

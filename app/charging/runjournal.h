@@ -13,6 +13,8 @@
 // period and figures) and in them (what it listed), so that a run that was killed is
 // finished by the next one, with the whole run on its list.
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -160,6 +162,13 @@ class RunJournal {
 
  private:
   JournalUnit unit_;
+  // The journal's size and this process's bytes written when the run started with nothing
+  // open in the journal.
+  struct Since {
+    off_t size = 0;
+    std::uint64_t own = 0;
+  };
+  std::optional<Since> since_;
 };
 
 }  // namespace dorvanw::charging

@@ -1,7 +1,9 @@
 #include "platform/db/keyexpr.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
 
 #include "platform/core/eval.h"
 #include "platform/db/dbf.h"
@@ -213,6 +215,7 @@ std::unique_ptr<FastKey> FastKey::make(std::string_view keyText, const DbfFile& 
   for (const Term& term : key->terms_)
     if (term.kind == Kind::Value && key->terms_.size() > 1) return nullptr;
   if (!read) return nullptr;
+  key->fieldsOnly_ = std::none_of(key->terms_.begin(), key->terms_.end(), [](const Term& t) { return t.kind == Kind::Eval; });
   return key;
 }
 
@@ -255,6 +258,15 @@ std::optional<std::string> FastKey::eval(WorkArea& area, const DbfFile& dbf, con
   }
   out.resize(static_cast<std::size_t>(keySize), ' ');
   return out;
+}
+
+bool FastKey::sameFields(const DbfFile& dbf, const char* a, const char* b) const {
+  if (!fieldsOnly_) return false;
+  for (const Term& term : terms_) {
+    const FieldInfo& f = dbf.fields()[static_cast<std::size_t>(term.field)];
+    if (std::memcmp(a + f.offset, b + f.offset, static_cast<std::size_t>(f.len)) != 0) return false;
+  }
+  return true;
 }
 
 }  // namespace platform::db

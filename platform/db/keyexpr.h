@@ -34,6 +34,11 @@ class FastKey {
   // say (an evaluated term gave no text, or a text that is not clean UTF-8).
   std::optional<std::string> eval(WorkArea& area, const DbfFile& dbf, const char* rec, int keySize,
                                   int keyDecimals) const;
+  // Every term reads a field of the record and nothing else.
+  bool fieldsOnly() const { return fieldsOnly_; }
+  // For a key of fields only: the two records hold the same bytes in every field it reads,
+  // and so have the same key.
+  bool sameFields(const DbfFile& dbf, const char* a, const char* b) const;
 
  private:
   enum class Kind {
@@ -53,6 +58,7 @@ class FastKey {
     platform::Value block;
   };
   std::vector<Term> terms_;
+  bool fieldsOnly_ = false;
 };
 
 }  // namespace platform::db

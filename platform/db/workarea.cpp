@@ -31,6 +31,9 @@ struct WorkArea::Order {
   Value scopeTop, scopeBottom;
   std::optional<std::string> topKey, bottomKey;
   std::optional<std::string> oldKey;  // captured at the first change of a record
+  // A key of fields only is not computed at the first change: the record as it was is kept
+  // instead, and the key only computed from it when the change reaches those fields.
+  bool oldLater = false;
 
   const NtxHeaderInfo& info() const { return file->info(); }
   bool desc() const { return file->info().descending; }
@@ -555,7 +558,18 @@ bool WorkArea::evalFor(Order& o) {
 void WorkArea::beginChange() {
   if (dirty_) return;
   if (!appended_) {
-    for (auto& o : orders_) o->oldKey = evalFor(*o) ? std::optional<std::string>(evalKey(*o)) : std::nullopt;
+    bool kept = false;
+    for (std::size_t i = 0; i < orders_.size(); ++i) {
+      Order& o = *orders_[i];
+      o.oldLater = o.fastKey && o.fastKey->fieldsOnly() && o.forBlock.isNil() && static_cast<int>(i) + 1 != focus_;
+      if (o.oldLater) {
+        o.oldKey.reset();
+        if (!kept) was_.assign(buf_);
+        kept = true;
+        continue;
+      }
+      o.oldKey = evalFor(o) ? std::optional<std::string>(evalKey(o)) : std::nullopt;
+    }
   }
   dirty_ = true;
 }
@@ -582,6 +596,13 @@ void WorkArea::flush() {
     std::memcpy(ahead_.data() + std::size_t(recno_ - aheadFirst_) * len, buf_.data(), len);
   for (std::size_t i = 0; i < orders_.size(); ++i) {
     Order& o = *orders_[i];
+    if (o.oldLater) {
+      o.oldLater = false;
+      if (o.fastKey->sameFields(*dbf_, was_.data(), buf_.data())) continue;  // the key stays
+      buf_.swap(was_);
+      o.oldKey = evalKey(o);
+      buf_.swap(was_);
+    }
     std::optional<std::string> nk = evalFor(o) ? std::optional<std::string>(evalKey(o)) : std::nullopt;
     if (o.oldKey != nk) {
       // A shared index is changed under one write hold: one lock, one check of the update
@@ -1621,7 +1642,10 @@ bool WorkArea::append(bool releaseLocks) {
     eof_ = bof_ = false;
     found_ = false;
     curKey_.reset();
-    for (auto& o : orders_) o->oldKey.reset();
+    for (auto& o : orders_) {
+      o->oldKey.reset();
+      o->oldLater = false;
+    }
     appended_ = true;
     dirty_ = true;
     if (ws_) ws_->setNetErr(false);
@@ -1671,7 +1695,10 @@ bool WorkArea::append(bool releaseLocks) {
     eof_ = bof_ = false;
     found_ = false;
     curKey_.reset();
-    for (auto& o : orders_) o->oldKey.reset();
+    for (auto& o : orders_) {
+      o->oldKey.reset();
+      o->oldLater = false;
+    }
     appended_ = true;
     dirty_ = true;
     break;

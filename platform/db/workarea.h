@@ -439,6 +439,7 @@ class WorkArea {
   bool fileLock_ = false;
   bool keepFile_ = false;
   std::string spare_;  // a record's room for fieldPut
+  std::string was_;    // the record as it was before its first change (see Order::oldLater)
   std::vector<NotifyClient*> clients_;
   int suspended_ = 0;
   Value cargo_;

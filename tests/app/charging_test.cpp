@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -659,6 +660,39 @@ TEST(ChargingJournal, AKilledRunIsUndoneToItsLastUnitAndFinishedByTheNext) {
       ASSERT_EQ(lists.lists.size(), 2u);
       EXPECT_EQ(lists.lists[1], lists.lists[0]);
     }
+  }
+}
+
+// The run's end empties the journal; a unit another process opened during the run and left
+// open when it died keeps it, for the next billing task to undo.
+TEST(ChargingJournal, TheRunsEndEmptiesTheJournalUnlessAnotherUnitIsOpen) {
+  for (bool other : {false, true}) {
+    SCOPED_TRACE(other ? "another unit left open" : "the run alone");
+    apptest::Boxes boxes;
+    apptest::CapturedLists lists;
+    apptest::DataDir d;
+    fixture(d);
+    mainRoad(d);
+    bool forked = false;
+    if (other)
+      RunJournal::onWrite() = [&] {
+        if (forked) return;
+        forked = true;
+        const pid_t child = ::fork();
+        if (child == 0) {
+          JournalUnit unit;
+          unit.begin("befiz");
+          ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+      };
+    chargeWithJournal();
+    RunJournal::onWrite() = nullptr;
+    const std::string journal = platform::memvarGet("pub_ut")->text() + "terheles.jnl";
+    EXPECT_EQ(std::filesystem::file_size(journal) == 0, !other);
+    EXPECT_FALSE(RunJournal().unfinished());
+    if (other) EXPECT_TRUE(undoBrokenUnits());
   }
 }
 
