@@ -654,6 +654,7 @@ class NtxImpl final : public NtxFile {
   // ---- header ---------------------------------------------------------------------------
 
   void parseHeader(const std::uint8_t* h, const char* op) {
+    ++shapeGen_;
     struct stat st {};
     if (::fstat(fd_, &st) != 0) fail(path_, gen::OpenError, osCodeOf(errno), "cannot query the file size", op);
     const auto size = static_cast<std::uint64_t>(st.st_size);
@@ -777,6 +778,7 @@ class NtxImpl final : public NtxFile {
     dirtyList_.clear();
     headerDirty_ = false;
     ++countGen_;
+    ++shapeGen_;
   }
   // After a failure part-way through a change: forget the pages and re-read the header
   // at the next operation.
@@ -1126,6 +1128,37 @@ class NtxImpl final : public NtxFile {
     int idx;  // the slot / child index taken in this page
   };
 
+  // The way down to the leaf of the last insertion or removal. Changes come in runs of
+  // neighbouring keys (a person's day lines, say): while no page has joined or left the
+  // tree since, the same pages lead to that leaf at the same places, and a key that falls
+  // between two of its keys belongs there: no descent.
+  struct Finger {
+    std::uint64_t shape = 0;  // shape_ of the tree when taken (0: none)
+    int depth = 0;            // the leaf's level
+    PathStep path[kMaxDepth + 2];
+  };
+  void remember(Finger& f, const PathStep* path, int depth) {
+    f.shape = shapeGen_;
+    f.depth = depth;
+    std::copy(path, path + depth + 1, f.path);
+  }
+  // The key lies before the key that follows the finger's leaf in the tree: the separator
+  // of the nearest page above it that has one to the right of the way down (none: the leaf
+  // is the last of the tree).
+  bool belowRightBound(const Finger& f, const std::uint8_t* key, std::uint32_t recno) {
+    for (int k = f.depth - 1; k >= 0; --k) {
+      const std::uint8_t* d = getPage(f.path[k].page, true);
+      if (f.path[k].idx < cnt(d)) return cmpKey(item(d, f.path[k].idx), key, recno) > 0;
+    }
+    return true;
+  }
+  // The finger's leaf, when it still stands where the finger says and holds keys.
+  std::uint8_t* fingerLeaf(const Finger& f) {
+    if (f.shape != shapeGen_) return nullptr;
+    std::uint8_t* d = getPage(f.path[f.depth].page, true);
+    return cnt(d) > 0 && isLeaf(d) ? d : nullptr;
+  }
+
   // A fresh page (from the free list or at the end of the file), mapped and pinned.
   std::uint32_t newPage() {
     std::uint32_t p;
@@ -1145,10 +1178,12 @@ class NtxImpl final : public NtxFile {
       mapSlot(si, p);
     }
     countsForget(p);
+    ++shapeGen_;
     return p;
   }
 
   void freePage(std::uint32_t p) {
+    ++shapeGen_;
     std::uint8_t* d = getPage(p, true);
     buildPage(d, shape_, nullptr, 0, nullptr);
     wr32(item(d, 0), free_ * kPage);
@@ -1204,14 +1239,26 @@ class NtxImpl final : public NtxFile {
   void insertImpl(const std::uint8_t* key, std::uint32_t recno) {
     PathStep path[kMaxDepth + 2];
     int depth = 0;
-    std::uint32_t p = root_;
-    for (;; ++depth) {
-      std::uint8_t* d = enter(p, depth, true);
-      int j = bound(d, key, recno, false);
-      if (j < cnt(d) && cmpKey(item(d, j), key, recno) == 0) return;  // present already
-      path[depth] = {p, j};
-      if (cnt(d) == 0 || isLeaf(d)) break;
-      p = childPage(d, j);
+    const std::uint8_t* leaf = fingerLeaf(inserted_);
+    const int lj = leaf ? bound(leaf, key, recno, false) : 0;
+    if (lj > 0 && (lj < cnt(leaf) || belowRightBound(inserted_, key, recno))) {
+      // Between two keys of the leaf, or after its last and before the next key of the
+      // tree above it: its place is there.
+      if (cmpKey(item(leaf, lj), key, recno) == 0) return;  // present already
+      depth = inserted_.depth;
+      std::copy(inserted_.path, inserted_.path + depth, path);
+      path[depth] = {inserted_.path[depth].page, lj};
+    } else {
+      std::uint32_t p = root_;
+      for (;; ++depth) {
+        std::uint8_t* d = enter(p, depth, true);
+        int j = bound(d, key, recno, false);
+        if (j < cnt(d) && cmpKey(item(d, j), key, recno) == 0) return;  // present already
+        path[depth] = {p, j};
+        if (cnt(d) == 0 || isLeaf(d)) break;
+        p = childPage(d, j);
+      }
+      remember(inserted_, path, depth);
     }
     // The entry to place, climbing while pages split.
     wr32(carry_.data(), recno);
@@ -1274,19 +1321,29 @@ class NtxImpl final : public NtxFile {
     PathStep path[2 * kMaxDepth + 4];
     int depth = 0;
     int found = -1;
-    std::uint32_t p = root_;
-    for (;; ++depth) {
-      std::uint8_t* d = enter(p, depth, true);
-      const int n = cnt(d);
-      if (n == 0) return;  // empty
-      int j = bound(d, key, recno, false);
-      path[depth] = {p, j};
-      if (j < n && cmpKey(item(d, j), key, recno) == 0) {
-        found = depth;
-        break;
+    const std::uint8_t* leaf = fingerLeaf(removed_);
+    const int lj = leaf ? bound(leaf, key, recno, false) : 0;
+    if (leaf && lj < cnt(leaf) && cmpKey(item(leaf, lj), key, recno) == 0) {
+      // In the leaf of the last removal.
+      depth = found = removed_.depth;
+      std::copy(removed_.path, removed_.path + depth, path);
+      path[depth] = {removed_.path[depth].page, lj};
+    } else {
+      std::uint32_t p = root_;
+      for (;; ++depth) {
+        std::uint8_t* d = enter(p, depth, true);
+        const int n = cnt(d);
+        if (n == 0) return;  // empty
+        int j = bound(d, key, recno, false);
+        path[depth] = {p, j};
+        if (j < n && cmpKey(item(d, j), key, recno) == 0) {
+          found = depth;
+          break;
+        }
+        if (isLeaf(d)) return;  // absent
+        p = childPage(d, j);
       }
-      if (isLeaf(d)) return;  // absent
-      p = childPage(d, j);
+      if (isLeaf(getPage(path[found].page, true))) remember(removed_, path, found);
     }
     std::uint8_t* fdp = getPage(path[found].page, true);
     const int fj = path[found].idx;
@@ -1295,7 +1352,8 @@ class NtxImpl final : public NtxFile {
       markDirtyPage(path[found].page);
     } else {
       // Replace by the predecessor: the last key of the rightmost leaf of the left subtree.
-      p = childPage(fdp, fj);
+      // (a branch key changes; the tree keeps its shape)
+      std::uint32_t p = childPage(fdp, fj);
       for (++depth;; ++depth) {
         std::uint8_t* d = enter(p, depth, true);
         const int n = cnt(d);
@@ -1341,7 +1399,7 @@ class NtxImpl final : public NtxFile {
         freePage(right);
         continue;
       }
-      // Share evenly; the middle entry becomes the separator.
+      // Share evenly; the middle entry becomes the separator (the tree keeps its shape).
       const int l = (total - 1) / 2;
       buildPage(dl, shape_, scratchPtr_.data(), l, scratchKids_.data());
       buildPage(dr, shape_, scratchPtr_.data() + l + 1, total - l - 1, scratchKids_.data() + l + 1);
@@ -1393,6 +1451,10 @@ class NtxImpl final : public NtxFile {
   std::vector<std::uint32_t> countOf_;     // subtree entry counts per page
   std::vector<std::uint32_t> countGenOf_;  // valid when == countGen_
   std::uint32_t countGen_ = 1;
+  // Changed whenever a page joins or leaves the tree (a branch page's children move), or
+  // the cached pages are forgotten: a finger's way down is good while it stays the same.
+  std::uint64_t shapeGen_ = 1;
+  Finger inserted_, removed_;
 
   std::string keyBuf_;
   std::string bestKey_;

@@ -170,6 +170,54 @@ INSTANTIATE_TEST_SUITE_P(KeySizes, NtxRandom,
                          ::testing::Values(std::tuple{1, true}, std::tuple{10, true}, std::tuple{10, false},
                                            std::tuple{200, false}, std::tuple{256, true}));
 
+// Changes in runs of neighbouring keys, as when a table's records move from one state to
+// another one after the other: each moves from the open region ("K" keys) to the settled
+// one (" " keys), with removals and inserts of present or missing entries mixed in, on
+// narrow pages (every few changes split or merge) and wide ones.
+TEST(NtxTree, RunsOfNeighbouringChangesKeepTreeAndCountsInStep) {
+  for (int keySize : {2, 12}) {
+    SCOPED_TRACE("key size " + std::to_string(keySize));
+    TempDir dir;
+    const std::string path = dir.file("runs.ntx");
+    auto f = NtxFile::create(path, infoOf(keySize), {}, true);
+    Model model;
+    auto key = [&](char state, std::uint32_t n) { return (std::string(1, state) + keyOf(n, keySize)).substr(0, keySize); };
+    auto add = [&](const std::string& k, std::uint32_t rec) {
+      f->insert({k, rec});
+      model.emplace(k, rec);
+    };
+    auto drop = [&](const std::string& k, std::uint32_t rec) {
+      f->remove({k, rec});
+      model.erase({k, rec});
+    };
+    const std::uint32_t persons = keySize > 2 ? 400 : 60, lines = 31;
+    for (std::uint32_t p = 0; p < persons; ++p)
+      for (std::uint32_t l = 0; l < lines; ++l) add(key('K', p * 100 + l), p * lines + l + 1);
+    std::mt19937 rng(77);
+    for (std::uint32_t p = 0; p < persons; ++p) {
+      for (std::uint32_t l = 0; l < lines; ++l) {
+        const std::uint32_t rec = p * lines + l + 1;
+        drop(key('K', p * 100 + l), rec);
+        add(key(' ', p * 100 + l), rec);
+        if (rng() % 7 == 0) add(key(' ', p * 100 + l), rec);              // present already
+        if (rng() % 7 == 0) drop(key('K', p * 100 + l), rec);             // gone already
+        if (rng() % 11 == 0) drop(key(' ', p * 100 + rng() % lines), rec);  // another line's
+        if (rng() % 5 == 0) add(key(' ', rng() % (p * 100 + l + 1)), 100000 + rng() % 1000);  // far back
+      }
+      if (p % 37 == 0) {
+        ASSERT_EQ(f->count(), model.size());
+        const auto it = std::next(model.begin(), static_cast<long>(rng() % model.size()));
+        EXPECT_EQ(f->position({it->first, it->second}), static_cast<std::uint32_t>(std::distance(model.begin(), it) + 1));
+      }
+    }
+    f->flush(false);
+    const auto raw = rawWalk(path);
+    const std::vector<std::pair<std::string, std::uint32_t>> want(model.begin(), model.end());
+    EXPECT_EQ(raw.entries, want);
+    expectSame(*f, model);
+  }
+}
+
 TEST(NtxTree, InsertOfPresentAndRemoveOfMissingDoNothing) {
   TempDir dir;
   auto f = NtxFile::create(dir.file("x.ntx"), infoOf(4), {{"B", 2}, {"A", 1}});
