@@ -193,22 +193,27 @@ TEST_F(InstallTables, WrittenFromTheTextsOnlyWhenMissing) {
 
 TEST(KeyFunctions, Indi6MarksLinesWithSomethingToCharge) {
   apptest::TempDir t;
-  db::DbfFile::create(t.path() + "inka.dbf", {{"UTALT", 'C', 1, 0}, {"ZARVA", 'C', 1, 0}, {"TADAG", 'N', 10, 2},
-                                              {"STADAG", 'N', 10, 2}});
-  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, t.path() + "inka.dbf", "INKA", false));
-  struct Case {
-    const char* utalt;
-    const char* zarva;
-    double tadag, stadag;
-    const char* want;
-  } cases[] = {{"", "*", 10, 10, " "}, {"X", "*", 10, 10, "K"}, {"", " ", 10, 10, "K"}, {"", "*", 10, 9.5, "K"}};
-  for (const auto& c : cases) {
-    db::DBAPPEND();
-    db::fieldPutByName("UTALT", Value(c.utalt));
-    db::fieldPutByName("ZARVA", Value(c.zarva));
-    db::fieldPutByName("TADAG", Value(c.tadag));
-    db::fieldPutByName("STADAG", Value(c.stadag));
-    EXPECT_EQ(dorvanw::INDI6(), c.want) << c.utalt << c.zarva << c.tadag << "/" << c.stadag;
+  // The amounts alike in bytes, and in value only (another width).
+  for (int width : {12, 10}) {
+    const int decimals = width == 10 ? 2 : 3;
+    const std::string file = t.path() + "inka" + std::to_string(width) + ".dbf";
+    db::DbfFile::create(file, {{"UTALT", 'C', 1, 0}, {"ZARVA", 'C', 1, 0}, {"TADAG", 'N', 10, 2}, {"STADAG", 'N', width, decimals}});
+    ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, file, "INKA", false));
+    struct Case {
+      const char* utalt;
+      const char* zarva;
+      double tadag, stadag;
+      const char* want;
+    } cases[] = {{"", "*", 10, 10, " "}, {"X", "*", 10, 10, "K"}, {"", " ", 10, 10, "K"}, {"", "*", 10, 9.5, "K"}};
+    for (const auto& c : cases) {
+      db::DBAPPEND();
+      db::fieldPutByName("UTALT", Value(c.utalt));
+      db::fieldPutByName("ZARVA", Value(c.zarva));
+      db::fieldPutByName("TADAG", Value(c.tadag));
+      db::fieldPutByName("STADAG", Value(c.stadag));
+      EXPECT_EQ(dorvanw::INDI6(), c.want) << width << ": " << c.utalt << c.zarva << c.tadag << "/" << c.stadag;
+    }
+    if (width == 12) db::DBCLOSEAREA();
   }
   dorvanw::registerKeyFunctions();
   EXPECT_EQ(platform::evalText("INDI6()+ZARVA").textOr(), "K*");
