@@ -278,7 +278,9 @@ void ChargeRun::run(RunJournal* journal, const std::optional<RunJournal::Pending
 namespace {
 
 // The tables the charging of a person writes (the debit items' table is the run's alone).
-constexpr const char* kWritten[] = {"INKA", "PARAMET", "UTALVANY", "RORO", "STORNO", "KORREK", "SZLATET", "SZLAFEJ", "ATORZS"};
+// Holding them all, the run never waits for a lock inside a batch.
+constexpr const char* kWritten[] = {"INKA",    "PARAMET", "UTALVANY", "RORO",   "STORNO",
+                                    "MENT_INK", "KORREK",  "SZLATET",  "SZLAFEJ", "ATORZS"};
 
 // Records kept back by a batch before it closes early: far below what an area keeps back
 // before it writes on its own, which must not happen before the journal lines are out.
