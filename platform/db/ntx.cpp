@@ -1226,6 +1226,38 @@ class NtxImpl final : public NtxFile {
     wr16(d, static_cast<std::uint32_t>(n + 1));
   }
 
+  // A full leaf whose right neighbour has room takes the carried entry by passing its last
+  // key up in place of the separator, which goes down to the front of the neighbour: no
+  // split. A leaf left full by a merge (keys moving from page to page as records change
+  // state one after the other) would otherwise split again at the next insertion, and
+  // merge again at the next removal.
+  bool passRight(const PathStep* path, int k) {
+    const std::uint32_t page = path[k].page, parent = path[k - 1].page;
+    const int j = path[k].idx, ci = path[k - 1].idx;
+    std::uint8_t* pd = getPage(parent, true);
+    if (ci >= cnt(pd)) return false;  // the last child: no right neighbour
+    const std::uint32_t rp = childPage(pd, ci + 1);
+    std::uint8_t* dr = getPage(rp, true);
+    if (cnt(dr) >= shape_.maxItems) return false;
+    std::uint8_t* d = getPage(page, true);
+    const int n = cnt(d);
+    const auto size = static_cast<std::size_t>(shape_.entrySize);
+    insertItem(dr, 0, item(pd, ci) + 4, rd32(item(dr, 0)));
+    if (j == n) {
+      std::memcpy(item(pd, ci) + 4, carry_.data(), size);
+    } else {
+      std::memcpy(item(pd, ci) + 4, item(d, n - 1) + 4, size);
+      removeItem(d, n - 1);
+      insertItem(d, j, carry_.data(), 0);
+    }
+    markDirtyPage(page);
+    markDirtyPage(rp);
+    markDirtyPage(parent);
+    countsForget(page);
+    countsForget(rp);
+    return true;
+  }
+
   // Removes the key in slot j together with the child left of it.
   void removeItem(std::uint8_t* d, int j) {
     const int n = cnt(d);
@@ -1275,6 +1307,7 @@ class NtxImpl final : public NtxFile {
         markDirtyPage(page);
         break;
       }
+      if (k > 0 && isLeaf(d) && passRight(path, k)) break;
       // Split: n + 1 keys, the middle one climbs.
       gather(d, 0);
       // open a gap at j for the carried entry and at j + 1 for its right child
@@ -1379,7 +1412,14 @@ class NtxImpl final : public NtxFile {
       const int pn = cnt(pd);
       const int ci = path[k - 1].idx;
       if (pn == 0) damaged("empty branch page");
-      const int s = ci < pn ? ci : ci - 1;  // the separator between left and right
+      int s = ci < pn ? ci : ci - 1;  // the separator between left and right
+      // Merging with the right neighbour would fill a page, which the next insertion there
+      // splits again (keys moving from one page to the next, records changing state one
+      // after the other, would merge and split at every change): a left neighbour with
+      // keys to spare shares them instead.
+      if (ci > 0 && ci < pn && cnt(d) + 1 + cnt(getPage(childPage(pd, ci + 1), true)) == shape_.maxItems &&
+          cnt(getPage(childPage(pd, ci - 1), true)) > shape_.minKeys)
+        s = ci - 1;
       const std::uint32_t left = childPage(pd, s), right = childPage(pd, s + 1);
       std::uint8_t* dl = getPage(left, true);
       std::uint8_t* dr = getPage(right, true);
