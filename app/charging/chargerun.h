@@ -140,6 +140,14 @@ struct ChargeRun {
   double qeb_db = 0;
   Cents qeb_alap = 0, qeb_aft = 0, qeb_ft = 0;
   std::string ecima, ecimb;
+  // The delivery price of a person whose history dates none (see EBED_AR), with the labels.
+  struct SameDelivery {
+    DeliveryPrice price;
+    std::string labelA;
+    std::optional<std::string> labelB;
+  };
+  std::optional<std::string> ebedOf_;
+  SameDelivery ebedSame_;
   std::vector<ListRow> egyebtmb;  // the person's other charges for the list
   int wtetsor = 0;
   Cents wbrutto = 0;
@@ -160,6 +168,8 @@ struct ChargeRun {
   std::string CIKK_AFA(const std::string& code, int row = 0);
   void SZ_TETEL_IR(const std::string& suffix, double quantity, double net, Cents gross);
   DeliveryPrice EBED_AR(const std::string& person, platform::Date day);
+  // EBED_AR's work; the discount step's label, when a step applies, goes to labelB.
+  DeliveryPrice deliveryPriceOn(const std::string& person, platform::Date day, std::optional<std::string>& labelB);
 
   // The lookups the run keeps (lookups.cpp): a meal group's name, a menu's name (as
   // stored), the rate of a menu and fee type on a day (AR_KERESO without a person); an

@@ -74,6 +74,7 @@ double ChargeRun::rate(const std::string& menu, const std::string& feeType, Date
 void ChargeRun::forgetPersonLookups(const std::string& person) {
   historyOf_ = person;
   history_.clear();
+  ebedOf_.reset();
 }
 
 const ChargeRun::Article& ChargeRun::article(const std::string& code) {

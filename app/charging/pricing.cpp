@@ -55,6 +55,25 @@ std::pair<std::optional<std::string>, std::string> historyOn(const std::vector<C
 }  // namespace
 
 DeliveryPrice ChargeRun::EBED_AR(const std::string& person, Date day) {
+  // Without a dated row in the person's history the price is the same on every day: it is
+  // worked out at the person's first delivered meal and used for the rest.
+  const bool dated = !history(person, "EBEDSZA").empty() || !history(person, "EBEDBIZ").empty();
+  if (!dated && ebedOf_ && *ebedOf_ == person) {
+    ecima = ebedSame_.labelA;
+    if (ebedSame_.labelB) ecimb = *ebedSame_.labelB;
+    return ebedSame_.price;
+  }
+  std::optional<std::string> labelB;
+  const DeliveryPrice p = deliveryPriceOn(person, day, labelB);
+  if (labelB) ecimb = *labelB;
+  if (!dated) {
+    ebedOf_ = person;
+    ebedSame_ = {p, ecima, labelB};
+  }
+  return p;
+}
+
+DeliveryPrice ChargeRun::deliveryPriceOn(const std::string& person, Date day, std::optional<std::string>& labelB) {
   const int area = db::SELECT();
   db::DBSELECTAREA("ATORZS");
   std::string code = field("KISZALL");
@@ -79,7 +98,7 @@ DeliveryPrice ChargeRun::EBED_AR(const std::string& person, Date day) {
     for (const auto& s : steps)
       if (s.step == step) {
         p.final = cents(platform::ROUND(money(p.code) * s.factor, 0));
-        ecimb = s.label + stepFrom + (stepText ? "-tól" : "");
+        labelB = s.label + stepFrom + (stepText ? "-tól" : "");
       }
   }
   db::DBSELECTAREA(area);

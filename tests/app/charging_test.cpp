@@ -905,6 +905,33 @@ TEST_F(Charging, TheMealKindsAreNamedByEdition) {
   }
 }
 
+// A committee's delivery discount (the person's step, or the step of a dated history row
+// from its day on) shows as two discount items after the full delivery price, named by the
+// delivery and by the step in force at the last delivered meal.
+TEST_F(Charging, DeliveryDiscountStepsByPersonAndByDatedHistory) {
+  platform::setPub("pub_kedvkell", Value(true));
+  d.delivery("1", "Alap", 100);
+  d.delivery("2", "Kedvezményes", 80);
+  for (const char* person : {"00001", "00002"}) {
+    d.person(person, std::string("Név ") + person, "001",
+             {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}, {"KISZALL", Value("2")}, {"BIZEBED", Value(3)}});
+    for (int day : {4, 5, 6}) line(person, day, 500);
+  }
+  d.history("00002", "EBEDBIZ", "5", ymd(2024, 3, 5));  // free delivery from the 5th
+  run();
+  std::map<std::string, std::vector<std::string>> discounts;  // by invoice: "code amount name"
+  for (const auto& r : d.rows("szlatet"))
+    if (str(r, "TCIKKSZ") == "0008" || str(r, "TCIKKSZ") == "0012")
+      discounts[n(num(r, "TSZLASZ"))].push_back(str(r, "TCIKKSZ") + " " + n(num(r, "BELAD")) + " " + str(r, "TNEV1"));
+  ASSERT_EQ(discounts.size(), 2u);
+  // Full price 3 x 100, the delivery's own 3 x 80, half of it by the step: 3 x 40.
+  EXPECT_EQ(discounts["101"], (std::vector<std::string>{"0008 -60 Ebédszállítás kedvezménye- Kedvezményes a kezdetektől",
+                                                         "0012 -120 Ebédszállítás biz.kedv.- 50% kedv. a kezdetektől"}));
+  // 40 on the 4th, nothing from the 5th.
+  EXPECT_EQ(discounts["102"], (std::vector<std::string>{"0008 -60 Ebédszállítás kedvezménye- Kedvezményes a kezdetektől",
+                                                         "0012 -200 Ebédszállítás biz.kedv.- 100% kedv. 2024.03.05-tól"}));
+}
+
 // A fee lowered by a fee-only change ("M") is a cancellation without a delivered meal; a
 // fee raised by a change with delivery ("V") a supplement with one. With discounts shown
 // both count in the month's breakdown row with their sign.
