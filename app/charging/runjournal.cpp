@@ -257,11 +257,18 @@ void compact(int fd, off_t onlyOwn = -1) {
   lockByte(fd, F_UNLCK, kKeepGuard, false);
 }
 
-// The lower-case table name of the selected area's file.
+// The lower-case table name of the selected area's file (named again only for another
+// opened table: the run asks for every record it appends).
 std::string tableOfArea() {
   const auto* area = db::Workspace::current().area(db::SELECT());
   if (!area) return db::ALIAS();
-  return platform::LOWER(std::filesystem::path(area->path()).stem().string());
+  static std::uint64_t stamp = 0;
+  static std::string name;
+  if (stamp != area->stamp() || stamp == 0) {
+    name = platform::LOWER(std::filesystem::path(area->path()).stem().string());
+    stamp = area->stamp();
+  }
+  return name;
 }
 
 // The work areas of the undo: a table the process has open is used where it is, any other
