@@ -326,6 +326,35 @@ bool eachFieldApartFromSums(std::string_view image, Visit visit) {
   return true;
 }
 
+// The stretches of a record's field bytes that are no running sum.
+using Stretches = std::vector<std::pair<std::size_t, std::size_t>>;
+Stretches apartFromSums(const db::WorkArea& area) {
+  Stretches out;
+  std::size_t at = 0;
+  for (int i = 1; i <= area.fieldCount(); ++i) {
+    const std::size_t len = area.fieldBytes(i).size();
+    if (!kSumFields.count(area.fieldName(i))) {
+      if (!out.empty() && out.back().first + out.back().second == at) out.back().second += len;
+      else out.emplace_back(at, len);
+    }
+    at += len;
+  }
+  return out;
+}
+
+// A hash (FNV-1a, in hex) of the stretches of a record's field bytes.
+std::string hashOf(std::string_view bytes, const Stretches& stretches) {
+  std::uint64_t h = 14695981039346656037ULL;
+  for (const auto& [at, len] : stretches)
+    for (std::size_t i = at; i < at + len && i < bytes.size(); ++i) {
+      h ^= static_cast<unsigned char>(bytes[i]);
+      h *= 1099511628211ULL;
+    }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+  return text;
+}
+
 // Whether the selected record's fields hold the bytes of an image, the running sums apart.
 bool sameApartFromSums(std::string_view image) {
   const auto& area = db::Workspace::current().currentArea();
@@ -353,12 +382,16 @@ void undoUnit(const Unit& u) {
   const shell::SelectedAreaGuard back;
   UndoAreas areas;
   // The records as the unit left them (deletion flag and bytes), by table and number.
-  std::map<std::pair<std::string, long>, std::pair<std::string, std::string>> afterOf;
+  struct After {
+    std::string deleted, image;
+    bool hashed = false;  // image is the hash of the bytes (hashOf)
+  };
+  std::map<std::pair<std::string, long>, After> afterOf;
   for (std::size_t i = u.lines.size(); i-- > 0;) {
     const auto& f = u.lines[i];
     const std::string& kind = f[0];
-    if (kind == "AFTER" && f.size() > 5) {
-      afterOf[{f[2], std::atol(f[3].c_str())}] = {f[4], f[5]};
+    if ((kind == "AFTER" || kind == "AFTERH") && f.size() > 5) {
+      afterOf[{f[2], std::atol(f[3].c_str())}] = {f[4], f[5], kind == "AFTERH"};
       continue;
     }
     if (kind == "NUM" && f.size() > 2) {
@@ -402,7 +435,10 @@ void undoUnit(const Unit& u) {
       // A record no longer as the unit left it was changed by another workstation after
       // the break (the unit's own change may never have reached the file): that stays.
       if (const auto a = afterOf.find({f[2], r}); a != afterOf.end()) {
-        const bool asLeft = a->second.first == (db::DELETED() ? "1" : "0") && sameApartFromSums(a->second.second);
+        const auto& now = db::Workspace::current().currentArea();
+        const bool same = a->second.hashed ? hashOf(now.fieldsBytes(), apartFromSums(now)) == a->second.image
+                                           : sameApartFromSums(a->second.image);
+        const bool asLeft = a->second.deleted == (db::DELETED() ? "1" : "0") && same;
         afterOf.erase(a);
         if (!asLeft) {
           release();
@@ -513,6 +549,7 @@ bool JournalUnit::bytesOf(const db::WorkArea& area) {
       escapeInto(names_.emplace_back(), f.name);
       if (f.type == 'M') rawImage_ = false;
     }
+    stretches_ = apartFromSums(area);
   }
   return rawImage_;
 }
@@ -549,7 +586,13 @@ void JournalUnit::before() {
 void JournalUnit::after(bool deleting) {
   step("after");
   auto* area = db::Workspace::current().area(db::SELECT());
-  if (area && bytesOf(*area)) add("AFTER", rawLine(*area, deleting || area->deleted()));
+  if (!area || !bytesOf(*area)) return;
+  // The undo only asks whether the record is still as the unit left it: a hash of its
+  // bytes (the running sums apart) answers that.
+  std::string line = tableName_;
+  line.append("\t").append(std::to_string(area->recNo())).append(deleting || area->deleted() ? "\t1\t" : "\t0\t");
+  line.append(hashOf(area->fieldsBytes(), stretches_));
+  add("AFTERH", line);
 }
 
 void JournalUnit::adding(bool now) {

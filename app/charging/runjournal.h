@@ -107,6 +107,7 @@ class JournalUnit {
   std::string tableName_;
   std::vector<std::string> names_;
   bool rawImage_ = true;  // the table has no memo field: its records are copied as bytes
+  std::vector<std::pair<std::size_t, std::size_t>> stretches_;  // its bytes apart from the running sums
 };
 
 // Undoes every unit whose process died: fields from their before-images, sum fields by the
