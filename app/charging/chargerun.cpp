@@ -277,10 +277,11 @@ void ChargeRun::run(RunJournal* journal, const std::optional<RunJournal::Pending
 
 namespace {
 
-// The tables the charging of a person writes (the debit items' table is the run's alone).
-// Holding them all, the run never waits for a lock inside a batch.
-constexpr const char* kWritten[] = {"INKA",    "PARAMET", "UTALVANY", "RORO",   "STORNO",
-                                    "MENT_INK", "KORREK",  "SZLATET",  "SZLAFEJ", "ATORZS"};
+// The tables the charging of a person writes (the debit items' table is the run's alone),
+// and the fee history it reads for every person. Holding them all, the run never waits for
+// a lock inside a batch, and reads them without asking whether another workstation wrote.
+constexpr const char* kWritten[] = {"INKA",   "PARAMET", "UTALVANY", "RORO",    "STORNO", "MENT_INK",
+                                    "KORREK", "SZLATET", "SZLAFEJ",  "ATORZS", "ARCHIVT"};
 
 // Records kept back by a batch before it closes early: far below what an area keeps back
 // before it writes on its own, which must not happen before the journal lines are out.

@@ -1540,7 +1540,9 @@ bool WorkArea::lockRecord(long recno) {
     if (!ofdTryLock(dbf_->fd(), kRecordLockBase + r, 1, true)) return false;
   }
   addLock(r);
-  if (r == recno_ && !eof_ && !dirty_) {
+  // Under the file lock (or alone with the file) the record read is the one on file: no
+  // other process has been able to change it since.
+  if (r == recno_ && !eof_ && !dirty_ && !privateMode()) {
     auto key = curKey_;
     bool b = bof_;
     load(r);  // the record as it is now, under the lock
