@@ -1152,6 +1152,12 @@ class NtxImpl final : public NtxFile {
     }
     return true;
   }
+  // The finger's way down to slot j of its leaf into path; the leaf's level.
+  int follow(const Finger& f, int j, PathStep* path) const {
+    std::copy(f.path, f.path + f.depth, path);
+    path[f.depth] = {f.path[f.depth].page, j};
+    return f.depth;
+  }
   // The finger's leaf, when it still stands where the finger says and holds keys.
   std::uint8_t* fingerLeaf(const Finger& f) {
     if (f.shape != shapeGen_) return nullptr;
@@ -1276,10 +1282,9 @@ class NtxImpl final : public NtxFile {
     if (lj > 0 && (lj < cnt(leaf) || belowRightBound(inserted_, key, recno))) {
       // Between two keys of the leaf, or after its last and before the next key of the
       // tree above it: its place is there.
-      if (cmpKey(item(leaf, lj), key, recno) == 0) return;  // present already
-      depth = inserted_.depth;
-      std::copy(inserted_.path, inserted_.path + depth, path);
-      path[depth] = {inserted_.path[depth].page, lj};
+      // (past the last key the slot holds no key, whatever its bytes)
+      if (lj < cnt(leaf) && cmpKey(item(leaf, lj), key, recno) == 0) return;  // present already
+      depth = follow(inserted_, lj, path);
     } else {
       std::uint32_t p = root_;
       for (;; ++depth) {
@@ -1358,9 +1363,7 @@ class NtxImpl final : public NtxFile {
     const int lj = leaf ? bound(leaf, key, recno, false) : 0;
     if (leaf && lj < cnt(leaf) && cmpKey(item(leaf, lj), key, recno) == 0) {
       // In the leaf of the last removal.
-      depth = found = removed_.depth;
-      std::copy(removed_.path, removed_.path + depth, path);
-      path[depth] = {removed_.path[depth].page, lj};
+      depth = found = follow(removed_, lj, path);
     } else {
       std::uint32_t p = root_;
       for (;; ++depth) {

@@ -218,6 +218,23 @@ TEST(NtxTree, RunsOfNeighbouringChangesKeepTreeAndCountsInStep) {
   }
 }
 
+// An entry removed from the end of a leaf and inserted again goes back in: the leaf's
+// bytes past its last key still hold it, and are no key.
+TEST(NtxTree, AnEntryRemovedAndInsertedAgainAtALeafsEndIsBack) {
+  TempDir dir;
+  auto f = NtxFile::create(dir.file("again.ntx"), infoOf(10), {}, true);
+  Model model;
+  for (std::uint32_t k = 1; k <= 300; ++k) {
+    f->insert({keyOf(k, 10), k});
+    model.emplace(keyOf(k, 10), k);
+  }
+  for (std::uint32_t k : {300u, 299u, 150u}) {
+    f->remove({keyOf(k, 10), k});
+    f->insert({keyOf(k, 10), k});
+  }
+  expectSame(*f, model);
+}
+
 TEST(NtxTree, InsertOfPresentAndRemoveOfMissingDoNothing) {
   TempDir dir;
   auto f = NtxFile::create(dir.file("x.ntx"), infoOf(4), {{"B", 2}, {"A", 1}});
