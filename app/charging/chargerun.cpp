@@ -342,11 +342,8 @@ bool ChargeRun::batchTooBig() const {
 
 void ChargeRun::closeBatch() {
   if (!batchOpen_) return;
-  if (batchHeld_) {
-    // The batch's journal lines, then its writes, then the unit's end.
-    if (journal_) journal_->flush();
-    dropBatchHold();
-  }
+  // The batch's journal lines, then its writes (dropBatchHold), then the unit's end.
+  dropBatchHold();
   done();
   batchOpen_ = false;
   batchVisited_ = 0;
@@ -355,6 +352,9 @@ void ChargeRun::closeBatch() {
 void ChargeRun::dropBatchHold() {
   if (!batchHeld_) return;
   batchHeld_ = false;
+  // The lines of everything the batch kept back go first, also when an error breaks the
+  // run off: what reaches the files is always in the journal for the undo.
+  if (journal_) journal_->flush();
   const int back = db::SELECT();
   // The debit items the batch kept back (the run holds that table alone).
   if (db::WorkArea* a = areaOf("OTP_TET")) a->commit(false);
