@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 
 #include "app/charging/chargerun.h"
 #include "app/common/period.h"
@@ -779,11 +781,15 @@ TEST(ChargingJournal, ARecordAppendedUnderAnUnwrittenItemsNumberStays) {
 // A day line the run changed under its file lock reaches the file at the unlock. Broken off
 // before it, the line is as it was, and another workstation may change it before the undo:
 // the undo leaves that change; broken off after it, the undo puts the line back.
+// The journal of an earlier version, which kept the record as the unit left it as a copy of
+// its bytes rather than their hash, is undone alike (copied).
 TEST(ChargingJournal, TheUndoPutsBackOnlyDayLinesStillAsTheRunLeftThem) {
   apptest::Boxes boxes;
-  for (const bool written : {false, true}) {
-    SCOPED_TRACE(written ? "the change was written" : "the change was not written");
+  for (const auto& [copied, written] : {std::pair{false, false}, {false, true}, {true, false}, {true, true}}) {
+    SCOPED_TRACE(std::string(written ? "the change was written" : "the change was not written") +
+                 (copied ? ", a copy in the journal" : ""));
     apptest::DataDir d;
+    const std::string left = platform::memvarGet("pub_ut")->text() + "left.bin";
     line(d, "00001", 4, 500);
     // Bytes the journal escapes come back as they were.
     kerno::NYIT(Value(0), "inka");
@@ -798,10 +804,31 @@ TEST(ChargingJournal, TheUndoPutsBackOnlyDayLinesStillAsTheRunLeftThem) {
       db::fieldPutByName("STADAG", Value(500));
       db::fieldPutByName("OKSZLA", Value("1/2024"));
       journal.after();
+      std::ofstream(left, std::ios::binary) << db::Workspace::current().currentArea().fieldsBytes();
       db::Workspace::current().currentArea().flush();
       journal.flush();
       if (written) db::DBUNLOCK();
     });
+    if (copied) {
+      // The hash line becomes the copy line an earlier version wrote.
+      const std::string path = platform::memvarGet("pub_ut")->text() + "terheles.jnl";
+      std::stringstream in, bytes;
+      in << std::ifstream(path, std::ios::binary).rdbuf();
+      bytes << std::ifstream(left, std::ios::binary).rdbuf();
+      std::string escaped;
+      for (const char c : bytes.str()) escaped += c == '\t' ? "\\t" : c == '\n' ? "\\n" : c == '\\' ? "\\\\" : std::string(1, c);
+      std::string text = in.str(), out;
+      for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) break;
+        std::string line = text.substr(at, end - at);
+        if (line.rfind("AFTERH\t", 0) == 0) line = "AFTER" + line.substr(6, line.rfind('\t') - 6) + "\t" + escaped;
+        out += line + "\n";
+        at = end + 1;
+      }
+      ASSERT_NE(out.find("\nAFTER\t"), std::string::npos);
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << out;
+    }
     ASSERT_EQ(platform::TRIM(d.rows("inka")[0]["ZARVA"].textOr()), written ? "*" : "");
     if (!written) {
       // Another workstation cancels the meal meanwhile.
