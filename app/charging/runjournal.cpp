@@ -117,14 +117,14 @@ Value decode(const std::string& s) {
   }
 }
 
-// Writes text at the journal's end. The file is opened for appending, so one write lands
-// whole at the end whatever other processes append meanwhile.
 // The bytes this process has written to the journal.
 std::uint64_t& ownBytes() {
   static std::uint64_t n = 0;
   return n;
 }
 
+// Writes text at the journal's end. The file is opened for appending, so one write lands
+// whole at the end whatever other processes append meanwhile.
 void writeText(int fd, const std::string& text) {
   std::size_t done = 0;
   while (done < text.size()) {

@@ -1133,7 +1133,7 @@ class NtxImpl final : public NtxFile {
   // tree since, the same pages lead to that leaf at the same places, and a key that falls
   // between two of its keys belongs there: no descent.
   struct Finger {
-    std::uint64_t shape = 0;  // shape_ of the tree when taken (0: none)
+    std::uint64_t shape = 0;  // shapeGen_ when taken (0: none)
     int depth = 0;            // the leaf's level
     PathStep path[kMaxDepth + 2];
   };

@@ -1593,7 +1593,7 @@ std::size_t WorkArea::keptBytes() const {
 void WorkArea::unlock() {
   if (!dbf_) return;
   flush();
-  if (keepFile_ && fileLock_ && shared_) {
+  if (fileLockKept()) {
     locks_.clear();  // record locks lie inside the file lock's byte range
     return;
   }
