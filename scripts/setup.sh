@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what the build needs on a fresh Debian 12 machine, then configures and builds.
-# Usage: scripts/setup.sh [build-dir]
+# Usage: scripts/setup.sh [build-dir [target...]]   (no target: everything, tests included)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
+[ $# -gt 0 ] && shift
+targets=("$@")
 
 packages=(build-essential cmake ninja-build ccache pkg-config
           qt6-base-dev libzip-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
@@ -25,4 +27,8 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_BASEDIR=$root
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${DORVAN_BUILD_TYPE:-Release}
-cmake --build "$build"
+if [ ${#targets[@]} -gt 0 ]; then
+  cmake --build "$build" --target "${targets[@]}"
+else
+  cmake --build "$build"
+fi
