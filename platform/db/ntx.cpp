@@ -662,8 +662,10 @@ class NtxImpl final : public NtxFile {
     if (size < 2 * kPage) bad("file length " + std::to_string(size) + " is below 2048 bytes");
     if ((size - kPage) % kPage != 0) bad("file length " + std::to_string(size) + " is not 1024 + a multiple of 1024");
     if (size / kPage > 0xFFFFFFFFULL / kPage) bad("file too large");
-    std::uint16_t sig = rd16(h + hSig);
-    if ((sig & ~kSignatureFor) != kSignature) bad("bad signature " + hexOffset(sig));
+    // The signature word is not a test of the file: other NTX writers keep their own
+    // version and flag bits in it. The tree is judged by the fields below and by its pages;
+    // of the signature only the bit of a stored FOR condition is read.
+    const bool hasFor = (rd16(h + hSig) & kSignatureFor) != 0;
     int ks = rd16(h + hKeySize);
     if (ks < 1 || ks > kNtxMaxKeySize) bad("key size " + std::to_string(ks) + " out of range");
     if (rd16(h + hItemSize) != ks + 8) bad("item size " + std::to_string(rd16(h + hItemSize)) + " does not match key size " + std::to_string(ks));
@@ -674,8 +676,10 @@ class NtxImpl final : public NtxFile {
       bad("maximum keys per page " + std::to_string(maxIt) + " impossible for key size " + std::to_string(ks));
     NtxHeaderInfo info;
     if (!fieldText(h + hKeyText, kTextField, info.keyText)) bad("key text not terminated");
-    if (!fieldText(h + hForText, kTextField, info.forText)) bad("FOR text not terminated");
-    if (!fieldText(h + hOrderName, kNameField, info.orderName)) bad("order name not terminated");
+    // Without the FOR bit the condition field is not ours to read; the order name is only
+    // shown, so a name field another writer filled otherwise counts as no name.
+    if (hasFor && !fieldText(h + hForText, kTextField, info.forText)) bad("FOR text not terminated");
+    if (!fieldText(h + hOrderName, kNameField, info.orderName)) info.orderName.clear();
     info.keySize = ks;
     info.keyDecimals = dec;
     info.unique = h[hUnique] != 0;
@@ -1666,9 +1670,7 @@ std::unique_ptr<NtxFile> NtxFile::createFlat(const std::string& path, const NtxH
   {
     std::uint8_t h[kPage];
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size >= kPage && readFull(fd, h, kPage, 0) &&
-        (rd16(h + hSig) & ~kSignatureFor) == kSignature)
-      counter = headerCounter(h) + 1;
+    if (::fstat(fd, &st) == 0 && st.st_size >= kPage && readFull(fd, h, kPage, 0)) counter = headerCounter(h) + 1;
   }
   std::uint32_t pages = 0, rootPage = 0;
   const std::uint8_t* base = flat.data();

@@ -9,7 +9,8 @@
 //
 // File layout (little-endian; the classic public NTX header, then our additions):
 //   header block, offset 0, 1024 bytes:
-//     0  u16  signature 0x0006, 0x0007 when a FOR condition is stored
+//     0  u16  signature 0x0006, 0x0007 when a FOR condition is stored (written so; on
+//             reading only the FOR bit counts, other writers' bits are accepted)
 //     2  u16  update counter, low 16 bits (changed on every write)
 //     4  u32  file offset of the root page
 //     8  u32  file offset of the first free page (0 = none)
@@ -22,7 +23,7 @@
 //   278  u8   unique flag (1/0)
 //   280  u8   descending flag (1/0)
 //   282  FOR condition text, NUL-terminated (at most 255 bytes)
-//   538  order (tag) name, NUL-terminated (at most 10 bytes)
+//   538  order (tag) name, NUL-terminated (at most 10 bytes; read as none when it is not)
 //  1022  u16  update counter, high 16 bits (ours; the counter is 32 bits)
 //   pages, from offset 1024 to the end of the file, 1024 bytes each:
 //     0  u16  number of keys n (0 for the empty root and for free pages; always < 256)

@@ -398,6 +398,22 @@ bool WorkArea::hasRecord(std::uint32_t recno) const {
   return recno >= 1 && (recno <= knownCount_ || recno <= count());
 }
 
+// Every writer puts a record and the table's count on file before it publishes the
+// record's keys (an append writes the count at once; under the file lock the count goes out
+// before the indexes), so a fresh count that still lies below an entry's record number
+// means the index does not belong to the table as it is: stale after a pack without it, or
+// damaged. Passing over such an entry would hide how many records a walk misses; the
+// index check at start rebuilds the file.
+void WorkArea::checkIndexedRecord(const Order& o, std::uint32_t recno) const {
+  if (hasRecord(recno)) return;
+  const std::uint32_t c = currentCount();
+  if (recno >= 1 && recno <= c) return;
+  fail(dbgen::Corruption,
+       "damaged index: a key of record " + std::to_string(recno) + ", the table holds " + std::to_string(c) +
+           " records",
+       o.file->path());
+}
+
 long WorkArea::lastRec() const { return dbf_ ? static_cast<long>(currentCount()) : 0; }
 
 void WorkArea::dropCaches() {
@@ -755,20 +771,17 @@ std::optional<WorkArea::Pos> WorkArea::walkVisible(std::optional<Pos> p, bool fo
     return std::nullopt;
   }
   while (p) {
-    if (o) {
-      int side = scopeSide(p->key);
-      if (side != 0) {
-        int dirSign = (forward ? 1 : -1) * (o->desc() ? -1 : 1);
-        if (side == dirSign) return std::nullopt;
-        p = nextPos(*p, forward);
-        continue;
-      }
+    int side = scopeSide(p->key);
+    if (side != 0) {
+      int dirSign = (forward ? 1 : -1) * (o->desc() ? -1 : 1);
+      if (side == dirSign) return std::nullopt;
+      p = nextPos(*p, forward);
+      continue;
     }
-    if (hasRecord(p->recno)) {
-      load(p->recno);
-      if (o) curKey_ = p->key;
-      if (visibleNow()) return p;
-    }
+    checkIndexedRecord(*o, p->recno);
+    load(p->recno);
+    curKey_ = p->key;
+    if (visibleNow()) return p;
     p = nextPos(*p, forward);
   }
   return std::nullopt;
@@ -1033,6 +1046,13 @@ std::vector<std::uint32_t> WorkArea::deletedRecords() {
 bool WorkArea::visibleRange(Order& o, std::uint32_t& lo, std::uint32_t& hi, std::vector<std::uint32_t>& hidden) {
   hidden.clear();
   const std::uint32_t total = o.file->count();
+  // A record has at most one key in an order: more keys than records is an index that
+  // names records the table does not hold (see checkIndexedRecord).
+  if (total > count() && total > currentCount())
+    fail(dbgen::Corruption,
+         "damaged index: " + std::to_string(total) + " keys, the table holds " + std::to_string(currentCount()) +
+             " records",
+         o.file->path());
   lo = 1;
   hi = total;
   if (o.topKey) {

@@ -296,6 +296,9 @@ class WorkArea {
   // an exclusive open), so a record at or below a count seen before exists without another
   // read of the header; only a number above it reads the count again.
   bool hasRecord(std::uint32_t recno) const;
+  // Checks that the table holds the record an entry of order o names; throws a damage
+  // error naming the index file when it does not (see the definition).
+  void checkIndexedRecord(const Order& o, std::uint32_t recno) const;
   // A move reads the header's record count at most once and may read records ahead while
   // it walks; both are forgotten when the outermost move returns (no record is cached
   // across moves).

@@ -66,18 +66,16 @@ void INDEXELLENOR(const std::string& indexPath, const std::string& key, long rec
       broken = true;
     } else {
       // The keys are counted by walking the tree the order walks use, once and bounded by
-      // the file's pages: a loop, a page beyond the file or a record number beyond the
-      // table makes the file as unusable as one of the wrong size.
+      // the file's pages, rather than by adding up the pages' counts. A tree that cannot be
+      // walked (a loop, a page beyond the file) or that names a record the table does not
+      // hold gives no count of the table's records: it fails as a count that differs does.
       std::optional<std::uint32_t> count;
       try {
         count = db::NtxFile::verify(db::existingPath(indexPath, ".ntx"),
                                     static_cast<std::uint32_t>(std::max(recordCount, 0L)));
       } catch (const platform::RuntimeError&) {
       }
-      if (!count) {
-        fault("ind.ell (méret hiba): ");
-        broken = true;
-      } else if (static_cast<long>(*count) != recordCount) {
+      if (!count || static_cast<long>(*count) != recordCount) {
         fault("ind.ell (eltérő rekord szám): ");
         broken = true;
       }

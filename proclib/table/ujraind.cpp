@@ -3,12 +3,13 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 
 #include "classlib/appsvc/app.h"
 #include "classlib/dialog/layoutcontrols.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
+#include "platform/db/dberror.h"
+#include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/presparam.h"
 #include "platform/sys/files.h"
@@ -55,22 +56,65 @@ bool openCatalogue() {
   return INXNYIT(cat, cat, false, std::string("ntx"), true);
 }
 
-// Size and header record count of a table file; {0, 0} when it cannot be read.
-std::pair<double, double> fileFigures(const std::string& file) {
+// What the table file itself tells: its size, and from its header the record count and
+// the header and record lengths; all 0 when it cannot be read (`read` false when the
+// header could not be).
+struct FileFigures {
+  double size = 0, count = 0, header = 0, record = 0;
+  bool read = false;
+};
+
+FileFigures fileFigures(const std::string& file) {
+  FileFigures f;
   const int h = sys::FOPEN(file, sys::fo::Read | sys::fo::DenyNone);
-  if (h < 0) return {0, 0};
-  const long size = sys::FSEEK(h, 0, 2);
-  std::string head(8, '\0');
+  if (h < 0) return f;
+  f.size = static_cast<double>(sys::FSEEK(h, 0, 2));
+  std::string head(12, '\0');
   sys::FSEEK(h, 0, 0);
-  const long got = sys::FREAD(h, head, 8);
+  f.read = sys::FREAD(h, head, 12) == 12;
   sys::FCLOSE(h);
-  double count = 0;
-  if (got == 8)
-    for (int i = 7; i >= 4; --i) count = count * 256 + static_cast<unsigned char>(head[static_cast<std::size_t>(i)]);
-  return {static_cast<double>(size), count};
+  if (!f.read) return f;
+  auto le = [&](std::size_t at, int width) {
+    double v = 0;
+    for (int i = width - 1; i >= 0; --i) v = v * 256 + static_cast<unsigned char>(head[at + static_cast<std::size_t>(i)]);
+    return v;
+  };
+  f.count = le(4, 4);
+  f.header = le(8, 2);
+  f.record = le(10, 2);
+  return f;
 }
 
 Value& cell(Value& row, std::size_t n) { return row.items()[n - 1]; }
+
+// The size test of a run, from the table file's own header (its header and record lengths)
+// and the record count the list read: a file more than 5 bytes longer or shorter than
+// header + records + end mark is physically damaged. A missing file is left to the open,
+// which reports it.
+bool sizeOff(const std::string& file, double recordCount) {
+  if (!sys::FILE(file)) return false;
+  const FileFigures f = fileFigures(file);
+  if (!f.read) return true;
+  const double expected = f.header + f.record * recordCount + 1;
+  return !KOZOTT(Value(expected - 5), Value(f.size), Value(expected + 5));
+}
+
+// A table whose contents the engine refuses (its header promises records the file does not
+// hold, broken field descriptors, ...): the open would go to the error handler, so it is
+// tried here first. A missing or unreadable file is not damage: the open reports it.
+bool engineRefuses(const std::string& table) {
+  try {
+    db::DbfFile::open(db::existingPath(table, ".dbf"));
+    return false;
+  } catch (const platform::RuntimeError& e) {
+    return e.error().genCode == db::dbgen::Corruption ||
+           (e.error().genCode == platform::gen::OpenError && e.error().osCode == 0);
+  }
+}
+
+// Damage the engine finds while it works on an open table (a record or memo block that is
+// not there), thrown rather than handed to the error handler.
+bool isDamage(const platform::RuntimeError& e) { return e.error().genCode == db::dbgen::Corruption; }
 
 // Puts the compacted copy `work` (without extension) in place of the table `table`
 // (without extension): the memo file first, the old one kept until the table file is in.
@@ -113,10 +157,10 @@ Value indTablaLista() {
       db::DBSKIP(1);
     }
     const std::string table = tableDirectory(name) + name;
-    const auto [size, count] = fileFigures(table + ".DBF");
+    const FileFigures file = fileFigures(table + ".DBF");
     const bool memo = sys::FILE(table + ".dbt");
-    list.items().push_back(
-        Value::array({Value(name), Value(size), Value(count), Value(rows), Value(" "), Value(memo), Value(noPack)}));
+    list.items().push_back(Value::array(
+        {Value(name), Value(file.size), Value(file.count), Value(rows), Value(" "), Value(memo), Value(noPack)}));
     db::DBSELECTAREA(cat);
   }
   db::DBSELECTAREA(previous);
@@ -314,6 +358,24 @@ bool INDFORM::indul() {
       orders.emplace_back(detail::fieldText("NTX"), detail::fieldText("KULCS"));
     if (name == catName) db::DBCLOSEAREA();
 
+    // The size test comes before the open: a table the engine cannot open gets its
+    // verdict all the same, and a damaged table never reaches the error handler.
+    const std::string damagedText = "Fizikai hiba található a fájlban: " + table;
+    bool reported = false;
+    if (sizeOff(table + ".dbf", cell(row, 3).numOr(0))) {
+      cell(row, 7) = Value(true);
+      HIBAUZ(damagedText, std::nullopt, self);
+      reported = true;
+    }
+    auto damaged = [&] {
+      cell(row, 7) = Value(true);
+      if (!reported) HIBAUZ(damagedText, std::nullopt, self);
+    };
+    if (engineRefuses(table)) {
+      damaged();
+      continue;
+    }
+
     auto open = [&] {
       db::DBSELECTAREA(0);
       return INXNYIT(table, "", true, name) ? db::SELECT() : 0;
@@ -321,49 +383,51 @@ bool INDFORM::indul() {
     int area = open();
     if (area == 0) return earlyEnd(table + " nem nyitható!");
 
-    const double expected = db::HEADER() + double(db::RECSIZE()) * cell(row, 3).numOr(0) + 1;
-    std::error_code ec;
-    const auto actual = std::filesystem::file_size(path::resolve(table + ".dbf"), ec);
-    if (ec || !KOZOTT(Value(expected - 5), Value(static_cast<double>(actual)), Value(expected + 5))) {
-      cell(row, 7) = Value(true);
-      HIBAUZ("Fizikai hiba található a fájlban: " + table, std::nullopt, self);
-      db::DBSELECTAREA(area);
-    }
+    std::string work;  // the memo compaction's copy while it exists
+    try {
+      if (tomkell->GetValue() && !cell(row, 7).logicalOr(false)) {
+        db::DBPACK();
+        if (cell(row, 6).logicalOr(false)) {
+          db::DBGOTOP();
+          if (win) win->indul(static_cast<double>(db::LASTREC()), std::string("Memo fájl tömöritése  %"));
+          work = detail::reserveNumbered(dir, "workmemo", 4, 0, 9999);
+          bool replaced = false;
+          if (!work.empty()) {
+            db::Scope all;
+            all.forBlock = Value::block([this, win](const Args&) {
+              csik_von(win);
+              return Value(true);
+            });
+            db::DBCOPYTO(work, {}, all);
+            replaced = replaceByCopy(work, table);
+            sys::FERASE(work + ".dbf");
+            sys::FERASE(work + ".dbt");
+            work.clear();
+          }
+          db::DBSELECTAREA(area);
+          db::DBCLOSEAREA();
+          if (!replaced) HIBAUZ("A memo fájl tömörítése nem sikerült: " + table, std::nullopt, self);
+          area = open();
+          if (area == 0) return earlyEnd(table + " nem nyitható!");
+        }
+      }
 
-    if (tomkell->GetValue() && !cell(row, 7).logicalOr(false)) {
-      db::DBPACK();
-      if (cell(row, 6).logicalOr(false)) {
-        db::DBGOTOP();
-        if (win) win->indul(static_cast<double>(db::LASTREC()), std::string("Memo fájl tömöritése  %"));
-        const std::string work = detail::reserveNumbered(dir, "workmemo", 4, 0, 9999);
-        bool replaced = false;
-        if (!work.empty()) {
-          db::Scope all;
-          all.forBlock = Value::block([this, win](const Args&) {
-            csik_von(win);
-            return Value(true);
-          });
-          db::DBCOPYTO(work, {}, all);
-          replaced = replaceByCopy(work, table);
-          sys::FERASE(work + ".dbf");
-          sys::FERASE(work + ".dbt");
+      for (const auto& [ntx, key] : orders) {
+        if (key.empty()) continue;
+        if (!path::isPlainName(ntx)) {
+          HIBAUZ(dir + ntx + " index fájl nincs meg!", std::nullopt, self);
+          continue;
         }
         db::DBSELECTAREA(area);
-        db::DBCLOSEAREA();
-        if (!replaced) HIBAUZ("A memo fájl tömörítése nem sikerült: " + table, std::nullopt, self);
-        area = open();
-        if (area == 0) return earlyEnd(table + " nem nyitható!");
+        INDEXGEN(key, dir + ntx, win);
       }
-    }
-
-    for (const auto& [ntx, key] : orders) {
-      if (key.empty()) continue;
-      if (!path::isPlainName(ntx)) {
-        HIBAUZ(dir + ntx + " index fájl nincs meg!", std::nullopt, self);
-        continue;
+    } catch (const platform::RuntimeError& e) {
+      if (!isDamage(e)) throw;
+      if (!work.empty()) {
+        sys::FERASE(work + ".dbf");
+        sys::FERASE(work + ".dbt");
       }
-      db::DBSELECTAREA(area);
-      INDEXGEN(key, dir + ntx, win);
+      damaged();
     }
     db::DBSELECTAREA(area);
     db::DBCLOSEAREA();

@@ -487,20 +487,19 @@ void BROZER::reindel() {
 
 namespace {
 
-// PACK and ZAP: the table exclusively for the removal and the index rebuilt to match,
-// then back to shared use with its index and filter (also when the exclusive open was
-// refused and nothing was removed).
+// PACK and ZAP: the table exclusively for the removal, with its index attached first so
+// that the removal keeps it in step (PACK rebuilds the open orders, ZAP empties them; an
+// index attached after a PACK would name records the table no longer holds), then back to
+// shared use with its index and filter (also when the exclusive open was refused and
+// nothing was removed).
 void removeRecords(BROZER& v, bool all) {
   if (reopenExclusive(v)) {
     v.spectur("remove.avi");
     ProgressGuard guard{v};
+    if (!v.ntxfile.empty()) v.indnyit(v.ntxfile);
     auto* w = v.area();
     if (all) w->zap();
     else w->pack();
-    if (!v.ntxfile.empty()) {
-      v.indnyit(v.ntxfile);
-      v.area()->reindex();
-    }
   }
   if (!reopenShared(v)) return;
   v.stabil();

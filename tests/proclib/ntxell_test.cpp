@@ -94,8 +94,9 @@ TEST_F(NtxellTest, RebuildAllAndMissingOnly) {
   EXPECT_EQ(storedKey("ntxdir/ntx.ntx"), "DBF+NTX");
 }
 
-// An index whose tree cannot be trusted is rebuilt like one of the wrong size, though its
-// size, key text and page counts look right.
+// An index whose tree cannot be trusted is rebuilt, though its size, key text and page
+// counts look right: a tree that cannot be walked, or that names a record the table does
+// not hold, does not hold the table's records.
 TEST_F(NtxellTest, StructurallyDamagedIndexesAreRebuilt) {
   // Keys of 110 bytes: six to a page, so the tree has branch pages below its root.
   std::vector<std::vector<Value>> rows;
@@ -127,7 +128,7 @@ TEST_F(NtxellTest, StructurallyDamagedIndexesAreRebuilt) {
     std::string b = good;
     c.damage(b);
     dir.write("sok1.ntx", b);
-    EXPECT_EQ(kerno::NTXELL(std::nullopt, false), std::vector<std::string>{"ind.ell (méret hiba): SOK1"});
+    EXPECT_EQ(kerno::NTXELL(std::nullopt, false), std::vector<std::string>{"ind.ell (eltérő rekord szám): SOK1"});
     EXPECT_TRUE(kerno::NTXELL(std::nullopt, false).empty());  // rebuilt sound
   }
 }
@@ -179,6 +180,28 @@ TEST_F(NtxellTest, TableHeldElsewhereIsPassedOver) {
   EXPECT_TRUE(dir.exists("masik1.ntx"));
 }
 
+// An index that holds keys of records the table no longer has (the table cut short behind
+// it) differs from the table in its count, and is rebuilt for the records there are.
+TEST_F(NtxellTest, KeysBeyondTheTableEndAreACountFault) {
+  std::vector<std::vector<Value>> rows;
+  for (int i = 1; i <= 40; ++i) rows.push_back({Value("K" + std::to_string(100 + i))});
+  makeTable(dir / "masik", {{"X", 'C', 4, 0}}, rows);
+  ASSERT_TRUE(kerno::NTXELL(std::nullopt, false).empty());
+  std::string t = dir.read("masik.dbf");
+  t.resize(dbtest::le16(t, 8) + 3u * dbtest::le16(t, 10));
+  t += '\x1A';
+  t[4] = 3;
+  dir.write("masik.dbf", t);
+  EXPECT_EQ(kerno::NTXELL(std::nullopt, false), std::vector<std::string>{"ind.ell (eltérő rekord szám): MASIK1"});
+  EXPECT_TRUE(kerno::NTXELL(std::nullopt, false).empty());
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir / "masik", "M", false, false));
+  ASSERT_TRUE(db::ORDLISTADD(dir / "masik1"));
+  long walked = 0;
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) ++walked;
+  EXPECT_EQ(walked, 3);
+  db::DBCLOSEAREA();
+}
+
 TEST_F(NtxellTest, EmptyTableIndexOfTwoPagesPasses) {
   makeTable(dir / "ures", {{"A", 'C', 2, 0}});
   std::filesystem::remove(catDir() + "ntx.dbf");
@@ -186,6 +209,15 @@ TEST_F(NtxellTest, EmptyTableIndexOfTwoPagesPasses) {
   ASSERT_TRUE(kerno::NTXELL(std::nullopt, false).empty());
   EXPECT_EQ(dir.size("ures1.ntx"), 2048u);
   EXPECT_TRUE(kerno::NTXELL(std::nullopt, false).empty());
+  // The same index as another NTX writer leaves it: its own signature and version bits, its
+  // name field filled otherwise. The check reads neither; the file passes as it is.
+  std::string b = dir.read("ures1.ntx");
+  b[0] = 0x06;
+  b[1] = 0x01;
+  std::fill(b.begin() + 538, b.begin() + 560, 'N');
+  dir.write("ures1.ntx", b);
+  EXPECT_TRUE(kerno::NTXELL(std::nullopt, false).empty());
+  EXPECT_EQ(dir.read("ures1.ntx"), b) << "not rebuilt";
 }
 
 TEST_F(NtxellTest, IndexgenMovesTheProgressWindowPerRecord) {

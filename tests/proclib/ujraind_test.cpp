@@ -141,32 +141,63 @@ TEST_F(Reindex, RebuildsPacksAndCompactsTheMemoFile) {
   EXPECT_EQ(db::SELECT("ntx") != 0, true) << "the window keeps its catalogue";
 }
 
+// The size test passes a table file 5 bytes longer or shorter than header + records + end
+// mark, and reports one 6 bytes off (its indexes are rebuilt all the same). A table the
+// engine cannot open (its header promises a record the file does not hold in full) is
+// reported with the same box, once, and the run goes on with the next table.
 TEST_F(Reindex, SizeCheckAllowsFiveBytesEitherWay) {
   struct Case {
     int extra;
-    bool damaged;
+    bool reported;
+    bool rebuilt;
   };
-  for (const Case c : {Case{5, false}, Case{6, true}, Case{-1, false}}) {
+  const std::string file = dir / "atorzs.dbf";
+  const std::string proper = dir.read("atorzs.dbf");
+  for (const Case c : {Case{5, false, true}, Case{6, true, true}, Case{-1, false, true}, Case{-5, true, false},
+                       Case{-6, true, false}}) {
     SCOPED_TRACE(c.extra);
     boxes->shown.clear();
     open();
     // The header promises 4 records; the file's length is made to differ from
     // header + 4 records + 1 by the case's bytes (-1: without its end-of-file mark).
-    const std::string file = dir / "atorzs.dbf";
-    const auto proper = static_cast<long>(std::filesystem::file_size(file));
-    std::filesystem::resize_file(file, static_cast<std::uintmax_t>(proper + c.extra));
+    std::filesystem::resize_file(file, static_cast<std::uintmax_t>(static_cast<long>(proper.size()) + c.extra));
     form->jelol();
+    form->jelol();  // atorzs and jegyzet
     form->indul();
-    const bool reported = !texts().empty() && texts()[0] == "Fizikai hiba található a fájlban: " + dir.path() + "ATORZS";
-    EXPECT_EQ(reported, c.damaged);
-    EXPECT_EQ(row(1).items()[6].logicalOr(false), c.damaged);
-    EXPECT_TRUE(dir.exists("atorzs1.ntx")) << "the indexes are rebuilt all the same";
-    std::filesystem::resize_file(file, static_cast<std::uintmax_t>(proper));
+    std::vector<std::string> want = {"   2 db. file indexelése kész."};
+    if (c.reported) want.insert(want.begin(), "Fizikai hiba található a fájlban: " + dir.path() + "ATORZS");
+    EXPECT_EQ(texts(), want);
+    EXPECT_EQ(row(1).items()[6].logicalOr(false), c.reported);
+    EXPECT_EQ(dir.exists("atorzs1.ntx"), c.rebuilt);
+    EXPECT_TRUE(dir.exists("jegyzet1.ntx")) << "the run went on";
     form->destroy();
     form.reset();
     db::DBCLOSEALL();
-    std::filesystem::remove(dir / "atorzs1.ntx");
+    dir.write("atorzs.dbf", proper);
+    for (const char* f : {"atorzs1.ntx", "atorzs2.ntx", "jegyzet1.ntx"}) std::filesystem::remove(dir / f);
   }
+}
+
+// Damage the engine meets while it works on a table (here a memo block beyond the memo
+// file, read by the compaction's copy) is reported with the physical-damage box; the copy
+// is removed and the run finishes.
+TEST_F(Reindex, DamageFoundWhileWorkingIsReported) {
+  std::string t = dir.read("jegyzet.dbf");
+  const std::size_t memoField = dbtest::le16(t, 8) + 1 + 3;  // record 1: flag, KOD, then SZOV
+  t.replace(memoField, 10, "       999");
+  dir.write("jegyzet.dbf", t);
+  open();
+  form->tomkell->SetData(Value(true));
+  form->jelol();
+  form->jelol();
+  form->indul();
+  EXPECT_EQ(texts(), (std::vector<std::string>{"Fizikai hiba található a fájlban: " + dir.path() + "JEGYZET",
+                                               "   2 db. file indexelése kész."}));
+  EXPECT_TRUE(row(2).items()[6].logicalOr(false));
+  EXPECT_TRUE(dir.exists("atorzs1.ntx"));
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().find("workmemo"), std::string::npos) << e.path();
+  EXPECT_EQ(db::Workspace::current().usedAreas().size(), 1u) << "only the catalogue stays open";
 }
 
 TEST_F(Reindex, PacktiltKeepsDeletedRecords) {

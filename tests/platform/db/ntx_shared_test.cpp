@@ -280,7 +280,6 @@ TEST(NtxDamage, BrokenFilesGiveErrorsNamingTheFile) {
       {"half a page", [](Bytes& b) { b.resize(1536); }, true},
       {"ragged length", [](Bytes& b) { b.resize(b.size() + 100); }, true},
       {"last page cut off", [](Bytes& b) { b.resize(b.size() - 1024); }, true},
-      {"bad signature", [](Bytes& b) { put16(b, 0, 0x1234); }, true},
       {"key size 0", [](Bytes& b) { put16(b, 14, 0); }, true},
       {"key text not terminated", [](Bytes& b) { std::fill(b.begin() + 22, b.begin() + 278, 'A'); }, true},
       {"root offset not a page", [](Bytes& b) { put32(b, 4, 1500); }, true},
@@ -364,6 +363,42 @@ TEST(NtxDamage, VerifyWalksEveryPageOnceAndChecksRecordNumbers) {
     } catch (const RuntimeError& e) {
       EXPECT_EQ(e.error().fileName, path);
       EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos) << e.what();
+    }
+  }
+}
+
+// What other NTX writers keep in the header fields the tree does not depend on (their own
+// signature and version bits, a name or condition field filled otherwise, the last bytes
+// of the header) does not make a sound file damaged: it opens, walks, takes changes and
+// passes the whole-file check.
+TEST(NtxDamage, OtherWritersHeaderFieldsAreAccepted) {
+  const DamageFixture fx;
+  struct Case {
+    const char* what;
+    std::function<void(Bytes&)> fill;
+  } cases[] = {
+      {"version bits above the signature", [](Bytes& b) { put16(b, 0, 0x0106); }},
+      {"a flag bit beside the signature", [](Bytes& b) { put16(b, 0, 0x0026); }},
+      {"a signature of its own", [](Bytes& b) { put16(b, 0, 0x1234); }},
+      {"condition field filled without the condition bit",
+       [](Bytes& b) { std::fill(b.begin() + 282, b.begin() + 538, 'X'); }},
+      {"name field without its end", [](Bytes& b) { std::fill(b.begin() + 538, b.begin() + 1022, 'N'); }},
+      {"last header bytes", [](Bytes& b) { put16(b, 1022, 0xFFFF); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = fx.damaged(c.fill);
+    try {
+      auto f = NtxFile::open(path);
+      EXPECT_EQ(f->count(), 60u);
+      EXPECT_EQ(f->first()->recno, 1u);
+      EXPECT_EQ(f->seek(keyOf(30))->recno, 30u);
+      EXPECT_TRUE(f->info().forText.empty());
+      f->insert({keyOf(61), 61});
+      f.reset();
+      EXPECT_EQ(NtxFile::verify(path, 61), 61u);
+    } catch (const RuntimeError& e) {
+      ADD_FAILURE() << e.what();
     }
   }
 }

@@ -2,9 +2,12 @@
 // orders, key maintenance on every write, PACK/ZAP/REINDEX, relations through an order.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "dbtest.h"
 #include "platform/core/eval.h"
 #include "platform/core/settings.h"
+#include "platform/db/dberror.h"
 
 using namespace platform;
 using namespace platform::db;
@@ -517,4 +520,43 @@ TEST_F(Orders, KeyNumbersMatchTheVisibleWalk) {
   EXPECT_EQ(ORDKEYCOUNT(), 4);
   DBGOTO(seen.back());
   EXPECT_EQ(ORDKEYNO(), static_cast<long>(seen.size()));
+}
+
+// An index naming records the table does not hold (the table cut short behind it, or packed
+// without it) is damage where a walk, a seek or a key count meets it: the entries are not
+// passed over, and the error names the index file.
+TEST_F(Orders, KeysOfRecordsBeyondTheTableAreDamage) {
+  for (int i = 1; i <= 30; ++i) add("K" + std::to_string(10 + i), i);  // key order = record order
+  DBUNLOCK();
+  ASSERT_TRUE(DBCREATEINDEX(dir / "bycode", "CODE", fieldBlock("CODE")));
+  DBCLOSEALL();
+  // The table keeps its first 8 records.
+  std::string t = dir.read("items.dbf");
+  const std::size_t end = dbtest::le16(t, 8) + 8u * dbtest::le16(t, 10);
+  t.resize(end);
+  t += '\x1A';
+  t[4] = 8;
+  t[5] = t[6] = t[7] = 0;
+  dir.write("items.dbf", t);
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "items", "items"));
+  ASSERT_TRUE(ORDLISTADD(dir / "bycode", {}, fieldBlock("CODE")));
+  const auto damage = [&](const char* what, const std::function<void()>& step, const char* fault) {
+    SCOPED_TRACE(what);
+    try {
+      step();
+      ADD_FAILURE() << "no error";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.error().genCode, dbgen::Corruption);
+      EXPECT_EQ(e.error().fileName, dir / "bycode.ntx");
+      EXPECT_NE(std::string(e.what()).find(fault), std::string::npos) << e.what();
+    }
+  };
+  std::vector<long> seen;
+  damage("a walk", [&] { for (DBGOTOP(); !DBEOF(); DBSKIP()) seen.push_back(RECNO()); }, "a key of record 9,");
+  EXPECT_EQ(seen, (std::vector<long>{1, 2, 3, 4, 5, 6, 7, 8}));
+  damage("the bottom", [] { DBGOBOTTOM(); }, "a key of record 30,");
+  damage("a seek", [] { DBSEEK(Value("K25")); }, "a key of record 15,");
+  damage("the key count", [] { ORDKEYCOUNT(); }, "30 keys, the table holds 8 records");
+  EXPECT_TRUE(DBSEEK(Value("K15")));  // the records the table holds are still found
+  EXPECT_EQ(RECNO(), 5);
 }
