@@ -91,7 +91,7 @@ void makeDataDirectory() {
   db::DBCLOSEALL();
 }
 
-void takeOverChecked(bool otp, std::string_view bytes, bool yes) {
+bool takeOverChecked(bool otp, std::string_view bytes, bool yes) {
   namespace bank = dorvanw::bank;
   const AnsweredBoxes boxes(yes);
   platform::setPub("pub_bank", Value(otp ? "OTP " : "GIRO"));
@@ -125,14 +125,16 @@ void takeOverChecked(bool otp, std::string_view bytes, bool yes) {
   // Nothing of the unit stays open for a later task to undo.
   check(!dorvanw::charging::undoBrokenUnits(), "no unit left open");
   if (taken) {
-    // Once only: the same file again is refused while unposted, and as taken over after.
+    // Once only: the same file again is refused while its items wait unposted, or as taken
+    // over before when it held none.
     check((otp ? bank::takeOverOtp(path, "ret.txt", platform::Date::fromYmd(2026, 5, 15)) : bank::takeOverGiro(path)) ==
-              bank::kUnposted,
+              (items > 0 ? bank::kUnposted : bank::kTakenBefore),
           "taken over once only");
     db::DBCLOSEALL();
   }
   empty(table);
   empty("vnyilv");
+  return taken;
 }
 
 }  // namespace returnfuzz

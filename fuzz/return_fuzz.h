@@ -27,8 +27,8 @@ void makeDataDirectory();
 // Takes the bytes over as a return of the format (OTP or giro) from a file in the data
 // directory and checks the outcome against what the reader says of the same bytes. A total
 // that differs from the items' sum is accepted when yes is true. The return table and the
-// register are emptied afterwards, so that every input starts alike.
-void takeOverChecked(bool otp, std::string_view bytes, bool yes);
+// register are emptied afterwards, so that every input starts alike. True when it was taken.
+bool takeOverChecked(bool otp, std::string_view bytes, bool yes);
 
 // Sound returns of each format, the seeds of both targets.
 std::string otpSeed(int items);

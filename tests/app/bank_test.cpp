@@ -535,12 +535,13 @@ TEST(BankReturn, SpoiltReturnsAreTakenOverWholeOnceOrRefusedKeepingNothing) {
     return s;
   };
   for (bool otp : {true, false}) {
+    int taken = 0;
     for (int items : {1, 3, 7}) {
       const std::string seed = otp ? returnfuzz::otpSeed(items) : returnfuzz::giroSeed(items);
       for (int i = 0; i < 40; ++i) {
         const std::string bytes = i == 0 ? seed : spoil(seed);
         try {
-          returnfuzz::takeOverChecked(otp, bytes, i % 2 == 1);
+          taken += returnfuzz::takeOverChecked(otp, bytes, i % 2 == 1);
         } catch (const std::runtime_error& e) {
           ADD_FAILURE() << (otp ? "OTP" : "giro") << " input " << i << " of seed " << items << ": " << e.what()
                         << "\n" << bytes;
@@ -548,6 +549,9 @@ TEST(BankReturn, SpoiltReturnsAreTakenOverWholeOnceOrRefusedKeepingNothing) {
         }
       }
     }
+    // Both ends are reached: spoilt returns taken over (a changed name or amount) and refused.
+    EXPECT_GT(taken, 3) << (otp ? "OTP" : "giro");
+    EXPECT_LT(taken, 3 * 40 - 10) << (otp ? "OTP" : "giro");
   }
 }
 
