@@ -27,6 +27,7 @@
 #include "appdata.h"
 #include "banksteps.h"
 #include "formcapture.h"
+#include "killedtask.h"
 #include "fuzz/return_fuzz.h"
 #include "openwindow.h"
 #include "otherws.h"
@@ -458,7 +459,12 @@ TEST_F(Bank, AMalformedOrTruncatedReturnIsRefusedWithItsMessageAndTakesNothingOv
       {otpReturnHeader("20260231") + "\r\n" + item + "\r\n" + otpReturnTrailer(1, 500), kNotOtpReturn},
       {otpReturnHeader("20260520") + "\r\n" + badAmount + "\r\n" + otpReturnTrailer(1, 500), badReturnLine(2)},
       {otpReturnHeader("20260520") + "\r\n" + item.substr(0, 100) + "\r\n" + otpReturnTrailer(1, 500),
-       badReturnLine(2)}};
+       badReturnLine(2)},
+      // The trailer states another count than the file holds, or was cut off before its total.
+      {otpReturnHeader("20260520") + "\r\n" + item + "\r\n" + otpReturnTrailer(2, 500) + "\r\n", returnCountDiffers(2, 1)},
+      {otpReturnHeader("20260520") + "\r\n" + item + "\r\n" + item + "\r\n" + otpReturnTrailer(1, 1000) + "\r\n",
+       returnCountDiffers(1, 2)},
+      {otpReturnHeader("20260520") + "\r\n" + item + "\r\n" + otpReturnTrailer(1, 500).substr(0, 60), badReturnLine(3)}};
   const std::string file = d.base() + "ret.txt";
   for (const auto& c : otp) {
     ASSERT_TRUE(platform::sys::writeFile(file, platform::cp852::encodeLossy(c.text)));
@@ -475,7 +481,12 @@ TEST_F(Bank, AMalformedOrTruncatedReturnIsRefusedWithItsMessageAndTakesNothingOv
       {header + "\n" + good + "\n", kNotGiroReturn},
       {header + "\n" + good + "\n" + giroReturnLine(1, 300, "00", "20260519", "00002") + "\n03\n", badReturnLine(3)},
       {header + "\n" + giroReturnLine(1, 500, "00", "20260230", "00001") + "\n03\n", badReturnLine(2)},
-      {header + "\n" + good.substr(0, 20) + "\n03\n", badReturnLine(2)}};
+      {header + "\n" + good.substr(0, 20) + "\n03\n", badReturnLine(2)},
+      // The closing line states another count, or the file was cut off in the middle of its
+      // last line (an item whose code would find nobody, or the closing line).
+      {header + "\n" + good + "\n03000002000000000000500\n", returnCountDiffers(2, 1)},
+      {header + "\n" + good + "\n" + giroReturnLine(2, 700, "00", "20260519", "00002").substr(0, 110), badReturnLine(3)},
+      {header + "\n" + good + "\n0300000", badReturnLine(3)}};
   platform::setPub("pub_bank", Value("GIRO"));
   for (const auto& c : giro) {
     ASSERT_TRUE(platform::sys::writeFile(file, c.text));
@@ -483,6 +494,10 @@ TEST_F(Bank, AMalformedOrTruncatedReturnIsRefusedWithItsMessageAndTakesNothingOv
   }
   EXPECT_TRUE(d.rows("gir_vit").empty());
   EXPECT_TRUE(d.rows("vnyilv").empty());
+  // Whole, with a DOS end-of-file byte after its last line end, the file is taken.
+  ASSERT_TRUE(platform::sys::writeFile(file, header + "\r\n" + good + "\r\n03000001000000000000500\r\n\x1A"));
+  EXPECT_EQ(takeOverGiro(file), "");
+  EXPECT_EQ(d.rows("gir_vit").size(), 1u);
 }
 
 // A saved page full of "&nbsp;" (a million of them behind the header's 178 characters) is
@@ -589,51 +604,6 @@ TEST_F(Bank, AGiroReturnTakesOverItsItemLinesWithThePersonsOnceByItsIdentificati
   EXPECT_EQ(takeOverGiro(other), kTakenBefore) << "another name, the same identification";
 }
 
-// A damaged return is refused before anything is kept: a trailer (or a giro closing line)
-// that states another count than the file holds, or a last line cut off in the middle. The
-// message names both counts, or the line.
-TEST_F(Bank, AReturnWhoseCountDiffersOrWhoseLastLineIsCutIsRefusedAndNothingKept) {
-  const std::string acc = "111111112222222233333333";
-  const std::string one = otpReturnItem(1, 500, "P1", acc, "Egy", '1', "00");
-  const std::string two = otpReturnItem(2, 700, "P2", acc, "Kettő", '1', "00");
-  const std::string head = otpReturnHeader("20260520") + "\r\n";
-  struct Case {
-    std::string text, message;
-  };
-  const std::string trailer = otpReturnTrailer(2, 1200);
-  const std::vector<Case> otp{
-      {head + one + "\r\n" + otpReturnTrailer(2, 500) + "\r\n", returnCountDiffers(2, 1)},
-      {head + one + "\r\n" + two + "\r\n" + otpReturnTrailer(1, 1200) + "\r\n", returnCountDiffers(1, 2)},
-      {head + one + "\r\n" + two + "\r\n" + trailer.substr(0, 60), badReturnLine(4)}};
-  const std::string file = d.base() + "ret.txt";
-  for (const auto& c : otp) {
-    ASSERT_TRUE(platform::sys::writeFile(file, platform::cp852::encodeLossy(c.text)));
-    EXPECT_EQ(takeOverOtp(file, "ret.txt", kFile), c.message) << c.text.substr(0, 40);
-  }
-  EXPECT_TRUE(d.rows("otp_vit").empty());
-  EXPECT_TRUE(d.rows("vnyilv").empty());
-
-  const std::string header = "01DETSTA9" + sp(13) + "202605150001" + sp(92) + "\r\n";
-  const std::string g1 = giroReturnLine(1, 500, "00", "20260519", "00001");
-  const std::string g2 = giroReturnLine(2, 700, "00", "20260519", "00002");
-  const std::vector<Case> giro{
-      {header + g1 + "\r\n" + "03000002000000000000500\r\n", returnCountDiffers(2, 1)},
-      // Cut in the middle of its last item: the code it holds would find nobody.
-      {header + g1 + "\r\n" + g2.substr(0, 110), badReturnLine(3)},
-      {header + g1 + "\r\n" + g2 + "\r\n0300000", badReturnLine(4)}};
-  platform::setPub("pub_bank", Value("GIRO"));
-  for (const auto& c : giro) {
-    ASSERT_TRUE(platform::sys::writeFile(file, c.text));
-    EXPECT_EQ(takeOverGiro(file), c.message) << c.text.substr(0, 40);
-  }
-  EXPECT_TRUE(d.rows("gir_vit").empty());
-  EXPECT_TRUE(d.rows("vnyilv").empty());
-  // Whole, with a DOS end-of-file byte after its last line end, the file is taken.
-  ASSERT_TRUE(platform::sys::writeFile(file, header + g1 + "\r\n" + g2 + "\r\n03000002000000000001200\r\n\x1A"));
-  EXPECT_EQ(takeOverGiro(file), "");
-  EXPECT_EQ(d.rows("gir_vit").size(), 2u);
-}
-
 // The end mark inside a payer's name ends nothing: the file ends at the trailer's line, and
 // every item is taken over.
 TEST_F(Bank, AnEndMarkInsideAPayersNameDoesNotEndTheOtpReturn) {
@@ -736,19 +706,7 @@ TEST_F(Bank, ATakeOverKilledBeforeAnyWriteIsUndoneAndTheFileThenTakenOverWholeOn
     for (int n = 1; n <= total; ++n) {
       SCOPED_TRACE("killed before write " + std::to_string(n));
       reset();
-      const pid_t child = ::fork();
-      if (child == 0) {
-        int writes = 0;
-        dorvanw::charging::JournalUnit::onWrite() = [&] {
-          if (++writes == n) ::_exit(9);
-        };
-        takeOver();
-        ::_exit(0);
-      }
-      int status = 0;
-      ::waitpid(child, &status, 0);
-      ASSERT_TRUE(WIFEXITED(status));
-      ASSERT_EQ(WEXITSTATUS(status), 9);
+      ASSERT_EQ(apptest::runKilledBeforeWrite(n, [&] { takeOver(); }), apptest::kKilledBeforeWrite);
       const size_t shown = boxes.texts().size();
       EXPECT_EQ(takeOver(), "");
       ASSERT_GT(boxes.texts().size(), shown);
@@ -767,18 +725,8 @@ TEST_F(Bank, ATakeOverKilledBeforeAnyWriteIsUndoneAndTheFileThenTakenOverWholeOn
   std::filesystem::create_directories(folder);
   ASSERT_TRUE(platform::sys::writeFile(folder + "ret.txt", platform::cp852::encodeLossy(otp)));
   for (const char* t : {"vnyilv", "otp_vit"}) d.clear(t);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    int writes = 0;
-    dorvanw::charging::JournalUnit::onWrite() = [&] {
-      if (++writes == 4) ::_exit(9);
-    };
-    takeOverOtp(folder + "ret.txt", "ret.txt", kFile);
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_EQ(WEXITSTATUS(status), 9);
+  ASSERT_EQ(apptest::runKilledBeforeWrite(4, [&] { takeOverOtp(folder + "ret.txt", "ret.txt", kFile); }),
+            apptest::kKilledBeforeWrite);
   const size_t shown = boxes.texts().size();
   int reported = 0;
   countPlainBox(&reported);
