@@ -1,13 +1,13 @@
-// What the two return targets share: a reader must answer any bytes with a return or a
-// message, never crash, and a return it accepts must hold records of the format's width.
+// What the two return targets share: the whole take-over of a return (the reader, the
+// register row, the items and the event, one unit of the journal) on a data directory.
+// Any bytes must end as a return taken over whole, once, or as a refusal with its message
+// that keeps nothing; never a crash, and never a unit left open.
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
+#include <functional>
 #include <string>
 #include <string_view>
-
-#include "app/bank/returnfile.h"
 
 namespace returnfuzz {
 
@@ -15,34 +15,22 @@ inline std::string_view bytesOf(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }
 
-inline void check(bool ok) {
-  if (!ok) std::abort();
-}
+// When a checked property does not hold: calls the failure hook with what failed, where one
+// is set (the test suite's driver throws), else aborts, and the fuzzer reports the input.
+void check(bool ok, const char* what);
+std::function<void(const char*)>& failureHook();
 
-// The reader's answer: a return, or nothing with a message that says why.
-template <class Reader>
-auto answer(Reader reader, std::string_view bytes) {
-  std::string error;
-  auto r = reader(bytes, &error);
-  check(r || !error.empty());
-  return r;
-}
+// Makes a data directory as the program's start does, in a fresh temporary folder, and
+// points the run's settings at it (once per process; the fuzz targets' set-up).
+void makeDataDirectory();
 
-inline void runOtp(std::string_view bytes) {
-  const auto r = answer(dorvanw::bank::readOtpReturn, bytes);
-  if (!r) return;
-  check(r->headerDate.size() == 8 && r->trailer.size() == 178 && !r->items.empty());
-  for (const auto& item : r->items) check(item.size() == 178);
-}
+// Takes the bytes over as a return of the format (OTP or giro) from a file in the data
+// directory and checks the outcome against what the reader says of the same bytes. A total
+// that differs from the items' sum is accepted when yes is true. The return table and the
+// register are emptied afterwards, so that every input starts alike. True when it was taken.
+bool takeOverChecked(bool otp, std::string_view bytes, bool yes);
 
-inline void runGiro(std::string_view bytes) {
-  const auto r = answer(dorvanw::bank::readGiroReturn, bytes);
-  if (!r) return;
-  check(r->key.size() == 12);
-  for (const auto& item : r->items) check(item.size() == 126 && item.compare(0, 2, "02") == 0);
-}
-
-// A sound return of each format, the seeds of both targets.
+// Sound returns of each format, the seeds of both targets.
 std::string otpSeed(int items);
 std::string giroSeed(int items);
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/bank/returnfile.h"
 #include "fuzz/return_fuzz.h"
 
 namespace returnfuzz {

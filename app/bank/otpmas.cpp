@@ -8,6 +8,7 @@
 #include "app/bank/otpcnev.h"
 #include "app/bank/otpnek.h"
 #include "app/bank/returnfile.h"
+#include "app/charging/runjournal.h"
 #include "app/common/formlayout.h"
 #include "app/company/formrun.h"
 #include "app/common/layoutparts.h"
@@ -48,7 +49,9 @@ std::string yyyymmddDotted(platform::Date d) {
 }
 
 // What the return table still holds unposted, said for the user; nullopt when it is empty.
+// A take-over broken off is undone first (and the user told so): its rows are no return.
 std::optional<std::string> unpostedReturn() {
+  charging::recoverBrokenUnits();
   const bool otp = otpFormat();
   kerno::NYIT(Value(0), otp ? "otp_vit" : "gir_vit", true, std::string("OTP_VIT"));
   db::DBGOTOP();
@@ -140,11 +143,12 @@ void OTP_MAS::rend(int progi) {
   const bool otp = otpFormat();
   const std::string refused = otp ? takeOverOtp(path, file[0].textOr(), file[1].date()) : takeOverGiro(path);
   db::DBCLOSEALL();
+  // The take-over wrote its event with its rows.
   if (refused.empty()) {
     gui::MsgBox(" Az adatok beolvasása elkészült!");
-    shell::EESEMIR(std::string("A"), std::string(kTakeOverTitle));
   } else {
-    kerno::HIBAUZ(refused, std::nullopt, Value(shared_from_this()));
+    // A differing total the user did not accept needs no further word.
+    if (refused != kTotalDeclined) kerno::HIBAUZ(refused, std::nullopt, Value(shared_from_this()));
     // A refused giro file leaves the list open for another choice.
     if (!otp) return;
   }

@@ -1,5 +1,6 @@
 #include "app/bank/returnfile.h"
 
+#include "app/charging/runjournal.h"
 #include "app/shell/lookups.h"
 #include "platform/core/value.h"
 #include "platform/db/dbfuncs.h"
@@ -8,6 +9,7 @@
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
+#include "proclib/msgbox/msgbox.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/reclock.h"
 
@@ -31,20 +33,42 @@ bool registered(const std::string& name, std::optional<platform::Date> date) {
   return found;
 }
 
-void addRegisterRow(const std::string& name, platform::Date date) {
-  kerno::ADD_REC();
-  put("NEV", Value(name));
-  put("IDO", Value(date));
+// Appends a record to the selected area as a write of the unit; fill puts its fields.
+template <class Fill>
+void appendAs(charging::JournalUnit& unit, Fill fill) {
+  unit.appendRecord();
+  fill();
   db::DBCOMMIT();
   db::DBUNLOCK();
 }
 
-// Opens the return table exclusively; false when it holds an unposted return.
+// The register row, as the unit's first write: a take-over broken off after it is undone
+// whole, so that the file is not refused as taken over with part of its items missing.
+void addRegisterRow(charging::JournalUnit& unit, const std::string& name, platform::Date date) {
+  appendAs(unit, [&] {
+    put("NEV", Value(name));
+    put("IDO", Value(date));
+  });
+}
+
+// Opens the return table exclusively; false when it holds an unposted return. A take-over
+// broken off is undone before the table is looked at.
 bool openEmptyReturnTable(const char* table) {
+  charging::recoverBrokenUnits();
   kerno::NYIT(Value(0), table, true, std::string("OTP_VIT"));
   db::DBGOTOP();
   return db::DBEOF();
 }
+
+// Whether the return is to be taken over when the stated total is not the items' sum: the
+// user is asked, No being the default.
+bool totalAccepted(std::optional<double> stated, double read) {
+  return !stated || *stated == read || kerno::DONTES(returnTotalDiffers(*stated, read), std::nullopt, false);
+}
+
+// The task's name in the journal and its event.
+const char* const kJournalTask = "visszaig";
+const char* const kTakeOverEvent = "Banki visszaigazolás átvétele";
 
 }  // namespace
 
@@ -60,17 +84,30 @@ std::string takeOverOtp(const std::string& path, const std::string& listedName, 
   }
   const int returns = db::SELECT();
   kerno::NYIT(Value(0), "vnyilv");
-  const bool before = registered(name, listedDate);
-  // The register row first, so that a take-over cut short is not repeated.
-  if (!before) addRegisterRow(name, listedDate);
-  db::DBCLOSEAREA();
-  db::DBSELECTAREA(returns);
-  if (before) {
-    db::DBCLOSEAREA();
+  const int register_ = db::SELECT();
+  const auto closeBoth = [&] {
+    for (const int area : {register_, returns}) {
+      db::DBSELECTAREA(area);
+      db::DBCLOSEAREA();
+    }
+  };
+  if (registered(name, listedDate)) {
+    closeBoth();
     return kTakenBefore;
   }
-  for (const std::string& item : r->items) {
-    kerno::ADD_REC();
+  if (!totalAccepted(r->statedTotal, r->itemsTotal)) {
+    closeBoth();
+    return kTotalDeclined;
+  }
+  // The register row, the items and the event in one unit: all of them, or after a break
+  // none once the unit is undone.
+  charging::JournalUnit unit;
+  unit.begin(kJournalTask);
+  db::DBSELECTAREA(register_);
+  addRegisterRow(unit, name, listedDate);
+  db::DBSELECTAREA(returns);
+  bool first = true;
+  for (const std::string& item : r->items) appendAs(unit, [&] {
     put("OT1", Value(utf8(returnField(item, 1, 5))));
     put("OT2", Value(number(returnField(item, 6, 7))));
     put("OT3", Value(number(returnField(item, 13, 14))));
@@ -85,18 +122,18 @@ std::string takeOverOtp(const std::string& path, const std::string& listedName, 
     put("OT12", Value(number(returnField(item, 128, 2))));
     // The payer id's last four characters come back where they were sent.
     put("OT14", Value(utf8(returnField(item, 151, 4))));
-    db::DBCOMMIT();
-    db::DBUNLOCK();
-  }
-  db::DBGOTOP();
-  kerno::REC_LOCK();
-  put("ODAT", Value(platform::STOD(returnField(r->trailer, 22, 8))));
-  put("ODB", Value(number(returnField(r->trailer, 50, 7))));
-  put("OFT", Value(number(returnField(r->trailer, 57, 14))));
-  put("OVINEV", Value(name));
-  db::DBCOMMIT();
-  db::DBUNLOCK();
-  db::DBCLOSEAREA();
+    // The table held no live row: the first appended is the first row, which carries the
+    // file's date, count, total and name.
+    if (!first) return;
+    first = false;
+    put("ODAT", Value(platform::STOD(returnField(r->trailer, 22, 8))));
+    put("ODB", Value(number(returnField(r->trailer, 50, 7))));
+    put("OFT", Value(number(returnField(r->trailer, 57, 14))));
+    put("OVINEV", Value(name));
+  });
+  unit.event("A", kTakeOverEvent);
+  unit.done();
+  closeBoth();
   return {};
 }
 
@@ -124,12 +161,17 @@ std::string takeOverGiro(const std::string& path) {
   }
   kerno::NYIT(Value(0), "vnyilv");
   const bool before = registered(platform::ALLTRIM(utf8(r->key)), std::nullopt);
-  if (!before) addRegisterRow(utf8(r->key), platform::DATE());
-  db::DBCLOSEAREA();
-  if (before) {
+  const bool declined = !before && !totalAccepted(r->statedTotal, r->itemsTotal);
+  if (before || declined) {
+    db::DBCLOSEAREA();
     closeAll();
-    return kTakenBefore;
+    return before ? kTakenBefore : kTotalDeclined;
   }
+  // The register row, the items and the event in one unit (see takeOverOtp).
+  charging::JournalUnit unit;
+  unit.begin(kJournalTask);
+  addRegisterRow(unit, utf8(r->key), platform::DATE());
+  db::DBCLOSEAREA();
   for (const std::string& item : r->items) {
     db::DBSELECTAREA(persons);
     const std::string code = platform::ALLTRIM(utf8(returnField(item, 103, 24)));
@@ -139,19 +181,20 @@ std::string takeOverGiro(const std::string& path) {
     const std::string site =
         found ? shell::JIXSEEK("igenylo", Value(group), "TELEP", 1, false).textOr() : std::string();
     db::DBSELECTAREA(returns);
-    kerno::ADD_REC();
-    put("TTIP", Value("02"));
-    put("TSOR", Value(utf8(returnField(item, 3, 6))));
-    put("TFT", Value(utf8(returnField(item, 9, 10))));
-    put("HIBAK", Value(utf8(returnField(item, 27, 2))));
-    put("TNAP", Value(utf8(returnField(item, 29, 8))));
-    put("TAZON", Value(utf8(returnField(item, 103, 24))));
-    put("TNEV", Value(name));
-    put("IKOD", Value(group));
-    put("TELEPH", Value(site));
-    db::DBCOMMIT();
-    db::DBUNLOCK();
+    appendAs(unit, [&] {
+      put("TTIP", Value("02"));
+      put("TSOR", Value(utf8(returnField(item, 3, 6))));
+      put("TFT", Value(utf8(returnField(item, 9, 10))));
+      put("HIBAK", Value(utf8(returnField(item, 27, 2))));
+      put("TNAP", Value(utf8(returnField(item, 29, 8))));
+      put("TAZON", Value(utf8(returnField(item, 103, 24))));
+      put("TNEV", Value(name));
+      put("IKOD", Value(group));
+      put("TELEPH", Value(site));
+    });
   }
+  unit.event("A", kTakeOverEvent);
+  unit.done();
   closeAll();
   return {};
 }

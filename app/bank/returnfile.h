@@ -20,33 +20,47 @@ inline constexpr const char* kNotOtpReturn = "Ez nem OTP visszaállomány vagy �
 inline constexpr const char* kNotGiroReturn = "Ez nem visszaállomány vagy üres!";
 inline constexpr const char* kUnposted = "Van egy élő, átvett visszaigazolás, ami még nincs beépítve!";
 inline constexpr const char* kTakenBefore = "Ez a file már fel lett dolgozva!";
-// A return whose line n does not hold what an item must.
+// A return whose line n does not hold what an item must, or was cut off.
 std::string badReturnLine(int line);
+// A return whose trailer (or closing line) states another number of items than it holds.
+std::string returnCountDiffers(long stated, long read);
+// The question when only the total differs: the stated total and the items' sum.
+std::string returnTotalDiffers(double stated, double read);
+// The answer "No" to that question: nothing is taken over, and nothing more is said.
+inline constexpr const char* kTotalDeclined = "A visszaállomány átvételét elvetette.";
 // The width characters of a record from position from; positions count from 1, as in the
 // record layouts.
 std::string returnField(const std::string& record, size_t from, size_t width);
 
-// An OTP return: the header's date, the items (CP852 bytes, 178 each) and the trailer.
+// An OTP return: the header's date, the items (CP852 bytes, 178 each) and the trailer, with
+// the total the trailer states and the sum of the items' amounts.
 struct OtpReturn {
   std::string headerDate;
   std::vector<std::string> items;
   std::string trailer;
+  double statedTotal = 0;
+  double itemsTotal = 0;
 };
 // A giro return: the file's identification (header positions 23-34) and its item lines
-// (CP852 bytes, 126 each).
+// (CP852 bytes, 126 each), with the total of its closing line where that holds one.
 struct GiroReturn {
   std::string key;
   std::vector<std::string> items;
+  std::optional<double> statedTotal;
+  double itemsTotal = 0;
 };
 
 // Reads the bytes of a return; nullopt with the message in *error when they are no return
-// of the format, or an item is damaged.
+// of the format, an item is damaged, the last line was cut off, or the trailer (the giro
+// closing line, where it holds a count) states another number of items.
 std::optional<OtpReturn> readOtpReturn(std::string_view bytes, std::string* error);
 std::optional<GiroReturn> readGiroReturn(std::string_view bytes, std::string* error);
 
 // Takes the return file over into the return table of the format and the register; the
-// listed name and date identify an OTP file. "" on success, else the message shown; a
-// refused file changes nothing.
+// listed name and date identify an OTP file. "" on success, else the message shown
+// (kTotalDeclined: the user said No to a differing total); a refused file changes nothing.
+// The register row, the items and the event are one unit of the billing journal: a
+// take-over broken off is undone by the next one (or the next start of the program).
 std::string takeOverOtp(const std::string& path, const std::string& listedName, platform::Date listedDate);
 std::string takeOverGiro(const std::string& path);
 

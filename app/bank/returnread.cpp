@@ -5,6 +5,8 @@
 #include <set>
 #include <utility>
 
+#include "platform/core/value.h"
+#include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 
@@ -27,6 +29,17 @@ std::string fit(std::string line, size_t width) {
   line.resize(width, ' ');
   return line;
 }
+// A number as the take-over stores it: the value the text begins with.
+double number(const std::string& bytes) { return platform::VAL(bytes).numOr(0); }
+std::string shownNumber(double v) { return platform::LTRIM(platform::STR(v, 14)); }
+
+// The first end mark that begins a record after the start mark: a payer's name that holds
+// the mark does not end the file. Where none begins a line (a page saved with the trailer
+// behind mark-up), the first one anywhere.
+size_t endMarkOf(std::string_view bytes, size_t start) {
+  const size_t atLine = bytes.find("\r\n88888OIBA", start);
+  return atLine != std::string_view::npos ? atLine + 2 : bytes.find("88888OIBA");
+}
 
 }  // namespace
 
@@ -36,6 +49,16 @@ std::string badReturnLine(int line) {
   return "Hibás vagy hiányos visszaállomány (" + std::to_string(line) + ". sor)!";
 }
 
+std::string returnCountDiffers(long stated, long read) {
+  return "Hibás vagy hiányos visszaállomány! A zárósora szerint " + std::to_string(stated) + " tételes, de " +
+         std::to_string(read) + " tétel van benne.";
+}
+
+std::string returnTotalDiffers(double stated, double read) {
+  return "A visszaállomány zárósora szerint az összeg " + shownNumber(stated) + ", a tételek összege " +
+         shownNumber(read) + "! Mégis átveszi?";
+}
+
 std::optional<OtpReturn> readOtpReturn(std::string_view bytes, std::string* error) {
   const auto fail = [error](std::string message) {
     *error = std::move(message);
@@ -43,7 +66,7 @@ std::optional<OtpReturn> readOtpReturn(std::string_view bytes, std::string* erro
   };
   const size_t start = bytes.find("80102OIBA");
   if (start == std::string_view::npos) return fail(kNoStart);
-  const size_t endMark = bytes.find("88888OIBA");
+  const size_t endMark = endMarkOf(bytes, start);
   if (endMark == std::string_view::npos) return fail(kNoEnd);
   std::string cut;
   if (endMark >= start) {
@@ -63,11 +86,13 @@ std::optional<OtpReturn> readOtpReturn(std::string_view bytes, std::string* erro
   }
   cut = std::move(cleaned);
   std::vector<std::string> records;
+  size_t lastLength = 0;
   for (size_t from = 0; from < cut.size();) {
     size_t end = cut.find("\r\n", from);
     if (end == std::string::npos) end = cut.size();
     std::string line = cut.substr(from, end - from);
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    lastLength = line.size();
     records.push_back(fit(line.substr(0, std::min(line.size(), kOtpWidth)), kOtpWidth));
     from = end + 2;
   }
@@ -80,7 +105,14 @@ std::optional<OtpReturn> readOtpReturn(std::string_view bytes, std::string* erro
   for (size_t i = 0; i < r.items.size(); ++i) {
     const std::string& item = r.items[i];
     if (!digits(returnField(item, 13, 14)) || !digits(returnField(item, 127, 1))) return fail(badReturnLine(static_cast<int>(i) + 2));
+    r.itemsTotal += number(returnField(item, 13, 14));
   }
+  // A trailer that ends before its total was cut off; its count must be the items'.
+  if (lastLength < 70) return fail(badReturnLine(static_cast<int>(records.size())));
+  const double stated = number(returnField(r.trailer, 50, 7));
+  if (stated != static_cast<double>(r.items.size()))
+    return fail(returnCountDiffers(static_cast<long>(stated), static_cast<long>(r.items.size())));
+  r.statedTotal = number(returnField(r.trailer, 57, 14));
   return r;
 }
 
@@ -89,6 +121,11 @@ std::optional<GiroReturn> readGiroReturn(std::string_view bytes, std::string* er
     *error = std::move(message);
     return std::nullopt;
   };
+  // A file ends with a line end (a DOS end-of-file byte after it aside): else its last line
+  // was cut off in the middle.
+  std::string_view whole = bytes;
+  while (!whole.empty() && whole.back() == '\x1A') whole.remove_suffix(1);
+  const bool lastCut = !whole.empty() && whole.back() != '\n';
   std::vector<std::string> lines;
   for (size_t from = 0; from < bytes.size();) {
     size_t end = bytes.find('\n', from);
@@ -105,16 +142,28 @@ std::optional<GiroReturn> readGiroReturn(std::string_view bytes, std::string* er
   if (lines.size() < 3 || returnField(lines[0], 3, 6) != "DETSTA" ||
       std::string_view("01234567").find(lines[0][8]) != std::string_view::npos)
     return fail(kNotGiroReturn);
+  if (lastCut) return fail(badReturnLine(static_cast<int>(lines.size())));
   GiroReturn r;
   r.key = returnField(lines[0], 23, 12);
   std::set<std::string> serials;
+  const std::string* closing = nullptr;
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
+    if (returnField(line, 1, 2) == "03") closing = &line;
     if (returnField(line, 1, 2) != "02") continue;
     if (!digits(platform::ALLTRIM(returnField(line, 9, 10))) || !digits(returnField(line, 27, 2)) || !validDate(returnField(line, 29, 8)) ||
         !serials.insert(returnField(line, 3, 6)).second)
       return fail(badReturnLine(static_cast<int>(i) + 1));
     r.items.push_back(line);
+    r.itemsTotal += number(returnField(line, 9, 10));
+  }
+  // The closing line's count (positions 3-8) and total (9-24), where it holds them.
+  if (closing && digits(returnField(*closing, 3, 6))) {
+    const double stated = number(returnField(*closing, 3, 6));
+    if (stated != static_cast<double>(r.items.size()))
+      return fail(returnCountDiffers(static_cast<long>(stated), static_cast<long>(r.items.size())));
+    const std::string total = platform::TRIM(returnField(*closing, 9, 16));
+    if (digits(total)) r.statedTotal = number(total);
   }
   return r;
 }

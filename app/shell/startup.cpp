@@ -30,6 +30,7 @@
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
+#include "app/charging/runjournal.h"
 #include "app/common/installdata.h"
 #include "app/company/runsettings.h"
 #include "proclib/msgbox/funkbill.h"
@@ -313,6 +314,9 @@ void startUp(const std::string& baseDirIn) {
   removeSplash();
   mainWindow()->setTitle(mainTitle());
   WORK_TOROL();
+  // A billing task or return take-over that died half way is undone before anything else
+  // reads its tables, and the user told so.
+  charging::recoverBrokenUnits();
   EESEMIR(std::string("A"), std::string("Belépés a rendszerbe"));
   db::DBCLOSEALL();
   MENUIR();

@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <random>
+#include <stdexcept>
 
 #include "app/bank/atadotp.h"
 #include "app/bank/debitfile.h"
@@ -21,9 +23,12 @@
 #include "app/bank/returnfile.h"
 #include "app/charging/runjournal.h"
 #include "app/shell/menutask.h"
+#include "app/shell/scopeguard.h"
 #include "appdata.h"
 #include "banksteps.h"
 #include "formcapture.h"
+#include "killedtask.h"
+#include "fuzz/return_fuzz.h"
 #include "openwindow.h"
 #include "otherws.h"
 #include "platform/core/eval.h"
@@ -454,7 +459,12 @@ TEST_F(Bank, AMalformedOrTruncatedReturnIsRefusedWithItsMessageAndTakesNothingOv
       {otpReturnHeader("20260231") + "\r\n" + item + "\r\n" + otpReturnTrailer(1, 500), kNotOtpReturn},
       {otpReturnHeader("20260520") + "\r\n" + badAmount + "\r\n" + otpReturnTrailer(1, 500), badReturnLine(2)},
       {otpReturnHeader("20260520") + "\r\n" + item.substr(0, 100) + "\r\n" + otpReturnTrailer(1, 500),
-       badReturnLine(2)}};
+       badReturnLine(2)},
+      // The trailer states another count than the file holds, or was cut off before its total.
+      {otpReturnHeader("20260520") + "\r\n" + item + "\r\n" + otpReturnTrailer(2, 500) + "\r\n", returnCountDiffers(2, 1)},
+      {otpReturnHeader("20260520") + "\r\n" + item + "\r\n" + item + "\r\n" + otpReturnTrailer(1, 1000) + "\r\n",
+       returnCountDiffers(1, 2)},
+      {otpReturnHeader("20260520") + "\r\n" + item + "\r\n" + otpReturnTrailer(1, 500).substr(0, 60), badReturnLine(3)}};
   const std::string file = d.base() + "ret.txt";
   for (const auto& c : otp) {
     ASSERT_TRUE(platform::sys::writeFile(file, platform::cp852::encodeLossy(c.text)));
@@ -471,7 +481,12 @@ TEST_F(Bank, AMalformedOrTruncatedReturnIsRefusedWithItsMessageAndTakesNothingOv
       {header + "\n" + good + "\n", kNotGiroReturn},
       {header + "\n" + good + "\n" + giroReturnLine(1, 300, "00", "20260519", "00002") + "\n03\n", badReturnLine(3)},
       {header + "\n" + giroReturnLine(1, 500, "00", "20260230", "00001") + "\n03\n", badReturnLine(2)},
-      {header + "\n" + good.substr(0, 20) + "\n03\n", badReturnLine(2)}};
+      {header + "\n" + good.substr(0, 20) + "\n03\n", badReturnLine(2)},
+      // The closing line states another count, or the file was cut off in the middle of its
+      // last line (an item whose code would find nobody, or the closing line).
+      {header + "\n" + good + "\n03000002000000000000500\n", returnCountDiffers(2, 1)},
+      {header + "\n" + good + "\n" + giroReturnLine(2, 700, "00", "20260519", "00002").substr(0, 110), badReturnLine(3)},
+      {header + "\n" + good + "\n0300000", badReturnLine(3)}};
   platform::setPub("pub_bank", Value("GIRO"));
   for (const auto& c : giro) {
     ASSERT_TRUE(platform::sys::writeFile(file, c.text));
@@ -479,6 +494,10 @@ TEST_F(Bank, AMalformedOrTruncatedReturnIsRefusedWithItsMessageAndTakesNothingOv
   }
   EXPECT_TRUE(d.rows("gir_vit").empty());
   EXPECT_TRUE(d.rows("vnyilv").empty());
+  // Whole, with a DOS end-of-file byte after its last line end, the file is taken.
+  ASSERT_TRUE(platform::sys::writeFile(file, header + "\r\n" + good + "\r\n03000001000000000000500\r\n\x1A"));
+  EXPECT_EQ(takeOverGiro(file), "");
+  EXPECT_EQ(d.rows("gir_vit").size(), 1u);
 }
 
 // A saved page full of "&nbsp;" (a million of them behind the header's 178 characters) is
@@ -497,6 +516,58 @@ TEST(BankReturn, AReturnFullOfNbspIsReadInOnePass) {
   EXPECT_EQ(r->headerDate, "20260520");
   EXPECT_EQ(r->items.size(), 1u);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+// The fuzz targets' check of the whole take-over, run here on the sound seeds and on
+// spoilt copies of them (bytes changed, lines cut, dropped, doubled, the file truncated):
+// each is taken over whole once, or refused with the reader's message keeping nothing.
+TEST(BankReturn, SpoiltReturnsAreTakenOverWholeOnceOrRefusedKeepingNothing) {
+  apptest::FastOpens fast;
+  apptest::DataDir d;
+  returnfuzz::failureHook() = [](const char* what) { throw std::runtime_error(what); };
+  dorvanw::shell::ScopeExit back([] { returnfuzz::failureHook() = nullptr; });
+  std::mt19937 random(20260515);
+  const auto below = [&](size_t n) { return n ? size_t(random() % n) : size_t(0); };
+  const auto lineAt = [](const std::string& s, size_t at) {
+    const size_t from = s.rfind('\n', at);
+    const size_t begin = from == std::string::npos ? 0 : from + 1;
+    const size_t end = s.find('\n', at);
+    return std::pair{begin, end == std::string::npos ? s.size() : end + 1};
+  };
+  const auto spoil = [&](std::string s) {
+    for (size_t k = 0, n = 1 + below(3); k < n && !s.empty(); ++k) {
+      const size_t at = below(s.size());
+      const auto [begin, end] = lineAt(s, at);
+      switch (below(6)) {
+        case 0: s[at] = char(random()); break;
+        case 1: s[at] = char('0' + below(10)); break;
+        case 2: s.resize(at); break;
+        case 3: s.erase(begin, end - begin); break;
+        case 4: s.insert(begin, s.substr(begin, end - begin)); break;
+        default: s.erase(at, below(40)); break;
+      }
+    }
+    return s;
+  };
+  for (bool otp : {true, false}) {
+    int taken = 0;
+    for (int items : {1, 3, 7}) {
+      const std::string seed = otp ? returnfuzz::otpSeed(items) : returnfuzz::giroSeed(items);
+      for (int i = 0; i < 40; ++i) {
+        const std::string bytes = i == 0 ? seed : spoil(seed);
+        try {
+          taken += returnfuzz::takeOverChecked(otp, bytes, i % 2 == 1);
+        } catch (const std::runtime_error& e) {
+          ADD_FAILURE() << (otp ? "OTP" : "giro") << " input " << i << " of seed " << items << ": " << e.what()
+                        << "\n" << bytes;
+          return;
+        }
+      }
+    }
+    // Both ends are reached: spoilt returns taken over (a changed name or amount) and refused.
+    EXPECT_GT(taken, 3) << (otp ? "OTP" : "giro");
+    EXPECT_LT(taken, 3 * 40 - 10) << (otp ? "OTP" : "giro");
+  }
 }
 
 TEST_F(Bank, AGiroReturnTakesOverItsItemLinesWithThePersonsOnceByItsIdentification) {
@@ -531,6 +602,143 @@ TEST_F(Bank, AGiroReturnTakesOverItsItemLinesWithThePersonsOnceByItsIdentificati
   const std::string other = d.base() + "masik.txt";
   ASSERT_TRUE(platform::sys::writeFile(other, text));
   EXPECT_EQ(takeOverGiro(other), kTakenBefore) << "another name, the same identification";
+}
+
+// The end mark inside a payer's name ends nothing: the file ends at the trailer's line, and
+// every item is taken over.
+TEST_F(Bank, AnEndMarkInsideAPayersNameDoesNotEndTheOtpReturn) {
+  const std::string acc = "111111112222222233333333";
+  const std::string text = otpReturnHeader("20260520") + "\r\n" +
+                           otpReturnItem(1, 500, "P1", acc, "Egy", '1', "00") + "\r\n" +
+                           otpReturnItem(2, 700, "P2", acc, "Kft 88888OIBA", '1', "00") + "\r\n" +
+                           otpReturnItem(3, 900, "P3", acc, "Három", '2', "07") + "\r\n" + otpReturnTrailer(3, 2100) +
+                           "\r\n";
+  const std::string file = d.base() + "ret.txt";
+  ASSERT_TRUE(platform::sys::writeFile(file, platform::cp852::encodeLossy(text)));
+  EXPECT_EQ(takeOverOtp(file, "ret.txt", kFile), "");
+  const auto rows = d.rows("otp_vit");
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[2].at("OT3").numOr(0), 900);
+  EXPECT_EQ(rows[0].at("ODB").numOr(0), 3);
+}
+
+// A total that differs while the count agrees is shown, both sums, and taken over only on
+// the user's yes; No, the default, keeps nothing.
+TEST_F(Bank, AReturnWhoseTotalDiffersIsTakenOverOnlyOnTheUsersYes) {
+  apptest::Boxes boxes;
+  const std::string acc = "111111112222222233333333";
+  const std::string otp = otpReturnHeader("20260520") + "\r\n" + otpReturnItem(1, 500, "P1", acc, "Egy", '1', "00") +
+                          "\r\n" + otpReturnItem(2, 700, "P2", acc, "Két", '1', "00") + "\r\n" +
+                          otpReturnTrailer(2, 1300) + "\r\n";
+  const std::string giro = "01DETSTA9" + sp(13) + "202605150001" + sp(92) + "\r\n" +
+                           giroReturnLine(1, 500, "00", "20260519", "00001") + "\r\n" +
+                           giroReturnLine(2, 700, "00", "20260519", "00002") + "\r\n03000002000000000001300\r\n";
+  const std::string file = d.base() + "ret.txt";
+  for (bool isOtp : {true, false}) {
+    SCOPED_TRACE(isOtp ? "OTP" : "giro");
+    platform::setPub("pub_bank", Value(isOtp ? "OTP " : "GIRO"));
+    ASSERT_TRUE(platform::sys::writeFile(file, platform::cp852::encodeLossy(isOtp ? otp : giro)));
+    const auto takeOver = [&] { return isOtp ? takeOverOtp(file, "ret.txt", kFile) : takeOverGiro(file); };
+    const std::string table = isOtp ? "otp_vit" : "gir_vit";
+    EXPECT_EQ(takeOver(), kTotalDeclined);
+    ASSERT_FALSE(boxes.shown().empty());
+    EXPECT_EQ(boxes.shown().back().routine, "DONTES");
+    EXPECT_EQ(boxes.texts().back(), returnTotalDiffers(1300, 1200));
+    EXPECT_EQ(boxes.shown().back().defaultButton, 2) << "No";
+    EXPECT_TRUE(d.rows(table).empty());
+    EXPECT_TRUE(d.rows("vnyilv").empty());
+    boxes.answer(1);
+    EXPECT_EQ(takeOver(), "");
+    EXPECT_EQ(d.rows(table).size(), 2u);
+    EXPECT_EQ(d.rows("vnyilv").size(), 1u);
+    d.clear("vnyilv");
+  }
+  EXPECT_EQ(returnTotalDiffers(1300, 1200),
+            "A visszaállomány zárósora szerint az összeg 1300, a tételek összege 1200! Mégis átveszi?");
+}
+
+// A take-over killed before any of its journalled writes (the register row, an item, the
+// event, the closing line) is undone by the next take-over, which says so and then takes
+// the same file over whole; after that the file is taken over once only.
+TEST_F(Bank, ATakeOverKilledBeforeAnyWriteIsUndoneAndTheFileThenTakenOverWholeOnce) {
+  apptest::Boxes boxes;
+  d.group("A1", "Alsó tagozat", "03");
+  d.person("00001", "Kovács Ödön", "A1");
+  const std::string acc = "111111112222222233333333";
+  std::string otp = otpReturnHeader("20260520") + "\r\n";
+  std::string giro = "01DETSTA9" + sp(13) + "202605150001" + sp(92) + "\r\n";
+  for (int i = 1; i <= 3; ++i) {
+    otp += otpReturnItem(i, 100 * i, "P" + std::to_string(i), acc, "Név " + std::to_string(i), '1', "00") + "\r\n";
+    giro += giroReturnLine(i, 100 * i, "00", "20260519", "0000" + std::to_string(i)) + "\r\n";
+  }
+  otp += otpReturnTrailer(3, 600) + "\r\n";
+  giro += "03000003000000000000600\r\n";
+  const std::string file = d.base() + "ret.txt";
+  for (bool isOtp : {true, false}) {
+    SCOPED_TRACE(isOtp ? "OTP" : "giro");
+    platform::setPub("pub_bank", Value(isOtp ? "OTP " : "GIRO"));
+    ASSERT_TRUE(platform::sys::writeFile(file, platform::cp852::encodeLossy(isOtp ? otp : giro)));
+    const std::string table = isOtp ? "otp_vit" : "gir_vit";
+    const auto takeOver = [&] { return isOtp ? takeOverOtp(file, "ret.txt", kFile) : takeOverGiro(file); };
+    // The rows the take-over leaves, and its events, as text.
+    const auto state = [&] {
+      std::vector<std::string> all = apptest::eventRows(d.data() + "esemeny.dbf");
+      for (const std::string& t : {table, std::string("vnyilv")})
+        for (const Row& r : d.rows(t)) {
+          std::string line = t + ":";
+          for (const auto& [f, v] : r)
+            line += f + "=" + (v.isNumber() ? platform::STR(v.numOr(0), 14) : v.isDate() ? platform::DTOS(v.date()) : v.textOr()) + "|";
+          all.push_back(line);
+        }
+      return all;
+    };
+    const auto reset = [&] {
+      for (const char* t : {"vnyilv", "esemeny"}) d.clear(t);
+      d.clear(table);
+    };
+    reset();
+    int total = 0;
+    dorvanw::charging::JournalUnit::onWrite() = [&] { ++total; };
+    ASSERT_EQ(takeOver(), "");
+    dorvanw::charging::JournalUnit::onWrite() = nullptr;
+    const auto whole = state();
+    ASSERT_GE(total, 8) << "register row, three items, event: each appended in two steps";
+    for (int n = 1; n <= total; ++n) {
+      SCOPED_TRACE("killed before write " + std::to_string(n));
+      reset();
+      ASSERT_EQ(apptest::runKilledBeforeWrite(n, [&] { takeOver(); }), apptest::kKilledBeforeWrite);
+      const size_t shown = boxes.texts().size();
+      EXPECT_EQ(takeOver(), "");
+      ASSERT_GT(boxes.texts().size(), shown);
+      EXPECT_EQ(boxes.texts()[shown], "Egy félbeszakadt művelet lépéseit visszavontam, kérem ismételje meg!");
+      EXPECT_EQ(state(), whole);
+      EXPECT_EQ(takeOver(), kUnposted);
+      d.clear(table);
+      EXPECT_EQ(takeOver(), kTakenBefore);
+    }
+  }
+
+  // Through the menu: the take-over task undoes the broken one before it looks for an
+  // unposted return, says so, and takes the chosen file over whole.
+  platform::setPub("pub_bank", Value("OTP "));
+  const std::string folder = d.base() + "bankrol/";
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(platform::sys::writeFile(folder + "ret.txt", platform::cp852::encodeLossy(otp)));
+  for (const char* t : {"vnyilv", "otp_vit"}) d.clear(t);
+  ASSERT_EQ(apptest::runKilledBeforeWrite(4, [&] { takeOverOtp(folder + "ret.txt", "ret.txt", kFile); }),
+            apptest::kKilledBeforeWrite);
+  const size_t shown = boxes.texts().size();
+  int reported = 0;
+  countPlainBox(&reported);
+  chooseReturns(*steps, folder, {"RET.TXT"});
+  steps->start();
+  platform::evalText("otpvissza()");
+  EXPECT_TRUE(steps->finished());
+  EXPECT_EQ(reported, 1);
+  ASSERT_GT(boxes.texts().size(), shown);
+  EXPECT_EQ(boxes.texts()[shown], "Egy félbeszakadt művelet lépéseit visszavontam, kérem ismételje meg!");
+  EXPECT_EQ(d.rows("otp_vit").size(), 3u);
+  EXPECT_EQ(d.rows("vnyilv").size(), 1u);
 }
 
 // ---------------------------------------------------------------- posting

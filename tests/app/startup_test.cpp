@@ -17,10 +17,12 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/bank/returnfile.h"
 #include "app/shell/mainwin.h"
 #include "app/shell/menutask.h"
 #include "app/shell/startup.h"
 #include "app/shell/storage.h"
+#include "killedtask.h"
 #include "programtest.h"
 #include "classlib/appsvc/app.h"
 #include "classlib/appwin/dynwinmenu.h"
@@ -281,3 +283,39 @@ TEST_F(Startup, TheReminderAnswersNoForAnInvoiceOrderOfAnotherKeyType) {
 }
 
 }  // namespace
+
+namespace {
+
+// Live rows of a table of the data directory.
+long liveRows(const std::string& table) {
+  kerno::NYIT(Value(0), table, std::nullopt, std::string("COUNTED"));
+  long n = 0;
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) ++n;
+  db::DBCLOSEAREA();
+  return n;
+}
+
+}  // namespace
+
+// A bank return take-over killed half way (its register row and an item written) is undone
+// by the next start of the program, which says so: the file can be taken over again whole.
+TEST_F(Startup, ATakeOverBrokenOffIsUndoneByTheNextStart) {
+  shell::startUp(t.path());
+  shell::shutDown();
+  const std::string item = "88000" + std::string(7, '0') + "00000000000500" + std::string(100, ' ') + "100";
+  const std::string text = platform::PADR("80102OIBA", 57) + "20260520" + "\r\n" + item + "\r\n" + item + "\r\n" +
+                           platform::PADR("88888OIBA", 21) + "20260515" + std::string(20, ' ') + "0000002" +
+                           "00000000001000\r\n";
+  t.write("ret.txt", text);
+  ASSERT_EQ(apptest::runKilledBeforeWrite(
+                5, [&] { dorvanw::bank::takeOverOtp(t.path() + "ret.txt", "ret.txt", platform::DATE()); }),
+            apptest::kKilledBeforeWrite);
+  EXPECT_EQ(liveRows("vnyilv"), 1);
+  EXPECT_EQ(liveRows("otp_vit"), 1);
+  const size_t shown = boxes->shown.size();
+  shell::startUp(t.path());
+  ASSERT_GT(boxes->shown.size(), shown);
+  EXPECT_EQ(boxes->shown[shown].text, "Egy félbeszakadt művelet lépéseit visszavontam, kérem ismételje meg!");
+  EXPECT_EQ(liveRows("vnyilv"), 0);
+  EXPECT_EQ(liveRows("otp_vit"), 0);
+}
