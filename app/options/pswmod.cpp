@@ -1,6 +1,7 @@
 #include "app/options/pswmod.h"
 
 #include "app/common/formlayout.h"
+#include "app/common/passwords.h"
 #include "app/common/layoutparts.h"
 #include "app/shell/byname.h"
 #include "app/shell/eventlog.h"
@@ -8,6 +9,7 @@
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/presparam.h"
+#include "platform/sys/pwhash.h"
 #include "platform/text/strings.h"
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/table/reclock.h"
@@ -37,8 +39,24 @@ std::shared_ptr<vexa2::kvSLE> secretField(double y) {
 
 }  // namespace
 
-std::string userPasswordForm(const std::string& typed) {
-  return dorvanw::shell::CTSZ(platform::PADR(platform::UPPER(platform::ALLTRIM(typed)), kLength), kLength);
+namespace {
+
+// Passwords of table user do not depend on case or on surrounding blanks.
+std::string normalPassword(const std::string& typed) { return platform::UPPER(platform::ALLTRIM(typed)); }
+
+}  // namespace
+
+std::string userPasswordForm(const std::string& typed) { return hashUserPassword(normalPassword(typed)); }
+
+std::string legacyUserPasswordForm(const std::string& typed) {
+  return dorvanw::shell::CTSZ(platform::PADR(normalPassword(typed), kLength), kLength);
+}
+
+UserPasswordMatch matchUserPassword(const std::string& stored, const std::string& typed) {
+  if (platform::sys::isPasswordHash(platform::ALLTRIM(stored)))
+    return checkUserPassword(stored, normalPassword(typed)) ? UserPasswordMatch::Yes : UserPasswordMatch::No;
+  return platform::LEFT(platform::UPPER(stored), 30) == legacyUserPasswordForm(typed) ? UserPasswordMatch::OldForm
+                                                                                      : UserPasswordMatch::No;
 }
 
 _PSWMOD::_PSWMOD(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui::Point> pos,
@@ -100,14 +118,21 @@ void PSWMOD::rendben() {
   const std::string oldTyped = get_rj->GetData().textOr();
   const std::string newTyped = get_uj->GetData().textOr();
   const std::string again = get_uj2->GetData().textOr();
-  const std::string stored = platform::LEFT(platform::UPPER(db::fieldGetByName("USERPSW").textOr()), 30);
+  const UserPasswordMatch old = matchUserPassword(db::fieldGetByName("USERPSW").textOr(), oldTyped);
+  if (old == UserPasswordMatch::OldForm && kerno::REC_LOCK(10)) {
+    // The reversible form of older versions is accepted this once and replaced by the hash
+    // at once, whatever the rest of the change does.
+    db::fieldPutByName("USERPSW", Value(userPasswordForm(oldTyped)));
+    db::DBCOMMIT();
+    db::DBUNLOCK();
+  }
   struct Check {
     bool failed;
     const char* message;
     std::shared_ptr<vexa2::kvSLE> field;
   };
   const Check checks[] = {
-      {stored != userPasswordForm(oldTyped), "Nem megfelelő a régi jelszó", get_rj},
+      {old == UserPasswordMatch::No, "Nem megfelelő a régi jelszó", get_rj},
       {platform::ALLTRIM(platform::UPPER(newTyped)).size() < 5, "A jelszó minimum 5 karakter lehet", get_uj},
       {platform::UPPER(platform::PADR(newTyped, kLength)) != platform::UPPER(platform::PADR(again, kLength)),
        "Az új jelszó megerősítés nem megfelelő", get_uj2}};

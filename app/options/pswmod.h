@@ -1,7 +1,8 @@
 #pragma once
 // The own password change of the multi-user environment: the current user (pub_userid)
 // types the old password, the new one and the new one again; the new password is stored
-// in table user (USERPSW) in the encoding the shared user table uses. The window works
+// in table user (USERPSW) as a salted hash, like the passwords of the user maintenance
+// (the 30-character field holds it exactly). The window works
 // on the work area of table user that the caller has opened. _PSWMOD only makes and
 // places the controls.
 
@@ -49,8 +50,15 @@ class PSWMOD : public _PSWMOD {
   int area_ = 0;
 };
 
-// The stored form of a password in table user: CTSZ of the upper-cased password without its
-// surrounding blanks, padded to 10 characters (30 characters).
+// The stored form of a password in table user: the salted hash (hashUserPassword) of the
+// upper-cased password without its surrounding blanks, 30 characters.
 std::string userPasswordForm(const std::string& typed);
+// The reversible form older versions stored: CTSZ of that password padded to 10 characters.
+std::string legacyUserPasswordForm(const std::string& typed);
+
+enum class UserPasswordMatch { No, Yes, OldForm };
+// Whether the typed password matches a stored USERPSW: Yes against a hash, OldForm against
+// the reversible form of older versions (which the caller replaces by the hash).
+UserPasswordMatch matchUserPassword(const std::string& stored, const std::string& typed);
 
 }  // namespace dorvanw::options

@@ -9,6 +9,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/ini.h"
 #include "platform/sys/path.h"
+#include "platform/text/strings.h"
 
 namespace dorvanw::shell {
 
@@ -18,17 +19,23 @@ using platform::Value;
 
 namespace {
 
+// The [Data] keys with the values a new INI file gets. The index catalogue and the menu
+// table go with the data: where the file leaves their keys out, they lie in the data
+// directory, as in a new file, so that an existing catalogue is found and never a second one
+// started elsewhere.
 struct DirKey {
   const char* key;
-  const char* defaultDir;
+  const char* defaultDir;  // nullptr: the data directory
   std::string DataDirectories::*field;
 };
 
 const DirKey kDirKeys[] = {
-    {"dbf", "adat/", &DataDirectories::dbf},         {"ntx", "adat/", &DataDirectories::ntx},
-    {"menufile", "adat/", &DataDirectories::menufile}, {"lista", "lista/", &DataDirectories::lista},
+    {"dbf", "adat/", &DataDirectories::dbf},        {"ntx", nullptr, &DataDirectories::ntx},
+    {"menufile", nullptr, &DataDirectories::menufile}, {"lista", "lista/", &DataDirectories::lista},
     {"ment", "ment/", &DataDirectories::ment},
 };
+
+const char* defaultValue(const DirKey& k) { return k.defaultDir ? k.defaultDir : kDirKeys[0].defaultDir; }
 
 // A directory value of the INI file as a prefix ending with "/": relative values lie below
 // baseDir, an empty one is baseDir itself.
@@ -63,8 +70,8 @@ DataDirectories readDataDirectories(const std::string& baseDirIn) {
     // A first start: default directories below the current one, written for the user to see.
     ini.load(path::forCreate(baseDir + kIniFileName));
     for (const auto& k : kDirKeys) {
-      ini.set("Data", k.key, k.defaultDir);
-      dirs.*k.field = directoryOf(baseDir, k.defaultDir);
+      ini.set("Data", k.key, defaultValue(k));
+      dirs.*k.field = directoryOf(baseDir, defaultValue(k));
       if (!makeDirectories(dirs.*k.field)) {
         throw StartupError("A könyvtár nem hozható létre: " + dirs.*k.field);
       }
@@ -75,10 +82,20 @@ DataDirectories readDataDirectories(const std::string& baseDirIn) {
   if (!ini.load(iniPath)) throw StartupError("Az INI fájl nem olvasható: " + iniPath);
   // A settings file without its data directory is damaged or not ours: going on would
   // start a new, empty database in the working folder and the user's data would look gone.
-  if (ini.value("Data", "dbf").empty())
+  if (platform::ALLTRIM(ini.value("Data", "dbf")).empty())
     throw StartupError("Az INI fájlban nincs megadva az adatkönyvtár: " + iniPath + " [Data] dbf");
   for (const auto& k : kDirKeys) {
-    dirs.*k.field = directoryOf(baseDir, ini.value("Data", k.key));
+    const std::string value = platform::ALLTRIM(ini.value("Data", k.key));
+    if (value.empty()) {
+      // A key left out (or left empty) takes what a new file would say, never the working
+      // folder: the catalogue and the menu table those of the data directory, the lists and
+      // backups their own folders, made like at a first start.
+      dirs.*k.field = k.defaultDir ? directoryOf(baseDir, k.defaultDir) : dirs.dbf;
+      if (k.defaultDir && !makeDirectories(dirs.*k.field))
+        throw StartupError("A könyvtár nem hozható létre: " + dirs.*k.field);
+      continue;
+    }
+    dirs.*k.field = directoryOf(baseDir, value);
     if (!platform::sys::isDirectory(dirs.*k.field)) {
       throw StartupError(std::string("A könyvtár nem létezik: ") + dirs.*k.field + " (" + kIniFileName +
                          " [Data] " + k.key + ")");

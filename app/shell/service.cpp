@@ -3,6 +3,7 @@
 #include "proclib/msgbox/mycenter.h"
 #include "proclib/msgbox/myconfirmbox.h"
 #include "app/common/installdata.h"
+#include "app/common/layoutparts.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/menutask.h"
 #include "app/shell/procedures.h"
@@ -10,6 +11,7 @@
 #include "app/upkeep/vedo.h"
 #include "classlib/appsvc/app.h"
 #include "classlib/appwin/confirmbox.h"
+#include "classlib/dialog/layoutcontrols.h"
 #include "classlib/sle/kvsle.h"
 #include "classlib/statics/kvstatic.h"
 #include "platform/core/eval.h"
@@ -128,70 +130,56 @@ bool MUTI_JELSZ() {
 _MUTIJEL::_MUTIJEL(gui::WindowPtr parent, gui::WindowPtr owner)
     : kvDialog(parent ? parent : gui::AppDesktop(), std::move(owner), gui::Point{538, 435}, gui::Size{254, 106},
                Value::array({Value::array({15, "8.Arial"})}), false) {
+  taskList = true;
   setTitle("mutijel");
-}
-
-gui::Window& _MUTIJEL::create() {
-  kvDialog::create();
-  auto area = drawingArea();
-  Static1 = std::make_shared<vexa2::kvStatic>(area, nullptr, gui::Point{8, 44}, gui::Size{88, 20});
-  Static1->setCaption("Kérem a jelszót:");
-  Static1->options = 6;
-  Static1->clipSiblings = true;
-  Static1->create();
-  sleszo = std::make_shared<vexa2::kvSLE>(area, nullptr, gui::Point{100, 44}, gui::Size{80, 20});
-  sleszo->tabStop = true;
-  sleszo->create();
-  rendben = std::make_shared<gui::VygPushButton>(area, nullptr, gui::Point{20, 4}, gui::Size{100, 24});
-  rendben->setCaption("~Rendben");
-  rendben->tabStop = true;
-  rendben->create();
-  megsem = std::make_shared<gui::VygPushButton>(area, nullptr, gui::Point{132, 4}, gui::Size{100, 24});
-  megsem->setCaption("~Mégsem");
-  megsem->tabStop = true;
-  megsem->create();
-  ikon = std::make_shared<vexa2::kvStatic>(area, nullptr, gui::Point{196, 40}, gui::Size{32, 32});
+  Static1 = layout::label({8, 44}, {88, 20}, "Kérem a jelszót:", layout::kRight);
+  sleszo = layout::entry({100, 44}, {80, 20});
+  rendben = layout::button({20, 4}, {100, 24}, "~Rendben");
+  megsem = layout::button({132, 4}, {100, 24}, "~Mégsem");
+  ikon = std::make_shared<vexa2::kvStatic>(nullptr, nullptr, gui::Point{196, 40}, gui::Size{32, 32});
   ikon->type = 3;
   ikon->setCaption(3004);
   ikon->clipSiblings = true;
-  ikon->create();
+}
+
+gui::Window& _MUTIJEL::create() {
+  if (Status() == 1) return *this;
+  kvDialog::create();
+  if (Status() != 1) return *this;
+  vexa2::createOnDrawingArea(*this, {Static1, sleszo, rendben, megsem, ikon});
   return *this;
 }
 
-gui::Window& MUTIJEL::create() {
+// The entry's masking and length are settings of the field itself, made before the layout
+// creates it: set on a field already on screen they would not be applied.
+MUTIJEL::MUTIJEL(gui::WindowPtr parent, gui::WindowPtr owner) : _MUTIJEL(std::move(parent), std::move(owner)) {
   setTitle("DBFmuti Bejelentkezés");
   on.close = [this](const Args&) {
     EndDialog(Value(false));
     return Value();
   };
-  _MUTIJEL::create();
   sleszo->unReadable = true;
-  sleszo->setBufferLength(6);
+  sleszo->bufferLength = 6;
+  sleszo->SetData(Value(std::string(6, ' ')), Value(false));
   sleszo->on.keyboard = [this](const Args&) {
     billkez();
     return Value();
   };
   ikon->setCaption(3004);
-  rendben->on.activate = [this](const Args&) {
-    Rendben();
-    return Value();
-  };
-  megsem->on.activate = [this](const Args&) {
-    EndDialog(Value(false));
-    return Value();
-  };
-  return *this;
+  rendben->Activate(layout::action([this] { Rendben(); }));
+  megsem->Activate(layout::action([this] { EndDialog(Value(false)); }));
 }
 
 bool MUTIJEL::entryIsCode() const {
   const std::string code = serviceCode(platform::DATE());
-  return !code.empty() && platform::ALLTRIM(sleszo->editBuffer()) == code;
+  // The field's value: on screen a masked entry shows only stars.
+  return !code.empty() && platform::ALLTRIM(sleszo->GetValue().textOr()) == code;
 }
 
 void MUTIJEL::billkez() { ikon->setCaption(entryIsCode() ? 3005 : 3004); }
 
 void MUTIJEL::Rendben() {
-  if (platform::ALLTRIM(sleszo->editBuffer()).empty()) return;
+  if (platform::ALLTRIM(sleszo->GetValue().textOr()).empty()) return;
   if (entryIsCode()) {
     EndDialog(Value(true));
     return;

@@ -15,11 +15,8 @@
 namespace vexa2 {
 class kvStatic;
 class kvSLE;
+class kvPushButton;
 }  // namespace vexa2
-namespace platform::gui {
-class VygPushButton;
-}
-
 namespace dorvanw::shell {
 
 // KODTAR([check], [help]): the code-table maintenance; one event per change text it
@@ -55,7 +52,7 @@ class _MUTIJEL : public vexa2::kvDialog {
 
   std::shared_ptr<vexa2::kvStatic> Static1;
   std::shared_ptr<vexa2::kvSLE> sleszo;
-  std::shared_ptr<platform::gui::VygPushButton> rendben, megsem;
+  std::shared_ptr<vexa2::kvPushButton> rendben, megsem;
   std::shared_ptr<vexa2::kvStatic> ikon;
 };
 
@@ -66,8 +63,7 @@ class MUTIJEL : public _MUTIJEL {
   PLATFORM_CLASS();
 
  public:
-  using _MUTIJEL::_MUTIJEL;
-  platform::gui::Window& create() override;
+  explicit MUTIJEL(platform::gui::WindowPtr parent = {}, platform::gui::WindowPtr owner = {});
   void billkez();
   void Rendben();
   // The trimmed entry and whether it is today's code (the code is derived anew each time).

@@ -14,6 +14,7 @@
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
+#include "platform/text/strings.h"
 #include "proclib/table/install.h"
 #include "proclib/table/ntxell.h"
 #include "proclib/table/nyit.h"
@@ -65,6 +66,32 @@ int missingIndexFiles() {
   return missing;
 }
 
+// The index catalogue and the menu table are made from the installation data where they are
+// missing. One that the data directory holds while the directory the INI file names for it
+// has none is the installation's own, moved or mistyped: a new one beside it would start
+// the menu and the indexes afresh and hide the old ones.
+void refuseSecondInstallTable() {
+  const std::string dataDir = platform::pub<std::string>("pub_ut");
+  struct Table {
+    const char* dirSetting;
+    const char* nameSetting;
+    const char* key;
+    const char* what;
+  };
+  const Table tables[] = {{"pub_ntxut", "pub_ntx", "ntx", "Az indexkatalógus"},
+                          {"pub_menuut", "pub_menu", "menufile", "A menütábla"}};
+  for (const Table& t : tables) {
+    const std::string dir = platform::pub<std::string>(t.dirSetting);
+    const std::string name = path::foldCase(platform::ALLTRIM(platform::pub<std::string>(t.nameSetting)));
+    if (path::resolve(dir) == path::resolve(dataDir)) continue;
+    if (platform::sys::FILE(db::existingPath(dir + name, ".dbf")) ||
+        !platform::sys::FILE(db::existingPath(dataDir + name, ".dbf")))
+      continue;
+    throw StartupError(std::string(t.what) + " (" + name + ".dbf) az adatkönyvtárban van: " + dataDir + ", a(z) " +
+                       kIniFileName + " [Data] " + t.key + " szerinti könyvtárban nincs: " + dir);
+  }
+}
+
 }  // namespace
 
 void checkInstallSettings() {
@@ -93,6 +120,7 @@ void applyDirectorySettings(const DataDirectories& dirs, const std::string& base
 
 StorageSummary checkTables() {
   StorageSummary summary;
+  refuseSecondInstallTable();
   summary.created = datadict::createInstallTables(installDataDirectory());
 
   datadict::DbfellReport report;

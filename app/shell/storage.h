@@ -20,7 +20,7 @@ class StartupError : public std::runtime_error {
 inline constexpr const char* kIniFileName = "DorvanWmar.ini";
 
 // The directories of section [Data], each ending with "/" (a relative INI value is taken
-// below baseDir; an empty one, other than the data directory's, means baseDir itself).
+// below baseDir).
 struct DataDirectories {
   std::string dbf;       // pub_ut
   std::string ntx;       // pub_ntxut
@@ -32,8 +32,10 @@ struct DataDirectories {
 // Reads baseDir + DorvanWmar.ini (found without regard to case). When it is missing, it is
 // written with default directories below baseDir ("adat/", "lista/", "ment/"), which are
 // created. One that exists but has no data directory ([Data] dbf missing or empty) gives
-// StartupError naming the file and the key. A directory the INI file names that does not
-// exist gives StartupError naming the key and the directory; nothing is created for it.
+// StartupError naming the file and the key. Another key missing or empty takes the value a
+// new file gets: ntx and menufile the data directory, lista and ment "lista/" and "ment/"
+// below baseDir (created when missing). A directory the INI file names that does not exist
+// gives StartupError naming the key and the directory; nothing is created for it.
 DataDirectories readDataDirectories(const std::string& baseDir);
 
 // The data-version guard: the message that stops the start when the parameter table of

@@ -26,6 +26,7 @@
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/harness.h"
 #include "platform/sys/path.h"
+#include "platform/sys/pwhash.h"
 
 #include "platform/text/strings.h"
 #include "proclib/table/nyit.h"
@@ -397,12 +398,14 @@ TEST_F(OwnPassword, TheChecksRunInOrderAndTheNewPasswordIsStoredStripped) {
 
   // Old password in lower case with blanks; the confirmation differs only in case; the new
   // one has a leading blank, which the next check strips too.
+  const std::string other = stored("0003");
   auto form = press("  regi1 ", " Ujjel", " ujJEL");
   EXPECT_TRUE(boxes.texts().empty());
   EXPECT_NE(form->Status(), 1);
-  EXPECT_EQ(stored("0007"), userPasswordForm("UJJEL"));
+  EXPECT_EQ(matchUserPassword(stored("0007"), "ujjel"), UserPasswordMatch::Yes);
+  EXPECT_EQ(matchUserPassword(stored("0007"), "regi1"), UserPasswordMatch::No);
   EXPECT_EQ(stored("0007").size(), 30u);
-  EXPECT_EQ(stored("0003"), userPasswordForm("masik"));
+  EXPECT_EQ(stored("0003"), other);
   EXPECT_EQ(logged("Jelszó módosítás"), "1");
   db::DBCLOSEALL();
   form = press("ujjel", "harmadik", "harmadik");
@@ -454,8 +457,48 @@ TEST_F(OwnPassword, ThePasswordPageRunsTheChangeOverTableUser) {
   dlg->passwordPage()->g_jmod->Activate().eval(platform::Args{});
   EXPECT_FALSE(isOpen<PSWMOD>());
   EXPECT_EQ(db::SELECT("USER"), 0) << "the table is closed again";
-  EXPECT_EQ(stored("0007"), userPasswordForm("masodik"));
+  EXPECT_EQ(matchUserPassword(stored("0007"), "MASODIK"), UserPasswordMatch::Yes);
   dlg->destroy();
+}
+
+// The password is kept as a salted hash that gives nothing back; the reversible form of older
+// versions ("TITOK#2024" below, which the by-name SZTC reads back) is accepted once and
+// replaced by the hash at once, even when the change itself is refused.
+TEST_F(OwnPassword, TheStoredFormIsASaltedHashAndAnOldFormIsRewrittenOnFirstUse) {
+  const std::string oldForm = "B85E75H87K83N80Q41T57W56Z59]62";
+  ASSERT_EQ(dorvanw::shell::SZTC(oldForm, 10), "TITOK#2024");
+  ASSERT_EQ(legacyUserPasswordForm(" titok#2024"), oldForm);
+
+  auto form = press("regi1", "Titkos1", "titkos1");
+  EXPECT_TRUE(boxes.texts().empty());
+  const std::string hash = stored("0007");
+  EXPECT_TRUE(platform::sys::isPasswordHash(hash)) << hash;
+  EXPECT_EQ(hash.find("TITKOS1"), std::string::npos);
+  EXPECT_NE(dorvanw::shell::SZTC(hash, 10), "TITKOS1   ");
+  EXPECT_NE(hash, userPasswordForm("titkos1")) << "salted: the same password hashes differently";
+  db::DBCLOSEALL();
+
+  kerno::NYIT(Value(0), "user");
+  db::DBSETORDER(2);
+  ASSERT_TRUE(db::DBSEEK(Value("0007")));
+  ASSERT_TRUE(db::DBRLOCK());
+  db::fieldPutByName("USERPSW", Value(oldForm));
+  db::DBCLOSEALL();
+
+  form = press("titok#2024", "abc", "abc");
+  EXPECT_EQ(boxes.texts(), std::vector<std::string>{"A jelszó minimum 5 karakter lehet"}) << "the old form matched";
+  EXPECT_TRUE(platform::sys::isPasswordHash(stored("0007"))) << stored("0007");
+  EXPECT_EQ(matchUserPassword(stored("0007"), "TITOK#2024"), UserPasswordMatch::Yes);
+  form->destroy();
+  db::DBCLOSEALL();
+  form = press("rossz1", "abcde", "abcde");
+  EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Nem megfelelő a régi jelszó"});
+  form->destroy();
+  db::DBCLOSEALL();
+  form = press("titok#2024", "abcde", "abcde");
+  EXPECT_TRUE(boxes.texts().empty());
+  EXPECT_EQ(matchUserPassword(stored("0007"), "abcde"), UserPasswordMatch::Yes);
+  db::DBCLOSEALL();
 }
 
 // ---------------------------------------------------------------- user maintenance

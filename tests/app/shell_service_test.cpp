@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QtWidgets/QLineEdit>
+
 #include "app/shell/about.h"
 #include "app/shell/service.h"
 #include "app/shell/startup.h"
@@ -112,17 +114,22 @@ TEST_F(Service, TheLoginTakesOnlyTheDaysCodeOfTheInstallationsRule) {
   EXPECT_EQ(dlg->getTitle(), "DBFmuti Bejelentkezés");
   EXPECT_EQ(dlg->sleszo->bufferLength, 6);
   EXPECT_TRUE(dlg->sleszo->unReadable);
+  // What the user sees: the field on screen masks the code and takes six characters.
+  auto* shown = qobject_cast<QLineEdit*>(dlg->sleszo->widget());
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(shown->maxLength(), 6);
   std::vector<std::string> icons;
   int stillOpen = 0;
   const Value result = dlg->ShowModal(Value::block([&](const Args&) {
     dlg->Rendben();  // empty: nothing happens
     stillOpen += dlg->Status() == 1;
-    dlg->sleszo->setData(code == "000" ? "001" : "000");
+    dlg->sleszo->SetData(Value(code == "000" ? "001" : "000"));
     dlg->billkez();
     icons.push_back(dlg->ikon->caption());
     dlg->Rendben();  // wrong: the dialog stays
     stillOpen += dlg->Status() == 1;
-    dlg->sleszo->setData(" " + code + " ");
+    dlg->sleszo->SetData(Value(" " + code + " "));
     dlg->billkez();
     icons.push_back(dlg->ikon->caption());
     dlg->Rendben();

@@ -48,8 +48,20 @@ TEST(DataDirectories, IniValuesAbsoluteRelativeEmptyAndMissing) {
   const DataDirectories d = dorvanw::shell::readDataDirectories(t.path());
   EXPECT_EQ(d.dbf, t.path() + "sub/data/");
   EXPECT_EQ(d.ntx, other.path());
-  EXPECT_EQ(d.menufile, t.path());
   EXPECT_EQ(d.lista, t.path() + "sub/data/");
+  // Keys left empty or out take what a new file says, never the working folder: the menu
+  // table and the catalogue go with the data, the lists and backups to their own folders.
+  EXPECT_EQ(d.menufile, d.dbf);
+  EXPECT_EQ(d.ment, t.path() + "ment/");
+  EXPECT_TRUE(t.exists("ment"));
+  t.write("dorvanwmar.ini", "[Data]\r\ndbf=" + other.path() + "\r\n");
+  const DataDirectories only = dorvanw::shell::readDataDirectories(t.path());
+  EXPECT_EQ(only.dbf, other.path());
+  EXPECT_EQ(only.ntx, other.path());
+  EXPECT_EQ(only.menufile, other.path());
+  EXPECT_EQ(only.lista, t.path() + "lista/");
+  EXPECT_TRUE(t.exists("lista"));
+  EXPECT_EQ(only.ment, t.path() + "ment/");
 
   // A directory that does not exist: a message naming it and its key, nothing created.
   t.write("dorvanwmar.ini", "[Data]\r\ndbf=nincs/ilyen\r\n");

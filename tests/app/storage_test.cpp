@@ -225,6 +225,39 @@ TEST_F(Storage, UnderUmask002EverythingTheStartMakesIsGroupWritable) {
   EXPECT_GT(files, 100);
 }
 
+// A settings file that names only the data directory: the start finds the installation's
+// catalogue, menu table and list stores and makes no new ones in the working folder.
+TEST_F(Storage, ASettingsFileNamingOnlyTheDataDirectoryKeepsItsCatalogueMenuAndLists) {
+  dorvanw::shell::runStorageSteps(t.path());
+  const std::string ini = t.path() + "dorvanwmar.ini";
+  ASSERT_TRUE(fs::exists(ini));
+  std::ofstream(ini, std::ios::trunc) << "[Data]\r\ndbf=adat/\r\n";
+  const auto before = snapshot(t.path());
+  const StorageSummary s = dorvanw::shell::runStorageSteps(t.path());
+  EXPECT_TRUE(s.created.empty()) << s.line();
+  EXPECT_EQ(s.indexesBuilt, 0) << s.line();
+  const auto after = snapshot(t.path());
+  for (const auto& [file, state] : after) EXPECT_TRUE(before.count(file)) << file << " made anew";
+  EXPECT_TRUE(after == before) << "every directory is left as it was";
+
+  // A catalogue or menu directory named apart that lacks the table the data directory holds
+  // stops the start: a second, empty one would hide the installation's.
+  t.mkdir("mas");
+  for (const char* key : {"ntx", "menufile"}) {
+    SCOPED_TRACE(key);
+    std::ofstream(ini, std::ios::trunc) << "[Data]\r\ndbf=adat/\r\n" << key << "=mas/\r\n";
+    try {
+      dorvanw::shell::runStorageSteps(t.path());
+      FAIL() << "a second table must not be started";
+    } catch (const dorvanw::shell::StartupError& e) {
+      const std::string msg = e.what();
+      EXPECT_NE(msg.find(std::string("[Data] ") + key), std::string::npos) << msg;
+      EXPECT_NE(msg.find(t.path() + "mas/"), std::string::npos) << msg;
+    }
+    EXPECT_TRUE(fs::is_empty(t.path() + "mas/"));
+  }
+}
+
 TEST_F(Storage, NewerDataStopsBeforeAnyTableIsTouched) {
   t.mkdir("adat");
   db::DbfFile::create(data() + "paramet.dbf", {{"VALTOZAT", 'C', 5, 0}, {"V20", 'L', 1, 0}, {"V23", 'L', 1, 0}});
