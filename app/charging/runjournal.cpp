@@ -17,6 +17,7 @@
 #include "app/shell/scopeguard.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/sys/path.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
@@ -54,6 +55,12 @@ std::string journalPath() {
   const auto dir = platform::memvarGet("pub_ut");
   return (dir && dir->isText() ? dir->text() : std::string()) + "terheles.jnl";
 }
+
+// The kinds of line the billing tasks write, and which of them name a table (in their
+// third field).
+const std::set<std::string, std::less<>> kLineKinds{"UNIT", "RUN",    "END", "DONE", "DROP", "RAW",  "BEFORE",
+                                                    "AFTERH", "ADDING", "APPEND", "SUM", "NUM", "LIST"};
+const std::set<std::string, std::less<>> kTableKinds{"RAW", "BEFORE", "AFTERH", "ADDING", "APPEND", "SUM"};
 
 int openJournal(bool create) {
   return ::open(journalPath().c_str(), O_RDWR | O_APPEND | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
@@ -707,6 +714,65 @@ bool recoverBrokenUnits() {
   if (!undoBrokenUnits()) return false;
   tellUndone();
   return true;
+}
+
+// ---------------------------------------------------------------- copies of the data
+
+std::string journalFile() { return journalPath(); }
+
+bool BillingHold::take(int waitMs) {
+  release();
+  fd_ = openJournal(true);
+  if (fd_ < 0) return false;
+  // Units open and broken ones are judged under the append guard: holding it keeps both.
+  lockByte(fd_, F_WRLCK, kAppendGuard, true);
+  for (int waited = 0;; waited += 20) {
+    bool living = false;
+    for (const auto& [id, u] : units(readLines(fd_))) {
+      if (u.closed) continue;
+      // A unit's line is locked while its process lives.
+      if (!lockByte(fd_, F_WRLCK, id, false)) {
+        living = true;
+        break;
+      }
+      lockByte(fd_, F_UNLCK, id, false);
+    }
+    if (!living) return true;
+    if (waited >= waitMs) break;
+    ::usleep(20000);
+  }
+  release();
+  return false;
+}
+
+void BillingHold::release() {
+  if (fd_ < 0) return;
+  lockByte(fd_, F_UNLCK, kAppendGuard, false);
+  ::close(fd_);
+  fd_ = -1;
+}
+
+std::string BillingHold::contents() const { return fd_ < 0 ? std::string() : readAll(fd_); }
+
+std::string journalFault(const std::string& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "a napló nem olvasható";
+  const std::string all = readAll(fd);
+  ::close(fd);
+  if (all.find('\0') != std::string::npos) return "a napló nem szöveg";
+  std::size_t pos = 0, line = 0;
+  while (pos < all.size()) {
+    const std::size_t end = all.find('\n', pos);
+    if (end == std::string::npos) break;  // a line cut off by a kill is no line
+    ++line;
+    const auto f = split(all.substr(pos, end - pos));
+    const std::string where = "a napló " + std::to_string(line) + ". sora ";
+    if (!kLineKinds.count(f[0])) return where + "ismeretlen";
+    if (kTableKinds.count(f[0]) && (f.size() < 3 || !platform::path::isPlainName(f[2])))
+      return where + "nem táblát nevez meg";
+    pos = end + 1;
+  }
+  return {};
 }
 
 // ---------------------------------------------------------------- the charging run

@@ -1,17 +1,25 @@
 #include "app/upkeep/backup.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 
+#include "app/charging/runjournal.h"
 #include "app/common/formlayout.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/menutask.h"
+#include "app/upkeep/archivecheck.h"
 #include "app/upkeep/units.h"
 #include "classlib/appsvc/app.h"
 #include "classlib/dialog/layoutcontrols.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/ofdlock.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
 #include "platform/text/numbers.h"
@@ -27,6 +35,7 @@ namespace dorvanw::upkeep {
 namespace gui = platform::gui;
 namespace sys = platform::sys;
 namespace path = platform::path;
+namespace db = platform::db;
 using platform::Args;
 using platform::Value;
 
@@ -51,13 +60,199 @@ MentesTartalom mentesTartalom() {
   return t;
 }
 
+namespace {
+
+// A table with its memo and index files, taken together; a file of no table stands alone.
+struct Csoport {
+  std::string tabla;               // the table file ("" for a lone file)
+  std::vector<std::string> fajlok;  // the table file first
+};
+
+// The files the patterns name, each once.
+std::vector<std::string> mintaFajlok(const std::vector<std::string>& mintak) {
+  std::vector<std::string> out;
+  for (const auto& p : mintak) {
+    const std::string n = path::normalize(p);
+    const std::string dir = path::withSlash(path::resolve(path::dirPart(n)));
+    const std::string mask = path::fileName(n);
+    std::vector<std::string> found;
+    if (path::hasWildcards(mask))
+      for (const auto& e : sys::listDirectory(dir + mask)) found.push_back(dir + e.name);
+    else if (sys::FILE(dir + mask))
+      found.push_back(path::resolve(dir + mask));
+    for (const auto& f : found) {
+      bool dup = false;
+      for (const auto& o : out) dup = dup || path::sameFile(o, f);
+      if (!dup) out.push_back(f);
+    }
+  }
+  return out;
+}
+
+// Tables with their memo files and indexes: in the data directory the indexes the
+// catalogue names for the table, beside it (GULARD's) those whose names begin with its.
+std::vector<Csoport> csoportok(const std::vector<std::string>& files, const std::string& ut) {
+  const AdatIsmeret ismeret;
+  std::vector<Csoport> out;
+  std::vector<bool> taken(files.size(), false);
+  auto ext = [](const std::string& f) { return platform::LOWER(path::extension(f)); };
+  auto stem = [](const std::string& f) { return platform::LOWER(path::stem(f)); };
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (ext(files[i]) != ".dbf") continue;
+    Csoport g{files[i], {files[i]}};
+    taken[i] = true;
+    const std::string dir = path::dirPart(files[i]);
+    const bool data = path::sameFile(dir, ut);
+    const auto indexes = ismeret.tablaIndexei(stem(files[i]));
+    for (std::size_t k = 0; k < files.size(); ++k) {
+      if (taken[k] || path::dirPart(files[k]) != dir) continue;
+      const std::string s = stem(files[k]), e = ext(files[k]);
+      const bool memo = e == ".dbt" && s == stem(files[i]);
+      const bool index = e == ".ntx" && (data ? std::find(indexes.begin(), indexes.end(), s) != indexes.end()
+                                              : s.rfind(stem(files[i]), 0) == 0);
+      if (memo || index) {
+        g.fajlok.push_back(files[k]);
+        taken[k] = true;
+      }
+    }
+    out.push_back(std::move(g));
+  }
+  for (std::size_t k = 0; k < files.size(); ++k)
+    if (!taken[k]) out.push_back({"", {files[k]}});
+  return out;
+}
+
+// Copies a file's bytes from an open descriptor, keeping its write time.
+bool masol(int from, const std::string& to) {
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (out < 0) return false;
+  char buf[65536];
+  off_t at = 0;
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = ::pread(from, buf, sizeof buf, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    for (ssize_t done = 0; ok && done < n;) {
+      const ssize_t w = ::write(out, buf + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) ok = false;
+      else done += w;
+    }
+    if (!ok) break;
+    at += n;
+  }
+  struct stat st;
+  if (ok && ::fstat(from, &st) == 0) {
+    const struct timespec times[2] = {st.st_mtim, st.st_mtim};
+    ::futimens(out, times);
+  }
+  return ::close(out) == 0 && ok;
+}
+
+// Copies a group's files into the folder (under the same names) under one read lock of
+// its table: no workstation holds the table alone, none holds a record or the file lock
+// (a writer writes the record, its indexes and memo under those), and no index or memo is
+// being written. "" when done, else why not.
+std::string csoportMasolat(const Csoport& g, const std::string& into, int waitMs) {
+  std::vector<int> fds;
+  auto closeAll = [&] {
+    for (int fd : fds) ::close(fd);  // closing a description lets go of its locks
+    fds.clear();
+  };
+  for (const auto& f : g.fajlok) {
+    const int fd = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      closeAll();
+      return "A fájl nem olvasható: " + f;
+    }
+    fds.push_back(fd);
+  }
+  // The protected-task lock is a record lock of vedo, held by this very task.
+  const bool records = !g.tabla.empty() && platform::LOWER(path::stem(g.tabla)) != "vedo";
+  for (int waited = 0;; waited += 20) {
+    bool all = true;
+    for (std::size_t i = 0; i < fds.size() && all; ++i) {
+      all = db::ofdTryLock(fds[i], db::kOpenLock, 1, false);
+      if (all && i == 0 && records)
+        all = db::ofdTryLock(fds[i], db::kRecordLockBase,
+                             db::kFileLockStart + db::kFileLockLength - db::kRecordLockBase, false);
+    }
+    if (all) break;
+    for (int fd : fds) {
+      db::ofdUnlock(fd, db::kOpenLock, 1);
+      db::ofdUnlock(fd, db::kRecordLockBase, db::kFileLockStart + db::kFileLockLength - db::kRecordLockBase);
+    }
+    if (waited >= waitMs) {
+      closeAll();
+      return platform::UPPER(path::fileName(g.fajlok.front())) + ": a fájl foglalt!";
+    }
+    ::usleep(20000);
+  }
+  for (std::size_t i = 0; i < fds.size(); ++i)
+    if (!masol(fds[i], into + path::fileName(g.fajlok[i]))) {
+      closeAll();
+      return "A fájl nem másolható: " + g.fajlok[i];
+    }
+  closeAll();
+  return {};
+}
+
+}  // namespace
+
 MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
                             const sys::ArchiveCallback& callback) {
   MentesEredmeny r;
   const MentesTartalom t = mentesTartalom();
+  const std::string ut = path::withSlash(path::resolve(pubSzoveg("pub_ut")));
+  auto entryOf = [&](const std::string& file) {
+    return t.mappaval ? sys::nameBelowDriveRoot(file) : path::fileName(file);
+  };
+
+  // The copies are taken beside the data, on its disk, and the archive is made of them.
+  std::string staging = ut + ".mentes-XXXXXX";
+  if (!::mkdtemp(staging.data())) {
+    r.error = "A munkamappa nem hozható létre: " + staging;
+    return r;
+  }
+  struct Cleanup {
+    std::string dir;
+    ~Cleanup() {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+  } cleanup{staging};
+  staging += "/";
+
   sys::ZIP zip;
   zip.span = 0;
-  zip.includefiles = t.mintak;
+  {
+    // Billing tasks wait meanwhile, so that their units are either whole in the copy or
+    // in the journal that goes with it.
+    charging::BillingHold hold;
+    if (!hold.take(kMentesVaras)) {
+      r.error = "Egy másik munkahelyen számlázási művelet fut, a mentés most nem készíthető";
+      return r;
+    }
+    int n = 0;
+    for (const auto& g : csoportok(mintaFajlok(t.mintak), ut)) {
+      // Each group in a folder of its own: GULARD's files may share names with the data's.
+      const std::string into = staging + std::to_string(++n) + "/";
+      ::mkdir(into.c_str(), 0700);
+      if (std::string error = csoportMasolat(g, into, kMentesVaras); !error.empty()) {
+        r.error = error;
+        return r;
+      }
+      for (const auto& f : g.fajlok) zip.namedfiles.emplace_back(into + path::fileName(f), entryOf(f));
+    }
+    const std::string journal = charging::journalFile();
+    if (!sys::writeFile(staging + "naplo", hold.contents())) {
+      r.error = "A napló nem másolható: " + journal;
+      return r;
+    }
+    zip.namedfiles.emplace_back(staging + "naplo", entryOf(path::resolve(journal)));
+  }
   if (t.mappaval) zip.SaveStructure = 2;
   // The archive gets its own name only once it has been read back intact.
   const std::string work = target + "~" + base + "-" + std::to_string(::getpid()) + ".tmp";

@@ -1,9 +1,15 @@
 #pragma once
 // The backup: the table and index files of the data directory go into one dated ZIP
-// archive in the installation's backup directory or on a removable drive. The archive is
-// written under a temporary name beside its place, read back entry by entry (CRC) and
-// only then renamed into place, so a failed run never leaves a half archive or destroys an
-// older one of the same name. The process's current directory is never changed.
+// archive in the installation's backup directory or on a removable drive, with the
+// billing journal. Other workstations may go on working meanwhile: each table is copied
+// with its memo and index files under one read lock of the table (no record or file lock
+// held anywhere, so no write half done), while billing tasks wait, so that each of their
+// units is either whole in the copies or open in the journal copied with them (a unit of
+// a process that died, a broken-off charging run's among them, is undone or finished by
+// the next start after a restore). The archive is made of the copies, written under a
+// temporary name beside its place, read back entry by entry (CRC) and only then renamed
+// into place, so a failed run never leaves a half archive or destroys an older one of the
+// same name. The process's current directory is never changed.
 //
 // MENTHIV is the task; MENT (layout _MENT) is its unit dialog, which turns into the list
 // of the files being compressed while the archive is written.
@@ -29,6 +35,10 @@ namespace dorvanw::upkeep {
 
 // The dialog's result of a run that did not produce an archive.
 inline constexpr const char* kMentesHiba = "A mentés nem sikerült";
+
+// How long (ms) the backup waits for a table's locks and for the billing units of other
+// workstations before it gives up.
+inline constexpr int kMentesVaras = 10000;
 
 // The archive's base name: pub_rendsz, "_", yyyymmdd, "_", hhmm (time "hh:mm..." given).
 std::string mentesNev(platform::Date day, const std::string& time);

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <map>
 
 #include "app/common/formlayout.h"
+#include "app/charging/runjournal.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/mainwin.h"
 #include "app/shell/menutask.h"
@@ -80,12 +82,16 @@ bool excludedName(const std::string& name) {
   return false;
 }
 
+// Why an entry that names a place outside the data is refused.
+constexpr const char* kKivul = "az adatkönyvtáron kívüli helyre mutat";
+
 struct Item {
   std::vector<std::string> folder;  // as stored
   std::string name;                 // as stored
   std::string dest;                 // native target
-  std::string staged;
+  std::string staged;               // "" for a file that goes without a successor
   std::string kept;  // the old file's second name while the new one goes in
+  FajlFajta fajta = FajlFajta::Ismeretlen;
 };
 
 // Takes the tables that are replaced exclusively, without waiting: the name of the first
@@ -122,39 +128,82 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
   if (!gulard.empty()) places.push_back({belowDriveRoot(gulard), gulard});
 
   // Every name is judged before anything is written.
+  const AdatIsmeret ismeret;
   std::vector<Item> items;
-  auto refuse = [&](const std::string& entry) {
+  auto refuse = [&](const std::string& entry, const std::string& reason = {}) {
     r.eredmeny = Toltes::Hibas;
     r.szoveg = entry;
+    r.indok = reason;
     return r;
   };
+  std::vector<std::string> skipped;  // names the backup takes that are no file of the program
   for (const std::string& raw : *names) {
     std::string s = raw;
     std::replace(s.begin(), s.end(), '\\', '/');
-    if (s.empty() || s[0] == '/' || (s.size() >= 2 && s[1] == ':')) return refuse(raw);
+    if (s.empty() || s[0] == '/' || (s.size() >= 2 && s[1] == ':')) return refuse(raw, kKivul);
     auto comps = components(s);
-    if (comps.empty() || std::find(comps.begin(), comps.end(), "..") != comps.end()) return refuse(raw);
+    if (comps.empty() || std::find(comps.begin(), comps.end(), "..") != comps.end()) return refuse(raw, kKivul);
     if (s.back() == '/') {  // a folder: only on the way to one of the places
       bool onWay = false;
       for (const auto& p : places) onWay = onWay || sameComponents(comps, p.below, comps.size());
-      if (!onWay) return refuse(raw);
+      if (!onWay) return refuse(raw, kKivul);
       continue;
     }
     Item it;
     it.name = comps.back();
     comps.pop_back();
     it.folder = comps;
-    if (!path::isPlainName(it.name)) return refuse(raw);
+    if (!path::isPlainName(it.name)) return refuse(raw, kKivul);
     std::string dir;
     if (comps.empty()) dir = ut;
     for (const auto& p : places)
       if (dir.empty() && comps.size() == p.below.size() && sameComponents(comps, p.below, comps.size())) dir = p.dir;
-    if (dir.empty()) return refuse(raw);
+    if (dir.empty()) return refuse(raw, kKivul);
     if (excludedName(it.name)) continue;
+    it.fajta = ismeret.fajta(it.name);
+    // Beside the data only GULARD's shared tables, which are never taken, are backed up.
+    if (dir != ut || it.fajta == FajlFajta::Ismeretlen) return refuse(raw, "ilyen fájl nincs a mentésekben");
+    if (it.fajta == FajlFajta::Idegen) {
+      skipped.push_back(raw);
+      continue;
+    }
     it.dest = path::forCreate(dir + it.name);
     for (const auto& other : items)
-      if (other.dest == it.dest) return refuse(raw);  // two entries for one file
+      if (other.dest == it.dest) return refuse(raw, "kétszer szerepel");
     items.push_back(it);
+  }
+  // A memo or an index file goes only with its table.
+  auto tableItem = [&](const std::string& table) -> const Item* {
+    for (const auto& it : items)
+      if (it.fajta == FajlFajta::Tabla && platform::LOWER(path::stem(it.name)) == table) return &it;
+    return nullptr;
+  };
+  for (const auto& it : items) {
+    const std::string stem = platform::LOWER(path::stem(it.name));
+    if (it.fajta == FajlFajta::Memo && !tableItem(stem)) return refuse(it.name, "a memo fájl táblája nincs a mentésben");
+    if (it.fajta == FajlFajta::Index && !tableItem(ismeret.indexTablaja(stem)))
+      return refuse(it.name, "az index táblája nincs a mentésben");
+  }
+  // Every index file the catalogue names for a table that comes back, and the journal of
+  // the data that come back, go when the archive has none: the start builds the indexes
+  // anew, and a journal of other data must never be undone over these.
+  {
+    std::vector<Item> gone;
+    auto goes = [&](const std::string& file) {
+      const std::string dest = path::resolve(ut + file);
+      if (!sys::FILE(dest)) return;
+      for (const auto& it : items)
+        if (path::equalsNoCase(path::fileName(it.dest), path::fileName(dest))) return;
+      Item g;
+      g.name = path::fileName(dest);
+      g.dest = dest;
+      gone.push_back(g);
+    };
+    for (const auto& it : items)
+      if (it.fajta == FajlFajta::Tabla)
+        for (const auto& index : ismeret.tablaIndexei(path::stem(it.name))) goes(index + ".ntx");
+    goes(path::fileName(charging::journalFile()));
+    items.insert(items.end(), gone.begin(), gone.end());
   }
 
   // Staging beside the data, on its file system.
@@ -177,7 +226,9 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
   sys::UNZIP unzip;
   unzip.archivename = archive;
   unzip.restorestructure = 1;
-  unzip.setExcludefiles(kToltesKizaras);
+  std::string excluded = kToltesKizaras;
+  for (const auto& name : skipped) excluded += "|" + name;
+  unzip.setExcludefiles(excluded);
   unzip.extractto = staging;
   unzip.unzipcallback = [&](int msg, const Value& info, const std::string& text) {
     if (msg == sys::zipmsg::Error) ++reports;
@@ -189,12 +240,39 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
     return finish(Toltes::Sikertelen);
   }
   for (auto& it : items) {
+    if (it.fajta == FajlFajta::Ismeretlen) continue;  // goes without a successor
     std::string folder = staging;
     for (const auto& c : it.folder) folder += c + "/";
     it.staged = path::resolve(folder + it.name);
     if (!sys::FILE(it.staged)) {
       r.szoveg = "Hiányzó fájl: " + it.name;
       return finish(Toltes::Sikertelen);
+    }
+  }
+  // Nothing takes a table's place that is not one: tables first, for the record counts
+  // their indexes are checked against.
+  std::map<std::string, std::uint32_t> records;
+  for (const auto& it : items) {
+    if (it.fajta != FajlFajta::Tabla) continue;
+    std::uint32_t count = 0;
+    if (const std::string fault = ismeret.tablaHiba(it.staged, platform::LOWER(path::stem(it.name)), &count);
+        !fault.empty()) {
+      refuse(it.name, fault);
+      return finish(Toltes::Hibas);
+    }
+    records[platform::LOWER(path::stem(it.name))] = count;
+  }
+  for (const auto& it : items) {
+    std::string fault;
+    if (it.fajta == FajlFajta::Memo)
+      fault = memoHiba(tableItem(platform::LOWER(path::stem(it.name)))->staged);
+    else if (it.fajta == FajlFajta::Index)
+      fault = indexHiba(it.staged, records[ismeret.indexTablaja(path::stem(it.name))]);
+    else if (it.fajta == FajlFajta::Naplo)
+      fault = charging::journalFault(it.staged);
+    if (!fault.empty()) {
+      refuse(it.name, fault);
+      return finish(Toltes::Hibas);
     }
   }
 
@@ -217,8 +295,8 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
         break;
       }
     }
-    bool in = ::rename(it.staged.c_str(), it.dest.c_str()) == 0;
-    if (!in && errno == EXDEV) in = sys::copyFile(it.staged, it.dest);
+    bool in = it.staged.empty() ? ::unlink(it.dest.c_str()) == 0 : ::rename(it.staged.c_str(), it.dest.c_str()) == 0;
+    if (!in && errno == EXDEV && !it.staged.empty()) in = sys::copyFile(it.staged, it.dest);
     if (!in) {
       r.szoveg = "A fájl nem tehető a helyére: " + it.dest;
       failed = true;
@@ -237,7 +315,8 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
     }
     return finish(Toltes::Sikertelen);
   }
-  for (const auto& it : items) r.csere.push_back(it.dest);
+  for (const auto& it : items)
+    if (!it.staged.empty()) r.csere.push_back(it.dest);
   return finish(Toltes::Kesz);
 }
 
@@ -424,7 +503,7 @@ void TOLT::indit() {
       kilep(Value(filnev));
       return;
     case Toltes::Hibas:
-      kerno::HIBAUZ("Hibás mentés");
+      kerno::HIBAUZ("Hibás mentés: " + r.szoveg + (r.indok.empty() ? std::string() : " (" + r.indok + ")"));
       break;
     case Toltes::Foglalt:
       kerno::HIBAUZ(r.szoveg + ".DBF: a fájl foglalt!");

@@ -6,10 +6,18 @@
 // carries a drive, climbs with "..", or lies in a folder that is neither the data
 // directory nor GULARD's (compared below their drive roots, either separator) makes it
 // "Hibás mentés". It is then extracted into a staging folder inside the data directory;
-// only when every entry came out intact are the tables to be replaced opened exclusively
-// (one held elsewhere refuses the restore) and the files renamed into place, each old one
-// kept until all are in, so a failure puts every file back. The event log and GULARD's
-// shared tables are never taken from the archive.
+// An entry no backup holds (a name other than the data directory's "*.db*", "*.ntx" and
+// the billing journal, or a file beside the data) refuses the archive; one such name that
+// is no file of the program is left in the archive. The extraction takes no more than the
+// entries declare and the disk has room for; then every table must be a sound table of
+// the program, every index and memo file readable and the journal one of the billing
+// tasks (archivecheck.h), or the archive is refused naming the entry and the reason. Only
+// then are the tables to be replaced opened exclusively (one held elsewhere refuses the
+// restore) and the files renamed into place, each old one kept until all are in, so a
+// failure puts every file back. The catalogue's index files of a table that comes back
+// without them, and the journal when the archive has none, go: the start builds the
+// indexes anew, and no journal of other data is undone over the restored tables. The
+// event log and GULARD's shared tables are never taken from the archive.
 //
 // TOLTHIV is the task; TOLT (layout _TOLT) is its dialog: the units, the archives found
 // on the marked one, and the start.
@@ -24,6 +32,7 @@
 #include "classlib/listbox/kvlistbox.h"
 #include "classlib/statics/kvstatic.h"
 #include "classlib/sysutil/dirs.h"
+#include "app/upkeep/archivecheck.h"
 #include "platform/core/value.h"
 #include "platform/sys/zip.h"
 #include "proclib/browse/abr.h"
@@ -47,6 +56,7 @@ enum class Toltes {
 struct ToltesEredmeny {
   Toltes eredmeny = Toltes::Sikertelen;
   std::string szoveg;  // the entry refused, the table held, or the error met
+  std::string indok;   // why the entry was refused
   std::vector<std::string> csere;  // the files replaced or added (native paths)
 };
 

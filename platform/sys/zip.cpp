@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -186,6 +187,23 @@ bool isSymlinkEntry(zip_t* za, zip_uint64_t index) {
 
 }  // namespace
 
+std::string nameBelowDriveRoot(const std::string& file) {
+  // The path as the drive map sees it: absolute, but with symbolic links kept, so that a
+  // drive root that is itself a link still holds its files.
+  std::error_code ec;
+  std::string abs = std::filesystem::absolute(file, ec).lexically_normal().string();
+  if (ec) abs = path::canonical(file);
+  std::string entry = path::driveOf(abs) ? path::relativeToDrive(abs) : abs;
+  while (!entry.empty() && entry.front() == '/') entry.erase(0, 1);
+  return entry;
+}
+
+std::optional<std::uint64_t> freeSpace(const std::string& folder) {
+  struct statvfs fs;
+  if (::statvfs(path::resolve(folder).c_str(), &fs) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
+}
+
 // ---- ZIP ----------------------------------------------------------------------------
 
 bool ZIP::fail(const std::string& text) {
@@ -212,21 +230,15 @@ bool ZIP::dozip() {
     bool dup = false;
     for (const auto& e : entries) dup = dup || path::sameFile(e.first, f);
     if (dup) continue;
-    std::string entry;
-    if (SaveStructure == 2) {
-      // The path as the drive map sees it: absolute, but with symbolic links kept, so that
-      // a drive root that is itself a link still holds its files.
-      std::error_code ec;
-      std::string abs = std::filesystem::absolute(f, ec).lexically_normal().string();
-      if (ec) abs = path::canonical(f);
-      entry = path::driveOf(abs) ? path::relativeToDrive(abs) : abs;
-      while (!entry.empty() && entry.front() == '/') entry.erase(0, 1);
-    } else {
-      entry = path::fileName(f);
-    }
+    const std::string entry = SaveStructure == 2 ? nameBelowDriveRoot(f) : path::fileName(f);
     for (const auto& e : entries)
       if (e.second == entry) return fail("Két fájl azonos néven kerülne az archívumba: " + entry);
     entries.emplace_back(f, entry);
+  }
+  for (const auto& [f, entry] : namedfiles) {
+    for (const auto& e : entries)
+      if (e.second == entry) return fail("Két fájl azonos néven kerülne az archívumba: " + entry);
+    entries.emplace_back(path::resolve(f), entry);
   }
   if (entries.empty()) return fail("Nincs archiválandó fájl");
 
@@ -360,6 +372,41 @@ bool UNZIP::dounzip() {
     entries.push_back({idx, *safe});
   }
 
+  auto excluded = [&](const std::string& name) {
+    for (const auto& pat : excludefiles) {
+      std::string p = pat;
+      std::replace(p.begin(), p.end(), '\\', '/');
+      if (p.find('/') != std::string::npos ? path::wildMatch(p, name) : path::wildMatch(p, path::fileName(name)))
+        return true;
+    }
+    return false;
+  };
+
+  // What the entries to be written declare must fit the room before anything is written;
+  // while they are read, none may give more than it declared.
+  std::vector<zip_uint64_t> declared(entries.size(), 0);
+  {
+    const std::optional<std::uint64_t> free = room ? room : freeSpace(target);
+    std::uint64_t total = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const auto& e = entries[i];
+      if (e.name.back() == '/' || excluded(e.name)) continue;
+      zip_stat_t zs;
+      zip_stat_init(&zs);
+      if (zip_stat_index(za, e.index, 0, &zs) != 0 || !(zs.valid & ZIP_STAT_SIZE)) {
+        zip_discard(za);
+        return fail("Hibás archívum: " + e.name + " (a mérete nem olvasható)");
+      }
+      declared[i] = zs.size;
+      total += zs.size;
+      if (free && total > *free) {
+        zip_discard(za);
+        return fail("Nincs elég hely a lemezen: " + e.name + " (a kibontandó fájlok " + std::to_string(total) +
+                    " bájtja több a szabad " + std::to_string(*free) + " bájtnál)");
+      }
+    }
+  }
+
   struct Pending {
     std::string tmp, final;
   };
@@ -397,20 +444,12 @@ bool UNZIP::dounzip() {
     out = cur;
     return true;
   };
-  auto excluded = [&](const std::string& name) {
-    for (const auto& pat : excludefiles) {
-      std::string p = pat;
-      std::replace(p.begin(), p.end(), '\\', '/');
-      if (p.find('/') != std::string::npos ? path::wildMatch(p, name) : path::wildMatch(p, path::fileName(name)))
-        return true;
-    }
-    return false;
-  };
 
   bool replaceAll = false, skipAll = false;
   // A block that ends the run (BREAK) must not leave temporaries behind.
   try {
-    for (const auto& e : entries) {
+    for (std::size_t n = 0; n < entries.size(); ++n) {
+      const auto& e = entries[n];
       const bool isDir = e.name.back() == '/';
       if (isDir) {
         std::string made;
@@ -463,6 +502,7 @@ bool UNZIP::dounzip() {
       char buf[65536];
       bool ok = true;
       std::string why;
+      std::uint64_t got = 0;
       for (;;) {
         zip_int64_t r = zip_fread(zf, buf, sizeof buf);
         if (r < 0) {
@@ -471,6 +511,12 @@ bool UNZIP::dounzip() {
           break;
         }
         if (r == 0) break;
+        got += static_cast<std::uint64_t>(r);
+        if (got > declared[n]) {
+          ok = false;
+          why = "több adatot ad, mint a megadott " + std::to_string(declared[n]) + " bájt";
+          break;
+        }
         std::size_t off = 0;
         while (off < static_cast<std::size_t>(r)) {
           ssize_t w = ::write(fd, buf + off, static_cast<std::size_t>(r) - off);

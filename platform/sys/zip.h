@@ -5,7 +5,9 @@
 // Spanning over disks is not supported, so the disk messages (0, 20) are never sent.
 // Extraction never writes outside its target folder: entry names that are absolute, carry
 // a drive, climb with "..", or are symbolic links make the whole extraction fail before
-// anything is written.
+// anything is written. Nor does it take more than the archive says it holds: the sizes its
+// entries declare must fit the room of the target's disk, and an entry that gives more
+// bytes than it declared stops the extraction.
 
 #include <cstdint>
 #include <functional>
@@ -36,6 +38,9 @@ class ZIP {
   // Patterns: without a folder relative to the current directory, with a folder naming
   // files of that folder; wildcards in the last component, case-insensitive.
   std::vector<std::string> includefiles;
+  // Files given with their names in the archive (native path, entry name), after those of
+  // includefiles: copies taken elsewhere that go in under their originals' names.
+  std::vector<std::pair<std::string, std::string>> namedfiles;
   // 0: bare file names; 2: each file's path below the drive root of the drive map.
   int SaveStructure = 0;
   // The archive's path; ".ZIP" is added unless the name already ends with it.
@@ -65,6 +70,8 @@ class UNZIP {
   // The "a|b|c" form of excludefiles; replaces the list, as any later assignment does.
   void setExcludefiles(const std::string& patterns);
   std::string extractto;  // target folder; "" = the current directory
+  // The bytes the extraction may write: nullopt for the free space of the target's disk.
+  std::optional<std::uint64_t> room;
   bool queryoverwrite = false;
   ArchiveCallback unzipcallback;
 
@@ -81,6 +88,12 @@ class UNZIP {
   std::vector<std::string> extracted_;
   std::string error_;
 };
+
+// A file's path below the root of its drive, as entries that keep their folders are named
+// ("A/B/PARAMET.DBF" for C:\A\B\PARAMET.DBF).
+std::string nameBelowDriveRoot(const std::string& file);
+// The bytes free for this user on the disk of a folder (nullopt when it cannot be asked).
+std::optional<std::uint64_t> freeSpace(const std::string& folder);
 
 // The names of an archive's entries as stored (either separator, folders ending with one),
 // or nullopt when the file is no readable ZIP archive (*error says why).

@@ -1,8 +1,10 @@
 #pragma once
-// Another workstation for the program's tests: a child process that takes something (a
-// table open, the protected-task lock) and holds it until the object goes.
+// Other workstations for the program's tests: a child process that takes something (a
+// table open, the protected-task lock) and holds it until the object goes, or one that
+// keeps writing meanwhile.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,21 +15,7 @@ namespace apptest {
 class OtherWorkstation {
  public:
   // Runs `take` in the child and returns once it has.
-  explicit OtherWorkstation(const std::function<void()>& take) {
-    int toParent[2], toChild[2];
-    if (::pipe(toParent) != 0 || ::pipe(toChild) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      char c = 0;
-      take();
-      (void)!::write(toParent[1], "1", 1);
-      (void)!::read(toChild[0], &c, 1);
-      ::_exit(0);
-    }
-    toChild_ = toChild[1];
-    char c = 0;
-    ready_ = pid_ > 0 && ::read(toParent[0], &c, 1) == 1;
-  }
+  explicit OtherWorkstation(const std::function<void()>& take) : OtherWorkstation(take, 1, false) {}
   ~OtherWorkstation() {
     if (pid_ <= 0) return;
     (void)!::write(toChild_, "x", 1);
@@ -38,10 +26,38 @@ class OtherWorkstation {
   OtherWorkstation& operator=(const OtherWorkstation&) = delete;
   bool ready() const { return ready_; }
 
+ protected:
+  // The child runs `step` `atLeast` times before the constructor returns; keepGoing: and
+  // then on until the object goes.
+  OtherWorkstation(const std::function<void()>& step, int atLeast, bool keepGoing) {
+    int toParent[2], toChild[2];
+    if (::pipe(toParent) != 0 || ::pipe(toChild) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      if (keepGoing) ::fcntl(toChild[0], F_SETFL, O_NONBLOCK);
+      char c = 0;
+      for (int n = 1;; ++n) {
+        step();
+        if (n == atLeast) (void)!::write(toParent[1], "1", 1);
+        if (n >= atLeast && ::read(toChild[0], &c, 1) == 1) break;
+      }
+      ::_exit(0);
+    }
+    toChild_ = toChild[1];
+    char c = 0;
+    ready_ = pid_ > 0 && ::read(toParent[0], &c, 1) == 1;
+  }
+
  private:
   pid_t pid_ = -1;
   int toChild_ = -1;
   bool ready_ = false;
+};
+
+// Another workstation that keeps working: `step` over and over until the object goes.
+class BusyWorkstation : public OtherWorkstation {
+ public:
+  explicit BusyWorkstation(const std::function<void()>& step, int atLeast = 1) : OtherWorkstation(step, atLeast, true) {}
 };
 
 }  // namespace apptest

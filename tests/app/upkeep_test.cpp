@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/charging/runjournal.h"
 #include "app/upkeep/backup.h"
 #include "app/upkeep/entries.h"
 #include "app/upkeep/gulard.h"
@@ -20,7 +21,9 @@
 #include "otherws.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
+#include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/ntx.h"
 #include "platform/gui/harness.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
@@ -203,12 +206,142 @@ TEST_F(Upkeep, RestoreRefusesATableHeldByAnotherWorkstation) {
   EXPECT_FALSE(stagingLeft());
 }
 
+// Entries of hostile or damaged archives: nothing is extracted into the data, the archive is
+// refused naming the entry and the reason.
+TEST_F(Upkeep, RestoreRefusesContentThatIsNoTableOfTheProgram) {
+  d.reminderTexts("Nyitó bekezdés", "Záró bekezdés", "Aláíró", "vezető");  // szov's memos
+  const auto good = restorable();
+  changeTheData();
+  const auto before = d.files();
+  std::string random(20000, '\0');
+  std::uint32_t x = 12345;
+  for (char& c : random) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+  auto table = [&](const std::vector<db::FieldSpec>& fields) {
+    const std::string file = d.base() + "idegen.dbf";
+    db::DbfFile::create(file, fields);
+    return readAll(file);
+  };
+  const std::string szlafej = good.at("szlafej.dbf");
+  struct Case {
+    std::string entry, bytes;
+    bool alone = false;  // the archive holds nothing else
+  };
+  const Case cases[] = {
+      {"szlafej.dbf", std::string(64 << 20, '\0')},                  // a zip bomb of zero bytes
+      {"szlafej.dbf", random},                                        // random bytes
+      {"szlafej.dbf", szlafej.substr(0, szlafej.size() - 100)},       // cut short
+      {"szlafej.dbf", szlafej + std::string(4096, '\0')},             // longer than its records
+      {"atorzs.dbf", table({{"IDEGEN", 'C', 10, 0}})},               // a field the table has not
+      {"paramet.dbf", table({{"TILT", 'C', 1, 0}})},                 // a field of another type
+      {"atorzs1.ntx", random.substr(0, 4096)},                        // a damaged index
+      {"szov.dbt", std::string(512, '\0')},                           // memos that are not there
+      {"olvass.txt", "nem a program fájlja"},                         // a name no backup holds
+      {"terheles.jnl", "rm\t-rf\n"},                                  // no journal of the program
+      {"atorzs1.ntx", good.at("atorzs1.ntx"), true},                  // an index without its table
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry + " " + std::to_string(c.bytes.size()));
+    std::vector<std::pair<std::string, std::string>> entries;
+    if (!c.alone)
+      for (const auto& [name, bytes] : good)
+        if (name != c.entry) entries.emplace_back(name, bytes);
+    entries.emplace_back(c.entry, c.bytes);
+    craftArchive(ment() + "rossz.zip", entries);
+    const auto t = upkeep::visszatolt(ment() + "rossz.zip");
+    EXPECT_EQ(t.eredmeny, upkeep::Toltes::Hibas);
+    EXPECT_EQ(t.szoveg, c.entry);
+    EXPECT_FALSE(t.indok.empty());
+    EXPECT_TRUE(d.files() == before);
+    EXPECT_FALSE(stagingLeft());
+  }
+}
+
+// A table of an older version (fields added since missing, a field narrower) comes back
+// for the start to bring up to date; names the backup takes that are no file of the
+// program stay in the archive.
+TEST_F(Upkeep, RestoreTakesOlderTablesAndLeavesForeignFilesInTheArchive) {
+  auto good = restorable();
+  std::vector<db::FieldSpec> older;
+  const auto paramet = db::DbfFile::open(d.data() + "paramet.dbf");
+  for (const auto& f : paramet->fields())
+    if (f.name != "V19" && f.name != "V20") older.push_back({f.name, f.type, f.name == "VALTOZAT" ? 3 : f.len, f.dec});
+  db::DbfFile::create(d.base() + "paramet.dbf", older);
+  good["paramet.dbf"] = readAll(d.base() + "paramet.dbf");
+  std::vector<std::pair<std::string, std::string>> entries(good.begin(), good.end());
+  for (int i = 0; i < 300; ++i) entries.emplace_back("idegen" + std::to_string(i) + ".dbf", std::string(1000, 'x'));
+  craftArchive(ment() + "regi.zip", entries);
+  changeTheData();
+  const auto t = upkeep::visszatolt(ment() + "regi.zip");
+  ASSERT_EQ(t.eredmeny, upkeep::Toltes::Kesz) << t.szoveg << " " << t.indok;
+  const auto now = d.files();
+  EXPECT_TRUE(now.at("paramet.dbf") == good.at("paramet.dbf"));
+  for (const auto& [name, bytes] : now) EXPECT_NE(name.rfind("idegen", 0), 0u) << name;
+}
+
+// Another workstation appends orders all the while: every table of every backup is taken
+// with its indexes at one moment, so each index holds one key per record of its table.
+TEST_F(Upkeep, BackupTakesEachTableWithItsIndexesWhileAnotherWorkstationWrites) {
+  int n = 0;
+  apptest::BusyWorkstation other([&] { d.billingLine("00001", ymd(2024, 1, 1 + (++n % 28)), " ", n); }, 5);
+  ASSERT_TRUE(other.ready());
+  for (int run = 0; run < 8; ++run) {
+    SCOPED_TRACE(run);
+    const auto r = upkeep::mentesKeszit(ment(), "DorvanW_20240101_17" + std::to_string(10 + run));
+    ASSERT_TRUE(r.ok) << r.error;
+    const std::string into = d.base() + "ki" + std::to_string(run) + "/";
+    fs::create_directories(into);
+    platform::sys::UNZIP unzip;
+    unzip.archivename = r.archive;
+    unzip.extractto = into;
+    ASSERT_TRUE(unzip.dounzip()) << unzip.lastError();
+    const std::uint32_t records = db::DbfFile::open(into + "inka.dbf")->readCount();
+    for (const char* index : {"inka1.ntx", "inka2.ntx", "inka3.ntx"})
+      EXPECT_EQ(db::NtxFile::verify(into + index, records), records) << index;
+  }
+}
+
+// A billing unit broken off by a process that died: its journal goes into the backup and
+// comes back with the restore, so the next billing task undoes it over the restored tables.
+TEST_F(Upkeep, TheJournalOfABrokenOffUnitGoesWithTheBackup) {
+  const double was = d.rows("paramet").at(0).at("CUTSZLA").numOr(0);
+  {
+    apptest::OtherWorkstation broken([] {
+      kerno::NYIT(Value(0), "paramet");
+      dorvanw::charging::JournalUnit unit;
+      unit.begin("teszt");
+      unit.changeRecord([] { db::fieldPutByName("CUTSZLA", Value(777)); });
+      // Its process ends before the unit is done: the unit goes with its file unlocked.
+    });
+  }
+  ASSERT_EQ(d.rows("paramet").at(0).at("CUTSZLA").numOr(0), 777);
+  const std::string journal = readAll(d.data() + "terheles.jnl");
+  const auto r = upkeep::mentesKeszit(ment(), "DorvanW_20240101_1800");
+  ASSERT_TRUE(r.ok) << r.error;
+  // Later the unit is undone here and the journal emptied; the restore brings both back.
+  ASSERT_TRUE(dorvanw::charging::undoBrokenUnits());
+  ASSERT_EQ(d.rows("paramet").at(0).at("CUTSZLA").numOr(0), was);
+  const auto t = upkeep::visszatolt(r.archive);
+  ASSERT_EQ(t.eredmeny, upkeep::Toltes::Kesz) << t.szoveg << " " << t.indok;
+  EXPECT_EQ(readAll(d.data() + "terheles.jnl"), journal);
+  EXPECT_EQ(d.rows("paramet").at(0).at("CUTSZLA").numOr(0), 777);
+  EXPECT_TRUE(dorvanw::charging::undoBrokenUnits());
+  EXPECT_EQ(d.rows("paramet").at(0).at("CUTSZLA").numOr(0), was);
+
+  // An archive without a journal takes the journal of the data it replaces away.
+  std::ofstream(d.data() + "terheles.jnl") << "UNIT\tteszt\n";
+  craftArchive(ment() + "naplo_nelkul.zip", {{"PARAMET.DBF", readAll(d.data() + "paramet.dbf")}});
+  ASSERT_EQ(upkeep::visszatolt(ment() + "naplo_nelkul.zip").eredmeny, upkeep::Toltes::Kesz);
+  EXPECT_FALSE(fs::exists(d.data() + "terheles.jnl"));
+}
+
 TEST_F(Upkeep, AFailedBackupKeepsTheOlderArchiveOfTheSameName) {
   std::ofstream(ment() + "dorvanw_20240101_1500.zip") << "a régebbi mentés";
   std::ofstream(d.data() + "zzz.dbf") << "eltűnik";
-  // The last file goes while the archive is being written.
+  // The copies the archive is made of go while it is being written.
   const auto r = upkeep::mentesKeszit(ment(), "DorvanW_20240101_1500", [&](int msg, const Value&, const std::string&) {
-    if (msg == platform::sys::zipmsg::Compressing) fs::remove(d.data() + "zzz.dbf");
+    if (msg == platform::sys::zipmsg::Compressing)
+      for (const auto& e : fs::directory_iterator(d.data()))
+        if (e.path().filename().string().rfind(".mentes", 0) == 0) fs::remove_all(e.path());
     return Value();
   });
   EXPECT_FALSE(r.ok);
@@ -377,7 +510,7 @@ TEST_F(Upkeep, RestoreDialogRefusalsKeepTheProgramRunning) {
   steps->release();
   const auto texts = boxes.texts();
   ASSERT_GE(texts.size(), 2u);
-  EXPECT_EQ(texts[texts.size() - 2], "Hibás mentés");
+  EXPECT_EQ(texts[texts.size() - 2], "Hibás mentés: ..\\paramet.dbf (az adatkönyvtáron kívüli helyre mutat)");
   EXPECT_EQ(texts.back(), "A visszatöltés nem sikerült");
   EXPECT_EQ(events().back(), "|Sikertelen visszatöltés");
   auto withoutLog = [](std::map<std::string, std::string> files) {

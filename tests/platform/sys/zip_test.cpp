@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "platform/core/error.h"
 #include "platform/sys/files.h"
@@ -428,3 +429,55 @@ TEST(Zip, EntryNamesAsStoredAndATestReadOfEveryEntry) {
 }
 
 }  // namespace
+
+// An extraction takes no more than its entries declare, and what they declare must fit the
+// room of the target's disk: a zip bomb stops before it fills the disk, and nothing is left.
+TEST(Zip, ExtractionStaysWithinDeclaredSizesAndTheRoom) {
+  TempDir t;
+  t.write("src/kicsi.dbf", "kicsi");
+  t.write("src/nagy.dbf", std::string(1 << 20, '\0'));
+  t.mkdir("target");
+  sys::ZIP z;
+  z.includefiles = {t / "src/*.dbf"};
+  z.archivename = t / "bomba";
+  ASSERT_TRUE(z.dozip()) << z.lastError();
+  const std::string good = t.read("bomba.zip");
+
+  // The big entry declares 1000 bytes and inflates to a mebibyte (both of its headers lie alike).
+  std::string lying = good;
+  int patched = 0;
+  auto patchSize = [&](std::size_t at) {
+    lying[at] = char(1000 & 0xFF), lying[at + 1] = char(1000 >> 8), lying[at + 2] = 0, lying[at + 3] = 0;
+    ++patched;
+  };
+  for (std::size_t at = lying.find("PK\x03\x04"); at != std::string::npos; at = lying.find("PK\x03\x04", at + 4))
+    if (lying.compare(at + 30, 8, "nagy.dbf") == 0) patchSize(at + 22);
+  for (std::size_t at = lying.find("PK\x01\x02"); at != std::string::npos; at = lying.find("PK\x01\x02", at + 4))
+    if (lying.compare(at + 46, 8, "nagy.dbf") == 0) patchSize(at + 24);
+  ASSERT_EQ(patched, 2);
+  t.write("hazug.zip", lying);
+
+  struct Case {
+    const char* archive;
+    std::optional<std::uint64_t> room;
+  };
+  for (const Case& c : {Case{"hazug.zip", std::nullopt}, Case{"bomba.zip", std::uint64_t(4096)}}) {
+    SCOPED_TRACE(c.archive);
+    Recorder rec;
+    sys::UNZIP u;
+    u.archivename = t / c.archive;
+    u.extractto = t / "target";
+    u.room = c.room;
+    u.unzipcallback = rec.block();
+    EXPECT_FALSE(u.dounzip());
+    EXPECT_NE(rec.errorText.find("nagy.dbf"), std::string::npos) << rec.errorText;
+    EXPECT_TRUE(tree(t / "target").empty());
+  }
+  // With room for both, the honest archive extracts.
+  sys::UNZIP u;
+  u.archivename = t / "bomba.zip";
+  u.extractto = t / "target";
+  u.room = std::uint64_t(2 << 20);
+  ASSERT_TRUE(u.dounzip()) << u.lastError();
+  EXPECT_EQ(tree(t / "target"), (std::vector<std::string>{"kicsi.dbf", "nagy.dbf"}));
+}

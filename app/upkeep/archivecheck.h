@@ -1,0 +1,58 @@
+#pragma once
+// What the program knows of the files of its data directory, for the backup and the
+// restore: its tables (the data dictionary's, and those the index catalogue names), their
+// memo files, the catalogue's index files of each, and the billing journal; and the checks
+// a file from an archive passes before it may take the place of one of them.
+//
+// A table from an archive must open as a table whose header, record length and size agree,
+// whose memo texts all read from its memo file (which goes only with its table), and whose
+// fields are the dictionary's: each of its fields is a field of the dictionary's list with
+// the same type and no wider than the list has it. A table of an older version that lacks
+// fields added since, or has narrower ones, passes: the start-up rebuild takes every one of
+// its values across by name. A field the dictionary does not know, or one of another type,
+// would be lost by that rebuild; such a table is not the program's.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dorvanw::upkeep {
+
+enum class FajlFajta {
+  Tabla,       // a table of the program (.dbf)
+  Memo,        // its memo file (.dbt)
+  Index,       // an index file the catalogue names (.ntx)
+  Naplo,       // the billing journal
+  Idegen,      // a name the backup takes ("*.db*", "*.ntx") but no file of the program
+  Ismeretlen,  // a name no backup holds
+};
+
+class AdatIsmeret {
+ public:
+  // Reads the dictionary of the current edition and the index catalogue table.
+  AdatIsmeret();
+
+  FajlFajta fajta(const std::string& fileName) const;
+  // The table (lower case) an index file of the catalogue belongs to ("" when none).
+  std::string indexTablaja(const std::string& indexStem) const;
+  // The index files (lower-case stems) the catalogue names for a table.
+  std::vector<std::string> tablaIndexei(const std::string& table) const;
+
+  // "" when the file is a sound table of that name (its memo file beside it); else why
+  // not. records: its record count. Its memo texts are memoHiba's to read.
+  std::string tablaHiba(const std::string& file, const std::string& table, std::uint32_t* records = nullptr) const;
+
+ private:
+  std::map<std::string, std::string> indexTable_;          // index stem -> table
+  std::map<std::string, std::vector<std::string>> tableIndexes_;  // table -> index stems
+  std::vector<std::string> catalogueTables_;
+};
+
+// "" when every memo text of the table file reads from its memo file; else why not.
+std::string memoHiba(const std::string& tableFile);
+// "" when the file is a sound index of a table of `records` records; else why not.
+std::string indexHiba(const std::string& file, std::uint32_t records);
+
+}  // namespace dorvanw::upkeep
