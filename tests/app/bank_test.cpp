@@ -645,7 +645,7 @@ TEST_F(Bank, PostingBooksDebitedItemsOnThePersonsOwnInvoiceAndKeepsRejectedOnesW
   EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf").back(), "A|Banki terhelések beépítése");
 }
 
-TEST_F(Bank, ADebitPaysItsInvoiceOnTopOfAnEarlierPartAndAZeroDebitSettlesAZeroInvoice) {
+TEST_F(Bank, ADebitSetsThePaidAmountOverAnEarlierPartAndAZeroDebitSettlesAZeroInvoice) {
   platform::setPub("ctargyev", Value("2026"));
   const std::string account = "111111112222222233333333";
   const std::string payer = "PAYERID0000000000001AB12";
@@ -660,7 +660,7 @@ TEST_F(Bank, ADebitPaysItsInvoiceOnTopOfAnEarlierPartAndAZeroDebitSettlesAZeroIn
   d.add("otp_vit", {item(10000), item(0)});
   postConfirmedDebits();
   const auto invoices = d.rows("szlafej");
-  EXPECT_EQ(invoices[0].at("EFOSSZ").numOr(0), 13000) << "added to what was paid before";
+  EXPECT_EQ(invoices[0].at("EFOSSZ").numOr(0), 10000) << "the debit is the whole invoice: the part is not paid twice";
   EXPECT_EQ(invoices[0].at("EJEL").numOr(0), 5);
   EXPECT_EQ(invoices[1].at("EJEL").numOr(0), 5) << "a zero invoice is covered by a zero debit";
   EXPECT_EQ(d.rows("befizet").size(), 2u);
