@@ -597,4 +597,7 @@ void DataDir::editionTable(const std::string& table, const std::string& edition)
   ASSERT_TRUE(platform::db::DBCREATE(file, fields)) << file;
 }
 
+FixedClock::FixedClock(platform::Date day) { platform::setClock(day, 10 * 3600); }
+FixedClock::~FixedClock() { platform::setClock(platform::Date()); }
+
 }  // namespace apptest

@@ -232,4 +232,14 @@ class Boxes {
   std::shared_ptr<kerno::MessageBoxPresenter> previous_;
 };
 
+// The program's clock stands on the day (at ten in the morning) while this lives: a test
+// of what the program offers for today knows today.
+class FixedClock {
+ public:
+  explicit FixedClock(platform::Date day);
+  ~FixedClock();
+  FixedClock(const FixedClock&) = delete;
+  FixedClock& operator=(const FixedClock&) = delete;
+};
+
 }  // namespace apptest
