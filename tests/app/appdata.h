@@ -55,6 +55,9 @@ class DataDir {
   void param(const Row& fields);
   // Every row of a table in record order, fields by name (upper case).
   std::vector<Row> rows(const std::string& table) const;
+  // Every record of a table in record order, the deleted ones too, each with the field "*"
+  // holding whether it is deleted.
+  std::vector<Row> records(const std::string& table) const;
 
   // Shorthands; codes are given as stored.
   void site(const std::string& code, const std::string& name, const std::string& postcode = {},
