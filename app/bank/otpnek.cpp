@@ -1,8 +1,10 @@
 #include "app/bank/otpnek.h"
 
+#include "app/common/calendar.h"
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
 #include "app/shell/lookups.h"
+#include "app/shell/scopeguard.h"
 #include "classlib/appsvc/app.h"
 #include "classlib/dialog/layoutcontrols.h"
 #include "platform/core/memvar.h"
@@ -21,7 +23,32 @@ namespace {
 constexpr int kCentred = 5;
 constexpr int kWrapped = 16;
 const char* const kBold = "10.System Bold";
+
+// The rule of the debit date, as the note under the field tells it and a refusal repeats it.
+const char* const kDebitRule =
+    "A terhelés dátuma=  az előállítás +2 munkanap, feltéve hogy az nem esik szombatra, vasárnapra vagy ünnepnapra.";
+
+// A working day by the bank-day calendar; in a month the calendar lacks, every day but
+// Saturday and Sunday (the holidays are not known there).
+bool workingDay(platform::Date day) {
+  const int dow = platform::DOW(day);
+  return bankDay(day).value_or(dow != 1 && dow != 7);
+}
 }  // namespace
+
+platform::Date debitDateFor(platform::Date fileDate) {
+  // The calendar stays open over the days looked at.
+  shell::SelectedAreaGuard back;
+  shell::UseTable bnap("bnap", true);
+  platform::Date day = fileDate;
+  // A calendar without two working days in two months offers no more than the two days on.
+  for (int counted = 0, looked = 0; counted < 2; ++looked) {
+    if (looked == 62) return fileDate.plusDays(2);
+    day = day.plusDays(1);
+    if (workingDay(day)) ++counted;
+  }
+  return day;
+}
 
 _OTP_NEK::_OTP_NEK(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui::Point> pos,
                    std::optional<gui::Size> size, Value presParam, bool visible)
@@ -32,10 +59,7 @@ _OTP_NEK::_OTP_NEK(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gu
   s_qfej = label({8, 192}, {408, 20}, "Banknak átadandó adathordozó előállítása", kCentred, kBold);
   Static1 = label({16, 144}, {216, 20}, "Adathordozó előállítási dátuma:", kRight, kBold);
   Static2 = label({16, 112}, {216, 20}, "Terhelés dátuma:", kRight, kBold);
-  Static3 = label({20, 68}, {304, 36},
-                  "( A terhelés dátuma=  az előállítás +2 munkanap, feltéve hogy az nem esik szombatra, vasárnapra "
-                  "vagy ünnepnapra. )",
-                  kWrapped);
+  Static3 = label({20, 68}, {304, 36}, std::string("( ") + kDebitRule + " )", kWrapped);
   keszit = entry({244, 144}, {80, 20});
   terhel = entry({244, 112}, {80, 20});
   g_ren = button({100, 16}, {100, 24}, "~Rendben");
@@ -66,7 +90,7 @@ OTP_NEK::OTP_NEK(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui:
   // Closing the window is the cancel button: the dialog ends with no value.
   SetQueryClose(Value::block([](const Args&) { return Value(true); }));
   keszit->SetData(Value(platform::DATE()));
-  terhel->SetData(Value(platform::DATE().plusDays(2)));
+  terhel->SetData(Value(debitDateFor(platform::DATE())));
   keszit->Picture(Value("@D"));
   terhel->Picture(Value("@D"));
   terhel->on.validate = [this](const Args&) { return Value(napir()); };
@@ -104,6 +128,11 @@ void OTP_NEK::rend(bool ok) {
   }
   if (debit.date() < file.date()) {
     kerno::HIBAUZ("A terhels dátumának nagyobbnak kell lenni!", std::nullopt, Value(shared_from_this()));
+    return;
+  }
+  // The bank debits only on a working day.
+  if (!workingDay(debit.date())) {
+    kerno::HIBAUZ(kDebitRule, std::nullopt, Value(shared_from_this()));
     return;
   }
   EndDialog(file);

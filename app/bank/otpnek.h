@@ -38,7 +38,7 @@ class OTP_NEK : public _OTP_NEK {
   PLATFORM_CLASS();
 
  public:
-  // The file date today, the debit date today plus 2 days.
+  // The file date today, the debit date the one debitDateFor gives.
   OTP_NEK(platform::gui::WindowPtr parent = {}, platform::gui::WindowPtr owner = {},
           std::optional<platform::gui::Point> pos = std::nullopt,
           std::optional<platform::gui::Size> size = std::nullopt, platform::Value presParam = {},
@@ -46,11 +46,16 @@ class OTP_NEK : public _OTP_NEK {
   // hideHelp true hides the help button.
   OTP_NEK& create(bool hideHelp);
   platform::gui::Window& create() override { return create(false); }
-  // true: checks the dates and ends with the file date; false: ends with no value.
+  // true: checks the dates (both given, the debit date not before the file date and on a
+  // working day) and ends with the file date; false: ends with no value.
   void rend(bool ok);
   // Shows the weekday of the debit date; never refuses.
   bool napir();
 };
+
+// The debit date offered for a file date: the second working day after it by the bank-day
+// calendar (a month the calendar lacks counts Monday to Friday).
+platform::Date debitDateFor(platform::Date fileDate);
 
 // Runs the dialog modally over the application window: the file date, or nullopt when
 // cancelled; the debit date is left in the task's memvar terhel.

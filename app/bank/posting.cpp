@@ -105,7 +105,7 @@ bool bookPayment(charging::JournalUnit& unit, const Item& i, const std::string& 
     if (num("EJEL") != 2 || num("ESZOSSZ") != i.amount || text("EKAZON") != person) continue;
     payments::Payment p{.number = num("ESZLASZ"), .year = text("EPER"), .person = person, .addressee = addressee,
                         .name = name, .date = i.booked, .amount = i.amount, .type = payments::type::Transfer, .extra = {},
-                        .paidWhenCovered = true};
+                        .paidWhenCovered = true, .replacesPaid = true};
     rows.push_back(personRow(true, i, "OK"));
     payments::postPayment(p, nullptr, &unit);
     // The payment looked the invoice up by its number; the walk goes by addressee.

@@ -163,6 +163,9 @@ void ChargeRun::run(RunJournal* journal, const std::optional<RunJournal::Pending
   valtozat = pubText("p_valtozat");
   otp = platform::contains("OTP", pubText("pub_bank"));
   ctargyev = pubText("ctargyev", platform::STR(platform::YEAR(platform::DATE()), 4));
+  // The broken-off run's open unit is undone before the run opens its tables, so that the
+  // undo has them alone and cuts back what the unit appended.
+  if (journal_ && resume) journal_->undoOpenUnit();
   openTables();
   readConstants();
   db::DBSELECTAREA("CNEV");
@@ -180,14 +183,6 @@ void ChargeRun::run(RunJournal* journal, const std::optional<RunJournal::Pending
   std::vector<RejectedListing> earlierRejected;
   std::map<std::string, std::size_t> earlierOf;
   if (journal_ && resume) {
-    journal_->undoOpenUnit();
-    // The undo moves through the tables it puts back: the walk starts from the top again.
-    db::DBSELECTAREA("INKA");
-    db::DBSETORDER(2);
-    db::DBGOTOP();
-    db::DBSELECTAREA("ATORZS");
-    db::DBSETORDER(5);
-    db::DBGOTOP();
     wot2 = resume->wot2;
     volt = resume->volt;
     ctargyev = resume->year;
@@ -415,10 +410,11 @@ Value S_AUTO() {
     leave();
     return Value();
   }
+  // Units of billing tasks that died are undone first, a broken-off run's own among them,
+  // before any table is open here, so that what they appended can be cut back.
+  const bool undone = undoBrokenUnits();
   kerno::NYIT(Value(0), "archivt");
   kerno::NYIT(Value(0), "terites");
-  // Units of billing tasks that died are undone first, a broken-off run's own among them.
-  const bool undone = undoBrokenUnits();
   RunJournal journal;
   const auto pending = journal.unfinished();
   kerno::NYIT(Value(0), "szlafej");

@@ -296,7 +296,10 @@ class UndoAreas {
         return true;
       }
     }
-    if (!kerno::NYIT(Value(0), table, false, std::string("J") + platform::UPPER(platform::LEFT(table, 9)))) return false;
+    // Alone with the table, the undo can cut back what a unit appended; while another
+    // workstation has it open, the table is shared and those records are only deleted.
+    const std::string alias = std::string("J") + platform::UPPER(platform::LEFT(table, 9));
+    if (!kerno::NYIT_ALONE(table, alias) && !kerno::NYIT(Value(0), table, false, alias)) return false;
     opened_.push_back(db::SELECT());
     return true;
   }
@@ -304,6 +307,15 @@ class UndoAreas {
  private:
   std::vector<int> opened_;
 };
+
+// Takes back the current record of the selected area, which the unit appended: cut off
+// when it is the table's last record and the undo has the table alone, as if it had never
+// been appended; otherwise (another workstation appended after it, or has the table open)
+// marked deleted. The caller holds the record's lock.
+void removeAppended() {
+  auto& area = db::Workspace::current().currentArea();
+  if (area.shared() || db::RECNO() != db::LASTREC() || !area.truncateFrom(db::RECNO())) db::DBDELETE();
+}
 
 void lockRecord(long recno) {
   db::DBGOTO(recno);
@@ -374,19 +386,30 @@ bool blankRecord() {
   return true;
 }
 
-void giveNumberBack(UndoAreas& areas, double taken) {
+// Gives the number back to the counter when it is still the last taken; else the number
+// is missing from the invoices, and the event to log that is added to missed.
+void giveNumberBack(UndoAreas& areas, double taken, std::vector<std::string>& missed) {
   if (!areas.select("paramet")) return;
   db::DBGOTOP();
   kerno::REC_LOCK();
   const bool last = db::fieldGetByName("CUTSZLA").numOr(0) == taken;
   if (last) db::fieldPutByName("CUTSZLA", Value(taken - 1));
   release();
-  if (!last) shell::ESEMIR("Kimaradt számlaszám (" + platform::STR(taken, 10) + ")");
+  if (!last) missed.push_back("Kimaradt számlaszám (" + platform::STR(taken, 10) + ")");
 }
 
-// Undoes the lines of one unit, the last first.
+void undoLines(const Unit& u, std::vector<std::string>& missed);
+
+// Undoes the lines of one unit, the last first. The events of missing numbers are logged
+// once the tables of the undo are closed: one it has alone may be the event log.
 void undoUnit(const Unit& u) {
   const shell::SelectedAreaGuard back;
+  std::vector<std::string> missed;
+  undoLines(u, missed);
+  for (const auto& text : missed) shell::ESEMIR(text);
+}
+
+void undoLines(const Unit& u, std::vector<std::string>& missed) {
   UndoAreas areas;
   // The records as the unit left them (deletion flag and bytes), by table and number.
   struct After {
@@ -402,7 +425,7 @@ void undoUnit(const Unit& u) {
       continue;
     }
     if (kind == "NUM" && f.size() > 2) {
-      giveNumberBack(areas, std::strtod(f[2].c_str(), nullptr));
+      giveNumberBack(areas, std::strtod(f[2].c_str(), nullptr), missed);
     } else if (kind == "SUM" && f.size() > 6 && areas.select(f[2])) {
       // Still the value before the change: the change was never written.
       lockRecord(std::atol(f[3].c_str()));
@@ -418,21 +441,21 @@ void undoUnit(const Unit& u) {
       const long r = std::atol(f[3].c_str());
       if (r > db::LASTREC()) continue;
       lockRecord(r);
-      if (recordBytes() == f[4] || blankRecord()) db::DBDELETE();
+      if (recordBytes() == f[4] || blankRecord()) removeAppended();
       release();
     } else if (kind == "APPEND" && f.size() > 3 && areas.select(f[2])) {
       lockRecord(std::atol(f[3].c_str()));
-      db::DBDELETE();
+      removeAppended();
       release();
     } else if (kind == "ADDING" && f.size() > 3 && areas.select(f[2])) {
       // An append whose record number never reached the journal: the blank records after
       // the count of that moment that nobody holds are the unit's.
       const bool known = i + 1 < u.lines.size() && u.lines[i + 1][0] == "APPEND" && u.lines[i + 1][2] == f[2];
       if (known) continue;
-      for (long r = std::atol(f[3].c_str()) + 1; r <= db::LASTREC(); ++r) {
+      for (long r = db::LASTREC(); r > std::atol(f[3].c_str()); --r) {
         db::DBGOTO(r);
         if (db::DELETED() || !blankRecord() || !db::DBRLOCK(r)) continue;
-        db::DBDELETE();
+        removeAppended();
         db::DBCOMMIT();
         db::DBRUNLOCK(r);
       }
@@ -691,7 +714,11 @@ bool undoBrokenUnits() {
   const int fd = openJournal(false);
   if (fd < 0) return false;
   bool any = false;
-  for (const auto& [id, u] : units(readLines(fd))) {
+  // The latest unit first: the records a unit appended are the last ones again when the
+  // units after it have been undone.
+  const auto all = units(readLines(fd));
+  for (auto unit = all.rbegin(); unit != all.rend(); ++unit) {
+    const auto& [id, u] = *unit;
     if (u.closed || !deadUnit(fd, id)) continue;  // closed, or its process lives
     // Another task may have undone it just before this one got the lock.
     const auto now = units(readLines(fd));

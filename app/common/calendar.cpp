@@ -101,4 +101,11 @@ bool KER_BNAP(int days, Date start, Date& b_ig) {
   return ok;
 }
 
+std::optional<bool> bankDay(Date day) {
+  shell::SelectedAreaGuard back;
+  shell::UseTable bnap("bnap", true);
+  if (!shell::seekKey(Value(monthKey(day)))) return std::nullopt;
+  return platform::SUBSTR(db::fieldGetByName("STNAP").textOr(), platform::DAY(day), 1) == ".";
+}
+
 }  // namespace dorvanw

@@ -29,4 +29,8 @@ std::array<platform::Date, 2> HATARIDO(const std::optional<std::string>& person 
 // calendar that ends too early gives the empty date. False in both cases.
 bool KER_BNAP(int days, platform::Date start, platform::Date& b_ig);
 
+// Whether the day is a working (bank) day, its letter in the calendar bnap "."; nullopt
+// for a month the calendar lacks. bnap is opened for the look-up when it is not open.
+std::optional<bool> bankDay(platform::Date day);
+
 }  // namespace dorvanw

@@ -34,15 +34,16 @@ bool findInvoice(const std::string& year, double number) {
   return shell::seekKey(Value(invoiceKey(year, number)));
 }
 
-// Moves the paid amount of the invoice szlafej stands on by delta, under its lock. A
-// payment added sets the last-payment date; one taken off empties it when nothing remains
-// paid. The status follows from the new paid amount by the given rule.
+// Moves the paid amount of the invoice szlafej stands on by delta, under its lock, or sets
+// it to delta (replace). A payment added sets the last-payment date; one taken off empties
+// it when nothing remains paid. The status follows from the new paid amount by the given rule.
 template <class Rule>
-void movePaid(charging::JournalUnit& unit, double delta, const platform::Date* date, Rule rule) {
+void movePaid(charging::JournalUnit& unit, double delta, const platform::Date* date, Rule rule, bool replace = false) {
   kerno::REC_LOCK();
   unit.before();
-  unit.sum("EFOSSZ", delta);
-  const double paid = num("EFOSSZ") + delta;
+  const double paid = replace ? delta : num("EFOSSZ") + delta;
+  // Journalled as the change it makes, so that an undo keeps what others paid meanwhile.
+  unit.sum("EFOSSZ", paid - num("EFOSSZ"));
   put("EFOSSZ", Value(paid));
   if (date) put("EUTDAT", Value(*date));
   else if (paid == 0) put("EUTDAT", Value(platform::Date()));
@@ -128,9 +129,9 @@ long postPayment(const Payment& p, const Previous* previous, charging::JournalUn
     movePaid(unit, -oldAmount, nullptr, byPosting);
   if (p.number != 0 && findInvoice(p.year, p.number)) {
     if (p.paidWhenCovered)
-      movePaid(unit, p.amount, &p.date, statusAfterRemoval);
+      movePaid(unit, p.amount, &p.date, statusAfterRemoval, p.replacesPaid);
     else
-      movePaid(unit, p.amount, &p.date, byPosting);
+      movePaid(unit, p.amount, &p.date, byPosting, p.replacesPaid);
   }
   movePerson(unit, p.person, p.amount - oldAmount, previous ? 0 : 1);
   if (!outer) unit.done();

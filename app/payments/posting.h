@@ -65,6 +65,9 @@ struct Payment {
   // included; statusAfterRemoval), as a bank debit of the whole invoice pays it; otherwise
   // any payment makes it paid (statusAfterPosting).
   bool paidWhenCovered = false;
+  // The paid amount becomes the amount instead of growing by it: a bank debit is drawn for
+  // the whole invoice, so a part paid before is not paid twice.
+  bool replacesPaid = false;
 };
 
 // The payment as it stood before a change.
@@ -76,8 +79,8 @@ struct Previous {
 };
 
 // Posts a new payment (previous null) or the change of a recorded one: writes the befizet
-// record, takes the old amount off the old invoice, adds the amount to the invoice paid,
-// and moves the person's totals (the count only for a new payment). An invoice or person
+// record, takes the old amount off the old invoice, adds the amount to the invoice paid
+// (or sets its paid amount to it, replacesPaid), and moves the person's totals (the count only for a new payment). An invoice or person
 // not found is skipped. The record number of the payment. The writes go into the caller's
 // journal unit when one is given (a task whose unit holds further writes), else into one
 // of their own.

@@ -1801,6 +1801,31 @@ void WorkArea::zap() {
   goTop();
 }
 
+bool WorkArea::truncateFrom(long first) {
+  if (!dbf_ || shared_ || writeRefused()) return false;
+  flush();
+  spillAppends();
+  dropCaches();
+  const std::uint32_t c = currentCount();
+  if (first < 1 || static_cast<std::uint32_t>(first) > c) return false;
+  written_ = true;
+  // The keys the records have in each order, looked up from the records themselves.
+  for (std::uint32_t r = static_cast<std::uint32_t>(first); r <= c; ++r) {
+    load(r);
+    for (auto& o : orders_)
+      if (evalFor(*o)) o->file->remove(NtxEntry{evalKey(*o), r});
+  }
+  const std::uint32_t left = static_cast<std::uint32_t>(first) - 1;
+  dbf_->truncateTo(left);
+  dbf_->writeCount(left);
+  knownCount_ = 0;
+  dropCaches();
+  locks_.erase(std::remove_if(locks_.begin(), locks_.end(), [&](std::uint32_t r) { return r > left; }), locks_.end());
+  toPhantom(left);
+  bof_ = left == 0;
+  return true;
+}
+
 // ------------------------------------------------------------------------ relations
 
 void WorkArea::setRelation(int childArea, const Value& keyBlock, const std::string& keyText, bool additive) {

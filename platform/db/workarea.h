@@ -219,6 +219,12 @@ class WorkArea {
   void commit(bool sync = true);
   void pack();
   void zap();
+  // Removes the records from `first` to the last, and their keys from every order: the
+  // table ends as it did before they were appended (record count, file length, end byte).
+  // Only on a table open exclusively, since a shared one never shrinks while others have it
+  // open; false, with nothing changed, on a shared table or a number out of range. Memo
+  // blocks of the removed records stay unused in the memo file. The area stands at the end.
+  bool truncateFrom(long first);
   // Writes the buffered record (and its keys) if it changed.
   void flush();
 

@@ -52,7 +52,25 @@ struct LocalNow {
   long nanos;
 };
 
+// The clock's fixed day (0: none) and seconds since its midnight, in milliseconds.
+std::atomic<long long> g_fixedDay{0};
+std::atomic<long long> g_fixedMillis{0};
+
 LocalNow localNow() {
+  if (const long long day = g_fixedDay.load(std::memory_order_relaxed)) {
+    LocalNow n{};
+    int y, m, d;
+    Date::fromJulian(static_cast<std::int32_t>(day)).toYmd(y, m, d);
+    const long long ms = g_fixedMillis.load(std::memory_order_relaxed);
+    n.tm.tm_year = y - 1900;
+    n.tm.tm_mon = m - 1;
+    n.tm.tm_mday = d;
+    n.tm.tm_hour = static_cast<int>(ms / 3600000);
+    n.tm.tm_min = static_cast<int>(ms / 60000 % 60);
+    n.tm.tm_sec = static_cast<int>(ms / 1000 % 60);
+    n.nanos = static_cast<long>(ms % 1000) * 1000000;
+    return n;
+  }
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   LocalNow n{};
@@ -118,6 +136,11 @@ void setDateFormat(std::string_view format) {
 
 int dateEpoch() { return g_epoch.load(std::memory_order_relaxed); }
 void setDateEpoch(int firstYear) { g_epoch.store(firstYear, std::memory_order_relaxed); }
+
+void setClock(Date day, double seconds) {
+  g_fixedMillis.store(static_cast<long long>(seconds * 1000), std::memory_order_relaxed);
+  g_fixedDay.store(day.julian(), std::memory_order_relaxed);
+}
 
 Date DATE() {
   const LocalNow n = localNow();

@@ -22,6 +22,11 @@ void setDateFormat(std::string_view format);
 int dateEpoch();
 void setDateEpoch(int firstYear);
 
+// The program's clock: DATE, TIME and SECONDS read the system's clock, or the moment set
+// here, a day and the seconds since its midnight (tests fix "today" this way). An empty
+// day gives the system's clock back.
+void setClock(Date day, double seconds = 0);
+
 Date DATE();                      // today
 std::string TIME();               // "hh:mm:ss"
 double SECONDS();                 // seconds since midnight, with fractions

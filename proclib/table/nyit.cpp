@@ -60,6 +60,10 @@ std::string openWaiting(const std::string& path, bool shared, bool readOnly, con
   }
 }
 
+// Attaches the comma-separated index paths (the first 15) to the selected area; false, with
+// every area closed, when one is missing.
+bool attachIndexes(const std::string& indexList);
+
 // A listed index file that is not there (or not a plain name): nothing of the table stays open.
 bool missingIndex(const std::string& indexPath) {
   HIBAUZ(indexPath + " index fájl nincs meg!");
@@ -106,12 +110,13 @@ std::string tableDirectory(const std::string& table) {
   return pubText("pub_ut");
 }
 
-bool NYIT(const Value& area, const std::string& table, std::optional<bool> exclusive,
-          const std::optional<std::string>& alias, std::optional<bool> readOnly) {
-  PLATFORM_FRAME("NYIT");
-  const std::string name = UPPER(ALLTRIM(table));
-  if (area.isText()) db::DBSELECTAREA(std::string_view(area.text()));
-  else db::DBSELECTAREA(static_cast<int>(area.numOr(0)));
+namespace {
+
+// The table's path and its index files from the catalogue, comma-separated, for the area
+// selected now (selected again at the end). A missing table or more than 15 index files
+// end the program; nullopt for an index name that is not a plain name (said, every area
+// closed).
+std::optional<std::pair<std::string, std::string>> tableAndIndexes(const std::string& name) {
   const int callerArea = db::SELECT();
 
   const std::string cat = pubText("pub_ntxut") + ALLTRIM(pubText("pub_ntx"));
@@ -153,7 +158,8 @@ bool NYIT(const Value& area, const std::string& table, std::optional<bool> exclu
     if (!ntx.empty()) {
       if (!platform::path::isPlainName(ntx)) {
         releaseCatalogue();
-        return missingIndex(dir + ntx);
+        missingIndex(dir + ntx);
+        return std::nullopt;
       }
       list += dir + ntx + ",";
       ++count;
@@ -169,7 +175,39 @@ bool NYIT(const Value& area, const std::string& table, std::optional<bool> exclu
   releaseCatalogue();
 
   db::DBSELECTAREA(callerArea);
-  return INXNYIT(tablePath, list, exclusive.value_or(false), alias.value_or(name), readOnly.value_or(false));
+  return std::pair{tablePath, list};
+}
+
+void selectArea(const Value& area) {
+  if (area.isText()) db::DBSELECTAREA(std::string_view(area.text()));
+  else db::DBSELECTAREA(static_cast<int>(area.numOr(0)));
+}
+
+}  // namespace
+
+bool NYIT(const Value& area, const std::string& table, std::optional<bool> exclusive,
+          const std::optional<std::string>& alias, std::optional<bool> readOnly) {
+  PLATFORM_FRAME("NYIT");
+  const std::string name = UPPER(ALLTRIM(table));
+  selectArea(area);
+  const auto found = tableAndIndexes(name);
+  if (!found) return false;
+  return INXNYIT(found->first, found->second, exclusive.value_or(false), alias.value_or(name), readOnly.value_or(false));
+}
+
+bool NYIT_ALONE(const std::string& table, const std::optional<std::string>& alias) {
+  PLATFORM_FRAME("NYIT_ALONE");
+  const std::string name = UPPER(ALLTRIM(table));
+  selectArea(Value(0));
+  const auto found = tableAndIndexes(name);
+  if (!found) return false;
+  {
+    detail::BusyAsNetErr scope;
+    db::NETERR(false);
+    if (!db::DBUSEAREA(false, std::nullopt, found->first, alias.value_or(name), false, false)) return false;
+  }
+  if (!db::USED()) return false;
+  return attachIndexes(found->second);
 }
 
 bool INXNYIT(const std::string& file, const std::string& indexList, bool exclusive,
@@ -186,8 +224,13 @@ bool INXNYIT(const std::string& file, const std::string& indexList, bool exclusi
     closeAllSelectFirst();
     return false;
   }
-  if (indexList.empty()) return true;
+  return attachIndexes(indexList);
+}
 
+namespace {
+
+bool attachIndexes(const std::string& indexList) {
+  if (indexList.empty()) return true;
   std::vector<std::string> pieces;
   std::size_t from = 0;
   for (;;) {
@@ -204,5 +247,7 @@ bool INXNYIT(const std::string& file, const std::string& indexList, bool exclusi
     db::ORDLISTADD(pieces[i] + ".ntx");
   return true;
 }
+
+}  // namespace
 
 }  // namespace kerno

@@ -31,6 +31,12 @@ std::string tableDirectory(const std::string& table);
 bool NYIT(const platform::Value& area, const std::string& table, std::optional<bool> exclusive = std::nullopt,
           const std::optional<std::string>& alias = std::nullopt, std::optional<bool> readOnly = std::nullopt);
 
+// NYIT for a table wanted alone for a moment: opened exclusively in the lowest free work
+// area at the first try, with its index files. False, with nothing opened and nothing said,
+// while another workstation (or another area of this one) has it open; the other failures
+// as NYIT.
+bool NYIT_ALONE(const std::string& table, const std::optional<std::string>& alias = std::nullopt);
+
 // INXNYIT(table path, index list, exclusive, [alias], [read-only]): opens the table in the
 // selected area, waiting without limit while another workstation holds it, and attaches
 // the comma-separated index paths (the first 15). .F. when the table or an index file is

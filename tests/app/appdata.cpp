@@ -11,6 +11,7 @@
 #include "app/shell/storage.h"
 #include "classlib/sysutil/inifile.h"
 #include "platform/core/memvar.h"
+#include "platform/core/settings.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -107,20 +108,32 @@ void DataDir::one(const std::string& table, const Row& fields) {
   db::DBSELECTAREA(previous);
 }
 
-std::vector<Row> DataDir::rows(const std::string& table) const {
+namespace {
+
+// The rows of a table in record order; withDeleted: every record, its deletion in "*".
+std::vector<Row> readRows(const std::string& path, bool withDeleted) {
   std::vector<Row> out;
   const int previous = db::SELECT();
   db::DBSELECTAREA(0);
-  EXPECT_TRUE(db::DBUSEAREA(false, std::nullopt, data() + table + ".dbf", "PEEK", true, true)) << table;
+  EXPECT_TRUE(db::DBUSEAREA(false, std::nullopt, path, "PEEK", true, true)) << path;
+  const Value hidden = withDeleted ? platform::settings().set(platform::set::Deleted, Value(false)) : Value();
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
     Row r;
     for (int i = 1; i <= db::FCOUNT(); ++i) r[db::FIELDNAME(i)] = db::FIELDGET(i);
+    if (withDeleted) r["*"] = Value(db::DELETED());
     out.push_back(r);
   }
+  if (withDeleted) platform::settings().set(platform::set::Deleted, hidden);
   db::DBCLOSEAREA();
   db::DBSELECTAREA(previous);
   return out;
 }
+
+}  // namespace
+
+std::vector<Row> DataDir::rows(const std::string& table) const { return readRows(data() + table + ".dbf", false); }
+
+std::vector<Row> DataDir::records(const std::string& table) const { return readRows(data() + table + ".dbf", true); }
 
 void DataDir::site(const std::string& code, const std::string& name, const std::string& postcode,
                    const std::string& city, const std::string& street) {
@@ -596,5 +609,8 @@ void DataDir::editionTable(const std::string& table, const std::string& edition)
   std::filesystem::remove(file);
   ASSERT_TRUE(platform::db::DBCREATE(file, fields)) << file;
 }
+
+FixedClock::FixedClock(platform::Date day) { platform::setClock(day, 10 * 3600); }
+FixedClock::~FixedClock() { platform::setClock(platform::Date()); }
 
 }  // namespace apptest

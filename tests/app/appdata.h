@@ -55,6 +55,9 @@ class DataDir {
   void param(const Row& fields);
   // Every row of a table in record order, fields by name (upper case).
   std::vector<Row> rows(const std::string& table) const;
+  // Every record of a table in record order, the deleted ones too, each with the field "*"
+  // holding whether it is deleted.
+  std::vector<Row> records(const std::string& table) const;
 
   // Shorthands; codes are given as stored.
   void site(const std::string& code, const std::string& name, const std::string& postcode = {},
@@ -230,6 +233,16 @@ class Boxes {
   struct Recorder;
   std::shared_ptr<Recorder> recorder_;
   std::shared_ptr<kerno::MessageBoxPresenter> previous_;
+};
+
+// The program's clock stands on the day (at ten in the morning) while this lives: a test
+// of what the program offers for today knows today.
+class FixedClock {
+ public:
+  explicit FixedClock(platform::Date day);
+  ~FixedClock();
+  FixedClock(const FixedClock&) = delete;
+  FixedClock& operator=(const FixedClock&) = delete;
 };
 
 }  // namespace apptest

@@ -313,14 +313,19 @@ TEST_F(Bank, ARefusedOrCancelledProductionWritesNoFileAndKeepsTheItems) {
 
 // ---------------------------------------------------------------- date dialog
 
+// December 2026 as the calendar holds it: the 25th a holiday (a Friday), weekends rest days.
+const std::string kDecember2026 = "....SV.....SV.....SV....FSV....";
+const std::string kDebitRule =
+    "A terhelés dátuma=  az előállítás +2 munkanap, feltéve hogy az nem esik szombatra, vasárnapra vagy ünnepnapra.";
+
 TEST_F(Bank, TheDateDialogRefusesMissingOrReversedDatesAndShowsTheWeekday) {
   platform::PrivateFrame frame;
   frame.declare("terhel");
+  const apptest::FixedClock clock(kFile);
   auto dlg = std::make_shared<OTP_NEK>();
   dlg->create(true);
   EXPECT_EQ(dlg->getTitle(), "Adathordozó készítés");
-  EXPECT_EQ(dlg->keszit->GetData().date(), platform::DATE());
-  EXPECT_EQ(dlg->terhel->GetData().date(), platform::DATE().plusDays(2));
+  EXPECT_EQ(dlg->keszit->GetData().date(), kFile);
   struct Case {
     Value file, debit;
     std::string message;
@@ -339,6 +344,53 @@ TEST_F(Bank, TheDateDialogRefusesMissingOrReversedDatesAndShowsTheWeekday) {
   dlg->terhel->SetData(Value(kDebit));
   dlg->napir();
   EXPECT_EQ(dlg->s_nap->caption(), "Kedd     ");
+  dlg->Destroy();
+}
+
+// The debit date offered is two working days after today by the calendar, whatever weekday
+// today plus two is; a debit date typed on a day without work is refused with the note's
+// rule.
+TEST_F(Bank, TheDebitDateIsTwoWorkingDaysOnAndNeverADayWithoutWork) {
+  platform::PrivateFrame frame;
+  frame.declare("terhel");
+  struct Offer {
+    Date today;
+    bool calendar;
+    Date offered;
+  };
+  const std::vector<Offer> offers{
+      {Date::fromYmd(2026, 12, 18), true, Date::fromYmd(2026, 12, 22)},   // a Friday: not Sunday the 20th
+      {Date::fromYmd(2026, 12, 23), true, Date::fromYmd(2026, 12, 28)},   // past the holiday and the weekend
+      {Date::fromYmd(2026, 12, 18), false, Date::fromYmd(2026, 12, 22)},  // a month the calendar lacks: Monday to Friday
+  };
+  for (const auto& o : offers) {
+    SCOPED_TRACE(platform::DTOS(o.today) + (o.calendar ? " in the calendar" : " without the calendar"));
+    d.clear("bnap");
+    if (o.calendar) d.month(2026, 12, kDecember2026);
+    const apptest::FixedClock clock(o.today);
+    auto dlg = std::make_shared<OTP_NEK>();
+    dlg->create(true);
+    EXPECT_EQ(dlg->keszit->GetData().date(), o.today);
+    EXPECT_EQ(dlg->terhel->GetData().date(), o.offered);
+    dlg->Destroy();
+  }
+
+  d.month(2026, 12, kDecember2026);
+  const apptest::FixedClock clock(Date::fromYmd(2026, 12, 18));
+  auto dlg = std::make_shared<OTP_NEK>();
+  dlg->create(true);
+  for (const Date refused : {Date::fromYmd(2026, 12, 20), Date::fromYmd(2026, 12, 25)}) {
+    const size_t shown = boxes.texts().size();
+    dlg->terhel->SetData(Value(refused));
+    dlg->rend(true);
+    ASSERT_EQ(boxes.texts().size(), shown + 1) << platform::DTOS(refused);
+    EXPECT_EQ(boxes.texts().back(), kDebitRule);
+  }
+  const size_t shown = boxes.texts().size();
+  dlg->terhel->SetData(Value(Date::fromYmd(2026, 12, 24)));
+  dlg->rend(true);
+  EXPECT_EQ(boxes.texts().size(), shown) << "a working day is taken";
+  EXPECT_EQ(platform::memvar<Date>("terhel"), Date::fromYmd(2026, 12, 24));
   dlg->Destroy();
 }
 
@@ -853,7 +905,7 @@ TEST_F(Bank, PostingBooksDebitedItemsOnThePersonsOwnInvoiceAndKeepsRejectedOnesW
   EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf").back(), "A|Banki terhelések beépítése");
 }
 
-TEST_F(Bank, ADebitPaysItsInvoiceOnTopOfAnEarlierPartAndAZeroDebitSettlesAZeroInvoice) {
+TEST_F(Bank, ADebitSetsThePaidAmountOverAnEarlierPartAndAZeroDebitSettlesAZeroInvoice) {
   platform::setPub("ctargyev", Value("2026"));
   const std::string account = "111111112222222233333333";
   const std::string payer = "PAYERID0000000000001AB12";
@@ -868,7 +920,7 @@ TEST_F(Bank, ADebitPaysItsInvoiceOnTopOfAnEarlierPartAndAZeroDebitSettlesAZeroIn
   d.add("otp_vit", {item(10000), item(0)});
   postConfirmedDebits();
   const auto invoices = d.rows("szlafej");
-  EXPECT_EQ(invoices[0].at("EFOSSZ").numOr(0), 13000) << "added to what was paid before";
+  EXPECT_EQ(invoices[0].at("EFOSSZ").numOr(0), 10000) << "the debit is the whole invoice: the part is not paid twice";
   EXPECT_EQ(invoices[0].at("EJEL").numOr(0), 5);
   EXPECT_EQ(invoices[1].at("EJEL").numOr(0), 5) << "a zero invoice is covered by a zero debit";
   EXPECT_EQ(d.rows("befizet").size(), 2u);
@@ -1272,9 +1324,11 @@ TEST_F(Bank, AGiroCopyGetsNewDatesAndTheNewDaysNameAndACancelledDateKeepsTheList
   steps->addWhen(isOpen<OTP_NEK>, [] { window<OTP_NEK>()->rend(false); });
   steps->addWhen([] { return !isOpen<OTP_NEK>(); }, [&] { openAfterCancel = isOpen<OTP_MAS>(); });
   apptest::chooseFile(*steps, "GIRO0515.DBF");
+  // Today a Friday: the debit date offered is Tuesday.
+  const apptest::FixedClock clock(Date::fromYmd(2026, 12, 18));
   steps->addWhen(isOpen<OTP_NEK>, [] {
     auto dlg = window<OTP_NEK>();
-    EXPECT_EQ(dlg->terhel->GetData().date(), platform::DATE().plusDays(2));
+    EXPECT_EQ(dlg->terhel->GetData().date(), Date::fromYmd(2026, 12, 22));
     EXPECT_FALSE(dlg->pbHelp->isVisible());
     dlg->keszit->SetData(Value(Date::fromYmd(2026, 6, 1)));
     dlg->terhel->SetData(Value(Date::fromYmd(2026, 6, 3)));

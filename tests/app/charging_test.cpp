@@ -568,18 +568,30 @@ TEST_F(Charging, AnUnprintedInvoiceRefusesTheRunBeforeAnythingIsWritten) {
 }
 
 // The tables a run writes, each as its sorted rows, so that two runs compare whatever
-// the order of their appends.
-std::map<std::string, std::vector<std::string>> written(const apptest::DataDir& d) {
+// the order of their appends; asStored: every record in record order, the deleted ones
+// marked, so that two runs compare record by record.
+std::string rowText(const Row& r) {
+  std::string row;
+  for (const auto& [f, v] : r)
+    row += f + "=" + (v.isDate() ? platform::DTOS(v.date()) : v.isNumber() ? n(v.num(), 2)
+                                                         : v.isLogical() ? (v.logical() ? "T" : "F") : v.textOr()) + ";";
+  return row;
+}
+
+std::vector<std::string> rowsText(const std::vector<Row>& rows) {
+  std::vector<std::string> out;
+  for (const auto& r : rows) out.push_back(rowText(r));
+  return out;
+}
+
+std::map<std::string, std::vector<std::string>> written(const apptest::DataDir& d, bool asStored = false) {
   std::map<std::string, std::vector<std::string>> out;
+  const auto read = [&](const char* t) { return asStored ? d.records(t) : d.rows(t); };
   for (const char* t : {"szlafej", "szlatet", "inka", "utalvany", "atorzs", "otp_tet", "korrek", "paramet", "elutasit"}) {
-    for (const auto& r : d.rows(t)) {
-      std::string row;
-      for (const auto& [f, v] : r) row += f + "=" + (v.isDate() ? platform::DTOS(v.date()) : v.isNumber() ? n(v.num(), 2) : v.textOr()) + ";";
-      out[t].push_back(row);
-    }
-    std::sort(out[t].begin(), out[t].end());
+    out[t] = rowsText(read(t));
+    if (!asStored) std::sort(out[t].begin(), out[t].end());
   }
-  for (const auto& r : d.rows("esemeny")) out["esemeny"].push_back(str(r, "ESZOV"));
+  for (const auto& r : read("esemeny")) out["esemeny"].push_back(str(r, "ESZOV") + (r.count("*") && r.at("*").logical() ? " *" : ""));
   return out;
 }
 
@@ -593,7 +605,8 @@ void chargeWithJournal(const std::optional<RunJournal::Pending>& resume = std::n
 }
 
 // A run killed before its n-th journalled write, for a table of n, leaves no half-written
-// invoice: the next run undoes the open unit and ends with the tables of a run never broken,
+// invoice: the next run undoes the open unit (cutting back what it appended) and ends with
+// the tables of a run never broken, record by record,
 // and its charge list shows the whole run, the persons and debits settled before the break
 // and the summary's counters included.
 // The persons go in one batch (one unit), and each in a unit of their own, where the next
@@ -620,7 +633,7 @@ TEST(ChargingJournal, AKilledRunIsUndoneToItsLastUnitAndFinishedByTheNext) {
       };
       chargeWithJournal();
       RunJournal::onWrite() = nullptr;
-      whole = written(d);
+      whole = written(d, true);
       ASSERT_EQ(lists.lists.size(), 1u);
       EXPECT_FALSE(RunJournal().unfinished()) << "a finished run leaves no journal";
     }
@@ -634,6 +647,9 @@ TEST(ChargingJournal, AKilledRunIsUndoneToItsLastUnitAndFinishedByTheNext) {
     ASSERT_NE(firstAppend, kinds.end());
     points.push_back(static_cast<int>(firstAppend - kinds.begin()) + 1);
     points.push_back(static_cast<int>(kinds.rend() - lastAppend));
+    // Each unit's end, when everything it appended is in the tables.
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+      if (kinds[i] == "done") points.push_back(static_cast<int>(i) + 1);
     EXPECT_EQ(kinds.back(), "done") << "the closing unit is marked done after its event";
     for (int n : points) {
       SCOPED_TRACE("killed before write " + std::to_string(n));
@@ -658,7 +674,7 @@ TEST(ChargingJournal, AKilledRunIsUndoneToItsLastUnitAndFinishedByTheNext) {
       ASSERT_TRUE(pending);
       lists.lists.resize(1);
       chargeWithJournal(pending);
-      EXPECT_EQ(written(d), whole);
+      EXPECT_EQ(written(d, true), whole) << "record by record, deleted ones included";
       ASSERT_EQ(lists.lists.size(), 2u);
       EXPECT_EQ(lists.lists[1], lists.lists[0]);
     }
@@ -776,6 +792,47 @@ TEST(ChargingJournal, ARecordAppendedUnderAnUnwrittenItemsNumberStays) {
   EXPECT_EQ(platform::TRIM(db::fieldGetByName("TNEV1").textOr()), "Másik gép tétele");
   EXPECT_FALSE(db::DELETED()) << "another workstation's record under the same number";
   db::DBCLOSEALL();
+}
+
+// An item the broken-off unit appended and wrote is cut back when the undo has the table
+// alone, index keys and all; while another workstation has the table open, the table
+// cannot shrink under it and the item is only deleted.
+TEST(ChargingJournal, AnAppendedItemIsCutBackWhenTheUndoHasTheTableAlone) {
+  apptest::Boxes boxes;
+  for (bool elsewhere : {false, true}) {
+    SCOPED_TRACE(elsewhere ? "open on another workstation" : "the table alone");
+    apptest::DataDir d;
+    fixture(d);
+    const auto before = d.records("szlatet");
+    brokenOffHolding("szlatet", [](RunJournal& journal) {
+      journal.adding(false);
+      kerno::ADD_REC();
+      db::fieldPutByName("TSZLASZ", Value(77));
+      db::fieldPutByName("TNEV1", Value("Félbemaradt tétel"));
+      db::Workspace::current().currentArea().flush();
+      journal.appended(true);
+      journal.flush();
+      db::DBCOMMIT();
+    });
+    ASSERT_EQ(d.records("szlatet").size(), before.size() + 1) << "the item reached the table";
+    {
+      std::optional<apptest::OtherWorkstation> other;
+      if (elsewhere) other.emplace([] { kerno::NYIT(Value(0), "szlatet"); });
+      EXPECT_TRUE(undoBrokenUnits());
+    }
+    auto after = d.records("szlatet");
+    if (elsewhere) {
+      ASSERT_EQ(after.size(), before.size() + 1);
+      EXPECT_TRUE(after.back().at("*").logical());
+      after.pop_back();
+    }
+    EXPECT_EQ(rowsText(after), rowsText(before));
+    if (!elsewhere) {
+      kerno::NYIT(Value(0), "szlatet");
+      EXPECT_EQ(db::ORDKEYCOUNT(), static_cast<long>(before.size())) << "the item's keys went with it";
+      db::DBCLOSEALL();
+    }
+  }
 }
 
 // A day line the run changed under its file lock reaches the file at the unlock. Broken off

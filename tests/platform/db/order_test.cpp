@@ -360,6 +360,43 @@ TEST_F(Orders, FieldBytesPutBackMoveTheKey) {
   EXPECT_FALSE(a.fieldPutBytes(1, "z   ")) << "the phantom record is never written";
 }
 
+// Records cut back from the end leave the table and every order as before their append:
+// the header's count, the file's length and end byte, the keys. Only a table open alone
+// shrinks; a shared one and numbers out of range are refused with nothing changed.
+TEST_F(Orders, TruncatingCutsTheLastRecordsAndTheirKeysOnlyWhenOpenAlone) {
+  for (const char* c : {"c", "a", "b"}) add(c, 1);
+  DBUNLOCK();
+  ASSERT_TRUE(DBCREATEINDEX(dir / "code", "CODE", fieldBlock("CODE")));
+  auto* a = &Workspace::current().currentArea();
+  EXPECT_FALSE(a->truncateFrom(2)) << "open shared";
+  EXPECT_EQ(LASTREC(), 3);
+  DBCLOSEALL();
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "items", "items", false));
+  ASSERT_TRUE(ORDLISTADD(dir / "code", {}, fieldBlock("CODE")));
+  a = &Workspace::current().currentArea();
+  const std::string before = dir.read("items.dbf");
+  add("e", 2);
+  add("d", 2);
+  for (long out : {0L, 6L}) EXPECT_FALSE(a->truncateFrom(out)) << out;
+  ASSERT_TRUE(a->truncateFrom(4));
+  EXPECT_TRUE(DBEOF());
+  EXPECT_EQ(LASTREC(), 3);
+  DBCOMMIT();
+  const std::string after = dir.read("items.dbf");
+  EXPECT_EQ(after.size(), before.size());
+  EXPECT_EQ(after.back(), '\x1A');
+  EXPECT_EQ(dbtest::le32(after, 4), 3u);
+  EXPECT_EQ(pageSum(dir.read("code.ntx")), 3);
+  EXPECT_EQ(codes(), (std::vector<std::string>{"a   ", "b   ", "c   "}));
+  EXPECT_FALSE(DBSEEK(Value("d")));
+  // The next append takes the first number cut off, with its key.
+  add("f", 3);
+  EXPECT_EQ(RECNO(), 4);
+  DBCOMMIT();
+  EXPECT_TRUE(DBSEEK(Value("f")));
+  EXPECT_EQ(RECNO(), 4);
+}
+
 // Records another opener appends after this area last read the record count are reached
 // through the order, by number and at the bottom.
 TEST_F(Orders, AnotherOpenersAppendsAreFoundThroughTheOrder) {
