@@ -39,6 +39,7 @@ class OutsideFiles : public ::testing::Test {
     platform::gui::harness::ensureApplication();
     platform::setPub("pub_gulardut", Value(""));
     platform::setPub("pub_direct", Value(false));
+    platform::setPub("pub_rilouser", Value(false));  // saved lists without their owner
     fs::create_directories(folder("ment/"));
     fs::create_directories(folder("pdf/"));
     platform::print::setPdfFolder(folder("pdf/"));
@@ -50,6 +51,7 @@ class OutsideFiles : public ::testing::Test {
   std::string folder(const std::string& sub) const { return d.base() + sub; }
 
   apptest::DataDir d;
+  apptest::Boxes boxes;
 };
 
 const Date kFile = Date::fromYmd(2026, 5, 15);
@@ -121,4 +123,5 @@ TEST_F(OutsideFiles, EachFileForOutsideHasTheShownNameOnDiskAndTablesStayLowerCa
       fs::remove(reported);
     }
   }
+  EXPECT_TRUE(boxes.texts().empty());
 }
