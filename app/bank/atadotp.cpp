@@ -164,7 +164,7 @@ void offerCopy(const std::string& path) {
       kerno::HIBAUZ("Önmagára nem másolható!");
       continue;
     }
-    if (!platform::sys::copyFile(path, folder + name)) {
+    if (!platform::sys::copyFile(path, folder + name, false, platform::sys::Naming::Outside)) {
       kerno::HIBAUZ("A másolás nem sikerült!");
       continue;
     }

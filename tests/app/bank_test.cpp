@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <stdexcept>
 
 #include "app/bank/atadotp.h"
@@ -73,6 +74,12 @@ std::string shown(const platform::gui::Window& w) {
 std::string pad(const std::string& s, long n) { return platform::PADR(platform::LEFT(s, n), n); }
 std::string sp(int n) { return std::string(n, ' '); }
 std::string zero(double v, int n) { return platform::STRZERO(v, n); }
+// The names a folder holds, as on disk.
+std::set<std::string> folderNames(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
 // The bytes of a bank file: CP852, every record followed by CR LF.
 std::string fileOf(const std::vector<std::string>& records) {
   std::string bytes;
@@ -1256,6 +1263,8 @@ TEST_F(Bank, AnOtpCopyIsTheStoredFileByteForByteUnderItsNameWithItsCoverSheetAnd
   ASSERT_TRUE(writeCopyStore(d.data() + "giro0601.dbf", false, {giroHeader("20260601", "20260603")}));
   const std::string target = d.base() + "lemez/";
   std::filesystem::create_directories(target);
+  // An older version's copy on the carrier, its name in lower case.
+  ASSERT_TRUE(platform::sys::writeFile(target + "u1234567.151", "régi"));
   std::vector<std::string> offered;
   steps->addWhen(isOpen<OTP_MAS>, [&] {
     auto list = window<OTP_MAS>();
@@ -1274,6 +1283,8 @@ TEST_F(Bank, AnOtpCopyIsTheStoredFileByteForByteUnderItsNameWithItsCoverSheetAnd
   const std::string name = "U1234567.151";
   EXPECT_EQ(read(name), fileOf(records));
   EXPECT_EQ(platform::sys::readFile(target + name).value_or("<none>"), fileOf(records));
+  EXPECT_EQ(folderNames(target), std::set<std::string>{name}) << "the older copy replaced, under the shown name";
+  EXPECT_TRUE(folderNames(d.data()).count(name));
   ASSERT_EQ(lists.lists.size(), 1u);
   EXPECT_TRUE(lists.has(sp(10) + "            File neve: " + name));
   EXPECT_TRUE(lists.has(sp(10) + "    Előállítási dátum: 2026.05.15"));
@@ -1346,7 +1357,7 @@ TEST_F(Bank, AGiroCopyGetsNewDatesAndTheNewDaysNameAndACancelledDateKeepsTheList
   EXPECT_EQ(read("Giro0601.csb"), fileOf(again));
   EXPECT_EQ(platform::sys::readFile(target + "Giro0601.csb").value_or("<none>"), fileOf(again));
   EXPECT_EQ(read("Giro0515.csb"), first) << "the first production's file stays";
-  EXPECT_FALSE(std::filesystem::exists(target + "Giro0515.csb"));
+  EXPECT_EQ(folderNames(target), std::set<std::string>{"Giro0601.csb"});
   EXPECT_EQ(storeRows("giro0515").size(), 4u) << "the store is only read";
   ASSERT_EQ(lists.lists.size(), 1u);
   EXPECT_TRUE(lists.has(sp(10) + "            File neve: Giro0601.csb"));

@@ -497,7 +497,7 @@ TEST_F(SavedList, SavedListReadsBackExactly) {
   d.addline("őű ÁÉ " + std::string(1500, 'y'));
   const std::string name(45, 'n');
   ASSERT_TRUE(d.SaveDocument(name));
-  EXPECT_EQ(d.FileName, dir.path() + "l1.lst");
+  EXPECT_EQ(d.FileName, dir.path() + "L1.LST");
   EXPECT_TRUE(d.voltment);
   EXPECT_EQ(catalogue(), std::vector<std::string>{"1 " + std::string(30, 'n')});
   ASSERT_EQ(boxes->shown.size(), 1u);
@@ -513,7 +513,7 @@ TEST_F(SavedList, SavedListReadsBackExactly) {
 
   // A second save is a new list; without the message nothing is shown.
   ASSERT_TRUE(d.SaveDocument("Másik", false));
-  EXPECT_EQ(d.FileName, dir.path() + "l2.lst");
+  EXPECT_EQ(d.FileName, dir.path() + "L2.LST");
   EXPECT_EQ(boxes->shown.size(), 1u);
   EXPECT_TRUE(errors.empty());
 }
@@ -531,13 +531,13 @@ TEST_F(SavedList, IdentifiersFollowTheGreatestLiveOne) {
   DOCUMENT d;
   d.addline("x");
   ASSERT_TRUE(d.SaveDocument("hetedik", false));
-  EXPECT_EQ(d.FileName, dir.path() + "l7.lst");
+  EXPECT_EQ(d.FileName, dir.path() + "L7.LST");
 }
 
 TEST_F(SavedList, FailuresLeaveNoFileAndAreReported) {
   DOCUMENT d;
   d.addline("x");
-  // A stale file of the new list's name is kept as it is.
+  // A stale file of the new list's name, in any case, is kept as it is.
   { std::ofstream(dir.path() + "l1.lst") << "régi"; }
   EXPECT_FALSE(d.SaveDocument("első", false));
   EXPECT_EQ(errors, std::vector<std::string>{"Error: Hiba a mentés során!"});

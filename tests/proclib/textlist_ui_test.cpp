@@ -275,7 +275,7 @@ TEST_F(TextListUi, SavedListsAreReopenedAndDeletedInTheManager) {
     ASSERT_TRUE(d.SaveDocument("Első lista", false)) << (errors.empty() ? "" : errors[0]);
     ASSERT_TRUE(d.SaveDocument("Második lista", false));
   }
-  fs::remove(dir.path() + "l2.lst");
+  fs::remove(dir.path() + "L2.LST");
   db::DBCLOSEALL();
   std::shared_ptr<kerno::PRINTMAN> form;
   when([&] { return shownWindow<kerno::PRINTMAN>("PRINTMAN") != nullptr; }, [&] {
@@ -304,7 +304,7 @@ TEST_F(TextListUi, SavedListsAreReopenedAndDeletedInTheManager) {
     db::DBGOTOP();
     answers->answer = 1;
     form->MyDelete();
-    EXPECT_FALSE(fs::exists(dir.path() + "l1.lst"));
+    EXPECT_FALSE(fs::exists(dir.path() + "L1.LST"));
     keepClosing(form);
   });
   kerno::NYOMTAT();
@@ -365,7 +365,7 @@ TEST_F(TextListUi, SavesFromTwoProcessesGetDistinctIdentifiers) {
   EXPECT_EQ(db::LASTREC(), 2 * kSavesEach);
   db::DBCLOSEAREA();
   EXPECT_EQ(ids.size(), std::size_t(2 * kSavesEach));
-  for (long id : ids) EXPECT_TRUE(fs::exists(dir.path() + "l" + std::to_string(id) + ".lst")) << id;
+  for (long id : ids) EXPECT_TRUE(fs::exists(dir.path() + "L" + std::to_string(id) + ".LST")) << id;
 }
 
 // ---- saved graphic lists
