@@ -400,6 +400,32 @@ void ChargeRun::closing() {
     kerno::HIBAUZ("Nincs elszámolható tétel!");
 }
 
+std::vector<std::string> articlesWithoutVat() {
+  const shell::SelectedAreaGuard back;
+  std::vector<const char*> opened;
+  for (const char* t : {"cikk", "afa"})
+    if (db::SELECT(t) == 0) {
+      kerno::NYIT(Value(0), t, std::nullopt, std::nullopt, true);
+      opened.push_back(t);
+    }
+  std::vector<std::string> out;
+  for (int i = 1; i <= 13; ++i) {
+    const std::string code = platform::STRZERO(i, 4);
+    if (!shell::JIXSEEK("cikk", Value(code), "Found()", 1).logicalOr(false)) {
+      out.push_back(code + " (nincs ilyen cikk)");
+      continue;
+    }
+    const std::string vat = shell::JIXSEEKTEXT("cikk", Value(code), "CAFASZ");
+    if (!vat.empty() && shell::JIXSEEK("afa", Value(vat), "Found()", 1).logicalOr(false)) continue;
+    out.push_back(code + " " + shell::JIXSEEKTEXT("cikk", Value(code), "CISZOV1") + " (" + vat + ")");
+  }
+  for (const char* t : opened) {
+    db::DBSELECTAREA(t);
+    db::DBCLOSEAREA();
+  }
+  return out;
+}
+
 Value S_AUTO() {
   if (shell::MENUTILT()) return Value();
   auto leave = [] {
@@ -434,6 +460,18 @@ Value S_AUTO() {
         std::nullopt, {}, std::string("12.Arial Bold"), 11);
     leave();
     return Value();
+  }
+  // Invoices without VAT are not made: an article whose VAT code names no rate stops a new
+  // run before anything is written (a broken-off run is finished as it was begun).
+  if (!pending) {
+    if (const std::vector<std::string> missing = articlesWithoutVat(); !missing.empty()) {
+      std::string text = "Az alábbi cikkek ÁFA kódjához nincs ÁFA kulcs, a számlák ÁFA nélkül készülnének:\r";
+      for (const std::string& m : missing) text += "\r" + m;
+      text += "\r\rVegye fel az ÁFA kulcsot, vagy javítsa a cikk ÁFA kódját, és indítsa újra az elszámolást!";
+      kerno::HIBAUZ(text);
+      leave();
+      return Value();
+    }
   }
   auto info = LISTA("Elszámolás", "Terhelés véglegesítése");
   shell::ScopeExit closeInfo([&] {

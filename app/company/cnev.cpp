@@ -368,16 +368,8 @@ const platform::ClassInfo& CNEV::staticClassInfo() {
 void BCNEV() {
   if (shell::MENUTILT()) return;
   kerno::NYIT(Value(0), "terites", false, std::nullopt, true);
-  kerno::NYIT(Value(0), "cnev");
-  // A new installation has no organisation record yet: the form edits a blank one, added
-  // once under the table's lock so that two workstations never add two.
-  if (db::LASTREC() == 0 || db::DBEOF()) {
-    kerno::FIL_LOCK();
-    db::DBGOTOP();
-    if (db::DBEOF()) kerno::ADD_REC();
-    db::DBUNLOCK();
-    db::DBGOTOP();
-  }
+  // A new installation may have no organisation record yet: the form edits a blank one.
+  openCompanyRecord();
   {
     auto app = std::dynamic_pointer_cast<gui::Window>(vexa2::GETAPP());
     auto form = std::make_shared<CNEV>(gui::AppDesktop(), app);

@@ -88,6 +88,8 @@ std::shared_ptr<MyPreview> GRALIST(const GralistArgs& a) {
   list->munfile = s.munfile;
   list->fekszik = s.fekszik;
   list->a5 = s.a5;
+  // The list's date and time are read together when it begins.
+  list->made = platform::DATE();
   if (pubValue("pub_lidokell").logicalOr(false)) platform::setPub("pub_lido", Value(platform::LEFT(platform::TIME(), 5)));
   if (saved == 0) {
     const std::string name = WRKFIGEN("wrkli", preview::pageStoreFields(), storeDirectory());

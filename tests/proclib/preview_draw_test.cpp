@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
+#include "pinnedday.h"
 #include "previewtest.h"
 
 namespace db = platform::db;
@@ -242,6 +244,37 @@ TEST_F(PreviewDraw, WrappingAndJustifyingByTheFontsWidths) {
   l->flf();
   EXPECT_EQ(l->ypos, 2690);
   kerno::GRALISTELDOB(l);
+}
+
+TEST_F(PreviewDraw, EveryPageOfAListBegunBeforeMidnightCarriesTheDayItWasBegun) {
+  struct Back {
+    ~Back() { PinnedDay::restore(); }
+  } back;
+  const platform::Date day = platform::Date::fromYmd(2026, 12, 17);
+  for (const bool withTime : {false, true}) {
+    SCOPED_TRACE(withTime ? "date and time" : "Készült:");
+    platform::setPub("pub_lidokell", withTime);
+    platform::setClock(day, 23 * 3600 + 59 * 60 + 30);
+    auto l = list();
+    l->ypos = 100;
+    EXPECT_TRUE(l->fejlec({}, 250));
+    platform::setClock(day.plusDays(1), 5);  // page 2 is made after midnight
+    EXPECT_TRUE(l->fejlec());
+    // The drawing of page 2 (page 1 went into the page store).
+    const std::string head = withTime ? "2026.12.17 23:59" : "Készült:2026.12.17";
+    bool headed = false;
+    for (const std::string& s : l->ptmb) {
+      if (s.rfind("SZOV", 0) != 0) continue;
+      const std::string t = platform::SUBSTR(s, 15);
+      EXPECT_EQ(t.find("2026.12.18"), std::string::npos) << t;
+      headed = headed || t == head;
+    }
+    EXPECT_TRUE(headed);
+    EXPECT_TRUE(std::any_of(l->ptmb.begin(), l->ptmb.end(),
+                            [](const std::string& s) { return s.find("   2. lap") != std::string::npos; }));
+    kerno::GRALISTELDOB(l);
+  }
+  platform::setPub("pub_lidokell", false);
 }
 
 TEST_F(PreviewDraw, PageHeaderBreaksAtItsLimitAndDrawsFooterHeaderAndRows) {

@@ -36,6 +36,7 @@
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
+#include "pinnedday.h"
 #include "previewtest.h"
 #include "proclib/browse/abr.h"
 #include "proclib/browse/dbr.h"
@@ -482,6 +483,11 @@ TEST_F(TextListUi, ListFilesAreNamedAndHeadedPageByPage) {
   platform::sys::TextChannel::instance().closeAll();
   EXPECT_EQ(kerno::LISTIND(std::string("abcdefgh")), scratch + "abcdef1.lst");
   platform::sys::TextChannel::instance().closeAll();
+  // Begun a minute before midnight, its second page made after it: both carry the day begun.
+  struct Back {
+    ~Back() { PinnedDay::restore(); }
+  } back;
+  platform::setClock(platform::Date::fromYmd(2026, 12, 17), 23 * 3600 + 59 * 60);
   const std::string w = kerno::LISTIND();
   EXPECT_EQ(w, scratch + "wlista00.lst");
 
@@ -490,16 +496,17 @@ TEST_F(TextListUi, ListFilesAreNamedAndHeadedPageByPage) {
   EXPECT_TRUE(kerno::FEJLEC({"Kód  Név"}, 60));
   EXPECT_FALSE(kerno::FEJLEC({"Kód  Név"}, 60));
   for (int i = 0; i < 60; ++i) ch.QOut("sor");
+  platform::setClock(platform::Date::fromYmd(2026, 12, 18), 30);
   EXPECT_TRUE(kerno::FEJLEC({"Kód  Név"}, 60));
   EXPECT_EQ(ch.PROW(), 5);  // counted again from the form feed on
   ch.closeAll();
   const std::string text = readAll(w);
-  const std::string date = platform::DTOC(platform::DATE());
   EXPECT_EQ(text.substr(0, 2), "\r\n");
   const auto cp = [](const std::string& t) { return platform::cp852::encodeLossy(t); };
-  EXPECT_NE(text.find(cp("\r\n<C->Készült:" + date + "<B+>")), std::string::npos);
+  EXPECT_NE(text.find(cp("\r\n<C->Készült:2026.12.17<B+>")), std::string::npos);
   EXPECT_NE(text.find("    1.lap\r\n"), std::string::npos);
-  EXPECT_NE(text.find(cp("\r\n\f<C->Készült:")), std::string::npos);
+  EXPECT_NE(text.find(cp("\r\n\f<C->Készült:2026.12.17<B+>")), std::string::npos);
+  EXPECT_EQ(text.find("2026.12.18"), std::string::npos);
   EXPECT_NE(text.find("    2.lap\r\n"), std::string::npos);
   EXPECT_NE(text.find(platform::cp852::encodeLossy(platform::REPLICATE("═", 78))), std::string::npos);
 
