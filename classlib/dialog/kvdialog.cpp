@@ -726,6 +726,9 @@ kvDialog& kvDialog::Show() {
     auto client = std::make_shared<kvClientArea>(area, nullptr, gui::Point{0, statusbarHeight()}, size);
     client->clipSiblings = true;
     client->create();
+    // It is the background of the controls: what stays on the drawing area beside it (the
+    // pages of a tab control) lies above it, or the client area would take their clicks.
+    client->toBack();
     oClientArea = client;
     for (const auto& c : aControls) {
       auto w = asWindow(c);
