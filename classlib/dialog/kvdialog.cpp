@@ -384,6 +384,8 @@ kvDialog& kvDialog::EndDialog(const Value& result) {
   }
   if (nModalState == 2 && !result.isNil()) uDlgResult = result;
   wantToClose_ = true;
+  // The modal loop may be waiting for input (the end came from a timer, say): wake it.
+  if (lModal) gui::wakeAppEvent();
   if (!lModal && appMode_ == 0) destroy();
   return *this;
 }

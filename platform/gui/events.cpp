@@ -4,6 +4,7 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QThread>
 
+#include <atomic>
 #include <cassert>
 #include <deque>
 #include <map>
@@ -43,6 +44,11 @@ std::exception_ptr& keptError() {
 }
 
 const NativeEvent* g_current = nullptr;
+
+std::atomic<bool>& wakeRequested() {
+  static std::atomic<bool> flag{false};
+  return flag;
+}
 
 void wakeGui() {
   if (auto* app = QCoreApplication::instance()) {
@@ -142,6 +148,11 @@ bool PostAppEvent(int code, Value mp1, Value mp2, ObjectPtr target) {
   return true;
 }
 
+void wakeAppEvent() {
+  wakeRequested().store(true);
+  wakeGui();
+}
+
 int AppEvent(Value& mp1, Value& mp2, ObjectPtr& target, int timeoutHs) {
   assertGuiThread();
   QDeadlineTimer deadline(timeoutHs > 0 ? qint64(timeoutHs) * 10 : -1);
@@ -151,6 +162,11 @@ int AppEvent(Value& mp1, Value& mp2, ObjectPtr& target, int timeoutHs) {
   wake.setTimerType(Qt::PreciseTimer);
   for (;;) {
     rethrowCallbackError();
+    if (wakeRequested().exchange(false)) {
+      mp1 = mp2 = Value();
+      target.reset();
+      return 0;
+    }
     QueuedEvent e;
     if (takeForProgram(e)) {
       mp1 = e.mp1;

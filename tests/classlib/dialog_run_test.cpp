@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 #include <QtCore/Qt>
 
@@ -836,4 +837,24 @@ TEST_F(DialogRun, AFormEndedBeforeItsModalLoopStartsEndsTheRun) {
   QTimer::singleShot(0, [&] { f->EndDialog(Value(7)); });
   f->ShowModal();
   EXPECT_NE(f->Status(), 1);
+}
+
+// A form ended from a timer while its loop waits for input returns at once: the end wakes the
+// loop, no other event has to come first.
+TEST_F(DialogRun, AFormEndedFromATimerWhileItsLoopWaitsReturnsWithoutAnotherEvent) {
+  auto f = modalForm();
+  QElapsedTimer clock;
+  bool guardPosted = false;
+  // Only a fallback against a hang: a late event that would end the wait all the same.
+  QTimer::singleShot(3000, [&] {
+    guardPosted = true;
+    gui::PostAppEvent(gui::ev::user(999));
+  });
+  QTimer::singleShot(300, [&] { f->EndDialog(Value(7)); });
+  clock.start();
+  f->ShowModal();
+  EXPECT_FALSE(guardPosted);
+  EXPECT_LT(clock.elapsed(), 2000);
+  EXPECT_NE(f->Status(), 1);
+  harness::runUntilIdle(3500);
 }
