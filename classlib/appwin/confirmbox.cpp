@@ -451,6 +451,7 @@ int runBox(ObjectPtr owner, const std::vector<std::string>& lines, const std::st
   pause.restoreValidation();
   if (restoreFocus && focusBefore && focusBefore->Status() == 1)
     gui::PostAppEvent(gui::ev::SetInputFocus, {}, {}, focusBefore);
+  gui::resumeTaskBusy();  // the task that asked works on
   return done && choice == 0 ? closed : choice;
 }
 

@@ -375,6 +375,8 @@ Value kvDialog::ShowModal(const Value& startBlock, const Value& endBlock) {
   }
   if (auto old = asWindow(oOldFocus.lock()); old && old->Status() == 1) gui::SetAppFocus(old);
   gui::YIELDEVENTLOOP();
+  // The task that opened the dialog works on.
+  gui::resumeTaskBusy();
   return result;
 }
 

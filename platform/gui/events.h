@@ -80,6 +80,12 @@ int AppEvent(int timeoutHs = 0);
 // time-out, so that its loop looks at its end condition again: for a loop ended from a timer
 // or another handler run while it waits. Callable from any thread.
 void wakeAppEvent();
+// The wait cursor of a task: shown from the task's start while it works without a window of
+// its own, taken away whenever the program waits for input (a modal window's loop, the main
+// loop), and shown again when a modal window the task opened has ended. GUI thread only.
+void setTaskBusy(bool running);
+void resumeTaskBusy();
+bool busyCursorShown();
 // The code of the next event without taking it; 0 when the queue is empty.
 int NextAppEvent();
 int NextAppEvent(Value& mp1, Value& mp2, ObjectPtr& target);

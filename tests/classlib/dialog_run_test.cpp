@@ -10,6 +10,8 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
+#include <QtGui/QCursor>
+#include <QtGui/QGuiApplication>
 #include <QtCore/Qt>
 
 #include <cstdlib>
@@ -857,4 +859,28 @@ TEST_F(DialogRun, AFormEndedFromATimerWhileItsLoopWaitsReturnsWithoutAnotherEven
   EXPECT_LT(clock.elapsed(), 2000);
   EXPECT_NE(f->Status(), 1);
   harness::runUntilIdle(3500);
+}
+
+// A task's wait cursor goes while a modal form waits for the user and comes back when the
+// form has ended and the task works on; a short poll of a long task keeps it.
+TEST_F(DialogRun, TheWaitCursorOfATaskGivesWayToAModalFormsWait) {
+  auto cursor = [] {
+    const QCursor* c = QGuiApplication::overrideCursor();
+    return c ? int(c->shape()) : -1;
+  };
+  gui::setTaskBusy(true);
+  EXPECT_EQ(cursor(), int(Qt::WaitCursor));
+  gui::AppEvent(1);
+  EXPECT_EQ(cursor(), int(Qt::WaitCursor)) << "a poll of a hundredth is no wait for input";
+  auto f = modalForm();
+  int whileUp = -2;
+  QTimer::singleShot(200, [&] {
+    whileUp = cursor();
+    f->EndDialog(Value(1));
+  });
+  f->ShowModal();
+  EXPECT_EQ(whileUp, -1);
+  EXPECT_EQ(cursor(), int(Qt::WaitCursor));
+  gui::setTaskBusy(false);
+  EXPECT_EQ(cursor(), -1);
 }
