@@ -375,6 +375,8 @@ Value kvDialog::ShowModal(const Value& startBlock, const Value& endBlock) {
   }
   if (auto old = asWindow(oOldFocus.lock()); old && old->Status() == 1) gui::SetAppFocus(old);
   gui::YIELDEVENTLOOP();
+  // The task that opened the dialog works on.
+  gui::resumeTaskBusy();
   return result;
 }
 
@@ -384,6 +386,8 @@ kvDialog& kvDialog::EndDialog(const Value& result) {
   }
   if (nModalState == 2 && !result.isNil()) uDlgResult = result;
   wantToClose_ = true;
+  // The modal loop may be waiting for input (the end came from a timer, say): wake it.
+  if (lModal) gui::wakeAppEvent();
   if (!lModal && appMode_ == 0) destroy();
   return *this;
 }
@@ -726,6 +730,9 @@ kvDialog& kvDialog::Show() {
     auto client = std::make_shared<kvClientArea>(area, nullptr, gui::Point{0, statusbarHeight()}, size);
     client->clipSiblings = true;
     client->create();
+    // It is the background of the controls: what stays on the drawing area beside it (the
+    // pages of a tab control) lies above it, or the client area would take their clicks.
+    client->toBack();
     oClientArea = client;
     for (const auto& c : aControls) {
       auto w = asWindow(c);

@@ -138,7 +138,22 @@ TEST_F(PersonForm, EarlierDataChainsThePeriodsNewestFirst) {
   const EarlierData none = FELRE(kDeliveryDiscount, "Nincs", task);
   EXPECT_TRUE(none.latest.isEmpty());
   EXPECT_EQ(none.lines, std::vector<std::string>{"Nincs"});
-  EXPECT_EQ(task.ebedtmb[1].text, "1 - Teljesárú            (  90)") << "SEKUL - SESZOV (STR(AR, 4))";
+}
+
+// The delivery choices come in code order, each price in five characters.
+TEST_F(PersonForm, DeliveryChoicesInCodeOrderWithFiveCharacterPrices) {
+  d.delivery("9", "Hétvégi", 12500);
+  d.delivery("5", "Különleges", 120);
+  openTask();
+  std::vector<std::string> texts, codes;
+  for (const auto& c : task.ebedtmb) {
+    texts.push_back(c.text);
+    codes.push_back(c.code);
+  }
+  EXPECT_EQ(codes, (std::vector<std::string>{"0", "1", "2", "5", "9"}));
+  EXPECT_EQ(texts[1], "1 - Teljesárú            (   90)");
+  EXPECT_EQ(texts[3], "5 - Különleges           (  120)");
+  EXPECT_EQ(texts[4], "9 - Hétvégi              (12500)");
 }
 
 TEST_F(PersonForm, ModifyShowsTheLatestDatesAndTheListOfTheFieldEntered) {
