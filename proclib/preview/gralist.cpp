@@ -49,13 +49,24 @@ std::string storeDirectory() {
   return platform::sys::scratchDirectory();
 }
 
+// A list still open (a preview the user keeps on screen) holds its page store under the
+// alias: the next list takes the first free alias of the same stem, so that lists never
+// meet. Every routine of a list reaches its store through the list's own `munfile`.
+std::string freeAlias(const std::string& alias) {
+  if (db::SELECT(alias) == 0) return alias;
+  for (int n = 2;; ++n) {
+    const std::string next = alias + std::to_string(n);
+    if (db::SELECT(next) == 0) return next;
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<MyPreview> GRALIST(const GralistArgs& a) {
   const int selected = db::SELECT();
   ListSettings s;
   const double saved = a.saved.value_or(0);
-  s.munfile = saved != 0 ? "graftar" : a.alias.value_or("wrklist");
+  s.munfile = saved != 0 ? "graftar" : freeAlias(a.alias.value_or("wrklist"));
   const std::string title = platform::PADR(a.title.value_or(std::string()), 50);
   s.preview = a.preview ? *a.preview : pubValue("pub_prev").logicalOr(true);
   s.fekszik = a.landscape.value_or(false) ? 2 : 1;
