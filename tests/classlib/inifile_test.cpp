@@ -146,6 +146,10 @@ TEST(IniFile, EditsLandWhereTheyBelong) {
   EXPECT_EQ(arr->Lines(), (Lines{"[S]", "k=v", "", "[T]"}));
   arr->SetEntry("", "k", "v");
   EXPECT_EQ(arr->Lines().size(), 4u);
+  // A new file starts with its first header, not with the line that parts sections.
+  auto fresh = load(dir, "", "fresh.ini");
+  fresh->SetEntry("Printer", "DefaultPrinter", "x");
+  EXPECT_EQ(fresh->Lines(), (Lines{"[PRINTER]", "DefaultPrinter=x"}));
 }
 
 TEST(IniFile, BrokenLinesAndHeaderAtTheEnd) {
