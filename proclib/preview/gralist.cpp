@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "classlib/sysutil/inifile.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/window.h"
@@ -11,6 +10,7 @@
 #include "platform/time/dates.h"
 #include "proclib/preview/pagecmd.h"
 #include "proclib/preview/vygpreview.h"
+#include "proclib/syssvc/oini.h"
 #include "proclib/table/wrkfile.h"
 
 namespace kerno {
@@ -24,15 +24,7 @@ namespace {
 Value pubValue(const char* name) { return platform::memvarGet(name).value_or(Value()); }
 
 // The printer the INI file names for graphic lists; "" for the default printer.
-std::string iniPrinter(bool a5) {
-  auto ini = platform::memvarGet("oIni");
-  if (!ini || !ini->isObject()) return {};
-  auto* file = dynamic_cast<vexa2::kvInifile*>(ini->object().get());
-  const Value v = file ? file->GetEntry("Printer", a5 ? "DefaultPrinterA5" : "DefaultPrinter")
-                       : ini->object()->send("GetEntry", platform::Args{Value("Printer"),
-                                                                         Value(a5 ? "DefaultPrinterA5" : "DefaultPrinter")});
-  return v.isText() ? platform::ALLTRIM(v.text()) : std::string();
-}
+std::string iniPrinter(bool a5) { return oIniEntry("Printer", a5 ? "DefaultPrinterA5" : "DefaultPrinter"); }
 
 // The dialog that holds the input focus, climbing from the focused control.
 gui::WindowPtr focusedDialog() {

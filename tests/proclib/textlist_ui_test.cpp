@@ -28,6 +28,7 @@
 #include "classlib/listbox/kvlistbox.h"
 #include "classlib/sle/kvsle.h"
 #include "classlib/sle/kvspinbutton.h"
+#include "classlib/sysutil/inifile.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/harness.h"
 #include "platform/sys/files.h"
@@ -235,6 +236,27 @@ TEST_F(TextListUi, PrintDialogPicture) {
   EXPECT_EQ(job.substr(0, 7), std::string("\x1b%0\x1bt1\x12", 7));
   EXPECT_NE(job.find("LAP3"), std::string::npos);
   EXPECT_EQ(std::count(job.begin(), job.end(), '\f'), 3);  // two page breaks and the closing one
+}
+
+TEST_F(TextListUi, TheDefaultPrinterComesFromTheSettingsObjectOfTheOptions) {
+  // The options dialog leaves its settings-file object in oIni; the dialog reads it.
+  std::ofstream(dir.path() + "beall.ini", std::ios::binary)
+      << "[Printer]\r\nDefaultPrinter=" << platform::print::kPdfPrinterName << "\r\n";
+  auto ini = std::make_shared<vexa2::kvInifile>();
+  ini->Init(dir.path() + "beall.ini", nullptr, false);
+  platform::setPub("oIni", Value(platform::ObjectPtr(ini)));
+  DOCUMENT d;
+  fill(d, 1);
+  std::string shown;
+  when([&] { auto w = d.dialog.lock(); return w && w->isVisible(); }, [&] {
+    shown = d.eredetinyomtato;
+    auto dlg = d.dialog.lock();
+    d.kilep(dlg);
+    keepClosing(dlg);
+  });
+  d.UserInterface(std::nullopt, std::nullopt, {}, true);
+  platform::setPub("oIni", Value());
+  EXPECT_EQ(shown, platform::print::kPdfPrinterName);
 }
 
 TEST_F(TextListUi, PrintModesDecideHowTheDialogIsLeft) {
