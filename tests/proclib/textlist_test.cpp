@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "classlib/appsvc/msgbox.h"
+#include "guiscript.h"
 #include "kernotest.h"
 #include "platform/gui/harness.h"
 #include "platform/print/printer.h"
@@ -366,6 +367,9 @@ TEST_F(TextList, CharacterJobWritesExactBytes) {
   EXPECT_EQ(pdf.substr(pdf.size() - 4), ".pdf");
   EXPECT_EQ(readAll(pdf).substr(0, 5), "%PDF-");
   EXPECT_EQ(status->count("A nyomtatás fájlba került: " + pdf), 1);
+  if (const std::string shots = kernotest::shotsDir(); !shots.empty())
+    std::filesystem::copy_file(pdf, shots + "textlist_character_job.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
   const std::string text = pdfText(pdf);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 2) << text;  // two pages
   const std::string first = text.substr(0, text.find('\f'));
