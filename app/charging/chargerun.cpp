@@ -8,6 +8,7 @@
 #include "app/common/codelookup.h"
 #include "app/common/counters.h"
 #include "app/common/infowindow.h"
+#include "app/common/menuhint.h"
 #include "app/common/period.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/lookups.h"
@@ -505,7 +506,7 @@ Value S_AUTO() {
   kerno::NYIT(Value(0), "fixmem", std::nullopt, std::nullopt, true);
   run.wszdat = run.wtdat = run.wfdat = run.wudat = platform::DATE();
   if (!SZAMLA_DAT(run.wszdat, run.wtdat, run.wfdat, "2", false)) {
-    kerno::HIBAUZ("Hiányos a naptár file!\r\rValószinüleg hiányzik a következő év adatai.");
+    kerno::HIBAUZ(withMenuHint("Hiányos a naptár file!\r\rValószinüleg hiányzik a következő év adatai.", kMenuCalendar));
     leave();
     return Value(false);
   }

@@ -2,6 +2,7 @@
 
 #include "app/calendar/jogelod.h"
 #include "app/common/codelookup.h"
+#include "app/common/menuhint.h"
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
 #include "app/company/formrun.h"
@@ -280,7 +281,7 @@ bool CNEV::ellenor(const std::string& mode, ObjectPtr* failed) {
   kerno::VALIDHIBA();
   const shell::SelectedAreaGuard back;
   if (kedvkell->GetData(false) && !shell::JIXSEEK("TERITES", tkod->GetData(), "Found()", 1).logicalOr(false)) {
-    kerno::VALIDHIBA(Value(kFeeCodeError), messageMode, Value(), self(), Value(), Value(tkod));
+    kerno::VALIDHIBA(Value(withMenuHint(kFeeCodeError, kMenuFeeTypes)), messageMode, Value(), self(), Value(), Value(tkod));
     if (failed) *failed = tkod;
     return false;
   }

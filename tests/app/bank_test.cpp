@@ -301,7 +301,7 @@ TEST_F(Bank, ARefusedOrCancelledProductionWritesNoFileAndKeepsTheItems) {
   d.add("otp_tet", {otpItem(2, 700, "P", "111111112222222233333333", "Hét Száz")});
   d.bankData({{"TEPFJSZ", Value("ABCD12/4567EFGH9")}});
   produce();
-  EXPECT_EQ(boxes.texts().back(), kSenderNotInName);
+  EXPECT_EQ(boxes.texts().back(), std::string(kSenderNotInName) + "\r\rTeendő: Befizetések és bank / Banki utalás alapadatai menüpont");
 
   // The file's place taken by a folder: the write fails and is said so.
   d.bankData({{"TEPFJSZ", Value(kSender)}});

@@ -539,7 +539,7 @@ TEST_F(Charging, TheMenuTaskEndToEndAndTheCalendarCheck) {
   auto steps = confirmPeriod();
   EXPECT_EQ(S_AUTO().logicalOr(true), false);
   steps->release();
-  EXPECT_EQ(boxes.texts().back(), "Hiányos a naptár file!\r\rValószinüleg hiányzik a következő év adatai.");
+  EXPECT_EQ(boxes.texts().back(), "Hiányos a naptár file!\r\rValószinüleg hiányzik a következő év adatai.\r\rTeendő: Karbantartás / Naptár menüpont");
   EXPECT_TRUE(d.rows("szlafej").empty());
 
   d.paymentMode("2", "Mód 2", 0);

@@ -32,6 +32,7 @@
 #include "platform/sys/pwhash.h"
 
 #include "platform/text/strings.h"
+#include "platform/text/utf8.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/reclock.h"
 #include "proclib/textlist/printchar.h"
@@ -330,6 +331,15 @@ TEST_F(Options, OptionsDialogPictureOnItsColourPage) {
 // ---------------------------------------------------------------- printer.ini
 
 TEST_F(Options, ThePrinterCodesFormKeepsPrinterIniForTheEngine) {
+  {
+    // A new printer.ini begins with the section, in the encoding of the other settings files.
+    auto keep = std::make_shared<PRTINIT>("Irodai nyomtató");
+    keep->create();
+    keep->kiir();
+  }
+  const std::string fresh = readFile("printer.ini");
+  EXPECT_EQ(fresh.find("[IRODAI NYOMTATÓ]\r\nP_INIT=\r\n"), 0u) << fresh;
+  EXPECT_TRUE(platform::utf8::isValid(fresh));
   const std::string long200(200, '1');
   writeFile("printer.ini", "; codes\r\n[Laser]\r\nP_INIT=27,64\r\nP_BOLDBE=" + long200 +
                                "\r\nP_EXTRA=keep\r\n[Other]\r\nP_INIT=1\r\n");

@@ -209,7 +209,10 @@ TEST_F(PersonForm, ChecksRefuseOrPassAsTheRulesSay) {
   d.history("00001", kFeeType, "1", Date());
   d.history("00001", kFeeType, "1", ymd(2024, 1, 1));
   person("00009", "URES SZALLITAS", {{"KISZALL", Value(" ")}});
-  const std::string noGroup = "Nem adott meg vagy hibás kód!";
+  // A wrong code names the menu item where such codes are made.
+  const std::string noGroup = "Nem adott meg vagy hibás kód!\r\rTeendő: Törzsadatok / Étkezőcsoportok karbantartása menüpont";
+  const std::string noPayment = "Nem adott meg vagy hibás kód!\r\rTeendő: Törzsadatok / Fizetési módok menüpont";
+  const std::string noAddressee = "Nem adott meg vagy hibás kód!\r\rTeendő: Törzsadatok / Számla címzettek menüpont";
   auto set = [](std::shared_ptr<vexa2::kvSLE> DOLGJAV::*f, Value v) {
     return [f, v](PersonForm&, DOLGJAV& form) { (form.*f)->SetData(v); };
   };
@@ -221,7 +224,9 @@ TEST_F(PersonForm, ChecksRefuseOrPassAsTheRulesSay) {
   };
   const std::vector<CheckCase> cases = {
       {"unknown group on leaving", ModeModify, set(&DOLGJAV::ikod, Value("999")), "1", false, {"status:" + noGroup}},
-      {"unknown payment mode at saving", ModeModify, set(&DOLGJAV::fkod, Value("8")), "0", false, {noGroup}},
+      {"unknown payment mode at saving", ModeModify, set(&DOLGJAV::fkod, Value("8")), "0", false, {noPayment}},
+      {"unknown invoice addressee at saving", ModeModify, set(&DOLGJAV::skod, Value("99999")), "0", false,
+       {noAddressee}},
       {"every code known", ModeAdd,
        [](PersonForm&, DOLGJAV& f) {
          f.ikod->SetData(Value("001"));

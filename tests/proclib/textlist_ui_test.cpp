@@ -28,6 +28,7 @@
 #include "classlib/listbox/kvlistbox.h"
 #include "classlib/sle/kvsle.h"
 #include "classlib/sle/kvspinbutton.h"
+#include "classlib/sysutil/inifile.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/harness.h"
 #include "platform/sys/files.h"
@@ -172,7 +173,7 @@ std::shared_ptr<T> shownWindow(const std::string& className) {
 TEST_F(TextListUi, PrintDialogPicture) {
   DOCUMENT d;
   fill(d, 3);
-  std::string prn;
+  std::string prn, pdf;
   when([&] { auto w = d.dialog.lock(); return w && w->isVisible(); }, [&] {
     auto dlg = d.dialog.lock();
     ASSERT_TRUE(dlg);
@@ -214,7 +215,7 @@ TEST_F(TextListUi, PrintDialogPicture) {
     EXPECT_EQ(d.broz->SeekExp(), "LAP3");
     EXPECT_NE(d.previewRows().size(), 0u);
 
-    // Character printing on the PDF printer: its job bytes in the ".prn" file.
+    // Character printing on the PDF printer: the job's bytes, and the PDF file made of them.
     const auto printers = platform::print::printerList();
     const auto at = std::find(printers.begin(), printers.end(), std::string(platform::print::kPdfPrinterName));
     ASSERT_NE(at, printers.end());
@@ -223,17 +224,40 @@ TEST_F(TextListUi, PrintDialogPicture) {
     EXPECT_TRUE(d.nyomtatva);
     EXPECT_EQ(d.PrintCopies, 1);
     EXPECT_EQ(d.eredetinyomtato, platform::print::kPdfPrinterName);
-    prn = static_cast<kerno::PRINTCHAR&>(*d.Printer).SpoolFile;
+    prn = static_cast<kerno::PRINTCHAR&>(*d.Printer).JobBytes;
+    pdf = static_cast<kerno::PRINTCHAR&>(*d.Printer).SpoolFile;
     d.kilep(dlg);
     keepClosing(dlg);
   });
   d.UserInterface(std::nullopt, std::nullopt, {}, true);
   EXPECT_TRUE(d.dialog.expired());
   ASSERT_FALSE(prn.empty());
-  const std::string job = readAll(prn);
+  const std::string& job = prn;
+  EXPECT_EQ(pdf.substr(pdf.size() - 4), ".pdf");
   EXPECT_EQ(job.substr(0, 7), std::string("\x1b%0\x1bt1\x12", 7));
   EXPECT_NE(job.find("LAP3"), std::string::npos);
   EXPECT_EQ(std::count(job.begin(), job.end(), '\f'), 3);  // two page breaks and the closing one
+}
+
+TEST_F(TextListUi, TheDefaultPrinterComesFromTheSettingsObjectOfTheOptions) {
+  // The options dialog leaves its settings-file object in oIni; the dialog reads it.
+  std::ofstream(dir.path() + "beall.ini", std::ios::binary)
+      << "[Printer]\r\nDefaultPrinter=" << platform::print::kPdfPrinterName << "\r\n";
+  auto ini = std::make_shared<vexa2::kvInifile>();
+  ini->Init(dir.path() + "beall.ini", nullptr, false);
+  platform::setPub("oIni", Value(platform::ObjectPtr(ini)));
+  DOCUMENT d;
+  fill(d, 1);
+  std::string shown;
+  when([&] { auto w = d.dialog.lock(); return w && w->isVisible(); }, [&] {
+    shown = d.eredetinyomtato;
+    auto dlg = d.dialog.lock();
+    d.kilep(dlg);
+    keepClosing(dlg);
+  });
+  d.UserInterface(std::nullopt, std::nullopt, {}, true);
+  platform::setPub("oIni", Value());
+  EXPECT_EQ(shown, platform::print::kPdfPrinterName);
 }
 
 TEST_F(TextListUi, PrintModesDecideHowTheDialogIsLeft) {
