@@ -642,9 +642,27 @@ void JournalUnit::appended(bool withImage) {
 }
 
 void JournalUnit::appendRecord() {
-  adding();
+  const auto* area = db::Workspace::current().area(db::SELECT());
+  imageDue_ = gather_ && area && area->used() && (!area->shared() || area->fileLockKept());
+  // Any other append reaches the file at once, and the record's number with it: the
+  // journal has both lines before the caller fills the record and writes it.
+  adding(!imageDue_);
   kerno::ADD_REC();
+  if (imageDue_) return;
   appended();
+  flush();
+}
+
+void JournalUnit::store() {
+  auto* area = db::Workspace::current().area(db::SELECT());
+  if (imageDue_) {
+    imageDue_ = false;
+    appended(true);
+  }
+  const bool kept = area && area->fileLockKept();
+  if (!kept) flush();
+  if (gather_ && area && (kept || !area->shared())) area->flush();
+  else db::DBCOMMIT();
 }
 
 void JournalUnit::changeRecord(const std::function<void()>& write) {
@@ -655,8 +673,7 @@ void JournalUnit::changeRecord(const std::function<void()>& write) {
   // The record as changed, before the commit writes it (a deletion is written at once, and
   // its image after it only tells the undo what it already assumes).
   after();
-  flush();
-  db::DBCOMMIT();
+  store();
   db::DBUNLOCK();
 }
 

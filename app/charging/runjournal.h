@@ -59,10 +59,19 @@ class JournalUnit {
   // bytes tell the undo whether the number still holds this unit's record.
   void appended(bool withImage = false);
   // Appends a record to the selected area, journalled before and after; it stays locked
-  // for the caller's writes.
+  // for the caller's writes, which end in store(). A gathering unit whose table keeps its
+  // appends in this process (open alone, or under a kept file lock) journals the record
+  // only at store(), with its bytes: the undo knows the record by them, as its number is
+  // this process's own only until the record reaches the file.
   void appendRecord();
+  // Writes the selected area's record as filled or changed, after the lines that cover
+  // it. A unit that does not gather commits it (DBCOMMIT). A gathering one (a task of many
+  // units) leaves a table under a kept file lock to the batch, which writes it when the
+  // task lets the table go, after the lines; a table open alone gets the record without a
+  // disk sync, the task's close syncing it; any other is committed.
+  void store();
   // Locks the current record of the selected area, journals its old contents, writes it
-  // through write, commits and unlocks it.
+  // through write, stores and unlocks it.
   void changeRecord(const std::function<void()>& write);
   // The field of the current record of the selected area is about to change by delta.
   void sum(const std::string& field, double delta);
@@ -101,6 +110,7 @@ class JournalUnit {
   long id_ = -1;
   bool gather_ = false;
   bool open_ = false;
+  bool imageDue_ = false;  // appendRecord's line waits for the record's bytes (store())
   std::string pending_;
   // The escaped table and field names of the table opened with this stamp.
   std::uint64_t namesOf_ = 0;

@@ -43,13 +43,18 @@
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
+#include "returnlines.h"
 #include "steps.h"
 
 namespace db = platform::db;
 namespace harness = platform::gui::harness;
 using apptest::chooseReturns;
 using apptest::countPlainBox;
+using apptest::giroReturnLine;
 using apptest::isOpen;
+using apptest::otpReturnHeader;
+using apptest::otpReturnItem;
+using apptest::otpReturnTrailer;
 using apptest::Row;
 using apptest::window;
 using platform::Date;
@@ -434,23 +439,6 @@ TEST_F(Bank, TheBankDataFormAppendsItsRecordOnceAndWritesTheFourFields) {
 }
 
 // ---------------------------------------------------------------- bank returns
-
-// A return item as the OTP bank sends it back, position by position.
-std::string otpReturnItem(int serial, double amount, const std::string& payer, const std::string& account,
-                          const std::string& name, char result, const std::string& reason,
-                          long nameWidth = 32) {
-  return "88000" + zero(serial, 7) + zero(amount, 14) + "000" + "HUF " + sp(9) + pad(platform::LEFT(payer, 20), 20) +
-         pad(account, 24) + pad(name, nameWidth) + sp(8) + std::string(1, result) + reason + sp(21) +
-         pad(platform::SUBSTR(payer, 21, 4), 4) + sp(24);
-}
-std::string otpReturnHeader(const std::string& date) { return pad("80102OIBA", 57) + date + sp(113); }
-std::string otpReturnTrailer(int count, double total) {
-  return pad("88888OIBA", 21) + "20260515" + sp(20) + zero(count, 7) + zero(total, 14) + sp(108);
-}
-std::string giroReturnLine(int serial, double amount, const std::string& result, const std::string& date,
-                           const std::string& code) {
-  return "02" + zero(serial, 6) + zero(amount, 10) + sp(8) + result + date + sp(66) + pad(code, 24);
-}
 
 TEST_F(Bank, AnOtpReturnIsTakenOverOnceFromBetweenItsMarksWithItsFirstRowCarryingTheFile) {
   const std::string payer = "PAYERID0000000000001AB12";
