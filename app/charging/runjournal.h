@@ -101,8 +101,20 @@ class JournalUnit {
 
  private:
   void add(const std::string& kind, const std::string& rest);
-  // Whether the area's records are journalled as bytes (no memo field); keeps its names.
-  bool bytesOf(const platform::db::WorkArea& area);
+  // The escaped table and field names of a table as it is open, and how its records are
+  // journalled.
+  struct TableNames {
+    std::uint64_t stamp = 0;  // the area's stamp of that opening
+    std::string table;
+    std::vector<std::string> names;
+    bool rawImage = true;  // the table has no memo field: its records are copied as bytes
+    std::vector<std::pair<std::size_t, std::size_t>> stretches;  // its bytes apart from the running sums
+  };
+  const TableNames& namesOf(const platform::db::WorkArea& area);
+  // Whether the area's records are journalled as bytes (no memo field).
+  bool bytesOf(const platform::db::WorkArea& area) { return namesOf(area).rawImage; }
+  // The escaped name of the selected area's table.
+  std::string selectedTable();
   // Table, record number, deletion flag and the fields' bytes of the area's record.
   std::string rawLine(const platform::db::WorkArea& area, bool deleted) const;
   void step(const char* kind);
@@ -112,12 +124,9 @@ class JournalUnit {
   bool open_ = false;
   bool imageDue_ = false;  // appendRecord's line waits for the record's bytes (store())
   std::string pending_;
-  // The escaped table and field names of the table opened with this stamp.
-  std::uint64_t namesOf_ = 0;
-  std::string tableName_;
-  std::vector<std::string> names_;
-  bool rawImage_ = true;  // the table has no memo field: its records are copied as bytes
-  std::vector<std::pair<std::size_t, std::size_t>> stretches_;  // its bytes apart from the running sums
+  // The names of the tables the unit wrote to, and which of them it wrote to last.
+  std::vector<TableNames> tables_;
+  std::size_t last_ = 0;
 };
 
 // Undoes every unit whose process died: fields from their before-images, sum fields by the
