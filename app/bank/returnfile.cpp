@@ -47,8 +47,8 @@ void appendAs(charging::JournalUnit& unit, Fill fill) {
 }
 
 // The take-over's unit. The items go to the return table, which the take-over has alone:
-// they stay in this process until the table is closed, each journalled with its bytes,
-// and reach the disk with one sync at the close instead of one for every item.
+// each is journalled with its bytes and kept in this process, and all reach the file and
+// the disk together (writeItems), with one sync instead of one for every item.
 void beginUnit(charging::JournalUnit& unit) {
   unit.gather();
   unit.begin(kJournalTask);

@@ -68,7 +68,7 @@ class JournalUnit {
   // it. A unit that does not gather commits it (DBCOMMIT). A gathering one (a task of many
   // units) leaves a table under a kept file lock to the batch, which writes it when the
   // task lets the table go, after the lines; a table open alone gets the record without a
-  // disk sync, the task's close syncing it; any other is committed.
+  // disk sync, the task syncing it once; any other is committed.
   void store();
   // Locks the current record of the selected area, journals its old contents, writes it
   // through write, stores and unlocks it.
