@@ -168,6 +168,19 @@ class Bank : public ::testing::Test {
     first.insert({{"ODAT", Value(kFile)}, {"OVINEV", Value("VISSZAIG.TXT")}});
     d.add("otp_vit", {first, item(3300, 2, 7, "B"), item(999, 1, 0, "C"), item(50, 3, 99, "D")});
   }
+  // Every row of the tables as text, field by field.
+  std::vector<std::string> rowsAsText(const std::vector<std::string>& tables) {
+    std::vector<std::string> all;
+    for (const auto& t : tables)
+      for (const Row& r : d.rows(t)) {
+        std::string line = t + ":";
+        for (const auto& [f, v] : r)
+          line += f + "=" + (v.isNumber() ? platform::STR(v.numOr(0), 14, 2)
+                                          : v.isDate() ? platform::DTOS(v.date()) : v.textOr()) + "|";
+        all.push_back(line);
+      }
+    return all;
+  }
   std::string read(const std::string& name) { return platform::sys::readFile(d.data() + name).value_or("<none>"); }
   std::vector<std::string> storeRows(const std::string& name) {
     std::vector<std::string> rows;
@@ -919,19 +932,7 @@ TEST_F(Bank, ADebitSetsThePaidAmountOverAnEarlierPartAndAZeroDebitSettlesAZeroIn
 TEST_F(Bank, APostingKilledAfterAnyWriteIsUndoneAndFinishedByTheNextRun) {
   postingData();
   const std::vector<std::string> tables{"szlafej", "befizet", "atorzs", "elutasit", "otp_vit"};
-  // Every row of the tables as text, field by field.
-  const auto snapshot = [&] {
-    std::vector<std::string> all;
-    for (const auto& t : tables)
-      for (const Row& r : d.rows(t)) {
-        std::string line = t + ":";
-        for (const auto& [f, v] : r)
-          line += f + "=" + (v.isNumber() ? platform::STR(v.numOr(0), 14, 2)
-                                          : v.isDate() ? platform::DTOS(v.date()) : v.textOr()) + "|";
-        all.push_back(line);
-      }
-    return all;
-  };
+  const auto snapshot = [&] { return rowsAsText(tables); };
   std::vector<std::vector<Row>> before;
   for (const auto& t : tables) before.push_back(d.rows(t));
   const auto restore = [&] {
@@ -994,18 +995,7 @@ TEST_F(Bank, APostingKilledInALaterBatchKeepsTheWholeBatchesAndIsFinishedByTheNe
       d.add(tables[i], i == 3 ? items : before[i]);
     }
   };
-  const auto snapshot = [&] {
-    std::vector<std::string> all;
-    for (const auto& t : tables)
-      for (const Row& r : d.rows(t)) {
-        std::string line = t + ":";
-        for (const auto& [f, v] : r)
-          line += f + "=" + (v.isNumber() ? platform::STR(v.numOr(0), 14, 2)
-                                          : v.isDate() ? platform::DTOS(v.date()) : v.textOr()) + "|";
-        all.push_back(line);
-      }
-    return all;
-  };
+  const auto snapshot = [&] { return rowsAsText(tables); };
   restore();
   int writes = 0;
   dorvanw::charging::JournalUnit::onWrite() = [&] { ++writes; };
