@@ -1,6 +1,7 @@
 #include "app/charging/chargerun.h"
 #include "app/charging/chargelist.h"
 #include "app/charging/fields.h"
+#include "app/charging/tablehold.h"
 
 #include <algorithm>
 #include <cmath>
@@ -301,37 +302,14 @@ void ChargeRun::openBatch() {
   batchOpen_ = true;
   batchVisited_ = 0;
   if (!journal_) return;  // without a journal nothing needs the persons' writes together
-  // One try at each table, waiting for none: a workstation holding one of them may be
-  // waiting for another, and the run must not wait while it holds the rest. One taken
-  // lets the held ones go (those the estimate held stay so) and the person is charged
-  // on their own, locking record by record as before.
-  const int back = db::SELECT();
-  std::vector<db::WorkArea*> taken;
-  bool all = true;
-  for (const char* alias : kWritten) {
-    db::WorkArea* a = areaOf(alias);
-    if (!a || a->fileLocked()) continue;
-    if (!a->lockFile()) {
-      all = false;
-      break;
-    }
-    taken.push_back(a);
-  }
-  if (!all) {
-    for (db::WorkArea* a : taken) a->unlock();
-    db::DBSELECTAREA(back);
-    return;
-  }
-  for (const char* alias : kWritten)
-    if (db::WorkArea* a = areaOf(alias)) a->keepFileLock(true);
-  batchHeld_ = true;
-  db::DBSELECTAREA(back);
+  // One try at each table (see holdTables): one taken lets the held ones go (those the
+  // estimate held stay so) and the person is charged on their own, locking record by
+  // record as before.
+  batchHeld_ = holdTables(kWritten);
 }
 
 bool ChargeRun::batchTooBig() const {
-  std::size_t kept = 0;
-  for (const char* alias : kWritten)
-    if (const db::WorkArea* a = areaOf(alias)) kept += a->keptBytes();
+  std::size_t kept = keptBytes(kWritten);
   if (const db::WorkArea* a = areaOf("OTP_TET")) kept += a->keptBytes();
   return kept > kBatchBytes;
 }
@@ -354,11 +332,7 @@ void ChargeRun::dropBatchHold() {
   const int back = db::SELECT();
   // The debit items the batch kept back (the run holds that table alone).
   if (db::WorkArea* a = areaOf("OTP_TET")) a->commit(false);
-  for (const char* alias : kWritten)
-    if (db::WorkArea* a = areaOf(alias)) {
-      a->keepFileLock(false);
-      a->unlock();
-    }
+  releaseTables(kWritten);
   db::DBSELECTAREA(back);
 }
 

@@ -327,8 +327,9 @@ std::string companyName() {
 
 }  // namespace
 
-// A bank return take-over killed half way (its register row and an item written) is undone
-// by the next start of the program, which says so: the file can be taken over again whole.
+// A bank return take-over killed half way (its register row and its items written, its
+// event not) is undone by the next start of the program, which says so: the file can be
+// taken over again whole.
 TEST_F(Startup, ATakeOverBrokenOffIsUndoneByTheNextStart) {
   shell::startUp(t.path());
   shell::shutDown();
@@ -338,10 +339,10 @@ TEST_F(Startup, ATakeOverBrokenOffIsUndoneByTheNextStart) {
                            "00000000001000\r\n";
   t.write("ret.txt", text);
   ASSERT_EQ(apptest::runKilledBeforeWrite(
-                5, [&] { dorvanw::bank::takeOverOtp(t.path() + "ret.txt", "ret.txt", platform::DATE()); }),
+                7, [&] { dorvanw::bank::takeOverOtp(t.path() + "ret.txt", "ret.txt", platform::DATE()); }),
             apptest::kKilledBeforeWrite);
   EXPECT_EQ(liveRows("vnyilv"), 1);
-  EXPECT_EQ(liveRows("otp_vit"), 1);
+  EXPECT_EQ(liveRows("otp_vit"), 2);
   const size_t shown = boxes->shown.size();
   shell::startUp(t.path());
   ASSERT_GT(boxes->shown.size(), shown);
