@@ -297,6 +297,7 @@ TEST_F(Company, TheMenuTaskAddsTheMissingRecordAndTheFormTakesAFolderAndPredeces
   platform::setPub("pub_jogelod", Value(true));
   steps->addWhen(isOpen<CNEV>, [&] {
     auto form = window<CNEV>();
+    apptest::shot(*form, "cnev");
     form->gulard->SetData(Value(true), Value(false));
     form->vizsgal(1);
     form->guldirect->SetData(Value(true), Value(false));
@@ -870,6 +871,7 @@ TEST_F(Company, TheViewerLogsItsViewingAfterItClosesAndClosesItsTables) {
   steps->addWhen(isOpen<ESEMENY>, [&] {
     auto form = window<ESEMENY>();
     EXPECT_EQ(form->getTitle(), "Rendszer események");
+    apptest::shot(*form, "esemeny");
     EXPECT_EQ(form->broz->GetColumn(1)->heading(), "» Dátum");
     EXPECT_EQ(form->broz->GetColumn(4)->heading(), "» Megjegyzés");
     EXPECT_EQ(form->broz->GetColumn(2)->heading(), "Óra");

@@ -556,6 +556,7 @@ TEST_F(Payments, TheMenuRowsRecordDeletePayInFullShowBalancesAndList) {
   steps->addWhen(isOpen<BEFI22>, [this] { EXPECT_TRUE(enter(*window<BEFI22>(), 201, 3000)); });
   steps->addWhen([] { return isOpen<BEFI21>() && !isOpen<BEFI22>(); }, [this] {
     auto f = window<BEFI21>();
+    apptest::shot(*f, "befi21");
     EXPECT_TRUE(f->g_del->isEnabled());
     EXPECT_TRUE(f->g_mod->isEnabled());
     boxes.answer(1);
