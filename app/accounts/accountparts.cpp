@@ -2,7 +2,6 @@
 
 #include "app/common/codelookup.h"
 #include "app/common/layoutparts.h"
-#include "app/shell/scopeguard.h"
 #include "classlib/appsvc/app.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/db/workspace.h"
@@ -141,8 +140,7 @@ void ListOutput::finish() {
 
 void ListOutput::run(const std::string& qfej, const std::vector<std::string>& header, vexa2::kvDialog& form,
                      const std::function<bool()>& walk) {
-  kerno::PROGRESSBE();
-  shell::ScopeExit stop([] { kerno::PROGRESSKI(); });
+  kerno::Progress progress;
   if (!start(qfej, header, 1)) return;
   if (!walk()) {
     drop();

@@ -392,13 +392,12 @@ CurrentAccountFilter FO_LIS4::filter() const {
 }
 
 void FO_LIS4::vege(gui::WindowPtr owner) {
-  kerno::PROGRESSBE();
   // The work table is left empty for the next run, whatever became of this one.
-  shell::ScopeExit stop([] {
-    kerno::PROGRESSKI();
+  shell::ScopeExit empty([] {
     db::DBSELECTAREA(kWork);
     db::DBZAP();
   });
+  kerno::Progress progress;
   const CurrentAccountFilter f = filter();
   if (!collect(f, fmodnev)) {
     kerno::HIBAUZ("Nincs listázandó tétel!", std::nullopt, owner ? Value(owner) : Value(shared_from_this()));

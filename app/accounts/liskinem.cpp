@@ -255,17 +255,16 @@ UnpaidFilter FO_LIS2::filter() const {
 
 void FO_LIS2::vege(bool flag) {
   const Value version = platform::memvarGet("pub_ver").value_or(Value(std::string()));
-  kerno::PROGRESSBE();
-  shell::ScopeExit restore([&] {
-    kerno::PROGRESSKI();
-    platform::setPub("pub_ver", version);
-  });
+  shell::ScopeExit restore([&] { platform::setPub("pub_ver", version); });
+  // Runs while the invoices are collected; the preview and the letters come after it.
+  kerno::Progress progress;
   if (!openWorkTable(workFields(), kUnpaidWorkAlias)) return;
   const UnpaidFilter f = filter();
   const std::vector<std::string> header = headerLines(qfej, f);
   Output out;
   if (!out.start(qfej, header, 2)) return closeWorkTable(kUnpaidWorkAlias);
   const long listed = walk(f, out);
+  progress.stop();
   if (listed == 0) {
     out.drop();
     closeWorkTable(kUnpaidWorkAlias);

@@ -291,10 +291,10 @@ void OTPSZER(int mode) {
       std::string code;
       if (persons::EMBER_VAL(2, code) == 0) break;
       run.utmutato = kerno::DONTES(kInstructionsQuestion, std::nullopt, false);
-      kerno::PROGRESSBE();
+      kerno::Progress progress;
       const bool started = startList(run);
       if (started) personForms(run);
-      kerno::PROGRESSKI();
+      progress.stop();
       if (started) endList(run);
     }
   } else {

@@ -73,7 +73,7 @@ std::string remark(const OtpItem& i) { return i.accepted ? "OK" : i.reason.empty
 
 void otpList(const std::string& date, const std::string& file, const std::vector<OtpItem>& items) {
   if (platform::pub<bool>("pub_graflist")) {
-    kerno::PROGRESSBE();
+    kerno::Progress progress;
     kerno::GralistArgs args;
     args.title = kConfirmationTitle;
     const auto [list, normal, bold] = startBankList(args);
@@ -97,7 +97,7 @@ void otpList(const std::string& date, const std::string& file, const std::vector
       list->eprint(remark(i), 1250, 0);
       list->lf();
     }
-    kerno::PROGRESSKI();
+    progress.stop();
     kerno::GRALISTVEG(list, 0);
     return;
   }
@@ -175,6 +175,7 @@ void OTPLIS() {
     head.otp = false;
     head.title = kConfirmationTitle;
     head.blankAfterDate = true;
+    head.progressBeforeList = true;
     const auto rows = giroRows(&head.date);
     printPostingList(head, rows);
   }

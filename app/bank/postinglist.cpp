@@ -1,6 +1,7 @@
 #include "app/bank/postinglist.h"
 
 #include <functional>
+#include <optional>
 
 #include "app/bank/kisero.h"
 #include "app/bank/otpcnev.h"
@@ -80,9 +81,11 @@ std::string groupName(const std::string& code) { return shell::JIXSEEKTEXT("igen
 void graphic(const PostingListHead& head, const std::vector<PostingRow>& rows) {
   kerno::GralistArgs args;
   args.title = head.title;
+  std::optional<kerno::Progress> progress;
+  if (head.progressBeforeList) progress.emplace();
   const auto [list, normal, bold] = startBankList(args);
   if (!list) return;
-  kerno::PROGRESSBE();
+  if (!progress) progress.emplace();
   if (head.otp) {
     const std::vector<Row> heading{{false, {{head.title, 0, bold, 200}}},
                                    {false, {{" ", 0}}},
@@ -141,7 +144,7 @@ void graphic(const PostingListHead& head, const std::vector<PostingRow>& rows) {
     };
     walk.run(rows);
   }
-  kerno::PROGRESSKI();
+  progress->stop();
   kerno::GRALISTVEG(list, 0);
 }
 

@@ -20,6 +20,10 @@ struct PostingListHead {
   std::string date, file;
   std::string title = kPostingTitle;
   bool blankAfterDate = false;
+  // The graphic list runs the status-bar progress from before its list is started (the
+  // confirmation list), else from after (the posting list, whose list the original started
+  // before the posting).
+  bool progressBeforeList = false;
 };
 
 // The heading of the return waiting in the return table (the first row in record order

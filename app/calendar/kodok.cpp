@@ -357,6 +357,7 @@ void KODOK::list() {
 
 void KODOK::graphicList(const std::string& title) {
   using Row = kerno::MyPreview::HeaderRow;
+  kerno::Progress progress;
   auto ops = beginGraphicList(title, false);
   if (!ops) return;
   const int f1 = ops->font(gui::nationalText(127));
@@ -373,7 +374,7 @@ void KODOK::graphicList(const std::string& title) {
     ops->eprint(db::fieldGetByName("SESZOV").textOr(), 200, 0);
     if (hasAmount()) ops->nprint(platform::STR(db::fieldGetByName(amountField()).numOr(0), 5), 600, 0);
   }
-  kerno::PROGRESSKI();
+  progress.stop();
   kerno::GRALISTVEG(ops, 0);
 }
 

@@ -363,7 +363,8 @@ Value KORIGAL() {
     db::DBCLOSEALL();
     shell::MENUIR();
   });
-  kerno::PROGRESSBE();
+  // Runs while the tables open; the person chooser stops it.
+  kerno::Progress progress;
   platform::Date kezd, veg;
   DATOLV(kezd, veg);
   NYIT_EXTRA(Value(0), "igenylo", std::nullopt, std::nullopt, true);

@@ -1,7 +1,6 @@
 #include "app/calendar/listparts.h"
 
 #include "platform/core/memvar.h"
-#include "proclib/msgbox/wait.h"
 #include "proclib/preview/gralist.h"
 #include "proclib/preview/mypreview.h"
 
@@ -12,13 +11,10 @@ using platform::Value;
 bool graphicLists() { return platform::memvarGet("pub_graflist").value_or(Value(true)).logicalOr(true); }
 
 std::shared_ptr<kerno::MyPreview> beginGraphicList(const std::string& title, bool rule) {
-  kerno::PROGRESSBE();
   kerno::GralistArgs args;
   args.title = title;
   args.rule = rule;
-  auto list = kerno::GRALIST(args);
-  if (!list) kerno::PROGRESSKI();
-  return list;
+  return kerno::GRALIST(args);
 }
 
 BlankVersion::BlankVersion() : kept_(platform::memvarGet("pub_ver").value_or(Value(std::string()))) {

@@ -414,6 +414,7 @@ void MENUKARB::list() {
 
 void MENUKARB::graphicList(const std::string& title) {
   using Row = kerno::MyPreview::HeaderRow;
+  kerno::Progress progress;
   auto ops = beginGraphicList(title, false);
   if (!ops) return;
   const int body = ops->font(gui::nationalText(127));
@@ -433,7 +434,7 @@ void MENUKARB::graphicList(const std::string& title) {
     ops->print(mealLetters(db::fieldGetByName("REV")), 850, 0, courier);
     if (overhead_) ops->eprint(platform::STR(db::fieldGetByName("REZSIMEN->REZSISZAZ").numOr(0), 5, 1), 1400, 0);
   }
-  kerno::PROGRESSKI();
+  progress.stop();
   kerno::GRALISTVEG(ops, 0);
 }
 

@@ -484,7 +484,9 @@ Value S_AUTO() {
     leave();
     return Value(false);
   }
-  kerno::PROGRESSBE();
+  // The run stops the status-bar progress when its progress window takes over; an error
+  // before that stops it here.
+  kerno::Progress progress;
   info->s_szov1->setCaption(platform::DTOC(run.kezd) + " - " + platform::DTOC(run.veg));
   run.run(&journal, pending);
   leave();

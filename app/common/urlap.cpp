@@ -1,5 +1,7 @@
 #include "app/common/urlap.h"
 
+#include <optional>
+
 #include "proclib/textlist/document.h"
 
 #include "app/common/codelookup.h"
@@ -160,7 +162,10 @@ void printForm(const EnrolmentForm& form) {
     kerno::HIBAUZ("A lista nyomtatása ebben a változatban még nem érhető el.");
     return;
   }
-  if (graphic) kerno::PROGRESSBE();
+  // The graphic form runs the status-bar progress while it is drawn; the drawing stops it
+  // before its preview opens, any other way out of the drawing here.
+  std::optional<kerno::Progress> progress;
+  if (graphic) progress.emplace();
   const Value version = platform::memvarGet("pub_ver").value_or(Value(std::string()));
   // The version text stays out of the page feet of a text form while it is built.
   if (!graphic) platform::setPub("pub_ver", Value(std::string()));
@@ -172,7 +177,6 @@ void printForm(const EnrolmentForm& form) {
     }
   } restore{version, !graphic};
   print(form);
-  if (graphic) kerno::PROGRESSKI();
 }
 
 }  // namespace
@@ -225,6 +229,7 @@ void drawGraphicForm(const EnrolmentForm& form) {
       first = false;
     }
   }
+  kerno::PROGRESSKI();
   kerno::GRALISTVEG(list);
 }
 
@@ -375,9 +380,9 @@ void URLAP(int n) {
       if (tickets) {
         ctx.qfej = "Étkezési jegyek";
         if (const auto& print = printers().tickets) {
-          kerno::PROGRESSBE();
+          kerno::Progress progress;
           print(n, ctx);
-          kerno::PROGRESSKI();
+          progress.stop();
         } else {
           kerno::HIBAUZ("A lista nyomtatása ebben a változatban még nem érhető el.");
         }

@@ -364,7 +364,7 @@ void SZLACIM::list() {
     shell::SelectedAreaGuard back;
     db::DBSELECTAREA(broz->DbSelect());
     if (platform::pub<bool>("pub_graflist")) {
-      kerno::PROGRESSBE();
+      kerno::Progress progress;
       kerno::GralistArgs args;
       args.title = addressListTitle(addressees());
       args.header = true;
@@ -372,7 +372,7 @@ void SZLACIM::list() {
       args.footer = true;
       auto graphic = kerno::GRALIST(args);
       if (graphic) drawAddressList(*graphic, addressees());
-      kerno::PROGRESSKI();
+      progress.stop();
       if (graphic) kerno::GRALISTVEG(graphic, 0);
     } else {
       LAPALL("A");

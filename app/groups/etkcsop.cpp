@@ -268,15 +268,12 @@ void ETKCSOP::list() {
 
 void ETKCSOP::graphicList(const std::string& title) {
   using Row = kerno::MyPreview::HeaderRow;
-  kerno::PROGRESSBE();
+  kerno::Progress progress;
   kerno::GralistArgs args;
   args.title = title;
   args.rule = false;
   auto ops = kerno::GRALIST(args);
-  if (!ops) {
-    kerno::PROGRESSKI();
-    return;
-  }
+  if (!ops) return;
   const std::string listFontName = gui::nationalText(127);
   const int listFont = ops->font(listFontName);
   const int titleFont = ops->font(listFontName + gui::nationalText(108));
@@ -293,7 +290,7 @@ void ETKCSOP::graphicList(const std::string& title) {
     ops->eprint(db::fieldGetByName("NEV").textOr(), 130, 0);
     ops->eprint(siteName(db::fieldGetByName("TELEP")), 850, 0);
   }
-  kerno::PROGRESSKI();
+  progress.stop();
   kerno::GRALISTVEG(ops, 0);
 }
 

@@ -13,6 +13,7 @@ class kvDialog;
 }
 namespace kerno {
 class DBR;
+class Progress;
 }
 
 namespace dorvanw::groups {
@@ -21,8 +22,10 @@ namespace dorvanw::groups {
 platform::gui::WindowPtr appWindow();
 
 // Makes the form modal, creates it, centres it over the application window (with the
-// second set of screen margins when asked) and runs it until it ends.
-void showCentred(const std::shared_ptr<vexa2::kvDialog>& form, bool secondMargins = false);
+// second set of screen margins when asked), stops the status-bar progress the task runs while
+// it prepares the form (when one is given) and runs the form until it ends.
+void showCentred(const std::shared_ptr<vexa2::kvDialog>& form, bool secondMargins = false,
+                 kerno::Progress* progress = nullptr);
 
 // Binds the browse to the selected work area with incremental search and order switching
 // by heading, without a horizontal scroll bar, and gives it its columns.

@@ -340,11 +340,8 @@ Value TERDIJ() {
     kerno::HIBAUZ(withOwnOrTakeOverHint("Nincs még felvive menü!", kMenuMenus));
     return Value();
   }
-  kerno::PROGRESSBE();
-  if (openRateWorkTable().empty()) {
-    kerno::PROGRESSKI();
-    return Value();
-  }
+  kerno::Progress progress;
+  if (openRateWorkTable().empty()) return Value();
   kerno::NYIT(Value(0), "teritft", true);
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) db::fieldPutByName("JEL", Value(true));
   task.hatar = HATARIDO();
@@ -352,8 +349,7 @@ Value TERDIJ() {
   db::DBSELECTAREA("MENU");
   db::DBGOTOP();
   TERDIJ_K1(task.work);
-  kerno::PROGRESSKI();
-  showCentred(std::make_shared<TERITDIJ>(task, appWindow(), appWindow()));
+  showCentred(std::make_shared<TERITDIJ>(task, appWindow(), appWindow()), false, &progress);
   for (const char* alias : {"WORK", "MENU", "TERITES", "TERITFT", "PARAMET"}) {
     if (db::SELECT(alias) == 0) continue;
     db::DBSELECTAREA(alias);

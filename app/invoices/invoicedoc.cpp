@@ -10,6 +10,7 @@
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "proclib/preview/gralist.h"
+#include "proclib/msgbox/wait.h"
 #include "proclib/preview/mypreview.h"
 #include "proclib/table/wrkfile.h"
 
@@ -129,7 +130,8 @@ void InvoiceList::finish() {
   if (invoiceListWatch()) invoiceListWatch()(title_, ops->lastOutput);
 }
 
-void printNewDocument(double number, int kind, int copies, int stated, const InvoicePrintSettings& settings) {
+void printNewDocument(double number, int kind, int copies, int stated, const InvoicePrintSettings& settings,
+                      kerno::Progress* progress) {
   openPrintTables();
   db::DBSELECTAREA("SZLATET");
   db::DBCLEARSCOPE();
@@ -137,6 +139,7 @@ void printNewDocument(double number, int kind, int copies, int stated, const Inv
   db::DBSELECTAREA("SZLAFEJ");
   InvoiceList list("Számla " + platform::ALLTRIM(platform::STR(number, 10)), issuePrintMode(), false, settings);
   list.printCopies(number, kind, copies, stated);
+  if (progress) progress->stop();
   list.finish();
 }
 

@@ -14,6 +14,7 @@
 
 namespace kerno {
 class MyPreview;
+class Progress;
 }
 
 namespace dorvanw::invoices {
@@ -97,8 +98,11 @@ using InvoiceListWatch = std::function<void(const std::string& title, const std:
 InvoiceListWatch& invoiceListWatch();
 
 // Prints a document just written (storno, correcting invoice; szlafej on it) in its copies
-// on a list titled by its number, printing obligatory.
-void printNewDocument(double number, int kind, int copies, int stated, const InvoicePrintSettings& settings);
+// on a list titled by its number, printing obligatory. The status-bar progress given (the
+// caller's, running while it wrote the document) stops when the pages are drawn, before the
+// preview opens.
+void printNewDocument(double number, int kind, int copies, int stated, const InvoicePrintSettings& settings,
+                      kerno::Progress* progress = nullptr);
 
 // Selects atorzs on the person of the code (its order kept); false when there is none.
 bool selectPerson(const std::string& code);

@@ -476,7 +476,8 @@ const platform::ClassInfo& STORNO::staticClassInfo() {
 void SZTORNO() {
   if (shell::MENUTILT()) return;
   charging::recoverBrokenUnits();
-  kerno::PROGRESSBE();
+  // Runs while the tables open; the person chooser stops it.
+  kerno::Progress progress;
   InvoicePrintSettings settings = FIXMEM();
   settings.pub_szkep = plainLayout(settings.pub_szkep.value_or(""));
   const std::string year = invoiceYearNow();
@@ -495,10 +496,10 @@ void SZTORNO() {
   for (;;) {
     std::string mszsz;
     if (persons::EMBER_VAL(2, mszsz) == 0) break;
-    kerno::PROGRESSBE();
+    kerno::Progress busy;
     db::DBSELECTAREA("ATORZS");
     if (text("TOROLT") == "*") {
-      kerno::PROGRESSKI();
+      busy.stop();
       kerno::HIBAUZ("Törölt személy!");
       continue;
     }
@@ -509,7 +510,7 @@ void SZTORNO() {
     db::DBSETSCOPE(db::scope::Bottom, Value(wazon + year));
     db::DBGOBOTTOM();
     if (db::DBEOF()) {
-      kerno::PROGRESSKI();
+      busy.stop();
       kerno::HIBAUZ("Nincs megfelelő tétel!");
       continue;
     }
@@ -524,12 +525,12 @@ void SZTORNO() {
     form->SetModal();
     form->create();
     kerno::MYCENTER(Value(vexa2::GETAPP()), form, Value(-2), Value(-2), Value(true));
-    kerno::PROGRESSKI();
+    busy.stop();
     form->ShowModal();
     kerno::FILTOR("work*.*", platform::sys::scratchDirectory());
     db::DBSELECTAREA("ATORZS");
   }
-  kerno::PROGRESSKI();
+  progress.stop();
   db::DBCLOSEALL();
   shell::MENUIR();
 }

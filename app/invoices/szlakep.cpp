@@ -363,14 +363,14 @@ void KISZAM(const std::string& mode, const std::string& group) {
   MakingTask task;
   task.keszit = mode;
   task.progi = group;
-  kerno::PROGRESSBE();
+  kerno::Progress progress;
   task.settings = FIXMEM();
   kerno::NYIT(Value(0), "szamla", false, std::string("part"));
   kerno::NYIT(Value(0), "szlafej");
   Value rows = preparedInvoices(task, true);
   if (rows.items().empty()) {
     kerno::HIBAUZ("Nincs mit számlázni!");
-    kerno::PROGRESSKI();
+    progress.stop();
   } else {
     kerno::NYIT(Value(0), "bnap", std::nullopt, std::nullopt, true);
     // The screen: the items of the first invoice below the list.
@@ -379,7 +379,7 @@ void KISZAM(const std::string& mode, const std::string& group) {
     holdItems(cell(rows, 1, 1).numOr(0), cell(rows, 1, 9).textOr());
     openPrintTables();
     shell::MYSELECT("cikk", false, std::nullopt, true);
-    kerno::PROGRESSKI();
+    progress.stop();
     db::DBSELECTAREA("SZLAFEJ");
     auto screen = std::make_shared<SZLAKEP>(task, rows, groups::appWindow(), groups::appWindow());
     screen->SetModal();

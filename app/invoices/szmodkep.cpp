@@ -168,7 +168,7 @@ const platform::ClassInfo& SZMODKEP::staticClassInfo() {
 void SZMASOL(const Value&, const std::string& program) {
   if (shell::MENUTILT()) return;
   charging::recoverBrokenUnits();
-  kerno::PROGRESSBE();
+  kerno::Progress progress;
   InvoicePrintSettings settings = FIXMEM();
   const std::string year = invoiceYearNow();
   kerno::NYIT(Value(0), "szamla", false, std::string("part"), true);
@@ -188,7 +188,7 @@ void SZMASOL(const Value&, const std::string& program) {
   kerno::NYIT(Value(0), "atorzs", false, std::nullopt, true);
   openPrintTables();
   const auto years = copyYears(year, memText("pub_startev"));
-  kerno::PROGRESSKI();
+  progress.stop();
   db::DBSELECTAREA("SZLAFEJ");
   holdItemsOfCurrent();
   auto form = std::make_shared<SZMODKEP>(years, year, settings, groups::appWindow(), groups::appWindow());

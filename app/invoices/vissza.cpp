@@ -359,10 +359,9 @@ void VISSZA::ok() {
   PLD_BE(1, Value(shared_from_this()), copies, stated, settings_.pub_pldsz.value_or(1),
          settings_.pub_massz.value_or(0));
   if (copies == 0) return;
-  kerno::PROGRESSBE();
+  kerno::Progress progress;
   const double number = refundWrites(task_);
-  kerno::PROGRESSKI();
-  printNewDocument(number, 3, copies, stated, settings_);
+  printNewDocument(number, 3, copies, stated, settings_, &progress);
   shell::ESEMIR("Helyesbitő számla nyomtatás (" + platform::STR(number, 10) + ")");
   EndDialog(Value(true));
 }
@@ -387,7 +386,8 @@ void VISSZAFIZ() {
   };
   task.kezd = date("kezd");
   task.veg = date("veg");
-  kerno::PROGRESSBE();
+  // Runs while the tables open; the person chooser stops it.
+  kerno::Progress progress;
   InvoicePrintSettings settings = FIXMEM();
   settings.pub_szkep = plainLayout(settings.pub_szkep.value_or(""));
   NYIT_EXTRA(Value(0), "menu", false, std::nullopt, true);
@@ -402,7 +402,7 @@ void VISSZAFIZ() {
   for (;;) {
     std::string mszsz;
     if (persons::EMBER_VAL(2, mszsz) == 0) {
-      kerno::PROGRESSKI();
+      progress.stop();
       break;
     }
     db::DBSELECTAREA("ATORZS");
@@ -416,7 +416,7 @@ void VISSZAFIZ() {
     const std::string group = shell::JIXSEEKTEXT("igenylo", db::fieldGetByName("IKOD"), "NEV");
     double check = 0;
     task.lines = refundLines(task.wazon, task.veg, check);
-    kerno::PROGRESSKI();
+    progress.stop();
     db::DBSELECTAREA("ATORZS");
     if (task.lines.empty() || check >= 0) {
       kerno::HIBAUZ("Nincs lekezelendő lemondás");

@@ -345,18 +345,15 @@ Value LIS_REZS() {
   RezsRun run;
   run.qfej = " Menünkénti költségek ";
   run.rezsi = rezsi;
-  kerno::PROGRESSBE();
-  if (!createWorkTable(workFields(), "TPH+IKOD+MENUK+TMOD+Dtoc( DAT)")) {
-    kerno::PROGRESSKI();
-    return Value();
-  }
+  kerno::Progress progress;
+  if (!createWorkTable(workFields(), "TPH+IKOD+MENUK+TMOD+Dtoc( DAT)")) return Value();
   kerno::NYIT(Value(0), "terites", std::nullopt, std::nullopt, true);
   kerno::NYIT(Value(0), "inka", std::nullopt, std::nullopt, true);
   for (const char* table : {"telep", "igenylo", "menu"}) NYIT_EXTRA(Value(0), table, std::nullopt, std::nullopt, true);
   for (const char* table : {"rezsimen", "atorzs"}) kerno::NYIT(Value(0), table, std::nullopt, std::nullopt, true);
   ListFilter f;
   DATOLV(f.kezd, f.veg);
-  kerno::PROGRESSKI();
+  progress.stop();
   if (!askListFilter(f, run.qfej)) return Value();
   run.qfej3 = periodHeading(f.kezd, f.veg);
   kerno::CSIKBOX bar;

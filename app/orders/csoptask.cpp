@@ -36,13 +36,13 @@ void openGroupTables() {
 
 // Shows a group form modally over the application window; true when it ended with true.
 template <class Form>
-bool showGroupForm(GroupTask& t) {
+bool showGroupForm(GroupTask& t, kerno::Progress& progress) {
   auto app = std::dynamic_pointer_cast<gui::Window>(vexa2::GETAPP());
   auto form = std::make_shared<Form>(t, gui::AppDesktop(), app);
   form->SetModal();
   form->create();
   kerno::MYCENTER(Value(vexa2::GETAPP()), form);
-  kerno::PROGRESSKI();
+  progress.stop();
   const bool ok = form->ShowModal().logicalOr(false);
   if (form->Status() == 1) form->destroy();
   return ok;
@@ -62,7 +62,7 @@ void runGroupTask(int periodMode) {
   t.f_fonap = shell::seekKey(Value(" 53")) ? platform::TRIM(db::fieldGetByName("AERT").textOr()) : std::string();
   kerno::NYIT(Value(0), "bnap", std::nullopt, std::nullopt, true);
   if (!FOZOSNAP(periodMode, t.period)) return;
-  kerno::PROGRESSBE();
+  kerno::Progress progress;
   t.alapnap = t.period.tnapok;
   t.qfej = kGroupTitle;
   openGroupTables();
@@ -70,7 +70,7 @@ void runGroupTask(int periodMode) {
   do {
     menusHaveLetters(fromTop);
     fromTop = false;
-  } while (showGroupForm<Form>(t));
+  } while (showGroupForm<Form>(t, progress));
 }
 
 }  // namespace

@@ -393,12 +393,12 @@ bool IGCSUJ1::ellenor(const std::optional<std::string>& mode) {
       report("A csoporthoz nincs menü rendelve!", 1, *this, csop);
       ok = false;
     } else {
-      kerno::PROGRESSBE();
+      kerno::Progress progress;
       if (groupHasFinalisedLines(group, task_)) {
         report("A csoportban már van véglegesített igény is!!!", 1, *this, csop);
         ok = false;
       }
-      kerno::PROGRESSKI();
+      progress.stop();
       kerno::VALIDHIBA(Value(csop));
     }
   }

@@ -137,12 +137,12 @@ LoadResult loadPerson(OrderTask& t) {
 void IGENYKAR() {
   OrderTask t;
   if (shell::MENUTILT()) return;
-  kerno::PROGRESSBE();
   shell::ScopeExit release([] {
-    kerno::PROGRESSKI();
     db::DBCLOSEALL();
     shell::MENUIR();
   });
+  // Runs until the person chooser first opens; it stops before the tables close.
+  kerno::Progress progress;
   kerno::NYIT(Value(0), "bnap", std::nullopt, std::nullopt, true);
   if (!FOZOSNAP(2, t.period)) return;
   t.alapnap = t.period.tnapok;
@@ -155,7 +155,7 @@ void IGENYKAR() {
 
   while (true) {
     if (persons::EMBER_VAL(2, t.mszsz) == 0) break;
-    kerno::PROGRESSBE();
+    kerno::Progress busy;
     const LoadResult loaded = loadPerson(t);
     if (loaded == LoadResult::Deleted) continue;
     if (loaded == LoadResult::EndTask) break;
@@ -164,7 +164,7 @@ void IGENYKAR() {
     form->SetModal();
     form->create();
     kerno::MYCENTER(Value(vexa2::GETAPP()), form);
-    kerno::PROGRESSKI();
+    busy.stop();
     form->ShowModal();
     if (form->Status() == 1) form->destroy();
   }

@@ -141,7 +141,8 @@ Value IGENYLIS::szinek(int column) const {
 
 void IGENY_LIS() {
   if (shell::MENUTILT()) return;
-  kerno::PROGRESSBE();
+  // Runs while the tables open; the person chooser stops it.
+  kerno::Progress progress;
   kerno::NYIT(Value(0), "bnap", std::nullopt, std::nullopt, true);
   kerno::NYIT(Value(0), "inka", std::nullopt, std::nullopt, true);
   kerno::NYIT(Value(0), "atorzs", std::nullopt, std::nullopt, true);

@@ -32,11 +32,11 @@ int EMBER_VAL(int mode, std::string& mszsz) {
   // Choice mode over an empty table has ended the chooser while it was created.
   const bool ended = dlg->Status() != 1 || dlg->WantToClose();
   Value result = dlg->Result();
-  if (!ended) {
-    kerno::MYCENTER(Value(vexa2::GETAPP()), dlg);
-    kerno::PROGRESSKI();
-    result = dlg->ShowModal();
-  }
+  if (!ended) kerno::MYCENTER(Value(vexa2::GETAPP()), dlg);
+  // A calling task may have started the status-bar progress while it opened its tables; it
+  // stops here also when the chooser has already ended, or it would run on behind the task.
+  kerno::PROGRESSKI();
+  if (!ended) result = dlg->ShowModal();
   db::DBSELECTAREA("ATORZS");
   return static_cast<int>(result.numOr(0));
 }

@@ -235,15 +235,12 @@ void SZUROK1::melo() {
 
 void SZUROK1::graphicList(int order, const PersonRanges& r) {
   using Row = kerno::MyPreview::HeaderRow;
-  kerno::PROGRESSBE();
+  kerno::Progress progress;
   kerno::GralistArgs args;
   args.title = kListTitle;
   args.rule = false;
   auto ops = kerno::GRALIST(args);
-  if (!ops) {
-    kerno::PROGRESSKI();
-    return;
-  }
+  if (!ops) return;
   const std::string listFont = gui::nationalText(127);
   const int a = ops->font(listFont);
   const int b = ops->font(listFont + gui::nationalText(108));
@@ -285,7 +282,7 @@ void SZUROK1::graphicList(int order, const PersonRanges& r) {
     ops->eprint(trimmed("SKODNEV") + " " + trimmed("SKODCIM"), 600, 0);
     ops->lf();
   }
-  kerno::PROGRESSKI();
+  progress.stop();
   kerno::GRALISTVEG(ops, 0);
 }
 

@@ -48,21 +48,6 @@ bool lookupRunning() {
   return busy && busy->logicalOr(false);
 }
 
-// The status-bar progress item runs while the list is prepared.
-class Progress {
- public:
-  Progress() { PROGRESSBE(); }
-  ~Progress() { stop(); }
-  Progress(const Progress&) = delete;
-  Progress& operator=(const Progress&) = delete;
-  void stop() {
-    if (std::exchange(running_, false)) PROGRESSKI();
-  }
-
- private:
-  bool running_ = true;
-};
-
 // The value to preselect: an entry field that still exists gives its contents, another
 // object nothing.
 Value currentValue(const Value& current) {

@@ -42,4 +42,25 @@ std::shared_ptr<STRUMOD> NTUR(const std::shared_ptr<STRUMOD>& window);
 void PROGRESSBE();
 void PROGRESSKI();
 
+// The status bar's progress item runs for a stretch of work: started when the guard is made,
+// stopped by stop() where the work says so, and on every other way out of it (an early
+// return, an error) when the guard goes. Stopping an item that a callee has already stopped
+// does nothing.
+class Progress {
+ public:
+  Progress() { PROGRESSBE(); }
+  ~Progress() { stop(); }
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+  void stop() {
+    if (running_) {
+      running_ = false;
+      PROGRESSKI();
+    }
+  }
+
+ private:
+  bool running_ = true;
+};
+
 }  // namespace kerno
