@@ -21,8 +21,8 @@ struct PostingListHead {
   std::string title = kPostingTitle;
   bool blankAfterDate = false;
   // The graphic list runs the status-bar progress from before its list is started (the
-  // confirmation list), else from after (the posting list, whose list the original started
-  // before the posting).
+  // confirmation list), else from after (the posting list, whose list is prepared before
+  // the posting and only drawn after it).
   bool progressBeforeList = false;
 };
 

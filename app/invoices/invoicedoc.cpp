@@ -9,8 +9,8 @@
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
-#include "proclib/preview/gralist.h"
 #include "proclib/msgbox/wait.h"
+#include "proclib/preview/gralist.h"
 #include "proclib/preview/mypreview.h"
 #include "proclib/table/wrkfile.h"
 
