@@ -284,6 +284,12 @@ const platform::ClassInfo& DATUM::staticClassInfo() {
 bool FOZOSNAP(int mode, PeriodContext& period, const std::optional<std::string>& helpKey) {
   const std::string topic = helpKey.value_or(mode == 1 ? "datum1" : "datum");
   DATOLV(period.kezd, period.veg);
+  if (period.kezd.isEmpty()) {
+    // Nothing chosen yet on this data directory (a new installation): offer the current
+    // month rather than a year 0 the user would have to notice and retype.
+    period.kezd = platform::BOM(platform::DATE());
+    period.veg = monthEnd(period.kezd);
+  }
 
   auto app = std::dynamic_pointer_cast<gui::Window>(vexa2::GETAPP());
   auto dlg = std::make_shared<DATUM>(mode, topic, period, gui::AppDesktop(), app);

@@ -183,6 +183,33 @@ TEST_F(PeriodDialog, AMonthStartsOnItsFirstDayAndAnImpossibleMonthIsRefused) {
   stored(ymd(2024, 2, 1), ymd(2024, 2, 29));
 }
 
+TEST_F(PeriodDialog, ANewDataDirectoryOffersTheCurrentMonth) {
+  d.param({{"E_KEZD", Value(Date())}, {"E_VEG", Value(Date())}});
+  const Date first = platform::BOM(platform::DATE());
+  const Date last = platform::ADDMONTH(first, 1).plusDays(-1);
+  for (int mode : {2, 3}) {
+    SCOPED_TRACE(mode);
+    steps->add([&] {
+      auto dlg = dialog();
+      ASSERT_TRUE(dlg);
+      if (mode == 2) {
+        EXPECT_EQ(dlg->ev->GetData().numOr(0), platform::YEAR(first));
+        EXPECT_EQ(dlg->ho->GetData().numOr(0), platform::MONTH(first));
+        EXPECT_EQ(dlg->nap->GetData().numOr(0), 1);
+      } else {
+        EXPECT_TRUE(date(dlg->tol) == first);
+      }
+      EXPECT_TRUE(date(dlg->ig) == last);
+      esc();
+    });
+    steps->start();
+    PeriodContext p;
+    EXPECT_FALSE(FOZOSNAP(mode, p));
+    EXPECT_TRUE(steps->finished());
+  }
+  stored(Date(), Date());
+}
+
 TEST_F(PeriodDialog, WithStartDaysAMonthRunsFromTheDayChosen) {
   platform::setPub("pub_toki", Value(true));
   d.param({{"E_KEZD", Value(ymd(2024, 3, 15))}, {"E_VEG", Value(ymd(2024, 3, 20))}});
