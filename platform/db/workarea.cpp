@@ -230,7 +230,9 @@ int WorkArea::fieldPos(std::string_view name) const {
   std::size_t h = name.size();
   for (char c : name) h = h * 31 + static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
   std::uint16_t& cached = fieldCache_[h % fieldCache_.size()];
-  if (cached != 0 && cached <= fs.size() && sameName(fs[cached - 1].name, name)) return cached;
+  // Names are stored in upper case, as callers mostly write them: the bytes compare first.
+  if (cached != 0 && cached <= fs.size() && (fs[cached - 1].name == name || sameName(fs[cached - 1].name, name)))
+    return cached;
   for (std::size_t i = 0; i < fs.size(); ++i)
     if (sameName(fs[i].name, name)) {
       if (i + 1 <= 0xFFFF) cached = static_cast<std::uint16_t>(i + 1);
