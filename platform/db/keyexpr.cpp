@@ -219,6 +219,20 @@ std::unique_ptr<FastKey> FastKey::make(std::string_view keyText, const DbfFile& 
   return key;
 }
 
+namespace {
+
+// A date field as the table reads it, without a value on the way: the keys of day lines
+// take it for every changed line.
+Date dateField(const DbfFile& dbf, const char* rec, int index) {
+  const FieldInfo& f = dbf.fields()[static_cast<std::size_t>(index)];
+  if (!f.supported || f.type != 'D') return dbf.getField(rec, index).date();
+  const std::string_view b(rec + f.offset, static_cast<std::size_t>(f.len));
+  if (b.find_first_not_of(std::string_view(" \0", 2)) == std::string_view::npos) return Date();
+  return STOD(b);
+}
+
+}  // namespace
+
 std::optional<std::string> FastKey::eval(WorkArea& area, const DbfFile& dbf, const char* rec, int keySize,
                                          int keyDecimals) const {
   std::string out;
@@ -241,8 +255,8 @@ std::optional<std::string> FastKey::eval(WorkArea& area, const DbfFile& dbf, con
         out += cp852::encodeLossy(UPPER(cp852::decode(std::string_view(rec + f.offset, static_cast<std::size_t>(f.len)))));
         break;
       }
-      case Kind::Dtos: appendText(out, DTOS(dbf.getField(rec, term.field).date())); break;
-      case Kind::Dtoc: appendText(out, DTOC(dbf.getField(rec, term.field).date())); break;
+      case Kind::Dtos: appendText(out, DTOS(dateField(dbf, rec, term.field))); break;
+      case Kind::Dtoc: appendText(out, DTOC(dateField(dbf, rec, term.field))); break;
       case Kind::Str: appendText(out, STR(dbf.getField(rec, term.field).num(), term.len, term.dec)); break;
       case Kind::Value: return encodeKey(dbf.getField(rec, term.field), keySize, keyDecimals);
       case Kind::Eval: {
