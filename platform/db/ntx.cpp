@@ -40,6 +40,7 @@ constexpr std::size_t kMaxCacheSlotsExclusive = 65536;
 // memory page, which the system is asked for: a large cache is walked at random, and small
 // pages would cost a translation miss at nearly every page visited).
 constexpr std::size_t kChunkPages = 2048;
+constexpr std::size_t kWriteRun = 64;  // pages written at once at most
 // Pages one change may dirty at most (a split on every level and new pages): private mode
 // writes its gathered changes before fewer slots than this are left.
 constexpr std::size_t kPrivateMargin = 2 * kMaxDepth + 8;
@@ -819,26 +820,45 @@ class NtxImpl final : public NtxFile {
     std::sort(dirty.begin(), dirty.end(), [&](int a, int b) { return slots_[a].page < slots_[b].page; });
     dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
     // Neighbouring pages (a leaf and the pages split from it, say) go out in one write.
-    constexpr std::size_t kRun = 64;
-    iovec iov[kRun];
     for (std::size_t i = 0; i < dirty.size();) {
       const std::uint32_t first = slots_[dirty[i]].page;
       std::size_t n = 0;
-      while (i + n < dirty.size() && n < kRun && slots_[dirty[i + n]].page == first + n) {
-        iov[n] = {slots_[dirty[i + n]].data, kPage};
-        ++n;
-      }
-      if (n == 1 || ::pwritev(fd_, iov, static_cast<int>(n), static_cast<off_t>(first) * kPage) !=
-                        static_cast<ssize_t>(n * kPage)) {
-        // One page, or a short write: page by page (same bytes, same place).
-        for (std::size_t k = 0; k < n; ++k) writeSlot(slots_[dirty[i + k]]);
-      }
-      for (std::size_t k = 0; k < n; ++k) slots_[dirty[i + k]].dirty = false;
+      while (i + n < dirty.size() && n < kWriteRun && slots_[dirty[i + n]].page == first + n) ++n;
+      writeRun(dirty.data() + i, n);
       i += n;
     }
     dirtyList_.clear();
     writeHeader();
     headerDirty_ = false;
+  }
+
+  // Writes the pages of n slots that follow each other in the file, in one write.
+  void writeRun(const int* run, std::size_t n) {
+    iovec iov[kWriteRun];
+    for (std::size_t k = 0; k < n; ++k) iov[k] = {slots_[run[k]].data, kPage};
+    if (n == 1 || ::pwritev(fd_, iov, static_cast<int>(n), static_cast<off_t>(slots_[run[0]].page) * kPage) !=
+                      static_cast<ssize_t>(n * kPage)) {
+      // One page, or a short write: page by page (same bytes, same place).
+      for (std::size_t k = 0; k < n; ++k) writeSlot(slots_[run[k]]);
+    }
+    for (std::size_t k = 0; k < n; ++k) slots_[run[k]].dirty = false;
+  }
+
+  // Writes a changed page that leaves the cache together with the changed pages after it
+  // in the file that are due to leave as well (not used since the clock hand last passed
+  // them, nor by the running operation): a file filled in key order lets its pages go in
+  // the order it made them, and so writes them in runs, not one by one.
+  void writeLeaving(int si) {
+    int run[kWriteRun];
+    std::size_t n = 0;
+    run[n++] = si;
+    for (std::uint32_t p = slots_[si].page + 1; n < kWriteRun && p < numPages_; ++p) {
+      const int next = slotOf_[p];
+      if (next < 0 || !slots_[next].dirty || slots_[next].ref || slots_[next].stamp == opStamp_) break;
+      run[n++] = next;
+    }
+    writeRun(run, n);
+    headerDirty_ = true;
   }
 
   // Room for one more cached page: the next page of the newest chunk, or a new chunk as
@@ -885,10 +905,7 @@ class NtxImpl final : public NtxFile {
         continue;
       }
       if (s.page) {
-        if (s.dirty) {
-          writeSlot(s);
-          headerDirty_ = true;
-        }
+        if (s.dirty) writeLeaving(static_cast<int>(i));
         slotOf_[s.page] = -1;
         evictedAt_[s.page] = ++evictions_;
         if (evictions_ == 0) {  // wrapped: forget the old marks rather than misread them
@@ -934,10 +951,10 @@ class NtxImpl final : public NtxFile {
     }
     if (unlockedRead_) lockMidRead();
     // A page let go so recently that a cache twice the size would still hold it: the pages
-    // in use do not fit, so an exclusive file's cache grows by a page.
-    if (!shared_ && evictedAt_[page] != 0 && evictions_ - evictedAt_[page] < slots_.size() &&
-        cacheLimit_ < kMaxCacheSlotsExclusive)
-      ++cacheLimit_;
+    // in use do not fit, so an exclusive file's cache grows (by a small share of itself, so
+    // that it does not take a miss per page to reach their number).
+    if (!shared_ && evictedAt_[page] != 0 && evictions_ - evictedAt_[page] < slots_.size())
+      cacheLimit_ = std::min(kMaxCacheSlotsExclusive, cacheLimit_ + 1 + slots_.size() / 32);
     si = allocSlot();
     Slot& s = slots_[si];
     if (!readFull(fd_, s.data, kPage, static_cast<std::uint64_t>(page) * kPage))
