@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <map>
 #include <mutex>
@@ -1723,6 +1725,26 @@ std::unique_ptr<NtxFile> writeIndexFile(const std::string& path, const NtxHeader
 // An entry being sorted: the first 16 key bytes big-endian (zeros past the key), so that
 // most comparisons need no other memory, the record number, and where the rest of a longer
 // key is kept.
+// Eight bytes as a big-endian number: numbers compare as the bytes do.
+inline std::uint64_t be64(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  return v;
+}
+
+// Compares the keys of two entries (record number + key), eight bytes at a time: the
+// merge of sorted runs does little else.
+inline int keyCmp(const std::uint8_t* x, const std::uint8_t* y, std::size_t ks) {
+  x += 4;
+  y += 4;
+  for (; ks >= 8; ks -= 8, x += 8, y += 8) {
+    const std::uint64_t a = be64(x), b = be64(y);
+    if (a != b) return a < b ? -1 : 1;
+  }
+  return ks ? std::memcmp(x, y, ks) : 0;
+}
+
 struct SortItem {
   std::uint64_t head0, head1;
   std::uint32_t recno;
@@ -1748,6 +1770,7 @@ struct NtxBuilder::Impl {
   Shape s;
   std::size_t ks = 0, tailSize = 0, maxItems = 0;
   std::vector<SortItem> items;
+  std::vector<SortItem> spare;  // the second buffer of a sort by key bytes
   std::vector<std::uint8_t> tails;
   bool inOrder = true;          // the kept entries came in (key, recno) order (keys in record order)
   bool recnosRising = true;     // every entry's record number above the one before
@@ -1782,7 +1805,10 @@ struct NtxBuilder::Impl {
       int c = cmp(a, b);
       return c ? c < 0 : a.recno < b.recno;
     };
-    if (!inOrder) std::sort(items.begin(), items.end(), less);
+    if (!inOrder) {
+      if (tailSize == 0 && recnosRising) sortByKeyBytes();
+      else std::sort(items.begin(), items.end(), less);
+    }
     inOrder = true;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -1791,6 +1817,36 @@ struct NtxBuilder::Impl {
       items[kept++] = items[i];
     }
     return kept;
+  }
+
+  // Sorts the kept entries of keys of at most 16 bytes by key alone, keeping equal keys in
+  // the order they came (that of their record numbers, which rise): a byte at a time from
+  // the last, skipping the bytes all keys share. Some times faster than comparing.
+  void sortByKeyBytes() {
+    const std::size_t n = items.size();
+    if (n < 2) return;
+    auto byteOf = [](const SortItem& it, int b) {
+      return static_cast<unsigned>(b < 8 ? it.head0 >> (56 - 8 * b) : it.head1 >> (56 - 8 * (b - 8))) & 0xFF;
+    };
+    const int bytes = static_cast<int>(ks);  // at most 16 here; the zeros after the key all share
+    std::vector<std::array<std::uint32_t, 256>> count(static_cast<std::size_t>(bytes));
+    for (const SortItem& it : items)
+      for (int b = 0; b < bytes; ++b) ++count[b][byteOf(it, b)];
+    spare.resize(n);
+    SortItem* from = items.data();
+    SortItem* to = spare.data();
+    for (int b = bytes - 1; b >= 0; --b) {
+      if (count[b][byteOf(items[0], b)] == n) continue;
+      std::uint32_t at[256];
+      std::uint32_t sum = 0;
+      for (int v = 0; v < 256; ++v) {
+        at[v] = sum;
+        sum += count[b][v];
+      }
+      for (std::size_t i = 0; i < n; ++i) to[at[byteOf(from[i], b)]++] = from[i];
+      std::swap(from, to);
+    }
+    if (from != items.data()) std::copy(from, from + n, items.data());
   }
 
   // The entry (record number + key) of a sort item.
@@ -1818,11 +1874,7 @@ struct NtxBuilder::Impl {
     std::memcpy(k, key.data(), c);
     std::memset(k + c, ' ', ks - c);
     std::memset(k + ks, 0, 16);
-    SortItem it{0, 0, recno, static_cast<std::uint32_t>(items.size())};
-    for (int b = 0; b < 8; ++b) {
-      it.head0 = (it.head0 << 8) | k[b];
-      it.head1 = (it.head1 << 8) | k[8 + b];
-    }
+    SortItem it{be64(k), be64(k + 8), recno, static_cast<std::uint32_t>(items.size())};
     if (tailSize) tails.insert(tails.end(), k + 16, k + ks);
     items.push_back(it);
     if (inOrder && items.size() > 1) {
@@ -1840,17 +1892,15 @@ struct NtxBuilder::Impl {
     if (runFd < 0) openRunFile();
     const std::size_t n = sortKept();
     const std::size_t es = static_cast<std::size_t>(s.entrySize);
-    std::vector<std::uint8_t> buf;
-    buf.reserve(std::min<std::size_t>(n, 4096) * es);
+    constexpr std::size_t kBufEntries = 4096;
+    std::vector<std::uint8_t> buf(kBufEntries * es);
     std::uint64_t at = runEnd;
-    for (std::size_t i = 0; i < n; ++i) {
-      buf.resize(buf.size() + es);
-      entryOf(items[i], buf.data() + buf.size() - es);
-      if (buf.size() + es > buf.capacity() || i + 1 == n) {
-        if (!writeFull(runFd, buf.data(), buf.size(), at)) failRuns("cannot write the temporary sort file");
-        at += buf.size();
-        buf.clear();
-      }
+    for (std::size_t i = 0; i < n;) {
+      const std::size_t m = std::min(kBufEntries, n - i);
+      for (std::size_t j = 0; j < m; ++j) entryOf(items[i + j], buf.data() + j * es);
+      if (!writeFull(runFd, buf.data(), m * es, at)) failRuns("cannot write the temporary sort file");
+      at += m * es;
+      i += m;
     }
     runs.push_back({runEnd, n});
     runEnd = at;
@@ -1884,56 +1934,73 @@ struct NtxBuilder::Impl {
       const std::size_t k = b.runs.size();
       const std::size_t budget = std::max<std::size_t>(b.maxItems * sizeof(SortItem), 64 * 1024);
       per_ = std::clamp<std::size_t>(budget / k / es_, 16, std::max<std::size_t>(16, (1u << 20) / es_));
-      cur_.resize(k);
+      leaves_ = 1;
+      while (leaves_ < k) leaves_ *= 2;
+      cur_.resize(leaves_);  // past the runs: cursors with nothing left
       for (std::size_t r = 0; r < k; ++r) {
         cur_[r].next = b.runs[r].offset;
         cur_[r].left = b.runs[r].count;
         if (cur_[r].left == 0) continue;
         cur_[r].buf.resize(per_ * es_);
         fill(cur_[r]);
-        heap_.push_back(r);
       }
-      std::make_heap(heap_.begin(), heap_.end(), Later{*this});
+      loser_.assign(leaves_, 0);
+      winner_ = play(1);
     }
 
     const std::uint8_t* next() {
-      while (!heap_.empty()) {
-        std::pop_heap(heap_.begin(), heap_.end(), Later{*this});
-        const std::size_t r = heap_.back();
-        const std::uint8_t* e = entry(r);
-        const bool dup = haveLast_ && std::memcmp(last_.data() + 4, e + 4, b_.ks) == 0 &&
+      for (;;) {
+        Cursor& c = cur_[winner_];
+        if (c.have == 0) return nullptr;  // every run is through
+        const std::uint8_t* e = c.buf.data() + c.at * es_;
+        const bool dup = haveLast_ && keyCmp(last_.data(), e, b_.ks) == 0 &&
                          (b_.info.unique || rd32(last_.data()) == rd32(e));
         if (!dup) std::memcpy(last_.data(), e, es_);
-        Cursor& c = cur_[r];
-        if (++c.at < c.have || (c.left > 0 && (fill(c), true))) std::push_heap(heap_.begin(), heap_.end(), Later{*this});
-        else heap_.pop_back();
+        if (++c.at == c.have) {
+          if (c.left > 0) fill(c);
+          else c.have = 0;
+        }
+        replay();
         if (!dup) {
           haveLast_ = true;
           return last_.data();
         }
       }
-      return nullptr;
     }
 
    private:
     struct Cursor {
       std::vector<std::uint8_t> buf;
-      std::size_t at = 0, have = 0;  // entries in buf: the current one, those loaded
+      std::size_t at = 0, have = 0;  // entries in buf: the current one, those loaded (0: through)
       std::uint64_t next = 0;        // file offset of the first entry not loaded
       std::size_t left = 0;          // entries of the run not loaded
     };
-    // Heap order: the run whose current entry comes later sinks.
-    struct Later {
-      const Merger& m;
-      bool operator()(std::size_t a, std::size_t b) const {
-        const std::uint8_t* x = m.entry(a);
-        const std::uint8_t* y = m.entry(b);
-        int c = std::memcmp(x + 4, y + 4, m.b_.ks);
-        if (c) return c > 0;
-        return rd32(x) > rd32(y);
-      }
-    };
-    const std::uint8_t* entry(std::size_t r) const { return cur_[r].buf.data() + cur_[r].at * es_; }
+    // The runs meet in a tournament (a loser tree): each inner node keeps the run that lost
+    // there, so the next entry costs one comparison per level, along the winner's way up.
+    // True when run a's current entry comes before run b's (a run that is through never).
+    bool before(std::size_t a, std::size_t b) const {
+      const Cursor& x = cur_[a];
+      const Cursor& y = cur_[b];
+      if (x.have == 0 || y.have == 0) return y.have == 0 && x.have != 0;
+      const std::uint8_t* p = x.buf.data() + x.at * es_;
+      const std::uint8_t* q = y.buf.data() + y.at * es_;
+      const int c = keyCmp(p, q, b_.ks);
+      return c ? c < 0 : rd32(p) < rd32(q);
+    }
+    // The winner of the subtree under a node (leaves are nodes leaves_ .. 2 * leaves_ - 1).
+    std::size_t play(std::size_t node) {
+      if (node >= leaves_) return node - leaves_;
+      const std::size_t l = play(2 * node), r = play(2 * node + 1);
+      const bool leftWins = before(l, r) || !before(r, l);
+      loser_[node] = leftWins ? r : l;
+      return leftWins ? l : r;
+    }
+    void replay() {
+      std::size_t w = winner_;
+      for (std::size_t node = (w + leaves_) / 2; node >= 1; node /= 2)
+        if (before(loser_[node], w)) std::swap(loser_[node], w);
+      winner_ = w;
+    }
     void fill(Cursor& c) {
       const std::size_t m = std::min(per_, c.left);
       if (!readFull(b_.runFd, c.buf.data(), m * es_, c.next)) b_.failRuns("cannot read the temporary sort file");
@@ -1944,9 +2011,9 @@ struct NtxBuilder::Impl {
     }
 
     const Impl& b_;
-    std::size_t es_, per_ = 0;
+    std::size_t es_, per_ = 0, leaves_ = 1, winner_ = 0;
     std::vector<Cursor> cur_;
-    std::vector<std::size_t> heap_;
+    std::vector<std::size_t> loser_;
     std::vector<std::uint8_t> last_;
     bool haveLast_ = false;
   };
@@ -1963,6 +2030,7 @@ struct NtxBuilder::Impl {
     }
     spillRun();
     items = {};
+    spare = {};
     tails = {};
     // Entries repeat across runs only when a pair came twice or a unique index met a key
     // again: else every entry of every run stays, and one walk over the runs is enough.
@@ -1986,7 +2054,9 @@ NtxBuilder::NtxBuilder(const std::string& path, const NtxHeaderInfo& info, std::
   b.s.set(info.keySize, maxItemsFor(info.keySize));
   b.ks = static_cast<std::size_t>(info.keySize);
   b.tailSize = b.ks > 16 ? b.ks - 16 : 0;
-  b.maxItems = std::max<std::size_t>(memoryLimit / (sizeof(SortItem) + b.tailSize), 16);
+  // Keys of up to 16 bytes are sorted with a second buffer of sort items.
+  const std::size_t perEntry = b.tailSize ? sizeof(SortItem) + b.tailSize : 2 * sizeof(SortItem);
+  b.maxItems = std::max<std::size_t>(memoryLimit / perEntry, 16);
 }
 
 NtxBuilder::~NtxBuilder() = default;

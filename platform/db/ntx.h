@@ -164,12 +164,12 @@ class NtxFile {
   virtual std::uint32_t updateCounter() const = 0;
 };
 
-// Memory a build of an index may fill with its entries (about 24 bytes each, plus the key
-// bytes past the 16th) before it sorts them in runs on a temporary file: the default of
-// NtxBuilder, which a rebuild of several indexes at once shares out among them. Settable
-// for the process (0: back to kNtxBuildMemory), so that tests can make small builds take
-// the way of large ones.
-inline constexpr std::size_t kNtxBuildMemory = std::size_t(32) << 20;
+// Memory a build of an index may fill with its entries (48 bytes each with the buffer of
+// their sort, or 24 plus the key bytes past the 16th for longer keys) before it sorts them
+// in runs on a temporary file: the default of NtxBuilder, which a rebuild of several
+// indexes at once shares out among them. Settable for the process (0: back to
+// kNtxBuildMemory), so that tests can make small builds take the way of large ones.
+inline constexpr std::size_t kNtxBuildMemory = std::size_t(48) << 20;
 std::size_t ntxBuildMemory();
 void setNtxBuildMemory(std::size_t bytes);
 
