@@ -29,12 +29,21 @@ constexpr int kSeeks = 100000;
 constexpr int kSharedRows = 20000;
 constexpr int kBigRows = 2000000;
 
+// The folder of the run's tables, removed when the run ends (the large tables take some
+// hundreds of MB; every benchmark closes its tables when done).
 std::string scratch() {
-  static std::string dir = [] {
+  struct Folder {
+    std::string path;
+    ~Folder() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  };
+  static const Folder dir = [] {
     std::string t = (std::filesystem::temp_directory_path() / "dorvan-dbbench-XXXXXX").string();
-    return std::string(::mkdtemp(t.data())) + "/";
+    return Folder{std::string(::mkdtemp(t.data())) + "/"};
   }();
-  return dir;
+  return dir.path;
 }
 
 std::string code(int i) {
