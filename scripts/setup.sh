@@ -7,9 +7,10 @@ build=${1:-$root/build}
 [ $# -gt 0 ] && shift
 targets=("$@")
 
+# qt6-image-formats-plugins: pictures in reports may be TIFF, which Qt reads only through it.
 packages=(build-essential cmake ninja-build ccache pkg-config
           qt6-base-dev libzip-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libsqlite3-dev fonts-liberation xvfb zip poppler-utils)
+          libsqlite3-dev fonts-liberation xvfb zip poppler-utils qt6-image-formats-plugins)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -8,6 +8,7 @@
 #include "app/bank/otpcnev.h"
 #include "app/bank/otpnek.h"
 #include "app/common/infowindow.h"
+#include "app/common/menuhint.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/menutask.h"
 #include "app/upkeep/vedo.h"
@@ -97,7 +98,7 @@ bool writeFiles(Production& p) {
   const std::string sender = text("TEPFJSZ");
   const std::string account = text("LKPFJSZ");
   if (p.otp && !senderFitsFileName(sender)) {
-    kerno::HIBAUZ(kSenderNotInName);
+    kerno::HIBAUZ(withMenuHint(kSenderNotInName, kMenuBankData));
     return false;
   }
   std::vector<std::string> records;
@@ -164,7 +165,7 @@ void offerCopy(const std::string& path) {
       kerno::HIBAUZ("Önmagára nem másolható!");
       continue;
     }
-    if (!platform::sys::copyFile(path, folder + name)) {
+    if (!platform::sys::copyFile(path, folder + name, false, platform::sys::Naming::Outside)) {
       kerno::HIBAUZ("A másolás nem sikerült!");
       continue;
     }

@@ -102,7 +102,7 @@ std::string copyStoreName(bool otp, platform::Date fileDate) {
 bool writeBankFile(const std::string& path, const std::vector<std::string>& records) {
   std::string bytes;
   for (const auto& r : records) bytes += platform::cp852::encodeLossy(r) + "\r\n";
-  if (!platform::sys::writeFile(path, bytes)) return false;
+  if (!platform::sys::writeFile(path, bytes, platform::sys::Naming::Outside)) return false;
   const auto back = platform::sys::readFile(path);
   return back && *back == bytes;
 }

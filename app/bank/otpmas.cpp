@@ -203,7 +203,7 @@ bool OTP_MAS::copyFromStore(const std::string& storeName) {
     }
     if (!sheetPrinted) KISERO(file->name, file->fileDate, file->count, file->total);
     sheetPrinted = true;
-    if (platform::sys::copyFile(file->path, folder + file->name)) break;
+    if (platform::sys::copyFile(file->path, folder + file->name, false, platform::sys::Naming::Outside)) break;
     // A copy that did not reach the folder is no copy: the folder is asked again.
     kerno::HIBAUZ("A másolás nem sikerült!", std::nullopt, self);
   }

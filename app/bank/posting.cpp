@@ -3,10 +3,12 @@
 #include "app/bank/otpcnev.h"
 #include "app/bank/postinglist.h"
 #include "app/charging/runjournal.h"
+#include "app/charging/tablehold.h"
 #include "app/payments/posting.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/lookups.h"
 #include "app/shell/menutask.h"
+#include "app/shell/scopeguard.h"
 #include "app/upkeep/vedo.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
@@ -86,7 +88,7 @@ void copyRejected(charging::JournalUnit& unit, bool otp, bool found, const std::
   } else {
     put("TMAS4", Value(reason));
   }
-  db::DBCOMMIT();
+  unit.store();
   db::DBUNLOCK();
 }
 
@@ -116,6 +118,38 @@ bool bookPayment(charging::JournalUnit& unit, const Item& i, const std::string& 
   return false;
 }
 
+// Posts the item the return table stands on as writes of the unit, and takes it off the
+// return table.
+void postItem(charging::JournalUnit& unit, bool otp, const std::string& year, std::vector<PostingRow>& rows) {
+  const Item i = readItem(otp);
+  const long recno = db::RECNO();
+  db::DBSELECTAREA("ATORZS");
+  const bool found = db::DBSEEK(Value(i.key)) && !db::DBEOF();
+  const std::string addressee = found ? text("SKOD") : std::string(5, ' ');
+  if (i.rejected) {
+    db::DBSELECTAREA("OTPHIBK");
+    std::string reason = db::DBSEEK(Value(i.code)) ? platform::TRIM(text("SESZOV")) : std::string();
+    if (reason.empty()) reason = "elutasítva";
+    copyRejected(unit, otp, found, reason);
+    rows.push_back(personRow(found, i, reason));
+  } else if (!(found && bookPayment(unit, i, addressee, year, rows))) {
+    rows.push_back(personRow(found, i, "nem találom v. már beépítve"));
+    rows.push_back({" ", addressee + year, " ", 0, " ", " ", " "});
+  }
+  db::DBSELECTAREA("OTP_VIT");
+  db::DBGOTO(recno);
+  unit.changeRecord([] { db::DBDELETE(); });
+}
+
+// The tables the posting writes besides the return table (which it has alone), held by a
+// batch of items (see holdTables), and how far a batch goes: its items in one unit, their
+// writes kept in this process and written together when the batch lets the tables go.
+constexpr const char* kWritten[] = {"ELUTASIT", "BEFIZET", "SZLAFEJ", "ATORZS"};
+constexpr int kBatchItems = 200;
+// Records kept back before a batch ends early, far below what a table keeps back before
+// it writes on its own, which must not happen before the journal lines are out.
+constexpr std::size_t kBatchBytes = 512 * 1024;
+
 }  // namespace
 
 std::vector<PostingRow> postConfirmedDebits() {
@@ -132,29 +166,45 @@ std::vector<PostingRow> postConfirmedDebits() {
   db::DBSETORDER(4);
   kerno::NYIT(Value(0), otp ? "otp_vit" : "gir_vit", true, std::string("OTP_VIT"));
   std::vector<PostingRow> rows;
+  // The items go in batches that hold the tables, each batch a unit: a posting broken off
+  // is undone back to its last whole batch and finished by the next one. Where another
+  // workstation holds one of the tables, the item is a unit of its own, locking record by
+  // record.
+  charging::JournalUnit batch;
+  batch.gather();
+  bool held = false;
+  int inBatch = 0;
+  const auto letGo = [&] {
+    if (!held) return;
+    held = false;
+    // The lines first, then the writes they cover.
+    batch.flush();
+    charging::releaseTables(kWritten);
+  };
+  // Broken off by an error, the posting lets the tables go (the unit stays open: the next
+  // billing task undoes it).
+  shell::ScopeExit release(letGo);
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA("OTP_VIT"), db::DBSKIP()) {
-    const Item i = readItem(otp);
-    const long recno = db::RECNO();
-    db::DBSELECTAREA("ATORZS");
-    const bool found = db::DBSEEK(Value(i.key)) && !db::DBEOF();
-    const std::string addressee = found ? text("SKOD") : std::string(5, ' ');
-    charging::JournalUnit unit;
-    unit.begin("bank");
-    if (i.rejected) {
-      db::DBSELECTAREA("OTPHIBK");
-      std::string reason = db::DBSEEK(Value(i.code)) ? platform::TRIM(text("SESZOV")) : std::string();
-      if (reason.empty()) reason = "elutasítva";
-      copyRejected(unit, otp, found, reason);
-      rows.push_back(personRow(found, i, reason));
-    } else if (!(found && bookPayment(unit, i, addressee, year, rows))) {
-      rows.push_back(personRow(found, i, "nem találom v. már beépítve"));
-      rows.push_back({" ", addressee + year, " ", 0, " ", " ", " "});
+    if (!held && (held = charging::holdTables(kWritten))) batch.begin("bank");
+    if (held) {
+      postItem(batch, otp, year, rows);
+      if (++inBatch >= kBatchItems || charging::keptBytes(kWritten) > kBatchBytes) {
+        letGo();
+        batch.done();
+        inBatch = 0;
+      }
+    } else {
+      charging::JournalUnit unit;
+      unit.begin("bank");
+      postItem(unit, otp, year, rows);
+      unit.done();
     }
-    db::DBSELECTAREA("OTP_VIT");
-    db::DBGOTO(recno);
-    unit.changeRecord([] { db::DBDELETE(); });
-    unit.done();
   }
+  if (held) {
+    letGo();
+    batch.done();
+  }
+  batch.close();
   db::DBSELECTAREA("OTP_VIT");
   db::DBZAP();
   shell::EESEMIR(std::string("A"), std::string("Banki terhelések beépítése"));

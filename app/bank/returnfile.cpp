@@ -33,13 +33,31 @@ bool registered(const std::string& name, std::optional<platform::Date> date) {
   return found;
 }
 
+// The task's name in the journal and its event.
+const char* const kJournalTask = "visszaig";
+const char* const kTakeOverEvent = "Banki visszaigazolás átvétele";
+
 // Appends a record to the selected area as a write of the unit; fill puts its fields.
 template <class Fill>
 void appendAs(charging::JournalUnit& unit, Fill fill) {
   unit.appendRecord();
   fill();
-  db::DBCOMMIT();
+  unit.store();
   db::DBUNLOCK();
+}
+
+// The take-over's unit. The items go to the return table, which the take-over has alone:
+// each is journalled with its bytes and kept in this process, and all reach the file and
+// the disk together (writeItems), with one sync instead of one for every item.
+void beginUnit(charging::JournalUnit& unit) {
+  unit.gather();
+  unit.begin(kJournalTask);
+}
+
+// The items kept back go to the file and the disk, before the unit can end.
+void writeItems(int returns) {
+  db::DBSELECTAREA(returns);
+  db::DBCOMMIT();
 }
 
 // The register row, as the unit's first write: a take-over broken off after it is undone
@@ -65,10 +83,6 @@ bool openEmptyReturnTable(const char* table) {
 bool totalAccepted(std::optional<double> stated, double read) {
   return !stated || *stated == read || kerno::DONTES(returnTotalDiffers(*stated, read), std::nullopt, false);
 }
-
-// The task's name in the journal and its event.
-const char* const kJournalTask = "visszaig";
-const char* const kTakeOverEvent = "Banki visszaigazolás átvétele";
 
 }  // namespace
 
@@ -102,7 +116,7 @@ std::string takeOverOtp(const std::string& path, const std::string& listedName, 
   // The register row, the items and the event in one unit: all of them, or after a break
   // none once the unit is undone.
   charging::JournalUnit unit;
-  unit.begin(kJournalTask);
+  beginUnit(unit);
   db::DBSELECTAREA(register_);
   addRegisterRow(unit, name, listedDate);
   db::DBSELECTAREA(returns);
@@ -131,6 +145,7 @@ std::string takeOverOtp(const std::string& path, const std::string& listedName, 
     put("OFT", Value(number(returnField(r->trailer, 57, 14))));
     put("OVINEV", Value(name));
   });
+  writeItems(returns);
   unit.event("A", kTakeOverEvent);
   unit.done();
   closeBoth();
@@ -169,7 +184,7 @@ std::string takeOverGiro(const std::string& path) {
   }
   // The register row, the items and the event in one unit (see takeOverOtp).
   charging::JournalUnit unit;
-  unit.begin(kJournalTask);
+  beginUnit(unit);
   addRegisterRow(unit, utf8(r->key), platform::DATE());
   db::DBCLOSEAREA();
   for (const std::string& item : r->items) {
@@ -193,6 +208,7 @@ std::string takeOverGiro(const std::string& path) {
       put("TELEPH", Value(site));
     });
   }
+  writeItems(returns);
   unit.event("A", kTakeOverEvent);
   unit.done();
   closeAll();

@@ -1,6 +1,7 @@
 #include "app/charging/chargerun.h"
 #include "app/charging/chargelist.h"
 #include "app/charging/fields.h"
+#include "app/charging/tablehold.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include "app/common/codelookup.h"
 #include "app/common/counters.h"
 #include "app/common/infowindow.h"
+#include "app/common/menuhint.h"
 #include "app/common/period.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/lookups.h"
@@ -300,37 +302,14 @@ void ChargeRun::openBatch() {
   batchOpen_ = true;
   batchVisited_ = 0;
   if (!journal_) return;  // without a journal nothing needs the persons' writes together
-  // One try at each table, waiting for none: a workstation holding one of them may be
-  // waiting for another, and the run must not wait while it holds the rest. One taken
-  // lets the held ones go (those the estimate held stay so) and the person is charged
-  // on their own, locking record by record as before.
-  const int back = db::SELECT();
-  std::vector<db::WorkArea*> taken;
-  bool all = true;
-  for (const char* alias : kWritten) {
-    db::WorkArea* a = areaOf(alias);
-    if (!a || a->fileLocked()) continue;
-    if (!a->lockFile()) {
-      all = false;
-      break;
-    }
-    taken.push_back(a);
-  }
-  if (!all) {
-    for (db::WorkArea* a : taken) a->unlock();
-    db::DBSELECTAREA(back);
-    return;
-  }
-  for (const char* alias : kWritten)
-    if (db::WorkArea* a = areaOf(alias)) a->keepFileLock(true);
-  batchHeld_ = true;
-  db::DBSELECTAREA(back);
+  // One try at each table (see holdTables): one taken lets the held ones go (those the
+  // estimate held stay so) and the person is charged on their own, locking record by
+  // record as before.
+  batchHeld_ = holdTables(kWritten);
 }
 
 bool ChargeRun::batchTooBig() const {
-  std::size_t kept = 0;
-  for (const char* alias : kWritten)
-    if (const db::WorkArea* a = areaOf(alias)) kept += a->keptBytes();
+  std::size_t kept = keptBytes(kWritten);
   if (const db::WorkArea* a = areaOf("OTP_TET")) kept += a->keptBytes();
   return kept > kBatchBytes;
 }
@@ -353,11 +332,7 @@ void ChargeRun::dropBatchHold() {
   const int back = db::SELECT();
   // The debit items the batch kept back (the run holds that table alone).
   if (db::WorkArea* a = areaOf("OTP_TET")) a->commit(false);
-  for (const char* alias : kWritten)
-    if (db::WorkArea* a = areaOf(alias)) {
-      a->keepFileLock(false);
-      a->unlock();
-    }
+  releaseTables(kWritten);
   db::DBSELECTAREA(back);
 }
 
@@ -400,6 +375,32 @@ void ChargeRun::closing() {
     kerno::HIBAUZ("Nincs elszámolható tétel!");
 }
 
+std::vector<std::string> articlesWithoutVat() {
+  const shell::SelectedAreaGuard back;
+  std::vector<const char*> opened;
+  for (const char* t : {"cikk", "afa"})
+    if (db::SELECT(t) == 0) {
+      kerno::NYIT(Value(0), t, std::nullopt, std::nullopt, true);
+      opened.push_back(t);
+    }
+  std::vector<std::string> out;
+  for (int i = 1; i <= 13; ++i) {
+    const std::string code = platform::STRZERO(i, 4);
+    if (!shell::JIXSEEK("cikk", Value(code), "Found()", 1).logicalOr(false)) {
+      out.push_back(code + " (nincs ilyen cikk)");
+      continue;
+    }
+    const std::string vat = shell::JIXSEEKTEXT("cikk", Value(code), "CAFASZ");
+    if (!vat.empty() && shell::JIXSEEK("afa", Value(vat), "Found()", 1).logicalOr(false)) continue;
+    out.push_back(code + " " + shell::JIXSEEKTEXT("cikk", Value(code), "CISZOV1") + " (" + vat + ")");
+  }
+  for (const char* t : opened) {
+    db::DBSELECTAREA(t);
+    db::DBCLOSEAREA();
+  }
+  return out;
+}
+
 Value S_AUTO() {
   if (shell::MENUTILT()) return Value();
   auto leave = [] {
@@ -435,6 +436,18 @@ Value S_AUTO() {
     leave();
     return Value();
   }
+  // Invoices without VAT are not made: an article whose VAT code names no rate stops a new
+  // run before anything is written (a broken-off run is finished as it was begun).
+  if (!pending) {
+    if (const std::vector<std::string> missing = articlesWithoutVat(); !missing.empty()) {
+      std::string text = "Az alábbi cikkek ÁFA kódjához nincs ÁFA kulcs, a számlák ÁFA nélkül készülnének:\r";
+      for (const std::string& m : missing) text += "\r" + m;
+      text += "\r\rVegye fel az ÁFA kulcsot, vagy javítsa a cikk ÁFA kódját, és indítsa újra az elszámolást!";
+      kerno::HIBAUZ(text);
+      leave();
+      return Value();
+    }
+  }
   auto info = LISTA("Elszámolás", "Terhelés véglegesítése");
   shell::ScopeExit closeInfo([&] {
     if (info) info->vege();
@@ -467,7 +480,7 @@ Value S_AUTO() {
   kerno::NYIT(Value(0), "fixmem", std::nullopt, std::nullopt, true);
   run.wszdat = run.wtdat = run.wfdat = run.wudat = platform::DATE();
   if (!SZAMLA_DAT(run.wszdat, run.wtdat, run.wfdat, "2", false)) {
-    kerno::HIBAUZ("Hiányos a naptár file!\r\rValószinüleg hiányzik a következő év adatai.");
+    kerno::HIBAUZ(withMenuHint("Hiányos a naptár file!\r\rValószinüleg hiányzik a következő év adatai.", kMenuCalendar));
     leave();
     return Value(false);
   }

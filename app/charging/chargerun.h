@@ -346,8 +346,14 @@ struct ChargeRun {
   bool resendRejected();
 };
 
-// S_AUTO(): the menu task. NIL when refused before the period, 0 when declined or done,
-// .F. when the calendar lacks the due date's month.
+// The articles of the run's invoice lines (0001 to 0013) that are missing or whose VAT code
+// names no VAT rate, each as its code, name and VAT code in brackets ("0003 Csekk költség
+// (8)"); cikk and afa are opened and closed here when not open. Empty when all are sound.
+std::vector<std::string> articlesWithoutVat();
+
+// S_AUTO(): the menu task. NIL when refused before the period (an unprinted invoice, an
+// article without a VAT rate), 0 when declined or done, .F. when the calendar lacks the
+// due date's month.
 platform::Value S_AUTO();
 
 // The trial list of a period: the tables it reads are opened when not open; writes only

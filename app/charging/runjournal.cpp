@@ -567,25 +567,32 @@ void JournalUnit::close() {
   open_ = false;
 }
 
-bool JournalUnit::bytesOf(const db::WorkArea& area) {
-  // The run takes the before-image of every line it changes: the table's name and its
-  // field names are escaped once per opened table.
-  if (namesOf_ != area.stamp()) {
-    namesOf_ = area.stamp();
-    names_.clear();
-    rawImage_ = true;
-    escapeInto(tableName_.assign(""), tableOfArea());
-    for (const auto& f : area.structure()) {
-      escapeInto(names_.emplace_back(), f.name);
-      if (f.type == 'M') rawImage_ = false;
-    }
-    stretches_ = apartFromSums(area);
+const JournalUnit::TableNames& JournalUnit::namesOf(const db::WorkArea& area) {
+  // A task takes the before-image of every record it changes, in a few tables in turn:
+  // the table's name and its field names are escaped once per opened table.
+  if (last_ < tables_.size() && tables_[last_].stamp == area.stamp()) return tables_[last_];
+  for (last_ = 0; last_ < tables_.size(); ++last_)
+    if (tables_[last_].stamp == area.stamp()) return tables_[last_];
+  if (tables_.size() >= 32) tables_.clear();  // tables opened and closed again
+  last_ = tables_.size();
+  TableNames& t = tables_.emplace_back();
+  t.stamp = area.stamp();
+  escapeInto(t.table, tableOfArea());
+  for (const auto& f : area.structure()) {
+    escapeInto(t.names.emplace_back(), f.name);
+    if (f.type == 'M') t.rawImage = false;
   }
-  return rawImage_;
+  t.stretches = apartFromSums(area);
+  return t;
+}
+
+std::string JournalUnit::selectedTable() {
+  const auto* area = db::Workspace::current().area(db::SELECT());
+  return area && area->used() ? namesOf(*area).table : escape(tableOfArea());
 }
 
 std::string JournalUnit::rawLine(const db::WorkArea& area, bool deleted) const {
-  std::string line = tableName_;
+  std::string line = tables_[last_].table;
   line.append("\t").append(std::to_string(area.recNo())).append(deleted ? "\t1\t" : "\t0\t");
   escapeInto(line, area.fieldsBytes());
   return line;
@@ -602,10 +609,11 @@ void JournalUnit::before() {
     add("RAW", rawLine(*area, area->deleted()));
     return;
   }
-  std::string line = tableName_;
+  const TableNames& t = namesOf(*area);
+  std::string line = t.table;
   line.append("\t").append(std::to_string(area->recNo())).append(area->deleted() ? "\t1" : "\t0");
-  for (std::size_t i = 0; i < names_.size(); ++i) {
-    line.append("\t").append(names_[i]).append("\t");
+  for (std::size_t i = 0; i < t.names.size(); ++i) {
+    line.append("\t").append(t.names[i]).append("\t");
     const Value v = area->fieldGet(static_cast<int>(i + 1));
     if (v.isText()) escapeInto(line.append("C"), v.text());
     else line.append(encode(v));
@@ -619,21 +627,22 @@ void JournalUnit::after(bool deleting) {
   if (!area || !bytesOf(*area)) return;
   // The undo only asks whether the record is still as the unit left it: a hash of its
   // bytes (the running sums apart) answers that.
-  std::string line = tableName_;
+  const TableNames& t = namesOf(*area);
+  std::string line = t.table;
   line.append("\t").append(std::to_string(area->recNo())).append(deleting || area->deleted() ? "\t1\t" : "\t0\t");
-  line.append(hashOf(area->fieldsBytes(), stretches_));
+  line.append(hashOf(area->fieldsBytes(), t.stretches));
   add("AFTERH", line);
 }
 
 void JournalUnit::adding(bool now) {
   step("adding");
-  add("ADDING", escape(tableOfArea()) + "\t" + std::to_string(db::LASTREC()));
+  add("ADDING", selectedTable() + "\t" + std::to_string(db::LASTREC()));
   if (now) flush();  // the append follows at once
 }
 
 void JournalUnit::appended(bool withImage) {
   step("appended");
-  std::string line = escape(tableOfArea()) + "\t" + std::to_string(db::RECNO());
+  std::string line = selectedTable() + "\t" + std::to_string(db::RECNO());
   if (withImage) {
     line += '\t';
     escapeInto(line, recordBytes());
@@ -642,9 +651,27 @@ void JournalUnit::appended(bool withImage) {
 }
 
 void JournalUnit::appendRecord() {
-  adding();
+  const auto* area = db::Workspace::current().area(db::SELECT());
+  imageDue_ = gather_ && area && area->used() && (!area->shared() || area->fileLockKept());
+  // Any other append reaches the file at once, and the record's number with it: the
+  // journal has both lines before the caller fills the record and writes it.
+  adding(!imageDue_);
   kerno::ADD_REC();
+  if (imageDue_) return;
   appended();
+  flush();
+}
+
+void JournalUnit::store() {
+  auto* area = db::Workspace::current().area(db::SELECT());
+  if (imageDue_) {
+    imageDue_ = false;
+    appended(true);
+  }
+  const bool kept = area && area->fileLockKept();
+  if (!kept) flush();
+  if (gather_ && area && (kept || !area->shared())) area->flush();
+  else db::DBCOMMIT();
 }
 
 void JournalUnit::changeRecord(const std::function<void()>& write) {
@@ -655,14 +682,13 @@ void JournalUnit::changeRecord(const std::function<void()>& write) {
   // The record as changed, before the commit writes it (a deletion is written at once, and
   // its image after it only tells the undo what it already assumes).
   after();
-  flush();
-  db::DBCOMMIT();
+  store();
   db::DBUNLOCK();
 }
 
 void JournalUnit::sum(const std::string& field, double delta) {
   step("sum");
-  add("SUM", escape(tableOfArea()) + "\t" + std::to_string(db::RECNO()) + "\t" + escape(platform::UPPER(field)) + "\t" +
+  add("SUM", selectedTable() + "\t" + std::to_string(db::RECNO()) + "\t" + escape(platform::UPPER(field)) + "\t" +
                  exactNumber(delta) + "\t" + exactNumber(db::fieldGetByName(field).numOr(0)));
 }
 

@@ -59,10 +59,19 @@ class JournalUnit {
   // bytes tell the undo whether the number still holds this unit's record.
   void appended(bool withImage = false);
   // Appends a record to the selected area, journalled before and after; it stays locked
-  // for the caller's writes.
+  // for the caller's writes, which end in store(). A gathering unit whose table keeps its
+  // appends in this process (open alone, or under a kept file lock) journals the record
+  // only at store(), with its bytes: the undo knows the record by them, as its number is
+  // this process's own only until the record reaches the file.
   void appendRecord();
+  // Writes the selected area's record as filled or changed, after the lines that cover
+  // it. A unit that does not gather commits it (DBCOMMIT). A gathering one (a task of many
+  // units) leaves a table under a kept file lock to the batch, which writes it when the
+  // task lets the table go, after the lines; a table open alone gets the record without a
+  // disk sync, the task syncing it once; any other is committed.
+  void store();
   // Locks the current record of the selected area, journals its old contents, writes it
-  // through write, commits and unlocks it.
+  // through write, stores and unlocks it.
   void changeRecord(const std::function<void()>& write);
   // The field of the current record of the selected area is about to change by delta.
   void sum(const std::string& field, double delta);
@@ -92,8 +101,20 @@ class JournalUnit {
 
  private:
   void add(const std::string& kind, const std::string& rest);
-  // Whether the area's records are journalled as bytes (no memo field); keeps its names.
-  bool bytesOf(const platform::db::WorkArea& area);
+  // The escaped table and field names of a table as it is open, and how its records are
+  // journalled.
+  struct TableNames {
+    std::uint64_t stamp = 0;  // the area's stamp of that opening
+    std::string table;
+    std::vector<std::string> names;
+    bool rawImage = true;  // the table has no memo field: its records are copied as bytes
+    std::vector<std::pair<std::size_t, std::size_t>> stretches;  // its bytes apart from the running sums
+  };
+  const TableNames& namesOf(const platform::db::WorkArea& area);
+  // Whether the area's records are journalled as bytes (no memo field).
+  bool bytesOf(const platform::db::WorkArea& area) { return namesOf(area).rawImage; }
+  // The escaped name of the selected area's table.
+  std::string selectedTable();
   // Table, record number, deletion flag and the fields' bytes of the area's record.
   std::string rawLine(const platform::db::WorkArea& area, bool deleted) const;
   void step(const char* kind);
@@ -101,13 +122,11 @@ class JournalUnit {
   long id_ = -1;
   bool gather_ = false;
   bool open_ = false;
+  bool imageDue_ = false;  // appendRecord's line waits for the record's bytes (store())
   std::string pending_;
-  // The escaped table and field names of the table opened with this stamp.
-  std::uint64_t namesOf_ = 0;
-  std::string tableName_;
-  std::vector<std::string> names_;
-  bool rawImage_ = true;  // the table has no memo field: its records are copied as bytes
-  std::vector<std::pair<std::size_t, std::size_t>> stretches_;  // its bytes apart from the running sums
+  // The names of the tables the unit wrote to, and which of them it wrote to last.
+  std::vector<TableNames> tables_;
+  std::size_t last_ = 0;
 };
 
 // Undoes every unit whose process died: fields from their before-images, sum fields by the

@@ -5,6 +5,7 @@
 
 #include "platform/sys/ini.h"
 #include "platform/sys/path.h"
+#include "platform/text/strings.h"
 
 namespace dorvanw {
 
@@ -32,6 +33,14 @@ InstallSettings readInstallSettings(const std::string& iniFile) {
   s.passwordKey = need("PasswordKey");
   return s;
 }
+
+std::string readOrganisationName(const std::string& iniFile) {
+  platform::sys::IniFile ini;
+  if (!ini.load(iniFile)) return {};
+  return platform::ALLTRIM(ini.value("Organisation", "Name"));
+}
+
+std::string installOrganisationName() { return readOrganisationName(installDataDirectory() + "install.ini"); }
 
 const InstallSettings& installSettings() {
   static const InstallSettings s = readInstallSettings(installDataDirectory() + "install.ini");

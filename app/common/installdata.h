@@ -26,4 +26,10 @@ const InstallSettings& installSettings();
 // Reads the settings of a given install.ini (for tests and tools); throws as above.
 InstallSettings readInstallSettings(const std::string& iniFile);
 
+// The organisation's name of an installation (install.ini [Organisation] Name, trimmed):
+// the seller on invoices, lists and letters. Empty when the file or the entry is missing.
+std::string readOrganisationName(const std::string& iniFile);
+// The same from the installation data directory.
+std::string installOrganisationName();
+
 }  // namespace dorvanw

@@ -2,6 +2,7 @@
 
 #include "proclib/msgbox/mycenter.h"
 #include "app/common/calendar.h"
+#include "app/common/menuhint.h"
 #include "app/common/formlayout.h"
 #include "app/shell/lookups.h"
 #include "classlib/appsvc/app.h"
@@ -306,7 +307,7 @@ bool FOZOSNAP(int mode, PeriodContext& period, const std::optional<std::string>&
       if (key != mreh) {
         if (!shell::seekKey(Value(key))) {
           db::DBSELECTAREA(previous);
-          kerno::HIBAUZ("Hiányos a naptár file!");
+          kerno::HIBAUZ(withMenuHint("Hiányos a naptár file!", kMenuCalendar));
           return false;
         }
         mreh = key;

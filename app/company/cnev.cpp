@@ -2,6 +2,7 @@
 
 #include "app/calendar/jogelod.h"
 #include "app/common/codelookup.h"
+#include "app/common/menuhint.h"
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
 #include "app/company/formrun.h"
@@ -280,7 +281,7 @@ bool CNEV::ellenor(const std::string& mode, ObjectPtr* failed) {
   kerno::VALIDHIBA();
   const shell::SelectedAreaGuard back;
   if (kedvkell->GetData(false) && !shell::JIXSEEK("TERITES", tkod->GetData(), "Found()", 1).logicalOr(false)) {
-    kerno::VALIDHIBA(Value(kFeeCodeError), messageMode, Value(), self(), Value(), Value(tkod));
+    kerno::VALIDHIBA(Value(withMenuHint(kFeeCodeError, kMenuFeeTypes)), messageMode, Value(), self(), Value(), Value(tkod));
     if (failed) *failed = tkod;
     return false;
   }
@@ -368,16 +369,8 @@ const platform::ClassInfo& CNEV::staticClassInfo() {
 void BCNEV() {
   if (shell::MENUTILT()) return;
   kerno::NYIT(Value(0), "terites", false, std::nullopt, true);
-  kerno::NYIT(Value(0), "cnev");
-  // A new installation has no organisation record yet: the form edits a blank one, added
-  // once under the table's lock so that two workstations never add two.
-  if (db::LASTREC() == 0 || db::DBEOF()) {
-    kerno::FIL_LOCK();
-    db::DBGOTOP();
-    if (db::DBEOF()) kerno::ADD_REC();
-    db::DBUNLOCK();
-    db::DBGOTOP();
-  }
+  // A new installation may have no organisation record yet: the form edits a blank one.
+  openCompanyRecord();
   {
     auto app = std::dynamic_pointer_cast<gui::Window>(vexa2::GETAPP());
     auto form = std::make_shared<CNEV>(gui::AppDesktop(), app);

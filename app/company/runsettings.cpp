@@ -5,11 +5,37 @@
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/window.h"
 #include "platform/text/strings.h"
+#include "proclib/table/nyit.h"
+#include "proclib/table/reclock.h"
 
 namespace dorvanw::company {
 
 namespace db = platform::db;
 using platform::Value;
+
+void openCompanyRecord() {
+  kerno::NYIT(Value(0), "cnev");
+  if (db::LASTREC() == 0 || db::DBEOF()) {
+    kerno::FIL_LOCK();
+    db::DBGOTOP();
+    if (db::DBEOF()) kerno::ADD_REC();
+    db::DBUNLOCK();
+    db::DBGOTOP();
+  }
+}
+
+bool fillOrganisationName(const std::string& name) {
+  if (name.empty() || db::DBEOF() || !platform::ALLTRIM(db::fieldGetByName("CEGNEV").textOr()).empty()) return false;
+  kerno::REC_LOCK();
+  // Another workstation may have written it meanwhile.
+  const bool empty = platform::ALLTRIM(db::fieldGetByName("CEGNEV").textOr()).empty();
+  if (empty) {
+    db::fieldPutByName("CEGNEV", Value(platform::LEFT(name, 70)));
+    db::DBCOMMIT();
+  }
+  db::DBUNLOCK();
+  return empty;
+}
 
 void loadRunSettings(const std::optional<std::string>& bank) {
   auto field = [](const char* name) { return db::fieldGetByName(name); };

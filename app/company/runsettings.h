@@ -9,6 +9,17 @@
 
 namespace dorvanw::company {
 
+// Opens cnev (shared) in the next free work area and stands on its one record; a table
+// without a record gets a blank one first, added under the table's lock so that two
+// workstations never add two.
+void openCompanyRecord();
+
+// The organisation's name of the installation into the current cnev record when its
+// CEGNEV is empty (the first start of a new data directory): the name belongs to the
+// installation, and the company form only shows it. An empty name writes nothing. True
+// when the name was written.
+bool fillOrganisationName(const std::string& name);
+
 // Sets pub_tulaj, pub_toki, pub_csakez, pub_direct, pub_gulardut, pub_bank, pub_kedvkell,
 // pub_rezsi, pub_tkod and pub_szlaw from the current record of the selected work area
 // (cnev). pub_bank takes the given bank file kind, or BANKTIP as stored (padded to 4) when

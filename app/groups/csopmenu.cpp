@@ -1,6 +1,7 @@
 #include "app/groups/csopmenu.h"
 
 #include "app/common/codelookup.h"
+#include "app/common/menuhint.h"
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
 #include "app/groups/groupparts.h"
@@ -247,12 +248,12 @@ Value IGMENU() {
   if (!upkeep::VEDO()) return Value();
   NYIT_EXTRA(Value(0), "igenylo");
   if (db::DBEOF()) {
-    kerno::HIBAUZ("Nincs még felvive étkezőcsoport!");
+    kerno::HIBAUZ(withOwnOrTakeOverHint("Nincs még felvive étkezőcsoport!", kMenuGroups));
     return Value();
   }
   NYIT_EXTRA(Value(0), "MENU");
   if (db::DBEOF()) {
-    kerno::HIBAUZ("Nincs még felvive menü!");
+    kerno::HIBAUZ(withOwnOrTakeOverHint("Nincs még felvive menü!", kMenuMenus));
     return Value();
   }
   kerno::NYIT(Value(0), "igmenu", true);

@@ -2,6 +2,7 @@
 
 #include "app/common/calendar.h"
 #include "app/common/codelookup.h"
+#include "app/common/menuhint.h"
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
 #include "app/common/prices.h"
@@ -336,7 +337,7 @@ Value TERDIJ() {
   if (!upkeep::VEDO()) return Value();
   NYIT_EXTRA(Value(0), "MENU", std::nullopt, std::nullopt, true);
   if (db::DBEOF()) {
-    kerno::HIBAUZ("Nincs még felvive menü!");
+    kerno::HIBAUZ(withOwnOrTakeOverHint("Nincs még felvive menü!", kMenuMenus));
     return Value();
   }
   kerno::PROGRESSBE();

@@ -126,7 +126,9 @@ std::vector<std::string> openInvoiceLines(const std::string& person) {
     if (ejel == st::Prepared || ejel == st::Storno || ejel == st::Cancelled) continue;
     const double open = num("ESZOSSZ") - num("EFOSSZ");
     if (open == 0) continue;
-    out.push_back(openInvoiceLine(text("EPER"), num("ESZLASZ"), open, db::fieldGetByName("ETDAT").date(), ejel));
+    // The invoice date, as its print and the payment grid show it: the completion date
+    // differs from it when the invoice was issued on a later day than the charging run.
+    out.push_back(openInvoiceLine(text("EPER"), num("ESZLASZ"), open, db::fieldGetByName("ESZDAT").date(), ejel));
   }
   db::DBSETORDER(order);
   return out;

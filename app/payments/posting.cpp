@@ -21,9 +21,9 @@ void put(const char* field, const Value& v) { db::fieldPutByName(field, v); }
 bool correcting(int ejel) { return ejel == st::Correcting || ejel == st::CorrectingPaid; }
 bool ordinary(int ejel) { return ejel == st::Issued || ejel == st::Paid; }
 
-// Writes the record and lets it go.
-void release() {
-  db::DBCOMMIT();
+// Writes the record as a write of the unit and lets it go.
+void release(charging::JournalUnit& unit) {
+  unit.store();
   db::DBUNLOCK();
 }
 
@@ -49,12 +49,12 @@ void movePaid(charging::JournalUnit& unit, double delta, const platform::Date* d
   else if (paid == 0) put("EUTDAT", Value(platform::Date()));
   put("EJEL", Value(double(rule(static_cast<int>(num("EJEL")), paid, num("ESZOSSZ")))));
   unit.after();
-  release();
+  release(unit);
 }
 
-// Fills the locked befizet record with the payment and lets it go; a changed record is
-// journalled as changed through its unit.
-void writePayment(const Payment& p, charging::JournalUnit* changed = nullptr) {
+// Fills the locked befizet record with the payment and lets it go, as a write of the unit:
+// one appended by it, or a changed one (journalled as changed).
+void writePayment(const Payment& p, charging::JournalUnit& unit, bool changed) {
   put("BSZLASZ", Value(p.number));
   put("BPART", Value(p.person));
   put("BEPER", Value(p.year));
@@ -63,8 +63,8 @@ void writePayment(const Payment& p, charging::JournalUnit* changed = nullptr) {
   put("BOSSZ", Value(p.amount));
   put("NEV", Value(p.name));
   put("BTIPUS", Value(p.type));
-  if (changed) changed->after();
-  release();
+  if (changed) unit.after();
+  release(unit);
 }
 
 int byPosting(int ejel, double paid, double) { return statusAfterPosting(ejel, paid); }
@@ -77,7 +77,7 @@ void movePerson(charging::JournalUnit& unit, const std::string& code, double amo
   if (count != 0) unit.sum("PADBBE", count);
   put("PASZBE", Value(num("PASZBE") + amount));
   if (count != 0) put("PADBBE", Value(num("PADBBE") + count));
-  release();
+  release(unit);
 }
 
 }  // namespace
@@ -122,7 +122,7 @@ long postPayment(const Payment& p, const Previous* previous, charging::JournalUn
     for (const auto& [field, value] : p.extra) db::fieldPutByName(field, value);
   }
   const long record = db::RECNO();
-  writePayment(p, previous ? &unit : nullptr);
+  writePayment(p, unit, previous != nullptr);
 
   const double oldAmount = previous ? previous->amount : 0;
   if (previous && previous->number != 0 && findInvoice(previous->year, previous->number))
@@ -148,7 +148,7 @@ bool payInFull(const Payment& p) {
   movePaid(unit, p.amount, &p.date, [](int ejel, double, double) { return statusAfterFullPayment(ejel); });
   db::DBSELECTAREA("BEFIZET");
   unit.appendRecord();
-  writePayment(p);
+  writePayment(p, unit, false);
   movePerson(unit, p.person, p.amount, 1);
   unit.done();
   db::DBSELECTAREA("SZLAFEJ");
@@ -171,7 +171,7 @@ void deletePayment(long record) {
   unit.before();
   unit.after(true);
   db::DBDELETE();
-  release();
+  release(unit);
   unit.done();
 }
 

@@ -60,11 +60,12 @@ std::vector<DiscountChoice> discountChoices() {
 std::vector<DeliveryChoice> deliveryChoices() {
   shell::SelectedAreaGuard back;
   shell::UseTable kiszall("kiszall", true);
-  const int order = db::DBSETORDER(0);
+  // Code order: the first index of kiszall is keyed by the code.
+  const int order = db::DBSETORDER(1);
   std::vector<DeliveryChoice> out;
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
     const std::string code = field("SEKUL").textOr();
-    out.push_back({code + " - " + field("SESZOV").textOr() + " (" + platform::STR(field("AR").numOr(0), 4) + ")",
+    out.push_back({code + " - " + field("SESZOV").textOr() + " (" + platform::STR(field("AR").numOr(0), 5) + ")",
                    code});
   }
   db::DBSETORDER(order);

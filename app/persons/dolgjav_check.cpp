@@ -2,6 +2,7 @@
 // valid-from date later than the stored one, confirmed (fee type, committee discount) or
 // refused (delivery, delivery discount) inside the person's finalised period.
 #include "app/common/calendar.h"
+#include "app/common/menuhint.h"
 #include "app/persons/dolgjav.h"
 #include "app/shell/lookups.h"
 #include "app/shell/scopeguard.h"
@@ -102,16 +103,18 @@ bool DOLGJAV::ellenor(const std::string& letter, ObjectPtr* failed) {
     const char* letter;
     std::shared_ptr<vexa2::kvSLE> field;
     const char* table;
+    const char* menu;  // where the codes of the table are made
   };
-  for (const CodeCheck& c : {CodeCheck{"1", ikod, "IGENYLO"}, CodeCheck{"2", fkod, "FIZMOD"},
-                             CodeCheck{"3", tkod, "TERITES"}, CodeCheck{"5", skod, "SZAMLA"}}) {
+  for (const CodeCheck& c :
+       {CodeCheck{"1", ikod, "IGENYLO", kMenuGroups}, CodeCheck{"2", fkod, "FIZMOD", kMenuPaymentModes},
+        CodeCheck{"3", tkod, "TERITES", kMenuFeeTypes}, CodeCheck{"5", skod, "SZAMLA", kMenuAddressees}}) {
     if (!result) break;
     if (letter != "0" && letter != c.letter) continue;
     const Value code = c.field->GetData();
     if (shell::JIXSEEK(c.table, code, "Found()", 1).logicalOr(false)) {
       kerno::VALIDHIBA(Value(c.field));
     } else {
-      kerno::VALIDHIBA(Value(kCodeError), mode, Value(), self(), Value(), Value(c.field));
+      kerno::VALIDHIBA(Value(withMenuHint(kCodeError, c.menu)), mode, Value(), self(), Value(), Value(c.field));
       if (failed) *failed = c.field;
       result = false;
     }

@@ -46,10 +46,12 @@ bool MENUTILT(bool check) {
   }
   platform::setPub("kilephet", Value(false));
   refreshInvoiceYear();
+  platform::gui::setTaskBusy(true);
   return false;
 }
 
 void MENUIR() {
+  platform::gui::setTaskBusy(false);
   Value tiltmen = Value::array();
   std::string hotKey;
   const auto kod = platform::memvarGet("pub_menukod");

@@ -132,7 +132,8 @@ void readIniSettings() {
 
 // Step 18: the owner's settings from the one record of cnev.
 void readOwnerSettings() {
-  kerno::NYIT(Value(0), "cnev");
+  company::openCompanyRecord();
+  company::fillOrganisationName(installOrganisationName());
   company::loadRunSettings();
   auto field = [](const char* name) { return db::fieldGetByName(name); };
   platform::setPub("pub_startev", Value(platform::PADR(field("TARGYEV").textOr(), 4)));

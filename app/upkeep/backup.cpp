@@ -271,14 +271,15 @@ MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
     sys::FERASE(written);
     return r;
   }
-  const std::string final = path::forCreate(target + base + ".ZIP");
-  if (sys::FRENAME(written, final) != 0) {
-    r.error = "Az archívum nem tehető a helyére: " + final;
+  // Under the very name the user is asked to note.
+  const std::string shown = target + base + ".ZIP";
+  if (sys::FRENAME(written, shown, sys::Naming::Outside) != 0) {
+    r.error = "Az archívum nem tehető a helyére: " + path::forOutsideFile(shown);
     sys::FERASE(written);
     return r;
   }
   r.ok = true;
-  r.archive = final;
+  r.archive = path::forOutsideFile(shown);
   return r;
 }
 

@@ -52,8 +52,9 @@ platform::Date atadasKezdete(platform::Date today) { return platform::ADDMONTH(p
 
 std::string igenyAtadas(platform::Date from) {
   const std::string folder = exchangeFolder("ATADO");
-  const std::string target = path::forCreate(folder + "IGTORZS.DBF");
-  const std::string work = tempBeside(target, "");
+  // GULARD's own name for the table it takes over.
+  const std::string shown = folder + "IGTORZS.DBF";
+  const std::string work = tempBeside(shown, "");
   db::DBGOTOP();
   db::Scope scope;
   scope.forBlock = Value::block([from](const Args&) {
@@ -62,11 +63,11 @@ std::string igenyAtadas(platform::Date from) {
   });
   db::DBCOPYTO(work, {}, scope);
   const std::string written = path::resolve(work + ".dbf");
-  if (!sys::FILE(written) || sys::FRENAME(written, target) != 0) {
+  if (!sys::FILE(written) || sys::FRENAME(written, shown, sys::Naming::Outside) != 0) {
     sys::FERASE(written);
     return {};
   }
-  return target;
+  return path::forOutsideFile(shown);
 }
 
 std::string gulardAtvetel(const std::string& folder) {

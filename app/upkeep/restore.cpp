@@ -326,7 +326,9 @@ Value mentesLista(const std::string& folder) {
   if (rows.isArray())
     for (const Value& row : rows.items())
       if (row.isArray() && row.items().size() >= 3) found.emplace_back(row.items()[0].textOr(), row.items()[2]);
-  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  // Newest first by the date in the name, also among the lower-case names of older versions.
+  std::sort(found.begin(), found.end(),
+            [](const auto& a, const auto& b) { return path::foldCase(a.first) > path::foldCase(b.first); });
   Value list = Value::array();
   for (const auto& [name, date] : found) list.items().push_back(Value::array({Value(name), date}));
   if (list.items().empty()) list.items().push_back(Value::array({Value(""), Value("")}));

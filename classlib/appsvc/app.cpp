@@ -1,4 +1,5 @@
 #include "classlib/appsvc/app.h"
+#include "classlib/appsvc/printfile.h"
 
 #include <mutex>
 
@@ -86,6 +87,10 @@ void SETSTATUSMESSAGE(const std::string& text, std::optional<long> colour, const
     h = g_status;
   }
   if (h) h(text, colour, time, tone);
+}
+
+void reportPrintFile(const std::string& file) {
+  if (!file.empty()) SETSTATUSMESSAGE("A nyomtatás fájlba került: " + file);
 }
 
 StatusHandler setStatusHandler(StatusHandler handler) {

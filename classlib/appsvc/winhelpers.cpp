@@ -123,6 +123,35 @@ void DRAWLINE(const gui::PresSpacePtr& ps, long colour, gui::Point from, gui::Po
   ps->line(from, to);
 }
 
+std::array<double, 4> focusRingRect(const ObjectPtr& control) {
+  auto w = asWindow(control);
+  if (!w) return {0, 0, 0, 0};
+  gui::Point p = w->currentPos();
+  gui::Size s = w->currentSize();
+  if (control->isDerivedFrom("kvComboBox")) {
+    double entry = 0;
+    if (auto* combo = dynamic_cast<gui::VygComboBox*>(w.get())) entry = combo->SleSize().h;
+    if (entry <= 0) entry = s.h;  // not made yet: no entry part to tell apart
+    p.y += s.h - entry - 2;
+    s.h = entry + 4;
+  } else if (control->isDerivedFrom("VygBrowse")) {
+    p.x -= 1, p.y -= 1, s.w += 2, s.h += 2;
+  }
+  const double x1 = p.x - 1, y1 = p.y - 1;
+  return {x1, y1, x1 + s.w + 1, y1 + s.h + 1};
+}
+
+void drawFocusRing(const gui::PresSpacePtr& ps, long colour, const std::array<double, 4>& rect) {
+  if (!ps) return;
+  const auto [x1, y1, x2, y2] = rect;
+  for (double d : {0.0, 1.0}) {
+    DRAWLINE(ps, colour, {x1 - d, y1 - d}, {x2 + d, y1 - d});
+    DRAWLINE(ps, colour, {x2 + d, y1 - d}, {x2 + d, y2 + d});
+    DRAWLINE(ps, colour, {x2 + d, y2 + d}, {x1 - d, y2 + d});
+    DRAWLINE(ps, colour, {x1 - d, y2 + d}, {x1 - d, y1 - d});
+  }
+}
+
 int GETALTHOTKEY(const Value& caption) {
   if (!caption.isText()) return 0;
   const std::string& c = caption.text();

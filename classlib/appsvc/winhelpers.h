@@ -37,6 +37,14 @@ platform::ObjectPtr KVSETFOCUS(const platform::ObjectPtr& control);
 // Draws a line in the colour on the presentation space (a PresSpace object); nothing when
 // it is none. The colour stays set.
 void DRAWLINE(const platform::gui::PresSpacePtr& ps, long colour, platform::gui::Point from, platform::gui::Point to);
+// The rectangle {x1, y1, x2, y2} (in the holder's coordinates, y up) inside which the
+// two-pixel focus ring of a control is drawn: one pixel round the control, round a browse
+// one further; round a combo box only its entry part (the area the box takes holds its
+// dropped list too), measured from the entry's real height with two pixels to spare, so the
+// ring's lines never fall on the entry's own edge.
+std::array<double, 4> focusRingRect(const platform::ObjectPtr& control);
+// Draws the two-pixel ring outward from that rectangle in the colour.
+void drawFocusRing(const platform::gui::PresSpacePtr& ps, long colour, const std::array<double, 4>& rect);
 // The key code of Alt with the caption's shortcut letter (after the first "&", else after
 // the first "~"); 0 for a value that is no text, 327680 for a marker at the end, -1 (a code
 // no key has) for a caption without a marker.

@@ -62,6 +62,7 @@ ConfirmText::ConfirmText(std::shared_ptr<gui::PresSpace> ps, std::vector<std::st
     const auto box = ps_->queryTextBox(l);
     const gui::Size sz{box[2].x - box[0].x, box[0].y - box[1].y};
     sizes_.push_back(sz);
+    descent_ = -box[1].y;
     size_.w = std::max(size_.w, sz.w);
     size_.h += sz.h + 2;
   }
@@ -345,8 +346,11 @@ int runBox(ObjectPtr owner, const std::vector<std::string>& lines, const std::st
   const double y0 = 2.25 * bh;
   double x0 = 1.75 * iconSize.w;
   if (!hasIcon) x0 = rowW >= block.w ? centreX(rowW, drawn.w) + 2.5 : (areaW - block.w) / 2;
-  text->place({0, 0}, hasIcon);
-  canvas->setPosAndSize({x0, y0}, {std::max(text->size().w, 1.0), std::max(text->size().h, 1.0)});
+  // The lines stand on their base lines; the text's own area reaches down by the last line's
+  // descenders, or their lower part would be cut off.
+  text->place({0, text->descent()}, hasIcon);
+  canvas->setPosAndSize({x0, y0 - text->descent()},
+                        {std::max(text->size().w, 1.0), std::max(text->size().h + text->descent(), 1.0)});
   if (iconStatic) iconStatic->setPos({iconSize.w / 3, drawn.h - 1.5 * iconSize.h});
   canvas->on.paint = [weak = std::weak_ptr<ConfirmText>(text)](const platform::Args&) {
     if (auto t = weak.lock()) t->repaint();
@@ -447,6 +451,7 @@ int runBox(ObjectPtr owner, const std::vector<std::string>& lines, const std::st
   pause.restoreValidation();
   if (restoreFocus && focusBefore && focusBefore->Status() == 1)
     gui::PostAppEvent(gui::ev::SetInputFocus, {}, {}, focusBefore);
+  gui::resumeTaskBusy();  // the task that asked works on
   return done && choice == 0 ? closed : choice;
 }
 

@@ -55,6 +55,9 @@ class ConfirmText {
 
   // The size of the text block: the widest line, and every line's height plus 2.
   platform::gui::Size size() const { return size_; }
+  // How far the lowest line reaches below its base line (the descenders of the font): the
+  // room the text needs under its block.
+  double descent() const { return descent_; }
   // Places the block with its lower-left corner at origin, each line centred in the block
   // or (left) at its left edge, the first line on top.
   void place(platform::gui::Point origin, bool left);
@@ -68,6 +71,7 @@ class ConfirmText {
   std::vector<platform::gui::Size> sizes_;
   std::vector<platform::gui::Point> pos_;
   platform::gui::Size size_{0, 0};
+  double descent_ = 0;
   int segment_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "classlib/browse/kvcolproperty.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "classlib/browse/browse_util.h"
 #include "classlib/browse/kvbrowse.h"
@@ -11,7 +12,9 @@
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/drawing.h"
+#include "platform/text/picture.h"
 #include "platform/text/strings.h"
+#include "platform/time/date.h"
 
 namespace vexa2 {
 
@@ -371,6 +374,13 @@ kvColProperty& kvColProperty::CalcWidth(int n) {
   const long whole = long(pixels / wW);
   const double rest = pixels - whole * wW;
   int width = int(whole + (rest >= 3 ? 1 : 0));
+  // Whatever the count says, every number or date the picture shows fits whole.
+  const bool number = cType.size() == 1 && std::string("NYFIS").find(cType) != std::string::npos;
+  const Value sample = number ? Value(0) : cType == "D" ? Value(platform::Date()) : Value();
+  if (!sample.isNil()) {
+    const double widest = textWidth(label, platform::widestShape(sample, cPicture));
+    if (widest > width * wW) width = int(std::ceil(widest / wW));
+  }
   if (bSelect.isBlock() || nCellType == 5) ++width;
   nWidth = Value(width);
   return *this;

@@ -285,34 +285,13 @@ kvGroup& kvGroup::Disable(const Value& x) {
   return *this;
 }
 
-std::array<double, 4> kvGroup::focusFrameRect(const ObjectPtr& item) {
-  auto w = asWindow(item);
-  if (!w) return {0, 0, 0, 0};
-  gui::Point p = w->currentPos();
-  gui::Size s = w->currentSize();
-  if (isA(item, "kvComboBox")) {
-    // Only the entry part at the top of the area the box takes with its list.
-    p.y = p.y + s.h - 21;
-    s.h = 23;
-  } else if (isA(item, "VygBrowse")) {
-    p.x -= 1, p.y -= 1, s.w += 2, s.h += 2;
-  }
-  const double x1 = p.x - 1, y1 = p.y - 1;
-  return {x1, y1, x1 + s.w + 1, y1 + s.h + 1};
-}
+std::array<double, 4> kvGroup::focusFrameRect(const ObjectPtr& item) { return focusRingRect(item); }
 
 kvGroup& kvGroup::PaintFocusFrame(const Value& item, const Value& colour) {
   if (!asWindow(objectOf(item))) return *this;
-  const auto [x1, y1, x2, y2] = focusFrameRect(item.object());
   auto ps = lockPS();
   if (!ps) return *this;
-  const long col = long(colour.numOr(0));
-  for (double d : {0.0, 1.0}) {
-    DRAWLINE(ps, col, {x1 - d, y1 - d}, {x2 + d, y1 - d});
-    DRAWLINE(ps, col, {x2 + d, y1 - d}, {x2 + d, y2 + d});
-    DRAWLINE(ps, col, {x2 + d, y2 + d}, {x1 - d, y2 + d});
-    DRAWLINE(ps, col, {x1 - d, y2 + d}, {x1 - d, y1 - d});
-  }
+  drawFocusRing(ps, long(colour.numOr(0)), focusRingRect(item.object()));
   unlockPS(ps);
   return *this;
 }

@@ -6,6 +6,7 @@
 #include "classlib/appsvc/settings.h"
 #include "classlib/buttons/kvpbinnerstatic.h"
 #include "classlib/controls/ctrlhelpers.h"
+#include "platform/core/arrays.h"
 #include "platform/gui/drawing.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
@@ -23,10 +24,11 @@ namespace ev = gui::ev;
 namespace {
 
 // The presentation parameters a button is made with: a font when none is given, and the
-// small item font in item mode, whatever was passed.
-Value buttonPresParam(Value pp, bool item) {
+// small item font in item mode, whatever was passed. The button works on a copy: callers
+// share one array among a row of buttons, and the button's colour changes must not reach it.
+Value buttonPresParam(const Value& given, bool item) {
   if (item) return Value::array({Value::array({gui::pp::Bg, -53}), Value::array({gui::pp::Font, "7.Helvetica"})});
-  if (!pp.isArray()) pp = Value::array({Value::array({gui::pp::Bg, -53})});
+  Value pp = given.isArray() ? platform::ACLONE(given) : Value::array({Value::array({gui::pp::Bg, -53})});
   if (gui::findPresParam(pp, gui::pp::Font).isNil())
     pp.items().push_back(Value::array({gui::pp::Font, "8.Helvetica"}));
   return pp;
@@ -73,13 +75,13 @@ struct kvPushButton::ValidationPause {
 
 kvPushButton::kvPushButton(gui::WindowPtr parent, gui::WindowPtr owner, gui::Point pos, gui::Size size, Value presParam,
                            bool visible, bool item)
-    : kvStatic(parent, owner, pos, buttonSize(size, item), buttonPresParam(std::move(presParam), item), visible) {
+    : kvStatic(parent, owner, pos, buttonSize(size, item), buttonPresParam(presParam, item), visible) {
   init(item, false);
 }
 
 kvPushButton::kvPushButton(TabRiderTag, gui::WindowPtr parent, gui::WindowPtr owner, gui::Point pos, gui::Size size,
                            Value presParam, bool visible)
-    : kvStatic(parent, owner, pos, size, buttonPresParam(std::move(presParam), false), visible) {
+    : kvStatic(parent, owner, pos, size, buttonPresParam(presParam, false), visible) {
   init(true, true);
 }
 

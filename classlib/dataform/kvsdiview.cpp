@@ -106,25 +106,10 @@ Placement place(const gui::WindowPtr& given) {
 // ---- the focus frame ------------------------------------------------------------------------
 
 void DRAWFOCUSRINGS(const gui::WindowPtr& area, const ObjectPtr& control, long colour) {
-  auto w = asWindow(control);
-  if (!w || !area) return;
-  gui::Point p = w->currentPos();
-  gui::Size s = w->currentSize();
-  if (control->isDerivedFrom("kvComboBox")) {
-    p.y += s.h - 21;
-    s.h = 23;
-  } else if (control->isDerivedFrom("VygBrowse")) {
-    p.x -= 1, p.y -= 1, s.w += 2, s.h += 2;
-  }
-  const double x1 = p.x - 1, x2 = x1 + s.w + 1, y1 = p.y - 1, y2 = y1 + s.h + 1;
+  if (!asWindow(control) || !area) return;
   auto ps = area->lockPS();
   if (!ps) return;
-  for (double d : {0.0, 1.0}) {
-    DRAWLINE(ps, colour, {x1 - d, y1 - d}, {x2 + d, y1 - d});
-    DRAWLINE(ps, colour, {x2 + d, y1 - d}, {x2 + d, y2 + d});
-    DRAWLINE(ps, colour, {x2 + d, y2 + d}, {x1 - d, y2 + d});
-    DRAWLINE(ps, colour, {x1 - d, y2 + d}, {x1 - d, y1 - d});
-  }
+  drawFocusRing(ps, colour, focusRingRect(control));
   area->unlockPS(ps);
 }
 

@@ -375,6 +375,8 @@ Value kvDialog::ShowModal(const Value& startBlock, const Value& endBlock) {
   }
   if (auto old = asWindow(oOldFocus.lock()); old && old->Status() == 1) gui::SetAppFocus(old);
   gui::YIELDEVENTLOOP();
+  // The task that opened the dialog works on.
+  gui::resumeTaskBusy();
   return result;
 }
 
@@ -384,6 +386,8 @@ kvDialog& kvDialog::EndDialog(const Value& result) {
   }
   if (nModalState == 2 && !result.isNil()) uDlgResult = result;
   wantToClose_ = true;
+  // The modal loop may be waiting for input (the end came from a timer, say): wake it.
+  if (lModal) gui::wakeAppEvent();
   if (!lModal && appMode_ == 0) destroy();
   return *this;
 }
@@ -726,6 +730,9 @@ kvDialog& kvDialog::Show() {
     auto client = std::make_shared<kvClientArea>(area, nullptr, gui::Point{0, statusbarHeight()}, size);
     client->clipSiblings = true;
     client->create();
+    // It is the background of the controls: what stays on the drawing area beside it (the
+    // pages of a tab control) lies above it, or the client area would take their clicks.
+    client->toBack();
     oClientArea = client;
     for (const auto& c : aControls) {
       auto w = asWindow(c);
@@ -1289,29 +1296,11 @@ kvDialog& kvDialog::PaintFocusFrame(const Value& control, const Value& colour) {
   if (!ENABLEFOCUSFRAME() || !control.isObject()) return *this;
   ObjectPtr c = control.object();
   if (c->hasMethod("EnableFocusFrame") && !c->send("EnableFocusFrame").logicalOr(true)) return *this;
-  auto w = asWindow(c);
   auto area = ClientArea();
-  if (!w || !area) return *this;
-  gui::Point p = w->currentPos();
-  gui::Size s = w->currentSize();
-  if (c->isDerivedFrom("kvComboBox")) {
-    double entry = 0;
-    if (auto* combo = dynamic_cast<gui::VygComboBox*>(w.get())) entry = combo->SleSize().h;
-    p.y += s.h - entry - 2;
-    s.h = entry + 4;
-  } else if (c->isDerivedFrom("VygBrowse")) {
-    p.x -= 1, p.y -= 1, s.w += 2, s.h += 2;
-  }
-  const double x1 = p.x - 1, x2 = x1 + s.w + 1, y1 = p.y - 1, y2 = y1 + s.h + 1;
+  if (!asWindow(c) || !area) return *this;
   auto ps = area->lockPS();
   if (!ps) return *this;
-  const long col = long(colour.numOr(0));
-  for (double d : {0.0, 1.0}) {
-    DRAWLINE(ps, col, {x1 - d, y1 - d}, {x2 + d, y1 - d});
-    DRAWLINE(ps, col, {x2 + d, y1 - d}, {x2 + d, y2 + d});
-    DRAWLINE(ps, col, {x2 + d, y2 + d}, {x1 - d, y2 + d});
-    DRAWLINE(ps, col, {x1 - d, y2 + d}, {x1 - d, y1 - d});
-  }
+  drawFocusRing(ps, long(colour.numOr(0)), focusRingRect(c));
   area->unlockPS(ps);
   return *this;
 }

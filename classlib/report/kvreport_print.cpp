@@ -2,6 +2,7 @@
 // window's presentation space, and the print run behind a progress dialog.
 
 #include "classlib/appsvc/msgbox.h"
+#include "classlib/appsvc/printfile.h"
 #include "classlib/appsvc/sysmsg.h"
 #include "classlib/listbox/kvlistbox.h"
 #include "classlib/report/kvreport.h"
@@ -64,7 +65,7 @@ kvReport& kvReport::startDoc(const std::optional<std::string>& name) {
 }
 
 kvReport& kvReport::endDoc() {
-  if (oPrinter) oPrinter->endDoc();
+  if (oPrinter && oPrinter->endDoc()) reportPrintFile(oPrinter->outputFile());
   if (oPreView && oPresSpace && oPreView->drawingArea()) {
     gui::bindToWindow(*oPresSpace, *oPreView->drawingArea());
     if (oPrnDesign && oPrnDesign->StandardFont()) oPresSpace->setFont(oPrnDesign->StandardFont()->settings);

@@ -36,10 +36,11 @@ bool isPresEntry(const Value& e, int code) {
 }
 
 // Presentation parameters of an entry field: the default edit font when the font entry is
-// missing or holds nothing, and colour 1 for the text of a disabled field.
+// missing or holds nothing. A disabled field keeps the platform's disabled look, so that it
+// does not pass for an editable one.
 Value fieldPresParam(Value pp) {
   if (!pp.isArray()) pp = Value::array();
-  bool hasFont = false, hasDisabled = false;
+  bool hasFont = false;
   for (auto& e : pp.items()) {
     if (isPresEntry(e, 15)) {
       hasFont = true;
@@ -49,10 +50,8 @@ Value fieldPresParam(Value pp) {
         items[1] = SETDEFAULTEDITFONT();
       }
     }
-    if (isPresEntry(e, 10)) hasDisabled = true;
   }
   if (!hasFont) pp.items().push_back(Value::array({15, SETDEFAULTEDITFONT()}));
-  if (!hasDisabled) pp.items().push_back(Value::array({10, 1}));
   return pp;
 }
 

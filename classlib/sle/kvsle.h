@@ -166,7 +166,6 @@ class kvSLE : public platform::gui::VygSLE, public kvParent, public kvTooltip, p
   std::optional<long> nColorFG;
   std::optional<long> nColorBG;
   platform::Value uDefault;
-  bool elejere = false;
   bool numerikus = false;
   bool tizedes = false;
   int tizpont = 0;
@@ -211,11 +210,15 @@ class kvSLE : public platform::gui::VygSLE, public kvParent, public kvTooltip, p
   void focusGained();
   void focusLost();
   void clicked();
+  // Whether a press on this field waits in the queue (the click that gives it the focus).
+  bool pressPending() const;
   void doubleClicked(const platform::Value& pos);
   bool rightButtonDown(const platform::Value& pos);
   // Numeric layout helpers.
   int bufferLen() const;
   int firstSignificant(const std::string& buffer) const;
+  // The position after the last character that is not a blank.
+  int textEnd() const;
   bool grouping() const;
 };
 

@@ -94,13 +94,15 @@ void kvSLE::focusGained() {
       tizpont = oGet->decPos() > 0 ? oGet->decPos() : (comma == std::u32string::npos ? 0 : int(comma) + 1);
     }
   }
-  if (!numerikus) elejere = true;
   Lastkey(0);
   lSuspendValidate = false;
   const bool clearFirst = hasPictureFunction(cPicture, 'K');
   if (!lSelectMode) {
     tellFocus(*this, parent);
-    if (clearFirst && oGet) showMarked(numerikus ? Marked{1, oGet->Length()} : Marked{oGet->Pos(), oGet->Length()});
+    // The mark reaches past the last character (its end is exclusive), so that the first
+    // key replaces the whole value, not all of it but its last character.
+    if (clearFirst && oGet)
+      showMarked(numerikus ? Marked{1, oGet->Length() + 1} : Marked{oGet->Pos(), oGet->Length() + 1});
     if (parent && answers(*parent, "EditCtrl") && !parent->isDerivedFrom("kvBrowse"))
       parent->send("EditCtrl", Args{self()});
     if (!cEditPicture.empty() && isEnabled() && editAble && isVisible()) ReConfigure(Value(cEditPicture));
@@ -109,8 +111,16 @@ void kvSLE::focusGained() {
   paintFrame(*this, 1);
   if (numerikus) {
     num_vegere();
-    if (!clearFirst) gui::PostAppEvent(ev::Keyboard, tizedes ? key::End : key::Right, {}, shared_from_this());
+    // A click that gave the focus places the cursor itself, where it lands.
+    if (!clearFirst && !pressPending())
+      gui::PostAppEvent(ev::Keyboard, tizedes ? key::End : key::Right, {}, shared_from_this());
   }
+}
+
+bool kvSLE::pressPending() const {
+  for (const auto& e : gui::pendingEvents())
+    if (e.code == ev::LbDown && e.target.get() == this) return true;
+  return false;
 }
 
 void kvSLE::focusLost() {
@@ -149,13 +159,16 @@ void kvSLE::clicked() {
   }
   if (m.first == m.second) {
     int start = m.first;
-    if ((platform::ALLTRIM(oGet->Buffer()).empty() && !lKey) || elejere) {
+    if (platform::ALLTRIM(oGet->Buffer()).empty() && !lKey) {
       oGet->Home();
       SetFirstChar(1);
       start = 1;
+    } else if (!numerikus && start > textEnd()) {
+      // A click past the text stops after its last character, not in the trailing blanks.
+      start = textEnd();
+      oGet->setPos(start);
     }
     showMarked(SETINSERTMODE() ? Marked{start, start} : Marked{start, start + 1});
-    elejere = false;
   }
 }
 

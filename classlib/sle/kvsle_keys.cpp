@@ -133,7 +133,7 @@ bool kvSLE::ordinaryKey(int k, Marked& m, bool insertFlag, bool& follow) {
     }
   } else if (k == key::End) {
     if (numerikus) num_vegere();
-    else oGet->End();
+    else oGet->setPos(textEnd());
   } else if (k == key::Insert) {
     SETINSERTMODE(!SETINSERTMODE());
     SetInsertMode(SETINSERTMODE());
@@ -231,6 +231,13 @@ double kvSLE::jixval(const std::string& text) {
 }
 
 int kvSLE::bufferLen() const { return oGet ? oGet->Length() : 0; }
+
+int kvSLE::textEnd() const {
+  if (!oGet) return 1;
+  std::u32string b = sle::chars(oGet->Buffer());
+  while (!b.empty() && b.back() == U' ') b.pop_back();
+  return int(b.size()) + 1;
+}
 
 int kvSLE::firstSignificant(const std::string& buffer) const {
   return bufferLen() + 1 - int(trimmed(sle::chars(buffer)).size());

@@ -151,6 +151,38 @@ kvSplitPanel& kvSplitPanel::ResizeChilds(gui::Size oldSize, gui::Size newSize) {
   return *this;
 }
 
+void kvSplitPanel::bringIntoView(const ObjectPtr& control) {
+  gui::Point c;
+  gui::Size z;
+  if (!viewTarget(control, c, z)) return;
+  // Room kept free at the bottom, the right (the bar and a little more) and the top edge.
+  constexpr double bottom = 25, right = kBar + kScrollRoom, top = 10;
+  const gui::Size panel = currentSize();
+  gui::Point at = oDrawingArea->currentPos();
+  bool movedY = false, movedX = false;
+  if (at.y + c.y < bottom) {
+    at.y = std::min(bottom - c.y, bottom);
+    moveDrawingArea(at, false);
+    movedY = true;
+  }
+  if (at.x + c.x < 0) {
+    at.x = std::min(-c.x, 0.0);
+    moveDrawingArea(at, true);
+    movedX = true;
+  }
+  // The right and top edges give way to the left and bottom ones: a control wider than the
+  // room keeps its left edge in view.
+  if (!movedX && at.x + c.x + z.w > panel.w - right) {
+    const double n = at.x + c.x + z.w - (panel.w - right);
+    at.x = at.x + c.x - n < 0 ? std::min(-c.x, 0.0) : at.x - n;
+    moveDrawingArea(at, true);
+  }
+  if (!movedY && at.y + c.y + z.h > panel.h - top) {
+    at.y -= at.y + c.y + z.h - (panel.h - top);
+    moveDrawingArea(at, false);
+  }
+}
+
 kvSplitPanel& kvSplitPanel::Hide() {
   if (Status() != 1) return *this;
   if (aControls.empty()) collect();

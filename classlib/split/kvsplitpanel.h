@@ -57,6 +57,9 @@ class kvSplitPanel : public kvTabPage {
   // browse has the focus; true when it popped up.
   bool popDialogMenu();
   void enterScrollMode(const platform::Value& overflow);
+  // The panel's own steps: the right and top edges only when the left and bottom ones did
+  // not move the area, and never past the control's left edge.
+  void bringIntoView(const platform::ObjectPtr& control) override;
   void leaveScrollMode();
 
   std::weak_ptr<kvSplitControl> oSplitCtrl;

@@ -289,35 +289,52 @@ void kvTabPage::Scroll(const Value& info, const ObjectPtr& barObj, int direction
   }
 }
 
-void kvTabPage::placeDrawingArea(gui::Point at) {
+void kvTabPage::moveDrawingArea(gui::Point at, bool horizontal) {
   oDrawingArea->setPos(at, true);
-  if (oHScroll) oHScroll->setData(int(-at.x));
-  if (oVScroll) oVScroll->setData(int(oVScroll->range().second + at.y));
+  if (horizontal && oHScroll) oHScroll->setData(int(-at.x));
+  if (!horizontal && oVScroll) oVScroll->setData(int(oVScroll->range().second + at.y));
 }
 
-void kvTabPage::bringIntoView(const ObjectPtr& control) {
+bool kvTabPage::viewTarget(const ObjectPtr& control, gui::Point& pos, gui::Size& size) const {
   ObjectPtr measured = control;
   if (measured && measured->isDerivedFrom("kvGroup") && measured->hasMethod("GetCurrentItem"))
     if (auto item = objectOf(measured->send("GetCurrentItem")); item && asWindow(item)) measured = item;
   auto w = asWindow(measured);
-  if (!w || !oDrawingArea) return;
+  if (!w || !oDrawingArea) return false;
   // The control's place on the drawing area (through the containers it sits in).
-  gui::Point c = w->currentPos();
+  pos = w->currentPos();
   for (auto p = w->parent(); p && p != oDrawingArea; p = p->parent()) {
-    if (!p->parent()) return;
-    c.x += p->currentPos().x;
-    c.y += p->currentPos().y;
+    if (!p->parent()) return false;
+    pos.x += p->currentPos().x;
+    pos.y += p->currentPos().y;
   }
-  const gui::Size z = w->currentSize(), page = currentSize();
+  size = w->currentSize();
+  return true;
+}
+
+void kvTabPage::bringIntoView(const ObjectPtr& control) {
+  gui::Point c;
+  gui::Size z;
+  if (!viewTarget(control, c, z)) return;
+  const gui::Size page = currentSize();
   gui::Point at = oDrawingArea->currentPos();
-  auto move = [&](double& coord, double to) {
-    coord = to;
-    placeDrawingArea(at);
-  };
-  if (at.y + c.y < kMarginBottom) move(at.y, std::min(kMarginBottom - c.y, kMarginBottom));
-  if (at.x + c.x < 0) move(at.x, std::min(-c.x, 0.0));
-  if (at.x + c.x + z.w > page.w - kMarginRight) move(at.x, at.x - (at.x + c.x + z.w - (page.w - kMarginRight)));
-  if (at.y + c.y + z.h > page.h - kMarginTop) move(at.y, at.y - (at.y + c.y + z.h - (page.h - kMarginTop)));
+  // The four edges in turn, each on the place the one before left.
+  if (at.y + c.y < kMarginBottom) {
+    at.y = std::min(kMarginBottom - c.y, kMarginBottom);
+    moveDrawingArea(at, false);
+  }
+  if (at.x + c.x < 0) {
+    at.x = std::min(-c.x, 0.0);
+    moveDrawingArea(at, true);
+  }
+  if (at.x + c.x + z.w > page.w - kMarginRight) {
+    at.x -= at.x + c.x + z.w - (page.w - kMarginRight);
+    moveDrawingArea(at, true);
+  }
+  if (at.y + c.y + z.h > page.h - kMarginTop) {
+    at.y -= at.y + c.y + z.h - (page.h - kMarginTop);
+    moveDrawingArea(at, false);
+  }
 }
 
 // ---- keys, events and focus -----------------------------------------------------------------------

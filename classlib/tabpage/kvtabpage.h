@@ -121,8 +121,12 @@ class kvTabPage : public kvSdiView {
   void makeScrollBars(double rangeX, double rangeY);
   bool dropScrollBars();
   // Moves the drawing area so that the control lies inside the page's margins.
-  void bringIntoView(const platform::ObjectPtr& control);
-  void placeDrawingArea(platform::gui::Point at);
+  virtual void bringIntoView(const platform::ObjectPtr& control);
+  // The window to bring into view for a control (a group box's current item stands for the
+  // group) and its place on the drawing area; false when there is nothing to measure.
+  bool viewTarget(const platform::ObjectPtr& control, platform::gui::Point& pos, platform::gui::Size& size) const;
+  // Puts the drawing area at the place and the scroll bar of the axis that moved to match.
+  void moveDrawingArea(platform::gui::Point at, bool horizontal);
   // The control's InternalKeyboard: the page's hotkeys, then the page's internal block.
   void installHotkeyBlock(const platform::ObjectPtr& control) override;
 

@@ -9,7 +9,9 @@
 #include "classlib/xbrowse/kvxgrid.h"
 #include "classlib/xcolumn/kvxcolumn.h"
 #include "platform/gui/presparam.h"
+#include "platform/text/picture.h"
 #include "platform/text/strings.h"
+#include "platform/time/dates.h"
 
 namespace vexa2::xgrid {
 
@@ -90,6 +92,10 @@ kvXColumn& kvXColumn::CalcWidth(const Value& arg) {
   } else {
     const double w = textBox(aFont[1], cRefString)[0];
     if (nCellWidth == 0) nCellWidth = platform::LEN(cRefString) == 1 ? arg.numOr() * w : w;
+    // Whatever the count says, every number or date the picture shows fits whole: measured in
+    // the cell font, never from the width of one character.
+    const std::string widest = widestValue();
+    if (!widest.empty()) nCellWidth = std::max(nCellWidth, textBox(aFont[1], widest)[0]);
     if (nCellHeight == 0) nCellHeight = textBox(aFont[1], HeightProbe)[1];
     // Room for the button of a select block or a spin button, then the cell's margin.
     if (bSelect.isBlock() || nEditType == 5) nCellWidth += 20;
@@ -113,6 +119,13 @@ kvXColumn& kvXColumn::CalcWidth(const Value& arg) {
     aFootSize.w = nCellWidth;
   }
   return *this;
+}
+
+std::string kvXColumn::widestValue() const {
+  const std::string type = cVygType.textOr();
+  if (type == "N") return platform::widestShape(Value(0), cPicture);
+  if (type == "D") return platform::widestShape(Value(platform::Date()), cPicture);
+  return {};
 }
 
 int kvXColumn::CalcCellHeight(const Value& grid) {

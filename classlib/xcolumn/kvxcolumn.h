@@ -237,6 +237,8 @@ class kvXColumn : public kvXCol {
  private:
   // Measuring with the shared static: {width, height} of a text in a font.
   std::array<double, 2> textBox(const std::string& font, const std::string& text);
+  // The widest text a cell of a number or date column shows with its picture; "" for others.
+  std::string widestValue() const;
   // Empty fonts take the grid's.
   void defaultFonts(const platform::ObjectPtr& grid);
   // Preparation steps (PrepColumn).

@@ -268,13 +268,15 @@ int VygBrowse::rowCount() const {
 
 int VygBrowse::colWidth(int col) const {
   const ColumnPtr& c = columns_[col - 1];
-  if (c->width > 0) return c->width;
-  if (c->widthChars > 0) {
-    const QFontMetrics wm(c->dataFont.empty() ? (widget_ ? widget_->font() : QFont()) : qtFont(c->dataFont));
-    return c->widthChars * wm.horizontalAdvance(QChar('W')) + 8;
-  }
+  // Measured in the font the cells and headings are painted in; 3 pixels each side and the
+  // column's line. Whatever width a column was given, its heading and its widest value fit.
   const QFontMetrics fm(widget_ ? widget_->font() : QFont());
   int w = std::max(fm.horizontalAdvance(qs(c->heading_)), fm.horizontalAdvance(qs(c->referenceString)));
+  if (c->width > 0) return std::max(c->width, w + 8);
+  if (c->widthChars > 0) {
+    const QFontMetrics wm(c->dataFont.empty() ? (widget_ ? widget_->font() : QFont()) : qtFont(c->dataFont));
+    return std::max(c->widthChars * wm.horizontalAdvance(QChar('W')), w) + 8;
+  }
   for (const Row& r : rows_) w = std::max(w, fm.horizontalAdvance(qs(r.cells[col - 1])));
   return std::max(w + 8, 20);
 }

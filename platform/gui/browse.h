@@ -44,7 +44,9 @@ class VygColumn : public Object, public std::enable_shared_from_this<VygColumn> 
   // The heading's background colour (NIL: the browse's heading colour).
   void setColorBg(long color);
   Value headingColorBg() const { return headingBg_; }
-  // Widest text the heading must show; width 0 measures from it.
+  // The widest text a cell of the column must show (see widestShape): the column is never
+  // narrower than it, nor than its heading, whatever width it was given; width 0 measures
+  // from it and the rows shown.
   std::string referenceString;
   // The font of the data cells (compound name; empty: the browse's).
   std::string dataFont;

@@ -28,6 +28,7 @@
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/menu.h"
+#include "platform/gui/presparam.h"
 #include "platform/gui/resources.h"
 
 namespace platform::gui {
@@ -468,6 +469,18 @@ void VygSLE::afterCreate() {
   e->setAlignment(align == 2 ? Qt::AlignRight : Qt::AlignLeft);
   e->setText(qs(pending_));
   QObject::connect(e, &QLineEdit::textEdited, e, [this] { changed = true; });
+}
+
+void VygSLE::applyPresParam() {
+  Window::applyPresParam();
+  if (!widget_) return;
+  const QPalette platformLook = QApplication::palette(widget_);
+  QPalette pal = widget_->palette();
+  std::vector<QPalette::ColorRole> roles{QPalette::Base, QPalette::Window, QPalette::Button};
+  if (!findPresParam(pp_, pp::DisabledFg).isNumber())
+    roles.insert(roles.end(), {QPalette::Text, QPalette::WindowText, QPalette::ButtonText});
+  for (auto r : roles) pal.setColor(QPalette::Disabled, r, platformLook.color(QPalette::Disabled, r));
+  widget_->setPalette(pal);
 }
 
 std::string VygSLE::editBuffer() const { return widget_ ? ss(as<QLineEdit>(widget_)->text()) : pending_; }

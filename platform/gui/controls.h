@@ -175,6 +175,9 @@ class VygSLE : public Window, public DataRef {
  protected:
   QWidget* makeWidget(QWidget* host) override;
   void afterCreate() override;
+  // The colours given apply while the field is enabled; disabled, it keeps the platform's
+  // disabled look (a disabled text colour given as such still counts).
+  void applyPresParam() override;
 
  private:
   // Puts a mark kept while the field had no focus onto the widget.

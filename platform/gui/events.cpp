@@ -3,7 +3,10 @@
 #include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QThread>
+#include <QtGui/QCursor>
+#include <QtGui/QGuiApplication>
 
+#include <atomic>
 #include <cassert>
 #include <deque>
 #include <map>
@@ -43,6 +46,11 @@ std::exception_ptr& keptError() {
 }
 
 const NativeEvent* g_current = nullptr;
+
+std::atomic<bool>& wakeRequested() {
+  static std::atomic<bool> flag{false};
+  return flag;
+}
 
 void wakeGui() {
   if (auto* app = QCoreApplication::instance()) {
@@ -142,6 +150,38 @@ bool PostAppEvent(int code, Value mp1, Value mp2, ObjectPtr target) {
   return true;
 }
 
+namespace {
+
+bool g_taskRunning = false;
+bool g_busyShown = false;
+
+void showBusy(bool on) {
+  if (on == g_busyShown || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+  if (on)
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  else
+    QGuiApplication::restoreOverrideCursor();
+  g_busyShown = on;
+}
+
+}  // namespace
+
+void setTaskBusy(bool running) {
+  g_taskRunning = running;
+  showBusy(running);
+}
+
+void resumeTaskBusy() {
+  if (g_taskRunning) showBusy(true);
+}
+
+bool busyCursorShown() { return g_busyShown; }
+
+void wakeAppEvent() {
+  wakeRequested().store(true);
+  wakeGui();
+}
+
 int AppEvent(Value& mp1, Value& mp2, ObjectPtr& target, int timeoutHs) {
   assertGuiThread();
   QDeadlineTimer deadline(timeoutHs > 0 ? qint64(timeoutHs) * 10 : -1);
@@ -151,6 +191,11 @@ int AppEvent(Value& mp1, Value& mp2, ObjectPtr& target, int timeoutHs) {
   wake.setTimerType(Qt::PreciseTimer);
   for (;;) {
     rethrowCallbackError();
+    if (wakeRequested().exchange(false)) {
+      mp1 = mp2 = Value();
+      target.reset();
+      return 0;
+    }
     QueuedEvent e;
     if (takeForProgram(e)) {
       mp1 = e.mp1;
@@ -163,6 +208,9 @@ int AppEvent(Value& mp1, Value& mp2, ObjectPtr& target, int timeoutHs) {
       // A timer may fire a little early: re-arm it for what is left.
       if (!wake.isActive()) wake.start(std::max<int>(1, int(deadline.remainingTime())));
     }
+    // Waiting for input is no work: the pointer shows its own shape meanwhile. A short poll
+    // inside a long task (a progress window lets one event through) keeps the wait cursor.
+    if (timeoutHs == 0 || timeoutHs >= 10) showBusy(false);
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
 }

@@ -76,6 +76,16 @@ struct QueuedEvent {
 // that block with (mp1, mp2, target) and is not returned.
 int AppEvent(Value& mp1, Value& mp2, ObjectPtr& target, int timeoutHs = 0);
 int AppEvent(int timeoutHs = 0);
+// Makes the AppEvent that waits now (or else the next one called) return 0 at once, as on a
+// time-out, so that its loop looks at its end condition again: for a loop ended from a timer
+// or another handler run while it waits. Callable from any thread.
+void wakeAppEvent();
+// The wait cursor of a task: shown from the task's start while it works without a window of
+// its own, taken away whenever the program waits for input (a modal window's loop, the main
+// loop), and shown again when a modal window the task opened has ended. GUI thread only.
+void setTaskBusy(bool running);
+void resumeTaskBusy();
+bool busyCursorShown();
 // The code of the next event without taking it; 0 when the queue is empty.
 int NextAppEvent();
 int NextAppEvent(Value& mp1, Value& mp2, ObjectPtr& target);

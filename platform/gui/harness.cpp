@@ -86,7 +86,21 @@ QWidget* widgetAt(Window& w, Point pos, QPoint& local) {
   return target;
 }
 
+// A real press gives the focus before the widget sees the press (Qt does so only for input
+// that comes from the window system): the first widget up from the target that takes the
+// focus by a click gets it, as a user's click would give it.
+void focusOnPress(QWidget* target) {
+  for (QWidget* w = target; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+    if (!w->isEnabled()) return;
+    if (w->focusPolicy() & Qt::ClickFocus) {
+      if (!w->hasFocus()) w->setFocus(Qt::MouseFocusReason);
+      return;
+    }
+  }
+}
+
 void sendMouse(QWidget* target, QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons) {
+  if (type == QEvent::MouseButtonPress) focusOnPress(target);
   const QPointF lp(local);
   const QPointF gp(target->mapToGlobal(local));
   QMouseEvent e(type, lp, lp, gp, button, buttons, Qt::NoModifier);

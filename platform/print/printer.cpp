@@ -32,7 +32,8 @@ constexpr double kPdfMarginMm = 5.0;
 
 bool isPdfName(std::string_view name) { return name == kPdfPrinterName; }
 
-// A file name part from a job name: no separators or control characters, lower case.
+// A file name part from a job name: no separators or control characters; its letters as
+// the job names them, since the file is the user's.
 std::string fileSafe(std::string_view job) {
   std::string s;
   for (unsigned char c : job) {
@@ -45,7 +46,12 @@ std::string fileSafe(std::string_view job) {
   while (!s.empty() && (s.front() == '.' || s.front() == '_')) s.erase(s.begin());
   if (s.size() > 60) s.resize(60);
   if (s.empty()) s = "dokumentum";
-  return platform::path::foldCase(s);
+  return s;
+}
+
+// A file of that name in any case, or its unfinished ".part".
+bool taken(const std::string& name) {
+  return !platform::path::storedName(name).empty() || !platform::path::storedName(name + ".part").empty();
 }
 
 // A new file in the PDF folder: "<job>_<yyyymmdd>_<hhmmss>[_n]<ext>"; "" when the folder
@@ -60,7 +66,7 @@ std::string newOutputName(std::string_view job, std::string_view ext, std::strin
       folder + fileSafe(job) + "_" +
       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")).toStdString();
   std::string name = base + std::string(ext);
-  for (int n = 2; std::filesystem::exists(name) || std::filesystem::exists(name + ".part"); ++n)
+  for (int n = 2; taken(name); ++n)
     name = base + "_" + std::to_string(n) + std::string(ext);
   return name;
 }
@@ -305,7 +311,7 @@ bool spoolerSend(int n, std::string_view bytes, std::string_view jobName, std::s
     const std::string file = newOutputName(job, ".prn", &err);
     if (file.empty()) return fail(err);
     // Written through a temporary name: the file is complete or absent.
-    if (!platform::sys::writeFile(file, bytes)) return fail("A fájl nem írható: " + file);
+    if (!platform::sys::writeFile(file, bytes, platform::sys::Naming::Outside)) return fail("A fájl nem írható: " + file);
     if (written) *written = file;
     return true;
   }

@@ -322,9 +322,61 @@ int FERASE(std::string_view name) {
   return 0;
 }
 
-int FRENAME(std::string_view oldName, std::string_view newName) {
+namespace {
+
+std::string createdName(std::string_view name, Naming naming) {
+  return naming == Naming::Outside ? path::forOutsideFile(name) : path::forCreate(name);
+}
+
+// The end of a creation under `naming`: an outside file takes its shown name.
+bool named(bool made, std::string_view shown, Naming naming) {
+  return made && (naming != Naming::Outside || giveShownName(shown));
+}
+
+}  // namespace
+
+bool giveShownName(std::string_view shown) {
+  const std::string n = path::normalize(shown);
+  const std::string want = path::fileName(n);
+  const std::string held = path::storedName(n);
+  if (held.empty()) {
+    t_ferror = os::FileNotFound;
+    return false;
+  }
+  if (held == want) return true;
+  const std::string dir = path::resolve(path::dirPart(n));
+  int err = 0;
+  if (::rename((dir + held).c_str(), (dir + want).c_str()) != 0) {
+    err = errno;
+  } else if (path::storedName(n) != want) {
+    // A file system that ignores case takes a change of case only for no change: the
+    // file goes through a name of its own first.
+    std::string tmp = dir + "." + want + ".XXXXXX";
+    const int fd = createUnique(tmp);
+    if (fd < 0) {
+      err = errno;
+    } else {
+      ::close(fd);
+      if (::rename((dir + held).c_str(), tmp.c_str()) != 0) {
+        err = errno;
+        ::unlink(tmp.c_str());
+      } else if (::rename(tmp.c_str(), (dir + want).c_str()) != 0) {
+        err = errno;
+        ::rename(tmp.c_str(), (dir + held).c_str());  // back under its old name
+      }
+    }
+  }
+  if (err != 0) {
+    t_ferror = osCodeFromErrno(err);
+    return false;
+  }
+  t_ferror = 0;
+  return true;
+}
+
+int FRENAME(std::string_view oldName, std::string_view newName, Naming naming) {
   std::string from = path::resolve(oldName);
-  std::string to = path::forCreate(newName);
+  std::string to = createdName(newName, naming);
   struct stat st;
   if (from.empty() || ::lstat(from.c_str(), &st) != 0) {
     t_ferror = os::FileNotFound;
@@ -343,7 +395,7 @@ int FRENAME(std::string_view oldName, std::string_view newName) {
     return -1;
   }
   t_ferror = 0;
-  return 0;
+  return named(true, newName, naming) ? 0 : -1;
 }
 
 bool FILE(std::string_view mask) {
@@ -454,8 +506,8 @@ bool keepMode(const std::string& model, const std::string& file) {
   return ::chmod(file.c_str(), st.st_mode & 07777) == 0;
 }
 
-bool writeFile(std::string_view name, std::string_view bytes) {
-  std::string target = path::forCreate(name);
+bool writeFile(std::string_view name, std::string_view bytes, Naming naming) {
+  std::string target = createdName(name, naming);
   if (target.empty() || path::isUnmapped(target)) {
     t_ferror = os::PathNotFound;
     return false;
@@ -467,12 +519,12 @@ bool writeFile(std::string_view name, std::string_view bytes) {
     return false;
   }
   bool ok = writeAll(fd, bytes.data(), bytes.size());
-  return finishReplace(fd, tmp, target, ok, errno);
+  return named(finishReplace(fd, tmp, target, ok, errno), name, naming);
 }
 
-bool copyFile(std::string_view from, std::string_view to, bool failIfExists) {
+bool copyFile(std::string_view from, std::string_view to, bool failIfExists, Naming naming) {
   std::string src = path::resolve(from);
-  std::string dst = path::forCreate(to);
+  std::string dst = createdName(to, naming);
   struct stat st;
   if (src.empty() || ::stat(src.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
     t_ferror = os::FileNotFound;
@@ -538,7 +590,7 @@ bool copyFile(std::string_view from, std::string_view to, bool failIfExists) {
   }
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   ::futimens(out, times);
-  return finishReplace(out, tmp, dst, ok, err);
+  return named(finishReplace(out, tmp, dst, ok, err), to, naming);
 }
 
 // ---- Directories --------------------------------------------------------------------

@@ -15,6 +15,14 @@
 
 namespace platform::sys {
 
+// How a file the program creates is named. Data: lower case (path::forCreate), for the
+// tables, indexes and memos and the program's own work and settings files. Outside: exactly
+// the name the program shows (path::forOutsideFile), for the files it hands to people or
+// other programs (bank files and their copies, backups, saved lists, exports, PDFs). Either
+// way an existing file of that name in any case is the one replaced, never doubled; under
+// Outside it then takes the shown name.
+enum class Naming { Data, Outside };
+
 // ---- Low-level file functions -------------------------------------------------------
 // Open modes: access + share.
 namespace fo {
@@ -54,7 +62,7 @@ int FERROR();
 // 0 or -1. A file some handle holds open (through FOPEN/FCREATE) is not erased (32).
 int FERASE(std::string_view name);
 // 0 or -1. Renaming over an existing name replaces it.
-int FRENAME(std::string_view oldName, std::string_view newName);
+int FRENAME(std::string_view oldName, std::string_view newName, Naming naming = Naming::Data);
 // Existence of a file; wildcards "*" and "?" in the last component; case-insensitive.
 bool FILE(std::string_view mask);
 
@@ -62,10 +70,14 @@ bool FILE(std::string_view mask);
 std::optional<std::string> readFile(std::string_view name);
 // Writes the whole file (created or replaced through a temporary name, so a failed write
 // leaves the old contents); false on failure (FERROR() set).
-bool writeFile(std::string_view name, std::string_view bytes);
+bool writeFile(std::string_view name, std::string_view bytes, Naming naming = Naming::Data);
 // COPY FILE: byte for byte, replacing the target, keeping the source's write time. The
 // target appears complete or not at all. Copying a file onto itself is refused.
-bool copyFile(std::string_view from, std::string_view to, bool failIfExists = false);
+bool copyFile(std::string_view from, std::string_view to, bool failIfExists = false, Naming naming = Naming::Data);
+// The file just made under path::forOutsideFile(shown) takes exactly the shown name (an
+// older file of that name in another case was the one replaced); false (FERROR() set) when
+// it cannot be renamed. A no-op when it has that name already.
+bool giveShownName(std::string_view shown);
 
 // File modes. Every file the program creates gets 0666 and every folder 0777, less the
 // umask (so a group sharing a data directory under umask 002 can write all of it); a file

@@ -372,13 +372,32 @@ std::string resolve(std::string_view p) {
   return cur;
 }
 
-std::string forCreate(std::string_view p) {
+namespace {
+
+// An existing file of that name in any case, otherwise the directory part resolved and the
+// file name lower-cased or as given.
+std::string newFileName(std::string_view p, bool lowerCase) {
   std::string n = normalize(p);
   if (n.empty() || isUnmapped(n)) return n;
   std::string r = resolve(n);
   if (n.back() == '/' || lexists(r)) return r;
   std::string dir = dirPart(n);
-  return (dir.empty() ? std::string() : resolve(dir)) + foldCase(fileName(n));
+  return (dir.empty() ? std::string() : resolve(dir)) + (lowerCase ? foldCase(fileName(n)) : fileName(n));
+}
+
+}  // namespace
+
+std::string forCreate(std::string_view p) { return newFileName(p, true); }
+
+std::string forOutsideFile(std::string_view p) { return newFileName(p, false); }
+
+std::string storedName(std::string_view p) {
+  const std::string n = normalize(p);
+  if (n.empty() || n.back() == '/' || isUnmapped(n)) return {};
+  const std::string dir = dirPart(n), name = fileName(n);
+  const auto found = caseMatches(dir.empty() ? dir : resolve(dir), name);
+  if (found.empty()) return {};
+  return std::find(found.begin(), found.end(), name) != found.end() ? name : found.front();
 }
 
 // ---- Helpers -------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 #pragma once
 // The path model: inside, paths are UTF-8 with "/"; every entry point accepts "\" too and
 // maps drive letters through the drive map. Existing names are found case-insensitively;
-// files the program creates get lower-case names.
+// the tables, indexes and work files the program creates get lower-case names, the files
+// it hands to people or other programs exactly the names it shows.
 //
 // Directory values keep a trailing "/" so that code joining by concatenation
 // ("folder + menu.dbf") keeps working; the helpers below follow that convention.
@@ -25,10 +26,19 @@ std::string normalize(std::string_view p);
 // When a component matches nothing, the resolved part so far followed by the rest as
 // given (so when nothing matches, the normalized path as given).
 std::string resolve(std::string_view p);
-// The name a new file gets: an existing file of that name in any case (so that it is
-// replaced, not doubled); otherwise the directory part resolved and the file name
-// lower-cased.
+// The name a new table, index, memo or work file of the program gets: an existing file of
+// that name in any case (so that it is replaced, not doubled); otherwise the directory part
+// resolved and the file name lower-cased.
 std::string forCreate(std::string_view p);
+// The name a new file handed to people or other programs gets (bank files and their
+// copies, backups, saved lists, exports, PDFs): as forCreate, but a new name keeps exactly
+// the case given, the name the program shows. An existing file of that name in another
+// case is still the one named; sys::Naming::Outside then gives it the shown name.
+std::string forOutsideFile(std::string_view p);
+// The name the directory entry of an existing file carries, found without regard to case
+// (the exact spelling when present): "u1.151" for "U1.151" when the disk holds u1.151,
+// also on a file system that ignores case. "" when there is no such file.
+std::string storedName(std::string_view p);
 
 // True for a normalized path that still carries a drive letter or UNC name the drive map
 // does not know ("X:/...", "//server/share/...").

@@ -226,4 +226,25 @@ std::string defaultPicture(char type, int width, int decimals) {
   }
 }
 
+std::string widestShape(const Value& v, std::string_view picture) {
+  std::u32string shown;
+  if (v.kind() == Kind::Date || parsePicture(picture).date()) {
+    shown = dateMask();
+  } else if (v.kind() == Kind::Number) {
+    shown = utf8::decodeAll(TRANSFORM(v, picture.empty() ? defaultPicture(v) : std::string(picture)));
+  } else if (v.kind() == Kind::Text) {
+    shown = utf8::decodeAll(v.text());
+    while (!shown.empty() && shown.back() == U' ') shown.pop_back();
+    const bool numberLike =
+        std::all_of(shown.begin(), shown.end(), [](char32_t c) { return std::u32string_view(U"0123456789 .,:-/+").find(c) != std::u32string_view::npos; });
+    if (!numberLike || std::none_of(shown.begin(), shown.end(), [](char32_t c) { return c >= U'0' && c <= U'9'; }))
+      return {};
+  } else {
+    return {};
+  }
+  for (char32_t& c : shown)
+    if ((c >= U'0' && c <= U'9') || c == U' ' || c == U'*' || c == U'-' || c == U'+') c = U'0';
+  return utf8::encodeAll(shown);
+}
+
 }  // namespace platform

@@ -66,4 +66,12 @@ std::string defaultPicture(const Value& v);
 // D -> "@D", L -> "L", C and M -> "".
 std::string defaultPicture(char type, int width, int decimals);
 
+// The widest text a value of this shape shows, for sizing a column in a proportional font:
+// every digit, and every blank or sign a digit may take, becomes "0" (the fonts used draw
+// all digits equally wide, a blank narrower). A number counts as the picture (or STR)
+// shows it, a date as the run's date format, a text only when it is made of digits and
+// number signs (a formatted amount, a year, a time), without its trailing blanks. Empty
+// for anything else: ordinary texts keep the width their column was given.
+std::string widestShape(const Value& v, std::string_view picture = {});
+
 }  // namespace platform

@@ -52,27 +52,26 @@ struct LocalNow {
   long nanos;
 };
 
-// The clock's fixed day (0: none) and seconds since its midnight, in milliseconds.
-std::atomic<long long> g_fixedDay{0};
-std::atomic<long long> g_fixedMillis{0};
+// How far the program's clock stands from the system clock, in nanoseconds.
+std::atomic<std::int64_t> g_clockOffset{0};
 
 LocalNow localNow() {
-  if (const long long day = g_fixedDay.load(std::memory_order_relaxed)) {
-    LocalNow n{};
-    int y, m, d;
-    Date::fromJulian(static_cast<std::int32_t>(day)).toYmd(y, m, d);
-    const long long ms = g_fixedMillis.load(std::memory_order_relaxed);
-    n.tm.tm_year = y - 1900;
-    n.tm.tm_mon = m - 1;
-    n.tm.tm_mday = d;
-    n.tm.tm_hour = static_cast<int>(ms / 3600000);
-    n.tm.tm_min = static_cast<int>(ms / 60000 % 60);
-    n.tm.tm_sec = static_cast<int>(ms / 1000 % 60);
-    n.nanos = static_cast<long>(ms % 1000) * 1000000;
-    return n;
-  }
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
+  const std::int64_t offset = g_clockOffset.load(std::memory_order_relaxed);
+  if (offset != 0) {
+    std::int64_t ns = static_cast<std::int64_t>(ts.tv_nsec) + offset % 1000000000;
+    std::int64_t sec = static_cast<std::int64_t>(ts.tv_sec) + offset / 1000000000;
+    if (ns < 0) {
+      ns += 1000000000;
+      --sec;
+    } else if (ns >= 1000000000) {
+      ns -= 1000000000;
+      ++sec;
+    }
+    ts.tv_sec = static_cast<time_t>(sec);
+    ts.tv_nsec = static_cast<long>(ns);
+  }
   LocalNow n{};
   localtime_r(&ts.tv_sec, &n.tm);
   n.nanos = ts.tv_nsec;
@@ -134,13 +133,29 @@ void setDateFormat(std::string_view format) {
   settings().set(set::Century, fourDigitYear);
 }
 
+void setClock(Date day, double secondsOfDay) {
+  int y, m, d;
+  day.toYmd(y, m, d);
+  std::tm want{};
+  want.tm_year = y - 1900;
+  want.tm_mon = m - 1;
+  want.tm_mday = d;
+  want.tm_isdst = -1;
+  const double whole = static_cast<double>(static_cast<long>(secondsOfDay));
+  want.tm_sec = static_cast<int>(whole);
+  const time_t target = mktime(&want);
+  const std::int64_t targetNs =
+      static_cast<std::int64_t>(target) * 1000000000 + static_cast<std::int64_t>((secondsOfDay - whole) * 1e9);
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  const std::int64_t nowNs = static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+  g_clockOffset.store(targetNs - nowNs, std::memory_order_relaxed);
+}
+
+void resetClock() { g_clockOffset.store(0, std::memory_order_relaxed); }
+
 int dateEpoch() { return g_epoch.load(std::memory_order_relaxed); }
 void setDateEpoch(int firstYear) { g_epoch.store(firstYear, std::memory_order_relaxed); }
-
-void setClock(Date day, double seconds) {
-  g_fixedMillis.store(static_cast<long long>(seconds * 1000), std::memory_order_relaxed);
-  g_fixedDay.store(day.julian(), std::memory_order_relaxed);
-}
 
 Date DATE() {
   const LocalNow n = localNow();

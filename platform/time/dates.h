@@ -22,10 +22,12 @@ void setDateFormat(std::string_view format);
 int dateEpoch();
 void setDateEpoch(int firstYear);
 
-// The program's clock: DATE, TIME and SECONDS read the system's clock, or the moment set
-// here, a day and the seconds since its midnight (tests fix "today" this way). An empty
-// day gives the system's clock back.
-void setClock(Date day, double seconds = 0);
+// The program's clock, which DATE, TIME and SECONDS read. It runs with the system clock;
+// setClock moves it to the given day and second of that day (local time), from where it
+// runs on at the system clock's pace; resetClock puts it back on the system clock. Tests
+// use it to work on a day of their choice or across midnight.
+void setClock(Date day, double secondsOfDay);
+void resetClock();
 
 Date DATE();                      // today
 std::string TIME();               // "hh:mm:ss"

@@ -91,8 +91,15 @@ Value ABR::connectarray(const Value& rows) {
   if (rows.isArray()) {
     lastrec = int(rows.items().size());
     adata = rows;
+    for (int i = 1; i <= colCount() && std::size_t(i) <= oszloptmb.size(); ++i)
+      fitRows(*GetColumn(i), oszloptmb[std::size_t(i - 1)]);
   }
   return adata;
+}
+
+void ABR::fitRows(gui::VygColumn& column, int element) const {
+  if (!adata.isArray()) return;
+  for (const Value& row : adata.items()) fitValue(column, elementOf(row, element));
 }
 
 gui::ColumnPtr ABR::addcolumna(const Value& description) {
@@ -109,6 +116,7 @@ gui::ColumnPtr ABR::addcolumna(const Value& description) {
   auto column = addColumn(link, width > 0 ? columnPixels(width) : 0, at(1).textOr(), std::string(),
                           int(at(6).numOr(0)));
   if (platform::UPPER(at(2).textOr()) == "N") column->align = 2;
+  fitRows(*column, element);
   oszloptmb.push_back(element);
   return column;
 }

@@ -87,6 +87,8 @@ class ABR : public FramedBrowse {
 
  private:
   int rowCountNow() const;
+  // Widens the column to the widest shape of the element its rows hold.
+  void fitRows(platform::gui::VygColumn& column, int element) const;
   // Sorts the rows by the element column n shows; then the first row equal to `keep`.
   int sortRows(int column, bool ascending, const platform::Value& keep);
   int firstMatch(const std::string& key) const;

@@ -175,9 +175,12 @@ Value DBR::AddColumnDB(const Value& definitions) {
     });
     const Value width = element(d, 3);
     const Value footing = element(d, 4);
-    made.items()[i] = Value(addColumn(inArea, width.isNumber() ? columnPixels(width.num()) : 0, heading,
-                                      footing.isText() ? footing.text() : std::string(),
-                                      int(element(d, 6).numOr(0))));
+    auto shown = addColumn(inArea, width.isNumber() ? columnPixels(width.num()) : 0, heading,
+                           footing.isText() ? footing.text() : std::string(), int(element(d, 6).numOr(0)));
+    // A number or a date has its width from the field (the value carries it), whatever record
+    // stands current; a digit text from the value it holds now.
+    fitValue(*shown, inArea.eval());
+    made.items()[i] = Value(shown);
   }
   return made;
 }

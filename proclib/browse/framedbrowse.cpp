@@ -8,6 +8,7 @@
 #include "classlib/controls/ctrlhelpers.h"
 #include "platform/gui/events.h"
 #include "platform/gui/media.h"
+#include "platform/text/picture.h"
 #include "platform/text/strings.h"
 
 namespace kerno {
@@ -31,6 +32,11 @@ constexpr long kKeyWidth = 64;
 }  // namespace
 
 int columnPixels(double chars) { return std::max(1, int(std::lround(chars * kAbrCharWidth))) + 6; }
+
+void fitValue(gui::VygColumn& column, const Value& value) {
+  const std::string shape = platform::widestShape(value);
+  if (platform::LEN(shape) > platform::LEN(column.referenceString)) column.referenceString = shape;
+}
 
 void searchMissTone() {
   ++missTones;

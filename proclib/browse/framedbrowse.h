@@ -24,6 +24,9 @@ namespace kerno {
 inline constexpr int kAbrCharWidth = 7;
 // A column width given in characters (halves allowed), in pixels.
 int columnPixels(double chars);
+// The column is never narrower than the widest shape of a value it shows (widestShape): a
+// number, a date or a text of digits is shown whole, whatever width in characters it had.
+void fitValue(platform::gui::VygColumn& column, const platform::Value& value);
 
 // The search miss: a 200 Hz tone. Counted, so that a headless run can tell it sounded.
 void searchMissTone();

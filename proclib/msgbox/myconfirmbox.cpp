@@ -482,6 +482,7 @@ int runConfirmBox(const MessageBoxRequest& req) {
       gui::SetAppFocus(dlg);
     gui::SetAppFocus(focusBefore);
   }
+  gui::resumeTaskBusy();  // the task that asked works on
   return st->select;
 }
 

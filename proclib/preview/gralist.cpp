@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "classlib/sysutil/inifile.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/window.h"
@@ -11,6 +10,7 @@
 #include "platform/time/dates.h"
 #include "proclib/preview/pagecmd.h"
 #include "proclib/preview/vygpreview.h"
+#include "proclib/syssvc/oini.h"
 #include "proclib/table/wrkfile.h"
 
 namespace kerno {
@@ -24,15 +24,7 @@ namespace {
 Value pubValue(const char* name) { return platform::memvarGet(name).value_or(Value()); }
 
 // The printer the INI file names for graphic lists; "" for the default printer.
-std::string iniPrinter(bool a5) {
-  auto ini = platform::memvarGet("oIni");
-  if (!ini || !ini->isObject()) return {};
-  auto* file = dynamic_cast<vexa2::kvInifile*>(ini->object().get());
-  const Value v = file ? file->GetEntry("Printer", a5 ? "DefaultPrinterA5" : "DefaultPrinter")
-                       : ini->object()->send("GetEntry", platform::Args{Value("Printer"),
-                                                                         Value(a5 ? "DefaultPrinterA5" : "DefaultPrinter")});
-  return v.isText() ? platform::ALLTRIM(v.text()) : std::string();
-}
+std::string iniPrinter(bool a5) { return oIniEntry("Printer", a5 ? "DefaultPrinterA5" : "DefaultPrinter"); }
 
 // The dialog that holds the input focus, climbing from the focused control.
 gui::WindowPtr focusedDialog() {
@@ -49,13 +41,24 @@ std::string storeDirectory() {
   return platform::sys::scratchDirectory();
 }
 
+// A list still open (a preview the user keeps on screen) holds its page store under the
+// alias: the next list takes the first free alias of the same stem, so that lists never
+// meet. Every routine of a list reaches its store through the list's own `munfile`.
+std::string freeAlias(const std::string& alias) {
+  if (db::SELECT(alias) == 0) return alias;
+  for (int n = 2;; ++n) {
+    const std::string next = alias + std::to_string(n);
+    if (db::SELECT(next) == 0) return next;
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<MyPreview> GRALIST(const GralistArgs& a) {
   const int selected = db::SELECT();
   ListSettings s;
   const double saved = a.saved.value_or(0);
-  s.munfile = saved != 0 ? "graftar" : a.alias.value_or("wrklist");
+  s.munfile = saved != 0 ? "graftar" : freeAlias(a.alias.value_or("wrklist"));
   const std::string title = platform::PADR(a.title.value_or(std::string()), 50);
   s.preview = a.preview ? *a.preview : pubValue("pub_prev").logicalOr(true);
   s.fekszik = a.landscape.value_or(false) ? 2 : 1;
@@ -88,6 +91,8 @@ std::shared_ptr<MyPreview> GRALIST(const GralistArgs& a) {
   list->munfile = s.munfile;
   list->fekszik = s.fekszik;
   list->a5 = s.a5;
+  // The list's date and time are read together when it begins.
+  list->made = platform::DATE();
   if (pubValue("pub_lidokell").logicalOr(false)) platform::setPub("pub_lido", Value(platform::LEFT(platform::TIME(), 5)));
   if (saved == 0) {
     const std::string name = WRKFIGEN("wrkli", preview::pageStoreFields(), storeDirectory());

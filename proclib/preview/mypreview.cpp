@@ -553,7 +553,7 @@ bool MyPreview::fejlec(const std::vector<HeaderRow>& lines, std::optional<double
   ypos = max_ypos - 100;
   if (pfejl[0]) {
     if (llap == 1) fejfont1 = font(platform::gui::nationalText(127));
-    const std::string date = platform::DTOC(platform::DATE());
+    const std::string date = platform::DTOC(made);
     const std::string text = pubFlag("pub_lidokell") ? date + " " + pubText("pub_lido") : "Készült:" + date;
     print(text, 0, std::nullopt, fejfont1);
     print(platform::ALLTRIM(pubText("pub_tulaj")), 350, 0, std::nullopt, 200, max_xpos - 180);

@@ -13,6 +13,7 @@
 // bottom of the usable area, so the text cursor ypos decreases line by line.
 
 #include <array>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "platform/gui/controls.h"
 #include "platform/print/pres.h"
 #include "platform/print/printer.h"
+#include "platform/time/dates.h"
 
 namespace kerno {
 
@@ -200,6 +202,9 @@ class MyPreview : public std::enable_shared_from_this<MyPreview> {
   int pment = 1;
   int plist = 1;
   std::array<bool, 3> pfejl{true, true, true};
+  // The day the list was begun: every page's header shows it, so a list made across
+  // midnight carries one date (and the time of pub_lido beside it belongs to that day).
+  platform::Date made = platform::DATE();
   bool lablogo = true;
   std::string listnev;
   bool voltment = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "classlib/appsvc/app.h"
+#include "classlib/appsvc/printfile.h"
 #include "classlib/controls/kvcheckbox.h"
 #include "classlib/sle/kvsle.h"
 #include "classlib/statics/kvstatic.h"
@@ -221,6 +222,7 @@ std::array<bool, 2> MyPreview::show(int mode, const std::optional<std::string>& 
       if (csprinter) {
         csprinter->endDoc();
         lastOutput = csprinter->outputFile();
+        vexa2::reportPrintFile(lastOutput);
       }
     }
   }
@@ -478,6 +480,7 @@ MyPreview* MyPreview::nyomtat() {
     db::DBSELECTAREA(previous);
     ok = ok && csprinter->endDoc();
     lastOutput = csprinter->outputFile();
+    if (ok) vexa2::reportPrintFile(lastOutput);
   }
   if (!ok) csprinter->abortDoc();
   db::DBSELECTAREA(previous);

@@ -48,8 +48,10 @@ std::string openWaiting(const std::string& path, bool shared, bool readOnly, con
     detail::BusyAsNetErr scope;
     db::NETERR(false);
     bool ok = db::DBUSEAREA(false, std::nullopt, path, alias, shared, readOnly);
-    vexa2::waitHundredths(20);
     if (!ok && db::NETERR()) {
+      // The pause lets the other workstation finish; after a successful open nobody waits
+      // for this one (shared opens do not exclude each other), so none follows it.
+      vexa2::waitHundredths(20);
       vexa2::SETSTATUSMESSAGE(path + ".DBF: a fájl foglalt, kérem várjon!", std::nullopt, Value(500));
       continue;
     }
@@ -57,6 +59,7 @@ std::string openWaiting(const std::string& path, bool shared, bool readOnly, con
     // Not busy, yet not open: a damaged file or another fault the error handler let pass.
     // Retrying would never end, so the caller reports it.
     if (scope.lastError()) return scope.lastError()->description;
+    vexa2::waitHundredths(20);
   }
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 
 #include "classlib/buttons/kvpushbutton.h"
 #include "proclib/tableview/layout.h"
@@ -480,10 +479,9 @@ void BROZER1::struexp() {
     out += "\r\naadd(tmb,{\"" + platform::PADR(text(row, 2), 11) + "\",\"" + text(row, 3) + "\"," +
            platform::STR(num(row, 4), 3) + "," + platform::STR(num(row, 5), 3) + "})";
   }
-  {
-    std::ofstream f(*file, std::ios::binary | std::ios::trunc);
-    f << platform::cp852::encodeLossy(out);
-  }
+  // Under the name the user gave; the file the question above found, in whatever case, is
+  // the one replaced.
+  platform::sys::writeFile(*file, platform::cp852::encodeLossy(out), platform::sys::Naming::Outside);
   platform::sys::DIRCHANGE(start);
   MYMSGBOX("Export kész", std::nullopt, Value(platform::ObjectPtr(self)), std::nullopt, icon::Information);
   EndDialog();

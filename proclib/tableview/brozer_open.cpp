@@ -2,6 +2,7 @@
 // one NTX index, the table's figures and the structure change.
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "classlib/sle/kvsle.h"
@@ -206,6 +207,15 @@ void BROZER::indnyit(const std::optional<std::string>& file) {
     }
     if (!name) return;
     if (platform::UPPER(name->size() >= 4 ? name->substr(name->size() - 4) : *name) != ".NTX") *name += ".ntx";
+    // An index is found in any case of its name, like every table and index of the program;
+    // a name that matches no file is told, not passed over as if no index had been asked for.
+    *name = platform::path::resolve(*name);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(*name, ec)) {
+      HIBAUZ("\"" + *name + "\" nem található!", std::nullopt, Value(platform::ObjectPtr(shared_from_this())));
+      stabil();
+      return;
+    }
     const auto keyText = ntxKeyText(*name);
     if (!keyText) return;  // no index file, or too short to hold a header
     if (platform::typeOf(*keyText) != "C") {

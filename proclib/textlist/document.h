@@ -194,6 +194,10 @@ class DOCUMENT {
 // (pub_rilouser).
 std::string CURRENTUSER();
 
+// The file of the saved list `id` in the list directory pub_listaut: "L" + id + ".LST",
+// the name the user is told; an older file of that name in another case is found.
+std::string savedListPath(long id);
+
 // The search of the print dialog's preview grid over the preview table in `area`: the text
 // is made upper case (the caller's variable too); empty, the grid goes to its first row;
 // else the first row from the current one on whose first 126 characters (LINE1 to LINE3)

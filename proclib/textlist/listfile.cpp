@@ -49,9 +49,16 @@ int kelpar() {
   return mode;
 }
 
+// The day the list file was begun (LISTIND), read with the time of pub_lido: every page
+// header of the list shows it, so a list made across midnight carries one date.
+platform::Date& listDay() {
+  static platform::Date day;
+  return day;
+}
+
 // "Készült:" and the date, or the date and the time of the list's start.
 std::string madeText() {
-  const std::string date = platform::DTOC(platform::DATE());
+  const std::string date = platform::DTOC(listDay().isEmpty() ? platform::DATE() : listDay());
   return pubLogical("pub_lidokell") ? date + " " + pubText("pub_lido") : "Készült:" + date;
 }
 
@@ -96,6 +103,7 @@ GralistArgs gralistArgs(const Value& a) {
 }  // namespace
 
 std::string LISTIND(const std::optional<std::string>& name) {
+  listDay() = platform::DATE();
   platform::setPub("pub_lido", Value(platform::LEFT(platform::TIME(), 5)));
   const std::string dir = platform::sys::scratchDirectory();
   std::string file;

@@ -177,7 +177,7 @@ std::string PRINTMAN::listPath() const {
   db::DBSELECTAREA(oBrowse->DbSelect());
   const long id = long(db::fieldGetByName("ID").numOr(0));
   db::DBSELECTAREA(prev);
-  return pubText("pub_listaut") + "l" + std::to_string(id) + ".lst";
+  return savedListPath(id);
 }
 
 void PRINTMAN::MyPrint() {

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <optional>
 
+#include "classlib/appsvc/printfile.h"
 #include "classlib/sysutil/inifile.h"
+#include "platform/print/font.h"
+#include "platform/print/pres.h"
 #include "platform/print/printer.h"
 #include "platform/sys/files.h"
 #include "platform/sys/ini.h"
@@ -88,17 +91,19 @@ std::optional<std::vector<std::string>> itemsOf(std::string_view value) {
 
 }  // namespace
 
+// A stray character costs only its own piece (its leading digits, or 0): the rest of the
+// user's codes still reach the printer. A number beyond a byte gives the key's default.
 std::string Text2Code(std::string_view value, std::string_view def) {
-  if (!value.empty() && onlyOf(value, ", ")) {
+  if (!value.empty())
     if (auto bytes = bytesOf(value, ',', 0)) return *bytes;
-  }
   return bytesOf(def, ',', 0).value_or(std::string());
 }
 
+// A list that does not parse converts nothing: half a default list paired with the user's
+// other half would print wrong letters.
 std::vector<std::string> TEXT2ARRAY(std::string_view value, std::string_view def) {
-  if (!platform::ALLTRIM(value).empty())
-    if (auto items = itemsOf(value)) return *items;
-  return itemsOf(def).value_or(std::vector<std::string>());
+  if (platform::ALLTRIM(value).empty()) return itemsOf(def).value_or(std::vector<std::string>());
+  return itemsOf(value).value_or(std::vector<std::string>());
 }
 
 std::string CPCONVERT(std::string text, const std::vector<std::string>& from, const std::vector<std::string>& to) {
@@ -169,6 +174,8 @@ PRINTCHAR::PRINTCHAR(const std::string& printer, int first, int last, bool previ
 
   // A preview sends nothing, so it needs no print file.
   if (preview) return;
+  toPdf_ = printer == pr::kPdfPrinterName;
+  pages_.assign(1, {});
   const std::string dir = platform::sys::scratchDirectory();
   std::string base = platform::LOWER(platform::ALLTRIM(pubText("pub_rendsz")));
   if (const auto dot = base.rfind('.'); dot != std::string::npos && dot > 0) base.resize(dot);
@@ -250,6 +257,7 @@ bool PRINTCHAR::PrintLine(const std::string& piece) {
         cs.previewLine.clear();
       } else {
         write("\r\n");
+        endLine();
       }
     }
     return true;
@@ -262,8 +270,10 @@ bool PRINTCHAR::PrintLine(const std::string& piece) {
   if (result && out && !Simulate) {
     if (Preview)
       cs.previewLine += piece;
-    else
+    else {
       write(CPCONVERT(platform::cp852::encodeLossy(piece), ConvIn, ConvOut));
+      if (toPdf_) line_.push_back({piece, Bold, Italic, Underscore, Condensed, Double});
+    }
   }
   if (result && !Simulate) cs.newLine = false;
   return result;
@@ -273,8 +283,13 @@ void PRINTCHAR::NewPage() {
   if (PageStart <= PageNo && PageNo < PageEnd) {
     if (Preview)
       appendPreviewPageEnd(*szulo);
-    else
+    else {
       write("\f");
+      if (toPdf_) {
+        if (!line_.empty()) endLine();
+        pages_.emplace_back();
+      }
+    }
   }
   nYPos = PaperSize[1] - Margin[0];
   ++PageNo;
@@ -301,15 +316,83 @@ void PRINTCHAR::HandleStatus(std::string_view mode) {
   }
 }
 
+void PRINTCHAR::endLine() {
+  if (!toPdf_) return;
+  pages_.back().push_back({std::move(line_), LineHeight});
+  line_.clear();
+}
+
+// The page as the character printer would fill it: each line one feed below the one
+// before, from the top margin down (the driver's page breaks stay where they are), characters at 10 to the inch (17 condensed, twice as
+// wide in double width). A list wider than the page is set smaller as a whole, so that
+// its columns stay in line.
+void PRINTCHAR::printPdf() {
+  if (!line_.empty()) endLine();
+  pr::Printer dc;
+  pr::PresSpace ps;
+  const auto failed = [&] {
+    plainBox(dc.lastError().empty() ? std::string("A lista nyomtatása nem sikerült!") : dc.lastError());
+  };
+  if (!dc.create(printer_)) return failed();
+  const pr::PaperSize paper = dc.paperSize();
+  if (!ps.create(dc, {dc.pageWidth(), dc.pageHeight()}, pr::Unit::LoMetric)) return failed();
+  const auto pitch = [](const Piece& p) { return (p.condensed ? 254.0 / 17 : 25.4) * (p.wide ? 2 : 1); };
+  const auto chars = [](const std::string& t) {
+    double n = 0;
+    for (unsigned char c : t) n += (c & 0xC0) != 0x80;
+    return n;
+  };
+  const double left = std::max(0.0, Margin[1] - paper.left);
+  double widest = 0;
+  for (const auto& page : pages_)
+    for (const Line& l : page) {
+      double w = 0;
+      for (const Piece& p : l.pieces) w += chars(p.text) * pitch(p);
+      widest = std::max(widest, w);
+    }
+  const double room = dc.pageWidth() - left;
+  const double scale = widest > room && widest > 0 ? room / widest : 1.0;
+  if (!dc.startDoc(szulo ? platform::ALLTRIM(szulo->Title) : std::string())) return failed();
+  bool ok = true;
+  for (std::size_t n = 0; n < pages_.size() && ok; ++n) {
+    if (n > 0) ok = dc.newPage();
+    double y = PaperSize[1] - Margin[0] - paper.bottom;
+    for (const Line& l : pages_[n]) {
+      y -= l.feed;  // every line end moves the paper, an empty line's too
+      double x = left;
+      for (const Piece& p : l.pieces) {
+        pr::Font f = p.wide ? pr::largeFixedFont() : pr::mediumFixedFont();
+        f.setNominalPointSize(f.nominalPointSize() * scale);
+        f.width = pitch(p) * scale;
+        f.bold = p.bold, f.italic = p.italic, f.underscore = p.underline;
+        ps.setFont(f);
+        ps.stringAt({x, y}, p.text);
+        x += chars(p.text) * pitch(p) * scale;
+      }
+    }
+  }
+  ok = ok && dc.endDoc();
+  if (!ok) {
+    dc.abortDoc();
+    return failed();
+  }
+  SpoolFile = dc.outputFile();
+  vexa2::reportPrintFile(SpoolFile);
+}
+
 void PRINTCHAR::PrintDoc() {
   write(aCodes[17]);
   const bool hadFile = file_ != nullptr;
   closeFile();
-  if (!Preview && hadFile) {
+  std::optional<std::string> bytes;
+  if (!Preview && hadFile && !writeFailed_) bytes = platform::sys::readFile(FileName);
+  JobBytes = bytes.value_or(std::string());
+  if (toPdf_) {
+    printPdf();
+  } else if (!Preview && hadFile) {
     if (writeFailed_) {
       plainBox("A nyomtatási fájl írása nem sikerült, a lista nem került nyomtatásra!");
     } else if (pr::spoolerActive(LPTPort)) {
-      const auto bytes = platform::sys::readFile(FileName);
       std::string error;
       if (!bytes || !pr::spoolerSend(LPTPort, *bytes, szulo ? szulo->Title : std::string(), &SpoolFile, &error))
         plainBox(error.empty() ? std::string("A nyomtatási fájl nem olvasható!") : error);

@@ -5,7 +5,8 @@
 // pages, the start codes first and the closing codes last. The codes of each printer come
 // from "printer.ini"; every key has an ESC/P default, so the driver works without the file.
 // The bytes are collected in a print file in the scratch directory and handed to the
-// printer as one raw job per copy.
+// printer as one raw job per copy. The PDF printer cannot take printer codes: for it the
+// same lines, with their page breaks, are set in a fixed-pitch font into a PDF file.
 //
 // In preview mode the laid-out lines go to the document's preview table instead; in
 // simulation mode lines are only measured. The page model is the same in all three uses:
@@ -53,13 +54,13 @@ inline constexpr const char* kConvOutDefault =
     "34+8+111,34+8+117,27+8+39+65,27+8+39+69,27+8+39+73,27+8+39+79,27+8+34+79,27+8+39+85,27+8+34+85,"
     "106+8+34+27+74+8+8,106+8+39+27+74+8+8";
 
-// A code value: decimal numbers separated by ",", one byte each (an empty piece gives 0).
-// An empty value, one with anything but digits, commas and blanks, or one with a number
-// above 255 gives the default.
+// A code value: pieces separated by ",", each one byte: the number its leading digits make
+// (leading blanks skipped), or 0 for a piece that begins with no digit. An empty value, or
+// one with a number above 255, gives the default.
 std::string Text2Code(std::string_view value, std::string_view def);
 // A conversion value: items separated by ",", each a byte string of numbers joined by "+";
-// blanks are ignored. An empty value, one with anything but digits, ",", "+" and blanks,
-// or one with a number above 255 gives the default.
+// blanks are ignored. An empty value gives the default; one with anything but digits, ","
+// and "+", or with a number above 255, gives an empty list: nothing is converted.
 std::vector<std::string> TEXT2ARRAY(std::string_view value, std::string_view def);
 // Replaces every occurrence of from[i] by to[i], pair after pair, each on the result of the
 // ones before; pairs beyond the shorter list are ignored.
@@ -112,10 +113,30 @@ class PRINTCHAR : public TextPrinter {
   bool Double = false;
   // The file the job became on the PDF printer ("" otherwise).
   std::string SpoolFile;
+  // The bytes of the ended job as a character printer takes them (the PDF printer gets
+  // its lines instead).
+  std::string JobBytes;
 
  private:
+  // What a character printer would put on paper, kept for the PDF printer: text pieces
+  // with the attributes they were printed with, lines with the feed that ends them.
+  struct Piece {
+    std::string text;
+    bool bold, italic, underline, condensed, wide;
+  };
+  struct Line {
+    std::vector<Piece> pieces;
+    double feed;
+  };
+
   void write(std::string_view bytes);
   void closeFile();
+  void endLine();
+  void printPdf();
+
+  bool toPdf_ = false;
+  std::vector<std::vector<Line>> pages_;
+  std::vector<Piece> line_;
 
   std::string printer_;
   std::FILE* file_ = nullptr;

@@ -19,6 +19,7 @@
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/msgbox/mycenter.h"
 #include "proclib/preview/gralist.h"
+#include "proclib/syssvc/oini.h"
 #include "proclib/textlist/document.h"
 #include "proclib/textlist/pubtext.h"
 
@@ -41,12 +42,7 @@ using textlist::pubLogical;
 namespace {
 
 // [Printer] DefaultPrinter of the program's INI file, as it stands.
-std::string iniDefaultPrinter() {
-  auto ini = platform::memvarGet("oIni");
-  if (!ini || !ini->isObject()) return {};
-  const Value v = ini->object()->send("GetEntry", Args{Value("Printer"), Value("DefaultPrinter")});
-  return v.isText() ? v.text() : std::string();
-}
+std::string iniDefaultPrinter() { return oIniEntry("Printer", "DefaultPrinter"); }
 
 std::shared_ptr<kvStatic> label(const gui::WindowPtr& area, gui::Point at, gui::Size size, const std::string& text) {
   auto s = std::make_shared<kvStatic>(area, nullptr, at, size);

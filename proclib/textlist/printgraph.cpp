@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "classlib/appsvc/printfile.h"
 #include "proclib/syssvc/sysboxes.h"
 
 namespace kerno {
@@ -179,9 +180,10 @@ void PRINTGRAPH::HandleStatus(std::string_view mode) {
 
 void PRINTGRAPH::PrintDoc() {
   if (Preview || !oPrinterDC.inDocument()) return;
-  if (oPrinterDC.endDoc())
+  if (oPrinterDC.endDoc()) {
     OutputFile = oPrinterDC.outputFile();
-  else
+    vexa2::reportPrintFile(OutputFile);
+  } else
     plainBox(oPrinterDC.lastError().empty() ? std::string("A lista nyomtatása nem sikerült!")
                                             : oPrinterDC.lastError());
 }

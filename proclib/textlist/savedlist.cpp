@@ -1,5 +1,5 @@
 // The store of saved character lists: one record per list in the catalogue table
-// "document" of the list directory, and the list file "l" + id + ".lst" beside it, one line
+// "document" of the list directory, and the list file "L" + id + ".LST" beside it, one line
 // per piece of the document (the type letter, the piece in code page 852, a line feed).
 
 #include <fcntl.h>
@@ -12,6 +12,7 @@
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/window.h"
+#include "platform/sys/path.h"
 #include "platform/text/cp852.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
@@ -88,9 +89,9 @@ bool DOCUMENT::SaveDocument(const std::string& name, bool message) {
   db::DBCOMMIT();
   db::DBUNLOCK();
 
-  // The file is new: a stale file of that name is never overwritten, and a failed write
-  // leaves no part of a list behind.
-  const std::string path = pubText("pub_listaut") + "l" + std::to_string(id) + ".lst";
+  // The file is new: a stale file of that name, in any case, is never overwritten, and a
+  // failed write leaves no part of a list behind.
+  const std::string path = savedListPath(id);
   const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
   std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "wb");
   if (!f) {
@@ -158,8 +159,12 @@ void DOCUMENT::SaveAs(const std::shared_ptr<platform::gui::Window>& grid) {
   if (grid) platform::gui::SetAppFocus(grid);
 }
 
+std::string savedListPath(long id) {
+  return platform::path::forOutsideFile(pubText("pub_listaut") + "L" + std::to_string(id) + ".LST");
+}
+
 bool DOCUMENT::Open(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = std::fopen(platform::path::resolve(path).c_str(), "rb");
   if (DocWorkArea == 0) {
     if (f) std::fclose(f);
     return false;

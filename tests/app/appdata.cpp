@@ -1,5 +1,7 @@
 #include "appdata.h"
 
+#include "pinnedday.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -611,6 +613,6 @@ void DataDir::editionTable(const std::string& table, const std::string& edition)
 }
 
 FixedClock::FixedClock(platform::Date day) { platform::setClock(day, 10 * 3600); }
-FixedClock::~FixedClock() { platform::setClock(platform::Date()); }
+FixedClock::~FixedClock() { PinnedDay::restore(); }
 
 }  // namespace apptest

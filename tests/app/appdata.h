@@ -235,8 +235,9 @@ class Boxes {
   std::shared_ptr<kerno::MessageBoxPresenter> previous_;
 };
 
-// The program's clock stands on the day (at ten in the morning) while this lives: a test
-// of what the program offers for today knows today.
+// The program's clock stands on the day (at ten in the morning, and runs on) while this
+// lives: a test of what the program offers for today knows today. Afterwards the clock is
+// back on the test run's own day.
 class FixedClock {
  public:
   explicit FixedClock(platform::Date day);

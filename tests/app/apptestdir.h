@@ -16,8 +16,8 @@ using TempDir = testutil::TempDir;
 
 namespace apptest {
 
-// The table layer pauses 0.2 s after every table open; the tests open hundreds of tables,
-// so while this lives those pauses are skipped (the lock rounds keep their 0.1 s).
+// The table layer pauses 0.2 s between attempts to open a table another workstation keeps
+// busy; while this lives those pauses are skipped (the lock rounds keep their 0.1 s).
 class FastOpens {
  public:
   FastOpens()

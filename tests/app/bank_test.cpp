@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <stdexcept>
 
 #include "app/bank/atadotp.h"
@@ -43,13 +44,18 @@
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
+#include "returnlines.h"
 #include "steps.h"
 
 namespace db = platform::db;
 namespace harness = platform::gui::harness;
 using apptest::chooseReturns;
 using apptest::countPlainBox;
+using apptest::giroReturnLine;
 using apptest::isOpen;
+using apptest::otpReturnHeader;
+using apptest::otpReturnItem;
+using apptest::otpReturnTrailer;
 using apptest::Row;
 using apptest::window;
 using platform::Date;
@@ -73,6 +79,12 @@ std::string shown(const platform::gui::Window& w) {
 std::string pad(const std::string& s, long n) { return platform::PADR(platform::LEFT(s, n), n); }
 std::string sp(int n) { return std::string(n, ' '); }
 std::string zero(double v, int n) { return platform::STRZERO(v, n); }
+// The names a folder holds, as on disk.
+std::set<std::string> folderNames(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
 // The bytes of a bank file: CP852, every record followed by CR LF.
 std::string fileOf(const std::vector<std::string>& records) {
   std::string bytes;
@@ -162,6 +174,19 @@ class Bank : public ::testing::Test {
     Row first = item(12500, 1, 0, "A");
     first.insert({{"ODAT", Value(kFile)}, {"OVINEV", Value("VISSZAIG.TXT")}});
     d.add("otp_vit", {first, item(3300, 2, 7, "B"), item(999, 1, 0, "C"), item(50, 3, 99, "D")});
+  }
+  // Every row of the tables as text, field by field.
+  std::vector<std::string> rowsAsText(const std::vector<std::string>& tables) {
+    std::vector<std::string> all;
+    for (const auto& t : tables)
+      for (const Row& r : d.rows(t)) {
+        std::string line = t + ":";
+        for (const auto& [f, v] : r)
+          line += f + "=" + (v.isNumber() ? platform::STR(v.numOr(0), 14, 2)
+                                          : v.isDate() ? platform::DTOS(v.date()) : v.textOr()) + "|";
+        all.push_back(line);
+      }
+    return all;
   }
   std::string read(const std::string& name) { return platform::sys::readFile(d.data() + name).value_or("<none>"); }
   std::vector<std::string> storeRows(const std::string& name) {
@@ -294,7 +319,7 @@ TEST_F(Bank, ARefusedOrCancelledProductionWritesNoFileAndKeepsTheItems) {
   d.add("otp_tet", {otpItem(2, 700, "P", "111111112222222233333333", "Hét Száz")});
   d.bankData({{"TEPFJSZ", Value("ABCD12/4567EFGH9")}});
   produce();
-  EXPECT_EQ(boxes.texts().back(), kSenderNotInName);
+  EXPECT_EQ(boxes.texts().back(), std::string(kSenderNotInName) + "\r\rTeendő: Befizetések és bank / Banki utalás alapadatai menüpont");
 
   // The file's place taken by a folder: the write fails and is said so.
   d.bankData({{"TEPFJSZ", Value(kSender)}});
@@ -434,23 +459,6 @@ TEST_F(Bank, TheBankDataFormAppendsItsRecordOnceAndWritesTheFourFields) {
 }
 
 // ---------------------------------------------------------------- bank returns
-
-// A return item as the OTP bank sends it back, position by position.
-std::string otpReturnItem(int serial, double amount, const std::string& payer, const std::string& account,
-                          const std::string& name, char result, const std::string& reason,
-                          long nameWidth = 32) {
-  return "88000" + zero(serial, 7) + zero(amount, 14) + "000" + "HUF " + sp(9) + pad(platform::LEFT(payer, 20), 20) +
-         pad(account, 24) + pad(name, nameWidth) + sp(8) + std::string(1, result) + reason + sp(21) +
-         pad(platform::SUBSTR(payer, 21, 4), 4) + sp(24);
-}
-std::string otpReturnHeader(const std::string& date) { return pad("80102OIBA", 57) + date + sp(113); }
-std::string otpReturnTrailer(int count, double total) {
-  return pad("88888OIBA", 21) + "20260515" + sp(20) + zero(count, 7) + zero(total, 14) + sp(108);
-}
-std::string giroReturnLine(int serial, double amount, const std::string& result, const std::string& date,
-                           const std::string& code) {
-  return "02" + zero(serial, 6) + zero(amount, 10) + sp(8) + result + date + sp(66) + pad(code, 24);
-}
 
 TEST_F(Bank, AnOtpReturnIsTakenOverOnceFromBetweenItsMarksWithItsFirstRowCarryingTheFile) {
   const std::string payer = "PAYERID0000000000001AB12";
@@ -928,22 +936,10 @@ TEST_F(Bank, ADebitSetsThePaidAmountOverAnEarlierPartAndAZeroDebitSettlesAZeroIn
   EXPECT_EQ(d.rows("atorzs")[0].at("PADBBE").numOr(0), 2);
 }
 
-TEST_F(Bank, APostingKilledAfterAnyWriteIsUndoneItemWiseAndFinishedByTheNextRun) {
+TEST_F(Bank, APostingKilledAfterAnyWriteIsUndoneAndFinishedByTheNextRun) {
   postingData();
   const std::vector<std::string> tables{"szlafej", "befizet", "atorzs", "elutasit", "otp_vit"};
-  // Every row of the tables as text, field by field.
-  const auto snapshot = [&] {
-    std::vector<std::string> all;
-    for (const auto& t : tables)
-      for (const Row& r : d.rows(t)) {
-        std::string line = t + ":";
-        for (const auto& [f, v] : r)
-          line += f + "=" + (v.isNumber() ? platform::STR(v.numOr(0), 14, 2)
-                                          : v.isDate() ? platform::DTOS(v.date()) : v.textOr()) + "|";
-        all.push_back(line);
-      }
-    return all;
-  };
+  const auto snapshot = [&] { return rowsAsText(tables); };
   std::vector<std::vector<Row>> before;
   for (const auto& t : tables) before.push_back(d.rows(t));
   const auto restore = [&] {
@@ -976,6 +972,56 @@ TEST_F(Bank, APostingKilledAfterAnyWriteIsUndoneItemWiseAndFinishedByTheNextRun)
     EXPECT_EQ(boxes.texts().back(), kPostingResumed);
     ASSERT_LT(n, 200);
   }
+}
+
+// A long return is posted in batches that hold the tables, each batch one unit: a posting
+// killed in its second batch keeps the first batch's items posted, loses nothing of the
+// second once undone, and the next run ends where an unbroken one does.
+TEST_F(Bank, APostingKilledInALaterBatchKeepsTheWholeBatchesAndIsFinishedByTheNextRun) {
+  platform::setPub("ctargyev", Value("2026"));
+  constexpr int kItems = 260;
+  std::vector<Row> items;
+  {
+    apptest::DataDir::Bulk bulk(d);
+    for (int i = 1; i <= kItems; ++i) {
+      const std::string code = platform::STRZERO(i, 5);
+      const std::string account = "11773016" + platform::STRZERO(i, 16);
+      const std::string payer = "PAYER" + platform::STRZERO(i, 15) + "AB12";
+      d.person(code, "Név " + code, "A1", {{"INKASZ", Value(account)}, {"INKAKOD", Value(payer)}, {"SKOD", Value(code)}});
+      d.invoiceHead(i, "2026", code, code, "2", 100 + i, 2);
+      items.push_back({{"OT1", Value("88000")}, {"OT3", Value(100 + i)}, {"OT6", Value(platform::LEFT(payer, 20))},
+                       {"OT7", Value(account)},  {"OT8A", Value("20260520")}, {"OT11", Value(1)}});
+    }
+  }
+  const std::vector<std::string> tables{"szlafej", "befizet", "atorzs", "otp_vit"};
+  std::vector<std::vector<Row>> before;
+  for (const auto& t : tables) before.push_back(d.rows(t));
+  const auto restore = [&] {
+    for (size_t i = 0; i < tables.size(); ++i) {
+      d.clear(tables[i]);
+      d.add(tables[i], i == 3 ? items : before[i]);
+    }
+  };
+  const auto snapshot = [&] { return rowsAsText(tables); };
+  restore();
+  int writes = 0;
+  dorvanw::charging::JournalUnit::onWrite() = [&] { ++writes; };
+  postConfirmedDebits();
+  dorvanw::charging::JournalUnit::onWrite() = nullptr;
+  const auto whole = snapshot();
+  ASSERT_EQ(d.rows("befizet").size(), size_t(kItems));
+  // Killed at the last item's first write: every item before it was written by now.
+  restore();
+  ASSERT_EQ(apptest::runKilledBeforeWrite(writes - 10, [] { postConfirmedDebits(); }), apptest::kKilledBeforeWrite);
+  ASSERT_TRUE(dorvanw::charging::undoBrokenUnits());
+  const size_t kept = d.rows("befizet").size();
+  EXPECT_GT(kept, 0u) << "the first batch stays posted";
+  EXPECT_LT(kept, size_t(kItems - 1)) << "the broken batch is undone whole";
+  EXPECT_EQ(d.rows("otp_vit").size(), kItems - kept) << "each item posted or waiting, none lost";
+  const size_t shown = boxes.texts().size();
+  postConfirmedDebits();
+  EXPECT_EQ(boxes.texts().size(), shown) << "nothing left to undo";
+  EXPECT_EQ(snapshot(), whole);
 }
 
 TEST_F(Bank, ThePostingTaskWritesNothingWithoutAReturnOrWithoutTheUsersYes) {
@@ -1256,6 +1302,8 @@ TEST_F(Bank, AnOtpCopyIsTheStoredFileByteForByteUnderItsNameWithItsCoverSheetAnd
   ASSERT_TRUE(writeCopyStore(d.data() + "giro0601.dbf", false, {giroHeader("20260601", "20260603")}));
   const std::string target = d.base() + "lemez/";
   std::filesystem::create_directories(target);
+  // An older version's copy on the carrier, its name in lower case.
+  ASSERT_TRUE(platform::sys::writeFile(target + "u1234567.151", "régi"));
   std::vector<std::string> offered;
   steps->addWhen(isOpen<OTP_MAS>, [&] {
     auto list = window<OTP_MAS>();
@@ -1274,6 +1322,8 @@ TEST_F(Bank, AnOtpCopyIsTheStoredFileByteForByteUnderItsNameWithItsCoverSheetAnd
   const std::string name = "U1234567.151";
   EXPECT_EQ(read(name), fileOf(records));
   EXPECT_EQ(platform::sys::readFile(target + name).value_or("<none>"), fileOf(records));
+  EXPECT_EQ(folderNames(target), std::set<std::string>{name}) << "the older copy replaced, under the shown name";
+  EXPECT_TRUE(folderNames(d.data()).count(name));
   ASSERT_EQ(lists.lists.size(), 1u);
   EXPECT_TRUE(lists.has(sp(10) + "            File neve: " + name));
   EXPECT_TRUE(lists.has(sp(10) + "    Előállítási dátum: 2026.05.15"));
@@ -1346,7 +1396,7 @@ TEST_F(Bank, AGiroCopyGetsNewDatesAndTheNewDaysNameAndACancelledDateKeepsTheList
   EXPECT_EQ(read("Giro0601.csb"), fileOf(again));
   EXPECT_EQ(platform::sys::readFile(target + "Giro0601.csb").value_or("<none>"), fileOf(again));
   EXPECT_EQ(read("Giro0515.csb"), first) << "the first production's file stays";
-  EXPECT_FALSE(std::filesystem::exists(target + "Giro0515.csb"));
+  EXPECT_EQ(folderNames(target), std::set<std::string>{"Giro0601.csb"});
   EXPECT_EQ(storeRows("giro0515").size(), 4u) << "the store is only read";
   ASSERT_EQ(lists.lists.size(), 1u);
   EXPECT_TRUE(lists.has(sp(10) + "            File neve: Giro0601.csb"));

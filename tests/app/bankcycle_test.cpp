@@ -99,6 +99,7 @@ class BankCycle : public ::testing::Test {
     d.bankData({{"TEPFJSZ", Value(kSender)}, {"LKPFJSZ", Value(kOwnAccount)}, {"BANKNEV", Value("OTP Bank")}});
     for (const char* code : {"1", "2", "3", "4"}) d.paymentMode(code, std::string("Mód ") + code, 0);
     d.vatRate("F", 1, "27%", "27 %", 27);
+    d.vatRate("8", 2, "0%", "0 %", 0);  // the charging run wants a rate for every system article
     d.feeType("1", "Teljes árú");
     d.menu("0001", "Ebéd");
     d.rate("0001", "1", 500, ymd(2000, 1, 1));

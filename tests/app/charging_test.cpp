@@ -539,7 +539,7 @@ TEST_F(Charging, TheMenuTaskEndToEndAndTheCalendarCheck) {
   auto steps = confirmPeriod();
   EXPECT_EQ(S_AUTO().logicalOr(true), false);
   steps->release();
-  EXPECT_EQ(boxes.texts().back(), "Hiányos a naptár file!\r\rValószinüleg hiányzik a következő év adatai.");
+  EXPECT_EQ(boxes.texts().back(), "Hiányos a naptár file!\r\rValószinüleg hiányzik a következő év adatai.\r\rTeendő: Karbantartás / Naptár menüpont");
   EXPECT_TRUE(d.rows("szlafej").empty());
 
   d.paymentMode("2", "Mód 2", 0);
@@ -551,6 +551,36 @@ TEST_F(Charging, TheMenuTaskEndToEndAndTheCalendarCheck) {
   EXPECT_EQ(d.rows("szlafej").size(), 2u);
   EXPECT_EQ(lists.lists.size(), 1u);
   EXPECT_EQ(d.rows("paramet")[0].at("UTINKA").date(), ymd(2024, 3, 31));
+}
+
+TEST_F(Charging, AnArticleWhoseVatCodeNamesNoRateRefusesTheRunNamingIt) {
+  d.person("00001", "Kiss Anna", "001", {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}});
+  line("00001", 4, 500);
+  // As on a new installation whose administrator entered a 27% rate under a code of its own.
+  d.remove("afa", "KOD", "F");
+  d.remove("cikk", "CIKKSZ", "0004");
+  d.vatRate("1", 3, "27%", "27 %", 27);
+  EXPECT_EQ(articlesWithoutVat(),
+            (std::vector<std::string>{"0001 Étkezési térítési díj (F)", "0002 Étkezési térítési díj kedvezménye (F)",
+                                      "0004 (nincs ilyen cikk)", "0005 Ebédszállítás (F)",
+                                      "0008 Ebédszállítás kedvezménye (F)", "0009 Szállítási költség (F)",
+                                      "0011 Étkezés bizottsági kedv. (F)", "0012 Ebédszállítás biz.kedv. (F)"}));
+  EXPECT_EQ(db::SELECT("CIKK"), 0) << "the tables it opened are closed again";
+  EXPECT_TRUE(S_AUTO().isNil());
+  ASSERT_EQ(boxes.texts().size(), 1u);
+  EXPECT_EQ(boxes.texts()[0].rfind("Az alábbi cikkek ÁFA kódjához nincs ÁFA kulcs", 0), 0u);
+  EXPECT_NE(boxes.texts()[0].find("\r0001 Étkezési térítési díj (F)\r"), std::string::npos);
+  EXPECT_TRUE(d.rows("szlafej").empty());
+  EXPECT_EQ(d.rows("inka")[0].at("ZARVA").text(), " ");
+  EXPECT_TRUE(platform::pub<bool>("kilephet")) << "the menu bracket is closed again";
+
+  // With every code naming a rate nothing is missing.
+  for (const char* code : {"0001", "0002", "0005", "0008", "0009", "0011", "0012"}) {
+    d.remove("cikk", "CIKKSZ", code);
+    d.add("cikk", {{{"CIKKSZ", Value(code)}, {"CISZOV1", Value("Cikk")}, {"CAFASZ", Value("1")}}});
+  }
+  d.add("cikk", {{{"CIKKSZ", Value("0004")}, {"CISZOV1", Value("Utalvány")}, {"CAFASZ", Value("8")}}});
+  EXPECT_TRUE(articlesWithoutVat().empty());
 }
 
 TEST_F(Charging, AnUnprintedInvoiceRefusesTheRunBeforeAnythingIsWritten) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <fstream>
 #include <set>
 
@@ -158,9 +159,9 @@ TEST_F(Company, TheCompanyFormLoadsAndSavesTheRecordCaseByCase) {
        },
        false, true, true, "", {{"CSAKEZ", Value("N")}, {"DIREKT", Value(false)}, {"CKUT", Value("")}}},
       {"discounts with unknown fee code", {{"KEDVKELL", Value(true)}, {"TKOD", Value("9")}}, nullptr, false, true,
-       true, "Nem adta meg vagy hibás a teljesáru térítés kódja!", {}},
+       true, "Nem adta meg vagy hibás a teljesáru térítés kódja!\r\rTeendő: Karbantartás / Térítési díj fajták menüpont", {}},
       {"discounts with empty fee code", {{"KEDVKELL", Value(true)}, {"TKOD", Value(" ")}}, nullptr, false, true, true,
-       "Nem adta meg vagy hibás a teljesáru térítés kódja!", {}},
+       "Nem adta meg vagy hibás a teljesáru térítés kódja!\r\rTeendő: Karbantartás / Térítési díj fajták menüpont", {}},
       {"no discounts, any fee code", {{"KEDVKELL", Value(false)}, {"TKOD", Value("9")}}, nullptr, false, true, true,
        "", {{"TKOD", Value("9")}}},
       {"folder checked before fee code",
@@ -229,7 +230,7 @@ TEST_F(Company, InTheBelloEditionTheHiddenDiscountBoxStillDecidesTheFeeCheck) {
   auto form = companyForm();
   EXPECT_FALSE(form->kedvkell->isVisible());
   form->rend();
-  EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Nem adta meg vagy hibás a teljesáru térítés kódja!"});
+  EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Nem adta meg vagy hibás a teljesáru térítés kódja!\r\rTeendő: Karbantartás / Térítési díj fajták menüpont"});
   form->tkod->SetData(Value("1"));
   form->rend();
   db::DBCOMMITALL();
@@ -296,6 +297,7 @@ TEST_F(Company, TheMenuTaskAddsTheMissingRecordAndTheFormTakesAFolderAndPredeces
   platform::setPub("pub_jogelod", Value(true));
   steps->addWhen(isOpen<CNEV>, [&] {
     auto form = window<CNEV>();
+    apptest::shot(*form, "cnev");
     form->gulard->SetData(Value(true), Value(false));
     form->vizsgal(1);
     form->guldirect->SetData(Value(true), Value(false));
@@ -657,6 +659,46 @@ TEST_F(Addresses, SiteCodesFillGapsAndNoCodeIsProposedPastTheWidth) {
   EXPECT_EQ(SZLACIM::proposedCode(5), "") << "past 99999";
 }
 
+TEST_F(Addresses, ANewAddresseeStartsAsACopyAndTypingReplacesEachField) {
+  d.addressee("00001", "Kiss Szülő", "2011", "Budakalász", "Fő utca 1.");
+  auto form = open(1);
+  harness::showAndActivate(*form);
+  harness::runUntilIdle();
+  form->mod(true);
+  harness::runUntilIdle();
+  EXPECT_EQ(trimmed(form->varos->GetData()), "Budakalász") << "a new row starts as a copy";
+  // From field to field: the first key typed replaces what the copy put there.
+  auto typeText = [](const std::string& text) {
+    for (char c : text) {
+      const char low = char(std::tolower(static_cast<unsigned char>(c)));
+      const int qtKey = low >= 'a' && low <= 'z' ? Qt::Key_A + (low - 'a')
+                        : low >= '0' && low <= '9' ? Qt::Key_0 + (low - '0')
+                                                   : Qt::Key_Space;
+      harness::sendQtKey(qtKey, 0, std::string(1, c));
+    }
+    harness::runUntilIdle();
+  };
+  auto focus = [](const gui::WindowPtr& field) {
+    gui::SetAppFocus(field);
+    harness::runUntilIdle();
+  };
+  typeText("Nagy Anna");
+  focus(form->irsz);
+  typeText("2000");
+  focus(form->varos);
+  typeText("Szentendre");
+  focus(form->utca);
+  typeText("Kert utca 2");
+  form->ok(true);
+  const auto rows = d.rows("szamla");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(trimmed(rows[1].at("SESZOV")), "Nagy Anna");
+  EXPECT_EQ(trimmed(rows[1].at("IRSZ")), "2000");
+  EXPECT_EQ(trimmed(rows[1].at("VAROS")), "Szentendre");
+  EXPECT_EQ(trimmed(rows[1].at("CIM")), "Kert utca 2");
+  form->destroy();
+}
+
 TEST_F(Addresses, SitesKeptByGulardAreOnlyShownAndListed) {
   platform::setPub("pub_csakez", Value(false));
   auto form = open(2);
@@ -829,6 +871,7 @@ TEST_F(Company, TheViewerLogsItsViewingAfterItClosesAndClosesItsTables) {
   steps->addWhen(isOpen<ESEMENY>, [&] {
     auto form = window<ESEMENY>();
     EXPECT_EQ(form->getTitle(), "Rendszer események");
+    apptest::shot(*form, "esemeny");
     EXPECT_EQ(form->broz->GetColumn(1)->heading(), "» Dátum");
     EXPECT_EQ(form->broz->GetColumn(4)->heading(), "» Megjegyzés");
     EXPECT_EQ(form->broz->GetColumn(2)->heading(), "Óra");

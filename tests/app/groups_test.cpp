@@ -400,6 +400,23 @@ TEST_F(MealGroups, TheSiblingProgramsGroupsAreOnlyBrowsedAndListed) {
   form->destroy();
 }
 
+TEST_F(MasterData, WithoutGroupsOrMenusTheRefusalNamesWhereTheyAreMade) {
+  IGMENU();
+  EXPECT_EQ(boxes.texts().back(),
+            "Nincs még felvive étkezőcsoport!\r\rTeendő: Törzsadatok / Étkezőcsoportok karbantartása menüpont");
+  d.group("001", "Napközi");
+  IGMENU();
+  EXPECT_EQ(boxes.texts().back(), "Nincs még felvive menü!\r\rTeendő: Törzsadatok / Menük törzs karbantartása menüpont");
+  TERDIJ();
+  EXPECT_EQ(boxes.texts().back(), "Nincs még felvive menü!\r\rTeendő: Törzsadatok / Menük törzs karbantartása menüpont");
+  // Where GULARD keeps the menus, they come by the take-over.
+  platform::setPub("pub_csakez", Value(false));
+  TERDIJ();
+  EXPECT_EQ(boxes.texts().back(),
+            "Nincs még felvive menü!\r\rTeendő: Adatbázis / Átvétel menüpont\r(GULARD nélkül: Karbantartás / Cég "
+            "adatok menüpont, a \"Van GulardW rendszer\" jelölés nélkül)");
+}
+
 // ---------------------------------------------------------------- menus per group
 
 class GroupMenus : public MasterData {

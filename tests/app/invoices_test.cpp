@@ -48,12 +48,13 @@ using namespace dorvanw::invoices;
 
 namespace {
 
-const platform::Date kToday = platform::DATE();
-const std::string kYear = platform::STR(platform::YEAR(kToday), 4);
+// Today as the program sees it, read where it is compared (the run's clock stands on one day).
+platform::Date today() { return platform::DATE(); }
+std::string thisYear() { return platform::STR(platform::YEAR(today()), 4); }
 
 std::string str(const Row& r, const char* f) { return apptest::rtrim(r.at(f).textOr()); }
 double num(const Row& r, const char* f) { return r.at(f).numOr(0); }
-platform::Date day(int offset) { return kToday.plusDays(offset); }
+platform::Date day(int offset) { return today().plusDays(offset); }
 platform::Date date(const Row& r, const char* f) { return r.at(f).isDate() ? r.at(f).date() : platform::Date(); }
 
 // The row of a table whose field holds the number; fails the test when there is none.
@@ -94,7 +95,7 @@ int count(const std::string& text, const std::string& what) {
 // The n-th working day counted from today (today included when it works), as the calendar
 // of workMonth has it.
 platform::Date workingDay(int n) {
-  platform::Date day = kToday;
+  platform::Date day = today();
   for (int seen = 0;; day = day.plusDays(1)) {
     const int dow = platform::DOW(day);
     if (dow != 1 && dow != 7 && ++seen == n) return day;
@@ -120,8 +121,8 @@ class Invoices : public ::testing::Test {
   void SetUp() override {
     gui::harness::ensureApplication();
     for (const auto& [name, v] :
-         std::vector<std::pair<const char*, Value>>{{"ctargyev", Value(kYear)},
-                                                    {"pub_startev", Value(platform::STR(platform::YEAR(kToday) - 2, 4))},
+         std::vector<std::pair<const char*, Value>>{{"ctargyev", Value(thisYear())},
+                                                    {"pub_startev", Value(platform::STR(platform::YEAR(today()) - 2, 4))},
                                                     {"pub_kedvkell", Value(false)},
                                                     {"pub_szlaw", Value(false)},
                                                     {"pub_tkod", Value("1")},
@@ -129,8 +130,8 @@ class Invoices : public ::testing::Test {
                                                     {"pub_fejl", Value(false)},
                                                     {"pub_prev", Value(true)},
                                                     {"pub_pshow", Value(false)},
-                                                    {"kezd", Value(kToday)},
-                                                    {"veg", Value(kToday)},
+                                                    {"kezd", Value(today())},
+                                                    {"veg", Value(today())},
                                                     {"kilephet", Value(true)},
                                                     {"pub_menutomb", Value::array()}})
       platform::setPub(name, v);
@@ -147,8 +148,8 @@ class Invoices : public ::testing::Test {
     d.paymentMode("4", "Átutalás", 0);
     d.vatRate("F", 1, "27%", "27 %", 27);
     for (int m = 0; m < 3; ++m) {
-      const int month = (platform::MONTH(kToday) + m - 1) % 12 + 1;
-      d.workMonth(platform::YEAR(kToday) + (platform::MONTH(kToday) + m - 1) / 12, month);
+      const int month = (platform::MONTH(today()) + m - 1) % 12 + 1;
+      d.workMonth(platform::YEAR(today()) + (platform::MONTH(today()) + m - 1) / 12, month);
     }
     d.addressee("S0001", "Kiss Anna", "7100", "Szekszárd", "Fő utca 1.");
     d.addressee("S0002", "Nagy Béla szülője", "7100", "Szekszárd", "Kert utca 2.");
@@ -166,13 +167,13 @@ class Invoices : public ::testing::Test {
     d.param({{"CUTSZLA", Value(103)}});
     const Row charged{{"ESZDAT", Value(day(-5))}, {"ETDAT", Value(day(-5))}, {"EFIHAT", Value(day(-5))},
                       {"ENETTO", Value(1181.1)}, {"ETETEL", Value(2)}};
-    d.invoiceHead(101, kYear, "00001", "S0001", "1", 1500, status::Prepared, charged);
-    d.invoiceLine(101, kYear, 1, 2, 393.7, 1000);
-    d.invoiceLine(101, kYear, 2, 1, 393.7, 500);
-    d.invoiceHead(102, kYear, "00002", "S0002", "2", 800, status::Prepared, {{"ETETEL", Value(1)}});
-    d.invoiceLine(102, kYear, 1, 2, 314.96, 800);
-    d.invoiceHead(103, kYear, "00003", "S0001", "3", 500, status::Prepared, {{"ETETEL", Value(1)}});
-    d.invoiceLine(103, kYear, 1, 1, 393.7, 500);
+    d.invoiceHead(101, thisYear(), "00001", "S0001", "1", 1500, status::Prepared, charged);
+    d.invoiceLine(101, thisYear(), 1, 2, 393.7, 1000);
+    d.invoiceLine(101, thisYear(), 2, 1, 393.7, 500);
+    d.invoiceHead(102, thisYear(), "00002", "S0002", "2", 800, status::Prepared, {{"ETETEL", Value(1)}});
+    d.invoiceLine(102, thisYear(), 1, 2, 314.96, 800);
+    d.invoiceHead(103, thisYear(), "00003", "S0001", "3", 500, status::Prepared, {{"ETETEL", Value(1)}});
+    d.invoiceLine(103, thisYear(), 1, 1, 393.7, 500);
   }
   void TearDown() override {
     steps->release();
@@ -237,9 +238,9 @@ TEST(InvoiceModel, CaptionsLayoutsReferencesColoursKindsAndYears) {
 // ---------------------------------------------------------------- the making screen
 
 TEST_F(Invoices, EachPayerGroupListsItsPreparedInvoicesAndTheOthersForceThePlainLayout) {
-  d.invoiceHead(104, kYear, "00001", "S0001", "7", 100, status::Prepared);  // a mode of neither group
-  d.invoiceHead(105, kYear, "00001", "S0001", "4", 100, status::Prepared);
-  d.invoiceHead(99, kYear, "00001", "S0001", "1", 100, status::Issued);
+  d.invoiceHead(104, thisYear(), "00001", "S0001", "7", 100, status::Prepared);  // a mode of neither group
+  d.invoiceHead(105, thisYear(), "00001", "S0001", "4", 100, status::Prepared);
+  d.invoiceHead(99, thisYear(), "00001", "S0001", "1", 100, status::Issued);
   struct Case {
     std::string group, layout, layoutAfter;
     std::vector<double> serials;
@@ -277,7 +278,7 @@ TEST_F(Invoices, EachPayerGroupListsItsPreparedInvoicesAndTheOthersForceThePlain
 
 TEST_F(Invoices, TheMenuRowsIssueOneInvoiceAndARangeDatedByPaymentModeInTheCopiesChosen) {
   d.remove("szlafej", "ESORSZ", "102");
-  d.invoiceHead(102, kYear, "00002", "S0002", "2", 800, status::Prepared, {{"ELOJEL", Value("1")}});  // an advance
+  d.invoiceHead(102, thisYear(), "00002", "S0002", "2", 800, status::Prepared, {{"ELOJEL", Value("1")}});  // an advance
   apptest::Inputs inputs({Value(3), Value(1), Value(4)});
   std::string title;
   steps->addWhen([] { return apptest::isOpen<SZLAKEP>(); }, [&title] {
@@ -304,10 +305,10 @@ TEST_F(Invoices, TheMenuRowsIssueOneInvoiceAndARangeDatedByPaymentModeInTheCopie
   EXPECT_FALSE(apptest::isOpen<SZLAKEP>()) << "the last listed invoice issued ends the screen";
   const Row cash = rowOf(d, "szlafej", "ESORSZ", 101);
   EXPECT_EQ(num(cash, "EJEL"), status::Issued);
-  EXPECT_EQ(date(cash, "ESZDAT"), kToday);
+  EXPECT_EQ(date(cash, "ESZDAT"), today());
   EXPECT_EQ(date(cash, "ETDAT"), day(-5)) << "the completion date stays";
-  EXPECT_EQ(date(cash, "EFIHAT"), kToday) << "cash is due at once";
-  EXPECT_EQ(date(cash, "EUTDAT"), kToday);
+  EXPECT_EQ(date(cash, "EFIHAT"), today()) << "cash is due at once";
+  EXPECT_EQ(date(cash, "EUTDAT"), today());
   EXPECT_EQ(num(cash, "PLD_SZ"), 3);
   EXPECT_EQ(num(cash, "MAS_SZ"), 0);
   const Row bank = rowOf(d, "szlafej", "ESORSZ", 102);
@@ -356,11 +357,11 @@ TEST_F(Invoices, ChequeLayoutsPutTheFurtherCopiesIntoASecondListInLayoutN) {
 }
 
 TEST_F(Invoices, SampleEscapeMissingItemsReversedRangesAndAMissingCalendarLeaveInvoicesPrepared) {
-  d.invoiceHead(104, kYear, "00001", "S0001", "1", 100, status::Prepared);  // without items
+  d.invoiceHead(104, thisYear(), "00001", "S0001", "1", 100, status::Prepared);  // without items
   for (const auto& [serial, person, mode] : std::vector<std::tuple<double, std::string, std::string>>{
            {106, "00001", "1"}, {107, "00002", "2"}, {108, "00001", "1"}}) {
-    d.invoiceHead(serial, kYear, person, person == "00001" ? "S0001" : "S0002", mode, 300, status::Prepared);
-    d.invoiceLine(serial, kYear, 1, 1, 236.22, 300);
+    d.invoiceHead(serial, thisYear(), person, person == "00001" ? "S0001" : "S0002", mode, 300, status::Prepared);
+    d.invoiceLine(serial, thisYear(), 1, 1, 236.22, 300);
   }
   MakingTask task;
   auto s = screen(task);
@@ -391,7 +392,7 @@ TEST_F(Invoices, SampleEscapeMissingItemsReversedRangesAndAMissingCalendarLeaveI
   // copies chosen for its first; a calendar without the month of a due date stops it there.
   apptest::Inputs inputs({Value(1), Value(2), Value(1), Value(2)});
   for (const auto& [from, to] : std::vector<std::pair<double, double>>{{110, 100}, {100, 106}, {107, 108}}) {
-    if (from == 107) d.remove("bnap", "EVHO", platform::LEFT(platform::DTOS(kToday), 6));
+    if (from == 107) d.remove("bnap", "EVHO", platform::LEFT(platform::DTOS(today()), 6));
     auto driver = apptest::Steps::make(true);
     driver->addWhen([] { return apptest::isOpen<SZUKELO>(); }, [from = from, to = to] {
       auto r = apptest::window<SZUKELO>();
@@ -452,17 +453,17 @@ class Storno : public Invoices {
   void SetUp() override {
     Invoices::SetUp();
     d.remove("szlafej", "ESORSZ", "101");
-    d.invoiceHead(101, kYear, "00001", "S0001", "1", 1500, status::Paid,
+    d.invoiceHead(101, thisYear(), "00001", "S0001", "1", 1500, status::Paid,
                   {{"EFOSSZ", Value(200)}, {"ENETTO", Value(1181.1)}, {"ETETEL", Value(2)}, {"PLD_SZ", Value(2)}});
     // The others' invoices are issued: no warning about prepared ones.
     for (const char* n : {"102", "103"}) d.remove("szlafej", "ESORSZ", n);
-    d.invoiceHead(102, kYear, "00002", "S0002", "2", 800, status::Issued);
-    d.invoiceHead(103, kYear, "00003", "S0001", "3", 500, status::Issued);
-    d.add("utalvany", {{{"AZON", Value("00001")}, {"EVHO", Value(platform::LEFT(platform::DTOS(kToday), 6))},
+    d.invoiceHead(102, thisYear(), "00002", "S0002", "2", 800, status::Issued);
+    d.invoiceHead(103, thisYear(), "00003", "S0001", "3", 500, status::Issued);
+    d.add("utalvany", {{{"AZON", Value("00001")}, {"EVHO", Value(platform::LEFT(platform::DTOS(today()), 6))},
                         {"UTALVANY", Value(300)}, {"ZARVA", Value("*")}, {"OKSZLA", Value(ref)}},
                        {{"AZON", Value("00001")}, {"EVHO", Value("200001")}, {"UTALVANY", Value(100)},
-                        {"ZARVA", Value("*")}, {"OKSZLA", Value(invoiceRef(90, kYear))}}});
-    d.add("roro", {{{"IG_KOD", Value("00001")}, {"DATUM", Value(kToday)}, {"HAVIORA", Value(2)}, {"ZARVA", Value("*")},
+                        {"ZARVA", Value("*")}, {"OKSZLA", Value(invoiceRef(90, thisYear()))}}});
+    d.add("roro", {{{"IG_KOD", Value("00001")}, {"DATUM", Value(today())}, {"HAVIORA", Value(2)}, {"ZARVA", Value("*")},
                     {"OKSZLA", Value(ref)}}});
     d.menuLine("00001", day(-3), "0001", 500, "*", 500, " ", ref);
     d.menuLine("00001", day(-2), "0001", 0, "*", 500, "L", ref);
@@ -474,19 +475,19 @@ class Storno : public Invoices {
                         {"STADAG", Value(250)}, {"LEKEZELT", Value(ref)}}});  // its line is gone
     d.add("storno", {{{"IG_KOD", Value("00001")}, {"DATUM", Value(day(-20))}, {"MENU_K", Value("0001")},
                       {"TADAG", Value(500)}, {"STADAG", Value(500)}, {"ZARVA", Value("*")}, {"OKSZLA", Value(ref)},
-                      {"ELOZOSZLA", Value(invoiceRef(90, kYear))}},
+                      {"ELOZOSZLA", Value(invoiceRef(90, thisYear()))}},
                      {{"IG_KOD", Value("00001")}, {"DATUM", Value(day(-21))}, {"MENU_K", Value("0001")},
                       {"OKSZLA", Value(std::string(15, ' '))}},
                      {{"IG_KOD", Value("00001")}, {"DATUM", Value(day(-22))}, {"MENU_K", Value("0001")},
-                      {"OKSZLA", Value(invoiceRef(95, kYear))}}});
+                      {"OKSZLA", Value(invoiceRef(95, thisYear()))}}});
   }
-  const std::string ref = invoiceRef(101, kYear);
+  const std::string ref = invoiceRef(101, thisYear());
   // The write phase on the person's last invoice, with the tables as the storno form has them.
   double cancel(const std::string& person, double number) {
     kerno::NYIT(Value(0), "szlafej");
     db::DBSETORDER(6);
-    db::DBSETSCOPE(db::scope::Top, Value(person + kYear));
-    db::DBSETSCOPE(db::scope::Bottom, Value(person + kYear));
+    db::DBSETSCOPE(db::scope::Top, Value(person + thisYear()));
+    db::DBSETSCOPE(db::scope::Bottom, Value(person + thisYear()));
     db::DBGOBOTTOM();
     EXPECT_EQ(db::fieldGetByName("ESZLASZ").numOr(0), number);
     for (const char* t : {"ment_ink", "roro", "paramet"}) kerno::NYIT(Value(0), t);
@@ -498,7 +499,7 @@ class Storno : public Invoices {
     db::DBSELECTAREA("SZLAFEJ");
     holdItemsOfCurrent();
     kerno::REC_LOCK();
-    const double storno = stornoWrites(person, number, kYear);
+    const double storno = stornoWrites(person, number, thisYear());
     db::DBCLOSEALL();
     return storno;
   }
@@ -524,7 +525,7 @@ TEST_F(Storno, TheMenuRowCancelsTheLastInvoiceReopensWhatItClosedAndPrintsTheSto
   EXPECT_EQ(question, " Erre a számlára volt befizetés!\r\rIndulhat a sztórnó");
   const Row cancelled = rowOf(d, "szlafej", "ESORSZ", 101);
   EXPECT_EQ(num(cancelled, "EJEL"), status::Cancelled);
-  EXPECT_EQ(str(cancelled, "ESZOVEG1"), "       104/" + kYear + "   számlával sztornozva");
+  EXPECT_EQ(str(cancelled, "ESZOVEG1"), "       104/" + thisYear() + "   számlával sztornozva");
   EXPECT_EQ(num(cancelled, "EFOSSZ"), 200) << "payments stay on the cancelled invoice";
   const Row storno = rowOf(d, "szlafej", "ESORSZ", 104);
   EXPECT_EQ(num(storno, "ESZLASZ"), 104);
@@ -534,8 +535,8 @@ TEST_F(Storno, TheMenuRowCancelsTheLastInvoiceReopensWhatItClosedAndPrintsTheSto
   EXPECT_EQ(num(storno, "ENETTO"), 1181.1) << "the net stays positive";
   EXPECT_EQ(num(storno, "EFOSSZ"), 0);
   EXPECT_EQ(num(storno, "PLD_SZ"), 2);
-  for (const char* f : {"ETDAT", "ESZDAT", "EFIHAT", "EUTDAT"}) EXPECT_EQ(date(storno, f), kToday) << f;
-  EXPECT_EQ(str(storno, "ESZOVEG1"), "       101/" + kYear + "   számla sztornója");
+  for (const char* f : {"ETDAT", "ESZDAT", "EFIHAT", "EUTDAT"}) EXPECT_EQ(date(storno, f), today()) << f;
+  EXPECT_EQ(str(storno, "ESZOVEG1"), "       101/" + thisYear() + "   számla sztornója");
   for (const Row& item : itemsOf(d, 101)) EXPECT_EQ(num(item, "TJEL"), item::Cancelled);
   const auto negated = itemsOf(d, 104);
   ASSERT_EQ(negated.size(), 2u);
@@ -563,7 +564,7 @@ TEST_F(Storno, TheMenuRowCancelsTheLastInvoiceReopensWhatItClosedAndPrintsTheSto
   EXPECT_EQ(str(lines[day(-3)], "ZARVA"), "");
   EXPECT_EQ(num(lines[day(-1)], "STADAG"), 250) << "the fee invoiced before the change";
   EXPECT_EQ(str(lines[day(-1)], "OKSZLA"), "");
-  EXPECT_EQ(str(lines[day(-20)], "OKSZLA"), invoiceRef(90, kYear)) << "as the earlier invoice had it";
+  EXPECT_EQ(str(lines[day(-20)], "OKSZLA"), invoiceRef(90, thisYear())) << "as the earlier invoice had it";
   EXPECT_EQ(str(lines[day(-20)], "ZARVA"), "*");
   for (const Row& r : d.rows("inka"))
     if (str(r, "IG_KOD") == "00002") {
@@ -571,7 +572,7 @@ TEST_F(Storno, TheMenuRowCancelsTheLastInvoiceReopensWhatItClosedAndPrintsTheSto
     }
   EXPECT_EQ(d.rows("ment_ink").size(), 1u) << "the saved line without its order line stays";
   ASSERT_EQ(d.rows("storno").size(), 1u);
-  EXPECT_EQ(str(d.rows("storno")[0], "OKSZLA"), invoiceRef(95, kYear)) << "another invoice's line stays";
+  EXPECT_EQ(str(d.rows("storno")[0], "OKSZLA"), invoiceRef(95, thisYear())) << "another invoice's line stays";
 
   EXPECT_EQ(events(d), std::vector<std::string>{"Sztornó számla nyomtatás (       104)"});
   ASSERT_EQ(printed.lists.size(), 1u);
@@ -584,9 +585,9 @@ TEST_F(Storno, TheMenuRowCancelsTheLastInvoiceReopensWhatItClosedAndPrintsTheSto
 TEST_F(Storno, RefusalsWriteNothingAndTakeNoNumber) {
   d.person("00009", "Törölt Tamás", "001", {{"TOROLT", Value("*")}});
   d.person("00008", "Üres Ödön", "001");
-  d.invoiceHead(110, kYear, "00003", "S0001", "1", 100, status::Storno);
+  d.invoiceHead(110, thisYear(), "00003", "S0001", "1", 100, status::Storno);
   d.person("00007", "Más Mária", "001");
-  d.invoiceHead(120, kYear, "00007", "S0001", "1", 100, status::Prepared);  // the warning at the start
+  d.invoiceHead(120, thisYear(), "00007", "S0001", "1", 100, status::Prepared);  // the warning at the start
   apptest::Inputs inputs({Value(1), Value(1), Value(1), Value(1)});
   auto melo = [this](double serial) {
     steps->addWhen([] { return apptest::isOpen<STORNO>(); }, [serial] {
@@ -608,7 +609,7 @@ TEST_F(Storno, RefusalsWriteNothingAndTakeNoNumber) {
   steps->addWhen([] { return apptest::isOpen<STORNO>(); }, [this] {
     // A later invoice of the person arrives after the form read the list: the test on the
     // locked invoice refuses it.
-    d.invoiceHead(111, kYear, "00002", "S0002", "2", 100, status::Issued);
+    d.invoiceHead(111, thisYear(), "00002", "S0002", "2", 100, status::Issued);
     boxes.answer(1);  // "Indulhat a sztórnó": yes
     apptest::window<STORNO>()->melo();
     apptest::window<STORNO>()->EndDialog(Value(false));
@@ -634,7 +635,7 @@ TEST_F(Storno, RefusalsWriteNothingAndTakeNoNumber) {
 
 TEST_F(Storno, ThePendingDebitItemIsTheLastOneOfThePayerAndTotal) {
   d.remove("szlafej", "ESORSZ", "102");
-  d.invoiceHead(102, kYear, "00002", "S0002", "2", 800, status::Issued);
+  d.invoiceHead(102, thisYear(), "00002", "S0002", "2", 800, status::Issued);
   const std::string payer = "ABCDEFGHIJKLMNOPQRST";
   d.add("otp_tet", {{{"OT6", Value(payer)}, {"OT3", Value("00000000000800")}, {"OT8", Value("első")}},
                     {{"OT6", Value(payer)}, {"OT3", Value("00000000000700")}, {"OT8", Value("más összeg")}},
@@ -646,7 +647,7 @@ TEST_F(Storno, ThePendingDebitItemIsTheLastOneOfThePayerAndTotal) {
   EXPECT_EQ(left, (std::vector<std::string>{"első", "más összeg", "kód szerint"}));
 
   platform::setPub("pub_bank", Value("GIRO"));
-  d.invoiceHead(105, kYear, "00002", "S0002", "2", 900, status::Issued);
+  d.invoiceHead(105, thisYear(), "00002", "S0002", "2", 900, status::Issued);
   d.param({{"CUTSZLA", Value(105)}});
   d.add("gir_tet", {{{"TAZON", Value("00002")}, {"TFT", Value("0000000900")}, {"TNEV", Value("régi nap")},
                      {"TNAP", Value("20000101")}},
@@ -655,7 +656,7 @@ TEST_F(Storno, ThePendingDebitItemIsTheLastOneOfThePayerAndTotal) {
   ASSERT_EQ(d.rows("gir_tet").size(), 1u) << "the debit date is not asked: issuing moved the invoice date";
   EXPECT_EQ(str(d.rows("gir_tet")[0], "TNEV"), "más összeg");
 
-  d.invoiceHead(107, kYear, "00003", "S0001", "1", 500, status::Issued);
+  d.invoiceHead(107, thisYear(), "00003", "S0001", "1", 500, status::Issued);
   d.add("gir_tet", {{{"TAZON", Value("00003")}, {"TFT", Value("0000000500")}}});
   d.param({{"CUTSZLA", Value(107)}});
   cancel("00003", 107);
@@ -670,7 +671,7 @@ class Refund : public Invoices {
     Invoices::SetUp();
     d.constant(60, "S0002");
     d.constant(70, "I");
-    ref = invoiceRef(101, kYear);
+    ref = invoiceRef(101, thisYear());
     // A cancelled day invoiced at 483 and a fee change from 500 to 250: -733.
     d.menuLine("00001", day(-3), "0001", 0, "*", 483, "L", ref);
     d.menuLine("00001", day(-2), "0001", 250, "*", 500, "M", ref);
@@ -685,11 +686,11 @@ RefundTask kissAnnasRefund(double& check) {
   task.wazon = "00001";
   task.nev = "Kiss Anna";
   task.skod = "S0001";
-  task.year = kYear;
+  task.year = thisYear();
   task.f_ker = "I";
-  task.kezd = kToday;
+  task.kezd = today();
   for (const char* t : {"menu", "terites", "inka", "atorzs"}) kerno::NYIT(Value(0), t);
-  task.lines = refundLines("00001", kToday, check);
+  task.lines = refundLines("00001", today(), check);
   return task;
 }
 
@@ -728,7 +729,7 @@ TEST_F(Refund, TheMenuRowSettlesChangedMealsByARoundedCorrectingInvoice) {
   EXPECT_EQ(num(lines[0], "BELAD"), -2);
   EXPECT_EQ(num(lines[0], "TMENNY"), 0);
   EXPECT_EQ(str(lines[1], "TNEV1"),
-            "Étkezési térítési díj- " + dorvanw::shell::HONAPNEV(platform::MONTH(kToday)) + " (Kiss Anna)");
+            "Étkezési térítési díj- " + dorvanw::shell::HONAPNEV(platform::MONTH(today())) + " (Kiss Anna)");
   EXPECT_EQ(num(lines[1], "BELAD"), -733);
   EXPECT_EQ(num(lines[1], "TELAD"), -577) << "733 / 1.27 = 577.17";
   EXPECT_EQ(num(lines[1], "TJEL"), item::Correcting);
@@ -751,7 +752,7 @@ TEST_F(Refund, TheMenuRowSettlesChangedMealsByARoundedCorrectingInvoice) {
 TEST_F(Refund, DiscountLinesPerMenuAndPriceAndTheSupplementGroup) {
   d.add("ment_ink", {{{"IG_KOD", Value("00001")}, {"DATUM", Value(day(-2))}, {"MENU_K", Value("0001")},
                       {"ALAPFT", Value(600)}, {"STADAG", Value(300)}, {"TADAG", Value(200)},
-                      {"SZLASZ", Value(invoiceRef(77, kYear))}}});
+                      {"SZLASZ", Value(invoiceRef(77, thisYear()))}}});
   double check = 0;
   RefundTask task = kissAnnasRefund(check);
   task.skod = "S0002";  // left out of rounding
@@ -769,10 +770,10 @@ TEST_F(Refund, DiscountLinesPerMenuAndPriceAndTheSupplementGroup) {
   for (const Row& r : itemsOf(d, 104))
     got.push_back(str(r, "TCIKKSZ") + " " + platform::ALLTRIM(platform::STR(num(r, "TMENNY"), 5)) + " " +
                   platform::ALLTRIM(platform::STR(num(r, "BELAD"), 10)) + " " + str(r, "TNEV1"));
-  const std::string month = "- " + dorvanw::shell::HONAPNEV(platform::MONTH(kToday)) + " (Kiss Anna)";
+  const std::string month = "- " + dorvanw::shell::HONAPNEV(platform::MONTH(today())) + " (Kiss Anna)";
   EXPECT_EQ(got, (std::vector<std::string>{"0001 1 0 Étkezési térítési díj" + month,
                                            "0002 0 -233 Étkezési térítési díj kedvezménye",
-                                           "0001 1 -600 Étkezési térítési díj- korrekció (" + invoiceRef(77, kYear) + ")",
+                                           "0001 1 -600 Étkezési térítési díj- korrekció (" + invoiceRef(77, thisYear()) + ")",
                                            "0002 0 300 Étkezési térítési díj kedvezménye"}));
   EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", 104), "ESZOSSZ"), -733) << "no rounding for a listed addressee";
   EXPECT_TRUE(d.rows("ment_ink").empty()) << "the saved line is consumed";
@@ -824,13 +825,13 @@ TEST_F(Refund, EscapeAtTheCopiesAndLinesAfterTheStartDateWriteNothing) {
 TEST_F(Invoices, CopiesOfEveryIssuedStatusPrintWithTheirTitlesAndWriteOnlyTheEventLog) {
   d.remove("szlafej", "ESORSZ", "101");
   d.remove("szlafej", "ESORSZ", "102");
-  d.invoiceHead(101, kYear, "00001", "S0001", "1", 1500, status::Issued, {{"PLD_SZ", Value(2)}});
-  d.invoiceHead(102, kYear, "00002", "S0002", "2", 800, status::Cancelled);
-  d.invoiceHead(104, kYear, "00002", "S0002", "2", -800, status::Storno);
-  d.invoiceLine(104, kYear, 1, 2, -314.96, -800, item::Storno);
-  d.invoiceHead(105, kYear, "00001", "S0001", "4", -735, status::Correcting);
-  d.invoiceLine(105, kYear, 1, 1, -577, -733, item::Correcting);
-  const std::string lastYear = platform::STR(platform::YEAR(kToday) - 1, 4);
+  d.invoiceHead(101, thisYear(), "00001", "S0001", "1", 1500, status::Issued, {{"PLD_SZ", Value(2)}});
+  d.invoiceHead(102, thisYear(), "00002", "S0002", "2", 800, status::Cancelled);
+  d.invoiceHead(104, thisYear(), "00002", "S0002", "2", -800, status::Storno);
+  d.invoiceLine(104, thisYear(), 1, 2, -314.96, -800, item::Storno);
+  d.invoiceHead(105, thisYear(), "00001", "S0001", "4", -735, status::Correcting);
+  d.invoiceLine(105, thisYear(), 1, 1, -577, -733, item::Correcting);
+  const std::string lastYear = platform::STR(platform::YEAR(today()) - 1, 4);
   d.invoiceHead(90, lastYear, "00001", "S0001", "1", 300, status::Issued);
   std::vector<std::string> years;
   std::vector<double> listed, listedLastYear;
@@ -859,7 +860,7 @@ TEST_F(Invoices, CopiesOfEveryIssuedStatusPrintWithTheirTitlesAndWriteOnlyTheEve
   platform::evalText("szmasol(1,'N')");
   steps->release();
 
-  EXPECT_EQ(years, (std::vector<std::string>{kYear, lastYear, platform::STR(platform::YEAR(kToday) - 2, 4)}));
+  EXPECT_EQ(years, (std::vector<std::string>{thisYear(), lastYear, platform::STR(platform::YEAR(today()) - 2, 4)}));
   EXPECT_EQ(listed, (std::vector<double>{101, 102, 104, 105})) << "prepared invoices are never listed";
   EXPECT_EQ(listedLastYear, std::vector<double>{90});
   ASSERT_EQ(printed.lists.size(), 4u);
@@ -963,7 +964,7 @@ TEST_F(Storno, AStornoKilledHalfWayIsUndone) {
   d.add("otp_tet", {{{"OT6", Value("ABCDEFGHIJKLMNOPQRST")}, {"OT3", Value("00000000001500")}}});
   d.remove("atorzs", "KOD", "00001");
   d.remove("szlafej", "ESORSZ", "101");
-  d.invoiceHead(101, kYear, "00001", "S0001", "2", 1500, status::Issued);
+  d.invoiceHead(101, thisYear(), "00001", "S0001", "2", 1500, status::Issued);
   d.person("00001", "Kiss Anna", "001", {{"FKOD", Value("2")}, {"SKOD", Value("S0001")}, {"PASZKI", Value(1500)},
                                          {"INKAKOD", Value("ABCDEFGHIJKLMNOPQRST")}, {"PADBKI", Value(1)}});
   killedAtEveryStep(d, [this] { cancel("00001", 101); });

@@ -7,6 +7,8 @@
 #include "platform/core/memvar.h"
 #include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/gui/events.h"
+#include "platform/gui/harness.h"
 #include "platform/time/dates.h"
 #include "proclib/table/install.h"
 
@@ -15,11 +17,14 @@ using platform::Value;
 
 namespace {
 
-TEST(MenuTask, BracketSetsTheClosingFlag) {
+TEST(MenuTask, BracketSetsTheClosingFlagAndTheWaitCursor) {
+  platform::gui::harness::ensureApplication();
   EXPECT_FALSE(dorvanw::shell::MENUTILT()) << "the task may start";
   EXPECT_FALSE(platform::pub<bool>("kilephet"));
+  EXPECT_TRUE(platform::gui::busyCursorShown()) << "the task works from its start";
   dorvanw::shell::MENUIR();
   EXPECT_TRUE(platform::pub<bool>("kilephet"));
+  EXPECT_FALSE(platform::gui::busyCursorShown());
 }
 
 TEST(MenuTask, EventLogRowAndTheCallersAreaKept) {

@@ -4,6 +4,8 @@
 // With DORVAN_SHOTS set, pictures of the options dialog and of the user form are saved.
 #include <gtest/gtest.h>
 
+#include <QtWidgets/QWidget>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,6 +21,7 @@
 #include "appdata.h"
 #include "classlib/appsvc/settings.h"
 #include "classlib/sysutil/inifile.h"
+#include "classlib/tabctrl/kvtabdrawarea.h"
 #include "openwindow.h"
 #include "otherws.h"
 #include "platform/core/eval.h"
@@ -29,6 +32,7 @@
 #include "platform/sys/pwhash.h"
 
 #include "platform/text/strings.h"
+#include "platform/text/utf8.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/reclock.h"
 #include "proclib/textlist/printchar.h"
@@ -276,6 +280,47 @@ TEST_F(Options, TheColourTestFramesEachFieldInItsColour) {
   dlg->destroy();
 }
 
+// Every control of every page takes the mouse once the dialog has had its first show (which
+// puts its client area into the drawing area beside the pages), and a click on a radio
+// button through the dialog selects it.
+TEST_F(Options, EveryControlOfEveryPageTakesTheMouse) {
+  auto dlg = std::make_shared<OPCIOK>(gui::AppDesktop(), nullptr);
+  dlg->create();
+  dlg->Show();
+  harness::runUntilIdle();
+  QWidget* top = dlg->widget();
+  auto centre = [&](const gui::Window& control) {
+    QWidget* c = control.widget();
+    return c->mapTo(top, c->rect().center());
+  };
+  std::function<void(const gui::WindowPtr&)> check = [&](const gui::WindowPtr& parent) {
+    for (const auto& child : parent->childList()) {
+      if (!child->widget() || !child->widget()->isVisible()) continue;
+      QWidget* hit = top->childAt(centre(*child));
+      EXPECT_TRUE(hit && (hit == child->widget() || child->widget()->isAncestorOf(hit)))
+          << typeid(*child).name() << " '" << child->caption() << "' is covered by "
+          << (hit ? hit->metaObject()->className() : "nothing");
+      check(child);
+    }
+  };
+  for (int id : {600, 700, 800}) {
+    SCOPED_TRACE(id);
+    dlg->otabctrl->Activate(Value(id));
+    harness::runUntilIdle();
+    check(dlg->otabctrl->GetActivePage()->drawingArea());
+  }
+  auto page = dlg->printerPage();
+  dlg->otabctrl->Activate(Value(700));
+  harness::runUntilIdle();
+  ASSERT_FALSE(page->r1->GetData());
+  const QPoint at = centre(*page->r1);
+  harness::click(*dlg, gui::pointFromQt(at.x(), at.y(), top->height()));
+  harness::runUntilIdle();
+  EXPECT_TRUE(page->r1->GetData());
+  EXPECT_FALSE(page->r2->GetData());
+  dlg->destroy();
+}
+
 TEST_F(Options, OptionsDialogPictureOnItsColourPage) {
   writeFile(ini, "[Color]\r\nDefaultColor=15\r\nFocusColor=2\r\nRequiredColor=3\r\nErrorColor=-34\r\n");
   auto dlg = dialog();
@@ -286,6 +331,15 @@ TEST_F(Options, OptionsDialogPictureOnItsColourPage) {
 // ---------------------------------------------------------------- printer.ini
 
 TEST_F(Options, ThePrinterCodesFormKeepsPrinterIniForTheEngine) {
+  {
+    // A new printer.ini begins with the section, in the encoding of the other settings files.
+    auto keep = std::make_shared<PRTINIT>("Irodai nyomtató");
+    keep->create();
+    keep->kiir();
+  }
+  const std::string fresh = readFile("printer.ini");
+  EXPECT_EQ(fresh.find("[IRODAI NYOMTATÓ]\r\nP_INIT=\r\n"), 0u) << fresh;
+  EXPECT_TRUE(platform::utf8::isValid(fresh));
   const std::string long200(200, '1');
   writeFile("printer.ini", "; codes\r\n[Laser]\r\nP_INIT=27,64\r\nP_BOLDBE=" + long200 +
                                "\r\nP_EXTRA=keep\r\n[Other]\r\nP_INIT=1\r\n");

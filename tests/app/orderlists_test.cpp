@@ -74,8 +74,8 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-// Every text list handed to the user goes to the character printer (the PDF printer's raw
-// job file): the job's lines, and the document's lines with their tags.
+// Every text list handed to the user goes to the character printer: the job's lines as the
+// printer takes them, and the document's lines with their tags.
 struct CharacterJobs {
   CharacterJobs() {
     previous = dorvanw::setTextListPresenter([this](kerno::DOCUMENT& doc) {
@@ -87,7 +87,7 @@ struct CharacterJobs {
       tagged.push_back(lines);
       doc.print(false, platform::print::kPdfPrinterName);
       auto* printer = dynamic_cast<kerno::PRINTCHAR*>(doc.Printer.get());
-      jobs.push_back(printer ? splitLines(readAll(printer->SpoolFile), "\r\n") : std::vector<std::string>{});
+      jobs.push_back(printer ? splitLines(printer->JobBytes, "\r\n") : std::vector<std::string>{});
     });
   }
   ~CharacterJobs() { dorvanw::setTextListPresenter(previous); }

@@ -47,8 +47,9 @@ namespace st = dorvanw::invoices::status;
 
 namespace {
 
-const platform::Date kToday = platform::DATE();
-const std::string kYear = platform::STR(platform::YEAR(kToday), 4);
+// Today as the program sees it, read where it is compared (the run's clock stands on one day).
+platform::Date today() { return platform::DATE(); }
+std::string thisYear() { return platform::STR(platform::YEAR(today()), 4); }
 
 double num(const Row& r, const char* f) { return r.at(f).numOr(0); }
 std::string str(const Row& r, const char* f) { return apptest::rtrim(r.at(f).textOr()); }
@@ -93,7 +94,7 @@ class Payments : public ::testing::Test {
  protected:
   void SetUp() override {
     gui::harness::ensureApplication();
-    platform::setPub("ctargyev", Value(kYear));
+    platform::setPub("ctargyev", Value(thisYear()));
     platform::setPub("pub_dolg", Value(0));
     platform::setPub("kilephet", Value(true));
     platform::setPub("pub_menutomb", Value::array());
@@ -103,14 +104,14 @@ class Payments : public ::testing::Test {
     d.person("00001", "Kiss Anna", "001", {{"SKOD", Value("S0001")}, {"PASZBE", Value(500)}, {"PADBBE", Value(1)}});
     d.person("00002", "Nagy Béla", "001", {{"SKOD", Value("S0002")}});
     d.person("00003", "Kiss Péter", "001", {{"SKOD", Value("S0001")}});
-    const Row issued{{"ETDAT", Value(kToday.plusDays(-10))}, {"ESZDAT", Value(kToday.plusDays(-10))}};
-    d.invoiceHead(201, kYear, "00001", "S0001", "1", 10000, st::Issued, issued);
-    d.invoiceHead(202, kYear, "00001", "S0001", "1", 5000, st::Issued, issued);
-    d.invoiceHead(203, kYear, "00001", "S0001", "1", 2000, st::Correcting, issued);
-    d.invoiceHead(204, kYear, "00001", "S0001", "1", 800, st::Prepared, issued);
-    d.invoiceHead(205, kYear, "00001", "S0001", "1", 900, st::Cancelled, issued);
-    d.invoiceHead(206, kYear, "00002", "S0002", "1", 700, st::Issued, issued);
-    d.invoiceHead(207, kYear, "00003", "S0001", "1", 600, st::Issued, issued);
+    const Row issued{{"ETDAT", Value(today().plusDays(-10))}, {"ESZDAT", Value(today().plusDays(-10))}};
+    d.invoiceHead(201, thisYear(), "00001", "S0001", "1", 10000, st::Issued, issued);
+    d.invoiceHead(202, thisYear(), "00001", "S0001", "1", 5000, st::Issued, issued);
+    d.invoiceHead(203, thisYear(), "00001", "S0001", "1", 2000, st::Correcting, issued);
+    d.invoiceHead(204, thisYear(), "00001", "S0001", "1", 800, st::Prepared, issued);
+    d.invoiceHead(205, thisYear(), "00001", "S0001", "1", 900, st::Cancelled, issued);
+    d.invoiceHead(206, thisYear(), "00002", "S0002", "1", 700, st::Issued, issued);
+    d.invoiceHead(207, thisYear(), "00003", "S0001", "1", 600, st::Issued, issued);
   }
   void TearDown() override {
     gui::harness::runUntilIdle(50);
@@ -134,7 +135,7 @@ class Payments : public ::testing::Test {
     return f;
   }
   // Types the payment into a new or open form and presses "~Rendben".
-  bool enter(BEFI22& f, double number, double amount, platform::Date day = kToday, const std::string& year = kYear) {
+  bool enter(BEFI22& f, double number, double amount, platform::Date day = today(), const std::string& year = thisYear()) {
     f.szamla->SetData(Value(number));
     f.eper->SetData(Value(year));
     f.ft->SetData(Value(amount));
@@ -182,20 +183,20 @@ TEST_F(Payments, TheEntryChecksRefuseEachBadInputAndLeaveTheFocusOnTheLastFailin
   const std::string tooMuch = "Ezen a bizonylaton nincs ennyi tartozás! (tartozás:     10000)\r\r"
                               "A tartozásnál többet nem lehet megadni!";
   const std::vector<Case> cases{
-      {"number 0", 0, 100, kToday, {"Nem létező bizonylatszám!"}, "szamla"},
-      {"unknown", 999, 100, kToday, {"Nem létező bizonylatszám", "Nem létező bizonylatszám!"}, "szamla"},
-      {"other addressee", 206, 100, kToday, {"Ez a bizonylat nem ehez a személyhez tartozik!"}, "szamla"},
+      {"number 0", 0, 100, today(), {"Nem létező bizonylatszám!"}, "szamla"},
+      {"unknown", 999, 100, today(), {"Nem létező bizonylatszám", "Nem létező bizonylatszám!"}, "szamla"},
+      {"other addressee", 206, 100, today(), {"Ez a bizonylat nem ehez a személyhez tartozik!"}, "szamla"},
       {"cancelled",
        205,
        100,
-       kToday,
+       today(),
        {"Helyesbített, helyesbítő, sztornó vagy sztornozott bizonylatra nem lehet befizetést rögzíteni!"},
        "szamla"},
-      {"prepared", 204, 100, kToday, {"A számla még nincs kiállítva!"}, "szamla"},
-      {"amount 0", 201, 0, kToday, {"Nem adott meg összeget!"}, "ft"},
-      {"above the open amount", 201, 10001, kToday, {tooMuch}, "ft"},
+      {"prepared", 204, 100, today(), {"A számla még nincs kiállítva!"}, "szamla"},
+      {"amount 0", 201, 0, today(), {"Nem adott meg összeget!"}, "ft"},
+      {"above the open amount", 201, 10001, today(), {tooMuch}, "ft"},
       {"empty date", 201, 100, platform::Date(), {"A befizetés dátuma nem lehet üres!"}, "datum"},
-      {"future date", 201, 100, kToday.plusDays(1), {"A befizetés dátuma nem lehet nagyobb mint a nadi dátum!"},
+      {"future date", 201, 100, today().plusDays(1), {"A befizetés dátuma nem lehet nagyobb mint a nadi dátum!"},
        "datum"},
       {"several", 999, 0, platform::Date(),
        {"Nem létező bizonylatszám", "Nem létező bizonylatszám!", "Nem adott meg összeget!",
@@ -245,30 +246,30 @@ TEST_F(Payments, ANewPaymentAChangeAMoveAndADeletionKeepInvoicesAndPersonInStep)
   {
     auto f = form(1);
     EXPECT_EQ(f->ft->GetData().numOr(-1), 0);
-    EXPECT_EQ(f->datum->GetData().date(), kToday);
-    EXPECT_EQ(f->eper->GetData().textOr(), kYear);
+    EXPECT_EQ(f->datum->GetData().date(), today());
+    EXPECT_EQ(f->eper->GetData().textOr(), thisYear());
     EXPECT_TRUE(f->r3->GetData());
     EXPECT_TRUE(f->s_figy->isHidden());
     // The open invoices: the issued and the correcting ones, not the prepared or cancelled.
     ASSERT_EQ(f->tmb.size(), 3u);
-    EXPECT_EQ(f->tmb[0].substr(0, 29), kYear + "/       201   10 000 Ft  ");
+    EXPECT_EQ(f->tmb[0].substr(0, 29), thisYear() + "/       201   10 000 Ft  ");
     EXPECT_NE(f->tmb[2].find("Helyesbitő"), std::string::npos);
     f->r3->SetData(Value(false));
     f->r2->SetData(Value(true));
-    EXPECT_TRUE(enter(*f, 201, 3000, kToday.plusDays(-1)));
+    EXPECT_TRUE(enter(*f, 201, 3000, today().plusDays(-1)));
   }
   db::DBCLOSEALL();
   auto rows = payments();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(str(rows[0], "BPART"), "00001");
   EXPECT_EQ(str(rows[0], "BSKOD"), "S0001");
-  EXPECT_EQ(str(rows[0], "BEPER"), kYear);
+  EXPECT_EQ(str(rows[0], "BEPER"), thisYear());
   EXPECT_EQ(num(rows[0], "BSZLASZ"), 201);
   EXPECT_EQ(num(rows[0], "BOSSZ"), 3000);
   EXPECT_EQ(str(rows[0], "NEV"), "Kiss Anna");
   EXPECT_EQ(str(rows[0], "BTIPUS"), "2");
   EXPECT_EQ(num(invoice(201), "EFOSSZ"), 3000);
-  EXPECT_EQ(date(invoice(201), "EUTDAT"), kToday.plusDays(-1));
+  EXPECT_EQ(date(invoice(201), "EUTDAT"), today().plusDays(-1));
   EXPECT_EQ(num(invoice(201), "EJEL"), st::Paid);
   EXPECT_EQ(num(person("00001"), "PASZBE"), 3500);
   EXPECT_EQ(num(person("00001"), "PADBBE"), 2);
@@ -287,7 +288,7 @@ TEST_F(Payments, ANewPaymentAChangeAMoveAndADeletionKeepInvoicesAndPersonInStep)
   }
   db::DBCLOSEALL();
   EXPECT_EQ(num(invoice(201), "EFOSSZ"), 10000);
-  EXPECT_EQ(date(invoice(201), "EUTDAT"), kToday);
+  EXPECT_EQ(date(invoice(201), "EUTDAT"), today());
   EXPECT_EQ(num(invoice(201), "EJEL"), st::Paid);
   EXPECT_EQ(num(person("00001"), "PASZBE"), 10500);
   EXPECT_EQ(num(person("00001"), "PADBBE"), 2);
@@ -310,16 +311,16 @@ TEST_F(Payments, ANewPaymentAChangeAMoveAndADeletionKeepInvoicesAndPersonInStep)
   EXPECT_EQ(num(payments()[0], "BSZLASZ"), 203);
 
   // Moved to the same number of last year: the correcting invoice has nothing paid (9).
-  const std::string lastYear = platform::STR(platform::YEAR(kToday) - 1, 4);
+  const std::string lastYear = platform::STR(platform::YEAR(today()) - 1, 4);
   d.invoiceHead(201, lastYear, "00001", "S0001", "1", 800, st::Issued);
   reopen("00001");
   db::DBGOTOP();
   {
     auto f = form(3);
     boxes.shown().clear();
-    EXPECT_FALSE(enter(*f, 201, 2000, kToday, lastYear)) << "the old amount counts on its own invoice only";
+    EXPECT_FALSE(enter(*f, 201, 2000, today(), lastYear)) << "the old amount counts on its own invoice only";
     EXPECT_EQ(boxes.texts().size(), 1u);
-    EXPECT_TRUE(enter(*f, 201, 800, kToday, lastYear));
+    EXPECT_TRUE(enter(*f, 201, 800, today(), lastYear));
   }
   db::DBCLOSEALL();
   EXPECT_EQ(num(invoice(203), "EFOSSZ"), 0);
@@ -338,12 +339,12 @@ TEST_F(Payments, ANewPaymentAChangeAMoveAndADeletionKeepInvoicesAndPersonInStep)
   reopen("00001");
   {
     auto f = form(1);
-    EXPECT_TRUE(enter(*f, 202, 1000, kToday.plusDays(-3)));
+    EXPECT_TRUE(enter(*f, 202, 1000, today().plusDays(-3)));
   }
   reopen("00001");
   {
     auto f = form(1);
-    EXPECT_TRUE(enter(*f, 202, 4000, kToday.plusDays(-2)));
+    EXPECT_TRUE(enter(*f, 202, 4000, today().plusDays(-2)));
   }
   db::DBCLOSEALL();
   EXPECT_EQ(num(invoice(202), "EJEL"), st::Paid);
@@ -353,7 +354,7 @@ TEST_F(Payments, ANewPaymentAChangeAMoveAndADeletionKeepInvoicesAndPersonInStep)
   deletePayment(db::RECNO());
   db::DBCLOSEALL();
   EXPECT_EQ(num(invoice(202), "EFOSSZ"), 4000);
-  EXPECT_EQ(date(invoice(202), "EUTDAT"), kToday.plusDays(-2));
+  EXPECT_EQ(date(invoice(202), "EUTDAT"), today().plusDays(-2));
   EXPECT_EQ(num(invoice(202), "EJEL"), st::Issued);
   EXPECT_EQ(num(person("00001"), "PASZBE"), 1300 + 4000);
   EXPECT_EQ(num(person("00001"), "PADBBE"), 3);
@@ -361,7 +362,7 @@ TEST_F(Payments, ANewPaymentAChangeAMoveAndADeletionKeepInvoicesAndPersonInStep)
 }
 
 TEST_F(Payments, TheEntryFormChangingAPaymentShowsThePersonTheBannerAndTheOpenInvoices) {
-  d.payment("00001", 1200, 202, kYear, kToday.plusDays(-2), "1", "S0001");
+  d.payment("00001", 1200, 202, thisYear(), today().plusDays(-2), "1", "S0001");
   open("00001");
   db::DBGOTOP();
   auto f = form(3);
@@ -379,11 +380,11 @@ TEST_F(Payments, TheEntryFormChangingAPaymentShowsThePersonTheBannerAndTheOpenIn
 }
 
 TEST_F(Payments, ADeletionOnACancelledInvoiceLowersThePaidAmountAndKeepsItsStatus) {
-  d.add("befizet", {{{"BPART", Value("00001")}, {"BSKOD", Value("S0001")}, {"BEPER", Value(kYear)},
-                     {"BSZLASZ", Value(205)}, {"BOSSZ", Value(900)}, {"BDATUM", Value(kToday)}}});
+  d.add("befizet", {{{"BPART", Value("00001")}, {"BSKOD", Value("S0001")}, {"BEPER", Value(thisYear())},
+                     {"BSZLASZ", Value(205)}, {"BOSSZ", Value(900)}, {"BDATUM", Value(today())}}});
   d.remove("szlafej", "ESZLASZ", "205");
-  d.invoiceHead(205, kYear, "00001", "S0001", "1", 900, st::Cancelled,
-                {{"EFOSSZ", Value(900)}, {"EUTDAT", Value(kToday)}});
+  d.invoiceHead(205, thisYear(), "00001", "S0001", "1", 900, st::Cancelled,
+                {{"EFOSSZ", Value(900)}, {"EUTDAT", Value(today())}});
   open("00001");
   db::DBGOTOP();
   deletePayment(db::RECNO());
@@ -395,20 +396,35 @@ TEST_F(Payments, ADeletionOnACancelledInvoiceLowersThePaidAmountAndKeepsItsStatu
   EXPECT_EQ(num(person("00001"), "PADBBE"), 0);
 }
 
+TEST_F(Payments, AnInvoiceShowsItsInvoiceDateOnBothPaymentScreensAsOnItsPrint) {
+  // Charged before midnight, issued after it: the completion date stays the run's day, the
+  // invoice date is the day of issue, which the print shows as "Számla dátuma".
+  const platform::Date run = today().plusDays(-2), issued = today().plusDays(-1);
+  d.invoiceHead(210, thisYear(), "00003", "S0001", "1", 900, st::Issued,
+                {{"ETDAT", Value(run)}, {"ESZDAT", Value(issued)}, {"EFIHAT", Value(issued)}});
+  open("00003");
+  std::vector<std::string> lines = openInvoiceLines("00003");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], openInvoiceLine(thisYear(), 210, 900, issued, st::Issued));
+  const Value rows = openInvoiceRows("00003");
+  ASSERT_EQ(rows.items().size(), 2u);
+  EXPECT_EQ(rows.items()[1].items()[1].date(), issued);
+}
+
 TEST_F(Payments, ChosenInvoicesArePaidInFullRowByRowWithTheirFootings) {
   d.remove("szlafej", "ESZLASZ", "202");
-  d.invoiceHead(202, kYear, "00001", "S0001", "1", 5000, st::Paid,
-                {{"EFOSSZ", Value(1000)}, {"ESZDAT", Value(kToday.plusDays(-10))}});
-  d.invoiceHead(208, kYear, "00001", "S0001", "1", 400, st::Paid, {{"EFOSSZ", Value(400)}});
-  d.invoiceHead(209, kYear, "00001", "S0001", "1", -300, st::Correcting);
+  d.invoiceHead(202, thisYear(), "00001", "S0001", "1", 5000, st::Paid,
+                {{"EFOSSZ", Value(1000)}, {"ESZDAT", Value(today().plusDays(-10))}});
+  d.invoiceHead(208, thisYear(), "00001", "S0001", "1", 400, st::Paid, {{"EFOSSZ", Value(400)}});
+  d.invoiceHead(209, thisYear(), "00001", "S0001", "1", -300, st::Correcting);
   open("00001");
   platform::PrivateFrame frame;
-  frame.declare("bek_dat", Value(kToday.plusDays(-4)));
+  frame.declare("bek_dat", Value(today().plusDays(-4)));
   Value rows = openInvoiceRows("00001");
   // Issued, part paid and correcting invoices; not the prepared, cancelled or fully paid.
   ASSERT_EQ(rows.items().size(), 4u);
   const auto cell = [&](int row, int c) { return rows.items()[row].items()[c - 1]; };
-  EXPECT_EQ(cell(0, 1).textOr(), kYear + "/       201");
+  EXPECT_EQ(cell(0, 1).textOr(), thisYear() + "/       201");
   EXPECT_EQ(cell(1, 5).numOr(0), 4000);
   EXPECT_EQ(cell(2, 8).textOr(), "Helyesbitő");
   EXPECT_EQ(cell(3, 5).numOr(0), -300);
@@ -442,25 +458,25 @@ TEST_F(Payments, ChosenInvoicesArePaidInFullRowByRowWithTheirFootings) {
     steps->release();
     return paid;
   };
-  EXPECT_FALSE(pay(2, kToday.plusDays(-1), false)) << "cancelled";
-  EXPECT_TRUE(pay(2, kToday.plusDays(-1), true));
+  EXPECT_FALSE(pay(2, today().plusDays(-1), false)) << "cancelled";
+  EXPECT_TRUE(pay(2, today().plusDays(-1), true));
   EXPECT_EQ(cell(1, 5).numOr(-1), 0);
   EXPECT_EQ(cell(1, 6).numOr(0), 4000);
-  EXPECT_EQ(cell(1, 7).date(), kToday.plusDays(-1));
+  EXPECT_EQ(cell(1, 7).date(), today().plusDays(-1));
   EXPECT_EQ(footings(), (std::vector<std::string>{"     16 700", "      1 000", "     11 700", "      4 000"}));
   EXPECT_FALSE(grid->vege()) << "a paid row is not paid again";
-  EXPECT_TRUE(pay(3, kToday.plusDays(5), true)) << "any date is taken";
-  EXPECT_TRUE(pay(4, kToday, true));
+  EXPECT_TRUE(pay(3, today().plusDays(5), true)) << "any date is taken";
+  EXPECT_TRUE(pay(4, today(), true));
   // An invoice gone meanwhile: the row stays open and nothing is written.
   db::DBSELECTAREA("SZLAFEJ");
   db::DBSETORDER(5);
-  ASSERT_TRUE(db::DBSEEK(Value(invoiceKey(kYear, 201))));
+  ASSERT_TRUE(db::DBSEEK(Value(invoiceKey(thisYear(), 201))));
   db::DBRLOCK(db::RECNO());
   db::DBDELETE();
   db::DBCOMMIT();
   db::DBUNLOCK();
   boxes.shown().clear();
-  EXPECT_FALSE(pay(1, kToday, true));
+  EXPECT_FALSE(pay(1, today(), true));
   EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Nem létező bizonylatszám!"});
   EXPECT_EQ(cell(0, 5).numOr(0), 10000);
   grid.reset();
@@ -468,9 +484,9 @@ TEST_F(Payments, ChosenInvoicesArePaidInFullRowByRowWithTheirFootings) {
 
   EXPECT_EQ(num(invoice(202), "EFOSSZ"), 5000);
   EXPECT_EQ(num(invoice(202), "EJEL"), st::Paid);
-  EXPECT_EQ(date(invoice(202), "EUTDAT"), kToday.plusDays(-1));
+  EXPECT_EQ(date(invoice(202), "EUTDAT"), today().plusDays(-1));
   EXPECT_EQ(num(invoice(203), "EJEL"), st::CorrectingPaid);
-  EXPECT_EQ(date(invoice(203), "EUTDAT"), kToday.plusDays(5));
+  EXPECT_EQ(date(invoice(203), "EUTDAT"), today().plusDays(5));
   EXPECT_EQ(num(invoice(209), "EFOSSZ"), -300);
   EXPECT_EQ(num(invoice(209), "EJEL"), st::CorrectingPaid);
   EXPECT_EQ(num(person("00001"), "PASZBE"), 500 + 4000 + 2000 - 300);
@@ -540,6 +556,7 @@ TEST_F(Payments, TheMenuRowsRecordDeletePayInFullShowBalancesAndList) {
   steps->addWhen(isOpen<BEFI22>, [this] { EXPECT_TRUE(enter(*window<BEFI22>(), 201, 3000)); });
   steps->addWhen([] { return isOpen<BEFI21>() && !isOpen<BEFI22>(); }, [this] {
     auto f = window<BEFI21>();
+    apptest::shot(*f, "befi21");
     EXPECT_TRUE(f->g_del->isEnabled());
     EXPECT_TRUE(f->g_mod->isEnabled());
     boxes.answer(1);
@@ -580,7 +597,7 @@ TEST_F(Payments, TheMenuRowsRecordDeletePayInFullShowBalancesAndList) {
   EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Ennek a személynek nincs kifizetetlen bizonylata !"});
   EXPECT_EQ(num(invoice(206), "EFOSSZ"), 700);
   EXPECT_EQ(num(invoice(206), "EJEL"), st::Paid);
-  EXPECT_EQ(date(invoice(206), "EUTDAT"), kToday);
+  EXPECT_EQ(date(invoice(206), "EUTDAT"), today());
   EXPECT_EQ(num(person("00002"), "PADBBE"), 1);
 
   // egyenleg(): shown and logged.
@@ -640,15 +657,15 @@ std::map<std::string, std::vector<std::string>> tables(const apptest::DataDir& d
 }
 
 TEST_F(Payments, APostingAChangeAndADeletionKilledAfterAnyWriteAreUndone) {
-  d.add("befizet", {{{"BPART", Value("00001")}, {"BSKOD", Value("S0001")}, {"BEPER", Value(kYear)},
-                     {"BSZLASZ", Value(201)}, {"BOSSZ", Value(500)}, {"BDATUM", Value(kToday)}}});
+  d.add("befizet", {{{"BPART", Value("00001")}, {"BSKOD", Value("S0001")}, {"BEPER", Value(thisYear())},
+                     {"BSZLASZ", Value(201)}, {"BOSSZ", Value(500)}, {"BDATUM", Value(today())}}});
   d.remove("szlafej", "ESZLASZ", "201");
-  d.invoiceHead(201, kYear, "00001", "S0001", "1", 10000, st::Paid, {{"EFOSSZ", Value(500)}});
-  Payment p{202, kYear, "00001", "S0001", "Kiss Anna", kToday, 1200, type::Cash, {}};
+  d.invoiceHead(201, thisYear(), "00001", "S0001", "1", 10000, st::Paid, {{"EFOSSZ", Value(500)}});
+  Payment p{202, thisYear(), "00001", "S0001", "Kiss Anna", today(), 1200, type::Cash, {}};
   const std::vector<std::pair<const char*, std::function<void()>>> operations{
       {"new", [&] { postPayment(p); }},
       {"change", [&] {
-         const Previous before{1, 201, kYear, 500};
+         const Previous before{1, 201, thisYear(), 500};
          postPayment(p, &before);
        }},
       {"delete", [] { deletePayment(1); }},
@@ -709,13 +726,13 @@ class PaymentsList : public Payments {
     d.person("00003", "Kiss Péter", "003");
     d.person("00005", "Vas Dani", "009");  // a meal group that is missing
     d.person("00006", "Törölt Tamás", "001", {{"TOROLT", Value("*")}});
-    d.payment("00001", 3000, 201, kYear, d1, "3");
-    d.payment("00001", 1500, 202, kYear, d2, "1");
-    d.payment("00002", 700, 203, kYear, d1, "2");
-    d.payment("00003", -400, 204, kYear, d3, "3");
-    d.payment("00005", 200, 205, kYear, d2, "3");
-    d.payment("00006", 999, 206, kYear, d1, "3");
-    d.payment("00001", 50, 207, kYear, kToday.plusDays(1), "3");
+    d.payment("00001", 3000, 201, thisYear(), d1, "3");
+    d.payment("00001", 1500, 202, thisYear(), d2, "1");
+    d.payment("00002", 700, 203, thisYear(), d1, "2");
+    d.payment("00003", -400, 204, thisYear(), d3, "3");
+    d.payment("00005", 200, 205, thisYear(), d2, "3");
+    d.payment("00006", 999, 206, thisYear(), d1, "3");
+    d.payment("00001", 50, 207, thisYear(), today().plusDays(1), "3");
   }
   void TearDown() override {
     platform::setPub("pub_graflist", Value());
@@ -726,7 +743,7 @@ class PaymentsList : public Payments {
     apptest::CapturedLists captured;
     platform::PrivateFrame frame;
     frame.declare("qfej", Value("Befizetések listája"));
-    frame.declare("akt_dig", Value(kToday));
+    frame.declare("akt_dig", Value(today()));
     kerno::NYIT(Value(0), "igenylo", std::nullopt, std::nullopt, true);
     kerno::NYIT(Value(0), "telep", std::nullopt, std::nullopt, true);
     kerno::NYIT(Value(0), "befizet", std::nullopt, std::nullopt, true);
@@ -749,7 +766,7 @@ class PaymentsList : public Payments {
   }
   static std::string amount(const std::string& digits) { return std::string(14 - digits.size(), ' ') + digits; }
 
-  const platform::Date d1 = kToday.plusDays(-3), d2 = kToday.plusDays(-2), d3 = kToday.plusDays(-1);
+  const platform::Date d1 = today().plusDays(-3), d2 = today().plusDays(-2), d3 = today().plusDays(-1);
 };
 
 TEST_F(PaymentsList, TheDefaultsListEveryoneByNameWithPersonSubtotalsAndTheTotalAtTheirColumns) {
@@ -757,7 +774,7 @@ TEST_F(PaymentsList, TheDefaultsListEveryoneByNameWithPersonSubtotalsAndTheTotal
   EXPECT_EQ(typeSet(true, false, true), "1,3,");
   EXPECT_EQ(typeSet(false, false, false), "");
   const auto lines = list([](BEFI_LIS&) {});
-  const std::string y = "/" + kYear;
+  const std::string y = "/" + thisYear();
   const std::vector<std::string> want{
       "   <B+>Kiss Anna<B-> (00001)",
       "   " + platform::DTOC(d1) + "    201" + y + "   " + amount("3 000") + "  Befizet",
@@ -862,7 +879,7 @@ TEST_F(PaymentsList, TheGroupedAndDateOrdersBreakByDateGroupAndSite) {
     f.r1->SetData(Value(false));
     f.r3->SetData(Value(true));
   });
-  const std::string row = "      Kiss Anna (00001)" + std::string(21, ' ') + "    201/" + kYear + "   " +
+  const std::string row = "      Kiss Anna (00001)" + std::string(21, ' ') + "    201/" + thisYear() + "   " +
                           amount("3 000") + "  Befizet";
   EXPECT_NE(std::find(lines.begin(), lines.end(), row), lines.end());
   EXPECT_EQ(row.find("3 000") + 5, 59u + 14);
@@ -890,7 +907,7 @@ TEST_F(PaymentsList, TheGraphicListPrintsBlocksSubtotalsAndTheTotal) {
   const std::string text((std::istreambuf_iterator<char>(in)), {});
   for (const std::string& s : {std::string("Befizetések listája"), std::string("Kiss Anna"), std::string("(00001)"),
                                std::string("Személy összesen:"), std::string("4 500"), std::string("Visszakap"),
-                               std::string("Lista összesen:"), std::string("5 000"), "201/" + kYear})
+                               std::string("Lista összesen:"), std::string("5 000"), "201/" + thisYear()})
     EXPECT_NE(text.find(s), std::string::npos) << s;
   EXPECT_EQ(text.find("Törölt"), std::string::npos);
 }

@@ -237,7 +237,7 @@ TEST_F(PeriodDialog, AMonthMissingFromTheCalendarStoresNothing) {
   steps->start();
   PeriodContext p;
   EXPECT_FALSE(FOZOSNAP(3, p));
-  EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Hiányos a naptár file!"});
+  EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Hiányos a naptár file!\r\rTeendő: Karbantartás / Naptár menüpont"});
   EXPECT_EQ(p.tnapok.size(), 7u) << "the days before the missing month";
   stored(ymd(2024, 3, 25), ymd(2024, 4, 5));
 }

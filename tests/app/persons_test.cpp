@@ -138,7 +138,22 @@ TEST_F(PersonForm, EarlierDataChainsThePeriodsNewestFirst) {
   const EarlierData none = FELRE(kDeliveryDiscount, "Nincs", task);
   EXPECT_TRUE(none.latest.isEmpty());
   EXPECT_EQ(none.lines, std::vector<std::string>{"Nincs"});
-  EXPECT_EQ(task.ebedtmb[1].text, "1 - Teljesárú            (  90)") << "SEKUL - SESZOV (STR(AR, 4))";
+}
+
+// The delivery choices come in code order, each price in five characters.
+TEST_F(PersonForm, DeliveryChoicesInCodeOrderWithFiveCharacterPrices) {
+  d.delivery("9", "Hétvégi", 12500);
+  d.delivery("5", "Különleges", 120);
+  openTask();
+  std::vector<std::string> texts, codes;
+  for (const auto& c : task.ebedtmb) {
+    texts.push_back(c.text);
+    codes.push_back(c.code);
+  }
+  EXPECT_EQ(codes, (std::vector<std::string>{"0", "1", "2", "5", "9"}));
+  EXPECT_EQ(texts[1], "1 - Teljesárú            (   90)");
+  EXPECT_EQ(texts[3], "5 - Különleges           (  120)");
+  EXPECT_EQ(texts[4], "9 - Hétvégi              (12500)");
 }
 
 TEST_F(PersonForm, ModifyShowsTheLatestDatesAndTheListOfTheFieldEntered) {
@@ -194,7 +209,10 @@ TEST_F(PersonForm, ChecksRefuseOrPassAsTheRulesSay) {
   d.history("00001", kFeeType, "1", Date());
   d.history("00001", kFeeType, "1", ymd(2024, 1, 1));
   person("00009", "URES SZALLITAS", {{"KISZALL", Value(" ")}});
-  const std::string noGroup = "Nem adott meg vagy hibás kód!";
+  // A wrong code names the menu item where such codes are made.
+  const std::string noGroup = "Nem adott meg vagy hibás kód!\r\rTeendő: Törzsadatok / Étkezőcsoportok karbantartása menüpont";
+  const std::string noPayment = "Nem adott meg vagy hibás kód!\r\rTeendő: Törzsadatok / Fizetési módok menüpont";
+  const std::string noAddressee = "Nem adott meg vagy hibás kód!\r\rTeendő: Törzsadatok / Számla címzettek menüpont";
   auto set = [](std::shared_ptr<vexa2::kvSLE> DOLGJAV::*f, Value v) {
     return [f, v](PersonForm&, DOLGJAV& form) { (form.*f)->SetData(v); };
   };
@@ -206,7 +224,9 @@ TEST_F(PersonForm, ChecksRefuseOrPassAsTheRulesSay) {
   };
   const std::vector<CheckCase> cases = {
       {"unknown group on leaving", ModeModify, set(&DOLGJAV::ikod, Value("999")), "1", false, {"status:" + noGroup}},
-      {"unknown payment mode at saving", ModeModify, set(&DOLGJAV::fkod, Value("8")), "0", false, {noGroup}},
+      {"unknown payment mode at saving", ModeModify, set(&DOLGJAV::fkod, Value("8")), "0", false, {noPayment}},
+      {"unknown invoice addressee at saving", ModeModify, set(&DOLGJAV::skod, Value("99999")), "0", false,
+       {noAddressee}},
       {"every code known", ModeAdd,
        [](PersonForm&, DOLGJAV& f) {
          f.ikod->SetData(Value("001"));

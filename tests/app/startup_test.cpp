@@ -16,6 +16,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "app/bank/returnfile.h"
 #include "app/shell/mainwin.h"
@@ -229,7 +231,11 @@ TEST_F(Startup, NewerDataAreRefusedNamingTheLowestNewerVersion) {
 TEST_F(Startup, EditionMarkerStoredGeometryRestoredAndUnprintedInvoicesRecalled) {
   shell::startUp(t.path());
   apptest::addRecord("szlafej", {{"EJEL", Value(1)}, {"EKAZON", Value("00001")}});
-  apptest::addRecord("cnev", {{"CEGNEV", Value("  Ebédház ")}});
+  kerno::NYIT(Value(0), "cnev");  // the start gave the table its one record
+  kerno::REC_LOCK();
+  db::fieldPutByName("CEGNEV", Value("  Ebédház "));
+  db::DBUNLOCK();
+  db::DBCLOSEAREA();
   EXPECT_TRUE(shell::unprintedInvoicesExist());
   EXPECT_FALSE(shell::KILEPFUN(true));
   ASSERT_EQ(boxes->shown.size(), 1u);
@@ -295,10 +301,35 @@ long liveRows(const std::string& table) {
   return n;
 }
 
+// The installation data of the source tree copied into the test's directory, with the
+// organisation's name in its settings; $DORVANW_DATA names it while this lives.
+struct NamedInstallation {
+  explicit NamedInstallation(const apptest::TempDir& t, const std::string& name) : dir(t.path() + "inst/") {
+    std::filesystem::copy(DORVAN_DATA_DIR, dir, std::filesystem::copy_options::recursive);
+    std::ifstream in(dir + "install.ini");
+    std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string key = "[Organisation]\nName=";
+    ini.replace(ini.find(key), key.size(), key + name);
+    t.write("inst/install.ini", ini);
+    ::setenv("DORVANW_DATA", dir.c_str(), 1);
+  }
+  ~NamedInstallation() { ::unsetenv("DORVANW_DATA"); }
+  std::string dir;
+};
+
+std::string companyName() {
+  kerno::NYIT(Value(0), "cnev");
+  const std::string name = rtrim(db::fieldGetByName("CEGNEV").textOr());
+  const double records = db::LASTREC();
+  db::DBCLOSEAREA();
+  return records == 1 ? name : "records: " + std::to_string(records);
+}
+
 }  // namespace
 
-// A bank return take-over killed half way (its register row and an item written) is undone
-// by the next start of the program, which says so: the file can be taken over again whole.
+// A bank return take-over killed half way (its register row and its items written, its
+// event not) is undone by the next start of the program, which says so: the file can be
+// taken over again whole.
 TEST_F(Startup, ATakeOverBrokenOffIsUndoneByTheNextStart) {
   shell::startUp(t.path());
   shell::shutDown();
@@ -308,14 +339,38 @@ TEST_F(Startup, ATakeOverBrokenOffIsUndoneByTheNextStart) {
                            "00000000001000\r\n";
   t.write("ret.txt", text);
   ASSERT_EQ(apptest::runKilledBeforeWrite(
-                5, [&] { dorvanw::bank::takeOverOtp(t.path() + "ret.txt", "ret.txt", platform::DATE()); }),
+                7, [&] { dorvanw::bank::takeOverOtp(t.path() + "ret.txt", "ret.txt", platform::DATE()); }),
             apptest::kKilledBeforeWrite);
   EXPECT_EQ(liveRows("vnyilv"), 1);
-  EXPECT_EQ(liveRows("otp_vit"), 1);
+  EXPECT_EQ(liveRows("otp_vit"), 2);
   const size_t shown = boxes->shown.size();
   shell::startUp(t.path());
   ASSERT_GT(boxes->shown.size(), shown);
   EXPECT_EQ(boxes->shown[shown].text, "Egy félbeszakadt művelet lépéseit visszavontam, kérem ismételje meg!");
   EXPECT_EQ(liveRows("vnyilv"), 0);
   EXPECT_EQ(liveRows("otp_vit"), 0);
+}
+
+TEST_F(Startup, TheInstallationsOrganisationNameBecomesTheSellerAtTheFirstStartAndWhileTheRecordHasNone) {
+  NamedInstallation inst(t, "Kisvárosi Önkormányzat Konyhája");
+  shell::startUp(t.path());
+  EXPECT_EQ(companyName(), "Kisvárosi Önkormányzat Konyhája") << "one record, holding the name";
+  EXPECT_EQ(platform::pub<std::string>("pub_tulaj"), "Kisvárosi Önkormányzat Konyhája");
+  EXPECT_NE(shell::mainWindow()->getTitle().find("Kisvárosi Önkormányzat Konyhája"), std::string::npos);
+
+  // A name the record already holds stays: the installation's is taken only into an empty one.
+  const auto restartWith = [&](const std::string& name) {
+    kerno::NYIT(Value(0), "cnev");
+    kerno::REC_LOCK();
+    db::fieldPutByName("CEGNEV", Value(name));
+    db::DBUNLOCK();
+    db::DBCLOSEAREA();
+    shell::shutDown();
+    shell::startUp(t.path());
+  };
+  restartWith("Régi Név");
+  EXPECT_EQ(companyName(), "Régi Név");
+  EXPECT_EQ(platform::pub<std::string>("pub_tulaj"), "Régi Név");
+  restartWith("");
+  EXPECT_EQ(companyName(), "Kisvárosi Önkormányzat Konyhája");
 }

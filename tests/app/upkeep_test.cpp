@@ -120,7 +120,7 @@ TEST_F(Upkeep, BackupThenRestoreGivesBackTheTablesByteForByte) {
   const auto kept = d.files();
   const auto r = upkeep::mentesKeszit(ment(), "DorvanW_20240101_1200");
   ASSERT_TRUE(r.ok) << r.error;
-  EXPECT_EQ(r.archive, ment() + "dorvanw_20240101_1200.zip");
+  EXPECT_EQ(r.archive, ment() + "DorvanW_20240101_1200.ZIP") << "the name the user is asked to note";
   EXPECT_EQ(fs::directory_iterator(ment())->path(), r.archive) << "nothing but the archive in the backup folder";
   EXPECT_TRUE(platform::sys::testArchive(r.archive));
 
@@ -390,9 +390,13 @@ TEST_F(Upkeep, BackupAndRestoreTasksFromTheMenu) {
   EXPECT_EQ(done.substr(0, expected.size()), expected);
   EXPECT_EQ(done.substr(done.size() - 4), ".ZIP");
   EXPECT_EQ(events().back(), "|Sikeres mentés");
+  // An older version's archive, named in lower case, comes after the newer one.
+  std::ofstream(ment() + "dorvanw_20000101_0000.zip") << "régi";
   const Value list = upkeep::mentesLista(ment().substr(0, ment().size() - 1));
-  ASSERT_EQ(list.items().size(), 1u);
+  ASSERT_EQ(list.items().size(), 2u);
   const std::string archive = list.items()[0].items()[0].textOr();
+  EXPECT_EQ("Jegyezze fel a mentés nevét: " + archive, done) << "the file is named as the user noted it";
+  EXPECT_EQ(list.items()[1].items()[0].textOr(), "dorvanw_20000101_0000.zip");
 
   // The restore puts the archive back and ends the program.
   changeTheData();
@@ -537,7 +541,8 @@ TEST_F(Upkeep, HandOverStartsFiveMonthsBack) {
     return file;
   };
   const std::string file = handOver(ymd(2024, 2, 1));
-  ASSERT_EQ(file, d.base() + "ATADO/igtorzs.dbf");
+  ASSERT_EQ(file, d.base() + "ATADO/IGTORZS.DBF") << "GULARD's name for it";
+  EXPECT_TRUE(fs::exists(file));
   auto days = [&] {
     std::vector<platform::Date> out;
     EXPECT_TRUE(db::DBUSEAREA(true, std::nullopt, file, "AT", true, true));

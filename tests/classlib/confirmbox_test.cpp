@@ -148,6 +148,32 @@ TEST_F(ConfirmBox, ButtonsShareOneWidth) {
   EXPECT_TRUE(fits);
 }
 
+// The text's area holds every line whole, the last line's descenders included, while the
+// lines keep their places above the button row.
+TEST_F(ConfirmBox, TheTextAreaHoldsTheLastLinesDescenders) {
+  platform::Timer timer;
+  gui::Size area{}, line{};
+  double bottom = 0, descent = 0, buttonH = 0;
+  whileUp(timer, "Bezár", [&](const gui::WindowPtr& box) {
+    auto canvas = gui::harness::findWindows(
+        [](const gui::Window& w) { return w.isDerivedFrom("VygStatic") && !w.caption().empty(); }, box);
+    ASSERT_EQ(canvas.size(), 1u);
+    area = canvas[0]->currentSize();
+    bottom = canvas[0]->currentPos().y;
+    auto ps = std::make_shared<gui::PresSpace>(canvas[0]);
+    ps->setFont("8.Helvetica");
+    const auto tb = ps->queryTextBox("gyp");
+    line = {tb[2].x - tb[0].x, tb[0].y - tb[1].y};
+    descent = -tb[1].y;
+    buttonH = buttonsOf(box).at(0)->currentSize().h;
+  });
+  KVCONFIRMBOX(nullptr, "Valóban kilép a programból?;gyp", "Bezár", mb::YesNo);
+  ASSERT_GT(descent, 0);
+  // Windows take whole pixels.
+  EXPECT_GE(area.h, std::floor(2 * (line.h + 2) + descent));
+  EXPECT_NEAR(bottom + descent, 2.25 * buttonH, 1);
+}
+
 // While the box is up the window that had the focus takes no input and validates nothing;
 // afterwards both come back, and the focused control gets the focus again.
 TEST_F(ConfirmBox, ActiveWindowIsPausedWhileTheBoxIsUp) {

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
+#include <QtGui/QCursor>
+#include <QtGui/QGuiApplication>
 #include <QtCore/Qt>
 
 #include <cstdlib>
@@ -836,4 +839,48 @@ TEST_F(DialogRun, AFormEndedBeforeItsModalLoopStartsEndsTheRun) {
   QTimer::singleShot(0, [&] { f->EndDialog(Value(7)); });
   f->ShowModal();
   EXPECT_NE(f->Status(), 1);
+}
+
+// A form ended from a timer while its loop waits for input returns at once: the end wakes the
+// loop, no other event has to come first.
+TEST_F(DialogRun, AFormEndedFromATimerWhileItsLoopWaitsReturnsWithoutAnotherEvent) {
+  auto f = modalForm();
+  QElapsedTimer clock;
+  bool guardPosted = false;
+  // Only a fallback against a hang: a late event that would end the wait all the same.
+  QTimer::singleShot(3000, [&] {
+    guardPosted = true;
+    gui::PostAppEvent(gui::ev::user(999));
+  });
+  QTimer::singleShot(300, [&] { f->EndDialog(Value(7)); });
+  clock.start();
+  f->ShowModal();
+  EXPECT_FALSE(guardPosted);
+  EXPECT_LT(clock.elapsed(), 2000);
+  EXPECT_NE(f->Status(), 1);
+  harness::runUntilIdle(3500);
+}
+
+// A task's wait cursor goes while a modal form waits for the user and comes back when the
+// form has ended and the task works on; a short poll of a long task keeps it.
+TEST_F(DialogRun, TheWaitCursorOfATaskGivesWayToAModalFormsWait) {
+  auto cursor = [] {
+    const QCursor* c = QGuiApplication::overrideCursor();
+    return c ? int(c->shape()) : -1;
+  };
+  gui::setTaskBusy(true);
+  EXPECT_EQ(cursor(), int(Qt::WaitCursor));
+  gui::AppEvent(1);
+  EXPECT_EQ(cursor(), int(Qt::WaitCursor)) << "a poll of a hundredth is no wait for input";
+  auto f = modalForm();
+  int whileUp = -2;
+  QTimer::singleShot(200, [&] {
+    whileUp = cursor();
+    f->EndDialog(Value(1));
+  });
+  f->ShowModal();
+  EXPECT_EQ(whileUp, -1);
+  EXPECT_EQ(cursor(), int(Qt::WaitCursor));
+  gui::setTaskBusy(false);
+  EXPECT_EQ(cursor(), -1);
 }

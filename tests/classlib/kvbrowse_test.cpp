@@ -2,6 +2,7 @@
 // blocks, the three skippers at the ends of the data, refreshes, child browses, columns from
 // field entries, array descriptions and properties, the incremental search and right clicks.
 
+#include <QtGui/QFontMetrics>
 #include <QtWidgets/QWidget>
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "kvbrowse_fixture.h"
 #include "platform/core/settings.h"
 #include "platform/gui/presparam.h"
+#include "platform/gui/qtconv.h"
 
 using namespace kvbrowsetest;
 
@@ -327,6 +329,18 @@ TEST_F(ClassicBrowse, RefreshAllExKeepsTheRecordAndChildBrowsesFollow) {
   order.clear();
   master->Down();
   EXPECT_EQ(order, (std::vector<int>{2}));
+}
+
+TEST_F(ClassicBrowse, ADateOrANumberShowsWholeWhateverWidthItWasGiven) {
+  platform::settings().set(platform::set::Century, Value(true));
+  const int a = area();
+  auto b = browse();
+  b->ConnectDB(Value(a));
+  b->AddColumnDB(Value::array({Value::array({"Nap", "DAY", Value(), 4}), Value::array({"Ft", "AMOUNT", Value(), 2})}));
+  ASSERT_EQ(b->colCount(), 2);
+  const QFontMetrics fm(gui::qtFont(b->SetFontCompoundName()));
+  EXPECT_GE(b->columnWidth(1), fm.horizontalAdvance(QStringLiteral("2026.12.17")) + 7);
+  EXPECT_GE(b->columnWidth(2), fm.horizontalAdvance(QStringLiteral("88888.88")) + 7);
 }
 
 TEST_F(ClassicBrowse, ColumnsFromFieldEntriesNamesAndArrayDescriptions) {

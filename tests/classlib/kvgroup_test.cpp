@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+
 #include "classlib/buttons/kvgroup.h"
 #include "classlib/controls/kvcheckbox.h"
 #include "classlib/controls/kvcombobox.h"
@@ -7,6 +10,7 @@
 #include "classlib/dialog/kvedit.h"
 #include "controls_fixture.h"
 #include "fake_controls.h"
+#include "platform/gui/harness.h"
 #include "platform/gui/keys.h"
 
 using namespace vexa2;
@@ -364,9 +368,21 @@ TEST_F(Group, FocusFramesSurroundTheItemOrTheComboBoxEntry) {
   auto plain = item(g, {10, 10});
   plain->setSize({50, 20});
   EXPECT_EQ(kvGroup::focusFrameRect(plain), (std::array<double, 4>{9, 9, 60, 30}));
-  auto combo = std::make_shared<kvComboBox>(g, nullptr, gui::Point{10, 100}, gui::Size{120, 80});
-  EXPECT_EQ(kvGroup::focusFrameRect(combo), (std::array<double, 4>{9, 158, 130, 182}));
   g->PaintFocusFrame(Value(obj(plain)), Value(5));  // draws on the group's surface
+  // The box takes 80 pixels with its list; the ring goes round the entry at its top, of the
+  // height the platform gives it, with two pixels to spare.
+  auto combo = std::make_shared<kvComboBox>(g, nullptr, gui::Point{10, 100}, gui::Size{120, 80});
+  combo->create();
+  const double entry = combo->SleSize().h;
+  ASSERT_GT(entry, 0);
+  const double bottom = 180 - entry - 3;
+  EXPECT_EQ(kvGroup::focusFrameRect(combo), (std::array<double, 4>{9, bottom, 130, 182}));
+  // Both lines of the ring show under the entry as well as over it.
+  gui::harness::runUntilIdle();
+  g->PaintFocusFrame(Value(ObjectPtr(combo)), Value(3));
+  const QImage img = g->widget()->grab().toImage();
+  for (double y : {bottom, bottom - 1, 182.0, 183.0})
+    EXPECT_EQ(img.pixelColor(60, img.height() - 1 - int(y)), QColor(255, 0, 0)) << y;
 }
 
 TEST_F(Group, WalksSkipDisabledItemsAndWrap) {

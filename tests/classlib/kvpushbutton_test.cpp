@@ -91,6 +91,24 @@ TEST_F(PushButton, PresentationParametersGetTheButtonFont) {
                                              Value::array({Value::array({15, "10.Arial"})}), true, true);
   EXPECT_EQ(gui::findPresParam(item->aPP, 15).textOr(), "7.Helvetica");
   EXPECT_FALSE(item->tabStop);
+  // The button keeps a copy: the caller's array (often shared by a row of buttons) and its
+  // pairs stay as they were, with a font pair or without one.
+  auto pairs = [](const Value& pp) {
+    std::vector<std::pair<int, std::string>> out;
+    for (const Value& p : pp.items()) {
+      const Value& v = p.items()[1];
+      out.emplace_back(int(p.items()[0].numOr()), v.isText() ? v.text() : std::to_string(v.numOr()));
+    }
+    return out;
+  };
+  for (const Value& given :
+       {Value::array({Value::array({15, "8.Helvetica"})}), Value::array({Value::array({4, 7})})}) {
+    const auto before = pairs(given);
+    auto b = std::make_shared<kvPushButton>(area(), nullptr, gui::Point{}, gui::Size{80, 28}, given);
+    b->create();
+    b->setColorBG(-40);
+    EXPECT_EQ(pairs(given), before);
+  }
 }
 
 TEST_F(PushButton, CaptionRulesAndLines) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+
 #include "classlib/appsvc/msgbox.h"
 #include "classlib/appsvc/objhelpers.h"
 #include "classlib/appsvc/settings.h"
@@ -15,6 +18,7 @@
 #include "platform/gui/desktop.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/menu.h"
+#include "platform/gui/qtconv.h"
 #include "platform/time/dates.h"
 
 using namespace vexa2;
@@ -116,11 +120,13 @@ TEST_F(Sle, TypingAndCaretKeysEditTheBufferKeyByKey) {
     int pos;
   };
   // Insert mode from position 1; the buffer keeps its length, the last character falls off.
+  // End goes past the last character that is not a blank.
   const Step steps[] = {
-      {'X', "Xabcde", 2},          {key::Right, "Xabcde", 3},   {key::End, "Xabcde", 6},
-      {key::Right, "Xabcde", 7},   {key::Right, "Xabcde", 7},   {key::Backspace, "Xabcd·", 6},
-      {key::Home, "Xabcd·", 1},    {key::Delete, "abcd··", 1},  {20, "······", 1} /* Ctrl+T */,
-      {'q', "q·····", 2},          {21, "abcdef", 1} /* Ctrl+U */,
+      {'X', "Xabcde", 2},          {key::Right, "Xabcde", 3},   {key::End, "Xabcde", 7},
+      {key::Right, "Xabcde", 7},   {key::Backspace, "Xabcd·", 6},
+      {key::Home, "Xabcd·", 1},    {key::End, "Xabcd·", 6},     {key::Home, "Xabcd·", 1},
+      {key::Delete, "abcd··", 1},  {20, "······", 1} /* Ctrl+T */,
+      {key::End, "······", 1},     {'q', "q·····", 2},          {21, "abcdef", 1} /* Ctrl+U */,
   };
   for (const auto& s : steps) {
     f->Keyboard(s.key);
@@ -751,19 +757,76 @@ TEST_F(Sle, SelectBlockRunsInSelectModeAndConfirmsWithEnter) {
   EXPECT_FALSE(vexa2::asWindow(f->SelectButton())->isEnabled());
 }
 
-TEST_F(Sle, ClicksPlaceTheCaretAndDoubleClickMarksAWord) {
+// The x in the field's own coordinates where a click puts Qt's cursor before character n.
+int xBefore(const kvSLE& f, int n) {
+  auto* edit = qobject_cast<QLineEdit*>(f.widget());
+  const int y = edit->height() / 2;
+  for (int x = 0; x < edit->width(); ++x)
+    if (edit->cursorPositionAt(QPoint(x, y)) == n - 1) return x + 1;
+  return -1;
+}
+
+TEST_F(Sle, AClickPutsTheCaretWhereItLands) {
   var = Value("alma korte  szilva");
-  auto f = field("", {300, 22});
-  f->setInputFocus();
+  auto other = field("", {300, 22});
+  var = Value(std::string("alma korte  szilva") + std::string(12, ' '));
+  auto text = std::make_shared<kvSLE>(area(), nullptr, gui::Point{10, 150}, gui::Size{300, 22});
+  text->SetData(var);
+  text->create();
+  Value number = Value::number(1234.5, 9, 2);
+  auto price = std::make_shared<kvSLE>(area(), nullptr, gui::Point{10, 100}, gui::Size{150, 22});
+  price->Picture("999 999.99");
+  price->SetData(number);
+  price->create();
+  struct Click {
+    std::shared_ptr<kvSLE> f;
+    int x;
+    int caret;
+  };
+  // Into the text; past its end (after the last letter, not in the trailing blanks); into
+  // the digits of a number, which the focus's move to the integer end must not undo.
+  const Click clicks[] = {{text, xBefore(*text, 8), 8}, {text, 290, 19}, {price, xBefore(*price, 4), 4}};
+  for (const auto& c : clicks) {
+    SCOPED_TRACE(c.x);
+    other->setInputFocus();
+    idle();
+    ASSERT_GT(c.x, 0);
+    gui::harness::click(*c.f, {double(c.x), 11});
+    idle();
+    EXPECT_TRUE(c.f->hasInputFocus());
+    EXPECT_EQ(c.f->QueryMarked(), (kvSLE::Marked{c.caret, c.caret}));
+    EXPECT_EQ(c.f->oGet->Pos(), c.caret);
+  }
+  gui::harness::sendQtKey('5', 0, "5");
   idle();
-  f->setMarked(8, 8);
-  f->handleEvent(ev::LbUp, Value::array({60, 5}), {});
-  EXPECT_EQ(f->QueryMarked(), (kvSLE::Marked{1, 1}));  // the first click after focus: start
-  f->setMarked(8, 8);
-  f->handleEvent(ev::LbUp, Value::array({60, 5}), {});
-  EXPECT_EQ(f->QueryMarked(), (kvSLE::Marked{8, 8}));
-  f->handleEvent(ev::LbDblClick, Value::array({1, 5}), {});
-  EXPECT_EQ(f->QueryMarked(), (kvSLE::Marked{1, 5}));
+  EXPECT_EQ(shown(*price), "·15·234,50");  // inserted before the "2"
+  // A second click in the focused field moves the caret too.
+  gui::harness::click(*text, {double(xBefore(*text, 3)), 11});
+  idle();
+  EXPECT_EQ(text->QueryMarked(), (kvSLE::Marked{3, 3}));
+  text->handleEvent(ev::LbDblClick, Value::array({1, 5}), {});
+  EXPECT_EQ(text->QueryMarked(), (kvSLE::Marked{1, 5}));
+}
+
+TEST_F(Sle, TypingIntoAMarkedNumberReplacesItWithWholeForints) {
+  auto other = field();
+  const std::pair<const char*, const char*> typed[] = {{"650", "····650,00"}, {"12,5", "·····12,50"}};
+  for (const auto& [keys, buffer] : typed) {
+    SCOPED_TRACE(keys);
+    var = Value::number(1.01, 9, 2);
+    auto price = field("@K 999 999.99");
+    other->setInputFocus();
+    idle();
+    price->setInputFocus();
+    idle();
+    EXPECT_EQ(price->QueryMarked(), (kvSLE::Marked{1, 11})) << "the whole value is marked";
+    for (const char* k = keys; *k; ++k) {
+      gui::harness::sendQtKey(*k, 0, std::string(1, *k));
+      idle();
+    }
+    EXPECT_EQ(shown(*price), buffer);
+    price->destroy();
+  }
 }
 
 TEST_F(Sle, ContextMenuItemsFollowTheField) {
@@ -794,6 +857,25 @@ TEST_F(Sle, ContextMenuItemsFollowTheField) {
   EXPECT_EQ(f->editBuffer(), "abcdef");
   f->itemSelected(9);
   EXPECT_EQ(f->QueryMarked(), (kvSLE::Marked{1, 7}));
+}
+
+TEST_F(Sle, ADisabledFieldShowsThePlatformsDisabledLook) {
+  // As the forms make their fields: with a background colour of their own.
+  auto f = std::make_shared<kvSLE>(area(), nullptr, gui::Point{10, 200}, gui::Size{150, 22},
+                                   Value::array({Value::array({4, -47})}));
+  f->SetData(Value("Kiss és Társa Kft."));
+  f->create();
+  f->Disable();
+  QWidget* w = f->widget();
+  const QPalette platformLook = QApplication::palette(w);
+  for (auto role : {QPalette::Text, QPalette::Base})
+    EXPECT_EQ(w->palette().color(QPalette::Disabled, role), platformLook.color(QPalette::Disabled, role)) << role;
+  EXPECT_NE(w->palette().color(QPalette::Disabled, QPalette::Text), w->palette().color(QPalette::Active, QPalette::Text));
+  // A disabled text colour given as such is kept.
+  auto given = std::make_shared<kvSLE>(area(), nullptr, gui::Point{10, 150}, gui::Size{150, 22},
+                                       Value::array({Value::array({10, 2})}));
+  given->create();
+  EXPECT_EQ(given->widget()->palette().color(QPalette::Disabled, QPalette::Text), gui::qtColor(2));
 }
 
 TEST_F(Sle, DisableRestoresTheRunsFrameColoursOrTheLibrarysOwn) {

@@ -279,6 +279,48 @@ TEST_F(Split, APanelWhoseControlsOverflowScrolls) {
   EXPECT_FALSE(right->IsScrollMode());
 }
 
+// Bringing a focused control into view in a panel 300 by 200 in scroll mode: each edge in
+// turn, the right and top edges only when the left and bottom ones did not move the area,
+// and a control wider than the room keeps its left edge at the panel's left edge.
+TEST_F(Split, AFocusedControlIsBroughtIntoViewByThePanelsSteps) {
+  auto p = std::make_shared<kvSplitPanel>(dlg->drawingArea(), nullptr, gui::Point{10, 10}, gui::Size{300, 200});
+  p->create();
+  p->drawingArea()->setSize({700, 600});
+  p->handleEvent(kvSplitPanel::EvOverflow, Value(true), Value::array({Value(400), Value(400)}));
+  ASSERT_TRUE(p->IsScrollMode());
+  const int u = p->VScrollBar()->range().second;
+  struct Case {
+    const char* what;
+    gui::Point from;
+    gui::Point at;
+    gui::Size size;
+    gui::Point to;
+  };
+  const Case cases[] = {
+      {"past the right edge", {0, 0}, {280, 100}, {60, 22}, {-65, 0}},
+      {"wider than the room", {0, 0}, {100, 100}, {400, 22}, {-100, 0}},
+      {"left of the view and wider than the room", {-150, 0}, {100, 100}, {400, 22}, {-100, 0}},
+      {"below the bottom margin", {0, -100}, {10, 50}, {60, 22}, {0, -25}},
+      {"above the top margin", {0, -100}, {10, 280}, {60, 20}, {0, -110}},
+      {"below the bottom and higher than the room", {0, 0}, {10, 10}, {60, 300}, {0, 15}},
+      {"inside every margin", {-20, -30}, {100, 100}, {60, 22}, {-20, -30}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto f = std::make_shared<kvSLE>(p->drawingArea(), nullptr, c.at, c.size);
+    f->create();
+    p->drawingArea()->setPos(c.from);
+    p->HScrollBar()->setData(int(-c.from.x));
+    p->VScrollBar()->setData(int(u + c.from.y));
+    p->SetLastFocusCtrl(Value(ObjectPtr(f)));
+    EXPECT_EQ(p->drawingArea()->currentPos(), c.to);
+    EXPECT_EQ(p->HScrollBar()->getData(), int(-c.to.x));
+    EXPECT_EQ(p->VScrollBar()->getData(), std::min(int(u + c.to.y), u)) << "a bar keeps to its range";
+    f->destroy();
+  }
+  p->destroy();
+}
+
 // The panel's size keeps its drawing area at least at the initial size; centring moves the
 // controls by half the growth, again at every call; a resize reports the overflow.
 TEST_F(Split, PanelLayoutFollowsItsSize) {

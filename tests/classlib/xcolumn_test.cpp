@@ -429,6 +429,23 @@ TEST_F(XColumnTable, TableFieldsArePreparedByTheirType) {
   platform::settings().set(platform::set::Century, Value(true));
 }
 
+TEST_F(XColumnTable, NumbersAndDatesFitTheirPictureWhateverTheCharacterCount) {
+  platform::settings().set(platform::set::Century, Value(true));
+  // A count smaller than the value: the cell still shows every value of the picture whole.
+  const std::pair<const char*, const char*> cases[] = {{"DAY", "2026.12.17"}, {"PRICE", "8888888.88"}};
+  for (const auto& [field, widest] : cases) {
+    auto c = std::make_shared<TestColumn>(Value(), Value(field));
+    c->CharCount({Value(4)});
+    c->PrepColumn(Value(grid), Value(0), Value(0));
+    EXPECT_GE(c->CellWidth().num(), textBox(widest)[0] + 3) << field;
+  }
+  // A text keeps its count: names are cut there by design.
+  auto name = std::make_shared<TestColumn>(Value(), Value("NAME"));
+  name->CharCount({Value(4)});
+  name->PrepColumn(Value(grid), Value(0), Value(0));
+  EXPECT_DOUBLE_EQ(name->CellWidth().num(), std::ceil(4 * textBox("A")[0] + 3));
+}
+
 TEST_F(XColumnTable, PreparationBindsTheFieldAndReadsAndWritesIt) {
   auto col = prepared(Value("price"));
   EXPECT_EQ(col->FieldName(), "PRICE");
@@ -586,8 +603,11 @@ TEST_F(XGrid, OutsideDatabaseTypesGetTheirPicturesAndPlaceholders) {
     if (!c.shown.empty()) {
       EXPECT_EQ(col->dataLink().eval(Args{Value(), Value(grid)}).text(), c.shown) << c.field;
     } else {
-      const char* ref = c.picture.find('X') != std::string::npos ? "A" : "0";
-      EXPECT_DOUBLE_EQ(col->CellWidth().num(), std::ceil(c.chars * textBox(ref)[0] + 3)) << c.field;
+      const bool text = c.picture.find('X') != std::string::npos;
+      // A number is never narrower than its picture: "Y" shows 13 characters for a length of 12.
+      const double picture = text ? 0 : textBox(platform::widestShape(Value(0), c.picture))[0];
+      const double count = c.chars * textBox(text ? "A" : "0")[0];
+      EXPECT_DOUBLE_EQ(col->CellWidth().num(), std::ceil(std::max(count, picture) + 3)) << c.field;
       EXPECT_NE(col->dataLink().eval(Args{Value(), Value(grid)}).textOr(), "") << c.field;  // through the server
     }
   }

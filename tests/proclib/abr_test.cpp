@@ -2,6 +2,9 @@
 // sorted column, the heading sort with its markers and callback, and the re-sort that
 // follows a changed row.
 
+#include <QtGui/QFontMetrics>
+#include <QtWidgets/QWidget>
+
 #include "classlib/dialog/kvdialog.h"
 #include "kernotest.h"
 #include "platform/gui/events.h"
@@ -210,6 +213,35 @@ TEST_F(Abr, WithoutSearchOrOrderNothingIsBuiltOrSorted) {
   EXPECT_EQ(c->GetColumn(1)->heading(), "Név");
   EXPECT_EQ(c->enablesearch(false), true);
   EXPECT_TRUE(c->lenablesearch) << "fixed once created";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Abr, AColumnShowsItsDigitsAndItsMarkedHeadingWhole) {
+  // The invoice list's year: four digits under a heading of three characters' width.
+  Value data = rows({rows({Value(1), Value("2026"), Value("Kiss Anna Mária")}),
+                     rows({Value(2), Value("2026"), Value("Nagy Béla")})});
+  auto b = std::make_shared<kerno::ABR>(form->drawingArea(), nullptr, gui::Point{8, 40}, gui::Size{400, 300});
+  b->connectarray(data);
+  b->enablesearch(false);
+  b->addcolumna(Value::array({1, "Elősor.", "N", 6, 0}));
+  b->addcolumna(Value::array({2, "év", "C", 3, 0}));
+  b->addcolumna(Value::array({3, "Partner neve", "C", 6, 0}));
+  b->create();
+  gui::harness::runUntilIdle();
+  const QFontMetrics fm(b->widget()->font());
+  EXPECT_EQ(b->getcolumn(2)->heading(), "»év");
+  EXPECT_GE(b->columnWidth(2), fm.horizontalAdvance(QStringLiteral("2026")) + 7);
+  EXPECT_GE(b->columnWidth(2), fm.horizontalAdvance(QStringLiteral("»év")) + 7);
+  // A name is cut at the width it was given; its heading is not.
+  EXPECT_LT(b->columnWidth(3), fm.horizontalAdvance(QStringLiteral("Kiss Anna Mária")));
+  EXPECT_GE(b->columnWidth(3), fm.horizontalAdvance(QStringLiteral("»Partner neve")) + 7);
+  // Rows connected later widen it too.
+  b->connectarray(rows({rows({Value(3), Value("2026.12"), Value("x")})}));
+  EXPECT_GE(b->columnWidth(2), fm.horizontalAdvance(QStringLiteral("2026.12")) + 7);
+  b->destroy();
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // the rows shown, incremental search (plain and padded keys, Backspace, a miss), switching
 // the index order by a right press on a heading, and the frame's geometry.
 
+#include <QtGui/QFontMetrics>
+#include <QtWidgets/QWidget>
+
 #include <algorithm>
 
 #include "classlib/dialog/kvdialog.h"
@@ -10,7 +13,9 @@
 #include "platform/gui/harness.h"
 #include "platform/gui/keys.h"
 #include "platform/text/cp852.h"
+#include "platform/text/picture.h"
 #include "platform/text/strings.h"
+#include "platform/time/date.h"
 #include "proclib/browse/dbr.h"
 
 namespace {
@@ -327,6 +332,53 @@ TEST_F(Dbr, FocusGainTellsTheFormAndRunsTheFocusBlock) {
   b->handleEvent(ev::SetInputFocus, Value(), Value());
   EXPECT_EQ(focused, 1);
   EXPECT_EQ(form->GetLastFocusCtrl().get(), b.get()) << "the form knows its last focused control";
+}
+
+}  // namespace
+
+namespace {
+
+// Whether every cell and the heading of column c fit whole between the 3-pixel margins and
+// the column's line, in the font the browse paints with.
+void expectShownWhole(const kerno::DBR& b, int c) {
+  const QFontMetrics fm(b.widget()->font());
+  const auto col = b.GetColumn(c);
+  EXPECT_GE(b.columnWidth(c), fm.horizontalAdvance(QString::fromStdString(col->heading())) + 7) << col->heading();
+  for (int r = 1; r <= b.filledRows(); ++r) {
+    const std::string text = b.cellText(r, c);
+    EXPECT_GE(b.columnWidth(c), fm.horizontalAdvance(QString::fromStdString(text)) + 7) << col->heading() << " " << text;
+  }
+}
+
+TEST_F(Dbr, NumbersDatesAndDigitTextsShowWholeWhateverWidthTheColumnWasGiven) {
+  std::vector<std::vector<Value>> recs;
+  for (int day : {17, 18}) {
+    recs.push_back({Value(platform::Date::fromYmd(2026, 12, day)), Value("23:58:0" + std::to_string(day % 10)),
+                    Value::number(13650 * day, 10, 0), Value(std::string("Kiss Anna Mária"))});
+  }
+  makeTable(dir.path() + "esemeny.dbf", {{"EDATUM", 'D', 8, 0}, {"EORA", 'C', 8, 0}, {"BOSSZ", 'N', 10, 0}, {"NEV", 'C', 30, 0}},
+            recs);
+  db::DBSELECTAREA(0);
+  ASSERT_TRUE(db::DBUSEAREA(false, std::nullopt, dir.path() + "esemeny.dbf", "ESEMENY", true));
+  auto b = std::make_shared<kerno::DBR>(form->drawingArea(), nullptr, gui::Point{4, 52}, gui::Size{676, 356});
+  b->ConnectDb(db::SELECT("ESEMENY"));
+  b->EnableSearch(Value(false));
+  // The widths the forms give: in characters, fewer than the values have.
+  const Value amount = Value::block([](const Args&) {
+    return Value(platform::TRANSFORM(db::fieldGetByName("BOSSZ"), "@R 999 999 999"));
+  });
+  b->AddColumnDB(Value::array({Value::array({"Dátum", "edatum", Value(), 7}), Value::array({"Óra", "eora", Value(), 6}),
+                               Value::array({"Összeg", amount, Value(), 6}), Value::array({"Befizetve", "bossz", Value(), 3}),
+                               Value::array({"Név", "nev", Value(), 6})}));
+  b->create();
+  gui::harness::runUntilIdle();
+  ASSERT_EQ(b->filledRows(), 2);
+  EXPECT_EQ(b->cellText(1, 1), "2026.12.17");
+  EXPECT_EQ(b->cellText(2, 3), "    245 700");
+  for (int c = 1; c <= 4; ++c) expectShownWhole(*b, c);
+  // A name keeps the width it was given: texts are cut there by design.
+  EXPECT_EQ(b->columnWidth(5), kerno::columnPixels(6));
+  b->destroy();
 }
 
 }  // namespace

@@ -62,9 +62,8 @@ TEST_F(NyitTest, AttachesIndexesInNameOrderFirstControlling) {
   EXPECT_TRUE(dir.exists("ntxdir/ntx.ntx"));
   EXPECT_EQ(db::SELECT("ntx"), 0);
   EXPECT_TRUE(boxes->shown.empty());
-  // Every open attempt is followed by the 0.2 s pause.
-  EXPECT_FALSE(waits.empty());
-  for (int w : waits) EXPECT_EQ(w, 20);
+  // A successful open is not followed by a pause: it would only keep the user waiting.
+  EXPECT_TRUE(waits.empty());
 }
 
 TEST_F(NyitTest, OwnAliasExclusiveAndTableWithoutRows) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
+#include "pinnedday.h"
 #include "previewtest.h"
 
 namespace db = platform::db;
@@ -161,6 +163,32 @@ TEST_F(PreviewDraw, PagesGoToTheStoreWithTheirFontMarkersInCodePage852) {
   for (const char* ext : {".dbf", ".dbt", ".ntx"}) EXPECT_FALSE(std::filesystem::exists(store + ext)) << ext;
 }
 
+TEST_F(PreviewDraw, TwoListsOpenAtOnceKeepTheirOwnPageStores) {
+  auto first = list();
+  auto second = list();  // the first one's preview is still open
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(first->munfile, "wrklist");
+  EXPECT_NE(second->munfile, first->munfile);
+  EXPECT_NE(second->wrkfile, first->wrkfile);
+  first->eprint("egyes", 10, 2750);
+  first->newpage();
+  second->eprint("kettes", 10, 2750);
+  second->newpage();
+  EXPECT_EQ(first->wrkkeptolt(1).back(), "SZOV  110 2750egyes");
+  EXPECT_EQ(second->wrkkeptolt(1).back(), "SZOV  110 2750kettes");
+  kerno::GRALISTELDOB(first);
+  // Ending the first leaves the second's store open, and a third list takes the free alias.
+  EXPECT_GT(db::SELECT(second->munfile), 0);
+  auto third = list();
+  ASSERT_TRUE(third);
+  EXPECT_EQ(third->munfile, "wrklist");
+  kerno::GRALISTELDOB(second);
+  kerno::GRALISTELDOB(third);
+  for (const auto& store : {first->wrkfile, second->wrkfile, third->wrkfile})
+    EXPECT_FALSE(std::filesystem::exists(store + ".dbf")) << store;
+}
+
 TEST_F(PreviewDraw, FontLinesReadBackFromTheRight) {
   const std::string all = pv::makeFontLine(3, "8.Times New Roman Bold", true, true, 238, 50, 120);
   EXPECT_EQ(all, "FONT0038.Times New Roman BoldŰ238ŰÁÚÍ 50Ő120");
@@ -242,6 +270,37 @@ TEST_F(PreviewDraw, WrappingAndJustifyingByTheFontsWidths) {
   l->flf();
   EXPECT_EQ(l->ypos, 2690);
   kerno::GRALISTELDOB(l);
+}
+
+TEST_F(PreviewDraw, EveryPageOfAListBegunBeforeMidnightCarriesTheDayItWasBegun) {
+  struct Back {
+    ~Back() { PinnedDay::restore(); }
+  } back;
+  const platform::Date day = platform::Date::fromYmd(2026, 12, 17);
+  for (const bool withTime : {false, true}) {
+    SCOPED_TRACE(withTime ? "date and time" : "Készült:");
+    platform::setPub("pub_lidokell", withTime);
+    platform::setClock(day, 23 * 3600 + 59 * 60 + 30);
+    auto l = list();
+    l->ypos = 100;
+    EXPECT_TRUE(l->fejlec({}, 250));
+    platform::setClock(day.plusDays(1), 5);  // page 2 is made after midnight
+    EXPECT_TRUE(l->fejlec());
+    // The drawing of page 2 (page 1 went into the page store).
+    const std::string head = withTime ? "2026.12.17 23:59" : "Készült:2026.12.17";
+    bool headed = false;
+    for (const std::string& s : l->ptmb) {
+      if (s.rfind("SZOV", 0) != 0) continue;
+      const std::string t = platform::SUBSTR(s, 15);
+      EXPECT_EQ(t.find("2026.12.18"), std::string::npos) << t;
+      headed = headed || t == head;
+    }
+    EXPECT_TRUE(headed);
+    EXPECT_TRUE(std::any_of(l->ptmb.begin(), l->ptmb.end(),
+                            [](const std::string& s) { return s.find("   2. lap") != std::string::npos; }));
+    kerno::GRALISTELDOB(l);
+  }
+  platform::setPub("pub_lidokell", false);
 }
 
 TEST_F(PreviewDraw, PageHeaderBreaksAtItsLimitAndDrawsFooterHeaderAndRows) {
@@ -412,6 +471,42 @@ TEST_F(PreviewDraw, DirectPrintingDrawsWhileDrawingAndStoresNothing) {
   EXPECT_EQ(kerno::GRALISTVEG(l), (std::array<bool, 2>{false, true}));
   ASSERT_FALSE(l->lastOutput.empty());
   EXPECT_EQ(pageMarks(l->lastOutput), (std::vector<std::string>{"LAP1", "LAP2"}));
+}
+
+// A 2 x 2 grey TIFF, uncompressed, written byte by byte so that only reading needs Qt's
+// TIFF plug-in.
+void writeTiff(const std::string& path) {
+  std::string t("II*\0\x08\0\0\0", 8);
+  auto u16 = [&](int v) { t += char(v & 0xFF), t += char((v >> 8) & 0xFF); };
+  auto u32 = [&](int v) { u16(v & 0xFFFF), u16(v >> 16); };
+  const int tags[][2] = {{256, 2}, {257, 2}, {258, 8}, {259, 1}, {262, 1}, {273, 122}, {277, 1}, {278, 2}, {279, 4}};
+  u16(9);
+  for (const auto& tag : tags) {
+    u16(tag[0]);
+    u16(tag[0] == 273 || tag[0] == 279 ? 4 : 3);  // LONG or SHORT
+    u32(1);
+    u32(tag[1]);
+  }
+  u32(0);
+  t += std::string("\x00\x80\x80\xFF", 4);
+  std::ofstream(path, std::ios::binary) << t;
+}
+
+TEST_F(PreviewDraw, ATiffPictureIsDrawnInAList) {
+  const std::string tif = dir.path() + "logo.tif";
+  writeTiff(tif);
+  kerno::GralistArgs a;
+  a.preview = false;
+  auto l = list(a);
+  l->fejlec();
+  l->print("LAP1 kép", 0);
+  const auto size = l->BmpFile({100, 1000}, 200, std::nullopt, tif);
+  EXPECT_EQ(size[1], (std::array<double, 2>{2, 2})) << "the picture's own size";
+  EXPECT_EQ(size[0][0], 200);
+  EXPECT_EQ(l->ptmb.back().substr(0, 4), "BMPF");
+  EXPECT_EQ(kerno::GRALISTVEG(l), (std::array<bool, 2>{false, true}));
+  ASSERT_FALSE(l->lastOutput.empty());
+  EXPECT_EQ(pageMarks(l->lastOutput), (std::vector<std::string>{"LAP1"}));
 }
 
 TEST(PrintSequence, RangeReverseCopiesCollation) {

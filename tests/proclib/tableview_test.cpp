@@ -712,6 +712,18 @@ TEST_F(TableViewerSearch, AnIndexThatDoesNotFitIsRefusedAndAShortFileIgnored) {
   EXPECT_EQ(v->indnev->editBuffer().substr(0, 1), " ");
 }
 
+TEST_F(TableViewerSearch, AnIndexIsFoundInAnyCaseAndAMissingOneIsTold) {
+  auto v = open();
+  v->indnyit(dir.path() + "NevInd.NTX");
+  EXPECT_EQ(v->ntxfile, ntx);
+  EXPECT_EQ(area().orderCount(), 1);
+  EXPECT_TRUE(boxTexts().empty());
+  v->indnyit(dir.path() + "nincsilyen");
+  EXPECT_EQ(boxTexts(), (std::vector<std::string>{"\"" + dir.path() + "nincsilyen.ntx\" nem található!"}));
+  EXPECT_EQ(v->ntxfile, ntx);  // the open index stays
+  EXPECT_EQ(area().orderCount(), 1);
+}
+
 TEST_F(TableViewerSearch, LocateAndContinueTakeOnlyLogicalConditions) {
   auto v = open();
   v->folytat();

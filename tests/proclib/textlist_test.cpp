@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "classlib/appsvc/msgbox.h"
+#include "guiscript.h"
 #include "kernotest.h"
 #include "platform/gui/harness.h"
 #include "platform/print/printer.h"
@@ -36,6 +38,13 @@ std::string bytes(std::initializer_list<int> b) {
 std::string readAll(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string pdfText(const std::string& pdf) {
+  const std::string out = pdf + ".txt";
+  const std::string cmd = "pdftotext -layout '" + pdf + "' '" + out + "' 2>/dev/null";
+  if (std::system(cmd.c_str()) != 0) return {};
+  return readAll(out);
 }
 
 class TextList : public kernotest::KernoTest {
@@ -256,7 +265,9 @@ TEST(TextListCodes, CodeValuesAndConversionLists) {
            {"27,,48", "1", bytes({27, 0, 48})},
            {" 27, 45", "1", bytes({27, 45})},
            {"", "27,52", bytes({27, 52})},
-           {"27,x", "27,52", bytes({27, 52})},
+           {"27,x", "27,52", bytes({27, 0})},
+           {" 27, x,5", "27,52", bytes({27, 0, 5})},
+           {"27a,4b5", "27,52", bytes({27, 4})},
            {"27,256", "27,52", bytes({27, 52})},
            {"255", "1", bytes({255})},
        })
@@ -271,8 +282,9 @@ TEST(TextListCodes, CodeValuesAndConversionLists) {
            {"139 , 8+34", {bytes({139}), bytes({8, 34})}},
            {"+1++2+,", {bytes({1, 2}), ""}},
            {"", def},
-           {"139,a", def},
-           {"139,300", def},
+           {"139,a", {}},
+           {"139,1a", {}},
+           {"139,300", {}},
        })
     EXPECT_EQ(kerno::TEXT2ARRAY(c.value, "1,2+3"), c.want) << c.value;
 
@@ -290,7 +302,8 @@ TEST_F(TextList, PrinterIniSectionsByFullAndShortName) {
     f << "[\\\\SRV\\EPSON]\r\nP_BOLDBE=1,2\r\n"
       << "[EPSON]\r\nP_BOLDBE=3\r\nP_ITALBE=4 // comment\r\nP_INIT=27,A\r\nP_CLOSE=300\r\nP_CONVBE=139\r\n"
          "P_CONVKI=111\r\n"
-      << "[LX]\r\nP_ITALBE=\r\n";
+      << "[LX]\r\nP_ITALBE=\r\n"
+      << "[LQ]\r\nP_CONVBE=139,1a\r\nP_CONVKI=65,66\r\n";
   }
   struct Case {
     std::string device;
@@ -302,7 +315,7 @@ TEST_F(TextList, PrinterIniSectionsByFullAndShortName) {
            {"\\\\SRV\\EPSON", 1, bytes({27, 52})},           // ... and its missing key
            {"\\\\OTHER\\EPSON", 7, bytes({3})},              // the part after the backslash
            {"EPSON", 1, bytes({4})},                         // "//" ends the value
-           {"EPSON", 0, bytes({27, 37, 48, 27, 116, 49, 18})},  // letters: the default
+           {"EPSON", 0, bytes({27, 0})},                     // a letter: 0
            {"EPSON", 17, kerno::Text2Code("", kerno::kPrinterCodeDefaults[17])},  // above 255
            {"LX", 1, bytes({27, 52})},                       // empty value
            {"NINCS", 7, bytes({27, 71})},                    // no section
@@ -313,6 +326,10 @@ TEST_F(TextList, PrinterIniSectionsByFullAndShortName) {
   const auto epson = kerno::readPrinterCodes("EPSON", ini);
   EXPECT_EQ(epson.convIn, std::vector<std::string>{bytes({139})});
   EXPECT_EQ(epson.convOut, std::vector<std::string>{"o"});
+  // One side that does not parse converts nothing: never the default half against the file's.
+  const auto lq = kerno::readPrinterCodes("LQ", ini);
+  EXPECT_TRUE(lq.convIn.empty());
+  EXPECT_EQ(kerno::CPCONVERT(bytes({139}), lq.convIn, lq.convOut), bytes({139}));
   // A missing file: every default, and no file made.
   const auto none = kerno::readPrinterCodes("EPSON", dir.path() + "nincs/printer.ini");
   EXPECT_EQ(none.codes[7], bytes({27, 71}));
@@ -331,9 +348,7 @@ TEST_F(TextList, CharacterJobWritesExactBytes) {
   d.addline("Ű");
   d.print(false, platform::print::kPdfPrinterName);
   ASSERT_TRUE(d.Printer);
-  const std::string file = static_cast<PRINTCHAR&>(*d.Printer).SpoolFile;
-  ASSERT_FALSE(file.empty());
-  EXPECT_EQ(file.substr(file.size() - 4), ".prn");
+  const auto& printer = static_cast<PRINTCHAR&>(*d.Printer);
   const std::string want = bytes({27, 37, 48, 27, 116, 49, 18}) +  // start codes
                            bytes({27, 71}) +                        // <B+> before the header
                            bytes({18}) + "Fej\r\n" +                // header: <C->, its line
@@ -343,8 +358,29 @@ TEST_F(TextList, CharacterJobWritesExactBytes) {
                            "\f" + bytes({18}) + "Fej\r\n" +  // page break, header again
                            bytes({27, 106, 8, 34, 27, 74, 8, 8, 85}) + "\r\n" +
                            bytes({27, 53, 27, 45, 48, 27, 70, 27, 72, 27, 87, 48, 27, 119, 48, 12});
-  EXPECT_EQ(readAll(file), want);
+  EXPECT_EQ(printer.JobBytes, want);
   EXPECT_TRUE(boxes->shown.empty());
+  // The PDF printer takes no printer codes: it gets the lines, page by page, as a PDF, and
+  // the status bar tells where it went.
+  const std::string pdf = printer.SpoolFile;
+  ASSERT_FALSE(pdf.empty());
+  EXPECT_EQ(pdf.substr(pdf.size() - 4), ".pdf");
+  EXPECT_EQ(readAll(pdf).substr(0, 5), "%PDF-");
+  EXPECT_EQ(status->count("A nyomtatás fájlba került: " + pdf), 1);
+  if (const std::string shots = kernotest::shotsDir(); !shots.empty())
+    std::filesystem::copy_file(pdf, shots + "textlist_character_job.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
+  const std::string text = pdfText(pdf);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 2) << text;  // two pages
+  const std::string first = text.substr(0, text.find('\f'));
+  EXPECT_NE(first.find("Fej"), std::string::npos) << first;
+  const std::size_t row = first.find("Ár");
+  ASSERT_NE(row, std::string::npos) << first;
+  EXPECT_NE(first.substr(row, first.find('\n', row) - row).find("ő"), std::string::npos) << "one line: " << first;
+  EXPECT_NE(first.find("<X>"), std::string::npos) << first;
+  EXPECT_EQ(first.find("Ű"), std::string::npos);
+  EXPECT_NE(text.find("Ű", text.find('\f')), std::string::npos);
+  EXPECT_EQ(text.find('\x1b'), std::string::npos) << "no escape codes";
   // The print file itself is gone.
   const std::string printFile =
       platform::sys::scratchDirectory() + platform::LOWER(platform::pub<std::string>("pub_rendsz"));
@@ -371,13 +407,6 @@ TEST_F(TextList, SimulationAndRestoreFollowTheAttributes) {
 }  // namespace
 
 namespace {
-
-std::string pdfText(const std::string& pdf) {
-  const std::string out = pdf + ".txt";
-  const std::string cmd = "pdftotext -layout '" + pdf + "' '" + out + "' 2>/dev/null";
-  if (std::system(cmd.c_str()) != 0) return {};
-  return readAll(out);
-}
 
 TEST_F(TextList, GraphicFontsFollowTheTags) {
   DOCUMENT d;
@@ -497,7 +526,7 @@ TEST_F(SavedList, SavedListReadsBackExactly) {
   d.addline("őű ÁÉ " + std::string(1500, 'y'));
   const std::string name(45, 'n');
   ASSERT_TRUE(d.SaveDocument(name));
-  EXPECT_EQ(d.FileName, dir.path() + "l1.lst");
+  EXPECT_EQ(d.FileName, dir.path() + "L1.LST");
   EXPECT_TRUE(d.voltment);
   EXPECT_EQ(catalogue(), std::vector<std::string>{"1 " + std::string(30, 'n')});
   ASSERT_EQ(boxes->shown.size(), 1u);
@@ -513,7 +542,7 @@ TEST_F(SavedList, SavedListReadsBackExactly) {
 
   // A second save is a new list; without the message nothing is shown.
   ASSERT_TRUE(d.SaveDocument("Másik", false));
-  EXPECT_EQ(d.FileName, dir.path() + "l2.lst");
+  EXPECT_EQ(d.FileName, dir.path() + "L2.LST");
   EXPECT_EQ(boxes->shown.size(), 1u);
   EXPECT_TRUE(errors.empty());
 }
@@ -531,13 +560,13 @@ TEST_F(SavedList, IdentifiersFollowTheGreatestLiveOne) {
   DOCUMENT d;
   d.addline("x");
   ASSERT_TRUE(d.SaveDocument("hetedik", false));
-  EXPECT_EQ(d.FileName, dir.path() + "l7.lst");
+  EXPECT_EQ(d.FileName, dir.path() + "L7.LST");
 }
 
 TEST_F(SavedList, FailuresLeaveNoFileAndAreReported) {
   DOCUMENT d;
   d.addline("x");
-  // A stale file of the new list's name is kept as it is.
+  // A stale file of the new list's name, in any case, is kept as it is.
   { std::ofstream(dir.path() + "l1.lst") << "régi"; }
   EXPECT_FALSE(d.SaveDocument("első", false));
   EXPECT_EQ(errors, std::vector<std::string>{"Error: Hiba a mentés során!"});

@@ -28,6 +28,7 @@
 #include "classlib/listbox/kvlistbox.h"
 #include "classlib/sle/kvsle.h"
 #include "classlib/sle/kvspinbutton.h"
+#include "classlib/sysutil/inifile.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/harness.h"
 #include "platform/sys/files.h"
@@ -36,6 +37,7 @@
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
+#include "pinnedday.h"
 #include "previewtest.h"
 #include "proclib/browse/abr.h"
 #include "proclib/browse/dbr.h"
@@ -171,7 +173,7 @@ std::shared_ptr<T> shownWindow(const std::string& className) {
 TEST_F(TextListUi, PrintDialogPicture) {
   DOCUMENT d;
   fill(d, 3);
-  std::string prn;
+  std::string prn, pdf;
   when([&] { auto w = d.dialog.lock(); return w && w->isVisible(); }, [&] {
     auto dlg = d.dialog.lock();
     ASSERT_TRUE(dlg);
@@ -213,7 +215,7 @@ TEST_F(TextListUi, PrintDialogPicture) {
     EXPECT_EQ(d.broz->SeekExp(), "LAP3");
     EXPECT_NE(d.previewRows().size(), 0u);
 
-    // Character printing on the PDF printer: its job bytes in the ".prn" file.
+    // Character printing on the PDF printer: the job's bytes, and the PDF file made of them.
     const auto printers = platform::print::printerList();
     const auto at = std::find(printers.begin(), printers.end(), std::string(platform::print::kPdfPrinterName));
     ASSERT_NE(at, printers.end());
@@ -222,17 +224,40 @@ TEST_F(TextListUi, PrintDialogPicture) {
     EXPECT_TRUE(d.nyomtatva);
     EXPECT_EQ(d.PrintCopies, 1);
     EXPECT_EQ(d.eredetinyomtato, platform::print::kPdfPrinterName);
-    prn = static_cast<kerno::PRINTCHAR&>(*d.Printer).SpoolFile;
+    prn = static_cast<kerno::PRINTCHAR&>(*d.Printer).JobBytes;
+    pdf = static_cast<kerno::PRINTCHAR&>(*d.Printer).SpoolFile;
     d.kilep(dlg);
     keepClosing(dlg);
   });
   d.UserInterface(std::nullopt, std::nullopt, {}, true);
   EXPECT_TRUE(d.dialog.expired());
   ASSERT_FALSE(prn.empty());
-  const std::string job = readAll(prn);
+  const std::string& job = prn;
+  EXPECT_EQ(pdf.substr(pdf.size() - 4), ".pdf");
   EXPECT_EQ(job.substr(0, 7), std::string("\x1b%0\x1bt1\x12", 7));
   EXPECT_NE(job.find("LAP3"), std::string::npos);
   EXPECT_EQ(std::count(job.begin(), job.end(), '\f'), 3);  // two page breaks and the closing one
+}
+
+TEST_F(TextListUi, TheDefaultPrinterComesFromTheSettingsObjectOfTheOptions) {
+  // The options dialog leaves its settings-file object in oIni; the dialog reads it.
+  std::ofstream(dir.path() + "beall.ini", std::ios::binary)
+      << "[Printer]\r\nDefaultPrinter=" << platform::print::kPdfPrinterName << "\r\n";
+  auto ini = std::make_shared<vexa2::kvInifile>();
+  ini->Init(dir.path() + "beall.ini", nullptr, false);
+  platform::setPub("oIni", Value(platform::ObjectPtr(ini)));
+  DOCUMENT d;
+  fill(d, 1);
+  std::string shown;
+  when([&] { auto w = d.dialog.lock(); return w && w->isVisible(); }, [&] {
+    shown = d.eredetinyomtato;
+    auto dlg = d.dialog.lock();
+    d.kilep(dlg);
+    keepClosing(dlg);
+  });
+  d.UserInterface(std::nullopt, std::nullopt, {}, true);
+  platform::setPub("oIni", Value());
+  EXPECT_EQ(shown, platform::print::kPdfPrinterName);
 }
 
 TEST_F(TextListUi, PrintModesDecideHowTheDialogIsLeft) {
@@ -275,7 +300,7 @@ TEST_F(TextListUi, SavedListsAreReopenedAndDeletedInTheManager) {
     ASSERT_TRUE(d.SaveDocument("Első lista", false)) << (errors.empty() ? "" : errors[0]);
     ASSERT_TRUE(d.SaveDocument("Második lista", false));
   }
-  fs::remove(dir.path() + "l2.lst");
+  fs::remove(dir.path() + "L2.LST");
   db::DBCLOSEALL();
   std::shared_ptr<kerno::PRINTMAN> form;
   when([&] { return shownWindow<kerno::PRINTMAN>("PRINTMAN") != nullptr; }, [&] {
@@ -304,7 +329,7 @@ TEST_F(TextListUi, SavedListsAreReopenedAndDeletedInTheManager) {
     db::DBGOTOP();
     answers->answer = 1;
     form->MyDelete();
-    EXPECT_FALSE(fs::exists(dir.path() + "l1.lst"));
+    EXPECT_FALSE(fs::exists(dir.path() + "L1.LST"));
     keepClosing(form);
   });
   kerno::NYOMTAT();
@@ -365,7 +390,7 @@ TEST_F(TextListUi, SavesFromTwoProcessesGetDistinctIdentifiers) {
   EXPECT_EQ(db::LASTREC(), 2 * kSavesEach);
   db::DBCLOSEAREA();
   EXPECT_EQ(ids.size(), std::size_t(2 * kSavesEach));
-  for (long id : ids) EXPECT_TRUE(fs::exists(dir.path() + "l" + std::to_string(id) + ".lst")) << id;
+  for (long id : ids) EXPECT_TRUE(fs::exists(dir.path() + "L" + std::to_string(id) + ".LST")) << id;
 }
 
 // ---- saved graphic lists
@@ -482,6 +507,11 @@ TEST_F(TextListUi, ListFilesAreNamedAndHeadedPageByPage) {
   platform::sys::TextChannel::instance().closeAll();
   EXPECT_EQ(kerno::LISTIND(std::string("abcdefgh")), scratch + "abcdef1.lst");
   platform::sys::TextChannel::instance().closeAll();
+  // Begun a minute before midnight, its second page made after it: both carry the day begun.
+  struct Back {
+    ~Back() { PinnedDay::restore(); }
+  } back;
+  platform::setClock(platform::Date::fromYmd(2026, 12, 17), 23 * 3600 + 59 * 60);
   const std::string w = kerno::LISTIND();
   EXPECT_EQ(w, scratch + "wlista00.lst");
 
@@ -490,16 +520,17 @@ TEST_F(TextListUi, ListFilesAreNamedAndHeadedPageByPage) {
   EXPECT_TRUE(kerno::FEJLEC({"Kód  Név"}, 60));
   EXPECT_FALSE(kerno::FEJLEC({"Kód  Név"}, 60));
   for (int i = 0; i < 60; ++i) ch.QOut("sor");
+  platform::setClock(platform::Date::fromYmd(2026, 12, 18), 30);
   EXPECT_TRUE(kerno::FEJLEC({"Kód  Név"}, 60));
   EXPECT_EQ(ch.PROW(), 5);  // counted again from the form feed on
   ch.closeAll();
   const std::string text = readAll(w);
-  const std::string date = platform::DTOC(platform::DATE());
   EXPECT_EQ(text.substr(0, 2), "\r\n");
   const auto cp = [](const std::string& t) { return platform::cp852::encodeLossy(t); };
-  EXPECT_NE(text.find(cp("\r\n<C->Készült:" + date + "<B+>")), std::string::npos);
+  EXPECT_NE(text.find(cp("\r\n<C->Készült:2026.12.17<B+>")), std::string::npos);
   EXPECT_NE(text.find("    1.lap\r\n"), std::string::npos);
-  EXPECT_NE(text.find(cp("\r\n\f<C->Készült:")), std::string::npos);
+  EXPECT_NE(text.find(cp("\r\n\f<C->Készült:2026.12.17<B+>")), std::string::npos);
+  EXPECT_EQ(text.find("2026.12.18"), std::string::npos);
   EXPECT_NE(text.find("    2.lap\r\n"), std::string::npos);
   EXPECT_NE(text.find(platform::cp852::encodeLossy(platform::REPLICATE("═", 78))), std::string::npos);
 

@@ -116,7 +116,7 @@ TEST_F(PrinterTest, PdfJobWritesOneFileWithItsPages) {
   ASSERT_FALSE(out.empty());
   EXPECT_EQ(out.rfind(folder_, 0), 0u) << out;
   EXPECT_EQ(std::filesystem::path(out).extension(), ".pdf");
-  EXPECT_EQ(std::filesystem::path(out).filename().string().rfind("számlák_2026_11_", 0), 0u) << out;
+  EXPECT_EQ(std::filesystem::path(out).filename().string().rfind("Számlák_2026_11_", 0), 0u) << out;
   const std::string bytes = dir_.read("pdf/" + std::filesystem::path(out).filename().string());
   EXPECT_EQ(bytes.substr(0, 4), "%PDF");
   EXPECT_EQ(pdfPageCount(bytes), 3);

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 
 #include "platform/core/error.h"
 #include "platform/db/ofdlock.h"
@@ -191,6 +193,43 @@ TEST(Files, WholeFileAndCopyKeepTheWriteTime) {
   EXPECT_FALSE(sys::readFile(t / "none.dbf"));
   // No temporary leftovers.
   EXPECT_EQ(sys::listDirectory(t / "ATADO/*.*", "H").size(), 1u);
+}
+
+// A file for outside gets exactly the shown name through each way of making it; an older
+// file of that name in another case is replaced and takes the shown name, never doubled.
+TEST(Files, OutsideFilesTakeTheShownNameAndReplaceAnOlderOneInAnyCase) {
+  using Make = std::function<bool(const std::string& shown)>;
+  const struct {
+    const char* how;
+    Make make;
+  } cases[] = {
+      {"write", [](const std::string& shown) { return sys::writeFile(shown, "új", sys::Naming::Outside); }},
+      {"copy", [](const std::string& shown) { return sys::copyFile(shown + ".src", shown, false, sys::Naming::Outside); }},
+      {"rename", [](const std::string& shown) { return sys::FRENAME(shown + ".src", shown, sys::Naming::Outside) == 0; }},
+  };
+  for (const auto& c : cases) {
+    for (const bool older : {false, true}) {
+      TempDir t;
+      t.write("Lemez/Mas.txt", "más");
+      if (older) t.write("Lemez/u1234567.151", "régi");
+      t.write("Lemez/U1234567.151.src", "új");
+      ASSERT_TRUE(c.make(t / "lemez/U1234567.151")) << c.how << " " << older;
+      std::set<std::string> names;
+      for (const auto& e : std::filesystem::directory_iterator(t / "Lemez")) names.insert(e.path().filename().string());
+      names.erase("U1234567.151.src");
+      EXPECT_EQ(names, (std::set<std::string>{"Mas.txt", "U1234567.151"})) << c.how << " " << older;
+      EXPECT_EQ(t.read("Lemez/U1234567.151"), "új") << c.how << " " << older;
+    }
+  }
+  // Made the usual way, a file still gets a lower-case name.
+  TempDir t;
+  ASSERT_TRUE(sys::writeFile(t / "Giro0515.csb", "x"));
+  EXPECT_TRUE(t.exists("giro0515.csb"));
+  EXPECT_FALSE(t.exists("Giro0515.csb"));
+  // Renamed onto its own other-case name, a file only changes its name.
+  ASSERT_EQ(sys::FRENAME(t / "giro0515.csb", t / "GIRO0515.CSB", sys::Naming::Outside), 0);
+  EXPECT_EQ(sys::listDirectory(t / "*.*", "H").size(), 1u);
+  EXPECT_EQ(t.read("GIRO0515.CSB"), "x");
 }
 
 TEST(Files, DirectoryColumnsAndSelections) {

@@ -176,6 +176,20 @@ TEST_F(PathTest, ForCreateLowerCasesNewNames) {
   EXPECT_EQ(path::forCreate("X:\\a.txt"), "X:/a.txt");
 }
 
+TEST_F(PathTest, ForOutsideFileKeepsTheShownCaseAndFindsAnOlderFileInAnyCase) {
+  TempDir t;
+  t.mkdir("Lemez");
+  t.write("Lemez/u1234567.151", "régi");
+  EXPECT_EQ(path::forOutsideFile(t / "LEMEZ\\Giro0515.csb"), t / "Lemez/Giro0515.csb");
+  EXPECT_EQ(path::forOutsideFile(t / "lemez/ÁRVÍZ.Txt"), t / "Lemez/ÁRVÍZ.Txt");
+  // The older file is the one named, so that it is replaced rather than doubled.
+  EXPECT_EQ(path::forOutsideFile(t / "lemez/U1234567.151"), t / "Lemez/u1234567.151");
+  EXPECT_EQ(path::storedName(t / "LEMEZ/U1234567.151"), "u1234567.151");
+  EXPECT_EQ(path::storedName(t / "Lemez/Giro0515.csb"), "");
+  t.write("Lemez/U1234567.151", "új");
+  EXPECT_EQ(path::storedName(t / "lemez/U1234567.151"), "U1234567.151") << "the exact spelling first";
+}
+
 TEST_F(PathTest, SameFileByCanonicalPath) {
   TempDir t;
   t.mkdir("a/b");

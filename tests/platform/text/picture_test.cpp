@@ -145,3 +145,23 @@ TEST(Picture, DateMaskFollowsTheRunFormat) {
   EXPECT_EQ(dateMask(), U"99/99/99");
   setDateFormat(saved);
 }
+
+TEST(Picture, WidestShapeOfAShownValue) {
+  const std::pair<Value, std::string> cases[] = {
+      {Value::number(13650, 10, 0), "0000000000"},
+      {Value::number(-1.5, 8, 2), "00000.00"},
+      {Value(Date::fromYmd(2026, 12, 17)), "0000.00.00"},
+      {Value(Date()), "0000.00.00"},
+      {Value("     13 650"), "00000000000"},
+      {Value("2026  "), "0000"},
+      {Value("23:58:07"), "00:00:00"},
+      {Value("Kiss Anna"), ""},
+      {Value("    "), ""},
+      {Value(true), ""},
+  };
+  for (const auto& [v, shape] : cases) EXPECT_EQ(widestShape(v), shape) << TRANSFORM(v, defaultPicture(v));
+  // With a picture: its template, every position a digit may take.
+  EXPECT_EQ(widestShape(Value(0), "@K 9999999.99"), "0000000.00");
+  EXPECT_EQ(widestShape(Value(0), "@R 999 999"), "0000000");
+  EXPECT_EQ(widestShape(Value(Date()), "@D"), "0000.00.00");
+}

@@ -1,6 +1,7 @@
 // Dates: day numbers, the run's text format, invalid texts, month arithmetic.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <stdexcept>
 
 #include "platform/core/settings.h"
@@ -160,4 +161,27 @@ TEST(Dates, Clock) {
   EXPECT_LT(s, 86400.0);
   EXPECT_FALSE(DATE().isEmpty());
   EXPECT_GE(DATE(), ymd(2024, 1, 1));
+}
+
+TEST(Dates, ProgramClockSetAndRunningOn) {
+  struct Reset {
+    ~Reset() { resetClock(); }
+  } reset;
+  setClock(ymd(2026, 12, 17), 23 * 3600 + 59 * 60 + 59.5);
+  EXPECT_EQ(DATE(), ymd(2026, 12, 17));
+  EXPECT_EQ(TIME(), "23:59:59");
+  EXPECT_GE(SECONDS(), 86399.5);
+  // The clock runs on from the moment set: across midnight the day changes.
+  setClock(ymd(2026, 12, 17), 86399.999);
+  for (int i = 0; i < 200 && DATE() == ymd(2026, 12, 17); ++i) {
+    timespec pause{0, 1000000};
+    nanosleep(&pause, nullptr);
+  }
+  EXPECT_EQ(DATE(), ymd(2026, 12, 18));
+  EXPECT_EQ(TIME().substr(0, 5), "00:00");
+  setClock(ymd(2024, 2, 29), 12 * 3600);
+  EXPECT_EQ(DATE(), ymd(2024, 2, 29));
+  EXPECT_EQ(TIME().substr(0, 5), "12:00");
+  resetClock();
+  EXPECT_GE(DATE(), ymd(2025, 1, 1));
 }

@@ -1,0 +1,58 @@
+#include "app/charging/tablehold.h"
+
+#include <vector>
+
+#include "platform/db/dbfuncs.h"
+
+namespace dorvanw::charging {
+
+namespace db = platform::db;
+
+namespace {
+
+db::WorkArea* areaOf(const char* alias) {
+  const int n = db::SELECT(alias);
+  return n > 0 ? &db::Workspace::current().areaAt(n) : nullptr;
+}
+
+}  // namespace
+
+bool holdTables(TableAliases aliases) {
+  const int back = db::SELECT();
+  std::vector<db::WorkArea*> taken;
+  bool all = true;
+  for (const char* alias : aliases) {
+    db::WorkArea* a = areaOf(alias);
+    if (!a || a->fileLocked()) continue;
+    if (!a->lockFile()) {
+      all = false;
+      break;
+    }
+    taken.push_back(a);
+  }
+  if (all) {
+    for (const char* alias : aliases)
+      if (db::WorkArea* a = areaOf(alias)) a->keepFileLock(true);
+  } else {
+    for (db::WorkArea* a : taken) a->unlock();
+  }
+  db::DBSELECTAREA(back);
+  return all;
+}
+
+std::size_t keptBytes(TableAliases aliases) {
+  std::size_t kept = 0;
+  for (const char* alias : aliases)
+    if (const db::WorkArea* a = areaOf(alias)) kept += a->keptBytes();
+  return kept;
+}
+
+void releaseTables(TableAliases aliases) {
+  for (const char* alias : aliases)
+    if (db::WorkArea* a = areaOf(alias)) {
+      a->keepFileLock(false);
+      a->unlock();
+    }
+}
+
+}  // namespace dorvanw::charging

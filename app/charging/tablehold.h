@@ -1,0 +1,26 @@
+#pragma once
+// A long billing task (the charging run, the posting of a bank return) holds the tables it
+// writes with their file locks, kept, for a batch of its steps: the steps' own commits and
+// unlocks then let go of nothing, their writes stay in this process and reach the files
+// together when the batch lets the tables go, after the journal lines that cover them
+// have gone out. No other workstation waits on a half-written batch, and none is shut out
+// for long: a batch is short.
+
+#include <cstddef>
+#include <span>
+
+namespace dorvanw::charging {
+
+using TableAliases = std::span<const char* const>;
+
+// One try at the file lock of each open table of the aliases, waiting for none: a
+// workstation holding one of them may be waiting for another, and the task must not wait
+// while it holds the rest. When one cannot be had, those taken are let go again (those
+// held before stay so) and false comes back; otherwise every table keeps its lock.
+bool holdTables(TableAliases aliases);
+// The bytes of records the tables keep back from the files.
+std::size_t keptBytes(TableAliases aliases);
+// Ends the keep and lets each table go: what it kept back goes to the files.
+void releaseTables(TableAliases aliases);
+
+}  // namespace dorvanw::charging

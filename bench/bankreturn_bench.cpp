@@ -1,0 +1,135 @@
+// A bank's answer to a debit file of 20,000 items, in both formats (OTP and giro), taken
+// over from the file and then posted as the menu tasks do it, journal included: 20,000
+// persons each with an unpaid invoice; nine items in ten are debited and booked on the
+// invoice, one in twenty is rejected with a reason, one in twenty names nobody known.
+// The take-over and the posting are timed separately, in wall-clock and processor time.
+// Target: each under 2 s.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/bank/posting.h"
+#include "app/bank/returnfile.h"
+#include "appdata.h"
+#include "benchutil.h"
+#include "platform/core/memvar.h"
+#include "platform/core/settings.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/gui/harness.h"
+#include "platform/sys/files.h"
+#include "platform/text/cp852.h"
+#include "platform/text/numbers.h"
+#include "returnlines.h"
+
+namespace {
+
+namespace db = platform::db;
+using apptest::Row;
+using bench::Clock;
+using bench::seconds;
+using platform::Value;
+
+// DORVAN_RETURN_ITEMS may ask for fewer, to look at where the time goes.
+const int kItems = std::getenv("DORVAN_RETURN_ITEMS") ? std::atoi(std::getenv("DORVAN_RETURN_ITEMS")) : 20000;
+const platform::Date kListed = platform::Date::fromYmd(2026, 5, 15);
+
+std::string code(int i) { return platform::STRZERO(i, 5); }
+std::string account(int i) { return "11773016" + platform::STRZERO(i, 16); }
+std::string payer(int i) { return "PAYER" + platform::STRZERO(i, 15) + "AB12"; }
+double amount(int i) { return 1000 + (i % 97) * 10; }
+// What the bank answered for item i: debited, rejected ("07"), or for a payer not known.
+bool rejected(int i) { return i % 20 == 7; }
+bool unknown(int i) { return i % 20 == 13; }
+
+// The persons, each their own invoice's addressee with one unpaid invoice, and the reject
+// code of both formats.
+void fill(apptest::DataDir& d) {
+  platform::setPub("ctargyev", Value("2026"));
+  apptest::DataDir::Bulk bulk(d);
+  for (int g = 1; g <= 20; ++g) d.group(platform::STRZERO(g, 3), "Csoport " + std::to_string(g));
+  d.add("otphibk", {{{"SEKUL", Value("07")}, {"SESZOV", Value("Fedezethiány")}}});
+  d.add("gir_hibk", {{{"SEKUL", Value("07")}, {"SESZOV", Value("Fedezethiány")}}});
+  for (int i = 1; i <= kItems; ++i) {
+    d.person(code(i), "Személy " + code(i), platform::STRZERO(1 + i % 20, 3),
+             {{"FKOD", Value("2")}, {"SKOD", Value(code(i))}, {"INKASZ", Value(account(i))}, {"INKAKOD", Value(payer(i))}});
+    d.invoiceHead(i, "2026", code(i), code(i), "2", amount(i), 2);
+  }
+}
+
+// The return file of kItems items in the bank's format.
+std::string returnFile(bool otp) {
+  std::string text;
+  double total = 0;
+  if (otp) text = apptest::otpReturnHeader("20260520") + "\r\n";
+  else text = "01DETSTA9" + std::string(13, ' ') + "202605150001" + std::string(92, ' ') + "\r\n";
+  for (int i = 1; i <= kItems; ++i) {
+    const int who = unknown(i) ? kItems + i : i;
+    total += amount(i);
+    if (otp)
+      text += apptest::otpReturnItem(i, amount(i), payer(who), account(who), "Személy " + code(i), rejected(i) ? '2' : '1',
+                                     rejected(i) ? "07" : "00");
+    else
+      text += apptest::giroReturnLine(i, amount(i), rejected(i) ? "07" : "00", "20260519", unknown(i) ? "X" + code(i) : code(i));
+    text += "\r\n";
+  }
+  if (otp) text += apptest::otpReturnTrailer(kItems, total) + "\r\n";
+  else text += "03" + platform::STRZERO(kItems, 6) + platform::STRZERO(total, 16) + "\r\n";
+  return platform::cp852::encodeLossy(text);
+}
+
+void takeOverAndPost(benchmark::State& state, bool otp) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  platform::gui::harness::ensureApplication();
+  apptest::Boxes boxes;
+  const Value hidden = platform::settings().set(platform::set::Deleted, Value(true));
+  double taken = 0, posted = 0, takenCpu = 0, postedCpu = 0;
+  std::size_t returned = 0, payments = 0, refused = 0;
+  std::string error;
+  for (auto _ : state) {
+    apptest::DataDir d;
+    platform::setPub("pub_bank", Value(otp ? "OTP " : "GIRO"));
+    fill(d);
+    const std::string file = d.base() + "ret.txt";
+    platform::sys::writeFile(file, returnFile(otp));
+    const double c0 = bench::cpuSeconds();
+    const auto t0 = Clock::now();
+    error = otp ? dorvanw::bank::takeOverOtp(file, "ret.txt", kListed) : dorvanw::bank::takeOverGiro(file);
+    taken = seconds(t0, Clock::now());
+    const double c1 = bench::cpuSeconds();
+    takenCpu = c1 - c0;
+    returned = d.rows(otp ? "otp_vit" : "gir_vit").size();
+    const double c2 = bench::cpuSeconds();
+    const auto t2 = Clock::now();
+    const auto rows = dorvanw::bank::postConfirmedDebits();
+    posted = seconds(t2, Clock::now());
+    postedCpu = bench::cpuSeconds() - c2;
+    benchmark::DoNotOptimize(rows.size());
+    payments = d.rows("befizet").size();
+    refused = d.rows(otp ? "elutasit" : "elutgiro").size();
+    db::DBCLOSEALL();
+  }
+  platform::settings().set(platform::set::Deleted, hidden);
+  if (!error.empty()) state.SkipWithError(error.c_str());
+  state.counters["items"] = kItems;
+  state.counters["taken_over"] = static_cast<double>(returned);
+  state.counters["payments"] = static_cast<double>(payments);
+  state.counters["rejected"] = static_cast<double>(refused);
+  state.counters["takeover_s"] = taken;
+  state.counters["takeover_cpu_s"] = takenCpu;
+  state.counters["posting_s"] = posted;
+  state.counters["posting_cpu_s"] = postedCpu;
+  std::fprintf(stderr,
+               "%s return of %d items: take-over %.2f s (processor %.2f s), %zu rows; posting %.2f s (processor "
+               "%.2f s), %zu payments, %zu rejected\n",
+               otp ? "OTP" : "giro", kItems, taken, takenCpu, returned, posted, postedCpu, payments, refused);
+}
+
+void BM_OtpReturn(benchmark::State& state) { takeOverAndPost(state, true); }
+void BM_GiroReturn(benchmark::State& state) { takeOverAndPost(state, false); }
+BENCHMARK(BM_OtpReturn)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_GiroReturn)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
