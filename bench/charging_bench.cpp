@@ -16,6 +16,7 @@
 #include <ctime>
 
 #include <sys/resource.h>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -784,6 +785,21 @@ void BM_ChargeTenThousandPersons(benchmark::State& state) {
       chargedSys = cpuSeconds(true) - s1;
     }
     dorvanw::setTextListPresenter(previous);
+    // DORVAN_CHARGING_KEEP=folder keeps the tables and indexes the run left, so that two
+    // builds' results can be compared byte for byte.
+    if (const char* keep = std::getenv("DORVAN_CHARGING_KEEP"); keep && side("engine")) {
+      namespace fs = std::filesystem;
+      fs::create_directories(keep);
+      for (const auto& e : fs::recursive_directory_iterator(d.base())) {
+        const std::string ext = e.path().extension().string();
+        if (ext == ".dbf" || ext == ".DBF" || ext == ".ntx" || ext == ".NTX" || ext == ".dbt" || ext == ".DBT")
+          {
+          const fs::path to = fs::path(keep) / fs::relative(e.path(), d.base());
+          fs::create_directories(to.parent_path());
+          fs::copy_file(e.path(), to, fs::copy_options::overwrite_existing);
+        }
+      }
+    }
     if (base) {
       const double c2 = cpuSeconds(), s2 = cpuSeconds(true);
       const auto t2 = Clock::now();
