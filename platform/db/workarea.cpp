@@ -578,7 +578,9 @@ void WorkArea::beginChange() {
     bool kept = false;
     for (std::size_t i = 0; i < orders_.size(); ++i) {
       Order& o = *orders_[i];
-      o.oldLater = o.fastKey && o.fastKey->fieldsOnly() && o.forBlock.isNil() && static_cast<int>(i) + 1 != focus_;
+      // The controlling order too: its key is worked out again at the flush only when the
+      // change reaches its fields, and the current key (curKey_) stays right when it does not.
+      o.oldLater = o.fastKey && o.fastKey->fieldsOnly() && o.forBlock.isNil();
       if (o.oldLater) {
         o.oldKey.reset();
         if (!kept) was_.assign(buf_);
