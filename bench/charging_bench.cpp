@@ -792,12 +792,10 @@ void BM_ChargeTenThousandPersons(benchmark::State& state) {
       fs::create_directories(keep);
       for (const auto& e : fs::recursive_directory_iterator(d.base())) {
         const std::string ext = e.path().extension().string();
-        if (ext == ".dbf" || ext == ".DBF" || ext == ".ntx" || ext == ".NTX" || ext == ".dbt" || ext == ".DBT")
-          {
-          const fs::path to = fs::path(keep) / fs::relative(e.path(), d.base());
-          fs::create_directories(to.parent_path());
-          fs::copy_file(e.path(), to, fs::copy_options::overwrite_existing);
-        }
+        if (ext != ".dbf" && ext != ".DBF" && ext != ".ntx" && ext != ".NTX" && ext != ".dbt" && ext != ".DBT") continue;
+        const fs::path to = fs::path(keep) / fs::relative(e.path(), d.base());
+        fs::create_directories(to.parent_path());
+        fs::copy_file(e.path(), to, fs::copy_options::overwrite_existing);
       }
     }
     if (base) {
