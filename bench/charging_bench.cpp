@@ -2,14 +2,24 @@
 // types, bank payers with accounts, vouchers, care hours, corrections, lunch delivery with
 // committee discounts, discounts shown on invoices) are charged as the menu task charges
 // them, journal included, and timed against one sequential read of every table the run
-// reads, made in the same process just before.
-// Target: the run takes at most 3 times the read.
+// reads, made in the same process just before, and against a plain SQLite program doing
+// the same work on the same records (the baseline; see LiteRun).
+// Targets: the run takes at most 3 times the read, and at most half the SQLite program's time.
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+
+#include <sys/resource.h>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,8 +29,12 @@
 #include "benchutil.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/workarea.h"
+#include "platform/db/workspace.h"
 #include "platform/gui/harness.h"
 #include "platform/text/numbers.h"
+#include "platform/text/strings.h"
+#include "platform/time/dates.h"
 #include "proclib/table/nyit.h"
 
 namespace {
@@ -92,12 +106,13 @@ void fill(apptest::DataDir& d) {
   }
 }
 
-// The processor time of this process so far: on a shared machine the run's own work shows
-// here even while other processes make the wall-clock figures wander.
-double cpuSeconds() {
-  timespec t{};
-  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+// The processor time of this process so far (user and system): on a shared machine the
+// run's own work shows here even while other processes make the wall-clock figures wander.
+double cpuSeconds(bool systemOnly = false) {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  auto sec = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return systemOnly ? sec(u.ru_stime) : sec(u.ru_utime) + sec(u.ru_stime);
 }
 
 // The tables the run reads, each walked once in record order, every field of every record.
@@ -121,35 +136,679 @@ double sequentialRead() {
   return seconds(t0, Clock::now());
 }
 
+// ---------------------------------------------------------------------------------------
+// The baseline: a plain SQLite program doing the run's work on the same records. Every
+// table the run reads or writes is copied record by record into a SQLite database with
+// the indexes the run's tables carry (untimed); the program then walks the persons in the
+// run's order and, in one transaction, makes the same lookups, the same estimate, the same
+// tallies and items, marks the same day lines, vouchers and care rows settled, deletes the
+// corrections, appends headers, items and debit items and raises the persons' sums.
+
+class Lite {
+ public:
+  explicit Lite(const std::string& path) {
+    std::remove(path.c_str());
+    if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) throw std::runtime_error("sqlite open");
+  }
+  ~Lite() {
+    for (auto& [sql, st] : stmts_) sqlite3_finalize(st);
+    sqlite3_close(db_);
+  }
+  Lite(const Lite&) = delete;
+  Lite& operator=(const Lite&) = delete;
+  void exec(const std::string& sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+      const std::string text = err ? err : "?";
+      sqlite3_free(err);
+      throw std::runtime_error(sql + ": " + text);
+    }
+  }
+  // A statement prepared once, reset and unbound for the next use.
+  sqlite3_stmt* st(const char* sql) {
+    auto it = stmts_.find(sql);
+    if (it == stmts_.end()) {
+      sqlite3_stmt* s = nullptr;
+      if (sqlite3_prepare_v2(db_, sql, -1, &s, nullptr) != SQLITE_OK)
+        throw std::runtime_error(std::string(sql) + ": " + sqlite3_errmsg(db_));
+      it = stmts_.emplace(sql, s).first;
+    }
+    sqlite3_reset(it->second);
+    sqlite3_clear_bindings(it->second);
+    return it->second;
+  }
+  void done(sqlite3_stmt* s) {
+    if (sqlite3_step(s) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+  }
+  sqlite3* db() const { return db_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::map<std::string, sqlite3_stmt*> stmts_;
+};
+
+void setParam(sqlite3_stmt* s, int i, const std::string& v) { sqlite3_bind_text(s, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT); }
+void setParam(sqlite3_stmt* s, int i, double v) { sqlite3_bind_double(s, i, v); }
+void setParam(sqlite3_stmt* s, int i, long long v) { sqlite3_bind_int64(s, i, v); }
+std::string text(sqlite3_stmt* s, int i) {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+  return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(s, i))) : std::string();
+}
+double number(sqlite3_stmt* s, int i) { return sqlite3_column_double(s, i); }
+long long cents(double v) { return std::llround(v * 100.0); }
+bool blankText(const std::string& t) { return t.find_first_not_of(' ') == std::string::npos; }
+long long roundForint(long long c) { return (c >= 0 ? c + 50 : c - 50) / 100 * 100; }
+double round0(double v) { return platform::ROUND(v, 0); }
+double round2(double v) { return platform::ROUND(v, 2); }
+
+// The day line's state, as the open-state index keys it (INDI6).
+constexpr const char* kIndi6 =
+    "(CASE WHEN trim(utalt) <> '' OR zarva <> '*' OR tadag <> stadag THEN 'K' ELSE ' ' END)";
+
+// The tables of the run with the indexes their catalogue gives them.
+const std::vector<std::pair<const char*, std::vector<std::string>>>& liteTables() {
+  static const std::vector<std::pair<const char*, std::vector<std::string>>> tables = {
+      {"atorzs", {"nev", "ikod,nev", "kod", "skod,nev", "fkod,ikod,nev", "inkasz,inkakod"}},
+      {"inka", {"ig_kod,datum,menu_k", std::string(kIndi6) + ",ig_kod,datum,menu_k", "ig_kod,zarva"}},
+      {"utalvany", {"azon,evho"}},
+      {"roro", {"ig_kod,datum"}},
+      {"korrek", {"azon"}},
+      {"ment_ink", {"ig_kod,datum"}},
+      {"storno", {"ig_kod,datum,menu_k"}},
+      {"szamla", {"sekul", "seszov"}},
+      {"szlafej",
+       {"esorsz,eper", "eszdat,esorsz", "ejel,eper,esorsz", "epart,eper,eszlasz", "eper,eszlasz", "ekazon,eper,eszlasz"}},
+      {"szlatet", {"tsorsz,teper,tetsorsz", "tsorsz,teper,tafasor,tetsorsz"}},
+      {"archivt", {"kod,tipus,erv_tol"}},
+      {"teritft", {"mkod,artipus,ddat"}},
+      {"menu", {"menuk", "nev"}},
+      {"kiszall", {"sekul", "seszov"}},
+      {"cikk", {"cikksz", "ciszov1"}},
+      {"afa", {"kod", "sorrend"}},
+      {"fixmem", {"asorsz"}},
+      {"paramet", {}},
+      {"otp_tet", {}},
+  };
+  return tables;
+}
+
+// Copies the tables of the data directory into the database, columns as the fields.
+void liteCopy(Lite& lite) {
+  lite.exec("PRAGMA journal_mode=DELETE");
+  // SQLite's default cache of 2 MB would make it read the pages of a large run from the
+  // file again and again; the engine keeps up to 32 MiB of pages per index.
+  lite.exec("PRAGMA cache_size=-131072");
+  lite.exec("BEGIN");
+  for (const auto& [table, indexes] : liteTables()) {
+    kerno::NYIT(Value(0), table, false, std::string("COPY"), true);
+    db::DBSETORDER(0);
+    const int n = db::FCOUNT();
+    std::vector<char> types;
+    std::string cols, marks;
+    const std::vector<platform::db::FieldSpec> specs = db::Workspace::current().currentArea().structure();
+    for (int f = 1; f <= n; ++f) {
+      const char type = specs[static_cast<std::size_t>(f - 1)].type;
+      const int dec = specs[static_cast<std::size_t>(f - 1)].dec;
+      types.push_back(type);
+      cols += std::string(f > 1 ? ", " : "") + db::FIELDNAME(f) +
+              (type == 'N' ? (dec ? " REAL" : " INTEGER") : type == 'L' ? " INTEGER" : " TEXT");
+      marks += f > 1 ? ",?" : "?";
+    }
+    lite.exec(std::string("CREATE TABLE ") + table + "(" + cols + ")");
+    const std::string insert = std::string("INSERT INTO ") + table + " VALUES(" + marks + ")";
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(lite.db(), insert.c_str(), -1, &ins, nullptr);
+    for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
+      sqlite3_reset(ins);
+      for (int f = 1; f <= n; ++f) {
+        const Value v = db::FIELDGET(f);
+        const char type = types[static_cast<std::size_t>(f - 1)];
+        if (type == 'N') setParam(ins, f, v.numOr(0));
+        else if (type == 'L') setParam(ins, f, static_cast<long long>(v.logicalOr(false)));
+        else if (type == 'D') setParam(ins, f, platform::DTOS(v.isDate() ? v.date() : platform::Date()));
+        else setParam(ins, f, v.isText() ? v.text() : std::string());
+      }
+      lite.done(ins);
+    }
+    sqlite3_finalize(ins);
+    db::DBCLOSEAREA();
+    int i = 0;
+    for (const auto& cols : indexes)
+      lite.exec(std::string("CREATE INDEX ") + table + std::to_string(++i) + " ON " + table + "(" + cols + ")");
+  }
+  lite.exec("COMMIT");
+}
+
+// The run's work on the copy, for a period within one month.
+struct LiteRun {
+  Lite& lite;
+  std::string kezd, veg;  // yyyymmdd
+  std::string evho;       // the voucher month of the period's start
+  std::string year = "2024";
+  bool kedvkell = true;
+  std::string tkod = "1";
+  long long fCsekk = 0, alapFt = 0;
+  bool rounding = false;
+  std::map<std::string, std::vector<std::pair<std::string, double>>> rates;  // newest first
+  std::map<std::string, std::string> menus;
+  struct Delivery {
+    long long price = 0;
+    std::string name;
+  };
+  std::map<std::string, Delivery> deliveries;
+  struct Article {
+    std::string name, vat, code, unit;
+  };
+  std::map<std::string, Article> articles;
+  std::map<std::string, std::pair<double, double>> vats;  // percent, order
+  long invoices = 0, items = 0, debits = 0;
+
+  std::string constant(int number) {
+    sqlite3_stmt* s = lite.st("SELECT aert FROM fixmem WHERE asorsz = ?");
+    setParam(s, 1, static_cast<long long>(number));
+    return sqlite3_step(s) == SQLITE_ROW ? platform::ALLTRIM(text(s, 0)) : std::string();
+  }
+  double rate(const std::string& menu, const std::string& feeType, const std::string& day) {
+    auto it = rates.find(menu + feeType);
+    if (it == rates.end()) {
+      std::vector<std::pair<std::string, double>> rows;
+      sqlite3_stmt* s = lite.st("SELECT ddat, ft FROM teritft WHERE mkod = ? AND artipus = ? ORDER BY ddat DESC");
+      setParam(s, 1, menu);
+      setParam(s, 2, feeType);
+      while (sqlite3_step(s) == SQLITE_ROW) rows.emplace_back(text(s, 0), number(s, 1));
+      it = rates.emplace(menu + feeType, std::move(rows)).first;
+    }
+    for (const auto& [from, fee] : it->second)
+      if (from <= day) return fee;
+    return 0;
+  }
+  const std::string& menuName(const std::string& menu) {
+    auto it = menus.find(menu);
+    if (it == menus.end()) {
+      sqlite3_stmt* s = lite.st("SELECT nev FROM menu WHERE menuk = ?");
+      setParam(s, 1, menu);
+      it = menus.emplace(menu, sqlite3_step(s) == SQLITE_ROW ? text(s, 0) : std::string()).first;
+    }
+    return it->second;
+  }
+  const Delivery& delivery(const std::string& code) {
+    auto it = deliveries.find(code);
+    if (it == deliveries.end()) {
+      Delivery d;
+      sqlite3_stmt* s = lite.st("SELECT ar, seszov FROM kiszall WHERE sekul = ?");
+      setParam(s, 1, platform::PADR(code, 1));
+      if (sqlite3_step(s) == SQLITE_ROW) d = {cents(number(s, 0)), platform::ALLTRIM(text(s, 1))};
+      it = deliveries.emplace(code, d).first;
+    }
+    return it->second;
+  }
+  const Article& article(const std::string& code) {
+    auto it = articles.find(code);
+    if (it == articles.end()) {
+      Article a;
+      sqlite3_stmt* s = lite.st("SELECT ciszov1, cafasz, cikksz, cmbjel FROM cikk WHERE cikksz = ?");
+      setParam(s, 1, code);
+      if (sqlite3_step(s) == SQLITE_ROW) a = {platform::ALLTRIM(text(s, 0)), text(s, 1), text(s, 2), text(s, 3)};
+      it = articles.emplace(code, a).first;
+    }
+    return it->second;
+  }
+  const std::pair<double, double>& vat(const std::string& code) {
+    auto it = vats.find(code);
+    if (it == vats.end()) {
+      std::pair<double, double> v{0, 0};
+      sqlite3_stmt* s = lite.st("SELECT bsz, sorrend FROM afa WHERE kod = ?");
+      setParam(s, 1, code);
+      if (sqlite3_step(s) == SQLITE_ROW) v = {number(s, 0), number(s, 1)};
+      it = vats.emplace(code, v).first;
+    }
+    return it->second;
+  }
+  // A person's history rows of a kind, oldest first.
+  std::vector<std::pair<std::string, std::string>> history(const std::string& person, const char* kind) {
+    std::vector<std::pair<std::string, std::string>> rows;
+    sqlite3_stmt* s = lite.st("SELECT erv_tol, tmod FROM archivt WHERE kod = ? AND tipus = ? ORDER BY erv_tol");
+    setParam(s, 1, person);
+    setParam(s, 2, platform::PADR(kind, 7));
+    while (sqlite3_step(s) == SQLITE_ROW) rows.emplace_back(text(s, 0), text(s, 1));
+    return rows;
+  }
+
+  struct Item {
+    std::string article, name, vat, unit;
+    double vatOrder = 0, quantity = 0, net = 0;
+    long long gross = 0;
+  };
+
+  void run() {
+    fCsekk = cents(platform::VAL(constant(50)).numOr(0));
+    rounding = platform::TRIM(constant(70)) == "I";
+    alapFt = delivery("1").price;
+    lite.exec("BEGIN");
+    std::vector<long long> people;
+    {
+      sqlite3_stmt* s = lite.st("SELECT rowid FROM atorzs ORDER BY fkod, ikod, nev");
+      while (sqlite3_step(s) == SQLITE_ROW) people.push_back(sqlite3_column_int64(s, 0));
+    }
+    std::string wtvzar;
+    for (long long rowid : people) person(rowid, wtvzar);
+    sqlite3_stmt* s = lite.st("UPDATE paramet SET eutinka = utinka, utinka = ?, tvzar = max(tvzar, ?)");
+    setParam(s, 1, veg);
+    setParam(s, 2, wtvzar);
+    lite.done(s);
+    lite.exec("COMMIT");
+  }
+
+  void person(long long rowid, std::string& wtvzar) {
+    sqlite3_stmt* p = lite.st(
+        "SELECT kod, fkod, nev, skod, kiszall, bizebed, gondozas, skiszall, inkasz, inkakod, paszki "
+        "FROM atorzs WHERE rowid = ?");
+    setParam(p, 1, rowid);
+    if (sqlite3_step(p) != SQLITE_ROW) return;
+    const std::string kod = text(p, 0), fkod = platform::TRIM(text(p, 1)), nev = platform::TRIM(text(p, 2)),
+                      skod = text(p, 3), kiszall = text(p, 4), inkasz = text(p, 8), inkakod = text(p, 9),
+                      wnev = nev;
+    const int bizebed = static_cast<int>(number(p, 5));
+    const bool care = sqlite3_column_int(p, 6) != 0;
+    const double paszki = number(p, 10);
+    long long mft = 0;
+
+    // The estimate.
+    long long voucherRow = 0, voucher = 0;
+    {
+      sqlite3_stmt* s = lite.st("SELECT rowid, utalvany, zarva FROM utalvany WHERE azon = ? AND evho = ?");
+      setParam(s, 1, kod);
+      setParam(s, 2, evho);
+      if (sqlite3_step(s) == SQLITE_ROW && blankText(text(s, 2)) && number(s, 1) > 0) {
+        voucherRow = sqlite3_column_int64(s, 0);
+        voucher = cents(number(s, 1));
+        mft -= voucher;
+      }
+    }
+    struct CareRow {
+      long long rowid;
+      double hours;
+      long long alap, sima, bizott;
+    };
+    std::vector<CareRow> careRows;
+    bool vanRoro = false;
+    if (care) {
+      sqlite3_stmt* s = lite.st(
+          "SELECT rowid, zarva, haviora, obkod, hbizott, halap, hsima FROM roro WHERE ig_kod = ? ORDER BY datum");
+      setParam(s, 1, kod);
+      long long sum = 0;
+      while (sqlite3_step(s) == SQLITE_ROW)
+        if (blankText(text(s, 1)) && number(s, 2) != 0 && text(s, 3) > "0") {
+          careRows.push_back({sqlite3_column_int64(s, 0), number(s, 2), cents(number(s, 5)), cents(number(s, 6)),
+                              cents(number(s, 4))});
+          sum += cents(number(s, 4));
+        }
+      mft += sum;
+      vanRoro = sum > 0;
+    }
+    struct Correction {
+      long long rowid, ft;
+      std::string cikk, cikkn, afa;
+    };
+    std::vector<Correction> corrections;
+    {
+      sqlite3_stmt* s = lite.st("SELECT rowid, ft, cikk, cikkn, afa FROM korrek WHERE azon = ?");
+      setParam(s, 1, kod);
+      while (sqlite3_step(s) == SQLITE_ROW) {
+        corrections.push_back({sqlite3_column_int64(s, 0), cents(number(s, 1)), text(s, 2), text(s, 3), text(s, 4)});
+        mft += corrections.back().ft;
+      }
+    }
+    struct Line {
+      long long rowid;
+      std::string day, menu, feeType, utalt, zarva;
+      long long tadag, stadag;
+    };
+    std::vector<Line> lines;
+    bool firstOpen = false, first = true;
+    int qqadag = 0;
+    {
+      static const std::string sql = std::string(
+                                         "SELECT rowid, datum, menu_k, tmod, utalt, zarva, tadag, stadag FROM inka "
+                                         "WHERE ") +
+                                     kIndi6 + " = 'K' AND ig_kod = ? ORDER BY datum, menu_k";
+      sqlite3_stmt* s = lite.st(sql.c_str());
+      setParam(s, 1, kod);
+      std::string counted;
+      while (sqlite3_step(s) == SQLITE_ROW) {
+        Line l{sqlite3_column_int64(s, 0), text(s, 1), text(s, 2), text(s, 3), text(s, 4), text(s, 5),
+               cents(number(s, 6)), cents(number(s, 7))};
+        if (first) firstOpen = l.day <= veg;
+        first = false;
+        if (l.day > veg) continue;
+        mft += l.tadag - l.stadag;
+        if (l.day >= kezd && blankText(l.utalt) && blankText(l.zarva) && l.day != counted) {
+          ++qqadag;
+          counted = l.day;
+        }
+        lines.push_back(std::move(l));
+      }
+    }
+    const long long price = delivery(kiszall).price;
+    if (price > 0 && qqadag > 0) mft += price * qqadag;
+    bool vegePlusz = mft >= 0;
+    if (!firstOpen && !vanRoro) return;
+
+    // The addressee and the invoice number.
+    std::string pkul, anev, irsz, varos, cim;
+    {
+      sqlite3_stmt* s = lite.st("SELECT sekul, seszov, irsz, varos, cim FROM szamla WHERE sekul = ?");
+      setParam(s, 1, skod);
+      if (sqlite3_step(s) == SQLITE_ROW) {
+        pkul = text(s, 0);
+        anev = text(s, 1);
+        irsz = text(s, 2);
+        varos = platform::ALLTRIM(text(s, 3));
+        cim = platform::ALLTRIM(text(s, 4));
+      } else {
+        vegePlusz = false;
+      }
+    }
+    double number = 0;
+    if (vegePlusz) {
+      sqlite3_stmt* s = lite.st("UPDATE paramet SET cutszla = cutszla + 1 RETURNING cutszla");
+      if (sqlite3_step(s) == SQLITE_ROW) number = sqlite3_column_double(s, 0);
+      sqlite3_reset(s);
+    }
+    const std::string mark = platform::STR(number, 10) + "/" + year;
+
+    // The day lines: saved lines and copies, tallies and the breakdown, then settled.
+    bool anySaved = false, anyCopy = false;
+    {
+      sqlite3_stmt* s = lite.st("SELECT 1 FROM ment_ink WHERE ig_kod = ? LIMIT 1");
+      setParam(s, 1, kod);
+      anySaved = sqlite3_step(s) == SQLITE_ROW;
+      s = lite.st("SELECT 1 FROM storno WHERE ig_kod = ? LIMIT 1");
+      setParam(s, 1, kod);
+      anyCopy = vegePlusz && sqlite3_step(s) == SQLITE_ROW;
+    }
+    (void)anySaved;
+    (void)anyCopy;
+    struct Row {
+      std::string menu;
+      long long full = 0, feeTypeSum = 0, charged = 0;
+      double count = 0;
+      int month = 0;
+    };
+    std::vector<Row> rezso;
+    std::map<std::string, long long> byMenu;
+    const auto dated = history(kod, "EBEDSZA");
+    const auto steps = history(kod, "EBEDBIZ");
+    double qebDb = 0;
+    long long qebAlap = 0, qebAft = 0, qebFt = 0;
+    for (const Line& l : lines) {
+      const long long d = l.tadag - l.stadag;
+      const std::string name = platform::LEFT(menuName(l.menu), 20);
+      const long long alap = cents(rate(l.menu, tkod, l.day));
+      const long long terit = cents(rate(l.menu, l.feeType, l.day));
+      const int month = std::stoi(l.day.substr(0, 6));
+      auto it = std::find_if(rezso.begin(), rezso.end(),
+                             [&](const Row& r) { return r.menu == l.menu && r.full == alap && r.month == month; });
+      if (it == rezso.end()) it = rezso.insert(rezso.end(), Row{l.menu, alap, 0, 0, 0, month});
+      it->charged += d;
+      it->feeTypeSum += d >= 0 ? terit : -terit;
+      it->count += 1;
+      byMenu[name] += l.tadag;
+      // The delivery price on the day: the dated code and step in force, else the person's.
+      std::string code = kiszall;
+      int step = bizebed;
+      for (const auto& [from, value] : dated)
+        if (l.day >= from) code = value;
+      for (const auto& [from, value] : steps)
+        if (l.day >= from) step = static_cast<int>(platform::VAL(value).numOr(0));
+      const long long codePrice = delivery(code).price;
+      long long full = 0, final = codePrice;
+      if (platform::TRIM(code) != "0") {
+        full = alapFt;
+        static const double factors[] = {1, 1, 0.75, 0.5, 0.25, 0};
+        if (step >= 2 && step <= 5) final = cents(round0(codePrice / 100.0 * factors[step]));
+      }
+      qebDb += 1;
+      qebAlap += full;
+      qebAft += codePrice;
+      qebFt += final;
+      if (!vegePlusz) continue;
+      sqlite3_stmt* s = lite.st("UPDATE inka SET stadag = tadag, utalt = ' ', zarva = '*', okszla = ? WHERE rowid = ?");
+      setParam(s, 1, mark);
+      setParam(s, 2, l.rowid);
+      lite.done(s);
+      if (l.day > wtvzar) wtvzar = l.day;
+    }
+
+    // The invoice.
+    std::vector<Item> out;
+    long long brutto = 0;
+    auto item = [&](const std::string& code, const std::string& suffix, double quantity, long long gross,
+                    std::optional<double> net = std::nullopt) {
+      const Article& a = article(code);
+      const auto& [percent, order] = vat(platform::LEFT(a.vat + " ", 1));
+      const double n = net ? *net : quantity == 0 ? round0(gross / 100.0 / (1 + percent / 100))
+                                                  : round2(gross / 100.0 / quantity / (1 + percent / 100));
+      out.push_back({a.code, a.name + suffix, platform::LEFT(a.vat + " ", 1), a.unit, order, quantity, n, gross});
+    };
+    if (vegePlusz) {
+      for (const auto& r : rezso) brutto += r.charged;
+      for (const Row& r : rezso) {
+        const long long full = static_cast<long long>(static_cast<double>(r.full) * r.count);
+        item("0001", " - " + std::to_string(r.month % 100) + " (" + wnev + ")", 1, full);
+        if (full == r.charged) continue;
+        if (r.feeTypeSum == r.charged) {
+          item("0002", "", 0, r.feeTypeSum - full);
+        } else if (r.feeTypeSum == full) {
+          item("0011", "", 0, r.charged - full);
+        } else {
+          item("0002", "", 0, r.feeTypeSum - full);
+          item("0011", "", 0, r.charged - r.feeTypeSum);
+        }
+      }
+      if (voucherRow) {
+        sqlite3_stmt* s = lite.st("UPDATE utalvany SET zarva = '*', okszla = ? WHERE rowid = ?");
+        setParam(s, 1, mark);
+        setParam(s, 2, voucherRow);
+        lite.done(s);
+        item("0004", "", 0, -voucher);
+        brutto -= voucher;
+      }
+      if (qebAlap > 0) {
+        item("0005", "", qebDb, qebAlap);
+        brutto += qebAlap;
+        if (qebAlap != qebFt) {
+          if (qebAft == qebFt) {
+            item("0008", "", 0, qebFt - qebAlap);
+          } else if (qebAft == qebAlap) {
+            item("0012", "", 0, qebFt - qebAlap);
+          } else {
+            item("0008", "", 0, qebAft - qebAlap);
+            item("0012", "", 0, qebFt - qebAft);
+          }
+          brutto += qebFt - qebAlap;
+        }
+      }
+      if (care) {
+        double hours = 0;
+        long long alap = 0, sima = 0, bizott = 0;
+        for (const CareRow& c : careRows) {
+          hours += c.hours;
+          alap += c.alap;
+          sima += c.sima;
+          bizott += c.bizott;
+          sqlite3_stmt* s = lite.st("UPDATE roro SET zarva = '*', okszla = ? WHERE rowid = ?");
+          setParam(s, 1, mark);
+          setParam(s, 2, c.rowid);
+          lite.done(s);
+        }
+        item("0006", "", hours, alap);
+        brutto += alap;
+        if (alap != bizott) {
+          if (sima == bizott) {
+            item("0007", "", 0, bizott - alap);
+          } else if (sima == alap) {
+            item("0013", "", 0, bizott - alap);
+          } else {
+            item("0007", "", 0, sima - alap);
+            item("0013", "", 0, bizott - sima);
+          }
+          brutto += bizott - alap;
+        }
+      }
+      for (const Correction& c : corrections) {
+        if (c.ft != 0) {
+          brutto += c.ft;
+          const auto& [percent, order] = vat(c.afa);
+          out.push_back({c.cikk, c.cikkn, c.afa, platform::ALLTRIM(article(c.cikk).unit), order, 0,
+                         round2(c.ft / 100.0 / (1 + percent / 100)), c.ft});
+        }
+        sqlite3_stmt* s = lite.st("DELETE FROM korrek WHERE rowid = ?");
+        setParam(s, 1, c.rowid);
+        lite.done(s);
+      }
+      if (fkod == "3" && fCsekk > 0 && brutto != 0) {
+        item("0003", "", 1, fCsekk, round0(fCsekk / 100.0 / 1.27));
+        brutto += fCsekk;
+      }
+      if (rounding) {
+        const double total = brutto / 100.0;
+        const long long k = cents(round0(platform::ROUND(2 * total, -1) / 2 - total));
+        brutto += k;
+        if (k != 0) item("0010", "", 0, k, k / 100.0);
+      }
+      int row = 0;
+      for (const Item& i : out) {
+        sqlite3_stmt* s = lite.st(
+            "INSERT INTO szlatet(tsorsz, tszlasz, tetsorsz, teper, tcikksz, tnev1, tafasor, tafa, tme, tmenny, tjel, "
+            "telad, belad) VALUES(?,?,?,?,?,?,?,?,?,?,1,?,?)");
+        setParam(s, 1, number);
+        setParam(s, 2, number);
+        setParam(s, 3, static_cast<double>(++row));
+        setParam(s, 4, year);
+        setParam(s, 5, i.article);
+        setParam(s, 6, i.name);
+        setParam(s, 7, i.vatOrder);
+        setParam(s, 8, i.vat);
+        setParam(s, 9, i.unit);
+        setParam(s, 10, i.quantity);
+        setParam(s, 11, i.net);
+        setParam(s, 12, i.gross / 100.0);
+        lite.done(s);
+        ++items;
+      }
+      sqlite3_stmt* s = lite.st(
+          "INSERT INTO szlafej(eszlasz, esorsz, epart, efm, etdat, eszdat, efihat, eutdat, ejel, stjel, ekazon, eper, "
+          "etetel, eszossz, ebrutto) VALUES(?,?,?,?,?,?,?,?,1,1,?,?,?,?,?)");
+      setParam(s, 1, number);
+      setParam(s, 2, number);
+      setParam(s, 3, pkul);
+      setParam(s, 4, fkod);
+      setParam(s, 5, veg);
+      setParam(s, 6, kezd);
+      setParam(s, 7, kezd);
+      setParam(s, 8, kezd);
+      setParam(s, 9, kod);
+      setParam(s, 10, year);
+      setParam(s, 11, static_cast<double>(row));
+      setParam(s, 12, roundForint(brutto) / 100.0);
+      setParam(s, 13, brutto / 100.0);
+      lite.done(s);
+      ++invoices;
+      s = lite.st("UPDATE atorzs SET paszki = ?, padbki = padbki + 1 WHERE rowid = ?");
+      setParam(s, 1, roundForint(cents(paszki) + brutto) / 100.0);
+      setParam(s, 2, rowid);
+      lite.done(s);
+      if (fkod == "2" && !blankText(inkasz) && brutto > 0) {
+        s = lite.st("INSERT INTO otp_tet(ot1, ot2, ot3, ot4, ot6, ot7, ot8, ot14) VALUES('88000',?,?,'HUF',?,?,?,?)");
+        setParam(s, 1, platform::STRZERO(static_cast<double>(++debits), 7));
+        setParam(s, 2, platform::STRZERO(roundForint(brutto) / 100.0, 14));
+        setParam(s, 3, platform::LEFT(inkakod, 20));
+        setParam(s, 4, inkasz);
+        setParam(s, 5, nev);
+        setParam(s, 6, platform::SUBSTR(inkakod, 21, 4));
+        lite.done(s);
+      }
+    }
+    (void)anev;
+    (void)irsz;
+    (void)varos;
+    (void)cim;
+    (void)byMenu;
+  }
+};
+
+// DORVAN_CHARGING_SIDE=engine or =sqlite runs only that side (for a profiler).
+bool side(const char* name) {
+  const char* only = std::getenv("DORVAN_CHARGING_SIDE");
+  return !only || std::string(only) == name;
+}
+
 void BM_ChargeTenThousandPersons(benchmark::State& state) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   platform::gui::harness::ensureApplication();
   apptest::Boxes boxes;
-  double made = 0, read = 0, charged = 0, readCpu = 0, chargedCpu = 0;
+  double made = 0, read = 0, charged = 0, readCpu = 0, chargedCpu = 0, chargedSys = 0, lite = 0, liteCpu = 0,
+         liteSys = 0;
   std::size_t invoices = 0, items = 0;
+  long liteInvoices = 0, liteItems = 0;
   for (auto _ : state) {
     apptest::DataDir d;
     const auto t0 = Clock::now();
     fill(d);
     made = seconds(t0, Clock::now());
+    // The baseline's copy of the same records, before the run changes them.
+    std::optional<Lite> base;
+    if (side("sqlite")) {
+      base.emplace(d.base() + "baseline.sqlite");
+      liteCopy(*base);
+    }
     // The charge list is made in full and then dropped (no print dialog to wait for).
     auto previous = dorvanw::setTextListPresenter([](kerno::DOCUMENT&) {});
     const double c0 = cpuSeconds();
     read = sequentialRead();
     const double c1 = cpuSeconds();
     readCpu = c1 - c0;
-    const auto t1 = Clock::now();
-    {
-      dorvanw::charging::RunJournal journal;
-      dorvanw::charging::ChargeRun run;
-      run.kezd = ymd(2024, 3, 1);
-      run.veg = ymd(2024, 3, 31);
-      run.run(&journal);
-      db::DBCLOSEALL();
+    if (side("engine")) {
+      const double s1 = cpuSeconds(true);
+      const auto t1 = Clock::now();
+      {
+        dorvanw::charging::RunJournal journal;
+        dorvanw::charging::ChargeRun run;
+        run.kezd = ymd(2024, 3, 1);
+        run.veg = ymd(2024, 3, 31);
+        run.run(&journal);
+        db::DBCLOSEALL();
+      }
+      charged = seconds(t1, Clock::now());
+      chargedCpu = cpuSeconds() - c1;
+      chargedSys = cpuSeconds(true) - s1;
     }
-    charged = seconds(t1, Clock::now());
-    chargedCpu = cpuSeconds() - c1;
     dorvanw::setTextListPresenter(previous);
+    // DORVAN_CHARGING_KEEP=folder keeps the tables and indexes the run left, so that two
+    // builds' results can be compared byte for byte.
+    if (const char* keep = std::getenv("DORVAN_CHARGING_KEEP"); keep && side("engine")) {
+      namespace fs = std::filesystem;
+      fs::create_directories(keep);
+      for (const auto& e : fs::recursive_directory_iterator(d.base())) {
+        const std::string ext = e.path().extension().string();
+        if (ext != ".dbf" && ext != ".DBF" && ext != ".ntx" && ext != ".NTX" && ext != ".dbt" && ext != ".DBT") continue;
+        const fs::path to = fs::path(keep) / fs::relative(e.path(), d.base());
+        fs::create_directories(to.parent_path());
+        fs::copy_file(e.path(), to, fs::copy_options::overwrite_existing);
+      }
+    }
+    if (base) {
+      const double c2 = cpuSeconds(), s2 = cpuSeconds(true);
+      const auto t2 = Clock::now();
+      LiteRun r{*base, "20240301", "20240331", "202403"};
+      r.run();
+      lite = seconds(t2, Clock::now());
+      liteCpu = cpuSeconds() - c2;
+      liteSys = cpuSeconds(true) - s2;
+      liteInvoices = r.invoices;
+      liteItems = r.items;
+    }
     invoices = d.rows("szlafej").size();
     items = d.rows("szlatet").size();
   }
@@ -162,11 +821,20 @@ void BM_ChargeTenThousandPersons(benchmark::State& state) {
   state.counters["run_per_read"] = read > 0 ? charged / read : 0;
   state.counters["read_cpu_s"] = readCpu;
   state.counters["run_cpu_s"] = chargedCpu;
+  state.counters["sqlite_s"] = lite;
+  state.counters["sqlite_cpu_s"] = liteCpu;
+  state.counters["run_sys_s"] = chargedSys;
+  state.counters["sqlite_sys_s"] = liteSys;
+  state.counters["run_per_sqlite"] = lite > 0 ? charged / lite : 0;
   std::fprintf(stderr,
                "charging %d persons: fill %.2f s, sequential read %.3f s, run %.2f s (%.1f times the read); "
-               "processor time: read %.3f s, run %.2f s (%.1f times)\n",
+               "processor time: read %.3f s, run %.2f s (%.1f times; %.2f s of it in the system)\n"
+               "SQLite doing the same work: %.2f s, processor time %.2f s (%.2f s in the system; %ld invoices, "
+               "%ld items; the run made %zu, %zu); run / SQLite: %.2f, processor time %.2f\n",
                kPersons, made, read, charged, read > 0 ? charged / read : 0, readCpu, chargedCpu,
-               readCpu > 0 ? chargedCpu / readCpu : 0);
+               readCpu > 0 ? chargedCpu / readCpu : 0, chargedSys, lite, liteCpu, liteSys, liteInvoices, liteItems,
+               invoices, items,
+               lite > 0 ? charged / lite : 0, liteCpu > 0 ? chargedCpu / liteCpu : 0);
 }
 BENCHMARK(BM_ChargeTenThousandPersons)->Iterations(1)->Unit(benchmark::kSecond);
 

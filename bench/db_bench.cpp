@@ -1,14 +1,19 @@
 // The table engine against SQLite on the same work: bulk append with two indexes, random
 // indexed seeks (also on a shared open), rebuilding an index, a filtered full scan, shared-mode appends with locks
-// (each record under its own lock, and all of them under one file lock).
+// (each record under its own lock, and all of them under one file lock); and at 2,000,000
+// rows (a year of a large kitchen's day lines) the bulk append and the rebuild of both
+// indexes, with the CPU time and the peak resident memory of each.
 // Each engine does the work in one transaction (the table engine: one exclusive open or
 // one run of appends without intermediate commits), with the same rows and indexes.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -22,13 +27,23 @@ namespace {
 constexpr int kRows = 200000;
 constexpr int kSeeks = 100000;
 constexpr int kSharedRows = 20000;
+constexpr int kBigRows = 2000000;
 
+// The folder of the run's tables, removed when the run ends (the large tables take some
+// hundreds of MB; every benchmark closes its tables when done).
 std::string scratch() {
-  static std::string dir = [] {
+  struct Folder {
+    std::string path;
+    ~Folder() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  };
+  static const Folder dir = [] {
     std::string t = (std::filesystem::temp_directory_path() / "dorvan-dbbench-XXXXXX").string();
-    return std::string(::mkdtemp(t.data())) + "/";
+    return Folder{std::string(::mkdtemp(t.data())) + "/"};
   }();
-  return dir;
+  return dir.path;
 }
 
 std::string code(int i) {
@@ -37,6 +52,42 @@ std::string code(int i) {
   return b;
 }
 double amount(int i) { return (i % 1000) * 1.25; }
+
+// CPU seconds (user, system) and peak resident memory of one run, as counters: the machine
+// the figures come from is usually busy with other work, which stretches the wall time but
+// not the CPU time. The peak is the process's high-water mark, reset when the run starts.
+class Usage {
+ public:
+  Usage() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    ::getrusage(RUSAGE_SELF, &start_);
+    startMiB_ = status("VmRSS:");
+  }
+  void report(benchmark::State& state, int rows) const {
+    rusage end {};
+    ::getrusage(RUSAGE_SELF, &end);
+    auto secs = [](const timeval& a, const timeval& b) {
+      return static_cast<double>(b.tv_sec - a.tv_sec) + static_cast<double>(b.tv_usec - a.tv_usec) / 1e6;
+    };
+    const double user = secs(start_.ru_utime, end.ru_utime), sys = secs(start_.ru_stime, end.ru_stime);
+    state.counters["user_s"] = user;
+    state.counters["sys_s"] = sys;
+    state.counters["cpu_us_row"] = (user + sys) * 1e6 / rows;
+    state.counters["rss0_MiB"] = startMiB_;
+    state.counters["peak_MiB"] = status("VmHWM:");
+  }
+
+ private:
+  static double status(const char* field) {
+    std::ifstream s("/proc/self/status");
+    std::string line;
+    while (std::getline(s, line))
+      if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::strlen(field))) / 1024.0;
+    return 0;
+  }
+  rusage start_ {};
+  double startMiB_ = 0;
+};
 
 Value fieldBlock(const char* name) {
   std::string n = name;
@@ -84,6 +135,25 @@ void dbfFill(const std::string& name, bool shared, int rows, Locking locking = L
 
 void BM_Dbf_BulkAppend(benchmark::State& state) {
   for (auto _ : state) dbfFill("bulk", false, kRows);
+  DBCLOSEALL();
+}
+
+void BM_Dbf_BulkAppend2M(benchmark::State& state) {
+  for (auto _ : state) {
+    Usage u;
+    dbfFill("big", false, kBigRows);
+    DBCLOSEALL();
+    u.report(state, kBigRows);
+  }
+}
+
+void BM_Dbf_Reindex2M(benchmark::State& state) {
+  dbfOpen("big", false);
+  for (auto _ : state) {
+    Usage u;
+    DBREINDEX();
+    u.report(state, kBigRows);
+  }
   DBCLOSEALL();
 }
 
@@ -171,6 +241,24 @@ void BM_Sqlite_BulkAppend(benchmark::State& state) {
   for (auto _ : state) sqlFill("bulk", kRows);
 }
 
+void BM_Sqlite_BulkAppend2M(benchmark::State& state) {
+  for (auto _ : state) {
+    Usage u;
+    sqlFill("big", kBigRows);
+    u.report(state, kBigRows);
+  }
+}
+
+void BM_Sqlite_Reindex2M(benchmark::State& state) {
+  sqlite3* db = sqlOpen("big", false);
+  for (auto _ : state) {
+    Usage u;
+    sqlite3_exec(db, "REINDEX t", nullptr, nullptr, nullptr);
+    u.report(state, kBigRows);
+  }
+  sqlite3_close(db);
+}
+
 void BM_Sqlite_RandomSeeks(benchmark::State& state) {
   sqlite3* db = sqlOpen("bulk", false);
   sqlite3_stmt* st = nullptr;
@@ -239,3 +327,9 @@ BENCHMARK(BM_Sqlite_SharedAppends)->Iterations(1)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_Sqlite_SharedAppendsPerRow)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dbf_SharedAppendsFileLock)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_SharedAppendsFileLock)->Iterations(1)->Unit(benchmark::kMillisecond);
+// A year of a large kitchen's day lines: run these with --benchmark_filter=2M (each engine's
+// append before its rebuild, which works on the appended table).
+BENCHMARK(BM_Dbf_BulkAppend2M)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_BulkAppend2M)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dbf_Reindex2M)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_Reindex2M)->Iterations(1)->Unit(benchmark::kMillisecond);

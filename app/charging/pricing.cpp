@@ -371,7 +371,8 @@ void ChargeRun::priceLine() {
     const Cents alap = cents(rate(menu, tkod, day));
     const Cents terit = cents(rate(menu, feeType, day));
     BreakdownRow key;
-    shell::MYSELECT("ment_ink");
+    // A person without saved lines (one seek told) has none to resettle here.
+    if (anySaved_) shell::MYSELECT("ment_ink");
     key.resettle = anySaved_ && shell::seekKey(Value(wazon + platform::DTOC(day))) && blank(field("LEKEZELT"));
     if (key.resettle) {
       key.menu = field("MENU_K");

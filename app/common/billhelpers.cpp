@@ -6,16 +6,43 @@
 #include "app/shell/idcheck.h"
 #include "app/shell/lookups.h"
 #include "platform/core/eval.h"
+#include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/keyexpr.h"
 
 namespace dorvanw {
 
 using platform::Value;
 
+namespace {
+
+// A line's state from its fields' bytes: the flags compared as the record holds them, and
+// the amounts, alike as bytes on a settled line, only read as numbers when they are not.
+template <class SameAmounts>
+const char* lineState(std::string_view utalt, std::string_view zarva, std::string_view tadag, std::string_view stadag,
+                      SameAmounts sameAmounts) {
+  if (utalt.find_first_not_of(' ') != std::string_view::npos || zarva != "*") return "K";
+  if (tadag == stadag) return " ";
+  return sameAmounts() ? " " : "K";
+}
+
+// The state read from the record bytes of a day-line table, for index keys that call
+// INDI6(): fields are UTALT, ZARVA, TADAG and STADAG.
+std::string lineStateOf(const platform::db::DbfFile& dbf, const char* rec, const int* fields) {
+  auto bytes = [&](int i) {
+    const platform::db::FieldInfo& f = dbf.fields()[static_cast<std::size_t>(fields[i])];
+    return std::string_view(rec + f.offset, static_cast<std::size_t>(f.len));
+  };
+  return lineState(bytes(0), bytes(1), bytes(2), bytes(3), [&] {
+    return dbf.getField(rec, fields[2]).numOr() == dbf.getField(rec, fields[3]).numOr();
+  });
+}
+
+}  // namespace
+
 std::string INDI6() {
-  // Part of a day-line index key, so computed for every changed line: the fields are found
-  // once per opened table, the flags compared as the record holds them, and the amounts,
-  // alike as bytes on a settled line, only read when they are not.
+  // Index keys of the day lines read the record's bytes without this (lineStateOf); the
+  // fields are found once per opened table.
   const auto& a = platform::db::Workspace::current().currentArea();
   if (!a.used()) return "K";
   struct Fields {
@@ -24,14 +51,13 @@ std::string INDI6() {
   };
   static Fields f;
   if (f.stamp != a.stamp()) f = {a.stamp(), a.fieldPos("UTALT"), a.fieldPos("ZARVA"), a.fieldPos("TADAG"), a.fieldPos("STADAG")};
-  const std::string_view utalt = a.fieldBytes(f.utalt);
-  if (utalt.find_first_not_of(' ') != std::string_view::npos || a.fieldBytes(f.zarva) != "*") return "K";
-  if (f.tadag > 0 && f.stadag > 0 && a.fieldBytes(f.tadag) == a.fieldBytes(f.stadag)) return " ";
-  return a.fieldGet(f.tadag).numOr() == a.fieldGet(f.stadag).numOr() ? " " : "K";
+  return lineState(a.fieldBytes(f.utalt), a.fieldBytes(f.zarva), a.fieldBytes(f.tadag), a.fieldBytes(f.stadag),
+                   [&] { return a.fieldGet(f.tadag).numOr() == a.fieldGet(f.stadag).numOr(); });
 }
 
 void registerKeyFunctions() {
   platform::registerFunction("INDI6", 0, 0, 'C', true, [](const platform::Args&) { return Value(INDI6()); });
+  platform::db::registerRecordKeyFunction("INDI6", {"UTALT", "ZARVA", "TADAG", "STADAG"}, lineStateOf);
   registerCounterFunctions();
   shell::registerLookupFunctions();
   shell::registerIdCheckFunctions();

@@ -18,6 +18,8 @@ std::map<int, Value> defaults() {
 std::mutex g_mutex;
 // SET DELETED is read at every move of every work area: kept apart from the table too.
 std::atomic<bool> g_deleted{true};
+// SET CENTURY is read by every DTOC, and so for every day-line key the table engine works out.
+std::atomic<bool> g_century{true};
 }  // namespace
 
 static std::map<int, Value>& table() {
@@ -38,6 +40,7 @@ Value Settings::set(int n, Value value) {
     previous = table()[n];
     table()[n] = value;
     if (n == set::Deleted) g_deleted.store(value.logicalOr(true), std::memory_order_relaxed);
+    if (n == set::Century) g_century.store(value.logicalOr(true), std::memory_order_relaxed);
   }
   return previous;
 }
@@ -83,6 +86,7 @@ Value Settings::set(std::string_view name, Value value) {
 }
 
 bool Settings::deleted() const { return g_deleted.load(std::memory_order_relaxed); }
+bool Settings::century() const { return g_century.load(std::memory_order_relaxed); }
 bool Settings::softseek() const { return get(set::Softseek).logicalOr(false); }
 bool Settings::exclusive() const { return get(set::Exclusive).logicalOr(false); }
 bool Settings::insert() const { return get(set::Insert).logicalOr(false); }

@@ -38,6 +38,7 @@ class Settings {
   Value set(std::string_view name, Value value);
 
   bool deleted() const;
+  bool century() const;
   bool softseek() const;
   bool exclusive() const;
   bool insert() const;

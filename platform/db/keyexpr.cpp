@@ -150,6 +150,35 @@ char fieldType(const DbfFile& dbf, int index) {
   return index < 0 ? '\0' : dbf.fields()[static_cast<std::size_t>(index)].type;
 }
 
+struct RecordKeyFunction {
+  std::string name;
+  std::vector<std::string> fields;
+  RecordKeyFn fn = nullptr;
+};
+
+std::vector<RecordKeyFunction>& recordKeyFunctions() {
+  static std::vector<RecordKeyFunction> all;
+  return all;
+}
+
+// A call of a registered record key function without arguments on a table that holds all
+// its fields: the function and their indexes.
+bool recordKeyCall(const std::vector<Token>& t, const DbfFile& dbf, RecordKeyFn& fn, std::vector<int>& fields) {
+  if (t.size() != 3 || t[0].kind != Tok::Ident || t[1].kind != Tok::LParen || t[2].kind != Tok::RParen) return false;
+  for (const RecordKeyFunction& f : recordKeyFunctions()) {
+    if (!sameName(f.name, t[0].text)) continue;
+    fields.clear();
+    for (const std::string& name : f.fields) {
+      const int index = fieldIndexOf(dbf, name);
+      if (index < 0) return false;
+      fields.push_back(index);
+    }
+    fn = f.fn;
+    return fn != nullptr;
+  }
+  return false;
+}
+
 // A small whole number as an argument literal (STR's length and decimals).
 bool smallInt(const Token& t, int& out) {
   if (t.kind != Tok::Int || t.text.size() > 3) return false;
@@ -159,6 +188,17 @@ bool smallInt(const Token& t, int& out) {
 }
 
 }  // namespace
+
+void registerRecordKeyFunction(std::string_view name, std::vector<std::string> fields, RecordKeyFn fn) {
+  auto& all = recordKeyFunctions();
+  for (RecordKeyFunction& f : all)
+    if (sameName(f.name, name)) {
+      f.fields = std::move(fields);
+      f.fn = fn;
+      return;
+    }
+  all.push_back({std::string(name), std::move(fields), fn});
+}
 
 std::unique_ptr<FastKey> FastKey::make(std::string_view keyText, const DbfFile& dbf, std::string_view alias) {
   // Macros, arrays and blocks change what the text means; such keys stay with the evaluator.
@@ -198,7 +238,10 @@ std::unique_ptr<FastKey> FastKey::make(std::string_view keyText, const DbfFile& 
       field = fieldIndexOf(dbf, t[2].text);
       if (fieldType(dbf, field) == 'N') term.kind = Kind::Str;
     }
-    if (term.kind == Kind::Eval) {
+    if (term.kind == Kind::Eval && recordKeyCall(t, dbf, term.fn, term.fields)) {
+      term.kind = Kind::Record;
+      read = true;
+    } else if (term.kind == Kind::Eval) {
       try {
         term.block = toBlock(compile(part));
       } catch (...) {
@@ -218,6 +261,20 @@ std::unique_ptr<FastKey> FastKey::make(std::string_view keyText, const DbfFile& 
   key->fieldsOnly_ = std::none_of(key->terms_.begin(), key->terms_.end(), [](const Term& t) { return t.kind == Kind::Eval; });
   return key;
 }
+
+namespace {
+
+// A date field as the table reads it, without a value on the way: the keys of day lines
+// take it for every changed line.
+Date dateField(const DbfFile& dbf, const char* rec, int index) {
+  const FieldInfo& f = dbf.fields()[static_cast<std::size_t>(index)];
+  if (!f.supported || f.type != 'D') return dbf.getField(rec, index).date();
+  const std::string_view b(rec + f.offset, static_cast<std::size_t>(f.len));
+  if (b.find_first_not_of(std::string_view(" \0", 2)) == std::string_view::npos) return Date();
+  return STOD(b);
+}
+
+}  // namespace
 
 std::optional<std::string> FastKey::eval(WorkArea& area, const DbfFile& dbf, const char* rec, int keySize,
                                          int keyDecimals) const {
@@ -241,10 +298,16 @@ std::optional<std::string> FastKey::eval(WorkArea& area, const DbfFile& dbf, con
         out += cp852::encodeLossy(UPPER(cp852::decode(std::string_view(rec + f.offset, static_cast<std::size_t>(f.len)))));
         break;
       }
-      case Kind::Dtos: appendText(out, DTOS(dbf.getField(rec, term.field).date())); break;
-      case Kind::Dtoc: appendText(out, DTOC(dbf.getField(rec, term.field).date())); break;
+      case Kind::Dtos: appendText(out, DTOS(dateField(dbf, rec, term.field))); break;
+      case Kind::Dtoc: appendText(out, DTOC(dateField(dbf, rec, term.field))); break;
       case Kind::Str: appendText(out, STR(dbf.getField(rec, term.field).num(), term.len, term.dec)); break;
       case Kind::Value: return encodeKey(dbf.getField(rec, term.field), keySize, keyDecimals);
+      case Kind::Record: {
+        const std::string s = term.fn(dbf, rec, term.fields.data());
+        if (!utf8::isAscii(s) && !utf8::isValid(s)) return std::nullopt;
+        appendText(out, s);
+        break;
+      }
       case Kind::Eval: {
         const Value v = area.evalHere(term.block);
         if (!v.isText()) return std::nullopt;
@@ -262,9 +325,16 @@ std::optional<std::string> FastKey::eval(WorkArea& area, const DbfFile& dbf, con
 
 bool FastKey::sameFields(const DbfFile& dbf, const char* a, const char* b) const {
   if (!fieldsOnly_) return false;
+  auto same = [&](int index) {
+    const FieldInfo& f = dbf.fields()[static_cast<std::size_t>(index)];
+    return std::memcmp(a + f.offset, b + f.offset, static_cast<std::size_t>(f.len)) == 0;
+  };
   for (const Term& term : terms_) {
-    const FieldInfo& f = dbf.fields()[static_cast<std::size_t>(term.field)];
-    if (std::memcmp(a + f.offset, b + f.offset, static_cast<std::size_t>(f.len)) != 0) return false;
+    if (term.kind == Kind::Record) {
+      if (!std::all_of(term.fields.begin(), term.fields.end(), same)) return false;
+    } else if (!same(term.field)) {
+      return false;
+    }
   }
   return true;
 }

@@ -22,6 +22,16 @@ namespace platform::db {
 class DbfFile;
 class WorkArea;
 
+// A key function read straight from the record bytes: fields holds the record's field
+// indexes (0-based) of the names it was registered with, in their order.
+using RecordKeyFn = std::string (*)(const DbfFile& dbf, const char* rec, const int* fields);
+// Registers a function of no arguments that index keys call, under the name the evaluator
+// knows it by, with the fields it reads: a key that calls it on a table holding those
+// fields takes its text from fn, which must give what the evaluator's function gives on the
+// same record, and reads nothing but those fields. Registered once at start, before tables
+// open; a name registered again is replaced.
+void registerRecordKeyFunction(std::string_view name, std::vector<std::string> fields, RecordKeyFn fn);
+
 class FastKey {
  public:
   // The compiled form of keyText for the table dbf open under alias; nullptr when it
@@ -48,6 +58,7 @@ class FastKey {
     Dtoc,   // DTOC() of a D field, in the date format in force when evaluated
     Str,    // STR() of an N field with a length and decimals
     Value,  // the whole key is one field of another type: its value's key
+    Record, // a registered record key function (registerRecordKeyFunction)
     Eval,   // any other term, evaluated through its own block
   };
   struct Term {
@@ -55,6 +66,8 @@ class FastKey {
     int field = -1;
     int len = 0;
     int dec = 0;
+    std::vector<int> fields;   // Record: the fields the function reads
+    RecordKeyFn fn = nullptr;  // Record
     platform::Value block;
   };
   std::vector<Term> terms_;

@@ -1,18 +1,24 @@
 #include "platform/db/ntx.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <map>
 #include <mutex>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <new>
 
 #include "platform/core/error.h"
 #include "platform/core/settings.h"
@@ -26,9 +32,17 @@ namespace {
 constexpr int kPage = kNtxPageSize;
 constexpr int kMaxDepth = 48;               // guards every descent (a healthy tree of 2^32 keys is < 33 deep)
 constexpr std::size_t kMaxCacheSlots = 4096;  // 4 MiB of cached pages per open file at most (allocated as used)
-// An exclusively opened file changes only here: a larger cache keeps a bulk load of random
-// keys from writing and re-reading pages.
-constexpr std::size_t kMaxCacheSlotsExclusive = 32768;
+// An exclusively opened file changes only here. Its cache starts as large as a shared one
+// and grows while pages it let go are wanted again soon (the keys of a bulk load of random
+// keys land all over the tree, whose leaves then all stay wanted), up to this. A file
+// written in key order (record numbers, dates) never asks for an old page again, and its
+// cache stays small.
+constexpr std::size_t kMaxCacheSlotsExclusive = 65536;
+// Cached pages are carved from blocks of up to this many pages (2 MiB, the size of a large
+// memory page, which the system is asked for: a large cache is walked at random, and small
+// pages would cost a translation miss at nearly every page visited).
+constexpr std::size_t kChunkPages = 2048;
+constexpr std::size_t kWriteRun = 64;  // pages written at once at most
 // Pages one change may dirty at most (a split on every level and new pages): private mode
 // writes its gathered changes before fewer slots than this are left.
 constexpr std::size_t kPrivateMargin = 2 * kMaxDepth + 8;
@@ -336,7 +350,7 @@ class NtxImpl final : public NtxFile {
     growSlotMap();
     int slot = allocSlot();
     mapSlot(slot, 1);
-    std::uint8_t* d = slots_[slot].data.get();
+    std::uint8_t* d = slots_[slot].data;
     buildPage(d, shape_, nullptr, 0, nullptr);
     markDirty(slot);
     root_ = 1;
@@ -754,7 +768,7 @@ class NtxImpl final : public NtxFile {
   // ---- page cache -----------------------------------------------------------------------
 
   struct Slot {
-    std::unique_ptr<std::uint8_t[]> data;
+    std::uint8_t* data = nullptr;  // kPage bytes in one of chunks_
     std::uint32_t page = 0;  // 0 = empty
     std::uint32_t stamp = 0;  // == opStamp_: pinned for the running operation
     bool dirty = false;
@@ -762,7 +776,10 @@ class NtxImpl final : public NtxFile {
   };
 
   void growSlotMap() {
-    if (slotOf_.size() < numPages_) slotOf_.resize(numPages_ + numPages_ / 4 + 16, -1);
+    if (slotOf_.size() < numPages_) {
+      slotOf_.resize(numPages_ + numPages_ / 4 + 16, -1);
+      evictedAt_.resize(slotOf_.size(), 0);
+    }
     if (countOf_.size() < numPages_) {
       countOf_.resize(slotOf_.size(), 0);
       countGenOf_.resize(slotOf_.size(), 0);
@@ -792,7 +809,7 @@ class NtxImpl final : public NtxFile {
   }
 
   void writeSlot(Slot& s) {
-    if (!writeFull(fd_, s.data.get(), kPage, static_cast<std::uint64_t>(s.page) * kPage))
+    if (!writeFull(fd_, s.data, kPage, static_cast<std::uint64_t>(s.page) * kPage))
       fail(path_, kGenWrite, osCodeOf(errno), "cannot write page " + hexOffset(static_cast<std::uint64_t>(s.page) * kPage), "write");
     s.dirty = false;
   }
@@ -805,21 +822,11 @@ class NtxImpl final : public NtxFile {
     std::sort(dirty.begin(), dirty.end(), [&](int a, int b) { return slots_[a].page < slots_[b].page; });
     dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
     // Neighbouring pages (a leaf and the pages split from it, say) go out in one write.
-    constexpr std::size_t kRun = 64;
-    iovec iov[kRun];
     for (std::size_t i = 0; i < dirty.size();) {
       const std::uint32_t first = slots_[dirty[i]].page;
       std::size_t n = 0;
-      while (i + n < dirty.size() && n < kRun && slots_[dirty[i + n]].page == first + n) {
-        iov[n] = {slots_[dirty[i + n]].data.get(), kPage};
-        ++n;
-      }
-      if (n == 1 || ::pwritev(fd_, iov, static_cast<int>(n), static_cast<off_t>(first) * kPage) !=
-                        static_cast<ssize_t>(n * kPage)) {
-        // One page, or a short write: page by page (same bytes, same place).
-        for (std::size_t k = 0; k < n; ++k) writeSlot(slots_[dirty[i + k]]);
-      }
-      for (std::size_t k = 0; k < n; ++k) slots_[dirty[i + k]].dirty = false;
+      while (i + n < dirty.size() && n < kWriteRun && slots_[dirty[i + n]].page == first + n) ++n;
+      writeRun(dirty.data() + i, n);
       i += n;
     }
     dirtyList_.clear();
@@ -827,11 +834,64 @@ class NtxImpl final : public NtxFile {
     headerDirty_ = false;
   }
 
+  // Writes the pages of n slots that follow each other in the file, in one write.
+  void writeRun(const int* run, std::size_t n) {
+    iovec iov[kWriteRun];
+    for (std::size_t k = 0; k < n; ++k) iov[k] = {slots_[run[k]].data, kPage};
+    if (n == 1 || ::pwritev(fd_, iov, static_cast<int>(n), static_cast<off_t>(slots_[run[0]].page) * kPage) !=
+                      static_cast<ssize_t>(n * kPage)) {
+      // One page, or a short write: page by page (same bytes, same place).
+      for (std::size_t k = 0; k < n; ++k) writeSlot(slots_[run[k]]);
+    }
+    for (std::size_t k = 0; k < n; ++k) slots_[run[k]].dirty = false;
+  }
+
+  // Writes a changed page that leaves the cache together with the changed pages after it
+  // in the file that are due to leave as well (not used since the clock hand last passed
+  // them, nor by the running operation): a file filled in key order lets its pages go in
+  // the order it made them, and so writes them in runs, not one by one.
+  void writeLeaving(int si) {
+    int run[kWriteRun];
+    std::size_t n = 0;
+    run[n++] = si;
+    for (std::uint32_t p = slots_[si].page + 1; n < kWriteRun && p < numPages_; ++p) {
+      const int next = slotOf_[p];
+      if (next < 0 || !slots_[next].dirty || slots_[next].ref || slots_[next].stamp == opStamp_) break;
+      run[n++] = next;
+    }
+    writeRun(run, n);
+    headerDirty_ = true;
+  }
+
+  // Room for one more cached page: the next page of the newest chunk, or a new chunk as
+  // large as the pages cached so far (at least 16, at most kChunkPages).
+  std::uint8_t* newSlotData() {
+    if (chunkFree_ == 0) {
+      const std::size_t pages = std::clamp<std::size_t>(slots_.size(), 16, kChunkPages);
+      const std::size_t bytes = pages * kPage;
+      void* p = nullptr;
+      if (pages == kChunkPages) {
+        p = std::aligned_alloc(bytes, bytes);
+        if (p) ::madvise(p, bytes, MADV_HUGEPAGE);  // only advice: no large pages, no harm
+      } else {
+        p = std::malloc(bytes);
+      }
+      if (!p) throw std::bad_alloc();
+      chunks_.emplace_back(static_cast<std::uint8_t*>(p));
+      chunkNext_ = static_cast<std::uint8_t*>(p);
+      chunkFree_ = pages;
+    }
+    std::uint8_t* d = chunkNext_;
+    chunkNext_ += kPage;
+    --chunkFree_;
+    return d;
+  }
+
   int allocSlot() {
-    if (slots_.size() < (shared_ ? kMaxCacheSlots : kMaxCacheSlotsExclusive)) {
+    if (slots_.size() < (shared_ ? kMaxCacheSlots : cacheLimit_)) {
       Slot s;
-      s.data = std::make_unique<std::uint8_t[]>(kPage);
-      slots_.push_back(std::move(s));
+      s.data = newSlotData();
+      slots_.push_back(s);
       return static_cast<int>(slots_.size() - 1);
     }
     const std::size_t n = slots_.size();
@@ -847,11 +907,13 @@ class NtxImpl final : public NtxFile {
         continue;
       }
       if (s.page) {
-        if (s.dirty) {
-          writeSlot(s);
-          headerDirty_ = true;
-        }
+        if (s.dirty) writeLeaving(static_cast<int>(i));
         slotOf_[s.page] = -1;
+        evictedAt_[s.page] = ++evictions_;
+        if (evictions_ == 0) {  // wrapped: forget the old marks rather than misread them
+          std::fill(evictedAt_.begin(), evictedAt_.end(), 0);
+          evictedAt_[s.page] = evictions_ = 1;
+        }
         s.page = 0;
       }
       return static_cast<int>(i);
@@ -887,17 +949,22 @@ class NtxImpl final : public NtxFile {
       Slot& s = slots_[si];
       s.ref = true;
       if (pin) s.stamp = opStamp_;
-      return s.data.get();
+      return s.data;
     }
     if (unlockedRead_) lockMidRead();
+    // A page let go so recently that a cache twice the size would still hold it: the pages
+    // in use do not fit, so an exclusive file's cache grows (by a small share of itself, so
+    // that it does not take a miss per page to reach their number).
+    if (!shared_ && evictedAt_[page] != 0 && evictions_ - evictedAt_[page] < slots_.size())
+      cacheLimit_ = std::min(kMaxCacheSlotsExclusive, cacheLimit_ + 1 + slots_.size() / 32);
     si = allocSlot();
     Slot& s = slots_[si];
-    if (!readFull(fd_, s.data.get(), kPage, static_cast<std::uint64_t>(page) * kPage))
+    if (!readFull(fd_, s.data, kPage, static_cast<std::uint64_t>(page) * kPage))
       damaged("cannot read page " + hexOffset(static_cast<std::uint64_t>(page) * kPage) + " (file truncated?)");
-    checkPage(s.data.get(), page);
+    checkPage(s.data, page);
     mapSlot(si, page);
     if (!pin) s.stamp = 0;
-    return s.data.get();
+    return s.data;
   }
 
   // Structural checks of a page read from disk: key count, slot table, child offsets.
@@ -968,6 +1035,9 @@ class NtxImpl final : public NtxFile {
   std::uint8_t* enter(std::uint32_t page, int depth, bool pin) {
     if (depth > kMaxDepth) damaged("tree deeper than " + std::to_string(kMaxDepth) + " levels (a page loop?)");
     std::uint8_t* d = getPage(page, pin);
+    // The search below visits a handful of the page's items one after the other; fetching
+    // all of its lines at once turns as many memory waits into about one.
+    for (int off = 64; off < kPage; off += 64) __builtin_prefetch(d + off);
     if (cnt(d) == 0 && (page != root_ || !isLeaf(d)))
       damaged("empty page at offset " + hexOffset(static_cast<std::uint64_t>(page) * kPage) + " inside the tree");
     return d;
@@ -1489,8 +1559,17 @@ class NtxImpl final : public NtxFile {
   bool holdWrite_ = false;
   bool private_ = false;
 
+  struct FreeChunk {
+    void operator()(std::uint8_t* p) const { std::free(p); }
+  };
+  std::vector<std::unique_ptr<std::uint8_t, FreeChunk>> chunks_;
+  std::uint8_t* chunkNext_ = nullptr;
+  std::size_t chunkFree_ = 0;
   std::vector<Slot> slots_;
+  std::size_t cacheLimit_ = kMaxCacheSlots;  // slots an exclusive file may use now
   std::vector<std::int32_t> slotOf_;  // page number -> slot, -1 when not cached
+  std::vector<std::uint32_t> evictedAt_;  // page number -> evictions_ when it left the cache (0: never)
+  std::uint32_t evictions_ = 0;
   std::vector<int> dirtyList_;
   std::size_t hand_ = 0;
   std::uint32_t opStamp_ = 1;
@@ -1515,22 +1594,19 @@ class NtxImpl final : public NtxFile {
 
 // ---- bulk build ---------------------------------------------------------------------------
 
-struct SortItem {
-  std::uint64_t prefix;  // the first 8 key bytes, big-endian
-  std::uint32_t recno;
-  std::uint32_t idx;
-};
-
-// Writes the pages of a tree over sorted entries (given by index through `entry`) from
-// page 1 on, level by level from the leaves up, through a small buffer: a large build
-// needs no image of the whole file in memory. Returns the number of pages written and the
-// root page; false when a write failed (errno tells why).
-template <class Entry>
-bool writeTree(int fd, const Shape& s, std::size_t n, Entry entry, std::uint32_t& pages, std::uint32_t& rootPage) {
+// Writes the pages of a tree over n sorted entries, handed out one after the other by
+// `next` (each valid until the next call), from page 1 on, level by level from the leaves
+// up, through a small buffer: a large build needs no image of the whole file in memory,
+// only the keys passed up from the leaves. Every level is spread evenly over as few pages
+// as hold it. Returns the number of pages written and the root page; false when a write
+// failed (errno tells why).
+template <class Next>
+bool writeTree(int fd, const Shape& s, std::size_t n, Next next, std::uint32_t& pages, std::uint32_t& rootPage) {
   constexpr std::size_t kBufPages = 64;
   const std::size_t M = static_cast<std::size_t>(s.maxItems);
+  const std::size_t es = static_cast<std::size_t>(s.entrySize);
   std::vector<std::uint8_t> buf(kBufPages * kPage);
-  std::uint32_t next = 1, bufFirst = 1;
+  std::uint32_t nextPage = 1, bufFirst = 1;
   std::size_t inBuf = 0;
   auto spill = [&]() {
     if (inBuf == 0) return true;
@@ -1544,18 +1620,25 @@ bool writeTree(int fd, const Shape& s, std::size_t n, Entry entry, std::uint32_t
     if (inBuf == kBufPages) ok = spill() && ok;
     buildPage(buf.data() + inBuf * kPage, s, e, count, k);
     ++inBuf;
-    return next++;
+    return nextPage++;
   };
-  // The entries of the level being paged: the sorted entries at first, then the separators
-  // each level passes up (with the pages to their left and right as children).
-  std::vector<const std::uint8_t*> level, upper, page(M + 1);
+  // The entries of the level being paged: the streamed entries at first (copied a page at
+  // a time into `leaf`), then the separators each level passes up (with the pages to
+  // their left and right as children), copied into `level`.
+  std::vector<std::uint8_t> leaf(M * es), level, upper;
+  std::vector<const std::uint8_t*> page(M + 1);
   std::vector<std::uint32_t> kids, upperKids;
   bool leaves = true;
-  auto at = [&](std::size_t i) { return leaves ? entry(i) : level[i]; };
+  // Entry j of the page being filled, whose first entry is entry i of the level.
+  auto at = [&](std::size_t i, std::size_t j) -> const std::uint8_t* {
+    if (!leaves) return level.data() + i * es;
+    std::memcpy(leaf.data() + j * es, next(), es);
+    return leaf.data() + j * es;
+  };
   for (int guard = 0; guard < 64; ++guard) {
-    const std::size_t count = leaves ? n : level.size();
+    const std::size_t count = leaves ? n : level.size() / es;
     if (count <= M) {
-      for (std::size_t j = 0; j < count; ++j) page[j] = at(j);
+      for (std::size_t j = 0; j < count; ++j) page[j] = at(j, j);
       rootPage = addPage(page.data(), static_cast<int>(count), kids.empty() ? nullptr : kids.data());
       break;
     }
@@ -1563,95 +1646,37 @@ bool writeTree(int fd, const Shape& s, std::size_t n, Entry entry, std::uint32_t
     const std::size_t inPages = count - (pagesHere - 1);
     const std::size_t per = inPages / pagesHere, extra = inPages % pagesHere;
     upper.clear();
+    upper.reserve((pagesHere - 1) * es);
     upperKids.clear();
     std::size_t pos = 0, kidPos = 0;
     for (std::size_t i = 0; i < pagesHere; ++i) {
       const std::size_t c = per + (i < extra ? 1 : 0);
-      for (std::size_t j = 0; j < c; ++j) page[j] = at(pos + j);
+      for (std::size_t j = 0; j < c; ++j) page[j] = at(pos + j, j);
       std::uint32_t pg = addPage(page.data(), static_cast<int>(c), kids.empty() ? nullptr : kids.data() + kidPos);
       upperKids.push_back(pg * kPage);
       pos += c;
       kidPos += c + 1;
-      if (i + 1 < pagesHere) upper.push_back(at(pos++));
+      if (i + 1 < pagesHere) {
+        const std::uint8_t* sep = at(pos++, 0);
+        upper.insert(upper.end(), sep, sep + es);
+      }
     }
     level.swap(upper);
     kids.swap(upperKids);
     leaves = false;
   }
   ok = spill() && ok;
-  pages = next;
+  pages = nextPage;
   return ok;
 }
 
-}  // namespace
-
-std::unique_ptr<NtxFile> NtxFile::create(const std::string& path, const NtxHeaderInfo& infoIn,
-                                         std::vector<NtxEntry> entries, bool shared) {
+// Writes a fresh index file over n sorted entries handed out by `next` (see writeTree),
+// under the file's write lock, continuing an old file's update counter so that its other
+// openers see the change, and opens it.
+template <class Next>
+std::unique_ptr<NtxFile> writeIndexFile(const std::string& path, const NtxHeaderInfo& info, const Shape& s,
+                                        std::size_t n, Next next, bool shared) {
   const char* op = "create";
-  NtxHeaderInfo info = infoIn;
-  checkInfo(path, info, op);
-  Shape s;
-  s.set(info.keySize, maxItemsFor(info.keySize));
-  const std::size_t ks = static_cast<std::size_t>(info.keySize);
-  // Flat copies (recno + key).
-  std::vector<std::uint8_t> flat(entries.size() * static_cast<std::size_t>(s.entrySize));
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    std::uint8_t* e = flat.data() + i * s.entrySize;
-    wr32(e, entries[i].recno);
-    const std::string& k = entries[i].key;
-    std::size_t c = std::min(k.size(), ks);
-    std::memcpy(e + 4, k.data(), c);
-    std::memset(e + 4 + c, ' ', ks - c);
-  }
-  entries.clear();
-  entries.shrink_to_fit();
-  return createFlat(path, info, std::move(flat), shared);
-}
-
-std::unique_ptr<NtxFile> NtxFile::createFlat(const std::string& path, const NtxHeaderInfo& infoIn,
-                                             std::vector<std::uint8_t> flat, bool shared) {
-  const char* op = "create";
-  NtxHeaderInfo info = infoIn;
-  checkInfo(path, info, op);
-  Shape s;
-  s.set(info.keySize, maxItemsFor(info.keySize));
-  const std::size_t ks = static_cast<std::size_t>(info.keySize);
-  if (flat.size() % static_cast<std::size_t>(s.entrySize) != 0)
-    fail(path, kGenCreate, 0, "entry buffer does not hold whole entries", op);
-
-  // Sort by key, recno.
-  const std::size_t n = flat.size() / static_cast<std::size_t>(s.entrySize);
-  if (n > 0xFFFFFFFFULL) fail(path, kGenCreate, 0, "too many entries", op);
-  std::vector<SortItem> order(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint8_t* e = flat.data() + i * s.entrySize;
-    std::uint64_t pre = 0;
-    for (std::size_t b = 0; b < 8; ++b) pre = (pre << 8) | (b < ks ? e[4 + b] : 0);
-    order[i] = {pre, rd32(e), static_cast<std::uint32_t>(i)};
-  }
-  auto keyCmp = [&](const SortItem& a, const SortItem& b) -> int {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
-    if (ks > 8) {
-      int c = std::memcmp(flat.data() + a.idx * s.entrySize + 12, flat.data() + b.idx * s.entrySize + 12, ks - 8);
-      if (c) return c;
-    }
-    return 0;
-  };
-  std::sort(order.begin(), order.end(), [&](const SortItem& a, const SortItem& b) {
-    int c = keyCmp(a, b);
-    if (c) return c < 0;
-    return a.recno < b.recno;
-  });
-  // Duplicates out, in place.
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (kept > 0) {
-      int c = keyCmp(order[kept - 1], order[i]);
-      if (c == 0 && (info.unique || order[kept - 1].recno == order[i].recno)) continue;
-    }
-    order[kept++] = order[i];
-  }
-
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) fail(path, kGenCreate, osCodeOf(errno), std::string("cannot create the index file: ") + std::strerror(errno), op);
   auto closeAndFail = [&](int gen, const std::string& what) {
@@ -1665,7 +1690,6 @@ std::unique_ptr<NtxFile> NtxFile::createFlat(const std::string& path, const NtxH
     fail(path, kGenCreate, os::LockViolation, "the index is held by another open of it in this process", op);
   }
   if (!ofdLockWait(fd, kOpenLock, 1, true)) closeAndFail(kGenCreate, "cannot lock the index file");
-  // Continue the old file's update counter, so that its other openers see the change.
   std::uint32_t counter = 1;
   {
     std::uint8_t h[kPage];
@@ -1673,17 +1697,20 @@ std::unique_ptr<NtxFile> NtxFile::createFlat(const std::string& path, const NtxH
     if (::fstat(fd, &st) == 0 && st.st_size >= kPage && readFull(fd, h, kPage, 0)) counter = headerCounter(h) + 1;
   }
   std::uint32_t pages = 0, rootPage = 0;
-  const std::uint8_t* base = flat.data();
-  const std::size_t es = static_cast<std::size_t>(s.entrySize);
-  if (!writeTree(fd, s, kept, [&](std::size_t i) { return base + order[i].idx * es; }, pages, rootPage))
-    closeAndFail(kGenWrite, "cannot write the index file");
+  bool written;
+  try {
+    written = writeTree(fd, s, n, next, pages, rootPage);
+  } catch (...) {
+    ofdUnlock(fd, kOpenLock, 1);
+    ::close(fd);
+    throw;
+  }
+  if (!written) closeAndFail(kGenWrite, "cannot write the index file");
   // The header once the root is known.
   std::uint8_t h[kPage];
   buildHeader(h, info, s, counter, rootPage * kPage, 0);
   if (!writeFull(fd, h, kPage, 0)) closeAndFail(kGenWrite, "cannot write the index file");
   if (::ftruncate(fd, static_cast<off_t>(pages) * kPage) != 0) closeAndFail(kGenWrite, "cannot truncate the index file");
-  flat.clear();
-  flat.shrink_to_fit();
   auto f = std::make_unique<NtxImpl>(path, fd, true, shared);
   try {
     f->load(op, false);
@@ -1693,6 +1720,357 @@ std::unique_ptr<NtxFile> NtxFile::createFlat(const std::string& path, const NtxH
   }
   ofdUnlock(fd, kOpenLock, 1);
   return f;
+}
+
+// An entry being sorted: the first 16 key bytes big-endian (zeros past the key), so that
+// most comparisons need no other memory, the record number, and where the rest of a longer
+// key is kept.
+// Eight bytes as a big-endian number: numbers compare as the bytes do.
+inline std::uint64_t be64(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  return v;
+}
+
+// Compares the keys of two entries (record number + key), eight bytes at a time: the
+// merge of sorted runs does little else.
+inline int keyCmp(const std::uint8_t* x, const std::uint8_t* y, std::size_t ks) {
+  x += 4;
+  y += 4;
+  for (; ks >= 8; ks -= 8, x += 8, y += 8) {
+    const std::uint64_t a = be64(x), b = be64(y);
+    if (a != b) return a < b ? -1 : 1;
+  }
+  return ks ? std::memcmp(x, y, ks) : 0;
+}
+
+struct SortItem {
+  std::uint64_t head0, head1;
+  std::uint32_t recno;
+  std::uint32_t tail;  // entry number in the tail buffer (keys over 16 bytes)
+};
+
+std::size_t buildMemoryDefault = kNtxBuildMemory;
+
+}  // namespace
+
+std::size_t ntxBuildMemory() { return buildMemoryDefault; }
+void setNtxBuildMemory(std::size_t bytes) { buildMemoryDefault = bytes ? bytes : kNtxBuildMemory; }
+
+// Entries are kept as sort items until they fill the memory allowed; then they are sorted,
+// rid of duplicates, and written as one run (record number LE32 + key bytes per entry) to
+// an unnamed temporary file. At the end, with no run written the entries are sorted and
+// paged straight from memory; otherwise the rest becomes a run too, and the runs are
+// merged twice: once to count the entries that stay (the pages are laid out by that
+// number), once to write them. Either way the file is the same.
+struct NtxBuilder::Impl {
+  std::string path;
+  NtxHeaderInfo info;
+  Shape s;
+  std::size_t ks = 0, tailSize = 0, maxItems = 0;
+  std::vector<SortItem> items;
+  std::vector<SortItem> spare;  // the second buffer of a sort by key bytes
+  std::vector<std::uint8_t> tails;
+  bool inOrder = true;          // the kept entries came in (key, recno) order (keys in record order)
+  bool recnosRising = true;     // every entry's record number above the one before
+  std::uint32_t lastRecno = 0;
+  int runFd = -1;
+  std::uint64_t runEnd = 0;
+  struct Run {
+    std::uint64_t offset;
+    std::size_t count;
+  };
+  std::vector<Run> runs;
+
+  ~Impl() {
+    if (runFd >= 0) ::close(runFd);
+  }
+
+  [[noreturn]] void failRuns(const std::string& what) const {
+    fail(path, kGenCreate, osCodeOf(errno), what + ": " + std::strerror(errno), "create");
+  }
+
+  int cmp(const SortItem& a, const SortItem& b) const {
+    if (a.head0 != b.head0) return a.head0 < b.head0 ? -1 : 1;
+    if (a.head1 != b.head1) return a.head1 < b.head1 ? -1 : 1;
+    if (tailSize) return std::memcmp(tails.data() + a.tail * tailSize, tails.data() + b.tail * tailSize, tailSize);
+    return 0;
+  }
+
+  // Sorts the kept entries by key and record number and drops the duplicates create()
+  // drops; the number that stay at the front.
+  std::size_t sortKept() {
+    auto less = [&](const SortItem& a, const SortItem& b) {
+      int c = cmp(a, b);
+      return c ? c < 0 : a.recno < b.recno;
+    };
+    if (!inOrder) {
+      if (tailSize == 0 && recnosRising) sortByKeyBytes();
+      else std::sort(items.begin(), items.end(), less);
+    }
+    inOrder = true;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (kept > 0 && cmp(items[kept - 1], items[i]) == 0 && (info.unique || items[kept - 1].recno == items[i].recno))
+        continue;
+      items[kept++] = items[i];
+    }
+    return kept;
+  }
+
+  // Sorts the kept entries of keys of at most 16 bytes by key alone, keeping equal keys in
+  // the order they came (that of their record numbers, which rise): a byte at a time from
+  // the last, skipping the bytes all keys share. Some times faster than comparing.
+  void sortByKeyBytes() {
+    const std::size_t n = items.size();
+    if (n < 2) return;
+    auto byteOf = [](const SortItem& it, int b) {
+      return static_cast<unsigned>(b < 8 ? it.head0 >> (56 - 8 * b) : it.head1 >> (56 - 8 * (b - 8))) & 0xFF;
+    };
+    const int bytes = static_cast<int>(ks);  // at most 16 here; the zeros after the key all share
+    std::vector<std::array<std::uint32_t, 256>> count(static_cast<std::size_t>(bytes));
+    for (const SortItem& it : items)
+      for (int b = 0; b < bytes; ++b) ++count[b][byteOf(it, b)];
+    spare.resize(n);
+    SortItem* from = items.data();
+    SortItem* to = spare.data();
+    for (int b = bytes - 1; b >= 0; --b) {
+      if (count[b][byteOf(items[0], b)] == n) continue;
+      std::uint32_t at[256];
+      std::uint32_t sum = 0;
+      for (int v = 0; v < 256; ++v) {
+        at[v] = sum;
+        sum += count[b][v];
+      }
+      for (std::size_t i = 0; i < n; ++i) to[at[byteOf(from[i], b)]++] = from[i];
+      std::swap(from, to);
+    }
+    if (from != items.data()) std::copy(from, from + n, items.data());
+  }
+
+  // The entry (record number + key) of a sort item.
+  void entryOf(const SortItem& it, std::uint8_t* e) const {
+    wr32(e, it.recno);
+    std::uint8_t head[16];
+    for (int b = 0; b < 8; ++b) {
+      head[b] = static_cast<std::uint8_t>(it.head0 >> (56 - 8 * b));
+      head[8 + b] = static_cast<std::uint8_t>(it.head1 >> (56 - 8 * b));
+    }
+    std::memcpy(e + 4, head, std::min<std::size_t>(ks, 16));
+    if (tailSize) std::memcpy(e + 20, tails.data() + it.tail * tailSize, tailSize);
+  }
+
+  void add(std::string_view key, std::uint32_t recno) {
+    if (items.size() >= maxItems) spillRun();
+    if (items.size() == items.capacity()) {
+      const std::size_t cap = std::min(maxItems, std::max<std::size_t>(1024, 2 * items.size()));
+      items.reserve(cap);
+      tails.reserve(cap * tailSize);
+    }
+    // The key cut or blank-padded to the key size, with zeros after it for the head.
+    std::uint8_t k[kNtxMaxKeySize + 16];
+    const std::size_t c = std::min(key.size(), ks);
+    std::memcpy(k, key.data(), c);
+    std::memset(k + c, ' ', ks - c);
+    std::memset(k + ks, 0, 16);
+    SortItem it{be64(k), be64(k + 8), recno, static_cast<std::uint32_t>(items.size())};
+    if (tailSize) tails.insert(tails.end(), k + 16, k + ks);
+    items.push_back(it);
+    if (inOrder && items.size() > 1) {
+      const SortItem& before = items[items.size() - 2];
+      const int c = cmp(before, it);
+      if (c > 0 || (c == 0 && before.recno > recno)) inOrder = false;
+    }
+    if (recno <= lastRecno) recnosRising = false;
+    lastRecno = recno;
+  }
+
+  // Sorts the kept entries and appends them to the run file as one run.
+  void spillRun() {
+    if (items.empty()) return;
+    if (runFd < 0) openRunFile();
+    const std::size_t n = sortKept();
+    const std::size_t es = static_cast<std::size_t>(s.entrySize);
+    constexpr std::size_t kBufEntries = 4096;
+    std::vector<std::uint8_t> buf(kBufEntries * es);
+    std::uint64_t at = runEnd;
+    for (std::size_t i = 0; i < n;) {
+      const std::size_t m = std::min(kBufEntries, n - i);
+      for (std::size_t j = 0; j < m; ++j) entryOf(items[i + j], buf.data() + j * es);
+      if (!writeFull(runFd, buf.data(), m * es, at)) failRuns("cannot write the temporary sort file");
+      at += m * es;
+      i += m;
+    }
+    runs.push_back({runEnd, n});
+    runEnd = at;
+    items.clear();
+    tails.clear();
+  }
+
+  // An unnamed file in the temporary folder (else beside the index): it goes when closed,
+  // also when the program stops half-way.
+  void openRunFile() {
+    std::error_code ec;
+    std::string beside = std::filesystem::path(path).parent_path().string();
+    for (const std::string& dir : {std::filesystem::temp_directory_path(ec).string(), beside.empty() ? "." : beside}) {
+      if (dir.empty()) continue;
+      std::string t = dir + "/dorvan-ntxsort-XXXXXX";
+      int fd = ::mkostemp(t.data(), O_CLOEXEC);
+      if (fd < 0) continue;
+      ::unlink(t.c_str());
+      runFd = fd;
+      return;
+    }
+    failRuns("cannot create a temporary sort file");
+  }
+
+  // Hands out the entries of the runs in (key, recno) order without the duplicates, one
+  // per call (nullptr at the end, each valid until the next call); each run is read
+  // through a buffer of its own.
+  class Merger {
+   public:
+    explicit Merger(const Impl& b) : b_(b), es_(static_cast<std::size_t>(b.s.entrySize)), last_(es_) {
+      const std::size_t k = b.runs.size();
+      const std::size_t budget = std::max<std::size_t>(b.maxItems * sizeof(SortItem), 64 * 1024);
+      per_ = std::clamp<std::size_t>(budget / k / es_, 16, std::max<std::size_t>(16, (1u << 20) / es_));
+      leaves_ = 1;
+      while (leaves_ < k) leaves_ *= 2;
+      cur_.resize(leaves_);  // past the runs: cursors with nothing left
+      for (std::size_t r = 0; r < k; ++r) {
+        cur_[r].next = b.runs[r].offset;
+        cur_[r].left = b.runs[r].count;
+        if (cur_[r].left == 0) continue;
+        cur_[r].buf.resize(per_ * es_);
+        fill(cur_[r]);
+      }
+      loser_.assign(leaves_, 0);
+      winner_ = play(1);
+    }
+
+    const std::uint8_t* next() {
+      for (;;) {
+        Cursor& c = cur_[winner_];
+        if (c.have == 0) return nullptr;  // every run is through
+        const std::uint8_t* e = c.buf.data() + c.at * es_;
+        const bool dup = haveLast_ && keyCmp(last_.data(), e, b_.ks) == 0 &&
+                         (b_.info.unique || rd32(last_.data()) == rd32(e));
+        if (!dup) std::memcpy(last_.data(), e, es_);
+        if (++c.at == c.have) {
+          if (c.left > 0) fill(c);
+          else c.have = 0;
+        }
+        replay();
+        if (!dup) {
+          haveLast_ = true;
+          return last_.data();
+        }
+      }
+    }
+
+   private:
+    struct Cursor {
+      std::vector<std::uint8_t> buf;
+      std::size_t at = 0, have = 0;  // entries in buf: the current one, those loaded (0: through)
+      std::uint64_t next = 0;        // file offset of the first entry not loaded
+      std::size_t left = 0;          // entries of the run not loaded
+    };
+    // The runs meet in a tournament (a loser tree): each inner node keeps the run that lost
+    // there, so the next entry costs one comparison per level, along the winner's way up.
+    // True when run a's current entry comes before run b's (a run that is through never).
+    bool before(std::size_t a, std::size_t b) const {
+      const Cursor& x = cur_[a];
+      const Cursor& y = cur_[b];
+      if (x.have == 0 || y.have == 0) return y.have == 0 && x.have != 0;
+      const std::uint8_t* p = x.buf.data() + x.at * es_;
+      const std::uint8_t* q = y.buf.data() + y.at * es_;
+      const int c = keyCmp(p, q, b_.ks);
+      return c ? c < 0 : rd32(p) < rd32(q);
+    }
+    // The winner of the subtree under a node (leaves are nodes leaves_ .. 2 * leaves_ - 1).
+    std::size_t play(std::size_t node) {
+      if (node >= leaves_) return node - leaves_;
+      const std::size_t l = play(2 * node), r = play(2 * node + 1);
+      const bool leftWins = before(l, r) || !before(r, l);
+      loser_[node] = leftWins ? r : l;
+      return leftWins ? l : r;
+    }
+    void replay() {
+      std::size_t w = winner_;
+      for (std::size_t node = (w + leaves_) / 2; node >= 1; node /= 2)
+        if (before(loser_[node], w)) std::swap(loser_[node], w);
+      winner_ = w;
+    }
+    void fill(Cursor& c) {
+      const std::size_t m = std::min(per_, c.left);
+      if (!readFull(b_.runFd, c.buf.data(), m * es_, c.next)) b_.failRuns("cannot read the temporary sort file");
+      c.next += m * es_;
+      c.left -= m;
+      c.have = m;
+      c.at = 0;
+    }
+
+    const Impl& b_;
+    std::size_t es_, per_ = 0, leaves_ = 1, winner_ = 0;
+    std::vector<Cursor> cur_;
+    std::vector<std::size_t> loser_;
+    std::vector<std::uint8_t> last_;
+    bool haveLast_ = false;
+  };
+
+  std::unique_ptr<NtxFile> finish(bool shared) {
+    if (runs.empty()) {
+      const std::size_t n = sortKept();
+      std::vector<std::uint8_t> e(static_cast<std::size_t>(s.entrySize));
+      std::size_t i = 0;
+      return writeIndexFile(path, info, s, n, [&]() {
+        entryOf(items[i++], e.data());
+        return e.data();
+      }, shared);
+    }
+    spillRun();
+    items = {};
+    spare = {};
+    tails = {};
+    // Entries repeat across runs only when a pair came twice or a unique index met a key
+    // again: else every entry of every run stays, and one walk over the runs is enough.
+    std::size_t n = 0;
+    if (info.unique || !recnosRising) {
+      for (Merger count(*this); count.next();) ++n;
+    } else {
+      for (const Run& r : runs) n += r.count;
+    }
+    Merger m(*this);
+    return writeIndexFile(path, info, s, n, [&]() { return m.next(); }, shared);
+  }
+};
+
+NtxBuilder::NtxBuilder(const std::string& path, const NtxHeaderInfo& info, std::size_t memoryLimit)
+    : impl_(std::make_unique<Impl>()) {
+  checkInfo(path, info, "create");
+  Impl& b = *impl_;
+  b.path = path;
+  b.info = info;
+  b.s.set(info.keySize, maxItemsFor(info.keySize));
+  b.ks = static_cast<std::size_t>(info.keySize);
+  b.tailSize = b.ks > 16 ? b.ks - 16 : 0;
+  // Keys of up to 16 bytes are sorted with a second buffer of sort items.
+  const std::size_t perEntry = b.tailSize ? sizeof(SortItem) + b.tailSize : 2 * sizeof(SortItem);
+  b.maxItems = std::max<std::size_t>(memoryLimit / perEntry, 16);
+}
+
+NtxBuilder::~NtxBuilder() = default;
+
+void NtxBuilder::add(std::string_view key, std::uint32_t recno) { impl_->add(key, recno); }
+
+std::unique_ptr<NtxFile> NtxBuilder::finish(bool shared) { return impl_->finish(shared); }
+
+std::unique_ptr<NtxFile> NtxFile::create(const std::string& path, const NtxHeaderInfo& info,
+                                         std::vector<NtxEntry> entries, bool shared) {
+  NtxBuilder b(path, info);
+  for (const NtxEntry& e : entries) b.add(e.key, e.recno);
+  entries = {};
+  return b.finish(shared);
 }
 
 namespace {

@@ -38,6 +38,7 @@
 // The tree is always in ascending (key, recno) order; the descending flag is stored for
 // the order's user, who walks the order backwards (last/prev/seekLast).
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -81,12 +82,9 @@ class NtxFile {
   // Duplicate (key, recno) pairs are stored once; a unique index keeps the lowest record
   // number of each key. Throws RuntimeError naming the file when it cannot be written.
   // `shared`: see open().
+  // (Large builds: NtxBuilder, which needs no string per entry and bounded memory.)
   static std::unique_ptr<NtxFile> create(const std::string& path, const NtxHeaderInfo& info,
                                          std::vector<NtxEntry> entries, bool shared = true);
-  // The same from entries laid end to end, each a record number (LE32) followed by exactly
-  // keySize key bytes (large builds: no string per entry).
-  static std::unique_ptr<NtxFile> createFlat(const std::string& path, const NtxHeaderInfo& info,
-                                             std::vector<std::uint8_t> flat, bool shared = true);
   // Opens an existing file. Throws RuntimeError naming the file and what is wrong when the
   // header or a page is damaged.
   // shared = true: every operation takes the file's lock byte (read or write) and checks
@@ -164,6 +162,39 @@ class NtxFile {
 
   // The header's update counter as last seen or written by this object.
   virtual std::uint32_t updateCounter() const = 0;
+};
+
+// Memory a build of an index may fill with its entries (48 bytes each with the buffer of
+// their sort, or 24 plus the key bytes past the 16th for longer keys) before it sorts them
+// in runs on a temporary file: the default of NtxBuilder, which a rebuild of several
+// indexes at once shares out among them. Settable for the process (0: back to
+// kNtxBuildMemory), so that tests can make small builds take the way of large ones.
+inline constexpr std::size_t kNtxBuildMemory = std::size_t(48) << 20;
+std::size_t ntxBuildMemory();
+void setNtxBuildMemory(std::size_t bytes);
+
+// Builds a fresh index file from entries given one at a time in any order, by
+// NtxFile::create's rules (keys cut or blank-padded to the key size, duplicate pairs stored
+// once, a unique index keeping the lowest record number of each key). At most memoryLimit
+// bytes of entries stay in memory: past that they are sorted in runs on an unnamed
+// temporary file (in the temporary folder, else beside the index) and merged as the file
+// is written. The file is the same whichever way it was built. Throws RuntimeError naming
+// the file when the header information is unusable (at construction) or a file cannot be
+// written.
+class NtxBuilder {
+ public:
+  NtxBuilder(const std::string& path, const NtxHeaderInfo& info, std::size_t memoryLimit = ntxBuildMemory());
+  ~NtxBuilder();
+  NtxBuilder(const NtxBuilder&) = delete;
+  NtxBuilder& operator=(const NtxBuilder&) = delete;
+
+  void add(std::string_view key, std::uint32_t recno);
+  // Writes the file (replacing an existing one) and opens it; see NtxFile::open for shared.
+  std::unique_ptr<NtxFile> finish(bool shared = true);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 // The key bytes of a value for an index of keySize bytes: texts as CP852 bytes cut or

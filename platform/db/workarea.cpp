@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 #include <cmath>
-#include <set>
 
 #include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
@@ -230,7 +229,9 @@ int WorkArea::fieldPos(std::string_view name) const {
   std::size_t h = name.size();
   for (char c : name) h = h * 31 + static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
   std::uint16_t& cached = fieldCache_[h % fieldCache_.size()];
-  if (cached != 0 && cached <= fs.size() && sameName(fs[cached - 1].name, name)) return cached;
+  // Names are stored in upper case, as callers mostly write them: the bytes compare first.
+  if (cached != 0 && cached <= fs.size() && (fs[cached - 1].name == name || sameName(fs[cached - 1].name, name)))
+    return cached;
   for (std::size_t i = 0; i < fs.size(); ++i)
     if (sameName(fs[i].name, name)) {
       if (i + 1 <= 0xFFFF) cached = static_cast<std::uint16_t>(i + 1);
@@ -577,7 +578,9 @@ void WorkArea::beginChange() {
     bool kept = false;
     for (std::size_t i = 0; i < orders_.size(); ++i) {
       Order& o = *orders_[i];
-      o.oldLater = o.fastKey && o.fastKey->fieldsOnly() && o.forBlock.isNil() && static_cast<int>(i) + 1 != focus_;
+      // The controlling order too: its key is worked out again at the flush only when the
+      // change reaches its fields, and the current key (curKey_) stays right when it does not.
+      o.oldLater = o.fastKey && o.fastKey->fieldsOnly() && o.forBlock.isNil();
       if (o.oldLater) {
         o.oldKey.reset();
         if (!kept) was_.assign(buf_);
@@ -1360,9 +1363,8 @@ void WorkArea::buildOrder(Order& o, const NtxHeaderInfo& info, const OrderCondit
   // Positions the area on each record in turn (key functions see it) and collects keys.
   MoveScope move(*this);
   std::uint32_t c = count();
-  std::vector<NtxEntry> entries;
-  entries.reserve(c);
-  std::set<std::string> seen;
+  // A unique order keeps each key's first record: the builder keeps the lowest number.
+  NtxBuilder build(o.path, info);
   std::uint32_t from = 1, to = c;
   long limit = 0;
   if (cond) {
@@ -1387,12 +1389,10 @@ void WorkArea::buildOrder(Order& o, const NtxHeaderInfo& info, const OrderCondit
       if (keep.isLogical() && !keep.logical()) break;
     }
     if (!evalFor(o)) continue;
-    std::string k = keyFor(o, info.keySize, info.keyDecimals);
-    if (info.unique && !seen.insert(k).second) continue;
-    entries.push_back(NtxEntry{std::move(k), r});
+    build.add(keyFor(o, info.keySize, info.keyDecimals), r);
   }
   o.file.reset();
-  o.file = NtxFile::create(o.path, info, std::move(entries), shared_);
+  o.file = build.finish(shared_);
   if (shared_ && fileLock_) o.file->setPrivate(true);
 }
 
@@ -1460,30 +1460,26 @@ void WorkArea::rebuildOrders() {
   std::uint32_t c = count();
   const std::size_t n = orders_.size();
   std::vector<NtxHeaderInfo> infos;
-  // Entries laid end to end: record number (LE32) and the key bytes.
-  std::vector<std::vector<std::uint8_t>> flat(n);
-  std::vector<std::set<std::string>> seen(n);
+  // The orders share the memory of one build (a unique order keeps each key's first
+  // record: the builder keeps the lowest number).
+  std::vector<std::unique_ptr<NtxBuilder>> builds;
   for (std::size_t i = 0; i < n; ++i) {
     infos.push_back(orders_[i]->info());
-    flat[i].reserve(std::size_t(c) * (4 + static_cast<std::size_t>(infos[i].keySize)));
+    builds.push_back(std::make_unique<NtxBuilder>(orders_[i]->path, infos[i], ntxBuildMemory() / n));
   }
   for (std::uint32_t r = 1; r <= c; ++r) {
     load(r);
     for (std::size_t i = 0; i < n; ++i) {
       Order& o = *orders_[i];
       if (!evalFor(o)) continue;
-      std::string k = keyFor(o, infos[i].keySize, infos[i].keyDecimals);
-      if (infos[i].unique && !seen[i].insert(k).second) continue;
-      const std::uint8_t rn[4] = {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(r >> 8),
-                                  static_cast<std::uint8_t>(r >> 16), static_cast<std::uint8_t>(r >> 24)};
-      flat[i].insert(flat[i].end(), rn, rn + 4);
-      flat[i].insert(flat[i].end(), k.begin(), k.end());
+      builds[i]->add(keyFor(o, infos[i].keySize, infos[i].keyDecimals), r);
     }
   }
   for (std::size_t i = 0; i < n; ++i) {
     Order& o = *orders_[i];
     o.file.reset();
-    o.file = NtxFile::createFlat(o.path, infos[i], std::move(flat[i]), shared_);
+    o.file = builds[i]->finish(shared_);
+    builds[i].reset();
     if (shared_ && fileLock_) o.file->setPrivate(true);
   }
 }

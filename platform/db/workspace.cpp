@@ -118,7 +118,7 @@ int Workspace::areaNumber(std::string_view alias) const {
   for (char c : a) h = h * 31 + static_cast<unsigned char>(up(c));
   int& cached = aliasCache_[h % aliasCache_.size()];
   if (cached != 0)
-    if (const WorkArea* wa = area(cached); wa && sameName(wa->alias(), a)) return cached;
+    if (const WorkArea* wa = area(cached); wa && (wa->alias() == a || sameName(wa->alias(), a))) return cached;
   for (const auto& [num, wa] : areas_)
     if (wa->used() && sameName(wa->alias(), a)) return cached = num;
   return 0;

@@ -73,6 +73,8 @@ int code(char32_t cp) {
 char32_t toUnicode(unsigned char byte) { return byte < 0x80 ? char32_t{byte} : char32_t{kHigh[byte - 0x80]}; }
 
 std::string decode(std::string_view bytes) {
+  // Most field bytes are ASCII, which reads the same in both: one copy.
+  if (utf8::isAscii(bytes)) return std::string(bytes);
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 2);
   for (unsigned char c : bytes) {

@@ -33,7 +33,7 @@ constexpr Format unpack(std::uint32_t w) {
 std::atomic<std::uint32_t> g_format{pack({{Year, Month, Day}, '.'})};
 std::atomic<int> g_epoch{1950};
 
-bool centuryOn() { return settings().get(set::Century).logicalOr(true); }
+bool centuryOn() { return settings().century(); }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 

@@ -38,10 +38,22 @@ void registerKeyFunction() {
   });
 }
 
+// The same function read from the record bytes, as the program registers its own.
+std::string keyFnOf(const DbfFile& dbf, const char* rec, const int* fields) {
+  const FieldInfo& f = dbf.fields()[static_cast<std::size_t>(fields[0])];
+  return rec[f.offset] == '*' && f.len == 1 ? " " : "K";
+}
+
 class FastKeys : public ::testing::Test {
  protected:
   void SetUp() override {
     registerKeyFunction();
+    registerFunction("RECFN", 0, 0, 'C', true, [](const Args&) {
+      return Value(fieldGetByName("ZARVA").textOr() == "*" ? " " : "K");
+    });
+    registerRecordKeyFunction("RECFN", {"ZARVA"}, keyFnOf);
+    registerFunction("NOFLD", 0, 0, 'C', true, [](const Args&) { return Value("K"); });
+    registerRecordKeyFunction("NOFLD", {"NOSUCH"}, keyFnOf);
     setPub("KEYMV", Value("m\xC5\x90"));  // "mŐ"
     ASSERT_TRUE(DBCREATE(dir / "keys", kFields));
   }
@@ -156,6 +168,9 @@ TEST_F(FastKeys, SameBytesAsTheEvaluatorOnEveryRecord) {
       {"IG_KOD-EPER+MENU_K", false},
       {"IG_KOD+EPER=MENU_K", false},
       {"DTOS(DATUM+1)+IG_KOD", true},
+      {"RECFN()+IG_KOD+DTOC(DATUM)+MENU_K", true},
+      {"recfn( )", true},
+      {"NOFLD()+IG_KOD", true},
   };
   const char* formats[] = {"yyyy.mm.dd", "mm/dd/yy"};
   for (const char* format : formats) {
@@ -180,6 +195,21 @@ TEST_F(FastKeys, SameBytesAsTheEvaluatorOnEveryRecord) {
       }
     }
   }
+  // A registered record function reads fields only, and two records alike in every field
+  // it and the other terms read have the same key; a table without its fields leaves the
+  // call to the evaluator.
+  auto recKey = FastKey::make("RECFN()+IG_KOD", *dbf, "KEYS");
+  ASSERT_TRUE(recKey && recKey->fieldsOnly());
+  EXPECT_FALSE(FastKey::make("NOFLD()+IG_KOD", *dbf, "KEYS")->fieldsOnly());
+  std::string other = rec;
+  auto fieldNamed = [&](const char* name) {
+    return *std::find_if(dbf->fields().begin(), dbf->fields().end(), [&](const FieldInfo& f) { return f.name == name; });
+  };
+  const FieldInfo zarva = fieldNamed("ZARVA"), nev = fieldNamed("NEV");
+  other[static_cast<std::size_t>(nev.offset)] ^= 1;
+  EXPECT_TRUE(recKey->sameFields(*dbf, rec.data(), other.data()));
+  other[static_cast<std::size_t>(zarva.offset)] = rec[static_cast<std::size_t>(zarva.offset)] == '*' ? ' ' : '*';
+  EXPECT_FALSE(recKey->sameFields(*dbf, rec.data(), other.data()));
   // A term that gives no text leaves the whole key to the evaluator.
   setPub("KEYMV", Value(5));
   auto key = FastKey::make("IG_KOD+KEYMV", *dbf, "KEYS");
@@ -197,16 +227,20 @@ std::vector<std::pair<std::string, std::uint32_t>> entriesOf(const std::string& 
 
 TEST_F(FastKeys, KeptIndexesHoldTheEvaluatorsKeys) {
   fill();
-  const char* keys[] = {"KEYFN()+IG_KOD+DTOC(DATUM)+MENU_K", "STR(ESORSZ,10)+EPER", "UPPER(NEV)"};
+  // The first, controlling, is of fields only (a record function among them): its key is
+  // worked out at the flush only when a change reaches its fields.
+  const char* keys[] = {"RECFN()+IG_KOD+DTOC(DATUM)+MENU_K", "KEYFN()+IG_KOD+DTOC(DATUM)+MENU_K",
+                        "STR(ESORSZ,10)+EPER", "UPPER(NEV)"};
+  constexpr int kKeys = 4;
   for (bool shared : {false, true}) {
     SCOPED_TRACE(shared ? "shared under the file lock" : "exclusive");
     ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "keys", "keys", shared));
     if (shared) {
       ASSERT_TRUE(FLOCK());
     }
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(DBCREATEINDEX(dir / ("k" + std::to_string(i)), keys[i]));
+    for (int i = 0; i < kKeys; ++i) ASSERT_TRUE(DBCREATEINDEX(dir / ("k" + std::to_string(i)), keys[i]));
     ORDLISTCLEAR();
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(ORDLISTADD(dir / ("k" + std::to_string(i))));
+    for (int i = 0; i < kKeys; ++i) ASSERT_TRUE(ORDLISTADD(dir / ("k" + std::to_string(i))));
     // Appends, changes that move records in every order, deletions.
     for (int i = 0; i < 40; ++i) {
       ASSERT_TRUE(DBAPPEND());
@@ -223,9 +257,18 @@ TEST_F(FastKeys, KeptIndexesHoldTheEvaluatorsKeys) {
       fieldPutByName("EPER", Value("x" + std::to_string(r)));
       if (r % 2) DBDELETE();
     }
+    // A walk in the controlling order that changes each record outside its key meets every
+    // record it shows (the deleted ones are hidden) once.
+    long shown = 0, met = 0;
+    for (long r = 1; r <= LASTREC(); ++r) {
+      DBGOTO(r);
+      shown += DELETED() ? 0 : 1;
+    }
+    for (DBGOTOP(); !DBEOF(); DBSKIP(1), ++met) fieldPutByName("NEV", Value("walk " + std::to_string(RECNO())));
+    EXPECT_EQ(met, shown);
     DBCOMMIT();
     const auto records = static_cast<std::uint32_t>(LASTREC());
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kKeys; ++i) {
       SCOPED_TRACE(keys[i]);
       const std::string path = dir / ("k" + std::to_string(i) + ".ntx");
       std::vector<std::pair<std::string, std::uint32_t>> want;

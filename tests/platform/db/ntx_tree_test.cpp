@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <random>
 #include <set>
 
@@ -10,6 +13,7 @@
 #include "platform/core/error.h"
 #include "platform/db/ntx.h"
 
+using platform::db::NtxBuilder;
 using platform::db::NtxEntry;
 using platform::db::NtxFile;
 using platform::db::NtxHeaderInfo;
@@ -298,6 +302,117 @@ TEST(NtxBulk, CreateMatchesIncrementalInsertsAndIsFast) {
   EXPECT_LT(secs, 10.0);
   EXPECT_EQ(f->count(), 200000u);
   EXPECT_EQ(rawWalk(dir.file("big.ntx")).entries.size(), 200000u);
+}
+
+// A build past its memory sorts its entries in runs on a temporary file and merges them:
+// the file is byte for byte the one a build in memory writes, for entries in record order
+// or not, with pairs given twice and a unique index's repeated keys dropped across runs
+// as within one, keys longer than 16 bytes ordered by their last bytes too, and keys
+// padded or cut to the key size. The temporary file goes to the temporary folder and
+// leaves nothing behind.
+TEST(NtxBulk, BuildPastItsMemoryWritesTheSameFile) {
+  struct Case {
+    const char* what;
+    int keySize;
+    bool unique;
+    bool shuffled;  // random order, some pairs twice
+  };
+  const Case cases[] = {
+      {"record order", 10, false, false},
+      {"random order, pairs twice", 10, false, true},
+      {"unique, record order", 10, true, false},
+      {"long keys, random order", 30, false, true},
+      {"unique long keys, random order", 30, true, true},
+  };
+  TempDir dir;
+  const std::string tmp = dir.file("tmp");
+  std::filesystem::create_directory(tmp);
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string savedTmp = oldTmp ? oldTmp : "";
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::mt19937 rng(5);
+    // Keys repeat (1,500 values over 6,000 records); the digits sit at the key's end, past
+    // the 16th byte in a long key, behind a letter that varies too.
+    auto key = [&](std::uint32_t n) {
+      std::string k(static_cast<std::size_t>(c.keySize), ' ');
+      k[0] = static_cast<char>('A' + n % 3);
+      std::string digits = std::to_string(100000 + n);
+      k.replace(k.size() - digits.size(), digits.size(), digits);
+      return k;
+    };
+    std::vector<NtxEntry> entries;
+    for (std::uint32_t rec = 1; rec <= 6000; ++rec) entries.push_back({key(rng() % 1500), rec});
+    entries.push_back({"B", 6001});                                                  // padded
+    entries.push_back({std::string(static_cast<std::size_t>(c.keySize) + 5, 'z'), 6002});  // cut
+    if (c.shuffled) {
+      for (int i = 0; i < 500; ++i) entries.push_back(entries[rng() % entries.size()]);
+      std::shuffle(entries.begin(), entries.end(), rng);
+    }
+    NtxHeaderInfo info = infoOf(c.keySize);
+    info.unique = c.unique;
+    auto build = [&](const std::string& name, std::size_t memory) {
+      NtxBuilder b(dir.file(name), info, memory);
+      for (const NtxEntry& e : entries) b.add(e.key, e.recno);
+      b.finish(false);
+      return readFile(dir.file(name));
+    };
+    const auto inMemory = build("whole.ntx", std::size_t(1) << 30);
+    const auto inRuns = build("runs.ntx", 4096);  // some 170 entries a run
+    EXPECT_EQ(inRuns, inMemory);
+    std::map<std::string, std::set<std::uint32_t>> byKey;
+    for (NtxEntry e : entries) {
+      e.key.resize(static_cast<std::size_t>(c.keySize), ' ');
+      byKey[e.key].insert(e.recno);
+    }
+    std::vector<std::pair<std::string, std::uint32_t>> want;
+    for (const auto& [k, recs] : byKey)
+      for (std::uint32_t r : recs) {
+        want.emplace_back(k, r);
+        if (c.unique) break;  // the lowest record number of each key
+      }
+    EXPECT_EQ(rawWalk(dir.file("runs.ntx")).entries, want);
+  }
+  if (oldTmp) ::setenv("TMPDIR", savedTmp.c_str(), 1);
+  else ::unsetenv("TMPDIR");
+  EXPECT_TRUE(std::filesystem::is_empty(tmp));
+  std::set<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) files.insert(e.path().filename().string());
+  EXPECT_EQ(files, (std::set<std::string>{"runs.ntx", "tmp", "whole.ntx"}));
+}
+
+// An exclusively opened file of more pages than its cache holds at first (two keys a page
+// here): changed pages leave the cache written and come back read, and the cache grows
+// while keys land all over the tree. Filled in key order or at random, with removals, the
+// file holds the entries before and after it is closed.
+TEST(NtxFiles, ExclusiveFileLargerThanItsCacheKeepsItsEntries) {
+  TempDir dir;
+  for (bool random : {false, true}) {
+    SCOPED_TRACE(random ? "random order" : "key order");
+    const std::string path = dir.file(random ? "random.ntx" : "ordered.ntx");
+    Model model;
+    {
+      auto f = NtxFile::create(path, infoOf(200), {}, false);
+      std::mt19937 rng(9);
+      for (std::uint32_t rec = 1; rec <= 12000; ++rec) {
+        NtxEntry e{keyOf(random ? rng() % 100000 : rec, 200), rec};
+        f->insert(e);
+        model.emplace(e.key, rec);
+        if (rec % 3 == 0) {
+          auto victim = std::next(model.begin(), static_cast<long>(rng() % model.size()));
+          f->remove({victim->first, victim->second});
+          model.erase(victim);
+        }
+      }
+      expectSame(*f, model);
+      f->flush(false);
+      EXPECT_GT(std::filesystem::file_size(path), 4096u * 1024) << "more pages than the first cache";
+      const std::vector<std::pair<std::string, std::uint32_t>> want(model.begin(), model.end());
+      EXPECT_EQ(rawWalk(path).entries, want);
+    }
+    expectSame(*NtxFile::open(path, false), model);
+  }
 }
 
 TEST(NtxFiles, ReopenReadsWhatWasWritten) {

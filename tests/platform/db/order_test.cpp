@@ -8,6 +8,7 @@
 #include "platform/core/eval.h"
 #include "platform/core/settings.h"
 #include "platform/db/dberror.h"
+#include "platform/db/ntx.h"
 
 using namespace platform;
 using namespace platform::db;
@@ -328,6 +329,46 @@ TEST_F(Orders, KeyMaintenanceOnEveryWrite) {
   EXPECT_TRUE(DBEOF() && BOF());
   DBGOTO(1);
   EXPECT_TRUE(DBEOF());
+}
+
+// Index builds past their memory (made small here) sort in runs on a temporary file: a
+// rebuild and a creation write the files a build in memory writes (but for the update
+// counter, which every rebuild moves on), for plain, unique and FOR orders at once.
+TEST_F(Orders, BuildsPastTheirMemoryWriteTheSameFiles) {
+  struct MemoryBack {
+    ~MemoryBack() { setNtxBuildMemory(0); }
+  } back;
+  for (int i = 0; i < 3000; ++i) add(std::to_string(1000 + (i * 37) % 700), i % 90, Date(), i % 3);
+  DBUNLOCK();
+  ASSERT_TRUE(DBCREATEINDEX(dir / "bycode", "CODE", fieldBlock("CODE")));
+  ASSERT_TRUE(DBCREATEINDEX(dir / "bynum", "NUM", fieldBlock("NUM"), true));
+  OrderCondition cond;
+  cond.forText = "QTY > 0";
+  cond.forBlock = Value::block([](const Args&) { return Value(FIELDGET(4).num() > 0); });
+  ORDCONDSET(cond);
+  ASSERT_TRUE(DBCREATEINDEX(dir / "byqty", "CODE", fieldBlock("CODE")));
+  DBCLOSEALL();
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "items", "items", false));
+  const char* bags[] = {"bycode", "bynum", "byqty"};
+  for (const char* bag : bags) ASSERT_TRUE(ORDLISTADD(dir / bag, {}, fieldBlock(bag[2] == 'n' ? "NUM" : "CODE")));
+  auto files = [&] {
+    std::vector<std::string> out;
+    for (const char* bag : bags) {
+      std::string b = dir.read(std::string(bag) + ".ntx");
+      for (std::size_t at : {2, 3, 1022, 1023}) b[at] = 0;  // the update counter
+      out.push_back(b);
+    }
+    return out;
+  };
+  DBREINDEX();
+  const auto inMemory = files();
+  setNtxBuildMemory(2048);
+  DBREINDEX();
+  EXPECT_EQ(files(), inMemory);
+  const std::string created = dir.read("bycode.ntx");
+  ASSERT_TRUE(DBCREATEINDEX(dir / "again", "CODE", fieldBlock("CODE")));
+  EXPECT_EQ(dir.read("again.ntx").substr(4, 1018), created.substr(4, 1018));
+  EXPECT_EQ(dir.read("again.ntx").substr(1024), created.substr(1024));
 }
 
 // A record copied as bytes comes back byte for byte, its keys with it; bytes of another
