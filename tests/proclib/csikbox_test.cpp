@@ -23,7 +23,7 @@ class Csikbox : public Gui {
  protected:
   void SetUp() override {
     Gui::SetUp();
-    vexa2::GETAPP(gui::AppDesktop());
+    vexa2::forgetApp();
     kernotest::recordCsikboxes(&log);
   }
   void TearDown() override {
@@ -168,6 +168,21 @@ TEST_F(Csikbox, WithoutAGuiThreadOnlyTheStateIsKept) {
   EXPECT_FALSE(w->window());
   EXPECT_EQ(w->title(), "Adat javitás 1 / 4    50 %");
   EXPECT_EQ(w->barEnd(), 150);
+}
+
+// An application object whose window was never made (the stand-in named before the GUI
+// started) is no parent: the window opens on the desktop.
+TEST_F(Csikbox, AnApplicationWindowNeverMadeLeavesItOnTheDesktop) {
+  auto unmade = std::make_shared<gui::VygDialog>(gui::AppDesktop(), nullptr, gui::Point{0, 0}, gui::Size{400, 300});
+  vexa2::GETAPP(unmade);
+  kerno::CSIKBOX w;
+  w.create();
+  auto win = w.window();
+  ASSERT_TRUE(win);
+  EXPECT_EQ(win->Status(), 1);
+  EXPECT_TRUE(win->parent() == gui::AppDesktop());
+  w.bezar();
+  vexa2::forgetApp();
 }
 
 // A window made for a form at the top of the main window opens over the main window's work
