@@ -861,6 +861,18 @@ TEST_F(DialogRun, AFormEndedFromATimerWhileItsLoopWaitsReturnsWithoutAnotherEven
   harness::runUntilIdle(3500);
 }
 
+// A form ended by an event its own loop handled (a button, a key) leaves no wake request
+// behind: the next wait, here a long task's poll that lets one event through, gets its event.
+TEST_F(DialogRun, AFormEndedInsideItsOwnLoopLeavesNoWakeForTheNextWait) {
+  auto f = modalForm();
+  stepper->add([&] { f->EndDialog(Value(3)); });
+  stepper->start();
+  EXPECT_EQ(f->ShowModal().numOr(0), 3);
+  gui::REMOVEEVENT({});
+  gui::PostAppEvent(gui::ev::user(5));
+  EXPECT_EQ(gui::AppEvent(1), gui::ev::user(5));
+}
+
 // A task's wait cursor goes while a modal form waits for the user and comes back when the
 // form has ended and the task works on; a short poll of a long task keeps it.
 TEST_F(DialogRun, TheWaitCursorOfATaskGivesWayToAModalFormsWait) {
