@@ -847,12 +847,14 @@ TEST_F(DialogRun, AFormEndedFromATimerWhileItsLoopWaitsReturnsWithoutAnotherEven
   auto f = modalForm();
   QElapsedTimer clock;
   bool guardPosted = false;
+  // The timers end with the test: one still due later would write into a later test's stack.
+  QObject scope;
   // Only a fallback against a hang: a late event that would end the wait all the same.
-  QTimer::singleShot(3000, [&] {
+  QTimer::singleShot(3000, &scope, [&] {
     guardPosted = true;
     gui::PostAppEvent(gui::ev::user(999));
   });
-  QTimer::singleShot(300, [&] { f->EndDialog(Value(7)); });
+  QTimer::singleShot(300, &scope, [&] { f->EndDialog(Value(7)); });
   clock.start();
   f->ShowModal();
   EXPECT_FALSE(guardPosted);
