@@ -353,7 +353,15 @@ Value kvDialog::ShowModal(const Value& startBlock, const Value& endBlock) {
   while (!wantToClose_) {
     Value mp1, mp2;
     ObjectPtr target;
-    const int code = gui::AppEvent(mp1, mp2, target);
+    int code = 0;
+    waitingForEvent_ = true;
+    try {
+      code = gui::AppEvent(mp1, mp2, target);
+    } catch (...) {
+      waitingForEvent_ = false;
+      throw;
+    }
+    waitingForEvent_ = false;
     if (takeHelpKey(code, mp1, target, help, GETPARENTDIALOG)) continue;
     if (code != 0) gui::dispatchEvent(code, mp1, mp2, target);
   }
@@ -386,8 +394,9 @@ kvDialog& kvDialog::EndDialog(const Value& result) {
   }
   if (nModalState == 2 && !result.isNil()) uDlgResult = result;
   wantToClose_ = true;
-  // The modal loop may be waiting for input (the end came from a timer, say): wake it.
-  if (lModal) gui::wakeAppEvent();
+  // A modal loop waiting for input (the end came from a timer, say) is woken. One handling
+  // an event sees the end by itself: a wake left for it would cut short whatever waits next.
+  if (lModal && waitingForEvent_) gui::wakeAppEvent();
   if (!lModal && appMode_ == 0) destroy();
   return *this;
 }

@@ -347,6 +347,8 @@ class kvDialog : public kvBaseDialog,
   std::vector<platform::ObjectPtr> aChildDlg;
   std::weak_ptr<platform::Object> oLifetimeParent, oOldFocus, oPrevDlg;
   bool wantToClose_ = false;
+  // The modal loop waits in the event wait now (not handling an event it took).
+  bool waitingForEvent_ = false;
   platform::Value queryClose_;
   platform::ObjectPtr menu_, toolbar_, statusbar_;
 };

@@ -293,7 +293,8 @@ Value kvListBox::SetData(const Value& valueArg) {
 
 Value kvListBox::GetValue() const {
   Value result = nTransType == 1 ? GetSelectedString() : GetSelectedData();
-  if (markMode == 1 && !result.items().empty()) result = result.items()[0];
+  // The first item is taken out before the array it lives in is replaced.
+  if (markMode == 1 && !result.items().empty()) return Value(result.items()[0]);
   return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The application window as a parent for the library's small windows: the desktop while
-// there is none, or after it has gone.
+// there is none, before it is made (the stand-in named before the GUI started never is),
+// or after it has gone.
 
 #include <memory>
 
@@ -11,7 +12,7 @@ namespace kerno {
 
 inline platform::gui::WindowPtr liveAppWindow() {
   auto app = std::dynamic_pointer_cast<platform::gui::Window>(vexa2::GETAPP());
-  return app && app->Status() != 2 ? app : platform::gui::AppDesktop();
+  return app && app->Status() == 1 ? app : platform::gui::AppDesktop();
 }
 
 }  // namespace kerno

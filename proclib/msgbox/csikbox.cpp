@@ -5,6 +5,8 @@
 #include <mutex>
 
 #include "classlib/appsvc/app.h"
+#include "classlib/appsvc/winhelpers.h"
+#include "classlib/appwin/kvapp.h"
 #include "proclib/msgbox/appwindow.h"
 #include "platform/gui/events.h"
 #include "platform/gui/presparam.h"
@@ -49,6 +51,23 @@ gui::WindowPtr windowOf(const Value& v) {
 // The whole percentage of n out of the total.
 int wholePercent(double n, double total) { return total > 0 ? int(std::floor(n / total * 100)) : 0; }
 
+// A progress window is read over the work of the main window: it is kept inside the main
+// window's work area (below its menu bar, above its status bar), whatever it was centred on.
+void keepInWorkArea(gui::Window& w) {
+  auto app = std::dynamic_pointer_cast<vexa2::kvApp>(vexa2::GETAPP());
+  if (!app || app.get() == &w || app->Status() != 1) return;
+  auto area = app->drawingArea();
+  if (!area) return;
+  const gui::Point at = vexa2::GETABSOLUTEPOS(area, app->ClientPos());
+  const gui::Size room = app->ClientSize(), size = w.currentSize();
+  // Compared on the desktop; moved in its parent's terms.
+  const gui::Point own = w.currentPos();
+  const gui::Point abs = vexa2::GETABSOLUTEPOS(w.shared_from_this(), own);
+  const double x = std::max(at.x, std::min(abs.x, at.x + room.w - size.w));
+  const double y = std::max(at.y, std::min(abs.y, at.y + room.h - size.h));
+  if (x != abs.x || y != abs.y) w.setPos({own.x + x - abs.x, own.y + y - abs.y}, true);
+}
+
 }  // namespace
 
 CsikboxViewFactory setCsikboxViewFactory(CsikboxViewFactory f) {
@@ -90,6 +109,7 @@ gui::Window& csikboxWindow::create() {
   }
   ops = std::make_shared<gui::PresSpace>(keret);
   Show();
+  keepInWorkArea(*this);
   return *this;
 }
 

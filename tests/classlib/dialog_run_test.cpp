@@ -847,18 +847,32 @@ TEST_F(DialogRun, AFormEndedFromATimerWhileItsLoopWaitsReturnsWithoutAnotherEven
   auto f = modalForm();
   QElapsedTimer clock;
   bool guardPosted = false;
+  // The timers end with the test: one still due later would write into a later test's stack.
+  QObject scope;
   // Only a fallback against a hang: a late event that would end the wait all the same.
-  QTimer::singleShot(3000, [&] {
+  QTimer::singleShot(3000, &scope, [&] {
     guardPosted = true;
     gui::PostAppEvent(gui::ev::user(999));
   });
-  QTimer::singleShot(300, [&] { f->EndDialog(Value(7)); });
+  QTimer::singleShot(300, &scope, [&] { f->EndDialog(Value(7)); });
   clock.start();
   f->ShowModal();
   EXPECT_FALSE(guardPosted);
   EXPECT_LT(clock.elapsed(), 2000);
   EXPECT_NE(f->Status(), 1);
   harness::runUntilIdle(3500);
+}
+
+// A form ended by an event its own loop handled (a button, a key) leaves no wake request
+// behind: the next wait, here a long task's poll that lets one event through, gets its event.
+TEST_F(DialogRun, AFormEndedInsideItsOwnLoopLeavesNoWakeForTheNextWait) {
+  auto f = modalForm();
+  stepper->add([&] { f->EndDialog(Value(3)); });
+  stepper->start();
+  EXPECT_EQ(f->ShowModal().numOr(0), 3);
+  gui::REMOVEEVENT({});
+  gui::PostAppEvent(gui::ev::user(5));
+  EXPECT_EQ(gui::AppEvent(1), gui::ev::user(5));
 }
 
 // A task's wait cursor goes while a modal form waits for the user and comes back when the

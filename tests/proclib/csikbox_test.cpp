@@ -7,7 +7,10 @@
 #include <filesystem>
 
 #include "classlib/appsvc/app.h"
+#include "classlib/appsvc/winhelpers.h"
 #include "csikboxlog.h"
+#include "guiapp.h"
+#include "platform/gui/menu.h"
 #include "platform/gui/gui_fixture.h"
 #include "proclib/msgbox/csikbox.h"
 
@@ -20,7 +23,7 @@ class Csikbox : public Gui {
  protected:
   void SetUp() override {
     Gui::SetUp();
-    vexa2::GETAPP(gui::AppDesktop());
+    vexa2::forgetApp();
     kernotest::recordCsikboxes(&log);
   }
   void TearDown() override {
@@ -165,6 +168,53 @@ TEST_F(Csikbox, WithoutAGuiThreadOnlyTheStateIsKept) {
   EXPECT_FALSE(w->window());
   EXPECT_EQ(w->title(), "Adat javitás 1 / 4    50 %");
   EXPECT_EQ(w->barEnd(), 150);
+}
+
+// An application object whose window was never made (the stand-in named before the GUI
+// started) is no parent: the window opens on the desktop.
+TEST_F(Csikbox, AnApplicationWindowNeverMadeLeavesItOnTheDesktop) {
+  auto unmade = std::make_shared<gui::VygDialog>(gui::AppDesktop(), nullptr, gui::Point{0, 0}, gui::Size{400, 300});
+  vexa2::GETAPP(unmade);
+  kerno::CSIKBOX w;
+  w.create();
+  auto win = w.window();
+  ASSERT_TRUE(win);
+  EXPECT_EQ(win->Status(), 1);
+  EXPECT_TRUE(win->parent() == gui::AppDesktop());
+  w.bezar();
+  vexa2::forgetApp();
+}
+
+// A window made for a form at the top of the main window opens over the main window's work
+// area all the same: clear of its menu bar and above its status bar, its title bar included.
+TEST_F(Csikbox, OpensOverTheMainWindowsWorkArea) {
+  kernotest::MainWindow main;
+  main.app->MenuBar()->addItem("~Listák");
+  gui::harness::runUntilIdle();
+  auto area = main.app->drawingArea();
+  const gui::Point workAt = vexa2::GETABSOLUTEPOS(area, main.app->ClientPos());
+  const gui::Size work = main.app->ClientSize();
+  // A small form placed below the main window's caption, over its menu bar, as modal forms are.
+  auto form = std::make_shared<vexa2::kvDialog>(gui::AppDesktop(), main.app, gui::Point{workAt.x + 100, 0},
+                                                gui::Size{360, 60});
+  form->create();
+  const double top = main.app->currentPos().y + main.app->currentSize().h;
+  form->setPos({workAt.x + 100, top - form->currentSize().h});
+  form->show();
+  gui::harness::runUntilIdle();
+  kerno::CSIKBOX w{Value(platform::ObjectPtr(form)), Value(platform::ObjectPtr(form))};
+  w.create();
+  gui::harness::runUntilIdle();
+  auto win = w.window();
+  ASSERT_TRUE(win);
+  const gui::Point at = vexa2::GETABSOLUTEPOS(win, win->currentPos());
+  const gui::Size size = win->currentSize();
+  EXPECT_GE(at.x, workAt.x);
+  EXPECT_GE(at.y, workAt.y);
+  EXPECT_LE(at.x + size.w, workAt.x + work.w);
+  EXPECT_LE(at.y + size.h, workAt.y + work.h) << "the top edge stays below the menu bar";
+  w.bezar();
+  form->destroy();
 }
 
 // The window as a user sees it half way; DORVAN_SHOTS names the folder for the picture.

@@ -26,7 +26,7 @@ class Funkbill : public kernotest::KernoTest {
   void SetUp() override {
     KernoTest::SetUp();
     gui::harness::ensureApplication();
-    vexa2::GETAPP(gui::AppDesktop());
+    vexa2::forgetApp();
     platform::setPub("pub_funkut", dir.path());
     makeCatalogue({});
   }

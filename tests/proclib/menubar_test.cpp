@@ -39,7 +39,7 @@ class MenuBuilder : public kernotest::KernoTest {
     for (auto& w : windows) w->destroy();
     platform::gui::harness::runUntilIdle();
     // The first pull-down of a built main menu hosts the shared window list.
-    vexa2::GETAPP(platform::gui::AppDesktop());
+    vexa2::forgetApp();
     if (auto list = std::dynamic_pointer_cast<vexa2::kvDynamicWinMenu>(vexa2::GETDYNAMICWINMENU())) list->Destroy();
     vexa2::CREATEDYNAMICWINMENU(Value(""));
     KernoTest::TearDown();

@@ -21,7 +21,7 @@ class AboutBox : public Gui {
     vexa2::GETAPP(app);
   }
   void TearDown() override {
-    vexa2::GETAPP(gui::AppDesktop());
+    vexa2::forgetApp();
     Gui::TearDown();
   }
   std::shared_ptr<kerno::MYABOUT> made(const Value& program = Value(""), const Value& bitmap = {}) {

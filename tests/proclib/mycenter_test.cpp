@@ -33,7 +33,7 @@ class MyCenter : public kernotest::KernoGuiTest {
                                                  Value::array({3, 3, 3 + 22, 3}), Value::array({19, 0, 0, 22})}));
   }
   void TearDown() override {
-    vexa2::GETAPP(gui::AppDesktop());
+    vexa2::forgetApp();
     KernoGuiTest::TearDown();
   }
   static std::shared_ptr<gui::VygDialog> dialog(gui::Point pos, gui::Size size) {
