@@ -90,6 +90,9 @@ kvRepDesign& kvRepDesign::Destroy() {
   curPS_.reset();
   curCalc_.reset();
   _oPS.reset();
+  // A table the report code left without closing still holds the engine, and the engine
+  // it: the engine is not told of pages any more, so it lets go of its children.
+  aChilds.clear();
   return *this;
 }
 

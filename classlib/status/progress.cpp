@@ -155,6 +155,10 @@ kvProgress& kvProgress::Create() {
 }
 
 Value kvProgress::Run(Task task) {
+  // The task may let go of the last hold on this dialog (the report engine does), and Run
+  // still reads Result after it: the dialog stays until Run returns. A dialog not held by a
+  // shared pointer has no such hold and is its caller's to keep.
+  std::shared_ptr<gui::Window> keep = weak_from_this().lock();
   if (lRunning) {
     if (lNewTask) {
       if (created()) {

@@ -128,6 +128,31 @@ TEST_F(Progress, FunctionReturningClosesUnlessNextTask) {
   EXPECT_NE(gone->Status(), 1);
 }
 
+// The report engine holds its dialog alone and lets it go inside the task it runs: the
+// dialog outlives its own Run all the same, which hands back the result the task closed it
+// with (with a window and without one).
+TEST_F(Progress, RunOutlivesAHolderLettingGoInsideTheTask) {
+  // The record of the last event taken holds that event's window: a later event frees it.
+  auto passEvent = [] {
+    gui::PostAppEvent(gui::ev::user(1), {}, {}, nullptr);
+    gui::harness::runUntilIdle(100);
+  };
+  for (bool window : {true, false}) {
+    SCOPED_TRACE(window ? "window" : "no window");
+    std::shared_ptr<kvProgress> holder = window ? created() : std::make_shared<kvProgress>();
+    std::weak_ptr<kvProgress> watch = holder;
+    kvProgress& d = *holder;
+    Value r = d.Run([&](kvProgress& p) {
+      p.Close(Value(std::string("kész, a tartó elengedte")));
+      holder.reset();
+      passEvent();
+    });
+    EXPECT_EQ(r.textOr(), "kész, a tartó elengedte");
+    passEvent();
+    EXPECT_TRUE(watch.expired());  // kept for Run only, not beyond it
+  }
+}
+
 TEST_F(Progress, CancelButtonAndCloseRequests) {
   auto d = created(1, true);
   EXPECT_TRUE(d->sysMenu);

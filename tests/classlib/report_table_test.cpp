@@ -90,6 +90,7 @@ TEST_F(Table, LayoutColumnsAndGroups) {
   one->Create();
   EXPECT_EQ(one->ColBreak(), 0);
   EXPECT_NEAR(one->Columns()[0].second, printable, 1e-9);
+  e->Destroy();  // as the report window does: the tables left open are let go with it
 }
 
 TEST_F(Table, HeadingRepeatedWithNotificationNoEmptyLastPage) {
@@ -188,4 +189,22 @@ TEST_F(Table, RulesMoveTheRow) {
   t->Close();
   e->EndReport();
   EXPECT_EQ(e->PageCount(), 1);
+}
+
+// A report that stops before closing its table (cancelled half way) leaves the table
+// registered: once its owner destroys the engine, neither keeps the other alive.
+TEST_F(Table, TableLeftOpenDoesNotKeepTheDestroyedEngine) {
+  auto e = engine();
+  e->StartReport();
+  auto t = e->CreateTable(Value(100), texts({"Név"}), blocks({"Kiss Anna"}));
+  t->Create();
+  ASSERT_EQ(e->Children().size(), 1u);
+  std::weak_ptr<kvRepDesign> engineWatch = e;
+  std::weak_ptr<kvReportTable> tableWatch = t;
+  t.reset();
+  e->Destroy();
+  EXPECT_TRUE(e->Children().empty());
+  e.reset();
+  EXPECT_TRUE(engineWatch.expired());
+  EXPECT_TRUE(tableWatch.expired());
 }
