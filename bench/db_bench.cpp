@@ -102,11 +102,15 @@ void dbfCreate(const std::string& name) {
                                                      {"AMOUNT", 'N', 12, 2}});
 }
 
-void dbfOpen(const std::string& name, bool shared) {
+// Where an open order takes its keys from: the key text kept in the index file, compiled at
+// the open (as the program opens every index), or a code block the caller hands over.
+enum class Keys { Text, Blocks };
+
+void dbfOpen(const std::string& name, bool shared, Keys keys = Keys::Text) {
   DBCLOSEALL();
   DBUSEAREA(true, std::nullopt, scratch() + name, "t", shared);
-  ORDLISTADD(scratch() + name + "_code", {}, fieldBlock("CODE"));
-  ORDLISTADD(scratch() + name + "_id", {}, fieldBlock("ID"));
+  ORDLISTADD(scratch() + name + "_code", {}, keys == Keys::Blocks ? fieldBlock("CODE") : Value());
+  ORDLISTADD(scratch() + name + "_id", {}, keys == Keys::Blocks ? fieldBlock("ID") : Value());
 }
 
 // How a shared table is written: each appended record under its own lock, or every record
@@ -147,8 +151,8 @@ void BM_Dbf_BulkAppend2M(benchmark::State& state) {
   }
 }
 
-void BM_Dbf_Reindex2M(benchmark::State& state) {
-  dbfOpen("big", false);
+void reindex2M(benchmark::State& state, Keys keys) {
+  dbfOpen("big", false, keys);
   for (auto _ : state) {
     Usage u;
     DBREINDEX();
@@ -156,6 +160,10 @@ void BM_Dbf_Reindex2M(benchmark::State& state) {
   }
   DBCLOSEALL();
 }
+void BM_Dbf_Reindex2M(benchmark::State& state) { reindex2M(state, Keys::Text); }
+// The same with the keys given as code blocks, which every key evaluates through the
+// general evaluator.
+void BM_Dbf_Reindex2MBlocks(benchmark::State& state) { reindex2M(state, Keys::Blocks); }
 
 void randomSeeks(benchmark::State& state, bool shared) {
   dbfOpen("bulk", shared);
@@ -332,4 +340,5 @@ BENCHMARK(BM_Sqlite_SharedAppendsFileLock)->Iterations(1)->Unit(benchmark::kMill
 BENCHMARK(BM_Dbf_BulkAppend2M)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_BulkAppend2M)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dbf_Reindex2M)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dbf_Reindex2MBlocks)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_Reindex2M)->Iterations(1)->Unit(benchmark::kMillisecond);

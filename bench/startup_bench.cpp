@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "app/shell/startup.h"
@@ -18,6 +19,7 @@
 #include "classlib/appsvc/app.h"
 #include "classlib/appwin/dynwinmenu.h"
 #include "classlib/appwin/kvmenu.h"
+#include "classlib/dialog/kvdialog.h"
 #include "platform/core/memvar.h"
 #include "platform/gui/harness.h"
 #include "platform/gui/keys.h"
@@ -43,18 +45,38 @@ double rowOf(const std::string& code) {
   return 0;
 }
 
-// Seconds from choosing the menu entry until its first modal window shows; the window is
-// then closed with Esc until the task gives the menu back.
+// The class library's dialogs open at the moment (their modal runs are the library's own,
+// not Qt's, so Qt knows no modal widget of them).
+std::set<platform::gui::Window*> openDialogs() {
+  std::set<platform::gui::Window*> open;
+  for (const auto& w : platform::gui::harness::findWindows([](const platform::gui::Window& w) {
+         return w.Status() == 1 && w.isVisible() && dynamic_cast<const vexa2::kvDialog*>(&w) != nullptr;
+       }))
+    open.insert(w.get());
+  return open;
+}
+
+// Seconds from choosing the menu entry until its first window shows (a dialog of the class
+// library or a message box); the window is then closed with Esc until the task gives the
+// menu back.
 double windowOf(const std::string& code) {
   auto menu = std::dynamic_pointer_cast<vexa2::kvMenu>(vexa2::APPMENU());
   double shown = -1;
+  const std::set<platform::gui::Window*> before = openDialogs();
   const auto start = Clock::now();
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    QWidget* w = QApplication::activeModalWidget();
-    if (!w || !w->isVisible()) return;
-    if (shown < 0) shown = seconds(start, Clock::now());
-    platform::gui::harness::postKey(platform::gui::key::Esc);
+    if (QWidget* box = QApplication::activeModalWidget(); box && box->isVisible()) {
+      if (shown < 0) shown = seconds(start, Clock::now());
+      platform::gui::harness::postKey(platform::gui::key::Esc);
+      return;
+    }
+    for (platform::gui::Window* w : openDialogs()) {
+      if (before.count(w)) continue;
+      if (shown < 0) shown = seconds(start, Clock::now());
+      w->keyboard(platform::gui::key::Esc);
+      break;
+    }
   });
   poll.start(1);
   menu->Activate(Value(rowOf(code)));

@@ -323,6 +323,88 @@ std::optional<std::string> FastKey::eval(WorkArea& area, const DbfFile& dbf, con
   return out;
 }
 
+namespace {
+
+// A date field's bytes as they are the date's key: blank, or a valid date in years where
+// the key's calendar and the date's agree. False for anything else.
+bool plainDate(const char* p) {
+  if (std::all_of(p, p + 8, [](char c) { return c == ' '; })) return true;
+  int v = 0;
+  for (int k = 0; k < 8; ++k) {
+    if (p[k] < '0' || p[k] > '9') return false;
+    v = v * 10 + (p[k] - '0');
+  }
+  const int y = v / 10000, m = v / 100 % 100, d = v % 100;
+  return y >= 1600 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= daysInMonth(y, m);
+}
+
+// A number field's key written from its bytes: blanks, then digits, with the decimal point
+// where the field's decimals put it (a blank field without decimals reads as 0);
+// non-negative, and small enough (11 significant digits) that the key's rounding keeps
+// every digit. Its key is the same text zero-filled.
+bool plainNumber(const char* p, int len, int dec, char* out) {
+  int i = 0;
+  while (i < len && p[i] == ' ') ++i;
+  const int point = dec > 0 ? len - dec - 1 : len;
+  if (i > point || (dec > 0 && p[point] != '.')) return false;
+  int significant = 0;
+  for (int k = i; k < len; ++k) {
+    if (k == point) continue;
+    if (p[k] < '0' || p[k] > '9') return false;
+    if (significant > 0 || p[k] != '0') ++significant;
+  }
+  if (significant > 11) return false;
+  for (int k = 0; k < len; ++k) out[k] = p[k] == ' ' ? '0' : p[k];
+  return true;
+}
+
+}  // namespace
+
+bool FastKey::writeFields(const DbfFile& dbf, const char* rec, int keySize, int keyDecimals, char* out) const {
+  if (!fieldsOnly_) return false;
+  const std::size_t size = static_cast<std::size_t>(keySize);
+  std::size_t at = 0;
+  for (const Term& term : terms_) {
+    const FieldInfo& f = dbf.fields()[static_cast<std::size_t>(term.field)];
+    if (!f.supported) return false;
+    const char* p = rec + f.offset;
+    const std::size_t len = static_cast<std::size_t>(f.len);
+    switch (term.kind) {
+      case Kind::Text: {
+        const std::size_t n = std::min(len, size - at);
+        const ByteMap& map = byteMap();
+        if (map.identity) std::memcpy(out + at, p, n);
+        else
+          for (std::size_t i = 0; i < n; ++i) out[at + i] = map.to[static_cast<unsigned char>(p[i])];
+        at += n;
+        break;
+      }
+      case Kind::Dtos: {
+        if (!plainDate(p)) return false;
+        const std::size_t n = std::min<std::size_t>(8, size - at);
+        std::memcpy(out + at, p, n);
+        at += n;
+        break;
+      }
+      case Kind::Value:  // the whole key
+        if (f.type == 'D') {
+          if (!plainDate(p) || size < 8) return false;
+          std::memcpy(out, p, 8);
+          at = 8;
+        } else if (f.type == 'N') {
+          if (f.len != keySize || f.dec != keyDecimals || !plainNumber(p, f.len, f.dec, out)) return false;
+          at = size;
+        } else {
+          return false;
+        }
+        break;
+      default: return false;
+    }
+  }
+  std::memset(out + at, ' ', size - at);
+  return true;
+}
+
 bool FastKey::sameFields(const DbfFile& dbf, const char* a, const char* b) const {
   if (!fieldsOnly_) return false;
   auto same = [&](int index) {

@@ -44,6 +44,11 @@ class FastKey {
   // say (an evaluated term gave no text, or a text that is not clean UTF-8).
   std::optional<std::string> eval(WorkArea& area, const DbfFile& dbf, const char* rec, int keySize,
                                   int keyDecimals) const;
+  // For a build over many records, a key of fields only written as keySize bytes to out
+  // straight from the record bytes rec, where they already are the key's bytes: text
+  // fields, dates, a number field in the key's own width and decimals. False where only
+  // eval's way can say (an unusual field content, another term); the caller takes it then.
+  bool writeFields(const DbfFile& dbf, const char* rec, int keySize, int keyDecimals, char* out) const;
   // Every term reads a field of the record and nothing else.
   bool fieldsOnly() const { return fieldsOnly_; }
   // For a key of fields only: the two records hold the same bytes in every field it reads,

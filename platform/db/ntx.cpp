@@ -1774,6 +1774,8 @@ struct NtxBuilder::Impl {
   std::vector<std::uint8_t> tails;
   bool inOrder = true;          // the kept entries came in (key, recno) order (keys in record order)
   bool recnosRising = true;     // every entry's record number above the one before
+  bool allInOrder = true;       // every entry came in (key, recno) order, across runs too
+  std::vector<std::uint8_t> lastKey;  // the last key of the runs written, while all came in order
   std::uint32_t lastRecno = 0;
   int runFd = -1;
   std::uint64_t runEnd = 0;
@@ -1882,6 +1884,12 @@ struct NtxBuilder::Impl {
       const int c = cmp(before, it);
       if (c > 0 || (c == 0 && before.recno > recno)) inOrder = false;
     }
+    // Across runs: the first entry of a run against the last of the run before.
+    if (allInOrder && items.size() == 1 && !lastKey.empty()) {
+      const int c = std::memcmp(lastKey.data(), k, ks);
+      if (c > 0 || (c == 0 && lastRecno > recno)) allInOrder = false;
+    }
+    allInOrder = allInOrder && inOrder;
     if (recno <= lastRecno) recnosRising = false;
     lastRecno = recno;
   }
@@ -1892,6 +1900,11 @@ struct NtxBuilder::Impl {
     if (runFd < 0) openRunFile();
     const std::size_t n = sortKept();
     const std::size_t es = static_cast<std::size_t>(s.entrySize);
+    if (allInOrder && n > 0) {
+      std::uint8_t e[4 + kNtxMaxKeySize];
+      entryOf(items[n - 1], e);
+      lastKey.assign(e + 4, e + 4 + ks);
+    }
     constexpr std::size_t kBufEntries = 4096;
     std::vector<std::uint8_t> buf(kBufEntries * es);
     std::uint64_t at = runEnd;
@@ -2039,6 +2052,25 @@ struct NtxBuilder::Impl {
       for (Merger count(*this); count.next();) ++n;
     } else {
       for (const Run& r : runs) n += r.count;
+    }
+    if (allInOrder && !info.unique && recnosRising) {
+      // The keys came in record order (a table appended in key order): the runs follow
+      // each other in the file as one sorted run, read straight through.
+      const std::size_t es = static_cast<std::size_t>(s.entrySize);
+      constexpr std::size_t kBufEntries = 4096;
+      std::vector<std::uint8_t> buf(kBufEntries * es);
+      std::uint64_t next = 0;
+      std::size_t at = 0, have = 0, left = n;
+      return writeIndexFile(path, info, s, n, [&]() -> const std::uint8_t* {
+        if (at == have) {
+          have = std::min(kBufEntries, left);
+          if (!readFull(runFd, buf.data(), have * es, next)) failRuns("cannot read the temporary sort file");
+          next += have * es;
+          left -= have;
+          at = 0;
+        }
+        return buf.data() + es * at++;
+      }, shared);
     }
     Merger m(*this);
     return writeIndexFile(path, info, s, n, [&]() { return m.next(); }, shared);

@@ -1388,12 +1388,27 @@ void WorkArea::buildOrder(Order& o, const NtxHeaderInfo& info, const OrderCondit
       Value keep = evalHere(cond->evalBlock);
       if (keep.isLogical() && !keep.logical()) break;
     }
-    if (!evalFor(o)) continue;
-    build.add(keyFor(o, info.keySize, info.keyDecimals), r);
+    addKey(build, o, info, r);
   }
   o.file.reset();
   o.file = build.finish(shared_);
   if (shared_ && fileLock_) o.file->setPrivate(true);
+}
+
+void WorkArea::addKey(NtxBuilder& build, Order& o, const NtxHeaderInfo& info, std::uint32_t recno) {
+  // A key of fields only on an order without a condition is written straight from the
+  // record's bytes, without a text built per record; where keyFor would not take its
+  // compiled way, or the bytes are unusual, the key is computed as every change does.
+  if (o.fastKey && o.forBlock.isNil() && ws_ && number_ != 0 && fieldSource() == ws_ &&
+      buf_.size() == static_cast<std::size_t>(dbf_->recordLen())) {
+    char key[kNtxMaxKeySize];
+    if (o.fastKey->writeFields(*dbf_, buf_.data(), info.keySize, info.keyDecimals, key)) {
+      build.add(std::string_view(key, static_cast<std::size_t>(info.keySize)), recno);
+      return;
+    }
+  }
+  if (!evalFor(o)) return;
+  build.add(keyFor(o, info.keySize, info.keyDecimals), recno);
 }
 
 bool WorkArea::createIndex(const std::string& file, const std::string& keyText, const Value& keyBlock, bool unique) {
@@ -1469,11 +1484,7 @@ void WorkArea::rebuildOrders() {
   }
   for (std::uint32_t r = 1; r <= c; ++r) {
     load(r);
-    for (std::size_t i = 0; i < n; ++i) {
-      Order& o = *orders_[i];
-      if (!evalFor(o)) continue;
-      builds[i]->add(keyFor(o, infos[i].keySize, infos[i].keyDecimals), r);
-    }
+    for (std::size_t i = 0; i < n; ++i) addKey(*builds[i], *orders_[i], infos[i], r);
   }
   for (std::size_t i = 0; i < n; ++i) {
     Order& o = *orders_[i];

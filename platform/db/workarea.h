@@ -27,6 +27,7 @@ namespace platform::db {
 
 class Workspace;
 class NtxFile;
+class NtxBuilder;
 struct NtxHeaderInfo;
 
 // Called, when set, by a shared append between reading the record count and locking the
@@ -392,6 +393,9 @@ class WorkArea {
   bool visibleRange(Order& o, std::uint32_t& lo, std::uint32_t& hi, std::vector<std::uint32_t>& hidden);
   void buildOrder(Order& o, const NtxHeaderInfo& info, const OrderCondition* cond);
   void rebuildOrders();
+  // Adds the loaded record's key of order o to a build (nothing when the order's condition
+  // leaves the record out).
+  void addKey(NtxBuilder& build, Order& o, const NtxHeaderInfo& info, std::uint32_t recno);
   std::string searchKey(Order& o, const Value& key);
   void reopenCheck();
   bool raiseOpenError(ErrorObject e);

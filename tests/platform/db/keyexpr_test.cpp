@@ -217,6 +217,85 @@ TEST_F(FastKeys, SameBytesAsTheEvaluatorOnEveryRecord) {
   EXPECT_FALSE(key->eval(area, *dbf, rec.data(), 10, 0));
 }
 
+// Builds write keys of fields straight from the record bytes where those are the key: on
+// every record the same bytes as the evaluator, or no key at all (the build then asks the
+// evaluator); ordinary records take the straight way. Wide number fields too, where the
+// key's rounding no longer keeps the digits.
+TEST_F(FastKeys, BuildKeysAreTheEvaluatorsOrLeftToIt) {
+  fill();
+  ASSERT_TRUE(DBCREATE(dir / "wide", std::vector<FieldSpec>{{"BIG", 'N', 15, 2}, {"WHOLE", 'N', 14, 0}}));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "wide", "wide", false));
+  for (double v : {600000000000.0, 123456789.01, 99999999999.0, 0.0, 7.5}) {
+    ASSERT_TRUE(DBAPPEND());
+    fieldPutByName("BIG", Value(v));
+    fieldPutByName("WHOLE", Value(std::floor(v)));
+  }
+  DBCLOSEALL();
+  // Each key with whether ordinary records take the straight way.
+  using Keys = std::vector<std::pair<const char*, bool>>;
+  const std::pair<const char*, Keys> tables[] = {
+      {"keys",
+       {{"IG_KOD+ZARVA", true}, {"DTOS(ESZDAT)+NEV+DTOS(DATUM)", true}, {"DATUM", true}, {"AMOUNT", true},
+        {"ESORSZ", true}, {"TAFASOR", true}, {"NEV", true}, {"FLAG", false}, {"UPPER(NEV)", false},
+        {"STR(ESORSZ,10)+EPER", false}, {"KEYFN()+IG_KOD", false}}},
+      {"wide", {{"BIG", true}, {"WHOLE", true}}}};
+  for (const auto& [table, keys] : tables) {
+    ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / table, table));
+    auto dbf = DbfFile::open(dir / (std::string(table) + ".dbf"));
+    std::string rec(static_cast<std::size_t>(dbf->recordLen()), ' ');
+    for (const auto& [text, straight] : keys) {
+      SCOPED_TRACE(text);
+      auto key = FastKey::make(text, *dbf, table);
+      ASSERT_TRUE(key);
+      DBGOTO(1);
+      int size = 0, dec = 0;
+      keyShape(evalText(text), size, dec);
+      int written = 0;
+      for (long r = 1; r <= LASTREC(); ++r) {
+        DBGOTO(r);
+        dbf->readRecord(static_cast<std::uint32_t>(r), rec.data());
+        for (int want : {size, std::max(1, size - 4), size + 6}) {
+          char out[kNtxMaxKeySize];
+          if (!key->writeFields(*dbf, rec.data(), want, dec, out)) continue;
+          ++written;
+          ASSERT_EQ(std::string(out, static_cast<std::size_t>(want)), evaluatorKey(text, want, dec))
+              << "record " << r << " size " << want;
+        }
+      }
+      EXPECT_EQ(written > 0, straight);
+    }
+    DBCLOSEALL();
+  }
+}
+
+// An index built or rebuilt over key texts is the file the evaluator's blocks build.
+TEST_F(FastKeys, BuildsOverKeyTextsWriteTheBlocksFiles) {
+  fill();
+  const char* keys[] = {"IG_KOD+ZARVA", "DTOS(ESZDAT)+NEV", "DATUM", "AMOUNT", "ESORSZ", "KEYFN()+IG_KOD"};
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "keys", "keys", false));
+  for (std::size_t i = 0; i < std::size(keys); ++i) {
+    const std::string n = std::to_string(i);
+    ASSERT_TRUE(DBCREATEINDEX(dir / ("b" + n), keys[i], toBlock(compile(keys[i]))));
+    ASSERT_TRUE(DBCREATEINDEX(dir / ("t" + n), keys[i]));
+    EXPECT_EQ(ntxtest::readFile(dir / ("t" + n + ".ntx")), ntxtest::readFile(dir / ("b" + n + ".ntx"))) << keys[i];
+  }
+  // A rebuild of all the text orders at once.
+  ORDLISTCLEAR();
+  for (std::size_t i = 0; i < std::size(keys); ++i) ASSERT_TRUE(ORDLISTADD(dir / ("t" + std::to_string(i))));
+  DBREINDEX();
+  DBCLOSEALL();
+  for (std::size_t i = 0; i < std::size(keys); ++i) {
+    auto built = ntxtest::readFile(dir / ("t" + std::to_string(i) + ".ntx"));
+    auto want = ntxtest::readFile(dir / ("b" + std::to_string(i) + ".ntx"));
+    ASSERT_GT(built.size(), 16u);
+    ASSERT_EQ(built.size(), want.size()) << keys[i];
+    // The rebuild counts on its file's update counter (header bytes 2, 3, 1022 and 1023).
+    for (auto* f : {&built, &want})
+      for (std::size_t b : {2, 3, 1022, 1023}) (*f)[b] = 0;
+    EXPECT_EQ(built, want) << keys[i];
+  }
+}
+
 // Reads an index file's entries and checks it as the start-up check does.
 std::vector<std::pair<std::string, std::uint32_t>> entriesOf(const std::string& path, std::uint32_t records) {
   EXPECT_NO_THROW(NtxFile::verify(path, records));

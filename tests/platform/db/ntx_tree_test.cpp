@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -380,6 +381,73 @@ TEST(NtxBulk, BuildPastItsMemoryWritesTheSameFile) {
   std::set<std::string> files;
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) files.insert(e.path().filename().string());
   EXPECT_EQ(files, (std::set<std::string>{"runs.ntx", "tmp", "whole.ntx"}));
+}
+
+// Keys that come in key order are read back from the run file straight through: only
+// while every entry, across runs too, follows the one before. A table in key order, one
+// whose runs are each in order but overlap, and one in order but for a single entry that
+// opens a run: each the file a build in memory writes, with its entries in order.
+TEST(NtxBulk, BuildOfKeysInOrderWritesTheSameFile) {
+  // 4096 bytes hold 85 sort items of a 10-byte key (two buffers of 24 bytes an entry).
+  constexpr std::uint32_t kRun = 85;
+  const std::pair<const char*, std::function<std::uint32_t(std::uint32_t)>> cases[] = {
+      {"key order", [](std::uint32_t rec) { return rec / 4; }},
+      {"each run in order", [](std::uint32_t rec) { return (rec - 1) / kRun * 10 + (rec - 1) % kRun; }},
+      {"one entry out of order", [](std::uint32_t rec) { return rec == 3 * kRun + 1 ? 5u : rec + 1000; }},
+  };
+  TempDir dir;
+  for (const auto& [what, keyNumber] : cases) {
+    SCOPED_TRACE(what);
+    std::vector<std::pair<std::string, std::uint32_t>> want;
+    for (std::uint32_t rec = 1; rec <= 2000; ++rec) want.emplace_back(keyOf(keyNumber(rec), 10), rec);
+    auto build = [&](const std::string& name, std::size_t memory) {
+      NtxBuilder b(dir.file(name), infoOf(10), memory);
+      for (const auto& [key, rec] : want) b.add(key, rec);
+      b.finish(false);
+      return readFile(dir.file(name));
+    };
+    EXPECT_EQ(build("runs.ntx", 4096), build("whole.ntx", std::size_t(1) << 30));
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(rawWalk(dir.file("runs.ntx")).entries, want);
+  }
+}
+
+// Large builds sort short keys a byte at a time, skipping the bytes every key shares:
+// keys of digits, of letters, of every byte value past a start many share, of an odd
+// length, some equal (kept in record order) come out in key order.
+TEST(NtxBulk, LargeBuildsSortEveryKindOfKey) {
+  TempDir dir;
+  std::mt19937 rng(3);
+  const std::pair<const char*, std::function<std::string()>> cases[] = {
+      {"digits", [&] { return keyOf(rng() % 1000000, 10); }},
+      {"letters, odd length", [&] {
+         std::string k(7, ' ');
+         for (char& c : k) c = static_cast<char>('A' + rng() % 26);
+         return k;
+       }},
+      {"any bytes past a shared start, some equal", [&] {
+         std::string k(16, '\0');
+         for (char& c : k) c = static_cast<char>(rng() % 256);
+         k.replace(0, 8, 8, "A\xF0"[rng() % 2]);
+         if (rng() % 4 == 0) k = "same";
+         return k;
+       }},
+  };
+  for (const auto& [what, key] : cases) {
+    SCOPED_TRACE(what);
+    const int size = static_cast<int>(key().size());
+    std::vector<std::pair<std::string, std::uint32_t>> want;
+    NtxBuilder b(dir.file("big.ntx"), infoOf(size));
+    for (std::uint32_t rec = 1; rec <= 100000; ++rec) {
+      std::string k = key();
+      b.add(k, rec);
+      k.resize(static_cast<std::size_t>(size), ' ');
+      want.emplace_back(k, rec);
+    }
+    b.finish(false);
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(rawWalk(dir.file("big.ntx")).entries, want);
+  }
 }
 
 // An exclusively opened file of more pages than its cache holds at first (two keys a page
