@@ -660,7 +660,12 @@ void WorkArea::flush() {
             auto e = o.file->seek(*nk);
             if (e && e->key == *nk && e->recno != recno_) insert = false;
           }
-          if (insert) o.file->insert(NtxEntry{*nk, recno_});
+          if (insert) {
+            // The new key moves into the entry and back: no copy of it per change.
+            NtxEntry e{std::move(*nk), recno_};
+            o.file->insert(e);
+            *nk = std::move(e.key);
+          }
         }
       } catch (...) {
         if (holdIt) {
@@ -676,7 +681,7 @@ void WorkArea::flush() {
       // file lock) keeps its pages cached until commit, unlock or close.
     }
     if (static_cast<int>(i) + 1 == focus_) {
-      if (nk) curKey_ = nk;
+      if (nk) curKey_ = std::move(nk);
       else curKey_.reset();
     }
     o.oldKey.reset();
