@@ -389,8 +389,10 @@ std::string hashOf(std::string_view bytes, const Stretches& stretches) {
       h ^= static_cast<unsigned char>(bytes[i]);
       h *= 1099511628211ULL;
     }
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+  // Sixteen lower-case hex digits, written out by hand: a formatted print of them took
+  // more than the hash itself.
+  std::string text(16, '0');
+  for (int i = 15; i >= 0; --i, h >>= 4) text[static_cast<std::size_t>(i)] = "0123456789abcdef"[h & 15];
   return text;
 }
 
