@@ -273,6 +273,7 @@ void ChargeRun::finaliseLines() {
   // Each line's after-image goes to the journal before the line reaches the file, with
   // its before-image: the undo of a broken-off run then puts back only lines still as the
   // run left them.
+  const Value marked(mark());  // the same invoice for every line
   auto finalise = [&](const OpenLine& l, bool held) {
     if (l.utalt == "L" && l.tadag == 0 && field<"ZARVA">() == "*") {
       jAfter(true);
@@ -282,7 +283,7 @@ void ChargeRun::finaliseLines() {
       put<"STADAG">(get<"TADAG">());
       put<"UTALT">(Value(" "));
       put<"ZARVA">(Value("*"));
-      put<"OKSZLA">(Value(mark()));
+      put<"OKSZLA">(marked);
       jAfter();
       if (!held) jFlush();
     }
