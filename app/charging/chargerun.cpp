@@ -94,7 +94,7 @@ bool pubFlag(const char* name) {
 std::optional<std::string> constant(const char* code) {
   db::DBSELECTAREA("FIXMEM");
   if (!shell::seekKey(Value(code))) return std::nullopt;
-  return platform::ALLTRIM(field("AERT"));
+  return platform::ALLTRIM(field<"AERT">());
 }
 
 Cents constantAmount(const char* code) {
@@ -149,9 +149,9 @@ void ChargeRun::readConstants() {
   // mode never shifts the names of the others.
   db::DBSELECTAREA("FIZMOD");
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
-    const std::string code = platform::ALLTRIM(field("SEKUL"));
+    const std::string code = platform::ALLTRIM(field<"SEKUL">());
     if (code.size() == 1 && code[0] >= '1' && code[0] <= '4')
-      fmodnev[static_cast<std::size_t>(code[0] - '1')] = platform::PADL(platform::ALLTRIM(field("SESZOV")), 15);
+      fmodnev[static_cast<std::size_t>(code[0] - '1')] = platform::PADL(platform::ALLTRIM(field<"SESZOV">()), 15);
   }
   db::DBSELECTAREA("KISZALL");
   ebed_alap_ft = shell::seekKey(Value("1")) ? cents(db::fieldGetByName("AR").numOr(0)) : 0;
@@ -171,8 +171,8 @@ void ChargeRun::run(RunJournal* journal, const std::optional<RunJournal::Pending
   openTables();
   readConstants();
   db::DBSELECTAREA("CNEV");
-  xmegj1 = field("MEGJ1");
-  xmegj2 = field("MEGJ2");
+  xmegj1 = field<"MEGJ1">();
+  xmegj2 = field<"MEGJ2">();
   db::DBSELECTAREA("PARAMET");
   wtvzar = db::fieldGetByName("TVZAR").isDate() ? db::fieldGetByName("TVZAR").date() : Date();
   volt = false;
@@ -217,7 +217,7 @@ void ChargeRun::run(RunJournal* journal, const std::optional<RunJournal::Pending
   for (db::DBSELECTAREA("ATORZS"); !db::DBEOF(); db::DBSELECTAREA("ATORZS"), db::DBSKIP(1)) {
     bar.halad(++visited);
     if (!earlier.empty()) {
-      const auto it = earlierOf.find(field("KOD"));
+      const auto it = earlierOf.find(field<"KOD">());
       if (it != earlierOf.end() && !shown[it->second]) {
         list.person(fmodnev, earlier[it->second]);
         shown[it->second] = true;
@@ -237,9 +237,9 @@ void ChargeRun::run(RunJournal* journal, const std::optional<RunJournal::Pending
     listing.person = wazon;
     listing.fkod = wfm;
     listing.wfkod = wfkod;
-    listing.ikod = field("IKOD");
+    listing.ikod = field<"IKOD">();
     listing.group = groupName(listing.ikod);
-    listing.name = platform::TRIM(field("NEV"));
+    listing.name = platform::TRIM(field<"NEV">());
     listing.detail = std::string(1, '(').append(platform::DTOC(kezd)).append(" - ").append(platform::DTOC(veg)).append(")") +
                      xskoda;
     volt = true;
@@ -425,7 +425,7 @@ Value S_AUTO() {
   for (shell::seekKey(Value("1")); !unprinted && !db::DBEOF() && db::fieldGetByName("EJEL").numOr(0) == 1;
        db::DBSKIP(1)) {
     const double number = db::fieldGetByName("ESZLASZ").numOr(0);
-    unprinted = !pending || field("EPER") != pending->year ||
+    unprinted = !pending || field<"EPER">() != pending->year ||
                 std::find(pending->invoices.begin(), pending->invoices.end(), number) == pending->invoices.end();
   }
   if (unprinted) {

@@ -101,19 +101,19 @@ void ChargeRun::closePerson() {
   db::DBSELECTAREA("INKA");
   db::DBSETORDER(2);
   db::DBSELECTAREA("ATORZS");
-  if (wfkod == "X" && !platform::TRIM(field("INKASZ")).empty() && wbrutto > 0) writeDebitItem();
+  if (wfkod == "X" && !platform::TRIM(field<"INKASZ">()).empty() && wbrutto > 0) writeDebitItem();
   wtetsor = 0;
   wbrutto = 0;
 }
 
 void ChargeRun::writeDebitItem() {
-  const std::string account = field("INKASZ");
-  const std::string payer = field("INKAKOD");
+  const std::string account = field<"INKASZ">();
+  const std::string payer = field<"INKAKOD">();
   ++wot2;
   if (otp)
-    otpItem(*this, wot2, zeros(wbrutto, 14), platform::LEFT(payer, 20), account, field("NEV"), platform::SUBSTR(payer, 21, 4));
+    otpItem(*this, wot2, zeros(wbrutto, 14), platform::LEFT(payer, 20), account, field<"NEV">(), platform::SUBSTR(payer, 21, 4));
   else
-    giroItem(*this, wot2, zeros(wbrutto, 10), account, field("KOD"), field("NEV"), xirsz + xvaros + " " + xcim, xnev, payer);
+    giroItem(*this, wot2, zeros(wbrutto, 10), account, field<"KOD">(), field<"NEV">(), xirsz + xvaros + " " + xcim, xnev, payer);
 }
 
 void ChargeRun::rejectedDebits() {
@@ -126,8 +126,8 @@ void ChargeRun::rejectedDebits() {
     volt = true;
     const std::string name = field(otp ? "OT8" : "TNEV");
     const std::string id = field(otp ? "OT6" : "TAZON");
-    const double amount = otp ? db::fieldGetByName("OT3").numOr(0) : platform::VAL(field("TFT")).numOr(0);
-    const std::string fate = otp ? platform::STR(db::fieldGetByName("OT11").numOr(0), 1) : field("HIBAK");
+    const double amount = otp ? db::fieldGetByName("OT3").numOr(0) : platform::VAL(field<"TFT">()).numOr(0);
+    const std::string fate = otp ? platform::STR(db::fieldGetByName("OT11").numOr(0), 1) : field<"HIBAK">();
     const bool sent = resendRejected();
     const bool again = otp ? fate != "1" : sent;
     const RejectedListing listing{otp, name, id, amount, again, otp || again ? fate : "cash"};
@@ -149,24 +149,24 @@ bool ChargeRun::resendRejected() {
     if (db::fieldGetByName("OT11").numOr(0) != 0) return false;
     const double amount = db::fieldGetByName("OT3").numOr(0);
     ++wot2;
-    otpItem(*this, wot2, platform::STRZERO(platform::ROUND(amount, 0), 14), field("OT6"), field("OT7"), field("OT8"),
-            field("OT14"));
+    otpItem(*this, wot2, platform::STRZERO(platform::ROUND(amount, 0), 14), field<"OT6">(), field<"OT7">(), field<"OT8">(),
+            field<"OT14">());
     return true;
   }
-  const std::string person = platform::ALLTRIM(field("TAZON"));
-  const bool again = field("HIBAK") == "00";
-  const double amount = platform::VAL(field("TFT")).numOr(0);
+  const std::string person = platform::ALLTRIM(field<"TAZON">());
+  const bool again = field<"HIBAK">() == "00";
+  const double amount = platform::VAL(field<"TFT">()).numOr(0);
   db::DBSELECTAREA("ATORZS");
-  const bool found = shell::seekKey(Value(person)) && platform::ALLTRIM(field("KOD")) == person;
-  const std::string skod = field("SKOD");
+  const bool found = shell::seekKey(Value(person)) && platform::ALLTRIM(field<"KOD">()) == person;
+  const std::string skod = field<"SKOD">();
   if (!found || !addresseeOf(skod))
     for (auto* s : {&xpkul, &xnev, &xirsz, &xvaros, &xcim}) s->assign(1, ' ');
   // Without its person there is no account to send it to: it is left for cash.
   if (!again || !found) return false;
   db::DBSELECTAREA("ATORZS");
   ++wot2;
-  giroItem(*this, wot2, platform::STRZERO(platform::ROUND(amount, 0), 10), field("INKASZ"), field("KOD"), field("NEV"),
-           xirsz + xvaros + " " + xcim, xnev, field("INKAKOD"));
+  giroItem(*this, wot2, platform::STRZERO(platform::ROUND(amount, 0), 10), field<"INKASZ">(), field<"KOD">(), field<"NEV">(),
+           xirsz + xvaros + " " + xcim, xnev, field<"INKAKOD">());
   return true;
 }
 

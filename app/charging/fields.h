@@ -1,12 +1,72 @@
 #pragma once
 // Field reads and writes of the selected work area as the charging run uses them.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "app/charging/chargerun.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/workarea.h"
+#include "platform/db/workspace.h"
 #include "platform/text/strings.h"
 
 namespace dorvanw::charging::fields {
+
+// A field named in the code, for reads and writes by position: each name's position is
+// looked up once per opened table (an open's stamp tells it), not at every read.
+template <std::size_t N>
+struct Name {
+  char text[N];
+  constexpr Name(const char (&s)[N]) { std::copy_n(s, N, text); }
+};
+
+inline platform::db::WorkArea* selected() {
+  platform::db::Workspace& w = platform::db::Workspace::current();
+  return w.area(w.selected());
+}
+
+template <Name N>
+int position(const platform::db::WorkArea& a) {
+  thread_local std::uint64_t stamp = 0;
+  thread_local int at = 0;
+  if (a.stamp() != stamp) {
+    at = a.fieldPos(N.text);
+    stamp = a.stamp();
+  }
+  return at;
+}
+
+template <Name N>
+platform::Value get() {
+  const platform::db::WorkArea* a = selected();
+  return a ? a->fieldGet(position<N>(*a)) : platform::Value();
+}
+template <Name N>
+std::string field() {
+  return get<N>().textOr();
+}
+template <Name N>
+double num() {
+  return get<N>().numOr(0);
+}
+template <Name N>
+Cents amount() {
+  return cents(num<N>());
+}
+template <Name N>
+platform::Date date() {
+  const platform::Value v = get<N>();
+  return v.isDate() ? v.date() : platform::Date();
+}
+template <Name N>
+void put(const platform::Value& v) {
+  platform::db::WorkArea* a = selected();
+  const int at = a ? position<N>(*a) : 0;
+  // A name the table lacks raises its error as a write by name does.
+  if (at == 0) platform::db::fieldPutByName(N.text, v);
+  else a->fieldPut(at, v);
+}
 
 inline std::string field(const char* name) { return platform::db::fieldGetByName(name).textOr(); }
 inline double num(const char* name) { return platform::db::fieldGetByName(name).numOr(0); }

@@ -62,12 +62,12 @@ std::string ChargeRun::CIKK_AFA(const std::string& code, int row) {
   std::string result, from = "a kezdetektől";
   db::DBSELECTAREA("ARCHIVT");
   const std::string key = wazon + kind;
-  for (shell::seekKey(Value(key)); !db::DBEOF() && platform::LEFT(field("KOD") + field("TIPUS"), key.size()) == key;
+  for (shell::seekKey(Value(key)); !db::DBEOF() && platform::LEFT(field<"KOD">() + field<"TIPUS">(), key.size()) == key;
        db::DBSKIP(1)) {
-    const Value v = db::fieldGetByName("ERV_TOL");
+    const Value v = get<"ERV_TOL">();
     const Date d = v.isDate() ? v.date() : Date();
     if (d.year() * 100 + d.month() > r.month) break;
-    if (feeType) result.assign(" ").append(feeTypeName(field("TMOD"))).append(" ");
+    if (feeType) result.assign(" ").append(feeTypeName(field<"TMOD">())).append(" ");
     from = dateEnding(platform::DTOC(d));
   }
   db::DBSELECTAREA("ARCHIVT");
@@ -99,19 +99,19 @@ void ChargeRun::writeItems() {
     jAdding(!gather);
     kerno::ADD_REC();
     if (!gather) jAppended();
-    put("TSORSZ", Value(wsorsz));
-    put("TSZLASZ", Value(wsorsz));
-    put("TETSORSZ", Value(i.row));
-    put("TEPER", Value(ctargyev));
-    put("TCIKKSZ", Value(i.article));
-    put("TNEV1", Value(i.name));
-    put("TAFASOR", Value(i.vatOrder));
-    put("TAFA", Value(i.vat));
-    put("TME", Value(i.unit));
-    put("TMENNY", Value(i.quantity));
-    put("TJEL", Value(1));
-    put("TELAD", Value(i.net));
-    put("BELAD", Value(money(i.gross)));
+    put<"TSORSZ">(Value(wsorsz));
+    put<"TSZLASZ">(Value(wsorsz));
+    put<"TETSORSZ">(Value(i.row));
+    put<"TEPER">(Value(ctargyev));
+    put<"TCIKKSZ">(Value(i.article));
+    put<"TNEV1">(Value(i.name));
+    put<"TAFASOR">(Value(i.vatOrder));
+    put<"TAFA">(Value(i.vat));
+    put<"TME">(Value(i.unit));
+    put<"TMENNY">(Value(i.quantity));
+    put<"TJEL">(Value(1));
+    put<"TELAD">(Value(i.net));
+    put<"BELAD">(Value(money(i.gross)));
     if (gather) {
       writeOut();
       jAppended(true);
@@ -151,8 +151,8 @@ void ChargeRun::assembleInvoice() {
   wafajel.clear();
   wafa = wafasor = 0;
   db::DBSELECTAREA("ATORZS");
-  const bool transport = db::fieldGetByName("SKISZALL").logicalOr(false);
-  const bool care = db::fieldGetByName("GONDOZAS").logicalOr(false);
+  const bool transport = get<"SKISZALL">().logicalOr(false);
+  const bool care = get<"GONDOZAS">().logicalOr(false);
   const bool fourEditions = oneOf(valtozat, {"BELLO", "OSTRA", "RORO ", "QUELM"});
 
   wfdat = wszdat = wtdat = wudat = platform::DATE();
@@ -186,16 +186,16 @@ void ChargeRun::assembleInvoice() {
   // Meal voucher of the month of the period's start.
   db::DBSELECTAREA("UTALVANY");
   if (shell::seekKey(Value(wazon + platform::STR(kezd.year(), 4) + platform::STRZERO(kezd.month(), 2))) &&
-      blank(field("ZARVA")) && num("UTALVANY") > 0) {
-    const Cents wut = -amount("UTALVANY");
+      blank(field<"ZARVA">()) && num<"UTALVANY">() > 0) {
+    const Cents wut = -amount<"UTALVANY">();
     egyebtmb.push_back({" ", "  Étkezési utalvány", 1, wut, Date()});
   }
   if (!egyebtmb.empty() && vege_plusz) {
     const Cents wut = egyebtmb.back().amount;
     kerno::REC_LOCK();
     jBefore();
-    put("ZARVA", Value("*"));
-    put("OKSZLA", Value(mark()));
+    put<"ZARVA">(Value("*"));
+    put<"OKSZLA">(Value(mark()));
     jAfter();
     store();
     db::DBUNLOCK();
@@ -270,23 +270,23 @@ void ChargeRun::assembleInvoice() {
     jAdding(!gather);
     kerno::ADD_REC();
     if (!gather) jAppended();
-    put("ESZLASZ", Value(wsorsz));
-    put("ESORSZ", Value(wsorsz));
-    put("EPART", Value(xpkul));
-    put("EFM", Value(efm));
-    put("ETDAT", Value(wtdat));
-    put("ESZDAT", Value(wszdat));
-    put("EFIHAT", Value(wfkod == " " ? wszdat : wfdat));
-    put("EUTDAT", Value(wfkod == "C" ? Date() : wudat));
-    put("EJEL", Value(1));
-    put("STJEL", Value(1));
-    put("ESZOVEG1", Value(xmegj1));
-    put("ESZOVEG2", Value(xmegj2));
-    put("EKAZON", Value(wazon));
-    put("EPER", Value(ctargyev));
-    put("ETETEL", Value(wtetsor));
-    put("ESZOSSZ", Value(money(roundForint(wbrutto))));
-    put("EBRUTTO", Value(money(wbrutto)));
+    put<"ESZLASZ">(Value(wsorsz));
+    put<"ESORSZ">(Value(wsorsz));
+    put<"EPART">(Value(xpkul));
+    put<"EFM">(Value(efm));
+    put<"ETDAT">(Value(wtdat));
+    put<"ESZDAT">(Value(wszdat));
+    put<"EFIHAT">(Value(wfkod == " " ? wszdat : wfdat));
+    put<"EUTDAT">(Value(wfkod == "C" ? Date() : wudat));
+    put<"EJEL">(Value(1));
+    put<"STJEL">(Value(1));
+    put<"ESZOVEG1">(Value(xmegj1));
+    put<"ESZOVEG2">(Value(xmegj2));
+    put<"EKAZON">(Value(wazon));
+    put<"EPER">(Value(ctargyev));
+    put<"ETETEL">(Value(wtetsor));
+    put<"ESZOSSZ">(Value(money(roundForint(wbrutto))));
+    put<"EBRUTTO">(Value(money(wbrutto)));
     if (gather) {
       fields::writeOut();
       jAppended(true);
@@ -371,16 +371,16 @@ void ChargeRun::careItems() {
   double qqora = 0;
   Cents qqalap = 0, qqsima = 0, qqbru = 0;
   db::DBSELECTAREA("RORO");
-  for (shell::seekKey(Value(wazon)); !db::DBEOF() && field("IG_KOD") == wazon; db::DBSKIP(1)) {
-    if (!blank(field("ZARVA")) || num("HAVIORA") == 0 || !(field("OBKOD") > "0")) continue;
-    qqora += num("HAVIORA");
-    qqalap += amount("HALAP");
-    qqsima += amount("HSIMA");
-    qqbru += amount("HBIZOTT");
+  for (shell::seekKey(Value(wazon)); !db::DBEOF() && field<"IG_KOD">() == wazon; db::DBSKIP(1)) {
+    if (!blank(field<"ZARVA">()) || num<"HAVIORA">() == 0 || !(field<"OBKOD">() > "0")) continue;
+    qqora += num<"HAVIORA">();
+    qqalap += amount<"HALAP">();
+    qqsima += amount<"HSIMA">();
+    qqbru += amount<"HBIZOTT">();
     kerno::REC_LOCK();
     jBefore();
-    put("ZARVA", Value("*"));
-    put("OKSZLA", Value(mark()));
+    put<"ZARVA">(Value("*"));
+    put<"OKSZLA">(Value(mark()));
     jAfter();
     store();
     db::DBUNLOCK();
@@ -411,16 +411,16 @@ void ChargeRun::careItems() {
 void ChargeRun::corrections() {
   std::vector<long> done;
   db::DBSELECTAREA("KORREK");
-  for (shell::seekKey(Value(wazon)); !db::DBEOF() && field("AZON") == wazon; db::DBSKIP(1)) {
+  for (shell::seekKey(Value(wazon)); !db::DBEOF() && field<"AZON">() == wazon; db::DBSKIP(1)) {
     done.push_back(db::RECNO());
-    const Cents ft = amount("FT");
-    if (ft != 0) egyebtmb.push_back({" ", "  " + field("CIKKN"), 1, ft, Date()});
+    const Cents ft = amount<"FT">();
+    if (ft != 0) egyebtmb.push_back({" ", "  " + field<"CIKKN">(), 1, ft, Date()});
     if (ft == 0 || !vege_plusz) continue;
     wbrutto += ft;
     if (leftOut()) continue;
-    const std::string article = field("CIKK");
-    const std::string name = field("CIKKN");
-    const std::string vat = field("AFA");
+    const std::string article = field<"CIKK">();
+    const std::string name = field<"CIKKN">();
+    const std::string vat = field<"AFA">();
     const std::string unit = platform::ALLTRIM(this->article(article).unit);
     const Vat& rate = this->vat(vat);
     ++wtetsor;

@@ -40,7 +40,7 @@ std::string ChargeRun::groupName(const std::string& ikod) {
   auto it = groups_.find(ikod);
   if (it == groups_.end()) {
     const shell::SelectedAreaGuard back;
-    it = groups_.emplace(ikod, seekIn("IGENYLO", ikod) ? platform::ALLTRIM(field("NEV")) : std::string()).first;
+    it = groups_.emplace(ikod, seekIn("IGENYLO", ikod) ? platform::ALLTRIM(field<"NEV">()) : std::string()).first;
   }
   return it->second;
 }
@@ -49,7 +49,7 @@ std::string ChargeRun::menuName(const std::string& menu) {
   auto it = menus_.find(menu);
   if (it == menus_.end()) {
     const shell::SelectedAreaGuard back;
-    it = menus_.emplace(menu, seekIn("MENU", menu) ? field("NEV") : std::string()).first;
+    it = menus_.emplace(menu, seekIn("MENU", menu) ? field<"NEV">() : std::string()).first;
   }
   return it->second;
 }
@@ -62,8 +62,8 @@ double ChargeRun::rate(const std::string& menu, const std::string& feeType, Date
     std::vector<std::pair<Date, double>> rows;
     const shell::SelectedAreaGuard back;
     shell::MYSELECT("teritft", false, std::nullopt, true);
-    for (shell::seekKey(Value(key)); !db::DBEOF() && field("MKOD") + field("ARTIPUS") == key; db::DBSKIP(1))
-      rows.emplace_back(date("DDAT"), num("FT"));
+    for (shell::seekKey(Value(key)); !db::DBEOF() && field<"MKOD">() + field<"ARTIPUS">() == key; db::DBSKIP(1))
+      rows.emplace_back(date<"DDAT">(), num<"FT">());
     it = rates_.emplace(key, std::move(rows)).first;
   }
   for (const auto& [from, fee] : it->second)
@@ -83,10 +83,10 @@ const ChargeRun::Article& ChargeRun::article(const std::string& code) {
     Article a;
     const shell::SelectedAreaGuard back;
     if (seekIn("CIKK", code)) {
-      a.name = platform::ALLTRIM(field("CISZOV1"));
-      a.vat = field("CAFASZ");
-      a.code = field("CIKKSZ");
-      a.unit = field("CMBJEL");
+      a.name = platform::ALLTRIM(field<"CISZOV1">());
+      a.vat = field<"CAFASZ">();
+      a.code = field<"CIKKSZ">();
+      a.unit = field<"CMBJEL">();
     }
     it = articles_.emplace(code, std::move(a)).first;
   }
@@ -99,8 +99,8 @@ const ChargeRun::Vat& ChargeRun::vat(const std::string& code) {
     Vat v;
     const shell::SelectedAreaGuard back;
     if (seekIn("AFA", code)) {
-      v.percent = num("BSZ");
-      v.order = db::DBEOF() ? 0 : num("SORREND");
+      v.percent = num<"BSZ">();
+      v.order = db::DBEOF() ? 0 : num<"SORREND">();
     }
     it = vats_.emplace(code, v).first;
   }
@@ -113,8 +113,8 @@ const ChargeRun::Delivery& ChargeRun::delivery(const std::string& code) {
     Delivery d;
     const shell::SelectedAreaGuard back;
     if (seekIn("KISZALL", code)) {
-      d.price = amount("AR");
-      d.name = platform::ALLTRIM(field("SESZOV"));
+      d.price = amount<"AR">();
+      d.name = platform::ALLTRIM(field<"SESZOV">());
     }
     it = deliveries_.emplace(code, std::move(d)).first;
   }
@@ -125,7 +125,7 @@ std::string ChargeRun::feeTypeName(const std::string& code) {
   auto it = feeTypes_.find(code);
   if (it == feeTypes_.end()) {
     const shell::SelectedAreaGuard back;
-    it = feeTypes_.emplace(code, seekIn("TERITES", code) ? platform::ALLTRIM(field("SESZOV")) : std::string()).first;
+    it = feeTypes_.emplace(code, seekIn("TERITES", code) ? platform::ALLTRIM(field<"SESZOV">()) : std::string()).first;
   }
   return it->second;
 }
@@ -139,9 +139,9 @@ const std::vector<ChargeRun::HistoryRow>& ChargeRun::history(const std::string& 
     const shell::SelectedAreaGuard back;
     shell::MYSELECT("archivt");
     const std::string key = person + kind;
-    for (shell::seekKey(Value(key)); !db::DBEOF() && platform::LEFT(field("KOD") + field("TIPUS"), key.size()) == key;
+    for (shell::seekKey(Value(key)); !db::DBEOF() && platform::LEFT(field<"KOD">() + field<"TIPUS">(), key.size()) == key;
          db::DBSKIP(1))
-      rows.push_back({date("ERV_TOL"), field("TMOD")});
+      rows.push_back({date<"ERV_TOL">(), field<"TMOD">()});
     it = history_.emplace(kind, std::move(rows)).first;
   }
   return it->second;

@@ -76,8 +76,8 @@ DeliveryPrice ChargeRun::EBED_AR(const std::string& person, Date day) {
 DeliveryPrice ChargeRun::deliveryPriceOn(const std::string& person, Date day, std::optional<std::string>& labelB) {
   const int area = db::SELECT();
   db::DBSELECTAREA("ATORZS");
-  std::string code = field("KISZALL");
-  int step = static_cast<int>(num("BIZEBED"));
+  std::string code = field<"KISZALL">();
+  int step = static_cast<int>(num<"BIZEBED">());
   DeliveryPrice p;
   const auto [deliveryCode, from] = historyOn(history(person, "EBEDSZA"), day);
   if (deliveryCode) code = *deliveryCode;
@@ -107,34 +107,34 @@ DeliveryPrice ChargeRun::deliveryPriceOn(const std::string& person, Date day, st
 
 void ChargeRun::prePass() {
   db::DBSELECTAREA("ATORZS");
-  wazon = field("KOD");
+  wazon = field<"KOD">();
   forgetPersonLookups(wazon);
-  wfm = field("FKOD");
+  wfm = field<"FKOD">();
   wfkod = paymentClass(wfm);
-  wnev = platform::TRIM(field("NEV"));
+  wnev = platform::TRIM(field<"NEV">());
   mft = 0;
   qqadag = 0;
-  const bool care = db::fieldGetByName("GONDOZAS").logicalOr(false);
-  const std::string deliveryCode = field("KISZALL");
+  const bool care = get<"GONDOZAS">().logicalOr(false);
+  const std::string deliveryCode = field<"KISZALL">();
 
   db::DBSELECTAREA("UTALVANY");
   if (shell::seekKey(Value(wazon + platform::STR(kezd.year(), 4) + platform::STRZERO(kezd.month(), 2))) &&
-      blank(field("ZARVA")) && num("UTALVANY") > 0)
-    mft -= amount("UTALVANY");
+      blank(field<"ZARVA">()) && num<"UTALVANY">() > 0)
+    mft -= amount<"UTALVANY">();
 
   van_roro = false;
   if (care) {
     Cents sum = 0;
     db::DBSELECTAREA("RORO");
     eachOfPerson(wazon, "IG_KOD", wazon, [&] {
-      if (blank(field("ZARVA")) && num("HAVIORA") != 0 && field("OBKOD") > "0") sum += amount("HBIZOTT");
+      if (blank(field<"ZARVA">()) && num<"HAVIORA">() != 0 && field<"OBKOD">() > "0") sum += amount<"HBIZOTT">();
     });
     mft += sum;
     van_roro = sum > 0;
   }
 
   db::DBSELECTAREA("KORREK");
-  eachOfPerson(wazon, "AZON", wazon, [&] { mft += amount("FT"); });
+  eachOfPerson(wazon, "AZON", wazon, [&] { mft += amount<"FT">(); });
 
   db::DBSELECTAREA("INKA");
   db::DBSETORDER(2);
@@ -147,14 +147,14 @@ void ChargeRun::prePass() {
   openLines_.clear();
   eachOfPerson("K" + wazon, "IG_KOD", wazon, [&] {
     const bool open = INDI6() == "K";
-    const Date day = date("DATUM");
+    const Date day = date<"DATUM">();
     // The line the skip test asks about: the first of the person's in this order.
     if (first) firstOpen_ = open && day <= veg;
     first = false;
     if (!open || day > veg) return;
     openLines_.push_back(db::RECNO());
-    mft += amount("TADAG") - amount("STADAG");
-    if (day >= kezd && blank(field("UTALT")) && blank(field("ZARVA")) && day != counted) {
+    mft += amount<"TADAG">() - amount<"STADAG">();
+    if (day >= kezd && blank(field<"UTALT">()) && blank(field<"ZARVA">()) && day != counted) {
       ++qqadag;
       counted = day;
     }
@@ -185,17 +185,17 @@ bool ChargeRun::addresseeOf(const std::string& skod) {
     for (auto* s : {&xpkul, &xnev, &xirsz, &xvaros, &xcim}) s->assign(1, ' ');
     return false;
   }
-  xpkul = field("SEKUL");
-  xnev = field("SESZOV");
-  xirsz = field("IRSZ");
-  xvaros = platform::ALLTRIM(field("VAROS"));
-  xcim = platform::ALLTRIM(field("CIM"));
+  xpkul = field<"SEKUL">();
+  xnev = field<"SESZOV">();
+  xirsz = field<"IRSZ">();
+  xvaros = platform::ALLTRIM(field<"VAROS">());
+  xcim = platform::ALLTRIM(field<"CIM">());
   return true;
 }
 
 void ChargeRun::findAddressee() {
   db::DBSELECTAREA("ATORZS");
-  const std::string code = db::fieldGetByName("SKOD").textOr();
+  const std::string code = get<"SKOD">().textOr();
   xskoda.clear();
   if (!addresseeOf(code)) {
     xskoda = " ** számla cimzett hiány, kimarad **";
@@ -255,8 +255,8 @@ void ChargeRun::dayLines() {
       db::DBSELECTAREA("INKA");
     }
   } else {
-    for (shell::seekKey(Value(wazon)); !db::DBEOF() && field("IG_KOD") == wazon; db::DBSKIP(1)) {
-      if (INDI6() == " " || date("DATUM") > veg) continue;
+    for (shell::seekKey(Value(wazon)); !db::DBEOF() && field<"IG_KOD">() == wazon; db::DBSKIP(1)) {
+      if (INDI6() == " " || date<"DATUM">() > veg) continue;
       priceLine();
       db::DBSELECTAREA("INKA");
     }
@@ -273,16 +273,17 @@ void ChargeRun::finaliseLines() {
   // Each line's after-image goes to the journal before the line reaches the file, with
   // its before-image: the undo of a broken-off run then puts back only lines still as the
   // run left them.
+  const Value marked(mark());  // the same invoice for every line
   auto finalise = [&](const OpenLine& l, bool held) {
-    if (l.utalt == "L" && l.tadag == 0 && field("ZARVA") == "*") {
+    if (l.utalt == "L" && l.tadag == 0 && field<"ZARVA">() == "*") {
       jAfter(true);
       if (!held) jFlush();
       db::DBDELETE();
     } else {
-      db::fieldPutByName("STADAG", db::fieldGetByName("TADAG"));
-      db::fieldPutByName("UTALT", Value(" "));
-      db::fieldPutByName("ZARVA", Value("*"));
-      db::fieldPutByName("OKSZLA", Value(mark()));
+      put<"STADAG">(get<"TADAG">());
+      put<"UTALT">(Value(" "));
+      put<"ZARVA">(Value("*"));
+      put<"OKSZLA">(marked);
       jAfter();
       if (!held) jFlush();
     }
@@ -358,12 +359,12 @@ void ChargeRun::tally(const std::string& menu, const std::string& name, Date day
 }
 
 void ChargeRun::priceLine() {
-  const Date day = date("DATUM");
-  const std::string menu = field("MENU_K");
-  const std::string feeType = field("TMOD");
-  const std::string utalt = field("UTALT");
-  const Cents tadag = amount("TADAG");
-  const Cents d = tadag - amount("STADAG");
+  const Date day = date<"DATUM">();
+  const std::string menu = field<"MENU_K">();
+  const std::string feeType = field<"TMOD">();
+  const std::string utalt = field<"UTALT">();
+  const Cents tadag = amount<"TADAG">();
+  const Cents d = tadag - amount<"STADAG">();
   const std::string name = platform::LEFT(menuName(menu), 20);
 
   if (kedvkell) {
@@ -373,10 +374,10 @@ void ChargeRun::priceLine() {
     BreakdownRow key;
     // A person without saved lines (one seek told) has none to resettle here.
     if (anySaved_) shell::MYSELECT("ment_ink");
-    key.resettle = anySaved_ && shell::seekKey(Value(wazon + platform::DTOC(day))) && blank(field("LEKEZELT"));
+    key.resettle = anySaved_ && shell::seekKey(Value(wazon + platform::DTOC(day))) && blank(field<"LEKEZELT">());
     if (key.resettle) {
-      key.menu = field("MENU_K");
-      key.invoice = field("SZLASZ");
+      key.menu = field<"MENU_K">();
+      key.invoice = field<"SZLASZ">();
     } else {
       key.menu = menu;
       key.full = alap;
@@ -391,15 +392,15 @@ void ChargeRun::priceLine() {
       it = rezso.end() - 1;
     }
     if (key.resettle) {
-      it->full += amount("ALAPFT");
-      it->feeTypeSum += amount("ALAPFT") + amount("KEDV");
-      it->charged += amount("TADAG");
-      it->savedKedv += amount("KEDV");
-      it->savedKedv2 += amount("KEDV2");
+      it->full += amount<"ALAPFT">();
+      it->feeTypeSum += amount<"ALAPFT">() + amount<"KEDV">();
+      it->charged += amount<"TADAG">();
+      it->savedKedv += amount<"KEDV">();
+      it->savedKedv2 += amount<"KEDV2">();
       it->count += 1;
       kerno::REC_LOCK();
       jBefore();
-      db::fieldPutByName("LEKEZELT", Value(mark()));
+      put<"LEKEZELT">(Value(mark()));
       jAfter();
       store();
       db::DBUNLOCK();
@@ -425,8 +426,8 @@ void ChargeRun::priceLine() {
   if (anyCopy_ && shell::seekKey(Value(wazon + platform::DTOC(day) + menu))) {
     kerno::REC_LOCK();
     jBefore();
-    db::fieldPutByName("ELOZOSZLA", db::fieldGetByName("OKSZLA"));
-    db::fieldPutByName("OKSZLA", Value(mark()));
+    put<"ELOZOSZLA">(get<"OKSZLA">());
+    put<"OKSZLA">(Value(mark()));
     jAfter();
     store();
     db::DBUNLOCK();

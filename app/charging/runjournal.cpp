@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -85,15 +87,33 @@ std::vector<std::string> split(const std::string& line) {
   return parts;
 }
 
+// Whether one of the eight bytes of w is a tab, a line feed or a backslash.
+bool anyToEscape(std::uint64_t w) {
+  constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+  auto zeroByte = [&](std::uint64_t x) { return (x - ones) & ~x & highs; };
+  return (zeroByte(w ^ ones * '\t') | zeroByte(w ^ ones * '\n') | zeroByte(w ^ ones * '\\')) != 0;
+}
+
 void escapeInto(std::string& out, std::string_view s) {
-  // Runs of ordinary bytes go in whole: a record's bytes rarely hold anything to escape.
-  std::size_t from = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
+  // Runs of ordinary bytes go in whole: a record's bytes rarely hold anything to escape,
+  // and eight of them are looked at a time until one might.
+  std::size_t from = 0, i = 0;
+  out.reserve(out.size() + s.size() + 8);
+  for (;;) {
+    while (i + 8 <= s.size()) {
+      std::uint64_t w;
+      std::memcpy(&w, s.data() + i, 8);
+      if (anyToEscape(w)) break;
+      i += 8;
+    }
+    if (i >= s.size()) break;
     const char c = s[i];
-    if (c != '\t' && c != '\n' && c != '\\') continue;
-    out.append(s.substr(from, i - from));
-    out += c == '\t' ? "\\t" : c == '\n' ? "\\n" : "\\\\";
-    from = i + 1;
+    if (c == '\t' || c == '\n' || c == '\\') {
+      out.append(s.substr(from, i - from));
+      out += c == '\t' ? "\\t" : c == '\n' ? "\\n" : "\\\\";
+      from = i + 1;
+    }
+    ++i;
   }
   out.append(s.substr(from));
 }
@@ -369,8 +389,10 @@ std::string hashOf(std::string_view bytes, const Stretches& stretches) {
       h ^= static_cast<unsigned char>(bytes[i]);
       h *= 1099511628211ULL;
     }
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+  // Sixteen lower-case hex digits, written out by hand: a formatted print of them took
+  // more than the hash itself.
+  std::string text(16, '0');
+  for (int i = 15; i >= 0; --i, h >>= 4) text[static_cast<std::size_t>(i)] = "0123456789abcdef"[h & 15];
   return text;
 }
 

@@ -35,10 +35,10 @@ std::pair<double, Cents> openCare(const std::string& person) {
   double hours = 0;
   Cents sum = 0;
   db::DBSELECTAREA("RORO");
-  for (shell::seekKey(Value(person)); !db::DBEOF() && field("IG_KOD") == person; db::DBSKIP(1)) {
-    if (!blank(field("ZARVA")) || num("HAVIORA") == 0 || !(field("OBKOD") > "0")) continue;
-    hours += num("HAVIORA");
-    sum += amount("HBIZOTT");
+  for (shell::seekKey(Value(person)); !db::DBEOF() && field<"IG_KOD">() == person; db::DBSKIP(1)) {
+    if (!blank(field<"ZARVA">()) || num<"HAVIORA">() == 0 || !(field<"OBKOD">() > "0")) continue;
+    hours += num<"HAVIORA">();
+    sum += amount<"HBIZOTT">();
   }
   return {hours, sum};
 }
@@ -76,20 +76,20 @@ void trialList(Date kezd, Date veg) {
   long visited = 0;
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA("ATORZS"), db::DBSKIP(1)) {
     bar.halad(++visited);
-    const std::string code = field("KOD");
-    const std::string fkod = field("FKOD");
+    const std::string code = field<"KOD">();
+    const std::string fkod = field<"FKOD">();
     t.wfkod = ChargeRun::paymentClass(fkod);
     t.wazon = code;
-    const std::string name = field("NEV"), skod = field("SKOD"), ikod = field("IKOD");
-    const bool transport = db::fieldGetByName("SKISZALL").logicalOr(false);
-    const bool care = db::fieldGetByName("GONDOZAS").logicalOr(false);
+    const std::string name = field<"NEV">(), skod = field<"SKOD">(), ikod = field<"IKOD">();
+    const bool transport = get<"SKISZALL">().logicalOr(false);
+    const bool care = get<"GONDOZAS">().logicalOr(false);
     // A person with an open line of the period; one with no open line at all only for
     // open care hours.
     db::DBSELECTAREA("INKA");
-    const bool found = shell::seekKey(Value("K" + code)) && field("IG_KOD") == code && INDI6() == "K";
+    const bool found = shell::seekKey(Value("K" + code)) && field<"IG_KOD">() == code && INDI6() == "K";
     if (!found && openCare(code).second <= 0) continue;
     db::DBSELECTAREA("INKA");
-    if (found && date("DATUM") > veg) continue;
+    if (found && date<"DATUM">() > veg) continue;
 
     const auto slot = static_cast<std::size_t>(ChargeRun::classSlot(t.wfkod));
     const bool known = shell::JIXSEEK("partner", Value(skod), "Found()").logicalOr(false);
@@ -108,12 +108,12 @@ void trialList(Date kezd, Date veg) {
     t.qeb_alap = t.qeb_aft = t.qeb_ft = 0;
     db::DBSELECTAREA("INKA");
     if (found) {
-      for (; !db::DBEOF() && INDI6() + field("IG_KOD") == "K" + code && date("DATUM") <= veg; db::DBSKIP(1)) {
-        const std::string menu = field("MENU_K");
-        const Cents tadag = amount("TADAG");
+      for (; !db::DBEOF() && INDI6() + field<"IG_KOD">() == "K" + code && date<"DATUM">() <= veg; db::DBSKIP(1)) {
+        const std::string menu = field<"MENU_K">();
+        const Cents tadag = amount<"TADAG">();
         const std::string menuName =
             platform::LEFT(shell::JIXSEEK("MENU", Value(menu), "NEV", std::nullopt, false).textOr(), 20);
-        t.tally(menu, menuName, date("DATUM"), field("UTALT"), tadag, tadag - amount("STADAG"));
+        t.tally(menu, menuName, date<"DATUM">(), field<"UTALT">(), tadag, tadag - amount<"STADAG">());
         db::DBSELECTAREA("INKA");
       }
     }
@@ -121,8 +121,8 @@ void trialList(Date kezd, Date veg) {
     std::vector<ListRow> other;
     db::DBSELECTAREA("UTALVANY");
     if (shell::seekKey(Value(code + platform::STR(kezd.year(), 4) + platform::STRZERO(kezd.month(), 2))) &&
-        field("ZARVA") == " " && num("UTALVANY") > 0)
-      other.push_back({" ", "  Étkezési utalvány", 1, -amount("UTALVANY"), Date()});
+        field<"ZARVA">() == " " && num<"UTALVANY">() > 0)
+      other.push_back({" ", "  Étkezési utalvány", 1, -amount<"UTALVANY">(), Date()});
     if (t.qeb_alap > 0) other.push_back({" ", "  Ebédszállítás ára", t.qeb_db, t.qeb_ft, Date()});
     if (t.f_skiszall > 0 && t.qeb_db > 0 && transport)
       other.push_back({" ", "  Szállítási költség", t.qeb_db,
@@ -132,8 +132,8 @@ void trialList(Date kezd, Date veg) {
       other.push_back({"*", "  Szociális gondozás", hours, sum, Date()});
     }
     db::DBSELECTAREA("KORREK");
-    for (shell::seekKey(Value(code)); !db::DBEOF() && field("AZON") == code; db::DBSKIP(1))
-      other.push_back({" ", "  " + field("CIKKN"), 1, amount("FT"), Date()});
+    for (shell::seekKey(Value(code)); !db::DBEOF() && field<"AZON">() == code; db::DBSKIP(1))
+      other.push_back({" ", "  " + field<"CIKKN">(), 1, amount<"FT">(), Date()});
     list.itemLines(t, other);
     if (fkod == "3" && t.f_csekk > 0 && list.wvege > 0)
       list.S_LISTAIR({" ", "  Csekk költség", 1, t.f_csekk, Date()}, "         ");
@@ -155,9 +155,9 @@ void trialList(Date kezd, Date veg) {
   db::DBSETORDER(2);
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
     volt = true;
-    const std::string fate = t.otp ? platform::STR(num("OT11"), 1) : field("HIBAK");
+    const std::string fate = t.otp ? platform::STR(num<"OT11">(), 1) : field<"HIBAK">();
     list.rejected(t.otp, field(t.otp ? "OT8" : "TNEV"), field(t.otp ? "OT6" : "TAZON"),
-                  t.otp ? num("OT3") : platform::VAL(field("TFT")).numOr(0), t.otp ? fate != "1" : fate == "00", fate);
+                  t.otp ? num<"OT3">() : platform::VAL(field<"TFT">()).numOr(0), t.otp ? fate != "1" : fate == "00", fate);
   }
   if (volt) list.end();
   else kerno::HIBAUZ("Nincs listázandó tétel!");

@@ -219,6 +219,17 @@ std::string WorkArea::fieldName(int pos) const {
   return dbf_->fields()[static_cast<std::size_t>(pos - 1)].name;
 }
 
+namespace {
+
+// A field name's hash without regard to case (names are stored in upper case).
+std::size_t nameHash(std::string_view name) {
+  std::size_t h = name.size();
+  for (char c : name) h = h * 31 + static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return h;
+}
+
+}  // namespace
+
 int WorkArea::fieldPos(std::string_view name) const {
   if (!dbf_) return 0;
   std::size_t b = 0, e = name.size();
@@ -226,17 +237,24 @@ int WorkArea::fieldPos(std::string_view name) const {
   while (e > b && name[e - 1] == ' ') --e;
   name = name.substr(b, e - b);
   const auto& fs = dbf_->fields();
-  std::size_t h = name.size();
-  for (char c : name) h = h * 31 + static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  std::uint16_t& cached = fieldCache_[h % fieldCache_.size()];
-  // Names are stored in upper case, as callers mostly write them: the bytes compare first.
-  if (cached != 0 && cached <= fs.size() && (fs[cached - 1].name == name || sameName(fs[cached - 1].name, name)))
-    return cached;
-  for (std::size_t i = 0; i < fs.size(); ++i)
-    if (sameName(fs[i].name, name)) {
-      if (i + 1 <= 0xFFFF) cached = static_cast<std::uint16_t>(i + 1);
-      return static_cast<int>(i + 1);
+  if (fieldSlotsStamp_ != stamp_ || fieldSlots_.empty()) {
+    // Made once per open: at least four slots a field keep the probe runs short.
+    std::size_t size = 16;
+    while (size < fs.size() * 4) size *= 2;
+    fieldSlots_.assign(size, 0);
+    for (std::size_t i = 0; i < fs.size() && i + 1 <= 0xFFFF; ++i) {
+      std::size_t s = nameHash(fs[i].name) & (size - 1);
+      while (fieldSlots_[s] != 0) s = (s + 1) & (size - 1);
+      fieldSlots_[s] = static_cast<std::uint16_t>(i + 1);
     }
+    fieldSlotsStamp_ = stamp_;
+  }
+  const std::size_t mask = fieldSlots_.size() - 1;
+  // Two fields of one name: the first one answers, as it was put in first.
+  for (std::size_t s = nameHash(name) & mask; fieldSlots_[s] != 0; s = (s + 1) & mask) {
+    const std::string& have = fs[fieldSlots_[s] - 1].name;
+    if (have == name || sameName(have, name)) return fieldSlots_[s];
+  }
   return 0;
 }
 
@@ -306,7 +324,12 @@ bool WorkArea::fieldPut(int pos, const Value& v) {
   }
   if (writeRefused()) return false;
   if (eof_) return false;  // the phantom record is never written
-  // Written into a spare record of the same length, which then changes places with the
+  // A record already changed takes the value in place: a field other than a memo is
+  // written only once its value is known to fit, so a refused value leaves it as it was.
+  if (dirty_ && dbf_->fields()[static_cast<std::size_t>(pos - 1)].type != 'M' &&
+      dbf_->putField(buf_.data(), pos - 1, v).empty())
+    return true;
+  // Otherwise into a spare record of the same length, which then changes places with the
   // buffer: no copy of the value, no new record per write. A value the field refuses
   // goes the long way, which raises the error.
   spare_.assign(buf_);
@@ -637,7 +660,12 @@ void WorkArea::flush() {
             auto e = o.file->seek(*nk);
             if (e && e->key == *nk && e->recno != recno_) insert = false;
           }
-          if (insert) o.file->insert(NtxEntry{*nk, recno_});
+          if (insert) {
+            // The new key moves into the entry and back: no copy of it per change.
+            NtxEntry e{std::move(*nk), recno_};
+            o.file->insert(e);
+            *nk = std::move(e.key);
+          }
         }
       } catch (...) {
         if (holdIt) {
@@ -653,7 +681,7 @@ void WorkArea::flush() {
       // file lock) keeps its pages cached until commit, unlock or close.
     }
     if (static_cast<int>(i) + 1 == focus_) {
-      if (nk) curKey_ = nk;
+      if (nk) curKey_ = std::move(nk);
       else curKey_.reset();
     }
     o.oldKey.reset();

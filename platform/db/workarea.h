@@ -334,9 +334,10 @@ class WorkArea {
   std::uint32_t pendFirst_ = 0, pendCount_ = 0;
   int moveDepth_ = 0;
   mutable bool countValid_ = false;
-  // Field positions by a hash of the name (0: none cached); a cached position is used only
-  // while that field still has the name, so a table opened anew needs no reset.
-  mutable std::array<std::uint16_t, 128> fieldCache_{};
+  // Every field's position by a hash of its name (open addressing, 0: empty), made for the
+  // open of stamp fieldSlotsStamp_: a name is found with one hash and about one compare.
+  mutable std::vector<std::uint16_t> fieldSlots_;
+  mutable std::uint64_t fieldSlotsStamp_ = 0;
   mutable std::uint32_t knownCount_ = 0;  // the highest count seen since the open (or PACK, ZAP)
   bool hideDeleted_ = true;  // SET DELETED as the current move began
   mutable std::uint32_t moveCount_ = 0;

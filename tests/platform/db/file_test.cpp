@@ -195,6 +195,22 @@ TEST_F(DbFile, BadWritesRaiseAndLeaveTheField) {
   EXPECT_TRUE(FIELDPUT(0, Value(1)).isNil());
 }
 
+TEST_F(DbFile, FieldNamesAreFoundWithoutRegardToCaseAndPaddingAndAnewAfterAReopen) {
+  // Enough fields that their names share hash slots.
+  std::vector<FieldSpec> wide;
+  for (int i = 0; i < 40; ++i) wide.push_back({"F" + std::to_string(i), 'C', 2, 0});
+  ASSERT_TRUE(DBCREATE(dir / "mixed", kMixed));
+  ASSERT_TRUE(DBCREATE(dir / "wide", wide));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "mixed"));
+  const std::pair<const char*, int> cases[] = {{"AMOUNT", 2}, {"amount", 2}, {" Note ", 5}, {"OK", 4},
+                                               {"OKAY", 0},   {"", 0},       {"F1", 0}};
+  for (const auto& [name, pos] : cases) EXPECT_EQ(FIELDPOS(name), pos) << name;
+  // The same area with another table: its names, and none of the first one's.
+  ASSERT_TRUE(DBUSEAREA(false, std::nullopt, dir / "wide"));
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(FIELDPOS("f" + std::to_string(i)), i + 1) << i;
+  EXPECT_EQ(FIELDPOS("AMOUNT"), 0);
+}
+
 TEST_F(DbFile, TablesWrittenByOtherTools) {
   using dbtest::RawField;
   // dBASE III+ style: an extra NUL after the terminator, no end byte, blank N and D,
