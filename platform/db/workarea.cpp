@@ -584,6 +584,12 @@ std::string WorkArea::keyFor(Order& o, int keySize, int keyDecimals) {
   // area of the calling thread's workspace: the same record while that workspace is ours.
   if (o.fastKey && ws_ && number_ != 0 && fieldSource() == ws_ &&
       buf_.size() == static_cast<std::size_t>(dbf_->recordLen())) {
+    // A key of fields only is written straight from the record's bytes, as the index build
+    // writes it; the terms one by one take the bytes that way refuses.
+    if (o.fastKey->fieldsOnly() && keySize > 0) {
+      std::string k(static_cast<std::size_t>(keySize), ' ');
+      if (o.fastKey->writeFields(*dbf_, buf_.data(), keySize, keyDecimals, k.data())) return k;
+    }
     if (std::optional<std::string> k = o.fastKey->eval(*this, *dbf_, buf_.data(), keySize, keyDecimals))
       return std::move(*k);
   }

@@ -308,9 +308,10 @@ TEST_F(FastKeys, KeptIndexesHoldTheEvaluatorsKeys) {
   fill();
   // The first, controlling, is of fields only (a record function among them): its key is
   // worked out at the flush only when a change reaches its fields.
+  // The last three are written straight from the record's bytes on every change.
   const char* keys[] = {"RECFN()+IG_KOD+DTOC(DATUM)+MENU_K", "KEYFN()+IG_KOD+DTOC(DATUM)+MENU_K",
-                        "STR(ESORSZ,10)+EPER", "UPPER(NEV)"};
-  constexpr int kKeys = 4;
+                        "STR(ESORSZ,10)+EPER", "UPPER(NEV)", "IG_KOD+ZARVA", "DTOS(DATUM)+EPER", "ESORSZ"};
+  constexpr int kKeys = 7;
   for (bool shared : {false, true}) {
     SCOPED_TRACE(shared ? "shared under the file lock" : "exclusive");
     ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "keys", "keys", shared));
