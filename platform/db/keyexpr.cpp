@@ -187,6 +187,12 @@ bool smallInt(const Token& t, int& out) {
   return true;
 }
 
+// STR() in the number field's own width and decimals, few enough digits that the number
+// read from the bytes prints them again.
+bool strOfField(const FieldInfo& f, int len, int dec) {
+  return f.supported && f.type == 'N' && f.len == len && f.dec == dec && f.len <= 15;
+}
+
 }  // namespace
 
 void registerRecordKeyFunction(std::string_view name, std::vector<std::string> fields, RecordKeyFn fn) {
@@ -259,6 +265,10 @@ std::unique_ptr<FastKey> FastKey::make(std::string_view keyText, const DbfFile& 
     if (term.kind == Kind::Value && key->terms_.size() > 1) return nullptr;
   if (!read) return nullptr;
   key->fieldsOnly_ = std::none_of(key->terms_.begin(), key->terms_.end(), [](const Term& t) { return t.kind == Kind::Eval; });
+  key->writable_ = std::all_of(key->terms_.begin(), key->terms_.end(), [&](const Term& t) {
+    return t.kind == Kind::Text || t.kind == Kind::Dtos || (t.kind == Kind::Value && fieldType(dbf, t.field) != 'L') ||
+           (t.kind == Kind::Str && strOfField(dbf.fields()[static_cast<std::size_t>(t.field)], t.len, t.dec));
+  });
   return key;
 }
 
@@ -358,6 +368,20 @@ bool plainNumber(const char* p, int len, int dec, char* out) {
   return true;
 }
 
+// A number field's bytes as STR() in its own width and decimals prints them: blanks, then
+// digits without a leading zero (a lone zero before the point apart), the decimal point
+// where the field's decimals put it; non-negative. Blank fields and other shapes read
+// otherwise and are refused.
+bool printedNumber(const char* p, int len, int dec) {
+  int i = 0;
+  while (i < len && p[i] == ' ') ++i;
+  const int point = dec > 0 ? len - dec - 1 : len;
+  if (i >= point || (p[i] == '0' && i + 1 < point) || (dec > 0 && p[point] != '.')) return false;
+  for (int k = i; k < len; ++k)
+    if (k != point && (p[k] < '0' || p[k] > '9')) return false;
+  return true;
+}
+
 }  // namespace
 
 bool FastKey::writeFields(const DbfFile& dbf, const char* rec, int keySize, int keyDecimals, char* out) const {
@@ -382,6 +406,13 @@ bool FastKey::writeFields(const DbfFile& dbf, const char* rec, int keySize, int 
       case Kind::Dtos: {
         if (!plainDate(p)) return false;
         const std::size_t n = std::min<std::size_t>(8, size - at);
+        std::memcpy(out + at, p, n);
+        at += n;
+        break;
+      }
+      case Kind::Str: {
+        if (!strOfField(f, term.len, term.dec) || !printedNumber(p, f.len, f.dec)) return false;
+        const std::size_t n = std::min(len, size - at);
         std::memcpy(out + at, p, n);
         at += n;
         break;

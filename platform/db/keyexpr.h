@@ -51,6 +51,8 @@ class FastKey {
   bool writeFields(const DbfFile& dbf, const char* rec, int keySize, int keyDecimals, char* out) const;
   // Every term reads a field of the record and nothing else.
   bool fieldsOnly() const { return fieldsOnly_; }
+  // Every term is of a kind writeFields writes: it refuses only unusual bytes.
+  bool writable() const { return writable_; }
   // For a key of fields only: the two records hold the same bytes in every field it reads,
   // and so have the same key.
   bool sameFields(const DbfFile& dbf, const char* a, const char* b) const;
@@ -77,6 +79,7 @@ class FastKey {
   };
   std::vector<Term> terms_;
   bool fieldsOnly_ = false;
+  bool writable_ = false;
 };
 
 }  // namespace platform::db

@@ -586,7 +586,7 @@ std::string WorkArea::keyFor(Order& o, int keySize, int keyDecimals) {
       buf_.size() == static_cast<std::size_t>(dbf_->recordLen())) {
     // A key of fields only is written straight from the record's bytes, as the index build
     // writes it; the terms one by one take the bytes that way refuses.
-    if (o.fastKey->fieldsOnly() && keySize > 0) {
+    if (o.fastKey->writable() && keySize > 0) {
       std::string k(static_cast<std::size_t>(keySize), ' ');
       if (o.fastKey->writeFields(*dbf_, buf_.data(), keySize, keyDecimals, k.data())) return k;
     }

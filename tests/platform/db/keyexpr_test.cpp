@@ -99,7 +99,7 @@ class FastKeys : public ::testing::Test {
     auto dbf = DbfFile::open(dir / "keys.dbf");
     const char* dates[] = {"        ", "2024 3 1", "abcdefgh", "00000000", "20240231", "2024031 ", "19991231"};
     const char* numbers[] = {"          ", "**********", "     -12.5", "1.2.3     ", "  -0000000", "9999999999",
-                             "   1e5    ", "-999999999"};
+                             "   1e5    ", "-999999999", "0000000012"};
     const char* amounts[] = {"        ", "********", "  -12.34", "12345.67", "   0.005", " -.5    "};
     const char* smalls[] = {"  ", "**", "-9", "9 ", " 5"};
     std::string rec(static_cast<std::size_t>(dbf->recordLen()), ' ');
@@ -115,8 +115,8 @@ class FastKeys : public ::testing::Test {
       put("IG_KOD", nev.substr(0, 5));
       put("DATUM", dates[i % 7]);
       put("ESZDAT", dates[(i + 3) % 7]);
-      put("ESORSZ", numbers[i % 8]);
-      put("TSORSZ", numbers[(i + 5) % 8]);
+      put("ESORSZ", numbers[i % 9]);
+      put("TSORSZ", numbers[(i + 5) % 9]);
       put("AMOUNT", amounts[i % 6]);
       put("TAFASOR", smalls[i % 5]);
       put("TETSORSZ", i % 2 ? "***" : "-99");
@@ -237,7 +237,7 @@ TEST_F(FastKeys, BuildKeysAreTheEvaluatorsOrLeftToIt) {
       {"keys",
        {{"IG_KOD+ZARVA", true}, {"DTOS(ESZDAT)+NEV+DTOS(DATUM)", true}, {"DATUM", true}, {"AMOUNT", true},
         {"ESORSZ", true}, {"TAFASOR", true}, {"NEV", true}, {"FLAG", false}, {"UPPER(NEV)", false},
-        {"STR(ESORSZ,10)+EPER", false}, {"KEYFN()+IG_KOD", false}}},
+        {"STR(ESORSZ,10)+EPER", true}, {"STR(AMOUNT,8,2)+NEV", true}, {"STR(ESORSZ,12)", false}, {"KEYFN()+IG_KOD", false}}},
       {"wide", {{"BIG", true}, {"WHOLE", true}}}};
   for (const auto& [table, keys] : tables) {
     ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / table, table));
@@ -263,6 +263,7 @@ TEST_F(FastKeys, BuildKeysAreTheEvaluatorsOrLeftToIt) {
         }
       }
       EXPECT_EQ(written > 0, straight);
+      EXPECT_EQ(key->writable(), straight);
     }
     DBCLOSEALL();
   }
