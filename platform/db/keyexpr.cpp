@@ -266,7 +266,7 @@ std::unique_ptr<FastKey> FastKey::make(std::string_view keyText, const DbfFile& 
   if (!read) return nullptr;
   key->fieldsOnly_ = std::none_of(key->terms_.begin(), key->terms_.end(), [](const Term& t) { return t.kind == Kind::Eval; });
   key->writable_ = std::all_of(key->terms_.begin(), key->terms_.end(), [&](const Term& t) {
-    return t.kind == Kind::Text || t.kind == Kind::Dtos || (t.kind == Kind::Value && fieldType(dbf, t.field) != 'L') ||
+    return t.kind == Kind::Text || t.kind == Kind::Dtos || t.kind == Kind::Record || (t.kind == Kind::Value && fieldType(dbf, t.field) != 'L') ||
            (t.kind == Kind::Str && strOfField(dbf.fields()[static_cast<std::size_t>(t.field)], t.len, t.dec));
   });
   return key;
@@ -407,6 +407,16 @@ bool FastKey::writeFields(const DbfFile& dbf, const char* rec, int keySize, int 
         if (!plainDate(p)) return false;
         const std::size_t n = std::min<std::size_t>(8, size - at);
         std::memcpy(out + at, p, n);
+        at += n;
+        break;
+      }
+      case Kind::Record: {
+        // The function's text as the terms one by one join it; any but plain ASCII is left
+        // to that way's checks.
+        const std::string text = term.fn(dbf, rec, term.fields.data());
+        if (!utf8::isAscii(text)) return false;
+        const std::size_t n = std::min(text.size(), size - at);
+        std::memcpy(out + at, text.data(), n);
         at += n;
         break;
       }

@@ -237,7 +237,8 @@ TEST_F(FastKeys, BuildKeysAreTheEvaluatorsOrLeftToIt) {
       {"keys",
        {{"IG_KOD+ZARVA", true}, {"DTOS(ESZDAT)+NEV+DTOS(DATUM)", true}, {"DATUM", true}, {"AMOUNT", true},
         {"ESORSZ", true}, {"TAFASOR", true}, {"NEV", true}, {"FLAG", false}, {"UPPER(NEV)", false},
-        {"STR(ESORSZ,10)+EPER", true}, {"STR(AMOUNT,8,2)+NEV", true}, {"STR(ESORSZ,12)", false}, {"KEYFN()+IG_KOD", false}}},
+        {"STR(ESORSZ,10)+EPER", true}, {"STR(AMOUNT,8,2)+NEV", true}, {"STR(ESORSZ,12)", false}, {"KEYFN()+IG_KOD", false},
+        {"RECFN()+IG_KOD", true}, {"RECFN()+DTOC(DATUM)", false}}},
       {"wide", {{"BIG", true}, {"WHOLE", true}}}};
   for (const auto& [table, keys] : tables) {
     ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / table, table));
