@@ -266,7 +266,7 @@ std::unique_ptr<FastKey> FastKey::make(std::string_view keyText, const DbfFile& 
   if (!read) return nullptr;
   key->fieldsOnly_ = std::none_of(key->terms_.begin(), key->terms_.end(), [](const Term& t) { return t.kind == Kind::Eval; });
   key->writable_ = std::all_of(key->terms_.begin(), key->terms_.end(), [&](const Term& t) {
-    return t.kind == Kind::Text || t.kind == Kind::Dtos || t.kind == Kind::Record || (t.kind == Kind::Value && fieldType(dbf, t.field) != 'L') ||
+    return t.kind == Kind::Text || t.kind == Kind::Dtos || t.kind == Kind::Dtoc || t.kind == Kind::Record || (t.kind == Kind::Value && fieldType(dbf, t.field) != 'L') ||
            (t.kind == Kind::Str && strOfField(dbf.fields()[static_cast<std::size_t>(t.field)], t.len, t.dec));
   });
   return key;
@@ -407,6 +407,14 @@ bool FastKey::writeFields(const DbfFile& dbf, const char* rec, int keySize, int 
         if (!plainDate(p)) return false;
         const std::size_t n = std::min<std::size_t>(8, size - at);
         std::memcpy(out + at, p, n);
+        at += n;
+        break;
+      }
+      case Kind::Dtoc: {
+        if (!plainDate(p)) return false;
+        char text[10];
+        const std::size_t n = std::min(DTOCofDigits(p, text), size - at);
+        std::memcpy(out + at, text, n);
         at += n;
         break;
       }

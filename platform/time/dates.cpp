@@ -203,6 +203,21 @@ std::string DTOC(Date d) {
   return std::string(buf, len);
 }
 
+std::size_t DTOCofDigits(const char* ymd, char* out) {
+  const Format f = unpack(g_format.load(std::memory_order_relaxed));
+  const bool century = centuryOn();
+  const bool blank = ymd[0] == ' ';
+  std::size_t len = 0;
+  for (int k = 0; k < 3; ++k) {
+    if (k > 0) out[len++] = f.sep;
+    const std::size_t width = f.order[k] == Year && century ? 4 : 2;
+    const char* from = f.order[k] == Year ? (century ? ymd : ymd + 2) : f.order[k] == Month ? ymd + 4 : ymd + 6;
+    for (std::size_t j = 0; j < width; ++j) out[len + j] = blank ? ' ' : from[j];
+    len += width;
+  }
+  return len;
+}
+
 Date CTOD(std::string_view text) {
   std::size_t b = 0, e = text.size();
   while (b < e && text[b] == ' ') ++b;

@@ -33,6 +33,9 @@ Date DATE();                      // today
 std::string TIME();               // "hh:mm:ss"
 double SECONDS();                 // seconds since midnight, with fractions
 std::string DTOC(Date d);         // in the run's format; the empty date as "    .  .  "
+// DTOC of the date whose DTOS is ymd (8 digits of a valid date from year 1000 on, or 8
+// blanks), written to out (10 bytes at most); its length.
+std::size_t DTOCofDigits(const char* ymd, char* out);
 // In the run's order; each part 1 to 2 digits (the year 1 to 4, two or fewer read through
 // the epoch), separated by one ".", "/" or "-", blanks around the whole allowed. Anything
 // else, a partial text or a day the month does not have -> the empty date.

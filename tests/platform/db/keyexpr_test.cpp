@@ -238,9 +238,13 @@ TEST_F(FastKeys, BuildKeysAreTheEvaluatorsOrLeftToIt) {
        {{"IG_KOD+ZARVA", true}, {"DTOS(ESZDAT)+NEV+DTOS(DATUM)", true}, {"DATUM", true}, {"AMOUNT", true},
         {"ESORSZ", true}, {"TAFASOR", true}, {"NEV", true}, {"FLAG", false}, {"UPPER(NEV)", false},
         {"STR(ESORSZ,10)+EPER", true}, {"STR(AMOUNT,8,2)+NEV", true}, {"STR(ESORSZ,12)", false}, {"KEYFN()+IG_KOD", false},
-        {"RECFN()+IG_KOD", true}, {"RECFN()+DTOC(DATUM)", false}}},
+        {"RECFN()+IG_KOD", true}, {"RECFN()+DTOC(DATUM)", true}, {"IG_KOD+DTOC(ESZDAT)+NEV", true}}},
       {"wide", {{"BIG", true}, {"WHOLE", true}}}};
+  // DTOC() follows the date format in force.
+  for (const char* format : {"yyyy.mm.dd", "dd/mm/yyyy", "mm-dd-yy"})
   for (const auto& [table, keys] : tables) {
+    SCOPED_TRACE(format);
+    setDateFormat(format);
     ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / table, table));
     auto dbf = DbfFile::open(dir / (std::string(table) + ".dbf"));
     std::string rec(static_cast<std::size_t>(dbf->recordLen()), ' ');
