@@ -46,8 +46,10 @@ class FastKey {
                                   int keyDecimals) const;
   // For a build over many records, a key of fields only written as keySize bytes to out
   // straight from the record bytes rec, where they already are the key's bytes: text
-  // fields, dates, a number field in the key's own width and decimals. False where only
-  // eval's way can say (an unusual field content, another term); the caller takes it then.
+  // fields, dates (DTOS, DTOC), a number field in the key's own width and decimals, STR()
+  // of a number field in its own shape, a record key function's plain ASCII text. False
+  // where only eval's way can say (an unusual field content, another term); the caller
+  // takes it then.
   bool writeFields(const DbfFile& dbf, const char* rec, int keySize, int keyDecimals, char* out) const;
   // Every term reads a field of the record and nothing else.
   bool fieldsOnly() const { return fieldsOnly_; }
