@@ -579,19 +579,28 @@ bool WorkArea::visibleNow() {
 
 std::string WorkArea::evalKey(Order& o) { return keyFor(o, o.info().keySize, o.info().keyDecimals); }
 
-std::string WorkArea::keyFor(Order& o, int keySize, int keyDecimals) {
+bool WorkArea::compiledKeyReadsRecord(const Order& o) {
   // The compiled key reads this area's record where the evaluator would read the selected
   // area of the calling thread's workspace: the same record while that workspace is ours.
-  if (o.fastKey && ws_ && number_ != 0 && fieldSource() == ws_ &&
-      buf_.size() == static_cast<std::size_t>(dbf_->recordLen())) {
-    // A key of fields only is written straight from the record's bytes, as the index build
-    // writes it; the terms one by one take the bytes that way refuses.
+  return o.fastKey && ws_ && number_ != 0 && fieldSource() == ws_ &&
+         buf_.size() == static_cast<std::size_t>(dbf_->recordLen());
+}
+
+bool WorkArea::writeKeyStraight(const Order& o, int keySize, int keyDecimals, char* out) {
+  // A key of fields only is written straight from the record's bytes; the bytes that way
+  // refuses are left to the terms one by one or to the evaluator.
+  return keySize > 0 && compiledKeyReadsRecord(o) && o.fastKey->writable() &&
+         o.fastKey->writeFields(*dbf_, buf_.data(), keySize, keyDecimals, out);
+}
+
+std::string WorkArea::keyFor(Order& o, int keySize, int keyDecimals) {
+  if (compiledKeyReadsRecord(o)) {
     if (o.fastKey->writable() && keySize > 0) {
       std::string k(static_cast<std::size_t>(keySize), ' ');
-      if (o.fastKey->writeFields(*dbf_, buf_.data(), keySize, keyDecimals, k.data())) return k;
+      if (writeKeyStraight(o, keySize, keyDecimals, k.data())) return k;
     }
-    if (std::optional<std::string> k = o.fastKey->eval(*this, *dbf_, buf_.data(), keySize, keyDecimals))
-      return std::move(*k);
+    if (std::optional<std::string> e = o.fastKey->eval(*this, *dbf_, buf_.data(), keySize, keyDecimals))
+      return std::move(*e);
   }
   return encodeKey(evalHere(o.keyBlock), keySize, keyDecimals);
 }
@@ -1430,16 +1439,12 @@ void WorkArea::buildOrder(Order& o, const NtxHeaderInfo& info, const OrderCondit
 }
 
 void WorkArea::addKey(NtxBuilder& build, Order& o, const NtxHeaderInfo& info, std::uint32_t recno) {
-  // A key of fields only on an order without a condition is written straight from the
-  // record's bytes, without a text built per record; where keyFor would not take its
-  // compiled way, or the bytes are unusual, the key is computed as every change does.
-  if (o.fastKey && o.forBlock.isNil() && ws_ && number_ != 0 && fieldSource() == ws_ &&
-      buf_.size() == static_cast<std::size_t>(dbf_->recordLen())) {
-    char key[kNtxMaxKeySize];
-    if (o.fastKey->writeFields(*dbf_, buf_.data(), info.keySize, info.keyDecimals, key)) {
-      build.add(std::string_view(key, static_cast<std::size_t>(info.keySize)), recno);
-      return;
-    }
+  // On an order without a condition the straight key goes in without a text built per
+  // record; otherwise the key is computed as every change does.
+  char key[kNtxMaxKeySize];
+  if (o.forBlock.isNil() && writeKeyStraight(o, info.keySize, info.keyDecimals, key)) {
+    build.add(std::string_view(key, static_cast<std::size_t>(info.keySize)), recno);
+    return;
   }
   if (!evalFor(o)) return;
   build.add(keyFor(o, info.keySize, info.keyDecimals), recno);

@@ -353,6 +353,11 @@ class WorkArea {
   std::string evalKey(Order& o);
   // The key of the current record in order o at a key size (before o's file has one).
   std::string keyFor(Order& o, int keySize, int keyDecimals);
+  // Whether o's compiled key may read this area's record buffer.
+  bool compiledKeyReadsRecord(const Order& o);
+  // Writes o's key of fields only straight from the record into out (keySize bytes); false
+  // where that way does not apply or refuses the bytes.
+  bool writeKeyStraight(const Order& o, int keySize, int keyDecimals, char* out);
   bool evalFor(Order& o);
   Order* focusOrder();
   // Order-agnostic walking in the controlling order (or record order).
