@@ -766,7 +766,8 @@ void BM_ChargeTenThousandPersons(benchmark::State& state) {
     // The charge list is made in full and then dropped (no print dialog to wait for).
     auto previous = dorvanw::setTextListPresenter([](kerno::DOCUMENT&) {});
     const double c0 = cpuSeconds();
-    read = sequentialRead();
+    // DORVAN_CHARGING_NOREAD leaves the sequential read out (a system call count of the run alone).
+    read = std::getenv("DORVAN_CHARGING_NOREAD") ? 0 : sequentialRead();
     const double c1 = cpuSeconds();
     readCpu = c1 - c0;
     if (side("engine")) {

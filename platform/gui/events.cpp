@@ -275,6 +275,7 @@ void YIELDEVENTLOOP(const std::vector<int>& skipCodes) {
 int processOnePending(int maxWaitHs) {
   assertGuiThread();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (maxWaitHs <= 0 && !NextAppEvent()) return 0;
   Value mp1, mp2;
   ObjectPtr target;
   const int code = NextAppEvent() ? AppEvent(mp1, mp2, target, 1)

@@ -98,7 +98,8 @@ void REMOVEEVENT(const std::vector<int>& codes);
 void CLEARKEYBUFFER();
 // Dispatches every event pending now (Qt's included), dropping the listed codes; no wait.
 void YIELDEVENTLOOP(const std::vector<int>& skipCodes = {});
-// Takes and dispatches at most one event, waiting for it at most maxWaitHs; its code or 0.
+// Takes and dispatches at most one event, waiting for it at most maxWaitHs (0: only one
+// pending now); its code or 0.
 int processOnePending(int maxWaitHs = 1);
 // Processes pending input for up to hs hundredths (Qt's events and the queue).
 void pollKeyboard(int hs);

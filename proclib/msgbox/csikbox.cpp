@@ -224,7 +224,9 @@ bool CSIKBOX::halad(double n, const std::optional<std::string>& text) {
   drawBar(x);
   if (view_) view_->setBar(long(n), long(vege_), szaz_ ? p : -1);
   if (p % 10 == 0) {
-    if (gui::isGuiThread()) gui::processOnePending(1);
+    // An event pending now, not a wait for one: with nothing to handle, idling a hundredth
+    // of a second at each move of a whole ten added a third of a second to every phase.
+    if (gui::isGuiThread()) gui::processOnePending(0);
     if (view_) view_->pumpOneEvent();
   }
   return true;

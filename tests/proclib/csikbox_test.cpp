@@ -3,6 +3,7 @@
 
 #include <QtGui/QImage>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -126,6 +127,22 @@ TEST_F(Csikbox, OneEventAtEachWholeTenPerCent) {
   EXPECT_EQ(handled, 2);
   EXPECT_EQ(log.pumped, 2);
   gui::REMOVEEVENT({});
+  w.bezar();
+}
+
+// Nothing pending at a whole ten per cent: the loop goes on at once (each of the 33 bar moves
+// at whole tens below once idled a hundredth of a second, nearly a third of a second in all).
+TEST_F(Csikbox, NoEventPendingAtAWholeTenCostsNoWait) {
+  kerno::CSIKBOX w;
+  w.create();
+  w.indul(300);
+  gui::harness::runUntilIdle();
+  gui::REMOVEEVENT({});
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int n = 0; n <= 300; ++n) w.halad(n);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_EQ(log.pumped, 30);
+  EXPECT_LT(ms, 200);
   w.bezar();
 }
 
