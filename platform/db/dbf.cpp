@@ -527,12 +527,15 @@ std::uint64_t DbfFile::fileSize() const { return sizeOf(fd_); }
 
 namespace {
 std::atomic<std::uint64_t> g_recordsRead{0};
+std::atomic<std::uint64_t> g_recordReadCalls{0};
 }  // namespace
 
 std::uint64_t recordsRead() { return g_recordsRead.load(std::memory_order_relaxed); }
+std::uint64_t recordReadCalls() { return g_recordReadCalls.load(std::memory_order_relaxed); }
 
 void DbfFile::readRecord(std::uint32_t n, char* buf) const {
   g_recordsRead.fetch_add(1, std::memory_order_relaxed);
+  g_recordReadCalls.fetch_add(1, std::memory_order_relaxed);
   off_t off = static_cast<off_t>(headerLen_) + static_cast<off_t>(n - 1) * recordLen_;
   if (n == 0 || !preadAll(fd_, buf, static_cast<std::size_t>(recordLen_), off))
     fail(dbgen::Corruption, "record " + std::to_string(n) + " lies beyond the end of the file", path_);
@@ -540,6 +543,7 @@ void DbfFile::readRecord(std::uint32_t n, char* buf) const {
 
 std::uint32_t DbfFile::readRecords(std::uint32_t first, std::uint32_t n, char* buf) const {
   if (first == 0 || n == 0) return 0;
+  g_recordReadCalls.fetch_add(1, std::memory_order_relaxed);
   off_t off = static_cast<off_t>(headerLen_) + static_cast<off_t>(first - 1) * recordLen_;
   std::size_t want = static_cast<std::size_t>(n) * static_cast<std::size_t>(recordLen_);
   std::size_t got = 0;

@@ -45,6 +45,8 @@ constexpr std::size_t kAppendBuffer = 256 * 1024;
 // Records changed or appended under a file lock that are kept back at most: beyond, they
 // go out with the index changes at the end of an operation (a consistent point).
 constexpr std::size_t kKeptBack = 4 * 1024 * 1024;
+// Records read together with one that a table read alone or under the file lock asks for.
+constexpr std::uint32_t kNeighbours = 16;
 
 bool fileExists(const std::string& p) {
   struct stat st;
@@ -520,11 +522,12 @@ void WorkArea::load(std::uint32_t recno) {
     std::uint32_t limit = static_cast<std::uint32_t>(std::max<std::size_t>(1, 65536 / len));
     std::uint32_t n = std::min({onDisk - recno + 1, aheadSize_, limit});
     aheadSize_ = std::min(aheadSize_ * 2, limit);
-    ahead_.resize(std::size_t(n) * len);
-    aheadCount_ = dbf_->readRecords(recno, n, ahead_.data());
-    aheadFirst_ = recno;
-    if (aheadCount_ > 0) std::memcpy(buf_.data(), ahead_.data(), len);
-    else dbf_->readRecord(recno, buf_.data());
+    readAhead(recno, n, limit);
+  } else if (privateMode() && recno <= onDisk) {
+    // Nobody else writes the table meanwhile: the record's neighbours come along in the same
+    // read and stay good until the lock goes (a seek that finds the record again, or a walk
+    // over a person's lines one by one, then makes no trip to the file).
+    readAhead(recno, std::min<std::uint32_t>(onDisk - recno + 1, kNeighbours), 0);
   } else {
     dbf_->readRecord(recno, buf_.data());
   }
@@ -535,6 +538,25 @@ void WorkArea::load(std::uint32_t recno) {
   dirty_ = false;
   appended_ = false;
   curKey_.reset();
+}
+
+void WorkArea::readAhead(std::uint32_t recno, std::uint32_t n, std::uint32_t keep) {
+  const std::size_t len = buf_.size();
+  // Alone with the file, records just passed stay when the walk goes on right after them
+  // (up to keep of them): a second walk over the same lines reads nothing again.
+  std::size_t at = 0;
+  if (privateMode() && aheadCount_ > 0 && aheadCount_ <= keep && aheadFirst_ + aheadCount_ == recno) {
+    at = std::size_t(aheadCount_) * len;
+  } else {
+    aheadCount_ = 0;
+    aheadFirst_ = recno;
+  }
+  ahead_.resize(at + std::size_t(n) * len);
+  const std::uint32_t got = dbf_->readRecords(recno, n, ahead_.data() + at);
+  aheadCount_ += got;
+  ahead_.resize(std::size_t(aheadCount_) * len);
+  if (got > 0) std::memcpy(buf_.data(), ahead_.data() + at, len);
+  else dbf_->readRecord(recno, buf_.data());
 }
 
 std::uint32_t WorkArea::recnoNow() const {

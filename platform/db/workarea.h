@@ -344,6 +344,9 @@ class WorkArea {
   std::string ahead_;
   std::uint32_t aheadFirst_ = 0, aheadCount_ = 0, lastLoaded_ = 0, aheadSize_ = 0;
   void load(std::uint32_t recno);
+  // Reads n records from recno into the read-ahead window and the record buffer, keeping the
+  // window when it ends right at recno and holds at most keep records (alone with the file).
+  void readAhead(std::uint32_t recno, std::uint32_t n, std::uint32_t keep);
   void toPhantom(std::uint32_t count);
   void notify(int code);
   void afterMove();

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "platform/core/settings.h"
+#include "platform/db/readcount.h"
 #include "platform/text/numbers.h"
 
 using namespace platform;
@@ -136,6 +137,30 @@ TEST_F(Caching, FileLockHolderSeesOthersAgainAfterUnlock) {
   sum = 0;
   for (DBGOTOP(); !DBEOF(); DBSKIP()) sum += static_cast<long>(FIELDGET(1).num());
   EXPECT_EQ(sum, 50 * 51 / 2 - 3 + 300 + 51);
+}
+
+// Under the file lock a record visited alone brings its neighbours: going back to it and on
+// to the next ones reads nothing more, and the area's own changes are what it reads back.
+// Without the lock every visit reads the file again.
+TEST_F(Caching, VisitsUnderTheFileLockReadANeighbourhoodOnce) {
+  numberedTwice(dir, 40);
+  auto visit = [](std::initializer_list<long> recnos) {
+    const std::uint64_t before = recordReadCalls();
+    double sum = 0;
+    for (long r : recnos) {
+      DBGOTO(r);
+      sum += FIELDGET(1).num();
+    }
+    return std::make_pair(recordReadCalls() - before, sum);
+  };
+  EXPECT_EQ(visit({10, 12, 10, 11}).first, 4u) << "shared, without the lock: one read a visit";
+  ASSERT_TRUE(FLOCK());
+  EXPECT_EQ(visit({10, 12, 10, 11, 25}), std::make_pair(std::uint64_t{1}, 10.0 + 12 + 10 + 11 + 25));
+  DBGOTO(11);
+  FIELDPUT(1, Value(1100));
+  EXPECT_EQ(visit({12, 11, 40}), std::make_pair(std::uint64_t{1}, 12.0 + 1100 + 40));
+  DBUNLOCK();
+  EXPECT_EQ(visit({11, 12}), std::make_pair(std::uint64_t{2}, 1100.0 + 12));
 }
 
 TEST_F(Caching, NumericFieldTextReadsAsVal) {
