@@ -405,6 +405,10 @@ bool FILE(std::string_view mask) {
   if (name.empty()) return false;
   if (!path::hasWildcards(name)) {
     struct stat st;
+    // The program names its own files in lower case: that spelling, when it is a file,
+    // answers without a look through the whole directory.
+    const std::string dir = path::dirPart(n);
+    if (::stat((dir + path::foldCase(name)).c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return true;
     std::string r = path::resolve(n);
     return ::stat(r.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
   }

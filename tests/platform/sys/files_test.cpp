@@ -165,6 +165,7 @@ TEST(Files, FileExistenceWithWildcards) {
   t.write("WorkDoc01.DBF", "");
   t.write("ejav01.dat", "");
   t.mkdir("Sub.dir");
+  t.mkdir("low.dir");
   struct Case {
     const char* mask;
     bool exists;
@@ -172,6 +173,7 @@ TEST(Files, FileExistenceWithWildcards) {
   const Case cases[] = {
       {"workdoc01.dbf", true}, {"work*.*", true},  {"WORKDOC??.dbf", true}, {"ejav*.dat", true},
       {"EJAV01.DAT", true},    {"*.ntx", false},   {"sub.dir", false},     {"sub*", false},
+      {"LOW.DIR", false},      {"Ejav01.dat", true}, {"ejav01.da", false},
   };
   for (const auto& c : cases) EXPECT_EQ(sys::FILE(t / c.mask), c.exists) << c.mask;
 }
