@@ -1,7 +1,6 @@
 #include "proclib/table/indexgen.h"
 
 #include "classlib/appsvc/app.h"
-#include "platform/core/eval.h"
 #include "platform/core/errorsys.h"
 #include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
@@ -20,15 +19,18 @@ void INDEXGEN(const std::string& key, const std::string& indexPath, CSIKBOX* win
   if (platform::sys::FILE(file)) platform::sys::FERASE(file);
   if (window) {
     window->indul(db::LASTREC(), indexPath + " indexépítés  %");
-    platform::Expr expr = platform::compile(key);
-    Value block = Value::block(
-        [expr, window](const platform::Args&) {
-          Value v = platform::eval(expr);
+    // The bar moves at every record by the build's own step, not inside the key: the key
+    // stays its text, which the build writes straight from the record where it can.
+    db::OrderCondition step;
+    step.evalBlock = Value::block(
+        [window](const platform::Args&) {
           CSIKHUZ(window);
-          return v;
+          return Value(true);
         },
-        key);
-    db::DBCREATEINDEX(file, key, block);
+        "CSIKHUZ()");
+    step.interval = 1;
+    db::ORDCONDSET(step);
+    db::DBCREATEINDEX(file, key);
     window->settitle("Index ellenőrzés...");
   } else {
     db::DBCREATEINDEX(file, key);

@@ -240,6 +240,10 @@ TEST_F(NtxellTest, IndexgenMovesTheProgressWindowPerRecord) {
   EXPECT_EQ(status->shown.front().displayTime, 0);
   EXPECT_EQ(status->shown.back().text, " ");
   EXPECT_EQ(kerno::CSIKHUZ(&win).text(), "");
+  // The same file as a build without a window.
+  const std::string withWindow = dir.read("atorzs2.ntx");
+  kerno::INDEXGEN("str(kod,4)", dir / "atorzs2");
+  EXPECT_EQ(dir.read("atorzs2.ntx"), withWindow);
 }
 
 }  // namespace
