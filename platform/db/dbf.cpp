@@ -528,10 +528,12 @@ std::uint64_t DbfFile::fileSize() const { return sizeOf(fd_); }
 namespace {
 std::atomic<std::uint64_t> g_recordsRead{0};
 std::atomic<std::uint64_t> g_recordReadCalls{0};
+std::atomic<std::uint64_t> g_tableSyncs{0};
 }  // namespace
 
 std::uint64_t recordsRead() { return g_recordsRead.load(std::memory_order_relaxed); }
 std::uint64_t recordReadCalls() { return g_recordReadCalls.load(std::memory_order_relaxed); }
+std::uint64_t tableSyncs() { return g_tableSyncs.load(std::memory_order_relaxed); }
 
 void DbfFile::readRecord(std::uint32_t n, char* buf) const {
   g_recordsRead.fetch_add(1, std::memory_order_relaxed);
@@ -601,6 +603,7 @@ void DbfFile::truncateTo(std::uint32_t count) {
 }
 
 void DbfFile::sync() {
+  g_tableSyncs.fetch_add(1, std::memory_order_relaxed);
   ::fdatasync(fd_);
   if (memo_) memo_->sync();
 }

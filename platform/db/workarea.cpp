@@ -186,7 +186,7 @@ void WorkArea::close() {
       a->knownCount_ = 0;
       a->dropCaches();
       a->locks_.clear();
-      a->fileLock_ = a->keepFile_ = false;
+      a->fileLock_ = a->keepFile_ = a->noSync_ = false;
       a->filterBlock_ = Value();
       a->filterText_.clear();
       a->locateFor_ = Value();
@@ -208,8 +208,9 @@ void WorkArea::close() {
   } finish{this};
   flush();
   spillAppends();
-  if (written_) dbf_->sync();
-  for (auto& o : orders_) o->file->flush(written_);
+  const bool sync = written_ && !noSync_;
+  if (sync) dbf_->sync();
+  for (auto& o : orders_) o->file->flush(sync);
 }
 
 // ------------------------------------------------------------------------ fields

@@ -208,6 +208,9 @@ class WorkArea {
   // in this process until the keep ends and the next unlock writes them all. No effect
   // without a file lock of a shared table.
   void keepFileLock(bool keep) { keepFile_ = keep; }
+  // A scratch table, erased right after its close (a list's work table): the close writes
+  // what is pending without waiting for the disk.
+  void forgoSync() { noSync_ = true; }
   bool fileLockKept() const { return keepFile_ && fileLock_ && shared_; }
   // The bytes of records this area keeps back from the files (changed and appended).
   std::size_t keptBytes() const;
@@ -460,6 +463,7 @@ class WorkArea {
   void addLock(std::uint32_t r);
   bool fileLock_ = false;
   bool keepFile_ = false;
+  bool noSync_ = false;  // a scratch table's close does not wait for the disk
   std::string spare_;  // a record's room for fieldPut
   std::string was_;    // the record as it was before its first change (see Order::oldLater)
   std::vector<NotifyClient*> clients_;

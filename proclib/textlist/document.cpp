@@ -6,6 +6,7 @@
 #include "platform/core/errorsys.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/workspace.h"
 #include "platform/gui/window.h"
 #include "platform/sys/files.h"
 #include "platform/text/strings.h"
@@ -85,6 +86,7 @@ int openWorkTable(const std::string& prefix, const std::vector<db::FieldSpec>& f
 void closeAndErase(int& area, std::string& file) {
   if (area != 0) {
     db::DBSELECTAREA(area);
+    if (auto* a = db::Workspace::current().area(area); a && !file.empty()) a->forgoSync();
     db::DBCLOSEAREA();
     area = 0;
   }

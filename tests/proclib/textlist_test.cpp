@@ -13,6 +13,7 @@
 #include "classlib/appsvc/msgbox.h"
 #include "guiscript.h"
 #include "kernotest.h"
+#include "platform/db/readcount.h"
 #include "platform/gui/harness.h"
 #include "platform/print/printer.h"
 #include "platform/sys/files.h"
@@ -120,7 +121,11 @@ TEST_F(TextList, WorkTablesAreNumberedInTheScratchDirectoryAndErased) {
   const std::string dir = platform::sys::scratchDirectory();
   for (const char* f : {"workdoc01.dbf", "workdoc02.dbf", "workprev01.dbf", "workprev02.dbf"})
     EXPECT_TRUE(std::filesystem::exists(dir + f)) << f;
+  // Lines written and the work tables erased: nothing waits for the disk on the way.
+  a->addline("Egy sor");
+  const std::uint64_t syncs = platform::db::tableSyncs();
   a->Destroy();
+  EXPECT_EQ(platform::db::tableSyncs(), syncs);
   EXPECT_FALSE(std::filesystem::exists(dir + "workdoc01.dbf"));
   EXPECT_FALSE(std::filesystem::exists(dir + "workprev01.dbf"));
   b.reset();
