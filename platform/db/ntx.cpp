@@ -31,10 +31,11 @@ namespace {
 
 constexpr int kPage = kNtxPageSize;
 constexpr int kMaxDepth = 48;               // guards every descent (a healthy tree of 2^32 keys is < 33 deep)
-constexpr std::size_t kMaxCacheSlots = 4096;  // 4 MiB of cached pages per open file at most (allocated as used)
-// An exclusively opened file changes only here. Its cache starts as large as a shared one
-// and grows while pages it let go are wanted again soon (the keys of a bulk load of random
-// keys land all over the tree, whose leaves then all stay wanted), up to this. A file
+constexpr std::size_t kMaxCacheSlots = 4096;  // 4 MiB of cached pages per shared open file (allocated as used)
+// An exclusively opened file changes only here, and so does a shared one in private mode or
+// under a write hold. Its cache starts as large as a shared one and grows while pages it
+// let go are wanted again soon (the keys of a bulk load of random keys land all over the
+// tree, whose leaves then all stay wanted), up to this. A file
 // written in key order (record numbers, dates) never asks for an old page again, and its
 // cache stays small.
 constexpr std::size_t kMaxCacheSlotsExclusive = 65536;
@@ -43,6 +44,15 @@ constexpr std::size_t kMaxCacheSlotsExclusive = 65536;
 // pages would cost a translation miss at nearly every page visited).
 constexpr std::size_t kChunkPages = 2048;
 constexpr std::size_t kWriteRun = 64;  // pages written at once at most
+// Clean cached pages a write may carry between two changed pages to make one write of
+// them: a clean page's cached bytes are the file's, so writing them again changes nothing,
+// and a few more bytes cost less than another system call.
+constexpr std::uint32_t kWriteGap = 8;
+// Pages read at once at most on a miss. A miss just after the pages the previous misses
+// of a walk brought in (a walk in key order over a file written in key order) reads the
+// pages after it too, twice as many as the last time; any other miss reads one page.
+constexpr std::size_t kReadRun = 32;
+constexpr std::uint32_t kReadReach = 64;  // a miss this far past a walk's pages still continues it
 // Pages one change may dirty at most (a split on every level and new pages): private mode
 // writes its gathered changes before fewer slots than this are left.
 constexpr std::size_t kPrivateMargin = 2 * kMaxDepth + 8;
@@ -800,6 +810,7 @@ class NtxImpl final : public NtxFile {
     headerDirty_ = false;
     ++countGen_;
     ++shapeGen_;
+    releaseGrownSlots();
   }
   // After a failure part-way through a change: forget the pages and re-read the header
   // at the next operation.
@@ -821,13 +832,24 @@ class NtxImpl final : public NtxFile {
                 dirty.end());
     std::sort(dirty.begin(), dirty.end(), [&](int a, int b) { return slots_[a].page < slots_[b].page; });
     dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
-    // Neighbouring pages (a leaf and the pages split from it, say) go out in one write.
+    // Neighbouring pages (a leaf and the pages split from it, say) go out in one write,
+    // with the clean cached pages of small gaps between them.
+    int run[kWriteRun];
     for (std::size_t i = 0; i < dirty.size();) {
-      const std::uint32_t first = slots_[dirty[i]].page;
       std::size_t n = 0;
-      while (i + n < dirty.size() && n < kWriteRun && slots_[dirty[i + n]].page == first + n) ++n;
-      writeRun(dirty.data() + i, n);
-      i += n;
+      run[n++] = dirty[i];
+      std::uint32_t end = slots_[dirty[i++]].page + 1;  // the page after the run
+      while (i < dirty.size()) {
+        const std::uint32_t p = slots_[dirty[i]].page;
+        if (p - end > kWriteGap || n + (p - end) + 1 > kWriteRun) break;
+        std::uint32_t q = end;
+        while (q < p && slotOf_[q] >= 0) ++q;
+        if (q < p) break;  // a page of the gap is not cached
+        for (q = end; q < p; ++q) run[n++] = slotOf_[q];
+        run[n++] = dirty[i++];
+        end = p + 1;
+      }
+      writeRun(run, n);
     }
     dirtyList_.clear();
     writeHeader();
@@ -878,6 +900,7 @@ class NtxImpl final : public NtxFile {
       }
       if (!p) throw std::bad_alloc();
       chunks_.emplace_back(static_cast<std::uint8_t*>(p));
+      chunkFirst_.push_back(slots_.size());
       chunkNext_ = static_cast<std::uint8_t*>(p);
       chunkFree_ = pages;
     }
@@ -887,8 +910,21 @@ class NtxImpl final : public NtxFile {
     return d;
   }
 
+  // A shared file's cache may hold more than kMaxCacheSlots only while no other process can
+  // change the file (private mode, a write hold): then, as for an exclusive file, nothing
+  // but this object makes a cached page stale, and the pages it holds stay right for as
+  // long as the file's update counter is the one last seen.
+  bool cacheMayGrow() const { return !shared_ || private_ || (holdDepth_ > 0 && holdWrite_); }
+
   int allocSlot() {
-    if (slots_.size() < (shared_ ? kMaxCacheSlots : cacheLimit_)) {
+    const int si = tryAllocSlot();
+    if (si < 0) damaged("page cache exhausted (tree too deep)");
+    return si;
+  }
+
+  // A free slot, or -1 when every slot is pinned or holds a change private mode keeps.
+  int tryAllocSlot() {
+    if (slots_.size() < (cacheMayGrow() ? cacheLimit_ : kMaxCacheSlots)) {
       Slot s;
       s.data = newSlotData();
       slots_.push_back(s);
@@ -918,7 +954,28 @@ class NtxImpl final : public NtxFile {
       }
       return static_cast<int>(i);
     }
-    damaged("page cache exhausted (tree too deep)");
+    return -1;
+  }
+
+  // A shared file keeps the slots its cache grew in private mode afterwards: the pages stay
+  // good while the update counter stays the same, and the next private stretch wants them
+  // again. When its pages are forgotten (another process changed the file), the slots past
+  // kMaxCacheSlots go back (whole chunks: the first chunks hold the first slots), and the
+  // cache grows again only as private mode wants it.
+  void releaseGrownSlots() {
+    if (!shared_) return;
+    cacheLimit_ = kMaxCacheSlots;
+    if (slots_.size() <= kMaxCacheSlots) return;
+    std::size_t c = chunks_.size();
+    while (c > 0 && chunkFirst_[c - 1] >= kMaxCacheSlots) --c;
+    if (c == chunks_.size()) return;
+    const std::size_t keep = chunkFirst_[c];
+    slots_.resize(keep);
+    chunks_.resize(c);
+    chunkFirst_.resize(c);
+    chunkNext_ = nullptr;
+    chunkFree_ = 0;
+    if (hand_ >= keep) hand_ = 0;
   }
 
   void mapSlot(int si, std::uint32_t page) {
@@ -951,47 +1008,121 @@ class NtxImpl final : public NtxFile {
       if (pin) s.stamp = opStamp_;
       return s.data;
     }
+    // Before anything is read from disk, for the pages read ahead as well.
     if (unlockedRead_) lockMidRead();
     // A page let go so recently that a cache twice the size would still hold it: the pages
-    // in use do not fit, so an exclusive file's cache grows (by a small share of itself, so
+    // in use do not fit, so a cache that may grow does (by a small share of itself, so
     // that it does not take a miss per page to reach their number).
-    if (!shared_ && evictedAt_[page] != 0 && evictions_ - evictedAt_[page] < slots_.size())
+    if (cacheMayGrow() && evictedAt_[page] != 0 && evictions_ - evictedAt_[page] < slots_.size())
       cacheLimit_ = std::min(kMaxCacheSlotsExclusive, cacheLimit_ + 1 + slots_.size() / 32);
-    si = allocSlot();
-    Slot& s = slots_[si];
-    if (!readFull(fd_, s.data, kPage, static_cast<std::uint64_t>(page) * kPage))
-      damaged("cannot read page " + hexOffset(static_cast<std::uint64_t>(page) * kPage) + " (file truncated?)");
-    checkPage(s.data, page);
-    mapSlot(si, page);
+    // The page's slot is mapped (and so pinned) at once: finding slots for the pages after
+    // it must not hand out the same slot again.
+    int run[kReadRun];
+    run[0] = allocSlot();
+    mapSlot(run[0], page);
+    ReadStream& stream = streamOf(page);
+    std::size_t n = 1;
+    while (n < stream.run && page + n < numPages_ && slotOf_[page + n] < 0) {
+      const int more = tryAllocSlot();
+      if (more < 0) break;
+      mapSlot(more, page + static_cast<std::uint32_t>(n));
+      run[n++] = more;
+    }
+    const std::size_t got = readRun(run, n);
+    if (got == 0 || !pageFault(slots_[run[0]].data, page).empty()) {
+      for (std::size_t k = 0; k < n; ++k) unmapSlot(run[k]);
+      // The page itself as before: its own read and check report what is wrong with it.
+      Slot& s = slots_[run[0]];
+      if (!readFull(fd_, s.data, kPage, static_cast<std::uint64_t>(page) * kPage))
+        damaged("cannot read page " + hexOffset(static_cast<std::uint64_t>(page) * kPage) + " (file truncated?)");
+      checkPage(s.data, page);
+      mapSlot(run[0], page);
+      stream.next = page + 1;
+    } else {
+      stream.next = page + static_cast<std::uint32_t>(got);
+    }
+    // Pages read ahead are cached unless they fail the page check (a free page or one past
+    // the tree may hold anything): not used yet, they are the first to go.
+    for (std::size_t k = 1; k < n; ++k) {
+      Slot& x = slots_[run[k]];
+      if (k < got && pageFault(x.data, x.page).empty()) {
+        x.ref = false;
+        x.stamp = 0;
+      } else {
+        unmapSlot(run[k]);
+      }
+    }
+    Slot& s = slots_[run[0]];
     if (!pin) s.stamp = 0;
     return s.data;
   }
 
+  // Reads the pages of n slots that follow each other in the file in one read; the number
+  // of whole pages read (0 on a failure before the first page was complete).
+  std::size_t readRun(const int* run, std::size_t n) {
+    if (n == 1) return readFull(fd_, slots_[run[0]].data, kPage, static_cast<std::uint64_t>(slots_[run[0]].page) * kPage) ? 1 : 0;
+    iovec iov[kReadRun];
+    for (std::size_t k = 0; k < n; ++k) iov[k] = {slots_[run[k]].data, kPage};
+    const ssize_t r = ::preadv(fd_, iov, static_cast<int>(n), static_cast<off_t>(slots_[run[0]].page) * kPage);
+    return r < 0 ? 0 : static_cast<std::size_t>(r) / kPage;
+  }
+
+  void unmapSlot(int si) {
+    Slot& s = slots_[si];
+    if (s.page) slotOf_[s.page] = -1;
+    s.page = 0;
+    s.ref = false;
+    s.stamp = 0;
+  }
+
+  // Walks that miss pages in file order, each with the page after what it read last and the
+  // number of pages its next miss reads.
+  struct ReadStream {
+    std::uint32_t next = 0;
+    std::size_t run = 0;
+  };
+  ReadStream& streamOf(std::uint32_t page) {
+    for (auto& st : streams_) {
+      if (st.run != 0 && page >= st.next && page - st.next <= kReadReach) {
+        st.run = std::min(kReadRun, st.run * 2);
+        return st;
+      }
+    }
+    ReadStream& st = streams_[streamHand_++ % streams_.size()];
+    st.run = 1;
+    return st;
+  }
+
   // Structural checks of a page read from disk: key count, slot table, child offsets.
   void checkPage(const std::uint8_t* d, std::uint32_t page) const {
+    if (std::string what = pageFault(d, page); !what.empty()) damaged(what);
+  }
+  // What is wrong with a page by those checks ("" when nothing).
+  std::string pageFault(const std::uint8_t* d, std::uint32_t page) const {
     const int n = rd16(d);
     auto at = [&]() { return "page at offset " + hexOffset(static_cast<std::uint64_t>(page) * kPage); };
     if (n > shape_.maxItems)
-      damaged(at() + " holds " + std::to_string(n) + " keys (at most " + std::to_string(shape_.maxItems) + ")");
+      return at() + " holds " + std::to_string(n) + " keys (at most " + std::to_string(shape_.maxItems) + ")";
     std::uint64_t seen[4] = {0, 0, 0, 0};
     for (int j = 0; j <= shape_.maxItems; ++j) {
       int o = rd16(d + 2 + 2 * j);
       int rel = o - shape_.base;
       if (rel < 0 || rel % shape_.itemSize != 0 || rel / shape_.itemSize > shape_.maxItems)
-        damaged(at() + " has a bad item offset " + std::to_string(o));
+        return at() + " has a bad item offset " + std::to_string(o);
       int k = rel / shape_.itemSize;
-      if (seen[k >> 6] & (1ULL << (k & 63))) damaged(at() + " uses an item slot twice");
+      if (seen[k >> 6] & (1ULL << (k & 63))) return at() + " uses an item slot twice";
       seen[k >> 6] |= 1ULL << (k & 63);
     }
     const bool leaf = rd32(d + rd16(d + 2)) == 0;
     for (int j = 0; j <= n; ++j) {
       std::uint32_t c = rd32(d + rd16(d + 2 + 2 * j));
       if (leaf) {
-        if (c != 0) damaged(at() + " mixes leaf and branch items");
+        if (c != 0) return at() + " mixes leaf and branch items";
       } else if (c == 0 || c % kPage != 0 || c / kPage >= numPages_ || c / kPage == page) {
-        damaged(at() + " refers to a child page at offset " + hexOffset(c) + " out of range");
+        return at() + " refers to a child page at offset " + hexOffset(c) + " out of range";
       }
     }
+    return {};
   }
 
   // ---- page accessors -------------------------------------------------------------------
@@ -1563,16 +1694,19 @@ class NtxImpl final : public NtxFile {
     void operator()(std::uint8_t* p) const { std::free(p); }
   };
   std::vector<std::unique_ptr<std::uint8_t, FreeChunk>> chunks_;
+  std::vector<std::size_t> chunkFirst_;  // the slot of each chunk's first page
   std::uint8_t* chunkNext_ = nullptr;
   std::size_t chunkFree_ = 0;
   std::vector<Slot> slots_;
-  std::size_t cacheLimit_ = kMaxCacheSlots;  // slots an exclusive file may use now
+  std::size_t cacheLimit_ = kMaxCacheSlots;  // slots the cache may use now while it may grow
   std::vector<std::int32_t> slotOf_;  // page number -> slot, -1 when not cached
   std::vector<std::uint32_t> evictedAt_;  // page number -> evictions_ when it left the cache (0: never)
   std::uint32_t evictions_ = 0;
   std::vector<int> dirtyList_;
   std::size_t hand_ = 0;
   std::uint32_t opStamp_ = 1;
+  std::array<ReadStream, 4> streams_;
+  std::size_t streamHand_ = 0;
 
   std::vector<std::uint32_t> countOf_;     // subtree entry counts per page
   std::vector<std::uint32_t> countGenOf_;  // valid when == countGen_

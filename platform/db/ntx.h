@@ -158,6 +158,9 @@ class NtxFile {
   // processes meanwhile keep reading the file as it was before the changes (the disk
   // never holds half an operation). Entering re-reads the header (under a read lock) to
   // start from the file as it is. No effect on a file opened with shared = false.
+  // Meanwhile the page cache may grow past a shared file's 4 MiB as an exclusive file's
+  // does (to 64 MiB at most); it keeps those pages afterwards until another process
+  // changes the file.
   virtual void setPrivate(bool on) = 0;
 
   // The header's update counter as last seen or written by this object.
