@@ -591,20 +591,25 @@ struct LiteRun {
                                                   : round2(gross / 100.0 / quantity / (1 + percent / 100));
       out.push_back({a.code, a.name + suffix, platform::LEFT(a.vat + " ", 1), a.unit, order, quantity, n, gross});
     };
+    // An amount charged above its base in up to two steps by way of mid: the first code's
+    // item for the step to mid, the second's for the rest; one item where mid is either end.
+    auto twoSteps = [&](long long base, long long mid, long long top, const char* first, const char* second) {
+      if (mid == top) {
+        item(first, "", 0, top - base);
+      } else if (mid == base) {
+        item(second, "", 0, top - base);
+      } else {
+        item(first, "", 0, mid - base);
+        item(second, "", 0, top - mid);
+      }
+    };
     if (vegePlusz) {
       for (const auto& r : rezso) brutto += r.charged;
       for (const Row& r : rezso) {
         const long long full = static_cast<long long>(static_cast<double>(r.full) * r.count);
         item("0001", " - " + std::to_string(r.month % 100) + " (" + wnev + ")", 1, full);
         if (full == r.charged) continue;
-        if (r.feeTypeSum == r.charged) {
-          item("0002", "", 0, r.feeTypeSum - full);
-        } else if (r.feeTypeSum == full) {
-          item("0011", "", 0, r.charged - full);
-        } else {
-          item("0002", "", 0, r.feeTypeSum - full);
-          item("0011", "", 0, r.charged - r.feeTypeSum);
-        }
+        twoSteps(full, r.feeTypeSum, r.charged, "0002", "0011");
       }
       if (voucherRow) {
         sqlite3_stmt* s = lite.st("UPDATE utalvany SET zarva = '*', okszla = ? WHERE rowid = ?");
@@ -618,14 +623,7 @@ struct LiteRun {
         item("0005", "", qebDb, qebAlap);
         brutto += qebAlap;
         if (qebAlap != qebFt) {
-          if (qebAft == qebFt) {
-            item("0008", "", 0, qebFt - qebAlap);
-          } else if (qebAft == qebAlap) {
-            item("0012", "", 0, qebFt - qebAlap);
-          } else {
-            item("0008", "", 0, qebAft - qebAlap);
-            item("0012", "", 0, qebFt - qebAft);
-          }
+          twoSteps(qebAlap, qebAft, qebFt, "0008", "0012");
           brutto += qebFt - qebAlap;
         }
       }
@@ -645,14 +643,7 @@ struct LiteRun {
         item("0006", "", hours, alap);
         brutto += alap;
         if (alap != bizott) {
-          if (sima == bizott) {
-            item("0007", "", 0, bizott - alap);
-          } else if (sima == alap) {
-            item("0013", "", 0, bizott - alap);
-          } else {
-            item("0007", "", 0, sima - alap);
-            item("0013", "", 0, bizott - sima);
-          }
+          twoSteps(alap, sima, bizott, "0007", "0013");
           brutto += bizott - alap;
         }
       }

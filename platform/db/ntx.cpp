@@ -1038,6 +1038,7 @@ class NtxImpl final : public NtxFile {
       checkPage(s.data, page);
       mapSlot(run[0], page);
       stream.next = page + 1;
+      n = 1;
     } else {
       stream.next = page + static_cast<std::uint32_t>(got);
     }

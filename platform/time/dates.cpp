@@ -1,5 +1,6 @@
 #include "platform/time/dates.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <ctime>
@@ -45,6 +46,19 @@ void put2(char* p, int v) {
 void put4(char* p, int v) {
   put2(p, v / 100);
   put2(p + 2, v % 100);
+}
+
+// The date as DTOS writes it: "yyyymmdd", eight blanks for the empty date.
+void sortableDigits(Date d, char* out) {
+  if (d.isEmpty()) {
+    std::fill(out, out + 8, ' ');
+    return;
+  }
+  int y, m, dd;
+  d.toYmd(y, m, dd);
+  put4(out, y);
+  put2(out + 4, m);
+  put2(out + 6, dd);
 }
 
 struct LocalNow {
@@ -179,28 +193,9 @@ double SECONDS() {
 }
 
 std::string DTOC(Date d) {
-  const Format f = unpack(g_format.load(std::memory_order_relaxed));
-  const bool century = centuryOn();
-  char buf[10];
-  std::size_t len = 0;
-  int y, m, dd;
-  d.toYmd(y, m, dd);
-  for (int k = 0; k < 3; ++k) {
-    if (k > 0) buf[len++] = f.sep;
-    const std::size_t width = f.order[k] == Year && century ? 4 : 2;
-    if (d.isEmpty()) {
-      for (std::size_t j = 0; j < width; ++j) buf[len + j] = ' ';
-    } else if (f.order[k] == Year) {
-      if (century)
-        put4(buf + len, y);
-      else
-        put2(buf + len, y % 100);
-    } else {
-      put2(buf + len, f.order[k] == Month ? m : dd);
-    }
-    len += width;
-  }
-  return std::string(buf, len);
+  char ymd[8], buf[10];
+  sortableDigits(d, ymd);
+  return std::string(buf, DTOCofDigits(ymd, buf));
 }
 
 std::size_t DTOCofDigits(const char* ymd, char* out) {
@@ -254,13 +249,8 @@ Date CTOD(std::string_view text) {
 }
 
 std::string DTOS(Date d) {
-  if (d.isEmpty()) return std::string(8, ' ');
-  int y, m, dd;
-  d.toYmd(y, m, dd);
   char buf[8];
-  put4(buf, y);
-  put2(buf + 4, m);
-  put2(buf + 6, dd);
+  sortableDigits(d, buf);
   return std::string(buf, 8);
 }
 

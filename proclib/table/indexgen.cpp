@@ -30,11 +30,9 @@ void INDEXGEN(const std::string& key, const std::string& indexPath, CSIKBOX* win
         "CSIKHUZ()");
     step.interval = 1;
     db::ORDCONDSET(step);
-    db::DBCREATEINDEX(file, key);
-    window->settitle("Index ellenőrzés...");
-  } else {
-    db::DBCREATEINDEX(file, key);
   }
+  db::DBCREATEINDEX(file, key);
+  if (window) window->settitle("Index ellenőrzés...");
   vexa2::SETSTATUSMESSAGE(" ", std::nullopt, Value(0));
   db::ORDLISTCLEAR();
   db::ORDLISTADD(file);
