@@ -288,6 +288,10 @@ void mappaTorles(const std::string& folder, bool resolve, Rendrakas* r) {
     else if (listaOlvasas(folder, kind, lepesek)) {
       befejezes(folder, kind, lepesek, *r);
       keep = exists(folder + kLista);
+    } else {
+      // Never removed unread: it may hold the only copy of an old file.
+      keep = true;
+      r->uzenetek.push_back("Egy félbeszakadt fájlcsere listája nem olvasható, a fájlok itt maradtak: " + folder);
     }
   }
   if (!keep) {
