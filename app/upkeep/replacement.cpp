@@ -363,6 +363,9 @@ std::string CsereEgyseg::vegrehajt() {
     const auto& [cel, uj] = lepesek_[i];
     lepesek.push_back({cel, uj, mappa() + "regi-" + std::to_string(i), exists(cel), uj.empty() ? 0 : inodeOf(uj)});
   }
+  // The new files reach the disk before the list that makes them the unit's.
+  for (const auto& l : lepesek)
+    if (!l.uj.empty() && !syncFile(l.uj)) return "A fájl nem írható: " + l.uj;
   if (!listaIras(mappa(), kind_, lepesek)) return "A csere listája nem írható: " + mappa();
   std::string error;
   for (const auto& l : lepesek)
