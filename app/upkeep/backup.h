@@ -11,8 +11,8 @@
 // into place, so a failed run never leaves a half archive or destroys an older one of the
 // same name. The copies are never put where a backup or a restore takes files: they go to
 // this process's private scratch folder, or beside the data directory when that lacks
-// room; what a killed run left (copies, unfinished archives) is removed by the next backup
-// or start. The process's current directory is never changed.
+// room; a killed run's copies are removed by the next start or backup, its unfinished
+// archives by the next backup. The process's current directory is never changed.
 //
 // MENTHIV is the task; MENT (layout _MENT) is its unit dialog, which turns into the list
 // of the files being compressed while the archive is written.
