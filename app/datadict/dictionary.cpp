@@ -475,6 +475,12 @@ const TableDef* findTable(const std::vector<TableDef>& dict, std::string_view na
   return nullptr;
 }
 
+const std::vector<std::string>& everyVersionTables() {
+  static const std::vector<std::string> tables = {"paramet", "cnev",    "atorzs",  "igtorzs",
+                                                  "inka",    "szlafej", "szlatet", "befizet"};
+  return tables;
+}
+
 const std::vector<std::string>& upgradeStepCodes() {
   static const std::vector<std::string> codes = {"V04", "V05", "V06", "V07", "V08",
                                                  "V09", "V10", "V11", "V12", "V13",

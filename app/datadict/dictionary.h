@@ -57,6 +57,13 @@ const std::vector<TableDef>& dictionary(std::string_view edition);
 // The table of that name (case and surrounding blanks ignored), or nullptr.
 const TableDef* findTable(const std::vector<TableDef>& dict, std::string_view name);
 
+// The tables of the data directory that the data of every version of the program hold, and
+// so every backup of them: the persons, their orders and billing lines, the invoices with
+// their items and payments, the organisation and the parameters. Tables that came with
+// later versions (szocgond, korrek, roro, kiszall, cnevelod among them, whose catalogue rows
+// the upgrade steps add) may be missing from an older backup.
+const std::vector<std::string>& everyVersionTables();
+
 // Codes of the data-version fields of paramet that have a one-time upgrade step, in the
 // order they are tested and run ("V04" .. "V13", "V16" .. "V20").
 const std::vector<std::string>& upgradeStepCodes();

@@ -14,6 +14,7 @@
 #include "app/shell/eventlog.h"
 #include "app/shell/menutask.h"
 #include "app/upkeep/archivecheck.h"
+#include "app/upkeep/replacement.h"
 #include "app/upkeep/units.h"
 #include "classlib/appsvc/app.h"
 #include "classlib/dialog/layoutcontrols.h"
@@ -201,6 +202,11 @@ std::string csoportMasolat(const Csoport& g, const std::string& into, int waitMs
 
 }  // namespace
 
+std::function<std::optional<std::uint64_t>(const std::string&)>& mentesSzabadHely() {
+  static std::function<std::optional<std::uint64_t>(const std::string&)> free = sys::freeSpace;
+  return free;
+}
+
 MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
                             const sys::ArchiveCallback& callback) {
   MentesEredmeny r;
@@ -210,20 +216,41 @@ MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
     return t.mappaval ? sys::nameBelowDriveRoot(file) : path::fileName(file);
   };
 
-  // The copies are taken beside the data, on its disk, and the archive is made of them.
-  std::string staging = ut + ".mentes-XXXXXX";
-  if (!::mkdtemp(staging.data())) {
-    r.error = "A munkamappa nem hozható létre: " + staging;
+  // What a killed run left goes first: copies and unfinished archives of this program.
+  munkaMappakTorlese(ut, {"mentes"});  // copies an older version took inside the data
+  const std::string beside = adatKonyvtarSzuloje();
+  if (!beside.empty()) munkaMappakTorlese(beside, {kMentesMunka});
+  {
+    std::error_code ec;
+    const std::string unfinished = "~" + path::foldCase(pubSzoveg("pub_rendsz")) + "_";
+    for (const auto& e : std::filesystem::directory_iterator(path::resolve(target), ec)) {
+      const std::string name = path::foldCase(e.path().filename().string());
+      if ((name.rfind(unfinished, 0) == 0 || name.rfind("." + unfinished, 0) == 0) &&
+          name.find(".tmp") != std::string::npos)
+        std::filesystem::remove(e.path(), ec);
+    }
+  }
+
+  // The copies the archive is made of are taken outside the data directory, which is backed
+  // up itself: in this process's private scratch folder when it has room for them, else in
+  // a work folder beside the data directory.
+  const auto groups = csoportok(mintaFajlok(t.mintak), ut);
+  std::uint64_t bytes = 0;
+  for (const auto& g : groups)
+    for (const auto& f : g.fajlok) {
+      std::error_code ec;
+      bytes += std::filesystem::file_size(f, ec);
+    }
+  const std::string scratch = sys::scratchDirectory();
+  const auto room = scratch.empty() ? std::nullopt : mentesSzabadHely()(scratch);
+  std::optional<MunkaMappa> copies;
+  if (room && *room > bytes + bytes / 8 + (16u << 20)) copies.emplace(scratch, "mentes");
+  else if (!beside.empty()) copies.emplace(beside, kMentesMunka);
+  if (!copies || copies->ut().empty()) {
+    r.error = "A munkamappa nem hozható létre: " + (beside.empty() ? scratch : beside);
     return r;
   }
-  struct Cleanup {
-    std::string dir;
-    ~Cleanup() {
-      std::error_code ec;
-      std::filesystem::remove_all(dir, ec);
-    }
-  } cleanup{staging};
-  staging += "/";
+  const std::string staging = copies->ut();
 
   sys::ZIP zip;
   zip.span = 0;
@@ -236,7 +263,7 @@ MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
       return r;
     }
     int n = 0;
-    for (const auto& g : csoportok(mintaFajlok(t.mintak), ut)) {
+    for (const auto& g : groups) {
       // Each group in a folder of its own: GULARD's files may share names with the data's.
       const std::string into = staging + std::to_string(++n) + "/";
       ::mkdir(into.c_str(), 0700);

@@ -9,11 +9,16 @@
 // the next start after a restore). The archive is made of the copies, written under a
 // temporary name beside its place, read back entry by entry (CRC) and only then renamed
 // into place, so a failed run never leaves a half archive or destroys an older one of the
-// same name. The process's current directory is never changed.
+// same name. The copies are never put where a backup or a restore takes files: they go to
+// this process's private scratch folder, or beside the data directory when that lacks
+// room; a killed run's copies are removed by the next start or backup, its unfinished
+// archives by the next backup. The process's current directory is never changed.
 //
 // MENTHIV is the task; MENT (layout _MENT) is its unit dialog, which turns into the list
 // of the files being compressed while the archive is written.
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +66,10 @@ struct MentesEredmeny {
 // archiver's callback; see the file comment for the guarantees.
 MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
                             const platform::sys::ArchiveCallback& callback = {});
+
+// The bytes free in a folder, as the backup asks it before its copies go to the scratch
+// folder (sys::freeSpace; tests give less).
+std::function<std::optional<std::uint64_t>(const std::string&)>& mentesSzabadHely();
 
 // MENTHIV(): the backup task: bracket, dialog, messages, event log. NIL.
 platform::Value MENTHIV();

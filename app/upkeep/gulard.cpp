@@ -7,6 +7,7 @@
 #include "app/common/formlayout.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/menutask.h"
+#include "app/upkeep/replacement.h"
 #include "app/upkeep/units.h"
 #include "app/upkeep/vedo.h"
 #include "classlib/appsvc/app.h"
@@ -14,6 +15,7 @@
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
+#include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/msgbox/mycenter.h"
@@ -72,13 +74,18 @@ std::string igenyAtadas(platform::Date from) {
 
 std::string gulardAtvetel(const std::string& folder) {
   const std::string ut = path::withSlash(path::resolve(pubSzoveg("pub_ut")));
+  // The three tables and their old indexes are replaced as one unit: the copies wait in its
+  // work folder, and a kill between the renames is completed or undone by the next start.
+  CsereEgyseg csere("atvetel");
+  if (csere.mappa().empty()) return "A munkamappa nem hozható létre: " + ut;
   struct Copy {
     std::string from, to, work;
   };
   std::vector<Copy> copies;
   for (const char* t : kTables) {
     const std::string to = path::forCreate(ut + t + std::string(".DBF"));
-    copies.push_back({path::resolve(folder + t + std::string(".dbf")), to, tempBeside(to, ".dbf")});
+    copies.push_back({path::resolve(folder + t + std::string(".dbf")), to,
+                      csere.mappa() + platform::LOWER(t) + std::string(".dbf")});
   }
   std::vector<int> areas;
   for (const auto& c : copies) {
@@ -87,26 +94,20 @@ std::string gulardAtvetel(const std::string& folder) {
       return platform::path::fileName(c.to) + ": a fájl foglalt!";
     }
   }
-  auto dropWork = [&] {
-    for (const auto& c : copies) sys::FERASE(c.work);
-  };
   for (const auto& c : copies) {
     if (!sys::copyFile(c.from, c.work)) {
-      dropWork();
       closeAreas(areas);
       return "Nem másolható: " + c.from;
     }
-  }
-  for (const auto& c : copies) {
-    if (sys::FRENAME(c.work, c.to) != 0) {
-      // The ones renamed already are GULARD's copies; stop before mixing further.
-      dropWork();
-      closeAreas(areas);
-      return "Nem írható: " + c.to;
-    }
+    csere.hozzaad(c.to, c.work);
   }
   // Their indexes belong to the old contents.
-  for (const char* mask : {"menu*.NTX", "igenylo*.NTX", "telep*.NTX"}) kerno::FILTOR(mask, ut);
+  for (const char* mask : {"menu*.NTX", "igenylo*.NTX", "telep*.NTX"})
+    for (const auto& e : sys::listDirectory(ut + mask)) csere.hozzaad(ut + e.name, "");
+  if (const std::string error = csere.vegrehajt(); !error.empty()) {
+    closeAreas(areas);
+    return "Nem írható: " + error;
+  }
   closeAreas(areas);
   kerno::NTXELL();
   return {};

@@ -7,7 +7,9 @@
 //
 // Every file is written under a temporary name and renamed over its target, the program's
 // tables while this task holds them exclusively, so no other workstation reads half a
-// table and a failure leaves the old ones.
+// table. The three tables and their old indexes are replaced as one unit (replacement.h):
+// a failure leaves the old ones, and a kill between the renames is completed or undone
+// by the next start.
 
 #include <memory>
 #include <optional>
@@ -30,7 +32,7 @@ std::string igenyAtadas(platform::Date from);
 
 // The take-over from the folder (ending in a separator): "" when done, else the message
 // shown (a table held elsewhere, a file that could not be read or written). A table held
-// elsewhere or a copy that fails changes nothing.
+// elsewhere, a copy or a rename that fails changes nothing.
 std::string gulardAtvetel(const std::string& folder);
 
 // ATADELSZ(), ATVETEL(): the menu tasks. NIL.

@@ -1,10 +1,6 @@
 #include "app/upkeep/restore.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <map>
 
@@ -13,6 +9,8 @@
 #include "app/shell/eventlog.h"
 #include "app/shell/mainwin.h"
 #include "app/shell/menutask.h"
+#include "app/datadict/dictionary.h"
+#include "app/upkeep/replacement.h"
 #include "app/upkeep/units.h"
 #include "classlib/appsvc/app.h"
 #include "classlib/dialog/layoutcontrols.h"
@@ -90,7 +88,6 @@ struct Item {
   std::string name;                 // as stored
   std::string dest;                 // native target
   std::string staged;               // "" for a file that goes without a successor
-  std::string kept;  // the old file's second name while the new one goes in
   FajlFajta fajta = FajlFajta::Ismeretlen;
 };
 
@@ -184,6 +181,14 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
     if (it.fajta == FajlFajta::Index && !tableItem(ismeret.indexTablaja(stem)))
       return refuse(it.name, "az index táblája nincs a mentésben");
   }
+  // Only a whole backup of the program replaces anything: the tables every version's data
+  // hold must be in it (tables of later versions may be missing from an older one).
+  {
+    std::string missing;
+    for (const auto& table : datadict::everyVersionTables())
+      if (!tableItem(table)) missing += (missing.empty() ? "" : ", ") + platform::UPPER(table) + ".DBF";
+    if (!missing.empty()) return refuse(missing, "nincs az archívumban, ez nem a program teljes mentése");
+  }
   // Every index file the catalogue names for a table that comes back, and the journal of
   // the data that come back, go when the archive has none: the start builds the indexes
   // anew, and a journal of other data must never be undone over these.
@@ -206,18 +211,16 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
     items.insert(items.end(), gone.begin(), gone.end());
   }
 
-  // Staging beside the data, on its file system.
-  std::string staging = ut + ".visszatoltes-XXXXXX";
-  if (!::mkdtemp(staging.data())) {
-    r.szoveg = "A munkamappa nem hozható létre: " + staging;
+  // Extracted into the replacement's work folder inside the data, on its file system.
+  CsereEgyseg csere("visszatoltes");
+  const std::string staging = csere.mappa();
+  if (staging.empty()) {
+    r.szoveg = "A munkamappa nem hozható létre: " + ut;
     return r;
   }
-  staging += "/";
   std::vector<int> areas;
   auto finish = [&](Toltes how) {
     closeAreas(areas);
-    std::error_code ec;
-    fs::remove_all(staging, ec);
     r.eredmeny = how;
     return r;
   };
@@ -276,43 +279,18 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
     }
   }
 
+  // A billing unit broken off over the data is undone first: the journal goes only with the
+  // tables it belongs to, and a table the archive does not hold keeps no half unit.
+  charging::undoBrokenUnits();
   if (std::string held = lockTables(items, areas); !held.empty()) {
     r.szoveg = held;
     return finish(Toltes::Foglalt);
   }
 
-  // Each old file keeps a second name in the staging folder until every new one is in.
-  std::size_t done = 0;
-  bool failed = false;
-  for (std::size_t i = 0; i < items.size() && !failed; ++i) {
-    Item& it = items[i];
-    if (sys::FILE(it.dest)) {
-      it.kept = staging + "regi-" + std::to_string(i);
-      if (::link(it.dest.c_str(), it.kept.c_str()) != 0 && !sys::copyFile(it.dest, it.kept)) {
-        it.kept.clear();
-        r.szoveg = "A fájl nem menthető: " + it.dest;
-        failed = true;
-        break;
-      }
-    }
-    bool in = it.staged.empty() ? ::unlink(it.dest.c_str()) == 0 : ::rename(it.staged.c_str(), it.dest.c_str()) == 0;
-    if (!in && errno == EXDEV && !it.staged.empty()) in = sys::copyFile(it.staged, it.dest);
-    if (!in) {
-      r.szoveg = "A fájl nem tehető a helyére: " + it.dest;
-      failed = true;
-      break;
-    }
-    done = i + 1;
-  }
-  if (failed) {
-    for (std::size_t i = 0; i < done; ++i) {
-      const Item& it = items[i];
-      if (!it.kept.empty()) {
-        if (::rename(it.kept.c_str(), it.dest.c_str()) != 0) sys::copyFile(it.kept, it.dest);
-      } else {
-        ::unlink(it.dest.c_str());
-      }
-    }
+  // Every file in, or (the next start at the latest) every old one back.
+  for (const auto& it : items) csere.hozzaad(it.dest, it.staged);
+  if (std::string error = csere.vegrehajt(); !error.empty()) {
+    r.szoveg = error;
     return finish(Toltes::Sikertelen);
   }
   for (const auto& it : items)

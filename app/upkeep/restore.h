@@ -5,19 +5,21 @@
 // The archive is checked whole before anything is written: an entry that is absolute,
 // carries a drive, climbs with "..", or lies in a folder that is neither the data
 // directory nor GULARD's (compared below their drive roots, either separator) makes it
-// "Hibás mentés". It is then extracted into a staging folder inside the data directory;
-// An entry no backup holds (a name other than the data directory's "*.db*", "*.ntx" and
-// the billing journal, or a file beside the data) refuses the archive; one such name that
-// is no file of the program is left in the archive. The extraction takes no more than the
-// entries declare and the disk has room for; then every table must be a sound table of
-// the program, every index and memo file readable and the journal one of the billing
-// tasks (archivecheck.h), or the archive is refused naming the entry and the reason. Only
-// then are the tables to be replaced opened exclusively (one held elsewhere refuses the
-// restore) and the files renamed into place, each old one kept until all are in, so a
-// failure puts every file back. The catalogue's index files of a table that comes back
-// without them, and the journal when the archive has none, go: the start builds the
-// indexes anew, and no journal of other data is undone over the restored tables. The
-// event log and GULARD's shared tables are never taken from the archive.
+// "Hibás mentés". An entry no backup holds (a name other than the data directory's
+// "*.db*", "*.ntx" and the billing journal, or a file beside the data) refuses the
+// archive; one such name that is no file of the program is left in the archive. An archive
+// without the tables every version's data hold is no whole backup of the program and is
+// refused. It is then extracted into the work folder of a replacement unit inside the data
+// directory (replacement.h), taking no more than the entries declare and the disk has room
+// for; then every table must be a sound table of the program, every index and memo file
+// readable and the journal one of the billing tasks (archivecheck.h), or the archive is
+// refused naming the entry and the reason. Only then are the billing units broken off over
+// the data undone, the tables to be replaced opened exclusively (one held elsewhere refuses
+// the restore) and the files replaced as one unit, which a failure or the next start after
+// a kill completes or undoes whole. The catalogue's index files of a table that comes back
+// without them, and the journal when the archive has none, go in the same unit: the start
+// builds the indexes anew, and no journal of other data is undone over the restored tables.
+// The event log and GULARD's shared tables are never taken from the archive.
 //
 // TOLTHIV is the task; TOLT (layout _TOLT) is its dialog: the units, the archives found
 // on the marked one, and the start.

@@ -1,6 +1,6 @@
 #pragma once
 // A task killed half way, as by a power cut or a killed process: run in a child process
-// that dies just before its n-th journalled write.
+// that dies just before its n-th journalled write, or its n-th step of another kind.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,14 +15,14 @@ namespace apptest {
 inline constexpr int kKilledBeforeWrite = 9;
 
 // Runs task in a child process that exits with kKilledBeforeWrite just before its n-th
-// journalled write; the child's exit code (0 when the task had fewer writes), -1 when it
-// ended otherwise.
-inline int runKilledBeforeWrite(int n, const std::function<void()>& task) {
+// step, a step being a call of the hook (a task's "called at each step" function); the
+// child's exit code (0 when the task had fewer steps), -1 when it ended otherwise.
+inline int runKilledBeforeStep(std::function<void()>& hook, int n, const std::function<void()>& task) {
   const pid_t child = ::fork();
   if (child == 0) {
-    int writes = 0;
-    dorvanw::charging::JournalUnit::onWrite() = [&] {
-      if (++writes == n) ::_exit(kKilledBeforeWrite);
+    int steps = 0;
+    hook = [&] {
+      if (++steps == n) ::_exit(kKilledBeforeWrite);
     };
     task();
     ::_exit(0);
@@ -30,6 +30,11 @@ inline int runKilledBeforeWrite(int n, const std::function<void()>& task) {
   int status = 0;
   ::waitpid(child, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The same before the n-th journalled write of the billing journal.
+inline int runKilledBeforeWrite(int n, const std::function<void()>& task) {
+  return runKilledBeforeStep(dorvanw::charging::JournalUnit::onWrite(), n, task);
 }
 
 }  // namespace apptest

@@ -24,6 +24,8 @@
 #include "app/shell/menutask.h"
 #include "app/shell/startup.h"
 #include "app/shell/storage.h"
+#include "app/upkeep/gulard.h"
+#include "app/upkeep/replacement.h"
 #include "killedtask.h"
 #include "programtest.h"
 #include "classlib/appsvc/app.h"
@@ -349,6 +351,33 @@ TEST_F(Startup, ATakeOverBrokenOffIsUndoneByTheNextStart) {
   EXPECT_EQ(boxes->shown[shown].text, "Egy félbeszakadt művelet lépéseit visszavontam, kérem ismételje meg!");
   EXPECT_EQ(liveRows("vnyilv"), 0);
   EXPECT_EQ(liveRows("otp_vit"), 0);
+}
+
+// A GULARD take-over killed between its renames (menu new, igenylo and telep old) is
+// completed by the next start before any table is read, which says so and leaves no work
+// folder behind.
+TEST_F(Startup, ATakeOverKilledBetweenItsRenamesIsCompletedByTheNextStart) {
+  shell::startUp(t.path());
+  shell::shutDown();
+  const std::string in = t.path() + "ATVEVO/";
+  std::filesystem::create_directories(in);
+  for (const char* table : {"menu", "igenylo", "telep"})
+    std::filesystem::copy_file(data() + table + ".dbf", in + table + ".dbf");
+  ASSERT_EQ(apptest::runKilledBeforeStep(dorvanw::upkeep::CsereEgyseg::onStep(), 4,
+                                         [&] { dorvanw::upkeep::gulardAtvetel(in); }),
+            apptest::kKilledBeforeWrite);
+  auto workFolders = [&] {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(data()))
+      n += e.path().filename().string().rfind(".atvetel-", 0) == 0;
+    return n;
+  };
+  ASSERT_EQ(workFolders(), 1);
+  const size_t shown = boxes->shown.size();
+  shell::startUp(t.path());
+  ASSERT_GT(boxes->shown.size(), shown);
+  EXPECT_EQ(boxes->shown[shown].text, "A félbeszakadt GULARD átvételt befejeztem, minden fájlja a helyére került.");
+  EXPECT_EQ(workFolders(), 0);
 }
 
 TEST_F(Startup, TheInstallationsOrganisationNameBecomesTheSellerAtTheFirstStartAndWhileTheRecordHasNone) {

@@ -6,18 +6,26 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
+#include "app/bank/returnfile.h"
+#include "app/datadict/dictionary.h"
 #include "app/charging/runjournal.h"
 #include "app/upkeep/backup.h"
 #include "app/upkeep/entries.h"
 #include "app/upkeep/gulard.h"
+#include "app/upkeep/replacement.h"
 #include "app/upkeep/restore.h"
 #include "app/upkeep/units.h"
 #include "app/upkeep/vedo.h"
 #include "app/shell/procedures.h"
 #include "appdata.h"
+#include "killedtask.h"
 #include "otherws.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
@@ -144,8 +152,11 @@ TEST_F(Upkeep, ArchivesOfOtherZipToolsRestore) {
   std::string below = platform::path::relativeToDrive(d.data());
   while (!below.empty() && below.back() == '/') below.pop_back();
   std::replace(below.begin(), below.end(), '/', '\\');
-  craftArchive(ment() + "windows.zip", {{below + "\\PARAMET.DBF", saved.at("paramet.dbf")},
-                                        {below + "\\ATORZS.DBF", saved.at("atorzs.dbf")}});
+  // The tables every backup holds, under upper-case names.
+  std::vector<std::pair<std::string, std::string>> tables;
+  for (const auto& table : dorvanw::datadict::everyVersionTables())
+    tables.emplace_back(below + "\\" + platform::UPPER(table) + ".DBF", saved.at(table + ".dbf"));
+  craftArchive(ment() + "windows.zip", tables);
 
   for (const char* archive : {"DorvanW_kezi.zip", "windows.zip"}) {
     SCOPED_TRACE(archive);
@@ -329,7 +340,10 @@ TEST_F(Upkeep, TheJournalOfABrokenOffUnitGoesWithTheBackup) {
 
   // An archive without a journal takes the journal of the data it replaces away.
   std::ofstream(d.data() + "terheles.jnl") << "UNIT\tteszt\n";
-  craftArchive(ment() + "naplo_nelkul.zip", {{"PARAMET.DBF", readAll(d.data() + "paramet.dbf")}});
+  std::vector<std::pair<std::string, std::string>> tables;
+  for (const auto& table : dorvanw::datadict::everyVersionTables())
+    tables.emplace_back(platform::UPPER(table) + ".DBF", readAll(d.data() + table + ".dbf"));
+  craftArchive(ment() + "naplo_nelkul.zip", tables);
   ASSERT_EQ(upkeep::visszatolt(ment() + "naplo_nelkul.zip").eredmeny, upkeep::Toltes::Kesz);
   EXPECT_FALSE(fs::exists(d.data() + "terheles.jnl"));
 }
@@ -337,10 +351,10 @@ TEST_F(Upkeep, TheJournalOfABrokenOffUnitGoesWithTheBackup) {
 TEST_F(Upkeep, AFailedBackupKeepsTheOlderArchiveOfTheSameName) {
   std::ofstream(ment() + "dorvanw_20240101_1500.zip") << "a régebbi mentés";
   std::ofstream(d.data() + "zzz.dbf") << "eltűnik";
-  // The copies the archive is made of go while it is being written.
+  // The copies the archive is made of (in the scratch folder) go while it is being written.
   const auto r = upkeep::mentesKeszit(ment(), "DorvanW_20240101_1500", [&](int msg, const Value&, const std::string&) {
     if (msg == platform::sys::zipmsg::Compressing)
-      for (const auto& e : fs::directory_iterator(d.data()))
+      for (const auto& e : fs::directory_iterator(platform::sys::scratchDirectory()))
         if (e.path().filename().string().rfind(".mentes", 0) == 0) fs::remove_all(e.path());
     return Value();
   });
@@ -522,6 +536,251 @@ TEST_F(Upkeep, RestoreDialogRefusalsKeepTheProgramRunning) {
     return files;
   };
   EXPECT_TRUE(withoutLog(d.files()) == withoutLog(before));
+}
+
+// ---- Archives that are no whole backup, and replacements broken off
+
+namespace {
+
+// A ZIP archive without a single entry.
+void emptyArchive(const std::string& file) { std::ofstream(file, std::ios::binary) << std::string("PK\x05\x06", 4) << std::string(18, '\0'); }
+
+// Makes the data directory hold exactly these files (folders left alone).
+void setFiles(const std::string& dir, const std::map<std::string, std::string>& files) {
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.is_regular_file() && !files.count(e.path().filename().string())) fs::remove(e.path());
+  for (const auto& [name, bytes] : files) std::ofstream(dir + name, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The names in a folder that begin with the prefix.
+std::vector<std::string> namesFrom(const std::string& dir, const std::string& prefix) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec))
+    if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path().filename().string());
+  return out;
+}
+
+// A billing unit of a process that died: open in the journal, its change in paramet.
+void brokenUnit() {
+  apptest::OtherWorkstation broken([] {
+    kerno::NYIT(Value(0), "paramet");
+    dorvanw::charging::JournalUnit unit;
+    unit.begin("teszt");
+    unit.changeRecord([] { db::fieldPutByName("CUTSZLA", Value(777)); });
+  });
+}
+
+}  // namespace
+
+// An archive with nothing of the program's in it, or without the tables every version's
+// data hold, is refused before anything changes: the journal of a broken-off unit stays,
+// for the unit to be undone over the tables it belongs to.
+TEST_F(Upkeep, AnArchiveThatIsNoWholeBackupIsRefusedAndTheJournalStays) {
+  const auto good = restorable();
+  brokenUnit();
+  ASSERT_TRUE(fs::exists(d.data() + "terheles.jnl"));
+  const auto before = d.files();
+  using Entries = std::vector<std::pair<std::string, std::string>>;
+  Entries withoutParamet, jelszo;
+  for (const auto& [name, bytes] : good) {
+    if (name.rfind("paramet", 0) != 0) withoutParamet.emplace_back(name, bytes);
+    if (name.rfind("jelszo", 0) == 0) jelszo.emplace_back(name, bytes);
+  }
+  ASSERT_EQ(jelszo.size(), 2u) << "the user table and its index";
+  const std::string users = good.at("jelszo.dbf");
+  const struct Case {
+    const char* what;
+    Entries entries;
+  } cases[] = {
+      {"empty", {}},
+      {"foreign names only", {{"idegen.dbf", "x"}, {"masik.ntx", "y"}}},
+      {"jelszó.dbf in UTF-8", {{"jelsz\xc3\xb3.dbf", users}}},
+      {"jelszó.dbf in CP852", {{"jelsz\xa2.dbf", users}}},
+      {"a trailing blank", {{"jelszo.dbf ", users}}},
+      {"the user table and its index", jelszo},
+      {"a backup without paramet", withoutParamet},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.entries.empty()) emptyArchive(ment() + "DorvanW_semmi.zip");
+    else craftArchive(ment() + "DorvanW_semmi.zip", c.entries);
+    const auto t = upkeep::visszatolt(ment() + "DorvanW_semmi.zip");
+    EXPECT_EQ(t.eredmeny, upkeep::Toltes::Hibas);
+    EXPECT_NE(t.indok.find("nem a program teljes mentése"), std::string::npos) << t.szoveg << " " << t.indok;
+    EXPECT_NE(t.szoveg.find("PARAMET.DBF"), std::string::npos) << t.szoveg;
+    EXPECT_TRUE(d.files() == before);
+    EXPECT_FALSE(stagingLeft());
+  }
+  EXPECT_TRUE(dorvanw::charging::undoBrokenUnits()) << "the broken unit is still there to be undone";
+}
+
+// A bank return take-over broken off, then a restore of a backup of an older version that
+// lacks the return tables: the broken unit is undone before the journal is replaced, so
+// the return is then taken over whole.
+TEST_F(Upkeep, ARestoreUndoesABrokenOffReturnTakeOverFirst) {
+  const auto r = upkeep::mentesKeszit(ment(), "DorvanW_20240101_1900");
+  ASSERT_TRUE(r.ok) << r.error;
+  {
+    int err = 0;
+    zip_t* za = zip_open(r.archive.c_str(), 0, &err);
+    ASSERT_NE(za, nullptr);
+    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+      const std::string name = platform::LOWER(zip_get_name(za, i, 0));
+      if (name.rfind("vnyilv", 0) == 0 || name.rfind("otp_vit", 0) == 0) zip_delete(za, i);
+    }
+    ASSERT_EQ(zip_close(za), 0);
+  }
+  const std::string item = "88000" + std::string(7, '0') + "00000000000500" + std::string(100, ' ') + "100";
+  const std::string text = platform::PADR("80102OIBA", 57) + "20260520" + "\r\n" + item + "\r\n" + item + "\r\n" +
+                           platform::PADR("88888OIBA", 21) + "20260515" + std::string(20, ' ') + "0000002" +
+                           "00000000001000\r\n";
+  const std::string file = d.base() + "ret.txt";
+  ASSERT_TRUE(platform::sys::writeFile(file, text));
+  const auto takeOver = [&] { return dorvanw::bank::takeOverOtp(file, "ret.txt", platform::DATE()); };
+  ASSERT_EQ(apptest::runKilledBeforeWrite(7, [&] { takeOver(); }), apptest::kKilledBeforeWrite);
+  ASSERT_EQ(d.rows("otp_vit").size(), 2u) << "the items were written, the unit not closed";
+  const auto t = upkeep::visszatolt(r.archive);
+  ASSERT_EQ(t.eredmeny, upkeep::Toltes::Kesz) << t.szoveg << " " << t.indok;
+  EXPECT_TRUE(d.rows("otp_vit").empty());
+  EXPECT_TRUE(d.rows("vnyilv").empty());
+  EXPECT_EQ(takeOver(), "");
+  EXPECT_EQ(d.rows("otp_vit").size(), 2u);
+  EXPECT_EQ(d.rows("vnyilv").size(), 1u);
+}
+
+// A restore killed at chosen steps of putting its files in place: the next start finishes
+// it (every file as in the backup), or puts every old file back when a new one is gone;
+// either way the user is told, and no work folder stays.
+TEST_F(Upkeep, ARestoreKilledWhileItsFilesGoInIsFinishedOrUndoneWholeByTheNextStart) {
+  const auto saved = restorable();
+  const auto r = upkeep::mentesKeszit(ment(), "DorvanW_20240101_2000");
+  ASSERT_TRUE(r.ok) << r.error;
+  changeTheData();
+  const auto changed = d.files();
+  int total = 0;
+  upkeep::CsereEgyseg::onStep() = [&] { ++total; };
+  ASSERT_EQ(upkeep::visszatolt(r.archive).eredmeny, upkeep::Toltes::Kesz);
+  upkeep::CsereEgyseg::onStep() = nullptr;
+  ASSERT_GT(total, 20);
+  const std::string finished = "A félbeszakadt visszatöltést befejeztem, minden fájlja a helyére került.";
+  for (const int n : {1, 2, total / 2, total / 2 + 1, total - 1, total}) {
+    SCOPED_TRACE("killed before step " + std::to_string(n) + " of " + std::to_string(total));
+    setFiles(d.data(), changed);
+    ASSERT_EQ(apptest::runKilledBeforeStep(upkeep::CsereEgyseg::onStep(), n, [&] { upkeep::visszatolt(r.archive); }),
+              apptest::kKilledBeforeWrite);
+    ASSERT_TRUE(stagingLeft());
+    const auto start = upkeep::felbeszakadtMunkak();
+    EXPECT_FALSE(start.varakozik);
+    EXPECT_EQ(start.uzenetek, std::vector<std::string>{finished});
+    const auto now = d.files();
+    for (const auto& [name, bytes] : saved) EXPECT_TRUE(now.at(name) == bytes) << name;
+    EXPECT_FALSE(stagingLeft());
+  }
+  // A new file gone from the work folder: the old files come back, byte for byte.
+  setFiles(d.data(), changed);
+  ASSERT_EQ(apptest::runKilledBeforeStep(upkeep::CsereEgyseg::onStep(), total / 2,
+                                         [&] { upkeep::visszatolt(r.archive); }),
+            apptest::kKilledBeforeWrite);
+  const auto work = namesFrom(d.data(), ".visszatoltes-");
+  ASSERT_EQ(work.size(), 1u);
+  bool removed = false;
+  for (const auto& e : fs::directory_iterator(d.data() + work[0]))
+    if (!removed && e.is_regular_file() && tableOrIndex(e.path().filename().string())) removed = fs::remove(e.path());
+  ASSERT_TRUE(removed);
+  const auto start = upkeep::felbeszakadtMunkak();
+  EXPECT_EQ(start.uzenetek, std::vector<std::string>{"A félbeszakadt visszatöltést visszavontam, a korábbi fájlok maradtak."});
+  EXPECT_TRUE(d.files() == changed);
+  EXPECT_FALSE(stagingLeft());
+}
+
+// A backup killed half way leaves nothing in the data directory (its copies are taken
+// elsewhere); the next backup removes what it left: copies beside the data, an older
+// version's copies inside it, unfinished archives in the backup folder.
+TEST_F(Upkeep, ABackupKilledHalfWayLeavesNothingThatTheNextBackupDoesNotRemove) {
+  std::ofstream(d.data() + "terheles.jnl").flush();  // the journal a backup makes when missing
+  const auto before = d.files();
+  const auto dataNames = namesFrom(d.data(), "");
+  auto killed = [&] {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      upkeep::mentesKeszit(ment(), "DorvanW_20240101_2100", [](int msg, const Value&, const std::string&) {
+        if (msg == platform::sys::zipmsg::Compressing) ::_exit(apptest::kKilledBeforeWrite);
+        return Value();
+      });
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  ASSERT_EQ(killed(), apptest::kKilledBeforeWrite);
+  EXPECT_EQ(namesFrom(d.data(), ""), dataNames);
+  EXPECT_TRUE(d.files() == before);
+  // Without room in the scratch folder the copies go beside the data directory.
+  upkeep::mentesSzabadHely() = [](const std::string&) { return std::optional<std::uint64_t>(0); };
+  ASSERT_EQ(killed(), apptest::kKilledBeforeWrite);
+  EXPECT_EQ(namesFrom(d.data(), ""), dataNames);
+  EXPECT_EQ(namesFrom(d.base(), ".dorvanw-mentes-").size(), 1u);
+  EXPECT_FALSE(namesFrom(ment(), "").empty()) << "the unfinished archives";
+  // An older version's copies inside the data directory.
+  fs::create_directories(d.data() + ".mentes-AbC123");
+  std::ofstream(d.data() + ".mentes-AbC123/atorzs.dbf") << "régi másolat";
+  fs::last_write_time(d.data() + ".mentes-AbC123", fs::file_time_type::clock::now() - std::chrono::hours(2));
+
+  const auto r = upkeep::mentesKeszit(ment(), "DorvanW_20240101_2101");
+  upkeep::mentesSzabadHely() = platform::sys::freeSpace;
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(namesFrom(ment(), ""), std::vector<std::string>{"DorvanW_20240101_2101.ZIP"});
+  EXPECT_TRUE(namesFrom(d.base(), ".dorvanw-mentes-").empty());
+  EXPECT_EQ(namesFrom(d.data(), ""), dataNames);
+  EXPECT_TRUE(upkeep::felbeszakadtMunkak().uzenetek.empty());
+}
+
+// The GULARD take-over killed between its renames: the next start completes it, the three
+// tables are GULARD's and their old indexes gone, and no work file stays.
+TEST_F(Upkeep, ATakeOverKilledBetweenItsRenamesIsCompletedByTheNextStart) {
+  const std::string in = d.base() + "ATVEVO/";
+  fs::create_directories(in);
+  for (const char* t : {"menu", "igenylo", "telep"}) fs::copy_file(d.data() + t + ".dbf", in + t + ".dbf");
+  d.menu("0007", "Csak a programban");
+  d.site("02", "Csak a programban");
+  std::map<std::string, std::string> gulard;
+  for (const char* t : {"menu", "igenylo", "telep"}) gulard[t] = readAll(in + t + ".dbf");
+  const auto changed = d.files();
+  int total = 0;
+  upkeep::CsereEgyseg::onStep() = [&] { ++total; };
+  ASSERT_EQ(upkeep::gulardAtvetel(in), "");
+  upkeep::CsereEgyseg::onStep() = nullptr;
+  ASSERT_GE(total, 6) << "each table's old copy and its rename";
+  for (int n = 1; n <= total; ++n) {
+    SCOPED_TRACE("killed before step " + std::to_string(n));
+    setFiles(d.data(), changed);
+    ASSERT_EQ(apptest::runKilledBeforeStep(upkeep::CsereEgyseg::onStep(), n, [&] { upkeep::gulardAtvetel(in); }),
+              apptest::kKilledBeforeWrite);
+    const auto start = upkeep::felbeszakadtMunkak();
+    EXPECT_EQ(start.uzenetek, std::vector<std::string>{"A félbeszakadt GULARD átvételt befejeztem, minden fájlja a helyére került."});
+    for (const char* t : {"menu", "igenylo", "telep"}) EXPECT_TRUE(readAll(d.data() + t + ".dbf") == gulard[t]) << t;
+    EXPECT_TRUE(namesFrom(d.data(), "menu1").empty()) << "the old index goes with the old table";
+    EXPECT_TRUE(namesFrom(d.data(), ".atvetel-").empty());
+    EXPECT_TRUE(namesFrom(d.data(), "~").empty());
+  }
+  // While another workstation has one of the tables open, the start waits for it to go.
+  setFiles(d.data(), changed);
+  ASSERT_EQ(apptest::runKilledBeforeStep(upkeep::CsereEgyseg::onStep(), 3, [&] { upkeep::gulardAtvetel(in); }),
+            apptest::kKilledBeforeWrite);
+  {
+    apptest::OtherWorkstation other([] { kerno::NYIT(Value(0), "telep"); });
+    ASSERT_TRUE(other.ready());
+    const auto start = upkeep::felbeszakadtMunkak();
+    EXPECT_TRUE(start.varakozik);
+    ASSERT_EQ(start.uzenetek.size(), 1u);
+    EXPECT_NE(start.uzenetek[0].find("TELEP.DBF"), std::string::npos) << start.uzenetek[0];
+    EXPECT_EQ(namesFrom(d.data(), ".atvetel-").size(), 1u);
+  }
+  EXPECT_FALSE(upkeep::felbeszakadtMunkak().varakozik);
+  EXPECT_TRUE(readAll(d.data() + "telep.dbf") == gulard["telep"]);
+  EXPECT_TRUE(namesFrom(d.data(), ".atvetel-").empty());
 }
 
 // ---- GULARD
