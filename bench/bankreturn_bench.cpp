@@ -3,7 +3,9 @@
 // persons each with an unpaid invoice; nine items in ten are debited and booked on the
 // invoice, one in twenty is rejected with a reason, one in twenty names nobody known.
 // The take-over and the posting are timed separately, in wall-clock and processor time.
-// Target: each under 2 s.
+// Target: each under 2 s. The OneAddressee variants give every person the same invoice
+// addressee, as a municipality or a care home that pays for all of them: the posting must
+// take no longer.
 
 #include <benchmark/benchmark.h>
 
@@ -44,18 +46,19 @@ double amount(int i) { return 1000 + (i % 97) * 10; }
 bool rejected(int i) { return i % 20 == 7; }
 bool unknown(int i) { return i % 20 == 13; }
 
-// The persons, each their own invoice's addressee with one unpaid invoice, and the reject
-// code of both formats.
-void fill(apptest::DataDir& d) {
+// The persons, each with one unpaid invoice, each their own invoice's addressee or all of
+// one addressee, and the reject code of both formats.
+void fill(apptest::DataDir& d, bool oneAddressee) {
   platform::setPub("ctargyev", Value("2026"));
   apptest::DataDir::Bulk bulk(d);
   for (int g = 1; g <= 20; ++g) d.group(platform::STRZERO(g, 3), "Csoport " + std::to_string(g));
   d.add("otphibk", {{{"SEKUL", Value("07")}, {"SESZOV", Value("Fedezethiány")}}});
   d.add("gir_hibk", {{{"SEKUL", Value("07")}, {"SESZOV", Value("Fedezethiány")}}});
   for (int i = 1; i <= kItems; ++i) {
+    const std::string addressee = oneAddressee ? code(1) : code(i);
     d.person(code(i), "Személy " + code(i), platform::STRZERO(1 + i % 20, 3),
-             {{"FKOD", Value("2")}, {"SKOD", Value(code(i))}, {"INKASZ", Value(account(i))}, {"INKAKOD", Value(payer(i))}});
-    d.invoiceHead(i, "2026", code(i), code(i), "2", amount(i), 2);
+             {{"FKOD", Value("2")}, {"SKOD", Value(addressee)}, {"INKASZ", Value(account(i))}, {"INKAKOD", Value(payer(i))}});
+    d.invoiceHead(i, "2026", code(i), addressee, "2", amount(i), 2);
   }
 }
 
@@ -80,7 +83,7 @@ std::string returnFile(bool otp) {
   return platform::cp852::encodeLossy(text);
 }
 
-void takeOverAndPost(benchmark::State& state, bool otp) {
+void takeOverAndPost(benchmark::State& state, bool otp, bool oneAddressee = false) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   platform::gui::harness::ensureApplication();
   apptest::Boxes boxes;
@@ -91,7 +94,7 @@ void takeOverAndPost(benchmark::State& state, bool otp) {
   for (auto _ : state) {
     apptest::DataDir d;
     platform::setPub("pub_bank", Value(otp ? "OTP " : "GIRO"));
-    fill(d);
+    fill(d, oneAddressee);
     const std::string file = d.base() + "ret.txt";
     platform::sys::writeFile(file, returnFile(otp));
     const double c0 = bench::cpuSeconds();
@@ -122,14 +125,18 @@ void takeOverAndPost(benchmark::State& state, bool otp) {
   state.counters["posting_s"] = posted;
   state.counters["posting_cpu_s"] = postedCpu;
   std::fprintf(stderr,
-               "%s return of %d items: take-over %.2f s (processor %.2f s), %zu rows; posting %.2f s (processor "
+               "%s return of %d items%s: take-over %.2f s (processor %.2f s), %zu rows; posting %.2f s (processor "
                "%.2f s), %zu payments, %zu rejected\n",
-               otp ? "OTP" : "giro", kItems, taken, takenCpu, returned, posted, postedCpu, payments, refused);
+               otp ? "OTP" : "giro", kItems, oneAddressee ? " of one addressee" : "", taken, takenCpu, returned, posted, postedCpu, payments, refused);
 }
 
 void BM_OtpReturn(benchmark::State& state) { takeOverAndPost(state, true); }
 void BM_GiroReturn(benchmark::State& state) { takeOverAndPost(state, false); }
+void BM_OtpReturnOneAddressee(benchmark::State& state) { takeOverAndPost(state, true, true); }
+void BM_GiroReturnOneAddressee(benchmark::State& state) { takeOverAndPost(state, false, true); }
 BENCHMARK(BM_OtpReturn)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_GiroReturn)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_OtpReturnOneAddressee)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_GiroReturnOneAddressee)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

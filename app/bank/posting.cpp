@@ -92,27 +92,31 @@ void copyRejected(charging::JournalUnit& unit, bool otp, bool found, const std::
   db::DBUNLOCK();
 }
 
-// Books the item on the person's first unpaid invoice of that total in the year; false
-// when there is none.
+// The invoice headers by person, year and number: a person's own invoices of the year lie
+// together, however many persons their addressee pays for.
+constexpr int kInvoicesByPerson = 6;
+
+// Books the item on the person's first unpaid invoice of that total in the year, of the
+// addressee; false when there is none.
 bool bookPayment(charging::JournalUnit& unit, const Item& i, const std::string& addressee, const std::string& year,
                  std::vector<PostingRow>& rows) {
   db::DBSELECTAREA("ATORZS");
   const std::string person = text("KOD");
   const std::string name = text("NEV");
   db::DBSELECTAREA("SZLAFEJ");
-  const std::string key = addressee + year;
+  const std::string key = person + year;
   db::DBSEEK(Value(key));
-  for (; !db::DBEOF() && text("EPART") + text("EPER") == key; db::DBSKIP()) {
+  for (; !db::DBEOF() && text("EKAZON") + text("EPER") == key; db::DBSKIP()) {
     // The invoice paid is the person's own: an addressee pays for several persons.
-    if (num("EJEL") != 2 || num("ESZOSSZ") != i.amount || text("EKAZON") != person) continue;
+    if (text("EPART") != addressee || num("EJEL") != 2 || num("ESZOSSZ") != i.amount) continue;
     payments::Payment p{.number = num("ESZLASZ"), .year = text("EPER"), .person = person, .addressee = addressee,
                         .name = name, .date = i.booked, .amount = i.amount, .type = payments::type::Transfer, .extra = {},
                         .paidWhenCovered = true, .replacesPaid = true};
     rows.push_back(personRow(true, i, "OK"));
     payments::postPayment(p, nullptr, &unit);
-    // The payment looked the invoice up by its number; the walk goes by addressee.
+    // The payment looked the invoice up by its number; the walk goes by person.
     db::DBSELECTAREA("SZLAFEJ");
-    db::DBSETORDER(4);
+    db::DBSETORDER(kInvoicesByPerson);
     return true;
   }
   return false;
@@ -163,7 +167,7 @@ std::vector<PostingRow> postConfirmedDebits() {
   kerno::NYIT(Value(0), "befizet");
   db::DBSETORDER(2);
   kerno::NYIT(Value(0), "szlafej");
-  db::DBSETORDER(4);
+  db::DBSETORDER(kInvoicesByPerson);
   kerno::NYIT(Value(0), otp ? "otp_vit" : "gir_vit", true, std::string("OTP_VIT"));
   std::vector<PostingRow> rows;
   // The items go in batches that hold the tables, each batch a unit: a posting broken off

@@ -24,13 +24,19 @@ std::string utf8(const std::string& bytes) { return platform::cp852::decode(byte
 double number(const std::string& bytes) { return platform::VAL(bytes).numOr(0); }
 void put(const char* name, const Value& v) { db::fieldPutByName(name, v); }
 
-// True when the register holds the file: OTP by name and date, giro by its key.
-bool registered(const std::string& name, std::optional<platform::Date> date) {
-  bool found = false;
-  for (db::DBGOTOP(); !db::DBEOF() && !found; db::DBSKIP())
-    found = platform::ALLTRIM(db::fieldGetByName("NEV").textOr()) == name &&
-            (!date || db::fieldGetByName("IDO").date() == *date);
-  return found;
+// What the register says of a return: "" when it is new; kTakenBefore when it holds the
+// file (OTP by name and date, giro by its identification); when it holds the content under
+// another name, that name and day.
+std::string registerAnswer(const std::string& name, std::optional<platform::Date> date, const std::string& fingerprint) {
+  std::string answer;
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
+    const std::string held = platform::ALLTRIM(db::fieldGetByName("NEV").textOr());
+    const platform::Date day = db::fieldGetByName("IDO").date();
+    if (held == name && (!date || day == *date)) return kTakenBefore;
+    if (answer.empty() && platform::TRIM(db::fieldGetByName("KIVONAT").textOr()) == fingerprint)
+      answer = takenBeforeAs(held, day);
+  }
+  return answer;
 }
 
 // The task's name in the journal and its event.
@@ -62,17 +68,20 @@ void writeItems(int returns) {
 
 // The register row, as the unit's first write: a take-over broken off after it is undone
 // whole, so that the file is not refused as taken over with part of its items missing.
-void addRegisterRow(charging::JournalUnit& unit, const std::string& name, platform::Date date) {
+void addRegisterRow(charging::JournalUnit& unit, const std::string& name, platform::Date date,
+                    const std::string& fingerprint) {
   appendAs(unit, [&] {
     put("NEV", Value(name));
     put("IDO", Value(date));
+    put("KIVONAT", Value(fingerprint));
   });
 }
 
 // Opens the return table exclusively; false when it holds an unposted return. A take-over
-// broken off is undone before the table is looked at.
+// broken off is undone before the table is looked at; a journal without one is left as it
+// is, so that a refused file changes no file at all.
 bool openEmptyReturnTable(const char* table) {
-  charging::recoverBrokenUnits();
+  if (charging::brokenUnits()) charging::recoverBrokenUnits();
   kerno::NYIT(Value(0), table, true, std::string("OTP_VIT"));
   db::DBGOTOP();
   return db::DBEOF();
@@ -105,9 +114,9 @@ std::string takeOverOtp(const std::string& path, const std::string& listedName, 
       db::DBCLOSEAREA();
     }
   };
-  if (registered(name, listedDate)) {
+  if (const std::string before = registerAnswer(name, listedDate, r->fingerprint); !before.empty()) {
     closeBoth();
-    return kTakenBefore;
+    return before;
   }
   if (!totalAccepted(r->statedTotal, r->itemsTotal)) {
     closeBoth();
@@ -118,7 +127,7 @@ std::string takeOverOtp(const std::string& path, const std::string& listedName, 
   charging::JournalUnit unit;
   beginUnit(unit);
   db::DBSELECTAREA(register_);
-  addRegisterRow(unit, name, listedDate);
+  addRegisterRow(unit, name, listedDate, r->fingerprint);
   db::DBSELECTAREA(returns);
   bool first = true;
   for (const std::string& item : r->items) appendAs(unit, [&] {
@@ -175,17 +184,17 @@ std::string takeOverGiro(const std::string& path) {
     return kUnposted;
   }
   kerno::NYIT(Value(0), "vnyilv");
-  const bool before = registered(platform::ALLTRIM(utf8(r->key)), std::nullopt);
-  const bool declined = !before && !totalAccepted(r->statedTotal, r->itemsTotal);
-  if (before || declined) {
+  const std::string before = registerAnswer(platform::ALLTRIM(utf8(r->key)), std::nullopt, r->fingerprint);
+  const bool declined = before.empty() && !totalAccepted(r->statedTotal, r->itemsTotal);
+  if (!before.empty() || declined) {
     db::DBCLOSEAREA();
     closeAll();
-    return before ? kTakenBefore : kTotalDeclined;
+    return declined ? kTotalDeclined : before;
   }
   // The register row, the items and the event in one unit (see takeOverOtp).
   charging::JournalUnit unit;
   beginUnit(unit);
-  addRegisterRow(unit, utf8(r->key), platform::DATE());
+  addRegisterRow(unit, utf8(r->key), platform::DATE(), r->fingerprint);
   db::DBCLOSEAREA();
   for (const std::string& item : r->items) {
     db::DBSELECTAREA(persons);

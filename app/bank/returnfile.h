@@ -3,7 +3,8 @@
 // between "80102OIBA" and the line of "88888OIBA", "&nbsp;" counted as one byte) and the
 // giro return (lines of 126 characters, the header of kind "DETSTA"). A return is checked
 // whole before anything is kept; a taken-over return goes into otp_vit or gir_vit and the
-// register vnyilv, which refuses the same file a second time.
+// register vnyilv, which refuses the same file, or the same return under another name, a
+// second time.
 
 #include <optional>
 #include <string>
@@ -20,6 +21,13 @@ inline constexpr const char* kNotOtpReturn = "Ez nem OTP visszaállomány vagy �
 inline constexpr const char* kNotGiroReturn = "Ez nem visszaállomány vagy üres!";
 inline constexpr const char* kUnposted = "Van egy élő, átvett visszaigazolás, ami még nincs beépítve!";
 inline constexpr const char* kTakenBefore = "Ez a file már fel lett dolgozva!";
+// An OTP return followed by items or a further return after its trailer's line.
+inline constexpr const char* kAfterTrailer = "Hibás visszaállomány: a zárósora után még tételek állnak!";
+// A giro return that ends without its closing line (cut off at a line end).
+inline constexpr const char* kNoClosingLine = "Hiányos visszaállomány: nincs zárósora!";
+// A return whose content was taken over before under another name (an OTP file's name, a
+// giro return's identification), with that name and the day the register gives.
+std::string takenBeforeAs(const std::string& name, platform::Date day);
 // A return whose line n does not hold what an item must, or was cut off.
 std::string badReturnLine(int line);
 // A return whose trailer (or closing line) states another number of items than it holds.
@@ -40,6 +48,8 @@ struct OtpReturn {
   std::string trailer;
   double statedTotal = 0;
   double itemsTotal = 0;
+  // The digest of the records read (header, items, trailer), kept in the register.
+  std::string fingerprint;
 };
 // A giro return: the file's identification (header positions 23-34) and its item lines
 // (CP852 bytes, 126 each), with the total of its closing line where that holds one.
@@ -48,17 +58,23 @@ struct GiroReturn {
   std::vector<std::string> items;
   std::optional<double> statedTotal;
   double itemsTotal = 0;
+  // The digest of the item lines, kept in the register: the same items under another
+  // identification are the same return.
+  std::string fingerprint;
 };
 
 // Reads the bytes of a return; nullopt with the message in *error when they are no return
-// of the format, an item is damaged, the last line was cut off, or the trailer (the giro
-// closing line, where it holds a count) states another number of items.
+// of the format, an item is damaged or cut short, the last line was cut off, records follow
+// the OTP trailer, the giro closing line is missing or not last, or the trailer (closing
+// line) states another number of items.
 std::optional<OtpReturn> readOtpReturn(std::string_view bytes, std::string* error);
 std::optional<GiroReturn> readGiroReturn(std::string_view bytes, std::string* error);
 
 // Takes the return file over into the return table of the format and the register; the
 // listed name and date identify an OTP file. "" on success, else the message shown
 // (kTotalDeclined: the user said No to a differing total); a refused file changes nothing.
+// A file taken over before is refused by its name (OTP) or identification (giro), and any
+// return by its content, whatever it is called now.
 // The register row, the items and the event are one unit of the billing journal: a
 // take-over broken off is undone by the next one (or the next start of the program).
 std::string takeOverOtp(const std::string& path, const std::string& listedName, platform::Date listedDate);

@@ -783,6 +783,20 @@ bool undoBrokenUnits() {
   return any;
 }
 
+bool brokenUnits() {
+  const int fd = openJournal(false);
+  if (fd < 0) return false;
+  bool any = false;
+  for (const auto& [id, u] : units(readLines(fd))) {
+    if (u.closed || !deadUnit(fd, id)) continue;
+    lockByte(fd, F_UNLCK, id, false);
+    any = true;
+    break;
+  }
+  ::close(fd);
+  return any;
+}
+
 void tellUndone() { kerno::MYMSGBOX("Egy félbeszakadt művelet lépéseit visszavontam, kérem ismételje meg!"); }
 
 bool recoverBrokenUnits() {

@@ -134,6 +134,9 @@ class JournalUnit {
 // later one was taken (else "Kimaradt számlaszám (n)" goes to the event log). True when a
 // unit was undone.
 bool undoBrokenUnits();
+// Whether the journal holds a unit whose process died, without changing the journal: a
+// task that may yet refuse its input looks before it undoes anything.
+bool brokenUnits();
 // Tells the user that the steps of a broken-off operation were undone.
 void tellUndone();
 // undoBrokenUnits at the start of a billing task, telling the user when it undid something.

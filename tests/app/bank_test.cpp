@@ -493,11 +493,18 @@ TEST_F(Bank, AnOtpReturnIsTakenOverOnceFromBetweenItsMarksWithItsFirstRowCarryin
   EXPECT_EQ(rows[1].at("OT12").numOr(0), 7);
   EXPECT_EQ(d.rows("vnyilv").size(), 1u);
 
-  // While it is unposted nothing else is taken over; once posted, the same file is refused
-  // and the same name with another date is a new file.
+  // While it is unposted nothing else is taken over; once posted, the same file is refused,
+  // and so is its content under another date; the same name with another date and another
+  // return in it is a new file.
   EXPECT_EQ(takeOverOtp(file, "visszaig.txt", listed), kUnposted);
   d.clear("otp_vit");
   EXPECT_EQ(takeOverOtp(file, "VISSZAIG.TXT", listed), kTakenBefore);
+  EXPECT_EQ(takeOverOtp(file, "visszaig.txt", listed.plusDays(1)), takenBeforeAs("VISSZAIG.TXT", listed));
+  ASSERT_TRUE(platform::sys::writeFile(
+      file, platform::cp852::encodeLossy(otpReturnHeader("20260620") + "\r\n" +
+                                         otpReturnItem(1, 12500, payer, "111111112222222233333333", "Kovács Ödön", '1',
+                                                       "00") +
+                                         "\r\n" + otpReturnTrailer(1, 12500) + "\r\n")));
   EXPECT_EQ(takeOverOtp(file, "visszaig.txt", listed.plusDays(1)), "");
   EXPECT_EQ(d.rows("vnyilv").size(), 2u);
 }
@@ -522,7 +529,9 @@ TEST_F(Bank, AMalformedOrTruncatedReturnIsRefusedWithItsMessageAndTakesNothingOv
        badReturnLine(2)},
       // The trailer states another count than the file holds, or was cut off before its total.
       {otpReturnHeader("20260520") + "\r\n" + item + "\r\n" + otpReturnTrailer(2, 500) + "\r\n", returnCountDiffers(2, 1)},
-      {otpReturnHeader("20260520") + "\r\n" + item + "\r\n" + item + "\r\n" + otpReturnTrailer(1, 1000) + "\r\n",
+      {otpReturnHeader("20260520") + "\r\n" + item + "\r\n" +
+           otpReturnItem(2, 500, "P", "111111112222222233333333", "Név", '1', "00") + "\r\n" +
+           otpReturnTrailer(1, 1000) + "\r\n",
        returnCountDiffers(1, 2)},
       {otpReturnHeader("20260520") + "\r\n" + item + "\r\n" + otpReturnTrailer(1, 500).substr(0, 60), badReturnLine(3)}};
   const std::string file = d.base() + "ret.txt";
@@ -558,6 +567,120 @@ TEST_F(Bank, AMalformedOrTruncatedReturnIsRefusedWithItsMessageAndTakesNothingOv
   ASSERT_TRUE(platform::sys::writeFile(file, header + "\r\n" + good + "\r\n03000001000000000000500\r\n\x1A"));
   EXPECT_EQ(takeOverGiro(file), "");
   EXPECT_EQ(d.rows("gir_vit").size(), 1u);
+}
+
+// A return whose take-over would keep only part of it, so that the whole file would later
+// be refused as taken over, and a damaged one, are refused before anything is written: the
+// data directory stays byte for byte as it was. The whole return is then taken over whole.
+TEST_F(Bank, AReturnThatWouldLoseItemsOrIsDamagedIsRefusedLeavingTheDataAsTheyWere) {
+  d.group("A1", "Alsó tagozat", "03");
+  d.person("00001", "Kovács Ödön", "A1");
+  struct Case {
+    std::string text, message;
+  };
+  const std::string acc = "111111112222222233333333";
+  const std::string item1 = otpReturnItem(1, 500, "P1", acc, "Egy", '1', "00");
+  const std::string item2 = otpReturnItem(2, 700, "P2", acc, "Kettő", '2', "07");
+  const std::string header = otpReturnHeader("20260520") + "\r\n";
+  const std::string one = header + item1 + "\r\n" + otpReturnTrailer(1, 500) + "\r\n";
+  const std::string other = otpReturnHeader("20260521") + "\r\n" + item2 + "\r\n" + otpReturnTrailer(1, 700) + "\r\n";
+  std::string badCount = otpReturnTrailer(1, 500), pointCount = badCount;
+  badCount.replace(49, 7, "01ABCDE");
+  pointCount.replace(49, 7, "00001.0");
+  const std::vector<Case> otp{
+      // More after the trailer: an item, or a second return.
+      {one + item2 + "\r\n", kAfterTrailer},
+      {one + other, kAfterTrailer},
+      {"<pre>\r\n" + one + "</pre>\r\n" + other, kAfterTrailer},
+      // Items cut short (before the payer id's tail, after the result), a count not all digits.
+      {header + item1.substr(0, 150) + "\r\n" + otpReturnTrailer(1, 500) + "\r\n", badReturnLine(2)},
+      {header + item1.substr(0, 128) + "\r\n" + otpReturnTrailer(1, 500) + "\r\n", badReturnLine(2)},
+      {header + item1 + "\r\n" + badCount + "\r\n", badReturnLine(3)},
+      {header + item1 + "\r\n" + pointCount + "\r\n", badReturnLine(3)},
+      // An item twice (a line doubled, another lost).
+      {header + item1 + "\r\n" + item1 + "\r\n" + otpReturnTrailer(2, 1000) + "\r\n", badReturnLine(3)}};
+  const std::string giroHead = "01DETSTA9" + sp(13) + "202605150001" + sp(92) + "\r\n";
+  const std::string g1 = giroReturnLine(1, 500, "00", "20260519", "00001") + "\r\n";
+  const std::string g2 = giroReturnLine(2, 700, "00", "20260519", "00002") + "\r\n";
+  const std::string closing = "03000002000000000001200\r\n";
+  const std::vector<Case> giro{
+      // Without its closing line, whole or cut at a line end.
+      {giroHead + g1 + g2, kNoClosingLine},
+      {giroHead + g1, kNotGiroReturn},
+      {giroHead + g1 + g2 + "\r\n  \r\n", kNoClosingLine},
+      // Lines that are no part of a return, items after the closing line, two closing lines.
+      {giroHead + g1 + "szemét\r\n" + g2 + closing, badReturnLine(3)},
+      {giroHead + g1 + std::string(126, '\0') + "\r\n" + g2 + closing, badReturnLine(3)},
+      {giroHead + g1 + "05 other kind\r\n" + g2 + closing, badReturnLine(3)},
+      {giroHead + g1 + "03000001000000000000500\r\n" + g2, badReturnLine(3)},
+      {giroHead + g1 + "03000001000000000000500\r\n" + g2 + closing, badReturnLine(3)},
+      {giroHead + g1 + g2 + closing + closing, badReturnLine(4)},
+      {giroHead + g1 + g2 + "03ABCDEF\r\n", badReturnLine(4)}};
+  const std::string file = d.base() + "ret.txt";
+  const auto before = d.files();
+  for (bool isOtp : {true, false}) {
+    platform::setPub("pub_bank", Value(isOtp ? "OTP " : "GIRO"));
+    for (const auto& c : isOtp ? otp : giro) {
+      ASSERT_TRUE(platform::sys::writeFile(file, platform::cp852::encodeLossy(c.text)));
+      EXPECT_EQ(isOtp ? takeOverOtp(file, "ret.txt", kFile) : takeOverGiro(file), c.message) << c.text;
+    }
+  }
+  EXPECT_TRUE(d.files() == before) << "every file of the data directory as it was";
+
+  // The whole returns are then taken over, every item.
+  ASSERT_TRUE(platform::sys::writeFile(file, giroHead + g1 + g2 + closing));
+  EXPECT_EQ(takeOverGiro(file), "");
+  EXPECT_EQ(d.rows("gir_vit").size(), 2u);
+  platform::setPub("pub_bank", Value("OTP "));
+  ASSERT_TRUE(platform::sys::writeFile(file, platform::cp852::encodeLossy(one)));
+  EXPECT_EQ(takeOverOtp(file, "ret.txt", kFile), "");
+  EXPECT_EQ(d.rows("otp_vit").size(), 1u);
+}
+
+// The register knows a return by its content as well: the same OTP return under another
+// file name, or the same giro items under another identification, is refused and the name
+// it was taken over under is told; a return of other content under that name is new.
+TEST_F(Bank, TheSameReturnUnderAnotherNameIsKnownByItsContent) {
+  d.group("A1", "Alsó tagozat", "03");
+  d.person("00001", "Kovács Ödön", "A1");
+  const std::string acc = "111111112222222233333333";
+  const auto otpReturn = [&](const std::string& date) {
+    return platform::cp852::encodeLossy(otpReturnHeader(date) + "\r\n" +
+                                        otpReturnItem(1, 500, "P1", acc, "Egy", '1', "00") + "\r\n" +
+                                        otpReturnItem(2, 700, "P2", acc, "Kettő", '2', "07") + "\r\n" +
+                                        otpReturnTrailer(2, 1200) + "\r\n");
+  };
+  const std::string first = d.base() + "visszaig.txt", second = d.base() + "masolat.htm";
+  ASSERT_TRUE(platform::sys::writeFile(first, otpReturn("20260520")));
+  ASSERT_TRUE(platform::sys::writeFile(second, "<html><pre>\r\n" + otpReturn("20260520") + "</pre></html>"));
+  EXPECT_EQ(takeOverOtp(first, "visszaig.txt", kFile), "");
+  d.clear("otp_vit");  // as the posting leaves it
+  auto before = d.files();
+  EXPECT_EQ(takeOverOtp(second, "masolat.htm", kFile.plusDays(3)), takenBeforeAs("VISSZAIG.TXT", kFile));
+  EXPECT_TRUE(d.files() == before);
+  // The next month's return, the same items under a new date, is another return.
+  ASSERT_TRUE(platform::sys::writeFile(second, otpReturn("20260620")));
+  EXPECT_EQ(takeOverOtp(second, "masolat.htm", kFile.plusDays(3)), "");
+  EXPECT_EQ(d.rows("otp_vit").size(), 2u);
+
+  platform::setPub("pub_bank", Value("GIRO"));
+  const auto giroReturn = [&](const std::string& key, const std::string& date) {
+    return "01DETSTA9" + sp(13) + key + sp(92) + "\r\n" + giroReturnLine(1, 500, "00", date, "00001") + "\r\n" +
+           giroReturnLine(2, 700, "13", date, "00002") + "\r\n03000002000000000001200\r\n";
+  };
+  ASSERT_TRUE(platform::sys::writeFile(first, giroReturn("202605150001", "20260519")));
+  EXPECT_EQ(takeOverGiro(first), "");
+  d.clear("gir_vit");
+  ASSERT_TRUE(platform::sys::writeFile(second, giroReturn("202605160001", "20260519")));
+  before = d.files();
+  EXPECT_EQ(takeOverGiro(second), takenBeforeAs("202605150001", platform::DATE()));
+  EXPECT_TRUE(d.files() == before);
+  ASSERT_TRUE(platform::sys::writeFile(second, giroReturn("202606150001", "20260619")));
+  EXPECT_EQ(takeOverGiro(second), "");
+  EXPECT_EQ(d.rows("gir_vit").size(), 2u);
+  EXPECT_EQ(d.rows("vnyilv").size(), 4u);
+  EXPECT_EQ(takenBeforeAs("202605150001 ", Date::fromYmd(2026, 5, 21)),
+            "Ez a visszaigazolás már fel lett dolgozva, más néven: 202605150001 (2026.05.21)!");
 }
 
 // A saved page full of "&nbsp;" (a million of them behind the header's 178 characters) is
@@ -637,7 +760,7 @@ TEST_F(Bank, AGiroReturnTakesOverItsItemLinesWithThePersonsOnceByItsIdentificati
   const std::string header = "01DETSTA9" + sp(13) + "202605150001" + sp(92);
   const std::string text = header + "\r\n" + giroReturnLine(1, 4200, "00", "20260519", "00001") + "   \r\n" +
                            giroReturnLine(2, 800, "12", "20260519", "00077") + "EXTRA-BEYOND-126\n" +
-                           "05 other kind\r\n03000002000000000005000\r\n";
+                           "03000002000000000005000\r\n";
   const std::string file = d.base() + "Giro0515.ret";
   ASSERT_TRUE(platform::sys::writeFile(file, text));
   EXPECT_EQ(takeOverGiro(file), "");
@@ -1022,6 +1145,46 @@ TEST_F(Bank, APostingKilledInALaterBatchKeepsTheWholeBatchesAndIsFinishedByTheNe
   postConfirmedDebits();
   EXPECT_EQ(boxes.texts().size(), shown) << "nothing left to undo";
   EXPECT_EQ(snapshot(), whole);
+}
+
+// An addressee who pays for thousands of persons (a municipality, a care home) is posted as
+// fast as persons who are each their own addressee: every item reaches its person's invoice
+// directly, not by a walk through all the invoices of the addressee. Each item pays its
+// person's own invoice either way.
+TEST_F(Bank, PostingForOneAddresseeOfThousandsTakesNoLongerThanForAnAddresseeEach) {
+  platform::setPub("ctargyev", Value("2026"));
+  constexpr int kItems = 3000;
+  const auto post = [&](int first, bool oneAddressee) {
+    std::vector<Row> items;
+    {
+      apptest::DataDir::Bulk bulk(d);
+      for (int i = first; i < first + kItems; ++i) {
+        const std::string code = platform::STRZERO(i, 5);
+        const std::string addressee = oneAddressee ? "S0001" : code;
+        const std::string account = "11773016" + platform::STRZERO(i, 16);
+        const std::string payer = "PAYER" + platform::STRZERO(i, 15);
+        d.person(code, "Név " + code, "A1",
+                 {{"INKASZ", Value(account)}, {"INKAKOD", Value(payer)}, {"SKOD", Value(addressee)}});
+        // All of the same total: only the person tells the addressee's invoices apart.
+        d.invoiceHead(i, "2026", code, addressee, "2", 1000, 2);
+        items.push_back({{"OT1", Value("88000")}, {"OT3", Value(1000)}, {"OT6", Value(payer)}, {"OT7", Value(account)},
+                         {"OT8A", Value("20260520")}, {"OT11", Value(1)}});
+      }
+    }
+    d.add("otp_vit", items);
+    const auto start = std::chrono::steady_clock::now();
+    const auto rows = postConfirmedDebits();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(rows.size(), size_t(kItems));
+    for (const Row& p : d.rows("befizet"))
+      if (p.at("BSZLASZ").numOr(0) >= first)
+        EXPECT_EQ(platform::STRZERO(p.at("BSZLASZ").numOr(0), 5), p.at("BPART").textOr()) << "the person's own invoice";
+    return took.count();
+  };
+  const double each = post(1, false);
+  const double one = post(1 + kItems, true);
+  EXPECT_EQ(d.rows("befizet").size(), size_t(2 * kItems));
+  EXPECT_LT(one, 2 * each + 1.0) << "one addressee " << one << " s, an addressee each " << each << " s";
 }
 
 TEST_F(Bank, ThePostingTaskWritesNothingWithoutAReturnOrWithoutTheUsersYes) {

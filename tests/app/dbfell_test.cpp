@@ -13,6 +13,7 @@
 #include "platform/core/memvar.h"
 #include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/text/strings.h"
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/table/install.h"
 
@@ -151,6 +152,28 @@ TEST_F(Dbfell, EditionWidthOfCnevAndAnExistingEmptyUserTable) {
   dorvanw::datadict::DBFELL();
   EXPECT_EQ(records(data() + "jelszo.dbf"), 0);
   EXPECT_EQ(structure(data() + "jelszo.dbf").size(), 4u);
+}
+
+// The register of bank returns of an older version gets the content digest at the start;
+// its rows are kept, with the digest blank.
+TEST_F(Dbfell, TheReturnRegisterOfAnOlderVersionGetsItsDigestFieldAndKeepsItsRows) {
+  dorvanw::datadict::DBFELL();
+  db::DbfFile::create(data() + "vnyilv.dbf", {{"NEV", 'C', 60, 0}, {"IDO", 'D', 8, 0}});
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, data() + "vnyilv.dbf", "V", false));
+  db::DBAPPEND();
+  db::fieldPutByName("NEV", Value("VISSZAIG.TXT"));
+  db::DBCLOSEALL();
+  DbfellReport r;
+  dorvanw::datadict::DBFELL(&r);
+  EXPECT_EQ(r.upgraded, (std::vector<std::string>{"vnyilv"}));
+  const auto fields = structure(data() + "vnyilv.dbf");
+  ASSERT_EQ(fields.size(), 3u);
+  EXPECT_EQ(fields[2].name, "KIVONAT");
+  EXPECT_EQ(fields[2].len, 64);
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, data() + "vnyilv.dbf", "V", true, true));
+  EXPECT_EQ(db::fieldGetByName("NEV").textOr(), platform::PADR("VISSZAIG.TXT", 60));
+  EXPECT_EQ(db::fieldGetByName("KIVONAT").textOr(), std::string(64, ' '));
+  db::DBCLOSEALL();
 }
 
 }  // namespace

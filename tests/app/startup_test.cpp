@@ -335,8 +335,11 @@ std::string companyName() {
 TEST_F(Startup, ATakeOverBrokenOffIsUndoneByTheNextStart) {
   shell::startUp(t.path());
   shell::shutDown();
-  const std::string item = "88000" + std::string(7, '0') + "00000000000500" + std::string(100, ' ') + "100";
-  const std::string text = platform::PADR("80102OIBA", 57) + "20260520" + "\r\n" + item + "\r\n" + item + "\r\n" +
+  const auto item = [](const char* serial) {
+    return "88000" + std::string(serial) + "00000000000500" + std::string(100, ' ') + "100" + std::string(49, ' ');
+  };
+  const std::string text = platform::PADR("80102OIBA", 57) + "20260520" + "\r\n" + item("0000001") + "\r\n" +
+                           item("0000002") + "\r\n" +
                            platform::PADR("88888OIBA", 21) + "20260515" + std::string(20, ' ') + "0000002" +
                            "00000000001000\r\n";
   t.write("ret.txt", text);
