@@ -32,6 +32,15 @@ inline std::string otpReturnTrailer(int count, double total) {
   using namespace returnlines;
   return pad("88888OIBA", 21) + "20260515" + sp(20) + zero(count, 7) + zero(total, 14) + sp(108);
 }
+// An OTP return of two items of 500 that no debit file sent: enough for a take-over to
+// write and be broken off.
+inline std::string otpReturnOfTwoStrayItems() {
+  const auto item = [](const char* serial) {
+    return "88000" + std::string(serial) + "00000000000500" + std::string(100, ' ') + "100" + std::string(49, ' ');
+  };
+  return platform::PADR("80102OIBA", 57) + "20260520" + "\r\n" + item("0000001") + "\r\n" + item("0000002") + "\r\n" +
+         platform::PADR("88888OIBA", 21) + "20260515" + std::string(20, ' ') + "0000002" + "00000000001000\r\n";
+}
 inline std::string giroReturnLine(int serial, double amount, const std::string& result, const std::string& date,
                                   const std::string& code) {
   using namespace returnlines;

@@ -48,6 +48,7 @@
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "proclib/msgbox/msgbox.h"
+#include "returnlines.h"
 
 namespace db = platform::db;
 namespace gui = platform::gui;
@@ -335,13 +336,7 @@ std::string companyName() {
 TEST_F(Startup, ATakeOverBrokenOffIsUndoneByTheNextStart) {
   shell::startUp(t.path());
   shell::shutDown();
-  const auto item = [](const char* serial) {
-    return "88000" + std::string(serial) + "00000000000500" + std::string(100, ' ') + "100" + std::string(49, ' ');
-  };
-  const std::string text = platform::PADR("80102OIBA", 57) + "20260520" + "\r\n" + item("0000001") + "\r\n" +
-                           item("0000002") + "\r\n" +
-                           platform::PADR("88888OIBA", 21) + "20260515" + std::string(20, ' ') + "0000002" +
-                           "00000000001000\r\n";
+  const std::string text = apptest::otpReturnOfTwoStrayItems();
   t.write("ret.txt", text);
   ASSERT_EQ(apptest::runKilledBeforeWrite(
                 7, [&] { dorvanw::bank::takeOverOtp(t.path() + "ret.txt", "ret.txt", platform::DATE()); }),

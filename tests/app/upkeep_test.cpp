@@ -41,6 +41,7 @@
 #include "proclib/table/progend.h"
 #include "proclib/table/ujraind.h"
 #include "steps.h"
+#include "returnlines.h"
 
 namespace db = platform::db;
 namespace fs = std::filesystem;
@@ -631,10 +632,7 @@ TEST_F(Upkeep, ARestoreUndoesABrokenOffReturnTakeOverFirst) {
     }
     ASSERT_EQ(zip_close(za), 0);
   }
-  const std::string item = "88000" + std::string(7, '0') + "00000000000500" + std::string(100, ' ') + "100";
-  const std::string text = platform::PADR("80102OIBA", 57) + "20260520" + "\r\n" + item + "\r\n" + item + "\r\n" +
-                           platform::PADR("88888OIBA", 21) + "20260515" + std::string(20, ' ') + "0000002" +
-                           "00000000001000\r\n";
+  const std::string text = apptest::otpReturnOfTwoStrayItems();
   const std::string file = d.base() + "ret.txt";
   ASSERT_TRUE(platform::sys::writeFile(file, text));
   const auto takeOver = [&] { return dorvanw::bank::takeOverOtp(file, "ret.txt", platform::DATE()); };
