@@ -41,6 +41,9 @@ constexpr int kYear = 12;
 constexpr std::array<std::array<int, 2>, 8> kHolidayDates{
     {{1, 1}, {3, 15}, {5, 1}, {8, 20}, {10, 23}, {11, 1}, {12, 25}, {12, 26}}};
 
+// Good Friday has been a public holiday since 2017.
+constexpr int kFirstGoodFridayYear = 2017;
+
 std::shared_ptr<gui::VygMultiCellGroup> grid(gui::Point pos, int rows, int cols, int colWidth) {
   auto g = std::make_shared<gui::VygMultiCellGroup>(nullptr, nullptr, pos,
                                                     gui::Size{double(cols * colWidth), double(rows * kRowHeight)});
@@ -63,6 +66,28 @@ void filterYear(const std::string& ev) {
 
 }  // namespace
 
+Date easterSunday(int year) {
+  // The Gregorian computus (Meeus, Jones, Butcher).
+  const int a = year % 19, b = year / 100, c = year % 100, d = b / 4, e = b % 4;
+  const int f = (b + 8) / 25, g = (b - f + 1) / 3, h = (19 * a + b - d - g + 15) % 30;
+  const int i = c / 4, k = c % 4, l = (32 + 2 * e + 2 * i - h - k) % 7;
+  const int m = (a + 11 * h + 22 * l) / 451;
+  const int month = (h + l - 7 * m + 114) / 31, day = (h + l - 7 * m + 114) % 31 + 1;
+  return Date::fromYmd(year, month, day);
+}
+
+std::vector<Date> publicHolidays(int year) {
+  std::vector<Date> out;
+  for (const auto& [m, d] : kHolidayDates) out.push_back(Date::fromYmd(year, m, d));
+  // The holidays that move with Easter: Easter Monday and Whit Monday (their Sundays are
+  // rest days anyway), and Good Friday.
+  const Date easter = easterSunday(year);
+  if (year >= kFirstGoodFridayYear) out.push_back(easter.plusDays(-2));
+  out.push_back(easter.plusDays(1));
+  out.push_back(easter.plusDays(50));
+  return out;
+}
+
 MonthCounts countLetters(const std::string& letters) {
   MonthCounts c;
   for (char l : letters) {
@@ -77,11 +102,12 @@ MonthCounts countLetters(const std::string& letters) {
 void evgen(const std::string& ev) {
   db::DBCLEARFILTER();
   const int year = std::stoi(ev);
+  const std::vector<Date> holidays = publicHolidays(year);
   for (int m = 1; m <= 12; ++m) {
     const int n = platform::daysInMonth(year, m);
     std::string letters(n, '.');
-    for (const auto& [hm, hd] : kHolidayDates)
-      if (hm == m) letters[hd - 1] = 'F';
+    for (const Date day : holidays)
+      if (day.month() == m) letters[day.day() - 1] = 'F';
     kerno::ADD_REC();
     db::fieldPutByName("EVHO", Value(ev + platform::STRZERO(m, 2)));
     db::fieldPutByName("OHNAP", Value(n));

@@ -11,12 +11,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "classlib/buttons/kvpushbutton.h"
 #include "classlib/dialog/kvdialog.h"
 #include "classlib/sle/kvspinbutton.h"
 #include "classlib/statics/kvstatic.h"
 #include "platform/gui/multicell.h"
+#include "platform/time/date.h"
 #include "proclib/msgbox/helpgomb.h"
 
 namespace dorvanw::calendar {
@@ -24,9 +26,15 @@ namespace dorvanw::calendar {
 // The first year the calendar offers.
 inline constexpr int kFirstCalendarYear = 2004;
 
+// Easter Sunday of a year of the Gregorian calendar.
+platform::Date easterSunday(int year);
+// The public holidays of a year in Hungary: the eight fixed dates, Easter Monday, Whit
+// Monday and, from 2017, Good Friday.
+std::vector<platform::Date> publicHolidays(int year);
+
 // Appends the twelve months of year ev (four digits) to the selected work area (bnap),
-// after removing its record filter: the fixed holidays as "F", Saturdays "S", Sundays "V";
-// a holiday on a weekend keeps the weekend letter and is not counted. Each record is
+// after removing its record filter: the public holidays as "F", Saturdays "S", Sundays
+// "V"; a holiday on a weekend keeps the weekend letter and is not counted. Each record is
 // locked from its append until its last field is written.
 void evgen(const std::string& ev);
 

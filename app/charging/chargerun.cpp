@@ -442,7 +442,8 @@ Value S_AUTO() {
     if (const std::vector<std::string> missing = articlesWithoutVat(); !missing.empty()) {
       std::string text = "Az alábbi cikkek ÁFA kódjához nincs ÁFA kulcs, a számlák ÁFA nélkül készülnének:\r";
       for (const std::string& m : missing) text += "\r" + m;
-      text += "\r\rVegye fel az ÁFA kulcsot, vagy javítsa a cikk ÁFA kódját, és indítsa újra az elszámolást!";
+      text += "\r\rVegye fel az ÁFA kulcsot a zárójelben álló kóddal (Karbantartás / ÁFA kulcsok), vagy javítsa a "
+              "cikk ÁFA kódját, és indítsa újra az elszámolást!";
       kerno::HIBAUZ(text);
       leave();
       return Value();

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "app/common/settingsfile.h"
 #include "platform/sys/ini.h"
 #include "platform/sys/path.h"
 #include "platform/text/strings.h"
@@ -19,6 +20,8 @@ std::string installDataDirectory() {
 InstallSettings readInstallSettings(const std::string& iniFile) {
   platform::sys::IniFile ini;
   if (!ini.load(iniFile)) throw std::runtime_error("Az installációs beállítások nem olvashatók: " + iniFile);
+  // A second [Users] section would silently give other users and another password key.
+  if (std::string fault = settingsFileFault(ini, iniFile); !fault.empty()) throw std::runtime_error(fault);
   auto need = [&](const char* key) {
     std::string v = ini.value("Users", key);
     if (v.empty()) {

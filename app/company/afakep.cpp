@@ -1,11 +1,14 @@
 #include "app/company/afakep.h"
 
+#include <algorithm>
+
 #include "app/common/counters.h"
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
 #include "app/common/textlistshow.h"
 #include "app/company/formrun.h"
 #include "app/company/companylists.h"
+#include "app/shell/lookups.h"
 #include "app/shell/menutask.h"
 #include "app/shell/scopeguard.h"
 #include "classlib/appsvc/app.h"
@@ -59,16 +62,51 @@ double highestOrder() {
   return highest;
 }
 
+// Whether a rate has the code; the order and record of afa's area as they were.
+bool rateCodeTaken(const std::string& code) {
+  const shell::SelectedAreaGuard back;
+  const shell::UseTable afa("afa", true);
+  const long recno = db::RECNO();
+  const int order = db::DBSETORDER(1);
+  const bool found = db::DBSEEK(Value(code));
+  db::DBSETORDER(order);
+  db::DBGOTO(recno);
+  return found;
+}
+
 }  // namespace
 
-std::string appendRate() {
-  // The next code and the append under one lock of the table, so two workstations saving
-  // at the same moment never get the same code.
+std::string appendRate(const std::string& wanted) {
+  // The next code (or the one given) and the append under one lock of the table, so two
+  // workstations saving at the same moment never get the same code.
   kerno::FIL_LOCK();
-  const std::string code = SORADO();
+  const std::string code = wanted.empty() ? SORADO() : wanted;
+  if (!wanted.empty() && rateCodeTaken(code)) {
+    db::DBUNLOCK();
+    return {};
+  }
   kerno::ADD_REC();
   db::fieldPutByName("KOD", Value(code));
   return code;
+}
+
+std::string proposedRateCode() {
+  const shell::SelectedAreaGuard back;
+  {
+    // The codes the articles name come first: a new data directory's system articles name
+    // codes of their own, and their rates can then be entered without re-coding them.
+    const shell::UseTable cikk("cikk", true);
+    const int order = db::DBSETORDER(1);
+    std::vector<std::string> named;
+    for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
+      const std::string code = platform::TRIM(db::fieldGetByName("CAFASZ").textOr());
+      if (!code.empty() && std::find(named.begin(), named.end(), code) == named.end()) named.push_back(code);
+    }
+    db::DBSETORDER(order);
+    for (const std::string& code : named)
+      if (!rateCodeTaken(code)) return code;
+  }
+  return SORADO();
 }
 
 double inversePercent(double percent) { return platform::ROUND(percent * 100 / (percent + 100), 2); }
@@ -143,7 +181,7 @@ AFAKEP::AFAKEP(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui::P
                                    Value::array({Value("Teljes szöveg"), Value("SZOV2"), none, Value(19)}),
                                    Value::array({Value("Százalék"), Value("BSZ"), none, Value(5)}),
                                    Value::array({Value("Inv.száz."), Value("NSZ"), none, Value(5)})}));
-  g_kod->Picture(Value("X"));
+  g_kod->Picture(Value("!"));
   g_sorrend->Picture(Value("99"));
   g_bsz->Picture(Value("@R 99.99"));
   g_szov->Picture(Value(std::string(6, 'X')));
@@ -204,7 +242,7 @@ void AFAKEP::afakarb(int mode) {
   db::DBSELECTAREA(area_);
   if (mode == kAdd) {
     const double next = highestOrder() + 1;
-    g_kod->SetData(Value(" "));
+    g_kod->SetData(Value(proposedRateCode()));
     g_sorrend->SetData(Value(next));
     g_szov->SetData(Value(std::string(6, ' ')));
     g_szov2->SetData(Value(std::string(40, ' ')));
@@ -220,6 +258,12 @@ bool AFAKEP::afaell(const Value& x, bool box, int check) {
   const Value value = x.isObject() ? x.object()->send("GetData") : x;
   const char* failure = nullptr;
   switch (check) {
+    case 1:
+      // The code is typed only for a new rate; a rate's code never changes.
+      if (fmod != kAdd) break;
+      if (platform::ALLTRIM(value.textOr()).empty()) failure = "ÁFA kód kitöltése kötelező!";
+      else if (rateCodeTaken(value.textOr())) failure = "Már van ilyen ÁFA kód!";
+      break;
     case 2:
       if (platform::ALLTRIM(value.textOr()).empty()) failure = "ÁFA szöveg kitöltése kötelező!";
       break;
@@ -276,7 +320,12 @@ void AFAKEP::rendben(bool ok) {
     const shell::SelectedAreaGuard back;
     db::DBSELECTAREA(area_);
     if (fmod == kAdd) {
-      appendRate();
+      if (appendRate(platform::ALLTRIM(g_kod->GetData().textOr())).empty()) {
+        // Taken by another workstation since the check.
+        kerno::VALIDHIBA(Value("Már van ilyen ÁFA kód!"), Value(1), Value(), self());
+        SetFocus(Value(g_kod));
+        return;
+      }
     } else {
       kerno::REC_LOCK();
     }
@@ -305,6 +354,7 @@ void AFAKEP::tilt() {
   for (const auto& b : {p_mod, p_fel, p_fel1, p_le, p_lis, p_vege}) browsing ? b->Show() : b->Hide();
   for (const auto& b : {p_igen, p_nem}) browsing ? b->Hide() : b->Show();
   for (const auto& f : {g_szov, g_szov2, g_bsz}) browsing ? f->Disable() : f->Enable();
+  fmod == kAdd ? g_kod->Enable() : g_kod->Disable();
 }
 
 void AFAKEP::vege() {

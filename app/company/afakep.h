@@ -1,8 +1,9 @@
 #pragma once
 // The VAT-rate form: the rates of afa in a browse with the current one in fields below it;
-// a new rate gets the next free code when it is saved and the next order number when it is
-// started; a rate's texts and percent can be changed, its place in the order moved up or
-// down, and the rates listed. _AFAKEP only makes and places the controls.
+// a new rate is offered a code (one the articles name and no rate has, else the next free
+// one), which the user may change before saving, and the next order number; a rate's code
+// never changes afterwards, its texts and percent can be, its place in the order moved up
+// or down, and the rates listed. _AFAKEP only makes and places the controls.
 
 #include <memory>
 #include <optional>
@@ -86,9 +87,15 @@ class AFAKEP : public _AFAKEP {
 // The inverse percent of a VAT percent: the share of the VAT in a gross amount.
 double inversePercent(double percent);
 
-// Appends a rate to the selected afa with the next free code (returned), under the table's
-// lock, which lasts with the new record's lock until the caller unlocks after its write.
-std::string appendRate();
+// Appends a rate to the selected afa with the code given, or with the next free code when
+// none is given, under the table's lock, which lasts with the new record's lock until the
+// caller unlocks after its write. Returns the code; "" (nothing appended, the lock released)
+// when a rate already has the code given.
+std::string appendRate(const std::string& code = {});
+
+// The code a new rate is offered: the first code an article names (in the articles' order)
+// that no rate has yet, else the next free code.
+std::string proposedRateCode();
 
 // AFAKARB(): the VAT-rate form as a menu task.
 void AFAKARB();

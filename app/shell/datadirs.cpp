@@ -3,6 +3,11 @@
 #include <cctype>
 #include <set>
 
+#include "app/common/settingsfile.h"
+#include "app/datadict/dictionary.h"
+#include "proclib/msgbox/msgbox.h"
+#include "proclib/table/progend.h"
+
 #include "platform/core/memvar.h"
 #include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
@@ -77,9 +82,12 @@ DataDirectories readDataDirectories(const std::string& baseDirIn) {
       }
     }
     if (!ini.save()) throw StartupError("Az INI fájl nem írható: " + baseDir + kIniFileName);
+    dirs.iniWritten = true;
     return dirs;
   }
   if (!ini.load(iniPath)) throw StartupError("Az INI fájl nem olvasható: " + iniPath);
+  // A second [Data] section would silently give another data directory than the first.
+  if (std::string fault = settingsFileFault(ini, iniPath); !fault.empty()) throw StartupError(fault);
   // A settings file without its data directory is damaged or not ours: going on would
   // start a new, empty database in the working folder and the user's data would look gone.
   if (platform::ALLTRIM(ini.value("Data", "dbf")).empty())
@@ -102,6 +110,24 @@ DataDirectories readDataDirectories(const std::string& baseDirIn) {
     }
   }
   return dirs;
+}
+
+bool holdsProgramTables(const std::string& dataDir) {
+  for (const auto& t : datadict::dictionary(" "))
+    if (t.dir == datadict::DirKind::Data && platform::sys::FILE(db::existingPath(dataDir + t.name, ".dbf")))
+      return true;
+  return false;
+}
+
+void confirmNewDatabase(const DataDirectories& dirs) {
+  if (dirs.iniWritten || holdsProgramTables(dirs.dbf)) return;
+  const std::string question = std::string("A(z) ") + kIniFileName +
+                               " [Data] dbf beállítása szerinti adatkönyvtárban nincs adattábla:;" +
+                               path::withSlash(path::normalize(dirs.dbf)) +
+                               ";;Ha az adatok máshol vannak, válassza a Nem gombot, és javítsa ki a beállítást." +
+                               ";Létrehozzam ebben a könyvtárban az új, üres adatbázist?";
+  if (!kerno::DONTES(question, std::nullopt, false))
+    throw kerno::ProgramEnd("Nem jött létre új adatbázis: " + dirs.dbf, 1);
 }
 
 std::string newerDataVersionMessage(const std::string& dataDir) {

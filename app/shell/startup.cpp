@@ -300,8 +300,7 @@ void startUp(const std::string& baseDirIn) {
 
   // Steps 9 and 10: the INI file.
   vexa2::OPENAPI();
-  const DataDirectories dirs = readDataDirectories(baseDir);
-  checkInstallSettings();
+  const DataDirectories dirs = startDirectories(baseDir);
   applyDirectorySettings(dirs, baseDir);
   readIniSettings();
   finishBrokenReplacements();

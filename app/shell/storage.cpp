@@ -144,10 +144,16 @@ StorageSummary checkTables() {
   return summary;
 }
 
-StorageSummary runStorageSteps(const std::string& baseDirIn) {
-  const std::string baseDir = path::withSlash(baseDirIn);
+DataDirectories startDirectories(const std::string& baseDir) {
   const DataDirectories dirs = readDataDirectories(baseDir);
   checkInstallSettings();
+  confirmNewDatabase(dirs);
+  return dirs;
+}
+
+StorageSummary runStorageSteps(const std::string& baseDirIn) {
+  const std::string baseDir = path::withSlash(baseDirIn);
+  const DataDirectories dirs = startDirectories(baseDir);
   kerno::INSTALL("MENUFILE", "NTX", "DOCUMENT", "GRAFTAR");
   applyDirectorySettings(dirs, baseDir);
   if (const std::string msg = newerDataVersionMessage(dirs.dbf); !msg.empty()) throw StartupError(msg);

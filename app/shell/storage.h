@@ -27,6 +27,7 @@ struct DataDirectories {
   std::string menufile;  // pub_menuut
   std::string lista;     // pub_listaut
   std::string ment;      // pub_mentut
+  bool iniWritten = false;  // the INI file was missing and has just been written
 };
 
 // Reads baseDir + DorvanWmar.ini (found without regard to case). When it is missing, it is
@@ -35,8 +36,24 @@ struct DataDirectories {
 // StartupError naming the file and the key. Another key missing or empty takes the value a
 // new file gets: ntx and menufile the data directory, lista and ment "lista/" and "ment/"
 // below baseDir (created when missing). A directory the INI file names that does not exist
-// gives StartupError naming the key and the directory; nothing is created for it.
+// gives StartupError naming the key and the directory; nothing is created for it. So does
+// a file that is not sound (a section or key given twice, a NUL byte in a value), with a
+// message naming what is wrong.
 DataDirectories readDataDirectories(const std::string& baseDir);
+
+// True when dataDir holds at least one table of the program.
+bool holdsProgramTables(const std::string& dataDir);
+// A data directory without any table of the program, named by an INI file that the start
+// did not just write itself, is a new database only when the user says so: otherwise a
+// mistyped or emptied setting would show an empty program and the data would look gone.
+// The user's No (and a run without windows, where the question takes its default No) ends
+// the start with kerno::ProgramEnd before anything is created.
+void confirmNewDatabase(const DataDirectories& dirs);
+
+// The directories of the start: readDataDirectories, the installation settings checked
+// (checkInstallSettings), and a data directory without tables confirmed
+// (confirmNewDatabase).
+DataDirectories startDirectories(const std::string& baseDir);
 
 // The data-version guard: the message that stops the start when the parameter table of
 // dataDir has a field "v" + two digits from 21 to 99 (data written by a newer program),

@@ -175,9 +175,9 @@ std::size_t kvInifile::insertPoint(std::size_t h) const {
 }
 
 void kvInifile::appendSection(std::string_view section, const Value& key, const std::string& value) {
-  // The empty line parts the new section from what stands before it; a new file starts
-  // with its first header.
-  if (!aLines.empty()) aLines.emplace_back();
+  // An empty line goes before every new section, the first one of a new file included:
+  // files written by the old program look the same.
+  aLines.emplace_back();
   aLines.push_back("[" + up(platform::ALLTRIM(section)) + "]");
   if (key.isText()) {
     aLines.push_back(key.text() + "=" + value);

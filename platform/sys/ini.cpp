@@ -43,6 +43,7 @@ bool IniFile::load(std::string_view file) {
   preamble_.clear();
   sections_.clear();
   sectionIndex_.clear();
+  repeats_.clear();
   auto bytes = readFile(file_);
   if (!bytes) return false;
   // Settings files migrated from the original are CP852; ours are UTF-8.
@@ -50,8 +51,9 @@ bool IniFile::load(std::string_view file) {
   std::string_view text = *bytes;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   Section* current = nullptr;
-  std::size_t i = 0;
+  std::size_t i = 0, lineNo = 0;
   while (i < text.size()) {
+    ++lineNo;
     std::size_t j = text.find('\n', i);
     if (j == std::string_view::npos) j = text.size();
     std::string_view raw = text.substr(i, j - i);
@@ -60,7 +62,9 @@ bool IniFile::load(std::string_view file) {
     i = j + 1;
     if (!line.empty() && line[0] == '[') {
       auto close = line.find(']');
-      current = &findOrAdd(trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1)));
+      const std::string name = trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+      if (find(name)) repeats_.push_back({name, {}, lineNo});
+      current = &findOrAdd(name);
       continue;
     }
     auto eq = line.find('=');
@@ -72,8 +76,12 @@ bool IniFile::load(std::string_view file) {
       std::string key = trim(line.substr(0, eq));
       std::string value = trim(line.substr(eq + 1));
       auto [it, added] = current->index.emplace(path::foldCase(key), current->lines.size());
-      if (added) current->lines.push_back({key, value, {}, true});
-      else current->lines[it->second].value = value;  // a repeated key: the last one counts
+      if (added) {
+        current->lines.push_back({key, value, {}, true});
+      } else {
+        current->lines[it->second].value = value;  // a repeated key: the last one counts
+        repeats_.push_back({current->name, key, lineNo});
+      }
     }
   }
   // The empty lines that end a section are the separator save() writes.

@@ -34,6 +34,17 @@ class IniFile {
   // Keys of a section in file order (as spelt in the file).
   std::vector<std::string> keys(std::string_view section) const;
 
+  // What the last load() found a second time, in file order: a section header (key empty;
+  // the two parts are read as one section) or a key within one section (the last value
+  // counts). line is the 1-based line of the second one. Callers for which a repeat makes
+  // the file ambiguous refuse it by this.
+  struct Repeat {
+    std::string section;
+    std::string key;
+    std::size_t line = 0;
+  };
+  const std::vector<Repeat>& repeats() const { return repeats_; }
+
  private:
   // A line of a section: an entry, or a line kept as read (a comment, an empty line inside
   // the section, a line without "=") and written back unchanged.
@@ -55,6 +66,7 @@ class IniFile {
   std::vector<std::string> preamble_;  // lines before the first section, kept as read
   std::vector<Section> sections_;
   std::unordered_map<std::string, std::size_t> sectionIndex_;  // folded name -> section
+  std::vector<Repeat> repeats_;
 };
 
 // The settings file a name stands for: "" for ""; a name with a folder or drive, or an

@@ -77,15 +77,33 @@ bool anyContains(const std::vector<std::string>& lines, const std::string& part)
 
 // ---------------------------------------------------------------- year generation
 
-TEST_F(CalendarTasks, GeneratedYearsCarryWeekendsFixedHolidaysAndTheirCounts) {
+TEST(PublicHolidays, EasterAndTheHolidaysThatMoveWithIt) {
+  // Easter Sunday across the range of its dates (22 March to 25 April).
+  const std::pair<int, platform::Date> easter[] = {
+      {2000, ymd(2000, 4, 23)}, {2008, ymd(2008, 3, 23)}, {2016, ymd(2016, 3, 27)}, {2022, ymd(2022, 4, 17)},
+      {2024, ymd(2024, 3, 31)}, {2025, ymd(2025, 4, 20)}, {2038, ymd(2038, 4, 25)}, {2285, ymd(2285, 3, 22)}};
+  for (const auto& [year, sunday] : easter) EXPECT_EQ(easterSunday(year), sunday) << year;
+  // Good Friday, Easter Monday and Whit Monday; Good Friday only from 2017.
+  const auto holidays = publicHolidays(2025);
+  EXPECT_EQ(holidays.size(), 11u);
+  for (const platform::Date day : {ymd(2025, 4, 18), ymd(2025, 4, 21), ymd(2025, 6, 9), ymd(2025, 3, 15)})
+    EXPECT_NE(std::find(holidays.begin(), holidays.end(), day), holidays.end()) << platform::DTOS(day);
+  const auto before = publicHolidays(2016);
+  EXPECT_EQ(before.size(), 10u);
+  EXPECT_EQ(std::find(before.begin(), before.end(), ymd(2016, 3, 25)), before.end()) << "no Good Friday in 2016";
+}
+
+TEST_F(CalendarTasks, GeneratedYearsCarryWeekendsPublicHolidaysAndTheirCounts) {
   kerno::NYIT(Value(0), "bnap");
   evgen("2024");
   evgen("2022");
+  evgen("2016");
   db::DBCLOSEALL();
 
+  // 2024: Good Friday 29 March, Easter Monday 1 April, Whit Monday 20 May.
   const auto y2024 = months(2024);
   ASSERT_EQ(y2024.size(), 12u);
-  const int expected[12][3] = {{31, 22, 1}, {29, 21, 0}, {31, 20, 1}, {30, 22, 0}, {31, 22, 1}, {30, 20, 0},
+  const int expected[12][3] = {{31, 22, 1}, {29, 21, 0}, {31, 19, 2}, {30, 21, 1}, {31, 21, 2}, {30, 20, 0},
                                {31, 23, 0}, {31, 21, 1}, {30, 21, 0}, {31, 22, 1}, {30, 20, 1}, {31, 20, 2}};
   double days = 0, working = 0, holidays = 0;
   for (int m = 0; m < 12; ++m) {
@@ -99,29 +117,41 @@ TEST_F(CalendarTasks, GeneratedYearsCarryWeekendsFixedHolidaysAndTheirCounts) {
     holidays += r.at("UHNAP").numOr(0);
   }
   EXPECT_EQ(days, 366);
-  EXPECT_EQ(working, 254);
-  EXPECT_EQ(holidays, 8);
+  EXPECT_EQ(working, 251);
+  EXPECT_EQ(holidays, 11);
   EXPECT_EQ(y2024[0].at("STNAP").textOr(), "F....SV.....SV.....SV.....SV...");
   EXPECT_EQ(y2024[1].at("STNAP").textOr(), "..SV.....SV.....SV.....SV....  ");
+  EXPECT_EQ(y2024[2].at("STNAP").textOr(), ".SV.....SV....FSV.....SV....FSV");
+  EXPECT_EQ(y2024[3].at("STNAP").textOr(), "F....SV.....SV.....SV.....SV.. ");
+  EXPECT_EQ(y2024[4].at("STNAP").textOr(), "F..SV.....SV.....SVF....SV.....");
   EXPECT_EQ(y2024[11].at("STNAP").textOr(), "V.....SV.....SV.....SV..FF.SV..");
 
-  // 2022: New Year on a Saturday and Christmas Day on a Sunday are not counted.
+  // 2022: New Year on a Saturday and Christmas Day on a Sunday are not counted; Good
+  // Friday 15 April, Easter Monday 18 April and Whit Monday 6 June are.
   const auto y2022 = months(2022);
   ASSERT_EQ(y2022.size(), 12u);
   EXPECT_EQ(y2022[0].at("STNAP").textOr()[0], 'S');
   EXPECT_EQ(y2022[0].at("UHNAP").numOr(-1), 0);
+  EXPECT_EQ(y2022[3].at("STNAP").textOr(), ".SV.....SV....FSVF....SV.....S ");
+  EXPECT_EQ(y2022[5].at("STNAP").textOr(), "...SVF....SV.....SV.....SV.... ");
   EXPECT_EQ(y2022[11].at("STNAP").textOr().substr(24, 2), "VF");
   EXPECT_EQ(y2022[11].at("UHNAP").numOr(-1), 1);
   double holidays2022 = 0;
   for (const Row& r : y2022) holidays2022 += r.at("UHNAP").numOr(0);
-  EXPECT_EQ(holidays2022, 3);
+  EXPECT_EQ(holidays2022, 6);
 
-  // Every month of both years keeps the table's rules.
-  const std::vector<std::pair<int, int>> fixed{{1, 1}, {3, 15}, {5, 1}, {8, 20}, {10, 23}, {11, 1}, {12, 25}, {12, 26}};
-  for (const auto* year : {&y2024, &y2022}) {
+  // 2016, before Good Friday became a holiday: 25 March is worked, 28 March is not.
+  const auto y2016 = months(2016);
+  ASSERT_EQ(y2016.size(), 12u);
+  EXPECT_EQ(y2016[2].at("STNAP").textOr(), "....SV.....SV.F...SV.....SVF...");
+
+  // Every month of the three years keeps the table's rules.
+  for (const auto* year : {&y2024, &y2022, &y2016}) {
     for (const Row& r : *year) {
       const std::string letters = r.at("STNAP").textOr();
+      const int y = std::stoi(r.at("EVHO").textOr().substr(0, 4));
       const int month = std::stoi(r.at("EVHO").textOr().substr(4, 2));
+      const auto holidayDates = publicHolidays(y);
       ASSERT_EQ(letters.size(), 31u);
       const auto count = [&](char c) { return static_cast<double>(std::count(letters.begin(), letters.end(), c)); };
       EXPECT_EQ(r.at("MHNAP").numOr(0) + r.at("UHNAP").numOr(0) + count('S') + count('V'), r.at("OHNAP").numOr(0));
@@ -133,7 +163,8 @@ TEST_F(CalendarTasks, GeneratedYearsCarryWeekendsFixedHolidaysAndTheirCounts) {
       }
       for (int day = 1; day <= 31; ++day)
         if (letters[day - 1] == 'F') {
-          EXPECT_NE(std::find(fixed.begin(), fixed.end(), std::pair{month, day}), fixed.end()) << month << "." << day;
+          EXPECT_NE(std::find(holidayDates.begin(), holidayDates.end(), ymd(y, month, day)), holidayDates.end())
+              << y << "." << month << "." << day;
         }
     }
   }
@@ -166,9 +197,9 @@ TEST_F(YearGrid, MarkingCyclesADayWithTheTotalsInStepAndLeavingSavesTheYearOnce)
   EXPECT_EQ(form->s_nnap->caption(), "366");
   EXPECT_EQ(form->honev->getCell(3, 1), "március");
   EXPECT_EQ(form->fej->getCell(1, 5), " 5");
-  EXPECT_EQ(cell(3, 1), " 1");
-  EXPECT_EQ(cell(3, 2), " 20");
-  EXPECT_EQ(cell(13, 2), "254");
+  EXPECT_EQ(cell(3, 1), " 2");
+  EXPECT_EQ(cell(3, 2), " 19");
+  EXPECT_EQ(cell(13, 2), "251");
   EXPECT_FALSE(form->valt);
 
   // Past the month's end: nothing changes.
@@ -183,7 +214,7 @@ TEST_F(YearGrid, MarkingCyclesADayWithTheTotalsInStepAndLeavingSavesTheYearOnce)
     const char* working;
     const char* yearWorking;
   } cycle[] = {
-      {'F', " 2", " 19", "253"}, {'S', " 1", " 19", "253"}, {'V', " 1", " 19", "253"}, {'.', " 1", " 20", "254"}};
+      {'F', " 3", " 18", "250"}, {'S', " 2", " 18", "250"}, {'V', " 2", " 18", "250"}, {'.', " 2", " 19", "251"}};
   for (const auto& step : cycle) {
     EXPECT_TRUE(form->javit(3, 4));
     EXPECT_EQ(form->tmb[2][3], step.letter);
@@ -203,8 +234,8 @@ TEST_F(YearGrid, MarkingCyclesADayWithTheTotalsInStepAndLeavingSavesTheYearOnce)
   EXPECT_EQ(boxes.texts().back(), "Volt változás!\r\rMentsem a változásokat?");
   const auto y2024 = months(2024);
   EXPECT_EQ(y2024[2].at("STNAP").textOr().substr(0, 5), ".SVF.");
-  EXPECT_EQ(y2024[2].at("UHNAP").numOr(0), 2);
-  EXPECT_EQ(y2024[2].at("MHNAP").numOr(0), 19);
+  EXPECT_EQ(y2024[2].at("UHNAP").numOr(0), 3);
+  EXPECT_EQ(y2024[2].at("MHNAP").numOr(0), 18);
   EXPECT_EQ(y2024[2].at("OHNAP").numOr(0), 31);
   EXPECT_EQ(events(), std::vector<std::string>{"|Naptár karbantartás"});
   EXPECT_EQ(months(thisYear).size(), 12u) << "the current year was generated when the form opened";
@@ -254,12 +285,12 @@ TEST_F(YearGrid, TheListPrintsTheStoredYearWithItsTotals) {
   steps->start();
   boxes.answer(2);  // not saved: the list and the grid show the stored year
   form->list();
-  EXPECT_TRUE(anyContains(shown, "ÖSSZES MUNKANAP:  254     FIZETETT ÜNNEP:  8    ÖSSZES NAPTÁRI NAP:  366"))
+  EXPECT_TRUE(anyContains(shown, "ÖSSZES MUNKANAP:  251     FIZETETT ÜNNEP: 11    ÖSSZES NAPTÁRI NAP:  366"))
       << ::testing::PrintToString(shown);
   EXPECT_TRUE(anyContains(shown, "2024.évi   N A P T Á R"));
   EXPECT_TRUE(anyContains(shown, "március"));
   EXPECT_EQ(form->tmb[2][3], '.') << "the grid shows the stored letters again";
-  EXPECT_EQ(cell(13, 2), "254") << "the totals are counted afresh";
+  EXPECT_EQ(cell(13, 2), "251") << "the totals are counted afresh";
   EXPECT_TRUE(form->valt) << "leaving still asks";
 
   // Saved first: the list shows the new totals.
@@ -268,7 +299,7 @@ TEST_F(YearGrid, TheListPrintsTheStoredYearWithItsTotals) {
   steps->start();
   boxes.answer(1);
   form->list();
-  EXPECT_TRUE(anyContains(shown, "ÖSSZES MUNKANAP:  253     FIZETETT ÜNNEP:  9"));
+  EXPECT_TRUE(anyContains(shown, "ÖSSZES MUNKANAP:  250     FIZETETT ÜNNEP: 12"));
   EXPECT_FALSE(form->valt);
   EXPECT_EQ(months(2024)[2].at("STNAP").textOr()[3], 'F');
   EXPECT_TRUE(events().empty()) << "the list's save writes no event";

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "app/calendar/jogelod.h"
+#include "app/charging/chargerun.h"
 #include "app/company/afakep.h"
 #include "app/company/cnev.h"
 #include "app/company/companylists.h"
@@ -423,45 +424,100 @@ class VatForm : public Company {
   }
 };
 
-TEST_F(VatForm, NewRatesTakeTheNextCodeAndOrderAndCancellingWritesNothing) {
+// A new data directory's system articles name the codes "F" and "8": the first new rates
+// are offered those codes, so the first charging run finds a rate for every article.
+TEST_F(VatForm, NewRatesAreOfferedTheArticlesCodesThenTheNextAndCancellingWritesNothing) {
+  EXPECT_FALSE(dorvanw::charging::articlesWithoutVat().empty());
   auto form = open();
   EXPECT_EQ(form->getTitle(), "ÁFA karbantartás");
   EXPECT_EQ(form->b_afa->GetColumn(1)->heading(), "» Kód");
   EXPECT_EQ(form->b_afa->GetColumn(2)->heading(), "» Sorrend");
   EXPECT_FALSE(form->p_igen->isVisible());
   EXPECT_FALSE(form->g_bsz->isEnabled());
+  EXPECT_FALSE(form->g_kod->isEnabled());
   form->afakarb(0);
   EXPECT_EQ(form->g_sorrend->GetData().numOr(0), 1);
+  EXPECT_EQ(form->g_kod->GetData().textOr(), "F");
   EXPECT_TRUE(form->p_igen->isVisible());
   EXPECT_FALSE(form->p_fel->isVisible());
   EXPECT_TRUE(form->g_bsz->isEnabled());
-  EXPECT_FALSE(form->g_kod->isEnabled());
+  EXPECT_TRUE(form->g_kod->isEnabled()) << "a new rate's code can be typed";
   form->rendben(false);
   EXPECT_TRUE(d.rows("afa").empty());
   EXPECT_EQ(form->fmod, 9);
+  EXPECT_FALSE(form->g_kod->isEnabled());
 
   add(*form, "27%", "Huszonhét százalék", 27);
   add(*form, "5%", "Öt százalék", 5);
+  add(*form, "0%", "Nulla", 0);
   auto rows = d.rows("afa");
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(trimmed(rows[0].at("KOD")), "1");
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(trimmed(rows[0].at("KOD")), "F");
   EXPECT_EQ(rows[0].at("SORREND").numOr(0), 1);
   EXPECT_DOUBLE_EQ(rows[0].at("NSZ").numOr(0), 21.26);
-  EXPECT_EQ(trimmed(rows[1].at("KOD")), "2");
+  EXPECT_EQ(trimmed(rows[1].at("KOD")), "8");
   EXPECT_EQ(rows[1].at("SORREND").numOr(0), 2);
+  EXPECT_EQ(trimmed(rows[2].at("KOD")), "G") << "then the code after the highest";
+  EXPECT_TRUE(dorvanw::charging::articlesWithoutVat().empty()) << "the articles need no re-coding";
 
   // A modification changes the texts and percent, never the code or the order number.
+  db::DBSELECTAREA("AFA");
+  db::DBGOTO(3);
   form->afakarb(1);
+  EXPECT_EQ(form->g_kod->GetData().textOr(), "G");
+  EXPECT_FALSE(form->g_kod->isEnabled());
+  form->g_kod->SetData(Value("H"));
   form->g_bsz->SetData(Value(18));
   form->rendben(true);
   rows = d.rows("afa");
-  EXPECT_DOUBLE_EQ(rows[1].at("NSZ").numOr(0), 15.25);
-  EXPECT_EQ(trimmed(rows[1].at("KOD")), "2");
+  EXPECT_DOUBLE_EQ(rows[2].at("NSZ").numOr(0), 15.25);
+  EXPECT_EQ(trimmed(rows[2].at("KOD")), "G");
+  EXPECT_EQ(rows[2].at("SORREND").numOr(0), 3);
+  form->destroy();
+}
+
+// The code offered can be replaced by one of the user's; an empty one or one a rate has
+// is refused, also when another workstation took it since the check.
+TEST_F(VatForm, ATypedCodeIsTakenWhenNoRateHasIt) {
+  d.vatRate("F", 1, "27%", "Huszonhét", 27);
+  auto form = open();
+  form->afakarb(0);
+  EXPECT_EQ(form->g_kod->GetData().textOr(), "8");
+  form->g_szov->SetData(Value("5%"));
+  form->g_szov2->SetData(Value("Öt százalék"));
+  form->g_bsz->SetData(Value(5));
+  const std::pair<const char*, const char*> refused[] = {{" ", "ÁFA kód kitöltése kötelező!"},
+                                                         {"F", "Már van ilyen ÁFA kód!"}};
+  for (const auto& [code, message] : refused) {
+    form->g_kod->SetData(Value(code));
+    form->rendben(true);
+    EXPECT_EQ(boxes.texts().back(), message) << code;
+    EXPECT_EQ(form->fmod, 0);
+  }
+  d.vatRate("5", 2, "x", "x", 0);  // taken meanwhile by another workstation
+  form->g_kod->SetData(Value("5"));
+  form->rendben(true);
+  EXPECT_EQ(boxes.texts().back(), "Már van ilyen ÁFA kód!");
+  EXPECT_EQ(d.rows("afa").size(), 2u) << "nothing written";
+  EXPECT_EQ(form->fmod, 0);
+  form->g_kod->SetData(Value("K"));
+  form->g_sorrend->SetData(Value(3));
+  form->rendben(true);
+  EXPECT_EQ(form->fmod, 9);
+  ASSERT_EQ(d.rows("afa").size(), 3u);
+  EXPECT_EQ(trimmed(d.rows("afa")[2].at("KOD")), "K");
+  EXPECT_EQ(trimmed(d.rows("afa")[2].at("SZOV")), "5%");
+  db::DBSELECTAREA("AFA");
+  EXPECT_EQ(appendRate("K"), "") << "a code a rate has is never appended";
+  EXPECT_EQ(d.rows("afa").size(), 3u);
   form->destroy();
 }
 
 TEST_F(VatForm, CodesGoOnAfterNineWithTheNextCharacter) {
   for (int i = 1; i <= 9; ++i) d.vatRate(std::to_string(i), i, "x", "x", 0);
+  // Articles whose codes all have rates: the next free code is offered.
+  d.clear("cikk");
+  d.add("cikk", {{{"CIKKSZ", Value("0001")}, {"CISZOV1", Value("Ebéd")}, {"CAFASZ", Value("8")}}});
   auto form = open();
   add(*form, "0%", "Nulla", 0);
   EXPECT_EQ(trimmed(d.rows("afa").back().at("KOD")), ":");
@@ -936,7 +992,7 @@ TEST_F(VatForm, TheMenuTaskAddsARateAndListsThemAsText) {
   platform::evalText("afakarb()");
   EXPECT_TRUE(steps->finished());
   ASSERT_EQ(d.rows("afa").size(), 2u);
-  EXPECT_EQ(trimmed(d.rows("afa")[1].at("KOD")), "2");
+  EXPECT_EQ(trimmed(d.rows("afa")[1].at("KOD")), "F") << "the code the articles name";
   ASSERT_EQ(captured.lists.size(), 1u);
   bool listed = false;
   for (const auto& l : captured.lists[0]) listed = listed || l.find("Öt százalék") != std::string::npos;

@@ -332,13 +332,14 @@ TEST_F(Options, OptionsDialogPictureOnItsColourPage) {
 
 TEST_F(Options, ThePrinterCodesFormKeepsPrinterIniForTheEngine) {
   {
-    // A new printer.ini begins with the section, in the encoding of the other settings files.
+    // A new printer.ini: its section after an empty line, as every section the settings
+    // object adds, in the encoding of the other settings files.
     auto keep = std::make_shared<PRTINIT>("Irodai nyomtató");
     keep->create();
     keep->kiir();
   }
   const std::string fresh = readFile("printer.ini");
-  EXPECT_EQ(fresh.find("[IRODAI NYOMTATÓ]\r\nP_INIT=\r\n"), 0u) << fresh;
+  EXPECT_EQ(fresh.find("\r\n[IRODAI NYOMTATÓ]\r\nP_INIT=\r\n"), 0u) << fresh;
   EXPECT_TRUE(platform::utf8::isValid(fresh));
   const std::string long200(200, '1');
   writeFile("printer.ini", "; codes\r\n[Laser]\r\nP_INIT=27,64\r\nP_BOLDBE=" + long200 +

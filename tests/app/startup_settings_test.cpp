@@ -139,6 +139,25 @@ TEST(InstallSettings, DeliveredDefaultsAndMissingKeys) {
     EXPECT_NE(msg.find("FirstPassword"), std::string::npos) << msg;
     EXPECT_EQ(msg.find("ABCD"), std::string::npos) << "no setting value in the message";
   }
+
+  // A second [Users] section, or a key given twice, is refused rather than silently winning.
+  const std::string users = "[Users]\nServiceName=ABCD\nServicePassword=x\nFirstPassword=y\nPasswordKey=k\n";
+  const std::pair<std::string, std::string> repeated[] = {
+      {users + "[Organisation]\nName=Konyha\n[USERS]\nPasswordKey=masik\n", "A(z) [USERS] szakasz kétszer szerepel"},
+      {users + "ServiceName=EFGH\n", "A(z) [Users] szakaszban a(z) ServiceName beállítás kétszer szerepel"},
+  };
+  for (const auto& [file, names] : repeated) {
+    t.write("install.ini", file);
+    try {
+      dorvanw::readInstallSettings(t.path() + "install.ini");
+      FAIL() << "a repeat must be refused: " << names;
+    } catch (const std::runtime_error& e) {
+      const std::string msg = e.what();
+      EXPECT_NE(msg.find(t.path() + "install.ini"), std::string::npos) << msg;
+      EXPECT_NE(msg.find(names), std::string::npos) << msg;
+      for (const char* value : {"ABCD", "EFGH", "masik"}) EXPECT_EQ(msg.find(value), std::string::npos) << msg;
+    }
+  }
 }
 
 TEST(UserPasswords, StoredFormFitsTheFieldAndChecksByHash) {

@@ -21,6 +21,7 @@
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/ini.h"
 #include "proclib/msgbox/msgbox.h"
+#include "proclib/table/progend.h"
 
 namespace db = platform::db;
 namespace fs = std::filesystem;
@@ -96,12 +97,14 @@ std::vector<db::FieldSpec> menuFields() {
           {"CHECKED", 'C', 60, 0}, {"ENABLED", 'C', 60, 0}, {"SHORTCUT", 'N', 3, 0}};
 }
 
-// Answers every box with OK and keeps what it showed.
+// Answers every box with its first button (OK, Igen), or with the one set, and keeps what
+// it showed.
 struct Recorder : kerno::MessageBoxPresenter {
   std::vector<kerno::MessageBoxRequest> boxes;
+  int answer = 1;
   int show(const kerno::MessageBoxRequest& box) override {
     boxes.push_back(box);
-    return 1;
+    return answer;
   }
 };
 
@@ -256,6 +259,77 @@ TEST_F(Storage, ASettingsFileNamingOnlyTheDataDirectoryKeepsItsCatalogueMenuAndL
     }
     EXPECT_TRUE(fs::is_empty(t.path() + "mas/"));
   }
+}
+
+// A settings file with a section or key given twice, or a NUL byte in a value, stops the
+// start with a message naming it, before anything is touched: with two [Data] sections the
+// second one's directory would otherwise become a new, empty database.
+TEST_F(Storage, ASettingsFileWithARepeatOrANulByteStopsTheStartTouchingNothing) {
+  dorvanw::shell::runStorageSteps(t.path());
+  t.mkdir("masik");
+  const std::string ini = t.path() + "dorvanwmar.ini";
+  const struct {
+    std::string file;
+    std::string names;
+  } cases[] = {
+      {"[Data]\r\ndbf=adat/\r\n\r\n[Data]\r\ndbf=masik/\r\n", "A(z) [Data] szakasz kétszer szerepel (másodszor a 4. sorban)"},
+      {"[Data]\r\ndbf=adat/\r\n[data]\r\nntx=masik/\r\n", "A(z) [data] szakasz kétszer"},
+      {"[Data]\r\ndbf=adat/\r\nDBF=masik/\r\n", "A(z) [Data] szakaszban a(z) DBF beállítás kétszer szerepel (másodszor a 3. sorban)"},
+      {"[Data]\r\ndbf=adat/\r\n[Window]\r\nSize=Last\r\nsize=Maximum\r\n", "[Window] szakaszban a(z) size beállítás"},
+      {std::string("[Data]\r\ndbf=adat/\r\nment=me\0nt/\r\n", 32), "A(z) [Data] ment beállítás értékében NUL (0 kódú) bájt van"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.names);
+    std::ofstream(ini, std::ios::trunc | std::ios::binary) << c.file;
+    const auto before = snapshot(t.path());
+    try {
+      dorvanw::shell::runStorageSteps(t.path());
+      FAIL() << "the start must stop";
+    } catch (const dorvanw::shell::StartupError& e) {
+      const std::string msg = e.what();
+      EXPECT_EQ(msg.rfind("Hibás beállítási fájl: " + ini + ";", 0), 0u) << msg;
+      EXPECT_NE(msg.find(c.names), std::string::npos) << msg;
+    }
+    EXPECT_TRUE(snapshot(t.path()) == before) << "every file is left as it was";
+    EXPECT_TRUE(fs::is_empty(t.path() + "masik/"));
+  }
+  EXPECT_TRUE(recorder_->boxes.empty());
+}
+
+// A data directory without the program's tables (an empty folder, the folder above) that
+// the settings file names becomes a new database only when the user says so; the program's
+// own first start, which writes the settings file, asks nothing.
+TEST_F(Storage, ADataDirectoryWithoutTablesIsANewDatabaseOnlyWhenTheUserSaysSo) {
+  t.mkdir("prog/ures");
+  const std::string base = t.path() + "prog/";
+  for (const std::string dir : {"ures/", "../"}) {
+    SCOPED_TRACE(dir);
+    std::ofstream(base + "dorvanwmar.ini", std::ios::trunc) << "[Data]\r\ndbf=" << dir << "\r\n";
+    const std::string dataDir = dir == "../" ? t.path() : base + dir;
+    const auto before = snapshot(t.path());
+    recorder_->boxes.clear();
+    recorder_->answer = 2;
+    EXPECT_THROW(dorvanw::shell::runStorageSteps(base), kerno::ProgramEnd);
+    ASSERT_EQ(recorder_->boxes.size(), 1u);
+    const auto& box = recorder_->boxes[0];
+    EXPECT_EQ(box.routine, "DONTES");
+    EXPECT_EQ(box.defaultButton, 2) << "No is the default";
+    EXPECT_NE(box.text.find(dataDir), std::string::npos) << box.text;
+    EXPECT_NE(box.text.find("[Data] dbf"), std::string::npos) << box.text;
+    EXPECT_NE(box.text.find("nincs adattábla"), std::string::npos) << box.text;
+    EXPECT_TRUE(snapshot(t.path()) == before) << "nothing is created";
+    EXPECT_FALSE(fs::exists(dataDir + "paramet.dbf"));
+  }
+  // Yes: the new database is made there, and the next start asks nothing.
+  std::ofstream(base + "dorvanwmar.ini", std::ios::trunc) << "[Data]\r\ndbf=ures/\r\n";
+  recorder_->boxes.clear();
+  recorder_->answer = 1;
+  EXPECT_EQ(dorvanw::shell::runStorageSteps(base).created.size(), 54u);
+  EXPECT_EQ(recorder_->boxes.size(), 1u);
+  EXPECT_TRUE(fs::exists(base + "ures/paramet.dbf"));
+  recorder_->boxes.clear();
+  dorvanw::shell::runStorageSteps(base);
+  EXPECT_TRUE(recorder_->boxes.empty());
 }
 
 TEST_F(Storage, NewerDataStopsBeforeAnyTableIsTouched) {

@@ -146,11 +146,13 @@ TEST(IniFile, EditsLandWhereTheyBelong) {
   EXPECT_EQ(arr->Lines(), (Lines{"[S]", "k=v", "", "[T]"}));
   arr->SetEntry("", "k", "v");
   EXPECT_EQ(arr->Lines().size(), 4u);
-  // A new file starts with its first header, not with the line that parts sections.
+  // A missing section is appended after an empty line, in a new file too.
   kvInifile fresh;
   fresh.Init(dir / "fresh.ini", nullptr, false);
   fresh.SetEntry("Printer", "DefaultPrinter", "x");
-  EXPECT_EQ(fresh.Lines(), (Lines{"[PRINTER]", "DefaultPrinter=x"}));
+  EXPECT_EQ(fresh.Lines(), (Lines{"", "[PRINTER]", "DefaultPrinter=x"}));
+  fresh.Write();
+  EXPECT_EQ(dir.read("fresh.ini"), "\r\n[PRINTER]\r\nDefaultPrinter=x\r\n");
 }
 
 TEST(IniFile, BrokenLinesAndHeaderAtTheEnd) {
@@ -223,7 +225,7 @@ TEST(IniFile, FilesMissingCreatedAndUnnamed) {
   nodir.SetEntry("A", "k", "v");
   nodir.Write({}, &r);
   EXPECT_EQ(r, -1);
-  EXPECT_EQ(nodir.Lines(), (Lines{"[A]", "k=v"}));  // still in memory
+  EXPECT_EQ(nodir.Lines(), (Lines{"", "[A]", "k=v"}));  // still in memory
   setBoxPresenter(std::move(old));
 }
 

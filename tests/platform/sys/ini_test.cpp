@@ -62,6 +62,29 @@ TEST(IniFile, WriteBackKeepsOrderCommentsAndStrayLines) {
   EXPECT_FALSE(ini.hasSection("Data"));
 }
 
+// A section or key given twice is read as before (one section, the last value) and
+// reported with the line of the second one; a sound file reports nothing.
+TEST(IniFile, RepeatedSectionsAndKeysAreReported) {
+  TempDir t;
+  t.write("s.ini", "[Data]\r\ndbf=adat/\r\n\r\n[Mail]\r\nRoute=x\r\n[ DATA ]\r\nDBF = masik/\r\nntx=a\r\nNtx=b\r\n");
+  platform::sys::IniFile ini;
+  ASSERT_TRUE(ini.load(t / "s.ini"));
+  EXPECT_EQ(ini.value("Data", "dbf"), "masik/");
+  ASSERT_EQ(ini.repeats().size(), 3u);
+  const auto& r = ini.repeats();
+  EXPECT_EQ(r[0].section, "DATA");
+  EXPECT_EQ(r[0].key, "");
+  EXPECT_EQ(r[0].line, 6u);
+  EXPECT_EQ(r[1].key, "DBF");
+  EXPECT_EQ(r[1].line, 7u);
+  EXPECT_EQ(r[2].section, "Data");
+  EXPECT_EQ(r[2].key, "Ntx");
+  EXPECT_EQ(r[2].line, 9u);
+  t.write("s.ini", "; [Data]\r\n[Data]\r\ndbf=adat/\r\n[Mail]\r\ndbf=x\r\n");
+  ASSERT_TRUE(ini.load(t / "s.ini"));
+  EXPECT_TRUE(ini.repeats().empty());
+}
+
 // Lookups go through maps: a file of 25,000 keys and 20,000 other lines loads and answers
 // every key in a fraction of a second (the bound leaves room for a loaded machine).
 TEST(IniFile, ManyKeysLoadInLinearTime) {
