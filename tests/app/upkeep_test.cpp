@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -276,6 +279,25 @@ TEST_F(Upkeep, RestoreTakesOlderTablesAndLeavesForeignFilesInTheArchive) {
   const auto now = d.files();
   EXPECT_TRUE(now.at("paramet.dbf") == good.at("paramet.dbf"));
   for (const auto& [name, bytes] : now) EXPECT_NE(name.rfind("idegen", 0), 0u) << name;
+}
+
+// Such names cost the restore a share each, not a look at all the others: 20,000 of them
+// took a minute when each was matched against every other.
+TEST_F(Upkeep, ManyForeignEntriesDoNotSlowTheRestoreBeyondLinear) {
+  const auto good = restorable();
+  std::vector<std::pair<std::string, std::string>> entries(good.begin(), good.end());
+  const char* wanted = std::getenv("DORVAN_FOREIGN_ENTRIES");
+  const int count = wanted ? std::atoi(wanted) : 20000;
+  for (int i = 0; i < count; ++i) entries.emplace_back("idegen" + std::to_string(i) + ".dbf", "x");
+  craftArchive(ment() + "sok.zip", entries);
+  changeTheData();
+  const auto start = std::chrono::steady_clock::now();
+  const auto t = upkeep::visszatolt(ment() + "sok.zip");
+  const auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%d foreign entries: %.2f s\n", count, took);
+  ASSERT_EQ(t.eredmeny, upkeep::Toltes::Kesz) << t.szoveg << " " << t.indok;
+  EXPECT_TRUE(d.files().at("atorzs.dbf") == good.at("atorzs.dbf"));
+  EXPECT_LT(took, 20.0) << "a generous bound: some seconds on a loaded machine";
 }
 
 // Another workstation appends orders all the while: every table of every backup is taken
