@@ -225,6 +225,13 @@ TEST_F(Upkeep, RestoreRefusesContentThatIsNoTableOfTheProgram) {
     return readAll(file);
   };
   const std::string szlafej = good.at("szlafej.dbf");
+  // A table whose field `n` (from 0) carries another name.
+  auto renamed = [](std::string bytes, int n, const std::string& name) {
+    bytes.replace(32 + 32 * static_cast<std::size_t>(n), 11, name + std::string(11 - name.size(), '\0'));
+    return bytes;
+  };
+  std::string farMemo = good.at("szov.dbt");
+  farMemo.replace(0, 4, "\xF0\xFF\xFF\xFF");  // the next free block some 2 TB on
   struct Case {
     std::string entry, bytes;
     bool alone = false;  // the archive holds nothing else
@@ -241,6 +248,9 @@ TEST_F(Upkeep, RestoreRefusesContentThatIsNoTableOfTheProgram) {
       {"olvass.txt", "nem a program fájlja"},                         // a name no backup holds
       {"terheles.jnl", "rm\t-rf\n"},                                  // no journal of the program
       {"atorzs1.ntx", good.at("atorzs1.ntx"), true},                  // an index without its table
+      {"jelszo.dbf", renamed(good.at("jelszo.dbf"), 2, "NEV")},       // two fields of one name
+      {"atorzs1.ntx", good.at("atorzs2.ntx")},                        // keys of another expression
+      {"szov.dbt", farMemo},                                          // next free block far beyond the end
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry + " " + std::to_string(c.bytes.size()));
