@@ -626,6 +626,74 @@ TEST_F(Upkeep, TakeOverReplacesMenusGroupsAndSites) {
   EXPECT_TRUE(fs::exists(in + "olvass.txt"));
 }
 
+// Files that are no sound table of the program are refused naming the file, before the
+// data directory or the take-over folder changes.
+TEST_F(Upkeep, TakeOverRefusesFilesThatAreNoTableOfTheProgram) {
+  const std::string in = d.base() + "ATVEVO/";
+  fs::create_directories(in);
+  for (const char* t : {"menu", "igenylo", "telep"}) fs::copy_file(d.data() + t + ".dbf", in + platform::UPPER(t) + ".DBF");
+  const std::string menu = readAll(in + "MENU.DBF");
+  auto folder = [&] {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::directory_iterator(in))
+      out[e.path().filename().string()] = e.is_symlink() ? "-> " + fs::read_symlink(e.path()).string() : readAll(e.path());
+    return out;
+  };
+  auto table = [&](const std::vector<db::FieldSpec>& fields) {
+    db::DbfFile::create(d.base() + "idegen.dbf", fields);
+    return readAll(d.base() + "idegen.dbf");
+  };
+  std::string random(5000, '\0');
+  std::uint32_t x = 777;
+  for (char& c : random) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+  std::string claims = menu;  // a header claiming 500,000 records
+  claims.replace(4, 4, std::string("\x20\xA1\x07\x00", 4));
+  std::string retyped = menu;  // MENUK as a number
+  retyped[32 + 11] = 'N';
+  std::string twice = readAll(in + "TELEP.DBF");  // TCIM1 named TCIM2 too
+  twice.replace(32 + 32 * 2, 11, std::string("TCIM2") + std::string(6, '\0'));
+  const std::string elsewhere = d.base() + "mashol/menu.dbf";  // a sound table, but elsewhere
+  fs::create_directories(d.base() + "mashol");
+  fs::copy_file(in + "MENU.DBF", elsewhere);
+  struct Case {
+    std::string file, bytes;
+    bool link = false;
+  };
+  const Case cases[] = {
+      {"MENU.DBF", random},
+      {"MENU.DBF", ""},
+      {"MENU.DBF", claims},
+      {"MENU.DBF", readAll(d.data() + "jelszo.dbf")},  // the user table
+      {"MENU.DBF", retyped},
+      {"TELEP.DBF", twice},
+      {"IGENYLO.DBF", table({{"KOD", 'C', 3, 0}, {"JELSZO", 'C', 30, 0}})},
+      {"MENU.DBF", {}, true},
+  };
+  auto win = std::make_shared<upkeep::ATVEVO>();
+  win->create();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + " " + std::to_string(c.bytes.size()) + (c.link ? " link" : ""));
+    const std::string good = readAll(in + c.file);
+    fs::remove(in + c.file);
+    if (c.link) fs::create_symlink(elsewhere, in + c.file);
+    else std::ofstream(in + c.file, std::ios::binary) << c.bytes;
+    const auto before = d.files();
+    const auto given = folder();
+    boxes.answer(1);  // " Indulhat az átvétel? " Yes
+    EXPECT_TRUE(win->melo().isNil());
+    const std::string shown = boxes.texts().back();
+    EXPECT_EQ(shown.rfind("Nem vehető át: " + c.file + " (", 0), 0u) << shown;
+    EXPECT_TRUE(d.files() == before);
+    EXPECT_TRUE(folder() == given);
+    fs::remove(in + c.file);
+    std::ofstream(in + c.file, std::ios::binary) << good;
+  }
+  // The sound files are then taken.
+  boxes.answer(1);
+  EXPECT_EQ(win->melo().numOr(-1), 0);
+  EXPECT_TRUE(readAll(d.data() + "menu.dbf") == menu);
+}
+
 // ---- The reindex window over the catalogue's tables
 
 TEST_F(Upkeep, ReindexDemo) {
