@@ -280,6 +280,13 @@ TEST_F(Upkeep, RestoreTakesOlderTablesAndLeavesForeignFilesInTheArchive) {
     if (f.name != "V19" && f.name != "V20") older.push_back({f.name, f.type, f.name == "VALTOZAT" ? 3 : f.len, f.dec});
   db::DbfFile::create(d.base() + "paramet.dbf", older);
   good["paramet.dbf"] = readAll(d.base() + "paramet.dbf");
+  // Its catalogue built an index on another key than today's: the index is its
+  // catalogue's, which comes back with it, and the start brings both up to date.
+  const std::string row = "ATORZS  ATORZS1 ";
+  const std::size_t at = good.at("ntx.dbf").find(row + "NEV ");
+  ASSERT_NE(at, std::string::npos);
+  good["ntx.dbf"].replace(at + row.size(), 8, "IKOD+NEV");
+  good["atorzs1.ntx"] = good.at("atorzs2.ntx");
   std::vector<std::pair<std::string, std::string>> entries(good.begin(), good.end());
   for (int i = 0; i < 300; ++i) entries.emplace_back("idegen" + std::to_string(i) + ".dbf", std::string(1000, 'x'));
   craftArchive(ment() + "regi.zip", entries);
@@ -288,11 +295,13 @@ TEST_F(Upkeep, RestoreTakesOlderTablesAndLeavesForeignFilesInTheArchive) {
   ASSERT_EQ(t.eredmeny, upkeep::Toltes::Kesz) << t.szoveg << " " << t.indok;
   const auto now = d.files();
   EXPECT_TRUE(now.at("paramet.dbf") == good.at("paramet.dbf"));
+  EXPECT_TRUE(now.at("atorzs1.ntx") == good.at("atorzs1.ntx"));
   for (const auto& [name, bytes] : now) EXPECT_NE(name.rfind("idegen", 0), 0u) << name;
 }
 
 // Such names cost the restore a share each, not a look at all the others: 20,000 of them
-// took a minute when each was matched against every other.
+// took a minute when each was matched against every other. (DORVAN_FOREIGN_ENTRIES gives
+// another count for a measurement.)
 TEST_F(Upkeep, ManyForeignEntriesDoNotSlowTheRestoreBeyondLinear) {
   const auto good = restorable();
   std::vector<std::pair<std::string, std::string>> entries(good.begin(), good.end());
