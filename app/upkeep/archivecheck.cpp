@@ -178,9 +178,10 @@ std::string memoHiba(const std::string& tableFile) {
       in.read(reinterpret_cast<char*>(head), 4);
       const std::uint32_t next = head[0] | head[1] << 8 | head[2] << 16 | static_cast<std::uint32_t>(head[3]) << 24;
       const std::uint64_t endBlock = (size + db::kDbtBlock - 1) / db::kDbtBlock;
-      if (!in || next > endBlock)
-        return "hibás memo fájl (a következő szabad blokkja, " + std::to_string(next) + ", a fájl " +
-               std::to_string(endBlock) + " blokkján túl van)";
+      if (!in) return "a memo fájl fejléce nem olvasható";
+      if (next > endBlock)
+        return "a memo fájl következő szabad blokkja (" + std::to_string(next) + ") a fájl végén (" +
+               std::to_string(endBlock) + ". blokk) túl van";
     }
     std::vector<int> memos;
     for (std::size_t i = 0; i < f->fields().size(); ++i)
