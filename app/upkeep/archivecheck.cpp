@@ -1,8 +1,12 @@
 #include "app/upkeep/archivecheck.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <exception>
+#include <fstream>
 #include <memory>
+#include <set>
 
 #include "app/charging/runjournal.h"
 #include "app/datadict/dictionary.h"
@@ -23,6 +27,40 @@ std::string lower(const std::string& s) { return platform::LOWER(platform::ALLTR
 
 std::string why(const std::exception& e) { return e.what(); }
 
+struct KatalogusSor {
+  std::string table, index, key;  // names lower case, the key trimmed and upper case
+};
+
+// The live rows of an index catalogue table naming plain file names (an index name may be
+// empty); none when it has no DBF or NTX field. Throws when the table cannot be read.
+std::vector<KatalogusSor> katalogusSorai(const std::string& file) {
+  std::vector<KatalogusSor> rows;
+  const auto cat = db::DbfFile::open(file);
+  int tableField = -1, indexField = -1, keyField = -1;
+  for (std::size_t i = 0; i < cat->fields().size(); ++i) {
+    if (cat->fields()[i].name == "DBF") tableField = static_cast<int>(i);
+    if (cat->fields()[i].name == "NTX") indexField = static_cast<int>(i);
+    if (cat->fields()[i].name == "KULCS") keyField = static_cast<int>(i);
+  }
+  if (tableField < 0 || indexField < 0) return rows;
+  std::string rec(static_cast<std::size_t>(cat->recordLen()), ' ');
+  const std::uint32_t count = cat->readCount();
+  for (std::uint32_t n = 1; n <= count; ++n) {
+    cat->readRecord(n, rec.data());
+    if (rec[0] == '*') continue;
+    KatalogusSor row{lower(cat->getField(rec.data(), tableField).textOr()),
+                     lower(cat->getField(rec.data(), indexField).textOr()), {}};
+    if (row.table.empty() || !path::isPlainName(row.table)) continue;
+    if (!row.index.empty() && !path::isPlainName(row.index)) row.index.clear();
+    if (keyField >= 0) row.key = platform::UPPER(platform::ALLTRIM(cat->getField(rec.data(), keyField).textOr()));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+// The catalogue's own index is built on the key of its order.
+constexpr const char* kKatalogusKulcs = "DBF+NTX";
+
 }  // namespace
 
 AdatIsmeret::AdatIsmeret() {
@@ -30,33 +68,32 @@ AdatIsmeret::AdatIsmeret() {
   if (catName.empty()) catName = datadict::kCatalogueTable;
   catalogueTables_.push_back(catName);
   catalogueTables_.push_back(datadict::kCodeTable);
-  // The catalogue's own index, on DBF+NTX.
   indexTable_[catName] = catName;
   tableIndexes_[catName].push_back(catName);
+  indexKey_[catName] = kKatalogusKulcs;
   try {
-    const auto cat = db::DbfFile::open(db::existingPath(pubSzoveg("pub_ntxut") + catName, ".dbf"));
-    int tableField = -1, indexField = -1;
-    for (std::size_t i = 0; i < cat->fields().size(); ++i) {
-      if (cat->fields()[i].name == "DBF") tableField = static_cast<int>(i);
-      if (cat->fields()[i].name == "NTX") indexField = static_cast<int>(i);
-    }
-    if (tableField < 0 || indexField < 0) return;
-    std::string rec(static_cast<std::size_t>(cat->recordLen()), ' ');
-    const std::uint32_t count = cat->readCount();
-    for (std::uint32_t n = 1; n <= count; ++n) {
-      cat->readRecord(n, rec.data());
-      if (rec[0] == '*') continue;
-      const std::string table = lower(cat->getField(rec.data(), tableField).textOr());
-      const std::string index = lower(cat->getField(rec.data(), indexField).textOr());
-      if (table.empty() || !path::isPlainName(table)) continue;
-      catalogueTables_.push_back(table);
-      if (index.empty() || !path::isPlainName(index)) continue;
-      indexTable_[index] = table;
-      tableIndexes_[table].push_back(index);
+    for (const auto& row : katalogusSorai(db::existingPath(pubSzoveg("pub_ntxut") + catName, ".dbf"))) {
+      catalogueTables_.push_back(row.table);
+      if (row.index.empty()) continue;
+      indexTable_[row.index] = row.table;
+      tableIndexes_[row.table].push_back(row.index);
+      indexKey_[row.index] = row.key;
     }
   } catch (const std::exception&) {
     // Without a readable catalogue only the dictionary's tables are known.
   }
+}
+
+std::map<std::string, std::string> AdatIsmeret::indexKulcsok(const std::string& catalogueFile) const {
+  if (catalogueFile.empty()) return indexKey_;
+  std::map<std::string, std::string> keys{{catalogueTables_.front(), kKatalogusKulcs}};
+  try {
+    for (const auto& row : katalogusSorai(catalogueFile))
+      if (!row.index.empty()) keys[row.index] = row.key;
+  } catch (const std::exception&) {
+    return {};
+  }
+  return keys;
 }
 
 FajlFajta AdatIsmeret::fajta(const std::string& fileName) const {
@@ -84,6 +121,10 @@ std::vector<std::string> AdatIsmeret::tablaIndexei(const std::string& table) con
 }
 
 std::string AdatIsmeret::tablaHiba(const std::string& file, const std::string& table, std::uint32_t* records) const {
+  // A link would take the bytes of a file elsewhere, whatever it is.
+  struct stat st;
+  if (::lstat(file.c_str(), &st) != 0) return "a fájl nem olvasható";
+  if (!S_ISREG(st.st_mode)) return "nem közönséges fájl (például szimbolikus link)";
   std::unique_ptr<db::DbfFile> f;
   try {
     f = db::DbfFile::open(file);
@@ -100,8 +141,12 @@ std::string AdatIsmeret::tablaHiba(const std::string& file, const std::string& t
            std::to_string(expected) + " bájt)";
 
   const auto* def = datadict::findTable(datadict::dictionary(pubSzoveg("p_valtozat")), table);
+  std::set<std::string> names;
   for (const auto& fi : f->fields()) {
     if (!fi.supported) return "a " + fi.name + " mező típusa nem használható";
+    // The start's rebuild takes values across by name: of two fields of one name one
+    // would land in the other's place.
+    if (!names.insert(fi.name).second) return "a " + fi.name + " mező kétszer szerepel";
     if (!def) continue;
     const datadict::FieldDef* want = nullptr;
     for (const auto& d : def->fields)
@@ -124,6 +169,20 @@ std::string AdatIsmeret::tablaHiba(const std::string& file, const std::string& t
 std::string memoHiba(const std::string& tableFile) {
   try {
     const auto f = db::DbfFile::open(tableFile);
+    if (f->memo()) {
+      // The memo file's next free block lies within it, or just at its end.
+      std::ifstream in(f->memo()->path(), std::ios::binary | std::ios::ate);
+      const std::uint64_t size = static_cast<std::uint64_t>(in.tellg());
+      unsigned char head[4] = {};
+      in.seekg(0);
+      in.read(reinterpret_cast<char*>(head), 4);
+      const std::uint32_t next = head[0] | head[1] << 8 | head[2] << 16 | static_cast<std::uint32_t>(head[3]) << 24;
+      const std::uint64_t endBlock = (size + db::kDbtBlock - 1) / db::kDbtBlock;
+      if (!in) return "a memo fájl fejléce nem olvasható";
+      if (next > endBlock)
+        return "a memo fájl következő szabad blokkja (" + std::to_string(next) + ") a fájl végén (" +
+               std::to_string(endBlock) + ". blokk) túl van";
+    }
     std::vector<int> memos;
     for (std::size_t i = 0; i < f->fields().size(); ++i)
       if (f->fields()[i].type == 'M') memos.push_back(static_cast<int>(i));
@@ -139,9 +198,13 @@ std::string memoHiba(const std::string& tableFile) {
   return {};
 }
 
-std::string indexHiba(const std::string& file, std::uint32_t records) {
+std::string indexHiba(const std::string& file, std::uint32_t records, const std::string& key) {
   try {
     db::NtxFile::verify(file, records);
+    // Keys of another expression: a seek by the catalogue's key would find nothing.
+    const std::string stored = platform::UPPER(platform::ALLTRIM(db::NtxFile::open(file, false)->info().keyText));
+    if (!key.empty() && stored != platform::UPPER(platform::ALLTRIM(key)))
+      return "az index kulcsa (" + stored + ") nem a katalógusé (" + platform::UPPER(platform::ALLTRIM(key)) + ")";
   } catch (const std::exception& e) {
     return "hibás index (" + why(e) + ")";
   }

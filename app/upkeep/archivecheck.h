@@ -10,7 +10,9 @@
 // the same type and no wider than the list has it. A table of an older version that lacks
 // fields added since, or has narrower ones, passes: the start-up rebuild takes every one of
 // its values across by name. A field the dictionary does not know, or one of another type,
-// would be lost by that rebuild; such a table is not the program's.
+// would be lost by that rebuild; such a table is not the program's, nor one that names a
+// field twice. Its memo file's next free block lies within the file, and each index file
+// holds one key per record, built on the key text the catalogue gives it.
 
 #include <cstdint>
 #include <map>
@@ -37,6 +39,12 @@ class AdatIsmeret {
   FajlFajta fajta(const std::string& fileName) const;
   // The table (lower case) an index file of the catalogue belongs to ("" when none).
   std::string indexTablaja(const std::string& indexStem) const;
+  // The catalogue table's name (lower case).
+  const std::string& katalogus() const { return catalogueTables_.front(); }
+  // The key texts (trimmed, upper case) by index stem (lower case) that the catalogue
+  // gives, or that of catalogueFile (a catalogue table from elsewhere); none when that
+  // cannot be read.
+  std::map<std::string, std::string> indexKulcsok(const std::string& catalogueFile = {}) const;
   // The index files (lower-case stems) the catalogue names for a table.
   std::vector<std::string> tablaIndexei(const std::string& table) const;
 
@@ -47,12 +55,15 @@ class AdatIsmeret {
  private:
   std::map<std::string, std::string> indexTable_;          // index stem -> table
   std::map<std::string, std::vector<std::string>> tableIndexes_;  // table -> index stems
+  std::map<std::string, std::string> indexKey_;                    // index stem -> key text
   std::vector<std::string> catalogueTables_;
 };
 
-// "" when every memo text of the table file reads from its memo file; else why not.
+// "" when every memo text of the table file reads from its memo file and the memo file's
+// next free block lies within it; else why not.
 std::string memoHiba(const std::string& tableFile);
-// "" when the file is a sound index of a table of `records` records; else why not.
-std::string indexHiba(const std::string& file, std::uint32_t records);
+// "" when the file is a sound index of a table of `records` records, built on the key
+// text (when one is given; compared trimmed and without regard to case); else why not.
+std::string indexHiba(const std::string& file, std::uint32_t records, const std::string& key = {});
 
 }  // namespace dorvanw::upkeep

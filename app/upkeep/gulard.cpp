@@ -7,6 +7,7 @@
 #include "app/common/formlayout.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/menutask.h"
+#include "app/upkeep/archivecheck.h"
 #include "app/upkeep/replacement.h"
 #include "app/upkeep/units.h"
 #include "app/upkeep/vedo.h"
@@ -86,6 +87,16 @@ std::string gulardAtvetel(const std::string& folder) {
     const std::string to = path::forCreate(ut + t + std::string(".DBF"));
     copies.push_back({path::resolve(folder + t + std::string(".dbf")), to,
                       csere.mappa() + platform::LOWER(t) + std::string(".dbf")});
+  }
+  // Each table is checked as a restore checks a table from an archive, before anything
+  // is held or written: what is no table of the program is refused naming it.
+  {
+    const AdatIsmeret ismeret;
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+      const std::string table = platform::LOWER(kTables[i]);
+      if (const std::string fault = ismeret.tablaHiba(copies[i].from, table); !fault.empty())
+        return "Nem vehető át: " + path::fileName(copies[i].from) + " (" + fault + ")";
+    }
   }
   std::vector<int> areas;
   for (const auto& c : copies) {

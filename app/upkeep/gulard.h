@@ -31,8 +31,11 @@ platform::Date atadasKezdete(platform::Date today);
 std::string igenyAtadas(platform::Date from);
 
 // The take-over from the folder (ending in a separator): "" when done, else the message
-// shown (a table held elsewhere, a file that could not be read or written). A table held
-// elsewhere, a copy or a rename that fails changes nothing.
+// shown (a file that is no sound table of the program, a table held elsewhere, a file that
+// could not be read or written). Each file is checked first as a restore checks a table
+// of an archive (archivecheck.h): a link, a damaged table, or one with a field the table
+// has not or of another type changes nothing. A table held elsewhere, a copy or a rename
+// that fails changes nothing either.
 std::string gulardAtvetel(const std::string& folder);
 
 // ATADELSZ(), ATVETEL(): the menu tasks. NIL.

@@ -265,12 +265,21 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
     }
     records[platform::LOWER(path::stem(it.name))] = count;
   }
+  // Each index is built on the key the catalogue of the restored data gives it: the
+  // archive's own when it brings one.
+  const Item* catalogue = tableItem(ismeret.katalogus());
+  const auto keys = ismeret.indexKulcsok(catalogue ? catalogue->staged : std::string());
+  auto keyOf = [&keys](const std::string& stem) {
+    const auto k = keys.find(platform::LOWER(stem));
+    return k == keys.end() ? std::string() : k->second;
+  };
   for (const auto& it : items) {
     std::string fault;
     if (it.fajta == FajlFajta::Memo)
       fault = memoHiba(tableItem(platform::LOWER(path::stem(it.name)))->staged);
     else if (it.fajta == FajlFajta::Index)
-      fault = indexHiba(it.staged, records[ismeret.indexTablaja(path::stem(it.name))]);
+      fault = indexHiba(it.staged, records[ismeret.indexTablaja(path::stem(it.name))],
+                        keyOf(path::stem(it.name)));
     else if (it.fajta == FajlFajta::Naplo)
       fault = charging::journalFault(it.staged);
     if (!fault.empty()) {

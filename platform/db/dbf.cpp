@@ -261,12 +261,14 @@ std::uint32_t DbtFile::write(std::string_view bytes, std::uint32_t oldBlock) {
       return oldBlock;
     }
   }
+  // A new memo goes at the end of the file. The header's next free block is not taken on
+  // trust: one below the end would overwrite memos, one beyond it (damage, or a file from
+  // elsewhere) would grow the file by the gap, up to terabytes of holes, and wrap the
+  // block count. Every write puts the header right again.
+  const std::uint64_t endBlock = std::max<std::uint64_t>((size + kDbtBlock - 1) / kDbtBlock, 1);
+  if (endBlock + need > 0xFFFFFFFFull) fail(dbgen::Write, "memo file full", path_);
+  const auto next = static_cast<std::uint32_t>(endBlock);
   unsigned char head[4];
-  if (!preadAll(fd_, head, 4, 0)) fail(dbgen::Corruption, "memo header unreadable", path_);
-  std::uint32_t next = le32(head);
-  std::uint64_t endBlock = (size + kDbtBlock - 1) / kDbtBlock;
-  if (next == 0 || next < endBlock) next = static_cast<std::uint32_t>(endBlock);
-  if (next == 0) next = 1;
   pwriteAll(fd_, data.data(), data.size(), static_cast<off_t>(std::uint64_t(next) * kDbtBlock), path_);
   put32(head, next + need);
   pwriteAll(fd_, head, 4, 0, path_);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
@@ -372,13 +373,23 @@ bool UNZIP::dounzip() {
     entries.push_back({idx, *safe});
   }
 
+  // Names without wildcards are looked up rather than matched one by one: a caller may
+  // leave out thousands of entries by name, and each entry must not cost a pass over them.
+  std::vector<std::string> wild;  // with a folder: matched against the whole name
+  std::unordered_set<std::string> plainWhole, plainFile;  // folded case
+  for (const auto& pat : excludefiles) {
+    std::string p = pat;
+    std::replace(p.begin(), p.end(), '\\', '/');
+    if (path::hasWildcards(p)) wild.push_back(std::move(p));
+    else (p.find('/') != std::string::npos ? plainWhole : plainFile).insert(path::foldCase(p));
+  }
   auto excluded = [&](const std::string& name) {
-    for (const auto& pat : excludefiles) {
-      std::string p = pat;
-      std::replace(p.begin(), p.end(), '\\', '/');
+    if ((!plainWhole.empty() && plainWhole.count(path::foldCase(name))) ||
+        (!plainFile.empty() && plainFile.count(path::foldCase(path::fileName(name)))))
+      return true;
+    for (const auto& p : wild)
       if (p.find('/') != std::string::npos ? path::wildMatch(p, name) : path::wildMatch(p, path::fileName(name)))
         return true;
-    }
     return false;
   };
 

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -234,6 +236,13 @@ TEST_F(Upkeep, RestoreRefusesContentThatIsNoTableOfTheProgram) {
     return readAll(file);
   };
   const std::string szlafej = good.at("szlafej.dbf");
+  // A table whose field `n` (from 0) carries another name.
+  auto renamed = [](std::string bytes, int n, const std::string& name) {
+    bytes.replace(32 + 32 * static_cast<std::size_t>(n), 11, name + std::string(11 - name.size(), '\0'));
+    return bytes;
+  };
+  std::string farMemo = good.at("szov.dbt");
+  farMemo.replace(0, 4, "\xF0\xFF\xFF\xFF");  // the next free block some 2 TB on
   struct Case {
     std::string entry, bytes;
     bool alone = false;  // the archive holds nothing else
@@ -250,6 +259,9 @@ TEST_F(Upkeep, RestoreRefusesContentThatIsNoTableOfTheProgram) {
       {"olvass.txt", "nem a program fájlja"},                         // a name no backup holds
       {"terheles.jnl", "rm\t-rf\n"},                                  // no journal of the program
       {"atorzs1.ntx", good.at("atorzs1.ntx"), true},                  // an index without its table
+      {"jelszo.dbf", renamed(good.at("jelszo.dbf"), 2, "NEV")},       // two fields of one name
+      {"atorzs1.ntx", good.at("atorzs2.ntx")},                        // keys of another expression
+      {"szov.dbt", farMemo},                                          // next free block far beyond the end
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry + " " + std::to_string(c.bytes.size()));
@@ -279,6 +291,13 @@ TEST_F(Upkeep, RestoreTakesOlderTablesAndLeavesForeignFilesInTheArchive) {
     if (f.name != "V19" && f.name != "V20") older.push_back({f.name, f.type, f.name == "VALTOZAT" ? 3 : f.len, f.dec});
   db::DbfFile::create(d.base() + "paramet.dbf", older);
   good["paramet.dbf"] = readAll(d.base() + "paramet.dbf");
+  // Its catalogue built an index on another key than today's: the index is its
+  // catalogue's, which comes back with it, and the start brings both up to date.
+  const std::string row = "ATORZS  ATORZS1 ";
+  const std::size_t at = good.at("ntx.dbf").find(row + "NEV ");
+  ASSERT_NE(at, std::string::npos);
+  good["ntx.dbf"].replace(at + row.size(), 8, "IKOD+NEV");
+  good["atorzs1.ntx"] = good.at("atorzs2.ntx");
   std::vector<std::pair<std::string, std::string>> entries(good.begin(), good.end());
   for (int i = 0; i < 300; ++i) entries.emplace_back("idegen" + std::to_string(i) + ".dbf", std::string(1000, 'x'));
   craftArchive(ment() + "regi.zip", entries);
@@ -287,7 +306,28 @@ TEST_F(Upkeep, RestoreTakesOlderTablesAndLeavesForeignFilesInTheArchive) {
   ASSERT_EQ(t.eredmeny, upkeep::Toltes::Kesz) << t.szoveg << " " << t.indok;
   const auto now = d.files();
   EXPECT_TRUE(now.at("paramet.dbf") == good.at("paramet.dbf"));
+  EXPECT_TRUE(now.at("atorzs1.ntx") == good.at("atorzs1.ntx"));
   for (const auto& [name, bytes] : now) EXPECT_NE(name.rfind("idegen", 0), 0u) << name;
+}
+
+// Such names cost the restore a share each, not a look at all the others: 20,000 of them
+// took a minute when each was matched against every other. (DORVAN_FOREIGN_ENTRIES gives
+// another count for a measurement.)
+TEST_F(Upkeep, ManyForeignEntriesDoNotSlowTheRestoreBeyondLinear) {
+  const auto good = restorable();
+  std::vector<std::pair<std::string, std::string>> entries(good.begin(), good.end());
+  const char* wanted = std::getenv("DORVAN_FOREIGN_ENTRIES");
+  const int count = wanted ? std::atoi(wanted) : 20000;
+  for (int i = 0; i < count; ++i) entries.emplace_back("idegen" + std::to_string(i) + ".dbf", "x");
+  craftArchive(ment() + "sok.zip", entries);
+  changeTheData();
+  const auto start = std::chrono::steady_clock::now();
+  const auto t = upkeep::visszatolt(ment() + "sok.zip");
+  const auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%d foreign entries: %.2f s\n", count, took);
+  ASSERT_EQ(t.eredmeny, upkeep::Toltes::Kesz) << t.szoveg << " " << t.indok;
+  EXPECT_TRUE(d.files().at("atorzs.dbf") == good.at("atorzs.dbf"));
+  EXPECT_LT(took, 20.0) << "a generous bound: some seconds on a loaded machine";
 }
 
 // Another workstation appends orders all the while: every table of every backup is taken
@@ -849,6 +889,74 @@ TEST_F(Upkeep, TakeOverReplacesMenusGroupsAndSites) {
   EXPECT_EQ(events().back(), "A|Átvétel");
   EXPECT_FALSE(platform::sys::FILE(in + "*.dbf"));
   EXPECT_TRUE(fs::exists(in + "olvass.txt"));
+}
+
+// Files that are no sound table of the program are refused naming the file, before the
+// data directory or the take-over folder changes.
+TEST_F(Upkeep, TakeOverRefusesFilesThatAreNoTableOfTheProgram) {
+  const std::string in = d.base() + "ATVEVO/";
+  fs::create_directories(in);
+  for (const char* t : {"menu", "igenylo", "telep"}) fs::copy_file(d.data() + t + ".dbf", in + platform::UPPER(t) + ".DBF");
+  const std::string menu = readAll(in + "MENU.DBF");
+  auto folder = [&] {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::directory_iterator(in))
+      out[e.path().filename().string()] = e.is_symlink() ? "-> " + fs::read_symlink(e.path()).string() : readAll(e.path());
+    return out;
+  };
+  auto table = [&](const std::vector<db::FieldSpec>& fields) {
+    db::DbfFile::create(d.base() + "idegen.dbf", fields);
+    return readAll(d.base() + "idegen.dbf");
+  };
+  std::string random(5000, '\0');
+  std::uint32_t x = 777;
+  for (char& c : random) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+  std::string claims = menu;  // a header claiming 500,000 records
+  claims.replace(4, 4, std::string("\x20\xA1\x07\x00", 4));
+  std::string retyped = menu;  // MENUK as a number
+  retyped[32 + 11] = 'N';
+  std::string twice = readAll(in + "TELEP.DBF");  // TCIM1 named TCIM2 too
+  twice.replace(32 + 32 * 2, 11, std::string("TCIM2") + std::string(6, '\0'));
+  const std::string elsewhere = d.base() + "mashol/menu.dbf";  // a sound table, but elsewhere
+  fs::create_directories(d.base() + "mashol");
+  fs::copy_file(in + "MENU.DBF", elsewhere);
+  struct Case {
+    std::string file, bytes;
+    bool link = false;
+  };
+  const Case cases[] = {
+      {"MENU.DBF", random},
+      {"MENU.DBF", ""},
+      {"MENU.DBF", claims},
+      {"MENU.DBF", readAll(d.data() + "jelszo.dbf")},  // the user table
+      {"MENU.DBF", retyped},
+      {"TELEP.DBF", twice},
+      {"IGENYLO.DBF", table({{"KOD", 'C', 3, 0}, {"JELSZO", 'C', 30, 0}})},
+      {"MENU.DBF", {}, true},
+  };
+  auto win = std::make_shared<upkeep::ATVEVO>();
+  win->create();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + " " + std::to_string(c.bytes.size()) + (c.link ? " link" : ""));
+    const std::string good = readAll(in + c.file);
+    fs::remove(in + c.file);
+    if (c.link) fs::create_symlink(elsewhere, in + c.file);
+    else std::ofstream(in + c.file, std::ios::binary) << c.bytes;
+    const auto before = d.files();
+    const auto given = folder();
+    boxes.answer(1);  // " Indulhat az átvétel? " Yes
+    EXPECT_TRUE(win->melo().isNil());
+    const std::string shown = boxes.texts().back();
+    EXPECT_EQ(shown.rfind("Nem vehető át: " + c.file + " (", 0), 0u) << shown;
+    EXPECT_TRUE(d.files() == before);
+    EXPECT_TRUE(folder() == given);
+    fs::remove(in + c.file);
+    std::ofstream(in + c.file, std::ios::binary) << good;
+  }
+  // The sound files are then taken.
+  boxes.answer(1);
+  EXPECT_EQ(win->melo().numOr(-1), 0);
+  EXPECT_TRUE(readAll(d.data() + "menu.dbf") == menu);
 }
 
 // ---- The reindex window over the catalogue's tables

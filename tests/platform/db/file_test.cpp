@@ -291,7 +291,7 @@ TEST_F(DbFile, HandMadeMemoTable) {
   FIELDPUT(2, Value("new"));
   DBCOMMIT();
   EXPECT_EQ(FIELDGET(2).text(), "new");
-  EXPECT_EQ(dir.read("MEMO.DBT").substr(1536, 3), "new") << "appended from the header's next free block";
+  EXPECT_EQ(dir.read("MEMO.DBT").substr(1024, 3), "new") << "appended at the end, not at a block beyond it";
 }
 
 TEST_F(DbFile, DamagedFilesFailNamingFileAndFault) {
@@ -390,6 +390,31 @@ TEST_F(DbFile, MemoWithoutEndMarkIsDamageAndMemosKeepToTheLimit) {
     EXPECT_NE(answers.last.description.find("TXT"), std::string::npos) << answers.last.description;
   }
   EXPECT_EQ(FIELDGET(1).text().size(), limit);
+}
+
+// The memo file's next free block is the end of the file, whatever its header says: a
+// header naming a block far beyond the end (as damage or a file from elsewhere leaves it)
+// neither grows the file by the gap nor loses the memo written.
+TEST_F(DbFile, MemoWriteBeyondAHeaderBeyondTheEndGoesToTheEnd) {
+  for (std::uint32_t header : {0xFFFFFFF0u, 0xFFFFFFFFu, 3u}) {
+    SCOPED_TRACE(header);
+    dir.write("far.dbf", dbtest::rawTable(0x83, {{"TXT", 'M', 10, 0}}, {"          1", "           "}));
+    std::string dbt(512, '\0');
+    for (int i = 0; i < 4; ++i) dbt[i] = static_cast<char>((header >> (8 * i)) & 0xFF);
+    dir.write("far.dbt", dbt + "elso\x1A\x1A" + std::string(512 - 6, '\0'));
+    ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "far"));
+    DBSKIP();
+    FIELDPUT(1, Value("második"));
+    DBCOMMIT();
+    EXPECT_EQ(dir.size("far.dbt"), 1536u);
+    EXPECT_EQ(le32(dir.read("far.dbt"), 0), 3u) << "the header is right again";
+    DBCLOSEAREA();
+    ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "far"));
+    EXPECT_EQ(FIELDGET(1).text(), "elso");
+    DBSKIP();
+    EXPECT_EQ(FIELDGET(1).text(), "második");
+    DBCLOSEAREA();
+  }
 }
 
 TEST_F(DbFile, StructureChecksAndReplacement) {
