@@ -470,8 +470,8 @@ Value S_AUTO() {
     }
     run.kezd = period.kezd;
     run.veg = period.veg;
-    if (!kerno::DONTES("Mielőtt folytatná a munkát, kérem készítsen mentést az\r\"Egyéb feladatok - Mentés\" "
-                       "pontjában,\rés csak azt követően lépjen itt tovább!\r\rIndulhat az igények elszámolása?",
+    if (!kerno::DONTES(std::string("Mielőtt folytatná a munkát, kérem készítsen mentést az\r\"") + kMenuBackup +
+                           "\" pontjában,\rés csak azt követően lépjen itt tovább!\r\rIndulhat az igények elszámolása?",
                        std::string("FIGYELEM!"), false, Value(vexa2::GETAPP()), std::string("16.Arial Bold"))) {
       leave();
       return Value(0);

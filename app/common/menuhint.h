@@ -19,6 +19,7 @@ inline constexpr const char* kMenuPaymentModes = "Törzsadatok / Fizetési módo
 inline constexpr const char* kMenuAddressees = "Törzsadatok / Számla címzettek";
 inline constexpr const char* kMenuCompany = "Karbantartás / Cég adatok";
 inline constexpr const char* kMenuBankData = "Befizetések és bank / Banki utalás alapadatai";
+inline constexpr const char* kMenuBackup = "Adatbázis / Mentés";
 
 // The message, an empty line and "Teendő: <menu path> menüpont".
 inline std::string withMenuHint(std::string_view message, std::string_view menuPath) {

@@ -1,5 +1,7 @@
 #include "app/common/printparams.h"
 
+#include <algorithm>
+
 #include "proclib/msgbox/myconfirmbox.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
@@ -52,9 +54,12 @@ Value askCount(const std::string& text, const std::string& label, double start, 
   kerno::ValueInputRequest r;
   r.text = text;
   r.label = label;
-  r.value = Value(start);
+  // A stored default below the least (a new installation keeps 0 copies) offers the least.
+  r.value = Value(std::max(start, least));
   r.picture = "@K 99";
   r.length = 2;
+  // A refused number is told ("Helytelen adatbevitel!"), not only kept in the field.
+  r.ownErrorMessage = true;
   r.valid = Value::block([least](const platform::Args& a) {
     const Value v = a[0].isObject() ? a[0].object()->send("GetData") : a[0];
     return Value(v.numOr(0) >= least);

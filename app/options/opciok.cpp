@@ -2,6 +2,7 @@
 
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
+#include "app/options/framecolours.h"
 #include "app/options/jelszo.h"
 #include "app/options/prtinit.h"
 #include "app/options/pswmod.h"
@@ -199,8 +200,8 @@ void OPCIOK::beolvas() {
   auto ini = vexa2::READINI(iniName());
   platform::setPub("oIni", Value(ObjectPtr(ini)));
   long* colours[] = {&szin1, &szin2, &szin3, &szin4};
-  const char* keys[] = {"DefaultColor", "FocusColor", "RequiredColor", "ErrorColor"};
-  for (int i = 0; i < 4; ++i) *colours[i] = static_cast<long>(number(ini->GetEntry("Color", keys[i])));
+  for (std::size_t i = 0; i < kFrameColours.size(); ++i)
+    *colours[i] = frameColourOf(ini->GetEntry("Color", kFrameColours[i].key).textOr(), kFrameColours[i]);
   aktprinter = ini->GetEntry("Printer", "DefaultPrinter").textOr();
   grali = platform::LEFT(ini->GetEntry("Printer", "Grafikus").textOr(), 4) == "Igen";
   aktablak = ini->GetEntry("Window", "Size").textOr();
@@ -226,15 +227,15 @@ void OPCIOK::kiir() {
   }
   auto ini = vexa2::READINI(iniName());
   platform::setPub("oIni", Value(ObjectPtr(ini)));
-  const char* keys[] = {"DefaultColor", "FocusColor", "RequiredColor", "ErrorColor"};
-  for (int i = 0; i < 4; ++i) ini->SetEntry("Color", Value(keys[i]), Value(std::to_string(*colours[i])));
+  for (std::size_t i = 0; i < kFrameColours.size(); ++i)
+    ini->SetEntry("Color", Value(kFrameColours[i].key), Value(std::to_string(*colours[i])));
   ini->SetEntry("Printer", Value("DefaultPrinter"), Value(aktprinter));
   ini->SetEntry("Printer", Value("Grafikus"), Value(graphic ? "Igen" : "Nem"));
   ini->SetEntry("Window", Value("Size"), Value(aktablak == "1" ? "Maximum" : "Last"));
   // A file that cannot be written is reported by the settings file itself.
   ini->Write();
-  const char* memvars[] = {"xdefault_col", "xfocus_col", "xrequired_col", "xerror_col"};
-  for (int i = 0; i < 4; ++i) platform::setPub(memvars[i], Value(number(ini->GetEntry("Color", keys[i]))));
+  for (const FrameColour& c : kFrameColours)
+    platform::setPub(c.memvar, Value(static_cast<double>(frameColourOf(ini->GetEntry("Color", c.key).textOr(), c))));
   vexa2::SETFRAMECOLOR(std::vector<long>{static_cast<long>(platform::pub<double>("xfocus_col")),
                                          static_cast<long>(platform::pub<double>("xrequired_col")),
                                          static_cast<long>(platform::pub<double>("xdefault_col"))});

@@ -189,9 +189,7 @@ DOLGJAV::DOLGJAV(PersonTask& task, gui::WindowPtr parent, gui::WindowPtr owner, 
   bizebed->SetData(field("BIZEBED"));
   ebedki->AddItem(deliveryItems(task_.ebedtmb));
   ebedki->TransferType(Value(2));
-  // A person without a delivery code shows the choice "0" (so a modify counts it as changed).
-  const std::string delivery = field("KISZALL").textOr();
-  ebedki->SetData(Value(platform::ALLTRIM(delivery).empty() ? std::string("0") : delivery));
+  ebedki->SetData(Value(deliveryChoice(field("KISZALL").textOr())));
 
   AddCtrlGroup(Value(1), Value::array({Value(bizke), Value(biztol), Value(s_bizke), Value(s_biztol), Value(ebedki),
                                        Value(sora2), Value(s_eb), Value(ebed_tol), Value(s_bizeb),
@@ -381,6 +379,10 @@ bool DOLGJAV::korabbi(const std::vector<std::string>& lines) {
   for (const auto& l : lines) elozmeny->AddItem(Value(l));
   elozmeny->Show();
   return true;
+}
+
+std::string DOLGJAV::deliveryChoice(const std::string& stored) {
+  return platform::ALLTRIM(stored).empty() ? std::string("0") : stored;
 }
 
 std::string DOLGJAV::text(const std::shared_ptr<vexa2::kvSLE>& f) const { return f->GetData().textOr(); }

@@ -83,6 +83,10 @@ class DOLGJAV : public _DOLGJAV {
 
   int mod = ModeModify;
 
+  // The delivery choice a code stands for: a person without a code has chosen no delivery,
+  // the choice "0" (also what the delivery box gives when the price table has no row "0").
+  static std::string deliveryChoice(const std::string& stored);
+
  private:
   PersonTask& task_;
   // The savers by mode; false when the save was refused (nothing written).

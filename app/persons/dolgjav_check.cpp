@@ -126,7 +126,8 @@ bool DOLGJAV::ellenor(const std::string& letter, ObjectPtr* failed) {
     const DatedSetting settings[] = {
         {erv_tol, task_.xerv_tol, db::fieldGetByName("TKOD").textOr(), text(tkod), kFeeTypeTexts},
         {biztol, task_.xbiztol, digit(db::fieldGetByName("BIZKE")), digit(bizke->GetData()), kMealDiscountTexts},
-        {ebed_tol, task_.xe_tol, db::fieldGetByName("KISZALL").textOr(), ebedki->GetData().textOr(), kDeliveryTexts},
+        {ebed_tol, task_.xe_tol, deliveryChoice(db::fieldGetByName("KISZALL").textOr()),
+         deliveryChoice(ebedki->GetData().textOr()), kDeliveryTexts},
         {bizebtol, task_.xeb_tol, digit(db::fieldGetByName("BIZEBED")), digit(bizebed->GetData()),
          kDeliveryDiscountTexts},
     };

@@ -181,7 +181,10 @@ void DOLGJAV::modify() {
   const std::string oldFee = stored("TKOD"), newFee = text(tkod);
   const int oldDiscount = static_cast<int>(number("BIZKE"));
   const int newDiscount = static_cast<int>(bizke->GetData().numOr(0));
-  const std::string regieb = stored("KISZALL"), uj_eb = ebedki->GetData().textOr();
+  const std::string regieb = stored("KISZALL");
+  // A person without a delivery code keeps it while the form still shows no delivery.
+  std::string uj_eb = ebedki->GetData().textOr();
+  if (deliveryChoice(regieb) == deliveryChoice(uj_eb)) uj_eb = regieb;
   const int regiebb = static_cast<int>(number("BIZEBED"));
   const int uj_ebb = static_cast<int>(bizebed->GetData().numOr(0));
   if (stored("NEV") != text(nev)) task_.nevvalt = true;
@@ -196,7 +199,7 @@ void DOLGJAV::modify() {
   put("INKAKOD", Value(payer));
   put("SKISZALL", Value(simakiszall->GetData()));
   put("BIZKE", bizke->GetData());
-  put("KISZALL", ebedki->GetData());
+  put("KISZALL", Value(uj_eb));
   put("INKASZ", inkasz->GetData());
   put("BIZEBED", bizebed->GetData());
   const std::string storedName = stored("NEV");

@@ -32,6 +32,7 @@
 #include "platform/time/dates.h"
 #include "app/charging/runjournal.h"
 #include "app/common/installdata.h"
+#include "app/options/framecolours.h"
 #include "app/company/runsettings.h"
 #include "app/upkeep/replacement.h"
 #include "proclib/msgbox/funkbill.h"
@@ -102,11 +103,8 @@ void readIniSettings() {
   ini.load(platform::pub<std::string>("inifi"));
   platform::setPub("pub_helput", Value(iniText(ini, "Help", "sugo")));
   platform::setPub("pub_MsWord", Value(iniText(ini, "Help", "szerkeszto")));
-  const char* colours[][2] = {{"xfocus_col", "FocusColor"},
-                              {"xrequired_col", "RequiredColor"},
-                              {"xdefault_col", "DefaultColor"},
-                              {"xerror_col", "ErrorColor"}};
-  for (const auto& c : colours) platform::setPub(c[0], Value(iniNumber(ini, "Color", c[1])));
+  for (const options::FrameColour& c : options::kFrameColours)
+    platform::setPub(c.memvar, Value(static_cast<double>(options::frameColourOf(ini.value("Color", c.key), c))));
   platform::setPub("pub_graflist", Value(iniText(ini, "Printer", "Grafikus") == "Igen"));
   vexa2::SETFRAMECOLOR(std::vector<long>{static_cast<long>(platform::pub<double>("xfocus_col")),
                                          static_cast<long>(platform::pub<double>("xrequired_col")),

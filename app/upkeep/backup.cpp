@@ -360,7 +360,8 @@ _MENT::_MENT(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui::Poi
   Static11 = form::label({228, 120}, {64, 16}, "Szabad hely:", 6);
   kiiro = form::entry({292, 116}, {104, 24});
   kiiro->setPresParam(gui::pp::Bg, Value(form::EntryBg));
-  kiiro->setBufferLength(14);
+  // Room for the bytes free on a disk of today, up to a terabyte.
+  kiiro->setBufferLength(15);
   Static12 = std::make_shared<vexa2::kvStatic>(nullptr, nullptr, gui::Point{224, 96}, gui::Size{192, 4});
   Static12->type = 2;
   Static12->clipSiblings = true;
@@ -405,7 +406,7 @@ MENT::MENT(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui::Point
     MENT::indit();
     return Value();
   }));
-  kiiro->Picture(Value("99 999 999 999"));
+  kiiro->Picture(Value("999 999 999 999"));
   kiiro->tabStop = false;
   kiiro->editAble = false;
   lstegys->AddItem(mentesiEgysegek(drives ? *drives : vexa2::GETDRIVES()));
@@ -435,7 +436,17 @@ gui::Window& MENT::create() {
   return *this;
 }
 
-void MENT::vizsgal() { kiiro->SetData(Value(0)); }
+void MENT::vizsgal() {
+  // The bytes free where the archive would go; a backup directory not made yet (the run
+  // makes it) lies on the disk of the nearest folder above it.
+  std::filesystem::path folder(path::resolve(egysegMappa(lstegys->GetData().textOr())));
+  std::optional<std::uint64_t> free = sys::freeSpace(folder.string());
+  while (!free && folder.has_relative_path()) {
+    folder = folder.parent_path();
+    free = sys::freeSpace(folder.string());
+  }
+  kiiro->SetData(Value(static_cast<double>(free.value_or(0))));
+}
 
 void MENT::kilep(const Value& result) { endUnitDialog(*this, result); }
 

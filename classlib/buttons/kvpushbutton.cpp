@@ -76,18 +76,18 @@ struct kvPushButton::ValidationPause {
 kvPushButton::kvPushButton(gui::WindowPtr parent, gui::WindowPtr owner, gui::Point pos, gui::Size size, Value presParam,
                            bool visible, bool item)
     : kvStatic(parent, owner, pos, buttonSize(size, item), buttonPresParam(presParam, item), visible) {
-  init(item, false);
+  init(item, false, buttonPresParam(presParam, item));
 }
 
 kvPushButton::kvPushButton(TabRiderTag, gui::WindowPtr parent, gui::WindowPtr owner, gui::Point pos, gui::Size size,
                            Value presParam, bool visible)
     : kvStatic(parent, owner, pos, size, buttonPresParam(presParam, false), visible) {
-  init(true, true);
+  init(true, true, buttonPresParam(presParam, false));
 }
 
 kvPushButton::~kvPushButton() = default;
 
-void kvPushButton::init(bool item, bool tabRider) {
+void kvPushButton::init(bool item, bool tabRider, Value pp) {
   lItem = item;
   lTabRider = tabRider;
   laktiv = false;
@@ -110,7 +110,8 @@ void kvPushButton::init(bool item, bool tabRider) {
     tabStop = false;
     lFocusFrame = false;
   }
-  aPP = presParam();
+  // The button's own copy: the static's parameters change with its colours and fonts later.
+  aPP = std::move(pp);
   setColorBG(Face);
 }
 

@@ -155,7 +155,8 @@ class kvPushButton : public kvStatic, public kvEdit, public kvTooltip {
   double dwRand = 6;
 
  private:
-  void init(bool item, bool tabRider);
+  // pp: the presentation parameters as the button was given them (its record aPP).
+  void init(bool item, bool tabRider, platform::Value pp);
   bool exists() const { return Status() == 1; }
   bool hasPicture() const;
   bool ordinary() const { return dwStyle == 0 && !lTabRider; }

@@ -198,6 +198,11 @@ class kvSLE : public platform::gui::VygSLE, public kvParent, public kvTooltip, p
   // Keys.
   bool ordinaryKey(int key, Marked& m, bool insertFlag, bool& follow);
   void typeChar(int key, Marked m, bool insertFlag);
+  // A text without a template: every position editable, one run.
+  bool plainText() const;
+  // The field takes no further character: the caret is past its last place, or (inserting
+  // into a plain text) the last place is taken.
+  bool full(bool insert) const;
   void numericType(char32_t d, Marked m, bool replaced);
   void numericBackspace(Marked m, bool insertFlag);
   void numericDelete(Marked m, bool insertFlag);

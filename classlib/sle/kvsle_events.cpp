@@ -159,7 +159,8 @@ void kvSLE::clicked() {
   }
   if (m.first == m.second) {
     int start = m.first;
-    if (platform::ALLTRIM(oGet->Buffer()).empty() && !lKey) {
+    // An empty field (a picture shows only its mask) is typed from its first place.
+    if (oGet->blank() && !lKey) {
       oGet->Home();
       SetFirstChar(1);
       start = 1;

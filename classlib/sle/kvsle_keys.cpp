@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "classlib/appsvc/msgbox.h"
 #include "classlib/appsvc/objhelpers.h"
 #include "classlib/appsvc/settings.h"
 #include "classlib/sle/kvsle.h"
@@ -178,10 +179,30 @@ void kvSLE::typeChar(int k, Marked m, bool insertFlag) {
   const std::string before = editBuffer();
   if (insertFlag || m.second - m.first != 1) DeleteMarked();
   const bool replaced = editBuffer() != before;
-  if (numerikus) numericType(ch, m, replaced);
-  else if (SetInsertMode()) oGet->Insert(ch);
-  else oGet->Overstrike(ch);
+  if (numerikus) {
+    numericType(ch, m, replaced);
+  } else {
+    // Only the mask is shown: whatever the caret stands on, the value starts at the front.
+    if (!plainText() && oGet->blank()) oGet->Home();
+    if (full(SetInsertMode())) {
+      KVTONE();
+      return;
+    }
+    if (SetInsertMode()) oGet->Insert(ch);
+    else oGet->Overstrike(ch);
+    // The last place is taken: the caret stands after it, where no further key can land.
+    if (oGet->typeOut() && !oGet->rejected()) oGet->setPos(oGet->Length() + 1);
+  }
   if (sle::length(editBuffer()) == bufferLength && oLongTxt) refreshLongText();
+}
+
+bool kvSLE::plainText() const { return oGet && oGet->Type() == 'C' && oGet->parsedPicture().mask.empty(); }
+
+bool kvSLE::full(bool insert) const {
+  const int L = oGet->Length();
+  if (oGet->Pos() > L) return true;
+  // Inserting into a plain text would push its last character out of the field.
+  return insert && plainText() && L > 0 && sle::chars(oGet->Buffer()).back() != U' ';
 }
 
 void kvSLE::tabPageSwitch(int k) {
@@ -378,6 +399,12 @@ void kvSLE::numericType(char32_t d, Marked m, bool replaced) {
     return false;
   };
   if (tizedes) {
+    // Every decimal is typed: a further digit has no place. (A click past the end still
+    // types over the last decimal.)
+    if (digit && !egesz && !jixketty && P > L) {
+      KVTONE();
+      return;
+    }
     if (m.first > int(B.size())) {
       m.first = int(B.size());
       setP(m.first);
@@ -420,7 +447,8 @@ void kvSLE::numericType(char32_t d, Marked m, bool replaced) {
       if (ins) N = insertedAt(B, P, d);
       else if (P == T) N = insertedAt(B, T, d);
       else N = replacedAt(B, P, d);
-      if (!num_tolt(sle::text(N)) && P == T) oGet->setBuffer(sle::text(replacedAt(B, P - 1, d)));
+      // A full integer part takes no further digit: its last one stays as typed.
+      if (!num_tolt(sle::text(N))) KVTONE();
       if (!ins) {
         if (P == T - 1) setP(T);
         else if (P < T - 1) oGet->Right();
@@ -428,6 +456,7 @@ void kvSLE::numericType(char32_t d, Marked m, bool replaced) {
     } else {
       num_tolt(sle::text(replacedAt(B, P, d)));
       oGet->Right();
+      if (oGet->typeOut()) oGet->setPos(L + 1);
     }
     return;
   }
@@ -453,7 +482,10 @@ void kvSLE::numericType(char32_t d, Marked m, bool replaced) {
     replaceBlock(false);
   } else {
     const std::u32string N = ins ? insertedAt(B, P, d) : replacedAt(B, P, d);
-    if (!num_tolt(sle::text(N)) && P == L + 1) oGet->setBuffer(sle::text(replacedAt(B, L, d)));
+    if (!num_tolt(sle::text(N))) {
+      KVTONE();  // a full field takes no further digit
+      return;
+    }
     if (!ins) oGet->Right();
   }
 }

@@ -147,6 +147,12 @@ bool GetEngine::editable(int pos) const {
 
 int GetEngine::firstEditable() const { return nextEditable(0); }
 
+bool GetEngine::blank() const {
+  for (int p = 1; p <= Length(); ++p)
+    if (editable(p) && buffer_[static_cast<std::size_t>(p - 1)] != U' ') return false;
+  return true;
+}
+
 int GetEngine::lastEditable() const { return prevEditable(Length() + 1); }
 
 int GetEngine::nextEditable(int from) const {

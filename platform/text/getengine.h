@@ -68,6 +68,8 @@ class GetEngine {
   void setChanged(bool on) { changed_ = on; }
   // A date buffer that holds no valid date but is not blank either.
   bool badDate() const;
+  // No editable position holds a character: only the template's literals are shown.
+  bool blank() const;
   const std::string& name() const { return name_; }
   const Value& block() const { return block_; }
   // Numbers: the position of the template's "." (0 without decimals).

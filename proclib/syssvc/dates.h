@@ -52,6 +52,8 @@ struct ValueInputRequest {
   platform::Value help;
   bool buttons = true;
   platform::Value unreadable;
+  // The input dialog tells a refused value in its own error box; false where the
+  // validation block tells the user itself.
   bool ownErrorMessage = false;
 };
 using ValueInput = std::function<platform::Value(const ValueInputRequest&)>;

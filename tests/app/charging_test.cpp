@@ -548,6 +548,14 @@ TEST_F(Charging, TheMenuTaskEndToEndAndTheCalendarCheck) {
   steps = confirmPeriod();
   EXPECT_EQ(S_AUTO().numOr(-1), 0);
   steps->release();
+  // The backup reminder names the menu item that makes a backup.
+  const auto told = boxes.texts();
+  EXPECT_NE(std::find_if(told.begin(), told.end(),
+                         [](const std::string& t) {
+                           return t.find("készítsen mentést az\r\"Adatbázis / Mentés\" pontjában") != std::string::npos;
+                         }),
+            told.end())
+      << ::testing::PrintToString(told);
   EXPECT_EQ(d.rows("szlafej").size(), 2u);
   EXPECT_EQ(lists.lists.size(), 1u);
   EXPECT_EQ(d.rows("paramet")[0].at("UTINKA").date(), ymd(2024, 3, 31));

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "app/common/menuhint.h"
 #include "app/shell/menutask.h"
 #include "apptestdir.h"
 #include "platform/core/memvar.h"
@@ -16,6 +20,39 @@ namespace db = platform::db;
 using platform::Value;
 
 namespace {
+
+// Every menu item a message sends the user to is a caption of the delivered main menu: a
+// top-level menu and one of its items ("~" marks only the accelerator).
+TEST(MenuTask, EveryMenuItemNamedByAMessageExists) {
+  std::ifstream in(std::string(DORVAN_DATA_DIR) + "/menufile.txt");
+  ASSERT_TRUE(in.good());
+  std::vector<std::pair<std::string, std::string>> rows;  // code, caption without "~"
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("ROW|", 0) != 0) continue;
+    std::stringstream fields(line.substr(4));
+    std::string code, caption;
+    std::getline(fields, code, '|');
+    std::getline(fields, caption, '|');
+    std::erase(caption, '~');
+    rows.emplace_back(code, caption);
+  }
+  for (const char* path : {dorvanw::kMenuCalendar, dorvanw::kMenuFeeTypes, dorvanw::kMenuGroups,
+                           dorvanw::kMenuMenus, dorvanw::kMenuTakeOver, dorvanw::kMenuPaymentModes,
+                           dorvanw::kMenuAddressees, dorvanw::kMenuCompany, dorvanw::kMenuBankData,
+                           dorvanw::kMenuBackup}) {
+    SCOPED_TRACE(path);
+    const std::string p = path;
+    const auto cut = p.find(" / ");
+    ASSERT_NE(cut, std::string::npos);
+    const std::string top = p.substr(0, cut), item = p.substr(cut + 3);
+    bool found = false;
+    for (const auto& [code, caption] : rows)
+      if (code.size() == 1 && caption == top)
+        for (const auto& [sub, subCaption] : rows)
+          found = found || (sub.size() == 2 && sub[0] == code[0] && subCaption == item);
+    EXPECT_TRUE(found);
+  }
+}
 
 TEST(MenuTask, BracketSetsTheClosingFlagAndTheWaitCursor) {
   platform::gui::harness::ensureApplication();

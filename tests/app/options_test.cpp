@@ -129,9 +129,13 @@ TEST_F(Options, TheSettingsFileIsShownAndSavedCaseByCase) {
        "DefaultPrinter=Epson LX\r\nGrafikus=igen\r\n[Window]\r\nSize=Last\r\n",
        2, 5, false, false, "Epson LX", 0,
        {"DefaultPrinter=Epson LX", "Grafikus=Nem", "Size=Last", "ErrorColor=4"}},
-      {"no entries at all: white everywhere, character lists, the previous size",
-       "[Other]\r\nx=1\r\n", 1, 1, false, false, "", 4,
-       {"[Other]", "x=1", "[COLOR]", "DefaultColor=0", "ErrorColor=3", "Grafikus=Nem", "Size=Last"}},
+      {"white everywhere, as chosen: the error colour is refused until it differs",
+       "[Color]\r\nDefaultColor=0\r\nFocusColor=0\r\nRequiredColor=0\r\nErrorColor=0\r\n[Other]\r\nx=1\r\n", 1, 1,
+       false, false, "", 4, {"[Other]", "x=1", "DefaultColor=0", "ErrorColor=3", "Grafikus=Nem", "Size=Last"}},
+      {"no entries at all: the delivered colours, which OK takes as they are; character lists, the previous size",
+       "[Other]\r\nx=1\r\n", 17, 4, false, false, "", 0,
+       {"[Other]", "x=1", "[COLOR]", "DefaultColor=-34", "FocusColor=5", "RequiredColor=7", "ErrorColor=3",
+        "Grafikus=Nem", "Size=Last"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -159,8 +163,10 @@ TEST_F(Options, TheSettingsFileIsShownAndSavedCaseByCase) {
       dlg->printerPage()->r2->SetData(Value(true));
       colours->Combobox4->SelectItem(Value(c.setError));
     }
+    boxes.shown().clear();
     dlg->kiir();
     harness::runUntilIdle();
+    EXPECT_TRUE(boxes.texts().empty()) << ::testing::PrintToString(boxes.texts());
     const std::string saved = readFile(ini);
     for (const std::string& line : c.saved) EXPECT_NE(saved.find(line + crlf), std::string::npos) << line;
     EXPECT_EQ(saved.find("\n\n"), std::string::npos) << "every line ends in CR LF";
@@ -225,10 +231,10 @@ TEST_F(Options, AMissingSettingsFileIsCreatedEmptyAndSavingWritesAllSevenEntries
   auto dlg = dialog();
   EXPECT_TRUE(fs::exists(ini));
   EXPECT_EQ(readFile(ini), "");
-  dlg->colourPage()->Combobox4->SelectItem(Value(4));
   dlg->kiir();
+  EXPECT_TRUE(boxes.texts().empty()) << "the delivered colours pass the check";
   const std::string saved = readFile(ini);
-  for (const char* key : {"DefaultColor=0", "FocusColor=0", "RequiredColor=0", "ErrorColor=3", "DefaultPrinter=",
+  for (const char* key : {"DefaultColor=-34", "FocusColor=5", "RequiredColor=7", "ErrorColor=3", "DefaultPrinter=",
                           "Grafikus=Nem", "Size=Last"})
     EXPECT_NE(saved.find(std::string(key) + "\r\n"), std::string::npos) << key;
 }

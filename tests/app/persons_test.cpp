@@ -284,10 +284,14 @@ TEST_F(PersonForm, ChecksRefuseOrPassAsTheRulesSay) {
     form->destroy();
   }
 
-  // The delivery code of a person stored without one counts as changed.
+  // A person stored without a delivery code has chosen no delivery, the choice "0": only a
+  // real change asks for a date.
   boxes.shown().clear();
   open(ModeModify, "00009");
   EXPECT_EQ(form->ebedki->GetData().textOr(), "0");
+  EXPECT_TRUE(form->ellenor("0"));
+  EXPECT_TRUE(boxes.texts().empty()) << ::testing::PrintToString(boxes.texts());
+  form->ebedki->SetData(Value("2"));
   EXPECT_FALSE(form->ellenor("0"));
   ASSERT_EQ(boxes.texts().size(), 1u);
   EXPECT_EQ(boxes.texts()[0], "Változtatta a ebédszállítás összegét!\rAdja meg az új érvényességi dátumot!");
@@ -518,6 +522,24 @@ TEST_F(PersonForm, ADeliveryChangeWritesItsHistoryAndRecalculatesNothing) {
   EXPECT_EQ(trimmed(history[1].at("TMOD")), "2");
   EXPECT_EQ(rows("igtorzs")[0].at("TFT1").numOr(0), 123);
   EXPECT_EQ(trimmed(find(rows("atorzs"), "KOD", "00001")->at("KISZALL")), "2");
+}
+
+TEST_F(PersonForm, APersonWithoutDeliveryCodeIsSavedUnchanged) {
+  person("00009", "URES SZALLITAS", {{"KISZALL", Value(" ")}});
+  // With the delivery prices as delivered and with none at all (an edition without delivery).
+  for (bool prices : {true, false}) {
+    SCOPED_TRACE(prices ? "delivery prices" : "no delivery prices");
+    if (!prices) d.clear("kiszall");
+    task = PersonTask{};
+    db::DBCLOSEALL();
+    boxes.shown().clear();
+    open(ModeModify, "00009");
+    form->vege(true);
+    ASSERT_TRUE(ended()) << ::testing::PrintToString(boxes.texts());
+    EXPECT_TRUE(boxes.texts().empty());
+    EXPECT_TRUE(rows("archivt").empty()) << "nothing changed, no history";
+    EXPECT_EQ(trimmed(find(rows("atorzs"), "KOD", "00009")->at("KISZALL")), "") << "the stored code stays";
+  }
 }
 
 TEST_F(PersonForm, ACodeTakenMeanwhileByAnotherWorkstationIsToldAndReplaced) {

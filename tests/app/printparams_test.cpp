@@ -78,6 +78,19 @@ TEST(PrintParams, CopiesAndDuplicatesAreAskedAndCancellingCallsThePrintOff) {
     EXPECT_EQ(in.requests[1].value.num(), 1);
     EXPECT_FALSE(in.requests[1].valid.eval(platform::Args{Value(0)}).logical());
   }
+  {
+    // A new installation's defaults of 0 offer the least number, and a refused number is
+    // told by the input dialog.
+    Inputs in({Value(1), Value(1)});
+    int copies = 0, duplicates = 0;
+    PLD_BE(1, {}, copies, duplicates, 0, 0);
+    ASSERT_EQ(in.requests.size(), 2u);
+    EXPECT_EQ(in.requests[0].value.num(), 1);
+    EXPECT_EQ(in.requests[1].value.num(), 1);
+    EXPECT_TRUE(in.requests[0].ownErrorMessage);
+    EXPECT_TRUE(in.requests[1].ownErrorMessage);
+    EXPECT_EQ(duplicates, 1);
+  }
   for (const std::vector<Value>& answers : {std::vector<Value>{}, std::vector<Value>{Value(1)}}) {
     Inputs in(answers);
     int copies = 2, duplicates = 0;

@@ -433,6 +433,16 @@ TEST_F(Upkeep, BackupAndRestoreTasksFromTheMenu) {
     ASSERT_FALSE(found.empty());
     auto dlg = std::dynamic_pointer_cast<upkeep::MENT>(found.front());
     EXPECT_EQ(dlg->lstegys->GetData().textOr(), "Belső mentés");
+    // The free bytes of the backup directory's disk, also while the directory is not made.
+    const auto free = platform::sys::freeSpace(ment());
+    ASSERT_TRUE(free.has_value());
+    EXPECT_GT(dlg->kiiro->GetData().numOr(0), 0);
+    EXPECT_NEAR(dlg->kiiro->GetData().numOr(0), static_cast<double>(*free), 256.0 * 1024 * 1024);
+    platform::setPub("pub_mentut", Value(ment() + "meg_nincs/"));
+    dlg->kiiro->SetData(Value(0));
+    dlg->vizsgal();
+    EXPECT_NEAR(dlg->kiiro->GetData().numOr(0), static_cast<double>(*free), 256.0 * 1024 * 1024);
+    platform::setPub("pub_mentut", Value(ment()));
     boxes.answer(1);  // "Mentés ... útvonalra indulhat?" Yes
     dlg->indit();
   });

@@ -370,12 +370,12 @@ TEST_F(Group, FocusFramesSurroundTheItemOrTheComboBoxEntry) {
   EXPECT_EQ(kvGroup::focusFrameRect(plain), (std::array<double, 4>{9, 9, 60, 30}));
   g->PaintFocusFrame(Value(obj(plain)), Value(5));  // draws on the group's surface
   // The box takes 80 pixels with its list; the ring goes round the entry at its top, of the
-  // height the platform gives it, with two pixels to spare.
+  // height the platform gives it, directly outside its edge (157 to 182 for 22 pixels).
   auto combo = std::make_shared<kvComboBox>(g, nullptr, gui::Point{10, 100}, gui::Size{120, 80});
   combo->create();
   const double entry = combo->SleSize().h;
   ASSERT_GT(entry, 0);
-  const double bottom = 180 - entry - 3;
+  const double bottom = 180 - entry - 1;
   EXPECT_EQ(kvGroup::focusFrameRect(combo), (std::array<double, 4>{9, bottom, 130, 182}));
   // Both lines of the ring show under the entry as well as over it.
   gui::harness::runUntilIdle();

@@ -109,6 +109,17 @@ TEST_F(PushButton, PresentationParametersGetTheButtonFont) {
     b->setColorBG(-40);
     EXPECT_EQ(pairs(given), before);
   }
+  // The button's own record of them is exactly what it was given (a font added where none
+  // was), however the static's colours change on the way and later.
+  const Value fontOnly = Value::array({Value::array({15, "8.Helvetica"})});
+  auto b = std::make_shared<kvPushButton>(area(), nullptr, gui::Point{}, gui::Size{80, 28}, fontOnly);
+  b->create();
+  b->setColorBG(-40);
+  EXPECT_EQ(pairs(b->aPP), pairs(fontOnly));
+  auto coloured = std::make_shared<kvPushButton>(area(), nullptr, gui::Point{}, gui::Size{80, 28},
+                                                 Value::array({Value::array({4, 7})}));
+  coloured->create();
+  EXPECT_EQ(pairs(coloured->aPP), pairs(Value::array({Value::array({4, 7}), Value::array({15, "8.Helvetica"})})));
 }
 
 TEST_F(PushButton, CaptionRulesAndLines) {

@@ -112,21 +112,21 @@ class Sle : public ctrltest::ControlTest {
 // ---------------------------------------------------------------- keys, ordinary mode
 
 TEST_F(Sle, TypingAndCaretKeysEditTheBufferKeyByKey) {
-  var = Value("abcdef");
+  var = Value("abcde ");
   auto f = field();
   struct Step {
     int key;
     const char* buffer;
     int pos;
   };
-  // Insert mode from position 1; the buffer keeps its length, the last character falls off.
+  // Insert mode from position 1 into the one free place; the buffer keeps its length.
   // End goes past the last character that is not a blank.
   const Step steps[] = {
       {'X', "Xabcde", 2},          {key::Right, "Xabcde", 3},   {key::End, "Xabcde", 7},
       {key::Right, "Xabcde", 7},   {key::Backspace, "Xabcd·", 6},
       {key::Home, "Xabcd·", 1},    {key::End, "Xabcd·", 6},     {key::Home, "Xabcd·", 1},
       {key::Delete, "abcd··", 1},  {20, "······", 1} /* Ctrl+T */,
-      {key::End, "······", 1},     {'q', "q·····", 2},          {21, "abcdef", 1} /* Ctrl+U */,
+      {key::End, "······", 1},     {'q', "q·····", 2},          {21, "abcde·", 1} /* Ctrl+U */,
   };
   for (const auto& s : steps) {
     f->Keyboard(s.key);
@@ -140,7 +140,7 @@ TEST_F(Sle, TypingAndCaretKeysEditTheBufferKeyByKey) {
   EXPECT_FALSE(SETINSERTMODE());
   EXPECT_EQ(f->QueryMarked(), (kvSLE::Marked{1, 2}));
   f->Keyboard('Z');
-  EXPECT_EQ(shown(*f), "Zbcdef");
+  EXPECT_EQ(shown(*f), "Zbcde·");
   EXPECT_EQ(f->QueryMarked(), (kvSLE::Marked{2, 3}));
   EXPECT_TRUE(f->lChanged);
   EXPECT_TRUE(changeReported());
@@ -255,12 +255,12 @@ TEST_F(Sle, NumericEntryFollowsTheCalculatorSequence) {
       {"999.99", false, "··0,00", 3, false, false, '5', "··5,00", 4},
       {"999.99", false, "··5,00", 4, false, false, '7', "·57,00", 4},
       {"999.99", false, "·57,20", 3, false, false, '9', "·59,20", 4},
-      // The integer part is full: the last integer digit is overwritten.
-      {"999.99", true, "123,45", 4, false, false, '6', "126,45", 4},
+      // The integer part is full: the digit is refused (the bell), nothing is overwritten.
+      {"999.99", true, "123,45", 4, false, false, '6', "123,45", 4},
       {"999.99", true, "·57,20", 1, false, true, '3', "357,20", 2},
       {"9999", true, "···0", 5, false, false, '5', "···5", 5},
       {"9999", true, "·512", 5, false, false, '-', "-512", 5},
-      {"9999", true, "-512", 5, false, false, '3', "-513", 5},
+      {"9999", true, "-512", 5, false, false, '3', "-512", 5},
       {"9999", true, "-513", 5, false, false, '-', "·513", 5},
       {"9999", true, "5123", 5, false, false, '-', "5123", 5},
       {"9999", true, "···0", 5, false, false, ',', "···0", 5},
@@ -476,23 +476,23 @@ TEST_F(Sle, SetDataShowsLoadsAndReportsOnlyRealChanges) {
   EXPECT_EQ(f->editBuffer(), "dflt");
   EXPECT_EQ(var.text(), "    ");  // shown, not written
   EXPECT_FALSE(changeReported());
-  var = Value("abcd");
+  var = Value("abc ");
   f->SetData();
-  f->SetData(Value("abcd"));
+  f->SetData(Value("abc "));
   EXPECT_FALSE(changeReported());
   f->SetValue(Value("wxyz"));
   EXPECT_FALSE(changeReported());
   EXPECT_FALSE(f->lChanged);
-  f->SetData(Value("abcd"));
+  f->SetData(Value("abc "));
   EXPECT_TRUE(changeReported());
   EXPECT_TRUE(f->lChanged);
   f->Keyboard('Q');
   EXPECT_EQ(f->GetValue().text(), "Qabc");
-  EXPECT_EQ(var.text(), "abcd");
+  EXPECT_EQ(var.text(), "abc ");
   f->Undo();
-  EXPECT_EQ(f->editBuffer(), "abcd");
+  EXPECT_EQ(f->editBuffer(), "abc ");
   EXPECT_FALSE(f->Changed());
-  f->SetEditBuffer("abcd   ");
+  f->SetEditBuffer("abc    ");
   EXPECT_FALSE(f->Changed());  // trailing blanks alone are no change
   f->Keyboard('Q');
   EXPECT_TRUE(f->Changed());
@@ -806,6 +806,66 @@ TEST_F(Sle, AClickPutsTheCaretWhereItLands) {
   EXPECT_EQ(text->QueryMarked(), (kvSLE::Marked{3, 3}));
   text->handleEvent(ev::LbDblClick, Value::array({1, 5}), {});
   EXPECT_EQ(text->QueryMarked(), (kvSLE::Marked{1, 5}));
+}
+
+// A full field takes no further character: the key sounds the bell and the field keeps
+// what it holds, whatever the mode; an empty picture field is typed from its first place.
+TEST_F(Sle, AFullFieldTakesNoFurtherCharacter) {
+  struct Case {
+    const char* what;
+    const char* picture;
+    Value value;
+    bool insert;
+    int caret;  // where the caret is put before typing (0: where the focus leaves it; -1: a click past the end)
+    const char* keys;
+    const char* shown;
+    int bells;
+  };
+  const Case cases[] = {
+      {"text typed past its end, insert", "", Value(std::string(12, ' ')), true, 0, "Kedvezmenyes 50%",
+       "Kedvezmenyes", 4},
+      {"text typed past its end, overstrike", "", Value(std::string(12, ' ')), false, 0, "Kedvezmenyes 50%",
+       "Kedvezmenyes", 4},
+      {"a serial of three digits", "", Value("   "), true, 0, "1234567", "123", 4},
+      {"inserting into a full text would push its last letter out", "", Value("abcd "), true, 1, "XYZ", "Xabcd", 2},
+      {"a picture field typed past its last place", "@R 99999999-9-99", Value(std::string(11, ' ')), true, 0,
+       "123456789012", "12345678-9-01", 1},
+      {"an empty picture field clicked after its mask", "@KR 99999999-9-99", Value(std::string(11, ' ')), true, -1,
+       "12345678901", "12345678-9-01", 0},
+      {"an empty picture field with the caret after its mask", "@R 99999999-9-99", Value(std::string(11, ' ')),
+       true, 14, "12345678901", "12345678-9-01", 0},
+      {"a number without decimals", "9999", Value(0), true, 0, "12345", "1234", 1},
+      {"a number, overstrike", "9999", Value(0), false, 0, "12345", "1234", 1},
+      {"a full integer part, then every decimal typed", "999.99", Value::number(0, 6, 2), true, 0, "1234,5678",
+       "123,56", 3},
+  };
+  ENABLEMESSAGEBEEP(true);
+  int bells = 0;
+  const ToneDevice previous = setToneDevice([&bells](double, double) { ++bells; });
+  auto other = field();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SETINSERTMODE(c.insert);
+    var = c.value;
+    auto f = field(c.picture, {200, 22});
+    other->setInputFocus();
+    idle();
+    if (c.caret < 0) {
+      gui::harness::click(*f, {195, 11});
+    } else {
+      f->setInputFocus();
+    }
+    idle();
+    ASSERT_TRUE(f->hasInputFocus());
+    f->SetInsertMode(c.insert);
+    if (c.caret > 0) place(*f, shown(*f), c.caret);
+    bells = 0;
+    for (const char* k = c.keys; *k; ++k) f->Keyboard(static_cast<unsigned char>(*k));
+    EXPECT_EQ(shown(*f), dots(c.shown));
+    EXPECT_EQ(bells, c.bells);
+    f->destroy();
+  }
+  setToneDevice(previous);
 }
 
 TEST_F(Sle, TypingIntoAMarkedNumberReplacesItWithWholeForints) {

@@ -378,7 +378,7 @@ TEST_F(Split, ThePanelRegistersItsControls) {
 // hidden for the form, a temporary hide does not; an exchanged panel takes the old place.
 TEST_F(Split, UnboundPanelsHidingAndExchangingAPanel) {
   build(false);
-  Value kept("Anna");
+  Value kept("Anna ");
   auto linked = std::make_shared<kvSLE>(left->drawingArea(), nullptr, gui::Point{10, 30}, gui::Size{150, 22});
   linked->dataLink = Value::block([&](const Args& a) {
     if (a.count() > 0 && !a[0].isNil()) kept = a[0];
@@ -389,7 +389,7 @@ TEST_F(Split, UnboundPanelsHidingAndExchangingAPanel) {
   EXPECT_EQ(shown(*linked), "Anna");
   type(*linked, "Z");
   EXPECT_TRUE(split->WriteData());
-  EXPECT_EQ(trimmed(kept), "ZAnn");  // the field keeps the length of the value it read
+  EXPECT_EQ(trimmed(kept), "ZAnna");  // the field keeps the length of the value it read
 
   split->Hide(Value(true));
   EXPECT_FALSE(split->IsHidden());
