@@ -127,6 +127,28 @@ void ListOutput::columns(const std::string& line) {
   obi->print(line, 0, std::nullopt, courier);
 }
 
+void ListOutput::remarkRow(const std::string& line, std::size_t remarkColumn, std::size_t hangColumn) {
+  if (!graphic()) return text->doc().addline(line);
+  page();
+  obi->setfont(courier);
+  if (obi->grahossz(line) <= obi->max_xpos) {
+    obi->print(line, 0, std::nullopt, courier);
+    return;
+  }
+  const long cut = static_cast<long>(remarkColumn) - 1;
+  obi->print(platform::RTRIM(platform::LEFT(line, cut)), 0, std::nullopt, courier);
+  const double x = obi->grahossz(platform::LEFT(line, static_cast<long>(hangColumn) - 1));
+  std::string rest = platform::ALLTRIM(platform::SUBSTR(line, cut + 1));
+  while (!rest.empty()) {
+    page();
+    auto [taken, piece] = obi->tordel(rest, obi->max_xpos - x, courier);
+    // A word wider than the room is cut, never left to loop.
+    if (taken <= 0) taken = 1, piece = platform::LEFT(rest, 1);
+    obi->print(piece, x, std::nullopt, courier);
+    rest = platform::ALLTRIM(platform::SUBSTR(rest, taken + 1));
+  }
+}
+
 void ListOutput::drop() {
   if (graphic()) kerno::GRALISTELDOB(obi);
   text.reset();

@@ -70,6 +70,11 @@ struct ListOutput {
   void person(const std::string& name);
   // A line of character columns (a group's total), begun in the column font.
   void columns(const std::string& line);
+  // A row of character columns whose last column, from remarkColumn (counted from 1), is a
+  // free text. In the graphic list the row stands in the column font; when the text would
+  // run past the page's right edge, the columns before it stand alone and the text follows on
+  // the next lines from hangColumn, broken at blanks within the page.
+  void remarkRow(const std::string& line, std::size_t remarkColumn, std::size_t hangColumn);
   // A list that found nothing is dropped unseen: no preview, no page store left.
   void drop();
   // Shows the finished list.

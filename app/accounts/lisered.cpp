@@ -78,11 +78,9 @@ struct Output : ListOutput {
     if (!graphic()) return text->doc().addline(" ");
     obi->lf();
   }
-  void invoice(const std::string& line) {
-    if (!graphic()) return text->doc().addline(line);
-    page();
-    obi->print(line, 0, std::nullopt, courier);
-  }
+  // The remark from column 84 runs past the page's edge after a long cross-reference: it
+  // then hangs under the name column.
+  void invoice(const std::string& line) { remarkRow(line, 84, 13); }
   void personTotal(const Sums& s) {
     const std::string line = SPACE(43) + "Összesen:" + s.columns();
     if (!graphic()) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/bank/bankfolder.h"
 #include "app/bank/debitfile.h"
 #include "app/bank/kisero.h"
 #include "app/bank/otpcnev.h"
@@ -13,7 +14,6 @@
 #include "app/shell/menutask.h"
 #include "app/upkeep/vedo.h"
 #include "classlib/appsvc/app.h"
-#include "classlib/select/dlgselectdir.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/files.h"
@@ -155,8 +155,7 @@ void emptyForNextRun() {
 void offerCopy(const std::string& path) {
   const std::string name = std::filesystem::path(path).filename().string();
   while (kerno::DONTES("Kér egy másik egységre másolatot a banki állományból?", std::nullopt, false)) {
-    const std::string folder = vexa2::KVSELECTDIRECTORY(Value(), Value("Banki állomány másolat helye"), Value("/"),
-                                                        Value(false), Value(false), Value(false));
+    const std::string folder = chooseBankFolder("Banki állomány másolat helye");
     if (folder.empty()) {
       kerno::HIBAUZ("Nem választott érvényes útvonalat!!!");
       continue;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/bank/bankfolder.h"
 #include "app/bank/debitfile.h"
 #include "app/bank/kisero.h"
 #include "app/bank/otpcnev.h"
@@ -16,7 +17,6 @@
 #include "app/shell/menutask.h"
 #include "classlib/appsvc/app.h"
 #include "classlib/dialog/layoutcontrols.h"
-#include "classlib/select/dlgselectdir.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/modal.h"
@@ -191,8 +191,7 @@ bool OTP_MAS::copyFromStore(const std::string& storeName) {
     return true;
   }
   for (bool sheetPrinted = false;;) {
-    const std::string folder = vexa2::KVSELECTDIRECTORY(Value(), Value("Banki állomány másolat helye"), Value("/"),
-                                                        Value(false), Value(false), Value(false));
+    const std::string folder = chooseBankFolder("Banki állomány másolat helye");
     if (folder.empty()) {
       kerno::HIBAUZ("Nem választott érvényes útvonalat!!!", std::nullopt, self);
       return true;
@@ -226,8 +225,7 @@ void OTPVISSZA() {
   if (const auto unposted = unpostedReturn()) {
     kerno::HIBAUZ(*unposted, std::string(kTakeOverTitle));
   } else {
-    const std::string folder = vexa2::KVSELECTDIRECTORY(Value(), Value(kTakeOverTitle), Value("/"), Value(false),
-                                                        Value(false), Value(false));
+    const std::string folder = chooseBankFolder(kTakeOverTitle);
     if (!folder.empty()) {
       Value files = folderFiles(folder);
       if (!files.items().empty()) showChoice(OTP_MAS::TakeOver, std::move(files), folder, kTakeOverTitle);

@@ -3,6 +3,7 @@
 #include "app/common/calendar.h"
 #include "app/common/codelookup.h"
 #include "app/common/printparams.h"
+#include "app/common/siterange.h"
 #include "app/common/textlistshow.h"
 #include "app/groups/groupparts.h"
 #include "app/shell/menutask.h"
@@ -59,7 +60,7 @@ void closeListTables() {
 }
 
 bool inRanges(const ListFilter& f, const std::string& site, const std::string& group) {
-  return site >= f.ttol && site <= f.tig && group >= f.cstol && group <= f.csig;
+  return siteInRange(site, f.ttol, f.tig) && group >= f.cstol && group <= f.csig;
 }
 
 std::string periodLine(const ListFilter& f) {

@@ -44,7 +44,8 @@ bool createWorkTable(const std::vector<platform::db::FieldSpec>& fields, const s
 // Closes every table and erases the run's work files.
 void closeListTables();
 
-// A site and a group code within the filter's ranges (text comparisons, bounds included).
+// A site and a group code within the filter's ranges (text comparisons, bounds included; a
+// blank site by the rule of siteInRange).
 bool inRanges(const ListFilter& f, const std::string& site, const std::string& group);
 
 // The title lines of the order summaries: "Időszak: <from> - <to>", the site range

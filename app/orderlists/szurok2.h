@@ -28,7 +28,8 @@
 
 namespace dorvanw::orderlists {
 
-// The filter of one list run. The codes are compared as text against the source's codes.
+// The filter of one list run. The codes are compared as text against the source's codes; the
+// start range of the sites takes the persons without a site too (siteInRange).
 struct ListFilter {
   std::string ttol = "00", tig = "99";      // site codes, 2 characters
   std::string cstol = "000", csig = "999";  // meal-group codes, 3 characters

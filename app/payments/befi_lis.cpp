@@ -6,6 +6,7 @@
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
 #include "app/common/printparams.h"
+#include "app/common/siterange.h"
 #include "app/common/textlistshow.h"
 #include "app/groups/groupparts.h"
 #include "app/payments/posting.h"
@@ -173,7 +174,7 @@ int collectPayments(const PaymentFilter& f) {
     const std::string group = text("IKOD");
     const std::string site = platform::PADR(shell::JIXSEEKTEXT("igenylo", Value(group), "TELEP"), 2);
     db::DBSELECTAREA("ATORZS");
-    if (site >= ttol && site <= tig && group >= itol && group <= iig && text("TOROLT") != "*") {
+    if (siteInRange(site, ttol, tig) && group >= itol && group <= iig && text("TOROLT") != "*") {
       const std::string code = text("KOD");
       const Value name = db::fieldGetByName("NEV");
       db::DBSELECTAREA("BEFIZET");

@@ -8,6 +8,7 @@
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
 #include "app/common/printparams.h"
+#include "app/common/siterange.h"
 #include "app/common/textlistshow.h"
 #include "app/groups/groupparts.h"
 #include "app/shell/lookups.h"
@@ -182,7 +183,7 @@ int collectPersons(const PersonRanges& r) {
     const std::string addressee = shell::JIXSEEKTEXT("szamla", db::fieldGetByName("SKOD"), "seszov", 1);
     const std::string address = trimmed("SZAMLA->IRSZ") + " " + trimmed("SZAMLA->VAROS") + " " + trimmed("SZAMLA->CIM");
     const std::string code = text("KOD");
-    if (site < r.siteFrom || site > r.siteTo || group < r.groupFrom || group > r.groupTo || code < r.codeFrom ||
+    if (!siteInRange(site, r.siteFrom, r.siteTo) || group < r.groupFrom || group > r.groupTo || code < r.codeFrom ||
         code > r.codeTo || text("TOROLT") == "*")
       continue;
     const Value name = db::fieldGetByName("NEV"), feeType = db::fieldGetByName("TKOD"),

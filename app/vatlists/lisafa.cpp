@@ -1,5 +1,6 @@
 #include "app/vatlists/lisafa.h"
 
+#include "app/common/siterange.h"
 #include "app/vatlists/vatparts.h"
 
 #include <array>
@@ -212,7 +213,7 @@ void selectRows(const AfaRun& run, kerno::CSIKBOX& bar) {
     if (!shell::JIXSEEK("igenylo", Value(p.wikod), "Found()").logicalOr(false)) continue;
     p.group = fieldText("IGENYLO->NEV");
     p.site = fieldText("IGENYLO->TELEP");
-    if (p.site < run.f.ttol || p.site > run.f.tig) continue;
+    if (!siteInRange(p.site, run.f.ttol, run.f.tig)) continue;
     p.siteName = shell::JIXSEEKTEXT("telep", Value(p.site), "NEV");
     if (run.mode == 1) spreadPayments(run, p);
     else selectInvoices(run, p);

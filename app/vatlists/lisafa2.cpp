@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/common/codelookup.h"
+#include "app/common/siterange.h"
 #include "app/orderlists/listparts.h"
 #include "app/shell/lookups.h"
 #include "app/vatlists/lisafa.h"
@@ -118,7 +119,7 @@ void selectMonthItems(const AfaRun& run, kerno::CSIKBOX& bar) {
     if (ikod < f.cstol || ikod > f.csig) continue;
     if (!shell::JIXSEEK("igenylo", Value(ikod), "Found()").logicalOr(false)) continue;
     const std::string group = fieldText("IGENYLO->NEV"), site = fieldText("IGENYLO->TELEP");
-    if (site < f.ttol || site > f.tig) continue;
+    if (!siteInRange(site, f.ttol, f.tig)) continue;
     const std::string siteName = shell::JIXSEEKTEXT("telep", Value(site), "NEV");
     db::DBSELECTAREA("SZLAFEJ");
     db::DBSEEK(Value(kod + STR(platform::YEAR(f.kezd), 4)), true);

@@ -200,11 +200,15 @@ std::array<bool, 2> MyPreview::show(int mode, const std::optional<std::string>& 
         if (voltment) oxbps->disable();  // a save that failed may be tried again
       }
       if (prevshow) {
+        // The window system may report the maximised size at any moment, also before the
+        // loop below runs: the layout listens before the window is maximised and follows
+        // the size the window has once shown.
+        lResize = true;
         odlg->setFrameState(2);
         odlg->show();
+        resized(odlg->currentSize());
         oview->zoom();
         oview->ojixodk->setInputFocus();
-        lResize = true;
         kilep = false;
         while (!kilep) {
           Value mp1, mp2;

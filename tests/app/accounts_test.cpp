@@ -862,7 +862,8 @@ TEST_F(ResultList, TheGraphicListDrawsTheSameLinesAndDropsARunThatFindsNothing) 
   const std::vector<std::string> drawn = apptest::drawnLines(page);
   for (const char* t : {"Eredmény kimutatás", "001 Napközi", "002 Óvoda",
                         "Bizonylat         Személy                 Dátum    Biz.összeg Fiz.összeg  Hátralék",
-                        "1/2026 KISS ANNA                     2026.03.01      1000      1000         0 Március",
+                        // The remark would end past the page's right edge: it hangs below.
+                        "1/2026 KISS ANNA                     2026.03.01      1000      1000         0", "Március",
                         "1234567/2026 KISS ANNA                     2026.03.01       600         0       600",
                         "Összesen:      5900      3200      2700", "002 összesen:         0         0         0",
                         "Lista összesen:      7200      3200      4000"})
@@ -879,6 +880,71 @@ TEST_F(ResultList, TheGraphicListDrawsTheSameLinesAndDropsARunThatFindsNothing) 
   for (const char* t : {"Eredmény kimutatás", "Befizet dat.:", "5/2026 KISS ANNA", "800 1000 -200",
                         "Összesen: 5900 3200 2700", "001 összesen: 6800 3200 3600", "Lista összesen: 7200 3200 4000"})
     EXPECT_NE(apptest::squeezed(pdf).find(t), std::string::npos) << t << "\n" << pdf;
+}
+
+// Each text drawn on a page of the list with the width of its first `lead` characters and its
+// whole width, measured in the font it is drawn in.
+struct Measured {
+  double x = 0, lead = 0, right = 0;
+  std::string text;
+};
+std::vector<Measured> measured(kerno::MyPreview& list, const std::vector<std::string>& page, long lead) {
+  std::vector<Measured> out;
+  for (const auto& l : page) {
+    if (l.rfind("FOVA", 0) == 0) {
+      const auto n = static_cast<std::size_t>(platform::VAL(platform::SUBSTR(l, 5, 3)).numOr(0));
+      if (n >= 1 && n <= list.fotmb.size()) list.akt_font = list.fotmb[n - 1].font;
+    } else if (l.rfind("SZOV", 0) == 0) {
+      const double x = platform::VAL(platform::SUBSTR(l, 5, 5)).numOr(0);
+      const std::string text = platform::SUBSTR(l, 15);
+      out.push_back({x, x + list.grahossz(platform::LEFT(text, lead)), x + list.grahossz(text), text});
+    }
+  }
+  return out;
+}
+
+TEST_F(ResultList, ALongCrossReferenceHangsUnderTheNameColumnWithinThePage) {
+  const platform::Date dec = apptest::ymd(2025, 12, 1);
+  // A cancelled original and its storno, with the cross-references the storno writes.
+  d.invoiceHead(7, "2025", "00001", "00001", "1", 700, 3,
+                {{"ESZDAT", Value(dec)}, {"ESZOVEG1", Value("     8/2025   számlával sztornozva")}});
+  d.invoiceHead(8, "2025", "00001", "00001", "1", -700, 8,
+                {{"ESZDAT", Value(dec)}, {"ESZOVEG1", Value("     7/2025   számla sztornója")}});
+  platform::setPub("pub_graflist", Value(true));
+  std::vector<std::string> page, past;
+  double nameX = -1;  // where the row's name column begins
+  steps->addWhen([] { return openResultForm() != nullptr; }, [] { openResultForm()->vege(); });
+  steps->addWhen([] { return apptest::shownPreviewList() != nullptr; }, [] {});
+  steps->add([] {});
+  steps->add([&] {
+    auto list = apptest::shownPreviewList();
+    page = list->shown;
+    for (const Measured& m : measured(*list, page, 12)) {
+      if (m.right > list->balmargo + list->max_xpos + 0.5) past.push_back(m.text);
+      if (platform::ALLTRIM(m.text).rfind("7/2025 KISS ANNA", 0) == 0) nameX = m.lead;
+    }
+    gui::PostAppEvent(gui::ev::Close, {}, {}, list->odlg);
+  });
+  steps->addWhen([] { return openResultForm() != nullptr; }, [] { openResultForm()->EndDialog(Value(false)); });
+  steps->start();
+  LISERED();
+  EXPECT_TRUE(steps->finished()) << steps->done() << " steps run";
+  EXPECT_EQ(past, std::vector<std::string>{}) << "drawn past the right edge";
+  // The row keeps its columns; the cross-reference follows whole under the name.
+  const std::vector<apptest::Drawn> drawn = apptest::drawnTexts(page);
+  auto find = [&](const std::string& text) {
+    return std::find_if(drawn.begin(), drawn.end(),
+                        [&](const apptest::Drawn& t) { return platform::ALLTRIM(t.text) == text; });
+  };
+  const auto row = find("7/2025 KISS ANNA                     2025.12.01       700         0       700");
+  ASSERT_NE(row, drawn.end()) << ::testing::PrintToString(apptest::drawnLines(page));
+  const auto remark = row + 1;
+  ASSERT_NE(remark, drawn.end());
+  EXPECT_EQ(remark->text, "8/2025   számlával sztornozva");
+  EXPECT_LT(remark->y, row->y) << "on the next line";
+  EXPECT_NEAR(remark->x, nameX, 1) << "under the name column";
+  EXPECT_NE(find("8/2025 KISS ANNA                     2025.12.01      -700         0      -700"), drawn.end());
+  EXPECT_NE(find("7/2025   számla sztornója"), drawn.end());
 }
 
 // ---------------------------------------------------------------- the current-account statement

@@ -1517,6 +1517,46 @@ TEST_F(Bank, AnOtpCopyIsTheStoredFileByteForByteUnderItsNameWithItsCoverSheetAnd
   EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf").size(), 1u);
 }
 
+TEST_F(Bank, TheBankFolderDialogStartsInTheDataDirectoryThenWhereTheLastBankFileWent) {
+  ASSERT_TRUE(writeCopyStore(d.data() + "otpm0515.dbf", true,
+                             {otpHeader("20260515", "20260517"), otpTrailer("20260515", 0, 0)}));
+  const std::string target = d.base() + "lemez/";
+  std::filesystem::create_directories(target);
+  std::vector<std::string> starts;
+  auto noteStart = [&] {
+    steps->addWhen(apptest::folderDialogShown,
+                   [&] { starts.push_back(apptest::window<vexa2::dlgSelectDir>()->cDefPath); });
+  };
+  // A copy onto the carrier: the dialog starts in the data directory, nothing chosen before.
+  apptest::chooseFile(*steps, "OTPM0515.DBF");
+  noteStart();
+  apptest::chooseFolder(*steps, target);
+  steps->start();
+  platform::evalText("otpmasolat()");
+  EXPECT_TRUE(steps->finished());
+  // The return file is looked for where the bank file went; cancelled, it is remembered still.
+  noteStart();
+  apptest::chooseFolder(*steps, "");
+  steps->start();
+  platform::evalText("otpvissza()");
+  EXPECT_TRUE(steps->finished());
+  apptest::chooseFile(*steps, "OTPM0515.DBF");
+  noteStart();
+  apptest::chooseFolder(*steps, "");
+  steps->start();
+  platform::evalText("otpmasolat()");
+  EXPECT_TRUE(steps->finished());
+  // The carrier gone: the data directory again.
+  std::filesystem::remove_all(target);
+  noteStart();
+  apptest::chooseFolder(*steps, "");
+  steps->start();
+  platform::evalText("otpvissza()");
+  EXPECT_TRUE(steps->finished());
+  const std::string data = platform::pub<std::string>("pub_ut");
+  EXPECT_EQ(starts, (std::vector<std::string>{data, target, target, data}));
+}
+
 TEST_F(Bank, AGiroCopyGetsNewDatesAndTheNewDaysNameAndACancelledDateKeepsTheListOpen) {
   platform::setPub("pub_bank", Value("GIRO"));
   const auto item = [](int serial, double amount, const std::string& debit, const std::string& name) {

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "classlib/buttons/kvpushbutton.h"
 #include "classlib/buttons/kvradiobutton.h"
 #include "classlib/buttons/kvsettinggroup.h"
@@ -167,6 +170,35 @@ TEST_F(PreviewWindow, PreviewDemo) {
   EXPECT_EQ(kerno::GRALISTVEG(l), (std::array<bool, 2>{false, false}));
   EXPECT_TRUE(script->done());
   EXPECT_FALSE(std::filesystem::exists(l->wrkfile + ".dbf"));
+}
+
+// The window shows maximised: the page view, its canvas and the page drawn on it take the
+// whole window, whenever the window system reports the new size. Under a window manager the
+// window may be maximised before the preview's loop runs; here it is maximised beforehand.
+TEST_F(PreviewWindow, TheShownPreviewFillsItsMaximisedWindow) {
+  auto l = drawList(1);
+  ASSERT_TRUE(l);
+  l->odlg->setFrameState(2);
+  harness::runUntilIdle();
+  script->then([&] {
+    // A window manager maximises the window a moment after it is shown.
+    for (int i = 0; i < 100 && l->odlg->currentSize().w <= 600; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      harness::runUntilIdle();
+    }
+    harness::runUntilIdle();
+    EXPECT_EQ(l->odlg->getFrameState(), 2);
+    const gui::Size window = l->odlg->currentSize(), view = l->oview->currentSize();
+    EXPECT_GT(window.w, 600) << "maximised beyond the first size";
+    EXPECT_EQ(view.w, window.w - 10);
+    EXPECT_EQ(view.h, window.h - l->wgombpoz - 1);
+    for (const auto& b : {l->oxbpi, l->oxbpk}) EXPECT_EQ(b->currentPos().y, window.h - l->wgombpoz);
+    // The page is laid out over the whole canvas, not the canvas of the first size.
+    auto& v = *l->oview;
+    EXPECT_NEAR(v.aViewPort.x2 - v.aViewPort.x1, v.ojixodk->currentSize().w * v.zoomFactor, 1);
+    key(key::Esc);
+  });
+  kerno::GRALISTVEG(l);
 }
 
 TEST_F(PreviewWindow, PrintsTheChosenPagesInTheChosenOrder) {
