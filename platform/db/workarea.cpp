@@ -94,6 +94,7 @@ bool prefixMatch(const std::string& key, const std::string& k) {
 }  // namespace
 
 void (*appendWindowHook)() = nullptr;
+void (*indexWriteHook)() = nullptr;
 
 WorkArea::WorkArea(Workspace* ws, int number) : ws_(ws), number_(number) {}
 
@@ -166,6 +167,7 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
   dropCaches();
   found_ = false;
   dirty_ = appended_ = written_ = false;
+  markStuck_ = false;
   if (ws_) ws_->setNetErr(false);
   goTop();
   return true;
@@ -179,6 +181,8 @@ void WorkArea::close() {
     ~Finish() {
       a->orders_.clear();
       a->focus_ = 0;
+      a->mark_.release(!a->shared_);  // a mark still set stays for the index check
+      a->markStuck_ = false;
       a->dbf_.reset();  // closing the descriptor drops every OFD lock it held
       a->pend_.clear();
       a->pendCount_ = 0;
@@ -211,6 +215,7 @@ void WorkArea::close() {
   const bool sync = written_ && !noSync_;
   if (sync) dbf_->sync();
   for (auto& o : orders_) o->file->flush(sync);
+  markSettled();
 }
 
 // ------------------------------------------------------------------------ fields
@@ -450,6 +455,15 @@ void WorkArea::dropCaches() {
   aheadSize_ = 8;
 }
 
+void WorkArea::markBusy() {
+  // A table without orders has no index to disagree with; a scratch table goes after use.
+  if (!orders_.empty() && !noSync_) mark_.set(dbf_->path());
+}
+
+void WorkArea::markSettled() {
+  if (!markStuck_) mark_.clear();
+}
+
 void WorkArea::spillAppends() {
   // Changed records first: an index published after this never points at a key the
   // record does not hold yet.
@@ -660,6 +674,8 @@ void WorkArea::flush() {
     dirty_ = false;
     return;
   }
+  MarkGuard guard{*this};
+  markBusy();
   const std::size_t len = buf_.size();
   if (pendCount_ > 0 && recno_ >= pendFirst_ && recno_ - pendFirst_ < pendCount_) {
     std::memcpy(pend_.data() + std::size_t(recno_ - pendFirst_) * len, buf_.data(), len);
@@ -669,6 +685,7 @@ void WorkArea::flush() {
     held_[recno_] = buf_;
   } else {
     dbf_->writeRecord(recno_, buf_.data());
+    if (indexWriteHook) indexWriteHook();
   }
   written_ = true;
   // Keep the read-ahead copy in step with what this area wrote.
@@ -727,6 +744,7 @@ void WorkArea::flush() {
   dirty_ = false;
   appended_ = false;
   if (held_.size() * len + pend_.size() > kKeptBack) checkpoint();
+  if (!privateMode()) markSettled();  // the record and its keys are on file
 }
 
 void WorkArea::notify(int code) {
@@ -1690,7 +1708,9 @@ void WorkArea::unlock() {
     // What other processes can see goes out before the lock does: the appended records
     // and their count, then the indexes.
     spillAppends();
+    if (indexWriteHook) indexWriteHook();
     for (auto& o : orders_) o->file->setPrivate(false);
+    markSettled();
   }
   if (shared_ && (fileLock_ || !locks_.empty()))
     ofdUnlock(dbf_->fd(), kRecordLockBase, kFileLockStart + kFileLockLength - kRecordLockBase);
@@ -1717,6 +1737,7 @@ bool WorkArea::append(bool releaseLocks) {
     // joins the buffer of appended records; they reach the file with one write and one
     // header update (at commit, unlock or close at the latest).
     if (pend_.size() >= kAppendBuffer) checkpoint();
+    markBusy();
     std::uint32_t n = currentCount() + 1;
     if (pendCount_ == 0) pendFirst_ = n;
     std::string blank = dbf_->blankRecord();
@@ -1746,6 +1767,7 @@ bool WorkArea::append(bool releaseLocks) {
   }
   // Shared, without the file lock: the record goes straight to the file.
   int fd = dbf_->fd();
+  MarkGuard guard{*this};
   for (;;) {
     AppendLock appendLock(fd, true);
     std::uint32_t n = dbf_->readCount() + 1;
@@ -1771,8 +1793,10 @@ bool WorkArea::append(bool releaseLocks) {
     std::string blank = dbf_->blankRecord();
     try {
       written_ = true;
+      markBusy();  // cleared when the record's keys are written at its flush
       dbf_->writeRecordAndEnd(n, blank.data());
       dbf_->writeCount(n);
+      if (indexWriteHook) indexWriteHook();
     } catch (...) {
       if (lockNow) ofdUnlock(fd, kRecordLockBase + n, 1);
       throw;
@@ -1806,6 +1830,7 @@ void WorkArea::commit(bool sync) {
   spillAppends();
   if (sync && !dbf_->readOnlyFd()) dbf_->sync();
   for (auto& o : orders_) o->file->flush(sync);
+  markSettled();
   if (sync) written_ = false;  // else the close still syncs
   notify(notify::Refreshed);
 }
@@ -1823,6 +1848,7 @@ void WorkArea::pack() {
   spillAppends();
   dropCaches();
   written_ = true;
+  markBusy();
   std::uint32_t c = count();
   std::string rec(static_cast<std::size_t>(dbf_->recordLen()), ' ');
   std::uint32_t w = 0;
@@ -1853,6 +1879,7 @@ void WorkArea::zap() {
   }
   dirty_ = false;
   written_ = true;
+  markBusy();
   pend_.clear();
   pendCount_ = 0;
   dropCaches();
@@ -1878,6 +1905,7 @@ bool WorkArea::truncateFrom(long first) {
   const std::uint32_t c = currentCount();
   if (first < 1 || static_cast<std::uint32_t>(first) > c) return false;
   written_ = true;
+  markBusy();
   // The keys the records have in each order, looked up from the records themselves.
   for (std::uint32_t r = static_cast<std::uint32_t>(first); r <= c; ++r) {
     load(r);
