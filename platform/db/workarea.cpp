@@ -6,12 +6,16 @@
 #include <algorithm>
 #include <cstring>
 #include <cmath>
+#include <exception>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
 #include "platform/core/fieldsource.h"
 #include "platform/core/settings.h"
 #include "platform/db/dberror.h"
+#include "platform/db/inflight.h"
 #include "platform/db/keyexpr.h"
 #include "platform/db/ntx.h"
 #include "platform/db/ofdlock.h"
@@ -91,6 +95,56 @@ bool prefixMatch(const std::string& key, const std::string& k) {
   return key.compare(0, k.size(), k) == 0;
 }
 
+// The in-flight mark of each area that writes a table with orders (inflight.h): set before
+// the area's first write of a change, cleared once its records and index entries are all
+// out. Kept beside the areas, for the few that write.
+struct AreaMark {
+  InFlightMark mark;
+  bool stuck = false;  // a write failed half way: the mark stays for the index check
+};
+std::mutex marksMutex;
+std::unordered_map<const WorkArea*, AreaMark>& areaMarks() {
+  static auto* marks = new std::unordered_map<const WorkArea*, AreaMark>();  // outlives every area
+  return *marks;
+}
+
+// Before a write of a change. A table without orders has no index to disagree with; a
+// scratch table goes after use.
+void markBusy(const WorkArea& a, bool anyOrder, bool scratch) {
+  if (!anyOrder || scratch) return;
+  std::lock_guard<std::mutex> lock(marksMutex);
+  areaMarks()[&a].mark.set(a.path());
+}
+
+// Everything the area had in flight is out.
+void markSettled(const WorkArea& a) {
+  std::lock_guard<std::mutex> lock(marksMutex);
+  auto& marks = areaMarks();
+  if (auto m = marks.find(&a); m != marks.end() && !m->second.stuck) m->second.mark.clear();
+}
+
+// At the close: a mark still set stays in the file for the index check.
+void releaseMark(const WorkArea& a, bool exclusive) {
+  std::lock_guard<std::mutex> lock(marksMutex);
+  auto& marks = areaMarks();
+  if (auto m = marks.find(&a); m != marks.end()) {
+    m->second.mark.release(exclusive);
+    marks.erase(m);
+  }
+}
+
+// Keeps the area's mark for good when a write fails half way through the scope.
+struct MarkGuard {
+  const WorkArea& a;
+  int before = std::uncaught_exceptions();
+  ~MarkGuard() {
+    if (std::uncaught_exceptions() <= before) return;
+    std::lock_guard<std::mutex> lock(marksMutex);
+    auto& marks = areaMarks();
+    if (auto m = marks.find(&a); m != marks.end()) m->second.stuck = true;
+  }
+};
+
 }  // namespace
 
 void (*appendWindowHook)() = nullptr;
@@ -167,7 +221,6 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
   dropCaches();
   found_ = false;
   dirty_ = appended_ = written_ = false;
-  markStuck_ = false;
   if (ws_) ws_->setNetErr(false);
   goTop();
   return true;
@@ -181,8 +234,7 @@ void WorkArea::close() {
     ~Finish() {
       a->orders_.clear();
       a->focus_ = 0;
-      a->mark_.release(!a->shared_);  // a mark still set stays for the index check
-      a->markStuck_ = false;
+      releaseMark(*a, !a->shared_);
       a->dbf_.reset();  // closing the descriptor drops every OFD lock it held
       a->pend_.clear();
       a->pendCount_ = 0;
@@ -215,7 +267,7 @@ void WorkArea::close() {
   const bool sync = written_ && !noSync_;
   if (sync) dbf_->sync();
   for (auto& o : orders_) o->file->flush(sync);
-  markSettled();
+  markSettled(*this);
 }
 
 // ------------------------------------------------------------------------ fields
@@ -455,15 +507,6 @@ void WorkArea::dropCaches() {
   aheadSize_ = 8;
 }
 
-void WorkArea::markBusy() {
-  // A table without orders has no index to disagree with; a scratch table goes after use.
-  if (!orders_.empty() && !noSync_) mark_.set(dbf_->path());
-}
-
-void WorkArea::markSettled() {
-  if (!markStuck_) mark_.clear();
-}
-
 void WorkArea::spillAppends() {
   // Changed records first: an index published after this never points at a key the
   // record does not hold yet.
@@ -675,7 +718,7 @@ void WorkArea::flush() {
     return;
   }
   MarkGuard guard{*this};
-  markBusy();
+  markBusy(*this, !orders_.empty(), noSync_);
   const std::size_t len = buf_.size();
   if (pendCount_ > 0 && recno_ >= pendFirst_ && recno_ - pendFirst_ < pendCount_) {
     std::memcpy(pend_.data() + std::size_t(recno_ - pendFirst_) * len, buf_.data(), len);
@@ -744,7 +787,7 @@ void WorkArea::flush() {
   dirty_ = false;
   appended_ = false;
   if (held_.size() * len + pend_.size() > kKeptBack) checkpoint();
-  if (!privateMode()) markSettled();  // the record and its keys are on file
+  if (!privateMode()) markSettled(*this);  // the record and its keys are on file
 }
 
 void WorkArea::notify(int code) {
@@ -1710,7 +1753,7 @@ void WorkArea::unlock() {
     spillAppends();
     if (indexWriteHook) indexWriteHook();
     for (auto& o : orders_) o->file->setPrivate(false);
-    markSettled();
+    markSettled(*this);
   }
   if (shared_ && (fileLock_ || !locks_.empty()))
     ofdUnlock(dbf_->fd(), kRecordLockBase, kFileLockStart + kFileLockLength - kRecordLockBase);
@@ -1737,7 +1780,7 @@ bool WorkArea::append(bool releaseLocks) {
     // joins the buffer of appended records; they reach the file with one write and one
     // header update (at commit, unlock or close at the latest).
     if (pend_.size() >= kAppendBuffer) checkpoint();
-    markBusy();
+    markBusy(*this, !orders_.empty(), noSync_);
     std::uint32_t n = currentCount() + 1;
     if (pendCount_ == 0) pendFirst_ = n;
     std::string blank = dbf_->blankRecord();
@@ -1793,7 +1836,8 @@ bool WorkArea::append(bool releaseLocks) {
     std::string blank = dbf_->blankRecord();
     try {
       written_ = true;
-      markBusy();  // cleared when the record's keys are written at its flush
+      // Cleared when the record's keys are written, at its flush.
+      markBusy(*this, !orders_.empty(), noSync_);
       dbf_->writeRecordAndEnd(n, blank.data());
       dbf_->writeCount(n);
       if (indexWriteHook) indexWriteHook();
@@ -1830,7 +1874,7 @@ void WorkArea::commit(bool sync) {
   spillAppends();
   if (sync && !dbf_->readOnlyFd()) dbf_->sync();
   for (auto& o : orders_) o->file->flush(sync);
-  markSettled();
+  markSettled(*this);
   if (sync) written_ = false;  // else the close still syncs
   notify(notify::Refreshed);
 }
@@ -1848,7 +1892,7 @@ void WorkArea::pack() {
   spillAppends();
   dropCaches();
   written_ = true;
-  markBusy();
+  markBusy(*this, !orders_.empty(), noSync_);
   std::uint32_t c = count();
   std::string rec(static_cast<std::size_t>(dbf_->recordLen()), ' ');
   std::uint32_t w = 0;
@@ -1879,7 +1923,7 @@ void WorkArea::zap() {
   }
   dirty_ = false;
   written_ = true;
-  markBusy();
+  markBusy(*this, !orders_.empty(), noSync_);
   pend_.clear();
   pendCount_ = 0;
   dropCaches();
@@ -1905,7 +1949,7 @@ bool WorkArea::truncateFrom(long first) {
   const std::uint32_t c = currentCount();
   if (first < 1 || static_cast<std::uint32_t>(first) > c) return false;
   written_ = true;
-  markBusy();
+  markBusy(*this, !orders_.empty(), noSync_);
   // The keys the records have in each order, looked up from the records themselves.
   for (std::uint32_t r = static_cast<std::uint32_t>(first); r <= c; ++r) {
     load(r);

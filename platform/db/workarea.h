@@ -11,7 +11,6 @@
 // close, append.
 
 #include <array>
-#include <exception>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -23,7 +22,6 @@
 #include "platform/core/value.h"
 #include "platform/core/error.h"
 #include "platform/db/dbf.h"
-#include "platform/db/inflight.h"
 
 namespace platform::db {
 
@@ -35,11 +33,6 @@ struct NtxHeaderInfo;
 // Called, when set, by a shared append between reading the record count and locking the
 // new record, so that a test can hold that window open. Always null in the program.
 extern void (*appendWindowHook)();
-// Called, when set, where a change's records are on file and its index entries not yet: in
-// a shared change between the record and its keys, after a shared append's blank record,
-// and under the file lock between the kept records and the gathered index pages. So that a
-// test can kill a writer there. Always null in the program.
-extern void (*indexWriteHook)();
 
 // A registered client of an area's change notifications (data dialogs, views, servers).
 class NotifyClient {
@@ -476,19 +469,6 @@ class WorkArea {
   std::vector<NotifyClient*> clients_;
   int suspended_ = 0;
   Value cargo_;
-  // The table's in-flight mark (inflight.h): set before this area's first write of a change
-  // to a table with orders, cleared once the records and index entries are all out.
-  InFlightMark mark_;
-  bool markStuck_ = false;  // a write failed half way: the mark stays until the index check
-  void markBusy();
-  void markSettled();
-  struct MarkGuard {
-    WorkArea& a;
-    int before = std::uncaught_exceptions();
-    ~MarkGuard() {
-      if (std::uncaught_exceptions() > before) a.markStuck_ = true;
-    }
-  };
 };
 
 }  // namespace platform::db
