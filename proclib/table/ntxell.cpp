@@ -122,9 +122,10 @@ std::vector<std::string> NTXELL(std::optional<bool> rebuildAllArg, std::optional
     if (!INXNYIT(cat, "", true, std::string("ntx"))) return faults;  // its message was shown
     const std::string catTable = db::existingPath(cat, ".dbf");
     if (!sys::FILE(cat + ".ntx") || rebuildAll) INDEXGEN("DBF+NTX", cat, win);
-    else if (db::inFlightLeft(catTable)) rebuildLeftInFlight(cat, "DBF+NTX", win, faults);
-    else if (checkExisting) INDEXELLENOR(cat, "DBF+NTX", db::LASTREC(), win);
-    db::forgetInFlight(catTable);  // still held exclusively: its one index is sound now
+    else if (db::inFlightLeft(catTable)) {
+      rebuildLeftInFlight(cat, "DBF+NTX", win, faults);
+      db::forgetInFlight(catTable);  // still held exclusively: its one index is sound now
+    } else if (checkExisting) INDEXELLENOR(cat, "DBF+NTX", db::LASTREC(), win);
     db::DBCLOSEAREA();
     if (!INXNYIT(cat, cat, false, std::string("ntx"), true)) return faults;
   } else {
@@ -137,15 +138,16 @@ std::vector<std::string> NTXELL(std::optional<bool> rebuildAllArg, std::optional
   const int catArea = db::SELECT();
 
   std::string openName = "xxxxxxxx";
-  // The marks of changes in flight of the table open in work area 2 go once every index of
-  // it has been checked or built, while the table is still held exclusively: not after a
-  // run that leaves existing indexes unchecked, nor for a table whose open failed at one of
-  // its rows (that index was passed over).
+  // The marks left on the table open in work area 2 go once every index of it has been
+  // rebuilt, while the table is still held exclusively: not after a run that leaves existing
+  // indexes unchecked, nor for a table whose open failed at one of its rows (that index was
+  // passed over). A mark file without a mark stays as it is: a start that finds nothing
+  // changes nothing on disk.
   bool leftInFlight = false;
   std::string passedOver;
   const bool everyIndex = rebuildAll || checkExisting;
   auto indexesDone = [&] {
-    if (openName != "xxxxxxxx" && everyIndex && openName != passedOver)
+    if (leftInFlight && openName != "xxxxxxxx" && everyIndex && openName != passedOver)
       db::forgetInFlight(db::existingPath(tableDirectory(openName) + openName, ".dbf"));
   };
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA(catArea), db::DBSKIP(1)) {
@@ -176,6 +178,7 @@ std::vector<std::string> NTXELL(std::optional<bool> rebuildAllArg, std::optional
     if (name != openName) {
       indexesDone();
       openName = "xxxxxxxx";
+      leftInFlight = false;
       detail::BusyAsNetErr scope;
       db::NETERR(false);
       bool ok = db::DBUSEAREA(false, std::nullopt, tablePath, "", false, false) && db::USED();
