@@ -6,12 +6,16 @@
 #include <algorithm>
 #include <cstring>
 #include <cmath>
+#include <exception>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
 #include "platform/core/fieldsource.h"
 #include "platform/core/settings.h"
 #include "platform/db/dberror.h"
+#include "platform/db/inflight.h"
 #include "platform/db/keyexpr.h"
 #include "platform/db/ntx.h"
 #include "platform/db/ofdlock.h"
@@ -91,9 +95,60 @@ bool prefixMatch(const std::string& key, const std::string& k) {
   return key.compare(0, k.size(), k) == 0;
 }
 
+// The in-flight mark of each area that writes a table with orders (inflight.h): set before
+// the area's first write of a change, cleared once its records and index entries are all
+// out. Kept beside the areas, for the few that write.
+struct AreaMark {
+  InFlightMark mark;
+  bool stuck = false;  // a write failed half way: the mark stays for the index check
+};
+std::mutex marksMutex;
+std::unordered_map<const WorkArea*, AreaMark>& areaMarks() {
+  static auto* marks = new std::unordered_map<const WorkArea*, AreaMark>();  // outlives every area
+  return *marks;
+}
+
+// Before a write of a change. A table without orders has no index to disagree with; a
+// scratch table goes after use.
+void markBusy(const WorkArea& a, bool anyOrder, bool scratch) {
+  if (!anyOrder || scratch) return;
+  std::lock_guard<std::mutex> lock(marksMutex);
+  areaMarks()[&a].mark.set(a.path());
+}
+
+// Everything the area had in flight is out.
+void markSettled(const WorkArea& a) {
+  std::lock_guard<std::mutex> lock(marksMutex);
+  auto& marks = areaMarks();
+  if (auto m = marks.find(&a); m != marks.end() && !m->second.stuck) m->second.mark.clear();
+}
+
+// At the close: a mark still set stays in the file for the index check.
+void releaseMark(const WorkArea& a, bool exclusive) {
+  std::lock_guard<std::mutex> lock(marksMutex);
+  auto& marks = areaMarks();
+  if (auto m = marks.find(&a); m != marks.end()) {
+    m->second.mark.release(exclusive);
+    marks.erase(m);
+  }
+}
+
+// Keeps the area's mark for good when a write fails half way through the scope.
+struct MarkGuard {
+  const WorkArea& a;
+  int before = std::uncaught_exceptions();
+  ~MarkGuard() {
+    if (std::uncaught_exceptions() <= before) return;
+    std::lock_guard<std::mutex> lock(marksMutex);
+    auto& marks = areaMarks();
+    if (auto m = marks.find(&a); m != marks.end()) m->second.stuck = true;
+  }
+};
+
 }  // namespace
 
 void (*appendWindowHook)() = nullptr;
+void (*indexWriteHook)() = nullptr;
 
 WorkArea::WorkArea(Workspace* ws, int number) : ws_(ws), number_(number) {}
 
@@ -179,6 +234,7 @@ void WorkArea::close() {
     ~Finish() {
       a->orders_.clear();
       a->focus_ = 0;
+      releaseMark(*a, !a->shared_);
       a->dbf_.reset();  // closing the descriptor drops every OFD lock it held
       a->pend_.clear();
       a->pendCount_ = 0;
@@ -211,6 +267,7 @@ void WorkArea::close() {
   const bool sync = written_ && !noSync_;
   if (sync) dbf_->sync();
   for (auto& o : orders_) o->file->flush(sync);
+  markSettled(*this);
 }
 
 // ------------------------------------------------------------------------ fields
@@ -660,6 +717,8 @@ void WorkArea::flush() {
     dirty_ = false;
     return;
   }
+  MarkGuard guard{*this};
+  markBusy(*this, !orders_.empty(), noSync_);
   const std::size_t len = buf_.size();
   if (pendCount_ > 0 && recno_ >= pendFirst_ && recno_ - pendFirst_ < pendCount_) {
     std::memcpy(pend_.data() + std::size_t(recno_ - pendFirst_) * len, buf_.data(), len);
@@ -669,6 +728,7 @@ void WorkArea::flush() {
     held_[recno_] = buf_;
   } else {
     dbf_->writeRecord(recno_, buf_.data());
+    if (indexWriteHook) indexWriteHook();
   }
   written_ = true;
   // Keep the read-ahead copy in step with what this area wrote.
@@ -727,6 +787,7 @@ void WorkArea::flush() {
   dirty_ = false;
   appended_ = false;
   if (held_.size() * len + pend_.size() > kKeptBack) checkpoint();
+  if (!privateMode()) markSettled(*this);  // the record and its keys are on file
 }
 
 void WorkArea::notify(int code) {
@@ -1690,7 +1751,9 @@ void WorkArea::unlock() {
     // What other processes can see goes out before the lock does: the appended records
     // and their count, then the indexes.
     spillAppends();
+    if (indexWriteHook) indexWriteHook();
     for (auto& o : orders_) o->file->setPrivate(false);
+    markSettled(*this);
   }
   if (shared_ && (fileLock_ || !locks_.empty()))
     ofdUnlock(dbf_->fd(), kRecordLockBase, kFileLockStart + kFileLockLength - kRecordLockBase);
@@ -1717,6 +1780,7 @@ bool WorkArea::append(bool releaseLocks) {
     // joins the buffer of appended records; they reach the file with one write and one
     // header update (at commit, unlock or close at the latest).
     if (pend_.size() >= kAppendBuffer) checkpoint();
+    markBusy(*this, !orders_.empty(), noSync_);
     std::uint32_t n = currentCount() + 1;
     if (pendCount_ == 0) pendFirst_ = n;
     std::string blank = dbf_->blankRecord();
@@ -1746,6 +1810,7 @@ bool WorkArea::append(bool releaseLocks) {
   }
   // Shared, without the file lock: the record goes straight to the file.
   int fd = dbf_->fd();
+  MarkGuard guard{*this};
   for (;;) {
     AppendLock appendLock(fd, true);
     std::uint32_t n = dbf_->readCount() + 1;
@@ -1771,8 +1836,11 @@ bool WorkArea::append(bool releaseLocks) {
     std::string blank = dbf_->blankRecord();
     try {
       written_ = true;
+      // Cleared when the record's keys are written, at its flush.
+      markBusy(*this, !orders_.empty(), noSync_);
       dbf_->writeRecordAndEnd(n, blank.data());
       dbf_->writeCount(n);
+      if (indexWriteHook) indexWriteHook();
     } catch (...) {
       if (lockNow) ofdUnlock(fd, kRecordLockBase + n, 1);
       throw;
@@ -1806,6 +1874,7 @@ void WorkArea::commit(bool sync) {
   spillAppends();
   if (sync && !dbf_->readOnlyFd()) dbf_->sync();
   for (auto& o : orders_) o->file->flush(sync);
+  markSettled(*this);
   if (sync) written_ = false;  // else the close still syncs
   notify(notify::Refreshed);
 }
@@ -1823,6 +1892,7 @@ void WorkArea::pack() {
   spillAppends();
   dropCaches();
   written_ = true;
+  markBusy(*this, !orders_.empty(), noSync_);
   std::uint32_t c = count();
   std::string rec(static_cast<std::size_t>(dbf_->recordLen()), ' ');
   std::uint32_t w = 0;
@@ -1853,6 +1923,7 @@ void WorkArea::zap() {
   }
   dirty_ = false;
   written_ = true;
+  markBusy(*this, !orders_.empty(), noSync_);
   pend_.clear();
   pendCount_ = 0;
   dropCaches();
@@ -1878,6 +1949,7 @@ bool WorkArea::truncateFrom(long first) {
   const std::uint32_t c = currentCount();
   if (first < 1 || static_cast<std::uint32_t>(first) > c) return false;
   written_ = true;
+  markBusy(*this, !orders_.empty(), noSync_);
   // The keys the records have in each order, looked up from the records themselves.
   for (std::uint32_t r = static_cast<std::uint32_t>(first); r <= c; ++r) {
     load(r);

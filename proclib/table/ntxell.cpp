@@ -7,6 +7,7 @@
 #include "platform/core/memvar.h"
 #include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/inflight.h"
 #include "platform/db/ntx.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
@@ -37,6 +38,15 @@ thread_local std::vector<std::string>* runningFaults = nullptr;
 std::string pubText(const char* name) {
   auto v = platform::memvarGet(name);
   return v && v->isText() ? v->text() : std::string();
+}
+
+// The table open in the selected area was left with changes in flight by a writer that is
+// gone (killed half way): its index is rebuilt whatever its structure and count say, since
+// an entry may still hold a record's previous key.
+void rebuildLeftInFlight(const std::string& indexPath, const std::string& key, CSIKBOX* window,
+                         std::vector<std::string>& faults) {
+  faults.push_back("ind.ell (félbemaradt írás): " + indexPath.substr(detail::nameStart(indexPath)));
+  INDEXGEN(key, indexPath, window);
 }
 
 }  // namespace
@@ -110,8 +120,12 @@ std::vector<std::string> NTXELL(std::optional<bool> rebuildAllArg, std::optional
   if (openedHere) {
     db::DBSELECTAREA(kCatalogueArea);
     if (!INXNYIT(cat, "", true, std::string("ntx"))) return faults;  // its message was shown
+    const std::string catTable = db::existingPath(cat, ".dbf");
     if (!sys::FILE(cat + ".ntx") || rebuildAll) INDEXGEN("DBF+NTX", cat, win);
-    else if (checkExisting) INDEXELLENOR(cat, "DBF+NTX", db::LASTREC(), win);
+    else if (db::inFlightLeft(catTable)) {
+      rebuildLeftInFlight(cat, "DBF+NTX", win, faults);
+      db::forgetInFlight(catTable);  // still held exclusively: its one index is sound now
+    } else if (checkExisting) INDEXELLENOR(cat, "DBF+NTX", db::LASTREC(), win);
     db::DBCLOSEAREA();
     if (!INXNYIT(cat, cat, false, std::string("ntx"), true)) return faults;
   } else {
@@ -124,6 +138,18 @@ std::vector<std::string> NTXELL(std::optional<bool> rebuildAllArg, std::optional
   const int catArea = db::SELECT();
 
   std::string openName = "xxxxxxxx";
+  // The marks left on the table open in work area 2 go once every index of it has been
+  // rebuilt, while the table is still held exclusively: not after a run that leaves existing
+  // indexes unchecked, nor for a table whose open failed at one of its rows (that index was
+  // passed over). A mark file without a mark stays as it is: a start that finds nothing
+  // changes nothing on disk.
+  bool leftInFlight = false;
+  std::string passedOver;
+  const bool everyIndex = rebuildAll || checkExisting;
+  auto indexesDone = [&] {
+    if (leftInFlight && openName != "xxxxxxxx" && everyIndex && openName != passedOver)
+      db::forgetInFlight(db::existingPath(tableDirectory(openName) + openName, ".dbf"));
+  };
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA(catArea), db::DBSKIP(1)) {
     const std::string ntx = detail::fieldText("NTX");
     if (ntx.empty()) continue;
@@ -150,16 +176,26 @@ std::vector<std::string> NTXELL(std::optional<bool> rebuildAllArg, std::optional
     }
     db::DBSELECTAREA(kTableArea);
     if (name != openName) {
+      indexesDone();
       openName = "xxxxxxxx";
+      leftInFlight = false;
       detail::BusyAsNetErr scope;
       db::NETERR(false);
       bool ok = db::DBUSEAREA(false, std::nullopt, tablePath, "", false, false) && db::USED();
-      if (!ok) continue;  // held by another workstation: its next row tries again
+      if (!ok) {
+        passedOver = name;
+        continue;  // held by another workstation: its next row tries again
+      }
       openName = name;
+      // Held exclusively now: no writer of it is alive, and a mark left is a killed one's.
+      leftInFlight = db::inFlightLeft(db::existingPath(tablePath, ".dbf"));
     }
     if (build) {
       if (win) win->kiiro.setCaption("Indexépítés: " + indexPath);
       INDEXGEN(rawKey, indexPath, win);
+    } else if (leftInFlight) {
+      if (win) win->kiiro.setCaption("Indexépítés: " + indexPath);
+      rebuildLeftInFlight(indexPath, UPPER(rawKey), win, faults);
     } else {
       INDEXELLENOR(indexPath, UPPER(rawKey), db::LASTREC(), win);
     }
@@ -173,6 +209,7 @@ std::vector<std::string> NTXELL(std::optional<bool> rebuildAllArg, std::optional
     db::DBGOTO(catRecord);
   }
   db::DBSELECTAREA(kTableArea);
+  indexesDone();
   db::DBCLOSEAREA();
   if (win) win->bezar();
   return faults;

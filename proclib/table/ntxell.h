@@ -2,7 +2,10 @@
 // Index check and rebuild: NTXELL walks the index catalogue, builds every missing index
 // file and checks every existing one (size, key text, then one bounded walk of its tree:
 // sound pages, record numbers within the table, key count against the table's record
-// count); a failed check is listed and rebuilt at once. Index and table names of the
+// count); a failed check is listed and rebuilt at once. The indexes of a table that a
+// writer left with changes in flight (killed between a record and its index entries, see
+// platform/db/inflight.h) are rebuilt without a check, since their structure and count may
+// be sound while an entry holds a record's previous key. Index and table names of the
 // catalogue must be plain names: another is refused as a missing file.
 
 #include <optional>
@@ -15,7 +18,8 @@ class CSIKBOX;
 
 // NTXELL([rebuild all], [progress window], [check existing]): defaults .F., .T., .T.
 // Returns the faults found ("ind.ell (méret hiba): NAME" - also for a damaged tree -,
-// "ind.ell (eltérő kulcs): NAME", "ind.ell (eltérő rekord szám): NAME"). Tables are opened exclusively in work area 2,
+// "ind.ell (eltérő kulcs): NAME", "ind.ell (eltérő rekord szám): NAME", "ind.ell (félbemaradt
+// írás): NAME" for a table left with changes in flight). Tables are opened exclusively in work area 2,
 // which is left closed and selected; a table another workstation holds is passed over.
 std::vector<std::string> NTXELL(std::optional<bool> rebuildAll = std::nullopt,
                                 std::optional<bool> progressWindow = std::nullopt,

@@ -27,9 +27,12 @@ using platform::Value;
 
 namespace {
 
+// The files of a folder, less the table engine's marks of changes in flight beside the
+// tables a step wrote (".ntm"): those belong to the tables, not to what goes outside.
 std::set<std::string> namesIn(const std::string& folder) {
   std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().extension() != ".ntm") names.insert(e.path().filename().string());
   return names;
 }
 

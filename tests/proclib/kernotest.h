@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "classlib/appsvc/app.h"
@@ -18,6 +22,28 @@
 #include "proclib/table/install.h"
 
 namespace kernotest {
+
+// Runs fn while another workstation (a thread with work areas of its own) has the table
+// open, shared and read-only: an exclusive open of it fails meanwhile.
+inline void whileHeldElsewhere(const std::string& table, const std::function<void()>& fn) {
+  std::atomic<bool> opened{false}, release{false};
+  std::thread other([&] {
+    platform::db::DBUSEAREA(true, std::nullopt, table, "HOLD", true, true);
+    opened = true;
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    platform::db::DBCLOSEALL();
+  });
+  while (!opened) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  struct Release {
+    std::atomic<bool>& release;
+    std::thread& other;
+    ~Release() {
+      release = true;
+      other.join();
+    }
+  } done{release, other};
+  fn();
+}
 
 struct RecordingBoxes : kerno::MessageBoxPresenter {
   std::vector<kerno::MessageBoxRequest> shown;

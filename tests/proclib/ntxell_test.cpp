@@ -1,10 +1,16 @@
 // Index check and rebuild, and index building with the progress window.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <functional>
+#include <set>
 #include <thread>
 
 #include "csikboxlog.h"
 #include "kernotest.h"
+#include "platform/db/inflight.h"
+#include "platform/db/ntx.h"
 #include "proclib/msgbox/csikbox.h"
 #include "proclib/table/indexgen.h"
 #include "proclib/table/ntxell.h"
@@ -14,6 +20,9 @@ namespace {
 
 namespace db = platform::db;
 using platform::Value;
+
+constexpr int kKilled = 9;
+void killAtIndexWrite() { ::_exit(kKilled); }
 
 
 class NtxellTest : public kernotest::KernoTest {
@@ -38,6 +47,47 @@ class NtxellTest : public kernotest::KernoTest {
   void TearDown() override {
     kernotest::recordCsikboxes(nullptr);
     KernoTest::TearDown();
+  }
+  // Changes record 1 (Cecil, 3) of atorzs through both its indexes in a child process,
+  // shared as the program does; kill: the child dies after the record is written and
+  // before its index entries are. Returns the child's exit code.
+  int changeInChild(bool kill) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (!db::DBUSEAREA(true, std::nullopt, dir / "atorzs", "W", true, false) ||
+          !db::ORDLISTADD(dir / "atorzs1") || !db::ORDLISTADD(dir / "atorzs2"))
+        ::_exit(2);
+      if (kill) db::indexWriteHook = killAtIndexWrite;
+      db::DBGOTO(1);
+      if (!db::RLOCK()) ::_exit(3);
+      db::FIELDPUT(1, Value("Zoltan"));
+      db::FIELDPUT(2, Value(9));
+      db::DBUNLOCK();
+      db::DBCLOSEALL();
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // Entries of an index of atorzs that name no record or hold another key than their
+  // record's, and records without an entry.
+  int disagreements(const std::string& bag) {
+    auto ntx = db::NtxFile::open(dir / bag);
+    EXPECT_TRUE(db::DBUSEAREA(true, std::nullopt, dir / "atorzs", "CHK", true, true));
+    EXPECT_TRUE(db::ORDLISTADD(dir / bag));
+    int wrong = 0;
+    std::set<std::uint32_t> records;
+    for (auto e = ntx->first(); e; e = ntx->next(*e)) {
+      db::DBGOTO(static_cast<long>(e->recno));
+      const std::string key = db::encodeKey(db::ORDKEYVAL(), ntx->info().keySize, ntx->info().keyDecimals);
+      const bool again = !records.insert(e->recno).second;
+      if (db::DBEOF() || key != e->key || again) ++wrong;
+    }
+    wrong += static_cast<int>(db::LASTREC()) - static_cast<int>(records.size());
+    db::DBCLOSEAREA();
+    return wrong;
   }
   std::string storedKey(const std::string& file) {
     std::string h = dir.read(file);
@@ -165,17 +215,7 @@ TEST_F(NtxellTest, TableHeldElsewhereIsPassedOver) {
   ASSERT_TRUE(kerno::NTXELL(std::nullopt, false).empty());
   std::filesystem::remove(dir / "atorzs1.ntx");
   std::filesystem::remove(dir / "masik1.ntx");
-  std::atomic<bool> opened{false}, release{false};
-  std::thread other([&] {
-    db::DBUSEAREA(true, std::nullopt, dir / "atorzs", "HOLD", true, true);
-    opened = true;
-    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    db::DBCLOSEALL();
-  });
-  while (!opened) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_TRUE(kerno::NTXELL(std::nullopt, false).empty());
-  release = true;
-  other.join();
+  kernotest::whileHeldElsewhere(dir / "atorzs", [] { EXPECT_TRUE(kerno::NTXELL(std::nullopt, false).empty()); });
   EXPECT_FALSE(dir.exists("atorzs1.ntx"));
   EXPECT_TRUE(dir.exists("masik1.ntx"));
 }
@@ -247,3 +287,40 @@ TEST_F(NtxellTest, IndexgenMovesTheProgressWindowPerRecord) {
 }
 
 }  // namespace
+
+// A writer killed between a record and its index entries leaves entries that still hold the
+// record's previous key: the structure and the count are sound, yet the next start's check
+// rebuilds the table's indexes and they agree with the table again. A writer that ended
+// cleanly leaves nothing to rebuild.
+TEST_F(NtxellTest, IndexesOfAWriterKilledInFlightAreRebuilt) {
+  ASSERT_TRUE(kerno::NTXELL(std::nullopt, false).empty());
+  ASSERT_EQ(changeInChild(true), kKilled);
+  ASSERT_EQ(disagreements("atorzs1.ntx"), 1) << "the killed change's fault";
+  ASSERT_EQ(disagreements("atorzs2.ntx"), 1);
+  const std::string masik = dir.read("masik1.ntx");
+  EXPECT_EQ(kerno::NTXELL(std::nullopt, false),
+            (std::vector<std::string>{"ind.ell (félbemaradt írás): ATORZS1", "ind.ell (félbemaradt írás): ATORZS2"}));
+  EXPECT_EQ(disagreements("atorzs1.ntx"), 0);
+  EXPECT_EQ(disagreements("atorzs2.ntx"), 0);
+  EXPECT_EQ(dir.read("masik1.ntx"), masik) << "a table nobody left in flight is not rebuilt";
+  EXPECT_FALSE(dir.exists("atorzs.ntm"));
+  EXPECT_TRUE(kerno::NTXELL(std::nullopt, false).empty());
+
+  ASSERT_EQ(changeInChild(false), 0);
+  const std::string clean1 = dir.read("atorzs1.ntx"), clean2 = dir.read("atorzs2.ntx");
+  EXPECT_TRUE(kerno::NTXELL(std::nullopt, false).empty());
+  EXPECT_EQ(dir.read("atorzs1.ntx"), clean1) << "not rebuilt";
+  EXPECT_EQ(dir.read("atorzs2.ntx"), clean2) << "not rebuilt";
+  EXPECT_EQ(disagreements("atorzs1.ntx"), 0);
+}
+
+// The check runs while other workstations work: a table that one of them holds keeps its
+// mark (and its indexes) until a check gets the table to itself.
+TEST_F(NtxellTest, MarkOfATableHeldElsewhereWaitsForTheNextCheck) {
+  ASSERT_TRUE(kerno::NTXELL(std::nullopt, false).empty());
+  ASSERT_EQ(changeInChild(true), kKilled);
+  kernotest::whileHeldElsewhere(dir / "atorzs", [] { EXPECT_TRUE(kerno::NTXELL(std::nullopt, false).empty()); });
+  EXPECT_TRUE(db::inFlightLeft(dir / "atorzs.dbf"));
+  EXPECT_EQ(kerno::NTXELL(std::nullopt, false).size(), 2u);
+  EXPECT_EQ(disagreements("atorzs1.ntx"), 0);
+}

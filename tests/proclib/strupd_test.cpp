@@ -207,28 +207,20 @@ TEST_F(StrupdTest, FailedReplacementRestoresTheOldFiles) {
 }
 
 TEST_F(StrupdTest, TableOpenElsewhereIsNotRebuilt) {
-  std::atomic<bool> opened{false}, release{false};
-  std::thread other([&] {
-    db::DBUSEAREA(true, std::nullopt, dir / "atorzs", "HOLD", true, true);
-    opened = true;
-    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    db::DBCLOSEALL();
-  });
-  while (!opened) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   const std::string before = dir.read("atorzs.dbf");
   static int asked = 0;
   platform::registerFunction("STRUPD_ASKED", 0, 0, 'L', false, [](const platform::Args&) {
     ++asked;
     return Value(true);
   });
-  try {
-    EXPECT_FALSE(STRUPD(dir / "atorzs", {{"NEV", 'C', 10, 0}}, window.get(), false, std::string("strupd_asked()")));
-  } catch (const std::exception& e) {
-    ADD_FAILURE() << e.what();
-  }
+  kernotest::whileHeldElsewhere(dir / "atorzs", [&] {
+    try {
+      EXPECT_FALSE(STRUPD(dir / "atorzs", {{"NEV", 'C', 10, 0}}, window.get(), false, std::string("strupd_asked()")));
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+  });
   EXPECT_EQ(asked, 1);  // still evaluated
-  release = true;
-  other.join();
   EXPECT_EQ(dir.read("atorzs.dbf"), before);
 }
 

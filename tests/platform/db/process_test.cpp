@@ -15,6 +15,8 @@
 
 #include "dbtest.h"
 #include "platform/core/settings.h"
+#include "platform/db/inflight.h"
+#include "platform/db/ntx.h"
 
 using namespace platform;
 using namespace platform::db;
@@ -556,4 +558,164 @@ TEST_F(Processes, AppendReadsTheCountAgainUnderItsRecordLock) {
   std::vector<long> ids;
   for (DBGOTOP(); !DBEOF(); DBSKIP()) ids.push_back(static_cast<long>(FIELDGET(1).num()));
   EXPECT_EQ(ids, (std::vector<long>{1, 2, 3, 4, 5, 101, 102, 201}));
+}
+
+// ---- changes in flight: a writer killed between a change's records and its index entries
+
+namespace {
+
+constexpr int kKilled = 9;
+int gWritesToKill = 0;
+const Signal* gAtWrite = nullptr;
+const Signal* gGoOn = nullptr;
+void killAtIndexWrite() {
+  if (--gWritesToKill == 0) ::_exit(kKilled);
+}
+void pauseAtIndexWrite() {
+  gAtWrite->send();
+  gGoOn->wait(10000);
+  indexWriteHook = nullptr;
+}
+
+// The table of the in-flight cases: PAY with 20 records, two orders.
+void makePayTable(const dbtest::TempDir& dir) {
+  ASSERT_TRUE(DBCREATE(dir / "pay", std::vector<FieldSpec>{{"ID", 'N', 5, 0}, {"CODE", 'C', 8, 0}}));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "pay", "pay", false));
+  for (int i = 1; i <= 20; ++i) {
+    ASSERT_TRUE(DBAPPEND());
+    FIELDPUT(1, Value(i));
+    FIELDPUT(2, Value("C" + std::to_string(100 + i)));
+  }
+  ASSERT_TRUE(DBCREATEINDEX(dir / "paycode", "CODE", fieldBlock("CODE")));
+  ASSERT_TRUE(DBCREATEINDEX(dir / "payid", "ID", fieldBlock("ID")));
+  DBCLOSEALL();
+}
+
+bool openPay(const dbtest::TempDir& dir, bool shared) {
+  if (!DBUSEAREA(true, std::nullopt, dir / "pay", "pay", shared)) return false;
+  return ORDLISTADD(dir / "paycode", {}, fieldBlock("CODE")) && ORDLISTADD(dir / "payid", {}, fieldBlock("ID"));
+}
+
+// Entries of paycode whose record holds another code (or none): what a kill between the
+// record and its keys leaves behind.
+int staleCodeEntries(const dbtest::TempDir& dir) {
+  auto ntx = NtxFile::open(dir / "paycode.ntx");
+  if (!DBUSEAREA(true, std::nullopt, dir / "pay", "chk", true, true)) return -1;
+  int stale = 0;
+  std::uint32_t entries = 0;
+  for (auto e = ntx->first(); e; e = ntx->next(*e), ++entries) {
+    DBGOTO(static_cast<long>(e->recno));
+    if (DBEOF() || fitText(FIELDGET(2).text(), 8) != e->key) ++stale;
+  }
+  stale += static_cast<int>(LASTREC()) - static_cast<int>(entries);
+  DBCLOSEAREA();
+  return stale;
+}
+
+}  // namespace
+
+// Each way a change reaches the files leaves the table marked when its writer is killed
+// between the records and the index entries, and unmarked when the writer ends cleanly.
+TEST_F(Processes, WriterKilledBeforeItsIndexEntriesLeavesTheTableMarked) {
+  struct Case {
+    const char* name;
+    bool shared;
+    std::function<void()> change;
+  };
+  auto replace = [](long recno, const char* code) {
+    DBGOTO(recno);
+    if (!RLOCK()) ::_exit(3);
+    FIELDPUT(2, Value(code));
+  };
+  const std::vector<Case> cases = {
+      {"shared change", true, [&] { replace(5, "NEW05"); DBUNLOCK(); }},
+      {"shared append", true, [] { if (!DBAPPEND()) ::_exit(3); FIELDPUT(1, Value(21)); DBUNLOCK(); }},
+      {"file lock run", true,
+       [&] {
+         if (!FLOCK()) ::_exit(3);
+         replace(3, "NEW03");
+         replace(7, "NEW07");
+         if (!DBAPPEND(false)) ::_exit(3);
+         FIELDPUT(2, Value("NEW21"));
+         DBUNLOCK();
+       }},
+      {"exclusive change", false, [&] { replace(9, "NEW09"); DBGOTOP(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool kill : {true, false}) {
+      SCOPED_TRACE(kill ? "killed" : "clean end");
+      dbtest::TempDir here;
+      makePayTable(here);
+      const int rc = inChild([&] {
+        if (!openPay(here, c.shared)) return 2;
+        if (kill) {
+          gWritesToKill = 1;
+          indexWriteHook = killAtIndexWrite;
+        }
+        c.change();
+        DBCLOSEALL();
+        return 0;
+      });
+      EXPECT_EQ(rc, kill ? kKilled : 0);
+      EXPECT_EQ(inFlightLeft(here / "pay.dbf"), kill);
+      if (kill) {
+        EXPECT_GT(staleCodeEntries(here), 0) << "the fault the mark stands for";
+      } else {
+        EXPECT_EQ(staleCodeEntries(here), 0);
+        // A clean end on an exclusive open leaves no mark file either.
+        if (!c.shared) {
+          EXPECT_FALSE(here.exists("pay.ntm"));
+        }
+      }
+    }
+  }
+}
+
+// Several workstations on one table: a mark left by a killed writer is kept through another
+// writer's clean end, and a live writer's mark (changes on their way) is not one left.
+TEST_F(Processes, MarksOfOtherWritersAreKeptAndLiveOnesAreNotLeft) {
+  makePayTable(dir);
+  // A live writer paused between a record and its keys.
+  Signal atWrite, goOn;
+  gAtWrite = &atWrite;
+  gGoOn = &goOn;
+  const pid_t live = startChild([&] {
+    if (!openPay(dir, true)) return 2;
+    indexWriteHook = pauseAtIndexWrite;
+    DBGOTO(2);
+    if (!RLOCK()) return 3;
+    FIELDPUT(2, Value("LIVE02"));
+    DBUNLOCK();
+    DBCLOSEALL();
+    return 0;
+  });
+  ASSERT_TRUE(atWrite.wait(10000));
+  EXPECT_FALSE(inFlightLeft(dir / "pay.dbf")) << "a live writer's change is on its way";
+  // A second writer killed while the first is still in flight.
+  EXPECT_EQ(inChild([&] {
+              if (!openPay(dir, true)) return 2;
+              gWritesToKill = 1;
+              indexWriteHook = killAtIndexWrite;
+              DBGOTO(4);
+              if (!RLOCK()) return 3;
+              FIELDPUT(2, Value("DEAD04"));
+              DBUNLOCK();
+              return 0;
+            }),
+            kKilled);
+  goOn.send();
+  EXPECT_EQ(reap(live), 0);
+  EXPECT_TRUE(inFlightLeft(dir / "pay.dbf")) << "the live writer's clean end keeps the killed one's mark";
+  // This process writes and ends cleanly too: the mark stays for the index check.
+  ASSERT_TRUE(openPay(dir, true));
+  DBGOTO(6);
+  ASSERT_TRUE(RLOCK());
+  FIELDPUT(2, Value("MINE06"));
+  DBUNLOCK();
+  DBCLOSEALL();
+  EXPECT_TRUE(inFlightLeft(dir / "pay.dbf"));
+  EXPECT_EQ(staleCodeEntries(dir), 1);
+  forgetInFlight(dir / "pay.dbf");
+  EXPECT_FALSE(inFlightLeft(dir / "pay.dbf"));
 }

@@ -1,0 +1,72 @@
+#pragma once
+// Marks of changes in flight. A change reaches a table and its indexes in several writes (the
+// record, then each index's entries; under a file lock or on a table open alone, the kept
+// records, then the gathered index pages). A process killed between them leaves an index
+// that disagrees with its table: an entry still holding a record's previous key, or an
+// appended record without entries, which no check of the index's structure or key count
+// sees. So every writer marks the table before its first such write and clears the mark
+// once everything is out; a mark whose writer is gone tells the index check at start which
+// tables' indexes to rebuild, without reading every key of every table.
+//
+// The marks live in a small file beside the table, its name with the extension ".ntm"
+// (ATORZS.DBF: ATORZS.ntm), one byte per writer (1: in flight, 0: clear). A writer claims
+// its byte with an open-file-description lock on that byte and holds it while it has the
+// table open; it never takes a byte that still holds a mark, so a mark left by a killed
+// writer stays until the index check has rebuilt the indexes, and no other writer's clean
+// end clears it. A set byte whose lock is held belongs to a live writer (another
+// workstation's), which is never taken for one that is gone.
+//
+// The table and index files keep their classic layout: other DBF readers and older data
+// directories know nothing of the mark file, and a directory without one has nothing in
+// flight.
+
+#include <string>
+
+namespace platform::db {
+
+// The mark file of a table (its DBF path as found on disk).
+std::string inFlightPath(const std::string& dbfPath);
+
+// Called, when set, where a change's records are on file and its index entries not yet: in
+// a shared change between the record and its keys, after a shared append's blank record,
+// and under the file lock between the kept records and the gathered index pages. So that a
+// test can kill a writer there. Always null in the program.
+extern void (*indexWriteHook)();
+
+// One writer's mark (a work area's). Setting and clearing cost one 1-byte write each, and
+// only when the state changes; nothing waits for the disk (a kill loses no written byte).
+class InFlightMark {
+ public:
+  InFlightMark() = default;
+  ~InFlightMark() { release(false); }
+  InFlightMark(const InFlightMark&) = delete;
+  InFlightMark& operator=(const InFlightMark&) = delete;
+
+  // Marks the table dbfPath as having changes in flight; the first call opens (creates)
+  // the mark file and claims a byte. Without a mark file (one that cannot be created) the
+  // writes go on unmarked.
+  void set(const std::string& dbfPath);
+  // Everything this writer had in flight is out.
+  void clear();
+  bool isSet() const { return set_; }
+  // Lets go of the byte, leaving it as it is (a writer that fails half way keeps its mark).
+  // tidy: also removes the mark file when no byte in it is set; only for the holder of the
+  // table's exclusive open, since nobody else can hold a byte then.
+  void release(bool tidy);
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  bool tried_ = false;
+  bool set_ = false;
+  long slot_ = -1;
+};
+
+// A mark that no live writer holds, left by one killed (or failed) before its changes were
+// out: the table's indexes may disagree with it.
+bool inFlightLeft(const std::string& dbfPath);
+// Removes the mark file once the table's indexes are rebuilt. Only with the table open
+// exclusively (no writer can hold a byte).
+void forgetInFlight(const std::string& dbfPath);
+
+}  // namespace platform::db
