@@ -263,6 +263,7 @@ int VygDialog::getFrameState() const {
 bool VygDialog::setFrameState(int state) {
   QWidget* f = subWindowOf(widget_) ? subWindowOf(widget_) : widget_;
   if (!f) return false;
+  if (!f->isVisible()) attachToOwnerTop(*this);  // it shows now
   if (state == 1) f->showMinimized();
   else if (state == 2) f->showMaximized();
   else f->showNormal();

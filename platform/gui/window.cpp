@@ -690,9 +690,11 @@ ScreenArea availableScreenArea() {
 
 int titleBarWidth(const std::string& title) {
   if (title.empty() || !qobject_cast<QApplication*>(QCoreApplication::instance())) return 0;
-  // The window manager's own font is not ours to know: the program's font in bold is at
-  // least as wide as the usual title fonts.
-  QFont font = QApplication::font();
+  // The window manager's own font is not ours to know: the desktop's sans-serif face in bold,
+  // a point above the usual title size (and never smaller than the program's font), is at
+  // least as wide as the usual title fonts. The program's own font may be a narrower face.
+  QFont font(QStringLiteral("Sans"));
+  font.setPointSize(std::max(9, QApplication::font().pointSize()));
   font.setBold(true);
   const int text = QFontMetrics(font).horizontalAdvance(QString::fromStdString(title));
   // The icon and the close button at the ends, with a button's width of padding each.
@@ -733,8 +735,8 @@ WindowPtr SetAppFocus(const WindowPtr& w) {
   WindowPtr previous = SetAppFocus();
   if (w) {
     // A window given the focus back after another one closed comes to the top with it.
-    if (QWidget* top = w->widget() ? w->widget()->window() : nullptr; top && top != QApplication::activeWindow()) {
-      top->raise();
+    if (QWidget* top = w->widget() ? w->widget()->window() : nullptr) {
+      if (top != QApplication::activeWindow() && top->isWindow() && top->windowType() != Qt::Popup) top->raise();
       top->activateWindow();
     }
     w->setInputFocus();

@@ -203,7 +203,8 @@ std::array<bool, 2> MyPreview::show(int mode, const std::optional<std::string>& 
         odlg->setFrameState(2);
         odlg->show();
         oview->zoom();
-        oview->ojixodk->setInputFocus();
+        // The preview is the window the user works in now: active, with the focus on its page.
+        gui::SetAppFocus(oview->ojixodk);
         lResize = true;
         kilep = false;
         while (!kilep) {
