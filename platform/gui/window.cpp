@@ -696,9 +696,10 @@ int titleBarWidth(const std::string& title) {
   QFont font(QStringLiteral("Sans"));
   font.setPointSize(std::max(9, QApplication::font().pointSize()));
   font.setBold(true);
-  const int text = QFontMetrics(font).horizontalAdvance(QString::fromStdString(title));
-  // The icon and the close button at the ends, with a button's width of padding each.
-  return text + 4 * std::max(captionHeight(Frame::Fixed, true), QFontMetrics(font).height()) +
+  // Measured under a window manager, its title font ran a quarter wider than this measure.
+  const int text = QFontMetrics(font).horizontalAdvance(QString::fromStdString(title)) * 5 / 4;
+  // The icon and up to three buttons (minimise, maximise, close), with padding at the ends.
+  return text + 6 * std::max(captionHeight(Frame::Fixed, true), QFontMetrics(font).height()) +
          2 * frameWidth(Frame::Fixed);
 }
 
