@@ -3,12 +3,16 @@
 #include "app/common/formlayout.h"
 #include "classlib/appsvc/app.h"
 #include "classlib/dialog/layoutcontrols.h"
+#include "proclib/msgbox/progressplace.h"
 #include "platform/gui/presparam.h"
 
 namespace dorvanw {
 
 namespace gui = platform::gui;
 using platform::Value;
+
+// The window opens centred over the main window's work area, as every progress window does
+// (at the main window's top left corner it covered the menu bar).
 
 namespace {
 
@@ -95,12 +99,9 @@ std::shared_ptr<LISTAK> LISTA(const std::string& title, const std::string& headi
   w->maxButton = false;
   w->titleBar = true;
   w->create();
-  // The top left corner of the application window's usable area.
-  if (app && app.get() != gui::AppDesktop().get()) {
-    const auto area = app->currentSize();
-    const auto size = w->currentSize();
-    w->setPos({0, area.h - size.h});
-  }
+  // Where every progress window opens: centred over the main window's work area. (At its top
+  // left corner it opened over the menu bar, in the screen's corner.)
+  kerno::placeProgressWindow(*w);
   w->show();
   return w;
 }

@@ -10,7 +10,6 @@
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/gui/events.h"
-#include "platform/gui/keys.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
@@ -53,14 +52,10 @@ bool MENUTILT(bool check) {
 void MENUIR() {
   platform::gui::setTaskBusy(false);
   Value tiltmen = Value::array();
-  std::string hotKey;
-  const auto kod = platform::memvarGet("pub_menukod");
-  const double chosen = kod ? kod->numOr(0) : 0;
   const Value entries = publicList("pub_menutomb");  // may be a new empty array: keep it for the loop
   for (const Value& entry : entries.items()) {
     if (!entry.isArray() || entry.items().size() < 3) continue;
     const Value& recno = entry.items()[0];
-    if (recno.numOr(-1) == chosen) hotKey = entry.items()[2].textOr();
     const std::string expr = platform::ALLTRIM(entry.items()[1].textOr());
     if (expr.empty()) continue;
     Value v;
@@ -78,12 +73,9 @@ void MENUIR() {
   platform::setPub("pub_tiltmen", tiltmen);
   if (auto menu = mainMenu()) {
     menu->enableAllItem();
+    // The pull-down of the item chosen last is not dropped again: a menu found open after a
+    // dialog closed swallowed the user's next click. The item stays remembered (pub_menukod).
     menu->disableItem(tiltmen);
-    if (!hotKey.empty()) {
-      platform::gui::PostAppEvent(platform::gui::ev::Keyboard,
-                                  Value(platform::gui::key::altChar(platform::ASC(platform::UPPER(hotKey)))), {},
-                                  vexa2::GETAPP());
-    }
   }
   vexa2::SETSTATUSMESSAGE("");
   platform::setPub("kilephet", Value(true));

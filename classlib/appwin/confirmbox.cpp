@@ -14,6 +14,7 @@
 #include "platform/gui/drawing.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
+#include "platform/gui/ownership.h"
 #include "platform/gui/modal.h"
 #include "platform/text/strings.h"
 
@@ -335,30 +336,36 @@ int runBox(ObjectPtr owner, const std::vector<std::string>& lines, const std::st
   auto text = std::make_shared<ConfirmText>(ps, lines);
   gui::Size block = text->size();
   if (hasIcon) block.w += 1.75 * iconSize.w;
-  const double areaW = std::max(rowW + 18, block.w + 18);
+  double areaW = std::max(rowW + 18, block.w + 18);
   const double areaH = block.h + 2 * bh + 18;
-  const auto frame = box->calcFrameRect({0, 0, areaW, areaH});
+  auto frame = box->calcFrameRect({0, 0, areaW, areaH});
+  // At least as wide as the title, which the window manager would cut; the content moves
+  // to the middle of what it gains.
+  const double widen = gui::titleShortfall(*box, frame[2]);
+  const double shift = std::floor(widen / 2);
+  areaW += widen;
+  frame[2] += widen;
   box->setSize({frame[2], frame[3]});
   box->setPos(MOVETOOWNER(owner, box->currentSize()));
   const gui::Size drawn = area->currentSize();
 
   auto centreX = [](double w, double ref) { return std::trunc((ref - w) / 2); };
   const double y0 = 2.25 * bh;
-  double x0 = 1.75 * iconSize.w;
+  double x0 = 1.75 * iconSize.w + shift;
   if (!hasIcon) x0 = rowW >= block.w ? centreX(rowW, drawn.w) + 2.5 : (areaW - block.w) / 2;
   // The lines stand on their base lines; the text's own area reaches down by the last line's
   // descenders, or their lower part would be cut off.
   text->place({0, text->descent()}, hasIcon);
   canvas->setPosAndSize({x0, y0 - text->descent()},
                         {std::max(text->size().w, 1.0), std::max(text->size().h + text->descent(), 1.0)});
-  if (iconStatic) iconStatic->setPos({iconSize.w / 3, drawn.h - 1.5 * iconSize.h});
+  if (iconStatic) iconStatic->setPos({iconSize.w / 3 + shift, drawn.h - 1.5 * iconSize.h});
   canvas->on.paint = [weak = std::weak_ptr<ConfirmText>(text)](const platform::Args&) {
     if (auto t = weak.lock()) t->repaint();
     return Value();
   };
 
   std::vector<std::shared_ptr<gui::VygPushButton>> pushButtons;
-  double x = (rowW < block.w ? centreX(rowW, block.w) : centreX(rowW, drawn.w)) + 2.5;
+  double x = (rowW < block.w ? centreX(rowW, block.w) + shift : centreX(rowW, drawn.w)) + 2.5;
   for (const auto& entry : entries) {
     auto b = std::make_shared<gui::VygPushButton>(area, nullptr, gui::Point{x, bh / 2}, gui::Size{bw, bh});
     std::string caption = entry.caption;

@@ -28,6 +28,7 @@
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/menu.h"
+#include "platform/gui/ownership.h"
 #include "platform/gui/presparam.h"
 #include "platform/gui/resources.h"
 
@@ -105,7 +106,9 @@ QWidget* VygDialog::makeWidget(QWidget* host) {
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     return w;
   }
-  Qt::WindowFlags flags = (taskList || border == 5) ? Qt::Window : Qt::Dialog;
+  // A window that belongs to another one is a dialog to the window manager, which keeps it
+  // above that window (see attachToOwnerTop); only a window of its own is a main window.
+  Qt::WindowFlags flags = border == 5 || (taskList && !hasOwnerWindow(*this)) ? Qt::Window : Qt::Dialog;
   if (frameKind() == Frame::None) {
     flags |= Qt::FramelessWindowHint;
   } else {
@@ -146,6 +149,7 @@ void VygDialog::afterCreate() {
     if (auto* sub = subWindowOf(widget_)) sub->setWindowIcon(QIcon(pm));
   }
   if (auto* sub = subWindowOf(widget_)) sub->setVisible(visible_);
+  if (modalState_ == 2 && widget_->isWindow()) pushModalTop(widget_);  // made modal before it existed
   drawingArea_->create();
   if (menuBar_) menuBar_->create();
   layoutFrame();
@@ -212,6 +216,8 @@ void VygDialog::widgetResized(int oldW, int oldH, int newW, int newH) {
 
 void VygDialog::setModalState(int state) {
   if (state == modalState_) return;
+  // The window it belongs to is the one the user works in now, before the switch disables it.
+  if (state == 2 && widget_ && !widget_->isVisible()) attachToOwnerTop(*this);
   if (state == 2) {
     for (const auto& w : AppDesktop()->childList()) {
       if (w.get() == this || !w->widget() || !w->isEnabled()) continue;
@@ -224,6 +230,14 @@ void VygDialog::setModalState(int state) {
     disabledByModal_.clear();
   }
   modalState_ = state == 2 ? 2 : 1;
+  // Windows opened meanwhile belong to this one; a click on a window it disabled brings it
+  // back to the top.
+  if (QWidget* top = widget_ && widget_->isWindow() ? widget_ : nullptr) {
+    if (modalState_ == 2)
+      pushModalTop(top);
+    else
+      popModalTop(top);
+  }
 }
 
 std::array<double, 4> VygDialog::calcFrameRect(const std::array<double, 4>& r) const {
@@ -249,6 +263,7 @@ int VygDialog::getFrameState() const {
 bool VygDialog::setFrameState(int state) {
   QWidget* f = subWindowOf(widget_) ? subWindowOf(widget_) : widget_;
   if (!f) return false;
+  if (!f->isVisible()) attachToOwnerTop(*this);  // it shows now
   if (state == 1) f->showMinimized();
   else if (state == 2) f->showMaximized();
   else f->showNormal();

@@ -12,6 +12,7 @@
 #include <deque>
 
 #include "platform/gui/events.h"
+#include "platform/gui/ownership.h"
 #include "platform/gui/presparam.h"
 #include "platform/gui/owned.h"
 #include "platform/gui/qtconv.h"
@@ -65,7 +66,10 @@ int runDialog(D& dlg, const std::string& title, const std::string& cls, std::str
     QDialog& base = dlg;  // done() is public on the base
     QTimer::singleShot(0, &dlg, [&base, s] { base.done(s == 1 ? QDialog::Accepted : QDialog::Rejected); });
   }
-  return dlg.exec();
+  pushModalTop(&dlg);
+  const int r = dlg.exec();
+  popModalTop(&dlg);
+  return r;
 }
 
 std::optional<std::string> fileDialog(VygFileDialog& d, const WindowPtr& owner, const std::string& start, bool save) {

@@ -1,5 +1,7 @@
 // Qt's input events on the program's windows become queued events here.
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QResizeEvent>
@@ -9,6 +11,7 @@
 #include <QtWidgets/QWidget>
 
 #include "platform/gui/events.h"
+#include "platform/gui/ownership.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/native.h"
 #include "platform/gui/window.h"
@@ -86,6 +89,18 @@ class InputTranslation : public QObject {
       }
       case QEvent::WindowActivate:
       case QEvent::WindowDeactivate: {
+        // A window that a modal one disabled, brought up by a click or the window manager:
+        // the modal window comes back on top of it and takes the input, as on the original.
+        if (e->type() == QEvent::WindowActivate && widget->isWindow() && !widget->isEnabled()) {
+          if (QWidget* modal = innermostModalTop(); modal && modal != widget) {
+            QTimer::singleShot(0, modal, [m = QPointer<QWidget>(modal)] {
+              if (m && m->isVisible()) {
+                m->raise();
+                m->activateWindow();
+              }
+            });
+          }
+        }
         Window* w = Window::fromWidget(widget);
         if (w && w->widget() == widget && w->isTopLevelWindow())
           queue(e->type() == QEvent::WindowActivate ? ev::SetDisplayFocus : ev::KillDisplayFocus, {}, {}, w,

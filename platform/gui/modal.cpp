@@ -14,6 +14,7 @@
 #include <deque>
 
 #include "platform/gui/events.h"
+#include "platform/gui/ownership.h"
 #include "platform/gui/owned.h"
 
 namespace platform::gui {
@@ -84,6 +85,7 @@ class Box : public QDialog {
 int runBox(Box& box, const std::string& title, const std::string& className,
            const std::vector<std::pair<int, QPushButton*>>& buttons) {
   box.setWindowModality(Qt::ApplicationModal);
+  pushModalTop(&box);
   box.show();
   box.raise();
   box.activateWindow();
@@ -99,12 +101,14 @@ int runBox(Box& box, const std::string& title, const std::string& className,
     });
   }
   while (!box.done && box.isVisible()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  popModalTop(&box);
   return box.result;
 }
 
 }  // namespace
 
 QWidget* ownerWidget(const WindowPtr& owner) {
+  if (QWidget* top = owningTopLevel(nullptr, owner)) return top;
   if (owner && owner->widget()) return owner->widget()->window();
   return QApplication::activeWindow();
 }
@@ -193,6 +197,7 @@ int ConfirmBox(const WindowPtr& owner, const std::string& text, const std::strin
     }
   }
   outer->addLayout(buttonRow);
+  box.setMinimumWidth(titleBarWidth(title));  // the window manager cuts a title wider than its box
   placeOverOwner(box, ownerWidget(owner));
   return runBox(box, title, "ConfirmBox", pushButtons);
 }
@@ -223,7 +228,7 @@ int ALERT(const std::string& text, const std::vector<std::string>& choices) {
     if (i == 0) b->setFocus();
   }
   outer->addLayout(buttonRow);
-  placeOverOwner(box, QApplication::activeWindow());
+  placeOverOwner(box, ownerWidget(nullptr));
   return runBox(box, "", "ALERT", pushButtons);
 }
 

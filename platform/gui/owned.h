@@ -6,7 +6,8 @@
 
 namespace platform::gui {
 
-// The owner's top-level widget, or the active window when there is no owner.
+// The top-level widget a box or dialog of the layer belongs to (owningTopLevel), else the
+// owner's, else the active window.
 QWidget* ownerWidget(const WindowPtr& owner);
 // Makes a dialog that lives on the stack stay above its owner and open centred over it,
 // without making it a Qt child of the owner: a window taken down while the dialog's loop

@@ -1,16 +1,21 @@
 #include "platform/gui/window.h"
 
+#include <QtCore/QPointer>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QScreen>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
 #include <unordered_map>
 
+#include "platform/gui/controls.h"
 #include "platform/gui/drawable.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/native.h"
+#include "platform/gui/ownership.h"
 #include "platform/gui/presparam.h"
 #include "platform/gui/qtconv.h"
 #include "platform/gui/resources.h"
@@ -229,6 +234,7 @@ Window& Window::create() {
   widget_->setEnabled(enabled_);
   if (!tooltip_.empty()) widget_->setToolTip(QString::fromStdString(tooltip_));
   afterCreate();
+  if (visible_) attachToOwnerTop(*this);
   widget_->setVisible(visible_);
   return *this;
 }
@@ -300,6 +306,24 @@ WindowPtr Window::setOwner(const WindowPtr& newOwner) {
   return previous;
 }
 
+bool hasOwnerWindow(const Window& w) {
+  auto o = w.owner();
+  return o && o.get() != &w && !dynamic_cast<Desktop*>(o.get());
+}
+
+void attachToOwnerTop(Window& w) {
+  QWidget* widget = w.widget();
+  if (!widget || !widget->isWindow() || !w.isTopLevelWindow() || !hasOwnerWindow(w)) return;
+  widget->winId();  // the native window, which carries the hint
+  QWindow* own = widget->windowHandle();
+  if (!own) return;
+  // Chosen once for a showing: a modal window chooses when it takes the program over, before
+  // the window the user worked in is disabled, and keeps that choice when it shows.
+  if (const QWindow* held = own->transientParent(); held && held->isVisible()) return;
+  QWidget* host = owningTopLevel(widget, w.owner());
+  own->setTransientParent(host && host->windowHandle() ? host->windowHandle() : nullptr);
+}
+
 void Window::applyGeometry() {
   if (!widget_) return;
   QtRect r;
@@ -364,7 +388,10 @@ void Window::widgetResized(int oldW, int oldH, int newW, int newH) {
 
 bool Window::show() {
   visible_ = true;
-  if (widget_) widget_->show();
+  if (widget_) {
+    if (!widget_->isVisible()) attachToOwnerTop(*this);
+    widget_->show();
+  }
   return true;
 }
 
@@ -661,6 +688,26 @@ ScreenArea availableScreenArea() {
   return {{0, 0}, AppDesktop()->currentSize()};
 }
 
+int titleBarWidth(const std::string& title) {
+  if (title.empty() || !qobject_cast<QApplication*>(QCoreApplication::instance())) return 0;
+  // The window manager's own font is not ours to know: the desktop's sans-serif face in bold,
+  // a point above the usual title size (and never smaller than the program's font), is at
+  // least as wide as the usual title fonts. The program's own font may be a narrower face.
+  QFont font(QStringLiteral("Sans"));
+  font.setPointSize(std::max(9, QApplication::font().pointSize()));
+  font.setBold(true);
+  // Measured under a window manager, its title font ran a quarter wider than this measure.
+  const int text = QFontMetrics(font).horizontalAdvance(QString::fromStdString(title)) * 5 / 4;
+  // The icon and up to three buttons (minimise, maximise, close), with padding at the ends.
+  return text + 6 * std::max(captionHeight(Frame::Fixed, true), QFontMetrics(font).height()) +
+         2 * frameWidth(Frame::Fixed);
+}
+
+double titleShortfall(const VygDialog& d, double outerWidth) {
+  if (!d.titleBar || d.border == 3 || d.border == 11) return 0;  // no title bar
+  return std::max(0.0, double(titleBarWidth(d.getTitle())) - outerWidth);
+}
+
 Point keepOnScreen(Point pos, Size size) {
   const ScreenArea area = availableScreenArea();
   // Right and bottom edges first, so that an oversized window ends at the left and top.
@@ -688,7 +735,11 @@ WindowPtr SetAppFocus() {
 WindowPtr SetAppFocus(const WindowPtr& w) {
   WindowPtr previous = SetAppFocus();
   if (w) {
-    if (QWidget* top = w->widget() ? w->widget()->window() : nullptr) top->activateWindow();
+    // A window given the focus back after another one closed comes to the top with it.
+    if (QWidget* top = w->widget() ? w->widget()->window() : nullptr) {
+      if (top != QApplication::activeWindow() && top->isWindow() && top->windowType() != Qt::Popup) top->raise();
+      top->activateWindow();
+    }
     w->setInputFocus();
   }
   return previous;
@@ -719,6 +770,60 @@ WindowPtr SetAppWindow(const WindowPtr& w) {
 
 void WithdrawAppWindow(const WindowPtr& w) {
   if (w && appWindow() == w) appWindow() = nullptr;
+}
+
+namespace {
+std::vector<QPointer<QWidget>>& modalTops() {
+  static std::vector<QPointer<QWidget>> tops;
+  return tops;
+}
+
+// Whether t is a window that another top-level window may be kept above: on screen, no
+// pop-up, not self, and not a window that is itself kept above self (no cycle).
+bool canHold(const QWidget* t, const QWidget* self) {
+  if (!t || !t->isWindow() || t == self || !t->isVisible()) return false;
+  switch (t->windowType()) {
+    case Qt::Popup: case Qt::ToolTip: case Qt::SplashScreen: case Qt::Desktop: return false;
+    default: break;
+  }
+  const QWindow* mine = self ? self->windowHandle() : nullptr;
+  for (const QWindow* h = t->windowHandle(); h && mine; h = h->transientParent())
+    if (h == mine) return false;
+  return t->windowHandle() != nullptr;
+}
+}  // namespace
+
+void pushModalTop(QWidget* top) {
+  if (!top) return;
+  popModalTop(top);
+  modalTops().emplace_back(top);
+}
+
+void popModalTop(QWidget* top) {
+  std::erase_if(modalTops(), [top](const QPointer<QWidget>& p) { return !p || p == top; });
+}
+
+QWidget* innermostModalTop() {
+  auto& tops = modalTops();
+  for (auto it = tops.rbegin(); it != tops.rend(); ++it)
+    if (canHold(*it, nullptr)) return *it;
+  return nullptr;
+}
+
+QWidget* owningTopLevel(const QWidget* self, const WindowPtr& owner) {
+  const QWidget* me = self ? self->window() : nullptr;
+  // The window the user works in opened it: a modal dialog, or a window opened from it
+  // (a list preview over its chooser), never one the modal state has disabled.
+  if (QWidget* active = QApplication::activeWindow(); canHold(active, me) && active->isEnabled()) return active;
+  auto& tops = modalTops();
+  for (auto it = tops.rbegin(); it != tops.rend(); ++it)
+    if (canHold(*it, me)) return *it;
+  if (QWidget* ownerTop = owner && owner->widget() && !dynamic_cast<Desktop*>(owner.get()) ? owner->widget()->window() : nullptr;
+      canHold(ownerTop, me))
+    return ownerTop;
+  const WindowPtr& app = appWindow();
+  QWidget* appTop = app && app->widget() ? app->widget()->window() : nullptr;
+  return canHold(appTop, me) ? appTop : nullptr;
 }
 
 }  // namespace platform::gui

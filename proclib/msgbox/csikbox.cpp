@@ -8,6 +8,7 @@
 #include "classlib/appsvc/winhelpers.h"
 #include "classlib/appwin/kvapp.h"
 #include "proclib/msgbox/appwindow.h"
+#include "proclib/msgbox/progressplace.h"
 #include "platform/gui/events.h"
 #include "platform/gui/presparam.h"
 #include "platform/gui/threads.h"
@@ -51,24 +52,26 @@ gui::WindowPtr windowOf(const Value& v) {
 // The whole percentage of n out of the total.
 int wholePercent(double n, double total) { return total > 0 ? int(std::floor(n / total * 100)) : 0; }
 
-// A progress window is read over the work of the main window: it is kept inside the main
-// window's work area (below its menu bar, above its status bar), whatever it was centred on.
-void keepInWorkArea(gui::Window& w) {
+}  // namespace
+
+// Every progress window opens the same way: centred over the main window's work area (below
+// its menu bar, above its status bar), inside it where it fits, whatever it was placed on
+// before. Without a main window it keeps its place.
+void placeProgressWindow(gui::Window& w) {
   auto app = std::dynamic_pointer_cast<vexa2::kvApp>(vexa2::GETAPP());
-  if (!app || app.get() == &w || app->Status() != 1) return;
+  if (!app || app.get() == &w || app->Status() != 1 || w.Status() != 1) return;
   auto area = app->drawingArea();
   if (!area) return;
   const gui::Point at = vexa2::GETABSOLUTEPOS(area, app->ClientPos());
   const gui::Size room = app->ClientSize(), size = w.currentSize();
+  // A window larger than the area keeps its upper left corner inside it.
+  const double x = std::max(at.x, at.x + std::trunc((room.w - size.w) / 2));
+  const double y = std::min(at.y + room.h - size.h, at.y + std::trunc((room.h - size.h) / 2));
   // Compared on the desktop; moved in its parent's terms.
   const gui::Point own = w.currentPos();
   const gui::Point abs = vexa2::GETABSOLUTEPOS(w.shared_from_this(), own);
-  const double x = std::max(at.x, std::min(abs.x, at.x + room.w - size.w));
-  const double y = std::max(at.y, std::min(abs.y, at.y + room.h - size.h));
   if (x != abs.x || y != abs.y) w.setPos({own.x + x - abs.x, own.y + y - abs.y}, true);
 }
-
-}  // namespace
 
 CsikboxViewFactory setCsikboxViewFactory(CsikboxViewFactory f) {
   std::lock_guard lock(factoryMutex());
@@ -108,8 +111,8 @@ gui::Window& csikboxWindow::create() {
     keret->Create(area, area);
   }
   ops = std::make_shared<gui::PresSpace>(keret);
+  placeProgressWindow(*this);
   Show();
-  keepInWorkArea(*this);
   return *this;
 }
 

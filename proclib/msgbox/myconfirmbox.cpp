@@ -16,6 +16,7 @@
 #include "platform/gui/drawing.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
+#include "platform/gui/ownership.h"
 #include "platform/text/strings.h"
 
 namespace kerno {
@@ -385,10 +386,15 @@ int runConfirmBox(const MessageBoxRequest& req) {
   }
   if (iconCtl) textW += iconSize.w * 1.75;
 
-  // The box's size and place.
-  const double W = std::max(rowWidth + Margin, textW + Margin);
+  // The box's size and place. It is at least as wide as its title, which the window manager
+  // would cut otherwise; what it gains is shared by both sides of the content.
+  double W = std::max(rowWidth + Margin, textW + Margin);
   const double H = textH + 2 * buttonH + Margin;
-  const auto frame = box->calcFrameRect({0, 0, W, H});
+  auto frame = box->calcFrameRect({0, 0, W, H});
+  const double widen = gui::titleShortfall(*box, frame[2]);
+  W += widen;
+  frame[2] += widen;
+  const double shift = std::floor(widen / 2);
   box->setSize({frame[2], frame[3]}, false);
   box->layoutFrame();  // the hidden box resizes its drawing area only when told
   moveToOwner(*box);
@@ -399,7 +405,7 @@ int runConfirmBox(const MessageBoxRequest& req) {
   if (!iconCtl) {
     P.x = rowWidth >= textW ? CENTERPOS({rowWidth, 2 * buttonH}, D).x + 2.5 : (W - textW) / 2;
   } else {
-    P.x = 1.75 * iconSize.w;
+    P.x = 1.75 * iconSize.w + shift;
   }
   P.y = 2.25 * buttonH;
   for (std::size_t i = 0; i < st->lines.size(); ++i) {
@@ -407,13 +413,14 @@ int runConfirmBox(const MessageBoxRequest& req) {
     l.pos.x = iconCtl ? P.x : P.x + (textW - l.size.w) / 2;
     l.pos.y = P.y + textH - static_cast<double>(i + 1) * (l.size.h + LineSpacing);
   }
-  if (iconCtl) iconCtl->setPos({iconSize.w / 3, D.h - 1.5 * iconSize.h});
+  if (iconCtl) iconCtl->setPos({iconSize.w / 3 + shift, D.h - 1.5 * iconSize.h});
 
   // The button row.
   Point B = rowWidth < textW ? CENTERPOS({rowWidth, 2 * buttonH}, {textW, textH})
                              : CENTERPOS({rowWidth, 2 * buttonH}, D);
   B.x += 2.5;
   if (iconCtl && rowWidth < textW) B.x += iconSize.w / 3;
+  if (rowWidth < textW) B.x += shift;  // centred under the text block, which moved with it
   B.y = buttonH / 2;
   std::vector<std::shared_ptr<vexa2::kvPushButton>> pushButtons;
   for (std::size_t i = 0; i < count; ++i) {
@@ -481,6 +488,10 @@ int runConfirmBox(const MessageBoxRequest& req) {
         dlg && dlg->Status() == 1)
       gui::SetAppFocus(dlg);
     gui::SetAppFocus(focusBefore);
+  } else if (owner && owner != gui::AppDesktop() && owner->Status() == 1 && owner->isVisible()) {
+    // Nothing had the focus: the window the box was asked over is the active one again, so
+    // that it does not stay behind whatever the window manager activates next.
+    gui::SetAppFocus(owner);
   }
   gui::resumeTaskBusy();  // the task that asked works on
   return st->select;

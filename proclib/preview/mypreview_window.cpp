@@ -208,7 +208,8 @@ std::array<bool, 2> MyPreview::show(int mode, const std::optional<std::string>& 
         odlg->show();
         resized(odlg->currentSize());
         oview->zoom();
-        oview->ojixodk->setInputFocus();
+        // The preview is the window the user works in now: active, with the focus on its page.
+        gui::SetAppFocus(oview->ojixodk);
         kilep = false;
         while (!kilep) {
           Value mp1, mp2;

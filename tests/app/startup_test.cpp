@@ -11,6 +11,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QWidget>
 
@@ -114,8 +115,9 @@ TEST_F(Startup, FirstStartOpensTheMainWindowWithItsMenuLogsTheEntryAndCloses) {
   EXPECT_TRUE(m->isItemEnabled(Value(rowOf("53"))));
   EXPECT_EQ(platform::pub<Value>("pub_menukod").num(), rowOf("7A"));
 
-  // A task takes the menu and forbids closing; its end gives both back and reopens the
-  // pull-down of the item chosen last (its bar item's hot letter, B).
+  // A task takes the menu and forbids closing; its end gives both back and leaves the menu
+  // closed: no pull-down drops down to swallow the user's next click (the item chosen last
+  // was under the bar item with the hot letter B).
   shell::MENUTILT();
   EXPECT_FALSE(m->isItemEnabled(Value(rowOf("53"))));
   EXPECT_FALSE(shell::KILEPFUN()) << "refused while a task runs";
@@ -125,11 +127,13 @@ TEST_F(Startup, FirstStartOpensTheMainWindowWithItsMenuLogsTheEntryAndCloses) {
   shell::MENUIR();
   EXPECT_TRUE(m->isItemEnabled(Value(rowOf("53"))));
   EXPECT_FALSE(m->isItemEnabled(Value(rowOf("54"))));
-  bool altB = false;
+  bool anyKey = false;
   for (const auto& e : gui::pendingEvents())
-    if (e.code == gui::ev::Keyboard && e.mp1.numOr(0) == gui::key::altChar('B')) altB = true;
-  EXPECT_TRUE(altB);
+    if (e.code == gui::ev::Keyboard) anyKey = true;
+  EXPECT_FALSE(anyKey) << "no Alt key opens a pull-down";
   gui::harness::runUntilIdle();
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_EQ(platform::pub<Value>("pub_menukod").num(), rowOf("7A")) << "the item chosen last stays remembered";
 
   if (const char* dir = std::getenv("DORVAN_SHOTS"); dir && *dir) {
     gui::harness::showAndActivate(*app);

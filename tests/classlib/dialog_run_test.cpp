@@ -12,6 +12,9 @@
 #include <QtCore/QTimer>
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QWindow>
+#include <QtWidgets/QWidget>
+#include <QtWidgets/QApplication>
 #include <QtCore/Qt>
 
 #include <cstdlib>
@@ -390,6 +393,8 @@ TEST_F(DialogRun, AModalChildRunsInsideItsParentAndHandsTheFocusBack) {
       childSeen = true;
       EXPECT_FALSE(f->isEnabled());
       EXPECT_EQ(focused(), c->name);
+      // The window manager keeps the child above its parent, whatever the user clicks.
+      EXPECT_EQ(c->widget()->windowHandle()->transientParent(), f->widget()->windowHandle());
       c->name->setData("gyerek");
       c->count->setData("1");
       c->EndDialog(Value(7));
@@ -402,6 +407,7 @@ TEST_F(DialogRun, AModalChildRunsInsideItsParentAndHandsTheFocusBack) {
     EXPECT_EQ(f->childResult.numOr(0), 7);
     EXPECT_TRUE(f->isEnabled());
     EXPECT_EQ(focused(), f->name);
+    EXPECT_EQ(QApplication::activeWindow(), f->widget()) << "the parent is the active window again";
     f->count->setData("2");
     f->ok->on.activate();
   }, true);

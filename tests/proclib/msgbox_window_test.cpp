@@ -8,6 +8,11 @@
 
 #include <thread>
 
+#include <QtGui/QFontMetrics>
+#include <QtGui/QWindow>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+
 #include "classlib/buttons/kvpushbutton.h"
 #include "classlib/sle/kvsle.h"
 #include "guiscript.h"
@@ -169,6 +174,33 @@ TEST_F(BoxWindow, TheBoxStaysOnTheScreenAndTheFocusComesBack) {
   kerno::HIBAUZ(std::string(60, 'W'), "Sarok", Value(form));
   harness::runUntilIdle();
   EXPECT_EQ(gui::SetAppFocus(), field);
+}
+
+// The box stays above the form it was asked from (the window manager keeps a window above
+// the one it is transient for), is at least as wide as its title, which the window manager
+// would cut otherwise, with its content in the middle, and gives the form back active.
+TEST_F(BoxWindow, TheBoxStaysAboveItsFormShowsItsWholeTitleAndHandsTheFormBack) {
+  auto form = std::make_shared<gui::VygDialog>(gui::AppDesktop(), nullptr, gui::Point{200, 200}, gui::Size{300, 200});
+  form->create();
+  harness::showAndActivate(*form);
+  const std::string title = "Indexelés sikeresen elkészült!";
+  onBox(title, [&] {
+    auto b = box(title);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->widget()->windowHandle()->transientParent(), form->widget()->windowHandle());
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    EXPECT_GE(b->currentSize().w, QFontMetrics(bold).horizontalAdvance(QString::fromStdString(title)) + 40);
+    auto bs = buttons(b);
+    ASSERT_EQ(bs.size(), 1u);
+    const double left = bs[0]->currentPos().x;
+    const double right = b->drawingArea()->currentSize().w - left - bs[0]->currentSize().w;
+    EXPECT_NEAR(left, right, 6) << "the button in the middle of the widened box";
+    harness::postKey(key::Enter);
+  });
+  EXPECT_EQ(kerno::MYCONFIRMBOX(Value(form), Value("Kész."), Value(title)), 1);
+  harness::runUntilIdle();
+  EXPECT_EQ(QApplication::activeWindow(), form->widget());
 }
 
 TEST_F(BoxWindow, AThreadWithoutWindowsNeverWaits) {

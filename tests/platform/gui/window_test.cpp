@@ -1,5 +1,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/Qt>
+#include <QtGui/QFontMetrics>
+#include <QtGui/QWindow>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMdiArea>
 #include <QtGui/QKeyEvent>
@@ -401,4 +404,90 @@ TEST_F(Gui, ModelessDialogsLiveInsideTheApplicationWindow) {
   harness::runUntilIdle();
   EXPECT_TRUE(static_cast<QMdiArea*>(app->drawingArea()->widget())->subWindowList().isEmpty());
   SetAppWindow(nullptr);
+}
+
+// A window that belongs to another one is kept above it by the window manager: its native
+// window is a dialog, transient for the window the user opened it from. A modal window is
+// above the whole program: a window it disabled, when activated, hands the activation back.
+TEST_F(Gui, OwnedWindowsStayAboveTheWindowTheyBelongTo) {
+  auto main = std::make_shared<VygDialog>(AppDesktop(), nullptr, Point{20, 20}, Size{600, 400});
+  main->taskList = true;
+  main->create();
+  const WindowPtr previousApp = SetAppWindow(main);
+  auto owned = [&](const WindowPtr& owner) {
+    auto d = std::make_shared<VygDialog>(AppDesktop(), owner, Point{100, 100}, Size{200, 120}, Value(), false);
+    d->taskList = true;  // as a modal form of the class library is made
+    d->create();
+    return d;
+  };
+  auto transientOf = [](const WindowPtr& w) { return w->widget()->windowHandle()->transientParent(); };
+  auto native = [](const WindowPtr& w) { return w->widget()->windowHandle(); };
+  harness::showAndActivate(*main);
+  ASSERT_EQ(QApplication::activeWindow(), main->widget());
+
+  // A form owned by the main window, opened from it.
+  auto form = owned(main);
+  form->show();
+  EXPECT_EQ(form->widget()->windowType(), Qt::Dialog) << "a main window to the window manager has no owner";
+  EXPECT_EQ(transientOf(form), native(main));
+  // The form runs modal: the main window is disabled; a box opened now belongs to the form.
+  form->setModalState(2);
+  harness::showAndActivate(*form);
+  auto box = owned(main);
+  box->show();
+  EXPECT_EQ(transientOf(box), native(form));
+  box->destroy();
+
+  // A list preview opened from the form, and the print dialog opened from the preview: the
+  // dialog belongs to the preview, not to the main window behind it.
+  auto preview = owned(main);
+  preview->show();
+  harness::showAndActivate(*preview);
+  EXPECT_EQ(transientOf(preview), native(form));
+  auto print = owned(main);
+  print->setModalState(2);
+  print->show();
+  EXPECT_EQ(transientOf(print), native(preview));
+  // The user clicks the disabled main window: the print dialog comes back and takes the input.
+  ASSERT_FALSE(main->isEnabled());
+  main->widget()->activateWindow();
+  harness::runUntilIdle();
+  EXPECT_EQ(QApplication::activeWindow(), print->widget());
+  print->destroy();
+  preview->destroy();
+  harness::runUntilIdle();
+
+  // The form ends: the focus given back to the main window brings it up active again.
+  form->setModalState(1);
+  form->destroy();
+  EXPECT_TRUE(main->isEnabled());
+  SetAppFocus(main);
+  harness::runUntilIdle();
+  EXPECT_EQ(QApplication::activeWindow(), main->widget());
+  // The main window itself, owned by nobody, is no one's dialog.
+  EXPECT_EQ(main->widget()->windowType(), Qt::Window);
+  EXPECT_EQ(transientOf(main), nullptr);
+  WithdrawAppWindow(main);
+  SetAppWindow(previousApp);
+}
+
+// The platform's own box: above the window it was asked from, as wide as its title.
+TEST_F(Gui, PlatformBoxesBelongToTheirWindowAndShowTheirWholeTitle) {
+  auto form = dialog({300, 200});
+  const std::string title = "Indexelés sikeresen elkészült!";
+  QWindow* transient = nullptr;
+  int width = 0;
+  scriptModalAnswer(title, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->windowTitle() == QString::fromStdString(title)) {
+        transient = w->windowHandle()->transientParent();
+        width = w->width();
+      }
+    return mb::IdOk;
+  });
+  EXPECT_EQ(ConfirmBox(nullptr, "Kész.", title), mb::IdOk);
+  EXPECT_EQ(transient, form->widget()->windowHandle());
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(QString::fromStdString(title)) + 40);
 }
