@@ -25,6 +25,7 @@
 #include "app/shell/lookups.h"
 #include "app/shell/procedures.h"
 #include "appdata.h"
+#include "invoicing.h"
 #include "classlib/sysutil/inifile.h"
 #include "openwindow.h"
 #include "personpick.h"
@@ -135,12 +136,7 @@ class Invoices : public ::testing::Test {
                                                     {"kilephet", Value(true)},
                                                     {"pub_menutomb", Value::array()}})
       platform::setPub(name, v);
-    platform::print::setPdfFolder(d.base() + "pdf/");
-    {
-      std::ofstream ini(platform::pub<std::string>("inifi"), std::ios::binary);
-      ini << "[Printer]\r\nDefaultPrinter=" << platform::print::kPdfPrinterName << "\r\n";
-    }
-    platform::setPub("oIni", Value(platform::ObjectPtr(vexa2::READINI(platform::pub<std::string>("inifi")))));
+    apptest::printToPdf(d.base());
     dorvanw::shell::registerProgramProcedures();
     d.paymentMode("1", "Készpénz", 0);
     d.paymentMode("2", "Csoportos beszedés", 3);

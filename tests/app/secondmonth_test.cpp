@@ -16,6 +16,7 @@
 #include "app/orders/igenysave.h"
 #include "app/shell/procedures.h"
 #include "appdata.h"
+#include "invoicing.h"
 #include "banksteps.h"
 #include "classlib/sysutil/inifile.h"
 #include "formcapture.h"
@@ -77,12 +78,7 @@ class SecondMonth : public ::testing::Test {
                                                                           {"veg", Value(kToday)},
                                                                           {"pub_menutomb", Value::array()}})
       platform::setPub(name, v);
-    platform::print::setPdfFolder(d.base() + "pdf/");
-    {
-      std::ofstream ini(platform::pub<std::string>("inifi"), std::ios::binary);
-      ini << "[Printer]\r\nDefaultPrinter=" << platform::print::kPdfPrinterName << "\r\n";
-    }
-    platform::setPub("oIni", Value(platform::ObjectPtr(vexa2::READINI(platform::pub<std::string>("inifi")))));
+    apptest::printToPdf(d.base());
     dorvanw::shell::registerProgramProcedures();
     dorvanw::invoices::invoiceListWatch() = [this](const std::string& title, const std::string& output) {
       printed.push_back({platform::TRIM(title), apptest::squeezed(apptest::pdfText(output))});
@@ -138,18 +134,6 @@ class SecondMonth : public ::testing::Test {
     EXPECT_EQ(dorvanw::charging::S_AUTO().numOr(-1), 0);
     EXPECT_TRUE(steps->finished());
   }
-  // Issues every prepared invoice, as printing them does.
-  void issueInvoices() {
-    for (const char* table : {"szlafej", "szlatet", "fizmod", "bnap"}) kerno::NYIT(Value(0), table);
-    db::DBSELECTAREA("SZLAFEJ");
-    for (long r = 1; r <= db::LASTREC(); ++r) {
-      db::DBGOTO(r);
-      if (db::fieldGetByName("EJEL").numOr(0) == 1) {
-        EXPECT_TRUE(dorvanw::invoices::issueInvoice(r, 1, 0));
-      }
-    }
-    db::DBCLOSEALL();
-  }
   // The storno menu task on each person's last invoice, one copy printed.
   void cancelLastInvoices(const std::vector<std::string>& persons) {
     steps = apptest::Steps::make(true);
@@ -196,7 +180,7 @@ std::shared_ptr<dorvanw::orders::IGENYKARB> calendar() {
 
 TEST_F(SecondMonth, AMealOfTheChargedMonthCancelledInTheCalendarIsRefundedByAPrintedCorrectingInvoice) {
   chargeMarch();
-  issueInvoices();
+  apptest::issuePreparedInvoices();
   ASSERT_EQ(rowsOf("szlafej", "00001").size(), 1u);
   const double charged = num(rowsOf("szlafej", "00001")[0], "ESZLASZ");
 
@@ -262,7 +246,7 @@ TEST_F(SecondMonth, AMealOfTheChargedMonthCancelledInTheCalendarIsRefundedByAPri
 
 TEST_F(SecondMonth, AfterAStornoTheMonthChargedAgainGoesToTheBank) {
   chargeMarch();
-  issueInvoices();
+  apptest::issuePreparedInvoices();
   apptest::handOver(*steps, ymd(2026, 4, 6), ymd(2026, 4, 8));
   ASSERT_TRUE(std::filesystem::exists(d.data() + "U1234567.061")) << ::testing::PrintToString(boxes.texts());
   std::filesystem::remove(d.data() + "U1234567.061");
@@ -278,7 +262,7 @@ TEST_F(SecondMonth, AfterAStornoTheMonthChargedAgainGoesToTheBank) {
   // Terhelés véglegesítése of March again, the invoices printed, and the month's debit file.
   steps = apptest::Steps::make(true);
   chargeMarch();
-  issueInvoices();
+  apptest::issuePreparedInvoices();
   ASSERT_EQ(d.rows("otp_tet").size(), 1u) << "Béla's new debit";
   steps = apptest::Steps::make(true);
   apptest::handOver(*steps, ymd(2026, 4, 21), ymd(2026, 4, 23));
@@ -289,14 +273,14 @@ TEST_F(SecondMonth, AfterAStornoTheMonthChargedAgainGoesToTheBank) {
 
 TEST_F(SecondMonth, AStornoAndANewChargeOfACashPayerLeaveNothingForTheBankAndTheRefusalSaysWhy) {
   chargeMarch();
-  issueInvoices();
+  apptest::issuePreparedInvoices();
   apptest::handOver(*steps, ymd(2026, 4, 6), ymd(2026, 4, 8));
   ASSERT_TRUE(d.rows("otp_tet").empty());
 
   cancelLastInvoices({"00001"});
   steps = apptest::Steps::make(true);
   chargeMarch();
-  issueInvoices();
+  apptest::issuePreparedInvoices();
   EXPECT_EQ(rowsOf("szlafej", "00001").size(), 3u) << "the invoice, its storno and the new one";
 
   steps = apptest::Steps::make(true);
