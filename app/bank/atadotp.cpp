@@ -11,6 +11,8 @@
 #include "app/common/infowindow.h"
 #include "app/common/menuhint.h"
 #include "app/shell/eventlog.h"
+#include "app/shell/lookups.h"
+#include "app/shell/scopeguard.h"
 #include "app/shell/menutask.h"
 #include "app/upkeep/vedo.h"
 #include "classlib/appsvc/app.h"
@@ -54,6 +56,25 @@ struct Production {
   std::string name, path;
 };
 
+// Why the item table is empty, and what the user does about it. Before the first charging
+// run the run is missing; after one, the persons it charged since the last file pay
+// otherwise or have no account (their invoices make no debit), or a file already took the
+// items: a storno and a new charge of a cash payer's month leave nothing for the bank.
+std::string nothingToSend() {
+  platform::Date charged;
+  {
+    shell::SelectedAreaGuard back;
+    shell::UseTable paramet("paramet", true);
+    charged = db::fieldGetByName("UTINKA").date();
+  }
+  if (charged.isEmpty()) return withMenuHint("Nem futott még az elszámolás véglegesítése!", kMenuCharging);
+  return "Nincs a banknak átadandó terhelés!\r\rA " + platform::DTOC(charged) +
+         "-ig tartó elszámolás csoportos beszedéses tételt nem hagyott: a terhelt személyek más módon fizetnek, "
+         "nincs bankszámlaszámuk, vagy tételeiket egy korábbi állomány már átadta.\r\rTeendő: " +
+         kMenuPersons + " menüpont (fizetési mód, bankszámlaszám); egy korábbi állomány újra: " + kMenuBankFileCopy +
+         " menüpont";
+}
+
 // Counts and renumbers the items; false (with the message) when there is nothing to send.
 bool countItems(Production& p) {
   if (p.otp)
@@ -62,7 +83,7 @@ bool countItems(Production& p) {
     kerno::NYIT(Value(0), "gir_tet", true, std::string("otp_tet"));
   db::DBGOTOP();
   if (db::DBEOF()) {
-    kerno::HIBAUZ("Nem futott még az elszámolás véglegesítése!");
+    kerno::HIBAUZ(nothingToSend());
     return false;
   }
   int serial = 0;

@@ -20,6 +20,11 @@ inline constexpr const char* kMenuAddressees = "Törzsadatok / Számla címzette
 inline constexpr const char* kMenuCompany = "Karbantartás / Cég adatok";
 inline constexpr const char* kMenuBankData = "Befizetések és bank / Banki utalás alapadatai";
 inline constexpr const char* kMenuBackup = "Adatbázis / Mentés";
+inline constexpr const char* kMenuPersons = "Törzsadatok / Személyek törzsadatai";
+inline constexpr const char* kMenuCharging = "Igények és számlázás / Terhelés véglegesítése";
+inline constexpr const char* kMenuCorrectingInvoice = "Igények és számlázás / Helyesbítő számla";
+inline constexpr const char* kMenuOrdersByPerson = "Igények és számlázás / Igények személyenként";
+inline constexpr const char* kMenuBankFileCopy = "Befizetések és bank / Másolat készítés a Banki átadólemzről";
 
 // The message, an empty line and "Teendő: <menu path> menüpont".
 inline std::string withMenuHint(std::string_view message, std::string_view menuPath) {

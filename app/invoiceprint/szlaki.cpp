@@ -509,7 +509,8 @@ class Body {
     else if (tu) right(figure, 2100, 2700);
     else right(figure, 1500, 1800);
     if (negate_ && net_ <= 0) return;
-    std::string egesz = kerno::BETUSZAM(static_cast<double>(std::llabs(net_)));
+    // A storno or a refund is payable back: its words carry the sign the figure has.
+    std::string egesz = (net_ < 0 ? "MÍNUSZ " : "") + kerno::BETUSZAM(static_cast<double>(std::llabs(net_)));
     if (l == "U") egesz = unaccent(egesz, true);
     const std::string currency = blank(h.EDEVN) ? "forint" : h.EDEVN;
     const std::string eszov = "(azaz, " + egesz + " " + currency + " )";

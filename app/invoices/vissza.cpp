@@ -10,6 +10,7 @@
 #include "app/common/counters.h"
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
+#include "app/common/menuhint.h"
 #include "app/groups/groupparts.h"
 #include "app/common/prices.h"
 #include "app/invoiceprint/printstate.h"
@@ -164,6 +165,23 @@ std::vector<RefundLine> refundLines(const std::string& wazon, platform::Date veg
   db::DBSELECTAREA("INKA");
   checkSum = money(sum);
   return out;
+}
+
+std::string nothingToRefundText(const std::vector<RefundLine>& lines, platform::Date veg) {
+  const std::string refusal = "Nincs lekezelendő lemondás";
+  if (lines.empty())
+    return refusal + "\r\rA személynek nincs elszámolt, utólag lemondott vagy módosított napja. Lemondás: " +
+           kMenuOrdersByPerson + " menüpont, az elszámolt időszakban a nap jelölésének törlése, majd Rendben.";
+  Cents later = 0;
+  for (const RefundLine& l : lines)
+    if (l.datum > veg) later += cents(l.tadag) - cents(l.stadag);
+  if (later < 0)
+    return refusal + "\r\rA " + platform::DTOC(veg) + " utáni napok lemondása (" +
+           platform::ALLTRIM(platform::STR(money(-later), 10)) +
+           " Ft) a nap elmúltával számolható el itt; addig a következő elszámolás (" + kMenuCharging +
+           " menüpont) számlája írja jóvá.";
+  return refusal + "\r\rAz elszámolt napok változása nem visszafizetés: a következő elszámolás (" + kMenuCharging +
+         " menüpont) számlázza.";
 }
 
 double refundTotal(const std::vector<RefundLine>& lines) {
@@ -419,7 +437,7 @@ void VISSZAFIZ() {
     progress.stop();
     db::DBSELECTAREA("ATORZS");
     if (task.lines.empty() || check >= 0) {
-      kerno::HIBAUZ("Nincs lekezelendő lemondás");
+      kerno::HIBAUZ(nothingToRefundText(task.lines, task.veg));
       continue;
     }
     auto form = std::make_shared<VISSZA>(task, settings, group, groups::appWindow(), groups::appWindow());

@@ -46,6 +46,12 @@ struct RefundTask {
 // of the lines dated on or before veg.
 std::vector<RefundLine> refundLines(const std::string& wazon, platform::Date veg, double& checkSum);
 
+// The refusal when nothing is to be refunded, with what the user does instead: no changed
+// day at all (cancel it in the order calendar), changes dated after the start day veg only
+// (refunded here once the day is past, credited by the next charging run before that), or
+// changes that do not net to a refund (billed by the next charging run).
+std::string nothingToRefundText(const std::vector<RefundLine>& lines, platform::Date veg);
+
 // The total the dialog shows: fee now due minus fee invoiced over all lines, in forints.
 double refundTotal(const std::vector<RefundLine>& lines);
 

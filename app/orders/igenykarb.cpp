@@ -401,7 +401,8 @@ bool IGENYKARB::vege() {
       db::DBSELECTAREA("ATORZS");
       shell::EESEMIR(db::fieldGetByName("KOD").textOr(), "Igények modósítása " + field("NEV"));
     }
-    saveOrderDays(task_);
+    // A change of an invoiced day is kept as a change after invoicing: say where the money goes.
+    if (saveOrderDays(task_)) kerno::MYMSGBOX(invoicedChangeText(), "Tájékoztatás", Value(shared_from_this()));
   }
   if (!task_.utal_zart) {
     const double fees = periodFees(task_);

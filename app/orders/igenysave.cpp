@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "app/common/menuhint.h"
 #include "app/common/prices.h"
 #include "app/shell/lookups.h"
 #include "platform/db/dbfuncs.h"
@@ -36,6 +37,7 @@ struct Day {
   bool finalised;    // on or before the person's last finalised day
   std::string zarva; // "*" on a finalised day
   std::string tmod;  // fee type of the day
+  bool* invoicedChange;  // set when a line of an invoiced day changes
 };
 
 // The copy of a cancelled invoiced line; an existing copy of the key stays as it is.
@@ -64,7 +66,8 @@ void dropChangeCopy(const std::string& key) {
 }
 
 // Cancels the current invoiced line: fee 0, mark "L", its copy in storno.
-void cancelInvoiced(const std::string& key) {
+void cancelInvoiced(const Day& d, const std::string& key) {
+  *d.invoicedChange = true;
   put("TADAG", Value(0));
   put("UTALT", Value("L"));
   put("ZARVA", Value("*"));
@@ -80,6 +83,7 @@ void addMenu(const Day& d, const std::string& code, double fee) {
     put("TADAG", Value(fee));
     put("ZARVA", Value(d.zarva));
     if (d.finalised) {
+      *d.invoicedChange = true;
       const std::string before = text("UTALT");
       const bool sameFee = fee == number("STADAG");
       put("UTALT", Value(before == "L" ? (sameFee ? " " : "M") : "P"));
@@ -97,6 +101,7 @@ void addMenu(const Day& d, const std::string& code, double fee) {
   put("TADAG", Value(fee));
   put("UTALT", Value(d.finalised ? "P" : " "));
   put("ZARVA", Value(d.zarva));
+  if (d.finalised) *d.invoicedChange = true;
 }
 
 // A menu ordered before and still: only a changed fee is written.
@@ -107,6 +112,7 @@ void keepMenu(const Day& d, const std::string& code, double fee) {
   }
   if (number("TADAG") == fee) return;
   kerno::REC_LOCK();
+  if (d.finalised) *d.invoicedChange = true;
   put("TADAG", Value(fee));
   put("UTALT", Value(d.finalised ? "V" : " "));
   put("ZARVA", Value(d.zarva));
@@ -117,7 +123,7 @@ void removeMenu(const Day& d, const std::string& code) {
   const std::string key = d.key + code;
   if (!shell::seekKey(Value(key))) return;
   kerno::REC_LOCK();
-  if (d.finalised && text("UTALT") != "P") cancelInvoiced(key);
+  if (d.finalised && text("UTALT") != "P") cancelInvoiced(d, key);
   else
     db::DBDELETE();
 }
@@ -135,7 +141,7 @@ void clearDay(const Day& d, const std::vector<std::string>& oldMenus) {
     kerno::REC_LOCK();
     if (text("ZARVA") == "*" && text("UTALT") != "P") {
       put("TMOD", Value(d.tmod));
-      cancelInvoiced(key);
+      cancelInvoiced(d, key);
     } else {
       db::DBDELETE();
     }
@@ -179,7 +185,8 @@ std::array<std::string, 5> menuSlots(const std::string& code, const std::string&
 
 std::string monthKey(Date day) { return platform::STRZERO(day.year(), 4) + platform::STRZERO(day.month(), 2); }
 
-void saveOrderDays(const OrderTask& t) {
+bool saveOrderDays(const OrderTask& t) {
+  bool invoicedChange = false;
   db::DBSELECTAREA("IGENYLO");
   const std::string site = shell::seekKey(Value(t.mikod)) ? text("TELEP") : std::string(2, ' ');
   std::set<std::string> shown;
@@ -193,6 +200,7 @@ void saveOrderDays(const OrderTask& t) {
     d.finalised = d.date <= t.hatar[1];
     d.zarva = d.finalised ? "*" : " ";
     d.tmod = feeTypeOn(t, d.date);
+    d.invoicedChange = &invoicedChange;
 
     const bool hasRow = shell::seekKey(Value(d.key));
     std::vector<std::string> oldMenus(kSlots, kBlankMenu);
@@ -253,6 +261,13 @@ void saveOrderDays(const OrderTask& t) {
     db::DBSELECTAREA("IGTORZS");
     db::DBRUNLOCK();
   }
+  return invoicedChange;
+}
+
+std::string invoicedChangeText() {
+  return std::string("A már elszámolt napok változása rögzítve.\r\rAz elmúlt napok lemondását az ") +
+         kMenuCorrectingInvoice + " menüpont fizeti vissza; amit addig nem, azt a következő " + kMenuCharging +
+         " számolja el.";
 }
 
 double periodFees(const OrderTask& t) {

@@ -10,8 +10,14 @@ namespace dorvanw::orders {
 // Rewrites every day of the period from the grid. Expects igenylo, igtorzs, inka and
 // utalvany open and the person current in atorzs; storno is opened on first use. A menu the
 // grid does not show (a group with more than 12 menus) keeps its slots unless a shown menu
-// takes them. Every record is locked while it changes; there is no transaction.
-void saveOrderDays(const OrderTask& t);
+// takes them. Every record is locked while it changes; there is no transaction. True when
+// a billing line of an invoiced day changed (cancelled, added, repriced): a change that a
+// correcting invoice or the next charging run settles.
+bool saveOrderDays(const OrderTask& t);
+
+// What the calendar tells after a save that changed invoiced days: where the change is
+// settled.
+std::string invoicedChangeText();
 
 // The fees (TADAG) of the person's billing lines on the days of the period.
 double periodFees(const OrderTask& t);

@@ -308,7 +308,8 @@ TEST_F(Bank, TheGiroFileIsRenumberedDatedWithTheDebitDateAndHasItsThreeLineLengt
 TEST_F(Bank, ARefusedOrCancelledProductionWritesNoFileAndKeepsTheItems) {
   // Nothing to send.
   produce();
-  EXPECT_EQ(boxes.texts().back(), "Nem futott még az elszámolás véglegesítése!");
+  EXPECT_EQ(boxes.texts().back(), "Nem futott még az elszámolás véglegesítése!\r\rTeendő: Igények és számlázás / "
+                                  "Terhelés véglegesítése menüpont");
 
   // Every item 0 forint.
   d.add("otp_tet", {otpItem(1, 0, "P", "111111112222222233333333", "Nulla Nándor")});

@@ -12,6 +12,7 @@
 #include "app/common/period.h"
 #include "app/invoices/szlakep.h"
 #include "appdata.h"
+#include "invoicing.h"
 #include "banksteps.h"
 #include "formcapture.h"
 #include "openwindow.h"
@@ -140,18 +141,6 @@ class BankCycle : public ::testing::Test {
     EXPECT_TRUE(steps->finished());
   }
 
-  // Issues every prepared invoice, as printing them does: only issued ones can be paid.
-  void issueInvoices() {
-    for (const char* table : {"szlafej", "szlatet", "fizmod", "bnap"}) kerno::NYIT(Value(0), table);
-    db::DBSELECTAREA("SZLAFEJ");
-    for (long r = 1; r <= db::LASTREC(); ++r) {
-      db::DBGOTO(r);
-      if (db::fieldGetByName("EJEL").numOr(0) == 1) {
-        EXPECT_TRUE(dorvanw::invoices::issueInvoice(r, 1, 0));
-      }
-    }
-    db::DBCLOSEALL();
-  }
 
   // The hand-over menu task with the test's dates; no copy.
   std::string produce() {
@@ -268,7 +257,7 @@ class BankCycle : public ::testing::Test {
 
 void BankCycle::chargeProduceTakeOverListPostAndChargeAgain() {
   charge(3, &Payer::march);
-  issueInvoices();
+  apptest::issuePreparedInvoices();
   const auto march = d.rows("szlafej");
   ASSERT_EQ(march.size(), 3u);
 

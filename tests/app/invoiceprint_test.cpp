@@ -334,14 +334,14 @@ TEST_F(InvoicePrinting, NegatedAndStornoAmountsCarryTheirSign) {
     db::DBCLOSEALL();
   }
   {
-    SCOPED_TRACE("storno: stored negative, printed as stored, words without the sign");
+    SCOPED_TRACE("storno: stored negative, printed as stored, the words with the sign");
     head();
     d.invoiceItem(1, "2024", 1, "1", 1, "Ebéd", 10, -100, -1270);
     Run r;
     r.kind = 8;
     const Printed p = print(r);
     EXPECT_NE(p.text.find("Ebéd 27% db 10 -100.00 -1000.- -270.- -1270.-"), std::string::npos);
-    EXPECT_NE(p.text.find("(azaz, EGYEZER-KETTŐSZÁZHETVEN forint )"), std::string::npos);
+    EXPECT_NE(p.text.find("(azaz, MÍNUSZ EGYEZER-KETTŐSZÁZHETVEN forint )"), std::string::npos);
   }
 }
 

@@ -25,6 +25,7 @@
 #include "app/shell/lookups.h"
 #include "app/shell/procedures.h"
 #include "appdata.h"
+#include "invoicing.h"
 #include "classlib/sysutil/inifile.h"
 #include "openwindow.h"
 #include "personpick.h"
@@ -135,12 +136,7 @@ class Invoices : public ::testing::Test {
                                                     {"kilephet", Value(true)},
                                                     {"pub_menutomb", Value::array()}})
       platform::setPub(name, v);
-    platform::print::setPdfFolder(d.base() + "pdf/");
-    {
-      std::ofstream ini(platform::pub<std::string>("inifi"), std::ios::binary);
-      ini << "[Printer]\r\nDefaultPrinter=" << platform::print::kPdfPrinterName << "\r\n";
-    }
-    platform::setPub("oIni", Value(platform::ObjectPtr(vexa2::READINI(platform::pub<std::string>("inifi")))));
+    apptest::printToPdf(d.base());
     dorvanw::shell::registerProgramProcedures();
     d.paymentMode("1", "Készpénz", 0);
     d.paymentMode("2", "Csoportos beszedés", 3);
@@ -578,6 +574,8 @@ TEST_F(Storno, TheMenuRowCancelsTheLastInvoiceReopensWhatItClosedAndPrintsTheSto
   ASSERT_EQ(printed.lists.size(), 1u);
   EXPECT_EQ(printed.lists[0].title, "Számla 104");
   EXPECT_NE(printed.lists[0].text.find("SZTORNÓ"), std::string::npos);
+  EXPECT_NE(printed.lists[0].text.find("(azaz, MÍNUSZ EGYEZER-ÖTSZÁZ forint )"), std::string::npos)
+      << "the words carry the sign of -1500";
   EXPECT_NE(printed.lists[0].text.find("1./2 példány"), std::string::npos);
   EXPECT_NE(printed.lists[0].text.find("2./2 példány"), std::string::npos);
 }
@@ -712,7 +710,10 @@ TEST_F(Refund, TheMenuRowSettlesChangedMealsByARoundedCorrectingInvoice) {
   steps->release();
 
   EXPECT_EQ(std::abs(shownTotal), 733) << "the field's picture has no place for the sign";
-  EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Nincs lekezelendő lemondás"});
+  EXPECT_EQ(boxes.texts(), std::vector<std::string>{
+                              "Nincs lekezelendő lemondás\r\rA személynek nincs elszámolt, utólag lemondott vagy "
+                              "módosított napja. Lemondás: Igények és számlázás / Igények személyenként menüpont, az "
+                              "elszámolt időszakban a nap jelölésének törlése, majd Rendben."});
   const Row head = rowOf(d, "szlafej", "ESORSZ", 104);
   EXPECT_EQ(num(head, "EJEL"), status::Correcting);
   EXPECT_EQ(str(head, "EFM"), "4");
@@ -817,7 +818,23 @@ TEST_F(Refund, EscapeAtTheCopiesAndLinesAfterTheStartDateWriteNothing) {
   again->start();
   platform::evalText("visszafiz()");
   again->release();
-  EXPECT_EQ(boxes.texts().back(), "Nincs lekezelendő lemondás") << "only lines up to the start date count";
+  EXPECT_EQ(boxes.texts().back(), "Nincs lekezelendő lemondás\r\rA " + platform::DTOC(day(-10)) +
+                                      " utáni napok lemondása (733 Ft) a nap elmúltával számolható el itt; addig a "
+                                      "következő elszámolás (Igények és számlázás / Terhelés véglegesítése menüpont) "
+                                      "számlája írja jóvá.")
+      << "only lines up to the start date count; the later ones wait for their day or the next charging run";
+
+  // Changes that do not net to a refund are billed by the next charging run.
+  d.menuLine("00001", day(-1), "0001", 1000, "*", 0, "P", ref);
+  auto third = apptest::Steps::make(true);
+  apptest::pickPerson(*third, "00001");
+  apptest::pickPerson(*third, "");
+  third->start();
+  platform::evalText("visszafiz()");
+  third->release();
+  EXPECT_EQ(boxes.texts().back(), "Nincs lekezelendő lemondás\r\rAz elszámolt napok változása nem visszafizetés: a "
+                                  "következő elszámolás (Igények és számlázás / Terhelés véglegesítése menüpont) "
+                                  "számlázza.");
 }
 
 // ---------------------------------------------------------------- copies
