@@ -726,7 +726,12 @@ void WorkArea::flush() {
   }
   dirty_ = false;
   appended_ = false;
-  if (held_.size() * len + pend_.size() > kKeptBack) checkpoint();
+  // Here, between records, the records kept back and the gathered index changes agree: an
+  // index that would soon have to write its pages on its own (ahead of the records they
+  // name) writes them now, after the records.
+  if (held_.size() * len + pend_.size() > kKeptBack ||
+      std::any_of(orders_.begin(), orders_.end(), [](const auto& o) { return o->file->privateFull(); }))
+    checkpoint();
 }
 
 void WorkArea::notify(int code) {
