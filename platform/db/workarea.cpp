@@ -1889,9 +1889,14 @@ bool WorkArea::truncateFrom(long first) {
     for (auto& o : orders_)
       if (evalFor(*o)) o->file->remove(NtxEntry{evalKey(*o), r});
   }
+  // In this order a kill at any write leaves a table that opens whole, as it was or as it
+  // is to be: the indexes first, so that none names a record past the count; then the
+  // count, after which the records beyond it are no longer the table's; only then the end
+  // byte over the first of them and the cut.
+  for (auto& o : orders_) o->file->flush(false);
   const std::uint32_t left = static_cast<std::uint32_t>(first) - 1;
-  dbf_->truncateTo(left);
   dbf_->writeCount(left);
+  dbf_->truncateTo(left);
   knownCount_ = 0;
   dropCaches();
   locks_.erase(std::remove_if(locks_.begin(), locks_.end(), [&](std::uint32_t r) { return r > left; }), locks_.end());

@@ -16,6 +16,8 @@
 #include "dbtest.h"
 #include "platform/core/settings.h"
 #include "platform/db/ntx.h"
+#include "platform/db/workspace.h"
+#include "platform/db/writehook.h"
 
 using namespace platform;
 using namespace platform::db;
@@ -521,6 +523,62 @@ TEST_F(Processes, IndexPagesNeverReachTheFileAheadOfTheirRecords) {
     EXPECT_TRUE(DBSEEK(Value("B" + suffix(r))));
     EXPECT_EQ(RECNO(), r);
   }
+}
+
+// Ends the process at the n-th write to a table file from the moment it is set.
+constexpr int kKilledAtWrite = 9;
+int gWritesBeforeKill = 0;
+void killAtWrite() {
+  if (--gWritesBeforeKill == 0) ::_exit(kKilledAtWrite);
+}
+
+// The undo's cut of the last records, killed at each of its writes (and at none): the table
+// opens afterwards, holding its records as they were or as they were to be, none of them
+// flagged with the end byte, and its index names no record past the table.
+TEST_F(Processes, CutKilledAtAnyWriteLeavesATableThatOpens) {
+  ASSERT_TRUE(DBCREATE(dir / "cut", std::vector<FieldSpec>{{"ID", 'N', 6, 0}, {"CODE", 'C', 8, 0}}));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "cut", "cut", false));
+  for (int r = 1; r <= 1300; ++r) {
+    ASSERT_TRUE(DBAPPEND());
+    FIELDPUT(1, Value(r));
+    FIELDPUT(2, Value("C" + std::to_string(r)));
+  }
+  ASSERT_TRUE(DBCREATEINDEX(dir / "cutcode", "CODE", fieldBlock("CODE")));
+  const long header = HEADER(), recSize = RECSIZE();
+  DBCLOSEALL();
+  const std::string table = dir.read("cut.dbf"), index = dir.read("cutcode.ntx");
+  int killed = 0;
+  for (int n = 1;; ++n) {
+    dir.write("cut.dbf", table);
+    dir.write("cutcode.ntx", index);
+    const int rc = inChild([&] {
+      if (!DBUSEAREA(true, std::nullopt, dir / "cut", "cut", false) || !ORDLISTADD(dir / "cutcode", {}, fieldBlock("CODE")))
+        return 1;
+      gWritesBeforeKill = n;
+      dbfWriteHook = killAtWrite;
+      if (!Workspace::current().currentArea().truncateFrom(1001)) return 2;
+      DBCLOSEALL();
+      return 0;
+    });
+    ASSERT_TRUE(rc == 0 || rc == kKilledAtWrite) << "write " << n << ": " << rc;
+    dbtest::DefaultAnswers errors;
+    ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "cut", "cut", true)) << "write " << n << ": " << errors.last.description;
+    const long count = LASTREC();
+    EXPECT_TRUE(count == 1000 || count == 1300) << "write " << n << ": " << count;
+    if (rc == 0) {
+      EXPECT_EQ(count, 1000);
+    }
+    const std::string now = dir.read("cut.dbf");
+    ASSERT_GE(now.size(), static_cast<std::size_t>(header + recSize * count)) << "write " << n;
+    int badFlags = 0;
+    for (long r = 1; r <= count; ++r) badFlags += now[static_cast<std::size_t>(header + (r - 1) * recSize)] != ' ';
+    EXPECT_EQ(badFlags, 0) << "write " << n;
+    EXPECT_NO_THROW(NtxFile::verify(dir / "cutcode.ntx", static_cast<std::uint32_t>(count))) << "write " << n;
+    DBCLOSEALL();
+    if (rc == 0) break;
+    ++killed;
+  }
+  EXPECT_GE(killed, 3) << "the count, the end byte and the cut";
 }
 
 // A record-by-record appender reads the record count just before a file lock holder
