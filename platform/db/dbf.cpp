@@ -17,6 +17,7 @@
 #include "platform/core/settings.h"
 #include "platform/db/dberror.h"
 #include "platform/db/ofdlock.h"
+#include "platform/db/writehook.h"
 #include "platform/sys/path.h"
 #include "platform/text/cp852.h"
 #include "platform/text/numbers.h"
@@ -25,7 +26,13 @@
 
 namespace platform::db {
 
+void (*dbfWriteHook)() = nullptr;
+
 namespace {
+
+void beforeWrite() {
+  if (dbfWriteHook) dbfWriteHook();
+}
 
 std::uint32_t le32(const unsigned char* p) {
   return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
@@ -519,6 +526,7 @@ std::uint32_t DbfFile::readCount() const {
 }
 
 void DbfFile::writeCount(std::uint32_t count) {
+  beforeWrite();
   unsigned char b[7];
   todayBytes(b);
   put32(b + 3, count);
@@ -562,11 +570,13 @@ std::uint32_t DbfFile::readRecords(std::uint32_t first, std::uint32_t n, char* b
 }
 
 void DbfFile::writeRecord(std::uint32_t n, const char* buf) {
+  beforeWrite();
   off_t off = static_cast<off_t>(headerLen_) + static_cast<off_t>(n - 1) * recordLen_;
   pwriteAll(fd_, buf, static_cast<std::size_t>(recordLen_), off, path_);
 }
 
 void DbfFile::writeRecordRun(std::uint32_t n, std::uint32_t count, const char* const* bufs) {
+  beforeWrite();
   const std::size_t len = static_cast<std::size_t>(recordLen_);
   off_t off = static_cast<off_t>(headerLen_) + static_cast<off_t>(n - 1) * recordLen_;
   // Bounded by the system's limit of pieces per write.
@@ -587,6 +597,7 @@ void DbfFile::writeRecordRun(std::uint32_t n, std::uint32_t count, const char* c
 void DbfFile::writeRecordAndEnd(std::uint32_t n, const char* buf) { writeRecordsAndEnd(n, 1, buf); }
 
 void DbfFile::writeRecordsAndEnd(std::uint32_t n, std::uint32_t count, const char* buf) {
+  beforeWrite();
   std::size_t len = static_cast<std::size_t>(count) * static_cast<std::size_t>(recordLen_);
   off_t off = static_cast<off_t>(headerLen_) + static_cast<off_t>(n - 1) * recordLen_;
   char end = 0x1A;
@@ -600,7 +611,9 @@ void DbfFile::writeRecordsAndEnd(std::uint32_t n, std::uint32_t count, const cha
 void DbfFile::truncateTo(std::uint32_t count) {
   off_t end = static_cast<off_t>(headerLen_) + static_cast<off_t>(count) * recordLen_;
   char eof = 0x1A;
+  beforeWrite();
   pwriteAll(fd_, &eof, 1, end, path_);
+  beforeWrite();
   if (::ftruncate(fd_, end + 1) != 0) fail(dbgen::Write, "cannot truncate the table", path_, osCodeOf(errno));
 }
 

@@ -56,6 +56,11 @@ constexpr std::uint32_t kReadReach = 64;  // a miss this far past a walk's pages
 // Pages one change may dirty at most (a split on every level and new pages): private mode
 // writes its gathered changes before fewer slots than this are left.
 constexpr std::size_t kPrivateMargin = 2 * kMaxDepth + 8;
+// Room private mode keeps for the changes its owner makes before it writes them when told
+// (privateFull): a record's removal and insertion, with some to spare.
+constexpr std::size_t kPrivateReserve = 4 * kPrivateMargin;
+// Changed pages private mode gathers at most (see ntxPrivatePages).
+std::size_t privatePages = kMaxCacheSlots;
 constexpr std::uint16_t kSignature = 0x0006;
 constexpr std::uint16_t kSignatureFor = 0x0001;
 
@@ -489,6 +494,10 @@ class NtxImpl final : public NtxFile {
       fail(path_, kGenWrite, osCodeOf(errno), "cannot sync the file", "flush");
   }
 
+  bool privateFull() const override {
+    return private_ && holdDepth_ == 0 && dirtyList_.size() + kPrivateReserve > privatePages;
+  }
+
   void setPrivate(bool on) override {
     if (!shared_ || on == private_) return;
     if (on) {
@@ -575,8 +584,9 @@ class NtxImpl final : public NtxFile {
         if (f_.holdDepth_ > 0 && write && !f_.holdWrite_)
           fail(f_.path_, gen::ArgumentError, 0, "change under a read hold", name);
         // Private mode: publish at a point between operations before the cache could have
-        // to write a changed page of a half-done one.
-        if (f_.private_ && write && f_.holdDepth_ == 0 && f_.dirtyList_.size() + kPrivateMargin > kMaxCacheSlots)
+        // to write a changed page of a half-done one. Only an owner that let privateFull()
+        // pass gets here: its records may not be on file yet.
+        if (f_.private_ && write && f_.holdDepth_ == 0 && f_.dirtyList_.size() + kPrivateMargin > privatePages)
           f_.publish(name);
         if (f_.needReload_) f_.refresh(name);
         return;
@@ -1892,6 +1902,11 @@ std::size_t buildMemoryDefault = kNtxBuildMemory;
 
 std::size_t ntxBuildMemory() { return buildMemoryDefault; }
 void setNtxBuildMemory(std::size_t bytes) { buildMemoryDefault = bytes ? bytes : kNtxBuildMemory; }
+
+std::size_t ntxPrivatePages() { return privatePages; }
+void setNtxPrivatePages(std::size_t pages) {
+  privatePages = pages ? std::clamp(pages, kPrivateReserve + kPrivateMargin, kMaxCacheSlots) : kMaxCacheSlots;
+}
 
 // Entries are kept as sort items until they fill the memory allowed; then they are sorted,
 // rid of duplicates, and written as one run (record number LE32 + key bytes per entry) to

@@ -154,7 +154,8 @@ class NtxFile {
   // Private mode, for a shared file while the caller holds a lock that keeps every other
   // process from changing it (the table's file lock): operations take no lock and check no
   // header, and changes stay in the cache; they reach the file all at once, under the
-  // file's write lock, when the mode ends, at flush(), or when many have gathered. Other
+  // file's write lock, when the mode ends, at flush(), or when too many have gathered
+  // (which an owner prevents by flushing when privateFull() tells it to). Other
   // processes meanwhile keep reading the file as it was before the changes (the disk
   // never holds half an operation). Entering re-reads the header (under a read lock) to
   // start from the file as it is. No effect on a file opened with shared = false.
@@ -162,6 +163,11 @@ class NtxFile {
   // does (to 64 MiB at most); it keeps those pages afterwards until another process
   // changes the file.
   virtual void setPrivate(bool on) = 0;
+  // Private mode: true once the gathered changes come near what the mode keeps (see
+  // ntxPrivatePages). The owner then writes the records they name and flushes the index
+  // before it changes the index again: otherwise a further change writes them on its own,
+  // and other processes would find entries ahead of their records.
+  virtual bool privateFull() const = 0;
 
   // The header's update counter as last seen or written by this object.
   virtual std::uint32_t updateCounter() const = 0;
@@ -175,6 +181,12 @@ class NtxFile {
 inline constexpr std::size_t kNtxBuildMemory = std::size_t(48) << 20;
 std::size_t ntxBuildMemory();
 void setNtxBuildMemory(std::size_t bytes);
+
+// Changed pages a shared index gathers in private mode at most (4096, 4 MiB; see
+// NtxFile::privateFull). Settable for the process (0: back to the default; clamped to what
+// the mode needs), so that tests can make small runs reach it.
+std::size_t ntxPrivatePages();
+void setNtxPrivatePages(std::size_t pages);
 
 // Builds a fresh index file from entries given one at a time in any order, by
 // NtxFile::create's rules (keys cut or blank-padded to the key size, duplicate pairs stored

@@ -786,7 +786,12 @@ void WorkArea::flush() {
   }
   dirty_ = false;
   appended_ = false;
-  if (held_.size() * len + pend_.size() > kKeptBack) checkpoint();
+  // Here, between records, the records kept back and the gathered index changes agree: an
+  // index that would soon have to write its pages on its own (ahead of the records they
+  // name) writes them now, after the records.
+  if (held_.size() * len + pend_.size() > kKeptBack ||
+      std::any_of(orders_.begin(), orders_.end(), [](const auto& o) { return o->file->privateFull(); }))
+    checkpoint();
   if (!privateMode()) markSettled(*this);  // the record and its keys are on file
 }
 
@@ -1956,9 +1961,14 @@ bool WorkArea::truncateFrom(long first) {
     for (auto& o : orders_)
       if (evalFor(*o)) o->file->remove(NtxEntry{evalKey(*o), r});
   }
+  // In this order a kill at any write leaves a table that opens whole, as it was or as it
+  // is to be: the indexes first, so that none names a record past the count; then the
+  // count, after which the records beyond it are no longer the table's; only then the end
+  // byte over the first of them and the cut.
+  for (auto& o : orders_) o->file->flush(false);
   const std::uint32_t left = static_cast<std::uint32_t>(first) - 1;
-  dbf_->truncateTo(left);
   dbf_->writeCount(left);
+  dbf_->truncateTo(left);
   knownCount_ = 0;
   dropCaches();
   locks_.erase(std::remove_if(locks_.begin(), locks_.end(), [&](std::uint32_t r) { return r > left; }), locks_.end());

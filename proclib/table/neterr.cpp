@@ -1,5 +1,6 @@
 #include "proclib/table/neterr.h"
 
+#include "platform/db/dberror.h"
 #include "platform/db/dbfuncs.h"
 #include "proclib/table/progend.h"
 
@@ -9,8 +10,12 @@ void endProgram(const std::string& reason, int code) { throw ProgramEnd(reason, 
 
 namespace detail {
 
-BusyAsNetErr::BusyAsNetErr() {
-  previous_ = platform::errorBlock([this](platform::ErrorObject& e) -> platform::Value {
+bool damagedTable(const platform::ErrorObject& e) {
+  return e.genCode == platform::db::dbgen::Corruption || (e.genCode == platform::gen::OpenError && e.osCode == 0);
+}
+
+BusyAsNetErr::BusyAsNetErr(bool damageAsDefault) {
+  previous_ = platform::errorBlock([this, damageAsDefault](platform::ErrorObject& e) -> platform::Value {
     bool busy = (e.genCode == platform::gen::OpenError && e.osCode == platform::os::SharingViolation) ||
                 e.genCode == platform::gen::AppendLock;
     if (busy && e.canDefault) {
@@ -18,6 +23,7 @@ BusyAsNetErr::BusyAsNetErr() {
       return false;
     }
     last_ = e;
+    if (damageAsDefault && e.canDefault && damagedTable(e)) return false;
     if (previous_) return previous_(e);
     return false;
   });

@@ -45,7 +45,7 @@ void closeAllSelectFirst() {
 // workstation holds the file. Returns "" when open, else what stopped it.
 std::string openWaiting(const std::string& path, bool shared, bool readOnly, const std::string& alias) {
   for (;;) {
-    detail::BusyAsNetErr scope;
+    detail::BusyAsNetErr scope(true);
     db::NETERR(false);
     bool ok = db::DBUSEAREA(false, std::nullopt, path, alias, shared, readOnly);
     if (!ok && db::NETERR()) {
@@ -205,7 +205,7 @@ bool NYIT_ALONE(const std::string& table, const std::optional<std::string>& alia
   const auto found = tableAndIndexes(name);
   if (!found) return false;
   {
-    detail::BusyAsNetErr scope;
+    detail::BusyAsNetErr scope(true);
     db::NETERR(false);
     if (!db::DBUSEAREA(false, std::nullopt, found->first, alias.value_or(name), false, false)) return false;
   }

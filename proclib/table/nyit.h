@@ -33,8 +33,9 @@ bool NYIT(const platform::Value& area, const std::string& table, std::optional<b
 
 // NYIT for a table wanted alone for a moment: opened exclusively in the lowest free work
 // area at the first try, with its index files. False, with nothing opened and nothing said,
-// while another workstation (or another area of this one) has it open; the other failures
-// as NYIT.
+// while another workstation (or another area of this one) has it open, or when the table
+// is damaged (the shared open the caller tries next reports it); the other failures as
+// NYIT.
 bool NYIT_ALONE(const std::string& table, const std::optional<std::string>& alias = std::nullopt);
 
 // INXNYIT(table path, index list, exclusive, [alias], [read-only]): opens the table in the

@@ -21,6 +21,7 @@
 #include "proclib/msgbox/wait.h"
 #include "proclib/syssvc/formparts.h"
 #include "proclib/table/indexgen.h"
+#include "proclib/table/neterr.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/pathutil.h"
 #include "proclib/table/rectrans.h"
@@ -107,8 +108,7 @@ bool engineRefuses(const std::string& table) {
     db::DbfFile::open(db::existingPath(table, ".dbf"));
     return false;
   } catch (const platform::RuntimeError& e) {
-    return e.error().genCode == db::dbgen::Corruption ||
-           (e.error().genCode == platform::gen::OpenError && e.error().osCode == 0);
+    return detail::damagedTable(e.error());
   }
 }
 

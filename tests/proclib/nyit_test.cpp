@@ -2,6 +2,7 @@
 // waiting for a table another workstation holds.
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 
 #include "kernotest.h"
@@ -182,6 +183,48 @@ TEST_F(NyitTest, CatalogueKeptOpenByTheCallerStaysOnItsRecord) {
   db::DBSELECTAREA(std::string_view("ntx"));
   EXPECT_EQ(db::RECNO(), 7);
   EXPECT_EQ(db::ORDCOUNT(), 1);  // its own index is its only order now
+}
+
+// A table that cannot be opened for what its file holds (a record count beyond the end of
+// the file, as a cut killed half way once left) is reported and given up at once: nobody
+// holds it, so neither waiting nor retrying (which a user answering the error with its
+// first button, Retry, would do for ever) can open it.
+TEST_F(NyitTest, DamagedTableIsReportedNotRetried) {
+  struct FirstButton : kerno::MessageBoxPresenter {
+    std::vector<kerno::MessageBoxRequest> shown;
+    int show(const kerno::MessageBoxRequest& b) override {
+      shown.push_back(b);
+      if (shown.size() > 20) throw std::runtime_error("the same box again and again: " + b.text);
+      return 1;
+    }
+  };
+  auto answers = std::make_shared<FirstButton>();
+  kerno::setMessageBoxPresenter(answers);
+  std::string bytes = dir.read("atorzs.dbf");
+  bytes[4] = 40;  // 40 records, 3 in the file
+  dir.write("atorzs.dbf", bytes);
+  waitHook = [&](int) {
+    if (waits.size() > 20) throw std::runtime_error("still waiting for a damaged table");
+  };
+  db::DBSELECTAREA(7);
+  EXPECT_FALSE(kerno::INXNYIT(dir / "atorzs", "", false));
+  EXPECT_TRUE(waits.empty());
+  ASSERT_EQ(answers->shown.size(), 1u);
+  EXPECT_EQ(answers->shown[0].routine, "HIBAUZ");
+  const std::string& text = answers->shown[0].text;
+  EXPECT_EQ(text.rfind(dir.path() + "ATORZS.DBF fájl nem nyitható! (", 0), 0u) << text;
+  EXPECT_NE(text.find("record count 40 beyond the end of the file"), std::string::npos) << text;
+  EXPECT_TRUE(db::Workspace::current().usedAreas().empty());
+  EXPECT_EQ(db::SELECT(), 1);
+  // Wanted alone for a moment (an undo's cut), then shared: the shared open reports it.
+  makeCatalogue({});
+  answers->shown.clear();
+  EXPECT_FALSE(kerno::NYIT_ALONE("atorzs"));
+  EXPECT_TRUE(answers->shown.empty());
+  EXPECT_FALSE(NYIT(0, "atorzs"));
+  ASSERT_EQ(answers->shown.size(), 1u);
+  EXPECT_EQ(answers->shown[0].text.rfind(dir.path() + "ATORZS.DBF fájl nem nyitható! (", 0), 0u);
+  EXPECT_TRUE(waits.empty());
 }
 
 TEST_F(NyitTest, WaitsWhileAnotherWorkstationHoldsTheTable) {

@@ -17,6 +17,8 @@
 #include "platform/core/settings.h"
 #include "platform/db/inflight.h"
 #include "platform/db/ntx.h"
+#include "platform/db/workspace.h"
+#include "platform/db/writehook.h"
 
 using namespace platform;
 using namespace platform::db;
@@ -414,6 +416,170 @@ TEST_F(Processes, LongFileLockRunPublishesInStep) {
   EXPECT_EQ(inStep(false), 0) << "some records out already, each with its key";
   DBUNLOCK();
   EXPECT_EQ(inStep(true), 0);
+}
+
+// A run under the file lock that changes more index pages than the index gathers at once
+// writes them out during the run, but never ahead of the records they name: the records
+// kept back and the appended ones (with their count) go first. A reader without locks,
+// both during the run and while the holder keeps the lock after it, finds the new keys only
+// on records that hold them, no entry past the table and no more keys than records.
+TEST_F(Processes, IndexPagesNeverReachTheFileAheadOfTheirRecords) {
+  constexpr long kRecords = 50000, kUpdates = 20000, kAppendEvery = 200;
+  // Keys spread over the whole tree: the changes touch most of its pages.
+  auto suffix = [](long r) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%06ld", r * 7919 % kRecords);
+    return std::string(b);
+  };
+  ASSERT_TRUE(DBCREATE(dir / "big", std::vector<FieldSpec>{{"ID", 'N', 6, 0}, {"KEY", 'C', 30, 0}}));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "big", "big", false));
+  for (long r = 1; r <= kRecords; ++r) {
+    ASSERT_TRUE(DBAPPEND());
+    FIELDPUT(1, Value(static_cast<double>(r)));
+    FIELDPUT(2, Value("A" + suffix(r)));
+  }
+  ASSERT_TRUE(DBCREATEINDEX(dir / "bigkey", "KEY", fieldBlock("KEY")));
+  DBCLOSEALL();
+  auto openShared = [&](const char* alias) {
+    return DBUSEAREA(true, std::nullopt, dir / "big", alias, true) && ORDLISTADD(dir / "bigkey", {}, fieldBlock("KEY"));
+  };
+
+  Signal ranThrough, checked;
+  const pid_t holder = startChild([&] {
+    setNtxPrivatePages(1024);  // a quarter of the pages: a few thousand changes fill it
+    if (!openShared("w") || !FLOCK()) return 1;
+    long appended = 0;
+    for (long u = 1; u <= kUpdates; ++u) {
+      const long r = u * 7 % kRecords + 1;  // each record once
+      DBGOTO(r);
+      FIELDPUT(2, Value("B" + suffix(r)));
+      if (u % kAppendEvery == 0) {
+        if (!DBAPPEND(false)) return 2;
+        ++appended;
+        FIELDPUT(1, Value(static_cast<double>(kRecords + appended)));
+        FIELDPUT(2, Value("C" + std::to_string(100000 + appended)));
+      }
+    }
+    DBGOTO(1);  // the last change joins the others
+    ranThrough.send();
+    checked.wait(60000);
+    DBUNLOCK();
+    return 0;
+  });
+
+  dbtest::DefaultAnswers errors;
+  ASSERT_TRUE(openShared("r"));
+  long newKeysSeen = 0, aheadOfRecord = 0, moreKeysThanRecords = 0;
+  // Every entry from "B" on is a new key: its record must hold a new key too (a record
+  // never goes back to an old one, so no race can excuse it); an appended key's record
+  // lies within the table.
+  std::string damage;
+  auto lookOnce = [&] {
+    const long keys = ORDKEYCOUNT();
+    if (keys > LASTREC()) ++moreKeysThanRecords;
+    DBSEEK(Value("B"), true);
+    for (int n = 0; n < 3000 && !DBEOF(); ++n, DBSKIP()) {
+      const std::string k = FIELDGET(2).text();
+      ++newKeysSeen;
+      if (k[0] == 'A') ++aheadOfRecord;
+      if (k[0] == 'C') break;
+    }
+    DBSEEK(Value("C"), true);
+    for (; !DBEOF(); DBSKIP())
+      if (FIELDGET(2).text()[0] != 'C') ++aheadOfRecord;
+  };
+  auto look = [&] {
+    try {
+      lookOnce();
+    } catch (const std::exception& e) {
+      damage = e.what();
+    }
+  };
+  while (!ranThrough.wait(0)) look();
+  const long newKeysDuring = newKeysSeen;
+  // The run is over and the lock still held: what went out during the run is all there is.
+  look();
+  const long recordsOut = LASTREC();
+  long keysOut = -1;
+  try {
+    keysOut = ORDKEYCOUNT();
+  } catch (const std::exception& e) {
+    damage = e.what();
+  }
+  checked.send();
+  ASSERT_EQ(reap(holder), 0);
+  EXPECT_EQ(errors.count, 0) << errors.last.description;
+  EXPECT_EQ(damage, "");
+  EXPECT_EQ(aheadOfRecord, 0) << "entries naming records that do not hold their key yet";
+  EXPECT_EQ(moreKeysThanRecords, 0);
+  // The index did go out during the run, and the records with it.
+  EXPECT_GT(newKeysSeen - newKeysDuring, 0);
+  EXPECT_GT(recordsOut, kRecords);
+  EXPECT_EQ(keysOut, recordsOut);
+  // After the unlock: everything, in step.
+  EXPECT_EQ(LASTREC(), kRecords + kUpdates / kAppendEvery);
+  EXPECT_EQ(ORDKEYCOUNT(), LASTREC());
+  for (long u : {1L, 777L, kUpdates}) {
+    const long r = u * 7 % kRecords + 1;
+    EXPECT_TRUE(DBSEEK(Value("B" + suffix(r))));
+    EXPECT_EQ(RECNO(), r);
+  }
+}
+
+// Ends the process at the n-th write to a table file from the moment it is set.
+constexpr int kKilledAtWrite = 9;
+int gWritesBeforeKill = 0;
+void killAtWrite() {
+  if (--gWritesBeforeKill == 0) ::_exit(kKilledAtWrite);
+}
+
+// The undo's cut of the last records, killed at each of its writes (and at none): the table
+// opens afterwards, holding its records as they were or as they were to be, none of them
+// flagged with the end byte, and its index names no record past the table.
+TEST_F(Processes, CutKilledAtAnyWriteLeavesATableThatOpens) {
+  ASSERT_TRUE(DBCREATE(dir / "cut", std::vector<FieldSpec>{{"ID", 'N', 6, 0}, {"CODE", 'C', 8, 0}}));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "cut", "cut", false));
+  for (int r = 1; r <= 1300; ++r) {
+    ASSERT_TRUE(DBAPPEND());
+    FIELDPUT(1, Value(r));
+    FIELDPUT(2, Value("C" + std::to_string(r)));
+  }
+  ASSERT_TRUE(DBCREATEINDEX(dir / "cutcode", "CODE", fieldBlock("CODE")));
+  const long header = HEADER(), recSize = RECSIZE();
+  DBCLOSEALL();
+  const std::string table = dir.read("cut.dbf"), index = dir.read("cutcode.ntx");
+  int killed = 0;
+  for (int n = 1;; ++n) {
+    dir.write("cut.dbf", table);
+    dir.write("cutcode.ntx", index);
+    const int rc = inChild([&] {
+      if (!DBUSEAREA(true, std::nullopt, dir / "cut", "cut", false) || !ORDLISTADD(dir / "cutcode", {}, fieldBlock("CODE")))
+        return 1;
+      gWritesBeforeKill = n;
+      dbfWriteHook = killAtWrite;
+      if (!Workspace::current().currentArea().truncateFrom(1001)) return 2;
+      DBCLOSEALL();
+      return 0;
+    });
+    ASSERT_TRUE(rc == 0 || rc == kKilledAtWrite) << "write " << n << ": " << rc;
+    dbtest::DefaultAnswers errors;
+    ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "cut", "cut", true)) << "write " << n << ": " << errors.last.description;
+    const long count = LASTREC();
+    EXPECT_TRUE(count == 1000 || count == 1300) << "write " << n << ": " << count;
+    if (rc == 0) {
+      EXPECT_EQ(count, 1000);
+    }
+    const std::string now = dir.read("cut.dbf");
+    ASSERT_GE(now.size(), static_cast<std::size_t>(header + recSize * count)) << "write " << n;
+    int badFlags = 0;
+    for (long r = 1; r <= count; ++r) badFlags += now[static_cast<std::size_t>(header + (r - 1) * recSize)] != ' ';
+    EXPECT_EQ(badFlags, 0) << "write " << n;
+    EXPECT_NO_THROW(NtxFile::verify(dir / "cutcode.ntx", static_cast<std::uint32_t>(count))) << "write " << n;
+    DBCLOSEALL();
+    if (rc == 0) break;
+    ++killed;
+  }
+  EXPECT_GE(killed, 3) << "the count, the end byte and the cut";
 }
 
 // A record-by-record appender reads the record count just before a file lock holder
