@@ -1178,8 +1178,9 @@ TEST_F(Bank, PostingForOneAddresseeOfThousandsTakesNoLongerThanForAnAddresseeEac
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(rows.size(), size_t(kItems));
     for (const Row& p : d.rows("befizet"))
-      if (p.at("BSZLASZ").numOr(0) >= first)
+      if (p.at("BSZLASZ").numOr(0) >= first) {
         EXPECT_EQ(platform::STRZERO(p.at("BSZLASZ").numOr(0), 5), p.at("BPART").textOr()) << "the person's own invoice";
+      }
     return took.count();
   };
   const double each = post(1, false);

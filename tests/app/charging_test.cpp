@@ -748,7 +748,9 @@ TEST(ChargingJournal, TheRunsEndEmptiesTheJournalUnlessAnotherUnitIsOpen) {
     const std::string journal = platform::memvarGet("pub_ut")->text() + "terheles.jnl";
     EXPECT_EQ(std::filesystem::file_size(journal) == 0, !other);
     EXPECT_FALSE(RunJournal().unfinished());
-    if (other) EXPECT_TRUE(undoBrokenUnits());
+    if (other) {
+      EXPECT_TRUE(undoBrokenUnits());
+    }
   }
 }
 

@@ -334,7 +334,12 @@ TEST_F(Upkeep, ManyForeignEntriesDoNotSlowTheRestoreBeyondLinear) {
 // with its indexes at one moment, so each index holds one key per record of its table.
 TEST_F(Upkeep, BackupTakesEachTableWithItsIndexesWhileAnotherWorkstationWrites) {
   int n = 0;
-  apptest::BusyWorkstation other([&] { d.billingLine("00001", ymd(2024, 1, 1 + (++n % 28)), " ", n); }, 5);
+  apptest::BusyWorkstation other(
+      [&] {
+        ++n;
+        d.billingLine("00001", ymd(2024, 1, 1 + n % 28), " ", n);
+      },
+      5);
   ASSERT_TRUE(other.ready());
   for (int run = 0; run < 8; ++run) {
     SCOPED_TRACE(run);
