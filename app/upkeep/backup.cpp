@@ -124,14 +124,36 @@ std::vector<Csoport> csoportok(const std::vector<std::string>& files, const std:
 }
 
 // Copies a file's bytes from an open descriptor, keeping its write time.
-bool masol(int from, const std::string& to) {
+// Where a table's records end by its header: a write killed half way (an append, the undo's
+// cut) can leave bytes past them that the table does not count as records. They are not
+// copied, so that the restore, which takes a table only whole, takes the backup. -1 when the
+// file is not that long or its header gives no sound length.
+off_t rekordokVege(int fd) {
+  unsigned char h[12];
+  struct stat st;
+  if (::pread(fd, h, sizeof h, 0) != static_cast<ssize_t>(sizeof h) || ::fstat(fd, &st) != 0) return -1;
+  const std::uint64_t count = std::uint64_t(h[4]) | std::uint64_t(h[5]) << 8 | std::uint64_t(h[6]) << 16 |
+                              std::uint64_t(h[7]) << 24;
+  const std::uint64_t header = std::uint64_t(h[8]) | std::uint64_t(h[9]) << 8;
+  const std::uint64_t record = std::uint64_t(h[10]) | std::uint64_t(h[11]) << 8;
+  if (header < 33 || record == 0) return -1;
+  const std::uint64_t end = header + count * record;
+  return static_cast<std::uint64_t>(st.st_size) > end + 1 ? static_cast<off_t>(end) : -1;
+}
+
+// A copy of the open file; with `table`, one that ends after the records its header counts
+// (and their end byte).
+bool masol(int from, const std::string& to, bool table = false) {
   const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (out < 0) return false;
+  const off_t end = table ? rekordokVege(from) : -1;
   char buf[65536];
   off_t at = 0;
   bool ok = true;
   for (;;) {
-    const ssize_t n = ::pread(from, buf, sizeof buf, at);
+    const std::size_t want = end < 0 ? sizeof buf : static_cast<std::size_t>(std::min<off_t>(sizeof buf, end - at));
+    if (want == 0) break;
+    const ssize_t n = ::pread(from, buf, want, at);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ok = false;
     if (n <= 0) break;
@@ -144,6 +166,7 @@ bool masol(int from, const std::string& to) {
     if (!ok) break;
     at += n;
   }
+  if (ok && end >= 0) ok = ::write(out, "\x1a", 1) == 1;
   struct stat st;
   if (ok && ::fstat(from, &st) == 0) {
     const struct timespec times[2] = {st.st_mtim, st.st_mtim};
@@ -192,7 +215,7 @@ std::string csoportMasolat(const Csoport& g, const std::string& into, int waitMs
     ::usleep(20000);
   }
   for (std::size_t i = 0; i < fds.size(); ++i)
-    if (!masol(fds[i], into + path::fileName(g.fajlok[i]))) {
+    if (!masol(fds[i], into + path::fileName(g.fajlok[i]), i == 0 && !g.tabla.empty())) {
       closeAll();
       return "A fájl nem másolható: " + g.fajlok[i];
     }

@@ -145,6 +145,28 @@ TEST_F(Upkeep, BackupThenRestoreGivesBackTheTablesByteForByte) {
   EXPECT_FALSE(stagingLeft());
 }
 
+// A write killed half way (a shared append, the undo's cut) can leave bytes past the records
+// a table's header counts: the backup takes the table as its header has it, so that the
+// restore, which takes only whole tables, takes it back.
+TEST_F(Upkeep, ATableWithBytesPastItsRecordsIsBackedUpAsItsHeaderCountsAndRestores) {
+  const auto saved = restorable();
+  const std::string szlafej = saved.at("szlafej.dbf");
+  ASSERT_EQ(szlafej.back(), '\x1a');
+  // A record written past the count, its end byte and the count not yet.
+  const std::size_t recordLen = static_cast<unsigned char>(szlafej[10]) | static_cast<unsigned char>(szlafej[11]) << 8;
+  {
+    std::ofstream out(d.data() + "szlafej.dbf", std::ios::binary | std::ios::trunc);
+    out << szlafej.substr(0, szlafej.size() - 1) << std::string(recordLen, 'X');
+  }
+  const auto r = upkeep::mentesKeszit(ment(), "DorvanW_20240101_1230");
+  ASSERT_TRUE(r.ok) << r.error;
+  changeTheData();
+  const auto t = upkeep::visszatolt(r.archive);
+  ASSERT_EQ(t.eredmeny, upkeep::Toltes::Kesz) << t.szoveg << " " << t.indok;
+  const auto now = d.files();
+  for (const auto& [name, bytes] : saved) EXPECT_TRUE(now.at(name) == bytes) << name;
+}
+
 TEST_F(Upkeep, ArchivesOfOtherZipToolsRestore) {
   const auto saved = restorable();
   // Debian's zip, bare names as a user zips the folder.
