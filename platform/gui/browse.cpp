@@ -663,6 +663,16 @@ void VygBrowse::keyboard(int k) {
     default: break;
   }
   on.keyboard(Value(k), Value(), shared_from_this());
+  // An Alt key (a button's or the menu's hot letter) means nothing to the grid: it goes on to
+  // the dialog as from any other control, so a focused grid does not swallow it.
+  const bool altKey = k >= key::Virtual && (k & key::AltFlag) && !(k & key::CtrlFlag);
+  if (!altKey || Status() != 1) return;
+  if (k == key::AltF4) {
+    PostAppEvent(ev::Close, {}, {}, topLevel()->shared_from_this());
+    return;
+  }
+  if (k > key::Virtual + key::AltFlag && k < key::Virtual + key::AltFlag + 256 && topLevel()->openMenuByKey(k)) return;
+  if (auto up = parent(); up && up->Status() == 1) up->keyboard(k);
 }
 
 void VygBrowse::handleEvent(int code, const Value& mp1, const Value& mp2) {
