@@ -193,6 +193,7 @@ TEST_F(Choosers, TheMarkedOrderHeadingIsReadableOnADarkFocusColour) {
   steps->add([&] {
     auto dlg = window<DOLGVAL>();
     ASSERT_TRUE(dlg);
+    apptest::shot(*dlg, "person_chooser_marked_heading");
     const QImage shot = dlg->broz->widget()->grab().toImage();
     // The marked heading: the pixels of the focus colour in the top rows, and the text inside.
     int x0 = shot.width(), x1 = -1, y0 = shot.height(), y1 = -1;
