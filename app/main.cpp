@@ -3,13 +3,13 @@
 // The program starts in its current directory (the INI file DorvanWmar.ini and the
 // running-copy marker lie there), opens its main window and runs until the window closes.
 
-#include <QtGui/QFont>
 #include <QtWidgets/QApplication>
 
+#include "app/shell/qtsetup.h"
 #include "app/shell/startup.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  application.setFont(QFont(QStringLiteral("Liberation Sans"), 8));
+  dorvanw::shell::setUpQt(application);
   return dorvanw::shell::MAIN();
 }

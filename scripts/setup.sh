@@ -8,9 +8,11 @@ build=${1:-$root/build}
 targets=("$@")
 
 # qt6-image-formats-plugins: pictures in reports may be TIFF, which Qt reads only through it.
+# qt6-translations-l10n: Qt's own texts (file dialogs, standard buttons) in Hungarian.
 packages=(build-essential cmake ninja-build ccache pkg-config
           qt6-base-dev libzip-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libsqlite3-dev fonts-liberation xvfb zip poppler-utils qt6-image-formats-plugins)
+          libsqlite3-dev fonts-liberation xvfb zip poppler-utils qt6-image-formats-plugins
+          qt6-translations-l10n)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -97,7 +97,8 @@ gui::Window& _OTP_MAS::create() {
   if (Status() == 1) return *this;
   kvDialog::create();
   if (Status() != 1) return *this;
-  vexa2::createOnDrawingArea(*this, {broz, g_meg, g_ren, pbHelp});
+  // Választ comes first: the focus starts on it and Tab goes on to Mégsem.
+  vexa2::createOnDrawingArea(*this, {broz, g_ren, g_meg, pbHelp});
   return *this;
 }
 

@@ -113,6 +113,9 @@ DOLGVAL::DOLGVAL(std::string& mszsz, gui::WindowPtr parent, gui::WindowPtr owner
     return Value();
   };
   broz->hScroll = false;
+  // The list is what the user works in: arrows and typing reach it from the start, and Enter
+  // chooses the person the user moved to, not the one the chooser opened on.
+  SetFirstFocusCtrl(Value(gui::WindowPtr(broz)));
   for (const auto& [b, action] : {std::pair{g_fel, ActionAdd}, std::pair{g_del, ActionDelete},
                                   std::pair{g_mod, ActionChoose}, std::pair{g_kil, ActionLeave},
                                   std::pair{g_csop, ActionGroupAdd}}) {

@@ -367,7 +367,9 @@ kvGroup& kvGroup::Keyboard(int k) {
   } else if (k == key::Enter) {
     const Value button = sendIf(dlg, "DefaultButton");
     if (button.isObject() && button.object()) gui::PostAppEvent(ev::Activate, {}, {}, button.object());
-    else if (dialogSays(dlg, "EnableKelparKeys")) stepTo(GetNextItem(), true);
+    // With the text-mode keys Enter confirms the item and moves on to the control after the
+    // group, as from an entry field; a radio button's choice stays what the user made it.
+    else if (dialogSays(dlg, "EnableKelparKeys")) gui::PostAppEvent(ev::Keyboard, Value(key::Tab), {}, dlg);
     consumed = true;
   } else if (k == key::Tab) {
     const ObjectPtr current = GetCurrentItem();

@@ -1,5 +1,7 @@
 #include "platform/gui/browse.h"
 
+#include <cmath>
+
 #include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
 #include <QtGui/QPaintEvent>
@@ -16,6 +18,24 @@
 
 namespace platform::gui {
 namespace {
+
+// A heading's text colour that reads on its background (the active order's heading is marked
+// with the user's focus colour).
+// Legibility as the accessibility guidelines measure it: the contrast ratio of the relative
+// luminances; below 4.5 the text takes white or black, whichever stands out more.
+QColor headingText(const QColor& text, const QColor& background) {
+  const auto luminance = [](const QColor& c) {
+    const auto lin = [](double s) { return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+  };
+  const auto contrast = [&](const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+  };
+  if (contrast(text, background) >= 4.5) return text;
+  const QColor white(Qt::white), black(Qt::black);
+  return contrast(white, background) >= contrast(black, background) ? white : black;
+}
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
@@ -663,6 +683,16 @@ void VygBrowse::keyboard(int k) {
     default: break;
   }
   on.keyboard(Value(k), Value(), shared_from_this());
+  // An Alt key (a button's or the menu's hot letter) means nothing to the grid: it goes on to
+  // the dialog as from any other control, so a focused grid does not swallow it.
+  const bool altKey = k >= key::Virtual && (k & key::AltFlag) && !(k & key::CtrlFlag);
+  if (!altKey || Status() != 1) return;
+  if (k == key::AltF4) {
+    PostAppEvent(ev::Close, {}, {}, topLevel()->shared_from_this());
+    return;
+  }
+  if (k > key::Virtual + key::AltFlag && k < key::Virtual + key::AltFlag + 256 && topLevel()->openMenuByKey(k)) return;
+  if (auto up = parent(); up && up->Status() == 1) up->keyboard(k);
 }
 
 void VygBrowse::handleEvent(int code, const Value& mp1, const Value& mp2) {
@@ -785,7 +815,7 @@ void VygBrowse::paintView(QWidget* view) {
                             ? qtColor(long(col->headingBg_.num())) : ppColor(118, headBg);
       const QColor hf = col->headingFg_.kind() == Kind::Number && qtColor(long(col->headingFg_.num())).isValid()
                             ? qtColor(long(col->headingFg_.num())) : ppColor(117, pal.color(QPalette::ButtonText));
-      cell(QRect(x, 0, w, hh), col->heading_, false, hf, hb);
+      cell(QRect(x, 0, w, hh), col->heading_, false, headingText(hf, hb), hb);
       p.setPen(pal.color(QPalette::Mid));
       p.drawLine(x + w - 1, 0, x + w - 1, hh - 1);
       p.drawLine(x, hh - 1, x + w - 1, hh - 1);

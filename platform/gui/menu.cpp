@@ -255,7 +255,9 @@ bool VygMenuBar::openByHotLetter(int charCode) {
       if (QMenu* m = item.qt->menu()) {
         for (QAction* a : m->actions()) {
           if (a->isSeparator() || !a->isEnabled() || !a->isVisible()) continue;
-          m->setActiveAction(a);
+          // A submenu is not highlighted: Qt would open it at once, and the next letter the
+          // user types for an item of this pull-down would choose in that submenu instead.
+          if (!a->menu()) m->setActiveAction(a);
           break;
         }
       }

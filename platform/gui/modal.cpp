@@ -1,6 +1,7 @@
 #include "platform/gui/modal.h"
 
 #include <QtCore/QEventLoop>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
@@ -48,6 +49,11 @@ QString lines(const std::string& text) {
   s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   return s;
+}
+
+// A box asked for without a title bears the program's name.
+QString boxTitle(const std::string& title) {
+  return title.empty() ? QGuiApplication::applicationDisplayName() : QString::fromStdString(title);
 }
 
 // The box itself: closing it (Esc, close box) gives escapeResult.
@@ -162,7 +168,7 @@ int ConfirmBox(const WindowPtr& owner, const std::string& text, const std::strin
   const std::vector<int> codes = confirmButtons(buttons);
   const bool hasCancel = std::find(codes.begin(), codes.end(), mb::IdCancel) != codes.end();
   Box box(hasCancel ? mb::IdCancel : (codes.size() == 1 ? codes[0] : 0));
-  box.setWindowTitle(QString::fromStdString(title));
+  box.setWindowTitle(boxTitle(title));
   auto* outer = new QVBoxLayout(&box);
   auto* row = new QHBoxLayout;
   QStyle::StandardPixmap icon = QStyle::SP_CustomBase;
@@ -214,6 +220,7 @@ int ALERT(const std::string& text, const std::vector<std::string>& choices) {
   }
   assertGuiThread();
   Box box(0);
+  box.setWindowTitle(boxTitle({}));
   auto* outer = new QVBoxLayout(&box);
   outer->addWidget(new QLabel(lines(text)));
   auto* buttonRow = new QHBoxLayout;

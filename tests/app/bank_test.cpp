@@ -1474,6 +1474,7 @@ TEST_F(Bank, AnOtpCopyIsTheStoredFileByteForByteUnderItsNameWithItsCoverSheetAnd
     auto list = window<OTP_MAS>();
     EXPECT_EQ(list->getTitle(), "Másolat készítés a Banki átadólemzről");
     EXPECT_EQ(list->pbHelp->mutat, "o_mas");
+    EXPECT_EQ(platform::gui::SetAppFocus(), list->g_ren) << "the focus starts on Választ, the default action";
     for (const Value& r : list->broz->adata.items()) offered.push_back(r.items()[0].textOr());
   });
   apptest::chooseFile(*steps, "OTPM0515.DBF");

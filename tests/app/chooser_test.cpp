@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/Qt>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
 
 #include "app/company/szcim.h"
 #include "app/persons/dolgjav.h"
@@ -143,6 +146,78 @@ TEST_F(Choosers, ThePersonChooserListsAFewHundredPersonsAndTellsTheChoice) {
   EXPECT_EQ(EMBER_VAL(2, mszsz), ActionLeave);
   EXPECT_EQ(mszsz, "00298") << "leaving still names the person under the cursor";
   EXPECT_EQ(platform::pub<Value>("pub_indsor").numOr(0), 3);
+}
+
+// Keys go where the focus is, as a keyboard user's do: the list has the focus when the
+// chooser opens, so the arrows move in it and Enter chooses the person moved to (not the one
+// the chooser opened on), and a button's Alt key works from the list too.
+TEST_F(Choosers, TheListHasTheFocusSoArrowsEnterAndAltKeysWorkFromTheKeyboard) {
+  persons(30);
+  kerno::NYIT(Value(0), "atorzs");
+  std::string mszsz;
+  std::string focused;
+  steps->add([&] {
+    auto dlg = window<DOLGVAL>();
+    ASSERT_TRUE(dlg);
+    focused = gui::SetAppFocus() == dlg->broz ? "list" : "elsewhere";
+    harness::postKey(gui::key::Down);
+    harness::postKey(gui::key::Down);
+    harness::postKey(gui::key::Enter);
+  });
+  steps->start();
+  EXPECT_EQ(EMBER_VAL(2, mszsz), ActionChoose);
+  EXPECT_EQ(focused, "list");
+  EXPECT_EQ(mszsz, "00028") << "the third in name order, where the arrows went";
+
+  // In maintenance mode Alt+F from the list asks for a new person.
+  steps->add([] {
+    auto dlg = window<DOLGVAL>();
+    ASSERT_TRUE(dlg);
+    ASSERT_EQ(gui::SetAppFocus(), dlg->broz);
+    harness::postKey(gui::key::altChar('F'));
+  });
+  steps->start();
+  EXPECT_EQ(EMBER_VAL(1, mszsz), ActionAdd);
+}
+
+// The heading of the active order is marked with the user's focus colour, here a dark blue:
+// its text must stand out on it (light on dark), not stay dark on dark.
+TEST_F(Choosers, TheMarkedOrderHeadingIsReadableOnADarkFocusColour) {
+  persons(5);
+  const QColor navy(20, 30, 110);
+  const auto before = platform::memvarGet("xfocus_col");
+  platform::setPub("xfocus_col", Value(double(navy.red() + 256 * navy.green() + 65536 * navy.blue() + 16777216)));
+  kerno::NYIT(Value(0), "atorzs");
+  std::string mszsz;
+  double text = -1, background = -1;
+  steps->add([&] {
+    auto dlg = window<DOLGVAL>();
+    ASSERT_TRUE(dlg);
+    apptest::shot(*dlg, "person_chooser_marked_heading");
+    const QImage shot = dlg->broz->widget()->grab().toImage();
+    // The marked heading: the pixels of the focus colour in the top rows, and the text inside.
+    int x0 = shot.width(), x1 = -1, y0 = shot.height(), y1 = -1;
+    for (int y = 0; y < std::min(40, shot.height()); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        if (shot.pixelColor(x, y) == navy) {
+          x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    ASSERT_GT(x1, x0) << "the heading is marked";
+    double sum = 0;
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x)
+        if (const QColor c = shot.pixelColor(x, y); c != navy) sum += c.lightnessF(), ++n;
+    ASSERT_GT(n, 0) << "the heading shows its text";
+    text = sum / n;
+    background = navy.lightnessF();
+    dlg->vege(ActionLeave);
+  });
+  steps->start();
+  EXPECT_EQ(EMBER_VAL(2, mszsz), ActionLeave);
+  EXPECT_GT(text, background + 0.3) << "light text on the dark heading";
+  if (before) platform::setPub("xfocus_col", *before);
+  else platform::publicRelease("xfocus_col");
 }
 
 TEST_F(Choosers, InvalidPersonsWithoutOrdersAreColouredAndAnEmptyTableIsTold) {

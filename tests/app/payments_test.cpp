@@ -40,6 +40,7 @@
 
 namespace db = platform::db;
 namespace gui = platform::gui;
+namespace harness = platform::gui::harness;
 using apptest::Row;
 using platform::Value;
 using namespace dorvanw::payments;
@@ -359,6 +360,27 @@ TEST_F(Payments, ANewPaymentAChangeAMoveAndADeletionKeepInvoicesAndPersonInStep)
   EXPECT_EQ(num(person("00001"), "PASZBE"), 1300 + 4000);
   EXPECT_EQ(num(person("00001"), "PADBBE"), 3);
   EXPECT_EQ(payments().size(), 2u);
+}
+
+// Enter on a payment type confirms it and moves on: the choice stays what the user made it.
+TEST_F(Payments, EnterOnAPaymentTypeMovesOnWithoutChangingIt) {
+  open("00001");
+  auto f = form(1);
+  f->Show();
+  harness::showAndActivate(*f);
+  f->r3->SetFocus();
+  harness::runUntilIdle();
+  ASSERT_EQ(gui::SetAppFocus(), f->r3);
+  harness::postKey(gui::key::Enter);
+  harness::runUntilIdle();
+  EXPECT_TRUE(f->r3->GetData()) << "Befizetés stays chosen";
+  EXPECT_FALSE(f->r1->GetData());
+  EXPECT_FALSE(f->r2->GetData());
+  auto focus = gui::SetAppFocus();
+  EXPECT_TRUE(focus && focus != f->r3 && focus != f->r1 && focus != f->r2)
+      << "the focus went on past the types: " << (focus ? focus->className() : std::string("none"))
+      << (focus == f->r3 ? " r3" : "");
+  f->destroy();
 }
 
 TEST_F(Payments, TheEntryFormChangingAPaymentShowsThePersonTheBannerAndTheOpenInvoices) {

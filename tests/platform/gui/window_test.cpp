@@ -323,6 +323,30 @@ TEST_F(Gui, MenusRunItemBlocksAndOpenByHotLetter) {
   harness::runUntilIdle();
   EXPECT_EQ(ran, std::vector<int>{3});
   pulldown->hide();
+
+  // A pull-down that starts with a submenu opens with the submenu closed, and a typed letter
+  // chooses the item of the pull-down whose letter is marked, not one of the submenu's.
+  auto lists = std::make_shared<VygMenu>(bar);
+  lists->title = "~Listák";
+  lists->create();
+  auto due = std::make_shared<VygMenu>(lists);
+  due->title = "~Fizetendők";
+  due->create();
+  due->addItem("Fizetendők ~személyek szerint", block(4));
+  lists->addSubmenu(due);
+  lists->addItem("~Számlák listája", block(5));
+  bar->addSubmenu(lists);
+  ran.clear();
+  SetAppFocus(d->drawingArea());
+  harness::sendQtKey('L', qtmod::Alt, "l");
+  harness::runUntilIdle();
+  auto* listsMenu = static_cast<QMenu*>(lists->widget());
+  EXPECT_FALSE(due->widget()->isVisible()) << "the submenu stays closed";
+  QKeyEvent s(QEvent::KeyPress, Qt::Key_S, Qt::NoModifier, "s");
+  QCoreApplication::sendEvent(listsMenu, &s);
+  harness::runUntilIdle();
+  EXPECT_EQ(ran, std::vector<int>{5});
+  listsMenu->hide();
 }
 
 TEST_F(Gui, MessageBoxesAreAnsweredByTheHarness) {
