@@ -303,12 +303,10 @@ void mappaTorles(const std::string& folder, bool resolve, Rendrakas* r) {
 
 std::string adatKonyvtar() { return path::withSlash(path::resolve(pubSzoveg("pub_ut"))); }
 
-// The folder the data directory lies in ("" when it has none).
+// The folder the data directory lies in ("" when it has none, or only the root).
 std::string szuloKonyvtar(const std::string& ut) {
-  std::string s = ut;
-  while (s.size() > 1 && s.back() == '/') s.pop_back();
-  const std::size_t slash = s.rfind('/');
-  return slash == std::string::npos || slash == 0 ? std::string() : s.substr(0, slash + 1);
+  const std::string parent = path::parentDir(ut);
+  return parent == "/" ? std::string() : parent;
 }
 
 }  // namespace

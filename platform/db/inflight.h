@@ -27,12 +27,6 @@ namespace platform::db {
 // The mark file of a table (its DBF path as found on disk).
 std::string inFlightPath(const std::string& dbfPath);
 
-// Called, when set, where a change's records are on file and its index entries not yet: in
-// a shared change between the record and its keys, after a shared append's blank record,
-// and under the file lock between the kept records and the gathered index pages. So that a
-// test can kill a writer there. Always null in the program.
-extern void (*indexWriteHook)();
-
 // One writer's mark (a work area's). Setting and clearing cost one 1-byte write each, and
 // only when the state changes; nothing waits for the disk (a kill loses no written byte).
 class InFlightMark {

@@ -16,6 +16,7 @@
 #include "platform/core/settings.h"
 #include "platform/db/dberror.h"
 #include "platform/db/inflight.h"
+#include "platform/db/writehook.h"
 #include "platform/db/keyexpr.h"
 #include "platform/db/ntx.h"
 #include "platform/db/ofdlock.h"

@@ -11,6 +11,7 @@
 #include "kernotest.h"
 #include "platform/db/inflight.h"
 #include "platform/db/ntx.h"
+#include "platform/db/writehook.h"
 #include "proclib/msgbox/csikbox.h"
 #include "proclib/table/indexgen.h"
 #include "proclib/table/ntxell.h"

@@ -526,11 +526,11 @@ TEST_F(Processes, IndexPagesNeverReachTheFileAheadOfTheirRecords) {
   }
 }
 
-// Ends the process at the n-th write to a table file from the moment it is set.
-constexpr int kKilledAtWrite = 9;
-int gWritesBeforeKill = 0;
+// Set as a write hook: ends the process at the n-th write from the moment it is set.
+constexpr int kKilled = 9;
+int gWritesToKill = 0;
 void killAtWrite() {
-  if (--gWritesBeforeKill == 0) ::_exit(kKilledAtWrite);
+  if (--gWritesToKill == 0) ::_exit(kKilled);
 }
 
 // The undo's cut of the last records, killed at each of its writes (and at none): the table
@@ -555,13 +555,13 @@ TEST_F(Processes, CutKilledAtAnyWriteLeavesATableThatOpens) {
     const int rc = inChild([&] {
       if (!DBUSEAREA(true, std::nullopt, dir / "cut", "cut", false) || !ORDLISTADD(dir / "cutcode", {}, fieldBlock("CODE")))
         return 1;
-      gWritesBeforeKill = n;
+      gWritesToKill = n;
       dbfWriteHook = killAtWrite;
       if (!Workspace::current().currentArea().truncateFrom(1001)) return 2;
       DBCLOSEALL();
       return 0;
     });
-    ASSERT_TRUE(rc == 0 || rc == kKilledAtWrite) << "write " << n << ": " << rc;
+    ASSERT_TRUE(rc == 0 || rc == kKilled) << "write " << n << ": " << rc;
     dbtest::DefaultAnswers errors;
     ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "cut", "cut", true)) << "write " << n << ": " << errors.last.description;
     const long count = LASTREC();
@@ -730,13 +730,8 @@ TEST_F(Processes, AppendReadsTheCountAgainUnderItsRecordLock) {
 
 namespace {
 
-constexpr int kKilled = 9;
-int gWritesToKill = 0;
 const Signal* gAtWrite = nullptr;
 const Signal* gGoOn = nullptr;
-void killAtIndexWrite() {
-  if (--gWritesToKill == 0) ::_exit(kKilled);
-}
 void pauseAtIndexWrite() {
   gAtWrite->send();
   gGoOn->wait(10000);
@@ -817,7 +812,7 @@ TEST_F(Processes, WriterKilledBeforeItsIndexEntriesLeavesTheTableMarked) {
         if (!openPay(here, c.shared)) return 2;
         if (kill) {
           gWritesToKill = 1;
-          indexWriteHook = killAtIndexWrite;
+          indexWriteHook = killAtWrite;
         }
         c.change();
         DBCLOSEALL();
@@ -862,7 +857,7 @@ TEST_F(Processes, MarksOfOtherWritersAreKeptAndLiveOnesAreNotLeft) {
   EXPECT_EQ(inChild([&] {
               if (!openPay(dir, true)) return 2;
               gWritesToKill = 1;
-              indexWriteHook = killAtIndexWrite;
+              indexWriteHook = killAtWrite;
               DBGOTO(4);
               if (!RLOCK()) return 3;
               FIELDPUT(2, Value("DEAD04"));
