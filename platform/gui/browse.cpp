@@ -686,12 +686,7 @@ void VygBrowse::keyboard(int k) {
   // An Alt key (a button's or the menu's hot letter) means nothing to the grid: it goes on to
   // the dialog as from any other control, so a focused grid does not swallow it.
   const bool altKey = k >= key::Virtual && (k & key::AltFlag) && !(k & key::CtrlFlag);
-  if (!altKey || Status() != 1) return;
-  if (k == key::AltF4) {
-    PostAppEvent(ev::Close, {}, {}, topLevel()->shared_from_this());
-    return;
-  }
-  if (k > key::Virtual + key::AltFlag && k < key::Virtual + key::AltFlag + 256 && topLevel()->openMenuByKey(k)) return;
+  if (!altKey || Status() != 1 || closeOrMenuKey(k)) return;
   if (auto up = parent(); up && up->Status() == 1) up->keyboard(k);
 }
 

@@ -567,15 +567,18 @@ bool Window::replayCurrent(std::initializer_list<int> types, bool* accepted) {
   return true;
 }
 
-bool Window::defaultKeyProcessing(int key) {
-  if (!widget_) return false;
+bool Window::closeOrMenuKey(int key) {
   if (key == key::AltF4) {
     PostAppEvent(ev::Close, {}, {}, topLevel()->shared_from_this());
     return true;
   }
   // Alt + a hot letter pulls down the menu of the window's dialog.
-  if (key > key::Virtual + key::AltFlag && key < key::Virtual + key::AltFlag + 256 && topLevel()->openMenuByKey(key))
-    return true;
+  return key > key::Virtual + key::AltFlag && key < key::Virtual + key::AltFlag + 256 && topLevel()->openMenuByKey(key);
+}
+
+bool Window::defaultKeyProcessing(int key) {
+  if (!widget_) return false;
+  if (closeOrMenuKey(key)) return true;
   // Tab order belongs to the program: Qt's own focus chain is not used.
   if (key == key::Tab || key == key::ShiftTab || !nativeKeys_) return false;
   const NativeEvent* n = currentNative();

@@ -181,6 +181,9 @@ class Window : public Object, public std::enable_shared_from_this<Window> {
   // Key processing of the class when the program passes a key on: replays the Qt key. False
   // when the window has no use for the key.
   bool defaultKeyProcessing(int key);
+  // The keys every window passes to its dialog: Alt+F4 closes it, Alt and a hot letter pulls
+  // down its menu. True when the key was one of them and was used.
+  bool closeOrMenuKey(int key);
   // Replays the current Qt event of the dispatched event, when it is one of these types
   // (accepted: whether a widget took it).
   bool replayCurrent(std::initializer_list<int> qtEventTypes, bool* accepted = nullptr);
