@@ -724,7 +724,7 @@ TEST_F(Upkeep, ARestoreUndoesABrokenOffReturnTakeOverFirst) {
   EXPECT_EQ(d.rows("vnyilv").size(), 1u);
 }
 
-// A restore killed at chosen steps of putting its files in place: the next start finishes
+// A restore killed at each step of putting its files in place: the next start finishes
 // it (every file as in the backup), or puts every old file back when a new one is gone;
 // either way the user is told, and no work folder stays.
 TEST_F(Upkeep, ARestoreKilledWhileItsFilesGoInIsFinishedOrUndoneWholeByTheNextStart) {
@@ -739,7 +739,7 @@ TEST_F(Upkeep, ARestoreKilledWhileItsFilesGoInIsFinishedOrUndoneWholeByTheNextSt
   upkeep::CsereEgyseg::onStep() = nullptr;
   ASSERT_GT(total, 20);
   const std::string finished = "A félbeszakadt visszatöltést befejeztem, minden fájlja a helyére került.";
-  for (const int n : {1, 2, total / 2, total / 2 + 1, total - 1, total}) {
+  for (int n = 1; n <= total; ++n) {
     SCOPED_TRACE("killed before step " + std::to_string(n) + " of " + std::to_string(total));
     setFiles(d.data(), changed);
     ASSERT_EQ(apptest::runKilledBeforeStep(upkeep::CsereEgyseg::onStep(), n, [&] { upkeep::visszatolt(r.archive); }),
