@@ -111,7 +111,10 @@ void readIniSettings() {
                                          static_cast<long>(platform::pub<double>("xdefault_col"))});
 
   // Step 12: the main window's geometry.
-  if (platform::UPPER(iniText(ini, "Window", "Size")) == "LAST") {
+  // "Last" with no size kept yet (the options saved before the program first ended) would
+  // give a window of no size: it opens as for "Maximum".
+  if (platform::UPPER(iniText(ini, "Window", "Size")) == "LAST" && iniNumber(ini, "Window", "LastWidth") > 0 &&
+      iniNumber(ini, "Window", "LastHeight") > 0) {
     platform::setPub("xindWidth", Value(iniNumber(ini, "Window", "LastWidth")));
     platform::setPub("xindHeight", Value(iniNumber(ini, "Window", "LastHeight")));
     platform::setPub("xindX", Value(iniNumber(ini, "Window", "LastXPos")));

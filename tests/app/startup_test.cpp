@@ -276,6 +276,16 @@ TEST_F(Startup, EditionMarkerStoredGeometryRestoredAndUnprintedInvoicesRecalled)
   EXPECT_EQ(app->getTitle(), shell::mainTitle());
   shell::shutDown();
   EXPECT_EQ(rtrim(dorvanw::shell::readEdition(data())), "QUELM") << "kept in the parameter table";
+
+  // "Last" before any size was kept (the options saved, the program ended by a restore):
+  // the whole desktop's width, not a window of no size.
+  ASSERT_TRUE(ini.load(t.path() + "dorvanwmar.ini"));
+  for (const char* key : {"LastWidth", "LastHeight", "LastXPos", "LastYPos"}) ini.set("Window", key, "");
+  ASSERT_TRUE(ini.save());
+  shell::startUp(t.path());
+  ASSERT_TRUE(shell::mainWindow());
+  EXPECT_EQ(shell::mainWindow()->currentSize().w, desk.w);
+  shell::shutDown();
 }
 
 TEST_F(Startup, TheReminderAnswersNoForAnInvoiceOrderOfAnotherKeyType) {
