@@ -1,0 +1,7 @@
+#include "platform/sys/writefault.h"
+
+namespace platform::sys {
+
+int (*writeFaultHook)(WriteOp op, const std::string& path) = nullptr;
+
+}  // namespace platform::sys
