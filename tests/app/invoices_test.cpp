@@ -1025,6 +1025,32 @@ TEST_F(Storno, AStornoKilledHalfWayIsUndone) {
   killedAtEveryStep(d, [this] { cancel("00001", 101); });
 }
 
+TEST_F(Refund, TheSameDaysRefundedMeanwhileByAnotherWorkstationAreNotRefundedTwice) {
+  double check = 0;
+  const RefundTask task = kissAnnasRefund(check);
+  ASSERT_EQ(task.lines.size(), 2u);
+  {
+    apptest::OtherWorkstation other([] {
+      db::DBCLOSEALL();
+      double theirs = 0;
+      refundWrites(kissAnnasRefund(theirs));
+      db::DBCLOSEALL();
+    });
+    ASSERT_TRUE(other.ready());
+  }
+  const auto before = d.rows("szlafej").size();
+  EXPECT_EQ(refundWrites(task), 0);
+  db::DBCLOSEALL();
+  EXPECT_EQ(d.rows("szlafej").size(), before);
+  int correcting = 0;
+  for (const Row& r : d.rows("szlafej")) correcting += num(r, "EJEL") == status::Correcting;
+  EXPECT_EQ(correcting, 1) << "the other workstation's only";
+  EXPECT_EQ(num(d.rows("paramet")[0], "CUTSZLA"), 104);
+  EXPECT_EQ(refundChangedText(),
+            "A személy elszámolt napjai közben megváltoztak egy másik munkahelyen, a helyesbítő számlát nem "
+            "készítettem el!\r\rKérem nézze meg újra a lemondásokat!");
+}
+
 TEST_F(Refund, ARefundKilledHalfWayIsUndoneAndANumberTakenSinceIsReportedMissing) {
   auto refund = [] {
     double check = 0;
