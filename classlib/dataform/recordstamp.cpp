@@ -7,15 +7,6 @@ namespace vexa2 {
 namespace db = platform::db;
 using platform::Value;
 
-namespace {
-
-// The record of the stamp as the selected work area holds it.
-void onRecord(long recno) {
-  if (db::RECNO() != recno) db::DBGOTO(recno);
-}
-
-}  // namespace
-
 void kvRecordStamp::Take() {
   values_.clear();
   recno_ = db::DBEOF() ? 0 : db::RECNO();
@@ -24,17 +15,14 @@ void kvRecordStamp::Take() {
 
 std::vector<const kvRecordStamp::Field*> kvRecordStamp::Changed() const {
   std::vector<const Field*> out;
-  if (!Taken()) return out;
-  onRecord(recno_);
+  if (!Taken() || db::RECNO() != recno_) return out;
   for (std::size_t i = 0; i < fields_.size(); ++i)
     if (!values_[i].identical(db::fieldGetByName(fields_[i].name))) out.push_back(&fields_[i]);
   return out;
 }
 
 bool kvRecordStamp::Deleted() const {
-  if (!Taken()) return false;
-  onRecord(recno_);
-  return db::DELETED();
+  return Taken() && db::RECNO() == recno_ && db::DELETED();
 }
 
 std::string kvRecordStamp::Question(const std::vector<const Field*>& changed) {
@@ -51,7 +39,7 @@ std::string kvRecordStamp::DeletedText() {
 
 kvRecordStamp::Outcome kvRecordStamp::Settle(const std::function<bool(const std::string&)>& ask,
                                              const std::function<void(const std::string&)>& tell) {
-  if (!Taken()) return Outcome::Write;
+  if (!Taken() || db::RECNO() != recno_) return Outcome::Write;
   if (Deleted()) {
     tell(DeletedText());
     return Outcome::Deleted;

@@ -42,10 +42,11 @@ class kvRecordStamp {
   bool Taken() const { return recno_ > 0; }
   long Recno() const { return recno_; }
 
-  // The fields whose value on the record of the stamp, in the selected work area as it
-  // reads it now, is no longer the value taken. Call it with the record locked.
+  // The fields whose value on the record of the stamp, current in the selected work area,
+  // is no longer the value taken. Call it with the record locked. Nothing while another
+  // record is current (the stamp is of a record the form no longer stands on).
   std::vector<const Field*> Changed() const;
-  // Whether the stamped record is deleted now.
+  // Whether the stamped record, current in the selected work area, is deleted now.
   bool Deleted() const;
 
   // The question for changed fields: "A rekordot ... megváltoztatta ...: <captions>" and what
@@ -58,7 +59,7 @@ class kvRecordStamp {
   // stamp changed; when fields changed, asks (`ask` gets Question's text and answers true
   // for overwrite): Write, or Reread after showing the changed fields anew and taking the
   // stamp again; Deleted (after `tell` got DeletedText) when the record is deleted. An
-  // untaken stamp (a new record) is always Write.
+  // untaken stamp (a new record), or one of a record that is not current, is always Write.
   Outcome Settle(const std::function<bool(const std::string&)>& ask,
                  const std::function<void(const std::string&)>& tell);
 
