@@ -26,6 +26,7 @@
 #include "proclib/preview/mypreview.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/reclock.h"
+#include "proclib/table/recstamp.h"
 #include "proclib/textlist/document.h"
 
 namespace dorvanw::groups {
@@ -173,6 +174,13 @@ void ETKCSOP::stabil() {
   s_telep1->setCaption(siteName(site));
   s_telep2->setCaption(trimmedField("TELEP->TCIM3") + " " + trimmedField("TELEP->TCIM1") + " " +
                        trimmedField("TELEP->TCIM2"));
+  using Field = vexa2::kvRecordStamp::Field;
+  stamp_ = vexa2::kvRecordStamp({Field{"NEV", "Megnevezés", [this](const Value& v) { megn->SetData(v); }},
+                                 Field{"TELEP", "Telephely", [this](const Value& v) {
+                                         telep->SetData(v);
+                                         s_telep1->setCaption(siteName(v));
+                                       }}});
+  stamp_.Take();
 }
 
 void ETKCSOP::mod(bool add) {
@@ -208,7 +216,16 @@ void ETKCSOP::ok(bool save) {
         db::fieldPutByName("KOD", kod->GetData());
       } else {
         kerno::REC_LOCK();
+        // Another workstation may have changed or deleted the group since it was shown.
+        const auto outcome = kerno::RECSTAMP(stamp_, self());
+        if (outcome != vexa2::kvRecordStamp::Outcome::Write) {
+          db::DBUNLOCK();
+          if (outcome == vexa2::kvRecordStamp::Outcome::Reread) return;  // still editing
+          save = false;
+        }
       }
+    }
+    if (save) {
       db::fieldPutByName("NEV", megn->GetData());
       db::fieldPutByName("TELEP", telep->GetData());
       db::DBCOMMIT();
@@ -227,6 +244,10 @@ void ETKCSOP::ok(bool save) {
   fut = false;
 }
 
+std::string groupChangedText() {
+  return "A csoportot közben megváltoztatta egy másik munkahely, nem töröltem!\r\rKérem nézze meg újra!";
+}
+
 void ETKCSOP::torol() {
   if (fut) return;
   fut = true;
@@ -235,7 +256,10 @@ void ETKCSOP::torol() {
     shell::SelectedAreaGuard back;
     db::DBSELECTAREA(broz->DbSelect());
     kerno::REC_LOCK();
-    db::DBDELETE();
+    // Deleted only as the user saw it when asked.
+    if (stamp_.Deleted()) kerno::HIBAUZ(vexa2::kvRecordStamp::DeletedText(), std::nullopt, self());
+    else if (!stamp_.Changed().empty()) kerno::HIBAUZ(groupChangedText(), std::nullopt, self());
+    else db::DBDELETE();
     db::DBCOMMIT();
     db::DBUNLOCK();
     db::DBGOTOP();

@@ -5,6 +5,7 @@
 // lists the groups. When the sibling canteen program keeps the groups (pub_csakez .F.) it
 // only browses and lists. _ETKCSOP only makes and places the controls.
 
+#include "classlib/dataform/recordstamp.h"
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,9 @@ class _ETKCSOP : public vexa2::kvDialog {
   std::shared_ptr<kerno::JIXHELP> pbHelp;
 };
 
+// The refusal of a deletion when another workstation changed the group since it was shown.
+std::string groupChangedText();
+
 // The highest meal-group code (three digits).
 inline constexpr int kLastGroupCode = 999;
 
@@ -67,6 +71,8 @@ class ETKCSOP : public _ETKCSOP {
 
  private:
   void emptyTableButtons();
+  // The group as the fields show it, so that a save or deletion acts on it only as it was.
+  vexa2::kvRecordStamp stamp_;
   void graphicList(const std::string& title);
   void textList(const std::string& title);
   platform::Value self();

@@ -107,6 +107,12 @@ std::string stornoRemark(double total, double paid) {
   return " NEM volt még befizetés!";
 }
 
+std::string stornoPaidMeanwhileText(double paid) {
+  return "A számla befizetése közben megváltozott egy másik munkahelyen (befizetve most: " +
+         platform::ALLTRIM(platform::STR(paid, 12)) + " Ft), a sztornót nem indítottam el!\r\rKérem nézze meg újra "
+         "a számlát, és döntsön újra!";
+}
+
 double stornoWrites(const std::string& wazon, double wutolso, const std::string& ctargyev) {
   charging::JournalUnit unit;
   unit.begin("sztorno");
@@ -434,7 +440,9 @@ void STORNO::melo() {
     b_fej->setInputFocus();
     return;
   }
-  if (!kerno::DONTES(stornoRemark(num("ESZOSSZ"), num("EFOSSZ")) + "\r\r" + "Indulhat a sztórnó", std::nullopt, false,
+  // What the user decides on: the paid amount the question tells.
+  const double paidWhenAsked = num("EFOSSZ");
+  if (!kerno::DONTES(stornoRemark(num("ESZOSSZ"), paidWhenAsked) + "\r\r" + "Indulhat a sztórnó", std::nullopt, false,
                      self)) {
     b_fej->setInputFocus();
     return;
@@ -445,15 +453,21 @@ void STORNO::melo() {
     b_fej->setInputFocus();
     return;
   }
-  // Both tests again on the locked invoice: another workstation may have cancelled it, or
-  // written a later invoice of the person, since the form read it.
+  // The tests again on the locked invoice: another workstation may have cancelled it,
+  // written a later invoice of the person, or posted or deleted a payment of it since the
+  // user was asked (a payment locks the invoice as it writes).
   db::DBSELECTAREA("SZLAFEJ");
   const long chosen = db::RECNO();
   kerno::REC_LOCK();
   db::DBGOBOTTOM();
   wutolso_ = num("ESZLASZ");
   db::DBGOTO(chosen);
-  if (const auto why = refused()) {
+  const auto refusedNow = [&]() -> std::optional<std::string> {
+    if (auto why = refused()) return why;
+    if (num("EFOSSZ") != paidWhenAsked) return stornoPaidMeanwhileText(num("EFOSSZ"));
+    return std::nullopt;
+  };
+  if (const auto why = refusedNow()) {
     db::DBUNLOCK();
     kerno::HIBAUZ(*why, std::nullopt, self);
     b_fej->refreshall();

@@ -29,6 +29,8 @@ double stornoWrites(const std::string& wazon, double wutolso, const std::string&
 
 // The payment remark of the storno question for an invoice's total and paid amount.
 std::string stornoRemark(double total, double paid);
+// The refusal when the invoice's paid amount changed between the question and the storno.
+std::string stornoPaidMeanwhileText(double paid);
 
 class _STORNO : public vexa2::kvDialog {
   PLATFORM_CLASS();

@@ -190,7 +190,35 @@ double refundTotal(const std::vector<RefundLine>& lines) {
   return money(t);
 }
 
+namespace {
+
+// Locks every line of the task in the order the task read them (as every refund locks
+// them, so two never wait on each other) and compares it with what was read; false, with
+// the locks let go, at the first that differs or is gone.
+bool linesLockedAsRead(const RefundTask& task) {
+  db::DBSELECTAREA("INKA");
+  db::DBSETORDER(2);
+  for (const RefundLine& l : task.lines) {
+    const bool same = db::DBSEEK(Value("K" + task.wazon + platform::DTOC(l.datum) + l.menu)) && kerno::REC_LOCK() &&
+                      !db::DELETED() && text("ZARVA") == "*" && num("TADAG") == l.tadag && num("STADAG") == l.stadag &&
+                      text("UTALT") == l.utalt && text("OKSZLA") == l.okszla;
+    if (!same) {
+      db::DBUNLOCK();
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string refundChangedText() {
+  return "A személy elszámolt napjai közben megváltoztak egy másik munkahelyen, a helyesbítő számlát nem "
+         "készítettem el!\r\rKérem nézze meg újra a lemondásokat!";
+}
+
 double refundWrites(const RefundTask& task) {
+  if (!linesLockedAsRead(task)) return 0;
   charging::JournalUnit unit;
   unit.begin("visszafiz");
   const Cents T = cents(refundTotal(task.lines));
@@ -227,7 +255,8 @@ double refundWrites(const RefundTask& task) {
       put("VIFI", Value(true));
       unit.after();
       db::DBCOMMIT();
-      db::DBUNLOCK();
+      // The task's other lines stay locked until they are written.
+      db::DBRUNLOCK(db::RECNO());
     }
   }
 
@@ -379,6 +408,12 @@ void VISSZA::ok() {
   if (copies == 0) return;
   kerno::Progress progress;
   const double number = refundWrites(task_);
+  if (number == 0) {
+    progress.stop();
+    kerno::HIBAUZ(refundChangedText(), std::nullopt, Value(shared_from_this()));
+    EndDialog(Value(false));
+    return;
+  }
   printNewDocument(number, 3, copies, stated, settings_, &progress);
   shell::ESEMIR("Helyesbitő számla nyomtatás (" + platform::STR(number, 10) + ")");
   EndDialog(Value(true));

@@ -58,8 +58,13 @@ double refundTotal(const std::vector<RefundLine>& lines);
 // The writes of a refund, one unit of the billing journal: saved fee changes consumed,
 // the lines cleared, a number taken, the person's invoiced sum, the correcting invoice and
 // its lines. Tables: inka (order 2) and atorzs open, the rest opened when
-// needed. Returns the invoice's number; szlafej stands on it.
+// needed. Returns the invoice's number; szlafej stands on it. 0, with nothing written, when
+// a line is no longer as the task read it (another workstation refunded, charged or changed
+// it meanwhile): every line is locked and compared before the first write.
 double refundWrites(const RefundTask& task);
+
+// The refusal when the lines changed meanwhile.
+std::string refundChangedText();
 
 class _VISSZA : public vexa2::kvDialog {
   PLATFORM_CLASS();

@@ -234,13 +234,15 @@ bool BEFI12::vege() {
     p.addressee = addressee_;
     p.name = name_;
     // The row counts as paid only once its invoice was found and written.
-    paid = payInFull(p);
+    std::string refused;
+    paid = payInFull(p, &refused);
     if (paid) {
       r.items()[4] = Value(0);
       r.items()[5] = Value(bek_ossz);
       r.items()[6] = Value(p.date);
     } else {
-      kerno::HIBAUZ("Nem létező bizonylatszám!", std::nullopt, Value(shared_from_this()));
+      kerno::HIBAUZ(refused.empty() ? std::string("Nem létező bizonylatszám!") : refused, std::nullopt,
+                    Value(shared_from_this()));
     }
   }
   stabil();

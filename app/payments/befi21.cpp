@@ -149,10 +149,13 @@ bool BEFI21::vege(int n) {
     return true;
   }
   if (n == 2) {
-    if (db::DBEOF() || !kerno::DONTES("Biztos, hogy törölni akarja a tételt?", std::nullopt, false,
-                                      Value(shared_from_this())))
+    if (db::DBEOF()) return true;
+    // The payment as the user is asked about it: deleted only while it is still that.
+    const Previous seen{record, num("BSZLASZ"), text("BEPER"), num("BOSSZ")};
+    if (!kerno::DONTES("Biztos, hogy törölni akarja a tételt?", std::nullopt, false, Value(shared_from_this())))
       return true;
-    deletePayment(record);
+    std::string refused;
+    if (!deletePayment(record, &seen, &refused)) kerno::HIBAUZ(refused, std::nullopt, Value(shared_from_this()));
     db::DBSELECTAREA("BEFIZET");
     db::DBGOTO(record);
     buttons();

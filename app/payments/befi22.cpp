@@ -278,15 +278,16 @@ bool BEFI22::vege() {
   p.person = person_;
   p.addressee = addressee_;
   p.name = name_;
-  if (felvitel) {
-    postPayment(p);
-  } else {
-    const Previous before{record_, old_szamla, old_eper, old_ft};
-    postPayment(p, &before);
-  }
+  // The invoice is checked again under its lock: another workstation may have cancelled or
+  // paid it since the checks above.
+  p.recheck = true;
+  std::string refused;
+  const Previous before{record_, old_szamla, old_eper, old_ft};
+  const long written = postPayment(p, felvitel ? nullptr : &before, nullptr, &refused);
   db::DBSELECTAREA("BEFIZET");
-  EndDialog(Value(true));
-  return true;
+  if (written == 0) kerno::HIBAUZ(refused, std::nullopt, Value(shared_from_this()));
+  EndDialog(Value(written != 0));
+  return written != 0;
 }
 
 const platform::ClassInfo& BEFI22::staticClassInfo() {

@@ -1,10 +1,13 @@
 #include "app/payments/posting.h"
 
+#include <optional>
+
 #include "app/charging/runjournal.h"
 #include "app/invoices/invoicedoc.h"
 #include "app/shell/lookups.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/text/numbers.h"
+#include "platform/text/strings.h"
 #include "proclib/table/reclock.h"
 
 namespace dorvanw::payments {
@@ -69,6 +72,37 @@ void writePayment(const Payment& p, charging::JournalUnit& unit, bool changed) {
 
 int byPosting(int ejel, double paid, double) { return statusAfterPosting(ejel, paid); }
 
+// Whether the invoice szlafej stands on, locked here, takes a payment of the amount; the
+// lock is kept when it does. `counted` is what a changed payment already pays on it.
+// fullOnly: the amount must be exactly what is open.
+std::optional<std::string> lockedInvoiceRefuses(double amount, double counted, bool fullOnly) {
+  kerno::REC_LOCK();
+  const int ejel = static_cast<int>(num("EJEL"));
+  const double open = num("ESZOSSZ") - num("EFOSSZ") + counted;
+  std::optional<std::string> why;
+  if (!ordinary(ejel) && !correcting(ejel)) why = invoiceClosedText();
+  else if (fullOnly ? amount != open : amount > open) why = openChangedText(open);
+  if (why) db::DBRUNLOCK(db::RECNO());
+  return why;
+}
+
+// Whether the befizet record is still the payment the user saw: locked here, and let go
+// again when it is not.
+bool lockedPaymentIsAsSeen(const Previous& seen) {
+  db::DBSELECTAREA("BEFIZET");
+  db::DBGOTO(seen.record);
+  kerno::REC_LOCK();
+  const bool same = !db::DBEOF() && !db::DELETED() && num("BSZLASZ") == seen.number &&
+                    db::fieldGetByName("BEPER").textOr() == seen.year && num("BOSSZ") == seen.amount;
+  if (!same) db::DBRUNLOCK(db::RECNO());
+  return same;
+}
+
+bool refuse(std::string* refused, const std::string& why) {
+  if (refused) *refused = why;
+  return false;
+}
+
 // Moves the person's totals, under the person's lock; nothing when the person is missing.
 void movePerson(charging::JournalUnit& unit, const std::string& code, double amount, double count) {
   if (!invoices::selectPerson(code)) return;
@@ -108,14 +142,28 @@ int statusAfterFullPayment(int ejel) { return correcting(ejel) ? st::CorrectingP
 
 std::string invoiceKey(const std::string& year, double number) { return year + platform::STR(number, 10); }
 
-long postPayment(const Payment& p, const Previous* previous, charging::JournalUnit* outer) {
+long postPayment(const Payment& p, const Previous* previous, charging::JournalUnit* outer, std::string* refused) {
+  // The invoice first, then the payment: the order every payment task locks them in. Both
+  // stay locked from the check to their write.
+  if (p.recheck && p.number != 0 && findInvoice(p.year, p.number)) {
+    const bool same = previous && previous->number == p.number && previous->year == p.year;
+    if (const auto why = lockedInvoiceRefuses(p.amount, same ? previous->amount : 0, false)) {
+      refuse(refused, *why);
+      db::DBSELECTAREA("BEFIZET");
+      return 0;
+    }
+  }
+  if (previous && !lockedPaymentIsAsSeen(*previous)) {
+    if (p.recheck && p.number != 0 && findInvoice(p.year, p.number)) db::DBRUNLOCK(db::RECNO());
+    refuse(refused, paymentChangedText());
+    db::DBSELECTAREA("BEFIZET");
+    return 0;
+  }
   charging::JournalUnit own;
   if (!outer) own.begin("befizet");
   charging::JournalUnit& unit = outer ? *outer : own;
   db::DBSELECTAREA("BEFIZET");
   if (previous) {
-    db::DBGOTO(previous->record);
-    kerno::REC_LOCK();
     unit.before();
   } else {
     unit.appendRecord();
@@ -140,8 +188,9 @@ long postPayment(const Payment& p, const Previous* previous, charging::JournalUn
   return record;
 }
 
-bool payInFull(const Payment& p) {
+bool payInFull(const Payment& p, std::string* refused) {
   if (!findInvoice(p.year, p.number)) return false;
+  if (const auto why = lockedInvoiceRefuses(p.amount, 0, true)) return refuse(refused, *why);
   charging::JournalUnit unit;
   unit.begin("befizet");
   findInvoice(p.year, p.number);
@@ -155,7 +204,19 @@ bool payInFull(const Payment& p) {
   return true;
 }
 
-void deletePayment(long record) {
+bool deletePayment(long record, const Previous* seen, std::string* refused) {
+  if (seen) {
+    // The invoice the user saw the payment on is locked before the payment, as a posting
+    // locks them.
+    const bool onInvoice = seen->number != 0 && findInvoice(seen->year, seen->number);
+    if (onInvoice) kerno::REC_LOCK();
+    const bool same = lockedPaymentIsAsSeen(*seen);
+    if (!same) {
+      if (onInvoice && findInvoice(seen->year, seen->number)) db::DBRUNLOCK(db::RECNO());
+      db::DBSELECTAREA("BEFIZET");
+      return refuse(refused, paymentChangedText());
+    }
+  }
   charging::JournalUnit unit;
   unit.begin("befizet");
   db::DBSELECTAREA("BEFIZET");
@@ -173,6 +234,20 @@ void deletePayment(long record) {
   db::DBDELETE();
   release(unit);
   unit.done();
+  return true;
+}
+
+std::string invoiceClosedText() {
+  return "A számlát közben sztornózták vagy helyesbítették egy másik munkahelyen, a befizetést nem rögzítettem!";
+}
+
+std::string openChangedText(double open) {
+  return "A számla tartozása közben megváltozott egy másik munkahelyen (tartozás most: " +
+         platform::ALLTRIM(platform::STR(open, 12)) + " Ft), a befizetést nem rögzítettem!";
+}
+
+std::string paymentChangedText() {
+  return "A befizetést közben módosították vagy törölték egy másik munkahelyen, a változtatást nem rögzítettem!";
 }
 
 }  // namespace dorvanw::payments

@@ -68,6 +68,10 @@ struct Payment {
   // The paid amount becomes the amount instead of growing by it: a bank debit is drawn for
   // the whole invoice, so a part paid before is not paid twice.
   bool replacesPaid = false;
+  // Checked again with the invoice locked, before anything is written (the payment entry
+  // decided on the invoice as it read it): the invoice still takes payments and owes at
+  // least the amount (the amount of a changed payment on the same invoice counted back).
+  bool recheck = false;
 };
 
 // The payment as it stood before a change.
@@ -84,17 +88,29 @@ struct Previous {
 // not found is skipped. The record number of the payment. The writes go into the caller's
 // journal unit when one is given (a task whose unit holds further writes), else into one
 // of their own.
-long postPayment(const Payment& p, const Previous* previous = nullptr, charging::JournalUnit* outer = nullptr);
+// With recheck, or for a change: 0 and nothing written when the invoice no longer takes the
+// payment or the recorded payment was changed or deleted meanwhile by another workstation;
+// *refused (when given) then holds the reason for the user.
+long postPayment(const Payment& p, const Previous* previous = nullptr, charging::JournalUnit* outer = nullptr,
+                 std::string* refused = nullptr);
 
 // Pays the rest of an invoice at once (the chosen-invoice payment): the invoice's paid
 // amount grows by the amount, its last-payment date and status (statusAfterFullPayment)
 // are set, a befizet record is appended and the person's totals grow. False, with nothing
-// written, when the invoice is not found.
-bool payInFull(const Payment& p);
+// written, when the invoice is not found, or (the reason in *refused) when its open amount is
+// no longer the amount or it no longer takes payments: checked with the invoice locked.
+bool payInFull(const Payment& p, std::string* refused = nullptr);
 
 // Deletes the befizet record and undoes its effect: the invoice's paid amount (EUTDAT
 // emptied when nothing remains paid, the status by statusAfterRemoval) and the person's
-// totals. An invoice or person not found is skipped.
-void deletePayment(long record);
+// totals. An invoice or person not found is skipped. With `seen` (the payment as the user
+// saw it when asked): false and nothing written, the reason in *refused, when another
+// workstation changed or deleted the payment meanwhile.
+bool deletePayment(long record, const Previous* seen = nullptr, std::string* refused = nullptr);
+
+// The reasons of the refusals above.
+std::string invoiceClosedText();
+std::string openChangedText(double open);
+std::string paymentChangedText();
 
 }  // namespace dorvanw::payments

@@ -260,6 +260,7 @@ DOLGJAV::DOLGJAV(PersonTask& task, gui::WindowPtr parent, gui::WindowPtr owner, 
     return Value();
   }));
   pbHelp->mutat = "dolgjav";
+  takeStamp();
 }
 
 // The next free code after the highest one (order 3 is by code); the record pointer stays

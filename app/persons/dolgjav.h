@@ -14,6 +14,7 @@
 #include "classlib/buttons/kvpushbutton.h"
 #include "classlib/controls/kvcheckbox.h"
 #include "classlib/controls/kvcombobox.h"
+#include "classlib/dataform/recordstamp.h"
 #include "classlib/dialog/kvdialog.h"
 #include "classlib/listbox/kvlistbox.h"
 #include "classlib/sle/kvsle.h"
@@ -92,8 +93,16 @@ class DOLGJAV : public _DOLGJAV {
   // The savers by mode; false when the save was refused (nothing written).
   bool addOne();
   bool addGroup();
+  // The person deleted, or invalidated while orders refer to it; nothing when another
+  // workstation deleted it meanwhile (the user is told).
   void deletePerson();
-  void modify();
+  // False when the form stays open: the user kept another workstation's change, which the
+  // form now shows; nothing was written.
+  bool modify();
+  // The person's fields as the form read them (taken when the form loads the record), so
+  // that a save writes over the record only as it was.
+  vexa2::kvRecordStamp stamp_;
+  void takeStamp();
   // Under the file lock of atorzs: the first of count free codes from the one shown, or
   // false after telling the user that none is left.
   bool reserveCodes(int count, std::string& first);

@@ -18,6 +18,7 @@
 #include "platform/time/dates.h"
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/table/reclock.h"
+#include "proclib/table/recstamp.h"
 
 namespace dorvanw::persons {
 
@@ -72,7 +73,7 @@ void DOLGJAV::vege(bool ok) {
       deletePerson();
       break;
     case ModeModify:
-      modify();
+      saved = modify();
       break;
     default:
       break;
@@ -160,6 +161,14 @@ bool DOLGJAV::addGroup() {
 
 void DOLGJAV::deletePerson() {
   const std::string code = task_.mszsz;
+  // Held while the orders are looked at: an order save holds the person's record while it
+  // writes the person's days, so no order comes in between the look and the deletion.
+  kerno::REC_LOCK();
+  if (stamp_.Deleted()) {
+    db::DBUNLOCK();
+    kerno::HIBAUZ(vexa2::kvRecordStamp::DeletedText(), std::nullopt, self());
+    return;
+  }
   if (shell::JIXSEEK("IGTORZS", Value(code), "Found()", 1).logicalOr(false)) {
     kerno::HIBAUZ("Mivel a dolgozónak van RENDELÉS adata ezért csak érvénytelenitem! (*) ", std::nullopt, self());
     lockedWrite([] { put("TOROLT", Value("*")); });
@@ -173,9 +182,53 @@ void DOLGJAV::deletePerson() {
   platform::setPub("pub_dolg", Value(db::DBEOF() ? 0.0 : static_cast<double>(db::RECNO())));
 }
 
-void DOLGJAV::modify() {
+void DOLGJAV::takeStamp() {
+  using Field = vexa2::kvRecordStamp::Field;
+  auto into = [](const std::shared_ptr<vexa2::kvSLE>& c) { return [c](const Value& v) { c->SetData(v); }; };
+  auto coded = [](const std::shared_ptr<vexa2::kvSLE>& c, const std::shared_ptr<vexa2::kvStatic>& name,
+                  const char* table, const char* nameField) {
+    return [=](const Value& v) {
+      c->SetData(v);
+      name->setCaption(shell::JIXSEEKTEXT(table, v, nameField, 1));
+    };
+  };
+  auto choice = [](const std::shared_ptr<vexa2::kvComboBox>& c) { return [c](const Value& v) { c->SetData(v); }; };
+  auto box = [](const std::shared_ptr<vexa2::kvCheckBox>& c) {
+    return [c](const Value& v) { c->SetData(v.logicalOr(false)); };
+  };
+  stamp_ = vexa2::kvRecordStamp({
+      Field{"NEV", "Neve", into(nev)},
+      Field{"IKOD", "Étkezőcsoport", coded(ikod, s_ikod, "IGENYLO", "nev")},
+      Field{"FKOD", "Fizetési mód", coded(fkod, s_fkod, "FIZMOD", "seszov")},
+      Field{"TKOD", "Étkezés térítés tipusa", coded(tkod, s_tkod, "TERITES", "seszov")},
+      Field{"SKOD", "Számla címzett", coded(skod, s_skod, "SZAMLA", "seszov")},
+      Field{"TOROLT", "Érvénytelen", into(torolt)},
+      Field{"GONDOZAS", "Gondozást igényel", box(gondozas)},
+      Field{"SKISZALL", "Szállítási költség", box(simakiszall)},
+      Field{"BIZKE", "Bizottsági kedvezmény", choice(bizke)},
+      Field{"KISZALL", "Ebéd kiszállítás",
+            [this](const Value& v) { ebedki->SetData(Value(deliveryChoice(v.textOr()))); }},
+      Field{"BIZEBED", "Kiszállítás bizottsági kedvezménye", choice(bizebed)},
+      Field{"INKASZ", "Számlaszám", into(inkasz)},
+      Field{"INKAKOD", "Külső azonosító", into(inkakod)},
+  });
+  stamp_.Take();
+}
+
+bool DOLGJAV::modify() {
   const std::string code = task_.mszsz;
   kerno::REC_LOCK();
+  // Another workstation may have changed or deleted the person since the form read it.
+  switch (kerno::RECSTAMP(stamp_, self())) {
+    case vexa2::kvRecordStamp::Outcome::Write:
+      break;
+    case vexa2::kvRecordStamp::Outcome::Reread:
+      db::DBUNLOCK();
+      return false;
+    case vexa2::kvRecordStamp::Outcome::Deleted:
+      db::DBUNLOCK();
+      return true;
+  }
   std::string payer = text(inkakod);
   if (platform::ALLTRIM(payer).empty()) payer = code;
   const std::string oldFee = stored("TKOD"), newFee = text(tkod);
@@ -242,6 +295,7 @@ void DOLGJAV::modify() {
     shell::MYSELECT("befizet");
     if (shell::seekKey(Value(code))) lockedWrite([this] { put("NEV", nev->GetData()); });
   }
+  return true;
 }
 
 void DOLGJAV::recalculate(const std::string& oldFeeType, const std::string& newFeeType) {

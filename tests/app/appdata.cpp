@@ -550,8 +550,10 @@ void DataDir::vatRate(const std::string& code, int order, const std::string& tex
 struct Boxes::Recorder : kerno::MessageBoxPresenter {
   std::vector<kerno::MessageBoxRequest> boxes;
   std::deque<int> answers;
+  std::function<void(const kerno::MessageBoxRequest&)> hook;
   int show(const kerno::MessageBoxRequest& box) override {
     boxes.push_back(box);
+    if (hook) hook(box);
     if (answers.empty()) return box.defaultButton;
     const int a = answers.front();
     answers.pop_front();
@@ -568,6 +570,7 @@ std::vector<std::string> Boxes::texts() const {
   return out;
 }
 void Boxes::answer(int button) { recorder_->answers.push_back(button); }
+void Boxes::whenShown(std::function<void(const kerno::MessageBoxRequest&)> hook) { recorder_->hook = std::move(hook); }
 
 void DataDir::multiUserTable(const std::vector<Row>& rows) {
   const int previous = db::SELECT();

@@ -6,6 +6,7 @@
 // go in through the tables' indexes, so seeks find them. Every area is closed afterwards.
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -228,6 +229,8 @@ class Boxes {
   std::vector<kerno::MessageBoxRequest>& shown();
   std::vector<std::string> texts() const;
   void answer(int button);
+  // Runs before each box is answered (another workstation acting while the user reads it).
+  void whenShown(std::function<void(const kerno::MessageBoxRequest&)> hook);
 
  private:
   struct Recorder;

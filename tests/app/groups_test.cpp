@@ -12,6 +12,8 @@
 #include "app/groups/teritdij.h"
 #include "appdata.h"
 #include "layoutcase.h"
+#include "otherws.h"
+#include "proclib/table/reclock.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/harness.h"
@@ -367,6 +369,43 @@ TEST_F(MealGroups, AddProposesTheFirstGapRenameKeepsTheCodeAndDeleteFreesIt) {
   form->mod(true);
   EXPECT_EQ(form->kod->GetData().textOr(), "002") << "a deleted group's code is free again";
   form->ok(false);
+  form->destroy();
+}
+
+// Another workstation renames group 001 on its own opening of igenylo.
+void otherWorkstationRenamesTheFirstGroup(const char* name) {
+  apptest::OtherWorkstation other([name] {
+    dorvanw::NYIT_EXTRA(Value(0), "igenylo", false, std::string("OTHER"));
+    db::DBSEEK(Value("001"));
+    kerno::REC_LOCK();
+    db::fieldPutByName("NEV", Value(name));
+    db::DBCOMMIT();
+    db::DBUNLOCK();
+    db::DBCLOSEAREA();
+  });
+  ASSERT_TRUE(other.ready());
+}
+
+TEST_F(MealGroups, AGroupChangedMeanwhileByAnotherWorkstationIsNeitherOverwrittenUnaskedNorDeleted) {
+  open();
+  form->mod(false);
+  form->telep->SetData(Value("07"));
+  otherWorkstationRenamesTheFirstGroup("Napközi A");
+  boxes.answer(1);  // keep theirs
+  form->ok(true);
+  EXPECT_NE(boxes.texts().back().find("megváltoztatta egy másik munkahely: Megnevezés."), std::string::npos);
+  EXPECT_TRUE(form->fut) << "still editing";
+  EXPECT_EQ(trimmed(form->megn->GetData()), "Napközi A");
+  EXPECT_EQ(groups().front(), "001 Napközi A 01");
+  form->ok(true);
+  EXPECT_FALSE(form->fut);
+  EXPECT_EQ(groups().front(), "001 Napközi A 07");
+
+  otherWorkstationRenamesTheFirstGroup("Napközi B");
+  boxes.answer(1);  // "Törölhető az elem?"
+  form->torol();
+  EXPECT_EQ(boxes.texts().back(), "A csoportot közben megváltoztatta egy másik munkahely, nem töröltem!\r\rKérem nézze meg újra!");
+  EXPECT_EQ(groups().front(), "001 Napközi B 07");
   form->destroy();
 }
 

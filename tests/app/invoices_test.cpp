@@ -24,10 +24,12 @@
 #include "app/invoices/vissza.h"
 #include "app/shell/lookups.h"
 #include "app/shell/procedures.h"
+#include "app/payments/posting.h"
 #include "appdata.h"
 #include "invoicing.h"
 #include "classlib/sysutil/inifile.h"
 #include "openwindow.h"
+#include "otherws.h"
 #include "personpick.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
@@ -631,6 +633,42 @@ TEST_F(Storno, RefusalsWriteNothingAndTakeNoNumber) {
   EXPECT_TRUE(events(d).empty());
 }
 
+TEST_F(Storno, APaymentPostedWhileTheQuestionIsReadStopsTheStorno) {
+  apptest::Inputs inputs({Value(2)});
+  boxes.answer(1);  // "Indulhat a sztórnó": yes
+  boxes.whenShown([](const kerno::MessageBoxRequest& box) {
+    if (box.text.find("Indulhat") == std::string::npos) return;
+    // Another workstation pays the invoice in full meanwhile.
+    apptest::OtherWorkstation other([] {
+      db::DBCLOSEALL();
+      for (const char* t : {"szlafej", "befizet", "atorzs"}) kerno::NYIT(Value(0), t);
+      dorvanw::payments::Payment p{102, thisYear(), "00002", "S0002", "Nagy Béla", today(), 800};
+      dorvanw::payments::postPayment(p);
+      db::DBCLOSEALL();
+    });
+    ASSERT_TRUE(other.ready());
+  });
+  apptest::pickPerson(*steps, "00002");
+  steps->addWhen([] { return apptest::isOpen<STORNO>(); }, [] {
+    apptest::window<STORNO>()->melo();
+    if (apptest::isOpen<STORNO>()) apptest::window<STORNO>()->EndDialog(Value(false));
+  });
+  apptest::pickPerson(*steps, "");
+  steps->start();
+  platform::evalText("sztorno()");
+  steps->release();
+  ASSERT_FALSE(boxes.texts().empty());
+  EXPECT_EQ(boxes.texts().back(),
+            "A számla befizetése közben megváltozott egy másik munkahelyen (befizetve most: 800 Ft), a sztornót nem "
+            "indítottam el!\r\rKérem nézze meg újra a számlát, és döntsön újra!");
+  const Row paid = rowOf(d, "szlafej", "ESORSZ", 102);
+  EXPECT_EQ(num(paid, "EJEL"), status::Paid);
+  EXPECT_EQ(num(paid, "EFOSSZ"), 800);
+  EXPECT_EQ(num(d.rows("paramet")[0], "CUTSZLA"), 103) << "no storno number taken";
+  EXPECT_EQ(d.rows("szlafej").size(), 3u);
+  EXPECT_TRUE(printed.lists.empty());
+}
+
 TEST_F(Storno, ThePendingDebitItemIsTheLastOneOfThePayerAndTotal) {
   d.remove("szlafej", "ESORSZ", "102");
   d.invoiceHead(102, thisYear(), "00002", "S0002", "2", 800, status::Issued);
@@ -985,6 +1023,32 @@ TEST_F(Storno, AStornoKilledHalfWayIsUndone) {
   d.person("00001", "Kiss Anna", "001", {{"FKOD", Value("2")}, {"SKOD", Value("S0001")}, {"PASZKI", Value(1500)},
                                          {"INKAKOD", Value("ABCDEFGHIJKLMNOPQRST")}, {"PADBKI", Value(1)}});
   killedAtEveryStep(d, [this] { cancel("00001", 101); });
+}
+
+TEST_F(Refund, TheSameDaysRefundedMeanwhileByAnotherWorkstationAreNotRefundedTwice) {
+  double check = 0;
+  const RefundTask task = kissAnnasRefund(check);
+  ASSERT_EQ(task.lines.size(), 2u);
+  {
+    apptest::OtherWorkstation other([] {
+      db::DBCLOSEALL();
+      double theirs = 0;
+      refundWrites(kissAnnasRefund(theirs));
+      db::DBCLOSEALL();
+    });
+    ASSERT_TRUE(other.ready());
+  }
+  const auto before = d.rows("szlafej").size();
+  EXPECT_EQ(refundWrites(task), 0);
+  db::DBCLOSEALL();
+  EXPECT_EQ(d.rows("szlafej").size(), before);
+  int correcting = 0;
+  for (const Row& r : d.rows("szlafej")) correcting += num(r, "EJEL") == status::Correcting;
+  EXPECT_EQ(correcting, 1) << "the other workstation's only";
+  EXPECT_EQ(num(d.rows("paramet")[0], "CUTSZLA"), 104);
+  EXPECT_EQ(refundChangedText(),
+            "A személy elszámolt napjai közben megváltoztak egy másik munkahelyen, a helyesbítő számlát nem "
+            "készítettem el!\r\rKérem nézze meg újra a lemondásokat!");
 }
 
 TEST_F(Refund, ARefundKilledHalfWayIsUndoneAndANumberTakenSinceIsReportedMissing) {

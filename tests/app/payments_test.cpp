@@ -26,6 +26,7 @@
 #include "classlib/sysutil/inifile.h"
 #include "formcapture.h"
 #include "openwindow.h"
+#include "otherws.h"
 #include "personpick.h"
 #include "steps.h"
 #include "platform/core/eval.h"
@@ -691,7 +692,12 @@ TEST_F(Payments, APostingAChangeAndADeletionKilledAfterAnyWriteAreUndone) {
          postPayment(p, &before);
        }},
       {"delete", [] { deletePayment(1); }},
-      {"full", [&] { payInFull(p); }},
+      {"full", [&] {
+         // The rest of invoice 202, as the chosen-invoice grid shows it.
+         Payment rest = p;
+         rest.amount = 5000;
+         payInFull(rest);
+       }},
   };
   for (const auto& [what, operation] : operations) {
     SCOPED_TRACE(what);
@@ -729,6 +735,79 @@ TEST_F(Payments, APostingAChangeAndADeletionKilledAfterAnyWriteAreUndone) {
 // ---------------------------------------------------------------- the payments list
 
 namespace {
+
+// Another workstation writes a record of a table meanwhile, on its own opening of it.
+void otherWorkstationWrites(const char* table, int order, const std::string& key, const std::function<void()>& change) {
+  apptest::OtherWorkstation other([&] {
+    kerno::NYIT(Value(0), table, false, std::string("OTHER"));
+    db::DBSETORDER(order);
+    if (order == 0) db::DBGOTO(1);
+    else db::DBSEEK(Value(key));
+    kerno::REC_LOCK();
+    change();
+    db::DBCOMMIT();
+    db::DBUNLOCK();
+    db::DBCLOSEAREA();
+  });
+  ASSERT_TRUE(other.ready());
+}
+
+TEST_F(Payments, APaymentDecidedOnAnInvoiceOrPaymentAnotherWorkstationChangedIsRefusedUnderTheLock) {
+  d.add("befizet", {{{"BPART", Value("00001")}, {"BSKOD", Value("S0001")}, {"BEPER", Value(thisYear())},
+                     {"BSZLASZ", Value(201)}, {"BOSSZ", Value(500)}, {"BDATUM", Value(today())}}});
+  d.remove("szlafej", "ESZLASZ", "201");
+  d.invoiceHead(201, thisYear(), "00001", "S0001", "1", 10000, st::Paid, {{"EFOSSZ", Value(500)}});
+  open("00001");
+  const auto before = tables(d);
+  auto entered = [](double number, double amount) {
+    Payment p{number, thisYear(), "00001", "S0001", "Kiss Anna", today(), amount, type::Cash, {}};
+    p.recheck = true;
+    return p;
+  };
+  std::string why;
+  // Cancelled by a storno after the entry's checks.
+  otherWorkstationWrites("szlafej", 5, invoiceKey(thisYear(), 202), [] { db::fieldPutByName("EJEL", Value(st::Cancelled)); });
+  EXPECT_EQ(postPayment(entered(202, 5000), nullptr, nullptr, &why), 0);
+  EXPECT_EQ(why, "A számlát közben sztornózták vagy helyesbítették egy másik munkahelyen, a befizetést nem rögzítettem!");
+  // Paid in part meanwhile: an entry beyond the rest, and the payment of the whole rest seen.
+  otherWorkstationWrites("szlafej", 5, invoiceKey(thisYear(), 201), [] { db::fieldPutByName("EFOSSZ", Value(9500)); });
+  const std::string openNow =
+      "A számla tartozása közben megváltozott egy másik munkahelyen (tartozás most: 500 Ft), a befizetést nem rögzítettem!";
+  why.clear();
+  EXPECT_EQ(postPayment(entered(201, 600), nullptr, nullptr, &why), 0);
+  EXPECT_EQ(why, openNow);
+  why.clear();
+  EXPECT_FALSE(payInFull(entered(201, 9500), &why));
+  EXPECT_EQ(why, openNow);
+  // The recorded payment changed meanwhile: neither its change nor its deletion goes through.
+  otherWorkstationWrites("befizet", 0, "", [] { db::fieldPutByName("BOSSZ", Value(700)); });
+  const Previous seen{1, 201, thisYear(), 500};
+  const std::string changed =
+      "A befizetést közben módosították vagy törölték egy másik munkahelyen, a változtatást nem rögzítettem!";
+  why.clear();
+  EXPECT_EQ(postPayment(entered(201, 400), &seen, nullptr, &why), 0);
+  EXPECT_EQ(why, changed);
+  why.clear();
+  EXPECT_FALSE(deletePayment(1, &seen, &why));
+  EXPECT_EQ(why, changed);
+  db::DBCLOSEALL();
+  // Only the other workstation's writes are there.
+  auto after = tables(d);
+  EXPECT_EQ(after["befizet"].size(), before.at("befizet").size());
+  EXPECT_EQ(num(invoice(202), "EJEL"), st::Cancelled);
+  EXPECT_EQ(num(invoice(202), "EFOSSZ"), 0);
+  EXPECT_EQ(num(invoice(201), "EFOSSZ"), 9500);
+  EXPECT_EQ(num(person("00001"), "PASZBE"), 500);
+  EXPECT_EQ(num(payments()[0], "BOSSZ"), 700);
+
+  // Unchanged since: the same calls post.
+  open("00001");
+  const Previous now{1, 201, thisYear(), 700};
+  EXPECT_GT(postPayment(entered(201, 600), &now, nullptr, &why), 0) << "700 back, 600 on: 500 + 700 open";
+  EXPECT_TRUE(payInFull(entered(201, 600), &why));
+  db::DBCLOSEALL();
+  EXPECT_EQ(num(invoice(201), "EFOSSZ"), 10000);
+}
 
 class PaymentsList : public Payments {
  protected:

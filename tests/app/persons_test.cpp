@@ -20,6 +20,7 @@
 #include "proclib/table/nyit.h"
 #include "proclib/table/reclock.h"
 #include "classlib/appwin/kvmenu.h"
+#include "otherws.h"
 #include "personpick.h"
 #include "programtest.h"
 #include "steps.h"
@@ -584,6 +585,99 @@ TEST_F(PersonForm, ACodeTakenMeanwhileByAnotherWorkstationIsToldAndReplaced) {
   EXPECT_EQ(trimmed(mine->at("KOD")), "00009");
   EXPECT_EQ(trimmed(mine->at("INKAKOD")), "00009") << "the payer identifier follows the code";
   EXPECT_EQ(events().back(), "00009|Személy törzs új ember MASODIK");
+}
+
+// Another workstation changes the person (by `change` on its own opening of atorzs) while
+// the form is open.
+void otherWorkstationChanges(const std::string& code, const std::function<void()>& change) {
+  apptest::OtherWorkstation other([&] {
+    kerno::NYIT(Value(0), "atorzs", false, std::string("OTHER"));
+    db::DBSETORDER(3);
+    db::DBSEEK(Value(code));
+    kerno::REC_LOCK();
+    change();
+    db::DBCOMMIT();
+    db::DBUNLOCK();
+    db::DBCLOSEAREA();
+  });
+  ASSERT_TRUE(other.ready());
+}
+
+TEST_F(PersonForm, ASaveOverAnotherWorkstationsChangeAsksAndKeepsTheirsOrOverwrites) {
+  const std::string question =
+      "A rekordot közben megváltoztatta egy másik munkahely: Neve.\r\rMegtartja a másik munkahely változtatását (a "
+      "változott adatokat újra beolvasom, a többi beírt adat megmarad, és újra menthet), vagy felülírja a most látott "
+      "adatokkal?";
+  // Kept: the form shows the other's name beside what was typed here, and writes nothing.
+  open(ModeModify);
+  form->inkakod->SetData(Value("K-123"));
+  otherWorkstationChanges("00001", [] { db::fieldPutByName("NEV", Value("KOVÁCS ANNA")); });
+  boxes.answer(1);
+  form->vege(true);
+  ASSERT_EQ(boxes.texts(), std::vector<std::string>{question});
+  EXPECT_EQ(boxes.shown().back().buttons,
+            (std::vector<std::string>{"A másik munkahely változtatását &megtartom", "&Felülírom"}));
+  EXPECT_FALSE(ended());
+  EXPECT_EQ(trimmed(form->nev->GetData()), "KOVÁCS ANNA");
+  EXPECT_EQ(trimmed(form->inkakod->GetData()), "K-123");
+  const auto afterKeep = rows("atorzs");
+  EXPECT_EQ(trimmed(find(afterKeep, "KOD", "00001")->at("INKAKOD")), "");
+  // Saved again: both changes stand, and nothing is asked.
+  form->vege(true);
+  EXPECT_TRUE(ended());
+  EXPECT_EQ(boxes.texts().size(), 1u);
+  const auto afterSave = rows("atorzs");
+  const Row* kept = find(afterSave, "KOD", "00001");
+  EXPECT_EQ(trimmed(kept->at("NEV")), "KOVÁCS ANNA");
+  EXPECT_EQ(trimmed(kept->at("INKAKOD")), "K-123");
+
+  // Overwritten by choice; a change of fields the form does not show is no question.
+  boxes.shown().clear();
+  open(ModeModify, "00007");
+  form->nev->SetData(Value("NAGY BÉLA ÁDÁM"));
+  otherWorkstationChanges("00007", [] {
+    db::fieldPutByName("NEV", Value("NAGY B"));
+    db::fieldPutByName("PASZBE", Value(500));
+  });
+  boxes.answer(2);
+  form->vege(true);
+  EXPECT_TRUE(ended());
+  EXPECT_EQ(boxes.texts(), std::vector<std::string>{question});
+  const auto afterOverwrite = rows("atorzs");
+  const Row* over = find(afterOverwrite, "KOD", "00007");
+  EXPECT_EQ(trimmed(over->at("NEV")), "NAGY BÉLA ÁDÁM");
+  EXPECT_EQ(over->at("PASZBE").numOr(0), 500) << "the totals are not the form's";
+
+  boxes.shown().clear();
+  open(ModeModify, "00007");
+  otherWorkstationChanges("00007", [] { db::fieldPutByName("PASZBE", Value(900)); });
+  form->vege(true);
+  EXPECT_TRUE(ended());
+  EXPECT_TRUE(boxes.texts().empty());
+}
+
+TEST_F(PersonForm, APersonDeletedMeanwhileIsNeitherWrittenNorDeletedAgain) {
+  const std::string told = "A rekordot közben törölte egy másik munkahely, a változtatást nem mentettem!";
+  person("00009", "KISS ÉVA");
+  person("00010", "KISS ÉVA");
+  for (const auto& [mode, code] : {std::pair<int, const char*>{ModeModify, "00009"}, {ModeDelete, "00010"}}) {
+    SCOPED_TRACE(mode);
+    boxes.shown().clear();
+    open(mode, code);
+    if (mode == ModeModify) form->nev->SetData(Value("KISS ÉVA MÁRIA"));
+    otherWorkstationChanges(code, [] { db::DBDELETE(); });
+    form->vege(true);
+    EXPECT_TRUE(ended());
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{told});
+    EXPECT_TRUE(events().empty());
+    db::DBCOMMITALL();
+    const auto all = d.records("atorzs");
+    const Row* gone = find(all, "KOD", code);
+    ASSERT_TRUE(gone);
+    EXPECT_TRUE(gone->at("*").logicalOr(false));
+    EXPECT_EQ(trimmed(gone->at("NEV")), "KISS ÉVA");
+    EXPECT_EQ(trimmed(gone->at("TOROLT")), "");
+  }
 }
 
 // The menu row of person maintenance, chosen in the running program.

@@ -1,0 +1,55 @@
+#include "classlib/dataform/recordstamp.h"
+
+#include "platform/db/dbfuncs.h"
+
+namespace vexa2 {
+
+namespace db = platform::db;
+using platform::Value;
+
+void kvRecordStamp::Take() {
+  values_.clear();
+  recno_ = db::DBEOF() ? 0 : db::RECNO();
+  for (const Field& f : fields_) values_.push_back(db::fieldGetByName(f.name));
+}
+
+std::vector<const kvRecordStamp::Field*> kvRecordStamp::Changed() const {
+  std::vector<const Field*> out;
+  if (!Taken() || db::RECNO() != recno_) return out;
+  for (std::size_t i = 0; i < fields_.size(); ++i)
+    if (!values_[i].identical(db::fieldGetByName(fields_[i].name))) out.push_back(&fields_[i]);
+  return out;
+}
+
+bool kvRecordStamp::Deleted() const {
+  return Taken() && db::RECNO() == recno_ && db::DELETED();
+}
+
+std::string kvRecordStamp::Question(const std::vector<const Field*>& changed) {
+  std::string names;
+  for (const Field* f : changed) names += (names.empty() ? "" : ", ") + (f->caption.empty() ? f->name : f->caption);
+  return "A rekordot közben megváltoztatta egy másik munkahely: " + names +
+         ".\r\rMegtartja a másik munkahely változtatását (a változott adatokat újra beolvasom, a többi beírt "
+         "adat megmarad, és újra menthet), vagy felülírja a most látott adatokkal?";
+}
+
+std::string kvRecordStamp::DeletedText() {
+  return "A rekordot közben törölte egy másik munkahely, a változtatást nem mentettem!";
+}
+
+kvRecordStamp::Outcome kvRecordStamp::Settle(const std::function<bool(const std::string&)>& ask,
+                                             const std::function<void(const std::string&)>& tell) {
+  if (!Taken() || db::RECNO() != recno_) return Outcome::Write;
+  if (Deleted()) {
+    tell(DeletedText());
+    return Outcome::Deleted;
+  }
+  const std::vector<const Field*> changed = Changed();
+  if (changed.empty() || ask(Question(changed))) return Outcome::Write;
+  for (const Field* f : changed)
+    if (f->show) f->show(db::fieldGetByName(f->name));
+  Take();
+  return Outcome::Reread;
+}
+
+}  // namespace vexa2

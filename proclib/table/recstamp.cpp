@@ -1,0 +1,19 @@
+#include "proclib/table/recstamp.h"
+
+#include "proclib/msgbox/msgbox.h"
+
+namespace kerno {
+
+using platform::Value;
+
+vexa2::kvRecordStamp::Outcome RECSTAMP(vexa2::kvRecordStamp& stamp, const Value& owner) {
+  return stamp.Settle(
+      [&](const std::string& text) {
+        const Value buttons =
+            Value::array({Value("A másik munkahely változtatását &megtartom"), Value("&Felülírom")});
+        return VALASZ(text, buttons, std::string("Módosítás közben"), Value(1), owner) == 2;
+      },
+      [&](const std::string& text) { HIBAUZ(text, std::nullopt, owner); });
+}
+
+}  // namespace kerno
