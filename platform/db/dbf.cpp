@@ -19,6 +19,7 @@
 #include "platform/db/ofdlock.h"
 #include "platform/db/writehook.h"
 #include "platform/sys/path.h"
+#include "platform/sys/writefault.h"
 #include "platform/text/cp852.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -63,17 +64,44 @@ bool preadAll(int fd, void* buf, std::size_t n, off_t off) {
   return true;
 }
 
-void pwriteAll(int fd, const void* buf, std::size_t n, off_t off, const std::string& path) {
+[[noreturn]] void writeFailed(int err, const std::string& path, const char* what = "write failed: ") {
+  fail(dbgen::Write, what + std::string(std::strerror(err)), path, osCodeOf(err));
+}
+
+// A write of the table or memo file that a test makes fail fails here, before the call.
+void faultCheck(sys::WriteOp op, const std::string& path) {
+  if (int err = sys::injectedWriteFault(op, path)) writeFailed(err, path, op == sys::WriteOp::Sync ? "sync failed: " : "write failed: ");
+}
+
+// The write itself, after the fault check (the rest of a short write).
+void pwriteRest(int fd, const void* buf, std::size_t n, off_t off, const std::string& path) {
   const auto* p = static_cast<const char*>(buf);
   while (n > 0) {
     ssize_t r = ::pwrite(fd, p, n, off);
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) fail(dbgen::Write, std::string("write failed: ") + std::strerror(errno), path,
-                     osCodeOf(errno));
+    if (r <= 0) writeFailed(r == 0 ? EIO : errno, path);
     p += r;
     n -= static_cast<std::size_t>(r);
     off += r;
   }
+}
+
+void pwriteAll(int fd, const void* buf, std::size_t n, off_t off, const std::string& path) {
+  faultCheck(sys::WriteOp::Write, path);
+  pwriteRest(fd, buf, n, off, path);
+}
+
+void cutFile(int fd, off_t size, const std::string& path) {
+  faultCheck(sys::WriteOp::Write, path);
+  if (::ftruncate(fd, size) != 0) writeFailed(errno, path, "cannot cut the file: ");
+}
+
+// Waits for the disk. A failure here is a failed write: the data may never have reached
+// the disk (an I/O error, a network share that refused it late). A file system that has
+// no way to sync (EINVAL) holds nothing to wait for.
+void syncFile(int fd, const std::string& path) {
+  faultCheck(sys::WriteOp::Sync, path);
+  if (::fdatasync(fd) != 0 && errno != EINVAL) writeFailed(errno, path, "sync failed: ");
 }
 
 std::uint64_t sizeOf(int fd) {
@@ -82,13 +110,17 @@ std::uint64_t sizeOf(int fd) {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
-// Opens read-write, falling back to read-only where the file system refuses writing.
-int openRw(const std::string& path, bool& readOnly) {
+// Opens read-write, falling back to read-only where the file system refuses writing
+// (refusal: why, 0 when the file is writable).
+int openRw(const std::string& path, bool& readOnly, int* refusal = nullptr) {
   readOnly = false;
+  if (refusal) *refusal = 0;
   int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    const int why = errno;
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     readOnly = fd >= 0;
+    if (readOnly && refusal) *refusal = why;
   }
   return fd;
 }
@@ -170,6 +202,7 @@ std::unique_ptr<DbtFile> DbtFile::open(const std::string& path) {
 }
 
 void DbtFile::create(const std::string& path) {
+  faultCheck(sys::WriteOp::Create, path);
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) fail(dbgen::Create, std::string("cannot create memo file: ") + std::strerror(errno), path,
                    osCodeOf(errno));
@@ -284,14 +317,201 @@ std::uint32_t DbtFile::write(std::string_view bytes, std::uint32_t oldBlock) {
 
 void DbtFile::reset() {
   MemoLock lock(fd_, true);
-  if (::ftruncate(fd_, 0) != 0) fail(dbgen::Write, "cannot truncate memo file", path_, osCodeOf(errno));
+  cutFile(fd_, 0, path_);
   unsigned char block[kDbtBlock] = {};
   put32(block, 1);
   block[16] = 0x03;
   pwriteAll(fd_, block, sizeof block, 0, path_);
 }
 
-void DbtFile::sync() { ::fdatasync(fd_); }
+void DbtFile::sync() { syncFile(fd_, path_); }
+
+// ---------------------------------------------------------------------------- PACK
+//
+// A pack moves the records kept after the first deleted one up over the deleted ones. Done
+// in place, a failure or a kill half way would leave some records twice and others gone. So
+// the kept records are first written past the last record, where the table as it was does
+// not see them, and synced; then the header notes the pack (bytes 12-23, reserved in the
+// layout: "PK", 1 (the incomplete-transaction flag), 0, the number of records moved LE32,
+// the first position they move to LE32); only then are they copied to the front, synced,
+// and the count and the note put right in one write, before the end byte and the cut. Up
+// to the note a failure leaves the table as it was; after it, the copy at the end is whole
+// and the next open of the table finishes the pack before anything reads it. The moved
+// records need that much room on the disk for the time of the pack.
+
+namespace {
+
+constexpr std::size_t kPackNoteAt = 12;
+constexpr std::size_t kPackNoteLen = 12;
+constexpr std::size_t kPackChunk = 256 * 1024;
+
+struct PackNote {
+  std::uint32_t count;  // the record count, still the one before the pack
+  std::uint32_t moved;  // kept records from `first` on, copied past the last record
+  std::uint32_t first;  // where they go
+};
+
+std::optional<PackNote> packNote(const unsigned char* h, std::uint64_t size) {
+  const unsigned char* n = h + kPackNoteAt;
+  if (n[0] != 'P' || n[1] != 'K' || n[2] != 1 || n[3] != 0) return std::nullopt;
+  PackNote p{le32(h + 4), le32(n + 4), le32(n + 8)};
+  const std::uint64_t headerLen = le16(h + 8), recordLen = le16(h + 10);
+  // A note whose copy is not whole past the records was never in force (its writer cut
+  // the copy when the note failed): the table is as it was.
+  if (recordLen < 2 || p.first < 1 || p.first > p.count || p.moved > p.count - p.first ||
+      size < headerLen + (std::uint64_t(p.count) + p.moved) * recordLen)
+    return std::nullopt;
+  return p;
+}
+
+// Copies the moved records to their places and puts the header right (see above). Every
+// step can be done again: the copy past the records stays as it is until the last cut.
+void finishPack(int fd, const std::string& path, int headerLen, int recordLen, const PackNote& p) {
+  const std::size_t len = static_cast<std::size_t>(recordLen);
+  const off_t to = static_cast<off_t>(headerLen) + static_cast<off_t>(p.first - 1) * recordLen;
+  const off_t from = static_cast<off_t>(headerLen) + static_cast<off_t>(p.count) * recordLen;
+  const std::size_t per = std::max<std::size_t>(1, kPackChunk / len);
+  std::vector<char> buf(per * len);
+  for (std::uint32_t done = 0; done < p.moved;) {
+    const std::size_t n = std::min<std::size_t>(per, p.moved - done);
+    const off_t at = static_cast<off_t>(std::size_t(done) * len);
+    if (!preadAll(fd, buf.data(), n * len, from + at)) fail(dbgen::Read, "cannot read the records of the pack", path);
+    beforeWrite();
+    pwriteAll(fd, buf.data(), n * len, to + at, path);
+    done += static_cast<std::uint32_t>(n);
+  }
+  syncFile(fd, path);
+  const std::uint32_t count = p.first - 1 + p.moved;
+  unsigned char h[kPackNoteAt + kPackNoteLen - 1] = {};  // header bytes 1 to 23
+  todayBytes(h);
+  put32(h + 3, count);
+  put16(h + 7, static_cast<std::uint16_t>(headerLen));
+  put16(h + 9, static_cast<std::uint16_t>(recordLen));
+  beforeWrite();
+  pwriteAll(fd, h, sizeof h, 1, path);
+  const off_t end = static_cast<off_t>(headerLen) + static_cast<off_t>(count) * recordLen;
+  const char eof = 0x1A;
+  beforeWrite();
+  pwriteAll(fd, &eof, 1, end, path);
+  beforeWrite();
+  cutFile(fd, end + 1, path);
+  syncFile(fd, path);
+}
+
+PackNote readPackNote(int fd, const std::string& path, int& headerLen, int& recordLen, bool& noted) {
+  unsigned char h[32];
+  if (!preadAll(fd, h, 32, 0)) fail(dbgen::Read, "cannot read the header", path);
+  headerLen = le16(h + 8);
+  recordLen = le16(h + 10);
+  auto p = packNote(h, sizeOf(fd));
+  noted = p.has_value();
+  return p.value_or(PackNote{});
+}
+
+// An open that finds a pack noted finishes it first (see above).
+void finishPackAtOpen(int fd, const std::string& path, bool readOnly, std::optional<bool> openLock) {
+  if (readOnly)
+    fail(platform::gen::OpenError, "an interrupted pack of the table needs write access to be finished", path,
+         os::AccessDenied);
+  // Finished by the one opener that holds the table alone; the others find it busy and try
+  // again, as they would during the pack itself.
+  const bool lockHere = !openLock || !*openLock;
+  if (lockHere && !ofdTryLock(fd, kOpenLock, 1, true))
+    fail(platform::gen::OpenError, "file in use by another (an interrupted pack is being finished)", path,
+         os::SharingViolation);
+  struct Back {
+    int fd;
+    std::optional<bool> lock;
+    bool active;
+    ~Back() {
+      if (!active) return;
+      if (lock) ofdTryLock(fd, kOpenLock, 1, false);  // back to the shared open's lock
+      else ofdUnlock(fd, kOpenLock, 1);
+    }
+  } back{fd, openLock, lockHere};
+  int headerLen = 0, recordLen = 0;
+  bool noted = false;
+  const PackNote p = readPackNote(fd, path, headerLen, recordLen, noted);
+  if (noted) finishPack(fd, path, headerLen, recordLen, p);
+}
+
+}  // namespace
+
+std::uint32_t DbfFile::pack() {
+  const std::uint32_t c = readCount();
+  const std::size_t len = static_cast<std::size_t>(recordLen_);
+  const off_t tail = static_cast<off_t>(headerLen_) + static_cast<off_t>(c) * recordLen_;
+  const std::size_t per = std::max<std::size_t>(1, kPackChunk / len);
+  std::vector<char> in(per * len), out;
+  out.reserve(in.size());
+  std::uint32_t first = 0;  // the first deleted record
+  std::uint32_t moved = 0;  // kept records after it, written past the last record
+  // Puts the file back as it was: the copy past the records cut off. A cut that fails
+  // leaves bytes past the count, which the table does not see.
+  auto undo = [&] {
+    try {
+      const char eof = 0x1A;
+      pwriteAll(fd_, &eof, 1, tail, path_);
+      cutFile(fd_, tail + 1, path_);
+    } catch (const RuntimeError&) {
+    }
+  };
+  try {
+    auto spill = [&] {
+      if (out.empty()) return;
+      beforeWrite();
+      pwriteAll(fd_, out.data(), out.size(), tail + static_cast<off_t>(std::size_t(moved) * len), path_);
+      moved += static_cast<std::uint32_t>(out.size() / len);
+      out.clear();
+    };
+    for (std::uint32_t r = 1; r <= c;) {
+      const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(per, c - r + 1));
+      if (readRecords(r, n, in.data()) != n)
+        fail(dbgen::Corruption, "record " + std::to_string(r) + " lies beyond the end of the file", path_);
+      for (std::uint32_t i = 0; i < n; ++i) {
+        const char* rec = in.data() + std::size_t(i) * len;
+        if (*rec == '*') {
+          if (first == 0) first = r + i;
+          continue;
+        }
+        if (first == 0) continue;  // stays where it is
+        out.insert(out.end(), rec, rec + len);
+        if (out.size() + len > in.size()) spill();
+      }
+      r += n;
+    }
+    if (first == 0) {  // nothing deleted: only what lies past the records goes
+      truncateTo(c);
+      return c;
+    }
+    spill();
+    syncFile(fd_, path_);
+  } catch (...) {
+    undo();
+    throw;
+  }
+  unsigned char note[kPackNoteLen] = {'P', 'K', 1, 0};
+  put32(note + 4, moved);
+  put32(note + 8, first);
+  try {
+    beforeWrite();
+    pwriteAll(fd_, note, sizeof note, kPackNoteAt, path_);
+    syncFile(fd_, path_);
+  } catch (...) {
+    // Whether or not the note reached the disk, without the copy it is not in force.
+    undo();
+    try {
+      const unsigned char none[kPackNoteLen] = {};
+      pwriteAll(fd_, none, sizeof none, kPackNoteAt, path_);
+    } catch (const RuntimeError&) {
+    }
+    throw;
+  }
+  packPending_ = true;
+  finishPack(fd_, path_, headerLen_, recordLen_, PackNote{c, moved, first});
+  packPending_ = false;
+  return first - 1 + moved;
+}
 
 // ---------------------------------------------------------------------------- DBF
 
@@ -362,12 +582,14 @@ std::string newFilePath(const std::string& file, const char* ext) {
 
 std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bool> openLock) {
   bool ro = false;
-  int fd = openRw(path, ro);
+  int refusal = 0;
+  int fd = openRw(path, ro, &refusal);
   if (fd < 0) openFail(path, "cannot open table", errno);
   FdGuard guard(fd);
   std::unique_ptr<DbfFile> f(new DbfFile());
   f->path_ = path;
   f->readOnlyFd_ = ro;
+  f->writeRefusal_ = refusal;
   if (openLock) {
     if (*openLock && ro) fail(platform::gen::OpenError, "an exclusive open needs write access", path, os::AccessDenied);
     if (!ofdTryLock(fd, kOpenLock, 1, *openLock))
@@ -379,6 +601,11 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
   unsigned char h[32];
   if (!preadAll(fd, h, 32, 0)) damaged("truncated header (" + std::to_string(sizeOf(fd)) + " bytes)");
   std::uint64_t size = sizeOf(fd);
+  if (packNote(h, size)) {
+    finishPackAtOpen(fd, path, ro, openLock);
+    if (!preadAll(fd, h, 32, 0)) damaged("truncated header (" + std::to_string(sizeOf(fd)) + " bytes)");
+    size = sizeOf(fd);
+  }
   f->version_ = h[0];
   f->headerLen_ = le16(h + 8);
   f->recordLen_ = le16(h + 10);
@@ -510,6 +737,7 @@ void DbfFile::create(const std::string& path, const std::vector<FieldSpec>& spec
   }
   h[headerLen - 1] = 0x0D;
   h[headerLen] = 0x1A;
+  faultCheck(sys::WriteOp::Create, path);
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) fail(dbgen::Create, std::string("cannot create table: ") + std::strerror(errno), path, osCodeOf(errno));
   FdGuard g(fd);
@@ -585,9 +813,10 @@ void DbfFile::writeRecordRun(std::uint32_t n, std::uint32_t count, const char* c
   for (std::uint32_t done = 0; done < count;) {
     const std::uint32_t k = std::min(kPieces, count - done);
     for (std::uint32_t i = 0; i < k; ++i) iov[i] = {const_cast<char*>(bufs[done + i]), len};
+    faultCheck(sys::WriteOp::Write, path_);
     if (::pwritev(fd_, iov, static_cast<int>(k), off) != static_cast<ssize_t>(k * len)) {
       // A short or interrupted write: write them again one by one (same bytes, same place).
-      for (std::uint32_t i = 0; i < k; ++i) pwriteAll(fd_, bufs[done + i], len, off + static_cast<off_t>(i * len), path_);
+      for (std::uint32_t i = 0; i < k; ++i) pwriteRest(fd_, bufs[done + i], len, off + static_cast<off_t>(i * len), path_);
     }
     done += k;
     off += static_cast<off_t>(k * len);
@@ -602,10 +831,17 @@ void DbfFile::writeRecordsAndEnd(std::uint32_t n, std::uint32_t count, const cha
   off_t off = static_cast<off_t>(headerLen_) + static_cast<off_t>(n - 1) * recordLen_;
   char end = 0x1A;
   iovec iov[2] = {{const_cast<char*>(buf), len}, {&end, 1}};
+  faultCheck(sys::WriteOp::Write, path_);
   if (::pwritev(fd_, iov, 2, off) == static_cast<ssize_t>(len + 1)) return;
   // A short or interrupted write: write it all again the plain way (same bytes, same place).
-  pwriteAll(fd_, buf, len, off, path_);
-  pwriteAll(fd_, &end, 1, off + static_cast<off_t>(len), path_);
+  pwriteRest(fd_, buf, len, off, path_);
+  pwriteRest(fd_, &end, 1, off + static_cast<off_t>(len), path_);
+}
+
+void DbfFile::writeEnd(std::uint32_t count) {
+  const char eof = 0x1A;
+  beforeWrite();
+  pwriteAll(fd_, &eof, 1, static_cast<off_t>(headerLen_) + static_cast<off_t>(count) * recordLen_, path_);
 }
 
 void DbfFile::truncateTo(std::uint32_t count) {
@@ -614,12 +850,12 @@ void DbfFile::truncateTo(std::uint32_t count) {
   beforeWrite();
   pwriteAll(fd_, &eof, 1, end, path_);
   beforeWrite();
-  if (::ftruncate(fd_, end + 1) != 0) fail(dbgen::Write, "cannot truncate the table", path_, osCodeOf(errno));
+  cutFile(fd_, end + 1, path_);
 }
 
 void DbfFile::sync() {
   g_tableSyncs.fetch_add(1, std::memory_order_relaxed);
-  ::fdatasync(fd_);
+  syncFile(fd_, path_);
   if (memo_) memo_->sync();
 }
 

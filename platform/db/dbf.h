@@ -122,9 +122,23 @@ class DbfFile {
   void writeRecordAndEnd(std::uint32_t n, const char* buf);
   // Writes `count` consecutive records from record n followed by the end byte, in one write.
   void writeRecordsAndEnd(std::uint32_t n, std::uint32_t count, const char* buf);
+  // Writes the end byte after record count (nothing cut).
+  void writeEnd(std::uint32_t count);
   // Cuts the file to count records plus the end byte.
   void truncateTo(std::uint32_t count);
+  // Every write of the table and memo reaches the disk; a failure throws as a failed write.
   void sync();
+  // PACK: removes the records marked deleted, the others keeping their order; returns the
+  // new record count. A failure or a kill at any write leaves the table as it was or as
+  // packed, never a record twice or lost: the next open finishes a pack that got past its
+  // point of no return (see dbf.cpp). Needs room on the disk for the records that move.
+  std::uint32_t pack();
+  // A pack of this object failed after its point of no return: the file holds a pack that
+  // only its next open finishes, and nothing may read or write it through this object.
+  bool packPending() const { return packPending_; }
+  // Why the file was opened read-only though the caller may want to write (errno of the
+  // refused read-write open: EACCES, EPERM, EROFS); 0 when it is writable.
+  int writeRefusal() const { return writeRefusal_; }
 
   // A blank record: flag ' ' and every field blank.
   std::string blankRecord() const { return std::string(static_cast<std::size_t>(recordLen_), ' '); }
@@ -144,6 +158,8 @@ class DbfFile {
   std::string path_;
   int fd_ = -1;
   bool readOnlyFd_ = false;
+  bool packPending_ = false;
+  int writeRefusal_ = 0;
   std::uint8_t version_ = kDbfVersion;
   int headerLen_ = 0;
   int recordLen_ = 0;

@@ -1,11 +1,18 @@
 #include "platform/db/inflight.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
 
+#include "platform/db/dberror.h"
 #include "platform/db/ofdlock.h"
+#include "platform/sys/writefault.h"
 
 namespace platform::db {
 
@@ -32,6 +39,42 @@ bool allClear(const std::string& bytes) {
   return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == 0; });
 }
 
+[[noreturn]] void markFailed(const std::string& path, int err) {
+  fail(dbgen::Write, std::string("cannot set the in-flight mark: ") + std::strerror(err), path, osCodeOf(err));
+}
+
+// Opens the mark file, creating it with the permissions of the table beside it (its mode
+// and group), so that every user who may write the table may mark it: the process's umask
+// would leave it writable for its creator alone.
+int openMarkFile(const std::string& path, const std::string& dbfPath) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    if (int err = sys::injectedWriteFault(sys::WriteOp::Create, path)) markFailed(path, err);
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd >= 0) return fd;
+    if (errno != ENOENT) markFailed(path, errno);
+    struct stat table {};
+    const bool known = ::stat(dbfPath.c_str(), &table) == 0;
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;  // another writer made it meanwhile
+      markFailed(path, errno);
+    }
+    if (known) {
+      (void)!::fchown(fd, static_cast<uid_t>(-1), table.st_gid);  // a group the creator is not in stays its own
+      (void)!::fchmod(fd, table.st_mode & 0666);
+    }
+    return fd;
+  }
+  markFailed(path, EEXIST);
+}
+
+// The mark file still stands at its path: not deleted, moved or replaced since it was opened.
+bool stillThere(int fd, const std::string& path) {
+  struct stat at {}, held {};
+  return ::stat(path.c_str(), &at) == 0 && ::fstat(fd, &held) == 0 && at.st_dev == held.st_dev &&
+         at.st_ino == held.st_ino;
+}
+
 }  // namespace
 
 std::string inFlightPath(const std::string& dbfPath) {
@@ -43,11 +86,23 @@ std::string inFlightPath(const std::string& dbfPath) {
 
 void InFlightMark::set(const std::string& dbfPath) {
   if (set_) return;
-  if (!tried_) {
-    tried_ = true;
-    path_ = inFlightPath(dbfPath);
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ < 0) return;
+  // A mark file deleted or replaced while this writer holds it marks nothing the index check
+  // sees: the byte is claimed again in the file that stands at the path now.
+  if (fd_ >= 0 && !stillThere(fd_, path_)) release(false);
+  if (fd_ < 0) claim(dbfPath);
+  const char one = 1;
+  if (int err = sys::injectedWriteFault(sys::WriteOp::Write, path_)) markFailed(path_, err);
+  const ssize_t n = ::pwrite(fd_, &one, 1, slot_);
+  if (n != 1) markFailed(path_, n < 0 ? errno : EIO);
+  set_ = true;
+}
+
+void InFlightMark::claim(const std::string& dbfPath) {
+  path_ = inFlightPath(dbfPath);
+  // A writer that removes the file at its clean close holds every byte's lock meanwhile
+  // (release): a claim that finds them all taken tries again shortly.
+  for (int round = 0; round < 200; ++round) {
+    fd_ = openMarkFile(path_, dbfPath);
     // The first byte that no live writer holds and no gone writer left marked.
     for (long i = 0; i < kMaxSlots && slot_ < 0; ++i) {
       if (!ofdTryLock(fd_, static_cast<std::uint64_t>(i), 1, true)) continue;
@@ -55,25 +110,36 @@ void InFlightMark::set(const std::string& dbfPath) {
       if (::pread(fd_, &b, 1, i) <= 0 || b == 0) slot_ = i;
       else ofdUnlock(fd_, static_cast<std::uint64_t>(i), 1);
     }
+    // Once a byte is held no clean close removes the file; one removed before that is
+    // another file than the path's now.
+    if (slot_ >= 0 && stillThere(fd_, path_)) return;
+    ::close(fd_);
+    fd_ = -1;
+    slot_ = -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  if (slot_ < 0) return;
-  const char one = 1;
-  set_ = ::pwrite(fd_, &one, 1, slot_) == 1;
+  markFailed(path_, EBUSY);
 }
 
 void InFlightMark::clear() {
   if (!set_) return;
+  // A clear that fails leaves the mark: the index check rebuilds what needs no rebuild.
+  if (sys::injectedWriteFault(sys::WriteOp::Write, path_) != 0) return;
   const char zero = 0;
   if (::pwrite(fd_, &zero, 1, slot_) == 1) set_ = false;
 }
 
 void InFlightMark::release(bool tidy) {
   if (fd_ >= 0) {
-    if (tidy && allClear(readAll(fd_))) ::unlink(path_.c_str());
+    // The file goes when no other writer holds a byte of it (all of them locked here at
+    // once) and no byte is marked; a writer claiming one meanwhile finds the file gone once
+    // it has its byte, and makes it again.
+    if (tidy && !set_ && ofdTryLock(fd_, 0, kMaxSlots, true) && allClear(readAll(fd_)) && stillThere(fd_, path_))
+      ::unlink(path_.c_str());
     ::close(fd_);  // lets go of the byte's lock
   }
   fd_ = -1;
-  tried_ = set_ = false;
+  set_ = false;
   slot_ = -1;
   path_.clear();
 }

@@ -28,7 +28,8 @@ namespace platform::db {
 std::string inFlightPath(const std::string& dbfPath);
 
 // One writer's mark (a work area's). Setting and clearing cost one 1-byte write each, and
-// only when the state changes; nothing waits for the disk (a kill loses no written byte).
+// only when the state changes (and a look at the path, for a file deleted or replaced
+// meanwhile); nothing waits for the disk (a kill loses no written byte).
 class InFlightMark {
  public:
   InFlightMark() = default;
@@ -36,22 +37,23 @@ class InFlightMark {
   InFlightMark(const InFlightMark&) = delete;
   InFlightMark& operator=(const InFlightMark&) = delete;
 
-  // Marks the table dbfPath as having changes in flight; the first call opens (creates)
-  // the mark file and claims a byte. Without a mark file (one that cannot be created) the
-  // writes go on unmarked.
+  // Marks the table dbfPath as having changes in flight; the first call opens (creates,
+  // with the table's permissions) the mark file and claims a byte. A mark that cannot be
+  // set (the file read-only for this user, immutable, a folder, a full disk) throws a
+  // write error naming the mark file: the change must not go ahead unmarked.
   void set(const std::string& dbfPath);
   // Everything this writer had in flight is out.
   void clear();
   bool isSet() const { return set_; }
   // Lets go of the byte, leaving it as it is (a writer that fails half way keeps its mark).
-  // tidy: also removes the mark file when no byte in it is set; only for the holder of the
-  // table's exclusive open, since nobody else can hold a byte then.
+  // tidy (a clean close): also removes the mark file when no byte in it is set and no
+  // other writer holds one.
   void release(bool tidy);
 
  private:
+  void claim(const std::string& dbfPath);
   std::string path_;
   int fd_ = -1;
-  bool tried_ = false;
   bool set_ = false;
   long slot_ = -1;
 };

@@ -23,6 +23,7 @@
 #include "platform/core/error.h"
 #include "platform/core/settings.h"
 #include "platform/db/ofdlock.h"
+#include "platform/sys/writefault.h"
 #include "platform/text/cp852.h"
 
 namespace platform::db {
@@ -149,6 +150,15 @@ bool readFull(int fd, void* buf, std::size_t n, std::uint64_t off) {
     p += r;
     n -= static_cast<std::size_t>(r);
     off += static_cast<std::uint64_t>(r);
+  }
+  return true;
+}
+
+// A write, sync or cut of an index file that a test makes fail: false with errno set.
+bool faultFree(sys::WriteOp op, const std::string& path) {
+  if (int err = sys::injectedWriteFault(op, path)) {
+    errno = err;
+    return false;
   }
   return true;
 }
@@ -372,7 +382,8 @@ class NtxImpl final : public NtxFile {
     free_ = 0;
     ++countGen_;
     writeBack();  // now, so that the truncation below never cuts pages still wanted
-    if (::ftruncate(fd_, 2 * kPage) != 0) fail(path_, kGenWrite, osCodeOf(errno), "cannot truncate the file", "clear");
+    if (!faultFree(sys::WriteOp::Write, path_) || ::ftruncate(fd_, 2 * kPage) != 0)
+      fail(path_, kGenWrite, osCodeOf(errno), "cannot truncate the file", "clear");
     op.done();
   }
 
@@ -490,8 +501,8 @@ class NtxImpl final : public NtxFile {
         writeBack();
       }
     }
-    if (sync && writable_ && ::fdatasync(fd_) != 0)
-      fail(path_, kGenWrite, osCodeOf(errno), "cannot sync the file", "flush");
+    if (sync && writable_ && (!faultFree(sys::WriteOp::Sync, path_) || (::fdatasync(fd_) != 0 && errno != EINVAL)))
+      fail(path_, kGenWrite, osCodeOf(errno), std::string("cannot sync the file: ") + std::strerror(errno), "flush");
   }
 
   bool privateFull() const override {
@@ -513,6 +524,8 @@ class NtxImpl final : public NtxFile {
     if (hasDirty() && holdDepth_ == 0) publish("unlock");
     private_ = false;
   }
+
+  void discardChanges() override { dropCache(); }
 
   void hold(bool exclusive) override {
     if (holdDepth_ > 0) {
@@ -782,7 +795,8 @@ class NtxImpl final : public NtxFile {
     wr16(header_ + hCounterHi, counter_ >> 16);
     wr32(header_ + hRoot, root_ * kPage);
     wr32(header_ + hFree, free_ * kPage);
-    if (!writeFull(fd_, header_, kPage, 0)) fail(path_, kGenWrite, osCodeOf(errno), "cannot write the header", "write");
+    if (!faultFree(sys::WriteOp::Write, path_) || !writeFull(fd_, header_, kPage, 0))
+      fail(path_, kGenWrite, osCodeOf(errno), "cannot write the header", "write");
   }
 
   // ---- page cache -----------------------------------------------------------------------
@@ -830,7 +844,7 @@ class NtxImpl final : public NtxFile {
   }
 
   void writeSlot(Slot& s) {
-    if (!writeFull(fd_, s.data, kPage, static_cast<std::uint64_t>(s.page) * kPage))
+    if (!faultFree(sys::WriteOp::Write, path_) || !writeFull(fd_, s.data, kPage, static_cast<std::uint64_t>(s.page) * kPage))
       fail(path_, kGenWrite, osCodeOf(errno), "cannot write page " + hexOffset(static_cast<std::uint64_t>(s.page) * kPage), "write");
     s.dirty = false;
   }
@@ -870,6 +884,8 @@ class NtxImpl final : public NtxFile {
   void writeRun(const int* run, std::size_t n) {
     iovec iov[kWriteRun];
     for (std::size_t k = 0; k < n; ++k) iov[k] = {slots_[run[k]].data, kPage};
+    if (n > 1 && !faultFree(sys::WriteOp::Write, path_))
+      fail(path_, kGenWrite, osCodeOf(errno), "cannot write page " + hexOffset(static_cast<std::uint64_t>(slots_[run[0]].page) * kPage), "write");
     if (n == 1 || ::pwritev(fd_, iov, static_cast<int>(n), static_cast<off_t>(slots_[run[0]].page) * kPage) !=
                       static_cast<ssize_t>(n * kPage)) {
       // One page, or a short write: page by page (same bytes, same place).
@@ -1746,7 +1762,8 @@ class NtxImpl final : public NtxFile {
 // as hold it. Returns the number of pages written and the root page; false when a write
 // failed (errno tells why).
 template <class Next>
-bool writeTree(int fd, const Shape& s, std::size_t n, Next next, std::uint32_t& pages, std::uint32_t& rootPage) {
+bool writeTree(int fd, const std::string& path, const Shape& s, std::size_t n, Next next, std::uint32_t& pages,
+               std::uint32_t& rootPage) {
   constexpr std::size_t kBufPages = 64;
   const std::size_t M = static_cast<std::size_t>(s.maxItems);
   const std::size_t es = static_cast<std::size_t>(s.entrySize);
@@ -1755,7 +1772,8 @@ bool writeTree(int fd, const Shape& s, std::size_t n, Next next, std::uint32_t& 
   std::size_t inBuf = 0;
   auto spill = [&]() {
     if (inBuf == 0) return true;
-    bool ok = writeFull(fd, buf.data(), inBuf * kPage, static_cast<std::uint64_t>(bufFirst) * kPage);
+    bool ok = faultFree(sys::WriteOp::Write, path) &&
+              writeFull(fd, buf.data(), inBuf * kPage, static_cast<std::uint64_t>(bufFirst) * kPage);
     bufFirst += static_cast<std::uint32_t>(inBuf);
     inBuf = 0;
     return ok;
@@ -1822,7 +1840,7 @@ template <class Next>
 std::unique_ptr<NtxFile> writeIndexFile(const std::string& path, const NtxHeaderInfo& info, const Shape& s,
                                         std::size_t n, Next next, bool shared) {
   const char* op = "create";
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  int fd = faultFree(sys::WriteOp::Create, path) ? ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666) : -1;
   if (fd < 0) fail(path, kGenCreate, osCodeOf(errno), std::string("cannot create the index file: ") + std::strerror(errno), op);
   auto closeAndFail = [&](int gen, const std::string& what) {
     int err = errno;
@@ -1844,7 +1862,7 @@ std::unique_ptr<NtxFile> writeIndexFile(const std::string& path, const NtxHeader
   std::uint32_t pages = 0, rootPage = 0;
   bool written;
   try {
-    written = writeTree(fd, s, n, next, pages, rootPage);
+    written = writeTree(fd, path, s, n, next, pages, rootPage);
   } catch (...) {
     ofdUnlock(fd, kOpenLock, 1);
     ::close(fd);
@@ -1854,8 +1872,10 @@ std::unique_ptr<NtxFile> writeIndexFile(const std::string& path, const NtxHeader
   // The header once the root is known.
   std::uint8_t h[kPage];
   buildHeader(h, info, s, counter, rootPage * kPage, 0);
-  if (!writeFull(fd, h, kPage, 0)) closeAndFail(kGenWrite, "cannot write the index file");
-  if (::ftruncate(fd, static_cast<off_t>(pages) * kPage) != 0) closeAndFail(kGenWrite, "cannot truncate the index file");
+  if (!faultFree(sys::WriteOp::Write, path) || !writeFull(fd, h, kPage, 0))
+    closeAndFail(kGenWrite, "cannot write the index file");
+  if (!faultFree(sys::WriteOp::Write, path) || ::ftruncate(fd, static_cast<off_t>(pages) * kPage) != 0)
+    closeAndFail(kGenWrite, "cannot truncate the index file");
   auto f = std::make_unique<NtxImpl>(path, fd, true, shared);
   try {
     f->load(op, false);

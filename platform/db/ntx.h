@@ -163,6 +163,10 @@ class NtxFile {
   // does (to 64 MiB at most); it keeps those pages afterwards until another process
   // changes the file.
   virtual void setPrivate(bool on) = 0;
+  // Forgets every change not written yet (private mode's gathered ones, an exclusive
+  // open's cached ones): the records they name did not reach the table. The file is read
+  // again at the next operation.
+  virtual void discardChanges() = 0;
   // Private mode: true once the gathered changes come near what the mode keeps (see
   // ntxPrivatePages). The owner then writes the records they name and flushes the index
   // before it changes the index again: otherwise a further change writes them on its own,

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <cmath>
 #include <exception>
@@ -92,6 +93,15 @@ class AppendLock {
 
 bool truthy(const Value& v) { return v.isLogical() ? v.logical() : true; }
 
+// After a lock attempt that failed: false when another holder has the lock (worth waiting
+// for). Any other reason (no lock service on the share, say) refuses every attempt, and so
+// is an error naming the file, not a wait.
+bool lockRefused(const std::string& path) {
+  const int err = errno;
+  if (err == EAGAIN || err == EACCES) return false;
+  fail(dbgen::Write, std::string("cannot lock: ") + std::strerror(err), path, osCodeOf(err));
+}
+
 bool prefixMatch(const std::string& key, const std::string& k) {
   return key.compare(0, k.size(), k) == 0;
 }
@@ -124,14 +134,22 @@ void markSettled(const WorkArea& a) {
   if (auto m = marks.find(&a); m != marks.end() && !m->second.stuck) m->second.mark.clear();
 }
 
-// At the close: a mark still set stays in the file for the index check.
-void releaseMark(const WorkArea& a, bool exclusive) {
+// At the close: a mark still set stays in the file for the index check; a file with no
+// mark in it and no other writer goes.
+void releaseMark(const WorkArea& a) {
   std::lock_guard<std::mutex> lock(marksMutex);
   auto& marks = areaMarks();
   if (auto m = marks.find(&a); m != marks.end()) {
-    m->second.mark.release(exclusive);
+    m->second.mark.release(true);
     marks.erase(m);
   }
+}
+
+// Keeps the area's mark for good: its table's indexes are left for the index check.
+void markStuck(const WorkArea& a) {
+  std::lock_guard<std::mutex> lock(marksMutex);
+  auto& marks = areaMarks();
+  if (auto m = marks.find(&a); m != marks.end()) m->second.stuck = true;
 }
 
 // Keeps the area's mark for good when a write fails half way through the scope.
@@ -139,10 +157,7 @@ struct MarkGuard {
   const WorkArea& a;
   int before = std::uncaught_exceptions();
   ~MarkGuard() {
-    if (std::uncaught_exceptions() <= before) return;
-    std::lock_guard<std::mutex> lock(marksMutex);
-    auto& marks = areaMarks();
-    if (auto m = marks.find(&a); m != marks.end()) m->second.stuck = true;
+    if (std::uncaught_exceptions() > before) markStuck(a);
   }
 };
 
@@ -235,7 +250,7 @@ void WorkArea::close() {
     ~Finish() {
       a->orders_.clear();
       a->focus_ = 0;
-      releaseMark(*a, !a->shared_);
+      releaseMark(*a);
       a->dbf_.reset();  // closing the descriptor drops every OFD lock it held
       a->pend_.clear();
       a->pendCount_ = 0;
@@ -372,7 +387,36 @@ bool WorkArea::writeRefused() {
     raise(e);
     return true;
   }
+  checkWritable();
   return false;
+}
+
+void WorkArea::appendedBefore() {
+  // An append undone leaves its record blank and deleted (see undoChange).
+  before_ = buf_;
+  if (!before_.empty()) before_[0] = '*';
+}
+
+void WorkArea::checkWritable() const {
+  // Opened read-only because the file or its file system refuses writing (the mode changed
+  // while the program runs, say): no lock or write can ever succeed, so no wait for one.
+  if (const int err = dbf_ ? dbf_->writeRefusal() : 0)
+    fail(dbgen::Write, std::string("no write access: ") + std::strerror(err), path(), osCodeOf(err));
+}
+
+void WorkArea::closeAfterFailure() {
+  // Nothing kept back is written: it belongs to what just failed. The mark stays.
+  markStuck(*this);
+  dirty_ = appended_ = false;
+  held_.clear();
+  heldWas_.clear();
+  pend_.clear();
+  pendCount_ = 0;
+  written_ = false;
+  try {
+    close();
+  } catch (const RuntimeError&) {
+  }
 }
 
 bool WorkArea::fieldPut(int pos, const Value& v) {
@@ -509,6 +553,58 @@ void WorkArea::dropCaches() {
 }
 
 void WorkArea::spillAppends() {
+  if (held_.empty() && pendCount_ == 0) return;
+  // Whatever fails here was kept back from changes the caller was told were made; they are
+  // reported now (the throw), and so they must never reach the file afterwards: what is
+  // kept goes, what went out half way is put back.
+  MarkGuard guard{*this};
+  try {
+    spillKept();
+  } catch (...) {
+    dropKept();
+    throw;
+  }
+}
+
+void WorkArea::dropKept() {
+  // Records changed under the file lock: back to what they held at the lock.
+  for (const auto& [n, rec] : heldWas_) {
+    try {
+      dbf_->writeRecord(n, rec.data());
+    } catch (const RuntimeError&) {
+      // The disk refuses this too; the mark stays for the index check.
+    }
+    if (n == recno_ && !dirty_ && !eof_) buf_ = rec;
+  }
+  held_.clear();
+  heldWas_.clear();
+  if (pendCount_ > 0) {
+    // Appended records never counted are no records of the table; only the end byte goes
+    // back where the count says the table ends.
+    const std::uint32_t first = pendFirst_, last = pendFirst_ + pendCount_ - 1;
+    pend_.clear();
+    pendCount_ = 0;
+    privCountValid_ = false;
+    try {
+      AppendLock appendLock(dbf_->fd(), shared_);
+      const std::uint32_t c = dbf_->readCount();
+      if (c < first) dbf_->writeEnd(c);
+    } catch (const RuntimeError&) {
+    }
+    locks_.erase(std::remove_if(locks_.begin(), locks_.end(), [&](std::uint32_t r) { return r >= first && r <= last; }),
+                 locks_.end());
+    if (!eof_ && recno_ >= first && recno_ <= last) {
+      dirty_ = false;
+      toPhantom(dbf_->readCount());
+    }
+  }
+  dropCaches();
+  // The gathered index changes named the records that went: forgotten, not published.
+  if (shared_ && fileLock_)
+    for (auto& o : orders_) o->file->discardChanges();
+}
+
+void WorkArea::spillKept() {
   // Changed records first: an index published after this never points at a key the
   // record does not hold yet.
   // Runs of neighbouring records (a person's day lines, say) go out in one write each.
@@ -527,7 +623,10 @@ void WorkArea::spillAppends() {
   }
   writeRun();
   held_.clear();
-  if (pendCount_ == 0) return;
+  if (pendCount_ == 0) {
+    heldWas_.clear();
+    return;
+  }
   {
     // An append by another process that read the count before this waits for its record
     // lock behind the file lock, and lets go of the append lock first: it reads the new
@@ -536,6 +635,7 @@ void WorkArea::spillAppends() {
     dbf_->writeRecordsAndEnd(pendFirst_, pendCount_, pend_.data());
     dbf_->writeCount(pendFirst_ + pendCount_ - 1);
   }
+  heldWas_.clear();
   pend_.clear();
   pendCount_ = 0;
 }
@@ -694,6 +794,7 @@ bool WorkArea::evalFor(Order& o) {
 void WorkArea::beginChange() {
   if (dirty_) return;
   if (!appended_) {
+    before_.assign(buf_);
     bool kept = false;
     for (std::size_t i = 0; i < orders_.size(); ++i) {
       Order& o = *orders_[i];
@@ -719,6 +820,47 @@ void WorkArea::flush() {
     return;
   }
   MarkGuard guard{*this};
+  // A change that fails is undone (undoChange): it is reported as failed, so it must never
+  // reach the file later, at the close say.
+  bool onFile = false;
+  try {
+    flushChange(onFile);
+  } catch (...) {
+    undoChange(onFile);
+    throw;
+  }
+}
+
+void WorkArea::undoChange(bool onFile) {
+  // The record as it was before the change (an appended one: blank and deleted, so that
+  // an append that failed leaves nothing visible), wherever this area keeps it.
+  const std::size_t len = buf_.size();
+  if (before_.size() != len) before_ = dbf_->blankRecord();
+  if (pendCount_ > 0 && recno_ >= pendFirst_ && recno_ - pendFirst_ < pendCount_) {
+    std::memcpy(pend_.data() + std::size_t(recno_ - pendFirst_) * len, before_.data(), len);
+  } else if (shared_ && fileLock_) {
+    held_[recno_] = before_;
+  } else if (onFile) {
+    try {
+      dbf_->writeRecord(recno_, before_.data());
+    } catch (const RuntimeError&) {
+      // The disk refuses this too; the mark stays, and the index check at the next start
+      // sees the table as it is.
+    }
+  }
+  if (aheadCount_ > 0 && recno_ >= aheadFirst_ && recno_ - aheadFirst_ < aheadCount_)
+    std::memcpy(ahead_.data() + std::size_t(recno_ - aheadFirst_) * len, before_.data(), len);
+  buf_ = before_;
+  for (auto& o : orders_) {
+    o->oldKey.reset();
+    o->oldLater = false;
+  }
+  curKey_.reset();
+  dirty_ = false;
+  appended_ = false;
+}
+
+void WorkArea::flushChange(bool& onFile) {
   markBusy(*this, !orders_.empty(), noSync_);
   const std::size_t len = buf_.size();
   if (pendCount_ > 0 && recno_ >= pendFirst_ && recno_ - pendFirst_ < pendCount_) {
@@ -726,8 +868,10 @@ void WorkArea::flush() {
   } else if (shared_ && fileLock_) {
     // Kept back with the index changes until the unlock, so that other processes never
     // find a record under a key it no longer has.
+    if (heldWas_.find(recno_) == heldWas_.end()) heldWas_.emplace(recno_, before_);
     held_[recno_] = buf_;
   } else {
+    onFile = true;
     dbf_->writeRecord(recno_, buf_.data());
     if (indexWriteHook) indexWriteHook();
   }
@@ -1615,13 +1759,31 @@ void WorkArea::rebuildOrders() {
     load(r);
     for (std::size_t i = 0; i < n; ++i) addKey(*builds[i], *orders_[i], infos[i], r);
   }
-  for (std::size_t i = 0; i < n; ++i) {
-    Order& o = *orders_[i];
-    o.file.reset();
-    o.file = builds[i]->finish(shared_);
-    builds[i].reset();
-    if (shared_ && fileLock_) o.file->setPrivate(true);
+  try {
+    for (std::size_t i = 0; i < n; ++i) {
+      Order& o = *orders_[i];
+      o.file.reset();
+      o.file = builds[i]->finish(shared_);
+      builds[i].reset();
+      if (shared_ && fileLock_) o.file->setPrivate(true);
+    }
+  } catch (...) {
+    // An order whose file could not be written is no order of the area any more (its file
+    // is left for the index check to build again).
+    dropOrdersWithoutFile();
+    throw;
   }
+}
+
+void WorkArea::dropOrdersWithoutFile() {
+  for (std::size_t i = orders_.size(); i-- > 0;) {
+    if (orders_[i]->file) continue;
+    const int n = static_cast<int>(i) + 1;
+    orders_.erase(orders_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (focus_ == n) focus_ = 0;
+    else if (focus_ > n) --focus_;
+  }
+  curKey_.reset();
 }
 
 Value WorkArea::keyValue() {
@@ -1693,7 +1855,8 @@ bool WorkArea::lockRecord(long recno) {
   if (r == 0 || recno < 0) return false;
   if (isLocked(r)) return true;
   if (shared_ && !fileLock_) {
-    if (!ofdTryLock(dbf_->fd(), kRecordLockBase + r, 1, true)) return false;
+    checkWritable();
+    if (!ofdTryLock(dbf_->fd(), kRecordLockBase + r, 1, true)) return lockRefused(path());
   }
   addLock(r);
   // Under the file lock (or alone with the file) the record read is the one on file: no
@@ -1711,7 +1874,8 @@ bool WorkArea::lockRecord(long recno) {
 bool WorkArea::lockFile() {
   if (!dbf_) return false;
   if (fileLock_) return true;
-  if (shared_ && !ofdTryLock(dbf_->fd(), kFileLockStart, kFileLockLength, true)) return false;
+  if (shared_) checkWritable();
+  if (shared_ && !ofdTryLock(dbf_->fd(), kFileLockStart, kFileLockLength, true)) return lockRefused(path());
   if (shared_) {
     // Nobody else can change the table or its indexes now: the indexes keep their changes
     // until the unlock.
@@ -1798,6 +1962,7 @@ bool WorkArea::append(bool releaseLocks) {
     addLock(n);
     if (countValid_) moveCount_ = n;
     buf_ = std::move(blank);
+    appendedBefore();
     recno_ = n;
     phantomLater_ = false;
     eof_ = bof_ = false;
@@ -1823,6 +1988,7 @@ bool WorkArea::append(bool releaseLocks) {
     if (appendWindowHook) appendWindowHook();
     const bool lockNow = !isLocked(n);
     if (lockNow && !ofdTryLock(fd, kRecordLockBase + n, 1, true)) {
+      lockRefused(path());
       appendLock.release();
       ErrorObject e = makeError(gen::AppendLock, path() + ": append lock failed (table locked by another)", path(),
                                 os::LockViolation, "DBAPPEND");
@@ -1848,6 +2014,12 @@ bool WorkArea::append(bool releaseLocks) {
       dbf_->writeCount(n);
       if (indexWriteHook) indexWriteHook();
     } catch (...) {
+      // The count decides: a record written past it is none of the table's, and the end
+      // byte goes back after the last counted one.
+      try {
+        if (dbf_->readCount() < n) dbf_->writeEnd(n - 1);
+      } catch (const RuntimeError&) {
+      }
       if (lockNow) ofdUnlock(fd, kRecordLockBase + n, 1);
       throw;
     }
@@ -1855,6 +2027,7 @@ bool WorkArea::append(bool releaseLocks) {
     addLock(n);
     if (countValid_) moveCount_ = n;
     buf_ = std::move(blank);
+    appendedBefore();
     recno_ = n;
     phantomLater_ = false;
     eof_ = bof_ = false;
@@ -1876,6 +2049,7 @@ bool WorkArea::append(bool releaseLocks) {
 
 void WorkArea::commit(bool sync) {
   if (!dbf_) return;
+  MarkGuard guard{*this};
   flush();
   spillAppends();
   if (sync && !dbf_->readOnlyFd()) dbf_->sync();
@@ -1898,21 +2072,25 @@ void WorkArea::pack() {
   spillAppends();
   dropCaches();
   written_ = true;
-  markBusy(*this, !orders_.empty(), noSync_);
-  std::uint32_t c = count();
-  std::string rec(static_cast<std::size_t>(dbf_->recordLen()), ' ');
-  std::uint32_t w = 0;
-  for (std::uint32_t r = 1; r <= c; ++r) {
-    dbf_->readRecord(r, rec.data());
-    if (rec[0] == '*') continue;
-    ++w;
-    if (w != r) dbf_->writeRecord(w, rec.data());
+  // Every index of the table names records by number, the ones not open here too: the mark
+  // stays until the orders are rebuilt, and for good when they are not open here or a pack
+  // fails (the index check at the next start rebuilds them).
+  markBusy(*this, true, noSync_);
+  {
+    MarkGuard guard{*this};
+    try {
+      dbf_->pack();
+    } catch (...) {
+      // Past its point of no return the file holds a pack that its next open finishes:
+      // nothing may read the half-moved records meanwhile, so the table is closed.
+      if (dbf_->packPending()) closeAfterFailure();
+      throw;
+    }
+    knownCount_ = 0;
+    dropCaches();
+    if (orders_.empty()) markStuck(*this);
+    rebuildOrders();
   }
-  dbf_->truncateTo(w);
-  dbf_->writeCount(w);
-  knownCount_ = 0;
-  dropCaches();
-  rebuildOrders();
   locks_.clear();
   curKey_.reset();
   goTop();

@@ -331,6 +331,7 @@ class WorkArea {
   // The same, and under the file lock the indexes' gathered changes too.
   void checkpoint();
   std::map<std::uint32_t, std::string> held_;  // records changed under the file lock
+  std::map<std::uint32_t, std::string> heldWas_;  // and what they held at the lock
   mutable bool privCountValid_ = false;
   mutable std::uint32_t privCount_ = 0;
   std::string pend_;
@@ -356,6 +357,23 @@ class WorkArea {
   void syncRelations();
   void beginChange();
   bool writeRefused();
+  // Throws a write error naming the file when it was opened read-only against the caller's
+  // wish (see DbfFile::writeRefusal).
+  void checkWritable() const;
+  // The record an append made, as its undo leaves it.
+  void appendedBefore();
+  // The record's write and its keys (flush); onFile: the record's write was begun.
+  void flushChange(bool& onFile);
+  // After a flush that failed: the record back as it was before the change.
+  void undoChange(bool onFile);
+  // Writes the records kept back (spillAppends without its undo).
+  void spillKept();
+  // After a spill that failed: the records kept back go, and those written put back.
+  void dropKept();
+  // Closes after a failure that left the file unfit for further use, writing nothing kept.
+  void closeAfterFailure();
+  // Drops the orders whose file a failed rebuild left without one.
+  void dropOrdersWithoutFile();
   std::string evalKey(Order& o);
   // The key of the current record in order o at a key size (before o's file has one).
   std::string keyFor(Order& o, int keySize, int keyDecimals);
@@ -466,6 +484,7 @@ class WorkArea {
   bool noSync_ = false;  // a scratch table's close does not wait for the disk
   std::string spare_;  // a record's room for fieldPut
   std::string was_;    // the record as it was before its first change (see Order::oldLater)
+  std::string before_;  // the same for every change: what a failed one is undone to
   std::vector<NotifyClient*> clients_;
   int suspended_ = 0;
   Value cargo_;

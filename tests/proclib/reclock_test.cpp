@@ -1,5 +1,6 @@
 // Locks and appends against another process holding the record or the table.
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -163,6 +164,40 @@ TEST_F(RecLockTest, AppendOnAReadOnlyTableFailsInsteadOfWaiting) {
   ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir / "lk", "LK", true, true));
   platform::ErrorScope quiet([](platform::ErrorObject&) { return Value(false); });
   EXPECT_FALSE(ADD_REC());
+  EXPECT_EQ(db::LASTREC(), 3);
+}
+
+// A table this user may not write (its mode changed while the program runs): ADD_REC and
+// REC_LOCK end with an error naming the file instead of waiting for ever as for a busy
+// network. Run as another user where the tests run as root (who may write anything).
+TEST_F(RecLockTest, AppendToATableWithoutWriteAccessIsAnErrorNotAWait) {
+  ::chmod((dir / "lk.dbf").c_str(), 0444);
+  ::chmod(dir.path().c_str(), 0777);
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::alarm(10);  // a wait for ever ends the child here
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    db::DBSELECTAREA(0);
+    if (!db::DBUSEAREA(true, std::nullopt, dir / "lk", "LK", true, false)) ::_exit(3);
+    int refused = 0;
+    for (const std::function<bool()>& step : std::vector<std::function<bool()>>{[] { return ADD_REC(); },
+                                                                                   [] { return REC_LOCK(); }}) {
+      try {
+        step();
+      } catch (const platform::RuntimeError& e) {
+        if (e.error().fileName == dir / "lk.dbf" && e.error().description.find("Permission denied") != std::string::npos)
+          ++refused;
+      }
+    }
+    ::_exit(refused == 2 ? 0 : 4);
+  }
+  int st = 0;
+  ::waitpid(pid, &st, 0);
+  ASSERT_TRUE(WIFEXITED(st)) << "the append waited";
+  EXPECT_EQ(WEXITSTATUS(st), 0);
+  EXPECT_EQ(db::DBUSEAREA(true, std::nullopt, dir / "lk", "LK", true, true), true);
   EXPECT_EQ(db::LASTREC(), 3);
 }
 

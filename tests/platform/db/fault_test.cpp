@@ -1,0 +1,383 @@
+// Writes and syncs that fail (a full disk, an I/O error, a refused permission), injected at
+// a chosen call: what failed is reported, and afterwards nothing is lost, doubled, or on
+// file that was reported as failed; the in-flight mark stays wherever indexes may disagree.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include "../../writefault.h"
+#include "dbtest.h"
+#include "platform/core/settings.h"
+#include "platform/db/dberror.h"
+#include "platform/db/inflight.h"
+#include "platform/db/ntx.h"
+#include "platform/db/writehook.h"
+#include "platform/text/strings.h"
+
+using namespace platform;
+using namespace platform::db;
+using testfault::WriteFault;
+using testfault::WriteOp;
+
+namespace {
+
+Value fieldBlock(const char* name) {
+  std::string n = name;
+  return Value::block([n](const Args&) { return fieldGetByName(n); });
+}
+
+// 60 records with ID 1..60 and CODE "C101".. , record 3 and 41 deleted, indexed on both.
+void makeTable(const dbtest::TempDir& dir) {
+  ASSERT_TRUE(DBCREATE(dir / "pay", std::vector<FieldSpec>{{"ID", 'N', 5, 0}, {"CODE", 'C', 8, 0}}));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "pay", "pay", false));
+  for (int i = 1; i <= 60; ++i) {
+    ASSERT_TRUE(DBAPPEND());
+    FIELDPUT(1, Value(i));
+    FIELDPUT(2, Value("C" + std::to_string(100 + i)));
+    if (i == 3 || i == 41) DBDELETE();
+  }
+  ASSERT_TRUE(DBCREATEINDEX(dir / "paycode", "CODE", fieldBlock("CODE")));
+  ASSERT_TRUE(DBCREATEINDEX(dir / "payid", "ID", fieldBlock("ID")));
+  DBCLOSEALL();
+}
+
+bool openTable(const dbtest::TempDir& dir, bool shared) {
+  if (!DBUSEAREA(true, std::nullopt, dir / "pay", "pay", shared)) return false;
+  return ORDLISTADD(dir / "paycode", {}, fieldBlock("CODE")) && ORDLISTADD(dir / "payid", {}, fieldBlock("ID"));
+}
+
+// The IDs of the records in record order (deleted ones too).
+std::vector<long> ids(const dbtest::TempDir& dir) {
+  std::vector<long> out;
+  const Value hide = settings().set(set::Deleted, Value(false));
+  EXPECT_TRUE(DBUSEAREA(true, std::nullopt, dir / "pay", "chk", true, true));
+  for (long r = 1; r <= LASTREC(); ++r) {
+    DBGOTO(r);
+    out.push_back(static_cast<long>(FIELDGET(1).numOr(-1)));
+  }
+  DBCLOSEAREA();
+  settings().set(set::Deleted, hide);
+  return out;
+}
+
+// The table's index entries that name no record or a record with another key, and the
+// records without an entry.
+int wrongEntries(const dbtest::TempDir& dir, const char* ntx, int field, int keySize) {
+  auto f = NtxFile::open(dir / ntx);
+  EXPECT_TRUE(DBUSEAREA(true, std::nullopt, dir / "pay", "chk", true, true));
+  int wrong = 0;
+  std::uint32_t entries = 0;
+  for (auto e = f->first(); e; e = f->next(*e), ++entries) {
+    DBGOTO(static_cast<long>(e->recno));
+    if (DBEOF() || encodeKey(FIELDGET(field), keySize, 0) != e->key) ++wrong;
+  }
+  wrong += std::abs(static_cast<int>(LASTREC()) - static_cast<int>(entries));
+  DBCLOSEAREA();
+  return wrong;
+}
+
+void copyDir(const dbtest::TempDir& from, const dbtest::TempDir& to) {
+  for (const char* name : {"pay.dbf", "paycode.ntx", "payid.ntx"})
+    std::filesystem::copy_file(from / name, to / name, std::filesystem::copy_options::overwrite_existing);
+}
+
+class Faults : public ::testing::Test {
+ protected:
+  void TearDown() override { DBCLOSEALL(); }
+  dbtest::TempDir dir;
+};
+
+}  // namespace
+
+// A pack failing at any write or sync of the table or of the index rebuild: the close does
+// not crash, and the table opens as it was or as packed, every record once; the mark stays
+// for the index check unless the pack and its rebuild got through.
+TEST_F(Faults, PackFailingAtAnyWriteLeavesTheTableAsItWasOrPacked) {
+  makeTable(dir);
+  std::vector<long> before = ids(dir), packed;
+  for (long id : before)
+    if (id != 3 && id != 41) packed.push_back(id);
+  struct Sweep {
+    WriteOp op;
+    const char* pathPart;
+  };
+  for (const Sweep& sw : {Sweep{WriteOp::Write, "pay.dbf"}, Sweep{WriteOp::Sync, "pay.dbf"},
+                          Sweep{WriteOp::Write, ".ntx"}}) {
+    int calls = 0;
+    {
+      dbtest::TempDir here;
+      copyDir(dir, here);
+      ASSERT_TRUE(openTable(here, false));
+      WriteFault count(WriteFault::countOnly(sw.op, sw.pathPart));
+      DBPACK();
+      DBCLOSEALL();
+      calls = WriteFault::seen();
+    }
+    ASSERT_GT(calls, 0);
+    for (bool stays : {false, true}) {
+      for (int at = 1; at <= calls; ++at) {
+        SCOPED_TRACE(std::string(sw.pathPart) + (sw.op == WriteOp::Sync ? " sync " : " write ") +
+                     std::to_string(at) + (stays ? " (stays)" : ""));
+        dbtest::TempDir here;
+        copyDir(dir, here);
+        ASSERT_TRUE(openTable(here, false));
+        bool threw = false;
+        {
+          WriteFault fault({at, EIO, stays, sw.op, sw.pathPart});
+          try {
+            DBPACK();
+            DBCLOSEALL();
+          } catch (const RuntimeError& e) {
+            threw = true;
+            EXPECT_NE(e.error().fileName.find(sw.pathPart), std::string::npos) << e.error().description;
+          }
+          try {
+            DBCLOSEALL();  // on a disk that stays broken the close's sync fails too: reported
+          } catch (const RuntimeError&) {
+          }
+          EXPECT_GE(WriteFault::failed(), 1);
+        }
+        EXPECT_TRUE(threw);
+        const std::vector<long> now = ids(here);
+        EXPECT_TRUE(now == before || now == packed) << "records: " << now.size();
+        EXPECT_EQ(inFlightLeft(here / "pay.dbf"), true);
+        // Rebuilt as the index check does, every index agrees with the table.
+        ASSERT_TRUE(openTable(here, false));
+        DBREINDEX();
+        DBCLOSEALL();
+        EXPECT_EQ(wrongEntries(here, "paycode.ntx", 2, 8), 0);
+      }
+    }
+  }
+  // With nothing failing the pack goes through and leaves the mark for the orders it could
+  // not rebuild only.
+  ASSERT_TRUE(openTable(dir, false));
+  DBPACK();
+  DBCLOSEALL();
+  EXPECT_EQ(ids(dir), packed);
+  EXPECT_FALSE(inFlightLeft(dir / "pay.dbf"));
+  EXPECT_EQ(wrongEntries(dir, "paycode.ntx", 2, 8), 0);
+  EXPECT_EQ(wrongEntries(dir, "payid.ntx", 1, 5), 0);
+}
+
+// A pack killed after its point of no return is finished by the next open, shared or not.
+TEST_F(Faults, PackBrokenOffIsFinishedByTheNextOpen) {
+  makeTable(dir);
+  std::vector<long> packed;
+  for (long id : ids(dir))
+    if (id != 3 && id != 41) packed.push_back(id);
+  for (bool shared : {true, false}) {
+    dbtest::TempDir here;
+    copyDir(dir, here);
+    ASSERT_TRUE(DBUSEAREA(true, std::nullopt, here / "pay", "pay", false));
+    {
+      // The syncs of the copy past the records and of the note pass, the copy's to the
+      // front fails.
+      WriteFault fault({3, EIO, false, WriteOp::Sync, "pay.dbf"});
+      EXPECT_THROW(DBPACK(), RuntimeError);
+    }
+    EXPECT_FALSE(USED()) << "the half-moved table is closed";
+    ASSERT_TRUE(DBUSEAREA(true, std::nullopt, here / "pay", "again", shared));
+    EXPECT_EQ(LASTREC(), static_cast<long>(packed.size()));
+    DBCLOSEALL();
+    EXPECT_EQ(ids(here), packed);
+    EXPECT_EQ(here.size("pay.dbf"), (32u + 2 * 32 + 1) + 14u * packed.size() + 1);
+    EXPECT_TRUE(inFlightLeft(here / "pay.dbf")) << "its indexes wait for the index check";
+  }
+}
+
+// Every sync's failure reaches the caller as a failed write naming the file: table, memo
+// and index.
+TEST_F(Faults, FailedSyncIsAFailedWrite) {
+  ASSERT_TRUE(DBCREATE(dir / "memo", std::vector<FieldSpec>{{"ID", 'N', 5, 0}, {"TEXT", 'M', 10, 0}}));
+  for (const char* file : {"memo.dbf", "memo.dbt"}) {
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "memo", "memo", true));
+    ASSERT_TRUE(DBAPPEND());
+    FIELDPUT(1, Value(1));
+    FIELDPUT(2, Value("text"));
+    WriteFault fault({1, EIO, false, WriteOp::Sync, file});
+    try {
+      DBCOMMIT();
+      ADD_FAILURE() << "commit reported no failure";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.error().genCode, dbgen::Write);
+      EXPECT_EQ(e.error().fileName, dir / file);
+      EXPECT_NE(e.error().description.find("Input/output error"), std::string::npos);
+    }
+    DBCLOSEALL();
+  }
+}
+
+// A change reported as failed is undone: not on file after the close, whichever write of
+// the table (or, for a shared change, of an index) failed, in every way a change reaches
+// the files.
+TEST_F(Faults, FailedChangeNeverReachesTheFileLater) {
+  makeTable(dir);
+  const std::vector<long> before = ids(dir);
+  struct Case {
+    const char* name;
+    bool shared;
+    std::function<void()> change;
+    std::vector<const char*> failing = {"pay.dbf"};
+  };
+  auto replace = [](long recno, long id) {
+    DBGOTO(recno);
+    ASSERT_TRUE(RLOCK());
+    FIELDPUT(1, Value(id));
+  };
+  const std::vector<Case> cases = {
+      {"shared change", true, [&] { replace(5, 905); DBUNLOCK(); }, {"pay.dbf", "payid.ntx"}},
+      {"shared append", true, [] { ASSERT_TRUE(DBAPPEND()); FIELDPUT(1, Value(921)); DBUNLOCK(); },
+       {"pay.dbf", "payid.ntx"}},
+      {"file lock run", true,
+       [&] {
+         ASSERT_TRUE(FLOCK());
+         replace(7, 907);
+         replace(9, 909);
+         ASSERT_TRUE(DBAPPEND(false));
+         FIELDPUT(1, Value(921));
+         DBUNLOCK();
+       }},
+      {"exclusive change", false, [&] { replace(9, 909); DBCOMMIT(); }},
+      {"exclusive append", false, [] { ASSERT_TRUE(DBAPPEND()); FIELDPUT(1, Value(921)); DBCOMMIT(); }},
+  };
+  for (const Case& c : cases) {
+    for (const char* file : c.failing) {
+      SCOPED_TRACE(std::string(c.name) + " failing at " + file);
+      dbtest::TempDir here;
+      copyDir(dir, here);
+      ASSERT_TRUE(openTable(here, c.shared));
+      bool threw = false;
+      {
+        WriteFault fault({1, EIO, false, WriteOp::Write, file});
+        try {
+          c.change();
+        } catch (const RuntimeError&) {
+          threw = true;
+        }
+        EXPECT_EQ(WriteFault::failed(), 1);
+      }
+      EXPECT_TRUE(threw);
+      DBCLOSEALL();  // nothing fails now: what is still kept must not be written
+      std::vector<long> now = ids(here);
+      std::set<long> visible;
+      ASSERT_TRUE(DBUSEAREA(true, std::nullopt, here / "pay", "chk", true, true));
+      for (DBGOTOP(); !DBEOF(); DBSKIP(1)) visible.insert(static_cast<long>(FIELDGET(1).numOr(-1)));
+      DBCLOSEAREA();
+      for (long id : {905L, 907L, 909L, 921L}) EXPECT_EQ(visible.count(id), 0u) << id;
+      now.resize(std::min(now.size(), before.size()));
+      if (std::string(file) == "pay.dbf") {
+        EXPECT_EQ(now, before);
+      }
+    }
+  }
+}
+
+// A mark that cannot be set stops the change as a failed write naming the mark file; the
+// record stays as it was.
+TEST_F(Faults, ChangeWhoseMarkCannotBeSetFails) {
+  makeTable(dir);
+  struct Case {
+    const char* name;
+    WriteOp op;
+  };
+  for (const Case& c : {Case{"mark file refused", WriteOp::Create}, Case{"mark byte refused", WriteOp::Write}}) {
+    SCOPED_TRACE(c.name);
+    dbtest::TempDir here;
+    copyDir(dir, here);
+    ASSERT_TRUE(openTable(here, true));
+    DBGOTO(5);
+    ASSERT_TRUE(RLOCK());
+    FIELDPUT(1, Value(905));
+    {
+      WriteFault fault({1, EACCES, true, c.op, ".ntm"});
+      try {
+        DBUNLOCK();
+        ADD_FAILURE() << "the change went ahead unmarked";
+      } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.error().fileName, here / "pay.ntm");
+        EXPECT_EQ(e.error().genCode, dbgen::Write);
+      }
+    }
+    DBCLOSEALL();
+    EXPECT_EQ(ids(here)[4], 5);
+  }
+  // A mark file replaced by a folder.
+  ASSERT_TRUE(openTable(dir, true));
+  std::filesystem::remove(dir / "pay.ntm");
+  std::filesystem::create_directory(dir / "pay.ntm");
+  DBGOTO(5);
+  ASSERT_TRUE(RLOCK());
+  FIELDPUT(1, Value(905));
+  EXPECT_THROW(DBUNLOCK(), RuntimeError);
+  DBCLOSEALL();
+  EXPECT_EQ(ids(dir)[4], 5);
+}
+
+// The mark file gets the table's permissions whatever the creator's umask, so that every
+// user who may write the table may mark it; one deleted while its writer has the table open
+// is made again at the writer's next change, where the index check looks.
+TEST_F(Faults, MarkFileFollowsTheTableAndSurvivesItsDeletion) {
+  makeTable(dir);
+  ::chmod((dir / "pay.dbf").c_str(), 0664);
+  const mode_t old = ::umask(022);
+  ASSERT_TRUE(openTable(dir, true));
+  DBGOTO(5);
+  ASSERT_TRUE(RLOCK());
+  FIELDPUT(1, Value(905));
+  DBUNLOCK();
+  ::umask(old);
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "pay.ntm").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0664u);
+  // Deleted while this writer holds it: a writer killed at its next change leaves its mark
+  // in the file at the path.
+  std::filesystem::remove(dir / "pay.ntm");
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    indexWriteHook = [] { ::_exit(7); };
+    DBGOTO(6);
+    if (RLOCK()) FIELDPUT(1, Value(906));
+    DBUNLOCK();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 7);
+  EXPECT_TRUE(inFlightLeft(dir / "pay.dbf"));
+}
+
+// A clean close removes a mark file with no mark when no other writer holds it; one that
+// another writer holds stays.
+TEST_F(Faults, CleanCloseRemovesAnUnusedMarkFile) {
+  makeTable(dir);
+  ASSERT_TRUE(openTable(dir, true));
+  const int first = SELECT();
+  DBGOTO(5);
+  ASSERT_TRUE(RLOCK());
+  FIELDPUT(1, Value(905));
+  DBUNLOCK();
+  // A second writer (another descriptor, as another workstation's) holds a byte.
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "pay", "other", true));
+  ASSERT_TRUE(ORDLISTADD(dir / "payid", {}, fieldBlock("ID")));
+  DBGOTO(6);
+  ASSERT_TRUE(RLOCK());
+  FIELDPUT(1, Value(906));
+  DBUNLOCK();
+  const int second = SELECT();
+  DBSELECTAREA(first);
+  DBCLOSEAREA();
+  EXPECT_TRUE(dir.exists("pay.ntm"));
+  DBSELECTAREA(second);
+  DBCLOSEAREA();
+  EXPECT_FALSE(dir.exists("pay.ntm"));
+  EXPECT_FALSE(inFlightLeft(dir / "pay.dbf"));
+}
