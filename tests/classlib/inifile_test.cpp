@@ -9,6 +9,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/ini.h"
 #include "platform/time/dates.h"
+#include "writefault.h"
 
 using namespace vexa2;
 using platform::Value;
@@ -334,6 +335,42 @@ TEST(IniFile, ManyKeysReadAndWriteInLinearTime) {
   EXPECT_GT(written, 0);
   EXPECT_LT(seconds, 2.0);
   EXPECT_EQ(load(dir, dir.read("set.ini"))->GetEntry("Big", "Key25000").textOr(), "new");
+}
+
+}  // namespace
+
+namespace {
+
+// A settings file saved on a full disk or into a folder that refuses it: the user reads
+// why, and the file keeps what it held.
+TEST(IniFile, AFailedSaveTellsWhyAndKeepsTheFile) {
+  testutil::TempDir dir;
+  auto ini = load(dir, "[Window]\r\nSize=Last\r\n");
+  std::vector<std::string> shown;
+  auto old = setBoxPresenter([&](BoxKind, const std::string& text, const std::string&) {
+    shown.push_back(text);
+    return false;
+  });
+  ini->SetEntry("Window", "Size", "Maximum");
+  const struct {
+    int err;
+    const char* cause;
+  } cases[] = {{ENOSPC, "betelt a lemez"}, {EACCES, "nincs jogosultság"}, {EROFS, "nincs jogosultság"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cause);
+    shown.clear();
+    long written = 0;
+    {
+      testfault::WriteFault full({1, c.err, true, {}, "set.ini"});
+      ini->Write({}, &written);
+    }
+    EXPECT_EQ(written, -1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("Nem tudom létrehozni a fájlt!"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find(c.cause), std::string::npos) << shown[0];
+    EXPECT_EQ(dir.read("set.ini"), "[Window]\r\nSize=Last\r\n");
+  }
+  setBoxPresenter(std::move(old));
 }
 
 }  // namespace
