@@ -12,6 +12,14 @@ std::string settingsFileFault(const platform::sys::IniFile& ini, const std::stri
     return head + what + " kétszer szerepel (másodszor a " + std::to_string(r.line) +
            ". sorban);Nem dönthető el, melyik érvényes: javítsa ki a fájlt, hogy csak egyszer szerepeljen!";
   }
+  if (!ini.unreadable().empty()) {
+    const auto& u = ini.unreadable().front();
+    const std::string what = u.key.empty() ? "A(z) [" + u.section + "] szakasz fejléce"
+                                           : "A(z) [" + u.section + "] " + u.key + " beállítás";
+    return head + what + " a " + std::to_string(u.line) +
+           ". sorban nem olvasható: UTF-8 betűk mellett más kódolású bájt is van benne;"
+           "Írja be újra a sort UTF-8 kódolással!";
+  }
   for (const std::string& section : ini.sections())
     for (const std::string& key : ini.keys(section))
       if (ini.value(section, key).find('\0') != std::string::npos)

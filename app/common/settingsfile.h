@@ -11,7 +11,8 @@ namespace dorvanw {
 // section and the key; empty for a sound file. A section or a key given twice is refused,
 // since which of the two holds cannot be told (the reader would silently take the second
 // data directory, or the second user settings); so is a value holding a NUL byte, which
-// only a damaged file has. Values are never part of the message.
+// only a damaged file has, and an entry whose line mixes UTF-8 letters with bytes of
+// another code page (no reading of it gives the text the user wrote). Values are never part of the message.
 std::string settingsFileFault(const platform::sys::IniFile& ini, const std::string& file);
 
 }  // namespace dorvanw

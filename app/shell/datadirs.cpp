@@ -28,16 +28,23 @@ namespace {
 // table go with the data: where the file leaves their keys out, they lie in the data
 // directory, as in a new file, so that an existing catalogue is found and never a second one
 // started elsewhere.
+// The folders the program only writes into (saved lists, backups) are made when missing,
+// whatever the file says: a settings file copied from another workstation names folders
+// that this one's first start never made. A missing folder the program reads from (the
+// data, the catalogue, the menu table) stops the start instead.
 struct DirKey {
   const char* key;
   const char* defaultDir;  // nullptr: the data directory
   std::string DataDirectories::*field;
+  bool output = false;
 };
 
 const DirKey kDirKeys[] = {
-    {"dbf", "adat/", &DataDirectories::dbf},        {"ntx", nullptr, &DataDirectories::ntx},
-    {"menufile", nullptr, &DataDirectories::menufile}, {"lista", "lista/", &DataDirectories::lista},
-    {"ment", "ment/", &DataDirectories::ment},
+    {"dbf", "adat/", &DataDirectories::dbf},
+    {"ntx", nullptr, &DataDirectories::ntx},
+    {"menufile", nullptr, &DataDirectories::menufile},
+    {"lista", "lista/", &DataDirectories::lista, true},
+    {"ment", "ment/", &DataDirectories::ment, true},
 };
 
 const char* defaultValue(const DirKey& k) { return k.defaultDir ? k.defaultDir : kDirKeys[0].defaultDir; }
@@ -104,6 +111,9 @@ DataDirectories readDataDirectories(const std::string& baseDirIn) {
       continue;
     }
     dirs.*k.field = directoryOf(baseDir, value);
+    if (k.output && !platform::sys::isDirectory(dirs.*k.field) && !makeDirectories(dirs.*k.field))
+      throw StartupError("A könyvtár nem hozható létre: " + dirs.*k.field + " (" + kIniFileName + " [Data] " + k.key +
+                         ")");
     if (!platform::sys::isDirectory(dirs.*k.field)) {
       throw StartupError(std::string("A könyvtár nem létezik: ") + dirs.*k.field + " (" + kIniFileName +
                          " [Data] " + k.key + ")");

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <memory>
@@ -63,6 +65,41 @@ constexpr const char* kKatalogusKulcs = "DBF+NTX";
 
 }  // namespace
 
+std::string mentesJegyzek(const std::vector<JegyzekSor>& files) {
+  std::string out = std::string(kJegyzekFej) + "\n";
+  for (const auto& f : files) {
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(f.crc));
+    out += std::string(crc) + " " + std::to_string(f.size) + " " + f.name + "\n";
+  }
+  return out;
+}
+
+std::optional<std::vector<JegyzekSor>> jegyzekOlvasas(const std::string& comment) {
+  const std::string head = std::string(kJegyzekFej) + "\n";
+  if (comment.compare(0, head.size(), head) != 0) return std::nullopt;
+  std::vector<JegyzekSor> out;
+  std::size_t pos = head.size();
+  while (pos < comment.size()) {
+    const std::size_t end = comment.find('\n', pos);
+    if (end == std::string::npos) return std::nullopt;  // cut short
+    const std::string line = comment.substr(pos, end - pos);
+    pos = end + 1;
+    const std::size_t a = line.find(' '), b = a == std::string::npos ? a : line.find(' ', a + 1);
+    if (a != 8 || b == std::string::npos || b + 1 >= line.size()) return std::nullopt;
+    JegyzekSor row;
+    char* stop = nullptr;
+    row.crc = static_cast<std::uint32_t>(std::strtoul(line.substr(0, 8).c_str(), &stop, 16));
+    if (*stop != '\0') return std::nullopt;
+    const std::string size = line.substr(a + 1, b - a - 1);
+    if (size.empty() || size.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    row.size = std::strtoull(size.c_str(), nullptr, 10);
+    row.name = line.substr(b + 1);
+    out.push_back(std::move(row));
+  }
+  return out;
+}
+
 AdatIsmeret::AdatIsmeret() {
   std::string catName = lower(pubSzoveg("pub_ntx"));
   if (catName.empty()) catName = datadict::kCatalogueTable;
@@ -103,6 +140,7 @@ FajlFajta AdatIsmeret::fajta(const std::string& fileName) const {
   const std::string stem = path::stem(name);
   const bool table = datadict::findTable(datadict::dictionary(pubSzoveg("p_valtozat")), stem) != nullptr ||
                      std::find(catalogueTables_.begin(), catalogueTables_.end(), stem) != catalogueTables_.end();
+  if (ext == ".ntm" && table) return FajlFajta::Jelzes;
   if (ext == ".dbf" && table) return FajlFajta::Tabla;
   if (ext == ".dbt" && table) return FajlFajta::Memo;
   if (ext == ".ntx" && indexTable_.count(stem)) return FajlFajta::Index;

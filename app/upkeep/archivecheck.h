@@ -22,11 +22,27 @@
 
 namespace dorvanw::upkeep {
 
+// The record a backup keeps in its archive's comment of the files it holds: a first line
+// kJegyzekFej, then one line per file, "CRC-32 (8 hexadecimal digits) size name" with the
+// name as the archive stores it. A restore of such an archive requires every file of the
+// record, with the same size and CRC; an archive without one (older versions', other zip
+// tools') is judged by its names alone.
+inline constexpr const char* kJegyzekFej = "DorvanW mentés 1";
+struct JegyzekSor {
+  std::string name;
+  std::uint64_t size = 0;
+  std::uint32_t crc = 0;
+};
+std::string mentesJegyzek(const std::vector<JegyzekSor>& files);
+// The record of a comment; nullopt when the comment is none (or not whole).
+std::optional<std::vector<JegyzekSor>> jegyzekOlvasas(const std::string& comment);
+
 enum class FajlFajta {
   Tabla,       // a table of the program (.dbf)
   Memo,        // its memo file (.dbt)
   Index,       // an index file the catalogue names (.ntx)
   Naplo,       // the billing journal
+  Jelzes,      // the mark file of a table with changes in flight (.ntm)
   Idegen,      // a name the backup takes ("*.db*", "*.ntx") but no file of the program
   Ismeretlen,  // a name no backup holds
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -21,8 +22,12 @@
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/db/ofdlock.h"
+#include "platform/core/errorsys.h"
+#include "platform/db/inflight.h"
 #include "platform/sys/files.h"
+#include "platform/sys/oscause.h"
 #include "platform/sys/path.h"
+#include "platform/sys/writefault.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
@@ -142,44 +147,66 @@ off_t rekordokVege(int fd) {
 }
 
 // A copy of the open file; with `table`, one that ends after the records its header counts
-// (and their end byte).
-bool masol(int from, const std::string& to, bool table = false) {
-  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (out < 0) return false;
+// (and their end byte). *crc: the CRC-32 of the bytes copied. 0 when done, else the errno
+// of the write that failed (-1: the file could not be read).
+int masol(int from, const std::string& to, std::uint32_t* crc, bool table = false) {
+  int out = -1;
+  if (const int injected = sys::injectedWriteFault(sys::WriteOp::Create, to)) return injected;
+  out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (out < 0) return errno;
   const off_t end = table ? rekordokVege(from) : -1;
   char buf[65536];
   off_t at = 0;
-  bool ok = true;
+  int failed = 0;
+  *crc = 0;
+  auto put = [&](const char* bytes, std::size_t n) {
+    for (std::size_t done = 0; done < n;) {
+      const int injected = sys::injectedWriteFault(sys::WriteOp::Write, to);
+      const ssize_t w = injected ? -1 : ::write(out, bytes + done, n - done);
+      if (w < 0 && !injected && errno == EINTR) continue;
+      if (w <= 0) return injected ? injected : w < 0 ? errno : ENOSPC;
+      done += static_cast<std::size_t>(w);
+    }
+    *crc = sys::crc32(*crc, bytes, n);
+    return 0;
+  };
   for (;;) {
     const std::size_t want = end < 0 ? sizeof buf : static_cast<std::size_t>(std::min<off_t>(sizeof buf, end - at));
     if (want == 0) break;
     const ssize_t n = ::pread(from, buf, want, at);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
+    if (n < 0) failed = -1;
     if (n <= 0) break;
-    for (ssize_t done = 0; ok && done < n;) {
-      const ssize_t w = ::write(out, buf + done, static_cast<std::size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) ok = false;
-      else done += w;
-    }
-    if (!ok) break;
+    if ((failed = put(buf, static_cast<std::size_t>(n))) != 0) break;
     at += n;
   }
-  if (ok && end >= 0) ok = ::write(out, "\x1a", 1) == 1;
+  if (failed == 0 && end >= 0) failed = put("\x1a", 1);
   struct stat st;
-  if (ok && ::fstat(from, &st) == 0) {
+  if (failed == 0 && ::fstat(from, &st) == 0) {
     const struct timespec times[2] = {st.st_mtim, st.st_mtim};
     ::futimens(out, times);
   }
-  return ::close(out) == 0 && ok;
+  if (::close(out) != 0 && failed == 0) failed = errno;
+  return failed;
+}
+
+// A table some writer marked as having changes in flight (platform/db/inflight.h: a byte
+// set in its mark file), whether that writer is gone or still at work: its indexes may
+// disagree with it.
+bool jelolt(const std::string& table) {
+  const auto bytes = sys::readFile(db::inFlightPath(table));
+  return bytes && bytes->find_first_not_of('\0') != std::string::npos;
 }
 
 // Copies a group's files into the folder (under the same names) under one read lock of
 // its table: no workstation holds the table alone, none holds a record or the file lock
 // (a writer writes the record, its indexes and memo under those), and no index or memo is
-// being written. "" when done, else why not.
-std::string csoportMasolat(const Csoport& g, const std::string& into, int waitMs) {
+// being written. The indexes of a table marked as having changes in flight are left out:
+// they may hold entries that do not match the records, which no check of a restore sees;
+// the restore leaves the start to build them anew. *copied: the files copied, with their
+// CRC-32. "" when done, else why not.
+std::string csoportMasolat(const Csoport& g, const std::string& into, int waitMs,
+                           std::vector<std::pair<std::string, std::uint32_t>>* copied) {
   std::vector<int> fds;
   auto closeAll = [&] {
     for (int fd : fds) ::close(fd);  // closing a description lets go of its locks
@@ -188,8 +215,9 @@ std::string csoportMasolat(const Csoport& g, const std::string& into, int waitMs
   for (const auto& f : g.fajlok) {
     const int fd = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
+      const int err = errno;
       closeAll();
-      return "A fájl nem olvasható: " + f;
+      return "A fájl nem olvasható: " + f + " (" + sys::failureCauseOfErrno(err) + ")";
     }
     fds.push_back(fd);
   }
@@ -214,13 +242,36 @@ std::string csoportMasolat(const Csoport& g, const std::string& into, int waitMs
     }
     ::usleep(20000);
   }
-  for (std::size_t i = 0; i < fds.size(); ++i)
-    if (!masol(fds[i], into + path::fileName(g.fajlok[i]), i == 0 && !g.tabla.empty())) {
+  const bool marked = !g.tabla.empty() && jelolt(g.tabla);
+  for (std::size_t i = 0; i < fds.size(); ++i) {
+    if (marked && platform::LOWER(path::extension(g.fajlok[i])) == ".ntx") continue;
+    const std::string to = into + path::fileName(g.fajlok[i]);
+    std::uint32_t crc = 0;
+    if (const int err = masol(fds[i], to, &crc, i == 0 && !g.tabla.empty()); err != 0) {
       closeAll();
-      return "A fájl nem másolható: " + g.fajlok[i];
+      if (err > 0 && sys::isDiskFull(platform::osCodeFromErrno(err))) return sys::diskFullMessage(path::dirPart(to));
+      return "A fájl nem másolható: " + g.fajlok[i] +
+             (err > 0 ? " (" + sys::failureCauseOfErrno(err) + ")" : std::string(" (olvasási hiba)"));
     }
+    copied->emplace_back(g.fajlok[i], crc);
+  }
   closeAll();
   return {};
+}
+
+// The unfinished archives of an older version (named "~..."/".~..." and "...tmp...", no
+// lock of their writer to tell a live one): removed once no writer can still be at them.
+void regiBefejezetlenekTorlese(const std::string& target) {
+  std::error_code ec;
+  const std::string unfinished = "~" + path::foldCase(pubSzoveg("pub_rendsz")) + "_";
+  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+  for (const auto& e : std::filesystem::directory_iterator(path::resolve(target), ec)) {
+    const std::string name = path::foldCase(e.path().filename().string());
+    std::error_code ec2;
+    if ((name.rfind(unfinished, 0) == 0 || name.rfind("." + unfinished, 0) == 0) &&
+        name.find(".tmp") != std::string::npos && e.is_regular_file(ec2) && e.last_write_time(ec2) < old)
+      std::filesystem::remove(e.path(), ec2);
+  }
 }
 
 }  // namespace
@@ -240,19 +291,13 @@ MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
   };
 
   // What a killed run left goes first: copies and unfinished archives of this program.
+  // Another installation may be writing its archive into the same folder meanwhile: only
+  // work folders whose writer is gone (their lock free) go.
   munkaMappakTorlese(ut, {"mentes"});  // copies an older version took inside the data
   const std::string beside = adatKonyvtarSzuloje();
   if (!beside.empty()) munkaMappakTorlese(beside, {kMentesMunka});
-  {
-    std::error_code ec;
-    const std::string unfinished = "~" + path::foldCase(pubSzoveg("pub_rendsz")) + "_";
-    for (const auto& e : std::filesystem::directory_iterator(path::resolve(target), ec)) {
-      const std::string name = path::foldCase(e.path().filename().string());
-      if ((name.rfind(unfinished, 0) == 0 || name.rfind("." + unfinished, 0) == 0) &&
-          name.find(".tmp") != std::string::npos)
-        std::filesystem::remove(e.path(), ec);
-    }
-  }
+  munkaMappakTorlese(path::withSlash(path::resolve(target)), {kArchivumMunka});
+  regiBefejezetlenekTorlese(target);
 
   // The copies the archive is made of are taken outside the data directory, which is backed
   // up itself: in this process's private scratch folder when it has room for them, else in
@@ -277,6 +322,7 @@ MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
 
   sys::ZIP zip;
   zip.span = 0;
+  std::vector<JegyzekSor> jegyzek;
   {
     // Billing tasks wait meanwhile, so that their units are either whole in the copy or
     // in the journal that goes with it.
@@ -290,23 +336,39 @@ MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
       // Each group in a folder of its own: GULARD's files may share names with the data's.
       const std::string into = staging + std::to_string(++n) + "/";
       ::mkdir(into.c_str(), 0700);
-      if (std::string error = csoportMasolat(g, into, kMentesVaras); !error.empty()) {
+      std::vector<std::pair<std::string, std::uint32_t>> copied;
+      if (std::string error = csoportMasolat(g, into, kMentesVaras, &copied); !error.empty()) {
         r.error = error;
         return r;
       }
-      for (const auto& f : g.fajlok) zip.namedfiles.emplace_back(into + path::fileName(f), entryOf(f));
+      for (const auto& [f, crc] : copied) {
+        zip.namedfiles.emplace_back(into + path::fileName(f), entryOf(f));
+        std::error_code ec;
+        jegyzek.push_back({entryOf(f), std::filesystem::file_size(into + path::fileName(f), ec), crc});
+      }
     }
     const std::string journal = charging::journalFile();
-    if (!sys::writeFile(staging + "naplo", hold.contents())) {
-      r.error = "A napló nem másolható: " + journal;
+    const std::string naplo = hold.contents();
+    if (!sys::writeFile(staging + "naplo", naplo)) {
+      r.error = "A napló nem másolható: " + journal + " (" + sys::failureCause(sys::FERROR()) + ")";
       return r;
     }
     zip.namedfiles.emplace_back(staging + "naplo", entryOf(path::resolve(journal)));
+    jegyzek.push_back({entryOf(path::resolve(journal)), naplo.size(), sys::crc32(0, naplo.data(), naplo.size())});
   }
   if (t.mappaval) zip.SaveStructure = 2;
-  // The archive gets its own name only once it has been read back intact.
-  const std::string work = target + "~" + base + "-" + std::to_string(::getpid()) + ".tmp";
-  zip.archivename = work;
+  // The archive records what it holds, so that a restore knows a file an outside tool took
+  // out or put in; an archive whose record would not fit goes without one.
+  zip.comment = mentesJegyzek(jegyzek);
+  if (zip.comment.size() > 0xFFFF) zip.comment.clear();
+  // The archive is written in a work folder of its own beside its place, which holds a lock
+  // while this process lives, and gets its name only once it has been read back intact.
+  MunkaMappa work(path::withSlash(path::resolve(target)), kArchivumMunka);
+  if (work.ut().empty()) {
+    r.error = "A munkamappa nem hozható létre: " + target + " (" + sys::failureCauseOfErrno(errno) + ")";
+    return r;
+  }
+  zip.archivename = work.ut() + base;
   zip.zipcallback = callback;
   if (!zip.dozip()) {
     r.error = zip.lastError();
@@ -324,7 +386,8 @@ MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
   // Under the very name the user is asked to note.
   const std::string shown = target + base + ".ZIP";
   if (sys::FRENAME(written, shown, sys::Naming::Outside) != 0) {
-    r.error = "Az archívum nem tehető a helyére: " + path::forOutsideFile(shown);
+    r.error = "Az archívum nem tehető a helyére: " + path::forOutsideFile(shown) + " (" +
+              sys::failureCause(sys::FERROR()) + ")";
     sys::FERASE(written);
     return r;
   }

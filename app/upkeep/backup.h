@@ -6,13 +6,19 @@
 // held anywhere, so no write half done), while billing tasks wait, so that each of their
 // units is either whole in the copies or open in the journal copied with them (a unit of
 // a process that died, a broken-off charging run's among them, is undone or finished by
-// the next start after a restore). The archive is made of the copies, written under a
-// temporary name beside its place, read back entry by entry (CRC) and only then renamed
-// into place, so a failed run never leaves a half archive or destroys an older one of the
-// same name. The copies are never put where a backup or a restore takes files: they go to
-// this process's private scratch folder, or beside the data directory when that lacks
-// room; a killed run's copies are removed by the next start or backup, its unfinished
-// archives by the next backup. The process's current directory is never changed.
+// the next start after a restore). A table that a writer marked as having changes in
+// flight goes without its indexes, which may not match it; the start after a restore
+// builds them. The archive's comment records every file it holds with its size and CRC
+// (archivecheck.h), so that a restore refuses an archive from which an outside tool took a
+// file or into which it put another. The archive is made of the copies, written in a work
+// folder of its own beside its place (locked while its process lives, so that a backup of
+// another installation into the same folder never removes it), read back entry by entry
+// (CRC) and only then renamed into place, so a failed run never leaves a half archive or
+// destroys an older one of the same name. The copies are never put where a backup or a
+// restore takes files: they go to this process's private scratch folder, or beside the
+// data directory when that lacks room; a killed run's copies are removed by the next start
+// or backup, its unfinished archive by the next backup. The process's current directory
+// is never changed.
 //
 // MENTHIV is the task; MENT (layout _MENT) is its unit dialog, which turns into the list
 // of the files being compressed while the archive is written.
@@ -40,6 +46,9 @@ namespace dorvanw::upkeep {
 
 // The dialog's result of a run that did not produce an archive.
 inline constexpr const char* kMentesHiba = "A mentés nem sikerült";
+
+// The work folders (".dorvanw-archivum-XXXXXX") an archive is written in, beside its place.
+inline constexpr const char* kArchivumMunka = "dorvanw-archivum";
 
 // How long (ms) the backup waits for a table's locks and for the billing units of other
 // workstations before it gives up.

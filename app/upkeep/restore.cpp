@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
+
+#include <unistd.h>
 
 #include "app/common/formlayout.h"
 #include "app/charging/runjournal.h"
@@ -17,6 +20,7 @@
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/files.h"
+#include "platform/sys/oscause.h"
 #include "platform/sys/path.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
@@ -91,6 +95,18 @@ struct Item {
   FajlFajta fajta = FajlFajta::Ismeretlen;
 };
 
+// A table that cannot be opened for writing (read-only, immutable, on a read-only mount)
+// can be neither held alone nor replaced: why, for the user, or "" when all can be.
+std::string notWritable(const std::vector<Item>& items) {
+  for (const auto& it : items) {
+    if (!path::equalsNoCase(path::extension(it.dest), ".dbf") || !sys::FILE(it.dest)) continue;
+    if (::access(it.dest.c_str(), W_OK) != 0)
+      return "A(z) " + platform::UPPER(path::fileName(it.dest)) + " tábla nem cserélhető: " +
+             sys::failureCauseOfErrno(errno) + " (" + it.dest + ")";
+  }
+  return {};
+}
+
 // Takes the tables that are replaced exclusively, without waiting: the name of the first
 // one another workstation holds, "" when all are held here.
 std::string lockTables(const std::vector<Item>& items, std::vector<int>& areas) {
@@ -103,17 +119,33 @@ std::string lockTables(const std::vector<Item>& items, std::vector<int>& areas) 
   return {};
 }
 
+// The archive's entry of a name of the backup's record (separators and case as any
+// archiver may give them).
+const sys::ArchiveEntry* entryNamed(const sys::ArchiveListing& listing, const std::string& name) {
+  auto norm = [](std::string n) {
+    std::replace(n.begin(), n.end(), '\\', '/');
+    return path::foldCase(n);
+  };
+  const std::string wanted = norm(name);
+  for (const auto& e : listing.entries)
+    if (norm(e.name) == wanted) return &e;
+  return nullptr;
+}
+
 }  // namespace
 
 ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback& progress) {
   ToltesEredmeny r;
   std::string error;
-  const auto names = sys::archiveEntryNames(archive, &error);
-  if (!names) {
+  const auto listing = sys::archiveListing(archive, &error);
+  if (!listing) {
     r.eredmeny = Toltes::Hibas;
     r.szoveg = error;
     return r;
   }
+  // What a backup of this program recorded of itself; none in older ones and in archives of
+  // other zip tools.
+  const auto jegyzek = jegyzekOlvasas(listing->comment);
   const std::string ut = path::withSlash(path::resolve(pubSzoveg("pub_ut")));
   const std::string gulardSetting = platform::ALLTRIM(pubSzoveg("pub_gulardut"));
   const std::string gulard = gulardSetting.empty() ? std::string() : path::withSlash(path::resolve(gulardSetting));
@@ -134,7 +166,9 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
     return r;
   };
   std::vector<std::string> skipped;  // names the backup takes that are no file of the program
-  for (const std::string& raw : *names) {
+  std::set<std::string> marked;      // tables whose marks of changes in flight the archive holds
+  for (const auto& entry : listing->entries) {
+    const std::string& raw = entry.name;
     std::string s = raw;
     std::replace(s.begin(), s.end(), '\\', '/');
     if (s.empty() || s[0] == '/' || (s.size() >= 2 && s[1] == ':')) return refuse(raw, kKivul);
@@ -158,6 +192,13 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
     if (dir.empty()) return refuse(raw, kKivul);
     if (excludedName(it.name)) continue;
     it.fajta = ismeret.fajta(it.name);
+    // A mark belongs to the processes of the data it was taken from: it is not taken, but
+    // its table's indexes may be wrong and are built anew.
+    if (it.fajta == FajlFajta::Jelzes && dir == ut) {
+      marked.insert(platform::LOWER(path::stem(it.name)));
+      skipped.push_back(raw);
+      continue;
+    }
     // Beside the data only GULARD's shared tables, which are never taken, are backed up.
     if (dir != ut || it.fajta == FajlFajta::Ismeretlen) return refuse(raw, "ilyen fájl nincs a mentésekben");
     if (it.fajta == FajlFajta::Idegen) {
@@ -168,6 +209,22 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
     for (const auto& other : items)
       if (other.dest == it.dest) return refuse(raw, "kétszer szerepel");
     items.push_back(it);
+  }
+  // A backup that recorded what it holds comes back only whole and as it was written: no
+  // file taken out by an outside tool, none put in or changed.
+  if (jegyzek) {
+    for (const auto& row : *jegyzek) {
+      const sys::ArchiveEntry* e = entryNamed(*listing, row.name);
+      if (!e) return refuse(row.name, "hiányzik az archívumból, pedig a mentés tartalmazta");
+      if (e->size != row.size || e->crc != row.crc)
+        return refuse(e->name, "nem az a fájl, amelyet a mentés tartalmazott (a mérete vagy az ellenőrző összege más)");
+    }
+    for (const auto& it : items) {
+      bool recorded = false;
+      for (const auto& row : *jegyzek)
+        recorded = recorded || path::equalsNoCase(path::fileName(row.name), it.name);
+      if (!recorded) return refuse(it.name, "nem volt a mentésben, utólag került az archívumba");
+    }
   }
   // A memo or an index file goes only with its table.
   auto tableItem = [&](const std::string& table) -> const Item* {
@@ -240,6 +297,7 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
   const bool extracted = unzip.dounzip();
   if (!extracted || reports > 0) {
     r.szoveg = unzip.lastError();
+    r.bejelentve = reports > 0;
     return finish(Toltes::Sikertelen);
   }
   for (auto& it : items) {
@@ -288,9 +346,22 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
     }
   }
 
+  // An index may hold entries that do not match its table's records, and no check short of
+  // building it again sees that: a backup of this program leaves out the indexes of a table
+  // a writer had marked, but an archive without its record (an older version's, a hand-made
+  // one) cannot tell, nor can one that carries the table's mark. Such an index, sound as its
+  // checks found it, does not go in: its old file goes, and the start builds it anew.
+  for (auto& it : items)
+    if (it.fajta == FajlFajta::Index && (!jegyzek || marked.count(ismeret.indexTablaja(path::stem(it.name))) > 0))
+      it.staged.clear();
+
   // A billing unit broken off over the data is undone first: the journal goes only with the
   // tables it belongs to, and a table the archive does not hold keeps no half unit.
   charging::undoBrokenUnits();
+  if (std::string refused = notWritable(items); !refused.empty()) {
+    r.szoveg = refused;
+    return finish(Toltes::Sikertelen);
+  }
   if (std::string held = lockTables(items, areas); !held.empty()) {
     r.szoveg = held;
     return finish(Toltes::Foglalt);
@@ -498,6 +569,7 @@ void TOLT::indit() {
       kerno::HIBAUZ(r.szoveg + ".DBF: a fájl foglalt!");
       break;
     case Toltes::Sikertelen:
+      if (!r.szoveg.empty() && !r.bejelentve) kerno::HIBAUZ(r.szoveg);
       break;
   }
   kilep(Value(false));

@@ -7,15 +7,20 @@
 // directory nor GULARD's (compared below their drive roots, either separator) makes it
 // "Hibás mentés". An entry no backup holds (a name other than the data directory's
 // "*.db*", "*.ntx" and the billing journal, or a file beside the data) refuses the
-// archive; one such name that is no file of the program is left in the archive. An archive
-// without the tables every version's data hold is no whole backup of the program and is
-// refused. It is then extracted into the work folder of a replacement unit inside the data
+// archive; one such name that is no file of the program is left in the archive, and so is
+// a table's mark of changes in flight (".ntm"), which belongs to the processes of the data
+// it was taken from. An archive whose comment records what the backup put in it
+// (archivecheck.h) must hold every file of the record with its size and CRC, and no other
+// file of the program; one without such a record must hold the tables every version's data
+// hold, or it is no whole backup of the program and is refused. Indexes that may disagree
+// with their tables (all of an archive without the record, those of a table whose mark it
+// holds) are not taken: the start builds them anew. It is then extracted into the work folder of a replacement unit inside the data
 // directory (replacement.h), taking no more than the entries declare and the disk has room
 // for; then every table must be a sound table of the program, every index and memo file
 // readable and the journal one of the billing tasks (archivecheck.h), or the archive is
 // refused naming the entry and the reason. Only then are the billing units broken off over
-// the data undone, the tables to be replaced opened exclusively (one held elsewhere refuses
-// the restore) and the files replaced as one unit, which a failure or the next start after
+// the data undone, the tables to be replaced opened exclusively (one held elsewhere, or one
+// that cannot be written, refuses the restore) and the files replaced as one unit, which a failure or the next start after
 // a kill completes or undoes whole. The catalogue's index files of a table that comes back
 // without them, and the journal when the archive has none, go in the same unit: the start
 // builds the indexes anew, and no journal of other data is undone over the restored tables.
@@ -60,6 +65,7 @@ struct ToltesEredmeny {
   std::string szoveg;  // the entry refused, the table held, or the error met
   std::string indok;   // why the entry was refused
   std::vector<std::string> csere;  // the files replaced or added (native paths)
+  bool bejelentve = false;         // the archiver's own message told the user already
 };
 
 // Restores the archive over pub_ut (and pub_gulardut) as the file comment says; the

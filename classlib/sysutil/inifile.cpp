@@ -7,7 +7,7 @@
 #include "classlib/sysutil/textfile.h"
 #include "platform/sys/files.h"
 #include "platform/sys/ini.h"
-#include "platform/text/cp852.h"
+#include "platform/text/utf8.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
@@ -41,33 +41,27 @@ std::string GETINIFILE(std::string_view file) {
   return r;
 }
 
-bool validUtf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    for (std::size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += n;
-  }
-  return true;
-}
-
 // The lines of a settings file: CR LF, LF and CR each end a line; TABs dropped; trailing
-// blanks removed; a final line end adds no empty line.
+// blanks removed; a final line end adds no empty line. Each line is decoded on its own
+// (UTF-8, or CP852 as the old system wrote); a line that can be read neither way keeps its
+// bytes, so that a rewrite gives them back as they were.
 std::optional<std::vector<std::string>> readLines(const std::string& file) {
   std::optional<std::string> bytes = platform::sys::readFile(file);
   if (!bytes) return std::nullopt;
-  std::string text = validUtf8(*bytes) ? std::move(*bytes) : platform::cp852::decode(*bytes);
   std::string unified;
-  unified.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    unified.push_back(text[i] == '\n' ? '\r' : text[i]);
+  unified.reserve(bytes->size());
+  for (std::size_t i = 0; i < bytes->size(); ++i) {
+    if ((*bytes)[i] == '\r' && i + 1 < bytes->size() && (*bytes)[i + 1] == '\n') continue;
+    unified.push_back((*bytes)[i] == '\n' ? '\r' : (*bytes)[i]);
   }
-  return splitLinesEx(std::move(unified), {"\t"}, 1, "\r");
+  std::vector<std::string> lines = splitLinesEx(std::move(unified), {"\t"}, 1, "\r");
+  for (std::string& line : lines)
+    if (auto text = platform::sys::settingsLineText(line)) line = std::move(*text);
+  return lines;
 }
+
+// A line that could not be decoded (its bytes kept as read).
+bool unreadable(const std::string& line) { return !platform::utf8::isValid(line); }
 
 std::string up(std::string_view s) { return platform::UPPER(s); }
 
@@ -154,16 +148,20 @@ kvInifile& kvInifile::Write(std::string_view file, long* result) {
   return *this;
 }
 
+// Headers are read as the start's reader reads them (platform::sys::sectionHeaderName): a
+// hand-edited "[ Level ]" or "[Level] ; megjegyzés" is the section Level for both, and no
+// writer adds a second one.
 long kvInifile::header(std::string_view section) const {
-  std::string h = "[" + up(platform::ALLTRIM(section)) + "]";
+  const std::string wanted = up(platform::ALLTRIM(section));
   for (std::size_t i = 0; i < aLines.size(); ++i)
-    if (up(aLines[i]) == h) return static_cast<long>(i);
+    if (const auto name = platform::sys::sectionHeaderName(aLines[i]); name && up(*name) == wanted)
+      return static_cast<long>(i);
   return -1;
 }
 
 std::size_t kvInifile::sectionEnd(std::size_t h) const {
   std::size_t e = h + 1;
-  while (e < aLines.size() && (aLines[e].empty() || aLines[e][0] != '[')) ++e;
+  while (e < aLines.size() && !platform::sys::sectionHeaderName(aLines[e])) ++e;
   return e;
 }
 
@@ -209,7 +207,8 @@ Value kvInifile::GetEntry(std::string_view section, std::string_view key, const 
     // The text before "=" must match with its leading blanks kept: an indented entry is
     // not read (the writers still find it by its trimmed key).
     if (keyMatches(l, ku) && up(platform::RTRIM(STREXTRACT(l, "=", 1))) == ku) {
-      value = valueOf(l);
+      // A line that could not be decoded gives no value: its bytes are no text of the user's.
+      if (!unreadable(l)) value = valueOf(l);
       break;
     }
   }

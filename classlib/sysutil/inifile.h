@@ -3,11 +3,13 @@
 // by section and key (without regard to case) with a default and an optional type letter
 // ("N", "D", "L"), changed in memory, and the file is written back as a whole on request.
 //
-// The file: "[SECTION]" header lines, "key=value" entry lines, ";" comment lines; a value
-// ends at "//". Lines end with CR LF when written; CR LF, a lone LF or a lone CR all end a
-// line when read (settings files are edited with Linux editors too). TAB characters and
-// trailing blanks are dropped when read. The text is UTF-8; a file that is not valid UTF-8
-// is taken as code page 852, as written on the old system.
+// The file: "[SECTION]" header lines (read as every settings reader of the system reads
+// them, platform::sys::sectionHeaderName), "key=value" entry lines, ";" comment lines; a
+// value ends at "//". Lines end with CR LF when written; CR LF, a lone LF or a lone CR all
+// end a line when read (settings files are edited with Linux editors too). TAB characters
+// and trailing blanks are dropped when read. Each line is decoded on its own: UTF-8, or
+// code page 852 as written on the old system; a line that mixes the two keeps its bytes
+// (written back unchanged) and gives no value.
 
 #include <optional>
 #include <string>

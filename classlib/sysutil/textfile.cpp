@@ -5,13 +5,22 @@
 #include "classlib/appsvc/textsplit.h"
 #include "classlib/sysutil/file.h"
 #include "platform/sys/files.h"
+#include "platform/sys/oscause.h"
 #include "platform/text/strings.h"
 
 namespace vexa2 {
 
 namespace {
+// The file's message, with the cause the file functions left when the user can act on it:
+// a full disk, a refused permission.
 void fileBox(int message, std::string_view file) {
-  ERRORBOX(sysMsgText(message) + " <" + std::string(file) + ">", sysMsgText(13));
+  namespace sys = platform::sys;
+  const int code = sys::FERROR();
+  const std::string cause = sys::isDiskFull(code) || sys::isRefused(code) ? sys::failureCause(code) : std::string();
+  std::string text = sysMsgText(message) + " <" + std::string(file) + ">";
+  // Appended rather than concatenated: GCC 12 warns falsely on ";" + a temporary string.
+  if (!cause.empty()) text.append(";").append(cause);
+  ERRORBOX(text, sysMsgText(13));
 }
 
 void removeAll(std::string& text, std::string_view what) {

@@ -1,5 +1,7 @@
 #include "platform/sys/files.h"
 
+#include "platform/sys/writefault.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -517,12 +519,18 @@ bool writeFile(std::string_view name, std::string_view bytes, Naming naming) {
     return false;
   }
   std::string tmp;
+  if (const int injected = injectedWriteFault(WriteOp::Create, target)) {
+    t_ferror = osCodeFromErrno(injected);
+    return false;
+  }
   int fd = createReplacement(target, tmp);
   if (fd < 0) {
     t_ferror = osCodeFromErrno(errno);
     return false;
   }
-  bool ok = writeAll(fd, bytes.data(), bytes.size());
+  const int injected = injectedWriteFault(WriteOp::Write, target);
+  if (injected) errno = injected;
+  bool ok = !injected && writeAll(fd, bytes.data(), bytes.size());
   return named(finishReplace(fd, tmp, target, ok, errno), name, naming);
 }
 

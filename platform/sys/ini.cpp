@@ -14,7 +14,34 @@ std::string trim(std::string_view s) {
   while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
   return std::string(s.substr(b, e - b));
 }
+// Whether the bytes hold a well-formed UTF-8 sequence of two or more bytes.
+bool holdsUtf8Letter(std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const std::size_t n = utf8::seqLen(c);
+    if (n < 2 || c < 0xC2 || c > 0xF4 || i + n > s.size()) continue;
+    bool whole = true;
+    for (std::size_t k = 1; k < n && whole; ++k) whole = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+    if (whole) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+std::optional<std::string> sectionHeaderName(std::string_view line) {
+  std::size_t b = 0;
+  while (b < line.size() && (line[b] == ' ' || line[b] == '\t')) ++b;
+  if (b >= line.size() || line[b] != '[') return std::nullopt;
+  const std::size_t close = line.find(']', b + 1);
+  return trim(line.substr(b + 1, close == std::string_view::npos ? std::string_view::npos : close - b - 1));
+}
+
+std::optional<std::string> settingsLineText(std::string_view raw) {
+  if (utf8::isValid(raw)) return std::string(raw);
+  if (holdsUtf8Letter(raw)) return std::nullopt;
+  return cp852::decode(raw);
+}
 
 void IniFile::Section::reindex() {
   index.clear();
@@ -44,10 +71,9 @@ bool IniFile::load(std::string_view file) {
   sections_.clear();
   sectionIndex_.clear();
   repeats_.clear();
+  unreadable_.clear();
   auto bytes = readFile(file_);
   if (!bytes) return false;
-  // Settings files migrated from the original are CP852; ours are UTF-8.
-  if (!utf8::isValid(*bytes)) *bytes = cp852::decode(*bytes);
   std::string_view text = *bytes;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   Section* current = nullptr;
@@ -56,15 +82,18 @@ bool IniFile::load(std::string_view file) {
     ++lineNo;
     std::size_t j = text.find('\n', i);
     if (j == std::string_view::npos) j = text.size();
-    std::string_view raw = text.substr(i, j - i);
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    std::string line = trim(raw);
+    std::string_view undecoded = text.substr(i, j - i);
+    if (!undecoded.empty() && undecoded.back() == '\r') undecoded.remove_suffix(1);
     i = j + 1;
-    if (!line.empty() && line[0] == '[') {
-      auto close = line.find(']');
-      const std::string name = trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
-      if (find(name)) repeats_.push_back({name, {}, lineNo});
-      current = &findOrAdd(name);
+    // Settings files of the original are CP852, ours UTF-8, and a hand edit may put a line
+    // of the one into a file of the other.
+    const std::optional<std::string> decoded = settingsLineText(undecoded);
+    const std::string_view raw = decoded ? std::string_view(*decoded) : undecoded;
+    std::string line = trim(raw);
+    if (const auto name = sectionHeaderName(line)) {
+      if (find(*name)) repeats_.push_back({*name, {}, lineNo});
+      current = &findOrAdd(*name);
+      if (!decoded) unreadable_.push_back({*name, {}, lineNo});
       continue;
     }
     auto eq = line.find('=');
@@ -75,6 +104,7 @@ bool IniFile::load(std::string_view file) {
     } else {
       std::string key = trim(line.substr(0, eq));
       std::string value = trim(line.substr(eq + 1));
+      if (!decoded) unreadable_.push_back({current->name, key, lineNo});
       auto [it, added] = current->index.emplace(path::foldCase(key), current->lines.size());
       if (added) {
         current->lines.push_back({key, value, {}, true});

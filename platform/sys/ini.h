@@ -3,7 +3,8 @@
 // registry stand-in): sections and keys found without regard to case (through maps, so a
 // file of many thousand keys loads in linear time), order and comments kept, written as
 // UTF-8 with CR LF line ends through a temporary name. LF-only files read as
-// well. A file that is not valid UTF-8 is read as CP852 (migrated from the original).
+// well. Each line is decoded on its own (settingsLineText): a CP852 comment does not turn
+// the UTF-8 paths of the other lines into other letters.
 
 #include <optional>
 #include <string>
@@ -44,6 +45,10 @@ class IniFile {
     std::size_t line = 0;
   };
   const std::vector<Repeat>& repeats() const { return repeats_; }
+  // The entry lines the last load() could not read (settingsLineText), in file order; their
+  // bytes are kept as read and written back unchanged, and their values are what stands
+  // there, not a guess. Callers for which such a value matters refuse the file by this.
+  const std::vector<Repeat>& unreadable() const { return unreadable_; }
 
  private:
   // A line of a section: an entry, or a line kept as read (a comment, an empty line inside
@@ -67,7 +72,20 @@ class IniFile {
   std::vector<Section> sections_;
   std::unordered_map<std::string, std::size_t> sectionIndex_;  // folded name -> section
   std::vector<Repeat> repeats_;
+  std::vector<Repeat> unreadable_;
 };
+
+// The one reading of a section header, for every reader and writer of settings files: a
+// line whose first character other than a blank or TAB is "["; the name is what stands
+// up to the first "]" (to the line's end without one) less its surrounding blanks, and
+// whatever follows the "]" (a comment) is ignored. nullopt for every other line.
+std::optional<std::string> sectionHeaderName(std::string_view line);
+
+// One line of a settings file as UTF-8. A line that is well-formed UTF-8 is taken as it is;
+// a line with no UTF-8 sequence of several bytes at all is code page 852 (the files of the
+// old system, and a stray byte typed in another code page); a line that holds both UTF-8
+// letters and bytes that are no UTF-8 cannot be read either way: nullopt.
+std::optional<std::string> settingsLineText(std::string_view raw);
 
 // The settings file a name stands for: "" for ""; a name with a folder or drive, or an
 // existing file, as given (normalized); else the first existing one of the current

@@ -7,6 +7,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -16,8 +17,11 @@
 #include <optional>
 #include <unordered_set>
 
+#include "platform/core/errorsys.h"
 #include "platform/sys/files.h"
+#include "platform/sys/oscause.h"
 #include "platform/sys/path.h"
+#include "platform/sys/writefault.h"
 
 namespace platform::sys {
 
@@ -28,6 +32,19 @@ Value info(std::initializer_list<Value> items) { return Value::array(items); }
 std::string withZipExtension(const std::string& name) {
   if (path::equalsNoCase(path::extension(name), ".zip")) return name;
   return name + ".ZIP";
+}
+
+// A write of the archive that failed: a full disk named as such (with its folder), any
+// other cause after the file.
+std::string writeFailure(const std::string& what, const std::string& file, int err) {
+  const int code = platform::osCodeFromErrno(err);
+  if (isDiskFull(code)) return diskFullMessage(path::dirPart(file));
+  return what + file + " (" + failureCause(code) + ")";
+}
+
+std::uint32_t crcTableEntry(std::uint32_t n) {
+  for (int k = 0; k < 8; ++k) n = n & 1 ? 0xEDB88320u ^ (n >> 1) : n >> 1;
+  return n;
 }
 
 std::string timeText(std::time_t t) {
@@ -243,9 +260,12 @@ bool ZIP::dozip() {
   }
   if (entries.empty()) return fail("Nincs archiválandó fájl");
 
+  if (comment.size() > 0xFFFF) return fail("Az archívum megjegyzése túl hosszú");
   std::string tmp;
-  int tfd = createReplacement(target, tmp);
-  if (tfd < 0) return fail("Az archívum nem hozható létre: " + target + " (" + std::strerror(errno) + ")");
+  int tfd = -1;
+  if (const int injected = injectedWriteFault(WriteOp::Create, target)) errno = injected;
+  else tfd = createReplacement(target, tmp);
+  if (tfd < 0) return fail(writeFailure("Az archívum nem hozható létre: ", target, errno));
   // The archive library writes the file anew on close: the mode is put back afterwards.
   struct stat made;
   const mode_t mode = ::fstat(tfd, &made) == 0 ? made.st_mode & 07777 : 0600;
@@ -291,7 +311,14 @@ bool ZIP::dozip() {
     }
     zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, 0);
   }
+  if (!comment.empty() &&
+      zip_set_archive_comment(za, comment.data(), static_cast<zip_uint16_t>(comment.size())) != 0)
+    return abandon(zip_strerror(za));
   if (zip_close(za) != 0) {
+    // The library's own write to a full disk or a refused folder says so in Hungarian.
+    const zip_error_t* ze = zip_get_error(za);
+    if (zip_error_system_type(ze) == ZIP_ET_SYS && zip_error_code_system(ze) != 0)
+      return abandon(writeFailure("Az archívum írása nem sikerült: ", target, zip_error_code_system(ze)));
     std::string text = zip_strerror(za);
     return abandon("Az archívum írása nem sikerült: " + text);
   }
@@ -300,10 +327,11 @@ bool ZIP::dozip() {
     std::rethrow_exception(thrown);
   }
   ::chmod(tmp.c_str(), mode);
-  if (::rename(tmp.c_str(), target.c_str()) != 0) {
-    int e = errno;
+  const int injected = injectedWriteFault(WriteOp::Rename, target);
+  if (injected || ::rename(tmp.c_str(), target.c_str()) != 0) {
+    int e = injected ? injected : errno;
     ::unlink(tmp.c_str());
-    return fail("Az archívum nem tehető a helyére: " + target + " (" + std::strerror(e) + ")");
+    return fail(writeFailure("Az archívum nem tehető a helyére: ", target, e));
   }
   written_ = target;
   return true;
@@ -396,9 +424,9 @@ bool UNZIP::dounzip() {
   // What the entries to be written declare must fit the room before anything is written;
   // while they are read, none may give more than it declared.
   std::vector<zip_uint64_t> declared(entries.size(), 0);
+  std::uint64_t total = 0;
   {
     const std::optional<std::uint64_t> free = room ? room : freeSpace(target);
-    std::uint64_t total = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const auto& e = entries[i];
       if (e.name.back() == '/' || excluded(e.name)) continue;
@@ -412,8 +440,8 @@ bool UNZIP::dounzip() {
       total += zs.size;
       if (free && total > *free) {
         zip_discard(za);
-        return fail("Nincs elég hely a lemezen: " + e.name + " (a kibontandó fájlok " + std::to_string(total) +
-                    " bájtja több a szabad " + std::to_string(*free) + " bájtnál)");
+        return fail(diskFullMessage(target, total) + ": a(z) " + e.name + " már nem fér el (szabad " +
+                    std::to_string(*free) + " bájt)");
       }
     }
   }
@@ -500,10 +528,18 @@ bool UNZIP::dounzip() {
         }
       }
 
+      // A write that fails is the disk's or the permission's fault, never the archive's.
+      auto writeFailed = [&](int err) {
+        const int code = platform::osCodeFromErrno(err);
+        return isDiskFull(code) ? diskFullMessage(target, total) + ": a(z) " + e.name + " kibontása közben betelt"
+                                : "A fájl nem írható: " + final + " (" + failureCause(code) + ")";
+      };
       // A file extracted over an existing one keeps that one's mode.
       std::string tmp;
-      int fd = createReplacement(final, tmp);
-      if (fd < 0) return abandon("A fájl nem írható: " + final + " (" + std::strerror(errno) + ")");
+      int fd = -1;
+      if (const int injected = injectedWriteFault(WriteOp::Create, final)) errno = injected;
+      else fd = createReplacement(final, tmp);
+      if (fd < 0) return abandon(writeFailed(errno));
       pending.push_back({tmp, final});
       zip_file_t* zf = zip_fopen_index(za, e.index, 0);
       if (!zf) {
@@ -513,6 +549,7 @@ bool UNZIP::dounzip() {
       char buf[65536];
       bool ok = true;
       std::string why;
+      int writeErr = 0;
       std::uint64_t got = 0;
       for (;;) {
         zip_int64_t r = zip_fread(zf, buf, sizeof buf);
@@ -530,11 +567,13 @@ bool UNZIP::dounzip() {
         }
         std::size_t off = 0;
         while (off < static_cast<std::size_t>(r)) {
-          ssize_t w = ::write(fd, buf + off, static_cast<std::size_t>(r) - off);
+          const int injected = injectedWriteFault(WriteOp::Write, tmp);
+          if (injected) errno = injected;
+          ssize_t w = injected ? -1 : ::write(fd, buf + off, static_cast<std::size_t>(r) - off);
           if (w < 0 && errno == EINTR) continue;
           if (w <= 0) {
             ok = false;
-            why = std::strerror(errno);
+            writeErr = w < 0 ? errno : ENOSPC;
             break;
           }
           off += static_cast<std::size_t>(w);
@@ -555,8 +594,9 @@ bool UNZIP::dounzip() {
       }
       if (::close(fd) != 0 && ok) {
         ok = false;
-        why = std::strerror(errno);
+        writeErr = errno;
       }
+      if (writeErr != 0) return abandon(writeFailed(writeErr));
       if (!ok) return abandon("Hibás archívum: " + e.name + " (" + why + ")");
     }
   } catch (...) {
@@ -570,8 +610,10 @@ bool UNZIP::dounzip() {
 
   // Everything was read intact: put the files in place.
   for (std::size_t i = 0; i < pending.size(); ++i) {
-    if (::rename(pending[i].tmp.c_str(), pending[i].final.c_str()) != 0) {
-      std::string text = "A fájl nem tehető a helyére: " + pending[i].final + " (" + std::strerror(errno) + ")";
+    const int injected = injectedWriteFault(WriteOp::Rename, pending[i].final);
+    if (injected) errno = injected;
+    if (injected || ::rename(pending[i].tmp.c_str(), pending[i].final.c_str()) != 0) {
+      std::string text = "A fájl nem tehető a helyére: " + pending[i].final + " (" + failureCauseOfErrno(errno) + ")";
       for (std::size_t k = i; k < pending.size(); ++k) ::unlink(pending[k].tmp.c_str());
       return fail(text);
     }
@@ -609,6 +651,43 @@ std::optional<std::vector<std::string>> archiveEntryNames(const std::string& arc
   }
   zip_discard(za);
   return names;
+}
+
+std::optional<ArchiveListing> archiveListing(const std::string& archive, std::string* error) {
+  zip_t* za = openForReading(archive, error);
+  if (!za) return std::nullopt;
+  ArchiveListing out;
+  const zip_int64_t count = zip_get_num_entries(za, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const auto idx = static_cast<zip_uint64_t>(i);
+    const char* raw = zip_get_name(za, idx, ZIP_FL_ENC_GUESS);
+    ArchiveEntry e;
+    e.name = raw ? raw : "";
+    zip_stat_t zs;
+    zip_stat_init(&zs);
+    if (zip_stat_index(za, idx, 0, &zs) == 0) {
+      if (zs.valid & ZIP_STAT_SIZE) e.size = zs.size;
+      if (zs.valid & ZIP_STAT_CRC) e.crc = zs.crc;
+    }
+    out.entries.push_back(std::move(e));
+  }
+  int len = 0;
+  if (const char* c = zip_get_archive_comment(za, &len, ZIP_FL_ENC_RAW); c && len > 0)
+    out.comment.assign(c, static_cast<std::size_t>(len));
+  zip_discard(za);
+  return out;
+}
+
+std::uint32_t crc32(std::uint32_t crc, const void* data, std::size_t n) {
+  static const auto table = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t i = 0; i < 256; ++i) t[i] = crcTableEntry(i);
+    return t;
+  }();
+  const auto* p = static_cast<const unsigned char*>(data);
+  crc = ~crc;
+  for (std::size_t i = 0; i < n; ++i) crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+  return ~crc;
 }
 
 bool testArchive(const std::string& archive, std::string* error) {

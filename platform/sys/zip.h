@@ -2,7 +2,9 @@
 // The ZIP and UNZIP archiver classes: standard single-file ZIP archives (deflate) written
 // and read with libzip, reporting through a callback with the archiver's message numbers.
 //
-// Spanning over disks is not supported, so the disk messages (0, 20) are never sent.
+// Spanning over disks is not supported, so the disk messages (0, 20) are never sent. A
+// write that fails is told by its cause (a full disk with its folder), not as a damaged
+// archive; every write, create and rename asks platform/sys/writefault.h first.
 // Extraction never writes outside its target folder: entry names that are absolute, carry
 // a drive, climb with "..", or are symbolic links make the whole extraction fail before
 // anything is written. Nor does it take more than the archive says it holds: the sizes its
@@ -45,6 +47,8 @@ class ZIP {
   int SaveStructure = 0;
   // The archive's path; ".ZIP" is added unless the name already ends with it.
   std::string archivename;
+  // The archive's comment (at most 65535 bytes), written with it.
+  std::string comment;
   ArchiveCallback zipcallback;
 
   // Writes the whole archive to a temporary name and puts it in place when complete, so a
@@ -98,6 +102,21 @@ std::optional<std::uint64_t> freeSpace(const std::string& folder);
 // The names of an archive's entries as stored (either separator, folders ending with one),
 // or nullopt when the file is no readable ZIP archive (*error says why).
 std::optional<std::vector<std::string>> archiveEntryNames(const std::string& archive, std::string* error = nullptr);
+// An archive's entries as its directory gives them (names as stored, sizes, CRC-32 of the
+// bytes) and its comment; nullopt when the file is no readable ZIP archive.
+struct ArchiveEntry {
+  std::string name;
+  std::uint64_t size = 0;
+  std::uint32_t crc = 0;
+};
+struct ArchiveListing {
+  std::vector<ArchiveEntry> entries;
+  std::string comment;
+};
+std::optional<ArchiveListing> archiveListing(const std::string& archive, std::string* error = nullptr);
+// The CRC-32 that ZIP archives keep of each entry, continued over n more bytes (from 0).
+std::uint32_t crc32(std::uint32_t crc, const void* data, std::size_t n);
+
 // Reads every entry of an archive to its end, so that each one's CRC is checked; false
 // with *error naming the first entry that fails (or the archive when it cannot be opened).
 bool testArchive(const std::string& archive, std::string* error = nullptr);

@@ -6,6 +6,7 @@
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/modal.h"
+#include "platform/sys/oscause.h"
 #include "platform/text/numbers.h"
 #include "platform/text/picture.h"
 #include "platform/text/strings.h"
@@ -78,9 +79,18 @@ int iconOf(int severity) {
   return severity == 1 ? mb::IconWarning : mb::IconInformation;
 }
 
+// What a user can act on, in Hungarian: a full disk or a refused permission named with its
+// file; "" for every other error (its technical description then stands alone).
+std::string userCause(const ErrorObject& e) {
+  if (!platform::sys::isDiskFull(e.osCode) && !platform::sys::isRefused(e.osCode)) return {};
+  const std::string cause = platform::sys::failureCause(e.osCode);
+  return e.fileName.empty() ? cause : e.fileName + ": " + cause;
+}
+
 [[noreturn]] void logAndQuit(const ErrorObject& e) {
   ERRORLOG(e, 2, false);
-  endProgram("Rendellenes befejezés: " + e.description, 1);
+  const std::string cause = userCause(e);
+  endProgram("Rendellenes befejezés: " + (cause.empty() ? e.description : cause), 1);
 }
 
 }  // namespace
@@ -166,8 +176,9 @@ Value STANDARDEH(ErrorObject& e) {
   }
 
   std::string message = ERRORMESSAGE(e);
+  if (const std::string cause = userCause(e); !cause.empty()) message = cause + ";;" + message;
   if (e.osCode != 0)
-    message += ";Operaciós rendszer hiba : " + std::to_string(e.osCode) + ";" + platform::osErrorText(e.osCode);
+    message += ";Operaciós rendszer hiba : " + std::to_string(e.osCode) + ";" + platform::sys::failureCause(e.osCode);
   message += callLevels(e);
   for (char& c : message)
     if (c == ';') c = '\r';

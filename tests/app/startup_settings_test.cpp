@@ -76,6 +76,51 @@ TEST(DataDirectories, IniValuesAbsoluteRelativeEmptyAndMissing) {
   EXPECT_FALSE(t.exists("nincs"));
 }
 
+// A workstation set up with another's settings file: the folders it only writes into are
+// made as at a first start, the folders it reads from must be there.
+TEST(DataDirectories, ACopiedIniMakesTheListAndBackupFoldersButNeedsTheData) {
+  apptest::TempDir t;
+  t.mkdir("adat");
+  t.write("dorvanwmar.ini", "[Data]\r\ndbf=adat/\r\nntx=adat/\r\nmenufile=adat/\r\nlista=ki/lista/\r\nment=" +
+                                t.path() + "mentesek/\r\n");
+  const DataDirectories d = dorvanw::shell::readDataDirectories(t.path());
+  EXPECT_EQ(d.lista, t.path() + "ki/lista/");
+  EXPECT_EQ(d.ment, t.path() + "mentesek/");
+  EXPECT_TRUE(std::filesystem::is_directory(t.path() + "ki/lista"));
+  EXPECT_TRUE(std::filesystem::is_directory(t.path() + "mentesek"));
+  for (const char* key : {"ntx", "menufile"}) {
+    SCOPED_TRACE(key);
+    t.write("dorvanwmar.ini", std::string("[Data]\r\ndbf=adat/\r\n") + key + "=nincs/\r\n");
+    try {
+      dorvanw::shell::readDataDirectories(t.path());
+      FAIL() << "a folder the program reads from must exist";
+    } catch (const StartupError& e) {
+      EXPECT_NE(std::string(e.what()).find(t.path() + "nincs/"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(t.exists("nincs"));
+  }
+}
+
+// One byte of another code page in a comment leaves the UTF-8 data path as the user wrote
+// it; a path whose own line mixes the two stops the start naming the line.
+TEST(DataDirectories, AStrayByteInTheSettingsFileChangesNoOtherLine) {
+  apptest::TempDir t;
+  t.mkdir("adat ő ű é");
+  t.write("dorvanwmar.ini", "[Data]\r\n; Latin-2 megjegyz\xF5s\r\ndbf=adat \xC5\x91 \xC5\xB1 \xC3\xA9/\r\n");
+  EXPECT_EQ(dorvanw::shell::readDataDirectories(t.path()).dbf, t.path() + "adat ő ű é/");
+  const std::string content = "[Data]\r\ndbf=adat \xC5\x91 \xF5/\r\n";
+  t.write("dorvanwmar.ini", content);
+  try {
+    dorvanw::shell::readDataDirectories(t.path());
+    FAIL() << "a line that cannot be read must stop the start";
+  } catch (const StartupError& e) {
+    const std::string msg = e.what();
+    EXPECT_NE(msg.find("[Data] dbf"), std::string::npos) << msg;
+    EXPECT_NE(msg.find("2. sor"), std::string::npos) << msg;
+  }
+  EXPECT_EQ(t.read("dorvanwmar.ini"), content);
+}
+
 TEST(DataDirectories, ASettingsFileWithoutTheDataDirectoryStopsTheStartCreatingNothing) {
   static const char garbage[] = "\x7F""ELF\x02\x01\x01\0\0\0\xFF\xFE[\x9A\r\n\0\0dbf=adat/\x01";
   const std::string cases[] = {

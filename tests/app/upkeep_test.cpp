@@ -33,16 +33,19 @@
 #include "platform/core/memvar.h"
 #include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/inflight.h"
 #include "platform/db/ntx.h"
 #include "platform/gui/harness.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
+#include "proclib/table/ntxell.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/progend.h"
 #include "proclib/table/ujraind.h"
 #include "steps.h"
+#include "writefault.h"
 #include "returnlines.h"
 
 namespace db = platform::db;
@@ -189,6 +192,8 @@ TEST_F(Upkeep, ArchivesOfOtherZipToolsRestore) {
     d.param({{"TVZAR", Value(ymd(2099, 12, 31))}});
     const auto t = upkeep::visszatolt(ment() + archive);
     ASSERT_EQ(t.eredmeny, upkeep::Toltes::Kesz) << t.szoveg;
+    // Such archives cannot vouch for their indexes: the start after the restore builds them.
+    kerno::NTXELL(false, false);
     const auto now = d.files();
     EXPECT_TRUE(now.at("paramet.dbf") == saved.at("paramet.dbf"));
     EXPECT_TRUE(now.at("atorzs.dbf") == saved.at("atorzs.dbf"));
@@ -326,9 +331,13 @@ TEST_F(Upkeep, RestoreTakesOlderTablesAndLeavesForeignFilesInTheArchive) {
   changeTheData();
   const auto t = upkeep::visszatolt(ment() + "regi.zip");
   ASSERT_EQ(t.eredmeny, upkeep::Toltes::Kesz) << t.szoveg << " " << t.indok;
+  // An archive without the backup's record cannot vouch for its indexes: the start builds
+  // them, on the keys of the catalogue that came back.
+  EXPECT_FALSE(fs::exists(d.data() + "atorzs1.ntx"));
+  kerno::NTXELL(false, false);
   const auto now = d.files();
   EXPECT_TRUE(now.at("paramet.dbf") == good.at("paramet.dbf"));
-  EXPECT_TRUE(now.at("atorzs1.ntx") == good.at("atorzs1.ntx"));
+  EXPECT_EQ(platform::ALLTRIM(db::NtxFile::open(d.data() + "atorzs1.ntx")->info().keyText), "IKOD+NEV");
   for (const auto& [name, bytes] : now) EXPECT_NE(name.rfind("idegen", 0), 0u) << name;
 }
 
@@ -707,6 +716,7 @@ TEST_F(Upkeep, ARestoreUndoesABrokenOffReturnTakeOverFirst) {
       const std::string name = platform::LOWER(zip_get_name(za, i, 0));
       if (name.rfind("vnyilv", 0) == 0 || name.rfind("otp_vit", 0) == 0) zip_delete(za, i);
     }
+    zip_set_archive_comment(za, nullptr, 0);  // an older version recorded nothing of itself
     ASSERT_EQ(zip_close(za), 0);
   }
   const std::string text = apptest::otpReturnOfTwoStrayItems();
@@ -1016,3 +1026,237 @@ TEST_F(Upkeep, ReindexDemo) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where the index's entries disagree with its table's field (the key of the index): "" when
+// every entry holds its record's value and every record has one entry.
+std::string indexFault(const std::string& dir, const std::string& table, const std::string& index,
+                       const std::string& field) {
+  const auto dbf = db::DbfFile::open(dir + table + ".dbf");
+  const db::FieldInfo* f = nullptr;
+  for (const auto& fi : dbf->fields())
+    if (fi.name == field) f = &fi;
+  if (!f) return "no field " + field;
+  const auto ntx = db::NtxFile::open(dir + index + ".ntx");
+  std::string rec(static_cast<std::size_t>(dbf->recordLen()), ' ');
+  std::uint32_t entries = 0;
+  for (auto e = ntx->first(); e; e = ntx->next(*e)) {
+    ++entries;
+    dbf->readRecord(e->recno, rec.data());
+    if (rec.substr(static_cast<std::size_t>(f->offset), static_cast<std::size_t>(f->len)) !=
+        e->key.substr(0, static_cast<std::size_t>(f->len)))
+      return "record " + std::to_string(e->recno) + " has another key than its entry " + e->key;
+  }
+  if (entries != dbf->readCount()) return std::to_string(entries) + " entries, " + std::to_string(dbf->readCount()) + " records";
+  return {};
+}
+
+// A writer of atorzs killed between the record and its index entries: the first person's
+// name changed in the table only, and the table's mark of changes in flight left set.
+void killedBetweenRecordAndIndex(const std::string& dir) {
+  const auto dbf = db::DbfFile::open(dir + "atorzs.dbf");
+  std::string rec(static_cast<std::size_t>(dbf->recordLen()), ' ');
+  dbf->readRecord(1, rec.data());
+  for (std::size_t i = 0; i < dbf->fields().size(); ++i)
+    if (dbf->fields()[i].name == "NEV") dbf->putField(rec.data(), static_cast<int>(i), Value("Zöld Anna"));
+  dbf->writeRecord(1, rec.data());
+  std::ofstream(db::inFlightPath(dir + "atorzs.dbf"), std::ios::binary) << std::string("\0\x01", 2);
+}
+
+// The index check of the next start.
+void nextStartsIndexCheck() { kerno::NTXELL(false, false); }
+
+std::vector<std::string> entryNames(const std::string& archive) {
+  std::vector<std::string> out;
+  const auto names = platform::sys::archiveEntryNames(archive);
+  for (const auto& n : names.value()) out.push_back(platform::LOWER(n));
+  return out;
+}
+
+bool holds(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+
+// An outside tool's change of an archive: entries whose names begin with a prefix taken
+// out, others put in or replaced; the archive's comment kept or taken out.
+void editArchive(const std::string& file, const std::vector<std::string>& remove,
+                 const std::vector<std::pair<std::string, std::string>>& put, bool keepComment = true) {
+  int err = 0;
+  zip_t* za = zip_open(file.c_str(), 0, &err);
+  ASSERT_NE(za, nullptr);
+  for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+    const std::string name = platform::LOWER(zip_get_name(za, static_cast<zip_uint64_t>(i), 0));
+    for (const auto& p : remove)
+      if (name.rfind(p, 0) == 0) zip_delete(za, static_cast<zip_uint64_t>(i));
+  }
+  for (const auto& [name, bytes] : put) {
+    zip_source_t* src = zip_source_buffer(za, bytes.data(), bytes.size(), 0);
+    ASSERT_GE(zip_file_add(za, name.c_str(), src, ZIP_FL_OVERWRITE), 0) << name;
+  }
+  if (!keepComment) zip_set_archive_comment(za, nullptr, 0);
+  ASSERT_EQ(zip_close(za), 0);
+}
+
+}  // namespace
+
+// A backup taken between a writer's kill and the next start: the marked table goes without
+// its indexes, which may not match it; restored later (the mark long cleared by then), the
+// start builds them from the table instead of trusting an entry that leads elsewhere.
+TEST_F(Upkeep, ABackupOfAMarkedTableLeavesItsIndexesForTheStartToBuild) {
+  killedBetweenRecordAndIndex(d.data());
+  ASSERT_NE(indexFault(d.data(), "atorzs", "atorzs1", "NEV"), "") << "the index disagrees with its table";
+  const auto r = upkeep::mentesKeszit(ment(), "DorvanW_20240102_0800");
+  ASSERT_TRUE(r.ok) << r.error;
+  const auto names = entryNames(r.archive);
+  EXPECT_TRUE(holds(names, "atorzs.dbf"));
+  EXPECT_FALSE(holds(names, "atorzs1.ntx"));
+  EXPECT_FALSE(holds(names, "atorzs.ntm"));
+  EXPECT_TRUE(holds(names, "szlafej1.ntx")) << "unmarked tables keep their indexes";
+
+  nextStartsIndexCheck();  // the mark is gone, the indexes sound again
+  ASSERT_FALSE(fs::exists(db::inFlightPath(d.data() + "atorzs.dbf")));
+  changeTheData();
+  const auto t = upkeep::visszatolt(r.archive);
+  ASSERT_EQ(t.eredmeny, upkeep::Toltes::Kesz) << t.szoveg << " " << t.indok;
+  nextStartsIndexCheck();
+  EXPECT_EQ(indexFault(d.data(), "atorzs", "atorzs1", "NEV"), "");
+  EXPECT_EQ(indexFault(d.data(), "atorzs", "atorzs3", "KOD"), "");
+}
+
+// Every hand-made zip of the data directory holds the tables' mark files: they are left in
+// the archive (they belong to the other installation's processes), and the indexes, which
+// such an archive cannot vouch for, are built by the next start.
+TEST_F(Upkeep, AHandMadeZipWithMarkFilesRestoresAndItsIndexesAreBuiltAnew) {
+  killedBetweenRecordAndIndex(d.data());
+  std::ofstream(db::inFlightPath(d.data() + "fixmem.dbf"), std::ios::binary) << std::string(3, '\0');
+  std::vector<std::string> args{"-q", "-j", ment() + "DorvanW_kezi.zip"};
+  for (const auto& [name, bytes] : d.files()) args.push_back(d.data() + name);
+  ASSERT_EQ(platform::sys::runProgram("zip", args), 0) << "the zip package is installed by scripts/setup.sh";
+  ASSERT_TRUE(holds(entryNames(ment() + "DorvanW_kezi.zip"), "fixmem.ntm"));
+  nextStartsIndexCheck();
+  changeTheData();
+  const auto saved = d.files();
+  const auto t = upkeep::visszatolt(ment() + "DorvanW_kezi.zip");
+  ASSERT_EQ(t.eredmeny, upkeep::Toltes::Kesz) << t.szoveg << " " << t.indok;
+  EXPECT_TRUE(d.files().at("fixmem.ntm") == saved.at("fixmem.ntm")) << "this installation's own mark file";
+  nextStartsIndexCheck();
+  EXPECT_EQ(indexFault(d.data(), "atorzs", "atorzs1", "NEV"), "");
+  EXPECT_EQ(d.rows("atorzs").at(0).at("NEV").textOr().rfind("Zöld Anna", 0), 0u);
+}
+
+// The backup records what it holds: an archive from which an outside tool took a table,
+// or in which it replaced one, is refused with every file as it was; an archive of an
+// older version (no record) is judged by today's rule.
+TEST_F(Upkeep, AnArchiveWithATableTakenOutOrReplacedIsRefused) {
+  d.addressee("000001", "Címzett Kft.");
+  const auto r = upkeep::mentesKeszit(ment(), "DorvanW_20240102_0900");
+  ASSERT_TRUE(r.ok) << r.error;
+  changeTheData();
+  std::string otherAtorzs = readAll(d.data() + "atorzs.dbf");
+  const auto before = d.files();
+  const struct Case {
+    const char* what;
+    std::vector<std::string> remove;
+    std::vector<std::pair<std::string, std::string>> put;
+    std::string entry;
+  } cases[] = {
+      {"the addressees taken out", {"szamla."}, {}, "szamla.dbf"},
+      {"the addressees and their indexes", {"szamla"}, {}, "szamla.dbf"},
+      {"another data directory's persons, no indexes", {"atorzs"}, {{"atorzs.dbf", otherAtorzs}}, "atorzs.dbf"},
+      {"another data directory's persons", {}, {{"atorzs.dbf", otherAtorzs}}, "atorzs.dbf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::copy_file(r.archive, ment() + "szerkesztett.zip", fs::copy_options::overwrite_existing);
+    editArchive(ment() + "szerkesztett.zip", c.remove, c.put);
+    const auto t = upkeep::visszatolt(ment() + "szerkesztett.zip");
+    EXPECT_EQ(t.eredmeny, upkeep::Toltes::Hibas);
+    EXPECT_EQ(platform::LOWER(t.szoveg), c.entry) << t.indok;
+    EXPECT_FALSE(t.indok.empty());
+    EXPECT_TRUE(d.files() == before);
+    EXPECT_FALSE(stagingLeft());
+  }
+  // Without the record, as an older version wrote it: the tables every version has suffice.
+  fs::copy_file(r.archive, ment() + "regi.zip", fs::copy_options::overwrite_existing);
+  editArchive(ment() + "regi.zip", {"szamla"}, {}, false);
+  const auto t = upkeep::visszatolt(ment() + "regi.zip");
+  EXPECT_EQ(t.eredmeny, upkeep::Toltes::Kesz) << t.szoveg << " " << t.indok;
+}
+
+// Two installations back up into one folder at once: neither removes the other's archive
+// while it is written; one left by a writer that is gone goes.
+TEST_F(Upkeep, TwoBackupsIntoOneFolderLeaveEachOtherAlone) {
+  int ready[2], go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    bool told = false;
+    const auto r = upkeep::mentesKeszit(ment(), "DorvanW_20240102_1000", [&](int msg, const Value&, const std::string&) {
+      if (msg == platform::sys::zipmsg::Compressing && !told) {
+        told = true;
+        char c = 'x';
+        if (::write(ready[1], &c, 1) != 1 || ::read(go[0], &c, 1) != 1) ::_exit(3);
+      }
+      return Value();
+    });
+    ::_exit(r.ok ? 0 : 1);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  const auto mine = upkeep::mentesKeszit(ment(), "DorvanW_20240102_1001");
+  ASSERT_EQ(::write(go[1], &c, 1), 1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
+  EXPECT_TRUE(mine.ok) << mine.error;
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the other backup was left to finish";
+  auto left = namesFrom(ment(), "");
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"DorvanW_20240102_1000.ZIP", "DorvanW_20240102_1001.ZIP"}));
+  for (const char* a : {"DorvanW_20240102_1000.ZIP", "DorvanW_20240102_1001.ZIP"}) EXPECT_TRUE(platform::sys::testArchive(ment() + a));
+}
+
+// A restore that fills the disk, or meets a table it may not replace, says so in
+// Hungarian, not that the archive is damaged; every file stays as it was.
+TEST_F(Upkeep, ARestoreOntoAFullDiskOrOverARefusedTableSaysWhy) {
+  const auto r = upkeep::mentesKeszit(ment(), "DorvanW_20240102_1100");
+  ASSERT_TRUE(r.ok) << r.error;
+  changeTheData();
+  const auto before = d.files();
+  for (const int at : {1, 5}) {
+    SCOPED_TRACE(at);
+    upkeep::ToltesEredmeny t;
+    {
+      testfault::WriteFault full({at, ENOSPC, true, testfault::WriteOp::Write, ".visszatoltes-"});
+      t = upkeep::visszatolt(r.archive);
+      EXPECT_GE(testfault::WriteFault::failed(), 1);
+    }
+    EXPECT_EQ(t.eredmeny, upkeep::Toltes::Sikertelen);
+    EXPECT_EQ(t.szoveg.find("Hibás archívum"), std::string::npos) << t.szoveg;
+    EXPECT_NE(t.szoveg.find("Betelt a lemez"), std::string::npos) << t.szoveg;
+    EXPECT_NE(t.szoveg.find(d.data()), std::string::npos) << "the folder: " << t.szoveg;
+    EXPECT_TRUE(d.files() == before);
+    EXPECT_FALSE(stagingLeft());
+  }
+  // An immutable table (a read-only one refuses the same way to any user but root).
+  struct Immutable {
+    std::string file;
+    bool made = platform::sys::runProgram("chattr", {"+i", file}) == 0;
+    ~Immutable() {
+      if (made) platform::sys::runProgram("chattr", {"-i", file});
+    }
+  } immutable{d.data() + "atorzs.dbf"};
+  if (!immutable.made) GTEST_SKIP() << "no chattr here";
+  upkeep::ToltesEredmeny t;
+  try {
+    t = upkeep::visszatolt(r.archive);
+  } catch (const std::exception& e) {
+    FAIL() << e.what();
+  }
+  EXPECT_EQ(t.eredmeny, upkeep::Toltes::Sikertelen);
+  EXPECT_NE(t.szoveg.find("ATORZS.DBF"), std::string::npos) << t.szoveg;
+  EXPECT_NE(t.szoveg.find("nincs jogosultság"), std::string::npos) << t.szoveg;
+  EXPECT_TRUE(d.files() == before);
+  EXPECT_FALSE(stagingLeft());
+}

@@ -7,7 +7,9 @@
 #include "classlib/sysutil/inifile.h"
 #include "platform/sys/testdir.h"
 #include "platform/sys/files.h"
+#include "platform/sys/ini.h"
 #include "platform/time/dates.h"
+#include "writefault.h"
 
 using namespace vexa2;
 using platform::Value;
@@ -155,18 +157,54 @@ TEST(IniFile, EditsLandWhereTheyBelong) {
   EXPECT_EQ(dir.read("fresh.ini"), "\r\n[PRINTER]\r\nDefaultPrinter=x\r\n");
 }
 
+// Headers are read as the start's reader reads them: blanks around the name or inside the
+// brackets, a comment after "]", a missing "]".
 TEST(IniFile, BrokenLinesAndHeaderAtTheEnd) {
   testutil::TempDir dir;
-  auto ini = load(dir, " [Data]\r\nk=1\r\n[ Data ]\r\n=lonely\r\n[unclosed\r\nj=2\r\n[Last]");
-  EXPECT_EQ(ini->GetEntry("Data", "k").text(), "");
+  auto ini = load(dir, " [Data]\r\nk=1\r\n[ Other ] ; megjegyzés\r\n=lonely\r\n[unclosed\r\nj=2\r\n[Last]");
+  EXPECT_EQ(ini->GetEntry("Data", "k").text(), "1");
+  EXPECT_EQ(ini->GetEntry("unclosed", "j").text(), "2");
+  EXPECT_EQ(ini->GetEntry("Data", "j", "def").text(), "def") << "a header ends the section before it";
   EXPECT_EQ(ini->GetEntry("Last", "k", "def").text(), "");
   EXPECT_TRUE(ini->GetSection("Last").empty());
   EXPECT_FALSE(ini->DeleteSection("Last", true));
   EXPECT_EQ(ini->EntryNev(4), "=lonely");
   ini->SetEntry("Data", "k", "2");
-  EXPECT_EQ(ini->Lines().back(), "k=2");
-  EXPECT_EQ(ini->Lines()[ini->Lines().size() - 2], "[DATA]");
-  EXPECT_EQ(ini->GetEntry("data", "k").text(), "2");
+  ini->SetEntry("other", "pos", "3");
+  EXPECT_EQ(ini->Lines(), (Lines{" [Data]", "k=2", "[ Other ] ; megjegyzés", "pos=3", "=lonely", "[unclosed", "j=2",
+                                 "[Last]"}));
+}
+
+// A hand-edited header, then the letter position saved: the section is the one the start
+// reads, no second one is added, and the start finds no repeat.
+TEST(IniFile, HandEditedHeadersTakeTheirEntriesWithoutASecondHeader) {
+  testutil::TempDir dir;
+  auto ini = load(dir, "[Data]\r\ndbf=adat/\r\n\r\n[ Level ]\r\nTop=1\r\n\r\n[Window] ; kézzel\r\nSize=Last\r\n");
+  EXPECT_EQ(ini->GetEntry("Window", "Size").text(), "Last");
+  ini->SetEntry("LEVEL", "Top", Value(5.0));
+  ini->SetEntry("Level", "Left", Value(7.0));
+  ini->Write();
+  platform::sys::IniFile start;
+  ASSERT_TRUE(start.load(dir / "set.ini"));
+  EXPECT_TRUE(start.repeats().empty()) << dir.read("set.ini");
+  EXPECT_EQ(start.value("Level", "Top"), "5");
+  EXPECT_EQ(start.value("Level", "Left"), "7");
+  EXPECT_EQ(start.sections(), (std::vector<std::string>{"Data", "Level", "Window"}));
+}
+
+// Lines decoded one by one: a CP852 comment leaves the UTF-8 path as written; a line that
+// mixes both gives no value and is written back byte for byte.
+TEST(IniFile, EachLineIsDecodedOnItsOwn) {
+  testutil::TempDir dir;
+  const std::string mixed = "ntx=index \xC5\x91\xF5/";
+  auto ini = load(dir, "[Data]\r\n; megjegyz\xF5s\r\ndbf=adat \xC5\x91 \xC5\xB1 \xC3\xA9/\r\nlista=\x8B/\r\n" + mixed + "\r\n");
+  EXPECT_EQ(ini->GetEntry("Data", "dbf").text(), "adat ő ű é/");
+  EXPECT_EQ(ini->GetEntry("Data", "lista").text(), "ő/");
+  EXPECT_EQ(ini->GetEntry("Data", "ntx", "nincs").text(), "nincs");
+  ini->SetEntry("Data", "ment", "ment/");
+  ini->Write();
+  EXPECT_NE(dir.read("set.ini").find(mixed + "\r\n"), std::string::npos);
+  EXPECT_NE(dir.read("set.ini").find("dbf=adat \xC5\x91 \xC5\xB1 \xC3\xA9/\r\n"), std::string::npos);
 }
 
 TEST(IniFile, DefaultsAndDeletes) {
@@ -297,6 +335,42 @@ TEST(IniFile, ManyKeysReadAndWriteInLinearTime) {
   EXPECT_GT(written, 0);
   EXPECT_LT(seconds, 2.0);
   EXPECT_EQ(load(dir, dir.read("set.ini"))->GetEntry("Big", "Key25000").textOr(), "new");
+}
+
+}  // namespace
+
+namespace {
+
+// A settings file saved on a full disk or into a folder that refuses it: the user reads
+// why, and the file keeps what it held.
+TEST(IniFile, AFailedSaveTellsWhyAndKeepsTheFile) {
+  testutil::TempDir dir;
+  auto ini = load(dir, "[Window]\r\nSize=Last\r\n");
+  std::vector<std::string> shown;
+  auto old = setBoxPresenter([&](BoxKind, const std::string& text, const std::string&) {
+    shown.push_back(text);
+    return false;
+  });
+  ini->SetEntry("Window", "Size", "Maximum");
+  const struct {
+    int err;
+    const char* cause;
+  } cases[] = {{ENOSPC, "betelt a lemez"}, {EACCES, "nincs jogosultság"}, {EROFS, "nincs jogosultság"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cause);
+    shown.clear();
+    long written = 0;
+    {
+      testfault::WriteFault full({1, c.err, true, {}, "set.ini"});
+      ini->Write({}, &written);
+    }
+    EXPECT_EQ(written, -1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("Nem tudom létrehozni a fájlt!"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find(c.cause), std::string::npos) << shown[0];
+    EXPECT_EQ(dir.read("set.ini"), "[Window]\r\nSize=Last\r\n");
+  }
+  setBoxPresenter(std::move(old));
 }
 
 }  // namespace

@@ -191,6 +191,36 @@ TEST_F(ErrorHandling, QuitWritesTheLogFirst) {
   EXPECT_FALSE(dir.exists("hiba0001.log"));
 }
 
+// A table that refuses the write (read-only, immutable) or a full disk ends the program
+// with its cause in Hungarian, naming the file, not with the engine's English text.
+TEST_F(ErrorHandling, AFullDiskOrARefusedFileIsToldInHungarian) {
+  const struct {
+    int osCode;
+    const char* cause;
+  } cases[] = {{platform::os::AccessDenied, "nincs jogosultság"}, {platform::os::DiskFull, "betelt a lemez"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cause);
+    ErrorObject e;
+    e.genCode = platform::gen::OpenError;
+    e.subSystem = "DBFNTX";
+    e.description = "/adat/atorzs.dbf: an exclusive open needs write access";
+    e.fileName = "/adat/atorzs.dbf";
+    e.osCode = c.osCode;
+    scripted->shown.clear();
+    try {
+      kerno::STANDARDEH(e);
+      FAIL() << "the program should end";
+    } catch (const kerno::ProgramEnd& end) {
+      const std::string text = end.what();
+      EXPECT_NE(text.find("Rendellenes befejezés: /adat/atorzs.dbf: "), std::string::npos) << text;
+      EXPECT_NE(text.find(c.cause), std::string::npos) << text;
+      EXPECT_EQ(text.find("exclusive open"), std::string::npos) << text;
+    }
+    ASSERT_FALSE(scripted->shown.empty());
+    EXPECT_EQ(scripted->shown[0].text.find("/adat/atorzs.dbf: " + std::string(c.cause)), 0u) << scripted->shown[0].text;
+  }
+}
+
 TEST_F(ErrorHandling, LogNumbering) {
   for (const char* n : {"HIBA0000.LOG", "hiba0001.log", "HIBA0002.LOG", "hiba0003.log"}) dir.write(n, "x");
   EXPECT_EQ(kerno::ERRORLOG(failure(), 2, true), dir.path() + "hiba0004.log");

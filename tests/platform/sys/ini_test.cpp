@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "platform/sys/ini.h"
@@ -83,6 +84,47 @@ TEST(IniFile, RepeatedSectionsAndKeysAreReported) {
   t.write("s.ini", "; [Data]\r\n[Data]\r\ndbf=adat/\r\n[Mail]\r\ndbf=x\r\n");
   ASSERT_TRUE(ini.load(t / "s.ini"));
   EXPECT_TRUE(ini.repeats().empty());
+}
+
+// Every reader and writer of settings files reads a header one way: what follows "]" and
+// the blanks around the name do not make another section.
+TEST(IniFile, OneReadingOfASectionHeader) {
+  const struct {
+    const char* line;
+    std::optional<std::string> name;
+  } cases[] = {
+      {"[Data]", "Data"},           {" [ Level ] ; megjegyzés", "Level"}, {"\t[Window]x=1", "Window"},
+      {"[unclosed", "unclosed"},    {"[]", ""},                           {"x[Data]", std::nullopt},
+      {"; [Data]", std::nullopt},   {"", std::nullopt},                   {"dbf=[adat]", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::sys::sectionHeaderName(c.line), c.name) << c.line;
+}
+
+// Each line is decoded on its own: a comment with one byte of another code page leaves the
+// UTF-8 paths of the file as written; a file of the old system reads as CP852; a line that
+// mixes both is reported with its line and written back byte for byte.
+TEST(IniFile, LinesAreDecodedOneByOne) {
+  TempDir t;
+  platform::sys::IniFile ini;
+  t.write("s.ini", "[Data]\r\n; megjegyz\xF5s\r\ndbf=adat \xC5\x91 \xC5\xB1 \xC3\xA9/\r\nlista=lista/\r\n");
+  ASSERT_TRUE(ini.load(t / "s.ini"));
+  EXPECT_EQ(ini.value("Data", "dbf"), "adat ő ű é/");
+  EXPECT_TRUE(ini.unreadable().empty());
+  t.write("s.ini", "[Data]\r\ndbf=adat \x8B \xFB \x82/\r\n");
+  ASSERT_TRUE(ini.load(t / "s.ini"));
+  EXPECT_EQ(ini.value("Data", "dbf"), "adat ő ű é/");
+  EXPECT_TRUE(ini.unreadable().empty());
+
+  const std::string mixed = "dbf=adat \xC5\x91 \xF5/";
+  t.write("s.ini", "[Data]\r\nntx=adat/\r\n" + mixed + "\r\n");
+  ASSERT_TRUE(ini.load(t / "s.ini"));
+  ASSERT_EQ(ini.unreadable().size(), 1u);
+  EXPECT_EQ(ini.unreadable()[0].section, "Data");
+  EXPECT_EQ(ini.unreadable()[0].key, "dbf");
+  EXPECT_EQ(ini.unreadable()[0].line, 3u);
+  ini.set("Data", "ntx", "index/");
+  ASSERT_TRUE(ini.save());
+  EXPECT_NE(t.read("s.ini").find(mixed + "\r\n"), std::string::npos);
 }
 
 // Lookups go through maps: a file of 25,000 keys and 20,000 other lines loads and answers

@@ -1,0 +1,68 @@
+#include "platform/sys/oscause.h"
+
+#include "platform/core/error.h"
+#include "platform/core/errorsys.h"
+
+namespace platform::sys {
+
+namespace {
+
+constexpr int kTooManyFiles = 4;
+constexpr int kNotSameDevice = 17;
+constexpr int kWriteProtected = 19;
+constexpr int kNotReady = 21;
+constexpr int kDeviceFailure = 31;
+constexpr int kNotEmpty = 145;
+constexpr int kNameTooLong = 206;
+
+const struct {
+  int code;
+  const char* text;
+} kCauses[] = {
+    {os::FileNotFound, "a fájl nem található"},
+    {os::PathNotFound, "az útvonal nem található"},
+    {kTooManyFiles, "túl sok a megnyitott fájl"},
+    {os::AccessDenied, "nincs jogosultság a művelethez (a fájl vagy a mappa csak olvasható, zárolt, vagy más felhasználóé)"},
+    {kNotSameDevice, "a két hely nem ugyanazon a lemezen van"},
+    {kWriteProtected, "az adathordozó írásvédett (csak olvasható)"},
+    {kNotReady, "az eszköz nem áll készen"},
+    {kDeviceFailure, "írási vagy olvasási hiba a lemezen"},
+    {os::SharingViolation, "a fájlt egy másik program vagy munkahely használja"},
+    {os::LockViolation, "a fájl egy részét egy másik munkahely zárolja"},
+    {os::FileExists, "már van ilyen nevű fájl"},
+    {os::DiskFull, "betelt a lemez, nincs rajta elég szabad hely"},
+    {kNotEmpty, "a mappa nem üres"},
+    {kNameTooLong, "túl hosszú a fájl neve"},
+};
+
+std::string groupedDigits(std::uint64_t n) {
+  std::string digits = std::to_string(n), out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ' ';
+    out += digits[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string failureCause(int osCode) {
+  if (osCode == 0) return {};
+  for (const auto& c : kCauses)
+    if (c.code == osCode) return c.text;
+  return "az operációs rendszer hibát jelzett (" + std::to_string(osCode > 10000 ? osCode - 10000 : osCode) + ")";
+}
+
+std::string failureCauseOfErrno(int err) { return failureCause(platform::osCodeFromErrno(err)); }
+
+bool isDiskFull(int osCode) { return osCode == os::DiskFull; }
+
+bool isRefused(int osCode) { return osCode == os::AccessDenied || osCode == kWriteProtected; }
+
+std::string diskFullMessage(const std::string& folder, std::optional<std::uint64_t> needed) {
+  std::string m = "Betelt a lemez: nincs elég szabad hely a(z) " + folder + " mappában";
+  if (needed) m += " (a művelethez legalább " + groupedDigits(*needed) + " bájt kell)";
+  return m;
+}
+
+}  // namespace platform::sys

@@ -1,0 +1,29 @@
+#pragma once
+// Why a file operation failed, told the way the program tells its users everything else:
+// in Hungarian. One describer for the codes the table engine's errors and the file
+// functions carry (ErrorObject::osCode, FERROR(): the Windows-style numbers of
+// platform::osCodeFromErrno and sys::osCodeFromErrno), so that a full disk reads as a full
+// disk and a refused permission as such wherever a write fails.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform::sys {
+
+// The cause as a phrase in lower case without a full stop ("betelt a lemez, ..."); "" for 0.
+std::string failureCause(int osCode);
+// The same for an errno value.
+std::string failureCauseOfErrno(int err);
+
+// The code says that the disk (or the user's quota on it) is full.
+bool isDiskFull(int osCode);
+// The code says that the file system refused the operation: no permission, a read-only or
+// immutable file, a write-protected medium.
+bool isRefused(int osCode);
+
+// The message of a write that failed for lack of room: the folder, and how much room the
+// task needs there where it knows it.
+std::string diskFullMessage(const std::string& folder, std::optional<std::uint64_t> needed = std::nullopt);
+
+}  // namespace platform::sys
