@@ -372,23 +372,28 @@ bool vissza(Futas& f) {
   return ok;
 }
 
-// The tables of the moves, held exclusively through the engine while the moves are made.
+// The tables of the moves, held exclusively through the engine while the moves are made:
+// the old ones, and the new ones, whose hold goes with them into their place, so another
+// workstation finds the table held at every step.
 struct Tartas {
   std::vector<std::unique_ptr<db::DbfFile>> files;
   // "" when every table is held here, else the file name (upper case) of the first one
   // another workstation has open.
   std::string fog(const std::vector<Lepes>& lepesek, const std::vector<std::string>& kivetel) {
     for (const auto& l : lepesek) {
-      if (!path::equalsNoCase(path::extension(l.cel), ".dbf") || !exists(l.cel)) continue;
+      if (!path::equalsNoCase(path::extension(l.cel), ".dbf")) continue;
       bool own = false;
       for (const auto& k : kivetel) own = own || path::sameFile(k, l.cel);
       if (own) continue;
-      try {
-        files.push_back(db::DbfFile::open(l.cel, true));
-      } catch (const platform::RuntimeError& e) {
-        if (e.error().osCode == platform::os::SharingViolation) return platform::UPPER(path::fileName(l.cel));
-        // A table the engine cannot open (damaged, its memo file gone) is open nowhere else.
-      } catch (const std::exception&) {
+      for (const std::string* file : {&l.cel, &l.uj}) {
+        if (file->empty() || !exists(*file)) continue;
+        try {
+          files.push_back(db::DbfFile::open(*file, true));
+        } catch (const platform::RuntimeError& e) {
+          if (e.error().osCode == platform::os::SharingViolation) return platform::UPPER(path::fileName(l.cel));
+          // A table the engine cannot open (damaged, its memo file gone) is open nowhere else.
+        } catch (const std::exception&) {
+        }
       }
     }
     return {};

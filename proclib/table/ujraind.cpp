@@ -145,7 +145,7 @@ Value indTablaLista() {
 void UJRAIND(std::optional<bool> progress, std::optional<bool> help) {
   const std::string cat = cataloguePath();
   db::DBSELECTAREA(kCatalogueArea);
-  if (!sys::FILE(cat + ".ntx")) {
+  if (!indexUsable(cat + ".ntx")) {
     if (!INXNYIT(cat, "", true, std::string("ntx"))) return;
     INDEXGEN("dbf+ntx", cat);
     db::DBCLOSEAREA();

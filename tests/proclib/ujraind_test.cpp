@@ -2,6 +2,8 @@
 // runs that rebuild, pack and compact.
 
 #include <dlfcn.h>
+#include <sys/resource.h>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -212,6 +214,44 @@ TEST_F(Reindex, AMemoCompactionKilledAtAnyRenameIsMadeWholeByTheNextStart) {
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
       EXPECT_EQ(e.path().filename().string().find("tomorites"), std::string::npos) << e.path();
   }
+}
+
+// A rebuild of the catalogue's index whose first write fails (a full disk; here the file
+// size limit) leaves the old index file, not an empty one; and an empty catalogue index, as
+// such a failure used to leave it, is built again when the catalogue is next opened, so the
+// program still starts.
+TEST_F(Reindex, AFailedIndexBuildLeavesTheOldFileAndAnEmptyCatalogueIndexIsBuiltAgain) {
+  const std::string cat = catDir() + "ntx";
+  db::DBSELECTAREA(202);
+  ASSERT_TRUE(kerno::INXNYIT(cat, "", true, std::string("ntx")));
+  kerno::INDEXGEN("dbf+ntx", cat);
+  db::DBCLOSEALL();
+  const std::string before = dir.read("ntxdir/ntx.ntx");
+  ASSERT_GE(before.size(), 2048u);
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit none{0, 0};
+    ::setrlimit(RLIMIT_FSIZE, &none);
+    db::DBSELECTAREA(202);
+    try {
+      if (kerno::INXNYIT(cat, "", true, std::string("ntx"))) kerno::INDEXGEN("dbf+ntx", cat);
+    } catch (...) {
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(dir.read("ntxdir/ntx.ntx") == before) << "the old index stays whole";
+  for (const auto& e : std::filesystem::directory_iterator(catDir()))
+    EXPECT_EQ(e.path().filename().string().find(".indexgen-"), std::string::npos) << e.path();
+
+  dir.write("ntxdir/ntx.ntx", "");
+  db::DBSELECTAREA(0);
+  kerno::NYIT(Value(0), "atorzs");  // its own index files are not built yet: only the catalogue counts here
+  db::DBCLOSEALL();
+  EXPECT_TRUE(dir.read("ntxdir/ntx.ntx") == before) << "built again, as it was";
 }
 
 // The size test passes a table file 5 bytes longer or shorter than header + records + end
