@@ -7,6 +7,8 @@
 #include <zip.h>
 
 #include <grp.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -19,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "app/bank/returnfile.h"
 #include "app/datadict/dictionary.h"
@@ -1149,6 +1152,44 @@ TEST_F(Upkeep, TakeOverReplacesMenusGroupsAndSites) {
 
 // Files that are no sound table of the program are refused naming the file, before the
 // data directory or the take-over folder changes.
+// GULARD's folder is another program's: a file there that changes after it was read (its
+// check) never goes in unchecked. The copy that goes in is the one checked.
+TEST_F(Upkeep, TakeOverInstallsOnlyTheCopyItChecked) {
+  const std::string in = d.base() + "ATVEVO/";
+  fs::create_directories(in);
+  for (const char* t : {"menu", "igenylo", "telep"}) fs::copy_file(d.data() + t + ".dbf", in + t + ".dbf");
+  const std::string good = readAll(in + "telep.dbf");
+  std::string bad = good;  // TCIM1 named TCIM2 too: no table of the program
+  bad.replace(32 + 32 * 2, 11, std::string("TCIM2") + std::string(6, '\0'));
+  std::ofstream(d.base() + "rossz.dbf", std::ios::binary) << bad;
+  // As soon as telep.dbf has been read once, another program puts the bad one in its place.
+  const int watch = ::inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, in.c_str(), IN_CLOSE_NOWRITE), 0);
+  std::thread swapper([&] {
+    char buf[4096];
+    for (;;) {
+      pollfd p{watch, POLLIN, 0};
+      if (::poll(&p, 1, 10000) <= 0) return;
+      const ssize_t n = ::read(watch, buf, sizeof buf);
+      for (ssize_t i = 0; i < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buf + i);
+        if (e->len && std::string(e->name) == "telep.dbf") {
+          fs::rename(d.base() + "rossz.dbf", in + "telep.dbf");
+          return;
+        }
+        i += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
+    }
+  });
+  const std::string result = upkeep::gulardAtvetel(in);
+  swapper.join();
+  ::close(watch);
+  EXPECT_TRUE(result.empty() || result.find("Nem vehető át") != std::string::npos) << result;
+  EXPECT_FALSE(readAll(d.data() + "telep.dbf") == bad) << "the file that changed went in unchecked";
+  EXPECT_TRUE(namesFrom(d.data(), ".atvetel-").empty());
+}
+
 TEST_F(Upkeep, TakeOverRefusesFilesThatAreNoTableOfTheProgram) {
   const std::string in = d.base() + "ATVEVO/";
   fs::create_directories(in);
