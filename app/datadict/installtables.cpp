@@ -15,6 +15,7 @@
 #include "platform/time/date.h"
 #include "proclib/table/indexgen.h"
 #include "proclib/table/nyit.h"
+#include "proclib/table/replacement.h"
 
 namespace dorvanw::datadict {
 
@@ -46,11 +47,15 @@ Value typed(const FieldDef& f, const std::string& text) {
   }
 }
 
-// Writes the rows into a new table at path (lower-case name, no extension) through a
-// temporary name in the same directory.
+// Writes the rows into a new table at path (lower-case name, no extension): built in a
+// replacement unit's work folder beside it, and put in place with its memo file as one unit,
+// so a kill never leaves the table without its memo file. Another workstation that made the
+// table meanwhile keeps its own.
 void writeTable(const std::string& path, const std::vector<FieldDef>& fields,
                 const std::vector<std::vector<std::string>>& rows) {
-  const std::string tmp = path + "_new";
+  kerno::CsereEgyseg csere("telepites", platform::path::dirPart(path));
+  if (csere.mappa().empty()) throw std::runtime_error(csere.mappaHiba());
+  const std::string tmp = csere.mappa() + platform::path::fileName(path);
   db::DbfFile::create(tmp + ".dbf", specs(fields));
   {
     const int previous = db::DBSELECTAREA(0);
@@ -68,13 +73,10 @@ void writeTable(const std::string& path, const std::vector<FieldDef>& fields,
     db::DBCLOSEAREA();
     db::DBSELECTAREA(previous);
   }
-  const bool memo = platform::sys::FILE(tmp + ".dbt");
-  if (platform::sys::FRENAME(tmp + ".dbf", path + ".dbf") != 0 ||
-      (memo && platform::sys::FRENAME(tmp + ".dbt", path + ".dbt") != 0)) {
-    platform::sys::FERASE(tmp + ".dbf");
-    platform::sys::FERASE(tmp + ".dbt");
-    throw std::runtime_error("A táblát nem lehet a helyére tenni: " + path + ".dbf");
-  }
+  csere.hozzaad(path + ".dbf", tmp + ".dbf");
+  if (platform::sys::FILE(tmp + ".dbt")) csere.hozzaad(path + ".dbt", tmp + ".dbt");
+  if (const std::string error = csere.vegrehajt(); !error.empty() && !csere.nevFoglalt())
+    throw std::runtime_error("A táblát nem lehet a helyére tenni: " + path + ".dbf (" + error + ")");
 }
 
 std::string lower(std::string s) { return platform::path::foldCase(s); }

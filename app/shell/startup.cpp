@@ -34,7 +34,6 @@
 #include "app/common/installdata.h"
 #include "app/options/framecolours.h"
 #include "app/company/runsettings.h"
-#include "app/upkeep/replacement.h"
 #include "proclib/msgbox/funkbill.h"
 #include "proclib/msgbox/helpgomb.h"
 #include "proclib/msgbox/msgbox.h"
@@ -197,16 +196,6 @@ void installHelpCompiler() {
     kerno::setHelpCompiler(platform::ALLTRIM(ini.value("Help", "Compiler")));
 }
 
-// A restore or a GULARD take-over killed while it put its files in place is finished or
-// undone before any table is read, and the user told which; work folders of killed runs
-// go. One that another workstation's open tables keep from being finished stops the start.
-void finishBrokenReplacements() {
-  const upkeep::Rendrakas r = upkeep::felbeszakadtMunkak();
-  if (r.varakozik) throw StartupError(r.uzenetek.back());
-  for (const auto& text : r.uzenetek)
-    kerno::MYMSGBOX(text, std::nullopt, {}, std::nullopt, kerno::icon::Information);
-}
-
 }  // namespace
 
 void APPSYS() {}
@@ -304,7 +293,6 @@ void startUp(const std::string& baseDirIn) {
   const DataDirectories dirs = startDirectories(baseDir);
   applyDirectorySettings(dirs, baseDir);
   readIniSettings();
-  finishBrokenReplacements();
 
   // Step 11: data written by a newer version of the program are not touched.
   platform::setPub("pub_ver", Value("/v" + std::to_string(kDataVersion) + "m"));

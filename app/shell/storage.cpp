@@ -9,12 +9,14 @@
 #include "app/datadict/installtables.h"
 #include "app/datadict/upgradesteps.h"
 #include "app/invoiceprint/szlaki.h"
+#include "app/upkeep/replacement.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
 #include "platform/text/strings.h"
+#include "proclib/msgbox/msgbox.h"
 #include "proclib/table/install.h"
 #include "proclib/table/ntxell.h"
 #include "proclib/table/nyit.h"
@@ -144,9 +146,23 @@ StorageSummary checkTables() {
   return summary;
 }
 
+void finishBrokenReplacements(const DataDirectories& dirs) {
+  const upkeep::Rendrakas r = upkeep::felbeszakadtMunkak({dirs.dbf, dirs.ntx, dirs.menufile, dirs.lista});
+  if (r.varakozik) {
+    std::string text;
+    for (const auto& t : r.uzenetek) text += (text.empty() ? "" : "\r\r") + t;
+    throw StartupError(text);
+  }
+  for (const auto& text : r.uzenetek)
+    kerno::MYMSGBOX(text, std::nullopt, {}, std::nullopt, kerno::icon::Information);
+}
+
 DataDirectories startDirectories(const std::string& baseDir) {
   const DataDirectories dirs = readDataDirectories(baseDir);
   checkInstallSettings();
+  // A data directory a broken-off restore was emptying or filling is whole again before
+  // anyone judges it, or asks whether it is a new database.
+  finishBrokenReplacements(dirs);
   confirmNewDatabase(dirs);
   return dirs;
 }

@@ -50,9 +50,16 @@ bool holdsProgramTables(const std::string& dataDir);
 // the start with kerno::ProgramEnd before anything is created.
 void confirmNewDatabase(const DataDirectories& dirs);
 
+// A replacement of several files (a restore, a GULARD take-over, a structure upgrade, ...)
+// that a dead process left in one of the directories is finished or undone, and the user
+// told which (kerno::MYMSGBOX). One that cannot be (another workstation holds one of its
+// tables, its list cannot be read, neither way is whole) stops the start: StartupError
+// with what the user is told.
+void finishBrokenReplacements(const DataDirectories& dirs);
+
 // The directories of the start: readDataDirectories, the installation settings checked
-// (checkInstallSettings), and a data directory without tables confirmed
-// (confirmNewDatabase).
+// (checkInstallSettings), broken replacements finished (finishBrokenReplacements), and a
+// data directory without tables confirmed (confirmNewDatabase).
 DataDirectories startDirectories(const std::string& baseDir);
 
 // The data-version guard: the message that stops the start when the parameter table of

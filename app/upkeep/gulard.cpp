@@ -1,5 +1,6 @@
 #include "app/upkeep/gulard.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -78,48 +79,30 @@ std::string gulardAtvetel(const std::string& folder) {
   // The three tables and their old indexes are replaced as one unit: the copies wait in its
   // work folder, and a kill between the renames is completed or undone by the next start.
   CsereEgyseg csere("atvetel");
-  if (csere.mappa().empty()) return "A munkamappa nem hozható létre: " + ut;
-  struct Copy {
-    std::string from, to, work;
-  };
-  std::vector<Copy> copies;
+  if (csere.mappa().empty()) return csere.mappaHiba();
+  const AdatIsmeret ismeret;
   for (const char* t : kTables) {
-    const std::string to = path::forCreate(ut + t + std::string(".DBF"));
-    copies.push_back({path::resolve(folder + t + std::string(".dbf")), to,
-                      csere.mappa() + platform::LOWER(t) + std::string(".dbf")});
-  }
-  // Each table is checked as a restore checks a table from an archive, before anything
-  // is held or written: what is no table of the program is refused naming it.
-  {
-    const AdatIsmeret ismeret;
-    for (std::size_t i = 0; i < copies.size(); ++i) {
-      const std::string table = platform::LOWER(kTables[i]);
-      if (const std::string fault = ismeret.tablaHiba(copies[i].from, table); !fault.empty())
-        return "Nem vehető át: " + path::fileName(copies[i].from) + " (" + fault + ")";
-    }
-  }
-  std::vector<int> areas;
-  for (const auto& c : copies) {
-    if (sys::FILE(c.to) && !holdExclusively(c.to, areas)) {
-      closeAreas(areas);
-      return platform::path::fileName(c.to) + ": a fájl foglalt!";
-    }
-  }
-  for (const auto& c : copies) {
-    if (!sys::copyFile(c.from, c.work)) {
-      closeAreas(areas);
-      return "Nem másolható: " + c.from;
-    }
-    csere.hozzaad(c.to, c.work);
+    const std::string from = path::resolve(folder + t + std::string(".dbf"));
+    const std::string work = csere.mappa() + platform::LOWER(t) + std::string(".dbf");
+    // The copy that goes in is the one checked, as a restore checks a table from an archive:
+    // GULARD's folder may change meanwhile, and what is no table of the program is refused
+    // naming it.
+    // A link would bring the bytes of a file elsewhere, whatever it is.
+    struct stat st;
+    if (::lstat(from.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+      return "Nem vehető át: " + path::fileName(from) + " (" + ismeret.tablaHiba(from, platform::LOWER(t)) + ")";
+    if (!sys::copyFile(from, work)) return "Nem másolható: " + from;
+    if (const std::string fault = ismeret.tablaHiba(work, platform::LOWER(t)); !fault.empty())
+      return "Nem vehető át: " + path::fileName(from) + " (" + fault + ")";
+    csere.hozzaad(path::forCreate(ut + t + std::string(".DBF")), work);
   }
   // Their indexes belong to the old contents.
   for (const char* mask : {"menu*.NTX", "igenylo*.NTX", "telep*.NTX"})
     for (const auto& e : sys::listDirectory(ut + mask)) csere.hozzaad(ut + e.name, "");
   if (const std::string error = csere.vegrehajt(); !error.empty()) {
-    closeAreas(areas);
+    if (!csere.foglalt().empty()) return csere.foglalt() + ": a fájl foglalt!";
     return "Nem írható: " + error;
   }
-  closeAreas(areas);
   kerno::NTXELL();
   return {};
 }

@@ -107,18 +107,6 @@ std::string notWritable(const std::vector<Item>& items) {
   return {};
 }
 
-// Takes the tables that are replaced exclusively, without waiting: the name of the first
-// one another workstation holds, "" when all are held here.
-std::string lockTables(const std::vector<Item>& items, std::vector<int>& areas) {
-  for (const auto& it : items) {
-    if (!path::equalsNoCase(path::extension(it.dest), ".dbf") || !sys::FILE(it.dest)) continue;
-    // The protected-task lock's own table is held by this task.
-    if (path::equalsNoCase(path::stem(it.dest), "vedo")) continue;
-    if (!holdExclusively(it.dest, areas)) return platform::UPPER(path::stem(it.dest));
-  }
-  return {};
-}
-
 // The archive's entry of a name of the backup's record (separators and case as any
 // archiver may give them).
 const sys::ArchiveEntry* entryNamed(const sys::ArchiveListing& listing, const std::string& name) {
@@ -272,12 +260,10 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
   CsereEgyseg csere("visszatoltes");
   const std::string staging = csere.mappa();
   if (staging.empty()) {
-    r.szoveg = "A munkamappa nem hozható létre: " + ut;
+    r.szoveg = csere.mappaHiba();
     return r;
   }
-  std::vector<int> areas;
   auto finish = [&](Toltes how) {
-    closeAreas(areas);
     r.eredmeny = how;
     return r;
   };
@@ -362,16 +348,17 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
     r.szoveg = refused;
     return finish(Toltes::Sikertelen);
   }
-  if (std::string held = lockTables(items, areas); !held.empty()) {
-    r.szoveg = held;
-    return finish(Toltes::Foglalt);
-  }
 
-  // Every file in, or (the next start at the latest) every old one back.
-  for (const auto& it : items) csere.hozzaad(it.dest, it.staged);
+  // Every file in, or (the next start at the latest) every old one back; the unit holds the
+  // tables exclusively meanwhile (one held elsewhere refuses the restore).
+  for (const auto& it : items) {
+    csere.hozzaad(it.dest, it.staged);
+    // The protected-task lock's own table is held by this task.
+    if (path::equalsNoCase(path::stem(it.dest), "vedo")) csere.hivoTartja(it.dest);
+  }
   if (std::string error = csere.vegrehajt(); !error.empty()) {
-    r.szoveg = error;
-    return finish(Toltes::Sikertelen);
+    r.szoveg = csere.foglalt().empty() ? error : path::stem(csere.foglalt());
+    return finish(csere.foglalt().empty() ? Toltes::Sikertelen : Toltes::Foglalt);
   }
   for (const auto& it : items)
     if (!it.staged.empty()) r.csere.push_back(it.dest);

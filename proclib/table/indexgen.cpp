@@ -1,10 +1,15 @@
 #include "proclib/table/indexgen.h"
 
+#include <sys/stat.h>
+
 #include "classlib/appsvc/app.h"
 #include "platform/core/errorsys.h"
 #include "platform/db/dbf.h"
+#include "platform/db/dberror.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/files.h"
+#include "platform/sys/path.h"
+#include "proclib/table/replacement.h"
 #include "proclib/msgbox/csikbox.h"
 
 namespace kerno {
@@ -12,11 +17,21 @@ namespace kerno {
 namespace db = platform::db;
 using platform::Value;
 
+namespace {
+constexpr int kCreateError = 20;  // the engine's code for a file that cannot be created
+}  // namespace
+
 void INDEXGEN(const std::string& key, const std::string& indexPath, CSIKBOX* window) {
   PLATFORM_FRAME("INDEXGEN");
   vexa2::SETSTATUSMESSAGE(indexPath + " indexépítés", std::nullopt, Value(0));
-  std::string file = db::hasExtension(indexPath) ? indexPath : indexPath + ".ntx";
-  if (platform::sys::FILE(file)) platform::sys::FERASE(file);
+  const std::string file = db::hasExtension(indexPath) ? indexPath : indexPath + ".ntx";
+  const std::string target = platform::path::forCreate(file);
+  MunkaMappa work(platform::path::dirPart(target).empty() ? platform::sys::currentDirectory()
+                                                          : platform::path::dirPart(target),
+                  kIndexMunka);
+  // Where no work folder can be made, the old way: erased and built in place.
+  const std::string built = work.ut().empty() ? target : work.ut() + platform::path::fileName(target);
+  if (work.ut().empty() && platform::sys::FILE(file)) platform::sys::FERASE(file);
   if (window) {
     window->indul(db::LASTREC(), indexPath + " indexépítés  %");
     // The bar moves at every record by the build's own step, not inside the key: the key
@@ -31,12 +46,23 @@ void INDEXGEN(const std::string& key, const std::string& indexPath, CSIKBOX* win
     step.interval = 1;
     db::ORDCONDSET(step);
   }
-  db::DBCREATEINDEX(file, key);
+  db::DBCREATEINDEX(built, key);
   if (window) window->settitle("Index ellenőrzés...");
   vexa2::SETSTATUSMESSAGE(" ", std::nullopt, Value(0));
   db::ORDLISTCLEAR();
-  db::ORDLISTADD(file);
+  if (built != target) {
+    platform::sys::keepMode(target, built);
+    if (platform::sys::FRENAME(built, target) != 0)
+      db::fail(kCreateError, "the new index cannot take the old one's place", target,
+               platform::sys::FERROR());
+  }
+  db::ORDLISTADD(target);
   db::DBGOTOP();
+}
+
+bool indexUsable(const std::string& file) {
+  struct stat st;
+  return ::stat(platform::path::resolve(file).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 2048;
 }
 
 Value CSIKHUZ(CSIKBOX* window, const Value&) {

@@ -16,7 +16,13 @@ class CSIKBOX;
 // and the table stands on its first record in it. Status bar: index path + " indexépítés"
 // while building, " " afterwards. With a window: title index path + " indexépítés  %"
 // while building, "Index ellenőrzés..." afterwards.
+// The new file is built in a work folder beside the old one and takes its place whole, so
+// a build that fails (a full disk) leaves the old file as it was, never an empty one.
 void INDEXGEN(const std::string& key, const std::string& indexPath, CSIKBOX* window = nullptr);
+
+// An index file that can be attached: there, and at least a header and one page long (an
+// empty or cut one, as a killed or failed build may leave, is built again like a missing one).
+bool indexUsable(const std::string& file);
 
 // CSIKHUZ(window, record): advances the window to the selected area's record number;
 // returns "".

@@ -82,17 +82,18 @@ bool missingIndex(const std::string& indexPath) {
 }
 
 // Opens the catalogue in the selected area, shared and read-only under the alias "ntx",
-// with its own index as the only order; the index is built first when it is missing.
+// with its own index as the only order; the index is built first when it is missing, empty
+// or cut short.
 void openCatalogue(const std::string& cat) {
   if (!platform::sys::FILE(cat + ".dbf")) missingTable(detail::upperNamePart(cat));
-  if (!platform::sys::FILE(cat + ".ntx")) {
+  if (!indexUsable(cat + ".ntx")) {
     // Building replaces a file: only under an exclusive open, and only when nobody built
     // it while this workstation waited for the table.
     if (std::string err = openWaiting(cat, false, false, "ntx"); !err.empty()) {
       HIBAUZ(cat + ".dbf: " + err);
       missingTable(detail::upperNamePart(cat));
     }
-    if (!platform::sys::FILE(cat + ".ntx")) INDEXGEN("dbf+ntx", cat + ".ntx");
+    if (!indexUsable(cat + ".ntx")) INDEXGEN("dbf+ntx", cat + ".ntx");
     db::DBCLOSEAREA();
   }
   if (std::string err = openWaiting(cat, true, true, "ntx"); !err.empty()) {

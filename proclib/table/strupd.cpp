@@ -1,9 +1,6 @@
 #include "proclib/table/strupd.h"
 
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <stdexcept>
 
 #include "classlib/appsvc/app.h"
@@ -21,6 +18,7 @@
 #include "proclib/table/nyit.h"
 #include "proclib/table/pathutil.h"
 #include "proclib/table/progend.h"
+#include "proclib/table/replacement.h"
 #include "proclib/table/strumod.h"
 #include "proclib/table/wrkfile.h"
 
@@ -30,10 +28,6 @@ namespace db = platform::db;
 using platform::ALLTRIM;
 using platform::UPPER;
 using platform::Value;
-
-namespace detail {
-std::function<void(int)> strupdRenameHook;
-}
 
 namespace {
 
@@ -80,42 +74,6 @@ long transferRecords(int from, int to) {
   }
   dst->commit();
   return dst->lastRec();
-}
-
-void stepHook(int step) {
-  if (detail::strupdRenameHook) detail::strupdRenameHook(step);
-}
-
-// Keeps the old file under a second name while it stays in place: another workstation
-// that looks for the table meanwhile finds it (and finds it locked) instead of finding
-// nothing and making a new one. A hard link costs nothing; a file system without links
-// gets a copy.
-void keepAside(const std::string& file, const std::string& aside, int step) {
-  stepHook(step);
-  if (::link(file.c_str(), aside.c_str()) == 0) return;
-  if (!platform::sys::copyFile(file, aside, true)) throw std::runtime_error("cannot keep " + file + " as " + aside);
-}
-
-// Puts the new file in place in one step: rename replaces the old name atomically.
-void replaceWith(const std::string& from, const std::string& to, int step) {
-  stepHook(step);
-  if (std::rename(from.c_str(), to.c_str()) != 0)
-    throw std::runtime_error("rename " + from + " -> " + to + " failed");
-}
-
-// A new table: put in place only when no other workstation has made it meanwhile (its
-// table is never replaced by an empty one). False when the name is taken.
-bool placeNew(const std::string& from, const std::string& to, int step) {
-  stepHook(step);
-  if (::link(from.c_str(), to.c_str()) == 0) {
-    std::remove(from.c_str());
-    return true;
-  }
-  if (errno == EEXIST) return false;
-  if (platform::sys::FILE(to)) return false;
-  if (std::rename(from.c_str(), to.c_str()) != 0)
-    throw std::runtime_error("rename " + from + " -> " + to + " failed");
-  return true;
 }
 
 // A memo table whose memo file has gone: an empty memo file, and the records' memo
@@ -263,34 +221,42 @@ bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& stru
   const std::string targetDbf = exists ? db::existingPath(path, ".dbf") : platform::path::forCreate(path + ".dbf");
   const bool oldMemo = platform::sys::FILE(path + ".dbt");
   const std::string targetDbt = oldMemo ? db::existingPath(path, ".dbt") : platform::path::forCreate(path + ".dbt");
+  const std::string cat = pubText("pub_ntxut") + ALLTRIM(pubText("pub_ntx"));
+  const bool isCatalogue = UPPER(path) == UPPER(cat);
 
-  const std::string work = detail::reserveNumbered(dir, "wrk", 5, 1, 99998);
-  std::string workDbf, workDbt, asideDbf, asideDbt;
-  // Renames done so far, undone in reverse order on a failure.
-  bool oldAside = false, memoAside = false, newIn = false, memoIn = false;
-  // The old files stay in place until the new ones replace them; what was replaced gets its
-  // old file back from the copy kept aside, a new file is taken away again.
-  auto rollback = [&] {
-    db::DBCLOSEALL();
-    if (memoIn && memoAside) std::rename(asideDbt.c_str(), targetDbt.c_str());
-    else if (memoIn) std::rename(targetDbt.c_str(), workDbt.c_str());
-    else if (memoAside) std::remove(asideDbt.c_str());
-    if (newIn && oldAside) std::rename(asideDbf.c_str(), targetDbf.c_str());
-    else if (newIn) std::rename(targetDbf.c_str(), workDbf.c_str());
-    else if (oldAside) std::remove(asideDbf.c_str());
-    if (!work.empty()) {
-      platform::sys::FERASE(work + ".dbf");
-      platform::sys::FERASE(work + ".dbt");
+  // The index files that go with the old structure: the catalogue's rows of this table, when
+  // the table is the one the catalogue means (it lies in the directory the table opener would
+  // take it from), beside it; a table of the saved-list or menu directory loses them as well,
+  // or they would keep keys of the old structure. The catalogue's own index for the catalogue.
+  std::vector<std::string> indexes;
+  if (isCatalogue) {
+    if (platform::sys::FILE(cat + ".ntx")) indexes.push_back(db::existingPath(cat, ".ntx"));
+  } else if (deleteIndexes) {
+    const std::string name = UPPER(path.substr(ns));
+    if (UPPER(tableDirectory(name)) == UPPER(dir) && platform::sys::FILE(cat + ".dbf")) {
+      const int keep = db::SELECT();
+      if (NYIT(0, pubText("pub_ntx"), false, std::string("ntx"))) {
+        for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
+          if (UPPER(detail::fieldText("DBF")) != name) continue;
+          const std::string ntx = detail::fieldText("NTX");
+          // Only a plain name: a catalogue row never erases files elsewhere.
+          if (platform::path::isPlainName(ntx) && platform::sys::FILE(dir + ntx + ".ntx"))
+            indexes.push_back(db::existingPath(dir + ntx, ".ntx"));
+        }
+        db::DBCLOSEAREA();
+      }
+      db::DBSELECTAREA(keep);
     }
-  };
-  const bool isCatalogue = UPPER(path) == UPPER(pubText("pub_ntxut") + ALLTRIM(pubText("pub_ntx")));
+  }
+
+  CsereEgyseg csere("strupd", dir.empty() ? platform::sys::currentDirectory() : dir);
   try {
-    if (work.empty()) throw std::runtime_error("no free work table name in " + dir);
+    if (csere.mappa().empty()) throw std::runtime_error(csere.mappaHiba());
+    const std::string work = detail::reserveNumbered(csere.mappa(), "wrk", 5, 1, 99998);
+    if (work.empty()) throw std::runtime_error("no free work table name in " + csere.mappa());
     db::DBCREATE(work, wanted);
-    workDbf = db::existingPath(work, ".dbf");
-    workDbt = hasMemo ? db::existingPath(work, ".dbt") : std::string();
-    asideDbf = workDbf + ".old";
-    asideDbt = platform::path::replaceExtension(workDbf, ".dbt") + ".old";
+    const std::string workDbf = db::existingPath(work, ".dbf");
+    const std::string workDbt = hasMemo ? db::existingPath(work, ".dbt") : std::string();
     if (!openNew(work, kNewAlias, false, false)) throw std::runtime_error(work + " cannot be opened");
     const int fresh = db::SELECT();
     if (exists) {
@@ -300,69 +266,31 @@ bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& stru
       statusText(n + " rekord átmásolva...");
     }
     statusText("Véglegesítés...");
-    db::DBSELECTAREA(fresh);
-    db::DBCOMMIT();
-    if (exists) {
-      keepAside(targetDbf, asideDbf, 1);
-      oldAside = true;
+    // The unit holds the table from here on, through the engine as the guard did.
+    db::DBCLOSEALL();
+    // The table rewritten keeps its mode (a data directory shared by a group stays writable
+    // to the group, a private one private); so does its memo file, and a memo file new to
+    // the table takes the table's.
+    if (exists && hasMemo && !oldMemo) platform::sys::keepMode(targetDbf, workDbt);
+    csere.hozzaad(targetDbf, workDbf);
+    if (hasMemo) csere.hozzaad(targetDbt, workDbt);
+    for (const auto& index : indexes) csere.hozzaad(index, "");
+    if (const std::string error = csere.vegrehajt(); !error.empty()) {
+      // Another workstation made the new table, or opened the old one, meanwhile: its table
+      // stays, the next start checks it.
+      if (csere.nevFoglalt() || !csere.foglalt().empty()) return finish(false);
+      throw std::runtime_error(error);
     }
-    if (hasMemo && oldMemo) {
-      keepAside(targetDbt, asideDbt, 2);
-      memoAside = true;
-    }
-    if (exists) {
-      // The table rewritten keeps its mode (a data directory shared by a group stays
-      // writable to the group, a private one private); so does its memo file, and a memo
-      // file new to the table takes the table's.
-      platform::sys::keepMode(targetDbf, workDbf);
-      if (hasMemo) platform::sys::keepMode(oldMemo ? targetDbt : targetDbf, workDbt);
-      replaceWith(workDbf, targetDbf, 3);
-    } else if (!placeNew(workDbf, targetDbf, 3)) {
-      // Another workstation made the table meanwhile: its table stays, the next start
-      // checks it.
-      rollback();
-      return finish(false);
-    }
-    newIn = true;
-    if (hasMemo) {
-      replaceWith(workDbt, targetDbt, 4);
-      memoIn = true;
-    }
-    if (isCatalogue) INDEXGEN("dbf+ntx", pubText("pub_ntxut") + ALLTRIM(pubText("pub_ntx")));
   } catch (const ProgramEnd&) {
     throw;
   } catch (const std::exception& e) {
-    rollback();
+    db::DBCLOSEALL();
     HIBAUZ(path + ": a struktúra módosítása nem sikerült, a régi állomány változatlan! (" + e.what() + ")");
     return finish(false);
   }
-
-  // The catalogue's own table: its new index is built; nothing of it lies in pub_ut.
-  if (isCatalogue) db::DBCLOSEALL();
-  if (deleteIndexes && !isCatalogue) {
-    const std::string cat = pubText("pub_ntxut") + ALLTRIM(pubText("pub_ntx"));
-    // The catalogue's rows of this table, when the table is the one the catalogue means
-    // (it lies in the directory the table opener would take it from): its index files lie
-    // beside it. A table of the saved-list or menu directory loses them as well, or they
-    // would keep keys of the old structure.
-    const std::string name = UPPER(path.substr(ns));
-    if (UPPER(tableDirectory(name)) == UPPER(dir) && platform::sys::FILE(cat + ".dbf")) {
-      const int keep = db::SELECT();
-      if (NYIT(0, pubText("pub_ntx"), false, std::string("ntx"))) {
-        for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
-          if (UPPER(detail::fieldText("DBF")) != name) continue;
-          std::string ntx = detail::fieldText("NTX");
-          // Only a plain name: a catalogue row never erases files elsewhere.
-          if (platform::path::isPlainName(ntx)) FILTOR(ntx + ".ntx", dir);
-        }
-        db::DBCLOSEAREA();
-      }
-      db::DBSELECTAREA(keep);
-    }
-  }
+  // The catalogue's own index is built anew on its new table.
+  if (isCatalogue && openNew(path, kNewAlias, false, false)) INDEXGEN("dbf+ntx", cat);
   db::DBCLOSEALL();
-  if (oldAside) platform::sys::FERASE(asideDbf);
-  if (memoAside) platform::sys::FERASE(asideDbt);
   return finish(result);
 }
 

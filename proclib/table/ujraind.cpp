@@ -1,7 +1,5 @@
 #include "proclib/table/ujraind.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "classlib/appsvc/app.h"
@@ -25,7 +23,7 @@
 #include "proclib/table/nyit.h"
 #include "proclib/table/pathutil.h"
 #include "proclib/table/rectrans.h"
-#include "proclib/table/wrkfile.h"
+#include "proclib/table/replacement.h"
 
 namespace kerno {
 
@@ -116,29 +114,6 @@ bool engineRefuses(const std::string& table) {
 // not there), thrown rather than handed to the error handler.
 bool isDamage(const platform::RuntimeError& e) { return e.error().genCode == db::dbgen::Corruption; }
 
-// Puts the compacted copy `work` (without extension) in place of the table `table`
-// (without extension): the memo file first, the old one kept until the table file is in.
-bool replaceByCopy(const std::string& work, const std::string& table) {
-  const std::string newDbf = path::resolve(work + ".dbf"), newDbt = path::resolve(work + ".dbt");
-  const std::string oldDbf = path::resolve(table + ".dbf"), oldDbt = path::resolve(table + ".dbt");
-  const bool memo = sys::FILE(newDbt);
-  std::string kept;
-  if (memo && sys::FILE(oldDbt)) {
-    kept = work + ".regi";
-    if (::link(oldDbt.c_str(), kept.c_str()) != 0 && !sys::copyFile(oldDbt, kept)) return false;
-  }
-  if (memo && sys::FRENAME(newDbt, oldDbt) != 0) {
-    if (!kept.empty()) sys::FERASE(kept);
-    return false;
-  }
-  if (sys::FRENAME(newDbf, oldDbf) != 0) {
-    if (!kept.empty()) sys::FRENAME(kept, oldDbt);
-    return false;
-  }
-  if (!kept.empty()) sys::FERASE(kept);
-  return true;
-}
-
 }  // namespace
 
 Value indTablaLista() {
@@ -170,7 +145,7 @@ Value indTablaLista() {
 void UJRAIND(std::optional<bool> progress, std::optional<bool> help) {
   const std::string cat = cataloguePath();
   db::DBSELECTAREA(kCatalogueArea);
-  if (!sys::FILE(cat + ".ntx")) {
+  if (!indexUsable(cat + ".ntx")) {
     if (!INXNYIT(cat, "", true, std::string("ntx"))) return;
     INDEXGEN("dbf+ntx", cat);
     db::DBCLOSEAREA();
@@ -383,30 +358,35 @@ bool INDFORM::indul() {
     int area = open();
     if (area == 0) return earlyEnd(table + " nem nyitható!");
 
-    std::string work;  // the memo compaction's copy while it exists
     try {
       if (tomkell->GetValue() && !cell(row, 7).logicalOr(false)) {
         db::DBPACK();
         if (cell(row, 6).logicalOr(false)) {
           db::DBGOTOP();
           if (win) win->indul(static_cast<double>(db::LASTREC()), std::string("Memo fájl tömöritése  %"));
-          work = detail::reserveNumbered(dir, "workmemo", 4, 0, 9999);
-          bool replaced = false;
-          if (!work.empty()) {
+          // The compacted copy and the table's old files are exchanged as one unit: a kill
+          // between the table's rename and its memo file's is finished or undone by the next
+          // start, so the records never point into another memo file.
+          CsereEgyseg csere("tomorites", dir);
+          std::string why = csere.mappaHiba();
+          if (!csere.mappa().empty()) {
+            const std::string work = csere.mappa() + "workmemo";
             db::Scope all;
             all.forBlock = Value::block([this, win](const Args&) {
               csik_von(win);
               return Value(true);
             });
             db::DBCOPYTO(work, {}, all);
-            replaced = replaceByCopy(work, table);
-            sys::FERASE(work + ".dbf");
-            sys::FERASE(work + ".dbt");
-            work.clear();
+            db::DBSELECTAREA(area);
+            db::DBCLOSEAREA();
+            csere.hozzaad(db::existingPath(table, ".dbf"), db::existingPath(work, ".dbf"));
+            csere.hozzaad(db::existingPath(table, ".dbt"), db::existingPath(work, ".dbt"));
+            why = csere.vegrehajt();
+          } else {
+            db::DBSELECTAREA(area);
+            db::DBCLOSEAREA();
           }
-          db::DBSELECTAREA(area);
-          db::DBCLOSEAREA();
-          if (!replaced) HIBAUZ("A memo fájl tömörítése nem sikerült: " + table, std::nullopt, self);
+          if (!why.empty()) HIBAUZ("A memo fájl tömörítése nem sikerült: " + table + " (" + why + ")", std::nullopt, self);
           area = open();
           if (area == 0) return earlyEnd(table + " nem nyitható!");
         }
@@ -423,10 +403,6 @@ bool INDFORM::indul() {
       }
     } catch (const platform::RuntimeError& e) {
       if (!isDamage(e)) throw;
-      if (!work.empty()) {
-        sys::FERASE(work + ".dbf");
-        sys::FERASE(work + ".dbt");
-      }
       damaged();
     }
     db::DBSELECTAREA(area);

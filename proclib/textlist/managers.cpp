@@ -26,6 +26,7 @@
 #include "proclib/preview/gralist.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/reclock.h"
+#include "proclib/table/replacement.h"
 #include "proclib/textlist/document.h"
 #include "proclib/textlist/pubtext.h"
 
@@ -568,15 +569,12 @@ bool compactGraftar(const std::function<void(long)>& progress) {
   const std::string alias = db::ALIAS();
   const std::string table = platform::db::Workspace::current().currentArea().path();
   if (table.empty()) return false;
-  // The very files the table layer opened: the table, its memo beside it, and the copy
-  // made next to them.
+  // The very files the table layer opened: the table and its memo beside it, replaced by
+  // the compacted copy as one unit (a kill between the two renames is finished or undone by
+  // the next start, so the records never point into another memo file).
   const fs::path dbf(table);
-  const fs::path dir = dbf.parent_path();
   const fs::path dbt = fs::path(dbf).replace_extension(".dbt");
-  const fs::path newDbf = dir / "wrkgraf.dbf", newDbt = dir / "wrkgraf.dbt";
-  const fs::path oldDbf = dir / (dbf.filename().string() + ".old"), oldDbt = dir / (dbt.filename().string() + ".old");
-  std::error_code ec;
-  for (const auto& f : {newDbf, newDbt}) fs::remove(f, ec);
+  CsereEgyseg csere("graftar", dbf.parent_path().string());
 
   db::ORDLISTCLEAR();
   db::DBPACK();
@@ -588,42 +586,20 @@ bool compactGraftar(const std::function<void(long)>& progress) {
     return Value(true);
   });
   long copied = -1;
+  const std::string work = csere.mappa().empty() ? std::string() : csere.mappa() + "wrkgraf";
   try {
-    copied = db::DBCOPYTO((dir / "wrkgraf").string(), {}, scope);
+    if (!work.empty()) copied = db::DBCOPYTO(work, {}, scope);
   } catch (const platform::RuntimeError&) {
     copied = -1;
   }
   db::DBCLOSEAREA();
 
-  // The copy must hold every record, with its memo, before the old files give way; the old
-  // ones are only renamed aside until the new ones are in their place.
-  bool done = copied == records && fs::exists(newDbf) && fs::exists(newDbt);
-  bool asideDbf = false, asideDbt = false, inDbf = false;
+  // The copy must hold every record, with its memo, before the old files give way.
+  bool done = copied == records && platform::sys::FILE(work + ".dbf") && platform::sys::FILE(work + ".dbt");
   if (done) {
-    fs::rename(dbf, oldDbf, ec);
-    asideDbf = done = !ec;
-  }
-  if (done && fs::exists(dbt)) {
-    fs::rename(dbt, oldDbt, ec);
-    asideDbt = done = !ec;
-  }
-  if (done) {
-    fs::rename(newDbf, dbf, ec);
-    inDbf = done = !ec;
-  }
-  if (done) {
-    fs::rename(newDbt, dbt, ec);
-    done = !ec;
-  }
-  if (done) {
-    fs::remove(oldDbf, ec);
-    fs::remove(oldDbt, ec);
-  } else {
-    if (inDbf) fs::remove(dbf, ec);
-    if (asideDbf) fs::rename(oldDbf, dbf, ec);
-    if (asideDbt) fs::rename(oldDbt, dbt, ec);
-    fs::remove(newDbf, ec);
-    fs::remove(newDbt, ec);
+    csere.hozzaad(dbf.string(), db::existingPath(work, ".dbf"));
+    csere.hozzaad(dbt.string(), db::existingPath(work, ".dbt"));
+    done = csere.vegrehajt().empty();
   }
 
   db::DBSELECTAREA(area);

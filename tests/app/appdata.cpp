@@ -377,15 +377,17 @@ void DataDir::dayOrder(const std::string& person, const std::string& group, cons
   add("igtorzs", {r});
 }
 
-std::map<std::string, std::string> DataDir::files() const {
+std::map<std::string, std::string> filesIn(const std::string& dir) {
   std::map<std::string, std::string> out;
-  for (const auto& e : fs::directory_iterator(data())) {
+  for (const auto& e : fs::directory_iterator(dir)) {
     if (!e.is_regular_file()) continue;
     std::ifstream in(e.path(), std::ios::binary);
     out[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
   }
   return out;
 }
+
+std::map<std::string, std::string> DataDir::files() const { return filesIn(data()); }
 
 void DataDir::history(const std::string& person, const std::string& kind, const std::string& value,
                       platform::Date from) {

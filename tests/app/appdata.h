@@ -23,6 +23,9 @@ using Row = std::map<std::string, platform::Value>;
 
 platform::Date ymd(int y, int m, int d);
 
+// Every file of a folder by name, with its bytes (folders left out).
+std::map<std::string, std::string> filesIn(const std::string& dir);
+
 class DataDir {
  public:
   // A fresh copy of the template; the directory settings (pub_ut, pub_ntxut, pub_menuut,

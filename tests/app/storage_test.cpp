@@ -22,6 +22,7 @@
 #include "platform/sys/ini.h"
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/table/progend.h"
+#include "proclib/table/replacement.h"
 
 namespace db = platform::db;
 namespace fs = std::filesystem;
@@ -330,6 +331,39 @@ TEST_F(Storage, ADataDirectoryWithoutTablesIsANewDatabaseOnlyWhenTheUserSaysSo) 
   recorder_->boxes.clear();
   dorvanw::shell::runStorageSteps(base);
   EXPECT_TRUE(recorder_->boxes.empty());
+}
+
+// A restore into an empty data directory, killed after its list was written and before
+// its first file went in: the next start finishes it before it judges the directory, so it
+// does not ask whether the directory is a new database, and the restored tables are there.
+TEST_F(Storage, ABrokenOffRestoreIntoAnEmptyDirectoryIsFinishedBeforeTheNewDatabaseQuestion) {
+  t.mkdir("prog/ures");
+  const std::string base = t.path() + "prog/", dataDir = base + "ures/";
+  std::ofstream(base + "dorvanwmar.ini", std::ios::trunc) << "[Data]\r\ndbf=ures/\r\n";
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    kerno::CsereEgyseg csere("visszatoltes", dataDir);
+    db::DbfFile::create(csere.mappa() + "paramet.dbf", {{"VALTOZAT", 'C', 5, 0}});
+    db::DbfFile::create(csere.mappa() + "atorzs.dbf", {{"KOD", 'C', 5, 0}});
+    csere.hozzaad(dataDir + "paramet.dbf", csere.mappa() + "paramet.dbf");
+    csere.hozzaad(dataDir + "atorzs.dbf", csere.mappa() + "atorzs.dbf");
+    kerno::CsereEgyseg::onStep() = [] { ::_exit(9); };  // before the first file goes in
+    csere.vegrehajt();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+  ASSERT_FALSE(fs::exists(dataDir + "paramet.dbf"));
+  recorder_->answer = 2;  // "Nem" to a question, were one asked
+  dorvanw::shell::runStorageSteps(base);
+  ASSERT_FALSE(recorder_->boxes.empty());
+  EXPECT_EQ(recorder_->boxes[0].text, "A félbeszakadt visszatöltést befejeztem, minden fájlja a helyére került.");
+  for (const auto& box : recorder_->boxes) EXPECT_NE(box.routine, "DONTES") << box.text;
+  EXPECT_TRUE(fs::exists(dataDir + "paramet.dbf"));
+  for (const auto& e : fs::directory_iterator(dataDir))
+    EXPECT_NE(e.path().filename().string().rfind(".visszatoltes-", 0), 0u) << e.path();
 }
 
 TEST_F(Storage, NewerDataStopsBeforeAnyTableIsTouched) {

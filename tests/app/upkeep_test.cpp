@@ -6,6 +6,12 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <grp.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +20,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 #include "app/bank/returnfile.h"
 #include "app/datadict/dictionary.h"
@@ -54,6 +62,7 @@ namespace gui = platform::gui;
 namespace upkeep = dorvanw::upkeep;
 using apptest::ymd;
 using platform::Value;
+using platform::sys::WriteOp;
 
 namespace {
 
@@ -87,6 +96,13 @@ void craftArchive(const std::string& file, const std::vector<std::pair<std::stri
   ASSERT_EQ(zip_close(za), 0);
 }
 
+// Makes the data directory hold exactly these files (folders left alone).
+void setFiles(const std::string& dir, const std::map<std::string, std::string>& files) {
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.is_regular_file() && !files.count(e.path().filename().string())) fs::remove(e.path());
+  for (const auto& [name, bytes] : files) std::ofstream(dir + name, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 class Upkeep : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -117,6 +133,27 @@ class Upkeep : public ::testing::Test {
     d.person("00009", "Később Jött", "001");
     d.payment("00002", 500);
     d.menu("0009", "Később menü");
+  }
+  // A backup of the data, then the data changed, and the steps of the restore of that
+  // backup (made once, then the changed data put back): what a killed restore starts from.
+  struct Restorable {
+    std::map<std::string, std::string> saved, changed;
+    std::string archive;
+    int steps = 0;
+  };
+  Restorable restorableAfterChange(const std::string& name) {
+    Restorable r;
+    r.saved = restorable();
+    const auto made = upkeep::mentesKeszit(ment(), name);
+    EXPECT_TRUE(made.ok) << made.error;
+    r.archive = made.archive;
+    changeTheData();
+    r.changed = d.files();
+    upkeep::CsereEgyseg::onStep() = [&] { ++r.steps; };
+    EXPECT_EQ(upkeep::visszatolt(r.archive).eredmeny, upkeep::Toltes::Kesz);
+    upkeep::CsereEgyseg::onStep() = nullptr;
+    setFiles(d.data(), r.changed);
+    return r;
   }
   bool stagingLeft() const {
     for (const auto& e : fs::directory_iterator(d.data()))
@@ -632,13 +669,6 @@ namespace {
 // A ZIP archive without a single entry.
 void emptyArchive(const std::string& file) { std::ofstream(file, std::ios::binary) << std::string("PK\x05\x06", 4) << std::string(18, '\0'); }
 
-// Makes the data directory hold exactly these files (folders left alone).
-void setFiles(const std::string& dir, const std::map<std::string, std::string>& files) {
-  for (const auto& e : fs::directory_iterator(dir))
-    if (e.is_regular_file() && !files.count(e.path().filename().string())) fs::remove(e.path());
-  for (const auto& [name, bytes] : files) std::ofstream(dir + name, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 // The names in a folder that begin with the prefix.
 std::vector<std::string> namesFrom(const std::string& dir, const std::string& prefix) {
   std::vector<std::string> out;
@@ -738,21 +768,13 @@ TEST_F(Upkeep, ARestoreUndoesABrokenOffReturnTakeOverFirst) {
 // it (every file as in the backup), or puts every old file back when a new one is gone;
 // either way the user is told, and no work folder stays.
 TEST_F(Upkeep, ARestoreKilledWhileItsFilesGoInIsFinishedOrUndoneWholeByTheNextStart) {
-  const auto saved = restorable();
-  const auto r = upkeep::mentesKeszit(ment(), "DorvanW_20240101_2000");
-  ASSERT_TRUE(r.ok) << r.error;
-  changeTheData();
-  const auto changed = d.files();
-  int total = 0;
-  upkeep::CsereEgyseg::onStep() = [&] { ++total; };
-  ASSERT_EQ(upkeep::visszatolt(r.archive).eredmeny, upkeep::Toltes::Kesz);
-  upkeep::CsereEgyseg::onStep() = nullptr;
+  const auto [saved, changed, archive, total] = restorableAfterChange("DorvanW_20240101_2000");
   ASSERT_GT(total, 20);
   const std::string finished = "A félbeszakadt visszatöltést befejeztem, minden fájlja a helyére került.";
   for (int n = 1; n <= total; ++n) {
     SCOPED_TRACE("killed before step " + std::to_string(n) + " of " + std::to_string(total));
     setFiles(d.data(), changed);
-    ASSERT_EQ(apptest::runKilledBeforeStep(upkeep::CsereEgyseg::onStep(), n, [&] { upkeep::visszatolt(r.archive); }),
+    ASSERT_EQ(apptest::runKilledBeforeStep(upkeep::CsereEgyseg::onStep(), n, [&] { upkeep::visszatolt(archive); }),
               apptest::kKilledBeforeWrite);
     ASSERT_TRUE(stagingLeft());
     const auto start = upkeep::felbeszakadtMunkak();
@@ -762,20 +784,219 @@ TEST_F(Upkeep, ARestoreKilledWhileItsFilesGoInIsFinishedOrUndoneWholeByTheNextSt
     for (const auto& [name, bytes] : saved) EXPECT_TRUE(now.at(name) == bytes) << name;
     EXPECT_FALSE(stagingLeft());
   }
-  // A new file gone from the work folder: the old files come back, byte for byte.
+  // A new file gone from the work folder (one whose bytes are not those in its place
+  // already): the old files come back, byte for byte.
   setFiles(d.data(), changed);
   ASSERT_EQ(apptest::runKilledBeforeStep(upkeep::CsereEgyseg::onStep(), total / 2,
-                                         [&] { upkeep::visszatolt(r.archive); }),
+                                         [&] { upkeep::visszatolt(archive); }),
             apptest::kKilledBeforeWrite);
   const auto work = namesFrom(d.data(), ".visszatoltes-");
   ASSERT_EQ(work.size(), 1u);
   bool removed = false;
-  for (const auto& e : fs::directory_iterator(d.data() + work[0]))
-    if (!removed && e.is_regular_file() && tableOrIndex(e.path().filename().string())) removed = fs::remove(e.path());
+  for (const auto& e : fs::directory_iterator(d.data() + work[0])) {
+    const std::string name = e.path().filename().string();
+    if (!removed && e.is_regular_file() && tableOrIndex(name) && readAll(e.path()) != readAll(d.data() + name))
+      removed = fs::remove(e.path());
+  }
   ASSERT_TRUE(removed);
   const auto start = upkeep::felbeszakadtMunkak();
   EXPECT_EQ(start.uzenetek, std::vector<std::string>{"A félbeszakadt visszatöltést visszavontam, a korábbi fájlok maradtak."});
   EXPECT_TRUE(d.files() == changed);
+  EXPECT_FALSE(stagingLeft());
+}
+
+namespace {
+
+// What a restore killed before its n-th step leaves: the data as `changed`, the unit's work
+// folder with its list.
+void killRestore(apptest::DataDir& d, const std::map<std::string, std::string>& changed, const std::string& archive,
+                 int n) {
+  setFiles(d.data(), changed);
+  ASSERT_EQ(apptest::runKilledBeforeStep(upkeep::CsereEgyseg::onStep(), n, [&] { upkeep::visszatolt(archive); }),
+            apptest::kKilledBeforeWrite);
+}
+
+// The first file of `saved` that the folder does not hold as saved ("" when it holds all).
+std::string notAsSaved(const std::string& dir, const std::map<std::string, std::string>& saved) {
+  const auto now = apptest::filesIn(dir);
+  for (const auto& [name, bytes] : saved)
+    if (!now.count(name) || now.at(name) != bytes) return name;
+  return {};
+}
+
+// Runs f in a child process that sees `dir` under another path only, as a second
+// workstation sees a shared folder: bound at a mount point of its own, with the folder
+// above `dir` hidden. The child's exit code; 77 when the sandbox allows no mounts.
+int fromAnotherMountPoint(const std::string& dir, const std::string& hide, const std::function<int(const std::string&)>& f) {
+  char tmpl[] = "/tmp/dorvanw-masik-XXXXXX";
+  if (!::mkdtemp(tmpl)) return 77;
+  const std::string other = std::string(tmpl) + "/";
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(dir.c_str(), other.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount("tmpfs", hide.c_str(), "tmpfs", 0, nullptr) != 0)
+      ::_exit(77);
+    ::_exit(f(other));
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::rmdir(tmpl);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+// A restore killed half way, then started on from another path to the data directory: the
+// folder renamed, a copy of it, another mount point of it (a second workstation). Whichever
+// way it is reached, the start finishes the restore whole, and the old files stay until it
+// has: every file is the backup's.
+TEST_F(Upkeep, ARestoreKilledHalfWayIsFinishedWholeFromAnotherPathToTheDataDirectory) {
+  const auto [saved, changed, archive, total] = restorableAfterChange("DorvanW_20240101_2010");
+  const std::vector<std::string> finished{"A félbeszakadt visszatöltést befejeztem, minden fájlja a helyére került."};
+  const std::string renamed = d.base() + "atnevezett/", copy = d.base() + "masolat/";
+  // Killed while the old files get their second names, while the new ones go in, before the last.
+  for (int n : {total / 4, total * 3 / 4, total}) {
+    SCOPED_TRACE("killed before step " + std::to_string(n) + " of " + std::to_string(total));
+    killRestore(d, changed, archive, n);
+    fs::rename(d.data(), renamed);
+    EXPECT_EQ(upkeep::felbeszakadtMunkak({renamed}).uzenetek, finished) << "the folder renamed";
+    EXPECT_EQ(notAsSaved(renamed, saved), "");
+    EXPECT_TRUE(namesFrom(renamed, ".visszatoltes-").empty());
+    fs::rename(renamed, d.data());
+
+    killRestore(d, changed, archive, n);
+    fs::copy(d.data(), copy, fs::copy_options::recursive);  // the old files' second names become copies
+    EXPECT_EQ(upkeep::felbeszakadtMunkak({copy}).uzenetek, finished) << "a copy";
+    EXPECT_EQ(notAsSaved(copy, saved), "");
+    EXPECT_TRUE(namesFrom(copy, ".visszatoltes-").empty());
+    fs::remove_all(copy);
+    EXPECT_EQ(upkeep::felbeszakadtMunkak().uzenetek, finished) << "the original, where it lies";
+
+    killRestore(d, changed, archive, n);
+    const int code = fromAnotherMountPoint(d.data(), d.base(), [&](const std::string& other) {
+      const auto start = upkeep::felbeszakadtMunkak({other});
+      return start.uzenetek == finished && notAsSaved(other, saved).empty() ? 0 : 1;
+    });
+    if (code == 77) {
+      upkeep::felbeszakadtMunkak();
+      GTEST_SKIP() << "no mount namespace here: the renamed folder and the copy stand for another path";
+    }
+    EXPECT_EQ(code, 0) << "another mount point";
+    EXPECT_EQ(notAsSaved(d.data(), saved), "");
+    EXPECT_FALSE(stagingLeft());
+  }
+}
+
+// A data directory shared by a group: a restore killed half way is finished by the start of
+// another user of the group (its work folder, list and lock are shared as the tables are); a
+// list that user cannot read stops that start naming it, and changes nothing.
+TEST_F(Upkeep, ARestoreKilledHalfWayIsFinishedByAnotherUsersStart) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can start as another user";
+  constexpr uid_t kUser = 65534;
+  constexpr gid_t kGroup = 65534;
+  const auto [saved, changed, archive, total] = restorableAfterChange("DorvanW_20240101_2020");
+  auto share = [&] {
+    ASSERT_EQ(::chmod(d.base().c_str(), 0755), 0);
+    ASSERT_EQ(::chown(d.data().c_str(), 0, kGroup), 0);
+    ASSERT_EQ(::chmod(d.data().c_str(), 02775), 0);
+    for (const auto& e : fs::directory_iterator(d.data()))
+      if (e.is_regular_file()) {
+        ASSERT_EQ(::chown(e.path().c_str(), 0, kGroup), 0);
+        ASSERT_EQ(::chmod(e.path().c_str(), 0664), 0);
+      }
+  };
+  auto asOtherUser = [&](const std::function<bool()>& check) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const gid_t groups[] = {kGroup};
+      if (::setgroups(1, groups) != 0 || ::setgid(kGroup) != 0 || ::setuid(kUser) != 0) ::_exit(2);
+      ::_exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  const std::vector<std::string> finished{"A félbeszakadt visszatöltést befejeztem, minden fájlja a helyére került."};
+  setFiles(d.data(), changed);
+  share();
+  for (int n : {total / 4, total * 3 / 4}) {
+    SCOPED_TRACE("killed before step " + std::to_string(n) + " of " + std::to_string(total));
+    killRestore(d, changed, archive, n);
+    EXPECT_EQ(asOtherUser([&] { return upkeep::felbeszakadtMunkak().uzenetek == finished; }), 0);
+    EXPECT_EQ(notAsSaved(d.data(), saved), "");
+    EXPECT_FALSE(stagingLeft());
+  }
+  killRestore(d, changed, archive, total / 2);
+  const auto work = namesFrom(d.data(), ".visszatoltes-");
+  ASSERT_EQ(work.size(), 1u);
+  const std::string list = d.data() + work[0] + "/lista";
+  ASSERT_EQ(::chmod(list.c_str(), 0600), 0);
+  const auto broken = d.files();
+  EXPECT_EQ(asOtherUser([&] {
+              const auto start = upkeep::felbeszakadtMunkak();
+              return start.varakozik && start.uzenetek.size() == 1 && start.uzenetek[0].find(list) != std::string::npos &&
+                     start.uzenetek[0].find("nem olvasható") != std::string::npos;
+            }),
+            0);
+  EXPECT_TRUE(d.files() == broken);
+  EXPECT_EQ(upkeep::felbeszakadtMunkak().uzenetek, finished) << "its own user's start";
+  EXPECT_EQ(notAsSaved(d.data(), saved), "");
+}
+
+// A write, sync, rename or link of the unit that fails (a full disk, an I/O error): the
+// restore stops, every old file is back, the user reads what failed; where even putting
+// them back fails, the next start does it.
+TEST_F(Upkeep, ARestoreWhoseReplacementFailsAtAnyWriteLeavesTheOldFiles) {
+  using testfault::WriteFault;
+  const auto [saved, changed, archive, steps] = restorableAfterChange("DorvanW_20240101_2030");
+  for (const WriteOp op : {WriteOp::Create, WriteOp::Write, WriteOp::Sync, WriteOp::Link, WriteOp::Rename}) {
+    int calls = 0;
+    {
+      WriteFault count(WriteFault::countOnly(op, d.data()));
+      ASSERT_EQ(upkeep::visszatolt(archive).eredmeny, upkeep::Toltes::Kesz);
+      calls = WriteFault::seen();
+    }
+    setFiles(d.data(), changed);
+    ASSERT_GT(calls, 0) << static_cast<int>(op);
+    for (int at : {1, (calls + 1) / 2, calls}) {
+      SCOPED_TRACE("op " + std::to_string(static_cast<int>(op)) + ", call " + std::to_string(at) + " of " +
+                   std::to_string(calls));
+      const int err = at == calls ? EIO : ENOSPC;
+      upkeep::ToltesEredmeny t;
+      {
+        WriteFault fault({at, err, false, op, d.data()});
+        t = upkeep::visszatolt(archive);
+      }
+      EXPECT_EQ(t.eredmeny, upkeep::Toltes::Sikertelen);
+      EXPECT_NE(t.szoveg.find(err == EIO ? "lemezhiba" : "betelt a lemez"), std::string::npos) << t.szoveg;
+      EXPECT_TRUE(d.files() == changed);
+      EXPECT_FALSE(stagingLeft());
+    }
+  }
+  // Renames failing from the middle on: the old files cannot be put back either; the list
+  // stays, and the next start makes the data whole.
+  int renames = 0;
+  {
+    WriteFault count(WriteFault::countOnly(WriteOp::Rename, d.data()));
+    ASSERT_EQ(upkeep::visszatolt(archive).eredmeny, upkeep::Toltes::Kesz);
+    renames = WriteFault::seen();
+  }
+  setFiles(d.data(), changed);
+  upkeep::ToltesEredmeny t;
+  {
+    WriteFault fault({renames / 2, EIO, true, WriteOp::Rename, d.data()});
+    t = upkeep::visszatolt(archive);
+  }
+  EXPECT_EQ(t.eredmeny, upkeep::Toltes::Sikertelen);
+  EXPECT_NE(t.szoveg.find("(a régi fájlok: "), std::string::npos) << t.szoveg;
+  ASSERT_TRUE(stagingLeft());
+  const auto start = upkeep::felbeszakadtMunkak();
+  EXPECT_FALSE(start.varakozik);
+  ASSERT_EQ(start.uzenetek.size(), 1u);
+  EXPECT_TRUE(d.files() == changed || notAsSaved(d.data(), saved).empty()) << start.uzenetek[0];
   EXPECT_FALSE(stagingLeft());
 }
 
@@ -940,6 +1161,44 @@ TEST_F(Upkeep, TakeOverReplacesMenusGroupsAndSites) {
 
 // Files that are no sound table of the program are refused naming the file, before the
 // data directory or the take-over folder changes.
+// GULARD's folder is another program's: a file there that changes after it was read (its
+// check) never goes in unchecked. The copy that goes in is the one checked.
+TEST_F(Upkeep, TakeOverInstallsOnlyTheCopyItChecked) {
+  const std::string in = d.base() + "ATVEVO/";
+  fs::create_directories(in);
+  for (const char* t : {"menu", "igenylo", "telep"}) fs::copy_file(d.data() + t + ".dbf", in + t + ".dbf");
+  const std::string good = readAll(in + "telep.dbf");
+  std::string bad = good;  // TCIM1 named TCIM2 too: no table of the program
+  bad.replace(32 + 32 * 2, 11, std::string("TCIM2") + std::string(6, '\0'));
+  std::ofstream(d.base() + "rossz.dbf", std::ios::binary) << bad;
+  // As soon as telep.dbf has been read once, another program puts the bad one in its place.
+  const int watch = ::inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, in.c_str(), IN_CLOSE_NOWRITE), 0);
+  std::thread swapper([&] {
+    char buf[4096];
+    for (;;) {
+      pollfd p{watch, POLLIN, 0};
+      if (::poll(&p, 1, 10000) <= 0) return;
+      const ssize_t n = ::read(watch, buf, sizeof buf);
+      for (ssize_t i = 0; i < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buf + i);
+        if (e->len && std::string(e->name) == "telep.dbf") {
+          fs::rename(d.base() + "rossz.dbf", in + "telep.dbf");
+          return;
+        }
+        i += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
+    }
+  });
+  const std::string result = upkeep::gulardAtvetel(in);
+  swapper.join();
+  ::close(watch);
+  EXPECT_TRUE(result.empty() || result.find("Nem vehető át") != std::string::npos) << result;
+  EXPECT_FALSE(readAll(d.data() + "telep.dbf") == bad) << "the file that changed went in unchecked";
+  EXPECT_TRUE(namesFrom(d.data(), ".atvetel-").empty());
+}
+
 TEST_F(Upkeep, TakeOverRefusesFilesThatAreNoTableOfTheProgram) {
   const std::string in = d.base() + "ATVEVO/";
   fs::create_directories(in);

@@ -8,11 +8,13 @@
 #include <thread>
 
 #include "kernotest.h"
+#include "writefault.h"
 #include "platform/core/eval.h"
 #include "platform/sys/files.h"
 #include "platform/text/strings.h"
 #include "proclib/table/indexgen.h"
 #include "proclib/table/progend.h"
+#include "proclib/table/replacement.h"
 #include "proclib/table/strumod.h"
 #include "proclib/table/strupd.h"
 
@@ -21,6 +23,7 @@ namespace {
 namespace db = platform::db;
 using kerno::STRUPD;
 using platform::Value;
+using platform::sys::WriteOp;
 
 // A text line of the window that logs every text written into it.
 struct LoggedLine : vexa2::kvStatic {
@@ -55,7 +58,7 @@ class StrupdTest : public kernotest::KernoTest {
     dir.write("masik1.ntx", "x");
   }
   void TearDown() override {
-    kerno::detail::strupdRenameHook = nullptr;
+    kerno::CsereEgyseg::onStep() = nullptr;
     KernoTest::TearDown();
   }
   static std::vector<db::FieldSpec> oldFields() {
@@ -87,7 +90,8 @@ class StrupdTest : public kernotest::KernoTest {
   }
   bool leftovers() const {
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-      if (e.path().filename().string().rfind("wrk", 0) == 0) return true;
+      if (e.path().filename().string().rfind("wrk", 0) == 0 || e.path().filename().string().rfind(".strupd-", 0) == 0)
+        return true;
     return false;
   }
 
@@ -182,28 +186,88 @@ TEST_F(StrupdTest, NewTablesFollowTheUmaskRebuiltOnesKeepTheirMode) {
   EXPECT_FALSE(leftovers());
 }
 
+// A link, rename or sync of the replacement that fails (a full disk, an I/O error): the old
+// files stay, the user reads what failed, nothing of the work table is left.
 TEST_F(StrupdTest, FailedReplacementRestoresTheOldFiles) {
+  using testfault::WriteFault;
   const std::string dbf = dir.read("atorzs.dbf"), dbt = dir.read("atorzs.dbt");
   const auto wanted = std::vector<db::FieldSpec>{{"NEV", 'C', 12, 0}, {"MEGJ", 'M', 10, 0}};
-  for (int failAt : {2, 3, 4}) {
-    boxes->shown.clear();
-    kerno::detail::strupdRenameHook = [failAt](int step) {
-      if (step == failAt) throw std::runtime_error("disk trouble");
-    };
-    EXPECT_FALSE(STRUPD(dir / "atorzs", wanted, window.get())) << failAt;
-    EXPECT_EQ(dir.read("atorzs.dbf"), dbf) << failAt;
-    EXPECT_EQ(dir.read("atorzs.dbt"), dbt) << failAt;
-    EXPECT_TRUE(dir.exists("atorzs1.ntx"));
-    EXPECT_FALSE(leftovers()) << failAt;
-    ASSERT_EQ(boxes->shown.size(), 1u);
-    EXPECT_NE(boxes->shown[0].text.find("disk trouble"), std::string::npos);
+  auto reset = [&] {
+    dir.write("atorzs.dbf", dbf);
+    dir.write("atorzs.dbt", dbt);
+    dir.write("atorzs1.ntx", "x");
+  };
+  for (const WriteOp op : {WriteOp::Link, WriteOp::Rename, WriteOp::Sync, WriteOp::Write, WriteOp::Create}) {
+    int calls = 0;
+    {
+      WriteFault count(WriteFault::countOnly(op, dir.path()));
+      EXPECT_TRUE(STRUPD(dir / "atorzs", wanted, window.get()));
+      calls = WriteFault::seen();
+    }
+    ASSERT_GT(calls, 0) << static_cast<int>(op);
+    for (int at = 1; at <= calls; ++at) {
+      SCOPED_TRACE("op " + std::to_string(static_cast<int>(op)) + ", call " + std::to_string(at));
+      reset();
+      boxes->shown.clear();
+      {
+        WriteFault fault({at, at % 2 ? ENOSPC : EIO, false, op, dir.path()});
+        EXPECT_FALSE(STRUPD(dir / "atorzs", wanted, window.get()));
+      }
+      EXPECT_EQ(dir.read("atorzs.dbf"), dbf);
+      EXPECT_EQ(dir.read("atorzs.dbt"), dbt);
+      EXPECT_TRUE(dir.exists("atorzs1.ntx"));
+      EXPECT_FALSE(leftovers());
+      ASSERT_EQ(boxes->shown.size(), 1u);
+      EXPECT_NE(boxes->shown[0].text.find(at % 2 ? "betelt a lemez" : "lemezhiba"), std::string::npos)
+          << boxes->shown[0].text;
+    }
   }
   // A value that no longer fits stops the rebuild before any file is touched.
-  kerno::detail::strupdRenameHook = nullptr;
+  reset();
   EXPECT_FALSE(STRUPD(dir / "atorzs", {{"NEV", 'C', 10, 0}, {"KOD", 'N', 2, 0}}, window.get()));
   EXPECT_EQ(rows().size(), 2u);
   EXPECT_EQ(dir.read("atorzs.dbf"), dbf);
   EXPECT_FALSE(leftovers());
+}
+
+// A rebuild killed before any step of its replacement: the next start completes it (or
+// puts the old files back), and the table reads whole with its memo texts.
+TEST_F(StrupdTest, ARebuildKilledAtAnyStepIsMadeWholeByTheNextStart) {
+  const std::string dbf = dir.read("atorzs.dbf"), dbt = dir.read("atorzs.dbt");
+  const auto wanted = std::vector<db::FieldSpec>{{"NEV", 'C', 12, 0}, {"MEGJ", 'M', 10, 0}};
+  int steps = 0;
+  kerno::CsereEgyseg::onStep() = [&] { ++steps; };
+  EXPECT_TRUE(STRUPD(dir / "atorzs", wanted, window.get()));
+  kerno::CsereEgyseg::onStep() = nullptr;
+  ASSERT_GE(steps, 4);
+  for (int n = 1; n <= steps; ++n) {
+    SCOPED_TRACE("killed before step " + std::to_string(n));
+    dir.write("atorzs.dbf", dbf);
+    dir.write("atorzs.dbt", dbt);
+    dir.write("atorzs1.ntx", "x");
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      int seen = 0;
+      kerno::CsereEgyseg::onStep() = [&] {
+        if (++seen == n) ::_exit(9);
+      };
+      STRUPD(dir / "atorzs", wanted, window.get());
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+    const auto done = kerno::felbeszakadtCserek({dir.path()}, kerno::csereFajtak());
+    ASSERT_EQ(done.size(), 1u);
+    const bool finished = done[0].mod == kerno::Lezaras::Mod::Befejezve;
+    EXPECT_TRUE(finished || done[0].mod == kerno::Lezaras::Mod::Visszavonva);
+    const std::vector<std::string> rebuilt{"Aladar|elso megjegyzes", "Cecil|harmadik"},
+        old{"Aladar|1001|elso megjegyzes|x1", "Cecil|3|harmadik|x3"};
+    EXPECT_EQ(rows(), finished ? rebuilt : old);
+    EXPECT_EQ(dir.exists("atorzs1.ntx"), !finished) << "the old index goes with the old structure";
+    EXPECT_FALSE(leftovers());
+  }
 }
 
 TEST_F(StrupdTest, TableOpenElsewhereIsNotRebuilt) {
@@ -260,7 +324,9 @@ TEST_F(StrupdTest, CatalogueGetsItsOwnIndexRebuilt) {
 TEST_F(StrupdTest, TableNameNeverGoesMissingWhileItIsReplaced) {
   const std::string path = dir / "atorzs";
   std::vector<std::pair<int, int>> seen;  // step, what another process found
-  kerno::detail::strupdRenameHook = [&](int step) {
+  int step = 0;
+  kerno::CsereEgyseg::onStep() = [&] {
+    ++step;
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -274,17 +340,15 @@ TEST_F(StrupdTest, TableNameNeverGoesMissingWhileItIsReplaced) {
     seen.emplace_back(step, WIFEXITED(st) ? WEXITSTATUS(st) : -1);
   };
   EXPECT_TRUE(STRUPD(path, {{"NEV", 'C', 12, 0}, {"MEGJ", 'M', 10, 0}}, window.get()));
-  EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{1, 0}, {2, 0}, {3, 0}, {4, 0}}))
-      << "0: found and held, 1: missing, 2: opened";
+  ASSERT_GE(seen.size(), 4u);
+  for (const auto& [n, found] : seen) EXPECT_EQ(found, 0) << "step " << n << " - 0: found and held, 1: missing, 2: opened";
   EXPECT_EQ(rows(), (std::vector<std::string>{"Aladar|elso megjegyzes", "Cecil|harmadik"}));
   EXPECT_FALSE(leftovers());
 }
 
 TEST_F(StrupdTest, NewTableNeverReplacesOneMadeMeanwhileElsewhere) {
   const std::string path = dir / "uj";
-  kerno::detail::strupdRenameHook = [&](int step) {
-    if (step == 3) makeTable(path, {{"NEV", 'C', 10, 0}}, {{Value("masiktol")}});
-  };
+  kerno::CsereEgyseg::onStep() = [&] { makeTable(path, {{"NEV", 'C', 10, 0}}, {{Value("masiktol")}}); };
   EXPECT_FALSE(STRUPD(path, {{"NEV", 'C', 10, 0}}, window.get()));
   ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, path, "UJ", true, true));
   EXPECT_EQ(db::LASTREC(), 1);

@@ -49,6 +49,7 @@
 #include "proclib/textlist/managers.h"
 #include "proclib/textlist/printchar.h"
 #include "proclib/textlist/printgraph.h"
+#include "writefault.h"
 
 namespace db = platform::db;
 namespace gui = platform::gui;
@@ -485,16 +486,19 @@ TEST_F(GraphicStore, AFailedCompactionKeepsTheStoreAndIsReported) {
   kerno::NYIT(Value(0), "GRAFTAR", true, std::string("graftar"));
   db::DBGOTOP();
   db::DBDELETE();
-  // The memo file cannot be put aside: a folder holds its aside name.
-  fs::create_directories(dir.path() + "graftar.dbt.old/x");
-  EXPECT_FALSE(kerno::compactGraftar());
+  // The memo file cannot be put in place: an I/O error at its rename, after the table's.
+  {
+    testfault::WriteFault fault({1, EIO, false, platform::sys::WriteOp::Rename, dir.path() + "graftar.dbt"});
+    EXPECT_FALSE(kerno::compactGraftar());
+    EXPECT_EQ(testfault::WriteFault::failed(), 1);
+  }
   EXPECT_TRUE(answers->saw("A grafikus listatár tömörítése nem sikerült;a listatár változatlan maradt."));
   EXPECT_EQ(db::ALIAS(), "GRAFTAR");
   db::DBCLOSEALL();
   // Table and memo are the old ones, whole (the deleted record packed away), and readable.
   EXPECT_EQ(store(), (std::vector<std::string>{"1/2 Alfa kep", "2/1 Béta kep"}));
-  EXPECT_FALSE(fs::exists(dir.path() + "wrkgraf.dbf"));
-  EXPECT_FALSE(fs::exists(dir.path() + "graftar.dbf.old"));
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().find(".graftar-"), std::string::npos) << "no work folder stays: " << e.path();
 }
 
 // ---- the list-file framework

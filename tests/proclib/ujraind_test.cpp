@@ -1,15 +1,36 @@
 // The reindex window: its table list read from the table files, the marking buttons, and
 // runs that rebuild, pack and compact.
 
+#include <dlfcn.h>
+#include <sys/resource.h>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "kernotest.h"
 #include "platform/core/eval.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/harness.h"
+#include "platform/text/strings.h"
 #include "proclib/table/indexgen.h"
 #include "proclib/table/nyit.h"
+#include "proclib/table/replacement.h"
 #include "proclib/table/ujraind.h"
+
+// Every rename of this process, the library's included, goes through here, so that a test
+// can end the process just before its n-th one, as a power cut would.
+namespace {
+int renamesSeen = 0;
+int killBeforeRename = 0;
+}  // namespace
+extern "C" int rename(const char* from, const char* to) noexcept {
+  using Rename = int (*)(const char*, const char*);
+  static const auto real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "rename"));
+  if (++renamesSeen == killBeforeRename) ::_exit(9);
+  return real(from, to);
+}
 
 namespace {
 
@@ -139,6 +160,98 @@ TEST_F(Reindex, RebuildsPacksAndCompactsTheMemoFile) {
   db::DBCLOSEAREA();
   EXPECT_EQ(mark(1) + mark(2), "  ") << "a finished run clears the marks";
   EXPECT_EQ(db::SELECT("ntx") != 0, true) << "the window keeps its catalogue";
+}
+
+// A pack and memo compaction killed before any rename of its files: the next start finishes
+// or undoes the exchange of the table and its memo file as one, so every record reads its
+// own memo text.
+TEST_F(Reindex, AMemoCompactionKilledAtAnyRenameIsMadeWholeByTheNextStart) {
+  const std::string dbf = dir.read("jegyzet.dbf"), dbt = dir.read("jegyzet.dbt");
+  auto compact = [&] {
+    open();
+    form->tomkell->SetData(Value(true));
+    form->egysem();
+    form->tmb.items()[1].items()[4] = Value("*");  // jegyzet
+    form->indul();
+    form->destroy();
+    form.reset();
+    db::DBCLOSEALL();
+  };
+  auto memos = [&] {
+    std::string out;
+    EXPECT_TRUE(db::DBUSEAREA(true, std::nullopt, dir / "jegyzet", "J", true, true));
+    for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1))
+      out += platform::ALLTRIM(db::fieldGetByName("KOD").textOr()) + "=" + db::fieldGetByName("SZOV").textOr() + ";";
+    db::DBCLOSEAREA();
+    return out;
+  };
+  const std::string whole = "A=" + std::string(600, 'a') + ";C=rövid;";
+  renamesSeen = 0;
+  compact();
+  const int renames = renamesSeen;
+  ASSERT_GE(renames, 2);
+  ASSERT_EQ(memos(), whole);
+  for (int n = 1; n <= renames; ++n) {
+    SCOPED_TRACE("killed before rename " + std::to_string(n) + " of " + std::to_string(renames));
+    dir.write("jegyzet.dbf", dbf);
+    dir.write("jegyzet.dbt", dbt);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      renamesSeen = 0;
+      killBeforeRename = n;
+      compact();
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 0) continue;  // this run had fewer renames
+    ASSERT_EQ(WEXITSTATUS(status), 9);
+    for (const auto& z : kerno::felbeszakadtCserek({dir.path()}, kerno::csereFajtak()))
+      EXPECT_TRUE(z.mod == kerno::Lezaras::Mod::Befejezve || z.mod == kerno::Lezaras::Mod::Visszavonva) << z.ok;
+    EXPECT_EQ(memos(), whole) << "finished or undone, deleted records hidden either way";
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      EXPECT_EQ(e.path().filename().string().find("tomorites"), std::string::npos) << e.path();
+  }
+}
+
+// A rebuild of the catalogue's index whose first write fails (a full disk; here the file
+// size limit) leaves the old index file, not an empty one; and an empty catalogue index, as
+// such a failure used to leave it, is built again when the catalogue is next opened, so the
+// program still starts.
+TEST_F(Reindex, AFailedIndexBuildLeavesTheOldFileAndAnEmptyCatalogueIndexIsBuiltAgain) {
+  const std::string cat = catDir() + "ntx";
+  db::DBSELECTAREA(202);
+  ASSERT_TRUE(kerno::INXNYIT(cat, "", true, std::string("ntx")));
+  kerno::INDEXGEN("dbf+ntx", cat);
+  db::DBCLOSEALL();
+  const std::string before = dir.read("ntxdir/ntx.ntx");
+  ASSERT_GE(before.size(), 2048u);
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit none{0, 0};
+    ::setrlimit(RLIMIT_FSIZE, &none);
+    db::DBSELECTAREA(202);
+    try {
+      if (kerno::INXNYIT(cat, "", true, std::string("ntx"))) kerno::INDEXGEN("dbf+ntx", cat);
+    } catch (...) {
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(dir.read("ntxdir/ntx.ntx") == before) << "the old index stays whole";
+  for (const auto& e : std::filesystem::directory_iterator(catDir()))
+    EXPECT_EQ(e.path().filename().string().find(".indexgen-"), std::string::npos) << e.path();
+
+  dir.write("ntxdir/ntx.ntx", "");
+  db::DBSELECTAREA(0);
+  kerno::NYIT(Value(0), "atorzs");  // its own index files are not built yet: only the catalogue counts here
+  db::DBCLOSEALL();
+  EXPECT_TRUE(dir.read("ntxdir/ntx.ntx") == before) << "built again, as it was";
 }
 
 // The size test passes a table file 5 bytes longer or shorter than header + records + end

@@ -1,0 +1,686 @@
+#include "proclib/table/replacement.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "platform/core/error.h"
+#include "platform/db/dbf.h"
+#include "platform/db/ofdlock.h"
+#include "platform/sys/digest.h"
+#include "platform/sys/files.h"
+#include "platform/sys/path.h"
+#include "platform/sys/writefault.h"
+#include "platform/text/strings.h"
+
+namespace kerno {
+
+namespace fs = std::filesystem;
+namespace path = platform::path;
+namespace db = platform::db;
+namespace sys = platform::sys;
+using sys::WriteOp;
+
+namespace {
+
+constexpr const char* kZar = ".zar";          // the lock a living work folder holds
+constexpr const char* kLista = "lista";       // the moves of a replacement, once synced
+constexpr const char* kUjLista = "lista.uj";  // the list while it is written
+constexpr const char* kFejlec = "CSERE2";     // the list's first word: names relative to their folders
+// A work folder without its lock (an older version's, which may still be at work on
+// another workstation, or one just being made) counts as left behind once it is this old.
+constexpr auto kZarNelkul = std::chrono::hours(1);
+
+bool exists(const std::string& p) {
+  struct stat st;
+  return ::lstat(p.c_str(), &st) == 0;
+}
+
+// An injected failure of the call about to be made: errno set, the call not made.
+bool injected(WriteOp op, const std::string& p) {
+  if (const int e = sys::injectedWriteFault(op, p)) {
+    errno = e;
+    return true;
+  }
+  return false;
+}
+
+bool syncFd(int fd, const std::string& p) { return !injected(WriteOp::Sync, p) && ::fsync(fd) == 0; }
+
+bool syncPath(const std::string& p, int flags) {
+  const int fd = ::open(p.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = syncFd(fd, p);
+  const int e = errno;
+  ::close(fd);
+  errno = e;
+  return ok;
+}
+bool syncFolder(const std::string& dir) { return syncPath(dir, O_RDONLY | O_DIRECTORY); }
+bool syncFile(const std::string& file) { return syncPath(file, O_RDONLY); }
+
+bool renameFile(const std::string& from, const std::string& to) {
+  return !injected(WriteOp::Rename, to) && ::rename(from.c_str(), to.c_str()) == 0;
+}
+bool linkFile(const std::string& from, const std::string& to) {
+  return !injected(WriteOp::Link, to) && ::link(from.c_str(), to.c_str()) == 0;
+}
+// A file system that keeps no hard links answers so.
+bool noLinks(int err) { return err == EPERM || err == EOPNOTSUPP || err == EMLINK; }
+
+// The permissions of what the unit makes in a folder: the folder's own (its group bit
+// included, so a folder shared by a group stays shared) for a folder, without the execute
+// bits for a file.
+mode_t folderMode(const std::string& dir) {
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0) return 0700;
+  return st.st_mode & 02777;
+}
+mode_t fileModeIn(const std::string& dir) { return folderMode(dir) & 0666; }
+
+std::string said(const std::string& what, const std::string& where, int err) {
+  return what + ": " + where + " (" + hibaOka(err) + ")";
+}
+
+void step() {
+  if (auto& hook = CsereEgyseg::onStep()) hook();
+}
+
+// The size and SHA-256 digest of a regular file, nullopt when it cannot be read whole.
+std::optional<std::string> kivonatOf(const std::string& file, std::uint64_t* size) {
+  struct stat st;
+  if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  const auto bytes = sys::readFile(file);
+  if (!bytes) return std::nullopt;
+  if (size) *size = bytes->size();
+  try {
+    return sys::sha256Hex(*bytes);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+struct Lepes {
+  // As the list holds them: the target's name in the unit's folder, the new file and the
+  // old file's second name inside the work folder, whether there was an old file, and the
+  // new file's size and digest.
+  std::string celNev, ujRel, regiRel;
+  bool voltRegi = false;
+  std::uint64_t meret = 0;
+  std::string kivonat;
+  // The same names under the path this process reaches the folder by.
+  std::string cel, uj, regi;
+};
+
+// The new file of the move stands at p, as the list describes it.
+bool azonos(const std::string& p, const Lepes& l) {
+  struct stat st;
+  if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) != l.meret)
+    return false;
+  const auto k = kivonatOf(p, nullptr);
+  return k && *k == l.kivonat;
+}
+
+// ---------------------------------------------------------------- the list
+
+// A name inside the work folder: relative, without "..".
+bool belsoNev(const std::string& rel) {
+  if (rel.empty() || rel[0] == '/') return false;
+  std::size_t i = 0;
+  while (i <= rel.size()) {
+    std::size_t j = rel.find('/', i);
+    if (j == std::string::npos) j = rel.size();
+    const std::string c = rel.substr(i, j - i);
+    if (c.empty() || c == "." || c == "..") return false;
+    i = j + 1;
+  }
+  return true;
+}
+
+bool writeAll(int fd, const std::string& text, const std::string& p) {
+  for (std::size_t done = 0; done < text.size();) {
+    if (injected(WriteOp::Write, p)) return false;
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The list: a line naming the kind, one line per move, and a closing line; written under a
+// second name, synced, then renamed and its folder and the folder it lies in synced. "" when
+// it is on the disk, else what failed.
+std::string listaIras(const std::string& folder, const std::string& base, const std::string& kind,
+                      const std::vector<Lepes>& lepesek) {
+  std::string text = std::string(kFejlec) + "\t" + kind + "\n";
+  for (const auto& l : lepesek) {
+    for (const std::string* p : {&l.celNev, &l.ujRel, &l.regiRel})
+      if (p->find_first_of("\t\n") != std::string::npos) return "A fájlnév nem írható a csere listájába: " + *p;
+    text += "L\t" + l.celNev + "\t" + l.ujRel + "\t" + l.regiRel + "\t" + (l.voltRegi ? "1" : "0") + "\t" +
+            std::to_string(l.meret) + "\t" + l.kivonat + "\n";
+  }
+  text += "VEGE\n";
+  const std::string uj = folder + kUjLista, lista = folder + kLista;
+  const int fd = injected(WriteOp::Create, uj) ? -1 : ::open(uj.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return said("A csere listája nem hozható létre", uj, errno);
+  ::fchmod(fd, fileModeIn(base));
+  bool ok = writeAll(fd, text, uj) && syncFd(fd, uj);
+  int err = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
+    ::unlink(uj.c_str());
+    return said("A csere listája nem írható", uj, err);
+  }
+  if (!renameFile(uj, lista)) {
+    err = errno;
+    ::unlink(uj.c_str());
+    return said("A csere listája nem nevezhető át", lista, err);
+  }
+  // The list, and the work folder that holds it, are on the disk before any file moves.
+  if (!syncFolder(folder) || !syncFolder(base)) {
+    err = errno;
+    ::unlink(lista.c_str());
+    return said("A csere listája nem írható", lista, err);
+  }
+  return {};
+}
+
+enum class Olvasas { Rendben, Olvashatatlan };
+
+// Reads the list of the work folder `folder` that lies in `base`; the names are resolved
+// under these paths. `ok`: why it cannot be read.
+Olvasas listaOlvasas(const std::string& folder, const std::string& base, std::string& kind,
+                     std::vector<Lepes>& lepesek, std::string& ok) {
+  const std::string lista = folder + kLista;
+  const int fd = ::open(lista.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    ok = lista + " (" + hibaOka(errno) + ")";
+    return Olvasas::Olvashatatlan;
+  }
+  std::string text;
+  char buf[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ok = lista + " (" + hibaOka(errno) + ")";
+      ::close(fd);
+      return Olvasas::Olvashatatlan;
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  auto broken = [&] {
+    ok = lista + " (a lista hibás vagy ismeretlen formájú)";
+    return Olvasas::Olvashatatlan;
+  };
+  std::size_t pos = 0;
+  bool head = false, closed = false;
+  while (pos < text.size()) {
+    const std::size_t end = text.find('\n', pos);
+    if (end == std::string::npos || closed) return broken();
+    std::vector<std::string> f;
+    for (std::size_t i = pos;;) {
+      const std::size_t tab = text.find('\t', i);
+      if (tab == std::string::npos || tab > end) {
+        f.push_back(text.substr(i, end - i));
+        break;
+      }
+      f.push_back(text.substr(i, tab - i));
+      i = tab + 1;
+    }
+    pos = end + 1;
+    if (!head) {
+      if (f.size() != 2 || f[0] != kFejlec) return broken();
+      kind = f[1];
+      head = true;
+    } else if (f[0] == "L" && f.size() == 7) {
+      Lepes l;
+      l.celNev = f[1];
+      l.ujRel = f[2];
+      l.regiRel = f[3];
+      l.voltRegi = f[4] == "1";
+      l.meret = std::strtoull(f[5].c_str(), nullptr, 10);
+      l.kivonat = f[6];
+      if (!path::isPlainName(l.celNev) || !belsoNev(l.regiRel) || (!l.ujRel.empty() && !belsoNev(l.ujRel)))
+        return broken();
+      l.cel = base + l.celNev;
+      l.uj = l.ujRel.empty() ? std::string() : folder + l.ujRel;
+      l.regi = folder + l.regiRel;
+      lepesek.push_back(l);
+    } else if (f.size() == 1 && f[0] == "VEGE") {
+      closed = true;
+    } else {
+      return broken();
+    }
+  }
+  return closed ? Olvasas::Rendben : broken();
+}
+
+// ---------------------------------------------------------------- the moves
+
+enum class All { Var, Megtortent, Elveszett };  // waiting, made, its new file gone
+
+struct Futas {
+  std::vector<Lepes>& lepesek;
+  std::vector<All> allapot;
+  std::string base, mappa;
+  std::string hiba;
+  bool nevFoglalt = false;
+  bool fail(const std::string& what, const std::string& where) {
+    hiba = said(what, where, errno);
+    return false;
+  }
+};
+
+// The old file's second name in the work folder: a hard link, or (where the file system
+// keeps none) a synced copy that takes its name only whole.
+bool megtart(Futas& f, const Lepes& l) {
+  if (linkFile(l.cel, l.regi)) return true;
+  if (!noLinks(errno)) return f.fail("A régi fájl nem menthető", l.cel);
+  const std::string work = l.regi + ".uj";
+  if (!sys::copyFile(l.cel, work) || !syncFile(work) || !renameFile(work, l.regi)) {
+    const int e = errno;
+    ::unlink(work.c_str());
+    errno = e;
+    return f.fail("A régi fájl nem menthető", l.cel);
+  }
+  return true;
+}
+
+// Makes one move.
+bool mozgat(Futas& f, const Lepes& l) {
+  if (l.uj.empty()) return ::unlink(l.cel.c_str()) == 0 || errno == ENOENT || f.fail("A fájl nem törölhető", l.cel);
+  if (l.voltRegi) return renameFile(l.uj, l.cel) || f.fail("A fájl nem tehető a helyére", l.cel);
+  // A target that had no file is never made over one another workstation put there.
+  if (linkFile(l.uj, l.cel)) {
+    ::unlink(l.uj.c_str());
+    return true;
+  }
+  const int e = errno;
+  if (e == EEXIST || (noLinks(e) && exists(l.cel))) {
+    f.nevFoglalt = true;
+    errno = EEXIST;
+    return f.fail("A fájlt közben más hozta létre", l.cel);
+  }
+  errno = e;
+  if (!noLinks(e)) return f.fail("A fájl nem tehető a helyére", l.cel);
+  return renameFile(l.uj, l.cel) || f.fail("A fájl nem tehető a helyére", l.cel);
+}
+
+// Makes every waiting move: first every old file gets its second name (made durable), then
+// the moves (made durable). False at the first failure, with what failed in f.hiba.
+bool elore(Futas& f) {
+  bool kept = false;
+  for (std::size_t i = 0; i < f.lepesek.size(); ++i) {
+    const Lepes& l = f.lepesek[i];
+    if (f.allapot[i] != All::Var || !l.voltRegi || exists(l.regi) || !exists(l.cel)) continue;
+    step();
+    if (!megtart(f, l)) return false;
+    kept = true;
+  }
+  if (kept && !syncFolder(f.mappa)) return f.fail("A régi fájlok mentése nem írható", f.mappa);
+  for (std::size_t i = 0; i < f.lepesek.size(); ++i) {
+    if (f.allapot[i] != All::Var) continue;
+    step();
+    if (!mozgat(f, f.lepesek[i])) return false;
+    f.allapot[i] = All::Megtortent;
+  }
+  return syncFolder(f.base) || f.fail("A fájlcsere nem írható", f.base);
+}
+
+// Puts every old file back, the last move first, and makes it durable; false when one
+// cannot be (f.hiba says which).
+bool vissza(Futas& f) {
+  bool ok = true;
+  std::string first;
+  for (std::size_t n = f.lepesek.size(); n-- > 0;) {
+    const Lepes& l = f.lepesek[n];
+    const bool made = f.allapot[n] == All::Megtortent;
+    if (!made && !(l.voltRegi && !exists(l.cel))) continue;
+    if (!l.voltRegi) {
+      if (::unlink(l.cel.c_str()) != 0 && errno != ENOENT && ok) ok = f.fail("A fájl nem törölhető", l.cel);
+    } else if (!exists(l.regi)) {
+      errno = ENOENT;
+      if (ok) ok = f.fail("A régi fájl elveszett", l.cel);
+    } else if (!renameFile(l.regi, l.cel)) {
+      if (ok) ok = f.fail("A régi fájl nem tehető vissza", l.cel);
+    } else {
+      f.allapot[n] = All::Var;
+    }
+  }
+  if (ok && !syncFolder(f.base)) ok = f.fail("A fájlcsere nem írható", f.base);
+  return ok;
+}
+
+// The tables of the moves, held exclusively through the engine while the moves are made:
+// the old ones, and the new ones, whose hold goes with them into their place, so another
+// workstation finds the table held at every step.
+struct Tartas {
+  std::vector<std::unique_ptr<db::DbfFile>> files;
+  // "" when every table is held here, else the file name (upper case) of the first one
+  // another workstation has open.
+  std::string fog(const std::vector<Lepes>& lepesek, const std::vector<std::string>& kivetel) {
+    for (const auto& l : lepesek) {
+      if (!path::equalsNoCase(path::extension(l.cel), ".dbf")) continue;
+      bool own = false;
+      for (const auto& k : kivetel) own = own || path::sameFile(k, l.cel);
+      if (own) continue;
+      for (const std::string* file : {&l.cel, &l.uj}) {
+        if (file->empty() || !exists(*file)) continue;
+        try {
+          files.push_back(db::DbfFile::open(*file, true));
+        } catch (const platform::RuntimeError& e) {
+          if (e.error().osCode == platform::os::SharingViolation) return platform::UPPER(path::fileName(l.cel));
+          // A table the engine cannot open (damaged, its memo file gone) is open nowhere else.
+        } catch (const std::exception&) {
+        }
+      }
+    }
+    return {};
+  }
+};
+
+// ---------------------------------------------------------------- work folders
+
+enum class Mappa { Elo, Maradek, Ismeretlen };
+
+// Takes the lock of a work folder: Elo while its process lives, Maradek (its lock now held
+// in *fd) when it was left behind, Ismeretlen when its lock cannot be opened (*err why).
+// A lock this user may only read is tried with a read lock, which a living holder's write
+// lock refuses as well.
+Mappa mappaAllapot(const std::string& folder, int* fd, int* err) {
+  const std::string lock = folder + kZar;
+  bool rw = true;
+  *fd = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
+  if (*fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+    rw = false;
+    *fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+  }
+  if (*fd >= 0) {
+    if (db::ofdTryLock(*fd, 0, 1, rw)) return Mappa::Maradek;
+    ::close(*fd);
+    *fd = -1;
+    return Mappa::Elo;
+  }
+  if (errno != ENOENT) {
+    *err = errno;
+    return Mappa::Ismeretlen;
+  }
+  std::error_code ec;
+  const auto made = fs::last_write_time(folder, ec);
+  if (ec) return Mappa::Elo;
+  return fs::file_time_type::clock::now() - made > kZarNelkul ? Mappa::Maradek : Mappa::Elo;
+}
+
+// The work folders of those kinds in a folder, with their kinds.
+std::vector<std::pair<std::string, std::string>> mappak(const std::string& in, const std::vector<std::string>& kinds) {
+  std::vector<std::pair<std::string, std::string>> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(in, ec)) {
+    const std::string name = e.path().filename().string();
+    std::error_code ec2;
+    if (!e.is_directory(ec2) || e.is_symlink(ec2)) continue;
+    for (const auto& k : kinds)
+      if (name.rfind("." + k + "-", 0) == 0) out.emplace_back(path::withSlash(e.path().string()), k);
+  }
+  return out;
+}
+
+// A replacement left by a dead process in `folder` (which lies in `base`): finished, or
+// undone when it cannot be; the list goes only when one of the two is whole.
+Lezaras lezaras(const std::string& folder, const std::string& base, const std::string& kind,
+                std::vector<Lepes>& lepesek) {
+  Lezaras z;
+  z.kind = kind;
+  z.mappa = folder;
+  Tartas tartas;
+  if (std::string held = tartas.fog(lepesek, {}); !held.empty()) {
+    z.mod = Lezaras::Mod::Foglalt;
+    z.tabla = held;
+    return z;
+  }
+  Futas f{lepesek, {}, base, folder, {}, false};
+  bool lost = false;
+  for (const auto& l : lepesek) {
+    All a;
+    if (l.uj.empty()) {
+      a = exists(l.cel) ? All::Var : All::Megtortent;
+    } else {
+      const bool waits = azonos(l.uj, l);
+      if (waits && !(!l.voltRegi && azonos(l.cel, l))) a = All::Var;
+      else if (waits || azonos(l.cel, l)) a = All::Megtortent;  // linked in, or renamed in
+      else a = All::Elveszett;
+    }
+    lost = lost || a == All::Elveszett;
+    f.allapot.push_back(a);
+  }
+  bool finished = !lost && elore(f);
+  const bool ok = finished || vissza(f);
+  if (!ok) {
+    z.mod = Lezaras::Mod::Elakadt;
+    z.ok = f.hiba;
+    return z;
+  }
+  ::unlink((folder + kLista).c_str());
+  z.mod = finished ? Lezaras::Mod::Befejezve : Lezaras::Mod::Visszavonva;
+  return z;
+}
+
+// A work folder whose process may be gone: removed when it is, its replacement (when
+// `resolve`) finished or undone first. What the start did goes to `out`.
+void mappaTorles(const std::string& folder, const std::string& kind, bool resolve, std::vector<Lezaras>* out) {
+  int fd = -1, err = 0;
+  const Mappa a = mappaAllapot(folder, &fd, &err);
+  if (a == Mappa::Elo) return;
+  struct Release {
+    int fd;
+    ~Release() {
+      if (fd >= 0) ::close(fd);
+    }
+  } release{fd};
+  const std::string lista = folder + kLista;
+  struct stat st;
+  const bool listaVan = ::lstat(lista.c_str(), &st) == 0;
+  const int listaErr = listaVan ? 0 : errno;
+  const std::string base = path::parentDir(folder);
+  auto unreadable = [&](int e, const std::string& why) {
+    // Never passed over, never removed unread: it may hold the only copy of an old file.
+    if (!resolve || !out) return;
+    Lezaras z;
+    z.kind = kind;
+    z.mappa = folder;
+    z.mod = Lezaras::Mod::Olvashatatlan;
+    z.ok = why.empty() ? lista + " (" + hibaOka(e) + ")" : why;
+    out->push_back(z);
+  };
+  if (!listaVan && listaErr != ENOENT) return unreadable(listaErr, {});
+  if (!listaVan) {
+    if (a == Mappa::Maradek) {
+      std::error_code ec;
+      fs::remove_all(folder, ec);
+    }
+    return;
+  }
+  if (a == Mappa::Ismeretlen) return unreadable(err, {});
+  if (!resolve) return;  // only the start finishes it
+  std::string listKind, why;
+  std::vector<Lepes> lepesek;
+  if (listaOlvasas(folder, base, listKind, lepesek, why) != Olvasas::Rendben) return unreadable(0, why);
+  Lezaras z = lezaras(folder, base, listKind, lepesek);
+  if (z.mod == Lezaras::Mod::Befejezve || z.mod == Lezaras::Mod::Visszavonva) {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+  }
+  if (out) out->push_back(z);
+}
+
+}  // namespace
+
+std::string hibaOka(int err) {
+  switch (err) {
+    case ENOSPC:
+    case EDQUOT: return "betelt a lemez";
+    case EIO: return "lemezhiba (I/O hiba)";
+    case EACCES:
+    case EPERM: return "nincs hozzá jogosultság";
+    case EROFS: return "a fájlrendszer csak olvasható";
+    case ENOENT: return "a fájl nincs meg";
+    case EEXIST: return "a fájl már létezik";
+    default: return std::strerror(err);
+  }
+}
+
+// ---------------------------------------------------------------- work folders
+
+MunkaMappa::MunkaMappa(const std::string& in, const std::string& kind) {
+  const std::string base = path::withSlash(in);
+  std::string made = base + "." + kind + "-XXXXXX";
+  if (injected(WriteOp::Create, made) || !::mkdtemp(made.data())) {
+    hiba_ = said("A munkamappa nem hozható létre", base, errno);
+    return;
+  }
+  const mode_t mode = folderMode(base);
+  ::chmod(made.c_str(), mode);
+  const std::string lock = made + "/" + kZar;
+  lock_ = injected(WriteOp::Create, lock) ? -1 : ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const int err = errno;
+  if (lock_ >= 0) ::fchmod(lock_, mode & 0666);
+  if (lock_ < 0 || !db::ofdTryLock(lock_, 0, 1, true)) {
+    hiba_ = said("A munkamappa nem hozható létre", made, lock_ < 0 ? err : EBUSY);
+    if (lock_ >= 0) ::close(lock_);
+    lock_ = -1;
+    std::error_code ec;
+    fs::remove_all(made, ec);
+    return;
+  }
+  ut_ = made + "/";
+}
+
+MunkaMappa::~MunkaMappa() {
+  if (!ut_.empty() && !exists(ut_ + kLista)) {
+    std::error_code ec;
+    fs::remove_all(ut_, ec);
+  }
+  if (lock_ >= 0) ::close(lock_);
+}
+
+void munkaMappakTorlese(const std::string& in, const std::vector<std::string>& kinds) {
+  for (const auto& [folder, kind] : mappak(in, kinds)) mappaTorles(folder, kind, false, nullptr);
+}
+
+// ---------------------------------------------------------------- the unit
+
+std::function<void()>& CsereEgyseg::onStep() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+CsereEgyseg::CsereEgyseg(const std::string& kind, const std::string& dir)
+    : kind_(kind), dir_(path::withSlash(path::resolve(dir))), mappa_(dir_, kind) {}
+
+void CsereEgyseg::hozzaad(const std::string& target, const std::string& incoming) {
+  lepesek_.emplace_back(target, incoming);
+}
+
+void CsereEgyseg::hivoTartja(const std::string& target) { hivoTartja_.push_back(target); }
+
+std::string CsereEgyseg::vegrehajt() {
+  foglalt_.clear();
+  nevFoglalt_ = false;
+  if (mappa().empty()) return mappa_.hiba();
+  std::vector<Lepes> lepesek;
+  std::vector<std::string> folders;  // the work folder's subfolders that hold new files
+  for (std::size_t i = 0; i < lepesek_.size(); ++i) {
+    const auto& [cel, uj] = lepesek_[i];
+    Lepes l;
+    l.celNev = path::fileName(cel);
+    if (!path::isPlainName(l.celNev) || !path::sameFile(path::dirPart(cel), dir_))
+      return "A fájl nem a csere mappájában van: " + cel;
+    l.cel = dir_ + l.celNev;
+    l.voltRegi = exists(l.cel);
+    l.regiRel = "regi-" + std::to_string(i);
+    l.regi = mappa() + l.regiRel;
+    if (!uj.empty()) {
+      if (uj.rfind(mappa(), 0) != 0 || !belsoNev(uj.substr(mappa().size())))
+        return "A fájl nem a csere munkamappájában van: " + uj;
+      l.uj = uj;
+      l.ujRel = uj.substr(mappa().size());
+      // A file that replaces another takes its permissions.
+      if (l.voltRegi) sys::keepMode(l.cel, l.uj);
+      // The new file reaches the disk before the list that makes it the unit's.
+      if (!syncFile(l.uj)) return said("A fájl nem írható", l.uj, errno);
+      const auto k = kivonatOf(l.uj, &l.meret);
+      if (!k) return said("A fájl nem olvasható", l.uj, errno ? errno : EIO);
+      l.kivonat = *k;
+      for (std::string d = path::dirPart(l.uj); d.size() > mappa().size(); d = path::parentDir(d))
+        if (std::find(folders.begin(), folders.end(), d) == folders.end()) folders.push_back(d);
+    }
+    lepesek.push_back(l);
+  }
+  for (const auto& d : folders)
+    if (!syncFolder(d)) return said("A fájl nem írható", d, errno);
+
+  Tartas tartas;
+  if (std::string held = tartas.fog(lepesek, hivoTartja_); !held.empty()) {
+    foglalt_ = held;
+    return held + ": a fájl foglalt!";
+  }
+  if (std::string error = listaIras(mappa(), dir_, kind_, lepesek); !error.empty()) return error;
+  Futas f{lepesek, std::vector<All>(lepesek.size(), All::Var), dir_, mappa(), {}, false};
+  if (elore(f)) {
+    ::unlink((mappa() + kLista).c_str());
+    return {};
+  }
+  nevFoglalt_ = f.nevFoglalt;
+  const std::string error = f.hiba;
+  if (!vissza(f)) return error + " (a régi fájlok: " + mappa() + ")";  // the list stays for the next start
+  ::unlink((mappa() + kLista).c_str());
+  return error;
+}
+
+// ---------------------------------------------------------------- the start
+
+const std::vector<std::string>& csereFajtak() {
+  static const std::vector<std::string> kinds{"tomorites", "strupd", "graftar"};
+  return kinds;
+}
+
+std::vector<Lezaras> felbeszakadtCserek(const std::vector<std::string>& dirs, const std::vector<std::string>& kinds) {
+  std::vector<Lezaras> out;
+  std::vector<std::string> seen;
+  std::vector<std::string> all = kinds;
+  all.push_back(kIndexMunka);
+  for (const auto& d : dirs) {
+    if (d.empty()) continue;
+    const std::string dir = path::withSlash(path::resolve(d));
+    bool again = false;
+    for (const auto& s : seen) again = again || path::sameFile(s, dir);
+    if (again) continue;
+    seen.push_back(dir);
+    for (const auto& [folder, kind] : mappak(dir, all))
+      mappaTorles(folder, kind, kind != kIndexMunka, &out);
+  }
+  return out;
+}
+
+}  // namespace kerno

@@ -1,0 +1,126 @@
+#pragma once
+// A replacement of several files of one folder as one unit: the restore, the GULARD
+// take-over, the memo compaction of the reindex, the structure upgrade, the saved-list
+// store's compaction and the installation tables all put their new files in place through
+// it. The new files wait in a work folder inside the folder of their targets (on its file
+// system, so each goes in by one rename). Before the first move the list of the moves is
+// written there and synced; each old file keeps a second name in the work folder until all
+// new ones are in, so a failure puts every old file back. A process that dies half way
+// leaves the list behind: the next start finishes the moves (or, when a new file is gone,
+// puts every old one back) and removes the folder.
+//
+// The list names every file relative to the folder it lies in, and each move is judged by
+// what the start sees there (whether the new file still waits in the work folder, and the
+// size and digest of what stands in the target's place), so a start that reaches the folder
+// under another path (another mount point, the folder renamed or copied) finishes or undoes
+// the unit whole. The saved old files stay until every target is whole again.
+//
+// The work folder, its list and its lock take the permissions of the folder they lie in, so
+// that another user sharing the folder sees the unit, can tell whether its process lives, and
+// can finish it. A work folder holds a lock while its process lives, so no start takes a
+// living one for a dead one's.
+//
+// Every write, sync, rename and link of the unit asks platform/sys/writefault.h first; a
+// failed sync counts as a failed write, and a link or rename a later step relies on is made
+// durable (its folder synced) before that step.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kerno {
+
+// A folder ".<kind>-XXXXXX/" made in a folder, with its lock, removed with all it holds when
+// this ends (unless it holds the list of a replacement).
+class MunkaMappa {
+ public:
+  MunkaMappa(const std::string& in, const std::string& kind);
+  ~MunkaMappa();
+  MunkaMappa(const MunkaMappa&) = delete;
+  MunkaMappa& operator=(const MunkaMappa&) = delete;
+  // The folder, ending in "/"; "" when it could not be made.
+  const std::string& ut() const { return ut_; }
+  // Why it could not be made, in the user's words ("" when it was made).
+  const std::string& hiba() const { return hiba_; }
+
+ private:
+  std::string ut_, hiba_;
+  int lock_ = -1;
+};
+
+// Removes the work folders ".<kind>-*" of the folder whose process ended; those holding the
+// list of a replacement are left for the start.
+void munkaMappakTorlese(const std::string& in, const std::vector<std::string>& kinds);
+
+// An errno as the user reads it ("betelt a lemez", ...).
+std::string hibaOka(int err);
+
+class CsereEgyseg {
+ public:
+  // kind names the work folder (".<kind>-XXXXXX" in dir) and, through the program, the task
+  // in the start's message; dir is the folder every target lies in.
+  CsereEgyseg(const std::string& kind, const std::string& dir);
+  // The work folder the new files are put in (ending in "/"); "" when it could not be made.
+  const std::string& mappa() const { return mappa_.ut(); }
+  // Why the work folder could not be made, in the user's words.
+  const std::string& mappaHiba() const { return mappa_.hiba(); }
+  // `incoming` (a file inside mappa()) takes the place of `target` (a file of dir); with ""
+  // the target goes. A target that does not exist yet is never made over a file another
+  // workstation put there meanwhile.
+  void hozzaad(const std::string& target, const std::string& incoming);
+  // A table the calling task holds itself (the protected-task lock's own): not held again.
+  void hivoTartja(const std::string& target);
+  // Holds every table of the moves exclusively, lists the moves and makes them: "" when
+  // every new file is in, else why not, with every old file back in its place (or, when
+  // even that failed, the list left for the next start, which the text says).
+  std::string vegrehajt();
+  // After a failed vegrehajt(): the table another workstation holds (its file name, upper
+  // case), when that was the reason; nothing was changed then.
+  const std::string& foglalt() const { return foglalt_; }
+  // After a failed vegrehajt(): a new file's name was taken by another workstation
+  // meanwhile; its file stays, nothing of this unit is in.
+  bool nevFoglalt() const { return nevFoglalt_; }
+
+  // Called before each step on the folder's files (the old file's second name, the move);
+  // tests stop a replacement there.
+  static std::function<void()>& onStep();
+
+ private:
+  std::string kind_, dir_;
+  MunkaMappa mappa_;
+  std::vector<std::pair<std::string, std::string>> lepesek_;  // target, incoming
+  std::vector<std::string> hivoTartja_;
+  std::string foglalt_;
+  bool nevFoglalt_ = false;
+};
+
+// What the start did with one replacement a dead process left.
+struct Lezaras {
+  enum class Mod {
+    Befejezve,     // every new file is in
+    Visszavonva,   // every old file is back
+    Foglalt,       // another workstation holds one of its tables: nothing changed
+    Elakadt,       // neither could be done: the work folder and its list stay
+    Olvashatatlan  // its list exists but cannot be read: nothing changed
+  };
+  std::string kind;    // as given to CsereEgyseg
+  std::string mappa;   // the work folder
+  Mod mod = Mod::Befejezve;
+  std::string tabla;   // Foglalt: the table's file name, upper case
+  std::string ok;      // Olvashatatlan: the list and why it cannot be read
+};
+
+// The kinds of the library's own replacements (the memo compaction, the structure upgrade,
+// the saved-list store's compaction), which the start looks for beside the program's.
+const std::vector<std::string>& csereFajtak();
+
+// The work folders of an index build (a new index file waits there until it takes the old
+// one's place): the start removes those of dead processes.
+inline constexpr const char* kIndexMunka = "indexgen";
+
+// At the start: in each folder, every replacement of those kinds whose process died is
+// finished (or undone), and the work folders of dead processes are removed (those of
+// index builds too).
+std::vector<Lezaras> felbeszakadtCserek(const std::vector<std::string>& dirs, const std::vector<std::string>& kinds);
+
+}  // namespace kerno
