@@ -22,6 +22,7 @@
 
 #include "platform/core/error.h"
 #include "platform/core/settings.h"
+#include "platform/db/dberror.h"
 #include "platform/db/ofdlock.h"
 #include "platform/sys/writefault.h"
 #include "platform/text/cp852.h"
@@ -103,19 +104,6 @@ int maxItemsFor(int keySize) {
 }
 // The most items a page can physically hold for this key size.
 int maxItemsFit(int keySize) { return (kPage - 2) / (keySize + 10) - 1; }
-
-int osCodeOf(int err) {
-  switch (err) {
-    case ENOENT: return os::FileNotFound;
-    case ENOTDIR: return os::PathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS: return os::AccessDenied;
-    case ENOSPC:
-    case EDQUOT: return os::DiskFull;
-    default: return err;
-  }
-}
 
 [[noreturn]] void fail(const std::string& path, int genCode, int osCode, const std::string& what,
                        const char* operation) {

@@ -55,6 +55,13 @@ std::string failureCause(int osCode) {
 
 std::string failureCauseOfErrno(int err) { return failureCause(platform::osCodeFromErrno(err)); }
 
+std::string failureText(const std::exception& e) {
+  const auto* re = dynamic_cast<const platform::RuntimeError*>(&e);
+  if (!re || re->error().osCode == 0) return e.what();
+  const std::string cause = failureCause(re->error().osCode);
+  return re->error().fileName.empty() ? cause : re->error().fileName + ": " + cause;
+}
+
 bool isDiskFull(int osCode) { return osCode == os::DiskFull; }
 
 bool isRefused(int osCode) { return osCode == os::AccessDenied || osCode == kWriteProtected; }

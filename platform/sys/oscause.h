@@ -6,6 +6,7 @@
 // disk and a refused permission as such wherever a write fails.
 
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,11 @@ namespace platform::sys {
 std::string failureCause(int osCode);
 // The same for an errno value.
 std::string failureCauseOfErrno(int err);
+
+// What a failed operation's exception says to the user: for an error of the table engine or
+// the file functions that carries an operating system code, its file and the cause in
+// Hungarian; else the exception's own text.
+std::string failureText(const std::exception& e);
 
 // The code says that the disk (or the user's quota on it) is full.
 bool isDiskFull(int osCode);

@@ -20,6 +20,7 @@
 #include "platform/sys/digest.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
+#include "platform/sys/oscause.h"
 #include "platform/sys/writefault.h"
 #include "platform/text/strings.h"
 
@@ -536,19 +537,7 @@ void mappaTorles(const std::string& folder, const std::string& kind, bool resolv
 
 }  // namespace
 
-std::string hibaOka(int err) {
-  switch (err) {
-    case ENOSPC:
-    case EDQUOT: return "betelt a lemez";
-    case EIO: return "lemezhiba (I/O hiba)";
-    case EACCES:
-    case EPERM: return "nincs hozzá jogosultság";
-    case EROFS: return "a fájlrendszer csak olvasható";
-    case ENOENT: return "a fájl nincs meg";
-    case EEXIST: return "a fájl már létezik";
-    default: return std::strerror(err);
-  }
-}
+std::string hibaOka(int err) { return platform::sys::failureCauseOfErrno(err); }
 
 // ---------------------------------------------------------------- work folders
 

@@ -9,6 +9,7 @@
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/files.h"
+#include "platform/sys/oscause.h"
 #include "platform/sys/path.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -251,6 +252,9 @@ bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& stru
 
   CsereEgyseg csere("strupd", dir.empty() ? platform::sys::currentDirectory() : dir);
   try {
+    // An error of the engine while the new table is built (a full disk, a refused create)
+    // undoes the unit like any other failure, instead of ending the program half way.
+    platform::ErrorScope thrown([](platform::ErrorObject& e) -> Value { throw platform::RuntimeError(e); });
     if (csere.mappa().empty()) throw std::runtime_error(csere.mappaHiba());
     const std::string work = detail::reserveNumbered(csere.mappa(), "wrk", 5, 1, 99998);
     if (work.empty()) throw std::runtime_error("no free work table name in " + csere.mappa());
@@ -285,7 +289,7 @@ bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& stru
     throw;
   } catch (const std::exception& e) {
     db::DBCLOSEALL();
-    HIBAUZ(path + ": a struktúra módosítása nem sikerült, a régi állomány változatlan! (" + e.what() + ")");
+    HIBAUZ(path + ": a struktúra módosítása nem sikerült, a régi állomány változatlan! (" + platform::sys::failureText(e) + ")");
     return finish(false);
   }
   // The catalogue's own index is built anew on its new table.

@@ -971,7 +971,7 @@ TEST_F(Upkeep, ARestoreWhoseReplacementFailsAtAnyWriteLeavesTheOldFiles) {
         t = upkeep::visszatolt(archive);
       }
       EXPECT_EQ(t.eredmeny, upkeep::Toltes::Sikertelen);
-      EXPECT_NE(t.szoveg.find(err == EIO ? "lemezhiba" : "betelt a lemez"), std::string::npos) << t.szoveg;
+      EXPECT_NE(t.szoveg.find(err == EIO ? "hiba a lemezen" : "betelt a lemez"), std::string::npos) << t.szoveg;
       EXPECT_TRUE(d.files() == changed);
       EXPECT_FALSE(stagingLeft());
     }

@@ -218,7 +218,7 @@ TEST_F(StrupdTest, FailedReplacementRestoresTheOldFiles) {
       EXPECT_TRUE(dir.exists("atorzs1.ntx"));
       EXPECT_FALSE(leftovers());
       ASSERT_EQ(boxes->shown.size(), 1u);
-      EXPECT_NE(boxes->shown[0].text.find(at % 2 ? "betelt a lemez" : "lemezhiba"), std::string::npos)
+      EXPECT_NE(boxes->shown[0].text.find(at % 2 ? "betelt a lemez" : "hiba a lemezen"), std::string::npos)
           << boxes->shown[0].text;
     }
   }
