@@ -578,8 +578,10 @@ bool compactGraftar(const std::function<void(long)>& progress) {
   std::error_code ec;
   for (const auto& f : {newDbf, newDbt}) fs::remove(f, ec);
 
-  db::ORDLISTCLEAR();
+  // Packed with its index open, which the pack rebuilds: the index stays in step with the
+  // table whether the copy below replaces it or not. The copy then goes in record order.
   db::DBPACK();
+  db::ORDLISTCLEAR();
   db::DBGOTOP();
   const long records = db::LASTREC();
   platform::db::Scope scope;
