@@ -223,6 +223,7 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
   pendCount_ = 0;
   held_.clear();
   knownCount_ = 0;
+  trustKnown_ = false;
   dropCaches();
   found_ = false;
   dirty_ = appended_ = written_ = false;
@@ -511,6 +512,13 @@ bool WorkArea::checkIndexedRecord(Order& o, std::uint32_t recno) {
 // killed one's, for good until the index is rebuilt. Either way the record is not the one
 // the entry stands for, so it is never taken as found under that key.
 bool WorkArea::entryMatches(Order& o, const std::string& key) {
+  if (privateMode()) {
+    if (!trustKnown_) {
+      trusted_ = !inFlightLeft(path());
+      trustKnown_ = true;
+    }
+    if (trusted_) return true;
+  }
   const int ks = o.info().keySize;
   bool match;
   char straight[kNtxMaxKeySize];
@@ -1761,6 +1769,7 @@ bool WorkArea::lockFile() {
     }
   }
   fileLock_ = true;
+  trustKnown_ = false;
   dropCaches();  // start from the file as it is now
   if (!eof_ && !dirty_) {
     bool b = bof_;

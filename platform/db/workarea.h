@@ -337,6 +337,10 @@ class WorkArea {
   // index changes are gathered, at commit, unlock or close (or when the buffer fills). Other
   // processes meanwhile see the table as it was at the lock.
   bool privateMode() const { return dbf_ && (!shared_ || fileLock_); }
+  // Alone with the table, nothing is in flight but this area's own changes: its entries all
+  // match their records unless a killed writer's mark stood when that began (asked once,
+  // at the first entry met since the open or the file lock).
+  bool trustKnown_ = false, trusted_ = false;
   std::uint32_t currentCount() const;
   void dropCaches();
   // Writes the records kept back under the file lock, the collected appended records, the

@@ -199,10 +199,22 @@ bool openAlone(const std::string& tablePath, const std::string& alias) {
 }
 
 // Before a shared open of a table whose indexes a killed writer left out of step: rebuilt
-// when the table can be held alone for a moment, else the user is told (once a run).
-void repairBeforeSharedOpen(const Catalogued& found, const std::string& alias) {
+// when the table can be held alone for a moment, else the user is told (once a run). The
+// attempt says nothing of its own: whatever refuses it (another open, no right to write)
+// only means not now, and the shared open that follows reports what it meets.
+void repairBeforeSharedOpen(const Catalogued& found) {
   if (!detail::leftInFlight(found.tablePath)) return;
-  if (!openAlone(found.tablePath, alias)) {
+  bool alone;
+  {
+    struct Quiet {
+      platform::ErrorHandler previous = platform::errorBlock([](platform::ErrorObject&) { return Value(false); });
+      ~Quiet() { platform::errorBlock(previous); }
+    } quiet;
+    // Under an alias of its own, so that an area of this run that has the table open under
+    // the caller's alias only makes it busy.
+    alone = db::DBUSEAREA(false, std::nullopt, found.tablePath, "INFLIGHT", false, false) && db::USED();
+  }
+  if (!alone) {
     tellIndexOutOfStep(found.tablePath);
     return;
   }
@@ -227,7 +239,7 @@ bool NYIT(const Value& area, const std::string& table, std::optional<bool> exclu
   tellIndexesOutOfStep();  // what open areas found since the last open
   const std::string al = alias.value_or(name);
   if (!exclusive.value_or(false)) {
-    repairBeforeSharedOpen(*found, al);
+    repairBeforeSharedOpen(*found);
     return INXNYIT(found->tablePath, found->list, false, al, readOnly.value_or(false));
   }
   // Held alone: indexes a killed writer left out of step are rebuilt before they are used.

@@ -999,6 +999,11 @@ TEST_F(Processes, ReaderNeverTakesARecordItsEntryDoesNotMatch) {
   EXPECT_EQ(told[0].table, dir / "pay.dbf");
   EXPECT_EQ(told[0].index, dir / "paycode.ntx");
   EXPECT_EQ(told[1].index, dir / "payid.ntx");
+  // Alone with the table, the entries are checked too while the killed writer's mark stands.
+  DBCLOSEALL();
+  ASSERT_TRUE(openPay(dir, false));
+  EXPECT_EQ(walkRecords(true), want);
+  EXPECT_FALSE(DBSEEK(Value("C105")));
 }
 
 // A live writer between a record and its keys: a reader meanwhile does not find the record
