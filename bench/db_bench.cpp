@@ -180,6 +180,22 @@ void BM_Dbf_RandomSeeks(benchmark::State& state) { randomSeeks(state, false); }
 // no other process changed the index and reads its record from the file.
 void BM_Dbf_SharedRandomSeeks(benchmark::State& state) { randomSeeks(state, true); }
 
+// Every record in the order of a key (the codes lie in no relation to the record numbers),
+// as a list or a browse walks a table: each step lands on the record an entry names.
+void keyOrderWalk(benchmark::State& state, bool shared, Keys keys) {
+  dbfOpen("bulk", shared, keys);
+  ORDSETFOCUS(1);
+  long met = 0;
+  for (auto _ : state)
+    for (DBGOTOP(); !DBEOF(); DBSKIP()) ++met;
+  if (met != static_cast<long>(kRows) * static_cast<long>(state.iterations())) state.SkipWithError("a record missed");
+  DBCLOSEALL();
+}
+void BM_Dbf_KeyOrderWalk(benchmark::State& state) { keyOrderWalk(state, false, Keys::Text); }
+void BM_Dbf_SharedKeyOrderWalk(benchmark::State& state) { keyOrderWalk(state, true, Keys::Text); }
+// With the key given as a code block, evaluated through the general evaluator.
+void BM_Dbf_SharedKeyOrderWalkBlocks(benchmark::State& state) { keyOrderWalk(state, true, Keys::Blocks); }
+
 void BM_Dbf_Reindex(benchmark::State& state) {
   dbfOpen("bulk", false);
   for (auto _ : state) DBREINDEX();
@@ -326,6 +342,9 @@ BENCHMARK(BM_Sqlite_BulkAppend)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dbf_RandomSeeks)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_RandomSeeks)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dbf_SharedRandomSeeks)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dbf_KeyOrderWalk)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dbf_SharedKeyOrderWalk)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dbf_SharedKeyOrderWalkBlocks)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dbf_Reindex)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_Reindex)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dbf_FilteredScan)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -20,6 +20,7 @@ inline constexpr const char* kMenuAddressees = "Törzsadatok / Számla címzette
 inline constexpr const char* kMenuCompany = "Karbantartás / Cég adatok";
 inline constexpr const char* kMenuBankData = "Befizetések és bank / Banki utalás alapadatai";
 inline constexpr const char* kMenuBackup = "Adatbázis / Mentés";
+inline constexpr const char* kMenuReindex = "Adatbázis / Újraindexelés";
 inline constexpr const char* kMenuPersons = "Törzsadatok / Személyek törzsadatai";
 inline constexpr const char* kMenuCharging = "Igények és számlázás / Terhelés véglegesítése";
 inline constexpr const char* kMenuCorrectingInvoice = "Igények és számlázás / Helyesbítő számla";

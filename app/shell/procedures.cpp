@@ -12,6 +12,7 @@
 #include "app/shell/scopeguard.h"
 #include "app/shell/service.h"
 #include "app/common/billhelpers.h"
+#include "app/common/menuhint.h"
 #include "app/calendar/calendartasks.h"
 #include "app/upkeep/entries.h"
 #include "app/company/szcim.h"
@@ -38,6 +39,7 @@
 #include "proclib/codetable/kodkarb.h"
 #include "proclib/syssvc/menubar.h"
 #include "proclib/table/nyit.h"
+#include "proclib/table/staleindex.h"
 #include "proclib/table/ujraind.h"
 #include "proclib/tableview/brozer.h"
 #include "proclib/textlist/managers.h"
@@ -58,6 +60,7 @@ void registerProgramProcedures() {
   registerKeyFunctions();
   kerno::registerMenuProcedures();
   kerno::registerReindexProcedures();
+  kerno::setIndexRepairHint([](const std::string& message) { return withMenuHint(message, kMenuReindex); });
   kerno::registerTableViewer();
   kerno::registerTextListProcedures();
   kerno::registerCodeTableProcedures();

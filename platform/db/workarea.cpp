@@ -36,6 +36,9 @@ struct WorkArea::Order {
   Value scopeTop, scopeBottom;
   std::optional<std::string> topKey, bottomKey;
   std::optional<std::string> oldKey;  // captured at the first change of a record
+  // The index was found out of step with the table (outOfStep): for the rest of this open
+  // its keys are counted by a walk, which passes over the entries that do not match.
+  bool stale = false;
   // A key of fields only is not computed at the first change: the record as it was is kept
   // instead, and the key only computed from it when the change reaches those fields.
   bool oldLater = false;
@@ -164,6 +167,7 @@ struct MarkGuard {
 }  // namespace
 
 void (*appendWindowHook)() = nullptr;
+void (*outOfStepIndexHook)(const std::string&, const std::string&) = nullptr;
 void (*indexWriteHook)() = nullptr;
 
 WorkArea::WorkArea(Workspace* ws, int number) : ws_(ws), number_(number) {}
@@ -234,6 +238,7 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
   pendCount_ = 0;
   held_.clear();
   knownCount_ = 0;
+  trustKnown_ = false;
   dropCaches();
   found_ = false;
   dirty_ = appended_ = written_ = false;
@@ -532,15 +537,50 @@ bool WorkArea::hasRecord(std::uint32_t recno) const {
 // before the indexes), so a fresh count that still lies below an entry's record number
 // means the index does not belong to the table as it is: stale after a pack without it, or
 // damaged. Passing over such an entry would hide how many records a walk misses; the
-// index check at start rebuilds the file.
-void WorkArea::checkIndexedRecord(const Order& o, std::uint32_t recno) const {
-  if (hasRecord(recno)) return;
+// index check at start rebuilds the file. Only where a killed writer's mark explains it (an
+// exclusive writer's index pages may reach the file before its appended records) is the
+// entry passed over, as one that no longer matches its record is.
+bool WorkArea::checkIndexedRecord(Order& o, std::uint32_t recno) {
+  if (hasRecord(recno)) return true;
   const std::uint32_t c = currentCount();
-  if (recno >= 1 && recno <= c) return;
+  if (recno >= 1 && recno <= c) return true;
+  if (outOfStep(o)) return false;
   fail(dbgen::Corruption,
        "damaged index: a key of record " + std::to_string(recno) + ", the table holds " + std::to_string(c) +
            " records",
        o.file->path());
+}
+
+// An entry whose record no longer has its key (or no longer meets the order's condition)
+// is left by a change in flight: a live writer's, between the record and its keys, or a
+// killed one's, for good until the index is rebuilt. Either way the record is not the one
+// the entry stands for, so it is never taken as found under that key.
+bool WorkArea::entryMatches(Order& o, const std::string& key) {
+  if (privateMode()) {
+    if (!trustKnown_) {
+      trusted_ = !inFlightLeft(path());
+      trustKnown_ = true;
+    }
+    if (trusted_) return true;
+  }
+  const int ks = o.info().keySize;
+  bool match;
+  char straight[kNtxMaxKeySize];
+  if (o.forBlock.isNil() && key.size() == static_cast<std::size_t>(ks) &&
+      writeKeyStraight(o, ks, o.info().keyDecimals, straight))
+    match = std::memcmp(straight, key.data(), key.size()) == 0;
+  else
+    match = evalFor(o) && evalKey(o) == key;
+  if (!match) outOfStep(o);  // told once when a killed writer left it so
+  return match;
+}
+
+bool WorkArea::outOfStep(Order& o) {
+  if (o.stale) return true;
+  if (!inFlightLeft(path())) return false;
+  o.stale = true;
+  if (outOfStepIndexHook) outOfStepIndexHook(path(), o.file->path());
+  return true;
 }
 
 long WorkArea::lastRec() const { return dbf_ ? static_cast<long>(currentCount()) : 0; }
@@ -1058,10 +1098,13 @@ std::optional<WorkArea::Pos> WorkArea::walkVisible(std::optional<Pos> p, bool fo
       p = nextPos(*p, forward);
       continue;
     }
-    checkIndexedRecord(*o, p->recno);
-    load(p->recno);
-    curKey_ = p->key;
-    if (visibleNow()) return p;
+    if (checkIndexedRecord(*o, p->recno)) {
+      load(p->recno);
+      if (entryMatches(*o, p->key)) {
+        curKey_ = p->key;
+        if (visibleNow()) return p;
+      }
+    }
     p = nextPos(*p, forward);
   }
   return std::nullopt;
@@ -1374,7 +1417,8 @@ long WorkArea::keyNo() {
   flush();
   Order* o = focusOrder();
   const bool hide = hides();
-  if (!hasFilter()) {
+  // An index out of step holds entries that a walk passes over: only a walk counts right.
+  if (!hasFilter() && !(o && outOfStep(*o))) {
     if (hide && deleted()) return 0;
     if (!o) {
       if (!hide) return static_cast<long>(recno_);
@@ -1392,7 +1436,8 @@ long WorkArea::keyNo() {
       return static_cast<long>(hi - pos + 1 - (hidden.end() - std::upper_bound(hidden.begin(), hidden.end(), pos)));
     }
   }
-  // A filter: walk the visible records from the top, then restore the buffer.
+  // A filter (or an index out of step): walk the visible records from the top, then
+  // restore the buffer.
   KeepRecord keep(*this);
   std::uint32_t target = recno_;
   long n = 0;
@@ -1410,7 +1455,7 @@ long WorkArea::keyCount() {
   MoveScope move(*this);
   flush();
   Order* o = focusOrder();
-  if (!hasFilter()) {
+  if (!hasFilter() && !(o && outOfStep(*o))) {
     if (!o) return static_cast<long>(count() - (hides() ? deletedRecords().size() : 0));
     std::uint32_t lo = 0, hi = 0;
     std::vector<std::uint32_t> hidden;
@@ -1888,6 +1933,7 @@ bool WorkArea::lockFile() {
     }
   }
   fileLock_ = true;
+  trustKnown_ = false;
   dropCaches();  // start from the file as it is now
   if (!eof_ && !dirty_) {
     bool b = bof_;

@@ -34,6 +34,14 @@ struct NtxHeaderInfo;
 // new record, so that a test can hold that window open. Always null in the program.
 extern void (*appendWindowHook)();
 
+// Called, when set, the first time an area finds an order's index out of step with its table
+// because a writer was killed half way through a change (the table's in-flight mark stands
+// and no live writer holds it, inflight.h). Every area passes over the entries that do not
+// match their records anyway; such an order also counts its keys by a walk, until the
+// index is rebuilt, which needs the table alone. The program tells the user. Null: nobody
+// is told.
+extern void (*outOfStepIndexHook)(const std::string& tablePath, const std::string& indexPath);
+
 // A registered client of an area's change notifications (data dialogs, views, servers).
 class NotifyClient {
  public:
@@ -306,9 +314,15 @@ class WorkArea {
   // an exclusive open), so a record at or below a count seen before exists without another
   // read of the header; only a number above it reads the count again.
   bool hasRecord(std::uint32_t recno) const;
-  // Checks that the table holds the record an entry of order o names; throws a damage
-  // error naming the index file when it does not (see the definition).
-  void checkIndexedRecord(const Order& o, std::uint32_t recno) const;
+  // Checks that the table holds the record an entry of order o names: false for one it
+  // does not hold in an index out of step (outOfStep), which the walk passes over; throws a
+  // damage error naming the index file otherwise (see the definition).
+  bool checkIndexedRecord(Order& o, std::uint32_t recno);
+  // The loaded record holds the key (and meets the condition) of o's entry `key`.
+  bool entryMatches(Order& o, const std::string& key);
+  // o's index is out of step with the table: a writer was killed half way, leaving a mark
+  // no live writer holds (asked of the mark file until the answer is yes, then kept).
+  bool outOfStep(Order& o);
   // A move reads the header's record count at most once and may read records ahead while
   // it walks; both are forgotten when the outermost move returns (no record is cached
   // across moves).
@@ -323,6 +337,10 @@ class WorkArea {
   // index changes are gathered, at commit, unlock or close (or when the buffer fills). Other
   // processes meanwhile see the table as it was at the lock.
   bool privateMode() const { return dbf_ && (!shared_ || fileLock_); }
+  // Alone with the table, nothing is in flight but this area's own changes: its entries all
+  // match their records unless a killed writer's mark stood when that began (asked once,
+  // at the first entry met since the open or the file lock).
+  bool trustKnown_ = false, trusted_ = false;
   std::uint32_t currentCount() const;
   void dropCaches();
   // Writes the records kept back under the file lock, the collected appended records, the

@@ -19,6 +19,7 @@
 #include "proclib/table/nyit.h"
 #include "proclib/table/pathutil.h"
 #include "proclib/table/progend.h"
+#include "proclib/table/staleindex.h"
 
 namespace kerno {
 
@@ -147,8 +148,10 @@ std::vector<std::string> NTXELL(std::optional<bool> rebuildAllArg, std::optional
   std::string passedOver;
   const bool everyIndex = rebuildAll || checkExisting;
   auto indexesDone = [&] {
-    if (leftInFlight && openName != "xxxxxxxx" && everyIndex && openName != passedOver)
+    if (leftInFlight && openName != "xxxxxxxx" && everyIndex && openName != passedOver) {
       db::forgetInFlight(db::existingPath(tableDirectory(openName) + openName, ".dbf"));
+      detail::indexesRebuilt(tableDirectory(openName) + openName);
+    }
   };
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA(catArea), db::DBSKIP(1)) {
     const std::string ntx = detail::fieldText("NTX");

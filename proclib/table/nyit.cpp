@@ -15,6 +15,7 @@
 #include "proclib/table/neterr.h"
 #include "proclib/table/pathutil.h"
 #include "proclib/table/progend.h"
+#include "proclib/table/staleindex.h"
 
 namespace kerno {
 
@@ -116,11 +117,17 @@ std::string tableDirectory(const std::string& table) {
 
 namespace {
 
-// The table's path and its index files from the catalogue, comma-separated, for the area
-// selected now (selected again at the end). A missing table or more than 15 index files
-// end the program; nullopt for an index name that is not a plain name (said, every area
-// closed).
-std::optional<std::pair<std::string, std::string>> tableAndIndexes(const std::string& name) {
+// A table and its index files as the catalogue lists them.
+struct Catalogued {
+  std::string tablePath;
+  std::string list;  // the index paths, comma-separated
+  std::vector<std::pair<std::string, std::string>> keys;  // index path, key expression
+};
+
+// The table's path and its index files from the catalogue, for the area selected now
+// (selected again at the end). A missing table or more than 15 index files end the
+// program; nullopt for an index name that is not a plain name (said, every area closed).
+std::optional<Catalogued> tableAndIndexes(const std::string& name) {
   const int callerArea = db::SELECT();
 
   const std::string cat = pubText("pub_ntxut") + ALLTRIM(pubText("pub_ntx"));
@@ -155,6 +162,7 @@ std::optional<std::pair<std::string, std::string>> tableAndIndexes(const std::st
   }
 
   std::string list;
+  std::vector<std::pair<std::string, std::string>> keys;
   int count = 0;
   db::DBSEEK(Value(name), false);
   while (!db::DBEOF() && UPPER(detail::fieldText("DBF")) == name) {
@@ -166,6 +174,7 @@ std::optional<std::pair<std::string, std::string>> tableAndIndexes(const std::st
         return std::nullopt;
       }
       list += dir + ntx + ",";
+      keys.emplace_back(dir + ntx, detail::fieldText("KULCS"));
       ++count;
     }
     db::DBSKIP(1);
@@ -179,7 +188,39 @@ std::optional<std::pair<std::string, std::string>> tableAndIndexes(const std::st
   releaseCatalogue();
 
   db::DBSELECTAREA(callerArea);
-  return std::pair{tablePath, list};
+  return Catalogued{tablePath, list, std::move(keys)};
+}
+
+// Opens the table exclusively in the selected area at the first try, without indexes; false,
+// with nothing said, while another workstation (or another area of this one) has it open.
+bool openAlone(const std::string& tablePath, const std::string& alias) {
+  detail::BusyAsNetErr scope(true);
+  db::NETERR(false);
+  return db::DBUSEAREA(false, std::nullopt, tablePath, alias, false, false) && db::USED();
+}
+
+// Before a shared open of a table whose indexes a killed writer left out of step: rebuilt
+// when the table can be held alone for a moment, else the user is told (once a run). The
+// attempt says nothing of its own: whatever refuses it (another open, no right to write)
+// only means not now, and the shared open that follows reports what it meets.
+void repairBeforeSharedOpen(const Catalogued& found) {
+  if (!detail::leftInFlight(found.tablePath)) return;
+  bool alone;
+  {
+    struct Quiet {
+      platform::ErrorHandler previous = platform::errorBlock([](platform::ErrorObject&) { return Value(false); });
+      ~Quiet() { platform::errorBlock(previous); }
+    } quiet;
+    // Under an alias of its own, so that an area of this run that has the table open under
+    // the caller's alias only makes it busy.
+    alone = db::DBUSEAREA(false, std::nullopt, found.tablePath, "INFLIGHT", false, false) && db::USED();
+  }
+  if (!alone) {
+    tellIndexOutOfStep(found.tablePath);
+    return;
+  }
+  detail::rebuildLeftInFlight(found.tablePath, found.keys);
+  db::DBCLOSEAREA();
 }
 
 void selectArea(const Value& area) {
@@ -196,7 +237,16 @@ bool NYIT(const Value& area, const std::string& table, std::optional<bool> exclu
   selectArea(area);
   const auto found = tableAndIndexes(name);
   if (!found) return false;
-  return INXNYIT(found->first, found->second, exclusive.value_or(false), alias.value_or(name), readOnly.value_or(false));
+  tellIndexesOutOfStep();  // what open areas found since the last open
+  const std::string al = alias.value_or(name);
+  if (!exclusive.value_or(false)) {
+    repairBeforeSharedOpen(*found);
+    return INXNYIT(found->tablePath, found->list, false, al, readOnly.value_or(false));
+  }
+  // Held alone: indexes a killed writer left out of step are rebuilt before they are used.
+  if (!INXNYIT(found->tablePath, "", true, al, readOnly.value_or(false))) return false;
+  if (!readOnly.value_or(false)) detail::rebuildLeftInFlight(found->tablePath, found->keys);
+  return attachIndexes(found->list);
 }
 
 bool NYIT_ALONE(const std::string& table, const std::optional<std::string>& alias) {
@@ -205,13 +255,9 @@ bool NYIT_ALONE(const std::string& table, const std::optional<std::string>& alia
   selectArea(Value(0));
   const auto found = tableAndIndexes(name);
   if (!found) return false;
-  {
-    detail::BusyAsNetErr scope(true);
-    db::NETERR(false);
-    if (!db::DBUSEAREA(false, std::nullopt, found->first, alias.value_or(name), false, false)) return false;
-  }
-  if (!db::USED()) return false;
-  return attachIndexes(found->second);
+  if (!openAlone(found->tablePath, alias.value_or(name))) return false;
+  detail::rebuildLeftInFlight(found->tablePath, found->keys);
+  return attachIndexes(found->list);
 }
 
 bool INXNYIT(const std::string& file, const std::string& indexList, bool exclusive,

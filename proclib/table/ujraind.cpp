@@ -9,6 +9,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/inflight.h"
 #include "platform/gui/presparam.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
@@ -24,6 +25,7 @@
 #include "proclib/table/pathutil.h"
 #include "proclib/table/rectrans.h"
 #include "proclib/table/replacement.h"
+#include "proclib/table/staleindex.h"
 
 namespace kerno {
 
@@ -392,14 +394,21 @@ bool INDFORM::indul() {
         }
       }
 
+      bool everyIndex = true;
       for (const auto& [ntx, key] : orders) {
         if (key.empty()) continue;
         if (!path::isPlainName(ntx)) {
           HIBAUZ(dir + ntx + " index fájl nincs meg!", std::nullopt, self);
+          everyIndex = false;
           continue;
         }
         db::DBSELECTAREA(area);
         INDEXGEN(key, dir + ntx, win);
+      }
+      // Still held alone: a killed writer's mark is answered by the indexes just built.
+      if (everyIndex) {
+        db::forgetInFlight(db::existingPath(table, ".dbf"));
+        detail::indexesRebuilt(table);
       }
     } catch (const platform::RuntimeError& e) {
       if (!isDamage(e)) throw;

@@ -576,8 +576,10 @@ bool compactGraftar(const std::function<void(long)>& progress) {
   const fs::path dbt = fs::path(dbf).replace_extension(".dbt");
   CsereEgyseg csere("graftar", dbf.parent_path().string());
 
-  db::ORDLISTCLEAR();
+  // Packed with its index open, which the pack rebuilds: the index stays in step with the
+  // table whether the copy below replaces it or not. The copy then goes in record order.
   db::DBPACK();
+  db::ORDLISTCLEAR();
   db::DBGOTOP();
   const long records = db::LASTREC();
   platform::db::Scope scope;

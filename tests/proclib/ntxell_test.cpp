@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <thread>
@@ -15,6 +16,8 @@
 #include "proclib/msgbox/csikbox.h"
 #include "proclib/table/indexgen.h"
 #include "proclib/table/ntxell.h"
+#include "proclib/table/nyit.h"
+#include "proclib/table/staleindex.h"
 #include "proclib/table/progend.h"
 
 namespace {
@@ -52,7 +55,7 @@ class NtxellTest : public kernotest::KernoTest {
   // Changes record 1 (Cecil, 3) of atorzs through both its indexes in a child process,
   // shared as the program does; kill: the child dies after the record is written and
   // before its index entries are. Returns the child's exit code.
-  int changeInChild(bool kill) {
+  int changeInChild(bool kill, const char* name = "Zoltan") {
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -62,7 +65,7 @@ class NtxellTest : public kernotest::KernoTest {
       if (kill) db::indexWriteHook = killAtIndexWrite;
       db::DBGOTO(1);
       if (!db::RLOCK()) ::_exit(3);
-      db::FIELDPUT(1, Value("Zoltan"));
+      db::FIELDPUT(1, Value(name));
       db::FIELDPUT(2, Value(9));
       db::DBUNLOCK();
       db::DBCLOSEALL();
@@ -324,4 +327,93 @@ TEST_F(NtxellTest, MarkOfATableHeldElsewhereWaitsForTheNextCheck) {
   EXPECT_TRUE(db::inFlightLeft(dir / "atorzs.dbf"));
   EXPECT_EQ(kerno::NTXELL(std::nullopt, false).size(), 2u);
   EXPECT_EQ(disagreements("atorzs1.ntx"), 0);
+}
+
+// Between two starts the indexes a killed writer left out of step are rebuilt by the first
+// open that gets the table alone, whichever way it opens it, and nobody is told.
+TEST_F(NtxellTest, FirstOpenAloneRebuildsIndexesLeftInFlight) {
+  ASSERT_TRUE(kerno::NTXELL(std::nullopt, false).empty());
+  struct Case {
+    const char* how;
+    const char* name;
+    std::function<bool()> open;
+  };
+  const std::vector<Case> cases = {
+      {"shared", "Zoltan", [] { return kerno::NYIT(Value(0), "atorzs"); }},
+      {"exclusive", "Yvette", [] { return kerno::NYIT(Value(0), "atorzs", true); }},
+      {"alone for a moment", "Xaver", [] { return kerno::NYIT_ALONE("atorzs"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    ASSERT_EQ(changeInChild(true, c.name), kKilled);
+    ASSERT_EQ(disagreements("atorzs1.ntx"), 1);
+    ASSERT_TRUE(c.open());
+    EXPECT_FALSE(db::inFlightLeft(dir / "atorzs.dbf"));
+    EXPECT_EQ(db::ORDBAGNAME(1), "atorzs1.ntx");
+    EXPECT_TRUE(db::DBSEEK(Value(c.name)));
+    EXPECT_EQ(db::RECNO(), 1);
+    db::DBCLOSEALL();
+    EXPECT_EQ(disagreements("atorzs1.ntx"), 0);
+    EXPECT_EQ(disagreements("atorzs2.ntx"), 0);
+  }
+  EXPECT_TRUE(boxes->shown.empty());
+}
+
+// A table another workstation has open cannot be rebuilt: its shared open goes on, the user
+// is told once which table it is and which menu item repairs it, a seek never lands on a
+// record for a key it no longer has, and the first open after the other has left rebuilds.
+TEST_F(NtxellTest, IndexesLeftInFlightOfATableInUseAreToldOnce) {
+  kerno::setIndexRepairHint([](const std::string& m) { return m + "\r\rTeendő: Adatbázis / Újraindexelés menüpont"; });
+  struct Unhint {
+    ~Unhint() { kerno::setIndexRepairHint(nullptr); }
+  } unhint;
+  ASSERT_TRUE(kerno::NTXELL(std::nullopt, false).empty());
+  ASSERT_EQ(changeInChild(true), kKilled);
+  kernotest::whileHeldElsewhere(dir / "atorzs", [&] {
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_TRUE(kerno::NYIT(Value(0), "atorzs"));
+      EXPECT_FALSE(db::DBSEEK(Value("Cecil"))) << "record 1 is Zoltan now";
+      EXPECT_FALSE(db::DBSEEK(Value("Zoltan"))) << "no entry of it yet: a miss, not another record";
+      EXPECT_TRUE(db::DBSEEK(Value("Bela")));
+      EXPECT_EQ(db::RECNO(), 3);
+      db::DBCLOSEALL();
+    }
+  });
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  EXPECT_EQ(boxes->shown[0].text,
+            "A(z) ATORZS tábla indexei nem egyeznek a tábla adataival: egy munkaállomás írás közben leállt. Amíg "
+            "az indexek nem épülnek újra, a keresések és a listák kihagyhatják az érintett rekordokat (más rekordot "
+            "nem adnak helyettük). A program újraépíti őket, amint a táblát egyedül nyithatja meg.\r\rTeendő: "
+            "Adatbázis / Újraindexelés menüpont");
+  EXPECT_TRUE(db::inFlightLeft(dir / "atorzs.dbf"));
+  ASSERT_TRUE(kerno::NYIT(Value(0), "atorzs"));
+  EXPECT_TRUE(db::DBSEEK(Value("Zoltan")));
+  EXPECT_EQ(db::RECNO(), 1);
+  EXPECT_FALSE(db::inFlightLeft(dir / "atorzs.dbf"));
+  EXPECT_EQ(boxes->shown.size(), 1u);
+}
+
+// A workstation that has the table open when the writer is killed finds the entries out of
+// step as it meets them; it is told at its next open, not from inside the seek.
+TEST_F(NtxellTest, IndexesFoundOutOfStepWhileOpenAreToldAtTheNextOpen) {
+  ASSERT_TRUE(kerno::NTXELL(std::nullopt, false).empty());
+  ASSERT_TRUE(kerno::NYIT(Value(0), "atorzs"));
+  const int reader = db::SELECT();
+  ASSERT_EQ(changeInChild(true), kKilled);
+  EXPECT_FALSE(db::DBSEEK(Value("Cecil")));
+  std::vector<long> walk;
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) walk.push_back(db::RECNO());
+  EXPECT_EQ(std::count(walk.begin(), walk.end(), 1L), 0) << "Cecil's entry no longer matches record 1";
+  EXPECT_EQ(db::ORDKEYCOUNT(), static_cast<long>(walk.size()));
+  EXPECT_TRUE(boxes->shown.empty());
+  ASSERT_TRUE(kerno::NYIT(Value(0), "masik"));
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  EXPECT_NE(boxes->shown[0].text.find("A(z) ATORZS tábla indexei"), std::string::npos);
+  db::DBSELECTAREA(reader);
+  db::DBCLOSEAREA();
+  // Nobody else has it open now: the next open rebuilds, and says nothing more.
+  ASSERT_TRUE(kerno::NYIT(Value(0), "atorzs"));
+  EXPECT_TRUE(db::DBSEEK(Value("Zoltan")));
+  EXPECT_FALSE(db::inFlightLeft(dir / "atorzs.dbf"));
+  EXPECT_EQ(boxes->shown.size(), 1u);
 }

@@ -12,6 +12,7 @@
 #include "kernotest.h"
 #include "platform/core/eval.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/inflight.h"
 #include "platform/gui/harness.h"
 #include "platform/text/strings.h"
 #include "proclib/table/indexgen.h"
@@ -339,6 +340,18 @@ TEST_F(Reindex, UnpackedWithoutTheBoxAndMissingTableEndsEarly) {
 TEST_F(Reindex, UjraindIsCallableByName) {
   kerno::registerReindexProcedures();
   EXPECT_TRUE(platform::isRegistered("UJRAIND"));
+}
+
+// The reindex answers a killed writer's mark: the table's indexes are all built anew while
+// it is held alone, so the mark goes and no later open or start rebuilds them again.
+TEST_F(Reindex, RebuildingEveryIndexRemovesAKilledWritersMark) {
+  dir.write("atorzs.ntm", std::string(1, '\1'));  // set, and no live writer holds it
+  ASSERT_TRUE(db::inFlightLeft(dir / "atorzs.dbf"));
+  open();
+  for (int n = 1; n <= 3; ++n) row(n).items()[4] = Value(n == 1 ? "*" : " ");
+  form->indul();
+  EXPECT_FALSE(db::inFlightLeft(dir / "atorzs.dbf"));
+  EXPECT_TRUE(dir.exists("atorzs1.ntx"));
 }
 
 }  // namespace

@@ -602,7 +602,7 @@ TEST_F(Orders, KeyNumbersMatchTheVisibleWalk) {
 
 // An index naming records the table does not hold (the table cut short behind it, or packed
 // without it) is damage where a walk, a seek or a key count meets it: the entries are not
-// passed over, and the error names the index file.
+// passed over, and the error names the index file (unless a killed writer's mark stands).
 TEST_F(Orders, KeysOfRecordsBeyondTheTableAreDamage) {
   for (int i = 1; i <= 30; ++i) add("K" + std::to_string(10 + i), i);  // key order = record order
   DBUNLOCK();
@@ -637,4 +637,19 @@ TEST_F(Orders, KeysOfRecordsBeyondTheTableAreDamage) {
   damage("the key count", [] { ORDKEYCOUNT(); }, "30 keys, the table holds 8 records");
   EXPECT_TRUE(DBSEEK(Value("K15")));  // the records the table holds are still found
   EXPECT_EQ(RECNO(), 5);
+
+  // Where a killed writer's mark explains them (an exclusive writer's index pages may reach
+  // the file before its appended records), the entries are passed over instead, and the
+  // key count is the walk's.
+  DBCLOSEALL();
+  dir.write("items.ntm", std::string(1, '\1'));  // set, and no live writer holds it
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "items", "items"));
+  ASSERT_TRUE(ORDLISTADD(dir / "bycode", {}, fieldBlock("CODE")));
+  seen.clear();
+  for (DBGOTOP(); !DBEOF(); DBSKIP()) seen.push_back(RECNO());
+  EXPECT_EQ(seen, (std::vector<long>{1, 2, 3, 4, 5, 6, 7, 8}));
+  DBGOBOTTOM();
+  EXPECT_EQ(RECNO(), 8);
+  EXPECT_FALSE(DBSEEK(Value("K25")));
+  EXPECT_EQ(ORDKEYCOUNT(), 8);
 }

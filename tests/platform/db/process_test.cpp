@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <set>
@@ -752,9 +753,24 @@ void makePayTable(const dbtest::TempDir& dir) {
   DBCLOSEALL();
 }
 
-bool openPay(const dbtest::TempDir& dir, bool shared) {
-  if (!DBUSEAREA(true, std::nullopt, dir / "pay", "pay", shared)) return false;
+bool openPay(const dbtest::TempDir& dir, bool shared, const char* alias = "pay") {
+  if (!DBUSEAREA(true, std::nullopt, dir / "pay", alias, shared)) return false;
   return ORDLISTADD(dir / "paycode", {}, fieldBlock("CODE")) && ORDLISTADD(dir / "payid", {}, fieldBlock("ID"));
+}
+
+// A live writer paused between a record and its keys: record 2's code C102 becomes LIVE02
+// once the test sends gGoOn (after gAtWrite).
+pid_t startLiveWriter(const dbtest::TempDir& dir, const char* alias) {
+  return startChild([&dir, alias] {
+    if (!openPay(dir, true, alias)) return 2;
+    indexWriteHook = pauseAtIndexWrite;
+    DBGOTO(2);
+    if (!RLOCK()) return 3;
+    FIELDPUT(2, Value("LIVE02"));
+    DBUNLOCK();
+    DBCLOSEALL();
+    return 0;
+  });
 }
 
 // Entries of paycode whose record holds another code (or none): what a kill between the
@@ -837,20 +853,10 @@ TEST_F(Processes, WriterKilledBeforeItsIndexEntriesLeavesTheTableMarked) {
 // writer's clean end, and a live writer's mark (changes on their way) is not one left.
 TEST_F(Processes, MarksOfOtherWritersAreKeptAndLiveOnesAreNotLeft) {
   makePayTable(dir);
-  // A live writer paused between a record and its keys.
   Signal atWrite, goOn;
   gAtWrite = &atWrite;
   gGoOn = &goOn;
-  const pid_t live = startChild([&] {
-    if (!openPay(dir, true)) return 2;
-    indexWriteHook = pauseAtIndexWrite;
-    DBGOTO(2);
-    if (!RLOCK()) return 3;
-    FIELDPUT(2, Value("LIVE02"));
-    DBUNLOCK();
-    DBCLOSEALL();
-    return 0;
-  });
+  const pid_t live = startLiveWriter(dir, "pay");
   ASSERT_TRUE(atWrite.wait(10000));
   EXPECT_FALSE(inFlightLeft(dir / "pay.dbf")) << "a live writer's change is on its way";
   // A second writer killed while the first is still in flight.
@@ -879,4 +885,148 @@ TEST_F(Processes, MarksOfOtherWritersAreKeptAndLiveOnesAreNotLeft) {
   EXPECT_EQ(staleCodeEntries(dir), 1);
   forgetInFlight(dir / "pay.dbf");
   EXPECT_FALSE(inFlightLeft(dir / "pay.dbf"));
+}
+
+// ---- reading while a killed writer's entries stand: another workstation keeps the table
+// open through the kills and must never take a record for one its entry does not match.
+
+namespace {
+
+struct OutOfStepCall {
+  std::string table, index;
+};
+std::vector<OutOfStepCall>* gOutOfStep = nullptr;
+void recordOutOfStep(const std::string& table, const std::string& index) {
+  if (gOutOfStep) gOutOfStep->push_back({table, index});
+}
+
+// Changes record recno's code in a child process, killed between the record and its keys
+// when kill is set; returns the child's exit code.
+int changeCode(const dbtest::TempDir& dir, long recno, const char* code, bool kill) {
+  return inChild([&] {
+    if (!openPay(dir, true, "writer")) return 2;  // beside the reader's copied area
+    if (kill) {
+      gWritesToKill = 1;
+      indexWriteHook = killAtWrite;
+    }
+    DBGOTO(recno);
+    if (!RLOCK()) return 3;
+    FIELDPUT(2, Value(code));
+    DBUNLOCK();
+    DBCLOSEALL();
+    return 0;
+  });
+}
+
+// The records a walk in the controlling order meets, forwards or backwards.
+std::vector<long> walkRecords(bool forward) {
+  std::vector<long> seen;
+  if (forward)
+    for (DBGOTOP(); !DBEOF(); DBSKIP()) seen.push_back(RECNO());
+  else
+    for (DBGOBOTTOM(); !BOF(); DBSKIP(-1)) seen.push_back(RECNO());
+  return seen;
+}
+
+}  // namespace
+
+TEST_F(Processes, ReaderNeverTakesARecordItsEntryDoesNotMatch) {
+  makePayTable(dir);
+  std::vector<OutOfStepCall> told;
+  gOutOfStep = &told;
+  outOfStepIndexHook = recordOutOfStep;
+  struct Unhook {
+    ~Unhook() {
+      outOfStepIndexHook = nullptr;
+      gOutOfStep = nullptr;
+    }
+  } unhook;
+  // The reader's open lasts through every kill.
+  ASSERT_TRUE(openPay(dir, true));
+  ASSERT_EQ(ORDKEYCOUNT(), 20);
+  // Record 5 is killed half way from C105 to NEW05, then changed cleanly to LATE05: its old
+  // entry C105 stays beside LATE05. Record 9 is killed half way from C109 to NEW09.
+  EXPECT_EQ(changeCode(dir, 5, "NEW05", true), kKilled);
+  EXPECT_EQ(changeCode(dir, 5, "LATE05", false), 0);
+  EXPECT_EQ(changeCode(dir, 9, "NEW09", true), kKilled);
+  ASSERT_TRUE(inFlightLeft(dir / "pay.dbf"));
+
+  // A seek of a key whose entry's record holds another key is a miss.
+  for (const char* gone : {"C105", "C109", "NEW05"}) {
+    SCOPED_TRACE(gone);
+    EXPECT_FALSE(DBSEEK(Value(gone), false));
+    EXPECT_TRUE(DBEOF() || fitText(FIELDGET(2).text(), 8).rfind(gone, 0) != 0);
+  }
+  EXPECT_TRUE(DBSEEK(Value("LATE05")));
+  EXPECT_EQ(RECNO(), 5);
+  // Each record's own key is found at that record or not at all (NEW09 has no entry yet).
+  for (long r = 1; r <= 20; ++r) {
+    DBGOTO(r);
+    const std::string code = fitText(FIELDGET(2).text(), 8);
+    SCOPED_TRACE(code);
+    if (DBSEEK(Value(code))) {
+      EXPECT_EQ(RECNO(), r);
+    } else {
+      EXPECT_EQ(r, 9);
+    }
+  }
+  // A walk meets every record whose entry matches it once, in key order, either way; the
+  // key count and each record's position agree with it.
+  const std::vector<long> forward = walkRecords(true);
+  std::vector<long> want;
+  for (long r = 1; r <= 20; ++r)
+    if (r != 5 && r != 9) want.push_back(r);
+  want.push_back(5);  // LATE05 after every C1xx
+  EXPECT_EQ(forward, want);
+  std::vector<long> backward = walkRecords(false);
+  std::reverse(backward.begin(), backward.end());
+  EXPECT_EQ(backward, want);
+  EXPECT_EQ(ORDKEYCOUNT(), static_cast<long>(want.size()));
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    DBGOTO(want[i]);
+    EXPECT_EQ(ORDKEYNO(), static_cast<long>(i + 1)) << "record " << want[i];
+  }
+  DBGOTO(9);
+  EXPECT_EQ(ORDKEYNO(), 0) << "no entry stands for record 9 as it is";
+  // The other order, whose keys the changes left alone, counts by a walk too (the mark
+  // stands for every index of the table) and gets the same answers.
+  ORDSETFOCUS(2);
+  EXPECT_EQ(ORDKEYCOUNT(), 20);
+  EXPECT_TRUE(DBSEEK(Value(9)));
+  EXPECT_EQ(RECNO(), 9);
+  // The program was told once for each order, as it found it out of step.
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[0].table, dir / "pay.dbf");
+  EXPECT_EQ(told[0].index, dir / "paycode.ntx");
+  EXPECT_EQ(told[1].index, dir / "payid.ntx");
+  // Alone with the table, the entries are checked too while the killed writer's mark stands.
+  DBCLOSEALL();
+  ASSERT_TRUE(openPay(dir, false));
+  EXPECT_EQ(walkRecords(true), want);
+  EXPECT_FALSE(DBSEEK(Value("C105")));
+}
+
+// A live writer between a record and its keys: a reader meanwhile does not find the record
+// under the key it is leaving, and nobody is told of an index out of step.
+TEST_F(Processes, ReaderPassesOverALiveWritersChangeInFlight) {
+  makePayTable(dir);
+  int told = 0;
+  static int* gTold = nullptr;
+  gTold = &told;
+  outOfStepIndexHook = [](const std::string&, const std::string&) { ++*gTold; };
+  ASSERT_TRUE(openPay(dir, true));
+  Signal atWrite, goOn;
+  gAtWrite = &atWrite;
+  gGoOn = &goOn;
+  const pid_t live = startLiveWriter(dir, "writer");  // beside the reader's copied area
+  ASSERT_TRUE(atWrite.wait(10000));
+  EXPECT_FALSE(DBSEEK(Value("C102")));
+  EXPECT_EQ(ORDKEYCOUNT(), 20) << "counted from the entries: nothing is left out of step";
+  goOn.send();
+  EXPECT_EQ(reap(live), 0);
+  EXPECT_TRUE(DBSEEK(Value("LIVE02")));
+  EXPECT_EQ(RECNO(), 2);
+  EXPECT_EQ(walkRecords(true).size(), 20u);
+  EXPECT_EQ(told, 0);
+  outOfStepIndexHook = nullptr;
 }
