@@ -199,8 +199,6 @@ void JELSZO::ok(bool save) {
       db::fieldPutByName("NEV", Value(name));
       db::fieldPutByName("JELSZO", Value(hashUserPassword(first)));
     } else {
-      if (!second.empty() && platform::LEN(second) < 5)
-        return stop("Az új jelszó min. 5 karaktert kell tartalmazzon!", jel2);
       // The old password is checked against the user as stored now, under the lock the
       // change is written with: another workstation may have renamed the user, changed the
       // password or deleted the user since the form read it.
@@ -210,6 +208,10 @@ void JELSZO::ok(bool save) {
       if (!checkUserPassword(db::fieldGetByName("JELSZO").textOr(), first)) {
         db::DBUNLOCK();
         return stop("Hibás a régi jelszó!", jel1);
+      }
+      if (!second.empty() && platform::LEN(second) < 5) {
+        db::DBUNLOCK();
+        return stop("Az új jelszó min. 5 karaktert kell tartalmazzon!", jel2);
       }
       db::fieldPutByName("NEV", Value(name));
       if (!second.empty()) db::fieldPutByName("JELSZO", Value(hashUserPassword(second)));
