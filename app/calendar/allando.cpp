@@ -21,6 +21,7 @@
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/reclock.h"
+#include "proclib/table/recstamp.h"
 
 namespace dorvanw::calendar {
 
@@ -176,6 +177,9 @@ void ALLANDO::modosit() {
       length = 10;
     }
     platform::memvarSet("xert", xert);
+    // The value as the question shows it, so that the answer is stored over it only as it was.
+    vexa2::kvRecordStamp stamp({{"AERT", platform::ALLTRIM(fieldText("AMEGN")), {}}});
+    stamp.Take();
     const Value answer = kerno::ADATBE(Value(std::string()), Value("érték: "), xert, Value(picture), Value(length), {},
                                        {}, Value(true), Value(false), Value(false), {}, self());
     platform::memvarSet("ujadat", answer);
@@ -199,10 +203,12 @@ void ALLANDO::modosit() {
       }
       db::DBSELECTAREA(br->DbSelect());
       if (evaluated && valid) {
-        kerno::REC_LOCK();
-        db::fieldPutByName("AERT", Value(stored));
-        db::DBCOMMIT();
-        db::DBUNLOCK();
+        // Kept, another workstation's value is what the browse shows now.
+        if (kerno::RECSTAMP_LOCK(stamp, self()) == vexa2::kvRecordStamp::Outcome::Write) {
+          db::fieldPutByName("AERT", Value(stored));
+          db::DBCOMMIT();
+          db::DBUNLOCK();
+        }
       } else if (evaluated) {
         kerno::HIBAUZ("Hibás adat", std::nullopt, self());
       }
@@ -220,6 +226,13 @@ void ALLANDO::vege() {
 }
 
 void ALLANDO::mmm() {
+  {
+    shell::SelectedAreaGuard back;
+    db::DBSELECTAREA(br->DbSelect());
+    helpStamp_ = vexa2::kvRecordStamp(
+        {{"AHELP", "Súgó szöveg", [this](const Value& v) { helpmemo->SetData(Value(v.textOr())); }}});
+    helpStamp_.Take();
+  }
   helpmemo->setEditable(true);
   SetFocus(Value(helpmemo));
 }
@@ -229,10 +242,13 @@ void ALLANDO::mok() {
   if (!text.empty()) {
     shell::SelectedAreaGuard back;
     db::DBSELECTAREA(br->DbSelect());
-    kerno::REC_LOCK();
-    db::fieldPutByName("AHELP", Value::memo(text));
-    db::DBCOMMIT();
-    db::DBUNLOCK();
+    const auto outcome = kerno::RECSTAMP_LOCK(helpStamp_, self());
+    if (outcome == vexa2::kvRecordStamp::Outcome::Reread) return;  // still editing
+    if (outcome == vexa2::kvRecordStamp::Outcome::Write) {
+      db::fieldPutByName("AHELP", Value::memo(text));
+      db::DBCOMMIT();
+      db::DBUNLOCK();
+    }
   }
   helpmemo->setEditable(false);
   SetFocus(Value(br));

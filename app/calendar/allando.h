@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "classlib/dataform/recordstamp.h"
 #include "classlib/buttons/kvpushbutton.h"
 #include "classlib/dialog/kvdialog.h"
 #include "classlib/listbox/kvmle.h"
@@ -69,6 +70,8 @@ class ALLANDO : public _ALLANDO {
 
  private:
   void showHelp();
+  // The help text as the editor got it, so that it is stored over it only as it was.
+  vexa2::kvRecordStamp helpStamp_;
   platform::Value self();
 };
 

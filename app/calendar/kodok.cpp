@@ -21,6 +21,7 @@
 #include "proclib/preview/mypreview.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/reclock.h"
+#include "proclib/table/recstamp.h"
 #include "proclib/textlist/document.h"
 
 namespace dorvanw::calendar {
@@ -198,8 +199,12 @@ void KODOK::stabil() {
   shell::SelectedAreaGuard back;
   db::DBSELECTAREA(broz->DbSelect());
   kod->SetData(db::fieldGetByName("SEKUL"));
-  megn->SetData(db::fieldGetByName("SESZOV"));
-  if (hasAmount()) oraber->SetData(db::fieldGetByName(amountField()));
+  using Stamp = vexa2::kvRecordStamp;
+  std::vector<Stamp::Field> fields{Stamp::Shown("SESZOV", "Megnevezés", megn)};
+  if (hasAmount()) fields.push_back(Stamp::Shown(amountField(), progi == 4 ? "Ár" : "Óra/napi díj", oraber));
+  stamp_ = Stamp(std::move(fields));
+  stamp_.Show();
+  stamp_.Take();
 }
 
 void KODOK::browseState() {
@@ -295,7 +300,10 @@ void KODOK::ok(bool save) {
         write = appendGenerated(notice);
       }
     } else {
-      kerno::REC_LOCK();
+      // Another workstation may have changed or deleted the row since it was shown.
+      const auto outcome = kerno::RECSTAMP_LOCK(stamp_, self());
+      if (outcome == vexa2::kvRecordStamp::Outcome::Reread) return;  // still editing
+      write = outcome == vexa2::kvRecordStamp::Outcome::Write;
     }
     if (write) {
       db::fieldPutByName("SESZOV", megn->GetData());

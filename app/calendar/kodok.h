@@ -11,6 +11,7 @@
 #include <string>
 
 #include "classlib/buttons/kvpushbutton.h"
+#include "classlib/dataform/recordstamp.h"
 #include "classlib/dialog/kvdialog.h"
 #include "classlib/sle/kvsle.h"
 #include "classlib/statics/kvstatic.h"
@@ -72,6 +73,8 @@ class KODOK : public _KODOK {
   bool felvitel = false;
 
  private:
+  // The row as the fields show it, so that a change is written over it only as it was.
+  vexa2::kvRecordStamp stamp_;
   bool hasAmount() const { return progi == 2 || progi == 4; }
   const char* amountField() const { return progi == 2 ? "ORABER" : "AR"; }
   std::string currentCode();

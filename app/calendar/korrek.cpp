@@ -23,6 +23,7 @@
 #include "proclib/msgbox/wait.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/reclock.h"
+#include "proclib/table/recstamp.h"
 
 namespace dorvanw::calendar {
 
@@ -204,14 +205,20 @@ void KORREK::emptyRangeButtons() {
 void KORREK::stabil() {
   shell::SelectedAreaGuard back;
   db::DBSELECTAREA(area_);
-  ev->SetData(db::fieldGetByName("EV"));
-  ho->SetData(db::fieldGetByName("HO"));
-  ft->SetData(db::fieldGetByName("FT"));
-  const Value article = db::fieldGetByName("CIKK");
-  cikk->SetData(article);
-  s_cikk->setCaption(shell::JIXSEEKTEXT("cikk", article, "CISZOV1"));
-  db::DBSELECTAREA(area_);
-  const std::string text = fieldText("CIKKN");
+  using Stamp = vexa2::kvRecordStamp;
+  stamp_ = Stamp({Stamp::Shown("EV", "Időszak (év)", ev), Stamp::Shown("HO", "Időszak (hónap)", ho),
+                  Stamp::Shown("FT", "Bruttó Ft", ft),
+                  {"CIKK", "Árú / szolgáltatás",
+                   [this](const Value& article) {
+                     cikk->SetData(article);
+                     s_cikk->setCaption(shell::JIXSEEKTEXT("cikk", article, "CISZOV1"));
+                   }},
+                  {"CIKKN", "Tételsor szövege", [this](const Value& v) { showLineText(v.textOr()); }}});
+  stamp_.Show();
+  stamp_.Take();
+}
+
+void KORREK::showLineText(const std::string& text) {
   const std::size_t star = text.rfind('*');
   if (star != std::string::npos) {
     cmegn->SetData(Value(platform::TRIM(text.substr(0, star + 1)) + " "));
@@ -284,6 +291,7 @@ bool KORREK::ellenor(const std::string& which, std::shared_ptr<vexa2::kvSLE>* fa
 
 void KORREK::ok(bool save) {
   fut = false;
+  Value vat;
   if (save) {
     std::shared_ptr<vexa2::kvSLE> failed;
     if (!ellenor("0", &failed)) {
@@ -292,7 +300,7 @@ void KORREK::ok(bool save) {
       return;
     }
     // The VAT code comes from the article the check has just found.
-    const Value vat = [] {
+    vat = [] {
       shell::SelectedAreaGuard back;
       db::DBSELECTAREA("CIKK");
       return db::fieldGetByName("CAFASZ");
@@ -303,8 +311,18 @@ void KORREK::ok(bool save) {
       kerno::ADD_REC();
       db::fieldPutByName("AZON", Value(mszsz));
     } else {
-      kerno::REC_LOCK();
+      // Another workstation may have changed or deleted the item since it was shown.
+      const auto outcome = kerno::RECSTAMP_LOCK(stamp_, self());
+      if (outcome == vexa2::kvRecordStamp::Outcome::Reread) {
+        fut = true;  // still editing
+        return;
+      }
+      if (outcome == vexa2::kvRecordStamp::Outcome::Deleted) save = false;
     }
+  }
+  if (save) {
+    shell::SelectedAreaGuard back;
+    db::DBSELECTAREA(area_);
     db::fieldPutByName("EV", ev->GetData());
     db::fieldPutByName("HO", ho->GetData());
     db::fieldPutByName("FT", ft->GetData());

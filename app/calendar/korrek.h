@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "classlib/dataform/recordstamp.h"
 #include "classlib/buttons/kvpushbutton.h"
 #include "classlib/dialog/kvdialog.h"
 #include "classlib/sle/kvsle.h"
@@ -82,7 +83,11 @@ class KORREK : public _KORREK {
   bool atEnd();
   void emptyRangeButtons();
   platform::Value self();
+  // The stored line text in the prefix and free-text fields.
+  void showLineText(const std::string& text);
   int area_ = 0;
+  // The item as the fields show it, so that a change is written over it only as it was.
+  vexa2::kvRecordStamp stamp_;
 };
 
 // KORIGAL(): the menu task of the monthly corrections. NIL.

@@ -23,6 +23,7 @@
 #include "proclib/preview/gralist.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/reclock.h"
+#include "proclib/table/recstamp.h"
 
 namespace dorvanw::company {
 
@@ -229,10 +230,11 @@ void AFAKEP::statir() {
   const shell::SelectedAreaGuard back;
   db::DBSELECTAREA(area_);
   g_kod->SetData(db::fieldGetByName("KOD"));
-  g_sorrend->SetData(db::fieldGetByName("SORREND"));
-  g_szov->SetData(db::fieldGetByName("SZOV"));
-  g_szov2->SetData(db::fieldGetByName("SZOV2"));
-  g_bsz->SetData(db::fieldGetByName("BSZ"));
+  using Stamp = vexa2::kvRecordStamp;
+  stamp_ = Stamp({Stamp::Shown("SORREND", "Sorrend", g_sorrend), Stamp::Shown("SZOV", "Szöveg", g_szov),
+                  Stamp::Shown("SZOV2", "Teljes szöveg", g_szov2), Stamp::Shown("BSZ", "Százalék", g_bsz)});
+  stamp_.Show();
+  stamp_.Take();
 }
 
 void AFAKEP::afakarb(int mode) {
@@ -319,6 +321,7 @@ void AFAKEP::rendben(bool ok) {
     if (fmod != kBrowse && !valid_egy(true)) return;
     const shell::SelectedAreaGuard back;
     db::DBSELECTAREA(area_);
+    bool write = true;
     if (fmod == kAdd) {
       if (appendRate(platform::ALLTRIM(g_kod->GetData().textOr())).empty()) {
         // Taken by another workstation since the check.
@@ -327,16 +330,21 @@ void AFAKEP::rendben(bool ok) {
         return;
       }
     } else {
-      kerno::REC_LOCK();
+      // Another workstation may have changed, moved or deleted the rate since it was shown.
+      const auto outcome = kerno::RECSTAMP_LOCK(stamp_, self());
+      if (outcome == vexa2::kvRecordStamp::Outcome::Reread) return;  // still editing
+      write = outcome == vexa2::kvRecordStamp::Outcome::Write;
     }
-    const double percent = g_bsz->GetData().numOr(0);
-    db::fieldPutByName("SZOV", g_szov->GetData());
-    db::fieldPutByName("SORREND", g_sorrend->GetData());
-    db::fieldPutByName("SZOV2", g_szov2->GetData());
-    db::fieldPutByName("BSZ", Value(percent));
-    db::fieldPutByName("NSZ", Value(inversePercent(percent)));
-    db::DBCOMMIT();
-    db::DBUNLOCK();
+    if (write) {
+      const double percent = g_bsz->GetData().numOr(0);
+      db::fieldPutByName("SZOV", g_szov->GetData());
+      db::fieldPutByName("SORREND", g_sorrend->GetData());
+      db::fieldPutByName("SZOV2", g_szov2->GetData());
+      db::fieldPutByName("BSZ", Value(percent));
+      db::fieldPutByName("NSZ", Value(inversePercent(percent)));
+      db::DBCOMMIT();
+      db::DBUNLOCK();
+    }
   } else {
     valid_egy(false);
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "classlib/dataform/recordstamp.h"
 #include "classlib/buttons/kvpushbutton.h"
 #include "classlib/dialog/kvdialog.h"
 #include "classlib/sle/kvsle.h"
@@ -80,6 +81,8 @@ class AFAKEP : public _AFAKEP {
   std::vector<Check> ellt;
 
  private:
+  // The row as the fields show it, so that a change is written over it only as it was.
+  vexa2::kvRecordStamp stamp_;
   int area_ = 0;
   platform::Value self();
 };

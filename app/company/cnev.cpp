@@ -22,7 +22,7 @@
 #include "proclib/msgbox/mycenter.h"
 #include "proclib/msgbox/validhiba.h"
 #include "proclib/table/nyit.h"
-#include "proclib/table/reclock.h"
+#include "proclib/table/recstamp.h"
 
 namespace dorvanw::company {
 
@@ -211,6 +211,7 @@ CNEV::CNEV(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui::Point
   };
   tkod->on.validate = [this](const Args&) { return Value(ellenor("3")); };
   s_tkod->setCaption(shell::JIXSEEKTEXT("TERITES", field("TKOD"), "seszov", 1));
+  takeStamp();
 
   jogelod->Activate(action([this] { joge(); }));
   g_dir->Activate(action([this] { dir(); }));
@@ -317,6 +318,52 @@ void CNEV::joge() {
   db::DBSELECTAREA(area_);
 }
 
+void CNEV::takeStamp() {
+  using Stamp = vexa2::kvRecordStamp;
+  auto flag = [](const std::shared_ptr<vexa2::kvCheckBox>& c) {
+    return [c](const Value& v) { c->SetData(Value(v.logicalOr(false))); };
+  };
+  stamp_ = Stamp({
+      Stamp::Shown("CIRSZ", "Irányító szám", cirsz),
+      Stamp::Shown("CVAROS", "Város", cvaros),
+      Stamp::Shown("CEGCIM", "Cím", cegcim),
+      Stamp::Shown("CEGSZM", "Adószám", cegszm),
+      Stamp::Shown("ALAIRO", "Aláíró neve", alairo),
+      Stamp::Shown("OSZT", "Beosztása", oszt),
+      {"CSAKEZ", "Van GulardW rendszer",
+       [this](const Value& v) {
+         gulard->SetData(Value(v.textOr() != "I"));
+         vizsgal(1);
+       }},
+      {"DIREKT", "GulardW elérhető",
+       [this](const Value& v) {
+         guldirect->SetData(Value(v.logicalOr(false)));
+         vizsgal(2);
+       }},
+      Stamp::Shown("CKUT", "GulardW útvonala", ckut),
+      {"TOKI", "Az igénylési időszak kezdődhet hónap közben is", flag(toki)},
+      Stamp::Shown("GAMESZNEV", "Ellátó szervezet neve", gamesznev),
+      Stamp::Shown("GAMESZAZON", "Ellátó szervezet azonosítója", gameszazon),
+      Stamp::Shown("GAMESZKOD", "A cég kódja az ellátó szervezetnél", gameszkod),
+      {"BANKTIP", "Beszedéshez a használt file tipusa",
+       [this](const Value& v) { bank->SetData(Value(platform::ALLTRIM(v.textOr()) == "OTP" ? 1 : 2)); }},
+      {"KEDVKELL", "Kedvezmények a számlán", flag(kedvkell)},
+      {"NUL", "A 0 forintos összegű igény nem kerül számlázásra", flag(nul)},
+      {"REZSI", "Rezsi % figyelés", flag(rezsi)},
+      Stamp::Shown("MEGJ1", "Megjegyzés a számlán", megj1),
+      Stamp::Shown("MEGJ2", "Megjegyzés a számlán (2. sor)", megj2),
+      Stamp::Shown("OTPKAPCS", "Ügyintéző neve", otpkapcs),
+      Stamp::Shown("TELEFON", "Telefon", telefon),
+      {"TKOD", "Teljesárú térítés kódja",
+       [this](const Value& v) {
+         tkod->SetData(v);
+         s_tkod->setCaption(shell::JIXSEEKTEXT("TERITES", v, "seszov", 1));
+       }},
+  });
+  db::DBSELECTAREA(area_);
+  stamp_.Take();
+}
+
 void CNEV::rend() {
   if (!vizsgal(3)) return;
   ObjectPtr failed;
@@ -327,8 +374,17 @@ void CNEV::rend() {
   const std::string code = supplierCode(gameszkod->GetData().textOr(), edition());
   const std::string bankKind = r1->GetData(false) ? "OTP " : "GIRO";
   db::DBSELECTAREA(area_);
-  // The lock lasts until the task closes its tables right after the form.
-  kerno::REC_LOCK();
+  // The lock lasts until the task closes its tables right after the form. Another
+  // workstation may have saved the organisation's data since the form read them.
+  switch (kerno::RECSTAMP_LOCK(stamp_, self())) {
+    case vexa2::kvRecordStamp::Outcome::Write:
+      break;
+    case vexa2::kvRecordStamp::Outcome::Reread:
+      return;  // still editing
+    case vexa2::kvRecordStamp::Outcome::Deleted:
+      EndDialog();
+      return;
+  }
   auto put = [](const char* name, const Value& v) { db::fieldPutByName(name, v); };
   put("CEGCIM", cegcim->GetData());
   put("CIRSZ", cirsz->GetData());

@@ -12,6 +12,7 @@
 #include "classlib/buttons/kvradiobutton.h"
 #include "classlib/buttons/kvsettinggroup.h"
 #include "classlib/controls/kvcheckbox.h"
+#include "classlib/dataform/recordstamp.h"
 #include "classlib/dialog/kvdialog.h"
 #include "classlib/sle/kvsle.h"
 #include "classlib/statics/kvstatic.h"
@@ -82,6 +83,9 @@ class CNEV : public _CNEV {
 
  private:
   int area_ = 0;  // the work area of cnev
+  // The record as the form read it, so that a save writes over it only as it was.
+  vexa2::kvRecordStamp stamp_;
+  void takeStamp();
   platform::Value self();
 };
 

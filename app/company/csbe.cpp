@@ -10,7 +10,7 @@
 #include "platform/db/dbfuncs.h"
 #include "proclib/msgbox/mycenter.h"
 #include "proclib/table/nyit.h"
-#include "proclib/table/reclock.h"
+#include "proclib/table/recstamp.h"
 
 namespace dorvanw::company {
 
@@ -69,9 +69,11 @@ CSBE::CSBE(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui::Point
   setTitle("Csekk nyomtatás paraméterei");
   // Closing the window cancels: nothing is written.
   SetQueryClose(Value::block([](const Args&) { return Value(true); }));
-  c_tip->SetData(db::fieldGetByName("C_TIP"));
-  c_viz->SetData(db::fieldGetByName("C_VIZ"));
-  c_fug->SetData(Value(-db::fieldGetByName("C_FUG").numOr(0)));
+  using Stamp = vexa2::kvRecordStamp;
+  stamp_ = Stamp({Stamp::Shown("C_TIP", "Csekk típusa", c_tip), Stamp::Shown("C_VIZ", "Vízszintes korrekció", c_viz),
+                  {"C_FUG", "Függőleges korrekció", [this](const Value& v) { c_fug->SetData(Value(-v.numOr(0))); }}});
+  stamp_.Show();
+  stamp_.Take();
   c_tip->Picture(Value("@K 9"));
   c_viz->Picture(Value("@K 999999"));
   c_fug->Picture(Value("@K 999999"));
@@ -83,8 +85,14 @@ CSBE::CSBE(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui::Point
 void CSBE::vege(bool save) {
   if (save) {
     db::DBSELECTAREA(area_);
-    // The lock lasts until the task closes its tables right after the form.
-    kerno::REC_LOCK();
+    // The lock lasts until the task closes its tables right after the form. Another
+    // workstation may have saved the parameters since the form read them.
+    const auto outcome = kerno::RECSTAMP_LOCK(stamp_, Value(shared_from_this()));
+    if (outcome == vexa2::kvRecordStamp::Outcome::Reread) return;  // still editing
+    if (outcome == vexa2::kvRecordStamp::Outcome::Deleted) {
+      EndDialog();
+      return;
+    }
     const Value layout = c_tip->GetData();
     const Value across = c_viz->GetData();
     const Value upward(-c_fug->GetData().numOr(0));

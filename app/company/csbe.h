@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "classlib/dataform/recordstamp.h"
 #include "classlib/buttons/kvpushbutton.h"
 #include "classlib/dialog/kvdialog.h"
 #include "classlib/sle/kvsle.h"
@@ -46,6 +47,8 @@ class CSBE : public _CSBE {
 
  private:
   int area_ = 0;
+  // The parameters as the form read them, so that a save writes over them only as they were.
+  vexa2::kvRecordStamp stamp_;
 };
 
 // CSBEALL(): the cheque parameters as a menu task.

@@ -32,6 +32,7 @@
 #include "proclib/preview/gralist.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/reclock.h"
+#include "proclib/table/recstamp.h"
 
 namespace dorvanw::company {
 
@@ -221,21 +222,20 @@ void SZLACIM::disableRowButtonsWhenEmpty() {
 
 void SZLACIM::stabil() {
   const int previous = db::DBSELECTAREA(broz->DbSelect());
+  using Stamp = vexa2::kvRecordStamp;
   if (addressees()) {
     kod->SetData(db::fieldGetByName("SEKUL"));
-    megn->SetData(db::fieldGetByName("SESZOV"));
-    irsz->SetData(db::fieldGetByName("IRSZ"));
-    varos->SetData(db::fieldGetByName("VAROS"));
-    utca->SetData(db::fieldGetByName("CIM"));
-    pamegjsz->SetData(db::fieldGetByName("PAMEGJSZ"));
-    padosz->SetData(db::fieldGetByName("PADOSZ"));
+    stamp_ = Stamp({Stamp::Shown("SESZOV", "Név", megn), Stamp::Shown("IRSZ", "Ir.szám", irsz),
+                    Stamp::Shown("VAROS", "Város", varos), Stamp::Shown("CIM", "Cím", utca),
+                    Stamp::Shown("PAMEGJSZ", "Megjegyzés a számla fejbe", pamegjsz),
+                    Stamp::Shown("PADOSZ", "Adószám", padosz)});
   } else {
     kod->SetData(db::fieldGetByName("KOD"));
-    megn->SetData(db::fieldGetByName("NEV"));
-    irsz->SetData(db::fieldGetByName("TCIM3"));
-    varos->SetData(db::fieldGetByName("TCIM1"));
-    utca->SetData(db::fieldGetByName("TCIM2"));
+    stamp_ = Stamp({Stamp::Shown("NEV", "Név", megn), Stamp::Shown("TCIM3", "Ir.szám", irsz),
+                    Stamp::Shown("TCIM1", "Város", varos), Stamp::Shown("TCIM2", "Cím", utca)});
   }
+  stamp_.Show();
+  stamp_.Take();
   db::DBSELECTAREA(previous);
 }
 
@@ -309,7 +309,16 @@ void SZLACIM::ok(bool write) {
         goOn = kerno::DONTES(addresseeWarning() + "\r\r\r" + "Folytatja a módosítást?", std::nullopt, false,
                              Value(shared_from_this()));
     }
-    if (goOn && (felvitel ? appendWithFreeCode() : kerno::REC_LOCK())) {
+    bool locked = false;
+    if (goOn && felvitel) {
+      locked = appendWithFreeCode();
+    } else if (goOn) {
+      // Another workstation may have changed or deleted the row since it was shown.
+      const auto outcome = kerno::RECSTAMP_LOCK(stamp_, Value(shared_from_this()));
+      if (outcome == vexa2::kvRecordStamp::Outcome::Reread) return;  // still editing
+      locked = outcome == vexa2::kvRecordStamp::Outcome::Write;
+    }
+    if (locked) {
       if (addressees()) {
         db::fieldPutByName("SESZOV", megn->GetData());
         db::fieldPutByName("IRSZ", irsz->GetData());

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "classlib/buttons/kvpushbutton.h"
+#include "classlib/dataform/recordstamp.h"
 #include "classlib/dialog/kvdialog.h"
 #include "classlib/sle/kvsle.h"
 #include "classlib/statics/kvstatic.h"
@@ -68,6 +69,8 @@ class SZLACIM : public _SZLACIM {
   int progi = 1;
 
  private:
+  // The row as the fields show it, so that a change is written over it only as it was.
+  vexa2::kvRecordStamp stamp_;
   bool addressees() const;
   // Sites kept by a GULARD system: shown only.
   bool readOnly() const;

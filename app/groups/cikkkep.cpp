@@ -22,6 +22,7 @@
 #include "proclib/preview/mypreview.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/reclock.h"
+#include "proclib/table/recstamp.h"
 #include "proclib/table/rectrans.h"
 #include "proclib/textlist/document.h"
 
@@ -176,12 +177,17 @@ void CIKKKEP::statir() {
     shell::SelectedAreaGuard back;
     db::DBSELECTAREA(b_cikk->DbSelect());
     g_cikksz->SetData(db::fieldGetByName("CIKKSZ"));
-    g_ciszov1->SetData(db::fieldGetByName("CISZOV1"));
-    g_ciszov2->SetData(db::fieldGetByName("CISZOV2"));
-    g_ciszov3->SetData(db::fieldGetByName("CISZOV3"));
-    g_cafasz->SetData(db::fieldGetByName("CAFASZ"));
-    g_cmbjel->SetData(db::fieldGetByName("CMBJEL"));
-    gn_cafasz->setCaption(shell::JIXSEEKTEXT("afa", db::fieldGetByName("CAFASZ"), "szov", 1));
+    using Stamp = vexa2::kvRecordStamp;
+    stamp_ = Stamp({Stamp::Shown("CISZOV1", "Megnevezés", g_ciszov1),
+                    Stamp::Shown("CISZOV2", "Megnevezés (2. sor)", g_ciszov2),
+                    Stamp::Shown("CISZOV3", "Megnevezés (3. sor)", g_ciszov3),
+                    Stamp::Shown("CMBJEL", "Menny. egység", g_cmbjel),
+                    {"CAFASZ", "Áfa %", [this](const Value& v) {
+                       g_cafasz->SetData(v);
+                       gn_cafasz->setCaption(shell::JIXSEEKTEXT("afa", v, "szov", 1));
+                     }}});
+    stamp_.Show();
+    stamp_.Take();
   }
   SetFocus(Value(b_cikk));
 }
@@ -274,7 +280,13 @@ void CIKKKEP::rendben(bool confirm) {
       db::DBUNLOCK();
     }
   } else if (fmod == ArticleChange) {
-    kerno::REC_LOCK();
+    // Another workstation may have changed or deleted the article since it was shown.
+    const auto outcome = kerno::RECSTAMP_LOCK(stamp_, self());
+    if (outcome == vexa2::kvRecordStamp::Outcome::Reread) return;  // still editing
+    if (outcome == vexa2::kvRecordStamp::Outcome::Deleted) {
+      backToBrowse();
+      return;
+    }
     if (!valid_egy(true)) {
       db::DBUNLOCK();
       return;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "classlib/dataform/recordstamp.h"
 #include "classlib/buttons/kvpushbutton.h"
 #include "classlib/dialog/kvdialog.h"
 #include "classlib/sle/kvsle.h"
@@ -73,6 +74,8 @@ class CIKKKEP : public _CIKKKEP {
   int fmod = ArticleChange;
 
  private:
+  // The row as the fields show it, so that a change is written over it only as it was.
+  vexa2::kvRecordStamp stamp_;
   struct Check {
     int number;
     std::shared_ptr<vexa2::kvSLE> field;

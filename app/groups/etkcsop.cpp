@@ -215,14 +215,10 @@ void ETKCSOP::ok(bool save) {
         kerno::ADD_REC();
         db::fieldPutByName("KOD", kod->GetData());
       } else {
-        kerno::REC_LOCK();
         // Another workstation may have changed or deleted the group since it was shown.
-        const auto outcome = kerno::RECSTAMP(stamp_, self());
-        if (outcome != vexa2::kvRecordStamp::Outcome::Write) {
-          db::DBUNLOCK();
-          if (outcome == vexa2::kvRecordStamp::Outcome::Reread) return;  // still editing
-          save = false;
-        }
+        const auto outcome = kerno::RECSTAMP_LOCK(stamp_, self());
+        if (outcome == vexa2::kvRecordStamp::Outcome::Reread) return;  // still editing
+        if (outcome == vexa2::kvRecordStamp::Outcome::Deleted) save = false;
       }
     }
     if (save) {

@@ -19,6 +19,7 @@
 #include "proclib/preview/mypreview.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/reclock.h"
+#include "proclib/table/recstamp.h"
 #include "proclib/textlist/document.h"
 
 namespace dorvanw::groups {
@@ -132,7 +133,9 @@ void FMODKEP::statir() {
   db::DBSELECTAREA(b_fmod->DbSelect());
   g_fkod->SetData(db::fieldGetByName("SEKUL"));
   g_fmegn->SetData(db::fieldGetByName("SESZOV"));
-  g_finap->SetData(db::fieldGetByName("BANKNAP"));
+  stamp_ = vexa2::kvRecordStamp({vexa2::kvRecordStamp::Shown("BANKNAP", "Banki napok", g_finap)});
+  stamp_.Show();
+  stamp_.Take();
 }
 
 void FMODKEP::fmodkarb() {
@@ -156,10 +159,14 @@ void FMODKEP::rendben(bool save) {
     }
     shell::SelectedAreaGuard back;
     db::DBSELECTAREA(b_fmod->DbSelect());
-    kerno::REC_LOCK();
-    db::fieldPutByName("BANKNAP", Value(days));
-    db::DBCOMMIT();
-    db::DBUNLOCK();
+    // Another workstation may have changed or deleted the mode since it was shown.
+    const auto outcome = kerno::RECSTAMP_LOCK(stamp_, self());
+    if (outcome == vexa2::kvRecordStamp::Outcome::Reread) return;  // still editing
+    if (outcome == vexa2::kvRecordStamp::Outcome::Write) {
+      db::fieldPutByName("BANKNAP", Value(days));
+      db::DBCOMMIT();
+      db::DBUNLOCK();
+    }
   }
   b_fmod->enable();
   p_mod->Show();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "classlib/dataform/recordstamp.h"
 #include "classlib/buttons/kvpushbutton.h"
 #include "classlib/dialog/kvdialog.h"
 #include "classlib/sle/kvsle.h"
@@ -56,6 +57,8 @@ class FMODKEP : public _FMODKEP {
   void rendben(bool save);
 
  private:
+  // The row as the fields show it, so that a change is written over it only as it was.
+  vexa2::kvRecordStamp stamp_;
   platform::Value self();
 };
 

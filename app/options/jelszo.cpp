@@ -14,6 +14,7 @@
 #include "proclib/msgbox/mycenter.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/reclock.h"
+#include "proclib/table/recstamp.h"
 
 namespace dorvanw::options {
 
@@ -138,7 +139,11 @@ void JELSZO::mod(bool add) {
     s_jel2->Hide();
     jel2->Hide();
   } else {
-    user->SetData(Value(platform::PADR(db::fieldGetByName("NEV").textOr(), kNameLength)), Value(false));
+    stamp_ = vexa2::kvRecordStamp({{"NEV", "Felhasználó", [this](const Value& v) {
+                                      user->SetData(Value(platform::PADR(v.textOr(), kNameLength)), Value(false));
+                                    }}});
+    stamp_.Show();
+    stamp_.Take();
     s_jel1->setCaption("Régi jelszó:");
   }
   SetFocus(Value(user));
@@ -194,11 +199,20 @@ void JELSZO::ok(bool save) {
       db::fieldPutByName("NEV", Value(name));
       db::fieldPutByName("JELSZO", Value(hashUserPassword(first)));
     } else {
-      if (!checkUserPassword(db::fieldGetByName("JELSZO").textOr(), first))
+      // The old password is checked against the user as stored now, under the lock the
+      // change is written with: another workstation may have renamed the user, changed the
+      // password or deleted the user since the form read it.
+      const auto outcome = kerno::RECSTAMP_LOCK(stamp_, Value(shared_from_this()));
+      if (outcome == vexa2::kvRecordStamp::Outcome::Reread) return;  // still editing
+      if (outcome == vexa2::kvRecordStamp::Outcome::Deleted) return toList();
+      if (!checkUserPassword(db::fieldGetByName("JELSZO").textOr(), first)) {
+        db::DBUNLOCK();
         return stop("Hibás a régi jelszó!", jel1);
-      if (!second.empty() && platform::LEN(second) < 5)
+      }
+      if (!second.empty() && platform::LEN(second) < 5) {
+        db::DBUNLOCK();
         return stop("Az új jelszó min. 5 karaktert kell tartalmazzon!", jel2);
-      kerno::REC_LOCK();
+      }
       db::fieldPutByName("NEV", Value(name));
       if (!second.empty()) db::fieldPutByName("JELSZO", Value(hashUserPassword(second)));
     }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "classlib/buttons/kvpushbutton.h"
+#include "classlib/dataform/recordstamp.h"
 #include "classlib/dialog/kvdialog.h"
 #include "classlib/sle/kvsle.h"
 #include "classlib/statics/kvstatic.h"
@@ -59,6 +60,8 @@ class JELSZO : public _JELSZO {
   bool felvitel = false;
 
  private:
+  // The user as the form read it, so that a change is written over it only as it was.
+  vexa2::kvRecordStamp stamp_;
   // Back to the list: the entry hidden, the list usable and refreshed.
   void toList();
   void stop(const char* message, const std::shared_ptr<vexa2::kvSLE>& field);

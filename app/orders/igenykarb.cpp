@@ -395,6 +395,18 @@ void IGENYKARB::vonal() {
 }
 
 bool IGENYKARB::vege() {
+  // What is written was decided on when the person was read: it is written only while that
+  // still holds, under the person's lock.
+  const bool writes = task_.valtozas || !task_.utal_zart;
+  if (const std::string refusal = writes ? lockPersonForSave(task_) : std::string(); !refusal.empty()) {
+    kerno::HIBAUZ(refusal, std::nullopt, Value(shared_from_this()));
+    db::DBSELECTAREA("IGTORZS");
+    EndDialog(Value(false));
+    return true;
+  }
+  shell::ScopeExit release([writes] {
+    if (writes) releasePerson();
+  });
   if (task_.valtozas) {
     {
       shell::SelectedAreaGuard back;

@@ -61,8 +61,10 @@ class IGENYKARB : public _IGENYKARB {
   bool mkontrol();
   // Draws the month-change line when the period crosses a month and pub_toki is on.
   void vonal();
-  // "~Rendben": writes the orders and the voucher amount and closes; false when the voucher
-  // amount is refused (the form stays open).
+  // "~Rendben": writes the orders and the voucher amount under the person's lock and closes;
+  // false when the voucher amount is refused (the form stays open). A person deleted or made
+  // invalid, or whose finalised days moved, since the calendar read them is told and the
+  // form closes with nothing written.
   bool vege();
 
   std::shared_ptr<platform::gui::VygMultiCellGroup> fej, menu, adat, osszeg, menu2;

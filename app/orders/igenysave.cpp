@@ -5,9 +5,12 @@
 #include <map>
 #include <set>
 
+#include "app/common/calendar.h"
 #include "app/common/menuhint.h"
 #include "app/common/prices.h"
 #include "app/shell/lookups.h"
+#include "app/shell/scopeguard.h"
+#include "classlib/dataform/recordstamp.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/text/numbers.h"
 #include "platform/time/dates.h"
@@ -39,6 +42,10 @@ struct Day {
   std::string tmod;  // fee type of the day
   bool* invoicedChange;  // set when a line of an invoiced day changes
 };
+
+// Whether the current billing line counts as finalised: on a finalised day, or stored so
+// (a person whose first line was reopened has no boundary, yet later lines stay billed).
+bool finalisedLine(const Day& d) { return d.finalised || text("ZARVA") == "*"; }
 
 // The copy of a cancelled invoiced line; an existing copy of the key stays as it is.
 void changeCopy(const std::string& key) {
@@ -79,10 +86,11 @@ void addMenu(const Day& d, const std::string& code, double fee) {
   const std::string key = d.key + code;
   if (shell::seekKey(Value(key))) {
     kerno::REC_LOCK();
+    const bool finalised = finalisedLine(d);
     put("TMOD", Value(d.tmod));
     put("TADAG", Value(fee));
-    put("ZARVA", Value(d.zarva));
-    if (d.finalised) {
+    put("ZARVA", Value(finalised ? "*" : " "));
+    if (finalised) {
       *d.invoicedChange = true;
       const std::string before = text("UTALT");
       const bool sameFee = fee == number("STADAG");
@@ -112,10 +120,11 @@ void keepMenu(const Day& d, const std::string& code, double fee) {
   }
   if (number("TADAG") == fee) return;
   kerno::REC_LOCK();
-  if (d.finalised) *d.invoicedChange = true;
+  const bool finalised = finalisedLine(d);
+  if (finalised) *d.invoicedChange = true;
   put("TADAG", Value(fee));
-  put("UTALT", Value(d.finalised ? "V" : " "));
-  put("ZARVA", Value(d.zarva));
+  put("UTALT", Value(finalised ? "V" : " "));
+  put("ZARVA", Value(finalised ? "*" : " "));
 }
 
 // A menu taken off the day: an invoiced one is cancelled, anything else goes.
@@ -123,7 +132,7 @@ void removeMenu(const Day& d, const std::string& code) {
   const std::string key = d.key + code;
   if (!shell::seekKey(Value(key))) return;
   kerno::REC_LOCK();
-  if (d.finalised && text("UTALT") != "P") cancelInvoiced(d, key);
+  if (finalisedLine(d) && text("UTALT") != "P") cancelInvoiced(d, key);
   else
     db::DBDELETE();
 }
@@ -262,6 +271,40 @@ bool saveOrderDays(const OrderTask& t) {
     db::DBRUNLOCK();
   }
   return invoicedChange;
+}
+
+std::string lockPersonForSave(const OrderTask& t) {
+  shell::SelectedAreaGuard back;
+  db::DBSELECTAREA("ATORZS");
+  // A record lock reads the person anew from the file.
+  kerno::REC_LOCK();
+  std::string refusal;
+  if (db::DELETED()) {
+    refusal = vexa2::kvRecordStamp::DeletedText();
+  } else if (text("TOROLT") == "*") {
+    refusal = personInvalidatedText();
+  } else {
+    shell::MYSELECT("inka");
+    if (HATARIDO(t.mszsz)[1] != t.hatar[1]) refusal = boundaryMovedText();
+  }
+  if (!refusal.empty()) releasePerson();
+  return refusal;
+}
+
+void releasePerson() {
+  shell::SelectedAreaGuard back;
+  db::DBSELECTAREA("ATORZS");
+  db::DBRUNLOCK(db::RECNO());
+}
+
+std::string boundaryMovedText() {
+  return "A személy elszámolt napjai közben megváltoztak egy másik munkahelyen (terhelés véglegesítése vagy "
+         "sztornó), ezért a változtatást nem mentettem!\r\rKérem nyissa meg újra a személy igényeit, és ismételje "
+         "meg a változtatást!";
+}
+
+std::string personInvalidatedText() {
+  return "A személyt közben érvénytelenítette egy másik munkahely, a változtatást nem mentettem!";
 }
 
 std::string invoicedChangeText() {

@@ -15,6 +15,18 @@ namespace dorvanw::orders {
 // correcting invoice or the next charging run settles.
 bool saveOrderDays(const OrderTask& t);
 
+// Locks the person's record (current in atorzs) for the save of their calendar and checks,
+// under that lock, what the calendar decided on when it read the person: the person neither
+// deleted nor made invalid, and the boundary of their finalised days where it was (a
+// charging run or a storno of another workstation moves it). "" with the lock held, to be
+// let go by releasePerson after the save; otherwise the reason, and nothing is held. The
+// person's deletion looks at their orders under the same lock, so no order comes in
+// between its look and the deletion.
+std::string lockPersonForSave(const OrderTask& t);
+void releasePerson();
+std::string boundaryMovedText();
+std::string personInvalidatedText();
+
 // What the calendar tells after a save that changed invoiced days: where the change is
 // settled.
 std::string invoicedChangeText();

@@ -217,16 +217,13 @@ void DOLGJAV::takeStamp() {
 
 bool DOLGJAV::modify() {
   const std::string code = task_.mszsz;
-  kerno::REC_LOCK();
   // Another workstation may have changed or deleted the person since the form read it.
-  switch (kerno::RECSTAMP(stamp_, self())) {
+  switch (kerno::RECSTAMP_LOCK(stamp_, self())) {
     case vexa2::kvRecordStamp::Outcome::Write:
       break;
     case vexa2::kvRecordStamp::Outcome::Reread:
-      db::DBUNLOCK();
       return false;
     case vexa2::kvRecordStamp::Outcome::Deleted:
-      db::DBUNLOCK();
       return true;
   }
   std::string payer = text(inkakod);

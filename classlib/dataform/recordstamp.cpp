@@ -7,6 +7,23 @@ namespace vexa2 {
 namespace db = platform::db;
 using platform::Value;
 
+namespace {
+
+// Shows a value of the record; a control that looks something up elsewhere leaves the
+// record's work area selected again.
+void showField(const kvRecordStamp::Field& f) {
+  if (!f.show) return;
+  const int area = db::SELECT();
+  f.show(db::fieldGetByName(f.name));
+  db::DBSELECTAREA(area);
+}
+
+}  // namespace
+
+void kvRecordStamp::Show() const {
+  for (const Field& f : fields_) showField(f);
+}
+
 void kvRecordStamp::Take() {
   values_.clear();
   recno_ = db::DBEOF() ? 0 : db::RECNO();
@@ -46,8 +63,7 @@ kvRecordStamp::Outcome kvRecordStamp::Settle(const std::function<bool(const std:
   }
   const std::vector<const Field*> changed = Changed();
   if (changed.empty() || ask(Question(changed))) return Outcome::Write;
-  for (const Field* f : changed)
-    if (f->show) f->show(db::fieldGetByName(f->name));
+  for (const Field* f : changed) showField(*f);
   Take();
   return Outcome::Reread;
 }

@@ -10,6 +10,7 @@
 // charging runs move on the same record are no concern of the form's save.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,12 @@ class kvRecordStamp {
     std::function<void(const platform::Value&)> show;
   };
 
+  // A field shown as it is in a control that takes its value with SetData.
+  template <class Control>
+  static Field Shown(std::string name, std::string caption, std::shared_ptr<Control> control) {
+    return {std::move(name), std::move(caption), [control](const platform::Value& v) { control->SetData(v); }};
+  }
+
   // What the save may do after Settle.
   enum class Outcome {
     Write,    // nobody else changed the record, or the user chose to overwrite
@@ -36,6 +43,9 @@ class kvRecordStamp {
   kvRecordStamp() = default;
   explicit kvRecordStamp(std::vector<Field> fields) : fields_(std::move(fields)) {}
 
+  // Shows every field of the current record of the selected work area in its control (a
+  // form that reads the record through its stamp's fields).
+  void Show() const;
   // Remembers the fields of the current record of the selected work area (its area and
   // record number with them).
   void Take();

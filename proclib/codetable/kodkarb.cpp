@@ -20,6 +20,7 @@
 #include "proclib/msgbox/validhiba.h"
 #include "proclib/syssvc/formparts.h"
 #include "proclib/table/nyit.h"
+#include "proclib/table/recstamp.h"
 #include "proclib/table/rectrans.h"
 
 namespace kerno {
@@ -585,6 +586,23 @@ gui::Window& KODKAT::create() {
     wvalkod->disable();
     wfix->SetData(Value(onRow && db::fieldGetByName("FIX").logicalOr(false)));
   }
+  if (onRow) {
+    // The row as the form read it, so that a change is written over it only as it was.
+    using Stamp = vexa2::kvRecordStamp;
+    auto textIn = [](const std::shared_ptr<vexa2::kvSLE>& f, long width) {
+      return [f, width](const Value& v) { f->SetData(Value(platform::LEFT(v.textOr(), width))); };
+    };
+    stamp_ = Stamp({{"MEGN", "Megnevezés", textIn(wmegn, 30)},
+                    Stamp::Shown("KH", "Kódhossz", wkh),
+                    Stamp::Shown("MH", "Megn. hossz", wmh),
+                    Stamp::Shown("RMH", "Rövid megn. hossza", wrmh),
+                    Stamp::Shown("E1H", "Egyéb1 hossz", we1h),
+                    Stamp::Shown("E2H", "Egyéb2 hossz", we2h),
+                    {"ERP", "NUM1 picture", textIn(werp, 15)},
+                    {"ERP2", "NUM2 picture", textIn(werp2, 15)},
+                    {"FIX", "Fix", [this](const Value& v) { wfix->SetData(Value(v.logicalOr(false))); }}});
+    stamp_.Take();
+  }
   return *this;
 }
 
@@ -628,6 +646,21 @@ bool KODKAT::rendben() {
   if (!GENVALID(editControls, failed)) {
     SetFocusTo(failed, true);
     return false;
+  }
+  if (!felv && stamp_.Taken()) {
+    // Another workstation may have changed or deleted the category since the form read it;
+    // the lock taken here is the one the store writes under.
+    db::DBSELECTAREA("kodtar");
+    db::DBGOTO(stamp_.Recno());
+    switch (RECSTAMP_LOCK(stamp_, Value(std::static_pointer_cast<platform::Object>(shared_from_this())))) {
+      case vexa2::kvRecordStamp::Outcome::Write:
+        break;
+      case vexa2::kvRecordStamp::Outcome::Reread:
+        return false;  // still editing
+      case vexa2::kvRecordStamp::Outcome::Deleted:
+        bezar(rowCode());
+        return false;
+    }
   }
   const int row = storeCategory(ctx_, felv, ttpoz, entered());
   if (row != 0) ttpoz = row;

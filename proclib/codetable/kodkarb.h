@@ -11,6 +11,7 @@
 
 #include "classlib/buttons/kvpushbutton.h"
 #include "classlib/controls/kvcheckbox.h"
+#include "classlib/dataform/recordstamp.h"
 #include "classlib/sle/kvsle.h"
 #include "classlib/statics/kvstatic.h"
 #include "classlib/dialog/kvdialog.h"
@@ -116,7 +117,8 @@ class KODKAT : public _KODKAT {
   KODKAT(KodContext& ctx, platform::gui::WindowPtr parent = {}, platform::gui::WindowPtr owner = {});
   platform::gui::Window& create() override;
   // Writes the category after the checks; .F. when a check failed (the message shown, the
-  // focus on the field).
+  // focus on the field), and when another workstation changed the category since the form
+  // read it and the user kept that change (the form shows it) or it was deleted meanwhile.
   bool rendben();
   // The check of one field: in a box when display is set, else on the status line.
   bool adatell(const std::shared_ptr<vexa2::kvSLE>& field, KatField which, const platform::Value& display);
@@ -129,6 +131,7 @@ class KODKAT : public _KODKAT {
   KodCategoryEntry entered() const;
   platform::Value rowCode() const;
   KodContext& ctx_;
+  vexa2::kvRecordStamp stamp_;
 };
 
 // Its buttons new, change and delete form control group 1.

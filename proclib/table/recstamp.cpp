@@ -1,6 +1,8 @@
 #include "proclib/table/recstamp.h"
 
+#include "platform/db/dbfuncs.h"
 #include "proclib/msgbox/msgbox.h"
+#include "proclib/table/reclock.h"
 
 namespace kerno {
 
@@ -14,6 +16,15 @@ vexa2::kvRecordStamp::Outcome RECSTAMP(vexa2::kvRecordStamp& stamp, const Value&
         return VALASZ(text, buttons, std::string("Módosítás közben"), Value(1), owner) == 2;
       },
       [&](const std::string& text) { HIBAUZ(text, std::nullopt, owner); });
+}
+
+vexa2::kvRecordStamp::Outcome RECSTAMP_LOCK(vexa2::kvRecordStamp& stamp, const Value& owner) {
+  namespace db = platform::db;
+  REC_LOCK();
+  const long recno = db::RECNO();
+  const auto outcome = RECSTAMP(stamp, owner);
+  if (outcome != vexa2::kvRecordStamp::Outcome::Write) db::DBRUNLOCK(recno);
+  return outcome;
 }
 
 }  // namespace kerno

@@ -12,4 +12,9 @@ namespace kerno {
 // (the default, also Esc) and "&Felülírom"; a deleted record is told with an error box.
 vexa2::kvRecordStamp::Outcome RECSTAMP(vexa2::kvRecordStamp& stamp, const platform::Value& owner = {});
 
+// The save's lock and check in one: locks the current record of the selected work area
+// (waiting as REC_LOCK does) and settles the stamp with RECSTAMP. The record stays locked
+// only for Write; otherwise it is let go again and nothing may be written.
+vexa2::kvRecordStamp::Outcome RECSTAMP_LOCK(vexa2::kvRecordStamp& stamp, const platform::Value& owner = {});
+
 }  // namespace kerno

@@ -377,6 +377,55 @@ TEST_F(CodeTables, DeliveryPricesAreListedByBothEngines) {
 
 // ---------------------------------------------------------------- meal menus
 
+// A row saved over another workstation's change of it asks which to keep: kept, the form
+// shows the other's value and writes nothing; saved again, both stand.
+TEST_F(CodeTables, ARowSavedOverAnotherWorkstationsChangeAsksWhichToKeep) {
+  struct Case {
+    int progi;
+    std::string table, caption, theirsField;
+    Value theirs;
+    std::function<std::shared_ptr<vexa2::kvSLE>(KODOK&)> theirsIn, typedIn;
+    std::string typedField;
+    Value typed;
+  };
+  const std::vector<Case> cases{
+      {1, "terites", "Megnevezés", "SESZOV", Value("Teljes árú ebéd"), [](KODOK& f) { return f.megn; },
+       [](KODOK& f) { return f.megn; }, "", Value()},
+      {2, "szocgond", "Óra/napi díj", "ORABER", Value(900), [](KODOK& f) { return f.oraber; },
+       [](KODOK& f) { return f.megn; }, "SESZOV", Value("Házi gondozás")},
+  };
+  fill("terites", {"1", "2"});
+  d.add("szocgond", {{{"SEKUL", Value("2")}, {"SESZOV", Value("Gondozás")}, {"ORABER", Value(700)}}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    boxes.shown().clear();
+    open(c.progi, c.table);
+    go("2");
+    form->mod(false);
+    if (!c.typedField.empty()) c.typedIn(*form)->SetData(c.typed);
+    apptest::otherWorkstationSaves(c.table, "SEKUL", "2", c.theirsField, c.theirs);
+    boxes.answer(1);
+    form->ok(true);
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0].substr(0, boxes.texts()[0].find('.')),
+              "A rekordot közben megváltoztatta egy másik munkahely: " + c.caption);
+    EXPECT_TRUE(c.theirsIn(*form)->GetData().identical(c.theirs) ||
+                trimmed(c.theirsIn(*form)->GetData()) == trimmed(c.theirs));
+    form->ok(true);
+    EXPECT_EQ(boxes.texts().size(), 1u);
+    const Row* row = nullptr;
+    const auto rows = d.rows(c.table);
+    for (const Row& r : rows)
+      if (trimmed(r.at("SEKUL")) == "2") row = &r;
+    ASSERT_NE(row, nullptr);
+    if (c.theirs.isNumber()) EXPECT_EQ(row->at(c.theirsField).numOr(0), c.theirs.num());
+    else EXPECT_EQ(trimmed(row->at(c.theirsField)), trimmed(c.theirs));
+    if (!c.typedField.empty()) EXPECT_EQ(trimmed(row->at(c.typedField)), trimmed(c.typed));
+    form->destroy();
+    db::DBCLOSEALL();
+  }
+}
+
 class MealMenus : public CodeTables {
  protected:
   void SetUp() override {

@@ -755,6 +755,112 @@ TEST_F(Addresses, ANewAddresseeStartsAsACopyAndTypingReplacesEachField) {
   form->destroy();
 }
 
+// A change saved over another workstation's save of the same record asks which to keep: kept,
+// the form shows the other's value beside what was typed here and writes nothing; saved
+// again, both stand.
+TEST_F(Addresses, TheCompanyFormsAskBeforeASaveOverAnotherWorkstationsChange) {
+  d.addressee("00001", "KISS SZÜLŐ", "2011", "Budakalász", "Fő utca 1.");
+  d.site("01", "KONYHA", "2000", "Szentendre", "Kert utca 1.");
+  d.param({{"C_TIP", Value("1")}, {"C_VIZ", Value(30)}, {"C_FUG", Value(-200)}});
+  d.company({{"CSAKEZ", Value("I")}, {"CEGCIM", Value("Fő tér 1.")}});
+  {
+    auto vat = std::make_shared<AFAKEP>(gui::AppDesktop(), nullptr);
+    kerno::NYIT(Value(0), "afa");
+    vat->create();
+    vat->afakarb(0);
+    vat->g_szov->SetData(Value("27%"));
+    vat->g_szov2->SetData(Value("Huszonhét százalék"));
+    vat->g_bsz->SetData(Value(27));
+    vat->rendben(true);
+    vat->destroy();
+    db::DBCLOSEALL();
+  }
+  using Sle = std::shared_ptr<vexa2::kvSLE>;
+  struct Case {
+    std::string name;
+    std::function<gui::WindowPtr()> open;  // opens the form on the record and starts a change
+    std::function<Sle(gui::Window&)> typedIn, theirsIn;
+    std::function<void(gui::Window&)> save;
+    std::string table, keyField, key, typedField, theirsField, caption;
+    Value typed, theirs;
+  };
+  auto cast = [](auto* tag) {
+    using F = std::remove_pointer_t<decltype(tag)>;
+    return [](gui::Window& w) -> F& { return dynamic_cast<F&>(w); };
+  };
+  auto szlacim = cast(static_cast<SZLACIM*>(nullptr));
+  auto afakep = cast(static_cast<AFAKEP*>(nullptr));
+  auto cnev = cast(static_cast<CNEV*>(nullptr));
+  auto csbe = cast(static_cast<CSBE*>(nullptr));
+  const std::vector<Case> cases{
+      {"addressee", [&] { auto f = open(1); f->mod(false); return f; },
+       [=](gui::Window& w) { return szlacim(w).padosz; }, [=](gui::Window& w) { return szlacim(w).megn; },
+       [=](gui::Window& w) { szlacim(w).ok(true); }, "szamla", "SEKUL", "00001", "PADOSZ", "SESZOV", "Név",
+       Value("12345678113"), Value("KISS SZÜLŐ ANNA")},
+      {"site", [&] { auto f = open(2); f->mod(false); return f; },
+       [=](gui::Window& w) { return szlacim(w).utca; }, [=](gui::Window& w) { return szlacim(w).irsz; },
+       [=](gui::Window& w) { szlacim(w).ok(true); }, "telep", "KOD", "01", "TCIM2", "TCIM3", "Ir.szám",
+       Value("Kert utca 2."), Value("2001")},
+      {"VAT rate", [] {
+         kerno::NYIT(Value(0), "afa");
+         db::DBGOTOP();
+         auto f = std::make_shared<AFAKEP>(gui::AppDesktop(), nullptr);
+         f->create();
+         f->afakarb(1);
+         return std::static_pointer_cast<gui::Window>(f);
+       },
+       [=](gui::Window& w) { return afakep(w).g_szov2; }, [=](gui::Window& w) { return afakep(w).g_szov; },
+       [=](gui::Window& w) { afakep(w).rendben(true); }, "afa", "", "", "SZOV2", "SZOV", "Szöveg",
+       Value("Huszonhét"), Value("27 %")},
+      {"organisation", [&] { return std::static_pointer_cast<gui::Window>(companyForm()); },
+       [=](gui::Window& w) { return cnev(w).telefon; }, [=](gui::Window& w) { return cnev(w).cegcim; },
+       [=](gui::Window& w) { cnev(w).rend(); }, "cnev", "", "", "TELEFON", "CEGCIM", "Cím", Value("06-1-234"),
+       Value("Fő tér 2.")},
+      {"cheque parameters", [] {
+         kerno::NYIT(Value(0), "paramet");
+         auto f = std::make_shared<CSBE>(gui::AppDesktop(), nullptr);
+         f->create();
+         return std::static_pointer_cast<gui::Window>(f);
+       },
+       [=](gui::Window& w) { return csbe(w).c_tip; }, [=](gui::Window& w) { return csbe(w).c_viz; },
+       [=](gui::Window& w) { csbe(w).vege(true); }, "paramet", "", "", "C_TIP", "C_VIZ", "Vízszintes korrekció",
+       Value("2"), Value(45)},
+  };
+  auto stored = [&](const Case& c, const std::string& field) {
+    for (const Row& r : d.rows(c.table))
+      if (c.keyField.empty() || trimmed(r.at(c.keyField)) == c.key) return r.at(field);
+    return Value();
+  };
+  auto same = [](const Value& a, const Value& b) {
+    return a.isNumber() ? a.numOr(0) == b.numOr(-1) : trimmed(a) == trimmed(b);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes.shown().clear();
+    const Value before = stored(c, c.typedField);
+    const gui::WindowPtr form = c.open();
+    c.typedIn(*form)->SetData(c.typed);
+    apptest::otherWorkstationSaves(c.table, c.keyField, c.key, c.theirsField, c.theirs);
+    boxes.answer(1);
+    c.save(*form);
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0], "A rekordot közben megváltoztatta egy másik munkahely: " + c.caption +
+                                    ".\r\rMegtartja a másik munkahely változtatását (a változott adatokat újra "
+                                    "beolvasom, a többi beírt adat megmarad, és újra menthet), vagy felülírja a most "
+                                    "látott adatokkal?");
+    EXPECT_TRUE(same(c.theirsIn(*form)->GetData(), c.theirs)) << "the other's value is shown";
+    EXPECT_TRUE(same(c.typedIn(*form)->GetData(), c.typed)) << "what was typed stays";
+    EXPECT_TRUE(same(stored(c, c.typedField), before)) << "nothing written";
+    c.save(*form);
+    db::DBCOMMITALL();  // the organisation and cheque forms keep their lock until the task ends
+    EXPECT_EQ(boxes.texts().size(), 1u) << "nothing asked again";
+    EXPECT_TRUE(same(stored(c, c.typedField), c.typed));
+    EXPECT_TRUE(same(stored(c, c.theirsField), c.theirs));
+    if (form->Status() == 1) form->destroy();
+    db::DBCLOSEALL();
+  }
+}
+
 TEST_F(Addresses, SitesKeptByGulardAreOnlyShownAndListed) {
   platform::setPub("pub_csakez", Value(false));
   auto form = open(2);

@@ -600,6 +600,33 @@ class Users : public Options {
   }
 };
 
+TEST_F(Users, AChangeIsCheckedAgainstTheUserAsAnotherWorkstationLeftIt) {
+  auto f = form();
+  f->mod(true);
+  type(f, "kovács", "Titok1");
+  // The password changed elsewhere: the old one typed here no longer opens the change.
+  gotoName("KOVÁCS");
+  f->mod(false);
+  apptest::otherWorkstationSaves("jelszo", "NEV", "KOVÁCS", "JELSZO", Value(dorvanw::hashUserPassword("Masik22")));
+  type(f, "kovács", "Titok1", "Sajat33");
+  EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Hibás a régi jelszó!"});
+  EXPECT_TRUE(dorvanw::checkUserPassword(byName("KOVÁCS")->at("JELSZO").textOr(), "Masik22"));
+  f->ok(false);
+  // Renamed elsewhere: asked, and kept, the form shows the other name.
+  gotoName("KOVÁCS");
+  f->mod(false);
+  apptest::otherWorkstationSaves("jelszo", "NEV", "KOVÁCS", "NEV", Value("KOVÁCS ANNA"));
+  boxes.answer(1);
+  type(f, "kovács éva", "Masik22");
+  ASSERT_EQ(boxes.texts().size(), 1u);
+  EXPECT_EQ(boxes.texts()[0].substr(0, boxes.texts()[0].find('.')),
+            "A rekordot közben megváltoztatta egy másik munkahely: Felhasználó");
+  EXPECT_EQ(platform::TRIM(f->user->GetData().textOr()), "KOVÁCS ANNA");
+  EXPECT_NE(byName("KOVÁCS ANNA"), nullptr);
+  EXPECT_EQ(byName("KOVÁCS ÉVA"), nullptr);
+  f->destroy();
+}
+
 TEST_F(Users, UsersAreAddedRenamedGivenNewPasswordsAndDeleted) {
   auto f = form();
   // Adding: a short password, then a good one; the name is stored in upper case.

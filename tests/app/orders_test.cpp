@@ -12,6 +12,8 @@
 #include "app/shell/lookups.h"
 #include "app/shell/procedures.h"
 #include "appdata.h"
+#include "classlib/dataform/recordstamp.h"
+#include "otherws.h"
 #include "perioddays.h"
 #include "personpick.h"
 #include "platform/core/eval.h"
@@ -22,6 +24,7 @@
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "proclib/table/nyit.h"
+#include "proclib/table/reclock.h"
 #include "steps.h"
 
 namespace db = platform::db;
@@ -323,6 +326,96 @@ TEST_F(OrderCalendar, InvoicedDaysGetSupplementsFeeChangesAndCancellationsWithOn
   EXPECT_EQ(str(l, "UTALT"), "M");
   EXPECT_EQ(num(l, "TADAG"), 50);
   EXPECT_TRUE(d.rows("storno").empty());
+}
+
+TEST_F(OrderCalendar, ALineStoredAsFinalisedIsCancelledThoughThePersonHasNoBoundary) {
+  // The person's first line was reopened (a storno), so no day counts as finalised; the
+  // later line is still on an invoice.
+  const std::string inv = "         7/2024";
+  d.dayRecord("00001", ymd(2024, 3, 1), {"    ", "    ", "0002"}, {0, 0, 300});
+  d.menuLine("00001", ymd(2024, 3, 1), "0002", 300);
+  d.dayRecord("00001", ymd(2024, 3, 4), {"    ", "    ", "0002"}, {0, 0, 300});
+  d.menuLine("00001", ymd(2024, 3, 4), "0002", 300, "*", 300, " ", inv);
+  d.dayRecord("00001", ymd(2024, 3, 5), {"    ", "    ", "0002"}, {0, 0, 250});
+  d.menuLine("00001", ymd(2024, 3, 5), "0002", 250, "*", 250, " ", inv);
+  ASSERT_EQ(load("00001"), LoadResult::Ready);
+  ASSERT_EQ(t.hatar[1], ymd(1999, 12, 31));
+  set(2, 4, kNotOrdered);
+  EXPECT_TRUE(saveOrderDays(t));
+  Row l = line(ymd(2024, 3, 4), "0002");
+  EXPECT_EQ(str(l, "UTALT"), "L");
+  EXPECT_EQ(num(l, "TADAG"), 0);
+  EXPECT_EQ(str(l, "ZARVA"), "*");
+  ASSERT_EQ(d.rows("storno").size(), 1u);
+  l = line(ymd(2024, 3, 5), "0002");
+  EXPECT_EQ(str(l, "UTALT"), "V") << "a new fee on a billed line is a change after invoicing";
+  EXPECT_EQ(str(l, "ZARVA"), "*");
+  EXPECT_EQ(num(l, "TADAG"), 300);
+}
+
+// Another workstation changes the person's data (by `change`, on its own opening of the
+// tables) while the calendar is open.
+void otherWorkstation(const std::function<void()>& change) {
+  apptest::OtherWorkstation other([&] {
+    change();
+    db::DBCOMMITALL();
+    db::DBUNLOCKALL();
+    db::DBCLOSEALL();
+  });
+  ASSERT_TRUE(other.ready());
+}
+
+TEST_F(OrderCalendar, ASaveAfterAnotherWorkstationFinalisedDeletedOrInvalidatedThePersonIsRefused) {
+  // As a charging run finalises the person's open lines.
+  auto finalise = [](const std::string& code) {
+    kerno::NYIT(Value(0), "inka", false, std::string("OTHER"));
+    db::DBSETORDER(1);
+    for (db::DBSEEK(Value(code)); !db::DBEOF() && db::fieldGetByName("IG_KOD").textOr() == code; db::DBSKIP(1)) {
+      kerno::REC_LOCK();
+      db::fieldPutByName("STADAG", db::fieldGetByName("TADAG"));
+      db::fieldPutByName("ZARVA", Value("*"));
+    }
+  };
+  auto onPerson = [](const char* field, const Value& v) {
+    return [field, v](const std::string& code) {
+      kerno::NYIT(Value(0), "atorzs", false, std::string("OTHER"));
+      db::DBSETORDER(3);
+      db::DBSEEK(Value(code));
+      kerno::REC_LOCK();
+      if (field) db::fieldPutByName(field, v);
+      else db::DBDELETE();
+    };
+  };
+  struct Case {
+    std::string code;
+    std::function<void(const std::string&)> change;
+    std::string told;
+  };
+  const std::vector<Case> cases{
+      {"00011", finalise, boundaryMovedText()},
+      {"00012", onPerson(nullptr, Value()), vexa2::kvRecordStamp::DeletedText()},
+      {"00013", onPerson("TOROLT", Value("*")), personInvalidatedText()},
+  };
+  for (const Case& c : cases) {
+    person(c.code, "MÁSHOL");
+    d.dayRecord(c.code, ymd(2024, 3, 4), {"    ", "    ", "0002"}, {0, 0, 300});
+    d.menuLine(c.code, ymd(2024, 3, 4), "0002", 300);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    ASSERT_EQ(load(c.code), LoadResult::Ready);
+    openForm();
+    boxes.shown().clear();
+    set(2, 4, kNotOrdered);  // would delete the line the other workstation billed meanwhile
+    set(2, 5, kOrdered);
+    form->utalvany->SetData(Value(100));
+    otherWorkstation([&] { c.change(c.code); });
+    const std::string before = snapshot();
+    EXPECT_TRUE(form->vege());
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{c.told});
+    EXPECT_EQ(snapshot(), before) << "nothing written";
+    EXPECT_TRUE(d.rows("utalvany").empty());
+  }
 }
 
 TEST_F(OrderCalendar, MenusTheGridDoesNotShowKeepTheirSlotsAndLines) {

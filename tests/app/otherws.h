@@ -9,6 +9,13 @@
 #include <unistd.h>
 
 #include <functional>
+#include <string>
+
+#include "platform/core/value.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/text/strings.h"
+#include "proclib/table/nyit.h"
+#include "proclib/table/reclock.h"
 
 namespace apptest {
 
@@ -59,5 +66,25 @@ class BusyWorkstation : public OtherWorkstation {
  public:
   explicit BusyWorkstation(const std::function<void()>& step, int atLeast = 1) : OtherWorkstation(step, atLeast, true) {}
 };
+
+// Another workstation saves a field of a record, on its own opening of the table: the
+// record whose keyField holds key (blanks trimmed), or the first one for an empty keyField;
+// the value NIL deletes the record.
+inline void otherWorkstationSaves(const std::string& table, const std::string& keyField, const std::string& key,
+                                  const std::string& field, const platform::Value& value) {
+  namespace db = platform::db;
+  OtherWorkstation other([&] {
+    kerno::NYIT(platform::Value(0), table, false, std::string("OTHER"));
+    for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1))
+      if (keyField.empty() || platform::ALLTRIM(db::fieldGetByName(keyField).textOr()) == key) break;
+    kerno::REC_LOCK();
+    if (value.isNil()) db::DBDELETE();
+    else db::fieldPutByName(field, value);
+    db::DBCOMMIT();
+    db::DBUNLOCK();
+    db::DBCLOSEAREA();
+  });
+  EXPECT_TRUE(other.ready());
+}
 
 }  // namespace apptest
