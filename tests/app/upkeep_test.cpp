@@ -3,6 +3,7 @@
 // tasks from the menu, the GULARD exchange, and a picture of the reindex window over the
 // catalogue's tables.
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -971,13 +972,16 @@ TEST_F(Upkeep, ARestoreWhoseReplacementFailsAtAnyWriteLeavesTheOldFiles) {
         t = upkeep::visszatolt(archive);
       }
       EXPECT_EQ(t.eredmeny, upkeep::Toltes::Sikertelen);
-      EXPECT_NE(t.szoveg.find(err == EIO ? "hiba a lemezen" : "betelt a lemez"), std::string::npos) << t.szoveg;
+      // The extraction before the unit says it at the head of its message, the unit after it.
+      std::string said = t.szoveg;
+      std::transform(said.begin(), said.end(), said.begin(), [](unsigned char c) { return std::tolower(c); });
+      EXPECT_NE(said.find(err == EIO ? "hiba a lemezen" : "betelt a lemez"), std::string::npos) << t.szoveg;
       EXPECT_TRUE(d.files() == changed);
       EXPECT_FALSE(stagingLeft());
     }
   }
-  // Renames failing from the middle on: the old files cannot be put back either; the list
-  // stays, and the next start makes the data whole.
+  // Renames failing from the unit's last few on (the extraction's come first): the old files
+  // cannot be put back either; the list stays, and the next start makes the data whole.
   int renames = 0;
   {
     WriteFault count(WriteFault::countOnly(WriteOp::Rename, d.data()));
@@ -987,7 +991,7 @@ TEST_F(Upkeep, ARestoreWhoseReplacementFailsAtAnyWriteLeavesTheOldFiles) {
   setFiles(d.data(), changed);
   upkeep::ToltesEredmeny t;
   {
-    WriteFault fault({renames / 2, EIO, true, WriteOp::Rename, d.data()});
+    WriteFault fault({renames - 2, EIO, true, WriteOp::Rename, d.data()});
     t = upkeep::visszatolt(archive);
   }
   EXPECT_EQ(t.eredmeny, upkeep::Toltes::Sikertelen);
