@@ -894,8 +894,11 @@ TEST_F(Bank, ATakeOverKilledBeforeAnyWriteIsUndoneAndTheFileThenTakenOverWholeOn
       const size_t shown = boxes.texts().size();
       EXPECT_EQ(takeOver(), "");
       ASSERT_GT(boxes.texts().size(), shown);
-      EXPECT_EQ(boxes.texts()[shown], "Egy félbeszakadt művelet lépéseit visszavontam, kérem ismételje meg!");
-      EXPECT_EQ(state(), whole);
+      EXPECT_EQ(apptest::timesBlanked(boxes.texts()[shown]), apptest::undoneMessage("Banki visszaigazolás átvétele"));
+      // The event log keeps the undo before the take-over done again.
+      auto noted = whole;
+      noted.insert(noted.begin(), "A|Visszavonva: Banki visszaigazolás átvéte");
+      EXPECT_EQ(state(), noted);
       EXPECT_EQ(takeOver(), kUnposted);
       d.clear(table);
       EXPECT_EQ(takeOver(), kTakenBefore);
@@ -920,7 +923,7 @@ TEST_F(Bank, ATakeOverKilledBeforeAnyWriteIsUndoneAndTheFileThenTakenOverWholeOn
   EXPECT_TRUE(steps->finished());
   EXPECT_EQ(reported, 1);
   ASSERT_GT(boxes.texts().size(), shown);
-  EXPECT_EQ(boxes.texts()[shown], "Egy félbeszakadt művelet lépéseit visszavontam, kérem ismételje meg!");
+  EXPECT_EQ(apptest::timesBlanked(boxes.texts()[shown]), apptest::undoneMessage("Banki visszaigazolás átvétele"));
   EXPECT_EQ(d.rows("otp_vit").size(), 3u);
   EXPECT_EQ(d.rows("vnyilv").size(), 1u);
 }

@@ -903,6 +903,8 @@ std::map<std::string, std::vector<std::string>> tables(const apptest::DataDir& d
   for (const char* t : {"szlafej", "szlatet", "inka", "utalvany", "atorzs", "otp_tet", "paramet", "ment_ink", "storno",
                         "roro", "esemeny"}) {
     for (const auto& r : d.rows(t)) {
+      // The undo's own note in the event log is no write of the task.
+      if (r.count("ESZOV") && r.at("ESZOV").textOr().rfind("Visszavonva: ", 0) == 0) continue;
       std::string row;
       for (const auto& [f, v] : r)
         row += f + "=" + (v.isDate() ? platform::DTOS(v.date()) : v.isNumber() ? platform::STR(v.num(), 15, 2)

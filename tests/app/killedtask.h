@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <functional>
+#include <regex>
+#include <string>
 
 #include "app/charging/runjournal.h"
 
@@ -35,6 +37,21 @@ inline int runKilledBeforeStep(std::function<void()>& hook, int n, const std::fu
 // The same before the n-th journalled write of the billing journal.
 inline int runKilledBeforeWrite(int n, const std::function<void()>& task) {
   return runKilledBeforeStep(dorvanw::charging::JournalUnit::onWrite(), n, task);
+}
+
+// A message with each day and time ("yyyy.mm.dd hh:mm") as "<idő>": the moment a task was
+// started is the child's.
+inline std::string timesBlanked(const std::string& text) {
+  return std::regex_replace(text, std::regex("[0-9]{4}\\.[0-9]{2}\\.[0-9]{2} [0-9]{2}:[0-9]{2}"), "<idő>");
+}
+
+// What the user reads once the broken-off unit of a task (by its menu item) that this
+// workstation started was undone.
+inline std::string undoneMessage(const std::string& caption) {
+  return "Egy félbeszakadt művelet lépéseit visszavontam:\r\r" + caption +
+         ", indította: " + dorvanw::charging::workstation() +
+         ", <idő>\r\rAki a műveletet indította, kérem ismételje meg!\r\rA visszavonás az eseménynaplóban is "
+         "olvasható (\"Karbantartás / Esemény file lekérdezése\" menüpont).";
 }
 
 }  // namespace apptest
