@@ -18,6 +18,7 @@
 #include "app/common/period.h"
 #include "app/shell/scopeguard.h"
 #include "appdata.h"
+#include "killedtask.h"
 #include "writefault.h"
 #include "formcapture.h"
 #include "otherws.h"
@@ -763,32 +764,28 @@ TEST(ChargingJournal, AFailedJournalWriteStopsTheRunAndARetryWithRoomEndsAsARunW
     {
       apptest::DataDir d;
       prepare(d);
-      testfault::WriteFault count(testfault::WriteFault::countOnly(std::nullopt, "terheles.jnl"));
-      chargeWithJournal();
-      points = testfault::WriteFault::seen();
+      points = apptest::journalPoints([] { chargeWithJournal(); });
       whole = written(d, true);
     }
     ASSERT_GT(points, 20);
-    // Every point of the one batch; every fourth of the persons' own units.
-    for (int n = 1; n <= points; n += size == 1 ? 4 : 1) {
-      // A full disk that stays full (the undo cannot close the unit either) or that fails
-      // once, and an I/O error.
-      const int err = n % 3 == 2 ? EIO : ENOSPC;
-      const bool stays = n % 2 == 1;
-      SCOPED_TRACE("write " + std::to_string(n) + (err == EIO ? " EIO" : " ENOSPC") + (stays ? " staying" : ""));
+    // Every point of the one batch; every third of the persons' own units.
+    for (int n = 1; n <= points; n += size == 1 ? 3 : 1) {
+      const auto plan = apptest::faultAtJournalWrite(n);
+      SCOPED_TRACE(apptest::describe(plan));
       apptest::DataDir d;
       prepare(d);
       const std::size_t shown = boxes.texts().size();
       {
-        testfault::WriteFault fault({n, err, stays, std::nullopt, "terheles.jnl"});
+        testfault::WriteFault fault(plan);
         chargeWithJournal();
         ASSERT_EQ(testfault::WriteFault::failed() > 0, true);
       }
       const bool told = boxes.texts().size() > shown &&
                         boxes.texts()[shown].rfind("A terhelés véglegesítése megszakadt: ", 0) == 0;
-      if (told && err == ENOSPC)
+      if (told && plan.err == ENOSPC) {
         EXPECT_NE(boxes.texts()[shown].find("megtelt a lemez (" + d.data() + ")"), std::string::npos)
             << boxes.texts()[shown];
+      }
       // The menu task's retry.
       undoBrokenUnits();
       db::DBCLOSEALL();
@@ -819,6 +816,52 @@ TEST(ChargingJournal, ARunStoppedByAFullDiskBeforeAnyInvoiceSaysNothingWasCharge
                                   "helyet a lemezen, majd indítsa újra a \"Terhelés véglegesítése\" menüpontot.");
   EXPECT_EQ(written(d, true), before);
   EXPECT_FALSE(RunJournal().unfinished()) << "the next run asks for its period";
+}
+
+// A run killed in its second unit: the other workstation's billing task (here the start's
+// recovery, as "Befizetések karbantartása" does it) undoes the open unit and says whose
+// task it was, when it was started and where to finish it; the killed workstation's next
+// start, with nothing left to undo, says that its run waits to be finished and who undid
+// its broken-off step. The run's first unit stays.
+TEST(ChargingJournal, AfterAKilledRunTheUndoAndEveryStartSayWhoseRunItWasAndWhereToFinishIt) {
+  apptest::Boxes boxes;
+  apptest::CapturedLists unread;
+  apptest::DataDir d;
+  fixture(d);
+  mainRoad(d);
+  const int batch = ChargeRun::batchSize();
+  dorvanw::shell::ScopeExit back([&] { ChargeRun::batchSize() = batch; });
+  ChargeRun::batchSize() = 1;
+  int numbers = 0;
+  ASSERT_EQ(apptest::runKilledBeforeStep(RunJournal::onWrite(), 1 << 20,
+                                         [&] {
+                                           RunJournal::onWrite() = [&] {
+                                             if (JournalUnit::writeKind() == "number" && ++numbers == 2)
+                                               ::_exit(apptest::kKilledBeforeWrite);
+                                           };
+                                           chargeWithJournal();
+                                         }),
+            apptest::kKilledBeforeWrite);
+  const std::string ws = workstation();
+  const std::string notice = "A terhelés véglegesítése (2024.03.01 - 2024.03.31) félbeszakadt; indította: " + ws +
+                             ", <idő>.";
+  const std::string finish = "\r\rA már lezárt lépései megmaradtak. A futást a \"Igények és számlázás / Terhelés "
+                             "véglegesítése\" menüpont fejezi be.";
+  recoverAtStart();
+  ASSERT_EQ(boxes.texts().size(), 2u);
+  EXPECT_EQ(apptest::timesBlanked(boxes.texts()[0]),
+            "Egy félbeszakadt művelet lépéseit visszavontam:\r\rTerhelés véglegesítése, indította: " + ws +
+                ", <idő>\r\rA terhelés véglegesítésének már lezárt lépései megmaradtak; a futást a \"Igények és "
+                "számlázás / Terhelés véglegesítése\" menüpont fejezi be.\r\rA visszavonás az eseménynaplóban is "
+                "olvasható (\"Karbantartás / Esemény file lekérdezése\" menüpont).");
+  EXPECT_EQ(apptest::timesBlanked(boxes.texts()[1]),
+            notice + "\rFélbemaradt lépését visszavonta: " + ws + ", <idő>." + finish);
+  EXPECT_EQ(d.rows("szlafej").size(), 1u) << "the first person's invoice stays";
+  // The killed workstation's next start.
+  recoverAtStart();
+  ASSERT_EQ(boxes.texts().size(), 3u);
+  EXPECT_EQ(apptest::timesBlanked(boxes.texts()[2]), apptest::timesBlanked(boxes.texts()[1]));
+  EXPECT_EQ(str(d.rows("esemeny").back(), "ESZOV"), "Visszavonva: Terhelés véglegesítése");
 }
 
 // The run's end empties the journal; a unit another process opened during the run and left
