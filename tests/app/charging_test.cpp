@@ -25,6 +25,7 @@
 #include "previewcapture.h"
 #include "steps.h"
 #include "platform/core/memvar.h"
+#include "platform/db/dberror.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/harness.h"
 #include "platform/text/numbers.h"
@@ -777,6 +778,15 @@ TEST(ChargingJournal, AFailedJournalWriteStopsTheRunAndARetryWithRoomEndsAsARunW
       const std::size_t shown = boxes.texts().size();
       {
         testfault::WriteFault fault(plan);
+        // A disk that stays full soon fails a table write too, which the engine raises:
+        // here at the run's next step after the journal's failure, if the run gets there.
+        if (plan.stays)
+          RunJournal::onWrite() = [&] {
+            if (testfault::WriteFault::failed() > 0)
+              db::fail(db::dbgen::Write, "write failed: No space left on device", d.data() + "szlatet.dbf",
+                       db::osCodeOf(ENOSPC));
+          };
+        dorvanw::shell::ScopeExit noHook([] { RunJournal::onWrite() = nullptr; });
         chargeWithJournal();
         ASSERT_EQ(testfault::WriteFault::failed() > 0, true);
       }

@@ -25,6 +25,7 @@
 #include "app/shell/lookups.h"
 #include "app/shell/procedures.h"
 #include "appdata.h"
+#include "killedtask.h"
 #include "invoicing.h"
 #include "classlib/sysutil/inifile.h"
 #include "openwindow.h"
@@ -1013,9 +1014,12 @@ TEST_F(Refund, ARefundKilledHalfWayIsUndoneAndANumberTakenSinceIsReportedMissing
   EXPECT_EQ(dorvanw::SOR_ADO(2).value_or(0), 105);
   db::DBCLOSEALL();
   EXPECT_TRUE(dorvanw::charging::recoverBrokenUnits());
-  EXPECT_EQ(boxes.texts().back(), "Egy félbeszakadt művelet lépéseit visszavontam, kérem ismételje meg!");
+  EXPECT_EQ(apptest::timesBlanked(boxes.texts().back()), apptest::undoneMessage("Helyesbítő számla"));
   EXPECT_EQ(num(d.rows("paramet")[0], "CUTSZLA"), 105);
-  EXPECT_EQ(events(d), std::vector<std::string>{"Kimaradt számlaszám (       104)"});
+  // Each undo leaves its note in the event log too.
+  auto logged = events(d);
+  std::erase(logged, "Visszavonva: Helyesbítő számla");
+  EXPECT_EQ(logged, std::vector<std::string>{"Kimaradt számlaszám (       104)"});
   EXPECT_EQ(d.rows("szlafej").size(), 3u);
 }
 
