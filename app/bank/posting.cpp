@@ -154,9 +154,24 @@ constexpr int kBatchItems = 200;
 // it writes on its own, which must not happen before the journal lines are out.
 constexpr std::size_t kBatchBytes = 512 * 1024;
 
+// What the user reads when a write of the posting failed: what stays and what to do.
+std::string postingFailed(const charging::FailedWrite& failed, bool undone, int kept) {
+  std::string text = "A beépítés megszakadt: " + charging::failedWriteCause(failed) + ".\r\r";
+  if (!undone)
+    text += "A megkezdett lépést nem sikerült visszavonni: a következő beépítés vagy a program következő indítása "
+            "vonja vissza.";
+  else if (kept > 0)
+    text += "A megkezdett lépést visszavontam; az eddig beépített " + std::to_string(kept) + " tétel megmaradt.";
+  else
+    text += "Semmit nem építettem be: a megkezdett lépéseket visszavontam.";
+  return text + "\r\r" + charging::failedWriteRemedy(failed) +
+         " indítsa újra a \"Visszaigazolt terhelések beépítése\" menüpontot" +
+         (kept > 0 || !undone ? ": az a hátralévő tételeket építi be." : ".");
+}
+
 }  // namespace
 
-std::vector<PostingRow> postConfirmedDebits() {
+std::vector<PostingRow> postConfirmedDebits(std::string* failure) {
   if (charging::undoBrokenUnits()) kerno::MYMSGBOX(kPostingResumed);
   const bool otp = otpFormat();
   const std::string year = platform::memvarGet("ctargyev").value_or(Value("")).textOr();
@@ -177,7 +192,7 @@ std::vector<PostingRow> postConfirmedDebits() {
   charging::JournalUnit batch;
   batch.gather();
   bool held = false;
-  int inBatch = 0;
+  int inBatch = 0, kept = 0;
   const auto letGo = [&] {
     if (!held) return;
     held = false;
@@ -185,33 +200,53 @@ std::vector<PostingRow> postConfirmedDebits() {
     batch.flush();
     charging::releaseTables(kWritten);
   };
-  // Broken off by an error, the posting lets the tables go (the unit stays open: the next
-  // billing task undoes it).
-  shell::ScopeExit release(letGo);
-  for (db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA("OTP_VIT"), db::DBSKIP()) {
-    if (!held && (held = charging::holdTables(kWritten))) batch.begin("bank");
-    if (held) {
-      postItem(batch, otp, year, rows);
-      if (++inBatch >= kBatchItems || charging::keptBytes(kWritten) > kBatchBytes) {
+  try {
+    // Broken off by an error, the posting lets the tables go (the unit stays open: the
+    // next billing task undoes it); a write that fails again leaves it to the undo.
+    shell::ScopeExit release([&] {
+      try {
         letGo();
-        batch.done();
-        inBatch = 0;
+      } catch (const platform::RuntimeError&) {
       }
-    } else {
-      charging::JournalUnit unit;
-      unit.begin("bank");
-      postItem(unit, otp, year, rows);
-      unit.done();
+    });
+    for (db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA("OTP_VIT"), db::DBSKIP()) {
+      if (!held && (held = charging::holdTables(kWritten))) batch.begin("bank");
+      if (held) {
+        postItem(batch, otp, year, rows);
+        ++inBatch;
+        if (inBatch >= kBatchItems || charging::keptBytes(kWritten) > kBatchBytes) {
+          letGo();
+          batch.done();
+          kept += inBatch;
+          inBatch = 0;
+        }
+      } else {
+        charging::JournalUnit unit;
+        unit.begin("bank");
+        postItem(unit, otp, year, rows);
+        unit.done();
+        ++kept;
+      }
     }
+    if (held) {
+      letGo();
+      batch.done();
+      kept += inBatch;
+    }
+    batch.close();
+    db::DBSELECTAREA("OTP_VIT");
+    db::DBZAP();
+    shell::EESEMIR(std::string("A"), std::string("Banki terhelések beépítése"));
+  } catch (const platform::RuntimeError& e) {
+    const auto failed = charging::failedWrite(e);
+    if (!failed) throw;
+    batch.abandon();
+    const bool undone = charging::undoAfterFailedWrite();
+    const std::string text = postingFailed(*failed, undone, kept);
+    if (failure) *failure = text;
+    else kerno::HIBAUZ(text);
+    return {};
   }
-  if (held) {
-    letGo();
-    batch.done();
-  }
-  batch.close();
-  db::DBSELECTAREA("OTP_VIT");
-  db::DBZAP();
-  shell::EESEMIR(std::string("A"), std::string("Banki terhelések beépítése"));
   for (const char* alias : {"OTP_VIT", "SZLAFEJ", "BEFIZET", "ATORZS", "OTPHIBK", "ELUTASIT"}) {
     db::DBSELECTAREA(alias);
     db::DBCLOSEAREA();
@@ -230,7 +265,10 @@ void OTPEPIT() {
       kerno::HIBAUZ("Nem volt visszaigazolás átvétele!");
     else if (kerno::DONTES("Indulhat a beépítés", std::nullopt, false)) {
       const PostingListHead head = postingListHead();
-      printPostingList(head, postConfirmedDebits());
+      std::string failed;
+      const auto rows = postConfirmedDebits(&failed);
+      if (failed.empty()) printPostingList(head, rows);
+      else kerno::HIBAUZ(failed);
     }
   }
   db::DBCLOSEALL();

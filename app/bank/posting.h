@@ -22,7 +22,10 @@ inline constexpr const char* kPostingResumed = "A legutóbbi beépítés félbes
 // Posts the items of the return table of the organisation's format and empties it; the
 // caller holds the protected-task lock and has asked the user. Undoes the open unit of a
 // posting cut short first (telling the user). Returns the list rows in posting order.
-std::vector<PostingRow> postConfirmedDebits();
+// A write that fails (a full disk, say) stops the posting: its open batch is undone at
+// once, what earlier batches posted stays, and no rows come back; the message (what
+// failed, what stays, what to do) goes to *failure, or is shown without one.
+std::vector<PostingRow> postConfirmedDebits(std::string* failure = nullptr);
 
 // OTPEPIT(): the posting as a menu task, under the protected-task lock, after the user's
 // yes; nothing is written for an empty return table or a no.

@@ -1,5 +1,7 @@
 #include "app/bank/returnfile.h"
 
+#include <functional>
+
 #include "app/charging/runjournal.h"
 #include "app/shell/lookups.h"
 #include "platform/core/value.h"
@@ -87,6 +89,31 @@ bool openEmptyReturnTable(const char* table) {
   return db::DBEOF();
 }
 
+// Runs the take-over's writes (the register row and the items) as one unit with the items
+// written out and the event logged; "" when done. A write that fails (a full disk, say)
+// gives the unit up and undoes it at once, every table closed: the message the user reads.
+std::string inOneUnit(int returns, const std::function<void(charging::JournalUnit&)>& writes) {
+  charging::JournalUnit unit;
+  try {
+    beginUnit(unit);
+    writes(unit);
+    writeItems(returns);
+    unit.event("A", kTakeOverEvent);
+    unit.done();
+    return {};
+  } catch (const platform::RuntimeError& e) {
+    const auto failed = charging::failedWrite(e);
+    if (!failed) throw;
+    unit.abandon();
+    const bool undone = charging::undoAfterFailedWrite();
+    return "A visszaigazolás átvétele megszakadt: " + charging::failedWriteCause(*failed) + ".\r\r" +
+           (undone ? "Semmit nem vettem át: a megkezdett lépéseket visszavontam."
+                   : "A megkezdett lépéseket nem sikerült visszavonni: a következő átvétel vagy a program következő "
+                     "indítása vonja vissza.") +
+           "\r\r" + charging::failedWriteRemedy(*failed) + " vegye át újra a fájlt.";
+  }
+}
+
 // Whether the return is to be taken over when the stated total is not the items' sum: the
 // user is asked, No being the default.
 bool totalAccepted(std::optional<double> stated, double read) {
@@ -124,39 +151,37 @@ std::string takeOverOtp(const std::string& path, const std::string& listedName, 
   }
   // The register row, the items and the event in one unit: all of them, or after a break
   // none once the unit is undone.
-  charging::JournalUnit unit;
-  beginUnit(unit);
-  db::DBSELECTAREA(register_);
-  addRegisterRow(unit, name, listedDate, r->fingerprint);
-  db::DBSELECTAREA(returns);
-  bool first = true;
-  for (const std::string& item : r->items) appendAs(unit, [&] {
-    put("OT1", Value(utf8(returnField(item, 1, 5))));
-    put("OT2", Value(number(returnField(item, 6, 7))));
-    put("OT3", Value(number(returnField(item, 13, 14))));
-    put("OT3A", Value(utf8(returnField(item, 27, 3))));
-    put("OT4", Value(utf8(returnField(item, 30, 4))));
-    put("OT5", Value(number(returnField(item, 34, 9))));
-    put("OT6", Value(utf8(returnField(item, 43, 20))));
-    put("OT7", Value(utf8(returnField(item, 63, 24))));
-    put("OT8", Value(utf8(returnField(item, 87, 32))));
-    put("OT8A", Value(r->headerDate));
-    put("OT11", Value(number(returnField(item, 127, 1))));
-    put("OT12", Value(number(returnField(item, 128, 2))));
-    // The payer id's last four characters come back where they were sent.
-    put("OT14", Value(utf8(returnField(item, 151, 4))));
-    // The table held no live row: the first appended is the first row, which carries the
-    // file's date, count, total and name.
-    if (!first) return;
-    first = false;
-    put("ODAT", Value(platform::STOD(returnField(r->trailer, 22, 8))));
-    put("ODB", Value(number(returnField(r->trailer, 50, 7))));
-    put("OFT", Value(number(returnField(r->trailer, 57, 14))));
-    put("OVINEV", Value(name));
+  const std::string failed = inOneUnit(returns, [&](charging::JournalUnit& unit) {
+    db::DBSELECTAREA(register_);
+    addRegisterRow(unit, name, listedDate, r->fingerprint);
+    db::DBSELECTAREA(returns);
+    bool first = true;
+    for (const std::string& item : r->items) appendAs(unit, [&] {
+      put("OT1", Value(utf8(returnField(item, 1, 5))));
+      put("OT2", Value(number(returnField(item, 6, 7))));
+      put("OT3", Value(number(returnField(item, 13, 14))));
+      put("OT3A", Value(utf8(returnField(item, 27, 3))));
+      put("OT4", Value(utf8(returnField(item, 30, 4))));
+      put("OT5", Value(number(returnField(item, 34, 9))));
+      put("OT6", Value(utf8(returnField(item, 43, 20))));
+      put("OT7", Value(utf8(returnField(item, 63, 24))));
+      put("OT8", Value(utf8(returnField(item, 87, 32))));
+      put("OT8A", Value(r->headerDate));
+      put("OT11", Value(number(returnField(item, 127, 1))));
+      put("OT12", Value(number(returnField(item, 128, 2))));
+      // The payer id's last four characters come back where they were sent.
+      put("OT14", Value(utf8(returnField(item, 151, 4))));
+      // The table held no live row: the first appended is the first row, which carries the
+      // file's date, count, total and name.
+      if (!first) return;
+      first = false;
+      put("ODAT", Value(platform::STOD(returnField(r->trailer, 22, 8))));
+      put("ODB", Value(number(returnField(r->trailer, 50, 7))));
+      put("OFT", Value(number(returnField(r->trailer, 57, 14))));
+      put("OVINEV", Value(name));
+    });
   });
-  writeItems(returns);
-  unit.event("A", kTakeOverEvent);
-  unit.done();
+  if (!failed.empty()) return failed;
   closeBoth();
   return {};
 }
@@ -192,34 +217,32 @@ std::string takeOverGiro(const std::string& path) {
     return declined ? kTotalDeclined : before;
   }
   // The register row, the items and the event in one unit (see takeOverOtp).
-  charging::JournalUnit unit;
-  beginUnit(unit);
-  addRegisterRow(unit, utf8(r->key), platform::DATE(), r->fingerprint);
-  db::DBCLOSEAREA();
-  for (const std::string& item : r->items) {
-    db::DBSELECTAREA(persons);
-    const std::string code = platform::ALLTRIM(utf8(returnField(item, 103, 24)));
-    const bool found = shell::seekKey(Value(code));
-    const std::string name = found ? db::fieldGetByName("NEV").textOr() : "hiba";
-    const std::string group = found ? db::fieldGetByName("IKOD").textOr() : "";
-    const std::string site =
-        found ? shell::JIXSEEK("igenylo", Value(group), "TELEP", 1, false).textOr() : std::string();
-    db::DBSELECTAREA(returns);
-    appendAs(unit, [&] {
-      put("TTIP", Value("02"));
-      put("TSOR", Value(utf8(returnField(item, 3, 6))));
-      put("TFT", Value(utf8(returnField(item, 9, 10))));
-      put("HIBAK", Value(utf8(returnField(item, 27, 2))));
-      put("TNAP", Value(utf8(returnField(item, 29, 8))));
-      put("TAZON", Value(utf8(returnField(item, 103, 24))));
-      put("TNEV", Value(name));
-      put("IKOD", Value(group));
-      put("TELEPH", Value(site));
-    });
-  }
-  writeItems(returns);
-  unit.event("A", kTakeOverEvent);
-  unit.done();
+  const std::string failed = inOneUnit(returns, [&](charging::JournalUnit& unit) {
+    addRegisterRow(unit, utf8(r->key), platform::DATE(), r->fingerprint);
+    db::DBCLOSEAREA();
+    for (const std::string& item : r->items) {
+      db::DBSELECTAREA(persons);
+      const std::string code = platform::ALLTRIM(utf8(returnField(item, 103, 24)));
+      const bool found = shell::seekKey(Value(code));
+      const std::string name = found ? db::fieldGetByName("NEV").textOr() : "hiba";
+      const std::string group = found ? db::fieldGetByName("IKOD").textOr() : "";
+      const std::string site =
+          found ? shell::JIXSEEK("igenylo", Value(group), "TELEP", 1, false).textOr() : std::string();
+      db::DBSELECTAREA(returns);
+      appendAs(unit, [&] {
+        put("TTIP", Value("02"));
+        put("TSOR", Value(utf8(returnField(item, 3, 6))));
+        put("TFT", Value(utf8(returnField(item, 9, 10))));
+        put("HIBAK", Value(utf8(returnField(item, 27, 2))));
+        put("TNAP", Value(utf8(returnField(item, 29, 8))));
+        put("TAZON", Value(utf8(returnField(item, 103, 24))));
+        put("TNEV", Value(name));
+        put("IKOD", Value(group));
+        put("TELEPH", Value(site));
+      });
+    }
+  });
+  if (!failed.empty()) return failed;
   closeAll();
   return {};
 }

@@ -76,7 +76,8 @@ std::optional<GiroReturn> readGiroReturn(std::string_view bytes, std::string* er
 // A file taken over before is refused by its name (OTP) or identification (giro), and any
 // return by its content, whatever it is called now.
 // The register row, the items and the event are one unit of the billing journal: a
-// take-over broken off is undone by the next one (or the next start of the program).
+// take-over broken off is undone by the next one (or the next start of the program); one
+// stopped by a failed write (a full disk, say) is undone at once, and the message says so.
 std::string takeOverOtp(const std::string& path, const std::string& listedName, platform::Date listedDate);
 std::string takeOverGiro(const std::string& path);
 

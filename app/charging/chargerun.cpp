@@ -158,6 +158,46 @@ void ChargeRun::readConstants() {
 }
 
 void ChargeRun::run(RunJournal* journal, const std::optional<RunJournal::Pending>& resume) {
+  if (!journal) {
+    walk(nullptr, resume);
+    return;
+  }
+  try {
+    walk(journal, resume);
+  } catch (const platform::RuntimeError& e) {
+    const auto failed = failedWrite(e);
+    if (!failed) throw;
+    stopAfterFailedWrite(*failed);
+  }
+}
+
+void ChargeRun::stopAfterFailedWrite(const FailedWrite& failed) {
+  list_ = nullptr;
+  batchOpen_ = batchHeld_ = false;
+  journal_->abandon();
+  const bool undone = undoAfterFailedWrite();
+  const auto pending = RunJournal().unfinished();
+  int kept = 0;
+  if (pending)
+    for (const auto& fields : pending->listed) kept += PersonListing::from(fields) ? 1 : 0;
+  const bool finishes = pending && (!undone || !pending->listed.empty());
+  // A run that kept nothing is no run to finish: the next one asks for its period.
+  if (undone && pending && !finishes) RunJournal::dropEmptyRun();
+  std::string text = "A terhelés véglegesítése megszakadt: " + failedWriteCause(failed) + ".\r\r";
+  if (!undone)
+    text += "A megkezdett lépést nem sikerült visszavonni: a következő számlázási feladat vagy a program következő "
+            "indítása vonja vissza.";
+  else if (finishes)
+    text += "A megkezdett lépést visszavontam; a már lezárt lépések (" + std::to_string(kept) +
+            " személy számlája) megmaradtak.";
+  else
+    text += "Semmit nem terheltem: a megkezdett lépéseket visszavontam.";
+  text += "\r\r" + failedWriteRemedy(failed) + " indítsa újra a \"Terhelés véglegesítése\" menüpontot" +
+          (finishes ? ": az befejezi a futást." : ".");
+  kerno::HIBAUZ(text);
+}
+
+void ChargeRun::walk(RunJournal* journal, const std::optional<RunJournal::Pending>& resume) {
   journal_ = journal;
   kedvkell = pubFlag("pub_kedvkell");
   szlaw = pubFlag("pub_szlaw");
@@ -205,8 +245,14 @@ void ChargeRun::run(RunJournal* journal, const std::optional<RunJournal::Pending
 
   kerno::PROGRESSKI();
   // Broken off by an error, the run lets its batch's tables go (the unit stays open: the
-  // next billing task undoes it).
-  shell::ScopeExit release([this] { dropBatchHold(); });
+  // next billing task undoes it). What they kept back is in the journal already; a write
+  // that fails again leaves it to the undo.
+  shell::ScopeExit release([this] {
+    try {
+      dropBatchHold();
+    } catch (const platform::RuntimeError&) {
+    }
+  });
   db::DBSELECTAREA("ATORZS");
   kerno::CSIKBOX bar;
   bar.create();
@@ -267,6 +313,7 @@ void ChargeRun::run(RunJournal* journal, const std::optional<RunJournal::Pending
   if (volt) list.end();
   list_ = nullptr;
   begin();
+  if (journal_) journal_->closingUnit();
   closing();
   done();
   if (journal_) journal_->finish();

@@ -226,6 +226,8 @@ struct ChargeRun {
   // The system constants, the payment-mode names and the full delivery price (fixmem,
   // fizmod and kiszall open).
   void readConstants();
+  // A table or journal write that fails (a full disk, say) stops a run with a journal: its
+  // open unit is undone at once and the user told what failed, what stays and what to do.
   void run(RunJournal* journal = nullptr, const std::optional<RunJournal::Pending>& resume = std::nullopt);
 
   // The journal's before-image of the current record, and the record just appended.
@@ -285,6 +287,8 @@ struct ChargeRun {
   std::vector<int> counters() const;
   void setCounters(const std::vector<int>& all);
   void openTables();
+  void walk(RunJournal* journal, const std::optional<RunJournal::Pending>& resume);
+  void stopAfterFailedWrite(const FailedWrite& failed);
   void priceLine();
   // Finalises the open day lines the walk of dayLines gathered.
   void finaliseLines();

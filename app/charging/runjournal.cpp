@@ -15,10 +15,15 @@
 #include <set>
 #include <string_view>
 
+#include "app/common/menuhint.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/scopeguard.h"
 #include "platform/core/memvar.h"
+#include "platform/db/dberror.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/sys/files.h"
+#include "platform/sys/winapi.h"
+#include "platform/sys/writefault.h"
 #include "platform/sys/path.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -33,6 +38,8 @@ namespace db = platform::db;
 using platform::Value;
 
 namespace {
+
+const char* const kMenuEventLog = "Karbantartás / Esemény file lekérdezése";
 
 // Lock bytes far beyond any line: the append guard keeps a line's offset still between the
 // moment a unit learns it and its write; the keep guard, held shared by every open unit,
@@ -60,9 +67,30 @@ std::string journalPath() {
 
 // The kinds of line the billing tasks write, and which of them name a table (in their
 // third field).
-const std::set<std::string, std::less<>> kLineKinds{"UNIT", "RUN",    "END", "DONE", "DROP", "RAW",  "BEFORE",
-                                                    "AFTERH", "ADDING", "APPEND", "SUM", "NUM", "LIST"};
+const std::set<std::string, std::less<>> kLineKinds{"UNIT",   "RUN",    "END",    "DONE", "DROP", "GONE",
+                                                    "RAW",    "BEFORE", "AFTERH", "ADDING", "APPEND", "SUM",
+                                                    "NUM",    "LIST",   "FINAL"};
 const std::set<std::string, std::less<>> kTableKinds{"RAW", "BEFORE", "AFTERH", "ADDING", "APPEND", "SUM"};
+
+// Closes a descriptor when it goes out of scope.
+struct ScopeCloser {
+  int fd;
+  ~ScopeCloser() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+std::string workstation() {
+  std::string who = platform::sys::win::GetComputerNameA() + " " + platform::sys::currentDirectory();
+  const auto user = platform::memvarGet("pub_userid");
+  if (user && user->isText() && !platform::ALLTRIM(user->text()).empty())
+    who += " (" + platform::ALLTRIM(user->text()) + ")";
+  return who;
+}
+
+namespace {
 
 int openJournal(bool create) {
   return ::open(journalPath().c_str(), O_RDWR | O_APPEND | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
@@ -150,16 +178,50 @@ std::uint64_t& ownBytes() {
   return n;
 }
 
+// Lines of this process that a failed write left cut off, by where they begin, with the
+// bytes that reached the file: not read as lines (a line begun there after the journal was
+// emptied is another).
+std::map<off_t, std::string>& cutLines() {
+  static std::map<off_t, std::string> at;
+  return at;
+}
+
+// A write or sync of the journal that failed, as the table engine reports its own: the
+// task's unit cannot go on, since a change without its line could not be undone.
+[[noreturn]] void journalFailed(const char* what, int err) {
+  db::fail(db::dbgen::Write, std::string(what) + " failed: " + std::strerror(err), journalPath(), db::osCodeOf(err));
+}
+
 // Writes text at the journal's end. The file is opened for appending, so one write lands
-// whole at the end whatever other processes append meanwhile.
+// whole at the end whatever other processes append meanwhile. A write that fails (a full
+// disk, an I/O error) stops the caller before the change the text covers.
 void writeText(int fd, const std::string& text) {
+  if (const int err = platform::sys::injectedWriteFault(platform::sys::WriteOp::Write, journalPath()))
+    journalFailed("write", err);
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) return;
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int err = n < 0 ? errno : ENOSPC;
+      // Part of a line reached the file (the disk filled in the middle of it): its
+      // beginning is known to be no line of this process's units.
+      if (done > 0) {
+        const off_t end = ::lseek(fd, 0, SEEK_CUR);
+        if (end >= 0) cutLines()[end - static_cast<off_t>(done)] = text.substr(0, std::min<std::size_t>(done, 64));
+      }
+      journalFailed("write", err);
+    }
     done += static_cast<std::size_t>(n);
     ownBytes() += static_cast<std::uint64_t>(n);
   }
+}
+
+// The journal's lines so far reach the disk: called before the table writes they cover.
+void syncJournal(int fd) {
+  if (const int err = platform::sys::injectedWriteFault(platform::sys::WriteOp::Sync, journalPath()))
+    journalFailed("sync", err);
+  if (::fdatasync(fd) != 0 && errno != EINVAL) journalFailed("sync", errno);
 }
 
 // Units this process opened and has not closed (one left open for the undo stays counted).
@@ -180,9 +242,18 @@ off_t fileSize(int fd) {
 // the guard.
 off_t appendLine(int fd, const std::string& line, bool lockIt) {
   lockByte(fd, F_WRLCK, kAppendGuard, true);
-  const std::string text = line + "\n";
-  writeText(fd, text);
-  const off_t at = ::lseek(fd, 0, SEEK_CUR) - static_cast<off_t>(text.size());
+  // A line a failed write cut off is ended first, so that this one is read as a line.
+  char last = '\n';
+  const off_t size = fileSize(fd);
+  if (size > 0 && ::pread(fd, &last, 1, size - 1) != 1) last = '\n';
+  const std::string text = (last == '\n' ? "" : "\n") + line + "\n";
+  try {
+    writeText(fd, text);
+  } catch (...) {
+    lockByte(fd, F_UNLCK, kAppendGuard, false);
+    throw;
+  }
+  const off_t at = ::lseek(fd, 0, SEEK_CUR) - static_cast<off_t>(line.size() + 1);
   if (lockIt) lockByte(fd, F_WRLCK, at, false);
   lockByte(fd, F_UNLCK, kAppendGuard, false);
   return at;
@@ -219,15 +290,19 @@ std::vector<Line> readLines(int fd) {
   while (pos < all.size()) {
     const std::size_t end = all.find('\n', pos);
     if (end == std::string::npos) break;  // a line cut off by a kill is no line
-    out.push_back({static_cast<off_t>(pos), split(all.substr(pos, end - pos))});
+    const auto cut = cutLines().find(static_cast<off_t>(pos));
+    if (cut == cutLines().end() || all.compare(pos, cut->second.size(), cut->second) != 0)
+      out.push_back({static_cast<off_t>(pos), split(all.substr(pos, end - pos))});
     pos = end + 1;
   }
   return out;
 }
 
-// The units of the journal by their id (the offset of their opening line).
+// The units of the journal by their id (the offset of their opening line): the task, when
+// and where it was started, its lines. A unit whose opening line was turned into "GONE"
+// was undone when no closing line could be written after it: it is no unit any more.
 struct Unit {
-  std::string task;
+  std::string task, when, who;
   std::vector<std::vector<std::string>> lines;
   bool closed = false;
 };
@@ -237,7 +312,10 @@ std::map<long, Unit> units(const std::vector<Line>& lines) {
   for (const auto& l : lines) {
     const std::string& kind = l.f[0];
     if (kind == "UNIT") {
-      out[static_cast<long>(l.at)].task = l.f.size() > 1 ? l.f[1] : std::string();
+      Unit& u = out[static_cast<long>(l.at)];
+      u.task = l.f.size() > 1 ? l.f[1] : std::string();
+      u.when = l.f.size() > 2 ? l.f[2] : std::string();
+      u.who = l.f.size() > 3 ? l.f[3] : std::string();
       continue;
     }
     if (kind == "RUN" || kind == "END" || l.f.size() < 2) continue;
@@ -256,17 +334,25 @@ bool anythingOpen(int fd) {
   const std::string all = readAll(fd);
   bool runOpen = false;
   std::set<long> open;
+  // The run's closing unit, once done, ends the run even when its end line could not be
+  // written.
+  long closing = -1;
   std::size_t pos = 0;
   while (pos < all.size()) {
     const std::size_t end = all.find('\n', pos);
     if (end == std::string::npos) break;  // a line cut off by a kill is no line
     const std::string_view line(all.data() + pos, end - pos);
     const std::string_view kind = line.substr(0, line.find('\t'));
+    const auto unitOf = [&] { return std::atol(std::string(line.substr(kind.size() + 1, 20)).c_str()); };
     if (kind == "RUN") runOpen = true;
     else if (kind == "END") runOpen = false;
     else if (kind == "UNIT") open.insert(static_cast<long>(pos));
-    else if ((kind == "DONE" || kind == "DROP") && kind.size() < line.size())
-      open.erase(std::atol(std::string(line.substr(kind.size() + 1, 20)).c_str()));
+    else if (kind == "FINAL" && kind.size() < line.size()) closing = unitOf();
+    else if ((kind == "DONE" || kind == "DROP") && kind.size() < line.size()) {
+      const long id = unitOf();
+      open.erase(id);
+      if (kind == "DONE" && id == closing) runOpen = false;
+    }
     pos = end + 1;
   }
   return runOpen || !open.empty();
@@ -279,7 +365,7 @@ bool anythingOpen(int fd) {
 void compact(int fd, off_t onlyOwn = -1) {
   if (!lockByte(fd, F_WRLCK, kKeepGuard, false)) return;
   lockByte(fd, F_WRLCK, kAppendGuard, true);
-  if ((onlyOwn >= 0 && fileSize(fd) == onlyOwn) || !anythingOpen(fd)) (void)!::ftruncate(fd, 0);
+  if (((onlyOwn >= 0 && fileSize(fd) == onlyOwn) || !anythingOpen(fd)) && ::ftruncate(fd, 0) == 0) cutLines().clear();
   lockByte(fd, F_UNLCK, kAppendGuard, false);
   lockByte(fd, F_UNLCK, kKeepGuard, false);
 }
@@ -305,7 +391,11 @@ class UndoAreas {
   ~UndoAreas() {
     for (int n : opened_) {
       db::DBSELECTAREA(n);
-      db::DBCLOSEAREA();
+      // A close whose write fails leaves the unit open for the next undo.
+      try {
+        db::DBCLOSEAREA();
+      } catch (const platform::RuntimeError&) {
+      }
     }
   }
   bool select(const std::string& table) {
@@ -408,19 +498,71 @@ bool blankRecord() {
   return true;
 }
 
-// Gives the number back to the counter when it is still the last taken; else the number
-// is missing from the invoices, and the event to log that is added to missed.
+// Gives the number back to the counter when it is still the last taken; when a later one
+// was taken, the number is missing from the invoices, and the event to log that is added
+// to missed. A counter below it has the number back already (the move never reached the
+// file, or an undo that could not close the unit gave it back).
 void giveNumberBack(UndoAreas& areas, double taken, std::vector<std::string>& missed) {
   if (!areas.select("paramet")) return;
   db::DBGOTOP();
   kerno::REC_LOCK();
-  const bool last = db::fieldGetByName("CUTSZLA").numOr(0) == taken;
-  if (last) db::fieldPutByName("CUTSZLA", Value(taken - 1));
+  const double counter = db::fieldGetByName("CUTSZLA").numOr(0);
+  if (counter == taken) db::fieldPutByName("CUTSZLA", Value(taken - 1));
   release();
-  if (!last) missed.push_back("Kimaradt számlaszám (" + platform::STR(taken, 10) + ")");
+  if (counter > taken) missed.push_back("Kimaradt számlaszám (" + platform::STR(taken, 10) + ")");
 }
 
 void undoLines(const Unit& u, std::vector<std::string>& missed);
+
+// The units the last undo took back: their task, when and where they were started.
+struct UndoneUnit {
+  std::string task, when, who;
+};
+std::vector<UndoneUnit>& lastUndone() {
+  static std::vector<UndoneUnit> units;
+  return units;
+}
+
+// The menu item a task of the journal is started from, as the user knows it.
+std::string taskCaption(const std::string& task) {
+  static const std::map<std::string, std::string> captions{
+      {"terheles", "Terhelés véglegesítése"},       {"kiadas", "Számlák nyomtatása"},
+      {"sztorno", "Sztornó számla"},                {"visszafiz", "Helyesbítő számla"},
+      {"befizet", "Befizetések rögzítése"},         {"bank", "Visszaigazolt terhelések beépítése"},
+      {"visszaig", "Banki visszaigazolás átvétele"}};
+  const auto it = captions.find(task);
+  return it != captions.end() ? it->second : task;
+}
+
+// "yyyymmdd hh:mm" of a journal line as the program shows a day and a time.
+std::string shownWhen(const std::string& when) {
+  return platform::DTOC(platform::STOD(when.substr(0, 8))) + (when.size() > 8 ? when.substr(8) : std::string());
+}
+
+// The moment and the workstation of a line written now.
+std::string nowAndHere() {
+  return platform::DTOS(platform::DATE()) + " " + platform::LEFT(platform::TIME(), 5) + "\t" + escape(workstation());
+}
+
+// Turns the opening line of a unit into "GONE" where it stands: a unit undone on a disk
+// that has no room for its closing line is then no unit any more. False when even that
+// could not be written.
+bool markGone(long id) {
+  if (platform::sys::injectedWriteFault(platform::sys::WriteOp::Write, journalPath())) return false;
+  const int fd = ::open(journalPath().c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  ScopeCloser closer{fd};
+  return ::pwrite(fd, "GONE", 4, id) == 4 && ::fdatasync(fd) == 0;
+}
+
+// Closes a unit the undo has taken back, saying who did it and when.
+void closeUndone(int fd, long id) {
+  try {
+    appendLine(fd, "DROP\t" + std::to_string(id) + "\t" + nowAndHere(), false);
+  } catch (const platform::RuntimeError&) {
+    if (!markGone(id)) throw;
+  }
+}
 
 // Undoes the lines of one unit, the last first. The events of missing numbers are logged
 // once the tables of the undo are closed: one it has alone may be the event log.
@@ -471,12 +613,13 @@ void undoLines(const Unit& u, std::vector<std::string>& missed) {
       release();
     } else if (kind == "ADDING" && f.size() > 3 && areas.select(f[2])) {
       // An append whose record number never reached the journal: the blank records after
-      // the count of that moment that nobody holds are the unit's.
+      // the count of that moment that nobody holds are the unit's, and the deleted ones
+      // (a record whose line could not be written is deleted before it reaches the file).
       const bool known = i + 1 < u.lines.size() && u.lines[i + 1][0] == "APPEND" && u.lines[i + 1][2] == f[2];
       if (known) continue;
       for (long r = db::LASTREC(); r > std::atol(f[3].c_str()); --r) {
         db::DBGOTO(r);
-        if (db::DELETED() || !blankRecord() || !db::DBRLOCK(r)) continue;
+        if ((!db::DELETED() && !blankRecord()) || !db::DBRLOCK(r)) continue;
         removeAppended();
         db::DBCOMMIT();
         db::DBRUNLOCK(r);
@@ -553,40 +696,62 @@ void JournalUnit::step(const char* kind) {
 void JournalUnit::gather() { gather_ = true; }
 
 void JournalUnit::begin(const std::string& task) {
-  pending_.clear();
   if (fd_ < 0 || !gather_) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = openJournal(true);
-    if (fd_ < 0) return;
+    // Without its journal a unit's writes could not be undone: none is made.
+    if (fd_ < 0) journalFailed("open", errno);
     // Held while the file is open: nobody empties the journal under an open unit.
     lockByte(fd_, F_RDLCK, kKeepGuard, true);
   }
-  id_ = static_cast<long>(appendLine(fd_, "UNIT\t" + escape(task), true));
+  // When and where the task was started, for the user who finds it broken off.
+  const std::string line = "UNIT\t" + escape(task) + "\t" + platform::DTOS(platform::DATE()) + " " +
+                           platform::LEFT(platform::TIME(), 5) + "\t" + escape(workstation());
+  id_ = static_cast<long>(appendLine(fd_, line, true));
   open_ = true;
+  unsynced_ = true;
   ++ownOpenUnits();
 }
 
 void JournalUnit::add(const std::string& kind, const std::string& rest) {
   if (fd_ < 0 || !open_) return;
-  std::string direct;
-  std::string& out = gather_ ? pending_ : direct;
+  // Each line goes to the file at once, before the change it covers is made: whatever
+  // write fails later, no change stands in this process (kept back for a batch, say)
+  // that the journal does not hold, and the undo finds every one that reached a table.
+  std::string out;
+  out.reserve(kind.size() + rest.size() + 24);
   out.append(kind).append("\t").append(std::to_string(id_));
   if (!rest.empty()) out.append("\t").append(rest);
   out += '\n';
-  if (!gather_) writeText(fd_, out);
+  writeText(fd_, out);
+  unsynced_ = true;
+  // A unit of its own writes its table at once after each line.
+  if (!gather_) flush();
 }
 
 void JournalUnit::flush() {
-  if (fd_ < 0 || pending_.empty()) return;
-  writeText(fd_, pending_);
-  pending_.clear();
+  if (fd_ < 0 || !unsynced_) return;
+  syncJournal(fd_);
+  unsynced_ = false;
 }
 
 void JournalUnit::close() {
-  flush();
-  if (fd_ >= 0) ::close(fd_);
+  const int fd = fd_;
   fd_ = -1;
   open_ = false;
+  if (fd < 0) return;
+  ScopeCloser closer{fd};
+  if (unsynced_) syncJournal(fd);
+  unsynced_ = false;
+}
+
+void JournalUnit::abandon() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  unsynced_ = false;
+  if (open_) --ownOpenUnits();
+  open_ = false;
+  imageDue_ = false;
 }
 
 const JournalUnit::TableNames& JournalUnit::namesOf(const db::WorkArea& area) {
@@ -669,7 +834,20 @@ void JournalUnit::appended(bool withImage) {
     line += '\t';
     escapeInto(line, recordBytes());
   }
-  add("APPEND", line);
+  try {
+    add("APPEND", line);
+  } catch (...) {
+    // The record stands filled in this process with only its intention in the journal:
+    // marked deleted, it reaches the file as nothing anybody reads, which the undo of the
+    // intention passes over.
+    if (withImage) {
+      try {
+        db::DBDELETE();
+      } catch (...) {
+      }
+    }
+    throw;
+  }
 }
 
 void JournalUnit::appendRecord() {
@@ -715,8 +893,7 @@ void JournalUnit::sum(const std::string& field, double delta) {
 }
 
 void JournalUnit::number(double taken) {
-  add("NUM", exactNumber(taken));
-  flush();  // the counter has moved already
+  add("NUM", exactNumber(taken));  // the counter has moved already
   step("number");
 }
 
@@ -746,7 +923,6 @@ void JournalUnit::done(const std::string& extra) {
   if (fd_ < 0 || !open_) return;
   step("done");
   add("DONE", extra);
-  flush();
   open_ = false;
   --ownOpenUnits();
   if (gather_) lockByte(fd_, F_UNLCK, id_, false);
@@ -759,8 +935,12 @@ void JournalUnit::done(const std::string& extra) {
 // ---------------------------------------------------------------- recovery
 
 bool undoBrokenUnits() {
+  lastUndone().clear();
   const int fd = openJournal(false);
   if (fd < 0) return false;
+  // A failed write of the undo leaves the unit open (and its line unlocked with the file):
+  // every step of an undo looks at the record first, so the next one finishes it.
+  ScopeCloser closer{fd};
   bool any = false;
   // The latest unit first: the records a unit appended are the last ones again when the
   // units after it have been undone.
@@ -773,13 +953,18 @@ bool undoBrokenUnits() {
     const auto it = now.find(id);
     if (it != now.end() && !it->second.closed) {
       undoUnit(it->second);
-      appendLine(fd, "DROP\t" + std::to_string(id), false);
+      closeUndone(fd, id);
+      lastUndone().push_back({it->second.task, it->second.when, it->second.who});
       any = true;
+      // Where the user finds it later; a log that cannot be written loses only the note.
+      try {
+        shell::ESEMIR(platform::LEFT("Visszavonva: " + taskCaption(it->second.task), 40), "A");
+      } catch (const platform::RuntimeError&) {
+      }
     }
     lockByte(fd, F_UNLCK, id, false);
   }
   compact(fd);
-  ::close(fd);
   return any;
 }
 
@@ -797,7 +982,23 @@ bool brokenUnits() {
   return any;
 }
 
-void tellUndone() { kerno::MYMSGBOX("Egy félbeszakadt művelet lépéseit visszavontam, kérem ismételje meg!"); }
+std::string undoneText() {
+  std::string text = "Egy félbeszakadt művelet lépéseit visszavontam:\r";
+  bool run = false, other = false;
+  for (const auto& u : lastUndone()) {
+    text.append("\r").append(taskCaption(u.task));
+    if (!u.when.empty()) text.append(", indította: ").append(u.who).append(", ").append(shownWhen(u.when));
+    (u.task == "terheles" ? run : other) = true;
+  }
+  if (run)
+    text += std::string("\r\rA terhelés véglegesítésének már lezárt lépései megmaradtak; a futást a \"") + kMenuCharging +
+            "\" menüpont fejezi be.";
+  if (other) text += "\r\rAki a műveletet indította, kérem ismételje meg!";
+  text += std::string("\r\rA visszavonás az eseménynaplóban is olvasható (\"") + kMenuEventLog + "\" menüpont).";
+  return text;
+}
+
+void tellUndone() { kerno::MYMSGBOX(undoneText()); }
 
 bool recoverBrokenUnits() {
   if (!undoBrokenUnits()) return false;
@@ -805,9 +1006,67 @@ bool recoverBrokenUnits() {
   return true;
 }
 
+void recoverAtStart() {
+  recoverBrokenUnits();
+  const auto pending = RunJournal().unfinished();
+  if (!pending) return;
+  std::string text = "A terhelés véglegesítése (" + platform::DTOC(pending->kezd) + " - " + platform::DTOC(pending->veg) +
+                     ") félbeszakadt";
+  if (!pending->when.empty()) text += "; indította: " + pending->who + ", " + shownWhen(pending->when);
+  text += ".";
+  if (!pending->undoneWhen.empty())
+    text += "\rFélbemaradt lépését visszavonta: " + pending->undoneBy + ", " + shownWhen(pending->undoneWhen) + ".";
+  text += std::string("\r\rA már lezárt lépései megmaradtak. A futást a \"") + kMenuCharging + "\" menüpont fejezi be.";
+  kerno::MYMSGBOX(text);
+}
+
 // ---------------------------------------------------------------- copies of the data
 
 std::string journalFile() { return journalPath(); }
+
+// ---------------------------------------------------------------- failed writes
+
+std::optional<FailedWrite> failedWrite(const platform::RuntimeError& e) {
+  const auto& err = e.error();
+  if (err.genCode != db::dbgen::Write && err.genCode != db::dbgen::Create) return std::nullopt;
+  return FailedWrite{err.fileName, err.osCode};
+}
+
+std::string failedWriteCause(const FailedWrite& f) {
+  const std::string file = f.file.empty() ? std::string("?") : f.file;
+  if (f.osCode == platform::os::DiskFull) return "megtelt a lemez (" + platform::path::dirPart(file) + ")";
+  if (f.osCode == platform::os::AccessDenied || f.osCode == 19) return "nincs írási jog (" + file + ")";
+  return "írási hiba (" + file + ")";
+}
+
+std::string failedWriteRemedy(const FailedWrite& f) {
+  if (f.osCode == platform::os::DiskFull) return "Szabadítson fel helyet a lemezen, majd";
+  if (f.osCode == platform::os::AccessDenied || f.osCode == 19) return "Az írási jog megadása után";
+  return "A lemez hibájának elhárítása után";
+}
+
+bool undoAfterFailedWrite() {
+  const auto closeAll = [] {
+    for (int n : db::Workspace::current().usedAreas()) {
+      db::DBSELECTAREA(n);
+      try {
+        db::DBCLOSEAREA();
+      } catch (const platform::RuntimeError&) {
+        // Closed all the same; what it could not write is undone from its lines.
+      }
+    }
+  };
+  closeAll();
+  try {
+    undoBrokenUnits();
+    return true;
+  } catch (const platform::RuntimeError&) {
+    closeAll();
+    return false;
+  }
+}
+
+std::string journalFolder() { return platform::path::dirPart(journalPath()); }
 
 bool BillingHold::take(int waitMs) {
   release();
@@ -881,7 +1140,11 @@ std::optional<RunJournal::Pending> RunJournal::unfinished() const {
   p.kezd = platform::STOD(lines[run].f[1]);
   p.veg = platform::STOD(lines[run].f[2]);
   p.year = lines[run].f[3];
-  std::set<long> own;
+  if (lines[run].f.size() >= 6) {
+    p.when = lines[run].f[4];
+    p.who = lines[run].f[5];
+  }
+  std::set<long> own, closing;
   std::map<long, std::vector<std::vector<std::string>>> listing;
   for (std::size_t i = run + 1; i < lines.size(); ++i) {
     const auto& f = lines[i].f;
@@ -894,6 +1157,13 @@ std::optional<RunJournal::Pending> RunJournal::unfinished() const {
     if (!own.count(id)) continue;
     if (f[0] == "NUM" && f.size() > 2) p.invoices.push_back(std::strtod(f[2].c_str(), nullptr));
     if (f[0] == "LIST") listing[id].emplace_back(f.begin() + 2, f.end());
+    if (f[0] == "FINAL") closing.insert(id);
+    // The run's closing unit done: the run is over, its end line lost on a full disk.
+    if (f[0] == "DONE" && closing.count(id)) return std::nullopt;
+    if (f[0] == "DROP" && f.size() > 3) {
+      p.undoneWhen = f[2];
+      p.undoneBy = f[3];
+    }
     if (f[0] == "DONE" && f.size() > 4) {
       p.wot2 = std::atoi(f[2].c_str());
       p.volt = f[3] == "T";
@@ -910,6 +1180,18 @@ std::optional<RunJournal::Pending> RunJournal::unfinished() const {
 
 void RunJournal::undoOpenUnit() { undoBrokenUnits(); }
 
+void RunJournal::dropEmptyRun() {
+  const int fd = openJournal(false);
+  if (fd < 0) return;
+  ScopeCloser closer{fd};
+  try {
+    appendLine(fd, "END", false);
+  } catch (const platform::RuntimeError&) {
+    return;
+  }
+  compact(fd);
+}
+
 void RunJournal::start(platform::Date kezd, platform::Date veg, const std::string& year) {
   if (unfinished()) return;
   const int fd = openJournal(true);
@@ -920,7 +1202,14 @@ void RunJournal::start(platform::Date kezd, platform::Date veg, const std::strin
   const off_t size = fileSize(fd);
   const bool clean = size >= 0 && !anythingOpen(fd);
   const std::uint64_t own = ownBytes();
-  writeText(fd, "RUN\t" + platform::DTOS(kezd) + "\t" + platform::DTOS(veg) + "\t" + escape(year) + "\n");
+  try {
+    writeText(fd, "RUN\t" + platform::DTOS(kezd) + "\t" + platform::DTOS(veg) + "\t" + escape(year) + "\t" + nowAndHere() +
+                      "\n");
+  } catch (...) {
+    lockByte(fd, F_UNLCK, kAppendGuard, false);
+    ::close(fd);
+    throw;
+  }
   lockByte(fd, F_UNLCK, kAppendGuard, false);
   if (clean) since_ = Since{size, own};
   ::close(fd);
@@ -938,10 +1227,20 @@ void RunJournal::done(int wot2, bool volt, platform::Date wtvzar, const std::vec
 }
 
 void RunJournal::finish() {
-  unit_.close();
+  // The closing unit is done: what fails from here on leaves the run over all the same.
+  try {
+    unit_.close();
+  } catch (const platform::RuntimeError&) {
+  }
   const int fd = openJournal(true);
   if (fd < 0) return;
-  appendLine(fd, "END", false);
+  // The closing unit is done: a run whose end line finds no room is over all the same.
+  try {
+    appendLine(fd, "END", false);
+  } catch (const platform::RuntimeError&) {
+    ::close(fd);
+    return;
+  }
   // Every unit of the run is closed now, and the run's own lines end with its end.
   compact(fd, since_ && ownOpenUnits() == 0 ? since_->size + static_cast<off_t>(ownBytes() - since_->own) : -1);
   since_.reset();

@@ -23,9 +23,12 @@
 
 #include "platform/time/date.h"
 
-namespace platform::db {
+namespace platform {
+class RuntimeError;
+namespace db {
 class WorkArea;
 }
+}  // namespace platform
 
 namespace dorvanw::charging {
 
@@ -83,13 +86,18 @@ class JournalUnit {
   void done(const std::string& extra = {});
 
   // A long task of many units (the charging run) keeps the journal open from unit to unit
-  // and gathers a unit's lines, writing them with one call just before the table write
-  // they cover (flush); an append's intention and a taken number go out at once.
+  // and syncs the lines written so far only before the table writes they cover (flush):
+  // a unit of its own syncs each line, as its table write follows at once. Every line
+  // goes to the file when it is added, before its change: a write of the journal that
+  // fails (raised as a failed write of the file) stops the task before the change.
   void gather();
-  // Writes the gathered lines.
+  // The lines written so far reach the disk (a failed sync is raised as a failed write).
   void flush();
   // Closes the journal file kept open by gather().
   void close();
+  // Gives the open unit up after a failed write: its line is unlocked, as a dead
+  // process's would be, for the undo to take (undoBrokenUnits).
+  void abandon();
   // A line of the task's own into the open unit: its kind and its fields (escaped here).
   void note(const std::string& kind, const std::vector<std::string>& fields);
 
@@ -123,7 +131,7 @@ class JournalUnit {
   bool gather_ = false;
   bool open_ = false;
   bool imageDue_ = false;  // appendRecord's line waits for the record's bytes (store())
-  std::string pending_;
+  bool unsynced_ = false;  // lines were written since the last sync
   // The names of the tables the unit wrote to, and which of them it wrote to last.
   std::vector<TableNames> tables_;
   std::size_t last_ = 0;
@@ -137,13 +145,44 @@ bool undoBrokenUnits();
 // Whether the journal holds a unit whose process died, without changing the journal: a
 // task that may yet refuse its input looks before it undoes anything.
 bool brokenUnits();
-// Tells the user that the steps of a broken-off operation were undone.
+// What the user reads of the units the last undoBrokenUnits took back: each task by its
+// menu item, when and on which workstation it was started, what to do, and that the event
+// log ("Visszavonva: <task>") keeps it.
+std::string undoneText();
+// Tells the user that the steps of a broken-off operation were undone (undoneText).
 void tellUndone();
 // undoBrokenUnits at the start of a billing task, telling the user when it undid something.
 bool recoverBrokenUnits();
+// At the program's start: recoverBrokenUnits, and where a charging run was broken off, who
+// started it when, who undid its broken-off step, and that "Terhelés véglegesítése"
+// finishes it.
+void recoverAtStart();
 
-// The journal's file ("terheles.jnl" in the data directory).
+// A write or sync of a file that failed (a full disk, an I/O error, a refused permission),
+// as the table engine and the journal raise it: the file and the cause.
+struct FailedWrite {
+  std::string file;
+  int osCode = 0;  // the Windows-style code of the cause (platform::os)
+};
+std::optional<FailedWrite> failedWrite(const platform::RuntimeError& e);
+// The cause as the user reads it: "megtelt a lemez (<folder>)", "nincs írási jog
+// (<file>)" or "írási hiba (<file>)".
+std::string failedWriteCause(const FailedWrite& f);
+// What the user does before trying again, to go on with "... indítsa újra ...".
+std::string failedWriteRemedy(const FailedWrite& f);
+// After a failed write of a billing task whose units were given up (abandon, or their
+// objects gone): every work area is closed, what it still held going to the files where
+// they take it (each change already in the journal), and the broken units undone at once.
+// False when the undo could not finish either: the next billing task or start finishes it.
+bool undoAfterFailedWrite();
+
+// The workstation a unit is started on, as its user reads it: the machine, the program's
+// folder there and the user logged in.
+std::string workstation();
+
+// The journal's file ("terheles.jnl" in the data directory), and its folder.
 std::string journalFile();
+std::string journalFolder();
 
 // Keeps the billing tasks of every workstation still while a copy of the data is taken:
 // while it is held no unit opens and no broken one is undone (those wait), and it is had
@@ -185,6 +224,9 @@ class RunJournal {
     platform::Date wtvzar;
     std::vector<int> counters;
     std::vector<std::vector<std::string>> listed;
+    // When and where the run was started ("yyyymmdd hh:mm", the workstation), and when and
+    // where its last broken-off step was undone.
+    std::string when, who, undoneWhen, undoneBy;
   };
 
   RunJournal() = default;
@@ -207,8 +249,15 @@ class RunJournal {
   // The gathered lines go out before the table write they cover.
   void flush() { unit_.flush(); }
   void done(int wot2, bool volt, platform::Date wtvzar, const std::vector<int>& counters = {});
+  // The open unit is the run's closing one: once it is done the run is over.
+  void closingUnit() { unit_.note("FINAL", {}); }
+  // Gives the open unit up after a failed write (JournalUnit::abandon).
+  void abandon() { unit_.abandon(); }
   // The run is complete.
   void finish();
+  // Ends an unfinished run that kept nothing (its units all undone), so that the next
+  // run is a new one; left as it is when its end finds no room.
+  static void dropEmptyRun();
 
   static std::function<void()>& onWrite() { return JournalUnit::onWrite(); }
 

@@ -316,8 +316,8 @@ void startUp(const std::string& baseDirIn) {
   mainWindow()->setTitle(mainTitle());
   WORK_TOROL();
   // A billing task or return take-over that died half way is undone before anything else
-  // reads its tables, and the user told so.
-  charging::recoverBrokenUnits();
+  // reads its tables, and the user told so, as of a charging run left unfinished.
+  charging::recoverAtStart();
   EESEMIR(std::string("A"), std::string("Belépés a rendszerbe"));
   db::DBCLOSEALL();
   MENUIR();

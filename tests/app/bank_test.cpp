@@ -32,6 +32,7 @@
 #include "fuzz/return_fuzz.h"
 #include "openwindow.h"
 #include "otherws.h"
+#include "writefault.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/core/settings.h"
@@ -894,8 +895,11 @@ TEST_F(Bank, ATakeOverKilledBeforeAnyWriteIsUndoneAndTheFileThenTakenOverWholeOn
       const size_t shown = boxes.texts().size();
       EXPECT_EQ(takeOver(), "");
       ASSERT_GT(boxes.texts().size(), shown);
-      EXPECT_EQ(boxes.texts()[shown], "Egy félbeszakadt művelet lépéseit visszavontam, kérem ismételje meg!");
-      EXPECT_EQ(state(), whole);
+      EXPECT_EQ(apptest::timesBlanked(boxes.texts()[shown]), apptest::undoneMessage("Banki visszaigazolás átvétele"));
+      // The event log keeps the undo before the take-over done again.
+      auto noted = whole;
+      noted.insert(noted.begin(), "A|Visszavonva: Banki visszaigazolás átvéte");
+      EXPECT_EQ(state(), noted);
       EXPECT_EQ(takeOver(), kUnposted);
       d.clear(table);
       EXPECT_EQ(takeOver(), kTakenBefore);
@@ -920,7 +924,7 @@ TEST_F(Bank, ATakeOverKilledBeforeAnyWriteIsUndoneAndTheFileThenTakenOverWholeOn
   EXPECT_TRUE(steps->finished());
   EXPECT_EQ(reported, 1);
   ASSERT_GT(boxes.texts().size(), shown);
-  EXPECT_EQ(boxes.texts()[shown], "Egy félbeszakadt művelet lépéseit visszavontam, kérem ismételje meg!");
+  EXPECT_EQ(apptest::timesBlanked(boxes.texts()[shown]), apptest::undoneMessage("Banki visszaigazolás átvétele"));
   EXPECT_EQ(d.rows("otp_vit").size(), 3u);
   EXPECT_EQ(d.rows("vnyilv").size(), 1u);
 }
@@ -1096,6 +1100,112 @@ TEST_F(Bank, APostingKilledAfterAnyWriteIsUndoneAndFinishedByTheNextRun) {
     EXPECT_EQ(boxes.texts().back(), kPostingResumed);
     ASSERT_LT(n, 200);
   }
+}
+
+// A write or sync of the journal that fails (a full disk that stays full or fails once, an
+// I/O error) at any point of a posting stops it there: the open batch is undone at once
+// (or by the retry, where the undo could not close it either), the user reads what failed
+// and what stays, and the retry with room ends as a posting never broken: every invoice
+// paid once, every payment recorded, nothing left in the return table.
+TEST_F(Bank, APostingStoppedByAFailedJournalWriteIsUndoneAndARetryWithRoomEndsAsOneWithRoom) {
+  postingData();
+  const std::vector<std::string> tables{"szlafej", "befizet", "atorzs", "elutasit", "otp_vit"};
+  std::vector<std::vector<Row>> before;
+  for (const auto& t : tables) before.push_back(d.rows(t));
+  const auto restore = [&] {
+    for (size_t i = 0; i < tables.size(); ++i) {
+      d.clear(tables[i]);
+      d.add(tables[i], before[i]);
+    }
+  };
+  const int points = apptest::journalPoints([] { postConfirmedDebits(); });
+  const auto whole = rowsAsText(tables);
+  ASSERT_GT(points, 10);
+  for (int n = 1; n <= points; ++n) {
+    const auto plan = apptest::faultAtJournalWrite(n);
+    SCOPED_TRACE(apptest::describe(plan));
+    restore();
+    std::string failure;
+    {
+      testfault::WriteFault fault(plan);
+      const auto rows = postConfirmedDebits(&failure);
+      ASSERT_GT(testfault::WriteFault::failed(), 0);
+      EXPECT_EQ(rows.empty(), !failure.empty());
+    }
+    db::DBCLOSEALL();
+    if (!failure.empty()) {
+      EXPECT_EQ(failure.rfind("A beépítés megszakadt: ", 0), 0u) << failure;
+      if (plan.err == ENOSPC) {
+        EXPECT_NE(failure.find("megtelt a lemez (" + d.data() + ")"), std::string::npos) << failure;
+      }
+      postConfirmedDebits();
+    }
+    EXPECT_EQ(rowsAsText(tables), whole);
+  }
+  // What the user reads when the first batch finds no room.
+  restore();
+  std::string failure;
+  {
+    testfault::WriteFault fault({1, ENOSPC, true, std::nullopt, "terheles.jnl"});
+    postConfirmedDebits(&failure);
+  }
+  EXPECT_EQ(failure, "A beépítés megszakadt: megtelt a lemez (" + d.data() +
+                         ").\r\rSemmit nem építettem be: a megkezdett lépéseket visszavontam.\r\rSzabadítson fel helyet a "
+                         "lemezen, majd indítsa újra a \"Visszaigazolt terhelések beépítése\" menüpontot.");
+}
+
+// The same for the take-over of a return: stopped by a failed journal write at any point,
+// it keeps nothing (the file is not taken for one taken over), and taken over again with
+// room it ends as one never broken.
+TEST_F(Bank, ATakeOverStoppedByAFailedJournalWriteKeepsNothingAndIsTakenOverWholeWithRoom) {
+  const std::string file = d.base() + "ret.txt";
+  ASSERT_TRUE(platform::sys::writeFile(file, apptest::otpReturnOfTwoStrayItems()));
+  const platform::Date day = Date::fromYmd(2026, 5, 20);
+  // The rows the take-over leaves, and its events (an undo's own note apart).
+  const auto state = [&] {
+    std::vector<std::string> all = rowsAsText({"otp_vit", "vnyilv"});
+    for (const Row& r : d.rows("esemeny"))
+      if (platform::TRIM(r.at("ESZOV").textOr()).rfind("Visszavonva: ", 0) != 0) all.push_back(platform::TRIM(r.at("ESZOV").textOr()));
+    return all;
+  };
+  const auto reset = [&] {
+    for (const char* t : {"vnyilv", "esemeny", "otp_vit"}) d.clear(t);
+  };
+  reset();
+  std::string taken;
+  const int points = apptest::journalPoints([&] { taken = takeOverOtp(file, "ret.txt", day); });
+  ASSERT_EQ(taken, "");
+  const auto whole = state();
+  ASSERT_GT(points, 5);
+  for (int n = 1; n <= points; ++n) {
+    const auto plan = apptest::faultAtJournalWrite(n);
+    SCOPED_TRACE(apptest::describe(plan));
+    reset();
+    std::string refused;
+    {
+      testfault::WriteFault fault(plan);
+      refused = takeOverOtp(file, "ret.txt", day);
+    }
+    db::DBCLOSEALL();
+    if (!refused.empty()) {
+      EXPECT_EQ(refused.rfind("A visszaigazolás átvétele megszakadt: ", 0), 0u) << refused;
+      if (!plan.stays) {
+        EXPECT_EQ(d.rows("vnyilv").size(), 0u) << "nothing taken over";
+      }
+      EXPECT_EQ(takeOverOtp(file, "ret.txt", day), "") << "the file is taken over again";
+    }
+    db::DBCLOSEALL();
+    EXPECT_EQ(state(), whole);
+  }
+  reset();
+  std::string refused;
+  {
+    testfault::WriteFault fault({1, ENOSPC, true, std::nullopt, "terheles.jnl"});
+    refused = takeOverOtp(file, "ret.txt", day);
+  }
+  EXPECT_EQ(refused, "A visszaigazolás átvétele megszakadt: megtelt a lemez (" + d.data() +
+                         ").\r\rSemmit nem vettem át: a megkezdett lépéseket visszavontam.\r\rSzabadítson fel helyet a "
+                         "lemezen, majd vegye át újra a fájlt.");
 }
 
 // A long return is posted in batches that hold the tables, each batch one unit: a posting

@@ -18,11 +18,14 @@
 #include "app/common/period.h"
 #include "app/shell/scopeguard.h"
 #include "appdata.h"
+#include "killedtask.h"
+#include "writefault.h"
 #include "formcapture.h"
 #include "otherws.h"
 #include "previewcapture.h"
 #include "steps.h"
 #include "platform/core/memvar.h"
+#include "platform/db/dberror.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/harness.h"
 #include "platform/text/numbers.h"
@@ -629,7 +632,26 @@ std::map<std::string, std::vector<std::string>> written(const apptest::DataDir& 
     out[t] = rowsText(read(t));
     if (!asStored) std::sort(out[t].begin(), out[t].end());
   }
-  for (const auto& r : read("esemeny")) out["esemeny"].push_back(str(r, "ESZOV") + (r.count("*") && r.at("*").logical() ? " *" : ""));
+  // The note of an undo is the break's own, which a run never broken does not leave.
+  for (const auto& r : read("esemeny"))
+    if (str(r, "ESZOV").rfind("Visszavonva: ", 0) != 0)
+      out["esemeny"].push_back(str(r, "ESZOV") + (r.count("*") && r.at("*").logical() ? " *" : ""));
+  return out;
+}
+
+// The rows by which two states of written() differ, table by table ("" when equal).
+std::string differences(const std::map<std::string, std::vector<std::string>>& got,
+                        const std::map<std::string, std::vector<std::string>>& want) {
+  std::string out;
+  for (const auto& [table, rows] : want) {
+    const auto it = got.find(table);
+    const std::vector<std::string> none;
+    const auto& have = it == got.end() ? none : it->second;
+    for (std::size_t i = 0; i < std::max(rows.size(), have.size()); ++i) {
+      const std::string a = i < have.size() ? have[i] : "(none)", b = i < rows.size() ? rows[i] : "(none)";
+      if (a != b) out += table + " #" + std::to_string(i + 1) + ": " + a + "\n   wanted: " + b + "\n";
+    }
+  }
   return out;
 }
 
@@ -717,6 +739,139 @@ TEST(ChargingJournal, AKilledRunIsUndoneToItsLastUnitAndFinishedByTheNext) {
       EXPECT_EQ(lists.lists[1], lists.lists[0]);
     }
   }
+}
+
+// A write or sync of the journal that fails (a full disk, an I/O error) at any point of a run
+// stops the run there: the change it was to cover is not made, the open unit is undone at
+// once (or, while the disk stays full and the undo cannot close it, by the retry), and the
+// user reads what failed, what stays and what to do. With room again, the menu task's
+// retry (the broken units undone, a broken-off run finished, else a new run) ends with the
+// tables of a run never broken, record by record: every person billed once, every number
+// used once. The persons go in one batch and each in a unit of their own.
+TEST(ChargingJournal, AFailedJournalWriteStopsTheRunAndARetryWithRoomEndsAsARunWithRoom) {
+  const int batch = ChargeRun::batchSize();
+  dorvanw::shell::ScopeExit back([&] { ChargeRun::batchSize() = batch; });
+  const auto prepare = [](apptest::DataDir& d) {
+    fixture(d);
+    mainRoad(d);
+  };
+  for (int size : {batch, 1}) {
+    SCOPED_TRACE("batches of " + std::to_string(size));
+    ChargeRun::batchSize() = size;
+    apptest::Boxes boxes;
+    apptest::CapturedLists unread;
+    std::map<std::string, std::vector<std::string>> whole;
+    int points = 0;
+    {
+      apptest::DataDir d;
+      prepare(d);
+      points = apptest::journalPoints([] { chargeWithJournal(); });
+      whole = written(d, true);
+    }
+    ASSERT_GT(points, 20);
+    // Every point of the one batch; every third of the persons' own units.
+    for (int n = 1; n <= points; n += size == 1 ? 3 : 1) {
+      const auto plan = apptest::faultAtJournalWrite(n);
+      SCOPED_TRACE(apptest::describe(plan));
+      apptest::DataDir d;
+      prepare(d);
+      const std::size_t shown = boxes.texts().size();
+      {
+        testfault::WriteFault fault(plan);
+        // A disk that stays full soon fails a table write too, which the engine raises:
+        // here at the run's next step after the journal's failure, if the run gets there.
+        if (plan.stays)
+          RunJournal::onWrite() = [&] {
+            if (testfault::WriteFault::failed() > 0)
+              db::fail(db::dbgen::Write, "write failed: No space left on device", d.data() + "szlatet.dbf",
+                       db::osCodeOf(ENOSPC));
+          };
+        dorvanw::shell::ScopeExit noHook([] { RunJournal::onWrite() = nullptr; });
+        chargeWithJournal();
+        ASSERT_EQ(testfault::WriteFault::failed() > 0, true);
+      }
+      const bool told = boxes.texts().size() > shown &&
+                        boxes.texts()[shown].rfind("A terhelés véglegesítése megszakadt: ", 0) == 0;
+      if (told && plan.err == ENOSPC) {
+        EXPECT_NE(boxes.texts()[shown].find("megtelt a lemez (" + d.data() + ")"), std::string::npos)
+            << boxes.texts()[shown];
+      }
+      // The menu task's retry.
+      undoBrokenUnits();
+      db::DBCLOSEALL();
+      const auto pending = RunJournal().unfinished();
+      if (pending || told) chargeWithJournal(pending);
+      EXPECT_EQ(differences(written(d, true), whole), "");
+      EXPECT_FALSE(RunJournal().unfinished());
+    }
+  }
+}
+
+// What the user reads when the journal finds no room at the run's first write, and the
+// next run, with room, is a new one.
+TEST(ChargingJournal, ARunStoppedByAFullDiskBeforeAnyInvoiceSaysNothingWasCharged) {
+  apptest::Boxes boxes;
+  apptest::CapturedLists unread;
+  apptest::DataDir d;
+  fixture(d);
+  mainRoad(d);
+  const auto before = written(d, true);
+  {
+    testfault::WriteFault fault({1, ENOSPC, true, std::nullopt, "terheles.jnl"});
+    chargeWithJournal();
+  }
+  ASSERT_EQ(boxes.texts().size(), 1u);
+  EXPECT_EQ(boxes.texts()[0], "A terhelés véglegesítése megszakadt: megtelt a lemez (" + d.data() +
+                                  ").\r\rSemmit nem terheltem: a megkezdett lépéseket visszavontam.\r\rSzabadítson fel "
+                                  "helyet a lemezen, majd indítsa újra a \"Terhelés véglegesítése\" menüpontot.");
+  EXPECT_EQ(written(d, true), before);
+  EXPECT_FALSE(RunJournal().unfinished()) << "the next run asks for its period";
+}
+
+// A run killed in its second unit: the other workstation's billing task (here the start's
+// recovery, as "Befizetések karbantartása" does it) undoes the open unit and says whose
+// task it was, when it was started and where to finish it; the killed workstation's next
+// start, with nothing left to undo, says that its run waits to be finished and who undid
+// its broken-off step. The run's first unit stays.
+TEST(ChargingJournal, AfterAKilledRunTheUndoAndEveryStartSayWhoseRunItWasAndWhereToFinishIt) {
+  apptest::Boxes boxes;
+  apptest::CapturedLists unread;
+  apptest::DataDir d;
+  fixture(d);
+  mainRoad(d);
+  const int batch = ChargeRun::batchSize();
+  dorvanw::shell::ScopeExit back([&] { ChargeRun::batchSize() = batch; });
+  ChargeRun::batchSize() = 1;
+  int numbers = 0;
+  ASSERT_EQ(apptest::runKilledBeforeStep(RunJournal::onWrite(), 1 << 20,
+                                         [&] {
+                                           RunJournal::onWrite() = [&] {
+                                             if (JournalUnit::writeKind() == "number" && ++numbers == 2)
+                                               ::_exit(apptest::kKilledBeforeWrite);
+                                           };
+                                           chargeWithJournal();
+                                         }),
+            apptest::kKilledBeforeWrite);
+  const std::string ws = workstation();
+  const std::string notice = "A terhelés véglegesítése (2024.03.01 - 2024.03.31) félbeszakadt; indította: " + ws +
+                             ", <idő>.";
+  const std::string finish = "\r\rA már lezárt lépései megmaradtak. A futást a \"Igények és számlázás / Terhelés "
+                             "véglegesítése\" menüpont fejezi be.";
+  recoverAtStart();
+  ASSERT_EQ(boxes.texts().size(), 2u);
+  EXPECT_EQ(apptest::timesBlanked(boxes.texts()[0]),
+            "Egy félbeszakadt művelet lépéseit visszavontam:\r\rTerhelés véglegesítése, indította: " + ws +
+                ", <idő>\r\rA terhelés véglegesítésének már lezárt lépései megmaradtak; a futást a \"Igények és "
+                "számlázás / Terhelés véglegesítése\" menüpont fejezi be.\r\rA visszavonás az eseménynaplóban is "
+                "olvasható (\"Karbantartás / Esemény file lekérdezése\" menüpont).");
+  EXPECT_EQ(apptest::timesBlanked(boxes.texts()[1]),
+            notice + "\rFélbemaradt lépését visszavonta: " + ws + ", <idő>." + finish);
+  EXPECT_EQ(d.rows("szlafej").size(), 1u) << "the first person's invoice stays";
+  // The killed workstation's next start.
+  recoverAtStart();
+  ASSERT_EQ(boxes.texts().size(), 3u);
+  EXPECT_EQ(apptest::timesBlanked(boxes.texts()[2]), apptest::timesBlanked(boxes.texts()[1]));
+  EXPECT_EQ(str(d.rows("esemeny").back(), "ESZOV"), "Visszavonva: Terhelés véglegesítése");
 }
 
 // The run's end empties the journal; a unit another process opened during the run and left
@@ -977,7 +1132,9 @@ TEST(ChargingJournal, TheMenuTaskFinishesABrokenOffRunPastItsOwnUnprintedInvoice
   EXPECT_EQ(num(heads[0], "ESZOSSZ"), 1600);
   EXPECT_EQ(num(heads[1], "ESZOSSZ"), 500);
   EXPECT_EQ(num(heads[1], "ESZLASZ"), 102) << "the undone unit's number was given back";
-  EXPECT_EQ(d.rows("esemeny").size(), 1u);
+  const auto events = d.rows("esemeny");
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(str(events[0], "ESZOV"), "Visszavonva: Terhelés véglegesítése");
   EXPECT_FALSE(RunJournal().unfinished());
 }
 

@@ -26,6 +26,7 @@
 #include "app/shell/procedures.h"
 #include "app/payments/posting.h"
 #include "appdata.h"
+#include "killedtask.h"
 #include "invoicing.h"
 #include "classlib/sysutil/inifile.h"
 #include "openwindow.h"
@@ -941,6 +942,8 @@ std::map<std::string, std::vector<std::string>> tables(const apptest::DataDir& d
   for (const char* t : {"szlafej", "szlatet", "inka", "utalvany", "atorzs", "otp_tet", "paramet", "ment_ink", "storno",
                         "roro", "esemeny"}) {
     for (const auto& r : d.rows(t)) {
+      // The undo's own note in the event log is no write of the task.
+      if (r.count("ESZOV") && r.at("ESZOV").textOr().rfind("Visszavonva: ", 0) == 0) continue;
       std::string row;
       for (const auto& [f, v] : r)
         row += f + "=" + (v.isDate() ? platform::DTOS(v.date()) : v.isNumber() ? platform::STR(v.num(), 15, 2)
@@ -1075,9 +1078,12 @@ TEST_F(Refund, ARefundKilledHalfWayIsUndoneAndANumberTakenSinceIsReportedMissing
   EXPECT_EQ(dorvanw::SOR_ADO(2).value_or(0), 105);
   db::DBCLOSEALL();
   EXPECT_TRUE(dorvanw::charging::recoverBrokenUnits());
-  EXPECT_EQ(boxes.texts().back(), "Egy félbeszakadt művelet lépéseit visszavontam, kérem ismételje meg!");
+  EXPECT_EQ(apptest::timesBlanked(boxes.texts().back()), apptest::undoneMessage("Helyesbítő számla"));
   EXPECT_EQ(num(d.rows("paramet")[0], "CUTSZLA"), 105);
-  EXPECT_EQ(events(d), std::vector<std::string>{"Kimaradt számlaszám (       104)"});
+  // Each undo leaves its note in the event log too.
+  auto logged = events(d);
+  std::erase(logged, "Visszavonva: Helyesbítő számla");
+  EXPECT_EQ(logged, std::vector<std::string>{"Kimaradt számlaszám (       104)"});
   EXPECT_EQ(d.rows("szlafej").size(), 3u);
 }
 

@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <functional>
+#include <regex>
+#include <string>
 
 #include "app/charging/runjournal.h"
+#include "writefault.h"
 
 namespace apptest {
 
@@ -35,6 +38,38 @@ inline int runKilledBeforeStep(std::function<void()>& hook, int n, const std::fu
 // The same before the n-th journalled write of the billing journal.
 inline int runKilledBeforeWrite(int n, const std::function<void()>& task) {
   return runKilledBeforeStep(dorvanw::charging::JournalUnit::onWrite(), n, task);
+}
+
+// The fault at the n-th write or sync of the journal in a scan of every point: a full disk
+// that stays full (odd n: the undo cannot close the unit either) or that fails once, every
+// third point an I/O error instead.
+inline testfault::WriteFault::Plan faultAtJournalWrite(int n) {
+  return {n, n % 3 == 2 ? EIO : ENOSPC, n % 2 == 1, std::nullopt, "terheles.jnl"};
+}
+inline std::string describe(const testfault::WriteFault::Plan& p) {
+  return "write " + std::to_string(p.at) + (p.err == EIO ? " EIO" : " ENOSPC") + (p.stays ? " staying" : "");
+}
+
+// The writes and syncs of the journal a task makes: the points a scan injects a fault at.
+inline int journalPoints(const std::function<void()>& task) {
+  testfault::WriteFault count(testfault::WriteFault::countOnly(std::nullopt, "terheles.jnl"));
+  task();
+  return testfault::WriteFault::seen();
+}
+
+// A message with each day and time ("yyyy.mm.dd hh:mm") as "<idő>": the moment a task was
+// started is the child's.
+inline std::string timesBlanked(const std::string& text) {
+  return std::regex_replace(text, std::regex("[0-9]{4}\\.[0-9]{2}\\.[0-9]{2} [0-9]{2}:[0-9]{2}"), "<idő>");
+}
+
+// What the user reads once the broken-off unit of a task (by its menu item) that this
+// workstation started was undone.
+inline std::string undoneMessage(const std::string& caption) {
+  return "Egy félbeszakadt művelet lépéseit visszavontam:\r\r" + caption +
+         ", indította: " + dorvanw::charging::workstation() +
+         ", <idő>\r\rAki a műveletet indította, kérem ismételje meg!\r\rA visszavonás az eseménynaplóban is "
+         "olvasható (\"Karbantartás / Esemény file lekérdezése\" menüpont).";
 }
 
 }  // namespace apptest

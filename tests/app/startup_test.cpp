@@ -360,7 +360,7 @@ TEST_F(Startup, ATakeOverBrokenOffIsUndoneByTheNextStart) {
   const size_t shown = boxes->shown.size();
   shell::startUp(t.path());
   ASSERT_GT(boxes->shown.size(), shown);
-  EXPECT_EQ(boxes->shown[shown].text, "Egy félbeszakadt művelet lépéseit visszavontam, kérem ismételje meg!");
+  EXPECT_EQ(apptest::timesBlanked(boxes->shown[shown].text), apptest::undoneMessage("Banki visszaigazolás átvétele"));
   EXPECT_EQ(liveRows("vnyilv"), 0);
   EXPECT_EQ(liveRows("otp_vit"), 0);
 }
