@@ -27,8 +27,10 @@ namespace db = platform::db;
 using platform::Value;
 
 std::string readEdition(const std::string& dataDir) {
+  // A new data directory is the standard edition: its parameter record, made by the table
+  // check that follows, holds an empty code, and the first session runs as every later one.
   const std::string file = db::existingPath(dataDir + "paramet", ".dbf");
-  if (!platform::sys::FILE(file)) return " ";
+  if (!platform::sys::FILE(file)) return std::string(5, ' ');
   std::unique_ptr<db::DbfFile> dbf = db::DbfFile::open(file);
   int pos = -1;
   for (std::size_t i = 0; i < dbf->fields().size(); ++i) {

@@ -60,8 +60,8 @@ DataDirectories startDirectories(const std::string& baseDir);
 // "" otherwise (also when there is no parameter table).
 std::string newerDataVersionMessage(const std::string& dataDir);
 
-// The edition code of the parameter table of dataDir (" " when the table does not exist
-// yet, five blanks when it has no record).
+// The edition code of the parameter table of dataDir; five blanks, the standard edition,
+// when the table does not exist yet or has no record.
 std::string readEdition(const std::string& dataDir);
 
 // What one run of the storage steps did.
