@@ -312,7 +312,8 @@ void startUp(const std::string& baseDirIn) {
 
   APPSYS2();
   platform::setPub("p_valtozat", Value(readEdition(dirs.dbf)));
-  checkTables();
+  for (const std::string& n : checkTables().notices)
+    kerno::MYMSGBOX(n, std::nullopt, {}, std::nullopt, kerno::icon::Information);
   readOwnerSettings();
   loadFunctionKeyTexts();
   installHelpCompiler();

@@ -139,6 +139,7 @@ StorageSummary checkTables() {
 
   for (const Value& code : platform::pub<Value>("pub_spec").items()) summary.steps.push_back(code.textOr());
   datadict::seedInstallRows(installDataDirectory());
+  if (std::string n = datadict::correctSwappedPaymentModes(); !n.empty()) summary.notices.push_back(std::move(n));
   datadict::SPECTEV();
   datadict::seedLetterTexts();
   invoiceprint::seedInvoicePrintData(installDataDirectory());
@@ -167,6 +168,7 @@ int runStorageProgram(const std::string& baseDir) {
   try {
     const StorageSummary s = runStorageSteps(baseDir);
     std::printf("%s\n", s.line().c_str());
+    for (const std::string& n : s.notices) std::printf("%s\n", n.c_str());
     return 0;
   } catch (const StartupError& e) {
     std::fprintf(stderr, "%s\n", e.what());

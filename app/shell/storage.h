@@ -71,6 +71,7 @@ struct StorageSummary {
   int unchanged = 0;                  // tables that already had their structure
   int indexesBuilt = 0;               // index files built or rebuilt by the index check
   std::vector<std::string> steps;     // upgrade steps run ("V04" ...)
+  std::vector<std::string> notices;   // what the start tells the user about repaired data
   // One line for the user: "Adatbázis: 52 tábla létrehozva, 0 átalakítva, 0 változatlan;
   // 73 index felépítve; frissítési lépés: nincs".
   std::string line() const;
