@@ -76,11 +76,11 @@ std::string correctSwappedPaymentModes() {
   back();
   if (cheque == 0 && transfer == 0) return {};
   auto count = [](long n) { return std::to_string(n) + " személy"; };
-  return withMenuHint("A fizetési módok közül a 3-as eddig \"Átutalás\", a 4-es \"Postai csekk\" nevet viselt, pedig "
-                      "a program a 3-ast mindig postai csekként kezelte (csekkes számla, csekk költség). A két név a "
-                      "helyére került: 3 \"Postai csekk\", 4 \"Átutalás\".\r\r" +
+  return withMenuHint("A 3-as fizetési mód neve eddig \"Átutalás\", a 4-esé \"Postai csekk\" volt,\rpedig a program a "
+                      "3-ast mindig postai csekként kezelte (csekkes számla, csekk költség).\rA két név a helyére "
+                      "került: 3 \"Postai csekk\", 4 \"Átutalás\".\r\r" +
                           count(cheque) + " fizetési módja 3 (Postai csekk), " + count(transfer) +
-                          " fizetési módja 4 (Átutalás). Aki átutalással fizet, annak a 4-es kód kell.",
+                          " fizetési módja 4 (Átutalás).\rAki átutalással fizet, annak a 4-es kód kell.",
                       kMenuPersons);
 }
 

@@ -22,6 +22,8 @@
 #include <tuple>
 
 #include "app/bank/returnfile.h"
+#include "app/common/installdata.h"
+#include "app/datadict/tabletext.h"
 #include "app/shell/mainwin.h"
 #include "app/shell/menutask.h"
 #include "app/shell/startup.h"
@@ -466,6 +468,10 @@ void setModes(const std::vector<std::tuple<const char*, const char*, int>>& mode
 // set for it; the persons already paying by either code are counted in a box. A row
 // renamed by the user keeps its name, and so does the other one.
 TEST_F(Startup, PaymentModesThreeAndFourCarryTheNamesTheProgramTreatsThemBy) {
+  const auto delivered = dorvanw::datadict::readTableText(dorvanw::installDataDirectory() + "fizmod.txt").rows;
+  ASSERT_EQ(delivered.size(), 4u);
+  EXPECT_EQ(delivered[2], (std::vector<std::string>{"3", "Postai csekk", "8"}));
+  EXPECT_EQ(delivered[3], (std::vector<std::string>{"4", "Átutalás", "8"}));
   shell::startUp(t.path());
   EXPECT_EQ(paymentModes(data()), (std::vector<std::string>{"1 Készpénz 0", "2 Csop. beszedés 8",
                                                             "3 Postai csekk 8", "4 Átutalás 8"}));
