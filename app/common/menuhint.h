@@ -25,6 +25,8 @@ inline constexpr const char* kMenuPersons = "Törzsadatok / Személyek törzsada
 inline constexpr const char* kMenuCharging = "Igények és számlázás / Terhelés véglegesítése";
 inline constexpr const char* kMenuCorrectingInvoice = "Igények és számlázás / Helyesbítő számla";
 inline constexpr const char* kMenuOrdersByPerson = "Igények és számlázás / Igények személyenként";
+inline constexpr const char* kMenuInvoices = "Igények és számlázás / Számlák / Számlák nyomtatása";
+inline constexpr const char* kMenuChequeInvoices = "Igények és számlázás / Számlák / Csekkes számlák nyomtatása";
 inline constexpr const char* kMenuBankFileCopy = "Befizetések és bank / Másolat készítés a Banki átadólemzről";
 
 // The message, an empty line and "Teendő: <menu path> menüpont".

@@ -58,8 +58,9 @@ Value askCount(const std::string& text, const std::string& label, double start, 
   r.value = Value(std::max(start, least));
   r.picture = "@K 99";
   r.length = 2;
-  // A refused number is told ("Helytelen adatbevitel!"), not only kept in the field.
+  // A refused number is told, with the numbers the field takes, not only kept in the field.
   r.ownErrorMessage = true;
+  r.errorText = "Helytelen adatbevitel! Megadható: " + std::to_string(static_cast<int>(least)) + " - 99";
   r.valid = Value::block([least](const platform::Args& a) {
     const Value v = a[0].isObject() ? a[0].object()->send("GetData") : a[0];
     return Value(v.numOr(0) >= least);

@@ -12,4 +12,14 @@ namespace dorvanw::datadict {
 // the table's indexes. The tables seeded.
 std::vector<std::string> seedInstallRows(const std::string& installDir);
 
+// Earlier installations delivered the payment modes 3 and 4 with each other's names
+// ("Átutalás" and "Postai csekk"), while the program has always treated code 3 as the
+// postal cheque. A fizmod whose rows 3 and 4 still hold exactly those two names gets them
+// put right, each name with the bank days set for it; a row renamed since is left alone,
+// and so is the pair. Done under a file lock of fizmod, which another workstation may hold
+// open: when the lock cannot be had the next start does it. Returns the text telling the
+// user about the persons already on those two codes ("" when nothing changed or no person
+// pays by either).
+std::string correctSwappedPaymentModes();
+
 }  // namespace dorvanw::datadict

@@ -6,6 +6,7 @@
 #include "app/common/calendar.h"
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
+#include "app/common/menuhint.h"
 #include "app/groups/groupparts.h"
 #include "app/invoices/invoicedoc.h"
 #include "app/invoices/storno.h"
@@ -352,6 +353,18 @@ void SZLAKEP::minta() {
 
 // ---------------------------------------------------------------- the task
 
+std::string nothingToInvoiceText(const MakingTask& task) {
+  MakingTask other = task;
+  other.progi = task.progi == "C" ? "N" : "C";
+  const std::size_t waiting = preparedInvoices(other, false).items().size();
+  if (waiting == 0) return "Nincs mit számlázni!";
+  const std::string n = std::to_string(waiting);
+  if (other.progi == "C")
+    return withMenuHint("Nincs mit számlázni!\r\r" + n + " postai csekkes számla vár nyomtatásra.",
+                        kMenuChequeInvoices);
+  return withMenuHint("Nincs mit számlázni!\r\r" + n + " nem csekkes számla vár nyomtatásra.", kMenuInvoices);
+}
+
 void KISZAM(const std::string& mode, const std::string& group) {
   if (shell::MENUTILT()) return;
   if (!upkeep::VEDO()) {
@@ -369,7 +382,7 @@ void KISZAM(const std::string& mode, const std::string& group) {
   kerno::NYIT(Value(0), "szlafej");
   Value rows = preparedInvoices(task, true);
   if (rows.items().empty()) {
-    kerno::HIBAUZ("Nincs mit számlázni!");
+    kerno::HIBAUZ(nothingToInvoiceText(task));
     progress.stop();
   } else {
     kerno::NYIT(Value(0), "bnap", std::nullopt, std::nullopt, true);

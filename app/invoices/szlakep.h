@@ -35,6 +35,11 @@ struct MakingTask {
 // number, EPER. forceLayout: the first row of the others' group makes the layout plain.
 platform::Value preparedInvoices(MakingTask& task, bool forceLayout);
 
+// The refusal when the group has no prepared invoice (szlafej and part open): "Nincs mit
+// számlázni!", and where the other group's invoices wait, how many and the menu item that
+// prints them.
+std::string nothingToInvoiceText(const MakingTask& task);
+
 // Issues the prepared invoice at record recno of szlafej (szlatet, fizmod and bnap open):
 // the items TJEL 2, then the header status 2, invoice date today, due date by the payment
 // mode's bank days (today for cash), transfer date (empty for postal cheque) and the copy

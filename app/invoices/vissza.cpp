@@ -53,6 +53,20 @@ std::string text(const char* field) { return db::fieldGetByName(field).textOr();
 double num(const char* field) { return db::fieldGetByName(field).numOr(0); }
 void put(const char* field, const Value& v) { db::fieldPutByName(field, v); }
 
+// A correcting invoice corrects the invoice its text names (that of the first listed line)
+// and is settled the way that one is, so it carries that invoice's payment mode, as a storno
+// invoice does; the person's own mode where that invoice is not found. szlafej selected;
+// its record pointer moves.
+std::string correctedPaymentMode(const std::string& okszla, const std::string& personMode) {
+  const std::string number = platform::LEFT(okszla, 10);
+  const std::string year = platform::SUBSTR(okszla, 12, 4);
+  if (platform::ALLTRIM(number).empty()) return personMode;
+  const int order = db::DBSETORDER(5);  // year and invoice number
+  const std::string mode = db::DBSEEK(Value(year + number), false) ? text("EFM") : std::string();
+  db::DBSETORDER(order);
+  return platform::ALLTRIM(mode).empty() ? personMode : mode;
+}
+
 // A discount group of the correcting invoice: a menu at a full price, or the supplement
 // group "xxxx" of re-settled fee changes.
 struct Group {
@@ -276,6 +290,7 @@ double refundWrites(const RefundTask& task) {
   const Cents total = T + R;
 
   selectPerson(task.wazon);
+  const std::string personMode = text("FKOD");
   kerno::REC_LOCK();
   unit.sum("PASZKI", money(total));
   unit.sum("PADBKI", 1);
@@ -285,6 +300,7 @@ double refundWrites(const RefundTask& task) {
   db::DBUNLOCK();
 
   shell::MYSELECT("szlafej");
+  const std::string mode = correctedPaymentMode(task.lines.empty() ? std::string() : task.lines.front().okszla, personMode);
   unit.appendRecord();
   const long header = db::RECNO();
   const platform::Date today = platform::DATE();
@@ -293,7 +309,7 @@ double refundWrites(const RefundTask& task) {
   put("EPART", Value(task.skod));
   put("EKAZON", Value(task.wazon));
   put("EPER", Value(task.year));
-  put("EFM", Value("4"));
+  put("EFM", Value(mode));
   for (const char* f : {"ETDAT", "ESZDAT", "EFIHAT", "EUTDAT"}) put(f, Value(today));
   put("EJEL", Value(status::Correcting));
   put("STJEL", Value(1));

@@ -43,10 +43,12 @@ Value deliveryItems(const std::vector<DeliveryChoice>& choices) {
   return items;
 }
 
+// The committee discounts, lunch delivery and care belong to the care edition "RORO " only;
+// an empty or shorter code is the standard edition, as every other code.
 bool careEdition() {
   const auto edition = platform::memvarGet("p_valtozat");
   const std::string code = edition && edition->isText() ? edition->text() : std::string();
-  return std::string("RORO ,").find(code) != std::string::npos;
+  return platform::PADR(code, 5) == "RORO ";
 }
 
 }  // namespace

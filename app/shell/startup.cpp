@@ -65,7 +65,7 @@ RunState& run() {
   return state;
 }
 
-// Step 1: the program's picture in the middle of the desktop until the main window shows.
+// Splash: the program's picture in the middle of the desktop until the main window shows.
 void showSplash() {
   gui::VygBitmap bmp;
   if (!bmp.load({}, 2004)) return;
@@ -96,7 +96,7 @@ double iniNumber(const platform::sys::IniFile& ini, const char* section, const c
   return platform::VAL(iniText(ini, section, key)).numOr(0);
 }
 
-// Steps 9 and 10: the settings of the INI file beyond its directories.
+// INI settings: those of the INI file beyond its directories.
 void readIniSettings() {
   platform::sys::IniFile ini;
   ini.load(platform::pub<std::string>("inifi"));
@@ -109,7 +109,7 @@ void readIniSettings() {
                                          static_cast<long>(platform::pub<double>("xrequired_col")),
                                          static_cast<long>(platform::pub<double>("xdefault_col"))});
 
-  // Step 12: the main window's geometry.
+  // Window geometry: where and how large the main window opens.
   // "Last" with no size kept yet (the options saved before the program first ended) would
   // give a window of no size: it opens as for "Maximum".
   if (platform::UPPER(iniText(ini, "Window", "Size")) == "LAST" && iniNumber(ini, "Window", "LastWidth") > 0 &&
@@ -131,7 +131,7 @@ void readIniSettings() {
   platform::sys::mail::loadSettings(platform::pub<std::string>("inifi"));
 }
 
-// Step 18: the owner's settings from the one record of cnev.
+// Owner settings: those of the one record of cnev.
 void readOwnerSettings() {
   company::openCompanyRecord();
   company::fillOrganisationName(installOrganisationName());
@@ -141,13 +141,13 @@ void readOwnerSettings() {
   platform::setPub("ctargyev", Value(platform::STR(platform::YEAR(platform::DATE()), 4)));
   db::DBCLOSEAREA();
 
-  // Step 19: a legal predecessor is recorded.
+  // Legal predecessor: whether one is recorded.
   kerno::NYIT(Value(0), "cnevelod");
   if (db::LASTREC() > 0 && !db::DBEOF()) platform::setPub("pub_jogelod", Value(true));
   db::DBCLOSEAREA();
 }
 
-// Step 21: the postal-cheque settings, the multi-user switch and the one-time edition mark.
+// Parameters: the postal-cheque settings, the multi-user switch and the one-time edition mark.
 void readParameters(const std::string& baseDir) {
   kerno::NYIT(Value(0), "paramet", true);
   platform::setPub("pub_csfaj", db::fieldGetByName("C_TIP"));
@@ -163,7 +163,7 @@ void readParameters(const std::string& baseDir) {
   db::DBCLOSEAREA();
 }
 
-// Step 22: the screen's window metrics.
+// Window metrics: those of the screen, for the forms' placing.
 void fillWindowMetrics() {
   auto m = [](int i) { return Value(static_cast<double>(vexa2::APIGETSYSTEMMETRICS(i))); };
   double barHeight = 0;
@@ -182,7 +182,7 @@ void fillWindowMetrics() {
   platform::setPub("ablakmeret", rows);
 }
 
-// Step 20: the function-key texts of entry fields, switched on and read from their table.
+// Function-key texts: those of entry fields, switched on and read from their table.
 void loadFunctionKeyTexts() {
   platform::setPub("pub_funkut", platform::pub<Value>("pub_ut"));
   kerno::SETFUNKBILL(true, true);
@@ -263,7 +263,7 @@ void startUp(const std::string& baseDirIn) {
   INIT3_SOCMAPII();
   showSplash();
 
-  // Step 2: the runtime settings (the library's start-up makes them again).
+  // Runtime settings (the library's start-up makes them again).
   auto& s = platform::settings();
   s.set(platform::set::Deleted, Value(true));
   s.set(platform::set::Console, Value(false));
@@ -276,7 +276,7 @@ void startUp(const std::string& baseDirIn) {
   if (!F_KEZELO(baseDir + kMarkerFile)) throw StartupError("A program már fut egy példányban a gépen!");
   run().markerHeld = true;
 
-  // Step 6: the class library's behaviour.
+  // Class library behaviour.
   vexa2::SETAUTOACCELERATOR(false);
   vexa2::SLEKEYUP_VALIDATE(true);
   vexa2::ENABLEMESSAGEBEEP(true);
@@ -288,26 +288,27 @@ void startUp(const std::string& baseDirIn) {
   platform::setPub("pub_prevHelp", Value(true));
   if (platform::sys::FILE(baseDir + "fej.dat")) platform::setPub("pub_fejl", Value(true));
 
-  // Steps 9 and 10: the INI file.
+  // Directories and settings of the INI file.
   vexa2::OPENAPI();
   const DataDirectories dirs = startDirectories(baseDir);
   applyDirectorySettings(dirs, baseDir);
   readIniSettings();
 
-  // Step 11: data written by a newer version of the program are not touched.
+  // Data-version guard: data written by a newer version of the program are not touched.
   platform::setPub("pub_ver", Value("/v" + std::to_string(kDataVersion) + "m"));
   if (const std::string msg = newerDataVersionMessage(dirs.dbf); !msg.empty()) throw StartupError(msg);
 
   APPSYS2();
   platform::setPub("p_valtozat", Value(readEdition(dirs.dbf)));
-  checkTables();
+  for (const std::string& n : checkTables().notices)
+    kerno::MYMSGBOX(n, std::nullopt, {}, std::nullopt, kerno::icon::Information);
   readOwnerSettings();
   loadFunctionKeyTexts();
   installHelpCompiler();
   readParameters(baseDir);
   fillWindowMetrics();
 
-  // Step 23: the main menu, every call text reaching a registered routine.
+  // Main menu: every call text reaching a registered routine.
   registerProgramProcedures();
   registerMissingMenuProcedures();
   kerno::CREATESDIMENU(*mainWindow());

@@ -29,7 +29,8 @@ int MAIN();
 // APPSYS(): does nothing; no window exists before the main window.
 void APPSYS();
 
-// Declares the public settings of the run with their declaration values (start-up step 7).
+// Declares the public settings of the run with their declaration values, before the INI
+// file is read.
 void declareRunSettings();
 
 }  // namespace dorvanw::shell

@@ -29,8 +29,10 @@ namespace db = platform::db;
 using platform::Value;
 
 std::string readEdition(const std::string& dataDir) {
+  // A new data directory is the standard edition: its parameter record, made by the table
+  // check that follows, holds an empty code, and the first session runs as every later one.
   const std::string file = db::existingPath(dataDir + "paramet", ".dbf");
-  if (!platform::sys::FILE(file)) return " ";
+  if (!platform::sys::FILE(file)) return std::string(5, ' ');
   std::unique_ptr<db::DbfFile> dbf = db::DbfFile::open(file);
   int pos = -1;
   for (std::size_t i = 0; i < dbf->fields().size(); ++i) {
@@ -139,6 +141,7 @@ StorageSummary checkTables() {
 
   for (const Value& code : platform::pub<Value>("pub_spec").items()) summary.steps.push_back(code.textOr());
   datadict::seedInstallRows(installDataDirectory());
+  if (std::string n = datadict::correctSwappedPaymentModes(); !n.empty()) summary.notices.push_back(std::move(n));
   datadict::SPECTEV();
   datadict::seedLetterTexts();
   invoiceprint::seedInvoicePrintData(installDataDirectory());
@@ -181,6 +184,7 @@ int runStorageProgram(const std::string& baseDir) {
   try {
     const StorageSummary s = runStorageSteps(baseDir);
     std::printf("%s\n", s.line().c_str());
+    for (const std::string& n : s.notices) std::printf("%s\n", n.c_str());
     return 0;
   } catch (const StartupError& e) {
     std::fprintf(stderr, "%s\n", e.what());

@@ -67,8 +67,8 @@ DataDirectories startDirectories(const std::string& baseDir);
 // "" otherwise (also when there is no parameter table).
 std::string newerDataVersionMessage(const std::string& dataDir);
 
-// The edition code of the parameter table of dataDir (" " when the table does not exist
-// yet, five blanks when it has no record).
+// The edition code of the parameter table of dataDir; five blanks, the standard edition,
+// when the table does not exist yet or has no record.
 std::string readEdition(const std::string& dataDir);
 
 // What one run of the storage steps did.
@@ -78,6 +78,7 @@ struct StorageSummary {
   int unchanged = 0;                  // tables that already had their structure
   int indexesBuilt = 0;               // index files built or rebuilt by the index check
   std::vector<std::string> steps;     // upgrade steps run ("V04" ...)
+  std::vector<std::string> notices;   // what the start tells the user about repaired data
   // One line for the user: "Adatbázis: 52 tábla létrehozva, 0 átalakítva, 0 változatlan;
   // 73 index felépítve; frissítési lépés: nincs".
   std::string line() const;

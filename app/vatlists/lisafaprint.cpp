@@ -49,6 +49,14 @@ struct Statement {
   std::vector<Row> fejt;
 
   void page() { obi->fejlec(fejt, 210); }
+  // The line switch of the first article after a VAT rate's name just printed at nameX in
+  // the current font: its line, where the name ends before the article's place at nextX;
+  // the next line where a long name ("27 szazalekos AFA") would run under the article.
+  std::optional<double> articleLine(const std::string& name, double nameX, double nextX) {
+    constexpr double kGap = 20;
+    if (nameX + obi->grahossz(name) + kGap <= nextX) return 0;
+    return std::nullopt;
+  }
   void amounts(const Amounts& a) {
     obi->nprint(STR(a.net, 8), 1450, 0);
     obi->nprint(STR(a.vat, 8), 1650, 0);
@@ -68,10 +76,11 @@ struct Statement {
       if (firm) page();
       if (e.a.zero()) continue;
       if (e.vat != previous) {
-        obi->eprint(shell::JIXSEEKTEXT("afa", Value(e.vat), "szov2"), 550, y);
+        const std::string rate = shell::JIXSEEKTEXT("afa", Value(e.vat), "szov2");
+        obi->eprint(rate, 550, y);
         previous = e.vat;
         y.reset();
-        x = 0;
+        x = articleLine(rate, 550, 700);
       }
       if (!x && !firm) page();
       obi->eprint(slotName(e.slot), 700, x);
@@ -143,9 +152,11 @@ void printStatement(const AfaRun& run, kerno::CSIKBOX& bar) {
         while (samePerson()) {
           const std::string wafa = at("TAFA");
           s.page();
-          obi.print(shell::JIXSEEKTEXT("afa", Value(wafa), "szov2"), 100, std::nullopt, s.fsorm);
+          const std::string rate = shell::JIXSEEKTEXT("afa", Value(wafa), "szov2");
+          obi.print(rate, 100, std::nullopt, s.fsorm);
           const double wafasz = shell::JIXSEEK("afa", Value(wafa), "BSZ").numOr(0) / 100;
-          std::optional<double> x = 0;
+          std::optional<double> x = s.articleLine(rate, 100, 300);
+          bool firstRow = true;  // of the person's VAT block
           std::array<Slot, kOtherSlot + 1> slots{};
           int xcdb = 0;
           while (samePerson() && at("TAFA") == wafa) {
@@ -173,9 +184,10 @@ void printStatement(const AfaRun& run, kerno::CSIKBOX& bar) {
                 obi.eprint(wdat, 750, 0);
                 obi.print(STR(wszlasz, 10) + "/" + weper, 0, 0, std::nullopt, 300, 1080);
                 if (resz) obi.eprint("rész", 1090, 0);
-                if (mode == 4 && x) obi.eprint(dateText("BEFIDAT"), 1160, 0);
+                if (mode == 4 && firstRow) obi.eprint(dateText("BEFIDAT"), 1160, 0);
                 s.amounts(a);
                 x.reset();
+                firstRow = false;
                 ++nxsdb;
                 date.add(a);
                 slots[slot].name = name;

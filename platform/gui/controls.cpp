@@ -1172,4 +1172,8 @@ bool VygSpinButton::setData(int v) {
 
 int VygSpinButton::getData() const { return widget_ ? as<QSpinBox>(widget_)->value() : 0; }
 
+std::string VygSpinButton::editText() const {
+  return widget_ ? as<QSpinBox>(widget_)->text().toStdString() : std::string();
+}
+
 }  // namespace platform::gui

@@ -384,6 +384,9 @@ class VygSpinButton : public Window, public DataRef {
   bool SetNumLimits(int min, int max);
   bool setData(int v);
   int getData() const;
+  // The entry part's text as it shows: a number typed outside the limits shows there while
+  // getData keeps the last value within them.
+  std::string editText() const;
   Value dataBuffer() const override { return getData(); }
   void setDataBuffer(const Value& v) override { setData(int(v.numOr())); }
   // Marks characters of the entry part: 1-based, end excluded.

@@ -199,7 +199,7 @@ void installAdatbeInput() {
   setValueInput([](const ValueInputRequest& r) {
     return ADATBE(Value(r.text), Value(r.label), r.value, Value(r.picture),
                   r.length > 0 ? Value(r.length) : Value(), r.valid, r.help, Value(r.buttons), r.unreadable,
-                  Value(r.ownErrorMessage));
+                  Value(r.ownErrorMessage), r.errorText.empty() ? Value() : Value(r.errorText));
   });
 }
 

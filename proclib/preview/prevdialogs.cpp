@@ -292,8 +292,8 @@ void MYPREVPRT::kerveg(bool ok) {
   const int choice = r_oldal->GetSelectedItem();
   const int from = static_cast<int>(g_oldt->GetData().numOr(0));
   const int to = static_cast<int>(g_oldi->GetData().numOr(0));
+  const auto me = Value(platform::ObjectPtr(shared_from_this()));
   if (choice == 3) {
-    const auto me = Value(platform::ObjectPtr(shared_from_this()));
     if (from < start || from > veg || from > to) {
       HIBAUZ("Hibás lapszám Tól !", std::nullopt, me);
       SetFocusTo(Value(platform::ObjectPtr(g_oldt)), true);
@@ -305,13 +305,20 @@ void MYPREVPRT::kerveg(bool ok) {
       return;
     }
   }
+  // No copy at all would print nothing and still count the list as printed.
+  const double copies = g_pldsz->GetData().numOr(0);
+  if (copies < 1) {
+    HIBAUZ("Hibás példányszám! Megadható: 1 - 99", std::nullopt, me);
+    SetFocusTo(Value(platform::ObjectPtr(g_pldsz)), true);
+    return;
+  }
   const std::string entry = printLogEntry(hhmm, choice, aktualislap, from, to);
   if (auto h = hivo.lock()) {
     if (h->nyomeloz.size() == 1 && h->nyomeloz[0].find("volt") != std::string::npos) h->nyomeloz[0] = entry;
     else h->nyomeloz.push_back(entry);
   }
   EndDialog(Value::array({Value(double(choice)), Value(double(from)), Value(double(to)),
-                          Value(c_vissza->GetData(Value(false))), Value(g_pldsz->GetData().numOr(0)),
+                          Value(c_vissza->GetData(Value(false))), Value(copies),
                           Value(c_masrend->GetData(Value(false)))}));
   destroy();
 }

@@ -55,6 +55,8 @@ struct ValueInputRequest {
   // The input dialog tells a refused value in its own error box; false where the
   // validation block tells the user itself.
   bool ownErrorMessage = false;
+  // The text of that error box; empty: the dialog's own ("Helytelen adatbevitel!").
+  std::string errorText;
 };
 using ValueInput = std::function<platform::Value(const ValueInputRequest&)>;
 // Installs the dialog (empty: none); returns the previous one.

@@ -75,6 +75,15 @@ int spinValue(const std::shared_ptr<kvSpinButton>& s, int fallback) {
   return v.isNumber() ? int(v.num()) : fallback;
 }
 
+// The number of copies as the field shows it: 0 for an empty field, a zero or anything but
+// digits (the spin box itself keeps its last number within its limits meanwhile).
+int copiesShown(const std::shared_ptr<kvSpinButton>& s) {
+  if (!s || s->Status() != 1) return spinValue(s, 1);
+  const std::string t = platform::ALLTRIM(s->editText());
+  if (t.empty() || t.size() > 6 || t.find_first_not_of("0123456789") != std::string::npos) return 0;
+  return std::stoi(t);
+}
+
 }  // namespace
 
 bool DOCUMENT::graphicChosen() const { return oMod && oMod->GetValue(); }
@@ -112,8 +121,15 @@ void DOCUMENT::printhiv(const std::shared_ptr<kvDialog>& dlg) {
     rebuildPreview(dlg, printer);
     eredetinyomtato = printer;
   }
+  // A number of copies typed below one is told, not printed as one copy.
+  const int copies = copiesShown(oMasolat);
+  if (copies < 1 || copies > 999) {
+    HIBAUZ("Hibás példányszám! Megadható: 1 - 999", std::nullopt, dlg ? Value(platform::ObjectPtr(dlg)) : Value());
+    if (oMasolat) gui::SetAppFocus(oMasolat);
+    return;
+  }
   const auto [first, last] = rangeChosen();
-  print(graphicChosen(), printer, first, last, std::max(1, spinValue(oMasolat, 1)), false, dlg);
+  print(graphicChosen(), printer, first, last, copies, false, dlg);
 }
 
 void DOCUMENT::kilep(const std::shared_ptr<kvDialog>& dlg) {

@@ -336,6 +336,30 @@ TEST_F(Invoices, TheMenuRowsIssueOneInvoiceAndARangeDatedByPaymentModeInTheCopie
   EXPECT_TRUE(platform::pub<bool>("kilephet")) << "the menu is released";
 }
 
+// With nothing of its own to print, each menu row says so and, where the other payer
+// group's invoices wait, names the row that prints them.
+TEST_F(Invoices, EitherRowWithNothingToPrintNamesTheOtherWhereItsInvoicesWait) {
+  const std::string cheques = "Igények és számlázás / Számlák / Csekkes számlák nyomtatása";
+  const std::string others = "Igények és számlázás / Számlák / Számlák nyomtatása";
+  d.remove("szlafej", "ESORSZ", "102");
+  d.remove("szlafej", "ESORSZ", "101");
+  platform::evalText("kiszam('S','N')");
+  platform::evalText("kiszam('E','N')");
+  d.remove("szlafej", "ESORSZ", "103");
+  d.invoiceHead(105, thisYear(), "00001", "S0001", "4", 100, status::Prepared);
+  d.invoiceHead(106, thisYear(), "00001", "S0001", "1", 100, status::Prepared);
+  platform::evalText("kiszam('S','C')");
+  d.remove("szlafej", "EJEL", "1");
+  platform::evalText("kiszam('S','N')");
+  EXPECT_EQ(boxes.texts(),
+            (std::vector<std::string>{
+                "Nincs mit számlázni!\r\r1 postai csekkes számla vár nyomtatásra.\r\rTeendő: " + cheques + " menüpont",
+                "Nincs mit számlázni!\r\r1 postai csekkes számla vár nyomtatásra.\r\rTeendő: " + cheques + " menüpont",
+                "Nincs mit számlázni!\r\r2 nem csekkes számla vár nyomtatásra.\r\rTeendő: " + others + " menüpont",
+                "Nincs mit számlázni!"}));
+  EXPECT_TRUE(platform::pub<bool>("kilephet")) << "the menu is released";
+}
+
 TEST_F(Invoices, ChequeLayoutsPutTheFurtherCopiesIntoASecondListInLayoutN) {
   MakingTask task;
   task.progi = "C";
@@ -755,7 +779,7 @@ TEST_F(Refund, TheMenuRowSettlesChangedMealsByARoundedCorrectingInvoice) {
                               "elszámolt időszakban a nap jelölésének törlése, majd Rendben."});
   const Row head = rowOf(d, "szlafej", "ESORSZ", 104);
   EXPECT_EQ(num(head, "EJEL"), status::Correcting);
-  EXPECT_EQ(str(head, "EFM"), "4");
+  EXPECT_EQ(str(head, "EFM"), "1") << "as the corrected invoice 101: cash";
   EXPECT_EQ(num(head, "ESZOSSZ"), -735) << "-733 rounded to -735";
   EXPECT_EQ(num(head, "EBRUTTO"), -735);
   EXPECT_EQ(num(head, "STJEL"), 1);
@@ -817,6 +841,30 @@ TEST_F(Refund, DiscountLinesPerMenuAndPriceAndTheSupplementGroup) {
                                            "0002 0 300 Étkezési térítési díj kedvezménye"}));
   EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", 104), "ESZOSSZ"), -733) << "no rounding for a listed addressee";
   EXPECT_TRUE(d.rows("ment_ink").empty()) << "the saved line is consumed";
+}
+
+// A correcting invoice is settled as the invoice it corrects (the one its text names): it
+// carries that invoice's payment mode, not a mode of its own; where that invoice is not in
+// the table, the person's mode.
+TEST_F(Refund, TheCorrectingInvoiceCarriesThePaymentModeOfTheInvoiceItCorrects) {
+  d.remove("szlafej", "ESORSZ", "101");
+  d.invoiceHead(101, thisYear(), "00001", "S0001", "3", 1500, status::Issued);
+  const struct {
+    std::string named, mode;
+  } cases[] = {{ref, "3"}, {invoiceRef(99, thisYear()), "1"}};
+  double check = 0;
+  RefundTask task = kissAnnasRefund(check);
+  ASSERT_FALSE(task.lines.empty());
+  double number = 103;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    for (RefundLine& l : task.lines) l.okszla = c.named;
+    d.param({{"CUTSZLA", Value(number)}});
+    EXPECT_EQ(refundWrites(task), ++number);
+    db::DBCLOSEALL();
+    EXPECT_EQ(str(rowOf(d, "szlafej", "ESORSZ", number), "EFM"), c.mode);
+    for (const char* t : {"menu", "terites", "inka", "atorzs"}) kerno::NYIT(Value(0), t);
+  }
 }
 
 TEST_F(Refund, ANothingToPayTotalWithoutZeroLinesLeavesTheHeaderAlone) {

@@ -186,14 +186,14 @@ class Balance : public ::testing::Test {
 
 TEST_F(Balance, GatheringTakesTheQuartersInvoicesWithTheirPaymentsPerPerson) {
   ASSERT_TRUE(open());
-  EXPECT_EQ(run.fmodnev, (std::array<std::string, 4>{"Készpénz", "Csop. beszedés", "Átutalás", "Postai csekk"}));
+  EXPECT_EQ(run.fmodnev, (std::array<std::string, 4>{"Készpénz", "Csop. beszedés", "Postai csekk", "Átutalás"}));
   const auto rows = gather({});
   EXPECT_EQ(rows, (std::vector<std::string>{
                       "00001|E|90/2023|3000|Csop. beszedés|2023.12.01|0|    .  .  |",
                       "00001|E|101/2024|5000|Készpénz|2024.03.31|5000|2024.04.10|Befizetés",
-                      "00001|U|102/2024|4000|Átutalás|2024.04.01|0|    .  .  |",
+                      "00001|U|102/2024|4000|Postai csekk|2024.04.01|0|    .  .  |",
                       "00001|U|103/2024|0|Sztornozva|2024.06.30|1000|2024.05.01|Utalás",
-                      "00002|U|201/2024|2000|Postai csekk|2024.05.05|2400|2024.06.01|Visszafizetés",
+                      "00002|U|201/2024|2000|Átutalás|2024.05.05|2400|2024.06.01|Visszafizetés",
                       "00003|E|301/2024|500|Készpénz|2024.01.10|500|2024.02.01|Befizetés"}))
       << "group, name, kind and number order; the storno document and the later invoice left out";
   EXPECT_EQ(run.akt_tol, ymd(2024, 4, 1));
@@ -263,7 +263,7 @@ TEST_F(Balance, PersonGroupRangeAndTheTwoFilters) {
     EXPECT_EQ(persons(rows), c.persons) << c.why;
     if (c.nullas) {
       EXPECT_EQ(rows, (std::vector<std::string>{
-                          "00002|U|201/2024|2000|Postai csekk|2024.05.05|2400|2024.06.01|Visszafizetés",
+                          "00002|U|201/2024|2000|Átutalás|2024.05.05|2400|2024.06.01|Visszafizetés",
                           "00003|E|301/2024|500|Készpénz|2024.01.10|500|2024.02.01|Befizetés"}))
           << "an invoice of 0 and a cancelled one without payments disappear";
     }
@@ -287,7 +287,7 @@ TEST_F(Balance, AnUnknownPaymentModeKeepsTheRemarkBefore) {
   c.partner = "00002";
   const auto rows = gather(c);
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[1], "00002|U|202/2024|900|Postai csekk|2024.05.10|0|    .  .  |");
+  EXPECT_EQ(rows[1], "00002|U|202/2024|900|Átutalás|2024.05.10|0|    .  .  |");
 }
 
 // ---------------------------------------------------------------- the control list
@@ -551,7 +551,7 @@ TEST_F(Balance, MenuRunPrintsTheListAndTheLettersAndRunsAgainFromTheSameForm) {
   for (const char* t : {"Egyenlegközlő", "2024. 2. negyedév", "001 Napközi", "KISS ANNA (00001)", "Régi Konyha Kft.",
                         "90/2023 Csop. beszedés 2023.12.01 3 000", "2024.04.01.-i nyitó egyenleg: 8 000 5 000 3 000 0",
                         "103/2024 Sztornozva 2024.06.30 0 1 000 2024.05.01 1 000", "003 Óvoda",
-                        "201/2024 Postai csekk 2024.05.05 2 000 2 400 2024.06.01 400", "Egyenleg: 6 000",
+                        "201/2024 Átutalás 2024.05.05 2 000 2 400 2024.06.01 400", "Egyenleg: 6 000",
                         "Egyenleg: 400", "TÓTH CILI (00003)", "2024.04.01.-i nyitó egyenleg: 500 500 0 0",
                         "Egyenleg: 0"})
     EXPECT_TRUE(has(list1, t)) << t;

@@ -461,12 +461,12 @@ TEST_F(OrderLists, PayableByPaymentModePrintsTheFourthLevelAndTheHeadCountsOnThe
   run([] { LIS_FIZ(3); });
   EXPECT_EQ(out.pages, 4) << "a page per payment mode and per site";
   const std::vector<std::string> text = out.squeezedLines();
-  for (const char* want : {"Fizetési mód: 1 Készpénz", "Fizetési mód: 3 Átutalás", "Csoport: 001 Napközi",
+  for (const char* want : {"Fizetési mód: 1 Készpénz", "Fizetési mód: 3 Postai csekk", "Csoport: 001 Napközi",
                            "00001 KISS ANNA EBED A 3 300.00 900.00", "EBED A 1 350.00 350.00",
                            "** Csoport: EBED A 5 1550.00", "**** Fizetési mód: EBED A 6 1850.00",
                            "****** Telep : EBED A 8 2150.00", "****** Telep : REGGELI 1 100.00",
                            "*********** Cég: EBED A 8 2150.00", "********* 2350.00", "Létszám:",
-                           "Készpénz: 3 Csop. beszedés: 0 Átutalás: 2 Postai csekk: 0 mentes: 1"})
+                           "Készpénz: 3 Csop. beszedés: 0 Postai csekk: 2 Átutalás: 0 mentes: 1"})
     EXPECT_TRUE(contains(text, want)) << want;
   EXPECT_FALSE(out.has("Utalvany")) << "the fifth payment mode is left out";
 }
@@ -560,10 +560,10 @@ TEST_F(OrderLists, OrderSummariesCountAMenuOncePerDayAndSumEachKind) {
   // mode, and the rest of the line moves left.
   printed(2,
           {"Teljes          Napközi                  EBED A           Készpénz             5  300.00    1500.00",
-           "                Napközi                  EBED A           Átutalás             1  300.00     300.00",
+           "                Napközi                  EBED A           Postai csekk         1  300.00     300.00",
            "                                                              * Összesen:      7            1900.00",
            "                                                             ** Összesen:      9            2200.00",
-           "Kedvezmenyes    Óvoda                    EBED A           Átutalás             1  250.00     250.00",
+           "Kedvezmenyes    Óvoda                    EBED A           Postai csekk         1  250.00     250.00",
            "                                                            *** Összesen:     10            2450.00",
            "                                                           **** Összesen:     10            2450.00"},
           99);

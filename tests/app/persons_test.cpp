@@ -180,16 +180,45 @@ TEST_F(PersonForm, ModifyShowsTheLatestDatesAndTheListOfTheFieldEntered) {
   EXPECT_FALSE(form->elozmeny->isVisible()) << "leaving it hides the list";
 }
 
-TEST_F(PersonForm, OutsideTheCareEditionTheDiscountsAndDeliveryAreHiddenButKept) {
-  platform::setPub("p_valtozat", Value("QUELM"));
-  open(ModeModify);
-  form->Show();
-  gui::harness::runUntilIdle(100);
-  EXPECT_FALSE(form->bizke->isVisible());
-  EXPECT_FALSE(form->gondozas->isVisible());
-  EXPECT_TRUE(form->tkod->isVisible());
-  EXPECT_TRUE(form->erv_tol->isVisible());
-  EXPECT_EQ(form->ebedki->GetData().textOr(), "1") << "values are loaded all the same";
+// The rows of the care edition show by the edition code alone: a new installation's empty
+// code (five blanks in the parameter record, one blank or none in a memvar set by hand) is
+// the standard edition as every other code. Shown or hidden, a save keeps what they hold.
+TEST_F(PersonForm, TheCareRowsShowOnlyInTheCareEditionAndASaveKeepsThemInEveryEdition) {
+  const struct {
+    const char* edition;
+    bool shown;
+  } cases[] = {{"RORO ", true}, {"RORO", true}, {"QUELM", false}, {"     ", false}, {" ", false}, {"", false}};
+  person("00005", "GONDOZOTT GIZI",
+         {{"BIZKE", Value(3)}, {"BIZEBED", Value(2)}, {"KISZALL", Value("2")}, {"GONDOZAS", Value(true)},
+          {"SKISZALL", Value(true)}});
+  auto stored = [](const Value& v) {
+    if (v.isLogical()) return std::string(v.logical() ? ".T." : ".F.");
+    return v.isNumber() ? std::to_string(v.num()) : v.textOr();
+  };
+  const Row before = *find(rows("atorzs"), "KOD", "00005");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("edition '") + c.edition + "'");
+    platform::setPub("p_valtozat", Value(c.edition));
+    task = PersonTask{};
+    db::DBCLOSEALL();
+    boxes.shown().clear();
+    open(ModeModify, "00005");
+    form->Show();
+    gui::harness::runUntilIdle(100);
+    for (const auto& w : std::vector<std::shared_ptr<gui::Window>>{form->bizke, form->bizebed, form->ebedki,
+                                                                   form->gondozas, form->simakiszall})
+      EXPECT_EQ(w->isVisible(), c.shown);
+    EXPECT_TRUE(form->tkod->isVisible());
+    EXPECT_TRUE(form->erv_tol->isVisible());
+    EXPECT_EQ(form->ebedki->GetData().textOr(), "2") << "values are loaded all the same";
+    form->nev->SetData(Value(platform::PADR(std::string("GONDOZOTT GIZI ") + c.edition, 30)));
+    form->vege(true);
+    ASSERT_TRUE(ended()) << ::testing::PrintToString(boxes.texts());
+    const Row after = *find(rows("atorzs"), "KOD", "00005");
+    for (const char* f : {"BIZKE", "BIZEBED", "KISZALL", "GONDOZAS", "SKISZALL"})
+      EXPECT_EQ(stored(after.at(f)), stored(before.at(f))) << f;
+    EXPECT_TRUE(rows("archivt").empty()) << "nothing of them changed, no history";
+  }
 }
 
 // ---------------------------------------------------------------- checks

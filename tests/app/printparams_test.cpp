@@ -6,7 +6,11 @@
 #include "valueinput.h"
 #include "platform/core/memvar.h"
 #include "platform/sys/ini.h"
+#include "classlib/sle/kvsle.h"
+#include "proclib/msgbox/adatbe.h"
 #include "proclib/syssvc/dates.h"
+#include "platform/gui/harness.h"
+#include "steps.h"
 
 using platform::Value;
 using namespace dorvanw;
@@ -97,6 +101,41 @@ TEST(PrintParams, CopiesAndDuplicatesAreAskedAndCancellingCallsThePrintOff) {
     PLD_BE(1, {}, copies, duplicates);
     EXPECT_EQ(copies, 0) << "cancelled after " << answers.size() << " answers";
   }
+}
+
+// The copies question's own dialog refuses a number the print cannot take and says which
+// it takes, then takes the one typed next.
+TEST(PrintParams, ARefusedNumberOfCopiesIsToldWithTheNumbersTheQuestionTakes) {
+  namespace harness = platform::gui::harness;
+  harness::ensureApplication();
+  apptest::Boxes boxes;
+  kerno::ValueInput before = kerno::setValueInput({});
+  kerno::installAdatbeInput();
+  auto steps = apptest::Steps::make(true);
+  steps->addWhen(
+      [] {
+        return !harness::findWindows([](const platform::gui::Window& w) {
+                  return w.Status() == 1 && w.isVisible() && dynamic_cast<const kerno::ABE*>(&w) != nullptr;
+                }).empty();
+      },
+      [] {
+        auto found = harness::findWindows([](const platform::gui::Window& w) {
+          return w.Status() == 1 && w.isVisible() && dynamic_cast<const kerno::ABE*>(&w) != nullptr;
+        });
+        auto a = std::dynamic_pointer_cast<kerno::ABE>(found.back());
+        a->get->SetData(Value(0));
+        EXPECT_FALSE(a->abevalid());
+        a->get->SetData(Value(4));
+        EXPECT_TRUE(a->abevalid());
+      });
+  steps->start();
+  int copies = 2, duplicates = 0;
+  PLD_BE(1, {}, copies, duplicates, 2, 0);
+  steps->release();
+  kerno::setValueInput(before);
+  EXPECT_TRUE(steps->finished());
+  EXPECT_EQ(copies, 4);
+  EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Helytelen adatbevitel! Megadható: 1 - 99"});
 }
 
 TEST(PrintParams, OrientationWarningOnlyForTextListsOnTheWrongPaper) {

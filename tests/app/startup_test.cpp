@@ -19,8 +19,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
 #include "app/bank/returnfile.h"
+#include "app/common/installdata.h"
+#include "app/datadict/tabletext.h"
 #include "app/shell/mainwin.h"
 #include "app/shell/menutask.h"
 #include "app/shell/startup.h"
@@ -414,4 +417,86 @@ TEST_F(Startup, TheInstallationsOrganisationNameBecomesTheSellerAtTheFirstStartA
   EXPECT_EQ(platform::pub<std::string>("pub_tulaj"), "Régi Név");
   restartWith("");
   EXPECT_EQ(companyName(), "Kisvárosi Önkormányzat Konyhája");
+}
+
+// A new installation is the standard edition in its first session as in every later one:
+// the edition code is the one its parameter record holds, not a code of its own before the
+// record exists.
+TEST_F(Startup, ANewInstallationRunsAsTheStandardEditionFromItsFirstStartOn) {
+  for (int session = 1; session <= 2; ++session) {
+    SCOPED_TRACE("session " + std::to_string(session));
+    shell::startUp(t.path());
+    EXPECT_EQ(platform::pub<std::string>("p_valtozat"), "     ");
+    shell::shutDown();
+    EXPECT_EQ(shell::readEdition(data()), "     ");
+  }
+}
+
+namespace {
+
+// The payment modes of the data directory: code, name and bank days per row.
+std::vector<std::string> paymentModes(const std::string& dataDir) {
+  std::vector<std::string> out;
+  std::unique_ptr<db::DbfFile> dbf = db::DbfFile::open(db::existingPath(dataDir + "fizmod", ".dbf"));
+  std::string rec(static_cast<std::size_t>(dbf->recordLen()), ' ');
+  for (std::uint32_t i = 1; i <= dbf->readCount(); ++i) {
+    dbf->readRecord(i, rec.data());
+    out.push_back(rtrim(dbf->getField(rec.data(), 0).textOr()) + " " + rtrim(dbf->getField(rec.data(), 1).textOr()) +
+                  " " + platform::ALLTRIM(platform::STR(dbf->getField(rec.data(), 2).numOr(0), 3)));
+  }
+  return out;
+}
+
+// Names and bank days of payment modes, written in the started data directory.
+void setModes(const std::vector<std::tuple<const char*, const char*, int>>& modes) {
+  kerno::NYIT(Value(0), "fizmod");
+  for (const auto& [code, name, days] : modes) {
+    ASSERT_TRUE(db::DBSEEK(Value(code), false)) << code;
+    kerno::REC_LOCK();
+    db::fieldPutByName("SESZOV", Value(name));
+    db::fieldPutByName("BANKNAP", Value(days));
+    db::DBUNLOCK();
+  }
+  db::DBCLOSEAREA();
+}
+
+}  // namespace
+
+// Code 3 is the postal cheque everywhere in the program: a new installation names it so,
+// and a data directory that still has the two names the other way round, as once
+// delivered, gets them put right by its next start, once, each name with the bank days
+// set for it; the persons already paying by either code are counted in a box. A row
+// renamed by the user keeps its name, and so does the other one.
+TEST_F(Startup, PaymentModesThreeAndFourCarryTheNamesTheProgramTreatsThemBy) {
+  const auto delivered = dorvanw::datadict::readTableText(dorvanw::installDataDirectory() + "fizmod.txt").rows;
+  ASSERT_EQ(delivered.size(), 4u);
+  EXPECT_EQ(delivered[2], (std::vector<std::string>{"3", "Postai csekk", "8"}));
+  EXPECT_EQ(delivered[3], (std::vector<std::string>{"4", "Átutalás", "8"}));
+  shell::startUp(t.path());
+  EXPECT_EQ(paymentModes(data()), (std::vector<std::string>{"1 Készpénz 0", "2 Csop. beszedés 8",
+                                                            "3 Postai csekk 8", "4 Átutalás 8"}));
+  EXPECT_TRUE(boxes->shown.empty());
+  setModes({{"3", "Átutalás", 15}, {"4", "Postai csekk", 30}});
+  for (const char* fkod : {"3", "3", "4", "1"}) apptest::addRecord("atorzs", {{"FKOD", Value(fkod)}});
+  shell::shutDown();
+
+  shell::startUp(t.path());
+  EXPECT_EQ(paymentModes(data()), (std::vector<std::string>{"1 Készpénz 0", "2 Csop. beszedés 8",
+                                                            "3 Postai csekk 30", "4 Átutalás 15"}));
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  const std::string told = boxes->shown[0].text;
+  for (const char* part : {"2 személy fizetési módja 3 (Postai csekk)", "1 személy fizetési módja 4 (Átutalás)",
+                           "Teendő: Törzsadatok / Személyek törzsadatai menüpont"})
+    EXPECT_NE(told.find(part), std::string::npos) << part << " in " << told;
+  shell::shutDown();
+
+  shell::startUp(t.path());
+  EXPECT_EQ(boxes->shown.size(), 1u) << "once: the next start finds them right";
+  // One of the two renamed by hand: neither row is touched.
+  setModes({{"3", "Átutalás", 8}, {"4", "Csekk", 8}});
+  shell::shutDown();
+  shell::startUp(t.path());
+  EXPECT_EQ(paymentModes(data()), (std::vector<std::string>{"1 Készpénz 0", "2 Csop. beszedés 8",
+                                                            "3 Átutalás 8", "4 Csekk 8"}));
+  EXPECT_EQ(boxes->shown.size(), 1u);
 }

@@ -306,4 +306,51 @@ TEST_F(VatLists, TheMonthlyStatementListsTheItemsUnderTheCurrentAddresseeWithSum
   EXPECT_FALSE(inOrder(page, {"3/" + year})) << "the invoice of the day before";
 }
 
+// A VAT rate's name and the first article stand on one line only where the name ends
+// before the article's place: a long name puts the articles on the lines below it, in the
+// person's rows and in the totals, instead of printing the two texts over each other.
+TEST_F(VatLists, ALongRateNameKeepsTheArticleOffItsLine) {
+  d.vatRate("L", 2, "27%", "27 szazalekos AFA", 27);
+  d.vatRate("R", 3, "5%", "5 %", 5);
+  d.article("0001", "Étkezési térítési díj");
+  const platform::Date issued = daysAgo(3);
+  d.owedInvoice("00001", "2026", 1, issued, issued, 1270, 1270, 5);
+  d.articleItem(1, "2026", 1, "0001", "L", 1270);
+  d.paymentOn("00001", "2026", 1, daysAgo(2), 1270);
+  d.owedInvoice("00001", "2026", 2, issued, issued, 125, 125, 5);
+  d.articleItem(2, "2026", 1, "0001", "R", 125);
+  d.paymentOn("00001", "2026", 2, daysAgo(2), 125);
+  std::vector<apptest::Drawn> drawn;
+  filterOk();
+  steps->addWhen([] { return apptest::shownPreviewList() != nullptr; }, [] {});
+  steps->add([] {});
+  steps->add([&drawn] {
+    drawn = apptest::drawnTexts(apptest::shownPreviewList()->shown);
+    harness::postKey(gui::key::Esc);
+  });
+  endFilter();
+  steps->start();
+  LIS_AFA(1);
+  EXPECT_TRUE(steps->finished()) << steps->done() << " steps run";
+  // Each rate name with the article text printed next after it.
+  std::vector<std::pair<const apptest::Drawn*, const apptest::Drawn*>> pairs;
+  for (std::size_t i = 0; i + 1 < drawn.size(); ++i) {
+    const std::string t = platform::ALLTRIM(drawn[i].text);
+    if (t != "27 szazalekos AFA" && t != "5 %") continue;
+    for (std::size_t j = i + 1; j < drawn.size(); ++j)
+      if (platform::ALLTRIM(drawn[j].text) == "Étkezési térítési díj") {
+        pairs.push_back({&drawn[i], &drawn[j]});
+        break;
+      }
+  }
+  ASSERT_EQ(pairs.size(), 8u) << "the person's block and the three totals, for each rate";
+  for (const auto& [rate, article] : pairs) {
+    SCOPED_TRACE(rate->text + " at " + std::to_string(rate->x));
+    if (platform::ALLTRIM(rate->text) == "5 %")
+      EXPECT_EQ(article->y, rate->y) << "a short name keeps its article on its line";
+    else
+      EXPECT_NE(article->y, rate->y) << "a long name sends the article to the next line";
+  }
+}
+
 }  // namespace

@@ -251,13 +251,20 @@ TEST_F(PreviewWindow, PrintsTheChosenPagesInTheChosenOrder) {
       .then([&] {
         auto d = kernotest::openWindow<kerno::MYPREVPRT>("myprevprt");
         ASSERT_TRUE(d);
-        d->g_pldsz->SetData(Value(0.0));  // no copies: accepted, nothing printed
+        kerno::setMessageBoxPresenter(boxes);
+        d->g_pldsz->SetData(Value(0.0));  // no copy: refused and told, the dialog stays
+        d->kerveg(true);
+        ASSERT_EQ(boxes->shown.size(), 1u);
+        EXPECT_EQ(boxes->shown[0].text, "Hibás példányszám! Megadható: 1 - 99");
+        EXPECT_EQ(d->Status(), 1);
+        EXPECT_EQ(l->nyomeloz.size(), 2u) << "nothing recorded";
+        d->g_pldsz->SetData(Value(1.0));
         d->kerveg(true);
       })
       .then([] {})
       .then([] {})
       .then([&] {
-        EXPECT_TRUE(l->lastOutput.empty());
+        EXPECT_EQ(pageMarks(l->lastOutput), (std::vector<std::string>{"LAP1", "LAP2", "LAP3", "LAP4"}));
         EXPECT_EQ(l->nyomeloz.size(), 3u);
         key(key::Esc);
       });

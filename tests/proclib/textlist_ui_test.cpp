@@ -9,6 +9,8 @@
 
 #include <QtCore/QTimer>
 #include <gtest/gtest.h>
+
+#include <QtWidgets/QLineEdit>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -221,6 +223,19 @@ TEST_F(TextListUi, PrintDialogPicture) {
     const auto at = std::find(printers.begin(), printers.end(), std::string(platform::print::kPdfPrinterName));
     ASSERT_NE(at, printers.end());
     d.oNyomtato->setData(std::vector<int>{int(at - printers.begin()) + 1});
+    // A 0 typed into the copies field: told, nothing printed (the spin box itself keeps 1).
+    QLineEdit* entry = d.oMasolat->widget()->findChild<QLineEdit*>();
+    ASSERT_TRUE(entry);
+    entry->selectAll();
+    entry->insert("0");
+    ASSERT_EQ(d.oMasolat->editText(), "0");
+    ASSERT_EQ(d.oMasolat->GetValue().numOr(0), 1) << "the spin box keeps its last number";
+    d.printhiv(dlg);
+    EXPECT_FALSE(d.nyomtatva);
+    EXPECT_EQ(d.PrintCopies, 0);
+    EXPECT_TRUE(answers->saw("Hibás példányszám! Megadható: 1 - 999"));
+    d.oMasolat->SetData(Value(1));
+    EXPECT_EQ(d.oMasolat->editText(), "1");
     d.printhiv(dlg);
     EXPECT_TRUE(d.nyomtatva);
     EXPECT_EQ(d.PrintCopies, 1);
