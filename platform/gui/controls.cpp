@@ -1144,7 +1144,9 @@ const ClassInfo& VygSpinButton::staticClassInfo() {
 
 QWidget* VygSpinButton::makeWidget(QWidget* host) {
   auto* s = new SpinBox(host, this);
-  s->setReadOnly(!editable);
+  // A field the user may not type into still steps by its arrows and by Up and Down: only
+  // its entry part is read-only (a read-only spin box would switch its arrows off too).
+  s->lineEdit()->setReadOnly(!editable);
   if (bufferLength > 0) s->lineEdit()->setMaxLength(bufferLength);
   QObject::connect(s, &QSpinBox::valueChanged, s, [this](int) { changed = true; });
   return s;

@@ -15,6 +15,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/settings.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/gui/harness.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
@@ -550,8 +551,10 @@ void DataDir::vatRate(const std::string& code, int order, const std::string& tex
 struct Boxes::Recorder : kerno::MessageBoxPresenter {
   std::vector<kerno::MessageBoxRequest> boxes;
   std::deque<int> answers;
+  bool dispatch = false;
   int show(const kerno::MessageBoxRequest& box) override {
     boxes.push_back(box);
+    if (dispatch) platform::gui::harness::runUntilIdle(100);
     if (answers.empty()) return box.defaultButton;
     const int a = answers.front();
     answers.pop_front();
@@ -568,6 +571,7 @@ std::vector<std::string> Boxes::texts() const {
   return out;
 }
 void Boxes::answer(int button) { recorder_->answers.push_back(button); }
+void Boxes::dispatchWhileShown() { recorder_->dispatch = true; }
 
 void DataDir::multiUserTable(const std::vector<Row>& rows) {
   const int previous = db::SELECT();

@@ -228,6 +228,9 @@ class Boxes {
   std::vector<kerno::MessageBoxRequest>& shown();
   std::vector<std::string> texts() const;
   void answer(int button);
+  // From now on a box, like one on screen, dispatches the events waiting in the queue
+  // before it is answered (its own modal loop runs them).
+  void dispatchWhileShown();
 
  private:
   struct Recorder;
