@@ -126,6 +126,9 @@ Window& VygDialog::create() {
   if (Status() == 1) return *this;
   // The drawing area exists before create so that controls can name it as their parent.
   if (!drawingArea_) drawingArea_ = std::make_shared<VygIWindow>(shared_from_this());
+  // A title wider than the window would be cut by the window manager: the dialog is made
+  // wide enough for it before anything is placed in it (its controls keep their places).
+  size_.w += titleShortfall(*this, size_.w);
   return Window::create();
 }
 
