@@ -97,6 +97,8 @@ QMdiSubWindow* subWindowOf(QWidget* w) {
 
 bool VygDialog::isSubWindow() const { return subWindowOf(widget_) != nullptr; }
 
+bool VygDialog::isMainWindow() const { return border == 5 || (taskList && !hasOwnerWindow(*this)); }
+
 QWidget* VygDialog::makeWidget(QWidget* host) {
   auto* w = new QWidget(nullptr);
   if (auto* mdi = qobject_cast<QMdiArea*>(host)) {
@@ -108,7 +110,7 @@ QWidget* VygDialog::makeWidget(QWidget* host) {
   }
   // A window that belongs to another one is a dialog to the window manager, which keeps it
   // above that window (see attachToOwnerTop); only a window of its own is a main window.
-  Qt::WindowFlags flags = border == 5 || (taskList && !hasOwnerWindow(*this)) ? Qt::Window : Qt::Dialog;
+  Qt::WindowFlags flags = isMainWindow() ? Qt::Window : Qt::Dialog;
   if (frameKind() == Frame::None) {
     flags |= Qt::FramelessWindowHint;
   } else {
@@ -126,9 +128,6 @@ Window& VygDialog::create() {
   if (Status() == 1) return *this;
   // The drawing area exists before create so that controls can name it as their parent.
   if (!drawingArea_) drawingArea_ = std::make_shared<VygIWindow>(shared_from_this());
-  // A title wider than the window would be cut by the window manager: the dialog is made
-  // wide enough for it before anything is placed in it (its controls keep their places).
-  size_.w += titleShortfall(*this, size_.w);
   return Window::create();
 }
 
@@ -173,6 +172,10 @@ void VygDialog::destroy() {
 
 void VygDialog::applyGeometry() {
   if (!widget_) return;
+  // A title wider than the dialog would be cut by the window manager: the dialog is at least
+  // as wide as its title needs, whatever size it is given (its controls keep their places).
+  // A main window keeps the size the user left it at.
+  if (!isMainWindow()) size_.w += titleShortfall(*this, size_.w);
   if (auto* sub = subWindowOf(widget_)) {
     const QtRect r = toQt(pos_, size_, referenceHeight());
     sub->setGeometry(r.x, r.y, r.w, r.h);
