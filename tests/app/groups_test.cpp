@@ -514,19 +514,18 @@ TEST_F(GroupMenus, ChoosingAnotherGroupWithChangedMarksAsksWhetherToSaveThem) {
     const std::size_t asked = boxes.texts().size();
     choose(false);
     EXPECT_EQ(boxes.texts().size(), asked) << "nothing changed, nothing asked";
-    mark(1, "Igen");
-    boxes.answer(2);
-    choose(true);
-    EXPECT_EQ(boxes.texts().back(), question);
-    EXPECT_EQ(shown(1), " ") << "No: dropped, group 001 shown as stored";
-    EXPECT_EQ(shown(0), "Igen");
+    // A mark changed on the shown group, group 001 chosen, the question answered.
+    const auto markThenFirstGroup = [&](std::size_t row, int answer) {
+      mark(row, "Igen");
+      boxes.answer(answer);
+      choose(true);
+      EXPECT_EQ(boxes.texts().back(), question);
+      EXPECT_EQ(shown(0), "Igen") << "group 001 shown as stored";
+      EXPECT_EQ(shown(row), " ");
+    };
+    markThenFirstGroup(1, 2);  // No: dropped
     choose(false);
-    mark(2, "Igen");
-    boxes.answer(1);
-    choose(true);
-    EXPECT_EQ(boxes.texts().back(), question);
-    EXPECT_EQ(shown(0), "Igen") << "group 001 shown";
-    EXPECT_EQ(shown(2), " ");
+    markThenFirstGroup(2, 1);  // Yes: stored for 002
     // Too many marks for group 002: the save is refused and the marks stay on it.
     choose(false);
     for (std::size_t i = 0; i < 13; ++i) mark(i, "Igen");
