@@ -309,11 +309,20 @@ void UNAPTAR::betolt() {
 }
 
 void UNAPTAR::ujev() {
-  tabla->hide();
-  tmb = {};
-  otmb = {};
-  betolt();
-  if (Status() == 1) tabla->show();
+  // A key and the step it makes both report the year, and the question about a missing year
+  // lets the events waiting behind it run: only a year not yet shown is loaded, one load at
+  // a time, so no year is generated twice. A year the spin field reached meanwhile is loaded
+  // after the one being loaded.
+  if (loading_) return;
+  loading_ = true;
+  const shell::ScopeExit done([this] { loading_ = false; });
+  while (Status() == 1 && platform::STR(spin->GetData().numOr(0), 4) != ev) {
+    tabla->hide();
+    tmb = {};
+    otmb = {};
+    betolt();
+    if (Status() == 1) tabla->show();
+  }
 }
 
 bool UNAPTAR::javit(int row, int col) {

@@ -83,7 +83,8 @@ class UNAPTAR : public _UNAPTAR {
   void list();
   // Leaves the form, asking whether to save pending changes.
   void kilep();
-  // Another year in the spin field: drops the shown one and loads it.
+  // Another year in the spin field: drops the shown one and loads it (the shown year again
+  // is no other year: its letters stay as they are).
   void ujev();
   void evgen() { calendar::evgen(ev); }
   // Rewrites the twelve months of the shown year from the form's letters and counters.
@@ -101,6 +102,7 @@ class UNAPTAR : public _UNAPTAR {
   void showTotals(int month);
   void colour(int row, int col, char letter);
   int area_ = 0;
+  bool loading_ = false;
 };
 
 // UNAPT(): the menu task of the calendar. NIL.

@@ -32,6 +32,13 @@ const char* const kMarked = "Igen";
 
 std::string text(const char* field) { return db::fieldGetByName(field).textOr(); }
 
+// The marks of the menu list's rows, in order.
+std::vector<std::string> marksOf(const Value& rows) {
+  std::vector<std::string> out;
+  for (const Value& r : rows.items()) out.push_back(r.items()[2].textOr());
+  return out;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- layout
@@ -136,11 +143,45 @@ gui::Window& CSOPMENU::create() {
 
 Value CSOPMENU::self() { return Value(shared_from_this()); }
 
+bool CSOPMENU::marksChanged() const { return !shownGroup_.empty() && marksOf(etmb) != loadedMarks_; }
+
+bool CSOPMENU::offerSave() {
+  if (!marksChanged()) return true;
+  bool keep = false;
+  {
+    asking_ = true;
+    const shell::ScopeExit done([this] { asking_ = false; });
+    if (kerno::DONTES("Volt változás!\r\rMentsem a változásokat?", std::nullopt, false, self())) {
+      if (marksAllowed())
+        store(shownGroup_);
+      else
+        keep = true;
+    }
+    if (keep) {
+      // Back on the group whose marks they are, in the menu list, for fewer marks.
+      shell::SelectedAreaGuard back;
+      db::DBSELECTAREA("IGENYLO");
+      db::DBGOTO(shownRecno_);
+      holdMarks_ = true;
+      broz->refreshall();
+    }
+  }
+  if (keep) SetFocus(Value(broz2));
+  return !keep;
+}
+
 void CSOPMENU::stabil() {
+  if (asking_) return;  // the question's own loop: the answer decides
   {
     shell::SelectedAreaGuard back;
     db::DBSELECTAREA("IGENYLO");
+    if (holdMarks_ && text("KOD") == shownGroup_) return;
+    holdMarks_ = false;
+    if (!offerSave()) return;
+    db::DBSELECTAREA("IGENYLO");
     const std::string group = text("KOD");
+    shownGroup_ = group;
+    shownRecno_ = db::RECNO();
     Value rows = Value::array();
     db::DBSELECTAREA("MENU");
     const int order = db::DBSETORDER(1);
@@ -153,6 +194,7 @@ void CSOPMENU::stabil() {
     db::DBSETORDER(order);
     db::DBGOTO(recno);
     etmb = rows;
+    loadedMarks_ = marksOf(etmb);
   }
   broz2->connectarray(etmb);
   broz2->refreshall();
@@ -165,6 +207,7 @@ void CSOPMENU::stabil() {
 }
 
 void CSOPMENU::stab2() {
+  holdMarks_ = false;
   g_jel->Show();
   g_ren->Show();
   g_meg->Show();
@@ -183,35 +226,44 @@ void CSOPMENU::jelol() {
   SetFocus(Value(broz2));
 }
 
-void CSOPMENU::ok(bool save) {
+bool CSOPMENU::marksAllowed() {
   int marked = 0;
   for (const Value& r : etmb.items())
     if (r.items()[2].textOr() == kMarked) ++marked;
-  if (marked > kMenusPerGroup) {
-    if (platform::pub<Value>("p_valtozat").textOr() != "OSTRA") {
-      kerno::HIBAUZ("Egy csoporthoz max. 12 menü rendelhető!", std::nullopt, self());
-      SetFocus(Value(broz2));
-      return;
-    }
-    kerno::HIBAUZ(std::string("Alapesetben max. 12 menü rendelhető egy csoprthoz!") + "\r" +
-                      "Ennél több menüt csak olyan csoprthoz rendeljen akiknek nem készül számla, " + "\r" +
-                      "illetve a csoport igényeit az \"Újfajta csoportos igény megadás\" pontban rögziti",
-                  std::string("Figyelem !"), self());
+  if (marked <= kMenusPerGroup) return true;
+  if (platform::pub<Value>("p_valtozat").textOr() != "OSTRA") {
+    kerno::HIBAUZ("Egy csoporthoz max. 12 menü rendelhető!", std::nullopt, self());
+    return false;
   }
-  if (save) {
-    shell::SelectedAreaGuard back;
-    const std::string group = db::fieldGetByName("IGENYLO->KOD").textOr();
-    db::DBSELECTAREA("IGMENU");
-    for (shell::seekKey(Value(group)); !db::DBEOF() && text("IKOD") == group; db::DBSKIP(1)) db::DBDELETE();
-    for (const Value& r : etmb.items()) {
-      if (r.items()[2].textOr() != kMarked) continue;
-      kerno::ADD_REC();
-      db::fieldPutByName("IKOD", Value(group));
-      db::fieldPutByName("MENUKOD", r.items()[0]);
-      db::DBUNLOCK();
-    }
-    db::DBCOMMIT();
+  kerno::HIBAUZ(std::string("Alapesetben max. 12 menü rendelhető egy csoprthoz!") + "\r" +
+                    "Ennél több menüt csak olyan csoprthoz rendeljen akiknek nem készül számla, " + "\r" +
+                    "illetve a csoport igényeit az \"Újfajta csoportos igény megadás\" pontban rögziti",
+                std::string("Figyelem !"), self());
+  return true;
+}
+
+void CSOPMENU::store(const std::string& group) {
+  shell::SelectedAreaGuard back;
+  db::DBSELECTAREA("IGMENU");
+  for (shell::seekKey(Value(group)); !db::DBEOF() && text("IKOD") == group; db::DBSKIP(1)) db::DBDELETE();
+  for (const Value& r : etmb.items()) {
+    if (r.items()[2].textOr() != kMarked) continue;
+    kerno::ADD_REC();
+    db::fieldPutByName("IKOD", Value(group));
+    db::fieldPutByName("MENUKOD", r.items()[0]);
+    db::DBUNLOCK();
   }
+  db::DBCOMMIT();
+}
+
+void CSOPMENU::ok(bool save) {
+  if (!marksAllowed()) {
+    SetFocus(Value(broz2));
+    return;
+  }
+  if (save) store(shownGroup_);
+  // Stored or given up: nothing is left to ask about.
+  loadedMarks_ = marksOf(etmb);
   SetFocus(Value(broz));
   stabil();
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "classlib/buttons/kvpushbutton.h"
 #include "classlib/dialog/kvdialog.h"
@@ -51,7 +52,9 @@ class CSOPMENU : public _CSOPMENU {
                     bool visible = false);
   platform::gui::Window& create() override;
 
-  // The current group's menus with their stored marks; unsaved marks are dropped.
+  // The current group's menus with their stored marks. Marks changed and not saved are
+  // first offered for saving ("Volt változás!"): Yes stores them for the group they belong
+  // to, No drops them; a save refused for too many marks keeps them on that group.
   void stabil();
   // Rendben (true) stores the marks, Mégsem (false) drops them; both refuse more than 12
   // marks outside the OSTRA edition.
@@ -66,6 +69,21 @@ class CSOPMENU : public _CSOPMENU {
 
  private:
   platform::Value self();
+  // Whether the marks shown differ from those loaded for their group.
+  bool marksChanged() const;
+  // The count check of ok: false (after the refusal) when the marks may not be stored.
+  bool marksAllowed();
+  // Replaces the assignments of the group by the marked menus.
+  void store(const std::string& group);
+  // Asks whether to save changed marks before another group is shown; false when they are
+  // kept (the save was refused).
+  bool offerSave();
+
+  std::string shownGroup_;
+  long shownRecno_ = 0;
+  std::vector<std::string> loadedMarks_;
+  bool asking_ = false;
+  bool holdMarks_ = false;
 };
 
 // IGMENU(): the menu task of the menus per group. NIL.

@@ -4,6 +4,35 @@
 
 namespace vexa2 {
 
+double readableLineWidth(const std::function<double(const std::string&)>& width) {
+  static const std::string alphabet = "abcdefghijklmnopqrstuvwxyz";
+  return width(alphabet) * 70 / double(alphabet.size());
+}
+
+std::vector<std::string> wrapToWidth(const std::string& line, double maxWidth,
+                                     const std::function<double(const std::string&)>& width) {
+  if (width(line) <= maxWidth) return {line};
+  std::vector<std::string> out;
+  std::string current;
+  std::size_t start = 0;
+  while (start < line.size()) {
+    const std::size_t blank = line.find(' ', start);
+    const std::size_t end = blank == std::string::npos ? line.size() : blank;
+    const std::string word = line.substr(start, end - start);
+    start = end + 1;
+    if (word.empty()) continue;
+    const std::string joined = current.empty() ? word : current + " " + word;
+    if (current.empty() || width(joined) <= maxWidth) {
+      current = joined;
+    } else {
+      out.push_back(current);
+      current = word;
+    }
+  }
+  if (!current.empty() || out.empty()) out.push_back(current);
+  return out;
+}
+
 std::vector<std::string> ASTREXTRACT(std::string_view text, std::string_view delimiter, int trimMode) {
   std::vector<std::string> parts;
   auto trimmed = [trimMode](std::string_view s) {

@@ -1,6 +1,7 @@
 #pragma once
 // Splitting a text into an array of parts, and a file path into its parts.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,14 @@ namespace vexa2 {
 // only when it is not empty; "" gives no part. Trim mode: 1 trailing blanks, 2 leading,
 // 3 both, anything else none.
 std::vector<std::string> ASTREXTRACT(std::string_view text, std::string_view delimiter, int trimMode = 1);
+
+// The width a line of a box's text may take before it wraps: seventy average letters as
+// width measures them, which still reads as one line.
+double readableLineWidth(const std::function<double(const std::string&)>& width);
+// The line broken at its blanks into lines no wider than maxWidth as width measures them; a
+// word wider than that stands alone on its line. A line that fits comes back as it is.
+std::vector<std::string> wrapToWidth(const std::string& line, double maxWidth,
+                                     const std::function<double(const std::string&)>& width);
 
 struct PathParts {
   std::string drive;      // "C:" of an old Windows path, "//server" of a network name

@@ -132,10 +132,10 @@ std::array<double, 4> focusRingRect(const ObjectPtr& control) {
     double entry = 0;
     if (auto* combo = dynamic_cast<gui::VygComboBox*>(w.get())) entry = combo->SleSize().h;
     if (entry <= 0) entry = s.h;  // not made yet: no entry part to tell apart
-    // The ring surrounds the entry at the top of the area the box takes with its list, as a
-    // plain item's ring surrounds the item: one pixel outside its edge all round.
-    p.y += s.h - entry;
-    s.h = entry + 2;
+    // The ring surrounds only the entry at the top of the area the box takes with its list,
+    // two pixels clear of it below and above, so that no line of it lies under the entry.
+    p.y += s.h - entry - 2;
+    s.h = entry + 4;
   } else if (control->isDerivedFrom("VygBrowse")) {
     p.x -= 1, p.y -= 1, s.w += 2, s.h += 2;
   }

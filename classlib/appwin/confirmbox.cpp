@@ -9,6 +9,7 @@
 #include "classlib/appsvc/msgbox.h"
 #include "classlib/appsvc/settings.h"
 #include "classlib/appsvc/sysmsg.h"
+#include "classlib/appsvc/textsplit.h"
 #include "classlib/appsvc/winhelpers.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/drawing.h"
@@ -333,7 +334,16 @@ int runBox(ObjectPtr owner, const std::vector<std::string>& lines, const std::st
   const double bw = 1.5 * (sampleBox[2].x - sampleBox[0].x) + (withBitmaps ? bh : 0);
   const double rowW = double(entries.size()) * (bw + 5);
 
-  auto text = std::make_shared<ConfirmText>(ps, lines);
+  // A long line wraps at a readable width rather than stretch the box across the screen.
+  const auto measure = [&ps](const std::string& t) {
+    const auto b = ps->queryTextBox(t);
+    return b[2].x - b[0].x;
+  };
+  const double readable = readableLineWidth(measure);
+  std::vector<std::string> wrapped;
+  for (const auto& given : lines)
+    for (auto& l : wrapToWidth(given, readable, measure)) wrapped.push_back(std::move(l));
+  auto text = std::make_shared<ConfirmText>(ps, wrapped);
   gui::Size block = text->size();
   if (hasIcon) block.w += 1.75 * iconSize.w;
   double areaW = std::max(rowW + 18, block.w + 18);

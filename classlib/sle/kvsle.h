@@ -215,6 +215,8 @@ class kvSLE : public platform::gui::VygSLE, public kvParent, public kvTooltip, p
   void focusGained();
   void focusLost();
   void clicked();
+  // The field took the focus from a click, whose release has not come yet.
+  bool focusClick_ = false;
   // Whether a press on this field waits in the queue (the click that gives it the focus).
   bool pressPending() const;
   void doubleClicked(const platform::Value& pos);

@@ -1,7 +1,9 @@
 // kvSLE: events (focus, mouse, paint), the focus frame, visibility, the select button and
 // the context menu that every entry field shares.
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "classlib/appsvc/app.h"
 #include "classlib/appsvc/eventloop.h"
@@ -103,6 +105,8 @@ void kvSLE::focusGained() {
     // key replaces the whole value, not all of it but its last character.
     if (clearFirst && oGet)
       showMarked(numerikus ? Marked{1, oGet->Length() + 1} : Marked{oGet->Pos(), oGet->Length() + 1});
+    // The click that brings the focus would put the caret into the text: it keeps the mark.
+    focusClick_ = clearFirst && pressPending();
     if (parent && answers(*parent, "EditCtrl") && !parent->isDerivedFrom("kvBrowse"))
       parent->send("EditCtrl", Args{self()});
     if (!cEditPicture.empty() && isEnabled() && editAble && isVisible()) ReConfigure(Value(cEditPicture));
@@ -124,6 +128,7 @@ bool kvSLE::pressPending() const {
 }
 
 void kvSLE::focusLost() {
+  focusClick_ = false;
   if (!lSelectMode) {
     ensureGet();
     const ObjectPtr parent = GetParent();
@@ -152,6 +157,14 @@ void kvSLE::clicked() {
   ensureGet();
   if (!oGet) return;
   Marked m = QueryMarked();
+  // A field that the first key replaces stays wholly marked after the click that entered it;
+  // the caret stands where the click put it, for a cursor key to start from. A drag that
+  // marked a part keeps that part.
+  if (std::exchange(focusClick_, false) && m.first == m.second) {
+    if (!numerikus) oGet->setPos(std::min(m.first, textEnd()));
+    showMarked({1, oGet->Length() + 1});
+    return;
+  }
   oGet->setPos(m.first);
   if (tizedes) {
     egesz = oGet->Pos() <= tizpont;

@@ -97,6 +97,8 @@ QMdiSubWindow* subWindowOf(QWidget* w) {
 
 bool VygDialog::isSubWindow() const { return subWindowOf(widget_) != nullptr; }
 
+bool VygDialog::isMainWindow() const { return border == 5 || (taskList && !hasOwnerWindow(*this)); }
+
 QWidget* VygDialog::makeWidget(QWidget* host) {
   auto* w = new QWidget(nullptr);
   if (auto* mdi = qobject_cast<QMdiArea*>(host)) {
@@ -108,7 +110,7 @@ QWidget* VygDialog::makeWidget(QWidget* host) {
   }
   // A window that belongs to another one is a dialog to the window manager, which keeps it
   // above that window (see attachToOwnerTop); only a window of its own is a main window.
-  Qt::WindowFlags flags = border == 5 || (taskList && !hasOwnerWindow(*this)) ? Qt::Window : Qt::Dialog;
+  Qt::WindowFlags flags = isMainWindow() ? Qt::Window : Qt::Dialog;
   if (frameKind() == Frame::None) {
     flags |= Qt::FramelessWindowHint;
   } else {
@@ -170,6 +172,10 @@ void VygDialog::destroy() {
 
 void VygDialog::applyGeometry() {
   if (!widget_) return;
+  // A title wider than the dialog would be cut by the window manager: the dialog is at least
+  // as wide as its title needs, whatever size it is given (its controls keep their places).
+  // A main window keeps the size the user left it at.
+  if (!isMainWindow()) size_.w += titleShortfall(*this, size_.w);
   if (auto* sub = subWindowOf(widget_)) {
     const QtRect r = toQt(pos_, size_, referenceHeight());
     sub->setGeometry(r.x, r.y, r.w, r.h);
@@ -1144,7 +1150,9 @@ const ClassInfo& VygSpinButton::staticClassInfo() {
 
 QWidget* VygSpinButton::makeWidget(QWidget* host) {
   auto* s = new SpinBox(host, this);
-  s->setReadOnly(!editable);
+  // A field the user may not type into still steps by its arrows and by Up and Down: only
+  // its entry part is read-only (a read-only spin box would switch its arrows off too).
+  s->lineEdit()->setReadOnly(!editable);
   if (bufferLength > 0) s->lineEdit()->setMaxLength(bufferLength);
   QObject::connect(s, &QSpinBox::valueChanged, s, [this](int) { changed = true; });
   return s;

@@ -57,6 +57,9 @@ class VygDialog : public Window {
   Point currentPos() const override;
   Size currentSize() const override;
   bool isSubWindow() const;
+  // A window of its own (the application window, or one in the task list that belongs to no
+  // other): a main window to the window manager, not a dialog.
+  bool isMainWindow() const;
   WindowPtr drawingArea() const { return drawingArea_; }
   QWidget* childHost() const override;
   // The dialog's menu bar, made on first use.

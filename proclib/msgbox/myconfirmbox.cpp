@@ -8,6 +8,7 @@
 
 #include "classlib/appsvc/app.h"
 #include "classlib/appsvc/sysmsg.h"
+#include "classlib/appsvc/textsplit.h"
 #include "classlib/buttons/kvpbinnerstatic.h"
 #include "classlib/buttons/kvpushbutton.h"
 #include "classlib/sysutil/strhelpers.h"
@@ -375,14 +376,19 @@ int runConfirmBox(const MessageBoxRequest& req) {
   }
   const double buttonH = sizes.empty() ? 0 : sizes.back().h;
 
-  // The text: lines measured in the text font.
+  // The text: lines measured in the text font; a long one wraps at a readable width rather
+  // than stretch the box across the screen.
   ps->setFont(st->font);
+  const auto measure = [&ps](const std::string& t) { return textBox(ps, t).w; };
+  const double readable = vexa2::readableLineWidth(measure);
   double textW = 0, textH = 0;
-  for (const auto& l : lines) {
-    const Size s = textBox(ps, l);
-    st->lines.push_back({{0, 0}, l, s});
-    textW = std::max(textW, s.w);
-    textH += s.h + LineSpacing;
+  for (const auto& given : lines) {
+    for (const auto& l : vexa2::wrapToWidth(given, readable, measure)) {
+      const Size s = textBox(ps, l);
+      st->lines.push_back({{0, 0}, l, s});
+      textW = std::max(textW, s.w);
+      textH += s.h + LineSpacing;
+    }
   }
   if (iconCtl) textW += iconSize.w * 1.75;
 

@@ -15,6 +15,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/settings.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/gui/harness.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
@@ -553,8 +554,10 @@ struct Boxes::Recorder : kerno::MessageBoxPresenter {
   std::vector<kerno::MessageBoxRequest> boxes;
   std::deque<int> answers;
   std::function<void(const kerno::MessageBoxRequest&)> hook;
+  bool dispatch = false;
   int show(const kerno::MessageBoxRequest& box) override {
     boxes.push_back(box);
+    if (dispatch) platform::gui::harness::runUntilIdle(100);
     if (hook) hook(box);
     if (answers.empty()) return box.defaultButton;
     const int a = answers.front();
@@ -573,6 +576,7 @@ std::vector<std::string> Boxes::texts() const {
 }
 void Boxes::answer(int button) { recorder_->answers.push_back(button); }
 void Boxes::whenShown(std::function<void(const kerno::MessageBoxRequest&)> hook) { recorder_->hook = std::move(hook); }
+void Boxes::dispatchWhileShown() { recorder_->dispatch = true; }
 
 void DataDir::multiUserTable(const std::vector<Row>& rows) {
   const int previous = db::SELECT();

@@ -234,6 +234,9 @@ class Boxes {
   void answer(int button);
   // Runs before each box is answered (another workstation acting while the user reads it).
   void whenShown(std::function<void(const kerno::MessageBoxRequest&)> hook);
+  // From now on a box, like one on screen, dispatches the events waiting in the queue
+  // before it is answered (its own modal loop runs them).
+  void dispatchWhileShown();
 
  private:
   struct Recorder;

@@ -2,6 +2,8 @@
 // system constants and the legal-predecessor view, driven through their forms.
 #include <gtest/gtest.h>
 
+#include <QtCore/qnamespace.h>
+
 #include <algorithm>
 
 #include "app/calendar/allando.h"
@@ -259,6 +261,45 @@ TEST_F(YearGrid, AMissingYearRefusedShowsTheCurrentYearAndABrokenYearClosesTheFo
   open(2021);
   EXPECT_EQ(boxes.texts().back(), "Hibás a Naptár file!");
   EXPECT_NE(form->Status(), 1) << "the form closed";
+  form->destroy();
+}
+
+// In December the kitchens order January: the year field's Up key reaches next year, which
+// the form offers to generate once (the step waiting behind the question loads no year of
+// its own), and goes no further; a year refused shows this year again.
+TEST_F(YearGrid, InDecemberTheYearFieldStepsToNextYearWhichIsOfferedForGeneration) {
+  apptest::FixedClock december(ymd(2026, 12, 15));
+  boxes.dispatchWhileShown();
+  kerno::NYIT(Value(0), "bnap");
+  form = std::make_shared<UNAPTAR>();
+  form->create();  // 2026 generated: the question's default answer
+  harness::showAndActivate(*form);
+  form->spin->setInputFocus();
+  harness::runUntilIdle();
+  const std::size_t asked = boxes.texts().size();
+  harness::sendQtKey(Qt::Key_Up);
+  harness::runUntilIdle();
+  EXPECT_EQ(form->ev, "2027");
+  ASSERT_EQ(boxes.texts().size(), asked + 1) << "asked once";
+  EXPECT_EQ(boxes.texts().back(), "Ez az év még nem szerepel a naptárban generáljam?");
+  ASSERT_EQ(months(2027).size(), 12u);
+  // Good Friday 26 March, Easter Monday 29 March, Whit Monday 17 May.
+  for (const auto& [month, day] : {std::pair{3, 26}, std::pair{3, 29}, std::pair{5, 17}})
+    EXPECT_EQ(form->tabla->getCell(month, day), "F") << month << "." << day;
+  harness::sendQtKey(Qt::Key_Up);
+  harness::runUntilIdle();
+  EXPECT_EQ(form->spin->GetData().numOr(0), 2027) << "no year after the next";
+  EXPECT_EQ(form->ev, "2027");
+  // Down twice to 2025, which the table lacks: refused, this year is shown again.
+  harness::sendQtKey(Qt::Key_Down);
+  harness::runUntilIdle();
+  EXPECT_EQ(form->ev, "2026");
+  boxes.answer(2);
+  harness::sendQtKey(Qt::Key_Down);
+  harness::runUntilIdle();
+  EXPECT_EQ(form->ev, "2026");
+  EXPECT_EQ(form->spin->GetData().numOr(0), 2026);
+  EXPECT_TRUE(months(2025).empty());
   form->destroy();
 }
 

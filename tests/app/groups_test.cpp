@@ -533,6 +533,57 @@ TEST_F(GroupMenus, OrphansGoAtTheStartAndTwelveMenusAreTheMostOutsideOstra) {
   EXPECT_TRUE(assignments().empty()) << "no mark removes every assignment of the group";
 }
 
+// Marks changed and not saved are not dropped without a word when another group is chosen:
+// the form asks, No drops them, Yes stores them for the group they were made on; a save
+// refused for too many marks keeps them on their group.
+TEST_F(GroupMenus, ChoosingAnotherGroupWithChangedMarksAsksWhetherToSaveThem) {
+  const std::string question = "Volt változás!\r\rMentsem a változásokat?";
+  steps->add([&] {
+    auto form = window<CSOPMENU>();
+    ASSERT_TRUE(form);
+    const auto choose = [&](bool first) {
+      db::DBSELECTAREA("IGENYLO");
+      db::DBGOTOP();
+      if (!first) db::DBSKIP(1);
+      form->stabil();
+    };
+    const auto mark = [&](std::size_t row, const char* m) { form->etmb.items()[row].items()[2] = Value(m); };
+    const auto shown = [&](std::size_t row) { return form->etmb.items()[row].items()[2].textOr(); };
+    choose(true);
+    const std::size_t asked = boxes.texts().size();
+    choose(false);
+    EXPECT_EQ(boxes.texts().size(), asked) << "nothing changed, nothing asked";
+    // A mark changed on the shown group, group 001 chosen, the question answered.
+    const auto markThenFirstGroup = [&](std::size_t row, int answer) {
+      mark(row, "Igen");
+      boxes.answer(answer);
+      choose(true);
+      EXPECT_EQ(boxes.texts().back(), question);
+      EXPECT_EQ(shown(0), "Igen") << "group 001 shown as stored";
+      EXPECT_EQ(shown(row), " ");
+    };
+    markThenFirstGroup(1, 2);  // No: dropped
+    choose(false);
+    markThenFirstGroup(2, 1);  // Yes: stored for 002
+    // Too many marks for group 002: the save is refused and the marks stay on it.
+    choose(false);
+    for (std::size_t i = 0; i < 13; ++i) mark(i, "Igen");
+    boxes.answer(1);
+    choose(true);
+    EXPECT_EQ(boxes.texts().back(), "Egy csoporthoz max. 12 menü rendelhető!");
+    EXPECT_EQ(trimmed(db::fieldGetByName("IGENYLO->KOD")), "002");
+    const std::size_t refused = boxes.texts().size();
+    form->stabil();  // the group browse settling on 002 again
+    EXPECT_EQ(boxes.texts().size(), refused);
+    EXPECT_EQ(shown(12), "Igen") << "the marks are kept";
+    form->ok(false);
+    form->EndDialog();
+  });
+  steps->start();
+  IGMENU();
+  EXPECT_EQ(assignments(), (std::vector<std::string>{"001/01", "002/03"}));
+}
+
 // ---------------------------------------------------------------- payment modes
 
 TEST_F(MasterData, PaymentModesChangeOnlyTheirBankDaysAndListInTheBrowsesOrder) {

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <QtWidgets/QLineEdit>
 
 #include "app/shell/about.h"
@@ -24,6 +26,7 @@
 #include "platform/core/memvar.h"
 #include "platform/gui/harness.h"
 #include "platform/gui/multicell.h"
+#include "platform/gui/ownership.h"
 #include "platform/text/numbers.h"
 #include "platform/time/dates.h"
 
@@ -154,7 +157,8 @@ TEST_F(Service, AboutBoxVersionLineWidthAndMailList) {
   auto box = shell::makeAboutBox(texts);
   EXPECT_EQ(box->getTitle(), "Program Információ");
   EXPECT_GE(box->nWidth, 200);
-  EXPECT_EQ(box->currentSize().w, box->nWidth + 40);
+  // As wide as its texts need, or as its title needs when that is wider.
+  EXPECT_EQ(box->currentSize().w, std::max(box->nWidth + 40, double(gui::titleBarWidth(box->getTitle()))));
   EXPECT_EQ(box->oMail->currentSize().h, 42);
   EXPECT_EQ(box->oMail->currentPos().y, 61);
   EXPECT_EQ(box->oMail->getCell(2, 1), "c@d.hu");

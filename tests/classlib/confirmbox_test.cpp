@@ -174,6 +174,30 @@ TEST_F(ConfirmBox, TheTextAreaHoldsTheLastLinesDescenders) {
   EXPECT_NEAR(bottom + descent, 2.25 * buttonH, 1);
 }
 
+// A long line wraps at a readable width: the box stays far narrower than the line.
+TEST_F(ConfirmBox, ALongLineWrapsAtAReadableWidth) {
+  platform::Timer timer;
+  const std::string text = "Az elszámolt napok változása nem visszafizetés: a következő elszámolás "
+                           "(Igények és számlázás / Elszámolás menüpont) számlázza, a számlát pedig a "
+                           "Számlák nyomtatása menüpont adja ki.";
+  double boxW = 0, lineW = 0, textH = 0, oneLine = 0;
+  whileUp(timer, "Hosszú", [&](const gui::WindowPtr& box) {
+    auto canvas = gui::harness::findWindows(
+        [](const gui::Window& w) { return w.isDerivedFrom("VygStatic") && !w.caption().empty(); }, box);
+    ASSERT_EQ(canvas.size(), 1u);
+    auto ps = std::make_shared<gui::PresSpace>(canvas[0]);
+    ps->setFont("8.Helvetica");
+    const auto tb = ps->queryTextBox(text);
+    lineW = tb[2].x - tb[0].x;
+    oneLine = tb[0].y - tb[1].y;
+    textH = canvas[0]->currentSize().h;
+    boxW = box->currentSize().w;
+  });
+  KVCONFIRMBOX(nullptr, text, "Hosszú", mb::Ok);
+  EXPECT_LT(boxW, lineW / 2 + 100);
+  EXPECT_GT(textH, 2 * oneLine) << "the text takes several lines";
+}
+
 // While the box is up the window that had the focus takes no input and validates nothing;
 // afterwards both come back, and the focused control gets the focus again.
 TEST_F(ConfirmBox, ActiveWindowIsPausedWhileTheBoxIsUp) {

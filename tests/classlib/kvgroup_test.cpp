@@ -159,6 +159,21 @@ class Group : public ctrltest::ControlTest {
   static ObjectPtr obj(const std::shared_ptr<Item>& i) { return i; }
 };
 
+// Both lines of a combo box's ring, in red, on every side of its entry (at the top of the
+// box's area) and two pixels clear of it: nothing of the ring lies under the entry.
+void expectComboRing(const QImage& img, gui::Point pos, gui::Size size, double entry) {
+  const auto red = [&](int x, int y) { return img.pixelColor(x, img.height() - 1 - y) == QColor(255, 0, 0); };
+  const int x1 = int(pos.x) - 1, x2 = int(pos.x + size.w), mid = int(pos.x + size.w / 2);
+  const int top = int(pos.y + size.h), bottom = top - int(entry);  // the entry's rows: bottom .. top - 1
+  for (int y : {bottom - 3, bottom - 4, top + 2, top + 3}) {
+    int n = 0;
+    for (int x = x1; x <= x2; ++x) n += red(x, y);
+    EXPECT_EQ(n, x2 - x1 + 1) << "the whole row " << y;
+  }
+  for (int y : {bottom - 2, bottom - 1, top, top + 1}) EXPECT_FALSE(red(mid, y)) << "clear at " << y;
+  for (int y = bottom - 2; y <= top + 1; ++y) EXPECT_TRUE(red(x1, y) && red(x2, y) && red(x1 - 1, y)) << y;
+}
+
 TEST_F(Group, LabelsHandTheirKeyToTheNextItemAndNeverJoin) {
   auto g = group();
   label(g, "&Név:");
@@ -370,19 +385,27 @@ TEST_F(Group, FocusFramesSurroundTheItemOrTheComboBoxEntry) {
   EXPECT_EQ(kvGroup::focusFrameRect(plain), (std::array<double, 4>{9, 9, 60, 30}));
   g->PaintFocusFrame(Value(obj(plain)), Value(5));  // draws on the group's surface
   // The box takes 80 pixels with its list; the ring goes round the entry at its top, of the
-  // height the platform gives it, directly outside its edge (157 to 182 for 22 pixels).
+  // height the platform gives it, two pixels clear of it (155 to 182 for 22 pixels).
   auto combo = std::make_shared<kvComboBox>(g, nullptr, gui::Point{10, 100}, gui::Size{120, 80});
   combo->create();
   const double entry = combo->SleSize().h;
   ASSERT_GT(entry, 0);
-  const double bottom = 180 - entry - 1;
+  const double bottom = 180 - entry - 3;
   EXPECT_EQ(kvGroup::focusFrameRect(combo), (std::array<double, 4>{9, bottom, 130, 182}));
-  // Both lines of the ring show under the entry as well as over it.
   gui::harness::runUntilIdle();
   g->PaintFocusFrame(Value(ObjectPtr(combo)), Value(3));
-  const QImage img = g->widget()->grab().toImage();
-  for (double y : {bottom, bottom - 1, 182.0, 183.0})
-    EXPECT_EQ(img.pixelColor(60, img.height() - 1 - int(y)), QColor(255, 0, 0)) << y;
+  expectComboRing(g->widget()->grab().toImage(), {10, 100}, {120, 80}, entry);
+}
+
+// A dialog draws the ring of a combo box by the same rule, on its client area.
+TEST_F(Group, ADialogDrawsTheComboRingRoundTheEntryByTheSameRule) {
+  auto combo = std::make_shared<kvComboBox>(area(), nullptr, gui::Point{10, 20}, gui::Size{100, 120});
+  combo->create();
+  gui::harness::runUntilIdle();
+  form->PaintFocusFrame(Value(ObjectPtr(combo)), Value(3));
+  const auto client = form->ClientArea();
+  ASSERT_TRUE(client);
+  expectComboRing(client->widget()->grab().toImage(), {10, 20}, {100, 120}, combo->SleSize().h);
 }
 
 TEST_F(Group, WalksSkipDisabledItemsAndWrap) {

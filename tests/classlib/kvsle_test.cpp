@@ -808,6 +808,59 @@ TEST_F(Sle, AClickPutsTheCaretWhereItLands) {
   EXPECT_EQ(text->QueryMarked(), (kvSLE::Marked{1, 5}));
 }
 
+// A field whose picture says "@K" is replaced by the first key typed that is no cursor
+// key, whether the focus came by the keyboard or by a click into its text; a cursor key
+// first, or a second click into the focused field, edits the text where the caret is.
+TEST_F(Sle, AnAtKFieldEnteredByAClickIsReplacedByTheFirstKeyTyped) {
+  struct Case {
+    const char* what;
+    const char* picture;
+    Value value;
+    int clickBefore;  // the character the click lands before (0: focus by the keyboard)
+    bool secondClick;
+    const char* keys;  // "<" stands for the Left key
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"a city, by the keyboard", "@K", Value("Budapest    "), 0, false, "Szeged", "Szeged······"},
+      {"a city, by a click", "@K", Value("Budapest    "), 4, false, "Szeged", "Szeged······"},
+      {"a menu code, by a click", "@K 9999", Value("1   "), 2, false, "1", "1···"},
+      {"a number, by a click", "@K 9999", Value(12), 2, false, "7", "···7"},
+      {"a cursor key first", "@K", Value("Budapest    "), 4, false, "<X", "BuXdapest···"},
+      {"a second click", "@K", Value("Budapest    "), 4, true, "X", "BudXapest···"},
+      {"no @K", "", Value("Budapest    "), 4, false, "X", "BudXapest···"},
+  };
+  auto other = field();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    var = c.value;
+    auto f = field(c.picture, {200, 22});
+    other->setInputFocus();
+    idle();
+    if (c.clickBefore > 0) {
+      gui::harness::click(*f, {double(xBefore(*f, c.clickBefore)), 11});
+      idle();
+      if (c.secondClick) {
+        gui::harness::click(*f, {double(xBefore(*f, c.clickBefore)), 11});
+        idle();
+      }
+    } else {
+      f->setInputFocus();
+      idle();
+    }
+    ASSERT_TRUE(f->hasInputFocus());
+    for (const char* k = c.keys; *k; ++k) {
+      if (*k == '<')
+        gui::harness::sendQtKey(Qt::Key_Left);
+      else
+        gui::harness::sendQtKey(*k, 0, std::string(1, *k));
+      idle();
+    }
+    EXPECT_EQ(shown(*f), c.shown);
+    f->destroy();
+  }
+}
+
 // A full field takes no further character: the key sounds the bell and the field keeps
 // what it holds, whatever the mode; an empty picture field is typed from its first place.
 TEST_F(Sle, AFullFieldTakesNoFurtherCharacter) {

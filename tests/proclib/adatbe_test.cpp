@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "classlib/buttons/kvpushbutton.h"
 #include "classlib/sle/kvsle.h"
 #include "classlib/statics/kvstatic.h"
 #include "classlib/sysutil/winapi.h"
 #include "guiscript.h"
 #include "platform/gui/keys.h"
+#include "platform/gui/ownership.h"
 #include "platform/time/dates.h"
 #include "proclib/msgbox/adatbe.h"
 #include "proclib/syssvc/dates.h"
@@ -151,12 +154,13 @@ TEST_F(Adatbe, HelpTypesAndLayout) {
   ASSERT_TRUE(n.isNumber());
   EXPECT_EQ(n.num(), 42);
 
-  // Without buttons: not widened, the lines 32 pixels lower, the same height.
+  // Without buttons: not widened for them (only as far as its title needs), the lines 32
+  // pixels lower, the same height.
   const double T = static_cast<double>(vexa2::APIGETSYSTEMMETRICS(32));
   script->then([T] {
     auto dlg = dialog();
     EXPECT_FALSE(dlg->rendben);
-    EXPECT_LT(dlg->currentSize().w, 180 + 2 * T);
+    EXPECT_LE(dlg->currentSize().w, std::max(180 + 2 * T - 1, double(gui::titleBarWidth(dlg->getTitle()))));
     EXPECT_EQ(dlg->currentSize().h, 140 + T);
     EXPECT_EQ(dlg->say1->currentPos().y, 44);
     EXPECT_EQ(dlg->get->currentPos().y, 12);

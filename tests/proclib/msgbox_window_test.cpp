@@ -13,6 +13,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
+#include "classlib/appsvc/textsplit.h"
 #include "classlib/buttons/kvpushbutton.h"
 #include "classlib/sle/kvsle.h"
 #include "guiscript.h"
@@ -20,6 +21,7 @@
 #include "platform/gui/desktop.h"
 #include "platform/gui/drawing.h"
 #include "platform/gui/keys.h"
+#include "platform/text/strings.h"
 #include "proclib/msgbox/adatbe.h"
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/msgbox/myconfirmbox.h"
@@ -201,6 +203,43 @@ TEST_F(BoxWindow, TheBoxStaysAboveItsFormShowsItsWholeTitleAndHandsTheFormBack) 
   EXPECT_EQ(kerno::MYCONFIRMBOX(Value(form), Value("Kész."), Value(title)), 1);
   harness::runUntilIdle();
   EXPECT_EQ(QApplication::activeWindow(), form->widget());
+}
+
+// A long line of a box wraps at its blanks to a readable width: the box stays narrow, no
+// line is wider than seventy average letters, and every word is shown in its order.
+TEST_F(BoxWindow, ALongLineWrapsAtAReadableWidth) {
+  const std::string refusal = "Nincs lekezelendő lemondás";
+  const std::string reason =
+      "A személynek nincs elszámolt, utólag lemondott vagy módosított napja. Lemondás: Igények és számlázás / "
+      "Személyenkénti igények menüpont, az elszámolt időszakban a nap jelölésének törlése, majd Rendben.";
+  onBox("Hiba!", [&] {
+    auto b = box("Hiba!");
+    ASSERT_TRUE(b);
+    auto ps = b->drawingArea()->lockPS();
+    ps->setFont("8.Helvetica");
+    const auto width = [&ps](const std::string& t) {
+      const auto r = ps->queryTextBox(t);
+      return r[2].x - r[1].x;
+    };
+    const double readable = width("abcdefghijklmnopqrstuvwxyz") * 70 / 26;
+    EXPECT_LT(b->currentSize().w, readable + 160);
+    EXPECT_LT(b->currentSize().w, width(reason) / 2) << "the reason takes several lines";
+    harness::postKey(key::Enter);
+  });
+  kerno::HIBAUZ(refusal + "\r\r" + reason);
+  // The wrapping itself: in order, at blanks, each part within the width.
+  const auto chars = [](const std::string& t) { return double(platform::LEN(t)); };
+  const auto parts = vexa2::wrapToWidth(reason, 40, chars);
+  ASSERT_GT(parts.size(), 4u);
+  std::string joined;
+  for (const auto& p : parts) {
+    EXPECT_LE(chars(p), 40) << p;
+    joined += (joined.empty() ? "" : " ") + p;
+  }
+  EXPECT_EQ(joined, reason);
+  EXPECT_EQ(vexa2::wrapToWidth(refusal, 40, chars), std::vector<std::string>{refusal});
+  EXPECT_EQ(vexa2::wrapToWidth("rövid egy-nagyon-hosszú-szó vége", 10, chars),
+            (std::vector<std::string>{"rövid", "egy-nagyon-hosszú-szó", "vége"}));
 }
 
 TEST_F(BoxWindow, AThreadWithoutWindowsNeverWaits) {

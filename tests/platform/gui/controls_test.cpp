@@ -118,6 +118,46 @@ TEST_F(Gui, ComboListHeightAndSpinEntry) {
   EXPECT_EQ(le->selectionLength(), 2);
 }
 
+// A spin field the user may not type into still steps: by Up and Down, and by a click on
+// its arrows; a typed digit changes nothing.
+TEST_F(Gui, ASpinFieldWithoutTypingStepsByItsArrowsAndKeys) {
+  auto d = dialog();
+  auto s = child<VygSpinButton>(d->drawingArea(), {200, 10}, {80, 22});
+  s->editable = false;
+  s->bufferLength = 4;
+  s->create();
+  s->SetNumLimits(2004, 2027);
+  s->setData(2026);
+  s->setInputFocus();
+  harness::runUntilIdle();
+  std::vector<int> steps;
+  s->on.up = [&](const Args&) {
+    steps.push_back(1);
+    return Value();
+  };
+  s->on.down = [&](const Args&) {
+    steps.push_back(-1);
+    return Value();
+  };
+  harness::sendQtKey(Qt::Key_Up);
+  harness::runUntilIdle();
+  EXPECT_EQ(s->getData(), 2027);
+  harness::sendQtKey(Qt::Key_Up);  // the upper limit holds
+  harness::runUntilIdle();
+  EXPECT_EQ(s->getData(), 2027);
+  harness::sendQtKey('5', 0, "5");
+  harness::runUntilIdle();
+  EXPECT_EQ(s->getData(), 2027);
+  harness::sendQtKey(Qt::Key_Down);
+  harness::runUntilIdle();
+  EXPECT_EQ(s->getData(), 2026);
+  // The lower arrow sits at the bottom of the field's right end.
+  harness::click(*s, {74, 4});
+  harness::runUntilIdle();
+  EXPECT_EQ(s->getData(), 2025);
+  EXPECT_EQ(steps, (std::vector<int>{1, -1, -1}));
+}
+
 // With event mask 3 switched off, keys passed on by the program no longer edit the field.
 TEST_F(Gui, EventMaskThreeStopsTheWidgetsOwnKeyProcessing) {
   auto d = dialog();

@@ -515,3 +515,41 @@ TEST_F(Gui, PlatformBoxesBelongToTheirWindowAndShowTheirWholeTitle) {
   bold.setBold(true);
   EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(QString::fromStdString(title)) + 40);
 }
+
+// A dialog narrower than its title is made wide enough for the whole title, when it is
+// created as when it is given a size later; a wide enough one keeps its size, as do one
+// without a title bar and the application window.
+TEST_F(Gui, ADialogIsAtLeastAsWideAsItsTitle) {
+  const std::string title = "Egy adott csoport igényeinek egybeni megadása";
+  auto d = std::make_shared<VygDialog>(AppDesktop(), nullptr, Point{10, 10}, Size{260, 200});
+  d->border = 4;
+  d->setTitle(title);
+  d->create();
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  const double needed = QFontMetrics(bold).horizontalAdvance(QString::fromStdString(title)) + 40;
+  EXPECT_GE(d->currentSize().w, needed);
+  EXPECT_EQ(d->currentSize().h, 200);
+  EXPECT_EQ(d->widget()->width(), d->currentSize().w - 6) << "the drawing area gains the width";
+  auto label = std::make_shared<VygStatic>(d->drawingArea(), nullptr, Point{10, 10}, Size{80, 20});
+  label->create();
+  EXPECT_EQ(label->currentPos(), (Point{10, 10}));
+  d->setSize({200, 150});
+  EXPECT_GE(d->currentSize().w, needed);
+  EXPECT_EQ(d->currentSize().h, 150);
+
+  auto wide = std::make_shared<VygDialog>(AppDesktop(), nullptr, Point{10, 10}, Size{900, 200});
+  wide->setTitle(title);
+  wide->create();
+  EXPECT_EQ(wide->currentSize().w, 900);
+  auto bare = std::make_shared<VygDialog>(AppDesktop(), nullptr, Point{10, 10}, Size{100, 50});
+  bare->border = 3;
+  bare->setTitle(title);
+  bare->create();
+  EXPECT_EQ(bare->currentSize().w, 100);
+  auto app = std::make_shared<VygDialog>(AppDesktop(), nullptr, Point{10, 10}, Size{200, 150});
+  app->taskList = true;  // a window of its own
+  app->setTitle(title);
+  app->create();
+  EXPECT_EQ(app->currentSize().w, 200);
+}
