@@ -50,7 +50,7 @@
 namespace db = platform::db;
 namespace harness = platform::gui::harness;
 using apptest::chooseReturns;
-using apptest::countPlainBox;
+using apptest::takeOverReports;
 using apptest::giroReturnLine;
 using apptest::isOpen;
 using apptest::otpReturnHeader;
@@ -912,13 +912,11 @@ TEST_F(Bank, ATakeOverKilledBeforeAnyWriteIsUndoneAndTheFileThenTakenOverWholeOn
   ASSERT_EQ(apptest::runKilledBeforeWrite(4, [&] { takeOverOtp(folder + "ret.txt", "ret.txt", kFile); }),
             apptest::kKilledBeforeWrite);
   const size_t shown = boxes.texts().size();
-  int reported = 0;
-  countPlainBox(&reported);
   chooseReturns(*steps, folder, {"RET.TXT"});
   steps->start();
   platform::evalText("otpvissza()");
   EXPECT_TRUE(steps->finished());
-  EXPECT_EQ(reported, 1);
+  EXPECT_EQ(takeOverReports(boxes), 1);
   ASSERT_GT(boxes.texts().size(), shown);
   EXPECT_EQ(boxes.texts()[shown], "Egy félbeszakadt művelet lépéseit visszavontam, kérem ismételje meg!");
   EXPECT_EQ(d.rows("otp_vit").size(), 3u);
@@ -937,7 +935,6 @@ TEST_F(Bank, TheReturnTakeOverTaskTakesTheChosenOtpFileOverAndIsRefusedUntilTheP
   ASSERT_TRUE(platform::sys::writeFile(folder + "Visszaig.txt", bytes));
   ASSERT_TRUE(platform::sys::writeFile(folder + "level.txt", "nem visszaigazolás"));
   apptest::Boxes boxes;
-  int reported = 0;
 
   // A file that is no return: its refusal ends the list and nothing is taken over.
   chooseReturns(*steps, folder, {"LEVEL.TXT"});
@@ -946,17 +943,17 @@ TEST_F(Bank, TheReturnTakeOverTaskTakesTheChosenOtpFileOverAndIsRefusedUntilTheP
   EXPECT_TRUE(steps->finished());
   EXPECT_FALSE(isOpen<OTP_MAS>());
   EXPECT_EQ(boxes.texts().back(), kNoStart);
-  EXPECT_EQ(reported, 0);
+  EXPECT_EQ(takeOverReports(boxes), 0);
   EXPECT_TRUE(d.rows("otp_vit").empty());
   EXPECT_TRUE(d.rows("vnyilv").empty());
 
-  countPlainBox(&reported);
   chooseReturns(*steps, folder, {"VISSZAIG.TXT"});
   steps->start();
   platform::evalText("otpvissza()");
   EXPECT_TRUE(steps->finished());
   EXPECT_FALSE(isOpen<OTP_MAS>());
-  EXPECT_EQ(reported, 1);
+  // The report, with "Rendben" as every other box.
+  EXPECT_EQ(takeOverReports(boxes), 1);
   const auto rows = d.rows("otp_vit");
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(platform::TRIM(rows[0].at("OVINEV").textOr()), "VISSZAIG.TXT");
@@ -988,15 +985,13 @@ TEST_F(Bank, ARefusedGiroReturnKeepsTheFileListOpenForAnotherChoice) {
                                                                  "\r\n03000001000000000004200\r\n"));
   ASSERT_TRUE(platform::sys::writeFile(folder + "a.txt", "nem visszaigazolás"));
   apptest::Boxes boxes;
-  int reported = 0;
-  countPlainBox(&reported);
   chooseReturns(*steps, folder, {"A.TXT", "RET0515.TXT"});
   steps->start();
   platform::evalText("otpvissza()");
   EXPECT_TRUE(steps->finished());
   EXPECT_FALSE(isOpen<OTP_MAS>());
-  EXPECT_EQ(boxes.texts(), std::vector<std::string>{kNotGiroReturn});
-  EXPECT_EQ(reported, 1);
+  EXPECT_EQ(boxes.texts(), (std::vector<std::string>{kNotGiroReturn, kTakenOver}));
+  EXPECT_EQ(takeOverReports(boxes), 1);
   ASSERT_EQ(d.rows("gir_vit").size(), 1u);
   EXPECT_EQ(d.rows("vnyilv").size(), 1u);
 
