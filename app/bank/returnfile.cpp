@@ -93,10 +93,20 @@ bool totalAccepted(std::optional<double> stated, double read) {
   return !stated || *stated == read || kerno::DONTES(returnTotalDiffers(*stated, read), std::nullopt, false);
 }
 
+// The return read a second time was not the one checked (the file changed meanwhile, or
+// could not be read): the unit is left open as a broken one and undone at once, so that
+// nothing of the return stays.
+std::string undoneAsChanged(charging::JournalUnit& unit, const std::function<void()>& closeTables) {
+  unit.close();
+  closeTables();
+  charging::undoBrokenUnits();
+  return kReturnChanged;
+}
+
 }  // namespace
 
 std::string takeOverOtp(const std::string& path, const std::string& listedName, platform::Date listedDate) {
-  const auto bytes = platform::sys::readFile(path);
+  const auto bytes = ReturnBytes::ofFile(path);
   std::string error = kNotOtpReturn;
   const auto r = bytes ? readOtpReturn(*bytes, &error) : std::nullopt;
   if (!r) return error;
@@ -130,7 +140,7 @@ std::string takeOverOtp(const std::string& path, const std::string& listedName, 
   addRegisterRow(unit, name, listedDate, r->fingerprint);
   db::DBSELECTAREA(returns);
   bool first = true;
-  for (const std::string& item : r->items) appendAs(unit, [&] {
+  const bool same = readOtpItems(*bytes, *r, [&](const std::string& item) { appendAs(unit, [&] {
     put("OT1", Value(utf8(returnField(item, 1, 5))));
     put("OT2", Value(number(returnField(item, 6, 7))));
     put("OT3", Value(number(returnField(item, 13, 14))));
@@ -153,8 +163,9 @@ std::string takeOverOtp(const std::string& path, const std::string& listedName, 
     put("ODB", Value(number(returnField(r->trailer, 50, 7))));
     put("OFT", Value(number(returnField(r->trailer, 57, 14))));
     put("OVINEV", Value(name));
-  });
+  }); });
   writeItems(returns);
+  if (!same) return undoneAsChanged(unit, closeBoth);
   unit.event("A", kTakeOverEvent);
   unit.done();
   closeBoth();
@@ -162,7 +173,7 @@ std::string takeOverOtp(const std::string& path, const std::string& listedName, 
 }
 
 std::string takeOverGiro(const std::string& path) {
-  const auto bytes = platform::sys::readFile(path);
+  const auto bytes = ReturnBytes::ofFile(path);
   std::string error = kNotGiroReturn;
   const auto r = bytes ? readGiroReturn(*bytes, &error) : std::nullopt;
   if (!r) return error;
@@ -196,7 +207,7 @@ std::string takeOverGiro(const std::string& path) {
   beginUnit(unit);
   addRegisterRow(unit, utf8(r->key), platform::DATE(), r->fingerprint);
   db::DBCLOSEAREA();
-  for (const std::string& item : r->items) {
+  const bool same = readGiroItems(*bytes, *r, [&](const std::string& item) {
     db::DBSELECTAREA(persons);
     const std::string code = platform::ALLTRIM(utf8(returnField(item, 103, 24)));
     const bool found = shell::seekKey(Value(code));
@@ -216,8 +227,9 @@ std::string takeOverGiro(const std::string& path) {
       put("IKOD", Value(group));
       put("TELEPH", Value(site));
     });
-  }
+  });
   writeItems(returns);
+  if (!same) return undoneAsChanged(unit, closeAll);
   unit.event("A", kTakeOverEvent);
   unit.done();
   closeAll();
