@@ -394,13 +394,13 @@ std::optional<GiroReturn> readGiro(const ReturnBytes& bytes, std::string* error,
   const std::string& closing = pending;
   if (returnField(closing, 1, 2) == "02") return fail(kNoClosingLine);
   const std::string stated = returnField(closing, 3, 6);
-  // Its total (9-24) is asked about where it differs, and may be left blank.
-  const std::string total = platform::TRIM(returnField(closing, 9, 16));
-  if (returnField(closing, 1, 2) != "03" || !digits(stated) || (!total.empty() && !digits(total)))
-    return fail(badReturnLine(static_cast<int>(held)));
+  if (returnField(closing, 1, 2) != "03" || !digits(stated)) return fail(badReturnLine(static_cast<int>(held)));
   if (number(stated) != static_cast<double>(r.itemCount))
     return fail(returnCountDiffers(static_cast<long>(number(stated)), r.itemCount));
-  if (!total.empty()) r.statedTotal = number(total);
+  // Its total (9-24) is the number that place begins with, asked about where it differs; a
+  // closing line that holds more after it, or no number there, is still the closing line.
+  const std::string total = platform::LTRIM(returnField(closing, 9, 16));
+  if (!total.empty() && std::isdigit(static_cast<unsigned char>(total[0]))) r.statedTotal = number(total);
   r.fingerprint = digest.hex();
   return r;
 }

@@ -790,6 +790,43 @@ TEST_F(Bank, AGiroReturnTakesOverItsItemLinesWithThePersonsOnceByItsIdentificati
   EXPECT_EQ(takeOverGiro(other), kTakenBefore) << "another name, the same identification";
 }
 
+// A bank's closing line may run on past its count and total, beyond the 126 characters a
+// giro line holds: the total is the number its place begins with, asked about only where it
+// differs, and the return is taken over. A wrong count still refuses it.
+TEST_F(Bank, AGiroClosingLineLongerThanItsPlacesIsTakenWithTheTotalItsPlaceBeginsWith) {
+  platform::setPub("pub_bank", Value("GIRO"));
+  const std::string header = "01DETSTA9" + sp(13) + "202605150001" + sp(92);
+  const std::string item = giroReturnLine(1, 4200, "00", "20260519", "00001");
+  struct Case {
+    std::string closing, message;
+    std::optional<double> total;
+  };
+  const std::vector<Case> cases{
+      // Fifteen digits of total, then the bank's further fields and text past 126.
+      {"03000001000000000004200X" + sp(100) + "VEGE", "", 4200},
+      {"03000001000000000004200 TERHELT: 1 ELUTASITVA: 0" + sp(90) + "VEGE", "", 4200},
+      // No number where the total stands: none stated.
+      {"03000001" + sp(20) + "OSSZESEN 4200 FT" + sp(90) + "VEGE", "", std::nullopt},
+      {"03000002000000000004200" + sp(110) + "VEGE", returnCountDiffers(2, 1), std::nullopt}};
+  const std::string file = d.base() + "ret.txt";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.closing);
+    ASSERT_GT(c.closing.size(), 126u);
+    const std::string text = header + "\r\n" + item + "\r\n" + c.closing + "\r\n";
+    std::string error;
+    const auto r = readGiroReturn(text, &error);
+    EXPECT_EQ(error, c.message);
+    if (r) {
+      EXPECT_EQ(r->statedTotal, c.total);
+    }
+    ASSERT_TRUE(platform::sys::writeFile(file, text));
+    EXPECT_EQ(takeOverGiro(file), c.message);
+    EXPECT_EQ(d.rows("gir_vit").size(), c.message.empty() ? 1u : 0u);
+    d.clear("gir_vit");
+    d.clear("vnyilv");
+  }
+}
+
 // The take-over reads the return as a stream, twice (to check it, then to write it): what it
 // holds in memory meanwhile does not grow with the return. Of a return of 20,000 items
 // (3.6 MB as a file) it keeps the items' serial numbers, some 300 KB.
