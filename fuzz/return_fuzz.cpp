@@ -103,11 +103,11 @@ bool takeOverChecked(bool otp, std::string_view bytes, bool yes) {
   bool totalDiffers = false;
   if (otp) {
     if (const auto r = bank::readOtpReturn(bytes, &error)) {
-      items = static_cast<long>(r->items.size());
+      items = r->itemCount;
       totalDiffers = r->statedTotal != r->itemsTotal;
     }
   } else if (const auto r = bank::readGiroReturn(bytes, &error)) {
-    items = static_cast<long>(r->items.size());
+    items = r->itemCount;
     totalDiffers = r->statedTotal && *r->statedTotal != r->itemsTotal;
   }
   const long registered = rowsOf("vnyilv");

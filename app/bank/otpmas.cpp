@@ -19,7 +19,6 @@
 #include "classlib/dialog/layoutcontrols.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
-#include "platform/gui/modal.h"
 #include "platform/sys/files.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -144,9 +143,10 @@ void OTP_MAS::rend(int progi) {
   const bool otp = otpFormat();
   const std::string refused = otp ? takeOverOtp(path, file[0].textOr(), file[1].date()) : takeOverGiro(path);
   db::DBCLOSEALL();
-  // The take-over wrote its event with its rows.
+  // The take-over wrote its event with its rows. Its report has the program's own button,
+  // as every other box.
   if (refused.empty()) {
-    gui::MsgBox(" Az adatok beolvasása elkészült!");
+    kerno::MYMSGBOX(kTakenOver, std::string("Vége"), Value(shared_from_this()), std::nullopt, kerno::icon::Information);
   } else {
     // A differing total the user did not accept needs no further word.
     if (refused != kTotalDeclined) kerno::HIBAUZ(refused, std::nullopt, Value(shared_from_this()));

@@ -57,6 +57,8 @@ class OTP_MAS : public _OTP_MAS {
   bool copyFromStore(const std::string& storeName);
 };
 
+// The report of a return taken over.
+inline constexpr const char* kTakenOver = " Az adatok beolvasása elkészült!";
 // The message when another workstation holds the chosen copy store.
 inline constexpr const char* kStoreBusy = "Az állomány foglalt, próbálja később!";
 

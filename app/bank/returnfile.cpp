@@ -89,15 +89,29 @@ bool openEmptyReturnTable(const char* table) {
   return db::DBEOF();
 }
 
-// Runs the take-over's writes (the register row and the items) as one unit with the items
-// written out and the event logged; "" when done. A write that fails (a full disk, say)
-// gives the unit up and undoes it at once, every table closed: the message the user reads.
-std::string inOneUnit(int returns, const std::function<void(charging::JournalUnit&)>& writes) {
+// The return read a second time was not the one checked (the file changed meanwhile, or
+// could not be read): the unit is left open as a broken one and undone at once, so that
+// nothing of the return stays.
+std::string undoneAsChanged(charging::JournalUnit& unit, const std::function<void()>& closeTables) {
+  unit.close();
+  closeTables();
+  charging::undoBrokenUnits();
+  return kReturnChanged;
+}
+
+// Runs the take-over's writes (the register row and the items, read from the file a second
+// time) as one unit with the items written out and the event logged; "" when done. A file
+// that read otherwise the second time (writes answers false) has its unit undone at once,
+// the tables closed by closeTables. A write that fails (a full disk, say) gives the unit up
+// and undoes it at once, every table closed. Else the message the user reads.
+std::string inOneUnit(int returns, const std::function<bool(charging::JournalUnit&)>& writes,
+                      const std::function<void()>& closeTables) {
   charging::JournalUnit unit;
   try {
     beginUnit(unit);
-    writes(unit);
+    const bool same = writes(unit);
     writeItems(returns);
+    if (!same) return undoneAsChanged(unit, closeTables);
     unit.event("A", kTakeOverEvent);
     unit.done();
     return {};
@@ -120,10 +134,11 @@ bool totalAccepted(std::optional<double> stated, double read) {
   return !stated || *stated == read || kerno::DONTES(returnTotalDiffers(*stated, read), std::nullopt, false);
 }
 
+
 }  // namespace
 
 std::string takeOverOtp(const std::string& path, const std::string& listedName, platform::Date listedDate) {
-  const auto bytes = platform::sys::readFile(path);
+  const auto bytes = ReturnBytes::ofFile(path);
   std::string error = kNotOtpReturn;
   const auto r = bytes ? readOtpReturn(*bytes, &error) : std::nullopt;
   if (!r) return error;
@@ -156,7 +171,7 @@ std::string takeOverOtp(const std::string& path, const std::string& listedName, 
     addRegisterRow(unit, name, listedDate, r->fingerprint);
     db::DBSELECTAREA(returns);
     bool first = true;
-    for (const std::string& item : r->items) appendAs(unit, [&] {
+    return readOtpItems(*bytes, *r, [&](const std::string& item) { appendAs(unit, [&] {
       put("OT1", Value(utf8(returnField(item, 1, 5))));
       put("OT2", Value(number(returnField(item, 6, 7))));
       put("OT3", Value(number(returnField(item, 13, 14))));
@@ -179,15 +194,15 @@ std::string takeOverOtp(const std::string& path, const std::string& listedName, 
       put("ODB", Value(number(returnField(r->trailer, 50, 7))));
       put("OFT", Value(number(returnField(r->trailer, 57, 14))));
       put("OVINEV", Value(name));
-    });
-  });
+    }); });
+  }, closeBoth);
   if (!failed.empty()) return failed;
   closeBoth();
   return {};
 }
 
 std::string takeOverGiro(const std::string& path) {
-  const auto bytes = platform::sys::readFile(path);
+  const auto bytes = ReturnBytes::ofFile(path);
   std::string error = kNotGiroReturn;
   const auto r = bytes ? readGiroReturn(*bytes, &error) : std::nullopt;
   if (!r) return error;
@@ -220,7 +235,7 @@ std::string takeOverGiro(const std::string& path) {
   const std::string failed = inOneUnit(returns, [&](charging::JournalUnit& unit) {
     addRegisterRow(unit, utf8(r->key), platform::DATE(), r->fingerprint);
     db::DBCLOSEAREA();
-    for (const std::string& item : r->items) {
+    return readGiroItems(*bytes, *r, [&](const std::string& item) {
       db::DBSELECTAREA(persons);
       const std::string code = platform::ALLTRIM(utf8(returnField(item, 103, 24)));
       const bool found = shell::seekKey(Value(code));
@@ -240,8 +255,8 @@ std::string takeOverGiro(const std::string& path) {
         put("IKOD", Value(group));
         put("TELEPH", Value(site));
       });
-    }
-  });
+    });
+  }, closeAll);
   if (!failed.empty()) return failed;
   closeAll();
   return {};

@@ -6,10 +6,12 @@
 // register vnyilv, which refuses the same file, or the same return under another name, a
 // second time.
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/time/date.h"
 
@@ -34,28 +36,52 @@ std::string badReturnLine(int line);
 std::string returnCountDiffers(long stated, long read);
 // The question when only the total differs: the stated total and the items' sum.
 std::string returnTotalDiffers(double stated, double read);
+// The return file changed while it was taken over, or could not be read a second time: what
+// was written of it is undone.
+inline constexpr const char* kReturnChanged =
+    "A visszaállomány az átvétel közben megváltozott vagy nem olvasható, az átvételt visszavontam!";
 // The answer "No" to that question: nothing is taken over, and nothing more is said.
 inline constexpr const char* kTotalDeclined = "A visszaállomány átvételét elvetette.";
 // The width characters of a record from position from; positions count from 1, as in the
 // record layouts.
 std::string returnField(const std::string& record, size_t from, size_t width);
 
-// An OTP return: the header's date, the items (CP852 bytes, 178 each) and the trailer, with
-// the total the trailer states and the sum of the items' amounts.
+// Where a return's bytes are read from, piece by piece, so that a return of any length is
+// read in little memory: a file, kept open while any copy of this lives (a file put in its
+// place meanwhile is not read), or bytes in memory, which the caller keeps alive.
+class ReturnBytes {
+ public:
+  // Implicit, so that the readers take bytes in memory as they are.
+  ReturnBytes(std::string_view bytes) : bytes_(bytes) {}     // NOLINT(google-explicit-constructor)
+  ReturnBytes(const std::string& bytes) : bytes_(bytes) {}  // NOLINT(google-explicit-constructor)
+  // The file; nullopt when it cannot be opened.
+  static std::optional<ReturnBytes> ofFile(const std::string& path);
+  // Up to n bytes from offset into to: how many were read, 0 at the end, -1 when the file
+  // cannot be read.
+  long read(std::uint64_t offset, char* to, std::size_t n) const;
+
+ private:
+  ReturnBytes() = default;
+  std::string_view bytes_;
+  std::shared_ptr<const int> fd_;
+};
+
+// An OTP return: the header's date, the number of items (records of 178 CP852 bytes) and
+// the trailer, with the total the trailer states and the sum of the items' amounts.
 struct OtpReturn {
   std::string headerDate;
-  std::vector<std::string> items;
+  long itemCount = 0;
   std::string trailer;
   double statedTotal = 0;
   double itemsTotal = 0;
   // The digest of the records read (header, items, trailer), kept in the register.
   std::string fingerprint;
 };
-// A giro return: the file's identification (header positions 23-34) and its item lines
-// (CP852 bytes, 126 each), with the total of its closing line where that holds one.
+// A giro return: the file's identification (header positions 23-34), the number of its
+// item lines (126 CP852 bytes each), with the total of its closing line where that holds one.
 struct GiroReturn {
   std::string key;
-  std::vector<std::string> items;
+  long itemCount = 0;
   std::optional<double> statedTotal;
   double itemsTotal = 0;
   // The digest of the item lines, kept in the register: the same items under another
@@ -63,12 +89,22 @@ struct GiroReturn {
   std::string fingerprint;
 };
 
-// Reads the bytes of a return; nullopt with the message in *error when they are no return
-// of the format, an item is damaged or cut short, the last line was cut off, records follow
-// the OTP trailer, the giro closing line is missing or not last, or the trailer (closing
-// line) states another number of items.
-std::optional<OtpReturn> readOtpReturn(std::string_view bytes, std::string* error);
-std::optional<GiroReturn> readGiroReturn(std::string_view bytes, std::string* error);
+// Each item of a return as it is read, in file order.
+using ReturnItem = std::function<void(const std::string& item)>;
+
+// Checks a return whole; nullopt with the message in *error when its bytes are no return of
+// the format or cannot be read, an item is damaged or cut short, the last line was cut off,
+// records follow the OTP trailer, the giro closing line is missing or not last, or the
+// trailer (closing line) states another number of items. What stays in memory does not grow
+// with the return's length, but for the items' serial numbers (a few bytes each), which
+// must be told apart.
+std::optional<OtpReturn> readOtpReturn(const ReturnBytes& bytes, std::string* error);
+std::optional<GiroReturn> readGiroReturn(const ReturnBytes& bytes, std::string* error);
+// Reads a return that was checked whole again, giving each item to item in file order:
+// false when this reading does not give the same return (the file was changed meanwhile or
+// could not be read), and then what item was given is to be dropped.
+bool readOtpItems(const ReturnBytes& bytes, const OtpReturn& checked, const ReturnItem& item);
+bool readGiroItems(const ReturnBytes& bytes, const GiroReturn& checked, const ReturnItem& item);
 
 // Takes the return file over into the return table of the format and the register; the
 // listed name and date identify an OTP file. "" on success, else the message shown

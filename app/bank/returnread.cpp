@@ -1,24 +1,32 @@
-#include "app/bank/returnfile.h"
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <set>
+#include <cerrno>
+#include <limits>
 #include <utility>
+#include <vector>
 
+#include "app/bank/returnfile.h"
 #include "platform/core/value.h"
 #include "platform/sys/digest.h"
+#include "platform/sys/path.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 
 // The readers see only the file's bytes and touch no table, so that they can be tried on
-// any input by themselves.
+// any input by themselves. They read a return as a stream, one record or line at a time:
+// a return of a million items is checked, and then taken over, in the memory of a few.
 namespace dorvanw::bank {
 
 namespace {
 
 constexpr size_t kOtpWidth = 178;
 constexpr size_t kGiroWidth = 126;
+constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
+constexpr size_t kChunk = 1 << 16;
 
 bool digits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
@@ -26,40 +34,403 @@ bool digits(std::string_view s) {
 bool validDate(const std::string& yyyymmdd) {
   return digits(yyyymmdd) && !platform::STOD(yyyymmdd).isEmpty();
 }
-std::string fit(std::string line, size_t width) {
-  line.resize(width, ' ');
-  return line;
-}
 // A number as the take-over stores it: the value the text begins with.
 double number(const std::string& bytes) { return platform::VAL(bytes).numOr(0); }
 std::string shownNumber(double v) { return platform::LTRIM(platform::STR(v, 14)); }
 
-// The first end mark that begins a record after the start mark: a payer's name that holds
-// the mark does not end the file. Where none begins a line (a page saved with the trailer
-// behind mark-up), the first one anywhere.
-size_t endMarkOf(std::string_view bytes, size_t start) {
-  const size_t atLine = bytes.find("\r\n88888OIBA", start);
-  return atLine != std::string_view::npos ? atLine + 2 : bytes.find("88888OIBA");
+// The bytes [from, to) of a return, one at a time through a buffer.
+class ByteStream {
+ public:
+  ByteStream(const ReturnBytes& bytes, std::uint64_t from, std::uint64_t to = kNone)
+      : bytes_(bytes), at_(from), to_(to), buffer_(kChunk) {}
+  bool next(char& c) {
+    if (pos_ == len_ && !fill()) return false;
+    c = buffer_[pos_++];
+    return true;
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  bool fill() {
+    if (at_ >= to_ || failed_) return false;
+    const long n = bytes_.read(at_, buffer_.data(), static_cast<size_t>(std::min<std::uint64_t>(kChunk, to_ - at_)));
+    failed_ = n < 0;
+    if (n <= 0) return false;
+    at_ += static_cast<std::uint64_t>(n);
+    len_ = static_cast<size_t>(n);
+    pos_ = 0;
+    return true;
+  }
+  const ReturnBytes& bytes_;
+  std::uint64_t at_, to_;
+  std::vector<char> buffer_;
+  size_t len_ = 0, pos_ = 0;
+  bool failed_ = false;
+};
+
+// The offset of the first occurrence of text at or after from; kNone when there is none.
+std::uint64_t findIn(const ReturnBytes& bytes, std::uint64_t from, std::string_view text, bool& failed) {
+  std::string window;
+  std::vector<char> chunk(kChunk);
+  std::uint64_t base = from;  // the offset of window[0]
+  for (std::uint64_t at = from;;) {
+    const long n = bytes.read(at, chunk.data(), chunk.size());
+    if (n <= 0) {
+      failed = failed || n < 0;
+      return kNone;
+    }
+    window.append(chunk.data(), static_cast<size_t>(n));
+    at += static_cast<std::uint64_t>(n);
+    if (const size_t p = window.find(text); p != std::string::npos) return base + p;
+    const size_t keep = std::min(window.size(), text.size() - 1);
+    base += window.size() - keep;
+    window.erase(0, window.size() - keep);
+  }
 }
 
-// Whether the text after an OTP return's trailer holds records of a return: either mark, or
-// an item's kind at the start of a line or followed by a serial number.
-bool holdsRecords(std::string_view rest) {
-  if (rest.find("80102OIBA") != std::string_view::npos || rest.find("88888OIBA") != std::string_view::npos) return true;
-  for (size_t p = rest.find("88000"); p != std::string_view::npos; p = rest.find("88000", p + 1))
-    if (p == 0 || rest[p - 1] == '\n' || (rest.size() >= p + 12 && digits(rest.substr(p + 5, 7)))) return true;
+// Splits bytes into lines at the separator (CR LF, or LF alone), each without one CR at its
+// end, kept to its first width bytes and padded with blanks, with its whole length; a last
+// line without a separator counts where it holds a byte.
+class Lines {
+ public:
+  Lines(size_t width, bool crlf, std::function<void(const std::string&, std::uint64_t)> line)
+      : width_(width), crlf_(crlf), line_(std::move(line)) {}
+  void add(char c) {
+    if (!crlf_) {
+      if (c == '\n') end();
+      else put(c);
+      return;
+    }
+    // A CR is known to begin the separator only when the LF follows it.
+    if (cr_ && c == '\n') {
+      cr_ = false;
+      end();
+      return;
+    }
+    if (cr_) put('\r');
+    cr_ = c == '\r';
+    if (!cr_) put(c);
+  }
+  void finish() {
+    if (cr_) put('\r');
+    cr_ = false;
+    if (length_ > 0) end();
+  }
+
+ private:
+  void put(char c) {
+    if (kept_.size() <= width_) kept_ += c;
+    last_ = c;
+    ++length_;
+  }
+  void end() {
+    // A CR at the end of the line (one before the separator's) does not belong to it.
+    if (length_ > 0 && last_ == '\r') {
+      --length_;
+      if (kept_.size() > length_) kept_.resize(static_cast<size_t>(length_));
+    }
+    kept_.resize(width_, ' ');
+    line_(kept_, length_);
+    kept_.clear();
+    length_ = 0;
+  }
+  size_t width_;
+  bool crlf_;
+  std::function<void(const std::string&, std::uint64_t)> line_;
+  std::string kept_;
+  std::uint64_t length_ = 0;
+  char last_ = 0;
+  bool cr_ = false;
+};
+
+// Replaces every "&nbsp;" of the bytes fed by the byte 0xA0 (a page saved by a browser
+// carries its blanks so), giving the bytes on.
+class Nbsp {
+ public:
+  explicit Nbsp(Lines& out) : out_(out) {}
+  void add(char c) {
+    static constexpr std::string_view kMark = "&nbsp;";
+    if (c == kMark[matched_]) {
+      if (++matched_ < kMark.size()) return;
+      matched_ = 0;
+      out_.add('\xA0');
+      return;
+    }
+    // "&" stands only first in the mark: a match broken off can begin again only here.
+    for (size_t i = 0; i < matched_; ++i) out_.add(kMark[i]);
+    matched_ = c == '&' ? 1 : 0;
+    if (!matched_) out_.add(c);
+  }
+  void finish() {
+    for (size_t i = 0; i < matched_; ++i) out_.add("&nbsp;"[i]);
+    matched_ = 0;
+    out_.finish();
+  }
+
+ private:
+  Lines& out_;
+  size_t matched_ = 0;
+};
+
+// The items' serial numbers, each with its line: the first line whose serial an earlier
+// line had, once all are known. Eight bytes of key and the line, whatever the return holds.
+class Serials {
+ public:
+  void add(std::string_view serial, long line) {
+    std::uint64_t key = 0;
+    for (const char c : serial) key = key << 8 | static_cast<unsigned char>(c);
+    seen_.push_back({key, line});
+  }
+  // 0 when every serial is the only one of its number.
+  long firstRepeated() {
+    std::sort(seen_.begin(), seen_.end(), [](const Seen& a, const Seen& b) {
+      return a.key != b.key ? a.key < b.key : a.line < b.line;
+    });
+    long first = 0;
+    for (size_t i = 1; i < seen_.size(); ++i)
+      if (seen_[i].key == seen_[i - 1].key && (first == 0 || seen_[i].line < first)) first = seen_[i].line;
+    return first;
+  }
+
+ private:
+  struct Seen {
+    std::uint64_t key;
+    long line;
+  };
+  std::vector<Seen> seen_;
+};
+
+// Whether the bytes from from to the end hold records of an OTP return: either mark, or an
+// item's kind at the start of a line (or of the bytes) or followed by a serial number.
+bool holdsRecords(const ReturnBytes& bytes, std::uint64_t from, bool& failed) {
+  ByteStream in(bytes, from);
+  std::string last;  // the last twelve bytes at most, and the byte before them
+  for (char c; in.next(c);) {
+    last += c;
+    if (last.size() > 13) last.erase(0, 1);
+    const std::string_view w(last);
+    const auto endsWith = [&](std::string_view s) { return w.size() >= s.size() && w.substr(w.size() - s.size()) == s; };
+    if (endsWith("80102OIBA") || endsWith("88888OIBA")) return true;
+    if (endsWith("88000") && (w.size() == 5 || w[w.size() - 6] == '\n')) return true;
+    if (w.size() >= 12 && w.substr(w.size() - 12, 5) == "88000" && digits(w.substr(w.size() - 7))) return true;
+  }
+  failed = in.failed();
   return false;
 }
 
-// What the register keeps of a return's content, so that the same return under another
-// name is known again.
-std::string fingerprintOf(const std::vector<std::string>& records) {
-  std::string all;
-  for (const std::string& r : records) all += r + '\n';
-  return platform::sys::sha256Hex(all);
+// The item line of a giro return, or a line in the item's place: whether it holds what an
+// item must.
+bool soundGiroItem(const std::string& line) {
+  return returnField(line, 1, 2) == "02" && digits(platform::ALLTRIM(returnField(line, 9, 10))) &&
+         digits(returnField(line, 27, 2)) && validDate(returnField(line, 29, 8));
+}
+
+// One reading of an OTP return; each item goes to item (where given) as long as nothing
+// is wrong with the return so far.
+std::optional<OtpReturn> readOtp(const ReturnBytes& bytes, std::string* error, const ReturnItem& item) {
+  const auto fail = [error](std::string message) {
+    *error = std::move(message);
+    return std::nullopt;
+  };
+  bool failed = false;
+  const std::uint64_t start = findIn(bytes, 0, "80102OIBA", failed);
+  if (failed) return fail(kNotOtpReturn);
+  if (start == kNone) return fail(kNoStart);
+  // The first end mark that begins a record after the start mark: a payer's name that holds
+  // the mark does not end the file. Where none begins a line (a page saved with the trailer
+  // behind mark-up), the first one anywhere.
+  const std::uint64_t atLine = findIn(bytes, start, "\r\n88888OIBA", failed);
+  const std::uint64_t endMark = atLine != kNone ? atLine + 2 : findIn(bytes, 0, "88888OIBA", failed);
+  if (failed) return fail(kNotOtpReturn);
+  if (endMark == kNone) return fail(kNoEnd);
+  // The usable part runs to the CR after the end mark, that CR included; what follows it is
+  // looked at below.
+  std::uint64_t end = start, after = kNone;
+  if (endMark >= start) {
+    const std::uint64_t cr = findIn(bytes, endMark, "\r", failed);
+    end = cr == kNone ? kNone : cr + 1;
+    after = end;
+  }
+  OtpReturn r;
+  platform::sys::Sha256 digest;
+  Serials serials;
+  long records = 0, firstBad = 0;
+  std::string header, previous;
+  std::uint64_t previousLength = 0;
+  bool headerSound = false;
+  // Every record between the header and the trailer is an item: a whole record (one cut
+  // short lost its reason code or the payer id's tail), of no other kind, with digits for
+  // its amount and its result.
+  const auto anItem = [&](const std::string& record, std::uint64_t length, long line) {
+    const std::string kind = returnField(record, 1, 5);
+    if (length < kOtpWidth || kind == "80102" || kind == "88888" || !digits(returnField(record, 13, 14)) ||
+        !digits(returnField(record, 127, 1))) {
+      if (!firstBad) firstBad = line;
+      return;
+    }
+    serials.add(returnField(record, 6, 7), line);
+    ++r.itemCount;
+    r.itemsTotal += number(returnField(record, 13, 14));
+    if (item && headerSound && !firstBad) item(record);
+  };
+  Lines lines(kOtpWidth, true, [&](const std::string& record, std::uint64_t length) {
+    ++records;
+    digest.add(record);
+    digest.add("\n");
+    if (records == 1) {
+      header = record;
+      headerSound = returnField(header, 1, 5) == "80102" && validDate(returnField(header, 58, 8));
+    } else if (records > 2) {
+      anItem(previous, previousLength, records - 1);
+    }
+    previous = record;
+    previousLength = length;
+  });
+  Nbsp cleaned(lines);
+  ByteStream in(bytes, start, end);
+  for (char c; in.next(c);) cleaned.add(c);
+  cleaned.finish();
+  if (in.failed()) return fail(kNotOtpReturn);
+  if (records < 3 || !headerSound) return fail(kNotOtpReturn);
+  // What follows the trailer's line is left out of the take-over: mark-up of a saved page
+  // may stand there, but items or a further return would be lost, and the file, once taken
+  // over, could not be taken over again whole.
+  if (after != kNone && holdsRecords(bytes, after, failed)) return fail(kAfterTrailer);
+  if (failed) return fail(kNotOtpReturn);
+  // An item twice is the only one of its serial number no more.
+  if (const long repeated = serials.firstRepeated(); repeated && (!firstBad || repeated < firstBad)) firstBad = repeated;
+  if (firstBad) return fail(badReturnLine(static_cast<int>(firstBad)));
+  r.headerDate = returnField(header, 58, 8);
+  r.trailer = previous;
+  // A trailer that ends before its total was cut off; its count must be the items', and
+  // both are digits only.
+  const std::string count = returnField(r.trailer, 50, 7);
+  const std::string total = returnField(r.trailer, 57, 14);
+  if (previousLength < 70 || !digits(count) || !digits(total)) return fail(badReturnLine(static_cast<int>(records)));
+  const double stated = number(count);
+  if (stated != static_cast<double>(r.itemCount)) return fail(returnCountDiffers(static_cast<long>(stated), r.itemCount));
+  r.statedTotal = number(total);
+  r.fingerprint = digest.hex();
+  return r;
+}
+
+// One reading of a giro return (see readOtp).
+std::optional<GiroReturn> readGiro(const ReturnBytes& bytes, std::string* error, const ReturnItem& item) {
+  const auto fail = [error](std::string message) {
+    *error = std::move(message);
+    return std::nullopt;
+  };
+  GiroReturn r;
+  platform::sys::Sha256 digest;
+  Serials serials;
+  const std::string blank(kGiroWidth, ' ');
+  long count = 0, firstBad = 0, blanks = 0, pendingLine = 0;
+  std::string header, pending;
+  bool headerSound = false;
+  // The lines between the header and the last one are items, nothing else: a line of
+  // another kind, or an empty one, belongs to no return the take-over would keep whole.
+  const auto anItem = [&](const std::string& line, long number_) {
+    if (!soundGiroItem(line)) {
+      if (!firstBad) firstBad = number_;
+      return;
+    }
+    serials.add(returnField(line, 3, 6), number_);
+    ++r.itemCount;
+    r.itemsTotal += number(returnField(line, 9, 10));
+    digest.add(line);
+    digest.add("\n");
+    if (item && headerSound && !firstBad) item(line);
+  };
+  // Empty lines after the last one carry nothing: a line is known to be the last only when
+  // no line but empty ones follows it.
+  Lines lines(kGiroWidth, false, [&](const std::string& line, std::uint64_t) {
+    if (++count == 1) {
+      header = line;
+      // The place after "DETSTA" holds the duplicate code of an outgoing file: a file with
+      // one of these is not the bank's answer.
+      headerSound = returnField(header, 3, 6) == "DETSTA" &&
+                    std::string_view("01234567").find(header[8]) == std::string_view::npos;
+      return;
+    }
+    if (line == blank) {
+      ++blanks;
+      return;
+    }
+    if (pendingLine) anItem(pending, pendingLine);
+    if (blanks && !firstBad) firstBad = count - blanks;
+    blanks = 0;
+    pending = line;
+    pendingLine = count;
+  });
+  // A file ends with a line end (a DOS end-of-file byte after it aside): else its last line
+  // was cut off in the middle.
+  ByteStream in(bytes, 0);
+  long endOfFile = 0;  // end-of-file bytes not yet known to be the last ones
+  char last = '\n';
+  bool any = false;
+  for (char c; in.next(c);) {
+    if (c == '\x1A') {
+      ++endOfFile;
+      continue;
+    }
+    for (; endOfFile > 0; --endOfFile) lines.add('\x1A');
+    lines.add(c);
+    last = c;
+    any = true;
+  }
+  lines.finish();
+  if (in.failed()) return fail(kNotGiroReturn);
+  // The lines as the file holds them, the empty ones at its end left out.
+  const long held = pendingLine ? pendingLine : (count > 0 && header != blank ? 1 : 0);
+  if (held < 3 || !headerSound) return fail(kNotGiroReturn);
+  if (any && last != '\n') return fail(badReturnLine(static_cast<int>(held)));
+  if (const long repeated = serials.firstRepeated(); repeated && (!firstBad || repeated < firstBad)) firstBad = repeated;
+  if (firstBad) return fail(badReturnLine(static_cast<int>(firstBad)));
+  r.key = returnField(header, 23, 12);
+  // The header, the items and the closing line, in this order and nothing else: a file
+  // without its closing line was cut off at a line end, and items after it, or a second
+  // closing line, belong to a return that the take-over would leave half taken. The closing
+  // line's count (positions 3-8) must be the items'.
+  const std::string& closing = pending;
+  if (returnField(closing, 1, 2) == "02") return fail(kNoClosingLine);
+  const std::string stated = returnField(closing, 3, 6);
+  if (returnField(closing, 1, 2) != "03" || !digits(stated)) return fail(badReturnLine(static_cast<int>(held)));
+  if (number(stated) != static_cast<double>(r.itemCount))
+    return fail(returnCountDiffers(static_cast<long>(number(stated)), r.itemCount));
+  // Its total (9-24) is the number that place begins with, asked about where it differs; a
+  // closing line that holds more after it, or no number there, is still the closing line.
+  const std::string total = platform::LTRIM(returnField(closing, 9, 16));
+  if (!total.empty() && std::isdigit(static_cast<unsigned char>(total[0]))) r.statedTotal = number(total);
+  r.fingerprint = digest.hex();
+  return r;
 }
 
 }  // namespace
+
+std::optional<ReturnBytes> ReturnBytes::ofFile(const std::string& path) {
+  const std::string file = platform::path::resolve(path);
+  const int fd = file.empty() ? -1 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  ReturnBytes bytes;
+  bytes.fd_ = std::shared_ptr<const int>(new int(fd), [](const int* f) {
+    ::close(*f);
+    delete f;
+  });
+  return bytes;
+}
+
+long ReturnBytes::read(std::uint64_t offset, char* to, std::size_t n) const {
+  if (!fd_) {
+    if (offset >= bytes_.size()) return 0;
+    const size_t k = std::min<size_t>(n, bytes_.size() - static_cast<size_t>(offset));
+    std::copy_n(bytes_.data() + offset, k, to);
+    return static_cast<long>(k);
+  }
+  for (;;) {
+    const ssize_t k = ::pread(*fd_, to, n, static_cast<off_t>(offset));
+    if (k >= 0 || errno != EINTR) return static_cast<long>(k);
+  }
+}
 
 std::string returnField(const std::string& record, size_t from, size_t width) { return record.substr(from - 1, width); }
 
@@ -82,138 +453,23 @@ std::string returnTotalDiffers(double stated, double read) {
          shownNumber(read) + "! Mégis átveszi?";
 }
 
-std::optional<OtpReturn> readOtpReturn(std::string_view bytes, std::string* error) {
-  const auto fail = [error](std::string message) {
-    *error = std::move(message);
-    return std::nullopt;
-  };
-  const size_t start = bytes.find("80102OIBA");
-  if (start == std::string_view::npos) return fail(kNoStart);
-  const size_t endMark = endMarkOf(bytes, start);
-  if (endMark == std::string_view::npos) return fail(kNoEnd);
-  std::string cut;
-  std::string_view after;
-  if (endMark >= start) {
-    const size_t cr = bytes.find('\r', endMark);
-    const size_t end = cr == std::string_view::npos ? bytes.size() : cr + 1;
-    cut = std::string(bytes.substr(start, end - start));
-    after = bytes.substr(end);
-  }
-  // A page saved by a browser carries its blanks as "&nbsp;": one byte each. One pass, so
-  // that a file full of them is read as fast as any other.
-  std::string cleaned;
-  cleaned.reserve(cut.size());
-  for (size_t from = 0;;) {
-    const size_t p = cut.find("&nbsp;", from);
-    cleaned.append(cut, from, p == std::string::npos ? std::string::npos : p - from);
-    if (p == std::string::npos) break;
-    cleaned += '\xA0';
-    from = p + 6;
-  }
-  cut = std::move(cleaned);
-  std::vector<std::string> records;
-  std::vector<size_t> lengths;
-  for (size_t from = 0; from < cut.size();) {
-    size_t end = cut.find("\r\n", from);
-    if (end == std::string::npos) end = cut.size();
-    std::string line = cut.substr(from, end - from);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lengths.push_back(line.size());
-    records.push_back(fit(line.substr(0, std::min(line.size(), kOtpWidth)), kOtpWidth));
-    from = end + 2;
-  }
-  if (records.size() < 3 || returnField(records.front(), 1, 5) != "80102" || !validDate(returnField(records.front(), 58, 8)))
-    return fail(kNotOtpReturn);
-  // What follows the trailer's line is left out of the take-over: mark-up of a saved page
-  // may stand there, but items or a further return would be lost, and the file, once taken
-  // over, could not be taken over again whole.
-  if (holdsRecords(after)) return fail(kAfterTrailer);
-  OtpReturn r;
-  r.headerDate = returnField(records.front(), 58, 8);
-  r.trailer = records.back();
-  r.items.assign(records.begin() + 1, records.end() - 1);
-  std::set<std::string> serials;
-  for (size_t i = 0; i < r.items.size(); ++i) {
-    const std::string& item = r.items[i];
-    const std::string kind = returnField(item, 1, 5);
-    // An item is a whole record (one cut short lost its reason code or the payer id's tail)
-    // and the only one of its serial number.
-    if (lengths[i + 1] < kOtpWidth || kind == "80102" || kind == "88888" || !digits(returnField(item, 13, 14)) ||
-        !digits(returnField(item, 127, 1)) || !serials.insert(returnField(item, 6, 7)).second)
-      return fail(badReturnLine(static_cast<int>(i) + 2));
-    r.itemsTotal += number(returnField(item, 13, 14));
-  }
-  // A trailer that ends before its total was cut off; its count must be the items', and
-  // both are digits only.
-  const std::string count = returnField(r.trailer, 50, 7);
-  const std::string total = returnField(r.trailer, 57, 14);
-  if (lengths.back() < 70 || !digits(count) || !digits(total)) return fail(badReturnLine(static_cast<int>(records.size())));
-  const double stated = number(count);
-  if (stated != static_cast<double>(r.items.size()))
-    return fail(returnCountDiffers(static_cast<long>(stated), static_cast<long>(r.items.size())));
-  r.statedTotal = number(total);
-  r.fingerprint = fingerprintOf(records);
-  return r;
+std::optional<OtpReturn> readOtpReturn(const ReturnBytes& bytes, std::string* error) { return readOtp(bytes, error, {}); }
+
+std::optional<GiroReturn> readGiroReturn(const ReturnBytes& bytes, std::string* error) {
+  return readGiro(bytes, error, {});
 }
 
-std::optional<GiroReturn> readGiroReturn(std::string_view bytes, std::string* error) {
-  const auto fail = [error](std::string message) {
-    *error = std::move(message);
-    return std::nullopt;
-  };
-  // A file ends with a line end (a DOS end-of-file byte after it aside): else its last line
-  // was cut off in the middle.
-  std::string_view whole = bytes;
-  while (!whole.empty() && whole.back() == '\x1A') whole.remove_suffix(1);
-  const bool lastCut = !whole.empty() && whole.back() != '\n';
-  std::vector<std::string> lines;
-  for (size_t from = 0; from < whole.size();) {
-    size_t end = whole.find('\n', from);
-    if (end == std::string_view::npos) end = whole.size();
-    std::string line(whole.substr(from, end - from));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    lines.push_back(fit(line.substr(0, std::min(line.size(), kGiroWidth)), kGiroWidth));
-    from = end + 1;
-  }
-  // Empty lines after the last one carry nothing.
-  while (!lines.empty() && lines.back() == std::string(kGiroWidth, ' ')) lines.pop_back();
-  // The place after "DETSTA" holds the duplicate code of an outgoing file: a file with one
-  // of these is not the bank's answer.
-  if (lines.size() < 3 || returnField(lines[0], 3, 6) != "DETSTA" ||
-      std::string_view("01234567").find(lines[0][8]) != std::string_view::npos)
-    return fail(kNotGiroReturn);
-  if (lastCut) return fail(badReturnLine(static_cast<int>(lines.size())));
-  // The header, the items and the closing line, in this order and nothing else: a file
-  // without its closing line was cut off at a line end, and items after it, or a second
-  // closing line, belong to a return that the take-over would leave half taken.
-  const size_t closing = lines.size() - 1;
-  GiroReturn r;
-  r.key = returnField(lines[0], 23, 12);
-  std::set<std::string> serials;
-  for (size_t i = 1; i < closing; ++i) {
-    const std::string& line = lines[i];
-    if (returnField(line, 1, 2) != "02" || !digits(platform::ALLTRIM(returnField(line, 9, 10))) ||
-        !digits(returnField(line, 27, 2)) || !validDate(returnField(line, 29, 8)) ||
-        !serials.insert(returnField(line, 3, 6)).second)
-      return fail(badReturnLine(static_cast<int>(i) + 1));
-    r.items.push_back(line);
-    r.itemsTotal += number(returnField(line, 9, 10));
-  }
-  // The closing line's count (positions 3-8) must be the items'; its total (9-24) is asked
-  // about where it differs, and may be left blank.
-  const std::string& last = lines[closing];
-  if (returnField(last, 1, 2) == "02") return fail(kNoClosingLine);
-  const std::string count = returnField(last, 3, 6);
-  const std::string total = platform::TRIM(returnField(last, 9, 16));
-  if (returnField(last, 1, 2) != "03" || !digits(count) || (!total.empty() && !digits(total)))
-    return fail(badReturnLine(static_cast<int>(closing) + 1));
-  const double stated = number(count);
-  if (stated != static_cast<double>(r.items.size()))
-    return fail(returnCountDiffers(static_cast<long>(stated), static_cast<long>(r.items.size())));
-  if (!total.empty()) r.statedTotal = number(total);
-  r.fingerprint = fingerprintOf(r.items);
-  return r;
+bool readOtpItems(const ReturnBytes& bytes, const OtpReturn& checked, const ReturnItem& item) {
+  std::string error;
+  const auto again = readOtp(bytes, &error, item);
+  return again && again->fingerprint == checked.fingerprint && again->itemCount == checked.itemCount;
+}
+
+bool readGiroItems(const ReturnBytes& bytes, const GiroReturn& checked, const ReturnItem& item) {
+  std::string error;
+  const auto again = readGiro(bytes, &error, item);
+  return again && again->fingerprint == checked.fingerprint && again->itemCount == checked.itemCount &&
+         again->key == checked.key;
 }
 
 }  // namespace dorvanw::bank

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -51,7 +53,7 @@
 namespace db = platform::db;
 namespace harness = platform::gui::harness;
 using apptest::chooseReturns;
-using apptest::countPlainBox;
+using apptest::takeOverReports;
 using apptest::giroReturnLine;
 using apptest::isOpen;
 using apptest::otpReturnHeader;
@@ -699,7 +701,7 @@ TEST(BankReturn, AReturnFullOfNbspIsReadInOnePass) {
   const auto r = readOtpReturn(bytes, &error);
   ASSERT_TRUE(r) << error;
   EXPECT_EQ(r->headerDate, "20260520");
-  EXPECT_EQ(r->items.size(), 1u);
+  EXPECT_EQ(r->itemCount, 1);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
@@ -787,6 +789,119 @@ TEST_F(Bank, AGiroReturnTakesOverItsItemLinesWithThePersonsOnceByItsIdentificati
   const std::string other = d.base() + "masik.txt";
   ASSERT_TRUE(platform::sys::writeFile(other, text));
   EXPECT_EQ(takeOverGiro(other), kTakenBefore) << "another name, the same identification";
+}
+
+// A bank's closing line may run on past its count and total, beyond the 126 characters a
+// giro line holds: the total is the number its place begins with, asked about only where it
+// differs, and the return is taken over. A wrong count still refuses it.
+TEST_F(Bank, AGiroClosingLineLongerThanItsPlacesIsTakenWithTheTotalItsPlaceBeginsWith) {
+  platform::setPub("pub_bank", Value("GIRO"));
+  const std::string header = "01DETSTA9" + sp(13) + "202605150001" + sp(92);
+  const std::string item = giroReturnLine(1, 4200, "00", "20260519", "00001");
+  struct Case {
+    std::string closing, message;
+    std::optional<double> total;
+  };
+  const std::vector<Case> cases{
+      // Fifteen digits of total, then the bank's further fields and text past 126.
+      {"03000001000000000004200X" + sp(100) + "VEGE", "", 4200},
+      {"03000001000000000004200 TERHELT: 1 ELUTASITVA: 0" + sp(90) + "VEGE", "", 4200},
+      // No number where the total stands: none stated.
+      {"03000001" + sp(20) + "OSSZESEN 4200 FT" + sp(90) + "VEGE", "", std::nullopt},
+      {"03000002000000000004200" + sp(110) + "VEGE", returnCountDiffers(2, 1), std::nullopt}};
+  const std::string file = d.base() + "ret.txt";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.closing);
+    ASSERT_GT(c.closing.size(), 126u);
+    const std::string text = header + "\r\n" + item + "\r\n" + c.closing + "\r\n";
+    std::string error;
+    const auto r = readGiroReturn(text, &error);
+    EXPECT_EQ(error, c.message);
+    if (r) {
+      EXPECT_EQ(r->statedTotal, c.total);
+    }
+    ASSERT_TRUE(platform::sys::writeFile(file, text));
+    EXPECT_EQ(takeOverGiro(file), c.message);
+    EXPECT_EQ(d.rows("gir_vit").size(), c.message.empty() ? 1u : 0u);
+    d.clear("gir_vit");
+    d.clear("vnyilv");
+  }
+}
+
+// The take-over reads the return as a stream, twice (to check it, then to write it): what it
+// holds in memory meanwhile does not grow with the return. Of a return of 20,000 items
+// (3.6 MB as a file) it keeps the items' serial numbers, some 300 KB.
+TEST_F(Bank, ATakeOverHoldsLittleOfTheReturnInMemoryWhateverItsLength) {
+  const int items = 20000;
+  const std::string file = d.base() + "ret.txt";
+  for (bool isOtp : {true, false}) {
+    SCOPED_TRACE(isOtp ? "OTP" : "giro");
+    platform::setPub("pub_bank", Value(isOtp ? "OTP " : "GIRO"));
+    {
+      std::string text = isOtp ? otpReturnHeader("20260520") + "\r\n" : "01DETSTA9" + sp(13) + "202605150001\r\n";
+      for (int i = 1; i <= items; ++i)
+        text += (isOtp ? otpReturnItem(i, 100, "P", "111111112222222233333333", "Nev", '1', "00")
+                       : giroReturnLine(i, 100, "00", "20260519", "00001")) +
+                "\r\n";
+      text += isOtp ? otpReturnTrailer(items, 100.0 * items) : "03" + zero(items, 6) + zero(100.0 * items, 16);
+      ASSERT_TRUE(platform::sys::writeFile(file, text + "\r\n"));
+    }
+    const size_t start = ::mallinfo2().uordblks;
+    size_t most = start;
+    dorvanw::charging::JournalUnit::onWrite() = [&] { most = std::max(most, ::mallinfo2().uordblks); };
+    const std::string refused = isOtp ? takeOverOtp(file, "ret.txt", kFile) : takeOverGiro(file);
+    dorvanw::charging::JournalUnit::onWrite() = nullptr;
+    ASSERT_EQ(refused, "");
+    EXPECT_EQ(d.rows(isOtp ? "otp_vit" : "gir_vit").size(), size_t(items));
+    EXPECT_LT(most - start, size_t(2) << 20) << "bytes held while the items were written";
+  }
+}
+
+// A return changed in its place between the check and the writing (another program writing
+// the file) is not taken over half as it was checked: what was written is undone, the user
+// told, and the file as it now stands can be taken over.
+TEST_F(Bank, AReturnChangedWhileItIsTakenOverIsUndoneWhole) {
+  const std::string acc = "111111112222222233333333";
+  std::string otp = otpReturnHeader("20260520") + "\r\n";
+  std::string giro = "01DETSTA9" + sp(13) + "202605150001" + sp(92) + "\r\n";
+  for (int i = 1; i <= 3; ++i) {
+    otp += otpReturnItem(i, 100, "P" + std::to_string(i), acc, "Név", '1', "00") + "\r\n";
+    giro += giroReturnLine(i, 100, "00", "20260519", "0000" + std::to_string(i)) + "\r\n";
+  }
+  otp += otpReturnTrailer(3, 300) + "\r\n";
+  giro += "03000003000000000000300\r\n";
+  const std::string file = d.base() + "ret.txt";
+  for (bool isOtp : {true, false}) {
+    SCOPED_TRACE(isOtp ? "OTP" : "giro");
+    platform::setPub("pub_bank", Value(isOtp ? "OTP " : "GIRO"));
+    const std::string bytes = platform::cp852::encodeLossy(isOtp ? otp : giro);
+    ASSERT_TRUE(platform::sys::writeFile(file, bytes));
+    const std::string table = isOtp ? "otp_vit" : "gir_vit";
+    const auto takeOver = [&] { return isOtp ? takeOverOtp(file, "ret.txt", kFile) : takeOverGiro(file); };
+    // At the take-over's first write the last item's amount becomes another, in the file.
+    bool changed = false;
+    dorvanw::charging::JournalUnit::onWrite() = [&] {
+      if (changed) return;
+      changed = true;
+      std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(static_cast<std::streamoff>(bytes.rfind(isOtp ? "88000" : "02000003") + (isOtp ? 23 : 15)));
+      f.put('7');
+    };
+    EXPECT_EQ(takeOver(), kReturnChanged);
+    dorvanw::charging::JournalUnit::onWrite() = nullptr;
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(d.rows(table).empty());
+    EXPECT_TRUE(d.rows("vnyilv").empty());
+    EXPECT_FALSE(dorvanw::charging::brokenUnits()) << "the unit undone, not left for the next task";
+    apptest::Boxes boxes;
+    boxes.answer(1);  // the total now differs: taken over all the same
+    EXPECT_EQ(takeOver(), "");
+    const auto rows = d.rows(table);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(isOtp ? rows[2].at("OT3").numOr(0) : platform::VAL(rows[2].at("TFT").textOr()).numOr(0), 700);
+    d.clear(table);
+    d.clear("vnyilv");
+  }
 }
 
 // The end mark inside a payer's name ends nothing: the file ends at the trailer's line, and
@@ -916,13 +1031,11 @@ TEST_F(Bank, ATakeOverKilledBeforeAnyWriteIsUndoneAndTheFileThenTakenOverWholeOn
   ASSERT_EQ(apptest::runKilledBeforeWrite(4, [&] { takeOverOtp(folder + "ret.txt", "ret.txt", kFile); }),
             apptest::kKilledBeforeWrite);
   const size_t shown = boxes.texts().size();
-  int reported = 0;
-  countPlainBox(&reported);
   chooseReturns(*steps, folder, {"RET.TXT"});
   steps->start();
   platform::evalText("otpvissza()");
   EXPECT_TRUE(steps->finished());
-  EXPECT_EQ(reported, 1);
+  EXPECT_EQ(takeOverReports(boxes), 1);
   ASSERT_GT(boxes.texts().size(), shown);
   EXPECT_EQ(apptest::timesBlanked(boxes.texts()[shown]), apptest::undoneMessage("Banki visszaigazolás átvétele"));
   EXPECT_EQ(d.rows("otp_vit").size(), 3u);
@@ -941,7 +1054,6 @@ TEST_F(Bank, TheReturnTakeOverTaskTakesTheChosenOtpFileOverAndIsRefusedUntilTheP
   ASSERT_TRUE(platform::sys::writeFile(folder + "Visszaig.txt", bytes));
   ASSERT_TRUE(platform::sys::writeFile(folder + "level.txt", "nem visszaigazolás"));
   apptest::Boxes boxes;
-  int reported = 0;
 
   // A file that is no return: its refusal ends the list and nothing is taken over.
   chooseReturns(*steps, folder, {"LEVEL.TXT"});
@@ -950,17 +1062,17 @@ TEST_F(Bank, TheReturnTakeOverTaskTakesTheChosenOtpFileOverAndIsRefusedUntilTheP
   EXPECT_TRUE(steps->finished());
   EXPECT_FALSE(isOpen<OTP_MAS>());
   EXPECT_EQ(boxes.texts().back(), kNoStart);
-  EXPECT_EQ(reported, 0);
+  EXPECT_EQ(takeOverReports(boxes), 0);
   EXPECT_TRUE(d.rows("otp_vit").empty());
   EXPECT_TRUE(d.rows("vnyilv").empty());
 
-  countPlainBox(&reported);
   chooseReturns(*steps, folder, {"VISSZAIG.TXT"});
   steps->start();
   platform::evalText("otpvissza()");
   EXPECT_TRUE(steps->finished());
   EXPECT_FALSE(isOpen<OTP_MAS>());
-  EXPECT_EQ(reported, 1);
+  // The report, with "Rendben" as every other box.
+  EXPECT_EQ(takeOverReports(boxes), 1);
   const auto rows = d.rows("otp_vit");
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(platform::TRIM(rows[0].at("OVINEV").textOr()), "VISSZAIG.TXT");
@@ -992,15 +1104,13 @@ TEST_F(Bank, ARefusedGiroReturnKeepsTheFileListOpenForAnotherChoice) {
                                                                  "\r\n03000001000000000004200\r\n"));
   ASSERT_TRUE(platform::sys::writeFile(folder + "a.txt", "nem visszaigazolás"));
   apptest::Boxes boxes;
-  int reported = 0;
-  countPlainBox(&reported);
   chooseReturns(*steps, folder, {"A.TXT", "RET0515.TXT"});
   steps->start();
   platform::evalText("otpvissza()");
   EXPECT_TRUE(steps->finished());
   EXPECT_FALSE(isOpen<OTP_MAS>());
-  EXPECT_EQ(boxes.texts(), std::vector<std::string>{kNotGiroReturn});
-  EXPECT_EQ(reported, 1);
+  EXPECT_EQ(boxes.texts(), (std::vector<std::string>{kNotGiroReturn, kTakenOver}));
+  EXPECT_EQ(takeOverReports(boxes), 1);
   ASSERT_EQ(d.rows("gir_vit").size(), 1u);
   EXPECT_EQ(d.rows("vnyilv").size(), 1u);
 

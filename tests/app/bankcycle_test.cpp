@@ -229,13 +229,12 @@ class BankCycle : public ::testing::Test {
     const std::string folder = d.base() + "bankrol/";
     std::filesystem::create_directories(folder);
     ASSERT_TRUE(platform::sys::writeFile(folder + "Valasz.txt", bytes));
-    int reported = 0;
-    apptest::countPlainBox(&reported);
+    const long reported = apptest::takeOverReports(boxes);
     apptest::chooseReturns(*steps, folder, {"VALASZ.TXT"});
     steps->start();
     platform::evalText("otpvissza()");
     EXPECT_TRUE(steps->finished());
-    EXPECT_EQ(reported, 1) << ::testing::PrintToString(boxes.texts());
+    EXPECT_EQ(apptest::takeOverReports(boxes), reported + 1) << ::testing::PrintToString(boxes.texts());
   }
 
   // The number of lines of the newest list that hold the text.

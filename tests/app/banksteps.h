@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "app/bank/otpmas.h"
 #include "app/bank/otpnek.h"
 #include "app/shell/menutask.h"
+#include "appdata.h"
 #include "folderchoice.h"
 #include "openwindow.h"
 #include "platform/core/eval.h"
@@ -49,11 +51,10 @@ inline void handOver(Steps& steps, platform::Date file, platform::Date debit) {
   EXPECT_TRUE(steps.finished());
 }
 
-// The next plain box (the one that reports a take-over) is counted and closed.
-inline void countPlainBox(int* reported) {
-  platform::gui::scriptModalAnswer("ConfirmBox", [reported] {
-    ++*reported;
-    return platform::gui::mb::IdOk;
+// The boxes shown that reported a take-over, with the program's own button as every box.
+inline long takeOverReports(Boxes& boxes) {
+  return std::count_if(boxes.shown().begin(), boxes.shown().end(), [](const kerno::MessageBoxRequest& box) {
+    return box.text == dorvanw::bank::kTakenOver && box.buttons == std::vector<std::string>{"&Rendben"};
   });
 }
 

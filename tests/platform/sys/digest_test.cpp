@@ -15,4 +15,14 @@ TEST(Digest, Sha256GivesThePublishedDigestsAsLowerCaseHex) {
   EXPECT_NE(platform::sys::sha256Hex(a), platform::sys::sha256Hex(b));
 }
 
+// Given piece by piece, the bytes have the digest of the whole.
+TEST(Digest, Sha256OfPiecesIsTheDigestOfTheWhole) {
+  platform::sys::Sha256 pieces;
+  pieces.add("a");
+  pieces.add("");
+  pieces.add("bc");
+  EXPECT_EQ(pieces.hex(), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(platform::sys::Sha256().hex(), platform::sys::sha256Hex(""));
+}
+
 }  // namespace
