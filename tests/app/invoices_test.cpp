@@ -852,13 +852,18 @@ TEST_F(Refund, TheCorrectingInvoiceCarriesThePaymentModeOfTheInvoiceItCorrects) 
   const struct {
     std::string named, mode;
   } cases[] = {{ref, "3"}, {invoiceRef(99, thisYear()), "1"}};
-  double check = 0;
-  RefundTask task = kissAnnasRefund(check);
-  ASSERT_FALSE(task.lines.empty());
   double number = 103;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.named);
-    for (RefundLine& l : task.lines) l.okszla = c.named;
+    // Each case refunds Kiss Anna's days anew, invoiced by the invoice it names: a refund of
+    // days already refunded is refused.
+    db::DBCLOSEALL();
+    d.clear("inka");
+    d.menuLine("00001", day(-3), "0001", 0, "*", 483, "L", c.named);
+    d.menuLine("00001", day(-2), "0001", 250, "*", 500, "M", c.named);
+    double check = 0;
+    RefundTask task = kissAnnasRefund(check);
+    ASSERT_FALSE(task.lines.empty());
     d.param({{"CUTSZLA", Value(number)}});
     EXPECT_EQ(refundWrites(task), ++number);
     db::DBCLOSEALL();

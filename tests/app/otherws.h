@@ -67,24 +67,53 @@ class BusyWorkstation : public OtherWorkstation {
   explicit BusyWorkstation(const std::function<void()>& step, int atLeast = 1) : OtherWorkstation(step, atLeast, true) {}
 };
 
-// Another workstation saves a field of a record, on its own opening of the table: the
-// record whose keyField holds key (blanks trimmed), or the first one for an empty keyField;
-// the value NIL deletes the record.
-inline void otherWorkstationSaves(const std::string& table, const std::string& keyField, const std::string& key,
-                                  const std::string& field, const platform::Value& value) {
+// Another workstation changes a record on its own opening of the table: `find` goes to the
+// record, `change` writes it under the record's lock, and the change is committed.
+inline void otherWorkstationChanges(const std::string& table, const std::function<void()>& find,
+                                    const std::function<void()>& change) {
   namespace db = platform::db;
   OtherWorkstation other([&] {
     kerno::NYIT(platform::Value(0), table, false, std::string("OTHER"));
-    for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1))
-      if (keyField.empty() || platform::ALLTRIM(db::fieldGetByName(keyField).textOr()) == key) break;
+    find();
     kerno::REC_LOCK();
-    if (value.isNil()) db::DBDELETE();
-    else db::fieldPutByName(field, value);
+    change();
     db::DBCOMMIT();
     db::DBUNLOCK();
     db::DBCLOSEAREA();
   });
   EXPECT_TRUE(other.ready());
+}
+
+// The same with the record found by an index: the one whose key in order `order` is `key`,
+// or the first record for order 0.
+inline void otherWorkstationChanges(const std::string& table, int order, const std::string& key,
+                                    const std::function<void()>& change) {
+  namespace db = platform::db;
+  otherWorkstationChanges(
+      table,
+      [&] {
+        db::DBSETORDER(order);
+        if (order == 0) db::DBGOTO(1);
+        else db::DBSEEK(platform::Value(key));
+      },
+      change);
+}
+
+// Another workstation saves a field of a record: the record whose keyField holds key (blanks
+// trimmed), or the first one for an empty keyField; the value NIL deletes the record.
+inline void otherWorkstationSaves(const std::string& table, const std::string& keyField, const std::string& key,
+                                  const std::string& field, const platform::Value& value) {
+  namespace db = platform::db;
+  otherWorkstationChanges(
+      table,
+      [&] {
+        for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1))
+          if (keyField.empty() || platform::ALLTRIM(db::fieldGetByName(keyField).textOr()) == key) break;
+      },
+      [&] {
+        if (value.isNil()) db::DBDELETE();
+        else db::fieldPutByName(field, value);
+      });
 }
 
 }  // namespace apptest

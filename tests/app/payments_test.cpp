@@ -736,22 +736,6 @@ TEST_F(Payments, APostingAChangeAndADeletionKilledAfterAnyWriteAreUndone) {
 
 namespace {
 
-// Another workstation writes a record of a table meanwhile, on its own opening of it.
-void otherWorkstationWrites(const char* table, int order, const std::string& key, const std::function<void()>& change) {
-  apptest::OtherWorkstation other([&] {
-    kerno::NYIT(Value(0), table, false, std::string("OTHER"));
-    db::DBSETORDER(order);
-    if (order == 0) db::DBGOTO(1);
-    else db::DBSEEK(Value(key));
-    kerno::REC_LOCK();
-    change();
-    db::DBCOMMIT();
-    db::DBUNLOCK();
-    db::DBCLOSEAREA();
-  });
-  ASSERT_TRUE(other.ready());
-}
-
 TEST_F(Payments, APaymentDecidedOnAnInvoiceOrPaymentAnotherWorkstationChangedIsRefusedUnderTheLock) {
   d.add("befizet", {{{"BPART", Value("00001")}, {"BSKOD", Value("S0001")}, {"BEPER", Value(thisYear())},
                      {"BSZLASZ", Value(201)}, {"BOSSZ", Value(500)}, {"BDATUM", Value(today())}}});
@@ -766,11 +750,11 @@ TEST_F(Payments, APaymentDecidedOnAnInvoiceOrPaymentAnotherWorkstationChangedIsR
   };
   std::string why;
   // Cancelled by a storno after the entry's checks.
-  otherWorkstationWrites("szlafej", 5, invoiceKey(thisYear(), 202), [] { db::fieldPutByName("EJEL", Value(st::Cancelled)); });
+  apptest::otherWorkstationChanges("szlafej", 5, invoiceKey(thisYear(), 202), [] { db::fieldPutByName("EJEL", Value(st::Cancelled)); });
   EXPECT_EQ(postPayment(entered(202, 5000), nullptr, nullptr, &why), 0);
   EXPECT_EQ(why, "A számlát közben sztornózták vagy helyesbítették egy másik munkahelyen, a befizetést nem rögzítettem!");
   // Paid in part meanwhile: an entry beyond the rest, and the payment of the whole rest seen.
-  otherWorkstationWrites("szlafej", 5, invoiceKey(thisYear(), 201), [] { db::fieldPutByName("EFOSSZ", Value(9500)); });
+  apptest::otherWorkstationChanges("szlafej", 5, invoiceKey(thisYear(), 201), [] { db::fieldPutByName("EFOSSZ", Value(9500)); });
   const std::string openNow =
       "A számla tartozása közben megváltozott egy másik munkahelyen (tartozás most: 500 Ft), a befizetést nem rögzítettem!";
   why.clear();
@@ -780,7 +764,7 @@ TEST_F(Payments, APaymentDecidedOnAnInvoiceOrPaymentAnotherWorkstationChangedIsR
   EXPECT_FALSE(payInFull(entered(201, 9500), &why));
   EXPECT_EQ(why, openNow);
   // The recorded payment changed meanwhile: neither its change nor its deletion goes through.
-  otherWorkstationWrites("befizet", 0, "", [] { db::fieldPutByName("BOSSZ", Value(700)); });
+  apptest::otherWorkstationChanges("befizet", 0, "", [] { db::fieldPutByName("BOSSZ", Value(700)); });
   const Previous seen{1, 201, thisYear(), 500};
   const std::string changed =
       "A befizetést közben módosították vagy törölték egy másik munkahelyen, a változtatást nem rögzítettem!";

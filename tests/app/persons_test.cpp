@@ -616,22 +616,6 @@ TEST_F(PersonForm, ACodeTakenMeanwhileByAnotherWorkstationIsToldAndReplaced) {
   EXPECT_EQ(events().back(), "00009|Személy törzs új ember MASODIK");
 }
 
-// Another workstation changes the person (by `change` on its own opening of atorzs) while
-// the form is open.
-void otherWorkstationChanges(const std::string& code, const std::function<void()>& change) {
-  apptest::OtherWorkstation other([&] {
-    kerno::NYIT(Value(0), "atorzs", false, std::string("OTHER"));
-    db::DBSETORDER(3);
-    db::DBSEEK(Value(code));
-    kerno::REC_LOCK();
-    change();
-    db::DBCOMMIT();
-    db::DBUNLOCK();
-    db::DBCLOSEAREA();
-  });
-  ASSERT_TRUE(other.ready());
-}
-
 TEST_F(PersonForm, ASaveOverAnotherWorkstationsChangeAsksAndKeepsTheirsOrOverwrites) {
   const std::string question =
       "A rekordot közben megváltoztatta egy másik munkahely: Neve.\r\rMegtartja a másik munkahely változtatását (a "
@@ -640,7 +624,7 @@ TEST_F(PersonForm, ASaveOverAnotherWorkstationsChangeAsksAndKeepsTheirsOrOverwri
   // Kept: the form shows the other's name beside what was typed here, and writes nothing.
   open(ModeModify);
   form->inkakod->SetData(Value("K-123"));
-  otherWorkstationChanges("00001", [] { db::fieldPutByName("NEV", Value("KOVÁCS ANNA")); });
+  apptest::otherWorkstationChanges("atorzs", 3, "00001", [] { db::fieldPutByName("NEV", Value("KOVÁCS ANNA")); });
   boxes.answer(1);
   form->vege(true);
   ASSERT_EQ(boxes.texts(), std::vector<std::string>{question});
@@ -664,7 +648,7 @@ TEST_F(PersonForm, ASaveOverAnotherWorkstationsChangeAsksAndKeepsTheirsOrOverwri
   boxes.shown().clear();
   open(ModeModify, "00007");
   form->nev->SetData(Value("NAGY BÉLA ÁDÁM"));
-  otherWorkstationChanges("00007", [] {
+  apptest::otherWorkstationChanges("atorzs", 3, "00007", [] {
     db::fieldPutByName("NEV", Value("NAGY B"));
     db::fieldPutByName("PASZBE", Value(500));
   });
@@ -679,7 +663,7 @@ TEST_F(PersonForm, ASaveOverAnotherWorkstationsChangeAsksAndKeepsTheirsOrOverwri
 
   boxes.shown().clear();
   open(ModeModify, "00007");
-  otherWorkstationChanges("00007", [] { db::fieldPutByName("PASZBE", Value(900)); });
+  apptest::otherWorkstationChanges("atorzs", 3, "00007", [] { db::fieldPutByName("PASZBE", Value(900)); });
   form->vege(true);
   EXPECT_TRUE(ended());
   EXPECT_TRUE(boxes.texts().empty());
@@ -694,7 +678,7 @@ TEST_F(PersonForm, APersonDeletedMeanwhileIsNeitherWrittenNorDeletedAgain) {
     boxes.shown().clear();
     open(mode, code);
     if (mode == ModeModify) form->nev->SetData(Value("KISS ÉVA MÁRIA"));
-    otherWorkstationChanges(code, [] { db::DBDELETE(); });
+    apptest::otherWorkstationChanges("atorzs", 3, code, [] { db::DBDELETE(); });
     form->vege(true);
     EXPECT_TRUE(ended());
     EXPECT_EQ(boxes.texts(), std::vector<std::string>{told});
