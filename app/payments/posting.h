@@ -60,7 +60,7 @@ struct Payment {
   double amount = 0;      // BOSSZ
   std::string type = type::Cash;
   // Further fields of a new record (BBANK, BPAROS, BFELAD of a posted bank debit).
-  std::vector<std::pair<std::string, platform::Value>> extra;
+  std::vector<std::pair<std::string, platform::Value>> extra = {};
   // The invoice's status follows whether the paid amount covers its total (a total of 0
   // included; statusAfterRemoval), as a bank debit of the whole invoice pays it; otherwise
   // any payment makes it paid (statusAfterPosting).

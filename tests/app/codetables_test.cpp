@@ -418,9 +418,14 @@ TEST_F(CodeTables, ARowSavedOverAnotherWorkstationsChangeAsksWhichToKeep) {
     for (const Row& r : rows)
       if (trimmed(r.at("SEKUL")) == "2") row = &r;
     ASSERT_NE(row, nullptr);
-    if (c.theirs.isNumber()) EXPECT_EQ(row->at(c.theirsField).numOr(0), c.theirs.num());
-    else EXPECT_EQ(trimmed(row->at(c.theirsField)), trimmed(c.theirs));
-    if (!c.typedField.empty()) EXPECT_EQ(trimmed(row->at(c.typedField)), trimmed(c.typed));
+    if (c.theirs.isNumber()) {
+      EXPECT_EQ(row->at(c.theirsField).numOr(0), c.theirs.num());
+    } else {
+      EXPECT_EQ(trimmed(row->at(c.theirsField)), trimmed(c.theirs));
+    }
+    if (!c.typedField.empty()) {
+      EXPECT_EQ(trimmed(row->at(c.typedField)), trimmed(c.typed));
+    }
     form->destroy();
     db::DBCLOSEALL();
   }
