@@ -200,6 +200,15 @@ std::vector<PostingRow> postConfirmedDebits(std::string* failure) {
     batch.flush();
     charging::releaseTables(kWritten);
   };
+  const auto endBatch = [&] {
+    letGo();
+    // The batch's writes reach the disk before its unit is done: a sync that fails undoes
+    // the batch, as any failed write does.
+    charging::syncTables(kWritten);
+    batch.done();
+    kept += inBatch;
+    inBatch = 0;
+  };
   try {
     // Broken off by an error, the posting lets the tables go (the unit stays open: the
     // next billing task undoes it); a write that fails again leaves it to the undo.
@@ -214,12 +223,7 @@ std::vector<PostingRow> postConfirmedDebits(std::string* failure) {
       if (held) {
         postItem(batch, otp, year, rows);
         ++inBatch;
-        if (inBatch >= kBatchItems || charging::keptBytes(kWritten) > kBatchBytes) {
-          letGo();
-          batch.done();
-          kept += inBatch;
-          inBatch = 0;
-        }
+        if (inBatch >= kBatchItems || charging::keptBytes(kWritten) > kBatchBytes) endBatch();
       } else {
         charging::JournalUnit unit;
         unit.begin("bank");
@@ -228,15 +232,16 @@ std::vector<PostingRow> postConfirmedDebits(std::string* failure) {
         ++kept;
       }
     }
-    if (held) {
-      letGo();
-      batch.done();
-      kept += inBatch;
-    }
+    if (held) endBatch();
     batch.close();
     db::DBSELECTAREA("OTP_VIT");
     db::DBZAP();
     shell::EESEMIR(std::string("A"), std::string("Banki terhelések beépítése"));
+    // Closed here, so that a last write or sync that fails is told as any other.
+    for (const char* alias : {"OTP_VIT", "SZLAFEJ", "BEFIZET", "ATORZS", "OTPHIBK", "ELUTASIT"}) {
+      db::DBSELECTAREA(alias);
+      db::DBCLOSEAREA();
+    }
   } catch (const platform::RuntimeError& e) {
     const auto failed = charging::failedWrite(e);
     if (!failed) throw;
@@ -246,10 +251,6 @@ std::vector<PostingRow> postConfirmedDebits(std::string* failure) {
     if (failure) *failure = text;
     else kerno::HIBAUZ(text);
     return {};
-  }
-  for (const char* alias : {"OTP_VIT", "SZLAFEJ", "BEFIZET", "ATORZS", "OTPHIBK", "ELUTASIT"}) {
-    db::DBSELECTAREA(alias);
-    db::DBCLOSEAREA();
   }
   return rows;
 }
