@@ -1151,6 +1151,57 @@ TEST_F(Bank, PostingBooksDebitedItemsOnThePersonsOwnInvoiceAndKeepsRejectedOnesW
   EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf").back(), "A|Banki terhelések beépítése");
 }
 
+// Another workstation pays or cancels the invoice the posting has just chosen for an item
+// (while it holds a person, so that the posting locks record by record): locked and read
+// again, the invoice is passed over, the item's row says why, and nothing is paid on it.
+TEST_F(Bank, AnInvoicePaidOrCancelledElsewhereAfterThePostingChoseItIsNotPaidAgain) {
+  struct Case {
+    int status;
+    double paid;
+    const char* remark;
+  };
+  for (const Case& c : {Case{5, 12500, "közben kifizették"}, Case{3, 0, "közben sztornózták"}}) {
+    SCOPED_TRACE(c.remark);
+    for (const char* t : {"szlafej", "befizet", "atorzs", "elutasit", "otp_vit", "otphibk"}) d.clear(t);
+    postingData();
+    apptest::OtherWorkstation holder([] {
+      kerno::NYIT(Value(0), "atorzs", false, std::string("OTHER"));
+      db::DBGOTO(2);
+      db::DBRLOCK(2);
+    });
+    ASSERT_TRUE(holder.ready());
+    int chosen = 0;
+    onInvoiceChosen() = [&] {
+      if (++chosen > 1) return;
+      apptest::OtherWorkstation other([&] {
+        kerno::NYIT(Value(0), "szlafej", false, std::string("OTHER"));
+        for (db::DBGOTOP(); !db::DBEOF() && db::fieldGetByName("ESZLASZ").numOr(0) != 8; db::DBSKIP(1)) {
+        }
+        kerno::REC_LOCK();
+        db::fieldPutByName("EJEL", Value(c.status));
+        db::fieldPutByName("EFOSSZ", Value(c.paid));
+        db::DBCOMMIT();
+        db::DBUNLOCK();
+        db::DBCLOSEAREA();
+      });
+      EXPECT_TRUE(other.ready());
+    };
+    dorvanw::shell::ScopeExit noHook([] { onInvoiceChosen() = nullptr; });
+    const auto rows = postConfirmedDebits();
+    ASSERT_EQ(chosen, 1);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0].remark, c.remark);
+    EXPECT_EQ(platform::TRIM(rows[0].name), "Kovács Ödön");
+    const auto invoices = d.rows("szlafej");
+    EXPECT_EQ(invoices[1].at("EJEL").numOr(0), c.status) << "as the other workstation left it";
+    EXPECT_EQ(invoices[1].at("EFOSSZ").numOr(0), c.paid);
+    EXPECT_EQ(invoices[0].at("EJEL").numOr(0), 2) << "the sister's invoice is not paid instead";
+    EXPECT_TRUE(d.rows("befizet").empty());
+    EXPECT_EQ(d.rows("atorzs")[0].at("PASZBE").numOr(0), 100);
+    EXPECT_TRUE(d.rows("otp_vit").empty());
+  }
+}
+
 TEST_F(Bank, ADebitSetsThePaidAmountOverAnEarlierPartAndAZeroDebitSettlesAZeroInvoice) {
   platform::setPub("ctargyev", Value("2026"));
   const std::string account = "111111112222222233333333";
