@@ -23,8 +23,9 @@ struct WriteFault {
     std::string pathPart;            // only files whose path holds this text (any when empty)
   };
 
-  explicit WriteFault(Plan p) {
-    state() = State{std::move(p), 0, 0};
+  // folder: only files whose path begins with it (the data directory's, say).
+  explicit WriteFault(Plan p, std::string folder = {}) {
+    state() = State{std::move(p), std::move(folder), 0, 0};
     platform::sys::writeFaultHook = &hook;
   }
   ~WriteFault() { platform::sys::writeFaultHook = nullptr; }
@@ -44,6 +45,7 @@ struct WriteFault {
  private:
   struct State {
     Plan plan;
+    std::string folder;
     int seen = 0;
     int failed = 0;
   };
@@ -55,6 +57,7 @@ struct WriteFault {
     State& s = state();
     if (s.plan.op && *s.plan.op != op) return 0;
     if (!s.plan.pathPart.empty() && path.find(s.plan.pathPart) == std::string::npos) return 0;
+    if (!s.folder.empty() && path.rfind(s.folder, 0) != 0) return 0;
     const int n = ++s.seen;
     if (s.plan.err == 0) return 0;
     if (n == s.plan.at || (s.plan.stays && n > s.plan.at)) {

@@ -4,6 +4,7 @@
 #include "app/bank/postinglist.h"
 #include "app/charging/runjournal.h"
 #include "app/charging/tablehold.h"
+#include "app/invoices/invoicedoc.h"
 #include "app/payments/posting.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/lookups.h"
@@ -96,10 +97,21 @@ void copyRejected(charging::JournalUnit& unit, bool otp, bool found, const std::
 // together, however many persons their addressee pays for.
 constexpr int kInvoicesByPerson = 6;
 
+// Why the invoice szlafej stands on, read again under its lock, no longer takes the item
+// ("" when it does): another workstation paid or cancelled it since the walk read it.
+std::string changedMeanwhile(const std::string& addressee, double amount) {
+  const int ejel = static_cast<int>(num("EJEL"));
+  if (ejel == invoices::status::Issued && text("EPART") == addressee && num("ESZOSSZ") == amount) return {};
+  if (ejel == invoices::status::Paid || ejel == invoices::status::CorrectingPaid) return "közben kifizették";
+  if (ejel == invoices::status::Cancelled) return "közben sztornózták";
+  return "közben megváltozott";
+}
+
 // Books the item on the person's first unpaid invoice of that total in the year, of the
-// addressee; false when there is none.
+// addressee; false when there is none. An invoice that another workstation paid or
+// cancelled between the walk's reading and its lock is passed over, its reason in changed.
 bool bookPayment(charging::JournalUnit& unit, const Item& i, const std::string& addressee, const std::string& year,
-                 std::vector<PostingRow>& rows) {
+                 std::vector<PostingRow>& rows, std::string& changed) {
   db::DBSELECTAREA("ATORZS");
   const std::string person = text("KOD");
   const std::string name = text("NEV");
@@ -109,6 +121,14 @@ bool bookPayment(charging::JournalUnit& unit, const Item& i, const std::string& 
   for (; !db::DBEOF() && text("EKAZON") + text("EPER") == key; db::DBSKIP()) {
     // The invoice paid is the person's own: an addressee pays for several persons.
     if (text("EPART") != addressee || num("EJEL") != 2 || num("ESZOSSZ") != i.amount) continue;
+    if (onInvoiceChosen()) onInvoiceChosen()();
+    // Locked, the invoice is read as it is now, and stays so until the payment is on it.
+    kerno::REC_LOCK();
+    if (const std::string why = changedMeanwhile(addressee, i.amount); !why.empty()) {
+      db::DBRUNLOCK(db::RECNO());
+      if (changed.empty()) changed = why;
+      continue;
+    }
     payments::Payment p{.number = num("ESZLASZ"), .year = text("EPER"), .person = person, .addressee = addressee,
                         .name = name, .date = i.booked, .amount = i.amount, .type = payments::type::Transfer, .extra = {},
                         .paidWhenCovered = true, .replacesPaid = true};
@@ -136,8 +156,8 @@ void postItem(charging::JournalUnit& unit, bool otp, const std::string& year, st
     if (reason.empty()) reason = "elutasítva";
     copyRejected(unit, otp, found, reason);
     rows.push_back(personRow(found, i, reason));
-  } else if (!(found && bookPayment(unit, i, addressee, year, rows))) {
-    rows.push_back(personRow(found, i, "nem találom v. már beépítve"));
+  } else if (std::string changed; !(found && bookPayment(unit, i, addressee, year, rows, changed))) {
+    rows.push_back(personRow(found, i, changed.empty() ? "nem találom v. már beépítve" : changed));
     rows.push_back({" ", addressee + year, " ", 0, " ", " ", " "});
   }
   db::DBSELECTAREA("OTP_VIT");
@@ -200,6 +220,15 @@ std::vector<PostingRow> postConfirmedDebits(std::string* failure) {
     batch.flush();
     charging::releaseTables(kWritten);
   };
+  const auto endBatch = [&] {
+    letGo();
+    // The batch's writes reach the disk before its unit is done: a sync that fails undoes
+    // the batch, as any failed write does.
+    charging::syncTables(kWritten);
+    batch.done();
+    kept += inBatch;
+    inBatch = 0;
+  };
   try {
     // Broken off by an error, the posting lets the tables go (the unit stays open: the
     // next billing task undoes it); a write that fails again leaves it to the undo.
@@ -214,12 +243,7 @@ std::vector<PostingRow> postConfirmedDebits(std::string* failure) {
       if (held) {
         postItem(batch, otp, year, rows);
         ++inBatch;
-        if (inBatch >= kBatchItems || charging::keptBytes(kWritten) > kBatchBytes) {
-          letGo();
-          batch.done();
-          kept += inBatch;
-          inBatch = 0;
-        }
+        if (inBatch >= kBatchItems || charging::keptBytes(kWritten) > kBatchBytes) endBatch();
       } else {
         charging::JournalUnit unit;
         unit.begin("bank");
@@ -228,15 +252,16 @@ std::vector<PostingRow> postConfirmedDebits(std::string* failure) {
         ++kept;
       }
     }
-    if (held) {
-      letGo();
-      batch.done();
-      kept += inBatch;
-    }
+    if (held) endBatch();
     batch.close();
     db::DBSELECTAREA("OTP_VIT");
     db::DBZAP();
     shell::EESEMIR(std::string("A"), std::string("Banki terhelések beépítése"));
+    // Closed here, so that a last write or sync that fails is told as any other.
+    for (const char* alias : {"OTP_VIT", "SZLAFEJ", "BEFIZET", "ATORZS", "OTPHIBK", "ELUTASIT"}) {
+      db::DBSELECTAREA(alias);
+      db::DBCLOSEAREA();
+    }
   } catch (const platform::RuntimeError& e) {
     const auto failed = charging::failedWrite(e);
     if (!failed) throw;
@@ -247,11 +272,12 @@ std::vector<PostingRow> postConfirmedDebits(std::string* failure) {
     else kerno::HIBAUZ(text);
     return {};
   }
-  for (const char* alias : {"OTP_VIT", "SZLAFEJ", "BEFIZET", "ATORZS", "OTPHIBK", "ELUTASIT"}) {
-    db::DBSELECTAREA(alias);
-    db::DBCLOSEAREA();
-  }
   return rows;
+}
+
+std::function<void()>& onInvoiceChosen() {
+  static std::function<void()> hook;
+  return hook;
 }
 
 void OTPEPIT() {

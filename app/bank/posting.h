@@ -5,6 +5,7 @@
 // next charging run. Each item's writes are one unit of the billing journal ending with the
 // item marked deleted, so a posting cut short is undone item-wise and finished by the next.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,16 @@ inline constexpr const char* kPostingResumed = "A legutóbbi beépítés félbes
 // Posts the items of the return table of the organisation's format and empties it; the
 // caller holds the protected-task lock and has asked the user. Undoes the open unit of a
 // posting cut short first (telling the user). Returns the list rows in posting order.
+// An invoice that another workstation paid or cancelled after the posting read it is not
+// paid again: its item's row says so ("közben kifizették", "közben sztornózták").
 // A write that fails (a full disk, say) stops the posting: its open batch is undone at
 // once, what earlier batches posted stays, and no rows come back; the message (what
 // failed, what stays, what to do) goes to *failure, or is shown without one.
 std::vector<PostingRow> postConfirmedDebits(std::string* failure = nullptr);
+
+// Called when the posting has chosen an item's invoice, before it locks it and reads it
+// again; tests change the invoice from another workstation there.
+std::function<void()>& onInvoiceChosen();
 
 // OTPEPIT(): the posting as a menu task, under the protected-task lock, after the user's
 // yes; nothing is written for an empty return table or a no.

@@ -55,4 +55,9 @@ void releaseTables(TableAliases aliases) {
     }
 }
 
+void syncTables(TableAliases aliases) {
+  for (const char* alias : aliases)
+    if (db::WorkArea* a = areaOf(alias)) a->commit(true);
+}
+
 }  // namespace dorvanw::charging

@@ -22,5 +22,7 @@ bool holdTables(TableAliases aliases);
 std::size_t keptBytes(TableAliases aliases);
 // Ends the keep and lets each table go: what it kept back goes to the files.
 void releaseTables(TableAliases aliases);
+// What the tables wrote reaches the disk (a sync that fails is raised as a failed write).
+void syncTables(TableAliases aliases);
 
 }  // namespace dorvanw::charging

@@ -35,21 +35,35 @@ void appendEvent(const std::string& kind, const std::string& text) {
 
 // The one writer behind both argument orders. reuseOpen: write through a work area that
 // already holds the log; otherwise the log gets an area of its own for this record.
+// Appends the record, then closes the log's area when `close` (its last write and sync, whose
+// failure reaches the caller as a failed write); after an error the area is closed quietly,
+// the error in flight being the one to tell.
+void appendAndClose(const std::string& kind, const std::string& text, bool close) {
+  try {
+    appendEvent(kind, text);
+  } catch (...) {
+    if (close) {
+      try {
+        db::DBCLOSEAREA();
+      } catch (const platform::RuntimeError&) {
+      }
+    }
+    throw;
+  }
+  if (close) db::DBCLOSEAREA();
+}
+
 void writeEvent(const std::string& kind, const std::string& text, bool reuseOpen) {
   SelectedAreaGuard back;
   if (reuseOpen) {
     const bool opened = MYSELECT(kTable, false, std::string(kAlias));
-    ScopeExit close([opened] {
-      if (opened) db::DBCLOSEAREA();
-    });
-    appendEvent(kind, text);
+    appendAndClose(kind, text, opened);
     return;
   }
   const int held = db::SELECT(kAlias);
   // A caller that has the log open (read-only, say) keeps its area: ours gets another alias.
   kerno::NYIT(Value(0), kTable, false, std::string(held != 0 ? "EESEMENY" : kAlias), false);
-  ScopeExit close([] { db::DBCLOSEAREA(); });
-  appendEvent(kind, text);
+  appendAndClose(kind, text, true);
 }
 
 }  // namespace

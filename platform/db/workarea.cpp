@@ -2157,8 +2157,10 @@ void WorkArea::zap() {
   pend_.clear();
   pendCount_ = 0;
   dropCaches();
-  dbf_->truncateTo(0);
+  // The count first, then the cut: a failure between leaves an empty table with bytes past
+  // its end, never a count of records the file no longer holds.
   dbf_->writeCount(0);
+  dbf_->truncateTo(0);
   knownCount_ = 0;
   dropCaches();
   if (dbf_->memo()) dbf_->memo()->reset();

@@ -8,13 +8,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "app/datadict/dictionary.h"
 #include "app/shell/storage.h"
 #include "classlib/sysutil/inifile.h"
 #include "platform/core/memvar.h"
 #include "platform/core/settings.h"
+#include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/inflight.h"
+#include "platform/db/ntx.h"
 #include "platform/gui/harness.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -137,6 +141,35 @@ std::vector<Row> readRows(const std::string& path, bool withDeleted) {
 std::vector<Row> DataDir::rows(const std::string& table) const { return readRows(data() + table + ".dbf", false); }
 
 std::vector<Row> DataDir::records(const std::string& table) const { return readRows(data() + table + ".dbf", true); }
+
+std::string DataDir::indexFaults(const std::string& table) const {
+  if (db::inFlightLeft(db::existingPath(data() + table, ".dbf"))) return table + ": a mark of changes in flight is left";
+  const int previous = db::SELECT();
+  db::DBSELECTAREA(0);
+  kerno::NYIT(Value(0), table, false, std::string("IXCHECK"), true);
+  const Value hidden = platform::settings().set(platform::set::Deleted, Value(false));
+  std::string fault;
+  const long last = db::LASTREC();
+  for (int n = 1; n <= db::ORDCOUNT() && fault.empty(); ++n) {
+    const std::string name = db::ORDBAGNAME(n);
+    auto file = db::NtxFile::open(db::existingPath(data() + name, ".ntx"));
+    const auto& info = file->info();
+    db::DBSETORDER(n);
+    std::set<std::pair<std::string, std::uint32_t>> want;
+    for (long r = 1; r <= last; ++r) {
+      db::DBGOTO(r);
+      want.insert({db::encodeKey(db::ORDKEYVAL(), info.keySize, info.keyDecimals), static_cast<std::uint32_t>(r)});
+    }
+    for (auto e = file->first(); e && fault.empty(); e = file->next(*e))
+      if (!want.erase({e->key, e->recno})) fault = name + ": an entry of record " + std::to_string(e->recno) + " under another key";
+    if (fault.empty() && !want.empty() && info.forText.empty())
+      fault = name + ": record " + std::to_string(want.begin()->second) + " without its entry";
+  }
+  platform::settings().set(platform::set::Deleted, hidden);
+  db::DBCLOSEAREA();
+  db::DBSELECTAREA(previous);
+  return fault;
+}
 
 void DataDir::site(const std::string& code, const std::string& name, const std::string& postcode,
                    const std::string& city, const std::string& street) {

@@ -104,6 +104,10 @@ class DataDir {
 
   // Every file of the data directory by name, with its bytes (folders left out).
   std::map<std::string, std::string> files() const;
+  // What is wrong with the indexes the catalogue gives a table ("" when nothing): a mark of
+  // changes in flight left on it, an entry naming no record or a record under another key,
+  // a record without its entry. Every entry of every index is compared with its record.
+  std::string indexFaults(const std::string& table) const;
   // A row of the fee-setting history archivt (kind "ETKEZES", "ETKEBIZ", "EBEDSZA", "EBEDBIZ").
   void history(const std::string& person, const std::string& kind, const std::string& value, platform::Date from);
   // A day record of igtorzs: the menus of the meal slots in order and their fees.

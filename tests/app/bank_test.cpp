@@ -1151,6 +1151,57 @@ TEST_F(Bank, PostingBooksDebitedItemsOnThePersonsOwnInvoiceAndKeepsRejectedOnesW
   EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf").back(), "A|Banki terhelések beépítése");
 }
 
+// Another workstation pays or cancels the invoice the posting has just chosen for an item
+// (while it holds a person, so that the posting locks record by record): locked and read
+// again, the invoice is passed over, the item's row says why, and nothing is paid on it.
+TEST_F(Bank, AnInvoicePaidOrCancelledElsewhereAfterThePostingChoseItIsNotPaidAgain) {
+  struct Case {
+    int status;
+    double paid;
+    const char* remark;
+  };
+  for (const Case& c : {Case{5, 12500, "közben kifizették"}, Case{3, 0, "közben sztornózták"}}) {
+    SCOPED_TRACE(c.remark);
+    for (const char* t : {"szlafej", "befizet", "atorzs", "elutasit", "otp_vit", "otphibk"}) d.clear(t);
+    postingData();
+    apptest::OtherWorkstation holder([] {
+      kerno::NYIT(Value(0), "atorzs", false, std::string("OTHER"));
+      db::DBGOTO(2);
+      db::DBRLOCK(2);
+    });
+    ASSERT_TRUE(holder.ready());
+    int chosen = 0;
+    onInvoiceChosen() = [&] {
+      if (++chosen > 1) return;
+      apptest::OtherWorkstation other([&] {
+        kerno::NYIT(Value(0), "szlafej", false, std::string("OTHER"));
+        for (db::DBGOTOP(); !db::DBEOF() && db::fieldGetByName("ESZLASZ").numOr(0) != 8; db::DBSKIP(1)) {
+        }
+        kerno::REC_LOCK();
+        db::fieldPutByName("EJEL", Value(c.status));
+        db::fieldPutByName("EFOSSZ", Value(c.paid));
+        db::DBCOMMIT();
+        db::DBUNLOCK();
+        db::DBCLOSEAREA();
+      });
+      EXPECT_TRUE(other.ready());
+    };
+    dorvanw::shell::ScopeExit noHook([] { onInvoiceChosen() = nullptr; });
+    const auto rows = postConfirmedDebits();
+    ASSERT_EQ(chosen, 1);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0].remark, c.remark);
+    EXPECT_EQ(platform::TRIM(rows[0].name), "Kovács Ödön");
+    const auto invoices = d.rows("szlafej");
+    EXPECT_EQ(invoices[1].at("EJEL").numOr(0), c.status) << "as the other workstation left it";
+    EXPECT_EQ(invoices[1].at("EFOSSZ").numOr(0), c.paid);
+    EXPECT_EQ(invoices[0].at("EJEL").numOr(0), 2) << "the sister's invoice is not paid instead";
+    EXPECT_TRUE(d.rows("befizet").empty());
+    EXPECT_EQ(d.rows("atorzs")[0].at("PASZBE").numOr(0), 100);
+    EXPECT_TRUE(d.rows("otp_vit").empty());
+  }
+}
+
 TEST_F(Bank, ADebitSetsThePaidAmountOverAnEarlierPartAndAZeroDebitSettlesAZeroInvoice) {
   platform::setPub("ctargyev", Value("2026"));
   const std::string account = "111111112222222233333333";
@@ -1212,11 +1263,12 @@ TEST_F(Bank, APostingKilledAfterAnyWriteIsUndoneAndFinishedByTheNextRun) {
   }
 }
 
-// A write or sync of the journal that fails (a full disk that stays full or fails once, an
-// I/O error) at any point of a posting stops it there: the open batch is undone at once
-// (or by the retry, where the undo could not close it either), the user reads what failed
-// and what stays, and the retry with room ends as a posting never broken: every invoice
-// paid once, every payment recorded, nothing left in the return table.
+// A write or sync that fails (a full disk that stays full or fails once, an I/O error) at
+// any point of a posting, the journal's or a table's, an index's or a memo's of the data
+// directory, stops it there: the open batch is undone at once (or by the retry, where the
+// undo could not close it either), the user reads what failed and what stays, and the retry
+// with room ends as a posting never broken: every invoice paid once, every payment
+// recorded, nothing left in the return table, every index entry as its record.
 TEST_F(Bank, APostingStoppedByAFailedJournalWriteIsUndoneAndARetryWithRoomEndsAsOneWithRoom) {
   postingData();
   const std::vector<std::string> tables{"szlafej", "befizet", "atorzs", "elutasit", "otp_vit"};
@@ -1228,30 +1280,53 @@ TEST_F(Bank, APostingStoppedByAFailedJournalWriteIsUndoneAndARetryWithRoomEndsAs
       d.add(tables[i], before[i]);
     }
   };
+  const auto indexFaults = [&] {
+    std::string out;
+    for (const char* t : {"szlafej", "befizet", "atorzs", "elutasit"}) out += d.indexFaults(t);
+    return out;
+  };
   const int points = apptest::journalPoints([] { postConfirmedDebits(); });
   const auto whole = rowsAsText(tables);
+  ASSERT_EQ(indexFaults(), "");
+  std::map<std::string, int> filePoints;
+  for (const char* part : {".dbf", ".ntx", ".dbt"}) {
+    restore();
+    filePoints[part] = apptest::filePoints(d.data(), part, [] { postConfirmedDebits(); });
+  }
   ASSERT_GT(points, 10);
-  for (int n = 1; n <= points; ++n) {
-    const auto plan = apptest::faultAtJournalWrite(n);
+  ASSERT_GT(filePoints[".dbf"], 10);
+  ASSERT_GT(filePoints[".ntx"], 10);
+  const auto stoppedAndRetried = [&](const testfault::WriteFault::Plan& plan) {
     SCOPED_TRACE(apptest::describe(plan));
+    const bool journal = plan.pathPart == "terheles.jnl";
     restore();
     std::string failure;
     {
-      testfault::WriteFault fault(plan);
+      testfault::WriteFault fault(plan, d.data());
       const auto rows = postConfirmedDebits(&failure);
       ASSERT_GT(testfault::WriteFault::failed(), 0);
       EXPECT_EQ(rows.empty(), !failure.empty());
     }
     db::DBCLOSEALL();
+    if (!journal) {
+      EXPECT_NE(failure, "") << "a failed write of a table is told";
+    }
     if (!failure.empty()) {
       EXPECT_EQ(failure.rfind("A beépítés megszakadt: ", 0), 0u) << failure;
       if (plan.err == ENOSPC) {
         EXPECT_NE(failure.find("megtelt a lemez (" + d.data() + ")"), std::string::npos) << failure;
+      } else if (!journal) {
+        EXPECT_NE(failure.find("írási hiba (" + d.data()), std::string::npos) << failure;
       }
       postConfirmedDebits();
     }
     EXPECT_EQ(rowsAsText(tables), whole);
-  }
+    EXPECT_EQ(indexFaults(), "");
+  };
+  for (int n = 1; n <= points; ++n) stoppedAndRetried(apptest::faultAtJournalWrite(n));
+  for (const auto& [part, count] : filePoints)
+    for (int n = 1; n <= count; ++n)
+      for (bool fullDisk : {true, false}) stoppedAndRetried(apptest::faultAtFileWrite(n, part, fullDisk));
   // What the user reads when the first batch finds no room.
   restore();
   std::string failure;
@@ -1264,9 +1339,9 @@ TEST_F(Bank, APostingStoppedByAFailedJournalWriteIsUndoneAndARetryWithRoomEndsAs
                          "lemezen, majd indítsa újra a \"Visszaigazolt terhelések beépítése\" menüpontot.");
 }
 
-// The same for the take-over of a return: stopped by a failed journal write at any point,
-// it keeps nothing (the file is not taken for one taken over), and taken over again with
-// room it ends as one never broken.
+// The same for the take-over of a return: stopped by a failed write of the journal, a table,
+// an index or a memo at any point, it keeps nothing (the file is not taken for one taken
+// over), and taken over again with room it ends as one never broken.
 TEST_F(Bank, ATakeOverStoppedByAFailedJournalWriteKeepsNothingAndIsTakenOverWholeWithRoom) {
   const std::string file = d.base() + "ret.txt";
   ASSERT_TRUE(platform::sys::writeFile(file, apptest::otpReturnOfTwoStrayItems()));
@@ -1281,24 +1356,45 @@ TEST_F(Bank, ATakeOverStoppedByAFailedJournalWriteKeepsNothingAndIsTakenOverWhol
   const auto reset = [&] {
     for (const char* t : {"vnyilv", "esemeny", "otp_vit"}) d.clear(t);
   };
+  const auto indexFaults = [&] {
+    std::string out;
+    for (const char* t : {"otp_vit", "vnyilv", "esemeny"}) out += d.indexFaults(t);
+    return out;
+  };
   reset();
   std::string taken;
   const int points = apptest::journalPoints([&] { taken = takeOverOtp(file, "ret.txt", day); });
   ASSERT_EQ(taken, "");
   const auto whole = state();
   ASSERT_GT(points, 5);
-  for (int n = 1; n <= points; ++n) {
-    const auto plan = apptest::faultAtJournalWrite(n);
+  std::map<std::string, int> filePoints;
+  for (const char* part : {".dbf", ".ntx", ".dbt"}) {
+    reset();
+    filePoints[part] = apptest::filePoints(d.data(), part, [&] { takeOverOtp(file, "ret.txt", day); });
+  }
+  ASSERT_GT(filePoints[".dbf"], 5);
+  ASSERT_GT(filePoints[".ntx"], 5);
+  const auto stoppedAndRetried = [&](const testfault::WriteFault::Plan& plan) {
     SCOPED_TRACE(apptest::describe(plan));
+    const bool journal = plan.pathPart == "terheles.jnl";
     reset();
     std::string refused;
     {
-      testfault::WriteFault fault(plan);
+      testfault::WriteFault fault(plan, d.data());
       refused = takeOverOtp(file, "ret.txt", day);
+      ASSERT_GT(testfault::WriteFault::failed(), 0);
     }
     db::DBCLOSEALL();
+    if (!journal) {
+      EXPECT_NE(refused, "") << "a failed write of a table is told";
+    }
     if (!refused.empty()) {
       EXPECT_EQ(refused.rfind("A visszaigazolás átvétele megszakadt: ", 0), 0u) << refused;
+      if (plan.err == ENOSPC) {
+        EXPECT_NE(refused.find("megtelt a lemez (" + d.data() + ")"), std::string::npos) << refused;
+      } else if (!journal) {
+        EXPECT_NE(refused.find("írási hiba (" + d.data()), std::string::npos) << refused;
+      }
       if (!plan.stays) {
         EXPECT_EQ(d.rows("vnyilv").size(), 0u) << "nothing taken over";
       }
@@ -1306,7 +1402,12 @@ TEST_F(Bank, ATakeOverStoppedByAFailedJournalWriteKeepsNothingAndIsTakenOverWhol
     }
     db::DBCLOSEALL();
     EXPECT_EQ(state(), whole);
-  }
+    EXPECT_EQ(indexFaults(), "");
+  };
+  for (int n = 1; n <= points; ++n) stoppedAndRetried(apptest::faultAtJournalWrite(n));
+  for (const auto& [part, count] : filePoints)
+    for (int n = 1; n <= count; ++n)
+      for (bool fullDisk : {true, false}) stoppedAndRetried(apptest::faultAtFileWrite(n, part, fullDisk));
   reset();
   std::string refused;
   {

@@ -741,13 +741,23 @@ TEST(ChargingJournal, AKilledRunIsUndoneToItsLastUnitAndFinishedByTheNext) {
   }
 }
 
-// A write or sync of the journal that fails (a full disk, an I/O error) at any point of a run
-// stops the run there: the change it was to cover is not made, the open unit is undone at
-// once (or, while the disk stays full and the undo cannot close it, by the retry), and the
-// user reads what failed, what stays and what to do. With room again, the menu task's
-// retry (the broken units undone, a broken-off run finished, else a new run) ends with the
-// tables of a run never broken, record by record: every person billed once, every number
-// used once. The persons go in one batch and each in a unit of their own.
+// The faults of every table the run writes, each index compared entry by entry with its
+// records ("" when sound).
+std::string indexFaults(const apptest::DataDir& d) {
+  std::string out;
+  for (const char* t : {"szlafej", "szlatet", "inka", "utalvany", "atorzs", "korrek", "esemeny"})
+    if (const std::string f = d.indexFaults(t); !f.empty()) out += f + "\n";
+  return out;
+}
+
+// A write or sync that fails (a full disk, an I/O error) at any point of a run stops the run
+// there: the change it was to cover is not made, the open unit is undone at once (or, while
+// the disk stays full and the undo cannot close it, by the retry), and the user reads what
+// failed, what stays and what to do. With room again, the menu task's retry (the broken
+// units undone, a broken-off run finished, else a new run) ends with the tables of a run
+// never broken, record by record, and their indexes sound: every person billed once, every
+// number used once. The fault is the journal's, then a table's, an index's or a memo's of
+// the data directory; the persons go in one batch and each in a unit of their own.
 TEST(ChargingJournal, AFailedJournalWriteStopsTheRunAndARetryWithRoomEndsAsARunWithRoom) {
   const int batch = ChargeRun::batchSize();
   dorvanw::shell::ScopeExit back([&] { ChargeRun::batchSize() = batch; });
@@ -755,56 +765,147 @@ TEST(ChargingJournal, AFailedJournalWriteStopsTheRunAndARetryWithRoomEndsAsARunW
     fixture(d);
     mainRoad(d);
   };
+  apptest::Boxes boxes;
+  apptest::CapturedLists unread;
+  // The run with the fault of the plan (in the data directory's files), then the retry.
+  const auto stoppedAndRetried = [&](const testfault::WriteFault::Plan& plan,
+                                     const std::map<std::string, std::vector<std::string>>& whole) {
+    SCOPED_TRACE(apptest::describe(plan));
+    apptest::DataDir d;
+    const bool journal = plan.pathPart == "terheles.jnl";
+    prepare(d);
+    const std::size_t shown = boxes.texts().size();
+    {
+      testfault::WriteFault fault(plan, d.data());
+      // A disk that stays full soon fails a table write too, which the engine raises:
+      // here at the run's next step after the journal's failure, if the run gets there.
+      if (plan.stays && journal)
+        RunJournal::onWrite() = [&] {
+          if (testfault::WriteFault::failed() > 0)
+            db::fail(db::dbgen::Write, "write failed: No space left on device", d.data() + "szlatet.dbf",
+                     db::osCodeOf(ENOSPC));
+        };
+      dorvanw::shell::ScopeExit noHook([] { RunJournal::onWrite() = nullptr; });
+      chargeWithJournal();
+      ASSERT_EQ(testfault::WriteFault::failed() > 0, true);
+    }
+    const bool told = boxes.texts().size() > shown &&
+                      boxes.texts()[shown].rfind("A terhelés véglegesítése megszakadt: ", 0) == 0;
+    // A table's failure is the run's first: always told.
+    if (!journal) {
+      EXPECT_TRUE(told) << (boxes.texts().size() > shown ? boxes.texts()[shown] : "nothing told");
+    }
+    if (told && plan.err == ENOSPC) {
+      EXPECT_NE(boxes.texts()[shown].find("megtelt a lemez (" + d.data() + ")"), std::string::npos)
+          << boxes.texts()[shown];
+    }
+    if (told && plan.err == EIO && !journal) {
+      EXPECT_NE(boxes.texts()[shown].find("írási hiba (" + d.data()), std::string::npos) << boxes.texts()[shown];
+    }
+    // The menu task's retry.
+    undoBrokenUnits();
+    db::DBCLOSEALL();
+    const auto pending = RunJournal().unfinished();
+    if (pending || told) chargeWithJournal(pending);
+    EXPECT_EQ(differences(written(d, true), whole), "");
+    EXPECT_FALSE(RunJournal().unfinished());
+    EXPECT_EQ(indexFaults(d), "");
+  };
   for (int size : {batch, 1}) {
     SCOPED_TRACE("batches of " + std::to_string(size));
     ChargeRun::batchSize() = size;
-    apptest::Boxes boxes;
-    apptest::CapturedLists unread;
     std::map<std::string, std::vector<std::string>> whole;
     int points = 0;
+    std::map<std::string, int> filePoints;
     {
       apptest::DataDir d;
       prepare(d);
       points = apptest::journalPoints([] { chargeWithJournal(); });
       whole = written(d, true);
+      EXPECT_EQ(indexFaults(d), "");
     }
-    ASSERT_GT(points, 20);
-    // Every point of the one batch; every third of the persons' own units.
-    for (int n = 1; n <= points; n += size == 1 ? 3 : 1) {
-      const auto plan = apptest::faultAtJournalWrite(n);
-      SCOPED_TRACE(apptest::describe(plan));
+    for (const char* part : {".dbf", ".ntx", ".dbt"}) {
       apptest::DataDir d;
       prepare(d);
-      const std::size_t shown = boxes.texts().size();
-      {
-        testfault::WriteFault fault(plan);
-        // A disk that stays full soon fails a table write too, which the engine raises:
-        // here at the run's next step after the journal's failure, if the run gets there.
-        if (plan.stays)
-          RunJournal::onWrite() = [&] {
-            if (testfault::WriteFault::failed() > 0)
-              db::fail(db::dbgen::Write, "write failed: No space left on device", d.data() + "szlatet.dbf",
-                       db::osCodeOf(ENOSPC));
-          };
-        dorvanw::shell::ScopeExit noHook([] { RunJournal::onWrite() = nullptr; });
-        chargeWithJournal();
-        ASSERT_EQ(testfault::WriteFault::failed() > 0, true);
-      }
-      const bool told = boxes.texts().size() > shown &&
-                        boxes.texts()[shown].rfind("A terhelés véglegesítése megszakadt: ", 0) == 0;
-      if (told && plan.err == ENOSPC) {
-        EXPECT_NE(boxes.texts()[shown].find("megtelt a lemez (" + d.data() + ")"), std::string::npos)
-            << boxes.texts()[shown];
-      }
-      // The menu task's retry.
-      undoBrokenUnits();
-      db::DBCLOSEALL();
-      const auto pending = RunJournal().unfinished();
-      if (pending || told) chargeWithJournal(pending);
-      EXPECT_EQ(differences(written(d, true), whole), "");
-      EXPECT_FALSE(RunJournal().unfinished());
+      filePoints[part] = apptest::filePoints(d.data(), part, [] { chargeWithJournal(); });
     }
+    ASSERT_GT(points, 20);
+    ASSERT_GT(filePoints[".dbf"], 20);
+    ASSERT_GT(filePoints[".ntx"], 20);
+    // Every point of the one batch, a full disk and an I/O error at each point of the
+    // files; every third of the persons' own units, one of the two in turn.
+    for (int n = 1; n <= points; n += size == 1 ? 3 : 1) stoppedAndRetried(apptest::faultAtJournalWrite(n), whole);
+    for (const auto& [part, count] : filePoints)
+      for (int n = 1; n <= count; n += size == 1 ? 3 : 1)
+        for (bool fullDisk : {true, false})
+          if (size != 1 || fullDisk == (n % 2 == 1)) stoppedAndRetried(apptest::faultAtFileWrite(n, part, fullDisk), whole);
   }
+}
+
+// The invoice headers' count as the header of szlafej.dbf holds it on file.
+std::uint32_t countOnFile(const std::string& dbf) {
+  std::ifstream in(dbf, std::ios::binary);
+  unsigned char b[8] = {};
+  in.read(reinterpret_cast<char*>(b), 8);
+  return b[4] | b[5] << 8 | b[6] << 16 | std::uint32_t(b[7]) << 24;
+}
+
+// An index write that fails when the batch lets its tables go comes after the batch's
+// records reached the table: the run was told the write failed, and the records on file are
+// the journal's to take back. The undo leaves none of the batch's invoices, and the retry
+// bills every person once.
+TEST(ChargingJournal, RecordsOnFileWhoseIndexWriteFailedAreUndone) {
+  apptest::Boxes boxes;
+  apptest::CapturedLists unread;
+  std::map<std::string, std::vector<std::string>> whole;
+  int points = 0;
+  {
+    apptest::DataDir d;
+    fixture(d);
+    mainRoad(d);
+    testfault::WriteFault count(testfault::WriteFault::countOnly(testfault::WriteOp::Write, "szlafej"), d.data());
+    chargeWithJournal();
+    points = testfault::WriteFault::seen();
+    whole = written(d, true);
+  }
+  static std::string data;
+  static int at = 0, seen = 0;
+  static std::uint32_t onFile = 0;
+  int bit = 0;
+  for (at = 1; at <= points; ++at) {
+    SCOPED_TRACE("szlafej write " + std::to_string(at));
+    apptest::DataDir d;
+    fixture(d);
+    mainRoad(d);
+    data = d.data();
+    const std::size_t invoices = d.rows("szlafej").size();
+    seen = 0;
+    onFile = 0;
+    platform::sys::writeFaultHook = [](platform::sys::WriteOp op, const std::string& path) {
+      if (op != testfault::WriteOp::Write || path.rfind(data, 0) != 0 || path.find("szlafej") == std::string::npos ||
+          ++seen != at)
+        return 0;
+      if (path.find(".ntx") == std::string::npos) return 0;
+      onFile = countOnFile(data + "szlafej.dbf");
+      return EIO;
+    };
+    chargeWithJournal();
+    platform::sys::writeFaultHook = nullptr;
+    if (onFile == 0) continue;  // not an index write
+    ASSERT_EQ(boxes.texts().empty(), false);
+    EXPECT_EQ(boxes.texts().back().rfind("A terhelés véglegesítése megszakadt: írási hiba (" + d.data() + "szlafej", 0),
+              0u)
+        << boxes.texts().back();
+    if (onFile > invoices) {
+      ++bit;
+      EXPECT_EQ(d.rows("szlafej").size(), invoices) << "the batch's invoices on file are undone";
+    }
+    const auto pending = RunJournal().unfinished();
+    chargeWithJournal(pending);
+    EXPECT_EQ(differences(written(d, true), whole), "");
+    EXPECT_EQ(d.indexFaults("szlafej"), "");
+  }
+  EXPECT_GT(bit, 0) << "no index write failed after its records were on file";
 }
 
 // What the user reads when the journal finds no room at the run's first write, and the

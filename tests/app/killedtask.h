@@ -47,7 +47,22 @@ inline testfault::WriteFault::Plan faultAtJournalWrite(int n) {
   return {n, n % 3 == 2 ? EIO : ENOSPC, n % 2 == 1, std::nullopt, "terheles.jnl"};
 }
 inline std::string describe(const testfault::WriteFault::Plan& p) {
-  return "write " + std::to_string(p.at) + (p.err == EIO ? " EIO" : " ENOSPC") + (p.stays ? " staying" : "");
+  return (p.pathPart.empty() ? std::string() : p.pathPart + " ") + "write " + std::to_string(p.at) +
+         (p.err == EIO ? " EIO" : " ENOSPC") + (p.stays ? " staying" : "");
+}
+
+// The fault at the n-th write, sync or create of the files whose path holds pathPart
+// (".dbf" tables, ".ntx" indexes, ".dbt" memos; of one folder, given to the WriteFault): a
+// full disk that stays full, or an I/O error once.
+inline testfault::WriteFault::Plan faultAtFileWrite(int n, const std::string& pathPart, bool fullDisk) {
+  return {n, fullDisk ? ENOSPC : EIO, fullDisk, std::nullopt, pathPart};
+}
+
+// The writes, syncs and creates of the folder's files whose path holds pathPart a task makes.
+inline int filePoints(const std::string& folder, const std::string& pathPart, const std::function<void()>& task) {
+  testfault::WriteFault count(testfault::WriteFault::countOnly(std::nullopt, pathPart), folder);
+  task();
+  return testfault::WriteFault::seen();
 }
 
 // The writes and syncs of the journal a task makes: the points a scan injects a fault at.

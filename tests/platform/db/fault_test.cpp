@@ -166,6 +166,44 @@ TEST_F(Faults, PackFailingAtAnyWriteLeavesTheTableAsItWasOrPacked) {
   EXPECT_EQ(wrongEntries(dir, "payid.ntx", 1, 5), 0);
 }
 
+// A zap failing at any write of the table leaves it as it was or empty, and it opens.
+TEST_F(Faults, ZapFailingAtAnyWriteLeavesTheTableAsItWasOrEmpty) {
+  makeTable(dir);
+  const std::vector<long> before = ids(dir);
+  int calls = 0;
+  {
+    dbtest::TempDir here;
+    copyDir(dir, here);
+    ASSERT_TRUE(openTable(here, false));
+    WriteFault count(WriteFault::countOnly(WriteOp::Write, "pay.dbf"));
+    DBZAP();
+    calls = WriteFault::seen();
+    DBCLOSEALL();
+  }
+  ASSERT_GT(calls, 1);
+  for (int at = 1; at <= calls; ++at) {
+    SCOPED_TRACE("write " + std::to_string(at));
+    dbtest::TempDir here;
+    copyDir(dir, here);
+    ASSERT_TRUE(openTable(here, false));
+    {
+      WriteFault fault({at, EIO, false, WriteOp::Write, "pay.dbf"});
+      EXPECT_THROW(DBZAP(), RuntimeError);
+    }
+    try {
+      DBCLOSEALL();
+    } catch (const RuntimeError&) {
+    }
+    const std::vector<long> now = ids(here);
+    EXPECT_TRUE(now == before || now.empty()) << "records: " << now.size();
+    // The file holds every record its header counts.
+    ASSERT_TRUE(DBUSEAREA(true, std::nullopt, here / "pay", "pay", false));
+    EXPECT_GE(std::filesystem::file_size(here / "pay.dbf"),
+              static_cast<std::uintmax_t>(HEADER() + LASTREC() * RECSIZE()));
+    DBCLOSEALL();
+  }
+}
+
 // A pack killed after its point of no return is finished by the next open, shared or not.
 TEST_F(Faults, PackBrokenOffIsFinishedByTheNextOpen) {
   makeTable(dir);
