@@ -270,8 +270,11 @@ void ChargeRun::walk(RunJournal* journal, const std::optional<RunJournal::Pendin
         continue;
       }
     }
+    holdPerson();
     prePass();
+    if (onPersonRead()) onPersonRead()();
     if (!taken()) {
+      letPersonGo();
       if (batchOpen_ && ++batchVisited_ >= batchSize()) closeBatch();
       continue;
     }
@@ -293,6 +296,7 @@ void ChargeRun::walk(RunJournal* journal, const std::optional<RunJournal::Pendin
     dayLines();
     assembleInvoice();
     closePerson();
+    letPersonGo();
     listing.tmb = tmb;
     listing.ptmb = ptmb;
     listing.ltmb = ltmb;
@@ -328,8 +332,10 @@ namespace {
 // The tables the charging of a person writes (the debit items' table is the run's alone),
 // and the fee history it reads for every person. Holding them all, the run never waits for
 // a lock inside a batch, and reads them without asking whether another workstation wrote.
+// The persons' table comes last: a hold that fails lets go of the tables it took whole,
+// and the person's own lock (holdPerson) must stay.
 constexpr const char* kWritten[] = {"INKA",   "PARAMET", "UTALVANY", "RORO",    "STORNO", "MENT_INK",
-                                    "KORREK", "SZLATET", "SZLAFEJ",  "ATORZS", "ARCHIVT"};
+                                    "KORREK", "SZLATET", "SZLAFEJ",  "ARCHIVT", "ATORZS"};
 
 // Records kept back by a batch before it closes early: far below what an area keeps back
 // before it writes on its own, which must not happen before the journal lines are out.
@@ -345,6 +351,27 @@ db::WorkArea* areaOf(const char* alias) {
 int& ChargeRun::batchSize() {
   static int size = kBatch;
   return size;
+}
+
+std::function<void()>& ChargeRun::onPersonRead() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+void ChargeRun::holdPerson() {
+  if (batchOpen_ && batchHeld_) return;  // the batch holds the persons' table whole
+  db::DBSELECTAREA("ATORZS");
+  kerno::REC_LOCK();  // the person as on file now
+  personHeld_ = db::RECNO();
+}
+
+void ChargeRun::letPersonGo() {
+  if (personHeld_ == 0) return;
+  const int back = db::SELECT();
+  db::DBSELECTAREA("ATORZS");
+  db::DBRUNLOCK(personHeld_);
+  personHeld_ = 0;
+  db::DBSELECTAREA(back);
 }
 
 void ChargeRun::openBatch() {

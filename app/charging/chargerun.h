@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -316,8 +317,18 @@ struct ChargeRun {
   // The persons of a batch at most (kBatch; tests that break a run off between two
   // persons' units set 1).
   static int& batchSize();
+  // Called when the run has read a person's lines, before it charges them; tests let
+  // another workstation act there.
+  static std::function<void()>& onPersonRead();
 
  private:
+  // Outside a batch that holds the tables, the person's record is locked (waiting) before
+  // the run reads their lines and stays so until their lines and totals are written: an
+  // order save locks the person before their lines, so the run never reads a calendar half
+  // saved nor finalises lines a save is changing.
+  void holdPerson();
+  void letPersonGo();
+  long personHeld_ = 0;  // the record held by holdPerson
   void openBatch();
   void closeBatch();
   // Lets the tables go without writing the unit's end (a run broken off by an error).

@@ -89,13 +89,10 @@ void ChargeRun::closePerson() {
     jSum("PADBKI", 1);
     db::fieldPutByName("PASZKI", Value(after));
     db::fieldPutByName("PADBKI", Value(db::fieldGetByName("PADBKI").numOr(0) + 1));
+    // A sum's undo takes the change back unless the field still has its old value: kept
+    // back in a batch (the batch holds the table, so nobody else changes the field), it
+    // reaches the file with the batch, after the batch's lines.
     store();
-    // A sum's undo takes the change back unless the field still has its old value: the
-    // change reaches the file now, also in a batch, after its journal line.
-    if (batchHeld_) {
-      if (journal_) journal_->flush();
-      fields::writeAll();
-    }
     db::DBUNLOCK();
   }
   db::DBSELECTAREA("INKA");

@@ -3,6 +3,7 @@
 // rejected debits are re-sent or dropped, and the parameter record moves on.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1042,6 +1043,90 @@ TEST(ChargingJournal, WithRecordsHeldElsewhereTheRunLocksRecordByRecordToTheSame
     chargeWithJournal();
   }
   EXPECT_EQ(written(d), alone);
+}
+
+// An order save as the calendar makes it: Kiss Anna's record locked (waiting) first, then her
+// lines of the 4th and the 6th each locked, changed to 300 and written; `between` runs
+// between the two lines, with the person still locked.
+void orderSave(const std::function<void()>& between) {
+  kerno::NYIT(Value(0), "atorzs", false, std::string("OSAVE"));
+  for (db::DBGOTOP(); !db::DBEOF() && platform::TRIM(db::fieldGetByName("KOD").textOr()) != "00001"; db::DBSKIP(1)) {
+  }
+  kerno::REC_LOCK();
+  kerno::NYIT(Value(0), "inka", false, std::string("OSAVEI"));
+  const auto saveLine = [](int day) {
+    db::DBSELECTAREA("OSAVEI");
+    for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1))
+      if (platform::TRIM(db::fieldGetByName("IG_KOD").textOr()) == "00001" &&
+          db::fieldGetByName("DATUM").date() == ymd(2024, 3, day))
+        break;
+    kerno::REC_LOCK();
+    db::fieldPutByName("TADAG", Value(300));
+    db::DBCOMMIT();
+    db::DBRUNLOCK(db::RECNO());
+  };
+  saveLine(4);
+  between();
+  saveLine(6);
+  db::DBCLOSEAREA();
+  db::DBSELECTAREA("OSAVE");
+  db::DBUNLOCK();
+  db::DBCLOSEAREA();
+}
+
+// A run that charges record by record (here without a journal; with one, while another
+// workstation holds one of the tables) meets an order save of another workstation half
+// way: it waits for the person the save holds, and charges the calendar as the save leaves
+// it, never half saved, nor finalises a line the save is still to change.
+TEST(ChargingOrders, ARunChargesACalendarSavedMeanwhileWholeNeverHalf) {
+  apptest::Boxes boxes;
+  apptest::CapturedLists unread;
+  std::map<std::string, std::vector<std::string>> saved;
+  const auto charge = [] {
+    ChargeRun r;
+    r.kezd = ymd(2024, 3, 1);
+    r.veg = ymd(2024, 3, 31);
+    r.run();
+    db::DBCLOSEALL();
+  };
+  {
+    apptest::DataDir d;
+    fixture(d);
+    mainRoad(d);
+    orderSave([] {});
+    charge();
+    saved = written(d);
+  }
+  apptest::DataDir d;
+  fixture(d);
+  mainRoad(d);
+  int half[2], go[2];
+  ASSERT_EQ(::pipe(half), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    orderSave([&] {
+      (void)!::write(half[1], "h", 1);
+      // Until the run has read the person, or for a second where the run waits for her.
+      pollfd p{go[0], POLLIN, 0};
+      ::poll(&p, 1, 1000);
+    });
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(half[0], &c, 1), 1);
+  bool told = false;
+  ChargeRun::onPersonRead() = [&] {
+    if (!told) (void)!::write(go[1], "g", 1);
+    told = true;
+  };
+  dorvanw::shell::ScopeExit noHook([] { ChargeRun::onPersonRead() = nullptr; });
+  charge();
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (int fd : {half[0], half[1], go[0], go[1]}) ::close(fd);
+  EXPECT_EQ(differences(written(d), saved), "");
 }
 
 // Runs steps in a child process inside an open unit of a run that holds the table whole,
