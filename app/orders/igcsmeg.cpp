@@ -160,7 +160,8 @@ struct GroupControls {
 GroupControls groupControls() {
   GroupControls c;
   c.Static1 = label({8, 148}, {44, 20}, "Időszak:", kRight);
-  c.s_ido = label({56, 148}, {244, 20}, "Text", kLeft, kBold);
+  // Wide enough for the longest heading ("2026. szeptember 01. - 2026. szeptember 30.").
+  c.s_ido = label({56, 148}, {336, 20}, "Text", kLeft, kBold);
   c.Static2 = label({8, 120}, {44, 20}, "Csoport:", kRight);
   c.Static3 = label({56, 120}, {20, 20}, "F1", kRight, kBold);
   c.csop = entry({80, 120}, {32, 20});

@@ -84,9 +84,10 @@ gui::Window& JIXABOUT::create() {
     for (const std::string* t : {&cVersion, &cDate, &cCegname, &cCim, &cTel, &cWeb})
       nWidth = std::max(nWidth, measure(*t));
   }
-  const gui::Size start = currentSize();
-  setSize({start.w + nWidth - 210, start.h});
-  const gui::Size size = currentSize();
+  // 15 pixels beside the texts and the frame: the box is laid out for that width; a title
+  // that needs more widens the frame around it, with the content centred.
+  const double width = nWidth + 40;
+  setSize({width, currentSize().h});
   auto area = drawingArea();
   oProg = text(area, 284, 24, nWidth, cProgram, 5);
   oProg->setFontCompoundName(kBoldFont);
@@ -112,7 +113,7 @@ gui::Window& JIXABOUT::create() {
       levelezo(static_cast<int>(cell.items()[0].numOr(0)), static_cast<int>(cell.items()[1].numOr(0)));
     return Value();
   };
-  pbCancel = std::make_shared<gui::VygPushButton>(area, nullptr, gui::Point{std::floor(size.w / 2) - 45, 10},
+  pbCancel = std::make_shared<gui::VygPushButton>(area, nullptr, gui::Point{std::floor(width / 2) - 45, 10},
                                                   gui::Size{80, 24});
   pbCancel->setCaption("Ok");
   pbCancel->tabStop = true;

@@ -1,5 +1,6 @@
 #include "platform/gui/controls.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <QtGui/QPainter>
@@ -172,20 +173,26 @@ void VygDialog::destroy() {
 
 void VygDialog::applyGeometry() {
   if (!widget_) return;
-  // A title wider than the dialog would be cut by the window manager: the dialog is at least
-  // as wide as its title needs, whatever size it is given (its controls keep their places).
-  // A main window keeps the size the user left it at.
-  if (!isMainWindow()) size_.w += titleShortfall(*this, size_.w);
+  // A title wider than the dialog would be cut by the window manager: the frame is at least
+  // as wide as its title needs, whatever size it is given. The drawing area keeps the width
+  // given, centred in the frame (layoutFrame), so the controls keep their places in it and
+  // the content stays centred. A main window keeps the size the user left it at. The size
+  // given is kept, so that a later move widens from it again.
+  const Size given = size_;
+  titleWidening_ = isMainWindow() ? 0 : roundPixel(titleShortfall(*this, size_.w));
+  size_.w += titleWidening_;
   if (auto* sub = subWindowOf(widget_)) {
     const QtRect r = toQt(pos_, size_, referenceHeight());
     sub->setGeometry(r.x, r.y, r.w, r.h);
-    return;
+  } else {
+    // A fixed frame cannot be resized by the user; the program still sets its size.
+    widget_->setMinimumSize(0, 0);
+    widget_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    Window::applyGeometry();
+    if (frameKind() == Frame::Fixed) widget_->setFixedSize(widget_->size());
   }
-  // A fixed frame cannot be resized by the user; the program still sets its size.
-  widget_->setMinimumSize(0, 0);
-  widget_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-  Window::applyGeometry();
-  if (frameKind() == Frame::Fixed) widget_->setFixedSize(widget_->size());
+  size_ = given;
+  layoutFrame();
 }
 
 QWidget* VygDialog::childHost() const {
@@ -212,7 +219,17 @@ void VygDialog::layoutFrame() {
     bar->setGeometry(0, 0, widget_->width(), top);
     bar->show();
   }
-  drawingArea_->widget()->setGeometry(0, top, widget_->width(), std::max(0, widget_->height() - top));
+  // A frame widened for its title shares what it gained between both sides of the drawing
+  // area; the strips beside it take the drawing area's background.
+  QWidget* area = drawingArea_->widget();
+  const int gained = std::min(titleWidening_, widget_->width());
+  area->setGeometry(gained / 2, top, widget_->width() - gained, std::max(0, widget_->height() - top));
+  if (gained > 0 && area->autoFillBackground()) {
+    QPalette pal = widget_->palette();
+    pal.setColor(QPalette::Window, area->palette().color(QPalette::Window));
+    widget_->setPalette(pal);
+    widget_->setAutoFillBackground(true);
+  }
 }
 
 void VygDialog::widgetResized(int oldW, int oldH, int newW, int newH) {

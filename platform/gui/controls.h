@@ -60,6 +60,9 @@ class VygDialog : public Window {
   // A window of its own (the application window, or one in the task list that belongs to no
   // other): a main window to the window manager, not a dialog.
   bool isMainWindow() const;
+  // What the frame gained over the width it was given so that its title shows whole (0 when
+  // the title fits). The drawing area keeps the width given, centred in the wider frame.
+  int titleWidening() const { return titleWidening_; }
   WindowPtr drawingArea() const { return drawingArea_; }
   QWidget* childHost() const override;
   // The dialog's menu bar, made on first use.
@@ -94,6 +97,7 @@ class VygDialog : public Window {
   WindowPtr drawingArea_;
   std::shared_ptr<VygMenuBar> menuBar_;
   int modalState_ = 1;
+  int titleWidening_ = 0;
   std::vector<WindowPtr> disabledByModal_;
 };
 

@@ -250,7 +250,8 @@ void moveToOwner(gui::VygDialog& box) {
       pos.x += p.x;
       pos.y += p.y;
       if (auto* d = dynamic_cast<gui::VygDialog*>(w.get()); d && d->drawingArea()) {
-        const double shift = (w->currentSize().w - d->drawingArea()->currentSize().w) / 4;
+        // The frame's own border (a frame widened for its title gained beside the area).
+        const double shift = (w->currentSize().w - d->titleWidening() - d->drawingArea()->currentSize().w) / 4;
         pos.x += shift;
         pos.y += shift;
       }

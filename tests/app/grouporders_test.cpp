@@ -2,6 +2,8 @@
 // grid's checks, the spreading of counts over the members, a person's order history and the
 // clean-up of old order data, on data directories with records.
 #include <gtest/gtest.h>
+#include <QtGui/QFontMetrics>
+#include <QtWidgets/QWidget>
 
 #include "app/orders/csoport.h"
 #include "app/orders/igcsmeg.h"
@@ -512,6 +514,11 @@ TEST_F(GroupOrders, TheWholeGroupMenuRowSavesListsAndLogs) {
                  [] { openWindow<dorvanw::DATUM>()->vege(); });
   steps->addWhen([] { return openWindow<IGCSMEG>() != nullptr; }, [&] {
     auto f = first = openWindow<IGCSMEG>();
+    // The period heading shows whole, even that of the longest month name.
+    const QFontMetrics bold(f->s_ido->widget()->font());
+    for (const std::string& heading :
+         {shown(f->s_ido), dorvanw::periodHeading(ymd(2026, 9, 1), ymd(2026, 9, 30))})
+      EXPECT_LE(bold.horizontalAdvance(QString::fromStdString(heading)), f->s_ido->widget()->width()) << heading;
     EXPECT_EQ(shown(f->s_csop), "Napközi");
     EXPECT_EQ(shown(f->s_fo), " (   2 fő)");
     EXPECT_FALSE(f->s_figyusz->isVisible());

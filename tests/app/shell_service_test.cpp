@@ -162,12 +162,24 @@ TEST_F(Service, AboutBoxVersionLineWidthAndMailList) {
   EXPECT_EQ(box->oMail->currentSize().h, 42);
   EXPECT_EQ(box->oMail->currentPos().y, 61);
   EXPECT_EQ(box->oMail->getCell(2, 1), "c@d.hu");
+  // Its texts and its button stand in the middle of the frame (within the two pixels its
+  // layout leaves), however the title widened it.
+  auto centreOffset = [](const shell::JIXABOUT& b, const gui::Window& w) {
+    const int left = w.widget()->mapTo(b.widget(), QPoint(0, 0)).x();
+    return left + w.widget()->width() / 2 - b.widget()->width() / 2;
+  };
+  for (const gui::Window* w : {(const gui::Window*)box->oProg.get(), (const gui::Window*)box->oCim.get(),
+                               (const gui::Window*)box->oMail.get()})
+    EXPECT_NEAR(centreOffset(*box, *w), 0, 2);
+  EXPECT_NEAR(centreOffset(*box, *box->pbCancel), 0, 3);
   const double narrow = box->nWidth;
   box->destroy();
   texts.firm = std::string(90, 'W');
   auto wide = shell::makeAboutBox(texts);
   EXPECT_GT(wide->nWidth, narrow) << "a long firm name widens the box";
   EXPECT_EQ(wide->oProg->currentSize().w, wide->nWidth);
+  EXPECT_NEAR(centreOffset(*wide, *wide->oProg), 0, 2);
+  EXPECT_NEAR(centreOffset(*wide, *wide->pbCancel), 0, 3);
   wide->destroy();
 
   // The time limit closes the box by itself; the entry closes the tables and frees the menu.

@@ -518,7 +518,9 @@ TEST_F(Gui, PlatformBoxesBelongToTheirWindowAndShowTheirWholeTitle) {
 
 // A dialog narrower than its title is made wide enough for the whole title, when it is
 // created as when it is given a size later; a wide enough one keeps its size, as do one
-// without a title bar and the application window.
+// without a title bar and the application window. The drawing area keeps the width the
+// dialog was given, centred in the wider frame, so that its controls stay centred; a move
+// keeps it so.
 TEST_F(Gui, ADialogIsAtLeastAsWideAsItsTitle) {
   const std::string title = "Egy adott csoport igényeinek egybeni megadása";
   auto d = std::make_shared<VygDialog>(AppDesktop(), nullptr, Point{10, 10}, Size{260, 200});
@@ -530,18 +532,34 @@ TEST_F(Gui, ADialogIsAtLeastAsWideAsItsTitle) {
   const double needed = QFontMetrics(bold).horizontalAdvance(QString::fromStdString(title)) + 40;
   EXPECT_GE(d->currentSize().w, needed);
   EXPECT_EQ(d->currentSize().h, 200);
-  EXPECT_EQ(d->widget()->width(), d->currentSize().w - 6) << "the drawing area gains the width";
+  EXPECT_EQ(d->widget()->width(), d->currentSize().w - 6) << "the frame gains the width";
   auto label = std::make_shared<VygStatic>(d->drawingArea(), nullptr, Point{10, 10}, Size{80, 20});
   label->create();
   EXPECT_EQ(label->currentPos(), (Point{10, 10}));
+  auto centred = [&](double given) {
+    const int gained = int(d->currentSize().w - given);
+    EXPECT_EQ(d->titleWidening(), gained);
+    const QRect area = d->drawingArea()->widget()->geometry();
+    EXPECT_EQ(area.width(), int(given) - 6) << "the drawing area keeps the width given";
+    EXPECT_EQ(area.x(), gained / 2) << "with the frame's gain shared by both sides";
+    EXPECT_EQ(label->widget()->mapTo(d->widget(), QPoint(0, 0)).x(), gained / 2 + 10);
+    EXPECT_EQ(label->currentPos(), (Point{10, 10}));
+  };
+  centred(260);
+  d->setPos({40, 30});
+  EXPECT_GE(d->currentSize().w, needed);
+  centred(260);
   d->setSize({200, 150});
   EXPECT_GE(d->currentSize().w, needed);
   EXPECT_EQ(d->currentSize().h, 150);
+  centred(200);
 
   auto wide = std::make_shared<VygDialog>(AppDesktop(), nullptr, Point{10, 10}, Size{900, 200});
   wide->setTitle(title);
   wide->create();
   EXPECT_EQ(wide->currentSize().w, 900);
+  EXPECT_EQ(wide->titleWidening(), 0);
+  EXPECT_EQ(wide->drawingArea()->widget()->geometry().x(), 0);
   auto bare = std::make_shared<VygDialog>(AppDesktop(), nullptr, Point{10, 10}, Size{100, 50});
   bare->border = 3;
   bare->setTitle(title);
