@@ -88,9 +88,10 @@ std::optional<std::vector<JegyzekSor>> jegyzekOlvasas(const std::string& comment
     const std::size_t a = line.find(' '), b = a == std::string::npos ? a : line.find(' ', a + 1);
     if (a != 8 || b == std::string::npos || b + 1 >= line.size()) return std::nullopt;
     JegyzekSor row;
-    char* stop = nullptr;
-    row.crc = static_cast<std::uint32_t>(std::strtoul(line.substr(0, 8).c_str(), &stop, 16));
-    if (*stop != '\0') return std::nullopt;
+    // Eight hex digits and nothing else: no sign, blank or "0x" that strtoul would take.
+    const std::string crc = line.substr(0, 8);
+    if (crc.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return std::nullopt;
+    row.crc = static_cast<std::uint32_t>(std::strtoul(crc.c_str(), nullptr, 16));
     const std::string size = line.substr(a + 1, b - a - 1);
     if (size.empty() || size.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
     row.size = std::strtoull(size.c_str(), nullptr, 10);

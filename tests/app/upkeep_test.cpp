@@ -27,6 +27,7 @@
 #include "app/bank/returnfile.h"
 #include "app/datadict/dictionary.h"
 #include "app/charging/runjournal.h"
+#include "app/upkeep/archivecheck.h"
 #include "app/upkeep/backup.h"
 #include "app/upkeep/entries.h"
 #include "app/upkeep/gulard.h"
@@ -1524,4 +1525,23 @@ TEST_F(Upkeep, ARestoreOntoAFullDiskOrOverARefusedTableSaysWhy) {
   EXPECT_NE(t.szoveg.find("nincs jogosultság"), std::string::npos) << t.szoveg;
   EXPECT_TRUE(d.files() == before);
   EXPECT_FALSE(stagingLeft());
+}
+
+TEST(BackupList, ReadsWhatTheBackupWroteAndRefusesSpoiltLines) {
+  const std::vector<upkeep::JegyzekSor> files = {{"ATORZS.DBF", 1234, 0x0badf00du}, {"ntx/atorzs.ntx", 0, 0xffffffffu}};
+  const auto back = upkeep::jegyzekOlvasas(upkeep::mentesJegyzek(files));
+  ASSERT_TRUE(back.has_value());
+  ASSERT_EQ(back->size(), 2u);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    EXPECT_EQ((*back)[i].name, files[i].name);
+    EXPECT_EQ((*back)[i].size, files[i].size);
+    EXPECT_EQ((*back)[i].crc, files[i].crc);
+  }
+  const std::string head = std::string(upkeep::kJegyzekFej) + "\n";
+  EXPECT_TRUE(upkeep::jegyzekOlvasas(head).has_value());
+  EXPECT_EQ(upkeep::jegyzekOlvasas("0badf00d 12 A.DBF\n"), std::nullopt);  // no head
+  for (const char* line : {"0badf00d 12 A.DBF", "0badf00g 12 A.DBF\n", "-0000001 12 A.DBF\n", " badf00d 12 A.DBF\n",
+                           "0x0badf0 12 A.DBF\n", "+badf00d 12 A.DBF\n", "badf00d 12 A.DBF\n", "0badf00d 1x A.DBF\n",
+                           "0badf00d  A.DBF\n", "0badf00d 12 \n", "0badf00d 12\n"})
+    EXPECT_EQ(upkeep::jegyzekOlvasas(head + line), std::nullopt) << line;
 }
