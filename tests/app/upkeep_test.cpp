@@ -37,6 +37,7 @@
 #include "app/upkeep/vedo.h"
 #include "app/shell/procedures.h"
 #include "appdata.h"
+#include "slice.h"
 #include "killedtask.h"
 #include "otherws.h"
 #include "platform/core/eval.h"
@@ -775,7 +776,9 @@ TEST_F(Upkeep, ARestoreKilledWhileItsFilesGoInIsFinishedOrUndoneWholeByTheNextSt
   const auto [saved, changed, archive, total] = restorableAfterChange("DorvanW_20240101_2000");
   ASSERT_GT(total, 20);
   const std::string finished = "A félbeszakadt visszatöltést befejeztem, minden fájlja a helyére került.";
+  apptest::Slice slice;
   for (int n = 1; n <= total; ++n) {
+    if (!slice.mine()) continue;
     SCOPED_TRACE("killed before step " + std::to_string(n) + " of " + std::to_string(total));
     setFiles(d.data(), changed);
     ASSERT_EQ(apptest::runKilledBeforeStep(upkeep::CsereEgyseg::onStep(), n, [&] { upkeep::visszatolt(archive); }),
