@@ -1,5 +1,7 @@
 #include "app/charging/runjournal.h"
 
+#include "app/common/counters.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include <set>
 #include <string_view>
 
+#include "app/common/counters.h"
 #include "app/common/menuhint.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/scopeguard.h"
@@ -304,6 +307,7 @@ std::vector<Line> readLines(int fd) {
 struct Unit {
   std::string task, when, who;
   std::vector<std::vector<std::string>> lines;
+  std::vector<off_t> at;  // the offset of each of lines
   bool closed = false;
 };
 
@@ -322,8 +326,21 @@ std::map<long, Unit> units(const std::vector<Line>& lines) {
     auto it = out.find(std::atol(l.f[1].c_str()));
     if (it == out.end()) continue;
     if (kind == "DONE" || kind == "DROP") it->second.closed = true;
-    else it->second.lines.push_back(l.f);
+    else {
+      it->second.lines.push_back(l.f);
+      it->second.at.push_back(l.at);
+    }
   }
+  return out;
+}
+
+// Each invoice number the journal has a unit taking, and the offset of its last taking.
+// A unit journals its number before the counter moves, under the counter's lock: the
+// takings of one number stand in the order they were made.
+std::map<double, off_t> lastTakings(const std::vector<Line>& lines) {
+  std::map<double, off_t> out;
+  for (const auto& l : lines)
+    if (l.f[0] == "NUM" && l.f.size() > 2) out[std::strtod(l.f[2].c_str(), nullptr)] = l.at;
   return out;
 }
 
@@ -499,24 +516,29 @@ bool blankRecord() {
 }
 
 // Gives the number back to the counter when it is still the last taken; when a later one
-// was taken, the number is missing from the invoices, and the event to log that is added
-// to missed. A counter below it has the number back already (the move never reached the
-// file, or an undo that could not close the unit gave it back).
-void giveNumberBack(UndoAreas& areas, double taken, std::vector<std::string>& missed) {
-  if (!areas.select("paramet")) return;
+// was taken, the number is missing from the invoices, and it is added to missed. A counter
+// below it has the number back already (the move never reached the file, or an undo that
+// could not close the unit gave it back). takenAgain: a later unit took the same number
+// (this one's move never reached the counter, or was given back): it is that unit's.
+void giveNumberBack(UndoAreas& areas, double taken, bool takenAgain, std::vector<double>& missed) {
+  if (takenAgain || !areas.select("paramet")) return;
   db::DBGOTOP();
   kerno::REC_LOCK();
   const double counter = db::fieldGetByName("CUTSZLA").numOr(0);
   if (counter == taken) db::fieldPutByName("CUTSZLA", Value(taken - 1));
   release();
-  if (counter > taken) missed.push_back("Kimaradt számlaszám (" + platform::STR(taken, 10) + ")");
+  if (counter > taken) missed.push_back(taken);
 }
 
-void undoLines(const Unit& u, std::vector<std::string>& missed);
+// The event-log text of a number missing from the invoices.
+std::string missedEvent(double n) { return "Kimaradt számlaszám (" + platform::STR(n, 10) + ")"; }
+
+void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vector<double>& missed);
 
 // The units the last undo took back: their task, when and where they were started.
 struct UndoneUnit {
   std::string task, when, who;
+  std::vector<double> missed;  // the numbers it took that are missing from the invoices
 };
 std::vector<UndoneUnit>& lastUndone() {
   static std::vector<UndoneUnit> units;
@@ -564,16 +586,18 @@ void closeUndone(int fd, long id) {
   }
 }
 
-// Undoes the lines of one unit, the last first. The events of missing numbers are logged
-// once the tables of the undo are closed: one it has alone may be the event log.
-void undoUnit(const Unit& u) {
+// Undoes the lines of one unit, the last first; the numbers it took that are missing from
+// the invoices now. Their events are logged once the tables of the undo are closed: one
+// it has alone may be the event log.
+std::vector<double> undoUnit(const Unit& u, const std::map<double, off_t>& takings) {
   const shell::SelectedAreaGuard back;
-  std::vector<std::string> missed;
-  undoLines(u, missed);
-  for (const auto& text : missed) shell::ESEMIR(text);
+  std::vector<double> missed;
+  undoLines(u, takings, missed);
+  for (double n : missed) shell::ESEMIR(missedEvent(n));
+  return missed;
 }
 
-void undoLines(const Unit& u, std::vector<std::string>& missed) {
+void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vector<double>& missed) {
   UndoAreas areas;
   // The records as the unit left them (deletion flag and bytes), by table and number.
   struct After {
@@ -589,7 +613,9 @@ void undoLines(const Unit& u, std::vector<std::string>& missed) {
       continue;
     }
     if (kind == "NUM" && f.size() > 2) {
-      giveNumberBack(areas, std::strtod(f[2].c_str(), nullptr), missed);
+      const double n = std::strtod(f[2].c_str(), nullptr);
+      const auto last = takings.find(n);
+      giveNumberBack(areas, n, last != takings.end() && last->second > u.at[i], missed);
     } else if (kind == "SUM" && f.size() > 6 && areas.select(f[2])) {
       // Still the value before the change: the change was never written.
       lockRecord(std::atol(f[3].c_str()));
@@ -892,9 +918,12 @@ void JournalUnit::sum(const std::string& field, double delta) {
                  exactNumber(delta) + "\t" + exactNumber(db::fieldGetByName(field).numOr(0)));
 }
 
-void JournalUnit::number(double taken) {
-  add("NUM", exactNumber(taken));  // the counter has moved already
-  step("number");
+double JournalUnit::takeNumber(bool sync) {
+  return SOR_ADO(2, sync, [this](double next) {
+           add("NUM", exactNumber(next));
+           step("number");
+         })
+      .value_or(0);
 }
 
 void JournalUnit::note(const std::string& kind, const std::vector<std::string>& fields) {
@@ -949,12 +978,13 @@ bool undoBrokenUnits() {
     const auto& [id, u] = *unit;
     if (u.closed || !deadUnit(fd, id)) continue;  // closed, or its process lives
     // Another task may have undone it just before this one got the lock.
-    const auto now = units(readLines(fd));
+    const auto lines = readLines(fd);
+    const auto now = units(lines);
     const auto it = now.find(id);
     if (it != now.end() && !it->second.closed) {
-      undoUnit(it->second);
+      const auto missed = undoUnit(it->second, lastTakings(lines));
       closeUndone(fd, id);
-      lastUndone().push_back({it->second.task, it->second.when, it->second.who});
+      lastUndone().push_back({it->second.task, it->second.when, it->second.who, missed});
       any = true;
       // Where the user finds it later; a log that cannot be written loses only the note.
       try {
@@ -985,11 +1015,20 @@ bool brokenUnits() {
 std::string undoneText() {
   std::string text = "Egy félbeszakadt művelet lépéseit visszavontam:\r";
   bool run = false, other = false;
+  bool missed = false;
   for (const auto& u : lastUndone()) {
     text.append("\r").append(taskCaption(u.task));
     if (!u.when.empty()) text.append(", indította: ").append(u.who).append(", ").append(shownWhen(u.when));
     (u.task == "terheles" ? run : other) = true;
+    for (std::size_t i = 0; i < u.missed.size(); ++i)
+      text.append(i == 0 ? (u.missed.size() > 1 ? "; kimaradt számlaszámok: " : "; kimaradt számlaszám: ") : ", ")
+          .append(platform::ALLTRIM(platform::STR(u.missed[i], 10)));
+    missed = missed || !u.missed.empty();
   }
+  if (missed)
+    text += "\r\rA kimaradt számlaszámot a félbeszakadt művelet már kivette, és azóta későbbi számlaszám is "
+            "kiadásra került, ezért ilyen számú számla nem készül. A kimaradást az eseménynapló is rögzíti "
+            "(\"Kimaradt számlaszám\").";
   if (run)
     text += std::string("\r\rA terhelés véglegesítésének már lezárt lépései megmaradtak; a futást a \"") + kMenuCharging +
             "\" menüpont fejezi be.";

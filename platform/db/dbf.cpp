@@ -595,27 +595,27 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
     if (!ofdTryLock(fd, kOpenLock, 1, *openLock))
       fail(platform::gen::OpenError, "file in use by another", path, os::SharingViolation);
   }
-  auto damaged = [&](const std::string& what) { fail(platform::gen::OpenError, "damaged table: " + what, path); };
+  auto damaged = [&](const std::string& what) { fail(platform::gen::OpenError, kDamagedTable + what, path); };
   // The header first, the size after: appends write the record before the count, so a
   // count read first never lies beyond a size read later.
   unsigned char h[32];
-  if (!preadAll(fd, h, 32, 0)) damaged("truncated header (" + std::to_string(sizeOf(fd)) + " bytes)");
+  if (!preadAll(fd, h, 32, 0)) damaged("a fejléce csonka (a fájl " + std::to_string(sizeOf(fd)) + " bájt)");
   std::uint64_t size = sizeOf(fd);
   if (packNote(h, size)) {
     finishPackAtOpen(fd, path, ro, openLock);
-    if (!preadAll(fd, h, 32, 0)) damaged("truncated header (" + std::to_string(sizeOf(fd)) + " bytes)");
+    if (!preadAll(fd, h, 32, 0)) damaged("a fejléce csonka (a fájl " + std::to_string(sizeOf(fd)) + " bájt)");
     size = sizeOf(fd);
   }
   f->version_ = h[0];
   f->headerLen_ = le16(h + 8);
   f->recordLen_ = le16(h + 10);
-  if (f->headerLen_ < 32 + 32 + 1) damaged("header length " + std::to_string(f->headerLen_) + " too small");
+  if (f->headerLen_ < 32 + 32 + 1) damaged("a fejléc hossza (" + std::to_string(f->headerLen_) + ") túl kicsi");
   if (std::uint64_t(f->headerLen_) > size)
-    damaged("truncated header (header length " + std::to_string(f->headerLen_) + ", file " +
-            std::to_string(size) + " bytes)");
-  if (f->recordLen_ < 2) damaged("record length " + std::to_string(f->recordLen_) + " too small");
+    damaged("a fejléce csonka (a fejléc hossza " + std::to_string(f->headerLen_) + ", a fájl " +
+            std::to_string(size) + " bájt)");
+  if (f->recordLen_ < 2) damaged("a rekordhossz (" + std::to_string(f->recordLen_) + ") túl kicsi");
   std::vector<unsigned char> hdr(static_cast<std::size_t>(f->headerLen_));
-  if (!preadAll(fd, hdr.data(), hdr.size(), 0)) damaged("header unreadable");
+  if (!preadAll(fd, hdr.data(), hdr.size(), 0)) damaged("a fejléce nem olvasható");
   bool fox = isFoxVersion(f->version_);
   int offset = 1;
   std::set<std::string> names;
@@ -633,10 +633,10 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
       fi.dec = 0;
     }
     std::size_t fieldNo = (i - 32) / 32 + 1;
-    if (fi.name.empty()) damaged("field descriptor " + std::to_string(fieldNo) + " has no name");
+    if (fi.name.empty()) damaged("a(z) " + std::to_string(fieldNo) + ". mezőleírónak nincs neve");
     for (unsigned char c : fi.name)
-      if (c < 0x20 || c >= 0x7F) damaged("field descriptor " + std::to_string(fieldNo) + " has a broken name");
-    if (fi.len <= 0) damaged("field " + fi.name + " has length 0");
+      if (c < 0x20 || c >= 0x7F) damaged("a(z) " + std::to_string(fieldNo) + ". mezőleíró neve hibás");
+    if (fi.len <= 0) damaged("a(z) " + fi.name + " mező hossza 0");
     fi.offset = offset;
     offset += fi.len;
     switch (fi.type) {
@@ -649,15 +649,15 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
     names.insert(fi.name);
     f->fields_.push_back(std::move(fi));
   }
-  if (f->fields_.empty()) damaged("no field descriptors");
+  if (f->fields_.empty()) damaged("nincs mezőleírója");
   if (offset > f->recordLen_)
-    damaged("record length " + std::to_string(f->recordLen_) + " smaller than its fields (" +
+    damaged("a rekordhossz (" + std::to_string(f->recordLen_) + ") kisebb a mezőinél (" +
             std::to_string(offset) + ")");
   std::uint32_t count = le32(h + 4);
   std::uint64_t room = (size - std::uint64_t(f->headerLen_)) / std::uint64_t(f->recordLen_);
   if (count > room)
-    damaged("record count " + std::to_string(count) + " beyond the end of the file (room for " +
-            std::to_string(room) + ")");
+    damaged("a fejléce szerint " + std::to_string(count) + " rekordja van, de a fájlban csak " +
+            std::to_string(room) + " fér el (a fájl vége hiányzik)");
   bool memo = false;
   for (const auto& fi : f->fields_)
     if (fi.type == 'M' && fi.supported) memo = true;
