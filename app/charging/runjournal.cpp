@@ -286,18 +286,33 @@ std::string readAll(int fd) {
   return all;
 }
 
+// Calls visit(offset in the file, id, the line without its end) for each whole line of
+// the journal's text (a line cut off by a kill is no line). A line is known by its offset;
+// a journal whose lines were given CR LF ends by another tool keeps them read as the
+// lines they are, each known by the offset it had with LF ends, which the lines naming it
+// hold (the lines appended since by the program have their own offsets).
+template <class Visit>
+void eachLine(const std::string& all, Visit visit) {
+  std::size_t pos = 0, crs = 0;
+  while (pos < all.size()) {
+    const std::size_t end = all.find('\n', pos);
+    if (end == std::string::npos) break;
+    const bool crlf = end > pos && all[end - 1] == '\r';
+    const std::string_view line(all.data() + pos, end - pos - (crlf ? 1 : 0));
+    visit(static_cast<off_t>(pos), static_cast<off_t>(pos - (crlf ? crs : 0)), line);
+    crs += crlf ? 1 : 0;
+    pos = end + 1;
+  }
+}
+
 std::vector<Line> readLines(int fd) {
   std::vector<Line> out;
   const std::string all = readAll(fd);
-  std::size_t pos = 0;
-  while (pos < all.size()) {
-    const std::size_t end = all.find('\n', pos);
-    if (end == std::string::npos) break;  // a line cut off by a kill is no line
-    const auto cut = cutLines().find(static_cast<off_t>(pos));
-    if (cut == cutLines().end() || all.compare(pos, cut->second.size(), cut->second) != 0)
-      out.push_back({static_cast<off_t>(pos), split(all.substr(pos, end - pos))});
-    pos = end + 1;
-  }
+  eachLine(all, [&](off_t at, off_t id, std::string_view line) {
+    const auto cut = cutLines().find(at);
+    if (cut == cutLines().end() || all.compare(static_cast<std::size_t>(at), cut->second.size(), cut->second) != 0)
+      out.push_back({id, split(std::string(line))});
+  });
   return out;
 }
 
@@ -354,24 +369,19 @@ bool anythingOpen(int fd) {
   // The run's closing unit, once done, ends the run even when its end line could not be
   // written.
   long closing = -1;
-  std::size_t pos = 0;
-  while (pos < all.size()) {
-    const std::size_t end = all.find('\n', pos);
-    if (end == std::string::npos) break;  // a line cut off by a kill is no line
-    const std::string_view line(all.data() + pos, end - pos);
+  eachLine(all, [&](off_t, off_t at, std::string_view line) {
     const std::string_view kind = line.substr(0, line.find('\t'));
     const auto unitOf = [&] { return std::atol(std::string(line.substr(kind.size() + 1, 20)).c_str()); };
     if (kind == "RUN") runOpen = true;
     else if (kind == "END") runOpen = false;
-    else if (kind == "UNIT") open.insert(static_cast<long>(pos));
+    else if (kind == "UNIT") open.insert(static_cast<long>(at));
     else if (kind == "FINAL" && kind.size() < line.size()) closing = unitOf();
     else if ((kind == "DONE" || kind == "DROP") && kind.size() < line.size()) {
       const long id = unitOf();
       open.erase(id);
       if (kind == "DONE" && id == closing) runOpen = false;
     }
-    pos = end + 1;
-  }
+  });
   return runOpen || !open.empty();
 }
 
@@ -571,9 +581,13 @@ std::string nowAndHere() {
 // could not be written.
 bool markGone(long id) {
   if (platform::sys::injectedWriteFault(platform::sys::WriteOp::Write, journalPath())) return false;
-  const int fd = ::open(journalPath().c_str(), O_WRONLY | O_CLOEXEC);
+  const int fd = ::open(journalPath().c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return false;
   ScopeCloser closer{fd};
+  // A line known by the offset it had with LF ends stands elsewhere: only an opening line
+  // where its id says is turned.
+  char was[4];
+  if (::pread(fd, was, 4, id) != 4 || std::string_view(was, 4) != "UNIT") return false;
   return ::pwrite(fd, "GONE", 4, id) == 4 && ::fdatasync(fd) == 0;
 }
 
@@ -1147,19 +1161,18 @@ std::string journalFault(const std::string& file) {
   const std::string all = readAll(fd);
   ::close(fd);
   if (all.find('\0') != std::string::npos) return "a napló nem szöveg";
-  std::size_t pos = 0, line = 0;
-  while (pos < all.size()) {
-    const std::size_t end = all.find('\n', pos);
-    if (end == std::string::npos) break;  // a line cut off by a kill is no line
+  std::size_t line = 0;
+  std::string fault;
+  eachLine(all, [&](off_t, off_t, std::string_view text) {
     ++line;
-    const auto f = split(all.substr(pos, end - pos));
+    if (!fault.empty()) return;
+    const auto f = split(std::string(text));
     const std::string where = "a napló " + std::to_string(line) + ". sora ";
-    if (!kLineKinds.count(f[0])) return where + "ismeretlen";
-    if (kTableKinds.count(f[0]) && (f.size() < 3 || !platform::path::isPlainName(f[2])))
-      return where + "nem táblát nevez meg";
-    pos = end + 1;
-  }
-  return {};
+    if (!kLineKinds.count(f[0])) fault = where + "ismeretlen";
+    else if (kTableKinds.count(f[0]) && (f.size() < 3 || !platform::path::isPlainName(f[2])))
+      fault = where + "nem táblát nevez meg";
+  });
+  return fault;
 }
 
 // ---------------------------------------------------------------- the charging run

@@ -798,6 +798,44 @@ TEST(ChargingJournal, ARunKilledAtAnyWriteOfItsNumbersLosesNoNumberWithoutARecor
   }
 }
 
+// A journal whose lines another tool gave CR LF ends is read as the lines it holds: a run
+// killed half way, its journal so converted, is finished by the next to the tables of a
+// run never broken, no invoice number skipped.
+TEST(ChargingJournal, AJournalWithCrLfLineEndsIsReadAsItsLines) {
+  const int batch = ChargeRun::batchSize();
+  dorvanw::shell::ScopeExit back([&] { ChargeRun::batchSize() = batch; });
+  ChargeRun::batchSize() = 1;
+  apptest::Boxes boxes;
+  apptest::CapturedLists lists;
+  std::map<std::string, std::vector<std::string>> whole;
+  int total = 0;
+  {
+    apptest::DataDir d;
+    fixture(d);
+    mainRoad(d);
+    RunJournal::onWrite() = [&] { ++total; };
+    chargeWithJournal();
+    RunJournal::onWrite() = nullptr;
+    whole = written(d, true);
+  }
+  apptest::DataDir d;
+  fixture(d);
+  mainRoad(d);
+  ASSERT_EQ(apptest::runKilledBeforeWrite(total / 2, [] { chargeWithJournal(); }), apptest::kKilledBeforeWrite);
+  std::string text;
+  {
+    std::ifstream in(journalFile(), std::ios::binary);
+    for (char c; in.get(c);) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  }
+  std::ofstream(journalFile(), std::ios::binary | std::ios::trunc) << text;
+  EXPECT_EQ(journalFault(journalFile()), "");
+  const auto pending = RunJournal().unfinished();
+  ASSERT_TRUE(pending);
+  chargeWithJournal(pending);
+  EXPECT_EQ(differences(written(d, true), whole), "");
+  for (const auto& r : d.rows("esemeny")) EXPECT_EQ(r.at("ESZOV").textOr().rfind("Kimaradt", 0), std::string::npos);
+}
+
 // The faults of every table the run writes, each index compared entry by entry with its
 // records ("" when sound).
 std::string indexFaults(const apptest::DataDir& d) {
