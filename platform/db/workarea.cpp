@@ -2197,8 +2197,11 @@ bool sameInode(int fd, const std::string& p) {
 // The new table is held exclusively here before it goes in, so the table stays this area's
 // alone throughout; orders elsewhere are rebuilt in place afterwards, under the mark.
 void WorkArea::packAside() {
-  const std::string table = dbf_->path();
-  const std::string dir = path::dirPart(table);
+  // Named by their folder, which the unit's moves name (the current one for a bare name).
+  auto folderOf = [](const std::string& p) { return path::dirPart(p).empty() ? std::string("./") : path::dirPart(p); };
+  const std::string original = dbf_->path();
+  const std::string dir = folderOf(original);
+  const std::string table = dir + path::fileName(original);
   std::unique_ptr<FileReplacement> unit = fileReplacementHook ? fileReplacementHook(kPackReplacement, dir) : nullptr;
   if (unit && unit->folder().empty()) fail(dbgen::Write, "cannot pack: " + unit->why(), table);
   const std::string work = unit ? unit->folder() + path::fileName(table)
@@ -2212,12 +2215,14 @@ void WorkArea::packAside() {
   } aside{work, unit != nullptr};
   if (!unit) ::unlink(work.c_str());  // an earlier run's, of a process of this number
   dbf_->writePacked(work);
-  std::unique_ptr<DbfFile> old = DbfFile::open(work, true, dbf_->memo() ? dbf_->memo()->path() : std::string());
-  std::swap(old, dbf_);
+  // The packed table, held alone from here on, is the area's while its orders are built;
+  // `other` is the table as it was until the moves are made.
+  std::unique_ptr<DbfFile> other = DbfFile::open(work, true, dbf_->memo() ? dbf_->memo()->path() : std::string());
+  std::swap(other, dbf_);
   knownCount_ = 0;
   dropCaches();
   auto back = [&] {
-    std::swap(old, dbf_);
+    std::swap(other, dbf_);
     knownCount_ = 0;
     dropCaches();
   };
@@ -2228,14 +2233,14 @@ void WorkArea::packAside() {
     if (unit) {
       std::vector<std::string> at;
       for (std::size_t i = 0; i < orders_.size(); ++i) {
-        if (!path::sameFile(path::dirPart(orders_[i]->path), dir)) continue;
+        if (!path::sameFile(folderOf(orders_[i]->path), dir)) continue;
         besides.push_back(i);
         at.push_back(unit->folder() + path::fileName(orders_[i]->path));
       }
       built = buildOrders(besides, at);
       unit->heldByCaller(table);
       unit->add(table, work);
-      for (std::size_t j = 0; j < besides.size(); ++j) unit->add(orders_[besides[j]]->path, at[j]);
+      for (std::size_t j = 0; j < besides.size(); ++j) unit->add(dir + path::fileName(orders_[besides[j]]->path), at[j]);
       if (const std::string why = unit->run(); !why.empty()) fail(dbgen::Write, "cannot pack: " + why, table);
     } else {
       renameOver(work, table);
@@ -2249,21 +2254,26 @@ void WorkArea::packAside() {
     throw;
   }
   aside.file.clear();
-  dbf_->renamed(table);
-  old.reset();
+  dbf_->renamed(original);
+  other.reset();
   built.clear();
   unit.reset();
   if (orders_.empty()) markStuck(*this);
   // Orders whose files went in with the table are opened from their places; the rest are
   // rebuilt there.
   std::vector<std::size_t> rest;
-  for (std::size_t i = 0; i < orders_.size(); ++i) {
-    if (std::find(besides.begin(), besides.end(), i) != besides.end()) {
-      orders_[i]->file.reset();
-      orders_[i]->file = NtxFile::open(orders_[i]->path, shared_);
-    } else {
-      rest.push_back(i);
+  try {
+    for (std::size_t i = 0; i < orders_.size(); ++i) {
+      if (std::find(besides.begin(), besides.end(), i) != besides.end()) {
+        orders_[i]->file.reset();
+        orders_[i]->file = NtxFile::open(orders_[i]->path, shared_);
+      } else {
+        rest.push_back(i);
+      }
     }
+  } catch (...) {
+    dropOrdersWithoutFile();  // left for the index check to build again
+    throw;
   }
   if (!rest.empty()) {
     std::vector<std::string> at;
