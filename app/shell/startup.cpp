@@ -40,6 +40,7 @@
 #include "proclib/syssvc/menubar.h"
 #include "proclib/table/install.h"
 #include "proclib/table/nyit.h"
+#include "proclib/table/reclock.h"
 #include "proclib/table/progend.h"
 #include "proclib/table/wrkfile.h"
 
@@ -149,14 +150,18 @@ void readOwnerSettings() {
 
 // Parameters: the postal-cheque settings, the multi-user switch and the one-time edition mark.
 void readParameters(const std::string& baseDir) {
-  kerno::NYIT(Value(0), "paramet", true);
+  // Shared: another workstation keeps the parameters open while it works, and a start does
+  // not wait for it; only the edition mark is written, under the record's lock.
+  kerno::NYIT(Value(0), "paramet");
   platform::setPub("pub_csfaj", db::fieldGetByName("C_TIP"));
   platform::setPub("pub_cseb", db::fieldGetByName("C_VIZ"));
   platform::setPub("pub_csea", db::fieldGetByName("C_FUG"));
   platform::setPub("lWinJel", Value(db::fieldGetByName("WINJEL").logicalOr(false)));
   if (platform::sys::FILE(baseDir + "ejav01.dat")) {
+    kerno::REC_LOCK();
     db::fieldPutByName("VALTOZAT", Value("QUELM"));
     db::DBCOMMIT();
+    db::DBUNLOCK();
     platform::setPub("p_valtozat", Value("QUELM"));
     kerno::FILTOR("ejav*.dat", baseDir);
   }
