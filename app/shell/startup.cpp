@@ -10,6 +10,7 @@
 #include "app/shell/procedures.h"
 #include "app/shell/storage.h"
 #include "app/shell/workfiles.h"
+#include "classlib/appsvc/app.h"
 #include "classlib/appsvc/eventloop.h"
 #include "classlib/appsvc/settings.h"
 #include "classlib/appwin/kvsdiapp.h"
@@ -58,6 +59,9 @@ constexpr const char* kMarkerFile = "marfut.txt";
 struct RunState {
   std::string baseDir;
   std::shared_ptr<gui::VygStatic> splash;
+  // Under the splash: what the start waits for (a table another workstation holds).
+  std::shared_ptr<gui::VygStatic> waiting;
+  vexa2::StatusHandler previousStatus;
   bool markerHeld = false;
 };
 
@@ -80,12 +84,32 @@ void showSplash() {
   splash->create();
   splash->show();
   run().splash = splash;
+  // The status bar is not on screen before the main window: a start that waits says so
+  // under the splash.
+  auto waiting = std::make_shared<gui::VygStatic>(
+      gui::AppDesktop(), nullptr, gui::Point{std::floor((desk.w - size.w) / 2), std::floor((desk.h - size.h) / 2) - 24},
+      gui::Size{size.w, 20});
+  waiting->type = 1;
+  waiting->create();
+  run().waiting = waiting;
+  run().previousStatus = vexa2::setStatusHandler([](const std::string& text, std::optional<long>, const Value&,
+                                                    const Value&) {
+    if (auto w = run().waiting) {
+      w->setCaption(text);
+      if (!text.empty()) w->show();
+    }
+  });
 }
 
 void removeSplash() {
   if (auto s = run().splash) {
     s->destroy();
     run().splash.reset();
+  }
+  if (auto w = run().waiting) {
+    vexa2::setStatusHandler(std::move(run().previousStatus));
+    w->destroy();
+    run().waiting.reset();
   }
 }
 

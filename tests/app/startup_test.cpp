@@ -12,6 +12,7 @@
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QWidget>
 
@@ -199,6 +200,30 @@ TEST_F(Startup, AStartDoesNotWaitForAnotherWorkstationThatHasTablesOpen) {
   EXPECT_NO_THROW(shell::startUp(t.path()));
   vexa2::setWaitHook(previousWait);
   vexa2::setStatusHandler(previousStatus);
+  EXPECT_EQ(events().back(), "A|Belépés a rendszerbe");
+}
+
+// A start that must wait (another workstation holds a table alone, as a reindex does) says
+// for what under its splash, and goes on once the table is free.
+TEST_F(Startup, AStartThatWaitsForATableSaysWhichUnderItsSplash) {
+  shell::startUp(t.path());
+  shell::shutDown();
+  db::DBCLOSEALL();
+  const std::string table = data() + "fizmod.dbf";
+  std::optional<apptest::OtherWorkstation> other;
+  other.emplace([table] { db::DBUSEAREA(true, std::nullopt, table, "ALONE", false, false); });
+  ASSERT_TRUE(other->ready());
+  std::string shown;
+  int waits = 0;
+  const vexa2::WaitHook previousWait = vexa2::setWaitHook([&](int) {
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* label = qobject_cast<QLabel*>(w); label && label->isVisible() && label->text().contains("foglalt"))
+        shown = label->text().toStdString();
+    if (++waits == 5) other.reset();  // the other workstation lets the table go
+  });
+  EXPECT_NO_THROW(shell::startUp(t.path()));
+  vexa2::setWaitHook(previousWait);
+  EXPECT_NE(shown.find("FIZMOD.DBF: a fájl foglalt, kérem várjon!"), std::string::npos) << shown;
   EXPECT_EQ(events().back(), "A|Belépés a rendszerbe");
 }
 
