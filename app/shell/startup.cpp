@@ -97,7 +97,7 @@ void showSplash() {
   run().waiting = waiting;
   run().previousStatus = vexa2::setStatusHandler([](const std::string& text, std::optional<long>, const Value&,
                                                     const Value&) {
-    if (auto w = run().waiting) {
+    if (auto w = run().waiting; w && w->Status() == 1) {
       w->setCaption(text);
       if (!text.empty()) w->show();
     }
