@@ -376,7 +376,7 @@ void CNEV::rend() {
   const std::string bankKind = r1->GetData(false) ? "OTP " : "GIRO";
   db::DBSELECTAREA(area_);
   // Debits the charging run left for the format given up would wait unseen.
-  if (platform::PADR(db::fieldGetByName("BANKTIP").textOr(), 4) != bankKind)
+  if (platform::contains("OTP", db::fieldGetByName("BANKTIP").textOr()) != (bankKind == "OTP "))
     if (const std::string q = bank::formatChangeQuestion(bankKind == "OTP "); !q.empty())
       if (!kerno::DONTES(q, std::nullopt, false, self())) {
         db::DBSELECTAREA(area_);

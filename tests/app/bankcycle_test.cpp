@@ -508,6 +508,23 @@ TEST_F(OtpCycle, ChargeProduceTakeOverListPostAndChargeAgain) { chargeProduceTak
 TEST_F(GiroCycle, ChargeProduceTakeOverListPostAndChargeAgain) { chargeProduceTakeOverListPostAndChargeAgain(); }
 TEST_F(OtpCycle, AStornoAtTheBankIsCollectedOnceAndBookedOnce) { aStornoAtTheBankIsCollectedOnceAndBookedOnce(); }
 TEST_F(GiroCycle, AStornoAtTheBankIsCollectedOnceAndBookedOnce) { aStornoAtTheBankIsCollectedOnceAndBookedOnce(); }
+// Charged for the giro file, then the format set to OTP: the file task names the debits
+// waiting for giro instead of saying none is left; back on giro it writes them.
+TEST_F(GiroCycle, DebitsWaitingForTheOtherFormatAreNamed) {
+  charge(3, &Payer::march);
+  platform::setPub("pub_bank", Value("OTP "));
+  apptest::handOver(*steps, kFileDate, kDebitDate);
+  ASSERT_FALSE(boxes.texts().empty());
+  EXPECT_EQ(boxes.texts().back(),
+            "Nincs a banknak átadandó OTP-s terhelés, de 3 terhelés (3000 Ft) a másik, GIRO formátumú állományra vár: "
+            "az elszámolás akkor készítette, amikor a Cég adatok \"Beszedéshez a használt file tipusa\" GIRO volt."
+            "\r\rAz állomány abban a formátumban készül, amelyet a bank vár: állítsa vissza a GIRO formátumot, és "
+            "indítsa újra ezt a menüpontot.\r\rTeendő: Karbantartás / Cég adatok menüpont");
+  EXPECT_EQ(d.rows("gir_tet").size(), 3u) << "nothing dropped";
+  platform::setPub("pub_bank", Value("GIRO"));
+  EXPECT_EQ(recordsOf(produce()).size(), 5u);
+}
+
 TEST_F(OtpCycle, DebitsCollectedBeforeThePrintingWaitForIt) { debitsCollectedBeforeThePrintingWaitForIt(); }
 TEST_F(GiroCycle, DebitsCollectedBeforeThePrintingWaitForIt) { debitsCollectedBeforeThePrintingWaitForIt(); }
 
