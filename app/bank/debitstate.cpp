@@ -179,11 +179,11 @@ std::string stornoDebitText() {
   if (debitState() != debit::AtBank || num("SZLAFEJ->EFOSSZ") != 0) return {};
   return "A számla terhelése (" + forints(num("SZLAFEJ->ESZOSSZ")) +
          ") már a banknál van: a banknak átadott állomány tartalmazza, a bank visszaigazolása még nincs beépítve."
-         "\r\rVárok a visszaigazolásra: most nem sztornózok; a visszaigazolás beépítése (Visszaigazolt terhelések "
+         "\r\rVárok a visszaigazolásra: most nem sztornózok, a visszaigazolás beépítése (Visszaigazolt terhelések "
          "beépítése menüpont) után a számla ki van egyenlítve, vagy a terhelés elutasítva."
          "\r\rIndulhat a sztórnó: a banknál lévő terhelés az újraszámlázott számlát fizeti. A következő banki "
-         "állományba az új számla nem kerül (nagyobb összegnél csak a különbözete), így senkit nem terhelünk kétszer; "
-         "ha a bank beszedi, mielőtt új számla készül, az összeg a személy egyenlegén marad.";
+         "állományba az új számla nem kerül (nagyobb összegnél csak a különbözete), így senkit nem terhelünk kétszer. "
+         "Ha a bank beszedi, mielőtt új számla készül, az összeg a személy egyenlegén marad.";
 }
 
 void stornoDebitWrites(charging::JournalUnit& unit, const std::string& person, char state) {

@@ -380,7 +380,7 @@ std::string keptBackText(const std::vector<PostingRow>& rows) {
   int n = 0;
   for (const PostingRow& r : rows) n += r.remark.starts_with(kKeptBack) ? 1 : 0;
   if (n == 0) return {};
-  return std::to_string(n) + " beszedett terhelést nem építettem be, mert a számlája még nincs kinyomtatva; ezek a " +
+  return std::to_string(n) + " beszedett terhelést nem építettem be, mert a számlája még nincs kinyomtatva, ezek a " +
          "visszaigazolásban maradtak (a listán: \"" + kKeptBack + "\").\r\rTeendő: " + kMenuInvoices +
          " menüpont, majd újra a \"Visszaigazolt terhelések beépítése\" menüpont";
 }
