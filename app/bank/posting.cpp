@@ -227,6 +227,24 @@ Outcome bookPayment(charging::JournalUnit& unit, const Item& i, const std::strin
   return Outcome::NotFound;
 }
 
+// A refused debit is no longer at the bank: the invoice's mark goes, so a storno does not
+// wait for it, and a sending again marks it anew. The debit of a cancelled invoice keeps its
+// mark: sent again and collected, it still pays the replacement.
+void markRefused(charging::JournalUnit& unit, const Item& i, const std::string& addressee, const std::string& year) {
+  db::DBSELECTAREA("ATORZS");
+  const std::string key = text("KOD") + year;
+  db::DBSELECTAREA("SZLAFEJ");
+  db::DBSEEK(Value(key));
+  for (; !db::DBEOF() && text("EKAZON") + text("EPER") == key; db::DBSKIP()) {
+    const int ejel = static_cast<int>(num("EJEL"));
+    if (text("EPART") == addressee && debitState() == debit::AtBank && num("ESZOSSZ") == i.amount &&
+        (ejel == invoices::status::Prepared || ejel == invoices::status::Issued)) {
+      unit.changeRecord([] { db::fieldPutByName("EFELAD", Value(std::string(1, debit::None))); });
+      return;
+    }
+  }
+}
+
 // Posts the item the return table stands on as writes of the unit, and takes it off the
 // return table; false when it stays there for a later posting.
 bool postItem(charging::JournalUnit& unit, bool otp, const std::string& year, std::vector<PostingRow>& rows) {
@@ -241,6 +259,7 @@ bool postItem(charging::JournalUnit& unit, bool otp, const std::string& year, st
     if (reason.empty()) reason = "elutasítva";
     copyRejected(unit, otp, found, reason);
     rows.push_back(personRow(found, i, reason));
+    if (found) markRefused(unit, i, addressee, year);
   } else if (std::string changed; found) {
     const Outcome o = bookPayment(unit, i, addressee, year, rows, changed);
     if (o == Outcome::Kept) {

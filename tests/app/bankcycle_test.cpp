@@ -483,6 +483,9 @@ void BankCycle::debitsCollectedBeforeThePrintingWaitForIt() {
   EXPECT_EQ(linesWith("nincs beépítve: a számla még nincs kinyomtatva ("), 2);
   EXPECT_EQ(linesWith("nem találom"), 0);
   EXPECT_EQ(d.rows(otp() ? "elutasit" : "elutgiro").size(), 1u) << "the refusal is copied once";
+  // The refused debit is no longer at the bank: a storno of its invoice need not wait for it.
+  EXPECT_EQ(text(invoicesOf(refused().code)[0], "EFELAD"), "");
+  EXPECT_EQ(text(invoicesOf(kPayers[0].code)[0], "EFELAD"), "A") << "still waiting to be booked";
 
   apptest::issuePreparedInvoices();
   post();
