@@ -210,18 +210,24 @@ Outcome bookPayment(charging::JournalUnit& unit, const Item& i, const std::strin
       db::DBGOTO(payee.cancelled != 0 ? payee.cancelled : payee.record);
       continue;
     }
+    // Where the debit came back from, it is back: the paid invoice's own debit is marked
+    // with the payment, a cancelled invoice's after it.
+    const Value back(std::string(1, debit::Collected));
+    const bool ownDebit = payee.cancelled == 0 && debitState() != debit::Covered;
     payments::Payment p{.number = num("ESZLASZ"), .year = text("EPER"), .person = person, .addressee = addressee,
                         .name = name, .date = i.booked, .amount = i.amount, .type = payments::type::Transfer, .extra = {},
                         .paidWhenCovered = true, .replacesPaid = !payee.adds};
+    if (ownDebit || payee.record == payee.cancelled) p.invoiceExtra = {{"EFELAD", back}};
     rows.push_back(personRow(true, i, payee.remark));
     payments::postPayment(p, nullptr, &unit);
     // The payment looked the invoice up by its number; the walk goes by person.
     db::DBSELECTAREA("SZLAFEJ");
     db::DBSETORDER(kInvoicesByPerson);
-    // Where the debit came back from, it is back.
+    if (payee.cancelled != 0 && payee.record != payee.cancelled) {
+      db::DBGOTO(payee.cancelled);
+      unit.changeRecord([back] { db::fieldPutByName("EFELAD", back); });
+    }
     db::DBGOTO(payee.cancelled != 0 ? payee.cancelled : payee.record);
-    if (debitState() != debit::Covered)
-      unit.changeRecord([] { db::fieldPutByName("EFELAD", Value(std::string(1, debit::Collected))); });
     return Outcome::Booked;
   }
   return Outcome::NotFound;

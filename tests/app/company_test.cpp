@@ -300,6 +300,8 @@ TEST_F(Company, ChangingTheBankFormatWithDebitsWaitingAsksFirst) {
     form->r2->SetData(Value(false));
     boxes.answer(answer);
     form->rend();
+    // No keeps the form open: closed here, before the tables.
+    if (form->Status() == 1) form->destroy();
     db::DBCLOSEALL();
     ASSERT_FALSE(boxes.texts().empty());
     EXPECT_EQ(boxes.texts().back(),
