@@ -653,7 +653,9 @@ TEST_F(Storno, RefusalsWriteNothingAndTakeNoNumber) {
   EXPECT_EQ(shown.back(), "Ez nem az utólsó szálája ennek az embernek!");
   EXPECT_NE(std::find(shown.begin(), shown.end(),
                       "A rendszerben még található már véglegesített tételekről számla,\rami még nem került "
-                      "kinyomtatásra!\r\rKérem ezek mihamarabbi lekezelését!"),
+                      "kinyomtatásra!\r\rKérem ezek mihamarabbi lekezelését!\r\r1 nem csekkes számla vár "
+                      "nyomtatásra (120/" + thisYear() + ").\r\rTeendő: Igények és számlázás / Számlák / Számlák "
+                      "nyomtatása menüpont"),
             shown.end());
   EXPECT_EQ(num(d.rows("paramet")[0], "CUTSZLA"), 103);
   for (const Row& r : d.rows("szlafej")) EXPECT_NE(num(r, "EJEL"), status::Cancelled) << num(r, "ESORSZ");

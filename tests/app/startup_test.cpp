@@ -357,7 +357,8 @@ TEST_F(Startup, NewerDataAreRefusedNamingTheLowestNewerVersion) {
 
 TEST_F(Startup, EditionMarkerStoredGeometryRestoredAndUnprintedInvoicesRecalled) {
   shell::startUp(t.path());
-  apptest::addRecord("szlafej", {{"EJEL", Value(1)}, {"EKAZON", Value("00001")}});
+  apptest::addRecord("szlafej", {{"EJEL", Value(1)}, {"EKAZON", Value("00001")}, {"EFM", Value("3")},
+                                 {"ESZLASZ", Value(15)}, {"EPER", Value("2027")}});
   kerno::NYIT(Value(0), "cnev");  // the start gave the table its one record
   kerno::REC_LOCK();
   db::fieldPutByName("CEGNEV", Value("  Ebédház "));
@@ -369,7 +370,11 @@ TEST_F(Startup, EditionMarkerStoredGeometryRestoredAndUnprintedInvoicesRecalled)
   EXPECT_EQ(boxes->shown[0].routine, "MYMSGBOX");
   EXPECT_EQ(boxes->shown[0].title, "Figyelem!");
   EXPECT_EQ(boxes->shown[0].font, "13.Arial Bold");
-  EXPECT_NE(boxes->shown[0].text.find("Kérem ezek mihamarabbi lekezelését!"), std::string::npos);
+  EXPECT_NE(boxes->shown[0].text.find("Kérem ezek mihamarabbi lekezelését!\r\r1 postai csekkes számla vár "
+                                      "nyomtatásra (15/2027).\r\rTeendő: Igények és számlázás / Számlák / Csekkes "
+                                      "számlák nyomtatása menüpont"),
+            std::string::npos)
+      << boxes->shown[0].text;
   EXPECT_EQ(events().size(), 1u) << "the forced close writes nothing";
   shell::shutDown();
 
