@@ -143,8 +143,10 @@ bool bookPayment(charging::JournalUnit& unit, const Item& i, const std::string& 
 }
 
 // Posts the item the return table stands on as writes of the unit, and takes it off the
-// return table.
-void postItem(charging::JournalUnit& unit, bool otp, const std::string& year, std::vector<PostingRow>& rows) {
+// return table; in a batch (posted given) its record number goes on the list instead, for
+// dropPosted.
+void postItem(charging::JournalUnit& unit, bool otp, const std::string& year, std::vector<PostingRow>& rows,
+              std::vector<long>* posted = nullptr) {
   const Item i = readItem(otp);
   const long recno = db::RECNO();
   db::DBSELECTAREA("ATORZS");
@@ -162,7 +164,31 @@ void postItem(charging::JournalUnit& unit, bool otp, const std::string& year, st
   }
   db::DBSELECTAREA("OTP_VIT");
   db::DBGOTO(recno);
-  unit.changeRecord([] { db::DBDELETE(); });
+  if (posted) posted->push_back(recno);
+  else unit.changeRecord([] { db::DBDELETE(); });
+}
+
+// Takes a batch's items off the return table (which the posting has alone, and whose
+// deletions reach the file at once): their lines first, synced once with the rest of the
+// batch's, then the deletions, instead of a sync before each item's.
+void dropPosted(charging::JournalUnit& unit, std::vector<long>& posted) {
+  if (posted.empty()) return;
+  db::DBSELECTAREA("OTP_VIT");
+  const long at = db::RECNO();
+  for (const long r : posted) {
+    db::DBGOTO(r);
+    kerno::REC_LOCK();
+    unit.before();
+    unit.after(true);
+  }
+  unit.flush();
+  for (const long r : posted) {
+    db::DBGOTO(r);
+    db::DBDELETE();
+  }
+  db::DBUNLOCK();
+  db::DBGOTO(at);
+  posted.clear();
 }
 
 // The tables the posting writes besides the return table (which it has alone), held by a
@@ -213,6 +239,7 @@ std::vector<PostingRow> postConfirmedDebits(std::string* failure) {
   batch.gather();
   bool held = false;
   int inBatch = 0, kept = 0;
+  std::vector<long> posted;  // the batch's items, still on the return table
   const auto letGo = [&] {
     if (!held) return;
     held = false;
@@ -221,6 +248,7 @@ std::vector<PostingRow> postConfirmedDebits(std::string* failure) {
     charging::releaseTables(kWritten);
   };
   const auto endBatch = [&] {
+    dropPosted(batch, posted);
     letGo();
     // The batch's writes reach the disk before its unit is done: a sync that fails undoes
     // the batch, as any failed write does.
@@ -241,7 +269,7 @@ std::vector<PostingRow> postConfirmedDebits(std::string* failure) {
     for (db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA("OTP_VIT"), db::DBSKIP()) {
       if (!held && (held = charging::holdTables(kWritten))) batch.begin("bank");
       if (held) {
-        postItem(batch, otp, year, rows);
+        postItem(batch, otp, year, rows, &posted);
         ++inBatch;
         if (inBatch >= kBatchItems || charging::keptBytes(kWritten) > kBatchBytes) endBatch();
       } else {

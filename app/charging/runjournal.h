@@ -127,6 +127,7 @@ class JournalUnit {
   std::string rawLine(const platform::db::WorkArea& area, bool deleted) const;
   void step(const char* kind);
   int fd_ = -1;
+  std::string path_;  // the journal's, as it was opened
   long id_ = -1;
   bool gather_ = false;
   bool open_ = false;
