@@ -693,8 +693,8 @@ std::vector<JournalUnit*>& gatheringUnits() {
   return units;
 }
 
-void syncGatheringUnits() {
-  for (JournalUnit* u : gatheringUnits()) u->flush();
+void syncGatheringUnits(const db::WorkArea& area) {
+  for (JournalUnit* u : gatheringUnits()) u->flushBefore(area);
 }
 
 void stopGathering(JournalUnit* unit) {
@@ -765,6 +765,13 @@ void JournalUnit::add(const std::string& kind, const std::string& rest) {
   if (!gather_) flush();
 }
 
+void JournalUnit::flushBefore(const db::WorkArea& area) {
+  // Only a table the unit journalled a change of: a scratch table (a list's, say) is none
+  // of its business.
+  for (const auto& t : tables_)
+    if (t.stamp == area.stamp()) return flush();
+}
+
 void JournalUnit::flush() {
   if (fd_ < 0 || !unsynced_) return;
   syncJournal(fd_, path_);
@@ -798,7 +805,12 @@ const JournalUnit::TableNames& JournalUnit::namesOf(const db::WorkArea& area) {
   if (last_ < tables_.size() && tables_[last_].stamp == area.stamp()) return tables_[last_];
   for (last_ = 0; last_ < tables_.size(); ++last_)
     if (tables_[last_].stamp == area.stamp()) return tables_[last_];
-  if (tables_.size() >= 32) tables_.clear();  // tables opened and closed again
+  if (tables_.size() >= 32) {
+    // Tables opened and closed again. Their lines go to the disk first: flushBefore knows
+    // the tables by this list.
+    flush();
+    tables_.clear();
+  }
   last_ = tables_.size();
   TableNames& t = tables_.emplace_back();
   t.stamp = area.stamp();

@@ -175,7 +175,7 @@ struct MarkGuard {
 
 void (*appendWindowHook)() = nullptr;
 void (*outOfStepIndexHook)(const std::string&, const std::string&) = nullptr;
-void (*beforeOwnWriteHook)() = nullptr;
+void (*beforeOwnWriteHook)(const WorkArea&) = nullptr;
 void (*indexWriteHook)() = nullptr;
 
 WorkArea::WorkArea(Workspace* ws, int number) : ws_(ws), number_(number) {}
@@ -653,7 +653,7 @@ void WorkArea::dropKept() {
 }
 
 void WorkArea::spillKept() {
-  if (!shared_ && beforeOwnWriteHook && (!held_.empty() || pendCount_ > 0)) beforeOwnWriteHook();
+  if (!shared_ && beforeOwnWriteHook && (!held_.empty() || pendCount_ > 0)) beforeOwnWriteHook(*this);
   // Changed records first: an index published after this never points at a key the
   // record does not hold yet.
   // Runs of neighbouring records (a person's day lines, say) go out in one write each.
@@ -920,7 +920,7 @@ void WorkArea::flushChange(bool& onFile) {
     if (heldWas_.find(recno_) == heldWas_.end()) heldWas_.emplace(recno_, before_);
     held_[recno_] = buf_;
   } else {
-    if (!shared_ && beforeOwnWriteHook) beforeOwnWriteHook();
+    if (!shared_ && beforeOwnWriteHook) beforeOwnWriteHook(*this);
     onFile = true;
     dbf_->writeRecord(recno_, buf_.data());
     if (indexWriteHook) indexWriteHook();

@@ -131,34 +131,41 @@ bool STRUPD(const std::string& tablePath, const Value& structure, STRUMOD* windo
 
 namespace {
 
-// The folders STRUPD made tables in since the last syncNewTables.
-std::vector<std::string>& foldersOfNewTables() {
-  static std::vector<std::string> folders;
-  return folders;
+// The files and folders of the tables STRUPD made since the last syncNewTables.
+struct NewTables {
+  std::vector<std::string> files, folders;
+};
+NewTables& newTables() {
+  static NewTables pending;
+  return pending;
 }
 int together = 0;  // NewTablesTogether objects alive
 
-// The new tables reach the disk: "" when done, else the folder and the cause.
+// The new tables reach the disk, their files and then their folders (the names): "" when
+// done, else the file or folder and the cause.
 std::string syncNewTables() {
-  auto& folders = foldersOfNewTables();
+  NewTables& pending = newTables();
   std::string failed;
-  for (const auto& folder : folders) {
-    // One sync of the folder's file system puts every new file and name in it on the disk.
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const int injected = platform::sys::injectedWriteFault(platform::sys::WriteOp::Sync, folder);
-    const bool ok = fd >= 0 && injected == 0 && ::syncfs(fd) == 0;
+  const auto sync = [&](const std::string& p, int flags) {
+    const int fd = ::open(p.c_str(), flags | O_CLOEXEC);
+    const int injected = platform::sys::injectedWriteFault(platform::sys::WriteOp::Sync, p);
+    const bool ok = fd >= 0 && injected == 0 && (::fsync(fd) == 0 || errno == EINVAL);
     const int err = injected ? injected : errno;
     if (fd >= 0) ::close(fd);
-    if (!ok && failed.empty()) failed = folder + ": " + platform::sys::failureCauseOfErrno(err);
-  }
-  folders.clear();
+    if (!ok && failed.empty()) failed = p + ": " + platform::sys::failureCauseOfErrno(err);
+  };
+  for (const auto& f : pending.files) sync(f, O_RDONLY);
+  for (const auto& d : pending.folders) sync(d, O_RDONLY | O_DIRECTORY);
+  pending = {};
   return failed;
 }
 
 // A table that does not exist yet: nothing is replaced, so no replacement unit is needed.
 // It is built in a work folder and takes its name last, after its memo file: a kill before
 // that leaves no table, and the next start (which removes the work folder) makes it again.
-// Its files reach the disk with the other new tables', at syncNewTables. Another
+// Its files and its folder reach the disk with the other new tables', at syncNewTables:
+// each file once and each folder once, instead of the unit's syncs of each file, its list
+// and its folders. Another
 // workstation that made the table meanwhile keeps its own. False (with the message shown)
 // when it could not be made.
 bool createNew(const std::string& dir, const std::vector<db::FieldSpec>& wanted, bool hasMemo, const std::string& targetDbf,
@@ -176,11 +183,17 @@ bool createNew(const std::string& dir, const std::vector<db::FieldSpec>& wanted,
     // Index files of an earlier table of the name hold keys of records that are gone.
     for (const auto& index : indexes) ::unlink(index.c_str());
     const auto takenMeanwhile = [&] { return platform::sys::FILE(targetDbf); };
+    // The steps of the making, as a unit's are, where a test lets another workstation in.
+    const auto step = [] {
+      if (CsereEgyseg::onStep()) CsereEgyseg::onStep()();
+    };
+    step();
     if (hasMemo) {
       if (takenMeanwhile()) return false;
       const std::string workDbt = db::existingPath(wrk, ".dbt");
       if (::rename(workDbt.c_str(), targetDbt.c_str()) != 0)
         throw std::runtime_error(targetDbt + ": " + platform::sys::failureCauseOfErrno(errno));
+      step();
     }
     // A link takes the name only while it is free: a table another workstation made
     // meanwhile stays. A file system without hard links gets the table by a rename.
@@ -191,8 +204,11 @@ bool createNew(const std::string& dir, const std::vector<db::FieldSpec>& wanted,
           ::rename(workDbf.c_str(), targetDbf.c_str()) != 0)
         throw std::runtime_error(targetDbf + ": " + platform::sys::failureCauseOfErrno(err));
     }
-    auto& folders = foldersOfNewTables();
-    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    NewTables& pending = newTables();
+    pending.files.push_back(targetDbf);
+    if (hasMemo) pending.files.push_back(targetDbt);
+    if (std::find(pending.folders.begin(), pending.folders.end(), folder) == pending.folders.end())
+      pending.folders.push_back(folder);
     if (together > 0) return true;
     if (const std::string failed = syncNewTables(); !failed.empty()) throw std::runtime_error(failed);
     return true;
