@@ -398,8 +398,9 @@ TEST_F(Startup, ATakeOverKilledBetweenItsRenamesIsCompletedByTheNextStart) {
   EXPECT_EQ(workFolders(), 0);
 }
 
-// The first start makes every table new, and they reach the disk together at the end instead
-// of at a sync of each file, its list and its folder.
+// The first start makes every table new, and they reach the disk together at the end, each
+// file once and each folder once, instead of at syncs of each file, its list and its folders
+// for every table (the tables' commits count too).
 TEST_F(Startup, TheFirstStartSyncsItsNewTablesTogether) {
   int syncs = 0;
   {
@@ -408,7 +409,7 @@ TEST_F(Startup, TheFirstStartSyncsItsNewTablesTogether) {
     syncs = testfault::WriteFault::seen();
   }
   ASSERT_TRUE(shell::mainWindow());
-  EXPECT_LE(syncs, 120) << "syncs of the first start";
+  EXPECT_LE(syncs, 200) << "syncs of the first start";
 }
 
 // A first start killed while it makes its tables is finished by the next one: every table
