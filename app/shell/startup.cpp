@@ -1,5 +1,6 @@
 #include "app/shell/startup.h"
 
+#include <cerrno>
 #include <cmath>
 #include <memory>
 
@@ -26,6 +27,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/ini.h"
 #include "platform/sys/mail.h"
+#include "platform/sys/oscause.h"
 #include "platform/sys/path.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -362,6 +364,15 @@ int endByErrorHandler(const std::exception& ex) {
 }  // namespace
 
 int MAIN() {
+  // The program works in its own folder however it was started (from the desktop's menu, or
+  // from a terminal standing in another folder): started elsewhere it would make a second,
+  // empty database there, and its single-copy lock would not see the first copy.
+  if (!platform::sys::enterWorkingDirectory()) {
+    const int err = errno;
+    kerno::HIBAUZ("A program munkamappája nem érhető el: " + platform::sys::workingDirectory() + " (" +
+                  platform::sys::failureCauseOfErrno(err) + ")");
+    return 1;
+  }
   int code = 0;
   try {
     startUp(platform::sys::currentDirectory());

@@ -19,6 +19,7 @@
 #include "app/common/period.h"
 #include "app/shell/scopeguard.h"
 #include "appdata.h"
+#include "slice.h"
 #include "killedtask.h"
 #include "writefault.h"
 #include "formcapture.h"
@@ -906,6 +907,7 @@ TEST(ChargingJournal, AFailedJournalWriteStopsTheRunAndARetryWithRoomEndsAsARunW
     EXPECT_FALSE(RunJournal().unfinished());
     EXPECT_EQ(indexFaults(d), "");
   };
+  apptest::Slice slice;
   for (int size : {batch, 1}) {
     SCOPED_TRACE("batches of " + std::to_string(size));
     ChargeRun::batchSize() = size;
@@ -929,11 +931,13 @@ TEST(ChargingJournal, AFailedJournalWriteStopsTheRunAndARetryWithRoomEndsAsARunW
     ASSERT_GT(filePoints[".ntx"], 20);
     // Every point of the one batch, a full disk and an I/O error at each point of the
     // files; every third of the persons' own units, one of the two in turn.
-    for (int n = 1; n <= points; n += size == 1 ? 3 : 1) stoppedAndRetried(apptest::faultAtJournalWrite(n), whole);
+    for (int n = 1; n <= points; n += size == 1 ? 3 : 1)
+      if (slice.mine()) stoppedAndRetried(apptest::faultAtJournalWrite(n), whole);
     for (const auto& [part, count] : filePoints)
       for (int n = 1; n <= count; n += size == 1 ? 3 : 1)
         for (bool fullDisk : {true, false})
-          if (size != 1 || fullDisk == (n % 2 == 1)) stoppedAndRetried(apptest::faultAtFileWrite(n, part, fullDisk), whole);
+          if ((size != 1 || fullDisk == (n % 2 == 1)) && slice.mine())
+            stoppedAndRetried(apptest::faultAtFileWrite(n, part, fullDisk), whole);
   }
 }
 

@@ -27,6 +27,7 @@
 #include "app/bank/returnfile.h"
 #include "app/datadict/dictionary.h"
 #include "app/charging/runjournal.h"
+#include "app/upkeep/archivecheck.h"
 #include "app/upkeep/backup.h"
 #include "app/upkeep/entries.h"
 #include "app/upkeep/gulard.h"
@@ -36,6 +37,7 @@
 #include "app/upkeep/vedo.h"
 #include "app/shell/procedures.h"
 #include "appdata.h"
+#include "slice.h"
 #include "killedtask.h"
 #include "otherws.h"
 #include "platform/core/eval.h"
@@ -789,7 +791,9 @@ TEST_F(Upkeep, ARestoreKilledWhileItsFilesGoInIsFinishedOrUndoneWholeByTheNextSt
   const auto [saved, changed, archive, total] = restorableAfterChange("DorvanW_20240101_2000");
   ASSERT_GT(total, 20);
   const std::string finished = "A félbeszakadt visszatöltést befejeztem, minden fájlja a helyére került.";
+  apptest::Slice slice;
   for (int n = 1; n <= total; ++n) {
+    if (!slice.mine()) continue;
     SCOPED_TRACE("killed before step " + std::to_string(n) + " of " + std::to_string(total));
     setFiles(d.data(), changed);
     ASSERT_EQ(apptest::runKilledBeforeStep(upkeep::CsereEgyseg::onStep(), n, [&] { upkeep::visszatolt(archive); }),
@@ -1633,4 +1637,27 @@ TEST_F(Upkeep, ARestoreOntoAFullDiskOrOverARefusedTableSaysWhy) {
   EXPECT_NE(t.szoveg.find("nincs jogosultság"), std::string::npos) << t.szoveg;
   EXPECT_TRUE(d.files() == before);
   EXPECT_FALSE(stagingLeft());
+}
+
+TEST(BackupList, ReadsWhatTheBackupWroteAndRefusesSpoiltLines) {
+  const std::vector<upkeep::JegyzekSor> files = {{"ATORZS.DBF", 1234, 0x0badf00du}, {"ntx/atorzs.ntx", 0, 0xffffffffu}};
+  const auto back = upkeep::jegyzekOlvasas(upkeep::mentesJegyzek(files));
+  EXPECT_TRUE(back.van);
+  EXPECT_EQ(back.hiba, "");
+  ASSERT_EQ(back.sorok.size(), 2u);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    EXPECT_EQ(back.sorok[i].name, files[i].name);
+    EXPECT_EQ(back.sorok[i].size, files[i].size);
+    EXPECT_EQ(back.sorok[i].crc, files[i].crc);
+  }
+  EXPECT_FALSE(upkeep::jegyzekOlvasas("0badf00d 12 A.DBF\n").van);  // no head
+  const std::string head = std::string(upkeep::kJegyzekFej) + "\n";
+  for (const char* line : {"0badf00g 12 A.DBF\n", "-0000001 12 A.DBF\n", " badf00d 12 A.DBF\n", "0x0badf0 12 A.DBF\n",
+                           "+badf00d 12 A.DBF\n", "badf00d 12 A.DBF\n", "0badf00d 1x A.DBF\n", "0badf00d  A.DBF\n",
+                           "0badf00d 12 \n", "0badf00d 12\n"}) {
+    const auto r = upkeep::jegyzekOlvasas(head + line);
+    EXPECT_TRUE(r.van) << line;
+    EXPECT_NE(r.hiba, "") << line;
+    EXPECT_TRUE(r.sorok.empty()) << line;
+  }
 }
