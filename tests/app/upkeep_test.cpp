@@ -223,6 +223,10 @@ TEST_F(Upkeep, ABackupUnderATakenNameKeepsTheEarlierArchive) {
   EXPECT_EQ(second.archive, ment() + "DorvanW_20240101_1245_2.ZIP");
   EXPECT_TRUE(readAll(first.archive) == kept) << "the earlier archive is not replaced";
   EXPECT_EQ(upkeep::mentesKeszit(ment(), "DorvanW_20240101_1245").base, "DorvanW_20240101_1245_3");
+  // A file of the name in other letter case is that name too.
+  std::ofstream(ment() + "dorvanw_20240101_1246.zip") << "régi";
+  EXPECT_EQ(upkeep::mentesKeszit(ment(), "DorvanW_20240101_1246").base, "DorvanW_20240101_1246_2");
+  EXPECT_EQ(readAll(ment() + "dorvanw_20240101_1246.zip"), "régi");
 }
 
 TEST_F(Upkeep, ArchivesOfOtherZipToolsRestore) {
