@@ -28,6 +28,7 @@
 #include "app/shell/menutask.h"
 #include "app/shell/scopeguard.h"
 #include "appdata.h"
+#include "slice.h"
 #include "banksteps.h"
 #include "formcapture.h"
 #include "killedtask.h"
@@ -834,7 +835,9 @@ TEST_F(Bank, AGiroClosingLineLongerThanItsPlacesIsTakenWithTheTotalItsPlaceBegin
 TEST_F(Bank, ATakeOverHoldsLittleOfTheReturnInMemoryWhateverItsLength) {
   const int items = 20000;
   const std::string file = d.base() + "ret.txt";
+  apptest::Slice slice;
   for (bool isOtp : {true, false}) {
+    if (!slice.mine()) continue;
     SCOPED_TRACE(isOtp ? "OTP" : "giro");
     platform::setPub("pub_bank", Value(isOtp ? "OTP " : "GIRO"));
     {
@@ -1323,10 +1326,13 @@ TEST_F(Bank, APostingStoppedByAFailedJournalWriteIsUndoneAndARetryWithRoomEndsAs
     EXPECT_EQ(rowsAsText(tables), whole);
     EXPECT_EQ(indexFaults(), "");
   };
-  for (int n = 1; n <= points; ++n) stoppedAndRetried(apptest::faultAtJournalWrite(n));
+  apptest::Slice slice;
+  for (int n = 1; n <= points; ++n)
+    if (slice.mine()) stoppedAndRetried(apptest::faultAtJournalWrite(n));
   for (const auto& [part, count] : filePoints)
     for (int n = 1; n <= count; ++n)
-      for (bool fullDisk : {true, false}) stoppedAndRetried(apptest::faultAtFileWrite(n, part, fullDisk));
+      for (bool fullDisk : {true, false})
+        if (slice.mine()) stoppedAndRetried(apptest::faultAtFileWrite(n, part, fullDisk));
   // What the user reads when the first batch finds no room.
   restore();
   std::string failure;
@@ -1404,10 +1410,13 @@ TEST_F(Bank, ATakeOverStoppedByAFailedJournalWriteKeepsNothingAndIsTakenOverWhol
     EXPECT_EQ(state(), whole);
     EXPECT_EQ(indexFaults(), "");
   };
-  for (int n = 1; n <= points; ++n) stoppedAndRetried(apptest::faultAtJournalWrite(n));
+  apptest::Slice slice;
+  for (int n = 1; n <= points; ++n)
+    if (slice.mine()) stoppedAndRetried(apptest::faultAtJournalWrite(n));
   for (const auto& [part, count] : filePoints)
     for (int n = 1; n <= count; ++n)
-      for (bool fullDisk : {true, false}) stoppedAndRetried(apptest::faultAtFileWrite(n, part, fullDisk));
+      for (bool fullDisk : {true, false})
+        if (slice.mine()) stoppedAndRetried(apptest::faultAtFileWrite(n, part, fullDisk));
   reset();
   std::string refused;
   {
