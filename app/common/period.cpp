@@ -284,19 +284,10 @@ const platform::ClassInfo& DATUM::staticClassInfo() {
 bool FOZOSNAP(int mode, PeriodContext& period, const std::optional<std::string>& helpKey) {
   const std::string topic = helpKey.value_or(mode == 1 ? "datum1" : "datum");
   DATOLV(period.kezd, period.veg);
-  const Date thisMonth = platform::BOM(platform::DATE());
-  const bool lastMonth = !period.veg.isEmpty() && period.veg < thisMonth &&
-                         period.veg >= platform::ADDMONTH(thisMonth, -1);
-  if (period.kezd.isEmpty() || lastMonth) {
-    // Nothing chosen yet on this data directory (a new installation): the current month
-    // rather than a year 0 the user would have to notice and retype. And at a month's turn:
-    // the kitchen works ahead (next month's orders and charge are made in the month before),
-    // so the stored period is normally the new month already; where the last one stored is
-    // the month just ended (a task for it ran last, or an earlier backup was restored), the
-    // new month is offered all the same. In the month form only the month is typed, so at
-    // the year's turn January would otherwise keep last year's year. An older period was
-    // chosen on purpose and is kept.
-    period.kezd = thisMonth;
+  if (period.kezd.isEmpty()) {
+    // Nothing chosen yet on this data directory (a new installation): offer the current
+    // month rather than a year 0 the user would have to notice and retype.
+    period.kezd = platform::BOM(platform::DATE());
     period.veg = monthEnd(period.kezd);
   }
 

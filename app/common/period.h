@@ -82,7 +82,7 @@ class DATUM : public _DATUM {
 };
 
 // FOZOSNAP(mode, [help key]): asks the period in the dialog, starting from the stored
-// working period (the current month when that is the month just ended); stores the chosen one as the working period. When the calendar bnap is
+// working period; stores the chosen one as the working period. When the calendar bnap is
 // open it also builds the heading qfej3 and the day table tnapok (days the calendar leaves
 // blank are left out); a month missing from the calendar shows "Hiányos a naptár file!".
 // In mode 1 with pub_toki the stored end is one month after the start less a day. False

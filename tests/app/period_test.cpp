@@ -210,45 +210,6 @@ TEST_F(PeriodDialog, ANewDataDirectoryOffersTheCurrentMonth) {
   stored(Date(), Date());
 }
 
-// On 5 January the month just ended (stored by the last task, or brought back by a restore)
-// gives way to January of the new year, in the month form and the group order's form alike;
-// a period of this month or ahead, and one chosen further back, are offered as stored.
-TEST_F(PeriodDialog, AtTheTurnOfTheYearTheNewMonthIsOffered) {
-  apptest::FixedClock clock(ymd(2027, 1, 5));
-  struct Case {
-    Date storedFrom, storedTo, offeredFrom, offeredTo;
-  };
-  const Case cases[] = {
-      {ymd(2026, 12, 1), ymd(2026, 12, 31), ymd(2027, 1, 1), ymd(2027, 1, 31)},
-      {ymd(2027, 1, 1), ymd(2027, 1, 31), ymd(2027, 1, 1), ymd(2027, 1, 31)},
-      {ymd(2027, 2, 1), ymd(2027, 2, 28), ymd(2027, 2, 1), ymd(2027, 2, 28)},
-      {ymd(2026, 10, 1), ymd(2026, 10, 31), ymd(2026, 10, 1), ymd(2026, 10, 31)},
-  };
-  for (const Case& c : cases) {
-    for (int mode : {1, 2}) {
-      SCOPED_TRACE(platform::DTOS(c.storedFrom) + " mode " + std::to_string(mode));
-      d.param({{"E_KEZD", Value(c.storedFrom)}, {"E_VEG", Value(c.storedTo)}});
-      steps->add([&] {
-        auto dlg = dialog();
-        ASSERT_TRUE(dlg);
-        if (mode == 2) {
-          EXPECT_EQ(dlg->ev->GetData().numOr(0), platform::YEAR(c.offeredFrom));
-          EXPECT_EQ(dlg->ho->GetData().numOr(0), platform::MONTH(c.offeredFrom));
-        } else {
-          EXPECT_TRUE(date(dlg->tol) == c.offeredFrom) << platform::DTOS(date(dlg->tol));
-        }
-        EXPECT_TRUE(date(dlg->ig) == c.offeredTo) << platform::DTOS(date(dlg->ig));
-        esc();
-      });
-      steps->start();
-      PeriodContext p;
-      EXPECT_FALSE(FOZOSNAP(mode, p));
-      EXPECT_TRUE(steps->finished());
-      stored(c.storedFrom, c.storedTo);
-    }
-  }
-}
-
 TEST_F(PeriodDialog, WithStartDaysAMonthRunsFromTheDayChosen) {
   platform::setPub("pub_toki", Value(true));
   d.param({{"E_KEZD", Value(ymd(2024, 3, 15))}, {"E_VEG", Value(ymd(2024, 3, 20))}});
