@@ -252,8 +252,10 @@ void markRefused(charging::JournalUnit& unit, const Item& i, const std::string& 
 }
 
 // Posts the item the return table stands on as writes of the unit, and takes it off the
-// return table; false when it stays there for a later posting.
-bool postItem(charging::JournalUnit& unit, bool otp, const std::string& year, std::vector<PostingRow>& rows) {
+// return table; false when it stays there for a later posting. In a batch (posted given) its
+// record number goes on the list instead, for dropPosted.
+bool postItem(charging::JournalUnit& unit, bool otp, const std::string& year, std::vector<PostingRow>& rows,
+              std::vector<long>* posted = nullptr) {
   const Item i = readItem(otp);
   const long recno = db::RECNO();
   db::DBSELECTAREA("ATORZS");
@@ -285,7 +287,8 @@ bool postItem(charging::JournalUnit& unit, bool otp, const std::string& year, st
   }
   db::DBSELECTAREA("OTP_VIT");
   db::DBGOTO(recno);
-  unit.changeRecord([] { db::DBDELETE(); });
+  if (posted) posted->push_back(recno);
+  else unit.changeRecord([] { db::DBDELETE(); });
   return true;
 }
 
@@ -337,6 +340,7 @@ std::vector<PostingRow> postConfirmedDebits(std::string* failure) {
   batch.gather();
   bool held = false;
   int inBatch = 0, kept = 0, keptBack = 0;
+  std::vector<long> posted;  // the batch's items, still on the return table
   const auto letGo = [&] {
     if (!held) return;
     held = false;
@@ -345,6 +349,7 @@ std::vector<PostingRow> postConfirmedDebits(std::string* failure) {
     charging::releaseTables(kWritten);
   };
   const auto endBatch = [&] {
+    dropPosted(batch, posted);
     letGo();
     // The batch's writes reach the disk before its unit is done: a sync that fails undoes
     // the batch, as any failed write does.
@@ -365,7 +370,7 @@ std::vector<PostingRow> postConfirmedDebits(std::string* failure) {
     for (db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA("OTP_VIT"), db::DBSKIP()) {
       if (!held && (held = charging::holdTables(kWritten))) batch.begin("bank");
       if (held) {
-        if (!postItem(batch, otp, year, rows)) ++keptBack;
+        if (!postItem(batch, otp, year, rows, &posted)) ++keptBack;
         ++inBatch;
         if (inBatch >= kBatchItems || charging::keptBytes(kWritten) > kBatchBytes) endBatch();
       } else {

@@ -198,8 +198,9 @@ std::map<off_t, std::string>& cutLines() {
 // Writes text at the journal's end. The file is opened for appending, so one write lands
 // whole at the end whatever other processes append meanwhile. A write that fails (a full
 // disk, an I/O error) stops the caller before the change the text covers.
-void writeText(int fd, const std::string& text) {
-  if (const int err = platform::sys::injectedWriteFault(platform::sys::WriteOp::Write, journalPath()))
+// path: the journal's, known to the caller (a unit asks the data directory once).
+void writeText(int fd, const std::string& text, const std::string& path) {
+  if (const int err = platform::sys::injectedWriteFault(platform::sys::WriteOp::Write, path))
     journalFailed("write", err);
   std::size_t done = 0;
   while (done < text.size()) {
@@ -221,8 +222,8 @@ void writeText(int fd, const std::string& text) {
 }
 
 // The journal's lines so far reach the disk: called before the table writes they cover.
-void syncJournal(int fd) {
-  if (const int err = platform::sys::injectedWriteFault(platform::sys::WriteOp::Sync, journalPath()))
+void syncJournal(int fd, const std::string& path) {
+  if (const int err = platform::sys::injectedWriteFault(platform::sys::WriteOp::Sync, path))
     journalFailed("sync", err);
   if (::fdatasync(fd) != 0 && errno != EINVAL) journalFailed("sync", errno);
 }
@@ -251,7 +252,7 @@ off_t appendLine(int fd, const std::string& line, bool lockIt) {
   if (size > 0 && ::pread(fd, &last, 1, size - 1) != 1) last = '\n';
   const std::string text = (last == '\n' ? "" : "\n") + line + "\n";
   try {
-    writeText(fd, text);
+    writeText(fd, text, journalPath());
   } catch (...) {
     lockByte(fd, F_UNLCK, kAppendGuard, false);
     throw;
@@ -786,9 +787,38 @@ std::function<void()>& JournalUnit::onWrite() {
 
 const std::string& JournalUnit::writeKind() { return currentKind(); }
 
+namespace {
+
+// The gathering units of this process: a table open alone keeps their changes in the
+// process or writes them to its file without a sync of its own, and syncs their lines
+// first (beforeOwnWriteHook), so that such a table costs no sync per record.
+std::vector<JournalUnit*>& gatheringUnits() {
+  static std::vector<JournalUnit*> units;
+  return units;
+}
+
+void syncGatheringUnits(const db::WorkArea& area) {
+  for (JournalUnit* u : gatheringUnits()) u->flushBefore(area);
+}
+
+void stopGathering(JournalUnit* unit) {
+  auto& units = gatheringUnits();
+  units.erase(std::remove(units.begin(), units.end(), unit), units.end());
+  if (units.empty()) db::beforeOwnWriteHook = nullptr;
+}
+
+// Whether the area's change, once stored, waits in this process or reaches the file only
+// after the gathered lines are synced: a table under a kept file lock, or one open alone.
+bool writtenAfterLines(const db::WorkArea* area, bool gather) {
+  return area && area->used() && (area->fileLockKept() || (gather && !area->shared()));
+}
+
+}  // namespace
+
 JournalUnit::~JournalUnit() {
   // A unit left without done() stays open, and unlocked once its file closes: the next
   // billing task undoes it. Lines still gathered cover no write yet.
+  stopGathering(this);
   if (fd_ >= 0) ::close(fd_);
 }
 
@@ -797,11 +827,17 @@ void JournalUnit::step(const char* kind) {
   if (onWrite()) onWrite()();
 }
 
-void JournalUnit::gather() { gather_ = true; }
+void JournalUnit::gather() {
+  gather_ = true;
+  auto& units = gatheringUnits();
+  if (std::find(units.begin(), units.end(), this) == units.end()) units.push_back(this);
+  db::beforeOwnWriteHook = syncGatheringUnits;
+}
 
 void JournalUnit::begin(const std::string& task) {
   if (fd_ < 0 || !gather_) {
     if (fd_ >= 0) ::close(fd_);
+    path_ = journalPath();
     fd_ = openJournal(true);
     // Without its journal a unit's writes could not be undone: none is made.
     if (fd_ < 0) journalFailed("open", errno);
@@ -827,29 +863,38 @@ void JournalUnit::add(const std::string& kind, const std::string& rest) {
   out.append(kind).append("\t").append(std::to_string(id_));
   if (!rest.empty()) out.append("\t").append(rest);
   out += '\n';
-  writeText(fd_, out);
+  writeText(fd_, out, path_);
   unsynced_ = true;
   // A unit of its own writes its table at once after each line.
   if (!gather_) flush();
 }
 
+void JournalUnit::flushBefore(const db::WorkArea& area) {
+  // Only a table the unit journalled a change of: a scratch table (a list's, say) is none
+  // of its business.
+  for (const auto& t : tables_)
+    if (t.stamp == area.stamp()) return flush();
+}
+
 void JournalUnit::flush() {
   if (fd_ < 0 || !unsynced_) return;
-  syncJournal(fd_);
+  syncJournal(fd_, path_);
   unsynced_ = false;
 }
 
 void JournalUnit::close() {
+  stopGathering(this);
   const int fd = fd_;
   fd_ = -1;
   open_ = false;
   if (fd < 0) return;
   ScopeCloser closer{fd};
-  if (unsynced_) syncJournal(fd);
+  if (unsynced_) syncJournal(fd, path_);
   unsynced_ = false;
 }
 
 void JournalUnit::abandon() {
+  stopGathering(this);
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   unsynced_ = false;
@@ -864,7 +909,12 @@ const JournalUnit::TableNames& JournalUnit::namesOf(const db::WorkArea& area) {
   if (last_ < tables_.size() && tables_[last_].stamp == area.stamp()) return tables_[last_];
   for (last_ = 0; last_ < tables_.size(); ++last_)
     if (tables_[last_].stamp == area.stamp()) return tables_[last_];
-  if (tables_.size() >= 32) tables_.clear();  // tables opened and closed again
+  if (tables_.size() >= 32) {
+    // Tables opened and closed again. Their lines go to the disk first: flushBefore knows
+    // the tables by this list.
+    flush();
+    tables_.clear();
+  }
   last_ = tables_.size();
   TableNames& t = tables_.emplace_back();
   t.stamp = area.stamp();
@@ -972,16 +1022,16 @@ void JournalUnit::store() {
     imageDue_ = false;
     appended(true);
   }
-  const bool kept = area && area->fileLockKept();
-  if (!kept) flush();
-  if (gather_ && area && (kept || !area->shared())) area->flush();
+  const bool later = writtenAfterLines(area, gather_);
+  if (!later) flush();
+  if (gather_ && later) area->flush();
   else db::DBCOMMIT();
 }
 
 void JournalUnit::changeRecord(const std::function<void()>& write) {
   kerno::REC_LOCK();
   before();
-  flush();
+  if (!writtenAfterLines(db::Workspace::current().area(db::SELECT()), gather_)) flush();
   write();
   // The record as changed, before the commit writes it (a deletion is written at once, and
   // its image after it only tells the undo what it already assumes).
@@ -1359,7 +1409,7 @@ void RunJournal::start(platform::Date kezd, platform::Date veg, const std::strin
   const std::uint64_t own = ownBytes();
   try {
     writeText(fd, "RUN\t" + platform::DTOS(kezd) + "\t" + platform::DTOS(veg) + "\t" + escape(year) + "\t" + nowAndHere() +
-                      "\n");
+                      "\n", journalPath());
   } catch (...) {
     lockByte(fd, F_UNLCK, kAppendGuard, false);
     ::close(fd);

@@ -96,6 +96,8 @@ class JournalUnit {
   void gather();
   // The lines written so far reach the disk (a failed sync is raised as a failed write).
   void flush();
+  // The same before a table open alone writes records the unit journalled to its file.
+  void flushBefore(const platform::db::WorkArea& area);
   // Closes the journal file kept open by gather().
   void close();
   // Gives the open unit up after a failed write: its line is unlocked, as a dead
@@ -130,6 +132,7 @@ class JournalUnit {
   std::string rawLine(const platform::db::WorkArea& area, bool deleted) const;
   void step(const char* kind);
   int fd_ = -1;
+  std::string path_;  // the journal's, as it was opened
   long id_ = -1;
   bool gather_ = false;
   bool open_ = false;

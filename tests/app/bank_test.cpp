@@ -1478,6 +1478,45 @@ TEST_F(Bank, APostingKilledInALaterBatchKeepsTheWholeBatchesAndIsFinishedByTheNe
   EXPECT_EQ(snapshot(), whole);
 }
 
+// The journal is synced once per batch, not once per item: a take-over of thousands of items
+// (its records written out in a few runs) and a posting of a few batches wait for the disk a
+// handful of times.
+TEST_F(Bank, TheJournalIsSyncedOncePerBatchNotOncePerItem) {
+  platform::setPub("ctargyev", Value("2026"));
+  constexpr int kItems = 450;
+  const std::string file = d.base() + "ret.txt";
+  {
+    std::string text = otpReturnHeader("20260520") + "\r\n";
+    for (int i = 1; i <= 2000; ++i) text += otpReturnItem(i, 100, "P", "111111112222222233333333", "Nev", '1', "00") + "\r\n";
+    ASSERT_TRUE(platform::sys::writeFile(file, text + otpReturnTrailer(2000, 100.0 * 2000) + "\r\n"));
+  }
+  const auto syncs = [](const std::function<void()>& task) {
+    testfault::WriteFault count(testfault::WriteFault::countOnly(testfault::WriteOp::Sync, "terheles.jnl"));
+    task();
+    return testfault::WriteFault::seen();
+  };
+  EXPECT_LE(syncs([&] { ASSERT_EQ(takeOverOtp(file, "ret.txt", kFile), ""); }), 10) << "a take-over of 2,000 items";
+  ASSERT_EQ(d.rows("otp_vit").size(), 2000u);
+  d.clear("otp_vit");
+  std::vector<Row> items;
+  {
+    apptest::DataDir::Bulk bulk(d);
+    for (int i = 1; i <= kItems; ++i) {
+      const std::string code = platform::STRZERO(i, 5);
+      const std::string account = "11773016" + platform::STRZERO(i, 16);
+      const std::string payer = "PAYER" + platform::STRZERO(i, 15) + "AB12";
+      d.person(code, "Név " + code, "A1", {{"INKASZ", Value(account)}, {"INKAKOD", Value(payer)}, {"SKOD", Value(code)}});
+      d.invoiceHead(i, "2026", code, code, "2", 100 + i, 2);
+      items.push_back({{"OT1", Value("88000")}, {"OT3", Value(100 + i)}, {"OT6", Value(platform::LEFT(payer, 20))},
+                       {"OT7", Value(account)},  {"OT8A", Value("20260520")}, {"OT11", Value(1)}});
+    }
+    d.add("otp_vit", items);
+  }
+  EXPECT_LE(syncs([] { postConfirmedDebits(); }), 8) << "a posting of three batches";
+  EXPECT_EQ(d.rows("befizet").size(), size_t(kItems));
+  EXPECT_EQ(d.rows("otp_vit").size(), 0u);
+}
+
 // An addressee who pays for thousands of persons (a municipality, a care home) is posted as
 // fast as persons who are each their own addressee: every item reaches its person's invoice
 // directly, not by a walk through all the invoices of the addressee. Each item pays its

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QtGui/QGuiApplication>
@@ -46,6 +47,7 @@
 #include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/db/ofdlock.h"
+#include "platform/db/writehook.h"
 #include "platform/gui/events.h"
 #include "platform/gui/harness.h"
 #include "platform/gui/keys.h"
@@ -561,6 +563,43 @@ TEST_F(Startup, ATakeOverKilledBetweenItsRenamesIsCompletedByTheNextStart) {
   ASSERT_GT(boxes->shown.size(), shown);
   EXPECT_EQ(boxes->shown[shown].text, "A félbeszakadt GULARD átvételt befejeztem, minden fájlja a helyére került.");
   EXPECT_EQ(workFolders(), 0);
+}
+
+// The first start makes every table new, and they reach the disk together at the end, each
+// file once and each folder once, instead of at syncs of each file, its list and its folders
+// for every table (the tables' commits count too).
+TEST_F(Startup, TheFirstStartSyncsItsNewTablesTogether) {
+  int syncs = 0;
+  {
+    testfault::WriteFault count(testfault::WriteFault::countOnly(testfault::WriteOp::Sync));
+    shell::startUp(t.path());
+    syncs = testfault::WriteFault::seen();
+  }
+  ASSERT_TRUE(shell::mainWindow());
+  EXPECT_LE(syncs, 200) << "syncs of the first start";
+}
+
+// A first start killed while it makes its tables is finished by the next one: every table
+// there, no work folder left.
+TEST_F(Startup, AFirstStartKilledWhileItMakesItsTablesIsFinishedByTheNext) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    static int writes = 0;
+    db::dbfWriteHook = [] {
+      if (++writes == 25) ::_exit(apptest::kKilledBeforeWrite);
+    };
+    shell::startUp(t.path());
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), apptest::kKilledBeforeWrite);
+  shell::startUp(t.path());
+  ASSERT_TRUE(shell::mainWindow());
+  EXPECT_EQ(events(), std::vector<std::string>{"A|Belépés a rendszerbe"});
+  for (const auto& e : std::filesystem::directory_iterator(data()))
+    EXPECT_NE(e.path().filename().string().rfind(".strupd-", 0), 0u) << e.path();
 }
 
 TEST_F(Startup, TheInstallationsOrganisationNameBecomesTheSellerAtTheFirstStartAndWhileTheRecordHasNone) {

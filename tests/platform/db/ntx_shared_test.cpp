@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 
@@ -77,6 +79,54 @@ TEST(NtxShared, SecondOpenSeesChangesThroughTheUpdateCounter) {
   NtxFile::create(path, infoOf(6), {{keyOf(5), 5}, {keyOf(4), 4}});
   EXPECT_EQ(walk(*a), (std::vector<std::uint32_t>{4, 5}));
   EXPECT_EQ(walk(*b), (std::vector<std::uint32_t>{4, 5}));
+}
+
+// A disk that fills up refuses the pages that would lengthen the index, not the pages it
+// overwrites: a change whose new page finds no room leaves the tree on file as it was before
+// the change, whole, and a retry with room makes it. (A file size limit stands in for the
+// full disk: it refuses exactly the writes past the file's end.)
+TEST(NtxShared, AChangeWhoseNewPageFindsNoRoomLeavesTheTreeWhole) {
+  for (const bool shared : {true, false}) {
+    SCOPED_TRACE(shared ? "shared" : "alone");
+    TempDir dir;
+    const std::string path = dir.file("full.ntx");
+    NtxFile::create(path, infoOf(6), {});
+    auto f = NtxFile::open(path, shared);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    int refused = 0;
+    std::uint32_t in = 0;
+    for (std::uint32_t i = 1; i <= 3000 && refused < 6; ++i) {
+      const auto size = static_cast<rlim_t>(readFile(path).size());
+      rlimit capped{size, old.rlim_max};
+      ::setrlimit(RLIMIT_FSIZE, &capped);
+      bool failed = false;
+      try {
+        f->insert({keyOf((i * 7919) % 100000), i});
+        if (!shared) f->flush(false);
+      } catch (const RuntimeError&) {
+        failed = true;
+      }
+      ::setrlimit(RLIMIT_FSIZE, &old);
+      if (!failed) {
+        ++in;
+        continue;
+      }
+      ++refused;
+      // As a work area does after a failed write: the change is forgotten.
+      f->discardChanges();
+      f.reset();
+      ASSERT_NO_THROW(EXPECT_EQ(NtxFile::verify(path, 10000), in)) << "refused at key " << i;
+      f = NtxFile::open(path, shared);
+      f->insert({keyOf((i * 7919) % 100000), i});
+      if (!shared) f->flush(false);
+      ++in;
+      ASSERT_NO_THROW(EXPECT_EQ(NtxFile::verify(path, 10000), in));
+    }
+    std::signal(SIGXFSZ, previous);
+    EXPECT_GT(refused, 0) << "some change needed a new page";
+  }
 }
 
 TEST(NtxShared, HoldOfAnotherObjectInThisProcessIsAnErrorNotAHang) {
