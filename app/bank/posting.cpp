@@ -292,6 +292,29 @@ bool postItem(charging::JournalUnit& unit, bool otp, const std::string& year, st
   return true;
 }
 
+// Takes a batch's items off the return table (which the posting has alone, and whose
+// deletions reach the file at once): their lines first, synced once with the rest of the
+// batch's, then the deletions, instead of a sync before each item's.
+void dropPosted(charging::JournalUnit& unit, std::vector<long>& posted) {
+  if (posted.empty()) return;
+  db::DBSELECTAREA("OTP_VIT");
+  const long at = db::RECNO();
+  for (const long r : posted) {
+    db::DBGOTO(r);
+    kerno::REC_LOCK();
+    unit.before();
+    unit.after(true);
+  }
+  unit.flush();
+  for (const long r : posted) {
+    db::DBGOTO(r);
+    db::DBDELETE();
+  }
+  db::DBUNLOCK();
+  db::DBGOTO(at);
+  posted.clear();
+}
+
 // The tables the posting writes besides the return table (which it has alone), held by a
 // batch of items (see holdTables), and how far a batch goes: its items in one unit, their
 // writes kept in this process and written together when the batch lets the tables go.

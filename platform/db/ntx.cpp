@@ -856,7 +856,11 @@ class NtxImpl final : public NtxFile {
       try {
         writeRuns(grow);
       } catch (...) {
+        // What the stopped write put out is cut off again: every page of the growth is
+        // still to write, for a write-back that finds room.
         (void)!::ftruncate(fd_, size);
+        for (const int si : grow) slots_[si].dirty = true;
+        dirty.insert(dirty.end(), grow.begin(), grow.end());
         throw;
       }
     }
