@@ -446,33 +446,38 @@ void STORNO::melo() {
     b_fej->setInputFocus();
     return;
   }
+  // The tests again on the invoice read anew: another workstation may have cancelled it,
+  // written a later invoice of the person, or posted or deleted a payment of it since the
+  // user was asked. Once before the copies are asked about, once more on the locked invoice
+  // (a payment locks the invoice as it writes).
+  db::DBSELECTAREA("SZLAFEJ");
+  const long chosen = db::RECNO();
+  const auto refusedNow = [&]() -> std::optional<std::string> {
+    db::DBSELECTAREA("SZLAFEJ");
+    db::DBGOBOTTOM();
+    wutolso_ = num("ESZLASZ");
+    db::DBGOTO(chosen);
+    if (auto why = refused()) return why;
+    if (num("EFOSSZ") != paidWhenAsked) return stornoPaidMeanwhileText(num("EFOSSZ"));
+    return std::nullopt;
+  };
+  const auto refuse = [&](const std::string& why) {
+    db::DBUNLOCK();
+    kerno::HIBAUZ(why, std::nullopt, self);
+    b_fej->refreshall();
+    b_fej->setInputFocus();
+  };
+  if (const auto why = refusedNow()) return refuse(*why);
   int copies = 0, stated = 0;
   PLD_BE(1, self, copies, stated, settings_.pub_pldsz.value_or(1), settings_.pub_massz.value_or(0));
   if (copies == 0) {
     b_fej->setInputFocus();
     return;
   }
-  // The tests again on the locked invoice: another workstation may have cancelled it,
-  // written a later invoice of the person, or posted or deleted a payment of it since the
-  // user was asked (a payment locks the invoice as it writes).
   db::DBSELECTAREA("SZLAFEJ");
-  const long chosen = db::RECNO();
-  kerno::REC_LOCK();
-  db::DBGOBOTTOM();
-  wutolso_ = num("ESZLASZ");
   db::DBGOTO(chosen);
-  const auto refusedNow = [&]() -> std::optional<std::string> {
-    if (auto why = refused()) return why;
-    if (num("EFOSSZ") != paidWhenAsked) return stornoPaidMeanwhileText(num("EFOSSZ"));
-    return std::nullopt;
-  };
-  if (const auto why = refusedNow()) {
-    db::DBUNLOCK();
-    kerno::HIBAUZ(*why, std::nullopt, self);
-    b_fej->refreshall();
-    b_fej->setInputFocus();
-    return;
-  }
+  kerno::REC_LOCK();
+  if (const auto why = refusedNow()) return refuse(*why);
   const double wsorsz = stornoWrites(wazon_, wutolso_, invoiceYearNow());
   printNewDocument(wsorsz, 8, copies, stated, settings_);
   shell::ESEMIR("Sztornó számla nyomtatás (" + platform::STR(wsorsz, 10) + ")");

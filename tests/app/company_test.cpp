@@ -21,6 +21,7 @@
 #include "app/company/szcim.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/menutask.h"
+#include "app/bank/otpcnev.h"
 #include "appdata.h"
 #include "classlib/appsvc/app.h"
 #include "classlib/select/dlgselectdir.h"
@@ -792,7 +793,18 @@ TEST_F(Addresses, TheCompanyFormsAskBeforeASaveOverAnotherWorkstationsChange) {
   auto afakep = cast(static_cast<AFAKEP*>(nullptr));
   auto cnev = cast(static_cast<CNEV*>(nullptr));
   auto csbe = cast(static_cast<CSBE*>(nullptr));
+  auto cnevotp = cast(static_cast<dorvanw::bank::CNEVOTP*>(nullptr));
+  d.bankData({{"TEPFJSZ", Value("GIRO000012345678")}, {"BANKNEV", Value("Első Bank")}});
   const std::vector<Case> cases{
+      {"bank data", [] {
+         kerno::NYIT(Value(0), "otp_cnev");
+         auto f = std::make_shared<dorvanw::bank::CNEVOTP>(gui::AppDesktop(), nullptr);
+         f->create();
+         return std::static_pointer_cast<gui::Window>(f);
+       },
+       [=](gui::Window& w) { return cnevotp(w).lkpfjsz; }, [=](gui::Window& w) { return cnevotp(w).banknev; },
+       [=](gui::Window& w) { cnevotp(w).rend(); }, "otp_cnev", "", "", "LKPFJSZ", "BANKNEV", "Bank neve",
+       Value("117730161111111100000000"), Value("Másik Bank")},
       {"addressee", [&] { auto f = open(1); f->mod(false); return f; },
        [=](gui::Window& w) { return szlacim(w).padosz; }, [=](gui::Window& w) { return szlacim(w).megn; },
        [=](gui::Window& w) { szlacim(w).ok(true); }, "szamla", "SEKUL", "00001", "PADOSZ", "SESZOV", "Név",

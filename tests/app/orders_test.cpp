@@ -733,6 +733,26 @@ TEST_F(CareHours, EntriesAreCheckedWrittenAndTotalledAndAnInvoicedRowIsNotChange
   EXPECT_EQ(num(all[1], "HSIMA"), 0);
   EXPECT_EQ(care->o_ora->GetData().numOr(0), 14);
 
+  // A row another workstation changed meanwhile is asked about: kept, the form shows its
+  // hours and writes nothing; saved again, what is typed then is written unasked.
+  db::DBSELECTAREA("RORO");
+  db::DBGOTOP();
+  care->mod(false);
+  care->ora->SetData(Value(12));
+  apptest::otherWorkstationChanges("roro", [] { db::DBGOTO(1); }, [] { db::fieldPutByName("HAVIORA", Value(11)); });
+  boxes.answer(1);
+  const std::size_t asked = boxes.texts().size();
+  EXPECT_FALSE(care->kis_ok(true));
+  ASSERT_EQ(boxes.texts().size(), asked + 1);
+  EXPECT_EQ(boxes.texts().back().substr(0, boxes.texts().back().find('\r')),
+            "A rekordot közben megváltoztatta egy másik munkahely: óra.");
+  EXPECT_EQ(care->ora->GetData().numOr(0), 11);
+  EXPECT_EQ(num(d.rows("roro").at(0), "HAVIORA"), 11);
+  care->ora->SetData(Value(10));
+  EXPECT_TRUE(care->kis_ok(true));
+  EXPECT_EQ(boxes.texts().size(), asked + 1);
+  EXPECT_EQ(num(d.rows("roro").at(0), "HAVIORA"), 10);
+
   // A change of a row that a charging run invoiced meanwhile is not written.
   db::DBSELECTAREA("RORO");
   db::DBGOTOP();

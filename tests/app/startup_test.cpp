@@ -13,6 +13,7 @@
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QWidget>
 
@@ -32,8 +33,10 @@
 #include "app/upkeep/gulard.h"
 #include "app/upkeep/replacement.h"
 #include "killedtask.h"
+#include "otherws.h"
 #include "programtest.h"
 #include "classlib/appsvc/app.h"
+#include "classlib/appsvc/waithundredths.h"
 #include "classlib/appwin/dynwinmenu.h"
 #include "classlib/appwin/kvmenu.h"
 #include "classlib/appwin/kvsdiapp.h"
@@ -171,6 +174,60 @@ TEST_F(Startup, FirstStartOpensTheMainWindowWithItsMenuLogsTheEntryAndCloses) {
   shell::shutDown();
   EXPECT_NE(vexa2::GETAPP(), platform::ObjectPtr(app));
   EXPECT_EQ(vexa2::APPMENU(), nullptr);
+}
+
+// Another workstation at work keeps its tables open (a list of persons or payments reads the
+// payment modes, the articles, the parameters, the letter texts): a start beside it looks
+// at them without an exclusive open and never waits for it.
+TEST_F(Startup, AStartDoesNotWaitForAnotherWorkstationThatHasTablesOpen) {
+  shell::startUp(t.path());
+  shell::shutDown();
+  db::DBCLOSEALL();
+  const std::string dataDir = data();
+  apptest::OtherWorkstation other([dataDir] {
+    for (const auto& e : std::filesystem::directory_iterator(dataDir)) {
+      const std::string name = e.path().filename().string();
+      if (e.path().extension() != ".dbf" || name == "ntx.dbf" || name == "menufile.dbf") continue;
+      db::DBSELECTAREA(0);
+      db::DBUSEAREA(false, std::nullopt, e.path().string(), "", true, false);
+    }
+  });
+  ASSERT_TRUE(other.ready());
+  std::string waitedFor;
+  const vexa2::StatusHandler previousStatus = vexa2::setStatusHandler(
+      [&](const std::string& text, std::optional<long>, const Value&, const Value&) { waitedFor = text; });
+  int waits = 0;
+  const vexa2::WaitHook previousWait = vexa2::setWaitHook([&](int) {
+    if (++waits > 50) throw std::runtime_error("the start waits: " + waitedFor);
+  });
+  EXPECT_NO_THROW(shell::startUp(t.path()));
+  vexa2::setWaitHook(previousWait);
+  vexa2::setStatusHandler(previousStatus);
+  EXPECT_EQ(events().back(), "A|Belépés a rendszerbe");
+}
+
+// A start that must wait (another workstation holds a table alone, as a reindex does) says
+// for what under its splash, and goes on once the table is free.
+TEST_F(Startup, AStartThatWaitsForATableSaysWhichUnderItsSplash) {
+  shell::startUp(t.path());
+  shell::shutDown();
+  db::DBCLOSEALL();
+  const std::string table = data() + "fizmod.dbf";
+  std::optional<apptest::OtherWorkstation> other;
+  other.emplace([table] { db::DBUSEAREA(true, std::nullopt, table, "ALONE", false, false); });
+  ASSERT_TRUE(other->ready());
+  std::string shown;
+  int waits = 0;
+  const vexa2::WaitHook previousWait = vexa2::setWaitHook([&](int) {
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* label = qobject_cast<QLabel*>(w); label && label->isVisible() && label->text().contains("foglalt"))
+        shown = label->text().toStdString();
+    if (++waits == 5) other.reset();  // the other workstation lets the table go
+  });
+  EXPECT_NO_THROW(shell::startUp(t.path()));
+  vexa2::setWaitHook(previousWait);
+  EXPECT_NE(shown.find("FIZMOD.DBF: a fájl foglalt, kérem várjon!"), std::string::npos) << shown;
+  EXPECT_EQ(events().back(), "A|Belépés a rendszerbe");
 }
 
 TEST_F(Startup, EveryEntryOfTheInstalledMenuCallsATaskTheProgramHas) {
