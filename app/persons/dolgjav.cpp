@@ -222,16 +222,7 @@ DOLGJAV::DOLGJAV(PersonTask& task, gui::WindowPtr parent, gui::WindowPtr owner, 
     auto name = l.name;
     const std::string table = l.table;
     const std::string letter = l.letter;
-    // The field's own handler holds it (and its name) only weakly: held strongly they
-    // would keep each other alive after the form has gone.
-    entryField->on.keyboard = [this, field = std::weak_ptr(entryField), label = std::weak_ptr(name),
-                               table](const Args& a) {
-      auto entryField = field.lock();
-      if (!entryField) return Value();
-      auto form = std::dynamic_pointer_cast<vexa2::kvDialog>(shared_from_this());
-      F1KOD(static_cast<int>(a[0].numOr(0)), entryField, table, label.lock(), nullptr, 0, form);
-      return Value();
-    };
+    setCodeLookup(*this, entryField, table, name);
     entryField->on.validate = [this, letter](const Args&) { return Value(ellenor(letter)); };
   }
   skod->on.keyboard = [this](const Args& a) {
