@@ -454,6 +454,19 @@ void removeAppended() {
   if (area.shared() || db::RECNO() != db::LASTREC() || !area.truncateFrom(db::RECNO())) db::DBDELETE();
 }
 
+// Cuts off what an append of the unit left past the table's count (killed after its record
+// reached the file but before the count did): blank records, or the one whose bytes the
+// unit journalled. Only where the undo has the table alone; another workstation's record
+// standing there is left for the user (it is told as damage).
+void cutOwnPastCount(std::string_view image = {}) {
+  auto& area = db::Workspace::current().currentArea();
+  area.cutPastCount([&](std::string_view record) {
+    if (record.empty() || (record[0] != ' ' && record[0] != '*')) return false;
+    const std::string_view fields = record.substr(1);
+    return (!image.empty() && fields == image) || fields.find_first_not_of(' ') == std::string_view::npos;
+  });
+}
+
 void lockRecord(long recno) {
   db::DBGOTO(recno);
   kerno::REC_LOCK();
@@ -576,6 +589,49 @@ std::string nowAndHere() {
   return platform::DTOS(platform::DATE()) + " " + platform::LEFT(platform::TIME(), 5) + "\t" + escape(workstation());
 }
 
+// The notes for the workstations whose task another one undid, in the journal's folder: a
+// line for each (the workstation it is for, the task, when it was started, who undid it
+// when, the numbers missing since), told and taken out at that workstation's next start.
+std::string undoneNotesPath() { return journalFolder() + "visszavont.txt"; }
+
+// The lines of the notes file, read and rewritten under its lock by change (which gets the
+// lines and keeps those to stay). A note that cannot be written loses only the note.
+void withUndoneNotes(const std::function<void(std::vector<std::string>&)>& change) {
+  const int fd = ::open(undoneNotesPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  ScopeCloser closer{fd};
+  struct flock lock{};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_OFD_SETLKW, &lock) != 0) return;
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; (n = ::pread(fd, buf, sizeof buf, static_cast<off_t>(text.size()))) > 0;) text.append(buf, n);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+    end = text.find('\n', at);
+    if (end == std::string::npos) break;  // a line a killed write cut off
+    lines.push_back(text.substr(at, end - at));
+  }
+  const std::size_t before = lines.size();
+  change(lines);
+  std::string out;
+  for (const auto& l : lines) out.append(l).append("\n");
+  if (lines.size() >= before) {
+    // Only added: appended after what stands there, which stays whole whatever happens.
+    const std::size_t kept = [&] {
+      std::size_t n = 0;
+      for (std::size_t i = 0; i < before; ++i) n += lines[i].size() + 1;
+      return n;
+    }();
+    if (::ftruncate(fd, static_cast<off_t>(kept)) == 0)
+      (void)!::pwrite(fd, out.data() + kept, out.size() - kept, static_cast<off_t>(kept));
+  } else if (::pwrite(fd, out.data(), out.size(), 0) == static_cast<ssize_t>(out.size())) {
+    (void)!::ftruncate(fd, static_cast<off_t>(out.size()));
+  }
+  ::fsync(fd);
+}
+
 // Turns the opening line of a unit into "GONE" where it stands: a unit undone on a disk
 // that has no room for its closing line is then no unit any more. False when even that
 // could not be written.
@@ -643,11 +699,18 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       // number free, and another workstation may have appended under it since. Only the
       // record as the unit wrote it (or a blank one nobody filled) is the unit's.
       const long r = std::atol(f[3].c_str());
-      if (r > db::LASTREC()) continue;
+      if (r > db::LASTREC()) {
+        cutOwnPastCount(f[4]);
+        continue;
+      }
       lockRecord(r);
       if (recordBytes() == f[4] || blankRecord()) removeAppended();
       release();
     } else if (kind == "APPEND" && f.size() > 3 && areas.select(f[2])) {
+      if (std::atol(f[3].c_str()) > db::LASTREC()) {
+        cutOwnPastCount();
+        continue;
+      }
       lockRecord(std::atol(f[3].c_str()));
       removeAppended();
       release();
@@ -664,6 +727,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
         db::DBCOMMIT();
         db::DBRUNLOCK(r);
       }
+      cutOwnPastCount();
     } else if (kind == "RAW" && f.size() > 5 && areas.select(f[2])) {
       const long r = std::atol(f[3].c_str());
       lockRecord(r);
@@ -1000,6 +1064,14 @@ bool undoBrokenUnits() {
       closeUndone(fd, id);
       lastUndone().push_back({it->second.task, it->second.when, it->second.who, missed});
       any = true;
+      // The clerk who started it learns of it at the next start of that workstation; a
+      // charging run's start tells its own break.
+      if (it->second.task != "terheles" && !it->second.who.empty() && it->second.who != workstation()) {
+        std::string note = escape(it->second.who) + "\t" + escape(it->second.task) + "\t" + escape(it->second.when) +
+                           "\t" + nowAndHere();
+        for (double n : missed) note += "\t" + platform::ALLTRIM(platform::STR(n, 10));
+        withUndoneNotes([&](std::vector<std::string>& lines) { lines.push_back(note); });
+      }
       // Where the user finds it later; a log that cannot be written loses only the note.
       try {
         shell::ESEMIR(platform::LEFT("Visszavonva: " + taskCaption(it->second.task), 40), "A");
@@ -1059,10 +1131,41 @@ bool recoverBrokenUnits() {
   return true;
 }
 
+std::string undoneElsewhereText() {
+  std::vector<std::vector<std::string>> mine;
+  const std::string here = workstation();
+  withUndoneNotes([&](std::vector<std::string>& lines) {
+    std::vector<std::string> kept;
+    for (auto& l : lines) {
+      auto f = split(l);
+      if (f.size() >= 5 && f[0] == here) mine.push_back(std::move(f));
+      else kept.push_back(std::move(l));
+    }
+    lines = std::move(kept);
+  });
+  if (mine.empty()) return {};
+  std::string text = "Ezen a munkahelyen indított, félbeszakadt művelet lépéseit egy másik munkahely visszavonta:\r";
+  for (const auto& f : mine) {
+    text.append("\r").append(taskCaption(f[1]));
+    if (!f[2].empty()) text.append(", indította: ").append(f[0]).append(", ").append(shownWhen(f[2]));
+    text.append("; visszavonta: ").append(f[4]).append(", ").append(shownWhen(f[3]));
+    for (std::size_t i = 5; i < f.size(); ++i)
+      text.append(i == 5 ? (f.size() > 6 ? "; kimaradt számlaszámok: " : "; kimaradt számlaszám: ") : ", ").append(f[i]);
+  }
+  text += "\r\rA félbeszakadt műveletet kérem ismételje meg!";
+  text += std::string("\r\rA visszavonás az eseménynaplóban is olvasható (\"") + kMenuEventLog + "\" menüpont).";
+  return text;
+}
+
 void recoverAtStart() {
   recoverBrokenUnits();
+  if (const std::string text = undoneElsewhereText(); !text.empty()) kerno::MYMSGBOX(text);
+  if (const std::string text = unfinishedRunText(); !text.empty()) kerno::MYMSGBOX(text);
+}
+
+std::string unfinishedRunText(std::optional<platform::Date> from, std::optional<platform::Date> to) {
   const auto pending = RunJournal().unfinished();
-  if (!pending) return;
+  if (!pending || (from && pending->veg < *from) || (to && pending->kezd > *to)) return {};
   std::string text = "A terhelés véglegesítése (" + platform::DTOC(pending->kezd) + " - " + platform::DTOC(pending->veg) +
                      ") félbeszakadt";
   if (!pending->when.empty()) text += "; indította: " + pending->who + ", " + shownWhen(pending->when);
@@ -1070,7 +1173,7 @@ void recoverAtStart() {
   if (!pending->undoneWhen.empty())
     text += "\rFélbemaradt lépését visszavonta: " + pending->undoneBy + ", " + shownWhen(pending->undoneWhen) + ".";
   text += std::string("\r\rA már lezárt lépései megmaradtak. A futást a \"") + kMenuCharging + "\" menüpont fejezi be.";
-  kerno::MYMSGBOX(text);
+  return text;
 }
 
 // ---------------------------------------------------------------- copies of the data

@@ -160,6 +160,14 @@ bool recoverBrokenUnits();
 // started it when, who undid its broken-off step, and that "Terhelés véglegesítése"
 // finishes it.
 void recoverAtStart();
+// What the user of this workstation reads of its tasks another workstation undid since it
+// last started (each once: the notes are taken out); "" when there are none.
+std::string undoneElsewhereText();
+// Where a charging run was broken off (over a period that meets from..to, when given): its
+// period, who started it when, who undid its broken-off step, and that "Terhelés
+// véglegesítése" finishes it; "" when no such run is unfinished.
+std::string unfinishedRunText(std::optional<platform::Date> from = std::nullopt,
+                              std::optional<platform::Date> to = std::nullopt);
 
 // A write or sync of a file that failed (a full disk, an I/O error, a refused permission),
 // as the table engine and the journal raise it: the file and the cause.

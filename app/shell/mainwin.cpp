@@ -1,5 +1,6 @@
 #include "app/shell/mainwin.h"
 
+#include "app/invoices/szlakep.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/scopeguard.h"
 #include "classlib/appsvc/app.h"
@@ -136,7 +137,8 @@ bool KILEPFUN(bool force) {
     if (unprintedInvoicesExist()) {
       const std::string cr = platform::CHR(13);
       kerno::MYMSGBOX("A rendszerben még található már véglegesített tételekről számla," + cr +
-                          "ami még nem került kinyomtatásra!" + cr + cr + "Kérem ezek mihamarabbi lekezelését!",
+                          "ami még nem került kinyomtatásra!" + cr + cr + "Kérem ezek mihamarabbi lekezelését!" +
+                          invoices::waitingInvoicesText(),
                       std::nullopt, {}, std::string("13.Arial Bold"), 11);
     }
   }

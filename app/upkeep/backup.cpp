@@ -391,16 +391,26 @@ MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
     sys::FERASE(written);
     return r;
   }
-  // Under the very name the user is asked to note.
-  const std::string shown = target + base + ".ZIP";
-  if (sys::FRENAME(written, shown, sys::Naming::Outside) != 0) {
-    r.error = "Az archívum nem tehető a helyére: " + path::forOutsideFile(shown) + " (" +
-              sys::failureCause(sys::FERROR()) + ")";
-    sys::FERASE(written);
-    return r;
+  // Under the very name the user is asked to note. An archive of that name (an earlier run
+  // in the same minute, or another installation backing up into this folder right now) is
+  // never replaced: the archive takes the first free name with a suffix instead.
+  for (int n = 1; n < 100; ++n) {
+    const std::string name = n == 1 ? base : base + "_" + std::to_string(n);
+    const std::string shown = target + name + ".ZIP";
+    if (sys::FRENAMENEW(written, shown, sys::Naming::Outside) == 0) {
+      r.ok = true;
+      r.base = name;
+      r.archive = path::forOutsideFile(shown);
+      return r;
+    }
+    if (sys::FERROR() != platform::os::FileExists) {
+      r.error = "Az archívum nem tehető a helyére: " + path::forOutsideFile(shown) + " (" +
+                sys::failureCause(sys::FERROR()) + ")";
+      break;
+    }
   }
-  r.ok = true;
-  r.archive = path::forOutsideFile(shown);
+  if (r.error.empty()) r.error = "Az archívum nem tehető a helyére: " + path::forOutsideFile(target + base + ".ZIP");
+  sys::FERASE(written);
   return r;
 }
 
@@ -559,7 +569,8 @@ void MENT::indit() {
     callback(msg, info, text);
     return Value();
   });
-  kilep(Value(r.ok ? base : std::string(kMentesHiba)));
+  if (r.ok) mentfile = r.base;
+  kilep(Value(r.ok ? r.base : std::string(kMentesHiba)));
 }
 
 void MENT::callback(int nmsgnum, const Value& tmb, const std::string&) {

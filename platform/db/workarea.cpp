@@ -2344,6 +2344,26 @@ bool WorkArea::truncateFrom(long first) {
   return true;
 }
 
+bool WorkArea::cutPastCount(const std::function<bool(std::string_view)>& ours) {
+  if (!dbf_ || shared_ || writeRefused()) return false;
+  flush();
+  spillAppends();
+  dropCaches();
+  const std::uint32_t c = currentCount();
+  const std::uint64_t len = static_cast<std::uint64_t>(dbf_->recordLen());
+  const std::uint64_t end = static_cast<std::uint64_t>(dbf_->headerLen()) + c * len;
+  const std::uint64_t size = dbf_->fileSize();
+  if (size <= end + 1) return true;
+  std::string bytes(static_cast<std::size_t>(len), '\0');
+  for (std::uint64_t r = c + 1; end + (r - c) * len <= size; ++r) {
+    dbf_->readRecord(static_cast<std::uint32_t>(r), bytes.data());
+    if (!ours(bytes)) return false;
+  }
+  written_ = true;
+  dbf_->truncateTo(c);
+  return true;
+}
+
 // ------------------------------------------------------------------------ relations
 
 void WorkArea::setRelation(int childArea, const Value& keyBlock, const std::string& keyText, bool additive) {

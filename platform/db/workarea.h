@@ -237,6 +237,12 @@ class WorkArea {
   // open; false, with nothing changed, on a shared table or a number out of range. Memo
   // blocks of the removed records stay unused in the memo file. The area stands at the end.
   bool truncateFrom(long first);
+  // The bytes past the count of a table open exclusively, which an append killed before its
+  // count reached the header left there: cut off (the end mark put back) when every whole
+  // record among them is one `ours` owns (passed its bytes, deletion flag first). False,
+  // with nothing changed, on a shared table or where another record stands there (the
+  // header's damage, which only the user decides about).
+  bool cutPastCount(const std::function<bool(std::string_view)>& ours);
   // Writes the buffered record (and its keys) if it changed.
   void flush();
 

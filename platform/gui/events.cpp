@@ -3,8 +3,11 @@
 #include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QWindow>
+#include <QtWidgets/QWidget>
 
 #include <atomic>
 #include <cassert>
@@ -308,6 +311,27 @@ void pollKeyboard(int hs) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, std::max<int>(1, int(deadline.remainingTime())));
     YIELDEVENTLOOP();
   } while (!deadline.hasExpired());
+}
+
+void showNow(Window& w) {
+  assertGuiThread();
+  QWidget* top = w.widget() ? w.widget()->window() : nullptr;
+  if (!top || !top->isVisible()) return;
+  // Under a window manager a shown window is exposed only once the manager has framed and
+  // mapped it; until then nothing drawn reaches the screen.
+  if (QWindow* handle = top->windowHandle(); handle && !handle->isExposed()) {
+    QDeadlineTimer deadline(1000);
+    QTimer wake;
+    wake.setSingleShot(true);
+    while (!handle->isExposed() && !deadline.hasExpired()) {
+      if (!wake.isActive()) wake.start(std::max<int>(1, int(std::min<qint64>(20, deadline.remainingTime()))));
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    }
+  }
+  top->repaint();
+  // The title and the pixels are requests to the display server: sent now, not when the
+  // loop next waits for events.
+  QGuiApplication::sync();
 }
 
 void postToGui(std::function<void()> fn) {

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -376,7 +377,21 @@ bool giveShownName(std::string_view shown) {
   return true;
 }
 
-int FRENAME(std::string_view oldName, std::string_view newName, Naming naming) {
+namespace {
+// Whether a file system without RENAME_NOREPLACE answered so.
+bool noReplaceUnknown(int err) { return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP; }
+
+// rename() that fails with EEXIST where the new name exists, atomically: where the file
+// system lacks the flag, a hard link (which never replaces) and the old name's removal.
+int renameKeeping(const char* from, const char* to) {
+  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+  if (!noReplaceUnknown(errno)) return -1;
+  if (::link(from, to) != 0) return -1;
+  ::unlink(from);
+  return 0;
+}
+
+int renameFile(std::string_view oldName, std::string_view newName, Naming naming, bool replace) {
   std::string from = path::resolve(oldName);
   std::string to = createdName(newName, naming);
   struct stat st;
@@ -392,12 +407,20 @@ int FRENAME(std::string_view oldName, std::string_view newName, Naming naming) {
     t_ferror = os::SharingViolation;
     return -1;
   }
-  if (::rename(from.c_str(), to.c_str()) != 0) {
+  if ((replace ? ::rename(from.c_str(), to.c_str()) : renameKeeping(from.c_str(), to.c_str())) != 0) {
     t_ferror = osCodeFromErrno(errno);
     return -1;
   }
   t_ferror = 0;
   return named(true, newName, naming) ? 0 : -1;
+}
+}  // namespace
+
+int FRENAME(std::string_view oldName, std::string_view newName, Naming naming) {
+  return renameFile(oldName, newName, naming, true);
+}
+int FRENAMENEW(std::string_view oldName, std::string_view newName, Naming naming) {
+  return renameFile(oldName, newName, naming, false);
 }
 
 bool FILE(std::string_view mask) {

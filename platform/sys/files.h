@@ -63,6 +63,9 @@ int FERROR();
 int FERASE(std::string_view name);
 // 0 or -1. Renaming over an existing name replaces it.
 int FRENAME(std::string_view oldName, std::string_view newName, Naming naming = Naming::Data);
+// FRENAME that never replaces: a name that exists (made meanwhile by another process too)
+// fails with FERROR() 80 and both files stay as they were.
+int FRENAMENEW(std::string_view oldName, std::string_view newName, Naming naming = Naming::Data);
 // Existence of a file; wildcards "*" and "?" in the last component; case-insensitive.
 bool FILE(std::string_view mask);
 

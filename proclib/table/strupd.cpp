@@ -8,6 +8,7 @@
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/gui/events.h"
 #include "platform/sys/files.h"
 #include "platform/sys/oscause.h"
 #include "platform/sys/path.h"
@@ -26,6 +27,7 @@
 namespace kerno {
 
 namespace db = platform::db;
+namespace gui = platform::gui;
 using platform::ALLTRIM;
 using platform::UPPER;
 using platform::Value;
@@ -152,6 +154,9 @@ bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& stru
   auto line = [&](int n, const std::string& text) {
     if (!out) return;
     (n == 1 ? window->static1 : n == 2 ? window->static2 : window->static3)->setCaption(text);
+    // The check runs on the GUI thread without letting events through: the line is put on
+    // the screen here, or the window stays empty until the check is over.
+    if (gui::isGuiThread() && window->Status() == 1) gui::showNow(*window);
   };
   auto statusText = [&](const std::string& text) {
     if (!quiet) vexa2::SETSTATUSMESSAGE(text);

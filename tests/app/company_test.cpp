@@ -288,6 +288,40 @@ TEST_F(Company, SavingRefreshesTheRunSettingsAndTheTitleOfThisWorkstation) {
   app->destroy();
 }
 
+// Debits charged for the giro file wait when the format is set to OTP: the save asks first,
+// saying how many wait, and No keeps the format and the form.
+TEST_F(Company, ChangingTheBankFormatWithDebitsWaitingAsksFirst) {
+  d.company({{"BANKTIP", Value("GIRO")}, {"CSAKEZ", Value("I")}, {"TKOD", Value("1")}});
+  d.add("gir_tet", {{{"TTIP", Value("02")}, {"TAZON", Value("00001")}, {"TFT", Value("0000013000")}},
+                    {{"TTIP", Value("02")}, {"TAZON", Value("00002")}, {"TFT", Value("0000006500")}}});
+  gui::harness::ensureApplication();
+  for (const int answer : {2, 1}) {
+    auto form = companyForm();
+    form->r1->SetData(Value(true));
+    form->r2->SetData(Value(false));
+    boxes.answer(answer);
+    form->rend();
+    // No keeps the form open: closed here, before the tables.
+    if (form->Status() == 1) form->destroy();
+    db::DBCLOSEALL();
+    ASSERT_FALSE(boxes.texts().empty());
+    EXPECT_EQ(boxes.texts().back(),
+              "2 terhelés (19500 Ft) vár a GIRO formátumú banki állományra (Banknak átadandó adathordozó "
+              "előállítása menüpont).\r\rHa most OTP-s formátumra állítja, ezek nem kerülnek banki állományba, amíg "
+              "vissza nem állítja a GIRO formátumot.\r\rÁtállítja a formátumot?");
+    EXPECT_EQ(apptest::rtrim(companyRecord().at("BANKTIP").textOr()), answer == 2 ? "GIRO" : "OTP") << answer;
+  }
+  // Back to giro nothing waits for OTP: no question.
+  const size_t asked = boxes.texts().size();
+  auto form = companyForm();
+  form->r1->SetData(Value(false));
+  form->r2->SetData(Value(true));
+  form->rend();
+  db::DBCLOSEALL();
+  EXPECT_EQ(boxes.texts().size(), asked);
+  EXPECT_EQ(apptest::rtrim(companyRecord().at("BANKTIP").textOr()), "GIRO");
+}
+
 TEST_F(Company, TheMenuTaskAddsTheMissingRecordAndTheFormTakesAFolderAndPredecessors) {
   const ShortFolder gulard(true);
   const std::string folder = gulard.path;

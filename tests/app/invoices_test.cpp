@@ -653,7 +653,9 @@ TEST_F(Storno, RefusalsWriteNothingAndTakeNoNumber) {
   EXPECT_EQ(shown.back(), "Ez nem az utólsó szálája ennek az embernek!");
   EXPECT_NE(std::find(shown.begin(), shown.end(),
                       "A rendszerben még található már véglegesített tételekről számla,\rami még nem került "
-                      "kinyomtatásra!\r\rKérem ezek mihamarabbi lekezelését!"),
+                      "kinyomtatásra!\r\rKérem ezek mihamarabbi lekezelését!\r\r1 nem csekkes számla vár "
+                      "nyomtatásra (120/" + thisYear() + ").\r\rTeendő: Igények és számlázás / Számlák / Számlák "
+                      "nyomtatása menüpont"),
             shown.end());
   EXPECT_EQ(num(d.rows("paramet")[0], "CUTSZLA"), 103);
   for (const Row& r : d.rows("szlafej")) EXPECT_NE(num(r, "EJEL"), status::Cancelled) << num(r, "ESORSZ");
@@ -1074,6 +1076,19 @@ void expectEveryNumberAccounted(const apptest::DataDir& d, double from, const st
   }
 }
 
+// The tables whose file holds bytes past the records of its header's count and the end mark.
+std::vector<std::string> tablesWithBytesPastCount(const apptest::DataDir& d) {
+  std::vector<std::string> out;
+  for (const auto& [name, bytes] : d.files()) {
+    if (name.size() < 4 || name.substr(name.size() - 4) != ".dbf" || bytes.size() < 12) continue;
+    auto at = [&](std::size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])); };
+    const std::uint64_t count = at(4) | at(5) << 8 | at(6) << 16 | at(7) << 24;
+    const std::uint64_t end = (at(8) | at(9) << 8) + count * (at(10) | at(11) << 8);
+    if (bytes.size() > end + 1) out.push_back(name + " +" + std::to_string(bytes.size() - end));
+  }
+  return out;
+}
+
 // The task killed before each of its writes, syncs, renames and creates in the data
 // directory in turn, another workstation taking a number before the broken-off unit is
 // undone; then the undo and the task once more: no number is lost without a record.
@@ -1091,6 +1106,10 @@ void numbersAccountedAtEveryWrite(apptest::DataDir& d, apptest::Boxes& boxes, co
     boxes.shown().clear();
     const bool undone = dorvanw::charging::recoverBrokenUnits();
     const std::string shown = boxes.texts().empty() ? std::string() : boxes.texts().back();
+    if (undone) {
+      db::DBCLOSEALL();
+      EXPECT_EQ(tablesWithBytesPastCount(d), std::vector<std::string>{}) << "an undone append is cut off whole";
+    }
     // Repeated as the user is asked to, unless it had finished or not begun.
     if (undone || num(d.rows("paramet")[0], "CUTSZLA") == from + 1) task();
     db::DBCLOSEALL();

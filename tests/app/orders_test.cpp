@@ -12,6 +12,7 @@
 #include "app/shell/lookups.h"
 #include "app/shell/procedures.h"
 #include "appdata.h"
+#include "killedtask.h"
 #include "classlib/dataform/recordstamp.h"
 #include "otherws.h"
 #include "perioddays.h"
@@ -214,6 +215,44 @@ TEST_F(OrderCalendar, TheClosingLimitWarnsAndLocksTheVoucher) {
   }
 }
 
+// While a charging run over the period is broken off, the days it closed are told as its
+// break and where it is finished, not as a period charged in full.
+TEST_F(OrderCalendar, ABrokenOffChargingRunIsToldInsteadOfAClosedPeriod) {
+  person("00011", "HATÁR");
+  d.menuLine("00011", ymd(2024, 3, 31), "0002", 300, "*", 300);
+  dorvanw::charging::RunJournal().start(ymd(2024, 3, 1), ymd(2024, 3, 31), "2024");
+  boxes.shown().clear();
+  ASSERT_EQ(load("00011"), LoadResult::Ready);
+  EXPECT_TRUE(t.utal_zart);
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(apptest::timesBlanked(boxes.shown()[0].text),
+            "A terhelés véglegesítése (2024.03.01 - 2024.03.31) félbeszakadt; indította: " +
+                dorvanw::charging::workstation() +
+                ", <idő>.\r\rA már lezárt lépései megmaradtak. A futást a \"Igények és számlázás / Terhelés "
+                "véglegesítése\" menüpont fejezi be.");
+  EXPECT_EQ(boxes.shown()[0].title, "Figyelmeztetés!");
+}
+
+// A charged day that is no ordering day now (a holiday marked after the charging run) is not
+// cancelled by a save that changes another day: its charge stays, as for every person.
+TEST_F(OrderCalendar, AChargedDayMarkedAHolidaySinceIsNotCancelledByASaveOfAnotherDay) {
+  person("00011", "HATÁR");
+  for (const Date day : {ymd(2024, 3, 2), ymd(2024, 3, 4), ymd(2024, 3, 31)}) {
+    d.dayRecord("00011", day, {"0002"}, {300});
+    d.menuLine("00011", day, "0002", 300, "*", 300);
+  }
+  ASSERT_EQ(load("00011"), LoadResult::Ready);
+  ASSERT_EQ(t.tadat[1][3], kOrdered);
+  set(2, 4, kNotOrdered);  // only the 4th unticked
+  saveOrderDays(t);
+  db::DBCLOSEALL();
+  EXPECT_EQ(num(line(ymd(2024, 3, 4), "0002"), "TADAG"), 0) << "the day the user cancelled";
+  EXPECT_EQ(rows("igtorzs", ymd(2024, 3, 2)).size(), 1u);
+  EXPECT_EQ(num(line(ymd(2024, 3, 2), "0002"), "TADAG"), 300) << "the holiday's charge stays";
+  EXPECT_EQ(str(line(ymd(2024, 3, 2), "0002"), "UTALT"), "");
+  EXPECT_EQ(d.rows("storno").size(), 1u) << "one change copy: the 4th's";
+}
+
 TEST_F(OrderCalendar, SavingOpenDaysWritesDayRowsAndOneLinePerMenuAndASecondSaveChangesNothing) {
   d.dayRecord("00001", ymd(2024, 3, 2), {"0002"}, {300});  // a Saturday: not an ordering day
   d.menuLine("00001", ymd(2024, 3, 2), "0002", 300);
@@ -244,8 +283,13 @@ TEST_F(OrderCalendar, SavingOpenDaysWritesDayRowsAndOneLinePerMenuAndASecondSave
   EXPECT_EQ(str(l, "ZARVA"), "");
   EXPECT_EQ(num(line(ymd(2024, 3, 5), "0002"), "TADAG"), 150);
   EXPECT_EQ(str(line(ymd(2024, 3, 5), "0002"), "TMOD"), "3");
-  EXPECT_TRUE(rows("igtorzs", ymd(2024, 3, 2)).empty()) << "a day the grid shows as blank loses its orders";
-  EXPECT_TRUE(rows("inka", ymd(2024, 3, 2)).empty());
+  // A day the grid does not offer (a holiday marked since) is no change of this save: it
+  // keeps its orders, as for every other person, and the form told of them.
+  EXPECT_EQ(rows("igtorzs", ymd(2024, 3, 2)).size(), 1u);
+  EXPECT_EQ(rows("inka", ymd(2024, 3, 2)).size(), 1u);
+  EXPECT_EQ(boxes.texts(), std::vector<std::string>{"A személynek rendelése áll olyan napon, amely a naptár szerint "
+                                                    "nem étkezési nap: 2024.03.02.\r\rA rendelés ezen a lapon nem "
+                                                    "látszik, és a mentés nem változtat rajta."});
 
   const std::string before = snapshot();
   saveOrderDays(t);

@@ -357,7 +357,8 @@ TEST_F(Startup, NewerDataAreRefusedNamingTheLowestNewerVersion) {
 
 TEST_F(Startup, EditionMarkerStoredGeometryRestoredAndUnprintedInvoicesRecalled) {
   shell::startUp(t.path());
-  apptest::addRecord("szlafej", {{"EJEL", Value(1)}, {"EKAZON", Value("00001")}});
+  apptest::addRecord("szlafej", {{"EJEL", Value(1)}, {"EKAZON", Value("00001")}, {"EFM", Value("3")},
+                                 {"ESZLASZ", Value(15)}, {"EPER", Value("2027")}});
   kerno::NYIT(Value(0), "cnev");  // the start gave the table its one record
   kerno::REC_LOCK();
   db::fieldPutByName("CEGNEV", Value("  Ebédház "));
@@ -369,7 +370,11 @@ TEST_F(Startup, EditionMarkerStoredGeometryRestoredAndUnprintedInvoicesRecalled)
   EXPECT_EQ(boxes->shown[0].routine, "MYMSGBOX");
   EXPECT_EQ(boxes->shown[0].title, "Figyelem!");
   EXPECT_EQ(boxes->shown[0].font, "13.Arial Bold");
-  EXPECT_NE(boxes->shown[0].text.find("Kérem ezek mihamarabbi lekezelését!"), std::string::npos);
+  EXPECT_NE(boxes->shown[0].text.find("Kérem ezek mihamarabbi lekezelését!\r\r1 postai csekkes számla vár "
+                                      "nyomtatásra (15/2027).\r\rTeendő: Igények és számlázás / Számlák / Csekkes "
+                                      "számlák nyomtatása menüpont"),
+            std::string::npos)
+      << boxes->shown[0].text;
   EXPECT_EQ(events().size(), 1u) << "the forced close writes nothing";
   shell::shutDown();
 
@@ -483,6 +488,52 @@ TEST_F(Startup, ATakeOverBrokenOffIsUndoneByTheNextStart) {
   EXPECT_EQ(apptest::timesBlanked(boxes->shown[shown].text), apptest::undoneMessage("Banki visszaigazolás átvétele"));
   EXPECT_EQ(liveRows("vnyilv"), 0);
   EXPECT_EQ(liveRows("otp_vit"), 0);
+}
+
+// A task killed half way and undone by another workstation's start is told, once, at the
+// next start of the workstation that began it: what, when, who undid it.
+TEST_F(Startup, TheWorkstationWhoseTaskAnotherUndidIsToldAtItsNextStartOnce) {
+  shell::startUp(t.path());
+  shell::shutDown();
+  t.write("ret.txt", apptest::otpReturnOfTwoStrayItems());
+  const std::string mine = dorvanw::charging::workstation();
+  ASSERT_EQ(apptest::runKilledBeforeWrite(
+                7, [&] { dorvanw::bank::takeOverOtp(t.path() + "ret.txt", "ret.txt", platform::DATE()); }),
+            apptest::kKilledBeforeWrite);
+  // The other workstation: the program started from another folder.
+  const auto here = std::filesystem::current_path();
+  std::filesystem::create_directories(t.path() + "ws2");
+  std::filesystem::current_path(t.path() + "ws2");
+  const std::string other = dorvanw::charging::workstation();
+  ASSERT_NE(other, mine);
+  std::size_t shown = boxes->shown.size();
+  shell::startUp(t.path());
+  shell::shutDown();
+  std::filesystem::current_path(here);
+  ASSERT_GT(boxes->shown.size(), shown);
+  EXPECT_EQ(apptest::timesBlanked(boxes->shown[shown].text), apptest::undoneMessage("Banki visszaigazolás átvétele"));
+  EXPECT_EQ(liveRows("vnyilv"), 0);
+
+  auto told = [&](std::size_t from) {
+    std::vector<std::string> out;
+    for (std::size_t i = from; i < boxes->shown.size(); ++i)
+      if (boxes->shown[i].text.find("egy másik munkahely visszavonta") != std::string::npos)
+        out.push_back(apptest::timesBlanked(boxes->shown[i].text));
+    return out;
+  };
+  shown = boxes->shown.size();
+  shell::startUp(t.path());
+  shell::shutDown();
+  EXPECT_EQ(told(shown), std::vector<std::string>{
+                             "Ezen a munkahelyen indított, félbeszakadt művelet lépéseit egy másik munkahely "
+                             "visszavonta:\r\rBanki visszaigazolás átvétele, indította: " +
+                             mine + ", <idő>; visszavonta: " + other +
+                             ", <idő>\r\rA félbeszakadt műveletet kérem ismételje meg!\r\rA visszavonás az "
+                             "eseménynaplóban is olvasható (\"Karbantartás / Esemény file lekérdezése\" menüpont)."});
+  shown = boxes->shown.size();
+  shell::startUp(t.path());
+  shell::shutDown();
+  EXPECT_TRUE(told(shown).empty()) << "told once";
 }
 
 // A GULARD take-over killed between its renames (menu new, igenylo and telep old) is

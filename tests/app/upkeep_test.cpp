@@ -210,6 +210,25 @@ TEST_F(Upkeep, ATableWithBytesPastItsRecordsIsBackedUpAsItsHeaderCountsAndRestor
   for (const auto& [name, bytes] : saved) EXPECT_TRUE(now.at(name) == bytes) << name;
 }
 
+TEST_F(Upkeep, ABackupUnderATakenNameKeepsTheEarlierArchive) {
+  // Two runs in one minute get one base name; the second takes the next free name.
+  const auto first = upkeep::mentesKeszit(ment(), "DorvanW_20240101_1245");
+  ASSERT_TRUE(first.ok) << first.error;
+  EXPECT_EQ(first.base, "DorvanW_20240101_1245");
+  const std::string kept = readAll(first.archive);
+  changeTheData();
+  const auto second = upkeep::mentesKeszit(ment(), "DorvanW_20240101_1245");
+  ASSERT_TRUE(second.ok) << second.error;
+  EXPECT_EQ(second.base, "DorvanW_20240101_1245_2") << "the name the user is asked to note";
+  EXPECT_EQ(second.archive, ment() + "DorvanW_20240101_1245_2.ZIP");
+  EXPECT_TRUE(readAll(first.archive) == kept) << "the earlier archive is not replaced";
+  EXPECT_EQ(upkeep::mentesKeszit(ment(), "DorvanW_20240101_1245").base, "DorvanW_20240101_1245_3");
+  // A file of the name in other letter case is that name too.
+  std::ofstream(ment() + "dorvanw_20240101_1246.zip") << "régi";
+  EXPECT_EQ(upkeep::mentesKeszit(ment(), "DorvanW_20240101_1246").base, "DorvanW_20240101_1246_2");
+  EXPECT_EQ(readAll(ment() + "dorvanw_20240101_1246.zip"), "régi");
+}
+
 TEST_F(Upkeep, ArchivesOfOtherZipToolsRestore) {
   const auto saved = restorable();
   // Debian's zip, bare names as a user zips the folder.
