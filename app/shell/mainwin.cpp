@@ -70,11 +70,9 @@ std::shared_ptr<vexa2::kvSdiApp> mainWindow() { return mainSlot(); }
 
 void destroyMainWindow() {
   if (auto app = mainSlot()) {
+    // Destroyed, it is no longer the application object: a program started again in the
+    // same process does not find the ended window (and its destroyed menu).
     app->destroy();
-    // A program started again in the same process must not find the ended window (and its
-    // destroyed menu) as the application object.
-    gui::WithdrawAppWindow(app);
-    if (vexa2::GETAPP() == platform::ObjectPtr(app)) vexa2::forgetApp();
     mainSlot().reset();
   }
 }

@@ -64,6 +64,11 @@ void forgetApp() {
   g_app = nullptr;
 }
 
+void forgetApp(const ObjectPtr& app) {
+  std::lock_guard lock(g_mutex);
+  if (g_app == app) g_app = nullptr;
+}
+
 ObjectPtr APP(ObjectPtr candidate) { return GETAPP(std::move(candidate)); }
 ObjectPtr APPWINDOW() { return GETAPP(); }
 

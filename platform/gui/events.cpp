@@ -38,10 +38,24 @@ std::map<int, Value>& appEvents() {
   return table;
 }
 
-QueuedEvent& last() {
-  static QueuedEvent e;
+// The last event taken, for what asks after it was handled (the tooltips, the hover frames
+// of a toolbar). Its window only by a weak reference: a window closed and let go after its
+// last event is freed then, not when the next event comes.
+struct LastEvent {
+  int code = 0;
+  Value mp1;
+  Value mp2;
+  std::weak_ptr<Object> target;
+  std::shared_ptr<NativeEvent> native;
+};
+
+LastEvent& last() {
+  static LastEvent e;
   return e;
 }
+
+// A value that holds an object is kept as nil for the same reason.
+Value unowned(const Value& v) { return v.isObject() ? Value() : v; }
 
 std::exception_ptr& keptError() {
   static std::exception_ptr e;
@@ -90,7 +104,7 @@ bool takeForProgram(QueuedEvent& out) {
       block.eval(Args{out.mp1, out.mp2, out.target ? Value(out.target) : Value()});
       continue;
     }
-    last() = out;
+    last() = LastEvent{out.code, unowned(out.mp1), unowned(out.mp2), out.target, out.native};
     return true;
   }
   return false;
@@ -371,9 +385,8 @@ Value SetAppEvent(int code, Value block) {
 }
 
 QueuedEvent lastEvent() {
-  QueuedEvent e = last();
-  e.native = nullptr;
-  return e;
+  const LastEvent& l = last();
+  return QueuedEvent{l.code, l.mp1, l.mp2, l.target.lock(), nullptr};
 }
 
 void APPEXEC(const std::function<bool()>& wantToClose) {

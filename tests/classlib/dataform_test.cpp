@@ -687,7 +687,7 @@ TEST_F(DataEditDialog, TheModalBackgroundEnablesExactlyTheWindowsItDisabled) {
   other->destroy();
   disabled->destroy();
   app->destroy();
-  GETAPP(gui::AppDesktop());
+  forgetApp();
 }
 
 }  // namespace
