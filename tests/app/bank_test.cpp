@@ -1428,6 +1428,22 @@ TEST_F(Bank, ATakeOverStoppedByAFailedJournalWriteKeepsNothingAndIsTakenOverWhol
                          "lemezen, majd vegye át újra a fájlt.");
 }
 
+// n direct-debit payers, each with an invoice of 2026 (number i, 100 + i forints), and the
+// OTP return items that collect those invoices.
+std::vector<Row> debitPayers(apptest::DataDir& d, int n) {
+  std::vector<Row> items;
+  for (int i = 1; i <= n; ++i) {
+    const std::string code = platform::STRZERO(i, 5);
+    const std::string account = "11773016" + platform::STRZERO(i, 16);
+    const std::string payer = "PAYER" + platform::STRZERO(i, 15) + "AB12";
+    d.person(code, "Név " + code, "A1", {{"INKASZ", Value(account)}, {"INKAKOD", Value(payer)}, {"SKOD", Value(code)}});
+    d.invoiceHead(i, "2026", code, code, "2", 100 + i, 2);
+    items.push_back({{"OT1", Value("88000")}, {"OT3", Value(100 + i)}, {"OT6", Value(platform::LEFT(payer, 20))},
+                     {"OT7", Value(account)},  {"OT8A", Value("20260520")}, {"OT11", Value(1)}});
+  }
+  return items;
+}
+
 // A long return is posted in batches that hold the tables, each batch one unit: a posting
 // killed in its second batch keeps the first batch's items posted, loses nothing of the
 // second once undone, and the next run ends where an unbroken one does.
@@ -1437,15 +1453,7 @@ TEST_F(Bank, APostingKilledInALaterBatchKeepsTheWholeBatchesAndIsFinishedByTheNe
   std::vector<Row> items;
   {
     apptest::DataDir::Bulk bulk(d);
-    for (int i = 1; i <= kItems; ++i) {
-      const std::string code = platform::STRZERO(i, 5);
-      const std::string account = "11773016" + platform::STRZERO(i, 16);
-      const std::string payer = "PAYER" + platform::STRZERO(i, 15) + "AB12";
-      d.person(code, "Név " + code, "A1", {{"INKASZ", Value(account)}, {"INKAKOD", Value(payer)}, {"SKOD", Value(code)}});
-      d.invoiceHead(i, "2026", code, code, "2", 100 + i, 2);
-      items.push_back({{"OT1", Value("88000")}, {"OT3", Value(100 + i)}, {"OT6", Value(platform::LEFT(payer, 20))},
-                       {"OT7", Value(account)},  {"OT8A", Value("20260520")}, {"OT11", Value(1)}});
-    }
+    items = debitPayers(d, kItems);
   }
   const std::vector<std::string> tables{"szlafej", "befizet", "atorzs", "otp_vit"};
   std::vector<std::vector<Row>> before;
@@ -1501,15 +1509,7 @@ TEST_F(Bank, TheJournalIsSyncedOncePerBatchNotOncePerItem) {
   std::vector<Row> items;
   {
     apptest::DataDir::Bulk bulk(d);
-    for (int i = 1; i <= kItems; ++i) {
-      const std::string code = platform::STRZERO(i, 5);
-      const std::string account = "11773016" + platform::STRZERO(i, 16);
-      const std::string payer = "PAYER" + platform::STRZERO(i, 15) + "AB12";
-      d.person(code, "Név " + code, "A1", {{"INKASZ", Value(account)}, {"INKAKOD", Value(payer)}, {"SKOD", Value(code)}});
-      d.invoiceHead(i, "2026", code, code, "2", 100 + i, 2);
-      items.push_back({{"OT1", Value("88000")}, {"OT3", Value(100 + i)}, {"OT6", Value(platform::LEFT(payer, 20))},
-                       {"OT7", Value(account)},  {"OT8A", Value("20260520")}, {"OT11", Value(1)}});
-    }
+    items = debitPayers(d, kItems);
     d.add("otp_vit", items);
   }
   EXPECT_LE(syncs([] { postConfirmedDebits(); }), 8) << "a posting of three batches";
