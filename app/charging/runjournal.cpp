@@ -210,9 +210,12 @@ void writeText(int fd, const std::string& text, const std::string& path) {
       const int err = n < 0 ? errno : ENOSPC;
       // Part of a line reached the file (the disk filled in the middle of it): its
       // beginning is known to be no line of this process's units.
-      if (done > 0) {
+      // Of several lines written at once, those before the cut are whole.
+      const std::size_t whole = done > 0 ? text.rfind('\n', done - 1) + 1 : 0;  // npos + 1 == 0
+      if (done > whole) {
         const off_t end = ::lseek(fd, 0, SEEK_CUR);
-        if (end >= 0) cutLines()[end - static_cast<off_t>(done)] = text.substr(0, std::min<std::size_t>(done, 64));
+        if (end >= 0)
+          cutLines()[end - static_cast<off_t>(done - whole)] = text.substr(whole, std::min<std::size_t>(done - whole, 64));
       }
       journalFailed("write", err);
     }
@@ -855,28 +858,44 @@ void JournalUnit::begin(const std::string& task) {
 
 void JournalUnit::add(const std::string& kind, const std::string& rest) {
   if (fd_ < 0 || !open_) return;
-  // Each line goes to the file at once, before the change it covers is made: whatever
-  // write fails later, no change stands in this process (kept back for a batch, say)
-  // that the journal does not hold, and the undo finds every one that reached a table.
-  std::string out;
-  out.reserve(kind.size() + rest.size() + 24);
+  // A gathering unit keeps its lines until a write they cover (writeLines); a unit of its
+  // own writes its table at once after each line.
+  std::string direct;
+  std::string& out = gather_ ? pending_ : direct;
   out.append(kind).append("\t").append(std::to_string(id_));
   if (!rest.empty()) out.append("\t").append(rest);
   out += '\n';
+  if (gather_) return;
   writeText(fd_, out, path_);
   unsynced_ = true;
-  // A unit of its own writes its table at once after each line.
-  if (!gather_) flush();
+  flush();
+}
+
+void JournalUnit::writeLines() {
+  // After a failed write the changes the lost lines cover must never reach a table: no
+  // later sync lets the task's tables go as if the lines were out.
+  if (lost_) journalFailed("write", EIO);
+  if (fd_ < 0 || pending_.empty()) return;
+  try {
+    writeText(fd_, pending_, path_);
+  } catch (...) {
+    lost_ = true;
+    throw;
+  }
+  pending_.clear();
+  unsynced_ = true;
 }
 
 void JournalUnit::flushBefore(const db::WorkArea& area) {
   // Only a table the unit journalled a change of: a scratch table (a list's, say) is none
-  // of its business.
+  // of its business. A shared table lets go of what it kept back under its file lock: the
+  // lines are in the file first (the task syncs them before it lets its tables go).
   for (const auto& t : tables_)
-    if (t.stamp == area.stamp()) return flush();
+    if (t.stamp == area.stamp()) return area.shared() ? writeLines() : flush();
 }
 
 void JournalUnit::flush() {
+  writeLines();
   if (fd_ < 0 || !unsynced_) return;
   syncJournal(fd_, path_);
   unsynced_ = false;
@@ -884,17 +903,35 @@ void JournalUnit::flush() {
 
 void JournalUnit::close() {
   stopGathering(this);
-  const int fd = fd_;
-  fd_ = -1;
   open_ = false;
-  if (fd < 0) return;
-  ScopeCloser closer{fd};
-  if (unsynced_) syncJournal(fd, path_);
+  if (fd_ < 0) return;
+  ScopeCloser closer{fd_};
+  struct Forget {
+    int& fd;
+    ~Forget() { fd = -1; }
+  } forget{fd_};
+  writeLines();
+  if (unsynced_) syncJournal(fd_, path_);
   unsynced_ = false;
 }
 
 void JournalUnit::abandon() {
   stopGathering(this);
+  // Changes whose lines never reached the file are dropped where this process keeps them
+  // back (the areas of the tables the unit journalled), so that the close that follows
+  // writes none of them; the lines that did reach it undo what reached the tables.
+  if (lost_ || !pending_.empty()) {
+    for (int n : db::Workspace::current().usedAreas()) {
+      db::WorkArea& area = db::Workspace::current().areaAt(n);
+      for (const auto& t : tables_)
+        if (t.stamp == area.stamp()) {
+          area.forgetKept();
+          break;
+        }
+    }
+  }
+  pending_.clear();
+  lost_ = false;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   unsynced_ = false;
@@ -1049,6 +1086,7 @@ void JournalUnit::sum(const std::string& field, double delta) {
 double JournalUnit::takeNumber(bool sync) {
   return SOR_ADO(2, sync, [this](double next) {
            add("NUM", exactNumber(next));
+           writeLines();  // in the file before the counter moves
            step("number");
          })
       .value_or(0);
@@ -1080,6 +1118,8 @@ void JournalUnit::done(const std::string& extra) {
   if (fd_ < 0 || !open_) return;
   step("done");
   add("DONE", extra);
+  // Out before the unit's line is let go: an unlocked unit without its end is a dead one.
+  writeLines();
   open_ = false;
   --ownOpenUnits();
   if (gather_) lockByte(fd_, F_UNLCK, id_, false);

@@ -90,18 +90,24 @@ class JournalUnit {
 
   // A long task of many units (the charging run) keeps the journal open from unit to unit
   // and syncs the lines written so far only before the table writes they cover (flush):
-  // a unit of its own syncs each line, as its table write follows at once. Every line
-  // goes to the file when it is added, before its change: a write of the journal that
-  // fails (raised as a failed write of the file) stops the task before the change.
+  // a unit of its own syncs each line, as its table write follows at once. A gathering
+  // unit's lines go to the file together, before any table write they cover: a write of
+  // the journal that fails (raised as a failed write of the file) stops the task, and the
+  // changes it kept back meanwhile are dropped when it gives the unit up (abandon).
   void gather();
-  // The lines written so far reach the disk (a failed sync is raised as a failed write).
+  // The lines gathered so far reach the file and the disk (a failed write or sync is
+  // raised as a failed write).
   void flush();
-  // The same before a table open alone writes records the unit journalled to its file.
+  // The same before a table open alone writes records the unit journalled to its file;
+  // before a shared table writes what it kept back under its file lock, the lines only
+  // reach the file.
   void flushBefore(const platform::db::WorkArea& area);
   // Closes the journal file kept open by gather().
   void close();
   // Gives the open unit up after a failed write: its line is unlocked, as a dead
-  // process's would be, for the undo to take (undoBrokenUnits).
+  // process's would be, for the undo to take (undoBrokenUnits). Where gathered lines never
+  // reached the file, the changes the areas of the unit's tables keep back are dropped
+  // first, so that closing them writes none.
   void abandon();
   // A line of the task's own into the open unit: its kind and its fields (escaped here).
   void note(const std::string& kind, const std::vector<std::string>& fields);
@@ -131,7 +137,15 @@ class JournalUnit {
   // Table, record number, deletion flag and the fields' bytes of the area's record.
   std::string rawLine(const platform::db::WorkArea& area, bool deleted) const;
   void step(const char* kind);
+  // A gathering unit's lines kept so far go to the file in one write.
+  void writeLines();
   int fd_ = -1;
+  // A gathering unit's lines not written yet: they go out in one write before the first
+  // table write they cover (flush), before the counter moves and before the unit's line
+  // is let go. Should that write fail, the record changes they cover that are kept back in
+  // this process are dropped (abandon), never written.
+  std::string pending_;
+  bool lost_ = false;  // a write of the gathered lines failed: the unit writes nothing more
   std::string path_;  // the journal's, as it was opened
   long id_ = -1;
   bool gather_ = false;

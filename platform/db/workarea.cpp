@@ -655,8 +655,22 @@ void WorkArea::dropKept() {
     for (auto& o : orders_) o->file->discardChanges();
 }
 
+void WorkArea::forgetKept() {
+  if (!dbf_ || (!dirty_ && held_.empty() && pendCount_ == 0)) return;
+  if (dirty_) undoChange(false);
+  // An index of a table open alone caches its changes with no telling whose records they
+  // name: it is left for the index check.
+  if (!shared_ && pendCount_ > 0 && !orders_.empty()) {
+    for (auto& o : orders_) o->file->discardChanges();
+    markStuck(*this);
+  }
+  dropKept();
+}
+
 void WorkArea::spillKept() {
-  if (!shared_ && beforeOwnWriteHook && (!held_.empty() || pendCount_ > 0)) beforeOwnWriteHook(*this);
+  // Kept back under the file lock or open alone, the records reach the file only here: a
+  // journal that covers them writes its lines first (a shared table's checkpoint too).
+  if (beforeOwnWriteHook && (!held_.empty() || pendCount_ > 0)) beforeOwnWriteHook(*this);
   // Changed records first: an index published after this never points at a key the
   // record does not hold yet.
   // Runs of neighbouring records (a person's day lines, say) go out in one write each.

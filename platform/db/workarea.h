@@ -236,6 +236,10 @@ class WorkArea {
   // Everything this area keeps back goes to the files; sync: and to the disk. A process
   // killed after commit(false) loses nothing; a crashed machine may.
   void commit(bool sync = true);
+  // After a failure of what had to reach the disk before them (the lines of a journal that
+  // undoes them): the record being changed and every record and index change this area
+  // keeps back go, never written; what reached the files stays.
+  void forgetKept();
   void pack();
   void zap();
   // Removes the records from `first` to the last, and their keys from every order: the

@@ -932,7 +932,9 @@ TEST(ChargingJournal, AFailedJournalWriteStopsTheRunAndARetryWithRoomEndsAsARunW
       prepare(d);
       filePoints[part] = apptest::filePoints(d.data(), part, [] { chargeWithJournal(); });
     }
-    ASSERT_GT(points, 20);
+    // A batch's lines go out together: its unit's opening, its invoice numbers, the lines
+    // before its tables are let go, and its end.
+    ASSERT_GT(points, 10);
     ASSERT_GT(filePoints[".dbf"], 20);
     ASSERT_GT(filePoints[".ntx"], 20);
     // Every point of the one batch, a full disk and an I/O error at each point of the
