@@ -338,9 +338,10 @@ namespace {
 constexpr const char* kWritten[] = {"INKA",   "PARAMET", "UTALVANY", "RORO",    "STORNO", "MENT_INK",
                                     "KORREK", "SZLATET", "SZLAFEJ",  "ARCHIVT", "ATORZS"};
 
-// Records kept back by a batch before it closes early: far below what an area keeps back
-// before it writes on its own, which must not happen before the journal lines are out.
-constexpr std::size_t kBatchBytes = 512 * 1024;
+// Records kept back by a batch before it closes early: well below what an area keeps back
+// before it writes on its own (4 MiB), which must not happen before the journal lines are
+// synced.
+constexpr std::size_t kBatchBytes = 1024 * 1024;
 
 db::WorkArea* areaOf(const char* alias) {
   const int n = db::SELECT(alias);

@@ -311,8 +311,10 @@ struct ChargeRun {
   // Persons are charged in batches: while no other workstation holds any of the tables a
   // person's charging writes, the run holds them all for up to kBatch persons, and those
   // persons' writes form one journal unit, written to the files when the batch closes
-  // (see openBatch). Otherwise each person is a unit of its own.
-  static constexpr int kBatch = 48;
+  // (see openBatch). Otherwise each person is a unit of its own. Each batch waits once for
+  // the disk (its journal lines are synced before its writes): a few hundred persons hold
+  // the tables for about a tenth of a second.
+  static constexpr int kBatch = 256;
  public:
   // The persons of a batch at most (kBatch; tests that break a run off between two
   // persons' units set 1).
