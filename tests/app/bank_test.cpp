@@ -1296,7 +1296,9 @@ TEST_F(Bank, APostingStoppedByAFailedJournalWriteIsUndoneAndARetryWithRoomEndsAs
     restore();
     filePoints[part] = apptest::filePoints(d.data(), part, [] { postConfirmedDebits(); });
   }
-  ASSERT_GT(points, 10);
+  // A batch's lines go out together: its unit's opening, the lines before its writes
+  // (written and synced), and its end.
+  ASSERT_GT(points, 3);
   ASSERT_GT(filePoints[".dbf"], 10);
   ASSERT_GT(filePoints[".ntx"], 10);
   const auto stoppedAndRetried = [&](const testfault::WriteFault::Plan& plan) {
