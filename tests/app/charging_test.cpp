@@ -672,6 +672,31 @@ void chargeWithJournal(const std::optional<RunJournal::Pending>& resume = std::n
   db::DBCLOSEALL();
 }
 
+// A batch's journal lines go to the file together, before the writes they cover, not one
+// write per line: forty persons of ten day lines each, charged in one batch, take a write
+// per person (the invoice number before the counter moves) and a few for the batch.
+TEST_F(Charging, TheJournalLinesOfABatchGoToTheFileTogether) {
+  std::vector<Row> persons, lines;
+  for (int i = 1; i <= 40; ++i) {
+    const std::string code = platform::STRZERO(i, 5);
+    persons.push_back({{"KOD", Value(code)}, {"NEV", Value("Személy " + code)}, {"IKOD", Value("001")},
+                       {"FKOD", Value("1")}, {"SKOD", Value("S0001")}});
+    for (int day = 1; day <= 10; ++day)
+      lines.push_back({{"IG_KOD", Value(code)}, {"DATUM", Value(ymd(2024, 3, day))}, {"MENU_K", Value("0001")},
+                       {"TMOD", Value("1")}, {"TADAG", Value(500)}, {"ZARVA", Value(" ")}, {"UTALT", Value(" ")}});
+  }
+  d.add("atorzs", persons);
+  d.add("inka", lines);
+  int steps = 0;
+  RunJournal::onWrite() = [&] { ++steps; };
+  dorvanw::shell::ScopeExit noHook([] { RunJournal::onWrite() = nullptr; });
+  testfault::WriteFault count(testfault::WriteFault::countOnly(testfault::WriteOp::Write, "terheles.jnl"));
+  chargeWithJournal();
+  ASSERT_EQ(d.rows("szlafej").size(), 40u);
+  EXPECT_GT(steps, 800);  // each day line's before and after images, the invoices' records
+  EXPECT_LE(testfault::WriteFault::seen(), 40 + 15);
+}
+
 // A run killed before its n-th journalled write, for a table of n, leaves no half-written
 // invoice: the next run undoes the open unit (cutting back what it appended) and ends with
 // the tables of a run never broken, record by record,
