@@ -125,13 +125,15 @@ double stornoWrites(const std::string& wazon, double wutolso, const std::string&
   const double wft = num("ESZOSSZ");
   const std::string ref = invoiceRef(wutolso, weper);
   const platform::Date today = platform::DATE();
-  const char debitState = bank::debitState();
+  const char debitState = bank::debitStateNow();
   const double covered = bank::coveredPart();
 
   // The chosen invoice (locked by the caller) is cancelled, and its copy becomes the storno.
   unit.before();
   put("EJEL", Value(status::Cancelled));
   put("ESZOVEG1", Value(invoiceRef(wsorsz, ctargyev) + "   számlával sztornozva"));
+  // A debit the hand-over's files place at the bank is marked so, whatever made the invoice.
+  if (debitState == bank::debit::AtBank) put("EFELAD", Value(std::string(1, bank::debit::AtBank)));
   unit.after();
   db::DBCOMMIT();
   const Value values = kerno::REC_GET();
