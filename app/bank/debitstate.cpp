@@ -26,6 +26,11 @@ namespace {
 
 std::string text(const char* field) { return db::fieldGetByName(field).textOr(); }
 double num(const char* field) { return db::fieldGetByName(field).numOr(0); }
+// An amount kept as digits (the item tables) or as a number (the rejected-debit tables).
+double amountIn(const char* field) {
+  const Value v = db::fieldGetByName(field);
+  return v.isText() ? platform::VAL(v.textOr()).numOr(0) : v.numOr(0);
+}
 std::string forints(double v) { return platform::ALLTRIM(platform::STR(v, 12)) + " Ft"; }
 
 // The invoice headers by person, year and number.
@@ -245,9 +250,9 @@ int refusedSince(bool otp, const Payer& p, double amount) {
   shell::UseTable refused(otp ? "elutasit" : "elutgiro", true);
   int n = 0;
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
-    const bool same = otp ? platform::VAL(text("OT3")).numOr(0) == amount &&
-                                platform::ALLTRIM(text("OT6")) == p.payerId && platform::ALLTRIM(text("OT7")) == p.account
-                          : platform::VAL(text("TFT")).numOr(0) == amount && platform::ALLTRIM(text("TAZON")) == p.code;
+    const bool same = otp ? amountIn("OT3") == amount && platform::ALLTRIM(text("OT6")) == p.payerId &&
+                                platform::ALLTRIM(text("OT7")) == p.account
+                          : amountIn("TFT") == amount && platform::ALLTRIM(text("TAZON")) == p.code;
     n += same ? 1 : 0;
   }
   return n;

@@ -528,15 +528,16 @@ void BankCycle::debitsCollectedBeforeThePrintingWaitForIt() {
 
 // Anna's March invoice, printed, is cancelled and charged again; the hand-overs, the printing
 // and the bank's return of the first file come in every order a kitchen may take them
-// (F file, S storno, C charging again, P printing, R return taken over and posted). Whatever
-// the order, Anna is debited once for March, the money is booked once, on the invoice that
-// replaced the cancelled one, and nothing waits in the return table. The steps left out of
+// (F file, S storno, C charging again, P printing, R return taken over and posted), once with
+// the replacement cancelled and charged again in turn. Whatever the order, Anna is debited
+// once for March, the money is booked once, on the invoice that replaced the cancelled ones,
+// and nothing waits in the return table. The steps left out of
 // an order come after it: the printing, a posting of what waits, the second file.
 void BankCycle::everyOrderOfEventsCollectsOnceAndBooksOnce() {
   const Payer& anna = kPayers[0];
   const std::string name = otp() ? "U1234567.061" : "Giro0406.csb";
   for (const std::string order : {"SCFPR", "FSCFPR", "FSCFRP", "FSCPFR", "FSCPRF", "FSCRPF", "FSCRFP", "FSRCFP",
-                                  "FSRCPF"}) {
+                                  "FSRCPF", "FSCPRSCF"}) {
     SCOPED_TRACE(order);
     fresh();
     charge(3, &Payer::march);
@@ -580,11 +581,11 @@ void BankCycle::everyOrderOfEventsCollectsOnceAndBooksOnce() {
     EXPECT_EQ(debited, anna.march) << "debited once";
     EXPECT_TRUE(d().rows(otp() ? "otp_vit" : "gir_vit").empty());
     const auto invoices = invoicesOf(anna.code);
-    ASSERT_EQ(invoices.size(), 3u);
-    const Row& cancelled = invoices[0];
-    const Row& replacement = invoices[2];
-    EXPECT_EQ(num(cancelled, "EJEL"), 3);
-    EXPECT_EQ(num(cancelled, "EFOSSZ"), 0) << "the cancelled invoice keeps nothing";
+    const auto stornos = std::count(order.begin(), order.end(), 'S');
+    ASSERT_EQ(invoices.size(), size_t(1 + 2 * stornos));
+    const Row& replacement = invoices.back();
+    for (const Row& r : invoices)
+      if (num(r, "EJEL") == 3) EXPECT_EQ(num(r, "EFOSSZ"), 0) << "a cancelled invoice keeps nothing";
     EXPECT_EQ(num(replacement, "EJEL"), 5);
     EXPECT_EQ(num(replacement, "EFOSSZ"), anna.march);
     double booked = 0;
