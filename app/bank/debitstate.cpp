@@ -364,7 +364,7 @@ std::vector<std::string> settleWaitingItems(bool otp, charging::JournalUnit& uni
     if (!credits.records.empty())
       by.push_back("a sztornózott " + joined(credits.names) + " számla már beszedett terhelése (" +
                    forints(credits.total) + ")");
-    if (booked != 0) by.push_back("a számlára már beszedett terhelés (" + forints(booked) + ")");
+    if (booked != 0) by.push_back("a számlára már beépített, beszedett terhelés (" + forints(booked) + ")");
     const double rest = i.amount - cover;
     db::DBSELECTAREA("OTP_TET");
     db::DBGOTO(item);
