@@ -10,6 +10,7 @@
 
 #include "app/charging/chargerun.h"
 #include "app/common/period.h"
+#include "app/bank/debitstate.h"
 #include "app/bank/posting.h"
 #include "app/invoices/storno.h"
 #include "app/invoices/szlakep.h"
@@ -295,6 +296,7 @@ class BankCycle : public ::testing::Test {
     db::DBSETORDER(2);
     db::DBSELECTAREA("SZLAFEJ");
     dorvanw::invoices::holdItemsOfCurrent();
+    asked = dorvanw::bank::stornoDebitText();
     kerno::REC_LOCK();
     dorvanw::invoices::stornoWrites(person, number, "2026");
     db::DBCLOSEALL();
@@ -304,6 +306,8 @@ class BankCycle : public ::testing::Test {
     boxes.answer(1);  // "Indulhat a beépítés"
     platform::evalText("otpepit()");
   }
+  // What the storno's question said of the debit at the bank ("" when it is not there).
+  std::string asked;
   std::vector<Row> invoicesOf(const std::string& person) const {
     std::vector<Row> out;
     for (const Row& r : d().rows("szlafej"))
@@ -555,7 +559,13 @@ void BankCycle::everyOrderOfEventsCollectsOnceAndBooksOnce() {
             files.emplace_back();
           }
           break;
-        case 'S': cancel(anna.code); break;
+        case 'S':
+          cancel(anna.code);
+          // The first storno after the file names the file that took the debit.
+          if (files.size() == 1 && std::count(order.begin(), order.end(), 'S') == 1)
+            EXPECT_NE(asked.find("a banknak átadott " + name + " állomány (2026.04.06) tartalmazza"), std::string::npos)
+                << asked;
+          break;
         case 'C':
           charge(3, &Payer::march, false);
           printed = false;
