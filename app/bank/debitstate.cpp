@@ -428,16 +428,19 @@ void stornoDebitWrites(charging::JournalUnit& unit, const std::string& person, c
 }
 
 void creditOnIssue(charging::JournalUnit& unit) {
-  if (debitState() != debit::Covered) return;
+  const char state = debitState();
+  if (text("SZLAFEJ->EFM") != kDebitMode || (state != debit::None && state != debit::Covered)) return;
   const std::string person = text("SZLAFEJ->EKAZON");
   const shell::SelectedAreaGuard back;
   db::DBSELECTAREA("SZLAFEJ");
   const long here = db::RECNO();
   const int order = db::DBSETORDER(kByPerson);
-  const bool any = !heldDebits(person, debit::Credit).records.empty();
+  const Held credits = heldDebits(person, debit::Credit);
   db::DBSETORDER(order);
   db::DBGOTO(here);
-  if (!any) return;
+  if (credits.records.empty()) return;
+  // Not covered yet: the next file sends it only what the credit does not pay.
+  if (state == debit::None) mark(unit, debit::Covered, credits.total);
   moveCredits(unit, person, here);
   db::DBSELECTAREA("SZLAFEJ");
   db::DBGOTO(here);

@@ -7,8 +7,8 @@
 // replaces it sends the bank only what that debit does not cover (EPAROS: the part it
 // covers), and the debit, when it comes back collected, pays the replacement. A debit that
 // comes back before its replacement went to the bank pays the replacement too: booked on it
-// when it is printed, or kept on the cancelled invoice as the person's credit until it is;
-// the next file sends the replacement only what was not collected.
+// when it is printed, or kept on the cancelled invoice as the person's credit until a
+// replacement is printed; the next file sends the replacement only what was not collected.
 //
 // Invoices made before the marks were kept carry none: whether their debit is at the bank
 // is read from the copies of the files the hand-over always left in the data directory.
@@ -72,8 +72,9 @@ std::string stornoDebitText();
 // replacement. The storno copy carries no mark.
 void stornoDebitWrites(charging::JournalUnit& unit, const std::string& person, char state);
 
-// The invoice just issued (current record of szlafej): when it is covered, the credit that
-// cancelled invoices of its person hold (Credit) is moved onto it, in the unit.
+// The direct-debit invoice just issued (current record of szlafej), not at the bank: the
+// credit that cancelled invoices of its person hold (Credit) is moved onto it, in the unit,
+// and it is marked covered by that much.
 void creditOnIssue(charging::JournalUnit& unit);
 
 }  // namespace dorvanw::bank
