@@ -543,7 +543,7 @@ Value S_AUTO() {
     if (undone) tellUndone();
     // The period dialog checks the period's months against the calendar (bnap open).
     PeriodContext period;
-    if (!FOZOSNAP(2, period, std::string("veglegesit"))) {
+    if (!FOZOSNAP(2, period, std::string("veglegesit"), PeriodUse::Charging)) {
       leave();
       return Value();
     }
