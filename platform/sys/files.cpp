@@ -896,6 +896,11 @@ std::string homeDir() {
   if (passwd* pw = ::getpwuid(::geteuid())) return pw->pw_dir;
   return "/tmp";
 }
+}  // namespace
+
+std::string homeDirectory() { return path::withSlash(homeDir()); }
+
+namespace {
 std::string xdg(const char* var, const char* fallbackBelowHome) {
   if (const char* v = std::getenv(var); v && *v == '/') return path::withSlash(v);
   return path::withSlash(homeDir()) + fallbackBelowHome;

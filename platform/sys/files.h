@@ -145,6 +145,8 @@ std::string CURDIR();
 std::string CURDRIVE();
 // The current directory, native, with a trailing "/".
 std::string currentDirectory();
+// The user's home folder ($HOME, else the account's), with a trailing "/".
+std::string homeDirectory();
 bool isDirectory(std::string_view path);
 
 // Program file (/proc/self/exe) and its directory with a trailing "/".
