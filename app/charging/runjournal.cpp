@@ -23,7 +23,8 @@
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/files.h"
 #include "platform/sys/winapi.h"
-#include "platform/sys/writefault.h"
+#include "platform/sys/checkedio.h"
+#include "platform/sys/oscause.h"
 #include "platform/sys/path.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -196,32 +197,22 @@ std::map<off_t, std::string>& cutLines() {
 // whole at the end whatever other processes append meanwhile. A write that fails (a full
 // disk, an I/O error) stops the caller before the change the text covers.
 void writeText(int fd, const std::string& text) {
-  if (const int err = platform::sys::injectedWriteFault(platform::sys::WriteOp::Write, journalPath()))
-    journalFailed("write", err);
   std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int err = n < 0 ? errno : ENOSPC;
-      // Part of a line reached the file (the disk filled in the middle of it): its
-      // beginning is known to be no line of this process's units.
-      if (done > 0) {
-        const off_t end = ::lseek(fd, 0, SEEK_CUR);
-        if (end >= 0) cutLines()[end - static_cast<off_t>(done)] = text.substr(0, std::min<std::size_t>(done, 64));
-      }
-      journalFailed("write", err);
-    }
-    done += static_cast<std::size_t>(n);
-    ownBytes() += static_cast<std::uint64_t>(n);
+  const int err = platform::sys::io::writeAll(fd, text.data(), text.size(), journalPath(), &done);
+  ownBytes() += done;
+  if (err == 0) return;
+  // Part of a line reached the file (the disk filled in the middle of it): its beginning is
+  // known to be no line of this process's units.
+  if (done > 0) {
+    const off_t end = ::lseek(fd, 0, SEEK_CUR);
+    if (end >= 0) cutLines()[end - static_cast<off_t>(done)] = text.substr(0, std::min<std::size_t>(done, 64));
   }
+  journalFailed("write", err);
 }
 
 // The journal's lines so far reach the disk: called before the table writes they cover.
 void syncJournal(int fd) {
-  if (const int err = platform::sys::injectedWriteFault(platform::sys::WriteOp::Sync, journalPath()))
-    journalFailed("sync", err);
-  if (::fdatasync(fd) != 0 && errno != EINVAL) journalFailed("sync", errno);
+  if (const int err = platform::sys::io::syncData(fd, journalPath())) journalFailed("sync", err);
 }
 
 // Units this process opened and has not closed (one left open for the undo stays counted).
@@ -365,7 +356,8 @@ bool anythingOpen(int fd) {
 void compact(int fd, off_t onlyOwn = -1) {
   if (!lockByte(fd, F_WRLCK, kKeepGuard, false)) return;
   lockByte(fd, F_WRLCK, kAppendGuard, true);
-  if (((onlyOwn >= 0 && fileSize(fd) == onlyOwn) || !anythingOpen(fd)) && ::ftruncate(fd, 0) == 0) cutLines().clear();
+  if (((onlyOwn >= 0 && fileSize(fd) == onlyOwn) || !anythingOpen(fd)) && platform::sys::io::truncateTo(fd, 0, journalPath()) == 0)
+    cutLines().clear();
   lockByte(fd, F_UNLCK, kAppendGuard, false);
   lockByte(fd, F_UNLCK, kKeepGuard, false);
 }
@@ -548,11 +540,11 @@ std::string nowAndHere() {
 // that has no room for its closing line is then no unit any more. False when even that
 // could not be written.
 bool markGone(long id) {
-  if (platform::sys::injectedWriteFault(platform::sys::WriteOp::Write, journalPath())) return false;
-  const int fd = ::open(journalPath().c_str(), O_WRONLY | O_CLOEXEC);
+  const std::string& path = journalPath();
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return false;
   ScopeCloser closer{fd};
-  return ::pwrite(fd, "GONE", 4, id) == 4 && ::fdatasync(fd) == 0;
+  return platform::sys::io::pwriteAll(fd, "GONE", 4, id, path) == 0 && platform::sys::io::syncData(fd, path) == 0;
 }
 
 // Closes a unit the undo has taken back, saying who did it and when.
@@ -1032,18 +1024,9 @@ std::optional<FailedWrite> failedWrite(const platform::RuntimeError& e) {
   return FailedWrite{err.fileName, err.osCode};
 }
 
-std::string failedWriteCause(const FailedWrite& f) {
-  const std::string file = f.file.empty() ? std::string("?") : f.file;
-  if (f.osCode == platform::os::DiskFull) return "megtelt a lemez (" + platform::path::dirPart(file) + ")";
-  if (f.osCode == platform::os::AccessDenied || f.osCode == 19) return "nincs írási jog (" + file + ")";
-  return "írási hiba (" + file + ")";
-}
+std::string failedWriteCause(const FailedWrite& f) { return platform::sys::failedWriteCause(f.file, f.osCode); }
 
-std::string failedWriteRemedy(const FailedWrite& f) {
-  if (f.osCode == platform::os::DiskFull) return "Szabadítson fel helyet a lemezen, majd";
-  if (f.osCode == platform::os::AccessDenied || f.osCode == 19) return "Az írási jog megadása után";
-  return "A lemez hibájának elhárítása után";
-}
+std::string failedWriteRemedy(const FailedWrite& f) { return platform::sys::failedWriteRemedy(f.osCode); }
 
 bool undoAfterFailedWrite() {
   const auto closeAll = [] {
@@ -1227,11 +1210,10 @@ void RunJournal::done(int wot2, bool volt, platform::Date wtvzar, const std::vec
 }
 
 void RunJournal::finish() {
-  // The closing unit is done: what fails from here on leaves the run over all the same.
-  try {
-    unit_.close();
-  } catch (const platform::RuntimeError&) {
-  }
+  // The closing unit's last line reaches the disk before the run may end: a sync that fails
+  // leaves the run unfinished (no end line), told as the failed write it is, and the retry
+  // finishes it.
+  unit_.close();
   const int fd = openJournal(true);
   if (fd < 0) return;
   // The closing unit is done: a run whose end line finds no room is over all the same.

@@ -165,8 +165,7 @@ struct FailedWrite {
   int osCode = 0;  // the Windows-style code of the cause (platform::os)
 };
 std::optional<FailedWrite> failedWrite(const platform::RuntimeError& e);
-// The cause as the user reads it: "megtelt a lemez (<folder>)", "nincs írási jog
-// (<file>)" or "írási hiba (<file>)".
+// The cause as the user reads it, in the words of every task (platform/sys/oscause.h).
 std::string failedWriteCause(const FailedWrite& f);
 // What the user does before trying again, to go on with "... indítsa újra ...".
 std::string failedWriteRemedy(const FailedWrite& f);

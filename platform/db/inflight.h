@@ -42,7 +42,8 @@ class InFlightMark {
   // set (the file read-only for this user, immutable, a folder, a full disk) throws a
   // write error naming the mark file: the change must not go ahead unmarked.
   void set(const std::string& dbfPath);
-  // Everything this writer had in flight is out.
+  // Everything this writer had in flight is out. A clear that cannot be written throws a
+  // write error naming the mark file; the mark stays set.
   void clear();
   bool isSet() const { return set_; }
   // Lets go of the byte, leaving it as it is (a writer that fails half way keeps its mark).
@@ -55,6 +56,7 @@ class InFlightMark {
   std::string path_;
   int fd_ = -1;
   bool set_ = false;
+  bool unsure_ = false;  // a clear failed: the byte may hold either, so a set writes it again
   long slot_ = -1;
 };
 

@@ -197,8 +197,8 @@ int syncPath(const std::string& path) {
 
 std::string folderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+  if (slash == std::string::npos) return "./";
+  return path.substr(0, slash + 1);
 }
 
 int renameOnly(const std::string& from, const std::string& to) {

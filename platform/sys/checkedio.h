@@ -75,7 +75,7 @@ int truncateTo(int fd, off_t size, const std::string& path);
 // Closes fd (not retried: see above).
 int closeChecked(int fd, const std::string& path);
 
-// The folder of a path ("." for a bare name).
+// The folder of a path, with its trailing "/" ("./" for a bare name).
 std::string folderOf(const std::string& path);
 
 }  // namespace platform::sys::io

@@ -72,4 +72,22 @@ std::string diskFullMessage(const std::string& folder, std::optional<std::uint64
   return m;
 }
 
+std::string failedWriteCause(const std::string& file, int osCode) {
+  const std::string f = file.empty() ? std::string("?") : file;
+  if (isDiskFull(osCode)) {
+    const std::size_t slash = f.find_last_of('/');
+    std::string m = diskFullMessage(slash == std::string::npos ? f : f.substr(0, slash + 1));
+    m[0] = 'b';  // "Betelt" inside the sentence
+    return m;
+  }
+  if (isRefused(osCode)) return "nincs írási jog (" + f + ")";
+  return "írási hiba (" + f + ")";
+}
+
+std::string failedWriteRemedy(int osCode) {
+  if (isDiskFull(osCode)) return "Szabadítson fel helyet a lemezen, majd";
+  if (isRefused(osCode)) return "Az írási jog megadása után";
+  return "A lemez hibájának elhárítása után";
+}
+
 }  // namespace platform::sys

@@ -797,7 +797,7 @@ TEST(ChargingJournal, AFailedJournalWriteStopsTheRunAndARetryWithRoomEndsAsARunW
       EXPECT_TRUE(told) << (boxes.texts().size() > shown ? boxes.texts()[shown] : "nothing told");
     }
     if (told && plan.err == ENOSPC) {
-      EXPECT_NE(boxes.texts()[shown].find("megtelt a lemez (" + d.data() + ")"), std::string::npos)
+      EXPECT_NE(boxes.texts()[shown].find("betelt a lemez: nincs elég szabad hely a(z) " + d.data() + " mappában"), std::string::npos)
           << boxes.texts()[shown];
     }
     if (told && plan.err == EIO && !journal) {
@@ -883,12 +883,13 @@ TEST(ChargingJournal, RecordsOnFileWhoseIndexWriteFailedAreUndone) {
     seen = 0;
     onFile = 0;
     platform::sys::writeFaultHook = [](platform::sys::WriteOp op, const std::string& path) {
+      using platform::sys::InjectedFault;
       if (op != testfault::WriteOp::Write || path.rfind(data, 0) != 0 || path.find("szlafej") == std::string::npos ||
           ++seen != at)
-        return 0;
-      if (path.find(".ntx") == std::string::npos) return 0;
+        return InjectedFault{};
+      if (path.find(".ntx") == std::string::npos) return InjectedFault{};
       onFile = countOnFile(data + "szlafej.dbf");
-      return EIO;
+      return InjectedFault{platform::sys::FaultAnswer::Error, EIO};
     };
     chargeWithJournal();
     platform::sys::writeFaultHook = nullptr;
@@ -923,8 +924,8 @@ TEST(ChargingJournal, ARunStoppedByAFullDiskBeforeAnyInvoiceSaysNothingWasCharge
     chargeWithJournal();
   }
   ASSERT_EQ(boxes.texts().size(), 1u);
-  EXPECT_EQ(boxes.texts()[0], "A terhelés véglegesítése megszakadt: megtelt a lemez (" + d.data() +
-                                  ").\r\rSemmit nem terheltem: a megkezdett lépéseket visszavontam.\r\rSzabadítson fel "
+  EXPECT_EQ(boxes.texts()[0], "A terhelés véglegesítése megszakadt: betelt a lemez: nincs elég szabad hely a(z) " + d.data() +
+                                  " mappában.\r\rSemmit nem terheltem: a megkezdett lépéseket visszavontam.\r\rSzabadítson fel "
                                   "helyet a lemezen, majd indítsa újra a \"Terhelés véglegesítése\" menüpontot.");
   EXPECT_EQ(written(d, true), before);
   EXPECT_FALSE(RunJournal().unfinished()) << "the next run asks for its period";
