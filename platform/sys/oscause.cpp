@@ -58,8 +58,11 @@ std::string failureCauseOfErrno(int err) { return failureCause(platform::osCodeF
 std::string failureText(const std::exception& e) {
   const auto* re = dynamic_cast<const platform::RuntimeError*>(&e);
   if (!re || re->error().osCode == 0) return e.what();
+  const std::string& file = re->error().fileName;
+  // A full disk in the words of every task: the folder that has no room.
+  if (isDiskFull(re->error().osCode) && !file.empty()) return diskFullMessage(file.substr(0, file.find_last_of('/') + 1));
   const std::string cause = failureCause(re->error().osCode);
-  return re->error().fileName.empty() ? cause : re->error().fileName + ": " + cause;
+  return file.empty() ? cause : file + ": " + cause;
 }
 
 bool isDiskFull(int osCode) { return osCode == os::DiskFull; }
