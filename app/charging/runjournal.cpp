@@ -1209,24 +1209,33 @@ void RunJournal::done(int wot2, bool volt, platform::Date wtvzar, const std::vec
   unit_.done(extra);
 }
 
-void RunJournal::finish() {
-  // The closing unit's last line reaches the disk before the run may end: a sync that fails
-  // leaves the run unfinished (no end line), told as the failed write it is, and the retry
-  // finishes it.
-  unit_.close();
+std::optional<FailedWrite> RunJournal::finish() {
+  // The closing unit is done: the run is over whatever fails from here on (a retry would do
+  // its closing again). A closing line whose sync failed is synced again with the end line;
+  // where that fails too, the run's end may not be on the disk, which the caller tells.
+  std::optional<FailedWrite> unsure;
+  try {
+    unit_.close();
+  } catch (const platform::RuntimeError& e) {
+    unsure = failedWrite(e);
+    if (!unsure) throw;
+  }
   const int fd = openJournal(true);
-  if (fd < 0) return;
-  // The closing unit is done: a run whose end line finds no room is over all the same.
+  if (fd < 0) return unsure;
   try {
     appendLine(fd, "END", false);
+    if (unsure) syncJournal(fd);
+    unsure.reset();
   } catch (const platform::RuntimeError&) {
     ::close(fd);
-    return;
+    if (unsure) return unsure;
+    return std::nullopt;  // a run whose end line finds no room is over all the same
   }
   // Every unit of the run is closed now, and the run's own lines end with its end.
   compact(fd, since_ && ownOpenUnits() == 0 ? since_->size + static_cast<off_t>(ownBytes() - since_->own) : -1);
   since_.reset();
   ::close(fd);
+  return std::nullopt;
 }
 
 }  // namespace dorvanw::charging

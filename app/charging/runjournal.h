@@ -252,8 +252,9 @@ class RunJournal {
   void closingUnit() { unit_.note("FINAL", {}); }
   // Gives the open unit up after a failed write (JournalUnit::abandon).
   void abandon() { unit_.abandon(); }
-  // The run is complete.
-  void finish();
+  // The run is complete. The failed write, when the journal could not be synced at its end
+  // (the run is over, but its last lines may not be on the disk).
+  std::optional<FailedWrite> finish();
   // Ends an unfinished run that kept nothing (its units all undone), so that the next
   // run is a new one; left as it is when its end finds no room.
   static void dropEmptyRun();

@@ -931,6 +931,50 @@ TEST(ChargingJournal, ARunStoppedByAFullDiskBeforeAnyInvoiceSaysNothingWasCharge
   EXPECT_FALSE(RunJournal().unfinished()) << "the next run asks for its period";
 }
 
+// The closing unit's last sync failing: the run is over (its closing is never done twice);
+// synced again with the end line it is on the disk and nothing is said, and where that sync
+// fails too the user is told that the run's journal may not be on the disk.
+TEST(ChargingJournal, ARunWhoseClosingSyncFailsIsOverAndToldWhenItsEndCannotBeSynced) {
+  apptest::Boxes boxes;
+  apptest::CapturedLists unread;
+  std::map<std::string, std::vector<std::string>> whole;
+  int syncs = 0;
+  {
+    apptest::DataDir d;
+    fixture(d);
+    mainRoad(d);
+    testfault::WriteFault count(testfault::WriteFault::countOnly(testfault::WriteOp::Sync, "terheles.jnl"), d.data());
+    chargeWithJournal();
+    syncs = testfault::WriteFault::seen();
+    whole = written(d, true);
+  }
+  ASSERT_GT(syncs, 1);
+  for (bool stays : {false, true}) {
+    SCOPED_TRACE(stays ? "the disk stays broken" : "one failed sync");
+    apptest::DataDir d;
+    fixture(d);
+    mainRoad(d);
+    const std::size_t shown = boxes.texts().size();
+    {
+      testfault::WriteFault fault({syncs, EIO, stays, testfault::WriteOp::Sync, "terheles.jnl"}, d.data());
+      chargeWithJournal();
+      EXPECT_GE(testfault::WriteFault::failed(), 1);
+    }
+    EXPECT_EQ(differences(written(d, true), whole), "");
+    EXPECT_FALSE(RunJournal().unfinished());
+    if (!stays) {
+      EXPECT_EQ(boxes.texts().size(), shown);
+    } else {
+      ASSERT_EQ(boxes.texts().size(), shown + 1);
+      EXPECT_EQ(boxes.texts().back().rfind("A terhelés véglegesítése befejeződött, de a futás naplója nem biztosan került a "
+                                           "lemezre: írási hiba (" + d.data() + "terheles.jnl)",
+                                           0),
+                0u)
+          << boxes.texts().back();
+    }
+  }
+}
+
 // A run killed in its second unit: the other workstation's billing task (here the start's
 // recovery, as "Befizetések karbantartása" does it) undoes the open unit and says whose
 // task it was, when it was started and where to finish it; the killed workstation's next
