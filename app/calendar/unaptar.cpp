@@ -261,7 +261,8 @@ void UNAPTAR::betolt() {
   ev = platform::STR(spin->GetData().numOr(platform::DATE().year()), 4);
   filterYear(ev);
   if (db::DBEOF()) {
-    if (kerno::DONTES("Ez az év még nem szerepel a naptárban generáljam?", std::nullopt, true,
+    // The question names the year: the form behind it may not show its year field yet.
+    if (kerno::DONTES("Ez az év (" + ev + ") még nem szerepel a naptárban generáljam?", std::nullopt, true,
                       Value(shared_from_this()))) {
       evgen();
     } else {

@@ -211,20 +211,9 @@ void ChargeRun::takeNumber() {
     // Holding the day lines, the run only tries the counter's lock: a workstation that
     // holds the counter may be waiting for a day line.
     if (linesHeld_ && !db::DBRLOCK(db::RECNO())) letLinesGo();
-    wsorsz = SOR_ADO(2, false).value_or(0);
-    if (journal_) {
-      try {
-        journal_->number(wsorsz);
-      } catch (const platform::RuntimeError&) {
-        // The journal does not have the number: the counter gives it back before the
-        // move reaches anybody (in a batch it is still in this process).
-        db::DBSELECTAREA("PARAMET");
-        kerno::REC_LOCK();
-        if (db::fieldGetByName("CUTSZLA").numOr(0) == wsorsz) db::fieldPutByName("CUTSZLA", Value(wsorsz - 1));
-        db::DBUNLOCK();
-        throw;
-      }
-    }
+    // The journal has the number before the counter moves: a journal write that fails
+    // leaves the counter as it was.
+    wsorsz = journal_ ? journal_->takeNumber(false) : SOR_ADO(2, false).value_or(0);
     // The journal's number is one the counter has given: in a batch the counter goes to
     // the file now, not with the batch (an undo gives a number back by the counter).
     if (batchHeld_) fields::writeAll();

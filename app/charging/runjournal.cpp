@@ -1,5 +1,7 @@
 #include "app/charging/runjournal.h"
 
+#include "app/common/counters.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include <set>
 #include <string_view>
 
+#include "app/common/counters.h"
 #include "app/common/menuhint.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/scopeguard.h"
@@ -274,18 +277,33 @@ std::string readAll(int fd) {
   return all;
 }
 
+// Calls visit(offset in the file, id, the line without its end) for each whole line of
+// the journal's text (a line cut off by a kill is no line). A line is known by its offset;
+// a journal whose lines were given CR LF ends by another tool keeps them read as the
+// lines they are, each known by the offset it had with LF ends, which the lines naming it
+// hold (the lines appended since by the program have their own offsets).
+template <class Visit>
+void eachLine(const std::string& all, Visit visit) {
+  std::size_t pos = 0, crs = 0;
+  while (pos < all.size()) {
+    const std::size_t end = all.find('\n', pos);
+    if (end == std::string::npos) break;
+    const bool crlf = end > pos && all[end - 1] == '\r';
+    const std::string_view line(all.data() + pos, end - pos - (crlf ? 1 : 0));
+    visit(static_cast<off_t>(pos), static_cast<off_t>(pos - (crlf ? crs : 0)), line);
+    crs += crlf ? 1 : 0;
+    pos = end + 1;
+  }
+}
+
 std::vector<Line> readLines(int fd) {
   std::vector<Line> out;
   const std::string all = readAll(fd);
-  std::size_t pos = 0;
-  while (pos < all.size()) {
-    const std::size_t end = all.find('\n', pos);
-    if (end == std::string::npos) break;  // a line cut off by a kill is no line
-    const auto cut = cutLines().find(static_cast<off_t>(pos));
-    if (cut == cutLines().end() || all.compare(pos, cut->second.size(), cut->second) != 0)
-      out.push_back({static_cast<off_t>(pos), split(all.substr(pos, end - pos))});
-    pos = end + 1;
-  }
+  eachLine(all, [&](off_t at, off_t id, std::string_view line) {
+    const auto cut = cutLines().find(at);
+    if (cut == cutLines().end() || all.compare(static_cast<std::size_t>(at), cut->second.size(), cut->second) != 0)
+      out.push_back({id, split(std::string(line))});
+  });
   return out;
 }
 
@@ -295,6 +313,7 @@ std::vector<Line> readLines(int fd) {
 struct Unit {
   std::string task, when, who;
   std::vector<std::vector<std::string>> lines;
+  std::vector<off_t> at;  // the offset of each of lines
   bool closed = false;
 };
 
@@ -313,8 +332,21 @@ std::map<long, Unit> units(const std::vector<Line>& lines) {
     auto it = out.find(std::atol(l.f[1].c_str()));
     if (it == out.end()) continue;
     if (kind == "DONE" || kind == "DROP") it->second.closed = true;
-    else it->second.lines.push_back(l.f);
+    else {
+      it->second.lines.push_back(l.f);
+      it->second.at.push_back(l.at);
+    }
   }
+  return out;
+}
+
+// Each invoice number the journal has a unit taking, and the offset of its last taking.
+// A unit journals its number before the counter moves, under the counter's lock: the
+// takings of one number stand in the order they were made.
+std::map<double, off_t> lastTakings(const std::vector<Line>& lines) {
+  std::map<double, off_t> out;
+  for (const auto& l : lines)
+    if (l.f[0] == "NUM" && l.f.size() > 2) out[std::strtod(l.f[2].c_str(), nullptr)] = l.at;
   return out;
 }
 
@@ -328,24 +360,19 @@ bool anythingOpen(int fd) {
   // The run's closing unit, once done, ends the run even when its end line could not be
   // written.
   long closing = -1;
-  std::size_t pos = 0;
-  while (pos < all.size()) {
-    const std::size_t end = all.find('\n', pos);
-    if (end == std::string::npos) break;  // a line cut off by a kill is no line
-    const std::string_view line(all.data() + pos, end - pos);
+  eachLine(all, [&](off_t, off_t at, std::string_view line) {
     const std::string_view kind = line.substr(0, line.find('\t'));
     const auto unitOf = [&] { return std::atol(std::string(line.substr(kind.size() + 1, 20)).c_str()); };
     if (kind == "RUN") runOpen = true;
     else if (kind == "END") runOpen = false;
-    else if (kind == "UNIT") open.insert(static_cast<long>(pos));
+    else if (kind == "UNIT") open.insert(static_cast<long>(at));
     else if (kind == "FINAL" && kind.size() < line.size()) closing = unitOf();
     else if ((kind == "DONE" || kind == "DROP") && kind.size() < line.size()) {
       const long id = unitOf();
       open.erase(id);
       if (kind == "DONE" && id == closing) runOpen = false;
     }
-    pos = end + 1;
-  }
+  });
   return runOpen || !open.empty();
 }
 
@@ -491,24 +518,29 @@ bool blankRecord() {
 }
 
 // Gives the number back to the counter when it is still the last taken; when a later one
-// was taken, the number is missing from the invoices, and the event to log that is added
-// to missed. A counter below it has the number back already (the move never reached the
-// file, or an undo that could not close the unit gave it back).
-void giveNumberBack(UndoAreas& areas, double taken, std::vector<std::string>& missed) {
-  if (!areas.select("paramet")) return;
+// was taken, the number is missing from the invoices, and it is added to missed. A counter
+// below it has the number back already (the move never reached the file, or an undo that
+// could not close the unit gave it back). takenAgain: a later unit took the same number
+// (this one's move never reached the counter, or was given back): it is that unit's.
+void giveNumberBack(UndoAreas& areas, double taken, bool takenAgain, std::vector<double>& missed) {
+  if (takenAgain || !areas.select("paramet")) return;
   db::DBGOTOP();
   kerno::REC_LOCK();
   const double counter = db::fieldGetByName("CUTSZLA").numOr(0);
   if (counter == taken) db::fieldPutByName("CUTSZLA", Value(taken - 1));
   release();
-  if (counter > taken) missed.push_back("Kimaradt számlaszám (" + platform::STR(taken, 10) + ")");
+  if (counter > taken) missed.push_back(taken);
 }
 
-void undoLines(const Unit& u, std::vector<std::string>& missed);
+// The event-log text of a number missing from the invoices.
+std::string missedEvent(double n) { return "Kimaradt számlaszám (" + platform::STR(n, 10) + ")"; }
+
+void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vector<double>& missed);
 
 // The units the last undo took back: their task, when and where they were started.
 struct UndoneUnit {
   std::string task, when, who;
+  std::vector<double> missed;  // the numbers it took that are missing from the invoices
 };
 std::vector<UndoneUnit>& lastUndone() {
   static std::vector<UndoneUnit> units;
@@ -541,9 +573,13 @@ std::string nowAndHere() {
 // could not be written.
 bool markGone(long id) {
   const std::string& path = journalPath();
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return false;
   ScopeCloser closer{fd};
+  // A line known by the offset it had with LF ends stands elsewhere: only an opening line
+  // where its id says is turned.
+  char was[4];
+  if (::pread(fd, was, 4, id) != 4 || std::string_view(was, 4) != "UNIT") return false;
   return platform::sys::io::pwriteAll(fd, "GONE", 4, id, path) == 0 && platform::sys::io::syncData(fd, path) == 0;
 }
 
@@ -556,16 +592,18 @@ void closeUndone(int fd, long id) {
   }
 }
 
-// Undoes the lines of one unit, the last first. The events of missing numbers are logged
-// once the tables of the undo are closed: one it has alone may be the event log.
-void undoUnit(const Unit& u) {
+// Undoes the lines of one unit, the last first; the numbers it took that are missing from
+// the invoices now. Their events are logged once the tables of the undo are closed: one
+// it has alone may be the event log.
+std::vector<double> undoUnit(const Unit& u, const std::map<double, off_t>& takings) {
   const shell::SelectedAreaGuard back;
-  std::vector<std::string> missed;
-  undoLines(u, missed);
-  for (const auto& text : missed) shell::ESEMIR(text);
+  std::vector<double> missed;
+  undoLines(u, takings, missed);
+  for (double n : missed) shell::ESEMIR(missedEvent(n));
+  return missed;
 }
 
-void undoLines(const Unit& u, std::vector<std::string>& missed) {
+void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vector<double>& missed) {
   UndoAreas areas;
   // The records as the unit left them (deletion flag and bytes), by table and number.
   struct After {
@@ -581,7 +619,9 @@ void undoLines(const Unit& u, std::vector<std::string>& missed) {
       continue;
     }
     if (kind == "NUM" && f.size() > 2) {
-      giveNumberBack(areas, std::strtod(f[2].c_str(), nullptr), missed);
+      const double n = std::strtod(f[2].c_str(), nullptr);
+      const auto last = takings.find(n);
+      giveNumberBack(areas, n, last != takings.end() && last->second > u.at[i], missed);
     } else if (kind == "SUM" && f.size() > 6 && areas.select(f[2])) {
       // Still the value before the change: the change was never written.
       lockRecord(std::atol(f[3].c_str()));
@@ -884,9 +924,12 @@ void JournalUnit::sum(const std::string& field, double delta) {
                  exactNumber(delta) + "\t" + exactNumber(db::fieldGetByName(field).numOr(0)));
 }
 
-void JournalUnit::number(double taken) {
-  add("NUM", exactNumber(taken));  // the counter has moved already
-  step("number");
+double JournalUnit::takeNumber(bool sync) {
+  return SOR_ADO(2, sync, [this](double next) {
+           add("NUM", exactNumber(next));
+           step("number");
+         })
+      .value_or(0);
 }
 
 void JournalUnit::note(const std::string& kind, const std::vector<std::string>& fields) {
@@ -941,12 +984,13 @@ bool undoBrokenUnits() {
     const auto& [id, u] = *unit;
     if (u.closed || !deadUnit(fd, id)) continue;  // closed, or its process lives
     // Another task may have undone it just before this one got the lock.
-    const auto now = units(readLines(fd));
+    const auto lines = readLines(fd);
+    const auto now = units(lines);
     const auto it = now.find(id);
     if (it != now.end() && !it->second.closed) {
-      undoUnit(it->second);
+      const auto missed = undoUnit(it->second, lastTakings(lines));
       closeUndone(fd, id);
-      lastUndone().push_back({it->second.task, it->second.when, it->second.who});
+      lastUndone().push_back({it->second.task, it->second.when, it->second.who, missed});
       any = true;
       // Where the user finds it later; a log that cannot be written loses only the note.
       try {
@@ -977,11 +1021,20 @@ bool brokenUnits() {
 std::string undoneText() {
   std::string text = "Egy félbeszakadt művelet lépéseit visszavontam:\r";
   bool run = false, other = false;
+  bool missed = false;
   for (const auto& u : lastUndone()) {
     text.append("\r").append(taskCaption(u.task));
     if (!u.when.empty()) text.append(", indította: ").append(u.who).append(", ").append(shownWhen(u.when));
     (u.task == "terheles" ? run : other) = true;
+    for (std::size_t i = 0; i < u.missed.size(); ++i)
+      text.append(i == 0 ? (u.missed.size() > 1 ? "; kimaradt számlaszámok: " : "; kimaradt számlaszám: ") : ", ")
+          .append(platform::ALLTRIM(platform::STR(u.missed[i], 10)));
+    missed = missed || !u.missed.empty();
   }
+  if (missed)
+    text += "\r\rA kimaradt számlaszámot a félbeszakadt művelet már kivette, és azóta későbbi számlaszám is "
+            "kiadásra került, ezért ilyen számú számla nem készül. A kimaradást az eseménynapló is rögzíti "
+            "(\"Kimaradt számlaszám\").";
   if (run)
     text += std::string("\r\rA terhelés véglegesítésének már lezárt lépései megmaradtak; a futást a \"") + kMenuCharging +
             "\" menüpont fejezi be.";
@@ -1091,19 +1144,18 @@ std::string journalFault(const std::string& file) {
   const std::string all = readAll(fd);
   ::close(fd);
   if (all.find('\0') != std::string::npos) return "a napló nem szöveg";
-  std::size_t pos = 0, line = 0;
-  while (pos < all.size()) {
-    const std::size_t end = all.find('\n', pos);
-    if (end == std::string::npos) break;  // a line cut off by a kill is no line
+  std::size_t line = 0;
+  std::string fault;
+  eachLine(all, [&](off_t, off_t, std::string_view text) {
     ++line;
-    const auto f = split(all.substr(pos, end - pos));
+    if (!fault.empty()) return;
+    const auto f = split(std::string(text));
     const std::string where = "a napló " + std::to_string(line) + ". sora ";
-    if (!kLineKinds.count(f[0])) return where + "ismeretlen";
-    if (kTableKinds.count(f[0]) && (f.size() < 3 || !platform::path::isPlainName(f[2])))
-      return where + "nem táblát nevez meg";
-    pos = end + 1;
-  }
-  return {};
+    if (!kLineKinds.count(f[0])) fault = where + "ismeretlen";
+    else if (kTableKinds.count(f[0]) && (f.size() < 3 || !platform::path::isPlainName(f[2])))
+      fault = where + "nem táblát nevez meg";
+  });
+  return fault;
 }
 
 // ---------------------------------------------------------------- the charging run

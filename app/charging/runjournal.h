@@ -78,8 +78,11 @@ class JournalUnit {
   void changeRecord(const std::function<void()>& write);
   // The field of the current record of the selected area is about to change by delta.
   void sum(const std::string& field, double delta);
-  // The invoice number the unit took from the counter.
-  void number(double taken);
+  // Takes the next invoice number from the counter (SOR_ADO, paramet open or not) for the
+  // unit: it is journalled (on the disk, in a gathering unit at least in the file) before
+  // the counter moves, so that an undo gives it back, or tells it missing, whatever
+  // became of the counter's write. sync as SOR_ADO's.
+  double takeNumber(bool sync = true);
   // Appends an event-log record (EESEMIR) as a write of the unit.
   void event(const std::string& kind, const std::string& text);
   // The unit's writes are in the files; extra goes on its closing line.
@@ -241,7 +244,7 @@ class RunJournal {
   void adding(bool now = true) { unit_.adding(now); }
   void appended(bool withImage = false) { unit_.appended(withImage); }
   void sum(const std::string& field, double delta) { unit_.sum(field, delta); }
-  void number(double taken) { unit_.number(taken); }
+  double takeNumber(bool sync) { return unit_.takeNumber(sync); }
   void event(const std::string& kind, const std::string& text) { unit_.event(kind, text); }
   // What the open unit puts on the run's list, kept for a run finished after a break.
   void listed(const std::vector<std::string>& fields) { unit_.note("LIST", fields); }

@@ -16,14 +16,23 @@ namespace db = platform::db;
 using platform::Date;
 using platform::Value;
 
-std::optional<double> SOR_ADO(int kind, bool sync) {
+std::optional<double> SOR_ADO(int kind, bool sync, const std::function<void(double)>& taking) {
   shell::SelectedAreaGuard back;
   shell::UseTable paramet("paramet");
   kerno::REC_LOCK();  // locking reads the record again from the shared file
   std::optional<double> out;
   const char* field = kind == 1 ? "CUTELO" : kind == 2 ? "CUTSZLA" : nullptr;
   if (field) {
-    db::fieldPutByName(field, Value(db::fieldGetByName(field).numOr(0) + 1));
+    const double next = db::fieldGetByName(field).numOr(0) + 1;
+    if (taking) {
+      try {
+        taking(next);
+      } catch (...) {
+        db::DBUNLOCK();
+        throw;
+      }
+    }
+    db::fieldPutByName(field, Value(next));
     out = db::fieldGetByName(field).numOr(0);
   }
   if (sync) db::DBCOMMIT();

@@ -4,6 +4,7 @@
 // invoice lines, the payment-mode letter of a person, the meal letters of a menu and the
 // headcount of a meal group. (INDI6, which index keys call, lives with the key functions.)
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,8 +19,11 @@ namespace dorvanw {
 // record lock, waiting for it without limit, so two workstations never get one number.
 // nullopt for another kind (nothing changes). Without sync the counter is written to the
 // files without waiting for the disk: for a task of many writes that the disk sync of each
-// would slow, and that syncs when it closes.
-std::optional<double> SOR_ADO(int kind, bool sync = true);
+// would slow, and that syncs when it closes. taking, when given, is called with the new
+// number under the lock before the counter moves (an invoice number is journalled there,
+// so that an undo knows it whatever becomes of the counter's write); when it throws the
+// counter stays as it was.
+std::optional<double> SOR_ADO(int kind, bool sync = true, const std::function<void(double)>& taking = {});
 
 // SZAMLA_DAT(invoice date, completion date, due date, payment mode, force): the dates of a
 // new invoice. The due date is the invoice date moved by the mode's BANKNAP bank days

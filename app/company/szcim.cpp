@@ -268,7 +268,16 @@ void SZLACIM::mod(bool add) {
   g_meg->Show();
   for (const auto& f : {megn, irsz, varos, utca}) f->Enable();
   felvitel = add;
-  if (add) kod->SetData(Value(proposal));
+  if (add) {
+    kod->SetData(Value(proposal));
+    // A new addressee starts as a copy of the current one's address, but the header note (a
+    // contract number, say) and the tax number are that addressee's own: copied unnoticed
+    // they would go onto another payer's invoices.
+    if (addressees()) {
+      pamegjsz->SetData(Value(std::string()));
+      padosz->SetData(Value(std::string()));
+    }
+  }
   SetFocus(Value(megn));
 }
 

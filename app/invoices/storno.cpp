@@ -116,8 +116,7 @@ std::string stornoPaidMeanwhileText(double paid) {
 double stornoWrites(const std::string& wazon, double wutolso, const std::string& ctargyev) {
   charging::JournalUnit unit;
   unit.begin("sztorno");
-  const double wsorsz = SOR_ADO(2).value_or(0);
-  unit.number(wsorsz);
+  const double wsorsz = unit.takeNumber();
   db::DBSELECTAREA("SZLAFEJ");
   const std::string weper = text("EPER");
   const std::string wefm = text("EFM");

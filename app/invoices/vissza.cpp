@@ -275,8 +275,7 @@ double refundWrites(const RefundTask& task) {
   }
 
   shell::MYSELECT("paramet");
-  const double number = SOR_ADO(2).value_or(0);
-  unit.number(number);
+  const double number = unit.takeNumber();
   shell::MYSELECT("cikk", false, std::nullopt, true);
   shell::MYSELECT("afa", false, std::nullopt, true);
   shell::MYSELECT("szlatet");

@@ -1,5 +1,6 @@
 #include "app/shell/startup.h"
 
+#include <cerrno>
 #include <cmath>
 #include <memory>
 
@@ -26,6 +27,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/ini.h"
 #include "platform/sys/mail.h"
+#include "platform/sys/oscause.h"
 #include "platform/sys/path.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -37,6 +39,7 @@
 #include "proclib/msgbox/funkbill.h"
 #include "proclib/msgbox/helpgomb.h"
 #include "proclib/msgbox/msgbox.h"
+#include "proclib/syssvc/error_sys.h"
 #include "proclib/syssvc/menubar.h"
 #include "proclib/table/install.h"
 #include "proclib/table/nyit.h"
@@ -273,6 +276,7 @@ void startUp(const std::string& baseDirIn) {
   platform::setPub("pub_vastag", Value("9.Arial Bold"));
   kerno::LIBVER("28");
 
+  refuseFullDisk(baseDir);
   if (!F_KEZELO(baseDir + kMarkerFile)) throw StartupError("A program már fut egy példányban a gépen!");
   run().markerHeld = true;
 
@@ -337,7 +341,38 @@ void shutDown() {
   }
 }
 
+namespace {
+
+// An exception that no task caught (a failed write at the start, say) ends the program
+// through the error handler as a runtime error does: its box and its log, the exit code
+// of its end.
+int endByErrorHandler(const std::exception& ex) {
+  platform::ErrorObject e;
+  if (const auto* r = dynamic_cast<const platform::RuntimeError*>(&ex)) e = r->error();
+  else e.description = ex.what();
+  e.canRetry = e.canDefault = e.canSubstitute = false;
+  try {
+    if (platform::errorBlock()) platform::raise(e);
+    else kerno::STANDARDEH(e);
+  } catch (const kerno::ProgramEnd& end) {
+    return end.code() != 0 ? end.code() : 1;
+  } catch (...) {
+  }
+  return 1;
+}
+
+}  // namespace
+
 int MAIN() {
+  // The program works in its own folder however it was started (from the desktop's menu, or
+  // from a terminal standing in another folder): started elsewhere it would make a second,
+  // empty database there, and its single-copy lock would not see the first copy.
+  if (!platform::sys::enterWorkingDirectory()) {
+    const int err = errno;
+    kerno::HIBAUZ("A program munkamappája nem érhető el: " + platform::sys::workingDirectory() + " (" +
+                  platform::sys::failureCauseOfErrno(err) + ")");
+    return 1;
+  }
   int code = 0;
   try {
     startUp(platform::sys::currentDirectory());
@@ -347,8 +382,15 @@ int MAIN() {
     code = 1;
   } catch (const kerno::ProgramEnd& e) {
     code = e.code() != 0 ? e.code() : 1;
+  } catch (const std::exception& e) {
+    code = endByErrorHandler(e);
   }
-  shutDown();
+  try {
+    shutDown();
+  } catch (const std::exception& e) {
+    // Closing tables that hold unwritten changes on a full disk, say.
+    if (code == 0) code = endByErrorHandler(e);
+  }
   return code;
 }
 

@@ -1,5 +1,8 @@
 #include "app/shell/storage.h"
 
+#include <sys/statvfs.h>
+
+#include <cstdint>
 #include <cstdio>
 
 #include "app/common/billhelpers.h"
@@ -14,6 +17,7 @@
 #include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/files.h"
+#include "platform/sys/oscause.h"
 #include "platform/sys/path.h"
 #include "platform/text/strings.h"
 #include "proclib/msgbox/msgbox.h"
@@ -160,8 +164,28 @@ void finishBrokenReplacements(const DataDirectories& dirs) {
     kerno::MYMSGBOX(text, std::nullopt, {}, std::nullopt, kerno::icon::Information);
 }
 
+void refuseFullDisk(const std::string& folder) {
+  // What a start writes at most before its user does anything: the marker, a few records
+  // and their index entries, a settings file. A disk below it may let the start begin and
+  // stop it half way.
+  constexpr std::uint64_t kStartRoom = std::uint64_t{1} << 20;
+  std::string at = path::withSlash(folder);
+  struct statvfs st{};
+  while (::statvfs(at.c_str(), &st) != 0) {
+    const std::string up = path::parentDir(at);
+    if (up.empty() || up == at) return;  // nothing to look at: the writes tell
+    at = up;
+  }
+  if (std::uint64_t(st.f_bavail) * st.f_frsize >= kStartRoom) return;
+  throw StartupError(platform::sys::diskFullMessage(path::withSlash(folder), kStartRoom) +
+                     ".\r\rA program addig nem ír semmit. Kérem szabadítson fel helyet ezen a lemezen "
+                     "(törölje vagy vigye máshová a felesleges fájlokat, például a régi mentéseket), "
+                     "majd indítsa újra a programot!");
+}
+
 DataDirectories startDirectories(const std::string& baseDir) {
   const DataDirectories dirs = readDataDirectories(baseDir);
+  for (const std::string& folder : {dirs.dbf, dirs.ntx}) refuseFullDisk(folder);
   checkInstallSettings();
   // A data directory a broken-off restore was emptying or filling is whole again before
   // anyone judges it, or asks whether it is a new database.

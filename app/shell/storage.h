@@ -57,7 +57,13 @@ void confirmNewDatabase(const DataDirectories& dirs);
 // with what the user is told.
 void finishBrokenReplacements(const DataDirectories& dirs);
 
-// The directories of the start: readDataDirectories, the installation settings checked
+// The start writes (the running marker, the event log, the settings) only where the disk
+// has room: StartupError telling that the disk of the folder (or of its nearest existing
+// parent) is full and what to free, before anything is written there.
+void refuseFullDisk(const std::string& folder);
+
+// The directories of the start: readDataDirectories, the folders' room (refuseFullDisk),
+// the installation settings checked
 // (checkInstallSettings), broken replacements finished (finishBrokenReplacements), and a
 // data directory without tables confirmed (confirmNewDatabase).
 DataDirectories startDirectories(const std::string& baseDir);

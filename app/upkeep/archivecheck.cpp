@@ -75,29 +75,67 @@ std::string mentesJegyzek(const std::vector<JegyzekSor>& files) {
   return out;
 }
 
-std::optional<std::vector<JegyzekSor>> jegyzekOlvasas(const std::string& comment) {
-  const std::string head = std::string(kJegyzekFej) + "\n";
-  if (comment.compare(0, head.size(), head) != 0) return std::nullopt;
-  std::vector<JegyzekSor> out;
-  std::size_t pos = head.size();
-  while (pos < comment.size()) {
-    const std::size_t end = comment.find('\n', pos);
-    if (end == std::string::npos) return std::nullopt;  // cut short
-    const std::string line = comment.substr(pos, end - pos);
-    pos = end + 1;
-    const std::size_t a = line.find(' '), b = a == std::string::npos ? a : line.find(' ', a + 1);
-    if (a != 8 || b == std::string::npos || b + 1 >= line.size()) return std::nullopt;
-    JegyzekSor row;
-    char* stop = nullptr;
-    row.crc = static_cast<std::uint32_t>(std::strtoul(line.substr(0, 8).c_str(), &stop, 16));
-    if (*stop != '\0') return std::nullopt;
-    const std::string size = line.substr(a + 1, b - a - 1);
-    if (size.empty() || size.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-    row.size = std::strtoull(size.c_str(), nullptr, 10);
-    row.name = line.substr(b + 1);
-    out.push_back(std::move(row));
+std::string jegyzekHivatkozas() { return std::string(kJegyzekFej) + "\nlista: " + kJegyzekBejegyzes + "\n"; }
+
+JegyzekOlvasat jegyzekOlvasas(const std::string& comment) {
+  JegyzekOlvasat r;
+  // The header as written, and as an editor of the comment may have re-encoded its one
+  // accented letter (CP852, Latin-2).
+  const std::string fej = kJegyzekFej;
+  const std::size_t e = fej.find("\xC3\xA9");
+  const std::string elotte = fej.substr(0, e), utana = fej.substr(e + 2);
+  if (comment.compare(0, elotte.size(), elotte) != 0) return r;
+  r.van = true;
+  std::string text;
+  for (std::size_t i = 0; i < comment.size(); ++i) {
+    if (comment[i] == '\r') {
+      text += '\n';
+      if (i + 1 < comment.size() && comment[i + 1] == '\n') ++i;
+    } else {
+      text += comment[i];
+    }
   }
-  return out;
+  if (text.empty() || text.back() != '\n') text += '\n';
+  std::size_t pos = std::string::npos;
+  for (const char* accent : {"\xC3\xA9", "\x82", "\xE9"}) {
+    const std::string head = elotte + accent + utana + "\n";
+    if (text.compare(0, head.size(), head) == 0) pos = head.size();
+  }
+  const std::string hibas = "a mentés tartalomjegyzéke (az archívum megjegyzése) ";
+  if (pos == std::string::npos) {
+    r.hiba = hibas + "ismeretlen formájú: " + text.substr(0, text.find('\n'));
+    return r;
+  }
+  int lineNo = 1;
+  while (pos < text.size()) {
+    const std::size_t end = text.find('\n', pos);
+    const std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++lineNo;
+    if (line.empty()) continue;
+    if (line.rfind("lista: ", 0) == 0 && r.sorok.empty() && r.bejegyzes.empty()) {
+      r.bejegyzes = line.substr(7);
+      continue;
+    }
+    const std::size_t a = line.find(' '), b = a == std::string::npos ? a : line.find(' ', a + 1);
+    char* stop = nullptr;
+    JegyzekSor row;
+    bool ok = a == 8 && b != std::string::npos && b + 1 < line.size() && r.bejegyzes.empty();
+    if (ok) {
+      row.crc = static_cast<std::uint32_t>(std::strtoul(line.substr(0, 8).c_str(), &stop, 16));
+      const std::string size = line.substr(a + 1, b - a - 1);
+      ok = *stop == '\0' && !size.empty() && size.find_first_not_of("0123456789") == std::string::npos;
+      if (ok) row.size = std::strtoull(size.c_str(), nullptr, 10);
+      row.name = line.substr(b + 1);
+    }
+    if (!ok) {
+      r.hiba = hibas + "hibás a(z) " + std::to_string(lineNo) + ". sorában: " + line;
+      return r;
+    }
+    r.sorok.push_back(std::move(row));
+  }
+  if (r.sorok.empty() && r.bejegyzes.empty()) r.hiba = hibas + "egyetlen fájlt sem sorol fel";
+  return r;
 }
 
 AdatIsmeret::AdatIsmeret() {

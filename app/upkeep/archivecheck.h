@@ -34,8 +34,21 @@ struct JegyzekSor {
   std::uint32_t crc = 0;
 };
 std::string mentesJegyzek(const std::vector<JegyzekSor>& files);
-// The record of a comment; nullopt when the comment is none (or not whole).
-std::optional<std::vector<JegyzekSor>> jegyzekOlvasas(const std::string& comment);
+// A record too long for the archive's comment (65535 bytes, an archive of many files) goes
+// into the archive as an entry of this name, and the comment holds the header and a line
+// "lista: <entry>" naming it.
+inline constexpr const char* kJegyzekBejegyzes = "dorvanw-mentes.jegyzek";
+std::string jegyzekHivatkozas();
+// What an archive's comment tells of the backup's record. A comment that begins with the
+// header (in UTF-8, or re-encoded by an editor in CP852 or Latin-2) is read whatever its
+// line ends (CR LF, as Info-ZIP's zip -z writes) and with or without its last newline.
+struct JegyzekOlvasat {
+  bool van = false;               // the comment is a backup's record (else: no record at all)
+  std::vector<JegyzekSor> sorok;  // the files it records
+  std::string bejegyzes;          // the entry that holds the record, when the comment names one
+  std::string hiba;               // a record that cannot be read: why (then nothing is restored)
+};
+JegyzekOlvasat jegyzekOlvasas(const std::string& comment);
 
 enum class FajlFajta {
   Tabla,       // a table of the program (.dbf)

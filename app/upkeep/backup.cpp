@@ -350,9 +350,17 @@ MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
   }
   if (t.mappaval) zip.SaveStructure = 2;
   // The archive records what it holds, so that a restore knows a file an outside tool took
-  // out or put in; an archive whose record would not fit goes without one.
+  // out or put in; a record too long for the comment goes in as an entry the comment names.
   zip.comment = mentesJegyzek(jegyzek);
-  if (zip.comment.size() > 0xFFFF) zip.comment.clear();
+  if (zip.comment.size() > 0xFFFF) {
+    const std::string lista = staging + "jegyzek";
+    if (!sys::writeFile(lista, zip.comment)) {
+      r.error = "A mentés tartalomjegyzéke nem írható: " + lista + " (" + sys::failureCause(sys::FERROR()) + ")";
+      return r;
+    }
+    zip.namedfiles.emplace_back(lista, kJegyzekBejegyzes);
+    zip.comment = jegyzekHivatkozas();
+  }
   // The archive is written in a work folder of its own beside its place, which holds a lock
   // while this process lives, and gets its name only once it has been read back intact.
   MunkaMappa work(path::withSlash(path::resolve(target)), kArchivumMunka);

@@ -20,7 +20,8 @@ constexpr Nev kNevek[] = {{"visszatoltes", "visszatöltés", "visszatöltést"},
                           {"telepites", "táblatelepítés", "táblatelepítést"},
                           {"tomorites", "memo fájl tömörítés", "memo fájl tömörítést"},
                           {"strupd", "struktúra módosítás", "struktúra módosítást"},
-                          {"graftar", "listatár tömörítés", "listatár tömörítést"}};
+                          {"graftar", "listatár tömörítés", "listatár tömörítést"},
+                          {"pack", "táblatömörítés", "táblatömörítést"}};
 const Nev& nevOf(const std::string& kind) {
   for (const auto& n : kNevek)
     if (kind == n.kind) return n;

@@ -133,7 +133,26 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
   }
   // What a backup of this program recorded of itself; none in older ones and in archives of
   // other zip tools.
-  const auto jegyzek = jegyzekOlvasas(listing->comment);
+  JegyzekOlvasat olvasat = jegyzekOlvasas(listing->comment);
+  const std::string listaBejegyzes = olvasat.bejegyzes;
+  if (olvasat.hiba.empty() && !listaBejegyzes.empty()) {
+    // A record too long for the comment lies in an entry of its own.
+    std::string why;
+    const auto bytes = sys::archiveEntryBytes(archive, listaBejegyzes, 64u << 20, &why);
+    olvasat = bytes ? jegyzekOlvasas(*bytes) : JegyzekOlvasat{true, {}, {}, why};
+    if (olvasat.hiba.empty() && (!olvasat.van || !olvasat.bejegyzes.empty()))
+      olvasat.hiba = "a mentés tartalomjegyzéke (" + listaBejegyzes + ") hibás";
+  }
+  if (!olvasat.hiba.empty()) {
+    // A backup of this program whose record cannot be read is never judged by the rule for
+    // archives without one: a file taken out would go unnoticed.
+    r.eredmeny = Toltes::Hibas;
+    r.szoveg = path::fileName(archive);
+    r.indok = olvasat.hiba;
+    return r;
+  }
+  const std::optional<std::vector<JegyzekSor>> jegyzek =
+      olvasat.van ? std::optional<std::vector<JegyzekSor>>(olvasat.sorok) : std::nullopt;
   const std::string ut = path::withSlash(path::resolve(pubSzoveg("pub_ut")));
   const std::string gulardSetting = platform::ALLTRIM(pubSzoveg("pub_gulardut"));
   const std::string gulard = gulardSetting.empty() ? std::string() : path::withSlash(path::resolve(gulardSetting));
@@ -159,6 +178,10 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
     const std::string& raw = entry.name;
     std::string s = raw;
     std::replace(s.begin(), s.end(), '\\', '/');
+    if (!listaBejegyzes.empty() && platform::LOWER(s) == platform::LOWER(listaBejegyzes)) {
+      skipped.push_back(raw);  // the record itself, no file of the data
+      continue;
+    }
     if (s.empty() || s[0] == '/' || (s.size() >= 2 && s[1] == ':')) return refuse(raw, kKivul);
     auto comps = components(s);
     if (comps.empty() || std::find(comps.begin(), comps.end(), "..") != comps.end()) return refuse(raw, kKivul);

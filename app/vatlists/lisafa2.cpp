@@ -61,12 +61,16 @@ void addVat(std::vector<VatSum>& list, const VatSum& e) {
   list.push_back(e);
 }
 
+// Where the service column of the lines begins.
+constexpr double kServiceX = 850;
+
 struct Month {
   std::shared_ptr<kerno::MyPreview> obi;
   int fsorc = 0, fsors = 0, fsorsb = 0, fsormb = 0;
   std::vector<Row> fejt;
 
-  void page() { obi->fejlec(fejt, 210); }
+  static constexpr double kBottom = 210;
+  void page() { obi->fejlec(fejt, kBottom); }
   void amounts(const Amounts& a) {
     obi->nprint(shell::CSTF(a.net, 9), 1450, 0);
     obi->nprint(shell::CSTF(a.vat, 9), 1650, 0);
@@ -90,7 +94,14 @@ struct Month {
   // lines.
   void summary(const std::string& heading, double x, const Articles& arts, std::vector<VatSum>& vats,
                std::vector<VatSum>* into) {
-    page();
+    // The heading stays on the page of its lines: the page turns before it when the heading,
+    // its article lines (the first on the heading's line) and its VAT lines do not fit.
+    int lines = 1 + static_cast<int>(vats.size());
+    int articles = 0;
+    for (int i = 1; i <= kOtherSlot; ++i) articles += arts[i].a.zero() ? 0 : 1;
+    lines += std::max(0, articles - 1);
+    obi->setfont(fsors);
+    obi->fejlec(fejt, kBottom + lines * obi->magas * obi->magszor);
     obi->print(heading, x, std::nullopt, fsors);
     bool first = true;
     for (int i = 1; i <= kOtherSlot; ++i) {
@@ -213,7 +224,10 @@ void printMonthStatement(const AfaRun& run, kerno::CSIKBOX& bar) {
           m.page();
           obi.print(STR(number, 10) + "/" + year, 0, std::nullopt, m.fsors, 300, 250);
           obi.eprint(platform::DTOC(db::fieldGetByName("DAT").date()), 260, 0);
-          obi.print(at("ESZOVEG"), 425, 0, m.fsorc);
+          // The invoice's remark has the room up to the service column: a longer one is cut
+          // there rather than printed through the service's name.
+          obi.setfont(m.fsorc);
+          obi.print(obi.levag(at("ESZOVEG"), kServiceX - 425 - 10), 425, 0, m.fsorc);
           std::optional<double> xujsor = 0;
           int nxsdb = 0;
           Amounts invoice;

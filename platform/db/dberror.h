@@ -23,6 +23,14 @@ inline constexpr int Write = 24;        // a write failed
 inline constexpr int Read = 23;         // a read failed
 }  // namespace dbgen
 
+// The beginning of the description of a table the engine will not open because its file
+// contradicts itself (its header, its fields, its size); the file's name stands before it.
+inline constexpr const char* kDamagedTable = "sérült tábla: ";
+// Whether e is such an error.
+inline bool isDamagedTable(const ErrorObject& e) {
+  return e.genCode == platform::gen::OpenError && e.description.find(kDamagedTable) != std::string::npos;
+}
+
 ErrorObject makeError(int genCode, std::string description, std::string fileName = {},
                       int osCode = 0, std::string operation = {});
 // Throws RuntimeError at once (faults with no sensible default: damaged data, I/O).

@@ -315,16 +315,16 @@ void DbtFile::sync() { syncFile(fd_, path_); }
 
 // ---------------------------------------------------------------------------- PACK
 //
-// A pack moves the records kept after the first deleted one up over the deleted ones. Done
-// in place, a failure or a kill half way would leave some records twice and others gone. So
-// the kept records are first written past the last record, where the table as it was does
-// not see them, and synced; then the header notes the pack (bytes 12-23, reserved in the
-// layout: "PK", 1 (the incomplete-transaction flag), 0, the number of records moved LE32,
-// the first position they move to LE32); only then are they copied to the front, synced,
-// and the count and the note put right in one write, before the end byte and the cut. Up
-// to the note a failure leaves the table as it was; after it, the copy at the end is whole
-// and the next open of the table finishes the pack before anything reads it. The moved
-// records need that much room on the disk for the time of the pack.
+// A pack writes the records it keeps to a new file with the table's header, which then
+// takes the table's place whole (WorkArea::pack): an outside reader sees the table as it
+// was or as packed, and no byte of the layout changes its meaning.
+//
+// Older versions moved the records in place, with a note in header bytes 12-23 ("PK", 1,
+// 0, the number of records moved LE32, the first position they move to LE32) and the kept
+// records copied past the last one first. A table such a pack left half way is finished
+// only when the copy is provably the records the note moves; else the table is as it was
+// (nothing moved yet: the note, ours, goes) or, moved in part with its copy spoilt (an
+// outside program wrote the table meanwhile), damaged, which its open says.
 
 namespace {
 
@@ -338,21 +338,48 @@ struct PackNote {
   std::uint32_t first;  // where they go
 };
 
-std::optional<PackNote> packNote(const unsigned char* h, std::uint64_t size) {
+bool hasPackNote(const unsigned char* h) {
   const unsigned char* n = h + kPackNoteAt;
-  if (n[0] != 'P' || n[1] != 'K' || n[2] != 1 || n[3] != 0) return std::nullopt;
-  PackNote p{le32(h + 4), le32(n + 4), le32(n + 8)};
-  const std::uint64_t headerLen = le16(h + 8), recordLen = le16(h + 10);
-  // A note whose copy is not whole past the records was never in force (its writer cut
-  // the copy when the note failed): the table is as it was.
-  if (recordLen < 2 || p.first < 1 || p.first > p.count || p.moved > p.count - p.first ||
-      size < headerLen + (std::uint64_t(p.count) + p.moved) * recordLen)
-    return std::nullopt;
-  return p;
+  return n[0] == 'P' && n[1] == 'K' && n[2] == 1 && n[3] == 0;
 }
 
-// Copies the moved records to their places and puts the header right (see above). Every
-// step can be done again: the copy past the records stays as it is until the last cut.
+enum class OldPack { None, Finish, AsItWas, Damaged };
+
+// What an older version's note in the header h means for the file.
+OldPack judgeOldPack(int fd, const unsigned char* h, std::uint64_t size, PackNote& p) {
+  if (!hasPackNote(h)) return OldPack::None;
+  p = PackNote{le32(h + 4), le32(h + kPackNoteAt + 4), le32(h + kPackNoteAt + 8)};
+  const std::uint64_t headerLen = le16(h + 8), len = le16(h + 10);
+  if (len < 2 || headerLen < 65 || p.first < 1 || p.first > p.count ||
+      size < headerLen + std::uint64_t(p.count) * len)
+    return OldPack::AsItWas;  // the open's own checks judge such a header
+  const std::size_t front = std::size_t(p.count - p.first + 1);
+  std::vector<char> f(front * len);
+  if (!preadAll(fd, f.data(), f.size(), static_cast<off_t>(headerLen + std::uint64_t(p.first - 1) * len)))
+    return OldPack::AsItWas;
+  auto rec = [&](const std::vector<char>& v, std::size_t i) { return std::string_view(v.data() + i * len, len); };
+  // The move begins at `first`, which held a deleted record.
+  const OldPack begun = f[0] == '*' ? OldPack::AsItWas : OldPack::Damaged;
+  if (p.moved > front || size < headerLen + (std::uint64_t(p.count) + p.moved) * len) return begun;
+  std::vector<char> c(std::size_t(p.moved) * len);
+  if (!preadAll(fd, c.data(), c.size(), static_cast<off_t>(headerLen + std::uint64_t(p.count) * len))) return begun;
+  // The copy holds kept records only; the front is the copy up to where the move got (k),
+  // then the table as it was, whose kept records are the rest of the copy.
+  for (std::size_t i = 0; i < p.moved; ++i)
+    if (c[i * len] != ' ') return begun;
+  std::size_t k = 0;
+  while (k < p.moved && rec(f, k) == rec(c, k)) ++k;
+  if (k == 0 && f[0] != '*') return begun;
+  std::vector<std::string_view> rest;
+  for (std::size_t i = k; i < front; ++i)
+    if (f[i * len] != '*') rest.push_back(rec(f, i));
+  if (rest.size() > p.moved || p.moved - rest.size() > k) return begun;
+  for (std::size_t i = 0; i < rest.size(); ++i)
+    if (rest[i] != rec(c, p.moved - rest.size() + i)) return begun;
+  return OldPack::Finish;
+}
+
+// Copies the moved records to their places and puts the header right, the note gone.
 void finishPack(int fd, const std::string& path, int headerLen, int recordLen, const PackNote& p) {
   const std::size_t len = static_cast<std::size_t>(recordLen);
   const off_t to = static_cast<off_t>(headerLen) + static_cast<off_t>(p.first - 1) * recordLen;
@@ -385,27 +412,30 @@ void finishPack(int fd, const std::string& path, int headerLen, int recordLen, c
   syncFile(fd, path);
 }
 
-PackNote readPackNote(int fd, const std::string& path, int& headerLen, int& recordLen, bool& noted) {
+// An open that finds an older version's note: the pack it can prove is finished, a note
+// over the table as it was goes, both by the one opener that holds the table alone (the
+// others find it busy and try again, as they would during the pack itself). A note over a
+// damaged table stays, for the open to tell.
+void settleOldPack(int fd, const std::string& path, bool readOnly, std::optional<bool> openLock) {
   unsigned char h[32];
-  if (!preadAll(fd, h, 32, 0)) fail(dbgen::Read, "cannot read the header", path);
-  headerLen = le16(h + 8);
-  recordLen = le16(h + 10);
-  auto p = packNote(h, sizeOf(fd));
-  noted = p.has_value();
-  return p.value_or(PackNote{});
-}
-
-// An open that finds a pack noted finishes it first (see above).
-void finishPackAtOpen(int fd, const std::string& path, bool readOnly, std::optional<bool> openLock) {
-  if (readOnly)
-    fail(platform::gen::OpenError, "an interrupted pack of the table needs write access to be finished", path,
-         os::AccessDenied);
-  // Finished by the one opener that holds the table alone; the others find it busy and try
-  // again, as they would during the pack itself.
+  PackNote p{};
+  if (!preadAll(fd, h, 32, 0)) return;
+  const OldPack seen = judgeOldPack(fd, h, sizeOf(fd), p);
+  if (seen != OldPack::Finish && seen != OldPack::AsItWas) return;
+  const bool must = seen == OldPack::Finish;
+  if (readOnly) {
+    if (must)
+      fail(platform::gen::OpenError, "an interrupted pack of the table needs write access to be finished", path,
+           os::AccessDenied);
+    return;
+  }
   const bool lockHere = !openLock || !*openLock;
-  if (lockHere && !ofdTryLock(fd, kOpenLock, 1, true))
-    fail(platform::gen::OpenError, "file in use by another (an interrupted pack is being finished)", path,
-         os::SharingViolation);
+  if (lockHere && !ofdTryLock(fd, kOpenLock, 1, true)) {
+    if (must)
+      fail(platform::gen::OpenError, "file in use by another (an interrupted pack is being finished)", path,
+           os::SharingViolation);
+    return;
+  }
   struct Back {
     int fd;
     std::optional<bool> lock;
@@ -416,88 +446,95 @@ void finishPackAtOpen(int fd, const std::string& path, bool readOnly, std::optio
       else ofdUnlock(fd, kOpenLock, 1);
     }
   } back{fd, openLock, lockHere};
-  int headerLen = 0, recordLen = 0;
-  bool noted = false;
-  const PackNote p = readPackNote(fd, path, headerLen, recordLen, noted);
-  if (noted) finishPack(fd, path, headerLen, recordLen, p);
+  if (!preadAll(fd, h, 32, 0)) return;
+  const OldPack now = judgeOldPack(fd, h, sizeOf(fd), p);
+  if (now == OldPack::Finish) {
+    finishPack(fd, path, le16(h + 8), le16(h + 10), p);
+  } else if (now == OldPack::AsItWas) {
+    // Only tidying: a note that stays is judged the same way at every open.
+    try {
+      const unsigned char none[kPackNoteLen] = {};
+      beforeWrite();
+      pwriteAll(fd, none, sizeof none, kPackNoteAt, path);
+      syncFile(fd, path);
+    } catch (const RuntimeError&) {
+    }
+  }
 }
 
 }  // namespace
 
-std::uint32_t DbfFile::pack() {
+std::uint32_t DbfFile::recordsPastCount() const {
+  const std::uint64_t len = static_cast<std::uint64_t>(recordLen_);
+  const std::uint64_t end = static_cast<std::uint64_t>(headerLen_) + readCount() * len;
+  const std::uint64_t size = sizeOf(fd_);
+  std::uint32_t n = 0;
+  for (std::uint64_t at = end; at + len <= size; at += len, ++n) {
+    char flag = 0;
+    if (!preadAll(fd_, &flag, 1, static_cast<off_t>(at)) || (flag != ' ' && flag != '*')) break;
+  }
+  return n;
+}
+
+std::uint32_t DbfFile::firstDeleted() const {
   const std::uint32_t c = readCount();
   const std::size_t len = static_cast<std::size_t>(recordLen_);
-  const off_t tail = static_cast<off_t>(headerLen_) + static_cast<off_t>(c) * recordLen_;
   const std::size_t per = std::max<std::size_t>(1, kPackChunk / len);
-  std::vector<char> in(per * len), out;
-  out.reserve(in.size());
-  std::uint32_t first = 0;  // the first deleted record
-  std::uint32_t moved = 0;  // kept records after it, written past the last record
-  // Puts the file back as it was: the copy past the records cut off. A cut that fails
-  // leaves bytes past the count, which the table does not see.
-  auto undo = [&] {
-    try {
-      const char eof = 0x1A;
-      pwriteAll(fd_, &eof, 1, tail, path_);
-      cutFile(fd_, tail + 1, path_);
-    } catch (const RuntimeError&) {
-    }
-  };
-  try {
-    auto spill = [&] {
-      if (out.empty()) return;
-      beforeWrite();
-      pwriteAll(fd_, out.data(), out.size(), tail + static_cast<off_t>(std::size_t(moved) * len), path_);
-      moved += static_cast<std::uint32_t>(out.size() / len);
-      out.clear();
-    };
-    for (std::uint32_t r = 1; r <= c;) {
-      const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(per, c - r + 1));
-      if (readRecords(r, n, in.data()) != n)
-        fail(dbgen::Corruption, "record " + std::to_string(r) + " lies beyond the end of the file", path_);
-      for (std::uint32_t i = 0; i < n; ++i) {
-        const char* rec = in.data() + std::size_t(i) * len;
-        if (*rec == '*') {
-          if (first == 0) first = r + i;
-          continue;
-        }
-        if (first == 0) continue;  // stays where it is
-        out.insert(out.end(), rec, rec + len);
-        if (out.size() + len > in.size()) spill();
-      }
-      r += n;
-    }
-    if (first == 0) {  // nothing deleted: only what lies past the records goes
-      truncateTo(c);
-      return c;
-    }
-    spill();
-    syncFile(fd_, path_);
-  } catch (...) {
-    undo();
-    throw;
+  std::vector<char> in(per * len);
+  for (std::uint32_t r = 1; r <= c;) {
+    const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(per, c - r + 1));
+    if (readRecords(r, n, in.data()) != n)
+      fail(dbgen::Corruption, "record " + std::to_string(r) + " lies beyond the end of the file", path_);
+    for (std::uint32_t i = 0; i < n; ++i)
+      if (in[std::size_t(i) * len] == '*') return r + i;
+    r += n;
   }
-  unsigned char note[kPackNoteLen] = {'P', 'K', 1, 0};
-  put32(note + 4, moved);
-  put32(note + 8, first);
-  try {
+  return 0;
+}
+
+std::uint32_t DbfFile::writePacked(const std::string& to) const {
+  const std::uint32_t c = readCount();
+  std::vector<unsigned char> head(static_cast<std::size_t>(headerLen_));
+  if (!preadAll(fd_, head.data(), head.size(), 0)) fail(dbgen::Read, "cannot read the header", path_);
+  // An older version's note is none of the packed table's.
+  if (hasPackNote(head.data())) std::fill_n(head.begin() + kPackNoteAt, kPackNoteLen, 0);
+  faultCheck(sys::WriteOp::Create, to);
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (out < 0) fail(dbgen::Create, std::string("cannot create the packed table: ") + std::strerror(errno), to, osCodeOf(errno));
+  FdGuard guard(out);
+  const std::size_t len = static_cast<std::size_t>(recordLen_);
+  const std::size_t per = std::max<std::size_t>(1, kPackChunk / len);
+  std::vector<char> in(per * len), kept;
+  kept.reserve(in.size() + 1);
+  off_t at = headerLen_;
+  std::uint32_t n = 0;
+  auto spill = [&] {
     beforeWrite();
-    pwriteAll(fd_, note, sizeof note, kPackNoteAt, path_);
-    syncFile(fd_, path_);
-  } catch (...) {
-    // Whether or not the note reached the disk, without the copy it is not in force.
-    undo();
-    try {
-      const unsigned char none[kPackNoteLen] = {};
-      pwriteAll(fd_, none, sizeof none, kPackNoteAt, path_);
-    } catch (const RuntimeError&) {
+    pwriteAll(out, kept.data(), kept.size(), at, to);
+    at += static_cast<off_t>(kept.size());
+    kept.clear();
+  };
+  for (std::uint32_t r = 1; r <= c;) {
+    const std::uint32_t k = static_cast<std::uint32_t>(std::min<std::size_t>(per, c - r + 1));
+    if (readRecords(r, k, in.data()) != k)
+      fail(dbgen::Corruption, "record " + std::to_string(r) + " lies beyond the end of the file", path_);
+    for (std::uint32_t i = 0; i < k; ++i) {
+      const char* rec = in.data() + std::size_t(i) * len;
+      if (*rec == '*') continue;
+      kept.insert(kept.end(), rec, rec + len);
+      ++n;
+      if (kept.size() + len > in.size()) spill();
     }
-    throw;
+    r += k;
   }
-  packPending_ = true;
-  finishPack(fd_, path_, headerLen_, recordLen_, PackNote{c, moved, first});
-  packPending_ = false;
-  return first - 1 + moved;
+  kept.push_back(0x1A);
+  spill();
+  todayBytes(&head[1]);
+  put32(&head[4], n);
+  beforeWrite();
+  pwriteAll(out, head.data(), head.size(), 0, to);
+  syncFile(out, to);
+  return n;
 }
 
 // ---------------------------------------------------------------------------- DBF
@@ -567,7 +604,8 @@ std::string newFilePath(const std::string& file, const char* ext) {
   return r.substr(0, r.size() - folded.size()) + stem + path::foldCase(name.substr(stem.size()));
 }
 
-std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bool> openLock) {
+std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bool> openLock,
+                                       const std::string& memoPath) {
   bool ro = false;
   int refusal = 0;
   int fd = openRw(path, ro, &refusal);
@@ -582,27 +620,31 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
     if (!ofdTryLock(fd, kOpenLock, 1, *openLock))
       fail(platform::gen::OpenError, "file in use by another", path, os::SharingViolation);
   }
-  auto damaged = [&](const std::string& what) { fail(platform::gen::OpenError, "damaged table: " + what, path); };
+  auto damaged = [&](const std::string& what) { fail(platform::gen::OpenError, kDamagedTable + what, path); };
   // The header first, the size after: appends write the record before the count, so a
   // count read first never lies beyond a size read later.
   unsigned char h[32];
-  if (!preadAll(fd, h, 32, 0)) damaged("truncated header (" + std::to_string(sizeOf(fd)) + " bytes)");
+  if (!preadAll(fd, h, 32, 0)) damaged("a fejléce csonka (a fájl " + std::to_string(sizeOf(fd)) + " bájt)");
   std::uint64_t size = sizeOf(fd);
-  if (packNote(h, size)) {
-    finishPackAtOpen(fd, path, ro, openLock);
-    if (!preadAll(fd, h, 32, 0)) damaged("truncated header (" + std::to_string(sizeOf(fd)) + " bytes)");
+  if (hasPackNote(h)) {
+    settleOldPack(fd, path, ro, openLock);
+    if (!preadAll(fd, h, 32, 0)) damaged("a fejléce csonka (a fájl " + std::to_string(sizeOf(fd)) + " bájt)");
     size = sizeOf(fd);
+    PackNote p{};
+    if (judgeOldPack(fd, h, size, p) == OldPack::Damaged)
+      damaged("egy korábbi programváltozat félbeszakadt tömörítése rekordokat mozgatott át, és azok másolata a "
+              "rekordok után már nem ép (rekordok kétszer szerepelhetnek)");
   }
   f->version_ = h[0];
   f->headerLen_ = le16(h + 8);
   f->recordLen_ = le16(h + 10);
-  if (f->headerLen_ < 32 + 32 + 1) damaged("header length " + std::to_string(f->headerLen_) + " too small");
+  if (f->headerLen_ < 32 + 32 + 1) damaged("a fejléc hossza (" + std::to_string(f->headerLen_) + ") túl kicsi");
   if (std::uint64_t(f->headerLen_) > size)
-    damaged("truncated header (header length " + std::to_string(f->headerLen_) + ", file " +
-            std::to_string(size) + " bytes)");
-  if (f->recordLen_ < 2) damaged("record length " + std::to_string(f->recordLen_) + " too small");
+    damaged("a fejléce csonka (a fejléc hossza " + std::to_string(f->headerLen_) + ", a fájl " +
+            std::to_string(size) + " bájt)");
+  if (f->recordLen_ < 2) damaged("a rekordhossz (" + std::to_string(f->recordLen_) + ") túl kicsi");
   std::vector<unsigned char> hdr(static_cast<std::size_t>(f->headerLen_));
-  if (!preadAll(fd, hdr.data(), hdr.size(), 0)) damaged("header unreadable");
+  if (!preadAll(fd, hdr.data(), hdr.size(), 0)) damaged("a fejléce nem olvasható");
   bool fox = isFoxVersion(f->version_);
   int offset = 1;
   std::set<std::string> names;
@@ -620,10 +662,10 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
       fi.dec = 0;
     }
     std::size_t fieldNo = (i - 32) / 32 + 1;
-    if (fi.name.empty()) damaged("field descriptor " + std::to_string(fieldNo) + " has no name");
+    if (fi.name.empty()) damaged("a(z) " + std::to_string(fieldNo) + ". mezőleírónak nincs neve");
     for (unsigned char c : fi.name)
-      if (c < 0x20 || c >= 0x7F) damaged("field descriptor " + std::to_string(fieldNo) + " has a broken name");
-    if (fi.len <= 0) damaged("field " + fi.name + " has length 0");
+      if (c < 0x20 || c >= 0x7F) damaged("a(z) " + std::to_string(fieldNo) + ". mezőleíró neve hibás");
+    if (fi.len <= 0) damaged("a(z) " + fi.name + " mező hossza 0");
     fi.offset = offset;
     offset += fi.len;
     switch (fi.type) {
@@ -636,20 +678,20 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
     names.insert(fi.name);
     f->fields_.push_back(std::move(fi));
   }
-  if (f->fields_.empty()) damaged("no field descriptors");
+  if (f->fields_.empty()) damaged("nincs mezőleírója");
   if (offset > f->recordLen_)
-    damaged("record length " + std::to_string(f->recordLen_) + " smaller than its fields (" +
+    damaged("a rekordhossz (" + std::to_string(f->recordLen_) + ") kisebb a mezőinél (" +
             std::to_string(offset) + ")");
   std::uint32_t count = le32(h + 4);
   std::uint64_t room = (size - std::uint64_t(f->headerLen_)) / std::uint64_t(f->recordLen_);
   if (count > room)
-    damaged("record count " + std::to_string(count) + " beyond the end of the file (room for " +
-            std::to_string(room) + ")");
+    damaged("a fejléce szerint " + std::to_string(count) + " rekordja van, de a fájlban csak " +
+            std::to_string(room) + " fér el (a fájl vége hiányzik)");
   bool memo = false;
   for (const auto& fi : f->fields_)
     if (fi.type == 'M' && fi.supported) memo = true;
   if (memo) {
-    std::string mp = memoPathFor(path, false);
+    std::string mp = memoPath.empty() ? memoPathFor(path, false) : memoPath;
     struct stat st;
     if (::stat(mp.c_str(), &st) != 0)
       fail(platform::gen::OpenError, "memo file " + mp + " not found", path, os::FileNotFound);

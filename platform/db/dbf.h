@@ -86,7 +86,10 @@ class DbfFile {
   // lock for a shared one) before the header is read, so that an exclusive holder's PACK or
   // ZAP is never mistaken for damage; a conflicting holder throws RuntimeError with
   // genCode 71 and osCode 32.
-  static std::unique_ptr<DbfFile> open(const std::string& path, std::optional<bool> openLock = std::nullopt);
+  // memoPath: the memo file when it does not lie beside the table (a packed table waiting
+  // to take the table's place uses the table's own).
+  static std::unique_ptr<DbfFile> open(const std::string& path, std::optional<bool> openLock = std::nullopt,
+                                       const std::string& memoPath = {});
   // Writes a new empty table (and an empty DBT when memo fields are present), replacing
   // existing files. The specs are checked (names, types, lengths); a bad one throws.
   // longText allows character fields beyond 254 (copies of tables that have them; the
@@ -128,14 +131,18 @@ class DbfFile {
   void truncateTo(std::uint32_t count);
   // Every write of the table and memo reaches the disk; a failure throws as a failed write.
   void sync();
-  // PACK: removes the records marked deleted, the others keeping their order; returns the
-  // new record count. A failure or a kill at any write leaves the table as it was or as
-  // packed, never a record twice or lost: the next open finishes a pack that got past its
-  // point of no return (see dbf.cpp). Needs room on the disk for the records that move.
-  std::uint32_t pack();
-  // A pack of this object failed after its point of no return: the file holds a pack that
-  // only its next open finishes, and nothing may read or write it through this object.
-  bool packPending() const { return packPending_; }
+  // Whole records (a flag byte ' ' or '*' and the fields) the file holds past the header's
+  // count: none of the table's for any read, and the next append writes over them. Damage
+  // when the table is held alone; an append of another workstation stands there briefly.
+  std::uint32_t recordsPastCount() const;
+  // The first record marked deleted (0: none).
+  std::uint32_t firstDeleted() const;
+  // PACK's new table: writes the records not marked deleted, in their order, with this
+  // table's header to a new file `to` (never over an existing one), and syncs it; returns
+  // their count. The memo blocks they name stay in this table's memo file.
+  std::uint32_t writePacked(const std::string& to) const;
+  // The file now lies at `path` (renamed into a table's place while open).
+  void renamed(const std::string& path) { path_ = path; }
   // Why the file was opened read-only though the caller may want to write (errno of the
   // refused read-write open: EACCES, EPERM, EROFS); 0 when it is writable.
   int writeRefusal() const { return writeRefusal_; }
@@ -158,7 +165,6 @@ class DbfFile {
   std::string path_;
   int fd_ = -1;
   bool readOnlyFd_ = false;
-  bool packPending_ = false;
   int writeRefusal_ = 0;
   std::uint8_t version_ = kDbfVersion;
   int headerLen_ = 0;

@@ -1,5 +1,6 @@
 #include "platform/db/workarea.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,8 @@
 #include "platform/db/keyexpr.h"
 #include "platform/db/ntx.h"
 #include "platform/db/ofdlock.h"
+#include "platform/db/replacing.h"
+#include "platform/sys/checkedio.h"
 #include "platform/sys/path.h"
 #include "platform/db/workspace.h"
 #include "platform/text/cp852.h"
@@ -1786,37 +1789,59 @@ void WorkArea::reindex() {
 }
 
 void WorkArea::rebuildOrders() {
+  if (orders_.empty()) return;
+  std::vector<std::size_t> all;
+  std::vector<std::string> at;
+  for (std::size_t i = 0; i < orders_.size(); ++i) {
+    all.push_back(i);
+    at.push_back(orders_[i]->path);
+  }
+  installOrders(all, buildOrders(all, at));
+}
+
+std::vector<std::unique_ptr<NtxFile>> WorkArea::buildOrders(const std::vector<std::size_t>& which,
+                                                            const std::vector<std::string>& at) {
   // One walk over the records computes the keys of every order (key functions see the area
   // positioned on each record, as in a single build).
-  if (orders_.empty()) return;
+  std::vector<std::unique_ptr<NtxFile>> out;
+  if (which.empty()) return out;
   MoveScope move(*this);
   std::uint32_t c = count();
-  const std::size_t n = orders_.size();
+  const std::size_t n = which.size();
   std::vector<NtxHeaderInfo> infos;
   // The orders share the memory of one build (a unique order keeps each key's first
   // record: the builder keeps the lowest number).
   std::vector<std::unique_ptr<NtxBuilder>> builds;
   for (std::size_t i = 0; i < n; ++i) {
-    infos.push_back(orders_[i]->info());
-    builds.push_back(std::make_unique<NtxBuilder>(orders_[i]->path, infos[i], ntxBuildMemory() / n));
+    infos.push_back(orders_[which[i]]->info());
+    builds.push_back(std::make_unique<NtxBuilder>(at[i], infos[i], ntxBuildMemory() / n));
   }
   for (std::uint32_t r = 1; r <= c; ++r) {
     load(r);
-    for (std::size_t i = 0; i < n; ++i) addKey(*builds[i], *orders_[i], infos[i], r);
+    for (std::size_t i = 0; i < n; ++i) addKey(*builds[i], *orders_[which[i]], infos[i], r);
   }
   try {
     for (std::size_t i = 0; i < n; ++i) {
-      Order& o = *orders_[i];
-      o.file.reset();
-      o.file = builds[i]->finish(shared_);
+      if (at[i] == orders_[which[i]]->path) orders_[which[i]]->file.reset();  // built over it
+      out.push_back(builds[i]->finish(shared_));
       builds[i].reset();
-      if (shared_ && fileLock_) o.file->setPrivate(true);
     }
   } catch (...) {
     // An order whose file could not be written is no order of the area any more (its file
     // is left for the index check to build again).
+    installOrders(std::vector<std::size_t>(which.begin(), which.begin() + static_cast<std::ptrdiff_t>(out.size())),
+                  std::move(out));
     dropOrdersWithoutFile();
     throw;
+  }
+  return out;
+}
+
+void WorkArea::installOrders(const std::vector<std::size_t>& which, std::vector<std::unique_ptr<NtxFile>> files) {
+  for (std::size_t i = 0; i < which.size(); ++i) {
+    Order& o = *orders_[which[i]];
+    o.file = std::move(files[i]);
+    if (shared_ && fileLock_) o.file->setPrivate(true);
   }
 }
 
@@ -2117,6 +2142,10 @@ void WorkArea::pack() {
   flush();
   spillAppends();
   dropCaches();
+  // Records past the count are the header's damage, not the pack's to cut off.
+  if (const std::uint32_t past = dbf_->recordsPastCount())
+    fail(dbgen::Corruption,
+         "damaged table: " + std::to_string(past) + " whole records stand past the record count; not packed", path());
   written_ = true;
   // Every index of the table names records by number, the ones not open here too: the mark
   // stays until the orders are rebuilt, and for good when they are not open here or a pack
@@ -2124,22 +2153,125 @@ void WorkArea::pack() {
   markBusy(*this, true, noSync_);
   {
     MarkGuard guard{*this};
-    try {
-      dbf_->pack();
-    } catch (...) {
-      // Past its point of no return the file holds a pack that its next open finishes:
-      // nothing may read the half-moved records meanwhile, so the table is closed.
-      if (dbf_->packPending()) closeAfterFailure();
-      throw;
+    if (dbf_->firstDeleted() == 0) {
+      dbf_->truncateTo(dbf_->readCount());  // nothing deleted: only what lies past the records goes
+      knownCount_ = 0;
+      dropCaches();
+      if (orders_.empty()) markStuck(*this);
+      rebuildOrders();
+    } else {
+      packAside();
     }
-    knownCount_ = 0;
-    dropCaches();
-    if (orders_.empty()) markStuck(*this);
-    rebuildOrders();
   }
   locks_.clear();
   curKey_.reset();
   goTop();
+}
+
+std::unique_ptr<FileReplacement> (*fileReplacementHook)(const std::string& kind, const std::string& dir) = nullptr;
+
+namespace {
+// The engine's own single rename of a new table over the old one, made durable.
+void renameOver(const std::string& from, const std::string& to) {
+  if (const int err = sys::io::renameSynced(from, to))
+    fail(dbgen::Write, std::string("cannot put the packed table in place: ") + std::strerror(err), to, osCodeOf(err));
+}
+
+bool sameInode(int fd, const std::string& p) {
+  struct stat a, b;
+  return ::fstat(fd, &a) == 0 && ::stat(p.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+}  // namespace
+
+// The packed table is written aside and takes the table's place whole, with the orders
+// whose files lie beside it built aside from it too, as one unit (replacing.h): a kill or a
+// failure at any step leaves the old files or the new ones, for outside readers as well.
+// The new table is held exclusively here before it goes in, so the table stays this area's
+// alone throughout; orders elsewhere are rebuilt in place afterwards, under the mark.
+void WorkArea::packAside() {
+  // Named by their folder, which the unit's moves name (the current one for a bare name).
+  auto folderOf = [](const std::string& p) { return path::dirPart(p).empty() ? std::string("./") : path::dirPart(p); };
+  const std::string original = dbf_->path();
+  const std::string dir = folderOf(original);
+  const std::string table = dir + path::fileName(original);
+  std::unique_ptr<FileReplacement> unit = fileReplacementHook ? fileReplacementHook(kPackReplacement, dir) : nullptr;
+  if (unit && unit->folder().empty()) fail(dbgen::Write, "cannot pack: " + unit->why(), table);
+  const std::string work = unit ? unit->folder() + path::fileName(table)
+                                : dir + "." + path::fileName(table) + ".pack-" + std::to_string(::getpid());
+  struct Aside {
+    std::string file;
+    bool unit;
+    ~Aside() {
+      if (!unit && !file.empty()) ::unlink(file.c_str());
+    }
+  } aside{work, unit != nullptr};
+  if (!unit) ::unlink(work.c_str());  // an earlier run's, of a process of this number
+  dbf_->writePacked(work);
+  // The packed table, held alone from here on, is the area's while its orders are built;
+  // `other` is the table as it was until the moves are made.
+  std::unique_ptr<DbfFile> other = DbfFile::open(work, true, dbf_->memo() ? dbf_->memo()->path() : std::string());
+  std::swap(other, dbf_);
+  knownCount_ = 0;
+  dropCaches();
+  auto back = [&] {
+    std::swap(other, dbf_);
+    knownCount_ = 0;
+    dropCaches();
+  };
+  // The orders beside the table, built aside from the packed records.
+  std::vector<std::size_t> besides;
+  std::vector<std::unique_ptr<NtxFile>> built;
+  try {
+    if (unit) {
+      std::vector<std::string> at;
+      for (std::size_t i = 0; i < orders_.size(); ++i) {
+        if (!path::sameFile(folderOf(orders_[i]->path), dir)) continue;
+        besides.push_back(i);
+        at.push_back(unit->folder() + path::fileName(orders_[i]->path));
+      }
+      built = buildOrders(besides, at);
+      unit->heldByCaller(table);
+      unit->add(table, work);
+      for (std::size_t j = 0; j < besides.size(); ++j) unit->add(dir + path::fileName(orders_[besides[j]]->path), at[j]);
+      if (const std::string why = unit->run(); !why.empty()) fail(dbgen::Write, "cannot pack: " + why, table);
+    } else {
+      renameOver(work, table);
+    }
+  } catch (...) {
+    built.clear();
+    back();
+    // A unit that could not put every old file back leaves them to the next start: this
+    // area's file is no longer the table then.
+    if (!sameInode(dbf_->fd(), table)) closeAfterFailure();
+    throw;
+  }
+  aside.file.clear();
+  dbf_->renamed(original);
+  other.reset();
+  built.clear();
+  unit.reset();
+  if (orders_.empty()) markStuck(*this);
+  // Orders whose files went in with the table are opened from their places; the rest are
+  // rebuilt there.
+  std::vector<std::size_t> rest;
+  try {
+    for (std::size_t i = 0; i < orders_.size(); ++i) {
+      if (std::find(besides.begin(), besides.end(), i) != besides.end()) {
+        orders_[i]->file.reset();
+        orders_[i]->file = NtxFile::open(orders_[i]->path, shared_);
+      } else {
+        rest.push_back(i);
+      }
+    }
+  } catch (...) {
+    dropOrdersWithoutFile();  // left for the index check to build again
+    throw;
+  }
+  if (!rest.empty()) {
+    std::vector<std::string> at;
+    for (std::size_t i : rest) at.push_back(orders_[i]->path);
+    installOrders(rest, buildOrders(rest, at));
+  }
 }
 
 void WorkArea::zap() {

@@ -441,6 +441,12 @@ class WorkArea {
   bool visibleRange(Order& o, std::uint32_t& lo, std::uint32_t& hi, std::vector<std::uint32_t>& hidden);
   void buildOrder(Order& o, const NtxHeaderInfo& info, const OrderCondition* cond);
   void rebuildOrders();
+  // The files of the orders `which`, built from the records at `at` (an order's own path:
+  // over its file, which it loses meanwhile).
+  std::vector<std::unique_ptr<NtxFile>> buildOrders(const std::vector<std::size_t>& which,
+                                                    const std::vector<std::string>& at);
+  void installOrders(const std::vector<std::size_t>& which, std::vector<std::unique_ptr<NtxFile>> files);
+  void packAside();
   // Adds the loaded record's key of order o to a build (nothing when the order's condition
   // leaves the record out).
   void addKey(NtxBuilder& build, Order& o, const NtxHeaderInfo& info, std::uint32_t recno);

@@ -671,6 +671,33 @@ std::optional<ArchiveListing> archiveListing(const std::string& archive, std::st
   return out;
 }
 
+std::optional<std::string> archiveEntryBytes(const std::string& archive, const std::string& name, std::size_t limit,
+                                             std::string* error) {
+  zip_t* za = openForReading(archive, error);
+  if (!za) return std::nullopt;
+  auto failed = [&](const std::string& why) -> std::optional<std::string> {
+    if (error) *error = why;
+    zip_discard(za);
+    return std::nullopt;
+  };
+  const zip_int64_t idx = zip_name_locate(za, name.c_str(), ZIP_FL_NOCASE | ZIP_FL_ENC_GUESS);
+  if (idx < 0) return failed("Hiányzik az archívumból: " + name);
+  zip_stat_t zs;
+  zip_stat_init(&zs);
+  if (zip_stat_index(za, static_cast<zip_uint64_t>(idx), 0, &zs) != 0 || !(zs.valid & ZIP_STAT_SIZE) || zs.size > limit)
+    return failed("Túl nagy vagy olvashatatlan bejegyzés: " + name);
+  zip_file_t* zf = zip_fopen_index(za, static_cast<zip_uint64_t>(idx), 0);
+  if (!zf) return failed("Hibás archívum: " + name + " (" + zip_strerror(za) + ")");
+  std::string out(static_cast<std::size_t>(zs.size), '\0');
+  const zip_int64_t got = out.empty() ? 0 : zip_fread(zf, out.data(), out.size());
+  std::string why = got < 0 ? zip_file_strerror(zf) : std::string();
+  const int closeErr = zip_fclose(zf);  // a CRC mismatch shows here
+  if (got != static_cast<zip_int64_t>(out.size()) || closeErr != 0)
+    return failed("Hibás archívum: " + name + (why.empty() ? std::string() : " (" + why + ")"));
+  zip_discard(za);
+  return out;
+}
+
 std::uint32_t crc32(std::uint32_t crc, const void* data, std::size_t n) {
   static const auto table = [] {
     std::array<std::uint32_t, 256> t{};

@@ -114,6 +114,11 @@ struct ArchiveListing {
   std::string comment;
 };
 std::optional<ArchiveListing> archiveListing(const std::string& archive, std::string* error = nullptr);
+// The bytes of an archive's entry (named as stored, found case-insensitively), read whole
+// with its CRC checked; nullopt when there is none, it is longer than limit, or it cannot be
+// read (*error says why).
+std::optional<std::string> archiveEntryBytes(const std::string& archive, const std::string& name, std::size_t limit,
+                                             std::string* error = nullptr);
 // The CRC-32 that ZIP archives keep of each entry, continued over n more bytes (from 0).
 std::uint32_t crc32(std::uint32_t crc, const void* data, std::size_t n);
 

@@ -4,6 +4,7 @@
 
 #include "classlib/appsvc/app.h"
 #include "platform/core/memvar.h"
+#include "platform/db/dberror.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/modal.h"
 #include "platform/sys/oscause.h"
@@ -79,9 +80,23 @@ int iconOf(int severity) {
   return severity == 1 ? mb::IconWarning : mb::IconInformation;
 }
 
+// The way out of a table the engine will not open: no reindex mends a header that
+// contradicts its file, a backup does.
+std::string damagedTableRemedy() {
+  const auto ment = platform::memvarGet("pub_mentut");
+  const std::string folder = ment ? platform::ALLTRIM(ment->textOr()) : std::string();
+  return "A program ezt a táblát nem nyitja meg, hogy ne rontsa tovább; az újraindexelés ezt nem javítja.;"
+         "Teendő: tegye vissza a táblát a legutóbbi jó mentésből" +
+         (folder.empty() ? std::string() : " (a mentések mappája: " + folder + ")") +
+         ": a mentés ZIP-fájljából másolja a táblát és az indexeit (.ntx) az adatmappába, vagy töltse vissza "
+         "az egész mentést a Visszatöltés menüponttal; ami a mentés óta került bele, azt rögzítse újra.";
+}
+
 // What a user can act on, in Hungarian: a full disk or a refused permission named with its
-// file; "" for every other error (its technical description then stands alone).
+// file, a damaged table with the way out; "" for every other error (its technical
+// description then stands alone).
 std::string userCause(const ErrorObject& e) {
+  if (platform::db::isDamagedTable(e)) return e.description + ".;" + damagedTableRemedy();
   if (!platform::sys::isDiskFull(e.osCode) && !platform::sys::isRefused(e.osCode)) return {};
   const std::string cause = platform::sys::failureCause(e.osCode);
   return e.fileName.empty() ? cause : e.fileName + ": " + cause;

@@ -139,8 +139,7 @@ std::string ERRORLOG(const platform::ErrorObject& e, int startLevel, bool quiet)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
   }
   if (!quiet)
-    plainBox("A hibaleíró napló fájl: " + platform::sys::CURDRIVE() + ":\\" + platform::sys::CURDIR() + "\\" +
-             platform::path::fileName(path));
+    plainBox("A hibaleíró napló fájl: " + path);
   if (errorLogCopyOn()) {
     appendErrorLogTable(lines);
     if (quiet) {

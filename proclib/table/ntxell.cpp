@@ -17,6 +17,7 @@
 #include "proclib/table/indexgen.h"
 #include "proclib/table/neterr.h"
 #include "proclib/table/nyit.h"
+#include "proclib/table/pastcount.h"
 #include "proclib/table/pathutil.h"
 #include "proclib/table/progend.h"
 #include "proclib/table/staleindex.h"
@@ -192,6 +193,11 @@ std::vector<std::string> NTXELL(std::optional<bool> rebuildAllArg, std::optional
       openName = name;
       // Held exclusively now: no writer of it is alive, and a mark left is a killed one's.
       leftInFlight = db::inFlightLeft(db::existingPath(tablePath, ".dbf"));
+      // Records past the count are damage only now that no append can be standing there.
+      if (const std::string past = szamonTuliRekordok(db::existingPath(tablePath, ".dbf")); !past.empty()) {
+        HIBAUZ(past);
+        faults.push_back("ind.ell (rekordok a rekordszámon túl): " + name);
+      }
     }
     if (build) {
       if (win) win->kiiro.setCaption("Indexépítés: " + indexPath);

@@ -17,6 +17,7 @@
 #include "platform/core/error.h"
 #include "platform/db/dbf.h"
 #include "platform/db/ofdlock.h"
+#include "platform/db/replacing.h"
 #include "platform/sys/digest.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
@@ -625,10 +626,38 @@ std::string CsereEgyseg::vegrehajt() {
   return error;
 }
 
+// ---------------------------------------------------------------- the engine's pack
+
+namespace {
+
+// A pack's table and indexes go in through the unit, so a start finishes or undoes a
+// pack a kill broke off like any other replacement.
+class PackCsere final : public db::FileReplacement {
+ public:
+  PackCsere(const std::string& kind, const std::string& dir) : csere_(kind, dir) {}
+  const std::string& folder() const override { return csere_.mappa(); }
+  const std::string& why() const override { return csere_.mappaHiba(); }
+  void add(const std::string& target, const std::string& incoming) override { csere_.hozzaad(target, incoming); }
+  void heldByCaller(const std::string& target) override { csere_.hivoTartja(target); }
+  std::string run() override { return csere_.vegrehajt(); }
+
+ private:
+  CsereEgyseg csere_;
+};
+
+std::unique_ptr<db::FileReplacement> packCsere(const std::string& kind, const std::string& dir) {
+  return std::make_unique<PackCsere>(kind, dir);
+}
+
+// Given to the engine as the library loads.
+[[maybe_unused]] const bool kPackCsere = (db::fileReplacementHook = packCsere, true);
+
+}  // namespace
+
 // ---------------------------------------------------------------- the start
 
 const std::vector<std::string>& csereFajtak() {
-  static const std::vector<std::string> kinds{"tomorites", "strupd", "graftar"};
+  static const std::vector<std::string> kinds{"tomorites", "strupd", "graftar", db::kPackReplacement};
   return kinds;
 }
 

@@ -22,6 +22,7 @@
 #include "proclib/table/indexgen.h"
 #include "proclib/table/neterr.h"
 #include "proclib/table/nyit.h"
+#include "proclib/table/pastcount.h"
 #include "proclib/table/pathutil.h"
 #include "proclib/table/rectrans.h"
 #include "proclib/table/replacement.h"
@@ -359,6 +360,11 @@ bool INDFORM::indul() {
     };
     int area = open();
     if (area == 0) return earlyEnd(table + " nem nyitható!");
+    // Held alone now: records past the count are damage, which no pack may cut off.
+    if (const std::string past = szamonTuliRekordok(db::existingPath(table, ".dbf")); !past.empty()) {
+      cell(row, 7) = Value(true);
+      HIBAUZ(past, std::nullopt, self);
+    }
 
     try {
       if (tomkell->GetValue() && !cell(row, 7).logicalOr(false)) {

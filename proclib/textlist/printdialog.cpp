@@ -61,9 +61,10 @@ std::shared_ptr<kvPushButton> button(const gui::WindowPtr& area, gui::Point at, 
   return b;
 }
 
-std::shared_ptr<kvSpinButton> spin(const gui::WindowPtr& area, gui::Point at, gui::Size size, int max, int start) {
+std::shared_ptr<kvSpinButton> spin(const gui::WindowPtr& area, gui::Point at, gui::Size size, int max, int start,
+                                   int least = 1) {
   auto s = std::make_shared<kvSpinButton>(area, nullptr, at, size);
-  s->SetNumLimits(Value(1), Value(double(max)));
+  s->SetNumLimits(Value(double(least)), Value(double(max)));
   s->SetData(Value(double(start)));
   s->tabStop = true;
   return s;
@@ -221,7 +222,9 @@ void DOCUMENT::UserInterface(std::optional<int> x, std::optional<int> y, const s
   oNyomtato->clipChildren = false;
   oTol = spin(area, {364, 4}, {50, 24}, kAllPages, 1);
   oIg = spin(area, {422, 4}, {50, 24}, kAllPages, std::max(1, PageNo));
-  oMasolat = spin(area, {480, 4}, {38, 24}, 999, 1);
+  // The copies field takes a 0 as typed: a field limited to 1 would put its 1 back when Enter is
+  // pressed or the focus leaves it for the print button, and print one copy without a word.
+  oMasolat = spin(area, {480, 4}, {38, 24}, 999, 1, 0);
   // 12 to 15 the buttons; each keeps its place whether the ones before it exist or not.
   std::shared_ptr<kvPushButton> pPrint, pSave;
   if (nyomi == 1 || nyomi == 2 || nyomi == 3)

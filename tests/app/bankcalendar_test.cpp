@@ -193,7 +193,7 @@ class YearGrid : public CalendarTasks {
 TEST_F(YearGrid, MarkingCyclesADayWithTheTotalsInStepAndLeavingSavesTheYearOnce) {
   const int thisYear = platform::DATE().year();
   open(2024);
-  EXPECT_EQ(boxes.texts().back(), "Ez az év még nem szerepel a naptárban generáljam?");
+  EXPECT_EQ(boxes.texts().back(), "Ez az év (2024) még nem szerepel a naptárban generáljam?");
   EXPECT_EQ(form->getTitle(), "Naptár karbantartás");
   EXPECT_EQ(form->ev, "2024");
   EXPECT_EQ(form->s_nnap->caption(), "366");
@@ -281,7 +281,7 @@ TEST_F(YearGrid, InDecemberTheYearFieldStepsToNextYearWhichIsOfferedForGeneratio
   harness::runUntilIdle();
   EXPECT_EQ(form->ev, "2027");
   ASSERT_EQ(boxes.texts().size(), asked + 1) << "asked once";
-  EXPECT_EQ(boxes.texts().back(), "Ez az év még nem szerepel a naptárban generáljam?");
+  EXPECT_EQ(boxes.texts().back(), "Ez az év (2027) még nem szerepel a naptárban generáljam?");
   ASSERT_EQ(months(2027).size(), 12u);
   // Good Friday 26 March, Easter Monday 29 March, Whit Monday 17 May.
   for (const auto& [month, day] : {std::pair{3, 26}, std::pair{3, 29}, std::pair{5, 17}})

@@ -742,6 +742,100 @@ TEST(ChargingJournal, AKilledRunIsUndoneToItsLastUnitAndFinishedByTheNext) {
   }
 }
 
+// A run killed before each write and sync of the parameter record (where its invoice
+// numbers are taken), another workstation taking a number before the undo: after the
+// undo and the finishing run every number from the counter's first on stands on one
+// invoice, is the other workstation's, or is missing, told so in the event log and in
+// the message of the undo.
+TEST(ChargingJournal, ARunKilledAtAnyWriteOfItsNumbersLosesNoNumberWithoutARecord) {
+  apptest::Boxes boxes;
+  apptest::CapturedLists lists;
+  auto prepared = [](apptest::DataDir& d) {
+    fixture(d);
+    mainRoad(d);
+  };
+  int points = 0;
+  {
+    apptest::DataDir d;
+    prepared(d);
+    points = apptest::filePoints(d.data(), "paramet", [] { chargeWithJournal(); });
+  }
+  ASSERT_GT(points, 3);
+  for (int n = 1; n <= points; ++n) {
+    SCOPED_TRACE("killed before paramet write " + std::to_string(n) + " of " + std::to_string(points));
+    apptest::DataDir d;
+    prepared(d);
+    const double from = d.rows("paramet")[0].at("CUTSZLA").numOr(0);
+    const std::size_t before = d.rows("szlafej").size();
+    ASSERT_EQ(apptest::runKilledBeforeFileWrite(d.data() + "paramet", n, [] { chargeWithJournal(); }),
+              apptest::kKilledBeforeWrite);
+    JournalUnit other;
+    other.begin("sztorno");
+    const double theirs = other.takeNumber();
+    other.done();
+    db::DBCLOSEALL();
+    boxes.shown().clear();
+    dorvanw::charging::recoverBrokenUnits();
+    const std::string shown = boxes.texts().empty() ? std::string() : boxes.texts().back();
+    const auto pending = RunJournal().unfinished();
+    if (pending) chargeWithJournal(pending);
+    else if (d.rows("szlafej").size() == before) chargeWithJournal();
+    const double counter = d.rows("paramet")[0].at("CUTSZLA").numOr(0);
+    std::map<double, int> times;
+    for (const auto& r : d.rows("szlafej")) ++times[r.at("ESORSZ").numOr(0)];
+    ++times[theirs];
+    const std::string event = "Kimaradt számlaszám (";
+    for (const auto& r : d.rows("esemeny")) {
+      const std::string e = r.at("ESZOV").textOr();
+      if (e.rfind(event, 0) != 0) continue;
+      const double missed = std::strtod(e.c_str() + event.size(), nullptr);
+      ++times[missed];
+      EXPECT_NE(shown.find(platform::ALLTRIM(platform::STR(missed, 10))), std::string::npos) << shown;
+    }
+    EXPECT_GT(counter, from + 1);
+    for (double k = from + 1; k <= counter; ++k) EXPECT_EQ(times[k], 1) << "number " << k;
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+// A journal whose lines another tool gave CR LF ends is read as the lines it holds: a run
+// killed half way, its journal so converted, is finished by the next to the tables of a
+// run never broken, no invoice number skipped.
+TEST(ChargingJournal, AJournalWithCrLfLineEndsIsReadAsItsLines) {
+  const int batch = ChargeRun::batchSize();
+  dorvanw::shell::ScopeExit back([&] { ChargeRun::batchSize() = batch; });
+  ChargeRun::batchSize() = 1;
+  apptest::Boxes boxes;
+  apptest::CapturedLists lists;
+  std::map<std::string, std::vector<std::string>> whole;
+  int total = 0;
+  {
+    apptest::DataDir d;
+    fixture(d);
+    mainRoad(d);
+    RunJournal::onWrite() = [&] { ++total; };
+    chargeWithJournal();
+    RunJournal::onWrite() = nullptr;
+    whole = written(d, true);
+  }
+  apptest::DataDir d;
+  fixture(d);
+  mainRoad(d);
+  ASSERT_EQ(apptest::runKilledBeforeWrite(total / 2, [] { chargeWithJournal(); }), apptest::kKilledBeforeWrite);
+  std::string text;
+  {
+    std::ifstream in(journalFile(), std::ios::binary);
+    for (char c; in.get(c);) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  }
+  std::ofstream(journalFile(), std::ios::binary | std::ios::trunc) << text;
+  EXPECT_EQ(journalFault(journalFile()), "");
+  const auto pending = RunJournal().unfinished();
+  ASSERT_TRUE(pending);
+  chargeWithJournal(pending);
+  EXPECT_EQ(differences(written(d, true), whole), "");
+  for (const auto& r : d.rows("esemeny")) EXPECT_EQ(r.at("ESZOV").textOr().rfind("Kimaradt", 0), std::string::npos);
+}
+
 // The faults of every table the run writes, each index compared entry by entry with its
 // records ("" when sound).
 std::string indexFaults(const apptest::DataDir& d) {

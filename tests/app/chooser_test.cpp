@@ -356,6 +356,31 @@ TEST_F(Choosers, AddresseeChangesOfNameOrAddressAskFirstAndDeletionWarns) {
   form->destroy();
 }
 
+TEST_F(Choosers, ANewAddresseeCopiesTheAddressButNotTheHeaderNoteNorTheTaxNumber) {
+  kerno::NYIT(Value(0), "szamla");
+  using dorvanw::company::SZLACIM;
+  auto form = std::make_shared<SZLACIM>(11, "Számla címzett adatok karbantartása", gui::AppDesktop(), nullptr);
+  form->create();
+  form->mod(false);
+  form->pamegjsz->SetData(Value("Szerződésszám: 2026/117"));
+  form->padosz->SetData(Value("12345678901"));
+  form->ok(true);
+  form->mod(true);
+  EXPECT_EQ(trimmed(form->pamegjsz->GetData()), "") << "shown blank while adding";
+  EXPECT_EQ(trimmed(form->padosz->GetData()), "");
+  form->megn->SetData(Value("ÚJ CÍMZETT"));
+  form->ok(true);
+  db::DBCOMMITALL();
+  const auto rows = d.rows("szamla");
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(trimmed(rows[0].at("PAMEGJSZ")), "Szerződésszám: 2026/117");
+  EXPECT_EQ(trimmed(rows[2].at("SESZOV")), "ÚJ CÍMZETT");
+  EXPECT_EQ(trimmed(rows[2].at("VAROS")), trimmed(rows[0].at("VAROS"))) << "the address is copied";
+  EXPECT_EQ(trimmed(rows[2].at("PAMEGJSZ")), "");
+  EXPECT_EQ(trimmed(rows[2].at("PADOSZ")), "");
+  form->destroy();
+}
+
 TEST_F(Choosers, PersonMaintenanceRunsFromItsMenuTextThroughChooserAndForm) {
   persons(3);
   registerPersonProcedures();

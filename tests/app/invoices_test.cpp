@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <filesystem>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "app/charging/runjournal.h"
@@ -1008,6 +1010,71 @@ std::map<std::string, std::vector<std::string>> tables(const apptest::DataDir& d
   return out;
 }
 
+// Puts the data directory back as it was (files made since removed).
+void putBack(apptest::DataDir& d, const std::map<std::string, std::string>& files) {
+  db::DBCLOSEALL();
+  for (const auto& [name, bytes] : d.files())
+    if (!files.count(name)) std::filesystem::remove(d.data() + name);
+  for (const auto& [name, bytes] : files) std::ofstream(d.data() + name, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A number another workstation takes for its invoice.
+double takenElsewhere() {
+  dorvanw::charging::JournalUnit unit;
+  unit.begin("sztorno");
+  const double n = unit.takeNumber();
+  unit.done();
+  db::DBCLOSEALL();
+  return n;
+}
+
+// The invoice numbers after from up to the counter: each stands on one invoice, was taken
+// by another workstation (others), or is missing, told so in the event log and in the
+// message of the undo (shown).
+void expectEveryNumberAccounted(const apptest::DataDir& d, double from, const std::set<double>& others,
+                                const std::string& shown) {
+  const double counter = num(d.rows("paramet")[0], "CUTSZLA");
+  std::map<double, int> onInvoices;
+  for (const Row& r : d.rows("szlafej")) ++onInvoices[num(r, "ESORSZ")];
+  std::set<double> missed;
+  const std::string event = "Kimaradt számlaszám (";
+  for (const std::string& e : events(d))
+    if (e.rfind(event, 0) == 0) missed.insert(std::strtod(e.c_str() + event.size(), nullptr));
+  EXPECT_GT(counter, from + others.size()) << "the task's number taken";
+  for (double n = from + 1; n <= counter; ++n) {
+    EXPECT_EQ(onInvoices[n] + static_cast<int>(others.count(n) + missed.count(n)), 1) << "number " << n;
+    if (missed.count(n))
+      EXPECT_NE(shown.find("kimaradt számlaszám: " + platform::ALLTRIM(platform::STR(n, 10))), std::string::npos)
+          << shown;
+  }
+}
+
+// The task killed before each of its writes, syncs, renames and creates in the data
+// directory in turn, another workstation taking a number before the broken-off unit is
+// undone; then the undo and the task once more: no number is lost without a record.
+void numbersAccountedAtEveryWrite(apptest::DataDir& d, apptest::Boxes& boxes, const std::function<void()>& task) {
+  db::DBCLOSEALL();
+  const auto start = d.files();
+  const double from = num(d.rows("paramet")[0], "CUTSZLA");
+  const int points = apptest::filePoints(d.data(), "", task);
+  putBack(d, start);
+  ASSERT_GT(points, 5);
+  for (int n = 1; n <= points; ++n) {
+    SCOPED_TRACE("killed before write " + std::to_string(n) + " of " + std::to_string(points));
+    ASSERT_EQ(apptest::runKilledBeforeFileWrite(d.data(), n, task), apptest::kKilledBeforeWrite);
+    const std::set<double> others{takenElsewhere()};
+    boxes.shown().clear();
+    const bool undone = dorvanw::charging::recoverBrokenUnits();
+    const std::string shown = boxes.texts().empty() ? std::string() : boxes.texts().back();
+    // Repeated as the user is asked to, unless it had finished or not begun.
+    if (undone || num(d.rows("paramet")[0], "CUTSZLA") == from + 1) task();
+    db::DBCLOSEALL();
+    expectEveryNumberAccounted(d, from, others, shown);
+    putBack(d, start);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
 // Runs the operation in a child killed at its n-th journalled step (a table of n over all
 // its steps); the next billing task undoes the unit and finds the tables as before.
 void killedAtEveryStep(apptest::DataDir& d, const std::function<void()>& operation) {
@@ -1107,6 +1174,18 @@ TEST_F(Refund, TheSameDaysRefundedMeanwhileByAnotherWorkstationAreNotRefundedTwi
             "készítettem el!\r\rKérem nézze meg újra a lemondásokat!");
 }
 
+TEST_F(Storno, AStornoKilledAtAnyWriteLosesNoInvoiceNumberWithoutARecord) {
+  numbersAccountedAtEveryWrite(d, boxes, [this] { cancel("00001", 101); });
+}
+
+TEST_F(Refund, ACorrectingInvoiceKilledAtAnyWriteLosesNoInvoiceNumberWithoutARecord) {
+  numbersAccountedAtEveryWrite(d, boxes, [] {
+    double check = 0;
+    refundWrites(kissAnnasRefund(check));
+    db::DBCLOSEALL();
+  });
+}
+
 TEST_F(Refund, ARefundKilledHalfWayIsUndoneAndANumberTakenSinceIsReportedMissing) {
   auto refund = [] {
     double check = 0;
@@ -1115,7 +1194,23 @@ TEST_F(Refund, ARefundKilledHalfWayIsUndoneAndANumberTakenSinceIsReportedMissing
   };
   killedAtEveryStep(d, refund);
 
-  // Killed after its number: another workstation takes the next one before the undo.
+  // Killed once its number is journalled, before the counter moved: another workstation
+  // takes the same number, which the undo leaves to it.
+  auto killedAfter = [&](const char* kind) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      bool taken = false;
+      dorvanw::charging::JournalUnit::onWrite() = [&] {
+        if (taken) ::_exit(9);
+        taken = dorvanw::charging::JournalUnit::writeKind() == kind;
+      };
+      refund();
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_EQ(WEXITSTATUS(status), 9);
+  };
   const pid_t child = ::fork();
   if (child == 0) {
     dorvanw::charging::JournalUnit::onWrite() = [] {
@@ -1127,16 +1222,24 @@ TEST_F(Refund, ARefundKilledHalfWayIsUndoneAndANumberTakenSinceIsReportedMissing
   int status = 0;
   ::waitpid(child, &status, 0);
   ASSERT_EQ(WEXITSTATUS(status), 9);
-  kerno::NYIT(Value(0), "paramet");
-  EXPECT_EQ(dorvanw::SOR_ADO(2).value_or(0), 105);
-  db::DBCLOSEALL();
+  EXPECT_EQ(takenElsewhere(), 104);
   EXPECT_TRUE(dorvanw::charging::recoverBrokenUnits());
   EXPECT_EQ(apptest::timesBlanked(boxes.texts().back()), apptest::undoneMessage("Helyesbítő számla"));
-  EXPECT_EQ(num(d.rows("paramet")[0], "CUTSZLA"), 105);
+  EXPECT_EQ(num(d.rows("paramet")[0], "CUTSZLA"), 104);
+
+  // Killed after the counter moved: the number taken since by another workstation leaves
+  // 104 missing, which the user reads with the undo.
+  killedAfter("number");
+  EXPECT_EQ(takenElsewhere(), 106);
+  EXPECT_TRUE(dorvanw::charging::recoverBrokenUnits());
+  EXPECT_NE(boxes.texts().back().find("Helyesbítő számla, indította: "), std::string::npos);
+  EXPECT_NE(boxes.texts().back().find("; kimaradt számlaszám: 105\r"), std::string::npos) << boxes.texts().back();
+  EXPECT_NE(boxes.texts().back().find("A kimaradt számlaszámot a félbeszakadt művelet már kivette"), std::string::npos);
+  EXPECT_EQ(num(d.rows("paramet")[0], "CUTSZLA"), 106);
   // Each undo leaves its note in the event log too.
   auto logged = events(d);
   std::erase(logged, "Visszavonva: Helyesbítő számla");
-  EXPECT_EQ(logged, std::vector<std::string>{"Kimaradt számlaszám (       104)"});
+  EXPECT_EQ(logged, std::vector<std::string>{"Kimaradt számlaszám (       105)"});
   EXPECT_EQ(d.rows("szlafej").size(), 3u);
 }
 

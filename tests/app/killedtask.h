@@ -40,6 +40,27 @@ inline int runKilledBeforeWrite(int n, const std::function<void()>& task) {
   return runKilledBeforeStep(dorvanw::charging::JournalUnit::onWrite(), n, task);
 }
 
+// The same just before its n-th write, sync, rename or create of a file under folder (the
+// points filePoints counts with an empty pathPart): a kill between any two of them.
+inline int runKilledBeforeFileWrite(const std::string& folder, int n, const std::function<void()>& task) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    static std::string under;
+    static int left;
+    under = folder;
+    left = n;
+    platform::sys::writeFaultHook = [](platform::sys::WriteOp, const std::string& path) {
+      if (path.rfind(under, 0) == 0 && --left == 0) ::_exit(kKilledBeforeWrite);
+      return 0;
+    };
+    task();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // The fault at the n-th write or sync of the journal in a scan of every point: a full disk
 // that stays full (odd n: the undo cannot close the unit either) or that fails once, every
 // third point an I/O error instead; every fourth a full disk met half way through a write

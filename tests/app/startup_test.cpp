@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <QtGui/QGuiApplication>
@@ -53,6 +54,8 @@
 #include "platform/time/dates.h"
 #include "proclib/msgbox/msgbox.h"
 #include "returnlines.h"
+#include "writefault.h"
+#include "app/shell/scopeguard.h"
 
 namespace db = platform::db;
 namespace gui = platform::gui;
@@ -223,6 +226,63 @@ TEST_F(Startup, ASecondCopyIsRefusedBeforeAnythingIsWritten) {
   ::close(fd);
   EXPECT_FALSE(t.exists("adat"));
   EXPECT_FALSE(shell::mainWindow());
+}
+
+// Every file under dir (its folders' too) with its bytes, by its path below dir.
+std::map<std::string, std::string> filesBelow(const std::string& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    out[e.path().string().substr(dir.size())] = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return out;
+}
+
+// On a file system with no room left the start stops before it writes anything (the
+// marker, the settings, a table) and says in Hungarian which disk is full and what to do.
+TEST_F(Startup, OnAFullDiskTheStartSaysSoAndWritesNothing) {
+  if (::mount("tmpfs", t.path().c_str(), "tmpfs", 0, "size=32m") != 0) GTEST_SKIP() << "no tmpfs of its own (root only)";
+  dorvanw::shell::ScopeExit unmount([&] { ::umount2(t.path().c_str(), MNT_DETACH); });
+  shell::startUp(t.path());
+  shell::shutDown();
+  {
+    const int fd = ::open((t.path() + "filler").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    const std::string block(1 << 16, 'x');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    ::close(fd);
+  }
+  const auto before = filesBelow(t.path());
+  try {
+    shell::startUp(t.path());
+    FAIL() << "the start must stop";
+  } catch (const shell::StartupError& e) {
+    const std::string text = e.what();
+    EXPECT_EQ(text.rfind("Betelt a lemez: nincs elég szabad hely a(z) " + t.path() + " mappában", 0), 0u) << text;
+    EXPECT_NE(text.find("szabadítson fel helyet"), std::string::npos) << text;
+  }
+  EXPECT_FALSE(shell::mainWindow());
+  EXPECT_EQ(filesBelow(t.path()) == before, true) << "not a byte written";
+}
+
+// A failed write no task catches (the event log's on a full disk at the entry) ends the
+// program through the error handler, its box telling the cause, never by a terminate.
+TEST_F(Startup, AFailedWriteOfTheStartEndsThroughTheErrorHandler) {
+  shell::startUp(t.path());
+  shell::shutDown();
+  const std::string cwd = std::filesystem::current_path().string();
+  dorvanw::shell::ScopeExit back([&] { std::filesystem::current_path(cwd); });
+  std::filesystem::current_path(t.path());
+  testfault::WriteFault full({1, ENOSPC, true, std::nullopt, "esemeny"});
+  const std::size_t shown = boxes->shown.size();
+  EXPECT_NE(shell::MAIN(), 0);
+  ASSERT_GT(boxes->shown.size(), shown);
+  std::string all;
+  for (std::size_t i = shown; i < boxes->shown.size(); ++i) all += boxes->shown[i].text + "\n";
+  EXPECT_NE(all.find("esemeny"), std::string::npos) << all;
+  EXPECT_NE(all.find("betelt a lemez"), std::string::npos) << all;
 }
 
 TEST_F(Startup, NewerDataAreRefusedNamingTheLowestNewerVersion) {

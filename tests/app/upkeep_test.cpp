@@ -1447,6 +1447,100 @@ TEST_F(Upkeep, AnArchiveWithATableTakenOutOrReplacedIsRefused) {
   EXPECT_EQ(t.eredmeny, upkeep::Toltes::Kesz) << t.szoveg << " " << t.indok;
 }
 
+namespace {
+
+// The archive's comment as stored, and put back as an outside tool writes it.
+std::string archiveComment(const std::string& file) {
+  int err = 0;
+  zip_t* za = zip_open(file.c_str(), ZIP_RDONLY, &err);
+  int len = 0;
+  const char* c = za ? zip_get_archive_comment(za, &len, ZIP_FL_ENC_RAW) : nullptr;
+  std::string out = c ? std::string(c, static_cast<std::size_t>(len)) : std::string();
+  if (za) zip_discard(za);
+  return out;
+}
+// The bytes put in the end record as they are (the ZIP library takes UTF-8 only).
+void setArchiveComment(const std::string& file, const std::string& comment) {
+  std::string bytes = readAll(file);
+  const std::size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
+  ASSERT_NE(end, std::string::npos);
+  bytes.resize(end + 22);
+  bytes[end + 20] = static_cast<char>(comment.size() & 0xFF);
+  bytes[end + 21] = static_cast<char>(comment.size() >> 8);
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes + comment;
+}
+
+}  // namespace
+
+// The backup's record in an archive comment an outside tool edited is still read: Info-ZIP's
+// zip -z writes CR LF and drops the last newline, a cut takes the last byte, an editor
+// re-encodes the header in CP852; the record then still finds the addressees taken out. A
+// comment that begins as a record and cannot be read refuses the archive, never falls
+// back to the rule for archives without one.
+TEST_F(Upkeep, AnEditedArchiveCommentIsStillTheBackupsRecord) {
+  d.addressee("000001", "Címzett Kft.");
+  const auto r = upkeep::mentesKeszit(ment(), "DorvanW_20240102_0930");
+  ASSERT_TRUE(r.ok) << r.error;
+  const std::string comment = archiveComment(r.archive);
+  ASSERT_EQ(comment.rfind("DorvanW mentés 1\n", 0), 0u);
+  changeTheData();
+  const auto before = d.files();
+  std::string crlf;
+  for (char ch : comment) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  std::string cp852 = comment;
+  cp852.replace(cp852.find("\xC3\xA9"), 2, "\x82");
+  const struct Case {
+    const char* what;
+    std::string comment;
+    bool readable;
+  } cases[] = {
+      {"zip -z: CR LF, the last newline dropped", crlf.substr(0, crlf.size() - 2), true},
+      {"cut by one byte", comment.substr(0, comment.size() - 1), true},
+      {"the header in CP852", cp852, true},
+      {"a line spoilt", comment.substr(0, comment.find('\n') + 1) + "nem sor\n" + comment.substr(comment.find('\n') + 1), false},
+      {"another record version", "DorvanW mentés 2\n" + comment.substr(comment.find('\n') + 1), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::copy_file(r.archive, ment() + "megjegyzes.zip", fs::copy_options::overwrite_existing);
+    setArchiveComment(ment() + "megjegyzes.zip", c.comment);
+    editArchive(ment() + "megjegyzes.zip", {"szamla"}, {});
+    const auto t = upkeep::visszatolt(ment() + "megjegyzes.zip");
+    EXPECT_EQ(t.eredmeny, upkeep::Toltes::Hibas);
+    if (c.readable) EXPECT_EQ(platform::LOWER(t.szoveg), "szamla.dbf") << t.indok;
+    else EXPECT_NE(t.indok.find("tartalomjegyzéke"), std::string::npos) << t.szoveg << " " << t.indok;
+    EXPECT_TRUE(d.files() == before);
+    EXPECT_FALSE(stagingLeft());
+  }
+  // Edited so, but whole, the archive restores.
+  fs::copy_file(r.archive, ment() + "megjegyzes.zip", fs::copy_options::overwrite_existing);
+  setArchiveComment(ment() + "megjegyzes.zip", crlf.substr(0, crlf.size() - 2));
+  const auto t = upkeep::visszatolt(ment() + "megjegyzes.zip");
+  EXPECT_EQ(t.eredmeny, upkeep::Toltes::Kesz) << t.szoveg << " " << t.indok;
+}
+
+// A record too long for the archive's comment (an archive of many files) goes into the
+// archive as an entry the comment names, and the restore reads it from there.
+TEST_F(Upkeep, ARecordTooLongForTheCommentGoesIntoTheArchive) {
+  // Files of other programs beside the data, which the backup takes and the restore leaves.
+  for (int i = 0; i < 900; ++i) {
+    char name[96];
+    std::snprintf(name, sizeof name, "idegen_program_nagyon_hosszu_fajlneve_amely_a_listat_noveli_%04d.dbf", i);
+    std::ofstream(d.data() + name, std::ios::binary) << "x";
+  }
+  const auto r = upkeep::mentesKeszit(ment(), "DorvanW_20240102_0940");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(archiveComment(r.archive), "DorvanW mentés 1\nlista: dorvanw-mentes.jegyzek\n");
+  EXPECT_TRUE(holds(entryNames(r.archive), "dorvanw-mentes.jegyzek"));
+  fs::copy_file(r.archive, ment() + "hianyos.zip", fs::copy_options::overwrite_existing);
+  editArchive(ment() + "hianyos.zip", {"szamla"}, {});
+  const auto t = upkeep::visszatolt(ment() + "hianyos.zip");
+  EXPECT_EQ(t.eredmeny, upkeep::Toltes::Hibas);
+  EXPECT_EQ(platform::LOWER(t.szoveg), "szamla.dbf") << t.indok;
+  const auto whole = upkeep::visszatolt(r.archive);
+  EXPECT_EQ(whole.eredmeny, upkeep::Toltes::Kesz) << whole.szoveg << " " << whole.indok;
+}
+
 // Two installations back up into one folder at once: neither removes the other's archive
 // while it is written; one left by a writer that is gone goes.
 TEST_F(Upkeep, TwoBackupsIntoOneFolderLeaveEachOtherAlone) {

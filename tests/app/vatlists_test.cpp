@@ -3,6 +3,8 @@
 // first page read from the preview).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/common/codelookup.h"
 #include "app/orderlists/listparts.h"
 #include "app/orderlists/szurok2.h"
@@ -22,6 +24,7 @@
 #include "proclib/preview/mypreview.h"
 #include "proclib/preview/vygpreview.h"
 #include "proclib/table/nyit.h"
+#include "proclib/table/reclock.h"
 #include "steps.h"
 
 namespace db = platform::db;
@@ -304,6 +307,66 @@ TEST_F(VatLists, TheMonthlyStatementListsTheItemsUnderTheCurrentAddresseeWithSum
              "Huszonöt százalék", "125"}))
       << ::testing::PrintToString(page);
   EXPECT_FALSE(inOrder(page, {"3/" + year})) << "the invoice of the day before";
+}
+
+// The invoice's remark is cut at the service column instead of running into the service's
+// name, and a summary heading never ends a page whose turn sends its lines to the next:
+// persons are added one by one so that the headings fall at every place of a page's end.
+TEST_F(VatLists, TheMonthlyStatementKeepsTheRemarkOutOfTheServiceAndEachHeadingWithItsLines) {
+  const platform::Date first = platform::BOM(platform::DATE());
+  const std::string year = platform::STR(platform::YEAR(first), 4);
+  const std::string remark = "Fizetési határidő: a számla keltétől 8 nap.";
+  d.remove("atorzs", "KOD", "00002");
+  int pagesSeen = 0;
+  for (int n = 1; n <= 45; ++n) {
+    const std::string kod = platform::STRZERO(n, 5);
+    if (n > 1) {
+      d.addressee(kod, "CÍMZETT " + kod, "7100", "Szekszárd", "Fő utca " + std::to_string(n) + ".");
+      d.person(kod, "SZEMÉLY " + kod, "001", {{"SKOD", Value(kod)}});
+    }
+    // Every third person has two invoices, so that the lines a person adds vary.
+    const int invoices = n % 3 == 0 ? 2 : 1;
+    for (int i = 0; i < invoices; ++i) {
+      d.owedInvoice(kod, year, 100 * n + i, first, first, 1250, 0);
+      d.articleItem(100 * n + i, year, 1, "0001", "Q", 1250);
+    }
+    {
+      kerno::NYIT(Value(0), "szlafej");
+      for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1))
+        if (platform::ALLTRIM(db::fieldGetByName("ESZOVEG1").textOr()).empty()) {
+          kerno::REC_LOCK();
+          db::fieldPutByName("ESZOVEG1", Value(remark));
+          db::DBCOMMIT();
+          db::DBUNLOCK();
+        }
+      db::DBCLOSEALL();
+    }
+    std::vector<std::vector<std::string>> pages;
+    filterOk();
+    apptest::readPreview(*steps, &pages);
+    endFilter();
+    steps->start();
+    LIS_AFA2();
+    ASSERT_TRUE(steps->finished()) << n << ": " << steps->done() << " steps run";
+    pagesSeen = std::max(pagesSeen, int(pages.size()));
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      const auto drawn = apptest::drawnTexts(pages[p]);
+      for (const auto& t : drawn) {
+        const std::string text = platform::ALLTRIM(t.text);
+        if (text.rfind("Fizetési", 0) == 0) {
+          EXPECT_NE(text, remark) << n << " persons: the whole remark reaches the service column";
+          EXPECT_EQ(remark.rfind(text, 0), 0u) << text;
+        }
+        if (text.find("összesen") == std::string::npos && text.find("öszesen") == std::string::npos) continue;
+        if (text.rfind("**", 0) != 0 || text.rfind("** SZEMÉLY", 0) == 0) continue;
+        const bool withLine = std::any_of(drawn.begin(), drawn.end(), [&t](const apptest::Drawn& o) {
+          return o.y == t.y && platform::ALLTRIM(o.text) == "Ebéd";
+        });
+        EXPECT_TRUE(withLine) << n << " persons, page " << p + 1 << ": \"" << text << "\" without its lines";
+      }
+    }
+  }
+  EXPECT_GE(pagesSeen, 2) << "the persons fill more than a page";
 }
 
 // A VAT rate's name and the first article stand on one line only where the name ends

@@ -117,6 +117,38 @@ TEST_F(ErrorHandling, InstalledForTheEvaluatorsErrors) {
   EXPECT_EQ(scripted->shown[0].title, "Rendellenes befejezés");
 }
 
+// A table whose header contradicts its file stops the program with the cause in Hungarian
+// and the way out: the backup, as no reindex mends it.
+TEST_F(ErrorHandling, ADamagedTableIsToldInHungarianWithTheWayOut) {
+  makeTable(dir.path() + "atorzs", {{"KOD", 'C', 5, 0}}, {{Value("00001")}, {Value("00002")}});
+  std::string bytes = dir.read("atorzs.dbf");
+  bytes[4] = 9;
+  dir.write("atorzs.dbf", bytes);
+  platform::setPub("pub_mentut", Value("/srv/dorvan/ment/"));
+  platform::ErrorScope handler(kerno::standardErrorHandler());
+  scripted->answers = {"Mégse", "Igen"};
+  try {
+    db::DBUSEAREA(true, std::nullopt, dir.path() + "atorzs");
+    FAIL() << "the program should end";
+  } catch (const kerno::ProgramEnd& end) {
+    EXPECT_EQ(std::string(end.what()).rfind("Rendellenes befejezés: " + dir.path() + "atorzs.dbf: sérült tábla: a "
+                                            "fejléce szerint 9 rekordja van, de a fájlban csak 2 fér el", 0),
+              0u)
+        << end.what();
+  }
+  ASSERT_FALSE(scripted->shown.empty());
+  const std::string& text = scripted->shown[0].text;
+  EXPECT_EQ(text.rfind(dir.path() + "atorzs.dbf: sérült tábla: a fejléce szerint 9 rekordja van, de a fájlban csak 2 "
+                       "fér el (a fájl vége hiányzik).\rA program ezt a táblát nem nyitja meg",
+                       0),
+            0u)
+      << text;
+  EXPECT_NE(text.find("Teendő: tegye vissza a táblát a legutóbbi jó mentésből (a mentések mappája: /srv/dorvan/ment/)"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(dir.read("atorzs.dbf"), bytes) << "nothing written";
+}
+
 TEST_F(ErrorHandling, NumberTooWideForItsField) {
   makeTable(dir.path() + "szamla", {{"OSSZEG", 'N', 6, 2}}, {{Value(1.0)}});
   ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir.path() + "szamla", "SZAMLA", true, false));
@@ -179,8 +211,8 @@ TEST_F(ErrorHandling, QuitWritesTheLogFirst) {
   }
   EXPECT_NE(scripted->shown[0].text.find("\rOperaciós rendszer hiba : 2\r"), std::string::npos);
   EXPECT_TRUE(dir.exists("hiba0000.log"));
-  EXPECT_NE(scripted->shown.back().text.find("A hibaleíró napló fájl: "), std::string::npos);
-  EXPECT_NE(scripted->shown.back().text.find("hiba0000.log"), std::string::npos);
+  EXPECT_EQ(scripted->shown.back().text, "A hibaleíró napló fájl: " + dir.path() + "hiba0000.log")
+      << "the file's own path, as the system writes it";
 
   // Without a retry only OK, which ends the program; the log of this run exists already.
   ErrorObject once = failure(false);

@@ -417,3 +417,27 @@ TEST_F(NtxellTest, IndexesFoundOutOfStepWhileOpenAreToldAtTheNextOpen) {
   EXPECT_FALSE(db::inFlightLeft(dir / "atorzs.dbf"));
   EXPECT_EQ(boxes->shown.size(), 1u);
 }
+
+namespace {
+
+// A table whose header counts fewer records than its file holds loses them silently: the
+// check, holding the table alone, says which table and how many records stand past the
+// count, and changes nothing of the table; held by another workstation (whose append may
+// be standing there right now) it is passed over without a word.
+TEST_F(NtxellTest, RecordsPastTheCountAreToldAndLeftAsTheyAre) {
+  ASSERT_TRUE(kerno::NTXELL(std::nullopt, false).empty());
+  std::string bytes = dir.read("atorzs.dbf");
+  bytes[4] = 1;  // 3 records, the header says 1
+  dir.write("atorzs.dbf", bytes);
+  kernotest::whileHeldElsewhere(dir / "atorzs", [&] { EXPECT_TRUE(kerno::NTXELL(std::nullopt, false).empty()); });
+  EXPECT_TRUE(boxes->shown.empty());
+  const auto faults = kerno::NTXELL(std::nullopt, false);
+  EXPECT_NE(std::find(faults.begin(), faults.end(), "ind.ell (rekordok a rekordszámon túl): ATORZS"), faults.end());
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  const std::string& text = boxes->shown[0].text;
+  for (const char* part : {"ATORZS.DBF", "1 rekordot jelez", "még 2 teljes rekord", "mentést", "rekordszám: 3"})
+    EXPECT_NE(text.find(part), std::string::npos) << part << " in: " << text;
+  EXPECT_EQ(dir.read("atorzs.dbf"), bytes) << "nothing changed on a guess";
+}
+
+}  // namespace

@@ -213,7 +213,7 @@ TEST_F(NyitTest, DamagedTableIsReportedNotRetried) {
   EXPECT_EQ(answers->shown[0].routine, "HIBAUZ");
   const std::string& text = answers->shown[0].text;
   EXPECT_EQ(text.rfind(dir.path() + "ATORZS.DBF fájl nem nyitható! (", 0), 0u) << text;
-  EXPECT_NE(text.find("record count 40 beyond the end of the file"), std::string::npos) << text;
+  EXPECT_NE(text.find("sérült tábla: a fejléce szerint 40 rekordja van, de a fájlban csak 3 fér el"), std::string::npos) << text;
   EXPECT_TRUE(db::Workspace::current().usedAreas().empty());
   EXPECT_EQ(db::SELECT(), 1);
   // Wanted alone for a moment (an undo's cut), then shared: the shared open reports it.

@@ -10,6 +10,8 @@
 #include <QtCore/QTimer>
 #include <gtest/gtest.h>
 
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <fcntl.h>
 #include <spawn.h>
@@ -229,7 +231,11 @@ TEST_F(TextListUi, PrintDialogPicture) {
     entry->selectAll();
     entry->insert("0");
     ASSERT_EQ(d.oMasolat->editText(), "0");
-    ASSERT_EQ(d.oMasolat->GetValue().numOr(0), 1) << "the spin box keeps its last number";
+    // Enter, as the user presses it (the focus leaving for the print button does the same):
+    // the field still shows the 0 the check then reads.
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(d.oMasolat->widget(), &enter);
+    ASSERT_EQ(d.oMasolat->editText(), "0");
     d.printhiv(dlg);
     EXPECT_FALSE(d.nyomtatva);
     EXPECT_EQ(d.PrintCopies, 0);

@@ -205,29 +205,70 @@ TEST_F(Faults, ZapFailingAtAnyWriteLeavesTheTableAsItWasOrEmpty) {
   }
 }
 
-// A pack killed after its point of no return is finished by the next open, shared or not.
-TEST_F(Faults, PackBrokenOffIsFinishedByTheNextOpen) {
+// A pack of an older version, which moved the records in place with a note in header bytes
+// 12-23 and their copy past the records, left half way: the next open finishes it only when
+// the copy is provably the records the note moves; over the table as it was the note goes;
+// with records moved and their copy spoilt (an outside program wrote the table) the open
+// says the table is damaged. Nothing is lost on a stale note.
+TEST_F(Faults, AnOlderVersionsBrokenOffPackIsFinishedOnlyWhenItsCopyProvesWhole) {
   makeTable(dir);
+  const std::vector<long> before = ids(dir);
   std::vector<long> packed;
-  for (long id : ids(dir))
+  for (long id : before)
     if (id != 3 && id != 41) packed.push_back(id);
-  for (bool shared : {true, false}) {
+  const std::string file = dir.read("pay.dbf");
+  const std::size_t header = 32 + 2 * 32 + 1, len = 14, count = 60;
+  auto rec = [&](std::size_t n) { return file.substr(header + (n - 1) * len, len); };
+  std::string kept;  // the kept records from the first deleted one (3) on
+  for (std::size_t n = 3; n <= count; ++n)
+    if (rec(n)[0] != '*') kept += rec(n);
+  auto le32 = [](std::uint32_t v) {
+    std::string b(4, '\0');
+    for (int i = 0; i < 4; ++i) b[static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return b;
+  };
+  // The old pack's file: note, the first `moved` records of the copy already at the front,
+  // then the copy `copy` past the records.
+  auto halfWay = [&](std::uint32_t moved, std::size_t done, const std::string& copy) {
+    std::string f = file.substr(0, header + count * len);
+    f.replace(12, 12, std::string("PK\x01\x00", 4) + le32(moved) + le32(3));
+    f.replace(header + 2 * len, done * len, kept.substr(0, done * len));
+    return f + copy;
+  };
+  const std::uint32_t moved = static_cast<std::uint32_t>(kept.size() / len);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<long> opensAs;  // empty: refused as damaged
+  };
+  const Case cases[] = {
+      {"moved half way, copy whole", halfWay(moved, 20, kept), packed},
+      {"noted, nothing moved yet", halfWay(moved, 0, kept), packed},
+      {"moved half way, copy cut by an outside append", halfWay(moved, 20, "") + rec(60) + "\x1A", {}},
+      {"stale note, the copy never made", halfWay(moved, 0, "") + "\x1A", before},
+      // A stale note over the copy of a later pack, which began at record 4: moving it to
+      // record 3 would lose a record.
+      {"stale note over another pack's copy", halfWay(moved, 0, kept.substr(len)) + rec(60), before},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     dbtest::TempDir here;
-    copyDir(dir, here);
-    ASSERT_TRUE(DBUSEAREA(true, std::nullopt, here / "pay", "pay", false));
-    {
-      // The syncs of the copy past the records and of the note pass, the copy's to the
-      // front fails.
-      WriteFault fault({3, EIO, false, WriteOp::Sync, "pay.dbf"});
-      EXPECT_THROW(DBPACK(), RuntimeError);
+    here.write("pay.dbf", c.bytes);
+    if (c.opensAs.empty()) {
+      try {
+        DBUSEAREA(true, std::nullopt, here / "pay", "pay", false);
+        ADD_FAILURE() << "opened";
+      } catch (const RuntimeError& e) {
+        EXPECT_NE(e.error().description.find("rekordok kétszer szerepelhetnek"), std::string::npos) << e.error().description;
+      }
+      EXPECT_FALSE(USED());
+      EXPECT_EQ(here.read("pay.dbf"), c.bytes) << "nothing changed";
+      continue;
     }
-    EXPECT_FALSE(USED()) << "the half-moved table is closed";
-    ASSERT_TRUE(DBUSEAREA(true, std::nullopt, here / "pay", "again", shared));
-    EXPECT_EQ(LASTREC(), static_cast<long>(packed.size()));
+    ASSERT_TRUE(DBUSEAREA(true, std::nullopt, here / "pay", "pay", false));
     DBCLOSEALL();
-    EXPECT_EQ(ids(here), packed);
-    EXPECT_EQ(here.size("pay.dbf"), (32u + 2 * 32 + 1) + 14u * packed.size() + 1);
-    EXPECT_TRUE(inFlightLeft(here / "pay.dbf")) << "its indexes wait for the index check";
+    EXPECT_EQ(ids(here), c.opensAs);
+    EXPECT_EQ(here.read("pay.dbf").substr(12, 12), std::string(12, '\0')) << "the note is gone";
   }
 }
 

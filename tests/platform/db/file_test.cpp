@@ -309,11 +309,11 @@ TEST_F(DbFile, DamagedFilesFailNamingFileAndFault) {
     std::string bytes;
     const char* fault;
   } cases[] = {
-      {"short.dbf", good.substr(0, 10), "truncated header"},
-      {"count.dbf", countBeyond, "record count 9 beyond the end of the file"},
-      {"hdr.dbf", headerBeyond, "truncated header"},
-      {"zero.dbf", zeroLength, "length 0"},
-      {"nofields.dbf", good.substr(0, 32) + std::string(40, '\x0D'), "no field descriptors"},
+      {"short.dbf", good.substr(0, 10), "sérült tábla: a fejléce csonka"},
+      {"count.dbf", countBeyond, "sérült tábla: a fejléce szerint 9 rekordja van, de a fájlban csak 2 fér el"},
+      {"hdr.dbf", headerBeyond, "sérült tábla: a fejléce csonka"},
+      {"zero.dbf", zeroLength, "hossza 0"},
+      {"nofields.dbf", good.substr(0, 32) + std::string(40, '\x0D'), "sérült tábla: nincs mezőleírója"},
   };
   for (const auto& c : cases) {
     dir.write(c.name, c.bytes);

@@ -1,0 +1,77 @@
+// The program started as a user starts it: the built executable, from a terminal standing in
+// some folder.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "apptestdir.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Starts the program with its working directory in home, standing in from; gives its pid.
+pid_t startProgram(const std::string& from, const std::string& home) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string v = *e;
+    if (v.rfind("DORVANW_HOME=", 0) == 0 || v.rfind("QT_QPA_PLATFORM=", 0) == 0 ||
+        v.rfind("DORVANW_DATA=", 0) == 0)
+      continue;
+    env.push_back(v);
+  }
+  env.push_back("DORVANW_HOME=" + home);
+  env.push_back("QT_QPA_PLATFORM=offscreen");
+  env.push_back(std::string("DORVANW_DATA=") + DORVAN_DATA_DIR);
+  std::vector<char*> envp;
+  for (auto& v : env) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  std::string program = DORVANW_BIN;
+  char* argv[] = {program.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, from.c_str());
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+bool waitFor(const fs::path& p, std::chrono::seconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!fs::exists(p)) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+TEST(StartFolder, TheProgramWorksInItsOwnFolderWhateverFolderItIsStartedFrom) {
+  apptest::TempDir root;
+  const std::string home = root / "home";
+  const std::string from = root / "elsewhere";
+  fs::create_directories(from);
+  const pid_t pid = startProgram(from, home);
+  ASSERT_GT(pid, 0);
+  // The database is made once the start has gone through its tables: the main window waits.
+  const bool started = waitFor(fs::path(home) / "adat" / "paramet.dbf", std::chrono::seconds(60));
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(started) << "no database made in " << home;
+  EXPECT_TRUE(fs::exists(fs::path(home) / "dorvanwmar.ini"));
+  EXPECT_TRUE(fs::is_empty(from)) << "the folder it was started from stays as it was";
+}
+
+}  // namespace

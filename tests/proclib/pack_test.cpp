@@ -1,0 +1,239 @@
+// PACK through the replacement unit: the packed table and its indexes are written aside and
+// go in as one, so a reader of another program, which reads the header's count and that
+// many records, sees the table as it was or as packed at every point a pack can fail or be
+// killed at, and the program's next start and open find it whole.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "kernotest.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/db/writehook.h"
+#include "proclib/table/replacement.h"
+#include "writefault.h"
+
+namespace {
+
+namespace db = platform::db;
+using platform::Value;
+using testfault::WriteFault;
+
+std::string readAll(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::uint32_t le(const std::string& b, std::size_t at, int width) {
+  std::uint32_t v = 0;
+  for (int i = width - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + static_cast<std::size_t>(i)]);
+  return v;
+}
+
+// What a DBF reader of another program sees: the records the header counts, by its header
+// and record lengths (with a mark where the file ends short of them).
+std::vector<std::string> outsideRead(const std::string& file) {
+  const std::string b = readAll(file);
+  if (b.size() < 32) return {"<no header>"};
+  const std::uint32_t count = le(b, 4, 4), header = le(b, 8, 2), len = le(b, 10, 2);
+  std::vector<std::string> out;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (header + std::uint64_t(i + 1) * len > b.size()) {
+      out.push_back("<short>");
+      break;
+    }
+    out.push_back(b.substr(header + std::size_t(i) * len, len));
+  }
+  return out;
+}
+
+// Header bytes 12 to 23, which belong to other programs.
+std::string reserved(const std::string& file) { return readAll(file).substr(12, 12); }
+
+class Pack : public kernotest::KernoTest {
+ protected:
+  void SetUp() override {
+    KernoTest::SetUp();
+    // 9,000 records of 40 bytes (several writes of the pack), every third from the 500th on
+    // deleted; an index beside the table.
+    ASSERT_TRUE(db::DBCREATE(dir / "tetel", std::vector<db::FieldSpec>{{"ID", 'N', 6, 0}, {"NEV", 'C', 33, 0}}));
+    ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir / "tetel", "T", false));
+    for (int i = 1; i <= 9000; ++i) {
+      db::DBAPPEND();
+      db::FIELDPUT(1, Value(i));
+      db::FIELDPUT(2, Value("név " + std::to_string((i * 7919) % 9000)));
+      if (i >= 500 && i % 3 == 0) db::DBDELETE();
+    }
+    ASSERT_TRUE(db::DBCREATEINDEX(dir / "tetelnev", "NEV"));
+    db::DBCLOSEALL();
+    before = outsideRead(dir / "tetel.dbf");
+    for (const auto& r : before)
+      if (r[0] != '*') packed.push_back(r);
+    ASSERT_EQ(before.size(), 9000u);
+    ASSERT_LT(packed.size(), before.size());
+    keep(dir.path(), saved);
+  }
+  void TearDown() override {
+    db::dbfWriteHook = nullptr;
+    KernoTest::TearDown();
+  }
+
+  static void keep(const std::string& from, std::map<std::string, std::string>& into) {
+    into.clear();
+    for (const auto& e : std::filesystem::directory_iterator(from))
+      if (e.is_regular_file()) into[e.path().filename().string()] = readAll(e.path().string());
+  }
+  // The folder back as it was before the pack, without anything a pack left.
+  void putBack() {
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      if (!saved.count(e.path().filename().string())) std::filesystem::remove_all(e.path());
+    for (const auto& [name, bytes] : saved) dir.write(name, bytes);
+  }
+  void pack() {
+    if (!db::DBUSEAREA(true, std::nullopt, dir / "tetel", "T", false)) return;
+    ASSERT_TRUE(db::ORDLISTADD(dir / "tetelnev"));
+    db::DBPACK();
+    db::DBCLOSEALL();
+  }
+  // The outside reader's view: the table as it was or as packed, the reserved bytes as they
+  // were (or without the program's own stale note).
+  void outsideSeesOldOrPacked(const std::string& reservedBefore) {
+    const auto now = outsideRead(dir / "tetel.dbf");
+    EXPECT_TRUE(now == before || now == packed) << now.size() << " records";
+    const std::string r = reserved(dir / "tetel.dbf");
+    EXPECT_TRUE(r == reservedBefore || r == std::string(12, '\0'));
+  }
+  // The next start finishes or undoes what a kill left; then the program opens the table
+  // whole: every record once, and the index naming each of them once.
+  void nextStartFindsItWhole() {
+    for (const auto& z : kerno::felbeszakadtCserek({dir.path()}, kerno::csereFajtak()))
+      EXPECT_TRUE(z.mod == kerno::Lezaras::Mod::Befejezve || z.mod == kerno::Lezaras::Mod::Visszavonva) << z.ok;
+    const auto now = outsideRead(dir / "tetel.dbf");
+    EXPECT_TRUE(now == before || now == packed) << now.size() << " records after the start";
+    ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir / "tetel", "T", false));
+    ASSERT_TRUE(db::ORDLISTADD(dir / "tetelnev"));
+    // An index out of step after a failure is what the start's index check rebuilds.
+    db::DBREINDEX();
+    std::set<long> ids;
+    long n = 0;
+    for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1), ++n) ids.insert(static_cast<long>(db::FIELDGET(1).num()));
+    EXPECT_EQ(n, static_cast<long>(packed.size())) << "every live record, in the index";
+    EXPECT_EQ(ids.size(), static_cast<std::size_t>(n)) << "no record twice";
+    db::DBCLOSEALL();
+    // A work folder killed before its lock was made stays until it is old (another process
+    // may be making it); it holds nothing.
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      if (e.path().filename().string().find(".pack") != std::string::npos)
+        EXPECT_TRUE(e.is_directory() && std::filesystem::is_empty(e.path())) << "left: " << e.path();
+  }
+
+  std::vector<std::string> before, packed;
+  std::map<std::string, std::string> saved;
+};
+
+TEST_F(Pack, GoesInWholeWithItsIndex) {
+  pack();
+  EXPECT_EQ(outsideRead(dir / "tetel.dbf"), packed);
+  EXPECT_EQ(dir.size("tetel.dbf"), saved["tetel.dbf"].size() - 40 * (before.size() - packed.size()));
+  EXPECT_EQ(reserved(dir / "tetel.dbf"), std::string(12, '\0'));
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir / "tetel", "T", true));
+  ASSERT_TRUE(db::ORDLISTADD(dir / "tetelnev"));
+  long n = 0;
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) ++n;
+  EXPECT_EQ(n, static_cast<long>(packed.size())) << "the index went in with the table";
+  db::DBCLOSEALL();
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().find(".pack"), std::string::npos) << "left: " << e.path();
+}
+
+// Every write, sync, create, link and rename of the pack failing (a full disk that stays
+// full, or an I/O error once), and the process killed before each of them; also with a
+// stale note an older version left in the reserved bytes.
+TEST_F(Pack, FailedOrKilledAtAnyStepLeavesTheOldTableOrThePackedOne) {
+  // An older version's note over the table as it was: the first deleted record and the
+  // number of kept records after it, their copy never made.
+  std::string stale = saved["tetel.dbf"];
+  const std::string note("PK\x01\x00\x00\x10\x00\x00\xF5\x01\x00\x00", 12);
+  stale.replace(12, 12, note);
+  for (bool withNote : {false, true}) {
+    if (withNote) saved["tetel.dbf"] = stale;
+    const std::string reservedBefore = withNote ? note : std::string(12, '\0');
+    putBack();
+    int points = 0;
+    {
+      WriteFault count(WriteFault::countOnly(), dir.path());
+      pack();
+      points = WriteFault::seen();
+    }
+    ASSERT_GT(points, 10);
+    for (int at = 1; at <= points; ++at) {
+      for (int how = 0; how < 3; ++how) {
+        SCOPED_TRACE(std::string(withNote ? "stale note, " : "") + "step " + std::to_string(at) + " of " +
+                     std::to_string(points) + (how == 0 ? " full disk" : how == 1 ? " I/O error once" : " killed"));
+        putBack();
+        if (how < 2) {
+          {
+            WriteFault fault({at, how == 0 ? ENOSPC : EIO, how == 0, std::nullopt, ""}, dir.path());
+            try {
+              pack();
+            } catch (const platform::RuntimeError&) {
+            }
+            try {
+              db::DBCLOSEALL();
+            } catch (const platform::RuntimeError&) {
+            }
+          }
+          outsideSeesOldOrPacked(reservedBefore);
+        } else {
+          std::fflush(nullptr);
+          const pid_t child = ::fork();
+          if (child == 0) {
+            static int seen;
+            static int stop;
+            seen = 0;
+            stop = at;
+            static std::string folder;
+            folder = dir.path();
+            platform::sys::writeFaultHook = [](platform::sys::WriteOp, const std::string& p) {
+              if (p.rfind(folder, 0) == 0 && ++seen == stop) ::_exit(9);
+              return 0;
+            };
+            pack();
+            ::_exit(0);
+          }
+          int status = 0;
+          ::waitpid(child, &status, 0);
+          ASSERT_TRUE(WIFEXITED(status));
+          ASSERT_EQ(WEXITSTATUS(status), 9);
+          outsideSeesOldOrPacked(reservedBefore);
+        }
+        nextStartFindsItWhole();
+      }
+    }
+  }
+}
+
+// The pack keeps the table's alone hold throughout: another workstation trying to open it
+// at any step of the replacement finds it in use, never a table to write into.
+TEST_F(Pack, TheTableStaysHeldAloneThroughTheReplacement) {
+  int tries = 0, opened = 0;
+  kerno::CsereEgyseg::onStep() = [&] {
+    ++tries;
+    try {
+      auto other = db::DbfFile::open(dir / "tetel.dbf", false);
+      ++opened;
+    } catch (const platform::RuntimeError&) {
+    }
+  };
+  pack();
+  kerno::CsereEgyseg::onStep() = nullptr;
+  EXPECT_GT(tries, 1);
+  EXPECT_EQ(opened, 0);
+}
+
+}  // namespace
