@@ -498,9 +498,9 @@ std::uint32_t DbfFile::writePacked(const std::string& to) const {
   if (!preadAll(fd_, head.data(), head.size(), 0)) fail(dbgen::Read, "cannot read the header", path_);
   // An older version's note is none of the packed table's.
   if (hasPackNote(head.data())) std::fill_n(head.begin() + kPackNoteAt, kPackNoteLen, 0);
-  faultCheck(sys::WriteOp::Create, to);
-  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (out < 0) fail(dbgen::Create, std::string("cannot create the packed table: ") + std::strerror(errno), to, osCodeOf(errno));
+  int out = -1;
+  if (const int err = sys::io::createFile(to, O_WRONLY | O_CREAT | O_EXCL, 0666, out))
+    fail(dbgen::Create, std::string("cannot create the packed table: ") + std::strerror(err), to, osCodeOf(err));
   FdGuard guard(out);
   const std::size_t len = static_cast<std::size_t>(recordLen_);
   const std::size_t per = std::max<std::size_t>(1, kPackChunk / len);

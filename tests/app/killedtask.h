@@ -51,7 +51,7 @@ inline int runKilledBeforeFileWrite(const std::string& folder, int n, const std:
     left = n;
     platform::sys::writeFaultHook = [](platform::sys::WriteOp, const std::string& path) {
       if (path.rfind(under, 0) == 0 && --left == 0) ::_exit(kKilledBeforeWrite);
-      return 0;
+      return platform::sys::InjectedFault{};
     };
     task();
     ::_exit(0);
