@@ -182,9 +182,10 @@ std::uint64_t& ownBytes() {
   return n;
 }
 
-// Lines of this process that a failed write left cut off, by where they begin, with the
-// bytes that reached the file: not read as lines (a line begun there after the journal was
-// emptied is another).
+// Lines of this process that a failed write left cut off, by where they begin, with all the
+// bytes that reached the file: not read as lines. Only a line of just those bytes is the cut
+// one: a whole line begun there later (the journal emptied, or another journal file, as a
+// data directory restored or another one) reads as the line it is, though it begins alike.
 std::map<off_t, std::string>& cutLines() {
   static std::map<off_t, std::string> at;
   return at;
@@ -206,9 +207,12 @@ void writeText(int fd, const std::string& text) {
   if (err == 0) return;
   // Part of a line reached the file (the disk filled in the middle of it): its beginning is
   // known to be no line of this process's units.
-  if (done > 0) {
+  // The line ending a cut one before it is skipped: the new line begins after it.
+  const std::size_t from = !text.empty() && text[0] == '\n' ? 1 : 0;
+  const std::string cut = done > from ? text.substr(from, done - from) : std::string();
+  if (!cut.empty() && cut.back() != '\n') {
     const off_t end = ::lseek(fd, 0, SEEK_CUR);
-    if (end >= 0) cutLines()[end - static_cast<off_t>(done)] = text.substr(0, std::min<std::size_t>(done, 64));
+    if (end >= 0) cutLines()[end - static_cast<off_t>(cut.size())] = cut;
   }
   journalFailed("write", err);
 }
@@ -301,7 +305,7 @@ std::vector<Line> readLines(int fd) {
   const std::string all = readAll(fd);
   eachLine(all, [&](off_t at, off_t id, std::string_view line) {
     const auto cut = cutLines().find(at);
-    if (cut == cutLines().end() || all.compare(static_cast<std::size_t>(at), cut->second.size(), cut->second) != 0)
+    if (cut == cutLines().end() || line != cut->second)
       out.push_back({id, split(std::string(line))});
   });
   return out;

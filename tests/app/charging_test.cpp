@@ -937,6 +937,54 @@ TEST(ChargingJournal, AFailedJournalWriteStopsTheRunAndARetryWithRoomEndsAsARunW
   }
 }
 
+// A line a full disk cut off half way is no line to the process that wrote it, and only
+// that line: the journal of another data directory, where the very same run writes the same
+// lines at the same places, reads every line whole. A write failing in the run's closing unit
+// there is undone, and the retry ends as a run never broken (the closing unit's opening
+// line, hidden as the earlier cut one, left the closing undone and then done twice).
+TEST(ChargingJournal, ALineCutInOneJournalHidesNoLineOfAnother) {
+  const int batch = ChargeRun::batchSize();
+  dorvanw::shell::ScopeExit back([&] { ChargeRun::batchSize() = batch; });
+  ChargeRun::batchSize() = 1;
+  apptest::Boxes boxes;
+  apptest::CapturedLists unread;
+  const auto prepared = [](apptest::DataDir& d) {
+    fixture(d);
+    mainRoad(d);
+  };
+  std::map<std::string, std::vector<std::string>> whole;
+  int points = 0;
+  {
+    apptest::DataDir d;
+    prepared(d);
+    points = apptest::journalPoints([] { chargeWithJournal(); });
+    whole = written(d, true);
+  }
+  // The closing unit's points are the run's last ones.
+  for (int cut = points - 8; cut < points; ++cut)
+    for (int later = cut + 1; later <= std::min(points, cut + 6); ++later) {
+      SCOPED_TRACE("cut at " + std::to_string(cut) + ", full disk at " + std::to_string(later));
+      {
+        apptest::DataDir d;
+        prepared(d);
+        testfault::WriteFault fault({cut, ENOSPC, false, std::nullopt, "terheles.jnl", testfault::FaultAnswer::Part},
+                                    d.data());
+        chargeWithJournal();
+      }
+      apptest::DataDir d;
+      prepared(d);
+      {
+        testfault::WriteFault fault({later, ENOSPC, false, std::nullopt, "terheles.jnl"}, d.data());
+        chargeWithJournal();
+      }
+      undoBrokenUnits();
+      db::DBCLOSEALL();
+      if (const auto pending = RunJournal().unfinished()) chargeWithJournal(pending);
+      EXPECT_EQ(differences(written(d, true), whole), "");
+      EXPECT_FALSE(RunJournal().unfinished());
+    }
+}
+
 // The invoice headers' count as the header of szlafej.dbf holds it on file.
 std::uint32_t countOnFile(const std::string& dbf) {
   std::ifstream in(dbf, std::ios::binary);
