@@ -29,7 +29,9 @@ fi
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_BASEDIR=$root
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${DORVAN_BUILD_TYPE:-Release}
+# DORVAN_CMAKE_OPTIONS: further options of the configuration, e.g. -DDORVAN_SANITIZE=ON.
+# shellcheck disable=SC2086
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${DORVAN_BUILD_TYPE:-Release} ${DORVAN_CMAKE_OPTIONS:-}
 if [ ${#targets[@]} -gt 0 ]; then
   cmake --build "$build" --target "${targets[@]}"
 else

@@ -5,6 +5,8 @@
 
 #include "app/bank/bankfolder.h"
 #include "app/bank/debitfile.h"
+#include "app/bank/debitstate.h"
+#include "app/charging/runjournal.h"
 #include "app/bank/kisero.h"
 #include "app/bank/otpcnev.h"
 #include "app/bank/otpnek.h"
@@ -54,13 +56,66 @@ struct Production {
   int count = 0;
   double total = 0;
   std::string name, path;
+  // What the items of invoices covered by a debit already at the bank became.
+  std::vector<std::string> covered;
 };
+
+// The items waiting in the item table of a format, and their total.
+struct Waiting {
+  int count = 0;
+  double total = 0;
+};
+Waiting waitingItems(bool otp) {
+  const shell::SelectedAreaGuard back;
+  Waiting w;
+  shell::UseTable items(otp ? "otp_tet" : "gir_tet", true);
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
+    ++w.count;
+    w.total += platform::VAL(text(otp ? "OT3" : "TFT")).numOr(0);
+  }
+  return w;
+}
+
+std::string formatName(bool otp) { return otp ? "OTP-s" : "GIRO"; }
+
+}  // namespace
+
+std::string otherFormatWaitingText(bool otp) {
+  const Waiting other = waitingItems(!otp);
+  if (other.count == 0) return {};
+  return std::to_string(other.count) + " terhelés (" + platform::ALLTRIM(platform::STR(other.total, 14)) +
+         " Ft) a másik, " + formatName(!otp) + " formátumú állományra vár: az elszámolás akkor készítette, amikor a " +
+         "Cég adatok \"Beszedéshez a használt file tipusa\" " + formatName(!otp) + " volt.";
+}
+
+std::string formatChangeQuestion(bool toOtp) {
+  const Waiting left = waitingItems(!toOtp);
+  if (left.count == 0) return {};
+  return std::to_string(left.count) + " terhelés (" + platform::ALLTRIM(platform::STR(left.total, 14)) +
+         " Ft) vár a " + formatName(!toOtp) + " formátumú banki állományra (" + kTitle +
+         " menüpont).\r\rHa most " + formatName(toOtp) + " formátumra állítja, ezek nem kerülnek banki állományba, "
+         "amíg vissza nem állítja a " + formatName(!toOtp) + " formátumot.\r\rÁtállítja a formátumot?";
+}
+
+namespace {
 
 // Why the item table is empty, and what the user does about it. Before the first charging
 // run the run is missing; after one, the persons it charged since the last file pay
 // otherwise or have no account (their invoices make no debit), or a file already took the
 // items: a storno and a new charge of a cash payer's month leave nothing for the bank.
-std::string nothingToSend() {
+// Items that wait for the other format are never hidden behind that.
+std::string nothingToSend(bool otp, const std::vector<std::string>& covered) {
+  if (const std::string other = otherFormatWaitingText(otp); !other.empty())
+    return withMenuHint("Nincs a banknak átadandó " + formatName(otp) + " terhelés, de " + other +
+                            "\r\rAz állomány abban a formátumban készül, amelyet a bank vár: állítsa vissza a " +
+                            formatName(!otp) + " formátumot, és indítsa újra ezt a menüpontot.",
+                        kMenuCompany);
+  std::string text;
+  if (!covered.empty()) {
+    text = "Nincs a banknak átadandó terhelés!\r";
+    for (const std::string& c : covered) text += "\r" + c;
+    return text;
+  }
   platform::Date charged;
   {
     shell::SelectedAreaGuard back;
@@ -75,15 +130,20 @@ std::string nothingToSend() {
          " menüpont";
 }
 
-// Counts and renumbers the items; false (with the message) when there is nothing to send.
-bool countItems(Production& p) {
-  if (p.otp)
+void openItems(bool otp) {
+  if (otp)
     kerno::NYIT(Value(0), "otp_tet");
   else
     kerno::NYIT(Value(0), "gir_tet", true, std::string("otp_tet"));
+}
+
+// Counts and renumbers the items (the item table open); false (with the message) when there
+// is nothing to send.
+bool countItems(Production& p) {
+  db::DBSELECTAREA("OTP_TET");
   db::DBGOTOP();
   if (db::DBEOF()) {
-    kerno::HIBAUZ(nothingToSend());
+    kerno::HIBAUZ(nothingToSend(p.otp, p.covered));
     return false;
   }
   int serial = 0;
@@ -202,6 +262,7 @@ void ATAD_OTP() {
     shell::MENUIR();
     return;
   }
+  charging::recoverBrokenUnits();
   auto info = LISTA("Elszámolás", kTitle);
   Production p;
   p.otp = otpFormat();
@@ -211,7 +272,20 @@ void ATAD_OTP() {
     p.debitDate = platform::memvar<platform::Date>("terhel");
     info->s_szov1->setCaption("Adathordozó dátuma:  " + platform::DTOC(p.fileDate));
     info->s_szov2->setCaption("     Terhelés dátuma:  " + platform::DTOC(p.debitDate));
+    openItems(p.otp);
+    {
+      charging::JournalUnit unit;
+      unit.begin("atadas");
+      p.covered = settleWaitingItems(p.otp, unit);
+      unit.done();
+    }
     done = countItems(p) && writeFiles(p);
+    if (done) {
+      charging::JournalUnit unit;
+      unit.begin("atadas");
+      markHandedOver(p.otp, unit);
+      unit.done();
+    }
   }
   if (done) {
     // Everything but the protected-task lock.
@@ -221,7 +295,11 @@ void ATAD_OTP() {
     }
     KISERO(p.name, p.fileDate, p.count, p.total);
     shell::EESEMIR(std::string("A"), "Banki adathordozó " + platform::DTOC(p.fileDate));
-    kerno::MYCONFIRMBOX(Value(), Value("Az elkészült állomány a \r\r" + p.path + "\r\rnéven található "),
+    std::string told = "Az elkészült állomány a \r\r" + p.path + "\r\rnéven található ";
+    for (const std::string& c : p.covered) told += "\r\r" + c;
+    if (const std::string other = otherFormatWaitingText(p.otp); !other.empty())
+      told += "\r\rFigyelem: " + other + " Ezeket ez az állomány nem tartalmazza.";
+    kerno::MYCONFIRMBOX(Value(), Value(told),
                         Value("Banki feladás"), Value(0), Value(64), Value(), Value("11.Arial Bold"));
     offerCopy(p.path);
     emptyForNextRun();

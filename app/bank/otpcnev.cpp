@@ -19,6 +19,7 @@
 #include "platform/text/strings.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/reclock.h"
+#include "proclib/table/recstamp.h"
 
 namespace dorvanw::bank {
 
@@ -71,10 +72,13 @@ CNEVOTP::CNEVOTP(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui:
     : _CNEVOTP(std::move(parent), std::move(owner), pos, size, std::move(presParam), visible), area_(db::SELECT()) {
   setTitle("Banki utalás alapadatai");
   SetQueryClose(Value::block([](const Args&) { return Value(true); }));
-  sorsz->SetData(db::fieldGetByName("SORSZ"));
-  tepfjsz->SetData(db::fieldGetByName("TEPFJSZ"));
-  lkpfjsz->SetData(db::fieldGetByName("LKPFJSZ"));
-  banknev->SetData(db::fieldGetByName("BANKNEV"));
+  using Stamp = vexa2::kvRecordStamp;
+  stamp_ = Stamp({Stamp::Shown("SORSZ", "OTP-től kapott sorszám", sorsz),
+                  Stamp::Shown("TEPFJSZ", otpFormat() ? "Technikai elszám. számla" : "Technikai azonosító", tepfjsz),
+                  Stamp::Shown("BANKNEV", "Bank neve", banknev),
+                  Stamp::Shown("LKPFJSZ", "Pénzforgalmi jelzőszám", lkpfjsz)});
+  stamp_.Show();
+  stamp_.Take();
   sorsz->Picture(Value("@K 999"));
   lkpfjsz->Picture(Value("@KR 99999999-99999999-99999999"));
   tepfjsz->Picture(Value("@K !!!!!!!!99999999"));
@@ -96,8 +100,14 @@ gui::Window& CNEVOTP::create() {
 
 void CNEVOTP::rend() {
   db::DBSELECTAREA(area_);
-  // The lock lasts until the task closes its tables right after the form.
-  kerno::REC_LOCK();
+  // Another workstation may have saved the bank data since the form read them. The lock
+  // lasts until the task closes its tables right after the form.
+  const auto outcome = kerno::RECSTAMP_LOCK(stamp_, Value(shared_from_this()));
+  if (outcome == vexa2::kvRecordStamp::Outcome::Reread) return;  // still editing
+  if (outcome == vexa2::kvRecordStamp::Outcome::Deleted) {
+    EndDialog();
+    return;
+  }
   db::fieldPutByName("SORSZ", sorsz->GetData());
   db::fieldPutByName("TEPFJSZ", tepfjsz->GetData());
   db::fieldPutByName("BANKNEV", banknev->GetData());
@@ -116,7 +126,14 @@ const platform::ClassInfo& CNEVOTP::staticClassInfo() {
 void OTPCNEV() {
   if (shell::MENUTILT()) return;
   kerno::NYIT(Value(0), "otp_cnev");
-  if (db::DBEOF()) kerno::ADD_REC();
+  if (db::DBEOF()) {
+    // Two workstations opening the task on an empty table append one record between them.
+    kerno::FIL_LOCK();
+    db::DBGOTOP();
+    if (db::DBEOF()) kerno::ADD_REC(std::nullopt, true);
+    db::DBCOMMIT();
+    db::DBUNLOCK();
+  }
   {
     auto app = std::dynamic_pointer_cast<gui::Window>(vexa2::GETAPP());
     auto form = std::make_shared<CNEVOTP>(gui::AppDesktop(), app);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "classlib/buttons/kvpushbutton.h"
+#include "classlib/dataform/recordstamp.h"
 #include "classlib/dialog/kvdialog.h"
 #include "classlib/sle/kvsle.h"
 #include "classlib/statics/kvstatic.h"
@@ -48,11 +49,13 @@ class CNEVOTP : public _CNEVOTP {
           bool visible = false);
   // In the giro format the serial number row goes and the identifier is named differently.
   platform::gui::Window& create() override;
-  // Writes the four fields under the record lock, logs the change and ends the form.
+  // Writes the four fields under the record lock, logs the change and ends the form; over
+  // another workstation's change saved meanwhile only after asking.
   void rend();
 
  private:
   int area_ = 0;
+  vexa2::kvRecordStamp stamp_;
 };
 
 // OTPCNEV(): the bank basic data as a menu task; appends the record on first use.

@@ -1,8 +1,10 @@
 #include "app/bank/posting.h"
 
+#include "app/bank/debitstate.h"
 #include "app/bank/otpcnev.h"
 #include "app/bank/postinglist.h"
 #include "app/charging/runjournal.h"
+#include "app/common/menuhint.h"
 #include "app/charging/tablehold.h"
 #include "app/invoices/invoicedoc.h"
 #include "app/payments/posting.h"
@@ -107,11 +109,47 @@ std::string changedMeanwhile(const std::string& addressee, double amount) {
   return "közben megváltozott";
 }
 
+// What became of an executed item.
+enum class Outcome { Booked, Kept, NotFound };
+
+// The invoice the item pays, found by the walk over the person's invoices of the year.
+struct Payee {
+  long record = 0;
+  // The amount is added to what is paid: a covered invoice's rest, or the debit of a
+  // cancelled invoice paying its replacement or standing as the person's credit.
+  bool adds = false;
+  // The cancelled invoice whose debit came back (0: the item was the payee's own).
+  long cancelled = 0;
+  std::string remark = "OK";
+};
+
+// The person's first invoice whose debit a cancelled invoice's debit at the bank covers.
+long coveredInvoice(const std::string& key, std::string& name) {
+  const shell::SelectedAreaGuard back;
+  const long here = db::RECNO();
+  long found = 0;
+  db::DBSEEK(Value(key));
+  for (; !db::DBEOF() && text("EKAZON") + text("EPER") == key; db::DBSKIP()) {
+    const int ejel = static_cast<int>(num("EJEL"));
+    if (debitState() == debit::Covered &&
+        (ejel == invoices::status::Prepared || ejel == invoices::status::Issued || ejel == invoices::status::Paid)) {
+      found = db::RECNO();
+      name = invoiceName();
+      break;
+    }
+  }
+  db::DBGOTO(here);
+  return found;
+}
+
 // Books the item on the person's first unpaid invoice of that total in the year, of the
-// addressee; false when there is none. An invoice that another workstation paid or
-// cancelled between the walk's reading and its lock is passed over, its reason in changed.
-bool bookPayment(charging::JournalUnit& unit, const Item& i, const std::string& addressee, const std::string& year,
-                 std::vector<PostingRow>& rows, std::string& changed) {
+// addressee. The debit of a cancelled invoice that was at the bank pays the invoice that
+// replaced it, or stands on the cancelled invoice as the person's credit. An item whose
+// invoice is not printed yet is kept (Kept, the reason in changed) for a later posting.
+// An invoice that another workstation paid or cancelled between the walk's reading and its
+// lock is passed over, its reason in changed.
+Outcome bookPayment(charging::JournalUnit& unit, const Item& i, const std::string& addressee, const std::string& year,
+                    std::vector<PostingRow>& rows, std::string& changed) {
   db::DBSELECTAREA("ATORZS");
   const std::string person = text("KOD");
   const std::string name = text("NEV");
@@ -120,31 +158,104 @@ bool bookPayment(charging::JournalUnit& unit, const Item& i, const std::string& 
   db::DBSEEK(Value(key));
   for (; !db::DBEOF() && text("EKAZON") + text("EPER") == key; db::DBSKIP()) {
     // The invoice paid is the person's own: an addressee pays for several persons.
-    if (text("EPART") != addressee || num("EJEL") != 2 || num("ESZOSSZ") != i.amount) continue;
+    if (text("EPART") != addressee) continue;
+    const int ejel = static_cast<int>(num("EJEL"));
+    const char state = debitState();
+    const double total = num("ESZOSSZ");
+    const bool own = state == debit::Covered ? i.amount > 0 && total - coveredPart() == i.amount : total == i.amount;
+    Payee payee;
+    if (own && ejel == invoices::status::Prepared) {
+      changed = "a számla még nincs kinyomtatva (" + invoiceName() + ")";
+      return Outcome::Kept;
+    }
+    if (own && ejel == invoices::status::Issued) {
+      payee.record = db::RECNO();
+      payee.adds = state == debit::Covered;
+    } else if (ejel == invoices::status::Cancelled && total == i.amount &&
+               (state == debit::AtBank || state == debit::Replaced)) {
+      const std::string cancelled = invoiceName();
+      payee.cancelled = db::RECNO();
+      payee.adds = true;
+      std::string replacement;
+      payee.record = coveredInvoice(key, replacement);
+      if (payee.record != 0) {
+        db::DBGOTO(payee.record);
+        if (num("EJEL") == invoices::status::Prepared) {
+          changed = "a sztornózott " + cancelled + " helyett: a " + replacement + " számla még nincs kinyomtatva";
+          return Outcome::Kept;
+        }
+        payee.remark = "OK, a sztornózott " + cancelled + " helyett a " + replacement + " számlára";
+      } else {
+        payee.record = payee.cancelled;
+        payee.remark = "OK, sztornózott " + cancelled + ": a személy egyenlegén";
+      }
+    } else {
+      continue;
+    }
+    db::DBGOTO(payee.record);
     if (onInvoiceChosen()) onInvoiceChosen()();
     // Locked, the invoice is read as it is now, and stays so until the payment is on it.
     kerno::REC_LOCK();
-    if (const std::string why = changedMeanwhile(addressee, i.amount); !why.empty()) {
+    const auto refuses = [&]() -> std::string {
+      const int now = static_cast<int>(num("EJEL"));
+      const bool covered = debitState() == debit::Covered;
+      if (payee.cancelled == 0 && !payee.adds) return changedMeanwhile(addressee, i.amount);
+      if (payee.cancelled == 0) return now == invoices::status::Issued && covered ? "" : "közben megváltozott";
+      if (payee.record == payee.cancelled) return now == invoices::status::Cancelled ? "" : "közben megváltozott";
+      return covered && (now == invoices::status::Issued || now == invoices::status::Paid) ? "" : "közben megváltozott";
+    };
+    if (const std::string why = refuses(); !why.empty()) {
       db::DBRUNLOCK(db::RECNO());
       if (changed.empty()) changed = why;
+      db::DBGOTO(payee.cancelled != 0 ? payee.cancelled : payee.record);
       continue;
     }
+    // Where the debit came back from, it is back: the paid invoice's own debit is marked
+    // with the payment, a cancelled invoice's after it.
+    const Value back(std::string(1, debit::Collected));
+    const bool ownDebit = payee.cancelled == 0 && debitState() != debit::Covered;
     payments::Payment p{.number = num("ESZLASZ"), .year = text("EPER"), .person = person, .addressee = addressee,
                         .name = name, .date = i.booked, .amount = i.amount, .type = payments::type::Transfer, .extra = {},
-                        .paidWhenCovered = true, .replacesPaid = true};
-    rows.push_back(personRow(true, i, "OK"));
+                        .paidWhenCovered = true, .replacesPaid = !payee.adds};
+    if (ownDebit || payee.record == payee.cancelled) p.invoiceExtra = {{"EFELAD", back}};
+    rows.push_back(personRow(true, i, payee.remark));
     payments::postPayment(p, nullptr, &unit);
     // The payment looked the invoice up by its number; the walk goes by person.
     db::DBSELECTAREA("SZLAFEJ");
     db::DBSETORDER(kInvoicesByPerson);
-    return true;
+    if (payee.cancelled != 0 && payee.record != payee.cancelled) {
+      db::DBGOTO(payee.cancelled);
+      unit.changeRecord([back] { db::fieldPutByName("EFELAD", back); });
+    }
+    db::DBGOTO(payee.cancelled != 0 ? payee.cancelled : payee.record);
+    return Outcome::Booked;
   }
-  return false;
+  return Outcome::NotFound;
+}
+
+// A refused debit is no longer at the bank: the invoice's mark goes, so a storno does not
+// wait for it, and a sending again marks it anew. The debit of a cancelled invoice keeps its
+// mark: sent again and collected, it still pays the replacement.
+void markRefused(charging::JournalUnit& unit, const Item& i, const std::string& addressee, const std::string& year) {
+  db::DBSELECTAREA("ATORZS");
+  const std::string key = text("KOD") + year;
+  db::DBSELECTAREA("SZLAFEJ");
+  db::DBSEEK(Value(key));
+  for (; !db::DBEOF() && text("EKAZON") + text("EPER") == key; db::DBSKIP()) {
+    const int ejel = static_cast<int>(num("EJEL"));
+    if (text("EPART") == addressee && debitState() == debit::AtBank && num("ESZOSSZ") == i.amount &&
+        (ejel == invoices::status::Prepared || ejel == invoices::status::Issued)) {
+      unit.changeRecord([] { db::fieldPutByName("EFELAD", Value(std::string(1, debit::None))); });
+      return;
+    }
+  }
 }
 
 // Posts the item the return table stands on as writes of the unit, and takes it off the
-// return table.
-void postItem(charging::JournalUnit& unit, bool otp, const std::string& year, std::vector<PostingRow>& rows) {
+// return table; false when it stays there for a later posting. In a batch (posted given) its
+// record number goes on the list instead, for dropPosted.
+bool postItem(charging::JournalUnit& unit, bool otp, const std::string& year, std::vector<PostingRow>& rows,
+              std::vector<long>* posted = nullptr) {
   const Item i = readItem(otp);
   const long recno = db::RECNO();
   db::DBSELECTAREA("ATORZS");
@@ -156,13 +267,52 @@ void postItem(charging::JournalUnit& unit, bool otp, const std::string& year, st
     if (reason.empty()) reason = "elutasítva";
     copyRejected(unit, otp, found, reason);
     rows.push_back(personRow(found, i, reason));
-  } else if (std::string changed; !(found && bookPayment(unit, i, addressee, year, rows, changed))) {
-    rows.push_back(personRow(found, i, changed.empty() ? "nem találom v. már beépítve" : changed));
+    if (found) markRefused(unit, i, addressee, year);
+  } else if (std::string changed; found) {
+    const Outcome o = bookPayment(unit, i, addressee, year, rows, changed);
+    if (o == Outcome::Kept) {
+      // Nothing booked: the item stays in the return table for the next posting.
+      rows.push_back(personRow(found, i, std::string(kKeptBack) + changed));
+      db::DBSELECTAREA("OTP_VIT");
+      db::DBGOTO(recno);
+      return false;
+    }
+    if (o == Outcome::NotFound) {
+      rows.push_back(personRow(found, i, changed.empty() ? "nem találom v. már beépítve" : changed));
+      rows.push_back({" ", addressee + year, " ", 0, " ", " ", " "});
+    }
+  } else {
+    rows.push_back(personRow(found, i, "nem találom v. már beépítve"));
     rows.push_back({" ", addressee + year, " ", 0, " ", " ", " "});
   }
   db::DBSELECTAREA("OTP_VIT");
   db::DBGOTO(recno);
-  unit.changeRecord([] { db::DBDELETE(); });
+  if (posted) posted->push_back(recno);
+  else unit.changeRecord([] { db::DBDELETE(); });
+  return true;
+}
+
+// Takes a batch's items off the return table (which the posting has alone, and whose
+// deletions reach the file at once): their lines first, synced once with the rest of the
+// batch's, then the deletions, instead of a sync before each item's.
+void dropPosted(charging::JournalUnit& unit, std::vector<long>& posted) {
+  if (posted.empty()) return;
+  db::DBSELECTAREA("OTP_VIT");
+  const long at = db::RECNO();
+  for (const long r : posted) {
+    db::DBGOTO(r);
+    kerno::REC_LOCK();
+    unit.before();
+    unit.after(true);
+  }
+  unit.flush();
+  for (const long r : posted) {
+    db::DBGOTO(r);
+    db::DBDELETE();
+  }
+  db::DBUNLOCK();
+  db::DBGOTO(at);
+  posted.clear();
 }
 
 // The tables the posting writes besides the return table (which it has alone), held by a
@@ -212,7 +362,8 @@ std::vector<PostingRow> postConfirmedDebits(std::string* failure) {
   charging::JournalUnit batch;
   batch.gather();
   bool held = false;
-  int inBatch = 0, kept = 0;
+  int inBatch = 0, kept = 0, keptBack = 0;
+  std::vector<long> posted;  // the batch's items, still on the return table
   const auto letGo = [&] {
     if (!held) return;
     held = false;
@@ -221,6 +372,7 @@ std::vector<PostingRow> postConfirmedDebits(std::string* failure) {
     charging::releaseTables(kWritten);
   };
   const auto endBatch = [&] {
+    dropPosted(batch, posted);
     letGo();
     // The batch's writes reach the disk before its unit is done: a sync that fails undoes
     // the batch, as any failed write does.
@@ -241,13 +393,13 @@ std::vector<PostingRow> postConfirmedDebits(std::string* failure) {
     for (db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA("OTP_VIT"), db::DBSKIP()) {
       if (!held && (held = charging::holdTables(kWritten))) batch.begin("bank");
       if (held) {
-        postItem(batch, otp, year, rows);
+        if (!postItem(batch, otp, year, rows, &posted)) ++keptBack;
         ++inBatch;
         if (inBatch >= kBatchItems || charging::keptBytes(kWritten) > kBatchBytes) endBatch();
       } else {
         charging::JournalUnit unit;
         unit.begin("bank");
-        postItem(unit, otp, year, rows);
+        if (!postItem(unit, otp, year, rows)) ++keptBack;
         unit.done();
         ++kept;
       }
@@ -255,7 +407,9 @@ std::vector<PostingRow> postConfirmedDebits(std::string* failure) {
     if (held) endBatch();
     batch.close();
     db::DBSELECTAREA("OTP_VIT");
-    db::DBZAP();
+    // Items that could not be booked yet stay for the next posting.
+    if (keptBack == 0) db::DBZAP();
+    else db::DBPACK();
     shell::EESEMIR(std::string("A"), std::string("Banki terhelések beépítése"));
     // Closed here, so that a last write or sync that fails is told as any other.
     for (const char* alias : {"OTP_VIT", "SZLAFEJ", "BEFIZET", "ATORZS", "OTPHIBK", "ELUTASIT"}) {
@@ -273,6 +427,15 @@ std::vector<PostingRow> postConfirmedDebits(std::string* failure) {
     return {};
   }
   return rows;
+}
+
+std::string keptBackText(const std::vector<PostingRow>& rows) {
+  int n = 0;
+  for (const PostingRow& r : rows) n += r.remark.starts_with(kKeptBack) ? 1 : 0;
+  if (n == 0) return {};
+  return std::to_string(n) + " beszedett terhelést nem építettem be, mert a számlája még nincs kinyomtatva, ezek a " +
+         "visszaigazolásban maradtak (a listán: \"" + kKeptBack + "\").\r\rTeendő: " + kMenuInvoices +
+         " menüpont, majd újra a \"Visszaigazolt terhelések beépítése\" menüpont";
 }
 
 std::function<void()>& onInvoiceChosen() {
@@ -293,8 +456,12 @@ void OTPEPIT() {
       const PostingListHead head = postingListHead();
       std::string failed;
       const auto rows = postConfirmedDebits(&failed);
-      if (failed.empty()) printPostingList(head, rows);
-      else kerno::HIBAUZ(failed);
+      if (failed.empty()) {
+        printPostingList(head, rows);
+        if (const std::string waiting = keptBackText(rows); !waiting.empty()) kerno::MYMSGBOX(waiting);
+      } else {
+        kerno::HIBAUZ(failed);
+      }
     }
   }
   db::DBCLOSEALL();

@@ -18,6 +18,11 @@ struct PostingRow {
   std::string remark, site, group;
 };
 
+// The remark of an executed item kept in the return table for a later posting, before why.
+inline constexpr const char* kKeptBack = "nincs beépítve: ";
+// What the user reads after a posting that kept items back ("" when none was).
+std::string keptBackText(const std::vector<PostingRow>& rows);
+
 inline constexpr const char* kPostingResumed = "A legutóbbi beépítés félbeszakadt, most befejezem.";
 
 // Posts the items of the return table of the organisation's format and empties it; the

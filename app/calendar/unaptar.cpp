@@ -18,6 +18,7 @@
 #include "proclib/preview/mypreview.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/reclock.h"
+#include "proclib/table/recstamp.h"
 
 namespace dorvanw::calendar {
 
@@ -281,31 +282,41 @@ void UNAPTAR::betolt() {
       EndDialog();
       return;
     }
-    const std::string letters = platform::PADR(db::fieldGetByName("STNAP").textOr(), 31);
-    for (int d = 0; d < 31; ++d) {
-      const char l = letters[d];
-      tabla->setAlignment(d + 1, 5);
-      tabla->setCell(m + 1, d + 1, std::string(1, l));
-      tmb[m][d] = l;
-      if (l == ' ') {
-        colour(m + 1, d + 1, l);
-        continue;
-      }
-      if (l == 'F') {
-        ++otmb[m][kHolidays];
-        ++otmb[kYear][kHolidays];
-      } else if (l == '.') {
-        ++otmb[m][kWorking];
-        ++otmb[kYear][kWorking];
-        tabla->setCellColor(m + 1, d + 1, kDefault, kDefault);
-      }
-      ++otmb[m][kDays];
-      ++otmb[kYear][kDays];
-      colour(m + 1, d + 1, l);
-    }
+    // Each month is its own record: a save writes only the months changed here, each over
+    // the month only as it was read.
+    stamps_[m] = vexa2::kvRecordStamp({{"STNAP", ev + ". " + shell::HONAPNEV(m + 1),
+                                        [this, m](const Value& v) { showMonth(m, v.textOr()); }}});
+    stamps_[m].Take();
+    showMonth(m, db::fieldGetByName("STNAP").textOr());
     db::DBSKIP();
   }
-  for (int m = 0; m <= kYear; ++m) showTotals(m);
+}
+
+void UNAPTAR::showMonth(int m, const std::string& stored) {
+  const std::string letters = platform::PADR(stored, 31);
+  for (int c : {kHolidays, kWorking, kDays}) otmb[kYear][c] -= otmb[m][c];
+  otmb[m] = {};
+  for (int d = 0; d < 31; ++d) {
+    const char l = letters[d];
+    tabla->setAlignment(d + 1, 5);
+    tabla->setCell(m + 1, d + 1, std::string(1, l));
+    tmb[m][d] = l;
+    if (l == ' ') {
+      colour(m + 1, d + 1, l);
+      continue;
+    }
+    if (l == 'F') ++otmb[m][kHolidays];
+    else if (l == '.') {
+      ++otmb[m][kWorking];
+      tabla->setCellColor(m + 1, d + 1, kDefault, kDefault);
+    }
+    ++otmb[m][kDays];
+    colour(m + 1, d + 1, l);
+  }
+  for (int c : {kHolidays, kWorking, kDays}) otmb[kYear][c] += otmb[m][c];
+  read_[m] = letters;
+  showTotals(m);
+  showTotals(kYear);
   s_nnap->setCaption(platform::STR(otmb[kYear][kDays], 3));
 }
 
@@ -371,16 +382,23 @@ bool UNAPTAR::javit(int row, int col) {
   return true;
 }
 
-void UNAPTAR::ok() {
-  if (fut) return;
+bool UNAPTAR::ok() {
+  if (fut) return false;
   fut = true;
+  bool all = true;
   {
     shell::SelectedAreaGuard back;
-    db::DBSELECTAREA(area_);
-    db::DBGOTOP();
-    for (int m = 0; m < 12 && !db::DBEOF(); ++m) {
+    for (int m = 0; m < 12; ++m) {
       const std::string letters(tmb[m].begin(), tmb[m].end());
-      kerno::REC_LOCK();
+      if (letters == read_[m] || !stamps_[m].Taken()) continue;
+      db::DBSELECTAREA(area_);
+      // A month another workstation saved meanwhile is asked about; kept, the form shows
+      // it as stored and the other months are saved.
+      const auto outcome = kerno::RECSTAMP_LOCK(stamps_[m], Value(shared_from_this()));
+      if (outcome != vexa2::kvRecordStamp::Outcome::Write) {
+        all = false;
+        continue;
+      }
       db::fieldPutByName("OHNAP", Value(otmb[m][kDays]));
       db::fieldPutByName("MHNAP", Value(otmb[m][kWorking]));
       // The one-digit field cannot hold ten holidays or more: it keeps 9, the letters
@@ -389,18 +407,23 @@ void UNAPTAR::ok() {
       db::fieldPutByName("STNAP", Value(letters));
       db::DBCOMMIT();
       db::DBUNLOCK();
-      db::DBSKIP();
+      stamps_[m].Take();
+      read_[m] = letters;
     }
   }
   fut = false;
   valt = false;
+  for (int m = 0; m < 12; ++m)
+    if (std::string(tmb[m].begin(), tmb[m].end()) != read_[m]) valt = true;
+  return all;
 }
 
 void UNAPTAR::kilep() {
   if (valt &&
       kerno::DONTES("Volt változás!\r\rMentsem a változásokat?", std::nullopt, false, Value(shared_from_this()))) {
-    ok();
+    const bool all = ok();
     shell::ESEMIR("Naptár karbantartás");
+    if (!all) return;  // the months kept from another workstation are shown: the user looks again
   }
   WantToClose(true);
   EndDialog();
@@ -410,7 +433,7 @@ void UNAPTAR::list() {
   using Row = kerno::MyPreview::HeaderRow;
   if (valt) {
     if (kerno::DONTES("Volt változás!\r\rMentsem a változásokat?", std::nullopt, false, Value(shared_from_this()))) {
-      ok();
+      if (!ok()) return;
     } else {
       tmb = {};
       otmb = {};

@@ -3,8 +3,8 @@
 // day, "S" Saturday, "V" Sunday, "F" public holiday, blank past the month's end) and the
 // month's calendar days, working days and holidays. UNAPT runs the form UNAPTAR, which
 // shows one year as a grid of twelve months by 31 days, cycles a marked day through the
-// four kinds with the totals kept in step, generates a missing year (evgen) and rewrites
-// the year when the user leaves and agrees to save. _UNAPTAR only makes and places the
+// four kinds with the totals kept in step, generates a missing year (evgen) and writes the
+// months changed when the user leaves and agrees to save. _UNAPTAR only makes and places the
 // controls.
 
 #include <array>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "classlib/buttons/kvpushbutton.h"
+#include "classlib/dataform/recordstamp.h"
 #include "classlib/dialog/kvdialog.h"
 #include "classlib/sle/kvspinbutton.h"
 #include "classlib/statics/kvstatic.h"
@@ -87,8 +88,10 @@ class UNAPTAR : public _UNAPTAR {
   // is no other year: its letters stay as they are).
   void ujev();
   void evgen() { calendar::evgen(ev); }
-  // Rewrites the twelve months of the shown year from the form's letters and counters.
-  void ok();
+  // Writes the months of the shown year whose letters the user changed, each over the month
+  // only as the form read it (asking about one another workstation saved meanwhile). False
+  // when a month was not written: kept as the other saved it (and shown so) or deleted.
+  bool ok();
 
   // Day letters by month and day (blank where no such day); counters by month and the year
   // (row 12): holidays, working days, calendar days.
@@ -100,9 +103,14 @@ class UNAPTAR : public _UNAPTAR {
 
  private:
   void showTotals(int month);
+  // Shows a month's letters as stored, with its counters and the year's.
+  void showMonth(int m, const std::string& letters);
   void colour(int row, int col, char letter);
   int area_ = 0;
   bool loading_ = false;
+  // Per month: the stamp of its record and the letters as last read or written.
+  std::array<vexa2::kvRecordStamp, 12> stamps_;
+  std::array<std::string, 12> read_;
 };
 
 // UNAPT(): the menu task of the calendar. NIL.

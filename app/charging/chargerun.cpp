@@ -11,6 +11,7 @@
 #include "app/common/infowindow.h"
 #include "app/common/menuhint.h"
 #include "app/common/period.h"
+#include "app/invoices/szlakep.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/lookups.h"
 #include "app/shell/menutask.h"
@@ -513,7 +514,7 @@ Value S_AUTO() {
   if (unprinted) {
     kerno::MYMSGBOX(
         "A rendszerben még található már véglegesített tételekről számla,\rami még nem került kinyomtatásra!\r\r"
-        "Amíg ílyen számla található, addig nem leget véglegesíteni!",
+        "Amíg ílyen számla található, addig nem leget véglegesíteni!" + invoices::waitingInvoicesText(),
         std::nullopt, {}, std::string("12.Arial Bold"), 11);
     leave();
     return Value();

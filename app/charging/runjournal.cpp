@@ -200,9 +200,10 @@ std::map<off_t, std::string>& cutLines() {
 // Writes text at the journal's end. The file is opened for appending, so one write lands
 // whole at the end whatever other processes append meanwhile. A write that fails (a full
 // disk, an I/O error) stops the caller before the change the text covers.
-void writeText(int fd, const std::string& text) {
+// path: the journal's, known to the caller (a unit asks the data directory once).
+void writeText(int fd, const std::string& text, const std::string& path) {
   std::size_t done = 0;
-  const int err = platform::sys::io::writeAll(fd, text.data(), text.size(), journalPath(), &done);
+  const int err = platform::sys::io::writeAll(fd, text.data(), text.size(), path, &done);
   ownBytes() += done;
   if (err == 0) return;
   // Part of a line reached the file (the disk filled in the middle of it): its beginning is
@@ -218,8 +219,8 @@ void writeText(int fd, const std::string& text) {
 }
 
 // The journal's lines so far reach the disk: called before the table writes they cover.
-void syncJournal(int fd) {
-  if (const int err = platform::sys::io::syncData(fd, journalPath())) journalFailed("sync", err);
+void syncJournal(int fd, const std::string& path) {
+  if (const int err = platform::sys::io::syncData(fd, path)) journalFailed("sync", err);
 }
 
 // Units this process opened and has not closed (one left open for the undo stays counted).
@@ -246,7 +247,7 @@ off_t appendLine(int fd, const std::string& line, bool lockIt) {
   if (size > 0 && ::pread(fd, &last, 1, size - 1) != 1) last = '\n';
   const std::string text = (last == '\n' ? "" : "\n") + line + "\n";
   try {
-    writeText(fd, text);
+    writeText(fd, text, journalPath());
   } catch (...) {
     lockByte(fd, F_UNLCK, kAppendGuard, false);
     throw;
@@ -450,6 +451,19 @@ void removeAppended() {
   if (area.shared() || db::RECNO() != db::LASTREC() || !area.truncateFrom(db::RECNO())) db::DBDELETE();
 }
 
+// Cuts off what an append of the unit left past the table's count (killed after its record
+// reached the file but before the count did): blank records, or the one whose bytes the
+// unit journalled. Only where the undo has the table alone; another workstation's record
+// standing there is left for the user (it is told as damage).
+void cutOwnPastCount(std::string_view image = {}) {
+  auto& area = db::Workspace::current().currentArea();
+  area.cutPastCount([&](std::string_view record) {
+    if (record.empty() || (record[0] != ' ' && record[0] != '*')) return false;
+    const std::string_view fields = record.substr(1);
+    return (!image.empty() && fields == image) || fields.find_first_not_of(' ') == std::string_view::npos;
+  });
+}
+
 void lockRecord(long recno) {
   db::DBGOTO(recno);
   kerno::REC_LOCK();
@@ -572,6 +586,50 @@ std::string nowAndHere() {
   return platform::DTOS(platform::DATE()) + " " + platform::LEFT(platform::TIME(), 5) + "\t" + escape(workstation());
 }
 
+// The notes for the workstations whose task another one undid, in the journal's folder: a
+// line for each (the workstation it is for, the task, when it was started, who undid it
+// when, the numbers missing since), told and taken out at that workstation's next start.
+std::string undoneNotesPath() { return journalFolder() + "visszavont.txt"; }
+
+// The lines of the notes file, read and rewritten under its lock by change (which gets the
+// lines and keeps those to stay). A note that cannot be written loses only the note.
+void withUndoneNotes(const std::function<void(std::vector<std::string>&)>& change) {
+  const std::string path = undoneNotesPath();
+  int fd;
+  if (platform::sys::io::createFile(path, O_RDWR | O_CREAT, 0644, fd) != 0) return;
+  ScopeCloser closer{fd};
+  struct flock lock{};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_OFD_SETLKW, &lock) != 0) return;
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; (n = ::pread(fd, buf, sizeof buf, static_cast<off_t>(text.size()))) > 0;) text.append(buf, n);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+    end = text.find('\n', at);
+    if (end == std::string::npos) break;  // a line a killed write cut off
+    lines.push_back(text.substr(at, end - at));
+  }
+  const std::size_t before = lines.size();
+  change(lines);
+  std::string out;
+  for (const auto& l : lines) out.append(l).append("\n");
+  if (lines.size() >= before) {
+    // Only added: appended after what stands there, which stays whole whatever happens.
+    const std::size_t kept = [&] {
+      std::size_t n = 0;
+      for (std::size_t i = 0; i < before; ++i) n += lines[i].size() + 1;
+      return n;
+    }();
+    if (platform::sys::io::truncateTo(fd, static_cast<off_t>(kept), path) == 0)
+      (void)platform::sys::io::pwriteAll(fd, out.data() + kept, out.size() - kept, static_cast<off_t>(kept), path);
+  } else if (platform::sys::io::pwriteAll(fd, out.data(), out.size(), 0, path) == 0) {
+    (void)platform::sys::io::truncateTo(fd, static_cast<off_t>(out.size()), path);
+  }
+  (void)platform::sys::io::syncData(fd, path);
+}
+
 // Turns the opening line of a unit into "GONE" where it stands: a unit undone on a disk
 // that has no room for its closing line is then no unit any more. False when even that
 // could not be written.
@@ -639,11 +697,18 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       // number free, and another workstation may have appended under it since. Only the
       // record as the unit wrote it (or a blank one nobody filled) is the unit's.
       const long r = std::atol(f[3].c_str());
-      if (r > db::LASTREC()) continue;
+      if (r > db::LASTREC()) {
+        cutOwnPastCount(f[4]);
+        continue;
+      }
       lockRecord(r);
       if (recordBytes() == f[4] || blankRecord()) removeAppended();
       release();
     } else if (kind == "APPEND" && f.size() > 3 && areas.select(f[2])) {
+      if (std::atol(f[3].c_str()) > db::LASTREC()) {
+        cutOwnPastCount();
+        continue;
+      }
       lockRecord(std::atol(f[3].c_str()));
       removeAppended();
       release();
@@ -660,6 +725,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
         db::DBCOMMIT();
         db::DBRUNLOCK(r);
       }
+      cutOwnPastCount();
     } else if (kind == "RAW" && f.size() > 5 && areas.select(f[2])) {
       const long r = std::atol(f[3].c_str());
       lockRecord(r);
@@ -718,9 +784,38 @@ std::function<void()>& JournalUnit::onWrite() {
 
 const std::string& JournalUnit::writeKind() { return currentKind(); }
 
+namespace {
+
+// The gathering units of this process: a table open alone keeps their changes in the
+// process or writes them to its file without a sync of its own, and syncs their lines
+// first (beforeOwnWriteHook), so that such a table costs no sync per record.
+std::vector<JournalUnit*>& gatheringUnits() {
+  static std::vector<JournalUnit*> units;
+  return units;
+}
+
+void syncGatheringUnits(const db::WorkArea& area) {
+  for (JournalUnit* u : gatheringUnits()) u->flushBefore(area);
+}
+
+void stopGathering(JournalUnit* unit) {
+  auto& units = gatheringUnits();
+  units.erase(std::remove(units.begin(), units.end(), unit), units.end());
+  if (units.empty()) db::beforeOwnWriteHook = nullptr;
+}
+
+// Whether the area's change, once stored, waits in this process or reaches the file only
+// after the gathered lines are synced: a table under a kept file lock, or one open alone.
+bool writtenAfterLines(const db::WorkArea* area, bool gather) {
+  return area && area->used() && (area->fileLockKept() || (gather && !area->shared()));
+}
+
+}  // namespace
+
 JournalUnit::~JournalUnit() {
   // A unit left without done() stays open, and unlocked once its file closes: the next
   // billing task undoes it. Lines still gathered cover no write yet.
+  stopGathering(this);
   if (fd_ >= 0) ::close(fd_);
 }
 
@@ -729,11 +824,17 @@ void JournalUnit::step(const char* kind) {
   if (onWrite()) onWrite()();
 }
 
-void JournalUnit::gather() { gather_ = true; }
+void JournalUnit::gather() {
+  gather_ = true;
+  auto& units = gatheringUnits();
+  if (std::find(units.begin(), units.end(), this) == units.end()) units.push_back(this);
+  db::beforeOwnWriteHook = syncGatheringUnits;
+}
 
 void JournalUnit::begin(const std::string& task) {
   if (fd_ < 0 || !gather_) {
     if (fd_ >= 0) ::close(fd_);
+    path_ = journalPath();
     fd_ = openJournal(true);
     // Without its journal a unit's writes could not be undone: none is made.
     if (fd_ < 0) journalFailed("open", errno);
@@ -759,29 +860,38 @@ void JournalUnit::add(const std::string& kind, const std::string& rest) {
   out.append(kind).append("\t").append(std::to_string(id_));
   if (!rest.empty()) out.append("\t").append(rest);
   out += '\n';
-  writeText(fd_, out);
+  writeText(fd_, out, path_);
   unsynced_ = true;
   // A unit of its own writes its table at once after each line.
   if (!gather_) flush();
 }
 
+void JournalUnit::flushBefore(const db::WorkArea& area) {
+  // Only a table the unit journalled a change of: a scratch table (a list's, say) is none
+  // of its business.
+  for (const auto& t : tables_)
+    if (t.stamp == area.stamp()) return flush();
+}
+
 void JournalUnit::flush() {
   if (fd_ < 0 || !unsynced_) return;
-  syncJournal(fd_);
+  syncJournal(fd_, path_);
   unsynced_ = false;
 }
 
 void JournalUnit::close() {
+  stopGathering(this);
   const int fd = fd_;
   fd_ = -1;
   open_ = false;
   if (fd < 0) return;
   ScopeCloser closer{fd};
-  if (unsynced_) syncJournal(fd);
+  if (unsynced_) syncJournal(fd, path_);
   unsynced_ = false;
 }
 
 void JournalUnit::abandon() {
+  stopGathering(this);
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   unsynced_ = false;
@@ -796,7 +906,12 @@ const JournalUnit::TableNames& JournalUnit::namesOf(const db::WorkArea& area) {
   if (last_ < tables_.size() && tables_[last_].stamp == area.stamp()) return tables_[last_];
   for (last_ = 0; last_ < tables_.size(); ++last_)
     if (tables_[last_].stamp == area.stamp()) return tables_[last_];
-  if (tables_.size() >= 32) tables_.clear();  // tables opened and closed again
+  if (tables_.size() >= 32) {
+    // Tables opened and closed again. Their lines go to the disk first: flushBefore knows
+    // the tables by this list.
+    flush();
+    tables_.clear();
+  }
   last_ = tables_.size();
   TableNames& t = tables_.emplace_back();
   t.stamp = area.stamp();
@@ -904,16 +1019,16 @@ void JournalUnit::store() {
     imageDue_ = false;
     appended(true);
   }
-  const bool kept = area && area->fileLockKept();
-  if (!kept) flush();
-  if (gather_ && area && (kept || !area->shared())) area->flush();
+  const bool later = writtenAfterLines(area, gather_);
+  if (!later) flush();
+  if (gather_ && later) area->flush();
   else db::DBCOMMIT();
 }
 
 void JournalUnit::changeRecord(const std::function<void()>& write) {
   kerno::REC_LOCK();
   before();
-  flush();
+  if (!writtenAfterLines(db::Workspace::current().area(db::SELECT()), gather_)) flush();
   write();
   // The record as changed, before the commit writes it (a deletion is written at once, and
   // its image after it only tells the undo what it already assumes).
@@ -996,6 +1111,14 @@ bool undoBrokenUnits() {
       closeUndone(fd, id);
       lastUndone().push_back({it->second.task, it->second.when, it->second.who, missed});
       any = true;
+      // The clerk who started it learns of it at the next start of that workstation; a
+      // charging run's start tells its own break.
+      if (it->second.task != "terheles" && !it->second.who.empty() && it->second.who != workstation()) {
+        std::string note = escape(it->second.who) + "\t" + escape(it->second.task) + "\t" + escape(it->second.when) +
+                           "\t" + nowAndHere();
+        for (double n : missed) note += "\t" + platform::ALLTRIM(platform::STR(n, 10));
+        withUndoneNotes([&](std::vector<std::string>& lines) { lines.push_back(note); });
+      }
       // Where the user finds it later; a log that cannot be written loses only the note.
       try {
         shell::ESEMIR(platform::LEFT("Visszavonva: " + taskCaption(it->second.task), 40), "A");
@@ -1055,10 +1178,41 @@ bool recoverBrokenUnits() {
   return true;
 }
 
+std::string undoneElsewhereText() {
+  std::vector<std::vector<std::string>> mine;
+  const std::string here = workstation();
+  withUndoneNotes([&](std::vector<std::string>& lines) {
+    std::vector<std::string> kept;
+    for (auto& l : lines) {
+      auto f = split(l);
+      if (f.size() >= 5 && f[0] == here) mine.push_back(std::move(f));
+      else kept.push_back(std::move(l));
+    }
+    lines = std::move(kept);
+  });
+  if (mine.empty()) return {};
+  std::string text = "Ezen a munkahelyen indított, félbeszakadt művelet lépéseit egy másik munkahely visszavonta:\r";
+  for (const auto& f : mine) {
+    text.append("\r").append(taskCaption(f[1]));
+    if (!f[2].empty()) text.append(", indította: ").append(f[0]).append(", ").append(shownWhen(f[2]));
+    text.append("; visszavonta: ").append(f[4]).append(", ").append(shownWhen(f[3]));
+    for (std::size_t i = 5; i < f.size(); ++i)
+      text.append(i == 5 ? (f.size() > 6 ? "; kimaradt számlaszámok: " : "; kimaradt számlaszám: ") : ", ").append(f[i]);
+  }
+  text += "\r\rA félbeszakadt műveletet kérem ismételje meg!";
+  text += std::string("\r\rA visszavonás az eseménynaplóban is olvasható (\"") + kMenuEventLog + "\" menüpont).";
+  return text;
+}
+
 void recoverAtStart() {
   recoverBrokenUnits();
+  if (const std::string text = undoneElsewhereText(); !text.empty()) kerno::MYMSGBOX(text);
+  if (const std::string text = unfinishedRunText(); !text.empty()) kerno::MYMSGBOX(text);
+}
+
+std::string unfinishedRunText(std::optional<platform::Date> from, std::optional<platform::Date> to) {
   const auto pending = RunJournal().unfinished();
-  if (!pending) return;
+  if (!pending || (from && pending->veg < *from) || (to && pending->kezd > *to)) return {};
   std::string text = "A terhelés véglegesítése (" + platform::DTOC(pending->kezd) + " - " + platform::DTOC(pending->veg) +
                      ") félbeszakadt";
   if (!pending->when.empty()) text += "; indította: " + pending->who + ", " + shownWhen(pending->when);
@@ -1066,7 +1220,7 @@ void recoverAtStart() {
   if (!pending->undoneWhen.empty())
     text += "\rFélbemaradt lépését visszavonta: " + pending->undoneBy + ", " + shownWhen(pending->undoneWhen) + ".";
   text += std::string("\r\rA már lezárt lépései megmaradtak. A futást a \"") + kMenuCharging + "\" menüpont fejezi be.";
-  kerno::MYMSGBOX(text);
+  return text;
 }
 
 // ---------------------------------------------------------------- copies of the data
@@ -1243,7 +1397,7 @@ void RunJournal::start(platform::Date kezd, platform::Date veg, const std::strin
   const std::uint64_t own = ownBytes();
   try {
     writeText(fd, "RUN\t" + platform::DTOS(kezd) + "\t" + platform::DTOS(veg) + "\t" + escape(year) + "\t" + nowAndHere() +
-                      "\n");
+                      "\n", journalPath());
   } catch (...) {
     lockByte(fd, F_UNLCK, kAppendGuard, false);
     ::close(fd);
@@ -1280,7 +1434,7 @@ std::optional<FailedWrite> RunJournal::finish() {
   if (fd < 0) return unsure;
   try {
     appendLine(fd, "END", false);
-    if (unsure) syncJournal(fd);
+    if (unsure) syncJournal(fd, journalPath());
     unsure.reset();
   } catch (const platform::RuntimeError&) {
     ::close(fd);

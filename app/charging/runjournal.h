@@ -96,6 +96,8 @@ class JournalUnit {
   void gather();
   // The lines written so far reach the disk (a failed sync is raised as a failed write).
   void flush();
+  // The same before a table open alone writes records the unit journalled to its file.
+  void flushBefore(const platform::db::WorkArea& area);
   // Closes the journal file kept open by gather().
   void close();
   // Gives the open unit up after a failed write: its line is unlocked, as a dead
@@ -130,6 +132,7 @@ class JournalUnit {
   std::string rawLine(const platform::db::WorkArea& area, bool deleted) const;
   void step(const char* kind);
   int fd_ = -1;
+  std::string path_;  // the journal's, as it was opened
   long id_ = -1;
   bool gather_ = false;
   bool open_ = false;
@@ -160,6 +163,14 @@ bool recoverBrokenUnits();
 // started it when, who undid its broken-off step, and that "Terhelés véglegesítése"
 // finishes it.
 void recoverAtStart();
+// What the user of this workstation reads of its tasks another workstation undid since it
+// last started (each once: the notes are taken out); "" when there are none.
+std::string undoneElsewhereText();
+// Where a charging run was broken off (over a period that meets from..to, when given): its
+// period, who started it when, who undid its broken-off step, and that "Terhelés
+// véglegesítése" finishes it; "" when no such run is unfinished.
+std::string unfinishedRunText(std::optional<platform::Date> from = std::nullopt,
+                              std::optional<platform::Date> to = std::nullopt);
 
 // A write or sync of a file that failed (a full disk, an I/O error, a refused permission),
 // as the table engine and the journal raise it: the file and the cause.

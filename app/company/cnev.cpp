@@ -1,5 +1,6 @@
 #include "app/company/cnev.h"
 
+#include "app/bank/atadotp.h"
 #include "app/calendar/jogelod.h"
 #include "app/common/codelookup.h"
 #include "app/common/menuhint.h"
@@ -373,6 +374,15 @@ void CNEV::rend() {
   }
   const std::string code = supplierCode(gameszkod->GetData().textOr(), edition());
   const std::string bankKind = r1->GetData(false) ? "OTP " : "GIRO";
+  db::DBSELECTAREA(area_);
+  // Debits the charging run left for the format given up would wait unseen.
+  if (platform::contains("OTP", db::fieldGetByName("BANKTIP").textOr()) != (bankKind == "OTP "))
+    if (const std::string q = bank::formatChangeQuestion(bankKind == "OTP "); !q.empty())
+      if (!kerno::DONTES(q, std::nullopt, false, self())) {
+        db::DBSELECTAREA(area_);
+        bank->setInputFocus();
+        return;
+      }
   db::DBSELECTAREA(area_);
   // The lock lasts until the task closes its tables right after the form. Another
   // workstation may have saved the organisation's data since the form read them.

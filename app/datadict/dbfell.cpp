@@ -7,6 +7,7 @@
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
+#include "proclib/msgbox/msgbox.h"
 #include "proclib/table/reclock.h"
 #include "proclib/table/rectrans.h"
 #include "proclib/table/nyit.h"
@@ -112,6 +113,7 @@ int DBFELL(DbfellReport* report) {
   struct Release {
     ~Release() { ablak = nullptr; }
   } release;
+  kerno::NewTablesTogether newTables;
   for (const TableDef& t : dictionary(edition)) {
     const std::string dir = platform::pub<std::string>(dirMemvar(t.dir));
     const std::string name = tableName(t);
@@ -126,6 +128,9 @@ int DBFELL(DbfellReport* report) {
   }
   window->EndDialog();
   db::DBCLOSEALL();
+  // The tables made new reach the disk together (a kill before loses none of them).
+  if (const std::string failed = newTables.finish(); !failed.empty())
+    kerno::HIBAUZ("Az új táblák nem írhatók a lemezre: " + failed);
   return 0;
 }
 

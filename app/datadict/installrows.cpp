@@ -84,25 +84,33 @@ std::string correctSwappedPaymentModes() {
                       kMenuPersons);
 }
 
+bool openEmptyToFill(const std::string& table) {
+  if (!kerno::NYIT(Value(0), table)) return false;
+  if (db::LASTREC() == 0 && kerno::FIL_LOCK() && db::LASTREC() == 0) return true;
+  db::DBUNLOCK();
+  db::DBCLOSEAREA();
+  return false;
+}
+
 std::vector<std::string> seedInstallRows(const std::string& installDir) {
   std::vector<std::string> seeded;
   for (const char* table : {"fizmod", "cikk"}) {
     const std::string file = installDir + table + ".txt";
     if (!platform::sys::FILE(file)) continue;
-    const TableText rows = readTableText(file);
     const int previous = db::SELECT();
-    if (!kerno::NYIT(Value(0), table, true)) continue;
-    if (db::LASTREC() == 0) {
+    // Every start looks, and only the first one writes.
+    if (openEmptyToFill(table)) {
+      const TableText rows = readTableText(file);
       for (const auto& row : rows.rows) {
-        kerno::ADD_REC();
+        kerno::ADD_REC(std::nullopt, true);
         for (std::size_t i = 0; i < rows.fields.size() && i < row.size(); ++i)
           db::fieldPutByName(rows.fields[i].name, fieldValue(rows.fields[i], row[i]));
-        db::DBUNLOCK();
       }
       db::DBCOMMIT();
+      db::DBUNLOCK();
+      db::DBCLOSEAREA();
       seeded.push_back(table);
     }
-    db::DBCLOSEAREA();
     db::DBSELECTAREA(previous);
   }
   return seeded;

@@ -8,6 +8,12 @@
 
 namespace dorvanw::datadict {
 
+// A start's look at a table it fills once: opens it shared in the lowest free work area, so
+// that no start waits for another workstation that has it open. True when the table is
+// empty, also under its file lock, which the caller keeps while it appends (ADD_REC with
+// keepLocks) and then lets go and closes the area; false with the area closed again.
+bool openEmptyToFill(const std::string& table);
+
 // For each delivered row file of installDir whose table is empty: appends its rows through
 // the table's indexes. The tables seeded.
 std::vector<std::string> seedInstallRows(const std::string& installDir);

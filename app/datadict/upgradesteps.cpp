@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/datadict/installrows.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/files.h"
@@ -185,16 +186,17 @@ void setLetterPosition(const char* section, bool onlyMissing = false) {
   ini.save();
 }
 
+// The four rows of a letter; the area's locks (a file lock of the filler) stay.
 void appendLetter(const char* opening, const char* closing) {
   const Puts rows[] = {{{"MEMSZOV", Value::memo(opening)}},
                        {{"MEMSZOV", Value::memo(closing)}},
                        {{"ADAT", Value("Aláíró Neve")}},
                        {{"ADAT", Value("vezető programozó")}}};
   for (const Puts& p : rows) {
-    kerno::ADD_REC();
+    kerno::ADD_REC(std::nullopt, true);
     put(p);
-    db::DBUNLOCK();
   }
+  db::DBCOMMIT();
 }
 
 // Walks a table in record order (no controlling index, so changing a key field cannot
@@ -453,15 +455,12 @@ void stepV20() {
 }  // namespace
 
 void seedLetterTexts() {
-  if (!openExclusive("szov")) return;
-  const bool empty = db::LASTREC() == 0;
-  if (empty) {
-    appendLetter(kReminderOpening, kReminderClosing);
-    appendLetter(kBalanceOpening, kBalanceClosing);
-    db::DBCOMMIT();
-  }
+  // Looked at by every start, filled by the first.
+  if (!openEmptyToFill("szov")) return;
+  appendLetter(kReminderOpening, kReminderClosing);
+  appendLetter(kBalanceOpening, kBalanceClosing);
+  db::DBUNLOCK();
   db::DBCLOSEALL();
-  if (!empty) return;
   setLetterPosition("LEVEL", true);
   setLetterPosition("EGYEN", true);
 }

@@ -134,8 +134,10 @@ CIKKKEP::CIKKKEP(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui:
   for (const Check& c : ellt) {
     auto field = c.field;
     const int number = c.number;
-    field->on.validate = [this, field, number](const Args& a) {
-      return Value(cikkell(field, !a[1].logicalOr(false), number));
+    // Held weakly: the field's own handler must not keep the field alive.
+    field->on.validate = [this, weak = std::weak_ptr(field), number](const Args& a) {
+      auto field = weak.lock();
+      return field ? Value(cikkell(field, !a[1].logicalOr(false), number)) : Value();
     };
   }
   g_cafasz->on.keyboard = [this](const Args& a) {

@@ -251,6 +251,7 @@ void ETKCSOP::torol() {
   if (kerno::DONTES("Törölhető az elem?", std::nullopt, false, self())) {
     shell::SelectedAreaGuard back;
     db::DBSELECTAREA(broz->DbSelect());
+    stamp_.Goto();  // the group the question was about
     kerno::REC_LOCK();
     // Deleted only as the user saw it when asked.
     if (stamp_.Deleted()) kerno::HIBAUZ(vexa2::kvRecordStamp::DeletedText(), std::nullopt, self());

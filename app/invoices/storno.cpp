@@ -1,11 +1,13 @@
 #include "app/invoices/storno.h"
 
+#include "app/bank/debitstate.h"
 #include "app/charging/runjournal.h"
 #include "app/common/counters.h"
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
 #include "app/groups/groupparts.h"
 #include "app/invoices/invoicedoc.h"
+#include "app/invoices/szlakep.h"
 #include "app/invoices/tasks.h"
 #include "app/persons/ember_val.h"
 #include "app/shell/eventlog.h"
@@ -123,6 +125,8 @@ double stornoWrites(const std::string& wazon, double wutolso, const std::string&
   const double wft = num("ESZOSSZ");
   const std::string ref = invoiceRef(wutolso, weper);
   const platform::Date today = platform::DATE();
+  const char debitState = bank::debitState();
+  const double covered = bank::coveredPart();
 
   // The chosen invoice (locked by the caller) is cancelled, and its copy becomes the storno.
   unit.before();
@@ -143,6 +147,8 @@ double stornoWrites(const std::string& wazon, double wutolso, const std::string&
   put("EJEL", Value(status::Storno));
   put("EKAZON", Value(wazon));
   put("ESZOVEG1", Value(ref + "   számla sztornója"));
+  put("EFELAD", Value(" "));
+  put("EPAROS", Value(0));
   db::DBCOMMIT();
   db::DBUNLOCK();
   const long storno = db::RECNO();
@@ -193,7 +199,13 @@ double stornoWrites(const std::string& wazon, double wutolso, const std::string&
   db::DBUNLOCK();
 
   reopenVoucher(unit, ref);
-  if (wefm == "2") dropDebitItem(unit, wazon, wft);
+  // A debit already at the bank stays there: its return pays the replacement. What still
+  // waits in the item table is the whole invoice, or of a covered one its rest.
+  if (wefm == "2" && (debitState == bank::debit::None || debitState == bank::debit::Covered)) {
+    if (wft - covered > 0) dropDebitItem(unit, wazon, wft - covered);
+    db::DBSELECTAREA("SZLAFEJ");
+    bank::stornoDebitWrites(unit, wazon, debitState);
+  }
 
   db::DBSELECTAREA("RORO");
   for (shell::seekKey(Value(wazon)); !db::DBEOF() && text("IG_KOD") == wazon; db::DBSKIP())
@@ -441,38 +453,49 @@ void STORNO::melo() {
   }
   // What the user decides on: the paid amount the question tells.
   const double paidWhenAsked = num("EFOSSZ");
-  if (!kerno::DONTES(stornoRemark(num("ESZOSSZ"), paidWhenAsked) + "\r\r" + "Indulhat a sztórnó", std::nullopt, false,
-                     self)) {
+  const std::string remark = stornoRemark(num("ESZOSSZ"), paidWhenAsked);
+  const std::string atBank = bank::stornoDebitText();
+  const bool go = atBank.empty()
+                      ? kerno::DONTES(remark + "\r\r" + "Indulhat a sztórnó", std::nullopt, false, self)
+                      : kerno::VALASZ(remark + "\r\r" + atBank,
+                                      Value::array({Value("~Várok a visszaigazolásra"), Value("~Indulhat a sztórnó")}),
+                                      std::string("Kérem döntsön!"), Value(1), self) == 2;
+  if (!go) {
     b_fej->setInputFocus();
     return;
   }
+  // The tests again on the invoice read anew: another workstation may have cancelled it,
+  // written a later invoice of the person, or posted or deleted a payment of it since the
+  // user was asked. Once before the copies are asked about, once more on the locked invoice
+  // (a payment locks the invoice as it writes).
+  db::DBSELECTAREA("SZLAFEJ");
+  const long chosen = db::RECNO();
+  const auto refusedNow = [&]() -> std::optional<std::string> {
+    db::DBSELECTAREA("SZLAFEJ");
+    db::DBGOBOTTOM();
+    wutolso_ = num("ESZLASZ");
+    db::DBGOTO(chosen);
+    if (auto why = refused()) return why;
+    if (num("EFOSSZ") != paidWhenAsked) return stornoPaidMeanwhileText(num("EFOSSZ"));
+    return std::nullopt;
+  };
+  const auto refuse = [&](const std::string& why) {
+    db::DBUNLOCK();
+    kerno::HIBAUZ(why, std::nullopt, self);
+    b_fej->refreshall();
+    b_fej->setInputFocus();
+  };
+  if (const auto why = refusedNow()) return refuse(*why);
   int copies = 0, stated = 0;
   PLD_BE(1, self, copies, stated, settings_.pub_pldsz.value_or(1), settings_.pub_massz.value_or(0));
   if (copies == 0) {
     b_fej->setInputFocus();
     return;
   }
-  // The tests again on the locked invoice: another workstation may have cancelled it,
-  // written a later invoice of the person, or posted or deleted a payment of it since the
-  // user was asked (a payment locks the invoice as it writes).
   db::DBSELECTAREA("SZLAFEJ");
-  const long chosen = db::RECNO();
-  kerno::REC_LOCK();
-  db::DBGOBOTTOM();
-  wutolso_ = num("ESZLASZ");
   db::DBGOTO(chosen);
-  const auto refusedNow = [&]() -> std::optional<std::string> {
-    if (auto why = refused()) return why;
-    if (num("EFOSSZ") != paidWhenAsked) return stornoPaidMeanwhileText(num("EFOSSZ"));
-    return std::nullopt;
-  };
-  if (const auto why = refusedNow()) {
-    db::DBUNLOCK();
-    kerno::HIBAUZ(*why, std::nullopt, self);
-    b_fej->refreshall();
-    b_fej->setInputFocus();
-    return;
-  }
+  kerno::REC_LOCK();
+  if (const auto why = refusedNow()) return refuse(*why);
   const double wsorsz = stornoWrites(wazon_, wutolso_, invoiceYearNow());
   printNewDocument(wsorsz, 8, copies, stated, settings_);
   shell::ESEMIR("Sztornó számla nyomtatás (" + platform::STR(wsorsz, 10) + ")");
@@ -499,7 +522,7 @@ void SZTORNO() {
   if (shell::seekKey(Value("1")))
     kerno::MYMSGBOX(
         "A rendszerben még található már véglegesített tételekről számla,\rami még nem került kinyomtatásra!\r\r"
-        "Kérem ezek mihamarabbi lekezelését!",
+        "Kérem ezek mihamarabbi lekezelését!" + waitingInvoicesText(),
         std::nullopt, {}, std::string("13.Arial Bold"), 11);
   db::DBSETORDER(6);
   for (const char* t : {"ment_ink", "roro"}) kerno::NYIT(Value(0), t);

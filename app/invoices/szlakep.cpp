@@ -14,6 +14,7 @@
 #include "app/shell/eventlog.h"
 #include "app/shell/lookups.h"
 #include "app/shell/menutask.h"
+#include "app/shell/scopeguard.h"
 #include "app/upkeep/vedo.h"
 #include "classlib/appsvc/app.h"
 #include "classlib/dialog/layoutcontrols.h"
@@ -363,6 +364,49 @@ std::string nothingToInvoiceText(const MakingTask& task) {
     return withMenuHint("Nincs mit számlázni!\r\r" + n + " postai csekkes számla vár nyomtatásra.",
                         kMenuChequeInvoices);
   return withMenuHint("Nincs mit számlázni!\r\r" + n + " nem csekkes számla vár nyomtatásra.", kMenuInvoices);
+}
+
+std::string waitingInvoicesText() {
+  struct Row {
+    int count = 0;
+    std::string numbers;
+  };
+  // The postal-cheque row, the others' row, and modes neither row prints.
+  Row cheque, others, none;
+  std::string noneModes;
+  {
+    const shell::SelectedAreaGuard back;
+    const shell::UseTable szlafej("szlafej", true);
+    const int order = db::DBSETORDER(3);
+    const long here = db::RECNO();
+    for (shell::seekKey(Value("1")); !db::DBEOF() && num("EJEL") == status::Prepared; db::DBSKIP()) {
+      const std::string fm = text("EFM");
+      Row& row = fm == "3" ? cheque : fm.size() == 1 && std::string("124").find(fm) != std::string::npos ? others : none;
+      if (&row == &none && noneModes.find(fm) == std::string::npos) noneModes += (noneModes.empty() ? "" : ", ") + fm;
+      if (++row.count <= 3)
+        row.numbers += (row.numbers.empty() ? "" : ", ") + platform::ALLTRIM(platform::STR(num("ESZLASZ"), 10)) + "/" +
+                       text("EPER");
+      else if (row.count == 4)
+        row.numbers += ", ...";
+    }
+    db::DBSETORDER(order);
+    db::DBGOTO(here);
+  }
+  std::string out, todo;
+  const auto line = [&](const Row& row, const std::string& what, const char* menu) {
+    if (row.count == 0) return;
+    out += "\r" + std::to_string(row.count) + " " + what + " vár nyomtatásra (" + row.numbers + ").";
+    if (menu) todo += std::string(todo.empty() ? "" : ", ") + menu + " menüpont";
+  };
+  line(cheque, "postai csekkes számla", kMenuChequeInvoices);
+  line(others, "nem csekkes számla", kMenuInvoices);
+  if (none.count > 0) {
+    out += "\r" + std::to_string(none.count) + " számla (" + none.numbers + ") fizetési módja (" + noneModes +
+           ") egyik számlanyomtatásban sem szerepel.";
+    todo += std::string(todo.empty() ? "" : ", ") + kMenuPaymentModes + " menüpont";
+  }
+  if (out.empty()) return {};
+  return "\r" + out + "\r\rTeendő: " + todo;
 }
 
 void KISZAM(const std::string& mode, const std::string& group) {

@@ -40,6 +40,11 @@ platform::Value preparedInvoices(MakingTask& task, bool forceLayout);
 // prints them.
 std::string nothingToInvoiceText(const MakingTask& task);
 
+// What follows the warning about prepared invoices not printed yet: how many wait in which
+// print row (their numbers, the first few), and the menu items that print them ("" when
+// none waits). Reads szlafej, opened for the call when it is not open.
+std::string waitingInvoicesText();
+
 // Issues the prepared invoice at record recno of szlafej (szlatet, fizmod and bnap open):
 // the items TJEL 2, then the header status 2, invoice date today, due date by the payment
 // mode's bank days (today for cash), transfer date (empty for postal cheque) and the copy

@@ -5,6 +5,7 @@
 #include "app/common/layoutparts.h"
 #include "app/groups/groupparts.h"
 #include "app/invoices/invoicedoc.h"
+#include "app/invoices/szlakep.h"
 #include "app/invoices/storno.h"
 #include "app/invoices/tasks.h"
 #include "app/shell/eventlog.h"
@@ -177,7 +178,7 @@ void SZMASOL(const Value&, const std::string& program) {
   if (shell::seekKey(Value("1")))
     kerno::MYMSGBOX(
         "A rendszerben még található már véglegesített tételekről számla,\rami még nem került kinyomtatásra!\r\r"
-        "Kérem ezek mihamarabbi lekezelését!",
+        "Kérem ezek mihamarabbi lekezelését!" + waitingInvoicesText(),
         std::nullopt, {}, std::string("13.Arial Bold"), 11);
   db::DBSETORDER(1);
   filterYear(year);

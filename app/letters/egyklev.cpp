@@ -106,11 +106,7 @@ EGYKLEVX::EGYKLEVX(BalanceRun& run, gui::WindowPtr parent, gui::WindowPtr owner,
     const std::string table = l.table;
     field->SetData(Value(l.blank));
     field->Picture(Value(l.picture));
-    field->on.keyboard = [this, field, name, table](const Args& a) {
-      auto form = std::dynamic_pointer_cast<vexa2::kvDialog>(shared_from_this());
-      F1KOD(static_cast<int>(a[0].numOr(0)), field, table, name, nullptr, 0, form);
-      return Value();
-    };
+    setCodeLookup(*this, field, table, name);
   }
   ev->Picture(Value("@K 9999"));
   negyed->SetNumLimits(Value(1), Value(4));

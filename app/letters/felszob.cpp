@@ -15,6 +15,7 @@
 #include "platform/text/strings.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/reclock.h"
+#include "proclib/table/recstamp.h"
 
 namespace dorvanw::letters {
 
@@ -131,29 +132,42 @@ gui::Window& FELSZOBE::create() {
   _FELSZOBE::create();
   if (Status() != 1) return *this;
   firstRecord();
-  fej->SetData(db::fieldGetByName("MEMSZOV"));
-  db::DBSKIP();
-  lab->SetData(db::fieldGetByName("MEMSZOV"));
-  db::DBSKIP();
-  alair->SetData(Value(platform::ALLTRIM(db::fieldGetByName("ADAT").textOr())));
-  db::DBSKIP();
-  beo->SetData(Value(platform::ALLTRIM(db::fieldGetByName("ADAT").textOr())));
+  // Each text is a record of its own, stamped as read: a save writes over a text only as
+  // the form showed it.
+  using Stamp = vexa2::kvRecordStamp;
+  auto trimmedIn = [](std::shared_ptr<vexa2::kvSLE> c) {
+    return [c](const Value& v) { c->SetData(Value(platform::ALLTRIM(v.textOr()))); };
+  };
+  stamps_[0] = Stamp({Stamp::Shown("MEMSZOV", "A tisztelt cím és az adat rész közé kirandó szöveg", fej)});
+  stamps_[1] = Stamp({Stamp::Shown("MEMSZOV", "Az adatok alá kiirandó szöveg", lab)});
+  stamps_[2] = Stamp({{"ADAT", "Aláiró", trimmedIn(alair)}});
+  stamps_[3] = Stamp({{"ADAT", "Beosztás", trimmedIn(beo)}});
+  for (std::size_t i = 0; i < stamps_.size(); ++i) {
+    if (i > 0) db::DBSKIP();
+    stamps_[i].Show();
+    stamps_[i].Take();
+  }
+  db::DBCOMMIT();
+  db::DBUNLOCK();
+  db::DBGOTOP();
   return *this;
 }
 
 void FELSZOBE::ok() {
-  firstRecord();
-  // The locks last until the task closes its tables right after the form.
-  const std::pair<const char*, Value> writes[] = {{"MEMSZOV", Value::memo(fej->GetData())},
-                                                  {"MEMSZOV", Value::memo(lab->GetData())},
-                                                  {"ADAT", alair->GetData()},
-                                                  {"ADAT", beo->GetData()}};
-  bool first = true;
-  for (const auto& [field, value] : writes) {
-    if (!first) db::DBSKIP();
-    first = false;
-    kerno::REC_LOCK();
-    db::fieldPutByName(field, value);
+  // The locks last until the task closes its tables right after the form. A text another
+  // workstation saved meanwhile is asked about; kept, the form shows it and the save stops
+  // there (the texts before it are written).
+  const Value writes[] = {Value::memo(fej->GetData()), Value::memo(lab->GetData()), alair->GetData(),
+                          beo->GetData()};
+  const char* fields[] = {"MEMSZOV", "MEMSZOV", "ADAT", "ADAT"};
+  for (std::size_t i = 0; i < stamps_.size(); ++i) {
+    db::DBSELECTAREA(area_);
+    const auto outcome = kerno::RECSTAMP_LOCK(stamps_[i], Value(shared_from_this()));
+    if (outcome == vexa2::kvRecordStamp::Outcome::Reread) return;  // still editing
+    if (outcome == vexa2::kvRecordStamp::Outcome::Deleted) continue;
+    db::fieldPutByName(fields[i], writes[i]);
+    db::DBCOMMIT();
+    stamps_[i].Take();
   }
   const std::string section = letterSection(kind_);
   ini_->SetEntry(section, Value("xpos"), wholeNumber(xpoz->GetData().numOr(0)));

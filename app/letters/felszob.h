@@ -1,16 +1,18 @@
 #pragma once
 // The settings form of the window-envelope letters: FELSZOB shows FELSZOBE for the reminder
 // letter ("FEL") or the balance letter, with the letter's four texts from szov and the
-// address position from the INI file. "~Rendben" writes all of them back (the last
-// workstation to save wins); "~Mégsem" and closing the window change nothing.
+// address position from the INI file. "~Rendben" writes all of them back (a text another
+// workstation saved meanwhile only after asking); "~Mégsem" and closing the window change nothing.
 // _FELSZOBE only makes and places the controls.
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "app/letters/lettertexts.h"
 #include "classlib/buttons/kvpushbutton.h"
+#include "classlib/dataform/recordstamp.h"
 #include "classlib/dialog/kvdialog.h"
 #include "classlib/listbox/kvmle.h"
 #include "classlib/sle/kvsle.h"
@@ -61,8 +63,9 @@ class FELSZOBE : public _FELSZOBE {
            bool visible = false);
   // Creates the controls and shows the letter's four texts.
   platform::gui::Window& create() override;
-  // Writes the texts into the letter's szov records (each locked first) and the position
-  // into the INI file, then ends the form.
+  // Writes the texts into the letter's szov records (each locked first, and over a text
+  // another workstation saved meanwhile only after asking) and the position into the INI
+  // file, then ends the form.
   void ok();
 
  private:
@@ -72,6 +75,8 @@ class FELSZOBE : public _FELSZOBE {
   LetterKind kind_;
   std::shared_ptr<vexa2::kvInifile> ini_;
   int area_ = 0;
+  // The four texts' records as the form read them.
+  std::array<vexa2::kvRecordStamp, 4> stamps_;
 };
 
 // Appends blank records to the selected szov, under a file lock, until it holds the eight

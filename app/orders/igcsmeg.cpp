@@ -68,13 +68,7 @@ void wireGroupForm(vexa2::kvDialog& form, const GroupTask& t, const GroupWiring&
   w.csop->SetData(Value(text("KOD")));
   w.csop->Picture(Value("@K 999"));
   w.s_csop->setCaption(platform::TRIM(text("NEV")));
-  auto csop = w.csop;
-  auto name = w.s_csop;
-  w.csop->on.keyboard = [&form, csop, name](const Args& a) {
-    auto self = std::dynamic_pointer_cast<vexa2::kvDialog>(form.shared_from_this());
-    F1KOD(static_cast<int>(a[0].numOr(0)), csop, "igenylo", name, nullptr, 0, self);
-    return Value();
-  };
+  setCodeLookup(form, w.csop, "igenylo", w.s_csop);
   w.g_meg->Activate(Value::block([&form](const Args&) {
     form.EndDialog(Value(false));
     return Value();

@@ -1,5 +1,7 @@
 #include "app/orders/igenykar.h"
 
+#include "app/charging/runjournal.h"
+
 #include "app/common/calendar.h"
 #include "app/common/codelookup.h"
 #include "app/common/counters.h"
@@ -113,8 +115,13 @@ LoadResult loadPerson(OrderTask& t) {
   shell::MYSELECT("igtorzs");
   const auto& days = t.period.tnapok;
   t.tadat.assign(t.tmenuk.size(), std::string(days.size(), kNoOrderDay));
+  std::string notOffered;  // orders standing on days that are no ordering days now
   for (size_t j = 0; j < days.size(); ++j) {
-    if (days[j].mark != ".") continue;
+    if (days[j].mark != ".") {
+      if (shell::seekKey(Value(t.mszsz + platform::DTOC(days[j].date))))
+        notOffered += (notOffered.empty() ? "" : ", ") + platform::DTOC(days[j].date);
+      continue;
+    }
     const bool found = shell::seekKey(Value(t.mszsz + platform::DTOC(days[j].date)));
     const std::string slots =
         found ? text("MENU1") + "," + text("MENU2") + "," + text("MENU3") + "," + text("MENU4") + "," + text("MENU5")
@@ -123,7 +130,18 @@ LoadResult loadPerson(OrderTask& t) {
       t.tadat[i][j] = found && slots.find(t.tmenuk[i].code) != std::string::npos ? kOrdered : kNotOrdered;
   }
 
-  if (t.hatar[0] > t.period.veg) {
+  if (!notOffered.empty())
+    kerno::MYMSGBOX("A személynek rendelése áll olyan napon, amely a naptár szerint nem étkezési nap: " + notOffered +
+                        ".\r\rA rendelés ezen a lapon nem látszik, és a mentés nem változtat rajta.",
+                    kWarning, Value(), std::string("14.Arial Bold"));
+  // A charging run marks its period closed before it charges the persons: while a run that
+  // was broken off is unfinished, the closed days are not yet charged for everyone.
+  const std::string broken =
+      t.hatar[0] > t.period.kezd ? charging::unfinishedRunText(t.period.kezd, t.period.veg) : std::string();
+  if (!broken.empty()) {
+    kerno::MYMSGBOX(broken, kWarning, Value(), std::string("14.Arial Bold"));
+    t.utal_zart = true;
+  } else if (t.hatar[0] > t.period.veg) {
     kerno::MYMSGBOX("A teljes időszak már véglegesítve.", kWarning, Value(), std::string("14.Arial Bold"));
     t.utal_zart = true;
   } else if (t.hatar[0] > t.period.kezd) {

@@ -203,6 +203,10 @@ bool saveOrderDays(const OrderTask& t) {
 
   db::DBSELECTAREA("IGTORZS");
   for (size_t j = 0; j < t.period.tnapok.size(); ++j) {
+    // A day the grid does not offer (a holiday marked since it was ordered, perhaps after
+    // it was charged) is not the user's change: left as stored, alike for every person,
+    // rather than cancelled for whoever saves a form next. The form tells of such orders.
+    if (t.period.tnapok[j].mark != ".") continue;
     Day d;
     d.date = t.period.tnapok[j].date;
     d.key = t.mszsz + platform::DTOC(d.date);

@@ -41,7 +41,8 @@ bool findInvoice(const std::string& year, double number) {
 // it to delta (replace). A payment added sets the last-payment date; one taken off empties
 // it when nothing remains paid. The status follows from the new paid amount by the given rule.
 template <class Rule>
-void movePaid(charging::JournalUnit& unit, double delta, const platform::Date* date, Rule rule, bool replace = false) {
+void movePaid(charging::JournalUnit& unit, double delta, const platform::Date* date, Rule rule, bool replace = false,
+              const std::vector<std::pair<std::string, Value>>* extra = nullptr) {
   kerno::REC_LOCK();
   unit.before();
   const double paid = replace ? delta : num("EFOSSZ") + delta;
@@ -51,6 +52,8 @@ void movePaid(charging::JournalUnit& unit, double delta, const platform::Date* d
   if (date) put("EUTDAT", Value(*date));
   else if (paid == 0) put("EUTDAT", Value(platform::Date()));
   put("EJEL", Value(double(rule(static_cast<int>(num("EJEL")), paid, num("ESZOSSZ")))));
+  if (extra)
+    for (const auto& [field, value] : *extra) db::fieldPutByName(field, value);
   unit.after();
   release(unit);
 }
@@ -177,9 +180,9 @@ long postPayment(const Payment& p, const Previous* previous, charging::JournalUn
     movePaid(unit, -oldAmount, nullptr, byPosting);
   if (p.number != 0 && findInvoice(p.year, p.number)) {
     if (p.paidWhenCovered)
-      movePaid(unit, p.amount, &p.date, statusAfterRemoval, p.replacesPaid);
+      movePaid(unit, p.amount, &p.date, statusAfterRemoval, p.replacesPaid, &p.invoiceExtra);
     else
-      movePaid(unit, p.amount, &p.date, byPosting, p.replacesPaid);
+      movePaid(unit, p.amount, &p.date, byPosting, p.replacesPaid, &p.invoiceExtra);
   }
   movePerson(unit, p.person, p.amount - oldAmount, previous ? 0 : 1);
   if (!outer) unit.done();

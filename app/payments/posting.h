@@ -72,6 +72,9 @@ struct Payment {
   // decided on the invoice as it read it): the invoice still takes payments and owes at
   // least the amount (the amount of a changed payment on the same invoice counted back).
   bool recheck = false;
+  // Further fields of the paid invoice, written with its paid amount (where a posted bank
+  // debit leaves it).
+  std::vector<std::pair<std::string, platform::Value>> invoiceExtra = {};
 };
 
 // The payment as it stood before a change.

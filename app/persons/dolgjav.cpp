@@ -222,11 +222,7 @@ DOLGJAV::DOLGJAV(PersonTask& task, gui::WindowPtr parent, gui::WindowPtr owner, 
     auto name = l.name;
     const std::string table = l.table;
     const std::string letter = l.letter;
-    entryField->on.keyboard = [this, entryField, name, table](const Args& a) {
-      auto form = std::dynamic_pointer_cast<vexa2::kvDialog>(shared_from_this());
-      F1KOD(static_cast<int>(a[0].numOr(0)), entryField, table, name, nullptr, 0, form);
-      return Value();
-    };
+    setCodeLookup(*this, entryField, table, name);
     entryField->on.validate = [this, letter](const Args&) { return Value(ellenor(letter)); };
   }
   skod->on.keyboard = [this](const Args& a) {

@@ -19,6 +19,7 @@
 #include "proclib/msgbox/mycenter.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/reclock.h"
+#include "proclib/table/recstamp.h"
 
 namespace dorvanw::persons {
 
@@ -257,10 +258,14 @@ void RORO::mod(bool isNew) {
     bizke->SetData(Value(1));
   } else {
     editing_ = db::RECNO();
-    ho->SetData(Value(db::fieldGetByName("DATUM").date().month()));
-    ora->SetData(Value(db::fieldGetByName("HAVIORA").numOr(0)));
-    gon_ora->SetData(Value(text("OBKOD")));
-    bizke->SetData(Value(db::fieldGetByName("BIZKE").numOr(0)));
+    // The row as the change starts from it: a save over another workstation's change of it asks.
+    using Stamp = vexa2::kvRecordStamp;
+    stamp_ = Stamp({{"DATUM", "hó", [this](const Value& v) { ho->SetData(Value(v.date().month())); }},
+                    {"HAVIORA", "óra", [this](const Value& v) { ora->SetData(Value(v.numOr(0))); }},
+                    {"OBKOD", "gondozás", [this](const Value& v) { gon_ora->SetData(Value(v.textOr())); }},
+                    {"BIZKE", "bizottsági kedv.", [this](const Value& v) { bizke->SetData(Value(v.numOr(0))); }}});
+    stamp_.Show();
+    stamp_.Take();
   }
   szamol();
   ho->SetFocus();
@@ -308,9 +313,15 @@ bool RORO::kis_ok(bool save) {
       kerno::ADD_REC();
       db::fieldPutByName("IG_KOD", Value(mszsz_));
     } else {
-      db::DBGOTO(editing_);
-      kerno::REC_LOCK();
-      db::DBGOTO(editing_);  // the row as it stands now that it is ours
+      const auto outcome = kerno::RECSTAMP_LOCK(stamp_, self);
+      if (outcome == vexa2::kvRecordStamp::Outcome::Reread) {
+        szamol();
+        return false;  // still editing
+      }
+      if (outcome == vexa2::kvRecordStamp::Outcome::Deleted) {
+        browseMode();
+        return false;
+      }
       // A charging run on another workstation may have invoiced the row meanwhile.
       if (text("ZARVA") == "*") {
         db::DBRUNLOCK(db::RECNO());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "classlib/buttons/kvpushbutton.h"
+#include "classlib/dataform/recordstamp.h"
 #include "classlib/controls/kvcombobox.h"
 #include "classlib/dialog/kvdialog.h"
 #include "classlib/sle/kvsle.h"
@@ -94,6 +95,7 @@ class RORO : public _RORO {
   std::string mszsz_;
   platform::Date kezd_;
   long editing_ = 0;  // the record a change works on
+  vexa2::kvRecordStamp stamp_;  // that record as the change read it
 };
 
 // GONDKARB(form, person, first day of the period): the care hours of the person over the

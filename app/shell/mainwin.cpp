@@ -1,5 +1,6 @@
 #include "app/shell/mainwin.h"
 
+#include "app/invoices/szlakep.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/scopeguard.h"
 #include "classlib/appsvc/app.h"
@@ -69,11 +70,9 @@ std::shared_ptr<vexa2::kvSdiApp> mainWindow() { return mainSlot(); }
 
 void destroyMainWindow() {
   if (auto app = mainSlot()) {
+    // Destroyed, it is no longer the application object: a program started again in the
+    // same process does not find the ended window (and its destroyed menu).
     app->destroy();
-    // A program started again in the same process must not find the ended window (and its
-    // destroyed menu) as the application object.
-    gui::WithdrawAppWindow(app);
-    if (vexa2::GETAPP() == platform::ObjectPtr(app)) vexa2::forgetApp();
     mainSlot().reset();
   }
 }
@@ -138,7 +137,8 @@ bool KILEPFUN(bool force) {
     if (unprintedInvoicesExist()) {
       const std::string cr = platform::CHR(13);
       kerno::MYMSGBOX("A rendszerben még található már véglegesített tételekről számla," + cr +
-                          "ami még nem került kinyomtatásra!" + cr + cr + "Kérem ezek mihamarabbi lekezelését!",
+                          "ami még nem került kinyomtatásra!" + cr + cr + "Kérem ezek mihamarabbi lekezelését!" +
+                          invoices::waitingInvoicesText(),
                       std::nullopt, {}, std::string("13.Arial Bold"), 11);
     }
   }

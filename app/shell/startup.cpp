@@ -11,6 +11,7 @@
 #include "app/shell/procedures.h"
 #include "app/shell/storage.h"
 #include "app/shell/workfiles.h"
+#include "classlib/appsvc/app.h"
 #include "classlib/appsvc/eventloop.h"
 #include "classlib/appsvc/settings.h"
 #include "classlib/appwin/kvsdiapp.h"
@@ -43,6 +44,7 @@
 #include "proclib/syssvc/menubar.h"
 #include "proclib/table/install.h"
 #include "proclib/table/nyit.h"
+#include "proclib/table/reclock.h"
 #include "proclib/table/progend.h"
 #include "proclib/table/wrkfile.h"
 
@@ -60,6 +62,9 @@ constexpr const char* kMarkerFile = "marfut.txt";
 struct RunState {
   std::string baseDir;
   std::shared_ptr<gui::VygStatic> splash;
+  // Under the splash: what the start waits for (a table another workstation holds).
+  std::shared_ptr<gui::VygStatic> waiting;
+  vexa2::StatusHandler previousStatus;
   bool markerHeld = false;
 };
 
@@ -82,12 +87,32 @@ void showSplash() {
   splash->create();
   splash->show();
   run().splash = splash;
+  // The status bar is not on screen before the main window: a start that waits says so
+  // under the splash.
+  auto waiting = std::make_shared<gui::VygStatic>(
+      gui::AppDesktop(), nullptr, gui::Point{std::floor((desk.w - size.w) / 2), std::floor((desk.h - size.h) / 2) - 24},
+      gui::Size{size.w, 20});
+  waiting->type = 1;
+  waiting->create();
+  run().waiting = waiting;
+  run().previousStatus = vexa2::setStatusHandler([](const std::string& text, std::optional<long>, const Value&,
+                                                    const Value&) {
+    if (auto w = run().waiting; w && w->Status() == 1) {
+      w->setCaption(text);
+      if (!text.empty()) w->show();
+    }
+  });
 }
 
 void removeSplash() {
   if (auto s = run().splash) {
     s->destroy();
     run().splash.reset();
+  }
+  if (auto w = run().waiting) {
+    vexa2::setStatusHandler(std::move(run().previousStatus));
+    w->destroy();
+    run().waiting.reset();
   }
 }
 
@@ -152,14 +177,18 @@ void readOwnerSettings() {
 
 // Parameters: the postal-cheque settings, the multi-user switch and the one-time edition mark.
 void readParameters(const std::string& baseDir) {
-  kerno::NYIT(Value(0), "paramet", true);
+  // Shared: another workstation keeps the parameters open while it works, and a start does
+  // not wait for it; only the edition mark is written, under the record's lock.
+  kerno::NYIT(Value(0), "paramet");
   platform::setPub("pub_csfaj", db::fieldGetByName("C_TIP"));
   platform::setPub("pub_cseb", db::fieldGetByName("C_VIZ"));
   platform::setPub("pub_csea", db::fieldGetByName("C_FUG"));
   platform::setPub("lWinJel", Value(db::fieldGetByName("WINJEL").logicalOr(false)));
   if (platform::sys::FILE(baseDir + "ejav01.dat")) {
+    kerno::REC_LOCK();
     db::fieldPutByName("VALTOZAT", Value("QUELM"));
     db::DBCOMMIT();
+    db::DBUNLOCK();
     platform::setPub("p_valtozat", Value("QUELM"));
     kerno::FILTOR("ejav*.dat", baseDir);
   }

@@ -118,14 +118,18 @@ JegyzekOlvasat jegyzekOlvasas(const std::string& comment) {
       continue;
     }
     const std::size_t a = line.find(' '), b = a == std::string::npos ? a : line.find(' ', a + 1);
-    char* stop = nullptr;
     JegyzekSor row;
     bool ok = a == 8 && b != std::string::npos && b + 1 < line.size() && r.bejegyzes.empty();
     if (ok) {
-      row.crc = static_cast<std::uint32_t>(std::strtoul(line.substr(0, 8).c_str(), &stop, 16));
+      // Eight hex digits and nothing else: no sign, blank or "0x" that strtoul would take.
+      const std::string crc = line.substr(0, 8);
       const std::string size = line.substr(a + 1, b - a - 1);
-      ok = *stop == '\0' && !size.empty() && size.find_first_not_of("0123456789") == std::string::npos;
-      if (ok) row.size = std::strtoull(size.c_str(), nullptr, 10);
+      ok = crc.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos && !size.empty() &&
+           size.find_first_not_of("0123456789") == std::string::npos;
+      if (ok) {
+        row.crc = static_cast<std::uint32_t>(std::strtoul(crc.c_str(), nullptr, 16));
+        row.size = std::strtoull(size.c_str(), nullptr, 10);
+      }
       row.name = line.substr(b + 1);
     }
     if (!ok) {

@@ -383,21 +383,31 @@ MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
     sys::FERASE(written);
     return r;
   }
-  // Under the very name the user is asked to note.
-  const std::string shown = target + base + ".ZIP";
-  // The name and the folder that holds it are on the disk before the backup counts as made.
-  if (sys::FRENAME(written, shown, sys::Naming::Outside) != 0) {
+  // Under the very name the user is asked to note. An archive of that name (an earlier run
+  // in the same minute, or another installation backing up into this folder right now) is
+  // never replaced: the archive takes the first free name with a suffix instead. The name and
+  // the folder that holds it are on the disk before the backup counts as made.
+  for (int n = 1; n < 100; ++n) {
+    const std::string name = n == 1 ? base : base + "_" + std::to_string(n);
+    const std::string shown = target + name + ".ZIP";
+    if (sys::FRENAMENEW(written, shown, sys::Naming::Outside) == 0) {
+      r.ok = true;
+      r.base = name;
+      r.archive = path::forOutsideFile(shown);
+      return r;
+    }
     const int cause = sys::FERROR();
-    r.error = sys::isDiskFull(cause) ? sys::diskFullMessage(path::forOutsideFile(target))
-                                     : "Az archívum nem tehető a helyére: " + path::forOutsideFile(shown) + " (" +
-                                           sys::failureCause(cause) + ")";
-    // Renamed but its folder not synced: an archive reported as not made goes from its name.
-    if (!sys::FILE(written)) sys::FERASE(shown);
-    sys::FERASE(written);
-    return r;
+    if (cause != platform::os::FileExists) {
+      r.error = sys::isDiskFull(cause) ? sys::diskFullMessage(path::forOutsideFile(target))
+                                       : "Az archívum nem tehető a helyére: " + path::forOutsideFile(shown) + " (" +
+                                             sys::failureCause(cause) + ")";
+      // Renamed but its folder not synced: an archive reported as not made goes from its name.
+      if (!sys::FILE(written)) sys::FERASE(shown);
+      break;
+    }
   }
-  r.ok = true;
-  r.archive = path::forOutsideFile(shown);
+  if (r.error.empty()) r.error = "Az archívum nem tehető a helyére: " + path::forOutsideFile(target + base + ".ZIP");
+  sys::FERASE(written);
   return r;
 }
 
@@ -556,7 +566,8 @@ void MENT::indit() {
     callback(msg, info, text);
     return Value();
   });
-  kilep(Value(r.ok ? base : std::string(kMentesHiba)));
+  if (r.ok) mentfile = r.base;
+  kilep(Value(r.ok ? r.base : std::string(kMentesHiba)));
 }
 
 void MENT::callback(int nmsgnum, const Value& tmb, const std::string&) {

@@ -69,9 +69,11 @@ MentesTartalom mentesTartalom();
 struct MentesEredmeny {
   bool ok = false;
   std::string archive;  // the archive in place (native path)
+  std::string base;     // its base name: the one asked for, or with a suffix where that was taken
   std::string error;    // why it failed
 };
-// Writes target + base + ".ZIP" (target a folder ending in a separator), reporting to the
+// Writes target + base + ".ZIP" (target a folder ending in a separator; base + "_2" and so
+// on where that name exists), reporting to the
 // archiver's callback; see the file comment for the guarantees.
 MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
                             const platform::sys::ArchiveCallback& callback = {});

@@ -64,6 +64,11 @@ void forgetApp() {
   g_app = nullptr;
 }
 
+void forgetApp(const ObjectPtr& app) {
+  std::lock_guard lock(g_mutex);
+  if (g_app == app) g_app = nullptr;
+}
+
 ObjectPtr APP(ObjectPtr candidate) { return GETAPP(std::move(candidate)); }
 ObjectPtr APPWINDOW() { return GETAPP(); }
 
@@ -79,7 +84,10 @@ ObjectPtr APPSTATUSBAR() { return appBar("Statusbar"); }
 void SETSTATUSMESSAGE(const std::string& text, std::optional<long> colour, const Value& time, const Value& tone) {
   if (ObjectPtr bar = APPSTATUSBAR(); bar && bar->hasMethod("SetMessageEx")) {
     bar->send("SetMessageEx", platform::Args{Value(text), colour ? Value(*colour) : Value(), time, tone});
-    return;
+    // A bar not on screen yet (the application window not shown) reaches nobody: the
+    // handler tells the text as well.
+    const auto shown = std::dynamic_pointer_cast<platform::gui::Window>(bar);
+    if (!shown || shown->isVisible()) return;
   }
   StatusHandler h;
   {

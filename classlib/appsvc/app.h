@@ -24,6 +24,8 @@ platform::ObjectPtr APP(platform::ObjectPtr candidate = nullptr);
 // desktop again: a program that ended and is started again in the same process must not reach
 // the ended main window (or its destroyed menu) through it.
 void forgetApp();
+// The same, only when that object is the kept one.
+void forgetApp(const platform::ObjectPtr& app);
 platform::ObjectPtr APPWINDOW();
 // The window handle of the application object (0 when it has no window).
 long appWindowHandle();

@@ -560,6 +560,11 @@ void kvApp::destroy() {
   aSplashTimers.clear();
   kvDialog::destroy();
   oFrame.reset();
+  // An ended application window is no longer the one dialogs centre over and status
+  // messages go to: the next application object, or the stand-in, takes its place.
+  const auto self = std::static_pointer_cast<gui::Window>(shared_from_this());
+  gui::WithdrawAppWindow(self);
+  forgetApp(self);
 }
 
 std::shared_ptr<kvApp> newApp(const Value& posOrSize, const Value& size, const Value& presParam, const Value& appMode) {

@@ -121,7 +121,7 @@ kvMenu& kvMenu::_Toolbar_(const Value& toolbar) {
 }
 
 void kvMenu::sendToolbar(const char* method, const Args& args) {
-  if (oToolbar && oToolbar->hasMethod(method)) oToolbar->send(method, args);
+  if (auto bar = oToolbar.lock(); bar && bar->hasMethod(method)) bar->send(method, args);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -280,8 +280,8 @@ kvMenu& kvMenu::Destroy() {
     if (kept && kept->hasMethod("Destroy")) kept->send("Destroy");
   aMnuItem = Value::array();
   aMenu = Value::array();
-  if (oToolbar && oToolbar->hasMethod("Destroy")) oToolbar->send("Destroy");
-  oToolbar = nullptr;
+  if (auto bar = oToolbar.lock(); bar && bar->hasMethod("Destroy")) bar->send("Destroy");
+  oToolbar.reset();
   iStatus = 0;
   return *this;
 }
@@ -590,7 +590,7 @@ bool kvMenu::delItem(const Value& ids) {
         // The items after it moved up in their menu; their rows follow.
         for (const auto& other : rows)
           if (rowMenu(other) == m && rowPos(other) > pos) other.items()[2] = Value(double(rowPos(other) - 1));
-        if (oToolbar) sendToolbar("DelItem", Args{id});
+        sendToolbar("DelItem", Args{id});
       } else {
         result = false;
       }

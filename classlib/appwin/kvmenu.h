@@ -39,7 +39,7 @@ class kvMenu : public platform::Object, public kvParent, public kvContainer, pub
 
   int Status() const override { return iStatus; }
   platform::ObjectPtr GetMenuBar() const { return oMenuBar; }
-  platform::ObjectPtr Toolbar() const { return oToolbar; }
+  platform::ObjectPtr Toolbar() const { return oToolbar.lock(); }
   kvMenu& _Toolbar_(const platform::Value& toolbar);
   bool isContext() const { return lContext; }
 
@@ -111,7 +111,8 @@ class kvMenu : public platform::Object, public kvParent, public kvContainer, pub
   bool lContext = false;
   bool lWinMenu = false;
   std::shared_ptr<platform::gui::MenuBase> oMenuBar;
-  platform::ObjectPtr oToolbar;
+  // The bar belongs to its window and holds this menu: the menu only refers to it.
+  std::weak_ptr<platform::Object> oToolbar;
   platform::Value aMenu = platform::Value::array();
   platform::Value aMnuItem = platform::Value::array();
   platform::Value aDisabled = platform::Value::array();

@@ -129,6 +129,9 @@ void kvBrowse::destroy() {
       child.object()->send("Destroy");
     }
   }
+  // The editor keeps the request it was opened with, which holds this browse's data area:
+  // let go here, or the two would keep each other alive.
+  oEdit.reset();
   VygBrowse::destroy();
 }
 

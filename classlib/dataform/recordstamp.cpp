@@ -26,20 +26,32 @@ void kvRecordStamp::Show() const {
 
 void kvRecordStamp::Take() {
   values_.clear();
+  area_ = db::SELECT();
   recno_ = db::DBEOF() ? 0 : db::RECNO();
   for (const Field& f : fields_) values_.push_back(db::fieldGetByName(f.name));
 }
 
+void kvRecordStamp::Goto() const {
+  if (!Taken()) return;
+  db::DBSELECTAREA(area_);
+  // Even on the record already current: the move reads it anew, another workstation's
+  // write included.
+  db::DBGOTO(recno_);
+}
+
 std::vector<const kvRecordStamp::Field*> kvRecordStamp::Changed() const {
   std::vector<const Field*> out;
-  if (!Taken() || db::RECNO() != recno_) return out;
+  if (!Taken()) return out;
+  Goto();
   for (std::size_t i = 0; i < fields_.size(); ++i)
     if (!values_[i].identical(db::fieldGetByName(fields_[i].name))) out.push_back(&fields_[i]);
   return out;
 }
 
 bool kvRecordStamp::Deleted() const {
-  return Taken() && db::RECNO() == recno_ && db::DELETED();
+  if (!Taken()) return false;
+  Goto();
+  return db::RECNO() != recno_ || db::DELETED();
 }
 
 std::string kvRecordStamp::Question(const std::vector<const Field*>& changed) {
@@ -56,14 +68,24 @@ std::string kvRecordStamp::DeletedText() {
 
 kvRecordStamp::Outcome kvRecordStamp::Settle(const std::function<bool(const std::string&)>& ask,
                                              const std::function<void(const std::string&)>& tell) {
-  if (!Taken() || db::RECNO() != recno_) return Outcome::Write;
+  if (!Taken()) return Outcome::Write;
   if (Deleted()) {
     tell(DeletedText());
     return Outcome::Deleted;
   }
   const std::vector<const Field*> changed = Changed();
-  if (changed.empty() || ask(Question(changed))) return Outcome::Write;
-  for (const Field* f : changed) showField(*f);
+  if (changed.empty()) return Outcome::Write;
+  // The values the question is about: what is overwritten is these, not a later change.
+  std::vector<Value> seen;
+  for (const Field& f : fields_) seen.push_back(db::fieldGetByName(f.name));
+  if (ask(Question(changed))) {
+    values_ = std::move(seen);
+    Goto();
+    return Outcome::Write;
+  }
+  // What changed by now, which may be more than the question named.
+  for (const Field* f : Changed()) showField(*f);
+  Goto();
   Take();
   return Outcome::Reread;
 }

@@ -46,18 +46,22 @@ class kvRecordStamp {
   // Shows every field of the current record of the selected work area in its control (a
   // form that reads the record through its stamp's fields).
   void Show() const;
-  // Remembers the fields of the current record of the selected work area (its area and
-  // record number with them).
+  // Remembers the fields of the current record of the selected work area, with its area and
+  // record number: the stamp checks that record, wherever the area stands at the save.
   void Take();
   bool Taken() const { return recno_ > 0; }
   long Recno() const { return recno_; }
+  int Area() const { return area_; }
+  // Selects the stamp's area and makes its record current (read anew from the file).
+  void Goto() const;
 
-  // The fields whose value on the record of the stamp, current in the selected work area,
-  // is no longer the value taken. Call it with the record locked. Nothing while another
-  // record is current (the stamp is of a record the form no longer stands on).
+  // The fields whose value on the stamped record is no longer the value taken, and whether
+  // that record is deleted now. Both go to the record first (Goto): with the record locked,
+  // what they answer holds until the write.
   std::vector<const Field*> Changed() const;
-  // Whether the stamped record, current in the selected work area, is deleted now.
   bool Deleted() const;
+  // Nothing has changed on the stamped record and it is there (or the stamp is untaken).
+  bool Unchanged() const { return !Taken() || (!Deleted() && Changed().empty()); }
 
   // The question for changed fields: "A rekordot ... megváltoztatta ...: <captions>" and what
   // the answers do. `ask` answers true for overwrite.
@@ -65,17 +69,20 @@ class kvRecordStamp {
   // The refusal for a record deleted meanwhile.
   static std::string DeletedText();
 
-  // At the save, with the record locked in the selected work area: Write when nothing of the
-  // stamp changed; when fields changed, asks (`ask` gets Question's text and answers true
-  // for overwrite): Write, or Reread after showing the changed fields anew and taking the
-  // stamp again; Deleted (after `tell` got DeletedText) when the record is deleted. An
-  // untaken stamp (a new record), or one of a record that is not current, is always Write.
+  // At the save, on the stamped record made current in its area (Goto): Write when nothing
+  // of the stamp changed; when fields changed, asks (`ask` gets Question's text and answers
+  // true for overwrite): Write, with the values overwritten taken as the stamp's (a later
+  // check asks only about changes made after the question), or Reread after showing the
+  // changed fields anew and taking the stamp again; Deleted (after `tell` got DeletedText)
+  // when the record is deleted. An untaken stamp (a new record) is always Write and leaves
+  // the selected area as it stands.
   Outcome Settle(const std::function<bool(const std::string&)>& ask,
                  const std::function<void(const std::string&)>& tell);
 
  private:
   std::vector<Field> fields_;
   std::vector<platform::Value> values_;
+  int area_ = 0;
   long recno_ = 0;
 };
 

@@ -15,6 +15,7 @@
 #include "platform/core/eval.h"
 #include "platform/core/operators.h"
 #include "platform/core/settings.h"
+#include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/files.h"
 #include "platform/text/strings.h"
@@ -26,6 +27,13 @@ using platform::Args;
 using platform::Value;
 
 namespace {
+// A table named without an extension is the ".DBF" of that name; only the name part
+// decides, a dot in a folder ("~/.local/...") is no extension.
+std::string withTableExtension(std::string file) {
+  if (!db::hasExtension(file)) file += ".DBF";
+  return file;
+}
+
 kvDbServer& server(platform::Object& o) { return dynamic_cast<kvDbServer&>(o); }
 
 std::optional<long> optLong(const Value& v) { return optNumber<long>(v); }
@@ -334,7 +342,7 @@ Value kvDbServer::Use(const Value& xDbf, const Value& index, const Value& shared
   bool lIndex = index.logicalOr(true);
   if (xDbf.isText()) {
     std::string file = xDbf.text();
-    if (file.find('.') == std::string::npos) file += ".DBF";
+    file = withTableExtension(file);
     if (!platform::sys::FILE(file) || !DBOPEN(true, dbe.textOr(), file, {}, lShared, lReadOnly, lIndex, true)) {
       db::NETERR(true);
       nStatus = 2;
@@ -377,8 +385,7 @@ Value OPENDBSERVER(const Value& xDbf, std::optional<bool> index, std::optional<b
   bool opened = false;
   if (xDbf.isText()) {
     std::string file = xDbf.text();
-    // Only the name part decides: a dot in a directory is no extension.
-    if (SPLITPATH(file).extension.empty()) file += ".DBF";
+    file = withTableExtension(file);
     if (!platform::sys::FILE(file)) {
       db::NETERR(true);
       return Value();

@@ -123,6 +123,12 @@ gui::Window& kvDialog::create() {
   if (Status() == 1) return *this;
   ObjectPtr app = GETAPP();
   gui::Size size = currentSize();
+  // A caller that placed the window between its making and this (centred it on the screen
+  // or on its owner) opens it there, on the desktop's terms; the designed position holds
+  // only for a window nobody moved.
+  const gui::Point placed = currentPos();
+  const bool movedBefore = Status() == 0 && (placed.x != aOriginPos.x || placed.y != aOriginPos.y);
+  if (movedBefore) aOriginPos = placed;
   if (app && app.get() != this && app->isDerivedFrom("kvApp")) {
     if (lAutoPos && app->send("AppMode").numOr(0) == 3 && app->hasMethod("GetNewChildPos")) {
       const Value p = app->send("GetNewChildPos", {Value(shared_from_this())});
@@ -160,9 +166,11 @@ gui::Window& kvDialog::create() {
     // The designed position counts from the application window's corner, below its caption.
     gui::Point appPos;
     if (auto appWin = asWindow(app); appWin && app.get() != this) appPos = appWin->currentPos();
-    aOriginPos.y += double(APIGETSYSTEMMETRICS(4)) + 3;
-    aOriginPos.x += appPos.x;
-    aOriginPos.y += appPos.y;
+    if (!movedBefore) {
+      aOriginPos.y += double(APIGETSYSTEMMETRICS(4)) + 3;
+      aOriginPos.x += appPos.x;
+      aOriginPos.y += appPos.y;
+    }
     pos = aOriginPos;
     taskList = true;
     sysMenu = lSysMenu;

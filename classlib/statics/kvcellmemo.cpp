@@ -65,6 +65,8 @@ void kvCellMemo::destroy() {
   auto keep = shared_from_this();
   if (auto b = oBrowse.lock()) b->RemoveChildObject(Value(std::static_pointer_cast<Object>(keep)));
   kvDataDialog::destroy();
+  // The request holds the browse's data area: a closed memo window no longer needs it.
+  aPara = Value();
 }
 
 Value kvCellMemo::setData(const Value& value) {

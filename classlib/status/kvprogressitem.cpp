@@ -105,6 +105,7 @@ bool kvProgressItem::Start(const Value& fn, const Args& more) {
   if (uProgressFunc.isNil() || !uProgressFunc.isBlock()) uProgressFunc = DefaultProgressFunc();
   lTerminated = false;
   lRunning = true;
+  ++nRun_;
   const gui::Size size = currentSize();
   {
     std::lock_guard lock(m_);
@@ -204,7 +205,11 @@ void kvProgressItem::waitForWorker() {
 
 kvProgressItem& kvProgressItem::Stop() {
   if (lTerminated.exchange(true)) return *this;
-  onGuiThread<kvProgressItem>(*this, [](kvProgressItem& item) { item.stopBusy(); });
+  // Stopped from a worker, the stop reaches the GUI thread later, perhaps after the next
+  // Start: it stops only the run it was given for.
+  onGuiThread<kvProgressItem>(*this, [run = nRun_.load()](kvProgressItem& item) {
+    if (item.nRun_ == run) item.stopBusy();
+  });
   if (oThread && oThread->active()) {
     // No new round of the function; a starter still waiting returns.
     oThread->quit();

@@ -100,6 +100,7 @@ class kvProgressItem : public kvItem {
   std::atomic<bool> signalled_{false};
   std::atomic<bool> displayQueued_{false};
   std::atomic<bool> created_{false};
+  std::atomic<unsigned> nRun_{0};  // counts the Starts: a late stop is told from a current one
   mutable std::mutex m_;  // value, range, square model and message, shared with the worker
   int nSquare = 0;
   int nSquareCnt = 0;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include "platform/db/dberror.h"
 #include "platform/db/ofdlock.h"
+#include "platform/db/readcount.h"
 #include "platform/sys/checkedio.h"
 
 namespace platform::db {
@@ -67,14 +69,19 @@ int openMarkFile(const std::string& path, const std::string& dbfPath) {
   markFailed(path, EEXIST);
 }
 
+std::atomic<std::uint64_t> g_looks{0};
+
 // The mark file still stands at its path: not deleted, moved or replaced since it was opened.
 bool stillThere(int fd, const std::string& path) {
+  g_looks.fetch_add(1, std::memory_order_relaxed);
   struct stat at {}, held {};
   return ::stat(path.c_str(), &at) == 0 && ::fstat(fd, &held) == 0 && at.st_dev == held.st_dev &&
          at.st_ino == held.st_ino;
 }
 
 }  // namespace
+
+std::uint64_t markFileLooks() { return g_looks.load(std::memory_order_relaxed); }
 
 std::string inFlightPath(const std::string& dbfPath) {
   const std::size_t slash = dbfPath.find_last_of("/\\");
@@ -87,7 +94,8 @@ void InFlightMark::set(const std::string& dbfPath) {
   if (set_ && !unsure_) return;
   // A mark file deleted or replaced while this writer holds it marks nothing the index check
   // sees: the byte is claimed again in the file that stands at the path now.
-  if (fd_ >= 0 && !stillThere(fd_, path_)) release(false);
+  if (fd_ >= 0 && checkDue_ && !stillThere(fd_, path_)) release(false);
+  checkDue_ = false;
   if (fd_ < 0) claim(dbfPath);
   const char one = 1;
   if (int err = sys::io::pwriteAll(fd_, &one, 1, slot_, path_)) markFailed(path_, err);

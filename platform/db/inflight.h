@@ -28,8 +28,8 @@ namespace platform::db {
 std::string inFlightPath(const std::string& dbfPath);
 
 // One writer's mark (a work area's). Setting and clearing cost one 1-byte write each, and
-// only when the state changes (and a look at the path, for a file deleted or replaced
-// meanwhile); nothing waits for the disk (a kill loses no written byte).
+// only when the state changes (and, after a lock, a look at the path, for a file deleted or
+// replaced meanwhile); nothing waits for the disk (a kill loses no written byte).
 class InFlightMark {
  public:
   InFlightMark() = default;
@@ -42,6 +42,10 @@ class InFlightMark {
   // set (the file read-only for this user, immutable, a folder, a full disk) throws a
   // write error naming the mark file: the change must not go ahead unmarked.
   void set(const std::string& dbfPath);
+  // The writer took a lock (or opened the table again): the next set() makes sure the mark
+  // file still stands at its path. Between locks nobody but an outside tool removes it
+  // (a clean close removes it only when no writer holds a byte), so a change needs no look.
+  void recheck() { checkDue_ = true; }
   // Everything this writer had in flight is out. A clear that cannot be written throws a
   // write error naming the mark file; the mark stays set.
   void clear();
@@ -57,6 +61,7 @@ class InFlightMark {
   int fd_ = -1;
   bool set_ = false;
   bool unsure_ = false;  // a clear failed: the byte may hold either, so a set writes it again
+  bool checkDue_ = false;
   long slot_ = -1;
 };
 

@@ -389,6 +389,16 @@ bool FastKey::writeFields(const DbfFile& dbf, const char* rec, int keySize, int 
   const std::size_t size = static_cast<std::size_t>(keySize);
   std::size_t at = 0;
   for (const Term& term : terms_) {
+    if (term.kind == Kind::Record) {
+      // The function's text as the terms one by one join it; any but plain ASCII is left
+      // to that way's checks. It reads its own fields (field is -1), all of them supported.
+      const std::string text = term.fn(dbf, rec, term.fields.data());
+      if (!utf8::isAscii(text)) return false;
+      const std::size_t n = std::min(text.size(), size - at);
+      std::memcpy(out + at, text.data(), n);
+      at += n;
+      continue;
+    }
     const FieldInfo& f = dbf.fields()[static_cast<std::size_t>(term.field)];
     if (!f.supported) return false;
     const char* p = rec + f.offset;
@@ -415,16 +425,6 @@ bool FastKey::writeFields(const DbfFile& dbf, const char* rec, int keySize, int 
         char text[10];
         const std::size_t n = std::min(DTOCofDigits(p, text), size - at);
         std::memcpy(out + at, text, n);
-        at += n;
-        break;
-      }
-      case Kind::Record: {
-        // The function's text as the terms one by one join it; any but plain ASCII is left
-        // to that way's checks.
-        const std::string text = term.fn(dbf, rec, term.fields.data());
-        if (!utf8::isAscii(text)) return false;
-        const std::size_t n = std::min(text.size(), size - at);
-        std::memcpy(out + at, text.data(), n);
         at += n;
         break;
       }

@@ -825,8 +825,36 @@ class NtxImpl final : public NtxFile {
                 dirty.end());
     std::sort(dirty.begin(), dirty.end(), [&](int a, int b) { return slots_[a].page < slots_[b].page; });
     dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
-    // Neighbouring pages (a leaf and the pages split from it, say) go out in one write,
-    // with the clean cached pages of small gaps between them.
+    // The pages that lengthen the file go first: a full disk refuses those, and it must do
+    // so before any page already on file points at them. The file is then cut back to its
+    // length, and the tree on file is the one before the change.
+    const off_t size = ::lseek(fd_, 0, SEEK_END);
+    const std::uint32_t onFile = size > 0 ? static_cast<std::uint32_t>(size / kPage) : 0;
+    const auto firstNew = std::find_if(dirty.begin(), dirty.end(), [&](int si) { return slots_[si].page >= onFile; });
+    if (firstNew != dirty.end() && size > 0) {
+      std::vector<int> grow(firstNew, dirty.end());
+      dirty.erase(firstNew, dirty.end());
+      try {
+        writeRuns(grow);
+      } catch (...) {
+        // What the stopped write put out is cut off again: every page of the growth is
+        // still to write, for a write-back that finds room.
+        (void)sys::io::truncateTo(fd_, size, path_);
+        for (const int si : grow) slots_[si].dirty = true;
+        dirty.insert(dirty.end(), grow.begin(), grow.end());
+        throw;
+      }
+    }
+    writeRuns(dirty);
+    dirtyList_.clear();
+    writeHeader();
+    headerDirty_ = false;
+  }
+
+  // Writes the dirty pages listed (in page order): neighbouring pages (a leaf and the pages
+  // split from it, say) go out in one write, with the clean cached pages of small gaps
+  // between them.
+  void writeRuns(const std::vector<int>& dirty) {
     int run[kWriteRun];
     for (std::size_t i = 0; i < dirty.size();) {
       std::size_t n = 0;
@@ -844,9 +872,6 @@ class NtxImpl final : public NtxFile {
       }
       writeRun(run, n);
     }
-    dirtyList_.clear();
-    writeHeader();
-    headerDirty_ = false;
   }
 
   // Writes the pages of n slots that follow each other in the file, in one write.

@@ -10,4 +10,6 @@ std::uint64_t recordsRead();
 std::uint64_t recordReadCalls();
 // The waits for a table's data to reach the disk (the syncs of commits and closes).
 std::uint64_t tableSyncs();
+// The looks at a mark file's path (inflight.h) to see that it still stands.
+std::uint64_t markFileLooks();
 }  // namespace platform::db

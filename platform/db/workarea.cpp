@@ -133,6 +133,13 @@ void markBusy(const WorkArea& a, bool anyOrder, bool scratch) {
   areaMarks()[&a].mark.set(a.path());
 }
 
+// The area took a lock: its next change looks whether the mark file still stands.
+void markRecheck(const WorkArea& a) {
+  std::lock_guard<std::mutex> lock(marksMutex);
+  auto& marks = areaMarks();
+  if (auto m = marks.find(&a); m != marks.end()) m->second.mark.recheck();
+}
+
 // Everything the area had in flight is out.
 void markSettled(const WorkArea& a) {
   std::lock_guard<std::mutex> lock(marksMutex);
@@ -171,6 +178,7 @@ struct MarkGuard {
 
 void (*appendWindowHook)() = nullptr;
 void (*outOfStepIndexHook)(const std::string&, const std::string&) = nullptr;
+void (*beforeOwnWriteHook)(const WorkArea&) = nullptr;
 void (*indexWriteHook)() = nullptr;
 
 WorkArea::WorkArea(Workspace* ws, int number) : ws_(ws), number_(number) {}
@@ -648,6 +656,7 @@ void WorkArea::dropKept() {
 }
 
 void WorkArea::spillKept() {
+  if (!shared_ && beforeOwnWriteHook && (!held_.empty() || pendCount_ > 0)) beforeOwnWriteHook(*this);
   // Changed records first: an index published after this never points at a key the
   // record does not hold yet.
   // Runs of neighbouring records (a person's day lines, say) go out in one write each.
@@ -914,6 +923,7 @@ void WorkArea::flushChange(bool& onFile) {
     if (heldWas_.find(recno_) == heldWas_.end()) heldWas_.emplace(recno_, before_);
     held_[recno_] = buf_;
   } else {
+    if (!shared_ && beforeOwnWriteHook) beforeOwnWriteHook(*this);
     onFile = true;
     dbf_->writeRecord(recno_, buf_.data());
     if (indexWriteHook) indexWriteHook();
@@ -1927,6 +1937,7 @@ bool WorkArea::lockRecord(long recno) {
   if (shared_ && !fileLock_) {
     checkWritable();
     if (!ofdTryLock(dbf_->fd(), kRecordLockBase + r, 1, true)) return lockRefused(path());
+    markRecheck(*this);
   }
   addLock(r);
   // Under the file lock (or alone with the file) the record read is the one on file: no
@@ -1958,6 +1969,7 @@ bool WorkArea::lockFile() {
     }
   }
   fileLock_ = true;
+  markRecheck(*this);
   trustKnown_ = false;
   dropCaches();  // start from the file as it is now
   if (!eof_ && !dirty_) {
@@ -2333,6 +2345,26 @@ bool WorkArea::truncateFrom(long first) {
   locks_.erase(std::remove_if(locks_.begin(), locks_.end(), [&](std::uint32_t r) { return r > left; }), locks_.end());
   toPhantom(left);
   bof_ = left == 0;
+  return true;
+}
+
+bool WorkArea::cutPastCount(const std::function<bool(std::string_view)>& ours) {
+  if (!dbf_ || shared_ || writeRefused()) return false;
+  flush();
+  spillAppends();
+  dropCaches();
+  const std::uint32_t c = currentCount();
+  const std::uint64_t len = static_cast<std::uint64_t>(dbf_->recordLen());
+  const std::uint64_t end = static_cast<std::uint64_t>(dbf_->headerLen()) + c * len;
+  const std::uint64_t size = dbf_->fileSize();
+  if (size <= end + 1) return true;
+  std::string bytes(static_cast<std::size_t>(len), '\0');
+  for (std::uint64_t r = c + 1; end + (r - c) * len <= size; ++r) {
+    dbf_->readRecord(static_cast<std::uint32_t>(r), bytes.data());
+    if (!ours(bytes)) return false;
+  }
+  written_ = true;
+  dbf_->truncateTo(c);
   return true;
 }
 

@@ -42,6 +42,13 @@ extern void (*appendWindowHook)();
 // is told.
 extern void (*outOfStepIndexHook)(const std::string& tablePath, const std::string& indexPath);
 
+class WorkArea;
+// Called, when set, before an area open alone writes records it changed or kept back to its
+// file: a task that journals its changes to the table and syncs the journal only once for
+// many of them syncs it here, so that no record reaches the file ahead of the lines that
+// undo it.
+extern void (*beforeOwnWriteHook)(const WorkArea& area);
+
 // A registered client of an area's change notifications (data dialogs, views, servers).
 class NotifyClient {
  public:
@@ -237,6 +244,12 @@ class WorkArea {
   // open; false, with nothing changed, on a shared table or a number out of range. Memo
   // blocks of the removed records stay unused in the memo file. The area stands at the end.
   bool truncateFrom(long first);
+  // The bytes past the count of a table open exclusively, which an append killed before its
+  // count reached the header left there: cut off (the end mark put back) when every whole
+  // record among them is one `ours` owns (passed its bytes, deletion flag first). False,
+  // with nothing changed, on a shared table or where another record stands there (the
+  // header's damage, which only the user decides about).
+  bool cutPastCount(const std::function<bool(std::string_view)>& ours);
   // Writes the buffered record (and its keys) if it changed.
   void flush();
 

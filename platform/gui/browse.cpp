@@ -197,13 +197,16 @@ const ClassInfo& VygBrowse::staticClassInfo() {
   return info;
 }
 
+// Qt deletes the view with its parent's widgets, which may go before this object does (a
+// dialog deletes its widget tree before its child windows): the view is this window's
+// widget, which the window forgets when Qt deletes it, so only a view still there is told.
 VygBrowse::~VygBrowse() {
   for (auto& c : columns_) c->browse_ = nullptr;
-  if (view_) viewOf(view_)->forget();
+  if (view_ && widget()) viewOf(view_)->forget();
 }
 
 void VygBrowse::destroy() {
-  if (view_) viewOf(view_)->forget();
+  if (view_ && widget()) viewOf(view_)->forget();
   view_ = nullptr;
   vBar_ = hBar_ = nullptr;
   Window::destroy();

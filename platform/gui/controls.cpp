@@ -335,6 +335,10 @@ QWidget* VygStatic::makeWidget(QWidget* host) {
       a |= (options & 4) ? Qt::AlignVCenter : Qt::AlignTop;
       l->setAlignment(a);
       l->setWordWrap(options & 16);
+      // A picture or text standing on the desktop by itself (the program's splash) is a
+      // window without a frame: a window manager would otherwise frame it and title it with
+      // its caption, the picture's resource number.
+      if (!host && type != 8) l->setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
       if (type == 8) {
         l->setFrameShape(QFrame::Box);
         l->setAutoFillBackground(true);

@@ -3,8 +3,11 @@
 #include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QWindow>
+#include <QtWidgets/QWidget>
 
 #include <atomic>
 #include <cassert>
@@ -35,10 +38,24 @@ std::map<int, Value>& appEvents() {
   return table;
 }
 
-QueuedEvent& last() {
-  static QueuedEvent e;
+// The last event taken, for what asks after it was handled (the tooltips, the hover frames
+// of a toolbar). Its window only by a weak reference: a window closed and let go after its
+// last event is freed then, not when the next event comes.
+struct LastEvent {
+  int code = 0;
+  Value mp1;
+  Value mp2;
+  std::weak_ptr<Object> target;
+  std::shared_ptr<NativeEvent> native;
+};
+
+LastEvent& last() {
+  static LastEvent e;
   return e;
 }
+
+// A value that holds an object is kept as nil for the same reason.
+Value unowned(const Value& v) { return v.isObject() ? Value() : v; }
 
 std::exception_ptr& keptError() {
   static std::exception_ptr e;
@@ -87,7 +104,7 @@ bool takeForProgram(QueuedEvent& out) {
       block.eval(Args{out.mp1, out.mp2, out.target ? Value(out.target) : Value()});
       continue;
     }
-    last() = out;
+    last() = LastEvent{out.code, unowned(out.mp1), unowned(out.mp2), out.target, out.native};
     return true;
   }
   return false;
@@ -296,6 +313,27 @@ void pollKeyboard(int hs) {
   } while (!deadline.hasExpired());
 }
 
+void showNow(Window& w) {
+  assertGuiThread();
+  QWidget* top = w.widget() ? w.widget()->window() : nullptr;
+  if (!top || !top->isVisible()) return;
+  // Under a window manager a shown window is exposed only once the manager has framed and
+  // mapped it; until then nothing drawn reaches the screen.
+  if (QWindow* handle = top->windowHandle(); handle && !handle->isExposed()) {
+    QDeadlineTimer deadline(1000);
+    QTimer wake;
+    wake.setSingleShot(true);
+    while (!handle->isExposed() && !deadline.hasExpired()) {
+      if (!wake.isActive()) wake.start(std::max<int>(1, int(std::min<qint64>(20, deadline.remainingTime()))));
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    }
+  }
+  top->repaint();
+  // The title and the pixels are requests to the display server: sent now, not when the
+  // loop next waits for events.
+  QGuiApplication::sync();
+}
+
 void postToGui(std::function<void()> fn) {
   auto* app = QCoreApplication::instance();
   if (!app) return;
@@ -347,9 +385,8 @@ Value SetAppEvent(int code, Value block) {
 }
 
 QueuedEvent lastEvent() {
-  QueuedEvent e = last();
-  e.native = nullptr;
-  return e;
+  const LastEvent& l = last();
+  return QueuedEvent{l.code, l.mp1, l.mp2, l.target.lock(), nullptr};
 }
 
 void APPEXEC(const std::function<bool()>& wantToClose) {

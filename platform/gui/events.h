@@ -15,6 +15,8 @@
 
 namespace platform::gui {
 
+class Window;
+
 namespace ev {
 inline constexpr int Base = 1048576;
 inline constexpr int User = 134217728;  // user events: User + n
@@ -103,6 +105,11 @@ void YIELDEVENTLOOP(const std::vector<int>& skipCodes = {});
 int processOnePending(int maxWaitHs = 1);
 // Processes pending input for up to hs hundredths (Qt's events and the queue).
 void pollKeyboard(int hs);
+// Puts what a window shows on the screen now, for a window that a long loop on the GUI
+// thread keeps changing (a progress window): its title and its pending drawing. A window
+// just shown is first waited for until the window manager has mapped it (a second at most;
+// meanwhile paint, timer and queued calls go on, no user input and no event of the queue).
+void showNow(Window& w);
 // Runs fn on the GUI thread from its event loop; callable from any thread.
 void postToGui(std::function<void()> fn);
 // Runs fn on the GUI thread and waits until it has run (on the GUI thread itself, or without

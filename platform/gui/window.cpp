@@ -500,7 +500,9 @@ void Window::setCaption(const std::string& text) {
 }
 
 void Window::applyCaptionToWidget() {
-  if (widget_ && isTopLevelWindow()) widget_->setWindowTitle(QString::fromStdString(caption_));
+  // A dialog owned by another one is a window of its own on the screen as well: its title
+  // goes to its frame too, not only that of a window of the desktop.
+  if (widget_ && (isTopLevelWindow() || widget_->isWindow())) widget_->setWindowTitle(QString::fromStdString(caption_));
 }
 
 void Window::setTooltip(const std::string& text) {

@@ -1,6 +1,7 @@
 #include "platform/sys/checkedio.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -205,13 +206,35 @@ int renameOnly(const std::string& from, const std::string& to) {
   return onceUnlessFailed(WriteOp::Rename, to, [&] { return ::rename(from.c_str(), to.c_str()); });
 }
 
-int renameSynced(const std::string& from, const std::string& to) {
-  if (int err = renameOnly(from, to)) return err;
+namespace {
+// The folders a rename changed reach the medium.
+int syncRenamed(const std::string& from, const std::string& to) {
   const std::string folder = folderOf(to);
   if (int err = syncFolder(folder)) return err;
   if (const std::string old = folderOf(from); old != folder)
     if (int err = syncFolder(old)) return err;
   return done();
+}
+
+// Whether a file system without RENAME_NOREPLACE answered so.
+bool noReplaceUnknown(int err) { return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP; }
+}  // namespace
+
+int renameSynced(const std::string& from, const std::string& to) {
+  if (int err = renameOnly(from, to)) return err;
+  return syncRenamed(from, to);
+}
+
+int renameNewSynced(const std::string& from, const std::string& to) {
+  const int err = onceUnlessFailed(WriteOp::Rename, to, [&] {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (!noReplaceUnknown(errno)) return -1;
+    if (::link(from.c_str(), to.c_str()) != 0) return -1;
+    ::unlink(from.c_str());  // the old name left behind is a second name of the same file
+    return 0;
+  });
+  if (err) return err;
+  return syncRenamed(from, to);
 }
 
 int linkOnly(const std::string& from, const std::string& to) {

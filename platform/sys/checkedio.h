@@ -55,6 +55,10 @@ int syncPath(const std::string& path);
 int renameSynced(const std::string& from, const std::string& to);
 // The same without the folder's sync (where a later sync of the folder covers it).
 int renameOnly(const std::string& from, const std::string& to);
+// Renames from to to only where to does not exist yet (EEXIST else), atomically, and syncs
+// the folders as renameSynced does. A file system without RENAME_NOREPLACE gets a hard link
+// (which never replaces) and the old name's removal.
+int renameNewSynced(const std::string& from, const std::string& to);
 // Makes the hard link to of from and syncs its folder.
 int linkSynced(const std::string& from, const std::string& to);
 // The same without the folder's sync.

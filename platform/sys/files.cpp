@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -360,7 +361,10 @@ bool giveShownName(std::string_view shown) {
   return true;
 }
 
-int FRENAME(std::string_view oldName, std::string_view newName, Naming naming) {
+namespace {
+enum class RenameHow { Replacing, Unsynced, New };
+
+int renameFile(std::string_view oldName, std::string_view newName, Naming naming, RenameHow how) {
   std::string from = path::resolve(oldName);
   std::string to = createdName(newName, naming);
   struct stat st;
@@ -376,12 +380,26 @@ int FRENAME(std::string_view oldName, std::string_view newName, Naming naming) {
     t_ferror = os::SharingViolation;
     return -1;
   }
-  if (const int err = io::renameSynced(from, to)) {
+  const int err = how == RenameHow::New        ? io::renameNewSynced(from, to)
+                  : how == RenameHow::Unsynced ? io::renameOnly(from, to)
+                                               : io::renameSynced(from, to);
+  if (err) {
     t_ferror = osCodeFromErrno(err);
     return -1;
   }
   t_ferror = 0;
   return named(true, newName, naming) ? 0 : -1;
+}
+}  // namespace
+
+int FRENAME(std::string_view oldName, std::string_view newName, Naming naming) {
+  return renameFile(oldName, newName, naming, RenameHow::Replacing);
+}
+int FRENAMEUNSYNCED(std::string_view oldName, std::string_view newName, Naming naming) {
+  return renameFile(oldName, newName, naming, RenameHow::Unsynced);
+}
+int FRENAMENEW(std::string_view oldName, std::string_view newName, Naming naming) {
+  return renameFile(oldName, newName, naming, RenameHow::New);
 }
 
 bool FILE(std::string_view mask) {

@@ -113,6 +113,8 @@ gui::Window& csikboxWindow::create() {
   ops = std::make_shared<gui::PresSpace>(keret);
   placeProgressWindow(*this);
   Show();
+  // The loop that opened it holds the thread from here on.
+  gui::showNow(*this);
   return *this;
 }
 
@@ -183,6 +185,8 @@ CSIKBOX& CSIKBOX::indul(std::optional<double> total, const std::optional<std::st
   if (total) vege_ = *total;
   clearBar();
   epoz_ = -1;
+  shownPercent_ = -1;
+  toScreen(-1);
   return *this;
 }
 
@@ -197,6 +201,17 @@ void CSIKBOX::clearBar() {
 void CSIKBOX::drawBar(int x) {
   if (!win_ || !win_->ops || win_->Status() != 1) return;
   win_->ops->box({1, 1}, {double(x), 18}, gui::gra::Fill);
+}
+
+// The caller's loop holds the GUI thread, so what the window shows is put on the screen
+// here: the title with its percentage and the bar would otherwise wait for the loop's end
+// (the one event let through at a whole ten may be none of their paints). Once per whole
+// per cent: a bar that moves on at every pixel need not be shown three hundred times.
+void CSIKBOX::toScreen(int percent) {
+  if (!win_ || win_->Status() != 1 || !gui::isGuiThread()) return;
+  if (percent >= 0 && percent == shownPercent_) return;
+  shownPercent_ = percent;
+  gui::showNow(*win_);
 }
 
 std::string CSIKBOX::timeText(double n) const {
@@ -225,6 +240,7 @@ bool CSIKBOX::halad(double n, const std::optional<std::string>& text) {
   const int p = wholePercent(n, vege_);
   if (szaz_) showTitle(fszov_ + platform::STR(double(p), 3) + " %");
   drawBar(x);
+  toScreen(p);
   if (view_) view_->setBar(long(n), long(vege_), szaz_ ? p : -1);
   if (p % 10 == 0) {
     // An event pending now, not a wait for one: with nothing to handle, idling a hundredth

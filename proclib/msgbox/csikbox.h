@@ -92,8 +92,9 @@ class CSIKBOX {
   // into the title (a later title without "%" keeps that mode and its text). Clears the bar.
   CSIKBOX& indul(std::optional<double> total = std::nullopt, const std::optional<std::string>& title = std::nullopt);
   // The count done so far: when the bar's right end moves to another pixel, the text line
-  // (when a text is given), the percentage and the bar are redrawn; at each whole ten per
-  // cent one pending GUI event is let through. Returns true.
+  // (when a text is given), the percentage and the bar are redrawn, and put on the screen
+  // at once when the whole per cent changed (the caller's loop holds the thread); at each
+  // whole ten per cent one pending GUI event is let through. Returns true.
   bool halad(double n, const std::optional<std::string>& text = std::nullopt);
   // Sets the window title.
   void settitle(const std::string& text);
@@ -121,6 +122,7 @@ class CSIKBOX {
   void showTitle(const std::string& text);
   void clearBar();
   void drawBar(int x);
+  void toScreen(int percent);  // -1: whatever was shown
   std::string timeText(double n) const;
 
   std::unique_ptr<CsikboxView> view_;
@@ -133,6 +135,7 @@ class CSIKBOX {
   int epoz_ = -1;
   double ido_ = 0;
   bool open_ = false;
+  int shownPercent_ = -1;  // the per cent done last put on the screen
 };
 
 // The width of the bar's scale and the last pixel the bar may reach.

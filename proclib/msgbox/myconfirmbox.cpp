@@ -241,7 +241,10 @@ void moveToOwner(gui::VygDialog& box) {
   const gui::WindowPtr owner = box.owner();
   const gui::WindowPtr desktop = gui::AppDesktop();
   Point pos;
-  if (!owner || owner == desktop) {
+  // An owner not on the screen (the main window made but not yet shown while the start
+  // finishes a broken-off task) gives no place: the box opens in the middle of the screen,
+  // over the program's picture, not where that hidden window happens to lie.
+  if (!owner || owner == desktop || owner->Status() != 1 || !owner->isVisible()) {
     pos = CENTERPOS(size, desktop->currentSize());
   } else {
     pos = CENTERPOS(size, owner->currentSize());

@@ -7,14 +7,17 @@
 
 namespace kerno {
 
-// With the stamped record locked in the selected work area: Write when nobody else changed
+// Settles the stamp on its record, made current in its area: Write when nobody else changed
 // it; otherwise the question with the buttons "A másik munkahely változtatását &megtartom"
 // (the default, also Esc) and "&Felülírom"; a deleted record is told with an error box.
+// Nothing is locked here.
 vexa2::kvRecordStamp::Outcome RECSTAMP(vexa2::kvRecordStamp& stamp, const platform::Value& owner = {});
 
-// The save's lock and check in one: locks the current record of the selected work area
-// (waiting as REC_LOCK does) and settles the stamp with RECSTAMP. The record stays locked
-// only for Write; otherwise it is let go again and nothing may be written.
+// The save's check and lock in one: settles the stamp with RECSTAMP without a lock, then
+// locks the stamped record (waiting as REC_LOCK does) and compares again; changed once more
+// meanwhile, the lock is let go and the user asked again. The record stays locked, current
+// and its area selected only for Write; otherwise nothing may be written. An untaken stamp
+// locks the current record of the selected work area.
 vexa2::kvRecordStamp::Outcome RECSTAMP_LOCK(vexa2::kvRecordStamp& stamp, const platform::Value& owner = {});
 
 }  // namespace kerno

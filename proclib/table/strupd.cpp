@@ -1,6 +1,10 @@
 #include "proclib/table/strupd.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <stdexcept>
 
 #include "classlib/appsvc/app.h"
@@ -8,6 +12,8 @@
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/gui/events.h"
+#include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
 #include "platform/sys/oscause.h"
 #include "platform/sys/path.h"
@@ -26,6 +32,7 @@
 namespace kerno {
 
 namespace db = platform::db;
+namespace gui = platform::gui;
 using platform::ALLTRIM;
 using platform::UPPER;
 using platform::Value;
@@ -124,6 +131,100 @@ bool STRUPD(const std::string& tablePath, const Value& structure, STRUMOD* windo
   return STRUPD(tablePath, fromValue(structure), window, quiet, condition, deleteIndexes);
 }
 
+namespace {
+
+// The files and folders of the tables STRUPD made since the last syncNewTables.
+struct NewTables {
+  std::vector<std::string> files, folders;
+};
+NewTables& newTables() {
+  static NewTables pending;
+  return pending;
+}
+int together = 0;  // NewTablesTogether objects alive
+
+// The new tables reach the disk, their files and then their folders (the names): "" when
+// done, else the file or folder and the cause.
+std::string syncNewTables() {
+  NewTables& pending = newTables();
+  std::string failed;
+  const auto told = [&](const std::string& p, int err) {
+    if (err != 0 && failed.empty()) failed = p + ": " + platform::sys::failureCauseOfErrno(err);
+  };
+  for (const auto& f : pending.files) told(f, platform::sys::io::syncPath(f));
+  for (const auto& d : pending.folders) told(d, platform::sys::io::syncFolder(d));
+  pending = {};
+  return failed;
+}
+
+// A table that does not exist yet: nothing is replaced, so no replacement unit is needed.
+// It is built in a work folder and takes its name last, after its memo file: a kill before
+// that leaves no table, and the next start (which removes the work folder) makes it again.
+// Its files and its folder reach the disk with the other new tables', at syncNewTables:
+// each file once and each folder once, instead of the unit's syncs of each file, its list
+// and its folders. Another
+// workstation that made the table meanwhile keeps its own. False (with the message shown)
+// when it could not be made.
+bool createNew(const std::string& dir, const std::vector<db::FieldSpec>& wanted, bool hasMemo, const std::string& targetDbf,
+               const std::string& targetDbt, const std::vector<std::string>& indexes, const std::string& path) {
+  const std::string folder = dir.empty() ? platform::sys::currentDirectory() : dir;
+  MunkaMappa work(folder, "strupd");
+  try {
+    platform::ErrorScope thrown([](platform::ErrorObject& e) -> Value { throw platform::RuntimeError(e); });
+    if (work.ut().empty()) throw std::runtime_error(work.hiba());
+    const std::string wrk = detail::reserveNumbered(work.ut(), "wrk", 5, 1, 99998);
+    if (wrk.empty()) throw std::runtime_error("no free work table name in " + work.ut());
+    db::DBCREATE(wrk, wanted);
+    db::DBCLOSEALL();
+    const std::string workDbf = db::existingPath(wrk, ".dbf");
+    // Index files of an earlier table of the name hold keys of records that are gone.
+    for (const auto& index : indexes) ::unlink(index.c_str());
+    const auto takenMeanwhile = [&] { return platform::sys::FILE(targetDbf); };
+    // The steps of the making, as a unit's are, where a test lets another workstation in.
+    const auto step = [] {
+      if (CsereEgyseg::onStep()) CsereEgyseg::onStep()();
+    };
+    step();
+    if (hasMemo) {
+      if (takenMeanwhile()) return false;
+      const std::string workDbt = db::existingPath(wrk, ".dbt");
+      if (const int err = platform::sys::io::renameOnly(workDbt, targetDbt))
+        throw std::runtime_error(targetDbt + ": " + platform::sys::failureCauseOfErrno(err));
+      step();
+    }
+    // A link takes the name only while it is free: a table another workstation made
+    // meanwhile stays. A file system without hard links gets the table by a rename.
+    if (int err = platform::sys::io::linkOnly(workDbf, targetDbf)) {
+      if (err == EEXIST) return false;
+      if ((err == EPERM || err == EOPNOTSUPP || err == EMLINK) && !takenMeanwhile())
+        err = platform::sys::io::renameOnly(workDbf, targetDbf);
+      if (err) throw std::runtime_error(targetDbf + ": " + platform::sys::failureCauseOfErrno(err));
+    }
+    NewTables& pending = newTables();
+    pending.files.push_back(targetDbf);
+    if (hasMemo) pending.files.push_back(targetDbt);
+    if (std::find(pending.folders.begin(), pending.folders.end(), folder) == pending.folders.end())
+      pending.folders.push_back(folder);
+    if (together > 0) return true;
+    if (const std::string failed = syncNewTables(); !failed.empty()) throw std::runtime_error(failed);
+    return true;
+  } catch (const ProgramEnd&) {
+    throw;
+  } catch (const std::exception& e) {
+    db::DBCLOSEALL();
+    HIBAUZ(path + ": a struktúra módosítása nem sikerült, a régi állomány változatlan! (" + platform::sys::failureText(e) + ")");
+    return false;
+  }
+}
+
+}  // namespace
+
+NewTablesTogether::NewTablesTogether() { ++together; }
+NewTablesTogether::~NewTablesTogether() {
+  if (--together == 0) syncNewTables();
+}
+std::string NewTablesTogether::finish() { return together == 1 ? syncNewTables() : std::string(); }
+
 bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& structure, STRUMOD* window, bool quiet,
             const std::optional<std::string>& condition, bool deleteIndexes) {
   PLATFORM_FRAME("STRUPD");
@@ -152,6 +253,9 @@ bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& stru
   auto line = [&](int n, const std::string& text) {
     if (!out) return;
     (n == 1 ? window->static1 : n == 2 ? window->static2 : window->static3)->setCaption(text);
+    // The check runs on the GUI thread without letting events through: the line is put on
+    // the screen here, or the window stays empty until the check is over.
+    if (gui::isGuiThread() && window->Status() == 1) gui::showNow(*window);
   };
   auto statusText = [&](const std::string& text) {
     if (!quiet) vexa2::SETSTATUSMESSAGE(text);
@@ -249,6 +353,8 @@ bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& stru
       db::DBSELECTAREA(keep);
     }
   }
+
+  if (!exists) return finish(createNew(dir, wanted, hasMemo, targetDbf, targetDbt, indexes, path));
 
   CsereEgyseg csere("strupd", dir.empty() ? platform::sys::currentDirectory() : dir);
   try {

@@ -29,6 +29,8 @@ class STRUMOD;
 // shows a message and returns .F. with the old files in place. A new table never replaces
 // one that another workstation made meanwhile, and a table another workstation opened
 // meanwhile keeps its structure until the next call (.F., no message).
+// A table that does not exist yet is made without a unit (nothing is replaced): in a work
+// folder, taking its name last, its files left for NewTablesTogether to put on the disk.
 // Duplicate field names: the message, then ProgramEnd.
 bool STRUPD(const std::string& tablePath, const std::vector<platform::db::FieldSpec>& structure,
             STRUMOD* window = nullptr, bool quiet = false, const std::optional<std::string>& condition = std::nullopt,
@@ -36,5 +38,19 @@ bool STRUPD(const std::string& tablePath, const std::vector<platform::db::FieldS
 // The same with the structure as an array of {name, type, length, decimals}.
 bool STRUPD(const std::string& tablePath, const platform::Value& structure, STRUMOD* window = nullptr,
             bool quiet = false, const std::optional<std::string>& condition = std::nullopt, bool deleteIndexes = true);
+
+// While one lives, the tables STRUPD makes new wait for finish() to reach the disk: each
+// file once and each folder once at the end (the start's check of every table), instead of
+// the syncs of a replacement unit for each; without one each new table is synced as it is
+// made.
+class NewTablesTogether {
+ public:
+  NewTablesTogether();
+  ~NewTablesTogether();
+  NewTablesTogether(const NewTablesTogether&) = delete;
+  NewTablesTogether& operator=(const NewTablesTogether&) = delete;
+  // "" when the new tables are on the disk, else the folder and the cause.
+  std::string finish();
+};
 
 }  // namespace kerno

@@ -336,18 +336,14 @@ bool INDFORM::indul() {
       orders.emplace_back(detail::fieldText("NTX"), detail::fieldText("KULCS"));
     if (name == catName) db::DBCLOSEAREA();
 
-    // The size test comes before the open: a table the engine cannot open gets its
-    // verdict all the same, and a damaged table never reaches the error handler.
+    // A table the engine cannot open gets its verdict before the open, and a damaged
+    // table never reaches the error handler.
     const std::string damagedText = "Fizikai hiba található a fájlban: " + table;
     bool reported = false;
-    if (sizeOff(table + ".dbf", cell(row, 3).numOr(0))) {
-      cell(row, 7) = Value(true);
-      HIBAUZ(damagedText, std::nullopt, self);
-      reported = true;
-    }
     auto damaged = [&] {
       cell(row, 7) = Value(true);
       if (!reported) HIBAUZ(damagedText, std::nullopt, self);
+      reported = true;
     };
     if (engineRefuses(table)) {
       damaged();
@@ -360,10 +356,16 @@ bool INDFORM::indul() {
     };
     int area = open();
     if (area == 0) return earlyEnd(table + " nem nyitható!");
-    // Held alone now: records past the count are damage, which no pack may cut off.
+    // The size is weighed against the count only now that the table is held alone: the
+    // list's count was read earlier, and a record another workstation appended since (or
+    // was appending then) is no damage. Whole records past the count are told as such,
+    // which no pack may cut off.
+    cell(row, 3) = Value(static_cast<double>(db::LASTREC()));
     if (const std::string past = szamonTuliRekordok(db::existingPath(table, ".dbf")); !past.empty()) {
       cell(row, 7) = Value(true);
       HIBAUZ(past, std::nullopt, self);
+    } else if (sizeOff(db::existingPath(table, ".dbf"), cell(row, 3).numOr(0))) {
+      damaged();
     }
 
     try {

@@ -50,9 +50,12 @@ std::optional<std::string> bytesOf(std::string_view text, char sep, std::optiona
     const std::string_view num = text.substr(start, end == std::string_view::npos ? text.npos : end - start);
     std::size_t i = 0;
     while (i < num.size() && num[i] == ' ') ++i;
-    long n = -1;
-    for (; i < num.size() && num[i] >= '0' && num[i] <= '9'; ++i) n = (n < 0 ? 0 : n * 10) + (num[i] - '0');
-    if (n > 255) return std::nullopt;
+    int n = -1;
+    for (; i < num.size() && num[i] >= '0' && num[i] <= '9'; ++i) {
+      // Checked digit by digit: however many come, the number never grows past a byte.
+      n = (n < 0 ? 0 : n * 10) + (num[i] - '0');
+      if (n > 255) return std::nullopt;
+    }
     if (n >= 0)
       out += static_cast<char>(n);
     else if (empty)

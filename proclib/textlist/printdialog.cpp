@@ -195,12 +195,14 @@ void DOCUMENT::UserInterface(std::optional<int> x, std::optional<int> y, const s
     return Value(MySearch(grid.dbSelect(), text, [&grid] { grid.RefreshAll(); }));
   });
   // 2 to 5 the settings above the bottom row.
-  oMod = std::make_shared<kvCheckBox>(area, nullptr, gui::Point{8, 28}, gui::Size{113, 16});
+  // The two check boxes are as wide as their captions need here, up to the next control;
+  // narrower they cut their last letters.
+  oMod = std::make_shared<kvCheckBox>(area, nullptr, gui::Point{8, 28}, gui::Size{120, 16});
   oMod->setCaption("Grafikus nyomtatás");
   oMod->tabStop = true;
   oMod->SetData(Value(graphic));
   auto lPrinter = label(area, {128, 28}, {130, 16}, "Nyomtatóválasztás:");
-  oInterv = std::make_shared<kvCheckBox>(area, nullptr, gui::Point{366, 29}, gui::Size{108, 16});
+  oInterv = std::make_shared<kvCheckBox>(area, nullptr, gui::Point{366, 29}, gui::Size{111, 16});
   oInterv->setCaption("Oldal intervallum:");
   oInterv->tabStop = true;
   oInterv->on.selected = [this](const Args&) {

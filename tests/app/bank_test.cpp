@@ -28,6 +28,7 @@
 #include "app/shell/menutask.h"
 #include "app/shell/scopeguard.h"
 #include "appdata.h"
+#include "slice.h"
 #include "banksteps.h"
 #include "formcapture.h"
 #include "killedtask.h"
@@ -834,7 +835,9 @@ TEST_F(Bank, AGiroClosingLineLongerThanItsPlacesIsTakenWithTheTotalItsPlaceBegin
 TEST_F(Bank, ATakeOverHoldsLittleOfTheReturnInMemoryWhateverItsLength) {
   const int items = 20000;
   const std::string file = d.base() + "ret.txt";
+  apptest::Slice slice;
   for (bool isOtp : {true, false}) {
+    if (!slice.mine()) continue;
     SCOPED_TRACE(isOtp ? "OTP" : "giro");
     platform::setPub("pub_bank", Value(isOtp ? "OTP " : "GIRO"));
     {
@@ -1323,10 +1326,13 @@ TEST_F(Bank, APostingStoppedByAFailedJournalWriteIsUndoneAndARetryWithRoomEndsAs
     EXPECT_EQ(rowsAsText(tables), whole);
     EXPECT_EQ(indexFaults(), "");
   };
-  for (int n = 1; n <= points; ++n) stoppedAndRetried(apptest::faultAtJournalWrite(n));
+  apptest::Slice slice;
+  for (int n = 1; n <= points; ++n)
+    if (slice.mine()) stoppedAndRetried(apptest::faultAtJournalWrite(n));
   for (const auto& [part, count] : filePoints)
     for (int n = 1; n <= count; ++n)
-      for (bool fullDisk : {true, false}) stoppedAndRetried(apptest::faultAtFileWrite(n, part, fullDisk));
+      for (bool fullDisk : {true, false})
+        if (slice.mine()) stoppedAndRetried(apptest::faultAtFileWrite(n, part, fullDisk));
   // What the user reads when the first batch finds no room.
   restore();
   std::string failure;
@@ -1404,10 +1410,13 @@ TEST_F(Bank, ATakeOverStoppedByAFailedJournalWriteKeepsNothingAndIsTakenOverWhol
     EXPECT_EQ(state(), whole);
     EXPECT_EQ(indexFaults(), "");
   };
-  for (int n = 1; n <= points; ++n) stoppedAndRetried(apptest::faultAtJournalWrite(n));
+  apptest::Slice slice;
+  for (int n = 1; n <= points; ++n)
+    if (slice.mine()) stoppedAndRetried(apptest::faultAtJournalWrite(n));
   for (const auto& [part, count] : filePoints)
     for (int n = 1; n <= count; ++n)
-      for (bool fullDisk : {true, false}) stoppedAndRetried(apptest::faultAtFileWrite(n, part, fullDisk));
+      for (bool fullDisk : {true, false})
+        if (slice.mine()) stoppedAndRetried(apptest::faultAtFileWrite(n, part, fullDisk));
   reset();
   std::string refused;
   {
@@ -1419,6 +1428,22 @@ TEST_F(Bank, ATakeOverStoppedByAFailedJournalWriteKeepsNothingAndIsTakenOverWhol
                          "lemezen, majd vegye át újra a fájlt.");
 }
 
+// n direct-debit payers, each with an invoice of 2026 (number i, 100 + i forints), and the
+// OTP return items that collect those invoices.
+std::vector<Row> debitPayers(apptest::DataDir& d, int n) {
+  std::vector<Row> items;
+  for (int i = 1; i <= n; ++i) {
+    const std::string code = platform::STRZERO(i, 5);
+    const std::string account = "11773016" + platform::STRZERO(i, 16);
+    const std::string payer = "PAYER" + platform::STRZERO(i, 15) + "AB12";
+    d.person(code, "Név " + code, "A1", {{"INKASZ", Value(account)}, {"INKAKOD", Value(payer)}, {"SKOD", Value(code)}});
+    d.invoiceHead(i, "2026", code, code, "2", 100 + i, 2);
+    items.push_back({{"OT1", Value("88000")}, {"OT3", Value(100 + i)}, {"OT6", Value(platform::LEFT(payer, 20))},
+                     {"OT7", Value(account)},  {"OT8A", Value("20260520")}, {"OT11", Value(1)}});
+  }
+  return items;
+}
+
 // A long return is posted in batches that hold the tables, each batch one unit: a posting
 // killed in its second batch keeps the first batch's items posted, loses nothing of the
 // second once undone, and the next run ends where an unbroken one does.
@@ -1428,15 +1453,7 @@ TEST_F(Bank, APostingKilledInALaterBatchKeepsTheWholeBatchesAndIsFinishedByTheNe
   std::vector<Row> items;
   {
     apptest::DataDir::Bulk bulk(d);
-    for (int i = 1; i <= kItems; ++i) {
-      const std::string code = platform::STRZERO(i, 5);
-      const std::string account = "11773016" + platform::STRZERO(i, 16);
-      const std::string payer = "PAYER" + platform::STRZERO(i, 15) + "AB12";
-      d.person(code, "Név " + code, "A1", {{"INKASZ", Value(account)}, {"INKAKOD", Value(payer)}, {"SKOD", Value(code)}});
-      d.invoiceHead(i, "2026", code, code, "2", 100 + i, 2);
-      items.push_back({{"OT1", Value("88000")}, {"OT3", Value(100 + i)}, {"OT6", Value(platform::LEFT(payer, 20))},
-                       {"OT7", Value(account)},  {"OT8A", Value("20260520")}, {"OT11", Value(1)}});
-    }
+    items = debitPayers(d, kItems);
   }
   const std::vector<std::string> tables{"szlafej", "befizet", "atorzs", "otp_vit"};
   std::vector<std::vector<Row>> before;
@@ -1467,6 +1484,37 @@ TEST_F(Bank, APostingKilledInALaterBatchKeepsTheWholeBatchesAndIsFinishedByTheNe
   postConfirmedDebits();
   EXPECT_EQ(boxes.texts().size(), shown) << "nothing left to undo";
   EXPECT_EQ(snapshot(), whole);
+}
+
+// The journal is synced once per batch, not once per item: a take-over of thousands of items
+// (its records written out in a few runs) and a posting of a few batches wait for the disk a
+// handful of times.
+TEST_F(Bank, TheJournalIsSyncedOncePerBatchNotOncePerItem) {
+  platform::setPub("ctargyev", Value("2026"));
+  constexpr int kItems = 450;
+  const std::string file = d.base() + "ret.txt";
+  {
+    std::string text = otpReturnHeader("20260520") + "\r\n";
+    for (int i = 1; i <= 2000; ++i) text += otpReturnItem(i, 100, "P", "111111112222222233333333", "Nev", '1', "00") + "\r\n";
+    ASSERT_TRUE(platform::sys::writeFile(file, text + otpReturnTrailer(2000, 100.0 * 2000) + "\r\n"));
+  }
+  const auto syncs = [](const std::function<void()>& task) {
+    testfault::WriteFault count(testfault::WriteFault::countOnly(testfault::WriteOp::Sync, "terheles.jnl"));
+    task();
+    return testfault::WriteFault::seen();
+  };
+  EXPECT_LE(syncs([&] { ASSERT_EQ(takeOverOtp(file, "ret.txt", kFile), ""); }), 10) << "a take-over of 2,000 items";
+  ASSERT_EQ(d.rows("otp_vit").size(), 2000u);
+  d.clear("otp_vit");
+  std::vector<Row> items;
+  {
+    apptest::DataDir::Bulk bulk(d);
+    items = debitPayers(d, kItems);
+    d.add("otp_vit", items);
+  }
+  EXPECT_LE(syncs([] { postConfirmedDebits(); }), 8) << "a posting of three batches";
+  EXPECT_EQ(d.rows("befizet").size(), size_t(kItems));
+  EXPECT_EQ(d.rows("otp_vit").size(), 0u);
 }
 
 // An addressee who pays for thousands of persons (a municipality, a care home) is posted as

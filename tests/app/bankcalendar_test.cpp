@@ -13,6 +13,7 @@
 #include "app/shell/menutask.h"
 #include "appdata.h"
 #include "formcapture.h"
+#include "otherws.h"
 #include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
@@ -344,6 +345,67 @@ TEST_F(YearGrid, TheListPrintsTheStoredYearWithItsTotals) {
   EXPECT_FALSE(form->valt);
   EXPECT_EQ(months(2024)[2].at("STNAP").textOr()[3], 'F');
   EXPECT_TRUE(events().empty()) << "the list's save writes no event";
+  form->destroy();
+}
+
+// Another workstation marks a day while the form is open: a month it did not touch is not
+// written over; a month both changed asks, and kept, it shows the other's letters, the other
+// months are saved and the form stays open; overwritten, this form's letters stand.
+TEST_F(YearGrid, OnlyTheMonthsChangedAreSavedAndAMonthChangedMeanwhileAsks) {
+  open(2026);  // generated: the question's default answer
+  boxes.shown().clear();
+  auto otherSets = [](const std::string& month, int day, char letter) {
+    apptest::otherWorkstationChanges(
+        "bnap",
+        [&] {
+          for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1))
+            if (db::fieldGetByName("EVHO").textOr() == month) break;
+        },
+        [&] {
+          std::string letters = db::fieldGetByName("STNAP").textOr();
+          letters[day - 1] = letter;
+          db::fieldPutByName("STNAP", Value(letters));
+        });
+  };
+  auto stored = [&](int month, int day) { return months(2026)[month - 1].at("STNAP").textOr()[day - 1]; };
+
+  // June is the other's alone, December this form's alone.
+  form->javit(12, 31);
+  otherSets("202606", 1, 'F');
+  form->ok();
+  EXPECT_TRUE(boxes.texts().empty()) << ::testing::PrintToString(boxes.texts());
+  EXPECT_EQ(stored(6, 1), 'F') << "a month not changed here is not written";
+  EXPECT_EQ(stored(12, 31), 'F');
+
+  // Both change December, this form March too: asked about December only.
+  form->javit(12, 30);
+  form->javit(3, 4);
+  otherSets("202612", 24, 'F');
+  boxes.answer(1);  // save
+  boxes.answer(1);  // keep the other's change
+  form->kilep();
+  ASSERT_EQ(boxes.texts().size(), 2u);
+  EXPECT_EQ(boxes.texts()[0], "Volt változás!\r\rMentsem a változásokat?");
+  EXPECT_EQ(boxes.texts()[1].substr(0, boxes.texts()[1].find('\r')),
+            "A rekordot közben megváltoztatta egy másik munkahely: 2026. december.");
+  EXPECT_EQ(stored(12, 24), 'F');
+  EXPECT_EQ(stored(12, 30), '.') << "kept: nothing written over December";
+  EXPECT_EQ(stored(3, 4), 'F') << "the other months are saved";
+  EXPECT_EQ(form->Status(), 1) << "the form stays open to look again";
+  EXPECT_EQ(form->tmb[11][23], 'F') << "the other's letters are shown";
+  EXPECT_EQ(form->tmb[11][29], '.');
+  EXPECT_EQ(form->otmb[11][0], 3) << "with their counts";
+  EXPECT_FALSE(form->valt);
+
+  // Marked again and saved over a second change of the other's: overwritten on request.
+  form->javit(12, 30);
+  otherSets("202612", 23, 'F');
+  boxes.answer(2);
+  form->ok();
+  EXPECT_EQ(boxes.texts().size(), 3u);
+  EXPECT_EQ(stored(12, 30), 'F');
+  EXPECT_EQ(stored(12, 23), '.') << "overwritten with the letters seen here";
+  EXPECT_EQ(stored(12, 24), 'F');
   form->destroy();
 }
 

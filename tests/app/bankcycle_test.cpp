@@ -10,6 +10,8 @@
 
 #include "app/charging/chargerun.h"
 #include "app/common/period.h"
+#include "app/bank/posting.h"
+#include "app/invoices/storno.h"
 #include "app/invoices/szlakep.h"
 #include "appdata.h"
 #include "invoicing.h"
@@ -27,6 +29,7 @@
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "proclib/table/nyit.h"
+#include "proclib/table/reclock.h"
 #include "steps.h"
 
 namespace db = platform::db;
@@ -124,9 +127,11 @@ class BankCycle : public ::testing::Test {
 
   // The charging menu task over the month: the period dialog takes the stored period, the
   // backup question is answered Yes.
-  void charge(int month, double Payer::*amount) {
+  // Without new lines, the run takes what a storno opened again.
+  void charge(int month, double Payer::*amount, bool newLines = true) {
     d.param({{"E_KEZD", Value(ymd(2026, month, 1))}, {"E_VEG", Value(ymd(2026, month, month == 3 ? 31 : 30))}});
     for (const Payer& p : kPayers)
+      if (newLines)
       for (int day = 2; day < 2 + int(p.*amount / 500); ++day) d.feeLine(p.code, ymd(2026, month, day), "0001", "1", 500);
     const auto period = [] {
       return platform::gui::harness::findWindows([](const platform::gui::Window& w) {
@@ -245,6 +250,41 @@ class BankCycle : public ::testing::Test {
   }
 
   void chargeProduceTakeOverListPostAndChargeAgain();
+  void aStornoAtTheBankIsCollectedOnceAndBookedOnce();
+  void debitsCollectedBeforeThePrintingWaitForIt();
+
+  // The storno's write phase on the person's last invoice of the year, with the tables as
+  // the storno form has them (the question is the storno form's own test).
+  void cancel(const std::string& person) {
+    kerno::NYIT(Value(0), "szlafej");
+    db::DBSETORDER(6);
+    db::DBSETSCOPE(db::scope::Top, Value(person + "2026"));
+    db::DBSETSCOPE(db::scope::Bottom, Value(person + "2026"));
+    db::DBGOBOTTOM();
+    const double number = db::fieldGetByName("ESZLASZ").numOr(0);
+    for (const char* t : {"ment_ink", "roro", "paramet"}) kerno::NYIT(Value(0), t);
+    kerno::NYIT(Value(0), "atorzs");
+    db::DBSETORDER(3);
+    db::DBSEEK(Value(person));
+    kerno::NYIT(Value(0), "szlatet");
+    db::DBSETORDER(2);
+    db::DBSELECTAREA("SZLAFEJ");
+    dorvanw::invoices::holdItemsOfCurrent();
+    kerno::REC_LOCK();
+    dorvanw::invoices::stornoWrites(person, number, "2026");
+    db::DBCLOSEALL();
+  }
+  // The posting menu task, answered Yes.
+  void post() {
+    boxes.answer(1);  // "Indulhat a beépítés"
+    platform::evalText("otpepit()");
+  }
+  std::vector<Row> invoicesOf(const std::string& person) const {
+    std::vector<Row> out;
+    for (const Row& r : d.rows("szlafej"))
+      if (text(r, "EKAZON") == person) out.push_back(r);
+    return out;
+  }
 
   const bool otp_;
   apptest::DataDir d;
@@ -359,6 +399,107 @@ void BankCycle::chargeProduceTakeOverListPostAndChargeAgain() {
   }
 }
 
+// March is charged, printed and its file handed to the bank; Anna's invoice is cancelled and
+// charged again while its debit is at the bank. The new invoice is kept out of the next file;
+// the bank's return comes before the new invoice is printed: Anna's debit is not booked on
+// an invoice not printed and not lost; after the printing the next posting books it on the
+// new invoice. Every debit is collected once and booked once.
+void BankCycle::aStornoAtTheBankIsCollectedOnceAndBookedOnce() {
+  const Payer& anna = kPayers[0];
+  const Payer& cili = kPayers[2];
+  charge(3, &Payer::march);
+  apptest::issuePreparedInvoices();
+  const std::string file = produce();
+  const std::vector<std::string> sent = recordsOf(file);
+  ASSERT_EQ(sent.size(), 5u) << file;
+
+  cancel(anna.code);
+  // The month charged again: only Anna's lines are open again.
+  charge(3, &Payer::march, false);
+  ASSERT_EQ(d.rows(otp() ? "otp_tet" : "gir_tet").size(), 1u) << "the run's item for the new invoice";
+  ASSERT_EQ(invoicesOf(anna.code).size(), 3u);
+  const Row replacement = invoicesOf(anna.code).back();
+  ASSERT_EQ(num(replacement, "EJEL"), 1);
+  const std::string newName = platform::ALLTRIM(platform::STR(num(replacement, "ESZLASZ"), 10)) + "/2026";
+  const std::string oldName = platform::ALLTRIM(platform::STR(num(invoicesOf(anna.code)[0], "ESZLASZ"), 10)) + "/2026";
+
+  // The next file would debit Anna a second time for March: her debit at the bank pays it.
+  const std::string name = otp() ? "U1234567.061" : "Giro0406.csb";
+  std::filesystem::remove(d.data() + name);
+  apptest::handOver(*steps, kFileDate, kDebitDate);
+  EXPECT_FALSE(std::filesystem::exists(d.data() + name));
+  ASSERT_FALSE(boxes.texts().empty());
+  EXPECT_EQ(boxes.texts().back(), "Nincs a banknak átadandó terhelés!\r\r" + anna.code + " " + anna.name + ": a " +
+                                      newName + " számla (1500 Ft) terhelését a sztornózott " + oldName +
+                                      " számla banknál lévő terhelése (1500 Ft) fizeti, ezért nem került az "
+                                      "állományba.");
+
+  // The return of the first file before the new invoice is printed.
+  takeOver(bankReturn(sent));
+  post();
+  const auto waiting = d.rows(otp() ? "otp_vit" : "gir_vit");
+  ASSERT_EQ(waiting.size(), 1u) << "Anna's collected debit waits";
+  EXPECT_EQ(linesWith("nincs beépítve: a sztornózott " + oldName + " helyett: a " + newName +
+                      " számla még nincs kinyomtatva"),
+            1);
+  EXPECT_EQ(linesWith("nem találom"), 0);
+  ASSERT_FALSE(boxes.texts().empty());
+  EXPECT_NE(boxes.texts().back().find("1 beszedett terhelést nem építettem be"), std::string::npos)
+      << boxes.texts().back();
+  EXPECT_EQ(d.rows("befizet").size(), 1u) << "Cili's";
+
+  apptest::issuePreparedInvoices();
+  post();
+  EXPECT_TRUE(d.rows(otp() ? "otp_vit" : "gir_vit").empty());
+  EXPECT_EQ(linesWith("OK, a sztornózott " + oldName + " helyett a " + newName + " számlára"), 1);
+  const auto payments = d.rows("befizet");
+  ASSERT_EQ(payments.size(), 2u);
+  for (const Payer* p : {&anna, &cili}) {
+    SCOPED_TRACE(p->name);
+    const Row payment = only(payments, "BPART", p->code);
+    const Row paid = invoicesOf(p->code).back();
+    EXPECT_EQ(num(payment, "BOSSZ"), p->march);
+    EXPECT_EQ(num(payment, "BSZLASZ"), num(paid, "ESZLASZ"));
+    EXPECT_EQ(num(paid, "EJEL"), 5);
+    EXPECT_EQ(num(paid, "EFOSSZ"), p->march);
+    const Row person = only(d.rows("atorzs"), "KOD", p->code);
+    EXPECT_EQ(num(person, "PASZBE"), p->march) << "booked once";
+    EXPECT_EQ(num(person, "PASZKI"), p->march) << "invoiced once, net of the storno";
+  }
+  EXPECT_EQ(num(invoicesOf(anna.code)[0], "EFOSSZ"), 0) << "the cancelled invoice keeps nothing";
+}
+
+// The file written before the invoices are printed, its return taken over and posted before
+// too: the collected debits are not dropped but wait, and the list says why; the posting
+// after the printing books them.
+void BankCycle::debitsCollectedBeforeThePrintingWaitForIt() {
+  charge(3, &Payer::march);
+  const std::vector<std::string> sent = recordsOf(produce());
+  ASSERT_EQ(sent.size(), 5u);
+  takeOver(bankReturn(sent));
+  post();
+  EXPECT_EQ(d.rows(otp() ? "otp_vit" : "gir_vit").size(), 2u);
+  EXPECT_TRUE(d.rows("befizet").empty());
+  EXPECT_EQ(linesWith("nincs beépítve: a számla még nincs kinyomtatva ("), 2);
+  EXPECT_EQ(linesWith("nem találom"), 0);
+  EXPECT_EQ(d.rows(otp() ? "elutasit" : "elutgiro").size(), 1u) << "the refusal is copied once";
+  // The refused debit is no longer at the bank: a storno of its invoice need not wait for it.
+  EXPECT_EQ(text(invoicesOf(refused().code)[0], "EFELAD"), "");
+  EXPECT_EQ(text(invoicesOf(kPayers[0].code)[0], "EFELAD"), "A") << "still waiting to be booked";
+
+  apptest::issuePreparedInvoices();
+  post();
+  EXPECT_TRUE(d.rows(otp() ? "otp_vit" : "gir_vit").empty());
+  EXPECT_EQ(d.rows(otp() ? "elutasit" : "elutgiro").size(), 1u);
+  const auto payments = d.rows("befizet");
+  ASSERT_EQ(payments.size(), 2u);
+  for (const Payer& p : kPayers) {
+    if (&p == &refused()) continue;
+    EXPECT_EQ(num(only(payments, "BPART", p.code), "BOSSZ"), p.march) << p.name;
+    EXPECT_EQ(num(only(d.rows("atorzs"), "KOD", p.code), "PASZBE"), p.march) << p.name;
+  }
+}
+
 struct OtpCycle : BankCycle {
   OtpCycle() : BankCycle(true) {}
 };
@@ -368,5 +509,26 @@ struct GiroCycle : BankCycle {
 
 TEST_F(OtpCycle, ChargeProduceTakeOverListPostAndChargeAgain) { chargeProduceTakeOverListPostAndChargeAgain(); }
 TEST_F(GiroCycle, ChargeProduceTakeOverListPostAndChargeAgain) { chargeProduceTakeOverListPostAndChargeAgain(); }
+TEST_F(OtpCycle, AStornoAtTheBankIsCollectedOnceAndBookedOnce) { aStornoAtTheBankIsCollectedOnceAndBookedOnce(); }
+TEST_F(GiroCycle, AStornoAtTheBankIsCollectedOnceAndBookedOnce) { aStornoAtTheBankIsCollectedOnceAndBookedOnce(); }
+// Charged for the giro file, then the format set to OTP: the file task names the debits
+// waiting for giro instead of saying none is left; back on giro it writes them.
+TEST_F(GiroCycle, DebitsWaitingForTheOtherFormatAreNamed) {
+  charge(3, &Payer::march);
+  platform::setPub("pub_bank", Value("OTP "));
+  apptest::handOver(*steps, kFileDate, kDebitDate);
+  ASSERT_FALSE(boxes.texts().empty());
+  EXPECT_EQ(boxes.texts().back(),
+            "Nincs a banknak átadandó OTP-s terhelés, de 3 terhelés (3000 Ft) a másik, GIRO formátumú állományra vár: "
+            "az elszámolás akkor készítette, amikor a Cég adatok \"Beszedéshez a használt file tipusa\" GIRO volt."
+            "\r\rAz állomány abban a formátumban készül, amelyet a bank vár: állítsa vissza a GIRO formátumot, és "
+            "indítsa újra ezt a menüpontot.\r\rTeendő: Karbantartás / Cég adatok menüpont");
+  EXPECT_EQ(d.rows("gir_tet").size(), 3u) << "nothing dropped";
+  platform::setPub("pub_bank", Value("GIRO"));
+  EXPECT_EQ(recordsOf(produce()).size(), 5u);
+}
+
+TEST_F(OtpCycle, DebitsCollectedBeforeThePrintingWaitForIt) { debitsCollectedBeforeThePrintingWaitForIt(); }
+TEST_F(GiroCycle, DebitsCollectedBeforeThePrintingWaitForIt) { debitsCollectedBeforeThePrintingWaitForIt(); }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "app/common/period.h"
 #include "app/shell/scopeguard.h"
 #include "appdata.h"
+#include "slice.h"
 #include "killedtask.h"
 #include "writefault.h"
 #include "formcapture.h"
@@ -595,16 +596,22 @@ TEST_F(Charging, AnArticleWhoseVatCodeNamesNoRateRefusesTheRunNamingIt) {
   EXPECT_TRUE(articlesWithoutVat().empty());
 }
 
+// The refusal names the waiting invoices by the print row that prints them, and the rows.
 TEST_F(Charging, AnUnprintedInvoiceRefusesTheRunBeforeAnythingIsWritten) {
-  d.invoice("00001", 100, 1, 5);
+  d.invoiceHead(15, "2027", "00001", "S0001", "3", 100, 1);
+  d.invoiceHead(16, "2027", "00002", "S0001", "2", 100, 1);
+  d.invoiceHead(17, "2027", "00003", "S0001", "1", 100, 1);
   d.person("00001", "Kiss Anna", "001", {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}});
   line("00001", 4, 500);
   EXPECT_TRUE(S_AUTO().isNil());
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_EQ(boxes.shown()[0].text,
             "A rendszerben még található már véglegesített tételekről számla,\rami még nem került kinyomtatásra!\r\r"
-            "Amíg ílyen számla található, addig nem leget véglegesíteni!");
-  EXPECT_EQ(d.rows("szlafej").size(), 1u);
+            "Amíg ílyen számla található, addig nem leget véglegesíteni!\r\r"
+            "1 postai csekkes számla vár nyomtatásra (15/2027).\r2 nem csekkes számla vár nyomtatásra (16/2027, "
+            "17/2027).\r\rTeendő: Igények és számlázás / Számlák / Csekkes számlák nyomtatása menüpont, Igények és "
+            "számlázás / Számlák / Számlák nyomtatása menüpont");
+  EXPECT_EQ(d.rows("szlafej").size(), 3u);
   EXPECT_EQ(d.rows("inka")[0].at("ZARVA").text(), " ");
   EXPECT_TRUE(platform::pub<bool>("kilephet")) << "the menu bracket is closed again";
 }
@@ -906,6 +913,7 @@ TEST(ChargingJournal, AFailedJournalWriteStopsTheRunAndARetryWithRoomEndsAsARunW
     EXPECT_FALSE(RunJournal().unfinished());
     EXPECT_EQ(indexFaults(d), "");
   };
+  apptest::Slice slice;
   for (int size : {batch, 1}) {
     SCOPED_TRACE("batches of " + std::to_string(size));
     ChargeRun::batchSize() = size;
@@ -929,11 +937,13 @@ TEST(ChargingJournal, AFailedJournalWriteStopsTheRunAndARetryWithRoomEndsAsARunW
     ASSERT_GT(filePoints[".ntx"], 20);
     // Every point of the one batch, a full disk and an I/O error at each point of the
     // files; every third of the persons' own units, one of the two in turn.
-    for (int n = 1; n <= points; n += size == 1 ? 3 : 1) stoppedAndRetried(apptest::faultAtJournalWrite(n), whole);
+    for (int n = 1; n <= points; n += size == 1 ? 3 : 1)
+      if (slice.mine()) stoppedAndRetried(apptest::faultAtJournalWrite(n), whole);
     for (const auto& [part, count] : filePoints)
       for (int n = 1; n <= count; n += size == 1 ? 3 : 1)
         for (bool fullDisk : {true, false})
-          if (size != 1 || fullDisk == (n % 2 == 1)) stoppedAndRetried(apptest::faultAtFileWrite(n, part, fullDisk), whole);
+          if ((size != 1 || fullDisk == (n % 2 == 1)) && slice.mine())
+            stoppedAndRetried(apptest::faultAtFileWrite(n, part, fullDisk), whole);
   }
 }
 

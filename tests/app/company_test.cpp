@@ -21,6 +21,7 @@
 #include "app/company/szcim.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/menutask.h"
+#include "app/bank/otpcnev.h"
 #include "appdata.h"
 #include "classlib/appsvc/app.h"
 #include "classlib/select/dlgselectdir.h"
@@ -285,6 +286,40 @@ TEST_F(Company, SavingRefreshesTheRunSettingsAndTheTitleOfThisWorkstation) {
   EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf"), std::vector<std::string>{"A|Cég adatok karbantartása"});
   vexa2::forgetApp();
   app->destroy();
+}
+
+// Debits charged for the giro file wait when the format is set to OTP: the save asks first,
+// saying how many wait, and No keeps the format and the form.
+TEST_F(Company, ChangingTheBankFormatWithDebitsWaitingAsksFirst) {
+  d.company({{"BANKTIP", Value("GIRO")}, {"CSAKEZ", Value("I")}, {"TKOD", Value("1")}});
+  d.add("gir_tet", {{{"TTIP", Value("02")}, {"TAZON", Value("00001")}, {"TFT", Value("0000013000")}},
+                    {{"TTIP", Value("02")}, {"TAZON", Value("00002")}, {"TFT", Value("0000006500")}}});
+  gui::harness::ensureApplication();
+  for (const int answer : {2, 1}) {
+    auto form = companyForm();
+    form->r1->SetData(Value(true));
+    form->r2->SetData(Value(false));
+    boxes.answer(answer);
+    form->rend();
+    // No keeps the form open: closed here, before the tables.
+    if (form->Status() == 1) form->destroy();
+    db::DBCLOSEALL();
+    ASSERT_FALSE(boxes.texts().empty());
+    EXPECT_EQ(boxes.texts().back(),
+              "2 terhelés (19500 Ft) vár a GIRO formátumú banki állományra (Banknak átadandó adathordozó "
+              "előállítása menüpont).\r\rHa most OTP-s formátumra állítja, ezek nem kerülnek banki állományba, amíg "
+              "vissza nem állítja a GIRO formátumot.\r\rÁtállítja a formátumot?");
+    EXPECT_EQ(apptest::rtrim(companyRecord().at("BANKTIP").textOr()), answer == 2 ? "GIRO" : "OTP") << answer;
+  }
+  // Back to giro nothing waits for OTP: no question.
+  const size_t asked = boxes.texts().size();
+  auto form = companyForm();
+  form->r1->SetData(Value(false));
+  form->r2->SetData(Value(true));
+  form->rend();
+  db::DBCLOSEALL();
+  EXPECT_EQ(boxes.texts().size(), asked);
+  EXPECT_EQ(apptest::rtrim(companyRecord().at("BANKTIP").textOr()), "GIRO");
 }
 
 TEST_F(Company, TheMenuTaskAddsTheMissingRecordAndTheFormTakesAFolderAndPredecessors) {
@@ -792,7 +827,18 @@ TEST_F(Addresses, TheCompanyFormsAskBeforeASaveOverAnotherWorkstationsChange) {
   auto afakep = cast(static_cast<AFAKEP*>(nullptr));
   auto cnev = cast(static_cast<CNEV*>(nullptr));
   auto csbe = cast(static_cast<CSBE*>(nullptr));
+  auto cnevotp = cast(static_cast<dorvanw::bank::CNEVOTP*>(nullptr));
+  d.bankData({{"TEPFJSZ", Value("GIRO000012345678")}, {"BANKNEV", Value("Első Bank")}});
   const std::vector<Case> cases{
+      {"bank data", [] {
+         kerno::NYIT(Value(0), "otp_cnev");
+         auto f = std::make_shared<dorvanw::bank::CNEVOTP>(gui::AppDesktop(), nullptr);
+         f->create();
+         return std::static_pointer_cast<gui::Window>(f);
+       },
+       [=](gui::Window& w) { return cnevotp(w).lkpfjsz; }, [=](gui::Window& w) { return cnevotp(w).banknev; },
+       [=](gui::Window& w) { cnevotp(w).rend(); }, "otp_cnev", "", "", "LKPFJSZ", "BANKNEV", "Bank neve",
+       Value("117730161111111100000000"), Value("Másik Bank")},
       {"addressee", [&] { auto f = open(1); f->mod(false); return f; },
        [=](gui::Window& w) { return szlacim(w).padosz; }, [=](gui::Window& w) { return szlacim(w).megn; },
        [=](gui::Window& w) { szlacim(w).ok(true); }, "szamla", "SEKUL", "00001", "PADOSZ", "SESZOV", "Név",

@@ -423,6 +423,10 @@ TEST(PersonFormPicture, PictureOfThePersonFormInTheCareEdition) {
   apptest::shot(*form, "person_form_roro");
   form->destroy();
   harness::runUntilIdle(50);
+  // Destroyed and let go, the form's fields go with it.
+  const std::weak_ptr<vexa2::kvSLE> field = form->ikod;
+  form.reset();
+  EXPECT_TRUE(field.expired());
 }
 
 }  // namespace

@@ -653,47 +653,74 @@ TEST_F(Storno, RefusalsWriteNothingAndTakeNoNumber) {
   EXPECT_EQ(shown.back(), "Ez nem az utólsó szálája ennek az embernek!");
   EXPECT_NE(std::find(shown.begin(), shown.end(),
                       "A rendszerben még található már véglegesített tételekről számla,\rami még nem került "
-                      "kinyomtatásra!\r\rKérem ezek mihamarabbi lekezelését!"),
+                      "kinyomtatásra!\r\rKérem ezek mihamarabbi lekezelését!\r\r1 nem csekkes számla vár "
+                      "nyomtatásra (120/" + thisYear() + ").\r\rTeendő: Igények és számlázás / Számlák / Számlák "
+                      "nyomtatása menüpont"),
             shown.end());
   EXPECT_EQ(num(d.rows("paramet")[0], "CUTSZLA"), 103);
   for (const Row& r : d.rows("szlafej")) EXPECT_NE(num(r, "EJEL"), status::Cancelled) << num(r, "ESORSZ");
   EXPECT_TRUE(events(d).empty());
 }
 
+// A payment posted on another workstation while the storno question is read stops the storno
+// before its copies are asked about; one posted while the copies are asked about stops it on
+// the locked invoice.
 TEST_F(Storno, APaymentPostedWhileTheQuestionIsReadStopsTheStorno) {
-  apptest::Inputs inputs({Value(2)});
-  boxes.answer(1);  // "Indulhat a sztórnó": yes
-  boxes.whenShown([](const kerno::MessageBoxRequest& box) {
-    if (box.text.find("Indulhat") == std::string::npos) return;
-    // Another workstation pays the invoice in full meanwhile.
-    apptest::OtherWorkstation other([] {
+  const auto otherPays = [](double amount) {
+    apptest::OtherWorkstation other([amount] {
       db::DBCLOSEALL();
       for (const char* t : {"szlafej", "befizet", "atorzs"}) kerno::NYIT(Value(0), t);
-      dorvanw::payments::Payment p{102, thisYear(), "00002", "S0002", "Nagy Béla", today(), 800};
+      dorvanw::payments::Payment p{102, thisYear(), "00002", "S0002", "Nagy Béla", today(), amount};
       dorvanw::payments::postPayment(p);
       db::DBCLOSEALL();
     });
     ASSERT_TRUE(other.ready());
-  });
-  apptest::pickPerson(*steps, "00002");
-  steps->addWhen([] { return apptest::isOpen<STORNO>(); }, [] {
-    apptest::window<STORNO>()->melo();
-    if (apptest::isOpen<STORNO>()) apptest::window<STORNO>()->EndDialog(Value(false));
-  });
-  apptest::pickPerson(*steps, "");
-  steps->start();
-  platform::evalText("sztorno()");
-  steps->release();
-  ASSERT_FALSE(boxes.texts().empty());
-  EXPECT_EQ(boxes.texts().back(),
-            "A számla befizetése közben megváltozott egy másik munkahelyen (befizetve most: 800 Ft), a sztornót nem "
-            "indítottam el!\r\rKérem nézze meg újra a számlát, és döntsön újra!");
-  const Row paid = rowOf(d, "szlafej", "ESORSZ", 102);
-  EXPECT_EQ(num(paid, "EJEL"), status::Paid);
-  EXPECT_EQ(num(paid, "EFOSSZ"), 800);
-  EXPECT_EQ(num(d.rows("paramet")[0], "CUTSZLA"), 103) << "no storno number taken";
-  EXPECT_EQ(d.rows("szlafej").size(), 3u);
-  EXPECT_TRUE(printed.lists.empty());
+  };
+  struct Case {
+    const char* name;
+    bool duringCopies;  // paid while the copies are asked about, else while the storno question is read
+    double amount;
+    std::size_t copiesAsked;
+  };
+  for (const Case c : {Case{"copies question", true, 300, 1}, Case{"storno question", false, 500, 0}}) {
+    SCOPED_TRACE(c.name);
+    boxes.shown().clear();
+    steps = apptest::Steps::make(true);
+    std::size_t asked = 0;
+    const kerno::ValueInput previous = kerno::setValueInput([&](const kerno::ValueInputRequest&) {
+      if (c.duringCopies && asked == 0) otherPays(c.amount);
+      ++asked;
+      return Value(2);
+    });
+    boxes.answer(1);  // "Indulhat a sztórnó": yes
+    boxes.whenShown([&](const kerno::MessageBoxRequest& box) {
+      if (!c.duringCopies && box.text.find("Indulhat") != std::string::npos) otherPays(c.amount);
+    });
+    apptest::pickPerson(*steps, "00002");
+    steps->addWhen([] { return apptest::isOpen<STORNO>(); }, [] {
+      apptest::window<STORNO>()->melo();
+      if (apptest::isOpen<STORNO>()) apptest::window<STORNO>()->EndDialog(Value(false));
+    });
+    apptest::pickPerson(*steps, "");
+    steps->start();
+    platform::evalText("sztorno()");
+    steps->release();
+    kerno::setValueInput(previous);
+    boxes.whenShown([](const kerno::MessageBoxRequest&) {});
+    EXPECT_EQ(asked, c.copiesAsked);
+    ASSERT_FALSE(boxes.texts().empty());
+    const double paidNow = c.duringCopies ? 300 : 800;
+    EXPECT_EQ(boxes.texts().back(), "A számla befizetése közben megváltozott egy másik munkahelyen (befizetve most: " +
+                                        std::to_string(static_cast<int>(paidNow)) +
+                                        " Ft), a sztornót nem indítottam el!\r\rKérem nézze meg újra a számlát, és "
+                                        "döntsön újra!");
+    const Row paid = rowOf(d, "szlafej", "ESORSZ", 102);
+    EXPECT_NE(num(paid, "EJEL"), status::Cancelled);
+    EXPECT_EQ(num(paid, "EFOSSZ"), paidNow);
+    EXPECT_EQ(num(d.rows("paramet")[0], "CUTSZLA"), 103) << "no storno number taken";
+    EXPECT_EQ(d.rows("szlafej").size(), 3u);
+    EXPECT_TRUE(printed.lists.empty());
+  }
 }
 
 TEST_F(Storno, ThePendingDebitItemIsTheLastOneOfThePayerAndTotal) {
@@ -1049,6 +1076,19 @@ void expectEveryNumberAccounted(const apptest::DataDir& d, double from, const st
   }
 }
 
+// The tables whose file holds bytes past the records of its header's count and the end mark.
+std::vector<std::string> tablesWithBytesPastCount(const apptest::DataDir& d) {
+  std::vector<std::string> out;
+  for (const auto& [name, bytes] : d.files()) {
+    if (name.size() < 4 || name.substr(name.size() - 4) != ".dbf" || bytes.size() < 12) continue;
+    auto at = [&](std::size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])); };
+    const std::uint64_t count = at(4) | at(5) << 8 | at(6) << 16 | at(7) << 24;
+    const std::uint64_t end = (at(8) | at(9) << 8) + count * (at(10) | at(11) << 8);
+    if (bytes.size() > end + 1) out.push_back(name + " +" + std::to_string(bytes.size() - end));
+  }
+  return out;
+}
+
 // The task killed before each of its writes, syncs, renames and creates in the data
 // directory in turn, another workstation taking a number before the broken-off unit is
 // undone; then the undo and the task once more: no number is lost without a record.
@@ -1066,6 +1106,10 @@ void numbersAccountedAtEveryWrite(apptest::DataDir& d, apptest::Boxes& boxes, co
     boxes.shown().clear();
     const bool undone = dorvanw::charging::recoverBrokenUnits();
     const std::string shown = boxes.texts().empty() ? std::string() : boxes.texts().back();
+    if (undone) {
+      db::DBCLOSEALL();
+      EXPECT_EQ(tablesWithBytesPastCount(d), std::vector<std::string>{}) << "an undone append is cut off whole";
+    }
     // Repeated as the user is asked to, unless it had finished or not begun.
     if (undone || num(d.rows("paramet")[0], "CUTSZLA") == from + 1) task();
     db::DBCLOSEALL();

@@ -14,6 +14,7 @@
 #include "app/letters/felszob.h"
 #include "app/letters/lettertexts.h"
 #include "appdata.h"
+#include "otherws.h"
 #include "classlib/sysutil/inifile.h"
 #include "openwindow.h"
 #include "pdftext.h"
@@ -688,6 +689,27 @@ TEST_F(LetterSettingsForm, CancelChangesNothingAndTheReminderUsesItsOwnRecords) 
   });
   EXPECT_EQ(platform::TRIM(d.rows("szov")[3].at("ADAT").textOr()), "Pénzügy");
   EXPECT_EQ(sections(ini(), "Level"), 1);
+}
+
+// Each text is its own record: one another workstation saved while the form was open is
+// asked about; kept, the form shows it and the next save writes both.
+TEST_F(LetterSettingsForm, ATextSavedMeanwhileByAnotherWorkstationIsAskedAbout) {
+  run("FEL", [this](FELSZOBE& f) {
+    f.beo->SetData(Value("Pénzügy"));
+    apptest::otherWorkstationChanges("szov", [] { db::DBGOTO(3); },
+                                     [] { db::fieldPutByName("ADAT", Value("Másik Aláíró")); });
+    boxes.answer(1);  // keep the other's change
+    f.g_ren->Activate().eval();
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0].substr(0, boxes.texts()[0].find('\r')),
+              "A rekordot közben megváltoztatta egy másik munkahely: Aláiró.");
+    EXPECT_EQ(platform::TRIM(f.alair->GetData().textOr()), "Másik Aláíró");
+    EXPECT_NE(platform::TRIM(d.rows("szov")[3].at("ADAT").textOr()), "Pénzügy") << "nothing written past it";
+    f.g_ren->Activate().eval();
+  });
+  EXPECT_EQ(boxes.texts().size(), 1u);
+  EXPECT_EQ(platform::TRIM(d.rows("szov")[2].at("ADAT").textOr()), "Másik Aláíró");
+  EXPECT_EQ(platform::TRIM(d.rows("szov")[3].at("ADAT").textOr()), "Pénzügy");
 }
 
 TEST_F(LetterSettingsForm, AShortTextTableIsFilledUpToEightRecordsFirst) {

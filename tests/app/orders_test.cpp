@@ -12,6 +12,7 @@
 #include "app/shell/lookups.h"
 #include "app/shell/procedures.h"
 #include "appdata.h"
+#include "killedtask.h"
 #include "classlib/dataform/recordstamp.h"
 #include "otherws.h"
 #include "perioddays.h"
@@ -214,6 +215,44 @@ TEST_F(OrderCalendar, TheClosingLimitWarnsAndLocksTheVoucher) {
   }
 }
 
+// While a charging run over the period is broken off, the days it closed are told as its
+// break and where it is finished, not as a period charged in full.
+TEST_F(OrderCalendar, ABrokenOffChargingRunIsToldInsteadOfAClosedPeriod) {
+  person("00011", "HATÁR");
+  d.menuLine("00011", ymd(2024, 3, 31), "0002", 300, "*", 300);
+  dorvanw::charging::RunJournal().start(ymd(2024, 3, 1), ymd(2024, 3, 31), "2024");
+  boxes.shown().clear();
+  ASSERT_EQ(load("00011"), LoadResult::Ready);
+  EXPECT_TRUE(t.utal_zart);
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(apptest::timesBlanked(boxes.shown()[0].text),
+            "A terhelés véglegesítése (2024.03.01 - 2024.03.31) félbeszakadt; indította: " +
+                dorvanw::charging::workstation() +
+                ", <idő>.\r\rA már lezárt lépései megmaradtak. A futást a \"Igények és számlázás / Terhelés "
+                "véglegesítése\" menüpont fejezi be.");
+  EXPECT_EQ(boxes.shown()[0].title, "Figyelmeztetés!");
+}
+
+// A charged day that is no ordering day now (a holiday marked after the charging run) is not
+// cancelled by a save that changes another day: its charge stays, as for every person.
+TEST_F(OrderCalendar, AChargedDayMarkedAHolidaySinceIsNotCancelledByASaveOfAnotherDay) {
+  person("00011", "HATÁR");
+  for (const Date day : {ymd(2024, 3, 2), ymd(2024, 3, 4), ymd(2024, 3, 31)}) {
+    d.dayRecord("00011", day, {"0002"}, {300});
+    d.menuLine("00011", day, "0002", 300, "*", 300);
+  }
+  ASSERT_EQ(load("00011"), LoadResult::Ready);
+  ASSERT_EQ(t.tadat[1][3], kOrdered);
+  set(2, 4, kNotOrdered);  // only the 4th unticked
+  saveOrderDays(t);
+  db::DBCLOSEALL();
+  EXPECT_EQ(num(line(ymd(2024, 3, 4), "0002"), "TADAG"), 0) << "the day the user cancelled";
+  EXPECT_EQ(rows("igtorzs", ymd(2024, 3, 2)).size(), 1u);
+  EXPECT_EQ(num(line(ymd(2024, 3, 2), "0002"), "TADAG"), 300) << "the holiday's charge stays";
+  EXPECT_EQ(str(line(ymd(2024, 3, 2), "0002"), "UTALT"), "");
+  EXPECT_EQ(d.rows("storno").size(), 1u) << "one change copy: the 4th's";
+}
+
 TEST_F(OrderCalendar, SavingOpenDaysWritesDayRowsAndOneLinePerMenuAndASecondSaveChangesNothing) {
   d.dayRecord("00001", ymd(2024, 3, 2), {"0002"}, {300});  // a Saturday: not an ordering day
   d.menuLine("00001", ymd(2024, 3, 2), "0002", 300);
@@ -244,8 +283,13 @@ TEST_F(OrderCalendar, SavingOpenDaysWritesDayRowsAndOneLinePerMenuAndASecondSave
   EXPECT_EQ(str(l, "ZARVA"), "");
   EXPECT_EQ(num(line(ymd(2024, 3, 5), "0002"), "TADAG"), 150);
   EXPECT_EQ(str(line(ymd(2024, 3, 5), "0002"), "TMOD"), "3");
-  EXPECT_TRUE(rows("igtorzs", ymd(2024, 3, 2)).empty()) << "a day the grid shows as blank loses its orders";
-  EXPECT_TRUE(rows("inka", ymd(2024, 3, 2)).empty());
+  // A day the grid does not offer (a holiday marked since) is no change of this save: it
+  // keeps its orders, as for every other person, and the form told of them.
+  EXPECT_EQ(rows("igtorzs", ymd(2024, 3, 2)).size(), 1u);
+  EXPECT_EQ(rows("inka", ymd(2024, 3, 2)).size(), 1u);
+  EXPECT_EQ(boxes.texts(), std::vector<std::string>{"A személynek rendelése áll olyan napon, amely a naptár szerint "
+                                                    "nem étkezési nap: 2024.03.02.\r\rA rendelés ezen a lapon nem "
+                                                    "látszik, és a mentés nem változtat rajta."});
 
   const std::string before = snapshot();
   saveOrderDays(t);
@@ -732,6 +776,26 @@ TEST_F(CareHours, EntriesAreCheckedWrittenAndTotalledAndAnInvoicedRowIsNotChange
   EXPECT_EQ(num(all[1], "HALAP"), 1320);
   EXPECT_EQ(num(all[1], "HSIMA"), 0);
   EXPECT_EQ(care->o_ora->GetData().numOr(0), 14);
+
+  // A row another workstation changed meanwhile is asked about: kept, the form shows its
+  // hours and writes nothing; saved again, what is typed then is written unasked.
+  db::DBSELECTAREA("RORO");
+  db::DBGOTOP();
+  care->mod(false);
+  care->ora->SetData(Value(12));
+  apptest::otherWorkstationChanges("roro", [] { db::DBGOTO(1); }, [] { db::fieldPutByName("HAVIORA", Value(11)); });
+  boxes.answer(1);
+  const std::size_t asked = boxes.texts().size();
+  EXPECT_FALSE(care->kis_ok(true));
+  ASSERT_EQ(boxes.texts().size(), asked + 1);
+  EXPECT_EQ(boxes.texts().back().substr(0, boxes.texts().back().find('\r')),
+            "A rekordot közben megváltoztatta egy másik munkahely: óra.");
+  EXPECT_EQ(care->ora->GetData().numOr(0), 11);
+  EXPECT_EQ(num(d.rows("roro").at(0), "HAVIORA"), 11);
+  care->ora->SetData(Value(10));
+  EXPECT_TRUE(care->kis_ok(true));
+  EXPECT_EQ(boxes.texts().size(), asked + 1);
+  EXPECT_EQ(num(d.rows("roro").at(0), "HAVIORA"), 10);
 
   // A change of a row that a charging run invoiced meanwhile is not written.
   db::DBSELECTAREA("RORO");

@@ -86,7 +86,8 @@ TEST_F(OutsideFiles, EachFileForOutsideHasTheShownNameOnDiskAndTablesStayLowerCa
          const std::string path = d.data() + bank::giroFileName(kFile);
          return bank::writeBankFile(path, records) ? path : std::string();
        }},
-      {"backup", folder("ment/"), "DorvanW_20261217_2358.ZIP", true,
+      // A backup takes another name beside an older file of its name (the backup's tests).
+      {"backup", folder("ment/"), "DorvanW_20261217_2358.ZIP", false,
        [&] { return dorvanw::upkeep::mentesKeszit(folder("ment/"), "DorvanW_20261217_2358").archive; }},
       {"saved list", folder("lista/"), "L1.LST", false,
        [&] {

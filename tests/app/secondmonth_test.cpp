@@ -134,16 +134,20 @@ class SecondMonth : public ::testing::Test {
     EXPECT_EQ(dorvanw::charging::S_AUTO().numOr(-1), 0);
     EXPECT_TRUE(steps->finished());
   }
-  // The storno menu task on each person's last invoice, one copy printed.
-  void cancelLastInvoices(const std::vector<std::string>& persons) {
+  // The storno menu task on each person's last invoice, one copy printed; the question's
+  // button for each person (1: "Indulhat a sztórnó" of the plain question).
+  void cancelLastInvoices(const std::vector<std::string>& persons, const std::vector<int>& answers = {}) {
     steps = apptest::Steps::make(true);
     apptest::Inputs copies;
-    for (const std::string& person : persons) {
+    for (size_t i = 0; i < persons.size(); ++i) {
+      const int answer = i < answers.size() ? answers[i] : 1;
       copies.answer({Value(1), Value(0)});
-      apptest::pickPerson(*steps, person);
-      steps->addWhen(apptest::isOpen<dorvanw::invoices::STORNO>, [this] {
-        boxes.answer(1);  // "Indulhat a sztórnó"
-        apptest::window<dorvanw::invoices::STORNO>()->melo();
+      apptest::pickPerson(*steps, persons[i]);
+      steps->addWhen(apptest::isOpen<dorvanw::invoices::STORNO>, [this, answer] {
+        boxes.answer(answer);
+        auto form = apptest::window<dorvanw::invoices::STORNO>();
+        form->melo();
+        if (form->Status() == 1 && apptest::isOpen<dorvanw::invoices::STORNO>()) form->EndDialog(Value(false));
       });
     }
     apptest::pickPerson(*steps, "");
@@ -244,31 +248,54 @@ TEST_F(SecondMonth, AMealOfTheChargedMonthCancelledInTheCalendarIsRefundedByAPri
     }
 }
 
-TEST_F(SecondMonth, AfterAStornoTheMonthChargedAgainGoesToTheBank) {
+// Béla's March debit is at the bank when his invoice is cancelled: the storno says so and
+// lets him wait for the return; cancelled all the same, the month charged again is not sent
+// to the bank a second time, as the debit at the bank pays the new invoice.
+TEST_F(SecondMonth, AStornoAfterTheFileWentToTheBankAsksAndTheMonthChargedAgainIsNotDebitedTwice) {
   chargeMarch();
   apptest::issuePreparedInvoices();
   apptest::handOver(*steps, ymd(2026, 4, 6), ymd(2026, 4, 8));
   ASSERT_TRUE(std::filesystem::exists(d.data() + "U1234567.061")) << ::testing::PrintToString(boxes.texts());
   std::filesystem::remove(d.data() + "U1234567.061");
 
-  // Számla sztornó of each person's March invoice.
-  cancelLastInvoices({"00001", "00002"});
+  // Számla sztornó of Béla's March invoice: "Várok a visszaigazolásra" cancels nothing.
+  cancelLastInvoices({"00002"}, {1});
+  EXPECT_EQ(rowsOf("szlafej", "00002").size(), 1u);
+  const auto asked = std::find_if(boxes.shown().rbegin(), boxes.shown().rend(), [](const kerno::MessageBoxRequest& b) {
+    return b.text.find("már a banknál van") != std::string::npos;
+  });
+  ASSERT_NE(asked, boxes.shown().rend()) << ::testing::PrintToString(boxes.texts());
+  EXPECT_EQ(asked->buttons, (std::vector<std::string>{"~Várok a visszaigazolásra", "~Indulhat a sztórnó"}));
+  EXPECT_EQ(asked->defaultButton, 1);
+  EXPECT_EQ(asked->text.substr(0, asked->text.find("\r\r")), " NEM volt még befizetés!");
+  EXPECT_NE(asked->text.find("A számla terhelése (2500 Ft) már a banknál van"), std::string::npos) << asked->text;
+
+  // Anna's (cash) and Béla's invoices cancelled.
+  cancelLastInvoices({"00001", "00002"}, {1, 2});
   for (const char* person : {"00001", "00002"}) {
     const auto invoices = rowsOf("szlafej", person);
     ASSERT_EQ(invoices.size(), 2u) << person;
     EXPECT_EQ(num(invoices[0], "EJEL"), 3) << person;
   }
 
-  // Terhelés véglegesítése of March again, the invoices printed, and the month's debit file.
+  // Terhelés véglegesítése of March again, the invoices printed: the run leaves Béla's
+  // debit, the hand-over keeps it from the bank.
   steps = apptest::Steps::make(true);
   chargeMarch();
   apptest::issuePreparedInvoices();
   ASSERT_EQ(d.rows("otp_tet").size(), 1u) << "Béla's new debit";
+  const double cancelled = num(rowsOf("szlafej", "00002")[0], "ESZLASZ");
+  const double again = num(rowsOf("szlafej", "00002").back(), "ESZLASZ");
   steps = apptest::Steps::make(true);
   apptest::handOver(*steps, ymd(2026, 4, 21), ymd(2026, 4, 23));
-  const auto file = platform::sys::readFile(d.data() + "U1234567.211");
-  ASSERT_TRUE(file) << ::testing::PrintToString(boxes.texts());
-  EXPECT_NE(file->find("00000000002500"), std::string::npos) << "Béla's five lunches";
+  EXPECT_FALSE(std::filesystem::exists(d.data() + "U1234567.211")) << "no second debit of March";
+  ASSERT_FALSE(boxes.texts().empty());
+  EXPECT_EQ(boxes.texts().back(), "Nincs a banknak átadandó terhelés!\r\r00002 Nagy Béla: a " +
+                                      platform::ALLTRIM(platform::STR(again, 10)) +
+                                      "/2026 számla (2500 Ft) terhelését a sztornózott " +
+                                      platform::ALLTRIM(platform::STR(cancelled, 10)) +
+                                      "/2026 számla banknál lévő terhelése (2500 Ft) fizeti, ezért nem került az "
+                                      "állományba.");
 }
 
 TEST_F(SecondMonth, AStornoAndANewChargeOfACashPayerLeaveNothingForTheBankAndTheRefusalSaysWhy) {

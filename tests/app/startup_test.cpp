@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QWidget>
 
@@ -32,8 +34,10 @@
 #include "app/upkeep/gulard.h"
 #include "app/upkeep/replacement.h"
 #include "killedtask.h"
+#include "otherws.h"
 #include "programtest.h"
 #include "classlib/appsvc/app.h"
+#include "classlib/appsvc/waithundredths.h"
 #include "classlib/appwin/dynwinmenu.h"
 #include "classlib/appwin/kvmenu.h"
 #include "classlib/appwin/kvsdiapp.h"
@@ -43,6 +47,7 @@
 #include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/db/ofdlock.h"
+#include "platform/db/writehook.h"
 #include "platform/gui/events.h"
 #include "platform/gui/harness.h"
 #include "platform/gui/keys.h"
@@ -173,6 +178,60 @@ TEST_F(Startup, FirstStartOpensTheMainWindowWithItsMenuLogsTheEntryAndCloses) {
   EXPECT_EQ(vexa2::APPMENU(), nullptr);
 }
 
+// Another workstation at work keeps its tables open (a list of persons or payments reads the
+// payment modes, the articles, the parameters, the letter texts): a start beside it looks
+// at them without an exclusive open and never waits for it.
+TEST_F(Startup, AStartDoesNotWaitForAnotherWorkstationThatHasTablesOpen) {
+  shell::startUp(t.path());
+  shell::shutDown();
+  db::DBCLOSEALL();
+  const std::string dataDir = data();
+  apptest::OtherWorkstation other([dataDir] {
+    for (const auto& e : std::filesystem::directory_iterator(dataDir)) {
+      const std::string name = e.path().filename().string();
+      if (e.path().extension() != ".dbf" || name == "ntx.dbf" || name == "menufile.dbf") continue;
+      db::DBSELECTAREA(0);
+      db::DBUSEAREA(false, std::nullopt, e.path().string(), "", true, false);
+    }
+  });
+  ASSERT_TRUE(other.ready());
+  std::string waitedFor;
+  const vexa2::StatusHandler previousStatus = vexa2::setStatusHandler(
+      [&](const std::string& text, std::optional<long>, const Value&, const Value&) { waitedFor = text; });
+  int waits = 0;
+  const vexa2::WaitHook previousWait = vexa2::setWaitHook([&](int) {
+    if (++waits > 50) throw std::runtime_error("the start waits: " + waitedFor);
+  });
+  EXPECT_NO_THROW(shell::startUp(t.path()));
+  vexa2::setWaitHook(previousWait);
+  vexa2::setStatusHandler(previousStatus);
+  EXPECT_EQ(events().back(), "A|Belépés a rendszerbe");
+}
+
+// A start that must wait (another workstation holds a table alone, as a reindex does) says
+// for what under its splash, and goes on once the table is free.
+TEST_F(Startup, AStartThatWaitsForATableSaysWhichUnderItsSplash) {
+  shell::startUp(t.path());
+  shell::shutDown();
+  db::DBCLOSEALL();
+  const std::string table = data() + "fizmod.dbf";
+  std::optional<apptest::OtherWorkstation> other;
+  other.emplace([table] { db::DBUSEAREA(true, std::nullopt, table, "ALONE", false, false); });
+  ASSERT_TRUE(other->ready());
+  std::string shown;
+  int waits = 0;
+  const vexa2::WaitHook previousWait = vexa2::setWaitHook([&](int) {
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* label = qobject_cast<QLabel*>(w); label && label->isVisible() && label->text().contains("foglalt"))
+        shown = label->text().toStdString();
+    if (++waits == 5) other.reset();  // the other workstation lets the table go
+  });
+  EXPECT_NO_THROW(shell::startUp(t.path()));
+  vexa2::setWaitHook(previousWait);
+  EXPECT_NE(shown.find("FIZMOD.DBF: a fájl foglalt, kérem várjon!"), std::string::npos) << shown;
+  EXPECT_EQ(events().back(), "A|Belépés a rendszerbe");
+}
+
 TEST_F(Startup, EveryEntryOfTheInstalledMenuCallsATaskTheProgramHas) {
   shell::startUp(t.path());
   kerno::NYIT(Value(0), platform::pub<std::string>("pub_menu"), std::nullopt, std::string("MENUROWS"));
@@ -300,7 +359,8 @@ TEST_F(Startup, NewerDataAreRefusedNamingTheLowestNewerVersion) {
 
 TEST_F(Startup, EditionMarkerStoredGeometryRestoredAndUnprintedInvoicesRecalled) {
   shell::startUp(t.path());
-  apptest::addRecord("szlafej", {{"EJEL", Value(1)}, {"EKAZON", Value("00001")}});
+  apptest::addRecord("szlafej", {{"EJEL", Value(1)}, {"EKAZON", Value("00001")}, {"EFM", Value("3")},
+                                 {"ESZLASZ", Value(15)}, {"EPER", Value("2027")}});
   kerno::NYIT(Value(0), "cnev");  // the start gave the table its one record
   kerno::REC_LOCK();
   db::fieldPutByName("CEGNEV", Value("  Ebédház "));
@@ -312,7 +372,11 @@ TEST_F(Startup, EditionMarkerStoredGeometryRestoredAndUnprintedInvoicesRecalled)
   EXPECT_EQ(boxes->shown[0].routine, "MYMSGBOX");
   EXPECT_EQ(boxes->shown[0].title, "Figyelem!");
   EXPECT_EQ(boxes->shown[0].font, "13.Arial Bold");
-  EXPECT_NE(boxes->shown[0].text.find("Kérem ezek mihamarabbi lekezelését!"), std::string::npos);
+  EXPECT_NE(boxes->shown[0].text.find("Kérem ezek mihamarabbi lekezelését!\r\r1 postai csekkes számla vár "
+                                      "nyomtatásra (15/2027).\r\rTeendő: Igények és számlázás / Számlák / Csekkes "
+                                      "számlák nyomtatása menüpont"),
+            std::string::npos)
+      << boxes->shown[0].text;
   EXPECT_EQ(events().size(), 1u) << "the forced close writes nothing";
   shell::shutDown();
 
@@ -428,6 +492,52 @@ TEST_F(Startup, ATakeOverBrokenOffIsUndoneByTheNextStart) {
   EXPECT_EQ(liveRows("otp_vit"), 0);
 }
 
+// A task killed half way and undone by another workstation's start is told, once, at the
+// next start of the workstation that began it: what, when, who undid it.
+TEST_F(Startup, TheWorkstationWhoseTaskAnotherUndidIsToldAtItsNextStartOnce) {
+  shell::startUp(t.path());
+  shell::shutDown();
+  t.write("ret.txt", apptest::otpReturnOfTwoStrayItems());
+  const std::string mine = dorvanw::charging::workstation();
+  ASSERT_EQ(apptest::runKilledBeforeWrite(
+                7, [&] { dorvanw::bank::takeOverOtp(t.path() + "ret.txt", "ret.txt", platform::DATE()); }),
+            apptest::kKilledBeforeWrite);
+  // The other workstation: the program started from another folder.
+  const auto here = std::filesystem::current_path();
+  std::filesystem::create_directories(t.path() + "ws2");
+  std::filesystem::current_path(t.path() + "ws2");
+  const std::string other = dorvanw::charging::workstation();
+  ASSERT_NE(other, mine);
+  std::size_t shown = boxes->shown.size();
+  shell::startUp(t.path());
+  shell::shutDown();
+  std::filesystem::current_path(here);
+  ASSERT_GT(boxes->shown.size(), shown);
+  EXPECT_EQ(apptest::timesBlanked(boxes->shown[shown].text), apptest::undoneMessage("Banki visszaigazolás átvétele"));
+  EXPECT_EQ(liveRows("vnyilv"), 0);
+
+  auto told = [&](std::size_t from) {
+    std::vector<std::string> out;
+    for (std::size_t i = from; i < boxes->shown.size(); ++i)
+      if (boxes->shown[i].text.find("egy másik munkahely visszavonta") != std::string::npos)
+        out.push_back(apptest::timesBlanked(boxes->shown[i].text));
+    return out;
+  };
+  shown = boxes->shown.size();
+  shell::startUp(t.path());
+  shell::shutDown();
+  EXPECT_EQ(told(shown), std::vector<std::string>{
+                             "Ezen a munkahelyen indított, félbeszakadt művelet lépéseit egy másik munkahely "
+                             "visszavonta:\r\rBanki visszaigazolás átvétele, indította: " +
+                             mine + ", <idő>; visszavonta: " + other +
+                             ", <idő>\r\rA félbeszakadt műveletet kérem ismételje meg!\r\rA visszavonás az "
+                             "eseménynaplóban is olvasható (\"Karbantartás / Esemény file lekérdezése\" menüpont)."});
+  shown = boxes->shown.size();
+  shell::startUp(t.path());
+  shell::shutDown();
+  EXPECT_TRUE(told(shown).empty()) << "told once";
+}
+
 // A GULARD take-over killed between its renames (menu new, igenylo and telep old) is
 // completed by the next start before any table is read, which says so and leaves no work
 // folder behind.
@@ -453,6 +563,43 @@ TEST_F(Startup, ATakeOverKilledBetweenItsRenamesIsCompletedByTheNextStart) {
   ASSERT_GT(boxes->shown.size(), shown);
   EXPECT_EQ(boxes->shown[shown].text, "A félbeszakadt GULARD átvételt befejeztem, minden fájlja a helyére került.");
   EXPECT_EQ(workFolders(), 0);
+}
+
+// The first start makes every table new, and they reach the disk together at the end, each
+// file once and each folder once, instead of at syncs of each file, its list and its folders
+// for every table (the tables' commits count too).
+TEST_F(Startup, TheFirstStartSyncsItsNewTablesTogether) {
+  int syncs = 0;
+  {
+    testfault::WriteFault count(testfault::WriteFault::countOnly(testfault::WriteOp::Sync));
+    shell::startUp(t.path());
+    syncs = testfault::WriteFault::seen();
+  }
+  ASSERT_TRUE(shell::mainWindow());
+  EXPECT_LE(syncs, 200) << "syncs of the first start";
+}
+
+// A first start killed while it makes its tables is finished by the next one: every table
+// there, no work folder left.
+TEST_F(Startup, AFirstStartKilledWhileItMakesItsTablesIsFinishedByTheNext) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    static int writes = 0;
+    db::dbfWriteHook = [] {
+      if (++writes == 25) ::_exit(apptest::kKilledBeforeWrite);
+    };
+    shell::startUp(t.path());
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), apptest::kKilledBeforeWrite);
+  shell::startUp(t.path());
+  ASSERT_TRUE(shell::mainWindow());
+  EXPECT_EQ(events(), std::vector<std::string>{"A|Belépés a rendszerbe"});
+  for (const auto& e : std::filesystem::directory_iterator(data()))
+    EXPECT_NE(e.path().filename().string().rfind(".strupd-", 0), 0u) << e.path();
 }
 
 TEST_F(Startup, TheInstallationsOrganisationNameBecomesTheSellerAtTheFirstStartAndWhileTheRecordHasNone) {

@@ -4,6 +4,8 @@
 // before. A picture of a window is saved when DORVAN_SHOTS names a directory (take it under
 // a real X server: QT_QPA_PLATFORM=xcb xvfb-run -a).
 
+#include <gtest/gtest.h>
+
 #include <QtCore/QTimer>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/object.h"
 #include "platform/gui/events.h"
@@ -27,10 +30,16 @@ class Steps : public platform::Object {
   // With timers the steps come from Qt timers instead of the program's queue, so a window
   // that empties the queue when it first shows (the table browses do) cannot drop them, and
   // a step that opens a modal dialog gets the following steps run inside it.
+  // The steps keep themselves alive while some are still to run (a test may let its own
+  // reference go before the modal run ends); the keep-alive goes when the last has run, when
+  // they are released, and at the end of the test at the latest.
   static std::shared_ptr<Steps> make(bool timers = false) {
     auto s = std::make_shared<Steps>();
+    s->self_ = s;
     s->keep_ = s;
     s->timers_ = timers;
+    made().push_back(s);
+    releasedAtTestEnd();
     return s;
   }
   ~Steps() override = default;
@@ -42,6 +51,7 @@ class Steps : public platform::Object {
   }
   // Schedules the first step; call before the modal run starts.
   void start() {
+    if (!keep_ && !steps_.empty()) keep_ = self_.lock();
     if (!timers_) {
       post();
       watch();
@@ -85,6 +95,9 @@ class Steps : public platform::Object {
       step();
     }
     ++done_;
+    // The keep-alive goes with the last step (this one stays until the call returns).
+    const std::shared_ptr<Steps> holder = keep_;
+    if (steps_.empty()) keep_.reset();
     if (!timers_) {
       if (keep_) start();
       return;
@@ -92,6 +105,28 @@ class Steps : public platform::Object {
     // Wakes the modal loop, which waits for the program's events, so that it sees at once
     // whether the step ended its dialog.
     platform::gui::PostAppEvent(Event, {}, {}, nullptr);
+  }
+
+ private:
+  static std::vector<std::weak_ptr<Steps>>& made() {
+    static std::vector<std::weak_ptr<Steps>> list;
+    return list;
+  }
+  // Steps a test left unfinished (its dialog ended before them) are released when it ends.
+  static void releasedAtTestEnd() {
+    struct Listener : ::testing::EmptyTestEventListener {
+      void OnTestEnd(const ::testing::TestInfo&) override { releaseAll(); }
+    };
+    [[maybe_unused]] static const bool hooked =
+        (::testing::UnitTest::GetInstance()->listeners().Append(new Listener), true);
+  }
+
+ public:
+  static void releaseAll() {
+    auto list = std::move(made());
+    made().clear();
+    for (auto& w : list)
+      if (auto s = w.lock()) s->release();
   }
 
  private:
@@ -118,6 +153,7 @@ class Steps : public platform::Object {
   };
   std::deque<Step> steps_;
   std::shared_ptr<Steps> keep_;
+  std::weak_ptr<Steps> self_;
   int done_ = 0;
   bool timers_ = false;
   bool running_ = false;

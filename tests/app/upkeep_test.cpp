@@ -27,6 +27,7 @@
 #include "app/bank/returnfile.h"
 #include "app/datadict/dictionary.h"
 #include "app/charging/runjournal.h"
+#include "app/upkeep/archivecheck.h"
 #include "app/upkeep/backup.h"
 #include "app/upkeep/entries.h"
 #include "app/upkeep/gulard.h"
@@ -36,6 +37,7 @@
 #include "app/upkeep/vedo.h"
 #include "app/shell/procedures.h"
 #include "appdata.h"
+#include "slice.h"
 #include "killedtask.h"
 #include "otherws.h"
 #include "platform/core/eval.h"
@@ -206,6 +208,25 @@ TEST_F(Upkeep, ATableWithBytesPastItsRecordsIsBackedUpAsItsHeaderCountsAndRestor
   ASSERT_EQ(t.eredmeny, upkeep::Toltes::Kesz) << t.szoveg << " " << t.indok;
   const auto now = d.files();
   for (const auto& [name, bytes] : saved) EXPECT_TRUE(now.at(name) == bytes) << name;
+}
+
+TEST_F(Upkeep, ABackupUnderATakenNameKeepsTheEarlierArchive) {
+  // Two runs in one minute get one base name; the second takes the next free name.
+  const auto first = upkeep::mentesKeszit(ment(), "DorvanW_20240101_1245");
+  ASSERT_TRUE(first.ok) << first.error;
+  EXPECT_EQ(first.base, "DorvanW_20240101_1245");
+  const std::string kept = readAll(first.archive);
+  changeTheData();
+  const auto second = upkeep::mentesKeszit(ment(), "DorvanW_20240101_1245");
+  ASSERT_TRUE(second.ok) << second.error;
+  EXPECT_EQ(second.base, "DorvanW_20240101_1245_2") << "the name the user is asked to note";
+  EXPECT_EQ(second.archive, ment() + "DorvanW_20240101_1245_2.ZIP");
+  EXPECT_TRUE(readAll(first.archive) == kept) << "the earlier archive is not replaced";
+  EXPECT_EQ(upkeep::mentesKeszit(ment(), "DorvanW_20240101_1245").base, "DorvanW_20240101_1245_3");
+  // A file of the name in other letter case is that name too.
+  std::ofstream(ment() + "dorvanw_20240101_1246.zip") << "régi";
+  EXPECT_EQ(upkeep::mentesKeszit(ment(), "DorvanW_20240101_1246").base, "DorvanW_20240101_1246_2");
+  EXPECT_EQ(readAll(ment() + "dorvanw_20240101_1246.zip"), "régi");
 }
 
 TEST_F(Upkeep, ArchivesOfOtherZipToolsRestore) {
@@ -774,7 +795,9 @@ TEST_F(Upkeep, ARestoreKilledWhileItsFilesGoInIsFinishedOrUndoneWholeByTheNextSt
   const auto [saved, changed, archive, total] = restorableAfterChange("DorvanW_20240101_2000");
   ASSERT_GT(total, 20);
   const std::string finished = "A félbeszakadt visszatöltést befejeztem, minden fájlja a helyére került.";
+  apptest::Slice slice;
   for (int n = 1; n <= total; ++n) {
+    if (!slice.mine()) continue;
     SCOPED_TRACE("killed before step " + std::to_string(n) + " of " + std::to_string(total));
     setFiles(d.data(), changed);
     ASSERT_EQ(apptest::runKilledBeforeStep(upkeep::CsereEgyseg::onStep(), n, [&] { upkeep::visszatolt(archive); }),
@@ -1693,4 +1716,27 @@ TEST_F(Upkeep, ATakeOverOnAFullDataDirectoryNamesItBeforeAnythingGoesIn) {
   }
   EXPECT_TRUE(d.files() == before);
   EXPECT_TRUE(namesFrom(d.data(), ".atvetel-").empty());
+}
+
+TEST(BackupList, ReadsWhatTheBackupWroteAndRefusesSpoiltLines) {
+  const std::vector<upkeep::JegyzekSor> files = {{"ATORZS.DBF", 1234, 0x0badf00du}, {"ntx/atorzs.ntx", 0, 0xffffffffu}};
+  const auto back = upkeep::jegyzekOlvasas(upkeep::mentesJegyzek(files));
+  EXPECT_TRUE(back.van);
+  EXPECT_EQ(back.hiba, "");
+  ASSERT_EQ(back.sorok.size(), 2u);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    EXPECT_EQ(back.sorok[i].name, files[i].name);
+    EXPECT_EQ(back.sorok[i].size, files[i].size);
+    EXPECT_EQ(back.sorok[i].crc, files[i].crc);
+  }
+  EXPECT_FALSE(upkeep::jegyzekOlvasas("0badf00d 12 A.DBF\n").van);  // no head
+  const std::string head = std::string(upkeep::kJegyzekFej) + "\n";
+  for (const char* line : {"0badf00g 12 A.DBF\n", "-0000001 12 A.DBF\n", " badf00d 12 A.DBF\n", "0x0badf0 12 A.DBF\n",
+                           "+badf00d 12 A.DBF\n", "badf00d 12 A.DBF\n", "0badf00d 1x A.DBF\n", "0badf00d  A.DBF\n",
+                           "0badf00d 12 \n", "0badf00d 12\n"}) {
+    const auto r = upkeep::jegyzekOlvasas(head + line);
+    EXPECT_TRUE(r.van) << line;
+    EXPECT_NE(r.hiba, "") << line;
+    EXPECT_TRUE(r.sorok.empty()) << line;
+  }
 }

@@ -19,7 +19,7 @@ namespace {
 class AboutBox : public Gui {
  protected:
   void TearDown() override {
-    GETAPP(gui::AppDesktop());
+    forgetApp();
     Gui::TearDown();
   }
   // The about box on the desktop, when one is open.

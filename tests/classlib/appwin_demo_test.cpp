@@ -37,7 +37,7 @@ class AppWinDemo : public Gui {
  protected:
   void TearDown() override {
     if (app) app->destroy();
-    GETAPP(gui::AppDesktop());
+    forgetApp();
     if (auto list = std::dynamic_pointer_cast<kvDynamicWinMenu>(GETDYNAMICWINMENU())) list->Destroy();
     CREATEDYNAMICWINMENU(Value(""));
     Gui::TearDown();

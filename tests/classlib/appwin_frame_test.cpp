@@ -30,7 +30,7 @@ class AppFrame : public Gui {
   void TearDown() override {
     if (app) app->destroy();
     app.reset();
-    GETAPP(gui::AppDesktop());
+    forgetApp();
     Gui::TearDown();
   }
   std::shared_ptr<kvApp> app;
@@ -149,6 +149,32 @@ TEST_F(AppFrame, ResizesLayTheBarsFrameAndSplashOut) {
   app->DoResize({}, {});
   EXPECT_EQ(splash->currentPos(), before);
   app->setFrameState(3);
+}
+
+// A destroyed application window is neither the application object nor the platform's
+// application window any longer: a status message of a later window is not lost in its
+// destroyed status bar, and the window is freed once let go.
+TEST_F(AppFrame, ADestroyedApplicationWindowStepsDown) {
+  std::vector<std::string> status;
+  auto previous = setStatusHandler(
+      [&](const std::string& text, std::optional<long>, const Value&, const Value&) { status.push_back(text); });
+  app = newApp({20, 20}, {600, 400}, 3);
+  app->CreateStatusbar();
+  app->create();
+  app->Show();
+  EXPECT_EQ(GETAPP(), platform::ObjectPtr(app));
+  EXPECT_EQ(gui::SetAppWindow(), std::static_pointer_cast<gui::Window>(app));
+  SETSTATUSMESSAGE("a sávba");
+  EXPECT_TRUE(status.empty());
+  app->destroy();
+  const std::weak_ptr<kvApp> weak = app;
+  app.reset();
+  gui::harness::runUntilIdle();
+  EXPECT_TRUE(weak.expired());
+  EXPECT_NE(gui::SetAppWindow(), nullptr);  // the stand-in
+  SETSTATUSMESSAGE("Utolsó rekord");
+  EXPECT_EQ(status, std::vector<std::string>{"Utolsó rekord"});
+  setStatusHandler(previous);
 }
 
 TEST_F(AppFrame, APictureFileSplashIsDrawnIntoItsFrame) {
@@ -270,7 +296,7 @@ TEST_F(DialogApp, TheProgramsDialogBecomesTheApplicationWindow) {
   CLOSEDLGAPP();
   EXPECT_TRUE(dlgApp->oDispatch->StopExecute());
   host->destroy();
-  GETAPP(gui::AppDesktop());
+  forgetApp();
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ class DataFormDemo : public DataFormTest {
  protected:
   void TearDown() override {
     if (app) app->destroy();
-    GETAPP(gui::AppDesktop());
+    forgetApp();
     DataFormTest::TearDown();
   }
   std::shared_ptr<kvApp> app;

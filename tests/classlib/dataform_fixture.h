@@ -192,7 +192,8 @@ class DataFormTest : public Gui {
     boxTitle.clear();
     auto tries = std::make_shared<int>(0);
     auto look = std::make_shared<std::function<void()>>();
-    *look = [this, tries, look] {
+    // The look posts itself again: it holds itself only weakly, or it would never be freed.
+    *look = [this, tries, again = std::weak_ptr<std::function<void()>>(look)] {
       for (const auto& w : gui::harness::findWindows([](const gui::Window& w) {
              auto* d = dynamic_cast<const gui::VygDialog*>(&w);
              return d && w.isVisible() && !dynamic_cast<const vexa2::kvDialog*>(&w);
@@ -201,9 +202,10 @@ class DataFormTest : public Gui {
         gui::PostAppEvent(gui::ev::Keyboard, Value(13), {}, nullptr);
         return;
       }
-      if (++*tries < 2000) gui::postToGui(*look);
+      if (++*tries < 2000)
+        if (auto next = again.lock()) gui::postToGui([next] { (*next)(); });
     };
-    gui::postToGui(*look);
+    gui::postToGui([look] { (*look)(); });
   }
 
   static std::string trimmed(const Value& v) { return platform::TRIM(v.textOr()); }

@@ -6,6 +6,7 @@
 #include "dataform_fixture.h"
 #include "platform/core/settings.h"
 #include "platform/gui/keys.h"
+#include "eventwait.h"
 
 using namespace vexa2;
 using namespace dftest;
@@ -417,25 +418,25 @@ TEST_F(DataDialog, FollowsMovesOfItsTableByOthers) {
   // Code 9: the other dialog moves the table; the first reads once the event is done.
   second->Skip();
   EXPECT_EQ(reads, 0);
-  gui::harness::runUntilIdle();
+  testwait::settle();
   EXPECT_EQ(CustDialog::shown(*first->name), "Bela");
   EXPECT_EQ(reads, 3);
   // Code 11: the record is refreshed; several moves give one reading.
   db::DBSELECTAREA(area);
   db::DBSKIP(0);
   db::DBSKIP(0);
-  gui::harness::runUntilIdle();
+  testwait::settle();
   EXPECT_EQ(reads, 6);
   // Code 10: an append.
   db::DBAPPEND();
-  gui::harness::runUntilIdle();
+  testwait::settle();
   EXPECT_EQ(reads, 9);
   db::DBUNLOCK();
   // Other code leaves the table at the end of the file: the dialog turns back to the last
   // record and says so.
   status.clear();
   db::DBGOTO(0);
-  gui::harness::runUntilIdle();
+  testwait::settle();
   EXPECT_EQ(first->Recno(), 4);
   EXPECT_EQ(status, std::vector<std::string>{"Utolsó rekord"});
   // Code 8 and other events change nothing; neither does a muted dialog.
@@ -444,11 +445,11 @@ TEST_F(DataDialog, FollowsMovesOfItsTableByOthers) {
   first->Notify(12345, 9);
   first->SuspendNotifications();
   db::DBGOTO(1);
-  gui::harness::runUntilIdle();
+  testwait::settle();
   EXPECT_EQ(reads, 0);
   first->ResetNotifications();
   first->Notify(db::kDbNotifyEvent, 9);
-  gui::harness::runUntilIdle();
+  testwait::settle();
   EXPECT_EQ(reads, 3);
 }
 
@@ -506,7 +507,7 @@ TEST_F(DataDialog, WorksOverADataServer) {
   ASSERT_TRUE(d->WriteData());
   EXPECT_EQ(trimmed(stored(2, "NAME")), "WBela");
   server->Skip(1);  // the server's move reaches the dialog
-  gui::harness::runUntilIdle();
+  testwait::settle();
   EXPECT_EQ(CustDialog::shown(*d->name), "Cecil");
   ASSERT_TRUE(d->DeleteData());
   EXPECT_EQ(d->Recno(), 2);
@@ -596,10 +597,10 @@ TEST_F(DataEditDialog, TheIdleTimeOutEndsEditModeOnceAndOnlyItsOwn) {
   CustEditDialog::type(*d->city, "U");  // a key in the dialog restarts the count
   EXPECT_EQ(d->secondsLeft(), 3);
   platform::advanceVirtualTime(200);
-  gui::harness::runUntilIdle();
+  testwait::settle();
   EXPECT_TRUE(d->IsEditMode());
   platform::advanceVirtualTime(120);
-  gui::harness::runUntilIdle();
+  testwait::settle();
   EXPECT_FALSE(d->IsEditMode());
   EXPECT_FALSE(d->counting());
   EXPECT_EQ(CustEditDialog::shown(*d->name), "Cecil");  // nothing written, the record re-read
@@ -613,10 +614,10 @@ TEST_F(DataEditDialog, TheIdleTimeOutEndsEditModeOnceAndOnlyItsOwn) {
   d->SetEditMode(Value(false));
   ASSERT_TRUE(d->SetEditMode());
   EXPECT_EQ(d->secondsLeft(), 3);
-  gui::harness::runUntilIdle();
+  testwait::settle();
   EXPECT_TRUE(d->IsEditMode());
   platform::advanceVirtualTime(310);
-  gui::harness::runUntilIdle();
+  testwait::settle();
   EXPECT_FALSE(d->IsEditMode());
 
   // No time-out: no counter.
@@ -686,7 +687,7 @@ TEST_F(DataEditDialog, TheModalBackgroundEnablesExactlyTheWindowsItDisabled) {
   other->destroy();
   disabled->destroy();
   app->destroy();
-  GETAPP(gui::AppDesktop());
+  forgetApp();
 }
 
 }  // namespace

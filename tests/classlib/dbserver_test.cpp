@@ -13,19 +13,20 @@ using platform::Value;
 namespace db = platform::db;
 
 namespace {
-// cust.dbf with three people and cust.ntx on NAME.
-void makeCustomers(const testutil::TempDir& dir) {
-  ASSERT_TRUE(db::DBCREATE(dir / "cust.dbf", Value::array({Value::array({"NAME", "C", 10, 0}),
+// cust.dbf with three people and cust.ntx on NAME, in the folder (ending in "/").
+void makeCustomers(const std::string& folder) {
+  ASSERT_TRUE(db::DBCREATE(folder + "cust.dbf", Value::array({Value::array({"NAME", "C", 10, 0}),
                                                             Value::array({"AGE", "N", 3, 0})})));
-  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir / "cust.dbf", "", false));
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, folder + "cust.dbf", "", false));
   for (auto [name, age] : {std::pair{"Bela", 40}, {"Anna", 30}, {"Cecil", 20}}) {
     db::DBAPPEND();
     db::fieldPutByName("NAME", Value(name));
     db::fieldPutByName("AGE", Value(age));
   }
-  ASSERT_TRUE(db::DBCREATEINDEX(dir / "cust.ntx", "NAME"));
+  ASSERT_TRUE(db::DBCREATEINDEX(folder + "cust.ntx", "NAME"));
   db::DBCLOSEAREA();
 }
+void makeCustomers(const testutil::TempDir& dir) { makeCustomers(dir.path()); }
 
 std::shared_ptr<kvDbServer> asServer(const Value& v) {
   return v.isObject() ? std::dynamic_pointer_cast<kvDbServer>(v.object()) : nullptr;
@@ -215,6 +216,26 @@ TEST(DataServer, UseOpensOnceAndOnlyOnce) {
   EXPECT_EQ(failed->XStatus(), 2);
   failed->Close();
   EXPECT_EQ(failed->XStatus(), 21);
+}
+
+TEST(DataServer, ATableNamedWithoutExtensionInAFolderWithADotIsFound) {
+  testutil::TempDir dir;
+  dir.mkdir("home/.local/share");
+  const std::string folder = dir / "home/.local/share/";
+  makeCustomers(folder);
+  auto used = std::make_shared<kvDbServer>();
+  used->Init();
+  EXPECT_TRUE(used->Use(Value(folder + "cust")).logical());
+  EXPECT_EQ(used->XStatus(), 20);
+  used->Close();
+  auto opened = asServer(OPENDBSERVER(Value(folder + "cust")));
+  ASSERT_TRUE(opened);
+  opened->Close();
+  // A dot in the name itself is its extension: nothing is added.
+  auto other = std::make_shared<kvDbServer>();
+  other->Init();
+  EXPECT_FALSE(other->Use(Value(folder + "cust.x")).logical());
+  EXPECT_FALSE(asServer(OPENDBSERVER(Value(folder + "cust.x"))));
 }
 
 TEST(DataServer, MovesThroughTheControllingOrder) {

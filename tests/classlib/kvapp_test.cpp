@@ -29,7 +29,7 @@ class ChildWindows : public Gui {
   }
   void TearDown() override {
     app->destroy();
-    GETAPP(gui::AppDesktop());
+    forgetApp();
     Gui::TearDown();
   }
   std::shared_ptr<kvDialog> child(gui::Size size = {300, 200}) {
@@ -138,7 +138,7 @@ TEST_F(Splash, TheLogoStaysCentredInTheDrawingAreaWithOrWithoutAFrame) {
   app->Show();
   EXPECT_EQ(app->GetSplash(), nullptr);
   app->destroy();
-  GETAPP(gui::AppDesktop());
+  forgetApp();
 }
 
 }  // namespace
@@ -222,7 +222,7 @@ TEST_F(SdiApp, KeepsAStackOfViewsAndClosesTheCurrentOneThroughTheMenuProcedure) 
   EXPECT_EQ(app->Current(), 3u);
   EXPECT_EQ(app->CurrentView(), nullptr);
   app->destroy();
-  GETAPP(gui::AppDesktop());
+  forgetApp();
 }
 
 }  // namespace

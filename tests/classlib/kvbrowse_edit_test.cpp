@@ -447,9 +447,19 @@ TEST_F(ClassicEdit, TheMemoDialogSavesMovesAndAsks) {
   }
   press(mle, key::altChar('B'));
   EXPECT_EQ(memo->Status(), 1) << "the dialog stays";
-  // An open memo dialog goes with its browse.
+  // An open memo dialog goes with its browse; let go with the form, both are freed with
+  // the memo dialog's menu and tool bar. (The queue remembers the last event it handed
+  // out, with its window: one more replaces it.)
   b->Destroy();
   EXPECT_NE(memo->Status(), 1);
+  const std::weak_ptr<platform::Object> gone[] = {b, memo, memo->Menu(), memo->Toolbar()};
+  b.reset();
+  memo.reset();
+  form->destroy();
+  form.reset();
+  gui::PostAppEvent(gui::ev::user(9999));
+  gui::harness::runUntilIdle();
+  for (std::size_t i = 0; i < std::size(gone); ++i) EXPECT_TRUE(gone[i].expired()) << i;
 }
 
 namespace {

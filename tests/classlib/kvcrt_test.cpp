@@ -22,7 +22,7 @@ namespace {
 class Crt : public Gui {
  protected:
   void TearDown() override {
-    GETAPP(gui::AppDesktop());
+    forgetApp();
     gui::SetAppWindow(nullptr);
     Gui::TearDown();
   }

@@ -355,6 +355,19 @@ TEST_F(HelpKeyList, AddsSectionsAndEntriesAndDeletes) {
   // Del is bound to the delete item while editing.
   EXPECT_TRUE(list->EvalDlgHotkey(65582, list));
   EXPECT_EQ(filledRows(grid), rows - 2);
+
+  // A new section's edit still waiting when the dialog closes is dropped with it; closed
+  // and let go, the dialog and the list are freed with the list's grid, menu and tool bar
+  // (the data server is the fixture's). (The queue remembers the last event it handed out,
+  // with its window: one more replaces it.)
+  list->AppendData(true);
+  const std::weak_ptr<platform::Object> gone[] = {d, list, list->oBrowse, list->Menu(), list->Toolbar()};
+  d->destroy();
+  d.reset();
+  list.reset();
+  gui::PostAppEvent(gui::ev::user(9999));
+  gui::harness::runUntilIdle();
+  for (std::size_t i = 0; i < std::size(gone); ++i) EXPECT_TRUE(gone[i].expired()) << i;
 }
 
 TEST_F(HelpDialog, ATableWithoutSectionsDisablesTheSectionFieldAndTheTagReferenceHoldsEightTags) {

@@ -64,7 +64,7 @@ class Menus : public Gui {
     dlg = std::make_shared<kvDialog>(gui::AppDesktop(), nullptr, gui::Point{20, 20}, gui::Size{400, 300});
   }
   void TearDown() override {
-    GETAPP(gui::AppDesktop());
+    forgetApp();
     if (auto list = std::dynamic_pointer_cast<kvDynamicWinMenu>(GETDYNAMICWINMENU())) list->Destroy();
     CREATEDYNAMICWINMENU(Value(""));
     if (auto list = std::dynamic_pointer_cast<kvDynamicHistoryMenu>(GETHISTORYMENU())) list->Destroy();

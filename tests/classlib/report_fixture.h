@@ -21,6 +21,7 @@
 #include "platform/gui/harness.h"
 #include "platform/print/printer.h"
 #include "platform/sys/files.h"
+#include "eventwait.h"
 
 namespace reporttest {
 
@@ -97,8 +98,10 @@ class ReportTest : public Gui {
   // Runs fn with the first window of the class once it is open (from the modal loop that
   // waits for it).
   template <class T>
-  static void whenOpen(const std::string& className, std::function<void(T&)> fn, int tries = 400) {
-    QTimer::singleShot(10, [className, fn, tries] {
+  static void whenOpen(const std::string& className, std::function<void(T&)> fn,
+                       std::chrono::steady_clock::time_point until = std::chrono::steady_clock::now() +
+                                                                     testwait::kHangGuard) {
+    QTimer::singleShot(10, [className, fn, until] {
       auto found = platform::gui::harness::findWindows([&](const platform::gui::Window& w) {
         return w.Status() == 1 && w.isVisible() && w.isDerivedFrom(className);
       });
@@ -110,7 +113,7 @@ class ReportTest : public Gui {
           return;
         }
       }
-      if (tries > 0) whenOpen<T>(className, fn, tries - 1);
+      if (std::chrono::steady_clock::now() < until) whenOpen<T>(className, fn, until);
     });
   }
 

@@ -194,6 +194,17 @@ TEST_F(ReportPrint, NothingPrintsWithoutPagesOrPermission) {
   cancelled->Print();
   for (const auto& f : pdfFiles())
     for (const auto& page : pdfPages(f)) EXPECT_EQ(page.find("Oldal"), std::string::npos);
+  // Closed and let go, each window is freed with its menu and tool bar. (The queue
+  // remembers the last event it handed out, with its window: one more replaces it.)
+  std::vector<std::weak_ptr<platform::Object>> gone;
+  for (auto* r : {&empty, &refused, &cancelled}) {
+    gone.insert(gone.end(), {*r, (*r)->Menu(), (*r)->Toolbar()});
+    (*r)->destroy();
+    r->reset();
+  }
+  platform::gui::PostAppEvent(platform::gui::ev::user(9999));
+  platform::gui::harness::runUntilIdle();
+  for (std::size_t i = 0; i < gone.size(); ++i) EXPECT_TRUE(gone[i].expired()) << "window " << i / 3 << " part " << i % 3;
 }
 
 TEST_F(ReportPrint, DirectPrintingEndsTheWindow) {

@@ -95,6 +95,17 @@ TEST_F(ReportWindow, HandedPrinterIsKeptAndMenuBuilt) {
     EXPECT_EQ(bar->aTbButton.size(), help ? 16u : 14u);
     r->destroy();
     EXPECT_EQ(printer->Status(), 1);  // handed in: not destroyed with the window
+    // Destroyed and let go, the window is freed with its menu and tool bar. (The queue
+    // remembers the last event it handed out, with its window: one more replaces it.)
+    const std::weak_ptr<platform::Object> window = r, menuGone = menu, barGone = bar;
+    r.reset();
+    menu.reset();
+    bar.reset();
+    gui::PostAppEvent(gui::ev::user(9999));
+    gui::harness::runUntilIdle();
+    EXPECT_TRUE(window.expired()) << "help " << help;
+    EXPECT_TRUE(menuGone.expired()) << "help " << help;
+    EXPECT_TRUE(barGone.expired()) << "help " << help;
   }
   // Properties take values of their own type only.
   auto r = KVREPORT();

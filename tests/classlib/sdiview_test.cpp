@@ -56,7 +56,7 @@ struct CustView {
 class SdiView : public DataFormTest {
  protected:
   void TearDown() override {
-    GETAPP(gui::AppDesktop());
+    forgetApp();
     DataFormTest::TearDown();
   }
   std::unique_ptr<CustView> bound(int area, long recno) {

@@ -12,6 +12,7 @@
 #include "dbserver_fixture.h"
 #include "platform/gui/events.h"
 #include "platform/gui/harness.h"
+#include "eventwait.h"
 
 namespace selecttest {
 
@@ -24,11 +25,12 @@ std::shared_ptr<T> shownWindow() {
 }
 
 template <class T>
-void whenShown(std::function<void(T&)> action, int tries = 500) {
-  QTimer::singleShot(10, [action = std::move(action), tries]() mutable {
+void whenShown(std::function<void(T&)> action,
+               std::chrono::steady_clock::time_point until = std::chrono::steady_clock::now() + testwait::kHangGuard) {
+  QTimer::singleShot(10, [action = std::move(action), until]() mutable {
     auto w = shownWindow<T>();
-    if ((!w || !platform::gui::pendingEvents().empty()) && tries > 0) {
-      whenShown<T>(std::move(action), tries - 1);
+    if ((!w || !platform::gui::pendingEvents().empty()) && std::chrono::steady_clock::now() < until) {
+      whenShown<T>(std::move(action), until);
       return;
     }
     if (w) action(*w);

@@ -269,7 +269,12 @@ TEST_F(SelectFolder, ADriveThatCannotBeReadIsReportedAndTheListGoesBack) {
   EXPECT_TRUE(dialog->cmbDrive->Validate(Value(false)));  // the list loses the focus
   harness::runUntilIdle();
   ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(boxes.shown[0], "Nem elérhető a meghajtó|" + platform::PADC("Meghajtó: " + d, 60));
+  // The whole path is told, centred in a line of at least 60 characters.
+  const std::string title = "Nem elérhető a meghajtó|";
+  ASSERT_EQ(boxes.shown[0].substr(0, title.size()), title);
+  const std::string text = boxes.shown[0].substr(title.size());
+  EXPECT_EQ(platform::ALLTRIM(text), "Meghajtó: " + d);
+  EXPECT_GE(platform::LEN(text), 60u);
   EXPECT_EQ(dialog->cmbDrive->GetSelectedData().textOr(), c);
   EXPECT_EQ(data(driveItem(*dialog)), c);
   EXPECT_TRUE(childNamed(driveItem(*dialog), "ADAT")) << "the tree still shows C";

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "classlib/dialog/kvdialog.h"
 #include "classlib/status/kvitem.h"
@@ -17,6 +18,7 @@
 #include "platform/gui/gui_fixture.h"
 #include "platform/gui/presparam.h"
 #include "platform/gui/threads.h"
+#include "eventwait.h"
 
 using namespace vexa2;
 using platform::Value;
@@ -397,22 +399,22 @@ TEST_F(StatusBar, ProgressRunsWorkerAndBusyIndicator) {
     return Value();
   });
   ASSERT_TRUE(p->Start(worker, {Value(5)}));
-  for (int i = 0; i < 300 && p->Running(); ++i) gui::pollKeyboard(1);
-  EXPECT_FALSE(p->Running());
+  EXPECT_TRUE(testwait::untilEvents([&] { return !p->Running(); }));
   EXPECT_EQ(rounds, 4);  // the function ran again each time it returned, until stopped
 
   // The default function: the busy indicator moves on the GUI-thread timer...
   EXPECT_TRUE(p->ProgressFunc().isBlock());
   EXPECT_TRUE(p->ProgressFunc().isNil());  // reading it empties it: the default is used
   p->Speed(Value(1));
+  // (a stop from another thread reaches the GUI thread late: it does not stop the run
+  // started after it)
   ASSERT_TRUE(p->Start());
-  for (int i = 0; i < 200 && p->Current() < 10; ++i) gui::pollKeyboard(1);
-  EXPECT_GE(p->Current(), 10);
+  std::thread([&] { p->Stop(); }).join();
+  ASSERT_TRUE(p->Start());
+  EXPECT_TRUE(testwait::untilEvents([&] { return p->Current() >= 10; })) << p->Current();
   // ...and through the heartbeat while a long task holds the GUI thread.
   const double before = p->Current();
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-  while (std::chrono::steady_clock::now() < until) platform::heartbeat();
-  EXPECT_GE(p->Current(), before + 3);
+  EXPECT_TRUE(testwait::until([&] { return p->Current() >= before + 3; }, [] { platform::heartbeat(); }));
   p->Stop();
   const double stopped = p->Current();
   gui::pollKeyboard(5);

@@ -15,6 +15,7 @@
 #include "platform/gui/presparam.h"
 #include "platform/gui/gui_fixture.h"
 #include "platform/sys/testdir.h"
+#include "eventwait.h"
 
 using namespace vexa2;
 using platform::Args;
@@ -42,7 +43,7 @@ class FakeMenu : public Object {
     Value enabled;
   };
   std::vector<Item> items;
-  Value toolbar;
+  std::weak_ptr<Object> toolbar;  // as a menu does: the bar belongs to its window
   std::vector<int> activated;
 };
 const platform::ClassInfo& FakeMenu::staticClassInfo() {
@@ -51,7 +52,7 @@ const platform::ClassInfo& FakeMenu::staticClassInfo() {
       platform::ClassDef("TestToolbarMenu")
           .method("_Toolbar_", MessageFn([](Object& o, const Args& a) {
                     auto& m = dynamic_cast<FakeMenu&>(o);
-                    if (a[0].isObject()) m.toolbar = a[0];
+                    if (a[0].isObject()) m.toolbar = a[0].object();
                     return Value();
                   }))
           .method("GetItemEx", MessageFn([](Object& o, const Args& a) {
@@ -377,7 +378,7 @@ TEST_F(ToolBar, TheMenuStandsBehindTheItems) {
   b->AddItem(Value(1005), Value(2005), Value(), Value("   "));
   b->Create();
   b->Show();
-  EXPECT_EQ(menu->toolbar.object(), b);
+  EXPECT_EQ(menu->toolbar.lock(), b);
   auto button = [&](int id) { return b->FindItem(Value(id))->button; };
   EXPECT_FALSE(button(1001)->isEnabled());
   EXPECT_EQ(button(1001)->Tooltip(), "Nyomtatás");
@@ -537,11 +538,10 @@ TEST_F(ToolBar, HoverFramesFollowTheMouse) {
   // The bar runs the same on the GUI thread from the events of the queue.
   gui::harness::motion(*second, {5, 5});
   gui::harness::runUntilIdle();
-  for (int i = 0; i < 50 && !second->Framed(); ++i) {
+  EXPECT_TRUE(testwait::until([&] { return second->Framed(); }, [] {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     gui::harness::runUntilIdle(20);
-  }
-  EXPECT_TRUE(second->Framed());
+  }));
   b->Destroy();  // stops the timer before the buttons go
   gui::harness::runUntilIdle(150);
 }
@@ -589,7 +589,7 @@ TEST_F(ToolBar, TheDialogMakesPlacesAndFollowsItsBar) {
   EXPECT_EQ(d->currentPos(), (gui::Point{100, 271}));
   EXPECT_EQ(d->currentSize(), (gui::Size{400, 329}));
   ASSERT_EQ(bar->Status(), 1);
-  EXPECT_EQ(menu->toolbar.object(), bar);
+  EXPECT_EQ(menu->toolbar.lock(), bar);
   const gui::Size area = d->drawingArea()->currentSize();
   EXPECT_EQ(bar->currentPos(), (gui::Point{0, area.h - 29}));
   EXPECT_EQ(bar->currentSize(), (gui::Size{area.w, 29}));

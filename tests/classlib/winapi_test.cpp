@@ -13,6 +13,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
 #include "platform/sys/testdir.h"
+#include "eventwait.h"
 
 using namespace vexa2;
 
@@ -135,8 +136,9 @@ TEST(Dirs, ShellNeverGoesThroughAShell) {
   dir.write("show.sh", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"$0.out\"\n");
   ::chmod((dir / "show.sh").c_str(), 0755);
   EXPECT_GT(APISHELLEXECUTE(std::nullopt, std::nullopt, dir / "show.sh", "a b; touch pwned"), 32);
-  for (int i = 0; i < 200 && !dir.exists("show.sh.out"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(dir.read("show.sh.out"), "1|a b; touch pwned|");
+  const std::string told = "1|a b; touch pwned|";
+  testwait::until([&] { return dir.read("show.sh.out") == told; },
+                  [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
+  EXPECT_EQ(dir.read("show.sh.out"), told);
   EXPECT_FALSE(dir.exists("pwned"));
 }

@@ -17,6 +17,7 @@
 #include "platform/gui/keys.h"
 #include "platform/text/strings.h"
 #include "xbrowse_fixture.h"
+#include "eventwait.h"
 
 using namespace xbrowsetest;
 using platform::Args;
@@ -45,16 +46,16 @@ class XBrowseEdit : public XBrowse {
     g->Show();
     paint(*g);
     gui::SetAppFocus(g);
-    gui::harness::runUntilIdle();
+    testwait::settle();
     return g;
   }
   static void press(const platform::ObjectPtr& target, int k) {
     gui::PostAppEvent(gui::ev::Keyboard, Value(k), Value(), target);
-    gui::harness::runUntilIdle();
+    testwait::settle();
   }
   static void type(const platform::ObjectPtr& target, const std::string& text) {
     for (char c : text) gui::PostAppEvent(gui::ev::Keyboard, Value(int(static_cast<unsigned char>(c))), Value(), target);
-    gui::harness::runUntilIdle();
+    testwait::settle();
   }
   // Enter on the grid: the editor of the cursor cell.
   static platform::ObjectPtr open(kvXBrowse& g) {
@@ -234,7 +235,7 @@ TEST_F(XBrowseEdit, ALogicalCellFlipsAndIsWrittenAtOnce) {
   db::DBGOTOP();
   auto g = editGrid(Value(area));
   g->colPos({Value(3)});
-  gui::harness::runUntilIdle();
+  testwait::settle();
   ASSERT_EQ(g->colPos().num(), 3);
   press(g->shared_from_this(), key::Enter);
   EXPECT_EQ(g->editor(), nullptr) << "Enter was handed to the check box, which wrote and closed";
@@ -251,7 +252,7 @@ TEST_F(XBrowseEdit, ArrayRowsAreWrittenOnEveryEndAndNewOnesKeptOrDropped) {
   // Quick edit: a typed character opens the editor of the next editable cell with it.
   g->SetQuickEdit(Value(true));
   g->colPos({Value(2)});
-  gui::harness::runUntilIdle();
+  testwait::settle();
   press(g->shared_from_this(), '7');
   auto editor = g->editor();
   ASSERT_TRUE(editor);
@@ -265,7 +266,7 @@ TEST_F(XBrowseEdit, ArrayRowsAreWrittenOnEveryEndAndNewOnesKeptOrDropped) {
   press(g->editor(), key::Esc);
   g->SetQuickEdit(Value(false));
   g->colPos({Value(2)});
-  gui::harness::runUntilIdle();
+  testwait::settle();
   // Unchanged, an array cell is written all the same.
   editor = open(*g);
   press(editor, key::Enter);
@@ -273,7 +274,7 @@ TEST_F(XBrowseEdit, ArrayRowsAreWrittenOnEveryEndAndNewOnesKeptOrDropped) {
 
   // A new row: the columns' empty values, then kept when written...
   g->AppendEx();
-  gui::harness::runUntilIdle();
+  testwait::settle();
   ASSERT_EQ(data.items().size(), 4u);
   EXPECT_EQ(data.items()[3].items()[0].text(), std::string(10, ' '));
   EXPECT_EQ(data.items()[3].items()[1].num(), 0);
@@ -290,7 +291,7 @@ TEST_F(XBrowseEdit, ArrayRowsAreWrittenOnEveryEndAndNewOnesKeptOrDropped) {
   // ...dropped when the edit is abandoned: the element added, the last, whatever row the
   // cursor stands on by then.
   g->AppendEx();
-  gui::harness::runUntilIdle();
+  testwait::settle();
   ASSERT_EQ(data.items().size(), 5u);
   ASSERT_TRUE(g->editor());
   g->Recno(Value(1));
@@ -343,9 +344,9 @@ TEST_F(XBrowseEdit, MemoWindowSavesUnderTheLockAndKeepsARefusedText) {
   g->Show();
   paint(*g);
   gui::SetAppFocus(g);
-  gui::harness::runUntilIdle();
+  testwait::settle();
   g->colPos({Value(2)});
-  gui::harness::runUntilIdle();
+  testwait::settle();
 
   auto memo = std::dynamic_pointer_cast<kvXCellMemo>(open(*g));
   ASSERT_TRUE(memo);
@@ -412,7 +413,7 @@ TEST_F(XBrowseEdit, MemoWindowSavesUnderTheLockAndKeepsARefusedText) {
   EXPECT_EQ(g->Recno(), 2);
   EXPECT_EQ(memo->getValue(), "memo of second");
   press(mle, key::Esc);
-  gui::harness::runUntilIdle();
+  testwait::settle();
   EXPECT_NE(memo->Status(), 1);
   EXPECT_EQ(g->editor(), nullptr);
   EXPECT_FALSE(g->EditMode());
@@ -498,7 +499,7 @@ TEST_F(XBrowseEdit, ComboReachesOverTheRowsBelowAndSpinTakesItsRangeFromTheSelec
   EXPECT_EQ(platform::TRIM(data.items()[0].items()[0].textOr()), "Zoe");
 
   g->colPos({Value(2)});
-  gui::harness::runUntilIdle();
+  testwait::settle();
   auto spin = std::dynamic_pointer_cast<vexa2::xgrid::kvXCellSpinButton>(open(*g));
   ASSERT_TRUE(spin);
   EXPECT_EQ(spin->aRange[0], 1);
@@ -520,7 +521,7 @@ TEST_F(XBrowseEdit, LeavingTheCellWritesAndAKeyFieldKeepsTheCursorOnItsRecord) {
   type(editor, "Zzz");
   // A click elsewhere takes the focus: the value is written as on Enter.
   gui::PostAppEvent(gui::ev::KillInputFocus, Value(), Value(), editor);
-  gui::harness::runUntilIdle();
+  testwait::settle();
   EXPECT_EQ(g->editor(), nullptr);
   EXPECT_EQ(closes, std::vector<double>{1});
   EXPECT_EQ(stored(2), "Zzz");
@@ -557,15 +558,15 @@ TEST_F(XBrowseEdit, EditFindsTheNextEditableColumnAndSomeStartsOpenNothing) {
   // Edit(1) skips to the next editable column to the right: past AMOUNT to PAID, whose
   // check box flips and writes at once.
   g->Edit(Value(1));
-  gui::harness::runUntilIdle();
+  testwait::settle();
   EXPECT_EQ(g->colPos().num(), 3);
   EXPECT_EQ(g->editor(), nullptr);
   EXPECT_EQ(stored(1, "PAID"), ".T.");
   // Edit() opens on the cursor column itself.
   g->colPos({Value(1)});
-  gui::harness::runUntilIdle();
+  testwait::settle();
   g->Edit();
-  gui::harness::runUntilIdle();
+  testwait::settle();
   ASSERT_TRUE(std::dynamic_pointer_cast<kvXCellSLE>(g->editor()));
   EXPECT_EQ(g->colPos().num(), 1);
   // Tab writes and, with quick edit off, stays on the cell.

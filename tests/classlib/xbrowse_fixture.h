@@ -20,6 +20,7 @@
 #include "platform/gui/gui_fixture.h"
 #include "platform/sys/testdir.h"
 #include "platform/time/date.h"
+#include "eventwait.h"
 
 namespace xbrowsetest {
 
@@ -73,9 +74,9 @@ class XBrowse : public Gui {
 
   // The first paint of a shown grid.
   static void paint(kvXBrowse& g) {
-    gui::harness::runUntilIdle();
+    testwait::settle();
     if (g.showState() < 3) g.handleEvent(gui::ev::Paint, Value::array({0, 0, 0, 0}), Value());
-    gui::harness::runUntilIdle();
+    testwait::settle();
   }
 
   static std::shared_ptr<kvXColumn> col(const kvXBrowse& g, int n) { return g.column(n); }
@@ -115,13 +116,13 @@ class XBrowseNav : public XBrowse {
     g->Show();
     paint(*g);
     gui::SetAppFocus(g);
-    gui::harness::runUntilIdle();
+    testwait::settle();
     marked.clear();
     return g;
   }
   static void press(kvXBrowse& g, int key) {
     gui::PostAppEvent(gui::ev::Keyboard, Value(key), Value(), g.shared_from_this());
-    gui::harness::runUntilIdle();
+    testwait::settle();
   }
   static int row(kvXBrowse& g) { return int(g.rowPos().num()); }
   static int column(kvXBrowse& g) { return int(g.colPos().num()); }

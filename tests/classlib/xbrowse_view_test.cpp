@@ -15,6 +15,7 @@
 #include "classlib/xbrowse/xbrowsem_motion.h"
 #include "platform/text/strings.h"
 #include "xbrowse_fixture.h"
+#include "eventwait.h"
 
 using namespace xbrowsetest;
 using platform::Args;
@@ -95,10 +96,10 @@ TEST_F(XBrowseView, PanningShowsPagesOfColumnsAndKeepsTheFrozenOnes) {
   // PanEnd and PanHome only move the cursor over what is shown.
   const int shownLast = g->RightCol();
   g->PanEnd();
-  gui::harness::runUntilIdle();
+  testwait::settle();
   EXPECT_EQ(column(*g), shownLast);
   g->PanHome();
-  gui::harness::runUntilIdle();
+  testwait::settle();
   EXPECT_EQ(column(*g), 1);
   EXPECT_EQ(x(), 0);
 }
@@ -144,24 +145,24 @@ TEST_F(XBrowseView, ScrollBarsMoveTheCursorAndTheSourceFollows) {
   const auto& bar = g->vScroll();
   // Three quick clicks on the down arrow before the first is carried out: one row.
   for (int i = 0; i < 3; ++i) scroll(bar, 0, 2);
-  gui::harness::runUntilIdle();
+  testwait::settle();
   EXPECT_EQ(onCursor(*g), 2);
   EXPECT_TRUE(g->stable());
   scroll(bar, 0, 4);
-  gui::harness::runUntilIdle();
+  testwait::settle();
   EXPECT_EQ(onCursor(*g), 2 + R);
   scroll(bar, 0, 1);
-  gui::harness::runUntilIdle();
+  testwait::settle();
   EXPECT_EQ(onCursor(*g), 1 + R);
   scroll(bar, 0, 3);
-  gui::harness::runUntilIdle();
+  testwait::settle();
   EXPECT_EQ(onCursor(*g), 1);
   // A released slider jumps, is never dropped, notifies and runs the main stable block.
   int stableRuns = 0;
   g->StableBlock({Value::block([&](const Args&) { return ++stableRuns, Value(); })});
   marked.clear();
   scroll(bar, 500, 6);
-  gui::harness::runUntilIdle();
+  testwait::settle();
   const long mid = onCursor(*g);
   EXPECT_NEAR(mid, 150, 2);
   EXPECT_NEAR(bar->getData(), 500, 5);
@@ -171,7 +172,7 @@ TEST_F(XBrowseView, ScrollBarsMoveTheCursorAndTheSourceFollows) {
   EXPECT_TRUE(g->goPosBlock({Value()}).isBlock());
   marked.clear();
   scroll(bar, 900, 6);
-  gui::harness::runUntilIdle();
+  testwait::settle();
   EXPECT_EQ(onCursor(*g), mid);
   EXPECT_EQ(marked.size(), 1u);
   // The block properties: the two skip properties share one block; an empty hit block is
@@ -191,20 +192,20 @@ TEST_F(XBrowseView, TheHorizontalBarStepsAndJumpsOverColumns) {
   auto g = arrayGrid(4, 10);
   const auto& bar = g->hScroll();
   scroll(bar, 0, 2);
-  gui::harness::runUntilIdle();
+  testwait::settle();
   EXPECT_EQ(column(*g), 2);
   struct Jump {
     int pos, col;
   };
   for (const Jump j : {Jump{1000, 4}, Jump{500, 2}, Jump{0, 1}}) {
     scroll(bar, j.pos, 6);
-    gui::harness::runUntilIdle();
+    testwait::settle();
     EXPECT_EQ(column(*g), j.col) << "slider at " << j.pos;
     EXPECT_TRUE(g->stable());
   }
   // Backward commands at the first column do nothing.
   scroll(bar, 0, 3);
-  gui::harness::runUntilIdle();
+  testwait::settle();
   EXPECT_EQ(column(*g), 1);
   EXPECT_EQ(row(*g), 1);
 }
@@ -283,7 +284,7 @@ TEST_F(XBrowseView, HeadingDragsResizeAndMoveColumns) {
   // Mouse events as the heading area gets them: in its own coordinates.
   auto mouse = [&](int code, double x, double y = -1) {
     gui::PostAppEvent(code, Value::array({x, y < 0 ? hy : y}), Value(), head);
-    gui::harness::runUntilIdle();
+    testwait::settle();
   };
   const double w2 = col(*g, 2)->currentSize().w, l3 = left(*g, 3);
   // Hovering over the resize zone shows the resize pointer.
@@ -351,7 +352,7 @@ TEST_F(XBrowseView, HeadingDragsResizeAndMoveColumns) {
   mouse(gui::ev::LbDown, right(*g, 4) - 2);
   ASSERT_TRUE(g->sizeMode());
   gui::PostAppEvent(gui::ev::KillInputFocus, Value(), Value(), g);
-  gui::harness::runUntilIdle();
+  testwait::settle();
   EXPECT_FALSE(g->sizeMode());
   EXPECT_FALSE(g->moveLine());
   EXPECT_TRUE(g->normalPointer());
@@ -392,7 +393,7 @@ TEST_F(XBrowseView, TheValueTipShowsACutTextAndAClickOnItSelects) {
     gui::PostAppEvent(gui::ev::Motion,
                       Value::array({g->rightArea()->currentPos().x + left(*g, c) + 2, g->yPos()[std::size_t(r - 1)] + 2}),
                       Value(2), g);
-    gui::harness::runUntilIdle();
+    testwait::settle();
   };
   const auto& tip = g->motion();
   move(2, 1);
@@ -419,7 +420,7 @@ TEST_F(XBrowseView, TheValueTipShowsACutTextAndAClickOnItSelects) {
   EXPECT_EQ(tip->window()->currentPos().x, left(*g, 1) + 2);
   // A click on the tip of another cell moves the cursor there.
   tip->M_Handler();
-  gui::harness::runUntilIdle();
+  testwait::settle();
   EXPECT_FALSE(tip->IsVisible());
   EXPECT_EQ(row(*g), 3);
   EXPECT_EQ(onCursor(*g), 3);
@@ -429,7 +430,7 @@ TEST_F(XBrowseView, TheValueTipShowsACutTextAndAClickOnItSelects) {
   move(3, 1);
   ASSERT_TRUE(tip->IsVisible());
   tip->M_Handler();
-  gui::harness::runUntilIdle();
+  testwait::settle();
   ASSERT_EQ(selected.size(), 1u);
   EXPECT_TRUE(selected[0].logical());
   // Another row assigned to a shown tip hides it.
@@ -463,7 +464,7 @@ TEST_F(XBrowseView, TheSearchStripHandsItsTextBackToTheGrid) {
   strip->SetData("Name 01");
   const std::size_t before = sought.size();
   strip->Keyboard(xkey::Enter);
-  gui::harness::runUntilIdle();
+  testwait::settle();
   EXPECT_TRUE(g->hasInputFocus());
   ASSERT_EQ(sought.size(), before + 1);
   EXPECT_EQ(sought.back(), "Name 01");
@@ -489,7 +490,7 @@ TEST_F(XBrowseView, PictureOfAGridWithSearchStripAndValueTip) {
   for (char c : std::string("Name 00")) press(*g, c);
   gui::PostAppEvent(gui::ev::Motion,
                     Value::array({g->rightArea()->currentPos().x + left(*g, 2) + 2, g->yPos()[3] + 2}), Value(2), g);
-  gui::harness::runUntilIdle();
+  testwait::settle();
   ASSERT_TRUE(g->motion()->IsVisible());
   EXPECT_EQ(g->motion()->value(), "Name 004");
   // The tip reaches over the next column, which it repaints when it goes.

@@ -12,6 +12,7 @@
 #include "classlib/xbrowse/kvxgrid.h"
 #include "platform/gui/drawing.h"
 #include "platform/gui/gui_fixture.h"
+#include "eventwait.h"
 
 namespace xgridtest {
 
@@ -65,7 +66,7 @@ class XGrid : public Gui {
     grid = std::make_shared<TestGrid>(form->drawingArea(), nullptr, platform::gui::Point{10, 10},
                                       platform::gui::Size{400, 260});
     grid->create();
-    platform::gui::harness::runUntilIdle();
+    testwait::settle();
   }
 
   // Width and height of a text's box in a font, measured apart from the columns.

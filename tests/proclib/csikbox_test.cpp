@@ -1,7 +1,10 @@
 // The progress window: phases, the bar's pixel rule, the percentage in the title, the one
 // event let through at whole tens, and a window nobody but its caller closes.
 
+#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
+#include <QtGui/QScreen>
+#include <QtWidgets/QWidget>
 
 #include <chrono>
 #include <cstdlib>
@@ -230,6 +233,33 @@ TEST_F(Csikbox, OpensOverTheMainWindowsWorkArea) {
   EXPECT_GE(at.y, workAt.y);
   EXPECT_LE(at.x + size.w, workAt.x + work.w);
   EXPECT_LE(at.y + size.h, workAt.y + work.h) << "the top edge stays below the menu bar";
+  w.bezar();
+  form->destroy();
+}
+
+// The loop that opened the window holds the thread and lets no event through between whole
+// tens: the title with its percentage and the bar are on the screen all the same (what the
+// screen holds, not a fresh rendering), also for a window opened over a form.
+TEST_F(Csikbox, OnTheScreenWhileItsLoopHoldsTheThread) {
+  auto form = std::make_shared<vexa2::kvDialog>(gui::AppDesktop(), nullptr, gui::Point{100, 100}, gui::Size{400, 300});
+  form->create();
+  form->show();
+  gui::harness::runUntilIdle();
+  kerno::CSIKBOX w{Value(platform::ObjectPtr(form)), Value(platform::ObjectPtr(form))};
+  w.create();
+  w.indul(7, "Számla nyomtatás %");
+  w.halad(3);  // 42 %: no event let through
+  EXPECT_EQ(log.pumped, 0);
+  auto win = w.window();
+  ASSERT_TRUE(win);
+  QWidget* top = win->widget()->window();
+  EXPECT_EQ(top->windowTitle().toStdString(), "Számla nyomtatás  42 %");
+  const QImage screen = QGuiApplication::primaryScreen()->grabWindow(top->winId()).toImage();
+  ASSERT_FALSE(screen.isNull());
+  const QPoint onBar = win->keret->widget()->mapTo(top, QPoint(40, 10));
+  const QPoint pastBar = win->keret->widget()->mapTo(top, QPoint(200, 10));
+  EXPECT_EQ(screen.pixelColor(onBar), barAt(w, 40)) << "the bar on the screen";
+  EXPECT_NE(screen.pixelColor(onBar), screen.pixelColor(pastBar));
   w.bezar();
   form->destroy();
 }

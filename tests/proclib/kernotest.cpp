@@ -18,6 +18,8 @@ void KernoTest::SetUp() {
     if (waitHook) waitHook(n);
   });
   std::filesystem::create_directory(catDir());
+  previousCwd_ = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
   platform::setPub("pub_ut", dir.path());
   platform::setPub("pub_ntxut", catDir());
   platform::setPub("pub_menuut", dir.path());
@@ -26,6 +28,8 @@ void KernoTest::SetUp() {
 
 void KernoTest::TearDown() {
   db::DBCLOSEALL();
+  std::error_code ec;
+  std::filesystem::current_path(previousCwd_, ec);
   kerno::setMessageBoxPresenter(nullptr);
   vexa2::setStatusHandler(previousStatus);
   vexa2::setWaitHook(nullptr);

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -71,7 +72,9 @@ struct RecordingStatus {
 };
 
 // A started library over a scratch data directory: pub_ut is the directory, the
-// catalogue lives in its subdirectory "ntxdir/". Waits are recorded, not slept.
+// catalogue lives in its subdirectory "ntxdir/". Waits are recorded, not slept. The test
+// runs in that directory, so what the library writes in the current folder (the error log
+// "HIBAnnnn.LOG") goes with it.
 class KernoTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -90,6 +93,9 @@ class KernoTest : public ::testing::Test {
   vexa2::StatusHandler previousStatus;
   std::vector<int> waits;
   vexa2::WaitHook waitHook;  // extra action run at each wait (after recording it)
+
+ private:
+  std::filesystem::path previousCwd_;
 };
 
 // Fields of the catalogue.

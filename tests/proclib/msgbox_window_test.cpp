@@ -178,6 +178,28 @@ TEST_F(BoxWindow, TheBoxStaysOnTheScreenAndTheFocusComesBack) {
   EXPECT_EQ(gui::SetAppFocus(), field);
 }
 
+// An owner made but not shown (the main window while the start still works) gives the box
+// no place: it opens in the middle of the screen, not at that window's corner.
+TEST_F(BoxWindow, AnOwnerNotOnTheScreenLeavesTheBoxInTheMiddleOfTheScreen) {
+  auto hidden = std::make_shared<gui::VygDialog>(gui::AppDesktop(), nullptr, gui::Point{0, 0}, gui::Size{120, 80},
+                                                 Value(), false);
+  hidden->create();
+  ASSERT_FALSE(hidden->isVisible());
+  onBox("Közép", [] {
+    auto b = box("Közép");
+    ASSERT_TRUE(b);
+    const gui::Size desk = gui::AppDesktop()->currentSize();
+    const gui::Point at = b->currentPos();
+    const gui::Size size = b->currentSize();
+    EXPECT_NEAR(at.x + size.w / 2, desk.w / 2, 2);
+    EXPECT_NEAR(at.y + size.h / 2, desk.h / 2, 2);
+    harness::postKey(key::Enter);
+  });
+  kerno::MYMSGBOX("A félbeszakadt visszatöltést befejeztem, minden fájlja a helyére került.", "Közép", Value(hidden));
+  harness::runUntilIdle();
+  hidden->destroy();
+}
+
 // The box stays above the form it was asked from (the window manager keeps a window above
 // the one it is transient for), is at least as wide as its title, which the window manager
 // would cut otherwise, with its content in the middle, and gives the form back active.

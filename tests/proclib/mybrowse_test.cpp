@@ -12,6 +12,7 @@
 #include "platform/text/strings.h"
 #include "platform/time/date.h"
 #include "proclib/browse/mybrowse.h"
+#include "eventwait.h"
 
 namespace {
 
@@ -36,14 +37,14 @@ class MyBrowse : public kernotest::KernoTest {
     form = std::make_shared<vexa2::kvDialog>(gui::AppDesktop(), nullptr, gui::Point{40, 40}, gui::Size{560, 400});
     form->create();
     form->show();
-    gui::harness::runUntilIdle();
+    testwait::settle();
     rows = Value::array({Value::array({"Cecil", 3, day(3)}), Value::array({"Anna", 1, day(11)}),
                          Value::array({"Bob", 5, day(5)}), Value::array({"Dora", 2, day(21)}),
                          Value::array({"Eve", 4, day(14)}), Value::array({"bea", 6, day(6)})});
   }
   void TearDown() override {
     form->destroy();
-    gui::harness::runUntilIdle();
+    testwait::settle();
     gui::REMOVEEVENT({});
     platform::publicRelease("xfocus_col");
     db::DBCLOSEALL();
@@ -54,10 +55,10 @@ class MyBrowse : public kernotest::KernoTest {
   void show(myBrowse& g) {
     g.Create();
     g.Show();
-    gui::harness::runUntilIdle();
+    testwait::settle();
     if (g.showState() < 3) g.handleEvent(ev::Paint, Value::array({0, 0, 0, 0}), Value());
     gui::SetAppFocus(g.shared_from_this());
-    gui::harness::runUntilIdle();
+    testwait::settle();
   }
   // An array grid as the payment form makes it: rows bound, ordering, columns, Create.
   std::shared_ptr<myBrowse> arrayGrid(bool order = true, int indSor = 0) {
@@ -77,7 +78,7 @@ class MyBrowse : public kernotest::KernoTest {
   }
   static void rightClickHeading(myBrowse& g, int column) {
     gui::PostAppEvent(ev::BrowseHeaderRbDown, Value::array({5, 5}), Value(column), g.shared_from_this());
-    gui::harness::runUntilIdle();
+    testwait::settle();
   }
   std::vector<std::string> names() const {
     std::vector<std::string> out;
@@ -150,7 +151,7 @@ TEST_F(MyBrowse, WithoutOrderingARightClickSortsNothingAndIndSorChoosesTheFirstS
   EXPECT_EQ(heading(*plain, 1), "Name");
   EXPECT_EQ(sorts, 0);
   // The click, in the parent's coordinates, still reaches the window that holds the grid.
-  gui::harness::runUntilIdle();
+  testwait::settle();
   plain->HeaderRbDown(Value::array({5, 6}), Value(1));
   auto pending = gui::pendingEvents();
   ASSERT_EQ(pending.size(), 1u);
@@ -177,10 +178,10 @@ TEST_F(MyBrowse, WithoutOrderingARightClickSortsNothingAndIndSorChoosesTheFirstS
   // no column shows posts nothing.
   EXPECT_EQ(g->IndSor({Value(1)}).num(), 2);
   EXPECT_EQ(names(), (std::vector<std::string>{"Anna", "Dora", "Cecil", "Eve", "Bob", "bea"}));
-  gui::harness::runUntilIdle();
+  testwait::settle();
   EXPECT_EQ(names(), (std::vector<std::string>{"Anna", "Bob", "Cecil", "Dora", "Eve", "bea"}));
   g->IndSor({Value(9)});
-  gui::harness::runUntilIdle();
+  testwait::settle();
   EXPECT_EQ(sorts, 1);
   // Properties keep their value against an argument of the wrong type.
   EXPECT_TRUE(g->EnableOrder({Value(7)}).logical());

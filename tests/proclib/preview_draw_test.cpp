@@ -368,8 +368,10 @@ TEST_F(PreviewDraw, PageHeaderBreaksAtItsLimitAndDrawsFooterHeaderAndRows) {
     return s.rfind("SZOV", 0) == 0 && platform::SUBSTR(s, 15) == "Készült az";
   });
   ASSERT_NE(label, w->ptmb.end());
+  // The line copied: setting the font adds lines to the page and may move them all.
+  const std::string labelLine = *label;
   w->setfont(w->fejfont3);
-  EXPECT_NEAR(pv::field(*label, 5, 5), 100 + 920 - w->grahossz(".") / 2, 1);
+  EXPECT_NEAR(pv::field(labelLine, 5, 5), 100 + 920 - w->grahossz(".") / 2, 1);
   kerno::GRALISTELDOB(w);
 }
 

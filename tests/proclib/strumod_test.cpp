@@ -31,12 +31,13 @@ TEST_F(StrumodWindow, LayoutAndStyle) {
   w->SetTitle("Adatbázis ellenőrzés");
   w->center();
   const gui::Size screen = gui::AppDesktop()->currentSize();
-  EXPECT_EQ(w->currentPos(), (gui::Point{double(gui::roundPixel((screen.w - 380) / 2)),
-                                         double(gui::roundPixel((screen.h - 117) / 2))}));
+  const gui::Point centred{double(gui::roundPixel((screen.w - 380) / 2)), double(gui::roundPixel((screen.h - 117) / 2))};
+  EXPECT_EQ(w->currentPos(), centred);
   w->create();
   w->Show();
   gui::harness::runUntilIdle();
   ASSERT_EQ(w->Status(), 1);
+  EXPECT_EQ(w->currentPos(), centred) << "opened where it was centred, not at its designed place";
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(gui::findPresParam(w->drawingArea()->presParam(), gui::pp::Bg).numOr(), 15);
   const gui::Point where[] = {{8, 52}, {8, 28}, {8, 4}};

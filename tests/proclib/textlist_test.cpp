@@ -275,6 +275,12 @@ TEST(TextListCodes, CodeValuesAndConversionLists) {
            {"27a,4b5", "27,52", bytes({27, 4})},
            {"27,256", "27,52", bytes({27, 52})},
            {"255", "1", bytes({255})},
+           // Numbers of many digits: 2^64 + 65 and 2^64 would wrap to a byte in 64 bits.
+           {"18446744073709551681", "27,52", bytes({27, 52})},
+           {"27,18446744073709551616", "27,52", bytes({27, 52})},
+           {"1111111111111111111111", "27,52", bytes({27, 52})},
+           {"2560", "27,52", bytes({27, 52})},
+           {"000000000000000000000000027", "1", bytes({27})},
        })
     EXPECT_EQ(kerno::Text2Code(c.value, c.def), c.want) << c.value;
 

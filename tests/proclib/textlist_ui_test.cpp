@@ -189,6 +189,9 @@ TEST_F(TextListUi, PrintDialogPicture) {
     EXPECT_FALSE(d.oTol->isEnabled());
     EXPECT_FALSE(d.oIg->isEnabled());
     EXPECT_FALSE(d.oMod->GetValue());
+    // The check boxes show their whole captions.
+    for (const auto& box : {d.oMod, d.oInterv})
+      EXPECT_LE(box->widget()->sizeHint().width(), box->widget()->width()) << box->caption();
     EXPECT_FALSE(d.printerShown().empty());
     // The grid shows the list as it prints: header, lines, page ends.
     const auto rows = d.previewRows();

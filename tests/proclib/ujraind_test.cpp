@@ -372,3 +372,28 @@ TEST_F(Reindex, RecordsPastTheCountAreToldAndNotPackedAway) {
 }
 
 }  // namespace
+
+// Records another workstation appended after the list was read (its counts with it) are
+// the table's, not damage: the size is weighed against the count under the exclusive hold.
+TEST_F(Reindex, RecordsAppendedAfterTheListWasReadAreNoDamage) {
+  open();
+  EXPECT_EQ(row(1).items()[2].numOr(0), 4);
+  {
+    const int before = db::SELECT();
+    db::DBSELECTAREA(0);
+    ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir / "atorzs", "OTHER", true, false));
+    for (int i = 0; i < 3; ++i) {
+      db::DBAPPEND();
+      db::fieldPutByName("NEV", Value("Uj" + std::to_string(i)));
+    }
+    db::DBCLOSEAREA();
+    db::DBSELECTAREA(before);
+  }
+  form->tomkell->SetData(Value(true));
+  form->egysem();
+  form->tmb.items()[0].items()[4] = Value("*");  // atorzs
+  form->indul();
+  EXPECT_EQ(texts(), std::vector<std::string>{"   1 db. file indexelése kész."});
+  EXPECT_FALSE(row(1).items()[6].logicalOr(false)) << "packed as any whole table";
+  EXPECT_EQ(records(dir / "atorzs"), 6) << "the deleted one packed away, the appended ones kept";
+}

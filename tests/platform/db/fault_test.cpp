@@ -17,6 +17,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/inflight.h"
 #include "platform/db/ntx.h"
+#include "platform/db/readcount.h"
 #include "platform/db/writehook.h"
 #include "platform/text/strings.h"
 
@@ -433,6 +434,30 @@ TEST_F(Faults, MarkFileFollowsTheTableAndSurvivesItsDeletion) {
   ::waitpid(pid, &status, 0);
   EXPECT_EQ(WEXITSTATUS(status), 7);
   EXPECT_TRUE(inFlightLeft(dir / "pay.dbf"));
+}
+
+// A writer looks whether its mark file still stands once per lock it takes, not at every
+// change: shared appends and changes under one file lock look once.
+TEST_F(Faults, MarkFileIsLookedAtOncePerLockNotPerChange) {
+  makeTable(dir);
+  ASSERT_TRUE(openTable(dir, true));
+  std::uint64_t looks = markFileLooks();
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_TRUE(DBAPPEND(true));
+    FIELDPUT(1, Value(1000 + i));
+    DBUNLOCK();
+  }
+  EXPECT_LE(markFileLooks() - looks, 1u) << "shared appends";
+  looks = markFileLooks();
+  ASSERT_TRUE(FLOCK());
+  for (int r = 1; r <= 20; ++r) {
+    DBGOTO(r);
+    FIELDPUT(1, Value(2000 + r));
+    DBSKIP();
+  }
+  DBUNLOCK();
+  EXPECT_LE(markFileLooks() - looks, 1u) << "changes under the file lock";
+  DBCLOSEALL();
 }
 
 // A clean close removes a mark file with no mark when no other writer holds it; one that

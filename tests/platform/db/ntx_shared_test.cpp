@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 
@@ -77,6 +79,83 @@ TEST(NtxShared, SecondOpenSeesChangesThroughTheUpdateCounter) {
   NtxFile::create(path, infoOf(6), {{keyOf(5), 5}, {keyOf(4), 4}});
   EXPECT_EQ(walk(*a), (std::vector<std::uint32_t>{4, 5}));
   EXPECT_EQ(walk(*b), (std::vector<std::uint32_t>{4, 5}));
+}
+
+// Runs step with the file limited to room bytes past its size now (a full disk: only the
+// writes past the end are refused); true when step failed.
+bool failsWithRoom(const std::string& path, std::size_t room, const std::function<void()>& step) {
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  const rlimit capped{static_cast<rlim_t>(readFile(path).size() + room), old.rlim_max};
+  ::setrlimit(RLIMIT_FSIZE, &capped);
+  bool failed = false;
+  try {
+    step();
+  } catch (const RuntimeError&) {
+    failed = true;
+  }
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, previous);
+  return failed;
+}
+
+// A disk that fills up refuses the pages that would lengthen the index, not the pages it
+// overwrites: a change whose new page finds no room leaves the tree on file as it was before
+// the change, whole, and a retry with room makes it. (A file size limit stands in for the
+// full disk: it refuses exactly the writes past the file's end.)
+TEST(NtxShared, AChangeWhoseNewPageFindsNoRoomLeavesTheTreeWhole) {
+  for (const bool shared : {true, false}) {
+    SCOPED_TRACE(shared ? "shared" : "alone");
+    TempDir dir;
+    const std::string path = dir.file("full.ntx");
+    NtxFile::create(path, infoOf(6), {});
+    auto f = NtxFile::open(path, shared);
+    int refused = 0;
+    std::uint32_t in = 0;
+    for (std::uint32_t i = 1; i <= 3000 && refused < 6; ++i) {
+      const bool failed = failsWithRoom(path, 0, [&] {
+        f->insert({keyOf((i * 7919) % 100000), i});
+        if (!shared) f->flush(false);
+      });
+      if (!failed) {
+        ++in;
+        continue;
+      }
+      ++refused;
+      // As a work area does after a failed write: the change is forgotten.
+      f->discardChanges();
+      f.reset();
+      ASSERT_NO_THROW(EXPECT_EQ(NtxFile::verify(path, 10000), in)) << "refused at key " << i;
+      f = NtxFile::open(path, shared);
+      f->insert({keyOf((i * 7919) % 100000), i});
+      if (!shared) f->flush(false);
+      ++in;
+      ASSERT_NO_THROW(EXPECT_EQ(NtxFile::verify(path, 10000), in));
+    }
+    EXPECT_GT(refused, 0) << "some change needed a new page";
+  }
+}
+
+// A write-back that the full disk stops is tried again with room, the changes still cached:
+// the pages the stopped write cut off again go out with it, and the tree is whole.
+TEST(NtxShared, AWriteBackStoppedByAFullDiskIsMadeWholeByTheNextOne) {
+  TempDir dir;
+  const std::string path = dir.file("again.ntx");
+  NtxFile::create(path, infoOf(6), {});
+  auto f = NtxFile::open(path, false);
+  int refused = 0;
+  std::uint32_t in = 0;
+  for (std::uint32_t i = 1; i <= 3000 && refused < 6; ++i) {
+    f->insert({keyOf((i * 7919) % 100000), i});
+    ++in;
+    // Room for one page more than the file holds: a change that adds two is stopped half-way.
+    if (!failsWithRoom(path, 1024, [&] { f->flush(false); })) continue;
+    ++refused;
+    ASSERT_NO_THROW(f->flush(false)) << "again with room, at key " << i;
+    ASSERT_NO_THROW(EXPECT_EQ(NtxFile::verify(path, 10000), in)) << "at key " << i;
+  }
+  EXPECT_GT(refused, 0) << "some write-back needed two new pages";
 }
 
 TEST(NtxShared, HoldOfAnotherObjectInThisProcessIsAnErrorNotAHang) {

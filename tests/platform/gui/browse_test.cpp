@@ -116,6 +116,17 @@ TEST_F(BrowseTest, NavigationKeysFollowTheSkipProtocol) {
   }
 }
 
+// A dialog deletes its widget tree before its child windows go: a browse whose view Qt
+// deleted with its dialog's widgets must not touch it when it goes itself.
+TEST_F(BrowseTest, ABrowseWhoseViewWentWithItsDialogsWidgetsLeavesItAlone) {
+  ArraySource src{3};
+  auto b = browse(src);
+  delete d->widget();
+  EXPECT_EQ(b->widget(), nullptr);
+  b->destroy();
+  d->destroy();
+}
+
 TEST_F(BrowseTest, ColumnsPanAndTheCursorReportsItsCell) {
   ArraySource src{20};
   auto b = browse(src);

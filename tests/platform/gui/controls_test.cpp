@@ -53,6 +53,21 @@ TEST_F(Gui, MleMarksInTheProgramsTextAndEditsTheMarkedPart) {
 }
 
 // SetFirstChar scrolls a long entry so that the character is the leftmost one shown.
+// A picture standing on the desktop by itself (the splash) gets no frame from a window
+// manager, and so no title bar showing its resource number.
+TEST_F(Gui, APictureOnTheDesktopIsAWindowWithoutAFrame) {
+  auto pic = std::make_shared<VygStatic>(AppDesktop(), nullptr, Point{100, 100}, Size{200, 100});
+  pic->type = 5;
+  pic->setCaption(2004);
+  pic->create();
+  pic->show();
+  QWidget* w = pic->widget();
+  ASSERT_TRUE(w && w->isWindow());
+  EXPECT_EQ(w->windowType(), Qt::SplashScreen);
+  EXPECT_TRUE(w->windowFlags().testFlag(Qt::FramelessWindowHint));
+  pic->destroy();
+}
+
 TEST_F(Gui, SleScrollsToTheFirstCharacterAsked) {
   auto d = dialog();
   auto e = child<VygSLE>(d->drawingArea(), {10, 10}, {60, 22});

@@ -39,6 +39,35 @@ TEST_F(Gui, PostedEventsAreReadInOrderAndRemovedSelectively) {
   EXPECT_EQ(NextAppEvent(), 0);
 }
 
+// The last event taken is still asked after (the tooltips do), but it does not keep its
+// window, nor an object it carries, alive once the program has let them go.
+TEST_F(Gui, TheLastEventTakenDoesNotKeepItsTargetAlive) {
+  struct Target : Object {
+    const ClassInfo& classInfo() const override {
+      static const ClassInfo& info = ClassDef("TestEventTarget").done();
+      return info;
+    }
+  };
+  auto target = std::make_shared<Target>();
+  auto carried = std::make_shared<Target>();
+  const std::weak_ptr<Object> weakTarget = target, weakCarried = carried;
+  PostAppEvent(U2, Value(carried), 7, target);
+  carried.reset();
+  {
+    Value mp1, mp2;
+    ObjectPtr taken;
+    EXPECT_EQ(AppEvent(mp1, mp2, taken), U2);
+    EXPECT_EQ(taken, target);
+    EXPECT_EQ(lastEvent().target, target);  // while it lives it is there to ask after
+    EXPECT_EQ(lastEvent().mp2.num(), 7);
+  }
+  target.reset();
+  EXPECT_TRUE(weakTarget.expired());
+  EXPECT_TRUE(weakCarried.expired());
+  EXPECT_EQ(lastEvent().code, U2);
+  EXPECT_EQ(lastEvent().target, nullptr);
+}
+
 TEST_F(Gui, AppEventTimesOutWithZero) {
   Value mp1, mp2;
   ObjectPtr target;
