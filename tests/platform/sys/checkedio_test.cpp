@@ -203,3 +203,54 @@ TEST(CheckedIo, ARenameWhoseFolderCannotBeSyncedFails) {
     EXPECT_EQ(WriteFault::seen(), 1) << "the folder synced once";
   }
 }
+
+// With nothing injected the call answers what the system answered: a descriptor that cannot
+// take the call, a name that is not there. A layer that dropped the system's own answer (a
+// sync's, say) would pass every test that injects one and fail here.
+TEST(CheckedIo, TheSystemsOwnFailureIsTheCallsAnswer) {
+  testutil::TempDir d;
+  d.write("f", kBytes);
+  const int ro = ::open((d / "f").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(ro, 0);
+  char a[] = "ab";
+  const iovec iov[1] = {{a, 2}};
+  struct Case {
+    const char* name;
+    std::function<int()> run;
+    int err;
+  };
+  const Case cases[] = {
+      {"writeAll", [&] { return io::writeAll(ro, "ab", 2, d / "f"); }, EBADF},
+      {"pwriteAll", [&] { return io::pwriteAll(ro, "ab", 2, 0, d / "f"); }, EBADF},
+      {"pwritevAll", [&] { return io::pwritevAll(ro, iov, 1, 0, d / "f"); }, EBADF},
+      {"syncData", [&] { return io::syncData(-1, d / "f"); }, EBADF},
+      {"syncFile", [&] { return io::syncFile(-1, d / "f"); }, EBADF},
+      {"syncFolder", [&] { return io::syncFolder(d / "missing"); }, ENOENT},
+      {"renameSynced", [&] { return io::renameSynced(d / "missing", d / "g"); }, ENOENT},
+      {"renameNewSynced", [&] { return io::renameNewSynced(d / "missing", d / "g"); }, ENOENT},
+      {"linkSynced", [&] { return io::linkSynced(d / "missing", d / "g"); }, ENOENT},
+      {"createExclusive",
+       [&] {
+         int fd = -2;
+         const int err = io::createExclusive(d / "f", 0644, fd);
+         return fd == -1 ? err : -1;
+       },
+       EEXIST},
+      {"closeChecked", [&] { return io::closeChecked(-1, d / "f"); }, EBADF},
+  };
+  for (const Case& c : cases) {
+    errno = 0;
+    EXPECT_EQ(c.run(), c.err) << c.name;
+    EXPECT_EQ(errno, c.err) << c.name;
+  }
+  // A cut of a file not open for writing fails (EINVAL or EBADF, as the system has it).
+  EXPECT_NE(io::truncateTo(ro, 2, d / "f"), 0);
+  EXPECT_EQ(d.read("f"), kBytes);
+  ::close(ro);
+  // A sync the file system cannot do (a pipe) has nothing to wait for: done.
+  int p[2];
+  ASSERT_EQ(::pipe(p), 0);
+  EXPECT_EQ(io::syncData(p[1], "pipe"), 0);
+  ::close(p[0]);
+  ::close(p[1]);
+}
