@@ -301,13 +301,17 @@ void eachLine(const std::string& all, Visit visit) {
   }
 }
 
+// Whether the line at offset at is one of this process's that a failed write cut off.
+bool ownCutLine(off_t at, std::string_view line) {
+  const auto cut = cutLines().find(at);
+  return cut != cutLines().end() && line == cut->second;
+}
+
 std::vector<Line> readLines(int fd) {
   std::vector<Line> out;
   const std::string all = readAll(fd);
   eachLine(all, [&](off_t at, off_t id, std::string_view line) {
-    const auto cut = cutLines().find(at);
-    if (cut == cutLines().end() || line != cut->second)
-      out.push_back({id, split(std::string(line))});
+    if (!ownCutLine(at, line)) out.push_back({id, split(std::string(line))});
   });
   return out;
 }
@@ -365,7 +369,8 @@ bool anythingOpen(int fd) {
   // The run's closing unit, once done, ends the run even when its end line could not be
   // written.
   long closing = -1;
-  eachLine(all, [&](off_t, off_t at, std::string_view line) {
+  eachLine(all, [&](off_t pos, off_t at, std::string_view line) {
+    if (ownCutLine(pos, line)) return;  // read as no line by the undo either
     const std::string_view kind = line.substr(0, line.find('\t'));
     const auto unitOf = [&] { return std::atol(std::string(line.substr(kind.size() + 1, 20)).c_str()); };
     if (kind == "RUN") runOpen = true;

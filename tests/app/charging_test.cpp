@@ -995,6 +995,40 @@ TEST(ChargingJournal, ALineCutInOneJournalHidesNoLineOfAnother) {
     }
 }
 
+// A line of this process that a full disk cut off is no line to it anywhere: not to its undo,
+// nor to its look at whether anything stands open. Once the retry with room has ended the run,
+// nothing is open and the journal is emptied, wherever the cut fell.
+TEST(ChargingJournal, AnOwnCutLineLeavesNothingOpenOnceTheRunIsOver) {
+  apptest::Boxes boxes;
+  apptest::CapturedLists unread;
+  int points = 0;
+  {
+    apptest::DataDir d;
+    fixture(d);
+    mainRoad(d);
+    points = apptest::journalPoints([] { chargeWithJournal(); });
+  }
+  for (int cut = 1; cut <= std::min(points, 10); ++cut) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    apptest::DataDir d;
+    fixture(d);
+    mainRoad(d);
+    {
+      testfault::WriteFault fault({cut, ENOSPC, false, testfault::WriteOp::Write, "terheles.jnl",
+                                   testfault::FaultAnswer::Part},
+                                  d.data());
+      chargeWithJournal();
+      if (testfault::WriteFault::failed() == 0) continue;  // a sync's point
+    }
+    undoBrokenUnits();
+    db::DBCLOSEALL();
+    if (const auto pending = RunJournal().unfinished()) chargeWithJournal(pending);
+    EXPECT_FALSE(RunJournal().unfinished());
+    std::error_code ec;
+    EXPECT_EQ(std::filesystem::file_size(dorvanw::charging::journalFile(), ec), 0u) << "the journal is emptied";
+  }
+}
+
 // The invoice headers' count as the header of szlafej.dbf holds it on file.
 std::uint32_t countOnFile(const std::string& dbf) {
   std::ifstream in(dbf, std::ios::binary);
