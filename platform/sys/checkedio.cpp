@@ -35,6 +35,23 @@ int writeLoop(const char* p, std::size_t n, off_t off, const std::string& path, 
   std::size_t none = 0;
   std::size_t& out = written ? *written : none;
   out = 0;
+  // The usual case, with no test's hook: one call takes the whole buffer. Any other answer
+  // goes by the rule below, with what that call wrote counted.
+  if (!writeFaultHook && n > 0) {
+    const ssize_t r = call(p, n, off);
+    if (r > 0 && static_cast<std::size_t>(r) == n) {
+      out = n;
+      return done();
+    }
+    if (r == 0) return failed(ENOSPC);
+    if (r < 0 && errno != EINTR) return failed(errno);
+    if (r > 0) {
+      p += r;
+      n -= static_cast<std::size_t>(r);
+      off += r;
+      out = static_cast<std::size_t>(r);
+    }
+  }
   while (n > 0) {
     const InjectedFault f = injectedWriteFault(WriteOp::Write, path);
     ssize_t r;
@@ -114,6 +131,13 @@ int pwritevAll(int fd, const iovec* iov, int count, off_t off, const std::string
   for (int i = 0; i < count; ++i) left += iov[i].iov_len;
   // The buffers still to write: the caller's until a call comes short (the usual case makes
   // one call and copies nothing).
+  // The usual case, with no test's hook: one call takes every buffer. A call that comes
+  // short is made again whole by the loop below: at the same offsets with the same bytes,
+  // what it wrote is written again unchanged.
+  if (!writeFaultHook && left > 0) {
+    const ssize_t r = ::pwritev(fd, iov, count, off);
+    if (r > 0 && static_cast<std::size_t>(r) == left) return done();
+  }
   std::vector<iovec> rest;
   const iovec* cur = iov;
   int curCount = count;
