@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "app/charging/chargerun.h"
 #include "app/common/period.h"
@@ -116,14 +117,21 @@ class SecondMonth : public ::testing::Test {
     platform::print::setPdfFolder("");
   }
 
-  // Steps that end the period dialog with the period it offers (the stored one).
-  void acceptPeriod() {
+  // Steps that end the period dialog with the period it offers, or with the month typed
+  // into its month form.
+  void acceptPeriod(std::optional<Date> month = std::nullopt) {
     const auto period = [] {
       return gui::harness::findWindows(
           [](const gui::Window& w) { return w.Status() == 1 && dynamic_cast<const dorvanw::DATUM*>(&w); });
     };
-    steps->addWhen([period] { return !period().empty(); },
-                   [period] { std::dynamic_pointer_cast<dorvanw::DATUM>(period().back())->vege(); });
+    steps->addWhen([period] { return !period().empty(); }, [period, month] {
+      auto dlg = std::dynamic_pointer_cast<dorvanw::DATUM>(period().back());
+      if (month) {
+        dlg->ev->SetData(Value(platform::YEAR(*month)));
+        dlg->ho->SetData(Value(platform::MONTH(*month)));
+      }
+      dlg->vege();
+    });
   }
   // The charging menu task over March; the backup question is answered Yes.
   void chargeMarch() {
@@ -189,8 +197,9 @@ TEST_F(SecondMonth, AMealOfTheChargedMonthCancelledInTheCalendarIsRefundedByAPri
   ASSERT_EQ(rowsOf("szlafej", "00001").size(), 1u);
   const double charged = num(rowsOf("szlafej", "00001")[0], "ESZLASZ");
 
-  // Igények személyenként over March: the warning, then Tuesday the 3rd unticked and saved.
-  acceptPeriod();
+  // Igények személyenként over March, typed in: in April the orders offer April. The
+  // warning, then Tuesday the 3rd unticked and saved.
+  acceptPeriod(ymd(2026, 3, 1));
   apptest::pickPerson(*steps, "00001");
   steps->addWhen([] { return calendar() != nullptr; }, [] {
     auto f = calendar();
