@@ -1,7 +1,9 @@
 #pragma once
 // A fault injected at a chosen write: the n-th write (or sync, rename, ...) of the program's
 // files whose path holds a given text fails with a given errno, and with `stays` every later
-// one of them too, as on a disk that is full until room is made. While a WriteFault lives it
+// one of them too, as on a disk that is full until room is made. The checked layer
+// (platform/sys/checkedio.h) asks at every system call and puts the answer in place of the
+// system's; a write can also be made to return 0 or to get only part of its bytes out. While a WriteFault lives it
 // owns platform::sys::writeFaultHook; its destructor puts the hook back to null.
 
 #include <cerrno>
@@ -12,6 +14,7 @@
 
 namespace testfault {
 
+using platform::sys::FaultAnswer;
 using platform::sys::WriteOp;
 
 struct WriteFault {
@@ -21,6 +24,7 @@ struct WriteFault {
     bool stays = true;               // every later matching call fails too
     std::optional<WriteOp> op;       // only calls of this kind (any when empty)
     std::string pathPart;            // only files whose path holds this text (any when empty)
+    FaultAnswer answer = FaultAnswer::Error;  // Part: a short write, the rest failing with err
   };
 
   // folder: only files whose path begins with it (the data directory's, say).
@@ -53,18 +57,18 @@ struct WriteFault {
     static State s;
     return s;
   }
-  static int hook(WriteOp op, const std::string& path) {
+  static platform::sys::InjectedFault hook(WriteOp op, const std::string& path) {
     State& s = state();
-    if (s.plan.op && *s.plan.op != op) return 0;
-    if (!s.plan.pathPart.empty() && path.find(s.plan.pathPart) == std::string::npos) return 0;
-    if (!s.folder.empty() && path.rfind(s.folder, 0) != 0) return 0;
+    if (s.plan.op && *s.plan.op != op) return {};
+    if (!s.plan.pathPart.empty() && path.find(s.plan.pathPart) == std::string::npos) return {};
+    if (!s.folder.empty() && path.rfind(s.folder, 0) != 0) return {};
     const int n = ++s.seen;
-    if (s.plan.err == 0) return 0;
+    if (s.plan.err == 0 && s.plan.answer != FaultAnswer::Zero) return {};
     if (n == s.plan.at || (s.plan.stays && n > s.plan.at)) {
       ++s.failed;
-      return s.plan.err;
+      return {s.plan.answer, s.plan.err};
     }
-    return 0;
+    return {};
   }
 };
 

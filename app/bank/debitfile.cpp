@@ -136,6 +136,17 @@ std::optional<StoredFile> rewriteFromStore(const std::string& storePath, bool ot
                          newFileDate, newDebitDate);
 }
 
+HandedOver handedOverOf(const std::vector<std::string>& rows, const std::string& storeName, bool otp) {
+  if (rows.size() < 2) return {};
+  const std::string& header = rows.front();
+  if (otp)
+    return {std::string(1, 'U').append(platform::SUBSTR(header, 10, 7)) + "." +
+                platform::UPPER(storeName).substr(6, 2) + "1",
+            platform::STOD(platform::SUBSTR(header, 22, 8))};
+  const platform::Date date = platform::STOD(platform::SUBSTR(header, 23, 8));
+  return {giroFileName(date), date};
+}
+
 std::optional<StoredFile> rewriteFromRows(const std::vector<std::string>& rows, const std::string& storeName, bool otp,
                                           platform::Date newFileDate, platform::Date newDebitDate) {
   if (rows.size() < 2) return std::nullopt;
@@ -143,9 +154,9 @@ std::optional<StoredFile> rewriteFromRows(const std::vector<std::string>& rows, 
   StoredFile f;
   std::vector<std::string> records;
   if (otp) {
-    const std::string store = platform::UPPER(storeName);
-    f.name = std::string(1, 'U').append(part(rows.front(), 10, 7)) + "." + store.substr(6, 2) + "1";
-    f.fileDate = platform::STOD(part(rows.front(), 22, 8));
+    const HandedOver was = handedOverOf(rows, storeName, true);
+    f.name = was.name;
+    f.fileDate = was.fileDate;
     f.count = platform::VAL(part(rows.back(), 50, 7)).numOr(0);
     f.total = platform::VAL(part(rows.back(), 57, 14)).numOr(0);
     records = rows;

@@ -54,6 +54,15 @@ std::vector<std::string> readCopyStore(const std::string& path);
 // The same rows of the copy store open in the selected work area.
 std::vector<std::string> copyStoreRows();
 
+// The name a copy store's file was written under ("U1234567.061", "Giro0406.csb") and its
+// file date, read from the store's rows and its own name (the day of an OTP file's date
+// stands in it); an empty name when the rows hold no file.
+struct HandedOver {
+  std::string name;
+  platform::Date fileDate;
+};
+HandedOver handedOverOf(const std::vector<std::string>& rows, const std::string& storeName, bool otp);
+
 // A bank file written again from its copy store.
 struct StoredFile {
   std::string name, path;

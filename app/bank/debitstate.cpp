@@ -1,12 +1,20 @@
 #include "app/bank/debitstate.h"
 
+#include <algorithm>
+#include <filesystem>
+
+#include "app/bank/debitfile.h"
 #include "app/charging/runjournal.h"
+#include "app/payments/posting.h"
 #include "app/invoices/invoicedoc.h"
 #include "app/shell/lookups.h"
 #include "app/shell/scopeguard.h"
+#include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
+#include "platform/time/dates.h"
+#include "proclib/table/reclock.h"
 
 namespace dorvanw::bank {
 
@@ -18,6 +26,11 @@ namespace {
 
 std::string text(const char* field) { return db::fieldGetByName(field).textOr(); }
 double num(const char* field) { return db::fieldGetByName(field).numOr(0); }
+// An amount kept as digits (the item tables) or as a number (the rejected-debit tables).
+double amountIn(const char* field) {
+  const Value v = db::fieldGetByName(field);
+  return v.isText() ? platform::VAL(v.textOr()).numOr(0) : v.numOr(0);
+}
 std::string forints(double v) { return platform::ALLTRIM(platform::STR(v, 12)) + " Ft"; }
 
 // The invoice headers by person, year and number.
@@ -66,14 +79,18 @@ void eachInvoiceOf(const std::string& person, F&& f) {
 }
 
 // The unpaid invoice an item debits: the newest direct-debit invoice of that total without
-// a mark (the run made the item with it), 0 when none.
-long invoiceOfItem(const ItemOf& i) {
+// a mark (the run made the item with it), 0 when none. Before the file also one covered
+// since the run, its item still whole: a debit of a cancelled invoice, collected before
+// the file, was booked on it.
+long invoiceOfItem(const ItemOf& i, bool coveredToo = false) {
   long found = 0;
   if (i.person.empty()) return 0;
   eachInvoiceOf(i.person, [&] {
     const int ejel = static_cast<int>(num("EJEL"));
-    if (text("EFM") == kDebitMode && (ejel == st::Prepared || ejel == st::Issued) && num("ESZOSSZ") == i.amount &&
-        debitState() == debit::None)
+    const char state = debitState();
+    if (text("EFM") != kDebitMode || num("ESZOSSZ") != i.amount) return true;
+    if ((ejel == st::Prepared || ejel == st::Issued) && state == debit::None) found = db::RECNO();
+    if (coveredToo && state == debit::Covered && (ejel == st::Prepared || ejel == st::Issued || ejel == st::Paid))
       found = db::RECNO();
     return true;
   });
@@ -87,18 +104,172 @@ struct Held {
   std::vector<std::string> names;
   double total = 0;
 };
-Held heldDebits(const std::string& person) {
+Held heldDebits(const std::string& person, char state = debit::AtBank) {
   Held h;
   if (person.empty()) return h;
   eachInvoiceOf(person, [&] {
-    if (num("EJEL") == st::Cancelled && text("EFM") == kDebitMode && debitState() == debit::AtBank) {
+    if (num("EJEL") == st::Cancelled && text("EFM") == kDebitMode && debitState() == state) {
       h.records.push_back(db::RECNO());
       h.names.push_back(invoiceName());
-      h.total += num("ESZOSSZ");
+      h.total += state == debit::Credit ? num("EFOSSZ") : num("ESZOSSZ");
     }
     return true;
   });
   return h;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string out;
+  for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
+  return out;
+}
+
+// Moves the bank payments standing on the person's cancelled invoices that hold a credit
+// onto the invoice at record `to` (szlafej selected), which they pay: each payment record
+// changed to that invoice, so the money is booked once. The cancelled invoices are marked
+// collected. Leaves szlafej on `to`, in the order it had.
+void moveCredits(charging::JournalUnit& unit, const std::string& person, long to) {
+  // The payments' bookkeeping wants its tables open under their own names.
+  const bool payments = shell::MYSELECT("befizet");
+  const bool persons = shell::MYSELECT("atorzs");
+  const shell::ScopeExit close([payments, persons] {
+    const shell::SelectedAreaGuard back;
+    for (const auto& [opened, alias] : {std::pair{payments, "BEFIZET"}, std::pair{persons, "ATORZS"}})
+      if (opened) {
+        db::DBSELECTAREA(alias);
+        db::DBCLOSEAREA();
+      }
+  });
+  db::DBSELECTAREA("SZLAFEJ");
+  const int order = db::DBSETORDER(kByPerson);
+  const Held credits = heldDebits(person, debit::Credit);
+  db::DBGOTO(to);
+  const double number = num("ESZLASZ");
+  const std::string year = text("EPER"), addressee = text("EPART");
+  for (const long r : credits.records) {
+    db::DBSELECTAREA("SZLAFEJ");
+    db::DBGOTO(r);
+    const double fromNumber = num("ESZLASZ");
+    const std::string fromYear = text("EPER");
+    std::vector<payments::Previous> moved;
+    std::vector<payments::Payment> as;
+    {
+      const shell::SelectedAreaGuard back;
+      db::DBSELECTAREA("BEFIZET");
+      const int byPerson = db::DBSETORDER(1);
+      const std::string key = platform::PADR(person, 5) + platform::STR(fromNumber, 10) + fromYear;
+      for (shell::seekKey(Value(key)); !db::DBEOF() && text("BPART") + platform::STR(num("BSZLASZ"), 10) +
+                                                               text("BEPER") == key;
+           db::DBSKIP()) {
+        if (text("BTIPUS") != payments::type::Transfer) continue;
+        moved.push_back({db::RECNO(), fromNumber, fromYear, num("BOSSZ")});
+        as.push_back({.number = number, .year = year, .person = person, .addressee = addressee, .name = text("NEV"),
+                      .date = db::fieldGetByName("BDATUM").date(), .amount = num("BOSSZ"),
+                      .type = payments::type::Transfer, .paidWhenCovered = true});
+      }
+      db::DBSETORDER(byPerson);
+    }
+    for (size_t k = 0; k < moved.size(); ++k) payments::postPayment(as[k], &moved[k], &unit);
+    db::DBSELECTAREA("SZLAFEJ");
+    db::DBSETORDER(kByPerson);
+    db::DBGOTO(r);
+    mark(unit, debit::Collected);
+  }
+  db::DBSELECTAREA("SZLAFEJ");
+  db::DBSETORDER(order);
+  db::DBGOTO(to);
+}
+
+// The copies of the bank files handed over (otpmMMDD.dbf, giroMMDD.dbf in the data
+// directory), the newest file first, known by their first rows; the items are read when
+// asked for.
+struct Store {
+  bool otp = false;
+  std::string path;
+  HandedOver file;
+  std::vector<std::string> rows() const {
+    const shell::SelectedAreaGuard back;
+    return readCopyStore(path);
+  }
+};
+std::vector<Store> handedOverStores() {
+  std::vector<Store> stores;
+  const std::string dir = platform::memvarGet("pub_ut").value_or(Value("")).textOr();
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir.empty() ? "." : dir, ec)) {
+    const std::string name = e.path().filename().string();
+    const std::string lower = platform::LOWER(name);
+    const bool otp = lower.starts_with("otpm"), giro = lower.starts_with("giro");
+    if (lower.size() != 12 || !lower.ends_with(".dbf") || !(otp || giro) ||
+        !std::all_of(lower.begin() + 4, lower.begin() + 8, [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    Store s{otp, e.path().string(), {}};
+    {
+      const shell::SelectedAreaGuard back;
+      if (!db::DBUSEAREA(true, std::nullopt, s.path, "MENTO", true, true)) continue;
+      std::vector<std::string> head;
+      db::DBGOTOP();
+      for (int n = 0; n < 2 && !db::DBEOF(); ++n, db::DBSKIP()) head.push_back(db::fieldGetByName("ADATOK").textOr());
+      db::DBCLOSEAREA();
+      s.file = handedOverOf(head, name, otp);
+    }
+    if (!s.file.name.empty()) stores.push_back(std::move(s));
+  }
+  std::stable_sort(stores.begin(), stores.end(),
+                   [](const Store& a, const Store& b) { return b.file.fileDate < a.file.fileDate; });
+  return stores;
+}
+
+// Who pays the invoice szlafej stands on: its person's code and direct-debit account.
+struct Payer {
+  std::string code, account, payerId;
+};
+Payer payerOfInvoice() {
+  Payer p;
+  p.code = db::fieldGetByName("SZLAFEJ->EKAZON").textOr();
+  const shell::SelectedAreaGuard back;
+  shell::UseTable persons("atorzs", true);
+  const long at = db::RECNO();
+  const int order = db::DBSETORDER(3);
+  if (shell::seekKey(Value(p.code))) {
+    p.account = platform::ALLTRIM(text("INKASZ"));
+    p.payerId = platform::ALLTRIM(platform::LEFT(text("INKAKOD"), 20));
+  }
+  db::DBSETORDER(order);
+  db::DBGOTO(at);
+  p.code = platform::ALLTRIM(p.code);
+  return p;
+}
+
+// Whether a row of a bank file (or of the rejected-debit table's fields laid as one) is the
+// payer's debit of the amount.
+bool storeRowIs(const std::string& row, bool otp, const Payer& p, double amount) {
+  const auto part = [&](long from, long width) { return platform::SUBSTR(row, from, width); };
+  if (otp)
+    return part(1, 5) == "88000" && platform::VAL(part(13, 14)).numOr(0) == amount && !p.account.empty() &&
+           platform::ALLTRIM(part(43, 20)) == p.payerId && platform::ALLTRIM(part(63, 24)) == p.account;
+  return part(1, 2) == "02" && platform::VAL(part(17, 10)).numOr(0) == amount &&
+         platform::ALLTRIM(part(51, 24)) == p.code;
+}
+
+// How many debits of the payer and amount the bank refused since the last file.
+int refusedSince(bool otp, const Payer& p, double amount) {
+  const shell::SelectedAreaGuard back;
+  shell::UseTable refused(otp ? "elutasit" : "elutgiro", true);
+  int n = 0;
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
+    const bool same = otp ? amountIn("OT3") == amount && platform::ALLTRIM(text("OT6")) == p.payerId &&
+                                platform::ALLTRIM(text("OT7")) == p.account
+                          : amountIn("TFT") == amount && platform::ALLTRIM(text("TAZON")) == p.code;
+    n += same ? 1 : 0;
+  }
+  return n;
+}
+
+bool waitsForItsDebit() {
+  const int ejel = static_cast<int>(db::fieldGetByName("SZLAFEJ->EJEL").numOr(0));
+  return db::fieldGetByName("SZLAFEJ->EFM").textOr() == kDebitMode &&
+         db::fieldGetByName("SZLAFEJ->EFOSSZ").numOr(0) == 0 && (ejel == st::Prepared || ejel == st::Issued);
 }
 
 void openForItems(bool otp) {
@@ -112,6 +283,45 @@ void openForItems(bool otp) {
 char debitState() {
   const std::string s = db::fieldGetByName("SZLAFEJ->EFELAD").textOr();
   return s.empty() ? debit::None : s[0];
+}
+
+char debitStateNow() {
+  const char mark = debitState();
+  if (mark != debit::None || !waitsForItsDebit()) return mark;
+  const std::vector<Store> stores = handedOverStores();
+  if (stores.empty()) return mark;
+  const Store& last = stores.front();
+  const Payer payer = payerOfInvoice();
+  const double total = num("SZLAFEJ->ESZOSSZ");
+  int sent = 0;
+  for (const std::string& row : last.rows()) sent += storeRowIs(row, last.otp, payer, total) ? 1 : 0;
+  if (sent > 0) sent -= refusedSince(last.otp, payer, total);
+  if (sent <= 0) return mark;
+  // The file took the person's oldest waiting invoices of that total: is this among them?
+  const shell::SelectedAreaGuard back;
+  db::DBSELECTAREA("SZLAFEJ");
+  const long here = db::RECNO();
+  const double number = num("ESZLASZ");
+  const std::string year = text("EPER");
+  const int order = db::DBSETORDER(kByPerson);
+  int older = 0;
+  // Within the year: the storno browses the person's year under a scope of that key.
+  const std::string key = text("EKAZON") + year;
+  for (shell::seekKey(Value(key)); !db::DBEOF() && text("EKAZON") + text("EPER") == key; db::DBSKIP())
+    if (num("ESZLASZ") < number && debitState() == debit::None && waitsForItsDebit() && num("ESZOSSZ") == total)
+      ++older;
+  db::DBSETORDER(order);
+  db::DBGOTO(here);
+  return older < sent ? debit::AtBank : mark;
+}
+
+std::optional<HandedOverFile> handedOverFile() {
+  const Payer payer = payerOfInvoice();
+  const double total = num("SZLAFEJ->ESZOSSZ");
+  for (const Store& s : handedOverStores())
+    for (const std::string& row : s.rows())
+      if (storeRowIs(row, s.otp, payer, total)) return HandedOverFile{s.file.name, s.file.fileDate};
+  return std::nullopt;
 }
 
 double coveredPart() { return db::fieldGetByName("SZLAFEJ->EPAROS").numOr(0); }
@@ -129,25 +339,37 @@ std::vector<std::string> settleWaitingItems(bool otp, charging::JournalUnit& uni
     const ItemOf i = readItem(otp);
     const long item = db::RECNO();
     const Held held = heldDebits(i.person);
-    if (held.records.empty()) continue;
-    const long invoice = invoiceOfItem(i);
+    const Held credits = heldDebits(i.person, debit::Credit);
+    const long invoice = invoiceOfItem(i, true);
     if (invoice == 0) continue;
     db::DBSELECTAREA("SZLAFEJ");
     db::DBGOTO(invoice);
+    // Booked on it already: a debit collected after the run made the item.
+    const double booked = debitState() == debit::Covered ? coveredPart() : 0;
+    if (held.records.empty() && credits.records.empty() && booked == 0) continue;
     const std::string name = invoiceName();
-    mark(unit, debit::Covered, held.total);
+    const bool issued = num("EJEL") != st::Prepared;
+    const double cover = booked + held.total + credits.total;
+    mark(unit, debit::Covered, cover);
     for (const long r : held.records) {
       db::DBGOTO(r);
       mark(unit, debit::Replaced);
     }
-    std::string cancelled;
-    for (const auto& n : held.names) cancelled += (cancelled.empty() ? "" : ", ") + n;
-    const double rest = i.amount - held.total;
+    // An invoice printed takes the credit now; one not printed yet when it is printed.
+    if (issued && !credits.records.empty()) moveCredits(unit, i.person, invoice);
+    std::vector<std::string> by;
+    if (!held.records.empty())
+      by.push_back("a sztornózott " + joined(held.names) + " számla banknál lévő terhelése (" + forints(held.total) +
+                   ")");
+    if (!credits.records.empty())
+      by.push_back("a sztornózott " + joined(credits.names) + " számla már beszedett terhelése (" +
+                   forints(credits.total) + ")");
+    if (booked != 0) by.push_back("a számlára már beépített, beszedett terhelés (" + forints(booked) + ")");
+    const double rest = i.amount - cover;
     db::DBSELECTAREA("OTP_TET");
     db::DBGOTO(item);
     std::string note = platform::TRIM(i.person) + " " + i.name + ": a " + name + " számla (" + forints(i.amount) +
-                       ") terhelését a sztornózott " + cancelled + " számla banknál lévő terhelése (" +
-                       forints(held.total) + ") fizeti, ";
+                       ") terhelését " + joined(by) + " fizeti, ";
     if (rest <= 0) {
       unit.changeRecord([] { db::DBDELETE(); });
       note += "ezért nem került az állományba.";
@@ -176,14 +398,17 @@ void markHandedOver(bool otp, charging::JournalUnit& unit) {
 }
 
 std::string stornoDebitText() {
-  if (debitState() != debit::AtBank || num("SZLAFEJ->EFOSSZ") != 0) return {};
-  return "A számla terhelése (" + forints(num("SZLAFEJ->ESZOSSZ")) +
-         ") már a banknál van: a banknak átadott állomány tartalmazza, a bank visszaigazolása még nincs beépítve."
+  if (debitStateNow() != debit::AtBank || num("SZLAFEJ->EFOSSZ") != 0) return {};
+  std::string file = "a banknak átadott állomány";
+  if (const auto f = handedOverFile())
+    file = "a banknak átadott " + f->name + " állomány (" + platform::DTOC(f->date) + ")";
+  return "A számla terhelése (" + forints(num("SZLAFEJ->ESZOSSZ")) + ") már a banknál van: " + file +
+         " tartalmazza, a bank visszaigazolása még nincs beépítve."
          "\r\rVárok a visszaigazolásra: most nem sztornózok, a visszaigazolás beépítése (Visszaigazolt terhelések "
          "beépítése menüpont) után a számla ki van egyenlítve, vagy a terhelés elutasítva."
          "\r\rIndulhat a sztórnó: a banknál lévő terhelés az újraszámlázott számlát fizeti. A következő banki "
          "állományba az új számla nem kerül (nagyobb összegnél csak a különbözete), így senkit nem terhelünk kétszer. "
-         "Ha a bank beszedi, mielőtt új számla készül, az összeg a személy egyenlegén marad.";
+         "Ha a bank beszedi, mielőtt új számla készül, az összeg a személy egyenlegén marad, és az új számlát fizeti.";
 }
 
 void stornoDebitWrites(charging::JournalUnit& unit, const std::string& person, char state) {
@@ -199,6 +424,25 @@ void stornoDebitWrites(charging::JournalUnit& unit, const std::string& person, c
     db::DBGOTO(r);
     mark(unit, debit::AtBank);
   }
+  db::DBGOTO(here);
+}
+
+void creditOnIssue(charging::JournalUnit& unit) {
+  const char state = debitState();
+  if (text("SZLAFEJ->EFM") != kDebitMode || (state != debit::None && state != debit::Covered)) return;
+  const std::string person = text("SZLAFEJ->EKAZON");
+  const shell::SelectedAreaGuard back;
+  db::DBSELECTAREA("SZLAFEJ");
+  const long here = db::RECNO();
+  const int order = db::DBSETORDER(kByPerson);
+  const Held credits = heldDebits(person, debit::Credit);
+  db::DBSETORDER(order);
+  db::DBGOTO(here);
+  if (credits.records.empty()) return;
+  // Not covered yet: the next file sends it only what the credit does not pay.
+  if (state == debit::None) mark(unit, debit::Covered, credits.total);
+  moveCredits(unit, person, here);
+  db::DBSELECTAREA("SZLAFEJ");
   db::DBGOTO(here);
 }
 

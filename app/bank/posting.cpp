@@ -120,6 +120,9 @@ struct Payee {
   bool adds = false;
   // The cancelled invoice whose debit came back (0: the item was the payee's own).
   long cancelled = 0;
+  // The payee replaces the cancelled invoice and its item has not gone to the bank yet: it
+  // is marked covered by the amount, so the next file sends it only the rest.
+  bool coversNow = false;
   std::string remark = "OK";
 };
 
@@ -133,6 +136,26 @@ long coveredInvoice(const std::string& key, std::string& name) {
     const int ejel = static_cast<int>(num("EJEL"));
     if (debitState() == debit::Covered &&
         (ejel == invoices::status::Prepared || ejel == invoices::status::Issued || ejel == invoices::status::Paid)) {
+      found = db::RECNO();
+      name = invoiceName();
+      break;
+    }
+  }
+  db::DBGOTO(here);
+  return found;
+}
+
+// The person's first direct-debit invoice made after the cancelled one (number) that waits
+// for a debit not sent yet: the replacement whose item the next file would send whole.
+long waitingReplacement(const std::string& key, const std::string& addressee, double after, std::string& name) {
+  const shell::SelectedAreaGuard back;
+  const long here = db::RECNO();
+  long found = 0;
+  db::DBSEEK(Value(key));
+  for (; !db::DBEOF() && text("EKAZON") + text("EPER") == key; db::DBSKIP()) {
+    const int ejel = static_cast<int>(num("EJEL"));
+    if (num("ESZLASZ") > after && text("EPART") == addressee && text("EFM") == "2" && num("EFOSSZ") == 0 &&
+        debitState() == debit::None && (ejel == invoices::status::Prepared || ejel == invoices::status::Issued)) {
       found = db::RECNO();
       name = invoiceName();
       break;
@@ -178,6 +201,10 @@ Outcome bookPayment(charging::JournalUnit& unit, const Item& i, const std::strin
       payee.adds = true;
       std::string replacement;
       payee.record = coveredInvoice(key, replacement);
+      if (payee.record == 0) {
+        payee.record = waitingReplacement(key, addressee, num("ESZLASZ"), replacement);
+        payee.coversNow = payee.record != 0;
+      }
       if (payee.record != 0) {
         db::DBGOTO(payee.record);
         if (num("EJEL") == invoices::status::Prepared) {
@@ -202,6 +229,10 @@ Outcome bookPayment(charging::JournalUnit& unit, const Item& i, const std::strin
       if (payee.cancelled == 0 && !payee.adds) return changedMeanwhile(addressee, i.amount);
       if (payee.cancelled == 0) return now == invoices::status::Issued && covered ? "" : "közben megváltozott";
       if (payee.record == payee.cancelled) return now == invoices::status::Cancelled ? "" : "közben megváltozott";
+      if (payee.coversNow)
+        return now == invoices::status::Issued && debitState() == debit::None && num("EFOSSZ") == 0
+                   ? ""
+                   : "közben megváltozott";
       return covered && (now == invoices::status::Issued || now == invoices::status::Paid) ? "" : "közben megváltozott";
     };
     if (const std::string why = refuses(); !why.empty()) {
@@ -213,11 +244,16 @@ Outcome bookPayment(charging::JournalUnit& unit, const Item& i, const std::strin
     // Where the debit came back from, it is back: the paid invoice's own debit is marked
     // with the payment, a cancelled invoice's after it.
     const Value back(std::string(1, debit::Collected));
+    const Value credit(std::string(1, debit::Credit));
     const bool ownDebit = payee.cancelled == 0 && debitState() != debit::Covered;
     payments::Payment p{.number = num("ESZLASZ"), .year = text("EPER"), .person = person, .addressee = addressee,
                         .name = name, .date = i.booked, .amount = i.amount, .type = payments::type::Transfer, .extra = {},
                         .paidWhenCovered = true, .replacesPaid = !payee.adds};
-    if (ownDebit || payee.record == payee.cancelled) p.invoiceExtra = {{"EFELAD", back}};
+    if (ownDebit) p.invoiceExtra = {{"EFELAD", back}};
+    // With no replacement yet, the money stays on the cancelled invoice for the one to come.
+    if (payee.record == payee.cancelled) p.invoiceExtra = {{"EFELAD", credit}};
+    if (payee.coversNow)
+      p.invoiceExtra = {{"EFELAD", Value(std::string(1, debit::Covered))}, {"EPAROS", Value(i.amount)}};
     rows.push_back(personRow(true, i, payee.remark));
     payments::postPayment(p, nullptr, &unit);
     // The payment looked the invoice up by its number; the walk goes by person.

@@ -325,7 +325,11 @@ void ChargeRun::walk(RunJournal* journal, const std::optional<RunJournal::Pendin
   // retry finishes it, instead of the run ending with its data unsure.
   if (journal_) db::DBCOMMITALL();
   done();
-  if (journal_) journal_->finish();
+  if (journal_)
+    if (const auto unsure = journal_->finish())
+      kerno::HIBAUZ("A terhelés véglegesítése befejeződött, de a futás naplója nem biztosan került a lemezre: " +
+                    failedWriteCause(*unsure) + ".\r\r" + failedWriteRemedy(*unsure) +
+                    " készítsen mentést az adatokról.");
 }
 
 namespace {
@@ -543,7 +547,7 @@ Value S_AUTO() {
     if (undone) tellUndone();
     // The period dialog checks the period's months against the calendar (bnap open).
     PeriodContext period;
-    if (!FOZOSNAP(2, period, std::string("veglegesit"))) {
+    if (!FOZOSNAP(2, period, std::string("veglegesit"), PeriodUse::Charging)) {
       leave();
       return Value();
     }

@@ -26,7 +26,8 @@
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/files.h"
 #include "platform/sys/winapi.h"
-#include "platform/sys/writefault.h"
+#include "platform/sys/checkedio.h"
+#include "platform/sys/oscause.h"
 #include "platform/sys/path.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -181,9 +182,10 @@ std::uint64_t& ownBytes() {
   return n;
 }
 
-// Lines of this process that a failed write left cut off, by where they begin, with the
-// bytes that reached the file: not read as lines (a line begun there after the journal was
-// emptied is another).
+// Lines of this process that a failed write left cut off, by where they begin, with all the
+// bytes that reached the file: not read as lines. Only a line of just those bytes is the cut
+// one: a whole line begun there later (the journal emptied, or another journal file, as a
+// data directory restored or another one) reads as the line it is, though it begins alike.
 std::map<off_t, std::string>& cutLines() {
   static std::map<off_t, std::string> at;
   return at;
@@ -200,32 +202,25 @@ std::map<off_t, std::string>& cutLines() {
 // disk, an I/O error) stops the caller before the change the text covers.
 // path: the journal's, known to the caller (a unit asks the data directory once).
 void writeText(int fd, const std::string& text, const std::string& path) {
-  if (const int err = platform::sys::injectedWriteFault(platform::sys::WriteOp::Write, path))
-    journalFailed("write", err);
   std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int err = n < 0 ? errno : ENOSPC;
-      // Part of a line reached the file (the disk filled in the middle of it): its
-      // beginning is known to be no line of this process's units.
-      if (done > 0) {
-        const off_t end = ::lseek(fd, 0, SEEK_CUR);
-        if (end >= 0) cutLines()[end - static_cast<off_t>(done)] = text.substr(0, std::min<std::size_t>(done, 64));
-      }
-      journalFailed("write", err);
-    }
-    done += static_cast<std::size_t>(n);
-    ownBytes() += static_cast<std::uint64_t>(n);
+  const int err = platform::sys::io::writeAll(fd, text.data(), text.size(), path, &done);
+  ownBytes() += done;
+  if (err == 0) return;
+  // Part of a line reached the file (the disk filled in the middle of it): its beginning is
+  // known to be no line of this process's units.
+  // The line ending a cut one before it is skipped: the new line begins after it.
+  const std::size_t from = !text.empty() && text[0] == '\n' ? 1 : 0;
+  const std::string cut = done > from ? text.substr(from, done - from) : std::string();
+  if (!cut.empty() && cut.back() != '\n') {
+    const off_t end = ::lseek(fd, 0, SEEK_CUR);
+    if (end >= 0) cutLines()[end - static_cast<off_t>(cut.size())] = cut;
   }
+  journalFailed("write", err);
 }
 
 // The journal's lines so far reach the disk: called before the table writes they cover.
 void syncJournal(int fd, const std::string& path) {
-  if (const int err = platform::sys::injectedWriteFault(platform::sys::WriteOp::Sync, path))
-    journalFailed("sync", err);
-  if (::fdatasync(fd) != 0 && errno != EINVAL) journalFailed("sync", errno);
+  if (const int err = platform::sys::io::syncData(fd, path)) journalFailed("sync", err);
 }
 
 // Units this process opened and has not closed (one left open for the undo stays counted).
@@ -306,13 +301,17 @@ void eachLine(const std::string& all, Visit visit) {
   }
 }
 
+// Whether the line at offset at is one of this process's that a failed write cut off.
+bool ownCutLine(off_t at, std::string_view line) {
+  const auto cut = cutLines().find(at);
+  return cut != cutLines().end() && line == cut->second;
+}
+
 std::vector<Line> readLines(int fd) {
   std::vector<Line> out;
   const std::string all = readAll(fd);
   eachLine(all, [&](off_t at, off_t id, std::string_view line) {
-    const auto cut = cutLines().find(at);
-    if (cut == cutLines().end() || all.compare(static_cast<std::size_t>(at), cut->second.size(), cut->second) != 0)
-      out.push_back({id, split(std::string(line))});
+    if (!ownCutLine(at, line)) out.push_back({id, split(std::string(line))});
   });
   return out;
 }
@@ -370,7 +369,8 @@ bool anythingOpen(int fd) {
   // The run's closing unit, once done, ends the run even when its end line could not be
   // written.
   long closing = -1;
-  eachLine(all, [&](off_t, off_t at, std::string_view line) {
+  eachLine(all, [&](off_t pos, off_t at, std::string_view line) {
+    if (ownCutLine(pos, line)) return;  // read as no line by the undo either
     const std::string_view kind = line.substr(0, line.find('\t'));
     const auto unitOf = [&] { return std::atol(std::string(line.substr(kind.size() + 1, 20)).c_str()); };
     if (kind == "RUN") runOpen = true;
@@ -393,7 +393,8 @@ bool anythingOpen(int fd) {
 void compact(int fd, off_t onlyOwn = -1) {
   if (!lockByte(fd, F_WRLCK, kKeepGuard, false)) return;
   lockByte(fd, F_WRLCK, kAppendGuard, true);
-  if (((onlyOwn >= 0 && fileSize(fd) == onlyOwn) || !anythingOpen(fd)) && ::ftruncate(fd, 0) == 0) cutLines().clear();
+  if (((onlyOwn >= 0 && fileSize(fd) == onlyOwn) || !anythingOpen(fd)) && platform::sys::io::truncateTo(fd, 0, journalPath()) == 0)
+    cutLines().clear();
   lockByte(fd, F_UNLCK, kAppendGuard, false);
   lockByte(fd, F_UNLCK, kKeepGuard, false);
 }
@@ -598,8 +599,9 @@ std::string undoneNotesPath() { return journalFolder() + "visszavont.txt"; }
 // The lines of the notes file, read and rewritten under its lock by change (which gets the
 // lines and keeps those to stay). A note that cannot be written loses only the note.
 void withUndoneNotes(const std::function<void(std::vector<std::string>&)>& change) {
-  const int fd = ::open(undoneNotesPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return;
+  const std::string path = undoneNotesPath();
+  int fd;
+  if (platform::sys::io::createFile(path, O_RDWR | O_CREAT, 0644, fd) != 0) return;
   ScopeCloser closer{fd};
   struct flock lock{};
   lock.l_type = F_WRLCK;
@@ -625,27 +627,27 @@ void withUndoneNotes(const std::function<void(std::vector<std::string>&)>& chang
       for (std::size_t i = 0; i < before; ++i) n += lines[i].size() + 1;
       return n;
     }();
-    if (::ftruncate(fd, static_cast<off_t>(kept)) == 0)
-      (void)!::pwrite(fd, out.data() + kept, out.size() - kept, static_cast<off_t>(kept));
-  } else if (::pwrite(fd, out.data(), out.size(), 0) == static_cast<ssize_t>(out.size())) {
-    (void)!::ftruncate(fd, static_cast<off_t>(out.size()));
+    if (platform::sys::io::truncateTo(fd, static_cast<off_t>(kept), path) == 0)
+      (void)platform::sys::io::pwriteAll(fd, out.data() + kept, out.size() - kept, static_cast<off_t>(kept), path);
+  } else if (platform::sys::io::pwriteAll(fd, out.data(), out.size(), 0, path) == 0) {
+    (void)platform::sys::io::truncateTo(fd, static_cast<off_t>(out.size()), path);
   }
-  ::fsync(fd);
+  (void)platform::sys::io::syncData(fd, path);
 }
 
 // Turns the opening line of a unit into "GONE" where it stands: a unit undone on a disk
 // that has no room for its closing line is then no unit any more. False when even that
 // could not be written.
 bool markGone(long id) {
-  if (platform::sys::injectedWriteFault(platform::sys::WriteOp::Write, journalPath())) return false;
-  const int fd = ::open(journalPath().c_str(), O_RDWR | O_CLOEXEC);
+  const std::string& path = journalPath();
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return false;
   ScopeCloser closer{fd};
   // A line known by the offset it had with LF ends stands elsewhere: only an opening line
   // where its id says is turned.
   char was[4];
   if (::pread(fd, was, 4, id) != 4 || std::string_view(was, 4) != "UNIT") return false;
-  return ::pwrite(fd, "GONE", 4, id) == 4 && ::fdatasync(fd) == 0;
+  return platform::sys::io::pwriteAll(fd, "GONE", 4, id, path) == 0 && platform::sys::io::syncData(fd, path) == 0;
 }
 
 // Closes a unit the undo has taken back, saying who did it and when.
@@ -1238,18 +1240,9 @@ std::optional<FailedWrite> failedWrite(const platform::RuntimeError& e) {
   return FailedWrite{err.fileName, err.osCode};
 }
 
-std::string failedWriteCause(const FailedWrite& f) {
-  const std::string file = f.file.empty() ? std::string("?") : f.file;
-  if (f.osCode == platform::os::DiskFull) return "megtelt a lemez (" + platform::path::dirPart(file) + ")";
-  if (f.osCode == platform::os::AccessDenied || f.osCode == 19) return "nincs írási jog (" + file + ")";
-  return "írási hiba (" + file + ")";
-}
+std::string failedWriteCause(const FailedWrite& f) { return platform::sys::failedWriteCause(f.file, f.osCode); }
 
-std::string failedWriteRemedy(const FailedWrite& f) {
-  if (f.osCode == platform::os::DiskFull) return "Szabadítson fel helyet a lemezen, majd";
-  if (f.osCode == platform::os::AccessDenied || f.osCode == 19) return "Az írási jog megadása után";
-  return "A lemez hibájának elhárítása után";
-}
+std::string failedWriteRemedy(const FailedWrite& f) { return platform::sys::failedWriteRemedy(f.osCode); }
 
 bool undoAfterFailedWrite() {
   const auto closeAll = [] {
@@ -1431,25 +1424,33 @@ void RunJournal::done(int wot2, bool volt, platform::Date wtvzar, const std::vec
   unit_.done(extra);
 }
 
-void RunJournal::finish() {
-  // The closing unit is done: what fails from here on leaves the run over all the same.
+std::optional<FailedWrite> RunJournal::finish() {
+  // The closing unit is done: the run is over whatever fails from here on (a retry would do
+  // its closing again). A closing line whose sync failed is synced again with the end line;
+  // where that fails too, the run's end may not be on the disk, which the caller tells.
+  std::optional<FailedWrite> unsure;
   try {
     unit_.close();
-  } catch (const platform::RuntimeError&) {
+  } catch (const platform::RuntimeError& e) {
+    unsure = failedWrite(e);
+    if (!unsure) throw;
   }
   const int fd = openJournal(true);
-  if (fd < 0) return;
-  // The closing unit is done: a run whose end line finds no room is over all the same.
+  if (fd < 0) return unsure;
   try {
     appendLine(fd, "END", false);
+    if (unsure) syncJournal(fd, journalPath());
+    unsure.reset();
   } catch (const platform::RuntimeError&) {
     ::close(fd);
-    return;
+    if (unsure) return unsure;
+    return std::nullopt;  // a run whose end line finds no room is over all the same
   }
   // Every unit of the run is closed now, and the run's own lines end with its end.
   compact(fd, since_ && ownOpenUnits() == 0 ? since_->size + static_cast<off_t>(ownBytes() - since_->own) : -1);
   since_.reset();
   ::close(fd);
+  return std::nullopt;
 }
 
 }  // namespace dorvanw::charging

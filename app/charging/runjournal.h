@@ -179,8 +179,7 @@ struct FailedWrite {
   int osCode = 0;  // the Windows-style code of the cause (platform::os)
 };
 std::optional<FailedWrite> failedWrite(const platform::RuntimeError& e);
-// The cause as the user reads it: "megtelt a lemez (<folder>)", "nincs írási jog
-// (<file>)" or "írási hiba (<file>)".
+// The cause as the user reads it, in the words of every task (platform/sys/oscause.h).
 std::string failedWriteCause(const FailedWrite& f);
 // What the user does before trying again, to go on with "... indítsa újra ...".
 std::string failedWriteRemedy(const FailedWrite& f);
@@ -267,8 +266,9 @@ class RunJournal {
   void closingUnit() { unit_.note("FINAL", {}); }
   // Gives the open unit up after a failed write (JournalUnit::abandon).
   void abandon() { unit_.abandon(); }
-  // The run is complete.
-  void finish();
+  // The run is complete. The failed write, when the journal could not be synced at its end
+  // (the run is over, but its last lines may not be on the disk).
+  std::optional<FailedWrite> finish();
   // Ends an unfinished run that kept nothing (its units all undone), so that the next
   // run is a new one; left as it is when its end finds no room.
   static void dropEmptyRun();

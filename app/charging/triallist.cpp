@@ -174,7 +174,7 @@ Value S_AUTOLIS() {
   });
   kerno::NYIT(Value(0), "bnap", std::nullopt, std::nullopt, true);
   PeriodContext period;
-  if (!FOZOSNAP(2, period, std::string("projegyz"))) return Value(0);
+  if (!FOZOSNAP(2, period, std::string("projegyz"), PeriodUse::Charging)) return Value(0);
   info->s_szov1->setCaption(platform::DTOC(period.kezd) + " - " + platform::DTOC(period.veg));
   trialList(period.kezd, period.veg);
   return Value(0);

@@ -281,13 +281,19 @@ const platform::ClassInfo& DATUM::staticClassInfo() {
 
 // ---------------------------------------------------------------- FOZOSNAP
 
-bool FOZOSNAP(int mode, PeriodContext& period, const std::optional<std::string>& helpKey) {
+bool FOZOSNAP(int mode, PeriodContext& period, const std::optional<std::string>& helpKey, PeriodUse use) {
   const std::string topic = helpKey.value_or(mode == 1 ? "datum1" : "datum");
   DATOLV(period.kezd, period.veg);
-  if (period.kezd.isEmpty()) {
-    // Nothing chosen yet on this data directory (a new installation): offer the current
-    // month rather than a year 0 the user would have to notice and retype.
-    period.kezd = platform::BOM(platform::DATE());
+  const Date thisMonth = platform::BOM(platform::DATE());
+  // The stored period ended in the month just before this one. A charging task keeps it:
+  // the month just ended is charged, or charged again after a storno, early in the next.
+  // An ordering task works in the new month. A period further back was chosen on purpose.
+  const bool lastMonth = use == PeriodUse::Ordering && !period.veg.isEmpty() && period.veg < thisMonth &&
+                         period.veg >= platform::ADDMONTH(thisMonth, -1);
+  if (period.kezd.isEmpty() || lastMonth) {
+    // Or nothing chosen yet on this data directory (a new installation): the current month
+    // rather than a year 0 the user would have to notice and retype.
+    period.kezd = thisMonth;
     period.veg = monthEnd(period.kezd);
   }
 

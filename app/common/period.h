@@ -81,13 +81,23 @@ class DATUM : public _DATUM {
   platform::Value vEv, vHo, vNap, vTol, vIg;
 };
 
-// FOZOSNAP(mode, [help key]): asks the period in the dialog, starting from the stored
-// working period; stores the chosen one as the working period. When the calendar bnap is
-// open it also builds the heading qfej3 and the day table tnapok (days the calendar leaves
-// blank are left out); a month missing from the calendar shows "Hiányos a naptár file!".
-// In mode 1 with pub_toki the stored end is one month after the start less a day. False
-// when the dialog was cancelled or the calendar lacks a month (nothing stored then).
-bool FOZOSNAP(int mode, PeriodContext& period, const std::optional<std::string>& helpKey = std::nullopt);
+// What a task does with its period: orders (the group and person orders, the enrolment
+// forms and meal tickets) look at the month being worked in; charging (the charging run and
+// its trial list) charges what was ordered, often the month just ended.
+enum class PeriodUse { Ordering, Charging };
+
+// FOZOSNAP(mode, [help key], [use]): asks the period in the dialog, starting from the stored
+// working period; stores the chosen one as the working period. An ordering task offers the
+// current month instead when the stored period ended in the month just before it (the last
+// task chose last month, often its charging run): otherwise at every month's turn, and at
+// the year's turn in the month form's year too, the user would have to retype the month.
+// When the calendar bnap is open it also builds the heading qfej3 and the day table tnapok
+// (days the calendar leaves blank are left out); a month missing from the calendar shows
+// "Hiányos a naptár file!". In mode 1 with pub_toki the stored end is one month after the
+// start less a day. False when the dialog was cancelled or the calendar lacks a month
+// (nothing stored then).
+bool FOZOSNAP(int mode, PeriodContext& period, const std::optional<std::string>& helpKey = std::nullopt,
+              PeriodUse use = PeriodUse::Ordering);
 
 // The heading of a period: "2024. március 01. - 2024. március 31.".
 std::string periodHeading(platform::Date from, platform::Date to);

@@ -55,8 +55,9 @@ void reopen(charging::JournalUnit& unit) {
   });
 }
 
-// The pending direct-debit item of the invoice, the last that matches, is deleted.
-void dropDebitItem(charging::JournalUnit& unit, const std::string& wazon, double total) {
+// The pending direct-debit item of the invoice, the last that matches, is deleted; false
+// when none waits.
+bool dropDebitItem(charging::JournalUnit& unit, const std::string& wazon, double total) {
   const bool otp = platform::contains("OTP", platform::memvarGet("pub_bank").value_or(Value("")).textOr());
   std::string payer;
   {
@@ -76,9 +77,10 @@ void dropDebitItem(charging::JournalUnit& unit, const std::string& wazon, double
                            : platform::ALLTRIM(text("TAZON")) == wazon && platform::VAL(text("TFT")).numOr(0) == total;
     if (match) last = db::RECNO();
   }
-  if (last == 0) return;
+  if (last == 0) return false;
   db::DBGOTO(last);
   deleteRecord(unit);
+  return true;
 }
 
 // The voucher row the invoice closed, found through a temporary index of the scratch
@@ -125,13 +127,17 @@ double stornoWrites(const std::string& wazon, double wutolso, const std::string&
   const double wft = num("ESZOSSZ");
   const std::string ref = invoiceRef(wutolso, weper);
   const platform::Date today = platform::DATE();
-  const char debitState = bank::debitState();
+  const char debitState = bank::debitStateNow();
   const double covered = bank::coveredPart();
 
   // The chosen invoice (locked by the caller) is cancelled, and its copy becomes the storno.
   unit.before();
   put("EJEL", Value(status::Cancelled));
   put("ESZOVEG1", Value(invoiceRef(wsorsz, ctargyev) + "   számlával sztornozva"));
+  // A debit the hand-over's files place at the bank is marked so, whatever made the invoice.
+  if (debitState == bank::debit::AtBank) put("EFELAD", Value(std::string(1, bank::debit::AtBank)));
+  // What a cancelled invoice's debit paid on a covered one waits for the next invoice.
+  if (debitState == bank::debit::Covered && num("EFOSSZ") > 0) put("EFELAD", Value(std::string(1, bank::debit::Credit)));
   unit.after();
   db::DBCOMMIT();
   const Value values = kerno::REC_GET();
@@ -202,7 +208,9 @@ double stornoWrites(const std::string& wazon, double wutolso, const std::string&
   // A debit already at the bank stays there: its return pays the replacement. What still
   // waits in the item table is the whole invoice, or of a covered one its rest.
   if (wefm == "2" && (debitState == bank::debit::None || debitState == bank::debit::Covered)) {
-    if (wft - covered > 0) dropDebitItem(unit, wazon, wft - covered);
+    // A covered invoice's item is cut by the next file: until then it waits whole.
+    const bool whole = debitState == bank::debit::Covered && dropDebitItem(unit, wazon, wft);
+    if (!whole && wft - covered > 0) dropDebitItem(unit, wazon, wft - covered);
     db::DBSELECTAREA("SZLAFEJ");
     bank::stornoDebitWrites(unit, wazon, debitState);
   }

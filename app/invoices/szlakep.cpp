@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/bank/debitstate.h"
 #include "app/charging/runjournal.h"
 #include "app/common/calendar.h"
 #include "app/common/formlayout.h"
@@ -118,6 +119,8 @@ bool issueInvoice(long recno, int copies, int stated) {
   unit.after();
   db::DBCOMMIT();
   db::DBUNLOCK();
+  // Issued, it takes what a cancelled invoice's collected debit left for it.
+  bank::creditOnIssue(unit);
   unit.done();
   return true;
 }

@@ -27,7 +27,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/oscause.h"
 #include "platform/sys/path.h"
-#include "platform/sys/writefault.h"
+#include "platform/sys/checkedio.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
@@ -151,22 +151,14 @@ off_t rekordokVege(int fd) {
 // of the write that failed (-1: the file could not be read).
 int masol(int from, const std::string& to, std::uint32_t* crc, bool table = false) {
   int out = -1;
-  if (const int injected = sys::injectedWriteFault(sys::WriteOp::Create, to)) return injected;
-  out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (out < 0) return errno;
+  if (const int err = sys::io::createFile(to, O_WRONLY | O_CREAT | O_TRUNC, 0666, out)) return err;
   const off_t end = table ? rekordokVege(from) : -1;
   char buf[65536];
   off_t at = 0;
   int failed = 0;
   *crc = 0;
   auto put = [&](const char* bytes, std::size_t n) {
-    for (std::size_t done = 0; done < n;) {
-      const int injected = sys::injectedWriteFault(sys::WriteOp::Write, to);
-      const ssize_t w = injected ? -1 : ::write(out, bytes + done, n - done);
-      if (w < 0 && !injected && errno == EINTR) continue;
-      if (w <= 0) return injected ? injected : w < 0 ? errno : ENOSPC;
-      done += static_cast<std::size_t>(w);
-    }
+    if (const int err = sys::io::writeAll(out, bytes, n, to)) return err;
     *crc = sys::crc32(*crc, bytes, n);
     return 0;
   };
@@ -186,7 +178,7 @@ int masol(int from, const std::string& to, std::uint32_t* crc, bool table = fals
     const struct timespec times[2] = {st.st_mtim, st.st_mtim};
     ::futimens(out, times);
   }
-  if (::close(out) != 0 && failed == 0) failed = errno;
+  if (const int closed = sys::io::closeChecked(out, to); failed == 0) failed = closed;
   return failed;
 }
 
@@ -373,7 +365,7 @@ MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
   // while this process lives, and gets its name only once it has been read back intact.
   MunkaMappa work(path::withSlash(path::resolve(target)), kArchivumMunka);
   if (work.ut().empty()) {
-    r.error = "A munkamappa nem hozható létre: " + target + " (" + sys::failureCauseOfErrno(errno) + ")";
+    r.error = work.hiba();
     return r;
   }
   zip.archivename = work.ut() + base;
@@ -393,7 +385,8 @@ MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
   }
   // Under the very name the user is asked to note. An archive of that name (an earlier run
   // in the same minute, or another installation backing up into this folder right now) is
-  // never replaced: the archive takes the first free name with a suffix instead.
+  // never replaced: the archive takes the first free name with a suffix instead. The name and
+  // the folder that holds it are on the disk before the backup counts as made.
   for (int n = 1; n < 100; ++n) {
     const std::string name = n == 1 ? base : base + "_" + std::to_string(n);
     const std::string shown = target + name + ".ZIP";
@@ -403,9 +396,13 @@ MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
       r.archive = path::forOutsideFile(shown);
       return r;
     }
-    if (sys::FERROR() != platform::os::FileExists) {
-      r.error = "Az archívum nem tehető a helyére: " + path::forOutsideFile(shown) + " (" +
-                sys::failureCause(sys::FERROR()) + ")";
+    const int cause = sys::FERROR();
+    if (cause != platform::os::FileExists) {
+      r.error = sys::isDiskFull(cause) ? sys::diskFullMessage(path::forOutsideFile(target))
+                                       : "Az archívum nem tehető a helyére: " + path::forOutsideFile(shown) + " (" +
+                                             sys::failureCause(cause) + ")";
+      // Renamed but its folder not synced: an archive reported as not made goes from its name.
+      if (!sys::FILE(written)) sys::FERASE(shown);
       break;
     }
   }

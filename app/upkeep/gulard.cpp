@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "app/common/formlayout.h"
 #include "app/shell/eventlog.h"
@@ -15,7 +17,10 @@
 #include "classlib/appsvc/app.h"
 #include "classlib/dialog/layoutcontrols.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/core/error.h"
 #include "platform/sys/files.h"
+#include "platform/sys/oscause.h"
+#include "platform/sys/zip.h"
 #include "platform/sys/path.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
@@ -74,8 +79,38 @@ std::string igenyAtadas(platform::Date from) {
   return path::forOutsideFile(shown);
 }
 
+std::function<std::optional<std::uint64_t>(const std::string&)>& atvetelSzabadHely() {
+  static std::function<std::optional<std::uint64_t>(const std::string&)> free = sys::freeSpace;
+  return free;
+}
+
 std::string gulardAtvetel(const std::string& folder) {
   const std::string ut = path::withSlash(path::resolve(pubSzoveg("pub_ut")));
+  // Room for what goes in, before anything does: the copies in the unit's work folder (the
+  // old tables stay there until the unit is done) and the indexes built of them, which take
+  // at most what the old ones took for each byte of table, and never less than the tables.
+  {
+    std::uint64_t tables = 0, oldTables = 0, oldIndexes = 0;
+    for (const char* t : kTables) {
+      std::error_code ec;
+      const auto n = std::filesystem::file_size(path::resolve(folder + t + std::string(".dbf")), ec);
+      if (!ec) tables += n;
+      const auto o = std::filesystem::file_size(path::resolve(ut + t + std::string(".dbf")), ec);
+      if (!ec) oldTables += o;
+    }
+    std::size_t indexes = 0;
+    for (const char* mask : {"menu*.NTX", "igenylo*.NTX", "telep*.NTX"})
+      for (const auto& e : sys::listDirectory(ut + mask)) {
+        ++indexes;
+        std::error_code ec;
+        const auto n = std::filesystem::file_size(ut + e.name, ec);
+        if (!ec) oldIndexes += n;
+      }
+    const std::uint64_t perByte = oldTables > 0 ? (oldIndexes + oldTables - 1) / oldTables : 1;
+    const std::uint64_t needed = tables + tables * std::max<std::uint64_t>(perByte, 1) + (indexes + 3) * 8192 + 65536;
+    const auto room = atvetelSzabadHely()(ut);
+    if (room && *room < needed) return sys::diskFullMessage(ut, needed);
+  }
   // The three tables and their old indexes are replaced as one unit: the copies wait in its
   // work folder, and a kill between the renames is completed or undone by the next start.
   CsereEgyseg csere("atvetel");
@@ -91,7 +126,12 @@ std::string gulardAtvetel(const std::string& folder) {
     struct stat st;
     if (::lstat(from.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
       return "Nem vehető át: " + path::fileName(from) + " (" + ismeret.tablaHiba(from, platform::LOWER(t)) + ")";
-    if (!sys::copyFile(from, work)) return "Nem másolható: " + from;
+    if (!sys::copyFile(from, work)) {
+      // What fails is the write into the data directory, not GULARD's file.
+      const int cause = sys::FERROR();
+      if (sys::isDiskFull(cause)) return sys::diskFullMessage(ut);
+      return "Nem másolható: " + from + " (" + sys::failureCause(cause) + ")";
+    }
     if (const std::string fault = ismeret.tablaHiba(work, platform::LOWER(t)); !fault.empty())
       return "Nem vehető át: " + path::fileName(from) + " (" + fault + ")";
     csere.hozzaad(path::forCreate(ut + t + std::string(".DBF")), work);
@@ -103,7 +143,13 @@ std::string gulardAtvetel(const std::string& folder) {
     if (!csere.foglalt().empty()) return csere.foglalt() + ": a fájl foglalt!";
     return "Nem írható: " + error;
   }
-  kerno::NTXELL();
+  try {
+    kerno::NTXELL();
+  } catch (const platform::RuntimeError& e) {
+    const auto& err = e.error();
+    return "A táblák átkerültek, de az indexeik nem építhetők fel: " + sys::failedWriteCause(err.fileName, err.osCode) +
+           ". A program következő indítása felépíti őket.";
+  }
   return {};
 }
 

@@ -11,6 +11,8 @@
 // a failure leaves the old ones, and a kill between the renames is completed or undone
 // by the next start.
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,7 +38,10 @@ std::string igenyAtadas(platform::Date from);
 // of an archive (archivecheck.h): a link, a damaged table, or one with a field the table
 // has not or of another type changes nothing. A table held elsewhere, a copy or a rename
 // that fails changes nothing either.
+// A full data directory is told, naming it, before anything goes in.
 std::string gulardAtvetel(const std::string& folder);
+// The free room of a folder the take-over asks (a test's stand-in for a disk near full).
+std::function<std::optional<std::uint64_t>(const std::string&)>& atvetelSzabadHely();
 
 // ATADELSZ(), ATVETEL(): the menu tasks. NIL.
 platform::Value ATADELSZ();

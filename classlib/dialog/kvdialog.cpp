@@ -129,6 +129,7 @@ gui::Window& kvDialog::create() {
   const gui::Point placed = currentPos();
   const bool movedBefore = Status() == 0 && (placed.x != aOriginPos.x || placed.y != aOriginPos.y);
   if (movedBefore) aOriginPos = placed;
+  if (movedBefore && centreOn_.expired()) openWherePlaced();
   if (app && app.get() != this && app->isDerivedFrom("kvApp")) {
     if (lAutoPos && app->send("AppMode").numOr(0) == 3 && app->hasMethod("GetNewChildPos")) {
       const Value p = app->send("GetNewChildPos", {Value(shared_from_this())});
@@ -1420,6 +1421,7 @@ void kvDialog::Scroll(const Value& data, const ObjectPtr& barObj, int type) {
 kvDialog& kvDialog::Center(const ObjectPtr& reference) {
   lCenter = true;
   oCenterParent = reference;
+  openCentredOn(asWindow(reference ? reference : ObjectPtr(parent())));
   if (Status() != 1) return *this;
   const gui::Size size = currentSize();
   ObjectPtr ref = reference ? reference : ObjectPtr(parent());

@@ -182,6 +182,7 @@ gui::Window& kvDlgAllHelp::create() {
     const gui::Point at = p->currentPos();
     const gui::Size size{currentSize().w, p->currentSize().h};
     setPosAndSize({at.x - size.w, at.y}, size);
+    openWherePlaced();  // beside the topic it lists the keys of, not over it
   }
   const gui::Size size = currentSize();
   oBrowse->setSize({size.w - 24, size.h - 80});

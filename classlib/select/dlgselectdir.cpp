@@ -60,6 +60,12 @@ void addPlaceholder(const gui::TreeItemPtr& item) { item->addItem("", 0, 0, 0, {
 
 bool isLetterDrive(const win::Drive& d) { return d.name.size() == 2 && d.name[1] == ':'; }
 
+// A place of this computer rather than a drive: named in words, not by a letter or the
+// folder a volume is mounted on.
+bool isPlace(const win::Drive& d) { return !d.name.empty() && d.name[0] != '/' && !isLetterDrive(d); }
+
+constexpr const char* kComputer = "Számítógép";
+
 // A drive root that can be listed; a drive not ready (media pulled, folder gone, no rights)
 // cannot.
 bool readable(const std::string& root) {
@@ -72,6 +78,7 @@ std::string volumeLabelOf(const std::string& root) { return platform::sys::volum
 
 // The drive list's text of a drive by its kind.
 std::string driveText(const win::Drive& d) {
+  if (isPlace(d)) return d.name + " (" + d.root + ")";
   switch (d.type) {
     case kCdRom:
       return d.name + " - (CDROM)";
@@ -234,7 +241,27 @@ gui::Window& dlgSelectDir::create() {
 
 void dlgSelectDir::busy(bool on) { SetPointer("", on ? kWaitPointer : kArrowPointer, kSystemPointer); }
 
-std::vector<win::Drive> dlgSelectDir::Drives() const { return win::GETDRIVES(); }
+// What this computer offers: first the places a folder chooser offers here, the user's
+// home and the program's own folder, where its data lie; then the drives and the mounted
+// volumes. A letter that stands for the file system's root (drive C unless the drive map
+// says otherwise) is the whole computer, not a disk of its own.
+std::vector<win::Drive> dlgSelectDir::Drives() const {
+  std::vector<win::Drive> out;
+  const auto place = [&out](const std::string& name, const std::string& folder) {
+    const std::string root = path::withSlash(folder);
+    if (root == "/" || !platform::sys::isDirectory(root)) return;
+    for (const auto& d : out)
+      if (d.root == root) return;
+    out.push_back({name, 3, root, {}});
+  };
+  place("Saját mappa", platform::sys::homeDirectory());
+  place("A program mappája", platform::sys::currentDirectory());
+  for (auto d : win::GETDRIVES()) {
+    if (isLetterDrive(d) && path::withSlash(d.root) == "/") d.name = kComputer;
+    out.push_back(std::move(d));
+  }
+  return out;
+}
 
 int dlgSelectDir::rowOfRoot(const std::string& root) const {
   for (std::size_t i = 0; i < aCmbDrive.size(); ++i)
@@ -360,8 +387,9 @@ gui::TreeItemPtr dlgSelectDir::GetFolders(const std::optional<std::string>& sear
   txtFolder->setCaption(root);
   root = path::withSlash(root);
   const int row = rowOfRoot(root);
-  std::string name = volumeLabelOf(root);
-  if (name.empty() && row >= 0) name = aDrive.size() > std::size_t(row) ? aDrive[std::size_t(row)].name : root;
+  const win::Drive* of = row >= 0 && aDrive.size() > std::size_t(row) ? &aDrive[std::size_t(row)] : nullptr;
+  std::string name = of && isPlace(*of) ? of->name : volumeLabelOf(root);
+  if (name.empty() && row >= 0) name = of ? of->name : root;
   auto drive = top->addItem(name + " (" + root + ")", DriveImage, DriveImage, DriveImage, {}, Value(root));
   if (!drive) return top;
   addPlaceholder(drive);

@@ -88,7 +88,8 @@ class dlgSelectDir : public _dlgSelectDir {
   // A copy of the drive rows; the network-folder rows are emptied.
   std::vector<DriveRow> GetNetDrives();
 
-  // The drives the list offers: the platform's drives.
+  // What the list offers: the home and the program's folder, then the platform's drives
+  // (the letter of the file system's root named the computer) and mounted volumes.
   virtual std::vector<platform::sys::win::Drive> Drives() const;
   // The sub-folders of a folder (path ending in "/"), names not beginning with ".", sorted
   // by name without regard to case; none for a folder that cannot be listed.

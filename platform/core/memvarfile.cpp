@@ -5,6 +5,7 @@
 //   {"L": true}  {"A": [values]}  {"O": {"class": "kvGlobal", "members": {"name": value}}}
 // Dates are written "yyyymmdd" ("" for the empty date).
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -19,6 +20,7 @@
 #include "platform/core/memvar.h"
 #include "platform/text/utf8.h"
 #include "platform/core/object.h"
+#include "platform/sys/checkedio.h"
 
 namespace platform {
 
@@ -428,21 +430,17 @@ void memvarSave(const std::string& path, const std::vector<std::string>& names) 
 
   // Write beside the target and rename, so a failed write never leaves half a file.
   std::string tmp = path + ".tmp";
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) fileError(kCreateError, path, "Cannot create the variable file", errno);
+  int fd = -1;
+  if (const int err = sys::io::createFile(tmp, O_WRONLY | O_CREAT | O_TRUNC, 0666, fd))
+    fileError(kCreateError, path, "Cannot create the variable file", err);
   // A file written anew keeps the mode it had.
   struct stat old;
-  if (::stat(path.c_str(), &old) == 0) ::fchmod(::fileno(f), old.st_mode & 07777);
-  bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  int err = ok ? 0 : errno;
-  if (std::fclose(f) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
+  if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+  int err = sys::io::writeAll(fd, out.data(), out.size(), tmp);
+  if (err == 0) err = sys::io::syncData(fd, tmp);
+  if (const int closed = sys::io::closeChecked(fd, tmp); err == 0) err = closed;
+  if (err == 0) err = sys::io::renameSynced(tmp, path);
+  const bool ok = err == 0;
   if (!ok) {
     std::remove(tmp.c_str());
     fileError(kCreateError, path, "Cannot write the variable file", err);

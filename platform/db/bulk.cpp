@@ -15,6 +15,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/workarea.h"
 #include "platform/db/workspace.h"
+#include "platform/sys/checkedio.h"
 #include "platform/text/cp852.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -469,20 +470,18 @@ long WorkArea::exportText(const std::string& file, const std::vector<std::string
     }
     out += "\r\n";
   });
-  int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) fail(dbgen::Create, std::string("cannot create: ") + std::strerror(errno), target, osCodeOf(errno));
-  std::size_t done = 0;
-  while (done < out.size()) {
-    ssize_t w = ::write(fd, out.data() + done, out.size() - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      ::close(fd);
-      fail(dbgen::Write, std::string("write failed: ") + std::strerror(errno), target, osCodeOf(errno));
-    }
-    done += static_cast<std::size_t>(w);
+  int fd = -1;
+  if (const int err = sys::io::createFile(target, O_WRONLY | O_CREAT | O_TRUNC, 0666, fd))
+    fail(dbgen::Create, std::string("cannot create: ") + std::strerror(err), target, osCodeOf(err));
+  // The export is handed to others: it is on the disk, whole, before this says it is done.
+  int err = sys::io::writeAll(fd, out.data(), out.size(), target);
+  const char* what = "write failed: ";
+  if (err == 0 && (err = sys::io::syncData(fd, target)) != 0) what = "sync failed: ";
+  if (const int closed = sys::io::closeChecked(fd, target); err == 0 && closed != 0) {
+    err = closed;
+    what = "close failed: ";
   }
-  ::fdatasync(fd);
-  ::close(fd);
+  if (err != 0) fail(dbgen::Write, what + std::string(std::strerror(err)), target, osCodeOf(err));
   return n;
 }
 

@@ -19,7 +19,7 @@
 #include "platform/db/ofdlock.h"
 #include "platform/db/writehook.h"
 #include "platform/sys/path.h"
-#include "platform/sys/writefault.h"
+#include "platform/sys/checkedio.h"
 #include "platform/text/cp852.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -68,40 +68,30 @@ bool preadAll(int fd, void* buf, std::size_t n, off_t off) {
   fail(dbgen::Write, what + std::string(std::strerror(err)), path, osCodeOf(err));
 }
 
-// A write of the table or memo file that a test makes fail fails here, before the call.
-void faultCheck(sys::WriteOp op, const std::string& path) {
-  if (int err = sys::injectedWriteFault(op, path)) writeFailed(err, path, op == sys::WriteOp::Sync ? "sync failed: " : "write failed: ");
-}
-
-// The write itself, after the fault check (the rest of a short write).
-void pwriteRest(int fd, const void* buf, std::size_t n, off_t off, const std::string& path) {
-  const auto* p = static_cast<const char*>(buf);
-  while (n > 0) {
-    ssize_t r = ::pwrite(fd, p, n, off);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) writeFailed(r == 0 ? EIO : errno, path);
-    p += r;
-    n -= static_cast<std::size_t>(r);
-    off += r;
-  }
-}
-
 void pwriteAll(int fd, const void* buf, std::size_t n, off_t off, const std::string& path) {
-  faultCheck(sys::WriteOp::Write, path);
-  pwriteRest(fd, buf, n, off, path);
+  if (int err = sys::io::pwriteAll(fd, buf, n, off, path)) writeFailed(err, path);
+}
+
+void pwritevAll(int fd, const iovec* iov, int count, off_t off, const std::string& path) {
+  if (int err = sys::io::pwritevAll(fd, iov, count, off, path)) writeFailed(err, path);
 }
 
 void cutFile(int fd, off_t size, const std::string& path) {
-  faultCheck(sys::WriteOp::Write, path);
-  if (::ftruncate(fd, size) != 0) writeFailed(errno, path, "cannot cut the file: ");
+  if (int err = sys::io::truncateTo(fd, size, path)) writeFailed(err, path, "cannot cut the file: ");
 }
 
 // Waits for the disk. A failure here is a failed write: the data may never have reached
-// the disk (an I/O error, a network share that refused it late). A file system that has
-// no way to sync (EINVAL) holds nothing to wait for.
+// the disk (an I/O error, a network share that refused it late).
 void syncFile(int fd, const std::string& path) {
-  faultCheck(sys::WriteOp::Sync, path);
-  if (::fdatasync(fd) != 0 && errno != EINVAL) writeFailed(errno, path, "sync failed: ");
+  if (int err = sys::io::syncData(fd, path)) writeFailed(err, path, "sync failed: ");
+}
+
+// Creates (or empties) a table or memo file.
+int createOrEmpty(const std::string& path, const char* what) {
+  int fd = -1;
+  if (int err = sys::io::createFile(path, O_RDWR | O_CREAT | O_TRUNC, 0666, fd))
+    fail(dbgen::Create, std::string(what) + std::strerror(err), path, osCodeOf(err));
+  return fd;
 }
 
 std::uint64_t sizeOf(int fd) {
@@ -202,10 +192,7 @@ std::unique_ptr<DbtFile> DbtFile::open(const std::string& path) {
 }
 
 void DbtFile::create(const std::string& path) {
-  faultCheck(sys::WriteOp::Create, path);
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) fail(dbgen::Create, std::string("cannot create memo file: ") + std::strerror(errno), path,
-                   osCodeOf(errno));
+  int fd = createOrEmpty(path, "cannot create memo file: ");
   FdGuard g(fd);
   unsigned char block[kDbtBlock] = {};
   put32(block, 1);
@@ -511,9 +498,9 @@ std::uint32_t DbfFile::writePacked(const std::string& to) const {
   if (!preadAll(fd_, head.data(), head.size(), 0)) fail(dbgen::Read, "cannot read the header", path_);
   // An older version's note is none of the packed table's.
   if (hasPackNote(head.data())) std::fill_n(head.begin() + kPackNoteAt, kPackNoteLen, 0);
-  faultCheck(sys::WriteOp::Create, to);
-  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (out < 0) fail(dbgen::Create, std::string("cannot create the packed table: ") + std::strerror(errno), to, osCodeOf(errno));
+  int out = -1;
+  if (const int err = sys::io::createFile(to, O_WRONLY | O_CREAT | O_EXCL, 0666, out))
+    fail(dbgen::Create, std::string("cannot create the packed table: ") + std::strerror(err), to, osCodeOf(err));
   FdGuard guard(out);
   const std::size_t len = static_cast<std::size_t>(recordLen_);
   const std::size_t per = std::max<std::size_t>(1, kPackChunk / len);
@@ -779,9 +766,7 @@ void DbfFile::create(const std::string& path, const std::vector<FieldSpec>& spec
   }
   h[headerLen - 1] = 0x0D;
   h[headerLen] = 0x1A;
-  faultCheck(sys::WriteOp::Create, path);
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) fail(dbgen::Create, std::string("cannot create table: ") + std::strerror(errno), path, osCodeOf(errno));
+  int fd = createOrEmpty(path, "cannot create table: ");
   FdGuard g(fd);
   pwriteAll(fd, h.data(), h.size(), 0, path);
   if (memo) {
@@ -855,11 +840,7 @@ void DbfFile::writeRecordRun(std::uint32_t n, std::uint32_t count, const char* c
   for (std::uint32_t done = 0; done < count;) {
     const std::uint32_t k = std::min(kPieces, count - done);
     for (std::uint32_t i = 0; i < k; ++i) iov[i] = {const_cast<char*>(bufs[done + i]), len};
-    faultCheck(sys::WriteOp::Write, path_);
-    if (::pwritev(fd_, iov, static_cast<int>(k), off) != static_cast<ssize_t>(k * len)) {
-      // A short or interrupted write: write them again one by one (same bytes, same place).
-      for (std::uint32_t i = 0; i < k; ++i) pwriteRest(fd_, bufs[done + i], len, off + static_cast<off_t>(i * len), path_);
-    }
+    pwritevAll(fd_, iov, static_cast<int>(k), off, path_);
     done += k;
     off += static_cast<off_t>(k * len);
   }
@@ -873,11 +854,7 @@ void DbfFile::writeRecordsAndEnd(std::uint32_t n, std::uint32_t count, const cha
   off_t off = static_cast<off_t>(headerLen_) + static_cast<off_t>(n - 1) * recordLen_;
   char end = 0x1A;
   iovec iov[2] = {{const_cast<char*>(buf), len}, {&end, 1}};
-  faultCheck(sys::WriteOp::Write, path_);
-  if (::pwritev(fd_, iov, 2, off) == static_cast<ssize_t>(len + 1)) return;
-  // A short or interrupted write: write it all again the plain way (same bytes, same place).
-  pwriteRest(fd_, buf, len, off, path_);
-  pwriteRest(fd_, &end, 1, off + static_cast<off_t>(len), path_);
+  pwritevAll(fd_, iov, 2, off, path_);
 }
 
 void DbfFile::writeEnd(std::uint32_t count) {

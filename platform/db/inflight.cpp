@@ -14,7 +14,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/ofdlock.h"
 #include "platform/db/readcount.h"
-#include "platform/sys/writefault.h"
+#include "platform/sys/checkedio.h"
 
 namespace platform::db {
 
@@ -50,16 +50,15 @@ bool allClear(const std::string& bytes) {
 // would leave it writable for its creator alone.
 int openMarkFile(const std::string& path, const std::string& dbfPath) {
   for (int attempt = 0; attempt < 8; ++attempt) {
-    if (int err = sys::injectedWriteFault(sys::WriteOp::Create, path)) markFailed(path, err);
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    int fd = -1;
+    const int err = sys::io::createFile(path, O_RDWR, 0, fd);
     if (fd >= 0) return fd;
-    if (errno != ENOENT) markFailed(path, errno);
+    if (err != ENOENT) markFailed(path, err);
     struct stat table {};
     const bool known = ::stat(dbfPath.c_str(), &table) == 0;
-    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;  // another writer made it meanwhile
-      markFailed(path, errno);
+    if (const int made = sys::io::createExclusive(path, 0600, fd)) {
+      if (made == EEXIST) continue;  // another writer made it meanwhile
+      markFailed(path, made);
     }
     if (known) {
       (void)!::fchown(fd, static_cast<uid_t>(-1), table.st_gid);  // a group the creator is not in stays its own
@@ -92,17 +91,16 @@ std::string inFlightPath(const std::string& dbfPath) {
 }
 
 void InFlightMark::set(const std::string& dbfPath) {
-  if (set_) return;
+  if (set_ && !unsure_) return;
   // A mark file deleted or replaced while this writer holds it marks nothing the index check
   // sees: the byte is claimed again in the file that stands at the path now.
   if (fd_ >= 0 && checkDue_ && !stillThere(fd_, path_)) release(false);
   checkDue_ = false;
   if (fd_ < 0) claim(dbfPath);
   const char one = 1;
-  if (int err = sys::injectedWriteFault(sys::WriteOp::Write, path_)) markFailed(path_, err);
-  const ssize_t n = ::pwrite(fd_, &one, 1, slot_);
-  if (n != 1) markFailed(path_, n < 0 ? errno : EIO);
+  if (int err = sys::io::pwriteAll(fd_, &one, 1, slot_, path_)) markFailed(path_, err);
   set_ = true;
+  unsure_ = false;
 }
 
 void InFlightMark::claim(const std::string& dbfPath) {
@@ -131,10 +129,15 @@ void InFlightMark::claim(const std::string& dbfPath) {
 
 void InFlightMark::clear() {
   if (!set_) return;
-  // A clear that fails leaves the mark: the index check rebuilds what needs no rebuild.
-  if (sys::injectedWriteFault(sys::WriteOp::Write, path_) != 0) return;
+  // A clear that fails leaves the mark (the index check rebuilds what needs no rebuild) and
+  // is told as the failed write it is. What the byte holds then is unsure: the next change
+  // writes its mark again rather than take it for set.
   const char zero = 0;
-  if (::pwrite(fd_, &zero, 1, slot_) == 1) set_ = false;
+  if (const int err = sys::io::pwriteAll(fd_, &zero, 1, slot_, path_)) {
+    unsure_ = true;
+    markFailed(path_, err);
+  }
+  set_ = false;
 }
 
 void InFlightMark::release(bool tidy) {
@@ -148,6 +151,7 @@ void InFlightMark::release(bool tidy) {
   }
   fd_ = -1;
   set_ = false;
+  unsure_ = false;
   slot_ = -1;
   path_.clear();
 }

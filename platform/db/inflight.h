@@ -46,7 +46,8 @@ class InFlightMark {
   // file still stands at its path. Between locks nobody but an outside tool removes it
   // (a clean close removes it only when no writer holds a byte), so a change needs no look.
   void recheck() { checkDue_ = true; }
-  // Everything this writer had in flight is out.
+  // Everything this writer had in flight is out. A clear that cannot be written throws a
+  // write error naming the mark file; the mark stays set.
   void clear();
   bool isSet() const { return set_; }
   // Lets go of the byte, leaving it as it is (a writer that fails half way keeps its mark).
@@ -59,6 +60,7 @@ class InFlightMark {
   std::string path_;
   int fd_ = -1;
   bool set_ = false;
+  bool unsure_ = false;  // a clear failed: the byte may hold either, so a set writes it again
   bool checkDue_ = false;
   long slot_ = -1;
 };

@@ -24,7 +24,7 @@
 #include "platform/core/settings.h"
 #include "platform/db/dberror.h"
 #include "platform/db/ofdlock.h"
-#include "platform/sys/writefault.h"
+#include "platform/sys/checkedio.h"
 #include "platform/text/cp852.h"
 
 namespace platform::db {
@@ -142,28 +142,9 @@ bool readFull(int fd, void* buf, std::size_t n, std::uint64_t off) {
   return true;
 }
 
-// A write, sync or cut of an index file that a test makes fail: false with errno set.
-bool faultFree(sys::WriteOp op, const std::string& path) {
-  if (int err = sys::injectedWriteFault(op, path)) {
-    errno = err;
-    return false;
-  }
-  return true;
-}
-
-bool writeFull(int fd, const void* buf, std::size_t n, std::uint64_t off) {
-  const auto* p = static_cast<const std::uint8_t*>(buf);
-  while (n > 0) {
-    ssize_t r = ::pwrite(fd, p, n, static_cast<off_t>(off));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += r;
-    n -= static_cast<std::size_t>(r);
-    off += static_cast<std::uint64_t>(r);
-  }
-  return true;
+// A write of an index file: false with errno set.
+bool writeFull(int fd, const void* buf, std::size_t n, std::uint64_t off, const std::string& path) {
+  return sys::io::pwriteAll(fd, buf, n, static_cast<off_t>(off), path) == 0;
 }
 
 // Reads a NUL-terminated text from a fixed header field; false when it has no NUL.
@@ -370,7 +351,7 @@ class NtxImpl final : public NtxFile {
     free_ = 0;
     ++countGen_;
     writeBack();  // now, so that the truncation below never cuts pages still wanted
-    if (!faultFree(sys::WriteOp::Write, path_) || ::ftruncate(fd_, 2 * kPage) != 0)
+    if (sys::io::truncateTo(fd_, 2 * kPage, path_) != 0)
       fail(path_, kGenWrite, osCodeOf(errno), "cannot truncate the file", "clear");
     op.done();
   }
@@ -489,7 +470,7 @@ class NtxImpl final : public NtxFile {
         writeBack();
       }
     }
-    if (sync && writable_ && (!faultFree(sys::WriteOp::Sync, path_) || (::fdatasync(fd_) != 0 && errno != EINVAL)))
+    if (sync && writable_ && sys::io::syncData(fd_, path_) != 0)
       fail(path_, kGenWrite, osCodeOf(errno), std::string("cannot sync the file: ") + std::strerror(errno), "flush");
   }
 
@@ -783,7 +764,7 @@ class NtxImpl final : public NtxFile {
     wr16(header_ + hCounterHi, counter_ >> 16);
     wr32(header_ + hRoot, root_ * kPage);
     wr32(header_ + hFree, free_ * kPage);
-    if (!faultFree(sys::WriteOp::Write, path_) || !writeFull(fd_, header_, kPage, 0))
+    if (!writeFull(fd_, header_, kPage, 0, path_))
       fail(path_, kGenWrite, osCodeOf(errno), "cannot write the header", "write");
   }
 
@@ -832,7 +813,7 @@ class NtxImpl final : public NtxFile {
   }
 
   void writeSlot(Slot& s) {
-    if (!faultFree(sys::WriteOp::Write, path_) || !writeFull(fd_, s.data, kPage, static_cast<std::uint64_t>(s.page) * kPage))
+    if (!writeFull(fd_, s.data, kPage, static_cast<std::uint64_t>(s.page) * kPage, path_))
       fail(path_, kGenWrite, osCodeOf(errno), "cannot write page " + hexOffset(static_cast<std::uint64_t>(s.page) * kPage), "write");
     s.dirty = false;
   }
@@ -858,7 +839,7 @@ class NtxImpl final : public NtxFile {
       } catch (...) {
         // What the stopped write put out is cut off again: every page of the growth is
         // still to write, for a write-back that finds room.
-        (void)!::ftruncate(fd_, size);
+        (void)sys::io::truncateTo(fd_, size, path_);
         for (const int si : grow) slots_[si].dirty = true;
         dirty.insert(dirty.end(), grow.begin(), grow.end());
         throw;
@@ -897,13 +878,9 @@ class NtxImpl final : public NtxFile {
   void writeRun(const int* run, std::size_t n) {
     iovec iov[kWriteRun];
     for (std::size_t k = 0; k < n; ++k) iov[k] = {slots_[run[k]].data, kPage};
-    if (n > 1 && !faultFree(sys::WriteOp::Write, path_))
-      fail(path_, kGenWrite, osCodeOf(errno), "cannot write page " + hexOffset(static_cast<std::uint64_t>(slots_[run[0]].page) * kPage), "write");
-    if (n == 1 || ::pwritev(fd_, iov, static_cast<int>(n), static_cast<off_t>(slots_[run[0]].page) * kPage) !=
-                      static_cast<ssize_t>(n * kPage)) {
-      // One page, or a short write: page by page (same bytes, same place).
-      for (std::size_t k = 0; k < n; ++k) writeSlot(slots_[run[k]]);
-    }
+    const off_t at = static_cast<off_t>(slots_[run[0]].page) * kPage;
+    if (sys::io::pwritevAll(fd_, iov, static_cast<int>(n), at, path_) != 0)
+      fail(path_, kGenWrite, osCodeOf(errno), "cannot write page " + hexOffset(static_cast<std::uint64_t>(at)), "write");
     for (std::size_t k = 0; k < n; ++k) slots_[run[k]].dirty = false;
   }
 
@@ -1785,8 +1762,7 @@ bool writeTree(int fd, const std::string& path, const Shape& s, std::size_t n, N
   std::size_t inBuf = 0;
   auto spill = [&]() {
     if (inBuf == 0) return true;
-    bool ok = faultFree(sys::WriteOp::Write, path) &&
-              writeFull(fd, buf.data(), inBuf * kPage, static_cast<std::uint64_t>(bufFirst) * kPage);
+    bool ok = writeFull(fd, buf.data(), inBuf * kPage, static_cast<std::uint64_t>(bufFirst) * kPage, path);
     bufFirst += static_cast<std::uint32_t>(inBuf);
     inBuf = 0;
     return ok;
@@ -1853,8 +1829,9 @@ template <class Next>
 std::unique_ptr<NtxFile> writeIndexFile(const std::string& path, const NtxHeaderInfo& info, const Shape& s,
                                         std::size_t n, Next next, bool shared) {
   const char* op = "create";
-  int fd = faultFree(sys::WriteOp::Create, path) ? ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666) : -1;
-  if (fd < 0) fail(path, kGenCreate, osCodeOf(errno), std::string("cannot create the index file: ") + std::strerror(errno), op);
+  int fd = -1;
+  if (const int err = sys::io::createFile(path, O_RDWR | O_CREAT, 0666, fd))
+    fail(path, kGenCreate, osCodeOf(err), std::string("cannot create the index file: ") + std::strerror(err), op);
   auto closeAndFail = [&](int gen, const std::string& what) {
     int err = errno;
     ofdUnlock(fd, kOpenLock, 1);
@@ -1885,9 +1862,9 @@ std::unique_ptr<NtxFile> writeIndexFile(const std::string& path, const NtxHeader
   // The header once the root is known.
   std::uint8_t h[kPage];
   buildHeader(h, info, s, counter, rootPage * kPage, 0);
-  if (!faultFree(sys::WriteOp::Write, path) || !writeFull(fd, h, kPage, 0))
+  if (!writeFull(fd, h, kPage, 0, path))
     closeAndFail(kGenWrite, "cannot write the index file");
-  if (!faultFree(sys::WriteOp::Write, path) || ::ftruncate(fd, static_cast<off_t>(pages) * kPage) != 0)
+  if (sys::io::truncateTo(fd, static_cast<off_t>(pages) * kPage, path) != 0)
     closeAndFail(kGenWrite, "cannot truncate the index file");
   auto f = std::make_unique<NtxImpl>(path, fd, true, shared);
   try {
@@ -1961,6 +1938,7 @@ struct NtxBuilder::Impl {
   std::vector<std::uint8_t> lastKey;  // the last key of the runs written, while all came in order
   std::uint32_t lastRecno = 0;
   int runFd = -1;
+  std::string runPath;  // for the write checks only: the file is unlinked at once
   std::uint64_t runEnd = 0;
   struct Run {
     std::uint64_t offset;
@@ -2094,7 +2072,7 @@ struct NtxBuilder::Impl {
     for (std::size_t i = 0; i < n;) {
       const std::size_t m = std::min(kBufEntries, n - i);
       for (std::size_t j = 0; j < m; ++j) entryOf(items[i + j], buf.data() + j * es);
-      if (!writeFull(runFd, buf.data(), m * es, at)) failRuns("cannot write the temporary sort file");
+      if (!writeFull(runFd, buf.data(), m * es, at, runPath)) failRuns("cannot write the temporary sort file");
       at += m * es;
       i += m;
     }
@@ -2116,6 +2094,7 @@ struct NtxBuilder::Impl {
       if (fd < 0) continue;
       ::unlink(t.c_str());
       runFd = fd;
+      runPath = t;
       return;
     }
     failRuns("cannot create a temporary sort file");

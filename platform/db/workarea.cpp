@@ -23,8 +23,8 @@
 #include "platform/db/ntx.h"
 #include "platform/db/ofdlock.h"
 #include "platform/db/replacing.h"
+#include "platform/sys/checkedio.h"
 #include "platform/sys/path.h"
-#include "platform/sys/writefault.h"
 #include "platform/db/workspace.h"
 #include "platform/text/cp852.h"
 
@@ -2185,16 +2185,8 @@ std::unique_ptr<FileReplacement> (*fileReplacementHook)(const std::string& kind,
 namespace {
 // The engine's own single rename of a new table over the old one, made durable.
 void renameOver(const std::string& from, const std::string& to) {
-  int err = sys::injectedWriteFault(sys::WriteOp::Rename, to);
-  if (err == 0 && ::rename(from.c_str(), to.c_str()) != 0) err = errno;
-  if (err == 0) {
-    const std::string dir = path::dirPart(to);
-    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    err = sys::injectedWriteFault(sys::WriteOp::Sync, dir);
-    if (fd >= 0 && err == 0 && ::fsync(fd) != 0 && errno != EINVAL) err = errno;
-    if (fd >= 0) ::close(fd);
-  }
-  if (err != 0) fail(dbgen::Write, std::string("cannot put the packed table in place: ") + std::strerror(err), to, osCodeOf(err));
+  if (const int err = sys::io::renameSynced(from, to))
+    fail(dbgen::Write, std::string("cannot put the packed table in place: ") + std::strerror(err), to, osCodeOf(err));
 }
 
 bool sameInode(int fd, const std::string& p) {

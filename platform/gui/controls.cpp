@@ -1,5 +1,7 @@
 #include "platform/gui/controls.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -130,6 +132,30 @@ Window& VygDialog::create() {
   // The drawing area exists before create so that controls can name it as their parent.
   if (!drawingArea_) drawingArea_ = std::make_shared<VygIWindow>(shared_from_this());
   return Window::create();
+}
+
+void VygDialog::placeForFirstShow() {
+  // A window of its own (the application window, the start's picture) and a framed window
+  // inside another keep their places; so does a dialog the program put at a place of its own.
+  // A window shown maximised or minimised takes the place its state gives.
+  if (!isTopLevelWindow() || isSubWindow() || isMainWindow() || !hasOwnerWindow(*this) || ownPlace_) return;
+  if (getFrameState() != 3) return;
+  WindowPtr reference = centreOn_.lock();
+  if (!reference || reference.get() == this) reference = owner();
+  Window* over = reference ? reference->topLevel() : nullptr;
+  if (over == this || (over && dynamic_cast<Desktop*>(over))) over = nullptr;
+  const Size size = currentSize();
+  Point pos;
+  if (over && over->Status() == 1 && over->isVisible()) {
+    const Point at = over->currentPos();
+    const Size room = over->currentSize();
+    pos = {at.x + std::floor((room.w - size.w) / 2), at.y + std::floor((room.h - size.h) / 2)};
+  } else {
+    const ScreenArea screen = availableScreenArea();
+    pos = {screen.pos.x + std::floor((screen.size.w - size.w) / 2),
+           screen.pos.y + std::floor((screen.size.h - size.h) / 2)};
+  }
+  setPos(keepOnScreen(pos, size), false);
 }
 
 Point VygDialog::currentPos() const {

@@ -88,6 +88,7 @@ class VygDialog : public Window {
  protected:
   QWidget* makeWidget(QWidget* host) override;
   void afterCreate() override;
+  void placeForFirstShow() override;
   Frame frameKind() const override;
   bool hasTitleBar() const override { return titleBar && border != 3; }
   void applyGeometry() override;

@@ -234,7 +234,13 @@ Window& Window::create() {
   widget_->setEnabled(enabled_);
   if (!tooltip_.empty()) widget_->setToolTip(QString::fromStdString(tooltip_));
   afterCreate();
-  if (visible_) attachToOwnerTop(*this);
+  if (visible_) {
+    attachToOwnerTop(*this);
+    if (!shownOnce_) {
+      shownOnce_ = true;
+      placeForFirstShow();
+    }
+  }
   widget_->setVisible(visible_);
   return *this;
 }
@@ -390,6 +396,10 @@ bool Window::show() {
   visible_ = true;
   if (widget_) {
     if (!widget_->isVisible()) attachToOwnerTop(*this);
+    if (!shownOnce_) {
+      shownOnce_ = true;
+      placeForFirstShow();
+    }
     widget_->show();
   }
   return true;

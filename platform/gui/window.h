@@ -84,6 +84,18 @@ class Window : public Object, public std::enable_shared_from_this<Window> {
   void delChild(const WindowPtr& child);
   void removeChild(const WindowPtr& child) { delChild(child); }
 
+  // Where a dialog opens the first time it shows. A dialog that belongs to a window opens
+  // centred on that window (on the screen when that window is not shown), with the size it
+  // shows with: one rule for every dialog and box, however it was made and placed before.
+  // A program that centres it on another window names that window; one that puts it at a
+  // place of its own (an edge, a point) keeps that place.
+  void openCentredOn(const WindowPtr& reference) {
+    centreOn_ = reference;
+    ownPlace_ = false;
+  }
+  void openWherePlaced() { ownPlace_ = true; }
+  bool opensWherePlaced() const { return ownPlace_; }
+
   // State.
   bool show();
   bool hide();
@@ -171,6 +183,11 @@ class Window : public Object, public std::enable_shared_from_this<Window> {
   virtual QWidget* makeWidget(QWidget* host);
   // Runs after the widget is built and placed, before it is shown.
   virtual void afterCreate() {}
+  // Runs before the widget is shown for the first time (see openCentredOn).
+  virtual void placeForFirstShow() {}
+  std::weak_ptr<Window> centreOn_;
+  bool ownPlace_ = false;
+  bool shownOnce_ = false;
   // The frame a top-level window's outer size includes.
   virtual Frame frameKind() const { return Frame::None; }
   virtual bool hasTitleBar() const { return false; }

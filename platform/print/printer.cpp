@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
 
@@ -243,8 +244,8 @@ bool Printer::endDoc() {
     return fail("A nyomtatási fájl nem írható");
   }
   if (pdf_) {
-    std::filesystem::rename(file, outputFile_, ec);
-    if (ec) {
+    // The PDF is handed to the user: on the disk, under its name, before this says it is made.
+    if (platform::sys::io::syncPath(file) != 0 || platform::sys::io::renameSynced(file, outputFile_) != 0) {
       std::filesystem::remove(file, ec);
       outputFile_.clear();
       return fail("A PDF-fájl nem írható");

@@ -1,6 +1,6 @@
 #include "platform/sys/files.h"
 
-#include "platform/sys/writefault.h"
+#include "platform/sys/checkedio.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -90,6 +90,7 @@ bool openElsewhere(const std::string& file) {
 
 struct Handle {
   int lockFd = -1;  // -1, or a second descriptor that carries the share locks
+  std::string path;  // as opened (for the checked writes)
 };
 std::mutex g_handlesMutex;
 std::map<int, Handle>& handles() {
@@ -135,8 +136,8 @@ int openShared(const std::string& file, int flags, int access, int share, bool t
     t_ferror = os::SharingViolation;
     return -1;
   }
-  if (truncate && ::ftruncate(fd, 0) != 0) {
-    t_ferror = osCodeFromErrno(errno);
+  if (const int err = truncate ? io::truncateTo(fd, 0, file) : 0) {
+    t_ferror = osCodeFromErrno(err);
     if (lockFd >= 0 && lockFd != fd) ::close(lockFd);
     ::close(fd);
     return -1;
@@ -144,23 +145,10 @@ int openShared(const std::string& file, int flags, int access, int share, bool t
   if (attr & 1) ::fchmod(fd, st.st_mode & ~static_cast<mode_t>(0222));
   {
     std::lock_guard lock(g_handlesMutex);
-    handles()[fd] = Handle{lockFd == fd ? -1 : lockFd};
+    handles()[fd] = Handle{lockFd == fd ? -1 : lockFd, file};
   }
   t_ferror = 0;
   return fd;
-}
-
-bool writeAll(int fd, const char* data, std::size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, data, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
 }
 
 }  // namespace
@@ -246,23 +234,21 @@ std::string FREADSTR(int handle, long n) {
 }
 
 long FWRITE(int handle, std::string_view text, std::optional<long> n) {
-  if (!knownHandle(handle)) {
-    t_ferror = kInvalidHandle;
-    return 0;
+  std::string path;
+  {
+    std::lock_guard lock(g_handlesMutex);
+    auto it = handles().find(handle);
+    if (it == handles().end()) {
+      t_ferror = kInvalidHandle;
+      return 0;
+    }
+    path = it->second.path;
   }
   std::size_t want = text.size();
   if (n) want = std::min<std::size_t>(want, static_cast<std::size_t>(std::max<long>(0, *n)));
   std::size_t done = 0;
-  t_ferror = 0;
-  while (done < want) {
-    ssize_t w = ::write(handle, text.data() + done, want - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      t_ferror = osCodeFromErrno(errno);
-      break;
-    }
-    done += static_cast<std::size_t>(w);
-  }
+  const int err = io::writeAll(handle, text.data(), want, path, &done);
+  t_ferror = err ? osCodeFromErrno(err) : 0;
   return static_cast<long>(done);
 }
 
@@ -298,7 +284,8 @@ bool FCLOSE(int handle) {
     handles().erase(it);
   }
   if (h.lockFd >= 0) ::close(h.lockFd);
-  t_ferror = ::close(handle) == 0 ? 0 : osCodeFromErrno(errno);
+  const int err = io::closeChecked(handle, h.path);
+  t_ferror = err ? osCodeFromErrno(err) : 0;
   return true;
 }
 
@@ -349,8 +336,7 @@ bool giveShownName(std::string_view shown) {
   if (held == want) return true;
   const std::string dir = path::resolve(path::dirPart(n));
   int err = 0;
-  if (::rename((dir + held).c_str(), (dir + want).c_str()) != 0) {
-    err = errno;
+  if ((err = io::renameSynced(dir + held, dir + want)) != 0) {
   } else if (path::storedName(n) != want) {
     // A file system that ignores case takes a change of case only for no change: the
     // file goes through a name of its own first.
@@ -360,12 +346,10 @@ bool giveShownName(std::string_view shown) {
       err = errno;
     } else {
       ::close(fd);
-      if (::rename((dir + held).c_str(), tmp.c_str()) != 0) {
-        err = errno;
+      if ((err = io::renameOnly(dir + held, tmp)) != 0) {
         ::unlink(tmp.c_str());
-      } else if (::rename(tmp.c_str(), (dir + want).c_str()) != 0) {
-        err = errno;
-        ::rename(tmp.c_str(), (dir + held).c_str());  // back under its old name
+      } else if ((err = io::renameSynced(tmp, dir + want)) != 0) {
+        io::renameSynced(tmp, dir + held);  // back under its old name
       }
     }
   }
@@ -378,20 +362,9 @@ bool giveShownName(std::string_view shown) {
 }
 
 namespace {
-// Whether a file system without RENAME_NOREPLACE answered so.
-bool noReplaceUnknown(int err) { return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP; }
+enum class RenameHow { Replacing, Unsynced, New };
 
-// rename() that fails with EEXIST where the new name exists, atomically: where the file
-// system lacks the flag, a hard link (which never replaces) and the old name's removal.
-int renameKeeping(const char* from, const char* to) {
-  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
-  if (!noReplaceUnknown(errno)) return -1;
-  if (::link(from, to) != 0) return -1;
-  ::unlink(from);
-  return 0;
-}
-
-int renameFile(std::string_view oldName, std::string_view newName, Naming naming, bool replace) {
+int renameFile(std::string_view oldName, std::string_view newName, Naming naming, RenameHow how) {
   std::string from = path::resolve(oldName);
   std::string to = createdName(newName, naming);
   struct stat st;
@@ -407,8 +380,11 @@ int renameFile(std::string_view oldName, std::string_view newName, Naming naming
     t_ferror = os::SharingViolation;
     return -1;
   }
-  if ((replace ? ::rename(from.c_str(), to.c_str()) : renameKeeping(from.c_str(), to.c_str())) != 0) {
-    t_ferror = osCodeFromErrno(errno);
+  const int err = how == RenameHow::New        ? io::renameNewSynced(from, to)
+                  : how == RenameHow::Unsynced ? io::renameOnly(from, to)
+                                               : io::renameSynced(from, to);
+  if (err) {
+    t_ferror = osCodeFromErrno(err);
     return -1;
   }
   t_ferror = 0;
@@ -417,10 +393,13 @@ int renameFile(std::string_view oldName, std::string_view newName, Naming naming
 }  // namespace
 
 int FRENAME(std::string_view oldName, std::string_view newName, Naming naming) {
-  return renameFile(oldName, newName, naming, true);
+  return renameFile(oldName, newName, naming, RenameHow::Replacing);
+}
+int FRENAMEUNSYNCED(std::string_view oldName, std::string_view newName, Naming naming) {
+  return renameFile(oldName, newName, naming, RenameHow::Unsynced);
 }
 int FRENAMENEW(std::string_view oldName, std::string_view newName, Naming naming) {
-  return renameFile(oldName, newName, naming, false);
+  return renameFile(oldName, newName, naming, RenameHow::New);
 }
 
 bool FILE(std::string_view mask) {
@@ -480,18 +459,14 @@ std::optional<std::string> readFile(std::string_view name) {
   return out;
 }
 
-// Ends a write into a temporary file beside the target: closes it and renames it over the
-// target, or removes it when anything failed, so the target is either whole-new or untouched.
+// Ends a write into a temporary file beside the target: syncs and closes it and renames it
+// over the target, its folder synced, or removes it when anything failed, so the target is
+// either whole-new or untouched, and on the disk once this says so.
 static bool finishReplace(int fd, const std::string& tmp, const std::string& target, bool ok, int err) {
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
+  if (ok) err = io::syncData(fd, tmp);
+  if (const int closed = io::closeChecked(fd, tmp); err == 0) err = closed;
+  if (err == 0) err = io::renameSynced(tmp, target);
+  if (err != 0) {
     ::unlink(tmp.c_str());
     t_ferror = osCodeFromErrno(err);
     return false;
@@ -514,8 +489,8 @@ int createUnique(std::string& tmpl, int suffixLength) {
     std::uint64_t r = rng();
     for (std::size_t i = 0; i < 6; ++i, r /= 36) tmpl[at + i] = kChars[r % 36];
     // open() applies the umask, as to every file the program creates (mkstemp gives 0600).
-    int fd = ::open(tmpl.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    int fd = -1;
+    if (io::createExclusive(tmpl, 0666, fd) != EEXIST) return fd;
   }
   errno = EEXIST;
   return -1;
@@ -542,19 +517,13 @@ bool writeFile(std::string_view name, std::string_view bytes, Naming naming) {
     return false;
   }
   std::string tmp;
-  if (const int injected = injectedWriteFault(WriteOp::Create, target)) {
-    t_ferror = osCodeFromErrno(injected);
-    return false;
-  }
   int fd = createReplacement(target, tmp);
   if (fd < 0) {
     t_ferror = osCodeFromErrno(errno);
     return false;
   }
-  const int injected = injectedWriteFault(WriteOp::Write, target);
-  if (injected) errno = injected;
-  bool ok = !injected && writeAll(fd, bytes.data(), bytes.size());
-  return named(finishReplace(fd, tmp, target, ok, errno), name, naming);
+  const int err = io::writeAll(fd, bytes.data(), bytes.size(), target);
+  return named(finishReplace(fd, tmp, target, err == 0, err), name, naming);
 }
 
 bool copyFile(std::string_view from, std::string_view to, bool failIfExists, Naming naming) {
@@ -609,9 +578,8 @@ bool copyFile(std::string_view from, std::string_view to, bool failIfExists, Nam
       break;
     }
     if (r == 0) break;
-    if (!writeAll(out, buf, static_cast<std::size_t>(r))) {
+    if ((err = io::writeAll(out, buf, static_cast<std::size_t>(r), dst)) != 0) {
       ok = false;
-      err = errno;
       break;
     }
   }
@@ -896,6 +864,11 @@ std::string homeDir() {
   if (passwd* pw = ::getpwuid(::geteuid())) return pw->pw_dir;
   return "/tmp";
 }
+}  // namespace
+
+std::string homeDirectory() { return path::withSlash(homeDir()); }
+
+namespace {
 std::string xdg(const char* var, const char* fallbackBelowHome) {
   if (const char* v = std::getenv(var); v && *v == '/') return path::withSlash(v);
   return path::withSlash(homeDir()) + fallbackBelowHome;
@@ -977,7 +950,7 @@ void makeScratch() {
   g_scratchLockFd = ::open((tmpl + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   std::string final = base + "p" + tmpl.substr(base.size() + 1);
   if (g_scratchLockFd < 0 || !db::ofdTryLock(g_scratchLockFd, 0, 1, false) ||
-      ::rename(tmpl.c_str(), final.c_str()) != 0) {
+      io::renameOnly(tmpl, final) != 0) {
     std::error_code ec;
     std::filesystem::remove_all(tmpl, ec);
     return;

@@ -61,8 +61,12 @@ bool FCLOSE(int handle);
 int FERROR();
 // 0 or -1. A file some handle holds open (through FOPEN/FCREATE) is not erased (32).
 int FERASE(std::string_view name);
-// 0 or -1. Renaming over an existing name replaces it.
+// 0 or -1. Renaming over an existing name replaces it. The new name (and the old one's
+// removal) is on the medium when it returns 0.
 int FRENAME(std::string_view oldName, std::string_view newName, Naming naming = Naming::Data);
+// FRENAME without the folders' syncs: for a file whose name lost at a power cut costs
+// nothing, as a new index that the next start's index check builds again where it is missing.
+int FRENAMEUNSYNCED(std::string_view oldName, std::string_view newName, Naming naming = Naming::Data);
 // FRENAME that never replaces: a name that exists (made meanwhile by another process too)
 // fails with FERROR() 80 and both files stay as they were.
 int FRENAMENEW(std::string_view oldName, std::string_view newName, Naming naming = Naming::Data);
@@ -145,6 +149,8 @@ std::string CURDIR();
 std::string CURDRIVE();
 // The current directory, native, with a trailing "/".
 std::string currentDirectory();
+// The user's home folder ($HOME, else the account's), with a trailing "/".
+std::string homeDirectory();
 bool isDirectory(std::string_view path);
 
 // Program file (/proc/self/exe) and its directory with a trailing "/".

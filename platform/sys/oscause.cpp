@@ -58,8 +58,11 @@ std::string failureCauseOfErrno(int err) { return failureCause(platform::osCodeF
 std::string failureText(const std::exception& e) {
   const auto* re = dynamic_cast<const platform::RuntimeError*>(&e);
   if (!re || re->error().osCode == 0) return e.what();
+  const std::string& file = re->error().fileName;
+  // A full disk in the words of every task: the folder that has no room.
+  if (isDiskFull(re->error().osCode) && !file.empty()) return diskFullMessage(file.substr(0, file.find_last_of('/') + 1));
   const std::string cause = failureCause(re->error().osCode);
-  return re->error().fileName.empty() ? cause : re->error().fileName + ": " + cause;
+  return file.empty() ? cause : file + ": " + cause;
 }
 
 bool isDiskFull(int osCode) { return osCode == os::DiskFull; }
@@ -70,6 +73,24 @@ std::string diskFullMessage(const std::string& folder, std::optional<std::uint64
   std::string m = "Betelt a lemez: nincs elég szabad hely a(z) " + folder + " mappában";
   if (needed) m += " (a művelethez legalább " + groupedDigits(*needed) + " bájt kell)";
   return m;
+}
+
+std::string failedWriteCause(const std::string& file, int osCode) {
+  const std::string f = file.empty() ? std::string("?") : file;
+  if (isDiskFull(osCode)) {
+    const std::size_t slash = f.find_last_of('/');
+    std::string m = diskFullMessage(slash == std::string::npos ? f : f.substr(0, slash + 1));
+    m[0] = 'b';  // "Betelt" inside the sentence
+    return m;
+  }
+  if (isRefused(osCode)) return "nincs írási jog (" + f + ")";
+  return "írási hiba (" + f + ")";
+}
+
+std::string failedWriteRemedy(int osCode) {
+  if (isDiskFull(osCode)) return "Szabadítson fel helyet a lemezen, majd";
+  if (isRefused(osCode)) return "Az írási jog megadása után";
+  return "A lemez hibájának elhárítása után";
 }
 
 }  // namespace platform::sys

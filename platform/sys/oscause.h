@@ -29,7 +29,15 @@ bool isDiskFull(int osCode);
 bool isRefused(int osCode);
 
 // The message of a write that failed for lack of room: the folder, and how much room the
-// task needs there where it knows it.
+// task needs there where it knows it ("Betelt a lemez: nincs elég szabad hely a(z) ...
+// mappában").
 std::string diskFullMessage(const std::string& folder, std::optional<std::uint64_t> needed = std::nullopt);
+
+// Why a write, sync or rename of file failed, as a phrase inside a task's message (lower
+// case, no full stop): a full disk as diskFullMessage names it (the file's folder), a
+// refusal "nincs írási jog (<file>)", anything else "írási hiba (<file>)".
+std::string failedWriteCause(const std::string& file, int osCode);
+// What the user does before trying again, to go on with "... indítsa újra ...".
+std::string failedWriteRemedy(int osCode);
 
 }  // namespace platform::sys

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
 #include "platform/text/cp852.h"
@@ -28,7 +29,8 @@ bool TextChannel::setAlternate(bool on) { return std::exchange(alternate_, on); 
 bool TextChannel::setExtra(bool on) { return std::exchange(extra_, on); }
 
 bool TextChannel::openDest(int& fd, std::string& nameOut, std::string_view name, int how) {
-  if (fd >= 0) ::close(fd);
+  // Another output in place of an earlier one: what that one left is its closer's to check.
+  if (fd >= 0) io::closeChecked(fd, nameOut);
   fd = -1;
   nameOut.clear();
   ok_ = true;
@@ -64,21 +66,12 @@ bool TextChannel::setExtraFile(std::string_view name, bool append) {
 
 void TextChannel::write(std::string_view text) {
   std::string bytes = encoder_ ? encoder_(text) : std::string(text);
-  auto put = [&](int fd) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) {
-        ok_ = false;
-        return;
-      }
-      done += static_cast<std::size_t>(w);
-    }
+  auto put = [&](int fd, const std::string& name) {
+    if (io::writeAll(fd, bytes.data(), bytes.size(), name) != 0) ok_ = false;
   };
-  if (printer_ && printerFd_ >= 0) put(printerFd_);
-  if (alternate_ && alternateFd_ >= 0) put(alternateFd_);
-  if (extra_ && extraFd_ >= 0) put(extraFd_);
+  if (printer_ && printerFd_ >= 0) put(printerFd_, printerName_);
+  if (alternate_ && alternateFd_ >= 0) put(alternateFd_, alternateName_);
+  if (extra_ && extraFd_ >= 0) put(extraFd_, extraName_);
 }
 
 void TextChannel::QOut(std::string_view text) {
@@ -103,8 +96,10 @@ void TextChannel::SETPRC(int row, int col) {
 void TextChannel::setEncoder(std::function<std::string(std::string_view)> encoder) { encoder_ = std::move(encoder); }
 
 void TextChannel::closeAll() {
-  for (int* fd : {&printerFd_, &alternateFd_, &extraFd_}) {
-    if (*fd >= 0) ::close(*fd);
+  // A close that fails (a share telling a late write error) leaves the output unsure.
+  const std::pair<int*, const std::string*> dests[] = {{&printerFd_, &printerName_}, {&alternateFd_, &alternateName_}, {&extraFd_, &extraName_}};
+  for (auto [fd, name] : dests) {
+    if (*fd >= 0 && io::closeChecked(*fd, *name) != 0) ok_ = false;
     *fd = -1;
   }
   printerName_.clear();

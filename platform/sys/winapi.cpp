@@ -18,6 +18,7 @@
 #include <mutex>
 
 #include "platform/db/ofdlock.h"
+#include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
 
@@ -161,11 +162,12 @@ bool MoveFileExA(std::string_view from, std::string_view to, std::uint32_t flags
   const bool exists = ::lstat(dst.c_str(), &dt) == 0;
   const bool same = exists && st.st_dev == dt.st_dev && st.st_ino == dt.st_ino;
   if (exists && !same && !(flags & 1)) return fail(ERROR_ALREADY_EXISTS);
-  if (::rename(src.c_str(), dst.c_str()) == 0) {
+  const int err = io::renameSynced(src, dst);
+  if (err == 0) {
     t_lastError = 0;
     return true;
   }
-  if (errno != EXDEV) return fail(static_cast<std::uint32_t>(osCodeFromErrno(errno)));
+  if (err != EXDEV) return fail(static_cast<std::uint32_t>(osCodeFromErrno(errno)));
   if (!(flags & 2) || S_ISDIR(st.st_mode)) return fail(17);  // not the same device
   if (!copyFile(src, dst, false)) return fromFError();
   if (::unlink(src.c_str()) != 0) return fail(static_cast<std::uint32_t>(osCodeFromErrno(errno)));

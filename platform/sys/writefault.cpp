@@ -2,6 +2,6 @@
 
 namespace platform::sys {
 
-int (*writeFaultHook)(WriteOp op, const std::string& path) = nullptr;
+InjectedFault (*writeFaultHook)(WriteOp op, const std::string& path) = nullptr;
 
 }  // namespace platform::sys

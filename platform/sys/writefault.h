@@ -1,20 +1,37 @@
 #pragma once
-// Tests' injected failures of the program's own writes, syncs, renames and links, so that a
-// test can make a chosen one fail as on a full disk (ENOSPC), an I/O error (EIO) or a refused
-// permission (EACCES). Every place that writes a table, index, memo, mark, journal or unit file
-// asks injectedWriteFault() before the call; a non-zero answer is the errno it then fails with,
-// the call not being made. Always null in the program.
+// Tests' injected answers to the program's own writes, syncs, renames, links, creates and
+// closes, so that a test can make a chosen one fail as on a full disk (ENOSPC), an I/O error
+// (EIO) or a refused permission (EACCES), be interrupted (EINTR), make no progress (a write
+// that returns 0) or stop half way (part of the bytes written, then a full disk). Every such
+// call of the program goes through the checked layer (checkedio.h), which asks the hook at
+// each system call and puts the injected answer in place of the system's: the code that reads
+// the answer is the same for a real failure and an injected one. Always null in the program.
 
 #include <string>
 
 namespace platform::sys {
 
-enum class WriteOp { Write, Sync, Rename, Link, Create };
+// Truncate counts as a Write (a cut is a change of the file's bytes).
+enum class WriteOp { Write, Sync, Rename, Link, Create, Close };
 
-extern int (*writeFaultHook)(WriteOp op, const std::string& path);
+// How the injected call answers.
+enum class FaultAnswer {
+  None,   // as the system answers
+  Error,  // fails with err (EINTR: interrupted before anything was done)
+  Zero,   // a write that returns 0: nothing written, no error (any other call: fails with err)
+  Part,   // a write that gets part of its bytes out, after which the rest fails with err
+};
 
-inline int injectedWriteFault(WriteOp op, const std::string& path) {
-  return writeFaultHook ? writeFaultHook(op, path) : 0;
+struct InjectedFault {
+  FaultAnswer answer = FaultAnswer::None;
+  int err = 0;
+  explicit operator bool() const { return answer != FaultAnswer::None; }
+};
+
+extern InjectedFault (*writeFaultHook)(WriteOp op, const std::string& path);
+
+inline InjectedFault injectedWriteFault(WriteOp op, const std::string& path) {
+  return writeFaultHook ? writeFaultHook(op, path) : InjectedFault{};
 }
 
 }  // namespace platform::sys

@@ -21,7 +21,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/oscause.h"
 #include "platform/sys/path.h"
-#include "platform/sys/writefault.h"
+#include "platform/sys/checkedio.h"
 
 namespace platform::sys {
 
@@ -263,8 +263,7 @@ bool ZIP::dozip() {
   if (comment.size() > 0xFFFF) return fail("Az archívum megjegyzése túl hosszú");
   std::string tmp;
   int tfd = -1;
-  if (const int injected = injectedWriteFault(WriteOp::Create, target)) errno = injected;
-  else tfd = createReplacement(target, tmp);
+  tfd = createReplacement(target, tmp);
   if (tfd < 0) return fail(writeFailure("Az archívum nem hozható létre: ", target, errno));
   // The archive library writes the file anew on close: the mode is put back afterwards.
   struct stat made;
@@ -327,9 +326,14 @@ bool ZIP::dozip() {
     std::rethrow_exception(thrown);
   }
   ::chmod(tmp.c_str(), mode);
-  const int injected = injectedWriteFault(WriteOp::Rename, target);
-  if (injected || ::rename(tmp.c_str(), target.c_str()) != 0) {
-    int e = injected ? injected : errno;
+  // The archive library's writes are not this program's: the whole archive, then its name
+  // in the folder, reach the medium before the archive takes its name and counts as made
+  // (a stick pulled, a power cut, a share that tells its error only at the sync).
+  if (const int e = io::syncPath(tmp)) {
+    ::unlink(tmp.c_str());
+    return fail(writeFailure("Az archívum írása nem sikerült: ", target, e));
+  }
+  if (const int e = io::renameSynced(tmp, target)) {
     ::unlink(tmp.c_str());
     return fail(writeFailure("Az archívum nem tehető a helyére: ", target, e));
   }
@@ -537,8 +541,7 @@ bool UNZIP::dounzip() {
       // A file extracted over an existing one keeps that one's mode.
       std::string tmp;
       int fd = -1;
-      if (const int injected = injectedWriteFault(WriteOp::Create, final)) errno = injected;
-      else fd = createReplacement(final, tmp);
+      fd = createReplacement(final, tmp);
       if (fd < 0) return abandon(writeFailed(errno));
       pending.push_back({tmp, final});
       zip_file_t* zf = zip_fopen_index(za, e.index, 0);
@@ -565,20 +568,10 @@ bool UNZIP::dounzip() {
           why = "több adatot ad, mint a megadott " + std::to_string(declared[n]) + " bájt";
           break;
         }
-        std::size_t off = 0;
-        while (off < static_cast<std::size_t>(r)) {
-          const int injected = injectedWriteFault(WriteOp::Write, tmp);
-          if (injected) errno = injected;
-          ssize_t w = injected ? -1 : ::write(fd, buf + off, static_cast<std::size_t>(r) - off);
-          if (w < 0 && errno == EINTR) continue;
-          if (w <= 0) {
-            ok = false;
-            writeErr = w < 0 ? errno : ENOSPC;
-            break;
-          }
-          off += static_cast<std::size_t>(w);
+        if ((writeErr = io::writeAll(fd, buf, static_cast<std::size_t>(r), tmp)) != 0) {
+          ok = false;
+          break;
         }
-        if (!ok) break;
       }
       int closeErr = zip_fclose(zf);  // reports a CRC mismatch found at the end
       if (ok && closeErr != 0) {
@@ -592,9 +585,11 @@ bool UNZIP::dounzip() {
         const struct timespec times[2] = {{zs.mtime, 0}, {zs.mtime, 0}};
         ::futimens(fd, times);
       }
-      if (::close(fd) != 0 && ok) {
+      // On the medium before it takes its name.
+      if (ok && (writeErr = io::syncData(fd, tmp)) != 0) ok = false;
+      if (const int closed = io::closeChecked(fd, tmp); ok && closed != 0) {
         ok = false;
-        writeErr = errno;
+        writeErr = closed;
       }
       if (writeErr != 0) return abandon(writeFailed(writeErr));
       if (!ok) return abandon("Hibás archívum: " + e.name + " (" + why + ")");
@@ -610,10 +605,8 @@ bool UNZIP::dounzip() {
 
   // Everything was read intact: put the files in place.
   for (std::size_t i = 0; i < pending.size(); ++i) {
-    const int injected = injectedWriteFault(WriteOp::Rename, pending[i].final);
-    if (injected) errno = injected;
-    if (injected || ::rename(pending[i].tmp.c_str(), pending[i].final.c_str()) != 0) {
-      std::string text = "A fájl nem tehető a helyére: " + pending[i].final + " (" + failureCauseOfErrno(errno) + ")";
+    if (const int err = io::renameSynced(pending[i].tmp, pending[i].final)) {
+      std::string text = "A fájl nem tehető a helyére: " + pending[i].final + " (" + failureCauseOfErrno(err) + ")";
       for (std::size_t k = i; k < pending.size(); ++k) ::unlink(pending[k].tmp.c_str());
       return fail(text);
     }

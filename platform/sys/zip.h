@@ -4,7 +4,7 @@
 //
 // Spanning over disks is not supported, so the disk messages (0, 20) are never sent. A
 // write that fails is told by its cause (a full disk with its folder), not as a damaged
-// archive; every write, create and rename asks platform/sys/writefault.h first.
+// archive; every write, sync, create and rename goes through platform/sys/checkedio.h.
 // Extraction never writes outside its target folder: entry names that are absolute, carry
 // a drive, climb with "..", or are symbolic links make the whole extraction fail before
 // anything is written. Nor does it take more than the archive says it holds: the sizes its

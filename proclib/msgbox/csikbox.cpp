@@ -71,6 +71,7 @@ void placeProgressWindow(gui::Window& w) {
   const gui::Point own = w.currentPos();
   const gui::Point abs = vexa2::GETABSOLUTEPOS(w.shared_from_this(), own);
   if (x != abs.x || y != abs.y) w.setPos({own.x + x - abs.x, own.y + y - abs.y}, true);
+  w.openWherePlaced();  // centred on the main window already, on its work area
 }
 
 CsikboxViewFactory setCsikboxViewFactory(CsikboxViewFactory f) {

@@ -113,6 +113,11 @@ Value MYCENTER(const Value& parentArg, const ObjectPtr& windowObj, const Value& 
     P.y += Q.y;
   }
   window->setPos(P, true);
+  // Centred, it opens centred on the reference with the size it shows with; at an edge, it
+  // keeps the place given.
+  const bool centred = xMode.isNumber() && xMode.num() == -2 && yMode.isNumber() && yMode.num() == -2;
+  if (centred) window->openCentredOn(parent ? parent : desktop);
+  else window->openWherePlaced();
   return {};
 }
 

@@ -269,6 +269,7 @@ void keepOnScreen(gui::VygDialog& box) {
   p.x = std::max(p.x, 5.0);
   p.y = std::max(p.y, 30.0);
   box.setPos(p, false);
+  box.openWherePlaced();  // centred on its owner already, off the screen's lower left margin
 }
 
 // Disables a created button without the class library's Disable, which dispatches the

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/core/object.h"
+#include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
 #include "platform/sys/winapi.h"
@@ -142,7 +143,7 @@ bool DIRCOPY(const std::string& cSrc, const std::string& cDst, bool lMove, const
     } else {
       show(oCaption, name);
       if (lMove) {
-        fs::rename(from, to, ec);
+        platform::sys::io::renameSynced(from, to);
       } else if (fs::is_symlink(linkStatus(from))) {
         fs::copy_symlink(from, to, ec);
       } else {

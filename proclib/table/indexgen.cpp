@@ -7,6 +7,7 @@
 #include "platform/db/dbf.h"
 #include "platform/db/dberror.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
 #include "proclib/table/replacement.h"
@@ -51,8 +52,17 @@ void INDEXGEN(const std::string& key, const std::string& indexPath, CSIKBOX* win
   vexa2::SETSTATUSMESSAGE(" ", std::nullopt, Value(0));
   db::ORDLISTCLEAR();
   if (built != target) {
+    // An index that replaces one is on the medium, data and name, before it counts as built:
+    // a power cut must not leave the old index (of records that moved) or a cut new one in
+    // its place. A new one needs neither: lost, it is missing, and the next start's index
+    // check builds it again (the first start builds every index and syncs none of them).
+    const bool replaces = platform::sys::FILE(target);
     platform::sys::keepMode(target, built);
-    if (platform::sys::FRENAME(built, target) != 0)
+    if (replaces) {
+      if (const int err = platform::sys::io::syncPath(built))
+        db::fail(kCreateError, "the new index cannot be written to the disk", built, db::osCodeOf(err));
+    }
+    if ((replaces ? platform::sys::FRENAME(built, target) : platform::sys::FRENAMEUNSYNCED(built, target)) != 0)
       db::fail(kCreateError, "the new index cannot take the old one's place", target,
                platform::sys::FERROR());
   }

@@ -22,7 +22,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
 #include "platform/sys/oscause.h"
-#include "platform/sys/writefault.h"
+#include "platform/sys/checkedio.h"
 #include "platform/text/strings.h"
 
 namespace kerno {
@@ -31,7 +31,6 @@ namespace fs = std::filesystem;
 namespace path = platform::path;
 namespace db = platform::db;
 namespace sys = platform::sys;
-using sys::WriteOp;
 
 namespace {
 
@@ -48,34 +47,21 @@ bool exists(const std::string& p) {
   return ::lstat(p.c_str(), &st) == 0;
 }
 
-// An injected failure of the call about to be made: errno set, the call not made.
-bool injected(WriteOp op, const std::string& p) {
-  if (const int e = sys::injectedWriteFault(op, p)) {
-    errno = e;
-    return true;
-  }
-  return false;
-}
-
-bool syncFd(int fd, const std::string& p) { return !injected(WriteOp::Sync, p) && ::fsync(fd) == 0; }
-
-bool syncPath(const std::string& p, int flags) {
-  const int fd = ::open(p.c_str(), flags | O_CLOEXEC);
+// The unit's writes, syncs, renames and links, checked (sys::io): false with errno set.
+bool syncFd(int fd, const std::string& p) { return sys::io::syncFile(fd, p) == 0; }
+bool syncFolder(const std::string& dir) { return sys::io::syncFolder(dir) == 0; }
+bool syncFile(const std::string& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  const bool ok = syncFd(fd, p);
+  const bool ok = syncFd(fd, file);
   const int e = errno;
   ::close(fd);
   errno = e;
   return ok;
 }
-bool syncFolder(const std::string& dir) { return syncPath(dir, O_RDONLY | O_DIRECTORY); }
-bool syncFile(const std::string& file) { return syncPath(file, O_RDONLY); }
-
-bool renameFile(const std::string& from, const std::string& to) {
-  return !injected(WriteOp::Rename, to) && ::rename(from.c_str(), to.c_str()) == 0;
-}
+bool renameFile(const std::string& from, const std::string& to) { return sys::io::renameOnly(from, to) == 0; }
 bool linkFile(const std::string& from, const std::string& to) {
-  return !injected(WriteOp::Link, to) && ::link(from.c_str(), to.c_str()) == 0;
+  return sys::io::linkOnly(from, to) == 0;
 }
 // A file system that keeps no hard links answers so.
 bool noLinks(int err) { return err == EPERM || err == EOPNOTSUPP || err == EMLINK; }
@@ -90,7 +76,10 @@ mode_t folderMode(const std::string& dir) {
 }
 mode_t fileModeIn(const std::string& dir) { return folderMode(dir) & 0666; }
 
+// A full disk in the words of every task: the folder that has no room.
 std::string said(const std::string& what, const std::string& where, int err) {
+  if (sys::isDiskFull(sys::osCodeFromErrno(err)))
+    return sys::diskFullMessage(!where.empty() && where.back() == '/' ? where : path::dirPart(where));
   return what + ": " + where + " (" + hibaOka(err) + ")";
 }
 
@@ -150,18 +139,7 @@ bool belsoNev(const std::string& rel) {
 }
 
 bool writeAll(int fd, const std::string& text, const std::string& p) {
-  for (std::size_t done = 0; done < text.size();) {
-    if (injected(WriteOp::Write, p)) return false;
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) {
-      errno = EIO;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
+  return sys::io::writeAll(fd, text.data(), text.size(), p) == 0;
 }
 
 // The list: a line naming the kind, one line per move, and a closing line; written under a
@@ -178,14 +156,15 @@ std::string listaIras(const std::string& folder, const std::string& base, const 
   }
   text += "VEGE\n";
   const std::string uj = folder + kUjLista, lista = folder + kLista;
-  const int fd = injected(WriteOp::Create, uj) ? -1 : ::open(uj.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return said("A csere listája nem hozható létre", uj, errno);
+  int fd = -1;
+  if (const int made = sys::io::createFile(uj, O_WRONLY | O_CREAT | O_TRUNC, 0600, fd))
+    return said("A csere listája nem hozható létre", uj, made);
   ::fchmod(fd, fileModeIn(base));
   bool ok = writeAll(fd, text, uj) && syncFd(fd, uj);
   int err = errno;
-  if (::close(fd) != 0 && ok) {
+  if (const int closed = sys::io::closeChecked(fd, uj); closed != 0 && ok) {
     ok = false;
-    err = errno;
+    err = closed;
   }
   if (!ok) {
     ::unlink(uj.c_str());
@@ -545,15 +524,14 @@ std::string hibaOka(int err) { return platform::sys::failureCauseOfErrno(err); }
 MunkaMappa::MunkaMappa(const std::string& in, const std::string& kind) {
   const std::string base = path::withSlash(in);
   std::string made = base + "." + kind + "-XXXXXX";
-  if (injected(WriteOp::Create, made) || !::mkdtemp(made.data())) {
-    hiba_ = said("A munkamappa nem hozható létre", base, errno);
+  if (const int err = sys::io::makeTempFolder(made)) {
+    hiba_ = said("A munkamappa nem hozható létre", base, err);
     return;
   }
   const mode_t mode = folderMode(base);
   ::chmod(made.c_str(), mode);
   const std::string lock = made + "/" + kZar;
-  lock_ = injected(WriteOp::Create, lock) ? -1 : ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  const int err = errno;
+  const int err = sys::io::createFile(lock, O_RDWR | O_CREAT, 0600, lock_);
   if (lock_ >= 0) ::fchmod(lock_, mode & 0666);
   if (lock_ < 0 || !db::ofdTryLock(lock_, 0, 1, true)) {
     hiba_ = said("A munkamappa nem hozható létre", made, lock_ < 0 ? err : EBUSY);

@@ -20,7 +20,7 @@
 // can finish it. A work folder holds a lock while its process lives, so no start takes a
 // living one for a dead one's.
 //
-// Every write, sync, rename and link of the unit asks platform/sys/writefault.h first; a
+// Every write, sync, rename and link of the unit goes through platform/sys/checkedio.h; a
 // failed sync counts as a failed write, and a link or rename a later step relies on is made
 // durable (its folder synced) before that step.
 

@@ -13,10 +13,10 @@
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/events.h"
+#include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
 #include "platform/sys/oscause.h"
 #include "platform/sys/path.h"
-#include "platform/sys/writefault.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "proclib/msgbox/msgbox.h"
@@ -148,16 +148,11 @@ int together = 0;  // NewTablesTogether objects alive
 std::string syncNewTables() {
   NewTables& pending = newTables();
   std::string failed;
-  const auto sync = [&](const std::string& p, int flags) {
-    const int fd = ::open(p.c_str(), flags | O_CLOEXEC);
-    const int injected = platform::sys::injectedWriteFault(platform::sys::WriteOp::Sync, p);
-    const bool ok = fd >= 0 && injected == 0 && (::fsync(fd) == 0 || errno == EINVAL);
-    const int err = injected ? injected : errno;
-    if (fd >= 0) ::close(fd);
-    if (!ok && failed.empty()) failed = p + ": " + platform::sys::failureCauseOfErrno(err);
+  const auto told = [&](const std::string& p, int err) {
+    if (err != 0 && failed.empty()) failed = p + ": " + platform::sys::failureCauseOfErrno(err);
   };
-  for (const auto& f : pending.files) sync(f, O_RDONLY);
-  for (const auto& d : pending.folders) sync(d, O_RDONLY | O_DIRECTORY);
+  for (const auto& f : pending.files) told(f, platform::sys::io::syncPath(f));
+  for (const auto& d : pending.folders) told(d, platform::sys::io::syncFolder(d));
   pending = {};
   return failed;
 }
@@ -193,18 +188,17 @@ bool createNew(const std::string& dir, const std::vector<db::FieldSpec>& wanted,
     if (hasMemo) {
       if (takenMeanwhile()) return false;
       const std::string workDbt = db::existingPath(wrk, ".dbt");
-      if (::rename(workDbt.c_str(), targetDbt.c_str()) != 0)
-        throw std::runtime_error(targetDbt + ": " + platform::sys::failureCauseOfErrno(errno));
+      if (const int err = platform::sys::io::renameOnly(workDbt, targetDbt))
+        throw std::runtime_error(targetDbt + ": " + platform::sys::failureCauseOfErrno(err));
       step();
     }
     // A link takes the name only while it is free: a table another workstation made
     // meanwhile stays. A file system without hard links gets the table by a rename.
-    if (::link(workDbf.c_str(), targetDbf.c_str()) != 0) {
-      const int err = errno;
+    if (int err = platform::sys::io::linkOnly(workDbf, targetDbf)) {
       if (err == EEXIST) return false;
-      if ((err != EPERM && err != EOPNOTSUPP && err != EMLINK) || takenMeanwhile() ||
-          ::rename(workDbf.c_str(), targetDbf.c_str()) != 0)
-        throw std::runtime_error(targetDbf + ": " + platform::sys::failureCauseOfErrno(err));
+      if ((err == EPERM || err == EOPNOTSUPP || err == EMLINK) && !takenMeanwhile())
+        err = platform::sys::io::renameOnly(workDbf, targetDbf);
+      if (err) throw std::runtime_error(targetDbf + ": " + platform::sys::failureCauseOfErrno(err));
     }
     NewTables& pending = newTables();
     pending.files.push_back(targetDbf);

@@ -1317,7 +1317,7 @@ TEST_F(Bank, APostingStoppedByAFailedJournalWriteIsUndoneAndARetryWithRoomEndsAs
     if (!failure.empty()) {
       EXPECT_EQ(failure.rfind("A beépítés megszakadt: ", 0), 0u) << failure;
       if (plan.err == ENOSPC) {
-        EXPECT_NE(failure.find("megtelt a lemez (" + d.data() + ")"), std::string::npos) << failure;
+        EXPECT_NE(failure.find("betelt a lemez: nincs elég szabad hely a(z) " + d.data() + " mappában"), std::string::npos) << failure;
       } else if (!journal) {
         EXPECT_NE(failure.find("írási hiba (" + d.data()), std::string::npos) << failure;
       }
@@ -1340,8 +1340,8 @@ TEST_F(Bank, APostingStoppedByAFailedJournalWriteIsUndoneAndARetryWithRoomEndsAs
     testfault::WriteFault fault({1, ENOSPC, true, std::nullopt, "terheles.jnl"});
     postConfirmedDebits(&failure);
   }
-  EXPECT_EQ(failure, "A beépítés megszakadt: megtelt a lemez (" + d.data() +
-                         ").\r\rSemmit nem építettem be: a megkezdett lépéseket visszavontam.\r\rSzabadítson fel helyet a "
+  EXPECT_EQ(failure, "A beépítés megszakadt: betelt a lemez: nincs elég szabad hely a(z) " + d.data() +
+                         " mappában.\r\rSemmit nem építettem be: a megkezdett lépéseket visszavontam.\r\rSzabadítson fel helyet a "
                          "lemezen, majd indítsa újra a \"Visszaigazolt terhelések beépítése\" menüpontot.");
 }
 
@@ -1397,7 +1397,7 @@ TEST_F(Bank, ATakeOverStoppedByAFailedJournalWriteKeepsNothingAndIsTakenOverWhol
     if (!refused.empty()) {
       EXPECT_EQ(refused.rfind("A visszaigazolás átvétele megszakadt: ", 0), 0u) << refused;
       if (plan.err == ENOSPC) {
-        EXPECT_NE(refused.find("megtelt a lemez (" + d.data() + ")"), std::string::npos) << refused;
+        EXPECT_NE(refused.find("betelt a lemez: nincs elég szabad hely a(z) " + d.data() + " mappában"), std::string::npos) << refused;
       } else if (!journal) {
         EXPECT_NE(refused.find("írási hiba (" + d.data()), std::string::npos) << refused;
       }
@@ -1423,8 +1423,8 @@ TEST_F(Bank, ATakeOverStoppedByAFailedJournalWriteKeepsNothingAndIsTakenOverWhol
     testfault::WriteFault fault({1, ENOSPC, true, std::nullopt, "terheles.jnl"});
     refused = takeOverOtp(file, "ret.txt", day);
   }
-  EXPECT_EQ(refused, "A visszaigazolás átvétele megszakadt: megtelt a lemez (" + d.data() +
-                         ").\r\rSemmit nem vettem át: a megkezdett lépéseket visszavontam.\r\rSzabadítson fel helyet a "
+  EXPECT_EQ(refused, "A visszaigazolás átvétele megszakadt: betelt a lemez: nincs elég szabad hely a(z) " + d.data() +
+                         " mappában.\r\rSemmit nem vettem át: a megkezdett lépéseket visszavontam.\r\rSzabadítson fel helyet a "
                          "lemezen, majd vegye át újra a fájlt.");
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/charging/chargerun.h"
 #include "app/common/period.h"
+#include "app/bank/debitstate.h"
 #include "app/bank/posting.h"
 #include "app/invoices/storno.h"
 #include "app/invoices/szlakep.h"
@@ -98,25 +99,28 @@ class BankCycle : public ::testing::Test {
     platform::setPub("pub_tkod", Value("1"));
     platform::setPub("p_valtozat", Value(" "));
     platform::setPub("ctargyev", Value("2026"));
-
-    d.company({{"CEGNEV", Value("Városi Étkeztető Intézmény")}, {"OTPKAPCS", Value("Kiss Éva")}});
-    d.bankData({{"TEPFJSZ", Value(kSender)}, {"LKPFJSZ", Value(kOwnAccount)}, {"BANKNEV", Value("OTP Bank")}});
-    for (const char* code : {"1", "2", "3", "4"}) d.paymentMode(code, std::string("Mód ") + code, 0);
-    d.vatRate("F", 1, "27%", "27 %", 27);
-    d.vatRate("8", 2, "0%", "0 %", 0);  // the charging run wants a rate for every system article
-    d.feeType("1", "Teljes árú");
-    d.menu("0001", "Ebéd");
-    d.rate("0001", "1", 500, ymd(2000, 1, 1));
-    d.workMonth(2026, 3);
-    d.workMonth(2026, 4);
-    d.param({{"CUTSZLA", Value(100)}, {"UTINKA", Value(ymd(2026, 2, 28))}});
-    d.addressee("S0001", "Kiss Anna szülője", "1234", "Pécs", "Fő utca 1.");
-    d.addressee("S0002", "Nagy Béla szülője", "7600", "Pécs", "Kert utca 2.");
-    d.site("01", "Fő utca");
-    d.group("001", "Alsó tagozat", "01");
-    for (const Payer& p : kPayers) d.debitPayer(p.code, p.name, "001", p.addressee, p.account, p.payerId);
-    d.add("otphibk", {{{"SEKUL", Value("07")}, {"SESZOV", Value("Fedezethiány")}}});
-    d.add("gir_hibk", {{{"SEKUL", Value("13")}, {"SESZOV", Value("Fedezethiány")}}});
+    fill();
+  }
+  // The kitchen's data: the company, its bank, the rates, the months and the payers.
+  void fill() {
+    d().company({{"CEGNEV", Value("Városi Étkeztető Intézmény")}, {"OTPKAPCS", Value("Kiss Éva")}});
+    d().bankData({{"TEPFJSZ", Value(kSender)}, {"LKPFJSZ", Value(kOwnAccount)}, {"BANKNEV", Value("OTP Bank")}});
+    for (const char* code : {"1", "2", "3", "4"}) d().paymentMode(code, std::string("Mód ") + code, 0);
+    d().vatRate("F", 1, "27%", "27 %", 27);
+    d().vatRate("8", 2, "0%", "0 %", 0);  // the charging run wants a rate for every system article
+    d().feeType("1", "Teljes árú");
+    d().menu("0001", "Ebéd");
+    d().rate("0001", "1", 500, ymd(2000, 1, 1));
+    d().workMonth(2026, 3);
+    d().workMonth(2026, 4);
+    d().param({{"CUTSZLA", Value(100)}, {"UTINKA", Value(ymd(2026, 2, 28))}});
+    d().addressee("S0001", "Kiss Anna szülője", "1234", "Pécs", "Fő utca 1.");
+    d().addressee("S0002", "Nagy Béla szülője", "7600", "Pécs", "Kert utca 2.");
+    d().site("01", "Fő utca");
+    d().group("001", "Alsó tagozat", "01");
+    for (const Payer& p : kPayers) d().debitPayer(p.code, p.name, "001", p.addressee, p.account, p.payerId);
+    d().add("otphibk", {{{"SEKUL", Value("07")}, {"SESZOV", Value("Fedezethiány")}}});
+    d().add("gir_hibk", {{{"SEKUL", Value("13")}, {"SESZOV", Value("Fedezethiány")}}});
   }
   void TearDown() override {
     steps->release();
@@ -129,10 +133,10 @@ class BankCycle : public ::testing::Test {
   // backup question is answered Yes.
   // Without new lines, the run takes what a storno opened again.
   void charge(int month, double Payer::*amount, bool newLines = true) {
-    d.param({{"E_KEZD", Value(ymd(2026, month, 1))}, {"E_VEG", Value(ymd(2026, month, month == 3 ? 31 : 30))}});
+    d().param({{"E_KEZD", Value(ymd(2026, month, 1))}, {"E_VEG", Value(ymd(2026, month, month == 3 ? 31 : 30))}});
     for (const Payer& p : kPayers)
       if (newLines)
-      for (int day = 2; day < 2 + int(p.*amount / 500); ++day) d.feeLine(p.code, ymd(2026, month, day), "0001", "1", 500);
+      for (int day = 2; day < 2 + int(p.*amount / 500); ++day) d().feeLine(p.code, ymd(2026, month, day), "0001", "1", 500);
     const auto period = [] {
       return platform::gui::harness::findWindows([](const platform::gui::Window& w) {
         return w.Status() == 1 && dynamic_cast<const dorvanw::DATUM*>(&w);
@@ -151,7 +155,7 @@ class BankCycle : public ::testing::Test {
   std::string produce() {
     apptest::handOver(*steps, kFileDate, kDebitDate);
     const std::string name = otp() ? "U1234567.061" : "Giro0406.csb";
-    return platform::sys::readFile(d.data() + name).value_or("<no file " + name + ">");
+    return platform::sys::readFile(d().data() + name).value_or("<no file " + name + ">");
   }
 
   // A debit item of the payer as its record layout makes it, dated (giro) with the day.
@@ -231,7 +235,7 @@ class BankCycle : public ::testing::Test {
 
   // The return handed over through the take-over task's folder and file choice.
   void takeOver(const std::string& bytes) {
-    const std::string folder = d.base() + "bankrol/";
+    const std::string folder = d().base() + "bankrol/";
     std::filesystem::create_directories(folder);
     ASSERT_TRUE(platform::sys::writeFile(folder + "Valasz.txt", bytes));
     const long reported = apptest::takeOverReports(boxes);
@@ -252,6 +256,28 @@ class BankCycle : public ::testing::Test {
   void chargeProduceTakeOverListPostAndChargeAgain();
   void aStornoAtTheBankIsCollectedOnceAndBookedOnce();
   void debitsCollectedBeforeThePrintingWaitForIt();
+  void everyOrderOfEventsCollectsOnceAndBooksOnce();
+
+  // A new data directory for the next case of a table.
+  void fresh() {
+    steps->release();
+    platform::gui::harness::runUntilIdle(50);
+    db::DBCLOSEALL();
+    data_.reset();
+    data_ = std::make_unique<apptest::DataDir>();
+    steps = apptest::Steps::make(true);
+    fill();
+  }
+  // The payer's debits in a bank file, added up.
+  double debitedIn(const std::string& file, const Payer& p) const {
+    double sum = 0;
+    for (const std::string& r : recordsOf(file)) {
+      if (otp() && r.starts_with("88000") && r.substr(62, 24) == p.account) sum += platform::VAL(r.substr(12, 14)).numOr(0);
+      if (!otp() && r.starts_with("02") && platform::TRIM(r.substr(50, 24)) == p.code)
+        sum += platform::VAL(r.substr(16, 10)).numOr(0);
+    }
+    return sum;
+  }
 
   // The storno's write phase on the person's last invoice of the year, with the tables as
   // the storno form has them (the question is the storno form's own test).
@@ -270,6 +296,7 @@ class BankCycle : public ::testing::Test {
     db::DBSETORDER(2);
     db::DBSELECTAREA("SZLAFEJ");
     dorvanw::invoices::holdItemsOfCurrent();
+    asked = dorvanw::bank::stornoDebitText();
     kerno::REC_LOCK();
     dorvanw::invoices::stornoWrites(person, number, "2026");
     db::DBCLOSEALL();
@@ -279,15 +306,18 @@ class BankCycle : public ::testing::Test {
     boxes.answer(1);  // "Indulhat a beépítés"
     platform::evalText("otpepit()");
   }
+  // What the storno's question said of the debit at the bank ("" when it is not there).
+  std::string asked;
   std::vector<Row> invoicesOf(const std::string& person) const {
     std::vector<Row> out;
-    for (const Row& r : d.rows("szlafej"))
+    for (const Row& r : d().rows("szlafej"))
       if (text(r, "EKAZON") == person) out.push_back(r);
     return out;
   }
 
   const bool otp_;
-  apptest::DataDir d;
+  std::unique_ptr<apptest::DataDir> data_ = std::make_unique<apptest::DataDir>();
+  apptest::DataDir& d() const { return *data_; }
   apptest::Boxes boxes;
   apptest::CapturedLists lists;
   std::shared_ptr<apptest::Steps> steps;
@@ -297,18 +327,18 @@ class BankCycle : public ::testing::Test {
 void BankCycle::chargeProduceTakeOverListPostAndChargeAgain() {
   charge(3, &Payer::march);
   apptest::issuePreparedInvoices();
-  const auto march = d.rows("szlafej");
+  const auto march = d().rows("szlafej");
   ASSERT_EQ(march.size(), 3u);
 
   // The file holds the run's items byte for byte, and the tables are emptied for the next set.
   const std::string file = produce();
   const std::vector<std::string> sent = expectedFile();
   EXPECT_EQ(recordsOf(file), sent);
-  EXPECT_TRUE(d.rows(otp() ? "otp_tet" : "gir_tet").empty());
+  EXPECT_TRUE(d().rows(otp() ? "otp_tet" : "gir_tet").empty());
 
   takeOver(bankReturn(sent));
-  ASSERT_EQ(d.rows(otp() ? "otp_vit" : "gir_vit").size(), 3u);
-  ASSERT_EQ(d.rows("vnyilv").size(), 1u);
+  ASSERT_EQ(d().rows(otp() ? "otp_vit" : "gir_vit").size(), 3u);
+  ASSERT_EQ(d().rows("vnyilv").size(), 1u);
 
   // The confirmation list: each debit with the bank's answer, the refused one with its reason.
   const size_t listed = lists.lists.size();
@@ -321,14 +351,14 @@ void BankCycle::chargeProduceTakeOverListPostAndChargeAgain() {
 
   boxes.answer(1);  // "Indulhat a beépítés"
   platform::evalText("otpepit()");
-  EXPECT_TRUE(d.rows(otp() ? "otp_vit" : "gir_vit").empty());
+  EXPECT_TRUE(d().rows(otp() ? "otp_vit" : "gir_vit").empty());
   ASSERT_EQ(lists.lists.size(), listed + 2) << "the posting list";
   EXPECT_EQ(linesWith("Fedezethiány"), 1);
 
   // Paid debits: invoice paid, the person's paid sum and count, one bank payment each.
-  const auto invoices = d.rows("szlafej");
-  const auto persons = d.rows("atorzs");
-  const auto payments = d.rows("befizet");
+  const auto invoices = d().rows("szlafej");
+  const auto persons = d().rows("atorzs");
+  const auto payments = d().rows("befizet");
   ASSERT_EQ(payments.size(), 2u);
   for (const Payer& p : kPayers) {
     SCOPED_TRACE(p.name);
@@ -359,7 +389,7 @@ void BankCycle::chargeProduceTakeOverListPostAndChargeAgain() {
   }
 
   // The refused debit waits with its reason and its first fate.
-  const auto rejected = d.rows(otp() ? "elutasit" : "elutgiro");
+  const auto rejected = d().rows(otp() ? "elutasit" : "elutgiro");
   ASSERT_EQ(rejected.size(), 1u);
   if (otp()) {
     EXPECT_EQ(num(rejected[0], "OT3"), refused().march);
@@ -377,8 +407,8 @@ void BankCycle::chargeProduceTakeOverListPostAndChargeAgain() {
 
   // The next month: the run's own items, then the refused debit by its fate.
   charge(4, &Payer::april);
-  const auto items = d.rows(otp() ? "otp_tet" : "gir_tet");
-  EXPECT_TRUE(d.rows(otp() ? "elutasit" : "elutgiro").empty());
+  const auto items = d().rows(otp() ? "otp_tet" : "gir_tet");
+  EXPECT_TRUE(d().rows(otp() ? "elutasit" : "elutgiro").empty());
   ASSERT_EQ(items.size(), otp() ? 4u : 3u);
   for (size_t i = 0; i < kPayers.size(); ++i)
     EXPECT_EQ(itemRow(items[i]), itemRecord(int(i + 1), kPayers[i], kPayers[i].april, platform::DATE()));
@@ -389,7 +419,7 @@ void BankCycle::chargeProduceTakeOverListPostAndChargeAgain() {
     EXPECT_EQ(linesWith("Elutasitott terhelés befizetése készpénzzel"), 1);
     EXPECT_EQ(linesWith(" Fizetendő: " + platform::STR(refused().march, 10)), 1);
   }
-  EXPECT_EQ(num(only(d.rows("atorzs"), "KOD", refused().code), "PASZKI"), refused().march + refused().april);
+  EXPECT_EQ(num(only(d().rows("atorzs"), "KOD", refused().code), "PASZKI"), refused().march + refused().april);
 
   // The next file carries them all to the bank, the debit sent again last.
   const auto next = recordsOf(produce());
@@ -416,7 +446,7 @@ void BankCycle::aStornoAtTheBankIsCollectedOnceAndBookedOnce() {
   cancel(anna.code);
   // The month charged again: only Anna's lines are open again.
   charge(3, &Payer::march, false);
-  ASSERT_EQ(d.rows(otp() ? "otp_tet" : "gir_tet").size(), 1u) << "the run's item for the new invoice";
+  ASSERT_EQ(d().rows(otp() ? "otp_tet" : "gir_tet").size(), 1u) << "the run's item for the new invoice";
   ASSERT_EQ(invoicesOf(anna.code).size(), 3u);
   const Row replacement = invoicesOf(anna.code).back();
   ASSERT_EQ(num(replacement, "EJEL"), 1);
@@ -425,9 +455,9 @@ void BankCycle::aStornoAtTheBankIsCollectedOnceAndBookedOnce() {
 
   // The next file would debit Anna a second time for March: her debit at the bank pays it.
   const std::string name = otp() ? "U1234567.061" : "Giro0406.csb";
-  std::filesystem::remove(d.data() + name);
+  std::filesystem::remove(d().data() + name);
   apptest::handOver(*steps, kFileDate, kDebitDate);
-  EXPECT_FALSE(std::filesystem::exists(d.data() + name));
+  EXPECT_FALSE(std::filesystem::exists(d().data() + name));
   ASSERT_FALSE(boxes.texts().empty());
   EXPECT_EQ(boxes.texts().back(), "Nincs a banknak átadandó terhelés!\r\r" + anna.code + " " + anna.name + ": a " +
                                       newName + " számla (1500 Ft) terhelését a sztornózott " + oldName +
@@ -437,7 +467,7 @@ void BankCycle::aStornoAtTheBankIsCollectedOnceAndBookedOnce() {
   // The return of the first file before the new invoice is printed.
   takeOver(bankReturn(sent));
   post();
-  const auto waiting = d.rows(otp() ? "otp_vit" : "gir_vit");
+  const auto waiting = d().rows(otp() ? "otp_vit" : "gir_vit");
   ASSERT_EQ(waiting.size(), 1u) << "Anna's collected debit waits";
   EXPECT_EQ(linesWith("nincs beépítve: a sztornózott " + oldName + " helyett: a " + newName +
                       " számla még nincs kinyomtatva"),
@@ -446,13 +476,13 @@ void BankCycle::aStornoAtTheBankIsCollectedOnceAndBookedOnce() {
   ASSERT_FALSE(boxes.texts().empty());
   EXPECT_NE(boxes.texts().back().find("1 beszedett terhelést nem építettem be"), std::string::npos)
       << boxes.texts().back();
-  EXPECT_EQ(d.rows("befizet").size(), 1u) << "Cili's";
+  EXPECT_EQ(d().rows("befizet").size(), 1u) << "Cili's";
 
   apptest::issuePreparedInvoices();
   post();
-  EXPECT_TRUE(d.rows(otp() ? "otp_vit" : "gir_vit").empty());
+  EXPECT_TRUE(d().rows(otp() ? "otp_vit" : "gir_vit").empty());
   EXPECT_EQ(linesWith("OK, a sztornózott " + oldName + " helyett a " + newName + " számlára"), 1);
-  const auto payments = d.rows("befizet");
+  const auto payments = d().rows("befizet");
   ASSERT_EQ(payments.size(), 2u);
   for (const Payer* p : {&anna, &cili}) {
     SCOPED_TRACE(p->name);
@@ -462,7 +492,7 @@ void BankCycle::aStornoAtTheBankIsCollectedOnceAndBookedOnce() {
     EXPECT_EQ(num(payment, "BSZLASZ"), num(paid, "ESZLASZ"));
     EXPECT_EQ(num(paid, "EJEL"), 5);
     EXPECT_EQ(num(paid, "EFOSSZ"), p->march);
-    const Row person = only(d.rows("atorzs"), "KOD", p->code);
+    const Row person = only(d().rows("atorzs"), "KOD", p->code);
     EXPECT_EQ(num(person, "PASZBE"), p->march) << "booked once";
     EXPECT_EQ(num(person, "PASZKI"), p->march) << "invoiced once, net of the storno";
   }
@@ -478,25 +508,107 @@ void BankCycle::debitsCollectedBeforeThePrintingWaitForIt() {
   ASSERT_EQ(sent.size(), 5u);
   takeOver(bankReturn(sent));
   post();
-  EXPECT_EQ(d.rows(otp() ? "otp_vit" : "gir_vit").size(), 2u);
-  EXPECT_TRUE(d.rows("befizet").empty());
+  EXPECT_EQ(d().rows(otp() ? "otp_vit" : "gir_vit").size(), 2u);
+  EXPECT_TRUE(d().rows("befizet").empty());
   EXPECT_EQ(linesWith("nincs beépítve: a számla még nincs kinyomtatva ("), 2);
   EXPECT_EQ(linesWith("nem találom"), 0);
-  EXPECT_EQ(d.rows(otp() ? "elutasit" : "elutgiro").size(), 1u) << "the refusal is copied once";
+  EXPECT_EQ(d().rows(otp() ? "elutasit" : "elutgiro").size(), 1u) << "the refusal is copied once";
   // The refused debit is no longer at the bank: a storno of its invoice need not wait for it.
   EXPECT_EQ(text(invoicesOf(refused().code)[0], "EFELAD"), "");
   EXPECT_EQ(text(invoicesOf(kPayers[0].code)[0], "EFELAD"), "A") << "still waiting to be booked";
 
   apptest::issuePreparedInvoices();
   post();
-  EXPECT_TRUE(d.rows(otp() ? "otp_vit" : "gir_vit").empty());
-  EXPECT_EQ(d.rows(otp() ? "elutasit" : "elutgiro").size(), 1u);
-  const auto payments = d.rows("befizet");
+  EXPECT_TRUE(d().rows(otp() ? "otp_vit" : "gir_vit").empty());
+  EXPECT_EQ(d().rows(otp() ? "elutasit" : "elutgiro").size(), 1u);
+  const auto payments = d().rows("befizet");
   ASSERT_EQ(payments.size(), 2u);
   for (const Payer& p : kPayers) {
     if (&p == &refused()) continue;
     EXPECT_EQ(num(only(payments, "BPART", p.code), "BOSSZ"), p.march) << p.name;
-    EXPECT_EQ(num(only(d.rows("atorzs"), "KOD", p.code), "PASZBE"), p.march) << p.name;
+    EXPECT_EQ(num(only(d().rows("atorzs"), "KOD", p.code), "PASZBE"), p.march) << p.name;
+  }
+}
+
+// Anna's March invoice, printed, is cancelled and charged again; the hand-overs, the printing
+// and the bank's return of the first file come in every order a kitchen may take them
+// (F file, S storno, C charging again, P printing, R return taken over and posted), once with
+// the replacement cancelled and charged again in turn. Whatever the order, Anna is debited
+// once for March, the money is booked once, on the invoice that replaced the cancelled ones,
+// and nothing waits in the return table. The steps left out of
+// an order come after it: the printing, a posting of what waits, the second file.
+void BankCycle::everyOrderOfEventsCollectsOnceAndBooksOnce() {
+  const Payer& anna = kPayers[0];
+  const std::string name = otp() ? "U1234567.061" : "Giro0406.csb";
+  for (const std::string order : {"SCFPR", "FSCFPR", "FSCFRP", "FSCPFR", "FSCPRF", "FSCRPF", "FSCRFP", "FSRCFP",
+                                  "FSRCPF", "FSCPRSCF"}) {
+    SCOPED_TRACE(order);
+    fresh();
+    charge(3, &Payer::march);
+    apptest::issuePreparedInvoices();
+    std::vector<std::string> files;
+    bool printed = true;
+    const auto step = [&](char e) {
+      switch (e) {
+        case 'F':
+          apptest::handOver(*steps, kFileDate, kDebitDate);
+          if (std::filesystem::exists(d().data() + name)) {
+            files.push_back(platform::sys::readFile(d().data() + name).value_or(""));
+            std::filesystem::remove(d().data() + name);
+          } else {
+            files.emplace_back();
+          }
+          break;
+        case 'S':
+          cancel(anna.code);
+          // The first storno after the file names the file that took the debit.
+          if (files.size() == 1 && std::count(order.begin(), order.end(), 'S') == 1)
+            EXPECT_NE(asked.find("a banknak átadott " + name + " állomány (2026.04.06) tartalmazza"), std::string::npos)
+                << asked;
+          break;
+        case 'C':
+          charge(3, &Payer::march, false);
+          printed = false;
+          break;
+        case 'P':
+          apptest::issuePreparedInvoices();
+          printed = true;
+          break;
+        case 'R':
+          ASSERT_FALSE(files.empty());
+          takeOver(bankReturn(recordsOf(files.front())));
+          post();
+          break;
+      }
+    };
+    for (const char e : order) step(e);
+    if (!printed) step('P');
+    if (!d().rows(otp() ? "otp_vit" : "gir_vit").empty()) post();
+    if (files.size() < 2) step('F');
+
+    double debited = 0;
+    for (const std::string& f : files) debited += debitedIn(f, anna);
+    EXPECT_EQ(debited, anna.march) << "debited once";
+    EXPECT_TRUE(d().rows(otp() ? "otp_vit" : "gir_vit").empty());
+    const auto invoices = invoicesOf(anna.code);
+    const auto stornos = std::count(order.begin(), order.end(), 'S');
+    ASSERT_EQ(invoices.size(), size_t(1 + 2 * stornos));
+    const Row& replacement = invoices.back();
+    for (const Row& r : invoices)
+      if (num(r, "EJEL") == 3) EXPECT_EQ(num(r, "EFOSSZ"), 0) << "a cancelled invoice keeps nothing";
+    EXPECT_EQ(num(replacement, "EJEL"), 5);
+    EXPECT_EQ(num(replacement, "EFOSSZ"), anna.march);
+    double booked = 0;
+    for (const Row& b : d().rows("befizet"))
+      if (text(b, "BPART") == anna.code) {
+        booked += num(b, "BOSSZ");
+        EXPECT_EQ(num(b, "BSZLASZ"), num(replacement, "ESZLASZ"));
+      }
+    EXPECT_EQ(booked, anna.march) << "booked once";
+    const Row person = only(d().rows("atorzs"), "KOD", anna.code);
+    EXPECT_EQ(num(person, "PASZBE"), anna.march);
+    EXPECT_EQ(num(person, "PADBBE"), 1);
+    EXPECT_EQ(num(person, "PASZKI"), anna.march);
   }
 }
 
@@ -523,11 +635,13 @@ TEST_F(GiroCycle, DebitsWaitingForTheOtherFormatAreNamed) {
             "az elszámolás akkor készítette, amikor a Cég adatok \"Beszedéshez a használt file tipusa\" GIRO volt."
             "\r\rAz állomány abban a formátumban készül, amelyet a bank vár: állítsa vissza a GIRO formátumot, és "
             "indítsa újra ezt a menüpontot.\r\rTeendő: Karbantartás / Cég adatok menüpont");
-  EXPECT_EQ(d.rows("gir_tet").size(), 3u) << "nothing dropped";
+  EXPECT_EQ(d().rows("gir_tet").size(), 3u) << "nothing dropped";
   platform::setPub("pub_bank", Value("GIRO"));
   EXPECT_EQ(recordsOf(produce()).size(), 5u);
 }
 
+TEST_F(OtpCycle, EveryOrderOfEventsCollectsOnceAndBooksOnce) { everyOrderOfEventsCollectsOnceAndBooksOnce(); }
+TEST_F(GiroCycle, EveryOrderOfEventsCollectsOnceAndBooksOnce) { everyOrderOfEventsCollectsOnceAndBooksOnce(); }
 TEST_F(OtpCycle, DebitsCollectedBeforeThePrintingWaitForIt) { debitsCollectedBeforeThePrintingWaitForIt(); }
 TEST_F(GiroCycle, DebitsCollectedBeforeThePrintingWaitForIt) { debitsCollectedBeforeThePrintingWaitForIt(); }
 

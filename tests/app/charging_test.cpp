@@ -898,7 +898,7 @@ TEST(ChargingJournal, AFailedJournalWriteStopsTheRunAndARetryWithRoomEndsAsARunW
       EXPECT_TRUE(told) << (boxes.texts().size() > shown ? boxes.texts()[shown] : "nothing told");
     }
     if (told && plan.err == ENOSPC) {
-      EXPECT_NE(boxes.texts()[shown].find("megtelt a lemez (" + d.data() + ")"), std::string::npos)
+      EXPECT_NE(boxes.texts()[shown].find("betelt a lemez: nincs elég szabad hely a(z) " + d.data() + " mappában"), std::string::npos)
           << boxes.texts()[shown];
     }
     if (told && plan.err == EIO && !journal) {
@@ -947,6 +947,88 @@ TEST(ChargingJournal, AFailedJournalWriteStopsTheRunAndARetryWithRoomEndsAsARunW
   }
 }
 
+// A line a full disk cut off half way is no line to the process that wrote it, and only
+// that line: the journal of another data directory, where the very same run writes the same
+// lines at the same places, reads every line whole. A write failing in the run's closing unit
+// there is undone, and the retry ends as a run never broken (the closing unit's opening
+// line, hidden as the earlier cut one, left the closing undone and then done twice).
+TEST(ChargingJournal, ALineCutInOneJournalHidesNoLineOfAnother) {
+  const int batch = ChargeRun::batchSize();
+  dorvanw::shell::ScopeExit back([&] { ChargeRun::batchSize() = batch; });
+  ChargeRun::batchSize() = 1;
+  apptest::Boxes boxes;
+  apptest::CapturedLists unread;
+  const auto prepared = [](apptest::DataDir& d) {
+    fixture(d);
+    mainRoad(d);
+  };
+  std::map<std::string, std::vector<std::string>> whole;
+  int points = 0;
+  {
+    apptest::DataDir d;
+    prepared(d);
+    points = apptest::journalPoints([] { chargeWithJournal(); });
+    whole = written(d, true);
+  }
+  // The closing unit's points are the run's last ones.
+  for (int cut = points - 8; cut < points; ++cut)
+    for (int later = cut + 1; later <= std::min(points, cut + 6); ++later) {
+      SCOPED_TRACE("cut at " + std::to_string(cut) + ", full disk at " + std::to_string(later));
+      {
+        apptest::DataDir d;
+        prepared(d);
+        testfault::WriteFault fault({cut, ENOSPC, false, std::nullopt, "terheles.jnl", testfault::FaultAnswer::Part},
+                                    d.data());
+        chargeWithJournal();
+      }
+      apptest::DataDir d;
+      prepared(d);
+      {
+        testfault::WriteFault fault({later, ENOSPC, false, std::nullopt, "terheles.jnl"}, d.data());
+        chargeWithJournal();
+      }
+      undoBrokenUnits();
+      db::DBCLOSEALL();
+      if (const auto pending = RunJournal().unfinished()) chargeWithJournal(pending);
+      EXPECT_EQ(differences(written(d, true), whole), "");
+      EXPECT_FALSE(RunJournal().unfinished());
+    }
+}
+
+// A line of this process that a full disk cut off is no line to it anywhere: not to its undo,
+// nor to its look at whether anything stands open. Once the retry with room has ended the run,
+// nothing is open and the journal is emptied, wherever the cut fell.
+TEST(ChargingJournal, AnOwnCutLineLeavesNothingOpenOnceTheRunIsOver) {
+  apptest::Boxes boxes;
+  apptest::CapturedLists unread;
+  int points = 0;
+  {
+    apptest::DataDir d;
+    fixture(d);
+    mainRoad(d);
+    points = apptest::journalPoints([] { chargeWithJournal(); });
+  }
+  for (int cut = 1; cut <= std::min(points, 10); ++cut) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    apptest::DataDir d;
+    fixture(d);
+    mainRoad(d);
+    {
+      testfault::WriteFault fault({cut, ENOSPC, false, testfault::WriteOp::Write, "terheles.jnl",
+                                   testfault::FaultAnswer::Part},
+                                  d.data());
+      chargeWithJournal();
+      if (testfault::WriteFault::failed() == 0) continue;  // a sync's point
+    }
+    undoBrokenUnits();
+    db::DBCLOSEALL();
+    if (const auto pending = RunJournal().unfinished()) chargeWithJournal(pending);
+    EXPECT_FALSE(RunJournal().unfinished());
+    std::error_code ec;
+    EXPECT_EQ(std::filesystem::file_size(dorvanw::charging::journalFile(), ec), 0u) << "the journal is emptied";
+  }
+}
+
 // The invoice headers' count as the header of szlafej.dbf holds it on file.
 std::uint32_t countOnFile(const std::string& dbf) {
   std::ifstream in(dbf, std::ios::binary);
@@ -987,12 +1069,13 @@ TEST(ChargingJournal, RecordsOnFileWhoseIndexWriteFailedAreUndone) {
     seen = 0;
     onFile = 0;
     platform::sys::writeFaultHook = [](platform::sys::WriteOp op, const std::string& path) {
+      using platform::sys::InjectedFault;
       if (op != testfault::WriteOp::Write || path.rfind(data, 0) != 0 || path.find("szlafej") == std::string::npos ||
           ++seen != at)
-        return 0;
-      if (path.find(".ntx") == std::string::npos) return 0;
+        return InjectedFault{};
+      if (path.find(".ntx") == std::string::npos) return InjectedFault{};
       onFile = countOnFile(data + "szlafej.dbf");
-      return EIO;
+      return InjectedFault{platform::sys::FaultAnswer::Error, EIO};
     };
     chargeWithJournal();
     platform::sys::writeFaultHook = nullptr;
@@ -1027,11 +1110,55 @@ TEST(ChargingJournal, ARunStoppedByAFullDiskBeforeAnyInvoiceSaysNothingWasCharge
     chargeWithJournal();
   }
   ASSERT_EQ(boxes.texts().size(), 1u);
-  EXPECT_EQ(boxes.texts()[0], "A terhelés véglegesítése megszakadt: megtelt a lemez (" + d.data() +
-                                  ").\r\rSemmit nem terheltem: a megkezdett lépéseket visszavontam.\r\rSzabadítson fel "
+  EXPECT_EQ(boxes.texts()[0], "A terhelés véglegesítése megszakadt: betelt a lemez: nincs elég szabad hely a(z) " + d.data() +
+                                  " mappában.\r\rSemmit nem terheltem: a megkezdett lépéseket visszavontam.\r\rSzabadítson fel "
                                   "helyet a lemezen, majd indítsa újra a \"Terhelés véglegesítése\" menüpontot.");
   EXPECT_EQ(written(d, true), before);
   EXPECT_FALSE(RunJournal().unfinished()) << "the next run asks for its period";
+}
+
+// The closing unit's last sync failing: the run is over (its closing is never done twice);
+// synced again with the end line it is on the disk and nothing is said, and where that sync
+// fails too the user is told that the run's journal may not be on the disk.
+TEST(ChargingJournal, ARunWhoseClosingSyncFailsIsOverAndToldWhenItsEndCannotBeSynced) {
+  apptest::Boxes boxes;
+  apptest::CapturedLists unread;
+  std::map<std::string, std::vector<std::string>> whole;
+  int syncs = 0;
+  {
+    apptest::DataDir d;
+    fixture(d);
+    mainRoad(d);
+    testfault::WriteFault count(testfault::WriteFault::countOnly(testfault::WriteOp::Sync, "terheles.jnl"), d.data());
+    chargeWithJournal();
+    syncs = testfault::WriteFault::seen();
+    whole = written(d, true);
+  }
+  ASSERT_GT(syncs, 1);
+  for (bool stays : {false, true}) {
+    SCOPED_TRACE(stays ? "the disk stays broken" : "one failed sync");
+    apptest::DataDir d;
+    fixture(d);
+    mainRoad(d);
+    const std::size_t shown = boxes.texts().size();
+    {
+      testfault::WriteFault fault({syncs, EIO, stays, testfault::WriteOp::Sync, "terheles.jnl"}, d.data());
+      chargeWithJournal();
+      EXPECT_GE(testfault::WriteFault::failed(), 1);
+    }
+    EXPECT_EQ(differences(written(d, true), whole), "");
+    EXPECT_FALSE(RunJournal().unfinished());
+    if (!stays) {
+      EXPECT_EQ(boxes.texts().size(), shown);
+    } else {
+      ASSERT_EQ(boxes.texts().size(), shown + 1);
+      EXPECT_EQ(boxes.texts().back().rfind("A terhelés véglegesítése befejeződött, de a futás naplója nem biztosan került a "
+                                           "lemezre: írási hiba (" + d.data() + "terheles.jnl)",
+                                           0),
+                0u)
+          << boxes.texts().back();
+    }
+  }
 }
 
 // A run killed in its second unit: the other workstation's billing task (here the start's

@@ -51,7 +51,7 @@ inline int runKilledBeforeFileWrite(const std::string& folder, int n, const std:
     left = n;
     platform::sys::writeFaultHook = [](platform::sys::WriteOp, const std::string& path) {
       if (path.rfind(under, 0) == 0 && --left == 0) ::_exit(kKilledBeforeWrite);
-      return 0;
+      return platform::sys::InjectedFault{};
     };
     task();
     ::_exit(0);
@@ -63,20 +63,25 @@ inline int runKilledBeforeFileWrite(const std::string& folder, int n, const std:
 
 // The fault at the n-th write or sync of the journal in a scan of every point: a full disk
 // that stays full (odd n: the undo cannot close the unit either) or that fails once, every
-// third point an I/O error instead.
+// third point an I/O error instead; every fourth a full disk met half way through a write
+// (a line cut off where the disk filled).
 inline testfault::WriteFault::Plan faultAtJournalWrite(int n) {
-  return {n, n % 3 == 2 ? EIO : ENOSPC, n % 2 == 1, std::nullopt, "terheles.jnl"};
+  return {n, n % 3 == 2 ? EIO : ENOSPC, n % 2 == 1, std::nullopt, "terheles.jnl",
+          n % 4 == 0 && n % 3 != 2 ? testfault::FaultAnswer::Part : testfault::FaultAnswer::Error};
 }
 inline std::string describe(const testfault::WriteFault::Plan& p) {
   return (p.pathPart.empty() ? std::string() : p.pathPart + " ") + "write " + std::to_string(p.at) +
-         (p.err == EIO ? " EIO" : " ENOSPC") + (p.stays ? " staying" : "");
+         (p.err == EIO ? " EIO" : " ENOSPC") + (p.answer == testfault::FaultAnswer::Part ? " short" : "") +
+         (p.stays ? " staying" : "");
 }
 
 // The fault at the n-th write, sync or create of the files whose path holds pathPart
 // (".dbf" tables, ".ntx" indexes, ".dbt" memos; of one folder, given to the WriteFault): a
-// full disk that stays full, or an I/O error once.
+// full disk that stays full, or an I/O error once; every fourth full disk is met half way
+// through a write (half a record or an index page on file).
 inline testfault::WriteFault::Plan faultAtFileWrite(int n, const std::string& pathPart, bool fullDisk) {
-  return {n, fullDisk ? ENOSPC : EIO, fullDisk, std::nullopt, pathPart};
+  return {n, fullDisk ? ENOSPC : EIO, fullDisk, std::nullopt, pathPart,
+          fullDisk && n % 4 == 0 ? testfault::FaultAnswer::Part : testfault::FaultAnswer::Error};
 }
 
 // The writes, syncs and creates of the folder's files whose path holds pathPart a task makes.

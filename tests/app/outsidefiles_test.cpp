@@ -12,12 +12,15 @@
 #include "app/bank/debitfile.h"
 #include "app/upkeep/backup.h"
 #include "appdata.h"
+#include "writefault.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/harness.h"
 #include "platform/print/printer.h"
 #include "platform/print/pres.h"
+#include "platform/core/errorsys.h"
 #include "platform/sys/files.h"
+#include "platform/sys/ini.h"
 #include "platform/sys/path.h"
 #include "proclib/textlist/document.h"
 
@@ -128,4 +131,70 @@ TEST_F(OutsideFiles, EachFileForOutsideHasTheShownNameOnDiskAndTablesStayLowerCa
     }
   }
   EXPECT_TRUE(boxes.texts().empty());
+}
+
+// The bank file and the settings file are written aside, synced, renamed and their folder
+// synced: a failure at any of those points (a full disk, an I/O error, a write cut short)
+// is told, and the older file stays whole under its name, nothing else left beside it.
+TEST_F(OutsideFiles, ABankOrSettingsFileFailingAtAnyPointIsToldAndLeavesTheOlderFile) {
+  using testfault::FaultAnswer;
+  using testfault::WriteFault;
+  using testfault::WriteOp;
+  const std::string bankFile = d.data() + dorvanw::bank::giroFileName(kFile);
+  const std::string iniFile = folder("beall/") + "dorvanw.ini";
+  fs::create_directories(folder("beall/"));
+  const struct Writer {
+    const char* kind;
+    std::string file;
+    std::function<bool()> write;
+  } writers[] = {
+      {"bank file", bankFile, [&] { return dorvanw::bank::writeBankFile(bankFile, {"fej", "tétel", "zár"}); }},
+      {"settings file", iniFile,
+       [&] {
+         platform::sys::IniFile ini;
+         ini.load(iniFile);
+         ini.set("Beallitas", "Nyomtato", "LPT1");
+         return ini.save();
+       }},
+  };
+  struct Kind {
+    const char* name;
+    int err;
+    FaultAnswer answer;
+  };
+  for (const Writer& w : writers) {
+    const std::string dir = platform::path::dirPart(w.file);
+    int points = 0, syncs = 0;
+    {
+      WriteFault count(WriteFault::countOnly(), dir);
+      ASSERT_TRUE(w.write()) << w.kind;
+      points = WriteFault::seen();
+    }
+    {
+      WriteFault count(WriteFault::countOnly(WriteOp::Sync), dir);
+      ASSERT_TRUE(w.write()) << w.kind;
+      syncs = WriteFault::seen();
+    }
+    EXPECT_GE(syncs, 2) << w.kind << ": the file and its folder";
+    for (const Kind& k : {Kind{"full disk", ENOSPC, FaultAnswer::Error}, Kind{"I/O error", EIO, FaultAnswer::Error},
+                          Kind{"short write", ENOSPC, FaultAnswer::Part}}) {
+      for (int at = 1; at <= points; ++at) {
+        SCOPED_TRACE(std::string(w.kind) + ", " + k.name + " at point " + std::to_string(at));
+        platform::sys::writeFile(w.file, "régi");
+        const std::set<std::string> before = namesIn(dir);
+        bool ok = true;
+        {
+          WriteFault fault({at, k.err, false, std::nullopt, "", k.answer}, dir);
+          ok = w.write();
+          EXPECT_EQ(WriteFault::failed(), 1);
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(platform::sys::FERROR(), platform::osCodeFromErrno(k.err));
+        EXPECT_EQ(namesIn(dir), before);
+        // A failure after the rename (its folder's sync) leaves the new file: whole, but told.
+        const std::string now = platform::sys::readFile(w.file).value_or("");
+        EXPECT_TRUE(now == "régi" || at == points) << now;
+      }
+    }
+  }
 }

@@ -210,6 +210,108 @@ TEST_F(PeriodDialog, ANewDataDirectoryOffersTheCurrentMonth) {
   stored(Date(), Date());
 }
 
+// What the dialog offers: in the month form the year and month, in the others the start;
+// the end in both.
+void expectOffered(const std::shared_ptr<DATUM>& dlg, int mode, Date from, Date to) {
+  if (mode == 2) {
+    EXPECT_EQ(dlg->ev->GetData().numOr(0), platform::YEAR(from));
+    EXPECT_EQ(dlg->ho->GetData().numOr(0), platform::MONTH(from));
+  } else {
+    const Value start = dlg->tol->GetData();
+    EXPECT_TRUE(start.isDate() && start.date() == from) << platform::DTOS(start.isDate() ? start.date() : Date());
+  }
+  const Value end = dlg->ig->GetData();
+  EXPECT_TRUE(end.isDate() && end.date() == to) << platform::DTOS(end.isDate() ? end.date() : Date());
+}
+
+// The year's end as a kitchen goes through it: next year's calendar made and December
+// charged in December; on 5 January the group order offers January of the new year, not
+// the December the charging run stored, while the charging run and its trial list still
+// offer December, which is charged (or charged again) early in January.
+TEST_F(PeriodDialog, AtTheTurnOfTheYearTheOrdersOfferJanuaryAndTheChargingDecember) {
+  apptest::FixedClock december(ymd(2026, 12, 10));
+  d.workMonth(2026, 12);
+  d.workMonth(2027, 1);
+  d.param({{"E_KEZD", Value(ymd(2026, 12, 1))}, {"E_VEG", Value(ymd(2026, 12, 31))}});
+  ok();
+  steps->start();
+  PeriodContext charged;
+  ASSERT_TRUE(FOZOSNAP(2, charged, std::string("veglegesit"), PeriodUse::Charging));
+  stored(ymd(2026, 12, 1), ymd(2026, 12, 31));
+
+  platform::setClock(ymd(2027, 1, 5), 9 * 3600);
+  for (const auto& [helpKey, use] : {std::pair{"veglegesit", PeriodUse::Charging}, std::pair{"projegyz", PeriodUse::Charging},
+                                     std::pair{"datum", PeriodUse::Ordering}}) {
+    SCOPED_TRACE(helpKey);
+    const bool charging = use == PeriodUse::Charging;
+    steps->add([&] {
+      auto dlg = dialog();
+      ASSERT_TRUE(dlg);
+      expectOffered(dlg, 2, charging ? ymd(2026, 12, 1) : ymd(2027, 1, 1), charging ? ymd(2026, 12, 31) : ymd(2027, 1, 31));
+      esc();
+    });
+    steps->start();
+    PeriodContext p;
+    EXPECT_FALSE(FOZOSNAP(2, p, std::string(helpKey), use));
+    EXPECT_TRUE(steps->finished());
+  }
+  stored(ymd(2026, 12, 1), ymd(2026, 12, 31));
+
+  // The group order over the month offered: January's days from next year's calendar.
+  kerno::NYIT(Value(0), "bnap");
+  steps->add([&] {
+    auto dlg = dialog();
+    ASSERT_TRUE(dlg);
+    expectOffered(dlg, 1, ymd(2027, 1, 1), ymd(2027, 1, 31));
+  });
+  ok();
+  steps->start();
+  PeriodContext group;
+  ASSERT_TRUE(FOZOSNAP(1, group));
+  EXPECT_EQ(group.qfej3, "2027. január 01. - 2027. január 31.");
+  EXPECT_EQ(group.tnapok.size(), 31u);
+  stored(ymd(2027, 1, 1), ymd(2027, 1, 31));
+}
+
+// The same rule at a month's turn inside the year, on 20 April: only a stored period that
+// ended in March gives way to April, and only in the orders; one further back or one ahead
+// is offered as stored.
+TEST_F(PeriodDialog, AtAMonthsTurnOnlyTheMonthJustEndedGivesWayToTheNewOneInTheOrders) {
+  apptest::FixedClock clock(ymd(2026, 4, 20));
+  struct Case {
+    Date storedFrom, storedTo;
+    PeriodUse use;
+    int mode;
+    Date offeredFrom, offeredTo;
+  };
+  const Case cases[] = {
+      {ymd(2026, 3, 1), ymd(2026, 3, 31), PeriodUse::Ordering, 1, ymd(2026, 4, 1), ymd(2026, 4, 30)},
+      {ymd(2026, 3, 1), ymd(2026, 3, 31), PeriodUse::Ordering, 2, ymd(2026, 4, 1), ymd(2026, 4, 30)},
+      {ymd(2026, 3, 2), ymd(2026, 3, 6), PeriodUse::Ordering, 3, ymd(2026, 4, 1), ymd(2026, 4, 30)},
+      {ymd(2026, 3, 1), ymd(2026, 3, 31), PeriodUse::Charging, 2, ymd(2026, 3, 1), ymd(2026, 3, 31)},
+      {ymd(2026, 2, 1), ymd(2026, 2, 28), PeriodUse::Ordering, 2, ymd(2026, 2, 1), ymd(2026, 2, 28)},
+      {ymd(2026, 4, 1), ymd(2026, 4, 30), PeriodUse::Ordering, 2, ymd(2026, 4, 1), ymd(2026, 4, 30)},
+      {ymd(2026, 5, 1), ymd(2026, 5, 31), PeriodUse::Ordering, 1, ymd(2026, 5, 1), ymd(2026, 5, 31)},
+      {ymd(2026, 3, 20), ymd(2026, 4, 19), PeriodUse::Ordering, 3, ymd(2026, 3, 20), ymd(2026, 4, 19)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::DTOS(c.storedFrom) + " mode " + std::to_string(c.mode) +
+                 (c.use == PeriodUse::Charging ? " charging" : " ordering"));
+    d.param({{"E_KEZD", Value(c.storedFrom)}, {"E_VEG", Value(c.storedTo)}});
+    steps->add([&] {
+      auto dlg = dialog();
+      ASSERT_TRUE(dlg);
+      expectOffered(dlg, c.mode, c.offeredFrom, c.offeredTo);
+      esc();
+    });
+    steps->start();
+    PeriodContext p;
+    EXPECT_FALSE(FOZOSNAP(c.mode, p, std::nullopt, c.use));
+    EXPECT_TRUE(steps->finished());
+    stored(c.storedFrom, c.storedTo);
+  }
+}
+
 TEST_F(PeriodDialog, WithStartDaysAMonthRunsFromTheDayChosen) {
   platform::setPub("pub_toki", Value(true));
   d.param({{"E_KEZD", Value(ymd(2024, 3, 15))}, {"E_VEG", Value(ymd(2024, 3, 20))}});

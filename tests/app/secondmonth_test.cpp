@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "app/charging/chargerun.h"
 #include "app/common/period.h"
@@ -116,14 +117,21 @@ class SecondMonth : public ::testing::Test {
     platform::print::setPdfFolder("");
   }
 
-  // Steps that end the period dialog with the period it offers (the stored one).
-  void acceptPeriod() {
+  // Steps that end the period dialog with the period it offers, or with the month typed
+  // into its month form.
+  void acceptPeriod(std::optional<Date> month = std::nullopt) {
     const auto period = [] {
       return gui::harness::findWindows(
           [](const gui::Window& w) { return w.Status() == 1 && dynamic_cast<const dorvanw::DATUM*>(&w); });
     };
-    steps->addWhen([period] { return !period().empty(); },
-                   [period] { std::dynamic_pointer_cast<dorvanw::DATUM>(period().back())->vege(); });
+    steps->addWhen([period] { return !period().empty(); }, [period, month] {
+      auto dlg = std::dynamic_pointer_cast<dorvanw::DATUM>(period().back());
+      if (month) {
+        dlg->ev->SetData(Value(platform::YEAR(*month)));
+        dlg->ho->SetData(Value(platform::MONTH(*month)));
+      }
+      dlg->vege();
+    });
   }
   // The charging menu task over March; the backup question is answered Yes.
   void chargeMarch() {
@@ -155,6 +163,7 @@ class SecondMonth : public ::testing::Test {
     platform::evalText("sztorno()");
     steps->release();
   }
+  void handedOverBeforeTheMarksWereKept(bool refused);
   std::vector<Row> rowsOf(const std::string& table, const std::string& person) {
     std::vector<Row> out;
     for (const Row& r : d.rows(table))
@@ -188,8 +197,9 @@ TEST_F(SecondMonth, AMealOfTheChargedMonthCancelledInTheCalendarIsRefundedByAPri
   ASSERT_EQ(rowsOf("szlafej", "00001").size(), 1u);
   const double charged = num(rowsOf("szlafej", "00001")[0], "ESZLASZ");
 
-  // Igények személyenként over March: the warning, then Tuesday the 3rd unticked and saved.
-  acceptPeriod();
+  // Igények személyenként over March, typed in: in April the orders offer April. The
+  // warning, then Tuesday the 3rd unticked and saved.
+  acceptPeriod(ymd(2026, 3, 1));
   apptest::pickPerson(*steps, "00001");
   steps->addWhen([] { return calendar() != nullptr; }, [] {
     auto f = calendar();
@@ -268,7 +278,10 @@ TEST_F(SecondMonth, AStornoAfterTheFileWentToTheBankAsksAndTheMonthChargedAgainI
   EXPECT_EQ(asked->buttons, (std::vector<std::string>{"~Várok a visszaigazolásra", "~Indulhat a sztórnó"}));
   EXPECT_EQ(asked->defaultButton, 1);
   EXPECT_EQ(asked->text.substr(0, asked->text.find("\r\r")), " NEM volt még befizetés!");
-  EXPECT_NE(asked->text.find("A számla terhelése (2500 Ft) már a banknál van"), std::string::npos) << asked->text;
+  EXPECT_NE(asked->text.find("A számla terhelése (2500 Ft) már a banknál van: a banknak átadott U1234567.061 "
+                             "állomány (2026.04.06) tartalmazza"),
+            std::string::npos)
+      << asked->text;
 
   // Anna's (cash) and Béla's invoices cancelled.
   cancelLastInvoices({"00001", "00002"}, {1, 2});
@@ -296,6 +309,61 @@ TEST_F(SecondMonth, AStornoAfterTheFileWentToTheBankAsksAndTheMonthChargedAgainI
                                       platform::ALLTRIM(platform::STR(cancelled, 10)) +
                                       "/2026 számla banknál lévő terhelése (2500 Ft) fizeti, ezért nem került az "
                                       "állományba.");
+}
+
+// Data of an earlier version: the hand-over wrote its file and the file's copy, but no mark on
+// the invoice. The storno still knows Béla's debit is at the bank, by the copy of the file,
+// unless the bank has refused it since; cancelled, the month charged again is not debited twice.
+void SecondMonth::handedOverBeforeTheMarksWereKept(bool refused) {
+  chargeMarch();
+  apptest::issuePreparedInvoices();
+  apptest::handOver(*steps, ymd(2026, 4, 6), ymd(2026, 4, 8));
+  ASSERT_TRUE(std::filesystem::exists(d.data() + "otpm0406.dbf"));
+  std::filesystem::remove(d.data() + "U1234567.061");
+  {
+    kerno::NYIT(Value(0), "szlafej", true);
+    for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) db::fieldPutByName("EFELAD", Value(" "));
+    db::DBCLOSEAREA();
+  }
+  if (refused)
+    d.add("elutasit", {{{"OT3", Value(2500)},
+                        {"OT6", Value("BELA-PAYER-000000002")},
+                        {"OT7", Value("444444445555555566666666")},
+                        {"OT11", Value(0)}}});
+
+  cancelLastInvoices({"00002"}, {refused ? 2 : 1});
+  const auto asked = std::find_if(boxes.shown().rbegin(), boxes.shown().rend(), [](const kerno::MessageBoxRequest& b) {
+    return b.text.find("Indulhat a sztórnó") != std::string::npos;
+  });
+  ASSERT_NE(asked, boxes.shown().rend());
+  if (refused) {
+    EXPECT_EQ(asked->text.find("már a banknál van"), std::string::npos) << asked->text;
+    EXPECT_EQ(rowsOf("szlafej", "00002").size(), 1u);
+    return;
+  }
+  EXPECT_NE(asked->text.find("A számla terhelése (2500 Ft) már a banknál van: a banknak átadott U1234567.061 "
+                             "állomány (2026.04.06) tartalmazza"),
+            std::string::npos)
+      << asked->text;
+  EXPECT_EQ(rowsOf("szlafej", "00002").size(), 1u) << "waiting cancels nothing";
+
+  cancelLastInvoices({"00002"}, {2});
+  ASSERT_EQ(rowsOf("szlafej", "00002").size(), 2u);
+  EXPECT_EQ(text(rowsOf("szlafej", "00002")[0], "EFELAD"), "A");
+  steps = apptest::Steps::make(true);
+  chargeMarch();
+  apptest::issuePreparedInvoices();
+  ASSERT_EQ(d.rows("otp_tet").size(), 1u);
+  steps = apptest::Steps::make(true);
+  apptest::handOver(*steps, ymd(2026, 4, 21), ymd(2026, 4, 23));
+  EXPECT_FALSE(std::filesystem::exists(d.data() + "U1234567.211")) << "no second debit of March";
+}
+
+TEST_F(SecondMonth, AnInvoiceHandedOverBeforeTheMarksWereKeptIsKnownAtTheBankByTheFilesCopy) {
+  handedOverBeforeTheMarksWereKept(false);
+}
+TEST_F(SecondMonth, AnInvoiceHandedOverBeforeTheMarksWereKeptAndRefusedSinceIsNotAtTheBank) {
+  handedOverBeforeTheMarksWereKept(true);
 }
 
 TEST_F(SecondMonth, AStornoAndANewChargeOfACashPayerLeaveNothingForTheBankAndTheRefusalSaysWhy) {

@@ -1643,6 +1643,81 @@ TEST_F(Upkeep, ARestoreOntoAFullDiskOrOverARefusedTableSaysWhy) {
   EXPECT_FALSE(stagingLeft());
 }
 
+// The archive and the folder that holds it reach the medium before the archive takes its
+// name: a backup failing at any create, sync or rename in the backup folder (a full disk, an
+// I/O error that a stick or a share tells only at the sync, a write cut short) is a failed
+// backup, told in the one wording, and no archive stands under the name the user notes.
+TEST_F(Upkeep, ABackupFailingAtAnyPointOfItsFolderIsAFailedBackupAndLeavesNoArchive) {
+  using testfault::FaultAnswer;
+  using testfault::WriteFault;
+  int points = 0, syncs = 0;
+  {
+    WriteFault count(WriteFault::countOnly(), ment());
+    ASSERT_TRUE(upkeep::mentesKeszit(ment(), "DorvanW_20240103_0800").ok);
+    points = WriteFault::seen();
+  }
+  {
+    WriteFault count(WriteFault::countOnly(WriteOp::Sync), ment());
+    ASSERT_TRUE(upkeep::mentesKeszit(ment(), "DorvanW_20240103_0801").ok);
+    syncs = WriteFault::seen();
+  }
+  // The archive's data, the folder after its first name, the folders after its shown name.
+  ASSERT_GE(syncs, 3);
+  fs::remove_all(ment());
+  fs::create_directories(ment());
+  struct Kind {
+    const char* name;
+    int err;
+    FaultAnswer answer;
+  };
+  for (const Kind& k : {Kind{"full disk", ENOSPC, FaultAnswer::Error}, Kind{"I/O error", EIO, FaultAnswer::Error},
+                        Kind{"short write", ENOSPC, FaultAnswer::Part}}) {
+    for (int at = 1; at <= points; ++at) {
+      SCOPED_TRACE(std::string(k.name) + " at point " + std::to_string(at) + " of " + std::to_string(points));
+      upkeep::MentesEredmeny r;
+      {
+        WriteFault fault({at, k.err, false, std::nullopt, "", k.answer}, ment());
+        r = upkeep::mentesKeszit(ment(), "DorvanW_20240103_0900");
+        ASSERT_EQ(WriteFault::failed(), 1);
+      }
+      EXPECT_FALSE(r.ok);
+      if (k.err == ENOSPC) {
+        EXPECT_EQ(r.error.rfind("Betelt a lemez: nincs elég szabad hely a(z) ", 0), 0u) << r.error;
+      } else {
+        EXPECT_NE(r.error.find("hiba a lemezen"), std::string::npos) << r.error;
+      }
+      EXPECT_FALSE(fs::exists(ment() + "DorvanW_20240103_0900.ZIP"));
+    }
+  }
+}
+
+// GULARD's take-over on a data directory near full: told in Hungarian, naming the data
+// directory (not GULARD's file), before anything goes in; a copy into it that finds the disk
+// full says the same.
+TEST_F(Upkeep, ATakeOverOnAFullDataDirectoryNamesItBeforeAnythingGoesIn) {
+  const std::string in = d.base() + "ATVEVO/";
+  fs::create_directories(in);
+  for (const char* t : {"menu", "igenylo", "telep"}) fs::copy_file(d.data() + t + ".dbf", in + t + ".dbf");
+  d.menu("0007", "Csak a programban");
+  const auto before = d.files();
+  const std::string full = "Betelt a lemez: nincs elég szabad hely a(z) " + d.data() + " mappában";
+  for (const std::uint64_t room : {0u, 4096u, 16384u}) {
+    SCOPED_TRACE(std::to_string(room) + " bytes free");
+    upkeep::atvetelSzabadHely() = [room](const std::string&) { return std::optional<std::uint64_t>(room); };
+    const std::string said = upkeep::gulardAtvetel(in);
+    upkeep::atvetelSzabadHely() = platform::sys::freeSpace;
+    EXPECT_EQ(said.rfind(full, 0), 0u) << said;
+    EXPECT_TRUE(d.files() == before);
+    EXPECT_TRUE(namesFrom(d.data(), ".atvetel-").empty());
+  }
+  {
+    testfault::WriteFault fault({1, ENOSPC, true, WriteOp::Write, ".atvetel-"});
+    EXPECT_EQ(upkeep::gulardAtvetel(in), full);
+  }
+  EXPECT_TRUE(d.files() == before);
+  EXPECT_TRUE(namesFrom(d.data(), ".atvetel-").empty());
+}
+
 TEST(BackupList, ReadsWhatTheBackupWroteAndRefusesSpoiltLines) {
   const std::vector<upkeep::JegyzekSor> files = {{"ATORZS.DBF", 1234, 0x0badf00du}, {"ntx/atorzs.ntx", 0, 0xffffffffu}};
   const auto back = upkeep::jegyzekOlvasas(upkeep::mentesJegyzek(files));

@@ -481,12 +481,18 @@ TEST_F(DialogRun, AModalFormIsATopLevelWindowPlacedBelowTheApplicationsCaption) 
   f->create();
   EXPECT_EQ(f->parent(), gui::AppDesktop());
   EXPECT_EQ(f->GetOwner(), ObjectPtr(owner));
-  const double caption = double(APIGETSYSTEMMETRICS(4));
-  const gui::Point app = std::dynamic_pointer_cast<gui::Window>(GETAPP())
-                             ? std::dynamic_pointer_cast<gui::Window>(GETAPP())->currentPos()
-                             : gui::Point{};
-  EXPECT_DOUBLE_EQ(f->currentPos().x, 40 + app.x);
-  EXPECT_DOUBLE_EQ(f->currentPos().y, 40 + caption + 3 + app.y);
+  // Not at its designed place below the application's caption: it opens centred on the
+  // window it belongs to, the screen's middle when that is not shown.
+  const gui::WindowPtr over = f->owner();
+  gui::Point centre;
+  if (over && over != gui::AppDesktop() && over->isVisible()) {
+    centre = {over->currentPos().x + over->currentSize().w / 2, over->currentPos().y + over->currentSize().h / 2};
+  } else {
+    const gui::ScreenArea screen = gui::availableScreenArea();
+    centre = {screen.pos.x + screen.size.w / 2, screen.pos.y + screen.size.h / 2};
+  }
+  EXPECT_NEAR(f->currentPos().x + f->currentSize().w / 2, centre.x, 1);
+  EXPECT_NEAR(f->currentPos().y + f->currentSize().h / 2, centre.y, 1);
   EXPECT_FALSE(f->minButton);
   EXPECT_TRUE(f->taskList);
   f->destroy();
@@ -514,6 +520,69 @@ TEST_F(DialogRun, CentringOnAReferenceAndBeforeCreation) {
   tall->Center(ref);
   EXPECT_DOUBLE_EQ(tall->currentPos().y + tall->currentSize().h, 100 + rs.h);
   for (const auto& w : {ref, d, tall}) w->destroy();
+}
+
+// Every dialog opens centred on the window it belongs to, with the size it shows with,
+// however it was made: at its designed place (the graphic print dialog's corner), or centred
+// on the application's work area before it grew. One the program placed before creating it
+// keeps that place; one whose owner is not on the screen opens in the screen's middle.
+TEST_F(DialogRun, EveryDialogOpensCentredOnItsOwnerWithTheSizeItShowsWith) {
+  auto app = std::make_shared<kvDialog>(gui::AppDesktop(), nullptr, gui::Point{60, 80}, gui::Size{700, 500}, Value(),
+                                        true, 2);
+  app->create();
+  app->Show();
+  GETAPP(app);
+  harness::runUntilIdle();
+  const auto centreOf = [](const gui::Window& w) {
+    const gui::Point p = w.currentPos();
+    const gui::Size s = w.currentSize();
+    return gui::Point{p.x + s.w / 2, p.y + s.h / 2};
+  };
+  const auto expectCentredOn = [&](const gui::Window& w, gui::Point centre) {
+    EXPECT_NEAR(centreOf(w).x, centre.x, 1) << w.caption();
+    EXPECT_NEAR(centreOf(w).y, centre.y, 1) << w.caption();
+  };
+
+  auto designed = std::make_shared<kvDialog>(gui::AppDesktop(), nullptr, gui::Point{100, 100}, gui::Size{520, 370},
+                                             Value(), false);
+  designed->setTitle("designed");
+  designed->SetModal();
+  designed->create();
+  designed->Show();
+  expectCentredOn(*designed, centreOf(*app));
+
+  auto grown = std::make_shared<kvDialog>(gui::AppDesktop(), nullptr, gui::Point{0, 0}, gui::Size{200, 100}, Value(),
+                                          false);
+  grown->setTitle("grown");
+  grown->Center(app->drawingArea());
+  grown->SetModal();
+  grown->create();
+  grown->setSize({400, 300});  // its controls made it larger after it was centred
+  grown->Show();
+  expectCentredOn(*grown, centreOf(*app));
+
+  auto placed = std::make_shared<kvDialog>(gui::AppDesktop(), nullptr, gui::Point{0, 0}, gui::Size{200, 100},
+                                           Value(), false);
+  placed->setTitle("placed");
+  placed->setPos({10, 20});
+  placed->SetModal();
+  placed->create();
+  placed->Show();
+  EXPECT_EQ(placed->currentPos(), (gui::Point{10, 20}));
+
+  app->hide();
+  auto unseen = std::make_shared<kvDialog>(gui::AppDesktop(), nullptr, gui::Point{100, 100}, gui::Size{300, 200},
+                                           Value(), false);
+  unseen->setTitle("unseen");
+  unseen->SetModal();
+  unseen->create();
+  unseen->Show();
+  const gui::ScreenArea screen = gui::availableScreenArea();
+  expectCentredOn(*unseen, {screen.pos.x + screen.size.w / 2, screen.pos.y + screen.size.h / 2});
+
+  for (const auto& w : {designed, grown, placed, unseen}) w->destroy();
+  app->destroy();
+  forgetApp();
 }
 
 TEST_F(DialogRun, ScrollBarsFollowTheSizeOfTheWindow) {

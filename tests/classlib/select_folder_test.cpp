@@ -162,6 +162,33 @@ TEST_F(SelectFolder, TheDriveListShowsEachDriveByItsKind) {
   EXPECT_TRUE(dialog->aNetFolder.empty());
 }
 
+// Without a drive map, as on any Linux desktop: the list offers the user's home, the
+// program's own folder and the computer's root, not a drive "C:"; a start folder in the home
+// opens under the home's row.
+TEST_F(SelectFolder, WithoutADriveMapTheListOffersTheHomeTheProgramsFolderAndTheComputer) {
+  const std::string home = dir.path() + "home/";
+  fs::create_directories(home + "bank/2026");
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedHome = oldHome ? oldHome : "";
+  ::setenv("HOME", home.c_str(), 1);
+  platform::path::setDriveMap({});
+  auto dialog = opened(Value(home + "bank/2026/"));
+  const std::string here = platform::sys::currentDirectory();
+  ASSERT_GE(dialog->aCmbDrive.size(), 3u);
+  EXPECT_EQ(dialog->aCmbDrive[0], (dlgSelectDir::DriveRow{"Saját mappa (" + home + ")", home}));
+  EXPECT_EQ(dialog->aCmbDrive[1], (dlgSelectDir::DriveRow{"A program mappája (" + here + ")", here}));
+  EXPECT_EQ(dialog->aCmbDrive[2], (dlgSelectDir::DriveRow{"Számítógép (/)", "/"}));
+  for (const auto& row : dialog->aCmbDrive) EXPECT_NE(row.text.substr(0, 2), "C:") << row.text;
+  EXPECT_EQ(dialog->cmbDrive->GetSelectedData().textOr(), home);
+  const auto top = driveItem(*dialog);
+  ASSERT_TRUE(top);
+  EXPECT_EQ(top->caption(), "Saját mappa (" + home + ")");
+  EXPECT_EQ(data(dialog->oTree->getData()), home + "bank/2026/");
+  dialog->destroy();
+  if (oldHome) ::setenv("HOME", savedHome.c_str(), 1);
+  else ::unsetenv("HOME");
+}
+
 TEST_F(SelectFolder, TheStartFolderOpensLevelByLevelListingOnlyOpenedFolders) {
   auto dialog = opened(Value("c:\\adat\\2024\\"));  // Windows form, lower case
   EXPECT_EQ(dialog->cmbDrive->GetSelectedData().textOr(), c);
@@ -263,8 +290,10 @@ TEST_F(SelectFolder, ADriveThatCannotBeReadIsReportedAndTheListGoesBack) {
   testbox::Boxes boxes;
   auto dialog = opened(Value("C:\\ADAT\\"));
   fs::remove_all(d);  // the medium is pulled after the list was built
-  const int dRow = 2;
-  ASSERT_EQ(dialog->aCmbDrive[std::size_t(dRow - 1)].root, d);
+  int dRow = 0;
+  while (std::size_t(dRow) < dialog->aCmbDrive.size() && dialog->aCmbDrive[std::size_t(dRow)].root != d) ++dRow;
+  ASSERT_LT(std::size_t(dRow), dialog->aCmbDrive.size());
+  ++dRow;  // the list's rows count from 1
   dialog->cmbDrive->SelectItem(Value(dRow));
   EXPECT_TRUE(dialog->cmbDrive->Validate(Value(false)));  // the list loses the focus
   harness::runUntilIdle();

@@ -201,7 +201,7 @@ TEST_F(Pack, FailedOrKilledAtAnyStepLeavesTheOldTableOrThePackedOne) {
             folder = dir.path();
             platform::sys::writeFaultHook = [](platform::sys::WriteOp, const std::string& p) {
               if (p.rfind(folder, 0) == 0 && ++seen == stop) ::_exit(9);
-              return 0;
+              return platform::sys::InjectedFault{};
             };
             pack();
             ::_exit(0);

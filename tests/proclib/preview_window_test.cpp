@@ -11,7 +11,9 @@
 #include <chrono>
 #include <thread>
 
+#include "classlib/appsvc/app.h"
 #include "classlib/buttons/kvpushbutton.h"
+#include "classlib/dialog/kvdialog.h"
 #include "classlib/buttons/kvradiobutton.h"
 #include "classlib/buttons/kvsettinggroup.h"
 #include "classlib/controls/kvcheckbox.h"
@@ -579,6 +581,33 @@ TEST_F(PreviewWindow, SearchFindsMarksAndStepsThroughHits) {
       });
   kerno::GRALISTVEG(l);
   EXPECT_TRUE(script->done());
+}
+
+// The graphic print dialog opens centred on the application window, not at the corner its
+// design names.
+TEST_F(PreviewWindow, ThePrintDialogOpensCentredOnTheApplicationWindow) {
+  auto app = std::make_shared<vexa2::kvDialog>(gui::AppDesktop(), nullptr, gui::Point{30, 40}, gui::Size{900, 650},
+                                               Value(), true, 2);
+  app->create();
+  app->Show();
+  vexa2::GETAPP(app);
+  harness::runUntilIdle();
+  auto d = std::make_shared<kerno::MYPREVPRT>(gui::AppDesktop(), gui::AppDesktop());
+  d->veg = 2;
+  d->create();
+  auto steps = kernotest::ModalSteps::make();
+  gui::Point centre, expected;
+  steps->then([&] {
+    centre = {d->currentPos().x + d->currentSize().w / 2, d->currentPos().y + d->currentSize().h / 2};
+    expected = {app->currentPos().x + app->currentSize().w / 2, app->currentPos().y + app->currentSize().h / 2};
+    gui::PostAppEvent(gui::ev::Close, {}, {}, d);
+  });
+  steps->start();
+  d->ShowModal();
+  EXPECT_NEAR(centre.x, expected.x, 1);
+  EXPECT_NEAR(centre.y, expected.y, 1);
+  app->destroy();
+  vexa2::forgetApp();
 }
 
 TEST_F(PreviewWindow, PrintDialogChecksItsRange) {

@@ -218,7 +218,8 @@ TEST_F(StrupdTest, FailedReplacementRestoresTheOldFiles) {
       EXPECT_TRUE(dir.exists("atorzs1.ntx"));
       EXPECT_FALSE(leftovers());
       ASSERT_EQ(boxes->shown.size(), 1u);
-      EXPECT_NE(boxes->shown[0].text.find(at % 2 ? "betelt a lemez" : "hiba a lemezen"), std::string::npos)
+      EXPECT_NE(boxes->shown[0].text.find(at % 2 ? "etelt a lemez: nincs elég szabad hely a(z) " : "hiba a lemezen"),
+                std::string::npos)
           << boxes->shown[0].text;
     }
   }

@@ -23,6 +23,7 @@
 
 using namespace platform;
 using namespace platform::db;
+using testfault::FaultAnswer;
 using testfault::WriteFault;
 using testfault::WriteOp;
 
@@ -484,4 +485,93 @@ TEST_F(Faults, CleanCloseRemovesAnUnusedMarkFile) {
   DBCLOSEAREA();
   EXPECT_FALSE(dir.exists("pay.ntm"));
   EXPECT_FALSE(inFlightLeft(dir / "pay.dbf"));
+}
+
+// Every write point of a pack and of an exclusive commit, the mark file's among them, with a
+// full disk, an I/O error or a short write: every injected failure is told (none ends as a
+// success), and the table is as it was or as changed, every record once. A mark that
+// cannot be cleared stays for the index check.
+TEST_F(Faults, EveryFailedWriteOfAPackOrACommitIsTold) {
+  makeTable(dir);
+  const std::vector<long> before = ids(dir);
+  std::vector<long> packed, changed = before;
+  for (long id : before)
+    if (id != 3 && id != 41) packed.push_back(id);
+  changed[8] = 909;
+  struct Task {
+    const char* name;
+    std::function<void()> run;
+    std::vector<long> after;
+  };
+  const std::vector<Task> tasks = {
+      {"pack", [] { DBPACK(); }, packed},
+      {"commit",
+       [] {
+         DBGOTO(9);
+         FIELDPUT(1, Value(909));
+         DBCOMMIT();
+       },
+       changed},
+  };
+  struct Kind {
+    const char* name;
+    int err;
+    FaultAnswer answer;
+  };
+  const Kind kinds[] = {{"ENOSPC", ENOSPC, FaultAnswer::Error},
+                        {"EIO", EIO, FaultAnswer::Error},
+                        {"short write", ENOSPC, FaultAnswer::Part}};
+  for (const Task& t : tasks) {
+    int points = 0, markPoints = 0;
+    {
+      dbtest::TempDir here;
+      copyDir(dir, here);
+      ASSERT_TRUE(openTable(here, false));
+      WriteFault count(WriteFault::countOnly(), here.path());
+      t.run();
+      DBCLOSEALL();
+      points = WriteFault::seen();
+    }
+    {
+      dbtest::TempDir here;
+      copyDir(dir, here);
+      ASSERT_TRUE(openTable(here, false));
+      WriteFault count(WriteFault::countOnly(std::nullopt, ".ntm"), here.path());
+      t.run();
+      DBCLOSEALL();
+      markPoints = WriteFault::seen();
+    }
+    ASSERT_GE(markPoints, 2) << t.name << ": the mark set and cleared";
+    ASSERT_GT(points, markPoints);
+    for (const Kind& k : kinds) {
+      for (int at = 1; at <= points; ++at) {
+        SCOPED_TRACE(std::string(t.name) + ", " + k.name + " at point " + std::to_string(at));
+        dbtest::TempDir here;
+        copyDir(dir, here);
+        ASSERT_TRUE(openTable(here, false));
+        bool told = false;
+        int failed = 0;
+        {
+          WriteFault fault({at, k.err, false, std::nullopt, "", k.answer}, here.path());
+          try {
+            t.run();
+            DBCLOSEALL();
+          } catch (const RuntimeError& e) {
+            told = true;
+            EXPECT_TRUE(e.error().genCode == dbgen::Write || e.error().genCode == dbgen::Create) << e.error().description;
+          }
+          try {
+            DBCLOSEALL();
+          } catch (const RuntimeError&) {
+            told = true;
+          }
+          failed = WriteFault::failed();
+        }
+        if (failed == 0) continue;  // a short write of a single byte: nothing to cut
+        EXPECT_TRUE(told) << "a failed write ended as a success";
+        const std::vector<long> now = ids(here);
+        EXPECT_TRUE(now == before || now == t.after) << "records: " << now.size();
+      }
+    }
+  }
 }

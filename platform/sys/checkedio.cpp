@@ -1,0 +1,304 @@
+#include "platform/sys/checkedio.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "platform/sys/writefault.h"
+
+namespace platform::sys::io {
+
+namespace {
+
+int failed(int err) {
+  errno = err;
+  return err;
+}
+
+int done() {
+  errno = 0;
+  return 0;
+}
+
+// The error an injected answer fails with (a test that names none: a full disk).
+int injectedErr(const InjectedFault& f) { return f.err != 0 ? f.err : ENOSPC; }
+
+// The rule for every write: call(p, n, off) writes up to n bytes of p at off (or at the
+// descriptor's position) and answers as write(2) does.
+template <class Call>
+int writeLoop(const char* p, std::size_t n, off_t off, const std::string& path, Call call, std::size_t* written = nullptr) {
+  int interrupts = 0;
+  std::size_t none = 0;
+  std::size_t& out = written ? *written : none;
+  out = 0;
+  // The usual case, with no test's hook: one call takes the whole buffer. Any other answer
+  // goes by the rule below, with what that call wrote counted.
+  if (!writeFaultHook && n > 0) {
+    const ssize_t r = call(p, n, off);
+    if (r > 0 && static_cast<std::size_t>(r) == n) {
+      out = n;
+      return done();
+    }
+    if (r == 0) return failed(ENOSPC);
+    if (r < 0 && errno != EINTR) return failed(errno);
+    if (r > 0) {
+      p += r;
+      n -= static_cast<std::size_t>(r);
+      off += r;
+      out = static_cast<std::size_t>(r);
+    }
+  }
+  while (n > 0) {
+    const InjectedFault f = injectedWriteFault(WriteOp::Write, path);
+    ssize_t r;
+    int err = 0;
+    switch (f.answer) {
+      case FaultAnswer::None:
+        r = call(p, n, off);
+        err = r < 0 ? errno : 0;
+        break;
+      case FaultAnswer::Error:
+        r = -1;
+        err = injectedErr(f);
+        break;
+      case FaultAnswer::Zero:
+        r = call(p, 0, off);  // the system's own answer to a write that takes nothing
+        err = r < 0 ? errno : 0;
+        break;
+      case FaultAnswer::Part:
+        if (n < 2) return failed(injectedErr(f));
+        r = call(p, n / 2, off);
+        err = r < 0 ? errno : 0;
+        break;
+    }
+    if (r < 0) {
+      if (err == EINTR && ++interrupts <= kMaxInterrupts) continue;
+      return failed(err);
+    }
+    if (r == 0) return failed(ENOSPC);
+    interrupts = 0;
+    p += r;
+    n -= static_cast<std::size_t>(r);
+    off += r;
+    out += static_cast<std::size_t>(r);
+    if (f.answer == FaultAnswer::Part && n > 0) return failed(injectedErr(f));
+  }
+  return done();
+}
+
+// A call that changes nothing when it fails (create, rename, link, cut): an injected failure
+// takes the place of the call.
+template <class Call>
+int onceUnlessFailed(WriteOp op, const std::string& path, Call call) {
+  for (int interrupts = 0;;) {
+    const InjectedFault f = injectedWriteFault(op, path);
+    const int err = f ? injectedErr(f) : (call() == 0 ? 0 : errno);
+    if (err == 0) return done();
+    if (err == EINTR && ++interrupts <= kMaxInterrupts) continue;
+    return failed(err);
+  }
+}
+
+template <class Call>
+int syncLoop(const std::string& path, Call call) {
+  for (int interrupts = 0;;) {
+    int err = call() == 0 ? 0 : errno;
+    if (const InjectedFault f = injectedWriteFault(WriteOp::Sync, path)) err = injectedErr(f);
+    if (err == 0 || err == EINVAL) return done();
+    if (err == EINTR && ++interrupts <= kMaxInterrupts) continue;
+    return failed(err);
+  }
+}
+
+}  // namespace
+
+int writeAll(int fd, const void* buf, std::size_t n, const std::string& path, std::size_t* written) {
+  return writeLoop(static_cast<const char*>(buf), n, 0, path,
+                   [fd](const char* p, std::size_t k, off_t) { return ::write(fd, p, k); }, written);
+}
+
+int pwriteAll(int fd, const void* buf, std::size_t n, off_t off, const std::string& path) {
+  return writeLoop(static_cast<const char*>(buf), n, off, path,
+                   [fd](const char* p, std::size_t k, off_t at) { return ::pwrite(fd, p, k, at); });
+}
+
+int pwritevAll(int fd, const iovec* iov, int count, off_t off, const std::string& path) {
+  std::size_t left = 0;
+  for (int i = 0; i < count; ++i) left += iov[i].iov_len;
+  // The buffers still to write: the caller's until a call comes short (the usual case makes
+  // one call and copies nothing).
+  // The usual case, with no test's hook: one call takes every buffer. A call that comes
+  // short is made again whole by the loop below: at the same offsets with the same bytes,
+  // what it wrote is written again unchanged.
+  if (!writeFaultHook && left > 0) {
+    const ssize_t r = ::pwritev(fd, iov, count, off);
+    if (r > 0 && static_cast<std::size_t>(r) == left) return done();
+  }
+  std::vector<iovec> rest;
+  const iovec* cur = iov;
+  int curCount = count;
+  int interrupts = 0;
+  while (left > 0) {
+    const InjectedFault f = injectedWriteFault(WriteOp::Write, path);
+    std::size_t give = left;
+    if (f.answer == FaultAnswer::Error || (f.answer == FaultAnswer::Part && left < 2)) {
+      if (injectedErr(f) == EINTR && ++interrupts <= kMaxInterrupts) continue;
+      return failed(injectedErr(f));
+    }
+    if (f.answer == FaultAnswer::Zero) give = 0;
+    if (f.answer == FaultAnswer::Part) give = left / 2;
+    ssize_t r;
+    if (give == left) {
+      r = ::pwritev(fd, cur, curCount, off);
+    } else {
+      // The first give bytes of the buffers.
+      std::vector<iovec> part;
+      for (int i = 0; i < curCount && give > 0; ++i) {
+        const std::size_t len = std::min(give, cur[i].iov_len);
+        part.push_back({cur[i].iov_base, len});
+        give -= len;
+      }
+      r = ::pwritev(fd, part.data(), static_cast<int>(part.size()), off);
+    }
+    if (r < 0) {
+      if (errno == EINTR && ++interrupts <= kMaxInterrupts) continue;
+      return failed(errno);
+    }
+    if (r == 0) return failed(ENOSPC);
+    interrupts = 0;
+    left -= static_cast<std::size_t>(r);
+    off += r;
+    if (f.answer == FaultAnswer::Part && left > 0) return failed(injectedErr(f));
+    if (left == 0) break;
+    // Drops the r bytes written from the front of the buffers.
+    std::vector<iovec> next;
+    std::size_t skip = static_cast<std::size_t>(r);
+    for (int i = 0; i < curCount; ++i) {
+      if (skip >= cur[i].iov_len) {
+        skip -= cur[i].iov_len;
+        continue;
+      }
+      next.push_back({static_cast<char*>(cur[i].iov_base) + skip, cur[i].iov_len - skip});
+      skip = 0;
+    }
+    rest = std::move(next);
+    cur = rest.data();
+    curCount = static_cast<int>(rest.size());
+  }
+  return done();
+}
+
+int syncData(int fd, const std::string& path) {
+  return syncLoop(path, [fd] { return ::fdatasync(fd); });
+}
+
+int syncFile(int fd, const std::string& path) {
+  return syncLoop(path, [fd] { return ::fsync(fd); });
+}
+
+int syncFolder(const std::string& folder) {
+  int fd;
+  do fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return failed(errno);
+  const int err = syncLoop(folder, [fd] { return ::fsync(fd); });
+  ::close(fd);  // read only: nothing for the close to tell
+  return err ? failed(err) : done();
+}
+
+int syncPath(const std::string& path) {
+  int fd;
+  do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return failed(errno);
+  const int err = syncData(fd, path);
+  ::close(fd);
+  return err ? failed(err) : done();
+}
+
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return "./";
+  return path.substr(0, slash + 1);
+}
+
+int renameOnly(const std::string& from, const std::string& to) {
+  return onceUnlessFailed(WriteOp::Rename, to, [&] { return ::rename(from.c_str(), to.c_str()); });
+}
+
+namespace {
+// The folders a rename changed reach the medium.
+int syncRenamed(const std::string& from, const std::string& to) {
+  const std::string folder = folderOf(to);
+  if (int err = syncFolder(folder)) return err;
+  if (const std::string old = folderOf(from); old != folder)
+    if (int err = syncFolder(old)) return err;
+  return done();
+}
+
+// Whether a file system without RENAME_NOREPLACE answered so.
+bool noReplaceUnknown(int err) { return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP; }
+}  // namespace
+
+int renameSynced(const std::string& from, const std::string& to) {
+  if (int err = renameOnly(from, to)) return err;
+  return syncRenamed(from, to);
+}
+
+int renameNewSynced(const std::string& from, const std::string& to) {
+  const int err = onceUnlessFailed(WriteOp::Rename, to, [&] {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (!noReplaceUnknown(errno)) return -1;
+    if (::link(from.c_str(), to.c_str()) != 0) return -1;
+    ::unlink(from.c_str());  // the old name left behind is a second name of the same file
+    return 0;
+  });
+  if (err) return err;
+  return syncRenamed(from, to);
+}
+
+int linkOnly(const std::string& from, const std::string& to) {
+  return onceUnlessFailed(WriteOp::Link, to, [&] { return ::link(from.c_str(), to.c_str()); });
+}
+
+int linkSynced(const std::string& from, const std::string& to) {
+  if (int err = linkOnly(from, to)) return err;
+  return syncFolder(folderOf(to));
+}
+
+int makeTempFolder(std::string& templ) {
+  const std::string pattern = templ;
+  return onceUnlessFailed(WriteOp::Create, pattern, [&] {
+    templ = pattern;
+    return ::mkdtemp(templ.data()) ? 0 : -1;
+  });
+}
+
+int createFile(const std::string& path, int flags, mode_t mode, int& fd) {
+  fd = -1;
+  return onceUnlessFailed(WriteOp::Create, path, [&] {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    return fd < 0 ? -1 : 0;
+  });
+}
+
+int createExclusive(const std::string& path, mode_t mode, int& fd) {
+  return createFile(path, O_RDWR | O_CREAT | O_EXCL, mode, fd);
+}
+
+int truncateTo(int fd, off_t size, const std::string& path) {
+  return onceUnlessFailed(WriteOp::Write, path, [&] { return ::ftruncate(fd, size); });
+}
+
+int closeChecked(int fd, const std::string& path) {
+  int err = ::close(fd) == 0 ? 0 : errno;
+  if (err == EINTR) err = 0;
+  if (const InjectedFault f = injectedWriteFault(WriteOp::Close, path)) err = f.err == EINTR ? 0 : injectedErr(f);
+  return err ? failed(err) : done();
+}
+
+}  // namespace platform::sys::io

@@ -1,0 +1,85 @@
+#pragma once
+// Every write of the program's files (tables, memos, indexes, marks, journals, units,
+// archives, settings, bank, export and print files) goes through these calls, with one rule
+// for every answer of the system:
+//
+//  - Each call returns 0 when it is done, else the errno of its failure (errno holds it too);
+//    nothing later reads a stale errno.
+//  - EINTR is retried (the interrupted call did nothing); at most kMaxInterrupts times in a
+//    row without progress, after which the call fails with EINTR, never looping for good.
+//  - A write that gets part of its bytes out goes on with the rest.
+//  - A write that returns 0 for a non-empty buffer failed for want of room: ENOSPC (a regular
+//    file's write makes no progress without an error only when the file system has no room
+//    left for it; taking it for anything else would loop or tell a wrong cause).
+//  - A sync that the file system cannot do (EINVAL: a pipe, a special file, a file system
+//    without syncs) has nothing to wait for and is done.
+//  - A close is never retried (the descriptor is gone even when it was interrupted); an EINTR
+//    from it is done, any other error (a network share telling a late write error) is the
+//    close's failure.
+//
+// A test's injected fault (writefault.h) is asked at each system call and takes the place of
+// the system's answer there, so the code above reads an injected failure where it reads a
+// real one: a sync or a close is made and its answer replaced; a failing write hands the
+// system only what a full disk would take (nothing, or the first part for a short write);
+// a failing create, rename, link or cut is not made, as the system leaves nothing done then.
+
+#include <sys/types.h>
+#include <sys/uio.h>
+
+#include <cstddef>
+#include <string>
+
+namespace platform::sys::io {
+
+inline constexpr int kMaxInterrupts = 1000;
+
+// Writes all n bytes at the descriptor's position (path: for the fault check only); done, when
+// given, gets the bytes that reached the file (all of them, or those before the failure).
+int writeAll(int fd, const void* buf, std::size_t n, const std::string& path, std::size_t* done = nullptr);
+// Writes all n bytes at offset off.
+int pwriteAll(int fd, const void* buf, std::size_t n, off_t off, const std::string& path);
+// Writes the buffers one after the other at offset off, in one call where the system takes
+// them whole.
+int pwritevAll(int fd, const iovec* iov, int count, off_t off, const std::string& path);
+
+// Waits until the file's data (and what is needed to read it back) is on the medium.
+int syncData(int fd, const std::string& path);
+// The same with all of the file's metadata (fsync).
+int syncFile(int fd, const std::string& path);
+// Waits until the folder's entries (a new, renamed or removed name) are on the medium.
+int syncFolder(const std::string& folder);
+// Opens path, syncs its data and closes it.
+int syncPath(const std::string& path);
+
+// Renames from to to and syncs the folder of to (and that of from when it is another).
+int renameSynced(const std::string& from, const std::string& to);
+// The same without the folder's sync (where a later sync of the folder covers it).
+int renameOnly(const std::string& from, const std::string& to);
+// Renames from to to only where to does not exist yet (EEXIST else), atomically, and syncs
+// the folders as renameSynced does. A file system without RENAME_NOREPLACE gets a hard link
+// (which never replaces) and the old name's removal.
+int renameNewSynced(const std::string& from, const std::string& to);
+// Makes the hard link to of from and syncs its folder.
+int linkSynced(const std::string& from, const std::string& to);
+// The same without the folder's sync.
+int linkOnly(const std::string& from, const std::string& to);
+
+// Opens path with flags | O_CLOEXEC (O_CREAT in them: created with mode); fd gets the
+// descriptor or -1.
+int createFile(const std::string& path, int flags, mode_t mode, int& fd);
+// Creates path, which must not exist yet, for reading and writing.
+int createExclusive(const std::string& path, mode_t mode, int& fd);
+
+// Makes a new folder from a mkdtemp template (its XXXXXX replaced by the name made).
+int makeTempFolder(std::string& templ);
+
+// Cuts (or extends) the file to size bytes.
+int truncateTo(int fd, off_t size, const std::string& path);
+
+// Closes fd (not retried: see above).
+int closeChecked(int fd, const std::string& path);
+
+// The folder of a path, with its trailing "/" ("./" for a bare name).
+std::string folderOf(const std::string& path);
+
+}  // namespace platform::sys::io

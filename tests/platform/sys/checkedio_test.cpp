@@ -1,0 +1,256 @@
+// The checked write layer: for each call, the answer a test injects in place of the system's
+// (interrupted, a write that returns 0, a short write, a full disk, an I/O error) ends the
+// same way a real one would, by the one rule, with nothing looping for good and errno the
+// returned error.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+
+#include "../../writefault.h"
+#include "platform/sys/checkedio.h"
+#include "testdir.h"
+
+namespace io = platform::sys::io;
+using testfault::FaultAnswer;
+using testfault::WriteFault;
+using testfault::WriteOp;
+
+namespace {
+
+const std::string kBytes = "0123456789";
+
+struct Call {
+  const char* name;
+  WriteOp op;
+  // Makes the call in dir; the layer's answer.
+  std::function<int(const testutil::TempDir&)> run;
+  // What the call left (the file's bytes, which names stand, ...).
+  std::function<std::string(const testutil::TempDir&)> left;
+  std::string whole, none, part;  // as left by a call done, not done, and done half way
+};
+
+int openRw(const testutil::TempDir& d) { return ::open((d / "f").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644); }
+
+std::string names(const testutil::TempDir& d) {
+  return std::string(d.exists("f") ? "f" : "") + (d.exists("g") ? "g" : "");
+}
+
+std::vector<Call> calls() {
+  auto bytes = [](const testutil::TempDir& d) { return d.read("f"); };
+  auto nothing = [](const testutil::TempDir&) { return std::string(); };
+  return {
+      {"writeAll", WriteOp::Write,
+       [](const testutil::TempDir& d) {
+         const int fd = openRw(d);
+         const int err = io::writeAll(fd, kBytes.data(), kBytes.size(), d / "f");
+         ::close(fd);
+         return err;
+       },
+       bytes, kBytes, "", "01234"},
+      {"pwriteAll", WriteOp::Write,
+       [](const testutil::TempDir& d) {
+         const int fd = openRw(d);
+         const int err = io::pwriteAll(fd, kBytes.data(), kBytes.size(), 0, d / "f");
+         ::close(fd);
+         return err;
+       },
+       bytes, kBytes, "", "01234"},
+      {"pwritevAll", WriteOp::Write,
+       [](const testutil::TempDir& d) {
+         const int fd = openRw(d);
+         char a[] = "012", b[] = "3456", c[] = "789";
+         const iovec iov[3] = {{a, 3}, {b, 4}, {c, 3}};
+         const int err = io::pwritevAll(fd, iov, 3, 0, d / "f");
+         ::close(fd);
+         return err;
+       },
+       bytes, kBytes, "", "01234"},
+      {"syncData", WriteOp::Sync,
+       [](const testutil::TempDir& d) {
+         const int fd = openRw(d);
+         const int err = io::syncData(fd, d / "f");
+         ::close(fd);
+         return err;
+       },
+       nothing, "", "", ""},
+      {"syncFolder", WriteOp::Sync, [](const testutil::TempDir& d) { return io::syncFolder(d.path()); }, nothing,
+       "", "", ""},
+      {"renameSynced", WriteOp::Rename,
+       [](const testutil::TempDir& d) {
+         d.write("f", "x");
+         return io::renameSynced(d / "f", d / "g");
+       },
+       names, "g", "f", "f"},
+      {"linkSynced", WriteOp::Link,
+       [](const testutil::TempDir& d) {
+         d.write("f", "x");
+         return io::linkSynced(d / "f", d / "g");
+       },
+       names, "fg", "f", "f"},
+      {"createExclusive", WriteOp::Create,
+       [](const testutil::TempDir& d) {
+         int fd = -2;
+         const int err = io::createExclusive(d / "f", 0644, fd);
+         if ((err == 0) != (fd >= 0)) return -1;  // a descriptor exactly when done
+         if (fd >= 0) ::close(fd);
+         return err;
+       },
+       names, "f", "", ""},
+      {"truncateTo", WriteOp::Write,
+       [](const testutil::TempDir& d) {
+         d.write("f", kBytes);
+         const int fd = openRw(d);
+         const int err = io::truncateTo(fd, 4, d / "f");
+         ::close(fd);
+         return err;
+       },
+       bytes, "0123", kBytes, kBytes},
+      {"closeChecked", WriteOp::Close,
+       [](const testutil::TempDir& d) {
+         const int fd = openRw(d);
+         const int err = io::closeChecked(fd, d / "f");
+         // The descriptor is gone whatever the close answered.
+         if (::fcntl(fd, F_GETFD) != -1) return -1;
+         return err;
+       },
+       nothing, "", "", ""},
+  };
+}
+
+bool isWrite(const Call& c) { return c.op == WriteOp::Write && std::string(c.name) != "truncateTo"; }
+
+}  // namespace
+
+TEST(CheckedIo, EveryCallAnswersEveryInjectedAnswerByTheOneRule) {
+  struct Answer {
+    const char* name;
+    FaultAnswer answer;
+    int err;
+  };
+  const Answer answers[] = {{"interrupted", FaultAnswer::Error, EINTR},
+                            {"0 returned", FaultAnswer::Zero, ENOSPC},
+                            {"short write", FaultAnswer::Part, ENOSPC},
+                            {"full disk", FaultAnswer::Error, ENOSPC},
+                            {"I/O error", FaultAnswer::Error, EIO}};
+  for (const Call& c : calls()) {
+    for (const Answer& a : answers) {
+      SCOPED_TRACE(std::string(c.name) + ", " + a.name);
+      testutil::TempDir d;
+      int err = 0;
+      {
+        WriteFault fault({1, a.err, false, c.op, "", a.answer});
+        err = c.run(d);
+        EXPECT_EQ(WriteFault::failed(), 1);
+      }
+      if (a.err == EINTR) {
+        // Retried: done as if nothing had happened.
+        EXPECT_EQ(err, 0);
+        EXPECT_EQ(c.left(d), c.whole);
+        continue;
+      }
+      // A write's 0 is a full disk; on any other call the injected error stands.
+      EXPECT_EQ(err, a.err);
+      EXPECT_EQ(c.left(d), a.answer == FaultAnswer::Part && isWrite(c) ? c.part : c.none);
+    }
+    // Nothing injected: done.
+    testutil::TempDir d;
+    EXPECT_EQ(c.run(d), 0) << c.name;
+    EXPECT_EQ(c.left(d), c.whole) << c.name;
+  }
+}
+
+// A call interrupted for good fails with EINTR after a bounded number of retries, never
+// looping; errno holds what the call returned, not what an earlier call left.
+TEST(CheckedIo, NoEndlessRetryAndNoStaleErrno) {
+  for (const Call& c : calls()) {
+    SCOPED_TRACE(c.name);
+    testutil::TempDir d;
+    WriteFault fault({1, EINTR, true, c.op});
+    const int err = c.run(d);
+    if (c.op == WriteOp::Close) {
+      EXPECT_EQ(err, 0);  // never retried: the descriptor is gone
+      continue;
+    }
+    EXPECT_EQ(err, EINTR);
+    EXPECT_EQ(WriteFault::seen(), io::kMaxInterrupts + 1);
+  }
+  testutil::TempDir d;
+  const int fd = openRw(d);
+  errno = EIO;
+  EXPECT_EQ(io::pwriteAll(fd, "ab", 2, 0, d / "f"), 0);
+  EXPECT_EQ(errno, 0);
+  {
+    WriteFault fault({1, EACCES, false, WriteOp::Write});
+    EXPECT_EQ(io::writeAll(fd, "ab", 2, d / "f"), EACCES);
+    EXPECT_EQ(errno, EACCES);
+  }
+  ::close(fd);
+}
+
+// A rename or link is on the disk once it says so: its folder's sync failing is its failure.
+TEST(CheckedIo, ARenameWhoseFolderCannotBeSyncedFails) {
+  for (bool link : {false, true}) {
+    testutil::TempDir d;
+    d.write("f", "x");
+    WriteFault fault({1, EIO, false, WriteOp::Sync});
+    EXPECT_EQ(link ? io::linkSynced(d / "f", d / "g") : io::renameSynced(d / "f", d / "g"), EIO);
+    EXPECT_EQ(WriteFault::seen(), 1) << "the folder synced once";
+  }
+}
+
+// With nothing injected the call answers what the system answered: a descriptor that cannot
+// take the call, a name that is not there. A layer that dropped the system's own answer (a
+// sync's, say) would pass every test that injects one and fail here.
+TEST(CheckedIo, TheSystemsOwnFailureIsTheCallsAnswer) {
+  testutil::TempDir d;
+  d.write("f", kBytes);
+  const int ro = ::open((d / "f").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(ro, 0);
+  char a[] = "ab";
+  const iovec iov[1] = {{a, 2}};
+  struct Case {
+    const char* name;
+    std::function<int()> run;
+    int err;
+  };
+  const Case cases[] = {
+      {"writeAll", [&] { return io::writeAll(ro, "ab", 2, d / "f"); }, EBADF},
+      {"pwriteAll", [&] { return io::pwriteAll(ro, "ab", 2, 0, d / "f"); }, EBADF},
+      {"pwritevAll", [&] { return io::pwritevAll(ro, iov, 1, 0, d / "f"); }, EBADF},
+      {"syncData", [&] { return io::syncData(-1, d / "f"); }, EBADF},
+      {"syncFile", [&] { return io::syncFile(-1, d / "f"); }, EBADF},
+      {"syncFolder", [&] { return io::syncFolder(d / "missing"); }, ENOENT},
+      {"renameSynced", [&] { return io::renameSynced(d / "missing", d / "g"); }, ENOENT},
+      {"renameNewSynced", [&] { return io::renameNewSynced(d / "missing", d / "g"); }, ENOENT},
+      {"linkSynced", [&] { return io::linkSynced(d / "missing", d / "g"); }, ENOENT},
+      {"createExclusive",
+       [&] {
+         int fd = -2;
+         const int err = io::createExclusive(d / "f", 0644, fd);
+         return fd == -1 ? err : -1;
+       },
+       EEXIST},
+      {"closeChecked", [&] { return io::closeChecked(-1, d / "f"); }, EBADF},
+  };
+  for (const Case& c : cases) {
+    errno = 0;
+    EXPECT_EQ(c.run(), c.err) << c.name;
+    EXPECT_EQ(errno, c.err) << c.name;
+  }
+  // A cut of a file not open for writing fails (EINVAL or EBADF, as the system has it).
+  EXPECT_NE(io::truncateTo(ro, 2, d / "f"), 0);
+  EXPECT_EQ(d.read("f"), kBytes);
+  ::close(ro);
+  // A sync the file system cannot do (a pipe) has nothing to wait for: done.
+  int p[2];
+  ASSERT_EQ(::pipe(p), 0);
+  EXPECT_EQ(io::syncData(p[1], "pipe"), 0);
+  ::close(p[0]);
+  ::close(p[1]);
+}
