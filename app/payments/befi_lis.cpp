@@ -480,11 +480,7 @@ BEFI_LIS::BEFI_LIS(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gu
     auto field = l.field;
     auto name = l.name;
     const std::string table = l.table;
-    field->on.keyboard = [this, field, name, table](const Args& a) {
-      auto form = std::dynamic_pointer_cast<vexa2::kvDialog>(shared_from_this());
-      F1KOD(static_cast<int>(a[0].numOr(0)), field, table, name, nullptr, 0, form);
-      return Value();
-    };
+    setCodeLookup(*this, field, table, name);
   }
   for (const auto& c : {c1, c2, c3}) c->SetData(Value(true));
   r1->SetData(Value(true));

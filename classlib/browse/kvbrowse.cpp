@@ -356,7 +356,7 @@ kvBrowse& kvBrowse::PaintBrowseFrame() {
 
 const platform::ClassInfo& kvBrowse::staticClassInfo() {
   using platform::MessageFn;
-  static const platform::ClassInfo& info = [] {
+  static const platform::ClassInfo& info = []() -> const platform::ClassInfo& {
     auto b = [](Object& o) -> kvBrowse& { return static_cast<kvBrowse&>(o); };
     auto me = [](Object& o) { return Value(static_cast<kvBrowse&>(o).shared_from_this()); };
     platform::ClassDef def("kvBrowse", {&gui::VygBrowse::staticClassInfo(), &kvParent::staticClassInfo(),

@@ -456,7 +456,7 @@ Value kvColProperty::ReferenceString(const Args& a) { return platform::accessAss
 
 const platform::ClassInfo& kvColProperty::staticClassInfo() {
   using platform::MessageFn;
-  static const platform::ClassInfo& info = [] {
+  static const platform::ClassInfo& info = []() -> const platform::ClassInfo& {
     auto p = [](Object& o) -> kvColProperty& { return static_cast<kvColProperty&>(o); };
     platform::ClassDef def("kvColProperty", {});
     const auto slot = [&](const char* name, Value (kvColProperty::*fn)(const Args&)) {
@@ -517,7 +517,7 @@ Value kvColumn::setData() { return dataLink.isBlock() ? dataLink.eval() : Value(
 
 const platform::ClassInfo& kvColumn::staticClassInfo() {
   using platform::MessageFn;
-  static const platform::ClassInfo& info = [] {
+  static const platform::ClassInfo& info = []() -> const platform::ClassInfo& {
     platform::ClassDef def("kvColumn", {&gui::VygColumn::staticClassInfo()});
     def.member("Property", MessageFn([](Object& o, const Args&) {
       auto prop = static_cast<kvColumn&>(o).Property();

@@ -40,7 +40,7 @@ void defaults(platform::ClassDef& def) {
 }  // namespace
 
 const platform::ClassInfo& kvBaseServer::staticClassInfo() {
-  static const platform::ClassInfo& info = [] {
+  static const platform::ClassInfo& info = []() -> const platform::ClassInfo& {
     platform::ClassDef def("kvBaseServer");
     defaults(def);
     def.method("Init",

@@ -72,7 +72,7 @@ long skipCount(const Args& a) { return a[0].isNumber() ? static_cast<long>(a[0].
 }  // namespace
 
 const platform::ClassInfo& kvDbServer::staticClassInfo() {
-  static const platform::ClassInfo& info = [] {
+  static const platform::ClassInfo& info = []() -> const platform::ClassInfo& {
     platform::ClassDef def("kvDbServer", {&kvBaseServer::staticClassInfo()});
     auto self = [](platform::Object& o) { return server(o).self(); };
     // Commands answer the server itself.

@@ -137,7 +137,7 @@ void kvCellMemo::backToBrowse() {
 
 const platform::ClassInfo& kvCellMemo::staticClassInfo() {
   using platform::MessageFn;
-  static const platform::ClassInfo& info = [] {
+  static const platform::ClassInfo& info = []() -> const platform::ClassInfo& {
     auto m = [](Object& o) -> kvCellMemo& { return dynamic_cast<kvCellMemo&>(o); };
     platform::ClassDef def("kvCellMemo", {&kvMemoDialog::staticClassInfo()});
     def.method("SetData", MessageFn([m](Object& o, const Args& a) { return m(o).setData(a[0]); }));

@@ -220,7 +220,7 @@ void kvMemoDialog::handleEvent(int code, const Value& mp1, const Value& mp2) {
 
 const platform::ClassInfo& kvMemoDialog::staticClassInfo() {
   using platform::MessageFn;
-  static const platform::ClassInfo& info = [] {
+  static const platform::ClassInfo& info = []() -> const platform::ClassInfo& {
     auto m = [](Object& o) -> kvMemoDialog& { return dynamic_cast<kvMemoDialog&>(o); };
     platform::ClassDef def("kvMemoDialog", {&kvDataDialog::staticClassInfo()});
     def.method("FieldName", MessageFn([m](Object& o, const Args&) { return Value(m(o).FieldName()); }))

@@ -255,7 +255,7 @@ const platform::ClassInfo& kvXCell::staticClassInfo() {
 }
 
 const platform::ClassInfo& kvXCellSLE::staticClassInfo() {
-  static const platform::ClassInfo& info = [] {
+  static const platform::ClassInfo& info = []() -> const platform::ClassInfo& {
     platform::ClassDef def("kvXCellSLE", {&kvSLE::staticClassInfo(), &kvXCell::staticClassInfo()});
     return cellMembers<kvXCellSLE>(def).done();
   }();
@@ -263,7 +263,7 @@ const platform::ClassInfo& kvXCellSLE::staticClassInfo() {
 }
 
 const platform::ClassInfo& kvXCellCheckbox::staticClassInfo() {
-  static const platform::ClassInfo& info = [] {
+  static const platform::ClassInfo& info = []() -> const platform::ClassInfo& {
     platform::ClassDef def("kvXCellCheckbox", {&kvCheckBox::staticClassInfo(), &kvXCell::staticClassInfo()});
     return cellMembers<kvXCellCheckbox>(def).done();
   }();
@@ -271,7 +271,7 @@ const platform::ClassInfo& kvXCellCheckbox::staticClassInfo() {
 }
 
 const platform::ClassInfo& kvXCellCombo::staticClassInfo() {
-  static const platform::ClassInfo& info = [] {
+  static const platform::ClassInfo& info = []() -> const platform::ClassInfo& {
     platform::ClassDef def("kvXCellCombo", {&kvComboBox::staticClassInfo(), &kvXCell::staticClassInfo()});
     return cellMembers<kvXCellCombo>(def).done();
   }();
@@ -279,7 +279,7 @@ const platform::ClassInfo& kvXCellCombo::staticClassInfo() {
 }
 
 const platform::ClassInfo& kvXCellSpinButton::staticClassInfo() {
-  static const platform::ClassInfo& info = [] {
+  static const platform::ClassInfo& info = []() -> const platform::ClassInfo& {
     platform::ClassDef def("kvXCellSpinButton", {&kvSpinButton::staticClassInfo(), &kvXCell::staticClassInfo()});
     return cellMembers<kvXCellSpinButton>(def).done();
   }();

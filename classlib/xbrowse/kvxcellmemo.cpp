@@ -237,7 +237,7 @@ kvDialog& kvXCellMemo::Keyboard(int k) {
 
 const platform::ClassInfo& kvXCellMemo::staticClassInfo() {
   using platform::MessageFn;
-  static const platform::ClassInfo& info = [] {
+  static const platform::ClassInfo& info = []() -> const platform::ClassInfo& {
     auto m = [](Object& o) -> kvXCellMemo& { return dynamic_cast<kvXCellMemo&>(o); };
     auto me = [](Object& o) { return Value(std::static_pointer_cast<Object>(dynamic_cast<gui::Window&>(o).shared_from_this())); };
     platform::ClassDef def("kvXCellMemo", {&kvMemoDialog::staticClassInfo()});

@@ -146,7 +146,7 @@ Value kvXSearchWin::InternalKeyboard(const Args& a) {
 const platform::ClassInfo& kvXSearchWin::staticClassInfo() {
   using platform::MessageFn;
   using platform::Object;
-  static const platform::ClassInfo& info = [] {
+  static const platform::ClassInfo& info = []() -> const platform::ClassInfo& {
     auto s = [](Object& o) -> kvXSearchWin& { return static_cast<kvXSearchWin&>(o); };
     platform::ClassDef def("kvXSearchWin", {&gui::VygStatic::staticClassInfo()});
     def.method("GetData", MessageFn([s](Object& o, const Args&) { return Value(s(o).GetData()); }))

@@ -496,7 +496,7 @@ kvXBrowse& kvXBrowse::ClearBrowseRelation() {
 const platform::ClassInfo& kvXBrowse::staticClassInfo() {
   using platform::MessageFn;
   using platform::Object;
-  static const platform::ClassInfo& info = [] {
+  static const platform::ClassInfo& info = []() -> const platform::ClassInfo& {
     auto g = [](Object& o) -> kvXBrowse& { return static_cast<kvXBrowse&>(o); };
     // Operations that answer the grid itself.
     auto me = [g](Object& o) { return g(o).self(); };

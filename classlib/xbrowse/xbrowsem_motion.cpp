@@ -145,7 +145,7 @@ Val XBrowseMotion::Value(const Args& a) {
 const platform::ClassInfo& XBrowseMotion::staticClassInfo() {
   using platform::MessageFn;
   using platform::Object;
-  static const platform::ClassInfo& info = [] {
+  static const platform::ClassInfo& info = []() -> const platform::ClassInfo& {
     auto t = [](Object& o) -> XBrowseMotion& { return static_cast<XBrowseMotion&>(o); };
     platform::ClassDef def("XBrowseM_Motion");
     def.method("IsVisible", MessageFn([t](Object& o, const Args&) { return Val(t(o).IsVisible()); }))

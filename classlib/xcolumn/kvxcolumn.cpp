@@ -408,7 +408,7 @@ std::string ODBC2X(const std::string& type, double length) {
 const platform::ClassInfo& kvXColumn::staticClassInfo() {
   using platform::MessageFn;
   using Accessor = Value (kvXColumn::*)(const Args&);
-  static const platform::ClassInfo& info = [] {
+  static const platform::ClassInfo& info = []() -> const platform::ClassInfo& {
     platform::ClassDef def("kvXColumn", {&kvXCol::staticClassInfo()});
     auto self = [](Object& o) -> kvXColumn& { return dynamic_cast<kvXColumn&>(o); };
     const std::pair<const char*, Accessor> accessors[] = {

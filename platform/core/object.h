@@ -46,6 +46,12 @@ struct CaseLess {
 };
 
 struct ClassInfo {
+  // A class has one table, the registered one: a copy (a table built in a lambda returning
+  // it by value) would answer classInfo() while the registered one went unreferenced.
+  ClassInfo() = default;
+  ClassInfo(const ClassInfo&) = delete;
+  ClassInfo& operator=(const ClassInfo&) = delete;
+
   std::string name;                      // exactly as the system writes it
   std::vector<const ClassInfo*> parents;  // in declaration order
   std::map<std::string, MessageFn, CaseLess> methods;

@@ -636,16 +636,19 @@ TEST_F(Payments, TheMenuRowsRecordDeletePayInFullShowBalancesAndList) {
   platform::setPub("pub_graflist", Value(false));
   apptest::CapturedLists captured;
   steps = apptest::Steps::make(true);
-  auto first = std::make_shared<BEFI_LIS*>(nullptr);
+  // The first form is held weakly: once freed, the next one may be made at its address.
+  auto first = std::make_shared<std::weak_ptr<BEFI_LIS>>();
   steps->addWhen(isOpen<BEFI_LIS>, [first] {
-    *first = window<BEFI_LIS>().get();
-    (*first)->partner->SetData(Value("00002"));
-    (*first)->vege(true);
+    auto form = window<BEFI_LIS>();
+    *first = form;
+    form->partner->SetData(Value("00002"));
+    form->vege(true);
   });
   // The next form, whatever windows of the first one are still about.
   const auto next = [first] {
-    auto found = gui::harness::findWindows([first](const gui::Window& w) {
-      return w.Status() == 1 && dynamic_cast<const BEFI_LIS*>(&w) != nullptr && &w != *first;
+    const auto before = first->lock();
+    auto found = gui::harness::findWindows([&before](const gui::Window& w) {
+      return w.Status() == 1 && dynamic_cast<const BEFI_LIS*>(&w) != nullptr && &w != before.get();
     });
     return found.empty() ? nullptr : std::dynamic_pointer_cast<BEFI_LIS>(found.back());
   };
@@ -838,6 +841,9 @@ class PaymentsList : public Payments {
     form->create();
     set(*form);
     form->vege(true);
+    form->destroy();
+    gui::harness::runUntilIdle();
+    lookupField = form->partner;
     db::DBCLOSEALL();
     return captured.lists.empty() ? std::vector<std::string>{} : captured.lists.back();
   }
@@ -852,6 +858,8 @@ class PaymentsList : public Payments {
   static std::string amount(const std::string& digits) { return std::string(14 - digits.size(), ' ') + digits; }
 
   const platform::Date d1 = today().plusDays(-3), d2 = today().plusDays(-2), d3 = today().plusDays(-1);
+  // A lookup field of the last form, held weakly.
+  std::weak_ptr<vexa2::kvSLE> lookupField;
 };
 
 TEST_F(PaymentsList, TheDefaultsListEveryoneByNameWithPersonSubtotalsAndTheTotalAtTheirColumns) {
@@ -876,6 +884,7 @@ TEST_F(PaymentsList, TheDefaultsListEveryoneByNameWithPersonSubtotalsAndTheTotal
   EXPECT_EQ(only(lines, {"(0000", y, "összesen"}), want);
   EXPECT_NE(std::find(lines.begin(), lines.end(), "   Dátum         Számlaszám      Összeg"), lines.end());
   EXPECT_EQ(want[1].find("3 000"), 28u - 1 + 10) << "the amounts end where the subtotals end";
+  EXPECT_TRUE(lookupField.expired()) << "destroyed and let go, the form's lookup fields go with it";
 }
 
 TEST_F(PaymentsList, FiltersByPersonTypeDateAndRangeAndAnEmptySelectionIsReported) {
