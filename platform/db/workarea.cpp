@@ -937,7 +937,9 @@ void WorkArea::flushChange(bool& onFile) {
     if (heldWas_.find(recno_) == heldWas_.end()) heldWas_.emplace(recno_, before_);
     held_[recno_] = buf_;
   } else {
-    if (!shared_ && beforeOwnWriteHook) beforeOwnWriteHook(*this);
+    // A journal that keeps its lines back puts them in the file before the change they
+    // cover reaches it, whatever path the change took to its commit.
+    if (beforeOwnWriteHook) beforeOwnWriteHook(*this);
     onFile = true;
     dbf_->writeRecord(recno_, buf_.data());
     if (indexWriteHook) indexWriteHook();
@@ -2107,6 +2109,7 @@ bool WorkArea::append(bool releaseLocks) {
       written_ = true;
       // Cleared when the record's keys are written, at its flush.
       markBusy(*this, !orders_.empty(), noSync_);
+      if (beforeOwnWriteHook) beforeOwnWriteHook(*this);
       dbf_->writeRecordAndEnd(n, blank.data());
       dbf_->writeCount(n);
       if (indexWriteHook) indexWriteHook();

@@ -43,10 +43,10 @@ extern void (*appendWindowHook)();
 extern void (*outOfStepIndexHook)(const std::string& tablePath, const std::string& indexPath);
 
 class WorkArea;
-// Called, when set, before an area open alone writes records it changed or kept back to its
-// file: a task that journals its changes to the table and syncs the journal only once for
-// many of them syncs it here, so that no record reaches the file ahead of the lines that
-// undo it.
+// Called, when set, before an area writes records it changed, appended or kept back to its
+// file: a task that journals its changes to the table and writes or syncs the journal only
+// once for many of them does it here, so that no record reaches the file ahead of the lines
+// that undo it.
 extern void (*beforeOwnWriteHook)(const WorkArea& area);
 
 // A registered client of an area's change notifications (data dialogs, views, servers).

@@ -697,6 +697,41 @@ TEST_F(Charging, TheJournalLinesOfABatchGoToTheFileTogether) {
   EXPECT_LE(testfault::WriteFault::seen(), 40 + 15);
 }
 
+// Whatever path a change takes to the table (here a plain commit and an append of a shared
+// table, not the unit's own store), the lines a gathering unit keeps back are in the journal
+// file before the record they cover is in the table's, so that a kill finds them to undo it.
+TEST_F(Charging, AGatheringUnitsLinesReachTheFileBeforeTheRecordsTheyCover) {
+  d.add("atorzs", {{{"KOD", Value("00077")}, {"NEV", Value("Régi Név")}}});
+  const std::string journal = platform::memvarGet("pub_ut")->text() + "terheles.jnl";
+  const auto inFile = [&](const std::string& kind) {
+    std::ifstream in(journal, std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return all.find("\n" + kind + "\t") != std::string::npos || all.rfind(kind + "\t", 0) == 0;
+  };
+  JournalUnit unit;
+  unit.gather();
+  unit.begin("befiz");
+  kerno::NYIT(Value(0), "atorzs", false, std::string("GATHER"));
+  for (db::DBGOTOP(); !db::DBEOF() && platform::TRIM(db::fieldGetByName("KOD").textOr()) != "00077"; db::DBSKIP(1)) {
+  }
+  ASSERT_FALSE(db::DBEOF());
+  kerno::REC_LOCK();
+  unit.before();
+  ASSERT_FALSE(inFile("RAW") || inFile("BEFORE")) << "kept back until a write it covers";
+  db::fieldPutByName("NEV", Value("Új Név"));
+  db::DBCOMMIT();
+  EXPECT_TRUE(inFile("RAW") || inFile("BEFORE")) << "the record was committed ahead of its line";
+  db::DBUNLOCK();
+  unit.adding(false);
+  ASSERT_FALSE(inFile("ADDING"));
+  db::DBAPPEND();
+  EXPECT_TRUE(inFile("ADDING")) << "the record was appended ahead of its line";
+  unit.appended();
+  unit.done();
+  unit.close();
+  db::DBCLOSEALL();
+}
+
 // A run killed before its n-th journalled write, for a table of n, leaves no half-written
 // invoice: the next run undoes the open unit (cutting back what it appended) and ends with
 // the tables of a run never broken, record by record,
