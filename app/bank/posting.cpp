@@ -1,5 +1,7 @@
 #include "app/bank/posting.h"
 
+#include <functional>
+
 #include "app/bank/debitstate.h"
 #include "app/bank/otpcnev.h"
 #include "app/bank/postinglist.h"
@@ -126,43 +128,44 @@ struct Payee {
   std::string remark = "OK";
 };
 
-// The person's first invoice whose debit a cancelled invoice's debit at the bank covers.
-long coveredInvoice(const std::string& key, std::string& name) {
+// The person's first invoice of the year (key: EKAZON + EPER) that `fits`, with its name;
+// the selected record stays where it was.
+long firstInvoiceOf(const std::string& key, const std::function<bool(int ejel)>& fits, std::string& name) {
   const shell::SelectedAreaGuard back;
   const long here = db::RECNO();
   long found = 0;
   db::DBSEEK(Value(key));
-  for (; !db::DBEOF() && text("EKAZON") + text("EPER") == key; db::DBSKIP()) {
-    const int ejel = static_cast<int>(num("EJEL"));
-    if (debitState() == debit::Covered &&
-        (ejel == invoices::status::Prepared || ejel == invoices::status::Issued || ejel == invoices::status::Paid)) {
+  for (; !db::DBEOF() && text("EKAZON") + text("EPER") == key; db::DBSKIP())
+    if (fits(static_cast<int>(num("EJEL")))) {
       found = db::RECNO();
       name = invoiceName();
       break;
     }
-  }
   db::DBGOTO(here);
   return found;
+}
+
+// The person's first invoice whose debit a cancelled invoice's debit at the bank covers.
+long coveredInvoice(const std::string& key, std::string& name) {
+  return firstInvoiceOf(
+      key,
+      [](int ejel) {
+        return debitState() == debit::Covered &&
+               (ejel == invoices::status::Prepared || ejel == invoices::status::Issued || ejel == invoices::status::Paid);
+      },
+      name);
 }
 
 // The person's first direct-debit invoice made after the cancelled one (number) that waits
 // for a debit not sent yet: the replacement whose item the next file would send whole.
 long waitingReplacement(const std::string& key, const std::string& addressee, double after, std::string& name) {
-  const shell::SelectedAreaGuard back;
-  const long here = db::RECNO();
-  long found = 0;
-  db::DBSEEK(Value(key));
-  for (; !db::DBEOF() && text("EKAZON") + text("EPER") == key; db::DBSKIP()) {
-    const int ejel = static_cast<int>(num("EJEL"));
-    if (num("ESZLASZ") > after && text("EPART") == addressee && text("EFM") == "2" && num("EFOSSZ") == 0 &&
-        debitState() == debit::None && (ejel == invoices::status::Prepared || ejel == invoices::status::Issued)) {
-      found = db::RECNO();
-      name = invoiceName();
-      break;
-    }
-  }
-  db::DBGOTO(here);
-  return found;
+  return firstInvoiceOf(
+      key,
+      [&](int ejel) {
+        return num("ESZLASZ") > after && text("EPART") == addressee && text("EFM") == "2" && num("EFOSSZ") == 0 &&
+               debitState() == debit::None && (ejel == invoices::status::Prepared || ejel == invoices::status::Issued);
+      },
+      name);
 }
 
 // Books the item on the person's first unpaid invoice of that total in the year, of the
