@@ -282,20 +282,7 @@ class BankCycle : public ::testing::Test {
   // The storno's write phase on the person's last invoice of the year, with the tables as
   // the storno form has them (the question is the storno form's own test).
   void cancel(const std::string& person) {
-    kerno::NYIT(Value(0), "szlafej");
-    db::DBSETORDER(6);
-    db::DBSETSCOPE(db::scope::Top, Value(person + "2026"));
-    db::DBSETSCOPE(db::scope::Bottom, Value(person + "2026"));
-    db::DBGOBOTTOM();
-    const double number = db::fieldGetByName("ESZLASZ").numOr(0);
-    for (const char* t : {"ment_ink", "roro", "paramet"}) kerno::NYIT(Value(0), t);
-    kerno::NYIT(Value(0), "atorzs");
-    db::DBSETORDER(3);
-    db::DBSEEK(Value(person));
-    kerno::NYIT(Value(0), "szlatet");
-    db::DBSETORDER(2);
-    db::DBSELECTAREA("SZLAFEJ");
-    dorvanw::invoices::holdItemsOfCurrent();
+    const double number = apptest::openForStorno(person, "2026");
     asked = dorvanw::bank::stornoDebitText();
     kerno::REC_LOCK();
     dorvanw::invoices::stornoWrites(person, number, "2026");

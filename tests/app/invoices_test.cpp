@@ -509,20 +509,7 @@ class Storno : public Invoices {
   const std::string ref = invoiceRef(101, thisYear());
   // The write phase on the person's last invoice, with the tables as the storno form has them.
   double cancel(const std::string& person, double number) {
-    kerno::NYIT(Value(0), "szlafej");
-    db::DBSETORDER(6);
-    db::DBSETSCOPE(db::scope::Top, Value(person + thisYear()));
-    db::DBSETSCOPE(db::scope::Bottom, Value(person + thisYear()));
-    db::DBGOBOTTOM();
-    EXPECT_EQ(db::fieldGetByName("ESZLASZ").numOr(0), number);
-    for (const char* t : {"ment_ink", "roro", "paramet"}) kerno::NYIT(Value(0), t);
-    kerno::NYIT(Value(0), "atorzs");
-    db::DBSETORDER(3);
-    db::DBSEEK(Value(person));
-    kerno::NYIT(Value(0), "szlatet");
-    db::DBSETORDER(2);
-    db::DBSELECTAREA("SZLAFEJ");
-    holdItemsOfCurrent();
+    EXPECT_EQ(apptest::openForStorno(person, thisYear()), number);
     kerno::REC_LOCK();
     const double storno = stornoWrites(person, number, thisYear());
     db::DBCLOSEALL();

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/invoices/storno.h"
 #include "app/invoices/szlakep.h"
 #include "classlib/sysutil/inifile.h"
 #include "platform/core/memvar.h"
@@ -38,6 +39,29 @@ inline void issuePreparedInvoices() {
     }
   }
   db::DBCLOSEALL();
+}
+
+// The tables as the storno form has them when its write phase starts: the person's invoices
+// of the year in scope on the last one (SZLAFEJ selected, its items held). Returns that
+// invoice's number.
+inline double openForStorno(const std::string& person, const std::string& year) {
+  namespace db = platform::db;
+  using platform::Value;
+  kerno::NYIT(Value(0), "szlafej");
+  db::DBSETORDER(6);
+  db::DBSETSCOPE(db::scope::Top, Value(person + year));
+  db::DBSETSCOPE(db::scope::Bottom, Value(person + year));
+  db::DBGOBOTTOM();
+  const double number = db::fieldGetByName("ESZLASZ").numOr(0);
+  for (const char* t : {"ment_ink", "roro", "paramet"}) kerno::NYIT(Value(0), t);
+  kerno::NYIT(Value(0), "atorzs");
+  db::DBSETORDER(3);
+  db::DBSEEK(Value(person));
+  kerno::NYIT(Value(0), "szlatet");
+  db::DBSETORDER(2);
+  db::DBSELECTAREA("SZLAFEJ");
+  dorvanw::invoices::holdItemsOfCurrent();
+  return number;
 }
 
 }  // namespace apptest
