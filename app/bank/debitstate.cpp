@@ -9,6 +9,7 @@
 #include "app/invoices/invoicedoc.h"
 #include "app/shell/lookups.h"
 #include "app/shell/scopeguard.h"
+#include "platform/core/errorsys.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/text/numbers.h"
@@ -180,17 +181,30 @@ void moveCredits(charging::JournalUnit& unit, const std::string& person, long to
   db::DBGOTO(to);
 }
 
+// The rows of a copy of a bank file. A file that only looks like one (damaged, cut, of
+// another layout) has none: the copies only tell where a debit stands, and a stray file
+// must not stop the task that asks.
+std::vector<std::string> rowsOfCopy(const std::string& path) {
+  const shell::SelectedAreaGuard back;
+  try {
+    // Raised here, not told: the user is asking about a storno, not about this file.
+    platform::ErrorScope thrown([](platform::ErrorObject& e) -> Value { throw platform::RuntimeError(e); });
+    return readCopyStore(path);
+  } catch (const platform::RuntimeError&) {
+    if (db::SELECT("MENTO") != 0) {
+      db::DBSELECTAREA("MENTO");
+      db::DBCLOSEAREA();
+    }
+    return {};
+  }
+}
+
 // The copies of the bank files handed over (otpmMMDD.dbf, giroMMDD.dbf in the data
-// directory), the newest file first, known by their first rows; the items are read when
-// asked for.
+// directory) with their items, the newest file first.
 struct Store {
   bool otp = false;
-  std::string path;
   HandedOver file;
-  std::vector<std::string> rows() const {
-    const shell::SelectedAreaGuard back;
-    return readCopyStore(path);
-  }
+  std::vector<std::string> rows;
 };
 std::vector<Store> handedOverStores() {
   std::vector<Store> stores;
@@ -203,16 +217,8 @@ std::vector<Store> handedOverStores() {
     if (lower.size() != 12 || !lower.ends_with(".dbf") || !(otp || giro) ||
         !std::all_of(lower.begin() + 4, lower.begin() + 8, [](char c) { return c >= '0' && c <= '9'; }))
       continue;
-    Store s{otp, e.path().string(), {}};
-    {
-      const shell::SelectedAreaGuard back;
-      if (!db::DBUSEAREA(true, std::nullopt, s.path, "MENTO", true, true)) continue;
-      std::vector<std::string> head;
-      db::DBGOTOP();
-      for (int n = 0; n < 2 && !db::DBEOF(); ++n, db::DBSKIP()) head.push_back(db::fieldGetByName("ADATOK").textOr());
-      db::DBCLOSEAREA();
-      s.file = handedOverOf(head, name, otp);
-    }
+    Store s{otp, {}, rowsOfCopy(e.path().string())};
+    s.file = handedOverOf(s.rows, name, otp);
     if (!s.file.name.empty()) stores.push_back(std::move(s));
   }
   std::stable_sort(stores.begin(), stores.end(),
@@ -294,7 +300,7 @@ char debitStateNow() {
   const Payer payer = payerOfInvoice();
   const double total = num("SZLAFEJ->ESZOSSZ");
   int sent = 0;
-  for (const std::string& row : last.rows()) sent += storeRowIs(row, last.otp, payer, total) ? 1 : 0;
+  for (const std::string& row : last.rows) sent += storeRowIs(row, last.otp, payer, total) ? 1 : 0;
   if (sent > 0) sent -= refusedSince(last.otp, payer, total);
   if (sent <= 0) return mark;
   // The file took the person's oldest waiting invoices of that total: is this among them?
@@ -319,7 +325,7 @@ std::optional<HandedOverFile> handedOverFile() {
   const Payer payer = payerOfInvoice();
   const double total = num("SZLAFEJ->ESZOSSZ");
   for (const Store& s : handedOverStores())
-    for (const std::string& row : s.rows())
+    for (const std::string& row : s.rows)
       if (storeRowIs(row, s.otp, payer, total)) return HandedOverFile{s.file.name, s.file.fileDate};
   return std::nullopt;
 }

@@ -163,7 +163,7 @@ class SecondMonth : public ::testing::Test {
     platform::evalText("sztorno()");
     steps->release();
   }
-  void handedOverBeforeTheMarksWereKept(bool refused);
+  void handedOverBeforeTheMarksWereKept(bool refused, bool spoiltCopies = false);
   std::vector<Row> rowsOf(const std::string& table, const std::string& person) {
     std::vector<Row> out;
     for (const Row& r : d.rows(table))
@@ -314,7 +314,7 @@ TEST_F(SecondMonth, AStornoAfterTheFileWentToTheBankAsksAndTheMonthChargedAgainI
 // Data of an earlier version: the hand-over wrote its file and the file's copy, but no mark on
 // the invoice. The storno still knows Béla's debit is at the bank, by the copy of the file,
 // unless the bank has refused it since; cancelled, the month charged again is not debited twice.
-void SecondMonth::handedOverBeforeTheMarksWereKept(bool refused) {
+void SecondMonth::handedOverBeforeTheMarksWereKept(bool refused, bool spoiltCopies) {
   chargeMarch();
   apptest::issuePreparedInvoices();
   apptest::handOver(*steps, ymd(2026, 4, 6), ymd(2026, 4, 8));
@@ -325,6 +325,11 @@ void SecondMonth::handedOverBeforeTheMarksWereKept(bool refused) {
     for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) db::fieldPutByName("EFELAD", Value(" "));
     db::DBCLOSEAREA();
   }
+  // Files that only look like the hand-over's copies: one of garbage, one cut in its header.
+  if (spoiltCopies) {
+    std::ofstream(d.data() + "giro0101.dbf", std::ios::binary) << std::string(700, '\x7f');
+    std::ofstream(d.data() + "otpm0301.dbf", std::ios::binary) << std::string("\x03\x7e\x01\x01\x05", 5);
+  }
   if (refused)
     d.add("elutasit", {{{"OT3", Value(2500)},
                         {"OT6", Value("BELA-PAYER-000000002")},
@@ -332,6 +337,10 @@ void SecondMonth::handedOverBeforeTheMarksWereKept(bool refused) {
                         {"OT11", Value(0)}}});
 
   cancelLastInvoices({"00002"}, {refused ? 2 : 1});
+  if (spoiltCopies) {
+    EXPECT_EQ(std::filesystem::file_size(d.data() + "giro0101.dbf"), 700u) << "only read";
+    EXPECT_EQ(std::filesystem::file_size(d.data() + "otpm0301.dbf"), 5u) << "only read";
+  }
   const auto asked = std::find_if(boxes.shown().rbegin(), boxes.shown().rend(), [](const kerno::MessageBoxRequest& b) {
     return b.text.find("Indulhat a sztórnó") != std::string::npos;
   });
@@ -361,6 +370,9 @@ void SecondMonth::handedOverBeforeTheMarksWereKept(bool refused) {
 
 TEST_F(SecondMonth, AnInvoiceHandedOverBeforeTheMarksWereKeptIsKnownAtTheBankByTheFilesCopy) {
   handedOverBeforeTheMarksWereKept(false);
+}
+TEST_F(SecondMonth, SpoiltFilesBesideTheHandOversCopiesDoNotHideItsDebit) {
+  handedOverBeforeTheMarksWereKept(false, true);
 }
 TEST_F(SecondMonth, AnInvoiceHandedOverBeforeTheMarksWereKeptAndRefusedSinceIsNotAtTheBank) {
   handedOverBeforeTheMarksWereKept(true);
