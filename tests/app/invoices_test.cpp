@@ -1169,6 +1169,36 @@ TEST_F(Invoices, AnIssueKilledHalfWayIsUndone) {
   });
 }
 
+// A direct-debit invoice whose person holds a cancelled invoice's collected debit takes it
+// as its payment when it is issued: killed at any step the issue is undone whole, and run
+// whole it moves the one payment once.
+TEST_F(Invoices, AnIssueThatTakesACancelledInvoicesCollectedDebitKilledHalfWayIsUndone) {
+  d.invoiceHead(95, thisYear(), "00002", "S0002", "2", 800, status::Cancelled,
+                {{"EFELAD", Value("K")}, {"EFOSSZ", Value(800)}});
+  d.add("befizet", {{{"BPART", Value("00002")}, {"BSZLASZ", Value(95)}, {"BEPER", Value(thisYear())},
+                     {"BTIPUS", Value("1")}, {"BOSSZ", Value(800)}, {"BDATUM", Value(day(-3))},
+                     {"NEV", Value("Nagy Béla")}}});
+  const auto issue = [] {
+    for (const char* t : {"szlafej", "szlatet", "fizmod", "bnap"}) kerno::NYIT(Value(0), t);
+    db::DBSELECTAREA("SZLAFEJ");
+    db::DBSETORDER(1);
+    db::DBSEEK(Value(platform::STR(102, 10)));
+    issueInvoice(db::RECNO(), 1, 0);
+  };
+  killedAtEveryStep(d, issue);
+  issue();
+  db::DBCLOSEALL();
+  ASSERT_EQ(d.rows("befizet").size(), 1u);
+  EXPECT_EQ(num(d.rows("befizet")[0], "BSZLASZ"), 102) << "the payment moved onto the new invoice";
+  for (const Row& r : d.rows("szlafej")) {
+    if (num(r, "ESZLASZ") == 95) EXPECT_EQ(str(r, "EFELAD"), "B");
+    if (num(r, "ESZLASZ") == 102) {
+      EXPECT_EQ(str(r, "EFELAD"), "F");
+      EXPECT_EQ(num(r, "EPAROS"), 800);
+    }
+  }
+}
+
 TEST_F(Storno, AStornoKilledHalfWayIsUndone) {
   d.add("otp_tet", {{{"OT6", Value("ABCDEFGHIJKLMNOPQRST")}, {"OT3", Value("00000000001500")}}});
   d.remove("atorzs", "KOD", "00001");
