@@ -323,17 +323,19 @@ class NtxImpl final : public NtxFile {
 
   // ---- operations -----------------------------------------------------------------------
 
-  void insert(const NtxEntry& e) override {
+  using NtxFile::insert;
+  using NtxFile::remove;
+  void insert(std::string_view k, std::uint32_t recno) override {
     Op op(*this, true, "insert");
-    const std::uint8_t* key = normKey(e.key);
+    const std::uint8_t* key = normKey(k);
     if (info_.unique && existsKey(key)) return op.done();
-    insertImpl(key, e.recno);
+    insertImpl(key, recno);
     op.done();
   }
 
-  void remove(const NtxEntry& e) override {
+  void remove(std::string_view k, std::uint32_t recno) override {
     Op op(*this, true, "remove");
-    removeImpl(normKey(e.key), e.recno);
+    removeImpl(normKey(k), recno);
     op.done();
   }
 
@@ -1191,7 +1193,7 @@ class NtxImpl final : public NtxFile {
     return d;
   }
 
-  const std::uint8_t* normKey(const std::string& k) {
+  const std::uint8_t* normKey(std::string_view k) {
     std::size_t n = std::min(k.size(), keyBuf_.size());
     std::memcpy(keyBuf_.data(), k.data(), n);
     std::memset(keyBuf_.data() + n, ' ', keyBuf_.size() - n);

@@ -111,8 +111,11 @@ class NtxFile {
   // do nothing. A key shorter than keySize is padded with blanks, a longer one cut.
   // In a unique index an insert whose key is already present (with any record number)
   // does nothing.
-  virtual void insert(const NtxEntry& e) = 0;
-  virtual void remove(const NtxEntry& e) = 0;
+  // The key as bytes in the caller's buffer: no string per change.
+  virtual void insert(std::string_view key, std::uint32_t recno) = 0;
+  virtual void remove(std::string_view key, std::uint32_t recno) = 0;
+  void insert(const NtxEntry& e) { insert(e.key, e.recno); }
+  void remove(const NtxEntry& e) { remove(e.key, e.recno); }
   // Removes every entry (an empty index: header plus one page with count 0).
   virtual void clear() = 0;
 

@@ -38,7 +38,15 @@ struct WorkArea::Order {
   std::string path;
   Value scopeTop, scopeBottom;
   std::optional<std::string> topKey, bottomKey;
-  std::optional<std::string> oldKey;  // captured at the first change of a record
+  // The key captured at the first change of a record, and the key it has after it: two
+  // keys per change, written into bytes that keep their room from one record to the next.
+  struct KeySlot {
+    std::string bytes;
+    bool has = false;
+    explicit operator bool() const { return has; }
+    void reset() { has = false; }
+  };
+  KeySlot oldKey, newKey;
   // The index was found out of step with the table (outOfStep): for the rest of this open
   // its keys are counted by a walk, which passes over the entries that do not match.
   bool stale = false;
@@ -840,6 +848,15 @@ bool WorkArea::writeKeyStraight(const Order& o, int keySize, int keyDecimals, ch
          o.fastKey->writeFields(*dbf_, buf_.data(), keySize, keyDecimals, out);
 }
 
+void WorkArea::keyInto(Order& o, std::string& out) {
+  const int size = o.info().keySize, dec = o.info().keyDecimals;
+  if (size > 0 && o.fastKey && o.fastKey->writable()) {
+    out.resize(static_cast<std::size_t>(size));
+    if (writeKeyStraight(o, size, dec, out.data())) return;
+  }
+  out = keyFor(o, size, dec);
+}
+
 std::string WorkArea::keyFor(Order& o, int keySize, int keyDecimals) {
   if (compiledKeyReadsRecord(o)) {
     if (o.fastKey->writable() && keySize > 0) {
@@ -861,19 +878,17 @@ void WorkArea::beginChange() {
   if (dirty_) return;
   if (!appended_) {
     before_.assign(buf_);
-    bool kept = false;
     for (std::size_t i = 0; i < orders_.size(); ++i) {
       Order& o = *orders_[i];
       // The controlling order too: its key is worked out again at the flush only when the
       // change reaches its fields, and the current key (curKey_) stays right when it does not.
       o.oldLater = o.fastKey && o.fastKey->fieldsOnly() && o.forBlock.isNil();
-      if (o.oldLater) {
-        o.oldKey.reset();
-        if (!kept) was_.assign(buf_);
-        kept = true;
-        continue;
+      o.oldKey.reset();
+      if (o.oldLater) continue;
+      if (evalFor(o)) {
+        keyInto(o, o.oldKey.bytes);
+        o.oldKey.has = true;
       }
-      o.oldKey = evalFor(o) ? std::optional<std::string>(evalKey(o)) : std::nullopt;
     }
   }
   dirty_ = true;
@@ -952,32 +967,36 @@ void WorkArea::flushChange(bool& onFile) {
     Order& o = *orders_[i];
     if (o.oldLater) {
       o.oldLater = false;
-      if (o.fastKey->sameFields(*dbf_, was_.data(), buf_.data())) continue;  // the key stays
-      buf_.swap(was_);
-      o.oldKey = evalKey(o);
-      buf_.swap(was_);
+      if (o.fastKey->sameFields(*dbf_, before_.data(), buf_.data())) continue;  // the key stays
+      // The key is read from the record buffer: the record as it was goes there for the
+      // moment, and back whatever happens (a failed change is undone to it).
+      struct Swapped {
+        std::string& a;
+        std::string& b;
+        ~Swapped() { a.swap(b); }
+      } swapped{buf_, before_};
+      buf_.swap(before_);
+      keyInto(o, o.oldKey.bytes);
+      o.oldKey.has = true;
     }
-    std::optional<std::string> nk = evalFor(o) ? std::optional<std::string>(evalKey(o)) : std::nullopt;
-    if (o.oldKey != nk) {
+    Order::KeySlot& nk = o.newKey;
+    nk.has = evalFor(o);
+    if (nk) keyInto(o, nk.bytes);
+    if (o.oldKey.has != nk.has || (nk && o.oldKey.bytes != nk.bytes)) {
       // A shared index is changed under one write hold: one lock, one check of the update
       // counter and one write-back for the removal, the unique check and the insertion.
       // Under the file lock the index gathers its changes until the unlock instead.
       const bool holdIt = shared_ && !fileLock_;
       if (holdIt) o.file->hold(true);
       try {
-        if (o.oldKey) o.file->remove(NtxEntry{*o.oldKey, recno_});
+        if (o.oldKey) o.file->remove(o.oldKey.bytes, recno_);
         if (nk) {
           bool insert = true;
           if (o.info().unique) {
-            auto e = o.file->seek(*nk);
-            if (e && e->key == *nk && e->recno != recno_) insert = false;
+            auto e = o.file->seek(nk.bytes);
+            if (e && e->key == nk.bytes && e->recno != recno_) insert = false;
           }
-          if (insert) {
-            // The new key moves into the entry and back: no copy of it per change.
-            NtxEntry e{std::move(*nk), recno_};
-            o.file->insert(e);
-            *nk = std::move(e.key);
-          }
+          if (insert) o.file->insert(nk.bytes, recno_);
         }
       } catch (...) {
         if (holdIt) {
@@ -993,8 +1012,9 @@ void WorkArea::flushChange(bool& onFile) {
       // file lock) keeps its pages cached until commit, unlock or close.
     }
     if (static_cast<int>(i) + 1 == focus_) {
-      if (nk) curKey_ = std::move(nk);
-      else curKey_.reset();
+      if (!nk) curKey_.reset();
+      else if (curKey_) curKey_->assign(nk.bytes);
+      else curKey_ = nk.bytes;
     }
     o.oldKey.reset();
   }

@@ -418,6 +418,9 @@ class WorkArea {
   // where that way does not apply or refuses the bytes.
   bool writeKeyStraight(const Order& o, int keySize, int keyDecimals, char* out);
   bool evalFor(Order& o);
+  // Index upkeep of a change: o's key of the current record written into out, in the room
+  // out keeps from one record to the next.
+  void keyInto(Order& o, std::string& out);
   Order* focusOrder();
   // Order-agnostic walking in the controlling order (or record order).
   std::optional<Pos> firstPos();
@@ -524,8 +527,9 @@ class WorkArea {
   bool keepFile_ = false;
   bool noSync_ = false;  // a scratch table's close does not wait for the disk
   std::string spare_;  // a record's room for fieldPut
-  std::string was_;    // the record as it was before its first change (see Order::oldLater)
-  std::string before_;  // the same for every change: what a failed one is undone to
+  // The record as it was before the change: what a failed one is undone to, and where the
+  // keys of fields only are read from as they were (see Order::oldLater).
+  std::string before_;
   std::vector<NotifyClient*> clients_;
   int suspended_ = 0;
   Value cargo_;
