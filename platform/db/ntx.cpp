@@ -97,6 +97,39 @@ inline void wr32(std::uint8_t* p, std::uint32_t v) {
   p[3] = static_cast<std::uint8_t>(v >> 24);
 }
 
+// Bytes as a big-endian number: numbers compare as the bytes do.
+inline std::uint64_t be64(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  return v;
+}
+inline std::uint32_t be32(const std::uint8_t* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
+  return v;
+}
+
+// memcmp of two keys of ks bytes, eight bytes at a time: every step of a search through a
+// page compares one, and a call of the library's memcmp costs more than the compare.
+inline int keyBytesCmp(const std::uint8_t* x, const std::uint8_t* y, std::size_t ks) {
+  for (; ks >= 8; ks -= 8, x += 8, y += 8) {
+    const std::uint64_t a = be64(x), b = be64(y);
+    if (a != b) return a < b ? -1 : 1;
+  }
+  if (ks >= 4) {
+    const std::uint32_t a = be32(x), b = be32(y);
+    if (a != b) return a < b ? -1 : 1;
+    ks -= 4;
+    x += 4;
+    y += 4;
+  }
+  for (; ks > 0; --ks, ++x, ++y)
+    if (*x != *y) return *x < *y ? -1 : 1;
+  return 0;
+}
+
 int maxItemsFor(int keySize) {
   int m = (kPage - 2) / (keySize + 10) - 1;
   if ((m & 1) && m > 2) --m;
@@ -1016,16 +1049,23 @@ class NtxImpl final : public NtxFile {
   void markDirtyPage(std::uint32_t page) { markDirty(slotOf_[page]); }
 
   // The page's bytes (cached). pin: keep the page for the whole running operation.
+  // A change visits its pages several times, nearly always in the cache: that way stays
+  // short enough to be inlined.
   std::uint8_t* getPage(std::uint32_t page, bool pin) {
+    if (page != 0 && page < numPages_) {
+      if (const int si = slotOf_[page]; si >= 0) {
+        Slot& s = slots_[si];
+        s.ref = true;
+        if (pin) s.stamp = opStamp_;
+        return s.data;
+      }
+    }
+    return loadPage(page, pin);
+  }
+  // getPage of a page out of range or not cached.
+  [[gnu::noinline]] std::uint8_t* loadPage(std::uint32_t page, bool pin) {
     if (page == 0 || page >= numPages_)
       damaged("page offset " + hexOffset(static_cast<std::uint64_t>(page) * kPage) + " out of range");
-    int si = slotOf_[page];
-    if (si >= 0) {
-      Slot& s = slots_[si];
-      s.ref = true;
-      if (pin) s.stamp = opStamp_;
-      return s.data;
-    }
     // Before anything is read from disk, for the pages read ahead as well.
     if (unlockedRead_) lockMidRead();
     // A page let go so recently that a cache twice the size would still hold it: the pages
@@ -1153,7 +1193,7 @@ class NtxImpl final : public NtxFile {
   bool isLeaf(const std::uint8_t* d) const { return rd32(item(d, 0)) == 0; }
 
   int cmpKey(const std::uint8_t* it, const std::uint8_t* key, std::uint32_t recno) const {
-    int c = std::memcmp(it + 8, key, static_cast<std::size_t>(shape_.keySize));
+    int c = keyBytesCmp(it + 8, key, static_cast<std::size_t>(shape_.keySize));
     if (c) return c;
     std::uint32_t r = rd32(it + 4);
     return r < recno ? -1 : (r > recno ? 1 : 0);
@@ -1174,7 +1214,7 @@ class NtxImpl final : public NtxFile {
     int lo = 0, hi = cnt(d);
     while (lo < hi) {
       int mid = (lo + hi) >> 1;
-      int c = std::memcmp(item(d, mid) + 8, key, len);
+      int c = keyBytesCmp(item(d, mid) + 8, key, len);
       if (c < 0 || (upper && c == 0)) lo = mid + 1;
       else hi = mid;
     }
@@ -1882,24 +1922,10 @@ std::unique_ptr<NtxFile> writeIndexFile(const std::string& path, const NtxHeader
 // An entry being sorted: the first 16 key bytes big-endian (zeros past the key), so that
 // most comparisons need no other memory, the record number, and where the rest of a longer
 // key is kept.
-// Eight bytes as a big-endian number: numbers compare as the bytes do.
-inline std::uint64_t be64(const std::uint8_t* p) {
-  std::uint64_t v;
-  std::memcpy(&v, p, 8);
-  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
-  return v;
-}
-
 // Compares the keys of two entries (record number + key), eight bytes at a time: the
 // merge of sorted runs does little else.
 inline int keyCmp(const std::uint8_t* x, const std::uint8_t* y, std::size_t ks) {
-  x += 4;
-  y += 4;
-  for (; ks >= 8; ks -= 8, x += 8, y += 8) {
-    const std::uint64_t a = be64(x), b = be64(y);
-    if (a != b) return a < b ? -1 : 1;
-  }
-  return ks ? std::memcmp(x, y, ks) : 0;
+  return keyBytesCmp(x + 4, y + 4, ks);
 }
 
 struct SortItem {
