@@ -1261,9 +1261,24 @@ class NtxImpl final : public NtxFile {
   std::optional<NtxEntry> neighbour(const std::uint8_t* key, std::uint32_t recno, bool forward) {
     bool have = false;
     std::uint32_t bestRec = 0;
-    std::uint32_t p = root_;
-    for (int depth = 0;; ++depth) {
-      std::uint8_t* d = enter(p, depth, false);
+    // A walk goes from entry to entry: the leaf of the last step holds the next one too,
+    // unless the walk leaves it at either end. A leaf's keys follow each other in the order
+    // (nothing of the tree lies between two of them), and while no page has joined or left
+    // the tree it is still a leaf of it.
+    if (walkShape_ == shapeGen_) {
+      const std::uint8_t* d = getPage(walkLeaf_, false);
+      const int n = cnt(d);
+      const int j = n > 0 && isLeaf(d) ? bound(d, key, recno, forward) : 0;
+      if (j > 0 && j < n) {
+        const std::uint8_t* it = item(d, forward ? j : j - 1);
+        std::memcpy(bestKey_.data(), it + 8, bestKey_.size());
+        bestRec = rd32(it + 4);
+        have = true;
+      }
+    }
+    const bool inLeaf = have;
+    for (std::uint32_t p = root_, depth = 0; !inLeaf; ++depth) {
+      std::uint8_t* d = enter(p, static_cast<int>(depth), false);
       int n = cnt(d);
       if (n == 0) break;
       int j = bound(d, key, recno, forward);
@@ -1274,7 +1289,11 @@ class NtxImpl final : public NtxFile {
         bestRec = rd32(it + 4);
         have = true;
       }
-      if (isLeaf(d)) break;
+      if (isLeaf(d)) {
+        walkLeaf_ = p;
+        walkShape_ = shapeGen_;
+        break;
+      }
       p = childPage(d, j);
     }
     if (!have) return std::nullopt;
@@ -1774,6 +1793,9 @@ class NtxImpl final : public NtxFile {
   // the cached pages are forgotten: a finger's way down is good while it stays the same.
   std::uint64_t shapeGen_ = 1;
   Finger inserted_, removed_;
+  // The leaf a walk (next, prev) last reached, good while shapeGen_ is walkShape_.
+  std::uint64_t walkShape_ = 0;
+  std::uint32_t walkLeaf_ = 0;
 
   std::string keyBuf_;
   std::string bestKey_;

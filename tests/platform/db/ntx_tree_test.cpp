@@ -240,6 +240,62 @@ TEST(NtxTree, AnEntryRemovedAndInsertedAgainAtALeafsEndIsBack) {
   expectSame(*f, model);
 }
 
+// A walk that steps from entry to entry while the index changes under it, between its
+// steps, through the walking object and through another object of the same file: each step
+// gives the model's neighbour of where the walk stands, also when that entry is gone, and
+// across splits and merges (narrow pages) and wide pages alike.
+TEST(NtxTree, WalkStepsFindTheirNeighboursWhileTheIndexChanges) {
+  for (const int keySize : {10, 120}) {
+    SCOPED_TRACE("key size " + std::to_string(keySize));
+    TempDir dir;
+    const std::string path = dir.file("walk.ntx");
+    auto f = NtxFile::create(path, infoOf(keySize), {}, true);
+    auto other = NtxFile::open(path, true);
+    Model model;
+    std::mt19937 rng(4321 + keySize);
+    auto entry = [&] { return NtxEntry{keyOf(rng() % 3000, keySize), rng() % 20 + 1}; };
+    for (int i = 0; i < 1500; ++i) {
+      const NtxEntry e = entry();
+      f->insert(e);
+      model.emplace(e.key, e.recno);
+    }
+    NtxEntry at{keyOf(1500, keySize), 10};
+    bool forward = true;
+    for (int step = 0; step < 4000; ++step) {
+      const auto r = rng() % 100;
+      if (r < 8) forward = !forward;
+      if (r < 20) {
+        NtxEntry e = r < 5 ? at : entry();  // now and then the walk's own entry
+        NtxFile& by = r % 2 ? *f : *other;
+        if (r % 3) {
+          by.remove(e);
+          model.erase({e.key, e.recno});
+        } else {
+          by.insert(e);
+          model.emplace(e.key, e.recno);
+        }
+      }
+      const auto got = forward ? f->next(at) : f->prev(at);
+      const std::pair<std::string, std::uint32_t> from{at.key, at.recno};
+      auto want = model.upper_bound(from);
+      if (!forward) {
+        want = model.lower_bound(from);
+        want = want == model.begin() ? model.end() : std::prev(want);
+      }
+      if (want == model.end()) {
+        ASSERT_FALSE(got) << "step " << step;
+        at = forward ? NtxEntry{std::string(static_cast<std::size_t>(keySize), ' '), 0}
+                     : NtxEntry{std::string(static_cast<std::size_t>(keySize), '~'), 0};
+        continue;
+      }
+      ASSERT_TRUE(got) << "step " << step;
+      ASSERT_EQ(std::make_pair(got->key, got->recno), *want) << "step " << step;
+      at = *got;
+    }
+    expectSame(*f, model);
+  }
+}
+
 TEST(NtxTree, InsertOfPresentAndRemoveOfMissingDoNothing) {
   TempDir dir;
   auto f = NtxFile::create(dir.file("x.ntx"), infoOf(4), {{"B", 2}, {"A", 1}});
