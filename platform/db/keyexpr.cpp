@@ -388,6 +388,7 @@ bool FastKey::writeFields(const DbfFile& dbf, const char* rec, int keySize, int 
   if (!fieldsOnly_) return false;
   const std::size_t size = static_cast<std::size_t>(keySize);
   std::size_t at = 0;
+  const ByteMap& map = byteMap();
   for (const Term& term : terms_) {
     if (term.kind == Kind::Record) {
       // The function's text as the terms one by one join it; any but plain ASCII is left
@@ -406,7 +407,6 @@ bool FastKey::writeFields(const DbfFile& dbf, const char* rec, int keySize, int 
     switch (term.kind) {
       case Kind::Text: {
         const std::size_t n = std::min(len, size - at);
-        const ByteMap& map = byteMap();
         if (map.identity) std::memcpy(out + at, p, n);
         else
           for (std::size_t i = 0; i < n; ++i) out[at + i] = map.to[static_cast<unsigned char>(p[i])];

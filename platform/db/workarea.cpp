@@ -696,9 +696,9 @@ void WorkArea::spillKept() {
     run.push_back(rec.data());
   }
   writeRun();
-  held_.clear();
+  forgetKeptRecords(held_);
   if (pendCount_ == 0) {
-    heldWas_.clear();
+    forgetKeptRecords(heldWas_);
     return;
   }
   {
@@ -709,9 +709,36 @@ void WorkArea::spillKept() {
     dbf_->writeRecordsAndEnd(pendFirst_, pendCount_, pend_.data());
     dbf_->writeCount(pendFirst_ + pendCount_ - 1);
   }
-  heldWas_.clear();
+  forgetKeptRecords(heldWas_);
   pend_.clear();
   pendCount_ = 0;
+}
+
+void WorkArea::keepRecord(std::map<std::uint32_t, std::string>& m, std::uint32_t n, const std::string& rec,
+                          bool replace) {
+  const auto at = m.lower_bound(n);
+  if (at != m.end() && at->first == n) {
+    if (replace) at->second.assign(rec);
+    return;
+  }
+  if (spareKept_.empty()) {
+    m.emplace_hint(at, n, rec);
+    return;
+  }
+  auto node = std::move(spareKept_.back());
+  spareKept_.pop_back();
+  node.key() = n;
+  node.mapped().assign(rec);
+  m.insert(at, std::move(node));
+}
+
+void WorkArea::forgetKeptRecords(std::map<std::uint32_t, std::string>& m) {
+  // Enough for a few persons' day lines at a time; a lock that kept many records back
+  // gives the rest back.
+  constexpr std::size_t kSpareBytes = 64 * 1024;
+  const std::size_t room = kSpareBytes / std::max<std::size_t>(buf_.size(), 64);
+  while (!m.empty() && spareKept_.size() < room) spareKept_.push_back(m.extract(m.begin()));
+  m.clear();
 }
 
 void WorkArea::checkpoint() {
@@ -920,7 +947,7 @@ void WorkArea::undoChange(bool onFile) {
   if (pendCount_ > 0 && recno_ >= pendFirst_ && recno_ - pendFirst_ < pendCount_) {
     std::memcpy(pend_.data() + std::size_t(recno_ - pendFirst_) * len, before_.data(), len);
   } else if (shared_ && fileLock_) {
-    held_[recno_] = before_;
+    keepRecord(held_, recno_, before_, true);
   } else if (onFile) {
     try {
       dbf_->writeRecord(recno_, before_.data());
@@ -949,8 +976,8 @@ void WorkArea::flushChange(bool& onFile) {
   } else if (shared_ && fileLock_) {
     // Kept back with the index changes until the unlock, so that other processes never
     // find a record under a key it no longer has.
-    if (heldWas_.find(recno_) == heldWas_.end()) heldWas_.emplace(recno_, before_);
-    held_[recno_] = buf_;
+    keepRecord(heldWas_, recno_, before_, false);
+    keepRecord(held_, recno_, buf_, true);
   } else {
     // A journal that keeps its lines back puts them in the file before the change they
     // cover reaches it, whatever path the change took to its commit.

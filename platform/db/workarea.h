@@ -421,6 +421,13 @@ class WorkArea {
   // Index upkeep of a change: o's key of the current record written into out, in the room
   // out keeps from one record to the next.
   void keyInto(Order& o, std::string& out);
+  // The records kept back under the file lock (held_, heldWas_) come and go with every
+  // lock: their map nodes, record room and all, are kept for the next ones (some at most).
+  std::vector<std::map<std::uint32_t, std::string>::node_type> spareKept_;
+  // m[n] = rec (replace = false: only when m holds no record n yet), from a spare node.
+  void keepRecord(std::map<std::uint32_t, std::string>& m, std::uint32_t n, const std::string& rec, bool replace);
+  // m.clear(), its nodes kept as spares.
+  void forgetKeptRecords(std::map<std::uint32_t, std::string>& m);
   Order* focusOrder();
   // Order-agnostic walking in the controlling order (or record order).
   std::optional<Pos> firstPos();
