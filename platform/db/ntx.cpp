@@ -1210,6 +1210,26 @@ class NtxImpl final : public NtxFile {
     }
     return lo;
   }
+  // bound(d, key, recno, false) where it is likely to be `near`: changes in runs of
+  // neighbouring keys land beside the change before (a removal in its slot, an insertion
+  // after it), and two compares there replace the search.
+  int boundNear(const std::uint8_t* d, const std::uint8_t* key, std::uint32_t recno, int near) const {
+    int lo = 0, hi = cnt(d);
+    if (near >= 0 && near <= hi) {
+      if (near > 0 && cmpKey(item(d, near - 1), key, recno) >= 0) {
+        hi = near - 1;
+      } else {
+        if (near == hi || cmpKey(item(d, near), key, recno) >= 0) return near;
+        lo = near + 1;
+      }
+    }
+    while (lo < hi) {
+      int mid = (lo + hi) >> 1;
+      if (cmpKey(item(d, mid), key, recno) < 0) lo = mid + 1;
+      else hi = mid;
+    }
+    return lo;
+  }
   int prefixBound(const std::uint8_t* d, const std::uint8_t* key, std::size_t len, bool upper) const {
     int lo = 0, hi = cnt(d);
     while (lo < hi) {
@@ -1561,13 +1581,14 @@ class NtxImpl final : public NtxFile {
     PathStep path[kMaxDepth + 2];
     int depth = 0;
     const std::uint8_t* leaf = fingerLeaf(inserted_);
-    const int lj = leaf ? bound(leaf, key, recno, false) : 0;
+    const int lj = leaf ? boundNear(leaf, key, recno, inserted_.path[inserted_.depth].idx + 1) : 0;
     if (lj > 0 && (lj < cnt(leaf) || belowRightBound(inserted_, key, recno))) {
       // Between two keys of the leaf, or after its last and before the next key of the
       // tree above it: its place is there.
       // (past the last key the slot holds no key, whatever its bytes)
       if (lj < cnt(leaf) && cmpKey(item(leaf, lj), key, recno) == 0) return;  // present already
       depth = follow(inserted_, lj, path);
+      inserted_.path[depth].idx = lj;
     } else {
       std::uint32_t p = root_;
       for (;; ++depth) {
@@ -1643,10 +1664,11 @@ class NtxImpl final : public NtxFile {
     int depth = 0;
     int found = -1;
     const std::uint8_t* leaf = fingerLeaf(removed_);
-    const int lj = leaf ? bound(leaf, key, recno, false) : 0;
+    const int lj = leaf ? boundNear(leaf, key, recno, removed_.path[removed_.depth].idx) : 0;
     if (leaf && lj < cnt(leaf) && cmpKey(item(leaf, lj), key, recno) == 0) {
       // In the leaf of the last removal.
       depth = found = follow(removed_, lj, path);
+      removed_.path[depth].idx = lj;
     } else {
       std::uint32_t p = root_;
       for (;; ++depth) {
