@@ -1732,13 +1732,13 @@ class NtxImpl final : public NtxFile {
       std::uint8_t* dl = getPage(left, true);
       std::uint8_t* dr = getPage(right, true);
       const int nl = cnt(dl), nr = cnt(dr);
-      gather(dl, 0);
-      setScratch(nl, item(pd, s) + 4);
-      gather(dr, nl + 1);  // its children land at nl + 1 .. nl + 1 + nr
       const int total = nl + 1 + nr;
+      // The entries move one by one between the two pages, through the separator: a few
+      // of them, where building both pages again would copy all.
       if (total <= shape_.maxItems) {
         // Merge right into left; the separator comes down.
-        buildPage(dl, shape_, scratchPtr_.data(), total, scratchKids_.data());
+        insertItem(dl, nl, item(pd, s) + 4, rd32(item(dr, 0)));
+        for (int j = 0; j < nr; ++j) insertItem(dl, nl + 1 + j, item(dr, j) + 4, rd32(item(dr, j + 1)));
         wr32(item(pd, s + 1), left * kPage);
         removeItem(pd, s);
         markDirtyPage(left);
@@ -1749,9 +1749,24 @@ class NtxImpl final : public NtxFile {
       }
       // Share evenly; the middle entry becomes the separator (the tree keeps its shape).
       const int l = (total - 1) / 2;
-      buildPage(dl, shape_, scratchPtr_.data(), l, scratchKids_.data());
-      buildPage(dr, shape_, scratchPtr_.data() + l + 1, total - l - 1, scratchKids_.data() + l + 1);
-      std::memcpy(item(pd, s) + 4, scratchPtr_[l], static_cast<std::size_t>(shape_.entrySize));
+      const auto size = static_cast<std::size_t>(shape_.entrySize);
+      if (nl < l) {
+        // The separator and the first right keys go to the end of left; the next right key
+        // goes up.
+        const int k = l - nl;
+        for (int i = 0; i < k; ++i) insertItem(dl, nl + i, i == 0 ? item(pd, s) + 4 : item(dr, i - 1) + 4, rd32(item(dr, i)));
+        std::memcpy(item(pd, s) + 4, item(dr, k - 1) + 4, size);
+        for (int i = 0; i < k; ++i) removeItem(dr, 0);
+      } else if (nl > l) {
+        // The separator and the last left keys go to the front of right, each with the child
+        // left of it; left key l goes up, and left ends with its child.
+        for (int j = nl; j > l; --j) {
+          insertItem(dr, 0, j == nl ? item(pd, s) + 4 : item(dl, j) + 4, rd32(item(dr, 0)));
+          wr32(item(dr, 0), rd32(item(dl, j)));
+        }
+        std::memcpy(item(pd, s) + 4, item(dl, l) + 4, size);
+        wr16(dl, static_cast<std::uint32_t>(l));
+      }
       markDirtyPage(left);
       markDirtyPage(right);
       markDirtyPage(parent);
