@@ -684,6 +684,7 @@ void WorkArea::spillKept() {
   // Runs of neighbouring records (a person's day lines, say) go out in one write each.
   std::vector<const char*> run;
   std::uint32_t runFirst = 0;
+  held_.sortByRecno();
   auto writeRun = [&] {
     if (!run.empty()) dbf_->writeRecordRun(runFirst, static_cast<std::uint32_t>(run.size()), run.data());
     run.clear();
@@ -696,9 +697,9 @@ void WorkArea::spillKept() {
     run.push_back(rec.data());
   }
   writeRun();
-  forgetKeptRecords(held_);
+  held_.clear();
   if (pendCount_ == 0) {
-    forgetKeptRecords(heldWas_);
+    heldWas_.clear();
     return;
   }
   {
@@ -709,36 +710,9 @@ void WorkArea::spillKept() {
     dbf_->writeRecordsAndEnd(pendFirst_, pendCount_, pend_.data());
     dbf_->writeCount(pendFirst_ + pendCount_ - 1);
   }
-  forgetKeptRecords(heldWas_);
+  heldWas_.clear();
   pend_.clear();
   pendCount_ = 0;
-}
-
-void WorkArea::keepRecord(std::map<std::uint32_t, std::string>& m, std::uint32_t n, const std::string& rec,
-                          bool replace) {
-  const auto at = m.lower_bound(n);
-  if (at != m.end() && at->first == n) {
-    if (replace) at->second.assign(rec);
-    return;
-  }
-  if (spareKept_.empty()) {
-    m.emplace_hint(at, n, rec);
-    return;
-  }
-  auto node = std::move(spareKept_.back());
-  spareKept_.pop_back();
-  node.key() = n;
-  node.mapped().assign(rec);
-  m.insert(at, std::move(node));
-}
-
-void WorkArea::forgetKeptRecords(std::map<std::uint32_t, std::string>& m) {
-  // Enough for a few persons' day lines at a time; a lock that kept many records back
-  // gives the rest back.
-  constexpr std::size_t kSpareBytes = 64 * 1024;
-  const std::size_t room = kSpareBytes / std::max<std::size_t>(buf_.size(), 64);
-  while (!m.empty() && spareKept_.size() < room) spareKept_.push_back(m.extract(m.begin()));
-  m.clear();
 }
 
 void WorkArea::checkpoint() {
@@ -947,7 +921,7 @@ void WorkArea::undoChange(bool onFile) {
   if (pendCount_ > 0 && recno_ >= pendFirst_ && recno_ - pendFirst_ < pendCount_) {
     std::memcpy(pend_.data() + std::size_t(recno_ - pendFirst_) * len, before_.data(), len);
   } else if (shared_ && fileLock_) {
-    keepRecord(held_, recno_, before_, true);
+    held_.put(recno_, before_, true);
   } else if (onFile) {
     try {
       dbf_->writeRecord(recno_, before_.data());
@@ -976,8 +950,8 @@ void WorkArea::flushChange(bool& onFile) {
   } else if (shared_ && fileLock_) {
     // Kept back with the index changes until the unlock, so that other processes never
     // find a record under a key it no longer has.
-    keepRecord(heldWas_, recno_, before_, false);
-    keepRecord(held_, recno_, buf_, true);
+    heldWas_.put(recno_, before_, false);
+    held_.put(recno_, buf_, true);
   } else {
     // A journal that keeps its lines back puts them in the file before the change they
     // cover reaches it, whatever path the change took to its commit.

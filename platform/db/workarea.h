@@ -22,6 +22,7 @@
 #include "platform/core/value.h"
 #include "platform/core/error.h"
 #include "platform/db/dbf.h"
+#include "platform/db/keptrecords.h"
 
 namespace platform::db {
 
@@ -365,8 +366,8 @@ class WorkArea {
   void spillAppends();
   // The same, and under the file lock the indexes' gathered changes too.
   void checkpoint();
-  std::map<std::uint32_t, std::string> held_;  // records changed under the file lock
-  std::map<std::uint32_t, std::string> heldWas_;  // and what they held at the lock
+  KeptRecords held_;  // records changed under the file lock
+  KeptRecords heldWas_;  // and what they held at the lock
   mutable bool privCountValid_ = false;
   mutable std::uint32_t privCount_ = 0;
   std::string pend_;
@@ -421,13 +422,6 @@ class WorkArea {
   // Index upkeep of a change: o's key of the current record written into out, in the room
   // out keeps from one record to the next.
   void keyInto(Order& o, std::string& out);
-  // The records kept back under the file lock (held_, heldWas_) come and go with every
-  // lock: their map nodes, record room and all, are kept for the next ones (some at most).
-  std::vector<std::map<std::uint32_t, std::string>::node_type> spareKept_;
-  // m[n] = rec (replace = false: only when m holds no record n yet), from a spare node.
-  void keepRecord(std::map<std::uint32_t, std::string>& m, std::uint32_t n, const std::string& rec, bool replace);
-  // m.clear(), its nodes kept as spares.
-  void forgetKeptRecords(std::map<std::uint32_t, std::string>& m);
   Order* focusOrder();
   // Order-agnostic walking in the controlling order (or record order).
   std::optional<Pos> firstPos();

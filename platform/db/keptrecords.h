@@ -1,0 +1,139 @@
+#pragma once
+// The records a table area keeps back under the file lock (or their images from before the
+// lock): one record of the table's length per record number, all of them in one block of
+// bytes, found through an open-addressing table of record numbers. A charging run keeps
+// every day line of the month here until the unlock, so that one change costs no allocation
+// and no walk of a tree.
+//
+// Read like a std::map<std::uint32_t, std::string> of them: find/end, begin/end over entries
+// {first = record number, second = the bytes}, in the order they came unless sortByRecno()
+// put them in record number order. A view of the bytes holds until the next put or clear.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <numeric>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::db {
+
+class KeptRecords {
+ public:
+  struct Entry {
+    std::uint32_t first;
+    std::string_view second;
+  };
+
+  class iterator {
+   public:
+    iterator(const KeptRecords* k, std::size_t i) : k_(k), i_(i) {}
+    const Entry& operator*() const {
+      e_ = k_->entryAt(i_);
+      return e_;
+    }
+    const Entry* operator->() const { return &**this; }
+    iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    bool operator==(const iterator& o) const { return i_ == o.i_; }
+
+   private:
+    const KeptRecords* k_;
+    std::size_t i_;
+    mutable Entry e_{};
+  };
+
+  bool empty() const { return recnos_.empty(); }
+  std::size_t size() const { return recnos_.size(); }
+  iterator begin() const { return {this, 0}; }
+  iterator end() const { return {this, recnos_.size()}; }
+  iterator find(std::uint32_t n) const {
+    const std::size_t at = slotOf(n);
+    return at == kNone ? end() : iterator(this, at);
+  }
+
+  // Keeps rec as record n (every record of one length); replace = false keeps what n holds
+  // already, if anything.
+  void put(std::uint32_t n, std::string_view rec, bool replace) {
+    if (const std::size_t at = slotOf(n); at != kNone) {
+      if (replace) std::memcpy(bytes_.data() + at * len_, rec.data(), len_);
+      return;
+    }
+    if (recnos_.empty()) len_ = rec.size();
+    if ((recnos_.size() + 1) * 2 > table_.size()) grow();
+    if (!recnos_.empty() && n < recnos_.back()) sorted_ = false;
+    place(n, static_cast<std::uint32_t>(recnos_.size()));
+    recnos_.push_back(n);
+    bytes_.append(rec.data(), len_);
+  }
+
+  void clear() {
+    recnos_.clear();
+    bytes_.clear();
+    sorted_ = true;
+    // A large table from a large lock goes, rather than be wiped at every small one.
+    if (table_.size() > 4096) table_ = {};
+    else std::fill(table_.begin(), table_.end(), Cell{});
+  }
+
+  // Puts the entries in record number order (records written in runs).
+  void sortByRecno() {
+    if (sorted_) return;
+    std::vector<std::uint32_t> order(recnos_.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return recnos_[a] < recnos_[b]; });
+    std::vector<std::uint32_t> recnos(recnos_.size());
+    std::string bytes(bytes_.size(), '\0');
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      recnos[i] = recnos_[order[i]];
+      std::memcpy(bytes.data() + i * len_, bytes_.data() + std::size_t(order[i]) * len_, len_);
+    }
+    recnos_.swap(recnos);
+    bytes_.swap(bytes);
+    std::fill(table_.begin(), table_.end(), Cell{});
+    for (std::size_t i = 0; i < recnos_.size(); ++i) place(recnos_[i], static_cast<std::uint32_t>(i));
+    sorted_ = true;
+  }
+
+ private:
+  static constexpr std::size_t kNone = ~std::size_t(0);
+  struct Cell {
+    std::uint32_t recno = 0;  // 0: free (record numbers start at 1)
+    std::uint32_t slot = 0;
+  };
+
+  Entry entryAt(std::size_t i) const { return {recnos_[i], std::string_view(bytes_.data() + i * len_, len_)}; }
+  static std::size_t hash(std::uint32_t n) { return static_cast<std::size_t>(n * 2654435761u); }
+  std::size_t slotOf(std::uint32_t n) const {
+    if (table_.empty()) return kNone;
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t h = hash(n) & mask;; h = (h + 1) & mask) {
+      if (table_[h].recno == n) return table_[h].slot;
+      if (table_[h].recno == 0) return kNone;
+    }
+  }
+  void place(std::uint32_t n, std::uint32_t slot) {
+    const std::size_t mask = table_.size() - 1;
+    std::size_t h = hash(n) & mask;
+    while (table_[h].recno != 0) h = (h + 1) & mask;
+    table_[h] = {n, slot};
+  }
+  void grow() {
+    std::vector<Cell> old;
+    old.swap(table_);
+    table_.assign(std::max<std::size_t>(64, old.size() * 2), Cell{});
+    for (const Cell& c : old)
+      if (c.recno != 0) place(c.recno, c.slot);
+  }
+
+  std::vector<std::uint32_t> recnos_;  // entry i's record number
+  std::string bytes_;                  // entry i's record at i * len_
+  std::size_t len_ = 0;
+  std::vector<Cell> table_;  // a power of two of cells, at most half used
+  bool sorted_ = true;
+};
+
+}  // namespace platform::db

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+
+#include "platform/db/keptrecords.h"
+
+using platform::db::KeptRecords;
+
+namespace {
+
+std::string recordOf(std::uint32_t n, int version) {
+  return "R" + std::to_string(n % 100000 + 100000) + "v" + std::to_string(version % 10);
+}
+
+// Everything kept against a map of the same puts: found by number, walked whole.
+void expectSame(const KeptRecords& k, const std::map<std::uint32_t, std::string>& want) {
+  ASSERT_EQ(k.size(), want.size());
+  std::map<std::uint32_t, std::string> walked;
+  for (const auto& [n, rec] : k) walked.emplace(n, std::string(rec));
+  EXPECT_EQ(walked, want);
+  for (const auto& [n, rec] : want) {
+    const auto it = k.find(n);
+    ASSERT_NE(it, k.end()) << n;
+    EXPECT_EQ(it->second, rec) << n;
+  }
+}
+
+}  // namespace
+
+// Records kept in rising, falling and scattered order, some kept again (replaced or not),
+// across growth of the table, then put in order; and again after a clear, large and small.
+TEST(KeptRecords, KeepsOneRecordPerNumberInAnyOrder) {
+  std::mt19937 rng(99);
+  for (const std::size_t count : {5u, 3000u, 20000u}) {
+    SCOPED_TRACE("count " + std::to_string(count));
+    KeptRecords k;
+    for (int round = 0; round < 2; ++round) {
+      std::map<std::uint32_t, std::string> want;
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t n = i % 3 == 0   ? static_cast<std::uint32_t>(i + 1)
+                                : i % 3 == 1 ? static_cast<std::uint32_t>(5000000 - i)
+                                             : static_cast<std::uint32_t>(rng() % 1000000 + 1);
+        const bool replace = rng() % 2 == 0;
+        const std::string rec = recordOf(n, round * 3 + static_cast<int>(i % 2));
+        k.put(n, rec, replace);
+        if (replace) want[n] = rec;
+        else want.emplace(n, rec);
+      }
+      expectSame(k, want);
+      EXPECT_EQ(k.find(5000001), k.end());
+      k.sortByRecno();
+      std::uint32_t last = 0;
+      for (const auto& [n, rec] : k) {
+        EXPECT_LT(last, n);
+        last = n;
+      }
+      expectSame(k, want);
+      k.clear();
+      EXPECT_TRUE(k.empty());
+      EXPECT_EQ(k.find(1), k.end());
+    }
+  }
+}
