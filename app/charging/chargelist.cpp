@@ -273,14 +273,16 @@ void ChargeList::itemLines(const std::vector<MenuRow>& tmb, const std::vector<Me
   for (std::size_t i = 0; i < tmb.size() && i < ptmb.size() && i < ltmb.size(); ++i) {
     const MenuRow* rows[] = {&tmb[i], &ptmb[i], &ltmb[i]};
     constexpr std::string_view suffixes[] = {"         ", " (pót)   ", " (lemond)"};
-    for (int k = 0; k < 3; ++k) itemLine(false, rows[k]->name, rows[k]->count, rows[k]->amount, rows[k]->last, suffixes[k]);
+    for (int k = 0; k < 3; ++k)
+      itemLine(false, rows[k]->name, rows[k]->count, rows[k]->amount, rows[k]->last, suffixes[k]);
   }
   for (const auto& row : other) itemLine(row.mark == "*", row.text, row.quantity, row.amount, row.day, " ");
 }
 
 void ChargeList::closeBlock(bool charged) {
   const auto total = [this]() -> std::string& {
-    return embersor_.add().append(35, ' ').append(" Összesen:   - - - - - - -").append(platform::STR(money(wvege), 10));
+    return embersor_.add().append(35, ' ').append(" Összesen:   - - - - - - -").append(
+        platform::STR(money(wvege), 10));
   };
   if (obi_) {
     if (!charged) {
