@@ -111,23 +111,20 @@ namespace {
 // line itself, so none is copied.
 template <class F>
 void eachPiece(std::string_view line, F&& fn) {
-  if (line.find('<') == std::string_view::npos) {
-    if (!line.empty()) fn(line, 'T');
-    return;
-  }
+  // Outside a tag everything up to the next "<" is text (a ">" too); inside one everything
+  // up to the next ">" belongs to it (a "<" too).
   std::size_t start = 0;
-  bool inTag = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (c == '>' && inTag) {
-      fn(line.substr(start, i + 1 - start), 'C');
-      start = i + 1;
-      inTag = false;
-    } else if (c == '<' && !inTag) {
-      if (i > start) fn(line.substr(start, i - start), 'T');
-      start = i;
-      inTag = true;
+  while (start < line.size()) {
+    const std::size_t open = line.find('<', start);
+    if (open == std::string_view::npos) break;
+    if (open > start) fn(line.substr(start, open - start), 'T');
+    const std::size_t close = line.find('>', open + 1);
+    if (close == std::string_view::npos) {
+      start = open;  // never closed: text
+      break;
     }
+    fn(line.substr(open, close + 1 - open), 'C');
+    start = close + 1;
   }
   if (start < line.size()) fn(line.substr(start), 'T');
 }

@@ -89,6 +89,8 @@ TEST(TextListTags, LinesSplitIntoTextPiecesAndTags) {
       {"a<<B+>b", {{'T', "a"}, {'C', "<<B+>"}, {'T', "b"}}},
       {"<hs>x", {{'C', "<hs>"}, {'T', "x"}}},
       {"x<FF>", {{'T', "x"}, {'C', "<FF>"}}},
+      {"<B+>x<y", {{'C', "<B+>"}, {'T', "x"}, {'T', "<y"}}},
+      {"x>y<C+>>", {{'T', "x>y"}, {'C', "<C+>"}, {'T', ">"}}},
   };
   for (const auto& c : cases) EXPECT_EQ(kerno::splitTags(c.line), c.pieces) << c.line;
 }
