@@ -214,10 +214,10 @@ void ChargeList::personBlock(const std::array<std::string, 4>& fmodnev, const st
                              const std::string& wfkod, const std::string& ikod, const std::string& group,
                              const std::string& name, const std::string& detail) {
   // Each payment mode's own name: a code outside "1" to "4" shows none.
-  const std::string zz = fkod.size() == 1 && fkod[0] >= '1' && fkod[0] <= '4'
-                             ? fmodnev[static_cast<std::size_t>(fkod[0] - '1')]
-                             : std::string();
-  const std::string csopfej = "*** " + ikod + "  " + group;
+  static const std::string none;
+  const std::string& zz =
+      fkod.size() == 1 && fkod[0] >= '1' && fkod[0] <= '4' ? fmodnev[static_cast<std::size_t>(fkod[0] - '1')] : none;
+  const std::string csopfej = std::string("*** ").append(ikod).append("  ").append(group);
   if (obi_) {
     fejg_[2].cells[0].text = zz;
     fejg_[7].cells[0].text = csopfej;
@@ -238,7 +238,7 @@ void ChargeList::personBlock(const std::array<std::string, 4>& fmodnev, const st
     return;
   }
   fejt_[1] = platform::PADC(zz, 77);
-  fejt_[5] = "<B+>" + csopfej + "<B->";
+  fejt_[5].assign("<B+>").append(csopfej).append("<B->");
   const bool first = !doc_;
   open();
   if (!elso_ && !first) {
