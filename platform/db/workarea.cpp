@@ -776,10 +776,11 @@ void WorkArea::readAhead(std::uint32_t recno, std::uint32_t n, std::uint32_t kee
     aheadCount_ = 0;
     aheadFirst_ = recno;
   }
-  ahead_.resize(at + std::size_t(n) * len);
+  // The window only grows: the bytes past its records are never read, and keeping them
+  // spares every read the clearing of a fresh stretch.
+  if (ahead_.size() < at + std::size_t(n) * len) ahead_.resize(at + std::size_t(n) * len);
   const std::uint32_t got = dbf_->readRecords(recno, n, ahead_.data() + at);
   aheadCount_ += got;
-  ahead_.resize(std::size_t(aheadCount_) * len);
   if (got > 0) std::memcpy(buf_.data(), ahead_.data() + at, len);
   else dbf_->readRecord(recno, buf_.data());
 }

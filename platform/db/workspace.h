@@ -18,6 +18,12 @@ namespace platform::db {
 
 inline constexpr int kMaxArea = 65000;
 
+class Workspace;
+namespace detail {
+// The calling thread's workspace once made (see Workspace::current).
+extern thread_local Workspace* t_workspace [[gnu::tls_model("initial-exec")]];
+}  // namespace detail
+
 class Workspace : public FieldSource {
  public:
   Workspace();
@@ -27,7 +33,13 @@ class Workspace : public FieldSource {
 
   // The calling thread's workspace (created on first use; installs itself as the thread's
   // FieldSource).
-  static Workspace& current();
+  // Asked for by every runtime call: the check is inline, the making and installing not.
+  static Workspace& current() {
+    Workspace* w = detail::t_workspace;
+    if (w && fieldSource() == w) [[likely]]
+      return *w;
+    return install();
+  }
 
   // The selected area's number (1 at start).
   int selected() const { return current_; }
@@ -73,6 +85,8 @@ class Workspace : public FieldSource {
   static std::uint64_t nextStamp();
 
  private:
+  static Workspace& install();
+  int findAlias(std::string_view alias) const;
   std::map<int, std::unique_ptr<WorkArea>> areas_;
   // The area last looked up (areas live until the workspace ends): most calls name the
   // selected area again and again.
@@ -81,6 +95,18 @@ class Workspace : public FieldSource {
   // Area numbers by a hash of the alias: a task names a handful of aliases over and over,
   // and open aliases are unique, so a cached number that still carries the alias is right.
   mutable std::array<int, 64> aliasCache_{};
+  // The areas of the low numbers, which tasks use, by number: no search of the map.
+  static constexpr int kDirectAreas = 256;
+  std::array<WorkArea*, kDirectAreas> direct_{};
+  // Where the alias texts last asked for lie (a task names its tables by the same literals
+  // over and over): a hit still compares the text with that area's alias, so a text that
+  // changed in place or a closed area only misses.
+  struct AliasHit {
+    const char* at = nullptr;
+    std::size_t size = 0;
+    int number = 0;
+  };
+  mutable std::array<AliasHit, 16> aliasHits_{};
   int current_ = 1;
   bool netErr_ = false;
 };
