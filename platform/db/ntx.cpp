@@ -1215,25 +1215,56 @@ class NtxImpl final : public NtxFile {
     }
   }
 
+  // The entry next to `from` in the leaf a walk last stood on: -1 when that leaf no longer
+  // answers. A leaf's entries follow each other in the whole tree too, so where `from` lies
+  // between its first and last entry, its neighbour in the leaf is its neighbour in the tree.
+  int walkStep(const std::uint8_t* key, std::uint32_t recno, bool forward) {
+    if (walkShape_ != shapeGen_) return -1;
+    const std::uint8_t* d = getPage(walkPage_, false);
+    const int n = cnt(d);
+    if (n == 0 || !isLeaf(d)) return -1;
+    // Mostly the walk goes on from the entry it stood on, where it stood.
+    int j;
+    if (walkAt_ < n && cmpKey(item(d, walkAt_), key, recno) == 0) j = forward ? walkAt_ + 1 : walkAt_;
+    else j = bound(d, key, recno, forward);
+    if (j < 1 || j >= n) return -1;
+    return forward ? j : j - 1;
+  }
+
   // The first entry above (forward) or the last below (backward) (key, recno).
   std::optional<NtxEntry> neighbour(const std::uint8_t* key, std::uint32_t recno, bool forward) {
     bool have = false;
     std::uint32_t bestRec = 0;
-    std::uint32_t p = root_;
-    for (int depth = 0;; ++depth) {
-      std::uint8_t* d = enter(p, depth, false);
-      int n = cnt(d);
-      if (n == 0) break;
-      int j = bound(d, key, recno, forward);
-      int cand = forward ? j : j - 1;
-      if (cand >= 0 && cand < n) {
-        const std::uint8_t* it = item(d, cand);
-        std::memcpy(bestKey_.data(), it + 8, bestKey_.size());
-        bestRec = rd32(it + 4);
-        have = true;
+    if (const int at = walkStep(key, recno, forward); at >= 0) {
+      const std::uint8_t* it = item(getPage(walkPage_, false), at);
+      std::memcpy(bestKey_.data(), it + 8, bestKey_.size());
+      bestRec = rd32(it + 4);
+      have = true;
+      walkAt_ = at;
+    } else {
+      walkShape_ = 0;
+      std::uint32_t p = root_;
+      for (int depth = 0;; ++depth) {
+        std::uint8_t* d = enter(p, depth, false);
+        int n = cnt(d);
+        if (n == 0) break;
+        int j = bound(d, key, recno, forward);
+        int cand = forward ? j : j - 1;
+        const bool leaf = isLeaf(d);
+        if (cand >= 0 && cand < n) {
+          const std::uint8_t* it = item(d, cand);
+          std::memcpy(bestKey_.data(), it + 8, bestKey_.size());
+          bestRec = rd32(it + 4);
+          have = true;
+          if (leaf) {
+            walkShape_ = shapeGen_;
+            walkPage_ = p;
+            walkAt_ = cand;
+          }
+        }
+        if (leaf) break;
+        p = childPage(d, j);
       }
-      if (isLeaf(d)) break;
-      p = childPage(d, j);
     }
     if (!have) return std::nullopt;
     // A walk must move strictly: a broken order would otherwise loop for ever.
@@ -1732,6 +1763,12 @@ class NtxImpl final : public NtxFile {
   // the cached pages are forgotten: a finger's way down is good while it stays the same.
   std::uint64_t shapeGen_ = 1;
   Finger inserted_, removed_;
+
+  // The leaf page and slot of the entry the last next/prev answered from a leaf, good while
+  // shapeGen_ stays walkShape_ (0: none): see walkStep.
+  std::uint64_t walkShape_ = 0;
+  std::uint32_t walkPage_ = 0;
+  int walkAt_ = 0;
 
   std::string keyBuf_;
   std::string bestKey_;

@@ -1055,7 +1055,7 @@ std::optional<WorkArea::Pos> WorkArea::firstPos() {
   if (!o->desc()) e = o->topKey ? o->file->seek(*o->topKey) : o->file->first();
   else e = o->bottomKey ? o->file->seekLast(*o->bottomKey) : o->file->last();
   if (!e) return std::nullopt;
-  return Pos{e->recno, e->key};
+  return Pos{e->recno, std::move(e->key)};
 }
 
 std::optional<WorkArea::Pos> WorkArea::lastPos() {
@@ -1069,7 +1069,7 @@ std::optional<WorkArea::Pos> WorkArea::lastPos() {
   if (!o->desc()) e = o->bottomKey ? o->file->seekLast(*o->bottomKey) : o->file->last();
   else e = o->topKey ? o->file->seek(*o->topKey) : o->file->first();
   if (!e) return std::nullopt;
-  return Pos{e->recno, e->key};
+  return Pos{e->recno, std::move(e->key)};
 }
 
 std::optional<WorkArea::Pos> WorkArea::nextPos(const Pos& p, bool forward) {
@@ -1088,7 +1088,7 @@ std::optional<WorkArea::Pos> WorkArea::nextPos(const Pos& p, bool forward) {
   NtxEntry from{p.key, p.recno};
   auto e = fileForward ? o->file->next(from) : o->file->prev(from);
   if (!e) return std::nullopt;
-  return Pos{e->recno, e->key};
+  return Pos{e->recno, std::move(e->key)};
 }
 
 WorkArea::Pos WorkArea::currentPos() {
@@ -1907,7 +1907,7 @@ bool WorkArea::seek(const Value& key, std::optional<bool> soft, bool last) {
   auto firstFrom = [&]() -> std::optional<Pos> {
     auto e = o->desc() ? o->file->seekLast(k) : o->file->seek(k);
     if (!e) return std::nullopt;
-    return Pos{e->recno, e->key};
+    return Pos{e->recno, std::move(e->key)};
   };
   std::optional<Pos> p;
   if (last) {
