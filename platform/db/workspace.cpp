@@ -118,11 +118,15 @@ WorkArea& Workspace::areaAt(int n) {
 WorkArea& Workspace::currentArea() { return areaAt(current_); }
 
 int Workspace::areaNumber(std::string_view alias) const {
-  AliasHit& hit = aliasHits_[(reinterpret_cast<std::uintptr_t>(alias.data()) >> 3) % aliasHits_.size()];
-  if (hit.at == alias.data() && hit.size == alias.size())
+  if (alias.empty()) return 0;
+  const std::size_t h = alias.size() * 7 + static_cast<unsigned char>(alias[0]) * 3 +
+                        static_cast<unsigned char>(alias[alias.size() / 2]) * 5 +
+                        static_cast<unsigned char>(alias.back());
+  AliasHit& hit = aliasHits_[h % aliasHits_.size()];
+  if (hit.size == alias.size())
     if (const WorkArea* wa = area(hit.number); wa && wa->alias() == alias) return hit.number;
   const int n = findAlias(alias);
-  if (n != 0) hit = AliasHit{alias.data(), alias.size(), n};
+  if (n != 0) hit = AliasHit{alias.size(), n};
   return n;
 }
 

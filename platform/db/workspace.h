@@ -98,11 +98,11 @@ class Workspace : public FieldSource {
   // The areas of the low numbers, which tasks use, by number: no search of the map.
   static constexpr int kDirectAreas = 256;
   std::array<WorkArea*, kDirectAreas> direct_{};
-  // Where the alias texts last asked for lie (a task names its tables by the same literals
-  // over and over): a hit still compares the text with that area's alias, so a text that
-  // changed in place or a closed area only misses.
+  // The area numbers of the alias texts last asked for, by a hash of a few of their bytes
+  // (a task names its tables by the same texts over and over): a hit still compares the
+  // text with that area's alias, so another text of the same hash or a closed area only
+  // misses.
   struct AliasHit {
-    const char* at = nullptr;
     std::size_t size = 0;
     int number = 0;
   };
