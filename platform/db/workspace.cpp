@@ -91,11 +91,7 @@ int Workspace::select(std::string_view alias) {
   return select(n);
 }
 
-WorkArea* Workspace::area(int n) const {
-  if (n >= 0 && n < kDirectAreas) {
-    WorkArea* a = direct_[static_cast<std::size_t>(n)];
-    return a && a->used() ? a : nullptr;
-  }
+WorkArea* Workspace::areaAbove(int n) const {
   if (lastArea_ && n == lastNumber_) return lastArea_->used() ? lastArea_ : nullptr;
   auto it = areas_.find(n);
   if (it == areas_.end()) return nullptr;

@@ -50,7 +50,13 @@ class Workspace : public FieldSource {
   int select(std::string_view alias);
   int lowestFree() const;
   // The area of a number (nullptr when none was ever used there); the open table only.
-  WorkArea* area(int n) const;
+  WorkArea* area(int n) const {
+    if (n >= 0 && n < kDirectAreas) {
+      WorkArea* a = direct_[static_cast<std::size_t>(n)];
+      return a && a->used() ? a : nullptr;
+    }
+    return areaAbove(n);
+  }
   WorkArea* area(std::string_view alias) const;
   // The selected area, created on demand (unused until a table is opened in it).
   WorkArea& currentArea();
@@ -87,6 +93,7 @@ class Workspace : public FieldSource {
  private:
   static Workspace& install();
   int findAlias(std::string_view alias) const;
+  WorkArea* areaAbove(int n) const;
   std::map<int, std::unique_ptr<WorkArea>> areas_;
   // The area last looked up (areas live until the workspace ends): most calls name the
   // selected area again and again.

@@ -1,6 +1,8 @@
 #include "platform/text/cp852.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstdint>
 
 #include "platform/text/utf8.h"
@@ -91,6 +93,11 @@ std::string encodeLossy(std::string_view utf8) {
 }
 
 std::size_t encodeLossyInto(std::string_view utf8, char* out, std::size_t cap) {
+  // Most texts written to fields are ASCII as far as the field takes them: one copy.
+  if (const std::size_t m = std::min(utf8.size(), cap); utf8::isAscii(utf8.substr(0, m))) {
+    std::memcpy(out, utf8.data(), m);
+    return m;
+  }
   std::size_t i = 0, n = 0;
   while (i < utf8.size() && n < cap) {
     const unsigned char c = static_cast<unsigned char>(utf8[i]);

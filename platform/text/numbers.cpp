@@ -32,7 +32,10 @@ int defaultWholeWidth(double x) { return (x >= 1e10 || x <= -1e9) ? 20 : 10; }
 // x rounded to decimals, written with exactly that many decimals, no padding: its text
 // somewhere in buf.
 std::string_view fixed(double x, int decimals, char (&buf)[400]) {
-  const double r = ROUND(x, decimals);
+  // A whole number (most amounts and counts) is its own rounding where its scaled value
+  // lies below 2^48: ROUND's correction stays below a quarter there.
+  const bool whole = decimals >= 0 && x == std::trunc(x) && std::fabs(x) * pow10(decimals) < 281474976710656.0;
+  const double r = whole ? x : ROUND(x, decimals);
   // Below 2^50 at this scale r is the double nearest to a whole number / 10^decimals, and
   // scaling it back lands within a quarter of that number: its digits are the ones printf
   // would write (table fields write many numbers).
