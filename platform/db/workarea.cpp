@@ -1085,7 +1085,10 @@ std::optional<WorkArea::Pos> WorkArea::nextPos(const Pos& p, bool forward) {
     return Pos{r - 1, {}};
   }
   bool fileForward = forward != o->desc();
-  NtxEntry from{p.key, p.recno};
+  // Kept from step to step: its key's room is reused rather than made anew.
+  static thread_local NtxEntry from;
+  from.key.assign(p.key);
+  from.recno = p.recno;
   auto e = fileForward ? o->file->next(from) : o->file->prev(from);
   if (!e) return std::nullopt;
   return Pos{e->recno, std::move(e->key)};
@@ -1348,7 +1351,7 @@ void WorkArea::goPosition(double percent) {
     if (total) {
       auto k = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::lround(percent / 100.0 * total)));
       auto e = o->file->atPosition(o->desc() ? total - k + 1 : k);
-      if (e) start = Pos{e->recno, e->key};
+      if (e) start = Pos{e->recno, std::move(e->key)};
     }
   }
   auto p = walkVisible(start, true);
@@ -1912,7 +1915,7 @@ bool WorkArea::seek(const Value& key, std::optional<bool> soft, bool last) {
   std::optional<Pos> p;
   if (last) {
     auto e = o->desc() ? o->file->seek(k) : o->file->seekLast(k);
-    if (e) p = walkVisible(Pos{e->recno, e->key}, false);
+    if (e) p = walkVisible(Pos{e->recno, std::move(e->key)}, false);
     if (!p || !prefixMatch(p->key, k)) p = walkVisible(firstFrom(), true);
   } else {
     p = walkVisible(firstFrom(), true);
