@@ -443,7 +443,8 @@ bool WorkArea::fieldPut(int pos, const Value& v) {
     raise(e);
     return false;
   }
-  if (writeRefused()) return false;
+  // The checks of writeRefused, its errors only where one applies (every field write asks).
+  if ((readOnly_ || dbf_->writeRefusal() != 0) && writeRefused()) return false;
   if (eof_) return false;  // the phantom record is never written
   // A record already changed takes the value in place: a field other than a memo is
   // written only once its value is known to fit, so a refused value leaves it as it was.
@@ -1228,7 +1229,13 @@ void WorkArea::skip(long n) {
       afterMove();
       return;
     }
-    Pos cur = currentPos();
+    // The record is left: its key goes into the walk's position rather than a copy of it.
+    Pos cur{recnoNow(), {}};
+    if (Order* o = focusOrder()) {
+      if (curKey_) cur.key = std::move(*curKey_);
+      else cur.key = evalKey(*o);
+      curKey_.reset();
+    }
     bof_ = false;
     for (long i = 0; i < n; ++i) {
       auto p = walkVisible(nextPos(cur, true), true);
