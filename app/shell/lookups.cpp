@@ -32,9 +32,10 @@ char expressionType(const std::string& text) {
     char type = 0;
   };
   static std::array<Recent, 8> recent;
+  static std::size_t next = 0;
   const std::string alias = db::ALIAS();
-  Recent& r = recent[(text.size() * 31 + (alias.empty() ? 0 : static_cast<unsigned char>(alias[0]))) % recent.size()];
-  if (r.type != 0 && r.text == text && r.alias == alias) return r.type;
+  for (const Recent& r : recent)
+    if (r.type != 0 && r.text == text && r.alias == alias) return r.type;
   static std::map<std::string, char> cache;
   const std::string id = alias + "\x1f" + text;
   char c;
@@ -47,7 +48,7 @@ char expressionType(const std::string& text) {
     if (c == 'U') return c;
     cache.emplace(id, c);
   }
-  r = Recent{alias, text, c};
+  recent[next++ % recent.size()] = Recent{alias, text, c};
   return c;
 }
 
