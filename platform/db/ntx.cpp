@@ -1223,10 +1223,15 @@ class NtxImpl final : public NtxFile {
     const std::uint8_t* d = getPage(walkPage_, false);
     const int n = cnt(d);
     if (n == 0 || !isLeaf(d)) return -1;
-    // Mostly the walk goes on from the entry it stood on, where it stood.
-    int j;
-    if (walkAt_ < n && cmpKey(item(d, walkAt_), key, recno) == 0) j = forward ? walkAt_ + 1 : walkAt_;
-    else j = bound(d, key, recno, forward);
+    // Mostly the walk goes on from the entry it stood on, where it stood, or from where that
+    // entry stood before it left (its record took another key).
+    int j = -1;
+    if (walkAt_ < n) {
+      const int c = cmpKey(item(d, walkAt_), key, recno);
+      if (c == 0) j = forward ? walkAt_ + 1 : walkAt_;
+      else if (c > 0 && walkAt_ > 0 && cmpKey(item(d, walkAt_ - 1), key, recno) < 0) j = walkAt_;
+    }
+    if (j < 0) j = bound(d, key, recno, forward);
     if (j < 1 || j >= n) return -1;
     return forward ? j : j - 1;
   }

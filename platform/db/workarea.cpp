@@ -304,8 +304,6 @@ void WorkArea::close() {
 
 // ------------------------------------------------------------------------ fields
 
-int WorkArea::fieldCount() const { return dbf_ ? static_cast<int>(dbf_->fields().size()) : 0; }
-
 std::string WorkArea::fieldName(int pos) const {
   if (pos < 1 || pos > fieldCount()) return {};
   return dbf_->fields()[static_cast<std::size_t>(pos - 1)].name;
