@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "app/charging/chargerun.h"
 #include "platform/db/dbfuncs.h"
@@ -68,6 +69,42 @@ void put(const platform::Value& v) {
   else a->fieldPut(at, v);
 }
 
+// The same on a work area the caller holds, without asking the workspace which is selected.
+template <Name N>
+platform::Value get(const platform::db::WorkArea& a) {
+  return a.fieldGet(position<N>(a));
+}
+template <Name N>
+std::string field(const platform::db::WorkArea& a) {
+  return get<N>(a).textOr();
+}
+template <Name N>
+double num(const platform::db::WorkArea& a) {
+  return get<N>(a).numOr(0);
+}
+template <Name N>
+Cents amount(const platform::db::WorkArea& a) {
+  return cents(num<N>(a));
+}
+template <Name N>
+platform::Date date(const platform::db::WorkArea& a) {
+  const platform::Value v = get<N>(a);
+  return v.isDate() ? v.date() : platform::Date();
+}
+// A text field's bytes as the record holds them (code page 852): they equal its text where
+// they are ASCII, as codes and flags are; two fields compare equal by bytes as by text.
+template <Name N>
+std::string_view bytes(const platform::db::WorkArea& a) {
+  return a.fieldBytes(position<N>(a));
+}
+// a is the selected area.
+template <Name N>
+void put(platform::db::WorkArea& a, const platform::Value& v) {
+  const int at = position<N>(a);
+  if (at == 0) platform::db::fieldPutByName(N.text, v);
+  else a.fieldPut(at, v);
+}
+
 inline std::string field(const char* name) { return platform::db::fieldGetByName(name).textOr(); }
 inline double num(const char* name) { return platform::db::fieldGetByName(name).numOr(0); }
 inline Cents amount(const char* name) { return cents(num(name)); }
@@ -75,7 +112,7 @@ inline platform::Date date(const char* name) {
   const platform::Value v = platform::db::fieldGetByName(name);
   return v.isDate() ? v.date() : platform::Date();
 }
-inline bool blank(const std::string& s) { return platform::TRIM(s).empty(); }
+inline bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 inline void put(const char* name, const platform::Value& v) { platform::db::fieldPutByName(name, v); }
 // The selected area's changed record and its keys into the files of a shared table. The
 // run writes hundreds of thousands of records one by one: each must be in the files at
