@@ -312,8 +312,8 @@ struct ChargeRun {
     std::string menu, feeType, utalt;
     Cents tadag = 0, stadag = 0;
   };
-  // The current record of the day lines (inka) as a DayLine.
-  static void readLine(const platform::db::WorkArea& inka, DayLine& l);
+  // The current record of the day lines (inka), dated on, as a DayLine.
+  static void readLine(const platform::db::WorkArea& inka, platform::Date on, DayLine& l);
   void priceLine(const DayLine& l);
   // Finalises the open day lines the walk of dayLines gathered.
   void finaliseLines();

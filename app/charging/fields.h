@@ -10,7 +10,9 @@
 #include "platform/db/dbfuncs.h"
 #include "platform/db/workarea.h"
 #include "platform/db/workspace.h"
+#include "platform/text/cp852.h"
 #include "platform/text/strings.h"
+#include "platform/time/dates.h"
 
 namespace dorvanw::charging::fields {
 
@@ -103,6 +105,59 @@ void put(platform::db::WorkArea& a, const platform::Value& v) {
   const int at = position<N>(a);
   if (at == 0) platform::db::fieldPutByName(N.text, v);
   else a.fieldPut(at, v);
+}
+
+// A field's position with its type and width, looked up once per opened table.
+struct Slot {
+  int at = 0;
+  char type = 0;
+  std::size_t len = 0;
+};
+template <Name N>
+const Slot& slot(const platform::db::WorkArea& a) {
+  thread_local std::uint64_t stamp = 0;
+  thread_local Slot s;
+  if (a.stamp() != stamp) {
+    s = {};
+    s.at = a.fieldPos(N.text);
+    if (s.at > 0) {
+      const auto spec = a.structure()[static_cast<std::size_t>(s.at - 1)];
+      s.type = spec.type;
+      s.len = static_cast<std::size_t>(spec.len);
+    }
+    stamp = a.stamp();
+  }
+  return s;
+}
+// A character field's text and a date field's date straight from the record's bytes, as
+// the table reads them (any other field type as a read by value gives it).
+template <Name N>
+std::string text(const platform::db::WorkArea& a) {
+  const Slot& s = slot<N>(a);
+  return s.type == 'C' ? platform::cp852::decode(a.fieldBytes(s.at)) : field<N>(a);
+}
+template <Name N>
+platform::Date day(const platform::db::WorkArea& a) {
+  const Slot& s = slot<N>(a);
+  if (s.type != 'D') return date<N>(a);
+  const std::string_view b = a.fieldBytes(s.at);
+  return b.find_first_not_of(' ') == std::string_view::npos ? platform::Date() : platform::STOD(b);
+}
+// Writes an ASCII text into a character field of the selected area a, padded or cut to
+// its width as a write by value pads or cuts it.
+template <Name N>
+void putText(platform::db::WorkArea& a, std::string_view ascii) {
+  const Slot& s = slot<N>(a);
+  const bool plain = std::all_of(ascii.begin(), ascii.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (s.type != 'C' || !plain || s.len > 254) {
+    put<N>(a, platform::Value(std::string(ascii)));
+    return;
+  }
+  char padded[256];
+  const std::size_t n = std::min(ascii.size(), s.len);
+  std::copy_n(ascii.data(), n, padded);
+  std::fill(padded + n, padded + s.len, ' ');
+  a.fieldPutBytes(s.at, std::string_view(padded, s.len));
 }
 
 inline std::string field(const char* name) { return platform::db::fieldGetByName(name).textOr(); }

@@ -108,12 +108,12 @@ DeliveryPrice ChargeRun::deliveryPriceOn(const std::string& person, Date day, st
 
 void ChargeRun::Area::select() const { db::DBSELECTAREA(number); }
 
-void ChargeRun::readLine(const db::WorkArea& inka, DayLine& l) {
+void ChargeRun::readLine(const db::WorkArea& inka, Date on, DayLine& l) {
   l.recno = inka.recNo();
-  l.day = date<"DATUM">(inka);
-  l.menu = field<"MENU_K">(inka);
-  l.feeType = field<"TMOD">(inka);
-  l.utalt = field<"UTALT">(inka);
+  l.day = on;
+  l.menu = text<"MENU_K">(inka);
+  l.feeType = text<"TMOD">(inka);
+  l.utalt = text<"UTALT">(inka);
   l.tadag = amount<"TADAG">(inka);
   l.stadag = amount<"STADAG">(inka);
 }
@@ -162,13 +162,13 @@ void ChargeRun::prePass() {
   db::WorkArea& inka = *inka_.area;
   for (shell::seekKey(Value("K" + wazon)); !inka.eof() && bytes<"IG_KOD">(inka) == wazonBytes_; inka.skip(1)) {
     const bool open = INDI6() == "K";
-    const Date day = date<"DATUM">(inka);
+    const Date day = fields::day<"DATUM">(inka);
     // The line the skip test asks about: the first of the person's in this order.
     if (first) firstOpen_ = open && day <= veg;
     first = false;
     if (!open || day > veg) continue;
     DayLine& l = openLines_.emplace_back();
-    readLine(inka, l);
+    readLine(inka, day, l);
     mft += l.tadag - l.stadag;
     if (day >= kezd && blank(l.utalt) && blank(bytes<"ZARVA">(inka)) && day != counted) {
       ++qqadag;
@@ -275,8 +275,10 @@ void ChargeRun::dayLines() {
     db::WorkArea& inka = *inka_.area;
     DayLine l;
     for (shell::seekKey(Value(wazon)); !inka.eof() && bytes<"IG_KOD">(inka) == wazonBytes_; inka.skip(1)) {
-      if (INDI6() == " " || date<"DATUM">(inka) > veg) continue;
-      readLine(inka, l);
+      if (INDI6() == " ") continue;
+      const Date day = fields::day<"DATUM">(inka);
+      if (day > veg) continue;
+      readLine(inka, day, l);
       priceLine(l);
     }
   }
@@ -293,18 +295,17 @@ void ChargeRun::finaliseLines() {
   // Each line's after-image goes to the journal before the line reaches the file, with
   // its before-image: the undo of a broken-off run then puts back only lines still as the
   // run left them.
-  const Value marked(mark());  // the same invoice for every line
-  static const Value blankFlag(" "), settledFlag("*");
+  const std::string marked = mark();  // the same invoice for every line
   auto finalise = [&](const OpenLine& l, bool held) {
-    if (l.utalt == "L" && l.tadag == 0 && field<"ZARVA">(inka) == "*") {
+    if (l.utalt == "L" && l.tadag == 0 && bytes<"ZARVA">(inka) == "*") {
       jAfter(true);
       if (!held) jFlush();
       db::DBDELETE();
     } else {
       put<"STADAG">(inka, get<"TADAG">(inka));
-      put<"UTALT">(inka, blankFlag);
-      put<"ZARVA">(inka, settledFlag);
-      put<"OKSZLA">(inka, marked);
+      putText<"UTALT">(inka, " ");
+      putText<"ZARVA">(inka, "*");
+      putText<"OKSZLA">(inka, marked);
       jAfter();
       if (!held) jFlush();
     }
