@@ -400,9 +400,15 @@ void ChargeRun::openBatch() {
   batchHeld_ = holdTables(kWritten);
 }
 
-bool ChargeRun::batchTooBig() const {
-  std::size_t kept = keptBytes(kWritten);
-  if (const db::WorkArea* a = areaOf("OTP_TET")) kept += a->keptBytes();
+bool ChargeRun::batchTooBig() {
+  // Asked after every person: the areas are found once.
+  if (keeping_.empty()) {
+    for (const char* alias : kWritten)
+      if (const db::WorkArea* a = areaOf(alias)) keeping_.push_back(a);
+    if (const db::WorkArea* a = areaOf("OTP_TET")) keeping_.push_back(a);
+  }
+  std::size_t kept = 0;
+  for (const db::WorkArea* a : keeping_) kept += a->keptBytes();
   return kept > kBatchBytes;
 }
 

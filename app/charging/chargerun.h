@@ -359,7 +359,9 @@ struct ChargeRun {
   void closeBatch();
   // Lets the tables go without writing the unit's end (a run broken off by an error).
   void dropBatchHold();
-  bool batchTooBig() const;
+  bool batchTooBig();
+  // The areas of the tables a batch keeps records back in.
+  std::vector<const platform::db::WorkArea*> keeping_;
   bool batchOpen_ = false, batchHeld_ = false;
   int batchVisited_ = 0;
   // The person's open lines due by the period's end, in walk order (prePass).

@@ -516,11 +516,13 @@ Stretches apartFromSums(const db::WorkArea& area) {
 // A hash (FNV-1a, in hex) of the stretches of a record's field bytes, appended to out.
 void hashInto(std::string& out, std::string_view bytes, const Stretches& stretches) {
   std::uint64_t h = 14695981039346656037ULL;
-  for (const auto& [at, len] : stretches)
-    for (std::size_t i = at; i < at + len && i < bytes.size(); ++i) {
+  for (const auto& [at, len] : stretches) {
+    const std::size_t end = std::min(at + len, bytes.size());
+    for (std::size_t i = at; i < end; ++i) {
       h ^= static_cast<unsigned char>(bytes[i]);
       h *= 1099511628211ULL;
     }
+  }
   // Sixteen lower-case hex digits, written out by hand: a formatted print of them took
   // more than the hash itself.
   char text[16];
@@ -1133,7 +1135,7 @@ void JournalUnit::note(const std::string& kind, const std::vector<std::string>& 
   std::string rest;
   for (const auto& f : fields) {
     if (!rest.empty()) rest += '\t';
-    rest += escape(f);
+    escapeInto(rest, f);
   }
   add(kind, rest);
 }
