@@ -112,6 +112,7 @@ struct Slot {
   int at = 0;
   char type = 0;
   std::size_t len = 0;
+  int dec = 0;
 };
 template <Name N>
 const Slot& slot(const platform::db::WorkArea& a) {
@@ -124,6 +125,7 @@ const Slot& slot(const platform::db::WorkArea& a) {
       const auto spec = a.structure()[static_cast<std::size_t>(s.at - 1)];
       s.type = spec.type;
       s.len = static_cast<std::size_t>(spec.len);
+      s.dec = spec.dec;
     }
     stamp = a.stamp();
   }
@@ -158,6 +160,50 @@ void putText(platform::db::WorkArea& a, std::string_view ascii) {
   std::copy_n(ascii.data(), n, padded);
   std::fill(padded + n, padded + s.len, ' ');
   a.fieldPutBytes(s.at, std::string_view(padded, s.len));
+}
+
+// Whether the bytes of a number field of dec decimals are the very text a write of their
+// number writes: right-aligned, no leading zero, the decimals in full, no negative zero,
+// and few enough digits for a double to hold them exactly.
+inline bool writtenForm(std::string_view b, int dec) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t i = 0;
+  while (i < b.size() && b[i] == ' ') ++i;
+  const bool negative = i < b.size() && b[i] == '-';
+  if (negative) ++i;
+  const std::size_t whole = i;
+  while (i < b.size() && digit(b[i])) ++i;
+  const std::size_t wholeDigits = i - whole;
+  if (wholeDigits == 0 || (wholeDigits > 1 && b[whole] == '0')) return false;
+  std::size_t fraction = 0;
+  if (dec > 0) {
+    if (i >= b.size() || b[i] != '.') return false;
+    const std::size_t from = ++i;
+    while (i < b.size() && digit(b[i])) ++i;
+    fraction = i - from;
+    if (fraction != static_cast<std::size_t>(dec)) return false;
+  }
+  if (i != b.size() || wholeDigits + fraction > 15) return false;
+  return !negative || b.substr(whole).find_first_not_of("0.") != std::string_view::npos;
+}
+
+// To := From on the selected area a, as a write of From's number does it: where both
+// fields have one width and decimals and From holds its number as that write would put
+// it, its bytes are copied, without printing the number again.
+template <Name From, Name To>
+void copyNumber(platform::db::WorkArea& a) {
+  const Slot& f = slot<From>(a);
+  const Slot& t = slot<To>(a);
+  if (f.type == 'N' && t.type == 'N' && f.len == t.len && f.dec == t.dec && f.len <= 32) {
+    const std::string_view b = a.fieldBytes(f.at);
+    if (b.size() == f.len && writtenForm(b, f.dec)) {
+      char copy[32];
+      std::copy_n(b.data(), b.size(), copy);
+      a.fieldPutBytes(t.at, std::string_view(copy, b.size()));
+      return;
+    }
+  }
+  put<To>(a, get<From>(a));
 }
 
 inline std::string field(const char* name) { return platform::db::fieldGetByName(name).textOr(); }

@@ -302,7 +302,7 @@ void ChargeRun::finaliseLines() {
       if (!held) jFlush();
       db::DBDELETE();
     } else {
-      put<"STADAG">(inka, get<"TADAG">(inka));
+      copyNumber<"TADAG", "STADAG">(inka);
       putText<"UTALT">(inka, " ");
       putText<"ZARVA">(inka, "*");
       putText<"OKSZLA">(inka, marked);

@@ -864,8 +864,10 @@ void JournalUnit::begin(const std::string& task) {
     lockByte(fd_, F_RDLCK, kKeepGuard, true);
   }
   // When and where the task was started, for the user who finds it broken off.
+  // A long task's units are all started where the task was.
+  if (!gather_ || where_.empty()) where_ = escape(workstation());
   const std::string line = "UNIT\t" + escape(task) + "\t" + platform::DTOS(platform::DATE()) + " " +
-                           platform::LEFT(platform::TIME(), 5) + "\t" + escape(workstation());
+                           platform::LEFT(platform::TIME(), 5) + "\t" + where_;
   id_ = static_cast<long>(appendLine(fd_, line, true));
   idText_ = std::to_string(id_);
   open_ = true;
@@ -1132,12 +1134,16 @@ double JournalUnit::takeNumber(bool sync) {
 }
 
 void JournalUnit::note(const std::string& kind, const std::vector<std::string>& fields) {
-  std::string rest;
+  std::string* out = startLine(kind);
+  if (!out) return;
+  *out += '\t';
+  const std::size_t rest = out->size();  // where the fields begin
   for (const auto& f : fields) {
-    if (!rest.empty()) rest += '\t';
-    escapeInto(rest, f);
+    if (out->size() > rest) *out += '\t';
+    escapeInto(*out, f);
   }
-  add(kind, rest);
+  if (out->size() == rest) out->pop_back();  // nothing to note: the line ends at its head
+  endLine();
 }
 
 void JournalUnit::event(const std::string& kind, const std::string& text) {

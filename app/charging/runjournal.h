@@ -129,6 +129,7 @@ class JournalUnit {
   // A line of a unit of its own, written at once.
   std::string direct_;
   std::string idText_;  // id_ as text
+  std::string where_;   // the workstation, as the unit's line names it
   // The escaped table and field names of a table as it is open, and how its records are
   // journalled.
   struct TableNames {

@@ -1825,8 +1825,9 @@ TEST_F(Charging, TheChequeCostAndAChequeInvoiceOfNothing) {
 
 
 // The run reads its day lines' codes, flags and dates from the record's bytes and writes
-// their flags and marks as bytes: each gives what the read or write by value gives, for
-// accented and blank texts, empty dates, and texts cut or padded to the field.
+// their flags, marks and amounts as bytes: each gives what the read or write by value
+// gives, for accented and blank texts, empty dates, texts cut or padded to the field, and
+// amounts in and out of the form a write gives them.
 TEST(ChargingFields, ReadsAndWritesByBytesGiveWhatTheyGiveByValue) {
   platform::gui::harness::ensureApplication();
   apptest::DataDir d;
@@ -1854,6 +1855,21 @@ TEST(ChargingFields, ReadsAndWritesByBytesGiveWhatTheyGiveByValue) {
     EXPECT_EQ(std::string(a.fieldBytes(a.fieldPos("OKSZLA"))) + "|" + std::string(a.fieldBytes(a.fieldPos("ZARVA"))),
               byValue)
         << t;
+  }
+  // A settled line's STADAG takes its TADAG: as the number's text where TADAG holds just
+  // that, else the number printed again.
+  const std::string amounts[] = {"    600.00", "    -12.50", "      0.00", "     -0.00", "       .50", "   0600.00",
+                                 "          ", "  600.5   ", "     600.5", "  12345678", "-999999.99", "      1e+3"};
+  const int tadag = a.fieldPos("TADAG"), stadag = a.fieldPos("STADAG");
+  for (const std::string& t : amounts) {
+    db::DBGOTO(1);
+    ASSERT_TRUE(a.fieldPutBytes(tadag, t));
+    fields::put<"STADAG">(a, a.fieldGet(tadag));
+    const std::string byValue(a.fieldBytes(stadag));
+    db::DBGOTO(2);
+    ASSERT_TRUE(a.fieldPutBytes(tadag, t));
+    fields::copyNumber<"TADAG", "STADAG">(a);
+    EXPECT_EQ(std::string(a.fieldBytes(stadag)), byValue) << "[" << t << "]";
   }
   db::DBCLOSEALL();
 }
