@@ -36,6 +36,7 @@
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "proclib/table/nyit.h"
+#include "proclib/textlist/document.h"
 
 namespace {
 
@@ -754,8 +755,22 @@ void BM_ChargeTenThousandPersons(benchmark::State& state) {
       base.emplace(d.base() + "baseline.sqlite");
       liteCopy(*base);
     }
-    // The charge list is made in full and then dropped (no print dialog to wait for).
-    auto previous = dorvanw::setTextListPresenter([](kerno::DOCUMENT&) {});
+    // The charge list is made in full and then dropped (no print dialog to wait for);
+    // DORVAN_CHARGING_LISTDUMP=file writes the records of its work table there, one a line
+    // (the fields' bytes as stored), so that two builds' lists can be compared byte for byte.
+    auto previous = dorvanw::setTextListPresenter([](kerno::DOCUMENT& doc) {
+      const char* dump = std::getenv("DORVAN_CHARGING_LISTDUMP");
+      auto* area = db::Workspace::current().area(doc.DocWorkArea);
+      if (!dump || !area) return;
+      std::FILE* f = std::fopen(dump, "w");
+      if (!f) return;
+      for (area->goTop(); !area->eof(); area->skip()) {
+        const std::string_view bytes = area->fieldsBytes();
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fputc('\n', f);
+      }
+      std::fclose(f);
+    });
     const double c0 = cpuSeconds();
     // DORVAN_CHARGING_NOREAD leaves the sequential read out (a system call count of the run alone).
     read = std::getenv("DORVAN_CHARGING_NOREAD") ? 0 : sequentialRead();

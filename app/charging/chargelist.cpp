@@ -7,6 +7,7 @@
 #include "platform/core/memvar.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
+#include "platform/text/utf8.h"
 #include "platform/gui/presparam.h"
 #include "platform/time/dates.h"
 #include "proclib/preview/gralist.h"
@@ -61,16 +62,24 @@ class FieldReader {
 }  // namespace
 
 std::vector<std::string> PersonListing::fields() const {
-  std::vector<std::string> f{"P", person, fkod, wfkod, ikod, group, name, detail, flag(charged)};
+  std::vector<std::string> f;
+  f.reserve(9 + 4 + 5 * (tmb.size() + ptmb.size() + ltmb.size() + other.size()));
+  f.emplace_back("P");
+  for (const auto* s : {&person, &fkod, &wfkod, &ikod, &group, &name, &detail}) f.push_back(*s);
+  f.push_back(flag(charged));
+  const auto row = [&f](const std::string& a, const std::string& b, double n, Cents amount, platform::Date day) {
+    f.push_back(a);
+    f.push_back(b);
+    f.push_back(exactNumber(n));
+    f.push_back(std::to_string(amount));
+    f.push_back(platform::DTOS(day));
+  };
   for (const auto* t : {&tmb, &ptmb, &ltmb}) {
     f.push_back(std::to_string(t->size()));
-    for (const auto& r : *t) {
-      f.insert(f.end(), {r.code, r.name, exactNumber(r.count), std::to_string(r.amount), platform::DTOS(r.last)});
-    }
+    for (const auto& r : *t) row(r.code, r.name, r.count, r.amount, r.last);
   }
   f.push_back(std::to_string(other.size()));
-  for (const auto& r : other)
-    f.insert(f.end(), {r.mark, r.text, exactNumber(r.quantity), std::to_string(r.amount), platform::DTOS(r.day)});
+  for (const auto& r : other) row(r.mark, r.text, r.quantity, r.amount, r.day);
   return f;
 }
 
@@ -173,32 +182,42 @@ void ChargeList::open() {
 }
 
 void ChargeList::S_LISTAIR(const ListRow& row, const std::string& suffix) {
-  if (row.quantity == 0) return;
-  const bool care = row.mark == "*";
-  const std::string quantity = care ? platform::STR(row.quantity, 6, 2) : platform::STR(row.quantity, 5);
+  itemLine(row.mark == "*", row.text, row.quantity, row.amount, row.day, suffix);
+}
+
+void ChargeList::itemLine(bool care, std::string_view text, double quantity, Cents total, platform::Date day,
+                          std::string_view suffix) {
+  if (quantity == 0) return;
   ++wtetsor;
-  std::string name, datePart;
-  const std::string padded = platform::TRIM(row.text) + std::string(50, ' ');
-  if (!platform::TRIM(suffix).empty()) {
-    datePart = "  (" + platform::DTOC(row.day) + ")";
-    name = platform::SUBSTR(padded, 1, 20) + suffix + std::string(15, ' ');
-  } else {
-    name = platform::SUBSTR(padded, 1, care ? 43 : 44);
-  }
-  const double unit = money(row.amount) / row.quantity;
-  const double amount = platform::ROUND(row.quantity * unit, 0);
+  const bool dated = suffix.find_first_not_of(' ') != std::string_view::npos;
+  const double unit = money(total) / quantity;
+  const double amount = platform::ROUND(quantity * unit, 0);
   wvege += cents(amount);
-  embersor_.push_back("  " + name + quantity + platform::STR(unit, 10, 2) + platform::STR(amount, 10) + datePart);
+  // The name, without its trailing blanks, in its column: its first 20 characters before a
+  // supplement's or cancellation's mark, else 43 or 44, padded with blanks.
+  std::string& line = embersor_.add();
+  line.append(2, ' ');
+  std::string_view name = text;
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  const std::size_t column = line.size();
+  line.append(name).append(50, ' ');
+  const std::size_t width = dated ? 20 : care ? 43 : 44;
+  line.resize(column + platform::utf8::sub(std::string_view(line).substr(column), 0, width).size());
+  if (dated) line.append(suffix).append(15, ' ');
+  line.append(care ? platform::STR(quantity, 6, 2) : platform::STR(quantity, 5))
+      .append(platform::STR(unit, 10, 2))
+      .append(platform::STR(amount, 10));
+  if (dated) line.append("  (").append(platform::DTOC(day)).append(")");
 }
 
 void ChargeList::personBlock(const std::array<std::string, 4>& fmodnev, const std::string& fkod,
                              const std::string& wfkod, const std::string& ikod, const std::string& group,
                              const std::string& name, const std::string& detail) {
   // Each payment mode's own name: a code outside "1" to "4" shows none.
-  const std::string zz = fkod.size() == 1 && fkod[0] >= '1' && fkod[0] <= '4'
-                             ? fmodnev[static_cast<std::size_t>(fkod[0] - '1')]
-                             : std::string();
-  const std::string csopfej = "*** " + ikod + "  " + group;
+  static const std::string none;
+  const std::string& zz =
+      fkod.size() == 1 && fkod[0] >= '1' && fkod[0] <= '4' ? fmodnev[static_cast<std::size_t>(fkod[0] - '1')] : none;
+  const std::string csopfej = std::string("*** ").append(ikod).append("  ").append(group);
   if (obi_) {
     fejg_[2].cells[0].text = zz;
     fejg_[7].cells[0].text = csopfej;
@@ -214,12 +233,12 @@ void ChargeList::personBlock(const std::array<std::string, 4>& fmodnev, const st
     xfkod_ = wfkod;
     xikod_ = ikod;
     elso_ = false;
-    embersor_.push_back("<B>" + name);
-    embersor_.push_back("<C>" + detail);
+    embersor_.add().append("<B>").append(name);
+    embersor_.add().append("<C>").append(detail);
     return;
   }
   fejt_[1] = platform::PADC(zz, 77);
-  fejt_[5] = "<B+>" + csopfej + "<B->";
+  fejt_[5].assign("<B+>").append(csopfej).append("<B->");
   const bool first = !doc_;
   open();
   if (!elso_ && !first) {
@@ -236,7 +255,7 @@ void ChargeList::personBlock(const std::array<std::string, 4>& fmodnev, const st
   xikod_ = ikod;
   elso_ = false;
   // The run sets the period off from the name; the trial's detail begins with the code.
-  embersor_.push_back("<BS>" + name + (trial_ ? "" : "   ") + detail);
+  embersor_.add().append("<BS>").append(name).append(trial_ ? "" : "   ").append(detail);
 }
 
 void ChargeList::itemLines(const ChargeRun& run, const std::vector<ListRow>& other) {
@@ -253,31 +272,34 @@ void ChargeList::itemLines(const std::vector<MenuRow>& tmb, const std::vector<Me
                            const std::vector<MenuRow>& ltmb, const std::vector<ListRow>& other) {
   for (std::size_t i = 0; i < tmb.size() && i < ptmb.size() && i < ltmb.size(); ++i) {
     const MenuRow* rows[] = {&tmb[i], &ptmb[i], &ltmb[i]};
-    const char* suffixes[] = {"         ", " (pót)   ", " (lemond)"};
+    constexpr std::string_view suffixes[] = {"         ", " (pót)   ", " (lemond)"};
     for (int k = 0; k < 3; ++k)
-      S_LISTAIR({"", rows[k]->name, rows[k]->count, rows[k]->amount, rows[k]->last}, suffixes[k]);
+      itemLine(false, rows[k]->name, rows[k]->count, rows[k]->amount, rows[k]->last, suffixes[k]);
   }
-  for (const auto& row : other) S_LISTAIR(row, " ");
+  for (const auto& row : other) itemLine(row.mark == "*", row.text, row.quantity, row.amount, row.day, " ");
 }
 
 void ChargeList::closeBlock(bool charged) {
-  const std::string total = std::string(35, ' ') + " Összesen: " + "  - - - - - - -" + platform::STR(money(wvege), 10);
+  const auto total = [this]() -> std::string& {
+    return embersor_.add().append(35, ' ').append(" Összesen:   - - - - - - -").append(
+        platform::STR(money(wvege), 10));
+  };
   if (obi_) {
     if (!charged) {
-      embersor_.push_back(total);
-      embersor_.push_back("<M>-nincs terhelés-");
+      total();
+      embersor_.add("<M>-nincs terhelés-");
     } else if (wtetsor > 1) {
-      embersor_.push_back(total);
+      total();
     }
     printBlock();
   } else if (!charged) {
-    embersor_.push_back(total + " -nincs terhelés-");
+    total().append(" -nincs terhelés-");
   } else if (wtetsor > 1) {
-    embersor_.push_back(total);
+    total();
   }
   if (!embersor_.empty()) {
-    embersor_.back() += "<BE>";
-    for (const auto& line : embersor_) doc_->addline(line);
+    embersor_.last().append("<BE>");
+    for (std::size_t i = 0; i < embersor_.size(); ++i) doc_->addline(embersor_[i]);
     embersor_.clear();
   }
   wtetsor = 0;
@@ -290,7 +312,8 @@ void ChargeList::printBlock() {
   etip_ = 'X';
   if (embersor_.empty()) return;
   obi_->fejlec(fejg_, static_cast<double>(embersor_.size()) * 43 + 120);
-  for (const auto& line : embersor_) {
+  for (std::size_t i = 0; i < embersor_.size(); ++i) {
+    const std::string line(embersor_[i]);
     const std::string tag = line.substr(0, 3), rest = line.size() > 3 ? line.substr(3) : std::string();
     if (tag == "<B>") {
       kezdet_ = obi_->print(rest, std::nullopt, std::nullopt, fsorcb_, 1).value_or(std::array<double, 4>{});

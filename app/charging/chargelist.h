@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/charging/chargerun.h"
@@ -65,6 +66,9 @@ class ChargeList {
 
  private:
   void open();
+  // S_LISTAIR's line from the row's parts (the menu tallies' rows are no list rows).
+  void itemLine(bool care, std::string_view text, double quantity, Cents total, platform::Date day,
+                std::string_view suffix);
   void printBlock();
   bool trial_;
   // Graphic form: the drawing object, its fonts, its heading rows and the kind of the line
@@ -76,7 +80,32 @@ class ChargeList {
   std::array<double, 4> kezdet_{};
   bool volt_ = false;
   std::vector<std::string> fejt_;
-  std::vector<std::string> embersor_;
+  // The lines of the person's block, one after the other in a buffer that keeps its room
+  // from person to person; a line is added to at the end while it is the last.
+  class Lines {
+   public:
+    std::string& add() {
+      starts_.push_back(text_.size());
+      return text_;
+    }
+    void add(std::string_view line) { add().append(line); }
+    std::string& last() { return text_; }
+    std::size_t size() const { return starts_.size(); }
+    bool empty() const { return starts_.empty(); }
+    std::string_view operator[](std::size_t i) const {
+      const std::size_t end = i + 1 < starts_.size() ? starts_[i + 1] : text_.size();
+      return std::string_view(text_).substr(starts_[i], end - starts_[i]);
+    }
+    void clear() {
+      text_.clear();
+      starts_.clear();
+    }
+
+   private:
+    std::string text_;
+    std::vector<std::size_t> starts_;
+  };
+  Lines embersor_;
   std::unique_ptr<kerno::DOCUMENT> doc_;
   std::string xfkod_ = "0", xikod_ = "X", fate_ = "XX";
   bool elso_ = true;

@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/core/errorsys.h"
 #include "platform/core/memvar.h"
+#include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/workarea.h"
 #include "platform/db/workspace.h"
 #include "platform/gui/window.h"
 #include "platform/sys/files.h"
+#include "platform/text/cp852.h"
 #include "platform/text/strings.h"
+#include "platform/text/utf8.h"
 #include "platform/time/dates.h"
 #include "proclib/msgbox/csikbox.h"
 #include "proclib/msgbox/msgbox.h"
@@ -100,28 +105,35 @@ std::string today() { return platform::DTOC(platform::DATE()); }
 
 }  // namespace
 
+namespace {
+
+// Hands each piece of a line to fn(text, type) in order. A piece is always a stretch of the
+// line itself, so none is copied.
+template <class F>
+void eachPiece(std::string_view line, F&& fn) {
+  // Outside a tag everything up to the next "<" is text (a ">" too); inside one everything
+  // up to the next ">" belongs to it (a "<" too).
+  std::size_t start = 0;
+  while (start < line.size()) {
+    const std::size_t open = line.find('<', start);
+    if (open == std::string_view::npos) break;
+    if (open > start) fn(line.substr(start, open - start), 'T');
+    const std::size_t close = line.find('>', open + 1);
+    if (close == std::string_view::npos) {
+      start = open;  // never closed: text
+      break;
+    }
+    fn(line.substr(open, close + 1 - open), 'C');
+    start = close + 1;
+  }
+  if (start < line.size()) fn(line.substr(start), 'T');
+}
+
+}  // namespace
+
 std::vector<TextPiece> splitTags(std::string_view line) {
   std::vector<TextPiece> out;
-  if (line.find('<') == std::string_view::npos) {
-    if (!line.empty()) out.push_back({'T', std::string(line)});
-    return out;
-  }
-  std::string buf;
-  bool inTag = false;
-  for (char c : line) {
-    if (c == '>' && inTag) {
-      out.push_back({'C', buf + '>'});
-      buf.clear();
-      inTag = false;
-    } else if (c == '<' && !inTag) {
-      if (!buf.empty()) out.push_back({'T', buf});
-      buf.assign(1, '<');
-      inTag = true;
-    } else {
-      buf += c;
-    }
-  }
-  if (!buf.empty()) out.push_back({'T', buf});
+  eachPiece(line, [&](std::string_view text, char type) { out.push_back({type, std::string(text)}); });
   return out;
 }
 
@@ -155,18 +167,53 @@ void DOCUMENT::Destroy() {
 }
 
 void DOCUMENT::AppendLine(std::string_view text, char type) {
-  if (DocWorkArea == 0) return;
-  AreaGuard area;
-  db::DBSELECTAREA(DocWorkArea);
-  ADD_REC();
-  db::FIELDPUT(1, Value(std::string(1, type)));
-  db::FIELDPUT(2, Value(platform::LEFT(text, 254)));
+  // The work table is this document's alone (opened exclusively): the append has no lock to
+  // wait for, and the area is written directly, without selecting it.
+  db::WorkArea* area = DocWorkArea != 0 ? db::Workspace::current().area(DocWorkArea) : nullptr;
+  if (!area || !area->append()) return;
+  // The fields as the record holds them: the piece in the code page of the table, written
+  // into the buffer kept for it (the run of ASCII it begins with in one copy); a piece that
+  // is not well-formed UTF-8 goes the general way.
+  constexpr std::size_t kLine = 254;
+  if (static_cast<unsigned char>(type) < 0x80)
+    area->fieldPutBytes(1, std::string_view(&type, 1));
+  else
+    area->fieldPutBytes(1, db::fitText(std::string_view(&type, 1), 1));
+  pieceBytes_.assign(kLine, ' ');
+  char* out = pieceBytes_.data();
+  std::size_t at = 0;
+  while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+  std::memcpy(out, text.data(), std::min(at, kLine));
+  std::size_t length = at;
+  while (at < text.size()) {
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+      if (length < kLine) out[length] = text[at];
+      ++at;
+      ++length;
+      continue;
+    }
+    const std::size_t from = at;
+    const char32_t cp = platform::utf8::next(text, at);
+    if (cp == 0xFFFD && at == from + 1) {  // a broken sequence
+      length = platform::utf8::length(text);
+      pieceBytes_ = db::fitText(platform::LEFT(text, kLine), kLine);
+      break;
+    }
+    const int byte = platform::cp852::code(cp);
+    if (length < kLine) out[length] = byte < 0 ? '?' : static_cast<char>(byte);
+    ++length;
+  }
+  area->fieldPutBytes(2, pieceBytes_);
   // The field holds three digits; a longer piece is cut to the line's width anyway.
-  db::FIELDPUT(3, Value(double(std::min<std::size_t>(platform::LEN(text), 999))));
+  length = std::min<std::size_t>(length, 999);
+  const char digits[3] = {length >= 100 ? static_cast<char>('0' + length / 100) : ' ',
+                          length >= 10 ? static_cast<char>('0' + length / 10 % 10) : ' ',
+                          static_cast<char>('0' + length % 10)};
+  area->fieldPutBytes(3, std::string_view(digits, 3));
 }
 
 void DOCUMENT::addline(std::string_view line) {
-  for (const auto& p : splitTags(line)) AppendLine(p.text, p.type);
+  eachPiece(line, [this](std::string_view text, char type) { AppendLine(text, type); });
   AppendLine("<LF>", 'C');
 }
 

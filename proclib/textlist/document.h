@@ -188,6 +188,8 @@ class DOCUMENT {
 
   std::string DocTempFile;
   std::string PrevTempFile;
+  // The bytes of the piece AppendLine writes, kept for the next one.
+  std::string pieceBytes_;
 };
 
 // The name of the user who saves a list; "" unless saved lists record their owner

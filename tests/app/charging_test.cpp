@@ -15,6 +15,7 @@
 #include <optional>
 #include <sstream>
 
+#include "app/charging/chargelist.h"
 #include "app/charging/chargerun.h"
 #include "app/charging/fields.h"
 #include "app/common/period.h"
@@ -269,6 +270,43 @@ TEST_F(Charging, TheDrawnChargeListPutsThePeriodBesideTheNameAndTheMarkBesideThe
                platform::STR(0, 13))
                 .first,
             0);
+}
+
+// An item line: the name cut to its column by characters, the quantity (with decimals for
+// care), the unit price and the amount; a supplement or cancellation shortens the name to
+// make room for its mark and ends with its day. A row of quantity 0 gives no line.
+TEST_F(Charging, ItemLinesCutTheNameToItsColumnAndDateSupplementsAndCancellations) {
+  apptest::CapturedLists lists;
+  const std::string longName = "Őszi különleges étkezés ünnepi menüvel, levessel és desszerttel";
+  const struct {
+    ListRow row;
+    std::string suffix, line;
+  } cases[] = {
+      {{"", "Ebéd", 3, cents(1500), {}}, "         ", "  " + platform::PADR("Ebéd", 44) + "    3    500.00      1500"},
+      {{"", longName, 1, cents(1000), {}}, " ", "  " + platform::LEFT(longName, 44) + "    1   1000.00      1000"},
+      {{"*", "Szociális gondozás", 12, cents(3600), {}}, " ",
+       "  " + platform::PADR("Szociális gondozás", 43) + " 12.00    300.00      3600"},
+      {{"", longName, 2, cents(1000), ymd(2024, 2, 27)}, " (pót)   ",
+       "  " + platform::LEFT(longName, 20) + " (pót)   " + std::string(15, ' ') + "    2    500.00      1000  (2024.02.27)"},
+      {{"", "Menü 0001", -3, cents(-1000), ymd(2024, 2, 5)}, " (lemond)",
+       "  " + platform::PADR("Menü 0001", 20) + " (lemond)" + std::string(15, ' ') + "   -3    333.33     -1000  (2024.02.05)"},
+      {{"", "Semmi", 0, cents(500), {}}, " ", ""},
+  };
+  ChargeList list;
+  list.personBlock({"Mód 1", "Mód 2", "Mód 3", "Mód 4"}, "1", "1", "001", "Csoport", "Kiss Anna", "(március)");
+  for (const auto& c : cases) list.S_LISTAIR(c.row, c.suffix);
+  list.closeBlock(true);
+  list.end();
+  ASSERT_EQ(lists.lists.size(), 1u);
+  const auto& l = lists.lists[0];
+  const auto first = std::find(l.begin(), l.end(), "<BS>Kiss Anna   (március)");
+  ASSERT_NE(first, l.end());
+  std::vector<std::string> want;
+  for (const auto& c : cases)
+    if (!c.line.empty()) want.push_back(c.line);
+  want.push_back(std::string(35, ' ') + " Összesen: " + "  - - - - - - -" + platform::STR(6100, 10) + "<BE>");
+  ASSERT_GE(static_cast<std::size_t>(l.end() - first), want.size() + 1);
+  EXPECT_EQ(std::vector<std::string>(first + 1, first + 1 + static_cast<long>(want.size())), want);
 }
 
 // The trial lists the same persons its own way and writes nothing but its event.

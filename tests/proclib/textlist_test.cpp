@@ -13,6 +13,7 @@
 #include "classlib/appsvc/msgbox.h"
 #include "guiscript.h"
 #include "kernotest.h"
+#include "platform/db/dbfuncs.h"
 #include "platform/db/readcount.h"
 #include "platform/gui/harness.h"
 #include "platform/print/printer.h"
@@ -88,6 +89,8 @@ TEST(TextListTags, LinesSplitIntoTextPiecesAndTags) {
       {"a<<B+>b", {{'T', "a"}, {'C', "<<B+>"}, {'T', "b"}}},
       {"<hs>x", {{'C', "<hs>"}, {'T', "x"}}},
       {"x<FF>", {{'T', "x"}, {'C', "<FF>"}}},
+      {"<B+>x<y", {{'C', "<B+>"}, {'T', "x"}, {'T', "<y"}}},
+      {"x>y<C+>>", {{'T', "x>y"}, {'C', "<C+>"}, {'T', ">"}}},
   };
   for (const auto& c : cases) EXPECT_EQ(kerno::splitTags(c.line), c.pieces) << c.line;
 }
@@ -113,6 +116,38 @@ TEST_F(TextList, LinesAndHeadersAreStoredPieceByPiece) {
   plain.setheader({"Lista"});
   EXPECT_EQ(plain.pieces(), (std::vector<TextPiece>{{'C', "<HS>"}, {'C', "<C->"}, {'T', "Lista"}, {'C', "<LF>"},
                                                     {'C', "<HE>"}}));
+}
+
+TEST_F(TextList, PiecesKeepTheirCharactersAndFullLength) {
+  // Each piece reads back as it was added, cut to the field's 254 characters, a character
+  // outside the code page (or a broken sequence) as "?"; the length field keeps the full
+  // length up to its three digits.
+  std::string accents;
+  for (int i = 0; i < 300; ++i) accents += "ő";
+  struct Case {
+    std::string text, back;
+    double length;
+  };
+  const std::vector<Case> cases = {
+      {"", "", 0},
+      {"  Összesen:  ", "  Összesen:  ", 13},
+      {std::string(300, 'x'), std::string(254, 'x'), 300},
+      {accents, accents.substr(0, 254 * 2), 300},
+      {std::string(1200, 'y'), std::string(254, 'y'), 999},
+      {"a€b", "a?b", 3},
+      {"a\xC3", "a?", 2},
+  };
+  DOCUMENT d;
+  ASSERT_TRUE(d.ok());
+  for (const auto& c : cases) d.AppendLine(c.text, 'T');
+  const auto pieces = d.pieces();
+  ASSERT_EQ(pieces.size(), cases.size());
+  platform::db::DBSELECTAREA(d.DocWorkArea);
+  platform::db::DBGOTOP();
+  for (std::size_t i = 0; i < cases.size(); ++i, platform::db::DBSKIP()) {
+    EXPECT_EQ(pieces[i], (TextPiece{'T', cases[i].back})) << i;
+    EXPECT_EQ(platform::db::FIELDGET(3).num(), cases[i].length) << i;
+  }
 }
 
 TEST_F(TextList, WorkTablesAreNumberedInTheScratchDirectoryAndErased) {
