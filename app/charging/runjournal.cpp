@@ -516,12 +516,19 @@ Stretches apartFromSums(const db::WorkArea& area) {
 // A hash (FNV-1a, in hex) of the stretches of a record's field bytes, appended to out.
 void hashInto(std::string& out, std::string_view bytes, const Stretches& stretches) {
   std::uint64_t h = 14695981039346656037ULL;
+  constexpr std::uint64_t prime = 1099511628211ULL;
   for (const auto& [at, len] : stretches) {
     const std::size_t end = std::min(at + len, bytes.size());
-    for (std::size_t i = at; i < end; ++i) {
-      h ^= static_cast<unsigned char>(bytes[i]);
-      h *= 1099511628211ULL;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t i = at;
+    // Four bytes a round: the same hash, with a quarter of the loop's own steps.
+    for (; i + 4 <= end; i += 4) {
+      h = (h ^ p[i]) * prime;
+      h = (h ^ p[i + 1]) * prime;
+      h = (h ^ p[i + 2]) * prime;
+      h = (h ^ p[i + 3]) * prime;
     }
+    for (; i < end; ++i) h = (h ^ p[i]) * prime;
   }
   // Sixteen lower-case hex digits, written out by hand: a formatted print of them took
   // more than the hash itself.
@@ -539,8 +546,17 @@ std::string hashOf(std::string_view bytes, const Stretches& stretches) {
 // A record number appended as decimal digits.
 void appendNumber(std::string& out, long n) {
   char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-  out.append(digits, static_cast<std::size_t>(end - digits));
+  if (n < 0) {
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out.append(digits, static_cast<std::size_t>(end - digits));
+    return;
+  }
+  char* p = digits + sizeof digits;
+  do {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  out.append(p, static_cast<std::size_t>(digits + sizeof digits - p));
 }
 
 // Whether the selected record's fields hold the bytes of an image, the running sums apart.
