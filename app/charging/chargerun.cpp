@@ -139,6 +139,14 @@ void ChargeRun::openTables() {
   open("atorzs");
   db::DBSETORDER(5);
   db::DBGOTOP();
+  auto find = [](Area& a, const char* alias) {
+    a.number = db::SELECT(alias);
+    a.area = &db::Workspace::current().areaAt(a.number);
+  };
+  find(inka_, "INKA");
+  find(atorzs_, "ATORZS");
+  find(storno_, "STORNO");
+  find(mentInk_, "MENT_INK");
 }
 
 void ChargeRun::readConstants() {
@@ -261,7 +269,7 @@ void ChargeRun::walk(RunJournal* journal, const std::optional<RunJournal::Pendin
   ChargeList list;
   list_ = &list;
   long visited = 0;
-  for (db::DBSELECTAREA("ATORZS"); !db::DBEOF(); db::DBSELECTAREA("ATORZS"), db::DBSKIP(1)) {
+  for (atorzs_.select(); !db::DBEOF(); atorzs_.select(), db::DBSKIP(1)) {
     bar.halad(++visited);
     if (!earlier.empty()) {
       const auto it = earlierOf.find(field<"KOD">());
@@ -282,7 +290,7 @@ void ChargeRun::walk(RunJournal* journal, const std::optional<RunJournal::Pendin
     openBatch();
     findAddressee();
     takeNumber();
-    db::DBSELECTAREA("ATORZS");
+    atorzs_.select();
     PersonListing listing;
     listing.person = wazon;
     listing.fkod = wfm;
@@ -366,7 +374,7 @@ std::function<void()>& ChargeRun::onPersonRead() {
 
 void ChargeRun::holdPerson() {
   if (batchOpen_ && batchHeld_) return;  // the batch holds the persons' table whole
-  db::DBSELECTAREA("ATORZS");
+  atorzs_.select();
   kerno::REC_LOCK();  // the person as on file now
   personHeld_ = db::RECNO();
 }
@@ -374,7 +382,7 @@ void ChargeRun::holdPerson() {
 void ChargeRun::letPersonGo() {
   if (personHeld_ == 0) return;
   const int back = db::SELECT();
-  db::DBSELECTAREA("ATORZS");
+  atorzs_.select();
   db::DBRUNLOCK(personHeld_);
   personHeld_ = 0;
   db::DBSELECTAREA(back);
@@ -392,9 +400,15 @@ void ChargeRun::openBatch() {
   batchHeld_ = holdTables(kWritten);
 }
 
-bool ChargeRun::batchTooBig() const {
-  std::size_t kept = keptBytes(kWritten);
-  if (const db::WorkArea* a = areaOf("OTP_TET")) kept += a->keptBytes();
+bool ChargeRun::batchTooBig() {
+  // Asked after every person: the areas are found once.
+  if (keeping_.empty()) {
+    for (const char* alias : kWritten)
+      if (const db::WorkArea* a = areaOf(alias)) keeping_.push_back(a);
+    if (const db::WorkArea* a = areaOf("OTP_TET")) keeping_.push_back(a);
+  }
+  std::size_t kept = 0;
+  for (const db::WorkArea* a : keeping_) kept += a->keptBytes();
   return kept > kBatchBytes;
 }
 

@@ -177,7 +177,9 @@ struct ChargeRun {
   // article, a VAT rate, a delivery code, a fee type's name and a person's history rows of
   // a kind (archivt) as the current person reads them.
   std::string groupName(const std::string& ikod);
-  std::string menuName(const std::string& menu);
+  const std::string& menuName(const std::string& menu);
+  // The menu's name as the per-menu tallies list it (its first 20 characters).
+  const std::string& listedMenuName(const std::string& menu);
   double rate(const std::string& menu, const std::string& feeType, platform::Date day);
   struct Article {
     std::string name, vat, code, unit;  // CISZOV1 trimmed, CAFASZ, CIKKSZ, CMBJEL
@@ -265,7 +267,19 @@ struct ChargeRun {
   RunJournal* journal_ = nullptr;
   ChargeList* list_ = nullptr;
   // Lookups kept for the run, and for the current person (see lookups.cpp).
-  std::map<std::string, std::string> groups_, menus_;
+  std::map<std::string, std::string> groups_;
+  struct MenuNames {
+    std::string name, listed;
+  };
+  std::map<std::string, MenuNames> menus_;
+  const MenuNames& menuNames(const std::string& menu);
+  // The last rates asked, in front of rates_: a person's lines ask the same few again and again.
+  struct RateSeen {
+    std::string menu, feeType;
+    const std::vector<std::pair<platform::Date, double>>* rows = nullptr;
+  };
+  std::array<RateSeen, 4> ratesSeen_{};
+  std::size_t rateNext_ = 0;
   std::map<std::string, std::vector<std::pair<platform::Date, double>>> rates_;
   std::map<std::string, Article> articles_;
   // The completion and due dates of an invoice made today with a payment mode, by the day
@@ -290,7 +304,17 @@ struct ChargeRun {
   void openTables();
   void walk(RunJournal* journal, const std::optional<RunJournal::Pending>& resume);
   void stopAfterFailedWrite(const FailedWrite& failed);
-  void priceLine();
+  // One open day line as the run reads it: the estimate and the pricing read the same lines,
+  // and a line read once serves both.
+  struct DayLine {
+    long recno = 0;
+    platform::Date day;
+    std::string menu, feeType, utalt;
+    Cents tadag = 0, stadag = 0;
+  };
+  // The current record of the day lines (inka), dated on, as a DayLine.
+  static void readLine(const platform::db::WorkArea& inka, platform::Date on, DayLine& l);
+  void priceLine(const DayLine& l);
   // Finalises the open day lines the walk of dayLines gathered.
   void finaliseLines();
   struct OpenLine {
@@ -335,11 +359,24 @@ struct ChargeRun {
   void closeBatch();
   // Lets the tables go without writing the unit's end (a run broken off by an error).
   void dropBatchHold();
-  bool batchTooBig() const;
+  bool batchTooBig();
+  // The areas of the tables a batch keeps records back in.
+  std::vector<const platform::db::WorkArea*> keeping_;
   bool batchOpen_ = false, batchHeld_ = false;
   int batchVisited_ = 0;
-  // The records of the person's open lines due by the period's end, in walk order (prePass).
-  std::vector<long> openLines_;
+  // The person's open lines due by the period's end, in walk order (prePass).
+  std::vector<DayLine> openLines_;
+  // The run's tables by their work areas, found once the tables are open: the run moves
+  // between them for every line.
+  struct Area {
+    int number = 0;
+    platform::db::WorkArea* area = nullptr;
+    void select() const;
+  };
+  Area inka_, atorzs_, storno_, mentInk_;
+  // The raw bytes of the current person's code (atorzs KOD), to compare with the code
+  // fields of their lines.
+  std::string wazonBytes_;
   void letLinesGo();
   void mealItems();
   void careItems();

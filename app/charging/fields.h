@@ -4,12 +4,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "app/charging/chargerun.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/db/workarea.h"
 #include "platform/db/workspace.h"
+#include "platform/text/cp852.h"
 #include "platform/text/strings.h"
+#include "platform/time/dates.h"
 
 namespace dorvanw::charging::fields {
 
@@ -68,6 +71,141 @@ void put(const platform::Value& v) {
   else a->fieldPut(at, v);
 }
 
+// The same on a work area the caller holds, without asking the workspace which is selected.
+template <Name N>
+platform::Value get(const platform::db::WorkArea& a) {
+  return a.fieldGet(position<N>(a));
+}
+template <Name N>
+std::string field(const platform::db::WorkArea& a) {
+  return get<N>(a).textOr();
+}
+template <Name N>
+double num(const platform::db::WorkArea& a) {
+  return get<N>(a).numOr(0);
+}
+template <Name N>
+Cents amount(const platform::db::WorkArea& a) {
+  return cents(num<N>(a));
+}
+template <Name N>
+platform::Date date(const platform::db::WorkArea& a) {
+  const platform::Value v = get<N>(a);
+  return v.isDate() ? v.date() : platform::Date();
+}
+// A text field's bytes as the record holds them (code page 852): they equal its text where
+// they are ASCII, as codes and flags are; two fields compare equal by bytes as by text.
+template <Name N>
+std::string_view bytes(const platform::db::WorkArea& a) {
+  return a.fieldBytes(position<N>(a));
+}
+// a is the selected area.
+template <Name N>
+void put(platform::db::WorkArea& a, const platform::Value& v) {
+  const int at = position<N>(a);
+  if (at == 0) platform::db::fieldPutByName(N.text, v);
+  else a.fieldPut(at, v);
+}
+
+// A field's position with its type and width, looked up once per opened table.
+struct Slot {
+  int at = 0;
+  char type = 0;
+  std::size_t len = 0;
+  int dec = 0;
+};
+template <Name N>
+const Slot& slot(const platform::db::WorkArea& a) {
+  thread_local std::uint64_t stamp = 0;
+  thread_local Slot s;
+  if (a.stamp() != stamp) {
+    s = {};
+    s.at = a.fieldPos(N.text);
+    if (s.at > 0) {
+      const auto spec = a.structure()[static_cast<std::size_t>(s.at - 1)];
+      s.type = spec.type;
+      s.len = static_cast<std::size_t>(spec.len);
+      s.dec = spec.dec;
+    }
+    stamp = a.stamp();
+  }
+  return s;
+}
+// A character field's text and a date field's date straight from the record's bytes, as
+// the table reads them (any other field type as a read by value gives it).
+template <Name N>
+std::string text(const platform::db::WorkArea& a) {
+  const Slot& s = slot<N>(a);
+  return s.type == 'C' ? platform::cp852::decode(a.fieldBytes(s.at)) : field<N>(a);
+}
+template <Name N>
+platform::Date day(const platform::db::WorkArea& a) {
+  const Slot& s = slot<N>(a);
+  if (s.type != 'D') return date<N>(a);
+  const std::string_view b = a.fieldBytes(s.at);
+  return b.find_first_not_of(' ') == std::string_view::npos ? platform::Date() : platform::STOD(b);
+}
+// Writes an ASCII text into a character field of the selected area a, padded or cut to
+// its width as a write by value pads or cuts it.
+template <Name N>
+void putText(platform::db::WorkArea& a, std::string_view ascii) {
+  const Slot& s = slot<N>(a);
+  const bool plain = std::all_of(ascii.begin(), ascii.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (s.type != 'C' || !plain || s.len > 254) {
+    put<N>(a, platform::Value(std::string(ascii)));
+    return;
+  }
+  char padded[256];
+  const std::size_t n = std::min(ascii.size(), s.len);
+  std::copy_n(ascii.data(), n, padded);
+  std::fill(padded + n, padded + s.len, ' ');
+  a.fieldPutBytes(s.at, std::string_view(padded, s.len));
+}
+
+// Whether the bytes of a number field of dec decimals are the very text a write of their
+// number writes: right-aligned, no leading zero, the decimals in full, no negative zero,
+// and few enough digits for a double to hold them exactly.
+inline bool writtenForm(std::string_view b, int dec) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t i = 0;
+  while (i < b.size() && b[i] == ' ') ++i;
+  const bool negative = i < b.size() && b[i] == '-';
+  if (negative) ++i;
+  const std::size_t whole = i;
+  while (i < b.size() && digit(b[i])) ++i;
+  const std::size_t wholeDigits = i - whole;
+  if (wholeDigits == 0 || (wholeDigits > 1 && b[whole] == '0')) return false;
+  std::size_t fraction = 0;
+  if (dec > 0) {
+    if (i >= b.size() || b[i] != '.') return false;
+    const std::size_t from = ++i;
+    while (i < b.size() && digit(b[i])) ++i;
+    fraction = i - from;
+    if (fraction != static_cast<std::size_t>(dec)) return false;
+  }
+  if (i != b.size() || wholeDigits + fraction > 15) return false;
+  return !negative || b.substr(whole).find_first_not_of("0.") != std::string_view::npos;
+}
+
+// To := From on the selected area a, as a write of From's number does it: where both
+// fields have one width and decimals and From holds its number as that write would put
+// it, its bytes are copied, without printing the number again.
+template <Name From, Name To>
+void copyNumber(platform::db::WorkArea& a) {
+  const Slot& f = slot<From>(a);
+  const Slot& t = slot<To>(a);
+  if (f.type == 'N' && t.type == 'N' && f.len == t.len && f.dec == t.dec && f.len <= 32) {
+    const std::string_view b = a.fieldBytes(f.at);
+    if (b.size() == f.len && writtenForm(b, f.dec)) {
+      char copy[32];
+      std::copy_n(b.data(), b.size(), copy);
+      a.fieldPutBytes(t.at, std::string_view(copy, b.size()));
+      return;
+    }
+  }
+  put<To>(a, get<From>(a));
+}
+
 inline std::string field(const char* name) { return platform::db::fieldGetByName(name).textOr(); }
 inline double num(const char* name) { return platform::db::fieldGetByName(name).numOr(0); }
 inline Cents amount(const char* name) { return cents(num(name)); }
@@ -75,7 +213,7 @@ inline platform::Date date(const char* name) {
   const platform::Value v = platform::db::fieldGetByName(name);
   return v.isDate() ? v.date() : platform::Date();
 }
-inline bool blank(const std::string& s) { return platform::TRIM(s).empty(); }
+inline bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 inline void put(const char* name, const platform::Value& v) { platform::db::fieldPutByName(name, v); }
 // The selected area's changed record and its keys into the files of a shared table. The
 // run writes hundreds of thousands of records one by one: each must be in the files at

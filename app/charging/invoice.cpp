@@ -95,25 +95,27 @@ void ChargeRun::writeItems() {
   // are far fewer than the table's append buffer holds): their journal lines go out
   // together just before it.
   const bool gather = held && items_.size() < 1000;
+  db::WorkArea& t = *selected();
+  const Value number(wsorsz), year(ctargyev), one(1);
   for (const Item& i : items_) {
     jAdding(!gather);
     kerno::ADD_REC();
     if (!gather) jAppended();
-    put<"TSORSZ">(Value(wsorsz));
-    put<"TSZLASZ">(Value(wsorsz));
-    put<"TETSORSZ">(Value(i.row));
-    put<"TEPER">(Value(ctargyev));
-    put<"TCIKKSZ">(Value(i.article));
-    put<"TNEV1">(Value(i.name));
-    put<"TAFASOR">(Value(i.vatOrder));
-    put<"TAFA">(Value(i.vat));
-    put<"TME">(Value(i.unit));
-    put<"TMENNY">(Value(i.quantity));
-    put<"TJEL">(Value(1));
-    put<"TELAD">(Value(i.net));
-    put<"BELAD">(Value(money(i.gross)));
+    put<"TSORSZ">(t, number);
+    put<"TSZLASZ">(t, number);
+    put<"TETSORSZ">(t, Value(i.row));
+    put<"TEPER">(t, year);
+    put<"TCIKKSZ">(t, Value(i.article));
+    put<"TNEV1">(t, Value(i.name));
+    put<"TAFASOR">(t, Value(i.vatOrder));
+    put<"TAFA">(t, Value(i.vat));
+    put<"TME">(t, Value(i.unit));
+    put<"TMENNY">(t, Value(i.quantity));
+    put<"TJEL">(t, one);
+    put<"TELAD">(t, Value(i.net));
+    put<"BELAD">(t, Value(money(i.gross)));
     if (gather) {
-      writeOut();
+      t.flush();
       jAppended(true);
     } else {
       store();

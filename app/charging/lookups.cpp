@@ -45,28 +45,46 @@ std::string ChargeRun::groupName(const std::string& ikod) {
   return it->second;
 }
 
-std::string ChargeRun::menuName(const std::string& menu) {
+const ChargeRun::MenuNames& ChargeRun::menuNames(const std::string& menu) {
   auto it = menus_.find(menu);
   if (it == menus_.end()) {
     const shell::SelectedAreaGuard back;
-    it = menus_.emplace(menu, seekIn("MENU", menu) ? field<"NEV">() : std::string()).first;
+    MenuNames n;
+    if (seekIn("MENU", menu)) n.name = field<"NEV">();
+    n.listed = platform::LEFT(n.name, 20);
+    it = menus_.emplace(menu, std::move(n)).first;
   }
   return it->second;
 }
 
+const std::string& ChargeRun::menuName(const std::string& menu) { return menuNames(menu).name; }
+
+const std::string& ChargeRun::listedMenuName(const std::string& menu) { return menuNames(menu).listed; }
+
 double ChargeRun::rate(const std::string& menu, const std::string& feeType, Date day) {
-  const std::string key = menu + feeType;
-  auto it = rates_.find(key);
-  if (it == rates_.end()) {
-    // Every rate of the menu and fee type, newest first, as the rate lookup walks them.
-    std::vector<std::pair<Date, double>> rows;
-    const shell::SelectedAreaGuard back;
-    shell::MYSELECT("teritft", false, std::nullopt, true);
-    for (shell::seekKey(Value(key)); !db::DBEOF() && field<"MKOD">() + field<"ARTIPUS">() == key; db::DBSKIP(1))
-      rows.emplace_back(date<"DDAT">(), num<"FT">());
-    it = rates_.emplace(key, std::move(rows)).first;
+  const std::vector<std::pair<Date, double>>* rows = nullptr;
+  for (const RateSeen& s : ratesSeen_)
+    if (s.rows && s.menu == menu && s.feeType == feeType) {
+      rows = s.rows;
+      break;
+    }
+  if (!rows) {
+    const std::string key = menu + feeType;
+    auto it = rates_.find(key);
+    if (it == rates_.end()) {
+      // Every rate of the menu and fee type, newest first, as the rate lookup walks them.
+      std::vector<std::pair<Date, double>> found;
+      const shell::SelectedAreaGuard back;
+      shell::MYSELECT("teritft", false, std::nullopt, true);
+      for (shell::seekKey(Value(key)); !db::DBEOF() && field<"MKOD">() + field<"ARTIPUS">() == key; db::DBSKIP(1))
+        found.emplace_back(date<"DDAT">(), num<"FT">());
+      it = rates_.emplace(key, std::move(found)).first;
+    }
+    rows = &it->second;
+    RateSeen& s = ratesSeen_[rateNext_++ % ratesSeen_.size()];
+    s = {menu, feeType, rows};
   }
-  for (const auto& [from, fee] : it->second)
+  for (const auto& [from, fee] : *rows)
     if (from <= day) return fee;
   return 0;
 }

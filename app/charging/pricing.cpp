@@ -23,12 +23,12 @@ using namespace fields;
 
 namespace {
 
-
-// The lines of one person in the selected area, from a seek by key while keyField holds
-// the person code.
-template <class Body>
-void eachOfPerson(const std::string& key, const char* keyField, const std::string& person, Body body) {
-  for (shell::seekKey(Value(key)); !db::DBEOF() && field(keyField) == person; db::DBSKIP(1)) body();
+// The lines of one person in the selected area, from a seek by key while the field K holds
+// the person code: the person's code field as its bytes (wazonBytes_).
+template <Name K, class Body>
+void eachOfPerson(const std::string& key, const std::string& person, Body body) {
+  db::WorkArea& a = *selected();
+  for (shell::seekKey(Value(key)); !a.eof() && bytes<K>(a) == person; a.skip(1)) body();
 }
 
 // The row of a per-menu tally for a menu, appended to all three tallies at once.
@@ -56,13 +56,14 @@ std::pair<std::optional<std::string>, std::string> historyOn(const std::vector<C
 
 DeliveryPrice ChargeRun::EBED_AR(const std::string& person, Date day) {
   // Without a dated row in the person's history the price is the same on every day: it is
-  // worked out at the person's first delivered meal and used for the rest.
-  const bool dated = !history(person, "EBEDSZA").empty() || !history(person, "EBEDBIZ").empty();
-  if (!dated && ebedOf_ && *ebedOf_ == person) {
+  // worked out at the person's first delivered meal and used for the rest. It is kept only
+  // for such a person, and only while their history is kept.
+  if (ebedOf_ && *ebedOf_ == person && historyOf_ == person) {
     ecima = ebedSame_.labelA;
     if (ebedSame_.labelB) ecimb = *ebedSame_.labelB;
     return ebedSame_.price;
   }
+  const bool dated = !history(person, "EBEDSZA").empty() || !history(person, "EBEDBIZ").empty();
   std::optional<std::string> labelB;
   const DeliveryPrice p = deliveryPriceOn(person, day, labelB);
   if (labelB) ecimb = *labelB;
@@ -105,9 +106,22 @@ DeliveryPrice ChargeRun::deliveryPriceOn(const std::string& person, Date day, st
   return p;
 }
 
+void ChargeRun::Area::select() const { db::DBSELECTAREA(number); }
+
+void ChargeRun::readLine(const db::WorkArea& inka, Date on, DayLine& l) {
+  l.recno = inka.recNo();
+  l.day = on;
+  l.menu = text<"MENU_K">(inka);
+  l.feeType = text<"TMOD">(inka);
+  l.utalt = text<"UTALT">(inka);
+  l.tadag = amount<"TADAG">(inka);
+  l.stadag = amount<"STADAG">(inka);
+}
+
 void ChargeRun::prePass() {
-  db::DBSELECTAREA("ATORZS");
+  atorzs_.select();
   wazon = field<"KOD">();
+  wazonBytes_.assign(bytes<"KOD">(*atorzs_.area));
   forgetPersonLookups(wazon);
   wfm = field<"FKOD">();
   wfkod = paymentClass(wfm);
@@ -126,7 +140,7 @@ void ChargeRun::prePass() {
   if (care) {
     Cents sum = 0;
     db::DBSELECTAREA("RORO");
-    eachOfPerson(wazon, "IG_KOD", wazon, [&] {
+    eachOfPerson<"IG_KOD">(wazon, wazonBytes_, [&] {
       if (blank(field<"ZARVA">()) && num<"HAVIORA">() != 0 && field<"OBKOD">() > "0") sum += amount<"HBIZOTT">();
     });
     mft += sum;
@@ -134,9 +148,9 @@ void ChargeRun::prePass() {
   }
 
   db::DBSELECTAREA("KORREK");
-  eachOfPerson(wazon, "AZON", wazon, [&] { mft += amount<"FT">(); });
+  eachOfPerson<"AZON">(wazon, wazonBytes_, [&] { mft += amount<"FT">(); });
 
-  db::DBSELECTAREA("INKA");
+  inka_.select();
   db::DBSETORDER(2);
   // One try at holding the day lines for the estimate's walk, which takes no other lock:
   // held, the walk reads them without a trip to the shared files per line.
@@ -145,20 +159,22 @@ void ChargeRun::prePass() {
   bool first = true;
   firstOpen_ = false;
   openLines_.clear();
-  eachOfPerson("K" + wazon, "IG_KOD", wazon, [&] {
+  db::WorkArea& inka = *inka_.area;
+  for (shell::seekKey(Value("K" + wazon)); !inka.eof() && bytes<"IG_KOD">(inka) == wazonBytes_; inka.skip(1)) {
     const bool open = INDI6() == "K";
-    const Date day = date<"DATUM">();
+    const Date day = fields::day<"DATUM">(inka);
     // The line the skip test asks about: the first of the person's in this order.
     if (first) firstOpen_ = open && day <= veg;
     first = false;
-    if (!open || day > veg) return;
-    openLines_.push_back(db::RECNO());
-    mft += amount<"TADAG">() - amount<"STADAG">();
-    if (day >= kezd && blank(field<"UTALT">()) && blank(field<"ZARVA">()) && day != counted) {
+    if (!open || day > veg) continue;
+    DayLine& l = openLines_.emplace_back();
+    readLine(inka, day, l);
+    mft += l.tadag - l.stadag;
+    if (day >= kezd && blank(l.utalt) && blank(bytes<"ZARVA">(inka)) && day != counted) {
       ++qqadag;
       counted = day;
     }
-  });
+  }
   const Cents price = delivery(deliveryCode).price;
   if (price > 0 && qqadag > 0) mft += price * qqadag;
   vege_plusz = mft >= 0;
@@ -235,9 +251,9 @@ void ChargeRun::dayLines() {
     shell::MYSELECT("ment_ink");
     anySaved_ = shell::seekKey(Value(wazon));
   }
-  db::DBSELECTAREA("STORNO");
+  storno_.select();
   anyCopy_ = vege_plusz && shell::seekKey(Value(wazon));
-  db::DBSELECTAREA("INKA");
+  inka_.select();
   db::DBSETORDER(1);
   // Without saved lines and copies the walk takes no other lock, and may hold the day lines
   // from the walk to their finalising (see finaliseLines): held, nobody changes them
@@ -250,23 +266,28 @@ void ChargeRun::dayLines() {
     // Held since the estimate, the person's open lines due by the period's end are the
     // ones the estimate met, in this order too (the open-state order is this one after
     // its flag): the walk goes to them without passing the person's settled lines.
-    for (const long recno : openLines_) {
-      db::DBGOTO(recno);
-      priceLine();
-      db::DBSELECTAREA("INKA");
+    // What the estimate read of them holds: they were held since.
+    for (const DayLine& l : openLines_) {
+      db::DBGOTO(l.recno);
+      priceLine(l);
     }
   } else {
-    for (shell::seekKey(Value(wazon)); !db::DBEOF() && field<"IG_KOD">() == wazon; db::DBSKIP(1)) {
-      if (INDI6() == " " || date<"DATUM">() > veg) continue;
-      priceLine();
-      db::DBSELECTAREA("INKA");
+    db::WorkArea& inka = *inka_.area;
+    DayLine l;
+    for (shell::seekKey(Value(wazon)); !inka.eof() && bytes<"IG_KOD">(inka) == wazonBytes_; inka.skip(1)) {
+      if (INDI6() == " ") continue;
+      const Date day = fields::day<"DATUM">(inka);
+      if (day > veg) continue;
+      readLine(inka, day, l);
+      priceLine(l);
     }
   }
   finaliseLines();
 }
 
 void ChargeRun::finaliseLines() {
-  db::DBSELECTAREA("INKA");
+  inka_.select();
+  db::WorkArea& inka = *inka_.area;
   if (finalise_.empty()) {
     db::DBUNLOCK();
     return;
@@ -274,21 +295,21 @@ void ChargeRun::finaliseLines() {
   // Each line's after-image goes to the journal before the line reaches the file, with
   // its before-image: the undo of a broken-off run then puts back only lines still as the
   // run left them.
-  const Value marked(mark());  // the same invoice for every line
+  const std::string marked = mark();  // the same invoice for every line
   auto finalise = [&](const OpenLine& l, bool held) {
-    if (l.utalt == "L" && l.tadag == 0 && field<"ZARVA">() == "*") {
+    if (l.utalt == "L" && l.tadag == 0 && bytes<"ZARVA">(inka) == "*") {
       jAfter(true);
       if (!held) jFlush();
       db::DBDELETE();
     } else {
-      put<"STADAG">(get<"TADAG">());
-      put<"UTALT">(Value(" "));
-      put<"ZARVA">(Value("*"));
-      put<"OKSZLA">(marked);
+      copyNumber<"TADAG", "STADAG">(inka);
+      putText<"UTALT">(inka, " ");
+      putText<"ZARVA">(inka, "*");
+      putText<"OKSZLA">(inka, marked);
       jAfter();
       if (!held) jFlush();
     }
-    writeOut();
+    inka.flush();
     if (l.day > wtvzar) wtvzar = l.day;
   };
   // One try at the whole table (or the walk's hold): when no other workstation holds a day
@@ -359,14 +380,14 @@ void ChargeRun::tally(const std::string& menu, const std::string& name, Date day
   }
 }
 
-void ChargeRun::priceLine() {
-  const Date day = date<"DATUM">();
-  const std::string menu = field<"MENU_K">();
-  const std::string feeType = field<"TMOD">();
-  const std::string utalt = field<"UTALT">();
-  const Cents tadag = amount<"TADAG">();
-  const Cents d = tadag - amount<"STADAG">();
-  const std::string name = platform::LEFT(menuName(menu), 20);
+void ChargeRun::priceLine(const DayLine& l) {
+  const Date day = l.day;
+  const std::string& menu = l.menu;
+  const std::string& feeType = l.feeType;
+  const std::string& utalt = l.utalt;
+  const Cents tadag = l.tadag;
+  const Cents d = tadag - l.stadag;
+  const std::string& name = listedMenuName(menu);
 
   if (kedvkell) {
     // The full price and the price at the line's fee type, without a personal discount.
@@ -374,7 +395,7 @@ void ChargeRun::priceLine() {
     const Cents terit = cents(rate(menu, feeType, day));
     BreakdownRow key;
     // A person without saved lines (one seek told) has none to resettle here.
-    if (anySaved_) shell::MYSELECT("ment_ink");
+    if (anySaved_) mentInk_.select();
     key.resettle = anySaved_ && shell::seekKey(Value(wazon + platform::DTOC(day))) && blank(field<"LEKEZELT">());
     if (key.resettle) {
       key.menu = field<"MENU_K">();
@@ -417,24 +438,26 @@ void ChargeRun::priceLine() {
       const bool up = platform::contains(utalt, " ,P") || ((utalt == "V" || utalt == "M") && d >= 0);
       it->count += up ? 1 : -1;
     }
-    db::DBSELECTAREA("INKA");
+    if (anySaved_) inka_.select();
   }
 
   tally(menu, name, day, utalt, tadag, d);
 
   if (!vege_plusz) return;
-  db::DBSELECTAREA("STORNO");
-  if (anyCopy_ && shell::seekKey(Value(wazon + platform::DTOC(day) + menu))) {
-    kerno::REC_LOCK();
-    jBefore();
-    put<"ELOZOSZLA">(get<"OKSZLA">());
-    put<"OKSZLA">(Value(mark()));
-    jAfter();
-    store();
-    db::DBUNLOCK();
+  if (anyCopy_) {
+    storno_.select();
+    if (shell::seekKey(Value(wazon + platform::DTOC(day) + menu))) {
+      kerno::REC_LOCK();
+      jBefore();
+      put<"ELOZOSZLA">(get<"OKSZLA">());
+      put<"OKSZLA">(Value(mark()));
+      jAfter();
+      store();
+      db::DBUNLOCK();
+    }
+    inka_.select();
   }
-  db::DBSELECTAREA("INKA");
-  finalise_.push_back({db::RECNO(), utalt, tadag, day});
+  finalise_.push_back({l.recno, utalt, tadag, day});
   if (walkHeld_) jBefore();
 }
 

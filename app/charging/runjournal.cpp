@@ -513,19 +513,50 @@ Stretches apartFromSums(const db::WorkArea& area) {
   return out;
 }
 
-// A hash (FNV-1a, in hex) of the stretches of a record's field bytes.
-std::string hashOf(std::string_view bytes, const Stretches& stretches) {
+// A hash (FNV-1a, in hex) of the stretches of a record's field bytes, appended to out.
+void hashInto(std::string& out, std::string_view bytes, const Stretches& stretches) {
   std::uint64_t h = 14695981039346656037ULL;
-  for (const auto& [at, len] : stretches)
-    for (std::size_t i = at; i < at + len && i < bytes.size(); ++i) {
-      h ^= static_cast<unsigned char>(bytes[i]);
-      h *= 1099511628211ULL;
+  constexpr std::uint64_t prime = 1099511628211ULL;
+  for (const auto& [at, len] : stretches) {
+    const std::size_t end = std::min(at + len, bytes.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t i = at;
+    // Four bytes a round: the same hash, with a quarter of the loop's own steps.
+    for (; i + 4 <= end; i += 4) {
+      h = (h ^ p[i]) * prime;
+      h = (h ^ p[i + 1]) * prime;
+      h = (h ^ p[i + 2]) * prime;
+      h = (h ^ p[i + 3]) * prime;
     }
+    for (; i < end; ++i) h = (h ^ p[i]) * prime;
+  }
   // Sixteen lower-case hex digits, written out by hand: a formatted print of them took
   // more than the hash itself.
-  std::string text(16, '0');
-  for (int i = 15; i >= 0; --i, h >>= 4) text[static_cast<std::size_t>(i)] = "0123456789abcdef"[h & 15];
+  char text[16];
+  for (int i = 15; i >= 0; --i, h >>= 4) text[i] = "0123456789abcdef"[h & 15];
+  out.append(text, sizeof text);
+}
+
+std::string hashOf(std::string_view bytes, const Stretches& stretches) {
+  std::string text;
+  hashInto(text, bytes, stretches);
   return text;
+}
+
+// A record number appended as decimal digits.
+void appendNumber(std::string& out, long n) {
+  char digits[24];
+  if (n < 0) {
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out.append(digits, static_cast<std::size_t>(end - digits));
+    return;
+  }
+  char* p = digits + sizeof digits;
+  do {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  out.append(p, static_cast<std::size_t>(digits + sizeof digits - p));
 }
 
 // Whether the selected record's fields hold the bytes of an image, the running sums apart.
@@ -825,8 +856,10 @@ JournalUnit::~JournalUnit() {
 }
 
 void JournalUnit::step(const char* kind) {
+  // Only a hook asks which step it is called at.
+  if (!onWrite()) return;
   currentKind() = kind;
-  if (onWrite()) onWrite()();
+  onWrite()();
 }
 
 void JournalUnit::gather() {
@@ -847,27 +880,41 @@ void JournalUnit::begin(const std::string& task) {
     lockByte(fd_, F_RDLCK, kKeepGuard, true);
   }
   // When and where the task was started, for the user who finds it broken off.
+  // A long task's units are all started where the task was.
+  if (!gather_ || where_.empty()) where_ = escape(workstation());
   const std::string line = "UNIT\t" + escape(task) + "\t" + platform::DTOS(platform::DATE()) + " " +
-                           platform::LEFT(platform::TIME(), 5) + "\t" + escape(workstation());
+                           platform::LEFT(platform::TIME(), 5) + "\t" + where_;
   id_ = static_cast<long>(appendLine(fd_, line, true));
+  idText_ = std::to_string(id_);
   open_ = true;
   unsynced_ = true;
   ++ownOpenUnits();
 }
 
-void JournalUnit::add(const std::string& kind, const std::string& rest) {
-  if (fd_ < 0 || !open_) return;
+std::string* JournalUnit::startLine(std::string_view kind) {
+  if (fd_ < 0 || !open_) return nullptr;
   // A gathering unit keeps its lines until a write they cover (writeLines); a unit of its
   // own writes its table at once after each line.
-  std::string direct;
-  std::string& out = gather_ ? pending_ : direct;
-  out.append(kind).append("\t").append(std::to_string(id_));
-  if (!rest.empty()) out.append("\t").append(rest);
+  std::string& out = gather_ ? pending_ : direct_;
+  if (!gather_) out.clear();
+  (out.append(kind) += '\t').append(idText_);
+  return &out;
+}
+
+void JournalUnit::endLine() {
+  std::string& out = gather_ ? pending_ : direct_;
   out += '\n';
   if (gather_) return;
   writeText(fd_, out, path_);
   unsynced_ = true;
   flush();
+}
+
+void JournalUnit::add(const std::string& kind, const std::string& rest) {
+  std::string* out = startLine(kind);
+  if (!out) return;
+  if (!rest.empty()) out->append("\t").append(rest);
+  endLine();
 }
 
 void JournalUnit::writeLines() {
@@ -968,13 +1015,6 @@ std::string JournalUnit::selectedTable() {
   return area && area->used() ? namesOf(*area).table : escape(tableOfArea());
 }
 
-std::string JournalUnit::rawLine(const db::WorkArea& area, bool deleted) const {
-  std::string line = tables_[last_].table;
-  line.append("\t").append(std::to_string(area.recNo())).append(deleted ? "\t1\t" : "\t0\t");
-  escapeInto(line, area.fieldsBytes());
-  return line;
-}
-
 void JournalUnit::before() {
   step("before");
   auto* area = db::Workspace::current().area(db::SELECT());
@@ -983,7 +1023,13 @@ void JournalUnit::before() {
     // The fields' bytes as they stand, put back as they were: no text to decode and no
     // number to print. A memo field's bytes only point into the memo file, so a table
     // with memos keeps the image by values.
-    add("RAW", rawLine(*area, area->deleted()));
+    if (std::string* out = startLine("RAW")) {
+      (*out += '\t').append(tables_[last_].table) += '\t';
+      appendNumber(*out, area->recNo());
+      out->append(area->deleted() ? "\t1\t" : "\t0\t");
+      escapeInto(*out, area->fieldsBytes());
+      endLine();
+    }
     return;
   }
   const TableNames& t = namesOf(*area);
@@ -1005,27 +1051,39 @@ void JournalUnit::after(bool deleting) {
   // The undo only asks whether the record is still as the unit left it: a hash of its
   // bytes (the running sums apart) answers that.
   const TableNames& t = namesOf(*area);
-  std::string line = t.table;
-  line.append("\t").append(std::to_string(area->recNo())).append(deleting || area->deleted() ? "\t1\t" : "\t0\t");
-  line.append(hashOf(area->fieldsBytes(), t.stretches));
-  add("AFTERH", line);
+  std::string* out = startLine("AFTERH");
+  if (!out) return;
+  (*out += '\t').append(t.table) += '\t';
+  appendNumber(*out, area->recNo());
+  out->append(deleting || area->deleted() ? "\t1\t" : "\t0\t");
+  hashInto(*out, area->fieldsBytes(), t.stretches);
+  endLine();
 }
 
 void JournalUnit::adding(bool now) {
   step("adding");
-  add("ADDING", selectedTable() + "\t" + std::to_string(db::LASTREC()));
+  const std::string table = selectedTable();
+  if (std::string* out = startLine("ADDING")) {
+    out->append("\t").append(table).append("\t");
+    appendNumber(*out, db::LASTREC());
+    endLine();
+  }
   if (now) flush();  // the append follows at once
 }
 
 void JournalUnit::appended(bool withImage) {
   step("appended");
-  std::string line = selectedTable() + "\t" + std::to_string(db::RECNO());
-  if (withImage) {
-    line += '\t';
-    escapeInto(line, recordBytes());
-  }
+  const std::string table = selectedTable();
   try {
-    add("APPEND", line);
+    if (std::string* out = startLine("APPEND")) {
+      out->append("\t").append(table).append("\t");
+      appendNumber(*out, db::RECNO());
+      if (withImage) {
+        *out += '\t';
+        escapeInto(*out, recordBytes());
+      }
+      endLine();
+    }
   } catch (...) {
     // The record stands filled in this process with only its intention in the journal:
     // marked deleted, it reaches the file as nothing anybody reads, which the undo of the
@@ -1092,12 +1150,16 @@ double JournalUnit::takeNumber(bool sync) {
 }
 
 void JournalUnit::note(const std::string& kind, const std::vector<std::string>& fields) {
-  std::string rest;
+  std::string* out = startLine(kind);
+  if (!out) return;
+  *out += '\t';
+  const std::size_t rest = out->size();  // where the fields begin
   for (const auto& f : fields) {
-    if (!rest.empty()) rest += '\t';
-    rest += escape(f);
+    if (out->size() > rest) *out += '\t';
+    escapeInto(*out, f);
   }
-  add(kind, rest);
+  if (out->size() == rest) out->pop_back();  // nothing to note: the line ends at its head
+  endLine();
 }
 
 void JournalUnit::event(const std::string& kind, const std::string& text) {

@@ -19,6 +19,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/time/date.h"
@@ -120,6 +121,15 @@ class JournalUnit {
 
  private:
   void add(const std::string& kind, const std::string& rest);
+  // A line of the kind begun where it goes out from (its kind and the unit's number), for
+  // the caller to append its fields to and end with endLine; nullptr when no unit is open.
+  // Nothing between the two may fail: a line begun is always ended.
+  std::string* startLine(std::string_view kind);
+  void endLine();
+  // A line of a unit of its own, written at once.
+  std::string direct_;
+  std::string idText_;  // id_ as text
+  std::string where_;   // the workstation, as the unit's line names it
   // The escaped table and field names of a table as it is open, and how its records are
   // journalled.
   struct TableNames {
@@ -134,8 +144,6 @@ class JournalUnit {
   bool bytesOf(const platform::db::WorkArea& area) { return namesOf(area).rawImage; }
   // The escaped name of the selected area's table.
   std::string selectedTable();
-  // Table, record number, deletion flag and the fields' bytes of the area's record.
-  std::string rawLine(const platform::db::WorkArea& area, bool deleted) const;
   void step(const char* kind);
   // A gathering unit's lines kept so far go to the file in one write.
   void writeLines();

@@ -26,13 +26,29 @@ namespace {
 // The type letter of an expression in the selected area ('C' for memos); cached per area
 // alias and text, since the same key is asked for every priced meal.
 char expressionType(const std::string& text) {
+  // The last few answers first, compared as they are: no key of the map to build.
+  struct Recent {
+    std::string alias, text;
+    char type = 0;
+  };
+  static std::array<Recent, 8> recent;
+  static std::size_t next = 0;
+  const std::string alias = db::ALIAS();
+  for (const Recent& r : recent)
+    if (r.type != 0 && r.text == text && r.alias == alias) return r.type;
   static std::map<std::string, char> cache;
-  const std::string id = db::ALIAS() + "\x1f" + text;
-  if (auto it = cache.find(id); it != cache.end()) return it->second;
-  const std::string t = platform::typeOf(text);
-  char c = t.size() == 1 ? t[0] : 'U';
-  if (c == 'M') c = 'C';
-  if (c != 'U') cache.emplace(id, c);
+  const std::string id = alias + "\x1f" + text;
+  char c;
+  if (auto it = cache.find(id); it != cache.end()) {
+    c = it->second;
+  } else {
+    const std::string t = platform::typeOf(text);
+    c = t.size() == 1 ? t[0] : 'U';
+    if (c == 'M') c = 'C';
+    if (c == 'U') return c;
+    cache.emplace(id, c);
+  }
+  recent[next++ % recent.size()] = Recent{alias, text, c};
   return c;
 }
 

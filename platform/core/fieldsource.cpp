@@ -2,13 +2,10 @@
 
 namespace platform {
 
-namespace {
-// Read at every field access of the evaluator: initial-exec, one load from the thread block
-// (the library is linked, never loaded late).
-[[gnu::tls_model("initial-exec")]] thread_local FieldSource* t_source = nullptr;
-}
+namespace detail {
+thread_local FieldSource* t_fieldSource [[gnu::tls_model("initial-exec")]] = nullptr;
+}  // namespace detail
 
-FieldSource* fieldSource() { return t_source; }
-void setFieldSource(FieldSource* source) { t_source = source; }
+void setFieldSource(FieldSource* source) { detail::t_fieldSource = source; }
 
 }  // namespace platform

@@ -34,7 +34,14 @@ class FieldSource {
 
 // The source of the calling thread (one workspace per thread); nullptr when no table
 // engine is installed, in which case bare names resolve to memvars only.
-FieldSource* fieldSource();
+namespace detail {
+// Read at every field access of the evaluator and by every runtime call that finds its
+// workspace: initial-exec, one load from the thread block (the library is linked, never
+// loaded late).
+extern thread_local FieldSource* t_fieldSource [[gnu::tls_model("initial-exec")]];
+}  // namespace detail
+
+inline FieldSource* fieldSource() { return detail::t_fieldSource; }
 void setFieldSource(FieldSource* source);
 
 }  // namespace platform

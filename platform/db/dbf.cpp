@@ -946,8 +946,7 @@ Value DbfFile::getField(const char* rec, int index) const {
       return Value::number(n, f.len, f.dec);
     }
     case 'D': {
-      std::string t = trimBlanks(b);
-      if (t.empty()) return Value(Date());
+      if (b.find_first_not_of(std::string_view(" \0", 2)) == std::string_view::npos) return Value(Date());
       return Value(STOD(b));
     }
     case 'L': {
@@ -978,20 +977,23 @@ std::string DbfFile::putField(char* rec, int index, const Value& v) {
   switch (f.type) {
     case 'C': {
       if (!v.isText()) return "type";
-      std::string b = fitText(v.text(), f.len);
-      std::memcpy(p, b.data(), len);
+      // Straight into the record, as fitText would cut or pad it.
+      const std::size_t n = cp852::encodeLossyInto(v.text(), p, len);
+      std::memset(p + n, ' ', len - n);
       return {};
     }
     case 'N': {
       if (!v.isNumber()) return "type";
-      std::string s = STR(v.num(), f.len, f.dec);
-      if (s.size() != len || s.find('*') != std::string::npos) return "overflow";
-      std::memcpy(p, s.data(), len);
+      if (len == 0 || !strInto(p, v.num(), f.len, f.dec)) return "overflow";
       return {};
     }
     case 'D': {
       if (!v.isDate()) return "type";
-      std::string s = v.date().isEmpty() ? std::string(8, ' ') : DTOS(v.date());
+      if (v.date().isEmpty()) {
+        std::memset(p, ' ', 8);
+        return {};
+      }
+      std::string s = DTOS(v.date());
       if (s.size() != 8) s.resize(8, ' ');
       std::memcpy(p, s.data(), 8);
       return {};

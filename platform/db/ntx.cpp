@@ -1277,44 +1277,61 @@ class NtxImpl final : public NtxFile {
     }
   }
 
+  // The entry next to `from` in the leaf a walk last stood on: -1 when that leaf no longer
+  // answers. A leaf's entries follow each other in the whole tree too, so where `from` lies
+  // between its first and last entry, its neighbour in the leaf is its neighbour in the tree.
+  int walkStep(const std::uint8_t* key, std::uint32_t recno, bool forward) {
+    if (walkShape_ != shapeGen_) return -1;
+    const std::uint8_t* d = getPage(walkPage_, false);
+    const int n = cnt(d);
+    if (n == 0 || !isLeaf(d)) return -1;
+    // Mostly the walk goes on from the entry it stood on, where it stood, or from where that
+    // entry stood before it left (its record took another key).
+    int j = -1;
+    if (walkAt_ < n) {
+      const int c = cmpKey(item(d, walkAt_), key, recno);
+      if (c == 0) j = forward ? walkAt_ + 1 : walkAt_;
+      else if (c > 0 && walkAt_ > 0 && cmpKey(item(d, walkAt_ - 1), key, recno) < 0) j = walkAt_;
+    }
+    if (j < 0) j = bound(d, key, recno, forward);
+    if (j < 1 || j >= n) return -1;
+    return forward ? j : j - 1;
+  }
+
   // The first entry above (forward) or the last below (backward) (key, recno).
   std::optional<NtxEntry> neighbour(const std::uint8_t* key, std::uint32_t recno, bool forward) {
     bool have = false;
     std::uint32_t bestRec = 0;
-    // A walk goes from entry to entry: the leaf of the last step holds the next one too,
-    // unless the walk leaves it at either end. A leaf's keys follow each other in the order
-    // (nothing of the tree lies between two of them), and while no page has joined or left
-    // the tree it is still a leaf of it.
-    if (walkShape_ == shapeGen_) {
-      const std::uint8_t* d = getPage(walkLeaf_, false);
-      const int n = cnt(d);
-      const int j = n > 0 && isLeaf(d) ? bound(d, key, recno, forward) : 0;
-      if (j > 0 && j < n) {
-        const std::uint8_t* it = item(d, forward ? j : j - 1);
-        std::memcpy(bestKey_.data(), it + 8, bestKey_.size());
-        bestRec = rd32(it + 4);
-        have = true;
+    if (const int at = walkStep(key, recno, forward); at >= 0) {
+      const std::uint8_t* it = item(getPage(walkPage_, false), at);
+      std::memcpy(bestKey_.data(), it + 8, bestKey_.size());
+      bestRec = rd32(it + 4);
+      have = true;
+      walkAt_ = at;
+    } else {
+      walkShape_ = 0;
+      std::uint32_t p = root_;
+      for (int depth = 0;; ++depth) {
+        std::uint8_t* d = enter(p, depth, false);
+        int n = cnt(d);
+        if (n == 0) break;
+        int j = bound(d, key, recno, forward);
+        int cand = forward ? j : j - 1;
+        const bool leaf = isLeaf(d);
+        if (cand >= 0 && cand < n) {
+          const std::uint8_t* it = item(d, cand);
+          std::memcpy(bestKey_.data(), it + 8, bestKey_.size());
+          bestRec = rd32(it + 4);
+          have = true;
+          if (leaf) {
+            walkShape_ = shapeGen_;
+            walkPage_ = p;
+            walkAt_ = cand;
+          }
+        }
+        if (leaf) break;
+        p = childPage(d, j);
       }
-    }
-    const bool inLeaf = have;
-    for (std::uint32_t p = root_, depth = 0; !inLeaf; ++depth) {
-      std::uint8_t* d = enter(p, static_cast<int>(depth), false);
-      int n = cnt(d);
-      if (n == 0) break;
-      int j = bound(d, key, recno, forward);
-      int cand = forward ? j : j - 1;
-      if (cand >= 0 && cand < n) {
-        const std::uint8_t* it = item(d, cand);
-        std::memcpy(bestKey_.data(), it + 8, bestKey_.size());
-        bestRec = rd32(it + 4);
-        have = true;
-      }
-      if (isLeaf(d)) {
-        walkLeaf_ = p;
-        walkShape_ = shapeGen_;
-        break;
-      }
-      p = childPage(d, j);
     }
     if (!have) return std::nullopt;
     // A walk must move strictly: a broken order would otherwise loop for ever.
@@ -1830,9 +1847,12 @@ class NtxImpl final : public NtxFile {
   // the cached pages are forgotten: a finger's way down is good while it stays the same.
   std::uint64_t shapeGen_ = 1;
   Finger inserted_, removed_;
-  // The leaf a walk (next, prev) last reached, good while shapeGen_ is walkShape_.
+
+  // The leaf page and slot of the entry the last next/prev answered from a leaf, good while
+  // shapeGen_ stays walkShape_ (0: none): see walkStep.
   std::uint64_t walkShape_ = 0;
-  std::uint32_t walkLeaf_ = 0;
+  std::uint32_t walkPage_ = 0;
+  int walkAt_ = 0;
 
   std::string keyBuf_;
   std::string bestKey_;

@@ -312,8 +312,6 @@ void WorkArea::close() {
 
 // ------------------------------------------------------------------------ fields
 
-int WorkArea::fieldCount() const { return dbf_ ? static_cast<int>(dbf_->fields().size()) : 0; }
-
 std::string WorkArea::fieldName(int pos) const {
   if (pos < 1 || pos > fieldCount()) return {};
   return dbf_->fields()[static_cast<std::size_t>(pos - 1)].name;
@@ -451,7 +449,8 @@ bool WorkArea::fieldPut(int pos, const Value& v) {
     raise(e);
     return false;
   }
-  if (writeRefused()) return false;
+  // The checks of writeRefused, its errors only where one applies (every field write asks).
+  if ((readOnly_ || dbf_->writeRefusal() != 0) && writeRefused()) return false;
   if (eof_) return false;  // the phantom record is never written
   // A record already changed takes the value in place: a field other than a memo is
   // written only once its value is known to fit, so a refused value leaves it as it was.
@@ -785,10 +784,11 @@ void WorkArea::readAhead(std::uint32_t recno, std::uint32_t n, std::uint32_t kee
     aheadCount_ = 0;
     aheadFirst_ = recno;
   }
-  ahead_.resize(at + std::size_t(n) * len);
+  // The window only grows: the bytes past its records are never read, and keeping them
+  // spares every read the clearing of a fresh stretch.
+  if (ahead_.size() < at + std::size_t(n) * len) ahead_.resize(at + std::size_t(n) * len);
   const std::uint32_t got = dbf_->readRecords(recno, n, ahead_.data() + at);
   aheadCount_ += got;
-  ahead_.resize(std::size_t(aheadCount_) * len);
   if (got > 0) std::memcpy(buf_.data(), ahead_.data() + at, len);
   else dbf_->readRecord(recno, buf_.data());
 }
@@ -1075,7 +1075,7 @@ std::optional<WorkArea::Pos> WorkArea::firstPos() {
   if (!o->desc()) e = o->topKey ? o->file->seek(*o->topKey) : o->file->first();
   else e = o->bottomKey ? o->file->seekLast(*o->bottomKey) : o->file->last();
   if (!e) return std::nullopt;
-  return Pos{e->recno, e->key};
+  return Pos{e->recno, std::move(e->key)};
 }
 
 std::optional<WorkArea::Pos> WorkArea::lastPos() {
@@ -1089,7 +1089,7 @@ std::optional<WorkArea::Pos> WorkArea::lastPos() {
   if (!o->desc()) e = o->bottomKey ? o->file->seekLast(*o->bottomKey) : o->file->last();
   else e = o->topKey ? o->file->seek(*o->topKey) : o->file->first();
   if (!e) return std::nullopt;
-  return Pos{e->recno, e->key};
+  return Pos{e->recno, std::move(e->key)};
 }
 
 std::optional<WorkArea::Pos> WorkArea::nextPos(const Pos& p, bool forward) {
@@ -1105,10 +1105,13 @@ std::optional<WorkArea::Pos> WorkArea::nextPos(const Pos& p, bool forward) {
     return Pos{r - 1, {}};
   }
   bool fileForward = forward != o->desc();
-  NtxEntry from{p.key, p.recno};
+  // Kept from step to step: its key's room is reused rather than made anew.
+  static thread_local NtxEntry from;
+  from.key.assign(p.key);
+  from.recno = p.recno;
   auto e = fileForward ? o->file->next(from) : o->file->prev(from);
   if (!e) return std::nullopt;
-  return Pos{e->recno, e->key};
+  return Pos{e->recno, std::move(e->key)};
 }
 
 WorkArea::Pos WorkArea::currentPos() {
@@ -1245,7 +1248,13 @@ void WorkArea::skip(long n) {
       afterMove();
       return;
     }
-    Pos cur = currentPos();
+    // The record is left: its key goes into the walk's position rather than a copy of it.
+    Pos cur{recnoNow(), {}};
+    if (Order* o = focusOrder()) {
+      if (curKey_) cur.key = std::move(*curKey_);
+      else cur.key = evalKey(*o);
+      curKey_.reset();
+    }
     bof_ = false;
     for (long i = 0; i < n; ++i) {
       auto p = walkVisible(nextPos(cur, true), true);
@@ -1368,7 +1377,7 @@ void WorkArea::goPosition(double percent) {
     if (total) {
       auto k = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::lround(percent / 100.0 * total)));
       auto e = o->file->atPosition(o->desc() ? total - k + 1 : k);
-      if (e) start = Pos{e->recno, e->key};
+      if (e) start = Pos{e->recno, std::move(e->key)};
     }
   }
   auto p = walkVisible(start, true);
@@ -1927,12 +1936,12 @@ bool WorkArea::seek(const Value& key, std::optional<bool> soft, bool last) {
   auto firstFrom = [&]() -> std::optional<Pos> {
     auto e = o->desc() ? o->file->seekLast(k) : o->file->seek(k);
     if (!e) return std::nullopt;
-    return Pos{e->recno, e->key};
+    return Pos{e->recno, std::move(e->key)};
   };
   std::optional<Pos> p;
   if (last) {
     auto e = o->desc() ? o->file->seek(k) : o->file->seekLast(k);
-    if (e) p = walkVisible(Pos{e->recno, e->key}, false);
+    if (e) p = walkVisible(Pos{e->recno, std::move(e->key)}, false);
     if (!p || !prefixMatch(p->key, k)) p = walkVisible(firstFrom(), true);
   } else {
     p = walkVisible(firstFrom(), true);

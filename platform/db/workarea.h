@@ -126,7 +126,7 @@ class WorkArea {
   void setAlias(std::string alias) { alias_ = std::move(alias); }
 
   // ---- structure and fields (positions are 1-based)
-  int fieldCount() const;
+  int fieldCount() const { return dbf_ ? static_cast<int>(dbf_->fields().size()) : 0; }
   std::string fieldName(int pos) const;
   int fieldPos(std::string_view name) const;  // 0 when absent
   std::vector<FieldSpec> structure() const;

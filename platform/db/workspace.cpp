@@ -39,11 +39,9 @@ std::uint64_t Workspace::nextStamp() { return g_stamp.fetch_add(1); }
 
 Workspace::Workspace() = default;
 
-namespace {
-// The calling thread's workspace, asked for by every runtime call: one load from the
-// thread block (the library is linked, never loaded late, so the initial-exec model holds).
-[[gnu::tls_model("initial-exec")]] thread_local Workspace* t_current = nullptr;
-}  // namespace
+namespace detail {
+thread_local Workspace* t_workspace [[gnu::tls_model("initial-exec")]] = nullptr;
+}  // namespace detail
 
 Workspace::~Workspace() {
   try {
@@ -51,16 +49,17 @@ Workspace::~Workspace() {
   } catch (...) {
   }
   lastArea_ = nullptr;
+  direct_.fill(nullptr);
   areas_.clear();
   if (fieldSource() == this) setFieldSource(nullptr);
-  if (t_current == this) t_current = nullptr;
+  if (detail::t_workspace == this) detail::t_workspace = nullptr;
 }
 
-Workspace& Workspace::current() {
-  Workspace* w = t_current;
+Workspace& Workspace::install() {
+  Workspace* w = detail::t_workspace;
   if (!w) {
     thread_local Workspace ws;
-    t_current = w = &ws;
+    detail::t_workspace = w = &ws;
   }
   if (fieldSource() != w) setFieldSource(w);
   return *w;
@@ -92,7 +91,7 @@ int Workspace::select(std::string_view alias) {
   return select(n);
 }
 
-WorkArea* Workspace::area(int n) const {
+WorkArea* Workspace::areaAbove(int n) const {
   if (lastArea_ && n == lastNumber_) return lastArea_->used() ? lastArea_ : nullptr;
   auto it = areas_.find(n);
   if (it == areas_.end()) return nullptr;
@@ -105,13 +104,29 @@ WorkArea* Workspace::area(std::string_view alias) const { return area(areaNumber
 
 WorkArea& Workspace::areaAt(int n) {
   auto& slot = areas_[n];
-  if (!slot) slot = std::make_unique<WorkArea>(this, n);
+  if (!slot) {
+    slot = std::make_unique<WorkArea>(this, n);
+    if (n >= 0 && n < kDirectAreas) direct_[static_cast<std::size_t>(n)] = slot.get();
+  }
   return *slot;
 }
 
 WorkArea& Workspace::currentArea() { return areaAt(current_); }
 
 int Workspace::areaNumber(std::string_view alias) const {
+  if (alias.empty()) return 0;
+  const std::size_t h = alias.size() * 7 + static_cast<unsigned char>(alias[0]) * 3 +
+                        static_cast<unsigned char>(alias[alias.size() / 2]) * 5 +
+                        static_cast<unsigned char>(alias.back());
+  AliasHit& hit = aliasHits_[h % aliasHits_.size()];
+  if (hit.size == alias.size())
+    if (const WorkArea* wa = area(hit.number); wa && wa->alias() == alias) return hit.number;
+  const int n = findAlias(alias);
+  if (n != 0) hit = AliasHit{alias.size(), n};
+  return n;
+}
+
+int Workspace::findAlias(std::string_view alias) const {
   const std::string_view a = trimmed(alias);
   if (a.empty()) return 0;
   std::size_t h = a.size();

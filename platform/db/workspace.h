@@ -18,6 +18,12 @@ namespace platform::db {
 
 inline constexpr int kMaxArea = 65000;
 
+class Workspace;
+namespace detail {
+// The calling thread's workspace once made (see Workspace::current).
+extern thread_local Workspace* t_workspace [[gnu::tls_model("initial-exec")]];
+}  // namespace detail
+
 class Workspace : public FieldSource {
  public:
   Workspace();
@@ -27,7 +33,13 @@ class Workspace : public FieldSource {
 
   // The calling thread's workspace (created on first use; installs itself as the thread's
   // FieldSource).
-  static Workspace& current();
+  // Asked for by every runtime call: the check is inline, the making and installing not.
+  static Workspace& current() {
+    Workspace* w = detail::t_workspace;
+    if (w && fieldSource() == w) [[likely]]
+      return *w;
+    return install();
+  }
 
   // The selected area's number (1 at start).
   int selected() const { return current_; }
@@ -38,7 +50,13 @@ class Workspace : public FieldSource {
   int select(std::string_view alias);
   int lowestFree() const;
   // The area of a number (nullptr when none was ever used there); the open table only.
-  WorkArea* area(int n) const;
+  WorkArea* area(int n) const {
+    if (n >= 0 && n < kDirectAreas) {
+      WorkArea* a = direct_[static_cast<std::size_t>(n)];
+      return a && a->used() ? a : nullptr;
+    }
+    return areaAbove(n);
+  }
   WorkArea* area(std::string_view alias) const;
   // The selected area, created on demand (unused until a table is opened in it).
   WorkArea& currentArea();
@@ -73,6 +91,9 @@ class Workspace : public FieldSource {
   static std::uint64_t nextStamp();
 
  private:
+  static Workspace& install();
+  int findAlias(std::string_view alias) const;
+  WorkArea* areaAbove(int n) const;
   std::map<int, std::unique_ptr<WorkArea>> areas_;
   // The area last looked up (areas live until the workspace ends): most calls name the
   // selected area again and again.
@@ -81,6 +102,18 @@ class Workspace : public FieldSource {
   // Area numbers by a hash of the alias: a task names a handful of aliases over and over,
   // and open aliases are unique, so a cached number that still carries the alias is right.
   mutable std::array<int, 64> aliasCache_{};
+  // The areas of the low numbers, which tasks use, by number: no search of the map.
+  static constexpr int kDirectAreas = 256;
+  std::array<WorkArea*, kDirectAreas> direct_{};
+  // The area numbers of the alias texts last asked for, by a hash of a few of their bytes
+  // (a task names its tables by the same texts over and over): a hit still compares the
+  // text with that area's alias, so another text of the same hash or a closed area only
+  // misses.
+  struct AliasHit {
+    std::size_t size = 0;
+    int number = 0;
+  };
+  mutable std::array<AliasHit, 16> aliasHits_{};
   int current_ = 1;
   bool netErr_ = false;
 };

@@ -1,6 +1,8 @@
 #include "platform/text/cp852.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstdint>
 
 #include "platform/text/utf8.h"
@@ -41,7 +43,7 @@ struct Reverse {
 };
 constexpr Reverse kReverse{};
 
-template <bool Lossy>
+// UTF-8 -> CP852 bytes; false at the first character that has none.
 bool encodeInto(std::string_view utf8, std::string& out) {
   if (utf8::isAscii(utf8)) {
     out.assign(utf8);
@@ -52,10 +54,7 @@ bool encodeInto(std::string_view utf8, std::string& out) {
   std::size_t i = 0;
   while (i < utf8.size()) {
     int b = code(utf8::next(utf8, i));
-    if (b < 0) {
-      if constexpr (!Lossy) return false;
-      b = '?';
-    }
+    if (b < 0) return false;
     out += static_cast<char>(b);
   }
   return true;
@@ -87,14 +86,35 @@ std::string decode(std::string_view bytes) {
 }
 
 std::string encodeLossy(std::string_view utf8) {
-  std::string out;
-  encodeInto<true>(utf8, out);
+  // Never more bytes than the UTF-8 has: one per character.
+  std::string out(utf8.size(), '\0');
+  out.resize(encodeLossyInto(utf8, out.data(), out.size()));
   return out;
+}
+
+std::size_t encodeLossyInto(std::string_view utf8, char* out, std::size_t cap) {
+  // Most texts written to fields are ASCII as far as the field takes them: one copy.
+  if (const std::size_t m = std::min(utf8.size(), cap); utf8::isAscii(utf8.substr(0, m))) {
+    std::memcpy(out, utf8.data(), m);
+    return m;
+  }
+  std::size_t i = 0, n = 0;
+  while (i < utf8.size() && n < cap) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      out[n++] = static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    const int b = code(utf8::next(utf8, i));
+    out[n++] = static_cast<char>(b < 0 ? '?' : b);
+  }
+  return n;
 }
 
 std::optional<std::string> encode(std::string_view utf8) {
   std::string out;
-  if (!encodeInto<false>(utf8, out)) return std::nullopt;
+  if (!encodeInto(utf8, out)) return std::nullopt;
   return out;
 }
 

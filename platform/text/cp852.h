@@ -2,6 +2,7 @@
 // Code page 852 at the boundary of tables, index keys, bank files, printer bytes and
 // logs; UTF-8 inside. Keys and text ordering compare the CP852 byte values.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,9 @@ namespace platform::cp852 {
 std::string decode(std::string_view bytes);
 // UTF-8 -> CP852 bytes. A character outside CP852 becomes "?" (one byte per character).
 std::string encodeLossy(std::string_view utf8);
+// The same into out: the bytes of the first characters, at most cap of them (a field's
+// room); returns how many were written.
+std::size_t encodeLossyInto(std::string_view utf8, char* out, std::size_t cap);
 // UTF-8 -> CP852 bytes, or nullopt when a character has no CP852 byte.
 std::optional<std::string> encode(std::string_view utf8);
 // The CP852 byte of one code point, or -1 when it has none.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/core/settings.h"
 
@@ -28,9 +29,13 @@ bool isInteger(double x) { return std::isfinite(x) && x == std::trunc(x); }
 // Default width of the whole part of a number that carries no width.
 int defaultWholeWidth(double x) { return (x >= 1e10 || x <= -1e9) ? 20 : 10; }
 
-// x rounded to decimals, written with exactly that many decimals, no padding.
-std::string fixed(double x, int decimals) {
-  const double r = ROUND(x, decimals);
+// x rounded to decimals, written with exactly that many decimals, no padding: its text
+// somewhere in buf.
+std::string_view fixed(double x, int decimals, char (&buf)[400]) {
+  // A whole number (most amounts and counts) is its own rounding where its scaled value
+  // lies below 2^48: ROUND's correction stays below a quarter there.
+  const bool whole = decimals >= 0 && x == std::trunc(x) && std::fabs(x) * pow10(decimals) < 281474976710656.0;
+  const double r = whole ? x : ROUND(x, decimals);
   // Below 2^50 at this scale r is the double nearest to a whole number / 10^decimals, and
   // scaling it back lands within a quarter of that number: its digits are the ones printf
   // would write (table fields write many numbers).
@@ -39,7 +44,6 @@ std::string fixed(double x, int decimals) {
     if (std::fabs(scaled) < 1125899906842624.0) {
       const long long w = std::llround(scaled);
       unsigned long long u = static_cast<unsigned long long>(w < 0 ? -w : w);
-      char buf[40];
       char* e = buf + sizeof buf;
       char* p = e;
       for (int d = 0; d < decimals; ++d, u /= 10) *--p = static_cast<char>('0' + u % 10);
@@ -49,13 +53,15 @@ std::string fixed(double x, int decimals) {
         u /= 10;
       } while (u != 0);
       if (w < 0) *--p = '-';
-      return std::string(p, static_cast<std::size_t>(e - p));
+      return std::string_view(p, static_cast<std::size_t>(e - p));
     }
   }
-  char buf[400];
   int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, r == 0 ? 0.0 : r);
-  if (n < 0 || n >= static_cast<int>(sizeof buf)) return std::string(sizeof buf, '*');
-  return std::string(buf, static_cast<std::size_t>(n));
+  if (n < 0 || n >= static_cast<int>(sizeof buf)) {
+    std::memset(buf, '*', sizeof buf);
+    return std::string_view(buf, sizeof buf);
+  }
+  return std::string_view(buf, static_cast<std::size_t>(n));
 }
 
 }  // namespace
@@ -79,13 +85,25 @@ double INT(double x) {
   return r == 0 ? 0.0 : r;
 }
 
-std::string STR(double x, int width, int decimals) {
+bool strInto(char* out, double x, int width, int decimals) {
   decimals = std::max(decimals, 0);
-  if (width < 1) width = defaultWholeWidth(x) + (decimals > 0 ? decimals + 1 : 0);
-  if (!std::isfinite(x)) return std::string(static_cast<std::size_t>(width), '*');
-  std::string s = fixed(x, decimals);
-  if (s.size() > static_cast<std::size_t>(width)) return std::string(static_cast<std::size_t>(width), '*');
-  return std::string(static_cast<std::size_t>(width) - s.size(), ' ') + s;
+  if (width < 1 || !std::isfinite(x)) return false;
+  char buf[400];
+  const std::string_view s = fixed(x, decimals, buf);
+  if (s.size() > static_cast<std::size_t>(width)) return false;
+  const std::size_t pad = static_cast<std::size_t>(width) - s.size();
+  std::memset(out, ' ', pad);
+  std::memcpy(out + pad, s.data(), s.size());
+  return true;
+}
+
+std::string STR(double x, int width, int decimals) {
+  const int dec = std::max(decimals, 0);
+  if (width < 1) width = defaultWholeWidth(x) + (dec > 0 ? dec + 1 : 0);
+  // Stars stay where it does not fit.
+  std::string out(static_cast<std::size_t>(width), '*');
+  strInto(out.data(), x, width, decimals);
+  return out;
 }
 
 void numberDisplay(const Value& n, int& width, int& decimals) {

@@ -28,6 +28,9 @@ double INT(double x);                  // toward zero
 // Right-aligned in width, rounded to decimals, blank-padded; all "*" when it does not fit.
 // A width below 1 takes the default width of a number without carried metadata.
 std::string STR(double x, int width, int decimals = 0);
+// STR(x, width, decimals) for a width of at least 1, written into out's width bytes (a
+// table field); false, with nothing written, where STR gives stars.
+bool strInto(char* out, double x, int width, int decimals);
 // STR with the width and decimals a number value carries (see above). Not a number: "".
 std::string STR(const Value& n);
 // STR with leading zeros; a negative number has its "-" first: STRZERO(-5, 4) = "-005".

@@ -17,6 +17,7 @@
 
 #include "app/charging/chargelist.h"
 #include "app/charging/chargerun.h"
+#include "app/charging/fields.h"
 #include "app/common/period.h"
 #include "app/shell/scopeguard.h"
 #include "appdata.h"
@@ -1858,6 +1859,57 @@ TEST_F(Charging, TheChequeCostAndAChequeInvoiceOfNothing) {
   EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& s) { return s.find("Csekk költség") != std::string::npos; }),
             2)
       << "listed for the invoiced payer and the one on the no-invoice list";
+}
+
+
+// The run reads its day lines' codes, flags and dates from the record's bytes and writes
+// their flags, marks and amounts as bytes: each gives what the read or write by value
+// gives, for accented and blank texts, empty dates, texts cut or padded to the field, and
+// amounts in and out of the form a write gives them.
+TEST(ChargingFields, ReadsAndWritesByBytesGiveWhatTheyGiveByValue) {
+  platform::gui::harness::ensureApplication();
+  apptest::DataDir d;
+  d.add("inka", {{{"IG_KOD", Value("Ő0001")}, {"DATUM", Value(ymd(2024, 3, 9))}, {"MENU_K", Value("É1")},
+                  {"TMOD", Value("1")}, {"UTALT", Value("L")}},
+                 {{"IG_KOD", Value("00002")}, {"MENU_K", Value("0001")}, {"TMOD", Value(" ")}, {"UTALT", Value(" ")}}});
+  kerno::NYIT(Value(0), "inka");
+  auto& a = db::Workspace::current().currentArea();
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
+    EXPECT_EQ(fields::text<"IG_KOD">(a), fields::field<"IG_KOD">(a));
+    EXPECT_EQ(fields::text<"MENU_K">(a), fields::field<"MENU_K">(a));
+    EXPECT_EQ(fields::text<"UTALT">(a), fields::field<"UTALT">(a));
+    EXPECT_EQ(fields::day<"DATUM">(a), fields::date<"DATUM">(a));
+  }
+  const std::string texts[] = {"*", " ", "", "0000001234/2024", "0000001234/2024 and more than fits", "Ő"};
+  for (const std::string& t : texts) {
+    db::DBGOTO(1);
+    fields::put<"OKSZLA">(a, Value(t));
+    fields::put<"ZARVA">(a, Value(t));
+    const std::string byValue = std::string(a.fieldBytes(a.fieldPos("OKSZLA"))) + "|" +
+                                std::string(a.fieldBytes(a.fieldPos("ZARVA")));
+    db::DBGOTO(2);
+    fields::putText<"OKSZLA">(a, t);
+    fields::putText<"ZARVA">(a, t);
+    EXPECT_EQ(std::string(a.fieldBytes(a.fieldPos("OKSZLA"))) + "|" + std::string(a.fieldBytes(a.fieldPos("ZARVA"))),
+              byValue)
+        << t;
+  }
+  // A settled line's STADAG takes its TADAG: as the number's text where TADAG holds just
+  // that, else the number printed again.
+  const std::string amounts[] = {"    600.00", "    -12.50", "      0.00", "     -0.00", "       .50", "   0600.00",
+                                 "          ", "  600.5   ", "     600.5", "  12345678", "-999999.99", "      1e+3"};
+  const int tadag = a.fieldPos("TADAG"), stadag = a.fieldPos("STADAG");
+  for (const std::string& t : amounts) {
+    db::DBGOTO(1);
+    ASSERT_TRUE(a.fieldPutBytes(tadag, t));
+    fields::put<"STADAG">(a, a.fieldGet(tadag));
+    const std::string byValue(a.fieldBytes(stadag));
+    db::DBGOTO(2);
+    ASSERT_TRUE(a.fieldPutBytes(tadag, t));
+    fields::copyNumber<"TADAG", "STADAG">(a);
+    EXPECT_EQ(std::string(a.fieldBytes(stadag)), byValue) << "[" << t << "]";
+  }
+  db::DBCLOSEALL();
 }
 
 }  // namespace

@@ -223,6 +223,57 @@ TEST(NtxTree, RunsOfNeighbouringChangesKeepTreeAndCountsInStep) {
   }
 }
 
+// A walk that goes on from where it stood while the tree changes around it (entries coming
+// and going next to it, its own entry gone, pages splitting and merging where they hold a
+// few keys) finds the neighbours the tree has now, both ways.
+TEST(NtxTree, AWalkAmidChangesFindsTheNeighboursOfTheTreeAsItIsNow) {
+  for (const auto& [keySize, shared] : {std::pair{10, true}, std::pair{200, false}, std::pair{200, true}}) {
+    SCOPED_TRACE("key size " + std::to_string(keySize) + (shared ? " shared" : " exclusive"));
+    TempDir dir;
+    auto f = NtxFile::create(dir.file("walk.ntx"), infoOf(keySize), {}, shared);
+    Model model;
+    std::mt19937 rng(4242 + keySize);
+    const std::uint32_t span = 2000;
+    auto add = [&](std::uint32_t n, std::uint32_t rec) {
+      f->insert({keyOf(n % span, keySize), rec});
+      model.emplace(keyOf(n % span, keySize), rec);
+    };
+    auto drop = [&](const NtxEntry& e) {
+      f->remove(e);
+      model.erase({e.key, e.recno});
+    };
+    for (std::uint32_t n = 0; n < span; n += 2) add(n, n + 1);
+    NtxEntry cur = *f->first();
+    for (int step = 0; step < 20000; ++step) {
+      const std::uint32_t roll = rng() % 100;
+      const std::uint32_t near = static_cast<std::uint32_t>(std::stoul(cur.key.substr(0, 8))) + rng() % 9;
+      if (roll < 20) {
+        drop(cur);  // the record the walk stands on took another key
+        add(near, 1 + rng() % 40);
+      } else if (roll < 35) {
+        if (const auto it = model.lower_bound({keyOf(near % span, keySize), 0}); it != model.end())
+          drop({it->first, it->second});
+      } else if (roll < 45) {
+        add(near, 1 + rng() % 40);
+      }
+      const bool forward = rng() % 4 != 0;
+      const std::pair<std::string, std::uint32_t> from{cur.key, cur.recno};
+      const auto got = forward ? f->next(cur) : f->prev(cur);
+      const auto above = model.upper_bound(from), below = model.lower_bound(from);
+      const bool end = forward ? above == model.end() : below == model.begin();
+      ASSERT_EQ(got.has_value(), !end) << "step " << step;
+      if (end) {
+        if (model.empty()) break;
+        cur = *f->first();
+        continue;
+      }
+      ASSERT_EQ(std::pair(got->key, got->recno), forward ? *above : *std::prev(below)) << "step " << step;
+      cur = *got;
+    }
+    expectSame(*f, model);
+  }
+}
+
 // An entry removed from the end of a leaf and inserted again goes back in: the leaf's
 // bytes past its last key still hold it, and are no key.
 TEST(NtxTree, AnEntryRemovedAndInsertedAgainAtALeafsEndIsBack) {
@@ -240,11 +291,10 @@ TEST(NtxTree, AnEntryRemovedAndInsertedAgainAtALeafsEndIsBack) {
   expectSame(*f, model);
 }
 
-// A walk that steps from entry to entry while the index changes under it, between its
-// steps, through the walking object and through another object of the same file: each step
-// gives the model's neighbour of where the walk stands, also when that entry is gone, and
-// across splits and merges (narrow pages) and wide pages alike.
-TEST(NtxTree, WalkStepsFindTheirNeighboursWhileTheIndexChanges) {
+// A walk whose steps come between changes that another opener of the file makes (as
+// another workstation does): each step gives the neighbour the file holds now, not the one
+// of the leaf it stood on before, also when its own entry went.
+TEST(NtxTree, AWalkFindsTheNeighboursAnotherOpenerLeftInTheFile) {
   for (const int keySize : {10, 120}) {
     SCOPED_TRACE("key size " + std::to_string(keySize));
     TempDir dir;
@@ -266,12 +316,11 @@ TEST(NtxTree, WalkStepsFindTheirNeighboursWhileTheIndexChanges) {
       if (r < 8) forward = !forward;
       if (r < 20) {
         NtxEntry e = r < 5 ? at : entry();  // now and then the walk's own entry
-        NtxFile& by = r % 2 ? *f : *other;
         if (r % 3) {
-          by.remove(e);
+          other->remove(e);
           model.erase({e.key, e.recno});
         } else {
-          by.insert(e);
+          other->insert(e);
           model.emplace(e.key, e.recno);
         }
       }

@@ -58,6 +58,22 @@ TEST(Cp852, OutsideBecomesOneQuestionMarkPerCharacter) {
             "\xB5rv\xA1zt\xFBr\x8B t\x81k\x94rf\xA3r\xA2g\x82p");
 }
 
+TEST(Cp852, IntoARoomTakesTheFirstCharactersThatFit) {
+  struct Case {
+    const char* in;
+    std::size_t cap;
+    std::string out;
+  } cases[] = {
+      {"Árvíz", 3, "\xB5rv"}, {"Árvíz", 10, "\xB5rv\xA1z"}, {"a日b", 2, "a?"},
+      {"ő", 0, ""},           {"", 4, ""},                   {"tűrő", 4, "t\xFBr\x8B"},
+  };
+  for (const auto& c : cases) {
+    char buf[16];
+    const std::size_t n = cp852::encodeLossyInto(c.in, buf, c.cap);
+    EXPECT_EQ(std::string(buf, n), c.out) << c.in << " in " << c.cap;
+  }
+}
+
 TEST(Cp1252, Decode) {
   EXPECT_EQ(cp1252::decode("L\xF6sche Datei"), "Lösche Datei");
   EXPECT_EQ(cp1252::decode("\xC4\xDCWQqg&g~g"), "ÄÜWQqg&g~g");

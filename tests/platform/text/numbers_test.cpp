@@ -65,6 +65,7 @@ TEST(Numbers, StrDigitsMatchPrintfOfTheRoundedValue) {
     double x = static_cast<double>(next()) / static_cast<double>(1ULL << 53) * mag;
     if (next() % 2) x = -x;
     if (next() % 8 == 0) x = std::round(x * 1000) / 1000 + 0.0005;  // halves
+    else if (next() % 8 == 0) x = std::round(x);                      // whole numbers
     char want[400];
     const double r = ROUND(x, dec);
     std::snprintf(want, sizeof want, "%.*f", dec, r == 0 ? 0.0 : r);
