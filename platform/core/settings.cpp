@@ -20,6 +20,8 @@ std::mutex g_mutex;
 std::atomic<bool> g_deleted{true};
 // SET CENTURY is read by every DTOC, and so for every day-line key the table engine works out.
 std::atomic<bool> g_century{true};
+// SET SOFTSEEK is read by every seek.
+std::atomic<bool> g_softseek{false};
 }  // namespace
 
 static std::map<int, Value>& table() {
@@ -41,6 +43,7 @@ Value Settings::set(int n, Value value) {
     table()[n] = value;
     if (n == set::Deleted) g_deleted.store(value.logicalOr(true), std::memory_order_relaxed);
     if (n == set::Century) g_century.store(value.logicalOr(true), std::memory_order_relaxed);
+    if (n == set::Softseek) g_softseek.store(value.logicalOr(false), std::memory_order_relaxed);
   }
   return previous;
 }
@@ -87,7 +90,7 @@ Value Settings::set(std::string_view name, Value value) {
 
 bool Settings::deleted() const { return g_deleted.load(std::memory_order_relaxed); }
 bool Settings::century() const { return g_century.load(std::memory_order_relaxed); }
-bool Settings::softseek() const { return get(set::Softseek).logicalOr(false); }
+bool Settings::softseek() const { return g_softseek.load(std::memory_order_relaxed); }
 bool Settings::exclusive() const { return get(set::Exclusive).logicalOr(false); }
 bool Settings::insert() const { return get(set::Insert).logicalOr(false); }
 int Settings::decimals() const { return static_cast<int>(get(set::Decimals).numOr(2)); }

@@ -407,6 +407,31 @@ class NtxImpl final : public NtxFile {
     return readOp("prev", [&] { return neighbour(normKey(from.key), from.recno, false); });
   }
 
+  bool step(std::string& key, std::uint32_t& recno, bool forward) override {
+    return readOp(forward ? "next" : "prev", [&] {
+      // A key of the file's size is the entry's own: compared where it is.
+      const std::uint8_t* k = key.size() == keyBuf_.size() ? reinterpret_cast<const std::uint8_t*>(key.data())
+                                                            : normKey(key);
+      std::uint32_t r = 0;
+      if (!neighbourAt(k, recno, forward, r)) return false;
+      if (key.size() == bestKey_.size()) std::memcpy(key.data(), bestKey_.data(), key.size());
+      else key.assign(bestKey_);
+      recno = r;
+      return true;
+    });
+  }
+
+  bool seekInto(std::string_view key, bool last, std::string& found, std::uint32_t& recno) override {
+    return readOp(last ? "seekLast" : "seek", [&] {
+      std::uint32_t r = 0;
+      if (!seekAt(key, last, r)) return false;
+      if (found.size() == bestKey_.size()) std::memcpy(found.data(), bestKey_.data(), found.size());
+      else found.assign(bestKey_);
+      recno = r;
+      return true;
+    });
+  }
+
   std::optional<NtxEntry> seek(std::string_view key) override {
     return readOp("seek", [&] { return seekImpl(key, false); });
   }
@@ -1300,8 +1325,14 @@ class NtxImpl final : public NtxFile {
 
   // The first entry above (forward) or the last below (backward) (key, recno).
   std::optional<NtxEntry> neighbour(const std::uint8_t* key, std::uint32_t recno, bool forward) {
-    bool have = false;
     std::uint32_t bestRec = 0;
+    if (!neighbourAt(key, recno, forward, bestRec)) return std::nullopt;
+    return NtxEntry{bestKey_, bestRec};
+  }
+
+  // neighbour's answer left in bestKey_ and bestRec; false past the end.
+  bool neighbourAt(const std::uint8_t* key, std::uint32_t recno, bool forward, std::uint32_t& bestRec) {
+    bool have = false;
     if (const int at = walkStep(key, recno, forward); at >= 0) {
       const std::uint8_t* it = item(getPage(walkPage_, false), at);
       std::memcpy(bestKey_.data(), it + 8, bestKey_.size());
@@ -1333,19 +1364,25 @@ class NtxImpl final : public NtxFile {
         p = childPage(d, j);
       }
     }
-    if (!have) return std::nullopt;
+    if (!have) return false;
     // A walk must move strictly: a broken order would otherwise loop for ever.
     int c = std::memcmp(bestKey_.data(), key, bestKey_.size());
     if (c == 0) c = bestRec < recno ? -1 : (bestRec > recno ? 1 : 0);
     if (forward ? c <= 0 : c >= 0) damaged("keys out of order");
-    return NtxEntry{bestKey_, bestRec};
+    return true;
   }
 
   std::optional<NtxEntry> seekImpl(std::string_view key, bool last) {
+    std::uint32_t bestRec = 0;
+    if (!seekAt(key, last, bestRec)) return std::nullopt;
+    return NtxEntry{bestKey_, bestRec};
+  }
+
+  // seekImpl's answer left in bestKey_ and bestRec; false when none.
+  bool seekAt(std::string_view key, bool last, std::uint32_t& bestRec) {
     std::size_t len = std::min(key.size(), static_cast<std::size_t>(shape_.keySize));
     const auto* k = reinterpret_cast<const std::uint8_t*>(key.data());
     bool have = false;
-    std::uint32_t bestRec = 0;
     std::uint32_t p = root_;
     for (int depth = 0;; ++depth) {
       std::uint8_t* d = enter(p, depth, false);
@@ -1362,8 +1399,7 @@ class NtxImpl final : public NtxFile {
       if (isLeaf(d)) break;
       p = childPage(d, j);
     }
-    if (!have) return std::nullopt;
-    return NtxEntry{bestKey_, bestRec};
+    return have;
   }
 
   bool existsKey(const std::uint8_t* key) {

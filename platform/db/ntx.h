@@ -126,12 +126,18 @@ class NtxFile {
   virtual std::optional<NtxEntry> last() = 0;
   virtual std::optional<NtxEntry> next(const NtxEntry& from) = 0;
   virtual std::optional<NtxEntry> prev(const NtxEntry& from) = 0;
+  // next (forward) or prev in place: (key, recno) become the entry found, in the room key
+  // already has; false, both unchanged, past the end.
+  virtual bool step(std::string& key, std::uint32_t& recno, bool forward) = 0;
   // The first entry whose key, compared over the length of `key` (a shorter search key
   // is a prefix), is >= key (<= for a descending order's reversed walk is the caller's).
   // A search key longer than keySize is cut.
   virtual std::optional<NtxEntry> seek(std::string_view key) = 0;
   // The last entry whose key compared over the length of `key` is <= key.
   virtual std::optional<NtxEntry> seekLast(std::string_view key) = 0;
+  // seek (last: seekLast) with the entry found written into (found, recno), in the room
+  // found already has; false, both unchanged, when there is none.
+  virtual bool seekInto(std::string_view key, bool last, std::string& found, std::uint32_t& recno) = 0;
 
   // Number of entries and the 1-based position of an entry (0 when absent). The first call
   // walks the tree; subtree sizes are then cached until another process changes the file.

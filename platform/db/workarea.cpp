@@ -390,9 +390,13 @@ bool WorkArea::fieldPutBytes(int pos, std::string_view bytes) {
   const FieldInfo& f = dbf_->fields()[static_cast<std::size_t>(pos - 1)];
   if (bytes.size() != static_cast<std::size_t>(f.len) || buf_.size() != static_cast<std::size_t>(dbf_->recordLen()))
     return false;
-  if (writeRefused() || eof_) return false;
-  beginChange();
-  buf_.replace(static_cast<std::size_t>(f.offset), bytes.size(), bytes);
+  // The checks of writeRefused, its errors only where one applies (a record's fields are
+  // written one after the other, each asking).
+  if ((readOnly_ || dbf_->writeRefusal() != 0) && writeRefused()) return false;
+  if (eof_) return false;
+  if (!dirty_) beginChange();
+  // The bytes may be another field of this very record (never an overlapping one).
+  std::memmove(buf_.data() + f.offset, bytes.data(), bytes.size());
   return true;
 }
 
@@ -720,21 +724,17 @@ void WorkArea::checkpoint() {
     for (auto& o : orders_) o->file->flush(false);
 }
 
-WorkArea::MoveScope::MoveScope(WorkArea& w) : a(w) {
-  if (a.moveDepth_++ == 0 && a.dbf_) {
-    a.countValid_ = false;  // read when the move first needs it
-    a.hideDeleted_ = settings().deleted();
-    // Records read ahead by an earlier move may have been changed by another process since,
-    // unless none can write.
-    if (!a.privateMode()) a.dropCaches();
-  }
+void WorkArea::moveBegins() {
+  countValid_ = false;  // read when the move first needs it
+  hideDeleted_ = settings().deleted();
+  // Records read ahead by an earlier move may have been changed by another process since,
+  // unless none can write.
+  if (!privateMode()) dropCaches();
 }
 
-WorkArea::MoveScope::~MoveScope() {
-  if (--a.moveDepth_ == 0) {
-    a.countValid_ = false;
-    if (!a.privateMode()) a.dropCaches();
-  }
+void WorkArea::moveEnds() {
+  countValid_ = false;
+  if (!privateMode()) dropCaches();
 }
 
 void WorkArea::load(std::uint32_t recno) {
@@ -807,7 +807,8 @@ void WorkArea::toPhantomLater() {
 }
 
 void WorkArea::toPhantom(std::uint32_t count) {
-  buf_ = dbf_->blankRecord();
+  // In the buffer's room: a seek that finds nothing lands here.
+  buf_.assign(static_cast<std::size_t>(dbf_->recordLen()), ' ');
   recno_ = count + 1;
   phantomLater_ = false;
   eof_ = true;
@@ -1030,8 +1031,7 @@ void WorkArea::flushChange(bool& onFile) {
   if (!privateMode()) markSettled(*this);  // the record and its keys are on file
 }
 
-void WorkArea::notify(int code) {
-  if (suspended_ > 0 || clients_.empty()) return;
+void WorkArea::tellClients(int code) {
   std::vector<NotifyClient*> copy = clients_;
   for (auto* c : copy)
     if (std::find(clients_.begin(), clients_.end(), c) != clients_.end()) c->Notify(kDbNotifyEvent, code);
@@ -1056,11 +1056,9 @@ std::string WorkArea::searchKey(Order& o, const Value& key) {
   return encodeSeekKey(key, o.info().keySize, o.info().keyDecimals);
 }
 
-int WorkArea::scopeSide(const std::string& key) {
-  Order* o = focusOrder();
-  if (!o) return 0;
-  if (o->topKey && key.compare(0, o->topKey->size(), *o->topKey) < 0) return -1;
-  if (o->bottomKey && key.compare(0, o->bottomKey->size(), *o->bottomKey) > 0) return 1;
+int WorkArea::scopeSide(const Order& o, const std::string& key) const {
+  if (o.topKey && key.compare(0, o.topKey->size(), *o.topKey) < 0) return -1;
+  if (o.bottomKey && key.compare(0, o.bottomKey->size(), *o.bottomKey) > 0) return 1;
   return 0;
 }
 
@@ -1093,25 +1091,26 @@ std::optional<WorkArea::Pos> WorkArea::lastPos() {
 }
 
 std::optional<WorkArea::Pos> WorkArea::nextPos(const Pos& p, bool forward) {
+  Pos q = p;
+  if (!stepPos(q, forward)) return std::nullopt;
+  return q;
+}
+
+bool WorkArea::stepPos(Pos& p, bool forward) {
   Order* o = focusOrder();
   if (!o) {
-    std::uint32_t c = count();
+    const std::uint32_t c = count();
     if (forward) {
-      if (p.recno + 1 > c) return std::nullopt;
-      return Pos{p.recno + 1, {}};
+      if (p.recno + 1 > c) return false;
+      ++p.recno;
+      return true;
     }
-    std::uint32_t r = std::min(p.recno, c + 1);
-    if (r <= 1) return std::nullopt;
-    return Pos{r - 1, {}};
+    const std::uint32_t r = std::min(p.recno, c + 1);
+    if (r <= 1) return false;
+    p.recno = r - 1;
+    return true;
   }
-  bool fileForward = forward != o->desc();
-  // Kept from step to step: its key's room is reused rather than made anew.
-  static thread_local NtxEntry from;
-  from.key.assign(p.key);
-  from.recno = p.recno;
-  auto e = fileForward ? o->file->next(from) : o->file->prev(from);
-  if (!e) return std::nullopt;
-  return Pos{e->recno, std::move(e->key)};
+  return o->file->step(p.key, p.recno, forward != o->desc());
 }
 
 WorkArea::Pos WorkArea::currentPos() {
@@ -1124,48 +1123,48 @@ WorkArea::Pos WorkArea::currentPos() {
 }
 
 std::optional<WorkArea::Pos> WorkArea::walkVisible(std::optional<Pos> p, bool forward) {
+  if (!p || !walkFrom(*p, forward)) return std::nullopt;
+  return p;
+}
+
+bool WorkArea::walkFrom(Pos& p, bool forward) {
   Order* o = focusOrder();
   if (!o) {
     const std::uint32_t c = count();
     // Record order: the numbers themselves (a filtered scan passes most records here).
-    if (!p) return std::nullopt;
     if (forward) {
-      for (std::uint32_t r = std::max<std::uint32_t>(p->recno, 1); r <= c; ++r) {
+      for (std::uint32_t r = std::max<std::uint32_t>(p.recno, 1); r <= c; ++r) {
         load(r);
-        if (visibleNow()) return Pos{r, {}};
+        if (visibleNow()) {
+          p.recno = r;
+          return true;
+        }
       }
     } else {
-      for (std::uint32_t r = std::min(p->recno, c + 1); r >= 1; --r) {
+      for (std::uint32_t r = std::min(p.recno, c + 1); r >= 1; --r) {
         if (r > c) continue;
         load(r);
-        if (visibleNow()) return Pos{r, {}};
+        if (visibleNow()) {
+          p.recno = r;
+          return true;
+        }
       }
     }
-    return std::nullopt;
+    return false;
   }
-  while (p) {
-    int side = scopeSide(p->key);
-    if (side != 0) {
-      int dirSign = (forward ? 1 : -1) * (o->desc() ? -1 : 1);
-      if (side == dirSign) return std::nullopt;
-      p = nextPos(*p, forward);
-      continue;
-    }
-    if (checkIndexedRecord(*o, p->recno)) {
-      load(p->recno);
-      if (entryMatches(*o, p->key)) {
-        curKey_ = p->key;
-        if (visibleNow()) return p;
+  const int beyond = (forward ? 1 : -1) * (o->desc() ? -1 : 1);
+  for (;;) {
+    if (const int side = scopeSide(*o, p.key); side != 0) {
+      if (side == beyond) return false;
+    } else if (checkIndexedRecord(*o, p.recno)) {
+      load(p.recno);
+      if (entryMatches(*o, p.key)) {
+        curKey_ = p.key;
+        if (visibleNow()) return true;
       }
     }
-    p = nextPos(*p, forward);
+    if (!stepPos(p, forward)) return false;
   }
-  return std::nullopt;
-}
-
-void WorkArea::afterMove() {
-  syncRelations();
-  notify(notify::Moved);
 }
 
 void WorkArea::syncRelations() {
@@ -1248,22 +1247,21 @@ void WorkArea::skip(long n) {
       afterMove();
       return;
     }
-    // The record is left: its key goes into the walk's position rather than a copy of it.
-    Pos cur{recnoNow(), {}};
+    Pos inner;
+    Pos& cur = moveDepth_ == 1 ? walkPos_ : inner;
+    cur.recno = recnoNow();
     if (Order* o = focusOrder()) {
-      if (curKey_) cur.key = std::move(*curKey_);
+      if (curKey_) assignKey(cur.key, *curKey_);
       else cur.key = evalKey(*o);
       curKey_.reset();
     }
     bof_ = false;
     for (long i = 0; i < n; ++i) {
-      auto p = walkVisible(nextPos(cur, true), true);
-      if (!p) {
+      if (!advance(cur, true)) {
         toPhantom(count());
         eof_ = true;
         break;
       }
-      cur = *p;
     }
   } else {
     long steps = -n;
@@ -1282,8 +1280,7 @@ void WorkArea::skip(long n) {
     }
     eof_ = bof_ = false;
     for (long i = 0; i < steps; ++i) {
-      auto p = walkVisible(nextPos(*cur, false), false);
-      if (!p) {
+      if (!advance(*cur, false)) {
         auto t = walkVisible(firstPos(), true);
         if (t) {
           bof_ = true;
@@ -1294,7 +1291,6 @@ void WorkArea::skip(long n) {
         }
         break;
       }
-      cur = p;
     }
   }
   afterMove();
@@ -1933,21 +1929,20 @@ bool WorkArea::seek(const Value& key, std::optional<bool> soft, bool last) {
   if (!eof_) notify(notify::Leaving);
   flush();
   std::string k = searchKey(*o, key);
-  auto firstFrom = [&]() -> std::optional<Pos> {
-    auto e = o->desc() ? o->file->seekLast(k) : o->file->seek(k);
-    if (!e) return std::nullopt;
-    return Pos{e->recno, std::move(e->key)};
-  };
-  std::optional<Pos> p;
+  Pos inner;
+  Pos& p = moveDepth_ == 1 ? walkPos_ : inner;
+  // From the first entry of the key on, in the walk's direction (the file's last one of it
+  // for a descending order); last: from its last entry backwards.
+  auto firstFrom = [&] { return o->file->seekInto(k, o->desc(), p.key, p.recno) && walkFrom(p, true); };
+  bool have;
   if (last) {
-    auto e = o->desc() ? o->file->seek(k) : o->file->seekLast(k);
-    if (e) p = walkVisible(Pos{e->recno, std::move(e->key)}, false);
-    if (!p || !prefixMatch(p->key, k)) p = walkVisible(firstFrom(), true);
+    have = o->file->seekInto(k, !o->desc(), p.key, p.recno) && walkFrom(p, false);
+    if (!have || !prefixMatch(p.key, k)) have = firstFrom();
   } else {
-    p = walkVisible(firstFrom(), true);
+    have = firstFrom();
   }
-  found_ = p && prefixMatch(p->key, k);
-  if (p && (found_ || isSoft)) {
+  found_ = have && prefixMatch(p.key, k);
+  if (have && (found_ || isSoft)) {
     eof_ = bof_ = false;
   } else {
     if (privateMode() || countValid_) toPhantom(count());

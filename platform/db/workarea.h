@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -325,6 +326,31 @@ class WorkArea {
     std::uint32_t recno = 0;
     std::string key;
   };
+  // The key of the current record in the controlling order, when known. Its room stays
+  // when it is forgotten, so that a walk puts each record's key into the same bytes.
+  class KnownKey {
+   public:
+    explicit operator bool() const { return has_; }
+    std::string& operator*() { return bytes_; }
+    const std::string& operator*() const { return bytes_; }
+    std::string* operator->() { return &bytes_; }
+    const std::string* operator->() const { return &bytes_; }
+    void reset() { has_ = false; }
+    KnownKey& operator=(std::string_view k) {
+      assignKey(bytes_, k);
+      has_ = true;
+      return *this;
+    }
+    KnownKey& operator=(std::string&& k) {
+      bytes_.swap(k);
+      has_ = true;
+      return *this;
+    }
+
+   private:
+    std::string bytes_;
+    bool has_ = false;
+  };
 
   // The record count: read once per move, when the move first needs it.
   std::uint32_t count() const;
@@ -346,9 +372,16 @@ class WorkArea {
   // across moves).
   struct MoveScope {
     WorkArea& a;
-    explicit MoveScope(WorkArea& w);
-    ~MoveScope();
+    // Inline, since every move makes one; only the outermost does anything.
+    explicit MoveScope(WorkArea& w) : a(w) {
+      if (a.moveDepth_++ == 0 && a.dbf_) a.moveBegins();
+    }
+    ~MoveScope() {
+      if (--a.moveDepth_ == 0) a.moveEnds();
+    }
   };
+  void moveBegins();
+  void moveEnds();
   // No other process can write while the table is open exclusively or this area holds the
   // file lock: then the record count, records read ahead and index pages may be kept across
   // moves, appended records are collected in memory and written with one header update, and
@@ -388,8 +421,16 @@ class WorkArea {
   // window when it ends right at recno and holds at most keep records (alone with the file).
   void readAhead(std::uint32_t recno, std::uint32_t n, std::uint32_t keep);
   void toPhantom(std::uint32_t count);
-  void notify(int code);
-  void afterMove();
+  // Every move tells its clients and moves its relations: asked inline, since most areas
+  // have neither.
+  void notify(int code) {
+    if (suspended_ == 0 && !clients_.empty()) tellClients(code);
+  }
+  void tellClients(int code);
+  void afterMove() {
+    if (!relations_.empty()) syncRelations();
+    notify(notify::Moved);
+  }
   void syncRelations();
   void beginChange();
   bool writeRefused();
@@ -427,11 +468,27 @@ class WorkArea {
   std::optional<Pos> firstPos();
   std::optional<Pos> lastPos();
   std::optional<Pos> nextPos(const Pos& p, bool forward);
+  // The walk in place: p becomes the entry after (forward) or before it in the controlling
+  // order (the next record number in record order); false past the end, p unchanged.
+  bool stepPos(Pos& p, bool forward);
+  // From p (inclusive) on in direction until a visible record, which is loaded and left in
+  // p; false when none is.
+  bool walkFrom(Pos& p, bool forward);
+  // One step on from p to the next visible record.
+  bool advance(Pos& p, bool forward) { return stepPos(p, forward) && walkFrom(p, forward); }
+  // The position of the outermost skip or seek, whose key keeps its room from one to the
+  // next (a move that a filter makes in the middle of one has a position of its own).
+  Pos walkPos_;
+  // Keys of one order have one length: copied over the bytes before, in their room.
+  static void assignKey(std::string& to, std::string_view k) {
+    if (to.size() == k.size()) std::memmove(to.data(), k.data(), k.size());
+    else to.assign(k.data(), k.size());
+  }
   Pos currentPos();
   // From p (inclusive) walk in direction until a visible record; loads it.
   std::optional<Pos> walkVisible(std::optional<Pos> p, bool forward);
   bool searchLocate(std::optional<Pos> p);
-  int scopeSide(const std::string& key);
+  int scopeSide(const Order& o, const std::string& key) const;
   void settle(const Pos& p);
   // The area's record, its state and current key, put back when the scope ends (for
   // answers that move or fill the buffer with other records).
@@ -440,7 +497,7 @@ class WorkArea {
     std::string buf;
     std::uint32_t recno;
     bool eof, bof, dirty, appended;
-    std::optional<std::string> key;
+    KnownKey key;
     explicit KeepRecord(WorkArea& w)
         : a(w), buf(w.buf_), recno(w.recnoNow()), eof(w.eof_), bof(w.bof_), dirty(w.dirty_), appended(w.appended_),
           key(w.curKey_) {}
@@ -510,7 +567,7 @@ class WorkArea {
   bool dirty_ = false;
   bool appended_ = false;
   bool written_ = false;  // something was written since the open or the last commit
-  std::optional<std::string> curKey_;  // key of the current record in the controlling order
+  KnownKey curKey_;  // key of the current record in the controlling order
 
   std::vector<std::unique_ptr<Order>> orders_;
   int focus_ = 0;

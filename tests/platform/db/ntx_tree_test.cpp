@@ -609,3 +609,43 @@ TEST(NtxFiles, ReopenReadsWhatWasWritten) {
   expectSame(*g, model);
   EXPECT_EQ(rawWalk(path).entries.size(), model.size());
 }
+
+// The walk and the seek in place (a work area's skips and seeks) answer as next/prev and
+// seek/seekLast do, from entries, from points between entries and past both ends, whatever
+// room the caller's key has.
+TEST(NtxTree, StepsAndSeeksInPlaceAnswerAsTheirCopies) {
+  TempDir dir;
+  const int ks = 10;
+  auto f = NtxFile::create(dir.file("inplace.ntx"), infoOf(ks), {}, true);
+  // Three pages deep, with runs of equal keys across leaves.
+  for (std::uint32_t n = 0; n < 3000; ++n) f->insert({keyOf(10 + n / 3 * 2, ks), 1 + n});
+  struct From {
+    std::string key;
+    std::uint32_t recno;
+  };
+  std::vector<From> froms{{keyOf(0, ks), 0}, {keyOf(9999, ks), 0}, {keyOf(11, ks), 5}, {"", 0}};
+  for (auto e = f->first(); e; e = f->next(*e))
+    if (e->recno % 37 < 3) froms.push_back({e->key, e->recno});
+  for (const From& from : froms) {
+    for (const bool forward : {true, false}) {
+      SCOPED_TRACE(from.key + "/" + std::to_string(from.recno) + (forward ? " forward" : " backward"));
+      const auto want = forward ? f->next({from.key, from.recno}) : f->prev({from.key, from.recno});
+      std::string key = from.key;
+      std::uint32_t recno = from.recno;
+      ASSERT_EQ(f->step(key, recno, forward), want.has_value());
+      EXPECT_EQ(std::pair(key, recno), want ? std::pair(want->key, want->recno) : std::pair(from.key, from.recno));
+    }
+  }
+  for (const std::string& search : {keyOf(0, ks), keyOf(40, ks), std::string("0000004"), keyOf(41, ks),
+                                   std::string("00"), std::string("9"), keyOf(2008, ks)}) {
+    for (const bool last : {false, true}) {
+      SCOPED_TRACE(search + (last ? " last" : " first"));
+      const auto want = last ? f->seekLast(search) : f->seek(search);
+      std::string found = "room of another length";
+      std::uint32_t recno = 77;
+      ASSERT_EQ(f->seekInto(search, last, found, recno), want.has_value());
+      if (want) EXPECT_EQ(std::pair(found, recno), std::pair(want->key, want->recno));
+      else EXPECT_EQ(std::pair(found, recno), std::pair(std::string("room of another length"), 77u));
+    }
+  }
+}
