@@ -10,6 +10,7 @@
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/workspace.h"
 #include "platform/text/picture.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
@@ -25,7 +26,7 @@ namespace {
 
 // The type letter of an expression in the selected area ('C' for memos); cached per area
 // alias and text, since the same key is asked for every priced meal.
-char expressionType(const std::string& text) {
+char expressionType(const std::string& text, const std::string& alias) {
   // The last few answers first, compared as they are: no key of the map to build.
   struct Recent {
     std::string alias, text;
@@ -33,7 +34,6 @@ char expressionType(const std::string& text) {
   };
   static std::array<Recent, 8> recent;
   static std::size_t next = 0;
-  const std::string alias = db::ALIAS();
   for (const Recent& r : recent)
     if (r.type != 0 && r.text == text && r.alias == alias) return r.type;
   static std::map<std::string, char> cache;
@@ -51,6 +51,8 @@ char expressionType(const std::string& text) {
   recent[next++ % recent.size()] = Recent{alias, text, c};
   return c;
 }
+
+char expressionType(const std::string& text) { return expressionType(text, db::ALIAS()); }
 
 char valueType(const Value& v) {
   const char c = v.type();
@@ -88,8 +90,10 @@ UseTable::~UseTable() {
 }
 
 bool seekKey(const Value& key) {
-  const std::string keyText = db::INDEXKEY(0);
-  const char want = keyText.empty() ? 'U' : expressionType(keyText);
+  // Asked for every priced meal: the area's own texts, no copies of them.
+  db::Workspace& ws = db::Workspace::current();
+  const db::WorkArea* area = ws.area(ws.selected());
+  const char want = !area || area->controllingKey().empty() ? 'U' : expressionType(area->controllingKey(), area->alias());
   if (want == 'U' || valueType(key) != want) {
     toEnd();
     return false;

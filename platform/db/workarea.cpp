@@ -1712,6 +1712,12 @@ std::string WorkArea::orderBagName(int n) const {
   return fileNameOf(orders_[static_cast<std::size_t>(n - 1)]->path);
 }
 
+const std::string& WorkArea::controllingKey() const {
+  static const std::string none;
+  return focus_ >= 1 && focus_ <= static_cast<int>(orders_.size()) ? orders_[static_cast<std::size_t>(focus_ - 1)]->info().keyText
+                                                                   : none;
+}
+
 std::string WorkArea::indexKey(int n) const {
   n = orderIndex(n, focus_);
   if (n < 1 || n > static_cast<int>(orders_.size())) return {};

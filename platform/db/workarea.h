@@ -197,6 +197,9 @@ class WorkArea {
   std::string orderName(int n = 0) const;   // base name of the NTX file, upper-case
   std::string orderBagName(int n = 0) const;  // file name with extension, as on disk
   std::string indexKey(int n = 0) const;
+  // The controlling order's key text as it is kept ("" without an order): asked before
+  // every seek by name.
+  const std::string& controllingKey() const;
   std::string orderFor(int n = 0) const;
   bool orderDescending(int n = 0) const;
   bool orderUnique(int n = 0) const;
