@@ -901,13 +901,13 @@ void WorkArea::flush() {
     dirty_ = false;
     return;
   }
-  MarkGuard guard{*this};
   // A change that fails is undone (undoChange): it is reported as failed, so it must never
-  // reach the file later, at the close say.
+  // reach the file later, at the close say. The area's mark stays for good then.
   bool onFile = false;
   try {
     flushChange(onFile);
   } catch (...) {
+    markStuck(*this);
     undoChange(onFile);
     throw;
   }
