@@ -367,7 +367,7 @@ namespace {
 // A date field's bytes as they are the date's key: blank, or a valid date in years where
 // the key's calendar and the date's agree. False for anything else.
 bool plainDate(const char* p) {
-  if (std::all_of(p, p + 8, [](char c) { return c == ' '; })) return true;
+  if (p[0] == ' ') return std::all_of(p + 1, p + 8, [](char c) { return c == ' '; });
   int v = 0;
   for (int k = 0; k < 8; ++k) {
     if (p[k] < '0' || p[k] > '9') return false;
