@@ -265,6 +265,7 @@ std::unique_ptr<FastKey> FastKey::make(std::string_view keyText, const DbfFile& 
     if (term.kind == Kind::Value && key->terms_.size() > 1) return nullptr;
   if (!read) return nullptr;
   key->fieldsOnly_ = std::none_of(key->terms_.begin(), key->terms_.end(), [](const Term& t) { return t.kind == Kind::Eval; });
+  key->identity_ = byteMap().identity;
   for (Term& term : key->terms_) {
     if (term.field < 0) continue;
     const FieldInfo& f = dbf.fields()[static_cast<std::size_t>(term.field)];
@@ -417,7 +418,6 @@ bool FastKey::writeFields(const DbfFile& dbf, const char* rec, int keySize, int 
   if (!fieldsOnly_) return false;
   const std::size_t size = static_cast<std::size_t>(keySize);
   std::size_t at = 0;
-  const ByteMap& map = byteMap();
   for (const Term& term : terms_) {
     if (term.kind == Kind::Record) {
       // The function's text as the terms one by one join it; any but plain ASCII is left
@@ -435,9 +435,12 @@ bool FastKey::writeFields(const DbfFile& dbf, const char* rec, int keySize, int 
     switch (term.kind) {
       case Kind::Text: {
         const std::size_t n = std::min(len, size - at);
-        if (map.identity) std::memcpy(out + at, p, n);
-        else
+        if (identity_) {
+          std::memcpy(out + at, p, n);
+        } else {
+          const ByteMap& map = byteMap();
           for (std::size_t i = 0; i < n; ++i) out[at + i] = map.to[static_cast<unsigned char>(p[i])];
+        }
         at += n;
         break;
       }

@@ -96,6 +96,7 @@ class FastKey {
   std::vector<Range> ranges_;
   bool fieldsOnly_ = false;
   bool writable_ = false;
+  bool identity_ = true;  // text field bytes are their own key bytes
 };
 
 }  // namespace platform::db
