@@ -312,7 +312,7 @@ void ChargeRun::walk(RunJournal* journal, const std::optional<RunJournal::Pendin
     listing.other = egyebtmb;
     listing.charged = vege_plusz;
     list.person(fmodnev, listing);
-    if (journal_) journal_->listed(listing.fields());
+    if (journal_) journal_->listed([&listing](NoteFields& out) { listing.writeFields(out); });
     if (!batchHeld_ || ++batchVisited_ >= batchSize() || batchTooBig()) closeBatch();
   }
   closeBatch();

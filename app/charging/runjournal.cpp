@@ -1150,17 +1150,39 @@ double JournalUnit::takeNumber(bool sync) {
 }
 
 void JournalUnit::note(const std::string& kind, const std::vector<std::string>& fields) {
+  note(kind, [&fields](NoteFields& out) {
+    for (const auto& f : fields) out.text(f);
+  });
+}
+
+void JournalUnit::note(const std::string& kind, const std::function<void(NoteFields&)>& fill) {
   std::string* out = startLine(kind);
   if (!out) return;
   *out += '\t';
-  const std::size_t rest = out->size();  // where the fields begin
-  for (const auto& f : fields) {
-    if (out->size() > rest) *out += '\t';
-    escapeInto(*out, f);
-  }
-  if (out->size() == rest) out->pop_back();  // nothing to note: the line ends at its head
+  NoteFields fields(*out);
+  fill(fields);
+  if (fields.empty()) out->pop_back();  // nothing to note: the line ends at its head
   endLine();
 }
+
+// A field begins with a tab once the line holds any field text (an empty first field
+// leaves none for the next to follow, as the lines were always written).
+void NoteFields::text(std::string_view s) {
+  if (!line_) return void(list_->emplace_back(s));
+  if (line_->size() > from_) *line_ += '\t';
+  escapeInto(*line_, s);
+}
+
+void NoteFields::plain(std::string_view s) {
+  if (!line_) return void(list_->emplace_back(s));
+  if (line_->size() > from_) *line_ += '\t';
+  line_->append(s);
+}
+
+// Short enough to stay in the string itself: no allocation.
+void NoteFields::number(double v) { plain(exactNumber(v)); }
+
+void NoteFields::whole(std::int64_t v) { plain(std::to_string(v)); }
 
 void JournalUnit::event(const std::string& kind, const std::string& text) {
   auto& watch = shell::eventAppendWatch();
