@@ -147,6 +147,9 @@ class JournalUnit {
   // the caller to append its fields to and end with endLine; nullptr when no unit is open.
   // Nothing between the two may fail: a line begun is always ended.
   std::string* startLine(std::string_view kind);
+  // The same for a line about a record: the table, the record number and its deletion flag
+  // follow, each with its tab, for the record's image or hash to come next.
+  std::string* startRecordLine(std::string_view kind, const std::string& table, long recno, bool deleted);
   void endLine();
   // A line of a unit of its own, written at once.
   std::string direct_;
