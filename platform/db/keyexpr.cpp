@@ -265,6 +265,36 @@ std::unique_ptr<FastKey> FastKey::make(std::string_view keyText, const DbfFile& 
     if (term.kind == Kind::Value && key->terms_.size() > 1) return nullptr;
   if (!read) return nullptr;
   key->fieldsOnly_ = std::none_of(key->terms_.begin(), key->terms_.end(), [](const Term& t) { return t.kind == Kind::Eval; });
+  key->identity_ = byteMap().identity;
+  for (Term& term : key->terms_) {
+    if (term.field < 0) continue;
+    const FieldInfo& f = dbf.fields()[static_cast<std::size_t>(term.field)];
+    term.offset = static_cast<int>(f.offset);
+    term.width = f.len;
+    term.fieldDec = f.dec;
+    term.type = f.type;
+    term.usable = f.supported && (term.kind != Kind::Str || strOfField(f, term.len, term.dec));
+  }
+  if (key->fieldsOnly_) {
+    std::vector<Range> ranges;
+    auto add = [&](int index) {
+      const FieldInfo& f = dbf.fields()[static_cast<std::size_t>(index)];
+      ranges.push_back({static_cast<std::uint32_t>(f.offset), static_cast<std::uint32_t>(f.len)});
+    };
+    for (const Term& term : key->terms_) {
+      if (term.kind == Kind::Record) std::for_each(term.fields.begin(), term.fields.end(), add);
+      else add(term.field);
+    }
+    std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) { return a.offset < b.offset; });
+    for (const Range& r : ranges) {
+      if (!key->ranges_.empty() && r.offset <= key->ranges_.back().offset + key->ranges_.back().len) {
+        Range& last = key->ranges_.back();
+        last.len = std::max(last.len, r.offset + r.len - last.offset);
+      } else {
+        key->ranges_.push_back(r);
+      }
+    }
+  }
   key->writable_ = std::all_of(key->terms_.begin(), key->terms_.end(), [&](const Term& t) {
     return t.kind == Kind::Text || t.kind == Kind::Dtos || t.kind == Kind::Dtoc || t.kind == Kind::Record || (t.kind == Kind::Value && fieldType(dbf, t.field) != 'L') ||
            (t.kind == Kind::Str && strOfField(dbf.fields()[static_cast<std::size_t>(t.field)], t.len, t.dec));
@@ -338,7 +368,7 @@ namespace {
 // A date field's bytes as they are the date's key: blank, or a valid date in years where
 // the key's calendar and the date's agree. False for anything else.
 bool plainDate(const char* p) {
-  if (std::all_of(p, p + 8, [](char c) { return c == ' '; })) return true;
+  if (p[0] == ' ') return std::all_of(p + 1, p + 8, [](char c) { return c == ' '; });
   int v = 0;
   for (int k = 0; k < 8; ++k) {
     if (p[k] < '0' || p[k] > '9') return false;
@@ -388,7 +418,6 @@ bool FastKey::writeFields(const DbfFile& dbf, const char* rec, int keySize, int 
   if (!fieldsOnly_) return false;
   const std::size_t size = static_cast<std::size_t>(keySize);
   std::size_t at = 0;
-  const ByteMap& map = byteMap();
   for (const Term& term : terms_) {
     if (term.kind == Kind::Record) {
       // The function's text as the terms one by one join it; any but plain ASCII is left
@@ -400,16 +429,18 @@ bool FastKey::writeFields(const DbfFile& dbf, const char* rec, int keySize, int 
       at += n;
       continue;
     }
-    const FieldInfo& f = dbf.fields()[static_cast<std::size_t>(term.field)];
-    if (!f.supported) return false;
-    const char* p = rec + f.offset;
-    const std::size_t len = static_cast<std::size_t>(f.len);
+    if (!term.usable) return false;
+    const char* p = rec + term.offset;
+    const std::size_t len = static_cast<std::size_t>(term.width);
     switch (term.kind) {
       case Kind::Text: {
         const std::size_t n = std::min(len, size - at);
-        if (map.identity) std::memcpy(out + at, p, n);
-        else
+        if (identity_) {
+          std::memcpy(out + at, p, n);
+        } else {
+          const ByteMap& map = byteMap();
           for (std::size_t i = 0; i < n; ++i) out[at + i] = map.to[static_cast<unsigned char>(p[i])];
+        }
         at += n;
         break;
       }
@@ -429,19 +460,19 @@ bool FastKey::writeFields(const DbfFile& dbf, const char* rec, int keySize, int 
         break;
       }
       case Kind::Str: {
-        if (!strOfField(f, term.len, term.dec) || !printedNumber(p, f.len, f.dec)) return false;
+        if (!printedNumber(p, term.width, term.fieldDec)) return false;
         const std::size_t n = std::min(len, size - at);
         std::memcpy(out + at, p, n);
         at += n;
         break;
       }
       case Kind::Value:  // the whole key
-        if (f.type == 'D') {
+        if (term.type == 'D') {
           if (!plainDate(p) || size < 8) return false;
           std::memcpy(out, p, 8);
           at = 8;
-        } else if (f.type == 'N') {
-          if (f.len != keySize || f.dec != keyDecimals || !plainNumber(p, f.len, f.dec, out)) return false;
+        } else if (term.type == 'N') {
+          if (term.width != keySize || term.fieldDec != keyDecimals || !plainNumber(p, term.width, term.fieldDec, out)) return false;
           at = size;
         } else {
           return false;
@@ -454,19 +485,10 @@ bool FastKey::writeFields(const DbfFile& dbf, const char* rec, int keySize, int 
   return true;
 }
 
-bool FastKey::sameFields(const DbfFile& dbf, const char* a, const char* b) const {
+bool FastKey::sameFields(const DbfFile&, const char* a, const char* b) const {
   if (!fieldsOnly_) return false;
-  auto same = [&](int index) {
-    const FieldInfo& f = dbf.fields()[static_cast<std::size_t>(index)];
-    return std::memcmp(a + f.offset, b + f.offset, static_cast<std::size_t>(f.len)) == 0;
-  };
-  for (const Term& term : terms_) {
-    if (term.kind == Kind::Record) {
-      if (!std::all_of(term.fields.begin(), term.fields.end(), same)) return false;
-    } else if (!same(term.field)) {
-      return false;
-    }
-  }
+  for (const Range& r : ranges_)
+    if (std::memcmp(a + r.offset, b + r.offset, r.len) != 0) return false;
   return true;
 }
 

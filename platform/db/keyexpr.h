@@ -9,6 +9,7 @@
 // where a term's value could change that (it is no text), the caller evaluates the whole
 // key instead.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,10 +79,24 @@ class FastKey {
     std::vector<int> fields;   // Record: the fields the function reads
     RecordKeyFn fn = nullptr;  // Record
     platform::Value block;
+    // The field's place and shape, taken once at make (writeFields runs for every key).
+    int offset = 0;
+    int width = 0;
+    int fieldDec = 0;
+    char type = 0;
+    bool usable = false;  // supported, and for Str printed in the term's own shape
+  };
+  // The record's byte ranges a key of fields only reads: neighbouring fields joined, so that
+  // comparing two records takes a compare or two.
+  struct Range {
+    std::uint32_t offset;
+    std::uint32_t len;
   };
   std::vector<Term> terms_;
+  std::vector<Range> ranges_;
   bool fieldsOnly_ = false;
   bool writable_ = false;
+  bool identity_ = true;  // text field bytes are their own key bytes
 };
 
 }  // namespace platform::db

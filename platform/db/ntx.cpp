@@ -360,7 +360,7 @@ class NtxImpl final : public NtxFile {
   using NtxFile::remove;
   void insert(std::string_view k, std::uint32_t recno) override {
     Op op(*this, true, "insert");
-    const std::uint8_t* key = normKey(k);
+    const std::uint8_t* key = changeKey(k);
     if (info_.unique && existsKey(key)) return op.done();
     insertImpl(key, recno);
     op.done();
@@ -368,7 +368,7 @@ class NtxImpl final : public NtxFile {
 
   void remove(std::string_view k, std::uint32_t recno) override {
     Op op(*this, true, "remove");
-    removeImpl(normKey(k), recno);
+    removeImpl(changeKey(k), recno);
     op.done();
   }
 
@@ -1253,6 +1253,12 @@ class NtxImpl final : public NtxFile {
     return d;
   }
 
+  // The key of an insertion or removal: one of the full size is read where it lies (the
+  // caller's bytes, which the change does not touch), without a copy.
+  const std::uint8_t* changeKey(std::string_view k) {
+    if (k.size() == keyBuf_.size()) return reinterpret_cast<const std::uint8_t*>(k.data());
+    return normKey(k);
+  }
   const std::uint8_t* normKey(std::string_view k) {
     std::size_t n = std::min(k.size(), keyBuf_.size());
     std::memcpy(keyBuf_.data(), k.data(), n);

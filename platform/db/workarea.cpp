@@ -842,11 +842,11 @@ bool WorkArea::compiledKeyReadsRecord(const Order& o) {
          buf_.size() == static_cast<std::size_t>(dbf_->recordLen());
 }
 
-bool WorkArea::writeKeyStraight(const Order& o, int keySize, int keyDecimals, char* out) {
+bool WorkArea::writeKeyStraight(const Order& o, int keySize, int keyDecimals, char* out, const char* rec) {
   // A key of fields only is written straight from the record's bytes; the bytes that way
   // refuses are left to the terms one by one or to the evaluator.
   return keySize > 0 && compiledKeyReadsRecord(o) && o.fastKey->writable() &&
-         o.fastKey->writeFields(*dbf_, buf_.data(), keySize, keyDecimals, out);
+         o.fastKey->writeFields(*dbf_, rec ? rec : buf_.data(), keySize, keyDecimals, out);
 }
 
 void WorkArea::keyInto(Order& o, std::string& out) {
@@ -901,13 +901,13 @@ void WorkArea::flush() {
     dirty_ = false;
     return;
   }
-  MarkGuard guard{*this};
   // A change that fails is undone (undoChange): it is reported as failed, so it must never
-  // reach the file later, at the close say.
+  // reach the file later, at the close say. The area's mark stays for good then.
   bool onFile = false;
   try {
     flushChange(onFile);
   } catch (...) {
+    markStuck(*this);
     undoChange(onFile);
     throw;
   }
@@ -969,15 +969,24 @@ void WorkArea::flushChange(bool& onFile) {
     if (o.oldLater) {
       o.oldLater = false;
       if (o.fastKey->sameFields(*dbf_, before_.data(), buf_.data())) continue;  // the key stays
-      // The key is read from the record buffer: the record as it was goes there for the
-      // moment, and back whatever happens (a failed change is undone to it).
-      struct Swapped {
-        std::string& a;
-        std::string& b;
-        ~Swapped() { a.swap(b); }
-      } swapped{buf_, before_};
-      buf_.swap(before_);
-      keyInto(o, o.oldKey.bytes);
+      // Straight from the record as it was where the key allows.
+      const int size = o.info().keySize;
+      bool straight = false;
+      if (size > 0 && before_.size() == buf_.size() && o.fastKey->writable()) {
+        o.oldKey.bytes.resize(static_cast<std::size_t>(size));
+        straight = writeKeyStraight(o, size, o.info().keyDecimals, o.oldKey.bytes.data(), before_.data());
+      }
+      if (!straight) {
+        // The other ways read the record buffer: the record as it was goes there for the
+        // moment, and back whatever happens (a failed change is undone to it).
+        struct Swapped {
+          std::string& a;
+          std::string& b;
+          ~Swapped() { a.swap(b); }
+        } swapped{buf_, before_};
+        buf_.swap(before_);
+        keyInto(o, o.oldKey.bytes);
+      }
       o.oldKey.has = true;
     }
     Order::KeySlot& nk = o.newKey;
@@ -2082,15 +2091,16 @@ bool WorkArea::append(bool releaseLocks) {
     markBusy(*this, !orders_.empty(), noSync_);
     std::uint32_t n = currentCount() + 1;
     if (pendCount_ == 0) pendFirst_ = n;
-    std::string blank = dbf_->blankRecord();
-    pend_ += blank;
+    // A blank record, in the room the buffers keep from one append to the next.
+    const auto len = static_cast<std::size_t>(dbf_->recordLen());
+    pend_.append(len, ' ');
     ++pendCount_;
     privCount_ = n;
     privCountValid_ = true;
     written_ = true;
     addLock(n);
     if (countValid_) moveCount_ = n;
-    buf_ = std::move(blank);
+    buf_.assign(len, ' ');
     appendedBefore();
     recno_ = n;
     phantomLater_ = false;

@@ -416,8 +416,9 @@ class WorkArea {
   // Whether o's compiled key may read this area's record buffer.
   bool compiledKeyReadsRecord(const Order& o);
   // Writes o's key of fields only straight from the record into out (keySize bytes); false
-  // where that way does not apply or refuses the bytes.
-  bool writeKeyStraight(const Order& o, int keySize, int keyDecimals, char* out);
+  // where that way does not apply or refuses the bytes. rec: other bytes of the record's
+  // length to read instead of the buffer (the record as it was before a change).
+  bool writeKeyStraight(const Order& o, int keySize, int keyDecimals, char* out, const char* rec = nullptr);
   bool evalFor(Order& o);
   // Index upkeep of a change: o's key of the current record written into out, in the room
   // out keeps from one record to the next.
