@@ -64,23 +64,28 @@ class FieldReader {
 std::vector<std::string> PersonListing::fields() const {
   std::vector<std::string> f;
   f.reserve(9 + 4 + 5 * (tmb.size() + ptmb.size() + ltmb.size() + other.size()));
-  f.emplace_back("P");
-  for (const auto* s : {&person, &fkod, &wfkod, &ikod, &group, &name, &detail}) f.push_back(*s);
-  f.push_back(flag(charged));
-  const auto row = [&f](const std::string& a, const std::string& b, double n, Cents amount, platform::Date day) {
-    f.push_back(a);
-    f.push_back(b);
-    f.push_back(exactNumber(n));
-    f.push_back(std::to_string(amount));
-    f.push_back(platform::DTOS(day));
+  NoteFields out(f);
+  writeFields(out);
+  return f;
+}
+
+void PersonListing::writeFields(NoteFields& out) const {
+  out.plain("P");
+  for (const auto* s : {&person, &fkod, &wfkod, &ikod, &group, &name, &detail}) out.text(*s);
+  out.plain(charged ? "T" : "F");
+  const auto row = [&out](const std::string& a, const std::string& b, double n, Cents amount, platform::Date day) {
+    out.text(a);
+    out.text(b);
+    out.number(n);
+    out.whole(amount);
+    out.plain(platform::DTOS(day));
   };
   for (const auto* t : {&tmb, &ptmb, &ltmb}) {
-    f.push_back(std::to_string(t->size()));
+    out.whole(static_cast<std::int64_t>(t->size()));
     for (const auto& r : *t) row(r.code, r.name, r.count, r.amount, r.last);
   }
-  f.push_back(std::to_string(other.size()));
+  out.whole(static_cast<std::int64_t>(other.size()));
   for (const auto& r : other) row(r.mark, r.text, r.quantity, r.amount, r.day);
-  return f;
 }
 
 std::optional<PersonListing> PersonListing::from(const std::vector<std::string>& fields) {

@@ -306,13 +306,14 @@ void ChargeRun::walk(RunJournal* journal, const std::optional<RunJournal::Pendin
     assembleInvoice();
     closePerson();
     letPersonGo();
-    listing.tmb = tmb;
-    listing.ptmb = ptmb;
-    listing.ltmb = ltmb;
-    listing.other = egyebtmb;
+    // The person's tallies are done with: the next person's start from empty.
+    listing.tmb = std::move(tmb);
+    listing.ptmb = std::move(ptmb);
+    listing.ltmb = std::move(ltmb);
+    listing.other = std::move(egyebtmb);
     listing.charged = vege_plusz;
     list.person(fmodnev, listing);
-    if (journal_) journal_->listed(listing.fields());
+    if (journal_) journal_->listed([&listing](NoteFields& out) { listing.writeFields(out); });
     if (!batchHeld_ || ++batchVisited_ >= batchSize() || batchTooBig()) closeBatch();
   }
   closeBatch();

@@ -88,6 +88,8 @@ struct PersonListing {
   bool charged = false;
 
   std::vector<std::string> fields() const;
+  // The same fields written where out writes them (the journal's line).
+  void writeFields(NoteFields& out) const;
   // nullopt for fields that are no person's listing.
   static std::optional<PersonListing> from(const std::vector<std::string>& fields);
 };

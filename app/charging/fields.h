@@ -84,10 +84,7 @@ template <Name N>
 double num(const platform::db::WorkArea& a) {
   return get<N>(a).numOr(0);
 }
-template <Name N>
-Cents amount(const platform::db::WorkArea& a) {
-  return cents(num<N>(a));
-}
+// (amount<N>(a), a number field's hundredths, follows the field's slot below.)
 template <Name N>
 platform::Date date(const platform::db::WorkArea& a) {
   const platform::Value v = get<N>(a);
@@ -204,6 +201,47 @@ void copyNumber(platform::db::WorkArea& a) {
     }
   }
   put<To>(a, get<From>(a));
+}
+
+// The hundredths of a number field's text where its digits give them exactly, as the read
+// by value and cents() give them: blanks around, a sign, at most two decimals and thirteen
+// digits in all (the number and a hundred times it are then exact enough in a double).
+// false for any other text.
+inline bool hundredths(std::string_view b, Cents& out) {
+  const char* p = b.data();
+  const char* e = p + b.size();
+  while (p < e && *p == ' ') ++p;
+  while (e > p && e[-1] == ' ') --e;
+  const bool negative = p < e && *p == '-';
+  if (negative) ++p;
+  Cents c = 0;
+  int digits = 0, decimals = -1;
+  for (; p < e; ++p) {
+    const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
+    if (d <= 9) {
+      if (++digits > 13) return false;
+      c = c * 10 + d;
+      if (decimals >= 0) ++decimals;
+    } else if (*p == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || decimals > 2) return false;
+  for (decimals = std::max(decimals, 0); decimals < 2; ++decimals, ++digits) c *= 10;
+  if (digits > 13) return false;
+  out = negative ? -c : c;
+  return true;
+}
+
+// A number field's amount in hundredths, from its bytes where they hold it plainly.
+template <Name N>
+Cents amount(const platform::db::WorkArea& a) {
+  const Slot& s = slot<N>(a);
+  Cents c = 0;
+  if (s.type == 'N' && hundredths(a.fieldBytes(s.at), c)) return c;
+  return cents(num<N>(a));
 }
 
 inline std::string field(const char* name) { return platform::db::fieldGetByName(name).textOr(); }

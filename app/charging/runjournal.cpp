@@ -544,19 +544,23 @@ std::string hashOf(std::string_view bytes, const Stretches& stretches) {
 }
 
 // A record number appended as decimal digits.
-void appendNumber(std::string& out, long n) {
-  char digits[24];
+// n in decimal digits, written into digits.
+std::string_view numberText(char (&digits)[24], long n) {
   if (n < 0) {
     const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    out.append(digits, static_cast<std::size_t>(end - digits));
-    return;
+    return std::string_view(digits, static_cast<std::size_t>(end - digits));
   }
   char* p = digits + sizeof digits;
   do {
     *--p = static_cast<char>('0' + n % 10);
     n /= 10;
   } while (n > 0);
-  out.append(p, static_cast<std::size_t>(digits + sizeof digits - p));
+  return std::string_view(p, static_cast<std::size_t>(digits + sizeof digits - p));
+}
+
+void appendNumber(std::string& out, long n) {
+  char digits[24];
+  out.append(numberText(digits, n));
 }
 
 // Whether the selected record's fields hold the bytes of an image, the running sums apart.
@@ -901,6 +905,27 @@ std::string* JournalUnit::startLine(std::string_view kind) {
   return &out;
 }
 
+std::string* JournalUnit::startRecordLine(std::string_view kind, const std::string& table, long recno,
+                                          bool deleted) {
+  if (fd_ < 0 || !open_) return nullptr;
+  std::string& out = gather_ ? pending_ : direct_;
+  if (!gather_) out.clear();
+  // Two lines for every record the run changes: the head is put together in one piece.
+  char digits[24];
+  const std::string_view number = numberText(digits, recno);
+  const std::size_t at = out.size();
+  out.resize(at + kind.size() + idText_.size() + table.size() + number.size() + 6);
+  char* p = out.data() + at;
+  for (const std::string_view part : {kind, std::string_view(idText_), std::string_view(table), number}) {
+    std::memcpy(p, part.data(), part.size());
+    p += part.size();
+    *p++ = '\t';
+  }
+  *p++ = deleted ? '1' : '0';
+  *p = '\t';
+  return &out;
+}
+
 void JournalUnit::endLine() {
   std::string& out = gather_ ? pending_ : direct_;
   out += '\n';
@@ -1023,10 +1048,7 @@ void JournalUnit::before() {
     // The fields' bytes as they stand, put back as they were: no text to decode and no
     // number to print. A memo field's bytes only point into the memo file, so a table
     // with memos keeps the image by values.
-    if (std::string* out = startLine("RAW")) {
-      (*out += '\t').append(tables_[last_].table) += '\t';
-      appendNumber(*out, area->recNo());
-      out->append(area->deleted() ? "\t1\t" : "\t0\t");
+    if (std::string* out = startRecordLine("RAW", tables_[last_].table, area->recNo(), area->deleted())) {
       escapeInto(*out, area->fieldsBytes());
       endLine();
     }
@@ -1051,11 +1073,8 @@ void JournalUnit::after(bool deleting) {
   // The undo only asks whether the record is still as the unit left it: a hash of its
   // bytes (the running sums apart) answers that.
   const TableNames& t = namesOf(*area);
-  std::string* out = startLine("AFTERH");
+  std::string* out = startRecordLine("AFTERH", t.table, area->recNo(), deleting || area->deleted());
   if (!out) return;
-  (*out += '\t').append(t.table) += '\t';
-  appendNumber(*out, area->recNo());
-  out->append(deleting || area->deleted() ? "\t1\t" : "\t0\t");
   hashInto(*out, area->fieldsBytes(), t.stretches);
   endLine();
 }
@@ -1150,17 +1169,39 @@ double JournalUnit::takeNumber(bool sync) {
 }
 
 void JournalUnit::note(const std::string& kind, const std::vector<std::string>& fields) {
+  note(kind, [&fields](NoteFields& out) {
+    for (const auto& f : fields) out.text(f);
+  });
+}
+
+void JournalUnit::note(const std::string& kind, const std::function<void(NoteFields&)>& fill) {
   std::string* out = startLine(kind);
   if (!out) return;
   *out += '\t';
-  const std::size_t rest = out->size();  // where the fields begin
-  for (const auto& f : fields) {
-    if (out->size() > rest) *out += '\t';
-    escapeInto(*out, f);
-  }
-  if (out->size() == rest) out->pop_back();  // nothing to note: the line ends at its head
+  NoteFields fields(*out);
+  fill(fields);
+  if (fields.empty()) out->pop_back();  // nothing to note: the line ends at its head
   endLine();
 }
+
+// A field begins with a tab once the line holds any field text (an empty first field
+// leaves none for the next to follow, as the lines were always written).
+void NoteFields::text(std::string_view s) {
+  if (!line_) return void(list_->emplace_back(s));
+  if (line_->size() > from_) *line_ += '\t';
+  escapeInto(*line_, s);
+}
+
+void NoteFields::plain(std::string_view s) {
+  if (!line_) return void(list_->emplace_back(s));
+  if (line_->size() > from_) *line_ += '\t';
+  line_->append(s);
+}
+
+// Short enough to stay in the string itself: no allocation.
+void NoteFields::number(double v) { plain(exactNumber(v)); }
+
+void NoteFields::whole(std::int64_t v) { plain(std::to_string(v)); }
 
 void JournalUnit::event(const std::string& kind, const std::string& text) {
   auto& watch = shell::eventAppendWatch();

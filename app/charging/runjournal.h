@@ -36,6 +36,26 @@ namespace dorvanw::charging {
 // A number as text that reads back to the same double.
 std::string exactNumber(double v);
 
+// The fields of a line a task notes in its unit, as the caller hands them over: written
+// straight onto the line (escaped, tab between), or each kept as it is (the line as read
+// back). A field known to hold no tab, line feed or backslash goes in without a look.
+class NoteFields {
+ public:
+  explicit NoteFields(std::string& line) : line_(&line), from_(line.size()) {}
+  explicit NoteFields(std::vector<std::string>& list) : list_(&list) {}
+  void text(std::string_view s);
+  void plain(std::string_view s);
+  void number(double v);
+  void whole(std::int64_t v);
+  // Nothing was written onto the line.
+  bool empty() const { return line_ ? line_->size() == from_ : list_->empty(); }
+
+ private:
+  std::string* line_ = nullptr;
+  std::vector<std::string>* list_ = nullptr;
+  std::size_t from_ = 0;
+};
+
 // One unit of writes of a billing task, open from begin() to done().
 class JournalUnit {
  public:
@@ -112,6 +132,8 @@ class JournalUnit {
   void abandon();
   // A line of the task's own into the open unit: its kind and its fields (escaped here).
   void note(const std::string& kind, const std::vector<std::string>& fields);
+  // The same with the fields written by fill, without a list of them in between.
+  void note(const std::string& kind, const std::function<void(NoteFields&)>& fill);
 
   // Called at each journalled step of a unit before it goes on; tests stop a task there.
   static std::function<void()>& onWrite();
@@ -125,6 +147,9 @@ class JournalUnit {
   // the caller to append its fields to and end with endLine; nullptr when no unit is open.
   // Nothing between the two may fail: a line begun is always ended.
   std::string* startLine(std::string_view kind);
+  // The same for a line about a record: the table, the record number and its deletion flag
+  // follow, each with its tab, for the record's image or hash to come next.
+  std::string* startRecordLine(std::string_view kind, const std::string& table, long recno, bool deleted);
   void endLine();
   // A line of a unit of its own, written at once.
   std::string direct_;
@@ -281,11 +306,12 @@ class RunJournal {
   void event(const std::string& kind, const std::string& text) { unit_.event(kind, text); }
   // What the open unit puts on the run's list, kept for a run finished after a break.
   void listed(const std::vector<std::string>& fields) { unit_.note("LIST", fields); }
+  void listed(const std::function<void(NoteFields&)>& fill) { unit_.note("LIST", fill); }
   // The gathered lines go out before the table write they cover.
   void flush() { unit_.flush(); }
   void done(int wot2, bool volt, platform::Date wtvzar, const std::vector<int>& counters = {});
   // The open unit is the run's closing one: once it is done the run is over.
-  void closingUnit() { unit_.note("FINAL", {}); }
+  void closingUnit() { unit_.note("FINAL", std::vector<std::string>{}); }
   // Gives the open unit up after a failed write (JournalUnit::abandon).
   void abandon() { unit_.abandon(); }
   // The run is complete. The failed write, when the journal could not be synced at its end

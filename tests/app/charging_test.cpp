@@ -771,6 +771,44 @@ TEST_F(Charging, AGatheringUnitsLinesReachTheFileBeforeTheRecordsTheyCover) {
   db::DBCLOSEALL();
 }
 
+// A person's listing written straight onto its journal line is the line its list of fields
+// makes, byte for byte, whatever its texts hold.
+TEST(ChargingJournal, AListingWrittenStraightIsTheLineOfItsFields) {
+  apptest::DataDir d;
+  PersonListing p;
+  p.person = "00012";
+  p.fkod = "1";
+  p.ikod = "K1";
+  p.group = "Tab\there";
+  p.name = "Back\\slash \"Kovács\"";
+  p.detail = "two\nlines";
+  p.charged = true;
+  p.tmb = {{"M1", "Menü\tA", 21, 1234567, ymd(2026, 3, 31)}, {"", "", 0.1, -5, platform::Date()}};
+  p.ltmb = {{"M2", "\\", 1e21, 0, ymd(2026, 3, 1)}};
+  p.other = {{"*", "Pótlás\\n", -2.5, 99, ymd(2026, 2, 28)}};
+  struct Case {
+    const char* what;
+    PersonListing listing;
+  };
+  for (const Case& c : {Case{"awkward texts", p}, Case{"nothing filled in", PersonListing{}}}) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(platform::memvarGet("pub_ut")->text() + "terheles.jnl");
+    JournalUnit unit;
+    unit.begin("terh");
+    unit.note("ONE", c.listing.fields());
+    unit.note("TWO", [&](NoteFields& out) { c.listing.writeFields(out); });
+    unit.close();
+    std::ifstream in(platform::memvarGet("pub_ut")->text() + "terheles.jnl", std::ios::binary);
+    std::string line, one, two;
+    while (std::getline(in, line)) {
+      if (line.rfind("ONE\t", 0) == 0) one = line.substr(4);
+      if (line.rfind("TWO\t", 0) == 0) two = line.substr(4);
+    }
+    ASSERT_FALSE(one.empty());
+    EXPECT_EQ(two, one);
+  }
+}
+
 // A run killed before its n-th journalled write, for a table of n, leaves no half-written
 // invoice: the next run undoes the open unit (cutting back what it appended) and ends with
 // the tables of a run never broken, record by record,
@@ -1895,9 +1933,11 @@ TEST(ChargingFields, ReadsAndWritesByBytesGiveWhatTheyGiveByValue) {
         << t;
   }
   // A settled line's STADAG takes its TADAG: as the number's text where TADAG holds just
-  // that, else the number printed again.
+  // that, else the number printed again. Its amount read from the bytes is the one read by
+  // value.
   const std::string amounts[] = {"    600.00", "    -12.50", "      0.00", "     -0.00", "       .50", "   0600.00",
-                                 "          ", "  600.5   ", "     600.5", "  12345678", "-999999.99", "      1e+3"};
+                                 "          ", "  600.5   ", "     600.5", "  12345678", "-999999.99", "      1e+3",
+                                 "9999999.99", "      0.07", "    -80.01", "   600.555", "  -.5     "};
   const int tadag = a.fieldPos("TADAG"), stadag = a.fieldPos("STADAG");
   for (const std::string& t : amounts) {
     db::DBGOTO(1);
@@ -1908,6 +1948,7 @@ TEST(ChargingFields, ReadsAndWritesByBytesGiveWhatTheyGiveByValue) {
     ASSERT_TRUE(a.fieldPutBytes(tadag, t));
     fields::copyNumber<"TADAG", "STADAG">(a);
     EXPECT_EQ(std::string(a.fieldBytes(stadag)), byValue) << "[" << t << "]";
+    EXPECT_EQ(fields::amount<"TADAG">(a), cents(a.fieldGet(tadag).numOr(0))) << "[" << t << "]";
   }
   db::DBCLOSEALL();
 }
