@@ -119,10 +119,10 @@ const Slot& slot(const platform::db::WorkArea& a) {
     s = {};
     s.at = a.fieldPos(N.text);
     if (s.at > 0) {
-      const auto spec = a.structure()[static_cast<std::size_t>(s.at - 1)];
-      s.type = spec.type;
-      s.len = static_cast<std::size_t>(spec.len);
-      s.dec = spec.dec;
+      const auto shape = a.structure()[static_cast<std::size_t>(s.at - 1)];
+      s.type = shape.type;
+      s.len = static_cast<std::size_t>(shape.len);
+      s.dec = shape.dec;
     }
     stamp = a.stamp();
   }
@@ -142,19 +142,17 @@ platform::Date day(const platform::db::WorkArea& a) {
   const std::string_view b = a.fieldBytes(s.at);
   return b.find_first_not_of(' ') == std::string_view::npos ? platform::Date() : platform::STOD(b);
 }
-// Writes an ASCII text into a character field of the selected area a, padded or cut to
-// its width as a write by value pads or cuts it.
+// Writes a text into a character field of the selected area a, coded, cut and padded as
+// a write by value does it.
 template <Name N>
-void putText(platform::db::WorkArea& a, std::string_view ascii) {
+void putText(platform::db::WorkArea& a, std::string_view text) {
   const Slot& s = slot<N>(a);
-  const bool plain = std::all_of(ascii.begin(), ascii.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (s.type != 'C' || !plain || s.len > 254) {
-    put<N>(a, platform::Value(std::string(ascii)));
+  if (s.type != 'C' || s.len > 254) {
+    put<N>(a, platform::Value(std::string(text)));
     return;
   }
-  char padded[256];
-  const std::size_t n = std::min(ascii.size(), s.len);
-  std::copy_n(ascii.data(), n, padded);
+  char padded[254];
+  const std::size_t n = platform::cp852::encodeLossyInto(text, padded, s.len);
   std::fill(padded + n, padded + s.len, ' ');
   a.fieldPutBytes(s.at, std::string_view(padded, s.len));
 }

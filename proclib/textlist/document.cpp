@@ -2,19 +2,17 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/core/errorsys.h"
 #include "platform/core/memvar.h"
-#include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/db/workarea.h"
 #include "platform/db/workspace.h"
 #include "platform/gui/window.h"
 #include "platform/sys/files.h"
 #include "platform/text/cp852.h"
+#include "platform/text/numbers.h"
 #include "platform/text/strings.h"
-#include "platform/text/utf8.h"
 #include "platform/time/dates.h"
 #include "proclib/msgbox/csikbox.h"
 #include "proclib/msgbox/msgbox.h"
@@ -171,44 +169,18 @@ void DOCUMENT::AppendLine(std::string_view text, char type) {
   // wait for, and the area is written directly, without selecting it.
   db::WorkArea* area = DocWorkArea != 0 ? db::Workspace::current().area(DocWorkArea) : nullptr;
   if (!area || !area->append()) return;
-  // The fields as the record holds them: the piece in the code page of the table, written
-  // into the buffer kept for it (the run of ASCII it begins with in one copy); a piece that
-  // is not well-formed UTF-8 goes the general way.
+  // The fields as the record holds them: the type and the piece in the code page of the
+  // table, cut and padded as a write by value does it, and the piece's full length in
+  // characters (three digits; a longer piece is cut to the line's width anyway).
   constexpr std::size_t kLine = 254;
-  if (static_cast<unsigned char>(type) < 0x80)
-    area->fieldPutBytes(1, std::string_view(&type, 1));
-  else
-    area->fieldPutBytes(1, db::fitText(std::string_view(&type, 1), 1));
+  char typeByte = ' ';
+  platform::cp852::encodeLossyInto(std::string_view(&type, 1), &typeByte, 1);
+  area->fieldPutBytes(1, std::string_view(&typeByte, 1));
   pieceBytes_.assign(kLine, ' ');
-  char* out = pieceBytes_.data();
-  std::size_t at = 0;
-  while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
-  std::memcpy(out, text.data(), std::min(at, kLine));
-  std::size_t length = at;
-  while (at < text.size()) {
-    if (static_cast<unsigned char>(text[at]) < 0x80) {
-      if (length < kLine) out[length] = text[at];
-      ++at;
-      ++length;
-      continue;
-    }
-    const std::size_t from = at;
-    const char32_t cp = platform::utf8::next(text, at);
-    if (cp == 0xFFFD && at == from + 1) {  // a broken sequence
-      length = platform::utf8::length(text);
-      pieceBytes_ = db::fitText(platform::LEFT(text, kLine), kLine);
-      break;
-    }
-    const int byte = platform::cp852::code(cp);
-    if (length < kLine) out[length] = byte < 0 ? '?' : static_cast<char>(byte);
-    ++length;
-  }
+  platform::cp852::encodeLossyInto(text, pieceBytes_.data(), kLine);
   area->fieldPutBytes(2, pieceBytes_);
-  // The field holds three digits; a longer piece is cut to the line's width anyway.
-  length = std::min<std::size_t>(length, 999);
-  const char digits[3] = {length >= 100 ? static_cast<char>('0' + length / 100) : ' ',
-                          length >= 10 ? static_cast<char>('0' + length / 10 % 10) : ' ',
-                          static_cast<char>('0' + length % 10)};
+  char digits[3];
+  platform::strInto(digits, static_cast<double>(std::min<std::size_t>(platform::LEN(text), 999)), 3, 0);
   area->fieldPutBytes(3, std::string_view(digits, 3));
 }
 
