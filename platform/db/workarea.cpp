@@ -67,6 +67,8 @@ constexpr std::size_t kAppendBuffer = 256 * 1024;
 constexpr std::size_t kKeptBack = 4 * 1024 * 1024;
 // Records read together with one that a table read alone or under the file lock asks for.
 constexpr std::uint32_t kNeighbours = 16;
+// Records a forward walk reads ahead at its first read (doubled at each further one).
+constexpr std::uint32_t kFirstAhead = 8;
 
 bool fileExists(const std::string& p) {
   struct stat st;
@@ -611,7 +613,7 @@ void WorkArea::dropCaches() {
   privCountValid_ = false;
   aheadCount_ = 0;
   lastLoaded_ = 0;
-  aheadSize_ = 8;
+  aheadSize_ = kFirstAhead;
 }
 
 void WorkArea::spillAppends() {
@@ -756,13 +758,18 @@ void WorkArea::load(std::uint32_t recno) {
     std::uint32_t n = std::min({onDisk - recno + 1, aheadSize_, limit});
     aheadSize_ = std::min(aheadSize_ * 2, limit);
     readAhead(recno, n, limit);
-  } else if (privateMode() && recno <= onDisk) {
-    // Nobody else writes the table meanwhile: the record's neighbours come along in the same
-    // read and stay good until the lock goes (a seek that finds the record again, or a walk
-    // over a person's lines one by one, then makes no trip to the file).
-    readAhead(recno, std::min<std::uint32_t>(onDisk - recno + 1, kNeighbours), 0);
   } else {
-    dbf_->readRecord(recno, buf_.data());
+    // A jump: a walk from here starts small again. (A window grown by the walk before would
+    // read a whole stretch past every seek's few records: a person's lines, say.)
+    aheadSize_ = kFirstAhead;
+    if (privateMode() && recno <= onDisk) {
+      // Nobody else writes the table meanwhile: the record's neighbours come along in the
+      // same read and stay good until the lock goes (a seek that finds the record again, or
+      // a walk over a person's lines one by one, then makes no trip to the file).
+      readAhead(recno, std::min<std::uint32_t>(onDisk - recno + 1, kNeighbours), 0);
+    } else {
+      dbf_->readRecord(recno, buf_.data());
+    }
   }
   lastLoaded_ = recno;
   recno_ = recno;

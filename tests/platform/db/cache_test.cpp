@@ -163,6 +163,34 @@ TEST_F(Caching, VisitsUnderTheFileLockReadANeighbourhoodOnce) {
   EXPECT_EQ(visit({11, 12}), std::make_pair(std::uint64_t{2}, 1100.0 + 12));
 }
 
+// Under the file lock a long forward walk reads ever larger stretches; a walk of a few
+// records after a jump elsewhere (the next person's lines, found by a seek) starts small
+// again instead of reading the grown stretch past its few records every time.
+TEST_F(Caching, AWalkAfterAJumpReadsAheadOnlyAFewRecords) {
+  ASSERT_TRUE(DBCREATE(dir / "w", std::vector<FieldSpec>{{"N", 'N', 6, 0}, {"T", 'C', 200, 0}}));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "w", "w", false));
+  for (int i = 1; i <= 3000; ++i) {
+    ASSERT_TRUE(DBAPPEND());
+    FIELDPUT(1, Value(i));
+  }
+  DBCOMMIT();
+  ASSERT_TRUE(FLOCK());
+  DBGOTOP();
+  for (int i = 1; i < 1000; ++i) DBSKIP();
+  ASSERT_EQ(FIELDGET(1).num(), 1000);
+  const std::uint64_t before = recordsRead();
+  double sum = 0;
+  for (int start : {1500, 2900, 1200, 2500}) {
+    DBGOTO(start);
+    for (int k = 0; k < 20; ++k) DBSKIP();
+    sum += FIELDGET(1).num();
+  }
+  EXPECT_EQ(sum, 1520.0 + 2920 + 1220 + 2520);
+  // Each walk: the record's neighbourhood, then 8 and 16 more.
+  EXPECT_LE(recordsRead() - before, 4u * 48);
+  DBUNLOCK();
+}
+
 TEST_F(Caching, NumericFieldTextReadsAsVal) {
   ASSERT_TRUE(DBCREATE(dir / "n", std::vector<FieldSpec>{{"V", 'N', 19, 4}}));
   const char* texts[] = {"", "0", "-0.0000", "   1250.25", "-12.5", "12.", ".5", "-.5", "+7",
