@@ -28,7 +28,7 @@ const char* lineState(std::string_view utalt, std::string_view zarva, std::strin
 
 // The state read from the record bytes of a day-line table, for index keys that call
 // INDI6(): fields are UTALT, ZARVA, TADAG and STADAG.
-std::string lineStateOf(const platform::db::DbfFile& dbf, const char* rec, const int* fields) {
+std::string_view lineStateOf(const platform::db::DbfFile& dbf, const char* rec, const int* fields) {
   auto bytes = [&](int i) {
     const platform::db::FieldInfo& f = dbf.fields()[static_cast<std::size_t>(fields[i])];
     return std::string_view(rec + f.offset, static_cast<std::size_t>(f.len));

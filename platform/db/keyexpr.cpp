@@ -41,7 +41,7 @@ const ByteMap& byteMap() {
 }
 
 // A text result in key bytes: CP852, as encodeKey writes the whole value.
-void appendText(std::string& out, const std::string& utf8) {
+void appendText(std::string& out, std::string_view utf8) {
   if (utf8::isAscii(utf8)) out += utf8;
   else out += cp852::encodeLossy(utf8);
 }
@@ -343,7 +343,7 @@ std::optional<std::string> FastKey::eval(WorkArea& area, const DbfFile& dbf, con
       case Kind::Str: appendText(out, STR(dbf.getField(rec, term.field).num(), term.len, term.dec)); break;
       case Kind::Value: return encodeKey(dbf.getField(rec, term.field), keySize, keyDecimals);
       case Kind::Record: {
-        const std::string s = term.fn(dbf, rec, term.fields.data());
+        const std::string_view s = term.fn(dbf, rec, term.fields.data());
         if (!utf8::isAscii(s) && !utf8::isValid(s)) return std::nullopt;
         appendText(out, s);
         break;
@@ -414,74 +414,110 @@ bool printedNumber(const char* p, int len, int dec) {
 
 }  // namespace
 
+// One term of writeFields at out, room bytes at most: the bytes written in n; false where
+// writeFields refuses.
+inline bool FastKey::writeTerm(const Term& term, const DbfFile& dbf, const char* rec, int keySize, int keyDecimals,
+                               char* out, std::size_t room, std::size_t& n) const {
+  if (term.kind == Kind::Record) {
+    // The function's text as the terms one by one join it; any but plain ASCII is left
+    // to that way's checks. It reads its own fields (field is -1), all of them supported.
+    const std::string_view text = term.fn(dbf, rec, term.fields.data());
+    if (!utf8::isAscii(text)) return false;
+    n = std::min(text.size(), room);
+    std::memcpy(out, text.data(), n);
+    return true;
+  }
+  if (!term.usable) return false;
+  const char* p = rec + term.offset;
+  const std::size_t len = static_cast<std::size_t>(term.width);
+  switch (term.kind) {
+    case Kind::Text: {
+      n = std::min(len, room);
+      if (identity_) {
+        std::memcpy(out, p, n);
+      } else {
+        const ByteMap& map = byteMap();
+        for (std::size_t i = 0; i < n; ++i) out[i] = map.to[static_cast<unsigned char>(p[i])];
+      }
+      return true;
+    }
+    case Kind::Dtos:
+      if (!plainDate(p)) return false;
+      n = std::min<std::size_t>(8, room);
+      std::memcpy(out, p, n);
+      return true;
+    case Kind::Dtoc: {
+      if (!plainDate(p)) return false;
+      char text[10];
+      n = std::min(DTOCofDigits(p, text), room);
+      std::memcpy(out, text, n);
+      return true;
+    }
+    case Kind::Str:
+      if (!printedNumber(p, term.width, term.fieldDec)) return false;
+      n = std::min(len, room);
+      std::memcpy(out, p, n);
+      return true;
+    case Kind::Value:  // the whole key (the only term, at the key's start)
+      if (term.type == 'D') {
+        if (!plainDate(p) || keySize < 8) return false;
+        std::memcpy(out, p, 8);
+        n = 8;
+      } else if (term.type == 'N') {
+        if (term.width != keySize || term.fieldDec != keyDecimals || !plainNumber(p, term.width, term.fieldDec, out)) return false;
+        n = static_cast<std::size_t>(keySize);
+      } else {
+        return false;
+      }
+      return true;
+    default: return false;
+  }
+}
+
 bool FastKey::writeFields(const DbfFile& dbf, const char* rec, int keySize, int keyDecimals, char* out) const {
   if (!fieldsOnly_) return false;
   const std::size_t size = static_cast<std::size_t>(keySize);
   std::size_t at = 0;
   for (const Term& term : terms_) {
-    if (term.kind == Kind::Record) {
-      // The function's text as the terms one by one join it; any but plain ASCII is left
-      // to that way's checks. It reads its own fields (field is -1), all of them supported.
-      const std::string text = term.fn(dbf, rec, term.fields.data());
-      if (!utf8::isAscii(text)) return false;
-      const std::size_t n = std::min(text.size(), size - at);
-      std::memcpy(out + at, text.data(), n);
-      at += n;
-      continue;
-    }
-    if (!term.usable) return false;
-    const char* p = rec + term.offset;
-    const std::size_t len = static_cast<std::size_t>(term.width);
-    switch (term.kind) {
-      case Kind::Text: {
-        const std::size_t n = std::min(len, size - at);
-        if (identity_) {
-          std::memcpy(out + at, p, n);
-        } else {
-          const ByteMap& map = byteMap();
-          for (std::size_t i = 0; i < n; ++i) out[at + i] = map.to[static_cast<unsigned char>(p[i])];
-        }
-        at += n;
-        break;
-      }
-      case Kind::Dtos: {
-        if (!plainDate(p)) return false;
-        const std::size_t n = std::min<std::size_t>(8, size - at);
-        std::memcpy(out + at, p, n);
-        at += n;
-        break;
-      }
-      case Kind::Dtoc: {
-        if (!plainDate(p)) return false;
-        char text[10];
-        const std::size_t n = std::min(DTOCofDigits(p, text), size - at);
-        std::memcpy(out + at, text, n);
-        at += n;
-        break;
-      }
-      case Kind::Str: {
-        if (!printedNumber(p, term.width, term.fieldDec)) return false;
-        const std::size_t n = std::min(len, size - at);
-        std::memcpy(out + at, p, n);
-        at += n;
-        break;
-      }
-      case Kind::Value:  // the whole key
-        if (term.type == 'D') {
-          if (!plainDate(p) || size < 8) return false;
-          std::memcpy(out, p, 8);
-          at = 8;
-        } else if (term.type == 'N') {
-          if (term.width != keySize || term.fieldDec != keyDecimals || !plainNumber(p, term.width, term.fieldDec, out)) return false;
-          at = size;
-        } else {
-          return false;
-        }
-        break;
-      default: return false;
-    }
+    std::size_t n = 0;
+    if (!writeTerm(term, dbf, rec, keySize, keyDecimals, out + at, size - at, n)) return false;
+    at += n;
   }
   std::memset(out + at, ' ', size - at);
+  return true;
+}
+
+bool FastKey::writeFieldsOfChange(const DbfFile& dbf, const char* a, const char* b, int keySize, int keyDecimals,
+                                  char* outA, char* outB) const {
+  if (!fieldsOnly_) return false;
+  const std::size_t size = static_cast<std::size_t>(keySize);
+  std::size_t atA = 0, atB = 0;
+  for (const Term& term : terms_) {
+    std::size_t n = 0;
+    if (!writeTerm(term, dbf, a, keySize, keyDecimals, outA + atA, size - atA, n)) return false;
+    // A term reads only its fields: the same bytes there, the same text.
+    bool same;
+    if (term.kind == Kind::Record) {
+      same = std::all_of(term.fields.begin(), term.fields.end(), [&](int f) {
+        const FieldInfo& fi = dbf.fields()[static_cast<std::size_t>(f)];
+        return std::memcmp(a + fi.offset, b + fi.offset, static_cast<std::size_t>(fi.len)) == 0;
+      });
+    } else {
+      same = std::memcmp(a + term.offset, b + term.offset, static_cast<std::size_t>(term.width)) == 0;
+    }
+    // (Copied unless the record as it is has more room left for a text cut short in a.)
+    std::size_t m = n;
+    if (same && (atB >= atA || n < size - atA)) {
+      m = std::min(n, size - atB);
+      std::memcpy(outB + atB, outA + atA, m);
+    } else if (!writeTerm(term, dbf, b, keySize, keyDecimals, outB + atB, size - atB, m)) {
+      return false;
+    }
+    atA += n;
+    atB += m;
+  }
+  std::memset(outA + atA, ' ', size - atA);
+  std::memset(outB + atB, ' ', size - atB);
   return true;
 }
 

@@ -24,8 +24,10 @@ class DbfFile;
 class WorkArea;
 
 // A key function read straight from the record bytes: fields holds the record's field
-// indexes (0-based) of the names it was registered with, in their order.
-using RecordKeyFn = std::string (*)(const DbfFile& dbf, const char* rec, const int* fields);
+// indexes (0-based) of the names it was registered with, in their order. The text it gives
+// must stay as it is until the function is called again (a literal, or the function's own
+// storage): the key is written from it without a copy.
+using RecordKeyFn = std::string_view (*)(const DbfFile& dbf, const char* rec, const int* fields);
 // Registers a function of no arguments that index keys call, under the name the evaluator
 // knows it by, with the fields it reads: a key that calls it on a table holding those
 // fields takes its text from fn, which must give what the evaluator's function gives on the
@@ -52,6 +54,11 @@ class FastKey {
   // where only eval's way can say (an unusual field content, another term); the caller
   // takes it then.
   bool writeFields(const DbfFile& dbf, const char* rec, int keySize, int keyDecimals, char* out) const;
+  // writeFields of a changed record: the keys of the record as it was (a, to outA) and as
+  // it is (b, to outB) in one go, a term whose fields the change left alone written once.
+  // False where writeFields refuses either.
+  bool writeFieldsOfChange(const DbfFile& dbf, const char* a, const char* b, int keySize, int keyDecimals, char* outA,
+                           char* outB) const;
   // Every term reads a field of the record and nothing else.
   bool fieldsOnly() const { return fieldsOnly_; }
   // Every term is of a kind writeFields writes: it refuses only unusual bytes.
@@ -92,6 +99,9 @@ class FastKey {
     std::uint32_t offset;
     std::uint32_t len;
   };
+  bool writeTerm(const Term& term, const DbfFile& dbf, const char* rec, int keySize, int keyDecimals, char* out,
+                 std::size_t room, std::size_t& n) const;
+
   std::vector<Term> terms_;
   std::vector<Range> ranges_;
   bool fieldsOnly_ = false;

@@ -974,13 +974,21 @@ void WorkArea::flushChange(bool& onFile) {
     std::memcpy(ahead_.data() + std::size_t(recno_ - aheadFirst_) * len, buf_.data(), len);
   for (std::size_t i = 0; i < orders_.size(); ++i) {
     Order& o = *orders_[i];
+    bool newWritten = false;
     if (o.oldLater) {
       o.oldLater = false;
       if (o.fastKey->sameFields(*dbf_, before_.data(), buf_.data())) continue;  // the key stays
-      // Straight from the record as it was where the key allows.
+      // Straight from the record as it was and as it is where the key allows: both keys in
+      // one go, what the change left alone written once.
       const int size = o.info().keySize;
-      bool straight = false;
-      if (size > 0 && before_.size() == buf_.size() && o.fastKey->writable()) {
+      if (size > 0 && before_.size() == buf_.size() && o.fastKey->writable() && compiledKeyReadsRecord(o)) {
+        o.oldKey.bytes.resize(static_cast<std::size_t>(size));
+        o.newKey.bytes.resize(static_cast<std::size_t>(size));
+        newWritten = o.fastKey->writeFieldsOfChange(*dbf_, before_.data(), buf_.data(), size, o.info().keyDecimals,
+                                                    o.oldKey.bytes.data(), o.newKey.bytes.data());
+      }
+      bool straight = newWritten;
+      if (!straight && size > 0 && before_.size() == buf_.size() && o.fastKey->writable()) {
         o.oldKey.bytes.resize(static_cast<std::size_t>(size));
         straight = writeKeyStraight(o, size, o.info().keyDecimals, o.oldKey.bytes.data(), before_.data());
       }
@@ -998,8 +1006,8 @@ void WorkArea::flushChange(bool& onFile) {
       o.oldKey.has = true;
     }
     Order::KeySlot& nk = o.newKey;
-    nk.has = evalFor(o);
-    if (nk) keyInto(o, nk.bytes);
+    nk.has = newWritten || evalFor(o);
+    if (nk && !newWritten) keyInto(o, nk.bytes);
     if (o.oldKey.has != nk.has || (nk && o.oldKey.bytes != nk.bytes)) {
       // A shared index is changed under one write hold: one lock, one check of the update
       // counter and one write-back for the removal, the unique check and the insertion.

@@ -39,9 +39,14 @@ void registerKeyFunction() {
 }
 
 // The same function read from the record bytes, as the program registers its own.
-std::string keyFnOf(const DbfFile& dbf, const char* rec, const int* fields) {
+std::string_view keyFnOf(const DbfFile& dbf, const char* rec, const int* fields) {
   const FieldInfo& f = dbf.fields()[static_cast<std::size_t>(fields[0])];
   return rec[f.offset] == '*' && f.len == 1 ? " " : "K";
+}
+
+std::string_view lenFnOf(const DbfFile& dbf, const char* rec, const int* fields) {
+  const FieldInfo& f = dbf.fields()[static_cast<std::size_t>(fields[0])];
+  return rec[f.offset] == '*' && f.len == 1 ? "" : "KKK";
 }
 
 class FastKeys : public ::testing::Test {
@@ -52,6 +57,11 @@ class FastKeys : public ::testing::Test {
       return Value(fieldGetByName("ZARVA").textOr() == "*" ? " " : "K");
     });
     registerRecordKeyFunction("RECFN", {"ZARVA"}, keyFnOf);
+    // A text whose length depends on the record: the terms after it shift.
+    registerFunction("RECLEN", 0, 0, 'C', true, [](const Args&) {
+      return Value(fieldGetByName("ZARVA").textOr() == "*" ? "" : "KKK");
+    });
+    registerRecordKeyFunction("RECLEN", {"ZARVA"}, lenFnOf);
     registerFunction("NOFLD", 0, 0, 'C', true, [](const Args&) { return Value("K"); });
     registerRecordKeyFunction("NOFLD", {"NOSUCH"}, keyFnOf);
     setPub("KEYMV", Value("m\xC5\x90"));  // "mŐ"
@@ -238,7 +248,8 @@ TEST_F(FastKeys, BuildKeysAreTheEvaluatorsOrLeftToIt) {
        {{"IG_KOD+ZARVA", true}, {"DTOS(ESZDAT)+NEV+DTOS(DATUM)", true}, {"DATUM", true}, {"AMOUNT", true},
         {"ESORSZ", true}, {"TAFASOR", true}, {"NEV", true}, {"FLAG", false}, {"UPPER(NEV)", false},
         {"STR(ESORSZ,10)+EPER", true}, {"STR(AMOUNT,8,2)+NEV", true}, {"STR(ESORSZ,12)", false}, {"KEYFN()+IG_KOD", false},
-        {"RECFN()+IG_KOD", true}, {"RECFN()+DTOC(DATUM)", true}, {"IG_KOD+DTOC(ESZDAT)+NEV", true}}},
+        {"RECFN()+IG_KOD", true}, {"RECFN()+DTOC(DATUM)", true}, {"IG_KOD+DTOC(ESZDAT)+NEV", true},
+        {"RECLEN()+IG_KOD+DTOC(DATUM)+ZARVA", true}}},
       {"wide", {{"BIG", true}, {"WHOLE", true}}}};
   // DTOC() follows the date format in force.
   for (const char* format : {"yyyy.mm.dd", "dd/mm/yyyy", "mm-dd-yy"})
@@ -256,9 +267,11 @@ TEST_F(FastKeys, BuildKeysAreTheEvaluatorsOrLeftToIt) {
       int size = 0, dec = 0;
       keyShape(evalText(text), size, dec);
       int written = 0;
+      std::vector<std::string> recs;
       for (long r = 1; r <= LASTREC(); ++r) {
         DBGOTO(r);
         dbf->readRecord(static_cast<std::uint32_t>(r), rec.data());
+        recs.push_back(rec);
         for (int want : {size, std::max(1, size - 4), size + 6}) {
           char out[kNtxMaxKeySize];
           if (!key->writeFields(*dbf, rec.data(), want, dec, out)) continue;
@@ -269,6 +282,21 @@ TEST_F(FastKeys, BuildKeysAreTheEvaluatorsOrLeftToIt) {
       }
       EXPECT_EQ(written > 0, straight);
       EXPECT_EQ(key->writable(), straight);
+      // A change from any record to any other: both keys as each record alone gives them,
+      // or refused where either is.
+      for (std::size_t i = 0; i < recs.size(); ++i)
+        for (std::size_t j = 0; j < recs.size(); ++j)
+          for (int want : {size, std::max(1, size - 4), size + 6}) {
+            char a[kNtxMaxKeySize], b[kNtxMaxKeySize], pa[kNtxMaxKeySize], pb[kNtxMaxKeySize];
+            const bool alone = key->writeFields(*dbf, recs[i].data(), want, dec, a) &&
+                               key->writeFields(*dbf, recs[j].data(), want, dec, b);
+            ASSERT_EQ(key->writeFieldsOfChange(*dbf, recs[i].data(), recs[j].data(), want, dec, pa, pb), alone)
+                << "records " << i + 1 << " -> " << j + 1 << " size " << want;
+            if (!alone) continue;
+            const auto n = static_cast<std::size_t>(want);
+            ASSERT_EQ(std::string(pa, n), std::string(a, n)) << "records " << i + 1 << " -> " << j + 1;
+            ASSERT_EQ(std::string(pb, n), std::string(b, n)) << "records " << i + 1 << " -> " << j + 1;
+          }
     }
     DBCLOSEALL();
   }
