@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <cmath>
@@ -135,12 +136,24 @@ std::unordered_map<const WorkArea*, AreaMark>& areaMarks() {
   return *marks;
 }
 
+// Counts the marks cleared or let go: while it stays, a mark this thread set last is still
+// set, and the next change of the same area (every day line of a run, say) needs no look.
+std::atomic<std::uint64_t> marksDropped{0};
+thread_local const WorkArea* lastMarked = nullptr;
+thread_local std::uint64_t lastMarkedAt = 0;
+
+void markDropped() { marksDropped.fetch_add(1, std::memory_order_release); }
+
 // Before a write of a change. A table without orders has no index to disagree with; a
 // scratch table goes after use.
 void markBusy(const WorkArea& a, bool anyOrder, bool scratch) {
   if (!anyOrder || scratch) return;
+  if (lastMarked == &a && lastMarkedAt == marksDropped.load(std::memory_order_acquire)) return;
   std::lock_guard<std::mutex> lock(marksMutex);
+  const std::uint64_t at = marksDropped.load(std::memory_order_relaxed);
   areaMarks()[&a].mark.set(a.path());
+  lastMarked = &a;
+  lastMarkedAt = at;
 }
 
 // The area took a lock: its next change looks whether the mark file still stands.
@@ -153,6 +166,7 @@ void markRecheck(const WorkArea& a) {
 // Everything the area had in flight is out.
 void markSettled(const WorkArea& a) {
   std::lock_guard<std::mutex> lock(marksMutex);
+  markDropped();
   auto& marks = areaMarks();
   if (auto m = marks.find(&a); m != marks.end() && !m->second.stuck) m->second.mark.clear();
 }
@@ -161,6 +175,7 @@ void markSettled(const WorkArea& a) {
 // mark in it and no other writer goes.
 void releaseMark(const WorkArea& a) {
   std::lock_guard<std::mutex> lock(marksMutex);
+  markDropped();
   auto& marks = areaMarks();
   if (auto m = marks.find(&a); m != marks.end()) {
     m->second.mark.release(true);
