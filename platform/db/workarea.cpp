@@ -776,13 +776,15 @@ void WorkArea::load(std::uint32_t recno) {
   } else {
     // A jump: a walk from here starts small again. (A window grown by the walk before would
     // read a whole stretch past every seek's few records: a person's lines, say.)
-    aheadSize_ = kFirstAhead;
     if (privateMode() && recno <= onDisk) {
       // Nobody else writes the table meanwhile: the record's neighbours come along in the
       // same read and stay good until the lock goes (a seek that finds the record again, or
-      // a walk over a person's lines one by one, then makes no trip to the file).
+      // a walk over a person's lines one by one, then makes no trip to the file). A walk
+      // on past them reads as many again, then twice that.
       readAhead(recno, std::min<std::uint32_t>(onDisk - recno + 1, kNeighbours), 0);
+      aheadSize_ = kNeighbours;
     } else {
+      aheadSize_ = kFirstAhead;
       dbf_->readRecord(recno, buf_.data());
     }
   }

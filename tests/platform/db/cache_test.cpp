@@ -186,8 +186,8 @@ TEST_F(Caching, AWalkAfterAJumpReadsAheadOnlyAFewRecords) {
     sum += FIELDGET(1).num();
   }
   EXPECT_EQ(sum, 1520.0 + 2920 + 1220 + 2520);
-  // Each walk: the record's neighbourhood, then 8 and 16 more.
-  EXPECT_LE(recordsRead() - before, 4u * 48);
+  // Each walk: the record's neighbourhood, then as many more.
+  EXPECT_LE(recordsRead() - before, 4u * 32);
   DBUNLOCK();
 }
 
