@@ -6,8 +6,8 @@
 // and no walk of a tree.
 //
 // Read like a std::map<std::uint32_t, std::string> of them: find/end, begin/end over entries
-// {first = record number, second = the bytes}, in the order they came unless sortByRecno()
-// put them in record number order. A view of the bytes holds until the next put or clear.
+// {first = record number, second = the bytes}, in the order they came (eachByRecno: in
+// record number order). A view of the bytes holds until the next put or clear.
 
 #include <algorithm>
 #include <cstdint>
@@ -79,23 +79,18 @@ class KeptRecords {
     else std::fill(table_.begin(), table_.end(), Cell{});
   }
 
-  // Puts the entries in record number order (records written in runs).
-  void sortByRecno() {
-    if (sorted_) return;
-    std::vector<std::uint32_t> order(recnos_.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return recnos_[a] < recnos_[b]; });
-    std::vector<std::uint32_t> recnos(recnos_.size());
-    std::string bytes(bytes_.size(), '\0');
-    for (std::size_t i = 0; i < order.size(); ++i) {
-      recnos[i] = recnos_[order[i]];
-      std::memcpy(bytes.data() + i * len_, bytes_.data() + std::size_t(order[i]) * len_, len_);
+  // Calls f(record number, bytes) for every entry in record number order (records written
+  // in runs), leaving the entries where they are: they are cleared right after, mostly.
+  template <class F>
+  void eachByRecno(F f) const {
+    if (sorted_) {
+      for (std::size_t i = 0; i < recnos_.size(); ++i) f(recnos_[i], entryAt(i).second);
+      return;
     }
-    recnos_.swap(recnos);
-    bytes_.swap(bytes);
-    std::fill(table_.begin(), table_.end(), Cell{});
-    for (std::size_t i = 0; i < recnos_.size(); ++i) place(recnos_[i], static_cast<std::uint32_t>(i));
-    sorted_ = true;
+    order_.resize(recnos_.size());
+    std::iota(order_.begin(), order_.end(), 0u);
+    std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) { return recnos_[a] < recnos_[b]; });
+    for (const std::uint32_t i : order_) f(recnos_[i], entryAt(i).second);
   }
 
  private:
@@ -133,7 +128,8 @@ class KeptRecords {
   std::string bytes_;                  // entry i's record at i * len_
   std::size_t len_ = 0;
   std::vector<Cell> table_;  // a power of two of cells, at most half used
-  bool sorted_ = true;
+  bool sorted_ = true;  // the entries came in rising record numbers
+  mutable std::vector<std::uint32_t> order_;  // eachByRecno's, kept for the next
 };
 
 }  // namespace platform::db

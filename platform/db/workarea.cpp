@@ -704,18 +704,17 @@ void WorkArea::spillKept() {
   // Runs of neighbouring records (a person's day lines, say) go out in one write each.
   std::vector<const char*> run;
   std::uint32_t runFirst = 0;
-  held_.sortByRecno();
   auto writeRun = [&] {
     if (!run.empty()) dbf_->writeRecordRun(runFirst, static_cast<std::uint32_t>(run.size()), run.data());
     run.clear();
   };
-  for (const auto& [n, rec] : held_) {
+  held_.eachByRecno([&](std::uint32_t n, std::string_view rec) {
     if (run.empty() || n != runFirst + run.size()) {
       writeRun();
       runFirst = n;
     }
     run.push_back(rec.data());
-  }
+  });
   writeRun();
   held_.clear();
   if (pendCount_ == 0) {

@@ -30,7 +30,7 @@ void expectSame(const KeptRecords& k, const std::map<std::uint32_t, std::string>
 }  // namespace
 
 // Records kept in rising, falling and scattered order, some kept again (replaced or not),
-// across growth of the table, then put in order; and again after a clear, large and small.
+// across growth of the table, then walked in order; and again after a clear, large and small.
 TEST(KeptRecords, KeepsOneRecordPerNumberInAnyOrder) {
   std::mt19937 rng(99);
   for (const std::size_t count : {5u, 3000u, 20000u}) {
@@ -50,12 +50,14 @@ TEST(KeptRecords, KeepsOneRecordPerNumberInAnyOrder) {
       }
       expectSame(k, want);
       EXPECT_EQ(k.find(5000001), k.end());
-      k.sortByRecno();
       std::uint32_t last = 0;
-      for (const auto& [n, rec] : k) {
+      std::map<std::uint32_t, std::string> walked;
+      k.eachByRecno([&](std::uint32_t n, std::string_view rec) {
         EXPECT_LT(last, n);
         last = n;
-      }
+        walked.emplace(n, std::string(rec));
+      });
+      EXPECT_EQ(walked, want);
       expectSame(k, want);
       k.clear();
       EXPECT_TRUE(k.empty());
