@@ -267,6 +267,10 @@ std::unique_ptr<FastKey> FastKey::make(std::string_view keyText, const DbfFile& 
   key->fieldsOnly_ = std::none_of(key->terms_.begin(), key->terms_.end(), [](const Term& t) { return t.kind == Kind::Eval; });
   key->identity_ = byteMap().identity;
   for (Term& term : key->terms_) {
+    for (const int f : term.fields) {
+      const FieldInfo& fi = dbf.fields()[static_cast<std::size_t>(f)];
+      term.spans.push_back({static_cast<std::uint32_t>(fi.offset), static_cast<std::uint32_t>(fi.len)});
+    }
     if (term.field < 0) continue;
     const FieldInfo& f = dbf.fields()[static_cast<std::size_t>(term.field)];
     term.offset = static_cast<int>(f.offset);
@@ -364,6 +368,20 @@ std::optional<std::string> FastKey::eval(WorkArea& area, const DbfFile& dbf, con
 }
 
 namespace {
+
+// Two records' bytes alike over a field or two: a few words compared in place, where the
+// library's compare would cost more in its call.
+inline bool sameBytes(const char* a, const char* b, std::size_t n) {
+  for (; n >= 8; n -= 8, a += 8, b += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    if (x != y) return false;
+  }
+  for (; n > 0; --n, ++a, ++b)
+    if (*a != *b) return false;
+  return true;
+}
 
 // A date field's bytes as they are the date's key: blank, or a valid date in years where
 // the key's calendar and the date's agree. False for anything else.
@@ -483,7 +501,7 @@ bool FastKey::writeFields(const DbfFile& dbf, const char* rec, int keySize, int 
     if (!writeTerm(term, dbf, rec, keySize, keyDecimals, out + at, size - at, n)) return false;
     at += n;
   }
-  std::memset(out + at, ' ', size - at);
+  if (at < size) std::memset(out + at, ' ', size - at);
   return true;
 }
 
@@ -498,12 +516,10 @@ bool FastKey::writeFieldsOfChange(const DbfFile& dbf, const char* a, const char*
     // A term reads only its fields: the same bytes there, the same text.
     bool same;
     if (term.kind == Kind::Record) {
-      same = std::all_of(term.fields.begin(), term.fields.end(), [&](int f) {
-        const FieldInfo& fi = dbf.fields()[static_cast<std::size_t>(f)];
-        return std::memcmp(a + fi.offset, b + fi.offset, static_cast<std::size_t>(fi.len)) == 0;
-      });
+      same = std::all_of(term.spans.begin(), term.spans.end(),
+                         [&](const Range& r) { return sameBytes(a + r.offset, b + r.offset, r.len); });
     } else {
-      same = std::memcmp(a + term.offset, b + term.offset, static_cast<std::size_t>(term.width)) == 0;
+      same = sameBytes(a + term.offset, b + term.offset, static_cast<std::size_t>(term.width));
     }
     // (Copied unless the record as it is has more room left for a text cut short in a.)
     std::size_t m = n;
@@ -516,15 +532,15 @@ bool FastKey::writeFieldsOfChange(const DbfFile& dbf, const char* a, const char*
     atA += n;
     atB += m;
   }
-  std::memset(outA + atA, ' ', size - atA);
-  std::memset(outB + atB, ' ', size - atB);
+  if (atA < size) std::memset(outA + atA, ' ', size - atA);
+  if (atB < size) std::memset(outB + atB, ' ', size - atB);
   return true;
 }
 
 bool FastKey::sameFields(const DbfFile&, const char* a, const char* b) const {
   if (!fieldsOnly_) return false;
   for (const Range& r : ranges_)
-    if (std::memcmp(a + r.offset, b + r.offset, r.len) != 0) return false;
+    if (!sameBytes(a + r.offset, b + r.offset, r.len)) return false;
   return true;
 }
 

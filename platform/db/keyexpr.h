@@ -78,12 +78,18 @@ class FastKey {
     Record, // a registered record key function (registerRecordKeyFunction)
     Eval,   // any other term, evaluated through its own block
   };
+  // Bytes of the record: a field, or neighbouring fields joined.
+  struct Range {
+    std::uint32_t offset;
+    std::uint32_t len;
+  };
   struct Term {
     Kind kind = Kind::Eval;
     int field = -1;
     int len = 0;
     int dec = 0;
     std::vector<int> fields;   // Record: the fields the function reads
+    std::vector<Range> spans;  // Record: their bytes
     RecordKeyFn fn = nullptr;  // Record
     platform::Value block;
     // The field's place and shape, taken once at make (writeFields runs for every key).
@@ -93,16 +99,12 @@ class FastKey {
     char type = 0;
     bool usable = false;  // supported, and for Str printed in the term's own shape
   };
-  // The record's byte ranges a key of fields only reads: neighbouring fields joined, so that
-  // comparing two records takes a compare or two.
-  struct Range {
-    std::uint32_t offset;
-    std::uint32_t len;
-  };
   bool writeTerm(const Term& term, const DbfFile& dbf, const char* rec, int keySize, int keyDecimals, char* out,
                  std::size_t room, std::size_t& n) const;
 
   std::vector<Term> terms_;
+  // The record's byte ranges a key of fields only reads: neighbouring fields joined, so that
+  // comparing two records takes a compare or two.
   std::vector<Range> ranges_;
   bool fieldsOnly_ = false;
   bool writable_ = false;
