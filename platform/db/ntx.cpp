@@ -1521,10 +1521,24 @@ class NtxImpl final : public NtxFile {
     return f.depth;
   }
   // The finger's leaf, when it still stands where the finger says and holds keys.
-  std::uint8_t* fingerLeaf(const Finger& f) {
-    if (f.shape != shapeGen_) return nullptr;
+  std::uint8_t* fingerLeaf(Finger& f) {
+    if (f.shape != shapeGen_ && !stillOnWay(f)) return nullptr;
     std::uint8_t* d = getPage(f.path[f.depth].page, true);
     return cnt(d) > 0 && isLeaf(d) ? d : nullptr;
+  }
+  // After pages joined or left the tree (elsewhere, mostly: the other finger's changes): the
+  // finger's pages still lead from the root through the same child slots to its leaf, and
+  // so are the way down to it. The finger then holds for the tree as it is.
+  bool stillOnWay(Finger& f) {
+    if (f.shape == 0 || f.path[0].page != root_) return false;
+    for (int k = 0; k < f.depth; ++k) {
+      if (f.path[k].page >= numPages_) return false;
+      const std::uint8_t* d = getPage(f.path[k].page, true);
+      if (isLeaf(d) || f.path[k].idx > cnt(d) || childPage(d, f.path[k].idx) != f.path[k + 1].page) return false;
+    }
+    if (f.path[f.depth].page >= numPages_) return false;
+    f.shape = shapeGen_;
+    return true;
   }
 
   // A fresh page (from the free list or at the end of the file), mapped and pinned.
@@ -1664,6 +1678,9 @@ class NtxImpl final : public NtxFile {
     wr32(carry_.data(), recno);
     std::memcpy(carry_.data() + 4, key, static_cast<std::size_t>(shape_.keySize));
     std::uint32_t right = 0;
+    const std::uint32_t leafPage = path[depth].page;
+    const int leafAt = path[depth].idx;
+    std::uint32_t leafRight = 0;  // the page split from the leaf, if it split
     int k = depth;
     for (; k >= 0; --k) {
       const std::uint32_t page = path[k].page;
@@ -1697,11 +1714,26 @@ class NtxImpl final : public NtxFile {
       buildPage(dq, shape_, scratchPtr_.data() + l + 1, total - l - 1, scratchKids_.data() + l + 1);
       std::memcpy(carry_.data(), scratchPtr_[l], static_cast<std::size_t>(shape_.entrySize));
       right = q;
+      if (k == depth) leafRight = q;
       markDirtyPage(page);
       markDirtyPage(q);
       countsForget(page);
       countsForget(q);
       path[k].page = 0;  // split: its count is unknown now
+    }
+    // A leaf that split under a page that took the middle key leaves the finger on the half
+    // the key went to: the next key of a run (the next appended record's, the next line's)
+    // lands beside it without a descent.
+    if (leafRight != 0 && k == depth - 1 && leafAt != shape_.maxItems / 2) {
+      std::copy(path, path + depth, inserted_.path);
+      inserted_.depth = depth;
+      inserted_.shape = shapeGen_;
+      if (leafAt < shape_.maxItems / 2) {
+        inserted_.path[depth] = {leafPage, leafAt};
+      } else {
+        ++inserted_.path[depth - 1].idx;
+        inserted_.path[depth] = {leafRight, leafAt - shape_.maxItems / 2 - 1};
+      }
     }
     if (k < 0) {
       // The root split: a new root above it.
