@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <numeric>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,10 +86,14 @@ class KeptRecords {
       for (std::size_t i = 0; i < recnos_.size(); ++i) f(recnos_[i], entryAt(i).second);
       return;
     }
+    // Record number and entry in one word: plain numbers sorted, no lookups while sorting.
     order_.resize(recnos_.size());
-    std::iota(order_.begin(), order_.end(), 0u);
-    std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) { return recnos_[a] < recnos_[b]; });
-    for (const std::uint32_t i : order_) f(recnos_[i], entryAt(i).second);
+    for (std::size_t i = 0; i < recnos_.size(); ++i) order_[i] = std::uint64_t{recnos_[i]} << 32 | i;
+    std::sort(order_.begin(), order_.end());
+    for (const std::uint64_t v : order_) {
+      const auto i = static_cast<std::size_t>(v & 0xFFFFFFFFu);
+      f(recnos_[i], entryAt(i).second);
+    }
   }
 
  private:
@@ -129,7 +132,7 @@ class KeptRecords {
   std::size_t len_ = 0;
   std::vector<Cell> table_;  // a power of two of cells, at most half used
   bool sorted_ = true;  // the entries came in rising record numbers
-  mutable std::vector<std::uint32_t> order_;  // eachByRecno's, kept for the next
+  mutable std::vector<std::uint64_t> order_;  // eachByRecno's, kept for the next
 };
 
 }  // namespace platform::db
