@@ -1308,25 +1308,66 @@ class NtxImpl final : public NtxFile {
     }
   }
 
-  // The entry next to `from` in the leaf a walk last stood on: -1 when that leaf no longer
-  // answers. A leaf's entries follow each other in the whole tree too, so where `from` lies
-  // between its first and last entry, its neighbour in the leaf is its neighbour in the tree.
-  int walkStep(const std::uint8_t* key, std::uint32_t recno, bool forward) {
-    if (walkShape_ != shapeGen_) return -1;
-    const std::uint8_t* d = getPage(walkPage_, false);
+  // The entry next to `from` from where the walk last stood, while no page joined or left
+  // the tree since: in its leaf, or across the leaf's edge through the way down to it (the
+  // separator above), or from a separator into the subtree beside it; nullptr where only a
+  // descent from the root can say. A leaf's entries follow each other in the whole tree
+  // too, so where `from` lies between its first and last entry, its neighbour in the leaf
+  // is its neighbour in the tree.
+  const std::uint8_t* walkOn(const std::uint8_t* key, std::uint32_t recno, bool forward) {
+    if (walkShape_ != shapeGen_) return nullptr;
+    PathStep& here = walkPath_[walkLevel_];
+    const std::uint8_t* d = getPage(here.page, false);
     const int n = cnt(d);
-    if (n == 0 || !isLeaf(d)) return -1;
-    // Mostly the walk goes on from the entry it stood on, where it stood, or from where that
-    // entry stood before it left (its record took another key).
-    int j = -1;
-    if (walkAt_ < n) {
-      const int c = cmpKey(item(d, walkAt_), key, recno);
-      if (c == 0) j = forward ? walkAt_ + 1 : walkAt_;
-      else if (c > 0 && walkAt_ > 0 && cmpKey(item(d, walkAt_ - 1), key, recno) < 0) j = walkAt_;
+    if (n == 0) return nullptr;
+    const int s = here.idx;
+    if (isLeaf(d)) {
+      // Mostly the walk goes on from the entry it stood on, where it stood, or from where
+      // that entry stood before it left (its record took another key).
+      int j = -1;
+      if (s < n) {
+        const int c = cmpKey(item(d, s), key, recno);
+        if (c == 0) j = forward ? s + 1 : s;
+        else if (c > 0 && s > 0 && cmpKey(item(d, s - 1), key, recno) < 0) j = s;
+      }
+      if (j < 0) j = bound(d, key, recno, forward);
+      if (j >= 1 && j < n) {
+        here.idx = forward ? j : j - 1;
+        return item(d, here.idx);
+      }
+      if (forward ? j != n : j != 0) return nullptr;
+      // Past the leaf's last entry (before its first): the separator of the nearest page
+      // above with one on that side of the way down, when it lies beyond `from`.
+      for (int k = walkLevel_ - 1; k >= 0; --k) {
+        const std::uint8_t* pd = getPage(walkPath_[k].page, false);
+        const int ci = walkPath_[k].idx;
+        if (forward ? ci >= cnt(pd) : ci <= 0) continue;
+        const int slot = forward ? ci : ci - 1;
+        const std::uint8_t* it = item(pd, slot);
+        const int c = cmpKey(it, key, recno);
+        if (forward ? c <= 0 : c >= 0) return nullptr;
+        walkLevel_ = k;
+        walkPath_[k].idx = slot;
+        return it;
+      }
+      return nullptr;  // the tree's end
     }
-    if (j < 0) j = bound(d, key, recno, forward);
-    if (j < 1 || j >= n) return -1;
-    return forward ? j : j - 1;
+    // On a separator: the first (last) entry of the subtree right (left) of it.
+    if (s >= n || cmpKey(item(d, s), key, recno) != 0) return nullptr;
+    int level = walkLevel_;
+    here.idx = forward ? s + 1 : s;
+    std::uint32_t p = childPage(d, here.idx);
+    for (++level;; ++level) {
+      const std::uint8_t* cd = enter(p, level, false);
+      const int cn = cnt(cd);
+      if (isLeaf(cd)) {
+        walkPath_[level] = {p, forward ? 0 : cn - 1};
+        walkLevel_ = level;
+        return item(cd, walkPath_[level].idx);
+      }
+      walkPath_[level] = {p, forward ? 0 : cn};
+      p = childPage(cd, walkPath_[level].idx);
+    }
   }
 
   // The first entry above (forward) or the last below (backward) (key, recno).
@@ -1339,15 +1380,14 @@ class NtxImpl final : public NtxFile {
   // neighbour's answer left in bestKey_ and bestRec; false past the end.
   bool neighbourAt(const std::uint8_t* key, std::uint32_t recno, bool forward, std::uint32_t& bestRec) {
     bool have = false;
-    if (const int at = walkStep(key, recno, forward); at >= 0) {
-      const std::uint8_t* it = item(getPage(walkPage_, false), at);
+    if (const std::uint8_t* it = walkOn(key, recno, forward)) {
       std::memcpy(bestKey_.data(), it + 8, bestKey_.size());
       bestRec = rd32(it + 4);
       have = true;
-      walkAt_ = at;
     } else {
       walkShape_ = 0;
       std::uint32_t p = root_;
+      int at = 0, atLevel = -1;
       for (int depth = 0;; ++depth) {
         std::uint8_t* d = enter(p, depth, false);
         int n = cnt(d);
@@ -1355,19 +1395,23 @@ class NtxImpl final : public NtxFile {
         int j = bound(d, key, recno, forward);
         int cand = forward ? j : j - 1;
         const bool leaf = isLeaf(d);
+        walkPath_[depth] = {p, j};
         if (cand >= 0 && cand < n) {
           const std::uint8_t* it = item(d, cand);
           std::memcpy(bestKey_.data(), it + 8, bestKey_.size());
           bestRec = rd32(it + 4);
           have = true;
-          if (leaf) {
-            walkShape_ = shapeGen_;
-            walkPage_ = p;
-            walkAt_ = cand;
-          }
+          at = cand;
+          atLevel = depth;
         }
         if (leaf) break;
         p = childPage(d, j);
+      }
+      // The walk stands on the entry found, the way down to it kept.
+      if (have) {
+        walkShape_ = shapeGen_;
+        walkLevel_ = atLevel;
+        walkPath_[atLevel].idx = at;
       }
     }
     if (!have) return false;
@@ -1922,11 +1966,12 @@ class NtxImpl final : public NtxFile {
   std::uint64_t shapeGen_ = 1;
   Finger inserted_, removed_;
 
-  // The leaf page and slot of the entry the last next/prev answered from a leaf, good while
-  // shapeGen_ stays walkShape_ (0: none): see walkStep.
+  // Where the entry the last next/prev answered stands, good while shapeGen_ stays
+  // walkShape_ (0: none): see walkOn. The way down to it, a page and the child taken at
+  // each level above walkLevel_, the page and slot of the entry at walkLevel_.
   std::uint64_t walkShape_ = 0;
-  std::uint32_t walkPage_ = 0;
-  int walkAt_ = 0;
+  PathStep walkPath_[kMaxDepth + 2];
+  int walkLevel_ = 0;
 
   std::string keyBuf_;
   std::string bestKey_;

@@ -291,6 +291,34 @@ TEST(NtxTree, AnEntryRemovedAndInsertedAgainAtALeafsEndIsBack) {
   expectSame(*f, model);
 }
 
+// Runs of keys that each land just before the one before them, run after run upwards (or
+// downwards): a leaf splits under a run, and the run's next keys go on into the half it
+// continues in, which splits in turn. Tree, file and walks both ways stay in step.
+TEST(NtxTree, RunsGoingOnIntoTheHalfOfALeafThatSplitKeepTheTree) {
+  for (int keySize : {10, 120}) {
+    for (bool upwards : {true, false}) {
+      SCOPED_TRACE("key size " + std::to_string(keySize) + (upwards ? " upwards" : " downwards"));
+      TempDir dir;
+      const std::string path = dir.file("halves.ntx");
+      auto f = NtxFile::create(path, infoOf(keySize), {}, true);
+      Model model;
+      std::uint32_t rec = 0;
+      for (std::uint32_t run = 0; run < 60; ++run)
+        for (std::uint32_t i = 0; i < 97; ++i) {
+          const std::uint32_t block = upwards ? run : 60 - run;
+          const std::string k = keyOf(block * 1000 + 500 - i, keySize);
+          f->insert({k, ++rec});
+          model.emplace(k, rec);
+        }
+      f->flush(false);
+      EXPECT_EQ(NtxFile::verify(path, rec), model.size());
+      const std::vector<std::pair<std::string, std::uint32_t>> want(model.begin(), model.end());
+      EXPECT_EQ(rawWalk(path).entries, want);
+      expectSame(*f, model);
+    }
+  }
+}
+
 // A walk whose steps come between changes that another opener of the file makes (as
 // another workstation does): each step gives the neighbour the file holds now, not the one
 // of the leaf it stood on before, also when its own entry went.
