@@ -391,9 +391,13 @@ Value WorkArea::fieldGet(int pos) const {
 Value WorkArea::fieldGet(std::string_view name) const { return fieldGet(fieldPos(name)); }
 
 std::string_view WorkArea::fieldBytes(int pos) const {
-  if (pos < 1 || pos > fieldCount() || buf_.size() != static_cast<std::size_t>(dbf_->recordLen())) return {};
-  const FieldInfo& f = dbf_->fields()[static_cast<std::size_t>(pos - 1)];
-  return std::string_view(buf_).substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.len));
+  if (pos < 1 || !dbf_) return {};
+  const std::vector<FieldInfo>& fields = dbf_->fields();
+  if (static_cast<std::size_t>(pos) > fields.size() || buf_.size() != static_cast<std::size_t>(dbf_->recordLen()))
+    return {};
+  // Every field lies within the record's length.
+  const FieldInfo& f = fields[static_cast<std::size_t>(pos - 1)];
+  return std::string_view(buf_.data() + f.offset, static_cast<std::size_t>(f.len));
 }
 
 std::string_view WorkArea::fieldsBytes() const {
