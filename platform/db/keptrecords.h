@@ -86,6 +86,23 @@ class KeptRecords {
       for (std::size_t i = 0; i < recnos_.size(); ++i) f(recnos_[i], entryAt(i).second);
       return;
     }
+    // Mostly the entries came in rising runs (a person's day lines, one person after the
+    // other): those runs put in order, where none overlaps the next, are the whole order.
+    runs_.clear();
+    for (std::size_t i = 0; i < recnos_.size();) {
+      const std::size_t start = i;
+      while (++i < recnos_.size() && recnos_[i] > recnos_[i - 1]) {
+      }
+      runs_.push_back({recnos_[start], static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(i)});
+    }
+    std::sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) { return a.first < b.first; });
+    bool apart = true;
+    for (std::size_t r = 1; r < runs_.size() && apart; ++r) apart = recnos_[runs_[r - 1].end - 1] < runs_[r].first;
+    if (apart) {
+      for (const Run& r : runs_)
+        for (std::uint32_t i = r.start; i < r.end; ++i) f(recnos_[i], entryAt(i).second);
+      return;
+    }
     // Record number and entry in one word: plain numbers sorted, no lookups while sorting.
     order_.resize(recnos_.size());
     for (std::size_t i = 0; i < recnos_.size(); ++i) order_[i] = std::uint64_t{recnos_[i]} << 32 | i;
@@ -132,7 +149,13 @@ class KeptRecords {
   std::size_t len_ = 0;
   std::vector<Cell> table_;  // a power of two of cells, at most half used
   bool sorted_ = true;  // the entries came in rising record numbers
-  mutable std::vector<std::uint64_t> order_;  // eachByRecno's, kept for the next
+  // eachByRecno's, kept for the next: the rising runs of entries (first record number,
+  // entries [start, end)), or every entry's record number and place.
+  struct Run {
+    std::uint32_t first, start, end;
+  };
+  mutable std::vector<Run> runs_;
+  mutable std::vector<std::uint64_t> order_;
 };
 
 }  // namespace platform::db

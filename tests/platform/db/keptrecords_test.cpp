@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/db/keptrecords.h"
 
@@ -63,5 +65,34 @@ TEST(KeptRecords, KeepsOneRecordPerNumberInAnyOrder) {
       EXPECT_TRUE(k.empty());
       EXPECT_EQ(k.find(1), k.end());
     }
+  }
+}
+
+// Records kept in rising runs (a person's day lines, person after person, in any order of
+// the persons) are walked in record number order, runs apart or overlapping.
+TEST(KeptRecords, RisingRunsInAnyOrderAreWalkedInRecordNumberOrder) {
+  std::mt19937 rng(7);
+  struct Case {
+    const char* name;
+    std::uint32_t runLength, gap;  // a run starts gap numbers after the one before it
+  };
+  for (const Case& c : {Case{"apart", 31, 40}, Case{"touching", 31, 31}, Case{"overlapping", 31, 30},
+                        Case{"single records", 1, 3}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint32_t> starts;
+    for (std::uint32_t r = 0; r < 200; ++r) starts.push_back(1 + r * c.gap);
+    std::shuffle(starts.begin(), starts.end(), rng);
+    KeptRecords k;
+    std::map<std::uint32_t, std::string> want;
+    for (const std::uint32_t s : starts)
+      for (std::uint32_t i = 0; i < c.runLength; ++i) {
+        const std::string rec = recordOf(s + i, static_cast<int>(i));
+        k.put(s + i, rec, false);
+        want.emplace(s + i, rec);
+      }
+    using Walk = std::vector<std::pair<std::uint32_t, std::string>>;
+    Walk walked;
+    k.eachByRecno([&](std::uint32_t n, std::string_view rec) { walked.emplace_back(n, std::string(rec)); });
+    EXPECT_EQ(walked, Walk(want.begin(), want.end()));
   }
 }
