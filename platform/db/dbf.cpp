@@ -12,7 +12,9 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <set>
+#include <utility>
 
 #include "platform/core/settings.h"
 #include "platform/db/dberror.h"
@@ -84,6 +86,38 @@ void cutFile(int fd, off_t size, const std::string& path) {
 // the disk (an I/O error, a network share that refused it late).
 void syncFile(int fd, const std::string& path) {
   if (int err = sys::io::syncData(fd, path)) writeFailed(err, path, "sync failed: ");
+}
+
+// The files create() wrote and no sync has covered yet: the first open of one starts with
+// its header to sync, so that a commit of a table made and never written still puts it on
+// the disk. Known by the file itself (device and inode), as every name of it opens it.
+struct MadeFiles {
+  std::mutex mutex;
+  std::set<std::pair<dev_t, ino_t>> files;
+};
+MadeFiles& madeFiles() {
+  static MadeFiles m;
+  return m;
+}
+
+void madeUnsynced(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return;
+  MadeFiles& m = madeFiles();
+  std::lock_guard<std::mutex> lock(m.mutex);
+  // A long session making scratch tables it never opens: the list never grows large (one
+  // forgotten is a header the next commit of it does not wait for, as before any commit).
+  if (m.files.size() >= 4096) m.files.clear();
+  m.files.insert({st.st_dev, st.st_ino});
+}
+
+// Whether the file just opened is one create() left unsynced (the opener takes it over).
+bool takeMadeUnsynced(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return true;
+  MadeFiles& m = madeFiles();
+  std::lock_guard<std::mutex> lock(m.mutex);
+  return m.files.erase({st.st_dev, st.st_ino}) > 0;
 }
 
 // Creates (or empties) a table or memo file.
@@ -188,6 +222,7 @@ std::unique_ptr<DbtFile> DbtFile::open(const std::string& path) {
   f->fd_ = fd;
   f->path_ = path;
   if (sizeOf(fd) < 4) fail(dbgen::Corruption, "memo file shorter than its header block", path);
+  if (!ro && takeMadeUnsynced(fd)) f->syncDue_.written();
   return f;
 }
 
@@ -197,6 +232,7 @@ void DbtFile::create(const std::string& path) {
   unsigned char block[kDbtBlock] = {};
   put32(block, 1);
   block[16] = 0x03;
+  madeUnsynced(fd);
   pwriteAll(fd, block, sizeof block, 0, path);
 }
 
@@ -275,6 +311,7 @@ std::uint32_t DbtFile::write(std::string_view bytes, std::uint32_t oldBlock) {
   data += "\x1A\x1A";
   data.resize(std::size_t(need) * kDbtBlock, '\0');
   MemoLock lock(fd_, true);
+  syncDue_.written();
   std::uint64_t size = sizeOf(fd_);
   if (oldBlock > 0 && std::uint64_t(oldBlock) * kDbtBlock < size) {
     // Length of the old memo: up to its end mark. A damaged one (no end mark) is left
@@ -304,6 +341,7 @@ std::uint32_t DbtFile::write(std::string_view bytes, std::uint32_t oldBlock) {
 
 void DbtFile::reset() {
   MemoLock lock(fd_, true);
+  syncDue_.written();
   cutFile(fd_, 0, path_);
   unsigned char block[kDbtBlock] = {};
   put32(block, 1);
@@ -311,7 +349,11 @@ void DbtFile::reset() {
   pwriteAll(fd_, block, sizeof block, 0, path_);
 }
 
-void DbtFile::sync() { syncFile(fd_, path_); }
+void DbtFile::sync() {
+  if (int err = syncDue_.sync(fd_, path_)) writeFailed(err, path_, "sync failed: ");
+}
+
+void DbtFile::startWriteBack() { syncDue_.startWriteBack(fd_); }
 
 // ---------------------------------------------------------------------------- PACK
 //
@@ -697,6 +739,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
       fail(platform::gen::OpenError, "memo file " + mp + " not found", path, os::FileNotFound);
     f->memo_ = DbtFile::open(mp);
   }
+  if (!ro && takeMadeUnsynced(fd)) f->syncDue_.written();
   f->fd_ = guard.release();
   return f;
 }
@@ -768,6 +811,7 @@ void DbfFile::create(const std::string& path, const std::vector<FieldSpec>& spec
   h[headerLen] = 0x1A;
   int fd = createOrEmpty(path, "cannot create table: ");
   FdGuard g(fd);
+  madeUnsynced(fd);
   pwriteAll(fd, h.data(), h.size(), 0, path);
   if (memo) {
     DbtFile::create(memoPathFor(path, true));
@@ -782,6 +826,7 @@ std::uint32_t DbfFile::readCount() const {
 
 void DbfFile::writeCount(std::uint32_t count) {
   beforeWrite();
+  syncDue_.written();
   unsigned char b[7];
   todayBytes(b);
   put32(b + 3, count);
@@ -826,12 +871,14 @@ std::uint32_t DbfFile::readRecords(std::uint32_t first, std::uint32_t n, char* b
 
 void DbfFile::writeRecord(std::uint32_t n, const char* buf) {
   beforeWrite();
+  syncDue_.written();
   off_t off = static_cast<off_t>(headerLen_) + static_cast<off_t>(n - 1) * recordLen_;
   pwriteAll(fd_, buf, static_cast<std::size_t>(recordLen_), off, path_);
 }
 
 void DbfFile::writeRecordRun(std::uint32_t n, std::uint32_t count, const char* const* bufs) {
   beforeWrite();
+  syncDue_.written();
   const std::size_t len = static_cast<std::size_t>(recordLen_);
   off_t off = static_cast<off_t>(headerLen_) + static_cast<off_t>(n - 1) * recordLen_;
   // Bounded by the system's limit of pieces per write.
@@ -850,6 +897,7 @@ void DbfFile::writeRecordAndEnd(std::uint32_t n, const char* buf) { writeRecords
 
 void DbfFile::writeRecordsAndEnd(std::uint32_t n, std::uint32_t count, const char* buf) {
   beforeWrite();
+  syncDue_.written();
   std::size_t len = static_cast<std::size_t>(count) * static_cast<std::size_t>(recordLen_);
   off_t off = static_cast<off_t>(headerLen_) + static_cast<off_t>(n - 1) * recordLen_;
   char end = 0x1A;
@@ -860,6 +908,7 @@ void DbfFile::writeRecordsAndEnd(std::uint32_t n, std::uint32_t count, const cha
 void DbfFile::writeEnd(std::uint32_t count) {
   const char eof = 0x1A;
   beforeWrite();
+  syncDue_.written();
   pwriteAll(fd_, &eof, 1, static_cast<off_t>(headerLen_) + static_cast<off_t>(count) * recordLen_, path_);
 }
 
@@ -867,15 +916,23 @@ void DbfFile::truncateTo(std::uint32_t count) {
   off_t end = static_cast<off_t>(headerLen_) + static_cast<off_t>(count) * recordLen_;
   char eof = 0x1A;
   beforeWrite();
+  syncDue_.written();
   pwriteAll(fd_, &eof, 1, end, path_);
   beforeWrite();
   cutFile(fd_, end + 1, path_);
 }
 
 void DbfFile::sync() {
-  g_tableSyncs.fetch_add(1, std::memory_order_relaxed);
-  syncFile(fd_, path_);
+  if (syncDue_.due()) {
+    g_tableSyncs.fetch_add(1, std::memory_order_relaxed);
+    if (int err = syncDue_.sync(fd_, path_)) writeFailed(err, path_, "sync failed: ");
+  }
   if (memo_) memo_->sync();
+}
+
+void DbfFile::startWriteBack() {
+  syncDue_.startWriteBack(fd_);
+  if (memo_) memo_->startWriteBack();
 }
 
 Value DbfFile::blankValue(int index) const {

@@ -319,8 +319,9 @@ void lockOrFail(const std::string& path, int fd, const HoldRegistry::Id& id, boo
 
 class NtxImpl final : public NtxFile {
  public:
-  NtxImpl(std::string path, int fd, bool writable, bool shared)
-      : path_(std::move(path)), fd_(fd), writable_(writable), shared_(shared), id_(fileId(fd)) {}
+  // written: the file holds writes of this process that no sync has covered yet.
+  NtxImpl(std::string path, int fd, bool writable, bool shared, bool written = false)
+      : path_(std::move(path)), fd_(fd), writable_(writable), shared_(shared), syncDue_(written), id_(fileId(fd)) {}
 
   ~NtxImpl() override {
     try {
@@ -386,6 +387,7 @@ class NtxImpl final : public NtxFile {
     free_ = 0;
     ++countGen_;
     writeBack();  // now, so that the truncation below never cuts pages still wanted
+    syncDue_.written();
     if (sys::io::truncateTo(fd_, 2 * kPage, path_) != 0)
       fail(path_, kGenWrite, osCodeOf(errno), "cannot truncate the file", "clear");
     op.done();
@@ -530,8 +532,13 @@ class NtxImpl final : public NtxFile {
         writeBack();
       }
     }
-    if (sync && writable_ && sys::io::syncData(fd_, path_) != 0)
+    // Nothing written here since the last sync that got through: nothing of ours to wait for.
+    if (sync && writable_ && syncDue_.sync(fd_, path_) != 0)
       fail(path_, kGenWrite, osCodeOf(errno), std::string("cannot sync the file: ") + std::strerror(errno), "flush");
+  }
+
+  void startWriteBack() override {
+    if (writable_) syncDue_.startWriteBack(fd_);
   }
 
   bool privateFull() const override {
@@ -824,6 +831,7 @@ class NtxImpl final : public NtxFile {
     wr16(header_ + hCounterHi, counter_ >> 16);
     wr32(header_ + hRoot, root_ * kPage);
     wr32(header_ + hFree, free_ * kPage);
+    syncDue_.written();
     if (!writeFull(fd_, header_, kPage, 0, path_))
       fail(path_, kGenWrite, osCodeOf(errno), "cannot write the header", "write");
   }
@@ -873,6 +881,7 @@ class NtxImpl final : public NtxFile {
   }
 
   void writeSlot(Slot& s) {
+    syncDue_.written();
     if (!writeFull(fd_, s.data, kPage, static_cast<std::uint64_t>(s.page) * kPage, path_))
       fail(path_, kGenWrite, osCodeOf(errno), "cannot write page " + hexOffset(static_cast<std::uint64_t>(s.page) * kPage), "write");
     s.dirty = false;
@@ -939,6 +948,7 @@ class NtxImpl final : public NtxFile {
     iovec iov[kWriteRun];
     for (std::size_t k = 0; k < n; ++k) iov[k] = {slots_[run[k]].data, kPage};
     const off_t at = static_cast<off_t>(slots_[run[0]].page) * kPage;
+    syncDue_.written();
     if (sys::io::pwritevAll(fd_, iov, static_cast<int>(n), at, path_) != 0)
       fail(path_, kGenWrite, osCodeOf(errno), "cannot write page " + hexOffset(static_cast<std::uint64_t>(at)), "write");
     for (std::size_t k = 0; k < n; ++k) slots_[run[k]].dirty = false;
@@ -1848,6 +1858,7 @@ class NtxImpl final : public NtxFile {
   int fd_ = -1;
   bool writable_ = true;
   bool shared_ = true;
+  sys::io::SyncDue syncDue_;  // written since the open or the last sync that got through
   HoldRegistry::Id id_;
   NtxHeaderInfo info_;
   Shape shape_;
@@ -2029,7 +2040,7 @@ std::unique_ptr<NtxFile> writeIndexFile(const std::string& path, const NtxHeader
     closeAndFail(kGenWrite, "cannot write the index file");
   if (sys::io::truncateTo(fd, static_cast<off_t>(pages) * kPage, path) != 0)
     closeAndFail(kGenWrite, "cannot truncate the index file");
-  auto f = std::make_unique<NtxImpl>(path, fd, true, shared);
+  auto f = std::make_unique<NtxImpl>(path, fd, true, shared, true);
   try {
     f->load(op, false);
   } catch (...) {

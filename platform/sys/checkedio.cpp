@@ -200,6 +200,12 @@ int syncFile(int fd, const std::string& path) {
   return syncLoop(path, [fd] { return ::fsync(fd); });
 }
 
+void startWriteBack(int fd) {
+  const int was = errno;  // nothing to tell: the caller's errno stays
+  (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  errno = was;
+}
+
 int syncFolder(const std::string& folder) {
   int fd;
   do fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

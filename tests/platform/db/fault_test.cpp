@@ -9,7 +9,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
+#include <utility>
 
 #include "../../writefault.h"
 #include "dbtest.h"
@@ -19,6 +21,7 @@
 #include "platform/db/ntx.h"
 #include "platform/db/readcount.h"
 #include "platform/db/writehook.h"
+#include "platform/sys/writefault.h"
 #include "platform/text/strings.h"
 
 using namespace platform;
@@ -573,5 +576,144 @@ TEST_F(Faults, EveryFailedWriteOfAPackOrACommitIsTold) {
         EXPECT_TRUE(now == before || now == t.after) << "records: " << now.size();
       }
     }
+  }
+}
+
+namespace {
+
+// The program's writes ('W') and syncs ('S') of files, by file name, in their order; the
+// in-flight marks, which are never synced, left out.
+class Recorded {
+ public:
+  Recorded() {
+    calls().clear();
+    platform::sys::writeFaultHook = &hook;
+  }
+  ~Recorded() { platform::sys::writeFaultHook = nullptr; }
+  Recorded(const Recorded&) = delete;
+  Recorded& operator=(const Recorded&) = delete;
+
+  static std::vector<std::pair<char, std::string>>& calls() {
+    static std::vector<std::pair<char, std::string>> c;
+    return c;
+  }
+  static std::multiset<std::string> synced() {
+    std::multiset<std::string> out;
+    for (const auto& [kind, file] : calls())
+      if (kind == 'S') out.insert(file);
+    return out;
+  }
+  // A sync of a file nothing was written to since its previous sync, or a file written and
+  // left without a sync after: the first such file ("" when none).
+  static std::string wrongSync() {
+    std::map<std::string, bool> due;
+    for (const auto& [kind, file] : calls()) {
+      if (kind == 'W') due[file] = true;
+      else if (!std::exchange(due[file], false)) return file + " synced with nothing written";
+    }
+    for (const auto& [file, left] : due)
+      if (left) return file + " written and not synced";
+    return "";
+  }
+
+ private:
+  static platform::sys::InjectedFault hook(WriteOp op, const std::string& path) {
+    const std::filesystem::path file(path);
+    if ((op == WriteOp::Write || op == WriteOp::Sync) && file.extension() != ".ntm")
+      calls().emplace_back(op == WriteOp::Sync ? 'S' : 'W', file.filename().string());
+    return {};
+  }
+};
+
+}  // namespace
+
+// A commit waits for the files written since their last sync and for no other: a table or
+// index nothing was written to is not synced again, and a commit of every area makes all
+// its writes before its first wait, so that the disk takes the files together.
+TEST_F(Faults, CommitSyncsOnlyWhatWasWrittenSinceTheLastSync) {
+  makeTable(dir);
+  ASSERT_TRUE(DBCREATE(dir / "memo", std::vector<FieldSpec>{{"ID", 'N', 5, 0}, {"TEXT", 'M', 10, 0}}));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "memo", "memo", false));
+  ASSERT_TRUE(DBAPPEND());
+  FIELDPUT(2, Value("first"));
+  DBCLOSEALL();
+  ASSERT_TRUE(openTable(dir, false));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "memo", "memo", false));
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    std::multiset<std::string> synced;
+  };
+  const Step steps[] = {
+      {"nothing written since the open", [] {}, {}},
+      {"a code changed",
+       [] {
+         DBSELECTAREA("pay");
+         DBGOTO(9);
+         FIELDPUT(2, Value("X9"));
+       },
+       {"pay.dbf", "paycode.ntx"}},
+      {"nothing written since that commit", [] {}, {}},
+      {"a memo and a new record",
+       [] {
+         DBSELECTAREA("memo");
+         FIELDPUT(2, Value("second, longer than the first one was: it moves to the end"));
+         DBSELECTAREA("pay");
+         ASSERT_TRUE(DBAPPEND());
+         FIELDPUT(1, Value(61));
+         FIELDPUT(2, Value("C161"));
+       },
+       {"memo.dbf", "memo.dbt", "pay.dbf", "paycode.ntx", "payid.ntx"}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    Recorded rec;
+    s.change();
+    DBCOMMITALL();
+    EXPECT_EQ(Recorded::synced(), s.synced);
+    EXPECT_EQ(Recorded::wrongSync(), "");
+    const auto& calls = Recorded::calls();
+    const auto firstSync = std::find_if(calls.begin(), calls.end(), [](const auto& c) { return c.first == 'S'; });
+    EXPECT_TRUE(std::none_of(firstSync, calls.end(), [](const auto& c) { return c.first == 'W'; }))
+        << "a write after the first sync";
+  }
+}
+
+// A sync that failed, and a file made and not yet synced, stay due: the next commit syncs
+// them though nothing was written meanwhile.
+TEST_F(Faults, SyncStaysDueAfterItsFailureAndAfterTheFilesMaking) {
+  struct Case {
+    const char* failing;
+    std::multiset<std::string> again;  // the failed sync and those a commit makes after it
+  };
+  const Case cases[] = {{"made.dbf", {"made.dbf", "made.dbt", "madeid.ntx"}},
+                        {"made.dbt", {"made.dbt", "madeid.ntx"}},
+                        {"madeid.ntx", {"madeid.ntx"}}};
+  for (const Case& c : cases) {
+    const char* file = c.failing;
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(DBCREATE(dir / "made", std::vector<FieldSpec>{{"ID", 'N', 5, 0}, {"TEXT", 'M', 10, 0}}));
+    ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "made", "made", false));
+    ASSERT_TRUE(DBCREATEINDEX(dir / "madeid", "ID", fieldBlock("ID")));
+    {
+      Recorded rec;
+      DBCOMMIT();
+      EXPECT_EQ(Recorded::synced(), (std::multiset<std::string>{"made.dbf", "made.dbt", "madeid.ntx"}))
+          << "the made files' first commit";
+    }
+    ASSERT_TRUE(DBAPPEND());
+    FIELDPUT(1, Value(1));
+    FIELDPUT(2, Value("text"));
+    {
+      WriteFault fault({1, EIO, false, WriteOp::Sync, file});
+      EXPECT_THROW(DBCOMMIT(), RuntimeError);
+      EXPECT_EQ(WriteFault::failed(), 1);
+    }
+    {
+      Recorded rec;
+      EXPECT_NO_THROW(DBCOMMIT());
+      EXPECT_EQ(Recorded::synced(), c.again);
+    }
+    DBCLOSEALL();
   }
 }
