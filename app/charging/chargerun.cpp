@@ -464,7 +464,10 @@ void ChargeRun::closing() {
   db::fieldPutByName("TVZAR", Value(wtvzar));
   jAfter();
   jFlush();
-  db::DBCOMMIT();
+  // With the journal, the closing unit's commit of every table follows and syncs this one
+  // together with the others; without it this is the change's own sync.
+  if (!journal_) db::DBCOMMIT();
+  else if (db::WorkArea* a = areaOf("PARAMET")) a->commit(false);
   if (volt) {
     const std::string text = "Terhelés véglegesités " + platform::DTOC(kezd) + "-" + platform::DTOC(veg);
     if (journal_) journal_->event("A", text);

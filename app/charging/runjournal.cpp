@@ -197,6 +197,9 @@ std::map<off_t, std::string>& cutLines() {
   db::fail(db::dbgen::Write, std::string(what) + " failed: " + std::strerror(err), journalPath(), db::osCodeOf(err));
 }
 
+// Lines written after which their write-back starts without waiting.
+constexpr std::size_t kWriteBackStep = 256 * 1024;
+
 // Writes text at the journal's end. The file is opened for appending, so one write lands
 // whole at the end whatever other processes append meanwhile. A write that fails (a full
 // disk, an I/O error) stops the caller before the change the text covers.
@@ -205,7 +208,16 @@ void writeText(int fd, const std::string& text, const std::string& path) {
   std::size_t done = 0;
   const int err = platform::sys::io::writeAll(fd, text.data(), text.size(), path, &done);
   ownBytes() += done;
-  if (err == 0) return;
+  if (err == 0) {
+    // A long unit's lines start on their way to the disk as they come, so that the sync
+    // before its tables' writes waits only for the last of them.
+    static std::size_t unstarted = 0;
+    if ((unstarted += done) >= kWriteBackStep) {
+      platform::sys::io::startWriteBack(fd);
+      unstarted = 0;
+    }
+    return;
+  }
   // Part of a line reached the file (the disk filled in the middle of it): its beginning is
   // known to be no line of this process's units. Of several lines written at once those
   // before it are whole, and a leading line end only ends a cut line before them.

@@ -1300,6 +1300,29 @@ TEST(ChargingJournal, ARunWhoseClosingSyncFailsIsOverAndToldWhenItsEndCannotBeSy
   }
 }
 
+// The run waits for the disk for every file it wrote, after the last write, and for no file
+// it only read or has synced already since: its end commits every table at once, the
+// persons' counter with the rest.
+TEST(ChargingJournal, TheRunSyncsWhatItWroteOnceAfterItsLastWriteAndNothingElse) {
+  apptest::Boxes boxes;
+  apptest::CapturedLists unread;
+  apptest::DataDir d;
+  fixture(d);
+  mainRoad(d);
+  const std::size_t invoices = d.rows("szlafej").size();
+  {
+    testfault::WriteLog log(d.data());
+    chargeWithJournal();
+    // The journal's end line is no promise: a run whose end line is lost is over all the same.
+    EXPECT_EQ(testfault::WriteLog::wrongSync({"terheles.jnl"}), "");
+    const auto synced = testfault::WriteLog::synced();
+    for (const char* file : {"szlafej.dbf", "inka.dbf", "atorzs.dbf", "paramet.dbf"})
+      EXPECT_EQ(synced.count(file), 1u) << file;
+  }
+  EXPECT_GT(d.rows("szlafej").size(), invoices);
+  EXPECT_FALSE(RunJournal().unfinished());
+}
+
 // A run killed in its second unit: the other workstation's billing task (here the start's
 // recovery, as "Befizetések karbantartása" does it) undoes the open unit and says whose
 // task it was, when it was started and where to finish it; the killed workstation's next

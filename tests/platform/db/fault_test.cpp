@@ -9,9 +9,7 @@
 
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <set>
-#include <utility>
 
 #include "../../writefault.h"
 #include "dbtest.h"
@@ -21,13 +19,13 @@
 #include "platform/db/ntx.h"
 #include "platform/db/readcount.h"
 #include "platform/db/writehook.h"
-#include "platform/sys/writefault.h"
 #include "platform/text/strings.h"
 
 using namespace platform;
 using namespace platform::db;
 using testfault::FaultAnswer;
 using testfault::WriteFault;
+using testfault::WriteLog;
 using testfault::WriteOp;
 
 namespace {
@@ -579,54 +577,6 @@ TEST_F(Faults, EveryFailedWriteOfAPackOrACommitIsTold) {
   }
 }
 
-namespace {
-
-// The program's writes ('W') and syncs ('S') of files, by file name, in their order; the
-// in-flight marks, which are never synced, left out.
-class Recorded {
- public:
-  Recorded() {
-    calls().clear();
-    platform::sys::writeFaultHook = &hook;
-  }
-  ~Recorded() { platform::sys::writeFaultHook = nullptr; }
-  Recorded(const Recorded&) = delete;
-  Recorded& operator=(const Recorded&) = delete;
-
-  static std::vector<std::pair<char, std::string>>& calls() {
-    static std::vector<std::pair<char, std::string>> c;
-    return c;
-  }
-  static std::multiset<std::string> synced() {
-    std::multiset<std::string> out;
-    for (const auto& [kind, file] : calls())
-      if (kind == 'S') out.insert(file);
-    return out;
-  }
-  // A sync of a file nothing was written to since its previous sync, or a file written and
-  // left without a sync after: the first such file ("" when none).
-  static std::string wrongSync() {
-    std::map<std::string, bool> due;
-    for (const auto& [kind, file] : calls()) {
-      if (kind == 'W') due[file] = true;
-      else if (!std::exchange(due[file], false)) return file + " synced with nothing written";
-    }
-    for (const auto& [file, left] : due)
-      if (left) return file + " written and not synced";
-    return "";
-  }
-
- private:
-  static platform::sys::InjectedFault hook(WriteOp op, const std::string& path) {
-    const std::filesystem::path file(path);
-    if ((op == WriteOp::Write || op == WriteOp::Sync) && file.extension() != ".ntm")
-      calls().emplace_back(op == WriteOp::Sync ? 'S' : 'W', file.filename().string());
-    return {};
-  }
-};
-
-}  // namespace
-
 // A commit waits for the files written since their last sync and for no other: a table or
 // index nothing was written to is not synced again, and a commit of every area makes all
 // its writes before its first wait, so that the disk takes the files together.
@@ -667,15 +617,12 @@ TEST_F(Faults, CommitSyncsOnlyWhatWasWrittenSinceTheLastSync) {
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
-    Recorded rec;
+    WriteLog rec;
     s.change();
     DBCOMMITALL();
-    EXPECT_EQ(Recorded::synced(), s.synced);
-    EXPECT_EQ(Recorded::wrongSync(), "");
-    const auto& calls = Recorded::calls();
-    const auto firstSync = std::find_if(calls.begin(), calls.end(), [](const auto& c) { return c.first == 'S'; });
-    EXPECT_TRUE(std::none_of(firstSync, calls.end(), [](const auto& c) { return c.first == 'W'; }))
-        << "a write after the first sync";
+    EXPECT_EQ(WriteLog::synced(), s.synced);
+    EXPECT_EQ(WriteLog::wrongSync(), "");
+    EXPECT_FALSE(WriteLog::writeAfterASync());
   }
 }
 
@@ -696,9 +643,9 @@ TEST_F(Faults, SyncStaysDueAfterItsFailureAndAfterTheFilesMaking) {
     ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "made", "made", false));
     ASSERT_TRUE(DBCREATEINDEX(dir / "madeid", "ID", fieldBlock("ID")));
     {
-      Recorded rec;
+      WriteLog rec;
       DBCOMMIT();
-      EXPECT_EQ(Recorded::synced(), (std::multiset<std::string>{"made.dbf", "made.dbt", "madeid.ntx"}))
+      EXPECT_EQ(WriteLog::synced(), (std::multiset<std::string>{"made.dbf", "made.dbt", "madeid.ntx"}))
           << "the made files' first commit";
     }
     ASSERT_TRUE(DBAPPEND());
@@ -710,9 +657,9 @@ TEST_F(Faults, SyncStaysDueAfterItsFailureAndAfterTheFilesMaking) {
       EXPECT_EQ(WriteFault::failed(), 1);
     }
     {
-      Recorded rec;
+      WriteLog rec;
       EXPECT_NO_THROW(DBCOMMIT());
-      EXPECT_EQ(Recorded::synced(), c.again);
+      EXPECT_EQ(WriteLog::synced(), c.again);
     }
     DBCLOSEALL();
   }
