@@ -94,6 +94,7 @@ void syncFile(int fd, const std::string& path) {
 struct MadeFiles {
   std::mutex mutex;
   std::set<std::pair<dev_t, ino_t>> files;
+  std::atomic<bool> any{false};  // asked without the mutex by every open
 };
 MadeFiles& madeFiles() {
   static MadeFiles m;
@@ -109,15 +110,19 @@ void madeUnsynced(int fd) {
   // forgotten is a header the next commit of it does not wait for, as before any commit).
   if (m.files.size() >= 4096) m.files.clear();
   m.files.insert({st.st_dev, st.st_ino});
+  m.any = true;
 }
 
 // Whether the file just opened is one create() left unsynced (the opener takes it over).
 bool takeMadeUnsynced(int fd) {
+  MadeFiles& m = madeFiles();
+  if (!m.any) return false;
   struct stat st {};
   if (::fstat(fd, &st) != 0) return true;
-  MadeFiles& m = madeFiles();
   std::lock_guard<std::mutex> lock(m.mutex);
-  return m.files.erase({st.st_dev, st.st_ino}) > 0;
+  const bool made = m.files.erase({st.st_dev, st.st_ino}) > 0;
+  m.any = !m.files.empty();
+  return made;
 }
 
 // Creates (or empties) a table or memo file.
