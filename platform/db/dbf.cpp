@@ -106,8 +106,8 @@ void madeUnsynced(int fd) {
   if (::fstat(fd, &st) != 0) return;
   MadeFiles& m = madeFiles();
   std::lock_guard<std::mutex> lock(m.mutex);
-  // A long session making scratch tables it never opens: the list never grows large (one
-  // forgotten is a header the next commit of it does not wait for, as before any commit).
+  // Bounded for a long session that makes tables it never opens: a header dropped from the
+  // list is one its first commit does not wait for.
   if (m.files.size() >= 4096) m.files.clear();
   m.files.insert({st.st_dev, st.st_ino});
   m.any = true;
