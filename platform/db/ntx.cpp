@@ -320,7 +320,10 @@ void lockOrFail(const std::string& path, int fd, const HoldRegistry::Id& id, boo
 class NtxImpl final : public NtxFile {
  public:
   NtxImpl(std::string path, int fd, bool writable, bool shared)
-      : path_(std::move(path)), fd_(fd), writable_(writable), shared_(shared), id_(fileId(fd)) {}
+      : NtxImpl(std::move(path), fd, writable, shared, fileId(fd)) {}
+  // id: the file's device and inode, from a stat the opener took already.
+  NtxImpl(std::string path, int fd, bool writable, bool shared, HoldRegistry::Id id)
+      : path_(std::move(path)), fd_(fd), writable_(writable), shared_(shared), id_(id) {}
 
   ~NtxImpl() override {
     try {
@@ -2436,7 +2439,8 @@ std::unique_ptr<NtxImpl> openImpl(const std::string& path, bool shared, bool wan
     ::close(fd);
     fail(path, gen::OpenError, 0, "not a regular file", op);
   }
-  auto f = std::make_unique<NtxImpl>(path, fd, writable, shared);  // owns fd from here on
+  auto f = std::make_unique<NtxImpl>(path, fd, writable, shared,  // owns fd from here on
+                                     HoldRegistry::Id{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)});
   if (shared) f->lockForLoad(op);
   try {
     f->load(op);
