@@ -210,8 +210,9 @@ void CSIKBOX::clearBar() {
   ps.setAttrArea(Value::array({kBarColour}));
 }
 
-// The bar is drawn when the window is put on the screen or may be painted, not at every
-// move: each would be a fill of the frame that nobody sees.
+// The bar is drawn when the window is put on the screen, not at every move: each would be
+// a fill of the frame that nobody sees (and a paint of the window at the next event let
+// through).
 void CSIKBOX::drawDueBar() {
   if (barDue_ < 0) return;
   drawBar(barDue_);
@@ -273,10 +274,7 @@ bool CSIKBOX::halad(double n, const std::optional<std::string>& text) {
   if (p % 10 == 0) {
     // An event pending now, not a wait for one: with nothing to handle, idling a hundredth
     // of a second at each move of a whole ten added a third of a second to every phase.
-    if (gui::isGuiThread()) {
-      drawDueBar();  // the event may be the window's paint
-      gui::processOnePending(0);
-    }
+    if (gui::isGuiThread()) gui::processOnePending(0);
     if (view_) view_->pumpOneEvent();
   }
   return true;

@@ -101,9 +101,9 @@ class CSIKBOX {
   // loop holds the thread, so the window is put on the screen from here, the bar drawn
   // then: at the phase's first move and its last (the bar's end), when the text line
   // changes, and in between when kScreenStepMs have passed since the screen was last
-  // brought up to date. At each whole ten per cent one pending GUI event is let through
-  // (the bar drawn first). At the bar's last pixel a new whole per cent still counts as a
-  // move, so that the title ends at 100 %. Returns true.
+  // brought up to date. At each whole ten per cent one pending GUI event is let through.
+  // At the bar's last pixel a new whole per cent still counts as a move, so that the title
+  // ends at 100 %. Returns true.
   bool halad(double n, const std::optional<std::string>& text = std::nullopt);
   // Sets the window title.
   void settitle(const std::string& text);
