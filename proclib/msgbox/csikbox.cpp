@@ -169,9 +169,12 @@ CSIKBOX& CSIKBOX::create() {
   return *this;
 }
 
-void CSIKBOX::showTitle(const std::string& text) {
+void CSIKBOX::showTitle(const std::string& text, bool now) {
   title_ = text;
-  if (win_) win_->setTitle(text);
+  // A title the bar's move changes goes to the window with the bar, when it reaches the
+  // screen: under a window manager each one is a redraw of the frame.
+  titleDue_ = !now;
+  if (win_ && now) win_->setTitle(text);
   if (view_) view_->setTitle(text);
 }
 
@@ -234,6 +237,8 @@ void CSIKBOX::toScreen(bool now) {
   if (!now && at - shownAt_ < kScreenStepMs) return;
   shownAt_ = at;
   drawDueBar();
+  if (titleDue_) win_->setTitle(title_);
+  titleDue_ = false;
   gui::showNow(*win_);
   if (view_) view_->onScreen();
 }
@@ -266,7 +271,7 @@ bool CSIKBOX::halad(double n, const std::optional<std::string>& text) {
   const bool newLine = line && kiiro.put(*line);
   if (szaz_ && p != titlePercent_) {
     titlePercent_ = p;
-    showTitle(fszov_ + platform::STR(double(p), 3) + " %");
+    showTitle(fszov_ + platform::STR(double(p), 3) + " %", false);
   }
   barDue_ = std::max(barDue_, x);
   toScreen(first || newLine || x >= kCsikMaxX);

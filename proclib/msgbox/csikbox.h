@@ -97,9 +97,9 @@ class CSIKBOX {
   // into the title (a later title without "%" keeps that mode and its text). Clears the bar.
   CSIKBOX& indul(std::optional<double> total = std::nullopt, const std::optional<std::string>& title = std::nullopt);
   // The count done so far: when the bar's right end moves to another pixel, the text line
-  // (when a text is given) and the percentage are redrawn, and the bar is due. The caller's
-  // loop holds the thread, so the window is put on the screen from here, the bar drawn
-  // then: at the phase's first move and its last (the bar's end), when the text line
+  // (when a text is given) is redrawn, and the bar and the percentage are due. The caller's
+  // loop holds the thread, so the window is put on the screen from here, the bar and the
+  // title's percentage drawn then: at the phase's first move and its last (the bar's end), when the text line
   // changes, and in between when kScreenStepMs have passed since the screen was last
   // brought up to date. At each whole ten per cent one pending GUI event is let through.
   // At the bar's last pixel a new whole per cent still counts as a move, so that the title
@@ -128,7 +128,7 @@ class CSIKBOX {
 
  private:
   friend class CsikboxLabel;
-  void showTitle(const std::string& text);
+  void showTitle(const std::string& text, bool now = true);  // false: with the next screen step
   void clearBar();
   void drawBar(int x);
   void drawDueBar();
@@ -145,7 +145,8 @@ class CSIKBOX {
   int epoz_ = -1;
   double ido_ = 0;
   bool open_ = false;
-  int barDue_ = -1;  // the bar's end to draw when the window is next put on the screen
+  int barDue_ = -1;
+  bool titleDue_ = false;  // title_ goes to the window when it is next put on the screen  // the bar's end to draw when the window is next put on the screen
   int titlePercent_ = -1;  // the per cent the title shows, -1 for none in this phase
   double shownAt_ = 0;  // steady clock, milliseconds: the screen last brought up to date
 };
