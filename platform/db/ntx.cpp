@@ -794,10 +794,15 @@ class NtxImpl final : public NtxFile {
   void scanPageCounts(const char* op) {
     constexpr std::uint32_t kChunkPages = 64;
     std::vector<std::uint8_t> buf(kChunkPages * kPage);
+    int rootSlot = -1;  // the root as the scan read it
     for (std::uint32_t p = 1; p < numPages_; p += kChunkPages) {
       std::uint32_t n = std::min(kChunkPages, numPages_ - p);
       if (!readFull(fd_, buf.data(), static_cast<std::size_t>(n) * kPage, static_cast<std::uint64_t>(p) * kPage))
         fail(path_, gen::OpenError, 0, "damaged index: cannot read the pages (file truncated?)", op);
+      if (root_ >= p && root_ - p < n && slotOf_[root_] < 0) {
+        rootSlot = allocSlot();
+        std::memcpy(slots_[rootSlot].data, buf.data() + static_cast<std::size_t>(root_ - p) * kPage, kPage);
+      }
       for (std::uint32_t i = 0; i < n; ++i) {
         int c = rd16(buf.data() + static_cast<std::size_t>(i) * kPage);
         if (c > shape_.maxItems)
@@ -807,7 +812,12 @@ class NtxImpl final : public NtxFile {
                op);
       }
     }
-    // The root page itself must be a sound page.
+    // The root page itself must be a sound page: checked (and cached) from what the scan
+    // read, or read and checked on its own.
+    if (rootSlot >= 0 && pageFault(slots_[rootSlot].data, root_).empty()) {
+      mapSlot(rootSlot, root_);
+      return;
+    }
     getPage(root_, true);
   }
 
