@@ -121,17 +121,16 @@ std::optional<std::vector<std::string>> matchesIn(const std::string& dir, std::s
   }
   DIR* d = ::opendir(at);
   if (!d) return std::nullopt;
-  const bool known = keep;
   std::vector<std::string> found;
   while (dirent* e = ::readdir(d)) {
     std::string_view n(e->d_name);
     if (n == "." || n == "..") continue;
     std::string folded = foldCase(n);
     if (folded == want) found.emplace_back(n);
-    if (known) l.names.emplace_back(std::move(folded), std::string(n));
+    if (keep) l.names.emplace_back(std::move(folded), std::string(n));
   }
   ::closedir(d);
-  if (known) t_kept.folders[dir] = std::move(l);
+  if (keep) t_kept.folders[dir] = std::move(l);
   std::sort(found.begin(), found.end());
   return found;
 }

@@ -124,9 +124,6 @@ struct Catalogued {
   std::vector<std::pair<std::string, std::string>> keys;  // index path, key expression
 };
 
-// The table's path and its index files from the catalogue, for the area selected now
-// (selected again at the end). A missing table or more than 15 index files end the
-// program; nullopt for an index name that is not a plain name (said, every area closed).
 // The catalogue a CatalogueKept keeps open in kCatalogueArea, while one lives.
 struct Keeping {
   int depth = 0;
@@ -151,6 +148,9 @@ void closeKept() {
   t_keeping.catalogue.clear();
 }
 
+// The table's path and its index files from the catalogue, for the area selected now
+// (selected again at the end). A missing table or more than 15 index files end the
+// program; nullopt for an index name that is not a plain name (said, every area closed).
 std::optional<Catalogued> tableAndIndexes(const std::string& name) {
   const int callerArea = db::SELECT();
 
