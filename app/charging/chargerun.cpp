@@ -106,6 +106,7 @@ Cents constantAmount(const char* code) {
 }  // namespace
 
 void ChargeRun::openTables() {
+  kerno::CatalogueKept catalogue;  // read for every table below
   auto open = [](const std::string& table, std::optional<std::string> alias = std::nullopt, bool readOnly = false,
                  bool exclusive = false) {
     if (db::SELECT(alias.value_or(table)) == 0) kerno::NYIT(Value(0), table, exclusive, alias, readOnly);

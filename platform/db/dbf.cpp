@@ -66,6 +66,16 @@ bool preadAll(int fd, void* buf, std::size_t n, off_t off) {
   return true;
 }
 
+// Up to n bytes at off: fewer where the file ends (a regular file's read comes short only
+// there) or a read fails.
+std::size_t preadUpTo(int fd, void* buf, std::size_t n, off_t off) {
+  for (;;) {
+    const ssize_t r = ::pread(fd, buf, n, off);
+    if (r < 0 && errno == EINTR) continue;
+    return r < 0 ? 0 : static_cast<std::size_t>(r);
+  }
+}
+
 [[noreturn]] void writeFailed(int err, const std::string& path, const char* what = "write failed: ") {
   fail(dbgen::Write, what + std::string(std::strerror(err)), path, osCodeOf(err));
 }
@@ -670,11 +680,18 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
   auto damaged = [&](const std::string& what) { fail(platform::gen::OpenError, kDamagedTable + what, path); };
   // The header first, the size after: appends write the record before the count, so a
   // count read first never lies beyond a size read later.
-  unsigned char h[32];
-  if (!preadAll(fd, h, 32, 0)) damaged("a fejléce csonka (a fájl " + std::to_string(sizeOf(fd)) + " bájt)");
+  // One read takes the whole header of most tables, their field list with it.
+  unsigned char first[4096];
+  std::size_t got = preadUpTo(fd, first, sizeof first, 0);
+  if (got < 32) {
+    if (!preadAll(fd, first, 32, 0)) damaged("a fejléce csonka (a fájl " + std::to_string(sizeOf(fd)) + " bájt)");
+    got = 32;
+  }
+  unsigned char* h = first;
   std::uint64_t size = sizeOf(fd);
   if (hasPackNote(h)) {
     settleOldPack(fd, path, ro, openLock);
+    got = 32;  // what follows the first 32 bytes is read again below
     if (!preadAll(fd, h, 32, 0)) damaged("a fejléce csonka (a fájl " + std::to_string(sizeOf(fd)) + " bájt)");
     size = sizeOf(fd);
     PackNote p{};
@@ -691,7 +708,8 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
             std::to_string(size) + " bájt)");
   if (f->recordLen_ < 2) damaged("a rekordhossz (" + std::to_string(f->recordLen_) + ") túl kicsi");
   std::vector<unsigned char> hdr(static_cast<std::size_t>(f->headerLen_));
-  if (!preadAll(fd, hdr.data(), hdr.size(), 0)) damaged("a fejléce nem olvasható");
+  if (hdr.size() <= got) std::memcpy(hdr.data(), first, hdr.size());
+  else if (!preadAll(fd, hdr.data(), hdr.size(), 0)) damaged("a fejléce nem olvasható");
   bool fox = isFoxVersion(f->version_);
   int offset = 1;
   std::set<std::string> names;

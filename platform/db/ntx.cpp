@@ -321,7 +321,10 @@ class NtxImpl final : public NtxFile {
  public:
   // written: the file holds writes of this process that no sync has covered yet.
   NtxImpl(std::string path, int fd, bool writable, bool shared, bool written = false)
-      : path_(std::move(path)), fd_(fd), writable_(writable), shared_(shared), syncDue_(written), id_(fileId(fd)) {}
+      : NtxImpl(std::move(path), fd, writable, shared, fileId(fd), written) {}
+  // id: the file's device and inode, from a stat the opener took already.
+  NtxImpl(std::string path, int fd, bool writable, bool shared, HoldRegistry::Id id, bool written = false)
+      : path_(std::move(path)), fd_(fd), writable_(writable), shared_(shared), syncDue_(written), id_(id) {}
 
   ~NtxImpl() override {
     try {
@@ -798,10 +801,15 @@ class NtxImpl final : public NtxFile {
   void scanPageCounts(const char* op) {
     constexpr std::uint32_t kChunkPages = 64;
     std::vector<std::uint8_t> buf(kChunkPages * kPage);
+    int rootSlot = -1;  // the root as the scan read it
     for (std::uint32_t p = 1; p < numPages_; p += kChunkPages) {
       std::uint32_t n = std::min(kChunkPages, numPages_ - p);
       if (!readFull(fd_, buf.data(), static_cast<std::size_t>(n) * kPage, static_cast<std::uint64_t>(p) * kPage))
         fail(path_, gen::OpenError, 0, "damaged index: cannot read the pages (file truncated?)", op);
+      if (root_ >= p && root_ - p < n && slotOf_[root_] < 0) {
+        rootSlot = allocSlot();
+        std::memcpy(slots_[rootSlot].data, buf.data() + static_cast<std::size_t>(root_ - p) * kPage, kPage);
+      }
       for (std::uint32_t i = 0; i < n; ++i) {
         int c = rd16(buf.data() + static_cast<std::size_t>(i) * kPage);
         if (c > shape_.maxItems)
@@ -811,7 +819,12 @@ class NtxImpl final : public NtxFile {
                op);
       }
     }
-    // The root page itself must be a sound page.
+    // The root page itself must be a sound page: checked (and cached) from what the scan
+    // read, or read and checked on its own.
+    if (rootSlot >= 0 && pageFault(slots_[rootSlot].data, root_).empty()) {
+      mapSlot(rootSlot, root_);
+      return;
+    }
     getPage(root_, true);
   }
 
@@ -2447,7 +2460,8 @@ std::unique_ptr<NtxImpl> openImpl(const std::string& path, bool shared, bool wan
     ::close(fd);
     fail(path, gen::OpenError, 0, "not a regular file", op);
   }
-  auto f = std::make_unique<NtxImpl>(path, fd, writable, shared);  // owns fd from here on
+  auto f = std::make_unique<NtxImpl>(path, fd, writable, shared,  // owns fd from here on
+                                     HoldRegistry::Id{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)});
   if (shared) f->lockForLoad(op);
   try {
     f->load(op);
