@@ -147,9 +147,11 @@ class JournalUnit {
   // the caller to append its fields to and end with endLine; nullptr when no unit is open.
   // Nothing between the two may fail: a line begun is always ended.
   std::string* startLine(std::string_view kind);
-  // The same for a line about a record: the table, the record number and its deletion flag
-  // follow, each with its tab, for the record's image or hash to come next.
-  std::string* startRecordLine(std::string_view kind, const std::string& table, long recno, bool deleted);
+  // The same for a line about a record: its kind, the unit's number, the table and the
+  // record number, tab between, with room bytes after them (the line's end apart) for the
+  // caller to write the rest of the line into, up to the end it hands to endRecordLine.
+  char* startRecordLine(std::string_view kind, std::string_view table, long recno, std::size_t room);
+  void endRecordLine(const char* end);
   void endLine();
   // A line of a unit of its own, written at once.
   std::string direct_;
