@@ -11,6 +11,7 @@
 #include "platform/db/workarea.h"
 #include "platform/db/workspace.h"
 #include "platform/text/cp852.h"
+#include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 
@@ -155,6 +156,39 @@ void putText(platform::db::WorkArea& a, std::string_view text) {
   const std::size_t n = platform::cp852::encodeLossyInto(text, padded, s.len);
   std::fill(padded + n, padded + s.len, ' ');
   a.fieldPutBytes(s.at, std::string_view(padded, s.len));
+}
+
+// Writes a number into a number field of the selected area a, printed as a write by value
+// prints it (STR at the field's width and decimals); a number the field cannot hold, or a
+// field of another type, goes the way of a write by value, which raises its error.
+template <Name N>
+void putNumber(platform::db::WorkArea& a, double v) {
+  const Slot& s = slot<N>(a);
+  char printed[32];
+  if (s.type == 'N' && s.len > 0 && s.len <= sizeof printed &&
+      platform::strInto(printed, v, static_cast<int>(s.len), s.dec)) {
+    a.fieldPutBytes(s.at, std::string_view(printed, s.len));
+    return;
+  }
+  put<N>(a, platform::Value(v));
+}
+
+// Writes a date into a date field of the selected area a as a write by value does (DTOS, an
+// empty date as blanks).
+template <Name N>
+void putDate(platform::db::WorkArea& a, platform::Date d) {
+  const Slot& s = slot<N>(a);
+  if (s.type != 'D' || s.len != 8) {
+    put<N>(a, platform::Value(d));
+    return;
+  }
+  char written[8];
+  std::fill(written, written + 8, ' ');
+  if (!d.isEmpty()) {
+    const std::string text = platform::DTOS(d);
+    std::copy_n(text.data(), std::min<std::size_t>(text.size(), 8), written);
+  }
+  a.fieldPutBytes(s.at, std::string_view(written, 8));
 }
 
 // Whether the bytes of a number field of dec decimals are the very text a write of their

@@ -1950,6 +1950,38 @@ TEST(ChargingFields, ReadsAndWritesByBytesGiveWhatTheyGiveByValue) {
     EXPECT_EQ(std::string(a.fieldBytes(stadag)), byValue) << "[" << t << "]";
     EXPECT_EQ(fields::amount<"TADAG">(a), cents(a.fieldGet(tadag).numOr(0))) << "[" << t << "]";
   }
+  // An invoice item's numbers and dates written as bytes: rounded to the field's decimals,
+  // negative, zero of either sign, as wide as the field holds; an empty date as blanks.
+  d.add("szlatet", {{{"TETSORSZ", Value(1)}}, {{"TETSORSZ", Value(2)}}});
+  kerno::NYIT(Value(0), "szlatet");
+  auto& t = db::Workspace::current().currentArea();
+  const int row = t.fieldPos("TETSORSZ"), quantity = t.fieldPos("TMENNY"), net = t.fieldPos("TELAD"),
+            day = t.fieldPos("TSZALLD");
+  const double numbers[] = {0, -0.0, 1, 7.5, -12.345, 0.0005, 1.0005, 999, -99, 2.675, 99.9996, 1e-12};
+  for (const double v : numbers) {
+    db::DBGOTO(1);
+    fields::put<"TETSORSZ">(t, Value(v));
+    fields::put<"TMENNY">(t, Value(v));
+    fields::put<"TELAD">(t, Value(v));
+    const std::string byValue = std::string(t.fieldBytes(row)) + "|" + std::string(t.fieldBytes(quantity)) + "|" +
+                                std::string(t.fieldBytes(net));
+    db::DBGOTO(2);
+    fields::putNumber<"TETSORSZ">(t, v);
+    fields::putNumber<"TMENNY">(t, v);
+    fields::putNumber<"TELAD">(t, v);
+    EXPECT_EQ(std::string(t.fieldBytes(row)) + "|" + std::string(t.fieldBytes(quantity)) + "|" +
+                  std::string(t.fieldBytes(net)),
+              byValue)
+        << v;
+  }
+  for (const platform::Date v : {platform::Date(), ymd(2024, 3, 9), ymd(1999, 12, 31)}) {
+    db::DBGOTO(1);
+    fields::put<"TSZALLD">(t, Value(v));
+    const std::string byValue(t.fieldBytes(day));
+    db::DBGOTO(2);
+    fields::putDate<"TSZALLD">(t, v);
+    EXPECT_EQ(std::string(t.fieldBytes(day)), byValue) << platform::DTOS(v);
+  }
   db::DBCLOSEALL();
 }
 
