@@ -126,13 +126,29 @@ bool anyToEscape(std::uint64_t w) {
   return (zeroByte(w ^ ones * '\t') | zeroByte(w ^ ones * '\n') | zeroByte(w ^ ones * '\\')) != 0;
 }
 
+// Whether one of the sixteen bytes at p is a tab, a line feed or a backslash.
+bool anyToEscape16(const char* p) {
+  using Bytes = unsigned char __attribute__((vector_size(16)));
+  Bytes v;
+  std::memcpy(&v, p, 16);
+  const auto hit = (v == '\t') | (v == '\n') | (v == '\\');
+  std::uint64_t w[2];
+  std::memcpy(w, &hit, 16);
+  return (w[0] | w[1]) != 0;
+}
+
 // s escaped into out, which has room for twice its bytes; returns the end of what was written.
 char* escapeTo(char* out, std::string_view s) {
-  // Eight bytes are looked at a time and go in whole while none of them is to be escaped: a
-  // record's bytes rarely hold anything that is.
+  // Sixteen bytes, then eight, are looked at a time and go in whole while none of them is to
+  // be escaped: a record's bytes rarely hold anything that is.
   const char* p = s.data();
   const char* const end = p + s.size();
   for (;;) {
+    while (end - p >= 16 && !anyToEscape16(p)) {
+      std::memcpy(out, p, 16);
+      out += 16;
+      p += 16;
+    }
     while (end - p >= 8) {
       std::uint64_t w;
       std::memcpy(&w, p, 8);

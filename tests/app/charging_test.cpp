@@ -809,6 +809,36 @@ TEST(ChargingJournal, AListingWrittenStraightIsTheLineOfItsFields) {
   }
 }
 
+// A text goes onto a journal line with its tabs, line feeds and backslashes escaped and
+// every other byte as it is, wherever those bytes stand in it and however long it is (a
+// record's bytes are looked at many at a time).
+TEST(ChargingJournal, TextOnALineIsEscapedWhereverItsSpecialBytesStand) {
+  const auto escaped = [](const std::string& s) {
+    std::string out;
+    for (const char c : s) out += c == '\t' ? "\\t" : c == '\n' ? "\\n" : c == '\\' ? "\\\\" : std::string(1, c);
+    return out;
+  };
+  for (std::size_t length = 0; length <= 40; ++length) {
+    std::string plain;
+    for (std::size_t i = 0; i < length; ++i) plain += static_cast<char>(i % 3 == 0 ? '\xa0' + i % 7 : 'a' + i % 26);
+    std::vector<std::string> texts{plain};
+    for (std::size_t at = 0; at < length; ++at)
+      for (const char c : {'\t', '\n', '\\'}) {
+        std::string t = plain;
+        t[at] = c;
+        texts.push_back(t);
+        if (at + 9 < length) t[at + 9] = '\\';  // a second one further on
+        texts.push_back(t);
+      }
+    for (const std::string& t : texts) {
+      std::string line = "HEAD";
+      NoteFields out(line);
+      out.text(t);
+      EXPECT_EQ(line, "HEAD" + escaped(t)) << "[" << escaped(t) << "]";
+    }
+  }
+}
+
 // A run killed before its n-th journalled write, for a table of n, leaves no half-written
 // invoice: the next run undoes the open unit (cutting back what it appended) and ends with
 // the tables of a run never broken, record by record,
