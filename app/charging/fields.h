@@ -143,19 +143,36 @@ platform::Date day(const platform::db::WorkArea& a) {
   const std::string_view b = a.fieldBytes(s.at);
   return b.find_first_not_of(' ') == std::string_view::npos ? platform::Date() : platform::STOD(b);
 }
+// A text coded for a character field of a's table as a write by value codes, cuts and pads
+// it: coded once, it can be written into many of its records (put, on the selected area of
+// that table, while the text lives). A field of another type takes the text by value.
+template <Name N>
+class Coded {
+ public:
+  Coded(const platform::db::WorkArea& a, std::string_view text) : text_(text) {
+    const Slot& s = slot<N>(a);
+    if (s.type != 'C' || s.len > sizeof bytes_) return;
+    const std::size_t n = platform::cp852::encodeLossyInto(text, bytes_, s.len);
+    std::fill(bytes_ + n, bytes_ + s.len, ' ');
+    at_ = s.at;
+    len_ = s.len;
+  }
+  void put(platform::db::WorkArea& a) const {
+    if (at_ > 0) a.fieldPutBytes(at_, std::string_view(bytes_, len_));
+    else fields::put<N>(a, platform::Value(std::string(text_)));
+  }
+
+ private:
+  std::string_view text_;
+  char bytes_[254];
+  int at_ = 0;
+  std::size_t len_ = 0;
+};
 // Writes a text into a character field of the selected area a, coded, cut and padded as
 // a write by value does it.
 template <Name N>
 void putText(platform::db::WorkArea& a, std::string_view text) {
-  const Slot& s = slot<N>(a);
-  if (s.type != 'C' || s.len > 254) {
-    put<N>(a, platform::Value(std::string(text)));
-    return;
-  }
-  char padded[254];
-  const std::size_t n = platform::cp852::encodeLossyInto(text, padded, s.len);
-  std::fill(padded + n, padded + s.len, ' ');
-  a.fieldPutBytes(s.at, std::string_view(padded, s.len));
+  Coded<N>(a, text).put(a);
 }
 
 // Writes a number into a number field of the selected area a, printed as a write by value

@@ -302,6 +302,10 @@ void ChargeRun::finaliseLines() {
   // its before-image: the undo of a broken-off run then puts back only lines still as the
   // run left them.
   const std::string marked = mark();  // the same invoice for every line
+  // The texts every settled line takes, coded once.
+  const Coded<"UTALT"> settled(inka, " ");
+  const Coded<"ZARVA"> closed(inka, "*");
+  const Coded<"OKSZLA"> invoice(inka, marked);
   auto finalise = [&](const OpenLine& l, bool held) {
     if (l.utalt == "L" && l.tadag == 0 && bytes<"ZARVA">(inka) == "*") {
       jAfter(true);
@@ -309,9 +313,9 @@ void ChargeRun::finaliseLines() {
       db::DBDELETE();
     } else {
       copyNumber<"TADAG", "STADAG">(inka);
-      putText<"UTALT">(inka, " ");
-      putText<"ZARVA">(inka, "*");
-      putText<"OKSZLA">(inka, marked);
+      settled.put(inka);
+      closed.put(inka);
+      invoice.put(inka);
       jAfter();
       if (!held) jFlush();
     }

@@ -585,11 +585,18 @@ std::string_view numberText(char (&digits)[24], long n) {
     const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
     return std::string_view(digits, static_cast<std::size_t>(end - digits));
   }
+  // Two digits a step.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   char* p = digits + sizeof digits;
-  do {
-    *--p = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
+  while (n >= 10) {
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * (n % 100), 2);
+    n /= 100;
+  }
+  if (n > 0 || p == digits + sizeof digits) *--p = static_cast<char>('0' + n);
   return std::string_view(p, static_cast<std::size_t>(digits + sizeof digits - p));
 }
 
@@ -940,31 +947,27 @@ std::string* JournalUnit::startLine(std::string_view kind) {
   return &out;
 }
 
-char* JournalUnit::startRecordLine(std::string_view kind, std::string_view table, long recno, std::size_t room) {
+char* JournalUnit::startRecordLine(RecordLine kind, TableNames& t, long recno, std::size_t room) {
   if (fd_ < 0 || !open_) return nullptr;
   std::string& out = gather_ ? pending_ : direct_;
   if (!gather_) out.clear();
-  // Lines for every record the run changes: the head is put together in one piece, in room
-  // made once for the whole line (its end included).
+  if (t.headsOf != id_) {
+    static const char* const kKinds[kRecordLines] = {"RAW", "AFTERH", "ADDING", "APPEND"};
+    for (int k = 0; k < kRecordLines; ++k) ((t.heads[k] = kKinds[k]) += '\t').append(idText_).append(1, '\t').append(t.table) += '\t';
+    t.headsOf = id_;
+  }
+  // Lines for every record the run changes: put together in room made once for the whole
+  // line (its end included).
   char digits[24];
   const std::string_view number = numberText(digits, recno);
-  const std::size_t at = out.size();
-  const std::size_t head = kind.size() + idText_.size() + table.size() + number.size() + 3;
-  if (out.capacity() < at + head + room + 1) out.reserve(std::max(2 * out.capacity(), at + head + room + 1));
-  out.resize(at + head + room);
+  const std::string& head = t.heads[kind];
+  const std::size_t at = out.size(), size = head.size() + number.size() + room;
+  if (out.capacity() < at + size + 1) out.reserve(std::max(2 * out.capacity(), at + size + 1));
+  out.resize(at + size);
   char* p = out.data() + at;
-  const auto put = [&p](std::string_view part) {
-    std::memcpy(p, part.data(), part.size());
-    p += part.size();
-  };
-  put(kind);
-  *p++ = '\t';
-  put(idText_);
-  *p++ = '\t';
-  put(table);
-  *p++ = '\t';
-  put(number);
-  return p;
+  std::memcpy(p, head.data(), head.size());
+  std::memcpy(p + head.size(), number.data(), number.size());
+  return p + head.size() + number.size();
 }
 
 void JournalUnit::endRecordLine(const char* end) {
@@ -1058,7 +1061,7 @@ void JournalUnit::abandon() {
   imageDue_ = false;
 }
 
-const JournalUnit::TableNames& JournalUnit::namesOf(const db::WorkArea& area) {
+JournalUnit::TableNames& JournalUnit::namesOf(const db::WorkArea& area) {
   // A task takes the before-image of every record it changes, in a few tables in turn:
   // the table's name and its field names are escaped once per opened table.
   if (last_ < tables_.size() && tables_[last_].stamp == area.stamp()) return tables_[last_];
@@ -1101,13 +1104,13 @@ void JournalUnit::before() {
   step("before");
   auto* area = db::Workspace::current().area(db::SELECT());
   if (!area) return;
-  const TableNames& t = namesOf(*area);
+  TableNames& t = namesOf(*area);
   if (t.rawImage) {
     // The fields' bytes as they stand, put back as they were: no text to decode and no
     // number to print. A memo field's bytes only point into the memo file, so a table
     // with memos keeps the image by values.
     const std::string_view image = area->fieldsBytes();
-    if (char* p = startRecordLine("RAW", t.table, area->recNo(), 3 + 2 * image.size())) {
+    if (char* p = startRecordLine(kRaw, t, area->recNo(), 3 + 2 * image.size())) {
       *p++ = '\t';
       *p++ = area->deleted() ? '1' : '0';
       *p++ = '\t';
@@ -1129,11 +1132,12 @@ void JournalUnit::before() {
 void JournalUnit::after(bool deleting) {
   step("after");
   auto* area = db::Workspace::current().area(db::SELECT());
-  if (!area || !bytesOf(*area)) return;
+  if (!area) return;
+  TableNames& t = namesOf(*area);
+  if (!t.rawImage) return;
   // The undo only asks whether the record is still as the unit left it: a hash of its
   // bytes (the running sums apart) answers that.
-  const TableNames& t = namesOf(*area);
-  char* p = startRecordLine("AFTERH", t.table, area->recNo(), 3 + 16);
+  char* p = startRecordLine(kAfterHash, t, area->recNo(), 3 + 16);
   if (!p) return;
   *p++ = '\t';
   *p++ = deleting || area->deleted() ? '1' : '0';
@@ -1145,7 +1149,7 @@ void JournalUnit::adding(bool now) {
   step("adding");
   if (const auto* area = usedSelected()) {
     // The table's count before the append.
-    if (char* p = startRecordLine("ADDING", namesOf(*area).table, area->lastRec(), 0)) endRecordLine(p);
+    if (char* p = startRecordLine(kAdding, namesOf(*area), area->lastRec(), 0)) endRecordLine(p);
   } else {
     const std::string table = selectedTable();
     if (std::string* out = startLine("ADDING")) {
@@ -1162,7 +1166,7 @@ void JournalUnit::appended(bool withImage) {
   try {
     if (const auto* area = usedSelected()) {
       const std::string_view image = withImage ? area->fieldsBytes() : std::string_view();
-      if (char* p = startRecordLine("APPEND", namesOf(*area).table, area->recNo(), withImage ? 1 + 2 * image.size() : 0)) {
+      if (char* p = startRecordLine(kAppend, namesOf(*area), area->recNo(), withImage ? 1 + 2 * image.size() : 0)) {
         if (withImage) {
           *p++ = '\t';
           p = escapeTo(p, image);
