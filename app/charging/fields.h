@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,7 @@
 #include "platform/text/cp852.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
+#include "platform/text/utf8.h"
 #include "platform/time/dates.h"
 
 namespace dorvanw::charging::fields {
@@ -131,10 +133,23 @@ const Slot& slot(const platform::db::WorkArea& a) {
 }
 // A character field's text and a date field's date straight from the record's bytes, as
 // the table reads them (any other field type as a read by value gives it).
+// The same into out, whose room is used again: a character field's ASCII bytes are its text.
+template <Name N>
+void textInto(const platform::db::WorkArea& a, std::string& out) {
+  const Slot& s = slot<N>(a);
+  if (s.type != 'C') {
+    out = field<N>(a);
+    return;
+  }
+  const std::string_view b = a.fieldBytes(s.at);
+  if (platform::utf8::isAscii(b)) out.assign(b);
+  else out = platform::cp852::decode(b);
+}
 template <Name N>
 std::string text(const platform::db::WorkArea& a) {
-  const Slot& s = slot<N>(a);
-  return s.type == 'C' ? platform::cp852::decode(a.fieldBytes(s.at)) : field<N>(a);
+  std::string out;
+  textInto<N>(a, out);
+  return out;
 }
 template <Name N>
 platform::Date day(const platform::db::WorkArea& a) {
@@ -178,12 +193,21 @@ void putText(platform::db::WorkArea& a, std::string_view text) {
 // Writes a number into a number field of the selected area a, printed as a write by value
 // prints it (STR at the field's width and decimals); a number the field cannot hold, or a
 // field of another type, goes the way of a write by value, which raises its error.
+// The field's last number is kept with its text: a field mostly takes the same number again
+// (an invoice's number on each of its items).
 template <Name N>
 void putNumber(platform::db::WorkArea& a, double v) {
   const Slot& s = slot<N>(a);
-  char printed[32];
-  if (s.type == 'N' && s.len > 0 && s.len <= sizeof printed &&
-      platform::strInto(printed, v, static_cast<int>(s.len), s.dec)) {
+  thread_local std::uint64_t stamp = 0;
+  thread_local double last = 0;
+  thread_local char printed[32];
+  if (s.type == 'N' && s.len > 0 && s.len <= sizeof printed) {
+    if (stamp != a.stamp() || std::memcmp(&last, &v, sizeof v) != 0) {
+      stamp = 0;
+      if (!platform::strInto(printed, v, static_cast<int>(s.len), s.dec)) return put<N>(a, platform::Value(v));
+      last = v;
+      stamp = a.stamp();
+    }
     a.fieldPutBytes(s.at, std::string_view(printed, s.len));
     return;
   }

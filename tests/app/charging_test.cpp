@@ -1999,6 +1999,9 @@ TEST(ChargingFields, ReadsAndWritesByBytesGiveWhatTheyGiveByValue) {
     fields::putNumber<"TETSORSZ">(t, v);
     fields::putNumber<"TMENNY">(t, v);
     fields::putNumber<"TELAD">(t, v);
+    // The same number again, into a field changed meanwhile.
+    fields::put<"TELAD">(t, Value(5));
+    fields::putNumber<"TELAD">(t, v);
     EXPECT_EQ(std::string(t.fieldBytes(row)) + "|" + std::string(t.fieldBytes(quantity)) + "|" +
                   std::string(t.fieldBytes(net)),
               byValue)
