@@ -172,6 +172,9 @@ char* escapeTo(char* out, std::string_view s) {
 }
 
 void escapeInto(std::string& out, std::string_view s) {
+  // A short text with nothing to escape, as most fields of a line are, goes in as it is.
+  if (s.size() < 16 && std::none_of(s.begin(), s.end(), [](char c) { return c == '\t' || c == '\n' || c == '\\'; }))
+    return void(out.append(s));
   const std::size_t at = out.size();
   out.resize(at + 2 * s.size());
   out.resize(static_cast<std::size_t>(escapeTo(out.data() + at, s) - out.data()));
@@ -600,6 +603,11 @@ std::string_view numberText(char (&digits)[24], long n) {
   return std::string_view(p, static_cast<std::size_t>(digits + sizeof digits - p));
 }
 
+// The shortest text that reads back as the very same number, written into buf.
+std::string_view exactNumberText(char (&buf)[40], double v) {
+  return std::string_view(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf));
+}
+
 void appendNumber(std::string& out, long n) {
   char digits[24];
   out.append(numberText(digits, n));
@@ -851,10 +859,8 @@ std::string& currentKind() {
 }  // namespace
 
 std::string exactNumber(double v) {
-  // The shortest text that reads back as the very same number.
   char buf[40];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
+  return std::string(exactNumberText(buf, v));
 }
 
 // ---------------------------------------------------------------- one unit
@@ -952,7 +958,7 @@ char* JournalUnit::startRecordLine(RecordLine kind, TableNames& t, long recno, s
   std::string& out = gather_ ? pending_ : direct_;
   if (!gather_) out.clear();
   if (t.headsOf != id_) {
-    static const char* const kKinds[kRecordLines] = {"RAW", "AFTERH", "ADDING", "APPEND"};
+    static const char* const kKinds[kRecordLines] = {"RAW", "AFTERH", "ADDING", "APPEND", "SUM"};
     for (int k = 0; k < kRecordLines; ++k) ((t.heads[k] = kKinds[k]) += '\t').append(idText_).append(1, '\t').append(t.table) += '\t';
     t.headsOf = id_;
   }
@@ -1234,6 +1240,22 @@ void JournalUnit::changeRecord(const std::function<void()>& write) {
 
 void JournalUnit::sum(const std::string& field, double delta) {
   step("sum");
+  if (const auto* area = usedSelected()) {
+    // The change and the value it was made to.
+    char by[40], was[40];
+    const std::string_view change = exactNumberText(by, delta);
+    const std::string_view value = exactNumberText(was, db::fieldGetByName(field).numOr(0));
+    std::string name;
+    escapeInto(name, platform::UPPER(field));
+    char* p = startRecordLine(kSum, namesOf(*area), area->recNo(), 3 + name.size() + change.size() + value.size());
+    if (!p) return;
+    for (const std::string_view part : {std::string_view(name), change, value}) {
+      *p++ = '\t';
+      std::memcpy(p, part.data(), part.size());
+      p += part.size();
+    }
+    return endRecordLine(p);
+  }
   add("SUM", selectedTable() + "\t" + std::to_string(db::RECNO()) + "\t" + escape(platform::UPPER(field)) + "\t" +
                  exactNumber(delta) + "\t" + exactNumber(db::fieldGetByName(field).numOr(0)));
 }
@@ -1277,10 +1299,15 @@ void NoteFields::plain(std::string_view s) {
   line_->append(s);
 }
 
-// Short enough to stay in the string itself: no allocation.
-void NoteFields::number(double v) { plain(exactNumber(v)); }
+void NoteFields::number(double v) {
+  char buf[40];
+  plain(exactNumberText(buf, v));
+}
 
-void NoteFields::whole(std::int64_t v) { plain(std::to_string(v)); }
+void NoteFields::whole(std::int64_t v) {
+  char buf[24];
+  plain(std::string_view(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf)));
+}
 
 void JournalUnit::event(const std::string& kind, const std::string& text) {
   auto& watch = shell::eventAppendWatch();

@@ -148,7 +148,7 @@ class JournalUnit {
   // Nothing between the two may fail: a line begun is always ended.
   std::string* startLine(std::string_view kind);
   // The kinds of line about a record.
-  enum RecordLine { kRaw, kAfterHash, kAdding, kAppend, kRecordLines };
+  enum RecordLine { kRaw, kAfterHash, kAdding, kAppend, kSum, kRecordLines };
   struct TableNames;
   // The same for a line about a record of a table: its kind, the unit's number, the table
   // and the record number, tab between, with room bytes after them (the line's end apart)
