@@ -594,12 +594,13 @@ std::string_view numberText(char (&digits)[24], long n) {
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
   char* p = digits + sizeof digits;
-  while (n >= 10) {
+  auto u = static_cast<unsigned long>(n);
+  while (u >= 10) {
     p -= 2;
-    std::memcpy(p, kPairs + 2 * (n % 100), 2);
-    n /= 100;
+    std::memcpy(p, kPairs + 2 * (u % 100), 2);
+    u /= 100;
   }
-  if (n > 0 || p == digits + sizeof digits) *--p = static_cast<char>('0' + n);
+  if (u > 0 || p == digits + sizeof digits) *--p = static_cast<char>('0' + u);
   return std::string_view(p, static_cast<std::size_t>(digits + sizeof digits - p));
 }
 
