@@ -583,7 +583,7 @@ std::string hashOf(std::string_view bytes, const Stretches& stretches) {
 }
 
 // n in decimal digits, written into digits.
-std::string_view numberText(char (&digits)[24], long n) {
+std::string_view numberText(char (&digits)[24], std::int64_t n) {
   if (n < 0) {
     const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
     return std::string_view(digits, static_cast<std::size_t>(end - digits));
@@ -594,7 +594,7 @@ std::string_view numberText(char (&digits)[24], long n) {
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
   char* p = digits + sizeof digits;
-  auto u = static_cast<unsigned long>(n);
+  auto u = static_cast<std::uint64_t>(n);
   while (u >= 10) {
     p -= 2;
     std::memcpy(p, kPairs + 2 * (u % 100), 2);
@@ -960,7 +960,10 @@ char* JournalUnit::startRecordLine(RecordLine kind, TableNames& t, long recno, s
   if (!gather_) out.clear();
   if (t.headsOf != id_) {
     static const char* const kKinds[kRecordLines] = {"RAW", "AFTERH", "ADDING", "APPEND", "SUM"};
-    for (int k = 0; k < kRecordLines; ++k) ((t.heads[k] = kKinds[k]) += '\t').append(idText_).append(1, '\t').append(t.table) += '\t';
+    for (int k = 0; k < kRecordLines; ++k) {
+      std::string& head = t.heads[k];
+      head.assign(kKinds[k]).append(1, '\t').append(idText_).append(1, '\t').append(t.table).append(1, '\t');
+    }
     t.headsOf = id_;
   }
   // Lines for every record the run changes: put together in room made once for the whole
@@ -1306,8 +1309,8 @@ void NoteFields::number(double v) {
 }
 
 void NoteFields::whole(std::int64_t v) {
-  char buf[24];
-  plain(std::string_view(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf)));
+  char digits[24];
+  plain(numberText(digits, v));
 }
 
 void JournalUnit::event(const std::string& kind, const std::string& text) {
