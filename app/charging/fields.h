@@ -14,7 +14,6 @@
 #include "platform/text/cp852.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
-#include "platform/text/utf8.h"
 #include "platform/time/dates.h"
 
 namespace dorvanw::charging::fields {
@@ -133,23 +132,10 @@ const Slot& slot(const platform::db::WorkArea& a) {
 }
 // A character field's text and a date field's date straight from the record's bytes, as
 // the table reads them (any other field type as a read by value gives it).
-// The same into out, whose room is used again: a character field's ASCII bytes are its text.
-template <Name N>
-void textInto(const platform::db::WorkArea& a, std::string& out) {
-  const Slot& s = slot<N>(a);
-  if (s.type != 'C') {
-    out = field<N>(a);
-    return;
-  }
-  const std::string_view b = a.fieldBytes(s.at);
-  if (platform::utf8::isAscii(b)) out.assign(b);
-  else out = platform::cp852::decode(b);
-}
 template <Name N>
 std::string text(const platform::db::WorkArea& a) {
-  std::string out;
-  textInto<N>(a, out);
-  return out;
+  const Slot& s = slot<N>(a);
+  return s.type == 'C' ? platform::cp852::decode(a.fieldBytes(s.at)) : field<N>(a);
 }
 template <Name N>
 platform::Date day(const platform::db::WorkArea& a) {

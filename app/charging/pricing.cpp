@@ -117,9 +117,9 @@ void ChargeRun::Area::select() const { db::DBSELECTAREA(number); }
 void ChargeRun::readLine(const db::WorkArea& inka, Date on, DayLine& l) {
   l.recno = inka.recNo();
   l.day = on;
-  textInto<"MENU_K">(inka, l.menu);
-  textInto<"TMOD">(inka, l.feeType);
-  textInto<"UTALT">(inka, l.utalt);
+  l.menu = text<"MENU_K">(inka);
+  l.feeType = text<"TMOD">(inka);
+  l.utalt = text<"UTALT">(inka);
   l.tadag = amount<"TADAG">(inka);
   l.stadag = amount<"STADAG">(inka);
 }
