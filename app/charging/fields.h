@@ -243,6 +243,24 @@ inline bool writtenForm(std::string_view b, int dec) {
   return !negative || b.substr(whole).find_first_not_of("0.") != std::string_view::npos;
 }
 
+// The last bytes (up to 32) a reading that depends on them alone was worked out for, with
+// its result: a person's day lines mostly hold the same amounts again and again.
+template <class T>
+struct LastReading {
+  bool known = false;
+  std::size_t len = 0;
+  char bytes[32];
+  T value{};
+  bool holds(std::string_view b) const { return known && b.size() == len && std::memcmp(b.data(), bytes, len) == 0; }
+  void keep(std::string_view b, const T& v) {
+    known = b.size() <= sizeof bytes;
+    if (!known) return;
+    len = b.size();
+    std::memcpy(bytes, b.data(), len);
+    value = v;
+  }
+};
+
 // To := From on the selected area a, as a write of From's number does it: where both
 // fields have one width and decimals and From holds its number as that write would put
 // it, its bytes are copied, without printing the number again.
@@ -252,7 +270,13 @@ void copyNumber(platform::db::WorkArea& a) {
   const Slot& t = slot<To>(a);
   if (f.type == 'N' && t.type == 'N' && f.len == t.len && f.dec == t.dec && f.len <= 32) {
     const std::string_view b = a.fieldBytes(f.at);
-    if (b.size() == f.len && writtenForm(b, f.dec)) {
+    thread_local LastReading<int> written;  // bytes in the written form of value decimals
+    bool form = written.holds(b) && written.value == f.dec;
+    if (!form && writtenForm(b, f.dec)) {
+      written.keep(b, f.dec);
+      form = true;
+    }
+    if (b.size() == f.len && form) {
       char copy[32];
       std::copy_n(b.data(), b.size(), copy);
       a.fieldPutBytes(t.at, std::string_view(copy, b.size()));
@@ -298,8 +322,16 @@ inline bool hundredths(std::string_view b, Cents& out) {
 template <Name N>
 Cents amount(const platform::db::WorkArea& a) {
   const Slot& s = slot<N>(a);
-  Cents c = 0;
-  if (s.type == 'N' && hundredths(a.fieldBytes(s.at), c)) return c;
+  if (s.type == 'N') {
+    const std::string_view b = a.fieldBytes(s.at);
+    thread_local LastReading<Cents> last;
+    if (last.holds(b)) return last.value;
+    Cents c = 0;
+    if (hundredths(b, c)) {
+      last.keep(b, c);
+      return c;
+    }
+  }
   return cents(num<N>(a));
 }
 

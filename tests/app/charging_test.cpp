@@ -1976,9 +1976,15 @@ TEST(ChargingFields, ReadsAndWritesByBytesGiveWhatTheyGiveByValue) {
     const std::string byValue(a.fieldBytes(stadag));
     db::DBGOTO(2);
     ASSERT_TRUE(a.fieldPutBytes(tadag, t));
+    const std::string prior(a.fieldBytes(stadag));
     fields::copyNumber<"TADAG", "STADAG">(a);
     EXPECT_EQ(std::string(a.fieldBytes(stadag)), byValue) << "[" << t << "]";
     EXPECT_EQ(fields::amount<"TADAG">(a), cents(a.fieldGet(tadag).numOr(0))) << "[" << t << "]";
+    // Read again, and copied again, from the same bytes.
+    EXPECT_EQ(fields::amount<"TADAG">(a), cents(a.fieldGet(tadag).numOr(0))) << "[" << t << "] again";
+    ASSERT_TRUE(a.fieldPutBytes(stadag, prior));
+    fields::copyNumber<"TADAG", "STADAG">(a);
+    EXPECT_EQ(std::string(a.fieldBytes(stadag)), byValue) << "[" << t << "] again";
   }
   // An invoice item's numbers and dates written as bytes: rounded to the field's decimals,
   // negative, zero of either sign, as wide as the field holds; an empty date as blanks.
