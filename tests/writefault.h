@@ -7,8 +7,12 @@
 // owns platform::sys::writeFaultHook; its destructor puts the hook back to null.
 
 #include <cerrno>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/sys/writefault.h"
 
@@ -68,6 +72,70 @@ struct WriteFault {
       ++s.failed;
       return {s.plan.answer, s.plan.err};
     }
+    return {};
+  }
+};
+
+// Records the program's writes ('W') and syncs ('S') of files, by file name, in their order,
+// without failing any (while it lives it owns the hook as a WriteFault does); the in-flight
+// marks, which are never synced, are left out. folder: only files whose path begins with it.
+class WriteLog {
+ public:
+  explicit WriteLog(std::string folder = {}) {
+    state() = State{{}, std::move(folder)};
+    platform::sys::writeFaultHook = &hook;
+  }
+  ~WriteLog() { platform::sys::writeFaultHook = nullptr; }
+  WriteLog(const WriteLog&) = delete;
+  WriteLog& operator=(const WriteLog&) = delete;
+
+  static const std::vector<std::pair<char, std::string>>& calls() { return state().calls; }
+  static std::multiset<std::string> synced() {
+    std::multiset<std::string> out;
+    for (const auto& [kind, file] : calls())
+      if (kind == 'S') out.insert(file);
+    return out;
+  }
+  // The first sync of a file nothing was written to since its previous sync, or the first
+  // file written and left without a sync after ("" when none); mayStay: files whose last
+  // writes need no sync.
+  static std::string wrongSync(const std::set<std::string>& mayStay = {}) {
+    std::map<std::string, bool> due;
+    for (const auto& [kind, file] : calls()) {
+      if (kind == 'W') due[file] = true;
+      else if (!std::exchange(due[file], false)) return file + " synced with nothing written";
+    }
+    for (const auto& [file, left] : due)
+      if (left && !mayStay.count(file)) return file + " written and not synced";
+    return "";
+  }
+  // Whether a write follows the first sync.
+  static bool writeAfterASync() {
+    bool synced = false;
+    for (const auto& [kind, file] : calls()) {
+      if (kind == 'S') synced = true;
+      else if (synced) return true;
+    }
+    return false;
+  }
+
+ private:
+  struct State {
+    std::vector<std::pair<char, std::string>> calls;
+    std::string folder;
+  };
+  static State& state() {
+    static State s;
+    return s;
+  }
+  static platform::sys::InjectedFault hook(WriteOp op, const std::string& path) {
+    State& s = state();
+    if (op != WriteOp::Write && op != WriteOp::Sync) return {};
+    if (!s.folder.empty() && path.rfind(s.folder, 0) != 0) return {};
+    const std::size_t slash = path.find_last_of('/');
+    std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (file.size() >= 4 && file.compare(file.size() - 4, 4, ".ntm") == 0) return {};
+    s.calls.emplace_back(op == WriteOp::Sync ? 'S' : 'W', std::move(file));
     return {};
   }
 };

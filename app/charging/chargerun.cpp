@@ -106,6 +106,7 @@ Cents constantAmount(const char* code) {
 }  // namespace
 
 void ChargeRun::openTables() {
+  kerno::CatalogueKept catalogue;  // read for every table below
   auto open = [](const std::string& table, std::optional<std::string> alias = std::nullopt, bool readOnly = false,
                  bool exclusive = false) {
     if (db::SELECT(alias.value_or(table)) == 0) kerno::NYIT(Value(0), table, exclusive, alias, readOnly);
@@ -464,7 +465,10 @@ void ChargeRun::closing() {
   db::fieldPutByName("TVZAR", Value(wtvzar));
   jAfter();
   jFlush();
-  db::DBCOMMIT();
+  // With the journal, the closing unit's commit of every table follows and syncs this one
+  // together with the others; without it this is the change's own sync.
+  if (!journal_) db::DBCOMMIT();
+  else if (db::WorkArea* a = areaOf("PARAMET")) a->commit(false);
   if (volt) {
     const std::string text = "Terhelés véglegesités " + platform::DTOC(kezd) + "-" + platform::DTOC(veg);
     if (journal_) journal_->event("A", text);

@@ -151,6 +151,8 @@ struct ChargeRun {
   };
   std::optional<std::string> ebedOf_;
   SameDelivery ebedSame_;
+  // ecima and ecimb hold ebedSame_'s labels as they were last set from it (or with it).
+  bool ebedLabelsSet_ = false;
   std::vector<ListRow> egyebtmb;  // the person's other charges for the list
   int wtetsor = 0;
   Cents wbrutto = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,7 @@
 #include "platform/db/workarea.h"
 #include "platform/db/workspace.h"
 #include "platform/text/cp852.h"
+#include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 
@@ -142,19 +144,78 @@ platform::Date day(const platform::db::WorkArea& a) {
   const std::string_view b = a.fieldBytes(s.at);
   return b.find_first_not_of(' ') == std::string_view::npos ? platform::Date() : platform::STOD(b);
 }
+// A text coded for a character field of a's table as a write by value codes, cuts and pads
+// it: coded once, it can be written into many of its records (put, on the selected area of
+// that table, while the text lives). A field of another type takes the text by value.
+template <Name N>
+class Coded {
+ public:
+  Coded(const platform::db::WorkArea& a, std::string_view text) : text_(text) {
+    const Slot& s = slot<N>(a);
+    if (s.type != 'C' || s.len > sizeof bytes_) return;
+    const std::size_t n = platform::cp852::encodeLossyInto(text, bytes_, s.len);
+    std::fill(bytes_ + n, bytes_ + s.len, ' ');
+    at_ = s.at;
+    len_ = s.len;
+  }
+  void put(platform::db::WorkArea& a) const {
+    if (at_ > 0) a.fieldPutBytes(at_, std::string_view(bytes_, len_));
+    else fields::put<N>(a, platform::Value(std::string(text_)));
+  }
+
+ private:
+  std::string_view text_;
+  char bytes_[254];
+  int at_ = 0;
+  std::size_t len_ = 0;
+};
 // Writes a text into a character field of the selected area a, coded, cut and padded as
 // a write by value does it.
 template <Name N>
 void putText(platform::db::WorkArea& a, std::string_view text) {
+  Coded<N>(a, text).put(a);
+}
+
+// Writes a number into a number field of the selected area a, printed as a write by value
+// prints it (STR at the field's width and decimals); a number the field cannot hold, or a
+// field of another type, goes the way of a write by value, which raises its error.
+// The field's last number is kept with its text: a field mostly takes the same number again
+// (an invoice's number on each of its items).
+template <Name N>
+void putNumber(platform::db::WorkArea& a, double v) {
   const Slot& s = slot<N>(a);
-  if (s.type != 'C' || s.len > 254) {
-    put<N>(a, platform::Value(std::string(text)));
+  thread_local std::uint64_t stamp = 0;
+  thread_local double last = 0;
+  thread_local char printed[32];
+  if (s.type == 'N' && s.len > 0 && s.len <= sizeof printed) {
+    if (stamp != a.stamp() || std::memcmp(&last, &v, sizeof v) != 0) {
+      stamp = 0;
+      if (!platform::strInto(printed, v, static_cast<int>(s.len), s.dec)) return put<N>(a, platform::Value(v));
+      last = v;
+      stamp = a.stamp();
+    }
+    a.fieldPutBytes(s.at, std::string_view(printed, s.len));
     return;
   }
-  char padded[254];
-  const std::size_t n = platform::cp852::encodeLossyInto(text, padded, s.len);
-  std::fill(padded + n, padded + s.len, ' ');
-  a.fieldPutBytes(s.at, std::string_view(padded, s.len));
+  put<N>(a, platform::Value(v));
+}
+
+// Writes a date into a date field of the selected area a as a write by value does (DTOS, an
+// empty date as blanks).
+template <Name N>
+void putDate(platform::db::WorkArea& a, platform::Date d) {
+  const Slot& s = slot<N>(a);
+  if (s.type != 'D' || s.len != 8) {
+    put<N>(a, platform::Value(d));
+    return;
+  }
+  char written[8];
+  std::fill(written, written + 8, ' ');
+  if (!d.isEmpty()) {
+    const std::string text = platform::DTOS(d);
+    std::copy_n(text.data(), std::min<std::size_t>(text.size(), 8), written);
+  }
+  a.fieldPutBytes(s.at, std::string_view(written, 8));
 }
 
 // Whether the bytes of a number field of dec decimals are the very text a write of their
@@ -182,6 +243,24 @@ inline bool writtenForm(std::string_view b, int dec) {
   return !negative || b.substr(whole).find_first_not_of("0.") != std::string_view::npos;
 }
 
+// The last bytes (up to 32) a reading that depends on them alone was worked out for, with
+// its result: a person's day lines mostly hold the same amounts again and again.
+template <class T>
+struct LastReading {
+  bool known = false;
+  std::size_t len = 0;
+  char bytes[32];
+  T value{};
+  bool holds(std::string_view b) const { return known && b.size() == len && std::memcmp(b.data(), bytes, len) == 0; }
+  void keep(std::string_view b, const T& v) {
+    known = b.size() <= sizeof bytes;
+    if (!known) return;
+    len = b.size();
+    std::memcpy(bytes, b.data(), len);
+    value = v;
+  }
+};
+
 // To := From on the selected area a, as a write of From's number does it: where both
 // fields have one width and decimals and From holds its number as that write would put
 // it, its bytes are copied, without printing the number again.
@@ -191,7 +270,13 @@ void copyNumber(platform::db::WorkArea& a) {
   const Slot& t = slot<To>(a);
   if (f.type == 'N' && t.type == 'N' && f.len == t.len && f.dec == t.dec && f.len <= 32) {
     const std::string_view b = a.fieldBytes(f.at);
-    if (b.size() == f.len && writtenForm(b, f.dec)) {
+    thread_local LastReading<int> written;  // bytes in the written form of value decimals
+    bool form = written.holds(b) && written.value == f.dec;
+    if (!form && writtenForm(b, f.dec)) {
+      written.keep(b, f.dec);
+      form = true;
+    }
+    if (b.size() == f.len && form) {
       char copy[32];
       std::copy_n(b.data(), b.size(), copy);
       a.fieldPutBytes(t.at, std::string_view(copy, b.size()));
@@ -237,8 +322,16 @@ inline bool hundredths(std::string_view b, Cents& out) {
 template <Name N>
 Cents amount(const platform::db::WorkArea& a) {
   const Slot& s = slot<N>(a);
-  Cents c = 0;
-  if (s.type == 'N' && hundredths(a.fieldBytes(s.at), c)) return c;
+  if (s.type == 'N') {
+    const std::string_view b = a.fieldBytes(s.at);
+    thread_local LastReading<Cents> last;
+    if (last.holds(b)) return last.value;
+    Cents c = 0;
+    if (hundredths(b, c)) {
+      last.keep(b, c);
+      return c;
+    }
+  }
   return cents(num<N>(a));
 }
 

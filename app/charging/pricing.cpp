@@ -59,8 +59,12 @@ DeliveryPrice ChargeRun::EBED_AR(const std::string& person, Date day) {
   // worked out at the person's first delivered meal and used for the rest. It is kept only
   // for such a person, and only while their history is kept.
   if (ebedOf_ && *ebedOf_ == person && historyOf_ == person) {
-    ecima = ebedSame_.labelA;
-    if (ebedSame_.labelB) ecimb = *ebedSame_.labelB;
+    // Their labels are set once, not again for every meal.
+    if (!ebedLabelsSet_) {
+      ecima = ebedSame_.labelA;
+      if (ebedSame_.labelB) ecimb = *ebedSame_.labelB;
+      ebedLabelsSet_ = true;
+    }
     return ebedSame_.price;
   }
   const bool dated = !history(person, "EBEDSZA").empty() || !history(person, "EBEDBIZ").empty();
@@ -70,6 +74,7 @@ DeliveryPrice ChargeRun::EBED_AR(const std::string& person, Date day) {
   if (!dated) {
     ebedOf_ = person;
     ebedSame_ = {p, ecima, labelB};
+    ebedLabelsSet_ = true;
   }
   return p;
 }
@@ -87,6 +92,7 @@ DeliveryPrice ChargeRun::deliveryPriceOn(const std::string& person, Date day, st
   p.code = delivered.price;
   p.final = p.code;
   ecima = "- " + delivered.name + " " + from + dated;
+  ebedLabelsSet_ = false;
   if (code != "0") {
     p.full = ebed_alap_ft;
     const auto [stepText, stepFrom] = historyOn(history(person, "EBEDBIZ"), day);
@@ -296,6 +302,10 @@ void ChargeRun::finaliseLines() {
   // its before-image: the undo of a broken-off run then puts back only lines still as the
   // run left them.
   const std::string marked = mark();  // the same invoice for every line
+  // The texts every settled line takes, coded once.
+  const Coded<"UTALT"> settled(inka, " ");
+  const Coded<"ZARVA"> closed(inka, "*");
+  const Coded<"OKSZLA"> invoice(inka, marked);
   auto finalise = [&](const OpenLine& l, bool held) {
     if (l.utalt == "L" && l.tadag == 0 && bytes<"ZARVA">(inka) == "*") {
       jAfter(true);
@@ -303,9 +313,9 @@ void ChargeRun::finaliseLines() {
       db::DBDELETE();
     } else {
       copyNumber<"TADAG", "STADAG">(inka);
-      putText<"UTALT">(inka, " ");
-      putText<"ZARVA">(inka, "*");
-      putText<"OKSZLA">(inka, marked);
+      settled.put(inka);
+      closed.put(inka);
+      invoice.put(inka);
       jAfter();
       if (!held) jFlush();
     }

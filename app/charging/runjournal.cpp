@@ -126,28 +126,58 @@ bool anyToEscape(std::uint64_t w) {
   return (zeroByte(w ^ ones * '\t') | zeroByte(w ^ ones * '\n') | zeroByte(w ^ ones * '\\')) != 0;
 }
 
-void escapeInto(std::string& out, std::string_view s) {
-  // Runs of ordinary bytes go in whole: a record's bytes rarely hold anything to escape,
-  // and eight of them are looked at a time until one might.
-  std::size_t from = 0, i = 0;
-  out.reserve(out.size() + s.size() + 8);
+// Whether one of the sixteen bytes at p is a tab, a line feed or a backslash.
+bool anyToEscape16(const char* p) {
+  using Bytes = unsigned char __attribute__((vector_size(16)));
+  Bytes v;
+  std::memcpy(&v, p, 16);
+  const auto hit = (v == '\t') | (v == '\n') | (v == '\\');
+  std::uint64_t w[2];
+  std::memcpy(w, &hit, 16);
+  return (w[0] | w[1]) != 0;
+}
+
+// s escaped into out, which has room for twice its bytes; returns the end of what was written.
+char* escapeTo(char* out, std::string_view s) {
+  // Sixteen bytes, then eight, are looked at a time and go in whole while none of them is to
+  // be escaped: a record's bytes rarely hold anything that is.
+  const char* p = s.data();
+  const char* const end = p + s.size();
   for (;;) {
-    while (i + 8 <= s.size()) {
+    while (end - p >= 16 && !anyToEscape16(p)) {
+      std::memcpy(out, p, 16);
+      out += 16;
+      p += 16;
+    }
+    while (end - p >= 8) {
       std::uint64_t w;
-      std::memcpy(&w, s.data() + i, 8);
+      std::memcpy(&w, p, 8);
       if (anyToEscape(w)) break;
-      i += 8;
+      std::memcpy(out, &w, 8);
+      out += 8;
+      p += 8;
     }
-    if (i >= s.size()) break;
-    const char c = s[i];
-    if (c == '\t' || c == '\n' || c == '\\') {
-      out.append(s.substr(from, i - from));
-      out += c == '\t' ? "\\t" : c == '\n' ? "\\n" : "\\\\";
-      from = i + 1;
+    if (p == end) return out;
+    // At most eight bytes one by one, then the words again.
+    for (const char* stop = std::min(p + 8, end); p < stop; ++p) {
+      const char c = *p;
+      if (c == '\t' || c == '\n' || c == '\\') {
+        *out++ = '\\';
+        *out++ = c == '\t' ? 't' : c == '\n' ? 'n' : '\\';
+      } else {
+        *out++ = c;
+      }
     }
-    ++i;
   }
-  out.append(s.substr(from));
+}
+
+void escapeInto(std::string& out, std::string_view s) {
+  // A short text with nothing to escape, as most fields of a line are, goes in as it is.
+  if (s.size() < 16 && std::none_of(s.begin(), s.end(), [](char c) { return c == '\t' || c == '\n' || c == '\\'; }))
+    return void(out.append(s));
+  const std::size_t at = out.size();
+  out.resize(at + 2 * s.size());
+  out.resize(static_cast<std::size_t>(escapeTo(out.data() + at, s) - out.data()));
 }
 
 std::string escape(const std::string& s) {
@@ -197,6 +227,9 @@ std::map<off_t, std::string>& cutLines() {
   db::fail(db::dbgen::Write, std::string(what) + " failed: " + std::strerror(err), journalPath(), db::osCodeOf(err));
 }
 
+// Lines written after which their write-back starts without waiting.
+constexpr std::size_t kWriteBackStep = 256 * 1024;
+
 // Writes text at the journal's end. The file is opened for appending, so one write lands
 // whole at the end whatever other processes append meanwhile. A write that fails (a full
 // disk, an I/O error) stops the caller before the change the text covers.
@@ -205,7 +238,16 @@ void writeText(int fd, const std::string& text, const std::string& path) {
   std::size_t done = 0;
   const int err = platform::sys::io::writeAll(fd, text.data(), text.size(), path, &done);
   ownBytes() += done;
-  if (err == 0) return;
+  if (err == 0) {
+    // A long unit's lines start on their way to the disk as they come, so that the sync
+    // before its tables' writes waits only for the last of them.
+    static std::size_t unstarted = 0;
+    if ((unstarted += done) >= kWriteBackStep) {
+      platform::sys::io::startWriteBack(fd);
+      unstarted = 0;
+    }
+    return;
+  }
   // Part of a line reached the file (the disk filled in the middle of it): its beginning is
   // known to be no line of this process's units. Of several lines written at once those
   // before it are whole, and a leading line end only ends a cut line before them.
@@ -513,8 +555,9 @@ Stretches apartFromSums(const db::WorkArea& area) {
   return out;
 }
 
-// A hash (FNV-1a, in hex) of the stretches of a record's field bytes, appended to out.
-void hashInto(std::string& out, std::string_view bytes, const Stretches& stretches) {
+// A hash (FNV-1a, in hex) of the stretches of a record's field bytes, written as sixteen
+// digits at out; returns their end.
+char* hashTo(char* out, std::string_view bytes, const Stretches& stretches) {
   std::uint64_t h = 14695981039346656037ULL;
   constexpr std::uint64_t prime = 1099511628211ULL;
   for (const auto& [at, len] : stretches) {
@@ -530,32 +573,52 @@ void hashInto(std::string& out, std::string_view bytes, const Stretches& stretch
     }
     for (; i < end; ++i) h = (h ^ p[i]) * prime;
   }
-  // Sixteen lower-case hex digits, written out by hand: a formatted print of them took
+  // Lower-case hex digits, two a step, written out by hand: a formatted print of them took
   // more than the hash itself.
-  char text[16];
-  for (int i = 15; i >= 0; --i, h >>= 4) text[i] = "0123456789abcdef"[h & 15];
-  out.append(text, sizeof text);
+  static constexpr char kPairs[] =
+      "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f"
+      "202122232425262728292a2b2c2d2e2f303132333435363738393a3b3c3d3e3f"
+      "404142434445464748494a4b4c4d4e4f505152535455565758595a5b5c5d5e5f"
+      "606162636465666768696a6b6c6d6e6f707172737475767778797a7b7c7d7e7f"
+      "808182838485868788898a8b8c8d8e8f909192939495969798999a9b9c9d9e9f"
+      "a0a1a2a3a4a5a6a7a8a9aaabacadaeafb0b1b2b3b4b5b6b7b8b9babbbcbdbebf"
+      "c0c1c2c3c4c5c6c7c8c9cacbcccdcecfd0d1d2d3d4d5d6d7d8d9dadbdcdddedf"
+      "e0e1e2e3e4e5e6e7e8e9eaebecedeeeff0f1f2f3f4f5f6f7f8f9fafbfcfdfeff";
+  for (int i = 14; i >= 0; i -= 2, h >>= 8) std::memcpy(out + i, kPairs + 2 * (h & 0xff), 2);
+  return out + 16;
 }
 
 std::string hashOf(std::string_view bytes, const Stretches& stretches) {
-  std::string text;
-  hashInto(text, bytes, stretches);
+  std::string text(16, '0');
+  hashTo(text.data(), bytes, stretches);
   return text;
 }
 
-// A record number appended as decimal digits.
 // n in decimal digits, written into digits.
-std::string_view numberText(char (&digits)[24], long n) {
+std::string_view numberText(char (&digits)[24], std::int64_t n) {
   if (n < 0) {
     const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
     return std::string_view(digits, static_cast<std::size_t>(end - digits));
   }
+  // Two digits a step.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   char* p = digits + sizeof digits;
-  do {
-    *--p = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
+  auto u = static_cast<std::uint64_t>(n);
+  while (u >= 10) {
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * (u % 100), 2);
+    u /= 100;
+  }
+  if (u > 0 || p == digits + sizeof digits) *--p = static_cast<char>('0' + u);
   return std::string_view(p, static_cast<std::size_t>(digits + sizeof digits - p));
+}
+
+// The shortest text that reads back as the very same number, written into buf.
+std::string_view exactNumberText(char (&buf)[40], double v) {
+  return std::string_view(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf));
 }
 
 void appendNumber(std::string& out, long n) {
@@ -809,10 +872,8 @@ std::string& currentKind() {
 }  // namespace
 
 std::string exactNumber(double v) {
-  // The shortest text that reads back as the very same number.
   char buf[40];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
+  return std::string(exactNumberText(buf, v));
 }
 
 // ---------------------------------------------------------------- one unit
@@ -905,25 +966,36 @@ std::string* JournalUnit::startLine(std::string_view kind) {
   return &out;
 }
 
-std::string* JournalUnit::startRecordLine(std::string_view kind, const std::string& table, long recno,
-                                          bool deleted) {
+char* JournalUnit::startRecordLine(RecordLine kind, TableNames& t, long recno, std::size_t room) {
   if (fd_ < 0 || !open_) return nullptr;
   std::string& out = gather_ ? pending_ : direct_;
   if (!gather_) out.clear();
-  // Two lines for every record the run changes: the head is put together in one piece.
+  if (t.headsOf != id_) {
+    static const char* const kKinds[kRecordLines] = {"RAW", "AFTERH", "ADDING", "APPEND", "SUM"};
+    for (int k = 0; k < kRecordLines; ++k) {
+      std::string& head = t.heads[k];
+      head.assign(kKinds[k]).append(1, '\t').append(idText_).append(1, '\t').append(t.table).append(1, '\t');
+    }
+    t.headsOf = id_;
+  }
+  // Lines for every record the run changes: put together in room made once for the whole
+  // line (its end included).
   char digits[24];
   const std::string_view number = numberText(digits, recno);
-  const std::size_t at = out.size();
-  out.resize(at + kind.size() + idText_.size() + table.size() + number.size() + 6);
+  const std::string& head = t.heads[kind];
+  const std::size_t at = out.size(), size = head.size() + number.size() + room;
+  if (out.capacity() < at + size + 1) out.reserve(std::max(2 * out.capacity(), at + size + 1));
+  out.resize(at + size);
   char* p = out.data() + at;
-  for (const std::string_view part : {kind, std::string_view(idText_), std::string_view(table), number}) {
-    std::memcpy(p, part.data(), part.size());
-    p += part.size();
-    *p++ = '\t';
-  }
-  *p++ = deleted ? '1' : '0';
-  *p = '\t';
-  return &out;
+  std::memcpy(p, head.data(), head.size());
+  std::memcpy(p + head.size(), number.data(), number.size());
+  return p + head.size() + number.size();
+}
+
+void JournalUnit::endRecordLine(const char* end) {
+  std::string& out = gather_ ? pending_ : direct_;
+  out.resize(static_cast<std::size_t>(end - out.data()));
+  endLine();
 }
 
 void JournalUnit::endLine() {
@@ -1011,7 +1083,7 @@ void JournalUnit::abandon() {
   imageDue_ = false;
 }
 
-const JournalUnit::TableNames& JournalUnit::namesOf(const db::WorkArea& area) {
+JournalUnit::TableNames& JournalUnit::namesOf(const db::WorkArea& area) {
   // A task takes the before-image of every record it changes, in a few tables in turn:
   // the table's name and its field names are escaped once per opened table.
   if (last_ < tables_.size() && tables_[last_].stamp == area.stamp()) return tables_[last_];
@@ -1035,6 +1107,16 @@ const JournalUnit::TableNames& JournalUnit::namesOf(const db::WorkArea& area) {
   return t;
 }
 
+namespace {
+
+// The selected work area when a table is open in it.
+const db::WorkArea* usedSelected() {
+  const auto* area = db::Workspace::current().area(db::SELECT());
+  return area && area->used() ? area : nullptr;
+}
+
+}  // namespace
+
 std::string JournalUnit::selectedTable() {
   const auto* area = db::Workspace::current().area(db::SELECT());
   return area && area->used() ? namesOf(*area).table : escape(tableOfArea());
@@ -1044,17 +1126,20 @@ void JournalUnit::before() {
   step("before");
   auto* area = db::Workspace::current().area(db::SELECT());
   if (!area) return;
-  if (bytesOf(*area)) {
+  TableNames& t = namesOf(*area);
+  if (t.rawImage) {
     // The fields' bytes as they stand, put back as they were: no text to decode and no
     // number to print. A memo field's bytes only point into the memo file, so a table
     // with memos keeps the image by values.
-    if (std::string* out = startRecordLine("RAW", tables_[last_].table, area->recNo(), area->deleted())) {
-      escapeInto(*out, area->fieldsBytes());
-      endLine();
+    const std::string_view image = area->fieldsBytes();
+    if (char* p = startRecordLine(kRaw, t, area->recNo(), 3 + 2 * image.size())) {
+      *p++ = '\t';
+      *p++ = area->deleted() ? '1' : '0';
+      *p++ = '\t';
+      endRecordLine(escapeTo(p, image));
     }
     return;
   }
-  const TableNames& t = namesOf(*area);
   std::string line = t.table;
   line.append("\t").append(std::to_string(area->recNo())).append(area->deleted() ? "\t1" : "\t0");
   for (std::size_t i = 0; i < t.names.size(); ++i) {
@@ -1069,32 +1154,48 @@ void JournalUnit::before() {
 void JournalUnit::after(bool deleting) {
   step("after");
   auto* area = db::Workspace::current().area(db::SELECT());
-  if (!area || !bytesOf(*area)) return;
+  if (!area) return;
+  TableNames& t = namesOf(*area);
+  if (!t.rawImage) return;
   // The undo only asks whether the record is still as the unit left it: a hash of its
   // bytes (the running sums apart) answers that.
-  const TableNames& t = namesOf(*area);
-  std::string* out = startRecordLine("AFTERH", t.table, area->recNo(), deleting || area->deleted());
-  if (!out) return;
-  hashInto(*out, area->fieldsBytes(), t.stretches);
-  endLine();
+  char* p = startRecordLine(kAfterHash, t, area->recNo(), 3 + 16);
+  if (!p) return;
+  *p++ = '\t';
+  *p++ = deleting || area->deleted() ? '1' : '0';
+  *p++ = '\t';
+  endRecordLine(hashTo(p, area->fieldsBytes(), t.stretches));
 }
 
 void JournalUnit::adding(bool now) {
   step("adding");
-  const std::string table = selectedTable();
-  if (std::string* out = startLine("ADDING")) {
-    out->append("\t").append(table).append("\t");
-    appendNumber(*out, db::LASTREC());
-    endLine();
+  if (const auto* area = usedSelected()) {
+    // The table's count before the append.
+    if (char* p = startRecordLine(kAdding, namesOf(*area), area->lastRec(), 0)) endRecordLine(p);
+  } else {
+    const std::string table = selectedTable();
+    if (std::string* out = startLine("ADDING")) {
+      out->append("\t").append(table).append("\t");
+      appendNumber(*out, db::LASTREC());
+      endLine();
+    }
   }
   if (now) flush();  // the append follows at once
 }
 
 void JournalUnit::appended(bool withImage) {
   step("appended");
-  const std::string table = selectedTable();
   try {
-    if (std::string* out = startLine("APPEND")) {
+    if (const auto* area = usedSelected()) {
+      const std::string_view image = withImage ? area->fieldsBytes() : std::string_view();
+      if (char* p = startRecordLine(kAppend, namesOf(*area), area->recNo(), withImage ? 1 + 2 * image.size() : 0)) {
+        if (withImage) {
+          *p++ = '\t';
+          p = escapeTo(p, image);
+        }
+        endRecordLine(p);
+      }
+    } else if (const std::string table = selectedTable(); std::string* out = startLine("APPEND")) {
       out->append("\t").append(table).append("\t");
       appendNumber(*out, db::RECNO());
       if (withImage) {
@@ -1155,6 +1256,22 @@ void JournalUnit::changeRecord(const std::function<void()>& write) {
 
 void JournalUnit::sum(const std::string& field, double delta) {
   step("sum");
+  if (const auto* area = usedSelected()) {
+    // The change and the value it was made to.
+    char by[40], was[40];
+    const std::string_view change = exactNumberText(by, delta);
+    const std::string_view value = exactNumberText(was, db::fieldGetByName(field).numOr(0));
+    std::string name;
+    escapeInto(name, platform::UPPER(field));
+    char* p = startRecordLine(kSum, namesOf(*area), area->recNo(), 3 + name.size() + change.size() + value.size());
+    if (!p) return;
+    for (const std::string_view part : {std::string_view(name), change, value}) {
+      *p++ = '\t';
+      std::memcpy(p, part.data(), part.size());
+      p += part.size();
+    }
+    return endRecordLine(p);
+  }
   add("SUM", selectedTable() + "\t" + std::to_string(db::RECNO()) + "\t" + escape(platform::UPPER(field)) + "\t" +
                  exactNumber(delta) + "\t" + exactNumber(db::fieldGetByName(field).numOr(0)));
 }
@@ -1198,10 +1315,15 @@ void NoteFields::plain(std::string_view s) {
   line_->append(s);
 }
 
-// Short enough to stay in the string itself: no allocation.
-void NoteFields::number(double v) { plain(exactNumber(v)); }
+void NoteFields::number(double v) {
+  char buf[40];
+  plain(exactNumberText(buf, v));
+}
 
-void NoteFields::whole(std::int64_t v) { plain(std::to_string(v)); }
+void NoteFields::whole(std::int64_t v) {
+  char digits[24];
+  plain(numberText(digits, v));
+}
 
 void JournalUnit::event(const std::string& kind, const std::string& text) {
   auto& watch = shell::eventAppendWatch();

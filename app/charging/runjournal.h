@@ -147,9 +147,15 @@ class JournalUnit {
   // the caller to append its fields to and end with endLine; nullptr when no unit is open.
   // Nothing between the two may fail: a line begun is always ended.
   std::string* startLine(std::string_view kind);
-  // The same for a line about a record: the table, the record number and its deletion flag
-  // follow, each with its tab, for the record's image or hash to come next.
-  std::string* startRecordLine(std::string_view kind, const std::string& table, long recno, bool deleted);
+  // The kinds of line about a record.
+  enum RecordLine { kRaw, kAfterHash, kAdding, kAppend, kSum, kRecordLines };
+  struct TableNames;
+  // The same for a line about a record of a table: its kind, the unit's number, the table
+  // and the record number, tab between, with room bytes after them (the line's end apart)
+  // for the caller to write the rest of the line into, up to the end it hands to
+  // endRecordLine.
+  char* startRecordLine(RecordLine kind, TableNames& t, long recno, std::size_t room);
+  void endRecordLine(const char* end);
   void endLine();
   // A line of a unit of its own, written at once.
   std::string direct_;
@@ -163,8 +169,12 @@ class JournalUnit {
     std::vector<std::string> names;
     bool rawImage = true;  // the table has no memo field: its records are copied as bytes
     std::vector<std::pair<std::size_t, std::size_t>> stretches;  // its bytes apart from the running sums
+    // The heads of its record lines in the unit headsOf (each kind, the unit and the table,
+    // a tab after each), made once per unit.
+    long headsOf = -1;
+    std::string heads[kRecordLines];
   };
-  const TableNames& namesOf(const platform::db::WorkArea& area);
+  TableNames& namesOf(const platform::db::WorkArea& area);
   // Whether the area's records are journalled as bytes (no memo field).
   bool bytesOf(const platform::db::WorkArea& area) { return namesOf(area).rawImage; }
   // The escaped name of the selected area's table.

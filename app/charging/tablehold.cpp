@@ -56,6 +56,9 @@ void releaseTables(TableAliases aliases) {
 }
 
 void syncTables(TableAliases aliases) {
+  // Every table's writes first, so that their syncs wait for the disk together.
+  for (const char* alias : aliases)
+    if (db::WorkArea* a = areaOf(alias)) a->startCommit();
   for (const char* alias : aliases)
     if (db::WorkArea* a = areaOf(alias)) a->commit(true);
 }

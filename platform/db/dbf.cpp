@@ -12,7 +12,9 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <set>
+#include <utility>
 
 #include "platform/core/settings.h"
 #include "platform/db/dberror.h"
@@ -64,6 +66,16 @@ bool preadAll(int fd, void* buf, std::size_t n, off_t off) {
   return true;
 }
 
+// Up to n bytes at off: fewer where the file ends (a regular file's read comes short only
+// there) or a read fails.
+std::size_t preadUpTo(int fd, void* buf, std::size_t n, off_t off) {
+  for (;;) {
+    const ssize_t r = ::pread(fd, buf, n, off);
+    if (r < 0 && errno == EINTR) continue;
+    return r < 0 ? 0 : static_cast<std::size_t>(r);
+  }
+}
+
 [[noreturn]] void writeFailed(int err, const std::string& path, const char* what = "write failed: ") {
   fail(dbgen::Write, what + std::string(std::strerror(err)), path, osCodeOf(err));
 }
@@ -84,6 +96,43 @@ void cutFile(int fd, off_t size, const std::string& path) {
 // the disk (an I/O error, a network share that refused it late).
 void syncFile(int fd, const std::string& path) {
   if (int err = sys::io::syncData(fd, path)) writeFailed(err, path, "sync failed: ");
+}
+
+// The files create() wrote and no sync has covered yet: the first open of one starts with
+// its header to sync, so that a commit of a table made and never written still puts it on
+// the disk. Known by the file itself (device and inode), as every name of it opens it.
+struct MadeFiles {
+  std::mutex mutex;
+  std::set<std::pair<dev_t, ino_t>> files;
+  std::atomic<bool> any{false};  // asked without the mutex by every open
+};
+MadeFiles& madeFiles() {
+  static MadeFiles m;
+  return m;
+}
+
+void madeUnsynced(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return;
+  MadeFiles& m = madeFiles();
+  std::lock_guard<std::mutex> lock(m.mutex);
+  // Bounded for a long session that makes tables it never opens: a header dropped from the
+  // list is one its first commit does not wait for.
+  if (m.files.size() >= 4096) m.files.clear();
+  m.files.insert({st.st_dev, st.st_ino});
+  m.any = true;
+}
+
+// Whether the file just opened is one create() left unsynced (the opener takes it over).
+bool takeMadeUnsynced(int fd) {
+  MadeFiles& m = madeFiles();
+  if (!m.any) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return true;
+  std::lock_guard<std::mutex> lock(m.mutex);
+  const bool made = m.files.erase({st.st_dev, st.st_ino}) > 0;
+  m.any = !m.files.empty();
+  return made;
 }
 
 // Creates (or empties) a table or memo file.
@@ -188,6 +237,7 @@ std::unique_ptr<DbtFile> DbtFile::open(const std::string& path) {
   f->fd_ = fd;
   f->path_ = path;
   if (sizeOf(fd) < 4) fail(dbgen::Corruption, "memo file shorter than its header block", path);
+  if (!ro && takeMadeUnsynced(fd)) f->syncDue_.written();
   return f;
 }
 
@@ -197,6 +247,7 @@ void DbtFile::create(const std::string& path) {
   unsigned char block[kDbtBlock] = {};
   put32(block, 1);
   block[16] = 0x03;
+  madeUnsynced(fd);
   pwriteAll(fd, block, sizeof block, 0, path);
 }
 
@@ -275,6 +326,7 @@ std::uint32_t DbtFile::write(std::string_view bytes, std::uint32_t oldBlock) {
   data += "\x1A\x1A";
   data.resize(std::size_t(need) * kDbtBlock, '\0');
   MemoLock lock(fd_, true);
+  syncDue_.written();
   std::uint64_t size = sizeOf(fd_);
   if (oldBlock > 0 && std::uint64_t(oldBlock) * kDbtBlock < size) {
     // Length of the old memo: up to its end mark. A damaged one (no end mark) is left
@@ -304,6 +356,7 @@ std::uint32_t DbtFile::write(std::string_view bytes, std::uint32_t oldBlock) {
 
 void DbtFile::reset() {
   MemoLock lock(fd_, true);
+  syncDue_.written();
   cutFile(fd_, 0, path_);
   unsigned char block[kDbtBlock] = {};
   put32(block, 1);
@@ -311,7 +364,11 @@ void DbtFile::reset() {
   pwriteAll(fd_, block, sizeof block, 0, path_);
 }
 
-void DbtFile::sync() { syncFile(fd_, path_); }
+void DbtFile::sync() {
+  if (int err = syncDue_.sync(fd_, path_)) writeFailed(err, path_, "sync failed: ");
+}
+
+void DbtFile::startWriteBack() { syncDue_.startWriteBack(fd_); }
 
 // ---------------------------------------------------------------------------- PACK
 //
@@ -623,11 +680,18 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
   auto damaged = [&](const std::string& what) { fail(platform::gen::OpenError, kDamagedTable + what, path); };
   // The header first, the size after: appends write the record before the count, so a
   // count read first never lies beyond a size read later.
-  unsigned char h[32];
-  if (!preadAll(fd, h, 32, 0)) damaged("a fejléce csonka (a fájl " + std::to_string(sizeOf(fd)) + " bájt)");
+  // One read takes the whole header of most tables, their field list with it.
+  unsigned char first[4096];
+  std::size_t got = preadUpTo(fd, first, sizeof first, 0);
+  if (got < 32) {
+    if (!preadAll(fd, first, 32, 0)) damaged("a fejléce csonka (a fájl " + std::to_string(sizeOf(fd)) + " bájt)");
+    got = 32;
+  }
+  unsigned char* h = first;
   std::uint64_t size = sizeOf(fd);
   if (hasPackNote(h)) {
     settleOldPack(fd, path, ro, openLock);
+    got = 32;  // what follows the first 32 bytes is read again below
     if (!preadAll(fd, h, 32, 0)) damaged("a fejléce csonka (a fájl " + std::to_string(sizeOf(fd)) + " bájt)");
     size = sizeOf(fd);
     PackNote p{};
@@ -644,7 +708,8 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
             std::to_string(size) + " bájt)");
   if (f->recordLen_ < 2) damaged("a rekordhossz (" + std::to_string(f->recordLen_) + ") túl kicsi");
   std::vector<unsigned char> hdr(static_cast<std::size_t>(f->headerLen_));
-  if (!preadAll(fd, hdr.data(), hdr.size(), 0)) damaged("a fejléce nem olvasható");
+  if (hdr.size() <= got) std::memcpy(hdr.data(), first, hdr.size());
+  else if (!preadAll(fd, hdr.data(), hdr.size(), 0)) damaged("a fejléce nem olvasható");
   bool fox = isFoxVersion(f->version_);
   int offset = 1;
   std::set<std::string> names;
@@ -697,6 +762,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
       fail(platform::gen::OpenError, "memo file " + mp + " not found", path, os::FileNotFound);
     f->memo_ = DbtFile::open(mp);
   }
+  if (!ro && takeMadeUnsynced(fd)) f->syncDue_.written();
   f->fd_ = guard.release();
   return f;
 }
@@ -768,6 +834,7 @@ void DbfFile::create(const std::string& path, const std::vector<FieldSpec>& spec
   h[headerLen] = 0x1A;
   int fd = createOrEmpty(path, "cannot create table: ");
   FdGuard g(fd);
+  madeUnsynced(fd);
   pwriteAll(fd, h.data(), h.size(), 0, path);
   if (memo) {
     DbtFile::create(memoPathFor(path, true));
@@ -782,6 +849,7 @@ std::uint32_t DbfFile::readCount() const {
 
 void DbfFile::writeCount(std::uint32_t count) {
   beforeWrite();
+  syncDue_.written();
   unsigned char b[7];
   todayBytes(b);
   put32(b + 3, count);
@@ -826,12 +894,14 @@ std::uint32_t DbfFile::readRecords(std::uint32_t first, std::uint32_t n, char* b
 
 void DbfFile::writeRecord(std::uint32_t n, const char* buf) {
   beforeWrite();
+  syncDue_.written();
   off_t off = static_cast<off_t>(headerLen_) + static_cast<off_t>(n - 1) * recordLen_;
   pwriteAll(fd_, buf, static_cast<std::size_t>(recordLen_), off, path_);
 }
 
 void DbfFile::writeRecordRun(std::uint32_t n, std::uint32_t count, const char* const* bufs) {
   beforeWrite();
+  syncDue_.written();
   const std::size_t len = static_cast<std::size_t>(recordLen_);
   off_t off = static_cast<off_t>(headerLen_) + static_cast<off_t>(n - 1) * recordLen_;
   // Bounded by the system's limit of pieces per write.
@@ -850,6 +920,7 @@ void DbfFile::writeRecordAndEnd(std::uint32_t n, const char* buf) { writeRecords
 
 void DbfFile::writeRecordsAndEnd(std::uint32_t n, std::uint32_t count, const char* buf) {
   beforeWrite();
+  syncDue_.written();
   std::size_t len = static_cast<std::size_t>(count) * static_cast<std::size_t>(recordLen_);
   off_t off = static_cast<off_t>(headerLen_) + static_cast<off_t>(n - 1) * recordLen_;
   char end = 0x1A;
@@ -860,6 +931,7 @@ void DbfFile::writeRecordsAndEnd(std::uint32_t n, std::uint32_t count, const cha
 void DbfFile::writeEnd(std::uint32_t count) {
   const char eof = 0x1A;
   beforeWrite();
+  syncDue_.written();
   pwriteAll(fd_, &eof, 1, static_cast<off_t>(headerLen_) + static_cast<off_t>(count) * recordLen_, path_);
 }
 
@@ -867,15 +939,23 @@ void DbfFile::truncateTo(std::uint32_t count) {
   off_t end = static_cast<off_t>(headerLen_) + static_cast<off_t>(count) * recordLen_;
   char eof = 0x1A;
   beforeWrite();
+  syncDue_.written();
   pwriteAll(fd_, &eof, 1, end, path_);
   beforeWrite();
   cutFile(fd_, end + 1, path_);
 }
 
 void DbfFile::sync() {
-  g_tableSyncs.fetch_add(1, std::memory_order_relaxed);
-  syncFile(fd_, path_);
+  if (syncDue_.due()) {
+    g_tableSyncs.fetch_add(1, std::memory_order_relaxed);
+    if (int err = syncDue_.sync(fd_, path_)) writeFailed(err, path_, "sync failed: ");
+  }
   if (memo_) memo_->sync();
+}
+
+void DbfFile::startWriteBack() {
+  syncDue_.startWriteBack(fd_);
+  if (memo_) memo_->startWriteBack();
 }
 
 Value DbfFile::blankValue(int index) const {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/core/value.h"
+#include "platform/sys/checkedio.h"
 
 namespace platform::db {
 
@@ -65,12 +66,16 @@ class DbtFile {
   std::uint32_t write(std::string_view bytes, std::uint32_t oldBlock);
   // Empties the file (block 0 with next free block 1).
   void reset();
+  // What this file wrote reaches the disk (nothing to wait for when it wrote nothing since
+  // its last sync); startWriteBack starts it without waiting.
   void sync();
+  void startWriteBack();
 
  private:
   DbtFile() = default;
   std::string path_;
   int fd_ = -1;
+  sys::io::SyncDue syncDue_;  // written since the open or the last sync that got through
 };
 
 class DbfFile {
@@ -130,7 +135,12 @@ class DbfFile {
   // Cuts the file to count records plus the end byte.
   void truncateTo(std::uint32_t count);
   // Every write of the table and memo reaches the disk; a failure throws as a failed write.
+  // A file written by nobody here since its last sync (or its open) has nothing of ours to
+  // wait for and is not synced; a write or sync that failed leaves it to sync.
   void sync();
+  // Starts the write-back of what sync would wait for, so that the syncs of several files
+  // wait for the disk together.
+  void startWriteBack();
   // Whole records (a flag byte ' ' or '*' and the fields) the file holds past the header's
   // count: none of the table's for any read, and the next append writes over them. Damage
   // when the table is held alone; an append of another workstation stands there briefly.
@@ -165,6 +175,7 @@ class DbfFile {
   std::string path_;
   int fd_ = -1;
   bool readOnlyFd_ = false;
+  sys::io::SyncDue syncDue_;  // written since the open or the last sync that got through
   int writeRefusal_ = 0;
   std::uint8_t version_ = kDbfVersion;
   int headerLen_ = 0;

@@ -319,8 +319,12 @@ void lockOrFail(const std::string& path, int fd, const HoldRegistry::Id& id, boo
 
 class NtxImpl final : public NtxFile {
  public:
-  NtxImpl(std::string path, int fd, bool writable, bool shared)
-      : path_(std::move(path)), fd_(fd), writable_(writable), shared_(shared), id_(fileId(fd)) {}
+  // written: the file holds writes of this process that no sync has covered yet.
+  NtxImpl(std::string path, int fd, bool writable, bool shared, bool written = false)
+      : NtxImpl(std::move(path), fd, writable, shared, fileId(fd), written) {}
+  // id: the file's device and inode, from a stat the opener took already.
+  NtxImpl(std::string path, int fd, bool writable, bool shared, HoldRegistry::Id id, bool written = false)
+      : path_(std::move(path)), fd_(fd), writable_(writable), shared_(shared), syncDue_(written), id_(id) {}
 
   ~NtxImpl() override {
     try {
@@ -386,6 +390,7 @@ class NtxImpl final : public NtxFile {
     free_ = 0;
     ++countGen_;
     writeBack();  // now, so that the truncation below never cuts pages still wanted
+    syncDue_.written();
     if (sys::io::truncateTo(fd_, 2 * kPage, path_) != 0)
       fail(path_, kGenWrite, osCodeOf(errno), "cannot truncate the file", "clear");
     op.done();
@@ -530,8 +535,13 @@ class NtxImpl final : public NtxFile {
         writeBack();
       }
     }
-    if (sync && writable_ && sys::io::syncData(fd_, path_) != 0)
+    // Nothing written here since the last sync that got through: nothing of ours to wait for.
+    if (sync && writable_ && syncDue_.sync(fd_, path_) != 0)
       fail(path_, kGenWrite, osCodeOf(errno), std::string("cannot sync the file: ") + std::strerror(errno), "flush");
+  }
+
+  void startWriteBack() override {
+    if (writable_) syncDue_.startWriteBack(fd_);
   }
 
   bool privateFull() const override {
@@ -791,10 +801,15 @@ class NtxImpl final : public NtxFile {
   void scanPageCounts(const char* op) {
     constexpr std::uint32_t kChunkPages = 64;
     std::vector<std::uint8_t> buf(kChunkPages * kPage);
+    int rootSlot = -1;  // the root as the scan read it
     for (std::uint32_t p = 1; p < numPages_; p += kChunkPages) {
       std::uint32_t n = std::min(kChunkPages, numPages_ - p);
       if (!readFull(fd_, buf.data(), static_cast<std::size_t>(n) * kPage, static_cast<std::uint64_t>(p) * kPage))
         fail(path_, gen::OpenError, 0, "damaged index: cannot read the pages (file truncated?)", op);
+      if (root_ >= p && root_ - p < n && slotOf_[root_] < 0) {
+        rootSlot = allocSlot();
+        std::memcpy(slots_[rootSlot].data, buf.data() + static_cast<std::size_t>(root_ - p) * kPage, kPage);
+      }
       for (std::uint32_t i = 0; i < n; ++i) {
         int c = rd16(buf.data() + static_cast<std::size_t>(i) * kPage);
         if (c > shape_.maxItems)
@@ -804,7 +819,12 @@ class NtxImpl final : public NtxFile {
                op);
       }
     }
-    // The root page itself must be a sound page.
+    // The root page itself must be a sound page: checked (and cached) from what the scan
+    // read, or read and checked on its own.
+    if (rootSlot >= 0 && pageFault(slots_[rootSlot].data, root_).empty()) {
+      mapSlot(rootSlot, root_);
+      return;
+    }
     getPage(root_, true);
   }
 
@@ -824,6 +844,7 @@ class NtxImpl final : public NtxFile {
     wr16(header_ + hCounterHi, counter_ >> 16);
     wr32(header_ + hRoot, root_ * kPage);
     wr32(header_ + hFree, free_ * kPage);
+    syncDue_.written();
     if (!writeFull(fd_, header_, kPage, 0, path_))
       fail(path_, kGenWrite, osCodeOf(errno), "cannot write the header", "write");
   }
@@ -873,6 +894,7 @@ class NtxImpl final : public NtxFile {
   }
 
   void writeSlot(Slot& s) {
+    syncDue_.written();
     if (!writeFull(fd_, s.data, kPage, static_cast<std::uint64_t>(s.page) * kPage, path_))
       fail(path_, kGenWrite, osCodeOf(errno), "cannot write page " + hexOffset(static_cast<std::uint64_t>(s.page) * kPage), "write");
     s.dirty = false;
@@ -939,6 +961,7 @@ class NtxImpl final : public NtxFile {
     iovec iov[kWriteRun];
     for (std::size_t k = 0; k < n; ++k) iov[k] = {slots_[run[k]].data, kPage};
     const off_t at = static_cast<off_t>(slots_[run[0]].page) * kPage;
+    syncDue_.written();
     if (sys::io::pwritevAll(fd_, iov, static_cast<int>(n), at, path_) != 0)
       fail(path_, kGenWrite, osCodeOf(errno), "cannot write page " + hexOffset(static_cast<std::uint64_t>(at)), "write");
     for (std::size_t k = 0; k < n; ++k) slots_[run[k]].dirty = false;
@@ -1924,6 +1947,7 @@ class NtxImpl final : public NtxFile {
   int fd_ = -1;
   bool writable_ = true;
   bool shared_ = true;
+  sys::io::SyncDue syncDue_;  // written since the open or the last sync that got through
   HoldRegistry::Id id_;
   NtxHeaderInfo info_;
   Shape shape_;
@@ -2106,7 +2130,7 @@ std::unique_ptr<NtxFile> writeIndexFile(const std::string& path, const NtxHeader
     closeAndFail(kGenWrite, "cannot write the index file");
   if (sys::io::truncateTo(fd, static_cast<off_t>(pages) * kPage, path) != 0)
     closeAndFail(kGenWrite, "cannot truncate the index file");
-  auto f = std::make_unique<NtxImpl>(path, fd, true, shared);
+  auto f = std::make_unique<NtxImpl>(path, fd, true, shared, true);
   try {
     f->load(op, false);
   } catch (...) {
@@ -2513,7 +2537,8 @@ std::unique_ptr<NtxImpl> openImpl(const std::string& path, bool shared, bool wan
     ::close(fd);
     fail(path, gen::OpenError, 0, "not a regular file", op);
   }
-  auto f = std::make_unique<NtxImpl>(path, fd, writable, shared);  // owns fd from here on
+  auto f = std::make_unique<NtxImpl>(path, fd, writable, shared,  // owns fd from here on
+                                     HoldRegistry::Id{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)});
   if (shared) f->lockForLoad(op);
   try {
     f->load(op);

@@ -149,7 +149,11 @@ class NtxFile {
   // Writes pending changes and the header to disk (sync: fdatasync as well). Destroying
   // the object writes what is still pending too, but cannot report a failure: call flush
   // before closing an exclusively opened index.
+  // A file this object wrote nothing to since its last sync (or its open) is not synced.
   virtual void flush(bool sync) = 0;
+  // Starts the write-back of what flush(true) would wait for, without waiting (after the
+  // pending changes are written by flush(false)).
+  virtual void startWriteBack() = 0;
 
   // Holds the file's lock across several operations (a bulk append under a file lock, a
   // browse filling a page): exclusive = write lock. Calls nest; release() of the outermost

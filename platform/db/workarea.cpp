@@ -322,7 +322,10 @@ void WorkArea::close() {
   flush();
   spillAppends();
   const bool sync = written_ && !noSync_;
-  if (sync) dbf_->sync();
+  if (sync) {
+    writeBackStarted();
+    dbf_->sync();
+  }
   for (auto& o : orders_) o->file->flush(sync);
   markSettled(*this);
 }
@@ -2228,11 +2231,26 @@ void WorkArea::commit(bool sync) {
   MarkGuard guard{*this};
   flush();
   spillAppends();
+  if (sync) writeBackStarted();
   if (sync && !dbf_->readOnlyFd()) dbf_->sync();
   for (auto& o : orders_) o->file->flush(sync);
   markSettled(*this);
   if (sync) written_ = false;  // else the close still syncs
   notify(notify::Refreshed);
+}
+
+void WorkArea::startCommit() {
+  if (!dbf_) return;
+  MarkGuard guard{*this};
+  flush();
+  spillAppends();
+  writeBackStarted();
+}
+
+void WorkArea::writeBackStarted() {
+  for (auto& o : orders_) o->file->flush(false);
+  if (!dbf_->readOnlyFd()) dbf_->startWriteBack();
+  for (auto& o : orders_) o->file->startWriteBack();
 }
 
 void WorkArea::pack() {

@@ -241,6 +241,11 @@ class WorkArea {
   // Everything this area keeps back goes to the files; sync: and to the disk. A process
   // killed after commit(false) loses nothing; a crashed machine may.
   void commit(bool sync = true);
+  // The writes of a commit without its waits: what the area keeps back goes to the files
+  // and the disk starts taking every file written since its last sync. Called for several
+  // areas before their commits, the syncs wait for the disk together, not one file after
+  // another.
+  void startCommit();
   // After a failure of what had to reach the disk before them (the lines of a journal that
   // undoes them): the record being changed and every record and index change this area
   // keeps back go, never written; what reached the files stays.
@@ -400,6 +405,9 @@ class WorkArea {
   // Writes the records kept back under the file lock, the collected appended records, the
   // end byte and the header count (these under the append lock on a shared table).
   void spillAppends();
+  // The orders' pending pages go to their files, and the write-back of the table, memo and
+  // orders written since their last sync starts (a sync follows).
+  void writeBackStarted();
   // The same, and under the file lock the indexes' gathered changes too.
   void checkpoint();
   KeptRecords held_;  // records changed under the file lock

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/sys/path.h"
 #include "platform/sys/writefault.h"
 
 namespace platform::sys::io {
@@ -200,6 +201,12 @@ int syncFile(int fd, const std::string& path) {
   return syncLoop(path, [fd] { return ::fsync(fd); });
 }
 
+void startWriteBack(int fd) {
+  const int was = errno;  // nothing to tell: the caller's errno stays
+  (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  errno = was;
+}
+
 int syncFolder(const std::string& folder) {
   int fd;
   do fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -227,6 +234,7 @@ std::string folderOf(const std::string& path) {
 }
 
 int renameOnly(const std::string& from, const std::string& to) {
+  platform::path::forgetListings();
   return onceUnlessFailed(WriteOp::Rename, to, [&] { return ::rename(from.c_str(), to.c_str()); });
 }
 
@@ -250,6 +258,7 @@ int renameSynced(const std::string& from, const std::string& to) {
 }
 
 int renameNewSynced(const std::string& from, const std::string& to) {
+  platform::path::forgetListings();
   const int err = onceUnlessFailed(WriteOp::Rename, to, [&] {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (!noReplaceUnknown(errno)) return -1;
@@ -262,6 +271,7 @@ int renameNewSynced(const std::string& from, const std::string& to) {
 }
 
 int linkOnly(const std::string& from, const std::string& to) {
+  platform::path::forgetListings();
   return onceUnlessFailed(WriteOp::Link, to, [&] { return ::link(from.c_str(), to.c_str()); });
 }
 
@@ -280,6 +290,7 @@ int makeTempFolder(std::string& templ) {
 
 int createFile(const std::string& path, int flags, mode_t mode, int& fd) {
   fd = -1;
+  if (flags & O_CREAT) platform::path::forgetListings();
   return onceUnlessFailed(WriteOp::Create, path, [&] {
     fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
     return fd < 0 ? -1 : 0;

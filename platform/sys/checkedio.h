@@ -50,6 +50,39 @@ int syncFile(int fd, const std::string& path);
 int syncFolder(const std::string& folder);
 // Opens path, syncs its data and closes it.
 int syncPath(const std::string& path);
+// Starts writing the file's changed data to the medium without waiting for it, so that the
+// syncs of several files that follow wait for the disk together, not one after another.
+// Only a hint: its answer is not asked for (nor a test's fault), the sync that follows it
+// tells whatever fails; a file system that cannot do it leaves the work to that sync.
+void startWriteBack(int fd);
+
+// What an open file's own writes still ask of the disk. A file nothing was written to
+// through it since its last sync that got through has nothing of its writer's to wait for:
+// its sync is skipped. A write marks it before it is made, so that a failed write (or a
+// failed sync) leaves the next sync due, which then tells.
+class SyncDue {
+ public:
+  explicit SyncDue(bool written = false) : state_(written ? Written : Clean) {}
+  void written() { state_ = Written; }
+  bool due() const { return state_ != Clean; }
+  // The write-back of what was written since the last start (a second start before the
+  // next write has nothing new to start).
+  void startWriteBack(int fd) {
+    if (state_ != Written) return;
+    io::startWriteBack(fd);
+    state_ = Started;
+  }
+  // syncData when due; 0 when nothing is due.
+  int sync(int fd, const std::string& path) {
+    if (state_ == Clean) return 0;
+    const int err = syncData(fd, path);
+    if (err == 0) state_ = Clean;
+    return err;
+  }
+
+ private:
+  enum State : unsigned char { Clean, Written, Started } state_;
+};
 
 // Renames from to to and syncs the folder of to (and that of from when it is another).
 int renameSynced(const std::string& from, const std::string& to);

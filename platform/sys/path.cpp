@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
+#include <unordered_map>
 
 #include "platform/text/utf8.h"
 
@@ -73,21 +75,69 @@ bool lexists(const std::string& p) {
 
 bool statOf(const std::string& p, struct stat& st) { return ::stat(p.empty() ? "." : p.c_str(), &st) == 0; }
 
-// Names in directory `dir` ("" = current) equal to `name` without regard to case, in
-// byte order.
-std::vector<std::string> caseMatches(const std::string& dir, std::string_view name) {
+// ---- Folder listings kept for one open ----------------------------------------------
+
+struct Listing {
+  struct stat id {};
+  std::vector<std::pair<std::string, std::string>> names;  // folded, as stored
+};
+
+struct Kept {
+  int depth = 0;
+  std::unordered_map<std::string, Listing> folders;
+};
+
+thread_local Kept t_kept;
+
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// The folder as a stat gives it now is the one the listing was read from, unchanged since.
+bool unchanged(const struct stat& now, const struct stat& then) {
+  return now.st_dev == then.st_dev && now.st_ino == then.st_ino && now.st_size == then.st_size &&
+         sameTime(now.st_mtim, then.st_mtim) && sameTime(now.st_ctim, then.st_ctim);
+}
+
+std::vector<std::string> picked(const Listing& l, const std::string& want) {
   std::vector<std::string> found;
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return found;
+  for (const auto& [folded, stored] : l.names)
+    if (folded == want) found.push_back(stored);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// Names in directory `dir` ("" = current) equal to `name` without regard to case, in
+// byte order; nullopt when `dir` cannot be listed (not there, not a folder).
+std::optional<std::vector<std::string>> matchesIn(const std::string& dir, std::string_view name) {
+  const char* at = dir.empty() ? "." : dir.c_str();
   const std::string want = foldCase(name);
+  const bool keep = t_kept.depth > 0;
+  Listing l;
+  if (keep) {
+    // Taken before the names are read: a change while they are read (or a folder put in
+    // its place meanwhile) shows at the next look.
+    if (::stat(at, &l.id) != 0 || !S_ISDIR(l.id.st_mode)) return std::nullopt;
+    if (auto it = t_kept.folders.find(dir); it != t_kept.folders.end() && unchanged(l.id, it->second.id))
+      return picked(it->second, want);
+  }
+  DIR* d = ::opendir(at);
+  if (!d) return std::nullopt;
+  std::vector<std::string> found;
   while (dirent* e = ::readdir(d)) {
     std::string_view n(e->d_name);
     if (n == "." || n == "..") continue;
-    if (foldCase(n) == want) found.emplace_back(n);
+    std::string folded = foldCase(n);
+    if (folded == want) found.emplace_back(n);
+    if (keep) l.names.emplace_back(std::move(folded), std::string(n));
   }
   ::closedir(d);
+  if (keep) t_kept.folders[dir] = std::move(l);
   std::sort(found.begin(), found.end());
   return found;
+}
+
+std::vector<std::string> caseMatches(const std::string& dir, std::string_view name) {
+  auto found = matchesIn(dir, name);
+  return found ? std::move(*found) : std::vector<std::string>();
 }
 
 // Lower case of one code point (ASCII, Latin-1, Latin Extended-A).
@@ -339,6 +389,15 @@ std::string resolve(std::string_view p) {
 
   const bool absolute = n[0] == '/';
   const bool trailing = n.size() > 1 && n.back() == '/';
+  // Mostly only the name itself differs in case: when its folder is there as written, every
+  // folder above it is too, and only the name needs looking for.
+  if (!trailing) {
+    const std::size_t slash = n.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : n.substr(0, slash + 1);
+    const std::string_view name = std::string_view(n).substr(dir.size());
+    if (name != "." && name != "..")
+      if (const auto found = matchesIn(dir, name)) return found->empty() ? n : dir + found->front();
+  }
   std::vector<std::string> parts;
   for (std::size_t i = 0; i <= n.size();) {
     std::size_t j = n.find('/', i);
@@ -377,6 +436,7 @@ namespace {
 // An existing file of that name in any case, otherwise the directory part resolved and the
 // file name lower-cased or as given.
 std::string newFileName(std::string_view p, bool lowerCase) {
+  forgetListings();  // the new file is not in them
   std::string n = normalize(p);
   if (n.empty() || isUnmapped(n)) return n;
   std::string r = resolve(n);
@@ -399,6 +459,14 @@ std::string storedName(std::string_view p) {
   if (found.empty()) return {};
   return std::find(found.begin(), found.end(), name) != found.end() ? name : found.front();
 }
+
+KeptListings::KeptListings() { ++t_kept.depth; }
+
+KeptListings::~KeptListings() {
+  if (--t_kept.depth == 0) t_kept.folders.clear();
+}
+
+void forgetListings() { t_kept.folders.clear(); }
 
 // ---- Helpers -------------------------------------------------------------------------
 

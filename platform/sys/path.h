@@ -40,6 +40,22 @@ std::string forOutsideFile(std::string_view p);
 // also on a file system that ignores case. "" when there is no such file.
 std::string storedName(std::string_view p);
 
+// While one lives on a thread, the names of a folder read to find a name without regard to
+// case are kept and serve the other names looked for in that folder (the table, its indexes
+// and its memo of one open), as long as a stat of the folder finds it as it was; a name
+// given for a new file (forCreate, forOutsideFile) or a rename into a folder drops them. Scopes nest; the names go
+// with the outermost one. A name that exists exactly as given is still looked at on the
+// disk every time.
+class KeptListings {
+ public:
+  KeptListings();
+  ~KeptListings();
+  KeptListings(const KeptListings&) = delete;
+  KeptListings& operator=(const KeptListings&) = delete;
+};
+// Drops the listings kept on this thread: for whatever brings a new name into a folder.
+void forgetListings();
+
 // True for a normalized path that still carries a drive letter or UNC name the drive map
 // does not know ("X:/...", "//server/share/...").
 bool isUnmapped(std::string_view normalized);

@@ -1,6 +1,7 @@
 #include "proclib/msgbox/csikbox.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <mutex>
 
@@ -126,10 +127,16 @@ const platform::ClassInfo& csikboxWindow::staticClassInfo() {
 
 // ---------------------------------------------------------------- the handle
 
-void CsikboxLabel::setCaption(const std::string& text) {
+bool CsikboxLabel::put(const std::string& text) {
+  const bool changed = text != caption_;
   caption_ = text;
   if (owner_->win_) owner_->win_->kiiro->setCaption(text);
   if (owner_->view_) owner_->view_->setLabel(text);
+  return changed;
+}
+
+void CsikboxLabel::setCaption(const std::string& text) {
+  if (put(text)) owner_->toScreen(true);
 }
 
 CSIKBOX::CSIKBOX(const Value& parent, const Value& owner, std::optional<gui::Point> pos,
@@ -162,13 +169,19 @@ CSIKBOX& CSIKBOX::create() {
   return *this;
 }
 
-void CSIKBOX::showTitle(const std::string& text) {
+void CSIKBOX::showTitle(const std::string& text, bool now) {
   title_ = text;
-  if (win_) win_->setTitle(text);
+  // A title the bar's move changes goes to the window with the bar, when it reaches the
+  // screen: under a window manager each one is a redraw of the frame.
+  titleDue_ = !now;
+  if (win_ && now) win_->setTitle(text);
   if (view_) view_->setTitle(text);
 }
 
-void CSIKBOX::settitle(const std::string& text) { showTitle(text); }
+void CSIKBOX::settitle(const std::string& text) {
+  showTitle(text);
+  toScreen(true);
+}
 
 CSIKBOX& CSIKBOX::indul(std::optional<double> total, const std::optional<std::string>& title) {
   if (!title) {
@@ -185,9 +198,10 @@ CSIKBOX& CSIKBOX::indul(std::optional<double> total, const std::optional<std::st
   ido_ = platform::SECONDS();
   if (total) vege_ = *total;
   clearBar();
+  barDue_ = -1;
   epoz_ = -1;
-  shownPercent_ = -1;
-  toScreen(-1);
+  titlePercent_ = -1;
+  toScreen(true);
   return *this;
 }
 
@@ -199,6 +213,15 @@ void CSIKBOX::clearBar() {
   ps.setAttrArea(Value::array({kBarColour}));
 }
 
+// The bar is drawn when the window is put on the screen, not at every move: each would be
+// a fill of the frame that nobody sees (and a paint of the window at the next event let
+// through).
+void CSIKBOX::drawDueBar() {
+  if (barDue_ < 0) return;
+  drawBar(barDue_);
+  barDue_ = -1;
+}
+
 void CSIKBOX::drawBar(int x) {
   if (!win_ || !win_->ops || win_->Status() != 1) return;
   win_->ops->box({1, 1}, {double(x), 18}, gui::gra::Fill);
@@ -206,13 +229,18 @@ void CSIKBOX::drawBar(int x) {
 
 // The caller's loop holds the GUI thread, so what the window shows is put on the screen
 // here: the title with its percentage and the bar would otherwise wait for the loop's end
-// (the one event let through at a whole ten may be none of their paints). Once per whole
-// per cent: a bar that moves on at every pixel need not be shown three hundred times.
-void CSIKBOX::toScreen(int percent) {
+// (the one event let through at a whole ten may be none of their paints).
+void CSIKBOX::toScreen(bool now) {
   if (!win_ || win_->Status() != 1 || !gui::isGuiThread()) return;
-  if (percent >= 0 && percent == shownPercent_) return;
-  shownPercent_ = percent;
+  const double at =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (!now && at - shownAt_ < kScreenStepMs) return;
+  shownAt_ = at;
+  drawDueBar();
+  if (titleDue_) win_->setTitle(title_);
+  titleDue_ = false;
   gui::showNow(*win_);
+  if (view_) view_->onScreen();
 }
 
 std::string CSIKBOX::timeText(double n) const {
@@ -232,16 +260,21 @@ bool CSIKBOX::halad(double n, const std::optional<std::string>& text) {
   platform::heartbeat();
   pos_ = n;
   const int x = vege_ > 0 ? int(std::min(std::floor(n / vege_ * kCsikScale), double(kCsikMaxX))) : kCsikMaxX;
-  if (x == epoz_) return true;
+  const int p = wholePercent(n, vege_);
+  // At the bar's last pixel the percentage still goes on to the end's 100.
+  if (x == epoz_ && !(szaz_ && x == kCsikMaxX && p != titlePercent_)) return true;
+  const bool first = epoz_ < 0;
   epoz_ = x;
   std::optional<std::string> line = text;
   if (kellido) line = timeText(n);
-  // Without a text the line keeps what it shows.
-  if (line) kiiro.setCaption(*line);
-  const int p = wholePercent(n, vege_);
-  if (szaz_) showTitle(fszov_ + platform::STR(double(p), 3) + " %");
-  drawBar(x);
-  toScreen(p);
+  // Without a text the line keeps what it shows; a new one shows at once, with the bar.
+  const bool newLine = line && kiiro.put(*line);
+  if (szaz_ && p != titlePercent_) {
+    titlePercent_ = p;
+    showTitle(fszov_ + platform::STR(double(p), 3) + " %", false);
+  }
+  barDue_ = std::max(barDue_, x);
+  toScreen(first || newLine || x >= kCsikMaxX);
   if (view_) view_->setBar(long(n), long(vege_), szaz_ ? p : -1);
   if (p % 10 == 0) {
     // An event pending now, not a wait for one: with nothing to handle, idling a hundredth

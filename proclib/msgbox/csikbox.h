@@ -33,6 +33,8 @@ class CsikboxView {
   virtual void setBar(long pos, long total, int percent) { (void)pos, (void)total, (void)percent; }
   // One pending GUI event was let through.
   virtual void pumpOneEvent() {}
+  // What the window shows was put on the screen.
+  virtual void onScreen() {}
   virtual void close() {}
 };
 
@@ -65,10 +67,13 @@ class CSIKBOX;
 class CsikboxLabel {
  public:
   explicit CsikboxLabel(CSIKBOX* owner) : owner_(owner) {}
+  // A new text shows on the screen at once.
   void setCaption(const std::string& text);
   const std::string& caption() const { return caption_; }
 
  private:
+  friend class CSIKBOX;
+  bool put(const std::string& text);  // true when the text is a new one
   CSIKBOX* owner_;
   std::string caption_;
 };
@@ -92,9 +97,13 @@ class CSIKBOX {
   // into the title (a later title without "%" keeps that mode and its text). Clears the bar.
   CSIKBOX& indul(std::optional<double> total = std::nullopt, const std::optional<std::string>& title = std::nullopt);
   // The count done so far: when the bar's right end moves to another pixel, the text line
-  // (when a text is given), the percentage and the bar are redrawn, and put on the screen
-  // at once when the whole per cent changed (the caller's loop holds the thread); at each
-  // whole ten per cent one pending GUI event is let through. Returns true.
+  // (when a text is given) is redrawn, and the bar and the percentage are due. The caller's
+  // loop holds the thread, so the window is put on the screen from here, the bar and the
+  // title's percentage drawn then: at the phase's first move and its last (the bar's end), when the text line
+  // changes, and in between when kScreenStepMs have passed since the screen was last
+  // brought up to date. At each whole ten per cent one pending GUI event is let through.
+  // At the bar's last pixel a new whole per cent still counts as a move, so that the title
+  // ends at 100 %. Returns true.
   bool halad(double n, const std::optional<std::string>& text = std::nullopt);
   // Sets the window title.
   void settitle(const std::string& text);
@@ -119,10 +128,11 @@ class CSIKBOX {
 
  private:
   friend class CsikboxLabel;
-  void showTitle(const std::string& text);
+  void showTitle(const std::string& text, bool now = true);  // false: with the next screen step
   void clearBar();
   void drawBar(int x);
-  void toScreen(int percent);  // -1: whatever was shown
+  void drawDueBar();
+  void toScreen(bool now);  // false: only when the last time is kScreenStepMs ago
   std::string timeText(double n) const;
 
   std::unique_ptr<CsikboxView> view_;
@@ -135,8 +145,15 @@ class CSIKBOX {
   int epoz_ = -1;
   double ido_ = 0;
   bool open_ = false;
-  int shownPercent_ = -1;  // the per cent done last put on the screen
+  int barDue_ = -1;
+  bool titleDue_ = false;  // title_ goes to the window when it is next put on the screen  // the bar's end to draw when the window is next put on the screen
+  int titlePercent_ = -1;  // the per cent the title shows, -1 for none in this phase
+  double shownAt_ = 0;  // steady clock, milliseconds: the screen last brought up to date
 };
+
+// A bar moving on faster than this shows on the screen this often: smooth to the eye, and
+// not a repaint of the window (with a round trip to the display) for every pixel or per cent.
+inline constexpr double kScreenStepMs = 33;
 
 // The width of the bar's scale and the last pixel the bar may reach.
 inline constexpr int kCsikScale = 300;

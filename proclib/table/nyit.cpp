@@ -124,6 +124,30 @@ struct Catalogued {
   std::vector<std::pair<std::string, std::string>> keys;  // index path, key expression
 };
 
+// The catalogue a CatalogueKept keeps open in kCatalogueArea, while one lives.
+struct Keeping {
+  int depth = 0;
+  std::string catalogue;  // the one open there, "" when none
+};
+thread_local Keeping t_keeping;
+
+// The kept catalogue is still the one open in its area under the alias "ntx" (a task may
+// have closed every area meanwhile).
+bool keptOpen(const std::string& cat) {
+  return !t_keeping.catalogue.empty() && t_keeping.catalogue == cat && db::SELECT("ntx") == kCatalogueArea;
+}
+
+void closeKept() {
+  if (t_keeping.catalogue.empty()) return;
+  if (keptOpen(t_keeping.catalogue)) {
+    const int caller = db::SELECT();
+    db::DBSELECTAREA(kCatalogueArea);
+    db::DBCLOSEAREA();
+    db::DBSELECTAREA(caller);
+  }
+  t_keeping.catalogue.clear();
+}
+
 // The table's path and its index files from the catalogue, for the area selected now
 // (selected again at the end). A missing table or more than 15 index files end the
 // program; nullopt for an index name that is not a plain name (said, every area closed).
@@ -131,9 +155,13 @@ std::optional<Catalogued> tableAndIndexes(const std::string& name) {
   const int callerArea = db::SELECT();
 
   const std::string cat = pubText("pub_ntxut") + ALLTRIM(pubText("pub_ntx"));
-  const bool openedHere = db::SELECT("ntx") == 0;
+  const bool reused = t_keeping.depth > 0 && keptOpen(cat);
+  if (!reused) closeKept();  // another catalogue than the kept one (another data folder)
+  const bool openedHere = !reused && db::SELECT("ntx") == 0;
   long catRecord = 0;
-  if (openedHere) {
+  if (reused) {
+    db::DBSELECTAREA(kCatalogueArea);
+  } else if (openedHere) {
     db::DBSELECTAREA(kCatalogueArea);
     openCatalogue(cat);
   } else {
@@ -144,7 +172,11 @@ std::optional<Catalogued> tableAndIndexes(const std::string& name) {
     db::DBGOTO(catRecord);
   }
   auto releaseCatalogue = [&] {
-    if (openedHere) {
+    if (reused || openedHere) {
+      if (t_keeping.depth > 0) {
+        t_keeping.catalogue = cat;
+        return;
+      }
       db::DBSELECTAREA(kCatalogueArea);
       db::DBCLOSEAREA();
     } else {
@@ -233,6 +265,8 @@ void selectArea(const Value& area) {
 bool NYIT(const Value& area, const std::string& table, std::optional<bool> exclusive,
           const std::optional<std::string>& alias, std::optional<bool> readOnly) {
   PLATFORM_FRAME("NYIT");
+  // The table, its indexes and the catalogue are looked for in one or two folders.
+  platform::path::KeptListings listings;
   const std::string name = UPPER(ALLTRIM(table));
   selectArea(area);
   const auto found = tableAndIndexes(name);
@@ -251,6 +285,7 @@ bool NYIT(const Value& area, const std::string& table, std::optional<bool> exclu
 
 bool NYIT_ALONE(const std::string& table, const std::optional<std::string>& alias) {
   PLATFORM_FRAME("NYIT_ALONE");
+  platform::path::KeptListings listings;
   const std::string name = UPPER(ALLTRIM(table));
   selectArea(Value(0));
   const auto found = tableAndIndexes(name);
@@ -263,6 +298,7 @@ bool NYIT_ALONE(const std::string& table, const std::optional<std::string>& alia
 bool INXNYIT(const std::string& file, const std::string& indexList, bool exclusive,
              const std::optional<std::string>& alias, bool readOnly) {
   PLATFORM_FRAME("INXNYIT");
+  platform::path::KeptListings listings;
   const std::string path = detail::upperNamePart(file);
   if (!platform::sys::FILE(path + ".DBF")) {
     HIBAUZ(path + ".DBF fájl nincs meg!");
@@ -275,6 +311,16 @@ bool INXNYIT(const std::string& file, const std::string& indexList, bool exclusi
     return false;
   }
   return attachIndexes(indexList);
+}
+
+CatalogueKept::CatalogueKept() { ++t_keeping.depth; }
+
+CatalogueKept::~CatalogueKept() {
+  if (--t_keeping.depth > 0) return;
+  try {
+    closeKept();
+  } catch (const platform::RuntimeError&) {
+  }
 }
 
 namespace {

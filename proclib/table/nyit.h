@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/core/value.h"
+#include "platform/sys/path.h"
 
 namespace kerno {
 
@@ -45,5 +46,22 @@ bool NYIT_ALONE(const std::string& table, const std::optional<std::string>& alia
 // closed, area 1 selected).
 bool INXNYIT(const std::string& file, const std::string& indexList, bool exclusive,
              const std::optional<std::string>& alias = std::nullopt, bool readOnly = false);
+
+// For a task that opens many tables in a row: while one lives, the index catalogue the
+// opens read their index files from stays open between them (shared, read-only, in the
+// table layer's own work area), instead of being opened and closed for every table. What
+// it lists is read afresh at every open all the same. Closed when the outermost one ends
+// (the selected area stays as it is). The folders' listings the opens read to find names
+// without regard to case are kept meanwhile as well (see path::KeptListings).
+class CatalogueKept {
+ public:
+  CatalogueKept();
+  ~CatalogueKept();
+  CatalogueKept(const CatalogueKept&) = delete;
+  CatalogueKept& operator=(const CatalogueKept&) = delete;
+
+ private:
+  platform::path::KeptListings listings_;
+};
 
 }  // namespace kerno

@@ -173,14 +173,18 @@ void DOCUMENT::AppendLine(std::string_view text, char type) {
   // table, cut and padded as a write by value does it, and the piece's full length in
   // characters (three digits; a longer piece is cut to the line's width anyway).
   constexpr std::size_t kLine = 254;
-  char typeByte = ' ';
-  platform::cp852::encodeLossyInto(std::string_view(&type, 1), &typeByte, 1);
+  // An ASCII type is its own byte.
+  char typeByte = type;
+  if (static_cast<unsigned char>(type) >= 0x80) platform::cp852::encodeLossyInto(std::string_view(&type, 1), &typeByte, 1);
   area->fieldPutBytes(1, std::string_view(&typeByte, 1));
   pieceBytes_.assign(kLine, ' ');
   platform::cp852::encodeLossyInto(text, pieceBytes_.data(), kLine);
   area->fieldPutBytes(2, pieceBytes_);
-  char digits[3];
-  platform::strInto(digits, static_cast<double>(std::min<std::size_t>(platform::LEN(text), 999)), 3, 0);
+  // The length as a write of the number writes it: right-aligned, blanks before.
+  const std::size_t length = std::min<std::size_t>(platform::LEN(text), 999);
+  const char digits[3] = {length >= 100 ? static_cast<char>('0' + length / 100) : ' ',
+                          length >= 10 ? static_cast<char>('0' + length / 10 % 10) : ' ',
+                          static_cast<char>('0' + length % 10)};
   area->fieldPutBytes(3, std::string_view(digits, 3));
 }
 

@@ -809,6 +809,36 @@ TEST(ChargingJournal, AListingWrittenStraightIsTheLineOfItsFields) {
   }
 }
 
+// A text goes onto a journal line with its tabs, line feeds and backslashes escaped and
+// every other byte as it is, wherever those bytes stand in it and however long it is (a
+// record's bytes are looked at many at a time).
+TEST(ChargingJournal, TextOnALineIsEscapedWhereverItsSpecialBytesStand) {
+  const auto escaped = [](const std::string& s) {
+    std::string out;
+    for (const char c : s) out += c == '\t' ? "\\t" : c == '\n' ? "\\n" : c == '\\' ? "\\\\" : std::string(1, c);
+    return out;
+  };
+  for (std::size_t length = 0; length <= 40; ++length) {
+    std::string plain;
+    for (std::size_t i = 0; i < length; ++i) plain += static_cast<char>(i % 3 == 0 ? '\xa0' + i % 7 : 'a' + i % 26);
+    std::vector<std::string> texts{plain};
+    for (std::size_t at = 0; at < length; ++at)
+      for (const char c : {'\t', '\n', '\\'}) {
+        std::string t = plain;
+        t[at] = c;
+        texts.push_back(t);
+        if (at + 9 < length) t[at + 9] = '\\';  // a second one further on
+        texts.push_back(t);
+      }
+    for (const std::string& t : texts) {
+      std::string line = "HEAD";
+      NoteFields out(line);
+      out.text(t);
+      EXPECT_EQ(line, "HEAD" + escaped(t)) << "[" << escaped(t) << "]";
+    }
+  }
+}
+
 // A run killed before its n-th journalled write, for a table of n, leaves no half-written
 // invoice: the next run undoes the open unit (cutting back what it appended) and ends with
 // the tables of a run never broken, record by record,
@@ -1298,6 +1328,29 @@ TEST(ChargingJournal, ARunWhoseClosingSyncFailsIsOverAndToldWhenItsEndCannotBeSy
           << boxes.texts().back();
     }
   }
+}
+
+// The run waits for the disk for every file it wrote, after the last write, and for no file
+// it only read or has synced already since: its end commits every table at once, the
+// persons' counter with the rest.
+TEST(ChargingJournal, TheRunSyncsWhatItWroteOnceAfterItsLastWriteAndNothingElse) {
+  apptest::Boxes boxes;
+  apptest::CapturedLists unread;
+  apptest::DataDir d;
+  fixture(d);
+  mainRoad(d);
+  const std::size_t invoices = d.rows("szlafej").size();
+  {
+    testfault::WriteLog log(d.data());
+    chargeWithJournal();
+    // The journal's end line is no promise: a run whose end line is lost is over all the same.
+    EXPECT_EQ(testfault::WriteLog::wrongSync({"terheles.jnl"}), "");
+    const auto synced = testfault::WriteLog::synced();
+    for (const char* file : {"szlafej.dbf", "inka.dbf", "atorzs.dbf", "paramet.dbf"})
+      EXPECT_EQ(synced.count(file), 1u) << file;
+  }
+  EXPECT_GT(d.rows("szlafej").size(), invoices);
+  EXPECT_FALSE(RunJournal().unfinished());
 }
 
 // A run killed in its second unit: the other workstation's billing task (here the start's
@@ -1946,9 +1999,50 @@ TEST(ChargingFields, ReadsAndWritesByBytesGiveWhatTheyGiveByValue) {
     const std::string byValue(a.fieldBytes(stadag));
     db::DBGOTO(2);
     ASSERT_TRUE(a.fieldPutBytes(tadag, t));
+    const std::string prior(a.fieldBytes(stadag));
     fields::copyNumber<"TADAG", "STADAG">(a);
     EXPECT_EQ(std::string(a.fieldBytes(stadag)), byValue) << "[" << t << "]";
     EXPECT_EQ(fields::amount<"TADAG">(a), cents(a.fieldGet(tadag).numOr(0))) << "[" << t << "]";
+    // Read again, and copied again, from the same bytes.
+    EXPECT_EQ(fields::amount<"TADAG">(a), cents(a.fieldGet(tadag).numOr(0))) << "[" << t << "] again";
+    ASSERT_TRUE(a.fieldPutBytes(stadag, prior));
+    fields::copyNumber<"TADAG", "STADAG">(a);
+    EXPECT_EQ(std::string(a.fieldBytes(stadag)), byValue) << "[" << t << "] again";
+  }
+  // An invoice item's numbers and dates written as bytes: rounded to the field's decimals,
+  // negative, zero of either sign, as wide as the field holds; an empty date as blanks.
+  d.add("szlatet", {{{"TETSORSZ", Value(1)}}, {{"TETSORSZ", Value(2)}}});
+  kerno::NYIT(Value(0), "szlatet");
+  auto& t = db::Workspace::current().currentArea();
+  const int row = t.fieldPos("TETSORSZ"), quantity = t.fieldPos("TMENNY"), net = t.fieldPos("TELAD"),
+            day = t.fieldPos("TSZALLD");
+  const double numbers[] = {0, -0.0, 1, 7.5, -12.345, 0.0005, 1.0005, 999, -99, 2.675, 99.9996, 1e-12};
+  for (const double v : numbers) {
+    db::DBGOTO(1);
+    fields::put<"TETSORSZ">(t, Value(v));
+    fields::put<"TMENNY">(t, Value(v));
+    fields::put<"TELAD">(t, Value(v));
+    const std::string byValue = std::string(t.fieldBytes(row)) + "|" + std::string(t.fieldBytes(quantity)) + "|" +
+                                std::string(t.fieldBytes(net));
+    db::DBGOTO(2);
+    fields::putNumber<"TETSORSZ">(t, v);
+    fields::putNumber<"TMENNY">(t, v);
+    fields::putNumber<"TELAD">(t, v);
+    // The same number again, into a field changed meanwhile.
+    fields::put<"TELAD">(t, Value(5));
+    fields::putNumber<"TELAD">(t, v);
+    EXPECT_EQ(std::string(t.fieldBytes(row)) + "|" + std::string(t.fieldBytes(quantity)) + "|" +
+                  std::string(t.fieldBytes(net)),
+              byValue)
+        << v;
+  }
+  for (const platform::Date v : {platform::Date(), ymd(2024, 3, 9), ymd(1999, 12, 31)}) {
+    db::DBGOTO(1);
+    fields::put<"TSZALLD">(t, Value(v));
+    const std::string byValue(t.fieldBytes(day));
+    db::DBGOTO(2);
+    fields::putDate<"TSZALLD">(t, v);
+    EXPECT_EQ(std::string(t.fieldBytes(day)), byValue) << platform::DTOS(v);
   }
   db::DBCLOSEALL();
 }

@@ -264,6 +264,37 @@ TEST_F(Csikbox, OnTheScreenWhileItsLoopHoldsTheThread) {
   form->destroy();
 }
 
+// A loop far faster than the eye: the window is put on the screen at the bar's first move,
+// at its end and every few hundredths of a second between, not at every per cent; the end
+// is what the screen holds afterwards, and a new text line shows at once.
+TEST_F(Csikbox, AFastLoopReachesTheScreenAtItsEndsAndEveryFewHundredthsOfASecond) {
+  kerno::CSIKBOX w;
+  w.create();
+  w.indul(3000, "Terhelés véglegesítése %");
+  gui::harness::runUntilIdle();
+  const int before = log.shown;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 1; i <= 3000; ++i) w.halad(i);
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const int during = log.shown - before;
+  EXPECT_GE(during, 2);
+  EXPECT_LE(during, 3 + int(ms / kerno::kScreenStepMs)) << ms << " ms";
+  auto win = w.window();
+  ASSERT_TRUE(win);
+  QWidget* top = win->widget()->window();
+  EXPECT_EQ(top->windowTitle().toStdString(), "Terhelés véglegesítése 100 %");
+  const QImage screen = QGuiApplication::primaryScreen()->grabWindow(top->winId()).toImage();
+  ASSERT_FALSE(screen.isNull());
+  const QPoint atEnd = win->keret->widget()->mapTo(top, QPoint(297, 10));
+  EXPECT_EQ(screen.pixelColor(atEnd), barAt(w, 40)) << "the full bar on the screen";
+  const int shown = log.shown;
+  w.kiiro.setCaption("Számlák lezárása");
+  EXPECT_EQ(log.shown, shown + 1);
+  w.kiiro.setCaption("Számlák lezárása");
+  EXPECT_EQ(log.shown, shown + 1);
+  w.bezar();
+}
+
 // The window as a user sees it half way; DORVAN_SHOTS names the folder for the picture.
 TEST_F(Csikbox, DemoPicture) {
   kerno::CSIKBOX w;

@@ -13,6 +13,7 @@ struct CsikboxLog {
   std::vector<std::string> titles, labels;
   std::vector<long> bar;
   int pumped = 0;
+  int shown = 0;  // times put on the screen
 };
 
 struct CsikboxLogView : kerno::CsikboxView {
@@ -22,6 +23,7 @@ struct CsikboxLogView : kerno::CsikboxView {
   void setLabel(const std::string& t) override { log->labels.push_back(t); }
   void setBar(long pos, long, int) override { log->bar.push_back(pos); }
   void pumpOneEvent() override { ++log->pumped; }
+  void onScreen() override { ++log->shown; }
 };
 
 // Every progress window made from now on records into the log (nullptr: none).

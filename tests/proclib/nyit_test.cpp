@@ -185,6 +185,38 @@ TEST_F(NyitTest, CatalogueKeptOpenByTheCallerStaysOnItsRecord) {
   EXPECT_EQ(db::ORDCOUNT(), 1);  // its own index is its only order now
 }
 
+// A task that opens many tables keeps the catalogue open between the opens: an index row
+// another workstation adds meanwhile still counts at the next open, and the catalogue goes
+// when the task's scope ends, leaving the selected area as it was.
+TEST_F(NyitTest, ACatalogueKeptForManyOpensStillReadsWhatChangesMeanwhile) {
+  makeCatalogue({{"ATORZS", "ATORZS1", "str(kod,4)"}});
+  buildIndex("atorzs", "atorzs1", "str(kod,4)");
+  buildIndex("atorzs", "atorzs2", "nev");
+  {
+    kerno::CatalogueKept kept;
+    ASSERT_TRUE(NYIT(0, "atorzs"));
+    EXPECT_EQ(db::ORDCOUNT(), 1);
+    EXPECT_NE(db::SELECT("ntx"), 0);
+    std::thread other([&] {
+      ASSERT_TRUE(db::DBUSEAREA(false, std::nullopt, catDir() + "ntx", "CAT", true, false));
+      db::ORDLISTADD(catDir() + "ntx.ntx");
+      ASSERT_TRUE(db::DBAPPEND());
+      db::fieldPutByName("DBF", Value("ATORZS"));
+      db::fieldPutByName("NTX", Value("ATORZS2"));
+      db::fieldPutByName("KULCS", Value("nev"));
+      db::DBCOMMIT();
+      db::DBCLOSEALL();
+    });
+    other.join();
+    ASSERT_TRUE(NYIT(Value("atorzs"), "atorzs"));
+    EXPECT_EQ(db::ORDCOUNT(), 2);
+    db::DBSELECTAREA(9);
+  }
+  EXPECT_EQ(db::SELECT("ntx"), 0);
+  EXPECT_EQ(db::SELECT(), 9);
+  EXPECT_NE(db::SELECT("atorzs"), 0);
+}
+
 // A table that cannot be opened for what its file holds (a record count beyond the end of
 // the file, as a cut killed half way once left) is reported and given up at once: nobody
 // holds it, so neither waiting nor retrying (which a user answering the error with its

@@ -25,6 +25,7 @@ using namespace platform;
 using namespace platform::db;
 using testfault::FaultAnswer;
 using testfault::WriteFault;
+using testfault::WriteLog;
 using testfault::WriteOp;
 
 namespace {
@@ -573,5 +574,93 @@ TEST_F(Faults, EveryFailedWriteOfAPackOrACommitIsTold) {
         EXPECT_TRUE(now == before || now == t.after) << "records: " << now.size();
       }
     }
+  }
+}
+
+// A commit waits for the files written since their last sync and for no other: a table or
+// index nothing was written to is not synced again, and a commit of every area makes all
+// its writes before its first wait, so that the disk takes the files together.
+TEST_F(Faults, CommitSyncsOnlyWhatWasWrittenSinceTheLastSync) {
+  makeTable(dir);
+  ASSERT_TRUE(DBCREATE(dir / "memo", std::vector<FieldSpec>{{"ID", 'N', 5, 0}, {"TEXT", 'M', 10, 0}}));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "memo", "memo", false));
+  ASSERT_TRUE(DBAPPEND());
+  FIELDPUT(2, Value("first"));
+  DBCLOSEALL();
+  ASSERT_TRUE(openTable(dir, false));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "memo", "memo", false));
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    std::multiset<std::string> synced;
+  };
+  const Step steps[] = {
+      {"nothing written since the open", [] {}, {}},
+      {"a code changed",
+       [] {
+         DBSELECTAREA("pay");
+         DBGOTO(9);
+         FIELDPUT(2, Value("X9"));
+       },
+       {"pay.dbf", "paycode.ntx"}},
+      {"nothing written since that commit", [] {}, {}},
+      {"a memo and a new record",
+       [] {
+         DBSELECTAREA("memo");
+         FIELDPUT(2, Value("second, longer than the first one was: it moves to the end"));
+         DBSELECTAREA("pay");
+         ASSERT_TRUE(DBAPPEND());
+         FIELDPUT(1, Value(61));
+         FIELDPUT(2, Value("C161"));
+       },
+       {"memo.dbf", "memo.dbt", "pay.dbf", "paycode.ntx", "payid.ntx"}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    WriteLog rec;
+    s.change();
+    DBCOMMITALL();
+    EXPECT_EQ(WriteLog::synced(), s.synced);
+    EXPECT_EQ(WriteLog::wrongSync(), "");
+    EXPECT_FALSE(WriteLog::writeAfterASync());
+  }
+}
+
+// A sync that failed, and a file made and not yet synced, stay due: the next commit syncs
+// them though nothing was written meanwhile.
+TEST_F(Faults, SyncStaysDueAfterItsFailureAndAfterTheFilesMaking) {
+  struct Case {
+    const char* failing;
+    std::multiset<std::string> again;  // the failed sync and those a commit makes after it
+  };
+  const Case cases[] = {{"made.dbf", {"made.dbf", "made.dbt", "madeid.ntx"}},
+                        {"made.dbt", {"made.dbt", "madeid.ntx"}},
+                        {"madeid.ntx", {"madeid.ntx"}}};
+  for (const Case& c : cases) {
+    const char* file = c.failing;
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(DBCREATE(dir / "made", std::vector<FieldSpec>{{"ID", 'N', 5, 0}, {"TEXT", 'M', 10, 0}}));
+    ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "made", "made", false));
+    ASSERT_TRUE(DBCREATEINDEX(dir / "madeid", "ID", fieldBlock("ID")));
+    {
+      WriteLog rec;
+      DBCOMMIT();
+      EXPECT_EQ(WriteLog::synced(), (std::multiset<std::string>{"made.dbf", "made.dbt", "madeid.ntx"}))
+          << "the made files' first commit";
+    }
+    ASSERT_TRUE(DBAPPEND());
+    FIELDPUT(1, Value(1));
+    FIELDPUT(2, Value("text"));
+    {
+      WriteFault fault({1, EIO, false, WriteOp::Sync, file});
+      EXPECT_THROW(DBCOMMIT(), RuntimeError);
+      EXPECT_EQ(WriteFault::failed(), 1);
+    }
+    {
+      WriteLog rec;
+      EXPECT_NO_THROW(DBCOMMIT());
+      EXPECT_EQ(WriteLog::synced(), c.again);
+    }
+    DBCLOSEALL();
   }
 }

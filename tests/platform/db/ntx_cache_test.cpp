@@ -261,3 +261,37 @@ TEST(NtxCache, ReadAheadOverFreeAndSpoiltPagesOutsideTheTree) {
   EXPECT_EQ(walked, firstRecno - 1);
   EXPECT_GT(walked, 500u);
 }
+
+// The open checks the root page from what its scan of the pages read: a root that fails
+// the page check is refused at the open (shared or not), in the words of that page; a
+// sound one answers the first walk.
+TEST(NtxCache, TheOpenChecksTheRootPageItsScanRead) {
+  TempDir dir;
+  const std::string path = dir.file("root.ntx");
+  const std::uint32_t keys = 300;
+  NtxFile::create(path, wideInfo(), evenKeys(keys));
+  const Bytes sound = readFile(path);
+  const std::uint32_t root = u32(sound, 4);
+  for (bool shared : {true, false}) {
+    SCOPED_TRACE(shared ? "shared" : "exclusive");
+    writeFile(path, sound);
+    {
+      auto f = NtxFile::open(path, shared);
+      std::uint32_t walked = 0;
+      for (auto e = f->first(); e; e = f->next(*e)) ++walked;
+      EXPECT_EQ(walked, keys);
+    }
+    Bytes spoilt = sound;
+    put16(spoilt, root + 2, 5);  // the first item's offset inside the offset table
+    writeFile(path, spoilt);
+    std::string error;
+    try {
+      NtxFile::open(path, shared);
+    } catch (const RuntimeError& e) {
+      error = e.what();
+    }
+    char at[32];
+    std::snprintf(at, sizeof at, "0x%X", root);
+    EXPECT_NE(error.find("page at offset " + std::string(at) + " has a bad item offset"), std::string::npos) << error;
+  }
+}

@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/sys/files.h"
 #include "platform/sys/ini.h"
@@ -162,6 +165,38 @@ TEST_F(PathTest, ResolveTwoCandidates) {
   // Otherwise the first in byte order ("MENU.dbf" < "Menu.dbf" < "menu.DBF").
   EXPECT_EQ(path::resolve(t / "d/menu.dbf"), t / "d/MENU.dbf");
   EXPECT_EQ(path::resolve(t / "D/MENU.DBF"), t / "d/MENU.dbf");
+}
+
+// Listings kept for the opens of one task still see every file that comes or goes in the
+// folder: one another workstation made or removed (the folder's times change; they are set
+// back first so that the change shows whatever the clock's step), and a new file this
+// program names.
+TEST_F(PathTest, KeptListingsSeeFilesThatComeAndGo) {
+  TempDir t;
+  t.mkdir("Adat");
+  t.write("Adat/menu.dbf", "m");
+  const std::string folder = t / "Adat";
+  auto ageFolder = [&] {
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), old, 0), 0);
+  };
+  path::KeptListings kept;
+  ageFolder();
+  EXPECT_EQ(path::resolve(t / "adat/MENU.DBF"), t / "Adat/menu.dbf");
+  EXPECT_EQ(path::resolve(t / "adat/NEW.DBF"), t / "Adat/NEW.DBF");
+  t.write("Adat/new.dbf", "n");
+  EXPECT_EQ(path::resolve(t / "adat/NEW.DBF"), t / "Adat/new.dbf");
+  ageFolder();
+  EXPECT_EQ(path::resolve(t / "adat/MENU.DBF"), t / "Adat/menu.dbf");
+  ASSERT_EQ(::unlink((t / "Adat/menu.dbf").c_str()), 0);
+  EXPECT_EQ(path::resolve(t / "adat/MENU.DBF"), t / "Adat/MENU.DBF");
+  EXPECT_EQ(path::storedName(t / "adat/Menu.dbf"), "");
+  // Named for creation and made at once, within the folder's same clock step.
+  EXPECT_EQ(path::resolve(t / "adat/WORK.NTX"), t / "Adat/WORK.NTX");
+  const std::string made = path::forCreate(t / "adat/WORK.NTX");
+  EXPECT_EQ(made, t / "Adat/work.ntx");
+  t.write("Adat/work.ntx", "w");
+  EXPECT_EQ(path::resolve(t / "adat/WORK.NTX"), made);
 }
 
 TEST_F(PathTest, ForCreateLowerCasesNewNames) {
