@@ -352,10 +352,10 @@ namespace {
 constexpr const char* kWritten[] = {"INKA",   "PARAMET", "UTALVANY", "RORO",    "STORNO", "MENT_INK",
                                     "KORREK", "SZLATET", "SZLAFEJ",  "ARCHIVT", "ATORZS"};
 
-// Records kept back by a batch before it closes early: well below what an area keeps back
-// before it writes on its own (4 MiB), which must not happen before the journal lines are
-// synced.
-constexpr std::size_t kBatchBytes = 1024 * 1024;
+// Records kept back by a batch before it closes early: below what an area keeps back before
+// it writes on its own (4 MiB), which must not happen before the journal lines are synced,
+// by far more than one person adds (a few kilobytes).
+constexpr std::size_t kBatchBytes = 3 * 1024 * 1024;
 
 db::WorkArea* areaOf(const char* alias) {
   const int n = db::SELECT(alias);
@@ -410,8 +410,14 @@ bool ChargeRun::batchTooBig() {
     if (const db::WorkArea* a = areaOf("OTP_TET")) keeping_.push_back(a);
   }
   std::size_t kept = 0;
-  for (const db::WorkArea* a : keeping_) kept += a->keptBytes();
-  return kept > kBatchBytes;
+  bool indexesFull = false;
+  for (const db::WorkArea* a : keeping_) {
+    kept += a->keptBytes();
+    indexesFull = indexesFull || a->indexesHalfFull();
+  }
+  // An index near what it keeps back would write its pages on its own in the middle of the
+  // batch, after a sync of the journal of its own: the batch closes instead.
+  return kept > kBatchBytes || indexesFull;
 }
 
 void ChargeRun::closeBatch() {

@@ -340,9 +340,11 @@ struct ChargeRun {
   // person's charging writes, the run holds them all for up to kBatch persons, and those
   // persons' writes form one journal unit, written to the files when the batch closes
   // (see openBatch). Otherwise each person is a unit of its own. Each batch waits once for
-  // the disk (its journal lines are synced before its writes): a few hundred persons hold
-  // the tables for about a tenth of a second.
-  static constexpr int kBatch = 256;
+  // the disk (its journal lines are synced before its writes), and its close writes every
+  // index page its persons changed: a page that several batches change is written once by
+  // each, so fewer, larger batches write less. A thousand persons hold the tables for about
+  // a tenth of a second.
+  static constexpr int kBatch = 1024;
  public:
   // The persons of a batch at most (kBatch; tests that break a run off between two
   // persons' units set 1).

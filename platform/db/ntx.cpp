@@ -547,6 +547,7 @@ class NtxImpl final : public NtxFile {
   bool privateFull() const override {
     return private_ && holdDepth_ == 0 && dirtyList_.size() + kPrivateReserve > privatePages;
   }
+  std::size_t privateChanged() const override { return private_ ? dirtyList_.size() : 0; }
 
   void setPrivate(bool on) override {
     if (!shared_ || on == private_) return;

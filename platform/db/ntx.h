@@ -185,6 +185,9 @@ class NtxFile {
   // before it changes the index again: otherwise a further change writes them on its own,
   // and other processes would find entries ahead of their records.
   virtual bool privateFull() const = 0;
+  // Private mode: the changed pages gathered so far (0 outside it), against
+  // ntxPrivatePages().
+  virtual std::size_t privateChanged() const = 0;
 
   // The header's update counter as last seen or written by this object.
   virtual std::uint32_t updateCounter() const = 0;

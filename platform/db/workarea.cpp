@@ -2087,6 +2087,11 @@ std::size_t WorkArea::keptBytes() const {
   return dbf_ ? held_.size() * static_cast<std::size_t>(dbf_->recordLen()) + pend_.size() : 0;
 }
 
+bool WorkArea::indexesHalfFull() const {
+  const std::size_t half = ntxPrivatePages() / 2;
+  return std::any_of(orders_.begin(), orders_.end(), [half](const auto& o) { return o->file->privateChanged() > half; });
+}
+
 void WorkArea::unlock() {
   if (!dbf_) return;
   flush();
