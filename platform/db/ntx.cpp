@@ -1791,8 +1791,9 @@ class NtxImpl final : public NtxFile {
     }
     // A leaf that split under a page that took the middle key leaves the finger on the half
     // the key went to: the next key of a run (the next appended record's, the next line's)
-    // lands beside it without a descent.
-    if (leafRight != 0 && k == depth - 1 && leafAt != shape_.maxItems / 2) {
+    // lands beside it without a descent. A leaf that was the root has no such page: the new
+    // root comes below, and the next change finds its way down again.
+    if (leafRight != 0 && depth > 0 && k == depth - 1 && leafAt != shape_.maxItems / 2) {
       std::copy(path, path + depth, inserted_.path);
       inserted_.depth = depth;
       inserted_.shape = shapeGen_;
