@@ -596,24 +596,8 @@ std::string hashOf(std::string_view bytes, const Stretches& stretches) {
 
 // n in decimal digits, written into digits.
 std::string_view numberText(char (&digits)[24], std::int64_t n) {
-  if (n < 0) {
-    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    return std::string_view(digits, static_cast<std::size_t>(end - digits));
-  }
-  // Two digits a step.
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  char* p = digits + sizeof digits;
-  auto u = static_cast<std::uint64_t>(n);
-  while (u >= 10) {
-    p -= 2;
-    std::memcpy(p, kPairs + 2 * (u % 100), 2);
-    u /= 100;
-  }
-  if (u > 0 || p == digits + sizeof digits) *--p = static_cast<char>('0' + u);
-  return std::string_view(p, static_cast<std::size_t>(digits + sizeof digits - p));
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  return std::string_view(digits, static_cast<std::size_t>(end - digits));
 }
 
 // The shortest text that reads back as the very same number, written into buf.
