@@ -1676,11 +1676,49 @@ class NtxImpl final : public NtxFile {
     wr16(d, static_cast<std::uint32_t>(n + 1));
   }
 
-  // A full leaf whose right neighbour has room takes the carried entry by passing its last
-  // key up in place of the separator, which goes down to the front of the neighbour: no
-  // split. A leaf left full by a merge (keys moving from page to page as records change
-  // state one after the other) would otherwise split again at the next insertion, and
-  // merge again at the next removal.
+  // A full leaf with no room for the carried entry gives entries to a neighbour (same parent)
+  // that has room, through the separator between them, instead of splitting. Keys arriving
+  // in a row (appended records, records moving one after the other from one state to
+  // another) come to a full leaf at their front again and again: split in halves, the half
+  // behind the front would never get another key and stay half full, page after page, and
+  // the changes of a batch would dirty twice the pages. So the leaf gives its keys behind
+  // the place of the carried entry to its left neighbour, as many as it has room for, and
+  // the front moves on through the leaf; failing that, those after the place go to the
+  // right neighbour (the front then stays in room). A leaf left full by a merge would also
+  // split again at the next insertion, and merge again at the next removal. Both pages stay
+  // above the least count: the leaf keeps n + 1 - m of its n + 1 entries, m at most the
+  // room of a neighbour that held the least count at least.
+  //
+  // To the left only where more than one key goes: a neighbour with the room of one key
+  // has mostly just lost one (the records leave it for the leaf, one after the other), and
+  // passing one key back and forth at every change would cost more than the split.
+  // passLeft answers the carried entry's slot in the leaf (-1: no pass).
+  int passLeft(const PathStep* path, int k) {
+    const int j = path[k].idx, ci = path[k - 1].idx;
+    if (ci == 0 || j < 2) return -1;  // no left neighbour, or nothing behind the place to give
+    const std::uint32_t page = path[k].page, parent = path[k - 1].page;
+    std::uint8_t* pd = getPage(parent, true);
+    const std::uint32_t lp = childPage(pd, ci - 1);
+    std::uint8_t* dl = getPage(lp, true);
+    const int nl = cnt(dl);
+    const int m = std::min(shape_.maxItems - nl, j);  // entries the neighbour takes, with the separator
+    if (m < 2) return -1;
+    std::uint8_t* d = getPage(page, true);
+    // The separator goes down to the end of the neighbour, followed by the leaf's first
+    // m - 1 keys; its key m - 1 goes up. All of them stand before the carried entry.
+    std::uint8_t* sep = item(pd, ci - 1) + 4;
+    insertItem(dl, nl, sep, 0);
+    for (int i = 0; i < m - 1; ++i) insertItem(dl, nl + 1 + i, item(d, i) + 4, 0);
+    std::memcpy(sep, item(d, m - 1) + 4, static_cast<std::size_t>(shape_.entrySize));
+    removeFront(d, m);
+    insertItem(d, j - m, carry_.data(), 0);
+    markDirtyPage(page);
+    markDirtyPage(lp);
+    markDirtyPage(parent);
+    countsForget(page);
+    countsForget(lp);
+    return j - m;
+  }
   bool passRight(const PathStep* path, int k) {
     const std::uint32_t page = path[k].page, parent = path[k - 1].page;
     const int j = path[k].idx, ci = path[k - 1].idx;
@@ -1688,16 +1726,26 @@ class NtxImpl final : public NtxFile {
     if (ci >= cnt(pd)) return false;  // the last child: no right neighbour
     const std::uint32_t rp = childPage(pd, ci + 1);
     std::uint8_t* dr = getPage(rp, true);
-    if (cnt(dr) >= shape_.maxItems) return false;
+    const int nr = cnt(dr);
+    if (nr >= shape_.maxItems) return false;
     std::uint8_t* d = getPage(page, true);
     const int n = cnt(d);
-    const auto size = static_cast<std::size_t>(shape_.entrySize);
-    insertItem(dr, 0, item(pd, ci) + 4, rd32(item(dr, 0)));
-    if (j == n) {
-      std::memcpy(item(pd, ci) + 4, carry_.data(), size);
+    // Of the n + 1 entries (the carried one in slot j), the last m - 1 go to the front of
+    // the neighbour, before the separator that comes down; entry t = n + 1 - m goes up.
+    // The carried entry goes itself where it is the last (m is then 1).
+    const int m = std::max(1, std::min(shape_.maxItems - nr, n - j));
+    const int t = n + 1 - m;
+    auto entry = [&](int i) { return i < j ? item(d, i) + 4 : i == j ? carry_.data() : item(d, i - 1) + 4; };
+    std::uint8_t* sep = item(pd, ci) + 4;
+    insertItem(dr, 0, sep, 0);
+    for (int i = n; i > t; --i) insertItem(dr, 0, entry(i), 0);
+    std::memcpy(sep, entry(t), static_cast<std::size_t>(shape_.entrySize));
+    // A leaf's slots past its count hold no key and lead to no child: dropping its last
+    // keys is setting the count.
+    if (j >= t) {
+      wr16(d, static_cast<std::uint32_t>(t));
     } else {
-      std::memcpy(item(pd, ci) + 4, item(d, n - 1) + 4, size);
-      removeItem(d, n - 1);
+      wr16(d, static_cast<std::uint32_t>(t - 1));
       insertItem(d, j, carry_.data(), 0);
     }
     markDirtyPage(page);
@@ -1706,6 +1754,17 @@ class NtxImpl final : public NtxFile {
     countsForget(page);
     countsForget(rp);
     return true;
+  }
+
+  // Removes the first r keys of a leaf.
+  void removeFront(std::uint8_t* d, int r) {
+    const int n = cnt(d);
+    std::uint8_t* offs = d + 2;
+    std::uint8_t gone[2 * kPage / 4];
+    std::memcpy(gone, offs, static_cast<std::size_t>(2 * r));
+    std::memmove(offs, offs + 2 * r, static_cast<std::size_t>(2 * (n + 1 - r)));
+    std::memcpy(offs + 2 * (n + 1 - r), gone, static_cast<std::size_t>(2 * r));
+    wr16(d, static_cast<std::uint32_t>(n - r));
   }
 
   // Removes the key in slot j together with the child left of it.
@@ -1760,7 +1819,13 @@ class NtxImpl final : public NtxFile {
         markDirtyPage(page);
         break;
       }
-      if (k > 0 && isLeaf(d) && passRight(path, k)) break;
+      if (k > 0 && isLeaf(d)) {
+        if (const int at = passLeft(path, k); at >= 0) {
+          inserted_.path[k].idx = at;  // the next key of a run comes after it
+          break;
+        }
+        if (passRight(path, k)) break;
+      }
       // Split: n + 1 keys, the middle one climbs.
       gather(d, 0);
       // open a gap at j for the carried entry and at j + 1 for its right child

@@ -22,8 +22,12 @@ struct TempDir : testutil::TempDir {
 };
 
 inline std::vector<std::uint8_t> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  std::vector<std::uint8_t> b(static_cast<std::size_t>(in.tellg()));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  return b;
 }
 inline void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -45,6 +49,7 @@ inline void put32(std::vector<std::uint8_t>& b, std::size_t o, std::uint32_t v) 
 struct RawTree {
   std::vector<std::pair<std::string, std::uint32_t>> entries;  // in tree order
   unsigned lowByteSum = 0;  // sum of the low byte of every page's count
+  std::size_t pages = 0;    // pages of the tree
 };
 
 // Walks the file from the root without the engine, checking: file length, page counts
@@ -77,6 +82,7 @@ inline RawTree rawWalk(const std::string& path) {
       ASSERT_LT(off / 1024, seen.size());
       ASSERT_LT(depth, 40);
       ASSERT_EQ(seen[off / 1024]++, 0) << "page reached twice";
+      ++t.pages;
       const std::size_t pg = off;
       const unsigned n = u16(b, pg);
       ASSERT_LE(n, maxItems);

@@ -319,6 +319,104 @@ TEST(NtxTree, RunsGoingOnIntoTheHalfOfALeafThatSplitKeepTheTree) {
   }
 }
 
+// Keys arriving in a row leave full pages behind: a full leaf at the front passes keys to
+// a neighbour with room instead of splitting. Runs upwards (appended records), downwards
+// (each before the first), and in the middle (records moving one after the other from the
+// "K" region to the " " region before it) must leave the pages about full, where halves
+// would leave them half full; then runs, single changes and removals at random, at both
+// ends and in the middle. After every change the file is walked raw: every non-root page
+// at or above the least count, keys in order across pages (each separator between its
+// children), the entries those of the model.
+TEST(NtxTree, KeysInARowLeaveFullPagesAndTheTreeStaysWhole) {
+  for (const auto& [keySize, shared] : {std::pair{100, true}, std::pair{24, false}}) {
+    SCOPED_TRACE("key size " + std::to_string(keySize));
+    TempDir dir;
+    const std::string path = dir.file("rows.ntx");
+    auto f = NtxFile::create(path, infoOf(keySize), {}, shared);
+    const int maxItems = static_cast<int>(u16(readFile(path), 18));
+    Model model;
+    auto key = [&](char region, std::uint32_t n) { return (std::string(1, region) + keyOf(n, keySize)).substr(0, keySize); };
+    std::size_t step = 0;
+    auto check = [&]() -> std::size_t {
+      ++step;
+      if (HasFailure()) return 0;  // the first fault tells
+      f->flush(false);
+      const RawTree raw = rawWalk(path);
+      const std::vector<std::pair<std::string, std::uint32_t>> want(model.begin(), model.end());
+      EXPECT_EQ(raw.entries, want) << "step " << step;
+      return raw.pages;
+    };
+    auto add = [&](const std::string& k, std::uint32_t rec) {
+      f->insert({k, rec});
+      model.emplace(k, rec);
+      return check();
+    };
+    auto drop = [&](const std::string& k, std::uint32_t rec) {
+      f->remove({k, rec});
+      model.erase({k, rec});
+      return check();
+    };
+    // Full pages: about one page per maxItems entries; halves would need about twice.
+    auto nearlyFull = [&](std::size_t pages) { return pages * static_cast<std::size_t>(maxItems) < model.size() * 5 / 4 + 4 * maxItems; };
+
+    const std::uint32_t rows = 12 * static_cast<std::uint32_t>(maxItems);
+    std::size_t pages = 0;
+    for (std::uint32_t i = 1; i <= rows; ++i) pages = add(key('K', 1000000 + 10 * i), i);
+    EXPECT_TRUE(nearlyFull(pages)) << pages << " pages after a run upwards";
+    for (std::uint32_t i = 1; i <= rows; ++i) pages = add(key('A', 1000000 - 10 * i), rows + i);
+    EXPECT_TRUE(nearlyFull(pages)) << pages << " pages after a run downwards";
+    for (std::uint32_t i = 1; i <= rows; ++i) {
+      drop(key('K', 1000000 + 10 * i), i);
+      pages = add(key(' ', 1000000 + 10 * i), i);
+    }
+    EXPECT_TRUE(nearlyFull(pages)) << pages << " pages after a run moving to the region before";
+    if (HasFailure()) return;
+
+    std::mt19937 rng(99 + keySize);
+    for (int round = 0; round < 60 && !HasFailure(); ++round) {
+      const std::uint32_t kind = rng() % 7;
+      const char region = rng() % 2 ? 'K' : ' ';
+      const std::uint32_t at = 1000000 + (rng() % (2 * rows) - rows) * 10 + rng() % 10;
+      const std::uint32_t len = 1 + rng() % (3 * static_cast<std::uint32_t>(maxItems));
+      std::uint32_t rec = 100000 + static_cast<std::uint32_t>(round) * 1000;
+      if (kind == 0) {  // a run upwards in one place: one key, records in order
+        for (std::uint32_t i = 0; i < len; ++i) add(key(region, at), ++rec);
+      } else if (kind == 1) {  // a run downwards in one place
+        for (std::uint32_t i = len; i > 0; --i) add(key(region, at), rec + i);
+      } else if (kind == 2) {  // runs at both ends
+        const std::uint32_t lo = 1000000 - 10 * rows - 1000, hi = 1000000 + 10 * rows + 1000;
+        const std::uint32_t off = static_cast<std::uint32_t>(round) * 100;
+        for (std::uint32_t i = 0; i < len; ++i) {
+          add(key(' ', lo - off - i), ++rec);
+          add(key('K', hi + off + i), rec);
+        }
+      } else if (kind == 3) {  // a run of removals from one place on
+        for (auto it = model.lower_bound({key(region, at), 0}); it != model.end() && rng() % 64;) {
+          const auto [k, r] = *it++;
+          drop(k, r);
+        }
+      } else if (kind == 4) {  // records of a stretch moving to the other region
+        for (auto it = model.lower_bound({key('K', at), 0}); it != model.end() && it->first[0] == 'K' && rng() % 48;) {
+          const auto [k, r] = *it++;
+          drop(k, r);
+          add(" " + k.substr(1), r);
+        }
+      } else {  // at random
+        for (std::uint32_t i = 0; i < len; ++i) {
+          const std::uint32_t n = 1000000 + (rng() % (4 * rows)) * 5 - 10 * rows;
+          if (rng() % 3 && !model.empty()) {
+            const auto it = model.lower_bound({key(region, n), 0});
+            if (it != model.end()) drop(it->first, it->second);
+          } else {
+            add(key(region, n), ++rec);
+          }
+        }
+      }
+    }
+    expectSame(*f, model);
+  }
+}
+
 // A walk whose steps come between changes that another opener of the file makes (as
 // another workstation does): each step gives the neighbour the file holds now, not the one
 // of the leaf it stood on before, also when its own entry went.
