@@ -1689,9 +1689,12 @@ class NtxImpl final : public NtxFile {
   // above the least count: the leaf keeps n + 1 - m of its n + 1 entries, m at most the
   // room of a neighbour that held the least count at least.
   //
-  // To the left only where more than one key goes: a neighbour with the room of one key
-  // has mostly just lost one (the records leave it for the leaf, one after the other), and
-  // passing one key back and forth at every change would cost more than the split.
+  // Only for keys in a row (the leaf of the last insertion): a key that lands here and
+  // there would have many keys moved at every insertion into a full leaf, for pages that
+  // no front leaves behind; it passes one key to the right, as ever. And to the left only
+  // where more than one key goes: a neighbour with the room of one key has mostly just lost
+  // one (the records leave it for the leaf, one after the other), and passing one key back
+  // and forth at every change would cost more than the split.
   // passLeft answers the carried entry's slot in the leaf (-1: no pass).
   int passLeft(const PathStep* path, int k) {
     const int j = path[k].idx, ci = path[k - 1].idx;
@@ -1719,7 +1722,7 @@ class NtxImpl final : public NtxFile {
     countsForget(lp);
     return j - m;
   }
-  bool passRight(const PathStep* path, int k) {
+  bool passRight(const PathStep* path, int k, bool many) {
     const std::uint32_t page = path[k].page, parent = path[k - 1].page;
     const int j = path[k].idx, ci = path[k - 1].idx;
     std::uint8_t* pd = getPage(parent, true);
@@ -1733,7 +1736,7 @@ class NtxImpl final : public NtxFile {
     // Of the n + 1 entries (the carried one in slot j), the last m - 1 go to the front of
     // the neighbour, before the separator that comes down; entry t = n + 1 - m goes up.
     // The carried entry goes itself where it is the last (m is then 1).
-    const int m = std::max(1, std::min(shape_.maxItems - nr, n - j));
+    const int m = many ? std::max(1, std::min(shape_.maxItems - nr, n - j)) : 1;
     const int t = n + 1 - m;
     auto entry = [&](int i) { return i < j ? item(d, i) + 4 : i == j ? carry_.data() : item(d, i - 1) + 4; };
     std::uint8_t* sep = item(pd, ci) + 4;
@@ -1782,6 +1785,7 @@ class NtxImpl final : public NtxFile {
     int depth = 0;
     const std::uint8_t* leaf = fingerLeaf(inserted_);
     const int lj = leaf ? boundNear(leaf, key, recno, inserted_.path[inserted_.depth].idx + 1) : 0;
+    bool inRow = true;  // in the leaf of the last insertion: keys arriving in a row
     if (lj > 0 && (lj < cnt(leaf) || belowRightBound(inserted_, key, recno))) {
       // Between two keys of the leaf, or after its last and before the next key of the
       // tree above it: its place is there.
@@ -1799,6 +1803,7 @@ class NtxImpl final : public NtxFile {
         if (cnt(d) == 0 || isLeaf(d)) break;
         p = childPage(d, j);
       }
+      inRow = leaf && path[depth].page == inserted_.path[inserted_.depth].page;
       remember(inserted_, path, depth);
     }
     // The entry to place, climbing while pages split.
@@ -1820,11 +1825,11 @@ class NtxImpl final : public NtxFile {
         break;
       }
       if (k > 0 && isLeaf(d)) {
-        if (const int at = passLeft(path, k); at >= 0) {
+        if (const int at = inRow ? passLeft(path, k) : -1; at >= 0) {
           inserted_.path[k].idx = at;  // the next key of a run comes after it
           break;
         }
-        if (passRight(path, k)) break;
+        if (passRight(path, k, inRow)) break;
       }
       // Split: n + 1 keys, the middle one climbs.
       gather(d, 0);
