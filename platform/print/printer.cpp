@@ -11,9 +11,11 @@
 #include <QtWidgets/QApplication>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -115,20 +117,20 @@ std::string defaultPrinter() {
 namespace {
 
 // The preloading thread, waited for when the process ends: it never ends in the middle of
-// a library's load.
+// a library's load. A child forked meanwhile has no such thread and leaves it alone.
 struct Preload {
   std::mutex mutex;
-  std::thread thread;
-  ~Preload() { wait(); }
+  std::thread* thread = nullptr;  // never destroyed: at exit a thread object must be joined
+  pid_t owner = 0;
   void wait() {
     std::lock_guard lock(mutex);
-    if (thread.joinable()) thread.join();
+    if (thread && owner == ::getpid() && thread->joinable()) thread->join();
   }
 };
 
 Preload& preload() {
-  static Preload p;
-  return p;
+  static Preload* p = new Preload;  // to the end of the process: the exit handler waits on it
+  return *p;
 }
 
 }  // namespace
@@ -146,11 +148,13 @@ void preloadPrinterSupport() {
     if (files.empty()) return;
     Preload& p = preload();
     std::lock_guard lock(p.mutex);
-    p.thread = std::thread([files = std::move(files)] {
+    p.owner = ::getpid();
+    p.thread = new std::thread([files = std::move(files)] {
       // The handles stay open: Qt's load of the same file then only counts another user.
       // A file that does not load is Qt's to report when it tries.
       for (const std::string& f : files) ::dlopen(f.c_str(), RTLD_NOW | RTLD_LOCAL);
     });
+    std::atexit([] { preload().wait(); });
   });
 }
 
