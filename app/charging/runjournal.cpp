@@ -28,6 +28,7 @@
 #include "platform/sys/winapi.h"
 #include "platform/sys/checkedio.h"
 #include "platform/sys/oscause.h"
+#include "platform/sys/pagerelease.h"
 #include "platform/sys/path.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -260,20 +261,25 @@ void writeText(int fd, const std::string& text, const std::string& path) {
   journalFailed("write", err);
 }
 
+off_t fileSize(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 ? st.st_size : -1;
+}
+
 // The journal's lines so far reach the disk: called before the table writes they cover.
+// Read back only by an undo, their pages then go from memory on a thread of their own:
+// the journal of a long run holds megabytes, and its emptying at the end would otherwise
+// free them all in the run's time.
 void syncJournal(int fd, const std::string& path) {
+  const off_t size = fileSize(fd);
   if (const int err = platform::sys::io::syncData(fd, path)) journalFailed("sync", err);
+  if (size > 0) platform::sys::releaseSyncedPages(fd, size);
 }
 
 // Units this process opened and has not closed (one left open for the undo stays counted).
 int& ownOpenUnits() {
   static int n = 0;
   return n;
-}
-
-off_t fileSize(int fd) {
-  struct stat st {};
-  return ::fstat(fd, &st) == 0 ? st.st_size : -1;
 }
 
 // Appends one line under the append guard; returns the offset it landed at. lockIt: the

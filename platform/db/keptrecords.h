@@ -103,6 +103,16 @@ class KeptRecords {
         for (std::uint32_t i = r.start; i < r.end; ++i) f(recnos_[i], entryAt(i).second);
       return;
     }
+    // Numbers close together (a batch's day lines of a table's stretch): each entry put at
+    // its number's place, in one pass, instead of sorted.
+    const auto [lo, hi] = std::minmax_element(recnos_.begin(), recnos_.end());
+    if (const std::size_t span = std::size_t{*hi} - *lo + 1; span <= 4 * recnos_.size()) {
+      place_.assign(span, kNoEntry);
+      for (std::size_t i = 0; i < recnos_.size(); ++i) place_[recnos_[i] - *lo] = static_cast<std::uint32_t>(i);
+      for (const std::uint32_t i : place_)
+        if (i != kNoEntry) f(recnos_[i], entryAt(i).second);
+      return;
+    }
     // Record number and entry in one word: plain numbers sorted, no lookups while sorting.
     order_.resize(recnos_.size());
     for (std::size_t i = 0; i < recnos_.size(); ++i) order_[i] = std::uint64_t{recnos_[i]} << 32 | i;
@@ -156,6 +166,8 @@ class KeptRecords {
   };
   mutable std::vector<Run> runs_;
   mutable std::vector<std::uint64_t> order_;
+  static constexpr std::uint32_t kNoEntry = ~std::uint32_t(0);
+  mutable std::vector<std::uint32_t> place_;  // entry at each number from the least, or kNoEntry
 };
 
 }  // namespace platform::db

@@ -10,9 +10,15 @@
 #include <QtPrintSupport/QPrinterInfo>
 #include <QtWidgets/QApplication>
 
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
@@ -107,6 +113,52 @@ std::string defaultPrinter() {
   const QString def = QPrinterInfo::defaultPrinterName();
   return def.isEmpty() ? std::string(kPdfPrinterName) : def.toStdString();
 }
+
+namespace {
+
+// The preloading thread, waited for when the process ends: it never ends in the middle of
+// a library's load. A child forked meanwhile has no such thread and leaves it alone.
+struct Preload {
+  std::mutex mutex;
+  std::thread* thread = nullptr;  // never destroyed: at exit a thread object must be joined
+  pid_t owner = 0;
+  void wait() {
+    std::lock_guard lock(mutex);
+    if (thread && owner == ::getpid() && thread->joinable()) thread->join();
+  }
+};
+
+Preload& preload() {
+  static Preload* p = new Preload;  // to the end of the process: the exit handler waits on it
+  return *p;
+}
+
+}  // namespace
+
+void preloadPrinterSupport() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // The files Qt's loader looks at, named here (Qt's own settings are read on this thread).
+    std::vector<std::string> files;
+    for (const QString& dir : QCoreApplication::libraryPaths()) {
+      const QDir folder(dir + QStringLiteral("/printsupport"));
+      for (const QFileInfo& f : folder.entryInfoList({QStringLiteral("*.so")}, QDir::Files))
+        files.push_back(QFile::encodeName(f.absoluteFilePath()).toStdString());
+    }
+    if (files.empty()) return;
+    Preload& p = preload();
+    std::lock_guard lock(p.mutex);
+    p.owner = ::getpid();
+    p.thread = new std::thread([files = std::move(files)] {
+      // The handles stay open: Qt's load of the same file then only counts another user.
+      // A file that does not load is Qt's to report when it tries.
+      for (const std::string& f : files) ::dlopen(f.c_str(), RTLD_NOW | RTLD_LOCAL);
+    });
+    std::atexit([] { preload().wait(); });
+  });
+}
+
+void waitForPrinterSupportPreload() { preload().wait(); }
 
 // ---- Printer ------------------------------------------------------------------------
 
