@@ -9,6 +9,7 @@
 #include "platform/text/strings.h"
 #include "platform/text/utf8.h"
 #include "platform/gui/presparam.h"
+#include "platform/print/printer.h"
 #include "platform/time/dates.h"
 #include "proclib/preview/gralist.h"
 #include "proclib/textlist/document.h"
@@ -175,11 +176,15 @@ ChargeList::~ChargeList() {
 }
 
 void ChargeList::open() {
-  if (doc_ || obi_) return;
+  if (doc_ || obi_) {
+    checkPaper(false);
+    return;
+  }
   // The version stays out of the list's page heading while the list exists.
   xv_ = pubVer();
   platform::setPub("pub_ver", Value(""));
-  LAPALL();
+  paperDue_ = true;
+  checkPaper(false);
   doc_ = std::make_unique<kerno::DOCUMENT>();
   doc_->setheader(fejt_);
   doc_->Title = trial_ ? kTrialTitle : kTitle;
@@ -415,7 +420,19 @@ void ChargeList::rejected(bool otp, const std::string& name, const std::string& 
   doc_->addline((trial_ ? platform::REPLICATE("- ", 35) : std::string(77, '-')) + "<BE>");
 }
 
+std::function<bool()>& ChargeList::printSupportReady() {
+  static std::function<bool()> ready = platform::print::printerSupportReady;
+  return ready;
+}
+
+void ChargeList::checkPaper(bool now) {
+  if (!paperDue_ || (!now && !printSupportReady()())) return;
+  paperDue_ = false;
+  LAPALL();
+}
+
 void ChargeList::end() {
+  checkPaper(true);
   if (obi_) {
     if (volt_) {
       kerno::GRALISTVEG(obi_, 0);

@@ -13,6 +13,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -122,6 +123,7 @@ struct Preload {
   std::mutex mutex;
   std::thread* thread = nullptr;  // never destroyed: at exit a thread object must be joined
   pid_t owner = 0;
+  std::atomic<bool> running{false};
   void wait() {
     std::lock_guard lock(mutex);
     if (thread && owner == ::getpid() && thread->joinable()) thread->join();
@@ -149,16 +151,20 @@ void preloadPrinterSupport() {
     Preload& p = preload();
     std::lock_guard lock(p.mutex);
     p.owner = ::getpid();
-    p.thread = new std::thread([files = std::move(files)] {
+    p.running = true;
+    p.thread = new std::thread([files = std::move(files), &p] {
       // The handles stay open: Qt's load of the same file then only counts another user.
       // A file that does not load is Qt's to report when it tries.
       for (const std::string& f : files) ::dlopen(f.c_str(), RTLD_NOW | RTLD_LOCAL);
+      p.running = false;
     });
     std::atexit([] { preload().wait(); });
   });
 }
 
 void waitForPrinterSupportPreload() { preload().wait(); }
+
+bool printerSupportReady() { return !preload().running; }
 
 // ---- Printer ------------------------------------------------------------------------
 

@@ -45,6 +45,9 @@ std::string defaultPrinter();
 void preloadPrinterSupport();
 // Waits until the load started by preloadPrinterSupport is over (at once when none runs).
 void waitForPrinterSupportPreload();
+// Whether a question about printers would find the print support in place: no preload was
+// started, or it is over. Never waits.
+bool printerSupportReady();
 
 // {width, height, left, bottom, right, top}: paper size and printable area, 0.1 mm.
 struct PaperSize {

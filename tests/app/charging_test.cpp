@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "app/charging/chargelist.h"
+#include "app/common/printparams.h"
 #include "app/charging/chargerun.h"
 #include "app/charging/fields.h"
 #include "app/common/period.h"
@@ -307,6 +308,51 @@ TEST_F(Charging, ItemLinesCutTheNameToItsColumnAndDateSupplementsAndCancellation
   want.push_back(std::string(35, ' ') + " Összesen: " + "  - - - - - - -" + platform::STR(6100, 10) + "<BE>");
   ASSERT_GE(static_cast<std::size_t>(l.end() - first), want.size() + 1);
   EXPECT_EQ(std::vector<std::string>(first + 1, first + 1 + static_cast<long>(want.size())), want);
+}
+
+// The text list asks about the default printer's paper once, as soon as the print support
+// is in place (a run loads it meanwhile on a thread of its own), and before it shows at the
+// latest: the persons are listed meanwhile, not kept waiting.
+TEST_F(Charging, TheListAsksAboutThePaperOnceThePrintSupportIsInPlaceOrBeforeItShows) {
+  apptest::CapturedLists lists;
+  int asked = 0;
+  std::size_t shownBefore = 0;  // lists shown when it asked
+  const dorvanw::PaperQuery previous = dorvanw::setPaperQuery([&](const std::string&) {
+    ++asked;
+    shownBefore = lists.lists.size();
+    return std::pair<double, double>{2100, 2970};
+  });
+  bool ready = false;
+  const auto keep = ChargeList::printSupportReady();
+  ChargeList::printSupportReady() = [&] { return ready; };
+  const auto person = [](ChargeList& list, const char* name) {
+    list.personBlock({"Mód 1", "Mód 2", "Mód 3", "Mód 4"}, "1", "1", "001", "Csoport", name, "(március)");
+    list.S_LISTAIR({"", "Ebéd", 3, cents(1500), {}}, " ");
+    list.closeBlock(true);
+  };
+  {
+    ChargeList list;
+    person(list, "Kiss Anna");
+    EXPECT_EQ(asked, 0) << "not while the print support loads";
+    ready = true;
+    person(list, "Nagy Béla");
+    EXPECT_EQ(asked, 1);
+    person(list, "Tóth Cili");
+    list.end();
+    EXPECT_EQ(asked, 1) << "once";
+  }
+  ready = false;
+  asked = 0;
+  {
+    ChargeList list;
+    person(list, "Kiss Anna");
+    list.end();
+    EXPECT_EQ(asked, 1) << "at the end, when the support never came";
+    EXPECT_EQ(shownBefore, 1u) << "before the list shows";
+  }
+  EXPECT_EQ(lists.lists.size(), 2u);
+  ChargeList::printSupportReady() = keep;
+  dorvanw::setPaperQuery(previous);
 }
 
 // The trial lists the same persons its own way and writes nothing but its event.
