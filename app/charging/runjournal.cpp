@@ -267,11 +267,9 @@ off_t fileSize(int fd) {
 }
 
 // The journal's lines so far reach the disk: called before the table writes they cover.
-// Read back only by an undo, their pages then go from memory on a thread of their own:
-// the journal of a long run holds megabytes, and its emptying at the end would otherwise
-// free them all in the run's time.
-void syncJournal(int fd, const std::string& path) {
-  const off_t size = fileSize(fd);
+// letGo: their pages then go from memory on a thread of their own (see letSyncedLinesGo).
+void syncJournal(int fd, const std::string& path, bool letGo = false) {
+  const off_t size = letGo ? fileSize(fd) : 0;
   if (const int err = platform::sys::io::syncData(fd, path)) journalFailed("sync", err);
   if (size > 0) platform::sys::releaseSyncedPages(fd, size);
 }
@@ -1030,7 +1028,7 @@ void JournalUnit::flushBefore(const db::WorkArea& area) {
 void JournalUnit::flush() {
   writeLines();
   if (fd_ < 0 || !unsynced_) return;
-  syncJournal(fd_, path_);
+  syncJournal(fd_, path_, letGo_);
   unsynced_ = false;
 }
 
@@ -1044,7 +1042,7 @@ void JournalUnit::close() {
     ~Forget() { fd = -1; }
   } forget{fd_};
   writeLines();
-  if (unsynced_) syncJournal(fd_, path_);
+  if (unsynced_) syncJournal(fd_, path_, letGo_);
   unsynced_ = false;
 }
 
@@ -1667,6 +1665,7 @@ void RunJournal::start(platform::Date kezd, platform::Date veg, const std::strin
 
 void RunJournal::begin() {
   unit_.gather();
+  unit_.letSyncedLinesGo();
   unit_.begin("terheles");
 }
 

@@ -116,6 +116,10 @@ class JournalUnit {
   // the journal that fails (raised as a failed write of the file) stops the task, and the
   // changes it kept back meanwhile are dropped when it gives the unit up (abandon).
   void gather();
+  // The lines the unit's syncs put on the disk leave memory on a thread of their own (the
+  // charging run: its journal grows by megabytes, all of it emptied at its end). A task
+  // that reads its journal back as it goes keeps them.
+  void letSyncedLinesGo() { letGo_ = true; }
   // The lines gathered so far reach the file and the disk (a failed write or sync is
   // raised as a failed write).
   void flush();
@@ -192,6 +196,7 @@ class JournalUnit {
   std::string path_;  // the journal's, as it was opened
   long id_ = -1;
   bool gather_ = false;
+  bool letGo_ = false;
   bool open_ = false;
   bool imageDue_ = false;  // appendRecord's line waits for the record's bytes (store())
   bool unsynced_ = false;  // lines were written since the last sync

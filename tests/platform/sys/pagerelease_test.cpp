@@ -29,9 +29,10 @@ std::vector<bool> resident(int fd, std::size_t size) {
 
 }  // namespace
 
-// A synced file's pages leave memory, but for one written again after the sync (its bytes
-// not on the disk yet) and the part past the synced size; the file reads back whole.
-TEST(PageRelease, SyncedPagesGoAndWhatIsNotOnTheDiskStays) {
+// A synced file's pages leave memory a megabyte at a time, but for one written again after
+// the sync (its bytes not on the disk yet) and the part past the synced size; the file reads
+// back whole.
+TEST(PageRelease, SyncedPagesGoAMegabyteAtATimeAndWhatIsNotOnTheDiskStays) {
   testutil::TempDir dir;
   struct statfs fs {};
   ASSERT_EQ(::statfs(dir.path().c_str(), &fs), 0);
@@ -39,7 +40,7 @@ TEST(PageRelease, SyncedPagesGoAndWhatIsNotOnTheDiskStays) {
   const int fd = ::open((dir / "journal").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
   ASSERT_GE(fd, 0);
   const long page = ::sysconf(_SC_PAGESIZE);
-  const std::size_t pages = 128;
+  const std::size_t pages = (std::size_t{3} << 20) / page;  // three megabytes
   std::string bytes;
   for (std::size_t i = 0; i < pages * page; ++i) bytes.push_back(static_cast<char>('a' + i % 23));
   // A page at a time, as a journal's lines come.
@@ -47,15 +48,25 @@ TEST(PageRelease, SyncedPagesGoAndWhatIsNotOnTheDiskStays) {
   ASSERT_EQ(::fdatasync(fd), 0);
   bytes[5] = 'X';  // written again: dirty
   ASSERT_EQ(::pwrite(fd, "X", 1, 5), 1);
-  // Synced up to the middle of page 64: the rest of it is not the caller's to let go.
-  platform::sys::releaseSyncedPages(fd, static_cast<off_t>(64 * page + page / 2));
-  platform::sys::waitForPageRelease();
-  const auto in = resident(fd, bytes.size());
-  ASSERT_EQ(in.size(), pages);
-  EXPECT_TRUE(in[0]);
+  const std::size_t mb = (1 << 20) / page;
+  const auto expectIn = [&](std::size_t from, std::size_t to, bool in) {
+    platform::sys::waitForPageRelease();
+    const auto r = resident(fd, bytes.size());
+    ASSERT_EQ(r.size(), pages);
+    for (std::size_t p = from; p < to; ++p) EXPECT_EQ(r[p], in) << "page " << p;
+  };
+  // Synced up to the middle of the page after the first megabyte: the rest of that page is
+  // not the caller's to let go.
+  platform::sys::releaseSyncedPages(fd, static_cast<off_t>(mb * page + page / 2));
+  expectIn(0, 1, true);
   // (the memory a written page shares with its neighbours stays with it: the first ones)
-  for (std::size_t p = 16; p < 64; ++p) EXPECT_FALSE(in[p]) << "page " << p;
-  for (std::size_t p = 64; p < pages; ++p) EXPECT_TRUE(in[p]) << "page " << p;
+  expectIn(16, mb, false);
+  expectIn(mb, pages, true);
+  // Less than a megabyte more: nothing yet.
+  platform::sys::releaseSyncedPages(fd, static_cast<off_t>((2 * mb - 16) * page));
+  expectIn(mb, pages, true);
+  platform::sys::releaseSyncedPages(fd, static_cast<off_t>(pages * page));
+  expectIn(mb, pages, false);
   std::string back(bytes.size(), '\0');
   ASSERT_EQ(::pread(fd, back.data(), back.size(), 0), static_cast<ssize_t>(back.size()));
   EXPECT_EQ(back, bytes);
