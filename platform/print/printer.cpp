@@ -11,16 +11,14 @@
 #include <QtWidgets/QApplication>
 
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <mutex>
-#include <thread>
 
+#include "platform/sys/background.h"
 #include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
@@ -117,22 +115,10 @@ std::string defaultPrinter() {
 
 namespace {
 
-// The preloading thread, waited for when the process ends: it never ends in the middle of
-// a library's load. A child forked meanwhile has no such thread and leaves it alone.
-struct Preload {
-  std::mutex mutex;
-  std::thread* thread = nullptr;  // never destroyed: at exit a thread object must be joined
-  pid_t owner = 0;
-  std::atomic<bool> running{false};
-  void wait() {
-    std::lock_guard lock(mutex);
-    if (thread && owner == ::getpid() && thread->joinable()) thread->join();
-  }
-};
-
-Preload& preload() {
-  static Preload* p = new Preload;  // to the end of the process: the exit handler waits on it
-  return *p;
+// Set while the preload is given to the background thread and not over yet.
+std::atomic<bool>& preloading() {
+  static std::atomic<bool> on{false};
+  return on;
 }
 
 }  // namespace
@@ -148,23 +134,20 @@ void preloadPrinterSupport() {
         files.push_back(QFile::encodeName(f.absoluteFilePath()).toStdString());
     }
     if (files.empty()) return;
-    Preload& p = preload();
-    std::lock_guard lock(p.mutex);
-    p.owner = ::getpid();
-    p.running = true;
-    p.thread = new std::thread([files = std::move(files), &p] {
+    preloading() = true;
+    const bool given = platform::sys::runInBackground([files = std::move(files)] {
       // The handles stay open: Qt's load of the same file then only counts another user.
       // A file that does not load is Qt's to report when it tries.
       for (const std::string& f : files) ::dlopen(f.c_str(), RTLD_NOW | RTLD_LOCAL);
-      p.running = false;
+      preloading() = false;
     });
-    std::atexit([] { preload().wait(); });
+    if (!given) preloading() = false;
   });
 }
 
-void waitForPrinterSupportPreload() { preload().wait(); }
+void waitForPrinterSupportPreload() { platform::sys::waitForBackground(); }
 
-bool printerSupportReady() { return !preload().running; }
+bool printerSupportReady() { return !preloading(); }
 
 // ---- Printer ------------------------------------------------------------------------
 

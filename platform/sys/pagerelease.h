@@ -12,7 +12,8 @@ namespace platform::sys {
 // Releases the pages of [0, upTo) of the open file fd (rounded down to whole pages), which
 // the caller has just synced: those not released yet, once they come to a megabyte. The
 // file is opened again for it (holding none of the locks of fd's open file): the caller
-// may close fd at once. A request still waiting is joined to the latest.
+// may close fd at once. The release runs on the process's background thread
+// (platform/sys/background.h).
 void releaseSyncedPages(int fd, off_t upTo);
 // Waits until no release is waiting or under way (at once in a child forked meanwhile).
 void waitForPageRelease();
