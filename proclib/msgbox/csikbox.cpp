@@ -135,8 +135,8 @@ bool CsikboxLabel::put(const std::string& text) {
   return changed;
 }
 
-void CsikboxLabel::setCaption(const std::string& text) {
-  if (put(text)) owner_->toScreen(true);
+void CsikboxLabel::setCaption(const std::string& text, bool now) {
+  if (put(text) && now) owner_->toScreen(true);
 }
 
 CSIKBOX::CSIKBOX(const Value& parent, const Value& owner, std::optional<gui::Point> pos,
@@ -178,12 +178,12 @@ void CSIKBOX::showTitle(const std::string& text, bool now) {
   if (view_) view_->setTitle(text);
 }
 
-void CSIKBOX::settitle(const std::string& text) {
-  showTitle(text);
-  toScreen(true);
+void CSIKBOX::settitle(const std::string& text, bool now) {
+  showTitle(text, now);
+  if (now) toScreen(true);
 }
 
-CSIKBOX& CSIKBOX::indul(std::optional<double> total, const std::optional<std::string>& title) {
+CSIKBOX& CSIKBOX::indul(std::optional<double> total, const std::optional<std::string>& title, bool now) {
   if (!title) {
     showTitle("Türelem, dolgozom...");
   } else {
@@ -201,7 +201,7 @@ CSIKBOX& CSIKBOX::indul(std::optional<double> total, const std::optional<std::st
   barDue_ = -1;
   epoz_ = -1;
   titlePercent_ = -1;
-  toScreen(true);
+  toScreen(now);
   return *this;
 }
 

@@ -67,8 +67,9 @@ class CSIKBOX;
 class CsikboxLabel {
  public:
   explicit CsikboxLabel(CSIKBOX* owner) : owner_(owner) {}
-  // A new text shows on the screen at once.
-  void setCaption(const std::string& text);
+  // A new text shows on the screen at once; with now false, when the window is next put
+  // on the screen (for a text that a phase beginning right after brings there).
+  void setCaption(const std::string& text, bool now = true);
   const std::string& caption() const { return caption_; }
 
  private:
@@ -95,7 +96,10 @@ class CSIKBOX {
   // Begins a phase: total (kept when not given) is 100 %; no title means "Türelem,
   // dolgozom..."; a title ending in "%" is shown without it and switches the percentage
   // into the title (a later title without "%" keeps that mode and its text). Clears the bar.
-  CSIKBOX& indul(std::optional<double> total = std::nullopt, const std::optional<std::string>& title = std::nullopt);
+  // The window goes to the screen at once; with now false (a phase that is over in a
+  // moment) with the next screen step.
+  CSIKBOX& indul(std::optional<double> total = std::nullopt, const std::optional<std::string>& title = std::nullopt,
+                 bool now = true);
   // The count done so far: when the bar's right end moves to another pixel, the text line
   // (when a text is given) is redrawn, and the bar and the percentage are due. The caller's
   // loop holds the thread, so the window is put on the screen from here, the bar and the
@@ -105,8 +109,8 @@ class CSIKBOX {
   // At the bar's last pixel a new whole per cent still counts as a move, so that the title
   // ends at 100 %. Returns true.
   bool halad(double n, const std::optional<std::string>& text = std::nullopt);
-  // Sets the window title.
-  void settitle(const std::string& text);
+  // Sets the window title; with now false it reaches the screen with the next screen step.
+  void settitle(const std::string& text, bool now = true);
   // Removes the window and gives the focus back to the application window. Once.
   void bezar();
 

@@ -27,14 +27,16 @@ void INDEXGEN(const std::string& key, const std::string& indexPath, CSIKBOX* win
   vexa2::SETSTATUSMESSAGE(indexPath + " indexépítés", std::nullopt, Value(0));
   const std::string file = db::hasExtension(indexPath) ? indexPath : indexPath + ".ntx";
   const std::string target = platform::path::forCreate(file);
-  MunkaMappa work(platform::path::dirPart(target).empty() ? platform::sys::currentDirectory()
-                                                          : platform::path::dirPart(target),
-                  kIndexMunka);
+  const std::shared_ptr<MunkaMappa> work = ujFajlMunkaMappa(
+      platform::path::dirPart(target).empty() ? platform::sys::currentDirectory() : platform::path::dirPart(target),
+      kIndexMunka);
   // Where no work folder can be made, the old way: erased and built in place.
-  const std::string built = work.ut().empty() ? target : work.ut() + platform::path::fileName(target);
-  if (work.ut().empty() && platform::sys::FILE(file)) platform::sys::FERASE(file);
+  const std::string built = work->ut().empty() ? target : work->ut() + platform::path::fileName(target);
+  if (work->ut().empty() && platform::sys::FILE(file)) platform::sys::FERASE(file);
   if (window) {
-    window->indul(db::LASTREC(), indexPath + " indexépítés  %");
+    // A table without records is indexed in a moment: its build reaches the screen with
+    // the screen step, as the bar's moves do (the first start builds a hundred such).
+    window->indul(db::LASTREC(), indexPath + " indexépítés  %", db::LASTREC() > 0);
     // The bar moves at every record by the build's own step, not inside the key: the key
     // stays its text, which the build writes straight from the record where it can.
     db::OrderCondition step;
@@ -48,7 +50,8 @@ void INDEXGEN(const std::string& key, const std::string& indexPath, CSIKBOX* win
     db::ORDCONDSET(step);
   }
   db::DBCREATEINDEX(built, key);
-  if (window) window->settitle("Index ellenőrzés...");
+  // What follows is short: the title goes with the next trip to the screen.
+  if (window) window->settitle("Index ellenőrzés...", false);
   vexa2::SETSTATUSMESSAGE(" ", std::nullopt, Value(0));
   db::ORDLISTCLEAR();
   if (built != target) {

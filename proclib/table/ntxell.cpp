@@ -20,6 +20,7 @@
 #include "proclib/table/pastcount.h"
 #include "proclib/table/pathutil.h"
 #include "proclib/table/progend.h"
+#include "proclib/table/replacement.h"
 #include "proclib/table/staleindex.h"
 
 namespace kerno {
@@ -106,6 +107,8 @@ std::vector<std::string> NTXELL(std::optional<bool> rebuildAllArg, std::optional
     explicit Running(std::vector<std::string>* f) : previous(runningFaults) { runningFaults = f; }
     ~Running() { runningFaults = previous; }
   } running(&faults);
+  // Every index built in this run waits in one work folder of its directory.
+  MunkaMappakEgyutt workFolders;
   const bool rebuildAll = rebuildAllArg.value_or(false);
   const bool checkExisting = checkArg.value_or(true);
   std::unique_ptr<CSIKBOX> window;
@@ -170,8 +173,10 @@ std::vector<std::string> NTXELL(std::optional<bool> rebuildAllArg, std::optional
     }
     const std::string rawKey = detail::fieldText("KULCS");
     if (rawKey.empty()) continue;  // nothing to build an index on
-    if (win) win->kiiro.setCaption("Ellenőrzés: " + tablePath);
     const bool build = rebuildAll || !sys::FILE(indexPath + ".ntx");
+    // An index to build shows its own line when its build begins (INDEXGEN puts the window
+    // on the screen then): one trip to the screen for it, not three.
+    if (win) win->kiiro.setCaption("Ellenőrzés: " + tablePath, !build);
     if (!build && !checkExisting) continue;
     if (!platform::path::isPlainName(name) || !sys::FILE(tablePath + ".dbf")) {
       if (!build) continue;  // nothing to check the index against
@@ -200,10 +205,10 @@ std::vector<std::string> NTXELL(std::optional<bool> rebuildAllArg, std::optional
       }
     }
     if (build) {
-      if (win) win->kiiro.setCaption("Indexépítés: " + indexPath);
+      if (win) win->kiiro.setCaption("Indexépítés: " + indexPath, false);
       INDEXGEN(rawKey, indexPath, win);
     } else if (leftInFlight) {
-      if (win) win->kiiro.setCaption("Indexépítés: " + indexPath);
+      if (win) win->kiiro.setCaption("Indexépítés: " + indexPath, false);
       rebuildLeftInFlight(indexPath, UPPER(rawKey), win, faults);
     } else {
       INDEXELLENOR(indexPath, UPPER(rawKey), db::LASTREC(), win);

@@ -552,6 +552,33 @@ MunkaMappa::~MunkaMappa() {
   if (lock_ >= 0) ::close(lock_);
 }
 
+namespace {
+struct Egyutt {
+  int elo = 0;  // MunkaMappakEgyutt objects alive
+  std::map<std::string, std::shared_ptr<MunkaMappa>> mappak;  // by folder and kind
+};
+Egyutt& egyutt() {
+  thread_local Egyutt e;
+  return e;
+}
+}  // namespace
+
+MunkaMappakEgyutt::MunkaMappakEgyutt() { ++egyutt().elo; }
+MunkaMappakEgyutt::~MunkaMappakEgyutt() {
+  if (--egyutt().elo == 0) egyutt().mappak.clear();
+}
+
+std::shared_ptr<MunkaMappa> ujFajlMunkaMappa(const std::string& in, const std::string& kind) {
+  Egyutt& e = egyutt();
+  if (e.elo == 0) return std::make_shared<MunkaMappa>(in, kind);
+  const std::string key = path::withSlash(in) + '\n' + kind;
+  if (auto it = e.mappak.find(key); it != e.mappak.end()) return it->second;
+  auto made = std::make_shared<MunkaMappa>(in, kind);
+  // One that could not be made is tried again by the next file.
+  if (!made->ut().empty()) e.mappak.emplace(key, made);
+  return made;
+}
+
 void munkaMappakTorlese(const std::string& in, const std::vector<std::string>& kinds) {
   for (const auto& [folder, kind] : mappak(in, kinds)) mappaTorles(folder, kind, false, nullptr);
 }

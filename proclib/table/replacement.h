@@ -25,6 +25,8 @@
 // durable (its folder synced) before that step.
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,24 @@ class MunkaMappa {
   std::string ut_, hiba_;
   int lock_ = -1;
 };
+
+// While one lives, the work folders a task asks for to make one new file in (a new table,
+// a new index) are one per folder and kind: a task that makes many in a row (the first
+// start, an index check that builds every index) makes each folder and its lock once, not
+// for every file. The folders go with the last one; what a file's making left in its
+// folder goes with them.
+class MunkaMappakEgyutt {
+ public:
+  MunkaMappakEgyutt();
+  ~MunkaMappakEgyutt();
+  MunkaMappakEgyutt(const MunkaMappakEgyutt&) = delete;
+  MunkaMappakEgyutt& operator=(const MunkaMappakEgyutt&) = delete;
+};
+
+// A work folder of `kind` in `in` for making a new file: the one shared while a
+// MunkaMappakEgyutt lives on this thread, else one of its own. Never one holding a
+// replacement's list.
+std::shared_ptr<MunkaMappa> ujFajlMunkaMappa(const std::string& in, const std::string& kind);
 
 // Removes the work folders ".<kind>-*" of the folder whose process ended; those holding the
 // list of a replacement are left for the start.

@@ -168,12 +168,12 @@ std::string syncNewTables() {
 bool createNew(const std::string& dir, const std::vector<db::FieldSpec>& wanted, bool hasMemo, const std::string& targetDbf,
                const std::string& targetDbt, const std::vector<std::string>& indexes, const std::string& path) {
   const std::string folder = dir.empty() ? platform::sys::currentDirectory() : dir;
-  MunkaMappa work(folder, "strupd");
+  const std::shared_ptr<MunkaMappa> work = ujFajlMunkaMappa(folder, "strupd");
   try {
     platform::ErrorScope thrown([](platform::ErrorObject& e) -> Value { throw platform::RuntimeError(e); });
-    if (work.ut().empty()) throw std::runtime_error(work.hiba());
-    const std::string wrk = detail::reserveNumbered(work.ut(), "wrk", 5, 1, 99998);
-    if (wrk.empty()) throw std::runtime_error("no free work table name in " + work.ut());
+    if (work->ut().empty()) throw std::runtime_error(work->hiba());
+    const std::string wrk = detail::reserveNumbered(work->ut(), "wrk", 5, 1, 99998);
+    if (wrk.empty()) throw std::runtime_error("no free work table name in " + work->ut());
     db::DBCREATE(wrk, wanted);
     db::DBCLOSEALL();
     const std::string workDbf = db::existingPath(wrk, ".dbf");
@@ -199,6 +199,9 @@ bool createNew(const std::string& dir, const std::vector<db::FieldSpec>& wanted,
       if ((err == EPERM || err == EOPNOTSUPP || err == EMLINK) && !takenMeanwhile())
         err = platform::sys::io::renameOnly(workDbf, targetDbf);
       if (err) throw std::runtime_error(targetDbf + ": " + platform::sys::failureCauseOfErrno(err));
+    } else {
+      // The table has its name; the work name is not needed (the folder may serve the next).
+      ::unlink(workDbf.c_str());
     }
     NewTables& pending = newTables();
     pending.files.push_back(targetDbf);
@@ -250,19 +253,22 @@ bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& stru
     wanted.push_back(t);
   }
   const bool out = window && !quiet;
-  auto line = [&](int n, const std::string& text) {
+  // now false: a line that tells what is over, which the next line put on the screen (or
+  // the caller's return to its loop) brings along; the window goes there once per step
+  // that takes time, not once per line.
+  auto line = [&](int n, const std::string& text, bool now = true) {
     if (!out) return;
     (n == 1 ? window->static1 : n == 2 ? window->static2 : window->static3)->setCaption(text);
     // The check runs on the GUI thread without letting events through: the line is put on
     // the screen here, or the window stays empty until the check is over.
-    if (gui::isGuiThread() && window->Status() == 1) gui::showNow(*window);
+    if (now && gui::isGuiThread() && window->Status() == 1) gui::showNow(*window);
   };
   auto statusText = [&](const std::string& text) {
     if (!quiet) vexa2::SETSTATUSMESSAGE(text);
   };
   auto finish = [&](bool result) {
     db::DBCLOSEALL();
-    line(3, " ");
+    line(3, " ", false);
     return result;
   };
 
@@ -291,7 +297,7 @@ bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& stru
   bool any = flags[0] || flags[1] || flags[2] || flags[3];
   if (!any && hasMemo && !platform::sys::FILE(path + ".dbt")) flags[4] = any = true;
   if (!any) {
-    line(2, "Minden rendben van.");
+    line(2, "Minden rendben van.", false);
     statusText(path + " OK...");
     return finish(condition.has_value());
   }

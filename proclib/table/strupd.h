@@ -8,6 +8,7 @@
 
 #include "platform/core/value.h"
 #include "platform/db/dbf.h"
+#include "proclib/table/replacement.h"
 
 namespace kerno {
 
@@ -42,7 +43,7 @@ bool STRUPD(const std::string& tablePath, const platform::Value& structure, STRU
 // While one lives, the tables STRUPD makes new wait for finish() to reach the disk: each
 // file once and each folder once at the end (the start's check of every table), instead of
 // the syncs of a replacement unit for each; without one each new table is synced as it is
-// made.
+// made. They are made in one work folder per folder meanwhile.
 class NewTablesTogether {
  public:
   NewTablesTogether();
@@ -51,6 +52,9 @@ class NewTablesTogether {
   NewTablesTogether& operator=(const NewTablesTogether&) = delete;
   // "" when the new tables are on the disk, else the folder and the cause.
   std::string finish();
+
+ private:
+  MunkaMappakEgyutt folders_;
 };
 
 }  // namespace kerno

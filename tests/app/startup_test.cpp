@@ -18,6 +18,7 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QWidget>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -57,6 +58,7 @@
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
+#include "proclib/msgbox/csikbox.h"
 #include "proclib/msgbox/msgbox.h"
 #include "returnlines.h"
 #include "writefault.h"
@@ -577,6 +579,36 @@ TEST_F(Startup, TheFirstStartSyncsItsNewTablesTogether) {
   }
   ASSERT_TRUE(shell::mainWindow());
   EXPECT_LE(syncs, 200) << "syncs of the first start";
+}
+
+// The first start makes some seventy tables and a hundred and thirty indexes, each aside in
+// a work folder: one folder per folder and kind serves them all, and its progress windows
+// go to the screen a few times per table, not for every line and every index.
+TEST_F(Startup, TheFirstStartMakesEachWorkFolderOnceAndGoesToTheScreenAFewTimes) {
+  struct Paints : QObject {
+    int n = 0;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Paint && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) ++n;
+      return false;
+    }
+  } paints;
+  qApp->installEventFilter(&paints);
+  int folders = 0;
+  double ms = 0;
+  {
+    // A work folder is made from its name pattern.
+    testfault::WriteFault count(testfault::WriteFault::countOnly(testfault::WriteOp::Create, "-XXXXXX"));
+    const auto begun = std::chrono::steady_clock::now();
+    shell::startUp(t.path());
+    ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
+    folders = testfault::WriteFault::seen();
+  }
+  qApp->removeEventFilter(&paints);
+  ASSERT_TRUE(shell::mainWindow());
+  EXPECT_LE(folders, 12) << "work folders made";
+  // A slower machine adds a trip of each window at each screen step.
+  EXPECT_LE(paints.n, 80 + 2 * int(ms / kerno::kScreenStepMs)) << "trips of a window to the screen in " << ms << " ms";
+  for (const auto& e : std::filesystem::directory_iterator(data())) EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
 }
 
 // A first start killed while it makes its tables is finished by the next one: every table

@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <thread>
 
 #include "csikboxlog.h"
+#include "writefault.h"
 #include "kernotest.h"
 #include "platform/db/inflight.h"
 #include "platform/db/ntx.h"
@@ -19,6 +22,7 @@
 #include "proclib/table/nyit.h"
 #include "proclib/table/staleindex.h"
 #include "proclib/table/progend.h"
+#include "platform/text/strings.h"
 
 namespace {
 
@@ -113,6 +117,36 @@ TEST_F(NtxellTest, BuildsMissingIndexesThenFindsNothing) {
   // Sound indexes of every record (the deleted one included) pass.
   EXPECT_TRUE(kerno::NTXELL().empty());
   EXPECT_TRUE(boxes->shown.empty());
+}
+
+// One run builds all its indexes in one work folder per directory, and the build of an
+// empty table's index (which is over in a moment) goes to the screen with the screen step,
+// not at its beginning, its line and its end.
+TEST_F(NtxellTest, ARunBuildsInOneWorkFolderAndEmptyTablesGoToTheScreenWithTheStep) {
+  std::vector<std::vector<std::string>> rows{{"ATORZS", "ATORZS1", "nev"}, {"NTX", "NTX", "dbf+ntx"}};
+  for (int i = 1; i <= 12; ++i) {
+    const std::string name = "URES" + std::to_string(i);
+    makeTable(dir / platform::LOWER(name), {{"NEV", 'C', 10, 0}});
+    rows.push_back({name, name + "A", "nev"});
+  }
+  makeCatalogue(rows);
+  db::DBSELECTAREA(9);
+  int folders = 0;
+  double ms = 0;
+  {
+    testfault::WriteFault count(testfault::WriteFault::countOnly(testfault::WriteOp::Create, "-XXXXXX"));
+    const auto begun = std::chrono::steady_clock::now();
+    EXPECT_TRUE(kerno::NTXELL().empty());
+    ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
+    folders = testfault::WriteFault::seen();
+  }
+  EXPECT_EQ(folders, 2) << "the tables' directory and the catalogue's";
+  for (int i = 1; i <= 12; ++i) EXPECT_TRUE(dir.exists("ures" + std::to_string(i) + "a.ntx")) << i;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_NE(e.path().filename().string().rfind(".indexgen-", 0), 0u) << e.path();
+  // The two tables with records (the catalogue and atorzs) at their builds' beginnings and
+  // the bar's first and last moves, and a trip at each screen step.
+  EXPECT_LE(log.shown, 7 + int(ms / kerno::kScreenStepMs)) << ms << " ms";
 }
 
 TEST_F(NtxellTest, ReportsAndRebuildsWrongKeySizeAndCount) {
