@@ -4,6 +4,7 @@
 // characters without blanks. A password is checked by hashing what was typed with the
 // stored salt; the stored form cannot be turned back into the password.
 
+#include <future>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,9 @@ namespace dorvanw {
 
 // The stored form of a password under the installation's password key.
 std::string hashUserPassword(std::string_view password);
+// The same, made on a thread of its own (where one can be had, else when asked for), for a
+// task that has other work meanwhile: each hash is slow on purpose.
+std::future<std::string> hashUserPasswordAhead(std::string password);
 // Whether the typed password matches the stored form (a padded field value is accepted).
 bool checkUserPassword(std::string_view stored, std::string_view typed);
 

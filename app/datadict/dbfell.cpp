@@ -1,5 +1,8 @@
 #include "app/datadict/dbfell.h"
 
+#include <future>
+#include <optional>
+
 #include "app/common/installdata.h"
 #include "app/common/passwords.h"
 #include "platform/core/memvar.h"
@@ -67,17 +70,27 @@ void ensureParameterRecord() {
   db::DBCLOSEALL();
 }
 
-void seedUsers() {
+// The stored forms of the two users a new user table gets, made while the tables are.
+struct SeedPasswords {
+  std::future<std::string> service, first;
+};
+
+SeedPasswords seedPasswordsAhead() {
+  const InstallSettings& s = installSettings();
+  return {hashUserPasswordAhead(s.servicePassword), hashUserPasswordAhead(s.firstPassword)};
+}
+
+void seedUsers(SeedPasswords& passwords) {
   const InstallSettings& s = installSettings();
   openPlain("jelszo", true);
   if (!db::USED()) return;
   kerno::ADD_REC();
   db::fieldPutByName("NEV", Value(s.serviceName));
   db::fieldPutByName("AZON", Value(99));
-  db::fieldPutByName("JELSZO", Value(hashUserPassword(s.servicePassword)));
+  db::fieldPutByName("JELSZO", Value(passwords.service.get()));
   kerno::ADD_REC();
   db::fieldPutByName("NEV", Value("Első felhasználó"));
-  db::fieldPutByName("JELSZO", Value(hashUserPassword(s.firstPassword)));
+  db::fieldPutByName("JELSZO", Value(passwords.first.get()));
   db::DBUNLOCK();
   db::DBCLOSEALL();
 }
@@ -114,6 +127,10 @@ int DBFELL(DbfellReport* report) {
     ~Release() { ablak = nullptr; }
   } release;
   kerno::NewTablesTogether newTables;
+  // Without a user table (the first start), the two first users' passwords are hashed while
+  // the tables are made: the two hashes take as long as making all of them.
+  std::optional<SeedPasswords> seedPasswords;
+  if (!platform::sys::FILE(platform::pub<std::string>("pub_ut") + "jelszo.dbf")) seedPasswords = seedPasswordsAhead();
   for (const TableDef& t : dictionary(edition)) {
     const std::string dir = platform::pub<std::string>(dirMemvar(t.dir));
     const std::string name = tableName(t);
@@ -123,7 +140,10 @@ int DBFELL(DbfellReport* report) {
     if (name == "paramet") ensureParameterRecord();
     if (name == "jelszo") {
       db::DBCLOSEALL();
-      if (!jelszoExisted && platform::sys::FILE(dir + "jelszo.dbf")) seedUsers();
+      if (!jelszoExisted && platform::sys::FILE(dir + "jelszo.dbf")) {
+        if (!seedPasswords) seedPasswords = seedPasswordsAhead();
+        seedUsers(*seedPasswords);
+      }
     }
   }
   window->EndDialog();

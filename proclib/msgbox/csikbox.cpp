@@ -201,6 +201,7 @@ CSIKBOX& CSIKBOX::indul(std::optional<double> total, const std::optional<std::st
   barDue_ = -1;
   epoz_ = -1;
   titlePercent_ = -1;
+  stepOnly_ = !now;
   toScreen(now);
   return *this;
 }
@@ -274,7 +275,7 @@ bool CSIKBOX::halad(double n, const std::optional<std::string>& text) {
     showTitle(fszov_ + platform::STR(double(p), 3) + " %", false);
   }
   barDue_ = std::max(barDue_, x);
-  toScreen(first || newLine || x >= kCsikMaxX);
+  toScreen(!stepOnly_ && (first || newLine || x >= kCsikMaxX));
   if (view_) view_->setBar(long(n), long(vege_), szaz_ ? p : -1);
   if (p % 10 == 0) {
     // An event pending now, not a wait for one: with nothing to handle, idling a hundredth

@@ -97,7 +97,7 @@ class CSIKBOX {
   // dolgozom..."; a title ending in "%" is shown without it and switches the percentage
   // into the title (a later title without "%" keeps that mode and its text). Clears the bar.
   // The window goes to the screen at once; with now false (a phase that is over in a
-  // moment) with the next screen step.
+  // moment) it and the phase's moves go with the screen step only.
   CSIKBOX& indul(std::optional<double> total = std::nullopt, const std::optional<std::string>& title = std::nullopt,
                  bool now = true);
   // The count done so far: when the bar's right end moves to another pixel, the text line
@@ -152,6 +152,7 @@ class CSIKBOX {
   int barDue_ = -1;
   bool titleDue_ = false;  // title_ goes to the window when it is next put on the screen  // the bar's end to draw when the window is next put on the screen
   int titlePercent_ = -1;  // the per cent the title shows, -1 for none in this phase
+  bool stepOnly_ = false;  // this phase goes to the screen with the screen step only
   double shownAt_ = 0;  // steady clock, milliseconds: the screen last brought up to date
 };
 

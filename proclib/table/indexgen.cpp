@@ -20,6 +20,8 @@ using platform::Value;
 
 namespace {
 constexpr int kCreateError = 20;  // the engine's code for a file that cannot be created
+// A table of fewer records is indexed in a few thousandths of a second.
+constexpr double kShortBuild = 1000;
 }  // namespace
 
 void INDEXGEN(const std::string& key, const std::string& indexPath, CSIKBOX* window) {
@@ -34,9 +36,9 @@ void INDEXGEN(const std::string& key, const std::string& indexPath, CSIKBOX* win
   const std::string built = work->ut().empty() ? target : work->ut() + platform::path::fileName(target);
   if (work->ut().empty() && platform::sys::FILE(file)) platform::sys::FERASE(file);
   if (window) {
-    // A table without records is indexed in a moment: its build reaches the screen with
-    // the screen step, as the bar's moves do (the first start builds a hundred such).
-    window->indul(db::LASTREC(), indexPath + " indexépítés  %", db::LASTREC() > 0);
+    // A small table is indexed in a moment: its build reaches the screen with the screen
+    // step only (the first start builds a hundred such, most of them empty).
+    window->indul(db::LASTREC(), indexPath + " indexépítés  %", db::LASTREC() >= kShortBuild);
     // The bar moves at every record by the build's own step, not inside the key: the key
     // stays its text, which the build writes straight from the record where it can.
     db::OrderCondition step;
@@ -65,9 +67,11 @@ void INDEXGEN(const std::string& key, const std::string& indexPath, CSIKBOX* win
       if (const int err = platform::sys::io::syncPath(built))
         db::fail(kCreateError, "the new index cannot be written to the disk", built, db::osCodeOf(err));
     }
-    if ((replaces ? platform::sys::FRENAME(built, target) : platform::sys::FRENAMEUNSYNCED(built, target)) != 0)
-      db::fail(kCreateError, "the new index cannot take the old one's place", target,
-               platform::sys::FERROR());
+    // Both names are exact (the work folder is this build's own, the target's name is the
+    // one found or made for it above): the rename needs no look for them.
+    if (const int err = replaces ? platform::sys::io::renameSynced(built, target)
+                                 : platform::sys::io::renameOnly(built, target))
+      db::fail(kCreateError, "the new index cannot take the old one's place", target, db::osCodeOf(err));
   }
   db::ORDLISTADD(target);
   db::DBGOTOP();

@@ -10,6 +10,7 @@
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/table/indexgen.h"
 #include "proclib/table/pathutil.h"
+#include "proclib/table/replacement.h"
 
 namespace kerno {
 
@@ -94,6 +95,7 @@ bool leftInFlight(const std::string& tablePath) { return db::inFlightLeft(db::ex
 
 bool rebuildLeftInFlight(const std::string& tablePath, const std::vector<std::pair<std::string, std::string>>& indexes) {
   if (!leftInFlight(tablePath)) return false;
+  MunkaMappakEgyutt workFolders;  // the table's indexes wait in one work folder
   for (const auto& [indexPath, key] : indexes) {
     const std::string k = platform::UPPER(platform::ALLTRIM(key));
     if (!k.empty()) INDEXGEN(k, indexPath);

@@ -272,8 +272,9 @@ bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& stru
     return result;
   };
 
-  line(1, path + " ellenőrzés");
   const bool exists = platform::sys::FILE(path + ".dbf");
+  // A table to make new shows its check with the line that it is made.
+  line(1, path + " ellenőrzés", exists);
   if (hasMemo && exists && !platform::sys::FILE(path + ".dbt")) repairMemo(path);
 
   // Difference flags and their labels.

@@ -308,6 +308,8 @@ bool INDFORM::indul() {
   CSIKBOX* win = window.get();
   disable();
   PROGRESSBE();
+  // Every index built in this run waits in one work folder of its directory.
+  MunkaMappakEgyutt workFolders;
   int count = 0;
   const std::string catName = UPPER(ALLTRIM(pubText("pub_ntx")));
   auto earlyEnd = [&](const std::string& text) {

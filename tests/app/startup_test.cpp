@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -54,6 +55,7 @@
 #include "platform/gui/keys.h"
 #include "platform/gui/menu.h"
 #include "platform/sys/ini.h"
+#include "platform/sys/pwhash.h"
 #include "proclib/table/nyit.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -609,6 +611,24 @@ TEST_F(Startup, TheFirstStartMakesEachWorkFolderOnceAndGoesToTheScreenAFewTimes)
   // A slower machine adds a trip of each window at each screen step.
   EXPECT_LE(paints.n, 80 + 2 * int(ms / kerno::kScreenStepMs)) << "trips of a window to the screen in " << ms << " ms";
   for (const auto& e : std::filesystem::directory_iterator(data())) EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+}
+
+// The first start's two users' passwords are hashed (slow on purpose) beside the making of
+// its tables, not on the start's own thread after the user table is made.
+TEST_F(Startup, TheFirstStartHashesItsUsersPasswordsBesideMakingItsTables) {
+  const auto cpu = [](clockid_t clock) {
+    timespec ts{};
+    ::clock_gettime(clock, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+  };
+  const double h0 = cpu(CLOCK_THREAD_CPUTIME_ID);
+  platform::sys::passwordHash("jelszo");
+  const double oneHash = cpu(CLOCK_THREAD_CPUTIME_ID) - h0;
+  const double p0 = cpu(CLOCK_PROCESS_CPUTIME_ID), t0 = cpu(CLOCK_THREAD_CPUTIME_ID);
+  shell::startUp(t.path());
+  const double elsewhere = (cpu(CLOCK_PROCESS_CPUTIME_ID) - p0) - (cpu(CLOCK_THREAD_CPUTIME_ID) - t0);
+  ASSERT_TRUE(shell::mainWindow());
+  EXPECT_GE(elsewhere, 1.5 * oneHash) << "processor time on other threads; one hash takes " << oneHash << " s";
 }
 
 // A first start killed while it makes its tables is finished by the next one: every table

@@ -295,6 +295,30 @@ TEST_F(Csikbox, AFastLoopReachesTheScreenAtItsEndsAndEveryFewHundredthsOfASecond
   w.bezar();
 }
 
+// A phase begun as one that is over in a moment goes to the screen with the screen step
+// only, its beginning, its bar's first move and its end included; the next phase begun as
+// usual shows at once.
+TEST_F(Csikbox, AMomentsPhaseGoesToTheScreenWithTheStepOnly) {
+  kerno::CSIKBOX w;
+  w.create();
+  w.indul(10, "Első %");
+  const auto start = std::chrono::steady_clock::now();
+  const int before = log.shown;
+  for (int round = 0; round < 50; ++round) {
+    w.indul(10, "Rövid %", false);
+    for (int i = 1; i <= 10; ++i) w.halad(i);
+  }
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LE(log.shown - before, 1 + int(ms / kerno::kScreenStepMs)) << ms << " ms";
+  EXPECT_EQ(w.title(), "Rövid 100 %");
+  const int shown = log.shown;
+  w.indul(10, "Hosszú %");
+  EXPECT_EQ(log.shown, shown + 1);
+  w.halad(1);
+  EXPECT_EQ(log.shown, shown + 2) << "the bar's first move";
+  w.bezar();
+}
+
 // The window as a user sees it half way; DORVAN_SHOTS names the folder for the picture.
 TEST_F(Csikbox, DemoPicture) {
   kerno::CSIKBOX w;

@@ -119,10 +119,10 @@ TEST_F(NtxellTest, BuildsMissingIndexesThenFindsNothing) {
   EXPECT_TRUE(boxes->shown.empty());
 }
 
-// One run builds all its indexes in one work folder per directory, and the build of an
-// empty table's index (which is over in a moment) goes to the screen with the screen step,
-// not at its beginning, its line and its end.
-TEST_F(NtxellTest, ARunBuildsInOneWorkFolderAndEmptyTablesGoToTheScreenWithTheStep) {
+// One run builds all its indexes in one work folder per directory, and the build of a small
+// table's index (which is over in a moment) goes to the screen with the screen step, not at
+// its beginning, its line, its bar's first move and its end.
+TEST_F(NtxellTest, ARunBuildsInOneWorkFolderAndSmallTablesGoToTheScreenWithTheStep) {
   std::vector<std::vector<std::string>> rows{{"ATORZS", "ATORZS1", "nev"}, {"NTX", "NTX", "dbf+ntx"}};
   for (int i = 1; i <= 12; ++i) {
     const std::string name = "URES" + std::to_string(i);
@@ -144,9 +144,8 @@ TEST_F(NtxellTest, ARunBuildsInOneWorkFolderAndEmptyTablesGoToTheScreenWithTheSt
   for (int i = 1; i <= 12; ++i) EXPECT_TRUE(dir.exists("ures" + std::to_string(i) + "a.ntx")) << i;
   for (const auto& e : std::filesystem::directory_iterator(dir.path()))
     EXPECT_NE(e.path().filename().string().rfind(".indexgen-", 0), 0u) << e.path();
-  // The two tables with records (the catalogue and atorzs) at their builds' beginnings and
-  // the bar's first and last moves, and a trip at each screen step.
-  EXPECT_LE(log.shown, 7 + int(ms / kerno::kScreenStepMs)) << ms << " ms";
+  // The first trip, and one at each screen step.
+  EXPECT_LE(log.shown, 1 + int(ms / kerno::kScreenStepMs)) << ms << " ms";
 }
 
 TEST_F(NtxellTest, ReportsAndRebuildsWrongKeySizeAndCount) {

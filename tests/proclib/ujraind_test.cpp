@@ -19,6 +19,7 @@
 #include "proclib/table/nyit.h"
 #include "proclib/table/replacement.h"
 #include "proclib/table/ujraind.h"
+#include "writefault.h"
 
 // Every rename of this process, the library's included, goes through here, so that a test
 // can end the process just before its n-th one, as a power cut would.
@@ -144,7 +145,11 @@ TEST_F(Reindex, RebuildsPacksAndCompactsTheMemoFile) {
   const auto memoBefore = dir.size("jegyzet.dbt");
   form->mind();
   form->tmb.items()[2].items()[4] = Value(" ");  // the missing table is left out
-  form->indul();
+  {
+    testfault::WriteFault count(testfault::WriteFault::countOnly(testfault::WriteOp::Create, ".indexgen-XXXXXX"));
+    form->indul();
+    EXPECT_EQ(testfault::WriteFault::seen(), 1) << "one work folder for the run's three indexes";
+  }
   EXPECT_EQ(texts(), std::vector<std::string>{"   2 db. file indexelése kész."});
   EXPECT_EQ(boxes->shown[0].title, "Indexelés elkészült!");
   EXPECT_EQ(records(dir / "atorzs"), 3);
