@@ -80,17 +80,27 @@ SeedPasswords seedPasswordsAhead() {
   return {hashUserPasswordAhead(s.servicePassword), hashUserPasswordAhead(s.firstPassword)};
 }
 
-void seedUsers(SeedPasswords& passwords) {
+// A user table without a record (a new one, or one a first start killed before its users
+// were in left empty) gets the two first users, held exclusively: the check is made under
+// the lock the rows are written with, so another workstation's start that got there first
+// keeps its own.
+void seedUsers(const std::string& table, std::optional<SeedPasswords>& passwords) {
+  if (db::DbfFile::open(table)->readCount() > 0) return;
   const InstallSettings& s = installSettings();
   openPlain("jelszo", true);
   if (!db::USED()) return;
+  if (db::LASTREC() > 0) {
+    db::DBCLOSEALL();
+    return;
+  }
+  if (!passwords) passwords = seedPasswordsAhead();
   kerno::ADD_REC();
   db::fieldPutByName("NEV", Value(s.serviceName));
   db::fieldPutByName("AZON", Value(99));
-  db::fieldPutByName("JELSZO", Value(passwords.service.get()));
+  db::fieldPutByName("JELSZO", Value(passwords->service.get()));
   kerno::ADD_REC();
   db::fieldPutByName("NEV", Value("Első felhasználó"));
-  db::fieldPutByName("JELSZO", Value(passwords.first.get()));
+  db::fieldPutByName("JELSZO", Value(passwords->first.get()));
   db::DBUNLOCK();
   db::DBCLOSEALL();
 }
@@ -116,7 +126,6 @@ bool KREAL(const std::string& table, const std::vector<FieldDef>& fields, const 
 
 int DBFELL(DbfellReport* report) {
   const std::string edition = platform::pub<Value>("p_valtozat").textOr(" ");
-  bool jelszoExisted = true;
   auto window = std::make_shared<kerno::STRUMOD>(platform::gui::AppDesktop(), platform::gui::AppDesktop());
   window->SetTitle("Adatbázis ellenőrzés");
   window->center();
@@ -135,23 +144,23 @@ int DBFELL(DbfellReport* report) {
     const std::string dir = platform::pub<std::string>(dirMemvar(t.dir));
     const std::string name = tableName(t);
     if (name == "paramet") noteVersionCodes();
-    if (name == "jelszo") jelszoExisted = platform::sys::FILE(dir + "jelszo.dbf");
     KREAL(name, t.fields, dir, report);
     if (name == "paramet") ensureParameterRecord();
     if (name == "jelszo") {
       db::DBCLOSEALL();
-      if (!jelszoExisted && platform::sys::FILE(dir + "jelszo.dbf")) {
-        if (!seedPasswords) seedPasswords = seedPasswordsAhead();
-        seedUsers(*seedPasswords);
-      }
+      if (platform::sys::FILE(dir + "jelszo.dbf")) seedUsers(db::existingPath(dir + "jelszo", ".dbf"), seedPasswords);
     }
   }
   window->EndDialog();
   db::DBCLOSEALL();
+  finishNewTables(newTables);
+  return 0;
+}
+
+void finishNewTables(kerno::NewTablesTogether& newTables) {
   // The tables made new reach the disk together (a kill before loses none of them).
   if (const std::string failed = newTables.finish(); !failed.empty())
     kerno::HIBAUZ("Az új táblák nem írhatók a lemezre: " + failed);
-  return 0;
 }
 
 }  // namespace dorvanw::datadict

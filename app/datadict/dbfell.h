@@ -2,13 +2,15 @@
 // The table check at every start: every table of the dictionary is brought to its
 // structure (created when missing, rebuilt with its records when it differs), the
 // pending one-time upgrade steps are noted, the parameter table gets its one record and a
-// new user table its two users.
+// user table without a record (a new one, or one a killed first start left empty) its two
+// first users.
 
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/datadict/dictionary.h"
+#include "proclib/table/strupd.h"
 
 namespace dorvanw::datadict {
 
@@ -23,6 +25,10 @@ struct DbfellReport {
 // (an array, to which the codes of missing data-version fields are appended) and
 // p_valtozat. Leaves no table open; returns 0. report, when given, receives the outcome.
 int DBFELL(DbfellReport* report = nullptr);
+
+// The new tables of a NewTablesTogether go to the disk now (when it is the outermost);
+// a failure is told ("Az új táblák nem írhatók a lemezre: ...").
+void finishNewTables(kerno::NewTablesTogether& newTables);
 
 // KREAL(table, fields, [directory]): hands directory + table and the field list to the
 // structure upgrade; directory defaults to pub_ut. Returns .T. whatever the upgrade did;

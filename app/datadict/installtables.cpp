@@ -16,6 +16,7 @@
 #include "proclib/table/indexgen.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/replacement.h"
+#include "proclib/table/strupd.h"
 
 namespace dorvanw::datadict {
 
@@ -48,14 +49,16 @@ Value typed(const FieldDef& f, const std::string& text) {
 }
 
 // Writes the rows into a new table at path (lower-case name, no extension): built in a
-// replacement unit's work folder beside it, and put in place with its memo file as one unit,
-// so a kill never leaves the table without its memo file. Another workstation that made the
-// table meanwhile keeps its own.
+// work folder beside it and put in place with its memo file as a new table is, so a kill
+// never leaves the table without its memo file (nor a cut one). Another workstation that
+// made the table meanwhile keeps its own. The table reaches the disk with the start's other
+// new tables (NewTablesTogether), once.
 void writeTable(const std::string& path, const std::vector<FieldDef>& fields,
                 const std::vector<std::vector<std::string>>& rows) {
-  kerno::CsereEgyseg csere("telepites", platform::path::dirPart(path));
-  if (csere.mappa().empty()) throw std::runtime_error(csere.mappaHiba());
-  const std::string tmp = csere.mappa() + platform::path::fileName(path);
+  const std::string folder = platform::path::dirPart(path);
+  const std::shared_ptr<kerno::MunkaMappa> work = kerno::ujFajlMunkaMappa(folder, "telepites");
+  if (work->ut().empty()) throw std::runtime_error(work->hiba());
+  const std::string tmp = work->ut() + platform::path::fileName(path);
   db::DbfFile::create(tmp + ".dbf", specs(fields));
   {
     const int previous = db::DBSELECTAREA(0);
@@ -63,20 +66,23 @@ void writeTable(const std::string& path, const std::vector<FieldDef>& fields,
       db::DBSELECTAREA(previous);
       throw std::runtime_error("A táblát nem lehet megnyitni: " + tmp + ".dbf");
     }
+    // Its close leaves the sync to the table's own, under its name.
+    db::Workspace::current().currentArea().forgoSync();
     for (const auto& row : rows) {
       db::DBAPPEND();
       for (std::size_t i = 0; i < fields.size() && i < row.size(); ++i) {
         db::FIELDPUT(static_cast<int>(i) + 1, typed(fields[i], row[i]));
       }
     }
-    db::DBCOMMIT();
     db::DBCLOSEAREA();
     db::DBSELECTAREA(previous);
   }
-  csere.hozzaad(path + ".dbf", tmp + ".dbf");
-  if (platform::sys::FILE(tmp + ".dbt")) csere.hozzaad(path + ".dbt", tmp + ".dbt");
-  if (const std::string error = csere.vegrehajt(); !error.empty() && !csere.nevFoglalt())
-    throw std::runtime_error("A táblát nem lehet a helyére tenni: " + path + ".dbf (" + error + ")");
+  const std::string memo = platform::sys::FILE(tmp + ".dbt") ? tmp + ".dbt" : std::string();
+  try {
+    kerno::putNewTable(tmp + ".dbf", memo, path + ".dbf", path + ".dbt", folder);
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error("A táblát nem lehet a helyére tenni: " + path + ".dbf (" + e.what() + ")");
+  }
 }
 
 std::string lower(std::string s) { return platform::path::foldCase(s); }

@@ -1,5 +1,6 @@
 #include "app/datadict/upgradesteps.h"
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -176,17 +177,23 @@ void seedWhenEmpty(const std::string& table, const std::vector<Puts>& rows) {
   db::DBCLOSEALL();
 }
 
-void setLetterPosition(const char* section, bool onlyMissing = false) {
+// The letters' places on the page, in one write of the settings file.
+void setLetterPositions(std::initializer_list<const char*> sections, bool onlyMissing = false) {
   platform::sys::IniFile ini;
   const std::string file = platform::pub<std::string>("inifi");
   ini.load(file);
-  if (onlyMissing && (ini.get(section, "xpos") || ini.get(section, "ypos"))) return;
-  ini.set(section, "xpos", "1240");
-  ini.set(section, "ypos", "2400");
-  ini.save();
+  bool changed = false;
+  for (const char* section : sections) {
+    if (onlyMissing && (ini.get(section, "xpos") || ini.get(section, "ypos"))) continue;
+    ini.set(section, "xpos", "1240");
+    ini.set(section, "ypos", "2400");
+    changed = true;
+  }
+  if (changed) ini.save();
 }
 
-// The four rows of a letter; the area's locks (a file lock of the filler) stay.
+// The four rows of a letter; the area's locks (a file lock of the filler) stay, and the
+// caller's close commits them with whatever else it added.
 void appendLetter(const char* opening, const char* closing) {
   const Puts rows[] = {{{"MEMSZOV", Value::memo(opening)}},
                        {{"MEMSZOV", Value::memo(closing)}},
@@ -196,7 +203,6 @@ void appendLetter(const char* opening, const char* closing) {
     kerno::ADD_REC(std::nullopt, true);
     put(p);
   }
-  db::DBCOMMIT();
 }
 
 // Walks a table in record order (no controlling index, so changing a key field cannot
@@ -358,7 +364,7 @@ void stepV10() {
   db::DBZAP();
   appendLetter(kReminderOpening, kReminderClosing);
   db::DBCLOSEALL();
-  setLetterPosition("LEVEL");
+  setLetterPositions({"LEVEL"});
   addRows(menuTable(),
           {menuRow("238", "-"), menuRow("239", "Felszólító ~levél", "liskinem(.t.)", "Felszólító levél"),
            menuRow("23A", "Felszólító levél ~beállításai", "felszob()", "Felszólító levél beállításai"),
@@ -387,7 +393,7 @@ void stepV13() {
   if (!openExclusive("szov")) return;
   appendLetter(kBalanceOpening, kBalanceClosing);
   db::DBCLOSEALL();
-  setLetterPosition("EGYEN");
+  setLetterPositions({"EGYEN"});
   changeRows(menuTable(), {menuChange("23A", "PRC", "felszob('FEL')")});
   addRows(menuTable(), {menuRow("23B", "Egyenleg közlő levél", "egyklev()"),
                         menuRow("23C", "Egyenlegközlő levél ~beállításai", "felszob('EGY')")});
@@ -461,8 +467,7 @@ void seedLetterTexts() {
   appendLetter(kBalanceOpening, kBalanceClosing);
   db::DBUNLOCK();
   db::DBCLOSEALL();
-  setLetterPosition("LEVEL", true);
-  setLetterPosition("EGYEN", true);
+  setLetterPositions({"LEVEL", "EGYEN"}, true);
 }
 
 int SPECTEV() {

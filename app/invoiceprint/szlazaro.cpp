@@ -185,10 +185,12 @@ std::vector<std::string> seedInvoicePrintData(const std::string& installDir) {
         db::fieldPutByName("ATIP", Value(r[4]));
         db::fieldPutByName("AKAR", Value(platform::valNumber(r[5])));
         db::fieldPutByName("ATIZ", Value(platform::valNumber(r[6])));
-        db::DBCOMMIT();
         db::DBRUNLOCK();
         added.push_back(r[0]);
       }
+      // The rows added reach the disk together: a row lost with them is added again by the
+      // next start, which looks for every one.
+      db::DBCOMMIT();
       db::DBCLOSEAREA();
     }
     db::DBSELECTAREA(previous);

@@ -129,6 +129,8 @@ void applyDirectorySettings(const DataDirectories& dirs, const std::string& base
 StorageSummary checkTables() {
   StorageSummary summary;
   refuseSecondInstallTable();
+  // Every table this start makes new reaches the disk at the end of the making, once.
+  kerno::NewTablesTogether newTables;
   summary.created = datadict::createInstallTables(installDataDirectory());
 
   datadict::DbfellReport report;
@@ -138,6 +140,7 @@ StorageSummary checkTables() {
   summary.created.insert(summary.created.end(), report.created.begin(), report.created.end());
   summary.upgraded = report.upgraded;
   if (datadict::createGiroRejectTable(installDataDirectory())) summary.created.push_back("gir_hibk");
+  datadict::finishNewTables(newTables);
   summary.unchanged = report.unchanged >= installTables ? report.unchanged - installTables : 0;
 
   const int missing = missingIndexFiles();

@@ -133,9 +133,9 @@ bool STRUPD(const std::string& tablePath, const Value& structure, STRUMOD* windo
 
 namespace {
 
-// The files and folders of the tables STRUPD made since the last syncNewTables.
+// The folders of the tables made new since the last syncNewTables.
 struct NewTables {
-  std::vector<std::string> files, folders;
+  std::vector<std::string> folders;
 };
 NewTables& newTables() {
   static NewTables pending;
@@ -143,28 +143,22 @@ NewTables& newTables() {
 }
 int together = 0;  // NewTablesTogether objects alive
 
-// The new tables reach the disk, their files and then their folders (the names): "" when
-// done, else the file or folder and the cause.
+// The new tables' names reach the disk (their files did before they took them): "" when
+// done, else the folder and the cause.
 std::string syncNewTables() {
   NewTables& pending = newTables();
   std::string failed;
   const auto told = [&](const std::string& p, int err) {
     if (err != 0 && failed.empty()) failed = p + ": " + platform::sys::failureCauseOfErrno(err);
   };
-  for (const auto& f : pending.files) told(f, platform::sys::io::syncPath(f));
   for (const auto& d : pending.folders) told(d, platform::sys::io::syncFolder(d));
   pending = {};
   return failed;
 }
 
 // A table that does not exist yet: nothing is replaced, so no replacement unit is needed.
-// It is built in a work folder and takes its name last, after its memo file: a kill before
-// that leaves no table, and the next start (which removes the work folder) makes it again.
-// Its files and its folder reach the disk with the other new tables', at syncNewTables:
-// each file once and each folder once, instead of the unit's syncs of each file, its list
-// and its folders. Another
-// workstation that made the table meanwhile keeps its own. False (with the message shown)
-// when it could not be made.
+// It is built in a work folder and takes its name last (putNewTable). False (with the
+// message shown) when it could not be made, or another workstation made it meanwhile.
 bool createNew(const std::string& dir, const std::vector<db::FieldSpec>& wanted, bool hasMemo, const std::string& targetDbf,
                const std::string& targetDbt, const std::vector<std::string>& indexes, const std::string& path) {
   const std::string folder = dir.empty() ? platform::sys::currentDirectory() : dir;
@@ -176,41 +170,10 @@ bool createNew(const std::string& dir, const std::vector<db::FieldSpec>& wanted,
     if (wrk.empty()) throw std::runtime_error("no free work table name in " + work->ut());
     db::DBCREATE(wrk, wanted);
     db::DBCLOSEALL();
-    const std::string workDbf = db::existingPath(wrk, ".dbf");
     // Index files of an earlier table of the name hold keys of records that are gone.
     for (const auto& index : indexes) ::unlink(index.c_str());
-    const auto takenMeanwhile = [&] { return platform::sys::FILE(targetDbf); };
-    // The steps of the making, as a unit's are, where a test lets another workstation in.
-    const auto step = [] {
-      if (CsereEgyseg::onStep()) CsereEgyseg::onStep()();
-    };
-    step();
-    if (hasMemo) {
-      if (takenMeanwhile()) return false;
-      const std::string workDbt = db::existingPath(wrk, ".dbt");
-      if (const int err = platform::sys::io::renameOnly(workDbt, targetDbt))
-        throw std::runtime_error(targetDbt + ": " + platform::sys::failureCauseOfErrno(err));
-      step();
-    }
-    // A link takes the name only while it is free: a table another workstation made
-    // meanwhile stays. A file system without hard links gets the table by a rename.
-    if (int err = platform::sys::io::linkOnly(workDbf, targetDbf)) {
-      if (err == EEXIST) return false;
-      if ((err == EPERM || err == EOPNOTSUPP || err == EMLINK) && !takenMeanwhile())
-        err = platform::sys::io::renameOnly(workDbf, targetDbf);
-      if (err) throw std::runtime_error(targetDbf + ": " + platform::sys::failureCauseOfErrno(err));
-    } else {
-      // The table has its name; the work name is not needed (the folder may serve the next).
-      ::unlink(workDbf.c_str());
-    }
-    NewTables& pending = newTables();
-    pending.files.push_back(targetDbf);
-    if (hasMemo) pending.files.push_back(targetDbt);
-    if (std::find(pending.folders.begin(), pending.folders.end(), folder) == pending.folders.end())
-      pending.folders.push_back(folder);
-    if (together > 0) return true;
-    if (const std::string failed = syncNewTables(); !failed.empty()) throw std::runtime_error(failed);
-    return true;
+    return putNewTable(db::existingPath(wrk, ".dbf"), hasMemo ? db::existingPath(wrk, ".dbt") : std::string(),
+                       targetDbf, targetDbt, folder);
   } catch (const ProgramEnd&) {
     throw;
   } catch (const std::exception& e) {
@@ -221,6 +184,46 @@ bool createNew(const std::string& dir, const std::vector<db::FieldSpec>& wanted,
 }
 
 }  // namespace
+
+bool putNewTable(const std::string& workDbf, const std::string& workDbt, const std::string& targetDbf,
+                 const std::string& targetDbt, const std::string& folder) {
+  // The files reach the disk under their work names, before the table takes its name: a
+  // power cut leaves the table whole or not there, never its name over a file the disk
+  // never got (the next start would stop at it as damaged).
+  for (const std::string& f : {workDbf, workDbt})
+    if (!f.empty())
+      if (const int err = platform::sys::io::syncPath(f))
+        throw std::runtime_error(f + ": " + platform::sys::failureCauseOfErrno(err));
+  const auto takenMeanwhile = [&] { return platform::sys::FILE(targetDbf); };
+  // The steps of the making, as a unit's are, where a test lets another workstation in.
+  const auto step = [] {
+    if (CsereEgyseg::onStep()) CsereEgyseg::onStep()();
+  };
+  step();
+  if (!workDbt.empty()) {
+    if (takenMeanwhile()) return false;
+    if (const int err = platform::sys::io::renameOnly(workDbt, targetDbt))
+      throw std::runtime_error(targetDbt + ": " + platform::sys::failureCauseOfErrno(err));
+    step();
+  }
+  // A link takes the name only while it is free: a table another workstation made
+  // meanwhile stays. A file system without hard links gets the table by a rename.
+  if (int err = platform::sys::io::linkOnly(workDbf, targetDbf)) {
+    if (err == EEXIST) return false;
+    if ((err == EPERM || err == EOPNOTSUPP || err == EMLINK) && !takenMeanwhile())
+      err = platform::sys::io::renameOnly(workDbf, targetDbf);
+    if (err) throw std::runtime_error(targetDbf + ": " + platform::sys::failureCauseOfErrno(err));
+  } else {
+    // The table has its name; the work name is not needed (the folder may serve the next).
+    ::unlink(workDbf.c_str());
+  }
+  NewTables& pending = newTables();
+  if (std::find(pending.folders.begin(), pending.folders.end(), folder) == pending.folders.end())
+    pending.folders.push_back(folder);
+  if (together > 0) return true;
+  if (const std::string failed = syncNewTables(); !failed.empty()) throw std::runtime_error(failed);
+  return true;
+}
 
 NewTablesTogether::NewTablesTogether() { ++together; }
 NewTablesTogether::~NewTablesTogether() {

@@ -40,10 +40,21 @@ bool STRUPD(const std::string& tablePath, const std::vector<platform::db::FieldS
 bool STRUPD(const std::string& tablePath, const platform::Value& structure, STRUMOD* window = nullptr,
             bool quiet = false, const std::optional<std::string>& condition = std::nullopt, bool deleteIndexes = true);
 
-// While one lives, the tables STRUPD makes new wait for finish() to reach the disk: each
-// file once and each folder once at the end (the start's check of every table), instead of
-// the syncs of a replacement unit for each; without one each new table is synced as it is
-// made. They are made in one work folder per folder meanwhile.
+// A new table made whole in a work folder of `folder` (workDbf, and workDbt unless "")
+// takes its name there where none stands yet: its files reach the disk first, then its memo
+// file takes its name and the table last, by a link, so a kill or a power cut leaves no table
+// rather than a cut one or one without its memo file, and a table another workstation made
+// meanwhile stays (false then). The folder (the names) reaches the disk with
+// NewTablesTogether's, or before it returns without one. Throws std::runtime_error naming
+// the file and the cause when a rename, link or sync fails.
+bool putNewTable(const std::string& workDbf, const std::string& workDbt, const std::string& targetDbf,
+                 const std::string& targetDbt, const std::string& folder);
+
+// While one lives, the names of the tables made new (by STRUPD, putNewTable) wait for
+// finish() to reach the disk: each folder once at the end (the start's check of every
+// table), instead of the syncs of a replacement unit for each table; without one each new
+// table's folder is synced as it is made. They are made in one work folder per folder
+// meanwhile.
 class NewTablesTogether {
  public:
   NewTablesTogether();

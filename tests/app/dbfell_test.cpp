@@ -146,12 +146,15 @@ TEST_F(Dbfell, EditionWidthOfCnevAndAnExistingEmptyUserTable) {
   EXPECT_EQ(width(), 3);
   EXPECT_EQ(r.upgraded, (std::vector<std::string>{"cnev"}));
 
-  // A user table that exists, even an empty one, gets no user.
+  // A user table without a record (what a first start killed before its users were in
+  // leaves) gets the two first users; one with users keeps them and gets none.
   fs::remove(data() + "jelszo.dbf");
   db::DbfFile::create(data() + "jelszo.dbf", {{"AZON", 'N', 2, 0}, {"NEV", 'C', 30, 0}});
   dorvanw::datadict::DBFELL();
-  EXPECT_EQ(records(data() + "jelszo.dbf"), 0);
+  EXPECT_EQ(records(data() + "jelszo.dbf"), 2);
   EXPECT_EQ(structure(data() + "jelszo.dbf").size(), 4u);
+  dorvanw::datadict::DBFELL();
+  EXPECT_EQ(records(data() + "jelszo.dbf"), 2);
 }
 
 // The register of bank returns of an older version gets the content digest at the start;

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <tuple>
 
 #include "app/bank/returnfile.h"
@@ -569,9 +570,11 @@ TEST_F(Startup, ATakeOverKilledBetweenItsRenamesIsCompletedByTheNextStart) {
   EXPECT_EQ(workFolders(), 0);
 }
 
-// The first start makes every table new, and they reach the disk together at the end, each
-// file once and each folder once, instead of at syncs of each file, its list and its folders
-// for every table (the tables' commits count too).
+// The first start makes every table new: each reaches the disk once before it takes its
+// name and each folder once at the end, instead of at syncs of each file, its list and its
+// folders for every table; the installation tables are made as the others are, and the
+// rows it adds go to the disk at one commit per table, not one per row (the tables'
+// commits count too).
 TEST_F(Startup, TheFirstStartSyncsItsNewTablesTogether) {
   int syncs = 0;
   {
@@ -580,7 +583,7 @@ TEST_F(Startup, TheFirstStartSyncsItsNewTablesTogether) {
     syncs = testfault::WriteFault::seen();
   }
   ASSERT_TRUE(shell::mainWindow());
-  EXPECT_LE(syncs, 200) << "syncs of the first start";
+  EXPECT_LE(syncs, 90) << "syncs of the first start";
 }
 
 // The first start makes some seventy tables and a hundred and thirty indexes, each aside in
@@ -652,6 +655,64 @@ TEST_F(Startup, AFirstStartKilledWhileItMakesItsTablesIsFinishedByTheNext) {
   EXPECT_EQ(events(), std::vector<std::string>{"A|Belépés a rendszerbe"});
   for (const auto& e : std::filesystem::directory_iterator(data()))
     EXPECT_NE(e.path().filename().string().rfind(".strupd-", 0), 0u) << e.path();
+}
+
+// A first start killed at any write, sync, rename or link of its files is finished by the
+// next: the main window, every table of the data directories whole and openable, the two
+// first users there, no work folder left (sampled over every point of the first start).
+TEST_F(Startup, AFirstStartKilledAnywhereIsFinishedByTheNext) {
+  std::set<std::string> before;
+  for (const auto& e : std::filesystem::directory_iterator(t.path())) before.insert(e.path().filename().string());
+  const auto wipe = [&] {
+    for (const auto& e : std::filesystem::directory_iterator(t.path()))
+      if (!before.count(e.path().filename().string())) std::filesystem::remove_all(e.path());
+  };
+  const int points = apptest::filePoints(t.path(), "", [&] { shell::startUp(t.path()); });
+  shell::shutDown();
+  wipe();
+  ASSERT_GT(points, 100);
+  constexpr int kSamples = 40;
+  for (int k = 0; k < kSamples; ++k) {
+    // The first points, then spread over the rest.
+    const int n = k < 4 ? 1 + k * 3 : 12 + (points - 12) * (k - 3) / (kSamples - 3);
+    SCOPED_TRACE("killed before point " + std::to_string(n) + " of " + std::to_string(points));
+    ASSERT_EQ(apptest::runKilledBeforeFileWrite(t.path(), n, [&] { shell::startUp(t.path()); }),
+              apptest::kKilledBeforeWrite);
+    shell::startUp(t.path());
+    ASSERT_TRUE(shell::mainWindow());
+    for (const std::string& folder : {data(), t.path() + "lista/"})
+      for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        // A work folder killed before its lock was in it waits an hour (it may be one just
+        // being made); one with its lock is the dead process's and is gone.
+        EXPECT_FALSE(name[0] == '.' && std::filesystem::exists(e.path() / ".zar")) << name;
+        if (e.path().extension() == ".dbf") EXPECT_NO_THROW(db::DbfFile::open(e.path().string())) << name;
+      }
+    EXPECT_EQ(db::DbfFile::open(data() + "jelszo.dbf")->readCount(), 2u) << "the first users";
+    shell::shutDown();
+    wipe();
+  }
+}
+
+// A first start killed after it made the user table and before its two first users were in
+// leaves the table empty: the next start puts them in. A user table with users keeps them.
+TEST_F(Startup, AUserTableLeftEmptyGetsTheFirstUsersAtTheNextStart) {
+  shell::startUp(t.path());
+  shell::shutDown();
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, data() + "jelszo", "J", false, false));
+  db::DBZAP();
+  db::DBCLOSEAREA();
+  ASSERT_EQ(db::DbfFile::open(data() + "jelszo.dbf")->readCount(), 0u);
+  shell::startUp(t.path());
+  ASSERT_TRUE(shell::mainWindow());
+  shell::shutDown();
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, data() + "jelszo", "J", true, true));
+  EXPECT_EQ(db::LASTREC(), 2);
+  db::DBGOTO(2);
+  EXPECT_EQ(platform::ALLTRIM(db::fieldGetByName("NEV").textOr()), "Első felhasználó");
+  db::DBCLOSEAREA();
+  shell::startUp(t.path());
+  EXPECT_EQ(db::DbfFile::open(data() + "jelszo.dbf")->readCount(), 2u) << "kept, not added again";
 }
 
 TEST_F(Startup, TheInstallationsOrganisationNameBecomesTheSellerAtTheFirstStartAndWhileTheRecordHasNone) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <set>
 #include <thread>
 
 #include "kernotest.h"
@@ -356,6 +357,52 @@ TEST_F(StrupdTest, NewTableNeverReplacesOneMadeMeanwhileElsewhere) {
   db::DBCLOSEAREA();
   EXPECT_FALSE(leftovers());
   EXPECT_TRUE(boxes->shown.empty());
+}
+
+// A new table's files reach the disk under their work names before the table takes its
+// name, so a power cut never leaves the name over a file the disk never got; its folder is
+// synced once, when the tables made together are done, and the table never again.
+TEST_F(StrupdTest, ANewTablesFilesReachTheDiskBeforeItsNameAndItsFolderOnceAtTheEnd) {
+  struct Call {
+    WriteOp op;
+    std::string path;
+  };
+  static std::vector<Call> calls;
+  calls.clear();
+  platform::sys::writeFaultHook = [](WriteOp op, const std::string& path) -> platform::sys::InjectedFault {
+    if (op == WriteOp::Sync || op == WriteOp::Link || op == WriteOp::Rename) calls.push_back({op, path});
+    return {};
+  };
+  {
+    kerno::NewTablesTogether together;
+    EXPECT_TRUE(STRUPD(dir / "uj1", {{"NEV", 'C', 8, 0}}));
+    EXPECT_TRUE(STRUPD(dir / "uj2", {{"NEV", 'C', 8, 0}, {"M", 'M', 10, 0}}));
+    EXPECT_EQ(together.finish(), "");
+  }
+  platform::sys::writeFaultHook = nullptr;
+  const auto ext = [](const std::string& p) {
+    const std::size_t dot = p.find_last_of('.'), slash = p.find_last_of('/');
+    return dot == std::string::npos || (slash != std::string::npos && dot < slash) ? std::string() : p.substr(dot);
+  };
+  std::set<std::string> synced;  // the extensions of the work files synced since the last move
+  int folderSyncs = 0;
+  for (const Call& c : calls) {
+    if (ext(c.path) != ".dbf" && ext(c.path) != ".dbt" && c.op != WriteOp::Sync) continue;  // an index built on the way
+    const bool inWork = c.path.find("/.strupd-") != std::string::npos;
+    if (c.op == WriteOp::Sync) {
+      if (inWork) synced.insert(ext(c.path));
+      else if (c.path.back() == '/' || std::filesystem::is_directory(c.path)) ++folderSyncs;
+      else ADD_FAILURE() << "synced under its name: " << c.path;
+      continue;
+    }
+    EXPECT_FALSE(inWork) << c.path;
+    EXPECT_TRUE(synced.count(ext(c.path))) << c.path << " took its name before its file reached the disk";
+    synced.erase(ext(c.path));
+  }
+  EXPECT_EQ(folderSyncs, 1);
+  EXPECT_TRUE(dir.exists("uj1.dbf"));
+  EXPECT_TRUE(dir.exists("uj2.dbt"));
+  EXPECT_FALSE(leftovers());
 }
 
 // The index files go wherever the table lies by the directory settings (the saved-list
