@@ -109,6 +109,9 @@ std::vector<std::string> NTXELL(std::optional<bool> rebuildAllArg, std::optional
   } running(&faults);
   // Every index built in this run waits in one work folder of its directory.
   MunkaMappakEgyutt workFolders;
+  // The catalogue names its tables and indexes in upper case, their files are in lower: one
+  // reading of each directory serves every name looked for in it.
+  platform::path::KeptListings listings;
   const bool rebuildAll = rebuildAllArg.value_or(false);
   const bool checkExisting = checkArg.value_or(true);
   std::unique_ptr<CSIKBOX> window;

@@ -1,5 +1,7 @@
 // Index check and rebuild, and index building with the progress window.
 
+#include <dirent.h>
+#include <dlfcn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +25,17 @@
 #include "proclib/table/staleindex.h"
 #include "proclib/table/progend.h"
 #include "platform/text/strings.h"
+
+// Every folder this process reads goes through here, so that a test can count the readings.
+namespace {
+int foldersRead = 0;
+}  // namespace
+extern "C" DIR* opendir(const char* name) {
+  using Open = DIR* (*)(const char*);
+  static const auto real = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "opendir"));
+  ++foldersRead;
+  return real(name);
+}
 
 namespace {
 
@@ -146,6 +159,23 @@ TEST_F(NtxellTest, ARunBuildsInOneWorkFolderAndSmallTablesGoToTheScreenWithTheSt
     EXPECT_NE(e.path().filename().string().rfind(".indexgen-", 0), 0u) << e.path();
   // The first trip, and one at each screen step.
   EXPECT_LE(log.shown, 1 + int(ms / kerno::kScreenStepMs)) << ms << " ms";
+}
+
+// The catalogue names the indexes in upper case and their files are in lower: a check of
+// every index reads each directory once, not once for every name it looks for.
+TEST_F(NtxellTest, ACheckReadsEachDirectoryOnce) {
+  std::vector<std::vector<std::string>> rows{{"NTX", "NTX", "dbf+ntx"}};
+  for (int i = 1; i <= 10; ++i) {
+    const std::string name = "TABLA" + std::to_string(i);
+    makeTable(dir / platform::LOWER(name), {{"NEV", 'C', 10, 0}});
+    rows.push_back({name, name + "A", "nev"});
+  }
+  makeCatalogue(rows);
+  db::DBSELECTAREA(9);
+  ASSERT_TRUE(kerno::NTXELL(std::nullopt, false).empty());
+  foldersRead = 0;
+  EXPECT_TRUE(kerno::NTXELL(std::nullopt, false).empty());
+  EXPECT_LE(foldersRead, 3) << "the tables' directory, the catalogue's, the work folder's";
 }
 
 TEST_F(NtxellTest, ReportsAndRebuildsWrongKeySizeAndCount) {
