@@ -114,6 +114,17 @@ class NtxellTest : public kernotest::KernoTest {
     std::string h = dir.read(file);
     return h.substr(22, h.find('\0', 22) - 22);
   }
+  // A catalogue of these rows and of n empty tables <prefix>1.. with an index each
+  // (<prefix>1A, ...), in upper case as the catalogue names them.
+  void emptyTablesBeside(std::vector<std::vector<std::string>> rows, const std::string& prefix, int n) {
+    for (int i = 1; i <= n; ++i) {
+      const std::string name = prefix + std::to_string(i);
+      makeTable(dir / platform::LOWER(name), {{"NEV", 'C', 10, 0}});
+      rows.push_back({name, name + "A", "nev"});
+    }
+    makeCatalogue(rows);
+    db::DBSELECTAREA(9);
+  }
   kernotest::CsikboxLog log;
 };
 
@@ -136,14 +147,7 @@ TEST_F(NtxellTest, BuildsMissingIndexesThenFindsNothing) {
 // table's index (which is over in a moment) goes to the screen with the screen step, not at
 // its beginning, its line, its bar's first move and its end.
 TEST_F(NtxellTest, ARunBuildsInOneWorkFolderAndSmallTablesGoToTheScreenWithTheStep) {
-  std::vector<std::vector<std::string>> rows{{"ATORZS", "ATORZS1", "nev"}, {"NTX", "NTX", "dbf+ntx"}};
-  for (int i = 1; i <= 12; ++i) {
-    const std::string name = "URES" + std::to_string(i);
-    makeTable(dir / platform::LOWER(name), {{"NEV", 'C', 10, 0}});
-    rows.push_back({name, name + "A", "nev"});
-  }
-  makeCatalogue(rows);
-  db::DBSELECTAREA(9);
+  emptyTablesBeside({{"ATORZS", "ATORZS1", "nev"}, {"NTX", "NTX", "dbf+ntx"}}, "URES", 12);
   int folders = 0;
   double ms = 0;
   {
@@ -164,14 +168,7 @@ TEST_F(NtxellTest, ARunBuildsInOneWorkFolderAndSmallTablesGoToTheScreenWithTheSt
 // The catalogue names the indexes in upper case and their files are in lower: a check of
 // every index reads each directory once, not once for every name it looks for.
 TEST_F(NtxellTest, ACheckReadsEachDirectoryOnce) {
-  std::vector<std::vector<std::string>> rows{{"NTX", "NTX", "dbf+ntx"}};
-  for (int i = 1; i <= 10; ++i) {
-    const std::string name = "TABLA" + std::to_string(i);
-    makeTable(dir / platform::LOWER(name), {{"NEV", 'C', 10, 0}});
-    rows.push_back({name, name + "A", "nev"});
-  }
-  makeCatalogue(rows);
-  db::DBSELECTAREA(9);
+  emptyTablesBeside({{"NTX", "NTX", "dbf+ntx"}}, "TABLA", 10);
   ASSERT_TRUE(kerno::NTXELL(std::nullopt, false).empty());
   foldersRead = 0;
   EXPECT_TRUE(kerno::NTXELL(std::nullopt, false).empty());
