@@ -51,8 +51,8 @@ Value typed(const FieldDef& f, const std::string& text) {
 // Writes the rows into a new table at path (lower-case name, no extension): built in a
 // work folder beside it and put in place with its memo file as a new table is, so a kill
 // never leaves the table without its memo file (nor a cut one). Another workstation that
-// made the table meanwhile keeps its own. The table reaches the disk with the start's other
-// new tables (NewTablesTogether), once.
+// made the table meanwhile keeps its own. Its files reach the disk once, before it takes its
+// name; the name with the start's other new tables' (NewTablesTogether).
 void writeTable(const std::string& path, const std::vector<FieldDef>& fields,
                 const std::vector<std::vector<std::string>>& rows) {
   const std::string folder = platform::path::dirPart(path);

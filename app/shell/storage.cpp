@@ -129,7 +129,8 @@ void applyDirectorySettings(const DataDirectories& dirs, const std::string& base
 StorageSummary checkTables() {
   StorageSummary summary;
   refuseSecondInstallTable();
-  // Every table this start makes new reaches the disk at the end of the making, once.
+  // The names of every table this start makes new reach the disk at the end of the making,
+  // each folder once (each table's files did before it took its name).
   kerno::NewTablesTogether newTables;
   summary.created = datadict::createInstallTables(installDataDirectory());
 

@@ -25,7 +25,6 @@
 // durable (its folder synced) before that step.
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
