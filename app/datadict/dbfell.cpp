@@ -70,7 +70,7 @@ void ensureParameterRecord() {
   db::DBCLOSEALL();
 }
 
-// The stored forms of the two users a new user table gets, made while the tables are.
+// The stored forms of the two first users' passwords, made while the tables are.
 struct SeedPasswords {
   std::future<std::string> service, first;
 };
@@ -132,9 +132,15 @@ int DBFELL(DbfellReport* report) {
   window->create();
   window->Show();
   ablak = window.get();
+  // The window goes on every way out: a table that cannot be made may end the start half
+  // way, and a window left open would outlive the program's windows.
   struct Release {
-    ~Release() { ablak = nullptr; }
-  } release;
+    kerno::STRUMOD& window;
+    ~Release() {
+      ablak = nullptr;
+      if (window.Status() == 1) window.EndDialog();
+    }
+  } release{*window};
   kerno::NewTablesTogether newTables;
   // Without a user table (the first start), the two first users' passwords are hashed while
   // the tables are made: the two hashes take as long as making all of them.
@@ -158,7 +164,7 @@ int DBFELL(DbfellReport* report) {
 }
 
 void finishNewTables(kerno::NewTablesTogether& newTables) {
-  // The tables made new reach the disk together (a kill before loses none of them).
+  // The names of the tables made new reach the disk together, each folder once.
   if (const std::string failed = newTables.finish(); !failed.empty())
     kerno::HIBAUZ("Az új táblák nem írhatók a lemezre: " + failed);
 }

@@ -411,6 +411,10 @@ int MAIN() {
     code = 1;
   } catch (const kerno::ProgramEnd& e) {
     code = e.code() != 0 ? e.code() : 1;
+  } catch (const platform::Break&) {
+    // The error handler's "Mégse", then no log: a break that no sequence of the start or
+    // of a task takes leaves the program, as it was told.
+    code = 1;
   } catch (const std::exception& e) {
     code = endByErrorHandler(e);
   }

@@ -58,6 +58,7 @@
 #include "platform/sys/ini.h"
 #include "platform/sys/pwhash.h"
 #include "proclib/table/nyit.h"
+#include "proclib/table/progend.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
@@ -85,6 +86,21 @@ class Startup : public apptest::ProgramTest {
       if (e.items()[3].textOr() == code) return e.items()[0].num();
     return 0;
   }
+  // The writes, syncs, renames and links of a first start, counted by one that is then
+  // undone (wipe()).
+  int firstStartPoints() {
+    for (const auto& e : std::filesystem::directory_iterator(t.path())) installed_.insert(e.path().filename().string());
+    const int points = apptest::filePoints(t.path(), "", [&] { shell::startUp(t.path()); });
+    shell::shutDown();
+    wipe();
+    return points;
+  }
+  // Removes what a start made beside the installation.
+  void wipe() {
+    for (const auto& e : std::filesystem::directory_iterator(t.path()))
+      if (!installed_.count(e.path().filename().string())) std::filesystem::remove_all(e.path());
+  }
+  std::set<std::string> installed_;
 };
 
 TEST_F(Startup, FirstStartOpensTheMainWindowWithItsMenuLogsTheEntryAndCloses) {
@@ -329,6 +345,40 @@ TEST_F(Startup, OnAFullDiskTheStartSaysSoAndWritesNothing) {
   }
   EXPECT_FALSE(shell::mainWindow());
   EXPECT_EQ(filesBelow(t.path()) == before, true) << "not a byte written";
+}
+
+// The user who gives up at every question (Mégse, Nem): on a disk that stays full "Újra"
+// would fail for ever.
+struct GivingUp : kerno::MessageBoxPresenter {
+  std::vector<kerno::MessageBoxRequest> shown;
+  int show(const kerno::MessageBoxRequest& box) override {
+    shown.push_back(box);
+    return static_cast<int>(box.buttons.size());
+  }
+};
+
+// An error of the start that the user gives up on ("Mégse" at the error box, then no log)
+// ends the program with its message shown, never by a terminate: here the parameter table
+// could not be made on a full disk, and its open fails after.
+TEST_F(Startup, AStartErrorTheUserGivesUpOnEndsTheProgram) {
+  const auto user = std::make_shared<GivingUp>();
+  const auto recorder = kerno::setMessageBoxPresenter(user);
+  dorvanw::shell::ScopeExit answers([&] { kerno::setMessageBoxPresenter(recorder); });
+  const std::string cwd = std::filesystem::current_path().string();
+  const char* home = std::getenv("DORVANW_HOME");
+  const std::string homeWas = home ? home : "";
+  dorvanw::shell::ScopeExit back([&] {
+    std::filesystem::current_path(cwd);
+    if (home) ::setenv("DORVANW_HOME", homeWas.c_str(), 1);
+    else ::unsetenv("DORVANW_HOME");
+  });
+  ::setenv("DORVANW_HOME", t.path().c_str(), 1);
+  std::filesystem::current_path(t.path());
+  testfault::WriteFault full({1, ENOSPC, true, std::nullopt, "paramet"});
+  EXPECT_NE(shell::MAIN(), 0);
+  bool gaveUp = false;
+  for (const auto& box : user->shown) gaveUp = gaveUp || box.text == "Kilépés naplózással";
+  EXPECT_TRUE(gaveUp) << "the error box and its question were shown";
 }
 
 // A failed write no task catches (the event log's on a full disk at the entry) ends the
@@ -661,15 +711,7 @@ TEST_F(Startup, AFirstStartKilledWhileItMakesItsTablesIsFinishedByTheNext) {
 // next: the main window, every table of the data directories whole and openable, the two
 // first users there, no work folder left (sampled over every point of the first start).
 TEST_F(Startup, AFirstStartKilledAnywhereIsFinishedByTheNext) {
-  std::set<std::string> before;
-  for (const auto& e : std::filesystem::directory_iterator(t.path())) before.insert(e.path().filename().string());
-  const auto wipe = [&] {
-    for (const auto& e : std::filesystem::directory_iterator(t.path()))
-      if (!before.count(e.path().filename().string())) std::filesystem::remove_all(e.path());
-  };
-  const int points = apptest::filePoints(t.path(), "", [&] { shell::startUp(t.path()); });
-  shell::shutDown();
-  wipe();
+  const int points = firstStartPoints();
   ASSERT_GT(points, 100);
   constexpr int kSamples = 40;
   for (int k = 0; k < kSamples; ++k) {
@@ -696,6 +738,49 @@ TEST_F(Startup, AFirstStartKilledAnywhereIsFinishedByTheNext) {
 
 // A first start killed after it made the user table and before its two first users were in
 // leaves the table empty: the next start puts them in. A user table with users keeps them.
+// A first start whose disk fails at a write, sync, rename or link (full until room is
+// made, or an I/O error once; sampled over every point): the user is told, and the next
+// start with room makes the data directory whole.
+TEST_F(Startup, AFirstStartWhoseDiskFailsIsToldAndTheNextWithRoomIsWhole) {
+  const int points = firstStartPoints();
+  constexpr int kSamples = 24;
+  for (int k = 0; k < kSamples; ++k) {
+    const int n = 1 + (points - 1) * k / (kSamples - 1);
+    const bool full = k % 3 != 2;
+    SCOPED_TRACE("failed at point " + std::to_string(n) + " of " + std::to_string(points) + (full ? ", full" : ", EIO"));
+    const auto user = std::make_shared<GivingUp>();
+    const auto recorder = kerno::setMessageBoxPresenter(user);
+    bool thrown = false;  // the program's main tells what the start threw
+    {
+      testfault::WriteFault fault({n, full ? ENOSPC : EIO, full}, t.path());
+      try {
+        shell::startUp(t.path());
+      } catch (const kerno::ProgramEnd&) {
+        // The program ends, after the message that says why.
+      } catch (const platform::Break&) {
+        // The user gave up at the error box: the program ends.
+      } catch (const std::exception&) {
+        thrown = true;
+      }
+      EXPECT_GE(testfault::WriteFault::failed(), 1);
+    }
+    kerno::setMessageBoxPresenter(recorder);
+    EXPECT_TRUE(thrown || !user->shown.empty()) << "nobody told";
+    shell::shutDown();
+    // A start ended half way leaves none of its windows open (the table check's, say).
+    for (const QWidget* w : QApplication::topLevelWidgets())
+      EXPECT_FALSE(w->isVisible()) << w->windowTitle().toStdString();
+    shell::startUp(t.path());
+    ASSERT_TRUE(shell::mainWindow());
+    for (const std::string& folder : {data(), t.path() + "lista/"})
+      for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().extension() == ".dbf") EXPECT_NO_THROW(db::DbfFile::open(e.path().string())) << e.path();
+    EXPECT_EQ(db::DbfFile::open(data() + "jelszo.dbf")->readCount(), 2u) << "the first users";
+    shell::shutDown();
+    wipe();
+  }
+}
+
 TEST_F(Startup, AUserTableLeftEmptyGetsTheFirstUsersAtTheNextStart) {
   shell::startUp(t.path());
   shell::shutDown();

@@ -405,6 +405,52 @@ TEST_F(StrupdTest, ANewTablesFilesReachTheDiskBeforeItsNameAndItsFolderOnceAtThe
   EXPECT_FALSE(leftovers());
 }
 
+// A write, sync, link or rename of a new table's making that fails (a full disk, an I/O
+// error, a write cut short): no table takes the name (but for a failed sync of the folder
+// after it did: the table stands whole then), the user reads what failed, nothing of the
+// work table is left, and the next try with room makes the table whole.
+TEST_F(StrupdTest, ANewTableWhoseWriteFailsIsNotThereAndTheNextTryMakesIt) {
+  using testfault::WriteFault;
+  const std::vector<db::FieldSpec> wanted{{"NEV", 'C', 8, 0}, {"M", 'M', 10, 0}};
+  const auto remove = [&] {
+    for (const char* f : {"uj.dbf", "uj.dbt"}) std::filesystem::remove(dir / f);
+  };
+  // The catalogue's index is built by the first making: counted apart from every later one.
+  EXPECT_TRUE(STRUPD(dir / "elso", wanted, window.get()));
+  for (const WriteOp op : {WriteOp::Create, WriteOp::Write, WriteOp::Sync, WriteOp::Rename, WriteOp::Link}) {
+    int calls = 0;
+    {
+      WriteFault count(WriteFault::countOnly(op, dir.path()));
+      EXPECT_TRUE(STRUPD(dir / "uj", wanted, window.get()));
+      calls = WriteFault::seen();
+    }
+    remove();
+    for (int at = 1; at <= calls; ++at) {
+      SCOPED_TRACE("op " + std::to_string(static_cast<int>(op)) + ", call " + std::to_string(at));
+      boxes->shown.clear();
+      {
+        WriteFault::Plan plan{at, at % 2 ? ENOSPC : EIO, false, op, dir.path()};
+        if (op == WriteOp::Write && at % 3 == 0) plan.answer = testfault::FaultAnswer::Part;
+        WriteFault fault(plan);
+        EXPECT_FALSE(STRUPD(dir / "uj", wanted, window.get()));
+      }
+      // Only the sync of the folder comes after the table took its name: the table stands
+      // whole then (its files reached the disk first), and only its name may not have.
+      const bool folderSync = op == WriteOp::Sync && at == calls;
+      EXPECT_EQ(dir.exists("uj.dbf"), folderSync);
+      EXPECT_FALSE(leftovers());
+      ASSERT_EQ(boxes->shown.size(), 1u);
+      EXPECT_NE(boxes->shown[0].text.find(at % 2 ? "etelt a lemez" : "hiba a lemezen"), std::string::npos)
+          << boxes->shown[0].text;
+      if (!folderSync) EXPECT_TRUE(STRUPD(dir / "uj", wanted, window.get()));
+      ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir / "uj", "UJ", true, true));
+      EXPECT_EQ(db::FCOUNT(), 2);
+      db::DBCLOSEAREA();
+      remove();
+    }
+  }
+}
+
 // The index files go wherever the table lies by the directory settings (the saved-list
 // directory too); a same-named table elsewhere (a copy) leaves the real table's alone.
 TEST_F(StrupdTest, IndexFilesGoBesideTheirTableInItsOwnDirectory) {
