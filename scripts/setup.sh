@@ -9,10 +9,12 @@ targets=("$@")
 
 # qt6-image-formats-plugins: pictures in reports may be TIFF, which Qt reads only through it.
 # qt6-translations-l10n: Qt's own texts (file dialogs, standard buttons) in Hungarian.
+# tzdata: the tests' clock sweep runs in Hungary's time zone; eatmydata spares the sweep
+# the syncs (tests/CMakeLists.txt).
 packages=(build-essential cmake ninja-build ccache pkg-config
           qt6-base-dev libzip-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
           libsqlite3-dev fonts-liberation xvfb zip poppler-utils qt6-image-formats-plugins
-          qt6-translations-l10n)
+          qt6-translations-l10n tzdata eatmydata)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,35 +1,34 @@
 #pragma once
-// The program's clock of a test run, set to noon of the day the run starts: every test
-// sees one today, however long the run takes and at whatever hour it starts, and the
-// clock still runs (waits, time-outs and lock retries keep their pace). A test that needs
-// another day or a midnight sets the clock itself and puts it back with PinnedDay::restore.
+// The program's clock of a test run. Every test starts at one moment of the run, the same
+// for each test however long the tests before it took: by default noon of a plain
+// Wednesday, or the moment DORVAN_TEST_CLOCK names, so that a run can be made at a month's
+// last minute, on New Year's night, on a leap day or in the hour the clocks change. The
+// clock still runs from there (waits, time-outs and lock retries keep their pace). A test
+// that needs another day or a midnight sets the clock itself; PinnedDay::restore puts it
+// back to the run's moment. Every test executable links this in once (tests/pinnedday.cpp).
 
-#include <gtest/gtest.h>
+#include <cstdint>
+#include <optional>
+#include <string_view>
 
-#include "platform/time/dates.h"
+#include "platform/time/date.h"
 
-class PinnedDay : public ::testing::Environment {
+class PinnedDay {
  public:
-  void SetUp() override {
-    day() = platform::DATE();
-    restore();
-  }
-  void TearDown() override { platform::resetClock(); }
-
-  // Back to noon of the run's day (to the system's clock where no run day is pinned).
-  static void restore() {
-    if (day().isEmpty()) platform::resetClock();
-    else platform::setClock(day(), 12 * 3600);
-  }
-
- private:
-  static platform::Date& day() {
-    static platform::Date d;
-    return d;
-  }
+  // The moment of the run: DORVAN_TEST_CLOCK as "yyyy-mm-ddThh:mm[:ss]" in local time,
+  // or with an offset ("…T02:59+02:00") for one of the two moments of the hour the clocks
+  // are put back; unset, kDefault. A setting of another shape stops the run.
+  static constexpr std::string_view kDefault = "2026-06-17T12:00";
+  static void restore();
+  // The run's day: today as every test sees it when it starts.
+  static platform::Date day();
 };
 
-// One line in one source of a test executable registers it.
-#define DORVAN_PIN_TEST_DAY() \
-  [[maybe_unused]] static ::testing::Environment* const dorvanPinnedDay = \
-      ::testing::AddGlobalTestEnvironment(new PinnedDay)
+// A moment as DORVAN_TEST_CLOCK writes it: the local day and second, and the moment in
+// seconds since 1970 UTC where an offset was given; nothing for another shape.
+struct TestMoment {
+  platform::Date day;
+  int secondOfDay = 0;
+  std::optional<std::int64_t> unixSeconds;
+};
+std::optional<TestMoment> parseTestMoment(std::string_view text);

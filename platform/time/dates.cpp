@@ -147,6 +147,17 @@ void setDateFormat(std::string_view format) {
   settings().set(set::Century, fourDigitYear);
 }
 
+namespace {
+
+void setClockToNanos(std::int64_t targetNs) {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  const std::int64_t nowNs = static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+  g_clockOffset.store(targetNs - nowNs, std::memory_order_relaxed);
+}
+
+}  // namespace
+
 void setClock(Date day, double secondsOfDay) {
   int y, m, d;
   day.toYmd(y, m, d);
@@ -158,13 +169,11 @@ void setClock(Date day, double secondsOfDay) {
   const double whole = static_cast<double>(static_cast<long>(secondsOfDay));
   want.tm_sec = static_cast<int>(whole);
   const time_t target = mktime(&want);
-  const std::int64_t targetNs =
-      static_cast<std::int64_t>(target) * 1000000000 + static_cast<std::int64_t>((secondsOfDay - whole) * 1e9);
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  const std::int64_t nowNs = static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-  g_clockOffset.store(targetNs - nowNs, std::memory_order_relaxed);
+  setClockToNanos(static_cast<std::int64_t>(target) * 1000000000 +
+                  static_cast<std::int64_t>((secondsOfDay - whole) * 1e9));
 }
+
+void setClockAt(std::int64_t unixSeconds) { setClockToNanos(unixSeconds * 1000000000); }
 
 void resetClock() { g_clockOffset.store(0, std::memory_order_relaxed); }
 

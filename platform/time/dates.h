@@ -1,6 +1,7 @@
 #pragma once
 // The runtime's date and time functions. Dates show as "yyyy.mm.dd" (century on).
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,9 @@ void setDateEpoch(int firstYear);
 // runs on at the system clock's pace; resetClock puts it back on the system clock. Tests
 // use it to work on a day of their choice or across midnight.
 void setClock(Date day, double secondsOfDay);
+// The same from a moment in seconds since 1970-01-01 UTC: one of the two moments a local
+// time names in the hour the clocks are put back.
+void setClockAt(std::int64_t unixSeconds);
 void resetClock();
 
 Date DATE();                      // today

@@ -222,6 +222,9 @@ TEST_F(Accounts, TheUnpaidListSortsWhatIsOwedIntoAgeBucketsWithPersonGroupAndGra
 }
 
 TEST_F(Accounts, TheUnpaidListFiltersByPersonGroupRangeAndDaysAndSaysWhenNothingIsLeft) {
+  // Mid-month: the invoice not yet due (in five days) falls before the month's end, the
+  // list's default last due date.
+  const apptest::FixedClock midMonth(platform::Date::fromYmd(2026, 11, 16));
   owed();
   apptest::CapturedLists lists;
   runTask(false, {

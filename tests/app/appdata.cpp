@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,6 +26,7 @@
 #include "platform/db/inflight.h"
 #include "platform/db/ntx.h"
 #include "platform/gui/harness.h"
+#include "platform/sys/path.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
@@ -656,5 +663,18 @@ void DataDir::editionTable(const std::string& table, const std::string& edition)
 
 FixedClock::FixedClock(platform::Date day) { platform::setClock(day, 10 * 3600); }
 FixedClock::~FixedClock() { PinnedDay::restore(); }
+
+void setFileTime(const std::string& file, platform::Date day, int secondOfDay) {
+  std::tm tm{};
+  tm.tm_year = day.year() - 1900;
+  tm.tm_mon = day.month() - 1;
+  tm.tm_mday = day.day();
+  tm.tm_sec = secondOfDay;
+  tm.tm_isdst = -1;
+  const timespec at{std::mktime(&tm), 0};
+  const timespec times[2] = {at, at};
+  const std::string onDisk = platform::path::resolve(file);
+  ASSERT_EQ(::utimensat(AT_FDCWD, onDisk.c_str(), times, 0), 0) << onDisk << ": " << std::strerror(errno);
+}
 
 }  // namespace apptest

@@ -259,4 +259,9 @@ class FixedClock {
   FixedClock& operator=(const FixedClock&) = delete;
 };
 
+// Gives the file (its name found without regard to case, as the program finds it) the
+// modification time of that local day and second: what the program reads off a file's
+// date is then known, whatever the machine's clock says.
+void setFileTime(const std::string& file, platform::Date day, int secondOfDay);
+
 }  // namespace apptest

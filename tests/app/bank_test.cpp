@@ -1055,6 +1055,8 @@ TEST_F(Bank, TheReturnTakeOverTaskTakesTheChosenOtpFileOverAndIsRefusedUntilTheP
                                                          otpReturnItem(2, 3300, "P", "1", "Űr", '2', "07") + "\r\n" +
                                                          otpReturnTrailer(2, 15800) + "\r\n");
   ASSERT_TRUE(platform::sys::writeFile(folder + "Visszaig.txt", bytes));
+  const platform::Date fileDay = platform::Date::fromYmd(2026, 5, 20);
+  apptest::setFileTime(folder + "Visszaig.txt", fileDay, 9 * 3600);
   ASSERT_TRUE(platform::sys::writeFile(folder + "level.txt", "nem visszaigazolás"));
   apptest::Boxes boxes;
 
@@ -1081,7 +1083,7 @@ TEST_F(Bank, TheReturnTakeOverTaskTakesTheChosenOtpFileOverAndIsRefusedUntilTheP
   EXPECT_EQ(platform::TRIM(rows[0].at("OVINEV").textOr()), "VISSZAIG.TXT");
   const auto reg = d.rows("vnyilv");
   ASSERT_EQ(reg.size(), 1u);
-  EXPECT_EQ(reg[0].at("IDO").date(), platform::DATE()) << "the file's own date";
+  EXPECT_EQ(reg[0].at("IDO").date(), fileDay) << "the file's own date";
   EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf").back(), "A|Banki visszaigazolás átvétele");
   EXPECT_TRUE(platform::sys::readFile(folder + "Visszaig.txt") == bytes) << "the chosen file is only read";
 
@@ -1561,6 +1563,8 @@ TEST_F(Bank, PostingForOneAddresseeOfThousandsTakesNoLongerThanForAnAddresseeEac
 }
 
 TEST_F(Bank, ThePostingTaskWritesNothingWithoutAReturnOrWithoutTheUsersYes) {
+  // The posting seeks the invoices of the year the task starts in: the return's.
+  const apptest::FixedClock clock(Date::fromYmd(2026, 5, 20));
   platform::evalText("otpepit()");
   EXPECT_EQ(boxes.texts().back(), "Nem volt visszaigazolás átvétele!");
   postingData();

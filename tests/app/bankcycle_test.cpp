@@ -303,6 +303,10 @@ class BankCycle : public ::testing::Test {
   }
 
   const bool otp_;
+  // The cycle's year is 2026, and so is the year its tasks start in: they charge, cancel
+  // and post under the year of the day they run on. Today is between the file's date and
+  // the debit day.
+  const apptest::FixedClock clock_{ymd(2026, 4, 7)};
   std::unique_ptr<apptest::DataDir> data_ = std::make_unique<apptest::DataDir>();
   apptest::DataDir& d() const { return *data_; }
   apptest::Boxes boxes;

@@ -70,6 +70,9 @@ std::ostream& operator<<(std::ostream& o, const WorkRow& r) {
 
 class VatLists : public ::testing::Test {
  protected:
+  // The statements' days are counted back from a day in the middle of the invoices' year:
+  // the filter starts at the year's first day.
+  const apptest::FixedClock midYear{platform::Date::fromYmd(2026, 9, 16)};
   void SetUp() override {
     harness::ensureApplication();
     steps = apptest::Steps::make(true);

@@ -23,6 +23,8 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <string>
+#include <string_view>
 
 #include "classlib/appsvc/msgbox.h"
 #include "classlib/buttons/kvpushbutton.h"
@@ -387,7 +389,9 @@ TEST_F(TextListUi, SavesFromTwoProcessesGetDistinctIdentifiers) {
   const std::string env = "DORVAN_SAVE_INTO=" + dir.path();
   char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>(filter.c_str()), nullptr};
   std::vector<char*> envp;
-  for (char** e = environ; *e; ++e) envp.push_back(*e);
+  // The child runs its one test whichever share of the suite this run is.
+  for (char** e = environ; *e; ++e)
+    if (std::string_view(*e).rfind("GTEST_", 0) != 0) envp.push_back(*e);
   envp.push_back(const_cast<char*>(env.c_str()));
   envp.push_back(nullptr);
   posix_spawn_file_actions_t quiet;

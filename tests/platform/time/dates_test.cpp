@@ -6,6 +6,7 @@
 
 #include "platform/core/settings.h"
 #include "platform/time/dates.h"
+#include "pinnedday.h"
 
 using namespace platform;
 
@@ -182,6 +183,49 @@ TEST(Dates, ProgramClockSetAndRunningOn) {
   setClock(ymd(2024, 2, 29), 12 * 3600);
   EXPECT_EQ(DATE(), ymd(2024, 2, 29));
   EXPECT_EQ(TIME().substr(0, 5), "12:00");
+  // A moment given in UTC is shown in local time; 02:30 UTC is the same day at any offset
+  // the program meets.
+  setClockAt((ymd(2027, 10, 31).julian() - ymd(1970, 1, 1).julian()) * std::int64_t{86400} + 9000);
+  EXPECT_EQ(DATE(), ymd(2027, 10, 31));
   resetClock();
   EXPECT_GE(DATE(), ymd(2025, 1, 1));
+}
+
+// The run's moment: each test starts at it, whatever the tests before it did to the clock.
+TEST(Dates, EveryTestStartsAtTheRunsMoment) {
+  EXPECT_EQ(DATE(), PinnedDay::day());
+  setClock(ymd(2031, 5, 14), 3600);
+}
+TEST(Dates, EveryTestStartsAtTheRunsMomentAfterATestMovedIt) {
+  EXPECT_EQ(DATE(), PinnedDay::day());
+}
+
+TEST(Dates, TheRunsMomentIsReadAsWrittenOrRefused) {
+  struct Case {
+    const char* text;
+    bool valid;
+    int y, m, d, second;
+    std::int64_t unix;  // 0: local time
+  };
+  const Case cases[] = {
+      {"2026-06-17T12:00", true, 2026, 6, 17, 43200, 0},
+      {"2026-12-31T23:59:30", true, 2026, 12, 31, 86370, 0},
+      {"2028-02-29T00:01", true, 2028, 2, 29, 60, 0},
+      {"2027-10-31T02:59+02:00", true, 2027, 10, 31, 10740, 1824944340},
+      {"2027-10-31T02:59+01:00", true, 2027, 10, 31, 10740, 1824947940},
+      {"2027-02-29T12:00", false, 0, 0, 0, 0, 0},
+      {"2027-01-01 00:01", false, 0, 0, 0, 0, 0},
+      {"2027-01-01T24:00", false, 0, 0, 0, 0, 0},
+      {"2027-01-01T00:01Z", false, 0, 0, 0, 0, 0},
+      {"", false, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<TestMoment> m = parseTestMoment(c.text);
+    ASSERT_EQ(m.has_value(), c.valid);
+    if (!m) continue;
+    EXPECT_EQ(m->day, ymd(c.y, c.m, c.d));
+    EXPECT_EQ(m->secondOfDay, c.second);
+    EXPECT_EQ(m->unixSeconds.value_or(0), c.unix);
+  }
 }
