@@ -895,6 +895,7 @@ TEST(ChargingJournal, TextOnALineIsEscapedWhereverItsSpecialBytesStand) {
 TEST(ChargingJournal, AKilledRunIsUndoneToItsLastUnitAndFinishedByTheNext) {
   const int batch = ChargeRun::batchSize();
   dorvanw::shell::ScopeExit back([&] { ChargeRun::batchSize() = batch; });
+  apptest::Slice slice;
   for (int size : {batch, 1}) {
     SCOPED_TRACE("batches of " + std::to_string(size));
     ChargeRun::batchSize() = size;
@@ -933,6 +934,7 @@ TEST(ChargingJournal, AKilledRunIsUndoneToItsLastUnitAndFinishedByTheNext) {
       if (kinds[i] == "done") points.push_back(static_cast<int>(i) + 1);
     EXPECT_EQ(kinds.back(), "done") << "the closing unit is marked done after its event";
     for (int n : points) {
+      if (!slice.mine()) continue;
       SCOPED_TRACE("killed before write " + std::to_string(n));
       apptest::DataDir d;
       fixture(d);
@@ -1186,8 +1188,10 @@ TEST(ChargingJournal, ALineCutInOneJournalHidesNoLineOfAnother) {
     whole = written(d, true);
   }
   // The closing unit's points are the run's last ones.
+  apptest::Slice slice;
   for (int cut = points - 8; cut < points; ++cut)
     for (int later = cut + 1; later <= std::min(points, cut + 6); ++later) {
+      if (!slice.mine()) continue;
       SCOPED_TRACE("cut at " + std::to_string(cut) + ", full disk at " + std::to_string(later));
       {
         apptest::DataDir d;

@@ -28,6 +28,7 @@
 #include "app/shell/procedures.h"
 #include "app/payments/posting.h"
 #include "appdata.h"
+#include "slice.h"
 #include "killedtask.h"
 #include "invoicing.h"
 #include "classlib/sysutil/inifile.h"
@@ -1086,7 +1087,9 @@ void numbersAccountedAtEveryWrite(apptest::DataDir& d, apptest::Boxes& boxes, co
   const int points = apptest::filePoints(d.data(), "", task);
   putBack(d, start);
   ASSERT_GT(points, 5);
+  apptest::Slice slice;
   for (int n = 1; n <= points; ++n) {
+    if (!slice.mine()) continue;
     SCOPED_TRACE("killed before write " + std::to_string(n) + " of " + std::to_string(points));
     ASSERT_EQ(apptest::runKilledBeforeFileWrite(d.data(), n, task), apptest::kKilledBeforeWrite);
     const std::set<double> others{takenElsewhere()};
