@@ -153,7 +153,7 @@ kvDlgAllHelp& kvDlgAllHelp::BuildMenu() {
     RegisterHotkey(KeyDel, remove);
   }
   if (auto bar = std::dynamic_pointer_cast<kvToolBar>(CreateToolbar())) {
-    const Value separator(double(kvToolBar::SeparatorId));
+    const Value separator(static_cast<double>(kvToolBar::SeparatorId));
     bar->AddItem(Value(ItemClose), Value(2002), close);
     bar->AddItem(separator);
     bar->AddItem(Value(ItemTop), Value(2007), top);

@@ -18,7 +18,7 @@ Value Value::number(double n, int width, int decimals) {
   return v;
 }
 
-Value Value::array(std::size_t n) {
+Value Value::nils(std::size_t n) {
   auto a = std::make_shared<ArrayData>();
   a->items.resize(n);
   return Value(std::move(a));

@@ -2,6 +2,7 @@
 // The dynamic value of the runtime: NIL, text, memo text, number, date, logical,
 // array (shared by reference), code block and object.
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -61,8 +62,14 @@ class Value {
   static Value memo(std::string s);
   // A number that carries a display width and decimals (as read from an N field).
   static Value number(double n, int width, int decimals);
-  // A fresh array of n NIL elements, or of the given elements.
-  static Value array(std::size_t n = 0);
+  // A fresh array of n NIL elements, or of the given elements. The count is never taken
+  // from braces, so that array({1}) and array({false}) hold that one element with every
+  // compiler (clang would read a lone integer or logical in braces as the count).
+  static Value array() { return nils(0); }
+  template <std::integral N>
+  static Value array(N n) {
+    return nils(static_cast<std::size_t>(n));
+  }
   static Value array(std::initializer_list<Value> items);
   static Value block(BlockFn fn, std::string text = {});
 
@@ -110,6 +117,7 @@ class Value {
   bool identical(const Value& other) const;
 
  private:
+  static Value nils(std::size_t n);
   std::variant<std::monostate, std::string, double, Date, bool, ArrayPtr, BlockPtr, ObjectPtr> v_;
   bool memo_ = false;
   std::int16_t width_ = 0;

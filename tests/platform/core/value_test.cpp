@@ -44,6 +44,30 @@ TEST(Value, ArraysAreSharedByReference) {
   EXPECT_FALSE(a.identical(Value::array({Value("x"), 2, 3})));
 }
 
+// A lone number or logical in braces is the array's one element, a bare number its count
+// of NILs, whatever the compiler (clang once read {1} as the count).
+TEST(Value, ABracedLoneElementIsAnElementAndABareNumberACount) {
+  const int n = 3;
+  const std::size_t z = 2;
+  struct Case {
+    Value a;
+    std::size_t size;
+    char first;
+  };
+  const Case cases[] = {
+      {Value::array({1}), 1, 'N'},   {Value::array({-34}), 1, 'N'}, {Value::array({n}), 1, 'N'},
+      {Value::array({false}), 1, 'L'}, {Value::array({z}), 1, 'N'}, {Value::array(n), 3, 'U'},
+      {Value::array(z), 2, 'U'},     {Value::array(), 0, 0},         {Value::array({}), 0, 0},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(c.a.items().size(), c.size);
+    if (c.size) {
+      EXPECT_EQ(c.a.items()[0].type(), c.first);
+    }
+  }
+  EXPECT_EQ(Value::array({-34}).items()[0].num(), -34);
+}
+
 TEST(Value, BlockSeesArgumentCount) {
   Value blk = Value::block([](const Args& a) { return Value(static_cast<int>(a.count())); });
   EXPECT_EQ(blk().num(), 0);
