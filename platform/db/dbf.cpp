@@ -11,7 +11,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -196,13 +195,14 @@ long memoBlockOf(std::string_view bytes) {
   return n;
 }
 
+// The header's last-update day: the program's day (DATE), so that a run on a day of its
+// own writes that day, as everything else it dates.
 void todayBytes(unsigned char* p) {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  ::localtime_r(&t, &tm);
-  p[0] = static_cast<unsigned char>(tm.tm_year % 256);
-  p[1] = static_cast<unsigned char>(tm.tm_mon + 1);
-  p[2] = static_cast<unsigned char>(tm.tm_mday);
+  int y = 0, m = 0, d = 0;
+  DATE().toYmd(y, m, d);
+  p[0] = static_cast<unsigned char>((y - 1900) % 256);
+  p[1] = static_cast<unsigned char>(m);
+  p[2] = static_cast<unsigned char>(d);
 }
 
 class FdGuard {

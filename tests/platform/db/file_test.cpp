@@ -9,6 +9,7 @@
 #include "platform/db/dberror.h"
 #include "platform/sys/path.h"
 #include "platform/text/cp852.h"
+#include "platform/time/dates.h"
 
 using namespace platform;
 using namespace platform::db;
@@ -60,6 +61,20 @@ TEST_F(DbFile, CreatedTableHeaderBytes) {
   ASSERT_TRUE(DBCREATE(dir / "plain", std::vector<FieldSpec>{{"A", 'C', 3, 0}}));
   EXPECT_EQ(static_cast<unsigned char>(dir.read("plain.dbf")[0]), 0x03);
   EXPECT_FALSE(dir.exists("plain.dbt"));
+}
+
+// The header's last-update day is the program's day, which a run may have set, not the
+// machine's: on a create and on every count written.
+TEST_F(DbFile, TheLastUpdateIsTheProgramsDay) {
+  struct Back {
+    ~Back() { resetClock(); }
+  } back;
+  setClock(Date::fromYmd(2027, 2, 28), 12 * 3600);
+  ASSERT_TRUE(DBCREATE(dir / "days", std::vector<FieldSpec>{{"A", 'C', 3, 0}}));
+  EXPECT_EQ(dir.read("days.dbf").substr(1, 3), std::string("\x7f\x02\x1c", 3));
+  setClock(Date::fromYmd(2028, 2, 29), 12 * 3600);
+  DbfFile::open(dir / "days.dbf")->writeCount(0);
+  EXPECT_EQ(dir.read("days.dbf").substr(1, 3), std::string("\x80\x02\x1d", 3));
 }
 
 TEST_F(DbFile, SizeFollowsCountOnAppendPackAndZap) {
