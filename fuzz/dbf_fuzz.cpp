@@ -1,25 +1,18 @@
 // libFuzzer target of the DBF and DBT readers: the input is a table and its memo file
 // (the first four bytes give the table's length); the reader opens them and reads every
 // field of every record. A damaged input must fail with RuntimeError, never crash.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/fuzzenv.h"
 #include "platform/core/error.h"
 #include "platform/db/dbf.h"
 
 namespace {
 
-const std::string& scratch() {
-  static std::string dir = [] {
-    char tmpl[] = "/tmp/dbf-fuzz-XXXXXX";
-    return std::string(::mkdtemp(tmpl)) + "/";
-  }();
-  return dir;
-}
+const std::string& scratch() { return fuzzenv::scratchFolder("dbf-fuzz"); }
 
 void put(const std::string& path, const std::uint8_t* data, std::size_t n) {
   FILE* f = std::fopen(path.c_str(), "wb");
@@ -29,6 +22,11 @@ void put(const std::string& path, const std::uint8_t* data, std::size_t n) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzzenv::pinTheDay();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;

@@ -1,12 +1,11 @@
 // libFuzzer target: arbitrary bytes as an NTX file. Opening, walking, seeking, counting and
 // changing it must either work or throw RuntimeError; never crash, never hang.
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "fuzz/fuzzenv.h"
 #include "platform/core/error.h"
 #include "platform/db/ntx.h"
 
@@ -14,10 +13,6 @@ using platform::db::NtxEntry;
 using platform::db::NtxFile;
 
 namespace {
-
-std::string scratchPath() {
-  return "/tmp/ntx_fuzz_" + std::to_string(::getpid()) + ".ntx";
-}
 
 void exercise(NtxFile& f) {
   const int ks = f.info().keySize;
@@ -41,9 +36,14 @@ void exercise(NtxFile& f) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzzenv::pinTheDay();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  static const std::string path = scratchPath();
+  static const std::string path = fuzzenv::scratchFolder("ntx-fuzz") + "t.ntx";
   const bool shared = data[0] & 1;
   FILE* out = std::fopen(path.c_str(), "wb");
   if (!out) return 0;

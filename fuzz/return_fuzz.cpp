@@ -1,15 +1,13 @@
 #include "fuzz/return_fuzz.h"
 
-#include <stdlib.h>
-
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 #include "app/bank/returnfile.h"
 #include "app/charging/runjournal.h"
 #include "app/shell/storage.h"
 #include "classlib/appsvc/waithundredths.h"
+#include "fuzz/fuzzenv.h"
 #include "platform/core/memvar.h"
 #include "platform/core/value.h"
 #include "platform/db/dbfuncs.h"
@@ -85,9 +83,8 @@ void makeDataDirectory() {
   made = true;
   // The table layer pauses after every open; the take-over opens a few tables per input.
   vexa2::setWaitHook([](int) {});
-  std::string tmpl = (std::filesystem::temp_directory_path() / "dorvan-return-fuzz-XXXXXX").string();
-  check(::mkdtemp(tmpl.data()) != nullptr, "a temporary folder");
-  dorvanw::shell::runStorageSteps(tmpl + "/");
+  fuzzenv::pinTheDay();
+  dorvanw::shell::runStorageSteps(fuzzenv::scratchFolder("dorvan-return-fuzz"));
   db::DBCLOSEALL();
 }
 
@@ -112,7 +109,7 @@ bool takeOverChecked(bool otp, std::string_view bytes, bool yes) {
   }
   const long registered = rowsOf("vnyilv");
   const std::string refused =
-      otp ? bank::takeOverOtp(path, "ret.txt", platform::Date::fromYmd(2026, 5, 15)) : bank::takeOverGiro(path);
+      otp ? bank::takeOverOtp(path, "ret.txt", fuzzenv::theDay()) : bank::takeOverGiro(path);
   db::DBCLOSEALL();
   // The reader's verdict is the take-over's: a return taken over whole, or refused with the
   // reader's message (No to a differing total keeps nothing either).
@@ -127,7 +124,7 @@ bool takeOverChecked(bool otp, std::string_view bytes, bool yes) {
   if (taken) {
     // Once only: the same file again is refused while its items wait unposted, or as taken
     // over before when it held none.
-    check((otp ? bank::takeOverOtp(path, "ret.txt", platform::Date::fromYmd(2026, 5, 15)) : bank::takeOverGiro(path)) ==
+    check((otp ? bank::takeOverOtp(path, "ret.txt", fuzzenv::theDay()) : bank::takeOverGiro(path)) ==
               (items > 0 ? bank::kUnposted : bank::kTakenBefore),
           "taken over once only");
     db::DBCLOSEALL();
