@@ -5,7 +5,7 @@
 // The take-over and the posting are timed separately, in wall-clock and processor time.
 // Target: each under 2 s. The OneAddressee variants give every person the same invoice
 // addressee, as a municipality or a care home that pays for all of them: the posting must
-// take no longer.
+// take no longer. A return full of "&nbsp;" is read as fast as any other.
 
 #include <benchmark/benchmark.h>
 
@@ -138,5 +138,27 @@ BENCHMARK(BM_OtpReturn)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_GiroReturn)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_OtpReturnOneAddressee)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_GiroReturnOneAddressee)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A page saved by a browser full of "&nbsp;" (a million of them behind the header's 178
+// characters), read whole: one pass, as fast as any return of its size.
+void BM_OtpReturnFullOfNbsp(benchmark::State& state) {
+  std::string filler;
+  filler.reserve(6'000'000);
+  for (int i = 0; i < 1'000'000; ++i) filler += "&nbsp;";
+  const std::string bytes = apptest::otpReturnHeader("20260520") + filler + "\r\n" +
+                            apptest::otpReturnItem(1, 500, "P", "111111112222222233333333", "Nev", '1', "00") +
+                            "\r\n" + apptest::otpReturnTrailer(1, 500) + "\r\n";
+  std::string error;
+  for (auto _ : state) {
+    const auto r = dorvanw::bank::readOtpReturn(bytes, &error);
+    if (!r) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(r->itemCount);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_OtpReturnFullOfNbsp)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -40,6 +39,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/settings.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/readcount.h"
 #include "platform/gui/events.h"
 #include "platform/gui/harness.h"
 #include "platform/gui/modal.h"
@@ -689,21 +689,20 @@ TEST_F(Bank, TheSameReturnUnderAnotherNameIsKnownByItsContent) {
 }
 
 // A saved page full of "&nbsp;" (a million of them behind the header's 178 characters) is
-// read in one pass, as fast as any return, not one replacement at a time.
-TEST(BankReturn, AReturnFullOfNbspIsReadInOnePass) {
+// read whole. The return benchmark times it: one pass, not one replacement at a time (which
+// would not end within the test's time-out).
+TEST(BankReturn, AReturnFullOfNbspIsReadWhole) {
   std::string filler;
   filler.reserve(6'000'000);
   for (int i = 0; i < 1'000'000; ++i) filler += "&nbsp;";
   const std::string bytes = otpReturnHeader("20260520") + filler + "\r\n" +
                             otpReturnItem(1, 500, "P", "111111112222222233333333", "Nev", '1', "00") + "\r\n" +
                             otpReturnTrailer(1, 500) + "\r\n";
-  const auto start = std::chrono::steady_clock::now();
   std::string error;
   const auto r = readOtpReturn(bytes, &error);
   ASSERT_TRUE(r) << error;
   EXPECT_EQ(r->headerDate, "20260520");
   EXPECT_EQ(r->itemCount, 1);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 // The fuzz targets' check of the whole take-over, run here on the sound seeds and on
@@ -1521,11 +1520,12 @@ TEST_F(Bank, TheJournalIsSyncedOncePerBatchNotOncePerItem) {
   EXPECT_EQ(d.rows("otp_vit").size(), 0u);
 }
 
-// An addressee who pays for thousands of persons (a municipality, a care home) is posted as
-// fast as persons who are each their own addressee: every item reaches its person's invoice
-// directly, not by a walk through all the invoices of the addressee. Each item pays its
-// person's own invoice either way.
-TEST_F(Bank, PostingForOneAddresseeOfThousandsTakesNoLongerThanForAnAddresseeEach) {
+// An addressee who pays for thousands of persons (a municipality, a care home) is posted
+// reading no more records than for persons who are each their own addressee: every item
+// reaches its person's invoice directly, not by a walk through all the invoices of the
+// addressee (which read some 360 times as many here). Each item pays its person's own
+// invoice either way.
+TEST_F(Bank, PostingForOneAddresseeOfThousandsReadsNoMoreThanForAnAddresseeEach) {
   platform::setPub("ctargyev", Value("2026"));
   constexpr int kItems = 3000;
   const auto post = [&](int first, bool oneAddressee) {
@@ -1546,20 +1546,20 @@ TEST_F(Bank, PostingForOneAddresseeOfThousandsTakesNoLongerThanForAnAddresseeEac
       }
     }
     d.add("otp_vit", items);
-    const auto start = std::chrono::steady_clock::now();
+    const std::uint64_t before = platform::db::recordsRead();
     const auto rows = postConfirmedDebits();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    const std::uint64_t read = platform::db::recordsRead() - before;
     EXPECT_EQ(rows.size(), size_t(kItems));
     for (const Row& p : d.rows("befizet"))
       if (p.at("BSZLASZ").numOr(0) >= first) {
         EXPECT_EQ(platform::STRZERO(p.at("BSZLASZ").numOr(0), 5), p.at("BPART").textOr()) << "the person's own invoice";
       }
-    return took.count();
+    return read;
   };
-  const double each = post(1, false);
-  const double one = post(1 + kItems, true);
+  const std::uint64_t each = post(1, false);
+  const std::uint64_t one = post(1 + kItems, true);
   EXPECT_EQ(d.rows("befizet").size(), size_t(2 * kItems));
-  EXPECT_LT(one, 2 * each + 1.0) << "one addressee " << one << " s, an addressee each " << each << " s";
+  EXPECT_LE(one, 2 * each) << "records read for one addressee, against " << each << " for an addressee each";
 }
 
 TEST_F(Bank, ThePostingTaskWritesNothingWithoutAReturnOrWithoutTheUsersYes) {
