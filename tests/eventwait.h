@@ -11,6 +11,8 @@
 namespace testwait {
 
 inline constexpr std::chrono::seconds kHangGuard{120};
+// The same in hundredths of a second, for the runtime's own waits that take a time-out.
+inline constexpr int kHangGuardHs = int(std::chrono::milliseconds(kHangGuard).count() / 10);
 
 // True once done() holds; false when the hang guard ran out first.
 template <class Done, class Step>

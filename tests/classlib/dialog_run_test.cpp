@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
@@ -29,6 +28,7 @@
 #include "classlib/statics/kvstatic.h"
 #include "classlib/status/kvstatusbar.h"
 #include "classlib/sysutil/winapi.h"
+#include "eventwait.h"
 #include "fake_controls.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/events.h"
@@ -920,20 +920,17 @@ TEST_F(DialogRun, AFormEndedBeforeItsModalLoopStartsEndsTheRun) {
 // loop, no other event has to come first.
 TEST_F(DialogRun, AFormEndedFromATimerWhileItsLoopWaitsReturnsWithoutAnotherEvent) {
   auto f = modalForm();
-  QElapsedTimer clock;
   bool guardPosted = false;
   // The timers end with the test: one still due later would write into a later test's stack.
   QObject scope;
-  // Only a fallback against a hang: a late event that would end the wait all the same.
-  QTimer::singleShot(3000, &scope, [&] {
+  // Only a fallback against a hang: the event a loop that the end did not wake waits for.
+  QTimer::singleShot(testwait::kHangGuard, &scope, [&] {
     guardPosted = true;
     gui::PostAppEvent(gui::ev::user(999));
   });
   QTimer::singleShot(300, &scope, [&] { f->EndDialog(Value(7)); });
-  clock.start();
   f->ShowModal();
-  EXPECT_FALSE(guardPosted);
-  EXPECT_LT(clock.elapsed(), 2000);
+  EXPECT_FALSE(guardPosted) << "the loop waited for another event";
   EXPECT_NE(f->Status(), 1);
   harness::runUntilIdle(3500);
 }

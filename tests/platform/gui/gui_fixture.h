@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <QtCore/QAbstractEventDispatcher>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
@@ -8,6 +9,16 @@
 #include "platform/gui/controls.h"
 #include "platform/gui/events.h"
 #include "platform/gui/harness.h"
+
+// While it lives, counts the times the GUI thread blocks to wait for events (or timers).
+struct BlockingWaits {
+  int n = 0;
+  QObject scope;
+  BlockingWaits() {
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &scope,
+                     [this] { ++n; });
+  }
+};
 
 // Every test starts with an empty queue and no windows on the desktop.
 class Gui : public ::testing::Test {

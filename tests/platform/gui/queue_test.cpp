@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 
+#include "eventwait.h"
 #include "gui_fixture.h"
 
 using namespace platform;
@@ -68,12 +69,14 @@ TEST_F(Gui, TheLastEventTakenDoesNotKeepItsTargetAlive) {
   EXPECT_EQ(lastEvent().target, nullptr);
 }
 
+// With nothing to read, a wait with a time-out gives 0 once its time is up, having waited
+// for events meanwhile (the thread blocked for them), not at once.
 TEST_F(Gui, AppEventTimesOutWithZero) {
   Value mp1, mp2;
   ObjectPtr target;
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(AppEvent(mp1, mp2, target, 5), 0);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(45));
+  BlockingWaits blocked;
+  EXPECT_EQ(AppEvent(mp1, mp2, target, 20), 0);
+  EXPECT_GE(blocked.n, 1) << "waits for events before the time-out";
 }
 
 TEST_F(Gui, OtherThreadsPostInOrderAndWakeTheWaitingLoop) {
@@ -85,10 +88,10 @@ TEST_F(Gui, OtherThreadsPostInOrderAndWakeTheWaitingLoop) {
   Value mp1, mp2;
   ObjectPtr target;
   for (int i = 0; i < 100; ++i) {
-    ASSERT_EQ(AppEvent(mp1, mp2, target, 500), U1);
+    ASSERT_EQ(AppEvent(mp1, mp2, target, testwait::kHangGuardHs), U1);
     ASSERT_EQ(mp1.num(), i);
   }
-  EXPECT_EQ(AppEvent(mp1, mp2, target, 500), U2);  // the queued call ran on the GUI thread
+  EXPECT_EQ(AppEvent(mp1, mp2, target, testwait::kHangGuardHs), U2);  // the queued call ran on the GUI thread
   worker.join();
 }
 

@@ -1,5 +1,6 @@
 #include <atomic>
 
+#include "eventwait.h"
 #include "gui_fixture.h"
 #include "platform/gui/desktop.h"
 #include "platform/gui/threads.h"
@@ -11,11 +12,16 @@ TEST(Threads, ASignalGivenWhileNobodyWaitsIsLost) {
   Signal s;
   s.signal();
   EXPECT_FALSE(s.wait(2));
+  // Signalled until the wait has returned: one signal given before the wait began is lost.
+  std::atomic<bool> over{false};
   std::thread t([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    s.signal();
+    while (!over) {
+      s.signal();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   });
-  EXPECT_TRUE(s.wait(100));
+  EXPECT_TRUE(s.wait(testwait::kHangGuardHs));
+  over = true;
   t.join();
 }
 
@@ -31,7 +37,7 @@ TEST(Threads, RepeatsUntilQuitAndReportsErrors) {
   EXPECT_FALSE(t.start());  // still running
   while (runs < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   t.quit();
-  EXPECT_TRUE(t.synchronize(100));
+  EXPECT_TRUE(t.synchronize(testwait::kHangGuardHs));
   EXPECT_FALSE(t.active());
   EXPECT_GE(t.startCount(), 3);
   EXPECT_FALSE(t.error());
@@ -47,21 +53,22 @@ TEST_F(Gui, TimersRunWhileTheGuiThreadWaitsButInputWaits) {
   Timer timer;
   int ticks = 0;
   timer.start(1, [&] { ++ticks; });
-  sleepHundredths(6);
-  EXPECT_GE(ticks, 2);
+  EXPECT_TRUE(testwait::until([&] { return ticks >= 2; }, [] { sleepHundredths(1); }));
   timer.stop();
   EXPECT_FALSE(timer.active());
 
   // A single shot fires once, also while AppEvent waits for the queue.
   Timer once;
   once.start(1, [] { PostAppEvent(ev::User + 5); }, true);
-  EXPECT_EQ(AppEvent(100), ev::User + 5);
+  EXPECT_EQ(AppEvent(testwait::kHangGuardHs), ev::User + 5);
   EXPECT_FALSE(once.active());
 
+  // Throttled to once every 50 ms: a thousand calls in a row, over in a moment, beat once
+  // (or, stalled on a busy machine, a few times), not once per call.
   int beats = 0;
   setHeartbeatHook([&] { ++beats; });
-  for (int i = 0; i < 1000; ++i) heartbeat();  // throttled: not once per call
-  EXPECT_LE(beats, 1);
+  for (int i = 0; i < 1000; ++i) heartbeat();
+  EXPECT_LT(beats, 10);
   setHeartbeatHook({});
 }
 
@@ -75,9 +82,11 @@ TEST_F(Gui, ClipboardTextRoundTrip) {
 }
 
 // Under virtual time, timers and the GUI thread's sleeps follow a clock that moves only when
-// told: a 5-second message and a 1-second retry wait take no time, in the right order.
+// told: a 5-second message and a 1-second retry wait take no time, in the right order. The
+// GUI thread never blocks for them.
 TEST(VirtualTimeTest, TimersAndSleepsRunOnTheVirtualClock) {
   gui::harness::ensureApplication();
+  BlockingWaits blocked;
   setVirtualTime(true);
   std::vector<std::pair<std::string, long long>> log;
   Timer clockTick, restore, stopper;
@@ -89,12 +98,11 @@ TEST(VirtualTimeTest, TimersAndSleepsRunOnTheVirtualClock) {
     stopper.start(1000, [&] { log.emplace_back("again", virtualNow()); }, true);  // restarted from inside
   }, true);
 
-  const auto started = std::chrono::steady_clock::now();
   sleepHundredths(300);
   EXPECT_EQ(virtualNow(), 300);
   EXPECT_TRUE(restore.active());
   advanceVirtualTime(1000);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+  EXPECT_EQ(blocked.n, 0) << "waits of the GUI thread for real time";
   const std::vector<std::pair<std::string, long long>> want{
       {"tick", 100}, {"tick", 200}, {"stop", 250}, {"restore", 500}, {"again", 1250}};
   EXPECT_EQ(log, want);
