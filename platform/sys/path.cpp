@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -208,7 +209,14 @@ std::string foldCase(std::string_view s) {
 
 bool equalsNoCase(std::string_view a, std::string_view b) { return foldCase(a) == foldCase(b); }
 
+namespace {
+std::atomic<unsigned long long> g_wildMatches{0};
+}  // namespace
+
+unsigned long long wildMatches() { return g_wildMatches.load(std::memory_order_relaxed); }
+
 bool wildMatch(std::string_view pattern, std::string_view name) {
+  g_wildMatches.fetch_add(1, std::memory_order_relaxed);
   const std::u32string p = foldedCps(pattern), n = foldedCps(name);
   if (wildCore(p, n)) return true;
   // "*.*", "Wrk*.*": a trailing ".*" also matches a name without an extension.

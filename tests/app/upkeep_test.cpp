@@ -400,10 +400,10 @@ TEST_F(Upkeep, RestoreTakesOlderTablesAndLeavesForeignFilesInTheArchive) {
   for (const auto& [name, bytes] : now) EXPECT_NE(name.rfind("idegen", 0), 0u) << name;
 }
 
-// Such names cost the restore a share each, not a look at all the others: 20,000 of them
-// took a minute when each was matched against every other. (DORVAN_FOREIGN_ENTRIES gives
-// another count for a measurement.)
-TEST_F(Upkeep, ManyForeignEntriesDoNotSlowTheRestoreBeyondLinear) {
+// Such names cost the restore a few matches each, not a match against every other: 20,000
+// of them took a minute when each was matched against all (400 million matches, against
+// some 80,000 now). (DORVAN_FOREIGN_ENTRIES gives another count.)
+TEST_F(Upkeep, ManyForeignEntriesCostTheRestoreAFewMatchesEach) {
   const auto good = restorable();
   std::vector<std::pair<std::string, std::string>> entries(good.begin(), good.end());
   const char* wanted = std::getenv("DORVAN_FOREIGN_ENTRIES");
@@ -411,13 +411,12 @@ TEST_F(Upkeep, ManyForeignEntriesDoNotSlowTheRestoreBeyondLinear) {
   for (int i = 0; i < count; ++i) entries.emplace_back("idegen" + std::to_string(i) + ".dbf", "x");
   craftArchive(ment() + "sok.zip", entries);
   changeTheData();
-  const auto start = std::chrono::steady_clock::now();
+  const auto before = platform::path::wildMatches();
   const auto t = upkeep::visszatolt(ment() + "sok.zip");
-  const auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%d foreign entries: %.2f s\n", count, took);
+  const auto matches = platform::path::wildMatches() - before;
   ASSERT_EQ(t.eredmeny, upkeep::Toltes::Kesz) << t.szoveg << " " << t.indok;
   EXPECT_TRUE(d.files().at("atorzs.dbf") == good.at("atorzs.dbf"));
-  EXPECT_LT(took, 20.0) << "a generous bound: some seconds on a loaded machine";
+  EXPECT_LE(matches, 10 * entries.size()) << "name matches for " << entries.size() << " entries";
 }
 
 // Another workstation appends orders all the while: every table of every backup is taken
