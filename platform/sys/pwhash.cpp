@@ -6,6 +6,7 @@
 #include <openssl/rand.h>
 
 #include <array>
+#include <atomic>
 #include <stdexcept>
 
 namespace platform::sys {
@@ -81,10 +82,18 @@ bool derive(std::string_view password, std::string_view pepper, char cost, const
   return ok == 1;
 }
 
+std::atomic<unsigned long long> g_hashesMade{0};
+thread_local unsigned long long t_hashesMade = 0;
+
 }  // namespace
+
+unsigned long long passwordHashesMade() { return g_hashesMade.load(std::memory_order_relaxed); }
+unsigned long long passwordHashesMadeOnThisThread() { return t_hashesMade; }
 
 std::string passwordHash(std::string_view password, std::string_view pepper, char cost) {
   if (cost < 'A' || cost > 'Z') throw std::invalid_argument("password hash: cost letter must be A..Z");
+  g_hashesMade.fetch_add(1, std::memory_order_relaxed);
+  ++t_hashesMade;
   std::array<unsigned char, kSaltLen> salt{};
   if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1) {
     throw std::runtime_error("password hash: no random bytes");

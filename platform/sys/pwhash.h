@@ -24,6 +24,11 @@ inline constexpr char kPasswordHashCost = 'H';
 std::string passwordHash(std::string_view password, std::string_view pepper = {},
                          char cost = kPasswordHashCost);
 
+// The stored forms this process has made so far, and those of them made on the calling
+// thread: a task that has its hashes made beside its other work makes none on its own.
+unsigned long long passwordHashesMade();
+unsigned long long passwordHashesMadeOnThisThread();
+
 // True when stored is a well-formed stored form (surrounding blanks ignored, as a padded
 // table field holds it) made from this password and pepper; compared in constant time.
 bool passwordVerify(std::string_view stored, std::string_view password, std::string_view pepper = {});

@@ -20,7 +20,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -669,19 +668,12 @@ TEST_F(Startup, TheFirstStartMakesEachWorkFolderOnceAndGoesToTheScreenAFewTimes)
 // The first start's two users' passwords are hashed (slow on purpose) beside the making of
 // its tables, not on the start's own thread after the user table is made.
 TEST_F(Startup, TheFirstStartHashesItsUsersPasswordsBesideMakingItsTables) {
-  const auto cpu = [](clockid_t clock) {
-    timespec ts{};
-    ::clock_gettime(clock, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-  };
-  const double h0 = cpu(CLOCK_THREAD_CPUTIME_ID);
-  platform::sys::passwordHash("jelszo");
-  const double oneHash = cpu(CLOCK_THREAD_CPUTIME_ID) - h0;
-  const double p0 = cpu(CLOCK_PROCESS_CPUTIME_ID), t0 = cpu(CLOCK_THREAD_CPUTIME_ID);
+  const auto made = platform::sys::passwordHashesMade();
+  const auto madeHere = platform::sys::passwordHashesMadeOnThisThread();
   shell::startUp(t.path());
-  const double elsewhere = (cpu(CLOCK_PROCESS_CPUTIME_ID) - p0) - (cpu(CLOCK_THREAD_CPUTIME_ID) - t0);
   ASSERT_TRUE(shell::mainWindow());
-  EXPECT_GE(elsewhere, oneHash) << "processor time on other threads; one hash takes " << oneHash << " s";
+  EXPECT_EQ(platform::sys::passwordHashesMade() - made, 2u) << "the two first users' passwords";
+  EXPECT_EQ(platform::sys::passwordHashesMadeOnThisThread() - madeHere, 0u) << "hashes made on the start's own thread";
 }
 
 // A first start killed while it makes its tables is finished by the next one: every table
