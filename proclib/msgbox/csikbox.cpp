@@ -50,6 +50,16 @@ gui::WindowPtr windowOf(const Value& v) {
   return v.isObject() ? std::dynamic_pointer_cast<gui::Window>(v.object()) : nullptr;
 }
 
+// Read on the GUI thread only, as toScreen is.
+ScreenStepClock& screenClockSlot() {
+  static ScreenStepClock c;
+  return c;
+}
+double screenStepNow() {
+  if (const ScreenStepClock& c = screenClockSlot()) return c();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 // The whole percentage of n out of the total.
 int wholePercent(double n, double total) { return total > 0 ? int(std::floor(n / total * 100)) : 0; }
 
@@ -73,6 +83,11 @@ void placeProgressWindow(gui::Window& w) {
   const gui::Point abs = vexa2::GETABSOLUTEPOS(w.shared_from_this(), own);
   if (x != abs.x || y != abs.y) w.setPos({own.x + x - abs.x, own.y + y - abs.y}, true);
   w.openWherePlaced();  // centred on the main window already, on its work area
+}
+
+ScreenStepClock setScreenStepClock(ScreenStepClock clock) {
+  std::swap(screenClockSlot(), clock);
+  return clock;
 }
 
 CsikboxViewFactory setCsikboxViewFactory(CsikboxViewFactory f) {
@@ -233,8 +248,7 @@ void CSIKBOX::drawBar(int x) {
 // (the one event let through at a whole ten may be none of their paints).
 void CSIKBOX::toScreen(bool now) {
   if (!win_ || win_->Status() != 1 || !gui::isGuiThread()) return;
-  const double at =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  const double at = screenStepNow();
   if (!now && at - shownAt_ < kScreenStepMs) return;
   shownAt_ = at;
   drawDueBar();

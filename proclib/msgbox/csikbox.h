@@ -153,12 +153,17 @@ class CSIKBOX {
   bool titleDue_ = false;  // title_ goes to the window when it is next put on the screen  // the bar's end to draw when the window is next put on the screen
   int titlePercent_ = -1;  // the per cent the title shows, -1 for none in this phase
   bool stepOnly_ = false;  // this phase goes to the screen with the screen step only
-  double shownAt_ = 0;  // steady clock, milliseconds: the screen last brought up to date
+  double shownAt_ = 0;  // the screen step's clock: the screen last brought up to date
 };
 
 // A bar moving on faster than this shows on the screen this often: smooth to the eye, and
 // not a repaint of the window (with a round trip to the display) for every pixel or per cent.
 inline constexpr double kScreenStepMs = 33;
+// The clock of the screen step, in milliseconds (steady). A test puts one of its own in
+// place, to count a loop's trips to the screen whatever the speed of the machine that runs
+// it; an empty one puts the steady clock back. Returns the one before.
+using ScreenStepClock = std::function<double()>;
+ScreenStepClock setScreenStepClock(ScreenStepClock clock);
 
 // The width of the bar's scale and the last pixel the bar may reach.
 inline constexpr int kCsikScale = 300;

@@ -18,7 +18,6 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QWidget>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +60,7 @@
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
+#include "proclib/csikboxlog.h"
 #include "proclib/msgbox/csikbox.h"
 #include "proclib/msgbox/msgbox.h"
 #include "returnlines.h"
@@ -648,20 +648,18 @@ TEST_F(Startup, TheFirstStartMakesEachWorkFolderOnceAndGoesToTheScreenAFewTimes)
   } paints;
   qApp->installEventFilter(&paints);
   int folders = 0;
-  double ms = 0;
   {
     // A work folder is made from its name pattern.
     testfault::WriteFault count(testfault::WriteFault::countOnly(testfault::WriteOp::Create, "-XXXXXX"));
-    const auto begun = std::chrono::steady_clock::now();
+    // A slower machine would add a trip of each window at each screen step: none passes.
+    kernotest::HeldScreenClock clock;
     shell::startUp(t.path());
-    ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
     folders = testfault::WriteFault::seen();
   }
   qApp->removeEventFilter(&paints);
   ASSERT_TRUE(shell::mainWindow());
   EXPECT_LE(folders, 12) << "work folders made";
-  // A slower machine adds a trip of each window at each screen step.
-  EXPECT_LE(paints.n, 80 + 2 * int(ms / kerno::kScreenStepMs)) << "trips of a window to the screen in " << ms << " ms";
+  EXPECT_LE(paints.n, 80) << "trips of a window to the screen";
   for (const auto& e : std::filesystem::directory_iterator(data())) EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
 }
 

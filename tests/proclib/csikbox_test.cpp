@@ -6,7 +6,6 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QWidget>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -133,19 +132,19 @@ TEST_F(Csikbox, OneEventAtEachWholeTenPerCent) {
   w.bezar();
 }
 
-// Nothing pending at a whole ten per cent: the loop goes on at once (each of the 33 bar moves
-// at whole tens below once idled a hundredth of a second, nearly a third of a second in all).
+// Nothing pending at a whole ten per cent: the loop goes on at once, the thread never waits
+// for an event (each of the bar moves at whole tens below once idled a hundredth of a
+// second, nearly a third of a second in all).
 TEST_F(Csikbox, NoEventPendingAtAWholeTenCostsNoWait) {
   kerno::CSIKBOX w;
   w.create();
   w.indul(300);
   gui::harness::runUntilIdle();
   gui::REMOVEEVENT({});
-  const auto t0 = std::chrono::steady_clock::now();
+  BlockingWaits blocked;
   for (int n = 0; n <= 300; ++n) w.halad(n);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
   EXPECT_EQ(log.pumped, 30);
-  EXPECT_LT(ms, 200);
+  EXPECT_EQ(blocked.n, 0) << "waits of the loop's thread for events";
   w.bezar();
 }
 
@@ -265,20 +264,29 @@ TEST_F(Csikbox, OnTheScreenWhileItsLoopHoldsTheThread) {
 }
 
 // A loop far faster than the eye: the window is put on the screen at the bar's first move,
-// at its end and every few hundredths of a second between, not at every per cent; the end
-// is what the screen holds afterwards, and a new text line shows at once.
+// at its end and once every screen step between, not at every per cent; the end is what
+// the screen holds afterwards, and a new text line shows at once.
 TEST_F(Csikbox, AFastLoopReachesTheScreenAtItsEndsAndEveryFewHundredthsOfASecond) {
+  kernotest::HeldScreenClock clock;
   kerno::CSIKBOX w;
   w.create();
   w.indul(3000, "Terhelés véglegesítése %");
   gui::harness::runUntilIdle();
-  const int before = log.shown;
-  const auto start = std::chrono::steady_clock::now();
+  // Over before a screen step has passed: its ends only, the first move and the last pixel
+  // (reached at 99 %, and again at 100 %).
+  int before = log.shown;
   for (int i = 1; i <= 3000; ++i) w.halad(i);
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(log.shown - before, 3);
+  // Three seconds long, a millisecond an item: once or nearly once a step between.
+  w.indul(3000, "Terhelés véglegesítése %");
+  before = log.shown;
+  for (int i = 1; i <= 3000; ++i) {
+    clock.now += 1;
+    w.halad(i);
+  }
   const int during = log.shown - before;
-  EXPECT_GE(during, 2);
-  EXPECT_LE(during, 3 + int(ms / kerno::kScreenStepMs)) << ms << " ms";
+  EXPECT_GE(during, int(3000 / (2 * kerno::kScreenStepMs)));
+  EXPECT_LE(during, 2 + int(3000 / kerno::kScreenStepMs));
   auto win = w.window();
   ASSERT_TRUE(win);
   QWidget* top = win->widget()->window();
@@ -299,17 +307,20 @@ TEST_F(Csikbox, AFastLoopReachesTheScreenAtItsEndsAndEveryFewHundredthsOfASecond
 // only, its beginning, its bar's first move and its end included; the next phase begun as
 // usual shows at once.
 TEST_F(Csikbox, AMomentsPhaseGoesToTheScreenWithTheStepOnly) {
+  kernotest::HeldScreenClock clock;
   kerno::CSIKBOX w;
   w.create();
   w.indul(10, "Első %");
-  const auto start = std::chrono::steady_clock::now();
   const int before = log.shown;
-  for (int round = 0; round < 50; ++round) {
+  const auto aMomentsPhase = [&] {
     w.indul(10, "Rövid %", false);
     for (int i = 1; i <= 10; ++i) w.halad(i);
-  }
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LE(log.shown - before, 1 + int(ms / kerno::kScreenStepMs)) << ms << " ms";
+  };
+  for (int round = 0; round < 50; ++round) aMomentsPhase();
+  EXPECT_EQ(log.shown, before) << "within a screen step";
+  clock.now += kerno::kScreenStepMs;
+  aMomentsPhase();
+  EXPECT_EQ(log.shown, before + 1) << "a screen step later";
   EXPECT_EQ(w.title(), "Rövid 100 %");
   const int shown = log.shown;
   w.indul(10, "Hosszú %");

@@ -26,6 +26,17 @@ struct CsikboxLogView : kerno::CsikboxView {
   void onScreen() override { ++log->shown; }
 };
 
+// While it lives, the progress windows' screen step runs on this clock (milliseconds),
+// which moves only when the test moves it.
+struct HeldScreenClock {
+  double now = 0;
+  kerno::ScreenStepClock before;
+  HeldScreenClock() : before(kerno::setScreenStepClock([this] { return now; })) {}
+  ~HeldScreenClock() { kerno::setScreenStepClock(std::move(before)); }
+  HeldScreenClock(const HeldScreenClock&) = delete;
+  HeldScreenClock& operator=(const HeldScreenClock&) = delete;
+};
+
 // Every progress window made from now on records into the log (nullptr: none).
 inline void recordCsikboxes(CsikboxLog* log) {
   kerno::setCsikboxViewFactory(log ? kerno::CsikboxViewFactory([log] { return std::make_unique<CsikboxLogView>(log); })

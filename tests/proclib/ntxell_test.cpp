@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -149,20 +148,18 @@ TEST_F(NtxellTest, BuildsMissingIndexesThenFindsNothing) {
 TEST_F(NtxellTest, ARunBuildsInOneWorkFolderAndSmallTablesGoToTheScreenWithTheStep) {
   emptyTablesBeside({{"ATORZS", "ATORZS1", "nev"}, {"NTX", "NTX", "dbf+ntx"}}, "URES", 12);
   int folders = 0;
-  double ms = 0;
+  kernotest::HeldScreenClock clock;
   {
     testfault::WriteFault count(testfault::WriteFault::countOnly(testfault::WriteOp::Create, "-XXXXXX"));
-    const auto begun = std::chrono::steady_clock::now();
     EXPECT_TRUE(kerno::NTXELL().empty());
-    ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
     folders = testfault::WriteFault::seen();
   }
   EXPECT_EQ(folders, 2) << "the tables' directory and the catalogue's";
   for (int i = 1; i <= 12; ++i) EXPECT_TRUE(dir.exists("ures" + std::to_string(i) + "a.ntx")) << i;
   for (const auto& e : std::filesystem::directory_iterator(dir.path()))
     EXPECT_NE(e.path().filename().string().rfind(".indexgen-", 0), 0u) << e.path();
-  // The first trip, and one at each screen step.
-  EXPECT_LE(log.shown, 1 + int(ms / kerno::kScreenStepMs)) << ms << " ms";
+  // The first trip, and one at each screen step: none passed here.
+  EXPECT_LE(log.shown, 1);
 }
 
 // The catalogue names the indexes in upper case and their files are in lower: a check of
