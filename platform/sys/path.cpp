@@ -207,16 +207,19 @@ std::string foldCase(std::string_view s) {
   return out;
 }
 
-bool equalsNoCase(std::string_view a, std::string_view b) { return foldCase(a) == foldCase(b); }
-
 namespace {
-std::atomic<unsigned long long> g_wildMatches{0};
+std::atomic<unsigned long long> g_nameMatches{0};
 }  // namespace
 
-unsigned long long wildMatches() { return g_wildMatches.load(std::memory_order_relaxed); }
+unsigned long long nameMatches() { return g_nameMatches.load(std::memory_order_relaxed); }
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+  g_nameMatches.fetch_add(1, std::memory_order_relaxed);
+  return foldCase(a) == foldCase(b);
+}
 
 bool wildMatch(std::string_view pattern, std::string_view name) {
-  g_wildMatches.fetch_add(1, std::memory_order_relaxed);
+  g_nameMatches.fetch_add(1, std::memory_order_relaxed);
   const std::u32string p = foldedCps(pattern), n = foldedCps(name);
   if (wildCore(p, n)) return true;
   // "*.*", "Wrk*.*": a trailing ".*" also matches a name without an extension.

@@ -127,9 +127,10 @@ bool equalsNoCase(std::string_view a, std::string_view b);
 // Wildcard match of one name component: "*" any run, "?" one character, without regard
 // to case. "*.*" also matches names without a dot, as on the original.
 bool wildMatch(std::string_view pattern, std::string_view name);
-// The wildcard matches this process has made so far: what a look-up among many names
-// costs, counted (a name must not be matched against every one of thousands of others).
-unsigned long long wildMatches();
+// The names this process has matched so far (equalsNoCase, wildMatch): what a look-up among
+// many names costs, counted (a name must not be matched against every one of thousands of
+// others).
+unsigned long long nameMatches();
 bool hasWildcards(std::string_view p);
 // True for a name that can only name a file in the directory put before it: not empty,
 // no separator ("/" or "\\"), no "..", no drive colon, no wildcard, no control character.

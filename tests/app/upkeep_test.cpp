@@ -411,9 +411,9 @@ TEST_F(Upkeep, ManyForeignEntriesCostTheRestoreAFewMatchesEach) {
   for (int i = 0; i < count; ++i) entries.emplace_back("idegen" + std::to_string(i) + ".dbf", "x");
   craftArchive(ment() + "sok.zip", entries);
   changeTheData();
-  const auto before = platform::path::wildMatches();
+  const auto before = platform::path::nameMatches();
   const auto t = upkeep::visszatolt(ment() + "sok.zip");
-  const auto matches = platform::path::wildMatches() - before;
+  const auto matches = platform::path::nameMatches() - before;
   ASSERT_EQ(t.eredmeny, upkeep::Toltes::Kesz) << t.szoveg << " " << t.indok;
   EXPECT_TRUE(d.files().at("atorzs.dbf") == good.at("atorzs.dbf"));
   EXPECT_LE(matches, 10 * entries.size()) << "name matches for " << entries.size() << " entries";

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "classlib/appsvc/app.h"
 #include "classlib/appsvc/msgbox.h"
 #include "classlib/sysutil/inifile.h"
@@ -313,16 +311,14 @@ TEST(IniFile, TypedValuesAndTheirStoredForms) {
 namespace {
 
 // A settings file of 25,000 keys and 20,000 other lines is read, searched, changed and
-// written back in well under the bound (generous for a loaded machine): every step is
-// linear in the file.
-TEST(IniFile, ManyKeysReadAndWriteInLinearTime) {
+// written back whole (the settings file benchmark times it: every step linear in the file).
+TEST(IniFile, ManyKeysReadSearchChangeAndWriteBack) {
   testutil::TempDir dir;
   std::string text = "; many\r\n[Data]\r\ndbf=adat/\r\n[Big]\r\n";
   for (int i = 0; i < 25000; ++i) {
     text += "Key" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
     if (i % 5 < 4) text += (i % 2 ? "; comment " : "stray ") + std::to_string(i) + "\r\n";
   }
-  const auto start = std::chrono::steady_clock::now();
   auto ini = load(dir, text);
   EXPECT_EQ(ini->GetEntry("big", "KEY24999").textOr(), "24999");
   EXPECT_EQ(ini->GetEntry("data", "dbf").textOr(), "adat/");
@@ -331,9 +327,7 @@ TEST(IniFile, ManyKeysReadAndWriteInLinearTime) {
   ini->SetDefault("Data", Value("ntx"), Value("adat/"));
   long written = 0;
   ini->Write({}, &written);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_GT(written, 0);
-  EXPECT_LT(seconds, 2.0);
   EXPECT_EQ(load(dir, dir.read("set.ini"))->GetEntry("Big", "Key25000").textOr(), "new");
 }
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <optional>
 #include <string>
 
 #include "platform/sys/ini.h"
+#include "platform/sys/path.h"
 #include "testdir.h"
 
 using testutil::TempDir;
@@ -128,8 +128,9 @@ TEST(IniFile, LinesAreDecodedOneByOne) {
 }
 
 // Lookups go through maps: a file of 25,000 keys and 20,000 other lines loads and answers
-// every key in a fraction of a second (the bound leaves room for a loaded machine).
-TEST(IniFile, ManyKeysLoadInLinearTime) {
+// every key without matching a name against others (16,000 keys took 11 s when each key
+// read was matched against those before it).
+TEST(IniFile, ManyKeysLoadWithoutMatchingNames) {
   TempDir t;
   std::string text = "[Data]\r\ndbf=adat/\r\n[Big]\r\n";
   for (int i = 0; i < 25000; ++i) {
@@ -137,18 +138,18 @@ TEST(IniFile, ManyKeysLoadInLinearTime) {
     if (i % 5 < 4) text += (i % 2 ? "; comment " : "stray ") + std::to_string(i) + "\r\n";
   }
   t.write("big.ini", text);
-  const auto start = std::chrono::steady_clock::now();
+  const auto before = platform::path::nameMatches();
   platform::sys::IniFile ini;
   ASSERT_TRUE(ini.load(t / "big.ini"));
   int found = 0;
   for (int i = 0; i < 25000; ++i) found += ini.value("big", "KEY" + std::to_string(i)) == std::to_string(i);
   ini.set("Big", "Key24999", "x");
   ini.set("Big", "Key25000", "y");
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto matches = platform::path::nameMatches() - before;
   EXPECT_EQ(found, 25000);
   EXPECT_EQ(ini.value("Data", "dbf"), "adat/");
   EXPECT_EQ(ini.keys("Big").size(), 25001u);
-  EXPECT_LT(seconds, 2.0);
+  EXPECT_LE(matches, 100u) << "names matched";
 }
 
 }  // namespace
