@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -496,7 +495,7 @@ TEST(NtxTree, UniqueKeepsOneEntryPerKey) {
   expectSame(*f, {{"A  ", 2}, {"B  ", 5}, {"C  ", 9}});
 }
 
-TEST(NtxBulk, CreateMatchesIncrementalInsertsAndIsFast) {
+TEST(NtxBulk, CreateMatchesIncrementalInserts) {
   TempDir dir;
   std::mt19937 rng(77);
   std::vector<NtxEntry> entries;
@@ -523,15 +522,11 @@ TEST(NtxBulk, CreateMatchesIncrementalInsertsAndIsFast) {
   }
   expectSame(*bulk, model);
 
-  // 200,000 keys take a fraction of a second here; the bound only catches a build that
-  // went quadratic, and leaves room for a slow, busy test machine.
+  // 200,000 keys, built whole (the index build benchmark times a build of a million).
   std::vector<NtxEntry> big;
   big.reserve(200000);
   for (std::uint32_t rec = 1; rec <= 200000; ++rec) big.push_back({keyOf(rng(), 10), rec});
-  auto t0 = std::chrono::steady_clock::now();
   auto f = NtxFile::create(dir.file("big.ntx"), infoOf(10), std::move(big));
-  double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  EXPECT_LT(secs, 10.0);
   EXPECT_EQ(f->count(), 200000u);
   EXPECT_EQ(rawWalk(dir.file("big.ntx")).entries.size(), 200000u);
 }
