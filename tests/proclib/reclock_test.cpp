@@ -1,5 +1,6 @@
 // Locks and appends against another process holding the record or the table.
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <set>
 #include <thread>
 
+#include "eventwait.h"
 #include "kernotest.h"
 #include "platform/gui/harness.h"
 #include "platform/gui/threads.h"
@@ -30,31 +32,43 @@ class RecLockTest : public kernotest::KernoTest {
     makeTable(dir / "lk", {{"NEV", 'C', 10, 0}}, {{Value("a")}, {Value("b")}, {Value("c")}});
   }
   void TearDown() override {
+    letGo();
     for (pid_t p : children_) ::waitpid(p, nullptr, 0);
     KernoTest::TearDown();
   }
-  // Another process opens the table, takes what `take` takes, holds it for holdMs and
-  // exits. Returns once the child holds it.
-  void holdInChild(const std::function<bool()>& take, int holdMs) {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
+  // Another process opens the table, takes what `take` takes and holds it until letGo()
+  // (or the test's end; at most the hang guard), then exits. Returns once the child holds it.
+  void holdInChild(const std::function<bool()>& take) {
+    int held[2], release[2];
+    ASSERT_EQ(::pipe(held), 0);
+    ASSERT_EQ(::pipe(release), 0);
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      ::close(fds[0]);
+      ::close(held[0]);
+      ::close(release[1]);
       bool ok = db::DBUSEAREA(true, std::nullopt, dir / "lk", "CHILD", true, false) && take();
       char c = ok ? 'y' : 'n';
-      (void)!::write(fds[1], &c, 1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+      (void)!::write(held[1], &c, 1);
+      // The parent closing its end lets go.
+      pollfd end{release[0], POLLIN, 0};
+      ::poll(&end, 1, int(std::chrono::milliseconds(testwait::kHangGuard).count()));
       db::DBCLOSEALL();
       ::_exit(ok ? 0 : 1);
     }
-    ::close(fds[1]);
-    char c = 0;
-    ASSERT_EQ(::read(fds[0], &c, 1), 1);
-    ::close(fds[0]);
-    ASSERT_EQ(c, 'y');
+    ::close(held[1]);
+    ::close(release[0]);
+    releases_.push_back(release[1]);
     children_.push_back(pid);
+    char c = 0;
+    ASSERT_EQ(::read(held[0], &c, 1), 1);
+    ::close(held[0]);
+    ASSERT_EQ(c, 'y');
+  }
+  // The children let go of what they hold (they end a moment later).
+  void letGo() {
+    for (int fd : releases_) ::close(fd);
+    releases_.clear();
   }
   // Whether another process could lock record n now (exit code of a child that tries).
   bool otherProcessCanLock(long n) {
@@ -72,7 +86,15 @@ class RecLockTest : public kernotest::KernoTest {
   void sleepForReal() {
     waitHook = [](int n) { std::this_thread::sleep_for(std::chrono::milliseconds(10 * n)); };
   }
+  // Each wait sleeps for real; the children let go at the wait'th wait from now on.
+  void letGoAtWait(std::size_t wait) {
+    waitHook = [this, at = waits.size() + wait](int n) {
+      if (waits.size() >= at) letGo();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10 * n));
+    };
+  }
   std::vector<pid_t> children_;
+  std::vector<int> releases_;  // the parent's ends of the children's release pipes
 };
 
 const std::string kRecBusy = "A rekord foglalt, kérem várjon... (LK)";
@@ -92,7 +114,7 @@ TEST_F(RecLockTest, CountedRoundsAgainstAHeldRecord) {
   holdInChild([] {
     db::DBGOTO(2);
     return db::RLOCK();
-  }, 800);
+  });
   openHere();
   db::DBGOTO(2);
   struct Case {
@@ -119,38 +141,35 @@ TEST_F(RecLockTest, UnlimitedWaitEndsWhenTheOtherProcessLetsGo) {
   holdInChild([] {
     db::DBGOTO(1);
     return db::RLOCK();
-  }, 300);
+  });
   openHere();
-  sleepForReal();
-  auto t0 = std::chrono::steady_clock::now();
+  letGoAtWait(3);
   EXPECT_TRUE(REC_LOCK());
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
-  EXPECT_GE(ms, 200);
-  EXPECT_GE(status->count(kRecBusy), 2);
+  EXPECT_GE(waits.size(), 3u) << "rounds waited before the other process let go";
   EXPECT_EQ(status->count(kRecBusy), static_cast<int>(waits.size()) + 1);  // the last round locked
 }
 
 TEST_F(RecLockTest, FileLockRoundsAndWait) {
-  holdInChild([] { return db::FLOCK(); }, 400);
+  holdInChild([] { return db::FLOCK(); });
   openHere();
   EXPECT_FALSE(FIL_LOCK(2));
   EXPECT_EQ(status->count(kFileBusy), 2);
   EXPECT_EQ(waits.size(), 2u);
   // A record lock is refused too while the table is locked elsewhere.
   EXPECT_FALSE(REC_LOCK(-1));
-  sleepForReal();
+  letGoAtWait(1);
   EXPECT_TRUE(FIL_LOCK());
   EXPECT_FALSE(otherProcessCanLock(1));
 }
 
 TEST_F(RecLockTest, AppendWaitsForTheTableLockAndLeavesTheNewRecordLocked) {
-  holdInChild([] { return db::FLOCK(); }, 300);
+  holdInChild([] { return db::FLOCK(); });
   openHere();
   EXPECT_FALSE(ADD_REC(1));
   EXPECT_EQ(status->count(kAppendBusy), 1);
   EXPECT_EQ(status->shown.back().displayTime, 1000);
   EXPECT_EQ(db::LASTREC(), 3);
-  sleepForReal();
+  letGoAtWait(1);
   EXPECT_TRUE(ADD_REC());
   EXPECT_EQ(db::RECNO(), 4);
   EXPECT_EQ(db::LASTREC(), 4);
@@ -242,17 +261,20 @@ TEST_F(RecLockTest, ConcurrentAppendsFromSeveralProcessesAllArrive) {
 
 // The program's own wait (no test hook): on the GUI thread a timer keeps running while a
 // lock held by another process is awaited, so the window repaints and the status bar moves.
+// The other process lets go at the timer's fifth tick.
 TEST_F(RecLockTest, WaitOnTheGuiThreadKeepsTimersRunning) {
   platform::gui::harness::ensureApplication();
   holdInChild([] {
     db::DBGOTO(1);
     return db::RLOCK();
-  }, 400);
+  });
   openHere();
   vexa2::setWaitHook(nullptr);
   int ticks = 0;
   platform::Timer timer;
-  timer.start(2, [&] { ++ticks; });
+  timer.start(2, [&] {
+    if (++ticks == 5) letGo();
+  });
   EXPECT_TRUE(REC_LOCK());
   timer.stop();
   EXPECT_GE(ticks, 5);
