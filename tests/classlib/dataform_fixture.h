@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <functional>
+#include <list>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "classlib/dbserver/dbserver.h"
 #include "classlib/dialog/layoutcontrols.h"
 #include "classlib/sle/kvsle.h"
+#include "otherprocess.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/gui_fixture.h"
 #include "platform/gui/threads.h"
@@ -88,7 +91,7 @@ class DataFormTest : public Gui {
     makeTable();
   }
   void TearDown() override {
-    for (pid_t p : children) ::waitpid(p, nullptr, 0);
+    holders.clear();
     if (platform::virtualTime()) platform::setVirtualTime(false);
     Gui::TearDown();
     db::DBCLOSEALL();
@@ -164,26 +167,13 @@ class DataFormTest : public Gui {
     ::waitpid(pid, &st, 0);
     return WIFEXITED(st) && WEXITSTATUS(st) == 0;
   }
-  // Another process holds record n locked until the test ends (at most holdMs).
-  void otherHolds(long n, int holdMs = 1500) {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      ::close(fds[0]);
-      const bool ok = db::DBUSEAREA(true, std::nullopt, file(), "HOLDER", true) && db::DBRLOCK(n);
-      char c = ok ? 'y' : 'n';
-      (void)!::write(fds[1], &c, 1);
-      ::usleep(useconds_t(holdMs) * 1000);
-      ::_exit(0);
-    }
-    ::close(fds[1]);
-    char c = 0;
-    ASSERT_EQ(::read(fds[0], &c, 1), 1);
-    ::close(fds[0]);
-    ASSERT_EQ(c, 'y');
-    children.push_back(pid);
+  // Another process holds record n locked until the test ends.
+  void otherHolds(long n) {
+    holders.emplace_back([&] {
+      if (!db::DBUSEAREA(true, std::nullopt, file(), "HOLDER", true) || !db::DBRLOCK(n))
+        throw std::runtime_error("record not locked");
+    });
+    ASSERT_TRUE(holders.back().ready());
   }
 
   // Answers the next box of the library's box engine (with Enter) once it shows, keeping
@@ -224,7 +214,7 @@ class DataFormTest : public Gui {
   testbox::Boxes boxes;
   std::vector<std::string> status;
   std::string boxTitle;
-  std::vector<pid_t> children;
+  std::list<testproc::OtherWorkstation> holders;
   vexa2::StatusHandler previousStatus;
   int language = 1;
   bool insertMode = true;

@@ -1,6 +1,5 @@
 // Locks and appends against another process holding the record or the table.
 
-#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,10 +7,11 @@
 #include <chrono>
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
-#include "eventwait.h"
 #include "kernotest.h"
+#include "otherprocess.h"
 #include "platform/gui/harness.h"
 #include "platform/gui/threads.h"
 #include "platform/text/strings.h"
@@ -33,43 +33,19 @@ class RecLockTest : public kernotest::KernoTest {
   }
   void TearDown() override {
     letGo();
-    for (pid_t p : children_) ::waitpid(p, nullptr, 0);
     KernoTest::TearDown();
   }
   // Another process opens the table, takes what `take` takes and holds it until letGo()
-  // (or the test's end; at most the hang guard), then exits. Returns once the child holds it.
+  // (or the test's end). Returns once the child holds it.
   void holdInChild(const std::function<bool()>& take) {
-    int held[2], release[2];
-    ASSERT_EQ(::pipe(held), 0);
-    ASSERT_EQ(::pipe(release), 0);
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      ::close(held[0]);
-      ::close(release[1]);
-      bool ok = db::DBUSEAREA(true, std::nullopt, dir / "lk", "CHILD", true, false) && take();
-      char c = ok ? 'y' : 'n';
-      (void)!::write(held[1], &c, 1);
-      // The parent closing its end lets go.
-      pollfd end{release[0], POLLIN, 0};
-      ::poll(&end, 1, int(std::chrono::milliseconds(testwait::kHangGuard).count()));
-      db::DBCLOSEALL();
-      ::_exit(ok ? 0 : 1);
-    }
-    ::close(held[1]);
-    ::close(release[0]);
-    releases_.push_back(release[1]);
-    children_.push_back(pid);
-    char c = 0;
-    ASSERT_EQ(::read(held[0], &c, 1), 1);
-    ::close(held[0]);
-    ASSERT_EQ(c, 'y');
+    other_.emplace([&] {
+      if (!db::DBUSEAREA(true, std::nullopt, dir / "lk", "CHILD", true, false) || !take())
+        throw std::runtime_error("not taken");
+    });
+    ASSERT_TRUE(other_->ready());
   }
-  // The children let go of what they hold (they end a moment later).
-  void letGo() {
-    for (int fd : releases_) ::close(fd);
-    releases_.clear();
-  }
+  // The other process lets go of what it holds and ends.
+  void letGo() { other_.reset(); }
   // Whether another process could lock record n now (exit code of a child that tries).
   bool otherProcessCanLock(long n) {
     pid_t pid = ::fork();
@@ -86,15 +62,14 @@ class RecLockTest : public kernotest::KernoTest {
   void sleepForReal() {
     waitHook = [](int n) { std::this_thread::sleep_for(std::chrono::milliseconds(10 * n)); };
   }
-  // Each wait sleeps for real; the children let go at the wait'th wait from now on.
+  // Each wait sleeps for real; the other process lets go at the wait'th wait from now on.
   void letGoAtWait(std::size_t wait) {
     waitHook = [this, at = waits.size() + wait](int n) {
       if (waits.size() >= at) letGo();
       std::this_thread::sleep_for(std::chrono::milliseconds(10 * n));
     };
   }
-  std::vector<pid_t> children_;
-  std::vector<int> releases_;  // the parent's ends of the children's release pipes
+  std::optional<testproc::OtherWorkstation> other_;
 };
 
 const std::string kRecBusy = "A rekord foglalt, kérem várjon... (LK)";
