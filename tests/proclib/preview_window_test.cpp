@@ -20,6 +20,7 @@
 #include "classlib/listbox/kvlistbox.h"
 #include "classlib/sle/kvsle.h"
 #include "classlib/statics/kvstatic.h"
+#include "eventwait.h"
 #include "modalsteps.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/keys.h"
@@ -184,10 +185,10 @@ TEST_F(PreviewWindow, TheShownPreviewFillsItsMaximisedWindow) {
   harness::runUntilIdle();
   script->then([&] {
     // A window manager maximises the window a moment after it is shown.
-    for (int i = 0; i < 100 && l->odlg->currentSize().w <= 600; ++i) {
+    testwait::until([&] { return l->odlg->currentSize().w > 600; }, [] {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       harness::runUntilIdle();
-    }
+    });
     harness::runUntilIdle();
     EXPECT_EQ(l->odlg->getFrameState(), 2);
     const gui::Size window = l->odlg->currentSize(), view = l->oview->currentSize();

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "eventwait.h"
 #include "guiscript.h"
 #include "platform/gui/controls.h"
 #include "proclib/msgbox/reklamszov.h"
@@ -57,18 +58,16 @@ TEST_F(ReklamszovLine, RunsTakesANewTextAndStops) {
 
   // Waits until the caption shows what the test asks for.
   auto until = [&](const std::function<bool(const std::string&)>& ok) {
-    for (int i = 0; i < 300; ++i) {
+    return testwait::until([&] { return ok(line->caption()); }, [] {
       harness::runUntilIdle(10);
-      if (ok(line->caption())) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
+    });
   };
   EXPECT_TRUE(until([](const std::string& c) { return c.find("Jó") != std::string::npos; }));
   r.szovcsere("Ebéd");
   EXPECT_TRUE(until([](const std::string& c) { return c.find("Ebéd") != std::string::npos; }));
   r.leall();
-  EXPECT_TRUE(r.synchronize(100));
+  EXPECT_TRUE(r.synchronize(testwait::kHangGuardHs));
   harness::runUntilIdle(20);
   EXPECT_EQ(line->caption(), "");
 
@@ -80,7 +79,7 @@ TEST_F(ReklamszovLine, RunsTakesANewTextAndStops) {
   EXPECT_TRUE(until([](const std::string& c) { return c == "Ebéd"; }));
   EXPECT_TRUE(until([](const std::string& c) { return c.empty(); }));
   r.leall();
-  EXPECT_TRUE(r.synchronize(100));
+  EXPECT_TRUE(r.synchronize(testwait::kHangGuardHs));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "eventwait.h"
 #include "ntx_support.h"
 #include "platform/core/error.h"
 #include "platform/db/ntx.h"
@@ -279,12 +281,17 @@ TEST(NtxShared, CachedReadsNeverMixInAnotherProcesssHeldChanges) {
   }
   char c;
   ASSERT_EQ(::read(held[0], &c, 1), 1);
-  // The hold ends a second from now whatever happens here (a reader that waited for it
-  // would see the changes, not hang).
+  // The hold ends a moment after the reads that must not wait for it are through, or at the
+  // hang guard whatever happens here (a read that waited for it sees the changes, and does
+  // not hang).
+  int through[2];
+  ASSERT_EQ(::pipe(through), 0);
   pid_t timer = ::fork();
   ASSERT_GE(timer, 0);
   if (timer == 0) {
-    ::usleep(1000 * 1000);
+    pollfd told{through[0], POLLIN, 0};
+    ::poll(&told, 1, int(std::chrono::milliseconds(testwait::kHangGuard).count()));
+    ::usleep(100 * 1000);
     c = 1;
     ::_exit(::write(go[1], &c, 1) == 1 ? 0 : 1);
   }
@@ -295,6 +302,8 @@ TEST(NtxShared, CachedReadsNeverMixInAnotherProcesssHeldChanges) {
   EXPECT_EQ(reader->seekLast(keyOf(999999))->recno, 2000u);
   EXPECT_EQ(reader->position({keyOf(2000), 1000}), 1000u);
   // These must read pages from the file: they wait for the hold to end.
+  c = 1;
+  ASSERT_EQ(::write(through[1], &c, 1), 1);
   EXPECT_EQ(partial->last()->recno, 9001u);
   const std::uint32_t coldCount = cold->count();
   EXPECT_EQ(coldCount, 2000u + 500 - 1 + 2);
@@ -302,7 +311,7 @@ TEST(NtxShared, CachedReadsNeverMixInAnotherProcesssHeldChanges) {
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   ::waitpid(timer, &status, 0);
-  for (int f : {held[0], held[1], go[0], go[1]}) ::close(f);
+  for (int f : {held[0], held[1], go[0], go[1], through[0], through[1]}) ::close(f);
 
   EXPECT_EQ(reader->count(), coldCount);
   EXPECT_EQ(walk(*reader), walk(*NtxFile::open(path)));

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <thread>
 
+#include "eventwait.h"
 #include "gui_fixture.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/modal.h"
@@ -225,12 +226,11 @@ TEST_F(Gui, WorkersGetTheirBoxesAnsweredOnTheGuiThread) {
       caught = true;
     }
   });
-  // The GUI thread keeps its loop going until the worker is through (at most 10 s).
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!caught && std::chrono::steady_clock::now() < deadline) {
+  // The GUI thread keeps its loop going until the worker is through.
+  testwait::until([&] { return caught.load(); }, [] {
     harness::runUntilIdle(10);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  });
   worker.join();
   EXPECT_EQ(answer, mb::IdRetry);
   EXPECT_TRUE(sawGuiThread);

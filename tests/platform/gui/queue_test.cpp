@@ -156,7 +156,7 @@ TEST_F(Gui, NestedModalLoopsEndInOrder) {
     while (!done) {
       Value mp1, mp2;
       ObjectPtr t;
-      const int code = AppEvent(mp1, mp2, t, 100);
+      const int code = AppEvent(mp1, mp2, t, testwait::kHangGuardHs);
       ASSERT_NE(code, 0) << "the loop starved";
       dispatchEvent(code, mp1, mp2, t);
     }

@@ -12,6 +12,7 @@
 #include "platform/sys/path.h"
 #include "platform/sys/registry.h"
 #include "platform/sys/winapi.h"
+#include "eventwait.h"
 #include "testdir.h"
 
 namespace sys = platform::sys;
@@ -163,8 +164,9 @@ TEST(WinApi, ProgramTimeAndRefusals) {
   t.write("run.sh", "#!/bin/sh\nprintf '%s|' \"$@\" > \"$(dirname \"$0\")/out\"\n");
   chmod((t / "run.sh").c_str(), 0755);
   EXPECT_GT(win::ShellExecuteA(0, "open", t / "run.sh", "\"a b\" c;d", "", 5), 32);
-  for (int i = 0; i < 200 && !t.exists("out"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The program runs on its own: its file is awaited whole, however long it takes.
+  testwait::until([&] { return t.read("out") == "a b|c;d|"; },
+                  [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
   EXPECT_EQ(t.read("out"), "a b|c;d|");
   std::string exe;
   EXPECT_GT(win::FindExecutableA(t / "run.sh", "", exe), 32);
