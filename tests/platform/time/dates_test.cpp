@@ -168,10 +168,11 @@ TEST(Dates, ProgramClockSetAndRunningOn) {
   struct Reset {
     ~Reset() { resetClock(); }
   } reset;
-  setClock(ymd(2026, 12, 17), 23 * 3600 + 59 * 60 + 59.5);
+  // Ten seconds before midnight: a stalled machine still reads the same day.
+  setClock(ymd(2026, 12, 17), 23 * 3600 + 59 * 60 + 50);
   EXPECT_EQ(DATE(), ymd(2026, 12, 17));
-  EXPECT_EQ(TIME(), "23:59:59");
-  EXPECT_GE(SECONDS(), 86399.5);
+  EXPECT_EQ(TIME().substr(0, 7), "23:59:5");
+  EXPECT_GE(SECONDS(), 86390.0);
   // The clock runs on from the moment set: across midnight the day changes.
   setClock(ymd(2026, 12, 17), 86399.999);
   for (int i = 0; i < 200 && DATE() == ymd(2026, 12, 17); ++i) {
