@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -242,8 +243,19 @@ TEST(Files, DirectoryColumnsAndSelections) {
   t.write("Work", "ab");
   t.write(".hidden", "");
   t.mkdir("Adat");
-  std::filesystem::last_write_time(t / "WRK1.dbf",
-                                   std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 3));
+  // The write times of two files at local noons three days apart, whatever the clock says.
+  const auto writtenAtNoon = [&](const char* name, int day) {
+    std::tm noon{};
+    noon.tm_year = 2026 - 1900;
+    noon.tm_mon = 5;
+    noon.tm_mday = day;
+    noon.tm_hour = 12;
+    noon.tm_isdst = -1;
+    const timespec at[2] = {{std::mktime(&noon), 0}, {std::mktime(&noon), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (t / name).c_str(), at, 0), 0) << name;
+  };
+  writtenAtNoon("WRK1.dbf", 14);
+  writtenAtNoon("Work", 17);
   chmod((t / "OTPM_2024.dbf").c_str(), 0444);
 
   Value rows = sys::DIRECTORY(t / "*.*");
@@ -261,12 +273,9 @@ TEST(Files, DirectoryColumnsAndSelections) {
   EXPECT_EQ(row[5].num(), 0);
   EXPECT_TRUE(row[6].isDate());
   EXPECT_TRUE(row[8].isDate());
-  // Write date three days back: the day count differs from today's by three.
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  Value today = sys::DIRECTORY(t / "work").items()[0].items()[2];
-  EXPECT_EQ(today.date().julian() - row[2].date().julian(), 3);
+  // Write dates three days apart: the day counts differ by three.
+  Value later = sys::DIRECTORY(t / "work").items()[0].items()[2];
+  EXPECT_EQ(later.date().julian() - row[2].date().julian(), 3);
   EXPECT_EQ(rows.items()[0].items()[4].text(), geteuid() == 0 ? "" : "R");
 
   struct Case {
