@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "app/bank/returnfile.h"
-#include "app/charging/runjournal.h"
+#include "app/journal/undo.h"
 #include "app/shell/storage.h"
 #include "classlib/appsvc/waithundredths.h"
 #include "fuzz/fuzzenv.h"
@@ -120,7 +120,7 @@ bool takeOverChecked(bool otp, std::string_view bytes, bool yes) {
   check(rowsOf(table) == (taken ? items : 0), "every item taken over, or none");
   check(rowsOf("vnyilv") == registered + (taken ? 1 : 0), "one register row, or none");
   // Nothing of the unit stays open for a later task to undo.
-  check(!dorvanw::charging::undoBrokenUnits(), "no unit left open");
+  check(!dorvanw::journal::undoBrokenUnits(), "no unit left open");
   if (taken) {
     // Once only: the same file again is refused while its items wait unposted, or as taken
     // over before when it held none.

@@ -6,7 +6,8 @@
 #include "app/bank/bankfolder.h"
 #include "app/bank/debitfile.h"
 #include "app/bank/debitstate.h"
-#include "app/charging/runjournal.h"
+#include "app/journal/journalunit.h"
+#include "app/journal/undo.h"
 #include "app/bank/kisero.h"
 #include "app/bank/otpcnev.h"
 #include "app/bank/otpnek.h"
@@ -262,7 +263,7 @@ void ATAD_OTP() {
     shell::MENUIR();
     return;
   }
-  charging::recoverBrokenUnits();
+  journal::recoverBrokenUnits();
   auto info = LISTA("Elszámolás", kTitle);
   Production p;
   p.otp = otpFormat();
@@ -274,14 +275,14 @@ void ATAD_OTP() {
     info->s_szov2->setCaption("     Terhelés dátuma:  " + platform::DTOC(p.debitDate));
     openItems(p.otp);
     {
-      charging::JournalUnit unit;
+      journal::JournalUnit unit;
       unit.begin("atadas");
       p.covered = settleWaitingItems(p.otp, unit);
       unit.done();
     }
     done = countItems(p) && writeFiles(p);
     if (done) {
-      charging::JournalUnit unit;
+      journal::JournalUnit unit;
       unit.begin("atadas");
       markHandedOver(p.otp, unit);
       unit.done();

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "app/bank/debitfile.h"
-#include "app/charging/runjournal.h"
+#include "app/journal/journalunit.h"
 #include "app/payments/posting.h"
 #include "app/invoices/invoicedoc.h"
 #include "app/shell/lookups.h"
@@ -38,7 +38,7 @@ std::string forints(double v) { return platform::ALLTRIM(platform::STR(v, 12)) +
 constexpr int kByPerson = 6;
 constexpr const char* kDebitMode = "2";
 
-void mark(charging::JournalUnit& unit, char state, std::optional<double> covered = std::nullopt) {
+void mark(journal::JournalUnit& unit, char state, std::optional<double> covered = std::nullopt) {
   unit.changeRecord([state, covered] {
     db::fieldPutByName("EFELAD", Value(std::string(1, state)));
     if (covered) db::fieldPutByName("EPAROS", Value(*covered));
@@ -129,7 +129,7 @@ std::string joined(const std::vector<std::string>& names) {
 // onto the invoice at record `to` (szlafej selected), which they pay: each payment record
 // changed to that invoice, so the money is booked once. The cancelled invoices are marked
 // collected. Leaves szlafej on `to`, in the order it had.
-void moveCredits(charging::JournalUnit& unit, const std::string& person, long to) {
+void moveCredits(journal::JournalUnit& unit, const std::string& person, long to) {
   // The payments' bookkeeping wants its tables open under their own names.
   const bool payments = shell::MYSELECT("befizet");
   const bool persons = shell::MYSELECT("atorzs");
@@ -337,7 +337,7 @@ std::string invoiceName() {
          db::fieldGetByName("SZLAFEJ->EPER").textOr();
 }
 
-std::vector<std::string> settleWaitingItems(bool otp, charging::JournalUnit& unit) {
+std::vector<std::string> settleWaitingItems(bool otp, journal::JournalUnit& unit) {
   openForItems(otp);
   std::vector<std::string> notes;
   db::DBSELECTAREA("OTP_TET");
@@ -391,7 +391,7 @@ std::vector<std::string> settleWaitingItems(bool otp, charging::JournalUnit& uni
   return notes;
 }
 
-void markHandedOver(bool otp, charging::JournalUnit& unit) {
+void markHandedOver(bool otp, journal::JournalUnit& unit) {
   openForItems(otp);
   db::DBSELECTAREA("OTP_TET");
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA("OTP_TET"), db::DBSKIP()) {
@@ -417,7 +417,7 @@ std::string stornoDebitText() {
          "Ha a bank beszedi, mielőtt új számla készül, az összeg a személy egyenlegén marad, és az új számlát fizeti.";
 }
 
-void stornoDebitWrites(charging::JournalUnit& unit, const std::string& person, char state) {
+void stornoDebitWrites(journal::JournalUnit& unit, const std::string& person, char state) {
   if (state != debit::Covered) return;
   // The debit that was to pay this invoice waits for the next replacement.
   const long here = db::RECNO();
@@ -433,7 +433,7 @@ void stornoDebitWrites(charging::JournalUnit& unit, const std::string& person, c
   db::DBGOTO(here);
 }
 
-void creditOnIssue(charging::JournalUnit& unit) {
+void creditOnIssue(journal::JournalUnit& unit) {
   const char state = debitState();
   if (text("SZLAFEJ->EFM") != kDebitMode || (state != debit::None && state != debit::Covered)) return;
   const std::string person = text("SZLAFEJ->EKAZON");

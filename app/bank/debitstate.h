@@ -19,7 +19,7 @@
 
 #include "platform/time/date.h"
 
-namespace dorvanw::charging {
+namespace dorvanw::journal {
 class JournalUnit;
 }
 
@@ -60,9 +60,9 @@ std::string invoiceName();
 // whose cancelled invoice's debit is still at the bank is dropped (or cut to what that debit
 // does not cover); the new invoice is marked covered and the cancelled one replaced. Opens
 // atorzs and szlafej when they are not open. One line per item changed, for the user.
-std::vector<std::string> settleWaitingItems(bool otp, charging::JournalUnit& unit);
+std::vector<std::string> settleWaitingItems(bool otp, journal::JournalUnit& unit);
 // After the file reached the disk: every item's invoice is marked as being at the bank.
-void markHandedOver(bool otp, charging::JournalUnit& unit);
+void markHandedOver(bool otp, journal::JournalUnit& unit);
 
 // The storno's question about the debit of the current szlafej record ("" when the
 // debit is not at the bank): what stands and what each answer does.
@@ -70,11 +70,11 @@ std::string stornoDebitText();
 // The storno's writes on the chosen invoice (current record of szlafej, locked by the
 // caller): a covered invoice gives the debit of the cancelled invoice back for the next
 // replacement. The storno copy carries no mark.
-void stornoDebitWrites(charging::JournalUnit& unit, const std::string& person, char state);
+void stornoDebitWrites(journal::JournalUnit& unit, const std::string& person, char state);
 
 // The direct-debit invoice just issued (current record of szlafej), not at the bank: the
 // credit that cancelled invoices of its person hold (Credit) is moved onto it, in the unit,
 // and it is marked covered by that much.
-void creditOnIssue(charging::JournalUnit& unit);
+void creditOnIssue(journal::JournalUnit& unit);
 
 }  // namespace dorvanw::bank

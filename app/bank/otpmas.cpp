@@ -9,7 +9,7 @@
 #include "app/bank/otpcnev.h"
 #include "app/bank/otpnek.h"
 #include "app/bank/returnfile.h"
-#include "app/charging/runjournal.h"
+#include "app/journal/undo.h"
 #include "app/common/formlayout.h"
 #include "app/company/formrun.h"
 #include "app/common/layoutparts.h"
@@ -50,7 +50,7 @@ std::string yyyymmddDotted(platform::Date d) {
 // What the return table still holds unposted, said for the user; nullopt when it is empty.
 // A take-over broken off is undone first (and the user told so): its rows are no return.
 std::optional<std::string> unpostedReturn() {
-  charging::recoverBrokenUnits();
+  journal::recoverBrokenUnits();
   const bool otp = otpFormat();
   kerno::NYIT(Value(0), otp ? "otp_vit" : "gir_vit", true, std::string("OTP_VIT"));
   db::DBGOTOP();

@@ -5,7 +5,8 @@
 #include "app/bank/debitstate.h"
 #include "app/bank/otpcnev.h"
 #include "app/bank/postinglist.h"
-#include "app/charging/runjournal.h"
+#include "app/journal/journalunit.h"
+#include "app/journal/undo.h"
 #include "app/common/menuhint.h"
 #include "app/charging/tablehold.h"
 #include "app/invoices/invoicedoc.h"
@@ -73,7 +74,7 @@ PostingRow personRow(bool found, const Item& i, const std::string& remark) {
           i.amount, remark, i.site, i.group};
 }
 
-void copyRejected(charging::JournalUnit& unit, bool otp, bool found, const std::string& reason) {
+void copyRejected(journal::JournalUnit& unit, bool otp, bool found, const std::string& reason) {
   db::DBSELECTAREA("OTP_VIT");
   std::vector<std::pair<std::string, Value>> values;
   for (const char* f : otp ? std::vector<const char*>{"OT1", "OT2", "OT3", "OT3A", "OT4", "OT5", "OT6", "OT7", "OT8A",
@@ -174,7 +175,7 @@ long waitingReplacement(const std::string& key, const std::string& addressee, do
 // invoice is not printed yet is kept (Kept, the reason in changed) for a later posting.
 // An invoice that another workstation paid or cancelled between the walk's reading and its
 // lock is passed over, its reason in changed.
-Outcome bookPayment(charging::JournalUnit& unit, const Item& i, const std::string& addressee, const std::string& year,
+Outcome bookPayment(journal::JournalUnit& unit, const Item& i, const std::string& addressee, const std::string& year,
                     std::vector<PostingRow>& rows, std::string& changed) {
   db::DBSELECTAREA("ATORZS");
   const std::string person = text("KOD");
@@ -275,7 +276,7 @@ Outcome bookPayment(charging::JournalUnit& unit, const Item& i, const std::strin
 // A refused debit is no longer at the bank: the invoice's mark goes, so a storno does not
 // wait for it, and a sending again marks it anew. The debit of a cancelled invoice keeps its
 // mark: sent again and collected, it still pays the replacement.
-void markRefused(charging::JournalUnit& unit, const Item& i, const std::string& addressee, const std::string& year) {
+void markRefused(journal::JournalUnit& unit, const Item& i, const std::string& addressee, const std::string& year) {
   db::DBSELECTAREA("ATORZS");
   const std::string key = text("KOD") + year;
   db::DBSELECTAREA("SZLAFEJ");
@@ -293,7 +294,7 @@ void markRefused(charging::JournalUnit& unit, const Item& i, const std::string& 
 // Posts the item the return table stands on as writes of the unit, and takes it off the
 // return table; false when it stays there for a later posting. In a batch (posted given) its
 // record number goes on the list instead, for dropPosted.
-bool postItem(charging::JournalUnit& unit, bool otp, const std::string& year, std::vector<PostingRow>& rows,
+bool postItem(journal::JournalUnit& unit, bool otp, const std::string& year, std::vector<PostingRow>& rows,
               std::vector<long>* posted = nullptr) {
   const Item i = readItem(otp);
   const long recno = db::RECNO();
@@ -334,7 +335,7 @@ bool postItem(charging::JournalUnit& unit, bool otp, const std::string& year, st
 // Takes a batch's items off the return table (which the posting has alone, and whose
 // deletions reach the file at once): their lines first, synced once with the rest of the
 // batch's, then the deletions, instead of a sync before each item's.
-void dropPosted(charging::JournalUnit& unit, std::vector<long>& posted) {
+void dropPosted(journal::JournalUnit& unit, std::vector<long>& posted) {
   if (posted.empty()) return;
   db::DBSELECTAREA("OTP_VIT");
   const long at = db::RECNO();
@@ -364,8 +365,8 @@ constexpr int kBatchItems = 200;
 constexpr std::size_t kBatchBytes = 512 * 1024;
 
 // What the user reads when a write of the posting failed: what stays and what to do.
-std::string postingFailed(const charging::FailedWrite& failed, bool undone, int kept) {
-  std::string text = "A beépítés megszakadt: " + charging::failedWriteCause(failed) + ".\r\r";
+std::string postingFailed(const journal::FailedWrite& failed, bool undone, int kept) {
+  std::string text = "A beépítés megszakadt: " + journal::failedWriteCause(failed) + ".\r\r";
   if (!undone)
     text += "A megkezdett lépést nem sikerült visszavonni: a következő beépítés vagy a program következő indítása "
             "vonja vissza.";
@@ -373,7 +374,7 @@ std::string postingFailed(const charging::FailedWrite& failed, bool undone, int 
     text += "A megkezdett lépést visszavontam; az eddig beépített " + std::to_string(kept) + " tétel megmaradt.";
   else
     text += "Semmit nem építettem be: a megkezdett lépéseket visszavontam.";
-  return text + "\r\r" + charging::failedWriteRemedy(failed) +
+  return text + "\r\r" + journal::failedWriteRemedy(failed) +
          " indítsa újra a \"Visszaigazolt terhelések beépítése\" menüpontot" +
          (kept > 0 || !undone ? ": az a hátralévő tételeket építi be." : ".");
 }
@@ -381,7 +382,7 @@ std::string postingFailed(const charging::FailedWrite& failed, bool undone, int 
 }  // namespace
 
 std::vector<PostingRow> postConfirmedDebits(std::string* failure) {
-  if (charging::undoBrokenUnits()) kerno::MYMSGBOX(kPostingResumed);
+  if (journal::undoBrokenUnits()) kerno::MYMSGBOX(kPostingResumed);
   const bool otp = otpFormat();
   const std::string year = platform::memvarGet("ctargyev").value_or(Value("")).textOr();
   kerno::NYIT(Value(0), otp ? "elutasit" : "elutgiro", std::nullopt, std::string("ELUTASIT"));
@@ -398,7 +399,7 @@ std::vector<PostingRow> postConfirmedDebits(std::string* failure) {
   // is undone back to its last whole batch and finished by the next one. Where another
   // workstation holds one of the tables, the item is a unit of its own, locking record by
   // record.
-  charging::JournalUnit batch;
+  journal::JournalUnit batch;
   batch.gather();
   bool held = false;
   int inBatch = 0, kept = 0, keptBack = 0;
@@ -436,7 +437,7 @@ std::vector<PostingRow> postConfirmedDebits(std::string* failure) {
         ++inBatch;
         if (inBatch >= kBatchItems || charging::keptBytes(kWritten) > kBatchBytes) endBatch();
       } else {
-        charging::JournalUnit unit;
+        journal::JournalUnit unit;
         unit.begin("bank");
         if (!postItem(unit, otp, year, rows)) ++keptBack;
         unit.done();
@@ -456,10 +457,10 @@ std::vector<PostingRow> postConfirmedDebits(std::string* failure) {
       db::DBCLOSEAREA();
     }
   } catch (const platform::RuntimeError& e) {
-    const auto failed = charging::failedWrite(e);
+    const auto failed = journal::failedWrite(e);
     if (!failed) throw;
     batch.abandon();
-    const bool undone = charging::undoAfterFailedWrite();
+    const bool undone = journal::undoAfterFailedWrite();
     const std::string text = postingFailed(*failed, undone, kept);
     if (failure) *failure = text;
     else kerno::HIBAUZ(text);

@@ -2,7 +2,8 @@
 
 #include <functional>
 
-#include "app/charging/runjournal.h"
+#include "app/journal/journalunit.h"
+#include "app/journal/undo.h"
 #include "app/shell/lookups.h"
 #include "platform/core/value.h"
 #include "platform/db/dbfuncs.h"
@@ -47,7 +48,7 @@ const char* const kTakeOverEvent = "Banki visszaigazolás átvétele";
 
 // Appends a record to the selected area as a write of the unit; fill puts its fields.
 template <class Fill>
-void appendAs(charging::JournalUnit& unit, Fill fill) {
+void appendAs(journal::JournalUnit& unit, Fill fill) {
   unit.appendRecord();
   fill();
   unit.store();
@@ -57,7 +58,7 @@ void appendAs(charging::JournalUnit& unit, Fill fill) {
 // The take-over's unit. The items go to the return table, which the take-over has alone:
 // each is journalled with its bytes and kept in this process, and all reach the file and
 // the disk together (writeItems), with one sync instead of one for every item.
-void beginUnit(charging::JournalUnit& unit) {
+void beginUnit(journal::JournalUnit& unit) {
   unit.gather();
   unit.begin(kJournalTask);
 }
@@ -70,7 +71,7 @@ void writeItems(int returns) {
 
 // The register row, as the unit's first write: a take-over broken off after it is undone
 // whole, so that the file is not refused as taken over with part of its items missing.
-void addRegisterRow(charging::JournalUnit& unit, const std::string& name, platform::Date date,
+void addRegisterRow(journal::JournalUnit& unit, const std::string& name, platform::Date date,
                     const std::string& fingerprint) {
   appendAs(unit, [&] {
     put("NEV", Value(name));
@@ -83,7 +84,7 @@ void addRegisterRow(charging::JournalUnit& unit, const std::string& name, platfo
 // broken off is undone before the table is looked at; a journal without one is left as it
 // is, so that a refused file changes no file at all.
 bool openEmptyReturnTable(const char* table) {
-  if (charging::brokenUnits()) charging::recoverBrokenUnits();
+  if (journal::brokenUnits()) journal::recoverBrokenUnits();
   kerno::NYIT(Value(0), table, true, std::string("OTP_VIT"));
   db::DBGOTOP();
   return db::DBEOF();
@@ -92,10 +93,10 @@ bool openEmptyReturnTable(const char* table) {
 // The return read a second time was not the one checked (the file changed meanwhile, or
 // could not be read): the unit is left open as a broken one and undone at once, so that
 // nothing of the return stays.
-std::string undoneAsChanged(charging::JournalUnit& unit, const std::function<void()>& closeTables) {
+std::string undoneAsChanged(journal::JournalUnit& unit, const std::function<void()>& closeTables) {
   unit.close();
   closeTables();
-  charging::undoBrokenUnits();
+  journal::undoBrokenUnits();
   return kReturnChanged;
 }
 
@@ -104,9 +105,9 @@ std::string undoneAsChanged(charging::JournalUnit& unit, const std::function<voi
 // that read otherwise the second time (writes answers false) has its unit undone at once,
 // the tables closed by closeTables. A write that fails (a full disk, say) gives the unit up
 // and undoes it at once, every table closed. Else the message the user reads.
-std::string inOneUnit(int returns, const std::function<bool(charging::JournalUnit&)>& writes,
+std::string inOneUnit(int returns, const std::function<bool(journal::JournalUnit&)>& writes,
                       const std::function<void()>& closeTables) {
-  charging::JournalUnit unit;
+  journal::JournalUnit unit;
   try {
     beginUnit(unit);
     const bool same = writes(unit);
@@ -116,15 +117,15 @@ std::string inOneUnit(int returns, const std::function<bool(charging::JournalUni
     unit.done();
     return {};
   } catch (const platform::RuntimeError& e) {
-    const auto failed = charging::failedWrite(e);
+    const auto failed = journal::failedWrite(e);
     if (!failed) throw;
     unit.abandon();
-    const bool undone = charging::undoAfterFailedWrite();
-    return "A visszaigazolás átvétele megszakadt: " + charging::failedWriteCause(*failed) + ".\r\r" +
+    const bool undone = journal::undoAfterFailedWrite();
+    return "A visszaigazolás átvétele megszakadt: " + journal::failedWriteCause(*failed) + ".\r\r" +
            (undone ? "Semmit nem vettem át: a megkezdett lépéseket visszavontam."
                    : "A megkezdett lépéseket nem sikerült visszavonni: a következő átvétel vagy a program következő "
                      "indítása vonja vissza.") +
-           "\r\r" + charging::failedWriteRemedy(*failed) + " vegye át újra a fájlt.";
+           "\r\r" + journal::failedWriteRemedy(*failed) + " vegye át újra a fájlt.";
   }
 }
 
@@ -166,7 +167,7 @@ std::string takeOverOtp(const std::string& path, const std::string& listedName, 
   }
   // The register row, the items and the event in one unit: all of them, or after a break
   // none once the unit is undone.
-  const std::string failed = inOneUnit(returns, [&](charging::JournalUnit& unit) {
+  const std::string failed = inOneUnit(returns, [&](journal::JournalUnit& unit) {
     db::DBSELECTAREA(register_);
     addRegisterRow(unit, name, listedDate, r->fingerprint);
     db::DBSELECTAREA(returns);
@@ -232,7 +233,7 @@ std::string takeOverGiro(const std::string& path) {
     return declined ? kTotalDeclined : before;
   }
   // The register row, the items and the event in one unit (see takeOverOtp).
-  const std::string failed = inOneUnit(returns, [&](charging::JournalUnit& unit) {
+  const std::string failed = inOneUnit(returns, [&](journal::JournalUnit& unit) {
     addRegisterRow(unit, utf8(r->key), platform::DATE(), r->fingerprint);
     db::DBCLOSEAREA();
     return readGiroItems(*bytes, *r, [&](const std::string& item) {

@@ -65,12 +65,12 @@ class FieldReader {
 std::vector<std::string> PersonListing::fields() const {
   std::vector<std::string> f;
   f.reserve(9 + 4 + 5 * (tmb.size() + ptmb.size() + ltmb.size() + other.size()));
-  NoteFields out(f);
+  journal::NoteFields out(f);
   writeFields(out);
   return f;
 }
 
-void PersonListing::writeFields(NoteFields& out) const {
+void PersonListing::writeFields(journal::NoteFields& out) const {
   out.plain("P");
   for (const auto* s : {&person, &fkod, &wfkod, &ikod, &group, &name, &detail}) out.text(*s);
   out.plain(charged ? "T" : "F");
@@ -120,7 +120,7 @@ std::optional<PersonListing> PersonListing::from(const std::vector<std::string>&
 }
 
 std::vector<std::string> RejectedListing::fields() const {
-  return {"R", flag(otp), name, id, exactNumber(amount), flag(again), fate};
+  return {"R", flag(otp), name, id, journal::exactNumber(amount), flag(again), fate};
 }
 
 std::optional<RejectedListing> RejectedListing::from(const std::vector<std::string>& fields) {

@@ -176,17 +176,17 @@ void ChargeRun::run(RunJournal* journal, const std::optional<RunJournal::Pending
   try {
     walk(journal, resume);
   } catch (const platform::RuntimeError& e) {
-    const auto failed = failedWrite(e);
+    const auto failed = journal::failedWrite(e);
     if (!failed) throw;
     stopAfterFailedWrite(*failed);
   }
 }
 
-void ChargeRun::stopAfterFailedWrite(const FailedWrite& failed) {
+void ChargeRun::stopAfterFailedWrite(const journal::FailedWrite& failed) {
   list_ = nullptr;
   batchOpen_ = batchHeld_ = false;
   journal_->abandon();
-  const bool undone = undoAfterFailedWrite();
+  const bool undone = journal::undoAfterFailedWrite();
   const auto pending = RunJournal().unfinished();
   int kept = 0;
   if (pending)
@@ -194,7 +194,7 @@ void ChargeRun::stopAfterFailedWrite(const FailedWrite& failed) {
   const bool finishes = pending && (!undone || !pending->listed.empty());
   // A run that kept nothing is no run to finish: the next one asks for its period.
   if (undone && pending && !finishes) RunJournal::dropEmptyRun();
-  std::string text = "A terhelés véglegesítése megszakadt: " + failedWriteCause(failed) + ".\r\r";
+  std::string text = "A terhelés véglegesítése megszakadt: " + journal::failedWriteCause(failed) + ".\r\r";
   if (!undone)
     text += "A megkezdett lépést nem sikerült visszavonni: a következő számlázási feladat vagy a program következő "
             "indítása vonja vissza.";
@@ -203,7 +203,7 @@ void ChargeRun::stopAfterFailedWrite(const FailedWrite& failed) {
             " személy számlája) megmaradtak.";
   else
     text += "Semmit nem terheltem: a megkezdett lépéseket visszavontam.";
-  text += "\r\r" + failedWriteRemedy(failed) + " indítsa újra a \"Terhelés véglegesítése\" menüpontot" +
+  text += "\r\r" + journal::failedWriteRemedy(failed) + " indítsa újra a \"Terhelés véglegesítése\" menüpontot" +
           (finishes ? ": az befejezi a futást." : ".");
   kerno::HIBAUZ(text);
 }
@@ -318,7 +318,7 @@ void ChargeRun::walk(RunJournal* journal, const std::optional<RunJournal::Pendin
     listing.other = std::move(egyebtmb);
     listing.charged = vege_plusz;
     list.person(fmodnev, listing);
-    if (journal_) journal_->listed([&listing](NoteFields& out) { listing.writeFields(out); });
+    if (journal_) journal_->listed([&listing](journal::NoteFields& out) { listing.writeFields(out); });
     if (!batchHeld_ || ++batchVisited_ >= batchSize() || batchTooBig()) closeBatch();
   }
   closeBatch();
@@ -342,7 +342,7 @@ void ChargeRun::walk(RunJournal* journal, const std::optional<RunJournal::Pendin
   if (journal_)
     if (const auto unsure = journal_->finish())
       kerno::HIBAUZ("A terhelés véglegesítése befejeződött, de a futás naplója nem biztosan került a lemezre: " +
-                    failedWriteCause(*unsure) + ".\r\r" + failedWriteRemedy(*unsure) +
+                    journal::failedWriteCause(*unsure) + ".\r\r" + journal::failedWriteRemedy(*unsure) +
                     " készítsen mentést az adatokról.");
 }
 
@@ -526,7 +526,7 @@ Value S_AUTO() {
   }
   // Units of billing tasks that died are undone first, a broken-off run's own among them,
   // before any table is open here, so that what they appended can be cut back.
-  const bool undone = undoBrokenUnits();
+  const bool undone = journal::undoBrokenUnits();
   kerno::NYIT(Value(0), "archivt");
   kerno::NYIT(Value(0), "terites");
   RunJournal journal;
@@ -574,7 +574,7 @@ Value S_AUTO() {
     run.kezd = pending->kezd;
     run.veg = pending->veg;
   } else {
-    if (undone) tellUndone();
+    if (undone) journal::tellUndone();
     // The period dialog checks the period's months against the calendar (bnap open).
     PeriodContext period;
     if (!FOZOSNAP(2, period, std::string("veglegesit"), PeriodUse::Charging)) {

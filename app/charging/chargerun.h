@@ -89,7 +89,7 @@ struct PersonListing {
 
   std::vector<std::string> fields() const;
   // The same fields written where out writes them (the journal's line).
-  void writeFields(NoteFields& out) const;
+  void writeFields(journal::NoteFields& out) const;
   // nullopt for fields that are no person's listing.
   static std::optional<PersonListing> from(const std::vector<std::string>& fields);
 };
@@ -307,7 +307,7 @@ struct ChargeRun {
   void setCounters(const std::vector<int>& all);
   void openTables();
   void walk(RunJournal* journal, const std::optional<RunJournal::Pending>& resume);
-  void stopAfterFailedWrite(const FailedWrite& failed);
+  void stopAfterFailedWrite(const journal::FailedWrite& failed);
   // One open day line as the run reads it: the estimate and the pricing read the same lines,
   // and a line read once serves both.
   struct DayLine {

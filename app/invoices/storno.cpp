@@ -1,7 +1,8 @@
 #include "app/invoices/storno.h"
 
 #include "app/bank/debitstate.h"
-#include "app/charging/runjournal.h"
+#include "app/journal/journalunit.h"
+#include "app/journal/undo.h"
 #include "app/common/counters.h"
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
@@ -44,11 +45,11 @@ std::string text(const char* field) { return db::fieldGetByName(field).textOr();
 double num(const char* field) { return db::fieldGetByName(field).numOr(0); }
 void put(const char* field, const Value& v) { db::fieldPutByName(field, v); }
 
-void deleteRecord(charging::JournalUnit& unit) {
+void deleteRecord(journal::JournalUnit& unit) {
   unit.changeRecord([] { db::DBDELETE(); });
 }
 
-void reopen(charging::JournalUnit& unit) {
+void reopen(journal::JournalUnit& unit) {
   unit.changeRecord([] {
     put("ZARVA", Value(" "));
     put("OKSZLA", Value(std::string(15, ' ')));
@@ -57,7 +58,7 @@ void reopen(charging::JournalUnit& unit) {
 
 // The pending direct-debit item of the invoice, the last that matches, is deleted; false
 // when none waits.
-bool dropDebitItem(charging::JournalUnit& unit, const std::string& wazon, double total) {
+bool dropDebitItem(journal::JournalUnit& unit, const std::string& wazon, double total) {
   const bool otp = platform::contains("OTP", platform::memvarGet("pub_bank").value_or(Value("")).textOr());
   std::string payer;
   {
@@ -85,7 +86,7 @@ bool dropDebitItem(charging::JournalUnit& unit, const std::string& wazon, double
 
 // The voucher row the invoice closed, found through a temporary index of the scratch
 // directory; reopened.
-void reopenVoucher(charging::JournalUnit& unit, const std::string& ref) {
+void reopenVoucher(journal::JournalUnit& unit, const std::string& ref) {
   long found = 0;
   const std::string index = platform::sys::scratchDirectory() + "workutalv.ntx";
   {
@@ -118,7 +119,7 @@ std::string stornoPaidMeanwhileText(double paid) {
 }
 
 double stornoWrites(const std::string& wazon, double wutolso, const std::string& ctargyev) {
-  charging::JournalUnit unit;
+  journal::JournalUnit unit;
   unit.begin("sztorno");
   const double wsorsz = unit.takeNumber();
   db::DBSELECTAREA("SZLAFEJ");
@@ -519,7 +520,7 @@ const platform::ClassInfo& STORNO::staticClassInfo() {
 
 void SZTORNO() {
   if (shell::MENUTILT()) return;
-  charging::recoverBrokenUnits();
+  journal::recoverBrokenUnits();
   // Runs while the tables open; the person chooser stops it.
   kerno::Progress progress;
   InvoicePrintSettings settings = FIXMEM();

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "app/bank/debitstate.h"
-#include "app/charging/runjournal.h"
+#include "app/journal/journalunit.h"
+#include "app/journal/undo.h"
 #include "app/common/calendar.h"
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
@@ -91,7 +92,7 @@ bool issueInvoice(long recno, int copies, int stated) {
   // Without the calendar month of the due date the invoice stays prepared.
   if (!KER_BNAP(fnap, today, b_ig)) return false;
 
-  charging::JournalUnit unit;
+  journal::JournalUnit unit;
   unit.begin("kiadas");
   db::DBSELECTAREA("SZLATET");
   db::DBCLEARSCOPE();
@@ -419,7 +420,7 @@ void KISZAM(const std::string& mode, const std::string& group) {
     shell::MENUIR();
     return;
   }
-  charging::recoverBrokenUnits();
+  journal::recoverBrokenUnits();
   MakingTask task;
   task.keszit = mode;
   task.progi = group;

@@ -1,6 +1,6 @@
 #include "app/invoices/szmodkep.h"
 
-#include "app/charging/runjournal.h"
+#include "app/journal/undo.h"
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
 #include "app/groups/groupparts.h"
@@ -168,7 +168,7 @@ const platform::ClassInfo& SZMODKEP::staticClassInfo() {
 
 void SZMASOL(const Value&, const std::string& program) {
   if (shell::MENUTILT()) return;
-  charging::recoverBrokenUnits();
+  journal::recoverBrokenUnits();
   kerno::Progress progress;
   InvoicePrintSettings settings = FIXMEM();
   const std::string year = invoiceYearNow();

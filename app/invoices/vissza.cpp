@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "app/charging/chargerun.h"
-#include "app/charging/runjournal.h"
+#include "app/journal/journalunit.h"
+#include "app/journal/undo.h"
 #include "app/common/billhelpers.h"
 #include "app/common/codelookup.h"
 #include "app/common/counters.h"
@@ -109,7 +110,7 @@ Cents netOf(Cents gross, double percent) {
 
 class Writer {
  public:
-  Writer(charging::JournalUnit& unit, double number, const std::string& year) : unit_(unit), number_(number), year_(year) {}
+  Writer(journal::JournalUnit& unit, double number, const std::string& year) : unit_(unit), number_(number), year_(year) {}
   void line(const std::string& code, const std::string& suffix, double quantity, Cents gross, bool rounding = false) {
     const Article a = article(code);
     db::DBSELECTAREA("SZLATET");
@@ -133,7 +134,7 @@ class Writer {
   int count() const { return count_; }
 
  private:
-  charging::JournalUnit& unit_;
+  journal::JournalUnit& unit_;
   double number_;
   std::string year_;
   int count_ = 0;
@@ -233,7 +234,7 @@ std::string refundChangedText() {
 
 double refundWrites(const RefundTask& task) {
   if (!linesLockedAsRead(task)) return 0;
-  charging::JournalUnit unit;
+  journal::JournalUnit unit;
   unit.begin("visszafiz");
   const Cents T = cents(refundTotal(task.lines));
   std::vector<Group> rezso;
@@ -443,7 +444,7 @@ const platform::ClassInfo& VISSZA::staticClassInfo() {
 
 void VISSZAFIZ() {
   if (shell::MENUTILT()) return;
-  charging::recoverBrokenUnits();
+  journal::recoverBrokenUnits();
   RefundTask task;
   task.year = invoiceYearNow();
   task.kedvkell = platform::pub<bool>("pub_kedvkell");

@@ -1,6 +1,6 @@
 #include "app/payments/befi12.h"
 
-#include "app/charging/runjournal.h"
+#include "app/journal/undo.h"
 #include "app/common/formlayout.h"
 #include "app/common/infowindow.h"
 #include "app/common/layoutparts.h"
@@ -301,7 +301,7 @@ void BEFIZET() {
   frame.declare("mskod");
   frame.declare("wpartn", Value(""));
   if (shell::MENUTILT()) return;
-  charging::recoverBrokenUnits();
+  journal::recoverBrokenUnits();
   auto info = LISTA("Befizetések", "Befizetés konkrét számla számra");
   kerno::NYIT(Value(0), "atorzs");
   db::DBSETORDER(3);

@@ -1,6 +1,6 @@
 #include "app/payments/befi21.h"
 
-#include "app/charging/runjournal.h"
+#include "app/journal/undo.h"
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
 #include "app/groups/groupparts.h"
@@ -208,7 +208,7 @@ void FIZET() {
   frame.declare("mszsz");
   frame.declare("mskod");
   if (shell::MENUTILT()) return;
-  charging::recoverBrokenUnits();
+  journal::recoverBrokenUnits();
   kerno::NYIT(Value(0), "atorzs");
   const auto dolg = platform::memvarGet("pub_dolg");
   const long chosen = dolg ? static_cast<long>(dolg->numOr(0)) : 0;

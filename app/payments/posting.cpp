@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/charging/runjournal.h"
+#include "app/journal/journalunit.h"
 #include "app/invoices/invoicedoc.h"
 #include "app/shell/lookups.h"
 #include "platform/db/dbfuncs.h"
@@ -25,7 +25,7 @@ bool correcting(int ejel) { return ejel == st::Correcting || ejel == st::Correct
 bool ordinary(int ejel) { return ejel == st::Issued || ejel == st::Paid; }
 
 // Writes the record as a write of the unit and lets it go.
-void release(charging::JournalUnit& unit) {
+void release(journal::JournalUnit& unit) {
   unit.store();
   db::DBUNLOCK();
 }
@@ -41,7 +41,7 @@ bool findInvoice(const std::string& year, double number) {
 // it to delta (replace). A payment added sets the last-payment date; one taken off empties
 // it when nothing remains paid. The status follows from the new paid amount by the given rule.
 template <class Rule>
-void movePaid(charging::JournalUnit& unit, double delta, const platform::Date* date, Rule rule, bool replace = false,
+void movePaid(journal::JournalUnit& unit, double delta, const platform::Date* date, Rule rule, bool replace = false,
               const std::vector<std::pair<std::string, Value>>* extra = nullptr) {
   kerno::REC_LOCK();
   unit.before();
@@ -60,7 +60,7 @@ void movePaid(charging::JournalUnit& unit, double delta, const platform::Date* d
 
 // Fills the locked befizet record with the payment and lets it go, as a write of the unit:
 // one appended by it, or a changed one (journalled as changed).
-void writePayment(const Payment& p, charging::JournalUnit& unit, bool changed) {
+void writePayment(const Payment& p, journal::JournalUnit& unit, bool changed) {
   put("BSZLASZ", Value(p.number));
   put("BPART", Value(p.person));
   put("BEPER", Value(p.year));
@@ -107,7 +107,7 @@ bool refuse(std::string* refused, const std::string& why) {
 }
 
 // Moves the person's totals, under the person's lock; nothing when the person is missing.
-void movePerson(charging::JournalUnit& unit, const std::string& code, double amount, double count) {
+void movePerson(journal::JournalUnit& unit, const std::string& code, double amount, double count) {
   if (!invoices::selectPerson(code)) return;
   kerno::REC_LOCK();
   unit.sum("PASZBE", amount);
@@ -145,7 +145,7 @@ int statusAfterFullPayment(int ejel) { return correcting(ejel) ? st::CorrectingP
 
 std::string invoiceKey(const std::string& year, double number) { return year + platform::STR(number, 10); }
 
-long postPayment(const Payment& p, const Previous* previous, charging::JournalUnit* outer, std::string* refused) {
+long postPayment(const Payment& p, const Previous* previous, journal::JournalUnit* outer, std::string* refused) {
   // The invoice first, then the payment: the order every payment task locks them in. Both
   // stay locked from the check to their write.
   if (p.recheck && p.number != 0 && findInvoice(p.year, p.number)) {
@@ -162,9 +162,9 @@ long postPayment(const Payment& p, const Previous* previous, charging::JournalUn
     db::DBSELECTAREA("BEFIZET");
     return 0;
   }
-  charging::JournalUnit own;
+  journal::JournalUnit own;
   if (!outer) own.begin("befizet");
-  charging::JournalUnit& unit = outer ? *outer : own;
+  journal::JournalUnit& unit = outer ? *outer : own;
   db::DBSELECTAREA("BEFIZET");
   if (previous) {
     unit.before();
@@ -194,7 +194,7 @@ long postPayment(const Payment& p, const Previous* previous, charging::JournalUn
 bool payInFull(const Payment& p, std::string* refused) {
   if (!findInvoice(p.year, p.number)) return false;
   if (const auto why = lockedInvoiceRefuses(p.amount, 0, true)) return refuse(refused, *why);
-  charging::JournalUnit unit;
+  journal::JournalUnit unit;
   unit.begin("befizet");
   findInvoice(p.year, p.number);
   movePaid(unit, p.amount, &p.date, [](int ejel, double, double) { return statusAfterFullPayment(ejel); });
@@ -220,7 +220,7 @@ bool deletePayment(long record, const Previous* seen, std::string* refused) {
       return refuse(refused, paymentChangedText());
     }
   }
-  charging::JournalUnit unit;
+  journal::JournalUnit unit;
   unit.begin("befizet");
   db::DBSELECTAREA("BEFIZET");
   db::DBGOTO(record);

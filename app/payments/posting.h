@@ -9,7 +9,7 @@
 // aliases; it selects what it needs and leaves befizet selected (payInFull: szlafej).
 // Locks are taken one record at a time and released right after the record's write. Each
 // call is one journal unit of its own; a task that posts should first undo the units of
-// dead processes (charging::recoverBrokenUnits). Nothing here checks the amount against
+// dead processes (journal::recoverBrokenUnits). Nothing here checks the amount against
 // the invoice: the caller's checks decide what may be posted.
 
 #include <string>
@@ -19,7 +19,7 @@
 #include "platform/core/value.h"
 #include "platform/time/date.h"
 
-namespace dorvanw::charging {
+namespace dorvanw::journal {
 class JournalUnit;
 }
 
@@ -94,7 +94,7 @@ struct Previous {
 // With recheck, or for a change: 0 and nothing written when the invoice no longer takes the
 // payment or the recorded payment was changed or deleted meanwhile by another workstation;
 // *refused (when given) then holds the reason for the user.
-long postPayment(const Payment& p, const Previous* previous = nullptr, charging::JournalUnit* outer = nullptr,
+long postPayment(const Payment& p, const Previous* previous = nullptr, journal::JournalUnit* outer = nullptr,
                  std::string* refused = nullptr);
 
 // Pays the rest of an invoice at once (the chosen-invoice payment): the invoice's paid

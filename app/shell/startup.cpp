@@ -33,7 +33,7 @@
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
-#include "app/charging/runjournal.h"
+#include "app/journal/undo.h"
 #include "app/common/installdata.h"
 #include "app/options/framecolours.h"
 #include "app/company/runsettings.h"
@@ -351,7 +351,7 @@ void startUp(const std::string& baseDirIn) {
   WORK_TOROL();
   // A billing task or return take-over that died half way is undone before anything else
   // reads its tables, and the user told so, as of a charging run left unfinished.
-  charging::recoverAtStart();
+  journal::recoverAtStart();
   EESEMIR(std::string("A"), std::string("Belépés a rendszerbe"));
   db::DBCLOSEALL();
   MENUIR();

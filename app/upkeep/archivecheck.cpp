@@ -10,7 +10,7 @@
 #include <memory>
 #include <set>
 
-#include "app/charging/runjournal.h"
+#include "app/journal/journalfile.h"
 #include "app/datadict/dictionary.h"
 #include "app/upkeep/units.h"
 #include "platform/db/dbf.h"
@@ -177,7 +177,7 @@ std::map<std::string, std::string> AdatIsmeret::indexKulcsok(const std::string& 
 
 FajlFajta AdatIsmeret::fajta(const std::string& fileName) const {
   const std::string name = platform::LOWER(fileName);
-  if (name == platform::LOWER(path::fileName(charging::journalFile()))) return FajlFajta::Naplo;
+  if (name == platform::LOWER(path::fileName(journal::journalFile()))) return FajlFajta::Naplo;
   const std::string ext = path::extension(name);
   const std::string stem = path::stem(name);
   const bool table = datadict::findTable(datadict::dictionary(pubSzoveg("p_valtozat")), stem) != nullptr ||

@@ -10,7 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/charging/runjournal.h"
+#include "app/journal/billinghold.h"
+#include "app/journal/journalfile.h"
 #include "app/common/formlayout.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/menutask.h"
@@ -318,7 +319,7 @@ MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
   {
     // Billing tasks wait meanwhile, so that their units are either whole in the copy or
     // in the journal that goes with it.
-    charging::BillingHold hold;
+    journal::BillingHold hold;
     if (!hold.take(kMentesVaras)) {
       r.error = "Egy másik munkahelyen számlázási művelet fut, a mentés most nem készíthető";
       return r;
@@ -339,7 +340,7 @@ MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
         jegyzek.push_back({entryOf(f), std::filesystem::file_size(into + path::fileName(f), ec), crc});
       }
     }
-    const std::string journal = charging::journalFile();
+    const std::string journal = journal::journalFile();
     const std::string naplo = hold.contents();
     if (!sys::writeFile(staging + "naplo", naplo)) {
       r.error = "A napló nem másolható: " + journal + " (" + sys::failureCause(sys::FERROR()) + ")";

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include "app/common/formlayout.h"
-#include "app/charging/runjournal.h"
+#include "app/journal/billinghold.h"
+#include "app/journal/journalfile.h"
+#include "app/journal/undo.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/mainwin.h"
 #include "app/shell/menutask.h"
@@ -275,7 +277,7 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
     for (const auto& it : items)
       if (it.fajta == FajlFajta::Tabla)
         for (const auto& index : ismeret.tablaIndexei(path::stem(it.name))) goes(index + ".ntx");
-    goes(path::fileName(charging::journalFile()));
+    goes(path::fileName(journal::journalFile()));
     items.insert(items.end(), gone.begin(), gone.end());
   }
 
@@ -348,7 +350,7 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
       fault = indexHiba(it.staged, records[ismeret.indexTablaja(path::stem(it.name))],
                         keyOf(path::stem(it.name)));
     else if (it.fajta == FajlFajta::Naplo)
-      fault = charging::journalFault(it.staged);
+      fault = journal::journalFault(it.staged);
     if (!fault.empty()) {
       refuse(it.name, fault);
       return finish(Toltes::Hibas);
@@ -366,7 +368,7 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
 
   // A billing unit broken off over the data is undone first: the journal goes only with the
   // tables it belongs to, and a table the archive does not hold keeps no half unit.
-  charging::undoBrokenUnits();
+  journal::undoBrokenUnits();
   if (std::string refused = notWritable(items); !refused.empty()) {
     r.szoveg = refused;
     return finish(Toltes::Sikertelen);

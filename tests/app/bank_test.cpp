@@ -23,7 +23,8 @@
 #include "app/bank/posting.h"
 #include "app/bank/postinglist.h"
 #include "app/bank/returnfile.h"
-#include "app/charging/runjournal.h"
+#include "app/journal/journalunit.h"
+#include "app/journal/undo.h"
 #include "app/shell/menutask.h"
 #include "app/shell/scopeguard.h"
 #include "appdata.h"
@@ -850,9 +851,9 @@ TEST_F(Bank, ATakeOverHoldsLittleOfTheReturnInMemoryWhateverItsLength) {
     }
     const size_t start = ::mallinfo2().uordblks;
     size_t most = start;
-    dorvanw::charging::JournalUnit::onWrite() = [&] { most = std::max(most, ::mallinfo2().uordblks); };
+    dorvanw::journal::JournalUnit::onWrite() = [&] { most = std::max(most, ::mallinfo2().uordblks); };
     const std::string refused = isOtp ? takeOverOtp(file, "ret.txt", kFile) : takeOverGiro(file);
-    dorvanw::charging::JournalUnit::onWrite() = nullptr;
+    dorvanw::journal::JournalUnit::onWrite() = nullptr;
     ASSERT_EQ(refused, "");
     EXPECT_EQ(d.rows(isOtp ? "otp_vit" : "gir_vit").size(), size_t(items));
     EXPECT_LT(most - start, size_t(2) << 20) << "bytes held while the items were written";
@@ -882,7 +883,7 @@ TEST_F(Bank, AReturnChangedWhileItIsTakenOverIsUndoneWhole) {
     const auto takeOver = [&] { return isOtp ? takeOverOtp(file, "ret.txt", kFile) : takeOverGiro(file); };
     // At the take-over's first write the last item's amount becomes another, in the file.
     bool changed = false;
-    dorvanw::charging::JournalUnit::onWrite() = [&] {
+    dorvanw::journal::JournalUnit::onWrite() = [&] {
       if (changed) return;
       changed = true;
       std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
@@ -890,11 +891,11 @@ TEST_F(Bank, AReturnChangedWhileItIsTakenOverIsUndoneWhole) {
       f.put('7');
     };
     EXPECT_EQ(takeOver(), kReturnChanged);
-    dorvanw::charging::JournalUnit::onWrite() = nullptr;
+    dorvanw::journal::JournalUnit::onWrite() = nullptr;
     EXPECT_TRUE(changed);
     EXPECT_TRUE(d.rows(table).empty());
     EXPECT_TRUE(d.rows("vnyilv").empty());
-    EXPECT_FALSE(dorvanw::charging::brokenUnits()) << "the unit undone, not left for the next task";
+    EXPECT_FALSE(dorvanw::journal::brokenUnits()) << "the unit undone, not left for the next task";
     apptest::Boxes boxes;
     boxes.answer(1);  // the total now differs: taken over all the same
     EXPECT_EQ(takeOver(), "");
@@ -1000,9 +1001,9 @@ TEST_F(Bank, ATakeOverKilledBeforeAnyWriteIsUndoneAndTheFileThenTakenOverWholeOn
     };
     reset();
     int total = 0;
-    dorvanw::charging::JournalUnit::onWrite() = [&] { ++total; };
+    dorvanw::journal::JournalUnit::onWrite() = [&] { ++total; };
     ASSERT_EQ(takeOver(), "");
-    dorvanw::charging::JournalUnit::onWrite() = nullptr;
+    dorvanw::journal::JournalUnit::onWrite() = nullptr;
     const auto whole = state();
     ASSERT_GE(total, 8) << "register row, three items, event: each appended in two steps";
     for (int n = 1; n <= total; ++n) {
@@ -1248,7 +1249,7 @@ TEST_F(Bank, APostingKilledAfterAnyWriteIsUndoneAndFinishedByTheNextRun) {
     const pid_t child = ::fork();
     if (child == 0) {
       int writes = 0;
-      dorvanw::charging::JournalUnit::onWrite() = [&] {
+      dorvanw::journal::JournalUnit::onWrite() = [&] {
         if (++writes == n) ::_exit(9);
       };
       postConfirmedDebits();
@@ -1470,15 +1471,15 @@ TEST_F(Bank, APostingKilledInALaterBatchKeepsTheWholeBatchesAndIsFinishedByTheNe
   const auto snapshot = [&] { return rowsAsText(tables); };
   restore();
   int writes = 0;
-  dorvanw::charging::JournalUnit::onWrite() = [&] { ++writes; };
+  dorvanw::journal::JournalUnit::onWrite() = [&] { ++writes; };
   postConfirmedDebits();
-  dorvanw::charging::JournalUnit::onWrite() = nullptr;
+  dorvanw::journal::JournalUnit::onWrite() = nullptr;
   const auto whole = snapshot();
   ASSERT_EQ(d.rows("befizet").size(), size_t(kItems));
   // Killed at the last item's first write: every item before it was written by now.
   restore();
   ASSERT_EQ(apptest::runKilledBeforeWrite(writes - 10, [] { postConfirmedDebits(); }), apptest::kKilledBeforeWrite);
-  ASSERT_TRUE(dorvanw::charging::undoBrokenUnits());
+  ASSERT_TRUE(dorvanw::journal::undoBrokenUnits());
   const size_t kept = d.rows("befizet").size();
   EXPECT_GT(kept, 0u) << "the first batch stays posted";
   EXPECT_LT(kept, size_t(kItems - 1)) << "the broken batch is undone whole";

@@ -19,6 +19,8 @@
 #include "app/common/printparams.h"
 #include "app/charging/chargerun.h"
 #include "app/charging/fields.h"
+#include "app/journal/billinghold.h"
+#include "app/journal/journalfile.h"
 #include "app/common/period.h"
 #include "app/shell/scopeguard.h"
 #include "appdata.h"
@@ -43,6 +45,7 @@ using apptest::Row;
 using apptest::ymd;
 using platform::Value;
 using namespace dorvanw::charging;
+using namespace dorvanw::journal;
 
 namespace {
 
@@ -997,7 +1000,7 @@ TEST(ChargingJournal, ARunKilledAtAnyWriteOfItsNumbersLosesNoNumberWithoutARecor
     other.done();
     db::DBCLOSEALL();
     boxes.shown().clear();
-    dorvanw::charging::recoverBrokenUnits();
+    dorvanw::journal::recoverBrokenUnits();
     const std::string shown = boxes.texts().empty() ? std::string() : boxes.texts().back();
     const auto pending = RunJournal().unfinished();
     if (pending) chargeWithJournal(pending);
@@ -1244,7 +1247,7 @@ TEST(ChargingJournal, AnOwnCutLineLeavesNothingOpenOnceTheRunIsOver) {
     if (const auto pending = RunJournal().unfinished()) chargeWithJournal(pending);
     EXPECT_FALSE(RunJournal().unfinished());
     std::error_code ec;
-    EXPECT_EQ(std::filesystem::file_size(dorvanw::charging::journalFile(), ec), 0u) << "the journal is emptied";
+    EXPECT_EQ(std::filesystem::file_size(dorvanw::journal::journalFile(), ec), 0u) << "the journal is emptied";
   }
 }
 

@@ -16,7 +16,8 @@
 #include <set>
 #include <tuple>
 
-#include "app/charging/runjournal.h"
+#include "app/journal/journalunit.h"
+#include "app/journal/undo.h"
 #include "app/common/calendar.h"
 #include "app/common/counters.h"
 #include "app/invoices/invoicedoc.h"
@@ -1035,7 +1036,7 @@ void putBack(apptest::DataDir& d, const std::map<std::string, std::string>& file
 
 // A number another workstation takes for its invoice.
 double takenElsewhere() {
-  dorvanw::charging::JournalUnit unit;
+  dorvanw::journal::JournalUnit unit;
   unit.begin("sztorno");
   const double n = unit.takeNumber();
   unit.done();
@@ -1094,7 +1095,7 @@ void numbersAccountedAtEveryWrite(apptest::DataDir& d, apptest::Boxes& boxes, co
     ASSERT_EQ(apptest::runKilledBeforeFileWrite(d.data(), n, task), apptest::kKilledBeforeWrite);
     const std::set<double> others{takenElsewhere()};
     boxes.shown().clear();
-    const bool undone = dorvanw::charging::recoverBrokenUnits();
+    const bool undone = dorvanw::journal::recoverBrokenUnits();
     const std::string shown = boxes.texts().empty() ? std::string() : boxes.texts().back();
     if (undone) {
       db::DBCLOSEALL();
@@ -1119,9 +1120,9 @@ void killedAtEveryStep(apptest::DataDir& d, const std::function<void()>& operati
     if (child == 0) {
       // Counts the steps and stops at the last, before the unit is marked done.
       int steps = 0;
-      dorvanw::charging::JournalUnit::onWrite() = [&] {
+      dorvanw::journal::JournalUnit::onWrite() = [&] {
         ++steps;
-        if (dorvanw::charging::JournalUnit::writeKind() == "done") ::_exit(steps);
+        if (dorvanw::journal::JournalUnit::writeKind() == "done") ::_exit(steps);
       };
       operation();
       ::_exit(0);
@@ -1130,7 +1131,7 @@ void killedAtEveryStep(apptest::DataDir& d, const std::function<void()>& operati
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     total = WEXITSTATUS(status);
-    EXPECT_TRUE(dorvanw::charging::undoBrokenUnits());
+    EXPECT_TRUE(dorvanw::journal::undoBrokenUnits());
     db::DBCLOSEALL();
     EXPECT_EQ(tables(d), before) << "killed before its unit was marked done";
   }
@@ -1140,7 +1141,7 @@ void killedAtEveryStep(apptest::DataDir& d, const std::function<void()>& operati
     const pid_t child = ::fork();
     if (child == 0) {
       int steps = 0;
-      dorvanw::charging::JournalUnit::onWrite() = [&] {
+      dorvanw::journal::JournalUnit::onWrite() = [&] {
         if (++steps == n) ::_exit(9);
       };
       operation();
@@ -1149,13 +1150,13 @@ void killedAtEveryStep(apptest::DataDir& d, const std::function<void()>& operati
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_EQ(WEXITSTATUS(status), 9);
-    EXPECT_TRUE(dorvanw::charging::undoBrokenUnits());
+    EXPECT_TRUE(dorvanw::journal::undoBrokenUnits());
     db::DBCLOSEALL();
     const auto now = tables(d);
     for (const auto& [table, rows] : now)
       EXPECT_EQ(rows, before.at(table)) << table;
     if (now != before) return;
-    EXPECT_FALSE(dorvanw::charging::undoBrokenUnits()) << "nothing is undone twice";
+    EXPECT_FALSE(dorvanw::journal::undoBrokenUnits()) << "nothing is undone twice";
   }
 }
 
@@ -1264,9 +1265,9 @@ TEST_F(Refund, ARefundKilledHalfWayIsUndoneAndANumberTakenSinceIsReportedMissing
     const pid_t child = ::fork();
     if (child == 0) {
       bool taken = false;
-      dorvanw::charging::JournalUnit::onWrite() = [&] {
+      dorvanw::journal::JournalUnit::onWrite() = [&] {
         if (taken) ::_exit(9);
-        taken = dorvanw::charging::JournalUnit::writeKind() == kind;
+        taken = dorvanw::journal::JournalUnit::writeKind() == kind;
       };
       refund();
       ::_exit(0);
@@ -1277,8 +1278,8 @@ TEST_F(Refund, ARefundKilledHalfWayIsUndoneAndANumberTakenSinceIsReportedMissing
   };
   const pid_t child = ::fork();
   if (child == 0) {
-    dorvanw::charging::JournalUnit::onWrite() = [] {
-      if (dorvanw::charging::JournalUnit::writeKind() == "number") ::_exit(9);
+    dorvanw::journal::JournalUnit::onWrite() = [] {
+      if (dorvanw::journal::JournalUnit::writeKind() == "number") ::_exit(9);
     };
     refund();
     ::_exit(0);
@@ -1287,7 +1288,7 @@ TEST_F(Refund, ARefundKilledHalfWayIsUndoneAndANumberTakenSinceIsReportedMissing
   ::waitpid(child, &status, 0);
   ASSERT_EQ(WEXITSTATUS(status), 9);
   EXPECT_EQ(takenElsewhere(), 104);
-  EXPECT_TRUE(dorvanw::charging::recoverBrokenUnits());
+  EXPECT_TRUE(dorvanw::journal::recoverBrokenUnits());
   EXPECT_EQ(apptest::timesBlanked(boxes.texts().back()), apptest::undoneMessage("Helyesbítő számla"));
   EXPECT_EQ(num(d.rows("paramet")[0], "CUTSZLA"), 104);
 
@@ -1295,7 +1296,7 @@ TEST_F(Refund, ARefundKilledHalfWayIsUndoneAndANumberTakenSinceIsReportedMissing
   // 104 missing, which the user reads with the undo.
   killedAfter("number");
   EXPECT_EQ(takenElsewhere(), 106);
-  EXPECT_TRUE(dorvanw::charging::recoverBrokenUnits());
+  EXPECT_TRUE(dorvanw::journal::recoverBrokenUnits());
   EXPECT_NE(boxes.texts().back().find("Helyesbítő számla, indította: "), std::string::npos);
   EXPECT_NE(boxes.texts().back().find("; kimaradt számlaszám: 105\r"), std::string::npos) << boxes.texts().back();
   EXPECT_NE(boxes.texts().back().find("A kimaradt számlaszámot a félbeszakadt művelet már kivette"), std::string::npos);

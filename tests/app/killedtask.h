@@ -9,7 +9,7 @@
 #include <regex>
 #include <string>
 
-#include "app/charging/runjournal.h"
+#include "app/journal/journalunit.h"
 #include "writefault.h"
 
 namespace apptest {
@@ -37,7 +37,7 @@ inline int runKilledBeforeStep(std::function<void()>& hook, int n, const std::fu
 
 // The same before the n-th journalled write of the billing journal.
 inline int runKilledBeforeWrite(int n, const std::function<void()>& task) {
-  return runKilledBeforeStep(dorvanw::charging::JournalUnit::onWrite(), n, task);
+  return runKilledBeforeStep(dorvanw::journal::JournalUnit::onWrite(), n, task);
 }
 
 // The same just before its n-th write, sync, rename or create of a file under folder (the
@@ -108,7 +108,7 @@ inline std::string timesBlanked(const std::string& text) {
 // workstation started was undone.
 inline std::string undoneMessage(const std::string& caption) {
   return "Egy félbeszakadt művelet lépéseit visszavontam:\r\r" + caption +
-         ", indította: " + dorvanw::charging::workstation() +
+         ", indította: " + dorvanw::journal::workstation() +
          ", <idő>\r\rAki a műveletet indította, kérem ismételje meg!\r\rA visszavonás az eseménynaplóban is "
          "olvasható (\"Karbantartás / Esemény file lekérdezése\" menüpont).";
 }

@@ -3,6 +3,7 @@
 // the whole menu task on a data directory with records.
 #include <gtest/gtest.h>
 
+#include "app/charging/runjournal.h"
 #include "app/common/codelookup.h"
 #include "app/common/period.h"
 #include "app/orders/igenykar.h"
@@ -227,7 +228,7 @@ TEST_F(OrderCalendar, ABrokenOffChargingRunIsToldInsteadOfAClosedPeriod) {
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_EQ(apptest::timesBlanked(boxes.shown()[0].text),
             "A terhelés véglegesítése (2024.03.01 - 2024.03.31) félbeszakadt; indította: " +
-                dorvanw::charging::workstation() +
+                dorvanw::journal::workstation() +
                 ", <idő>.\r\rA már lezárt lépései megmaradtak. A futást a \"Igények és számlázás / Terhelés "
                 "véglegesítése\" menüpont fejezi be.");
   EXPECT_EQ(boxes.shown()[0].title, "Figyelmeztetés!");

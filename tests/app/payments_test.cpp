@@ -13,7 +13,8 @@
 #include <functional>
 #include <map>
 
-#include "app/charging/runjournal.h"
+#include "app/journal/journalunit.h"
+#include "app/journal/undo.h"
 #include "app/invoices/invoicedoc.h"
 #include "app/payments/befi12.h"
 #include "app/payments/befi21.h"
@@ -712,9 +713,9 @@ TEST_F(Payments, APostingAChangeAndADeletionKilledAfterAnyWriteAreUndone) {
       if (child == 0) {
         open("00001");
         int steps = 0;
-        dorvanw::charging::JournalUnit::onWrite() = [&] {
+        dorvanw::journal::JournalUnit::onWrite() = [&] {
           ++steps;
-          if (steps == n || dorvanw::charging::JournalUnit::writeKind() == "done") ::_exit(steps == n ? 100 : 50 + steps);
+          if (steps == n || dorvanw::journal::JournalUnit::writeKind() == "done") ::_exit(steps == n ? 100 : 50 + steps);
         };
         operation();
         ::_exit(0);
@@ -724,7 +725,7 @@ TEST_F(Payments, APostingAChangeAndADeletionKilledAfterAnyWriteAreUndone) {
       ASSERT_TRUE(WIFEXITED(status));
       if (WEXITSTATUS(status) > 50 && WEXITSTATUS(status) < 100) total = WEXITSTATUS(status) - 50;
       if (WEXITSTATUS(status) == 100 && total == 0 && n > 40) FAIL() << "no end";
-      EXPECT_TRUE(dorvanw::charging::undoBrokenUnits());
+      EXPECT_TRUE(dorvanw::journal::undoBrokenUnits());
       db::DBCLOSEALL();
       EXPECT_EQ(tables(d), before);
       if (::testing::Test::HasFailure()) return;

@@ -552,7 +552,7 @@ TEST_F(Startup, TheWorkstationWhoseTaskAnotherUndidIsToldAtItsNextStartOnce) {
   shell::startUp(t.path());
   shell::shutDown();
   t.write("ret.txt", apptest::otpReturnOfTwoStrayItems());
-  const std::string mine = dorvanw::charging::workstation();
+  const std::string mine = dorvanw::journal::workstation();
   ASSERT_EQ(apptest::runKilledBeforeWrite(
                 7, [&] { dorvanw::bank::takeOverOtp(t.path() + "ret.txt", "ret.txt", platform::DATE()); }),
             apptest::kKilledBeforeWrite);
@@ -560,7 +560,7 @@ TEST_F(Startup, TheWorkstationWhoseTaskAnotherUndidIsToldAtItsNextStartOnce) {
   const auto here = std::filesystem::current_path();
   std::filesystem::create_directories(t.path() + "ws2");
   std::filesystem::current_path(t.path() + "ws2");
-  const std::string other = dorvanw::charging::workstation();
+  const std::string other = dorvanw::journal::workstation();
   ASSERT_NE(other, mine);
   std::size_t shown = boxes->shown.size();
   shell::startUp(t.path());

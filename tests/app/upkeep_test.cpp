@@ -26,7 +26,8 @@
 
 #include "app/bank/returnfile.h"
 #include "app/datadict/dictionary.h"
-#include "app/charging/runjournal.h"
+#include "app/journal/journalunit.h"
+#include "app/journal/undo.h"
 #include "app/upkeep/archivecheck.h"
 #include "app/upkeep/backup.h"
 #include "app/upkeep/entries.h"
@@ -455,7 +456,7 @@ TEST_F(Upkeep, TheJournalOfABrokenOffUnitGoesWithTheBackup) {
   {
     apptest::OtherWorkstation broken([] {
       kerno::NYIT(Value(0), "paramet");
-      dorvanw::charging::JournalUnit unit;
+      dorvanw::journal::JournalUnit unit;
       unit.begin("teszt");
       unit.changeRecord([] { db::fieldPutByName("CUTSZLA", Value(777)); });
       // Its process ends before the unit is done: the unit goes with its file unlocked.
@@ -466,13 +467,13 @@ TEST_F(Upkeep, TheJournalOfABrokenOffUnitGoesWithTheBackup) {
   const auto r = upkeep::mentesKeszit(ment(), "DorvanW_20240101_1800");
   ASSERT_TRUE(r.ok) << r.error;
   // Later the unit is undone here and the journal emptied; the restore brings both back.
-  ASSERT_TRUE(dorvanw::charging::undoBrokenUnits());
+  ASSERT_TRUE(dorvanw::journal::undoBrokenUnits());
   ASSERT_EQ(d.rows("paramet").at(0).at("CUTSZLA").numOr(0), was);
   const auto t = upkeep::visszatolt(r.archive);
   ASSERT_EQ(t.eredmeny, upkeep::Toltes::Kesz) << t.szoveg << " " << t.indok;
   EXPECT_EQ(readAll(d.data() + "terheles.jnl"), journal);
   EXPECT_EQ(d.rows("paramet").at(0).at("CUTSZLA").numOr(0), 777);
-  EXPECT_TRUE(dorvanw::charging::undoBrokenUnits());
+  EXPECT_TRUE(dorvanw::journal::undoBrokenUnits());
   EXPECT_EQ(d.rows("paramet").at(0).at("CUTSZLA").numOr(0), was);
 
   // An archive without a journal takes the journal of the data it replaces away.
@@ -705,7 +706,7 @@ std::vector<std::string> namesFrom(const std::string& dir, const std::string& pr
 void brokenUnit() {
   apptest::OtherWorkstation broken([] {
     kerno::NYIT(Value(0), "paramet");
-    dorvanw::charging::JournalUnit unit;
+    dorvanw::journal::JournalUnit unit;
     unit.begin("teszt");
     unit.changeRecord([] { db::fieldPutByName("CUTSZLA", Value(777)); });
   });
@@ -752,7 +753,7 @@ TEST_F(Upkeep, AnArchiveThatIsNoWholeBackupIsRefusedAndTheJournalStays) {
     EXPECT_TRUE(d.files() == before);
     EXPECT_FALSE(stagingLeft());
   }
-  EXPECT_TRUE(dorvanw::charging::undoBrokenUnits()) << "the broken unit is still there to be undone";
+  EXPECT_TRUE(dorvanw::journal::undoBrokenUnits()) << "the broken unit is still there to be undone";
 }
 
 // A bank return take-over broken off, then a restore of a backup of an older version that

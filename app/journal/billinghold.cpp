@@ -1,0 +1,78 @@
+#include "app/journal/billinghold.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
+
+#include "app/journal/journalfile.h"
+#include "platform/sys/path.h"
+
+namespace dorvanw::journal {
+
+namespace {
+
+// The kinds of line the billing tasks write, and which of them name a table (in their
+// third field).
+const std::set<std::string, std::less<>> kLineKinds{"UNIT",   "RUN",    "END",    "DONE", "DROP", "GONE",
+                                                    "RAW",    "BEFORE", "AFTERH", "ADDING", "APPEND", "SUM",
+                                                    "NUM",    "LIST",   "FINAL"};
+const std::set<std::string, std::less<>> kTableKinds{"RAW", "BEFORE", "AFTERH", "ADDING", "APPEND", "SUM"};
+
+}  // namespace
+
+bool BillingHold::take(int waitMs) {
+  release();
+  fd_ = openJournal(true);
+  if (fd_ < 0) return false;
+  // Units open and broken ones are judged under the append guard: holding it keeps both.
+  lockByte(fd_, F_WRLCK, kAppendGuard, true);
+  for (int waited = 0;; waited += 20) {
+    bool living = false;
+    for (const auto& [id, u] : units(readLines(fd_))) {
+      if (u.closed) continue;
+      // A unit's line is locked while its process lives.
+      if (!lockByte(fd_, F_WRLCK, id, false)) {
+        living = true;
+        break;
+      }
+      lockByte(fd_, F_UNLCK, id, false);
+    }
+    if (!living) return true;
+    if (waited >= waitMs) break;
+    ::usleep(20000);
+  }
+  release();
+  return false;
+}
+
+void BillingHold::release() {
+  if (fd_ < 0) return;
+  lockByte(fd_, F_UNLCK, kAppendGuard, false);
+  ::close(fd_);
+  fd_ = -1;
+}
+
+std::string BillingHold::contents() const { return fd_ < 0 ? std::string() : readAll(fd_); }
+
+std::string journalFault(const std::string& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "a napló nem olvasható";
+  const std::string all = readAll(fd);
+  ::close(fd);
+  if (all.find('\0') != std::string::npos) return "a napló nem szöveg";
+  std::size_t line = 0;
+  std::string fault;
+  eachLine(all, [&](off_t, off_t, std::string_view text) {
+    ++line;
+    if (!fault.empty()) return;
+    const auto f = split(std::string(text));
+    const std::string where = "a napló " + std::to_string(line) + ". sora ";
+    if (!kLineKinds.count(f[0])) fault = where + "ismeretlen";
+    else if (kTableKinds.count(f[0]) && (f.size() < 3 || !platform::path::isPlainName(f[2])))
+      fault = where + "nem táblát nevez meg";
+  });
+  return fault;
+}
+}  // namespace dorvanw::journal

@@ -1,0 +1,365 @@
+#include "app/journal/journalfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+#include "app/journal/journalunit.h"
+#include "app/journal/lineparts.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dberror.h"
+#include "platform/sys/checkedio.h"
+#include "platform/sys/pagerelease.h"
+#include "platform/sys/path.h"
+#include "platform/time/dates.h"
+
+namespace dorvanw::journal {
+
+namespace db = platform::db;
+using platform::Value;
+
+bool lockByte(int fd, short type, off_t at, bool wait) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = at;
+  fl.l_len = 1;
+  return ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0;
+}
+
+std::string journalFile() {
+  const auto dir = platform::memvarGet("pub_ut");
+  return (dir && dir->isText() ? dir->text() : std::string()) + "terheles.jnl";
+}
+
+std::string journalFolder() { return platform::path::dirPart(journalFile()); }
+
+ScopeCloser::~ScopeCloser() {
+  if (fd >= 0) ::close(fd);
+}
+
+int openJournal(bool create) {
+  return ::open(journalFile().c_str(), O_RDWR | O_APPEND | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
+}
+
+std::vector<std::string> split(const std::string& line) {
+  std::vector<std::string> parts;
+  std::string cur;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '\t') {
+      parts.push_back(cur);
+      cur.clear();
+    } else if (c == '\\' && i + 1 < line.size()) {
+      const char e = line[++i];
+      cur += e == 't' ? '\t' : e == 'n' ? '\n' : e;
+    } else {
+      cur += c;
+    }
+  }
+  parts.push_back(cur);
+  return parts;
+}
+
+namespace {
+
+// Whether one of the eight bytes of w is a tab, a line feed or a backslash.
+bool anyToEscape(std::uint64_t w) {
+  constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+  auto zeroByte = [&](std::uint64_t x) { return (x - ones) & ~x & highs; };
+  return (zeroByte(w ^ ones * '\t') | zeroByte(w ^ ones * '\n') | zeroByte(w ^ ones * '\\')) != 0;
+}
+
+// Whether one of the sixteen bytes at p is a tab, a line feed or a backslash.
+bool anyToEscape16(const char* p) {
+  using Bytes = unsigned char __attribute__((vector_size(16)));
+  Bytes v;
+  std::memcpy(&v, p, 16);
+  const auto hit = (v == '\t') | (v == '\n') | (v == '\\');
+  std::uint64_t w[2];
+  std::memcpy(w, &hit, 16);
+  return (w[0] | w[1]) != 0;
+}
+
+}  // namespace
+
+// s escaped into out, which has room for twice its bytes; returns the end of what was written.
+char* escapeTo(char* out, std::string_view s) {
+  // Sixteen bytes, then eight, are looked at a time and go in whole while none of them is to
+  // be escaped: a record's bytes rarely hold anything that is.
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  for (;;) {
+    while (end - p >= 16 && !anyToEscape16(p)) {
+      std::memcpy(out, p, 16);
+      out += 16;
+      p += 16;
+    }
+    while (end - p >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      if (anyToEscape(w)) break;
+      std::memcpy(out, &w, 8);
+      out += 8;
+      p += 8;
+    }
+    if (p == end) return out;
+    // At most eight bytes one by one, then the words again.
+    for (const char* stop = std::min(p + 8, end); p < stop; ++p) {
+      const char c = *p;
+      if (c == '\t' || c == '\n' || c == '\\') {
+        *out++ = '\\';
+        *out++ = c == '\t' ? 't' : c == '\n' ? 'n' : '\\';
+      } else {
+        *out++ = c;
+      }
+    }
+  }
+}
+
+void escapeInto(std::string& out, std::string_view s) {
+  // A short text with nothing to escape, as most fields of a line are, goes in as it is.
+  if (s.size() < 16 && std::none_of(s.begin(), s.end(), [](char c) { return c == '\t' || c == '\n' || c == '\\'; }))
+    return void(out.append(s));
+  const std::size_t at = out.size();
+  out.resize(at + 2 * s.size());
+  out.resize(static_cast<std::size_t>(escapeTo(out.data() + at, s) - out.data()));
+}
+
+std::string escape(const std::string& s) {
+  std::string out;
+  escapeInto(out, s);
+  return out;
+}
+
+std::string encode(const Value& v) {
+  if (v.isText()) return std::string(1, 'C').append(escape(v.text()));
+  if (v.isNumber()) return std::string(1, 'N').append(exactNumber(v.num()));
+  if (v.isDate()) return std::string(1, 'D').append(platform::DTOS(v.date()));
+  if (v.isLogical()) return v.logical() ? "LT" : "LF";
+  return "U";
+}
+
+Value decode(const std::string& s) {
+  if (s.empty()) return Value();
+  const std::string rest = s.substr(1);
+  switch (s[0]) {
+    case 'C': return Value(rest);
+    case 'N': return Value(std::strtod(rest.c_str(), nullptr));
+    case 'D': return Value(platform::STOD(rest));
+    case 'L': return Value(rest == "T");
+    default: return Value();
+  }
+}
+
+// The bytes this process has written to the journal.
+std::uint64_t& ownBytes() {
+  static std::uint64_t n = 0;
+  return n;
+}
+
+// Lines of this process that a failed write left cut off, by where they begin, with all the
+// bytes that reached the file: not read as lines. Only a line of just those bytes is the cut
+// one: a whole line begun there later (the journal emptied, or another journal file, as a
+// data directory restored or another one) reads as the line it is, though it begins alike.
+std::map<off_t, std::string>& cutLines() {
+  static std::map<off_t, std::string> at;
+  return at;
+}
+
+// A write or sync of the journal that failed, as the table engine reports its own: the
+// task's unit cannot go on, since a change without its line could not be undone.
+[[noreturn]] void journalFailed(const char* what, int err) {
+  db::fail(db::dbgen::Write, std::string(what) + " failed: " + std::strerror(err), journalFile(), db::osCodeOf(err));
+}
+
+// Lines written after which their write-back starts without waiting.
+constexpr std::size_t kWriteBackStep = 256 * 1024;
+
+// Writes text at the journal's end. The file is opened for appending, so one write lands
+// whole at the end whatever other processes append meanwhile. A write that fails (a full
+// disk, an I/O error) stops the caller before the change the text covers.
+// path: the journal's, known to the caller (a unit asks the data directory once).
+void writeText(int fd, const std::string& text, const std::string& path) {
+  std::size_t done = 0;
+  const int err = platform::sys::io::writeAll(fd, text.data(), text.size(), path, &done);
+  ownBytes() += done;
+  if (err == 0) {
+    // A long unit's lines start on their way to the disk as they come, so that the sync
+    // before its tables' writes waits only for the last of them.
+    static std::size_t unstarted = 0;
+    if ((unstarted += done) >= kWriteBackStep) {
+      platform::sys::io::startWriteBack(fd);
+      unstarted = 0;
+    }
+    return;
+  }
+  // Part of a line reached the file (the disk filled in the middle of it): its beginning is
+  // known to be no line of this process's units. Of several lines written at once those
+  // before it are whole, and a leading line end only ends a cut line before them.
+  const std::size_t from = done > 0 ? text.rfind('\n', done - 1) + 1 : 0;  // npos + 1 == 0
+  const std::string cut = text.substr(from, done - from);
+  if (!cut.empty()) {
+    const off_t end = ::lseek(fd, 0, SEEK_CUR);
+    if (end >= 0) cutLines()[end - static_cast<off_t>(cut.size())] = cut;
+  }
+  journalFailed("write", err);
+}
+
+off_t fileSize(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 ? st.st_size : -1;
+}
+
+// The journal's lines so far reach the disk: called before the table writes they cover.
+// letGo: their pages then go from memory on a thread of their own (see letSyncedLinesGo).
+void syncJournal(int fd, const std::string& path, bool letGo) {
+  const off_t size = letGo ? fileSize(fd) : 0;
+  if (const int err = platform::sys::io::syncData(fd, path)) journalFailed("sync", err);
+  if (size > 0) platform::sys::releaseSyncedPages(fd, size);
+}
+
+// Units this process opened and has not closed (one left open for the undo stays counted).
+int& ownOpenUnits() {
+  static int n = 0;
+  return n;
+}
+
+// Appends one line under the append guard; returns the offset it landed at. lockIt: the
+// line's first byte is locked (for this open file) before the guard is let go, and so
+// before anyone who tests the locks of units under the guard can take the line for a dead
+// unit. The offset is learnt after the write: lines of open units are appended without
+// the guard.
+off_t appendLine(int fd, const std::string& line, bool lockIt) {
+  lockByte(fd, F_WRLCK, kAppendGuard, true);
+  // A line a failed write cut off is ended first, so that this one is read as a line.
+  char last = '\n';
+  const off_t size = fileSize(fd);
+  if (size > 0 && ::pread(fd, &last, 1, size - 1) != 1) last = '\n';
+  const std::string text = (last == '\n' ? "" : "\n") + line + "\n";
+  try {
+    writeText(fd, text, journalFile());
+  } catch (...) {
+    lockByte(fd, F_UNLCK, kAppendGuard, false);
+    throw;
+  }
+  const off_t at = ::lseek(fd, 0, SEEK_CUR) - static_cast<off_t>(line.size() + 1);
+  if (lockIt) lockByte(fd, F_WRLCK, at, false);
+  lockByte(fd, F_UNLCK, kAppendGuard, false);
+  return at;
+}
+
+// Whether the unit whose line starts at id has no living process: its lock can be had.
+// Tested under the append guard, which a unit's opening line is locked under.
+bool deadUnit(int fd, long id) {
+  lockByte(fd, F_WRLCK, kAppendGuard, true);
+  const bool dead = lockByte(fd, F_WRLCK, id, false);
+  lockByte(fd, F_UNLCK, kAppendGuard, false);
+  return dead;
+}
+
+// The whole journal as it is now.
+std::string readAll(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_size == 0) return {};
+  std::string all(static_cast<std::size_t>(st.st_size), '\0');
+  const ssize_t got = ::pread(fd, all.data(), all.size(), 0);
+  all.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  return all;
+}
+
+// Whether the line at offset at is one of this process's that a failed write cut off.
+bool ownCutLine(off_t at, std::string_view line) {
+  const auto cut = cutLines().find(at);
+  return cut != cutLines().end() && line == cut->second;
+}
+
+std::vector<Line> readLines(int fd) {
+  std::vector<Line> out;
+  const std::string all = readAll(fd);
+  eachLine(all, [&](off_t at, off_t id, std::string_view line) {
+    if (!ownCutLine(at, line)) out.push_back({id, split(std::string(line))});
+  });
+  return out;
+}
+
+std::map<long, Unit> units(const std::vector<Line>& lines) {
+  std::map<long, Unit> out;
+  for (const auto& l : lines) {
+    const std::string& kind = l.f[0];
+    if (kind == "UNIT") {
+      Unit& u = out[static_cast<long>(l.at)];
+      u.task = l.f.size() > 1 ? l.f[1] : std::string();
+      u.when = l.f.size() > 2 ? l.f[2] : std::string();
+      u.who = l.f.size() > 3 ? l.f[3] : std::string();
+      continue;
+    }
+    if (kind == "RUN" || kind == "END" || l.f.size() < 2) continue;
+    auto it = out.find(std::atol(l.f[1].c_str()));
+    if (it == out.end()) continue;
+    if (kind == "DONE" || kind == "DROP") it->second.closed = true;
+    else {
+      it->second.lines.push_back(l.f);
+      it->second.at.push_back(l.at);
+    }
+  }
+  return out;
+}
+
+// Each invoice number the journal has a unit taking, and the offset of its last taking.
+// A unit journals its number before the counter moves, under the counter's lock: the
+// takings of one number stand in the order they were made.
+std::map<double, off_t> lastTakings(const std::vector<Line>& lines) {
+  std::map<double, off_t> out;
+  for (const auto& l : lines)
+    if (l.f[0] == "NUM" && l.f.size() > 2) out[std::strtod(l.f[2].c_str(), nullptr)] = l.at;
+  return out;
+}
+
+// Whether a unit is open or a charging run unfinished in the journal. Only the kind and the
+// unit of each line are looked at: after a long run the journal holds a line for every
+// record the run changed.
+bool anythingOpen(int fd) {
+  const std::string all = readAll(fd);
+  bool runOpen = false;
+  std::set<long> open;
+  // The run's closing unit, once done, ends the run even when its end line could not be
+  // written.
+  long closing = -1;
+  eachLine(all, [&](off_t pos, off_t at, std::string_view line) {
+    if (ownCutLine(pos, line)) return;  // read as no line by the undo either
+    const std::string_view kind = line.substr(0, line.find('\t'));
+    const auto unitOf = [&] { return std::atol(std::string(line.substr(kind.size() + 1, 20)).c_str()); };
+    if (kind == "RUN") runOpen = true;
+    else if (kind == "END") runOpen = false;
+    else if (kind == "UNIT") open.insert(static_cast<long>(at));
+    else if (kind == "FINAL" && kind.size() < line.size()) closing = unitOf();
+    else if ((kind == "DONE" || kind == "DROP") && kind.size() < line.size()) {
+      const long id = unitOf();
+      open.erase(id);
+      if (kind == "DONE" && id == closing) runOpen = false;
+    }
+  });
+  return runOpen || !open.empty();
+}
+
+// Empties the journal when no unit is open anywhere and no charging run is unfinished.
+// onlyOwn: the size the journal has when nobody but this process wrote to it since a
+// moment when nothing was open, and all that this process wrote is closed: then it is
+// emptied without reading it (after a long run it holds a line for every record changed).
+void compact(int fd, off_t onlyOwn) {
+  if (!lockByte(fd, F_WRLCK, kKeepGuard, false)) return;
+  lockByte(fd, F_WRLCK, kAppendGuard, true);
+  if (((onlyOwn >= 0 && fileSize(fd) == onlyOwn) || !anythingOpen(fd)) && platform::sys::io::truncateTo(fd, 0, journalFile()) == 0)
+    cutLines().clear();
+  lockByte(fd, F_UNLCK, kAppendGuard, false);
+  lockByte(fd, F_UNLCK, kKeepGuard, false);
+}
+
+
+}  // namespace dorvanw::journal

@@ -1,0 +1,133 @@
+#pragma once
+// The billing journal's file, "terheles.jnl" in the data directory, shared by every billing
+// task (the charging run, the issue of invoices, the storno, the refund, the payments, the
+// bank's tasks, the order saves): where it is, its lines as they are written and read back,
+// the byte locks that keep a unit's line and the journal's end, and its emptying once
+// nothing in it is open. The units written into it are journalunit.h's; their undo,
+// undo.h's.
+//
+// A line is a kind and its fields, tab between, each field escaped (a tab, a line feed and
+// a backslash as "\t", "\n" and "\\"). A unit is known by the offset of its opening line.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/value.h"
+
+namespace dorvanw::journal {
+
+// The journal's file ("terheles.jnl" in the data directory), and its folder.
+std::string journalFile();
+std::string journalFolder();
+
+// ---------------------------------------------------------------- for the journal's own files
+
+// Lock bytes far beyond any line: the append guard keeps a line's offset still between the
+// moment a unit learns it and its write; the keep guard, held shared by every open unit,
+// keeps the journal from being emptied under it.
+constexpr off_t kAppendGuard = off_t(1) << 40;
+constexpr off_t kKeepGuard = kAppendGuard + 1;
+
+// Locks (type F_WRLCK or F_RDLCK) or unlocks (F_UNLCK) the byte at `at` for the open file;
+// wait: until it can be had.
+bool lockByte(int fd, short type, off_t at, bool wait);
+
+// Opens the journal for reading and appending; -1 (errno set) when it cannot be opened.
+int openJournal(bool create);
+
+// Closes a descriptor when it goes out of scope.
+struct ScopeCloser {
+  int fd;
+  ~ScopeCloser();
+};
+
+// The fields of a line, unescaped.
+std::vector<std::string> split(const std::string& line);
+// s escaped into out, which has room for twice its bytes; returns the end of what was written.
+char* escapeTo(char* out, std::string_view s);
+void escapeInto(std::string& out, std::string_view s);
+std::string escape(const std::string& s);
+// A value as a field ("C" text, "N" number, "D" date, "L" logical, "U" none), and back.
+std::string encode(const platform::Value& v);
+platform::Value decode(const std::string& s);
+
+// The bytes this process has written to the journal.
+std::uint64_t& ownBytes();
+// Lines of this process that a failed write left cut off, by where they begin (see the
+// definition).
+std::map<off_t, std::string>& cutLines();
+// Units this process opened and has not closed (one left open for the undo stays counted).
+int& ownOpenUnits();
+
+// A write or sync of the journal that failed, raised as the table engine raises its own.
+[[noreturn]] void journalFailed(const char* what, int err);
+// Writes text at the journal's end (path: the journal's, known to the caller).
+void writeText(int fd, const std::string& text, const std::string& path);
+off_t fileSize(int fd);
+// The journal's lines so far reach the disk: called before the table writes they cover.
+// letGo: their pages then go from memory on a thread of their own.
+void syncJournal(int fd, const std::string& path, bool letGo = false);
+// Appends one line under the append guard; returns the offset it landed at. lockIt: the
+// line's first byte is locked for this open file before the guard is let go.
+off_t appendLine(int fd, const std::string& line, bool lockIt);
+// Whether the unit whose line starts at id has no living process: its lock can be had
+// (and is held by the caller then).
+bool deadUnit(int fd, long id);
+
+// A line read back: its id (offset) and its fields.
+struct Line {
+  off_t at = 0;
+  std::vector<std::string> f;
+};
+
+// The whole journal as it is now.
+std::string readAll(int fd);
+
+// Calls visit(offset in the file, id, the line without its end) for each whole line of
+// the journal's text (a line cut off by a kill is no line). A line is known by its offset;
+// a journal whose lines were given CR LF ends by another tool keeps them read as the
+// lines they are, each known by the offset it had with LF ends, which the lines naming it
+// hold (the lines appended since by the program have their own offsets).
+template <class Visit>
+void eachLine(const std::string& all, Visit visit) {
+  std::size_t pos = 0, crs = 0;
+  while (pos < all.size()) {
+    const std::size_t end = all.find('\n', pos);
+    if (end == std::string::npos) break;
+    const bool crlf = end > pos && all[end - 1] == '\r';
+    const std::string_view line(all.data() + pos, end - pos - (crlf ? 1 : 0));
+    visit(static_cast<off_t>(pos), static_cast<off_t>(pos - (crlf ? crs : 0)), line);
+    crs += crlf ? 1 : 0;
+    pos = end + 1;
+  }
+}
+
+// Whether the line at offset at is one of this process's that a failed write cut off.
+bool ownCutLine(off_t at, std::string_view line);
+std::vector<Line> readLines(int fd);
+
+// The units of the journal by their id (the offset of their opening line): the task, when
+// and where it was started, its lines. A unit whose opening line was turned into "GONE"
+// was undone when no closing line could be written after it: it is no unit any more.
+struct Unit {
+  std::string task, when, who;
+  std::vector<std::vector<std::string>> lines;
+  std::vector<off_t> at;  // the offset of each of lines
+  bool closed = false;
+};
+std::map<long, Unit> units(const std::vector<Line>& lines);
+
+// Each invoice number the journal has a unit taking, and the offset of its last taking.
+std::map<double, off_t> lastTakings(const std::vector<Line>& lines);
+// Whether a unit is open or a charging run unfinished in the journal.
+bool anythingOpen(int fd);
+// Empties the journal when no unit is open anywhere and no charging run is unfinished
+// (onlyOwn: see the definition).
+void compact(int fd, off_t onlyOwn = -1);
+
+}  // namespace dorvanw::journal

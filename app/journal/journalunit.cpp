@@ -1,0 +1,544 @@
+#include "app/journal/journalunit.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "app/common/counters.h"
+#include "app/journal/journalfile.h"
+#include "app/journal/lineparts.h"
+#include "app/shell/eventlog.h"
+#include "app/shell/scopeguard.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/sys/files.h"
+#include "platform/sys/winapi.h"
+#include "platform/text/strings.h"
+#include "platform/time/dates.h"
+#include "proclib/table/reclock.h"
+
+namespace dorvanw::journal {
+
+namespace db = platform::db;
+using platform::Value;
+
+std::string workstation() {
+  std::string who = platform::sys::win::GetComputerNameA() + " " + platform::sys::currentDirectory();
+  const auto user = platform::memvarGet("pub_userid");
+  if (user && user->isText() && !platform::ALLTRIM(user->text()).empty())
+    who += " (" + platform::ALLTRIM(user->text()) + ")";
+  return who;
+}
+
+namespace {
+
+// The lower-case table name of the selected area's file (named again only for another
+// opened table: the run asks for every record it appends).
+std::string tableOfArea() {
+  const auto* area = db::Workspace::current().area(db::SELECT());
+  if (!area) return db::ALIAS();
+  static std::uint64_t stamp = 0;
+  static std::string name;
+  if (stamp != area->stamp() || stamp == 0) {
+    name = platform::LOWER(std::filesystem::path(area->path()).stem().string());
+    stamp = area->stamp();
+  }
+  return name;
+}
+
+
+std::string& currentKind() {
+  static std::string kind;
+  return kind;
+}
+
+}  // namespace
+
+std::string exactNumber(double v) {
+  char buf[40];
+  return std::string(exactNumberText(buf, v));
+}
+
+// ---------------------------------------------------------------- one unit
+
+std::function<void()>& JournalUnit::onWrite() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+const std::string& JournalUnit::writeKind() { return currentKind(); }
+
+namespace {
+
+// The gathering units of this process: a table open alone keeps their changes in the
+// process or writes them to its file without a sync of its own, and syncs their lines
+// first (beforeOwnWriteHook), so that such a table costs no sync per record.
+std::vector<JournalUnit*>& gatheringUnits() {
+  static std::vector<JournalUnit*> units;
+  return units;
+}
+
+void syncGatheringUnits(const db::WorkArea& area) {
+  for (JournalUnit* u : gatheringUnits()) u->flushBefore(area);
+}
+
+void stopGathering(JournalUnit* unit) {
+  auto& units = gatheringUnits();
+  units.erase(std::remove(units.begin(), units.end(), unit), units.end());
+  if (units.empty()) db::beforeOwnWriteHook = nullptr;
+}
+
+// Whether the area's change, once stored, waits in this process or reaches the file only
+// after the gathered lines are synced: a table under a kept file lock, or one open alone.
+bool writtenAfterLines(const db::WorkArea* area, bool gather) {
+  return area && area->used() && (area->fileLockKept() || (gather && !area->shared()));
+}
+
+}  // namespace
+
+JournalUnit::~JournalUnit() {
+  // A unit left without done() stays open, and unlocked once its file closes: the next
+  // billing task undoes it. Lines still gathered cover no write yet.
+  stopGathering(this);
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void JournalUnit::step(const char* kind) {
+  // Only a hook asks which step it is called at.
+  if (!onWrite()) return;
+  currentKind() = kind;
+  onWrite()();
+}
+
+void JournalUnit::gather() {
+  gather_ = true;
+  auto& units = gatheringUnits();
+  if (std::find(units.begin(), units.end(), this) == units.end()) units.push_back(this);
+  db::beforeOwnWriteHook = syncGatheringUnits;
+}
+
+void JournalUnit::begin(const std::string& task) {
+  if (fd_ < 0 || !gather_) {
+    if (fd_ >= 0) ::close(fd_);
+    path_ = journalFile();
+    fd_ = openJournal(true);
+    // Without its journal a unit's writes could not be undone: none is made.
+    if (fd_ < 0) journalFailed("open", errno);
+    // Held while the file is open: nobody empties the journal under an open unit.
+    lockByte(fd_, F_RDLCK, kKeepGuard, true);
+  }
+  // When and where the task was started, for the user who finds it broken off.
+  // A long task's units are all started where the task was.
+  if (!gather_ || where_.empty()) where_ = escape(workstation());
+  const std::string line = "UNIT\t" + escape(task) + "\t" + platform::DTOS(platform::DATE()) + " " +
+                           platform::LEFT(platform::TIME(), 5) + "\t" + where_;
+  id_ = static_cast<long>(appendLine(fd_, line, true));
+  idText_ = std::to_string(id_);
+  open_ = true;
+  unsynced_ = true;
+  ++ownOpenUnits();
+}
+
+std::string* JournalUnit::startLine(std::string_view kind) {
+  if (fd_ < 0 || !open_) return nullptr;
+  // A gathering unit keeps its lines until a write they cover (writeLines); a unit of its
+  // own writes its table at once after each line.
+  std::string& out = gather_ ? pending_ : direct_;
+  if (!gather_) out.clear();
+  (out.append(kind) += '\t').append(idText_);
+  return &out;
+}
+
+char* JournalUnit::startRecordLine(RecordLine kind, TableNames& t, long recno, std::size_t room) {
+  if (fd_ < 0 || !open_) return nullptr;
+  std::string& out = gather_ ? pending_ : direct_;
+  if (!gather_) out.clear();
+  if (t.headsOf != id_) {
+    static const char* const kKinds[kRecordLines] = {"RAW", "AFTERH", "ADDING", "APPEND", "SUM"};
+    for (int k = 0; k < kRecordLines; ++k) {
+      std::string& head = t.heads[k];
+      head.assign(kKinds[k]).append(1, '\t').append(idText_).append(1, '\t').append(t.table).append(1, '\t');
+    }
+    t.headsOf = id_;
+  }
+  // Lines for every record the run changes: put together in room made once for the whole
+  // line (its end included).
+  char digits[24];
+  const std::string_view number = numberText(digits, recno);
+  const std::string& head = t.heads[kind];
+  const std::size_t at = out.size(), size = head.size() + number.size() + room;
+  if (out.capacity() < at + size + 1) out.reserve(std::max(2 * out.capacity(), at + size + 1));
+  out.resize(at + size);
+  char* p = out.data() + at;
+  std::memcpy(p, head.data(), head.size());
+  std::memcpy(p + head.size(), number.data(), number.size());
+  return p + head.size() + number.size();
+}
+
+void JournalUnit::endRecordLine(const char* end) {
+  std::string& out = gather_ ? pending_ : direct_;
+  out.resize(static_cast<std::size_t>(end - out.data()));
+  endLine();
+}
+
+void JournalUnit::endLine() {
+  std::string& out = gather_ ? pending_ : direct_;
+  out += '\n';
+  if (gather_) return;
+  writeText(fd_, out, path_);
+  unsynced_ = true;
+  flush();
+}
+
+void JournalUnit::add(const std::string& kind, const std::string& rest) {
+  std::string* out = startLine(kind);
+  if (!out) return;
+  if (!rest.empty()) out->append("\t").append(rest);
+  endLine();
+}
+
+void JournalUnit::writeLines() {
+  // After a failed write the changes the lost lines cover must never reach a table: no
+  // later sync lets the task's tables go as if the lines were out.
+  if (lost_) journalFailed("write", EIO);
+  if (fd_ < 0 || pending_.empty()) return;
+  try {
+    writeText(fd_, pending_, path_);
+  } catch (...) {
+    lost_ = true;
+    throw;
+  }
+  pending_.clear();
+  unsynced_ = true;
+}
+
+void JournalUnit::flushBefore(const db::WorkArea& area) {
+  // Only a table the unit journalled a change of: a scratch table (a list's, say) is none
+  // of its business. A shared table lets go of what it kept back under its file lock: the
+  // lines are in the file first (the task syncs them before it lets its tables go).
+  for (const auto& t : tables_)
+    if (t.stamp == area.stamp()) return area.shared() ? writeLines() : flush();
+}
+
+void JournalUnit::flush() {
+  writeLines();
+  if (fd_ < 0 || !unsynced_) return;
+  syncJournal(fd_, path_, letGo_);
+  unsynced_ = false;
+}
+
+void JournalUnit::close() {
+  stopGathering(this);
+  open_ = false;
+  if (fd_ < 0) return;
+  ScopeCloser closer{fd_};
+  struct Forget {
+    int& fd;
+    ~Forget() { fd = -1; }
+  } forget{fd_};
+  writeLines();
+  if (unsynced_) syncJournal(fd_, path_, letGo_);
+  unsynced_ = false;
+}
+
+void JournalUnit::abandon() {
+  stopGathering(this);
+  // Changes whose lines never reached the file are dropped where this process keeps them
+  // back (the areas of the tables the unit journalled), so that the close that follows
+  // writes none of them; the lines that did reach it undo what reached the tables.
+  if (lost_ || !pending_.empty()) {
+    for (int n : db::Workspace::current().usedAreas()) {
+      db::WorkArea& area = db::Workspace::current().areaAt(n);
+      for (const auto& t : tables_)
+        if (t.stamp == area.stamp()) {
+          area.forgetKept();
+          break;
+        }
+    }
+  }
+  pending_.clear();
+  lost_ = false;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  unsynced_ = false;
+  if (open_) --ownOpenUnits();
+  open_ = false;
+  imageDue_ = false;
+}
+
+JournalUnit::TableNames& JournalUnit::namesOf(const db::WorkArea& area) {
+  // A task takes the before-image of every record it changes, in a few tables in turn:
+  // the table's name and its field names are escaped once per opened table.
+  if (last_ < tables_.size() && tables_[last_].stamp == area.stamp()) return tables_[last_];
+  for (last_ = 0; last_ < tables_.size(); ++last_)
+    if (tables_[last_].stamp == area.stamp()) return tables_[last_];
+  if (tables_.size() >= 32) {
+    // Tables opened and closed again. Their lines go to the disk first: flushBefore knows
+    // the tables by this list.
+    flush();
+    tables_.clear();
+  }
+  last_ = tables_.size();
+  TableNames& t = tables_.emplace_back();
+  t.stamp = area.stamp();
+  escapeInto(t.table, tableOfArea());
+  for (const auto& f : area.structure()) {
+    escapeInto(t.names.emplace_back(), f.name);
+    if (f.type == 'M') t.rawImage = false;
+  }
+  t.stretches = apartFromSums(area);
+  return t;
+}
+
+namespace {
+
+// The selected work area when a table is open in it.
+const db::WorkArea* usedSelected() {
+  const auto* area = db::Workspace::current().area(db::SELECT());
+  return area && area->used() ? area : nullptr;
+}
+
+}  // namespace
+
+std::string JournalUnit::selectedTable() {
+  const auto* area = db::Workspace::current().area(db::SELECT());
+  return area && area->used() ? namesOf(*area).table : escape(tableOfArea());
+}
+
+void JournalUnit::before() {
+  step("before");
+  auto* area = db::Workspace::current().area(db::SELECT());
+  if (!area) return;
+  TableNames& t = namesOf(*area);
+  if (t.rawImage) {
+    // The fields' bytes as they stand, put back as they were: no text to decode and no
+    // number to print. A memo field's bytes only point into the memo file, so a table
+    // with memos keeps the image by values.
+    const std::string_view image = area->fieldsBytes();
+    if (char* p = startRecordLine(kRaw, t, area->recNo(), 3 + 2 * image.size())) {
+      *p++ = '\t';
+      *p++ = area->deleted() ? '1' : '0';
+      *p++ = '\t';
+      endRecordLine(escapeTo(p, image));
+    }
+    return;
+  }
+  std::string line = t.table;
+  line.append("\t").append(std::to_string(area->recNo())).append(area->deleted() ? "\t1" : "\t0");
+  for (std::size_t i = 0; i < t.names.size(); ++i) {
+    line.append("\t").append(t.names[i]).append("\t");
+    const Value v = area->fieldGet(static_cast<int>(i + 1));
+    if (v.isText()) escapeInto(line.append("C"), v.text());
+    else line.append(encode(v));
+  }
+  add("BEFORE", line);
+}
+
+void JournalUnit::after(bool deleting) {
+  step("after");
+  auto* area = db::Workspace::current().area(db::SELECT());
+  if (!area) return;
+  TableNames& t = namesOf(*area);
+  if (!t.rawImage) return;
+  // The undo only asks whether the record is still as the unit left it: a hash of its
+  // bytes (the running sums apart) answers that.
+  char* p = startRecordLine(kAfterHash, t, area->recNo(), 3 + 16);
+  if (!p) return;
+  *p++ = '\t';
+  *p++ = deleting || area->deleted() ? '1' : '0';
+  *p++ = '\t';
+  endRecordLine(hashTo(p, area->fieldsBytes(), t.stretches));
+}
+
+void JournalUnit::adding(bool now) {
+  step("adding");
+  if (const auto* area = usedSelected()) {
+    // The table's count before the append.
+    if (char* p = startRecordLine(kAdding, namesOf(*area), area->lastRec(), 0)) endRecordLine(p);
+  } else {
+    const std::string table = selectedTable();
+    if (std::string* out = startLine("ADDING")) {
+      out->append("\t").append(table).append("\t");
+      appendNumber(*out, db::LASTREC());
+      endLine();
+    }
+  }
+  if (now) flush();  // the append follows at once
+}
+
+void JournalUnit::appended(bool withImage) {
+  step("appended");
+  try {
+    if (const auto* area = usedSelected()) {
+      const std::string_view image = withImage ? area->fieldsBytes() : std::string_view();
+      if (char* p = startRecordLine(kAppend, namesOf(*area), area->recNo(), withImage ? 1 + 2 * image.size() : 0)) {
+        if (withImage) {
+          *p++ = '\t';
+          p = escapeTo(p, image);
+        }
+        endRecordLine(p);
+      }
+    } else if (const std::string table = selectedTable(); std::string* out = startLine("APPEND")) {
+      out->append("\t").append(table).append("\t");
+      appendNumber(*out, db::RECNO());
+      if (withImage) {
+        *out += '\t';
+        escapeInto(*out, recordBytes());
+      }
+      endLine();
+    }
+  } catch (...) {
+    // The record stands filled in this process with only its intention in the journal:
+    // marked deleted, it reaches the file as nothing anybody reads, which the undo of the
+    // intention passes over.
+    if (withImage) {
+      try {
+        db::DBDELETE();
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+}
+
+void JournalUnit::appendRecord() {
+  const auto* area = db::Workspace::current().area(db::SELECT());
+  imageDue_ = gather_ && area && area->used() && (!area->shared() || area->fileLockKept());
+  // Any other append reaches the file at once, and the record's number with it: the
+  // journal has both lines before the caller fills the record and writes it.
+  adding(!imageDue_);
+  kerno::ADD_REC();
+  if (imageDue_) return;
+  appended();
+  flush();
+}
+
+void JournalUnit::store() {
+  auto* area = db::Workspace::current().area(db::SELECT());
+  if (imageDue_) {
+    imageDue_ = false;
+    appended(true);
+  }
+  const bool later = writtenAfterLines(area, gather_);
+  if (!later) flush();
+  if (gather_ && later) area->flush();
+  else db::DBCOMMIT();
+}
+
+void JournalUnit::changeRecord(const std::function<void()>& write) {
+  kerno::REC_LOCK();
+  before();
+  if (!writtenAfterLines(db::Workspace::current().area(db::SELECT()), gather_)) flush();
+  write();
+  // The record as changed, before the commit writes it (a deletion is written at once, and
+  // its image after it only tells the undo what it already assumes).
+  after();
+  store();
+  db::DBUNLOCK();
+}
+
+void JournalUnit::sum(const std::string& field, double delta) {
+  step("sum");
+  if (const auto* area = usedSelected()) {
+    // The change and the value it was made to.
+    char by[40], was[40];
+    const std::string_view change = exactNumberText(by, delta);
+    const std::string_view value = exactNumberText(was, db::fieldGetByName(field).numOr(0));
+    std::string name;
+    escapeInto(name, platform::UPPER(field));
+    char* p = startRecordLine(kSum, namesOf(*area), area->recNo(), 3 + name.size() + change.size() + value.size());
+    if (!p) return;
+    for (const std::string_view part : {std::string_view(name), change, value}) {
+      *p++ = '\t';
+      std::memcpy(p, part.data(), part.size());
+      p += part.size();
+    }
+    return endRecordLine(p);
+  }
+  add("SUM", selectedTable() + "\t" + std::to_string(db::RECNO()) + "\t" + escape(platform::UPPER(field)) + "\t" +
+                 exactNumber(delta) + "\t" + exactNumber(db::fieldGetByName(field).numOr(0)));
+}
+
+double JournalUnit::takeNumber(bool sync) {
+  return SOR_ADO(2, sync, [this](double next) {
+           add("NUM", exactNumber(next));
+           writeLines();  // in the file before the counter moves
+           step("number");
+         })
+      .value_or(0);
+}
+
+void JournalUnit::note(const std::string& kind, const std::vector<std::string>& fields) {
+  note(kind, [&fields](NoteFields& out) {
+    for (const auto& f : fields) out.text(f);
+  });
+}
+
+void JournalUnit::note(const std::string& kind, const std::function<void(NoteFields&)>& fill) {
+  std::string* out = startLine(kind);
+  if (!out) return;
+  *out += '\t';
+  NoteFields fields(*out);
+  fill(fields);
+  if (fields.empty()) out->pop_back();  // nothing to note: the line ends at its head
+  endLine();
+}
+
+// A field begins with a tab once the line holds any field text (an empty first field
+// leaves none for the next to follow, as the lines were always written).
+void NoteFields::text(std::string_view s) {
+  if (!line_) return void(list_->emplace_back(s));
+  if (line_->size() > from_) *line_ += '\t';
+  escapeInto(*line_, s);
+}
+
+void NoteFields::plain(std::string_view s) {
+  if (!line_) return void(list_->emplace_back(s));
+  if (line_->size() > from_) *line_ += '\t';
+  line_->append(s);
+}
+
+void NoteFields::number(double v) {
+  char buf[40];
+  plain(exactNumberText(buf, v));
+}
+
+void NoteFields::whole(std::int64_t v) {
+  char digits[24];
+  plain(numberText(digits, v));
+}
+
+void JournalUnit::event(const std::string& kind, const std::string& text) {
+  auto& watch = shell::eventAppendWatch();
+  const shell::EventAppendWatch previous = watch;
+  watch.adding = [this] { adding(); };
+  // The event log writes its record itself: the record's number goes out before that.
+  watch.appended = [this] {
+    appended();
+    flush();
+  };
+  shell::ScopeExit back([&] { watch = previous; });
+  shell::EESEMIR(kind, text);
+}
+
+void JournalUnit::done(const std::string& extra) {
+  if (fd_ < 0 || !open_) return;
+  step("done");
+  add("DONE", extra);
+  // Out before the unit's line is let go: an unlocked unit without its end is a dead one.
+  writeLines();
+  open_ = false;
+  --ownOpenUnits();
+  if (gather_) lockByte(fd_, F_UNLCK, id_, false);
+  else {
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+}  // namespace dorvanw::journal

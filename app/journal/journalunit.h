@@ -1,0 +1,200 @@
+#pragma once
+// The units a billing task writes in the billing journal (journalfile.h). A task writes in
+// units: before a unit's first write the unit is opened in the journal, and its line stays
+// locked by the process until the unit is marked done. Before a record changes its old
+// contents go in; before an append the intention goes in, after it the record's number; a
+// sum field (a person's totals, an invoice's paid amount) goes in as the change made to it
+// (with the value it had), so that undoing it never loses what another workstation added
+// meanwhile. A process that dies leaves its unit open and unlocked: every billing task
+// first undoes such units (undo.h).
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace platform::db {
+class WorkArea;
+}
+
+namespace dorvanw::journal {
+
+// A number as text that reads back to the same double.
+std::string exactNumber(double v);
+
+// The fields of a line a task notes in its unit, as the caller hands them over: written
+// straight onto the line (escaped, tab between), or each kept as it is (the line as read
+// back). A field known to hold no tab, line feed or backslash goes in without a look.
+class NoteFields {
+ public:
+  explicit NoteFields(std::string& line) : line_(&line), from_(line.size()) {}
+  explicit NoteFields(std::vector<std::string>& list) : list_(&list) {}
+  void text(std::string_view s);
+  void plain(std::string_view s);
+  void number(double v);
+  void whole(std::int64_t v);
+  // Nothing was written onto the line.
+  bool empty() const { return line_ ? line_->size() == from_ : list_->empty(); }
+
+ private:
+  std::string* line_ = nullptr;
+  std::vector<std::string>* list_ = nullptr;
+  std::size_t from_ = 0;
+};
+
+// One unit of writes of a billing task, open from begin() to done().
+class JournalUnit {
+ public:
+  JournalUnit() = default;
+  ~JournalUnit();
+  JournalUnit(const JournalUnit&) = delete;
+  JournalUnit& operator=(const JournalUnit&) = delete;
+
+  // Opens the unit for the task (a short name) and locks its line.
+  void begin(const std::string& task);
+  bool isOpen() const { return open_; }
+  // The current record of the selected area is about to change.
+  void before();
+  // The current record as changed, journalled before it is written: the undo then puts
+  // the before-image back only where the record is still as this unit left it, and leaves
+  // a change another workstation made after a break alone. deleting: the record is about
+  // to be deleted (the deletion writes it at once).
+  void after(bool deleting = false);
+  // A record is about to be appended to the selected area ...
+  // now false: the caller appends under its file lock, which keeps the records from the
+  // file until the unlock, and flushes the journal before that.
+  void adding(bool now = true);
+  // ... and the current record of the selected area was just appended.
+  // withImage: the record was appended under the table's file lock and is filled now; its
+  // bytes tell the undo whether the number still holds this unit's record.
+  void appended(bool withImage = false);
+  // Appends a record to the selected area, journalled before and after; it stays locked
+  // for the caller's writes, which end in store(). A gathering unit whose table keeps its
+  // appends in this process (open alone, or under a kept file lock) journals the record
+  // only at store(), with its bytes: the undo knows the record by them, as its number is
+  // this process's own only until the record reaches the file.
+  void appendRecord();
+  // Writes the selected area's record as filled or changed, after the lines that cover
+  // it. A unit that does not gather commits it (DBCOMMIT). A gathering one (a task of many
+  // units) leaves a table under a kept file lock to the batch, which writes it when the
+  // task lets the table go, after the lines; a table open alone gets the record without a
+  // disk sync, the task syncing it once; any other is committed.
+  void store();
+  // Locks the current record of the selected area, journals its old contents, writes it
+  // through write, stores and unlocks it.
+  void changeRecord(const std::function<void()>& write);
+  // The field of the current record of the selected area is about to change by delta.
+  void sum(const std::string& field, double delta);
+  // Takes the next invoice number from the counter (SOR_ADO, paramet open or not) for the
+  // unit: it is journalled (on the disk, in a gathering unit at least in the file) before
+  // the counter moves, so that an undo gives it back, or tells it missing, whatever
+  // became of the counter's write. sync as SOR_ADO's.
+  double takeNumber(bool sync = true);
+  // Appends an event-log record (EESEMIR) as a write of the unit.
+  void event(const std::string& kind, const std::string& text);
+  // The unit's writes are in the files; extra goes on its closing line.
+  void done(const std::string& extra = {});
+
+  // A long task of many units (the charging run) keeps the journal open from unit to unit
+  // and syncs the lines written so far only before the table writes they cover (flush):
+  // a unit of its own syncs each line, as its table write follows at once. A gathering
+  // unit's lines go to the file together, before any table write they cover: a write of
+  // the journal that fails (raised as a failed write of the file) stops the task, and the
+  // changes it kept back meanwhile are dropped when it gives the unit up (abandon).
+  void gather();
+  // The lines the unit's syncs put on the disk leave memory on a thread of their own (the
+  // charging run: its journal grows by megabytes, all of it emptied at its end). A task
+  // that reads its journal back as it goes keeps them.
+  void letSyncedLinesGo() { letGo_ = true; }
+  // The lines gathered so far reach the file and the disk (a failed write or sync is
+  // raised as a failed write).
+  void flush();
+  // The same before a table open alone writes records the unit journalled to its file;
+  // before a shared table writes what it kept back under its file lock, the lines only
+  // reach the file.
+  void flushBefore(const platform::db::WorkArea& area);
+  // Closes the journal file kept open by gather().
+  void close();
+  // Gives the open unit up after a failed write: its line is unlocked, as a dead
+  // process's would be, for the undo to take (undoBrokenUnits). Where gathered lines never
+  // reached the file, the changes the areas of the unit's tables keep back are dropped
+  // first, so that closing them writes none.
+  void abandon();
+  // A line of the task's own into the open unit: its kind and its fields (escaped here).
+  void note(const std::string& kind, const std::vector<std::string>& fields);
+  // The same with the fields written by fill, without a list of them in between.
+  void note(const std::string& kind, const std::function<void(NoteFields&)>& fill);
+
+  // Called at each journalled step of a unit before it goes on; tests stop a task there.
+  static std::function<void()>& onWrite();
+  // The kind of the step onWrite is called at: "before", "adding", "appended", "sum",
+  // "number" or "done".
+  static const std::string& writeKind();
+
+ private:
+  void add(const std::string& kind, const std::string& rest);
+  // A line of the kind begun where it goes out from (its kind and the unit's number), for
+  // the caller to append its fields to and end with endLine; nullptr when no unit is open.
+  // Nothing between the two may fail: a line begun is always ended.
+  std::string* startLine(std::string_view kind);
+  // The kinds of line about a record.
+  enum RecordLine { kRaw, kAfterHash, kAdding, kAppend, kSum, kRecordLines };
+  struct TableNames;
+  // The same for a line about a record of a table: its kind, the unit's number, the table
+  // and the record number, tab between, with room bytes after them (the line's end apart)
+  // for the caller to write the rest of the line into, up to the end it hands to
+  // endRecordLine.
+  char* startRecordLine(RecordLine kind, TableNames& t, long recno, std::size_t room);
+  void endRecordLine(const char* end);
+  void endLine();
+  // A line of a unit of its own, written at once.
+  std::string direct_;
+  std::string idText_;  // id_ as text
+  std::string where_;   // the workstation, as the unit's line names it
+  // The escaped table and field names of a table as it is open, and how its records are
+  // journalled.
+  struct TableNames {
+    std::uint64_t stamp = 0;  // the area's stamp of that opening
+    std::string table;
+    std::vector<std::string> names;
+    bool rawImage = true;  // the table has no memo field: its records are copied as bytes
+    std::vector<std::pair<std::size_t, std::size_t>> stretches;  // its bytes apart from the running sums
+    // The heads of its record lines in the unit headsOf (each kind, the unit and the table,
+    // a tab after each), made once per unit.
+    long headsOf = -1;
+    std::string heads[kRecordLines];
+  };
+  TableNames& namesOf(const platform::db::WorkArea& area);
+  // Whether the area's records are journalled as bytes (no memo field).
+  bool bytesOf(const platform::db::WorkArea& area) { return namesOf(area).rawImage; }
+  // The escaped name of the selected area's table.
+  std::string selectedTable();
+  void step(const char* kind);
+  // A gathering unit's lines kept so far go to the file in one write.
+  void writeLines();
+  int fd_ = -1;
+  // A gathering unit's lines not written yet: they go out in one write before the first
+  // table write they cover (flush), before the counter moves and before the unit's line
+  // is let go. Should that write fail, the record changes they cover that are kept back in
+  // this process are dropped (abandon), never written.
+  std::string pending_;
+  bool lost_ = false;  // a write of the gathered lines failed: the unit writes nothing more
+  std::string path_;  // the journal's, as it was opened
+  long id_ = -1;
+  bool gather_ = false;
+  bool letGo_ = false;
+  bool open_ = false;
+  bool imageDue_ = false;  // appendRecord's line waits for the record's bytes (store())
+  bool unsynced_ = false;  // lines were written since the last sync
+  // The names of the tables the unit wrote to, and which of them it wrote to last.
+  std::vector<TableNames> tables_;
+  std::size_t last_ = 0;
+};
+
+// The workstation a unit is started on, as its user reads it: the machine, the program's
+// folder there and the user logged in.
+std::string workstation();
+
+}  // namespace dorvanw::journal

@@ -1,0 +1,113 @@
+#include "app/journal/lineparts.h"
+
+#include <charconv>
+#include <cstring>
+#include <map>
+
+#include "app/journal/journalfile.h"
+#include "app/journal/journalunit.h"
+#include "platform/db/workarea.h"
+#include "platform/db/workspace.h"
+#include "platform/text/strings.h"
+#include "platform/time/dates.h"
+
+namespace dorvanw::journal {
+
+namespace db = platform::db;
+
+const std::set<std::string> kSumFields{"PASZKI", "PADBKI", "PASZBE", "PADBBE", "EFOSSZ"};
+
+Stretches apartFromSums(const db::WorkArea& area) {
+  Stretches out;
+  std::size_t at = 0;
+  for (int i = 1; i <= area.fieldCount(); ++i) {
+    const std::size_t len = area.fieldBytes(i).size();
+    if (!kSumFields.count(area.fieldName(i))) {
+      if (!out.empty() && out.back().first + out.back().second == at) out.back().second += len;
+      else out.emplace_back(at, len);
+    }
+    at += len;
+  }
+  return out;
+}
+
+// A hash (FNV-1a, in hex) of the stretches of a record's field bytes, written as sixteen
+// digits at out; returns their end.
+char* hashTo(char* out, std::string_view bytes, const Stretches& stretches) {
+  std::uint64_t h = 14695981039346656037ULL;
+  constexpr std::uint64_t prime = 1099511628211ULL;
+  for (const auto& [at, len] : stretches) {
+    const std::size_t end = std::min(at + len, bytes.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t i = at;
+    // Four bytes a round: the same hash, with a quarter of the loop's own steps.
+    for (; i + 4 <= end; i += 4) {
+      h = (h ^ p[i]) * prime;
+      h = (h ^ p[i + 1]) * prime;
+      h = (h ^ p[i + 2]) * prime;
+      h = (h ^ p[i + 3]) * prime;
+    }
+    for (; i < end; ++i) h = (h ^ p[i]) * prime;
+  }
+  // Lower-case hex digits, two a step, written out by hand: a formatted print of them took
+  // more than the hash itself.
+  static constexpr char kPairs[] =
+      "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f"
+      "202122232425262728292a2b2c2d2e2f303132333435363738393a3b3c3d3e3f"
+      "404142434445464748494a4b4c4d4e4f505152535455565758595a5b5c5d5e5f"
+      "606162636465666768696a6b6c6d6e6f707172737475767778797a7b7c7d7e7f"
+      "808182838485868788898a8b8c8d8e8f909192939495969798999a9b9c9d9e9f"
+      "a0a1a2a3a4a5a6a7a8a9aaabacadaeafb0b1b2b3b4b5b6b7b8b9babbbcbdbebf"
+      "c0c1c2c3c4c5c6c7c8c9cacbcccdcecfd0d1d2d3d4d5d6d7d8d9dadbdcdddedf"
+      "e0e1e2e3e4e5e6e7e8e9eaebecedeeeff0f1f2f3f4f5f6f7f8f9fafbfcfdfeff";
+  for (int i = 14; i >= 0; i -= 2, h >>= 8) std::memcpy(out + i, kPairs + 2 * (h & 0xff), 2);
+  return out + 16;
+}
+
+std::string hashOf(std::string_view bytes, const Stretches& stretches) {
+  std::string text(16, '0');
+  hashTo(text.data(), bytes, stretches);
+  return text;
+}
+
+// n in decimal digits, written into digits.
+std::string_view numberText(char (&digits)[24], std::int64_t n) {
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  return std::string_view(digits, static_cast<std::size_t>(end - digits));
+}
+
+// The shortest text that reads back as the very same number, written into buf.
+std::string_view exactNumberText(char (&buf)[40], double v) {
+  return std::string_view(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf));
+}
+
+void appendNumber(std::string& out, long n) {
+  char digits[24];
+  out.append(numberText(digits, n));
+}
+
+// The menu item a task of the journal is started from, as the user knows it.
+std::string taskCaption(const std::string& task) {
+  static const std::map<std::string, std::string> captions{
+      {"terheles", "Terhelés véglegesítése"},       {"kiadas", "Számlák nyomtatása"},
+      {"sztorno", "Sztornó számla"},                {"visszafiz", "Helyesbítő számla"},
+      {"befizet", "Befizetések rögzítése"},         {"bank", "Visszaigazolt terhelések beépítése"},
+      {"visszaig", "Banki visszaigazolás átvétele"}};
+  const auto it = captions.find(task);
+  return it != captions.end() ? it->second : task;
+}
+
+// "yyyymmdd hh:mm" of a journal line as the program shows a day and a time.
+std::string shownWhen(const std::string& when) {
+  return platform::DTOC(platform::STOD(when.substr(0, 8))) + (when.size() > 8 ? when.substr(8) : std::string());
+}
+
+// The moment and the workstation of a line written now.
+std::string nowAndHere() {
+  return platform::DTOS(platform::DATE()) + " " + platform::LEFT(platform::TIME(), 5) + "\t" + escape(workstation());
+}
+
+
+std::string_view recordBytes() { return db::Workspace::current().currentArea().fieldsBytes(); }
+
+}  // namespace dorvanw::journal

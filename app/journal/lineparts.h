@@ -1,0 +1,51 @@
+#pragma once
+// The parts of journal lines that the writing of units and their undo share: the running
+// sums, the hash of a record as a unit left it, numbers as text, and the moment, the
+// workstation and the task as the lines hold them and the user reads them.
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace platform::db {
+class WorkArea;
+}
+
+namespace dorvanw::journal {
+
+// The menu item of the event log, as the texts of the undo name it.
+inline constexpr const char* kMenuEventLog = "Karbantartás / Esemény file lekérdezése";
+
+// The fields that hold running sums: undone by the inverse of the change, never from a
+// before-image, so that what another workstation added meanwhile stays.
+extern const std::set<std::string> kSumFields;
+
+// The stretches of a record's field bytes that are no running sum.
+using Stretches = std::vector<std::pair<std::size_t, std::size_t>>;
+Stretches apartFromSums(const platform::db::WorkArea& area);
+
+// A hash (FNV-1a, in hex) of the stretches of a record's field bytes, written as sixteen
+// digits at out; returns their end.
+char* hashTo(char* out, std::string_view bytes, const Stretches& stretches);
+std::string hashOf(std::string_view bytes, const Stretches& stretches);
+
+// n in decimal digits, written into digits.
+std::string_view numberText(char (&digits)[24], std::int64_t n);
+// The shortest text that reads back as the very same number, written into buf.
+std::string_view exactNumberText(char (&buf)[40], double v);
+void appendNumber(std::string& out, long n);
+
+// The menu item a task of the journal is started from, as the user knows it.
+std::string taskCaption(const std::string& task);
+// "yyyymmdd hh:mm" of a journal line as the program shows a day and a time.
+std::string shownWhen(const std::string& when);
+// The moment and the workstation of a line written now.
+std::string nowAndHere();
+
+// The selected area's fields as the record holds them, one after the other.
+std::string_view recordBytes();
+
+}  // namespace dorvanw::journal

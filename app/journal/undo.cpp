@@ -1,0 +1,425 @@
+#include "app/journal/undo.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "app/common/menuhint.h"
+#include "app/charging/runjournal.h"
+#include "app/journal/journalfile.h"
+#include "app/journal/journalunit.h"
+#include "app/journal/lineparts.h"
+#include "app/journal/undonenotes.h"
+#include "app/shell/eventlog.h"
+#include "app/shell/scopeguard.h"
+#include "platform/db/dberror.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/sys/checkedio.h"
+#include "platform/sys/oscause.h"
+#include "platform/text/numbers.h"
+#include "platform/text/strings.h"
+#include "platform/time/dates.h"
+#include "proclib/msgbox/msgbox.h"
+#include "proclib/table/nyit.h"
+#include "proclib/table/reclock.h"
+
+namespace dorvanw::journal {
+
+namespace db = platform::db;
+using platform::Value;
+
+namespace {
+
+// The work areas of the undo: a table the process has open is used where it is, any other
+// is opened for the undo and closed afterwards.
+class UndoAreas {
+ public:
+  ~UndoAreas() {
+    for (int n : opened_) {
+      db::DBSELECTAREA(n);
+      // A close whose write fails leaves the unit open for the next undo.
+      try {
+        db::DBCLOSEAREA();
+      } catch (const platform::RuntimeError&) {
+      }
+    }
+  }
+  bool select(const std::string& table) {
+    for (int n : db::Workspace::current().usedAreas()) {
+      const auto* area = db::Workspace::current().area(n);
+      if (area && platform::LOWER(std::filesystem::path(area->path()).stem().string()) == table) {
+        db::DBSELECTAREA(n);
+        return true;
+      }
+    }
+    // Alone with the table, the undo can cut back what a unit appended; while another
+    // workstation has it open, the table is shared and those records are only deleted.
+    const std::string alias = std::string("J") + platform::UPPER(platform::LEFT(table, 9));
+    if (!kerno::NYIT_ALONE(table, alias) && !kerno::NYIT(Value(0), table, false, alias)) return false;
+    opened_.push_back(db::SELECT());
+    return true;
+  }
+
+ private:
+  std::vector<int> opened_;
+};
+
+// Takes back the current record of the selected area, which the unit appended: cut off
+// when it is the table's last record and the undo has the table alone, as if it had never
+// been appended; otherwise (another workstation appended after it, or has the table open)
+// marked deleted. The caller holds the record's lock.
+void removeAppended() {
+  auto& area = db::Workspace::current().currentArea();
+  if (area.shared() || db::RECNO() != db::LASTREC() || !area.truncateFrom(db::RECNO())) db::DBDELETE();
+}
+
+// Cuts off what an append of the unit left past the table's count (killed after its record
+// reached the file but before the count did): blank records, or the one whose bytes the
+// unit journalled. Only where the undo has the table alone; another workstation's record
+// standing there is left for the user (it is told as damage).
+void cutOwnPastCount(std::string_view image = {}) {
+  auto& area = db::Workspace::current().currentArea();
+  area.cutPastCount([&](std::string_view record) {
+    if (record.empty() || (record[0] != ' ' && record[0] != '*')) return false;
+    const std::string_view fields = record.substr(1);
+    return (!image.empty() && fields == image) || fields.find_first_not_of(' ') == std::string_view::npos;
+  });
+}
+
+void lockRecord(long recno) {
+  db::DBGOTO(recno);
+  kerno::REC_LOCK();
+}
+
+void release() {
+  db::DBCOMMIT();
+  db::DBUNLOCK();
+}
+
+// Calls visit(field position, its bytes in the image) for each field of the selected area
+// but the running sums, which their own lines undo; false when the image has another length.
+template <class Visit>
+bool eachFieldApartFromSums(std::string_view image, Visit visit) {
+  const auto& area = db::Workspace::current().currentArea();
+  if (image.size() != area.fieldsBytes().size()) return false;
+  std::size_t at = 0;
+  for (int i = 1; i <= area.fieldCount(); ++i) {
+    const std::size_t len = area.fieldBytes(i).size();
+    if (!kSumFields.count(area.fieldName(i)) && !visit(i, image.substr(at, len))) return false;
+    at += len;
+  }
+  return true;
+}
+
+// Whether the selected record's fields hold the bytes of an image, the running sums apart.
+bool sameApartFromSums(std::string_view image) {
+  const auto& area = db::Workspace::current().currentArea();
+  return eachFieldApartFromSums(image, [&](int i, std::string_view was) { return area.fieldBytes(i) == was; });
+}
+
+bool blankRecord() {
+  for (int i = 1; i <= db::FCOUNT(); ++i)
+    if (!platform::isEmptyValue(db::FIELDGET(i))) return false;
+  return true;
+}
+
+// Gives the number back to the counter when it is still the last taken; when a later one
+// was taken, the number is missing from the invoices, and it is added to missed. A counter
+// below it has the number back already (the move never reached the file, or an undo that
+// could not close the unit gave it back). takenAgain: a later unit took the same number
+// (this one's move never reached the counter, or was given back): it is that unit's.
+void giveNumberBack(UndoAreas& areas, double taken, bool takenAgain, std::vector<double>& missed) {
+  if (takenAgain || !areas.select("paramet")) return;
+  db::DBGOTOP();
+  kerno::REC_LOCK();
+  const double counter = db::fieldGetByName("CUTSZLA").numOr(0);
+  if (counter == taken) db::fieldPutByName("CUTSZLA", Value(taken - 1));
+  release();
+  if (counter > taken) missed.push_back(taken);
+}
+
+// The event-log text of a number missing from the invoices.
+std::string missedEvent(double n) { return "Kimaradt számlaszám (" + platform::STR(n, 10) + ")"; }
+
+void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vector<double>& missed);
+
+// The units the last undo took back: their task, when and where they were started.
+struct UndoneUnit {
+  std::string task, when, who;
+  std::vector<double> missed;  // the numbers it took that are missing from the invoices
+};
+std::vector<UndoneUnit>& lastUndone() {
+  static std::vector<UndoneUnit> units;
+  return units;
+}
+
+
+// Turns the opening line of a unit into "GONE" where it stands: a unit undone on a disk
+// that has no room for its closing line is then no unit any more. False when even that
+// could not be written.
+bool markGone(long id) {
+  const std::string& path = journalFile();
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  ScopeCloser closer{fd};
+  // A line known by the offset it had with LF ends stands elsewhere: only an opening line
+  // where its id says is turned.
+  char was[4];
+  if (::pread(fd, was, 4, id) != 4 || std::string_view(was, 4) != "UNIT") return false;
+  return platform::sys::io::pwriteAll(fd, "GONE", 4, id, path) == 0 && platform::sys::io::syncData(fd, path) == 0;
+}
+
+// Closes a unit the undo has taken back, saying who did it and when.
+void closeUndone(int fd, long id) {
+  try {
+    appendLine(fd, "DROP\t" + std::to_string(id) + "\t" + nowAndHere(), false);
+  } catch (const platform::RuntimeError&) {
+    if (!markGone(id)) throw;
+  }
+}
+
+// Undoes the lines of one unit, the last first; the numbers it took that are missing from
+// the invoices now. Their events are logged once the tables of the undo are closed: one
+// it has alone may be the event log.
+std::vector<double> undoUnit(const Unit& u, const std::map<double, off_t>& takings) {
+  const shell::SelectedAreaGuard back;
+  std::vector<double> missed;
+  undoLines(u, takings, missed);
+  for (double n : missed) shell::ESEMIR(missedEvent(n));
+  return missed;
+}
+
+void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vector<double>& missed) {
+  UndoAreas areas;
+  // The records as the unit left them (deletion flag and bytes), by table and number.
+  struct After {
+    std::string deleted, image;
+    bool hashed = false;  // image is the hash of the bytes (hashOf)
+  };
+  std::map<std::pair<std::string, long>, After> afterOf;
+  for (std::size_t i = u.lines.size(); i-- > 0;) {
+    const auto& f = u.lines[i];
+    const std::string& kind = f[0];
+    if ((kind == "AFTER" || kind == "AFTERH") && f.size() > 5) {
+      afterOf[{f[2], std::atol(f[3].c_str())}] = {f[4], f[5], kind == "AFTERH"};
+      continue;
+    }
+    if (kind == "NUM" && f.size() > 2) {
+      const double n = std::strtod(f[2].c_str(), nullptr);
+      const auto last = takings.find(n);
+      giveNumberBack(areas, n, last != takings.end() && last->second > u.at[i], missed);
+    } else if (kind == "SUM" && f.size() > 6 && areas.select(f[2])) {
+      // Still the value before the change: the change was never written.
+      lockRecord(std::atol(f[3].c_str()));
+      const double now = db::fieldGetByName(f[4]).numOr(0);
+      if (now != std::strtod(f[6].c_str(), nullptr))
+        db::fieldPutByName(f[4], Value(now - std::strtod(f[5].c_str(), nullptr)));
+      release();
+    } else if (kind == "APPEND" && f.size() > 4 && areas.select(f[2])) {
+      // Appended under the table's file lock, where the number stays this process's own
+      // only until the unlock writes the record: a process killed before that leaves the
+      // number free, and another workstation may have appended under it since. Only the
+      // record as the unit wrote it (or a blank one nobody filled) is the unit's.
+      const long r = std::atol(f[3].c_str());
+      if (r > db::LASTREC()) {
+        cutOwnPastCount(f[4]);
+        continue;
+      }
+      lockRecord(r);
+      if (recordBytes() == f[4] || blankRecord()) removeAppended();
+      release();
+    } else if (kind == "APPEND" && f.size() > 3 && areas.select(f[2])) {
+      if (std::atol(f[3].c_str()) > db::LASTREC()) {
+        cutOwnPastCount();
+        continue;
+      }
+      lockRecord(std::atol(f[3].c_str()));
+      removeAppended();
+      release();
+    } else if (kind == "ADDING" && f.size() > 3 && areas.select(f[2])) {
+      // An append whose record number never reached the journal: the blank records after
+      // the count of that moment that nobody holds are the unit's, and the deleted ones
+      // (a record whose line could not be written is deleted before it reaches the file).
+      const bool known = i + 1 < u.lines.size() && u.lines[i + 1][0] == "APPEND" && u.lines[i + 1][2] == f[2];
+      if (known) continue;
+      for (long r = db::LASTREC(); r > std::atol(f[3].c_str()); --r) {
+        db::DBGOTO(r);
+        if ((!db::DELETED() && !blankRecord()) || !db::DBRLOCK(r)) continue;
+        removeAppended();
+        db::DBCOMMIT();
+        db::DBRUNLOCK(r);
+      }
+      cutOwnPastCount();
+    } else if (kind == "RAW" && f.size() > 5 && areas.select(f[2])) {
+      const long r = std::atol(f[3].c_str());
+      lockRecord(r);
+      // A record no longer as the unit left it was changed by another workstation after
+      // the break (the unit's own change may never have reached the file): that stays.
+      if (const auto a = afterOf.find({f[2], r}); a != afterOf.end()) {
+        const auto& now = db::Workspace::current().currentArea();
+        const bool same = a->second.hashed ? hashOf(now.fieldsBytes(), apartFromSums(now)) == a->second.image
+                                           : sameApartFromSums(a->second.image);
+        const bool asLeft = a->second.deleted == (db::DELETED() ? "1" : "0") && same;
+        afterOf.erase(a);
+        if (!asLeft) {
+          release();
+          continue;
+        }
+      }
+      auto& area = db::Workspace::current().currentArea();
+      eachFieldApartFromSums(f[5], [&](int k, std::string_view was) {
+        area.fieldPutBytes(k, was);
+        return true;
+      });
+      if (f[4] == "1") db::DBDELETE();
+      else db::DBRECALL();
+      release();
+    } else if (kind == "BEFORE" && f.size() > 4 && areas.select(f[2])) {
+      lockRecord(std::atol(f[3].c_str()));
+      for (std::size_t k = 5; k + 1 < f.size(); k += 2)
+        if (!kSumFields.count(f[k])) db::fieldPutByName(f[k], decode(f[k + 1]));
+      if (f[4] == "1") db::DBDELETE();
+      else db::DBRECALL();
+      release();
+    }
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- recovery
+
+bool undoBrokenUnits() {
+  lastUndone().clear();
+  const int fd = openJournal(false);
+  if (fd < 0) return false;
+  // A failed write of the undo leaves the unit open (and its line unlocked with the file):
+  // every step of an undo looks at the record first, so the next one finishes it.
+  ScopeCloser closer{fd};
+  bool any = false;
+  // The latest unit first: the records a unit appended are the last ones again when the
+  // units after it have been undone.
+  const auto all = units(readLines(fd));
+  for (auto unit = all.rbegin(); unit != all.rend(); ++unit) {
+    const auto& [id, u] = *unit;
+    if (u.closed || !deadUnit(fd, id)) continue;  // closed, or its process lives
+    // Another task may have undone it just before this one got the lock.
+    const auto lines = readLines(fd);
+    const auto now = units(lines);
+    const auto it = now.find(id);
+    if (it != now.end() && !it->second.closed) {
+      const auto missed = undoUnit(it->second, lastTakings(lines));
+      closeUndone(fd, id);
+      lastUndone().push_back({it->second.task, it->second.when, it->second.who, missed});
+      any = true;
+      // The clerk who started it learns of it at the next start of that workstation; a
+      // charging run's start tells its own break.
+      if (it->second.task != "terheles" && !it->second.who.empty() && it->second.who != workstation()) {
+        std::string note = escape(it->second.who) + "\t" + escape(it->second.task) + "\t" + escape(it->second.when) +
+                           "\t" + nowAndHere();
+        for (double n : missed) note += "\t" + platform::ALLTRIM(platform::STR(n, 10));
+        withUndoneNotes([&](std::vector<std::string>& lines) { lines.push_back(note); });
+      }
+      // Where the user finds it later; a log that cannot be written loses only the note.
+      try {
+        shell::ESEMIR(platform::LEFT("Visszavonva: " + taskCaption(it->second.task), 40), "A");
+      } catch (const platform::RuntimeError&) {
+      }
+    }
+    lockByte(fd, F_UNLCK, id, false);
+  }
+  compact(fd);
+  return any;
+}
+
+bool brokenUnits() {
+  const int fd = openJournal(false);
+  if (fd < 0) return false;
+  bool any = false;
+  for (const auto& [id, u] : units(readLines(fd))) {
+    if (u.closed || !deadUnit(fd, id)) continue;
+    lockByte(fd, F_UNLCK, id, false);
+    any = true;
+    break;
+  }
+  ::close(fd);
+  return any;
+}
+
+std::string undoneText() {
+  std::string text = "Egy félbeszakadt művelet lépéseit visszavontam:\r";
+  bool run = false, other = false;
+  bool missed = false;
+  for (const auto& u : lastUndone()) {
+    text.append("\r").append(taskCaption(u.task));
+    if (!u.when.empty()) text.append(", indította: ").append(u.who).append(", ").append(shownWhen(u.when));
+    (u.task == "terheles" ? run : other) = true;
+    for (std::size_t i = 0; i < u.missed.size(); ++i)
+      text.append(i == 0 ? (u.missed.size() > 1 ? "; kimaradt számlaszámok: " : "; kimaradt számlaszám: ") : ", ")
+          .append(platform::ALLTRIM(platform::STR(u.missed[i], 10)));
+    missed = missed || !u.missed.empty();
+  }
+  if (missed)
+    text += "\r\rA kimaradt számlaszámot a félbeszakadt művelet már kivette, és azóta későbbi számlaszám is "
+            "kiadásra került, ezért ilyen számú számla nem készül. A kimaradást az eseménynapló is rögzíti "
+            "(\"Kimaradt számlaszám\").";
+  if (run)
+    text += std::string("\r\rA terhelés véglegesítésének már lezárt lépései megmaradtak; a futást a \"") + kMenuCharging +
+            "\" menüpont fejezi be.";
+  if (other) text += "\r\rAki a műveletet indította, kérem ismételje meg!";
+  text += std::string("\r\rA visszavonás az eseménynaplóban is olvasható (\"") + kMenuEventLog + "\" menüpont).";
+  return text;
+}
+
+void tellUndone() { kerno::MYMSGBOX(undoneText()); }
+
+bool recoverBrokenUnits() {
+  if (!undoBrokenUnits()) return false;
+  tellUndone();
+  return true;
+}
+
+void recoverAtStart() {
+  recoverBrokenUnits();
+  if (const std::string text = undoneElsewhereText(); !text.empty()) kerno::MYMSGBOX(text);
+  if (const std::string text = charging::unfinishedRunText(); !text.empty()) kerno::MYMSGBOX(text);
+}
+
+// ---------------------------------------------------------------- failed writes
+
+std::optional<FailedWrite> failedWrite(const platform::RuntimeError& e) {
+  const auto& err = e.error();
+  if (err.genCode != db::dbgen::Write && err.genCode != db::dbgen::Create) return std::nullopt;
+  return FailedWrite{err.fileName, err.osCode};
+}
+
+std::string failedWriteCause(const FailedWrite& f) { return platform::sys::failedWriteCause(f.file, f.osCode); }
+
+std::string failedWriteRemedy(const FailedWrite& f) { return platform::sys::failedWriteRemedy(f.osCode); }
+
+bool undoAfterFailedWrite() {
+  const auto closeAll = [] {
+    for (int n : db::Workspace::current().usedAreas()) {
+      db::DBSELECTAREA(n);
+      try {
+        db::DBCLOSEAREA();
+      } catch (const platform::RuntimeError&) {
+        // Closed all the same; what it could not write is undone from its lines.
+      }
+    }
+  };
+  closeAll();
+  try {
+    undoBrokenUnits();
+    return true;
+  } catch (const platform::RuntimeError&) {
+    closeAll();
+    return false;
+  }
+}
+
+}  // namespace dorvanw::journal

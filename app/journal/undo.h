@@ -1,0 +1,53 @@
+#pragma once
+// The undo of the units of billing tasks whose process died, or that a failed write made
+// give up (journalunit.h), and what the user is told of it.
+
+#include <optional>
+#include <string>
+
+namespace platform {
+class RuntimeError;
+}
+
+namespace dorvanw::journal {
+
+// Undoes every unit whose process died: fields from their before-images, sum fields by the
+// inverse of the change, appended records deleted, the invoice number given back unless a
+// later one was taken (else "Kimaradt számlaszám (n)" goes to the event log). True when a
+// unit was undone.
+bool undoBrokenUnits();
+// Whether the journal holds a unit whose process died, without changing the journal: a
+// task that may yet refuse its input looks before it undoes anything.
+bool brokenUnits();
+// What the user reads of the units the last undoBrokenUnits took back: each task by its
+// menu item, when and on which workstation it was started, what to do, and that the event
+// log ("Visszavonva: <task>") keeps it.
+std::string undoneText();
+// Tells the user that the steps of a broken-off operation were undone (undoneText).
+void tellUndone();
+// undoBrokenUnits at the start of a billing task, telling the user when it undid something.
+bool recoverBrokenUnits();
+// At the program's start: recoverBrokenUnits, the notes of this workstation's tasks
+// another one undid (undonenotes.h), and where a charging run was broken off, who
+// started it when, who undid its broken-off step, and that "Terhelés véglegesítése"
+// finishes it.
+void recoverAtStart();
+
+// A write or sync of a file that failed (a full disk, an I/O error, a refused permission),
+// as the table engine and the journal raise it: the file and the cause.
+struct FailedWrite {
+  std::string file;
+  int osCode = 0;  // the Windows-style code of the cause (platform::os)
+};
+std::optional<FailedWrite> failedWrite(const platform::RuntimeError& e);
+// The cause as the user reads it, in the words of every task (platform/sys/oscause.h).
+std::string failedWriteCause(const FailedWrite& f);
+// What the user does before trying again, to go on with "... indítsa újra ...".
+std::string failedWriteRemedy(const FailedWrite& f);
+// After a failed write of a billing task whose units were given up (abandon, or their
+// objects gone): every work area is closed, what it still held going to the files where
+// they take it (each change already in the journal), and the broken units undone at once.
+// False when the undo could not finish either: the next billing task or start finishes it.
+bool undoAfterFailedWrite();
+
+}  // namespace dorvanw::journal

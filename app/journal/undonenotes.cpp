@@ -1,0 +1,83 @@
+#include "app/journal/undonenotes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/journal/journalfile.h"
+#include "app/journal/journalunit.h"
+#include "app/journal/lineparts.h"
+#include "platform/sys/checkedio.h"
+
+namespace dorvanw::journal {
+
+// The notes for the workstations whose task another one undid, in the journal's folder: a
+// line for each (the workstation it is for, the task, when it was started, who undid it
+// when, the numbers missing since), told and taken out at that workstation's next start.
+std::string undoneNotesPath() { return journalFolder() + "visszavont.txt"; }
+
+// The lines of the notes file, read and rewritten under its lock by change (which gets the
+// lines and keeps those to stay). A note that cannot be written loses only the note.
+void withUndoneNotes(const std::function<void(std::vector<std::string>&)>& change) {
+  const std::string path = undoneNotesPath();
+  int fd;
+  if (platform::sys::io::createFile(path, O_RDWR | O_CREAT, 0644, fd) != 0) return;
+  ScopeCloser closer{fd};
+  struct flock lock{};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_OFD_SETLKW, &lock) != 0) return;
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; (n = ::pread(fd, buf, sizeof buf, static_cast<off_t>(text.size()))) > 0;) text.append(buf, n);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+    end = text.find('\n', at);
+    if (end == std::string::npos) break;  // a line a killed write cut off
+    lines.push_back(text.substr(at, end - at));
+  }
+  const std::size_t before = lines.size();
+  change(lines);
+  std::string out;
+  for (const auto& l : lines) out.append(l).append("\n");
+  if (lines.size() >= before) {
+    // Only added: appended after what stands there, which stays whole whatever happens.
+    const std::size_t kept = [&] {
+      std::size_t n = 0;
+      for (std::size_t i = 0; i < before; ++i) n += lines[i].size() + 1;
+      return n;
+    }();
+    if (platform::sys::io::truncateTo(fd, static_cast<off_t>(kept), path) == 0)
+      (void)platform::sys::io::pwriteAll(fd, out.data() + kept, out.size() - kept, static_cast<off_t>(kept), path);
+  } else if (platform::sys::io::pwriteAll(fd, out.data(), out.size(), 0, path) == 0) {
+    (void)platform::sys::io::truncateTo(fd, static_cast<off_t>(out.size()), path);
+  }
+  (void)platform::sys::io::syncData(fd, path);
+}
+std::string undoneElsewhereText() {
+  std::vector<std::vector<std::string>> mine;
+  const std::string here = workstation();
+  withUndoneNotes([&](std::vector<std::string>& lines) {
+    std::vector<std::string> kept;
+    for (auto& l : lines) {
+      auto f = split(l);
+      if (f.size() >= 5 && f[0] == here) mine.push_back(std::move(f));
+      else kept.push_back(std::move(l));
+    }
+    lines = std::move(kept);
+  });
+  if (mine.empty()) return {};
+  std::string text = "Ezen a munkahelyen indított, félbeszakadt művelet lépéseit egy másik munkahely visszavonta:\r";
+  for (const auto& f : mine) {
+    text.append("\r").append(taskCaption(f[1]));
+    if (!f[2].empty()) text.append(", indította: ").append(f[0]).append(", ").append(shownWhen(f[2]));
+    text.append("; visszavonta: ").append(f[4]).append(", ").append(shownWhen(f[3]));
+    for (std::size_t i = 5; i < f.size(); ++i)
+      text.append(i == 5 ? (f.size() > 6 ? "; kimaradt számlaszámok: " : "; kimaradt számlaszám: ") : ", ").append(f[i]);
+  }
+  text += "\r\rA félbeszakadt műveletet kérem ismételje meg!";
+  text += std::string("\r\rA visszavonás az eseménynaplóban is olvasható (\"") + kMenuEventLog + "\" menüpont).";
+  return text;
+}
+
+}  // namespace dorvanw::journal

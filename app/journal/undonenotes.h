@@ -1,0 +1,21 @@
+#pragma once
+// The notes for the workstations whose task another one undid ("visszavont.txt" in the
+// journal's folder): a line for each (the workstation it is for, the task, when it was
+// started, who undid it when, the numbers missing since), told and taken out at that
+// workstation's next start.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace dorvanw::journal {
+
+std::string undoneNotesPath();
+// The lines of the notes file, read and rewritten under its lock by change (which gets the
+// lines and keeps those to stay). A note that cannot be written loses only the note.
+void withUndoneNotes(const std::function<void(std::vector<std::string>&)>& change);
+// What the user of this workstation reads of its tasks another workstation undid since it
+// last started (each once: the notes are taken out); "" when there are none.
+std::string undoneElsewhereText();
+
+}  // namespace dorvanw::journal
