@@ -28,6 +28,7 @@
 #include "app/bank/returnfile.h"
 #include "app/common/installdata.h"
 #include "app/datadict/tabletext.h"
+#include "app/shell/eventlog.h"
 #include "app/shell/mainwin.h"
 #include "app/shell/menutask.h"
 #include "app/shell/startup.h"
@@ -817,6 +818,37 @@ TEST_F(Startup, AFirstStartStoppedByAFullDiskAtAnyPointIsFinishedByTheNextWithou
     shell::shutDown();
     wipe();
   }
+}
+
+// A line of the event log killed at any write of its append (the record, the count, the
+// in-flight mark): the next start goes on without telling of records past the count, and
+// its own entry takes a record of its own after whatever line was left whole.
+TEST_F(Startup, AnEventLineKilledAtAnyWriteStopsNoStart) {
+  shell::startUp(t.path());
+  shell::shutDown();
+  const std::size_t before = events().size();
+  int killed = 0;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("killed before write " + std::to_string(n));
+    const int rc = apptest::runKilledBeforeFileWrite(data() + "esemeny", n,
+                                                     [] { shell::EESEMIR(std::string("A"), std::string("Mentés")); });
+    ASSERT_TRUE(rc == 0 || rc == apptest::kKilledBeforeWrite) << rc;
+    const std::vector<std::string> left = events();
+    boxes->shown.clear();
+    shell::startUp(t.path());
+    ASSERT_TRUE(shell::mainWindow());
+    for (const auto& box : boxes->shown) EXPECT_EQ(box.text.find("mentést"), std::string::npos) << box.text;
+    shell::shutDown();
+    std::vector<std::string> now = events();
+    ASSERT_EQ(now.size(), left.size() + 1);
+    EXPECT_EQ(now.back(), "A|Belépés a rendszerbe");
+    now.pop_back();
+    EXPECT_EQ(now, left) << "the start's entry wrote over no line";
+    if (rc == 0) break;
+    ++killed;
+    EXPECT_GE(events().size(), before);
+  }
+  EXPECT_GE(killed, 2) << "the record and its count";
 }
 
 TEST_F(Startup, AUserTableLeftEmptyGetsTheFirstUsersAtTheNextStart) {
