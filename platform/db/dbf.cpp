@@ -544,13 +544,17 @@ void cutGoneAppends(int fd, const std::string& path, int headerLen, int recordLe
     }
   } locks{fd, lockHere};
   unsigned char b[4];
-  if (!preadAll(fd, b, 4, 4)) fail(dbgen::Read, "cannot read the record count", path);
+  if (!preadAll(fd, b, 4, 4)) return;  // the open's own reads tell
   const off_t end = static_cast<off_t>(headerLen) + static_cast<off_t>(le32(b)) * recordLen;
-  if (static_cast<off_t>(sizeOf(fd)) > end + 1) {
+  // A repair nobody asked for: one the disk refuses (full, failing) leaves the records past
+  // the count and the marks as they were, for the next open to try again, and the open goes
+  // on as it would have without it (the records past the count are none of the table's).
+  try {
     // Cut on the disk before the marks that explain it go.
-    endAndSync(fd, path, end);
+    if (static_cast<off_t>(sizeOf(fd)) > end + 1) endAndSync(fd, path, end);
+    gone.settle();
+  } catch (const RuntimeError&) {
   }
-  gone.settle();
 }
 
 }  // namespace

@@ -66,7 +66,10 @@ class InFlightMark {
   // Before records go past the table's count (under the append lock, or on a table open
   // alone), and once the count covers them or they are taken back: the same kind of write
   // as set() and clear(), failing the same way.
-  void setAppending(const std::string& dbfPath) { put(dbfPath, bits_ | kAppending); }
+  // changes: the change mark too (set() in the same write).
+  void setAppending(const std::string& dbfPath, bool changes = false) {
+    put(dbfPath, bits_ | kAppending | (changes ? kChanges : 0));
+  }
   void clearAppending() { put({}, bits_ & ~kAppending); }
   bool isAppending() const { return (bits_ & kAppending) != 0; }
   // Lets go of the byte, leaving it as it is (a writer that fails half way keeps its mark).

@@ -159,11 +159,12 @@ void markBusy(const WorkArea& a, bool anyOrder, bool scratch) {
 // Before the area's records go past the table's count (under the append lock, or on a table
 // open alone), and once the count covers them or they are taken back: a record past the
 // count that a gone writer's mark explains is cut off by the next open instead of stopping
-// it as damage (inflight.h). Every table but a scratch one, which goes after use.
-void markAppending(const WorkArea& a, bool scratch) {
+// it as damage (inflight.h). Every table but a scratch one, which goes after use. anyOrder:
+// the change mark with it, in the same write (markBusy).
+void markAppending(const WorkArea& a, bool anyOrder, bool scratch) {
   if (scratch) return;
   std::lock_guard<std::mutex> lock(marksMutex);
-  areaMarks()[&a].mark.setAppending(a.path());
+  areaMarks()[&a].mark.setAppending(a.path(), anyOrder);
 }
 
 void markAppended(const WorkArea& a) {
@@ -752,7 +753,7 @@ void WorkArea::spillKept() {
     // lock behind the file lock, and lets go of the append lock first: it reads the new
     // count when it tries again, and never writes over these records.
     AppendLock appendLock(dbf_->fd(), shared_);
-    markAppending(*this, noSync_);
+    markAppending(*this, false, noSync_);
     dbf_->writeRecordsAndEnd(pendFirst_, pendCount_, pend_.data());
     dbf_->writeCount(pendFirst_ + pendCount_ - 1);
     markAppended(*this);
@@ -2212,10 +2213,9 @@ bool WorkArea::append(bool releaseLocks) {
     std::string blank = dbf_->blankRecord();
     try {
       written_ = true;
-      // Cleared when the record's keys are written, at its flush.
-      markBusy(*this, !orders_.empty(), noSync_);
+      // The change mark is cleared when the record's keys are written, at its flush.
       if (beforeOwnWriteHook) beforeOwnWriteHook(*this);
-      markAppending(*this, noSync_);
+      markAppending(*this, !orders_.empty(), noSync_);
       dbf_->writeRecordAndEnd(n, blank.data());
       dbf_->writeCount(n);
       markAppended(*this);
