@@ -1,6 +1,11 @@
 #include "app/shell/storage.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <set>
 
 #include "app/common/settingsfile.h"
@@ -9,10 +14,13 @@
 #include "proclib/table/progend.h"
 
 #include "platform/core/memvar.h"
+#include "platform/db/dberror.h"
 #include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/files.h"
+#include "platform/sys/checkedio.h"
 #include "platform/sys/ini.h"
+#include "platform/sys/oscause.h"
 #include "platform/sys/path.h"
 #include "platform/text/strings.h"
 
@@ -71,6 +79,52 @@ bool makeDirectories(const std::string& dir) {
 
 std::string plural(const std::vector<std::string>& v) { return std::to_string(v.size()); }
 
+// The mark of a new database being made. Its text says what it is to whoever finds it.
+constexpr const char* kNewDatabaseMark = "ujadatb.jel";
+constexpr const char* kNewDatabaseText =
+    "A DorvanW ebben a könyvtárban új adatbázist hoz létre. Amíg ez a fájl itt van, a létrehozás nem "
+    "fejeződött be: a program következő indítása befejezi.\r\n";
+
+[[noreturn]] void markFailed(const std::string& file, int err, const char* what) {
+  const int code = db::osCodeOf(err);
+  throw StartupError(std::string(what) + file + " (" + platform::sys::failedWriteCause(file, code) + ").\r\r" +
+                     platform::sys::failedWriteRemedy(code) + " indítsa újra a programot!");
+}
+
+}  // namespace
+
+void markNewDatabase(const std::string& dataDir) {
+  namespace io = platform::sys::io;
+  const std::string file = path::withSlash(dataDir) + kNewDatabaseMark;
+  int fd = -1;
+  if (const int err = io::createFile(file, O_WRONLY | O_CREAT | O_TRUNC, 0666, fd))
+    markFailed(file, err, "Az új adatbázis jelzőfájlja nem írható: ");
+  const std::string text = kNewDatabaseText;
+  int err = io::writeAll(fd, text.data(), text.size(), file);
+  if (!err) err = io::syncData(fd, file);
+  if (const int closed = io::closeChecked(fd, file); !err) err = closed;
+  if (!err) err = io::syncFolder(path::withSlash(dataDir));
+  if (err) markFailed(file, err, "Az új adatbázis jelzőfájlja nem írható: ");
+}
+
+bool newDatabaseUnfinished(const std::string& dataDir) {
+  struct stat st {};
+  return ::stat((path::withSlash(dataDir) + kNewDatabaseMark).c_str(), &st) == 0;
+}
+
+void newDatabaseMade(const std::string& dataDir) {
+  const std::string file = path::withSlash(dataDir) + kNewDatabaseMark;
+  if (::unlink(file.c_str()) != 0) {
+    if (errno == ENOENT) return;
+    markFailed(file, errno, "Az új adatbázis jelzőfájlja nem törölhető: ");
+  }
+  // Not waited on for good: a mark that comes back after a power cut only has the next start
+  // run the table check it runs anyway, without the question for an empty directory.
+  (void)platform::sys::io::syncFolder(path::withSlash(dataDir));
+}
+
+namespace {
+
 }  // namespace
 
 DataDirectories readDataDirectories(const std::string& baseDirIn) {
@@ -88,6 +142,9 @@ DataDirectories readDataDirectories(const std::string& baseDirIn) {
         throw StartupError("A könyvtár nem hozható létre: " + dirs.*k.field);
       }
     }
+    // The mark first: an INI file on the disk names a directory whose database is either
+    // whole or still being made, never one that only looks missing.
+    markNewDatabase(dirs.dbf);
     if (!ini.save()) throw StartupError("Az INI fájl nem írható: " + baseDir + kIniFileName);
     dirs.iniWritten = true;
     return dirs;
@@ -130,7 +187,7 @@ bool holdsProgramTables(const std::string& dataDir) {
 }
 
 void confirmNewDatabase(const DataDirectories& dirs) {
-  if (dirs.iniWritten || holdsProgramTables(dirs.dbf)) return;
+  if (dirs.iniWritten || newDatabaseUnfinished(dirs.dbf) || holdsProgramTables(dirs.dbf)) return;
   const std::string question = std::string("A(z) ") + kIniFileName +
                                " [Data] dbf beállítása szerinti adatkönyvtárban nincs adattábla:;" +
                                path::withSlash(path::normalize(dirs.dbf)) +
@@ -138,6 +195,7 @@ void confirmNewDatabase(const DataDirectories& dirs) {
                                ";Létrehozzam ebben a könyvtárban az új, üres adatbázist?";
   if (!kerno::DONTES(question, std::nullopt, false))
     throw kerno::ProgramEnd("Nem jött létre új adatbázis: " + dirs.dbf, 1);
+  markNewDatabase(dirs.dbf);
 }
 
 std::string newerDataVersionMessage(const std::string& dataDir) {

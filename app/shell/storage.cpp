@@ -154,6 +154,7 @@ StorageSummary checkTables() {
   datadict::seedLetterTexts();
   invoiceprint::seedInvoicePrintData(installDataDirectory());
   db::DBCLOSEALL();
+  newDatabaseMade(platform::pub<std::string>("pub_ut"));
   return summary;
 }
 

@@ -44,11 +44,24 @@ DataDirectories readDataDirectories(const std::string& baseDir);
 // True when dataDir holds at least one table of the program.
 bool holdsProgramTables(const std::string& dataDir);
 // A data directory without any table of the program, named by an INI file that the start
-// did not just write itself, is a new database only when the user says so: otherwise a
+// did not just write itself and where no new database is being made (newDatabaseUnfinished),
+// is a new database only when the user says so: otherwise a
 // mistyped or emptied setting would show an empty program and the data would look gone.
 // The user's No (and a run without windows, where the question takes its default No) ends
 // the start with kerno::ProgramEnd before anything is created.
 void confirmNewDatabase(const DataDirectories& dirs);
+
+// A new database is made as one piece of work: a mark in its data directory, on the disk
+// before the INI file that names the directory (a first start) or as soon as the user said
+// yes to the question, and gone once the table check has made everything. A start that finds
+// the mark finishes the making, which the table check does from any point it was broken off
+// at, without asking again whether to make a new database: the directory holds no table,
+// or only some, because the earlier start never got further. A mark that cannot be written
+// gives StartupError naming the file, the cause and what to do.
+void markNewDatabase(const std::string& dataDir);
+bool newDatabaseUnfinished(const std::string& dataDir);
+// The making is finished: the mark goes (StartupError when it cannot).
+void newDatabaseMade(const std::string& dataDir);
 
 // A replacement of several files (a restore, a GULARD take-over, a structure upgrade, ...)
 // that a dead process left in one of the directories is finished or undone, and the user

@@ -17,6 +17,7 @@
 
 #include "platform/core/settings.h"
 #include "platform/db/dberror.h"
+#include "platform/db/inflight.h"
 #include "platform/db/ofdlock.h"
 #include "platform/db/writehook.h"
 #include "platform/sys/path.h"
@@ -436,6 +437,16 @@ OldPack judgeOldPack(int fd, const unsigned char* h, std::uint64_t size, PackNot
   return OldPack::Finish;
 }
 
+// The end byte at end and nothing after it, on the disk.
+void endAndSync(int fd, const std::string& path, off_t end) {
+  const char eof = 0x1A;
+  beforeWrite();
+  pwriteAll(fd, &eof, 1, end, path);
+  beforeWrite();
+  cutFile(fd, end + 1, path);
+  syncFile(fd, path);
+}
+
 // Copies the moved records to their places and puts the header right, the note gone.
 void finishPack(int fd, const std::string& path, int headerLen, int recordLen, const PackNote& p) {
   const std::size_t len = static_cast<std::size_t>(recordLen);
@@ -460,13 +471,7 @@ void finishPack(int fd, const std::string& path, int headerLen, int recordLen, c
   put16(h + 9, static_cast<std::uint16_t>(recordLen));
   beforeWrite();
   pwriteAll(fd, h, sizeof h, 1, path);
-  const off_t end = static_cast<off_t>(headerLen) + static_cast<off_t>(count) * recordLen;
-  const char eof = 0x1A;
-  beforeWrite();
-  pwriteAll(fd, &eof, 1, end, path);
-  beforeWrite();
-  cutFile(fd, end + 1, path);
-  syncFile(fd, path);
+  endAndSync(fd, path, static_cast<off_t>(headerLen) + static_cast<off_t>(count) * recordLen);
 }
 
 // An open that finds an older version's note: the pack it can prove is finished, a note
@@ -516,6 +521,39 @@ void settleOldPack(int fd, const std::string& path, bool readOnly, std::optional
       syncFile(fd, path);
     } catch (const RuntimeError&) {
     }
+  }
+}
+
+// An open that finds whole records past the count: those a gone writer's append mark
+// explains (inflight.h) are its unfinished append and are cut off, under the append lock
+// that every live appender of this program writes past the count under, and never while
+// another process holds the table alone (its appends take no append lock). Records past the
+// count that no gone writer explains stay, for the check of the table to tell.
+void cutGoneAppends(int fd, const std::string& path, int headerLen, int recordLen, std::optional<bool> openLock) {
+  GoneAppends gone(path);
+  if (!gone.any()) return;
+  const bool lockHere = !openLock;
+  if (lockHere && !ofdTryLock(fd, kOpenLock, 1, false)) return;
+  ofdLockWait(fd, kAppendLock, 1, true);
+  struct Locks {
+    int fd;
+    bool open;
+    ~Locks() {
+      ofdUnlock(fd, kAppendLock, 1);
+      if (open) ofdUnlock(fd, kOpenLock, 1);
+    }
+  } locks{fd, lockHere};
+  unsigned char b[4];
+  if (!preadAll(fd, b, 4, 4)) return;  // the open's own reads tell
+  const off_t end = static_cast<off_t>(headerLen) + static_cast<off_t>(le32(b)) * recordLen;
+  // A repair nobody asked for: one the disk refuses (full, failing) leaves the records past
+  // the count and the marks as they were, for the next open to try again, and the open goes
+  // on as it would have without it (the records past the count are none of the table's).
+  try {
+    // Cut on the disk before the marks that explain it go.
+    if (static_cast<off_t>(sizeOf(fd)) > end + 1) endAndSync(fd, path, end);
+    gone.settle();
+  } catch (const RuntimeError&) {
   }
 }
 
@@ -752,6 +790,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
   if (count > room)
     damaged("a fejléce szerint " + std::to_string(count) + " rekordja van, de a fájlban csak " +
             std::to_string(room) + " fér el (a fájl vége hiányzik)");
+  if (!ro && room > count) cutGoneAppends(fd, path, f->headerLen_, f->recordLen_, openLock);
   bool memo = false;
   for (const auto& fi : f->fields_)
     if (fi.type == 'M' && fi.supported) memo = true;

@@ -22,6 +22,9 @@ namespace {
 
 // Far more writers of one table than a data directory ever has at once.
 constexpr long kMaxSlots = 4096;
+// What a writer's byte holds (InFlightMark's kChanges and kAppending).
+constexpr char kChangesBit = 1;
+constexpr char kAppendingBit = 2;
 
 // The mark file's bytes (it stays tiny: one byte per writer that ever held the table at
 // the same time as others).
@@ -90,16 +93,25 @@ std::string inFlightPath(const std::string& dbfPath) {
   return (hasExt ? dbfPath.substr(0, dot) : dbfPath) + ".ntm";
 }
 
-void InFlightMark::set(const std::string& dbfPath) {
-  if (set_ && !unsure_) return;
-  // A mark file deleted or replaced while this writer holds it marks nothing the index check
-  // sees: the byte is claimed again in the file that stands at the path now.
-  if (fd_ >= 0 && checkDue_ && !stillThere(fd_, path_)) release(false);
-  checkDue_ = false;
-  if (fd_ < 0) claim(dbfPath);
-  const char one = 1;
-  if (int err = sys::io::pwriteAll(fd_, &one, 1, slot_, path_)) markFailed(path_, err);
-  set_ = true;
+void InFlightMark::put(const std::string& dbfPath, unsigned bits) {
+  const auto to = static_cast<unsigned char>(bits);
+  if (to == bits_ && !unsure_) return;
+  if (fd_ < 0 && to == 0) return;  // no byte held: nothing marked
+  if (to & ~bits_) {
+    // A mark file deleted or replaced while this writer holds it marks nothing the index
+    // check sees: the byte is claimed again in the file that stands at the path now.
+    if (fd_ >= 0 && checkDue_ && !stillThere(fd_, path_)) release(false);
+    checkDue_ = false;
+    if (fd_ < 0) claim(dbfPath);
+  }
+  // A write that fails leaves the mark as it was on file or not: what the byte holds is
+  // unsure, and the next change writes it again rather than take it for done.
+  const char b = static_cast<char>(to);
+  if (const int err = sys::io::pwriteAll(fd_, &b, 1, slot_, path_)) {
+    unsure_ = true;
+    markFailed(path_, err);
+  }
+  bits_ = to;
   unsure_ = false;
 }
 
@@ -127,30 +139,17 @@ void InFlightMark::claim(const std::string& dbfPath) {
   markFailed(path_, EBUSY);
 }
 
-void InFlightMark::clear() {
-  if (!set_) return;
-  // A clear that fails leaves the mark (the index check rebuilds what needs no rebuild) and
-  // is told as the failed write it is. What the byte holds then is unsure: the next change
-  // writes its mark again rather than take it for set.
-  const char zero = 0;
-  if (const int err = sys::io::pwriteAll(fd_, &zero, 1, slot_, path_)) {
-    unsure_ = true;
-    markFailed(path_, err);
-  }
-  set_ = false;
-}
-
 void InFlightMark::release(bool tidy) {
   if (fd_ >= 0) {
     // The file goes when no other writer holds a byte of it (all of them locked here at
     // once) and no byte is marked; a writer claiming one meanwhile finds the file gone once
     // it has its byte, and makes it again.
-    if (tidy && !set_ && ofdTryLock(fd_, 0, kMaxSlots, true) && allClear(readAll(fd_)) && stillThere(fd_, path_))
+    if (tidy && bits_ == 0 && ofdTryLock(fd_, 0, kMaxSlots, true) && allClear(readAll(fd_)) && stillThere(fd_, path_))
       ::unlink(path_.c_str());
     ::close(fd_);  // lets go of the byte's lock
   }
   fd_ = -1;
-  set_ = false;
+  bits_ = 0;
   unsure_ = false;
   slot_ = -1;
   path_.clear();
@@ -162,7 +161,7 @@ bool inFlightLeft(const std::string& dbfPath) {
   const std::string bytes = readAll(fd);
   bool left = false;
   for (std::size_t i = 0; i < bytes.size() && !left; ++i) {
-    if (bytes[i] == 0) continue;
+    if ((bytes[i] & kChangesBit) == 0) continue;
     // A live writer holds its byte's lock: its changes are still on their way, not lost.
     if (ofdTryLock(fd, i, 1, false)) {
       ofdUnlock(fd, i, 1);
@@ -171,6 +170,30 @@ bool inFlightLeft(const std::string& dbfPath) {
   }
   ::close(fd);
   return left;
+}
+
+GoneAppends::GoneAppends(const std::string& dbfPath) : path_(inFlightPath(dbfPath)) {
+  fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd_ < 0) return;
+  const std::string bytes = readAll(fd_);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if ((bytes[i] & kAppendingBit) == 0) continue;
+    // A live writer holds its byte's lock; so does another opener settling the same marks.
+    if (ofdTryLock(fd_, i, 1, true)) slots_.emplace_back(static_cast<long>(i), bytes[i]);
+  }
+}
+
+GoneAppends::~GoneAppends() {
+  if (fd_ >= 0) ::close(fd_);  // lets go of the bytes' locks
+}
+
+void GoneAppends::settle() {
+  for (auto& [slot, bits] : slots_) {
+    // A change mark of the same writer stays for the index check.
+    const char left = static_cast<char>(bits & ~kAppendingBit);
+    if (const int err = sys::io::pwriteAll(fd_, &left, 1, slot, path_)) markFailed(path_, err);
+    bits = left;
+  }
 }
 
 void forgetInFlight(const std::string& dbfPath) { ::unlink(inFlightPath(dbfPath).c_str()); }

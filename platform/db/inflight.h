@@ -8,8 +8,19 @@
 // once everything is out; a mark whose writer is gone tells the index check at start which
 // tables' indexes to rebuild, without reading every key of every table.
 //
+// An append writes its records past the table's count, then the count that takes them in.
+// A writer killed between the two (or failing at the count on a full disk, with no room to
+// take the records back) leaves whole records past the count, which the open check takes
+// for damage of the header. So every append marks the table the same way before its
+// records go out and clears that once the count covers them: records past the count that a
+// gone writer's append mark explains are that writer's unfinished append, and the next
+// open cuts them off (they were never the table's, and nobody was told they were saved);
+// records past the count that no mark explains were not written by this program, and stay
+// for the check to tell.
+//
 // The marks live in a small file beside the table, its name with the extension ".ntm"
-// (ATORZS.DBF: ATORZS.ntm), one byte per writer (1: in flight, 0: clear). A writer claims
+// (ATORZS.DBF: ATORZS.ntm), one byte per writer (bit 1: changes in flight, bit 2: records
+// past the count not counted yet; 0: clear). A writer claims
 // its byte with an open-file-description lock on that byte and holds it while it has the
 // table open; it never takes a byte that still holds a mark, so a mark left by a killed
 // writer stays until the index check has rebuilt the indexes, and no other writer's clean
@@ -21,6 +32,8 @@
 // flight.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform::db {
 
@@ -41,25 +54,39 @@ class InFlightMark {
   // with the table's permissions) the mark file and claims a byte. A mark that cannot be
   // set (the file read-only for this user, immutable, a folder, a full disk) throws a
   // write error naming the mark file: the change must not go ahead unmarked.
-  void set(const std::string& dbfPath);
+  void set(const std::string& dbfPath) { put(dbfPath, bits_ | kChanges); }
   // The writer took a lock (or opened the table again): the next set() makes sure the mark
   // file still stands at its path. Between locks nobody but an outside tool removes it
   // (a clean close removes it only when no writer holds a byte), so a change needs no look.
   void recheck() { checkDue_ = true; }
   // Everything this writer had in flight is out. A clear that cannot be written throws a
   // write error naming the mark file; the mark stays set.
-  void clear();
-  bool isSet() const { return set_; }
+  void clear() { put({}, bits_ & ~kChanges); }
+  bool isSet() const { return (bits_ & kChanges) != 0; }
+  // Before records go past the table's count (under the append lock, or on a table open
+  // alone), and once the count covers them or they are taken back: the same kind of write
+  // as set() and clear(), failing the same way.
+  // changes: the change mark too (set() in the same write).
+  void setAppending(const std::string& dbfPath, bool changes = false) {
+    put(dbfPath, bits_ | kAppending | (changes ? kChanges : 0));
+  }
+  void clearAppending() { put({}, bits_ & ~kAppending); }
+  bool isAppending() const { return (bits_ & kAppending) != 0; }
   // Lets go of the byte, leaving it as it is (a writer that fails half way keeps its mark).
   // tidy (a clean close): also removes the mark file when no byte in it is set and no
   // other writer holds one.
   void release(bool tidy);
 
  private:
+  static constexpr unsigned char kChanges = 1;
+  static constexpr unsigned char kAppending = 2;
+  // Writes the byte when it is to change (or what it holds is unsure); claims a byte first
+  // when none is held.
+  void put(const std::string& dbfPath, unsigned bits);
   void claim(const std::string& dbfPath);
   std::string path_;
   int fd_ = -1;
-  bool set_ = false;
+  unsigned char bits_ = 0;
   bool unsure_ = false;  // a clear failed: the byte may hold either, so a set writes it again
   bool checkDue_ = false;
   long slot_ = -1;
@@ -68,6 +95,27 @@ class InFlightMark {
 // A mark that no live writer holds, left by one killed (or failed) before its changes were
 // out: the table's indexes may disagree with it.
 bool inFlightLeft(const std::string& dbfPath);
+// The append marks of writers gone before the count covered their records: what stands
+// past the table's count is theirs, and no live writer of this program has anything there
+// but under the append lock. While it lives it holds those writers' bytes (no live writer
+// takes a marked byte, and another opener finds them held and leaves them); settle() clears
+// their append marks once the caller has cut the table back to its count.
+class GoneAppends {
+ public:
+  explicit GoneAppends(const std::string& dbfPath);
+  ~GoneAppends();
+  GoneAppends(const GoneAppends&) = delete;
+  GoneAppends& operator=(const GoneAppends&) = delete;
+  bool any() const { return !slots_.empty(); }
+  // A clear that cannot be written throws a write error naming the mark file.
+  void settle();
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  std::vector<std::pair<long, char>> slots_;  // byte, what it holds
+};
+
 // Removes the mark file once the table's indexes are rebuilt. Only with the table open
 // exclusively (no writer can hold a byte).
 void forgetInFlight(const std::string& dbfPath);

@@ -156,6 +156,23 @@ void markBusy(const WorkArea& a, bool anyOrder, bool scratch) {
   lastMarkedAt = at;
 }
 
+// Before the area's records go past the table's count (under the append lock, or on a table
+// open alone), and once the count covers them or they are taken back: a record past the
+// count that a gone writer's mark explains is cut off by the next open instead of stopping
+// it as damage (inflight.h). Every table but a scratch one, which goes after use. anyOrder:
+// the change mark with it, in the same write (markBusy).
+void markAppending(const WorkArea& a, bool anyOrder, bool scratch) {
+  if (scratch) return;
+  std::lock_guard<std::mutex> lock(marksMutex);
+  areaMarks()[&a].mark.setAppending(a.path(), anyOrder);
+}
+
+void markAppended(const WorkArea& a) {
+  std::lock_guard<std::mutex> lock(marksMutex);
+  auto& marks = areaMarks();
+  if (auto m = marks.find(&a); m != marks.end()) m->second.mark.clearAppending();
+}
+
 // The area took a lock: its next change looks whether the mark file still stands.
 void markRecheck(const WorkArea& a) {
   std::lock_guard<std::mutex> lock(marksMutex);
@@ -675,7 +692,10 @@ void WorkArea::dropKept() {
       AppendLock appendLock(dbf_->fd(), shared_);
       const std::uint32_t c = dbf_->readCount();
       if (c < first) dbf_->writeEnd(c);
+      markAppended(*this);
     } catch (const RuntimeError&) {
+      // The disk refuses this too: the append mark stays, and the next open cuts the
+      // records off.
     }
     locks_.erase(std::remove_if(locks_.begin(), locks_.end(), [&](std::uint32_t r) { return r >= first && r <= last; }),
                  locks_.end());
@@ -733,8 +753,10 @@ void WorkArea::spillKept() {
     // lock behind the file lock, and lets go of the append lock first: it reads the new
     // count when it tries again, and never writes over these records.
     AppendLock appendLock(dbf_->fd(), shared_);
+    markAppending(*this, false, noSync_);
     dbf_->writeRecordsAndEnd(pendFirst_, pendCount_, pend_.data());
     dbf_->writeCount(pendFirst_ + pendCount_ - 1);
+    markAppended(*this);
   }
   heldWas_.clear();
   pend_.clear();
@@ -2191,17 +2213,20 @@ bool WorkArea::append(bool releaseLocks) {
     std::string blank = dbf_->blankRecord();
     try {
       written_ = true;
-      // Cleared when the record's keys are written, at its flush.
-      markBusy(*this, !orders_.empty(), noSync_);
+      // The change mark is cleared when the record's keys are written, at its flush.
       if (beforeOwnWriteHook) beforeOwnWriteHook(*this);
+      markAppending(*this, !orders_.empty(), noSync_);
       dbf_->writeRecordAndEnd(n, blank.data());
       dbf_->writeCount(n);
+      markAppended(*this);
       if (indexWriteHook) indexWriteHook();
     } catch (...) {
       // The count decides: a record written past it is none of the table's, and the end
-      // byte goes back after the last counted one.
+      // byte goes back after the last counted one. Where the disk refuses that too, the
+      // append mark stays, and the next open cuts the record off.
       try {
         if (dbf_->readCount() < n) dbf_->writeEnd(n - 1);
+        markAppended(*this);
       } catch (const RuntimeError&) {
       }
       if (lockNow) ofdUnlock(fd, kRecordLockBase + n, 1);

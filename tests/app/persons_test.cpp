@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "app/persons/dolgjav.h"
@@ -20,7 +21,9 @@
 #include "proclib/table/nyit.h"
 #include "proclib/table/reclock.h"
 #include "classlib/appwin/kvmenu.h"
+#include "killedtask.h"
 #include "otherws.h"
+#include "proclib/table/pastcount.h"
 #include "personpick.h"
 #include "programtest.h"
 #include "steps.h"
@@ -95,6 +98,14 @@ class PersonForm : public ::testing::Test {
     form->mod = mode;
     form->create();
     return form;
+  }
+  // What a new person needs beside its name: a group, fee and delivery types, an addressee.
+  void fillNewPerson(const char* name) {
+    form->nev->SetData(Value(name));
+    form->ikod->SetData(Value("001"));
+    form->fkod->SetData(Value("1"));
+    form->tkod->SetData(Value("1"));
+    form->skod->SetData(Value("00001"));
   }
   bool ended() const { return form->Status() != 1; }
   std::vector<Row> rows(const std::string& table) {
@@ -367,14 +378,53 @@ TEST_F(PersonForm, AddStoresTheNextCodeWithCareFlagAndLogs) {
   EXPECT_TRUE(boxes.shown().empty());
 }
 
+// A new person killed at any write of its save (the record, its count, its index entries,
+// the event log's line, the in-flight marks): the next open of the person table and of the
+// event log finds no record past the count, the person is there whole or not at all, and
+// the next new person is offered a code that no record holds.
+TEST_F(PersonForm, ANewPersonKilledAtAnyWriteIsWholeOrGoneAndItsCodeIsFreeAgain) {
+  db::DBCLOSEALL();
+  namespace fs = std::filesystem;
+  const fs::path data = d.data(), kept = d.base() + "kept";
+  fs::copy(data, kept, fs::copy_options::recursive);
+  auto add = [&] {
+    open(ModeAdd);
+    fillNewPerson("KOVACS ERZSEBET");
+    form->vege(true);
+  };
+  int killed = 0;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("killed before write " + std::to_string(n));
+    fs::remove_all(data);
+    fs::copy(kept, data, fs::copy_options::recursive);
+    const int rc = apptest::runKilledBeforeFileWrite(d.data(), n, add);
+    ASSERT_TRUE(rc == 0 || rc == apptest::kKilledBeforeWrite) << rc;
+    for (const char* table : {"atorzs.dbf", "esemeny.dbf"}) EXPECT_EQ(kerno::szamonTuliRekordok(d.data() + table), "");
+    std::set<std::string> codes;
+    int added = 0;
+    for (const Row& r : rows("atorzs")) {
+      codes.insert(trimmed(r.at("KOD")));
+      if (trimmed(r.at("KOD")) == "00008") {
+        ++added;
+        EXPECT_EQ(trimmed(r.at("NEV")), "KOVACS ERZSEBET");
+      }
+    }
+    EXPECT_LE(added, 1);
+    if (rc == 0) EXPECT_EQ(added, 1);
+    open(ModeAdd);
+    EXPECT_FALSE(codes.count(trimmed(form->kod->GetData()))) << trimmed(form->kod->GetData());
+    form->destroy();
+    db::DBCLOSEALL();
+    if (rc == 0 || HasFailure()) break;
+    ++killed;
+  }
+  EXPECT_GE(killed, 4) << "the record, its count, its index entries, the event log";
+}
+
 TEST_F(PersonForm, AnEmptyTableStartsAtOneAndNoCodeIsLeftPast99999) {
   person("99999", "UTOLSO");
   open(ModeAdd);
-  form->ikod->SetData(Value("001"));
-  form->fkod->SetData(Value("1"));
-  form->tkod->SetData(Value("1"));
-  form->skod->SetData(Value("00001"));
-  form->nev->SetData(Value("SENKI"));
+  fillNewPerson("SENKI");
   const std::size_t before = rows("atorzs").size();
   form->vege(true);
   EXPECT_FALSE(ended()) << "the form stays open";

@@ -28,6 +28,7 @@
 #include "app/bank/returnfile.h"
 #include "app/common/installdata.h"
 #include "app/datadict/tabletext.h"
+#include "app/shell/eventlog.h"
 #include "app/shell/mainwin.h"
 #include "app/shell/menutask.h"
 #include "app/shell/startup.h"
@@ -64,6 +65,7 @@
 #include "proclib/msgbox/csikbox.h"
 #include "proclib/msgbox/msgbox.h"
 #include "returnlines.h"
+#include "slice.h"
 #include "writefault.h"
 #include "app/shell/scopeguard.h"
 
@@ -98,6 +100,28 @@ class Startup : public apptest::ProgramTest {
   void wipe() {
     for (const auto& e : std::filesystem::directory_iterator(t.path()))
       if (!installed_.count(e.path().filename().string())) std::filesystem::remove_all(e.path());
+  }
+  // The start after one broken off, with room: it asks nothing and refuses nothing, and
+  // leaves the data directories whole (every table opens, none with records past its
+  // count) with the two first users.
+  void expectFinishingStart() {
+    const auto seen = std::make_shared<apptest::BoxRecorder>();
+    const auto before = kerno::setMessageBoxPresenter(seen);
+    dorvanw::shell::ScopeExit back([&] { kerno::setMessageBoxPresenter(before); });
+    shell::startUp(t.path());
+    ASSERT_TRUE(shell::mainWindow());
+    for (const auto& box : seen->shown) {
+      EXPECT_NE(box.routine, "DONTES") << box.text;
+      EXPECT_EQ(box.text.find("mentést"), std::string::npos) << box.text;
+    }
+    for (const std::string& folder : {data(), t.path() + "lista/"})
+      for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().extension() == ".dbf") {
+          std::unique_ptr<db::DbfFile> f;
+          EXPECT_NO_THROW(f = db::DbfFile::open(e.path().string())) << e.path();
+          if (f) EXPECT_EQ(f->recordsPastCount(), 0u) << e.path();
+        }
+    EXPECT_EQ(db::DbfFile::open(data() + "jelszo.dbf")->readCount(), 2u) << "the first users";
   }
   std::set<std::string> installed_;
 };
@@ -710,17 +734,14 @@ TEST_F(Startup, AFirstStartKilledAnywhereIsFinishedByTheNext) {
     SCOPED_TRACE("killed before point " + std::to_string(n) + " of " + std::to_string(points));
     ASSERT_EQ(apptest::runKilledBeforeFileWrite(t.path(), n, [&] { shell::startUp(t.path()); }),
               apptest::kKilledBeforeWrite);
-    shell::startUp(t.path());
-    ASSERT_TRUE(shell::mainWindow());
+    expectFinishingStart();
     for (const std::string& folder : {data(), t.path() + "lista/"})
       for (const auto& e : std::filesystem::directory_iterator(folder)) {
         const std::string name = e.path().filename().string();
         // A work folder killed before its lock was in it waits an hour (it may be one just
         // being made); one with its lock is the dead process's and is gone.
         EXPECT_FALSE(name[0] == '.' && std::filesystem::exists(e.path() / ".zar")) << name;
-        if (e.path().extension() == ".dbf") EXPECT_NO_THROW(db::DbfFile::open(e.path().string())) << name;
       }
-    EXPECT_EQ(db::DbfFile::open(data() + "jelszo.dbf")->readCount(), 2u) << "the first users";
     shell::shutDown();
     wipe();
   }
@@ -760,15 +781,74 @@ TEST_F(Startup, AFirstStartWhoseDiskFailsIsToldAndTheNextWithRoomIsWhole) {
     // A start ended half way leaves none of its windows open (the table check's, say).
     for (const QWidget* w : QApplication::topLevelWidgets())
       EXPECT_FALSE(w->isVisible()) << w->windowTitle().toStdString();
-    shell::startUp(t.path());
-    ASSERT_TRUE(shell::mainWindow());
-    for (const std::string& folder : {data(), t.path() + "lista/"})
-      for (const auto& e : std::filesystem::directory_iterator(folder))
-        if (e.path().extension() == ".dbf") EXPECT_NO_THROW(db::DbfFile::open(e.path().string())) << e.path();
-    EXPECT_EQ(db::DbfFile::open(data() + "jelszo.dbf")->readCount(), 2u) << "the first users";
+    expectFinishingStart();
     shell::shutDown();
     wipe();
   }
+}
+
+// A first start broken off by a full disk at any of its writes, syncs, renames or links
+// (every point, the disk full until room is made): the next start with room finishes the
+// new database, without asking whether to make one and without refusing a table the first
+// start left half written.
+TEST_F(Startup, AFirstStartStoppedByAFullDiskAtAnyPointIsFinishedByTheNextWithoutAQuestion) {
+  const int points = firstStartPoints();
+  apptest::Slice slice;
+  for (int n = 1; n <= points; ++n) {
+    if (!slice.mine()) continue;
+    SCOPED_TRACE("disk full from point " + std::to_string(n) + " of " + std::to_string(points));
+    {
+      const auto user = std::make_shared<GivingUp>();
+      const auto recorder = kerno::setMessageBoxPresenter(user);
+      dorvanw::shell::ScopeExit back([&] { kerno::setMessageBoxPresenter(recorder); });
+      testfault::WriteFault fault({n, ENOSPC, true}, t.path());
+      try {
+        shell::startUp(t.path());
+      } catch (const kerno::ProgramEnd&) {
+      } catch (const platform::Break&) {
+      } catch (const std::exception&) {
+      }
+      try {
+        shell::shutDown();
+      } catch (const std::exception&) {
+        // Tables closed on the full disk: the program's main tells it as it ends.
+      }
+    }
+    expectFinishingStart();
+    shell::shutDown();
+    wipe();
+  }
+}
+
+// A line of the event log killed at any write of its append (the record, the count, the
+// in-flight mark): the next start goes on without telling of records past the count, and
+// its own entry takes a record of its own after whatever line was left whole.
+TEST_F(Startup, AnEventLineKilledAtAnyWriteStopsNoStart) {
+  shell::startUp(t.path());
+  shell::shutDown();
+  const std::size_t before = events().size();
+  int killed = 0;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("killed before write " + std::to_string(n));
+    const int rc = apptest::runKilledBeforeFileWrite(data() + "esemeny", n,
+                                                     [] { shell::EESEMIR(std::string("A"), std::string("Mentés")); });
+    ASSERT_TRUE(rc == 0 || rc == apptest::kKilledBeforeWrite) << rc;
+    const std::vector<std::string> left = events();
+    boxes->shown.clear();
+    shell::startUp(t.path());
+    ASSERT_TRUE(shell::mainWindow());
+    for (const auto& box : boxes->shown) EXPECT_EQ(box.text.find("mentést"), std::string::npos) << box.text;
+    shell::shutDown();
+    std::vector<std::string> now = events();
+    ASSERT_EQ(now.size(), left.size() + 1);
+    EXPECT_EQ(now.back(), "A|Belépés a rendszerbe");
+    now.pop_back();
+    EXPECT_EQ(now, left) << "the start's entry wrote over no line";
+    if (rc == 0) break;
+    ++killed;
+    EXPECT_GE(events().size(), before);
+  }
+  EXPECT_GE(killed, 2) << "the record and its count";
 }
 
 TEST_F(Startup, AUserTableLeftEmptyGetsTheFirstUsersAtTheNextStart) {

@@ -20,6 +20,7 @@
 #include "platform/db/ntx.h"
 #include "platform/db/workspace.h"
 #include "platform/db/writehook.h"
+#include "platform/sys/writefault.h"
 
 using namespace platform;
 using namespace platform::db;
@@ -1029,4 +1030,141 @@ TEST_F(Processes, ReaderPassesOverALiveWritersChangeInFlight) {
   EXPECT_EQ(walkRecords(true).size(), 20u);
   EXPECT_EQ(told, 0);
   outOfStepIndexHook = nullptr;
+}
+
+// Ends the process before the n-th write, sync, create or rename of any file (the in-flight
+// marks' too), counted from the moment it is set; gFileCalls counts them either way.
+namespace {
+
+int gFileCalls = 0;
+int gKillAtFileCall = 0;
+sys::InjectedFault killAtFileCall(sys::WriteOp, const std::string&) {
+  if (++gFileCalls == gKillAtFileCall) ::_exit(kKilled);
+  return {};
+}
+
+// The records of pay.dbf past its count, as the table check sees them at an open.
+std::uint32_t pastCount(const dbtest::TempDir& dir) { return DbfFile::open(dir / "pay.dbf", true)->recordsPastCount(); }
+
+}  // namespace
+
+// An append killed at any of its writes (a shared one, a file lock holder's run of two, an
+// exclusive open's; a table with indexes and one without, as the event log is): the next
+// open finds no record past the count, and every record the count holds is the appended
+// one whole, or blank (a shared append counts its record before its fields reach it).
+TEST_F(Processes, AnAppendKilledAtAnyWriteIsWholeOrGoneAtTheNextOpen) {
+  struct Case {
+    const char* name;
+    bool shared;
+    bool indexed;
+    int appends;
+    bool fileLock;
+  };
+  const Case cases[] = {{"shared append", true, true, 1, false},
+                        {"shared append, no index", true, false, 1, false},
+                        {"file lock run", true, true, 2, true},
+                        {"exclusive run", false, true, 2, false},
+                        {"exclusive run, no index", false, false, 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto append = [&](const dbtest::TempDir& here, int killAt) {
+      return inChild([&] {
+        if (c.indexed ? !openPay(here, c.shared) : !DBUSEAREA(true, std::nullopt, here / "pay", "pay", c.shared))
+          return 2;
+        gFileCalls = 0;
+        gKillAtFileCall = killAt;
+        sys::writeFaultHook = killAtFileCall;
+        if (c.fileLock && !FLOCK()) return 3;
+        for (int i = 1; i <= c.appends; ++i) {
+          if (!DBAPPEND(false)) return 4;
+          FIELDPUT(1, Value(20 + i));
+          FIELDPUT(2, Value("NEW" + std::to_string(20 + i)));
+        }
+        DBCLOSEALL();
+        return killAt == 0 ? std::min(gFileCalls, 200) : 0;
+      });
+    };
+    dbtest::TempDir counting;
+    makePayTable(counting);
+    const int points = append(counting, 0);
+    ASSERT_GT(points, 2);
+    ASSERT_LT(points, 200);
+    for (int n = 1; n <= points; ++n) {
+      SCOPED_TRACE("killed before write " + std::to_string(n) + " of " + std::to_string(points));
+      dbtest::TempDir here;
+      makePayTable(here);
+      ASSERT_EQ(append(here, n), kKilled);
+      EXPECT_EQ(pastCount(here), 0u);
+      ASSERT_TRUE(DBUSEAREA(true, std::nullopt, here / "pay", "pay", true));
+      const long count = LASTREC();
+      EXPECT_TRUE(count == 20 || count == 20 + c.appends) << count;
+      for (long r = 21; r <= count; ++r) {
+        DBGOTO(r);
+        const long id = static_cast<long>(FIELDGET(1).numOr(-1));
+        std::string code = FIELDGET(2).textOr();
+        code.erase(code.find_last_not_of(' ') + 1);
+        const bool whole = id == r && code == "NEW" + std::to_string(r);
+        EXPECT_TRUE(whole || (c.shared && !c.fileLock && id == 0 && code.empty())) << r << ": " << id << " " << code;
+      }
+      DBCLOSEALL();
+      // The next append takes the first number no record holds.
+      ASSERT_TRUE(DBUSEAREA(true, std::nullopt, here / "pay", "pay", true));
+      ASSERT_TRUE(DBAPPEND());
+      EXPECT_EQ(RECNO(), count + 1);
+      DBCLOSEALL();
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// Whole records past the count that no gone writer of this program left (a header damaged
+// by another program, a count written back by an outside tool) stay for the table check to
+// tell, as do those of an append a live writer is still making; a gone writer's mark on
+// another table explains nothing here.
+TEST_F(Processes, RecordsPastTheCountThatNoGoneAppendExplainsStay) {
+  makePayTable(dir);
+  // Record 20 past the count: as another program's header would show it.
+  const auto counted = [&](std::uint32_t n) {
+    std::string t = dir.read("pay.dbf");
+    t[4] = static_cast<char>(n & 0xFF);
+    t[5] = static_cast<char>(n >> 8);
+    dir.write("pay.dbf", t);
+  };
+  counted(19);
+  EXPECT_EQ(pastCount(dir), 1u) << "no mark at all";
+  // A live writer in the middle of its append: its mark is held.
+  Signal atCount, goOn;
+  gInWindow = &atCount;
+  gLeaveWindow = &goOn;
+  const pid_t writer = startChild([&] {
+    if (!openPay(dir, true)) return 2;
+    gWritesToKill = 2;  // the count, after the record
+    dbfWriteHook = [] {
+      if (--gWritesToKill != 0) return;
+      gInWindow->send();
+      gLeaveWindow->wait(10000);
+    };
+    if (!DBAPPEND()) return 3;
+    FIELDPUT(1, Value(99));
+    DBCLOSEALL();
+    return 0;
+  });
+  ASSERT_TRUE(atCount.wait(10000));
+  EXPECT_EQ(DbfFile::open(dir / "pay.dbf", false)->recordsPastCount(), 1u) << "a live writer's append";
+  goOn.send();
+  EXPECT_EQ(reap(writer), 0);
+  EXPECT_EQ(DbfFile::open(dir / "pay.dbf")->readCount(), 20u);
+  // A writer of another table killed in its append leaves that table's mark only.
+  ASSERT_TRUE(DBCREATE(dir / "other", std::vector<FieldSpec>{{"ID", 'N', 5, 0}}));
+  EXPECT_EQ(inChild([&] {
+              if (!DBUSEAREA(true, std::nullopt, dir / "other", "other", true)) return 2;
+              gWritesToKill = 2;
+              dbfWriteHook = killAtWrite;
+              DBAPPEND();
+              return 0;
+            }),
+            kKilled);
+  counted(19);
+  EXPECT_EQ(pastCount(dir), 1u) << "another table's gone append";
+  EXPECT_EQ(DbfFile::open(dir / "other.dbf", true)->recordsPastCount(), 0u);
 }
