@@ -13,6 +13,7 @@
 #include "app/journal/lineparts.h"
 #include "app/journal/undo.h"
 #include "platform/db/dberror.h"
+#include "platform/sys/checkedio.h"
 #include "platform/time/dates.h"
 
 namespace dorvanw::charging {
@@ -35,10 +36,13 @@ std::string unfinishedRunText(std::optional<platform::Date> from, std::optional<
 // ---------------------------------------------------------------- the charging run
 
 std::optional<RunJournal::Pending> RunJournal::unfinished() const {
-  const int fd = openJournal(false);
+  const int fd = openJournalToRead();
   if (fd < 0) return std::nullopt;
-  const auto lines = readLines(fd);
-  ::close(fd);
+  std::vector<Line> lines;
+  {
+    ScopeCloser closer{fd};
+    lines = readLines(fd);  // a journal that cannot be read is raised, never taken for no run
+  }
   std::size_t run = lines.size();
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].f[0] == "RUN" && lines[i].f.size() >= 4) run = i;
@@ -90,7 +94,7 @@ std::optional<RunJournal::Pending> RunJournal::unfinished() const {
 void RunJournal::undoOpenUnit() { undoBrokenUnits(); }
 
 void RunJournal::dropEmptyRun() {
-  const int fd = openJournal(false);
+  const int fd = openJournalToRead();
   if (fd < 0) return;
   ScopeCloser closer{fd};
   try {
@@ -103,25 +107,33 @@ void RunJournal::dropEmptyRun() {
 
 void RunJournal::start(platform::Date kezd, platform::Date veg, const std::string& year) {
   if (unfinished()) return;
+  const std::string path = journalFile();
   const int fd = openJournal(true);
-  if (fd < 0) return;
+  if (fd < 0) journalFailed("open", errno);
   // Where the journal stood, and whether anything was open in it: if nobody else writes to
   // it during the run, the run's end knows its state without reading it.
-  lockByte(fd, F_WRLCK, kAppendGuard, true);
-  const off_t size = fileSize(fd);
-  const bool clean = size >= 0 && !anythingOpen(fd);
-  const std::uint64_t own = ownBytes();
+  off_t size = 0;
+  bool clean = false;
+  std::uint64_t own = 0;
   try {
-    writeText(fd, "RUN\t" + platform::DTOS(kezd) + "\t" + platform::DTOS(veg) + "\t" + escape(year) + "\t" + nowAndHere() +
-                      "\n", journalFile());
+    lockByte(fd, F_WRLCK, kAppendGuard, true);
+    struct Unlock {
+      int fd;
+      ~Unlock() { lockByte(fd, F_UNLCK, kAppendGuard, false); }
+    } unlock{fd};
+    size = fileSize(fd);
+    clean = size >= 0 && !anythingOpen(fd);
+    own = ownBytes();
+    writeText(fd, framed("RUN\t" + platform::DTOS(kezd) + "\t" + platform::DTOS(veg) + "\t" + escape(year) + "\t" + nowAndHere()),
+              path);
   } catch (...) {
-    lockByte(fd, F_UNLCK, kAppendGuard, false);
-    ::close(fd);
+    ::close(fd);  // what failed is raised
     throw;
   }
-  lockByte(fd, F_UNLCK, kAppendGuard, false);
+  // The run's line reaches the disk with its first unit's lines: a close that tells a late
+  // write error of it stops the run before anything is charged.
+  if (const int err = platform::sys::io::closeChecked(fd, path)) journalFailed("close", err);
   if (clean) since_ = Since{size, own};
-  ::close(fd);
 }
 
 void RunJournal::begin() {

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
 #include <set>
 
 #include "app/journal/journalfile.h"
+#include "platform/sys/checkedio.h"
 #include "platform/sys/path.h"
 
 namespace dorvanw::journal {
@@ -25,12 +27,19 @@ const std::set<std::string, std::less<>> kTableKinds{"RAW", "BEFORE", "AFTERH", 
 bool BillingHold::take(int waitMs) {
   release();
   fd_ = openJournal(true);
-  if (fd_ < 0) return false;
+  if (fd_ < 0) journalFailed("open", errno);
   // Units open and broken ones are judged under the append guard: holding it keeps both.
   lockByte(fd_, F_WRLCK, kAppendGuard, true);
   for (int waited = 0;; waited += 20) {
     bool living = false;
-    for (const auto& [id, u] : units(readLines(fd_))) {
+    std::map<long, Unit> now;
+    try {
+      now = units(readLines(fd_));
+    } catch (...) {
+      release();  // a journal that cannot be read holds nothing still: its failure is raised
+      throw;
+    }
+    for (const auto& [id, u] : now) {
       if (u.closed) continue;
       // A unit's line is locked while its process lives.
       if (!lockByte(fd_, F_WRLCK, id, false)) {
@@ -59,12 +68,14 @@ std::string BillingHold::contents() const { return fd_ < 0 ? std::string() : rea
 std::string journalFault(const std::string& file) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return "a napló nem olvasható";
-  const std::string all = readAll(fd);
+  std::string all;
+  const int err = platform::sys::io::readWhole(fd, all, file);
   ::close(fd);
+  if (err != 0) return "a napló nem olvasható";
   if (all.find('\0') != std::string::npos) return "a napló nem szöveg";
   std::size_t line = 0;
   std::string fault;
-  eachLine(all, [&](off_t, off_t, std::string_view text) {
+  eachLine(all, [&](off_t, std::string_view text) {
     ++line;
     if (!fault.empty()) return;
     const auto f = split(std::string(text));
@@ -75,4 +86,5 @@ std::string journalFault(const std::string& file) {
   });
   return fault;
 }
+
 }  // namespace dorvanw::journal

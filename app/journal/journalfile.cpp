@@ -44,7 +44,23 @@ ScopeCloser::~ScopeCloser() {
 }
 
 int openJournal(bool create) {
-  return ::open(journalFile().c_str(), O_RDWR | O_APPEND | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
+  int fd = -1;
+  if (create) (void)platform::sys::io::createFile(journalFile(), O_RDWR | O_APPEND | O_CREAT, 0644, fd);
+  else (void)platform::sys::io::openExisting(journalFile(), O_RDWR | O_APPEND, fd);
+  return fd;
+}
+
+int openJournalToRead() {
+  const int fd = openJournal(false);
+  // No journal holds nothing; one that is there but cannot be opened is not empty.
+  if (fd < 0 && errno != ENOENT) journalFailed("open", errno);
+  return fd;
+}
+
+std::string framed(std::string_view line) {
+  std::string text;
+  text.reserve(line.size() + kLineHead.size() + kLineTail.size());
+  return text.append(kLineHead).append(line).append(kLineTail);
 }
 
 std::vector<std::string> split(const std::string& line) {
@@ -163,19 +179,14 @@ std::uint64_t& ownBytes() {
   return n;
 }
 
-// Lines of this process that a failed write left cut off, by where they begin, with all the
-// bytes that reached the file: not read as lines. Only a line of just those bytes is the cut
-// one: a whole line begun there later (the journal emptied, or another journal file, as a
-// data directory restored or another one) reads as the line it is, though it begins alike.
-std::map<off_t, std::string>& cutLines() {
-  static std::map<off_t, std::string> at;
-  return at;
-}
-
 // A write or sync of the journal that failed, as the table engine reports its own: the
 // task's unit cannot go on, since a change without its line could not be undone.
 [[noreturn]] void journalFailed(const char* what, int err) {
   db::fail(db::dbgen::Write, std::string(what) + " failed: " + std::strerror(err), journalFile(), db::osCodeOf(err));
+}
+
+[[noreturn]] void journalReadFailed(int err) {
+  db::fail(db::dbgen::Read, std::string("read failed: ") + std::strerror(err), journalFile(), db::osCodeOf(err));
 }
 
 // Lines written after which their write-back starts without waiting.
@@ -189,26 +200,16 @@ void writeText(int fd, const std::string& text, const std::string& path) {
   std::size_t done = 0;
   const int err = platform::sys::io::writeAll(fd, text.data(), text.size(), path, &done);
   ownBytes() += done;
-  if (err == 0) {
-    // A long unit's lines start on their way to the disk as they come, so that the sync
-    // before its tables' writes waits only for the last of them.
-    static std::size_t unstarted = 0;
-    if ((unstarted += done) >= kWriteBackStep) {
-      platform::sys::io::startWriteBack(fd);
-      unstarted = 0;
-    }
-    return;
+  // Part of a line that reached the file (the disk filled in the middle of it) lacks its
+  // end mark: no reader takes it for a line, and the next line begins after it all the same.
+  if (err) journalFailed("write", err);
+  // A long unit's lines start on their way to the disk as they come, so that the sync
+  // before its tables' writes waits only for the last of them.
+  static std::size_t unstarted = 0;
+  if ((unstarted += done) >= kWriteBackStep) {
+    platform::sys::io::startWriteBack(fd);
+    unstarted = 0;
   }
-  // Part of a line reached the file (the disk filled in the middle of it): its beginning is
-  // known to be no line of this process's units. Of several lines written at once those
-  // before it are whole, and a leading line end only ends a cut line before them.
-  const std::size_t from = done > 0 ? text.rfind('\n', done - 1) + 1 : 0;  // npos + 1 == 0
-  const std::string cut = text.substr(from, done - from);
-  if (!cut.empty()) {
-    const off_t end = ::lseek(fd, 0, SEEK_CUR);
-    if (end >= 0) cutLines()[end - static_cast<off_t>(cut.size())] = cut;
-  }
-  journalFailed("write", err);
 }
 
 off_t fileSize(int fd) {
@@ -237,18 +238,13 @@ int& ownOpenUnits() {
 // the guard.
 off_t appendLine(int fd, const std::string& line, bool lockIt) {
   lockByte(fd, F_WRLCK, kAppendGuard, true);
-  // A line a failed write cut off is ended first, so that this one is read as a line.
-  char last = '\n';
-  const off_t size = fileSize(fd);
-  if (size > 0 && ::pread(fd, &last, 1, size - 1) != 1) last = '\n';
-  const std::string text = (last == '\n' ? "" : "\n") + line + "\n";
   try {
-    writeText(fd, text, journalFile());
+    writeText(fd, framed(line), journalFile());
   } catch (...) {
     lockByte(fd, F_UNLCK, kAppendGuard, false);
     throw;
   }
-  const off_t at = ::lseek(fd, 0, SEEK_CUR) - static_cast<off_t>(line.size() + 1);
+  const off_t at = ::lseek(fd, 0, SEEK_CUR) - static_cast<off_t>(line.size() + kLineTail.size());
   if (lockIt) lockByte(fd, F_WRLCK, at, false);
   lockByte(fd, F_UNLCK, kAppendGuard, false);
   return at;
@@ -265,26 +261,15 @@ bool deadUnit(int fd, long id) {
 
 // The whole journal as it is now.
 std::string readAll(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || st.st_size == 0) return {};
-  std::string all(static_cast<std::size_t>(st.st_size), '\0');
-  const ssize_t got = ::pread(fd, all.data(), all.size(), 0);
-  all.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  std::string all;
+  if (const int err = platform::sys::io::readWhole(fd, all, journalFile())) journalReadFailed(err);
   return all;
-}
-
-// Whether the line at offset at is one of this process's that a failed write cut off.
-bool ownCutLine(off_t at, std::string_view line) {
-  const auto cut = cutLines().find(at);
-  return cut != cutLines().end() && line == cut->second;
 }
 
 std::vector<Line> readLines(int fd) {
   std::vector<Line> out;
   const std::string all = readAll(fd);
-  eachLine(all, [&](off_t at, off_t id, std::string_view line) {
-    if (!ownCutLine(at, line)) out.push_back({id, split(std::string(line))});
-  });
+  eachLine(all, [&](off_t id, std::string_view line) { out.push_back({id, split(std::string(line))}); });
   return out;
 }
 
@@ -331,8 +316,7 @@ bool anythingOpen(int fd) {
   // The run's closing unit, once done, ends the run even when its end line could not be
   // written.
   long closing = -1;
-  eachLine(all, [&](off_t pos, off_t at, std::string_view line) {
-    if (ownCutLine(pos, line)) return;  // read as no line by the undo either
+  eachLine(all, [&](off_t at, std::string_view line) {
     const std::string_view kind = line.substr(0, line.find('\t'));
     const auto unitOf = [&] { return std::atol(std::string(line.substr(kind.size() + 1, 20)).c_str()); };
     if (kind == "RUN") runOpen = true;
@@ -355,11 +339,17 @@ bool anythingOpen(int fd) {
 void compact(int fd, off_t onlyOwn) {
   if (!lockByte(fd, F_WRLCK, kKeepGuard, false)) return;
   lockByte(fd, F_WRLCK, kAppendGuard, true);
-  if (((onlyOwn >= 0 && fileSize(fd) == onlyOwn) || !anythingOpen(fd)) && platform::sys::io::truncateTo(fd, 0, journalFile()) == 0)
-    cutLines().clear();
-  lockByte(fd, F_UNLCK, kAppendGuard, false);
-  lockByte(fd, F_UNLCK, kKeepGuard, false);
+  struct Unlock {
+    int fd;
+    ~Unlock() {
+      lockByte(fd, F_UNLCK, kAppendGuard, false);
+      lockByte(fd, F_UNLCK, kKeepGuard, false);
+    }
+  } unlock{fd};
+  // A journal that cannot be read is never taken for one with nothing open (anythingOpen
+  // raises the failed read): it stays as it is.
+  if ((onlyOwn >= 0 && fileSize(fd) == onlyOwn) || !anythingOpen(fd))
+    (void)platform::sys::io::truncateTo(fd, 0, journalFile());
 }
-
 
 }  // namespace dorvanw::journal

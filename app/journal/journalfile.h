@@ -8,6 +8,14 @@
 //
 // A line is a kind and its fields, tab between, each field escaped (a tab, a line feed and
 // a backslash as "\t", "\n" and "\\"). A unit is known by the offset of its opening line.
+//
+// Each line tells by itself whether it is whole: it is written as a line end, its text, an
+// end mark and a line end. Lines of open units are appended without a lock by every
+// process, so none can look at what stands before its own: the leading line end ends
+// whatever does (a line a full disk cut short), and the line cut short lacks its end mark,
+// which tells every reader it is no line. A journal written before lines had their mark
+// holds none: its lines are read as whole up to the first one with the mark (or the first
+// empty line: only the present form leaves those).
 
 #include <sys/types.h>
 
@@ -39,6 +47,18 @@ bool lockByte(int fd, short type, off_t at, bool wait);
 
 // Opens the journal for reading and appending; -1 (errno set) when it cannot be opened.
 int openJournal(bool create);
+// The same for a reader: -1 only when there is no journal (it holds nothing); one that is
+// there but cannot be opened is raised as a failed write of it, never taken for none.
+int openJournalToRead();
+
+// How a line is framed in the file (see above): kLineHead, its text, kLineTail. The end
+// mark is one escaping never makes: a backslash after a tab is always followed there by
+// "t", "n" or a backslash, so that a line cut short never ends in the mark either.
+inline constexpr std::string_view kLineHead = "\n";
+inline constexpr std::string_view kLineEnd = "\t\\.";
+inline constexpr std::string_view kLineTail = "\t\\.\n";
+// A line's text framed as it is written.
+std::string framed(std::string_view line);
 
 // Closes a descriptor when it goes out of scope.
 struct ScopeCloser {
@@ -58,14 +78,14 @@ platform::Value decode(const std::string& s);
 
 // The bytes this process has written to the journal.
 std::uint64_t& ownBytes();
-// Lines of this process that a failed write left cut off, by where they begin (see the
-// definition).
-std::map<off_t, std::string>& cutLines();
 // Units this process opened and has not closed (one left open for the undo stays counted).
 int& ownOpenUnits();
 
 // A write or sync of the journal that failed, raised as the table engine raises its own.
 [[noreturn]] void journalFailed(const char* what, int err);
+// A read of it that failed, the same way: a journal that cannot be read is never taken for
+// an empty one.
+[[noreturn]] void journalReadFailed(int err);
 // Writes text at the journal's end (path: the journal's, known to the caller).
 void writeText(int fd, const std::string& text, const std::string& path);
 off_t fileSize(int fd);
@@ -85,30 +105,57 @@ struct Line {
   std::vector<std::string> f;
 };
 
-// The whole journal as it is now.
+// The whole journal as it is now; a read that fails is raised (journalReadFailed).
 std::string readAll(int fd);
 
-// Calls visit(offset in the file, id, the line without its end) for each whole line of
-// the journal's text (a line cut off by a kill is no line). A line is known by its offset;
-// a journal whose lines were given CR LF ends by another tool keeps them read as the
-// lines they are, each known by the offset it had with LF ends, which the lines naming it
-// hold (the lines appended since by the program have their own offsets).
+// The line of all at pos, without its end (and a CR before it); npos in end when the line
+// has no end yet (a kill or a full disk cut it, and nothing was appended after it).
+inline std::string_view lineAt(const std::string& all, std::size_t pos, std::size_t& end) {
+  end = all.find('\n', pos);
+  if (end == std::string::npos) return {};
+  const bool crlf = end > pos && all[end - 1] == '\r';
+  return std::string_view(all.data() + pos, end - pos - (crlf ? 1 : 0));
+}
+
+inline bool endsWithMark(std::string_view line) {
+  return line.size() >= kLineEnd.size() && line.substr(line.size() - kLineEnd.size()) == kLineEnd;
+}
+
+// Calls visit(id, the line without its end and end mark) for each whole line of the
+// journal's text (see above: a line cut short is no line). A line is known by its offset;
+// a journal whose lines were given CR LF ends by another tool keeps them read as the lines
+// they are, each known by the offset it had with LF ends, which the lines naming it hold
+// (the lines appended since by the program have their own offsets).
 template <class Visit>
 void eachLine(const std::string& all, Visit visit) {
-  std::size_t pos = 0, crs = 0;
+  std::size_t pos = 0, crs = 0, end = 0;
+  bool marked = false;  // the present form has begun: a line without its mark is cut
   while (pos < all.size()) {
-    const std::size_t end = all.find('\n', pos);
+    const std::string_view line = lineAt(all, pos, end);
     if (end == std::string::npos) break;
     const bool crlf = end > pos && all[end - 1] == '\r';
-    const std::string_view line(all.data() + pos, end - pos - (crlf ? 1 : 0));
-    visit(static_cast<off_t>(pos), static_cast<off_t>(pos - (crlf ? crs : 0)), line);
+    const off_t id = static_cast<off_t>(pos - (crlf ? crs : 0));
     crs += crlf ? 1 : 0;
     pos = end + 1;
+    if (line.empty()) {
+      marked = true;
+      continue;
+    }
+    if (endsWithMark(line)) {
+      marked = true;
+      visit(id, line.substr(0, line.size() - kLineEnd.size()));
+      continue;
+    }
+    if (marked) continue;
+    // A line of the earlier form, whole unless the next line, of the present form, is what
+    // ended it (its leading line end follows a whole line with an empty one).
+    std::size_t nextEnd = 0;
+    const std::string_view next = lineAt(all, pos, nextEnd);
+    if (nextEnd != std::string::npos && endsWithMark(next)) continue;
+    visit(id, line);
   }
 }
 
-// Whether the line at offset at is one of this process's that a failed write cut off.
-bool ownCutLine(off_t at, std::string_view line);
 std::vector<Line> readLines(int fd);
 
 // The units of the journal by their id (the offset of their opening line): the task, when

@@ -150,7 +150,7 @@ std::string* JournalUnit::startLine(std::string_view kind) {
   // own writes its table at once after each line.
   std::string& out = gather_ ? pending_ : direct_;
   if (!gather_) out.clear();
-  (out.append(kind) += '\t').append(idText_);
+  (out.append(kLineHead).append(kind) += '\t').append(idText_);
   return &out;
 }
 
@@ -162,7 +162,7 @@ char* JournalUnit::startRecordLine(RecordLine kind, TableNames& t, long recno, s
     static const char* const kKinds[kRecordLines] = {"RAW", "AFTERH", "ADDING", "APPEND", "SUM"};
     for (int k = 0; k < kRecordLines; ++k) {
       std::string& head = t.heads[k];
-      head.assign(kKinds[k]).append(1, '\t').append(idText_).append(1, '\t').append(t.table).append(1, '\t');
+      head.assign(kLineHead).append(kKinds[k]).append(1, '\t').append(idText_).append(1, '\t').append(t.table).append(1, '\t');
     }
     t.headsOf = id_;
   }
@@ -172,7 +172,8 @@ char* JournalUnit::startRecordLine(RecordLine kind, TableNames& t, long recno, s
   const std::string_view number = numberText(digits, recno);
   const std::string& head = t.heads[kind];
   const std::size_t at = out.size(), size = head.size() + number.size() + room;
-  if (out.capacity() < at + size + 1) out.reserve(std::max(2 * out.capacity(), at + size + 1));
+  const std::size_t whole = at + size + kLineTail.size();
+  if (out.capacity() < whole) out.reserve(std::max(2 * out.capacity(), whole));
   out.resize(at + size);
   char* p = out.data() + at;
   std::memcpy(p, head.data(), head.size());
@@ -188,7 +189,7 @@ void JournalUnit::endRecordLine(const char* end) {
 
 void JournalUnit::endLine() {
   std::string& out = gather_ ? pending_ : direct_;
-  out += '\n';
+  out.append(kLineTail);
   if (gather_) return;
   writeText(fd_, out, path_);
   unsynced_ = true;

@@ -162,14 +162,16 @@ std::vector<UndoneUnit>& lastUndone() {
 // that has no room for its closing line is then no unit any more. False when even that
 // could not be written.
 bool markGone(long id) {
-  const std::string& path = journalFile();
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return false;
+  const std::string path = journalFile();
+  int fd = -1;
+  if (platform::sys::io::openExisting(path, O_RDWR, fd) != 0) return false;
   ScopeCloser closer{fd};
   // A line known by the offset it had with LF ends stands elsewhere: only an opening line
-  // where its id says is turned.
+  // where its id says is turned (one that cannot be read is not).
   char was[4];
-  if (::pread(fd, was, 4, id) != 4 || std::string_view(was, 4) != "UNIT") return false;
+  std::size_t got = 0;
+  if (platform::sys::io::readAllAt(fd, was, 4, id, path, got) != 0 || got != 4 || std::string_view(was, 4) != "UNIT")
+    return false;
   return platform::sys::io::pwriteAll(fd, "GONE", 4, id, path) == 0 && platform::sys::io::syncData(fd, path) == 0;
 }
 
@@ -295,7 +297,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
 
 bool undoBrokenUnits() {
   lastUndone().clear();
-  const int fd = openJournal(false);
+  const int fd = openJournalToRead();
   if (fd < 0) return false;
   // A failed write of the undo leaves the unit open (and its line unlocked with the file):
   // every step of an undo looks at the record first, so the next one finishes it.
@@ -337,17 +339,15 @@ bool undoBrokenUnits() {
 }
 
 bool brokenUnits() {
-  const int fd = openJournal(false);
+  const int fd = openJournalToRead();
   if (fd < 0) return false;
-  bool any = false;
+  ScopeCloser closer{fd};
   for (const auto& [id, u] : units(readLines(fd))) {
     if (u.closed || !deadUnit(fd, id)) continue;
     lockByte(fd, F_UNLCK, id, false);
-    any = true;
-    break;
+    return true;
   }
-  ::close(fd);
-  return any;
+  return false;
 }
 
 std::string undoneText() {

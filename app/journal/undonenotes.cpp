@@ -27,9 +27,9 @@ void withUndoneNotes(const std::function<void(std::vector<std::string>&)>& chang
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
   if (::fcntl(fd, F_OFD_SETLKW, &lock) != 0) return;
+  // Notes that cannot be read are left as they stand: what is rewritten below is what was read.
   std::string text;
-  char buf[4096];
-  for (ssize_t n; (n = ::pread(fd, buf, sizeof buf, static_cast<off_t>(text.size()))) > 0;) text.append(buf, n);
+  if (platform::sys::io::readWhole(fd, text, path) != 0) return;
   std::vector<std::string> lines;
   for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
     end = text.find('\n', at);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <cstring>
 #include <thread>
 
@@ -26,17 +27,16 @@ constexpr long kMaxSlots = 4096;
 constexpr char kChangesBit = 1;
 constexpr char kAppendingBit = 2;
 
+[[noreturn]] void markUnreadable(const std::string& path, int err) {
+  fail(dbgen::Read, std::string("cannot read the in-flight marks: ") + std::strerror(err), path, osCodeOf(err));
+}
+
 // The mark file's bytes (it stays tiny: one byte per writer that ever held the table at
-// the same time as others).
-std::string readAll(int fd) {
+// the same time as others); nullopt when they cannot be read, which is never taken for
+// marks that are clear.
+std::optional<std::string> readAll(int fd, const std::string& path) {
   std::string bytes;
-  char buf[512];
-  for (off_t at = 0;; at += static_cast<off_t>(sizeof buf)) {
-    const ssize_t n = ::pread(fd, buf, sizeof buf, at);
-    if (n <= 0) break;
-    bytes.append(buf, static_cast<std::size_t>(n));
-    if (static_cast<std::size_t>(n) < sizeof buf) break;
-  }
+  if (sys::io::readWhole(fd, bytes, path) != 0) return std::nullopt;
   return bytes;
 }
 
@@ -125,7 +125,15 @@ void InFlightMark::claim(const std::string& dbfPath) {
     for (long i = 0; i < kMaxSlots && slot_ < 0; ++i) {
       if (!ofdTryLock(fd_, static_cast<std::uint64_t>(i), 1, true)) continue;
       char b = 0;
-      if (::pread(fd_, &b, 1, i) <= 0 || b == 0) slot_ = i;
+      std::size_t got = 0;
+      // A byte that cannot be read may hold a gone writer's mark: nothing is claimed then.
+      if (const int err = sys::io::readAllAt(fd_, &b, 1, i, path_, got)) {
+        ::close(fd_);
+        fd_ = -1;
+        slot_ = -1;
+        markUnreadable(path_, err);
+      }
+      if (got == 0 || b == 0) slot_ = i;
       else ofdUnlock(fd_, static_cast<std::uint64_t>(i), 1);
     }
     // Once a byte is held no clean close removes the file; one removed before that is
@@ -144,8 +152,11 @@ void InFlightMark::release(bool tidy) {
     // The file goes when no other writer holds a byte of it (all of them locked here at
     // once) and no byte is marked; a writer claiming one meanwhile finds the file gone once
     // it has its byte, and makes it again.
-    if (tidy && bits_ == 0 && ofdTryLock(fd_, 0, kMaxSlots, true) && allClear(readAll(fd_)) && stillThere(fd_, path_))
-      ::unlink(path_.c_str());
+    if (tidy && bits_ == 0 && ofdTryLock(fd_, 0, kMaxSlots, true)) {
+      // Marks that cannot be read are left where they are.
+      const auto bytes = readAll(fd_, path_);
+      if (bytes && allClear(*bytes) && stillThere(fd_, path_)) ::unlink(path_.c_str());
+    }
     ::close(fd_);  // lets go of the byte's lock
   }
   fd_ = -1;
@@ -156,9 +167,20 @@ void InFlightMark::release(bool tidy) {
 }
 
 bool inFlightLeft(const std::string& dbfPath) {
-  const int fd = ::open(inFlightPath(dbfPath).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const std::string bytes = readAll(fd);
+  const std::string path = inFlightPath(dbfPath);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    // No mark file marks nothing; one that is there but cannot be opened is not clear.
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    markUnreadable(path, errno);
+  }
+  const auto read = readAll(fd, path);
+  if (!read) {
+    const int err = errno;
+    ::close(fd);
+    markUnreadable(path, err);
+  }
+  const std::string& bytes = *read;
   bool left = false;
   for (std::size_t i = 0; i < bytes.size() && !left; ++i) {
     if ((bytes[i] & kChangesBit) == 0) continue;
@@ -175,7 +197,11 @@ bool inFlightLeft(const std::string& dbfPath) {
 GoneAppends::GoneAppends(const std::string& dbfPath) : path_(inFlightPath(dbfPath)) {
   fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
   if (fd_ < 0) return;
-  const std::string bytes = readAll(fd_);
+  // Marks that cannot be read explain nothing: the records past the count stay for the
+  // table's check to tell.
+  const auto read = readAll(fd_, path_);
+  if (!read) return;
+  const std::string& bytes = *read;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if ((bytes[i] & kAppendingBit) == 0) continue;
     // A live writer holds its byte's lock; so does another opener settling the same marks.

@@ -1,6 +1,7 @@
 #include "platform/sys/checkedio.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -297,12 +298,64 @@ int createFile(const std::string& path, int flags, mode_t mode, int& fd) {
   });
 }
 
+int openExisting(const std::string& path, int flags, int& fd) {
+  for (int interrupts = 0;;) {
+    fd = ::open(path.c_str(), (flags & ~O_CREAT) | O_CLOEXEC);
+    if (fd >= 0) return done();
+    if (errno == EINTR && ++interrupts <= kMaxInterrupts) continue;
+    return failed(errno);
+  }
+}
+
 int createExclusive(const std::string& path, mode_t mode, int& fd) {
   return createFile(path, O_RDWR | O_CREAT | O_EXCL, mode, fd);
 }
 
 int truncateTo(int fd, off_t size, const std::string& path) {
   return onceUnlessFailed(WriteOp::Write, path, [&] { return ::ftruncate(fd, size); });
+}
+
+int readAllAt(int fd, void* buf, std::size_t n, off_t off, const std::string& path, std::size_t& got) {
+  char* p = static_cast<char*>(buf);
+  got = 0;
+  for (int interrupts = 0; got < n;) {
+    const InjectedFault f = injectedReadFault(path);
+    if (f.answer == FaultAnswer::Error || f.answer == FaultAnswer::Zero) {
+      if (injectedErr(f) == EINTR && ++interrupts <= kMaxInterrupts) continue;
+      return failed(injectedErr(f));
+    }
+    const std::size_t ask = f.answer == FaultAnswer::Part && n - got > 1 ? (n - got) / 2 : n - got;
+    const ssize_t r = ::pread(fd, p + got, ask, off + static_cast<off_t>(got));
+    if (r < 0) {
+      if (errno == EINTR && ++interrupts <= kMaxInterrupts) continue;
+      return failed(errno);
+    }
+    if (r == 0) break;  // the file's end
+    interrupts = 0;
+    got += static_cast<std::size_t>(r);
+  }
+  return done();
+}
+
+int readWhole(int fd, std::string& out, const std::string& path) {
+  out.clear();
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return failed(errno);
+  // The size is only where to begin: the file may grow meanwhile (its end is read up to),
+  // or be cut (what it still holds is read).
+  std::size_t want = static_cast<std::size_t>(st.st_size) + 1;
+  for (;;) {
+    const std::size_t at = out.size();
+    out.resize(at + want);
+    std::size_t got = 0;
+    if (const int err = readAllAt(fd, out.data() + at, want, static_cast<off_t>(at), path, got)) {
+      out.clear();
+      return err;
+    }
+    out.resize(at + got);
+    if (got < want) return done();
+    want = std::max<std::size_t>(want, 4096);
+  }
 }
 
 int closeChecked(int fd, const std::string& path) {

@@ -100,6 +100,10 @@ int linkOnly(const std::string& from, const std::string& to);
 // Opens path with flags | O_CLOEXEC (O_CREAT in them: created with mode); fd gets the
 // descriptor or -1.
 int createFile(const std::string& path, int flags, mode_t mode, int& fd);
+// Opens a file that exists (flags without O_CREAT, | O_CLOEXEC); fd gets the descriptor or
+// -1. Opening writes nothing, so no full disk fails it and a test's write fault is not
+// asked; EINTR is retried.
+int openExisting(const std::string& path, int flags, int& fd);
 // Creates path, which must not exist yet, for reading and writing.
 int createExclusive(const std::string& path, mode_t mode, int& fd);
 
@@ -108,6 +112,14 @@ int makeTempFolder(std::string& templ);
 
 // Cuts (or extends) the file to size bytes.
 int truncateTo(int fd, off_t size, const std::string& path);
+
+// Reads up to n bytes at offset off into buf, going on after a read that comes short, until
+// n are read or the file ends (got: the bytes read). A read that fails is told (its errno),
+// never taken for the file's end: a reader must not take a file it could not read for an
+// empty or a shorter one. EINTR is retried as for the writes.
+int readAllAt(int fd, void* buf, std::size_t n, off_t off, const std::string& path, std::size_t& got);
+// The whole file from offset 0 to its end, read as readAllAt does.
+int readWhole(int fd, std::string& out, const std::string& path);
 
 // Closes fd (not retried: see above).
 int closeChecked(int fd, const std::string& path);

@@ -3,5 +3,6 @@
 namespace platform::sys {
 
 InjectedFault (*writeFaultHook)(WriteOp op, const std::string& path) = nullptr;
+InjectedFault (*readFaultHook)(const std::string& path) = nullptr;
 
 }  // namespace platform::sys

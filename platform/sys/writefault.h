@@ -34,4 +34,14 @@ inline InjectedFault injectedWriteFault(WriteOp op, const std::string& path) {
   return writeFaultHook ? writeFaultHook(op, path) : InjectedFault{};
 }
 
+// The same for the reads the checked layer makes (io::readAllAt), asked at each system
+// call: Error fails it with err, Part gets only part of the bytes asked for (a read the
+// system cuts short, which the caller goes on after). A hook of its own, so that the tests
+// that count and fail writes see no reads.
+extern InjectedFault (*readFaultHook)(const std::string& path);
+
+inline InjectedFault injectedReadFault(const std::string& path) {
+  return readFaultHook ? readFaultHook(path) : InjectedFault{};
+}
+
 }  // namespace platform::sys

@@ -1736,7 +1736,12 @@ TEST(ChargingJournal, TheUndoPutsBackOnlyDayLinesStillAsTheRunLeftThem) {
         const std::size_t end = text.find('\n', at);
         if (end == std::string::npos) break;
         std::string line = text.substr(at, end - at);
-        if (line.rfind("AFTERH\t", 0) == 0) line = "AFTER" + line.substr(6, line.rfind('\t') - 6) + "\t" + escaped;
+        if (line.rfind("AFTERH\t", 0) == 0) {
+          // Its end mark stays at its end.
+          const std::string_view mark = dorvanw::journal::kLineEnd;
+          line.resize(line.size() - mark.size());
+          line = "AFTER" + line.substr(6, line.rfind('\t') - 6) + "\t" + escaped + std::string(mark);
+        }
         out += line + "\n";
         at = end + 1;
       }

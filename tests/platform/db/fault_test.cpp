@@ -11,6 +11,7 @@
 #include <functional>
 #include <set>
 
+#include "../../readfault.h"
 #include "../../writefault.h"
 #include "dbtest.h"
 #include "platform/core/settings.h"
@@ -663,4 +664,39 @@ TEST_F(Faults, SyncStaysDueAfterItsFailureAndAfterTheFilesMaking) {
     }
     DBCLOSEALL();
   }
+}
+
+// A mark byte that cannot be read is never taken for a clear one: the mark a writer left
+// when it died before its changes were out outlives reads of the mark file that fail, for
+// the index check to find once they read again.
+TEST(InFlightMarks, MarksThatCannotBeReadAreNeverTakenForClearOnes) {
+  dbtest::TempDir dir;
+  const std::string dbf = dir / "pay.dbf";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    InFlightMark gone;
+    gone.set(dbf);
+    ::_exit(0);  // killed with its change in flight
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(inFlightLeft(dbf));
+  {
+    testfault::ReadFault fault(".ntm");
+    EXPECT_THROW(inFlightLeft(dbf), RuntimeError) << "told, not taken for no mark";
+    InFlightMark writer;
+    EXPECT_THROW(writer.set(dbf), RuntimeError) << "no byte is claimed over one that could not be read";
+    EXPECT_GT(testfault::ReadFault::seen(), 0);
+  }
+  EXPECT_TRUE(inFlightLeft(dbf));
+  // A writer beside the gone one ends cleanly while the marks cannot be read: the mark file,
+  // which it would remove were they all clear, stays.
+  {
+    InFlightMark writer;
+    writer.set(dbf);
+    writer.clear();
+    testfault::ReadFault fault(".ntm");
+    writer.release(true);
+  }
+  EXPECT_TRUE(inFlightLeft(dbf));
 }

@@ -1,0 +1,185 @@
+// The billing journal as every task reads it back: a read that fails or comes short, a line
+// a full disk cut short before another unit's line, and a journal written before lines had
+// their end mark.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "readfault.h"
+#include "writefault.h"
+#include "app/charging/runjournal.h"
+#include "app/journal/billinghold.h"
+#include "app/journal/journalfile.h"
+#include "app/journal/journalunit.h"
+#include "app/journal/undo.h"
+#include "app/journal/undonenotes.h"
+#include "appdata.h"
+#include "platform/db/dberror.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/sys/oscause.h"
+#include "proclib/table/nyit.h"
+
+namespace db = platform::db;
+namespace journal = dorvanw::journal;
+using platform::Value;
+
+namespace {
+
+std::string contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+double counter(apptest::DataDir& d) { return d.rows("paramet").at(0).at("CUTSZLA").numOr(-1); }
+
+// A workstation that took an invoice number in a unit and died: its unit stays open.
+void deadUnitTakingANumber() {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    journal::JournalUnit unit;
+    unit.begin("befizet");
+    unit.takeNumber();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+}
+
+// Every reader of the journal tells a read that fails as the failed read of the journal it
+// is (the file and the cause), and none takes the journal for an empty one: the dead
+// workstation's unit stays in it, whole, for the next start that can read it to undo.
+TEST(JournalRead, AJournalThatCannotBeReadIsToldAndNeverTakenForAnEmptyOne) {
+  apptest::Boxes boxes;
+  apptest::DataDir d;
+  d.param({{"CUTSZLA", Value(776)}});
+  deadUnitTakingANumber();
+  ASSERT_EQ(counter(d), 777);
+  const std::string path = journal::journalFile();
+  const std::string before = contents(path);
+  ASSERT_FALSE(before.empty());
+  struct Reader {
+    const char* what;
+    std::function<void()> read;
+  };
+  const Reader readers[] = {
+      {"the undo at a task's start", [] { journal::recoverBrokenUnits(); }},
+      {"the look for a broken unit", [] { journal::brokenUnits(); }},
+      {"the look for an unfinished charging run", [] { dorvanw::charging::RunJournal().unfinished(); }},
+      {"the hold of a copy of the data", [] { journal::BillingHold().take(0); }},
+      {"the emptying after a run that kept nothing", [] { dorvanw::charging::RunJournal::dropEmptyRun(); }},
+  };
+  for (const Reader& r : readers) {
+    SCOPED_TRACE(r.what);
+    {
+      testfault::ReadFault fault("terheles.jnl");
+      try {
+        r.read();
+        ADD_FAILURE() << "a journal that could not be read passed for one that was";
+      } catch (const platform::RuntimeError& e) {
+        EXPECT_EQ(e.error().genCode, db::dbgen::Read);
+        EXPECT_EQ(e.error().fileName, path);
+        EXPECT_EQ(platform::sys::failureText(e).rfind(path + ": ", 0), 0u) << platform::sys::failureText(e);
+      }
+      EXPECT_GT(testfault::ReadFault::seen(), 0);
+    }
+    db::DBCLOSEALL();
+    EXPECT_EQ(contents(path).substr(0, before.size()), before) << "the journal stays as it was";
+    EXPECT_EQ(counter(d), 777);
+  }
+  // Read in short pieces, as the system may hand a read over, the journal is read whole:
+  // the unit is undone, its number given back.
+  {
+    testfault::ReadFault shortReads("terheles.jnl", 0, platform::sys::FaultAnswer::Part);
+    EXPECT_TRUE(journal::undoBrokenUnits());
+    EXPECT_GT(testfault::ReadFault::seen(), 1);
+  }
+  db::DBCLOSEALL();
+  EXPECT_EQ(counter(d), 776);
+  EXPECT_EQ(std::filesystem::file_size(path), 0u) << "nothing open is left";
+}
+
+// The notes of what another workstation undid are rewritten only from what was read of
+// them: notes that cannot be read stay as they stand, to be told once they can.
+TEST(JournalRead, UndoneNotesThatCannotBeReadStayAsTheyStand) {
+  apptest::DataDir d;
+  const std::string notes = journal::undoneNotesPath();
+  const std::string others = "MASIK GEP\tsztorno\t20240301 09:00\t20240301 09:30\tHARMADIK\n";
+  const std::string text = journal::escape(journal::workstation()) +
+                           "\tbefizet\t20240301 10:00\t20240301 10:05\tMASIK GEP\n" + others;
+  std::ofstream(notes, std::ios::binary) << text;
+  {
+    testfault::ReadFault fault("visszavont.txt");
+    EXPECT_EQ(journal::undoneElsewhereText(), "");
+  }
+  EXPECT_EQ(contents(notes), text);
+  EXPECT_NE(journal::undoneElsewhereText().find("Befizetések rögzítése"), std::string::npos);
+  EXPECT_EQ(contents(notes), others) << "told once, the other workstation's note kept";
+}
+
+// A full disk cuts one workstation's line short, and another workstation's unit appends its
+// next line after it without looking at what stands there: that line is read as its own,
+// so that the other unit's change is undone from its before-image once it too is broken off.
+TEST(JournalLines, ALineCutShortNeverSwallowsTheNextLineOfAnotherUnit) {
+  apptest::DataDir d;
+  d.param({{"CUTSZLA", Value(100)}});
+  journal::JournalUnit other, cut;
+  other.begin("sztorno");
+  cut.begin("befizet");
+  kerno::NYIT(Value(0), "paramet");
+  db::DBGOTOP();
+  {
+    testfault::WriteFault full({1, ENOSPC, false, testfault::WriteOp::Write, "terheles.jnl",
+                                testfault::FaultAnswer::Part});
+    EXPECT_THROW(cut.before(), platform::RuntimeError);
+    ASSERT_EQ(testfault::WriteFault::failed(), 1);
+  }
+  other.changeRecord([] { db::fieldPutByName("CUTSZLA", Value(555)); });
+  // Both are broken off: their lines are let go as a dead process's are.
+  other.abandon();
+  cut.abandon();
+  db::DBCLOSEALL();
+  ASSERT_EQ(counter(d), 555);
+  EXPECT_EQ(journal::journalFault(journal::journalFile()), "") << "a journal to restore, as it stands";
+  EXPECT_TRUE(journal::undoBrokenUnits());
+  db::DBCLOSEALL();
+  EXPECT_EQ(counter(d), 100);
+  EXPECT_EQ(std::filesystem::file_size(journal::journalFile()), 0u);
+}
+
+// A journal written before lines had their end mark (a restored backup's, say) is read as
+// it was, also once the undo has appended its own lines to it; a last line cut short in it
+// stays no line after another is appended.
+TEST(JournalLines, AJournalWrittenBeforeLinesHadTheirEndMarkStillReads) {
+  const std::string first = "UNIT\tbefizet\t20240301 10:00\tELSO\nBEFORE\t0\tparamet\t1\t0\tCUTSZLA\tN100\n";
+  const std::string second = "UNIT\tbefizet\t20240301 10:01\tMASODIK\nBEFORE\t" + std::to_string(first.size()) +
+                             "\tparamet\t1\t0\tCUTSZLA\tN200\n";
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"as written", first + second},
+      // The first unit's closing line, cut off by a kill: the unit stays open.
+      {"its last line cut short", first + second + "DONE\t"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    apptest::DataDir d;
+    d.param({{"CUTSZLA", Value(555)}});
+    std::ofstream(journal::journalFile(), std::ios::binary | std::ios::trunc) << c.text;
+    EXPECT_EQ(journal::journalFault(journal::journalFile()), "");
+    // The later unit is undone first, its closing line appended; then the earlier one.
+    EXPECT_TRUE(journal::undoBrokenUnits());
+    db::DBCLOSEALL();
+    EXPECT_EQ(counter(d), 100) << "both units undone";
+    EXPECT_EQ(std::filesystem::file_size(journal::journalFile()), 0u);
+  }
+}
+
+}  // namespace
