@@ -141,8 +141,8 @@ void openItems(bool otp) {
     kerno::NYIT(Value(0), "gir_tet", true, std::string("otp_tet"));
 }
 
-// Counts and renumbers the items (the item table open); false (with the message) when there
-// is nothing to send.
+// Counts the items (the item table open) and their total; false (with the message) when
+// there is nothing to send.
 bool countItems(Production& p) {
   db::DBSELECTAREA("OTP_TET");
   db::DBGOTOP();
@@ -150,23 +150,13 @@ bool countItems(Production& p) {
     kerno::HIBAUZ(nothingToSend(p.otp, p.covered));
     return false;
   }
-  int serial = 0;
-  // The items are numbered again in file order, so a storno's gap does not reach the bank.
   for (; !db::DBEOF(); db::DBSKIP()) {
-    ++serial;
     const double amount = platform::VAL(text(p.otp ? "OT3" : "TFT")).numOr(0);
     if (amount != 0) {
       ++p.count;
       p.total += amount;
     }
-    db::DBRLOCK(db::RECNO());
-    if (p.otp)
-      db::fieldPutByName("OT2", Value(platform::STRZERO(serial, 7)));
-    else
-      db::fieldPutByName("TSOR", Value(platform::STRZERO(serial, 6)));
   }
-  db::DBCOMMIT();
-  db::DBUNLOCK();
   if (p.total == 0) {
     kerno::HIBAUZ("Minden tétel O Ft vagy nincs tétel!");
     return false;
@@ -209,16 +199,16 @@ std::optional<std::vector<std::string>> buildRecords(Production& p) {
   const std::string trailer = recordText();
   db::DBUNLOCK();
 
+  // The items are numbered again in file order, so a storno's gap does not reach the bank;
+  // a giro item carries the debit date. Both go into the file only: the items leave the
+  // table with the hand-over, and one that fails leaves them as they were.
   db::DBSELECTAREA("OTP_TET");
+  int serial = 0;
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
-    if (!p.otp) {
-      db::DBRLOCK(db::RECNO());
-      db::fieldPutByName("TNAP", Value(platform::DTOS(p.debitDate)));
-    }
-    records.push_back(recordText());
+    ++serial;
+    records.push_back(p.otp ? recordText({{"OT2", platform::STRZERO(serial, 7)}})
+                            : recordText({{"TSOR", platform::STRZERO(serial, 6)}, {"TNAP", platform::DTOS(p.debitDate)}}));
   }
-  db::DBCOMMIT();
-  db::DBUNLOCK();
   records.push_back(trailer);
   return records;
 }
@@ -307,9 +297,12 @@ Made produce(Production& p) {
       emptyForNextRun(unit);
       unit.event("A", "Banki adathordozó " + platform::DTOC(p.fileDate));
       closeTaskTables();
-      if (!(storePlaced = platform::sys::FRENAME(storeWork, storePath) == 0)) {
+      // A rename that failed may stand all the same (its folder's sync failed): the work
+      // name gone is what tells.
+      storePlaced = true;
+      if (platform::sys::FRENAME(storeWork, storePath) != 0) {
         failedFile(storePath);
-      } else if (!(filePlaced = platform::sys::FRENAME(fileWork, p.path, platform::sys::Naming::Outside) == 0)) {
+      } else if (filePlaced = true; platform::sys::FRENAME(fileWork, p.path, platform::sys::Naming::Outside) != 0) {
         failedFile(p.path);
       } else {
         unit.done();
@@ -323,9 +316,10 @@ Made produce(Production& p) {
     code = failed->osCode;
   }
   unit.abandon();
-  for (const std::string& f : {fileWork, storeWork}) removeFile(f);
-  if (filePlaced) removeFile(p.path);
-  if (storePlaced) removeFile(storePath);
+  if (filePlaced && !platform::sys::FILE(fileWork)) removeFile(p.path);
+  if (storePlaced && !platform::sys::FILE(storeWork)) removeFile(storePath);
+  for (const std::string& f : {fileWork, storeWork})
+    if (!f.empty()) removeFile(f);
   const bool undone = charging::undoAfterFailedWrite();
   kerno::HIBAUZ(handOverFailedText(cause, undone, platform::sys::failedWriteRemedy(code)));
   return Made::Failed;

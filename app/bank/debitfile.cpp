@@ -29,12 +29,14 @@ std::string amount(double v, int width) { return platform::STRZERO(platform::ROU
 
 int storeWidth(bool otp) { return otp ? 178 : 249; }
 
-std::string recordText() {
+std::string recordText(const std::map<std::string, std::string>& with) {
   std::string text;
   const Value structure = db::DBSTRUCT();
   for (size_t i = 0; i < structure.items().size(); ++i) {
     const long width = static_cast<long>(structure.items()[i].items()[2].numOr(0));
-    text += platform::PADR(platform::LEFT(db::FIELDGET(static_cast<int>(i) + 1).textOr(), width), width);
+    const auto given = with.find(structure.items()[i].items()[0].textOr());
+    const std::string value = given != with.end() ? given->second : db::FIELDGET(static_cast<int>(i) + 1).textOr();
+    text += platform::PADR(platform::LEFT(value, width), width);
   }
   return text;
 }

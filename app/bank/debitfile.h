@@ -5,6 +5,7 @@
 // copy-store names, the writing of a file and of its copy store, and the check that the
 // bytes on disk are the bytes meant.
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,8 +27,9 @@ inline constexpr const char* kSenderNotInName = "Az adatküldő azonosító fáj
 // The width of a copy store's ADATOK field: 178 for OTP, 249 for giro.
 int storeWidth(bool otp);
 
-// The record of the current row of the selected work area: every field at its full width.
-std::string recordText();
+// The record of the current row of the selected work area: every field at its full width,
+// those named in `with` holding the text given there instead of the row's.
+std::string recordText(const std::map<std::string, std::string>& with = {});
 
 // Fills the current row of otp_fej or gir_fej (open as otp_fej). The giro header also takes
 // the organisation's own account and name.

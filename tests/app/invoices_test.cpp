@@ -779,20 +779,7 @@ class Refund : public Invoices {
   std::string ref;
 };
 
-// Kiss Anna's refund as the task sets it up (rounding on, no discounts), her listed lines
-// read with the tables the dialog has open; check gets their net up to the start date.
-RefundTask kissAnnasRefund(double& check) {
-  RefundTask task;
-  task.wazon = "00001";
-  task.nev = "Kiss Anna";
-  task.skod = "S0001";
-  task.year = thisYear();
-  task.f_ker = "I";
-  task.kezd = today();
-  for (const char* t : {"menu", "terites", "inka", "atorzs"}) kerno::NYIT(Value(0), t);
-  task.lines = refundLines("00001", today(), check);
-  return task;
-}
+using apptest::kissAnnasRefund;
 
 TEST_F(Refund, TheMenuRowSettlesChangedMealsByARoundedCorrectingInvoice) {
   apptest::Inputs inputs({Value(1), Value(2)});
