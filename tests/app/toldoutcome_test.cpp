@@ -319,8 +319,8 @@ class ToldOutcome : public ::testing::Test {
     // closing line (failing), and the kills between a file handed to the bank taking its
     // name and the closing line of its unit (the undo of the unit does not take the name
     // back; the repeat writes the file again under it).
-    // And a record's rewrite (the record's or its index pages' writes) cut short by a full
-    // disk: the undo leaves the record part changed.
+    // And a record's rewrite whose index pages' (or their in-flight mark's) writes a full
+    // disk cuts short: the next start's undo leaves the record part changed.
     std::set<int> doneSyncs, namedBeforeDone, cutRewrites;
     int points = 0;
     {
@@ -344,7 +344,8 @@ class ToldOutcome : public ::testing::Test {
       platform::sys::writeFaultHook = [](platform::sys::WriteOp op, const std::string& path) {
         if (path.rfind(under, 0) != 0) return platform::sys::InjectedFault{};
         ++seen;
-        if (rewriting && op == platform::sys::WriteOp::Write && path.find("terheles.jnl") == std::string::npos)
+        if (rewriting && op == platform::sys::WriteOp::Write && path.find("terheles.jnl") == std::string::npos &&
+            path.size() > 4 && path.compare(path.size() - 4, 4, ".dbf") != 0)
           cuts->insert(seen);
         if (named) kills->insert(seen);
         const bool journal = path.find("terheles.jnl") != std::string::npos;
@@ -463,9 +464,9 @@ TEST_F(ToldOutcome, EveryFaultAndKillOfABankPosting) { scan(kBankPosting); }
 // hand-over killed once its file took its name, before its unit's closing line: the next
 // start undoes the unit, but the file stays under its name until the repeat writes it
 // again; to be switched on once a unit's undo takes back the names it gave. And a record's
-// rewrite cut short by a full disk (at the record or at an index page), after which the
-// next start's undo leaves the record part changed; to be switched on once that undo puts
-// the whole record back.
+// rewrite whose index pages (or their in-flight mark) a full disk cuts short, after which
+// the next start's undo leaves the record part changed; to be switched on once that undo
+// puts it back whole.
 TEST_F(ToldOutcome, DISABLED_TheSyncOfAUnitsClosingLineFailingIsToldAsTheTablesHoldIt) {
   for (const Task* task : {&kPaymentEntry, &kPaymentChange, &kPaymentDeletion, &kStorno, &kCorrectingInvoice,
                            &kOtpHandOver, &kGiroHandOver, &kBankPosting})
