@@ -1,6 +1,8 @@
 #include "app/bank/atadotp.h"
 
+#include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "app/bank/bankfolder.h"
@@ -21,7 +23,9 @@
 #include "classlib/appsvc/app.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/workspace.h"
 #include "platform/sys/files.h"
+#include "platform/sys/oscause.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
@@ -138,8 +142,8 @@ void openItems(bool otp) {
     kerno::NYIT(Value(0), "gir_tet", true, std::string("otp_tet"));
 }
 
-// Counts and renumbers the items (the item table open); false (with the message) when there
-// is nothing to send.
+// Counts the items (the item table open) and their total; false (with the message) when
+// there is nothing to send.
 bool countItems(Production& p) {
   db::DBSELECTAREA("OTP_TET");
   db::DBGOTOP();
@@ -147,23 +151,13 @@ bool countItems(Production& p) {
     kerno::HIBAUZ(nothingToSend(p.otp, p.covered));
     return false;
   }
-  int serial = 0;
-  // The items are numbered again in file order, so a storno's gap does not reach the bank.
   for (; !db::DBEOF(); db::DBSKIP()) {
-    ++serial;
     const double amount = platform::VAL(text(p.otp ? "OT3" : "TFT")).numOr(0);
     if (amount != 0) {
       ++p.count;
       p.total += amount;
     }
-    db::DBRLOCK(db::RECNO());
-    if (p.otp)
-      db::fieldPutByName("OT2", Value(platform::STRZERO(serial, 7)));
-    else
-      db::fieldPutByName("TSOR", Value(platform::STRZERO(serial, 6)));
   }
-  db::DBCOMMIT();
-  db::DBUNLOCK();
   if (p.total == 0) {
     kerno::HIBAUZ("Minden tétel O Ft vagy nincs tétel!");
     return false;
@@ -171,9 +165,9 @@ bool countItems(Production& p) {
   return true;
 }
 
-// Builds header and trailer, writes the file and its copy store; false (with the message)
-// when the sender id cannot name the file or the file did not reach the disk whole.
-bool writeFiles(Production& p) {
+// Builds header and trailer and gives the file's records in order; nullopt (with the
+// message) when the sender id cannot name the file.
+std::optional<std::vector<std::string>> buildRecords(Production& p) {
   kerno::NYIT(Value(0), "cnev");
   const std::string company = text("CEGNEV");
   kerno::NYIT(Value(0), "otp_cnev");
@@ -181,7 +175,7 @@ bool writeFiles(Production& p) {
   const std::string account = text("LKPFJSZ");
   if (p.otp && !senderFitsFileName(sender)) {
     kerno::HIBAUZ(withMenuHint(kSenderNotInName, kMenuBankData));
-    return false;
+    return std::nullopt;
   }
   std::vector<std::string> records;
   openEmpty(p.otp ? "otp_fej" : "gir_fej", "otp_fej");
@@ -206,30 +200,130 @@ bool writeFiles(Production& p) {
   const std::string trailer = recordText();
   db::DBUNLOCK();
 
+  // The items are numbered again in file order, so a storno's gap does not reach the bank;
+  // a giro item carries the debit date. Both go into the file only: the items leave the
+  // table with the hand-over, and one that fails leaves them as they were.
   db::DBSELECTAREA("OTP_TET");
+  int serial = 0;
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
-    if (!p.otp) {
-      db::DBRLOCK(db::RECNO());
-      db::fieldPutByName("TNAP", Value(platform::DTOS(p.debitDate)));
-    }
-    records.push_back(recordText());
+    ++serial;
+    records.push_back(p.otp ? recordText({{"OT2", platform::STRZERO(serial, 7)}})
+                            : recordText({{"TSOR", platform::STRZERO(serial, 6)}, {"TNAP", platform::DTOS(p.debitDate)}}));
   }
-  db::DBCOMMIT();
-  db::DBUNLOCK();
   records.push_back(trailer);
-  if (!writeBankFile(p.path, records) || !writeCopyStore(dataDir() + copyStoreName(p.otp, p.fileDate), p.otp, records)) {
-    kerno::HIBAUZ(kBankWriteFailed);
-    return false;
-  }
-  return true;
+  return records;
 }
 
-void emptyForNextRun() {
+// The rejected-debit tables and the item tables of both formats lose every row, as writes
+// of the unit: the next charging run starts a new set. Each is had alone for it (the item
+// table read so far closed first).
+void emptyForNextRun(journal::JournalUnit& unit) {
+  db::DBSELECTAREA("OTP_TET");
+  db::DBCLOSEAREA();
   for (const char* table : {"elutasit", "elutgiro", "otp_tet", "gir_tet"}) {
-    kerno::NYIT(Value(0), table, true);
-    db::DBZAP();
+    kerno::NYIT(Value(0), table, true, std::string("URITENDO"));
+    for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) unit.changeRecord([] { db::DBDELETE(); });
     db::DBCLOSEAREA();
   }
+}
+
+// Closes every table of the task but the protected-task lock: what they still hold reaches
+// the files (and a failing write is told) while the hand-over can still be undone.
+void closeTaskTables() {
+  for (int n : db::Workspace::current().usedAreas()) {
+    db::DBSELECTAREA(n);
+    if (db::ALIAS() != "VEDO") db::DBCLOSEAREA();
+  }
+}
+
+// The copy store's name while it is being written: not one of the stores the tasks read
+// (otpmMMDD.dbf, giroMMDD.dbf).
+std::string pendingStoreName(bool otp, platform::Date fileDate) {
+  return copyStoreName(otp, fileDate).substr(0, 8) + "_uj.dbf";
+}
+
+void removeFile(const std::string& path) {
+  if (platform::sys::FILE(path)) platform::sys::FERASE(path);
+}
+
+// What a hand-over broken off by a failed write tells: the cause, that no file was made and
+// what stays, and what to do.
+std::string handOverFailedText(const std::string& cause, bool undone, const std::string& remedy) {
+  return "A banki állomány előállítása megszakadt: " + cause + ".\r\r" +
+         (undone ? "Az állomány nem készült el, a tételek a helyükön maradtak: a megkezdett lépéseket visszavontam."
+                 : "Az állomány nem készült el. A megkezdett lépéseket nem sikerült visszavonni: a következő "
+                   "számlázási feladat vagy a program következő indítása vonja vissza.") +
+         "\r\r" + remedy + " indítsa újra a \"" + kTitle + "\" menüpontot.";
+}
+
+enum class Made { Refused, Failed, Done };
+
+// The hand-over's writes as one unit of the journal: the waiting items settled, counted and
+// renumbered, the file and its copy store written and synced under names of their own, the
+// invoices marked as at the bank, the item and rejected-debit tables emptied, the event
+// logged, the tables closed; then the store and the file take their names, and only then is
+// the unit done. A failure anywhere undoes the unit and leaves no file of it under its
+// name, so that nothing is announced that the tables do not hold, and the repeat makes the
+// file once.
+Made produce(Production& p) {
+  journal::JournalUnit unit;
+  const std::string storePath = dataDir() + copyStoreName(p.otp, p.fileDate);
+  const std::string storeWork = dataDir() + pendingStoreName(p.otp, p.fileDate);
+  std::string fileWork;
+  std::string cause;
+  int code = 0;
+  bool storePlaced = false, filePlaced = false;
+  const auto failedFile = [&](const std::string& path) {
+    code = platform::sys::FERROR();
+    cause = bankWriteFailedCause(path, code);
+    if (code == 0) code = platform::sys::osCodeFromErrno(EIO);
+  };
+  try {
+    unit.begin("atadas");
+    p.covered = settleWaitingItems(p.otp, unit);
+    const auto records = countItems(p) ? buildRecords(p) : std::nullopt;
+    if (!records) {
+      // Refused before anything was written: what the settling changed stays, as the next
+      // file sends it so.
+      unit.done();
+      return Made::Refused;
+    }
+    fileWork = p.path + ".uj";
+    if (!writeBankFile(fileWork, *records)) {
+      failedFile(p.path);
+    } else if (!writeCopyStore(storeWork, p.otp, *records)) {
+      failedFile(storePath);
+    } else {
+      markHandedOver(p.otp, unit);
+      emptyForNextRun(unit);
+      unit.event("A", "Banki adathordozó " + platform::DTOC(p.fileDate));
+      closeTaskTables();
+      // A rename that failed may stand all the same (its folder's sync failed): the work
+      // name gone is what tells.
+      storePlaced = true;
+      if (platform::sys::FRENAME(storeWork, storePath) != 0) {
+        failedFile(storePath);
+      } else if (filePlaced = true; platform::sys::FRENAME(fileWork, p.path, platform::sys::Naming::Outside) != 0) {
+        failedFile(p.path);
+      } else {
+        unit.done();
+        return Made::Done;
+      }
+    }
+  } catch (const platform::RuntimeError& e) {
+    const auto failed = journal::failedWrite(e);
+    if (!failed) throw;
+    cause = journal::failedWriteCause(*failed);
+    code = failed->osCode;
+  }
+  unit.abandon();
+  if (filePlaced && !platform::sys::FILE(fileWork)) removeFile(p.path);
+  if (storePlaced && !platform::sys::FILE(storeWork)) removeFile(storePath);
+  for (const std::string& f : {fileWork, storeWork})
+    if (!f.empty()) removeFile(f);
+  const bool undone = journal::undoAfterFailedWrite();
+  kerno::HIBAUZ(handOverFailedText(cause, undone, platform::sys::failedWriteRemedy(code)));
+  return Made::Failed;
 }
 
 }  // namespace
@@ -274,28 +368,10 @@ void ATAD_OTP() {
     info->s_szov1->setCaption("Adathordozó dátuma:  " + platform::DTOC(p.fileDate));
     info->s_szov2->setCaption("     Terhelés dátuma:  " + platform::DTOC(p.debitDate));
     openItems(p.otp);
-    {
-      journal::JournalUnit unit;
-      unit.begin("atadas");
-      p.covered = settleWaitingItems(p.otp, unit);
-      unit.done();
-    }
-    done = countItems(p) && writeFiles(p);
-    if (done) {
-      journal::JournalUnit unit;
-      unit.begin("atadas");
-      markHandedOver(p.otp, unit);
-      unit.done();
-    }
+    done = produce(p) == Made::Done;
   }
   if (done) {
-    // Everything but the protected-task lock.
-    for (const char* alias : {"OTP_TET", "OTP_FEJ", "OTP_ZAR", "CNEV", "OTP_CNEV"}) {
-      db::DBSELECTAREA(alias);
-      db::DBCLOSEAREA();
-    }
     KISERO(p.name, p.fileDate, p.count, p.total);
-    shell::EESEMIR(std::string("A"), "Banki adathordozó " + platform::DTOC(p.fileDate));
     std::string told = "Az elkészült állomány a \r\r" + p.path + "\r\rnéven található ";
     for (const std::string& c : p.covered) told += "\r\r" + c;
     if (const std::string other = otherFormatWaitingText(p.otp); !other.empty())
@@ -303,7 +379,6 @@ void ATAD_OTP() {
     kerno::MYCONFIRMBOX(Value(), Value(told),
                         Value("Banki feladás"), Value(0), Value(64), Value(), Value("11.Arial Bold"));
     offerCopy(p.path);
-    emptyForNextRun();
   }
   db::DBCLOSEALL();
   info->vege();

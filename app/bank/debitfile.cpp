@@ -1,10 +1,13 @@
 #include "app/bank/debitfile.h"
 
+#include <cerrno>
 #include <filesystem>
 
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
+#include "platform/sys/oscause.h"
 #include "platform/text/cp852.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -26,12 +29,14 @@ std::string amount(double v, int width) { return platform::STRZERO(platform::ROU
 
 int storeWidth(bool otp) { return otp ? 178 : 249; }
 
-std::string recordText() {
+std::string recordText(const std::map<std::string, std::string>& with) {
   std::string text;
   const Value structure = db::DBSTRUCT();
   for (size_t i = 0; i < structure.items().size(); ++i) {
     const long width = static_cast<long>(structure.items()[i].items()[2].numOr(0));
-    text += platform::PADR(platform::LEFT(db::FIELDGET(static_cast<int>(i) + 1).textOr(), width), width);
+    const auto given = with.find(structure.items()[i].items()[0].textOr());
+    const std::string value = given != with.end() ? given->second : db::FIELDGET(static_cast<int>(i) + 1).textOr();
+    text += platform::PADR(platform::LEFT(value, width), width);
   }
   return text;
 }
@@ -104,7 +109,24 @@ bool writeBankFile(const std::string& path, const std::vector<std::string>& reco
   for (const auto& r : records) bytes += platform::cp852::encodeLossy(r) + "\r\n";
   if (!platform::sys::writeFile(path, bytes, platform::sys::Naming::Outside)) return false;
   const auto back = platform::sys::readFile(path);
-  return back && *back == bytes;
+  if (!back) return false;
+  // Read back otherwise than written: the disk did not keep it.
+  if (*back != bytes) platform::sys::setFError(platform::sys::osCodeFromErrno(EIO));
+  return *back == bytes;
+}
+
+namespace {
+int causeCode(int osCode) { return osCode != 0 ? osCode : platform::sys::osCodeFromErrno(EIO); }
+}  // namespace
+
+std::string bankWriteFailedCause(const std::string& path, int osCode) {
+  return "a(z) " + std::filesystem::path(path).filename().string() + " állomány nem íródott ki a(z) " +
+         platform::sys::io::folderOf(path) + " mappába: " + platform::sys::failedWriteCause(path, causeCode(osCode));
+}
+
+std::string bankWriteFailedText(const std::string& path, int osCode) {
+  return "A banki állomány nem készült el: " + bankWriteFailedCause(path, osCode) + ".\r\r" +
+         platform::sys::failedWriteRemedy(causeCode(osCode)) + " indítsa újra a feladatot.";
 }
 
 bool writeCopyStore(const std::string& path, bool otp, const std::vector<std::string>& records) {
@@ -148,7 +170,8 @@ HandedOver handedOverOf(const std::vector<std::string>& rows, const std::string&
 }
 
 std::optional<StoredFile> rewriteFromRows(const std::vector<std::string>& rows, const std::string& storeName, bool otp,
-                                          platform::Date newFileDate, platform::Date newDebitDate) {
+                                          platform::Date newFileDate, platform::Date newDebitDate,
+                                          std::string* writeFailure) {
   if (rows.size() < 2) return std::nullopt;
   const auto part = [](const std::string& row, long from, long width) { return platform::SUBSTR(row, from, width); };
   StoredFile f;
@@ -179,7 +202,10 @@ std::optional<StoredFile> rewriteFromRows(const std::vector<std::string>& rows, 
     }
   }
   f.path = platform::memvarGet("pub_ut").value_or(Value("")).textOr() + f.name;
-  if (!writeBankFile(f.path, records)) return std::nullopt;
+  if (!writeBankFile(f.path, records)) {
+    if (writeFailure) *writeFailure = bankWriteFailedText(f.path, platform::sys::FERROR());
+    return std::nullopt;
+  }
   return f;
 }
 

@@ -5,6 +5,7 @@
 // copy-store names, the writing of a file and of its copy store, and the check that the
 // bytes on disk are the bytes meant.
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,16 +14,22 @@
 
 namespace dorvanw::bank {
 
-// The message when the file cannot be written whole.
+// The message when a copy store holds no file to write again.
 inline constexpr const char* kBankWriteFailed = "A banki állomány írása nem sikerült!";
+// Why the bank file (or its copy store) at path could not be written whole, as a phrase
+// inside a message: the file, its folder and the cause (osCode as FERROR() tells it).
+std::string bankWriteFailedCause(const std::string& path, int osCode);
+// The message of that failure, with what to do before the task is started again.
+std::string bankWriteFailedText(const std::string& path, int osCode);
 // The message when the sender id's characters 5 to 11 cannot stand in a file name.
 inline constexpr const char* kSenderNotInName = "Az adatküldő azonosító fájlnévben nem használható!";
 
 // The width of a copy store's ADATOK field: 178 for OTP, 249 for giro.
 int storeWidth(bool otp);
 
-// The record of the current row of the selected work area: every field at its full width.
-std::string recordText();
+// The record of the current row of the selected work area: every field at its full width,
+// those named in `with` holding the text given there instead of the row's.
+std::string recordText(const std::map<std::string, std::string>& with = {});
 
 // Fills the current row of otp_fej or gir_fej (open as otp_fej). The giro header also takes
 // the organisation's own account and name.
@@ -43,8 +50,8 @@ std::string giroFileName(platform::Date fileDate);
 // "otpm" or "giro" + month + day + ".dbf".
 std::string copyStoreName(bool otp, platform::Date fileDate);
 
-// Writes the records in CP852, each followed by CR LF, and reads the file back: false unless
-// it holds exactly those bytes.
+// Writes the records in CP852, each followed by CR LF, synced, and reads the file back: false
+// unless it holds exactly those bytes (FERROR() then tells why).
 bool writeBankFile(const std::string& path, const std::vector<std::string>& records);
 // Creates the copy store anew (one character field ADATOK of the format's width) with one
 // row per record, in order; false when it could not be made.
@@ -71,13 +78,15 @@ struct StoredFile {
 };
 // Writes the file of the store (its name, as the production named it) into the data
 // directory: an OTP file unchanged, a giro file with the new file and debit dates. nullopt
-// when the store holds no file or the file could not be written whole.
+// when the store holds no file or the file could not be written whole (writeFailure, when
+// given, then gets bankWriteFailedText).
 std::optional<StoredFile> rewriteFromStore(const std::string& storePath, bool otp, platform::Date newFileDate = {},
                                            platform::Date newDebitDate = {});
 // The same from the rows already read from the store named storeName (its file name: the
 // day of an OTP file's date stands in it).
 std::optional<StoredFile> rewriteFromRows(const std::vector<std::string>& rows, const std::string& storeName, bool otp,
-                                          platform::Date newFileDate = {}, platform::Date newDebitDate = {});
+                                          platform::Date newFileDate = {}, platform::Date newDebitDate = {},
+                                          std::string* writeFailure = nullptr);
 
 // Two paths naming one file, whatever the spelling (dots, links, letter case of the name).
 bool sameFile(const std::string& a, const std::string& b);

@@ -175,8 +175,9 @@ bool OTP_MAS::copyFromStore(const std::string& storeName) {
     }
   }
   const std::vector<std::string> rows = copyStoreRows();
+  std::string failure;
   if (otp) {
-    file = rewriteFromRows(rows, storeName, true);
+    file = rewriteFromRows(rows, storeName, true, {}, {}, &failure);
   } else {
     platform::memvarSet("terhel", Value(platform::DATE().plusDays(2)));
     const auto fileDate = askFileDates(true);
@@ -184,11 +185,11 @@ bool OTP_MAS::copyFromStore(const std::string& storeName) {
       db::DBCLOSEALL();
       return false;
     }
-    file = rewriteFromRows(rows, storeName, false, *fileDate, platform::memvar<platform::Date>("terhel"));
+    file = rewriteFromRows(rows, storeName, false, *fileDate, platform::memvar<platform::Date>("terhel"), &failure);
   }
   db::DBCLOSEALL();
   if (!file) {
-    kerno::HIBAUZ(kBankWriteFailed, std::nullopt, self);
+    kerno::HIBAUZ(failure.empty() ? std::string(kBankWriteFailed) : failure, std::nullopt, self);
     return true;
   }
   for (bool sheetPrinted = false;;) {

@@ -103,7 +103,33 @@ void reopenVoucher(journal::JournalUnit& unit, const std::string& ref) {
   db::DBCLOSEAREA();
 }
 
+// Where the copies of issued invoices, a storno's among them, are printed.
+constexpr const char* kMenuInvoiceCopy = "Igények és számlázás / Számla másolat";
+
+// The storno invoice of the current invoice of szlafej, cancelled: "104/2026", found among
+// the invoices in view or else read off the cancelled invoice's note; "" when neither names it.
+std::string stornoOfCurrent() {
+  const std::string ref = invoiceRef(num("ESZLASZ"), text("EPER"));
+  const std::string note = platform::TRIM(text("ESZOVEG1"));
+  const long here = db::RECNO();
+  std::string found;
+  for (db::DBGOTOP(); found.empty() && !db::DBEOF(); db::DBSKIP())
+    if (num("EJEL") == status::Storno && text("ESZOVEG1").rfind(ref + "   ", 0) == 0) found = bank::invoiceName();
+  db::DBGOTO(here);
+  const std::string by = "   számlával sztornozva";
+  if (found.empty() && note.size() > by.size() && note.compare(note.size() - by.size(), by.size(), by) == 0)
+    found = platform::ALLTRIM(note.substr(0, note.size() - by.size()));
+  return found;
+}
+
 }  // namespace
+
+std::string stornoDoneText(const std::string& invoice, const std::string& storno) {
+  return "A(z) " + invoice + " számla sztornója már elkészült: " +
+         (storno.empty() ? std::string("a sztornó számla") : "a(z) " + storno + " sztornó számla") +
+         " a rendszerben van, a sztornót nem kell megismételni.\r\rHa a sztornó számla nem nyomtatódott ki, a(z) " +
+         kMenuInvoiceCopy + " menüpontban nyomtathatja ki.";
+}
 
 std::string stornoRemark(double total, double paid) {
   if (total == 0) return "";
@@ -449,6 +475,8 @@ void STORNO::melo() {
   db::DBSELECTAREA("SZLAFEJ");
   if (db::DBEOF()) return;
   const auto refused = [&]() -> std::optional<std::string> {
+    // Cancelled already (a storno whose end the user did not see, say): that is what he reads.
+    if (num("EJEL") == status::Cancelled) return stornoDoneText(bank::invoiceName(), stornoOfCurrent());
     if (num("ESZLASZ") != wutolso_) return "Ez nem az utólsó szálája ennek az embernek!";
     const int s = static_cast<int>(num("EJEL"));
     if (s == status::Correcting || s == status::CorrectingPaid || s == status::Cancelled || s == status::Storno)

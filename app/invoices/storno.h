@@ -31,6 +31,9 @@ double stornoWrites(const std::string& wazon, double wutolso, const std::string&
 std::string stornoRemark(double total, double paid);
 // The refusal when the invoice's paid amount changed between the question and the storno.
 std::string stornoPaidMeanwhileText(double paid);
+// The refusal of a storno of an invoice (its number and year, "101/2026") cancelled already
+// by the storno invoice named (its number and year; "" when unknown): the storno is made.
+std::string stornoDoneText(const std::string& invoice, const std::string& storno);
 
 class _STORNO : public vexa2::kvDialog {
   PLATFORM_CLASS();

@@ -327,11 +327,18 @@ TEST_F(Bank, ARefusedOrCancelledProductionWritesNoFileAndKeepsTheItems) {
   produce();
   EXPECT_EQ(boxes.texts().back(), std::string(kSenderNotInName) + "\r\rTeendő: Befizetések és bank / Banki utalás alapadatai menüpont");
 
-  // The file's place taken by a folder: the write fails and is said so.
+  // The file's place taken by a folder: the file cannot take its name, which is said with
+  // the file, the folder and the cause; the items stay, no file or store is left.
   d.bankData({{"TEPFJSZ", Value(kSender)}});
   std::filesystem::create_directory(d.data() + "U1234567.151");
   produce();
-  EXPECT_EQ(boxes.texts().back(), kBankWriteFailed);
+  EXPECT_EQ(boxes.texts().back(),
+            "A banki állomány előállítása megszakadt: a(z) U1234567.151 állomány nem íródott ki a(z) " + d.data() +
+                " mappába: nincs írási jog (" + d.data() + "U1234567.151).\r\rAz állomány nem készült el, a tételek "
+                "a helyükön maradtak: a megkezdett lépéseket visszavontam.\r\rAz írási jog megadása után indítsa újra "
+                "a \"Banknak átadandó adathordozó előállítása\" menüpontot.");
+  EXPECT_EQ(folderNames(d.data()).count("U1234567.151.uj"), 0u);
+  EXPECT_TRUE(platform::sys::DIRECTORY(d.data() + "otpm*.dbf").items().empty());
 
   // The date dialog cancelled.
   steps->addWhen(isOpen<OTP_NEK>, [] { window<OTP_NEK>()->rend(false); });
@@ -340,6 +347,58 @@ TEST_F(Bank, ARefusedOrCancelledProductionWritesNoFileAndKeepsTheItems) {
   EXPECT_EQ(d.rows("otp_tet").size(), 2u);
   EXPECT_TRUE(platform::sys::DIRECTORY(d.data() + "otpm*.dbf").items().empty());
   EXPECT_EQ(db::SELECT("VEDO"), 0) << "the protected-task lock is given back";
+}
+
+// A hand-over whose emptying of the rejected debits fails (their sync reported failed, a
+// write of the giro table cut short by a full disk) announces nothing and leaves no file under its name or the
+// store's; the items and the rejected debits stay, and the repeat makes the one file with
+// each item once.
+TEST_F(Bank, AHandOverFailingAfterItsFileWasWrittenAnnouncesNothingAndTheRepeatMakesTheFileOnce) {
+  const std::string payer = "PAYER-ID-0000000001AB12";
+  const std::vector<Row> items{otpItem(1, 12500, payer, "111111112222222233333333", "Kovács Ödön"),
+                               otpItem(2, 3300, payer, "777777778888888899999999", "Űrhajós Éva")};
+  const std::string announced = "Az elkészült állomány a \r\r" + d.data() + "U1234567.151\r\rnéven található ";
+  for (const auto& [part, plan] :
+       std::vector<std::pair<const char*, testfault::WriteFault::Plan>>{
+           {"elutasit", {1, EIO, false, testfault::WriteOp::Sync, "elutasit.dbf"}},
+           {"elutgiro", {1, ENOSPC, false, testfault::WriteOp::Write, "elutgiro.dbf", testfault::FaultAnswer::Part}}}) {
+    SCOPED_TRACE(part);
+    d.clear("otp_tet");
+    d.clear("elutasit");
+    d.clear("elutgiro");
+    d.clear("esemeny");
+    d.add("otp_tet", items);
+    d.add("elutasit", {{{"OT8", Value("Régi Elutasított")}}});
+    d.add("elutgiro", {{{"TNEV", Value("Régi Giro")}}});
+    for (const auto& f : folderNames(d.data()))
+      if (f.rfind("U1234567", 0) == 0 || f.rfind("otpm", 0) == 0) std::filesystem::remove(d.data() + f);
+    boxes.shown().clear();
+    {
+      testfault::WriteFault fault(plan, d.data());
+      produce();
+      ASSERT_GT(testfault::WriteFault::failed(), 0);
+    }
+    const auto told = boxes.texts();
+    EXPECT_EQ(std::count(told.begin(), told.end(), announced), 0);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back().rfind("A banki állomány előállítása megszakadt: ", 0), 0u) << told.back();
+    EXPECT_EQ(read("U1234567.151"), "<none>");
+    EXPECT_TRUE(platform::sys::DIRECTORY(d.data() + "otpm*.dbf").items().empty());
+    EXPECT_EQ(d.rows("otp_tet").size(), 2u);
+    EXPECT_EQ(d.rows("elutasit").size(), 1u);
+    EXPECT_EQ(d.rows("elutgiro").size(), 1u);
+    for (const std::string& e : apptest::eventRows(d.data() + "esemeny.dbf"))
+      EXPECT_EQ(e.find("Banki adathordozó"), std::string::npos) << "no event of a file not made";
+
+    boxes.shown().clear();
+    produce();
+    EXPECT_EQ(boxes.texts().at(boxes.texts().size() - 2), announced);
+    const std::string file = read("U1234567.151");
+    EXPECT_EQ(file.size(), 4u * 180u) << "header, two items, trailer";
+    EXPECT_TRUE(d.rows("otp_tet").empty());
+    EXPECT_TRUE(d.rows("elutasit").empty());
+    EXPECT_TRUE(d.rows("elutgiro").empty());
+  }
 }
 
 // ---------------------------------------------------------------- date dialog

@@ -509,6 +509,25 @@ class Storno : public Invoices {
                       {"OKSZLA", Value(invoiceRef(95, thisYear()))}}});
   }
   const std::string ref = invoiceRef(101, thisYear());
+  // In the storno form next opened: the storno of the invoice of that number is asked for,
+  // and the form closed.
+  void meloOn(double serial) {
+    steps->addWhen([] { return apptest::isOpen<STORNO>(); }, [serial] {
+      auto f = apptest::window<STORNO>();
+      db::DBSELECTAREA("SZLAFEJ");
+      for (db::DBGOTOP(); !db::DBEOF() && db::fieldGetByName("ESZLASZ").numOr(0) != serial; db::DBSKIP()) {
+      }
+      f->melo();
+      f->EndDialog(Value(false));
+    });
+  }
+  // The storno menu row with the steps added so far, ended by an empty person choice.
+  void runStorno() {
+    apptest::pickPerson(*steps, "");
+    steps->start();
+    platform::evalText("sztorno()");
+    steps->release();
+  }
   // The write phase on the person's last invoice, with the tables as the storno form has them.
   double cancel(const std::string& person, double number) {
     EXPECT_EQ(apptest::openForStorno(person, thisYear()), number);
@@ -605,22 +624,12 @@ TEST_F(Storno, RefusalsWriteNothingAndTakeNoNumber) {
   d.person("00007", "Más Mária", "001");
   d.invoiceHead(120, thisYear(), "00007", "S0001", "1", 100, status::Prepared);  // the warning at the start
   apptest::Inputs inputs({Value(1), Value(1), Value(1), Value(1)});
-  auto melo = [this](double serial) {
-    steps->addWhen([] { return apptest::isOpen<STORNO>(); }, [serial] {
-      auto f = apptest::window<STORNO>();
-      db::DBSELECTAREA("SZLAFEJ");
-      for (db::DBGOTOP(); !db::DBEOF() && db::fieldGetByName("ESZLASZ").numOr(0) != serial; db::DBSKIP()) {
-      }
-      f->melo();
-      f->EndDialog(Value(false));
-    });
-  };
   apptest::pickPerson(*steps, "00009");
   apptest::pickPerson(*steps, "00008");
   apptest::pickPerson(*steps, "00003");
-  melo(103);  // not the last
+  meloOn(103);  // not the last
   apptest::pickPerson(*steps, "00003");
-  melo(110);  // a storno invoice
+  meloOn(110);  // a storno invoice
   apptest::pickPerson(*steps, "00002");
   steps->addWhen([] { return apptest::isOpen<STORNO>(); }, [this] {
     // A later invoice of the person arrives after the form read the list: the test on the
@@ -630,10 +639,7 @@ TEST_F(Storno, RefusalsWriteNothingAndTakeNoNumber) {
     apptest::window<STORNO>()->melo();
     apptest::window<STORNO>()->EndDialog(Value(false));
   });
-  apptest::pickPerson(*steps, "");
-  steps->start();
-  platform::evalText("sztorno()");
-  steps->release();
+  runStorno();
   const auto shown = boxes.texts();
   const std::vector<std::string> refusals{"Törölt személy!", "Nincs megfelelő tétel!",
                                           "Ez nem az utólsó szálája ennek az embernek!",
@@ -649,6 +655,22 @@ TEST_F(Storno, RefusalsWriteNothingAndTakeNoNumber) {
   EXPECT_EQ(num(d.rows("paramet")[0], "CUTSZLA"), 103);
   for (const Row& r : d.rows("szlafej")) EXPECT_NE(num(r, "EJEL"), status::Cancelled) << num(r, "ESORSZ");
   EXPECT_TRUE(events(d).empty());
+}
+
+// A storno made whose end the user did not see (told failed, never printed) is refused on
+// its repeat with the storno invoice it already has, not as the person's last invoice.
+TEST_F(Storno, TheRepeatOfAStornoMadeAlreadyNamesItsStornoInvoice) {
+  EXPECT_EQ(cancel("00001", 101), 104);
+  apptest::Inputs inputs({Value(1)});
+  apptest::pickPerson(*steps, "00001");
+  meloOn(101);
+  runStorno();
+  ASSERT_FALSE(boxes.texts().empty());
+  EXPECT_EQ(boxes.texts().back(), "A(z) 101/" + thisYear() + " számla sztornója már elkészült: a(z) 104/" + thisYear() +
+                                      " sztornó számla a rendszerben van, a sztornót nem kell megismételni.\r\rHa a "
+                                      "sztornó számla nem nyomtatódott ki, a(z) Igények és számlázás / Számla másolat "
+                                      "menüpontban nyomtathatja ki.");
+  EXPECT_EQ(num(d.rows("paramet")[0], "CUTSZLA"), 104) << "no second storno";
 }
 
 // A payment posted on another workstation while the storno question is read stops the storno
@@ -758,20 +780,7 @@ class Refund : public Invoices {
   std::string ref;
 };
 
-// Kiss Anna's refund as the task sets it up (rounding on, no discounts), her listed lines
-// read with the tables the dialog has open; check gets their net up to the start date.
-RefundTask kissAnnasRefund(double& check) {
-  RefundTask task;
-  task.wazon = "00001";
-  task.nev = "Kiss Anna";
-  task.skod = "S0001";
-  task.year = thisYear();
-  task.f_ker = "I";
-  task.kezd = today();
-  for (const char* t : {"menu", "terites", "inka", "atorzs"}) kerno::NYIT(Value(0), t);
-  task.lines = refundLines("00001", today(), check);
-  return task;
-}
+using apptest::kissAnnasRefund;
 
 TEST_F(Refund, TheMenuRowSettlesChangedMealsByARoundedCorrectingInvoice) {
   apptest::Inputs inputs({Value(1), Value(2)});

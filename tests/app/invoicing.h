@@ -10,10 +10,13 @@
 
 #include "app/invoices/storno.h"
 #include "app/invoices/szlakep.h"
+#include "app/invoices/vissza.h"
 #include "classlib/sysutil/inifile.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/print/printer.h"
+#include "platform/text/numbers.h"
+#include "platform/time/dates.h"
 #include "proclib/table/nyit.h"
 
 namespace apptest {
@@ -62,6 +65,22 @@ inline double openForStorno(const std::string& person, const std::string& year) 
   db::DBSELECTAREA("SZLAFEJ");
   dorvanw::invoices::holdItemsOfCurrent();
   return number;
+}
+
+// Kiss Anna's (00001, addressee S0001) refund as the task sets it up (rounding on, no
+// discounts), her listed lines read with the tables the dialog has open; check gets their
+// net up to the start date.
+inline dorvanw::invoices::RefundTask kissAnnasRefund(double& check) {
+  dorvanw::invoices::RefundTask task;
+  task.wazon = "00001";
+  task.nev = "Kiss Anna";
+  task.skod = "S0001";
+  task.year = platform::STR(platform::YEAR(platform::DATE()), 4);
+  task.f_ker = "I";
+  task.kezd = platform::DATE();
+  for (const char* t : {"menu", "terites", "inka", "atorzs"}) kerno::NYIT(platform::Value(0), t);
+  task.lines = dorvanw::invoices::refundLines("00001", platform::DATE(), check);
+  return task;
 }
 
 }  // namespace apptest
