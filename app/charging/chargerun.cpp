@@ -334,16 +334,13 @@ void ChargeRun::walk(RunJournal* journal, const std::optional<RunJournal::Pendin
   begin();
   if (journal_) journal_->closingUnit();
   closing();
-  // Everything the run wrote reaches the disk inside its closing unit: a sync that fails
-  // (an I/O error the disk reports late) stops the run as a failed write does, and the
-  // retry finishes it, instead of the run ending with its data unsure.
+  // Everything the run wrote reaches the disk inside its closing unit, and the unit's
+  // closing line after it: a sync that fails (an I/O error the disk reports late) stops the
+  // run as a failed write does, and the retry finishes it, instead of the run ending with
+  // its data unsure.
   if (journal_) db::DBCOMMITALL();
   done();
-  if (journal_)
-    if (const auto unsure = journal_->finish())
-      kerno::HIBAUZ("A terhelés véglegesítése befejeződött, de a futás naplója nem biztosan került a lemezre: " +
-                    journal::failedWriteCause(*unsure) + ".\r\r" + journal::failedWriteRemedy(*unsure) +
-                    " készítsen mentést az adatokról.");
+  if (journal_) journal_->finish();
 }
 
 namespace {

@@ -185,10 +185,15 @@ constexpr std::size_t kWriteBackStep = 256 * 1024;
 // whole at the end whatever other processes append meanwhile. A write that fails (a full
 // disk, an I/O error) stops the caller before the change the text covers.
 // path: the journal's, known to the caller (a unit asks the data directory once).
-void writeText(int fd, const std::string& text, const std::string& path) {
+void writeText(int fd, const std::string& text, const std::string& path, Landed* landed) {
   std::size_t done = 0;
   const int err = platform::sys::io::writeAll(fd, text.data(), text.size(), path, &done);
   ownBytes() += done;
+  if (landed) {
+    // Appended: the descriptor's position is the end of what this write put there.
+    const off_t end = ::lseek(fd, 0, SEEK_CUR);
+    *landed = {end >= 0 ? end - static_cast<off_t>(done) : -1, done};
+  }
   if (err == 0) {
     // A long unit's lines start on their way to the disk as they come, so that the sync
     // before its tables' writes waits only for the last of them.
@@ -254,6 +259,21 @@ off_t appendLine(int fd, const std::string& line, bool lockIt) {
   return at;
 }
 
+bool turnKind(off_t at, std::string_view was, std::string_view now) {
+  // Another descriptor than the appending one: a write at an offset of a file open for
+  // appending lands at its end.
+  const std::string path = journalFile();
+  int fd = -1;
+  if (platform::sys::io::createFile(path, O_RDWR, 0, fd) != 0) return false;
+  ScopeCloser closer{fd};
+  // A line known by the offset it had with LF ends stands elsewhere: only a line of the
+  // kind where its offset says is turned.
+  std::string there(was.size(), '\0');
+  if (::pread(fd, there.data(), there.size(), at) != static_cast<ssize_t>(there.size()) || there != was) return false;
+  return platform::sys::io::pwriteAll(fd, now.data(), now.size(), at, path) == 0 &&
+         platform::sys::io::syncData(fd, path) == 0;
+}
+
 // Whether the unit whose line starts at id has no living process: its lock can be had.
 // Tested under the append guard, which a unit's opening line is locked under.
 bool deadUnit(int fd, long id) {
@@ -299,7 +319,8 @@ std::map<long, Unit> units(const std::vector<Line>& lines) {
       u.who = l.f.size() > 3 ? l.f[3] : std::string();
       continue;
     }
-    if (kind == "RUN" || kind == "END" || l.f.size() < 2) continue;
+    // A withdrawn closing line closes nothing, and has nothing to undo.
+    if (kind == "RUN" || kind == "END" || kind == kWithdrawnKind || l.f.size() < 2) continue;
     auto it = out.find(std::atol(l.f[1].c_str()));
     if (it == out.end()) continue;
     if (kind == "DONE" || kind == "DROP") it->second.closed = true;

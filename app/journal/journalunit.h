@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/journal/journalfile.h"
+
 namespace platform::db {
 class WorkArea;
 }
@@ -174,7 +176,18 @@ class JournalUnit {
   void step(const char* kind);
   // A gathering unit's lines kept so far go to the file in one write.
   void writeLines();
+  // The lines written so far reach the disk; when the sync fails, the closing lines it
+  // covered are withdrawn (withdrawDone) and the failure is raised.
+  void syncLines();
+  // Turns each closing line written since the last sync that got through into one that
+  // closes nothing: its unit is open again.
+  void withdrawDone();
   int fd_ = -1;
+  // Where the unit's last write of lines landed.
+  Landed landed_;
+  // The closing lines of the unit's (a gathering one's) written since its last sync that
+  // got through, by their offset.
+  std::vector<off_t> doneLines_;
   // A gathering unit's lines not written yet: they go out in one write before the first
   // table write they cover (flush), before the counter moves and before the unit's line
   // is let go. Should that write fail, the record changes they cover that are kept back in

@@ -1339,10 +1339,11 @@ TEST(ChargingJournal, ARunStoppedByAFullDiskBeforeAnyInvoiceSaysNothingWasCharge
   EXPECT_FALSE(RunJournal().unfinished()) << "the next run asks for its period";
 }
 
-// The closing unit's last sync failing: the run is over (its closing is never done twice);
-// synced again with the end line it is on the disk and nothing is said, and where that sync
-// fails too the user is told that the run's journal may not be on the disk.
-TEST(ChargingJournal, ARunWhoseClosingSyncFailsIsOverAndToldWhenItsEndCannotBeSynced) {
+// The closing unit's last sync failing (once, or on a disk that stays broken): the run is
+// not over, as its closing line may not be on the disk, and nothing syncs it again to call
+// it done. The closing line is withdrawn and the closing unit undone; the user reads that
+// the run stopped and that "Terhelés véglegesítése" finishes it, which it does.
+TEST(ChargingJournal, ARunWhoseClosingSyncFailsStopsAndTheNextRunFinishesIt) {
   apptest::Boxes boxes;
   apptest::CapturedLists unread;
   std::map<std::string, std::vector<std::string>> whole;
@@ -1368,18 +1369,17 @@ TEST(ChargingJournal, ARunWhoseClosingSyncFailsIsOverAndToldWhenItsEndCannotBeSy
       chargeWithJournal();
       EXPECT_GE(testfault::WriteFault::failed(), 1);
     }
+    ASSERT_EQ(boxes.texts().size(), shown + 1);
+    EXPECT_EQ(boxes.texts().back().rfind("A terhelés véglegesítése megszakadt: írási hiba (" + d.data() + "terheles.jnl)",
+                                         0),
+              0u)
+        << boxes.texts().back();
+    EXPECT_NE(boxes.texts().back().find("az befejezi a futást"), std::string::npos) << boxes.texts().back();
+    const auto pending = RunJournal().unfinished();
+    ASSERT_TRUE(pending) << "the run's closing is undone, not taken for done";
+    chargeWithJournal(pending);
     EXPECT_EQ(differences(written(d, true), whole), "");
     EXPECT_FALSE(RunJournal().unfinished());
-    if (!stays) {
-      EXPECT_EQ(boxes.texts().size(), shown);
-    } else {
-      ASSERT_EQ(boxes.texts().size(), shown + 1);
-      EXPECT_EQ(boxes.texts().back().rfind("A terhelés véglegesítése befejeződött, de a futás naplója nem biztosan került a "
-                                           "lemezre: írási hiba (" + d.data() + "terheles.jnl)",
-                                           0),
-                0u)
-          << boxes.texts().back();
-    }
   }
 }
 
