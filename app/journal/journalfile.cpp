@@ -44,7 +44,19 @@ ScopeCloser::~ScopeCloser() {
 }
 
 int openJournal(bool create) {
-  return ::open(journalFile().c_str(), O_RDWR | O_APPEND | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
+  const std::string path = journalFile();
+  const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+  if (fd >= 0 || !create || errno != ENOENT) return fd;
+  // A journal made now is on the disk under its name before a line of it is relied on: a
+  // sync of its lines does not put its name in the folder.
+  int made = -1;
+  if (platform::sys::io::createFile(path, O_RDWR | O_APPEND | O_CREAT, 0644, made) != 0) return -1;
+  if (const int err = platform::sys::io::syncFolder(platform::sys::io::folderOf(path))) {
+    ::close(made);
+    errno = err;
+    return -1;
+  }
+  return made;
 }
 
 std::vector<std::string> split(const std::string& line) {

@@ -967,6 +967,79 @@ TEST(ChargingJournal, AKilledRunIsUndoneToItsLastUnitAndFinishedByTheNext) {
   }
 }
 
+// A power cut at any sync of a run whose batch keeps back more appends under its tables'
+// file locks than an area holds, so that the kept records, their count and index pages
+// reach the shared tables in the middle of the batch. The kernel wrote back every table
+// page written before the cut (the journal kept only what was synced), or only the syncs
+// reached the disk. After the next start and the finishing run no person is charged twice
+// or in part: no charge stood on file without the journal line that undoes it.
+TEST(ChargingJournal, APowerCutAtAnySyncOfARunSpillingKeptAppendsChargesEveryPersonOnce) {
+  apptest::Boxes boxes;
+  apptest::CapturedLists unread;
+  apptest::DataDir d;
+  fixture(d);
+  std::vector<Row> persons, lines;
+  constexpr int kPersons = 820;
+  for (int i = 1; i <= kPersons; ++i) {
+    const std::string code = platform::STRZERO(i, 5);
+    persons.push_back({{"KOD", Value(code)}, {"NEV", Value("Személy " + code)}, {"IKOD", Value("001")},
+                       {"FKOD", Value("1")}, {"SKOD", Value("S0001")}});
+    lines.push_back({{"IG_KOD", Value(code)}, {"DATUM", Value(ymd(2024, 3, 4))}, {"MENU_K", Value("0001")},
+                     {"TMOD", Value("1")}, {"TADAG", Value(500)}, {"ZARVA", Value(" ")}, {"UTALT", Value(" ")}});
+  }
+  d.add("atorzs", persons);
+  d.add("inka", lines);
+  // What the run charged each person: the invoices, their totals, the person's balance
+  // and the day lines marked, and the items beyond one an invoice. The invoice numbers are left out: a batch's counter goes to
+  // the file as each number is taken, and numbers the cut lost are skipped.
+  const auto charges = [&] {
+    std::map<std::string, std::string> out;
+    for (const Row& r : d.rows("szlafej")) out[str(r, "EKAZON")] += "invoice " + n(num(r, "ESZOSSZ")) + "; ";
+    for (const Row& r : d.rows("atorzs")) out[str(r, "KOD")] += "balance " + n(num(r, "PASZKI")) + " " + n(num(r, "PADBKI")) + "; ";
+    for (const Row& r : d.rows("inka")) out[str(r, "IG_KOD")] += "line " + str(r, "ZARVA") + "; ";
+    // One item an invoice: the items beyond the invoices.
+    out["items"] = std::to_string(static_cast<long>(d.rows("szlatet").size()) - static_cast<long>(d.rows("szlafej").size()));
+    return out;
+  };
+  const auto none = charges();
+  int syncs = 0;
+  {
+    testfault::PowerCut cut(d.data());
+    chargeWithJournal();
+    syncs = testfault::PowerCut::syncs();
+  }
+  const auto whole = charges();
+  ASSERT_EQ(d.rows("szlafej").size(), static_cast<std::size_t>(kPersons));
+  ASSERT_GT(syncs, 4);
+  apptest::Slice slice;
+  for (const bool back : {true, false}) {
+    for (int at = 1; at <= syncs + 1; ++at) {
+      if (!slice.mine()) continue;
+      SCOPED_TRACE(std::string(back ? "tables written back, " : "only the syncs, ") + "cut before sync " +
+                   std::to_string(at) + (at <= syncs ? " of " + testfault::PowerCut::synced(at) : std::string()));
+      testfault::PowerCut::rebuild(at, d.data(), [&](const std::string& file) { return back && file != "terheles.jnl"; });
+      // The next start, then the finishing run (or a new one where the run's start never
+      // reached the disk).
+      dorvanw::journal::recoverAtStart();
+      db::DBCLOSEALL();
+      chargeWithJournal(RunJournal().unfinished());
+      // Where only the syncs reached the disk, the tables a batch wrote reach it only with
+      // the run's end, after the batch's closing line: a person may be left uncharged or
+      // charged in part, never twice.
+      const auto now = charges();
+      std::string wrong;
+      int shown = 0;
+      const auto twice = [](const std::string& got) { return got.find("invoice ") != got.rfind("invoice "); };
+      for (const auto& [person, charged] : whole) {
+        const std::string got = now.count(person) ? now.at(person) : "(none)";
+        if ((back ? got != charged : twice(got)) && shown++ < 5) wrong += person + ": " + got + " wanted " + charged + "\n";
+      }
+      EXPECT_EQ(wrong, "");
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
 // A run killed before each write and sync of the parameter record (where its invoice
 // numbers are taken), another workstation taking a number before the undo: after the
 // undo and the finishing run every number from the counter's first on stands on one
