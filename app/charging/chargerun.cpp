@@ -340,7 +340,11 @@ void ChargeRun::walk(RunJournal* journal, const std::optional<RunJournal::Pendin
   // its data unsure.
   if (journal_) db::DBCOMMITALL();
   done();
-  if (journal_) journal_->finish();
+  if (journal_)
+    if (const auto unsure = journal_->finish())
+      kerno::HIBAUZ("A terhelés véglegesítése befejeződött, de a futás naplója nem biztosan került a lemezre: " +
+                    journal::failedWriteCause(*unsure) + ".\r\r" + journal::failedWriteRemedy(*unsure) +
+                    " készítsen mentést az adatokról.");
 }
 
 namespace {

@@ -68,8 +68,10 @@ class RunJournal {
   // Gives the open unit up after a failed write (journal::JournalUnit::abandon).
   void abandon() { unit_.abandon(); }
   // The run is complete once its closing unit's line is on the disk: a sync of it that
-  // fails is raised as a failed write, the run's own, and the next run finishes it.
-  void finish();
+  // fails is raised as a failed write, the run's own, and the next run finishes it. The
+  // failed write, when the line could not be withdrawn either (the run is over, but its
+  // closing line may not be on the disk).
+  std::optional<journal::FailedWrite> finish();
   // Ends an unfinished run that kept nothing (its units all undone), so that the next
   // run is a new one; left as it is when its end finds no room.
   static void dropEmptyRun();

@@ -271,7 +271,8 @@ off_t appendLine(int fd, const std::string& line, bool lockIt) {
   return at;
 }
 
-bool turnKind(off_t at, std::string_view was, std::string_view now) {
+bool turnKind(off_t at, std::string_view was, std::string_view now, bool* written) {
+  if (written) *written = false;
   // Another descriptor than the appending one: a write at an offset of a file open for
   // appending lands at its end.
   const std::string path = journalFile();
@@ -282,8 +283,9 @@ bool turnKind(off_t at, std::string_view was, std::string_view now) {
   // kind where its offset says is turned.
   std::string there(was.size(), '\0');
   if (::pread(fd, there.data(), there.size(), at) != static_cast<ssize_t>(there.size()) || there != was) return false;
-  return platform::sys::io::pwriteAll(fd, now.data(), now.size(), at, path) == 0 &&
-         platform::sys::io::syncData(fd, path) == 0;
+  if (platform::sys::io::pwriteAll(fd, now.data(), now.size(), at, path) != 0) return false;
+  if (written) *written = true;
+  return platform::sys::io::syncData(fd, path) == 0;
 }
 
 // Whether the unit whose line starts at id has no living process: its lock can be had.

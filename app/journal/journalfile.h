@@ -88,8 +88,9 @@ void syncJournal(int fd, const std::string& path, bool letGo = false);
 off_t appendLine(int fd, const std::string& line, bool lockIt);
 // Turns the kind of the line at `at` from `was` into `now` (of the same length) where it
 // stands, synced: the line is then read as the other kind, whatever else the file holds.
-// False when the line there is no `was` line or the turn could not be written or synced.
-bool turnKind(off_t at, std::string_view was, std::string_view now);
+// False when the line there is no `was` line or the turn could not be written or synced;
+// written, when given, learns whether it reached the file (which every reader then reads).
+bool turnKind(off_t at, std::string_view was, std::string_view now, bool* written = nullptr);
 // Whether the unit whose line starts at id has no living process: its lock can be had
 // (and is held by the caller then).
 bool deadUnit(int fd, long id);

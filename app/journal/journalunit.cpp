@@ -253,7 +253,11 @@ void JournalUnit::withdrawDone() {
   // a line that closes nothing (a new write, which a sync of its own puts on the disk), it
   // leaves the unit open, to be undone once this process lets its line go, and the task's
   // failure, which the user reads, is what the tables hold after the next start.
-  for (const off_t at : doneLines_) (void)turnKind(at, "DONE", kWithdrawnKind);
+  for (const off_t at : doneLines_) {
+    bool written = false;
+    (void)turnKind(at, "DONE", kWithdrawnKind, &written);
+    if (!written) closingStands_ = true;
+  }
   doneLines_.clear();
 }
 
@@ -554,6 +558,7 @@ void JournalUnit::event(const std::string& kind, const std::string& text) {
 void JournalUnit::done(const std::string& extra) {
   if (fd_ < 0 || !open_) return;
   step("done");
+  closingStands_ = false;
   // The closing line where it landed, once at least its kind reached the file.
   const std::size_t from = gather_ ? pending_.size() : 0;
   landed_ = {};

@@ -1466,6 +1466,8 @@ TEST(ChargingJournal, TheRunSyncsWhatItWroteOnceAfterItsLastWriteAndNothingElse)
   fixture(d);
   mainRoad(d);
   const std::size_t invoices = d.rows("szlafej").size();
+  // The journal the data directory's first billing task made (and synced its folder for).
+  std::ofstream(d.data() + "terheles.jnl", std::ios::app).flush();
   {
     testfault::WriteLog log(d.data());
     chargeWithJournal();
