@@ -1,16 +1,28 @@
 #pragma once
 // A fault injected at a chosen write: the n-th write (or sync, rename, ...) of the program's
 // files whose path holds a given text fails with a given errno, and with `stays` every later
-// one of them too, as on a disk that is full until room is made. The checked layer
+// one of them too, as on a disk that is full until room is made. A sync fails as a real
+// kernel's does: its failure is told once, and the next sync of that file (or folder) with
+// nothing written to it since answers 0, though what the failed one covered never reached
+// the disk; only what is written after it fails again with `stays`. The checked layer
 // (platform/sys/checkedio.h) asks at every system call and puts the answer in place of the
 // system's; a write can also be made to return 0 or to get only part of its bytes out. While a WriteFault lives it
 // owns platform::sys::writeFaultHook; its destructor puts the hook back to null.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -33,7 +45,7 @@ struct WriteFault {
 
   // folder: only files whose path begins with it (the data directory's, say).
   explicit WriteFault(Plan p, std::string folder = {}) {
-    state() = State{std::move(p), std::move(folder), 0, 0};
+    state() = State{std::move(p), std::move(folder), 0, 0, {}};
     platform::sys::writeFaultHook = &hook;
   }
   ~WriteFault() { platform::sys::writeFaultHook = nullptr; }
@@ -56,19 +68,34 @@ struct WriteFault {
     std::string folder;
     int seen = 0;
     int failed = 0;
+    // The files and folders whose last sync failed with nothing written to them since.
+    std::set<std::string> syncFailed;
   };
   static State& state() {
     static State s;
     return s;
   }
+  static std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+  }
   static platform::sys::InjectedFault hook(WriteOp op, const std::string& path) {
     State& s = state();
+    // A write changes the file; a create, rename or link changes the folder too.
+    if (op != WriteOp::Sync && op != WriteOp::Close) {
+      s.syncFailed.erase(path);
+      if (op != WriteOp::Write) s.syncFailed.erase(folderOf(path));
+    }
     if (s.plan.op && *s.plan.op != op) return {};
     if (!s.plan.pathPart.empty() && path.find(s.plan.pathPart) == std::string::npos) return {};
     if (!s.folder.empty() && path.rfind(s.folder, 0) != 0) return {};
     const int n = ++s.seen;
     if (s.plan.err == 0 && s.plan.answer != FaultAnswer::Zero) return {};
     if (n == s.plan.at || (s.plan.stays && n > s.plan.at)) {
+      // An interrupted sync did nothing; a failed one is told once.
+      const bool told = op == WriteOp::Sync && s.plan.err != EINTR;
+      if (told && n > s.plan.at && s.syncFailed.count(path)) return {};
+      if (told) s.syncFailed.insert(path);
       ++s.failed;
       return {s.plan.answer, s.plan.err};
     }
@@ -136,6 +163,160 @@ class WriteLog {
     std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
     if (file.size() >= 4 && file.compare(file.size() - 4, 4, ".ntm") == 0) return {};
     s.calls.emplace_back(op == WriteOp::Sync ? 'S' : 'W', std::move(file));
+    return {};
+  }
+};
+
+// A power cut at any sync of a task. While it lives (owning the hook as a WriteFault does) it
+// notes, at each sync of a file or folder below folder, what that sync put on the disk: the
+// file's bytes, or the folder's names and the files they stand for. rebuild() then makes a
+// folder hold what a power cut just before the n-th sync leaves: each file with what its
+// last sync before then put on the disk (its bytes at the start where it had none since, no
+// bytes for a file made since), under the names the folders' last syncs hold (those at the
+// start where a folder had none); renames and new files count once their folder is synced.
+// Files are told apart by their inode, so that a rename carries its file's synced bytes.
+class PowerCut {
+ public:
+  explicit PowerCut(std::string folder) {
+    State& s = state();
+    s = State{};
+    s.root = std::filesystem::path(std::move(folder)).lexically_normal().string();
+    while (s.root.size() > 1 && s.root.back() == '/') s.root.pop_back();
+    s.start = take();
+    platform::sys::writeFaultHook = &hook;
+  }
+  ~PowerCut() { platform::sys::writeFaultHook = nullptr; }
+  PowerCut(const PowerCut&) = delete;
+  PowerCut& operator=(const PowerCut&) = delete;
+
+  // The syncs seen so far: a cut can be had before each of them, and after the last (n + 1).
+  static int syncs() { return static_cast<int>(state().moments.size()); }
+  // The file (its name below the folder) or folder ("" for the folder itself) of sync n.
+  static std::string synced(int n) { return state().moments.at(static_cast<std::size_t>(n - 1)).what; }
+
+  // Empties into and puts there what a power cut just before sync `at` (from 1 to syncs() + 1)
+  // leaves. writtenBack: files whose every write made before the cut reached the disk all
+  // the same (the kernel writes dirty pages back when it likes), by their name below the
+  // folder; the worst for a journal that must be synced before a table write it covers is
+  // every table written back, the journal not.
+  static void rebuild(int at, const std::string& into,
+                      const std::function<bool(const std::string&)>& writtenBack = {}) {
+    State& s = state();
+    const std::size_t cut = static_cast<std::size_t>(at - 1);
+    const Tree now = cut < s.moments.size() ? s.moments[cut].tree : take();
+    // The names of each folder, and the bytes of each file, as the last sync before the cut
+    // left them.
+    std::map<std::string, const Tree*> names;
+    std::map<Id, const std::string*> bytes;
+    for (const auto& [folder, list] : s.start.folders) names[folder] = &s.start;
+    for (const auto& [id, b] : s.start.bytes) bytes[id] = b.get();
+    for (std::size_t i = 0; i < cut && i < s.moments.size(); ++i) {
+      const Moment& m = s.moments[i];
+      if (m.folder) names[m.what] = &m.tree;
+      else if (const auto b = m.tree.bytes.find(m.id); b != m.tree.bytes.end()) bytes[m.id] = b->second.get();
+    }
+    std::filesystem::remove_all(into);
+    std::filesystem::create_directories(into);
+    const std::function<void(const std::string&)> put = [&](const std::string& folder) {
+      const auto from = names.find(folder);
+      if (from == names.end()) return;  // a folder made since, its parent's names holding it
+      const auto list = from->second->folders.find(folder);
+      if (list == from->second->folders.end()) return;
+      for (const auto& [name, id] : list->second) {
+        const std::string rel = folder.empty() ? name : folder + "/" + name;
+        const std::filesystem::path target = std::filesystem::path(into) / rel;
+        if (id.folder) {
+          std::filesystem::create_directories(target);
+          put(rel);
+          continue;
+        }
+        const std::string* b = nullptr;
+        if (writtenBack && writtenBack(rel)) {
+          if (const auto n = now.bytes.find(id); n != now.bytes.end()) b = n->second.get();
+        }
+        if (!b)
+          if (const auto k = bytes.find(id); k != bytes.end()) b = k->second;
+        std::ofstream(target, std::ios::binary).write(b ? b->data() : "", b ? static_cast<std::streamsize>(b->size()) : 0);
+      }
+    };
+    put("");
+  }
+
+ private:
+  // A file or folder: its inode and when it was made (an inode freed and taken again is
+  // another file).
+  struct Id {
+    ino_t ino = 0;
+    long long born = 0;
+    bool folder = false;
+    bool operator<(const Id& o) const { return std::tie(ino, born) < std::tie(o.ino, o.born); }
+  };
+  // What the folder holds at a moment: each folder's names, each file's bytes.
+  struct Tree {
+    std::map<std::string, std::map<std::string, Id>> folders;
+    std::map<Id, std::shared_ptr<const std::string>> bytes;
+  };
+  struct Moment {
+    std::string what;  // the file or folder synced, below the root
+    bool folder = false;
+    Id id;
+    Tree tree;
+  };
+  struct State {
+    std::string root;
+    Tree start;
+    std::vector<Moment> moments;
+    std::map<Id, std::shared_ptr<const std::string>> last;  // the bytes last taken, shared while the same
+  };
+  static State& state() {
+    static State s;
+    return s;
+  }
+  static std::optional<Id> idOf(const std::string& path) {
+    struct statx st {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME | STATX_TYPE, &st) != 0)
+      return std::nullopt;
+    Id id{static_cast<ino_t>(st.stx_ino), 0, S_ISDIR(st.stx_mode)};
+    if (st.stx_mask & STATX_BTIME) id.born = st.stx_btime.tv_sec * 1000000000LL + st.stx_btime.tv_nsec;
+    return id;
+  }
+  static Tree take() {
+    State& s = state();
+    Tree t;
+    const std::function<void(const std::string&)> walk = [&](const std::string& rel) {
+      auto& list = t.folders[rel];
+      const std::filesystem::path dir = rel.empty() ? std::filesystem::path(s.root) : std::filesystem::path(s.root) / rel;
+      std::error_code ec;
+      for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string name = e.path().filename().string();
+        const auto id = idOf(e.path().string());
+        if (!id) continue;
+        list[name] = *id;
+        const std::string sub = rel.empty() ? name : rel + "/" + name;
+        if (id->folder) {
+          walk(sub);
+          continue;
+        }
+        std::ifstream in(e.path(), std::ios::binary);
+        auto b = std::make_shared<const std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        auto& was = s.last[*id];
+        if (!was || *was != *b) was = std::move(b);
+        t.bytes[*id] = was;
+      }
+    };
+    walk("");
+    return t;
+  }
+  static platform::sys::InjectedFault hook(WriteOp op, const std::string& path) {
+    State& s = state();
+    if (op != WriteOp::Sync) return {};
+    std::string p = std::filesystem::path(path).lexically_normal().string();
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    if (p != s.root && p.rfind(s.root + "/", 0) != 0) return {};
+    const auto id = idOf(p);
+    if (!id) return {};
+    Moment m{p == s.root ? std::string() : p.substr(s.root.size() + 1), id->folder, *id, take()};
+    s.moments.push_back(std::move(m));
     return {};
   }
 };

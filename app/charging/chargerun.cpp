@@ -334,9 +334,10 @@ void ChargeRun::walk(RunJournal* journal, const std::optional<RunJournal::Pendin
   begin();
   if (journal_) journal_->closingUnit();
   closing();
-  // Everything the run wrote reaches the disk inside its closing unit: a sync that fails
-  // (an I/O error the disk reports late) stops the run as a failed write does, and the
-  // retry finishes it, instead of the run ending with its data unsure.
+  // Everything the run wrote reaches the disk inside its closing unit, and the unit's
+  // closing line after it: a sync that fails (an I/O error the disk reports late) stops the
+  // run as a failed write does, and the retry finishes it, instead of the run ending with
+  // its data unsure.
   if (journal_) db::DBCOMMITALL();
   done();
   if (journal_)

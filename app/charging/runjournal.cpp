@@ -149,31 +149,29 @@ void RunJournal::done(int wot2, bool volt, platform::Date wtvzar, const std::vec
 }
 
 std::optional<FailedWrite> RunJournal::finish() {
-  // The closing unit is done: the run is over whatever fails from here on (a retry would do
-  // its closing again). A closing line whose sync failed is synced again with the end line;
-  // where that fails too, the run's end may not be on the disk, which the caller tells.
-  std::optional<FailedWrite> unsure;
+  // The closing unit's line on the disk ends the run. Its sync failing is the run's
+  // failure, raised as a failed write: the line is withdrawn, so that the closing unit is
+  // undone and the next run finishes the run; it is never synced again and called done.
+  // Where even the withdrawal cannot be written, the line stands, and the run is over for
+  // every reader: its end may not be on the disk, which the caller tells.
   try {
     unit_.close();
   } catch (const platform::RuntimeError& e) {
-    unsure = failedWrite(e);
-    if (!unsure) throw;
+    const auto unsure = failedWrite(e);
+    if (!unsure || !unit_.closingStands()) throw;
+    return unsure;
   }
   const int fd = openJournal(true);
-  if (fd < 0) return unsure;
+  if (fd < 0) return std::nullopt;
+  ScopeCloser closer{fd};
   try {
     appendLine(fd, "END", false);
-    if (unsure) syncJournal(fd, journalFile());
-    unsure.reset();
   } catch (const platform::RuntimeError&) {
-    ::close(fd);
-    if (unsure) return unsure;
     return std::nullopt;  // a run whose end line finds no room is over all the same
   }
   // Every unit of the run is closed now, and the run's own lines end with its end.
   compact(fd, since_ && ownOpenUnits() == 0 ? since_->size + static_cast<off_t>(ownBytes() - since_->own) : -1);
   since_.reset();
-  ::close(fd);
   return std::nullopt;
 }
 

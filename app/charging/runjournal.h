@@ -67,8 +67,10 @@ class RunJournal {
   void closingUnit() { unit_.note("FINAL", std::vector<std::string>{}); }
   // Gives the open unit up after a failed write (journal::JournalUnit::abandon).
   void abandon() { unit_.abandon(); }
-  // The run is complete. The failed write, when the journal could not be synced at its end
-  // (the run is over, but its last lines may not be on the disk).
+  // The run is complete once its closing unit's line is on the disk: a sync of it that
+  // fails is raised as a failed write, the run's own, and the next run finishes it. The
+  // failed write, when the line could not be withdrawn either (the run is over, but its
+  // closing line may not be on the disk).
   std::optional<journal::FailedWrite> finish();
   // Ends an unfinished run that kept nothing (its units all undone), so that the next
   // run is a new one; left as it is when its end finds no room.

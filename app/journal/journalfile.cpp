@@ -44,9 +44,18 @@ ScopeCloser::~ScopeCloser() {
 }
 
 int openJournal(bool create) {
+  const std::string path = journalFile();
   int fd = -1;
-  if (create) (void)platform::sys::io::createFile(journalFile(), O_RDWR | O_APPEND | O_CREAT, 0644, fd);
-  else (void)platform::sys::io::openExisting(journalFile(), O_RDWR | O_APPEND, fd);
+  const int err = platform::sys::io::openExisting(path, O_RDWR | O_APPEND, fd);
+  if (err == 0 || !create || err != ENOENT) return fd;
+  // A journal made now is on the disk under its name before a line of it is relied on: a
+  // sync of its lines does not put its name in the folder.
+  if (platform::sys::io::createFile(path, O_RDWR | O_APPEND | O_CREAT, 0644, fd) != 0) return -1;
+  if (const int synced = platform::sys::io::syncFolder(platform::sys::io::folderOf(path))) {
+    ::close(fd);
+    errno = synced;
+    return -1;
+  }
   return fd;
 }
 
@@ -196,10 +205,15 @@ constexpr std::size_t kWriteBackStep = 256 * 1024;
 // whole at the end whatever other processes append meanwhile. A write that fails (a full
 // disk, an I/O error) stops the caller before the change the text covers.
 // path: the journal's, known to the caller (a unit asks the data directory once).
-void writeText(int fd, const std::string& text, const std::string& path) {
+void writeText(int fd, const std::string& text, const std::string& path, Landed* landed) {
   std::size_t done = 0;
   const int err = platform::sys::io::writeAll(fd, text.data(), text.size(), path, &done);
   ownBytes() += done;
+  if (landed) {
+    // Appended: the descriptor's position is the end of what this write put there.
+    const off_t end = ::lseek(fd, 0, SEEK_CUR);
+    *landed = {end >= 0 ? end - static_cast<off_t>(done) : -1, done};
+  }
   // Part of a line that reached the file (the disk filled in the middle of it) lacks its
   // end mark: no reader takes it for a line, and the next line begins after it all the same.
   if (err) journalFailed("write", err);
@@ -250,6 +264,26 @@ off_t appendLine(int fd, const std::string& line, bool lockIt) {
   return at;
 }
 
+bool turnKind(off_t at, std::string_view was, std::string_view now, bool* written) {
+  if (written) *written = false;
+  // Another descriptor than the appending one: a write at an offset of a file open for
+  // appending lands at its end.
+  const std::string path = journalFile();
+  int fd = -1;
+  if (platform::sys::io::createFile(path, O_RDWR, 0, fd) != 0) return false;
+  ScopeCloser closer{fd};
+  // A line known by the offset it had with LF ends stands elsewhere: only a line of the
+  // kind where its offset says is turned.
+  std::string there(was.size(), '\0');
+  std::size_t got = 0;
+  if (platform::sys::io::readAllAt(fd, there.data(), there.size(), at, path, got) != 0 || got != there.size() ||
+      there != was)
+    return false;
+  if (platform::sys::io::pwriteAll(fd, now.data(), now.size(), at, path) != 0) return false;
+  if (written) *written = true;
+  return platform::sys::io::syncData(fd, path) == 0;
+}
+
 // Whether the unit whose line starts at id has no living process: its lock can be had.
 // Tested under the append guard, which a unit's opening line is locked under.
 bool deadUnit(int fd, long id) {
@@ -284,7 +318,8 @@ std::map<long, Unit> units(const std::vector<Line>& lines) {
       u.who = l.f.size() > 3 ? l.f[3] : std::string();
       continue;
     }
-    if (kind == "RUN" || kind == "END" || l.f.size() < 2) continue;
+    // A withdrawn closing line closes nothing, and has nothing to undo.
+    if (kind == "RUN" || kind == "END" || kind == kWithdrawnKind || l.f.size() < 2) continue;
     auto it = out.find(std::atol(l.f[1].c_str()));
     if (it == out.end()) continue;
     if (kind == "DONE" || kind == "DROP") it->second.closed = true;

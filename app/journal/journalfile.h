@@ -29,6 +29,10 @@
 
 namespace dorvanw::journal {
 
+// The kind a closing line ("DONE") is turned into where its sync failed: a line that closes
+// nothing, of the closing kind's length, so that it is turned where it stands.
+inline constexpr std::string_view kWithdrawnKind = "VOID";
+
 // The journal's file ("terheles.jnl" in the data directory), and its folder.
 std::string journalFile();
 std::string journalFolder();
@@ -86,8 +90,15 @@ int& ownOpenUnits();
 // A read of it that failed, the same way: a journal that cannot be read is never taken for
 // an empty one.
 [[noreturn]] void journalReadFailed(int err);
-// Writes text at the journal's end (path: the journal's, known to the caller).
-void writeText(int fd, const std::string& text, const std::string& path);
+// Where a text written at the journal's end landed: the offset of its first byte, and how
+// many of its bytes reached the file (all of them, or those before a failure).
+struct Landed {
+  off_t at = -1;
+  std::size_t bytes = 0;
+};
+// Writes text at the journal's end (path: the journal's, known to the caller); landed, when
+// given, learns where it went, also when the write fails.
+void writeText(int fd, const std::string& text, const std::string& path, Landed* landed = nullptr);
 off_t fileSize(int fd);
 // The journal's lines so far reach the disk: called before the table writes they cover.
 // letGo: their pages then go from memory on a thread of their own.
@@ -95,6 +106,11 @@ void syncJournal(int fd, const std::string& path, bool letGo = false);
 // Appends one line under the append guard; returns the offset it landed at. lockIt: the
 // line's first byte is locked for this open file before the guard is let go.
 off_t appendLine(int fd, const std::string& line, bool lockIt);
+// Turns the kind of the line at `at` from `was` into `now` (of the same length) where it
+// stands, synced: the line is then read as the other kind, whatever else the file holds.
+// False when the line there is no `was` line or the turn could not be written or synced;
+// written, when given, learns whether it reached the file (which every reader then reads).
+bool turnKind(off_t at, std::string_view was, std::string_view now, bool* written = nullptr);
 // Whether the unit whose line starts at id has no living process: its lock can be had
 // (and is held by the caller then).
 bool deadUnit(int fd, long id);

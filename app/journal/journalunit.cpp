@@ -191,7 +191,7 @@ void JournalUnit::endLine() {
   std::string& out = gather_ ? pending_ : direct_;
   out.append(kLineTail);
   if (gather_) return;
-  writeText(fd_, out, path_);
+  writeText(fd_, out, path_, &landed_);
   unsynced_ = true;
   flush();
 }
@@ -209,7 +209,7 @@ void JournalUnit::writeLines() {
   if (lost_) journalFailed("write", EIO);
   if (fd_ < 0 || pending_.empty()) return;
   try {
-    writeText(fd_, pending_, path_);
+    writeText(fd_, pending_, path_, &landed_);
   } catch (...) {
     lost_ = true;
     throw;
@@ -220,17 +220,46 @@ void JournalUnit::writeLines() {
 
 void JournalUnit::flushBefore(const db::WorkArea& area) {
   // Only a table the unit journalled a change of: a scratch table (a list's, say) is none
-  // of its business. A shared table lets go of what it kept back under its file lock: the
-  // lines are in the file first (the task syncs them before it lets its tables go).
+  // of its business. Whatever the table, its write follows: the lines are on the disk first.
+  // A shared table that lets go of what it kept back under its file lock writes records,
+  // their count and index pages that the kernel may put on the disk at once.
   for (const auto& t : tables_)
-    if (t.stamp == area.stamp()) return area.shared() ? writeLines() : flush();
+    if (t.stamp == area.stamp()) return flush();
 }
 
 void JournalUnit::flush() {
   writeLines();
   if (fd_ < 0 || !unsynced_) return;
-  syncJournal(fd_, path_, letGo_);
+  syncLines();
+}
+
+void JournalUnit::syncLines() {
+  try {
+    syncJournal(fd_, path_, letGo_);
+  } catch (const platform::RuntimeError&) {
+    // The kernel tells a failed sync once: nothing the unit wrote since its last sync is
+    // known to be on the disk, and no later sync of it can say so. The unit writes nothing
+    // more, and the closing lines the sync covered are withdrawn.
+    lost_ = true;
+    withdrawDone();
+    throw;
+  }
   unsynced_ = false;
+  doneLines_.clear();
+}
+
+void JournalUnit::withdrawDone() {
+  // A closing line is the unit's commit only on the disk. One that may not be there stands
+  // in the file all the same, where every reader takes it for the unit's end: turned into
+  // a line that closes nothing (a new write, which a sync of its own puts on the disk), it
+  // leaves the unit open, to be undone once this process lets its line go, and the task's
+  // failure, which the user reads, is what the tables hold after the next start.
+  for (const off_t at : doneLines_) {
+    bool written = false;
+    (void)turnKind(at, "DONE", kWithdrawnKind, &written);
+    if (!written) closingStands_ = true;
+  }
+  doneLines_.clear();
 }
 
 void JournalUnit::close() {
@@ -243,8 +272,7 @@ void JournalUnit::close() {
     ~Forget() { fd = -1; }
   } forget{fd_};
   writeLines();
-  if (unsynced_) syncJournal(fd_, path_, letGo_);
-  unsynced_ = false;
+  if (unsynced_) syncLines();
 }
 
 void JournalUnit::abandon() {
@@ -267,6 +295,7 @@ void JournalUnit::abandon() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   unsynced_ = false;
+  doneLines_.clear();
   if (open_) --ownOpenUnits();
   open_ = false;
   imageDue_ = false;
@@ -530,9 +559,27 @@ void JournalUnit::event(const std::string& kind, const std::string& text) {
 void JournalUnit::done(const std::string& extra) {
   if (fd_ < 0 || !open_) return;
   step("done");
-  add("DONE", extra);
-  // Out before the unit's line is let go: an unlocked unit without its end is a dead one.
-  writeLines();
+  closingStands_ = false;
+  // The closing line where it landed, once at least its kind reached the file.
+  const std::size_t from = gather_ ? pending_.size() : 0;
+  landed_ = {};
+  const auto noteDone = [&] {
+    const std::size_t kindAt = from + kLineHead.size();
+    if (landed_.at >= 0 && landed_.bytes >= kindAt + 4) doneLines_.push_back(landed_.at + static_cast<off_t>(kindAt));
+  };
+  try {
+    // A unit of its own writes and syncs the line here; a gathering one writes it here, out
+    // before the unit's line is let go (an unlocked unit without its end is a dead one),
+    // and its next sync covers it.
+    add("DONE", extra);
+    writeLines();
+  } catch (const platform::RuntimeError&) {
+    // Not on the disk, or only in part: the unit stays open, its failure raised.
+    noteDone();
+    withdrawDone();
+    throw;
+  }
+  if (gather_) noteDone();
   open_ = false;
   --ownOpenUnits();
   if (gather_) lockByte(fd_, F_UNLCK, id_, false);

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/journal/journalfile.h"
+
 namespace platform::db {
 class WorkArea;
 }
@@ -94,7 +96,12 @@ class JournalUnit {
   double takeNumber(bool sync = true);
   // Appends an event-log record (EESEMIR) as a write of the unit.
   void event(const std::string& kind, const std::string& text);
-  // The unit's writes are in the files; extra goes on its closing line.
+  // The unit's writes are in the files; extra goes on its closing line. The unit's commit
+  // is that line on the disk: where the sync that covers it fails (here for a unit of its
+  // own, at the next flush or close for a gathering one), or its write gets only part of it
+  // out, the line is withdrawn (turned into one that closes nothing), the unit is open
+  // again for the undo once this process lets its line go, and the failure is raised as a
+  // failed write.
   void done(const std::string& extra = {});
 
   // A long task of many units (the charging run) keeps the journal open from unit to unit
@@ -111,12 +118,15 @@ class JournalUnit {
   // The lines gathered so far reach the file and the disk (a failed write or sync is
   // raised as a failed write).
   void flush();
-  // The same before a table open alone writes records the unit journalled to its file;
-  // before a shared table writes what it kept back under its file lock, the lines only
-  // reach the file.
+  // The same before a table writes records the unit journalled to its file: one open alone,
+  // or a shared one that writes what it kept back under its file lock.
   void flushBefore(const platform::db::WorkArea& area);
-  // Closes the journal file kept open by gather().
+  // Closes the journal file kept open by gather(), its lines synced first.
   void close();
+  // After a failure raised by done(), flush() or close(): a closing line that could not be
+  // withdrawn stands in the file (the disk refused that write too), its unit taken for
+  // done by every reader, though it may not be on the disk.
+  bool closingStands() const { return closingStands_; }
   // Gives the open unit up after a failed write: its line is unlocked, as a dead
   // process's would be, for the undo to take (undoBrokenUnits). Where gathered lines never
   // reached the file, the changes the areas of the unit's tables keep back are dropped
@@ -174,7 +184,19 @@ class JournalUnit {
   void step(const char* kind);
   // A gathering unit's lines kept so far go to the file in one write.
   void writeLines();
+  // The lines written so far reach the disk; when the sync fails, the closing lines it
+  // covered are withdrawn (withdrawDone) and the failure is raised.
+  void syncLines();
+  // Turns each closing line written since the last sync that got through into one that
+  // closes nothing: its unit is open again.
+  void withdrawDone();
   int fd_ = -1;
+  // Where the unit's last write of lines landed.
+  Landed landed_;
+  // The closing lines of the unit's (a gathering one's) written since its last sync that
+  // got through, by their offset.
+  std::vector<off_t> doneLines_;
+  bool closingStands_ = false;
   // A gathering unit's lines not written yet: they go out in one write before the first
   // table write they cover (flush), before the counter moves and before the unit's line
   // is let go. Should that write fail, the record changes they cover that are kept back in

@@ -161,19 +161,7 @@ std::vector<UndoneUnit>& lastUndone() {
 // Turns the opening line of a unit into "GONE" where it stands: a unit undone on a disk
 // that has no room for its closing line is then no unit any more. False when even that
 // could not be written.
-bool markGone(long id) {
-  const std::string path = journalFile();
-  int fd = -1;
-  if (platform::sys::io::openExisting(path, O_RDWR, fd) != 0) return false;
-  ScopeCloser closer{fd};
-  // A line known by the offset it had with LF ends stands elsewhere: only an opening line
-  // where its id says is turned (one that cannot be read is not).
-  char was[4];
-  std::size_t got = 0;
-  if (platform::sys::io::readAllAt(fd, was, 4, id, path, got) != 0 || got != 4 || std::string_view(was, 4) != "UNIT")
-    return false;
-  return platform::sys::io::pwriteAll(fd, "GONE", 4, id, path) == 0 && platform::sys::io::syncData(fd, path) == 0;
-}
+bool markGone(long id) { return turnKind(id, "UNIT", "GONE"); }
 
 // Closes a unit the undo has taken back, saying who did it and when.
 void closeUndone(int fd, long id) {

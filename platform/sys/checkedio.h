@@ -26,6 +26,7 @@
 #include <sys/types.h>
 #include <sys/uio.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <string>
 
@@ -58,12 +59,18 @@ void startWriteBack(int fd);
 
 // What an open file's own writes still ask of the disk. A file nothing was written to
 // through it since its last sync that got through has nothing of its writer's to wait for:
-// its sync is skipped. A write marks it before it is made, so that a failed write (or a
-// failed sync) leaves the next sync due, which then tells.
+// its sync is skipped. A write marks it before it is made, so that a failed write leaves
+// the next sync due for what did reach the file. A failed sync fails for good: the kernel
+// tells a write-back error once and takes the pages it lost for clean, so a second sync
+// would answer 0 for data the disk never got. Every later sync of the open file answers
+// the first failure again; its owner takes what it wrote as not on the disk (a file opened
+// anew starts afresh, after the undo or the repair that follows the failure).
 class SyncDue {
  public:
   explicit SyncDue(bool written = false) : state_(written ? Written : Clean) {}
-  void written() { state_ = Written; }
+  void written() {
+    if (state_ != Failed) state_ = Written;
+  }
   bool due() const { return state_ != Clean; }
   // The write-back of what was written since the last start (a second start before the
   // next write has nothing new to start).
@@ -72,16 +79,22 @@ class SyncDue {
     io::startWriteBack(fd);
     state_ = Started;
   }
-  // syncData when due; 0 when nothing is due.
+  // syncData when due; 0 when nothing is due; the first failure's errno once one failed.
   int sync(int fd, const std::string& path) {
     if (state_ == Clean) return 0;
+    if (state_ == Failed) return errno = err_;
     const int err = syncData(fd, path);
     if (err == 0) state_ = Clean;
+    else {
+      state_ = Failed;
+      err_ = err;
+    }
     return err;
   }
 
  private:
-  enum State : unsigned char { Clean, Written, Started } state_;
+  enum State : unsigned char { Clean, Written, Started, Failed } state_;
+  int err_ = 0;
 };
 
 // Renames from to to and syncs the folder of to (and that of from when it is another).

@@ -33,6 +33,20 @@ namespace kerno {
 
 namespace db = platform::db;
 namespace gui = platform::gui;
+
+namespace {
+// Closes every table after a failure the user is told of: a table whose sync failed tells it
+// again at its close (it never syncs again to call the data done), which adds nothing here.
+void closeAllAfterFailure() {
+  for (int tries = 0; tries < 256; ++tries) {
+    try {
+      db::DBCLOSEALL();
+      return;
+    } catch (const platform::RuntimeError&) {
+    }
+  }
+}
+}  // namespace
 using platform::ALLTRIM;
 using platform::UPPER;
 using platform::Value;
@@ -177,7 +191,7 @@ bool createNew(const std::string& dir, const std::vector<db::FieldSpec>& wanted,
   } catch (const ProgramEnd&) {
     throw;
   } catch (const std::exception& e) {
-    db::DBCLOSEALL();
+    closeAllAfterFailure();
     HIBAUZ(path + ": a struktúra módosítása nem sikerült, a régi állomány változatlan! (" + platform::sys::failureText(e) + ")");
     return false;
   }
@@ -404,7 +418,7 @@ bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& stru
   } catch (const ProgramEnd&) {
     throw;
   } catch (const std::exception& e) {
-    db::DBCLOSEALL();
+    closeAllAfterFailure();
     HIBAUZ(path + ": a struktúra módosítása nem sikerült, a régi állomány változatlan! (" + platform::sys::failureText(e) + ")");
     return finish(false);
   }

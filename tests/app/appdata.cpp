@@ -430,6 +430,12 @@ std::map<std::string, std::string> filesIn(const std::string& dir) {
 
 std::map<std::string, std::string> DataDir::files() const { return filesIn(data()); }
 
+void DataDir::putBack(const std::map<std::string, std::string>& files) const {
+  for (const auto& [name, bytes] : this->files())
+    if (!files.count(name)) std::filesystem::remove(data() + name);
+  for (const auto& [name, bytes] : files) std::ofstream(data() + name, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 void DataDir::history(const std::string& person, const std::string& kind, const std::string& value,
                       platform::Date from) {
   add("archivt", {{{"KOD", Value(person)}, {"TIPUS", Value(kind)}, {"TMOD", Value(value)}, {"ERV_TOL", Value(from)}}});

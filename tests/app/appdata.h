@@ -104,6 +104,9 @@ class DataDir {
 
   // Every file of the data directory by name, with its bytes (folders left out).
   std::map<std::string, std::string> files() const;
+  // Puts the data directory's files back as files() had them (files made since removed);
+  // the caller closes the tables first.
+  void putBack(const std::map<std::string, std::string>& files) const;
   // What is wrong with the indexes the catalogue gives a table ("" when nothing): a mark of
   // changes in flight left on it, an entry naming no record or a record under another key,
   // a record without its entry. Every entry of every index is compared with its record.

@@ -1431,6 +1431,9 @@ TEST_F(Bank, ATakeOverStoppedByAFailedJournalWriteKeepsNothingAndIsTakenOverWhol
     return out;
   };
   reset();
+  // The journal as a data directory's first billing task made it: the scan's runs, in this
+  // folder, find it and make it no more.
+  std::ofstream(d.data() + "terheles.jnl", std::ios::app).flush();
   std::string taken;
   const int points = apptest::journalPoints([&] { taken = takeOverOtp(file, "ret.txt", day); });
   ASSERT_EQ(taken, "");

@@ -967,6 +967,79 @@ TEST(ChargingJournal, AKilledRunIsUndoneToItsLastUnitAndFinishedByTheNext) {
   }
 }
 
+// A power cut at any sync of a run whose batch keeps back more appends under its tables'
+// file locks than an area holds, so that the kept records, their count and index pages
+// reach the shared tables in the middle of the batch. The kernel wrote back every table
+// page written before the cut (the journal kept only what was synced), or only the syncs
+// reached the disk. After the next start and the finishing run no person is charged twice
+// or in part: no charge stood on file without the journal line that undoes it.
+TEST(ChargingJournal, APowerCutAtAnySyncOfARunSpillingKeptAppendsChargesEveryPersonOnce) {
+  apptest::Boxes boxes;
+  apptest::CapturedLists unread;
+  apptest::DataDir d;
+  fixture(d);
+  std::vector<Row> persons, lines;
+  constexpr int kPersons = 820;
+  for (int i = 1; i <= kPersons; ++i) {
+    const std::string code = platform::STRZERO(i, 5);
+    persons.push_back({{"KOD", Value(code)}, {"NEV", Value("Személy " + code)}, {"IKOD", Value("001")},
+                       {"FKOD", Value("1")}, {"SKOD", Value("S0001")}});
+    lines.push_back({{"IG_KOD", Value(code)}, {"DATUM", Value(ymd(2024, 3, 4))}, {"MENU_K", Value("0001")},
+                     {"TMOD", Value("1")}, {"TADAG", Value(500)}, {"ZARVA", Value(" ")}, {"UTALT", Value(" ")}});
+  }
+  d.add("atorzs", persons);
+  d.add("inka", lines);
+  // What the run charged each person: the invoices, their totals, the person's balance
+  // and the day lines marked, and the items beyond one an invoice. The invoice numbers are left out: a batch's counter goes to
+  // the file as each number is taken, and numbers the cut lost are skipped.
+  const auto charges = [&] {
+    std::map<std::string, std::string> out;
+    for (const Row& r : d.rows("szlafej")) out[str(r, "EKAZON")] += "invoice " + n(num(r, "ESZOSSZ")) + "; ";
+    for (const Row& r : d.rows("atorzs")) out[str(r, "KOD")] += "balance " + n(num(r, "PASZKI")) + " " + n(num(r, "PADBKI")) + "; ";
+    for (const Row& r : d.rows("inka")) out[str(r, "IG_KOD")] += "line " + str(r, "ZARVA") + "; ";
+    // One item an invoice: the items beyond the invoices.
+    out["items"] = std::to_string(static_cast<long>(d.rows("szlatet").size()) - static_cast<long>(d.rows("szlafej").size()));
+    return out;
+  };
+  const auto none = charges();
+  int syncs = 0;
+  {
+    testfault::PowerCut cut(d.data());
+    chargeWithJournal();
+    syncs = testfault::PowerCut::syncs();
+  }
+  const auto whole = charges();
+  ASSERT_EQ(d.rows("szlafej").size(), static_cast<std::size_t>(kPersons));
+  ASSERT_GT(syncs, 4);
+  apptest::Slice slice;
+  for (const bool back : {true, false}) {
+    for (int at = 1; at <= syncs + 1; ++at) {
+      if (!slice.mine()) continue;
+      SCOPED_TRACE(std::string(back ? "tables written back, " : "only the syncs, ") + "cut before sync " +
+                   std::to_string(at) + (at <= syncs ? " of " + testfault::PowerCut::synced(at) : std::string()));
+      testfault::PowerCut::rebuild(at, d.data(), [&](const std::string& file) { return back && file != "terheles.jnl"; });
+      // The next start, then the finishing run (or a new one where the run's start never
+      // reached the disk).
+      dorvanw::journal::recoverAtStart();
+      db::DBCLOSEALL();
+      chargeWithJournal(RunJournal().unfinished());
+      // Where only the syncs reached the disk, the tables a batch wrote reach it only with
+      // the run's end, after the batch's closing line: a person may be left uncharged or
+      // charged in part, never twice.
+      const auto now = charges();
+      std::string wrong;
+      int shown = 0;
+      const auto twice = [](const std::string& got) { return got.find("invoice ") != got.rfind("invoice "); };
+      for (const auto& [person, charged] : whole) {
+        const std::string got = now.count(person) ? now.at(person) : "(none)";
+        if ((back ? got != charged : twice(got)) && shown++ < 5) wrong += person + ": " + got + " wanted " + charged + "\n";
+      }
+      EXPECT_EQ(wrong, "");
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
 // A run killed before each write and sync of the parameter record (where its invoice
 // numbers are taken), another workstation taking a number before the undo: after the
 // undo and the finishing run every number from the counter's first on stands on one
@@ -1339,10 +1412,11 @@ TEST(ChargingJournal, ARunStoppedByAFullDiskBeforeAnyInvoiceSaysNothingWasCharge
   EXPECT_FALSE(RunJournal().unfinished()) << "the next run asks for its period";
 }
 
-// The closing unit's last sync failing: the run is over (its closing is never done twice);
-// synced again with the end line it is on the disk and nothing is said, and where that sync
-// fails too the user is told that the run's journal may not be on the disk.
-TEST(ChargingJournal, ARunWhoseClosingSyncFailsIsOverAndToldWhenItsEndCannotBeSynced) {
+// The closing unit's last sync failing (once, or on a disk that stays broken): the run is
+// not over, as its closing line may not be on the disk, and nothing syncs it again to call
+// it done. The closing line is withdrawn and the closing unit undone; the user reads that
+// the run stopped and that "Terhelés véglegesítése" finishes it, which it does.
+TEST(ChargingJournal, ARunWhoseClosingSyncFailsStopsAndTheNextRunFinishesIt) {
   apptest::Boxes boxes;
   apptest::CapturedLists unread;
   std::map<std::string, std::vector<std::string>> whole;
@@ -1368,18 +1442,17 @@ TEST(ChargingJournal, ARunWhoseClosingSyncFailsIsOverAndToldWhenItsEndCannotBeSy
       chargeWithJournal();
       EXPECT_GE(testfault::WriteFault::failed(), 1);
     }
+    ASSERT_EQ(boxes.texts().size(), shown + 1);
+    EXPECT_EQ(boxes.texts().back().rfind("A terhelés véglegesítése megszakadt: írási hiba (" + d.data() + "terheles.jnl)",
+                                         0),
+              0u)
+        << boxes.texts().back();
+    EXPECT_NE(boxes.texts().back().find("az befejezi a futást"), std::string::npos) << boxes.texts().back();
+    const auto pending = RunJournal().unfinished();
+    ASSERT_TRUE(pending) << "the run's closing is undone, not taken for done";
+    chargeWithJournal(pending);
     EXPECT_EQ(differences(written(d, true), whole), "");
     EXPECT_FALSE(RunJournal().unfinished());
-    if (!stays) {
-      EXPECT_EQ(boxes.texts().size(), shown);
-    } else {
-      ASSERT_EQ(boxes.texts().size(), shown + 1);
-      EXPECT_EQ(boxes.texts().back().rfind("A terhelés véglegesítése befejeződött, de a futás naplója nem biztosan került a "
-                                           "lemezre: írási hiba (" + d.data() + "terheles.jnl)",
-                                           0),
-                0u)
-          << boxes.texts().back();
-    }
   }
 }
 
@@ -1393,6 +1466,8 @@ TEST(ChargingJournal, TheRunSyncsWhatItWroteOnceAfterItsLastWriteAndNothingElse)
   fixture(d);
   mainRoad(d);
   const std::size_t invoices = d.rows("szlafej").size();
+  // The journal the data directory's first billing task made (and synced its folder for).
+  std::ofstream(d.data() + "terheles.jnl", std::ios::app).flush();
   {
     testfault::WriteLog log(d.data());
     chargeWithJournal();

@@ -1038,9 +1038,7 @@ std::map<std::string, std::vector<std::string>> tables(const apptest::DataDir& d
 // Puts the data directory back as it was (files made since removed).
 void putBack(apptest::DataDir& d, const std::map<std::string, std::string>& files) {
   db::DBCLOSEALL();
-  for (const auto& [name, bytes] : d.files())
-    if (!files.count(name)) std::filesystem::remove(d.data() + name);
-  for (const auto& [name, bytes] : files) std::ofstream(d.data() + name, std::ios::binary | std::ios::trunc) << bytes;
+  d.putBack(files);
 }
 
 // A number another workstation takes for its invoice.
@@ -1250,6 +1248,36 @@ TEST_F(Refund, TheSameDaysRefundedMeanwhileByAnotherWorkstationAreNotRefundedTwi
 
 TEST_F(Storno, AStornoKilledAtAnyWriteLosesNoInvoiceNumberWithoutARecord) {
   numbersAccountedAtEveryWrite(d, boxes, [this] { cancel("00001", 101); });
+}
+
+// A storno whose unit's last journal sync (after its closing line) fails: the clerk is told
+// it failed, the next start takes back the storno invoice and what it reopened and says so,
+// and the clerk's repeat, not refused as if the storno stood, makes the one storno.
+TEST_F(Storno, AStornoWhoseLastJournalSyncFailsIsUndoneAtTheNextStartAndItsRepeatMakesOne) {
+  const auto files = d.files();
+  const auto before = tables(d);
+  int syncs = 0;
+  {
+    testfault::WriteFault count(testfault::WriteFault::countOnly(testfault::WriteOp::Sync, "terheles.jnl"));
+    cancel("00001", 101);
+    syncs = testfault::WriteFault::seen();
+  }
+  const auto once = tables(d);
+  ASSERT_GT(syncs, 1);
+  putBack(d, files);
+  {
+    testfault::WriteFault fault({syncs, EIO, false, testfault::WriteOp::Sync, "terheles.jnl"});
+    EXPECT_THROW(cancel("00001", 101), platform::RuntimeError) << "told as failed";
+  }
+  db::DBCLOSEALL();
+  boxes.shown().clear();
+  dorvanw::journal::recoverAtStart();
+  ASSERT_EQ(boxes.texts().size(), 1u);
+  EXPECT_EQ(apptest::timesBlanked(boxes.texts()[0]), apptest::undoneMessage("Sztornó számla"));
+  db::DBCLOSEALL();
+  EXPECT_EQ(tables(d), before) << "nothing of the storno is left";
+  cancel("00001", 101);
+  EXPECT_EQ(tables(d), once);
 }
 
 TEST_F(Refund, ACorrectingInvoiceKilledAtAnyWriteLosesNoInvoiceNumberWithoutARecord) {

@@ -26,6 +26,7 @@
 #include "appdata.h"
 #include "classlib/sysutil/inifile.h"
 #include "formcapture.h"
+#include "killedtask.h"
 #include "openwindow.h"
 #include "otherws.h"
 #include "personpick.h"
@@ -731,6 +732,50 @@ TEST_F(Payments, APostingAChangeAndADeletionKilledAfterAnyWriteAreUndone) {
       if (::testing::Test::HasFailure()) return;
     }
     EXPECT_GE(total, 4);
+  }
+}
+
+// A payment whose unit's last journal sync (the one after its closing line) fails: the
+// clerk is told it failed, and the next start takes back what stands of it and says so,
+// the disk failing once or staying broken. The clerk's repeat books it once: befizet holds
+// the 1,200 Ft once, the invoice 1,200 paid, the person's PASZBE 1,700.
+TEST_F(Payments, APaymentWhoseLastJournalSyncFailsIsUndoneAtTheNextStartAndItsRepeatBooksItOnce) {
+  const Payment p{202, thisYear(), "00001", "S0001", "Kiss Anna", today(), 1200, type::Cash, {}};
+  const auto files = d.files();
+  const auto before = tables(d);
+  int syncs = 0;
+  open("00001");
+  {
+    testfault::WriteFault count(testfault::WriteFault::countOnly(testfault::WriteOp::Sync, "terheles.jnl"));
+    postPayment(p);
+    syncs = testfault::WriteFault::seen();
+  }
+  db::DBCLOSEALL();
+  const auto once = tables(d);
+  ASSERT_GT(syncs, 1);
+  for (const bool stays : {false, true}) {
+    SCOPED_TRACE(stays ? "the disk stays broken" : "one failed sync");
+    d.putBack(files);
+    open("00001");
+    {
+      testfault::WriteFault fault({syncs, EIO, stays, testfault::WriteOp::Sync, "terheles.jnl"});
+      EXPECT_THROW(postPayment(p), platform::RuntimeError) << "told as failed";
+      EXPECT_GE(testfault::WriteFault::failed(), 1);
+    }
+    db::DBCLOSEALL();
+    boxes.shown().clear();
+    dorvanw::journal::recoverAtStart();
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(apptest::timesBlanked(boxes.texts()[0]), apptest::undoneMessage("Befizetések rögzítése"));
+    db::DBCLOSEALL();
+    EXPECT_EQ(tables(d), before) << "nothing of the payment is left";
+    open("00001");
+    postPayment(p);
+    db::DBCLOSEALL();
+    EXPECT_EQ(tables(d), once);
+    ASSERT_EQ(payments().size(), 1u);
+    EXPECT_EQ(num(invoice(202), "EFOSSZ"), 1200);
+    EXPECT_EQ(num(person("00001"), "PASZBE"), 1700);
   }
 }
 

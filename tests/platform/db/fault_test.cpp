@@ -294,7 +294,7 @@ TEST_F(Faults, FailedSyncIsAFailedWrite) {
       EXPECT_EQ(e.error().fileName, dir / file);
       EXPECT_NE(e.error().description.find("Input/output error"), std::string::npos);
     }
-    DBCLOSEALL();
+    EXPECT_THROW(DBCLOSEALL(), RuntimeError) << "the close syncs nothing again to call it done";
   }
 }
 
@@ -627,18 +627,11 @@ TEST_F(Faults, CommitSyncsOnlyWhatWasWrittenSinceTheLastSync) {
   }
 }
 
-// A sync that failed, and a file made and not yet synced, stay due: the next commit syncs
-// them though nothing was written meanwhile.
-TEST_F(Faults, SyncStaysDueAfterItsFailureAndAfterTheFilesMaking) {
-  struct Case {
-    const char* failing;
-    std::multiset<std::string> again;  // the failed sync and those a commit makes after it
-  };
-  const Case cases[] = {{"made.dbf", {"made.dbf", "made.dbt", "madeid.ntx"}},
-                        {"made.dbt", {"made.dbt", "madeid.ntx"}},
-                        {"madeid.ntx", {"madeid.ntx"}}};
-  for (const Case& c : cases) {
-    const char* file = c.failing;
+// A file made and not yet synced is due: its first commit syncs it. A sync that failed fails
+// for good: the kernel told it once and took the lost pages for clean, so the next commit
+// and the close tell the failure again and sync nothing to call it done.
+TEST_F(Faults, AFilesMakingIsDueAndAFailedSyncFailsForGood) {
+  for (const char* file : {"made.dbf", "made.dbt", "madeid.ntx"}) {
     SCOPED_TRACE(file);
     ASSERT_TRUE(DBCREATE(dir / "made", std::vector<FieldSpec>{{"ID", 'N', 5, 0}, {"TEXT", 'M', 10, 0}}));
     ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "made", "made", false));
@@ -659,10 +652,10 @@ TEST_F(Faults, SyncStaysDueAfterItsFailureAndAfterTheFilesMaking) {
     }
     {
       WriteLog rec;
-      EXPECT_NO_THROW(DBCOMMIT());
-      EXPECT_EQ(WriteLog::synced(), c.again);
+      EXPECT_THROW(DBCOMMIT(), RuntimeError);
+      EXPECT_THROW(DBCLOSEALL(), RuntimeError);
+      EXPECT_EQ(WriteLog::synced().count(file), 0u);
     }
-    DBCLOSEALL();
   }
 }
 

@@ -254,3 +254,67 @@ TEST(CheckedIo, TheSystemsOwnFailureIsTheCallsAnswer) {
   ::close(p[0]);
   ::close(p[1]);
 }
+
+// A failed sync as a real kernel tells it: once, the next sync of the file answering 0 for
+// what never reached the disk (only a later write fails again on a disk that stays broken).
+// SyncDue, which the tables and indexes sync through, keeps the first failure for good and
+// never syncs again to call the data done.
+TEST(CheckedIo, AFailedSyncIsToldOnceByTheKernelAndForGoodBySyncDue) {
+  testutil::TempDir d;
+  const int fd = openRw(d);
+  ASSERT_GE(fd, 0);
+  {
+    WriteFault fault({1, EIO, true, WriteOp::Sync});
+    ASSERT_EQ(io::pwriteAll(fd, "ab", 2, 0, d / "f"), 0);
+    EXPECT_EQ(io::syncData(fd, d / "f"), EIO);
+    EXPECT_EQ(io::syncData(fd, d / "f"), 0) << "told once";
+    ASSERT_EQ(io::pwriteAll(fd, "cd", 2, 2, d / "f"), 0);
+    EXPECT_EQ(io::syncData(fd, d / "f"), EIO) << "what is written after fails again";
+  }
+  {
+    WriteFault fault({1, EIO, false, WriteOp::Sync});
+    io::SyncDue due;
+    due.written();
+    EXPECT_EQ(due.sync(fd, d / "f"), EIO);
+    EXPECT_EQ(due.sync(fd, d / "f"), EIO);
+    due.written();
+    EXPECT_EQ(due.sync(fd, d / "f"), EIO);
+    EXPECT_EQ(errno, EIO);
+    EXPECT_TRUE(due.due());
+    EXPECT_EQ(WriteFault::seen(), 1) << "synced once, never again";
+  }
+  ::close(fd);
+}
+
+// The power cut the tests replay: before each sync, each file holds what its last sync put
+// on the disk, under the names its folder's last sync holds.
+TEST(CheckedIo, APowerCutLeavesOnlyWhatWasSynced) {
+  testutil::TempDir d;
+  d.mkdir("data");
+  d.write("data/a", "old");
+  const std::string data = d / "data";
+  testutil::TempDir out;
+  {
+    testfault::PowerCut cut(data);
+    d.write("data/a", "new1");
+    ASSERT_EQ(io::syncPath(d / "data/a"), 0);
+    d.write("data/a", "new2");
+    d.write("data/t", "T");
+    ASSERT_EQ(io::syncPath(d / "data/t"), 0);
+    ASSERT_EQ(io::renameOnly(d / "data/t", d / "data/b"), 0);
+    ASSERT_EQ(io::syncFolder(data), 0);
+    ASSERT_EQ(testfault::PowerCut::syncs(), 3);
+    EXPECT_EQ(testfault::PowerCut::synced(3), "");
+    const auto left = [&](int at, bool back = false) {
+      testfault::PowerCut::rebuild(at, out / "x", [&](const std::string&) { return back; });
+      std::string s;
+      for (const char* f : {"a", "b", "t"})
+        if (out.exists(std::string("x/") + f)) s += std::string(f) + "=" + out.read(std::string("x/") + f) + " ";
+      return s;
+    };
+    EXPECT_EQ(left(1), "a=old ");
+    EXPECT_EQ(left(2), "a=new1 ") << "a new file's name waits for its folder's sync";
+    EXPECT_EQ(left(4), "a=new1 b=T ") << "the rename carries the synced bytes";
+    EXPECT_EQ(left(4, true), "a=new2 b=T ") << "pages written back on their own";
+  }
+}
