@@ -2,10 +2,12 @@
 // The handler in force and the raise points that consult it; BREAK and recovery; call-stack
 // breadcrumbs for messages; OS error codes; ending the program.
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <source_location>
 #include <string>
+#include <vector>
 
 #include "platform/core/error.h"
 
@@ -41,6 +43,33 @@ class ErrorScope {
  private:
   ErrorHandler previous_;
 };
+
+// A failure met while an earlier exception unwinds the stack (a table closed by a
+// destructor or a scope guard on the way out of a failed task): thrown, it would end the
+// program at once (a second exception leaving a destructor), and the error already on its
+// way to the user is the one to tell. It is kept here instead; the error log lists it.
+void keepUnwindingFailure(const std::exception& e);
+void keepUnwindingFailure(std::string description);
+// The failures kept so, oldest first (the latest few), and forgetting them.
+std::vector<std::string> keptUnwindingFailures();
+void forgetUnwindingFailures();
+
+// Runs fn; while an exception unwinds the stack its failure is kept (above) rather than
+// thrown, otherwise it passes to the caller.
+template <class Fn>
+void unlessUnwinding(Fn&& fn) {
+  if (std::uncaught_exceptions() == 0) {
+    fn();
+    return;
+  }
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    keepUnwindingFailure(e);
+  } catch (...) {
+    keepUnwindingFailure(std::string("ismeretlen hiba"));
+  }
+}
 
 // BREAK(value): throws Break{value}, which leaves the innermost sequence().
 [[noreturn]] void breakWith(Value value);

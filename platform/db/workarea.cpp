@@ -284,6 +284,24 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
 }
 
 void WorkArea::close() {
+  // A close on the way out of a failure (a destructor's, a scope guard's) keeps its own
+  // failure: the area is closed all the same, and the error unwinding is the one told.
+  unlessUnwinding([this] { closeNow(); });
+}
+
+void WorkArea::closeDiscarding() {
+  // Nothing kept back is written: the table goes right after (its failure could tell of
+  // nothing the user keeps).
+  dirty_ = appended_ = false;
+  held_.clear();
+  heldWas_.clear();
+  pend_.clear();
+  pendCount_ = 0;
+  written_ = false;
+  close();
+}
+
+void WorkArea::closeNow() {
   if (!dbf_) return;
   notify(notify::Closing);
   struct Finish {
@@ -457,14 +475,8 @@ void WorkArea::checkWritable() const {
 void WorkArea::closeAfterFailure() {
   // Nothing kept back is written: it belongs to what just failed. The mark stays.
   markStuck(*this);
-  dirty_ = appended_ = false;
-  held_.clear();
-  heldWas_.clear();
-  pend_.clear();
-  pendCount_ = 0;
-  written_ = false;
   try {
-    close();
+    closeDiscarding();
   } catch (const RuntimeError&) {
   }
 }

@@ -122,8 +122,13 @@ class WorkArea {
   // default answer makes open return false with NETERR() .T.); damaged files genCode 71
   // naming the fault (default: false with NETERR() .F.). The area must be unused.
   bool open(const std::string& file, const std::string& alias, bool shared, bool readOnly);
-  // Flushes, writes the header, releases every lock and closes the files.
+  // Flushes, writes the header, releases every lock and closes the files. The area is
+  // closed even when a write fails; called while an exception unwinds the stack (by a
+  // destructor or a scope guard), that failure is kept (platform::keepUnwindingFailure)
+  // rather than thrown.
   void close();
+  // Closes a scratch table that is erased right after, writing nothing it keeps back.
+  void closeDiscarding();
   void setAlias(std::string alias) { alias_ = std::move(alias); }
 
   // ---- structure and fields (positions are 1-based)
@@ -463,6 +468,7 @@ class WorkArea {
   void dropKept();
   // Closes after a failure that left the file unfit for further use, writing nothing kept.
   void closeAfterFailure();
+  void closeNow();
   // Drops the orders whose file a failed rebuild left without one.
   void dropOrdersWithoutFile();
   std::string evalKey(Order& o);
