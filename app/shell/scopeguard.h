@@ -12,7 +12,7 @@ namespace dorvanw::shell {
 
 // Runs a function when the scope ends. Its failure at the scope's normal end is the
 // routine's own and passes to the caller; on the way out of an earlier failure it is kept
-// (platform::keepUnwindingFailure), as a second exception would end the program.
+// (platform::keepUntoldFailure), as a second exception would end the program.
 class ScopeExit {
  public:
   explicit ScopeExit(std::function<void()> fn) : fn_(std::move(fn)) {}

@@ -63,21 +63,21 @@ std::vector<std::string>& kept() {
 constexpr std::size_t kMaxKept = 16;
 }  // namespace
 
-void keepUnwindingFailure(std::string description) {
+void keepUntoldFailure(std::string description) {
   std::lock_guard<std::mutex> lock(keptMutex);
   auto& k = kept();
   if (k.size() == kMaxKept) k.erase(k.begin());
   k.push_back(std::move(description));
 }
 
-void keepUnwindingFailure(const std::exception& e) { keepUnwindingFailure(std::string(e.what())); }
+void keepUntoldFailure(const std::exception& e) { keepUntoldFailure(std::string(e.what())); }
 
-std::vector<std::string> keptUnwindingFailures() {
+std::vector<std::string> keptUntoldFailures() {
   std::lock_guard<std::mutex> lock(keptMutex);
   return kept();
 }
 
-void forgetUnwindingFailures() {
+void forgetUntoldFailures() {
   std::lock_guard<std::mutex> lock(keptMutex);
   kept().clear();
 }

@@ -44,15 +44,17 @@ class ErrorScope {
   ErrorHandler previous_;
 };
 
-// A failure met while an earlier exception unwinds the stack (a table closed by a
-// destructor or a scope guard on the way out of a failed task): thrown, it would end the
-// program at once (a second exception leaving a destructor), and the error already on its
-// way to the user is the one to tell. It is kept here instead; the error log lists it.
-void keepUnwindingFailure(const std::exception& e);
-void keepUnwindingFailure(std::string description);
+// A failure that cannot be thrown: one met while an earlier exception unwinds the stack (a
+// table closed by a destructor or a scope guard on the way out of a failed task), where a
+// second exception would end the program at once and the error already on its way to the
+// user is the one to tell; or one met by a destructor, the last resort of an object whose
+// explicit close (which reports) was never reached. It is kept here instead; the error log
+// lists it.
+void keepUntoldFailure(const std::exception& e);
+void keepUntoldFailure(std::string description);
 // The failures kept so, oldest first (the latest few), and forgetting them.
-std::vector<std::string> keptUnwindingFailures();
-void forgetUnwindingFailures();
+std::vector<std::string> keptUntoldFailures();
+void forgetUntoldFailures();
 
 // Runs fn; while an exception unwinds the stack its failure is kept (above) rather than
 // thrown, otherwise it passes to the caller.
@@ -65,9 +67,9 @@ void unlessUnwinding(Fn&& fn) {
   try {
     fn();
   } catch (const std::exception& e) {
-    keepUnwindingFailure(e);
+    keepUntoldFailure(e);
   } catch (...) {
-    keepUnwindingFailure(std::string("ismeretlen hiba"));
+    keepUntoldFailure(std::string("ismeretlen hiba"));
   }
 }
 

@@ -146,7 +146,7 @@ void InFlightMark::release(bool tidy) {
     // once) and no byte is marked; a writer claiming one meanwhile finds the file gone once
     // it has its byte, and makes it again.
     if (tidy && !set_ && ofdTryLock(fd_, 0, kMaxSlots, true) && allClear(readAll(fd_)) && stillThere(fd_, path_))
-      ::unlink(path_.c_str());
+      (void)sys::io::removeFile(path_);
     ::close(fd_);  // lets go of the byte's lock
   }
   fd_ = -1;
@@ -173,6 +173,6 @@ bool inFlightLeft(const std::string& dbfPath) {
   return left;
 }
 
-void forgetInFlight(const std::string& dbfPath) { ::unlink(inFlightPath(dbfPath).c_str()); }
+void forgetInFlight(const std::string& dbfPath) { (void)sys::io::removeFile(inFlightPath(dbfPath)); }
 
 }  // namespace platform::db

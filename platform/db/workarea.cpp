@@ -298,6 +298,7 @@ void WorkArea::closeDiscarding() {
   pend_.clear();
   pendCount_ = 0;
   written_ = false;
+  discarding_ = true;
   close();
 }
 
@@ -317,7 +318,7 @@ void WorkArea::closeNow() {
       a->knownCount_ = 0;
       a->dropCaches();
       a->locks_.clear();
-      a->fileLock_ = a->keepFile_ = a->noSync_ = false;
+      a->fileLock_ = a->keepFile_ = a->noSync_ = a->discarding_ = false;
       a->filterBlock_ = Value();
       a->filterText_.clear();
       a->locateFor_ = Value();
@@ -346,6 +347,28 @@ void WorkArea::closeNow() {
   }
   for (auto& o : orders_) o->file->flush(sync);
   markSettled(*this);
+  // The descriptors' closes tell a late write error (a network share's) as a failed write;
+  // every file is closed, the first failure told.
+  const bool tell = !discarding_;
+  std::exception_ptr first = closeOrderFiles(tell);
+  try {
+    dbf_->close(tell);
+  } catch (...) {
+    if (!first) first = std::current_exception();
+  }
+  if (first) std::rethrow_exception(first);
+}
+
+std::exception_ptr WorkArea::closeOrderFiles(bool tell) {
+  std::exception_ptr first;
+  for (auto& o : orders_) {
+    try {
+      if (o->file) o->file->close(tell);
+    } catch (...) {
+      if (!first) first = std::current_exception();
+    }
+  }
+  return first;
 }
 
 // ------------------------------------------------------------------------ fields
@@ -1719,10 +1742,11 @@ bool WorkArea::orderListAdd(const std::string& file, const Value& keyBlock) {
 
 void WorkArea::orderListClear() {
   flush();
-  for (auto& o : orders_) o->file->flush(false);
+  const std::exception_ptr failed = closeOrderFiles();
   orders_.clear();
   focus_ = 0;
   curKey_.reset();
+  if (failed) std::rethrow_exception(failed);
 }
 
 int WorkArea::setOrder(int n) {
@@ -1873,7 +1897,11 @@ bool WorkArea::createIndex(const std::string& file, const std::string& keyText, 
   info.unique = unique || cond.unique;
   info.descending = cond.descending;
   if (!savedEof && cond.rest) load(savedRec);
-  for (auto& old : orders_) old->file->flush(false);
+  if (const std::exception_ptr failed = closeOrderFiles()) {
+    orders_.clear();
+    focus_ = 0;
+    std::rethrow_exception(failed);
+  }
   orders_.clear();
   focus_ = 0;
   buildOrder(*o, info, useCond ? &cond : nullptr);
@@ -1893,7 +1921,7 @@ bool WorkArea::orderDestroy(const std::string& nameOrBag) {
   if (focus_ == n) focus_ = 0;
   else if (focus_ > n) --focus_;
   curKey_.reset();
-  ::unlink(p.c_str());
+  if (const int err = sys::io::removeFile(p)) fail(dbgen::Write, std::string("cannot remove the index: ") + std::strerror(err), p, osCodeOf(err));
   return true;
 }
 
@@ -2342,10 +2370,10 @@ void WorkArea::packAside() {
     std::string file;
     bool unit;
     ~Aside() {
-      if (!unit && !file.empty()) ::unlink(file.c_str());
+      if (!unit && !file.empty()) (void)sys::io::removeFile(file);
     }
   } aside{work, unit != nullptr};
-  if (!unit) ::unlink(work.c_str());  // an earlier run's, of a process of this number
+  if (!unit) (void)sys::io::removeFile(work);  // an earlier run's, of a process of this number
   dbf_->writePacked(work);
   // The packed table, held alone from here on, is the area's while its orders are built;
   // `other` is the table as it was until the moves are made.

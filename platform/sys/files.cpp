@@ -304,8 +304,8 @@ int FERASE(std::string_view name) {
     t_ferror = os::SharingViolation;
     return -1;
   }
-  if (::unlink(file.c_str()) != 0) {
-    t_ferror = osCodeFromErrno(errno);
+  if (const int err = io::removeFile(file)) {
+    t_ferror = osCodeFromErrno(err);
     return -1;
   }
   t_ferror = 0;
@@ -347,7 +347,7 @@ bool giveShownName(std::string_view shown) {
     } else {
       ::close(fd);
       if ((err = io::renameOnly(dir + held, tmp)) != 0) {
-        ::unlink(tmp.c_str());
+        (void)io::removeFile(tmp);
       } else if ((err = io::renameSynced(tmp, dir + want)) != 0) {
         io::renameSynced(tmp, dir + held);  // back under its old name
       }
@@ -467,7 +467,7 @@ static bool finishReplace(int fd, const std::string& tmp, const std::string& tar
   if (const int closed = io::closeChecked(fd, tmp); err == 0) err = closed;
   if (err == 0) err = io::renameSynced(tmp, target);
   if (err != 0) {
-    ::unlink(tmp.c_str());
+    (void)io::removeFile(tmp);
     t_ferror = osCodeFromErrno(err);
     return false;
   }

@@ -158,7 +158,14 @@ DOCUMENT::DOCUMENT(std::optional<std::string> title, std::optional<bool> lapdob_
   }
 }
 
-DOCUMENT::~DOCUMENT() { platform::unlessUnwinding([this] { Destroy(); }); }
+DOCUMENT::~DOCUMENT() {
+  // The last resort: an explicit Destroy tells; here a failure can only be kept.
+  try {
+    Destroy();
+  } catch (const std::exception& e) {
+    platform::keepUntoldFailure(e);
+  }
+}
 
 void DOCUMENT::Destroy() {
   AreaGuard area;
