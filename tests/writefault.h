@@ -33,7 +33,7 @@ struct WriteFault {
 
   // folder: only files whose path begins with it (the data directory's, say).
   explicit WriteFault(Plan p, std::string folder = {}) {
-    state() = State{std::move(p), std::move(folder), 0, 0};
+    state() = State{std::move(p), std::move(folder), 0, 0, false};
     platform::sys::writeFaultHook = &hook;
   }
   ~WriteFault() { platform::sys::writeFaultHook = nullptr; }
@@ -43,6 +43,9 @@ struct WriteFault {
   // Matching calls seen so far, and how many of them were made to fail.
   static int seen() { return state().seen; }
   static int failed() { return state().failed; }
+  // Whether every call made to fail was a close or a removal: a failure that loses no byte
+  // written (a synced or read-only file's close, a leftover name's removal) may go untold.
+  static bool failedOnlyClosesOrRemovals() { return state().failed > 0 && !state().failedOther; }
 
   // Counts the matching calls of a task without failing any: the number of places a fault
   // can be injected at.
@@ -56,6 +59,7 @@ struct WriteFault {
     std::string folder;
     int seen = 0;
     int failed = 0;
+    bool failedOther = false;
   };
   static State& state() {
     static State s;
@@ -70,6 +74,7 @@ struct WriteFault {
     if (s.plan.err == 0 && s.plan.answer != FaultAnswer::Zero) return {};
     if (n == s.plan.at || (s.plan.stays && n > s.plan.at)) {
       ++s.failed;
+      if (op != WriteOp::Close && op != WriteOp::Remove) s.failedOther = true;
       return {s.plan.answer, s.plan.err};
     }
     return {};

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 
 #include "app/invoiceprint/printstate.h"
 #include "app/invoiceprint/szlaki.h"
@@ -200,9 +201,11 @@ std::vector<std::string> seedInvoicePrintData(const std::string& installDir) {
   const std::string dir = invoiceBitmapDirectory();
   for (const char* mark : {"minta.bmp", "sztorno.bmp"}) {
     if (platform::sys::FILE(dir + mark) || !platform::sys::FILE(installDir + mark)) continue;
-    // Copied under a temporary name and on the disk whole before it takes its own: a copy
-    // that fails leaves no mark cut short, and the next start copies it again.
-    if (platform::sys::copyFile(installDir + mark, dir + mark)) {
+    // Written afresh rather than copied, so the file gets the installation's permissions;
+    // under a temporary name and on the disk whole before it takes its own: a copy that
+    // fails leaves no mark cut short, and the next start copies it again.
+    const std::optional<std::string> bytes = platform::sys::readFile(installDir + mark);
+    if (bytes && platform::sys::writeFile(dir + mark, *bytes)) {
       added.push_back(mark);
       continue;
     }

@@ -13,6 +13,7 @@
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/files.h"
 #include "platform/sys/ini.h"
+#include "platform/sys/oscause.h"
 #include "platform/sys/path.h"
 #include "platform/text/strings.h"
 
@@ -88,7 +89,15 @@ DataDirectories readDataDirectories(const std::string& baseDirIn) {
         throw StartupError("A könyvtár nem hozható létre: " + dirs.*k.field);
       }
     }
-    if (!ini.save()) throw StartupError("Az INI fájl nem írható: " + baseDir + kIniFileName);
+    if (!ini.save()) {
+      const int code = platform::sys::FERROR();
+      const std::string file = baseDir + kIniFileName;
+      const std::string again = platform::sys::failedWriteRemedy(code) + " indítsa újra a programot.";
+      if (platform::sys::replacedButFolderUnsynced())
+        throw StartupError("Az INI fájl (" + file + ") elkészült, de a mappája nem került biztosan a lemezre: " +
+                           platform::sys::failedWriteCause(baseDir, code) + ".\r\r" + again);
+      throw StartupError("Az INI fájl nem írható: " + platform::sys::failedWriteCause(file, code) + ".\r\r" + again);
+    }
     dirs.iniWritten = true;
     return dirs;
   }

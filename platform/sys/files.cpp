@@ -462,18 +462,30 @@ std::optional<std::string> readFile(std::string_view name) {
 // Ends a write into a temporary file beside the target: syncs and closes it and renames it
 // over the target, its folder synced, or removes it when anything failed, so the target is
 // either whole-new or untouched, and on the disk once this says so.
+static thread_local bool t_inPlace = false;
+
 static bool finishReplace(int fd, const std::string& tmp, const std::string& target, bool ok, int err) {
+  t_inPlace = false;
   if (ok) err = io::syncData(fd, tmp);
   if (const int closed = io::closeChecked(fd, tmp); err == 0) err = closed;
-  if (err == 0) err = io::renameSynced(tmp, target);
+  if (err == 0) err = io::renameOnly(tmp, target);
   if (err != 0) {
     (void)io::removeFile(tmp);
+    t_ferror = osCodeFromErrno(err);
+    return false;
+  }
+  // The file has its name; only a power cut before the folder reaches the disk could take
+  // it back to the old contents.
+  if ((err = io::syncFolder(io::folderOf(target))) != 0) {
+    t_inPlace = true;
     t_ferror = osCodeFromErrno(err);
     return false;
   }
   t_ferror = 0;
   return true;
 }
+
+bool replacedButFolderUnsynced() { return t_inPlace; }
 
 int createUnique(std::string& tmpl, int suffixLength) {
   const std::size_t suffix = static_cast<std::size_t>(std::max(suffixLength, 0));

@@ -1093,6 +1093,7 @@ TEST(ChargingJournal, AFailedJournalWriteStopsTheRunAndARetryWithRoomEndsAsARunW
     const bool journal = plan.pathPart == "terheles.jnl";
     prepare(d);
     const std::size_t shown = boxes.texts().size();
+    bool quiet = false;
     {
       testfault::WriteFault fault(plan, d.data());
       // A disk that stays full soon fails a table write too, which the engine raises:
@@ -1106,11 +1107,13 @@ TEST(ChargingJournal, AFailedJournalWriteStopsTheRunAndARetryWithRoomEndsAsARunW
       dorvanw::shell::ScopeExit noHook([] { RunJournal::onWrite() = nullptr; });
       chargeWithJournal();
       ASSERT_EQ(testfault::WriteFault::failed() > 0, true);
+      quiet = testfault::WriteFault::failedOnlyClosesOrRemovals();
     }
     const bool told = boxes.texts().size() > shown &&
                       boxes.texts()[shown].rfind("A terhelés véglegesítése megszakadt: ", 0) == 0;
-    // A table's failure is the run's first: always told.
-    if (!journal) {
+    // A table's failure is the run's first: always told (a close of a synced file, or a
+    // leftover's removal, loses nothing).
+    if (!journal && !quiet) {
       EXPECT_TRUE(told) << (boxes.texts().size() > shown ? boxes.texts()[shown] : "nothing told");
     }
     if (told && plan.err == ENOSPC) {
@@ -1376,7 +1379,10 @@ TEST(ChargingJournal, ARunFailingAtAnyPointOfEveryFileIsToldAndNeverAborts) {
       try {
         testfault::WriteFault fault(plan);
         chargeWithJournal();
-        if (testfault::WriteFault::failed() > 0 && boxes.texts().size() == shown) outcome = Untold;
+        // A close of a synced or read-only file, or a leftover's removal, loses nothing.
+        if (testfault::WriteFault::failed() > 0 && boxes.texts().size() == shown &&
+            !testfault::WriteFault::failedOnlyClosesOrRemovals())
+          outcome = Untold;
       } catch (const kerno::ProgramEnd&) {
         // The error handler's way out: its box was shown first.
         if (boxes.texts().size() == shown) outcome = Untold;
