@@ -45,7 +45,7 @@ struct WriteFault {
 
   // folder: only files whose path begins with it (the data directory's, say).
   explicit WriteFault(Plan p, std::string folder = {}) {
-    state() = State{std::move(p), std::move(folder), 0, 0, {}};
+    state() = State{std::move(p), std::move(folder), 0, 0, {}, false};
     platform::sys::writeFaultHook = &hook;
   }
   ~WriteFault() { platform::sys::writeFaultHook = nullptr; }
@@ -55,6 +55,9 @@ struct WriteFault {
   // Matching calls seen so far, and how many of them were made to fail.
   static int seen() { return state().seen; }
   static int failed() { return state().failed; }
+  // Whether every call made to fail was a close or a removal: a failure that loses no byte
+  // written (a synced or read-only file's close, a leftover name's removal) may go untold.
+  static bool failedOnlyClosesOrRemovals() { return state().failed > 0 && !state().failedOther; }
 
   // Counts the matching calls of a task without failing any: the number of places a fault
   // can be injected at.
@@ -70,6 +73,7 @@ struct WriteFault {
     int failed = 0;
     // The files and folders whose last sync failed with nothing written to them since.
     std::set<std::string> syncFailed;
+    bool failedOther = false;
   };
   static State& state() {
     static State s;
@@ -97,6 +101,7 @@ struct WriteFault {
       if (told && n > s.plan.at && s.syncFailed.count(path)) return {};
       if (told) s.syncFailed.insert(path);
       ++s.failed;
+      if (op != WriteOp::Close && op != WriteOp::Remove) s.failedOther = true;
       return {s.plan.answer, s.plan.err};
     }
     return {};

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 
 #include "app/invoiceprint/printstate.h"
 #include "app/invoiceprint/szlaki.h"
@@ -12,9 +13,11 @@
 #include "platform/core/value.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/files.h"
+#include "platform/sys/oscause.h"
 #include "platform/sys/path.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
+#include "proclib/msgbox/msgbox.h"
 #include "proclib/preview/mypreview.h"
 #include "proclib/syssvc/betuszam.h"
 #include "proclib/table/nyit.h"
@@ -198,10 +201,18 @@ std::vector<std::string> seedInvoicePrintData(const std::string& installDir) {
   const std::string dir = invoiceBitmapDirectory();
   for (const char* mark : {"minta.bmp", "sztorno.bmp"}) {
     if (platform::sys::FILE(dir + mark) || !platform::sys::FILE(installDir + mark)) continue;
-    // Written afresh rather than copied, so the file gets the installation's permissions.
-    std::ifstream from(platform::path::resolve(installDir + mark), std::ios::binary);
-    std::ofstream to(platform::path::forCreate(dir + mark), std::ios::binary);
-    if (from && to && (to << from.rdbuf())) added.push_back(mark);
+    // Written afresh rather than copied, so the file gets the installation's permissions;
+    // under a temporary name and on the disk whole before it takes its own: a copy that
+    // fails leaves no mark cut short, and the next start copies it again.
+    const std::optional<std::string> bytes = platform::sys::readFile(installDir + mark);
+    if (bytes && platform::sys::writeFile(dir + mark, *bytes)) {
+      added.push_back(mark);
+      continue;
+    }
+    const int code = platform::sys::FERROR();
+    kerno::HIBAUZ("A számlák vízjele (" + std::string(mark) + ") nem másolható a(z) " + dir + " mappába: " +
+                  platform::sys::failedWriteCause(dir + mark, code) + ".\r\r" + platform::sys::failedWriteRemedy(code) +
+                  " indítsa újra a programot: a vízjelet újra átmásolja.");
   }
   return added;
 }

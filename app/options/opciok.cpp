@@ -232,8 +232,11 @@ void OPCIOK::kiir() {
   ini->SetEntry("Printer", Value("DefaultPrinter"), Value(aktprinter));
   ini->SetEntry("Printer", Value("Grafikus"), Value(graphic ? "Igen" : "Nem"));
   ini->SetEntry("Window", Value("Size"), Value(aktablak == "1" ? "Maximum" : "Last"));
-  // A file that cannot be written is reported by the settings file itself.
-  ini->Write();
+  // A file that cannot be written is reported by the settings file itself; the dialog stays
+  // open with what was typed, to be saved again once the cause is gone.
+  long written = 0;
+  ini->Write({}, &written);
+  if (written < 0) return;
   for (const FrameColour& c : kFrameColours)
     platform::setPub(c.memvar, Value(static_cast<double>(frameColourOf(ini->GetEntry("Color", c.key).textOr(), c))));
   vexa2::SETFRAMECOLOR(std::vector<long>{static_cast<long>(platform::pub<double>("xfocus_col")),

@@ -114,10 +114,8 @@ bool newDatabaseUnfinished(const std::string& dataDir) {
 
 void newDatabaseMade(const std::string& dataDir) {
   const std::string file = path::withSlash(dataDir) + kNewDatabaseMark;
-  if (::unlink(file.c_str()) != 0) {
-    if (errno == ENOENT) return;
-    markFailed(file, errno, "Az új adatbázis jelzőfájlja nem törölhető: ");
-  }
+  if (const int err = platform::sys::io::removeFile(file))
+    markFailed(file, err, "Az új adatbázis jelzőfájlja nem törölhető: ");
   // Not waited on for good: a mark that comes back after a power cut only has the next start
   // run the table check it runs anyway, without the question for an empty directory.
   (void)platform::sys::io::syncFolder(path::withSlash(dataDir));
@@ -145,7 +143,15 @@ DataDirectories readDataDirectories(const std::string& baseDirIn) {
     // The mark first: an INI file on the disk names a directory whose database is either
     // whole or still being made, never one that only looks missing.
     markNewDatabase(dirs.dbf);
-    if (!ini.save()) throw StartupError("Az INI fájl nem írható: " + baseDir + kIniFileName);
+    if (!ini.save()) {
+      const int code = platform::sys::FERROR();
+      const std::string file = baseDir + kIniFileName;
+      const std::string again = platform::sys::failedWriteRemedy(code) + " indítsa újra a programot.";
+      if (platform::sys::replacedButFolderUnsynced())
+        throw StartupError("Az INI fájl (" + file + ") elkészült, de a mappája nem került biztosan a lemezre: " +
+                           platform::sys::failedWriteCause(baseDir, code) + ".\r\r" + again);
+      throw StartupError("Az INI fájl nem írható: " + platform::sys::failedWriteCause(file, code) + ".\r\r" + again);
+    }
     dirs.iniWritten = true;
     return dirs;
   }

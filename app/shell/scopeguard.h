@@ -6,14 +6,18 @@
 #include <string>
 #include <utility>
 
+#include "platform/core/errorsys.h"
+
 namespace dorvanw::shell {
 
-// Runs a function when the scope ends.
+// Runs a function when the scope ends. Its failure at the scope's normal end is the
+// routine's own and passes to the caller; on the way out of an earlier failure it is kept
+// (platform::keepUntoldFailure), as a second exception would end the program.
 class ScopeExit {
  public:
   explicit ScopeExit(std::function<void()> fn) : fn_(std::move(fn)) {}
-  ~ScopeExit() {
-    if (fn_) fn_();
+  ~ScopeExit() noexcept(false) {
+    if (fn_) platform::unlessUnwinding(fn_);
   }
   ScopeExit(const ScopeExit&) = delete;
   ScopeExit& operator=(const ScopeExit&) = delete;

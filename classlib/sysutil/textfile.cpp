@@ -11,15 +11,18 @@
 namespace vexa2 {
 
 namespace {
-// The file's message, with the cause the file functions left when the user can act on it:
-// a full disk, a refused permission.
+// The file's message, with the cause the file functions left in Hungarian; a failed write
+// (message 15) with what to do before trying again.
 void fileBox(int message, std::string_view file) {
   namespace sys = platform::sys;
   const int code = sys::FERROR();
-  const std::string cause = sys::isDiskFull(code) || sys::isRefused(code) ? sys::failureCause(code) : std::string();
   std::string text = sysMsgText(message) + " <" + std::string(file) + ">";
   // Appended rather than concatenated: GCC 12 warns falsely on ";" + a temporary string.
-  if (!cause.empty()) text.append(";").append(cause);
+  if (message == 15 && code != 0)
+    text.append(";").append(sys::failedWriteCause(std::string(file), code)).append(";")
+        .append(sys::failedWriteRemedy(code)).append(" próbálja újra.");
+  else if (code != 0)
+    text.append(";").append(sys::failureCause(code));
   ERRORBOX(text, sysMsgText(13));
 }
 

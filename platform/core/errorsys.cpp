@@ -54,6 +54,34 @@ ErrorAnswer raise(ErrorObject& e) {
   return {ErrorAnswer::Default, {}};
 }
 
+namespace {
+std::mutex keptMutex;
+std::vector<std::string>& kept() {
+  static std::vector<std::string> k;
+  return k;
+}
+constexpr std::size_t kMaxKept = 16;
+}  // namespace
+
+void keepUntoldFailure(std::string description) {
+  std::lock_guard<std::mutex> lock(keptMutex);
+  auto& k = kept();
+  if (k.size() == kMaxKept) k.erase(k.begin());
+  k.push_back(std::move(description));
+}
+
+void keepUntoldFailure(const std::exception& e) { keepUntoldFailure(std::string(e.what())); }
+
+std::vector<std::string> keptUntoldFailures() {
+  std::lock_guard<std::mutex> lock(keptMutex);
+  return kept();
+}
+
+void forgetUntoldFailures() {
+  std::lock_guard<std::mutex> lock(keptMutex);
+  kept().clear();
+}
+
 ErrorScope::ErrorScope(ErrorHandler handler) : previous_(errorBlock(std::move(handler))) {}
 ErrorScope::~ErrorScope() { errorBlock(std::move(previous_)); }
 

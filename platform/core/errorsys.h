@@ -2,10 +2,12 @@
 // The handler in force and the raise points that consult it; BREAK and recovery; call-stack
 // breadcrumbs for messages; OS error codes; ending the program.
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <source_location>
 #include <string>
+#include <vector>
 
 #include "platform/core/error.h"
 
@@ -41,6 +43,35 @@ class ErrorScope {
  private:
   ErrorHandler previous_;
 };
+
+// A failure that cannot be thrown: one met while an earlier exception unwinds the stack (a
+// table closed by a destructor or a scope guard on the way out of a failed task), where a
+// second exception would end the program at once and the error already on its way to the
+// user is the one to tell; or one met by a destructor, the last resort of an object whose
+// explicit close (which reports) was never reached. It is kept here instead; the error log
+// lists it.
+void keepUntoldFailure(const std::exception& e);
+void keepUntoldFailure(std::string description);
+// The failures kept so, oldest first (the latest few), and forgetting them.
+std::vector<std::string> keptUntoldFailures();
+void forgetUntoldFailures();
+
+// Runs fn; while an exception unwinds the stack its failure is kept (above) rather than
+// thrown, otherwise it passes to the caller.
+template <class Fn>
+void unlessUnwinding(Fn&& fn) {
+  if (std::uncaught_exceptions() == 0) {
+    fn();
+    return;
+  }
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    keepUntoldFailure(e);
+  } catch (...) {
+    keepUntoldFailure(std::string("ismeretlen hiba"));
+  }
+}
 
 // BREAK(value): throws Break{value}, which leaves the innermost sequence().
 [[noreturn]] void breakWith(Value value);

@@ -11,10 +11,12 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <set>
 #include <utility>
 
+#include "platform/core/errorsys.h"
 #include "platform/core/settings.h"
 #include "platform/db/dberror.h"
 #include "platform/db/inflight.h"
@@ -206,28 +208,44 @@ void todayBytes(unsigned char* p) {
   p[2] = static_cast<unsigned char>(d);
 }
 
+// A descriptor an explicit close (which reports) never reached, the way out of a failure
+// that is told already: its close's failure, where writes no sync covered could be lost
+// with it (unsynced), is only kept.
+void lastResortClose(int fd, const std::string& path, bool unsynced = true) {
+  if (fd < 0) return;
+  if (int err = sys::io::closeChecked(fd, path); err && unsynced)
+    keepUntoldFailure(path + ": close failed: " + std::strerror(err));
+}
+
 class FdGuard {
  public:
-  explicit FdGuard(int fd) : fd_(fd) {}
-  ~FdGuard() {
-    if (fd_ >= 0) ::close(fd_);
-  }
+  FdGuard(int fd, const std::string& path) : fd_(fd), path_(path) {}
+  ~FdGuard() { lastResortClose(fd_, path_); }
   int release() {
     int f = fd_;
     fd_ = -1;
     return f;
   }
+  // The file's close at the end of its writing: a failure is a failed write.
+  void close() {
+    if (int err = sys::io::closeChecked(release(), path_)) writeFailed(err, path_, "close failed: ");
+  }
 
  private:
   int fd_;
+  const std::string& path_;
 };
 
 }  // namespace
 
 // ---------------------------------------------------------------------------- DBT
 
-DbtFile::~DbtFile() {
-  if (fd_ >= 0) ::close(fd_);
+DbtFile::~DbtFile() { lastResortClose(fd_, path_, syncDue_.due()); }
+
+void DbtFile::close(bool tell) {
+  if (fd_ < 0) return;
+  if (int err = sys::io::closeChecked(std::exchange(fd_, -1), path_); err && tell && syncDue_.due())
+    writeFailed(err, path_, "close failed: ");
 }
 
 std::unique_ptr<DbtFile> DbtFile::open(const std::string& path) {
@@ -244,12 +262,13 @@ std::unique_ptr<DbtFile> DbtFile::open(const std::string& path) {
 
 void DbtFile::create(const std::string& path) {
   int fd = createOrEmpty(path, "cannot create memo file: ");
-  FdGuard g(fd);
+  FdGuard g(fd, path);
   unsigned char block[kDbtBlock] = {};
   put32(block, 1);
   block[16] = 0x03;
   madeUnsynced(fd);
   pwriteAll(fd, block, sizeof block, 0, path);
+  g.close();
 }
 
 namespace {
@@ -596,7 +615,7 @@ std::uint32_t DbfFile::writePacked(const std::string& to) const {
   int out = -1;
   if (const int err = sys::io::createFile(to, O_WRONLY | O_CREAT | O_EXCL, 0666, out))
     fail(dbgen::Create, std::string("cannot create the packed table: ") + std::strerror(err), to, osCodeOf(err));
-  FdGuard guard(out);
+  FdGuard guard(out, to);
   const std::size_t len = static_cast<std::size_t>(recordLen_);
   const std::size_t per = std::max<std::size_t>(1, kPackChunk / len);
   std::vector<char> in(per * len), kept;
@@ -629,13 +648,28 @@ std::uint32_t DbfFile::writePacked(const std::string& to) const {
   beforeWrite();
   pwriteAll(out, head.data(), head.size(), 0, to);
   syncFile(out, to);
+  guard.close();
   return n;
 }
 
 // ---------------------------------------------------------------------------- DBF
 
-DbfFile::~DbfFile() {
-  if (fd_ >= 0) ::close(fd_);
+DbfFile::~DbfFile() { lastResortClose(fd_, path_, syncDue_.due()); }
+
+void DbfFile::close(bool tell) {
+  // The memo's failure is the first told; the table's descriptor is closed all the same.
+  std::exception_ptr first;
+  if (memo_) {
+    try {
+      memo_->close(tell);
+    } catch (...) {
+      first = std::current_exception();
+    }
+  }
+  if (fd_ >= 0)
+    if (int err = sys::io::closeChecked(std::exchange(fd_, -1), path_); err && tell && syncDue_.due() && !first)
+      writeFailed(err, path_, "close failed: ");
+  if (first) std::rethrow_exception(first);
 }
 
 std::string memoPathFor(const std::string& dbfPath, bool forCreate) {
@@ -705,7 +739,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
   int refusal = 0;
   int fd = openRw(path, ro, &refusal);
   if (fd < 0) openFail(path, "cannot open table", errno);
-  FdGuard guard(fd);
+  FdGuard guard(fd, path);
   std::unique_ptr<DbfFile> f(new DbfFile());
   f->path_ = path;
   f->readOnlyFd_ = ro;
@@ -872,9 +906,10 @@ void DbfFile::create(const std::string& path, const std::vector<FieldSpec>& spec
   h[headerLen - 1] = 0x0D;
   h[headerLen] = 0x1A;
   int fd = createOrEmpty(path, "cannot create table: ");
-  FdGuard g(fd);
+  FdGuard g(fd, path);
   madeUnsynced(fd);
   pwriteAll(fd, h.data(), h.size(), 0, path);
+  g.close();
   if (memo) {
     DbtFile::create(memoPathFor(path, true));
   }

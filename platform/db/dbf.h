@@ -70,6 +70,11 @@ class DbtFile {
   // its last sync); startWriteBack starts it without waiting.
   void sync();
   void startWriteBack();
+  // Closes the descriptor. A failure (a late write error of a network share) of a file with
+  // writes no sync has covered throws as a failed write naming the file, the file closed all
+  // the same (tell = false: a file whose writes no longer matter, its failure dropped). The
+  // destructor closes one never closed so, keeping such a failure (platform::keepUntoldFailure).
+  void close(bool tell = true);
 
  private:
   DbtFile() = default;
@@ -141,6 +146,8 @@ class DbfFile {
   // Starts the write-back of what sync would wait for, so that the syncs of several files
   // wait for the disk together.
   void startWriteBack();
+  // Closes the table's descriptor and its memo's as DbtFile::close does.
+  void close(bool tell = true);
   // Whole records (a flag byte ' ' or '*' and the fields) the file holds past the header's
   // count: none of the table's for any read, and the next append writes over them. Damage
   // when the table is held alone; an append of another workstation stands there briefly.

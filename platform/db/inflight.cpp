@@ -155,7 +155,7 @@ void InFlightMark::release(bool tidy) {
     if (tidy && bits_ == 0 && ofdTryLock(fd_, 0, kMaxSlots, true)) {
       // Marks that cannot be read are left where they are.
       const auto bytes = readAll(fd_, path_);
-      if (bytes && allClear(*bytes) && stillThere(fd_, path_)) ::unlink(path_.c_str());
+      if (bytes && allClear(*bytes) && stillThere(fd_, path_)) (void)sys::io::removeFile(path_);
     }
     ::close(fd_);  // lets go of the byte's lock
   }
@@ -222,6 +222,6 @@ void GoneAppends::settle() {
   }
 }
 
-void forgetInFlight(const std::string& dbfPath) { ::unlink(inFlightPath(dbfPath).c_str()); }
+void forgetInFlight(const std::string& dbfPath) { (void)sys::io::removeFile(inFlightPath(dbfPath)); }
 
 }  // namespace platform::db

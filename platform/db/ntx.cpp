@@ -11,8 +11,10 @@
 #include <atomic>
 #include <bit>
 #include <cerrno>
+#include <exception>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +23,7 @@
 #include <new>
 
 #include "platform/core/error.h"
+#include "platform/core/errorsys.h"
 #include "platform/core/settings.h"
 #include "platform/db/dberror.h"
 #include "platform/db/ofdlock.h"
@@ -328,17 +331,32 @@ class NtxImpl final : public NtxFile {
 
   ~NtxImpl() override {
     try {
+      close();
+    } catch (const std::exception& e) {
+      keepUntoldFailure(e);
+    }
+  }
+
+  void close(bool tell = true) override {
+    if (fd_ < 0) return;
+    std::exception_ptr first;
+    try {
       if (hasDirty()) {
         if (private_) publish("close");
         else writeBack();
       }
     } catch (...) {
+      first = std::current_exception();
     }
     if (holdDepth_ > 0 && shared_) {
       holdRegistry().remove(id_, holdWrite_);
       ofdUnlock(fd_, kOpenLock, 1);
     }
-    if (fd_ >= 0) ::close(fd_);
+    holdDepth_ = 0;
+    // A late write error can lose only writes no sync has covered.
+    if (const int err = sys::io::closeChecked(std::exchange(fd_, -1), path_); err && !first && syncDue_.due())
+      fail(path_, kGenWrite, osCodeOf(err), std::string("cannot close the file: ") + std::strerror(err), "close");
+    if (first && tell) std::rethrow_exception(first);
   }
 
   // Reads and checks the header and every page's key count; called under a read lock
@@ -2414,7 +2432,7 @@ struct NtxBuilder::Impl {
       std::string t = dir + "/dorvan-ntxsort-XXXXXX";
       int fd = ::mkostemp(t.data(), O_CLOEXEC);
       if (fd < 0) continue;
-      ::unlink(t.c_str());
+      (void)sys::io::removeFile(t);  // a nameless scratch file from here on
       runFd = fd;
       runPath = t;
       return;

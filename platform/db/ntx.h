@@ -146,11 +146,15 @@ class NtxFile {
   // The entry at a 1-based position.
   virtual std::optional<NtxEntry> atPosition(std::uint32_t pos) = 0;
 
-  // Writes pending changes and the header to disk (sync: fdatasync as well). Destroying
-  // the object writes what is still pending too, but cannot report a failure: call flush
-  // before closing an exclusively opened index.
+  // Writes pending changes and the header to disk (sync: fdatasync as well).
   // A file this object wrote nothing to since its last sync (or its open) is not synced.
   virtual void flush(bool sync) = 0;
+  // Writes what is still pending (as flush(false)), lets go of a hold and closes the file;
+  // a failure throws naming the file, the file closed all the same. Destroying an object
+  // never closed so does the same as the last resort of a way out of a failure already
+  // told: it cannot report, and keeps its failure (platform::keepUntoldFailure).
+  // tell = false: the file's writes no longer matter (its table goes), a failure is dropped.
+  virtual void close(bool tell = true) = 0;
   // Starts the write-back of what flush(true) would wait for, without waiting (after the
   // pending changes are written by flush(false)).
   virtual void startWriteBack() = 0;

@@ -301,6 +301,25 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
 }
 
 void WorkArea::close() {
+  // A close on the way out of a failure (a destructor's, a scope guard's) keeps its own
+  // failure: the area is closed all the same, and the error unwinding is the one told.
+  unlessUnwinding([this] { closeNow(); });
+}
+
+void WorkArea::closeDiscarding() {
+  // Nothing kept back is written: the table goes right after (its failure could tell of
+  // nothing the user keeps).
+  dirty_ = appended_ = false;
+  held_.clear();
+  heldWas_.clear();
+  pend_.clear();
+  pendCount_ = 0;
+  written_ = false;
+  discarding_ = true;
+  close();
+}
+
+void WorkArea::closeNow() {
   if (!dbf_) return;
   notify(notify::Closing);
   struct Finish {
@@ -316,7 +335,7 @@ void WorkArea::close() {
       a->knownCount_ = 0;
       a->dropCaches();
       a->locks_.clear();
-      a->fileLock_ = a->keepFile_ = a->noSync_ = false;
+      a->fileLock_ = a->keepFile_ = a->noSync_ = a->discarding_ = false;
       a->filterBlock_ = Value();
       a->filterText_.clear();
       a->locateFor_ = Value();
@@ -345,6 +364,28 @@ void WorkArea::close() {
   }
   for (auto& o : orders_) o->file->flush(sync);
   markSettled(*this);
+  // The descriptors' closes tell a late write error (a network share's) as a failed write;
+  // every file is closed, the first failure told.
+  const bool tell = !discarding_;
+  std::exception_ptr first = closeOrderFiles(tell);
+  try {
+    dbf_->close(tell);
+  } catch (...) {
+    if (!first) first = std::current_exception();
+  }
+  if (first) std::rethrow_exception(first);
+}
+
+std::exception_ptr WorkArea::closeOrderFiles(bool tell) {
+  std::exception_ptr first;
+  for (auto& o : orders_) {
+    try {
+      if (o->file) o->file->close(tell);
+    } catch (...) {
+      if (!first) first = std::current_exception();
+    }
+  }
+  return first;
 }
 
 // ------------------------------------------------------------------------ fields
@@ -474,14 +515,8 @@ void WorkArea::checkWritable() const {
 void WorkArea::closeAfterFailure() {
   // Nothing kept back is written: it belongs to what just failed. The mark stays.
   markStuck(*this);
-  dirty_ = appended_ = false;
-  held_.clear();
-  heldWas_.clear();
-  pend_.clear();
-  pendCount_ = 0;
-  written_ = false;
   try {
-    close();
+    closeDiscarding();
   } catch (const RuntimeError&) {
   }
 }
@@ -1729,10 +1764,11 @@ bool WorkArea::orderListAdd(const std::string& file, const Value& keyBlock) {
 
 void WorkArea::orderListClear() {
   flush();
-  for (auto& o : orders_) o->file->flush(false);
+  const std::exception_ptr failed = closeOrderFiles();
   orders_.clear();
   focus_ = 0;
   curKey_.reset();
+  if (failed) std::rethrow_exception(failed);
 }
 
 int WorkArea::setOrder(int n) {
@@ -1883,7 +1919,11 @@ bool WorkArea::createIndex(const std::string& file, const std::string& keyText, 
   info.unique = unique || cond.unique;
   info.descending = cond.descending;
   if (!savedEof && cond.rest) load(savedRec);
-  for (auto& old : orders_) old->file->flush(false);
+  if (const std::exception_ptr failed = closeOrderFiles()) {
+    orders_.clear();
+    focus_ = 0;
+    std::rethrow_exception(failed);
+  }
   orders_.clear();
   focus_ = 0;
   buildOrder(*o, info, useCond ? &cond : nullptr);
@@ -1903,7 +1943,7 @@ bool WorkArea::orderDestroy(const std::string& nameOrBag) {
   if (focus_ == n) focus_ = 0;
   else if (focus_ > n) --focus_;
   curKey_.reset();
-  ::unlink(p.c_str());
+  if (const int err = sys::io::removeFile(p)) fail(dbgen::Write, std::string("cannot remove the index: ") + std::strerror(err), p, osCodeOf(err));
   return true;
 }
 
@@ -2355,10 +2395,10 @@ void WorkArea::packAside() {
     std::string file;
     bool unit;
     ~Aside() {
-      if (!unit && !file.empty()) ::unlink(file.c_str());
+      if (!unit && !file.empty()) (void)sys::io::removeFile(file);
     }
   } aside{work, unit != nullptr};
-  if (!unit) ::unlink(work.c_str());  // an earlier run's, of a process of this number
+  if (!unit) (void)sys::io::removeFile(work);  // an earlier run's, of a process of this number
   dbf_->writePacked(work);
   // The packed table, held alone from here on, is the area's while its orders are built;
   // `other` is the table as it was until the moves are made.

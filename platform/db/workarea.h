@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -122,8 +123,13 @@ class WorkArea {
   // default answer makes open return false with NETERR() .T.); damaged files genCode 71
   // naming the fault (default: false with NETERR() .F.). The area must be unused.
   bool open(const std::string& file, const std::string& alias, bool shared, bool readOnly);
-  // Flushes, writes the header, releases every lock and closes the files.
+  // Flushes, writes the header, releases every lock and closes the files. The area is
+  // closed even when a write fails; called while an exception unwinds the stack (by a
+  // destructor or a scope guard), that failure is kept (platform::keepUntoldFailure)
+  // rather than thrown.
   void close();
+  // Closes a scratch table that is erased right after, writing nothing it keeps back.
+  void closeDiscarding();
   void setAlias(std::string alias) { alias_ = std::move(alias); }
 
   // ---- structure and fields (positions are 1-based)
@@ -463,6 +469,9 @@ class WorkArea {
   void dropKept();
   // Closes after a failure that left the file unfit for further use, writing nothing kept.
   void closeAfterFailure();
+  void closeNow();
+  // Closes every order's file (NtxFile::close); the first failure, null when none.
+  std::exception_ptr closeOrderFiles(bool tell = true);
   // Drops the orders whose file a failed rebuild left without one.
   void dropOrdersWithoutFile();
   std::string evalKey(Order& o);
@@ -599,6 +608,7 @@ class WorkArea {
   bool fileLock_ = false;
   bool keepFile_ = false;
   bool noSync_ = false;  // a scratch table's close does not wait for the disk
+  bool discarding_ = false;  // the close writes nothing kept and tells no close's failure
   std::string spare_;  // a record's room for fieldPut
   // The record as it was before the change: what a failed one is undone to, and where the
   // keys of fields only are read from as they were (see Order::oldLater).

@@ -1,6 +1,7 @@
 #include "platform/db/workspace.h"
 
 #include <atomic>
+#include <exception>
 
 #include "platform/core/errorsys.h"
 #include "platform/core/settings.h"
@@ -181,9 +182,18 @@ void Workspace::closeArea(int n) {
 }
 
 void Workspace::closeAll() {
-  for (auto& [num, wa] : areas_) wa->close();
+  // Every area is closed, whichever fails; the first failure is told after.
+  std::exception_ptr first;
+  for (auto& [num, wa] : areas_) {
+    try {
+      wa->close();
+    } catch (...) {
+      if (!first) first = std::current_exception();
+    }
+  }
   for (auto& [num, wa] : areas_) wa->clearRelations();
   current_ = 1;
+  if (first) std::rethrow_exception(first);
 }
 
 int Workspace::fieldIndex(int n, std::string_view name) const {

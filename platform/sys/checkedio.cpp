@@ -133,17 +133,37 @@ int pwritevAll(int fd, const iovec* iov, int count, off_t off, const std::string
   for (int i = 0; i < count; ++i) left += iov[i].iov_len;
   // The buffers still to write: the caller's until a call comes short (the usual case makes
   // one call and copies nothing).
-  // The usual case, with no test's hook: one call takes every buffer. A call that comes
-  // short is made again whole by the loop below: at the same offsets with the same bytes,
-  // what it wrote is written again unchanged.
-  if (!writeFaultHook && left > 0) {
-    const ssize_t r = ::pwritev(fd, iov, count, off);
-    if (r > 0 && static_cast<std::size_t>(r) == left) return done();
-  }
   std::vector<iovec> rest;
   const iovec* cur = iov;
   int curCount = count;
+  // Drops the n bytes written from the front of the buffers: what a call wrote is never
+  // written again, the next call goes on with the rest.
+  const auto advance = [&](std::size_t n) {
+    left -= n;
+    off += static_cast<off_t>(n);
+    std::vector<iovec> next;
+    for (int i = 0; i < curCount; ++i) {
+      if (n >= cur[i].iov_len) {
+        n -= cur[i].iov_len;
+        continue;
+      }
+      next.push_back({static_cast<char*>(cur[i].iov_base) + n, cur[i].iov_len - n});
+      n = 0;
+    }
+    rest = std::move(next);
+    cur = rest.data();
+    curCount = static_cast<int>(rest.size());
+  };
   int interrupts = 0;
+  // The usual case, with no test's hook: one call takes every buffer. Any other answer goes
+  // by the rule below, with what that call wrote counted.
+  if (!writeFaultHook && left > 0) {
+    const ssize_t r = ::pwritev(fd, iov, count, off);
+    if (r > 0 && static_cast<std::size_t>(r) == left) return done();
+    if (r == 0) return failed(ENOSPC);
+    if (r < 0 && errno != EINTR) return failed(errno);
+    if (r > 0) advance(static_cast<std::size_t>(r));
+  }
   while (left > 0) {
     const InjectedFault f = injectedWriteFault(WriteOp::Write, path);
     std::size_t give = left;
@@ -172,24 +192,8 @@ int pwritevAll(int fd, const iovec* iov, int count, off_t off, const std::string
     }
     if (r == 0) return failed(ENOSPC);
     interrupts = 0;
-    left -= static_cast<std::size_t>(r);
-    off += r;
+    advance(static_cast<std::size_t>(r));
     if (f.answer == FaultAnswer::Part && left > 0) return failed(injectedErr(f));
-    if (left == 0) break;
-    // Drops the r bytes written from the front of the buffers.
-    std::vector<iovec> next;
-    std::size_t skip = static_cast<std::size_t>(r);
-    for (int i = 0; i < curCount; ++i) {
-      if (skip >= cur[i].iov_len) {
-        skip -= cur[i].iov_len;
-        continue;
-      }
-      next.push_back({static_cast<char*>(cur[i].iov_base) + skip, cur[i].iov_len - skip});
-      skip = 0;
-    }
-    rest = std::move(next);
-    cur = rest.data();
-    curCount = static_cast<int>(rest.size());
   }
   return done();
 }
@@ -356,6 +360,16 @@ int readWhole(int fd, std::string& out, const std::string& path) {
     if (got < want) return done();
     want = std::max<std::size_t>(want, 4096);
   }
+}
+
+int removeFile(const std::string& path) {
+  platform::path::forgetListings();
+  return onceUnlessFailed(WriteOp::Remove, path, [&] { return ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : -1; });
+}
+
+int removeSynced(const std::string& path) {
+  if (int err = removeFile(path)) return err;
+  return syncFolder(folderOf(path));
 }
 
 int closeChecked(int fd, const std::string& path) {

@@ -21,7 +21,8 @@
 // the system's answer there, so the code above reads an injected failure where it reads a
 // real one: a sync or a close is made and its answer replaced; a failing write hands the
 // system only what a full disk would take (nothing, or the first part for a short write);
-// a failing create, rename, link or cut is not made, as the system leaves nothing done then.
+// a failing create, rename, link, removal or cut is not made, as the system leaves nothing
+// done then.
 
 #include <sys/types.h>
 #include <sys/uio.h>
@@ -133,6 +134,12 @@ int truncateTo(int fd, off_t size, const std::string& path);
 int readAllAt(int fd, void* buf, std::size_t n, off_t off, const std::string& path, std::size_t& got);
 // The whole file from offset 0 to its end, read as readAllAt does.
 int readWhole(int fd, std::string& out, const std::string& path);
+// Removes the name path (unlink); a name that is gone already is done. A failed removal
+// leaves the file as it was.
+int removeFile(const std::string& path);
+// The same, and the folder's change reaches the medium (a removal a power cut must not
+// undo: a mark or a list whose absence says that a task is over).
+int removeSynced(const std::string& path);
 
 // Closes fd (not retried: see above).
 int closeChecked(int fd, const std::string& path);

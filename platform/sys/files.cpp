@@ -304,8 +304,8 @@ int FERASE(std::string_view name) {
     t_ferror = os::SharingViolation;
     return -1;
   }
-  if (::unlink(file.c_str()) != 0) {
-    t_ferror = osCodeFromErrno(errno);
+  if (const int err = io::removeFile(file)) {
+    t_ferror = osCodeFromErrno(err);
     return -1;
   }
   t_ferror = 0;
@@ -347,7 +347,7 @@ bool giveShownName(std::string_view shown) {
     } else {
       ::close(fd);
       if ((err = io::renameOnly(dir + held, tmp)) != 0) {
-        ::unlink(tmp.c_str());
+        (void)io::removeFile(tmp);
       } else if ((err = io::renameSynced(tmp, dir + want)) != 0) {
         io::renameSynced(tmp, dir + held);  // back under its old name
       }
@@ -462,18 +462,30 @@ std::optional<std::string> readFile(std::string_view name) {
 // Ends a write into a temporary file beside the target: syncs and closes it and renames it
 // over the target, its folder synced, or removes it when anything failed, so the target is
 // either whole-new or untouched, and on the disk once this says so.
+static thread_local bool t_inPlace = false;
+
 static bool finishReplace(int fd, const std::string& tmp, const std::string& target, bool ok, int err) {
+  t_inPlace = false;
   if (ok) err = io::syncData(fd, tmp);
   if (const int closed = io::closeChecked(fd, tmp); err == 0) err = closed;
-  if (err == 0) err = io::renameSynced(tmp, target);
+  if (err == 0) err = io::renameOnly(tmp, target);
   if (err != 0) {
-    ::unlink(tmp.c_str());
+    (void)io::removeFile(tmp);
+    t_ferror = osCodeFromErrno(err);
+    return false;
+  }
+  // The file has its name; only a power cut before the folder reaches the disk could take
+  // it back to the old contents.
+  if ((err = io::syncFolder(io::folderOf(target))) != 0) {
+    t_inPlace = true;
     t_ferror = osCodeFromErrno(err);
     return false;
   }
   t_ferror = 0;
   return true;
 }
+
+bool replacedButFolderUnsynced() { return t_inPlace; }
 
 int createUnique(std::string& tmpl, int suffixLength) {
   const std::size_t suffix = static_cast<std::size_t>(std::max(suffixLength, 0));

@@ -78,6 +78,9 @@ std::optional<std::string> readFile(std::string_view name);
 // Writes the whole file (created or replaced through a temporary name, so a failed write
 // leaves the old contents); false on failure (FERROR() set).
 bool writeFile(std::string_view name, std::string_view bytes, Naming naming = Naming::Data);
+// After writeFile or copyFile failed: whether the new contents took the name all the same,
+// and only the sync of its folder (which makes the name last a power cut) failed.
+bool replacedButFolderUnsynced();
 // COPY FILE: byte for byte, replacing the target, keeping the source's write time. The
 // target appears complete or not at all. Copying a file onto itself is refused.
 bool copyFile(std::string_view from, std::string_view to, bool failIfExists = false, Naming naming = Naming::Data);

@@ -170,7 +170,7 @@ bool MoveFileExA(std::string_view from, std::string_view to, std::uint32_t flags
   if (err != EXDEV) return fail(static_cast<std::uint32_t>(osCodeFromErrno(errno)));
   if (!(flags & 2) || S_ISDIR(st.st_mode)) return fail(17);  // not the same device
   if (!copyFile(src, dst, false)) return fromFError();
-  if (::unlink(src.c_str()) != 0) return fail(static_cast<std::uint32_t>(osCodeFromErrno(errno)));
+  if (const int e = io::removeFile(src)) return fail(static_cast<std::uint32_t>(osCodeFromErrno(e)));
   t_lastError = 0;
   return true;
 }

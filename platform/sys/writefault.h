@@ -1,6 +1,6 @@
 #pragma once
-// Tests' injected answers to the program's own writes, syncs, renames, links, creates and
-// closes, so that a test can make a chosen one fail as on a full disk (ENOSPC), an I/O error
+// Tests' injected answers to the program's own writes, syncs, renames, links, creates,
+// removals and closes, so that a test can make a chosen one fail as on a full disk (ENOSPC), an I/O error
 // (EIO) or a refused permission (EACCES), be interrupted (EINTR), make no progress (a write
 // that returns 0) or stop half way (part of the bytes written, then a full disk). Every such
 // call of the program goes through the checked layer (checkedio.h), which asks the hook at
@@ -12,7 +12,7 @@
 namespace platform::sys {
 
 // Truncate counts as a Write (a cut is a change of the file's bytes).
-enum class WriteOp { Write, Sync, Rename, Link, Create, Close };
+enum class WriteOp { Write, Sync, Rename, Link, Create, Close, Remove };
 
 // How the injected call answers.
 enum class FaultAnswer {

@@ -273,7 +273,7 @@ bool ZIP::dozip() {
   int zerr = 0;
   zip_t* za = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &zerr);
   if (!za) {
-    ::unlink(tmp.c_str());
+    (void)io::removeFile(tmp);
     zip_error_t ze;
     zip_error_init_with_code(&ze, zerr);
     std::string text = zip_error_strerror(&ze);
@@ -285,7 +285,7 @@ bool ZIP::dozip() {
   std::vector<std::unique_ptr<FileSource>> states;
   auto abandon = [&](const std::string& text) {
     zip_discard(za);
-    ::unlink(tmp.c_str());
+    (void)io::removeFile(tmp);
     if (thrown) std::rethrow_exception(thrown);
     return fail(text);
   };
@@ -322,7 +322,7 @@ bool ZIP::dozip() {
     return abandon("Az archívum írása nem sikerült: " + text);
   }
   if (thrown) {
-    ::unlink(tmp.c_str());
+    (void)io::removeFile(tmp);
     std::rethrow_exception(thrown);
   }
   ::chmod(tmp.c_str(), mode);
@@ -330,11 +330,11 @@ bool ZIP::dozip() {
   // in the folder, reach the medium before the archive takes its name and counts as made
   // (a stick pulled, a power cut, a share that tells its error only at the sync).
   if (const int e = io::syncPath(tmp)) {
-    ::unlink(tmp.c_str());
+    (void)io::removeFile(tmp);
     return fail(writeFailure("Az archívum írása nem sikerült: ", target, e));
   }
   if (const int e = io::renameSynced(tmp, target)) {
-    ::unlink(tmp.c_str());
+    (void)io::removeFile(tmp);
     return fail(writeFailure("Az archívum nem tehető a helyére: ", target, e));
   }
   written_ = target;
@@ -456,7 +456,7 @@ bool UNZIP::dounzip() {
   std::vector<Pending> pending;
   std::vector<std::string> madeDirs;
   auto cleanup = [&] {
-    for (const auto& p : pending) ::unlink(p.tmp.c_str());
+    for (const auto& p : pending) (void)io::removeFile(p.tmp);
     for (auto it = madeDirs.rbegin(); it != madeDirs.rend(); ++it) ::rmdir(it->c_str());
   };
   bool discarded = false;
@@ -607,7 +607,7 @@ bool UNZIP::dounzip() {
   for (std::size_t i = 0; i < pending.size(); ++i) {
     if (const int err = io::renameSynced(pending[i].tmp, pending[i].final)) {
       std::string text = "A fájl nem tehető a helyére: " + pending[i].final + " (" + failureCauseOfErrno(err) + ")";
-      for (std::size_t k = i; k < pending.size(); ++k) ::unlink(pending[k].tmp.c_str());
+      for (std::size_t k = i; k < pending.size(); ++k) (void)io::removeFile(pending[k].tmp);
       return fail(text);
     }
     extracted_.push_back(pending[i].final);

@@ -97,9 +97,15 @@ std::string damagedTableRemedy() {
 // description then stands alone).
 std::string userCause(const ErrorObject& e) {
   if (platform::db::isDamagedTable(e)) return e.description + ".;" + damagedTableRemedy();
-  if (!platform::sys::isDiskFull(e.osCode) && !platform::sys::isRefused(e.osCode)) return {};
+  // Any other failed write, sync or close of a file (a disk error, a share gone) is told in
+  // the same words, with the way on: the engine's own text is for the log.
+  const bool failedWrite = (e.genCode == platform::db::dbgen::Write || e.genCode == platform::db::dbgen::Create) &&
+                           e.osCode != 0;
+  if (!failedWrite && !platform::sys::isDiskFull(e.osCode) && !platform::sys::isRefused(e.osCode)) return {};
   const std::string cause = platform::sys::failureCause(e.osCode);
-  return e.fileName.empty() ? cause : e.fileName + ": " + cause;
+  const std::string told = e.fileName.empty() ? cause : e.fileName + ": " + cause;
+  if (platform::sys::isDiskFull(e.osCode) || platform::sys::isRefused(e.osCode)) return told;
+  return told + ".;" + platform::sys::failedWriteRemedy(e.osCode) + " próbálja újra.";
 }
 
 [[noreturn]] void logAndQuit(const ErrorObject& e) {

@@ -1,6 +1,5 @@
 #include "proclib/syssvc/errorlog.h"
 
-#include <fstream>
 #include <optional>
 
 #include "platform/core/errorsys.h"
@@ -9,6 +8,7 @@
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/files.h"
 #include "platform/sys/numbered.h"
+#include "platform/sys/oscause.h"
 #include "platform/sys/path.h"
 #include "platform/sys/winapi.h"
 #include "platform/text/cp852.h"
@@ -105,6 +105,8 @@ std::vector<std::string> errorLogLines(const platform::ErrorObject& e, int start
       out.push_back("Called from " + platform::ALLTRIM(platform::procName(level)) + "(" +
                     std::to_string(platform::procLine(level)) + ")");
   }
+  // What failed besides on the way out of this error, never told on its own.
+  for (const std::string& kept : platform::keptUntoldFailures()) out.push_back("Kozben is hiba: " + kept);
   out.push_back("");
   return out;
 }
@@ -133,17 +135,25 @@ std::string ERRORLOG(const platform::ErrorObject& e, int startLevel, bool quiet)
   }
   if (!platform::path::isAbsolute(path)) path = platform::sys::currentDirectory() + path;
   const std::vector<std::string> lines = errorLogLines(e, startLevel);
-  {
-    std::string bytes;
-    for (const std::string& l : lines) bytes += "\r\n" + platform::cp852::encodeLossy(l);
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-  }
-  if (!quiet)
+  std::string bytes;
+  for (const std::string& l : lines) bytes += "\r\n" + platform::cp852::encodeLossy(l);
+  // Named to the user only once it is on the disk whole.
+  const bool written = platform::sys::writeFile(path, bytes);
+  if (!written) {
+    const int code = platform::sys::FERROR();
+    platform::sys::FERASE(path);  // the name claimed for it, still empty
+    if (!quiet)
+      plainBox("A hibaleíró naplót nem sikerült megírni: " + platform::sys::failedWriteCause(path, code) + ".\r\r" +
+               "A hiba, amelyet rögzített volna: " + e.description + "\r\r" + platform::sys::failedWriteRemedy(code) +
+               " indítsa újra a programot.");
+    path.clear();
+  } else if (!quiet) {
     plainBox("A hibaleíró napló fájl: " + path);
+  }
   if (errorLogCopyOn()) {
     appendErrorLogTable(lines);
     if (quiet) {
-      platform::sys::FERASE(path);
+      if (written) platform::sys::FERASE(path);
       return {};
     }
   }

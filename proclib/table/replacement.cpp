@@ -168,18 +168,18 @@ std::string listaIras(const std::string& folder, const std::string& base, const 
     err = closed;
   }
   if (!ok) {
-    ::unlink(uj.c_str());
+    (void)sys::io::removeFile(uj);
     return said("A csere listája nem írható", uj, err);
   }
   if (!renameFile(uj, lista)) {
     err = errno;
-    ::unlink(uj.c_str());
+    (void)sys::io::removeFile(uj);
     return said("A csere listája nem nevezhető át", lista, err);
   }
   // The list, and the work folder that holds it, are on the disk before any file moves.
   if (!syncFolder(folder) || !syncFolder(base)) {
     err = errno;
-    ::unlink(lista.c_str());
+    (void)sys::io::removeFile(lista);
     return said("A csere listája nem írható", lista, err);
   }
   return {};
@@ -282,7 +282,7 @@ bool megtart(Futas& f, const Lepes& l) {
   const std::string work = l.regi + ".uj";
   if (!sys::copyFile(l.cel, work) || !syncFile(work) || !renameFile(work, l.regi)) {
     const int e = errno;
-    ::unlink(work.c_str());
+    (void)sys::io::removeFile(work);
     errno = e;
     return f.fail("A régi fájl nem menthető", l.cel);
   }
@@ -291,11 +291,11 @@ bool megtart(Futas& f, const Lepes& l) {
 
 // Makes one move.
 bool mozgat(Futas& f, const Lepes& l) {
-  if (l.uj.empty()) return ::unlink(l.cel.c_str()) == 0 || errno == ENOENT || f.fail("A fájl nem törölhető", l.cel);
+  if (l.uj.empty()) return sys::io::removeFile(l.cel) == 0 || f.fail("A fájl nem törölhető", l.cel);
   if (l.voltRegi) return renameFile(l.uj, l.cel) || f.fail("A fájl nem tehető a helyére", l.cel);
   // A target that had no file is never made over one another workstation put there.
   if (linkFile(l.uj, l.cel)) {
-    ::unlink(l.uj.c_str());
+    (void)sys::io::removeFile(l.uj);
     return true;
   }
   const int e = errno;
@@ -340,7 +340,7 @@ bool vissza(Futas& f) {
     const bool made = f.allapot[n] == All::Megtortent;
     if (!made && !(l.voltRegi && !exists(l.cel))) continue;
     if (!l.voltRegi) {
-      if (::unlink(l.cel.c_str()) != 0 && errno != ENOENT && ok) ok = f.fail("A fájl nem törölhető", l.cel);
+      if (sys::io::removeFile(l.cel) != 0 && ok) ok = f.fail("A fájl nem törölhető", l.cel);
     } else if (!exists(l.regi)) {
       errno = ENOENT;
       if (ok) ok = f.fail("A régi fájl elveszett", l.cel);
@@ -463,7 +463,7 @@ Lezaras lezaras(const std::string& folder, const std::string& base, const std::s
     z.ok = f.hiba;
     return z;
   }
-  ::unlink((folder + kLista).c_str());
+  (void)sys::io::removeFile(folder + kLista);
   z.mod = finished ? Lezaras::Mod::Befejezve : Lezaras::Mod::Visszavonva;
   return z;
 }
@@ -644,13 +644,13 @@ std::string CsereEgyseg::vegrehajt() {
   if (std::string error = listaIras(mappa(), dir_, kind_, lepesek); !error.empty()) return error;
   Futas f{lepesek, std::vector<All>(lepesek.size(), All::Var), dir_, mappa(), {}, false};
   if (elore(f)) {
-    ::unlink((mappa() + kLista).c_str());
+    (void)sys::io::removeFile(mappa() + kLista);
     return {};
   }
   nevFoglalt_ = f.nevFoglalt;
   const std::string error = f.hiba;
   if (!vissza(f)) return error + " (a régi fájlok: " + mappa() + ")";  // the list stays for the next start
-  ::unlink((mappa() + kLista).c_str());
+  (void)sys::io::removeFile(mappa() + kLista);
   return error;
 }
 

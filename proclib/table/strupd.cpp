@@ -185,7 +185,9 @@ bool createNew(const std::string& dir, const std::vector<db::FieldSpec>& wanted,
     db::DBCREATE(wrk, wanted);
     db::DBCLOSEALL();
     // Index files of an earlier table of the name hold keys of records that are gone.
-    for (const auto& index : indexes) ::unlink(index.c_str());
+    for (const auto& index : indexes)
+      if (const int err = platform::sys::io::removeFile(index))
+        throw std::runtime_error(index + ": " + platform::sys::failureCauseOfErrno(err));
     return putNewTable(db::existingPath(wrk, ".dbf"), hasMemo ? db::existingPath(wrk, ".dbt") : std::string(),
                        targetDbf, targetDbt, folder);
   } catch (const ProgramEnd&) {
@@ -229,7 +231,7 @@ bool putNewTable(const std::string& workDbf, const std::string& workDbt, const s
     if (err) throw std::runtime_error(targetDbf + ": " + platform::sys::failureCauseOfErrno(err));
   } else {
     // The table has its name; the work name is not needed (the folder may serve the next).
-    ::unlink(workDbf.c_str());
+    (void)platform::sys::io::removeFile(workDbf);
   }
   NewTables& pending = newTables();
   if (std::find(pending.folders.begin(), pending.folders.end(), folder) == pending.folders.end())

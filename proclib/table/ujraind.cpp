@@ -12,6 +12,7 @@
 #include "platform/db/inflight.h"
 #include "platform/gui/presparam.h"
 #include "platform/sys/files.h"
+#include "platform/sys/oscause.h"
 #include "platform/sys/path.h"
 #include "platform/text/strings.h"
 #include "proclib/msgbox/csikbox.h"
@@ -421,7 +422,21 @@ bool INDFORM::indul() {
         detail::indexesRebuilt(table);
       }
     } catch (const platform::RuntimeError& e) {
-      if (!isDamage(e)) throw;
+      if (!isDamage(e)) {
+        // A write, sync or rename the disk refused: told in the words of every task, the
+        // file, the cause and the way on; the tables not reached yet stay as they were.
+        const platform::ErrorObject& err = e.error();
+        if (err.osCode == 0) throw;
+        try {
+          db::DBSELECTAREA(area);
+          db::DBCLOSEAREA();
+        } catch (const platform::RuntimeError&) {
+          // Its failure is the same disk's: the first one is told.
+        }
+        return earlyEnd("Az újraindexelés megszakadt (" + table + "): " +
+                        sys::failedWriteCause(err.fileName.empty() ? table : err.fileName, err.osCode) + ".\r\r" +
+                        sys::failedWriteRemedy(err.osCode) + " indítsa újra az újraindexelést.");
+      }
       damaged();
     }
     db::DBSELECTAREA(area);

@@ -86,10 +86,12 @@ int openWorkTable(const std::string& prefix, const std::vector<db::FieldSpec>& f
   return db::SELECT();
 }
 
+// The work table is read by nothing after: its close writes none of what it keeps back, so
+// that no full disk can fail it (in a destructor too).
 void closeAndErase(int& area, std::string& file) {
   if (area != 0) {
+    if (auto* a = db::Workspace::current().area(area); a && !file.empty()) a->closeDiscarding();
     db::DBSELECTAREA(area);
-    if (auto* a = db::Workspace::current().area(area); a && !file.empty()) a->forgoSync();
     db::DBCLOSEAREA();
     area = 0;
   }
@@ -156,7 +158,14 @@ DOCUMENT::DOCUMENT(std::optional<std::string> title, std::optional<bool> lapdob_
   }
 }
 
-DOCUMENT::~DOCUMENT() { Destroy(); }
+DOCUMENT::~DOCUMENT() {
+  // The last resort: an explicit Destroy tells; here a failure can only be kept.
+  try {
+    Destroy();
+  } catch (const std::exception& e) {
+    platform::keepUntoldFailure(e);
+  }
+}
 
 void DOCUMENT::Destroy() {
   AreaGuard area;

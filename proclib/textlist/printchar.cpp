@@ -1,5 +1,7 @@
 #include "proclib/textlist/printchar.h"
 
+#include "platform/sys/checkedio.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -192,7 +194,7 @@ PRINTCHAR::PRINTCHAR(const std::string& printer, int first, int last, bool previ
     file_ = ::fdopen(fd, "wb");
     if (!file_) {
       ::close(fd);
-      ::unlink(name.c_str());
+      (void)platform::sys::io::removeFile(name);  // made a moment ago, still empty
       continue;
     }
     FileName = name;

@@ -2,16 +2,17 @@
 // "document" of the list directory, and the list file "L" + id + ".LST" beside it, one line
 // per piece of the document (the type letter, the piece in code page 852, a line feed).
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "classlib/appsvc/msgbox.h"
 #include "platform/core/memvar.h"
+#include "platform/core/errorsys.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/window.h"
+#include "platform/sys/checkedio.h"
+#include "platform/sys/oscause.h"
 #include "platform/sys/path.h"
 #include "platform/text/cp852.h"
 #include "platform/text/strings.h"
@@ -81,6 +82,7 @@ bool DOCUMENT::SaveDocument(const std::string& name, bool message) {
     vexa2::ERRORBOX("File foglalási hiba! (Neterr)", std::string("Hiba"));
     return false;
   }
+  const long record = db::RECNO();
   db::fieldPutByName("ID", Value(double(id)));
   db::fieldPutByName("DATE", Value(platform::DATE()));
   db::fieldPutByName("TIME", Value(platform::TIME()));
@@ -89,32 +91,46 @@ bool DOCUMENT::SaveDocument(const std::string& name, bool message) {
   db::DBCOMMIT();
   db::DBUNLOCK();
 
-  // The file is new: a stale file of that name, in any case, is never overwritten, and a
-  // failed write leaves no part of a list behind.
+  // The file is new: a stale file of that name, in any case, is never overwritten. It is on
+  // the disk, with its name in the folder, before the list counts as saved; a failed write
+  // leaves no part of a list behind, nor a catalogue row naming a list that is not there.
   const std::string path = savedListPath(id);
-  const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-  std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "wb");
-  if (!f) {
-    if (fd >= 0) {
-      ::close(fd);
-      ::unlink(path.c_str());
-    }
-    vexa2::ERRORBOX("Hiba a mentés során!");
-    return false;
-  }
-  bool written = true;
+  std::string bytes;
   for (const auto& p : pieces()) {
-    std::string line(1, p.type);
-    line.append(platform::cp852::encodeLossy(p.text)).push_back('\n');
-    if (std::fwrite(line.data(), 1, line.size(), f) != line.size()) {
-      written = false;
-      break;
-    }
+    bytes.push_back(p.type);
+    bytes.append(platform::cp852::encodeLossy(p.text)).push_back('\n');
   }
-  if (std::fclose(f) != 0) written = false;
-  if (!written) {
-    ::unlink(path.c_str());
-    vexa2::ERRORBOX("Hiba a mentés során!");
+  namespace io = platform::sys::io;
+  int fd = -1;
+  int err = io::createExclusive(path, 0666, fd);
+  const bool made = err == 0;
+  if (made) {
+    err = io::writeAll(fd, bytes.data(), bytes.size(), path);
+    if (err == 0) err = io::syncData(fd, path);
+    if (const int closed = io::closeChecked(fd, path); err == 0) err = closed;
+    if (err == 0) err = io::syncFolder(io::folderOf(path));
+  }
+  if (err != 0) {
+    if (made) (void)io::removeFile(path);
+    try {
+      selectOrOpen("Document");
+      db::DBGOTO(record);
+      if (REC_LOCK(3)) {
+        db::DBDELETE();
+        db::DBCOMMIT();
+        db::DBUNLOCK();
+      }
+    } catch (const platform::RuntimeError&) {
+      // The disk refuses this too: the row names a list the manager finds missing.
+    }
+    const int code = platform::osCodeFromErrno(err);
+    // A stale file of the list's name (left by a copy from elsewhere) is kept as it is.
+    const bool taken = err == EEXIST;
+    vexa2::ERRORBOX("A lista mentése nem sikerült: " +
+                        (taken ? path + ": " + platform::sys::failureCause(code) : platform::sys::failedWriteCause(path, code)) +
+                        ".\r\r" + (taken ? std::string("Nevezze át vagy törölje ezt a fájlt, majd") : platform::sys::failedWriteRemedy(code)) +
+                        " mentse újra a listát.",
+                    std::string("Hiba"));
     return false;
   }
   db::DBSELECTAREA(DocWorkArea);

@@ -1374,7 +1374,8 @@ TEST_F(Bank, APostingStoppedByAFailedJournalWriteIsUndoneAndARetryWithRoomEndsAs
       EXPECT_EQ(rows.empty(), !failure.empty());
     }
     db::DBCLOSEALL();
-    if (!journal) {
+    // A close of a synced file, or a leftover's removal, loses nothing: it may go untold.
+    if (!journal && !testfault::WriteFault::failedOnlyClosesOrRemovals()) {
       EXPECT_NE(failure, "") << "a failed write of a table is told";
     }
     if (!failure.empty()) {
@@ -1457,7 +1458,7 @@ TEST_F(Bank, ATakeOverStoppedByAFailedJournalWriteKeepsNothingAndIsTakenOverWhol
       ASSERT_GT(testfault::WriteFault::failed(), 0);
     }
     db::DBCLOSEALL();
-    if (!journal) {
+    if (!journal && !testfault::WriteFault::failedOnlyClosesOrRemovals()) {
       EXPECT_NE(refused, "") << "a failed write of a table is told";
     }
     if (!refused.empty()) {

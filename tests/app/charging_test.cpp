@@ -39,6 +39,7 @@
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "proclib/table/nyit.h"
+#include "proclib/table/progend.h"
 
 namespace db = platform::db;
 using apptest::Row;
@@ -1168,6 +1169,7 @@ TEST(ChargingJournal, AFailedJournalWriteStopsTheRunAndARetryWithRoomEndsAsARunW
     const bool journal = plan.pathPart == "terheles.jnl";
     prepare(d);
     const std::size_t shown = boxes.texts().size();
+    bool quiet = false;
     {
       testfault::WriteFault fault(plan, d.data());
       // A disk that stays full soon fails a table write too, which the engine raises:
@@ -1181,11 +1183,13 @@ TEST(ChargingJournal, AFailedJournalWriteStopsTheRunAndARetryWithRoomEndsAsARunW
       dorvanw::shell::ScopeExit noHook([] { RunJournal::onWrite() = nullptr; });
       chargeWithJournal();
       ASSERT_EQ(testfault::WriteFault::failed() > 0, true);
+      quiet = testfault::WriteFault::failedOnlyClosesOrRemovals();
     }
     const bool told = boxes.texts().size() > shown &&
                       boxes.texts()[shown].rfind("A terhelés véglegesítése megszakadt: ", 0) == 0;
-    // A table's failure is the run's first: always told.
-    if (!journal) {
+    // A table's failure is the run's first: always told (a close of a synced file, or a
+    // leftover's removal, loses nothing).
+    if (!journal && !quiet) {
       EXPECT_TRUE(told) << (boxes.texts().size() > shown ? boxes.texts()[shown] : "nothing told");
     }
     if (told && plan.err == ENOSPC) {
@@ -1410,6 +1414,67 @@ TEST(ChargingJournal, ARunStoppedByAFullDiskBeforeAnyInvoiceSaysNothingWasCharge
                                   "helyet a lemezen, majd indítsa újra a \"Terhelés véglegesítése\" menüpontot.");
   EXPECT_EQ(written(d, true), before);
   EXPECT_FALSE(RunJournal().unfinished()) << "the next run asks for its period";
+}
+
+// A disk holding the data and the program's scratch folder, full (or failing) from any one
+// write, sync, create or close of a run on: the run stops and tells it, while its way out
+// closes tables whose writes fail as well (the charge list's work table among them). A
+// close failing while the first failure unwinds is kept, never thrown: a second exception
+// out of a destructor would end the program with no word. Each point runs in a child
+// process, whose abort is seen as its end by a signal. (What a failure of the journal's own
+// file tells is the journal's matter: there only the abort is looked for.)
+TEST(ChargingJournal, ARunFailingAtAnyPointOfEveryFileIsToldAndNeverAborts) {
+  apptest::Boxes boxes;
+  apptest::CapturedLists unread;
+  static std::vector<std::string> points;
+  points.clear();
+  {
+    apptest::DataDir d;
+    fixture(d);
+    mainRoad(d);
+    platform::sys::writeFaultHook = [](testfault::WriteOp, const std::string& path) {
+      points.push_back(path);
+      return platform::sys::InjectedFault{};
+    };
+    dorvanw::shell::ScopeExit unhook([] { platform::sys::writeFaultHook = nullptr; });
+    chargeWithJournal();
+  }
+  ASSERT_GT(points.size(), 50u);
+  enum Outcome { Told, Untold, Escaped };
+  apptest::Slice slice;
+  for (int n = 1; n <= static_cast<int>(points.size()); ++n) {
+    if (!slice.mine()) continue;
+    apptest::DataDir d;
+    fixture(d);
+    mainRoad(d);
+    const testfault::WriteFault::Plan plan{n, n % 3 == 2 ? EIO : ENOSPC, true, std::nullopt, ""};
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const std::size_t shown = boxes.texts().size();
+      Outcome outcome = Told;
+      try {
+        testfault::WriteFault fault(plan);
+        chargeWithJournal();
+        // A close of a synced or read-only file, or a leftover's removal, loses nothing.
+        if (testfault::WriteFault::failed() > 0 && boxes.texts().size() == shown &&
+            !testfault::WriteFault::failedOnlyClosesOrRemovals())
+          outcome = Untold;
+      } catch (const kerno::ProgramEnd&) {
+        // The error handler's way out: its box was shown first.
+        if (boxes.texts().size() == shown) outcome = Untold;
+      } catch (...) {
+        outcome = Escaped;
+      }
+      ::_exit(outcome);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    SCOPED_TRACE(apptest::describe(plan) + " (" + points[static_cast<std::size_t>(n - 1)] + ")");
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    if (points[static_cast<std::size_t>(n - 1)].find("terheles.jnl") != std::string::npos && WEXITSTATUS(status) == Untold)
+      continue;
+    EXPECT_EQ(WEXITSTATUS(status), Told) << (WEXITSTATUS(status) == Escaped ? "the failure left the run" : "nothing told");
+  }
 }
 
 // The closing unit's last sync failing (once, or on a disk that stays broken): the run is

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "app/invoiceprint/szlaki.h"
 #include "appdata.h"
@@ -21,6 +22,8 @@
 #include "proclib/preview/vygpreview.h"
 #include "proclib/table/nyit.h"
 #include "steps.h"
+#include "killedtask.h"
+#include "writefault.h"
 
 using platform::Value;
 using dorvanw::InvoicePrintSettings;
@@ -629,6 +632,39 @@ TEST(InvoicePrintData, TheStartAddsMissingPrintRowsAndMarksOnly) {
   EXPECT_EQ(again.pub_szkep, "W");
   EXPECT_EQ(again.pub_szam, 100);
   EXPECT_EQ(readFile(dir + "minta.bmp"), "own");
+}
+
+// A watermark whose copy fails (cut short by a full disk, or its sync failing) is not left
+// cut: no mark, no half file under any name, and the user reads the folder and the cause; the
+// next start copies it whole.
+TEST(InvoicePrintData, AMarkWhoseCopyFailsIsToldAndCopiedWholeByTheNextStart) {
+  apptest::DataDir d;
+  apptest::Boxes boxes;
+  const std::string dir = invoiceBitmapDirectory();
+  const std::optional<std::string> source = platform::sys::readFile(DORVAN_DATA_DIR "/minta.bmp");
+  ASSERT_TRUE(source && source->size() > 2);
+  for (const testfault::WriteFault::Plan& plan :
+       {testfault::WriteFault::Plan{1, ENOSPC, false, testfault::WriteOp::Write, "minta", testfault::FaultAnswer::Part},
+        testfault::WriteFault::Plan{1, EIO, false, testfault::WriteOp::Sync, "minta"}}) {
+    SCOPED_TRACE(apptest::describe(plan));
+    std::filesystem::remove(dir + "minta.bmp");
+    const std::size_t shown = boxes.texts().size();
+    {
+      testfault::WriteFault fault(plan);
+      EXPECT_EQ(seedInvoicePrintData(DORVAN_DATA_DIR "/"), std::vector<std::string>{});
+      EXPECT_EQ(testfault::WriteFault::failed(), 1);
+    }
+    EXPECT_FALSE(platform::sys::FILE(dir + "minta.bmp"));
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+      EXPECT_EQ(entry.path().filename().string().find("minta"), std::string::npos) << entry.path();
+    ASSERT_EQ(boxes.texts().size(), shown + 1);
+    const std::string told = boxes.texts().back();
+    EXPECT_EQ(told.rfind("A számlák vízjele (minta.bmp) nem másolható a(z) " + dir + " mappába: ", 0), 0u) << told;
+    EXPECT_NE(told.find(plan.err == ENOSPC ? "betelt a lemez" : "írási hiba (" + dir + "minta.bmp)"), std::string::npos)
+        << told;
+    EXPECT_EQ(seedInvoicePrintData(DORVAN_DATA_DIR "/"), std::vector<std::string>{"minta.bmp"});
+    EXPECT_EQ(platform::sys::readFile(dir + "minta.bmp"), source);
+  }
 }
 
 }  // namespace

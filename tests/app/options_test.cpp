@@ -18,7 +18,9 @@
 #include "app/shell/byname.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/menutask.h"
+#include "app/shell/scopeguard.h"
 #include "appdata.h"
+#include "classlib/appsvc/msgbox.h"
 #include "classlib/appsvc/settings.h"
 #include "classlib/sysutil/inifile.h"
 #include "classlib/tabctrl/kvtabdrawarea.h"
@@ -37,6 +39,7 @@
 #include "proclib/table/reclock.h"
 #include "proclib/textlist/printchar.h"
 #include "steps.h"
+#include "writefault.h"
 
 namespace db = platform::db;
 namespace fs = std::filesystem;
@@ -190,6 +193,36 @@ TEST_F(Options, OkSetsTheFrameColoursOfTheRunAndTheSettingsObject) {
   auto* file = dynamic_cast<vexa2::kvInifile*>(settings.object().get());
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(file->GetEntry("Color", "FocusColor").textOr(), "5");
+}
+
+// A save the disk fails (here the settings file's sync, as a disk error reports it once)
+// names the file and the cause in Hungarian, leaves the file as it was, and keeps the dialog
+// open with what was typed: the next Rendben saves it.
+TEST_F(Options, AFailedSaveIsToldWithItsCauseAndTheDialogKeepsWhatWasTyped) {
+  writeFile(ini, "[Color]\r\nDefaultColor=15\r\nFocusColor=2\r\nRequiredColor=9\r\nErrorColor=3\r\n");
+  const std::string before = readFile(ini);
+  auto dlg = dialog();
+  dlg->colourPage()->Combobox2->SelectItem(Value(6));  // green, 5
+  std::vector<std::string> errors;
+  const auto previous = vexa2::setBoxPresenter([&](vexa2::BoxKind, const std::string& text, const std::string&) {
+    errors.push_back(text);
+    return false;
+  });
+  dorvanw::shell::ScopeExit back([&] { vexa2::setBoxPresenter(previous); });
+  {
+    testfault::WriteFault fault({1, EIO, false, testfault::WriteOp::Sync, ""});
+    dlg->kiir();
+    EXPECT_EQ(testfault::WriteFault::failed(), 1);
+  }
+  EXPECT_EQ(readFile(ini), before);
+  EXPECT_EQ(dlg->Status(), 1) << "the dialog stays open";
+  ASSERT_EQ(errors.size(), 1u);
+  const std::string told = errors[0];
+  EXPECT_NE(told.find("írási hiba (" + ini + ")"), std::string::npos) << told;
+  EXPECT_NE(told.find("A lemez hibájának elhárítása után próbálja újra."), std::string::npos) << told;
+  dlg->kiir();
+  EXPECT_NE(readFile(ini).find("FocusColor=5"), std::string::npos) << readFile(ini);
+  EXPECT_EQ(platform::pub<double>("xfocus_col"), 5);
 }
 
 TEST_F(Options, CancelAndTheCloseBoxWriteNothingAndPage900NeedsTheMultiUserFlag) {

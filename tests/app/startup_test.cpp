@@ -65,6 +65,7 @@
 #include "proclib/msgbox/csikbox.h"
 #include "proclib/msgbox/msgbox.h"
 #include "returnlines.h"
+#include "platform/sys/files.h"
 #include "slice.h"
 #include "writefault.h"
 #include "app/shell/scopeguard.h"
@@ -329,6 +330,42 @@ TEST_F(Startup, ASecondCopyIsRefusedBeforeAnythingIsWritten) {
   ::close(fd);
   EXPECT_FALSE(t.exists("adat"));
   EXPECT_FALSE(shell::mainWindow());
+}
+
+// The first start's settings file whose write or sync fails is told with the file and the
+// cause; where the file took its name and only its folder's sync failed, the message says
+// so rather than that the file could not be written.
+TEST_F(Startup, AFirstStartsSettingsFileIsToldAsWhatTheDiskHolds) {
+  static std::string folder;
+  folder = t.path();
+  for (bool onlyTheFolder : {true, false}) {
+    SCOPED_TRACE(onlyTheFolder ? "the folder's sync" : "the file's sync");
+    std::string told;
+    {
+      testfault::WriteFault fault({1, EIO, false, testfault::WriteOp::Sync, "dorvanwmar"});
+      if (onlyTheFolder)
+        platform::sys::writeFaultHook = [](testfault::WriteOp op, const std::string& path) {
+          if (op == testfault::WriteOp::Sync && path == folder) return platform::sys::InjectedFault{testfault::FaultAnswer::Error, EIO};
+          return platform::sys::InjectedFault{};
+        };
+      try {
+        shell::readDataDirectories(t.path());
+      } catch (const shell::StartupError& e) {
+        told = e.what();
+      }
+    }
+    const std::string ini = t.path() + shell::kIniFileName;
+    if (onlyTheFolder) {
+      EXPECT_EQ(told, "Az INI fájl (" + ini + ") elkészült, de a mappája nem került biztosan a lemezre: írási hiba (" +
+                          t.path() + ").\r\rA lemez hibájának elhárítása után indítsa újra a programot.");
+      EXPECT_TRUE(platform::sys::FILE(ini));
+      ASSERT_EQ(platform::sys::FERASE(ini), 0);
+    } else {
+      EXPECT_EQ(told, "Az INI fájl nem írható: írási hiba (" + ini +
+                          ").\r\rA lemez hibájának elhárítása után indítsa újra a programot.");
+      EXPECT_FALSE(platform::sys::FILE(ini));
+    }
+  }
 }
 
 // Every file under dir (its folders' too) with its bytes, by its path below dir.
@@ -776,7 +813,8 @@ TEST_F(Startup, AFirstStartWhoseDiskFailsIsToldAndTheNextWithRoomIsWhole) {
       EXPECT_GE(testfault::WriteFault::failed(), 1);
     }
     kerno::setMessageBoxPresenter(recorder);
-    EXPECT_TRUE(thrown || !user->shown.empty()) << "nobody told";
+    // A failed removal of a leftover name, or a close of a synced file, loses nothing.
+    EXPECT_TRUE(thrown || !user->shown.empty() || testfault::WriteFault::failedOnlyClosesOrRemovals()) << "nobody told";
     shell::shutDown();
     // A start ended half way leaves none of its windows open (the table check's, say).
     for (const QWidget* w : QApplication::topLevelWidgets())

@@ -335,8 +335,8 @@ TEST(IniFile, ManyKeysReadSearchChangeAndWriteBack) {
 
 namespace {
 
-// A settings file saved on a full disk or into a folder that refuses it: the user reads
-// why, and the file keeps what it held.
+// A settings file saved on a full disk, into a folder that refuses it or onto a failing
+// disk: the user reads why and what to do, and the file keeps what it held.
 TEST(IniFile, AFailedSaveTellsWhyAndKeepsTheFile) {
   testutil::TempDir dir;
   auto ini = load(dir, "[Window]\r\nSize=Last\r\n");
@@ -349,7 +349,11 @@ TEST(IniFile, AFailedSaveTellsWhyAndKeepsTheFile) {
   const struct {
     int err;
     const char* cause;
-  } cases[] = {{ENOSPC, "betelt a lemez"}, {EACCES, "nincs jogosultság"}, {EROFS, "nincs jogosultság"}};
+    const char* remedy;
+  } cases[] = {{ENOSPC, "betelt a lemez", "Szabadítson fel helyet a lemezen, majd próbálja újra."},
+               {EACCES, "nincs írási jog (", "Az írási jog megadása után próbálja újra."},
+               {EROFS, "nincs írási jog (", "Az írási jog megadása után próbálja újra."},
+               {EIO, "írási hiba (", "A lemez hibájának elhárítása után próbálja újra."}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cause);
     shown.clear();
@@ -362,6 +366,7 @@ TEST(IniFile, AFailedSaveTellsWhyAndKeepsTheFile) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find("Nem tudom létrehozni a fájlt!"), std::string::npos) << shown[0];
     EXPECT_NE(shown[0].find(c.cause), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find(c.remedy), std::string::npos) << shown[0];
     EXPECT_EQ(dir.read("set.ini"), "[Window]\r\nSize=Last\r\n");
   }
   setBoxPresenter(std::move(old));

@@ -6,11 +6,14 @@
 #include "kernotest.h"
 #include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
+#include "platform/db/dberror.h"
+#include "platform/sys/oscause.h"
 #include "platform/text/cp852.h"
 #include "platform/text/strings.h"
 #include "proclib/syssvc/error_sys.h"
 #include "proclib/syssvc/errorlog.h"
 #include "proclib/table/progend.h"
+#include "writefault.h"
 
 namespace {
 
@@ -251,6 +254,39 @@ TEST_F(ErrorHandling, AFullDiskOrARefusedFileIsToldInHungarian) {
     ASSERT_FALSE(scripted->shown.empty());
     EXPECT_EQ(scripted->shown[0].text.find("/adat/atorzs.dbf: " + std::string(c.cause)), 0u) << scripted->shown[0].text;
   }
+}
+
+// Any other failed write (a disk error) is told in the same Hungarian words, with what to
+// do, not the engine's English text; a log the disk refuses is not named to the user as if
+// it were there, but told as failed with its cause and the error it would have held.
+TEST_F(ErrorHandling, AFailedWriteAndAFailedLogAreToldInHungarianWithTheWayOn) {
+  ErrorObject e;
+  e.genCode = platform::db::dbgen::Write;
+  e.subSystem = "DBFNTX";
+  e.description = "/adat/atorzs.dbf: write failed: Input/output error";
+  e.fileName = "/adat/atorzs.dbf";
+  e.osCode = platform::osCodeFromErrno(EIO);
+  const std::string cause = "/adat/atorzs.dbf: " + platform::sys::failureCauseOfErrno(EIO);
+  {
+    testfault::WriteFault fault({1, ENOSPC, true, testfault::WriteOp::Write, ".log"});
+    try {
+      kerno::STANDARDEH(e);
+      FAIL() << "the program should end";
+    } catch (const kerno::ProgramEnd& end) {
+      const std::string text = end.what();
+      EXPECT_EQ(text.rfind("Rendellenes befejezés: " + cause, 0), 0u) << text;
+      EXPECT_EQ(text.find("write failed"), std::string::npos) << text;
+    }
+  }
+  ASSERT_EQ(scripted->shown.size(), 2u);
+  EXPECT_EQ(scripted->shown[0].text.rfind(cause + ".\rA lemez hibájának elhárítása után próbálja újra.", 0), 0u)
+      << scripted->shown[0].text;
+  EXPECT_EQ(scripted->shown[1].text.rfind("A hibaleíró naplót nem sikerült megírni: betelt a lemez: nincs elég szabad hely "
+                                          "a(z) " + dir.path() + " mappában.\r\rA hiba, amelyet rögzített volna: " +
+                                          e.description, 0),
+            0u)
+      << scripted->shown[1].text;
+  EXPECT_FALSE(dir.exists("hiba0000.log"));
 }
 
 TEST_F(ErrorHandling, LogNumbering) {

@@ -23,6 +23,7 @@
 #include "proclib/textlist/document.h"
 #include "proclib/textlist/printchar.h"
 #include "proclib/textlist/printgraph.h"
+#include "writefault.h"
 
 namespace {
 
@@ -593,6 +594,49 @@ TEST_F(SavedList, SavedListReadsBackExactly) {
   EXPECT_TRUE(errors.empty());
 }
 
+// A list is saved once it is on the disk: a write cut short by a full disk, a failed sync
+// (reported once, as the kernel does) or a refused create leave no list file and no row of
+// the catalogue naming one; the user reads the file, the cause and what to do. The save that
+// follows with room is the list's first.
+TEST_F(SavedList, AListIsAnnouncedSavedOnlyOnceItIsOnTheDisk) {
+  struct Case {
+    const char* name;
+    testfault::WriteFault::Plan plan;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"cut short", {1, ENOSPC, false, testfault::WriteOp::Write, ".LST", testfault::FaultAnswer::Part},
+       "betelt a lemez: nincs elég szabad hely a(z) "},
+      {"failed sync", {1, EIO, false, testfault::WriteOp::Sync, ".LST"}, "írási hiba ("},
+      {"refused", {1, EACCES, false, testfault::WriteOp::Create, ".LST"}, "nincs írási jog ("},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DOCUMENT d;
+    d.addline("egy sor");
+    errors.clear();
+    {
+      testfault::WriteFault fault(c.plan);
+      EXPECT_FALSE(d.SaveDocument("Hibás", false));
+      EXPECT_EQ(testfault::WriteFault::failed(), 1);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "L1.LST"));
+    EXPECT_TRUE(catalogue().empty());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(std::string("A lista mentése nem sikerült: ") + c.cause), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(dir.path()), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("mentse újra a listát"), std::string::npos) << errors[0];
+    ASSERT_TRUE(d.SaveDocument("Jó", false));
+    EXPECT_EQ(d.FileName, dir.path() + "L1.LST");
+    EXPECT_EQ(catalogue(), std::vector<std::string>{"1 Jó"});
+    std::filesystem::remove(d.FileName);
+    platform::db::DBCLOSEALL();
+    makeTable(dir.path() + "document",
+              {{"ID", 'N', 8, 0}, {"TEXT", 'C', 30, 0}, {"OWNER", 'C', 20, 0}, {"DATE", 'D', 8, 0},
+               {"TIME", 'C', 8, 0}, {"PAGE", 'N', 5, 0}});
+  }
+}
+
 TEST_F(SavedList, IdentifiersFollowTheGreatestLiveOne) {
   const int prev = platform::db::SELECT();
   platform::db::DBUSEAREA(true, std::nullopt, dir.path() + "document", "FILL", false);
@@ -612,12 +656,16 @@ TEST_F(SavedList, IdentifiersFollowTheGreatestLiveOne) {
 TEST_F(SavedList, FailuresLeaveNoFileAndAreReported) {
   DOCUMENT d;
   d.addline("x");
-  // A stale file of the new list's name, in any case, is kept as it is.
+  // A stale file of the new list's name, in any case, is kept as it is, and named; the
+  // catalogue keeps no row for the list that was not saved.
   { std::ofstream(dir.path() + "l1.lst") << "régi"; }
   EXPECT_FALSE(d.SaveDocument("első", false));
-  EXPECT_EQ(errors, std::vector<std::string>{"Error: Hiba a mentés során!"});
+  EXPECT_EQ(errors, std::vector<std::string>{"Hiba: A lista mentése nem sikerült: " + dir.path() +
+                                             "l1.lst: már van ilyen nevű fájl.\r\rNevezze át vagy törölje ezt a fájlt, "
+                                             "majd mentse újra a listát."});
   EXPECT_EQ(readAll(dir.path() + "l1.lst"), "régi");
   EXPECT_FALSE(d.voltment);
+  EXPECT_TRUE(catalogue().empty());
 
   // Another workstation holding the catalogue: no identifier is given out.
   errors.clear();
@@ -630,7 +678,7 @@ TEST_F(SavedList, FailuresLeaveNoFileAndAreReported) {
   platform::db::DBSELECTAREA("OTHER");
   platform::db::DBCLOSEAREA();
   platform::db::DBSELECTAREA(prev);
-  EXPECT_EQ(catalogue().size(), 1u);
+  EXPECT_TRUE(catalogue().empty());
 }
 
 TEST_F(SavedList, DamagedOrMissingFilesReadWhatTheyHold) {

@@ -260,6 +260,40 @@ TEST_F(Reindex, AFailedIndexBuildLeavesTheOldFileAndAnEmptyCatalogueIndexIsBuilt
   EXPECT_TRUE(dir.read("ntxdir/ntx.ntx") == before) << "built again, as it was";
 }
 
+// A pack or an index build that the disk fails (an I/O error, a full disk) stops the run
+// with a box in the words of every task: the table, the file, the cause and the way on,
+// never the engine's own text.
+TEST_F(Reindex, AFailedWriteOfThePackOrTheBuildIsToldInHungarianWithItsCause) {
+  struct Case {
+    const char* pathPart;
+    int err;
+    const char* cause;
+  };
+  for (const Case& c : {Case{".pack-", EIO, "írási hiba ("}, Case{"1.ntx", ENOSPC, "betelt a lemez: nincs elég szabad hely a(z) "}}) {
+    SCOPED_TRACE(c.pathPart);
+    open();
+    form->tomkell->SetData(Value(true));
+    form->mind();
+    form->tmb.items()[2].items()[4] = Value(" ");  // the missing table is left out
+    boxes->shown.clear();
+    {
+      testfault::WriteFault fault({1, c.err, false, testfault::WriteOp::Write, c.pathPart});
+      form->indul();
+      EXPECT_EQ(testfault::WriteFault::failed(), 1);
+    }
+    ASSERT_EQ(texts().size(), 1u);
+    const std::string told = texts()[0];
+    EXPECT_EQ(told.rfind("Az újraindexelés megszakadt (" + dir.path() + "ATORZS): " + c.cause, 0), 0u) << told;
+    EXPECT_NE(told.find(dir.path()), std::string::npos) << told;
+    EXPECT_NE(told.find(" indítsa újra az újraindexelést."), std::string::npos) << told;
+    EXPECT_EQ(told.find("failed"), std::string::npos) << told;
+    EXPECT_EQ(records(dir / "atorzs"), c.err == EIO ? 4 : 3) << "the table as it was, or packed whole";
+    form->destroy();
+    form.reset();
+    db::DBCLOSEALL();
+  }
+}
+
 // The size test passes a table file 5 bytes longer or shorter than header + records + end
 // mark, and reports one 6 bytes off (its indexes are rebuilt all the same). A table the
 // engine cannot open (its header promises a record the file does not hold in full) is

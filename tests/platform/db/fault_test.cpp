@@ -14,11 +14,13 @@
 #include "../../readfault.h"
 #include "../../writefault.h"
 #include "dbtest.h"
+#include "platform/core/errorsys.h"
 #include "platform/core/settings.h"
 #include "platform/db/dberror.h"
 #include "platform/db/inflight.h"
 #include "platform/db/ntx.h"
 #include "platform/db/readcount.h"
+#include "platform/db/workspace.h"
 #include "platform/db/writehook.h"
 #include "platform/text/strings.h"
 
@@ -525,14 +527,23 @@ TEST_F(Faults, EveryFailedWriteOfAPackOrACommitIsTold) {
                         {"short write", ENOSPC, FaultAnswer::Part}};
   for (const Task& t : tasks) {
     int points = 0, markPoints = 0;
+    // The kind of call at each point.
+    static std::vector<WriteOp> ops;
+    ops.clear();
     {
       dbtest::TempDir here;
       copyDir(dir, here);
       ASSERT_TRUE(openTable(here, false));
-      WriteFault count(WriteFault::countOnly(), here.path());
+      static std::string under;
+      under = here.path();
+      platform::sys::writeFaultHook = [](WriteOp op, const std::string& path) {
+        if (path.rfind(under, 0) == 0) ops.push_back(op);
+        return platform::sys::InjectedFault{};
+      };
       t.run();
       DBCLOSEALL();
-      points = WriteFault::seen();
+      platform::sys::writeFaultHook = nullptr;
+      points = static_cast<int>(ops.size());
     }
     {
       dbtest::TempDir here;
@@ -570,8 +581,17 @@ TEST_F(Faults, EveryFailedWriteOfAPackOrACommitIsTold) {
           failed = WriteFault::failed();
         }
         if (failed == 0) continue;  // a short write of a single byte: nothing to cut
-        EXPECT_TRUE(told) << "a failed write ended as a success";
         const std::vector<long> now = ids(here);
+        // The close of a file whose writes are synced or no longer matter (the table a pack
+        // replaced), or the removal of a name that changes nothing left behind (an earlier
+        // run's work name, a mark with no byte set), tells nothing of what stays: the task is
+        // done, and says so.
+        const WriteOp op = ops[static_cast<std::size_t>(at - 1)];
+        if (!told && (op == WriteOp::Close || op == WriteOp::Remove)) {
+          EXPECT_EQ(now, t.after) << "an untold failure left the task undone";
+          continue;
+        }
+        EXPECT_TRUE(told) << "a failed write ended as a success";
         EXPECT_TRUE(now == before || now == t.after) << "records: " << now.size();
       }
     }
@@ -692,4 +712,62 @@ TEST(InFlightMarks, MarksThatCannotBeReadAreNeverTakenForClearOnes) {
     writer.release(true);
   }
   EXPECT_TRUE(inFlightLeft(dbf));
+}
+
+// The close of a table with writes no sync has covered (a table whose close leaves
+// the sync to a later step) tells a late write error, as a network share answers a close:
+// the area is closed all the same, and the other areas of a close-all too. On the way out of
+// an earlier failure the close keeps its own: the first one is told, and no second
+// exception ends the program.
+TEST_F(Faults, AFailedCloseIsToldOrKeptAndTheAreasAreClosedAllTheSame) {
+  makeTable(dir);
+  DBCLOSEALL();
+  ASSERT_TRUE(DBCREATE(dir / "other", std::vector<FieldSpec>{{"ID", 'N', 5, 0}}));
+  struct Case {
+    const char* file;
+    bool unwinding;
+  };
+  for (const Case c : {Case{"pay.dbf", false}, Case{"pay.dbf", true}}) {
+    SCOPED_TRACE(std::string(c.file) + (c.unwinding ? " on the way out" : ""));
+    ASSERT_TRUE(openTable(dir, false));
+    ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "other", "again", false));
+    DBSELECTAREA("pay");
+    Workspace::current().currentArea().forgoSync();
+    DBGOTO(5);
+    FIELDPUT(2, Value("CHANGED"));
+    DBGOTO(6);  // written, not synced
+    forgetUntoldFailures();
+    std::string told;
+    {
+      WriteFault fault({1, EIO, false, WriteOp::Close, c.file}, dir.path());
+      try {
+        if (c.unwinding) {
+          struct CloseOnTheWayOut {
+            ~CloseOnTheWayOut() { DBCLOSEALL(); }
+          };
+          CloseOnTheWayOut closes;
+          fail(dbgen::Write, "the first failure", dir / "pay.dbf");
+        }
+        DBCLOSEALL();
+      } catch (const RuntimeError& e) {
+        told = e.error().description;
+        if (!c.unwinding) {
+          EXPECT_EQ(e.error().osCode, osCodeOf(EIO));
+        }
+      }
+      EXPECT_EQ(WriteFault::failed(), 1);
+    }
+    for (int n = 1; n <= 4; ++n) {
+      DBSELECTAREA(n);
+      EXPECT_FALSE(USED()) << "area " << n;
+    }
+    if (c.unwinding) {
+      EXPECT_NE(told.find("the first failure"), std::string::npos) << told;
+      ASSERT_EQ(keptUntoldFailures().size(), 1u);
+      EXPECT_NE(keptUntoldFailures()[0].find("pay.dbf"), std::string::npos) << keptUntoldFailures()[0];
+    } else {
+      EXPECT_NE(told.find(c.file), std::string::npos) << told;
+      EXPECT_TRUE(keptUntoldFailures().empty());
+    }
+  }
 }
