@@ -96,6 +96,8 @@ struct WriteFault {
     const int n = ++s.seen;
     if (s.plan.err == 0 && s.plan.answer != FaultAnswer::Zero) return {};
     if (n == s.plan.at || (s.plan.stays && n > s.plan.at)) {
+      // A removal needs no room: a full disk lets it through.
+      if (op == WriteOp::Remove && s.plan.err == ENOSPC) return {};
       // An interrupted sync did nothing; a failed one is told once.
       const bool told = op == WriteOp::Sync && s.plan.err != EINTR;
       if (told && n > s.plan.at && s.syncFailed.count(path)) return {};
