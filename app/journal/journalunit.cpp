@@ -514,6 +514,15 @@ void NoteFields::whole(std::int64_t v) {
   plain(numberText(digits, v));
 }
 
+void JournalUnit::named(const std::string& from, const std::string& to) {
+  std::string* out = startLine("NAMED");
+  if (!out) return;
+  escapeInto(*out += '\t', from);
+  escapeInto(*out += '\t', to);
+  endLine();
+  flush();  // a gathering unit's too: the rename follows at once
+}
+
 void JournalUnit::event(const std::string& kind, const std::string& text) {
   auto& watch = shell::eventAppendWatch();
   const shell::EventAppendWatch previous = watch;

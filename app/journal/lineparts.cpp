@@ -92,7 +92,8 @@ std::string taskCaption(const std::string& task) {
       {"terheles", "Terhelés véglegesítése"},       {"kiadas", "Számlák nyomtatása"},
       {"sztorno", "Sztornó számla"},                {"visszafiz", "Helyesbítő számla"},
       {"befizet", "Befizetések rögzítése"},         {"bank", "Visszaigazolt terhelések beépítése"},
-      {"visszaig", "Banki visszaigazolás átvétele"}, {"atadas", "Banknak átadandó adathordozó előállítása"}};
+      {"visszaig", "Banki visszaigazolás átvétele"}, {"atadas", "Banknak átadandó adathordozó előállítása"},
+      {"igeny", "Igények személyenként"}};
   const auto it = captions.find(task);
   return it != captions.end() ? it->second : task;
 }

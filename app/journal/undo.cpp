@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -195,6 +197,27 @@ std::vector<double> undoUnit(const Unit& u, const std::map<double, off_t>& takin
   return missed;
 }
 
+// Takes back the final name a broken unit gave a file (NAMED): the file under it goes, only
+// when the rename took place (the work name is gone: otherwise the name holds an earlier
+// file, or none) and only a regular file, never what a link points to. The work file a
+// broken unit left goes too. A removal that fails is raised: the unit stays open for the
+// next undo.
+void takeNameBack(const std::string& from, const std::string& to) {
+  const auto regular = [](const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  };
+  struct stat st;
+  const bool renamed = ::lstat(from.c_str(), &st) != 0 && errno == ENOENT;
+  const std::string& gone = renamed ? to : from;
+  if (!regular(gone)) return;
+  if (::unlink(gone.c_str()) != 0 && errno != ENOENT)
+    db::fail(db::dbgen::Write, std::string("unlink failed: ") + std::strerror(errno), gone, db::osCodeOf(errno));
+  const std::string folder = std::filesystem::path(gone).parent_path().string();
+  if (const int err = platform::sys::io::syncFolder(folder.empty() ? "." : folder))
+    db::fail(db::dbgen::Write, std::string("sync failed: ") + std::strerror(err), folder, db::osCodeOf(err));
+}
+
 void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vector<double>& missed) {
   UndoAreas areas;
   // The records as the unit left them (deletion flag and bytes), by table and number.
@@ -210,7 +233,9 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       afterOf[{f[2], std::atol(f[3].c_str())}] = {f[4], f[5], kind == "AFTERH"};
       continue;
     }
-    if (kind == "NUM" && f.size() > 2) {
+    if (kind == "NAMED" && f.size() > 3) {
+      takeNameBack(f[2], f[3]);
+    } else if (kind == "NUM" && f.size() > 2) {
       const double n = std::strtod(f[2].c_str(), nullptr);
       const auto last = takings.find(n);
       giveNumberBack(areas, n, last != takings.end() && last->second > u.at[i], missed);
