@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "app/charging/tablehold.h"
 #include "app/common/calendar.h"
 #include "app/common/menuhint.h"
 #include "app/common/prices.h"
@@ -45,6 +46,16 @@ struct Day {
   journal::JournalUnit* unit;  // the save's: every record write is one of its writes
 };
 
+// Writes the selected area's record after the lines that cover it, as the unit's store()
+// does, but without a disk sync of the table: the save syncs its tables once, before its
+// end (a month of days would otherwise cost a few syncs a record).
+void stored(journal::JournalUnit& unit) {
+  auto& area = db::Workspace::current().currentArea();
+  if (!area.shared() || area.fileLockKept()) return unit.store();
+  unit.flush();
+  area.commit(false);
+}
+
 // The current record of the selected area, locked, is about to change (or be deleted).
 void changing(journal::JournalUnit& unit) {
   kerno::REC_LOCK();
@@ -54,15 +65,16 @@ void changing(journal::JournalUnit& unit) {
 // Writes the changed current record of the selected area after the lines that cover it.
 void changed(journal::JournalUnit& unit) {
   unit.after();
-  unit.store();
+  stored(unit);
 }
 
 // Deletes the current record of the selected area (changing() taken), as a write of the unit.
 void deleted(journal::JournalUnit& unit) {
   unit.after(true);
-  unit.flush();  // the deletion is written at once
+  // A deletion is written at once, unless the table keeps it back under its file lock.
+  if (!db::Workspace::current().currentArea().fileLockKept()) unit.flush();
   db::DBDELETE();
-  unit.store();
+  stored(unit);
 }
 
 // Whether the current billing line counts as finalised: on a finalised day, or stored so
@@ -79,7 +91,7 @@ void changeCopy(journal::JournalUnit& unit, const std::string& key) {
   if (!shell::seekKey(Value(key))) {
     unit.appendRecord();
     for (const auto& [f, v] : line) db::fieldPutByName(f, v);
-    unit.store();
+    stored(unit);
     db::DBRUNLOCK(db::RECNO());
   }
   db::DBSELECTAREA("INKA");
@@ -135,7 +147,7 @@ void addMenu(const Day& d, const std::string& code, double fee) {
   put("TADAG", Value(fee));
   put("UTALT", Value(d.finalised ? "P" : " "));
   put("ZARVA", Value(d.zarva));
-  d.unit->store();
+  stored(*d.unit);
   if (d.finalised) *d.invoicedChange = true;
 }
 
@@ -220,16 +232,37 @@ std::array<std::string, 5> menuSlots(const std::string& code, const std::string&
   return slots;
 }
 
+namespace {
+void writeOrderDays(const OrderTask& t, journal::JournalUnit& unit, bool& invoicedChange);
+}  // namespace
+
 std::string monthKey(Date day) { return platform::STRZERO(day.year(), 4) + platform::STRZERO(day.month(), 2); }
 
 bool saveOrderDays(const OrderTask& t) {
   bool invoicedChange = false;
   // The whole calendar is one unit of the journal: a save broken off anywhere (a failed
   // write, a kill) is undone whole by the next billing task or start, never left half
-  // written. Its lines go out together before each record write they cover.
+  // written. Its lines are gathered and go out before each record write they cover; the
+  // tables reach the disk together before the unit's end.
   journal::JournalUnit unit;
   unit.begin("igeny");
   unit.gather();
+  try {
+    writeOrderDays(t, unit, invoicedChange);
+    static const char* const kWritten[] = {"IGTORZS", "INKA", "STORNO"};
+    charging::syncTables(kWritten);
+  } catch (...) {
+    unit.abandon();
+    throw;
+  }
+  unit.done();
+  unit.close();
+  return invoicedChange;
+}
+
+namespace {
+
+void writeOrderDays(const OrderTask& t, journal::JournalUnit& unit, bool& invoicedChange) {
   db::DBSELECTAREA("IGENYLO");
   const std::string site = shell::seekKey(Value(t.mikod)) ? text("TELEP") : std::string(2, ' ');
   std::set<std::string> shown;
@@ -287,7 +320,7 @@ bool saveOrderDays(const OrderTask& t) {
     put("TPH", Value(site));
     putSlots(menus, fees);
     if (hasRow) unit.after();
-    unit.store();
+    stored(unit);
 
     // Each menu once, with its fee; then what happens to it compared with the old row.
     std::vector<std::pair<std::string, double>> now;
@@ -311,10 +344,9 @@ bool saveOrderDays(const OrderTask& t) {
     db::DBSELECTAREA("IGTORZS");
     db::DBRUNLOCK();
   }
-  unit.done();
-  unit.close();
-  return invoicedChange;
 }
+
+}  // namespace
 
 std::string lockPersonForSave(const OrderTask& t) {
   shell::SelectedAreaGuard back;
