@@ -109,6 +109,11 @@ std::string nowAndHere() {
 }
 
 
+std::string fileIdentity(const struct stat& st) {
+  return std::to_string(static_cast<unsigned long long>(st.st_dev)) + ":" +
+         std::to_string(static_cast<unsigned long long>(st.st_ino));
+}
+
 std::string_view recordBytes() { return db::Workspace::current().currentArea().fieldsBytes(); }
 
 }  // namespace dorvanw::journal
