@@ -299,8 +299,8 @@ Made produce(Production& p) {
       unit.event("A", "Banki adathordozó " + platform::DTOC(p.fileDate));
       closeTaskTables();
       // A rename that failed may stand all the same (its folder's sync failed): the work
-      // name gone is what tells.
-      // Each name is in the journal first: a unit broken before its end takes it back.
+      // name gone is what tells. Each name is in the journal first: the undo of a unit
+      // broken before its end takes it back.
       storePlaced = true;
       unit.named(storeWork, storePath);
       if (platform::sys::FRENAME(storeWork, storePath) != 0) {

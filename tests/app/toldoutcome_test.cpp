@@ -504,10 +504,10 @@ TEST_F(ToldOutcome, EveryFaultAndKillOfAnOrderSave) { scan(kOrderSave); }
 // The points the scans above leave to the journal's commit. The sync of a unit's closing
 // line failing (reported once, or a full disk): the task is told failed while the closing
 // line stands in the journal, so that the next start keeps what the user was told is not
-// done; to be switched on once a unit whose closing line's sync failed is undone. And a record's
-// rewrite whose index pages (or their in-flight mark) a full disk cuts short, after which
-// the next start's undo leaves the record part changed; to be switched on once that undo
-// puts it back whole.
+// done; to be switched on once a unit whose closing line's sync failed is undone. And a
+// record's rewrite whose index pages (or their in-flight mark) a full disk cuts short,
+// after which the next start's undo leaves the record part changed; to be switched on once
+// that undo puts it back whole.
 TEST_F(ToldOutcome, DISABLED_TheSyncOfAUnitsClosingLineFailingIsToldAsTheTablesHoldIt) {
   for (const Task* task : {&kPaymentEntry, &kPaymentChange, &kPaymentDeletion, &kStorno, &kCorrectingInvoice,
                            &kOtpHandOver, &kGiroHandOver, &kBankPosting, &kOrderSave})
