@@ -299,11 +299,14 @@ Made produce(Production& p) {
       unit.event("A", "Banki adathordozó " + platform::DTOC(p.fileDate));
       closeTaskTables();
       // A rename that failed may stand all the same (its folder's sync failed): the work
-      // name gone is what tells.
+      // name gone is what tells. Each name is in the journal first: the undo of a unit
+      // broken before its end takes it back.
       storePlaced = true;
+      unit.named(storeWork, storePath);
       if (platform::sys::FRENAME(storeWork, storePath) != 0) {
         failedFile(storePath);
-      } else if (filePlaced = true; platform::sys::FRENAME(fileWork, p.path, platform::sys::Naming::Outside) != 0) {
+      } else if (filePlaced = true; unit.named(fileWork, p.path),
+                 platform::sys::FRENAME(fileWork, p.path, platform::sys::Naming::Outside) != 0) {
         failedFile(p.path);
       } else {
         unit.done();

@@ -19,7 +19,7 @@ namespace {
 // third field).
 const std::set<std::string, std::less<>> kLineKinds{"UNIT",   "RUN",    "END",    "DONE", "DROP", "GONE",
                                                     "RAW",    "BEFORE", "AFTERH", "ADDING", "APPEND", "SUM",
-                                                    "NUM",    "LIST",   "FINAL",  std::string(kWithdrawnKind)};
+                                                    "NUM",    "LIST",   "FINAL",  "NAMED", std::string(kWithdrawnKind)};
 const std::set<std::string, std::less<>> kTableKinds{"RAW", "BEFORE", "AFTERH", "ADDING", "APPEND", "SUM"};
 
 }  // namespace

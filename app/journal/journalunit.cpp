@@ -543,6 +543,21 @@ void NoteFields::whole(std::int64_t v) {
   plain(numberText(digits, v));
 }
 
+void JournalUnit::named(const std::string& from, const std::string& to) {
+  // The file is known by its identity, which the rename keeps: the undo takes back only
+  // this very file, never an earlier one the name held, nor one put there since.
+  // A work file that cannot be looked at is named by nothing: its rename fails as well.
+  struct stat st;
+  if (::lstat(from.c_str(), &st) != 0) return;
+  std::string* out = startLine("NAMED");
+  if (!out) return;
+  escapeInto(*out += '\t', from);
+  escapeInto(*out += '\t', to);
+  escapeInto(*out += '\t', fileIdentity(st));
+  endLine();
+  flush();  // a gathering unit's too: the rename follows at once
+}
+
 void JournalUnit::event(const std::string& kind, const std::string& text) {
   auto& watch = shell::eventAppendWatch();
   const shell::EventAppendWatch previous = watch;

@@ -94,6 +94,11 @@ class JournalUnit {
   // the counter moves, so that an undo gives it back, or tells it missing, whatever
   // became of the counter's write. sync as SOR_ADO's.
   double takeNumber(bool sync = true);
+  // A file the unit is about to give its final name (from the work name it was written
+  // under), journalled and on the disk before the rename: the undo of the unit, broken
+  // before its end, takes the name back (removes the file under it), so that nothing the
+  // tables deny stands under a name a clerk would send. A unit that reached its end keeps it.
+  void named(const std::string& from, const std::string& to);
   // Appends an event-log record (EESEMIR) as a write of the unit.
   void event(const std::string& kind, const std::string& text);
   // The unit's writes are in the files; extra goes on its closing line. The unit's commit

@@ -92,7 +92,8 @@ std::string taskCaption(const std::string& task) {
       {"terheles", "Terhelés véglegesítése"},       {"kiadas", "Számlák nyomtatása"},
       {"sztorno", "Sztornó számla"},                {"visszafiz", "Helyesbítő számla"},
       {"befizet", "Befizetések rögzítése"},         {"bank", "Visszaigazolt terhelések beépítése"},
-      {"visszaig", "Banki visszaigazolás átvétele"}, {"atadas", "Banknak átadandó adathordozó előállítása"}};
+      {"visszaig", "Banki visszaigazolás átvétele"}, {"atadas", "Banknak átadandó adathordozó előállítása"},
+      {"igeny", "Igények személyenként"}};
   const auto it = captions.find(task);
   return it != captions.end() ? it->second : task;
 }
@@ -107,6 +108,11 @@ std::string nowAndHere() {
   return platform::DTOS(platform::DATE()) + " " + platform::LEFT(platform::TIME(), 5) + "\t" + escape(workstation());
 }
 
+
+std::string fileIdentity(const struct stat& st) {
+  return std::to_string(static_cast<unsigned long long>(st.st_dev)) + ":" +
+         std::to_string(static_cast<unsigned long long>(st.st_ino));
+}
 
 std::string_view recordBytes() { return db::Workspace::current().currentArea().fieldsBytes(); }
 

@@ -3,6 +3,8 @@
 // sums, the hash of a record as a unit left it, numbers as text, and the moment, the
 // workstation and the task as the lines hold them and the user reads them.
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <set>
 #include <string>
@@ -44,6 +46,9 @@ std::string taskCaption(const std::string& task);
 std::string shownWhen(const std::string& when);
 // The moment and the workstation of a line written now.
 std::string nowAndHere();
+
+// A file's identity (its device and inode, which a rename keeps), as a NAMED line holds it.
+std::string fileIdentity(const struct stat& st);
 
 // The selected area's fields as the record holds them, one after the other.
 std::string_view recordBytes();

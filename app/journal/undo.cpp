@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -183,6 +185,23 @@ std::vector<double> undoUnit(const Unit& u, const std::map<double, off_t>& takin
   return missed;
 }
 
+// Takes back the final name a broken unit gave a file (NAMED): the file goes, under its
+// final name or, the rename never made, under its work name, but only the very file the
+// unit named (its identity: not an earlier file the name held, nor one put there since)
+// and only a regular file, never a link. A name left empty is no fault; a removal that
+// fails is raised, the unit staying open for the next undo.
+void takeNameBack(const std::vector<std::string>& f) {
+  for (const std::string& path : {f[3], f[2]}) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || fileIdentity(st) != f[4]) continue;
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+      db::fail(db::dbgen::Write, std::string("unlink failed: ") + std::strerror(errno), path, db::osCodeOf(errno));
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    if (const int err = platform::sys::io::syncFolder(folder.empty() ? "." : folder))
+      db::fail(db::dbgen::Write, std::string("sync failed: ") + std::strerror(err), folder, db::osCodeOf(err));
+  }
+}
+
 void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vector<double>& missed) {
   UndoAreas areas;
   // The records as the unit left them (deletion flag and bytes), by table and number.
@@ -198,7 +217,9 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       afterOf[{f[2], std::atol(f[3].c_str())}] = {f[4], f[5], kind == "AFTERH"};
       continue;
     }
-    if (kind == "NUM" && f.size() > 2) {
+    if (kind == "NAMED" && f.size() > 4) {
+      takeNameBack(f);
+    } else if (kind == "NUM" && f.size() > 2) {
       const double n = std::strtod(f[2].c_str(), nullptr);
       const auto last = takings.find(n);
       giveNumberBack(areas, n, last != takings.end() && last->second > u.at[i], missed);

@@ -5,6 +5,7 @@
 #include "app/common/calendar.h"
 #include "app/common/codelookup.h"
 #include "app/common/counters.h"
+#include "app/journal/undo.h"
 #include "app/orders/csoport.h"
 #include "app/orders/igenykarb.h"
 #include "app/orders/igenylis.h"
@@ -159,6 +160,8 @@ void IGENYKAR() {
     db::DBCLOSEALL();
     shell::MENUIR();
   });
+  // A save of the calendar broken off elsewhere is undone before any calendar is read.
+  journal::recoverBrokenUnits();
   // Runs until the person chooser first opens; it stops before the tables close.
   kerno::Progress progress;
   kerno::NYIT(Value(0), "bnap", std::nullopt, std::nullopt, true);

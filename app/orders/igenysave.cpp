@@ -5,9 +5,11 @@
 #include <map>
 #include <set>
 
+#include "app/charging/tablehold.h"
 #include "app/common/calendar.h"
 #include "app/common/menuhint.h"
 #include "app/common/prices.h"
+#include "app/journal/journalunit.h"
 #include "app/shell/lookups.h"
 #include "app/shell/scopeguard.h"
 #include "classlib/dataform/recordstamp.h"
@@ -41,51 +43,85 @@ struct Day {
   std::string zarva; // "*" on a finalised day
   std::string tmod;  // fee type of the day
   bool* invoicedChange;  // set when a line of an invoiced day changes
+  journal::JournalUnit* unit;  // the save's: every record write is one of its writes
 };
+
+// Writes the selected area's record after the lines that cover it, as the unit's store()
+// does, but without a disk sync of the table: the save syncs its tables once, before its
+// end (a month of days would otherwise cost a few syncs a record).
+void stored(journal::JournalUnit& unit) {
+  auto& area = db::Workspace::current().currentArea();
+  if (!area.shared() || area.fileLockKept()) return unit.store();
+  unit.flush();
+  area.commit(false);
+}
+
+// The current record of the selected area, locked, is about to change (or be deleted).
+void changing(journal::JournalUnit& unit) {
+  kerno::REC_LOCK();
+  unit.before();
+}
+
+// Writes the changed current record of the selected area after the lines that cover it.
+void changed(journal::JournalUnit& unit) {
+  unit.after();
+  stored(unit);
+}
+
+// Deletes the current record of the selected area (changing() taken), as a write of the unit.
+void deleted(journal::JournalUnit& unit) {
+  unit.after(true);
+  // A deletion is written at once, unless the table keeps it back under its file lock.
+  if (!db::Workspace::current().currentArea().fileLockKept()) unit.flush();
+  db::DBDELETE();
+  stored(unit);
+}
 
 // Whether the current billing line counts as finalised: on a finalised day, or stored so
 // (a person whose first line was reopened has no boundary, yet later lines stay billed).
 bool finalisedLine(const Day& d) { return d.finalised || text("ZARVA") == "*"; }
 
 // The copy of a cancelled invoiced line; an existing copy of the key stays as it is.
-void changeCopy(const std::string& key) {
+void changeCopy(journal::JournalUnit& unit, const std::string& key) {
   static const char* const kFields[] = {"DATUM", "IG_KOD", "MENU_K", "TMOD", "TADAG",
                                         "STADAG", "UTALT", "ZARVA", "OKSZLA", "VIFI"};
   std::map<std::string, Value> line;
   for (const char* f : kFields) line[f] = db::fieldGetByName(f);
   shell::MYSELECT("storno");
   if (!shell::seekKey(Value(key))) {
-    kerno::ADD_REC();
+    unit.appendRecord();
     for (const auto& [f, v] : line) db::fieldPutByName(f, v);
+    stored(unit);
     db::DBRUNLOCK(db::RECNO());
   }
   db::DBSELECTAREA("INKA");
 }
 
-void dropChangeCopy(const std::string& key) {
+void dropChangeCopy(journal::JournalUnit& unit, const std::string& key) {
   shell::MYSELECT("storno");
   if (shell::seekKey(Value(key))) {
-    kerno::REC_LOCK();
-    db::DBDELETE();
+    changing(unit);
+    deleted(unit);
     db::DBRUNLOCK(db::RECNO());
   }
   db::DBSELECTAREA("INKA");
 }
 
-// Cancels the current invoiced line: fee 0, mark "L", its copy in storno.
+// Cancels the current invoiced line (changing() taken): fee 0, mark "L", its copy in storno.
 void cancelInvoiced(const Day& d, const std::string& key) {
   *d.invoicedChange = true;
   put("TADAG", Value(0));
   put("UTALT", Value("L"));
   put("ZARVA", Value("*"));
-  changeCopy(key);
+  changed(*d.unit);
+  changeCopy(*d.unit, key);
 }
 
 // A menu that is now ordered on the day and was not before (or lost its line).
 void addMenu(const Day& d, const std::string& code, double fee) {
   const std::string key = d.key + code;
   if (shell::seekKey(Value(key))) {
-    kerno::REC_LOCK();
+    changing(*d.unit);
     const bool finalised = finalisedLine(d);
     put("TMOD", Value(d.tmod));
     put("TADAG", Value(fee));
@@ -95,13 +131,15 @@ void addMenu(const Day& d, const std::string& code, double fee) {
       const std::string before = text("UTALT");
       const bool sameFee = fee == number("STADAG");
       put("UTALT", Value(before == "L" ? (sameFee ? " " : "M") : "P"));
-      dropChangeCopy(key);
+      changed(*d.unit);
+      dropChangeCopy(*d.unit, key);
     } else {
       put("UTALT", Value(" "));
+      changed(*d.unit);
     }
     return;
   }
-  kerno::ADD_REC();
+  d.unit->appendRecord();
   put("DATUM", Value(d.date));
   put("IG_KOD", Value(key.substr(0, 5)));
   put("TMOD", Value(d.tmod));
@@ -109,6 +147,7 @@ void addMenu(const Day& d, const std::string& code, double fee) {
   put("TADAG", Value(fee));
   put("UTALT", Value(d.finalised ? "P" : " "));
   put("ZARVA", Value(d.zarva));
+  stored(*d.unit);
   if (d.finalised) *d.invoicedChange = true;
 }
 
@@ -119,40 +158,41 @@ void keepMenu(const Day& d, const std::string& code, double fee) {
     return;
   }
   if (number("TADAG") == fee) return;
-  kerno::REC_LOCK();
+  changing(*d.unit);
   const bool finalised = finalisedLine(d);
   if (finalised) *d.invoicedChange = true;
   put("TADAG", Value(fee));
   put("UTALT", Value(finalised ? "V" : " "));
   put("ZARVA", Value(finalised ? "*" : " "));
+  changed(*d.unit);
 }
 
 // A menu taken off the day: an invoiced one is cancelled, anything else goes.
 void removeMenu(const Day& d, const std::string& code) {
   const std::string key = d.key + code;
   if (!shell::seekKey(Value(key))) return;
-  kerno::REC_LOCK();
+  changing(*d.unit);
   if (finalisedLine(d) && text("UTALT") != "P") cancelInvoiced(d, key);
   else
-    db::DBDELETE();
+    deleted(*d.unit);
 }
 
 // The day had a row and has no menu left: the row goes, its lines are cancelled or deleted.
 void clearDay(const Day& d, const std::vector<std::string>& oldMenus) {
-  kerno::REC_LOCK();
-  db::DBDELETE();
+  changing(*d.unit);
+  deleted(*d.unit);
   db::DBRUNLOCK(db::RECNO());
   db::DBSELECTAREA("INKA");
   for (const std::string& code : oldMenus) {
     if (blank(code)) continue;
     const std::string key = d.key + code;
     if (!shell::seekKey(Value(key))) continue;
-    kerno::REC_LOCK();
+    changing(*d.unit);
     if (text("ZARVA") == "*" && text("UTALT") != "P") {
       put("TMOD", Value(d.tmod));
       cancelInvoiced(d, key);
     } else {
-      db::DBDELETE();
+      deleted(*d.unit);
     }
     db::DBRUNLOCK(db::RECNO());
   }
@@ -192,10 +232,37 @@ std::array<std::string, 5> menuSlots(const std::string& code, const std::string&
   return slots;
 }
 
+namespace {
+void writeOrderDays(const OrderTask& t, journal::JournalUnit& unit, bool& invoicedChange);
+}  // namespace
+
 std::string monthKey(Date day) { return platform::STRZERO(day.year(), 4) + platform::STRZERO(day.month(), 2); }
 
 bool saveOrderDays(const OrderTask& t) {
   bool invoicedChange = false;
+  // The whole calendar is one unit of the journal: a save broken off anywhere (a failed
+  // write, a kill) is undone whole by the next billing task or start, never left half
+  // written. Its lines are gathered and go out before each record write they cover; the
+  // tables reach the disk together before the unit's end.
+  journal::JournalUnit unit;
+  unit.begin("igeny");
+  unit.gather();
+  try {
+    writeOrderDays(t, unit, invoicedChange);
+    static const char* const kWritten[] = {"IGTORZS", "INKA", "STORNO"};
+    charging::syncTables(kWritten);
+  } catch (...) {
+    unit.abandon();
+    throw;
+  }
+  unit.done();
+  unit.close();
+  return invoicedChange;
+}
+
+namespace {
+
+void writeOrderDays(const OrderTask& t, journal::JournalUnit& unit, bool& invoicedChange) {
   db::DBSELECTAREA("IGENYLO");
   const std::string site = shell::seekKey(Value(t.mikod)) ? text("TELEP") : std::string(2, ' ');
   std::set<std::string> shown;
@@ -214,6 +281,7 @@ bool saveOrderDays(const OrderTask& t) {
     d.zarva = d.finalised ? "*" : " ";
     d.tmod = feeTypeOn(t, d.date);
     d.invoicedChange = &invoicedChange;
+    d.unit = &unit;
 
     const bool hasRow = shell::seekKey(Value(d.key));
     std::vector<std::string> oldMenus(kSlots, kBlankMenu);
@@ -241,9 +309,9 @@ bool saveOrderDays(const OrderTask& t) {
       if (!blank(menus[size_t(s)])) fees[size_t(s)] = AR_KERESO(menus[size_t(s)], d.tmod, d.date, t.mszsz);
 
     if (hasRow) {
-      kerno::REC_LOCK();
+      changing(unit);
     } else {
-      kerno::ADD_REC();
+      unit.appendRecord();
       put("KOD", Value(t.mszsz));
       put("DAT", Value(d.date));
       put("TMOD", Value(d.tmod));
@@ -251,6 +319,8 @@ bool saveOrderDays(const OrderTask& t) {
     put("IKOD", Value(t.mikod));
     put("TPH", Value(site));
     putSlots(menus, fees);
+    if (hasRow) unit.after();
+    stored(unit);
 
     // Each menu once, with its fee; then what happens to it compared with the old row.
     std::vector<std::pair<std::string, double>> now;
@@ -274,8 +344,9 @@ bool saveOrderDays(const OrderTask& t) {
     db::DBSELECTAREA("IGTORZS");
     db::DBRUNLOCK();
   }
-  return invoicedChange;
 }
+
+}  // namespace
 
 std::string lockPersonForSave(const OrderTask& t) {
   shell::SelectedAreaGuard back;
@@ -332,16 +403,22 @@ double periodFees(const OrderTask& t) {
 void saveVoucher(const OrderTask& t, double amount) {
   db::DBSELECTAREA("UTALVANY");
   const std::string month = monthKey(t.period.kezd);
-  if (shell::seekKey(Value(t.mszsz + month))) {
-    kerno::REC_LOCK();
+  const bool has = shell::seekKey(Value(t.mszsz + month));
+  if (!has && amount <= 0) return;
+  journal::JournalUnit unit;
+  unit.begin("igeny");
+  if (has) {
+    changing(unit);
   } else {
-    if (amount <= 0) return;
-    kerno::ADD_REC();
+    unit.appendRecord();
     put("AZON", Value(t.mszsz));
     put("EVHO", Value(month));
   }
   put("UTALVANY", Value(amount));
+  if (has) unit.after();
+  unit.store();
   db::DBRUNLOCK(db::RECNO());
+  unit.done();
 }
 
 std::string voucherTooHighText(double fees) {

@@ -10,7 +10,7 @@ namespace dorvanw::orders {
 // Rewrites every day of the period from the grid. Expects igenylo, igtorzs, inka and
 // utalvany open and the person current in atorzs; storno is opened on first use. A menu the
 // grid does not show (a group with more than 12 menus) keeps its slots unless a shown menu
-// takes them. Every record is locked while it changes; there is no transaction. True when
+// takes them. Every record is locked while it changes; the save is one unit of the journal. True when
 // a billing line of an invoiced day changed (cancelled, added, repriced): a change that a
 // correcting invoice or the next charging run settles.
 bool saveOrderDays(const OrderTask& t);

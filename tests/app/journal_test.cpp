@@ -183,3 +183,66 @@ TEST(JournalLines, AJournalWrittenBeforeLinesHadTheirEndMarkStillReads) {
 }
 
 }  // namespace
+
+// A name a unit gave a file (the bank file a hand-over makes) is taken back by the undo of
+// the unit broken before its end: the file under it goes, but only the very file the unit
+// named (not an earlier one the name held, nor one put there since), only a regular file,
+// never a link nor what it points to, and a name left empty meanwhile is no fault. A unit that reached its end keeps its file. The
+// line is one the journal's check knows.
+TEST(JournalLines, TheUndoOfABrokenUnitTakesBackTheNameItGaveAFile) {
+  struct Case {
+    const char* what;
+    bool renamed, done, link, goneMeanwhile, replaced;
+    bool finalStays;  // something stands under the final name after the undo
+  };
+  const Case cases[] = {
+      {"killed after the rename", true, false, false, false, false, false},
+      {"killed before the rename: the earlier file stays", false, false, false, false, false, true},
+      {"a link under the name", true, false, true, false, false, true},
+      {"the file removed meanwhile", true, false, false, true, false, false},
+      {"another file put under the name since", true, false, false, false, true, true},
+      {"the unit reached its end", true, true, false, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    apptest::DataDir d;
+    const std::string work = d.data() + "U1234567.151.uj", name = d.data() + "U1234567.151";
+    const std::string target = d.data() + "elsewhere.txt";
+    std::ofstream(work) << "new";
+    if (!c.renamed) std::ofstream(name) << "earlier";
+    if (c.link) std::ofstream(target) << "not the unit's";
+    const pid_t child = ::fork();
+    if (child == 0) {
+      journal::JournalUnit unit;
+      unit.begin("atadas");
+      unit.named(work, name);
+      if (c.renamed) std::filesystem::rename(work, name);
+      if (c.link) {
+        std::filesystem::remove(name);
+        std::filesystem::create_symlink(target, name);
+      }
+      if (c.goneMeanwhile) std::filesystem::remove(name);
+      if (c.replaced) {
+        std::ofstream(d.data() + "another") << "another";
+        std::filesystem::rename(d.data() + "another", name);
+      }
+      if (c.done) unit.done();
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(journal::journalFault(journal::journalFile()), "");
+    EXPECT_EQ(journal::undoBrokenUnits(), !c.done);
+    EXPECT_EQ(std::filesystem::symlink_status(name).type() != std::filesystem::file_type::not_found, c.finalStays);
+    if (!c.renamed) {
+      EXPECT_EQ(contents(name), "earlier");
+    }
+    if (!c.done) {
+      EXPECT_FALSE(std::filesystem::exists(work)) << "the work file a broken unit left goes too";
+    }
+    if (c.link) {
+      EXPECT_EQ(contents(target), "not the unit's");
+    }
+    EXPECT_FALSE(journal::undoBrokenUnits()) << "undone once";
+  }
+}

@@ -24,15 +24,19 @@
 #include "app/bank/posting.h"
 #include "app/journal/journalunit.h"
 #include "app/journal/undo.h"
+#include "app/common/codelookup.h"
 #include "app/invoices/invoicedoc.h"
 #include "app/invoices/storno.h"
 #include "app/invoices/vissza.h"
+#include "app/orders/igenykar.h"
+#include "app/orders/igenysave.h"
 #include "app/payments/posting.h"
 #include "appdata.h"
 #include "banksteps.h"
 #include "formcapture.h"
 #include "invoicing.h"
 #include "killedtask.h"
+#include "perioddays.h"
 #include "platform/core/memvar.h"
 #include "platform/core/settings.h"
 #include "platform/db/dbfuncs.h"
@@ -158,6 +162,44 @@ bool handOver(const std::string& bank) {
   db::DBCLOSEALL();
   return g_toldDone;
 }
+// Tóth Ede's calendar of the days around today saved with lunch on every day but two: an
+// invoiced day cancelled (its line kept as cancelled, with a change copy), an open day's
+// order taken off (row and line go), lunch ordered on the other days (rows and lines added).
+std::vector<dorvanw::PeriodDay> orderDays() { return apptest::weekdayPeriod(today().plusDays(-4), today().plusDays(3)); }
+// The two days taken off: the last working day before today, the first after it.
+std::vector<platform::Date> offDays() {
+  std::vector<platform::Date> off(2);
+  for (const auto& day : orderDays())
+    if (day.mark == "." && day.date < today()) off[0] = day.date;
+    else if (day.mark == "." && day.date > today() && off[1].isEmpty()) off[1] = day.date;
+  return off;
+}
+bool orderSave() {
+  using namespace dorvanw::orders;
+  OrderTask t;
+  t.alapnap = orderDays();
+  t.period.kezd = t.alapnap.front().date;
+  t.period.veg = t.alapnap.back().date;
+  dorvanw::NYIT_EXTRA(Value(0), "igenylo", false, std::nullopt, true);
+  dorvanw::NYIT_EXTRA(Value(0), "MENU", false, std::nullopt, true);
+  kerno::NYIT(Value(0), "fixmem");
+  kerno::NYIT(Value(0), "utalvany");
+  kerno::NYIT(Value(0), "atorzs");
+  db::DBSETORDER(3);
+  if (!db::DBSEEK(Value("00003")) || loadPerson(t) != LoadResult::Ready) return false;
+  const auto off = offDays();
+  for (std::size_t j = 0; j < t.period.tnapok.size(); ++j) {
+    if (t.period.tnapok[j].mark != ".") continue;
+    const bool taken = std::count(off.begin(), off.end(), t.period.tnapok[j].date) > 0;
+    t.tadat[0][j] = taken ? kNotOrdered : kOrdered;
+  }
+  t.valtozas = true;
+  if (!lockPersonForSave(t).empty()) return false;
+  saveOrderDays(t);
+  releasePerson();
+  db::DBCLOSEALL();
+  return true;
+}
 bool posting() {
   std::string failure;
   dorvanw::bank::postConfirmedDebits(&failure);
@@ -205,6 +247,15 @@ class ToldOutcome : public ::testing::Test {
              {{"FKOD", Value("2")}, {"SKOD", Value("S0002")}, {"INKAKOD", Value(kPayer)}, {"INKASZ", Value(kAccount)},
               {"PASZKI", Value(800)}, {"PADBKI", Value(1)}});
     d.param({{"CUTSZLA", Value(102)}});
+    // Tóth Ede, who orders lunch: an invoiced day and an open one ordered.
+    d.group("001", "Napközi", "01");
+    d.groupMenu("001", "0001");
+    d.person("00003", "Tóth Ede", "001", {{"FKOD", Value("1")}, {"TKOD", Value("1")}, {"SKOD", Value("S0001")}});
+    for (const platform::Date day : offDays()) {
+      d.dayRecord("00003", day, {"    ", "    ", "0001", "    ", "    "}, {0, 0, 500, 0, 0});
+      if (day < today()) d.menuLine("00003", day, "0001", 500, "*", 500, " ", dorvanw::invoices::invoiceRef(101, thisYear()));
+      else d.menuLine("00003", day, "0001", 500);
+    }
     // Kiss Anna's invoice, paid in part, of two lines: the storno's, and a correcting
     // invoice's over a cancelled day and a fee change.
     const std::string ref = dorvanw::invoices::invoiceRef(101, thisYear());
@@ -317,23 +368,19 @@ class ToldOutcome : public ::testing::Test {
     const auto start = d.files();
     const auto before = state(task);
     // The unbroken run and its points; those left to the journal: the sync of a unit's
-    // closing line (failing), and the kills between a file handed to the bank taking its
-    // name and the closing line of its unit (the undo of the unit does not take the name
-    // back; the repeat writes the file again under it).
-    // And a record's rewrite whose index pages' (or their in-flight mark's) writes a full
+    // closing line (failing), and a record's rewrite whose index pages' (or their in-flight mark's) writes a full
     // disk cuts short: the next start's undo leaves the record part changed.
-    std::set<int> doneSyncs, namedBeforeDone, cutRewrites;
+    std::set<int> doneSyncs, cutRewrites;
     int points = 0;
     {
       static std::string under;
       static int seen;
-      static bool afterDone, named, rewriting;
-      static std::set<int>*syncs, *kills, *cuts;
+      static bool afterDone, rewriting;
+      static std::set<int>*syncs, *cuts;
       under = d.data();
       seen = 0;
-      afterDone = named = rewriting = false;
+      afterDone = rewriting = false;
       syncs = &doneSyncs;
-      kills = &namedBeforeDone;
       cuts = &cutRewrites;
       dorvanw::journal::JournalUnit::onWrite() = [] {
         const std::string& kind = dorvanw::journal::JournalUnit::writeKind();
@@ -348,17 +395,11 @@ class ToldOutcome : public ::testing::Test {
         if (rewriting && op == platform::sys::WriteOp::Write && path.find("terheles.jnl") == std::string::npos &&
             path.size() > 4 && path.compare(path.size() - 4, 4, ".dbf") != 0)
           cuts->insert(seen);
-        if (named) kills->insert(seen);
         const bool journal = path.find("terheles.jnl") != std::string::npos;
-        if (afterDone && journal && op == platform::sys::WriteOp::Write) named = false;
         if (afterDone && journal && op == platform::sys::WriteOp::Sync) {
           syncs->insert(seen);
           afterDone = false;
         }
-        if (op == platform::sys::WriteOp::Rename)
-          for (const char* f : {"U1234567.151", "Giro0515.csb", "otpm0515.dbf", "giro0515.dbf"})
-            if (path.size() >= std::strlen(f) && path.compare(path.size() - std::strlen(f), std::strlen(f), f) == 0)
-              named = true;
         return platform::sys::InjectedFault{};
       };
       g_toldDone = false;
@@ -376,8 +417,8 @@ class ToldOutcome : public ::testing::Test {
     for (int n = 1; n <= points; ++n)
       for (const Kind kind : {Kind::EioOnce, Kind::FullDiskShort, Kind::Kill}) {
         if (!slice.mine()) continue;
-        const bool known = kind == Kind::Kill ? namedBeforeDone.count(n) > 0
-                                              : doneSyncs.count(n) > 0 || (kind == Kind::FullDiskShort && cutRewrites.count(n) > 0);
+        const bool known = kind != Kind::Kill &&
+                           (doneSyncs.count(n) > 0 || (kind == Kind::FullDiskShort && cutRewrites.count(n) > 0));
         if (known != onlyKnown) {
           if (known) skipped.push_back(std::to_string(n) + " " + kindName(kind));
           continue;
@@ -448,6 +489,7 @@ const Task kCorrectingInvoice{"correcting invoice", correctingInvoice, kInvoiceT
 const Task kOtpHandOver{"OTP hand-over", [] { return handOver("OTP "); }, kHandOverTables};
 const Task kGiroHandOver{"giro hand-over", [] { return handOver("GIRO"); }, kHandOverTables};
 const Task kBankPosting{"bank posting", posting, kPostingTables, true};
+const Task kOrderSave{"order save", orderSave, {"igtorzs", "inka", "storno"}};
 
 TEST_F(ToldOutcome, EveryFaultAndKillOfAPaymentEntry) { scan(kPaymentEntry); }
 TEST_F(ToldOutcome, EveryFaultAndKillOfAPaymentChange) { scan(kPaymentChange); }
@@ -457,19 +499,17 @@ TEST_F(ToldOutcome, EveryFaultAndKillOfACorrectingInvoice) { scan(kCorrectingInv
 TEST_F(ToldOutcome, EveryFaultAndKillOfAnOtpHandOver) { scan(kOtpHandOver); }
 TEST_F(ToldOutcome, EveryFaultAndKillOfAGiroHandOver) { scan(kGiroHandOver); }
 TEST_F(ToldOutcome, EveryFaultAndKillOfABankPosting) { scan(kBankPosting); }
+TEST_F(ToldOutcome, EveryFaultAndKillOfAnOrderSave) { scan(kOrderSave); }
 
 // The points the scans above leave to the journal's commit. The sync of a unit's closing
 // line failing (reported once, or a full disk): the task is told failed while the closing
 // line stands in the journal, so that the next start keeps what the user was told is not
 // done; to be switched on once a unit whose closing line's sync failed is undone. And a
-// hand-over killed once its file took its name, before its unit's closing line: the next
-// start undoes the unit, but the file stays under its name until the repeat writes it
-// again; to be switched on once a unit's undo takes back the names it gave. And a record's
-// rewrite whose index pages (or their in-flight mark) a full disk cuts short, after which
-// the next start's undo leaves the record part changed; to be switched on once that undo
-// puts it back whole.
+// record's rewrite whose index pages (or their in-flight mark) a full disk cuts short,
+// after which the next start's undo leaves the record part changed; to be switched on once
+// that undo puts it back whole.
 TEST_F(ToldOutcome, DISABLED_TheSyncOfAUnitsClosingLineFailingIsToldAsTheTablesHoldIt) {
   for (const Task* task : {&kPaymentEntry, &kPaymentChange, &kPaymentDeletion, &kStorno, &kCorrectingInvoice,
-                           &kOtpHandOver, &kGiroHandOver, &kBankPosting})
+                           &kOtpHandOver, &kGiroHandOver, &kBankPosting, &kOrderSave})
     scan(*task, true);
 }
