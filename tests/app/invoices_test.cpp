@@ -1269,12 +1269,7 @@ TEST_F(Storno, AStornoWhoseLastJournalSyncFailsIsUndoneAtTheNextStartAndItsRepea
     testfault::WriteFault fault({syncs, EIO, false, testfault::WriteOp::Sync, "terheles.jnl"});
     EXPECT_THROW(cancel("00001", 101), platform::RuntimeError) << "told as failed";
   }
-  db::DBCLOSEALL();
-  boxes.shown().clear();
-  dorvanw::journal::recoverAtStart();
-  ASSERT_EQ(boxes.texts().size(), 1u);
-  EXPECT_EQ(apptest::timesBlanked(boxes.texts()[0]), apptest::undoneMessage("Sztornó számla"));
-  db::DBCLOSEALL();
+  apptest::expectTheNextStartUndoes(boxes, "Sztornó számla");
   EXPECT_EQ(tables(d), before) << "nothing of the storno is left";
   cancel("00001", 101);
   EXPECT_EQ(tables(d), once);

@@ -9,7 +9,12 @@
 #include <regex>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "app/journal/journalunit.h"
+#include "app/journal/undo.h"
+#include "appdata.h"
+#include "platform/db/dbfuncs.h"
 #include "writefault.h"
 
 namespace apptest {
@@ -111,6 +116,17 @@ inline std::string undoneMessage(const std::string& caption) {
          ", indította: " + dorvanw::journal::workstation() +
          ", <idő>\r\rAki a műveletet indította, kérem ismételje meg!\r\rA visszavonás az eseménynaplóban is "
          "olvasható (\"Karbantartás / Esemény file lekérdezése\" menüpont).";
+}
+
+// The next start after a task told as failed: the one box it shows says that the task's
+// broken-off unit (by its menu item) was undone.
+inline void expectTheNextStartUndoes(Boxes& boxes, const std::string& caption) {
+  platform::db::DBCLOSEALL();
+  boxes.shown().clear();
+  dorvanw::journal::recoverAtStart();
+  ASSERT_EQ(boxes.texts().size(), 1u);
+  EXPECT_EQ(timesBlanked(boxes.texts()[0]), undoneMessage(caption));
+  platform::db::DBCLOSEALL();
 }
 
 }  // namespace apptest

@@ -762,12 +762,7 @@ TEST_F(Payments, APaymentWhoseLastJournalSyncFailsIsUndoneAtTheNextStartAndItsRe
       EXPECT_THROW(postPayment(p), platform::RuntimeError) << "told as failed";
       EXPECT_GE(testfault::WriteFault::failed(), 1);
     }
-    db::DBCLOSEALL();
-    boxes.shown().clear();
-    dorvanw::journal::recoverAtStart();
-    ASSERT_EQ(boxes.texts().size(), 1u);
-    EXPECT_EQ(apptest::timesBlanked(boxes.texts()[0]), apptest::undoneMessage("Befizetések rögzítése"));
-    db::DBCLOSEALL();
+    apptest::expectTheNextStartUndoes(boxes, "Befizetések rögzítése");
     EXPECT_EQ(tables(d), before) << "nothing of the payment is left";
     open("00001");
     postPayment(p);
