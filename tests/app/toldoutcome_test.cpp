@@ -101,7 +101,9 @@ struct Task {
 };
 
 // The fault kinds at each point: an I/O error reported once (a sync that failed once among
-// them), a full disk that stays full met half way through a write, and a kill just before.
+// them), a full disk that stays full met half way through a write (what needs no new block,
+// a write onto a file's present bytes or a removal, goes through afterwards, as on a real
+// file system), and a kill just before.
 enum class Kind { EioOnce, FullDiskShort, Kill };
 const char* kindName(Kind k) { return k == Kind::EioOnce ? "EIO once" : k == Kind::FullDiskShort ? "ENOSPC short staying" : "kill"; }
 
@@ -293,7 +295,7 @@ class ToldOutcome : public ::testing::Test {
       } else if (kind == Kind::EioOnce) {
         fault.emplace(WriteFault::Plan{n, EIO, false, std::nullopt, {}}, d.data());
       } else {
-        fault.emplace(WriteFault::Plan{n, ENOSPC, true, std::nullopt, {}, FaultAnswer::Part}, d.data());
+        fault.emplace(WriteFault::Plan{n, ENOSPC, true, std::nullopt, {}, FaultAnswer::Part, true}, d.data());
       }
       bool done = false;
       try {
@@ -310,51 +312,36 @@ class ToldOutcome : public ::testing::Test {
 
   // Every point of the task with every fault kind, this slice's share: the rule on what
   // the user was told, the tables after the next start, and the repeat. known: the points
-  // (by number) whose failure of the kinds other than a kill is left to the journal's own
-  // commit; they are skipped here and listed.
+  // (by number) whose kill is left to the undo of the names a unit gave; they are skipped
+  // here and listed.
   void scan(const Task& task, bool onlyKnown = false) {
     db::DBCLOSEALL();
     const auto start = d.files();
     const auto before = state(task);
-    // The unbroken run and its points; those left to the journal: the sync of a unit's
-    // closing line (failing), and the kills between a file handed to the bank taking its
-    // name and the closing line of its unit (the undo of the unit does not take the name
-    // back; the repeat writes the file again under it).
-    // And a record's rewrite whose index pages' (or their in-flight mark's) writes a full
-    // disk cuts short: the next start's undo leaves the record part changed.
-    std::set<int> doneSyncs, namedBeforeDone, cutRewrites;
+    // The unbroken run and its points; those left to the undo of names: the kills between
+    // a file handed to the bank taking its name and the closing line of its unit (the undo
+    // of the unit does not take the name back; the repeat writes the file again under it).
+    std::set<int> namedBeforeDone;
     int points = 0;
     {
       static std::string under;
       static int seen;
-      static bool afterDone, named, rewriting;
-      static std::set<int>*syncs, *kills, *cuts;
+      static bool afterDone, named;
+      static std::set<int>* kills;
       under = d.data();
       seen = 0;
-      afterDone = named = rewriting = false;
-      syncs = &doneSyncs;
+      afterDone = named = false;
       kills = &namedBeforeDone;
-      cuts = &cutRewrites;
       dorvanw::journal::JournalUnit::onWrite() = [] {
-        const std::string& kind = dorvanw::journal::JournalUnit::writeKind();
-        if (kind == "done") afterDone = true;
-        // From a record's before-image to the next step of another kind: its rewrite, the
-        // record's and its index pages' writes.
-        rewriting = kind == "before" || kind == "sum" || kind == "after";
+        if (dorvanw::journal::JournalUnit::writeKind() == "done") afterDone = true;
       };
       platform::sys::writeFaultHook = [](platform::sys::WriteOp op, const std::string& path) {
         if (path.rfind(under, 0) != 0) return platform::sys::InjectedFault{};
         ++seen;
-        if (rewriting && op == platform::sys::WriteOp::Write && path.find("terheles.jnl") == std::string::npos &&
-            path.size() > 4 && path.compare(path.size() - 4, 4, ".dbf") != 0)
-          cuts->insert(seen);
         if (named) kills->insert(seen);
         const bool journal = path.find("terheles.jnl") != std::string::npos;
         if (afterDone && journal && op == platform::sys::WriteOp::Write) named = false;
-        if (afterDone && journal && op == platform::sys::WriteOp::Sync) {
-          syncs->insert(seen);
-          afterDone = false;
-        }
+        if (afterDone && journal && op == platform::sys::WriteOp::Sync) afterDone = false;
         if (op == platform::sys::WriteOp::Rename)
           for (const char* f : {"U1234567.151", "Giro0515.csb", "otpm0515.dbf", "giro0515.dbf"})
             if (path.size() >= std::strlen(f) && path.compare(path.size() - std::strlen(f), std::strlen(f), f) == 0)
@@ -376,8 +363,7 @@ class ToldOutcome : public ::testing::Test {
     for (int n = 1; n <= points; ++n)
       for (const Kind kind : {Kind::EioOnce, Kind::FullDiskShort, Kind::Kill}) {
         if (!slice.mine()) continue;
-        const bool known = kind == Kind::Kill ? namedBeforeDone.count(n) > 0
-                                              : doneSyncs.count(n) > 0 || (kind == Kind::FullDiskShort && cutRewrites.count(n) > 0);
+        const bool known = kind == Kind::Kill && namedBeforeDone.count(n) > 0;
         if (known != onlyKnown) {
           if (known) skipped.push_back(std::to_string(n) + " " + kindName(kind));
           continue;
@@ -423,7 +409,7 @@ class ToldOutcome : public ::testing::Test {
     if (!skipped.empty()) {
       std::string list;
       for (const auto& s : skipped) list += " [" + s + "]";
-      std::cout << task.name << ": left to the journal's commit:" << list << "\n";
+      std::cout << task.name << ": left to the undo of the names a unit gave:" << list << "\n";
     }
   }
 
@@ -458,18 +444,10 @@ TEST_F(ToldOutcome, EveryFaultAndKillOfAnOtpHandOver) { scan(kOtpHandOver); }
 TEST_F(ToldOutcome, EveryFaultAndKillOfAGiroHandOver) { scan(kGiroHandOver); }
 TEST_F(ToldOutcome, EveryFaultAndKillOfABankPosting) { scan(kBankPosting); }
 
-// The points the scans above leave to the journal's commit. The sync of a unit's closing
-// line failing (reported once, or a full disk): the task is told failed while the closing
-// line stands in the journal, so that the next start keeps what the user was told is not
-// done; to be switched on once a unit whose closing line's sync failed is undone. And a
-// hand-over killed once its file took its name, before its unit's closing line: the next
-// start undoes the unit, but the file stays under its name until the repeat writes it
-// again; to be switched on once a unit's undo takes back the names it gave. And a record's
-// rewrite whose index pages (or their in-flight mark) a full disk cuts short, after which
-// the next start's undo leaves the record part changed; to be switched on once that undo
-// puts it back whole.
-TEST_F(ToldOutcome, DISABLED_TheSyncOfAUnitsClosingLineFailingIsToldAsTheTablesHoldIt) {
-  for (const Task* task : {&kPaymentEntry, &kPaymentChange, &kPaymentDeletion, &kStorno, &kCorrectingInvoice,
-                           &kOtpHandOver, &kGiroHandOver, &kBankPosting})
-    scan(*task, true);
+// The points the scans above leave to the undo of names: a hand-over killed once its file
+// took its name, before its unit's closing line. The next start undoes the unit, but the
+// file stays under its name until the repeat writes it again; to be switched on once a
+// unit's undo takes back the names it gave.
+TEST_F(ToldOutcome, DISABLED_AHandOverKilledBetweenItsFilesNameAndItsUnitsEndIsToldAsTheTablesHoldIt) {
+  for (const Task* task : {&kOtpHandOver, &kGiroHandOver}) scan(*task, true);
 }
