@@ -41,6 +41,10 @@ struct WriteFault {
     std::optional<WriteOp> op;       // only calls of this kind (any when empty)
     std::string pathPart;            // only files whose path holds this text (any when empty)
     FaultAnswer answer = FaultAnswer::Error;  // Part: a short write, the rest failing with err
+    // A full disk as a real file system's: once it is full (after the first failing call),
+    // what needs no new block goes through: a write onto bytes the file already has, and a
+    // removal (it frees room).
+    bool roomlessPass = false;
   };
 
   // folder: only files whose path begins with it (the data directory's, say).
@@ -95,6 +99,9 @@ struct WriteFault {
     if (!s.folder.empty() && path.rfind(s.folder, 0) != 0) return {};
     const int n = ++s.seen;
     if (s.plan.err == 0 && s.plan.answer != FaultAnswer::Zero) return {};
+    if (s.plan.roomlessPass && n > s.plan.at &&
+        ((op == WriteOp::Write && platform::sys::injectedWriteOverwrites) || op == WriteOp::Remove))
+      return {};
     if (n == s.plan.at || (s.plan.stays && n > s.plan.at)) {
       // A removal needs no room: a full disk lets it through.
       if (op == WriteOp::Remove && s.plan.err == ENOSPC) return {};

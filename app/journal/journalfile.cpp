@@ -270,7 +270,7 @@ bool turnKind(off_t at, std::string_view was, std::string_view now, bool* writte
   // appending lands at its end.
   const std::string path = journalFile();
   int fd = -1;
-  if (platform::sys::io::createFile(path, O_RDWR, 0, fd) != 0) return false;
+  if (platform::sys::io::openExisting(path, O_RDWR, fd) != 0) return false;
   ScopeCloser closer{fd};
   // A line known by the offset it had with LF ends stands elsewhere: only a line of the
   // kind where its offset says is turned.

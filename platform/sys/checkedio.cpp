@@ -116,6 +116,18 @@ int syncLoop(const std::string& path, Call call) {
   }
 }
 
+// Tells a test's hook (only while one is set) whether the write it is asked about lands
+// wholly on bytes the file has, which a full disk does not refuse.
+struct OverwriteTold {
+  OverwriteTold(int fd, off_t off, std::size_t n) {
+    struct stat st {};
+    injectedWriteOverwrites = writeFaultHook && ::fstat(fd, &st) == 0 && off + static_cast<off_t>(n) <= st.st_size;
+  }
+  ~OverwriteTold() { injectedWriteOverwrites = false; }
+  OverwriteTold(const OverwriteTold&) = delete;
+  OverwriteTold& operator=(const OverwriteTold&) = delete;
+};
+
 }  // namespace
 
 int writeAll(int fd, const void* buf, std::size_t n, const std::string& path, std::size_t* written) {
@@ -124,6 +136,7 @@ int writeAll(int fd, const void* buf, std::size_t n, const std::string& path, st
 }
 
 int pwriteAll(int fd, const void* buf, std::size_t n, off_t off, const std::string& path) {
+  const OverwriteTold told{fd, off, n};
   return writeLoop(static_cast<const char*>(buf), n, off, path,
                    [fd](const char* p, std::size_t k, off_t at) { return ::pwrite(fd, p, k, at); });
 }
@@ -131,6 +144,7 @@ int pwriteAll(int fd, const void* buf, std::size_t n, off_t off, const std::stri
 int pwritevAll(int fd, const iovec* iov, int count, off_t off, const std::string& path) {
   std::size_t left = 0;
   for (int i = 0; i < count; ++i) left += iov[i].iov_len;
+  const OverwriteTold told{fd, off, left};
   // The buffers still to write: the caller's until a call comes short (the usual case makes
   // one call and copies nothing).
   std::vector<iovec> rest;

@@ -30,6 +30,10 @@ struct InjectedFault {
 
 extern InjectedFault (*writeFaultHook)(WriteOp op, const std::string& path);
 
+// True while the hook is asked about a write that lands wholly on bytes the file has: a
+// full disk does not refuse it, as it needs no new block (a line turned in place, say).
+extern bool injectedWriteOverwrites;
+
 inline InjectedFault injectedWriteFault(WriteOp op, const std::string& path) {
   return writeFaultHook ? writeFaultHook(op, path) : InjectedFault{};
 }

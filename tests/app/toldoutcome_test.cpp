@@ -105,7 +105,9 @@ struct Task {
 };
 
 // The fault kinds at each point: an I/O error reported once (a sync that failed once among
-// them), a full disk that stays full met half way through a write, and a kill just before.
+// them), a full disk that stays full met half way through a write (what needs no new block,
+// a write onto a file's present bytes or a removal, goes through afterwards, as on a real
+// file system), and a kill just before.
 enum class Kind { EioOnce, FullDiskShort, Kill };
 const char* kindName(Kind k) { return k == Kind::EioOnce ? "EIO once" : k == Kind::FullDiskShort ? "ENOSPC short staying" : "kill"; }
 
@@ -344,7 +346,7 @@ class ToldOutcome : public ::testing::Test {
       } else if (kind == Kind::EioOnce) {
         fault.emplace(WriteFault::Plan{n, EIO, false, std::nullopt, {}}, d.data());
       } else {
-        fault.emplace(WriteFault::Plan{n, ENOSPC, true, std::nullopt, {}, FaultAnswer::Part}, d.data());
+        fault.emplace(WriteFault::Plan{n, ENOSPC, true, std::nullopt, {}, FaultAnswer::Part, true}, d.data());
       }
       bool done = false;
       try {
@@ -360,52 +362,25 @@ class ToldOutcome : public ::testing::Test {
   }
 
   // Every point of the task with every fault kind, this slice's share: the rule on what
-  // the user was told, the tables after the next start, and the repeat. known: the points
-  // (by number) whose failure of the kinds other than a kill is left to the journal's own
-  // commit; they are skipped here and listed.
-  void scan(const Task& task, bool onlyKnown = false) {
+  // the user was told, the tables after the next start, and the repeat.
+  void scan(const Task& task) {
     db::DBCLOSEALL();
     const auto start = d.files();
     const auto before = state(task);
-    // The unbroken run and its points; those left to the journal: the sync of a unit's
-    // closing line (failing), and a record's rewrite whose index pages' (or their in-flight mark's) writes a full
-    // disk cuts short: the next start's undo leaves the record part changed.
-    std::set<int> doneSyncs, cutRewrites;
+    // The unbroken run and its points.
     int points = 0;
     {
       static std::string under;
       static int seen;
-      static bool afterDone, rewriting;
-      static std::set<int>*syncs, *cuts;
       under = d.data();
       seen = 0;
-      afterDone = rewriting = false;
-      syncs = &doneSyncs;
-      cuts = &cutRewrites;
-      dorvanw::journal::JournalUnit::onWrite() = [] {
-        const std::string& kind = dorvanw::journal::JournalUnit::writeKind();
-        if (kind == "done") afterDone = true;
-        // From a record's before-image to the next step of another kind: its rewrite, the
-        // record's and its index pages' writes.
-        rewriting = kind == "before" || kind == "sum" || kind == "after";
-      };
-      platform::sys::writeFaultHook = [](platform::sys::WriteOp op, const std::string& path) {
-        if (path.rfind(under, 0) != 0) return platform::sys::InjectedFault{};
-        ++seen;
-        if (rewriting && op == platform::sys::WriteOp::Write && path.find("terheles.jnl") == std::string::npos &&
-            path.size() > 4 && path.compare(path.size() - 4, 4, ".dbf") != 0)
-          cuts->insert(seen);
-        const bool journal = path.find("terheles.jnl") != std::string::npos;
-        if (afterDone && journal && op == platform::sys::WriteOp::Sync) {
-          syncs->insert(seen);
-          afterDone = false;
-        }
+      platform::sys::writeFaultHook = [](platform::sys::WriteOp, const std::string& path) {
+        if (path.rfind(under, 0) == 0) ++seen;
         return platform::sys::InjectedFault{};
       };
       g_toldDone = false;
       ASSERT_TRUE(task.run()) << "the unbroken run is told done";
       platform::sys::writeFaultHook = nullptr;
-      dorvanw::journal::JournalUnit::onWrite() = nullptr;
       points = seen;
     }
     const auto whole = state(task);
@@ -413,16 +388,9 @@ class ToldOutcome : public ::testing::Test {
     ASSERT_GT(points, 5);
     putBack(start);
     apptest::Slice slice;
-    std::vector<std::string> skipped;
     for (int n = 1; n <= points; ++n)
       for (const Kind kind : {Kind::EioOnce, Kind::FullDiskShort, Kind::Kill}) {
         if (!slice.mine()) continue;
-        const bool known = kind != Kind::Kill &&
-                           (doneSyncs.count(n) > 0 || (kind == Kind::FullDiskShort && cutRewrites.count(n) > 0));
-        if (known != onlyKnown) {
-          if (known) skipped.push_back(std::to_string(n) + " " + kindName(kind));
-          continue;
-        }
         const std::string where = std::string(task.name) + ": " + kindName(kind) + " at point " + std::to_string(n) +
                                   " of " + std::to_string(points);
         SCOPED_TRACE(where);
@@ -458,14 +426,9 @@ class ToldOutcome : public ::testing::Test {
           }
         }
         putBack(start);
-        // One failing case is enough to read, but every task's known points are listed.
-        if (::testing::Test::HasFailure() && !onlyKnown) return;
+        // One failing case is enough to read.
+        if (::testing::Test::HasFailure()) return;
       }
-    if (!skipped.empty()) {
-      std::string list;
-      for (const auto& s : skipped) list += " [" + s + "]";
-      std::cout << task.name << ": left to the journal's commit:" << list << "\n";
-    }
   }
 
   apptest::DataDir d;
@@ -500,16 +463,3 @@ TEST_F(ToldOutcome, EveryFaultAndKillOfAnOtpHandOver) { scan(kOtpHandOver); }
 TEST_F(ToldOutcome, EveryFaultAndKillOfAGiroHandOver) { scan(kGiroHandOver); }
 TEST_F(ToldOutcome, EveryFaultAndKillOfABankPosting) { scan(kBankPosting); }
 TEST_F(ToldOutcome, EveryFaultAndKillOfAnOrderSave) { scan(kOrderSave); }
-
-// The points the scans above leave to the journal's commit. The sync of a unit's closing
-// line failing (reported once, or a full disk): the task is told failed while the closing
-// line stands in the journal, so that the next start keeps what the user was told is not
-// done; to be switched on once a unit whose closing line's sync failed is undone. And a
-// record's rewrite whose index pages (or their in-flight mark) a full disk cuts short,
-// after which the next start's undo leaves the record part changed; to be switched on once
-// that undo puts it back whole.
-TEST_F(ToldOutcome, DISABLED_TheSyncOfAUnitsClosingLineFailingIsToldAsTheTablesHoldIt) {
-  for (const Task* task : {&kPaymentEntry, &kPaymentChange, &kPaymentDeletion, &kStorno, &kCorrectingInvoice,
-                           &kOtpHandOver, &kGiroHandOver, &kBankPosting, &kOrderSave})
-    scan(*task, true);
-}
