@@ -106,7 +106,7 @@ std::vector<std::string> errorLogLines(const platform::ErrorObject& e, int start
                     std::to_string(platform::procLine(level)) + ")");
   }
   // What failed besides on the way out of this error, never told on its own.
-  for (const std::string& kept : platform::keptUntoldFailures()) out.push_back("Kozben is hiba: " + kept);
+  for (const std::string& kept : platform::keptUntoldFailures()) out.push_back("Közben is hiba: " + kept);
   out.push_back("");
   return out;
 }
