@@ -42,8 +42,8 @@ struct WriteFault {
     std::string pathPart;            // only files whose path holds this text (any when empty)
     FaultAnswer answer = FaultAnswer::Error;  // Part: a short write, the rest failing with err
     // A full disk as a real file system's: once it is full (after the first failing call),
-    // what needs no new block goes through: a write onto bytes the file already has, and a
-    // removal (it frees room).
+    // a write onto bytes the file already has goes through, as it needs no new block (a
+    // removal, which frees room, never fails for want of it: see the hook).
     bool roomlessPass = false;
   };
 
@@ -100,7 +100,7 @@ struct WriteFault {
     const int n = ++s.seen;
     if (s.plan.err == 0 && s.plan.answer != FaultAnswer::Zero) return {};
     if (s.plan.roomlessPass && n > s.plan.at &&
-        ((op == WriteOp::Write && platform::sys::injectedWriteOverwrites) || op == WriteOp::Remove))
+        op == WriteOp::Write && platform::sys::injectedWriteOverwrites)
       return {};
     if (n == s.plan.at || (s.plan.stays && n > s.plan.at)) {
       // A removal needs no room: a full disk lets it through.
