@@ -294,7 +294,7 @@ Made produce(Production& p) {
     } else if (!writeCopyStore(storeWork, p.otp, *records)) {
       failedFile(storePath);
     } else {
-      markHandedOver(p.otp, unit);
+      markHandedOver(p.otp, unit, p.name, p.fileDate);
       emptyForNextRun(unit);
       unit.event("A", "Banki adathordozó " + platform::DTOC(p.fileDate));
       closeTaskTables();
@@ -361,6 +361,11 @@ void ATAD_OTP() {
     return;
   }
   journal::recoverBrokenUnits();
+  if (!convertOldDebits()) {
+    db::DBCLOSEALL();
+    shell::MENUIR();
+    return;
+  }
   auto info = LISTA("Elszámolás", kTitle);
   Production p;
   p.otp = otpFormat();

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "app/bank/debitfile.h"
 #include "app/journal/journalunit.h"
+#include "app/journal/undo.h"
+#include "proclib/msgbox/msgbox.h"
 #include "app/payments/posting.h"
 #include "app/invoices/invoicedoc.h"
 #include "app/shell/lookups.h"
@@ -15,6 +19,7 @@
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
+#include "proclib/table/nyit.h"
 #include "proclib/table/reclock.h"
 
 namespace dorvanw::bank {
@@ -25,98 +30,108 @@ using platform::Value;
 
 namespace {
 
+constexpr const char* kBook = "TERHTET";
 std::string text(const char* field) { return db::fieldGetByName(field).textOr(); }
 double num(const char* field) { return db::fieldGetByName(field).numOr(0); }
-// An amount kept as digits (the item tables) or as a number (the rejected-debit tables).
-double amountIn(const char* field) {
-  const Value v = db::fieldGetByName(field);
-  return v.isText() ? platform::VAL(v.textOr()).numOr(0) : v.numOr(0);
-}
 std::string forints(double v) { return platform::ALLTRIM(platform::STR(v, 12)) + " Ft"; }
 
-// The invoice headers by person, year and number.
+// The invoice headers by person, year and number, and by year and number.
 constexpr int kByPerson = 6;
+constexpr int kByNumber = 5;
 constexpr const char* kDebitMode = "2";
 
-void mark(journal::JournalUnit& unit, char state, std::optional<double> covered = std::nullopt) {
-  unit.changeRecord([state, covered] {
-    db::fieldPutByName("EFELAD", Value(std::string(1, state)));
-    if (covered) db::fieldPutByName("EPAROS", Value(*covered));
-  });
+// The record book open (shared) under its alias; true when this call opened it.
+bool openBook() {
+  if (db::SELECT(kBook) != 0) return false;
+  const shell::SelectedAreaGuard back;
+  kerno::NYIT(Value(0), "terhtet", false, std::string(kBook));
+  return true;
 }
 
-// An item of the item table (OTP_TET selected): its person's code and its amount. The OTP
-// item names its payer by account and payer id only.
-struct ItemOf {
-  std::string person, name;
-  double amount = 0;
+DebitItem readRecord() {
+  DebitItem i;
+  i.id = db::RECNO();
+  i.person = text("TAZON");
+  i.otp = text("TFORMA") == "O";
+  i.amount = num("TOSSZ");
+  i.own = {num("TSZLASZ"), text("TEPER")};
+  i.pays = {num("TFSZLA"), text("TFEPER")};
+  const std::string s = text("TALLAP");
+  i.state = s.empty() ? debit::Waiting : s[0];
+  i.file = platform::TRIM(text("TFILE"));
+  i.fileDate = db::fieldGetByName("TFDAT").date();
+  i.next = static_cast<long>(num("TUJKOD"));
+  i.payer = platform::TRIM(text("TNEV"));
+  return i;
+}
+
+// The person's code as the tables keep it (five characters).
+std::string personKey(const std::string& code) { return platform::PADR(platform::ALLTRIM(code), 5); }
+
+// An invoice header as the rules below need it.
+struct Invoice {
+  long record = 0;
+  int ejel = 0;
+  bool debitMode = false;
+  double total = 0, paid = 0;
+  InvoiceRef ref;
+  std::string person;
+  bool cancelled() const { return ejel == st::Cancelled; }
+  bool prepared() const { return ejel == st::Prepared; }
+  bool takesDebit() const { return ejel == st::Prepared || ejel == st::Issued || ejel == st::Paid; }
 };
-ItemOf readItem(bool otp) {
-  ItemOf i;
-  if (!otp) {
-    i.person = platform::ALLTRIM(text("TAZON"));
-    i.name = platform::TRIM(text("TNEV"));
-    i.amount = platform::VAL(text("TFT")).numOr(0);
-    return i;
-  }
-  i.amount = platform::VAL(text("OT3")).numOr(0);
-  i.name = platform::TRIM(text("OT8"));
+Invoice currentInvoice() {
+  Invoice v;
+  v.record = db::RECNO();
+  v.ejel = static_cast<int>(num("EJEL"));
+  v.debitMode = text("EFM") == kDebitMode;
+  v.total = num("ESZOSSZ");
+  v.paid = num("EFOSSZ");
+  v.ref = {num("ESZLASZ"), text("EPER")};
+  v.person = text("EKAZON");
+  return v;
+}
+// The invoice by number and year (szlafej open), the selected area and its order kept.
+std::optional<Invoice> invoiceOf(const InvoiceRef& r) {
+  if (r.none()) return std::nullopt;
+  const shell::SelectedAreaGuard back;
+  db::DBSELECTAREA("SZLAFEJ");
+  const long here = db::RECNO();
+  const int order = db::DBSETORDER(kByNumber);
+  std::optional<Invoice> found;
+  if (shell::seekKey(Value(payments::invoiceKey(r.year, r.number)))) found = currentInvoice();
+  db::DBSETORDER(order);
+  db::DBGOTO(here);
+  return found;
+}
+
+void openForItems(bool otp) {
+  const shell::SelectedAreaGuard back;
+  shell::MYSELECT("szlafej");
+  if (otp) shell::MYSELECT("atorzs");
+}
+
+// The item table's row (OTP_TET selected): its record's id (the serial, which the file
+// numbers again in its own order), its amount, its payer's name.
+long rowId(bool otp) { return static_cast<long>(platform::VAL(text(otp ? "OT2" : "TSOR")).numOr(0)); }
+double rowAmount(bool otp) { return platform::VAL(text(otp ? "OT3" : "TFT")).numOr(0); }
+std::string rowName(bool otp) { return platform::TRIM(text(otp ? "OT8" : "TNEV")); }
+void cutRow(bool otp, double amount) {
+  if (otp) db::fieldPutByName("OT3", Value(platform::STRZERO(amount, 14)));
+  else db::fieldPutByName("TFT", Value(platform::STRZERO(amount, 10)));
+}
+// The person an item row debits (OTP_TET selected): the OTP row names its payer by account
+// and payer id only.
+std::string rowPerson(bool otp) {
+  if (!otp) return personKey(text("TAZON"));
   const std::string key = text("OT7") + text("OT6");
   const shell::SelectedAreaGuard back;
   db::DBSELECTAREA("ATORZS");
   const int order = db::DBSETORDER(6);
-  if (shell::seekKey(Value(key))) i.person = text("KOD");
+  std::string person;
+  if (shell::seekKey(Value(key))) person = text("KOD");
   db::DBSETORDER(order);
-  return i;
-}
-
-// The person's invoices, every year, in number order (szlafej selected).
-template <class F>
-void eachInvoiceOf(const std::string& person, F&& f) {
-  db::DBSELECTAREA("SZLAFEJ");
-  db::DBSETORDER(kByPerson);
-  for (shell::seekKey(Value(person)); !db::DBEOF() && text("EKAZON") == person; db::DBSKIP())
-    if (!f()) return;
-}
-
-// The unpaid invoice an item debits: the newest direct-debit invoice of that total without
-// a mark (the run made the item with it), 0 when none. Before the file also one covered
-// since the run, its item still whole: a debit of a cancelled invoice, collected before
-// the file, was booked on it.
-long invoiceOfItem(const ItemOf& i, bool coveredToo = false) {
-  long found = 0;
-  if (i.person.empty()) return 0;
-  eachInvoiceOf(i.person, [&] {
-    const int ejel = static_cast<int>(num("EJEL"));
-    const char state = debitState();
-    if (text("EFM") != kDebitMode || num("ESZOSSZ") != i.amount) return true;
-    if ((ejel == st::Prepared || ejel == st::Issued) && state == debit::None) found = db::RECNO();
-    if (coveredToo && state == debit::Covered && (ejel == st::Prepared || ejel == st::Issued || ejel == st::Paid))
-      found = db::RECNO();
-    return true;
-  });
-  return found;
-}
-
-// The person's cancelled invoices whose debit is still at the bank, and not yet paying
-// another invoice: their record numbers and total.
-struct Held {
-  std::vector<long> records;
-  std::vector<std::string> names;
-  double total = 0;
-};
-Held heldDebits(const std::string& person, char state = debit::AtBank) {
-  Held h;
-  if (person.empty()) return h;
-  eachInvoiceOf(person, [&] {
-    if (num("EJEL") == st::Cancelled && text("EFM") == kDebitMode && debitState() == state) {
-      h.records.push_back(db::RECNO());
-      h.names.push_back(invoiceName());
-      h.total += state == debit::Credit ? num("EFOSSZ") : num("ESZOSSZ");
-    }
-    return true;
-  });
-  return h;
+  return person;
 }
 
 std::string joined(const std::vector<std::string>& names) {
@@ -125,11 +140,10 @@ std::string joined(const std::vector<std::string>& names) {
   return out;
 }
 
-// Moves the bank payments standing on the person's cancelled invoices that hold a credit
-// onto the invoice at record `to` (szlafej selected), which they pay: each payment record
-// changed to that invoice, so the money is booked once. The cancelled invoices are marked
-// collected. Leaves szlafej on `to`, in the order it had.
-void moveCredits(journal::JournalUnit& unit, const std::string& person, long to) {
+// Moves the bank payments standing on the cancelled invoice `from` onto the invoice at
+// record `to` (szlafej selected), which they pay: each payment record changed to that
+// invoice, so the money is booked once. Leaves szlafej on `to`, in the order it had.
+void movePayments(journal::JournalUnit& unit, const std::string& person, const InvoiceRef& from, long to) {
   // The payments' bookkeeping wants its tables open under their own names.
   const bool payments = shell::MYSELECT("befizet");
   const bool persons = shell::MYSELECT("atorzs");
@@ -143,71 +157,88 @@ void moveCredits(journal::JournalUnit& unit, const std::string& person, long to)
   });
   db::DBSELECTAREA("SZLAFEJ");
   const int order = db::DBSETORDER(kByPerson);
-  const Held credits = heldDebits(person, debit::Credit);
   db::DBGOTO(to);
   const double number = num("ESZLASZ");
   const std::string year = text("EPER"), addressee = text("EPART");
-  for (const long r : credits.records) {
-    db::DBSELECTAREA("SZLAFEJ");
-    db::DBGOTO(r);
-    const double fromNumber = num("ESZLASZ");
-    const std::string fromYear = text("EPER");
-    std::vector<payments::Previous> moved;
-    std::vector<payments::Payment> as;
-    {
-      const shell::SelectedAreaGuard back;
-      db::DBSELECTAREA("BEFIZET");
-      const int byPerson = db::DBSETORDER(1);
-      const std::string key = platform::PADR(person, 5) + platform::STR(fromNumber, 10) + fromYear;
-      for (shell::seekKey(Value(key)); !db::DBEOF() && text("BPART") + platform::STR(num("BSZLASZ"), 10) +
-                                                               text("BEPER") == key;
-           db::DBSKIP()) {
-        if (text("BTIPUS") != payments::type::Transfer) continue;
-        moved.push_back({db::RECNO(), fromNumber, fromYear, num("BOSSZ")});
-        as.push_back({.number = number, .year = year, .person = person, .addressee = addressee, .name = text("NEV"),
-                      .date = db::fieldGetByName("BDATUM").date(), .amount = num("BOSSZ"),
-                      .type = payments::type::Transfer, .paidWhenCovered = true});
-      }
-      db::DBSETORDER(byPerson);
+  std::vector<payments::Previous> moved;
+  std::vector<payments::Payment> as;
+  {
+    const shell::SelectedAreaGuard back;
+    db::DBSELECTAREA("BEFIZET");
+    const int byPerson = db::DBSETORDER(1);
+    const std::string key = personKey(person) + platform::STR(from.number, 10) + from.year;
+    for (shell::seekKey(Value(key));
+         !db::DBEOF() && text("BPART") + platform::STR(num("BSZLASZ"), 10) + text("BEPER") == key; db::DBSKIP()) {
+      if (text("BTIPUS") != payments::type::Transfer) continue;
+      moved.push_back({db::RECNO(), from.number, from.year, num("BOSSZ")});
+      as.push_back({.number = number, .year = year, .person = person, .addressee = addressee, .name = text("NEV"),
+                    .date = db::fieldGetByName("BDATUM").date(), .amount = num("BOSSZ"),
+                    .type = payments::type::Transfer, .paidWhenCovered = true});
     }
-    for (size_t k = 0; k < moved.size(); ++k) payments::postPayment(as[k], &moved[k], &unit);
-    db::DBSELECTAREA("SZLAFEJ");
-    db::DBSETORDER(kByPerson);
-    db::DBGOTO(r);
-    mark(unit, debit::Collected);
+    db::DBSETORDER(byPerson);
   }
+  for (size_t k = 0; k < moved.size(); ++k) payments::postPayment(as[k], &moved[k], &unit);
   db::DBSELECTAREA("SZLAFEJ");
   db::DBSETORDER(order);
   db::DBGOTO(to);
 }
 
-// The rows of a copy of a bank file. A file that only looks like one (damaged, cut, of
-// another layout) has none: the copies only tell where a debit stands, and a stray file
-// must not stop the task that asks.
-std::vector<std::string> rowsOfCopy(const std::string& path) {
-  const shell::SelectedAreaGuard back;
-  try {
-    // Raised here, not told: the user is asking about a storno, not about this file.
-    platform::ErrorScope thrown([](platform::ErrorObject& e) -> Value { throw platform::RuntimeError(e); });
-    return readCopyStore(path);
-  } catch (const platform::RuntimeError&) {
-    if (db::SELECT("MENTO") != 0) {
-      db::DBSELECTAREA("MENTO");
-      db::DBCLOSEAREA();
-    }
-    return {};
+// The credits of the person (collected debits standing on cancelled invoices) move onto the
+// invoice at record `to`: their payments, and the records, which now pay it. What moved.
+double takeCredits(journal::JournalUnit& unit, std::vector<DebitItem>& items, const std::string& person, long to,
+                   const InvoiceRef& onto, std::vector<std::string>* names = nullptr) {
+  double moved = 0;
+  std::set<std::pair<double, std::string>> done;
+  for (DebitItem& c : items) {
+    if (c.state != debit::Credit || personKey(c.person) != personKey(person)) continue;
+    if (done.insert({c.pays.number, c.pays.year}).second) movePayments(unit, person, c.pays, to);
+    if (names) names->push_back(c.pays.name());
+    moved += c.amount;
+    c.pays = onto;
+    c.state = debit::Collected;
+    saveDebitItem(unit, c);
   }
+  return moved;
 }
 
-// The copies of the bank files handed over (otpmMMDD.dbf, giroMMDD.dbf in the data
-// directory) with their items, the newest file first.
+// ---------------------------------------------------------------- data before the records
+
+// Whether the records were read from older data (paramet TERHKONV).
+bool converted() {
+  const shell::SelectedAreaGuard back;
+  shell::UseTable paramet("paramet", true);
+  const Value v = db::fieldGetByName("TERHKONV");
+  return !v.isLogical() || v.logical();
+}
+
+// The person's newest direct-debit invoice of that total still waiting for its debit.
+InvoiceRef waitingInvoiceOf(const std::string& person, double amount, const std::set<long>& taken) {
+  InvoiceRef found;
+  long record = 0;
+  const shell::SelectedAreaGuard back;
+  db::DBSELECTAREA("SZLAFEJ");
+  const int order = db::DBSETORDER(kByPerson);
+  for (shell::seekKey(Value(personKey(person))); !db::DBEOF() && text("EKAZON") == personKey(person); db::DBSKIP()) {
+    const Invoice v = currentInvoice();
+    if (v.debitMode && (v.prepared() || v.ejel == st::Issued) && v.total == amount && v.paid == 0 &&
+        !taken.contains(v.record)) {
+      found = v.ref;
+      record = v.record;
+    }
+  }
+  db::DBSETORDER(order);
+  (void)record;
+  return found;
+}
+
+// The copy of the newest bank file handed over: its rows and its name.
 struct Store {
   bool otp = false;
   HandedOver file;
   std::vector<std::string> rows;
 };
-std::vector<Store> handedOverStores() {
-  std::vector<Store> stores;
+std::optional<Store> newestStore() {
+  std::optional<Store> newest;
   const std::string dir = platform::memvarGet("pub_ut").value_or(Value("")).textOr();
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(dir.empty() ? "." : dir, ec)) {
@@ -217,198 +248,268 @@ std::vector<Store> handedOverStores() {
     if (lower.size() != 12 || !lower.ends_with(".dbf") || !(otp || giro) ||
         !std::all_of(lower.begin() + 4, lower.begin() + 8, [](char c) { return c >= '0' && c <= '9'; }))
       continue;
-    Store s{otp, {}, rowsOfCopy(e.path().string())};
+    Store s{otp, {}, {}};
+    try {
+      // A stray file that only looks like a copy tells nothing.
+      const shell::SelectedAreaGuard back;
+      platform::ErrorScope thrown([](platform::ErrorObject& e) -> Value { throw platform::RuntimeError(e); });
+      s.rows = readCopyStore(e.path().string());
+    } catch (const platform::RuntimeError&) {
+      if (db::SELECT("MENTO") != 0) {
+        db::DBSELECTAREA("MENTO");
+        db::DBCLOSEAREA();
+      }
+      continue;
+    }
     s.file = handedOverOf(s.rows, name, otp);
-    if (!s.file.name.empty()) stores.push_back(std::move(s));
+    if (!s.file.name.empty() && (!newest || newest->file.fileDate < s.file.fileDate)) newest = std::move(s);
   }
-  std::stable_sort(stores.begin(), stores.end(),
-                   [](const Store& a, const Store& b) { return b.file.fileDate < a.file.fileDate; });
-  return stores;
+  return newest;
 }
 
-// Who pays the invoice szlafej stands on: its person's code and direct-debit account.
-struct Payer {
-  std::string code, account, payerId;
-};
-Payer payerOfInvoice() {
-  Payer p;
-  p.code = db::fieldGetByName("SZLAFEJ->EKAZON").textOr();
-  const shell::SelectedAreaGuard back;
-  shell::UseTable persons("atorzs", true);
-  const long at = db::RECNO();
-  const int order = db::DBSETORDER(3);
-  if (shell::seekKey(Value(p.code))) {
-    p.account = platform::ALLTRIM(text("INKASZ"));
-    p.payerId = platform::ALLTRIM(platform::LEFT(text("INKAKOD"), 20));
-  }
-  db::DBSETORDER(order);
-  db::DBGOTO(at);
-  p.code = platform::ALLTRIM(p.code);
-  return p;
-}
-
-// Whether a row of a bank file (or of the rejected-debit table's fields laid as one) is the
-// payer's debit of the amount.
-bool storeRowIs(const std::string& row, bool otp, const Payer& p, double amount) {
+// The person and amount of an item row of a bank file.
+std::pair<std::string, double> storeRow(const std::string& row, bool otp) {
   const auto part = [&](long from, long width) { return platform::SUBSTR(row, from, width); };
-  if (otp)
-    return part(1, 5) == "88000" && platform::VAL(part(13, 14)).numOr(0) == amount && !p.account.empty() &&
-           platform::ALLTRIM(part(43, 20)) == p.payerId && platform::ALLTRIM(part(63, 24)) == p.account;
-  return part(1, 2) == "02" && platform::VAL(part(17, 10)).numOr(0) == amount &&
-         platform::ALLTRIM(part(51, 24)) == p.code;
-}
-
-// How many debits of the payer and amount the bank refused since the last file.
-int refusedSince(bool otp, const Payer& p, double amount) {
-  const shell::SelectedAreaGuard back;
-  shell::UseTable refused(otp ? "elutasit" : "elutgiro", true);
-  int n = 0;
-  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
-    const bool same = otp ? amountIn("OT3") == amount && platform::ALLTRIM(text("OT6")) == p.payerId &&
-                                platform::ALLTRIM(text("OT7")) == p.account
-                          : amountIn("TFT") == amount && platform::ALLTRIM(text("TAZON")) == p.code;
-    n += same ? 1 : 0;
+  if (otp) {
+    if (part(1, 5) != "88000") return {};
+    const shell::SelectedAreaGuard back;
+    db::DBSELECTAREA("ATORZS");
+    const int order = db::DBSETORDER(6);
+    std::string person;
+    if (shell::seekKey(Value(part(63, 24) + part(43, 20)))) person = text("KOD");
+    db::DBSETORDER(order);
+    return {person, platform::VAL(part(13, 14)).numOr(0)};
   }
-  return n;
-}
-
-bool waitsForItsDebit() {
-  const int ejel = static_cast<int>(db::fieldGetByName("SZLAFEJ->EJEL").numOr(0));
-  return db::fieldGetByName("SZLAFEJ->EFM").textOr() == kDebitMode &&
-         db::fieldGetByName("SZLAFEJ->EFOSSZ").numOr(0) == 0 && (ejel == st::Prepared || ejel == st::Issued);
-}
-
-void openForItems(bool otp) {
-  const shell::SelectedAreaGuard back;
-  shell::MYSELECT("szlafej");
-  if (otp) shell::MYSELECT("atorzs");
+  if (part(1, 2) != "02") return {};
+  return {personKey(part(51, 24)), platform::VAL(part(17, 10)).numOr(0)};
 }
 
 }  // namespace
 
-char debitState() {
-  const std::string s = db::fieldGetByName("SZLAFEJ->EFELAD").textOr();
-  return s.empty() ? debit::None : s[0];
-}
-
-char debitStateNow() {
-  const char mark = debitState();
-  if (mark != debit::None || !waitsForItsDebit()) return mark;
-  const std::vector<Store> stores = handedOverStores();
-  if (stores.empty()) return mark;
-  const Store& last = stores.front();
-  const Payer payer = payerOfInvoice();
-  const double total = num("SZLAFEJ->ESZOSSZ");
-  int sent = 0;
-  for (const std::string& row : last.rows) sent += storeRowIs(row, last.otp, payer, total) ? 1 : 0;
-  if (sent > 0) sent -= refusedSince(last.otp, payer, total);
-  if (sent <= 0) return mark;
-  // The file took the person's oldest waiting invoices of that total: is this among them?
-  const shell::SelectedAreaGuard back;
-  db::DBSELECTAREA("SZLAFEJ");
-  const long here = db::RECNO();
-  const double number = num("ESZLASZ");
-  const std::string year = text("EPER");
-  const int order = db::DBSETORDER(kByPerson);
-  int older = 0;
-  // Within the year: the storno browses the person's year under a scope of that key.
-  const std::string key = text("EKAZON") + year;
-  for (shell::seekKey(Value(key)); !db::DBEOF() && text("EKAZON") + text("EPER") == key; db::DBSKIP())
-    if (num("ESZLASZ") < number && debitState() == debit::None && waitsForItsDebit() && num("ESZOSSZ") == total)
-      ++older;
-  db::DBSETORDER(order);
-  db::DBGOTO(here);
-  return older < sent ? debit::AtBank : mark;
-}
-
-std::optional<HandedOverFile> handedOverFile() {
-  const Payer payer = payerOfInvoice();
-  const double total = num("SZLAFEJ->ESZOSSZ");
-  for (const Store& s : handedOverStores())
-    for (const std::string& row : s.rows)
-      if (storeRowIs(row, s.otp, payer, total)) return HandedOverFile{s.file.name, s.file.fileDate};
-  return std::nullopt;
-}
-
-double coveredPart() { return db::fieldGetByName("SZLAFEJ->EPAROS").numOr(0); }
-
 std::string invoiceName() {
-  return platform::ALLTRIM(platform::STR(db::fieldGetByName("SZLAFEJ->ESZLASZ").numOr(0), 10)) + "/" +
-         db::fieldGetByName("SZLAFEJ->EPER").textOr();
+  return InvoiceRef{db::fieldGetByName("SZLAFEJ->ESZLASZ").numOr(0), db::fieldGetByName("SZLAFEJ->EPER").textOr()}.name();
 }
 
-std::vector<std::string> settleWaitingItems(bool otp, journal::JournalUnit& unit) {
-  openForItems(otp);
-  std::vector<std::string> notes;
-  db::DBSELECTAREA("OTP_TET");
-  for (db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA("OTP_TET"), db::DBSKIP()) {
-    const ItemOf i = readItem(otp);
-    const long item = db::RECNO();
-    const Held held = heldDebits(i.person);
-    const Held credits = heldDebits(i.person, debit::Credit);
-    const long invoice = invoiceOfItem(i, true);
-    if (invoice == 0) continue;
-    db::DBSELECTAREA("SZLAFEJ");
-    db::DBGOTO(invoice);
-    // Booked on it already: a debit collected after the run made the item.
-    const double booked = debitState() == debit::Covered ? coveredPart() : 0;
-    if (held.records.empty() && credits.records.empty() && booked == 0) continue;
-    const std::string name = invoiceName();
-    const bool issued = num("EJEL") != st::Prepared;
-    const double cover = booked + held.total + credits.total;
-    mark(unit, debit::Covered, cover);
-    for (const long r : held.records) {
-      db::DBGOTO(r);
-      mark(unit, debit::Replaced);
+std::string InvoiceRef::name() const { return platform::ALLTRIM(platform::STR(number, 10)) + "/" + year; }
+
+std::vector<DebitItem> debitItems() {
+  const shell::SelectedAreaGuard back;
+  openBook();
+  db::DBSELECTAREA(kBook);
+  std::vector<DebitItem> out;
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) out.push_back(readRecord());
+  return out;
+}
+
+std::optional<DebitItem> debitItem(long id) {
+  openBook();
+  db::DBSELECTAREA(kBook);
+  if (id <= 0 || id > db::LASTREC()) return std::nullopt;
+  db::DBGOTO(id);
+  return readRecord();
+}
+
+void fillDebitRecord(const DebitItem& i) {
+  db::fieldPutByName("TAZON", Value(personKey(i.person)));
+  db::fieldPutByName("TFORMA", Value(i.otp ? "O" : "G"));
+  db::fieldPutByName("TOSSZ", Value(i.amount));
+  db::fieldPutByName("TSZLASZ", Value(i.own.number));
+  db::fieldPutByName("TEPER", Value(i.own.year));
+  db::fieldPutByName("TFSZLA", Value(i.pays.number));
+  db::fieldPutByName("TFEPER", Value(i.pays.year));
+  db::fieldPutByName("TALLAP", Value(std::string(1, i.state)));
+  db::fieldPutByName("TFILE", Value(i.file));
+  db::fieldPutByName("TFDAT", Value(i.fileDate));
+  db::fieldPutByName("TUJKOD", Value(static_cast<double>(i.next)));
+  db::fieldPutByName("TNEV", Value(platform::LEFT(i.payer, 40)));
+}
+
+void saveDebitItem(journal::JournalUnit& unit, const DebitItem& item) {
+  const shell::SelectedAreaGuard back;
+  openBook();
+  db::DBSELECTAREA(kBook);
+  db::DBGOTO(item.id);
+  unit.changeRecord([&item] { fillDebitRecord(item); });
+}
+
+void addDebitItem(journal::JournalUnit& unit, DebitItem& item) {
+  const shell::SelectedAreaGuard back;
+  openBook();
+  db::DBSELECTAREA(kBook);
+  unit.appendRecord();
+  item.id = db::RECNO();
+  fillDebitRecord(item);
+  unit.store();
+  db::DBUNLOCK();
+}
+
+// The reading itself, one unit: a failure anywhere leaves it open for the undo.
+static void readOldDebits() {
+  const shell::SelectedAreaGuard back;
+  // What is opened here is closed again: the task opens its tables after this.
+  std::vector<const char*> opened;
+  for (const auto& [table, alias] : {std::pair{"szlafej", "SZLAFEJ"}, std::pair{"atorzs", "ATORZS"}})
+    if (shell::MYSELECT(table)) opened.push_back(alias);
+  if (openBook()) opened.push_back(kBook);
+  const shell::ScopeExit close([&opened] {
+    for (const char* alias : opened) {
+      db::DBSELECTAREA(alias);
+      db::DBCLOSEAREA();
     }
-    // An invoice printed takes the credit now; one not printed yet when it is printed.
-    if (issued && !credits.records.empty()) moveCredits(unit, i.person, invoice);
-    std::vector<std::string> by;
-    if (!held.records.empty())
-      by.push_back("a sztornózott " + joined(held.names) + " számla banknál lévő terhelése (" + forints(held.total) +
-                   ")");
-    if (!credits.records.empty())
-      by.push_back("a sztornózott " + joined(credits.names) + " számla már beszedett terhelése (" +
-                   forints(credits.total) + ")");
-    if (booked != 0) by.push_back("a számlára már beépített, beszedett terhelés (" + forints(booked) + ")");
-    const double rest = i.amount - cover;
-    db::DBSELECTAREA("OTP_TET");
-    db::DBGOTO(item);
-    std::string note = platform::TRIM(i.person) + " " + i.name + ": a " + name + " számla (" + forints(i.amount) +
-                       ") terhelését " + joined(by) + " fizeti, ";
-    if (rest <= 0) {
-      unit.changeRecord([] { db::DBDELETE(); });
-      note += "ezért nem került az állományba.";
-    } else {
-      unit.changeRecord([otp, rest] {
-        if (otp) db::fieldPutByName("OT3", Value(platform::STRZERO(rest, 14)));
-        else db::fieldPutByName("TFT", Value(platform::STRZERO(rest, 10)));
+  });
+  journal::JournalUnit unit;
+  unit.begin("bank");
+  // Records left from other data (a restore of a backup made before they were kept) tell
+  // nothing of these.
+  db::DBSELECTAREA(kBook);
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) unit.changeRecord([] { db::DBDELETE(); });
+  std::vector<DebitItem> made;
+  std::set<long> taken;
+  // The items waiting in both formats' tables.
+  for (const bool otp : {true, false}) {
+    kerno::NYIT(Value(0), otp ? "otp_tet" : "gir_tet", true, std::string("OTP_TET"));
+    for (db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA("OTP_TET"), db::DBSKIP()) {
+      DebitItem i;
+      i.person = rowPerson(otp);
+      i.otp = otp;
+      i.amount = rowAmount(otp);
+      i.payer = rowName(otp);
+      i.own = i.pays = waitingInvoiceOf(i.person, i.amount, taken);
+      if (const auto v = invoiceOf(i.own)) taken.insert(v->record);
+      addDebitItem(unit, i);
+      db::DBSELECTAREA("OTP_TET");
+      // The serial becomes the record's id: every row waiting now was made before the records.
+      unit.changeRecord([&i, otp] {
+        db::fieldPutByName(otp ? "OT2" : "TSOR", Value(platform::STRZERO(i.id, otp ? 7 : 6)));
       });
-      note += "az állományba csak a különbözet (" + forints(rest) + ") került.";
     }
-    notes.push_back(note);
+    db::DBCLOSEAREA();
   }
-  return notes;
+  // The marks the invoices carried: a debit at the bank, one paying a covered invoice, a
+  // credit standing on a cancelled invoice.
+  db::DBSELECTAREA("SZLAFEJ");
+  const int order = db::DBSETORDER(kByPerson);
+  std::map<std::string, InvoiceRef> coveredOf;
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP())
+    if (text("EFELAD") == "F") coveredOf.emplace(text("EKAZON"), InvoiceRef{num("ESZLASZ"), text("EPER")});
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
+    const std::string mark = text("EFELAD");
+    const Invoice v = currentInvoice();
+    if (!v.debitMode || (mark != "A" && mark != "R" && mark != "K")) continue;
+    DebitItem i;
+    i.person = v.person;
+    i.otp = platform::contains("OTP", platform::memvarGet("pub_bank").value_or(Value("")).textOr());
+    i.own = v.ref;
+    if (mark == "K") {
+      i.state = debit::Credit;
+      i.pays = v.ref;
+      i.amount = v.paid;
+    } else {
+      i.state = debit::AtBank;
+      i.amount = v.total;
+      if (!v.cancelled()) i.pays = v.ref;
+      else if (mark == "R" && coveredOf.contains(v.person)) i.pays = coveredOf[v.person];
+    }
+    taken.insert(v.record);
+    made.push_back(i);
+  }
+  // Unmarked invoices whose debit the newest file handed over holds, but those the bank
+  // refused since (in the rejected-debit table of the file's format).
+  if (const auto store = newestStore()) {
+    std::map<std::pair<std::string, double>, int> refused;
+    {
+      shell::UseTable rejected(store->otp ? "elutasit" : "elutgiro", true);
+      for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
+        std::string person;
+        double amount = 0;
+        if (store->otp) {
+          const shell::SelectedAreaGuard back;
+          const std::string key = text("OT7") + text("OT6");
+          amount = num("OT3");
+          db::DBSELECTAREA("ATORZS");
+          const int order = db::DBSETORDER(6);
+          if (shell::seekKey(Value(key))) person = text("KOD");
+          db::DBSETORDER(order);
+        } else {
+          person = personKey(text("TAZON"));
+          amount = platform::VAL(text("TFT")).numOr(0);
+        }
+        ++refused[{personKey(person), amount}];
+      }
+    }
+    for (const std::string& row : store->rows) {
+      const auto [person, amount] = storeRow(row, store->otp);
+      if (person.empty()) continue;
+      if (int& n = refused[{personKey(person), amount}]; n > 0) {
+        --n;
+        continue;
+      }
+      const InvoiceRef own = waitingInvoiceOf(person, amount, taken);
+      if (own.none()) continue;
+      if (const auto v = invoiceOf(own)) taken.insert(v->record);
+      DebitItem i;
+      i.person = person;
+      i.otp = store->otp;
+      i.amount = amount;
+      i.own = i.pays = own;
+      i.state = debit::AtBank;
+      i.file = store->file.name;
+      i.fileDate = store->file.fileDate;
+      made.push_back(i);
+    }
+  }
+  db::DBSETORDER(order);
+  for (DebitItem& i : made) addDebitItem(unit, i);
+  {
+    shell::UseTable paramet("paramet", false);
+    kerno::REC_LOCK();
+    unit.changeRecord([] { db::fieldPutByName("TERHKONV", Value(true)); });
+  }
+  unit.done();
 }
 
-void markHandedOver(bool otp, journal::JournalUnit& unit) {
-  openForItems(otp);
-  db::DBSELECTAREA("OTP_TET");
-  for (db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA("OTP_TET"), db::DBSKIP()) {
-    const long invoice = invoiceOfItem(readItem(otp));
-    if (invoice == 0) continue;
-    db::DBSELECTAREA("SZLAFEJ");
-    db::DBGOTO(invoice);
-    mark(unit, debit::AtBank);
+bool convertOldDebits(std::string* failure) {
+  if (converted()) return true;
+  try {
+    readOldDebits();
+    return true;
+  } catch (const platform::RuntimeError& e) {
+    const auto failed = journal::failedWrite(e);
+    if (!failed) throw;
+    const bool undone = journal::undoAfterFailedWrite();
+    const std::string text =
+        "A csoportos beszedések nyilvántartásának elkészítése megszakadt: " + journal::failedWriteCause(*failed) +
+        ".\r\r" +
+        (undone ? std::string("A megkezdett lépéseket visszavontam, az adatok változatlanok.")
+                : std::string("A megkezdett lépéseket a program következő indítása vonja vissza.")) +
+        "\r\r" + journal::failedWriteRemedy(*failed) + " indítsa újra a menüpontot.";
+    if (failure) *failure = text;
+    else kerno::HIBAUZ(text);
+    return false;
   }
+}
+
+StornoDebit stornoDebitOf() {
+  StornoDebit d;
+  const InvoiceRef here{num("SZLAFEJ->ESZLASZ"), db::fieldGetByName("SZLAFEJ->EPER").textOr()};
+  for (const DebitItem& i : debitItems())
+    if (i.pays == here && i.state == debit::AtBank) d.atBank.push_back(i);
+  return d;
 }
 
 std::string stornoDebitText() {
-  if (debitStateNow() != debit::AtBank || num("SZLAFEJ->EFOSSZ") != 0) return {};
-  std::string file = "a banknak átadott állomány";
-  if (const auto f = handedOverFile())
-    file = "a banknak átadott " + f->name + " állomány (" + platform::DTOC(f->date) + ")";
-  return "A számla terhelése (" + forints(num("SZLAFEJ->ESZOSSZ")) + ") már a banknál van: " + file +
+  const StornoDebit d = stornoDebitOf();
+  if (d.atBank.empty()) return {};
+  double total = 0;
+  std::vector<std::string> files;
+  for (const DebitItem& i : d.atBank) {
+    total += i.amount;
+    files.push_back(i.file.empty() ? std::string("a banknak átadott állomány")
+                                   : "a banknak átadott " + i.file + " állomány (" + platform::DTOC(i.fileDate) + ")");
+  }
+  std::sort(files.begin(), files.end());
+  files.erase(std::unique(files.begin(), files.end()), files.end());
+  return "A számla terhelése (" + forints(total) + ") már a banknál van: " + joined(files) +
          " tartalmazza, a bank visszaigazolása még nincs beépítve."
          "\r\rVárok a visszaigazolásra: most nem sztornózok, a visszaigazolás beépítése (Visszaigazolt terhelések "
          "beépítése menüpont) után a számla ki van egyenlítve, vagy a terhelés elutasítva."
@@ -417,39 +518,165 @@ std::string stornoDebitText() {
          "Ha a bank beszedi, mielőtt új számla készül, az összeg a személy egyenlegén marad, és az új számlát fizeti.";
 }
 
-void stornoDebitWrites(journal::JournalUnit& unit, const std::string& person, char state) {
-  if (state != debit::Covered) return;
-  // The debit that was to pay this invoice waits for the next replacement.
-  const long here = db::RECNO();
-  std::vector<long> replaced;
-  eachInvoiceOf(person, [&] {
-    if (num("EJEL") == st::Cancelled && debitState() == debit::Replaced) replaced.push_back(db::RECNO());
-    return true;
-  });
-  for (const long r : replaced) {
-    db::DBGOTO(r);
-    mark(unit, debit::AtBank);
+void stornoDebitWrites(journal::JournalUnit& unit, const InvoiceRef& invoice) {
+  const shell::SelectedAreaGuard back;
+  std::vector<DebitItem> items = debitItems();
+  for (DebitItem& i : items) {
+    if (!(i.pays == invoice)) continue;
+    if (i.state == debit::AtBank) {
+      // Free: when it comes back collected it pays the replacement.
+      i.pays = {};
+      saveDebitItem(unit, i);
+    } else if (i.state == debit::Collected) {
+      // The money stays on the cancelled invoice, the person's credit for the replacement.
+      i.state = debit::Credit;
+      saveDebitItem(unit, i);
+    } else if (i.state == debit::Waiting) {
+      // Its item leaves the table it waits in, whichever format the setting names now.
+      kerno::NYIT(Value(0), i.otp ? "otp_tet" : "gir_tet", true, std::string("DROPITEM"));
+      for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP())
+        if (rowId(i.otp) == i.id) unit.changeRecord([] { db::DBDELETE(); });
+      db::DBCLOSEAREA();
+      i.state = debit::Dropped;
+      saveDebitItem(unit, i);
+    }
   }
-  db::DBGOTO(here);
+}
+
+std::vector<std::string> settleWaitingItems(bool otp, journal::JournalUnit& unit) {
+  openForItems(otp);
+  std::vector<DebitItem> items = debitItems();
+  std::map<long, size_t> byId;
+  for (size_t k = 0; k < items.size(); ++k) byId[items[k].id] = k;
+  // What this file asks for each invoice so far, by invoice name.
+  std::map<std::string, double> asked;
+  std::vector<std::string> notes;
+  db::DBSELECTAREA("OTP_TET");
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA("OTP_TET"), db::DBSKIP()) {
+    const auto at = byId.find(rowId(otp));
+    if (at == byId.end()) continue;  // no record: sent as it is
+    DebitItem& item = items[at->second];
+    const auto invoice = invoiceOf(item.pays);
+    if (!invoice) continue;
+    const long row = db::RECNO();
+    std::vector<std::string> by;
+    double need = 0;
+    if (!invoice->cancelled()) {
+      need = invoice->total - invoice->paid - asked[item.pays.name()];
+      if (invoice->paid != 0) by.push_back("a számlára már befizetett összeg (" + forints(invoice->paid) + ")");
+      // Debits at the bank that pay it already.
+      std::vector<std::string> own, others;
+      double ownTotal = 0, othersTotal = 0;
+      for (const DebitItem& d : items)
+        if (d.state == debit::AtBank && d.pays == item.pays) {
+          (d.own == item.pays ? own : others).push_back(d.own.name());
+          (d.own == item.pays ? ownTotal : othersTotal) += d.amount;
+        }
+      // Free debits of the person's cancelled invoices at the bank pay it now.
+      for (DebitItem& d : items)
+        if (need - ownTotal - othersTotal > 0 && d.state == debit::AtBank && d.pays.none() &&
+            personKey(d.person) == personKey(item.person)) {
+          d.pays = item.pays;
+          saveDebitItem(unit, d);
+          others.push_back(d.own.name());
+          othersTotal += d.amount;
+        }
+      if (ownTotal != 0) by.push_back("a számla banknál lévő terhelése (" + forints(ownTotal) + ")");
+      if (othersTotal != 0)
+        by.push_back("a sztornózott " + joined(others) + " számla banknál lévő terhelése (" + forints(othersTotal) + ")");
+      need -= ownTotal + othersTotal;
+      // Credits of the person: moved onto a printed invoice now, onto one not printed yet
+      // when it is printed.
+      std::vector<std::string> credited;
+      double credit = 0;
+      if (!invoice->prepared()) {
+        db::DBSELECTAREA("SZLAFEJ");
+        credit = takeCredits(unit, items, item.person, invoice->record, item.pays, &credited);
+      } else {
+        for (const DebitItem& c : items)
+          if (c.state == debit::Credit && personKey(c.person) == personKey(item.person)) {
+            credit += c.amount;
+            credited.push_back(c.pays.name());
+          }
+      }
+      if (credit != 0)
+        by.push_back("a sztornózott " + joined(credited) + " számla már beszedett terhelése (" + forints(credit) + ")");
+      need -= credit;
+    }
+    const double send = std::max(0.0, std::min(item.amount, need));
+    if (send == item.amount) {
+      asked[item.pays.name()] += send;
+      continue;
+    }
+    db::DBSELECTAREA("OTP_TET");
+    db::DBGOTO(row);
+    std::string note = platform::TRIM(item.person) + " " + rowName(otp) + ": a " + item.pays.name() + " számla (" +
+                       forints(item.amount) + ") terhelését ";
+    note += invoice->cancelled() ? std::string("nem kell beszedni, mert a számlát sztornózták")
+                                 : joined(by) + " fizeti";
+    if (send <= 0) {
+      unit.changeRecord([] { db::DBDELETE(); });
+      item.state = debit::Dropped;
+      note += ", ezért nem került az állományba.";
+    } else {
+      unit.changeRecord([otp, send] { cutRow(otp, send); });
+      item.amount = send;
+      asked[item.pays.name()] += send;
+      note += ", az állományba csak a különbözet (" + forints(send) + ") került.";
+    }
+    saveDebitItem(unit, item);
+    notes.push_back(note);
+  }
+  return notes;
+}
+
+void markHandedOver(bool otp, journal::JournalUnit& unit, const std::string& file, platform::Date fileDate) {
+  std::vector<long> ids;
+  db::DBSELECTAREA("OTP_TET");
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP())
+    if (rowId(otp) != 0) ids.push_back(rowId(otp));
+  for (const long id : ids) {
+    auto item = debitItem(id);
+    if (!item || item->state != debit::Waiting) continue;
+    item->state = debit::AtBank;
+    item->file = file;
+    item->fileDate = fileDate;
+    saveDebitItem(unit, *item);
+  }
+  db::DBSELECTAREA("OTP_TET");
 }
 
 void creditOnIssue(journal::JournalUnit& unit) {
-  const char state = debitState();
-  if (text("SZLAFEJ->EFM") != kDebitMode || (state != debit::None && state != debit::Covered)) return;
-  const std::string person = text("SZLAFEJ->EKAZON");
+  if (text("SZLAFEJ->EFM") != kDebitMode) return;
   const shell::SelectedAreaGuard back;
   db::DBSELECTAREA("SZLAFEJ");
-  const long here = db::RECNO();
-  const int order = db::DBSETORDER(kByPerson);
-  const Held credits = heldDebits(person, debit::Credit);
-  db::DBSETORDER(order);
-  db::DBGOTO(here);
-  if (credits.records.empty()) return;
-  // Not covered yet: the next file sends it only what the credit does not pay.
-  if (state == debit::None) mark(unit, debit::Covered, credits.total);
-  moveCredits(unit, person, here);
+  const Invoice v = currentInvoice();
+  std::vector<DebitItem> items = debitItems();
   db::DBSELECTAREA("SZLAFEJ");
-  db::DBGOTO(here);
+  takeCredits(unit, items, v.person, v.record, v.ref);
+  db::DBSELECTAREA("SZLAFEJ");
+  db::DBGOTO(v.record);
+}
+
+namespace {
+std::string atBankKey(const std::string& person, bool otp, double amount) {
+  return personKey(person) + (otp ? "O" : "G") + platform::STR(amount, 14);
+}
+}  // namespace
+
+DebitsAtBank::DebitsAtBank() {
+  for (const DebitItem& i : debitItems())
+    if (i.state == debit::AtBank) waiting_[atBankKey(i.person, i.otp, i.amount)].push_back({i.fileDate, i.id});
+  for (auto& [key, ids] : waiting_) std::sort(ids.begin(), ids.end());
+}
+
+std::optional<long> DebitsAtBank::take(const ReturnedItem& r) {
+  if (r.person.empty()) return std::nullopt;
+  const auto at = waiting_.find(atBankKey(r.person, r.otp, r.amount));
+  if (at == waiting_.end() || at->second.empty()) return std::nullopt;
+  const long id = at->second.front().second;
+  at->second.erase(at->second.begin());
+  return id;
 }
 
 }  // namespace dorvanw::bank

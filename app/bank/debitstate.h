@@ -1,18 +1,20 @@
 #pragma once
-// Where the direct debit of an invoice stands between the tasks, kept on its header
-// (szlafej EFELAD, one letter): the hand-over marks the invoices whose debit went to the
-// bank, the posting those whose debit came back, the storno reads the mark before it
-// cancels. Here too is the one rule that keeps a payer from being debited twice for the
-// same meals: while the debit of a cancelled invoice is at the bank, the invoice that
-// replaces it sends the bank only what that debit does not cover (EPAROS: the part it
-// covers), and the debit, when it comes back collected, pays the replacement. A debit that
-// comes back before its replacement went to the bank pays the replacement too: booked on it
-// when it is printed, or kept on the cancelled invoice as the person's credit until a
-// replacement is printed; the next file sends the replacement only what was not collected.
+// Where each direct debit stands, kept as one record per debit item in terhtet: the item
+// the charging run made (or sent again after a refusal), in which format's item table it
+// waits, in which bank file it went, whether the bank collected or refused it, and which
+// invoice it pays. Every task that makes, sends, cancels or books a debit reads and writes
+// these records here, so an invoice's debit state is read from its items, never guessed.
 //
-// Invoices made before the marks were kept carry none: whether their debit is at the bank
-// is read from the copies of the files the hand-over always left in the data directory.
+// The one rule that keeps a payer from being debited twice: a debit at the bank whose
+// invoice was cancelled pays the invoice that replaces it, so the replacement's own item
+// sends the bank only what that debit does not cover; a debit collected before any
+// replacement was printed stands on the cancelled invoice as the person's credit and pays
+// the replacement when it is printed.
+//
+// Data made before these records were kept are read once (from the marks the invoices
+// carried then and the items waiting), in a unit of their own, the first time a task asks.
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,55 +28,102 @@ class JournalUnit;
 namespace dorvanw::bank {
 
 namespace debit {
-inline constexpr char None = ' ';       // no debit known: another payment mode, still waiting in
-                                        // the item table, or made before the marks were kept
+inline constexpr char Waiting = 'V';    // in the item table of its format, no file yet
 inline constexpr char AtBank = 'A';     // in a bank file handed over, not back yet
-inline constexpr char Covered = 'F';    // EPAROS forints of it are paid by the debit of a cancelled
-                                        // invoice still at the bank; its own debit is the rest
-inline constexpr char Replaced = 'R';   // cancelled, its debit at the bank pays the covered invoice
-inline constexpr char Collected = 'B';  // came back collected and booked
-inline constexpr char Credit = 'K';     // cancelled, its debit came back collected before the
-                                        // invoice replacing it was printed or handed over: the
-                                        // money stands on it, the person's credit, and pays the
-                                        // replacement
+inline constexpr char Collected = 'B';  // came back collected and booked on the invoice it pays
+inline constexpr char Credit = 'K';     // collected, standing on a cancelled invoice (the one it
+                                        // pays) as the person's credit until a replacement
+inline constexpr char Refused = 'E';    // came back refused, not sent again: its invoice owes it
+inline constexpr char Resent = 'U';     // came back refused and made again as a new item
+inline constexpr char Dropped = 'T';    // taken out of the item table before any file
+inline constexpr char Unmatched = 'N';  // collected, but no payer of ours: for the clerk to settle
 }  // namespace debit
 
-// The mark and the covered part of the current szlafej record.
-char debitState();
-// The mark, or for an unpaid direct-debit invoice without one (made before the marks were
-// kept), AtBank when the last bank file handed over holds its debit and the bank has not
-// refused it.
-char debitStateNow();
-// The bank file that holds the debit of the current szlafej record, newest first: its name
-// as it was written ("Giro0406.csb") and its date; nullopt when no copy of it is left.
-struct HandedOverFile {
-  std::string name;
-  platform::Date date;
+// An invoice by number and year (number 0: none).
+struct InvoiceRef {
+  double number = 0;
+  std::string year;
+  bool none() const { return number == 0; }
+  bool operator==(const InvoiceRef&) const = default;
+  std::string name() const;  // "13/2027"
 };
-std::optional<HandedOverFile> handedOverFile();
-double coveredPart();
+
+// One debit item.
+struct DebitItem {
+  long id = 0;              // its record in terhtet
+  std::string person;       // TAZON: the person's code
+  bool otp = false;         // TFORMA: the format of the item table it was made for
+  double amount = 0;        // TOSSZ: what the bank is asked for
+  InvoiceRef own;           // TSZLASZ/TEPER: the invoice it was made for
+  InvoiceRef pays;          // TFSZLA/TFEPER: the invoice it pays; none while free
+  char state = debit::Waiting;
+  std::string file;         // TFILE: the bank file it went in
+  platform::Date fileDate;  // TFDAT
+  long next = 0;            // TUJKOD: the item made from it (sent again, or its surplus)
+  std::string payer;        // TNEV: the payer as the bank named them (unmatched money)
+};
+
 // "13/2027": the number and year of the current szlafej record.
 std::string invoiceName();
 
-// Before the file is written, with the item table open as OTP_TET: the item of a person
-// whose cancelled invoice's debit is still at the bank is dropped (or cut to what that debit
-// does not cover); the new invoice is marked covered and the cancelled one replaced. Opens
-// atorzs and szlafej when they are not open. One line per item changed, for the user.
-std::vector<std::string> settleWaitingItems(bool otp, journal::JournalUnit& unit);
-// After the file reached the disk: every item's invoice is marked as being at the bank.
-void markHandedOver(bool otp, journal::JournalUnit& unit);
+// The records, read whole (terhtet opened under the alias TERHTET when it is not open).
+std::vector<DebitItem> debitItems();
+// The record of that id (the area positioned on it); nullopt when there is none.
+std::optional<DebitItem> debitItem(long id);
+// Writes the item back to its record, in the unit.
+void saveDebitItem(journal::JournalUnit& unit, const DebitItem& item);
+// Appends the item as a new record in the unit; its id is set.
+void addDebitItem(journal::JournalUnit& unit, DebitItem& item);
+// The fields of the current terhtet record from the item (a caller that journals the
+// append its own way).
+void fillDebitRecord(const DebitItem& item);
+// Reads the records of data made before they were kept, once (see above). Every task below
+// calls it first, before its own unit begins. False when a write failed: the reading is
+// undone, and the user told (or the text put in *failure), and the task does not go on.
+bool convertOldDebits(std::string* failure = nullptr);
 
-// The storno's question about the debit of the current szlafej record ("" when the
-// debit is not at the bank): what stands and what each answer does.
+// The storno's look at the debit of the current szlafej record.
+struct StornoDebit {
+  std::vector<DebitItem> atBank;  // its debits in a bank file, not back yet
+};
+StornoDebit stornoDebitOf();
+// The storno's question about the debit of the current szlafej record ("" when none is at
+// the bank): what stands and what each answer does.
 std::string stornoDebitText();
-// The storno's writes on the chosen invoice (current record of szlafej, locked by the
-// caller): a covered invoice gives the debit of the cancelled invoice back for the next
-// replacement. The storno copy carries no mark.
-void stornoDebitWrites(journal::JournalUnit& unit, const std::string& person, char state);
+// The storno's writes for the invoice (current record of szlafej, its EFOSSZ as before the
+// storno): its debits at the bank become free to pay the replacement, its items still
+// waiting leave their item table (whichever format), its collected debits become the
+// person's credit.
+void stornoDebitWrites(journal::JournalUnit& unit, const InvoiceRef& invoice);
 
-// The direct-debit invoice just issued (current record of szlafej), not at the bank: the
-// credit that cancelled invoices of its person hold (Credit) is moved onto it, in the unit,
-// and it is marked covered by that much.
+// Before the file is written, with the item table of the format open as OTP_TET: each
+// item is cut to what its invoice still needs (its total, less what is paid and what
+// other debits at the bank pay), after free debits of a cancelled invoice at the bank
+// were set to pay it; an item that needs nothing leaves the table. One line per item
+// changed, for the user.
+std::vector<std::string> settleWaitingItems(bool otp, journal::JournalUnit& unit);
+// After the file reached the disk: every item in it is at the bank, in that file.
+void markHandedOver(bool otp, journal::JournalUnit& unit, const std::string& file, platform::Date fileDate);
+
+// The direct-debit invoice just issued (current record of szlafej): the credit its
+// person's cancelled invoices hold is moved onto it, in the unit.
 void creditOnIssue(journal::JournalUnit& unit);
+
+// A collected or refused item of a return, as the posting reads it.
+struct ReturnedItem {
+  bool otp = false;
+  std::string person;  // "" when no person of ours has its account
+  double amount = 0;
+};
+// The records at the bank, read once for a posting: each returned item takes the oldest of
+// its person, format and amount (its id), which it answers; nullopt when none is left.
+class DebitsAtBank {
+ public:
+  DebitsAtBank();
+  std::optional<long> take(const ReturnedItem& r);
+
+ private:
+  std::map<std::string, std::vector<std::pair<platform::Date, long>>> waiting_;
+};
 
 }  // namespace dorvanw::bank

@@ -98,232 +98,223 @@ void copyRejected(journal::JournalUnit& unit, bool otp, bool found, const std::s
   db::DBUNLOCK();
 }
 
-// The invoice headers by person, year and number: a person's own invoices of the year lie
-// together, however many persons their addressee pays for.
+// The invoice headers by person, year and number: a person's own invoices lie together,
+// however many persons their addressee pays for.
 constexpr int kInvoicesByPerson = 6;
-
-// Why the invoice szlafej stands on, read again under its lock, no longer takes the item
-// ("" when it does): another workstation paid or cancelled it since the walk read it.
-std::string changedMeanwhile(const std::string& addressee, double amount) {
-  const int ejel = static_cast<int>(num("EJEL"));
-  if (ejel == invoices::status::Issued && text("EPART") == addressee && num("ESZOSSZ") == amount) return {};
-  if (ejel == invoices::status::Paid || ejel == invoices::status::CorrectingPaid) return "közben kifizették";
-  if (ejel == invoices::status::Cancelled) return "közben sztornózták";
-  return "közben megváltozott";
-}
+constexpr int kInvoicesByNumber = 5;
 
 // What became of an executed item.
-enum class Outcome { Booked, Kept, NotFound };
+enum class Outcome { Booked, Kept };
 
-// The invoice the item pays, found by the walk over the person's invoices of the year.
-struct Payee {
-  long record = 0;
-  // The amount is added to what is paid: a covered invoice's rest, or the debit of a
-  // cancelled invoice paying its replacement or standing as the person's credit.
-  bool adds = false;
-  // The cancelled invoice whose debit came back (0: the item was the payee's own).
-  long cancelled = 0;
-  // The payee replaces the cancelled invoice and its item has not gone to the bank yet: it
-  // is marked covered by the amount, so the next file sends it only the rest.
-  bool coversNow = false;
-  std::string remark = "OK";
-};
-
-// The person's first invoice of the year (key: EKAZON + EPER) that `fits`, with its name;
-// the selected record stays where it was.
-long firstInvoiceOf(const std::string& key, const std::function<bool(int ejel)>& fits, std::string& name) {
-  const shell::SelectedAreaGuard back;
-  const long here = db::RECNO();
-  long found = 0;
-  db::DBSEEK(Value(key));
-  for (; !db::DBEOF() && text("EKAZON") + text("EPER") == key; db::DBSKIP())
-    if (fits(static_cast<int>(num("EJEL")))) {
-      found = db::RECNO();
-      name = invoiceName();
-      break;
-    }
-  db::DBGOTO(here);
+// Selects szlafej on the invoice (by its own year, whatever today's); false when it is not
+// there. The walk's order stays.
+bool gotoInvoice(const InvoiceRef& r) {
+  db::DBSELECTAREA("SZLAFEJ");
+  if (r.none()) return false;
+  db::DBSETORDER(kInvoicesByNumber);
+  const bool found = shell::seekKey(Value(payments::invoiceKey(r.year, r.number)));
+  const long at = db::RECNO();
+  db::DBSETORDER(kInvoicesByPerson);
+  db::DBGOTO(at);
   return found;
 }
 
-// The person's first invoice whose debit a cancelled invoice's debit at the bank covers.
-long coveredInvoice(const std::string& key, std::string& name) {
-  return firstInvoiceOf(
-      key,
-      [](int ejel) {
-        return debitState() == debit::Covered &&
-               (ejel == invoices::status::Prepared || ejel == invoices::status::Issued || ejel == invoices::status::Paid);
-      },
-      name);
+bool owes() {
+  const int ejel = static_cast<int>(num("EJEL"));
+  return text("EFM") == "2" && num("EFOSSZ") < num("ESZOSSZ") &&
+         (ejel == invoices::status::Prepared || ejel == invoices::status::Issued);
 }
 
-// The person's first direct-debit invoice made after the cancelled one (number) that waits
-// for a debit not sent yet: the replacement whose item the next file would send whole.
-long waitingReplacement(const std::string& key, const std::string& addressee, double after, std::string& name) {
-  return firstInvoiceOf(
-      key,
-      [&](int ejel) {
-        return num("ESZLASZ") > after && text("EPART") == addressee && text("EFM") == "2" && num("EFOSSZ") == 0 &&
-               debitState() == debit::None && (ejel == invoices::status::Prepared || ejel == invoices::status::Issued);
-      },
-      name);
+// The invoice a free debit pays (its own invoice cancelled, no invoice set to take it): the
+// person's first direct-debit invoice after the cancelled one that still owes; none when
+// there is none.
+InvoiceRef replacementOf(const std::string& person, const InvoiceRef& cancelled) {
+  db::DBSELECTAREA("SZLAFEJ");
+  for (shell::seekKey(Value(person)); !db::DBEOF() && text("EKAZON") == person; db::DBSKIP()) {
+    const InvoiceRef r{num("ESZLASZ"), text("EPER")};
+    const bool after = r.year > cancelled.year || (r.year == cancelled.year && r.number > cancelled.number);
+    if (after && owes()) return r;
+  }
+  return {};
 }
 
-// Books the item on the person's first unpaid invoice of that total in the year, of the
-// addressee. The debit of a cancelled invoice that was at the bank pays the invoice that
-// replaced it, or stands on the cancelled invoice as the person's credit. An item whose
-// invoice is not printed yet is kept (Kept, the reason in changed) for a later posting.
-// An invoice that another workstation paid or cancelled between the walk's reading and its
-// lock is passed over, its reason in changed.
-Outcome bookPayment(journal::JournalUnit& unit, const Item& i, const std::string& addressee, const std::string& year,
-                    std::vector<PostingRow>& rows, std::string& changed) {
+// A collected item without a record (made before the records were kept, or by another
+// program): the person's oldest invoice of the addressee that owes just that much.
+InvoiceRef unrecordedInvoice(const std::string& person, const std::string& addressee, double amount) {
+  db::DBSELECTAREA("SZLAFEJ");
+  for (shell::seekKey(Value(person)); !db::DBEOF() && text("EKAZON") == person; db::DBSKIP())
+    if (text("EPART") == addressee && text("EFM") == "2" && num("EJEL") == invoices::status::Issued &&
+        num("ESZOSSZ") - num("EFOSSZ") == amount)
+      return {num("ESZLASZ"), text("EPER")};
+  return {};
+}
+
+// Books the collected item on the invoice its record pays; the debit of a cancelled invoice
+// pays the invoice that replaced it, or stands on the cancelled invoice as the person's
+// credit. An item whose invoice is not printed yet, or was cancelled by another workstation
+// meanwhile, is kept (Kept, the reason in changed) for a later posting.
+Outcome bookPayment(journal::JournalUnit& unit, const Item& i, const std::string& addressee,
+                    std::optional<DebitItem>& record, std::vector<PostingRow>& rows, std::string& changed) {
   db::DBSELECTAREA("ATORZS");
   const std::string person = text("KOD");
   const std::string name = text("NEV");
-  db::DBSELECTAREA("SZLAFEJ");
-  const std::string key = person + year;
-  db::DBSEEK(Value(key));
-  for (; !db::DBEOF() && text("EKAZON") + text("EPER") == key; db::DBSKIP()) {
-    // The invoice paid is the person's own: an addressee pays for several persons.
-    if (text("EPART") != addressee) continue;
-    const int ejel = static_cast<int>(num("EJEL"));
-    const char state = debitState();
-    const double total = num("ESZOSSZ");
-    const bool own = state == debit::Covered ? i.amount > 0 && total - coveredPart() == i.amount : total == i.amount;
-    Payee payee;
-    if (own && ejel == invoices::status::Prepared) {
-      changed = "a számla még nincs kinyomtatva (" + invoiceName() + ")";
-      return Outcome::Kept;
+  InvoiceRef target;
+  bool credit = false;
+  std::string remark = "OK";
+  if (!record) {
+    target = unrecordedInvoice(person, addressee, i.amount);
+    if (target.none()) return Outcome::Kept;
+  } else {
+    target = record->pays;
+    if (!target.none() && gotoInvoice(target) && num("EJEL") == invoices::status::Cancelled) target = {};
+    if (target.none()) target = replacementOf(person, record->own);
+    if (target.none()) {
+      target = record->own;
+      credit = true;
+      remark = "OK, sztornózott " + record->own.name() + ": a személy egyenlegén";
+    } else if (!(target == record->own)) {
+      remark = "OK, a sztornózott " + record->own.name() + " helyett a " + target.name() + " számlára";
     }
-    if (own && ejel == invoices::status::Issued) {
-      payee.record = db::RECNO();
-      payee.adds = state == debit::Covered;
-    } else if (ejel == invoices::status::Cancelled && total == i.amount &&
-               (state == debit::AtBank || state == debit::Replaced)) {
-      const std::string cancelled = invoiceName();
-      payee.cancelled = db::RECNO();
-      payee.adds = true;
-      std::string replacement;
-      payee.record = coveredInvoice(key, replacement);
-      if (payee.record == 0) {
-        payee.record = waitingReplacement(key, addressee, num("ESZLASZ"), replacement);
-        payee.coversNow = payee.record != 0;
-      }
-      if (payee.record != 0) {
-        db::DBGOTO(payee.record);
-        if (num("EJEL") == invoices::status::Prepared) {
-          changed = "a sztornózott " + cancelled + " helyett: a " + replacement + " számla még nincs kinyomtatva";
-          return Outcome::Kept;
-        }
-        payee.remark = "OK, a sztornózott " + cancelled + " helyett a " + replacement + " számlára";
-      } else {
-        payee.record = payee.cancelled;
-        payee.remark = "OK, sztornózott " + cancelled + ": a személy egyenlegén";
-      }
-    } else {
-      continue;
-    }
-    db::DBGOTO(payee.record);
-    if (onInvoiceChosen()) onInvoiceChosen()();
-    // Locked, the invoice is read as it is now, and stays so until the payment is on it.
-    kerno::REC_LOCK();
-    const auto refuses = [&]() -> std::string {
-      const int now = static_cast<int>(num("EJEL"));
-      const bool covered = debitState() == debit::Covered;
-      if (payee.cancelled == 0 && !payee.adds) return changedMeanwhile(addressee, i.amount);
-      if (payee.cancelled == 0) return now == invoices::status::Issued && covered ? "" : "közben megváltozott";
-      if (payee.record == payee.cancelled) return now == invoices::status::Cancelled ? "" : "közben megváltozott";
-      if (payee.coversNow)
-        return now == invoices::status::Issued && debitState() == debit::None && num("EFOSSZ") == 0
-                   ? ""
-                   : "közben megváltozott";
-      return covered && (now == invoices::status::Issued || now == invoices::status::Paid) ? "" : "közben megváltozott";
-    };
-    if (const std::string why = refuses(); !why.empty()) {
-      db::DBRUNLOCK(db::RECNO());
-      if (changed.empty()) changed = why;
-      db::DBGOTO(payee.cancelled != 0 ? payee.cancelled : payee.record);
-      continue;
-    }
-    // Where the debit came back from, it is back: the paid invoice's own debit is marked
-    // with the payment, a cancelled invoice's after it.
-    const Value back(std::string(1, debit::Collected));
-    const Value credit(std::string(1, debit::Credit));
-    const bool ownDebit = payee.cancelled == 0 && debitState() != debit::Covered;
-    payments::Payment p{.number = num("ESZLASZ"), .year = text("EPER"), .person = person, .addressee = addressee,
-                        .name = name, .date = i.booked, .amount = i.amount, .type = payments::type::Transfer, .extra = {},
-                        .paidWhenCovered = true, .replacesPaid = !payee.adds};
-    if (ownDebit) p.invoiceExtra = {{"EFELAD", back}};
-    // With no replacement yet, the money stays on the cancelled invoice for the one to come.
-    if (payee.record == payee.cancelled) p.invoiceExtra = {{"EFELAD", credit}};
-    if (payee.coversNow)
-      p.invoiceExtra = {{"EFELAD", Value(std::string(1, debit::Covered))}, {"EPAROS", Value(i.amount)}};
-    rows.push_back(personRow(true, i, payee.remark));
-    payments::postPayment(p, nullptr, &unit);
-    // The payment looked the invoice up by its number; the walk goes by person.
-    db::DBSELECTAREA("SZLAFEJ");
-    db::DBSETORDER(kInvoicesByPerson);
-    if (payee.cancelled != 0 && payee.record != payee.cancelled) {
-      db::DBGOTO(payee.cancelled);
-      unit.changeRecord([back] { db::fieldPutByName("EFELAD", back); });
-    }
-    db::DBGOTO(payee.cancelled != 0 ? payee.cancelled : payee.record);
-    return Outcome::Booked;
   }
-  return Outcome::NotFound;
+  if (!gotoInvoice(target)) {
+    changed = "nem találom a számláját (" + target.name() + ")";
+    return Outcome::Kept;
+  }
+  if (!credit && num("EJEL") == invoices::status::Prepared) {
+    changed = record && !(target == record->own)
+                  ? "a sztornózott " + record->own.name() + " helyett: a " + target.name() + " számla még nincs kinyomtatva"
+                  : "a számla még nincs kinyomtatva (" + target.name() + ")";
+    return Outcome::Kept;
+  }
+  if (onInvoiceChosen()) onInvoiceChosen()();
+  // Locked, the invoice is read as it is now, and stays so until the payment is on it.
+  kerno::REC_LOCK();
+  const int ejel = static_cast<int>(num("EJEL"));
+  if (!credit && ejel == invoices::status::Cancelled) {
+    db::DBRUNLOCK(db::RECNO());
+    changed = "közben sztornózták";
+    return Outcome::Kept;
+  }
+  if (!credit && (ejel == invoices::status::Paid || ejel == invoices::status::CorrectingPaid) &&
+      num("EFOSSZ") >= num("ESZOSSZ"))
+    remark = "OK, túlfizetés: a számlát közben kifizették";
+  // A cancelled invoice's debit larger than what its replacement owes pays that much; the
+  // rest stays on the cancelled invoice as the person's credit, for the next invoice.
+  double surplus = 0;
+  if (!credit && record && !(target == record->own))
+    surplus = std::max(0.0, i.amount - std::max(0.0, num("ESZOSSZ") - num("EFOSSZ")));
+  payments::Payment p{.number = target.number, .year = target.year, .person = person, .addressee = addressee,
+                      .name = name, .date = i.booked, .amount = i.amount - surplus, .type = payments::type::Transfer,
+                      .extra = {}, .paidWhenCovered = true};
+  if (surplus != 0)
+    remark += ", a különbözet (" + platform::ALLTRIM(platform::STR(surplus, 14)) + " Ft) a személy egyenlegén";
+  rows.push_back(personRow(true, i, remark));
+  if (p.amount != 0 || surplus == 0) payments::postPayment(p, nullptr, &unit);
+  else db::DBRUNLOCK(db::RECNO());
+  if (surplus != 0 && gotoInvoice(record->own)) {
+    kerno::REC_LOCK();
+    p.number = record->own.number;
+    p.year = record->own.year;
+    p.amount = surplus;
+    payments::postPayment(p, nullptr, &unit);
+    DebitItem rest = *record;
+    rest.amount = surplus;
+    rest.pays = record->own;
+    rest.state = debit::Credit;
+    addDebitItem(unit, rest);
+    record->amount -= surplus;
+    record->next = rest.id;
+  }
+  if (record) {
+    record->pays = target;
+    record->state = credit ? debit::Credit : debit::Collected;
+    saveDebitItem(unit, *record);
+  }
+  db::DBSELECTAREA("SZLAFEJ");
+  db::DBSETORDER(kInvoicesByPerson);
+  return Outcome::Booked;
 }
 
-// A refused debit is no longer at the bank: the invoice's mark goes, so a storno does not
-// wait for it, and a sending again marks it anew. The debit of a cancelled invoice keeps its
-// mark: sent again and collected, it still pays the replacement.
-void markRefused(journal::JournalUnit& unit, const Item& i, const std::string& addressee, const std::string& year) {
-  db::DBSELECTAREA("ATORZS");
-  const std::string key = text("KOD") + year;
-  db::DBSELECTAREA("SZLAFEJ");
-  db::DBSEEK(Value(key));
-  for (; !db::DBEOF() && text("EKAZON") + text("EPER") == key; db::DBSKIP()) {
-    const int ejel = static_cast<int>(num("EJEL"));
-    if (text("EPART") == addressee && debitState() == debit::AtBank && num("ESZOSSZ") == i.amount &&
-        (ejel == invoices::status::Prepared || ejel == invoices::status::Issued)) {
-      unit.changeRecord([] { db::fieldPutByName("EFELAD", Value(std::string(1, debit::None))); });
-      return;
-    }
+// The return being posted (the return table open as OTP_VIT): an OTP return's file and date
+// as its first row keeps them, a giro return's identification as the register has it.
+struct ReturnHead {
+  std::string name;
+  platform::Date date;
+};
+ReturnHead takenOverHead(bool otp) {
+  const shell::SelectedAreaGuard back;
+  if (otp) {
+    db::DBSELECTAREA("OTP_VIT");
+    db::DBGOTOP();
+    return {platform::TRIM(text("OVINEV")), db::fieldGetByName("ODAT").date()};
   }
+  shell::UseTable registered("vnyilv", true);
+  db::DBGOBOTTOM();
+  if (db::DBEOF()) return {};
+  return {platform::TRIM(text("NEV")), db::fieldGetByName("IDO").date()};
+}
+
+// Collected money that no invoice of ours takes: kept in the records for the clerk, who is
+// told which payer, how much and from which return.
+void keepUnmatched(journal::JournalUnit& unit, bool otp, const Item& i, bool found, const std::string& returnName) {
+  db::DBSELECTAREA("OTP_VIT");
+  const std::string bankName = platform::TRIM(text(otp ? "OT8" : "TNEV"));
+  db::DBSELECTAREA("ATORZS");
+  DebitItem kept;
+  kept.person = found ? text("KOD") : std::string();
+  kept.otp = otp;
+  kept.amount = i.amount;
+  kept.state = debit::Unmatched;
+  kept.file = platform::LEFT(returnName, 12);
+  kept.fileDate = i.booked;
+  kept.payer = (found ? platform::TRIM(text("NEV")) : bankName) + " " + platform::TRIM(i.key);
+  addDebitItem(unit, kept);
 }
 
 // Posts the item the return table stands on as writes of the unit, and takes it off the
 // return table; false when it stays there for a later posting. In a batch (posted given) its
 // record number goes on the list instead, for dropPosted.
-bool postItem(journal::JournalUnit& unit, bool otp, const std::string& year, std::vector<PostingRow>& rows,
-              std::vector<long>* posted = nullptr) {
+bool postItem(journal::JournalUnit& unit, bool otp, DebitsAtBank& atBank, const ReturnHead& head,
+              std::vector<PostingRow>& rows, std::vector<long>* posted = nullptr) {
   const Item i = readItem(otp);
   const long recno = db::RECNO();
   db::DBSELECTAREA("ATORZS");
   const bool found = db::DBSEEK(Value(i.key)) && !db::DBEOF();
   const std::string addressee = found ? text("SKOD") : std::string(5, ' ');
+  std::optional<DebitItem> record;
+  if (found)
+    if (const auto id = atBank.take({otp, text("KOD"), i.amount})) record = debitItem(*id);
   if (i.rejected) {
     db::DBSELECTAREA("OTPHIBK");
     std::string reason = db::DBSEEK(Value(i.code)) ? platform::TRIM(text("SESZOV")) : std::string();
     if (reason.empty()) reason = "elutasítva";
     copyRejected(unit, otp, found, reason);
     rows.push_back(personRow(found, i, reason));
-    if (found) markRefused(unit, i, addressee, year);
-  } else if (std::string changed; found) {
-    const Outcome o = bookPayment(unit, i, addressee, year, rows, changed);
-    if (o == Outcome::Kept) {
+    // Refused, the debit is no longer at the bank: its invoice owes it, unless it is sent again.
+    if (record) {
+      record->state = debit::Refused;
+      saveDebitItem(unit, *record);
+    }
+  } else {
+    std::string changed;
+    const Outcome o = found ? bookPayment(unit, i, addressee, record, rows, changed) : Outcome::Kept;
+    if (o == Outcome::Kept && !changed.empty()) {
       // Nothing booked: the item stays in the return table for the next posting.
       rows.push_back(personRow(found, i, std::string(kKeptBack) + changed));
       db::DBSELECTAREA("OTP_VIT");
       db::DBGOTO(recno);
+      // The return's file and date stay with what is kept, for the next posting's list.
+      if (otp && platform::TRIM(text("OVINEV")).empty())
+        unit.changeRecord([&head] {
+          put("OVINEV", Value(head.name));
+          put("ODAT", Value(head.date));
+        });
       return false;
     }
-    if (o == Outcome::NotFound) {
-      rows.push_back(personRow(found, i, changed.empty() ? "nem találom v. már beépítve" : changed));
-      rows.push_back({" ", addressee + year, " ", 0, " ", " ", " "});
+    if (o == Outcome::Kept) {
+      keepUnmatched(unit, otp, i, found, head.name);
+      rows.push_back(personRow(found, i, kUnmatched));
     }
-  } else {
-    rows.push_back(personRow(found, i, "nem találom v. már beépítve"));
-    rows.push_back({" ", addressee + year, " ", 0, " ", " ", " "});
   }
   db::DBSELECTAREA("OTP_VIT");
   db::DBGOTO(recno);
@@ -358,7 +349,7 @@ void dropPosted(journal::JournalUnit& unit, std::vector<long>& posted) {
 // The tables the posting writes besides the return table (which it has alone), held by a
 // batch of items (see holdTables), and how far a batch goes: its items in one unit, their
 // writes kept in this process and written together when the batch lets the tables go.
-constexpr const char* kWritten[] = {"ELUTASIT", "BEFIZET", "SZLAFEJ", "ATORZS"};
+constexpr const char* kWritten[] = {"ELUTASIT", "BEFIZET", "SZLAFEJ", "TERHTET", "ATORZS"};
 constexpr int kBatchItems = 200;
 // Records kept back before a batch ends early, far below what a table keeps back before
 // it writes on its own, which must not happen before the journal lines are out.
@@ -379,12 +370,32 @@ std::string postingFailed(const journal::FailedWrite& failed, bool undone, int k
          (kept > 0 || !undone ? ": az a hátralévő tételeket építi be." : ".");
 }
 
+
 }  // namespace
+
+std::string unmatchedText(const std::vector<PostingRow>& rows) {
+  std::string list;
+  int n = 0;
+  for (const PostingRow& r : rows)
+    if (r.remark == kUnmatched) {
+      ++n;
+      list += "\r" + platform::TRIM(r.name) + " " + platform::TRIM(r.account) + ": " +
+              platform::ALLTRIM(platform::STR(r.amount, 14)) + " Ft";
+    }
+  if (n == 0) return {};
+  return std::to_string(n) + " beszedett terhelést nem tudtam számlához kötni: a bank beszedte, de nincs " +
+         "hozzá nálunk terhelés vagy számla. Az összegek a terhelések nyilvántartásában maradtak:\r" + list +
+         "\r\rTeendő: nézze meg, kit terhelt a bank, és rögzítse befizetésként (" + kMenuPayments + " menüpont)";
+}
 
 std::vector<PostingRow> postConfirmedDebits(std::string* failure) {
   if (journal::undoBrokenUnits()) kerno::MYMSGBOX(kPostingResumed);
+  if (std::string failed; !convertOldDebits(&failed)) {
+    if (failure) *failure = failed;
+    else kerno::HIBAUZ(failed);
+    return {};
+  }
   const bool otp = otpFormat();
-  const std::string year = platform::memvarGet("ctargyev").value_or(Value("")).textOr();
   kerno::NYIT(Value(0), otp ? "elutasit" : "elutgiro", std::nullopt, std::string("ELUTASIT"));
   kerno::NYIT(Value(0), otp ? "otphibk" : "gir_hibk", std::nullopt, std::string("OTPHIBK"));
   kerno::NYIT(Value(0), "atorzs");
@@ -393,7 +404,10 @@ std::vector<PostingRow> postConfirmedDebits(std::string* failure) {
   db::DBSETORDER(2);
   kerno::NYIT(Value(0), "szlafej");
   db::DBSETORDER(kInvoicesByPerson);
+  if (db::SELECT("TERHTET") == 0) kerno::NYIT(Value(0), "terhtet", false, std::string("TERHTET"));
+  DebitsAtBank atBank;
   kerno::NYIT(Value(0), otp ? "otp_vit" : "gir_vit", true, std::string("OTP_VIT"));
+  const ReturnHead head = takenOverHead(otp);
   std::vector<PostingRow> rows;
   // The items go in batches that hold the tables, each batch a unit: a posting broken off
   // is undone back to its last whole batch and finished by the next one. Where another
@@ -433,13 +447,13 @@ std::vector<PostingRow> postConfirmedDebits(std::string* failure) {
     for (db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA("OTP_VIT"), db::DBSKIP()) {
       if (!held && (held = charging::holdTables(kWritten))) batch.begin("bank");
       if (held) {
-        if (!postItem(batch, otp, year, rows, &posted)) ++keptBack;
+        if (!postItem(batch, otp, atBank, head, rows, &posted)) ++keptBack;
         ++inBatch;
         if (inBatch >= kBatchItems || charging::keptBytes(kWritten) > kBatchBytes) endBatch();
       } else {
         journal::JournalUnit unit;
         unit.begin("bank");
-        if (!postItem(unit, otp, year, rows)) ++keptBack;
+        if (!postItem(unit, otp, atBank, head, rows)) ++keptBack;
         unit.done();
         ++kept;
       }
@@ -452,7 +466,7 @@ std::vector<PostingRow> postConfirmedDebits(std::string* failure) {
     else db::DBPACK();
     shell::EESEMIR(std::string("A"), std::string("Banki terhelések beépítése"));
     // Closed here, so that a last write or sync that fails is told as any other.
-    for (const char* alias : {"OTP_VIT", "SZLAFEJ", "BEFIZET", "ATORZS", "OTPHIBK", "ELUTASIT"}) {
+    for (const char* alias : {"OTP_VIT", "SZLAFEJ", "BEFIZET", "TERHTET", "ATORZS", "OTPHIBK", "ELUTASIT"}) {
       db::DBSELECTAREA(alias);
       db::DBCLOSEAREA();
     }
@@ -499,6 +513,7 @@ void OTPEPIT() {
       if (failed.empty()) {
         printPostingList(head, rows);
         if (const std::string waiting = keptBackText(rows); !waiting.empty()) kerno::MYMSGBOX(waiting);
+        if (const std::string settle = unmatchedText(rows); !settle.empty()) kerno::MYMSGBOX(settle);
       } else {
         kerno::HIBAUZ(failed);
       }

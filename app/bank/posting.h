@@ -20,6 +20,11 @@ struct PostingRow {
 
 // The remark of an executed item kept in the return table for a later posting, before why.
 inline constexpr const char* kKeptBack = "nincs beépítve: ";
+// The remark of a collected item that no debit or invoice of ours takes: the money is kept
+// in the debit records for the clerk to settle.
+inline constexpr const char* kUnmatched = "OK, beszedve, de nincs hozzá számla: rendezendő";
+// What the user reads after such items: which payers, how much, and what to do ("" when none).
+std::string unmatchedText(const std::vector<PostingRow>& rows);
 // What the user reads after a posting that kept items back ("" when none was).
 std::string keptBackText(const std::vector<PostingRow>& rows);
 

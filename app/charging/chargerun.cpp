@@ -1,4 +1,5 @@
 #include "app/charging/chargerun.h"
+#include "app/bank/debitstate.h"
 #include "app/charging/chargelist.h"
 #include "app/charging/fields.h"
 #include "app/charging/tablehold.h"
@@ -128,6 +129,7 @@ void ChargeRun::openTables() {
   open("cnev", std::nullopt, true);
   open(otp ? "elutasit" : "elutgiro", "elutasit");
   open(otp ? "otp_tet" : "gir_tet", "otp_tet", false, true);
+  open("terhtet", std::string("TERHTET"));
   open("korrek");
   open("paramet");
   if (db::SELECT("igenylo") == 0) NYIT_EXTRA(Value(0), "igenylo", false, std::nullopt, true);
@@ -355,7 +357,7 @@ namespace {
 // The persons' table comes last: a hold that fails lets go of the tables it took whole,
 // and the person's own lock (holdPerson) must stay.
 constexpr const char* kWritten[] = {"INKA",   "PARAMET", "UTALVANY", "RORO",    "STORNO", "MENT_INK",
-                                    "KORREK", "SZLATET", "SZLAFEJ",  "ARCHIVT", "ATORZS"};
+                                    "KORREK", "SZLATET", "SZLAFEJ",  "ARCHIVT", "TERHTET", "ATORZS"};
 
 // Records kept back by a batch before it closes early: below what an area keeps back before
 // it writes on its own (4 MiB), which must not happen before the journal lines are synced,
@@ -528,6 +530,10 @@ Value S_AUTO() {
   // Units of billing tasks that died are undone first, a broken-off run's own among them,
   // before any table is open here, so that what they appended can be cut back.
   const bool undone = journal::undoBrokenUnits();
+  if (!bank::convertOldDebits()) {
+    leave();
+    return Value();
+  }
   kerno::NYIT(Value(0), "archivt");
   kerno::NYIT(Value(0), "terites");
   RunJournal journal;

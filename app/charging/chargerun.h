@@ -20,6 +20,10 @@
 #include "platform/db/workspace.h"
 #include "platform/time/date.h"
 
+namespace dorvanw::bank {
+struct DebitItem;
+}
+
 namespace dorvanw::charging {
 
 using Cents = std::int64_t;
@@ -402,6 +406,11 @@ struct ChargeRun {
   std::vector<Item> items_;
   void writeItems();
   void writeDebitItem();
+  // Appends the debit item's record (the run's way of journalling an append): its id.
+  long debitRecord(const bank::DebitItem& item);
+  // The record of a refused item sent again (ELUTASIT on the refused item): its id; the
+  // refused item's record, when it has one, is marked sent again.
+  long resentRecord(const std::string& person, double amount, const std::string& name);
   // Sends a rejected debit again when its fate says so and it can be; true when sent.
   bool resendRejected();
 };

@@ -1,5 +1,6 @@
 // The person's balance, the direct-debit item of a bank payer, and the debits the bank
 // rejected after earlier runs: re-sent or left for cash, then removed.
+#include "app/bank/debitstate.h"
 #include "app/charging/chargerun.h"
 #include "app/charging/chargelist.h"
 #include "app/charging/fields.h"
@@ -25,13 +26,13 @@ std::string zeros(Cents c, int width) { return platform::STRZERO(money(roundFori
 // One item of the OTP format, appended to otp_tet. The run holds the table alone (no record
 // lock), and its appended record stays in memory until written: its journal lines go out
 // just before, the record's image with them, as for items appended under a file lock.
-void otpItem(ChargeRun& run, int serial, const std::string& amount, const std::string& payer, const std::string& account,
-             const std::string& name, const std::string& tail) {
+void otpItem(ChargeRun& run, long id, const std::string& amount, const std::string& payer,
+             const std::string& account, const std::string& name, const std::string& tail) {
   db::DBSELECTAREA("OTP_TET");
   run.jAdding(false);
   kerno::ADD_REC();
   put("OT1", "88000");
-  put("OT2", platform::STRZERO(serial, 7));
+  put("OT2", platform::STRZERO(id, 7));
   put("OT3", amount);
   put("OT3A", "000");
   put("OT4", "HUF");
@@ -51,14 +52,15 @@ void otpItem(ChargeRun& run, int serial, const std::string& amount, const std::s
 }
 
 // One item of the giro format, appended to gir_tet (open under the alias otp_tet).
-void giroItem(ChargeRun& run, int serial, const std::string& amount, const std::string& account, const std::string& code,
+void giroItem(ChargeRun& run, long id, const std::string& amount, const std::string& account,
+              const std::string& code,
               const std::string& name, const std::string& address, const std::string& addressee,
               const std::string& payer) {
   db::DBSELECTAREA("OTP_TET");
   run.jAdding(false);
   kerno::ADD_REC();
   put("TTIP", "02");
-  put("TSOR", platform::STRZERO(serial, 6));
+  put("TSOR", platform::STRZERO(id, 6));
   put("TNAP", platform::DTOS(platform::DATE()));
   put("TFT", amount);
   put("TBANK", account);
@@ -103,14 +105,80 @@ void ChargeRun::closePerson() {
   wbrutto = 0;
 }
 
+long ChargeRun::debitRecord(const bank::DebitItem& item) {
+  const int back = db::SELECT();
+  db::DBSELECTAREA("TERHTET");
+  // Held by a batch, the record reaches the file with the batch, as the header does.
+  const bool gather = batchHeld_;
+  jAdding(!gather);
+  kerno::ADD_REC();
+  if (!gather) jAppended();
+  bank::fillDebitRecord(item);
+  if (gather) {
+    fields::writeOut();
+    jAppended(true);
+  } else {
+    store();
+  }
+  const long id = db::RECNO();
+  db::DBUNLOCK();
+  db::DBSELECTAREA(back);
+  return id;
+}
+
 void ChargeRun::writeDebitItem() {
   const std::string account = field<"INKASZ">();
   const std::string payer = field<"INKAKOD">();
+  bank::DebitItem item;
+  item.person = field<"KOD">();
+  item.otp = otp;
+  item.amount = money(roundForint(wbrutto));
+  item.own = item.pays = {wsorsz, ctargyev};
+  item.payer = field<"NEV">();
+  const long id = debitRecord(item);
+  db::DBSELECTAREA("ATORZS");
   ++wot2;
   if (otp)
-    otpItem(*this, wot2, zeros(wbrutto, 14), platform::LEFT(payer, 20), account, field<"NEV">(), platform::SUBSTR(payer, 21, 4));
+    otpItem(*this, id, zeros(wbrutto, 14), platform::LEFT(payer, 20), account, field<"NEV">(),
+            platform::SUBSTR(payer, 21, 4));
   else
-    giroItem(*this, wot2, zeros(wbrutto, 10), account, field<"KOD">(), field<"NEV">(), xirsz + xvaros + " " + xcim, xnev, payer);
+    giroItem(*this, id, zeros(wbrutto, 10), account, field<"KOD">(), field<"NEV">(), xirsz + xvaros + " " + xcim,
+             xnev, payer);
+}
+
+long ChargeRun::resentRecord(const std::string& person, double amount, const std::string& name) {
+  // The refused item's record (the oldest refused of the person, format and amount), made
+  // again as a new item that pays what it paid.
+  bank::DebitItem item;
+  item.person = person;
+  item.otp = otp;
+  item.amount = amount;
+  item.payer = name;
+  const int back = db::SELECT();
+  std::optional<bank::DebitItem> old;
+  for (const bank::DebitItem& r : bank::debitItems())
+    if (r.state == bank::debit::Refused && r.otp == otp && r.amount == amount &&
+        platform::ALLTRIM(r.person) == platform::ALLTRIM(person) && (!old || r.fileDate < old->fileDate))
+      old = r;
+  if (old) {
+    item.own = old->own;
+    item.pays = old->pays;
+  }
+  const long id = debitRecord(item);
+  if (old) {
+    db::DBSELECTAREA("TERHTET");
+    db::DBGOTO(old->id);
+    kerno::REC_LOCK();
+    jBefore();
+    old->state = bank::debit::Resent;
+    old->next = id;
+    bank::fillDebitRecord(*old);
+    jAfter();
+    store();
+    db::DBUNLOCK();
+  }
+  db::DBSELECTAREA(back);
+  return id;
 }
 
 void ChargeRun::rejectedDebits() {
@@ -145,9 +213,20 @@ bool ChargeRun::resendRejected() {
   if (otp) {
     if (db::fieldGetByName("OT11").numOr(0) != 0) return false;
     const double amount = db::fieldGetByName("OT3").numOr(0);
+    std::string person;
+    {
+      // The OTP item names its payer by account and payer id.
+      const std::string key = field<"OT7">() + field<"OT6">();
+      db::DBSELECTAREA("ATORZS");
+      const int order = db::DBSETORDER(6);
+      if (shell::seekKey(Value(key))) person = field<"KOD">();
+      db::DBSETORDER(order);
+      db::DBSELECTAREA("ELUTASIT");
+    }
+    const long id = resentRecord(person, platform::ROUND(amount, 0), field<"OT8">());
     ++wot2;
-    otpItem(*this, wot2, platform::STRZERO(platform::ROUND(amount, 0), 14), field<"OT6">(), field<"OT7">(), field<"OT8">(),
-            field<"OT14">());
+    otpItem(*this, id, platform::STRZERO(platform::ROUND(amount, 0), 14), field<"OT6">(), field<"OT7">(),
+            field<"OT8">(), field<"OT14">());
     return true;
   }
   const std::string person = platform::ALLTRIM(field<"TAZON">());
@@ -160,9 +239,11 @@ bool ChargeRun::resendRejected() {
     for (auto* s : {&xpkul, &xnev, &xirsz, &xvaros, &xcim}) s->assign(1, ' ');
   // Without its person there is no account to send it to: it is left for cash.
   if (!again || !found) return false;
+  db::DBSELECTAREA("ELUTASIT");
+  const long id = resentRecord(field<"TAZON">(), platform::ROUND(amount, 0), field<"TNEV">());
   db::DBSELECTAREA("ATORZS");
   ++wot2;
-  giroItem(*this, wot2, platform::STRZERO(platform::ROUND(amount, 0), 10), field<"INKASZ">(), field<"KOD">(), field<"NEV">(),
+  giroItem(*this, id, platform::STRZERO(platform::ROUND(amount, 0), 10), field<"INKASZ">(), field<"KOD">(), field<"NEV">(),
            xirsz + xvaros + " " + xcim, xnev, field<"INKAKOD">());
   return true;
 }

@@ -27,6 +27,7 @@ inline constexpr const char* kMenuCorrectingInvoice = "Igények és számlázás
 inline constexpr const char* kMenuOrdersByPerson = "Igények és számlázás / Igények személyenként";
 inline constexpr const char* kMenuInvoices = "Igények és számlázás / Számlák / Számlák nyomtatása";
 inline constexpr const char* kMenuChequeInvoices = "Igények és számlázás / Számlák / Csekkes számlák nyomtatása";
+inline constexpr const char* kMenuPayments = "Befizetések és bank / Befizetések karbantartása";
 inline constexpr const char* kMenuBankFileCopy = "Befizetések és bank / Másolat készítés a Banki átadólemzről";
 
 // The message, an empty line and "Teendő: <menu path> menüpont".

@@ -20,6 +20,8 @@ Fields paramet() {
       {"EUTINKA", 'D', 8, 0},  {"C_TIP", 'C', 1, 0},   {"C_VIZ", 'N', 6, 0},
       {"C_FUG", 'N', 6, 0},    {"TVZAR", 'D', 8, 0},
   };
+  // Whether the direct debits of older data were read into their records (terhtet).
+  f.push_back({"TERHKONV", 'L', 1, 0});
   // The data-version fields V01..V20: their presence alone tells the data version.
   for (int i = 1; i <= 20; ++i) {
     std::string name = "V";
@@ -98,7 +100,7 @@ Fields szlafej() {
 std::vector<TableDef> build(int gameszkodLen) {
   const DirKind D = DirKind::Data;
   std::vector<TableDef> t;
-  t.reserve(52);
+  t.reserve(53);
 
   t.push_back({"vedo", D, {{"VEDELEM", 'L', 1, 0}}});
   t.push_back({"rezsimen", D, {{"MENUK", 'C', 4, 0}, {"REZSISZAZ", 'N', 5, 1}}});
@@ -290,6 +292,20 @@ std::vector<TableDef> build(int gameszkodLen) {
                 {"OT14", 'C', 4, 0},
                 {"OT15", 'C', 24, 0}}});
   t.push_back({"otp_vit", D, otpVit()});
+  // One record for each direct-debit item ever made: where it stands, which invoice it pays.
+  t.push_back({"terhtet", D,
+               {{"TAZON", 'C', 5, 0},
+                {"TFORMA", 'C', 1, 0},
+                {"TOSSZ", 'N', 12, 0},
+                {"TSZLASZ", 'N', 10, 0},
+                {"TEPER", 'C', 4, 0},
+                {"TFSZLA", 'N', 10, 0},
+                {"TFEPER", 'C', 4, 0},
+                {"TALLAP", 'C', 1, 0},
+                {"TFILE", 'C', 12, 0},
+                {"TFDAT", 'D', 8, 0},
+                {"TUJKOD", 'N', 10, 0},
+                {"TNEV", 'C', 40, 0}}});
   t.push_back({"elutasit", D, otpVit()});
   t.push_back({"otp_zar", D,
                {{"OZ1", 'C', 5, 0},

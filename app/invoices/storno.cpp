@@ -56,34 +56,6 @@ void reopen(journal::JournalUnit& unit) {
   });
 }
 
-// The pending direct-debit item of the invoice, the last that matches, is deleted; false
-// when none waits.
-bool dropDebitItem(journal::JournalUnit& unit, const std::string& wazon, double total) {
-  const bool otp = platform::contains("OTP", platform::memvarGet("pub_bank").value_or(Value("")).textOr());
-  std::string payer;
-  {
-    const shell::SelectedAreaGuard back;
-    db::DBSELECTAREA("ATORZS");
-    payer = platform::ALLTRIM(platform::LEFT(text("INKAKOD"), 20));
-  }
-  kerno::NYIT(Value(0), otp ? "otp_tet" : "gir_tet", true, std::string("otp"));
-  const shell::ScopeExit close([] {
-    db::DBSELECTAREA("OTP");
-    db::DBCLOSEAREA();
-  });
-  long last = 0;
-  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
-    const bool match = otp ? !payer.empty() && platform::ALLTRIM(text("OT6")) == payer &&
-                                 platform::VAL(text("OT3")).numOr(0) == total
-                           : platform::ALLTRIM(text("TAZON")) == wazon && platform::VAL(text("TFT")).numOr(0) == total;
-    if (match) last = db::RECNO();
-  }
-  if (last == 0) return false;
-  db::DBGOTO(last);
-  deleteRecord(unit);
-  return true;
-}
-
 // The voucher row the invoice closed, found through a temporary index of the scratch
 // directory; reopened.
 void reopenVoucher(journal::JournalUnit& unit, const std::string& ref) {
@@ -151,20 +123,13 @@ double stornoWrites(const std::string& wazon, double wutolso, const std::string&
   db::DBSELECTAREA("SZLAFEJ");
   const std::string weper = text("EPER");
   const std::string wefm = text("EFM");
-  const double wft = num("ESZOSSZ");
   const std::string ref = invoiceRef(wutolso, weper);
   const platform::Date today = platform::DATE();
-  const char debitState = bank::debitStateNow();
-  const double covered = bank::coveredPart();
 
   // The chosen invoice (locked by the caller) is cancelled, and its copy becomes the storno.
   unit.before();
   put("EJEL", Value(status::Cancelled));
   put("ESZOVEG1", Value(invoiceRef(wsorsz, ctargyev) + "   számlával sztornozva"));
-  // A debit the hand-over's files place at the bank is marked so, whatever made the invoice.
-  if (debitState == bank::debit::AtBank) put("EFELAD", Value(std::string(1, bank::debit::AtBank)));
-  // What a cancelled invoice's debit paid on a covered one waits for the next invoice.
-  if (debitState == bank::debit::Covered && num("EFOSSZ") > 0) put("EFELAD", Value(std::string(1, bank::debit::Credit)));
   unit.after();
   db::DBCOMMIT();
   const Value values = kerno::REC_GET();
@@ -232,15 +197,9 @@ double stornoWrites(const std::string& wazon, double wutolso, const std::string&
   db::DBUNLOCK();
 
   reopenVoucher(unit, ref);
-  // A debit already at the bank stays there: its return pays the replacement. What still
-  // waits in the item table is the whole invoice, or of a covered one its rest.
-  if (wefm == "2" && (debitState == bank::debit::None || debitState == bank::debit::Covered)) {
-    // A covered invoice's item is cut by the next file: until then it waits whole.
-    const bool whole = debitState == bank::debit::Covered && dropDebitItem(unit, wazon, wft);
-    if (!whole && wft - covered > 0) dropDebitItem(unit, wazon, wft - covered);
-    db::DBSELECTAREA("SZLAFEJ");
-    bank::stornoDebitWrites(unit, wazon, debitState);
-  }
+  // A debit already at the bank stays there: its return pays the replacement. An item
+  // still waiting leaves its table; money the bank collected is the person's credit.
+  if (wefm == "2") bank::stornoDebitWrites(unit, {wutolso, weper});
 
   db::DBSELECTAREA("RORO");
   for (shell::seekKey(Value(wazon)); !db::DBEOF() && text("IG_KOD") == wazon; db::DBSKIP())
@@ -549,6 +508,10 @@ const platform::ClassInfo& STORNO::staticClassInfo() {
 void SZTORNO() {
   if (shell::MENUTILT()) return;
   journal::recoverBrokenUnits();
+  if (!bank::convertOldDebits()) {
+    shell::MENUIR();
+    return;
+  }
   // Runs while the tables open; the person chooser stops it.
   kerno::Progress progress;
   InvoicePrintSettings settings = FIXMEM();

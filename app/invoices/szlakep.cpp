@@ -421,6 +421,11 @@ void KISZAM(const std::string& mode, const std::string& group) {
     return;
   }
   journal::recoverBrokenUnits();
+  if (!bank::convertOldDebits()) {
+    db::DBCLOSEALL();
+    shell::MENUIR();
+    return;
+  }
   MakingTask task;
   task.keszit = mode;
   task.progi = group;

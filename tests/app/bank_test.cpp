@@ -20,6 +20,7 @@
 #include "app/bank/otplis.h"
 #include "app/bank/otpmas.h"
 #include "app/bank/otpnek.h"
+#include "app/bank/debitstate.h"
 #include "app/bank/posting.h"
 #include "app/bank/postinglist.h"
 #include "app/bank/returnfile.h"
@@ -1185,12 +1186,19 @@ TEST_F(Bank, ARefusedGiroReturnKeepsTheFileListOpenForAnotherChoice) {
 TEST_F(Bank, PostingBooksDebitedItemsOnThePersonsOwnInvoiceAndKeepsRejectedOnesWithTheirReason) {
   postingData();
   const auto rows = postConfirmedDebits();
-  ASSERT_EQ(rows.size(), 5u);
+  ASSERT_EQ(rows.size(), 4u);
   std::vector<std::string> remarks;
   for (const auto& r : rows) remarks.push_back(r.remark);
-  EXPECT_EQ(remarks, (std::vector<std::string>{"OK", "Fedezethiány", "nem találom v. már beépítve", " ",
-                                               "elutasítva"}));
-  EXPECT_EQ(rows[3].name, "S00012026") << "the key sought";
+  // Collected money no invoice takes is collected all the same: kept for the clerk, and told.
+  EXPECT_EQ(remarks, (std::vector<std::string>{"OK", "Fedezethiány", kUnmatched, "elutasítva"}));
+  const auto kept = d.rows("terhtet");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].at("TALLAP").textOr(), "N");
+  EXPECT_EQ(kept[0].at("TOSSZ").numOr(0), 999);
+  EXPECT_EQ(platform::TRIM(kept[0].at("TFILE").textOr()), "VISSZAIG.TXT");
+  const std::string told = unmatchedText(rows);
+  EXPECT_NE(told.find("Kovács Ödön 11111111-22222222-33333333: 999 Ft"), std::string::npos) << told;
+  EXPECT_NE(told.find("(Befizetések és bank / Befizetések karbantartása menüpont)"), std::string::npos) << told;
 
   const auto invoices = d.rows("szlafej");
   EXPECT_EQ(invoices[0].at("EJEL").numOr(0), 2);
@@ -1217,16 +1225,22 @@ TEST_F(Bank, PostingBooksDebitedItemsOnThePersonsOwnInvoiceAndKeepsRejectedOnesW
 
 // Another workstation pays or cancels the invoice the posting has just chosen for an item
 // (while it holds a person, so that the posting locks record by record): locked and read
-// again, the invoice is passed over, the item's row says why, and nothing is paid on it.
-TEST_F(Bank, AnInvoicePaidOrCancelledElsewhereAfterThePostingChoseItIsNotPaidAgain) {
+// again, the invoice is taken as it is now. The bank's money is booked all the same: on the
+// invoice paid meanwhile, as an overpayment the person's balance shows; an invoice
+// cancelled meanwhile takes nothing, and the item waits in the return table for the next
+// posting, which books it where the cancelled invoice's debit goes.
+TEST_F(Bank, AnInvoicePaidOrCancelledElsewhereAfterThePostingChoseItIsTakenAsItIsNow) {
   struct Case {
     int status;
     double paid;
     const char* remark;
+    double paidAfter, balance;
+    size_t payments, waiting;
   };
-  for (const Case& c : {Case{5, 12500, "közben kifizették"}, Case{3, 0, "közben sztornózták"}}) {
+  for (const Case& c : {Case{5, 12500, "OK, túlfizetés: a számlát közben kifizették", 25000, 12600, 1, 0},
+                        Case{3, 0, "nincs beépítve: közben sztornózták", 0, 100, 0, 1}}) {
     SCOPED_TRACE(c.remark);
-    for (const char* t : {"szlafej", "befizet", "atorzs", "elutasit", "otp_vit", "otphibk"}) d.clear(t);
+    for (const char* t : {"szlafej", "befizet", "atorzs", "elutasit", "otp_vit", "otphibk", "terhtet"}) d.clear(t);
     postingData();
     apptest::OtherWorkstation holder([] {
       kerno::NYIT(Value(0), "atorzs", false, std::string("OTHER"));
@@ -1258,15 +1272,17 @@ TEST_F(Bank, AnInvoicePaidOrCancelledElsewhereAfterThePostingChoseItIsNotPaidAga
     EXPECT_EQ(platform::TRIM(rows[0].name), "Kovács Ödön");
     const auto invoices = d.rows("szlafej");
     EXPECT_EQ(invoices[1].at("EJEL").numOr(0), c.status) << "as the other workstation left it";
-    EXPECT_EQ(invoices[1].at("EFOSSZ").numOr(0), c.paid);
+    EXPECT_EQ(invoices[1].at("EFOSSZ").numOr(0), c.paidAfter);
     EXPECT_EQ(invoices[0].at("EJEL").numOr(0), 2) << "the sister's invoice is not paid instead";
-    EXPECT_TRUE(d.rows("befizet").empty());
-    EXPECT_EQ(d.rows("atorzs")[0].at("PASZBE").numOr(0), 100);
-    EXPECT_TRUE(d.rows("otp_vit").empty());
+    EXPECT_EQ(d.rows("befizet").size(), c.payments);
+    EXPECT_EQ(d.rows("atorzs")[0].at("PASZBE").numOr(0), c.balance);
+    EXPECT_EQ(d.rows("otp_vit").size(), c.waiting);
   }
 }
 
-TEST_F(Bank, ADebitSetsThePaidAmountOverAnEarlierPartAndAZeroDebitSettlesAZeroInvoice) {
+// The hand-over asks the bank only for what an invoice still owes: the debit adds to what
+// was paid before, and the invoice is paid once its total is.
+TEST_F(Bank, ADebitAddsToAnEarlierPartAndAZeroDebitSettlesAZeroInvoice) {
   platform::setPub("ctargyev", Value("2026"));
   const std::string account = "111111112222222233333333";
   const std::string payer = "PAYERID0000000000001AB12";
@@ -1278,14 +1294,14 @@ TEST_F(Bank, ADebitSetsThePaidAmountOverAnEarlierPartAndAZeroDebitSettlesAZeroIn
     return Row{{"OT1", Value("88000")}, {"OT3", Value(amount)}, {"OT6", Value(platform::LEFT(payer, 20))},
                {"OT7", Value(account)},  {"OT8A", Value("20260520")}, {"OT11", Value(1)}};
   };
-  d.add("otp_vit", {item(10000), item(0)});
+  d.add("otp_vit", {item(7000), item(0)});
   postConfirmedDebits();
   const auto invoices = d.rows("szlafej");
-  EXPECT_EQ(invoices[0].at("EFOSSZ").numOr(0), 10000) << "the debit is the whole invoice: the part is not paid twice";
+  EXPECT_EQ(invoices[0].at("EFOSSZ").numOr(0), 10000) << "the part and the debit";
   EXPECT_EQ(invoices[0].at("EJEL").numOr(0), 5);
   EXPECT_EQ(invoices[1].at("EJEL").numOr(0), 5) << "a zero invoice is covered by a zero debit";
   EXPECT_EQ(d.rows("befizet").size(), 2u);
-  EXPECT_EQ(d.rows("atorzs")[0].at("PASZBE").numOr(0), 10000);
+  EXPECT_EQ(d.rows("atorzs")[0].at("PASZBE").numOr(0), 7000);
   EXPECT_EQ(d.rows("atorzs")[0].at("PADBBE").numOr(0), 2);
 }
 
@@ -1335,7 +1351,9 @@ TEST_F(Bank, APostingKilledAfterAnyWriteIsUndoneAndFinishedByTheNextRun) {
 // recorded, nothing left in the return table, every index entry as its record.
 TEST_F(Bank, APostingStoppedByAFailedJournalWriteIsUndoneAndARetryWithRoomEndsAsOneWithRoom) {
   postingData();
-  const std::vector<std::string> tables{"szlafej", "befizet", "atorzs", "elutasit", "otp_vit"};
+  // Older data are read into the debit records once, before the posting counted here.
+  dorvanw::bank::convertOldDebits();
+  const std::vector<std::string> tables{"szlafej", "befizet", "atorzs", "elutasit", "otp_vit", "terhtet"};
   std::vector<std::vector<Row>> before;
   for (const auto& t : tables) before.push_back(d.rows(t));
   const auto restore = [&] {

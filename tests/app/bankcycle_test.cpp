@@ -295,6 +295,13 @@ class BankCycle : public ::testing::Test {
   }
   // What the storno's question said of the debit at the bank ("" when it is not there).
   std::string asked;
+  // The states of the payer's debit records, in the order they were made.
+  std::string debitStateOf(const Payer& p) const {
+    std::string states;
+    for (const Row& r : d().rows("terhtet"))
+      if (text(r, "TAZON") == p.code) states += text(r, "TALLAP");
+    return states;
+  }
   std::vector<Row> invoicesOf(const std::string& person) const {
     std::vector<Row> out;
     for (const Row& r : d().rows("szlafej"))
@@ -401,10 +408,16 @@ void BankCycle::chargeProduceTakeOverListPostAndChargeAgain() {
   const auto items = d().rows(otp() ? "otp_tet" : "gir_tet");
   EXPECT_TRUE(d().rows(otp() ? "elutasit" : "elutgiro").empty());
   ASSERT_EQ(items.size(), otp() ? 4u : 3u);
+  // Each item's serial in the table is its debit record's number (March made 1-3); the file
+  // numbers them again.
+  const int made = int(kPayers.size());
   for (size_t i = 0; i < kPayers.size(); ++i)
-    EXPECT_EQ(itemRow(items[i]), itemRecord(int(i + 1), kPayers[i], kPayers[i].april, platform::DATE()));
+    EXPECT_EQ(itemRow(items[i]), itemRecord(made + int(i + 1), kPayers[i], kPayers[i].april, platform::DATE()));
+  // The refused March debit: sent again in OTP (a new item), owed in giro (paid in cash).
+  EXPECT_EQ(debitStateOf(refused()), otp() ? "UVV" : "EV");
   if (otp()) {
-    EXPECT_EQ(itemRow(items[3]), itemRecord(4, refused(), refused().march, {})) << "the refused debit as it went out";
+    EXPECT_EQ(itemRow(items[3]), itemRecord(2 * made + 1, refused(), refused().march, {}))
+        << "the refused debit as it went out";
     EXPECT_EQ(linesWith("Elutasitott terhelés újra küldése a banknak"), 1);
   } else {
     EXPECT_EQ(linesWith("Elutasitott terhelés befizetése készpénzzel"), 1);
@@ -505,8 +518,8 @@ void BankCycle::debitsCollectedBeforeThePrintingWaitForIt() {
   EXPECT_EQ(linesWith("nem találom"), 0);
   EXPECT_EQ(d().rows(otp() ? "elutasit" : "elutgiro").size(), 1u) << "the refusal is copied once";
   // The refused debit is no longer at the bank: a storno of its invoice need not wait for it.
-  EXPECT_EQ(text(invoicesOf(refused().code)[0], "EFELAD"), "");
-  EXPECT_EQ(text(invoicesOf(kPayers[0].code)[0], "EFELAD"), "A") << "still waiting to be booked";
+  EXPECT_EQ(debitStateOf(refused()), "E");
+  EXPECT_EQ(debitStateOf(kPayers[0]), "A") << "still waiting to be booked";
 
   apptest::issuePreparedInvoices();
   post();

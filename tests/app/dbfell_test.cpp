@@ -72,7 +72,7 @@ class Dbfell : public ::testing::Test {
 TEST_F(Dbfell, NewDirectoryThenNothingToDo) {
   DbfellReport first;
   EXPECT_EQ(dorvanw::datadict::DBFELL(&first), 0);
-  EXPECT_EQ(first.created.size(), 50u) << "the catalogue and the menu table existed already";
+  EXPECT_EQ(first.created.size(), 51u) << "the catalogue and the menu table existed already";
   EXPECT_EQ(first.unchanged, 2);
   EXPECT_TRUE(notedCodes().empty());
   EXPECT_EQ(records(data() + "paramet.dbf"), 1);
@@ -92,7 +92,7 @@ TEST_F(Dbfell, NewDirectoryThenNothingToDo) {
   dorvanw::datadict::DBFELL(&second);
   EXPECT_TRUE(second.created.empty());
   EXPECT_TRUE(second.upgraded.empty());
-  EXPECT_EQ(second.unchanged, 52);
+  EXPECT_EQ(second.unchanged, 53);
   EXPECT_EQ(records(data() + "paramet.dbf"), 1);
   EXPECT_EQ(records(data() + "jelszo.dbf"), 2);
   EXPECT_EQ(boxes_->shown, 0);
@@ -123,7 +123,7 @@ TEST_F(Dbfell, VersionFieldsNotedBeforeTheParameterTableIsRebuilt) {
     dorvanw::datadict::DBFELL(&r);
     EXPECT_EQ(notedCodes(), c.noted) << c.present;
     const auto fields = structure(data() + "paramet.dbf");
-    EXPECT_EQ(fields.size(), 34u);
+    EXPECT_EQ(fields.size(), 35u);
     EXPECT_EQ(records(data() + "paramet.dbf"), 2) << "records kept, none added";
     ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, data() + "paramet.dbf", "P", true, true));
     EXPECT_EQ(db::fieldGetByName("CUTSZLA").num(), 4711);

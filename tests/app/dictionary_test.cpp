@@ -41,15 +41,15 @@ TEST(Dictionary, TablesInCheckOrderWithTheirFieldCountsAndDirectories) {
       {"roro", 10},    {"utalvany", 5},  {"korrek", 7},    {"ment_ink", 10}, {"atorzs", 19},
       {"igmenu", 2},   {"teritft", 5},   {"szamla", 7},    {"szocgond", 3},  {"kiszall", 3},
       {"terites", 2},  {"fizmod", 3},    {"vnyilv", 3},    {"otphibk", 2},   {"otp_cnev", 4},
-      {"otp_fej", 11}, {"otp_tet", 15},  {"otp_vit", 18},  {"elutasit", 18}, {"otp_zar", 13},
+      {"otp_fej", 11}, {"otp_tet", 15},  {"otp_vit", 18},  {"terhtet", 12}, {"elutasit", 18}, {"otp_zar", 13},
       {"cnev", 24},    {"cnevelod", 9},  {"esemeny", 4},   {"szlafej", 40},  {"szlatet", 15},
       {"befizet", 11}, {"afa", 6},       {"cikk", 6},      {"szov", 2},      {"bnap", 5},
-      {"paramet", 34}, {"fixmem", 9},    {"graftar", 9},   {"document", 6},  {"menufile", 7},
+      {"paramet", 35}, {"fixmem", 9},    {"graftar", 9},   {"document", 6},  {"menufile", 7},
       {"ntx", 3},      {"jelszo", 4},
   };
   for (const char* edition : {" ", "MURVA", "QUELM"}) {
     const auto& dict = dictionary(edition);
-    ASSERT_EQ(dict.size(), 52u) << edition;
+    ASSERT_EQ(dict.size(), 53u) << edition;
     for (std::size_t i = 0; i < expected.size(); ++i) {
       EXPECT_EQ(dict[i].name, expected[i].first) << "position " << i + 1;
       EXPECT_EQ(dict[i].fields.size(), expected[i].second) << dict[i].name;
@@ -160,9 +160,9 @@ TEST(Dictionary, ExportLinesHaveTheirFileWidths) {
 TEST(Dictionary, ParametHasTheTwentyVersionFieldsLast) {
   const TableDef* p = findTable(dictionary(" "), "paramet");
   ASSERT_NE(p, nullptr);
-  ASSERT_EQ(p->fields.size(), 34u);
+  ASSERT_EQ(p->fields.size(), 35u);
   for (int i = 1; i <= 20; ++i) {
-    const FieldDef& f = p->fields[13 + i];
+    const FieldDef& f = p->fields[14 + i];
     const std::string want = std::string("V") + (i < 10 ? "0" : "") + std::to_string(i);
     EXPECT_EQ(f.name, want);
     EXPECT_EQ(f.type, 'L');

@@ -734,34 +734,43 @@ TEST_F(Storno, APaymentPostedWhileTheQuestionIsReadStopsTheStorno) {
   }
 }
 
-TEST_F(Storno, ThePendingDebitItemIsTheLastOneOfThePayerAndTotal) {
+// The storno takes out of the item table the item whose debit record pays the cancelled
+// invoice, in the table of the format it was made for, whatever format the setting names
+// now; another invoice's item of the same payer and total stays.
+TEST_F(Storno, TheWaitingItemOfTheCancelledInvoiceLeavesItsTableWhicheverFormatTheSettingNames) {
   d.remove("szlafej", "ESORSZ", "102");
+  d.invoiceHead(101, thisYear(), "00002", "S0002", "2", 800, status::Issued);
   d.invoiceHead(102, thisYear(), "00002", "S0002", "2", 800, status::Issued);
+  const auto record = [&](bool otp, double amount, double invoice) {
+    return Row{{"TAZON", Value("00002")}, {"TFORMA", Value(otp ? "O" : "G")}, {"TOSSZ", Value(amount)},
+               {"TSZLASZ", Value(invoice)}, {"TEPER", Value(thisYear())}, {"TFSZLA", Value(invoice)},
+               {"TFEPER", Value(thisYear())}, {"TALLAP", Value("V")}};
+  };
+  d.add("terhtet", {record(true, 800, 101), record(true, 800, 102), record(false, 900, 105)});
   const std::string payer = "ABCDEFGHIJKLMNOPQRST";
-  d.add("otp_tet", {{{"OT6", Value(payer)}, {"OT3", Value("00000000000800")}, {"OT8", Value("első")}},
-                    {{"OT6", Value(payer)}, {"OT3", Value("00000000000700")}, {"OT8", Value("más összeg")}},
-                    {{"OT6", Value("00002")}, {"OT3", Value("00000000000800")}, {"OT8", Value("kód szerint")}},
-                    {{"OT6", Value(payer)}, {"OT3", Value("00000000000800")}, {"OT8", Value("utolsó")}}});
+  d.add("otp_tet", {{{"OT2", Value("0000001")}, {"OT6", Value(payer)}, {"OT3", Value("00000000000800")},
+                     {"OT8", Value("a 101-é")}},
+                    {{"OT2", Value("0000002")}, {"OT6", Value(payer)}, {"OT3", Value("00000000000800")},
+                     {"OT8", Value("a 102-é")}}});
+  d.add("gir_tet", {{{"TSOR", Value("000003")}, {"TAZON", Value("00002")}, {"TFT", Value("0000000900")},
+                     {"TNEV", Value("a 105-é")}}});
   EXPECT_EQ(cancel("00002", 102), 104);
-  std::vector<std::string> left;
-  for (const Row& r : d.rows("otp_tet")) left.push_back(str(r, "OT8"));
-  EXPECT_EQ(left, (std::vector<std::string>{"első", "más összeg", "kód szerint"}));
-
-  platform::setPub("pub_bank", Value("GIRO"));
+  ASSERT_EQ(d.rows("otp_tet").size(), 1u);
+  EXPECT_EQ(str(d.rows("otp_tet")[0], "OT8"), "a 101-é");
+  // The setting names OTP; the giro item of 105 goes all the same.
   d.invoiceHead(105, thisYear(), "00002", "S0002", "2", 900, status::Issued);
   d.param({{"CUTSZLA", Value(105)}});
-  d.add("gir_tet", {{{"TAZON", Value("00002")}, {"TFT", Value("0000000900")}, {"TNEV", Value("régi nap")},
-                     {"TNAP", Value("20000101")}},
-                    {{"TAZON", Value("00002")}, {"TFT", Value("0000000800")}, {"TNEV", Value("más összeg")}}});
   EXPECT_EQ(cancel("00002", 105), 106);
-  ASSERT_EQ(d.rows("gir_tet").size(), 1u) << "the debit date is not asked: issuing moved the invoice date";
-  EXPECT_EQ(str(d.rows("gir_tet")[0], "TNEV"), "más összeg");
+  EXPECT_TRUE(d.rows("gir_tet").empty());
+  std::string states;
+  for (const Row& r : d.rows("terhtet")) states += str(r, "TALLAP");
+  EXPECT_EQ(states, "VTT");
 
-  d.invoiceHead(107, thisYear(), "00003", "S0001", "1", 500, status::Issued);
+  d.invoiceHead(108, thisYear(), "00003", "S0001", "1", 500, status::Issued);
   d.add("gir_tet", {{{"TAZON", Value("00003")}, {"TFT", Value("0000000500")}}});
-  d.param({{"CUTSZLA", Value(107)}});
-  cancel("00003", 107);
-  EXPECT_EQ(d.rows("gir_tet").size(), 2u) << "a cash invoice leaves the bank items alone";
+  d.param({{"CUTSZLA", Value(108)}});
+  cancel("00003", 108);
+  EXPECT_EQ(d.rows("gir_tet").size(), 1u) << "a cash invoice leaves the bank items alone";
 }
 
 // ---------------------------------------------------------------- refund
@@ -1184,8 +1193,11 @@ TEST_F(Invoices, AnIssueKilledHalfWayIsUndone) {
 // as its payment when it is issued: killed at any step the issue is undone whole, and run
 // whole it moves the one payment once.
 TEST_F(Invoices, AnIssueThatTakesACancelledInvoicesCollectedDebitKilledHalfWayIsUndone) {
-  d.invoiceHead(95, thisYear(), "00002", "S0002", "2", 800, status::Cancelled,
-                {{"EFELAD", Value("K")}, {"EFOSSZ", Value(800)}});
+  d.invoiceHead(95, thisYear(), "00002", "S0002", "2", 800, status::Cancelled, {{"EFOSSZ", Value(800)}});
+  // Its debit record: collected, standing on the cancelled invoice as the person's credit.
+  d.add("terhtet", {{{"TAZON", Value("00002")}, {"TFORMA", Value("O")}, {"TOSSZ", Value(800)},
+                     {"TSZLASZ", Value(95)}, {"TEPER", Value(thisYear())}, {"TFSZLA", Value(95)},
+                     {"TFEPER", Value(thisYear())}, {"TALLAP", Value("K")}}});
   d.add("befizet", {{{"BPART", Value("00002")}, {"BSZLASZ", Value(95)}, {"BEPER", Value(thisYear())},
                      {"BTIPUS", Value("1")}, {"BOSSZ", Value(800)}, {"BDATUM", Value(day(-3))},
                      {"NEV", Value("Nagy Béla")}}});
@@ -1201,13 +1213,12 @@ TEST_F(Invoices, AnIssueThatTakesACancelledInvoicesCollectedDebitKilledHalfWayIs
   db::DBCLOSEALL();
   ASSERT_EQ(d.rows("befizet").size(), 1u);
   EXPECT_EQ(num(d.rows("befizet")[0], "BSZLASZ"), 102) << "the payment moved onto the new invoice";
-  for (const Row& r : d.rows("szlafej")) {
-    if (num(r, "ESZLASZ") == 95) EXPECT_EQ(str(r, "EFELAD"), "B");
-    if (num(r, "ESZLASZ") == 102) {
-      EXPECT_EQ(str(r, "EFELAD"), "F");
-      EXPECT_EQ(num(r, "EPAROS"), 800);
-    }
-  }
+  const auto record = d.rows("terhtet");
+  ASSERT_EQ(record.size(), 1u);
+  EXPECT_EQ(str(record[0], "TALLAP"), "B") << "collected, booked on the invoice it pays now";
+  EXPECT_EQ(num(record[0], "TFSZLA"), 102);
+  for (const Row& r : d.rows("szlafej"))
+    if (num(r, "ESZLASZ") == 102) EXPECT_EQ(num(r, "EFOSSZ"), 800);
 }
 
 TEST_F(Storno, AStornoKilledHalfWayIsUndone) {

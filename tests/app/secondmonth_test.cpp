@@ -325,6 +325,9 @@ void SecondMonth::handedOverBeforeTheMarksWereKept(bool refused, bool spoiltCopi
     for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) db::fieldPutByName("EFELAD", Value(" "));
     db::DBCLOSEAREA();
   }
+  // Nor any debit record: the next task reads them from the copy, once.
+  d.clear("terhtet");
+  d.param({{"TERHKONV", Value(false)}});
   // Files that only look like the hand-over's copies: one of garbage, one cut in its header.
   if (spoiltCopies) {
     std::ofstream(d.data() + "giro0101.dbf", std::ios::binary) << std::string(700, '\x7f');
@@ -358,7 +361,15 @@ void SecondMonth::handedOverBeforeTheMarksWereKept(bool refused, bool spoiltCopi
 
   cancelLastInvoices({"00002"}, {2});
   ASSERT_EQ(rowsOf("szlafej", "00002").size(), 2u);
-  EXPECT_EQ(text(rowsOf("szlafej", "00002")[0], "EFELAD"), "A");
+  // Read from the copy, Béla's debit is at the bank, free to pay the invoice charged again.
+  const auto records = d.rows("terhtet");
+  ASSERT_EQ(std::count_if(records.begin(), records.end(), [](const Row& r) { return text(r, "TAZON") == "00002"; }), 1);
+  for (const Row& r : records)
+    if (text(r, "TAZON") == "00002") {
+      EXPECT_EQ(text(r, "TALLAP"), "A");
+      EXPECT_EQ(num(r, "TFSZLA"), 0);
+      EXPECT_EQ(text(r, "TFILE"), "U1234567.061");
+    }
   steps = apptest::Steps::make(true);
   chargeMarch();
   apptest::issuePreparedInvoices();
