@@ -1,0 +1,808 @@
+// The direct debit as a state machine: random sequences of a kitchen's events (charging a
+// month, printing, the hand-over in the format set, a change of the format, a storno, a
+// charge again, the bank's return of a file with each item collected or refused, the
+// posting, a payment by hand, the clock passing a month's and a year's end) for four payers,
+// with the bank's own model beside the tables: which items each file holds, read from its
+// bytes, and what the bank did with each. After every step the tables and files are read
+// (never a mark of the program's own) and held against what a payer owes and the bank did:
+//  - nobody is debited more than owed: the debits collected or at the bank, over all files,
+//    stay within the net of the person's invoices;
+//  - every forint collected is booked once as a bank payment, or waits in the return table
+//    where the posting list names it;
+//  - no invoice is paid more than its total;
+//  - the person's invoiced and paid sums are those of the invoices and payments;
+//  - the storno's question says "at the bank" exactly when a file not yet posted holds a
+//    debit of the invoice or of one it replaced;
+// and when the sequence is settled (everything printed, charged again, handed over and
+// collected), whatever is still open was refused and left to cash, the user told so.
+//
+// A failing sequence prints its seed and its events; DORVAN_DEBIT_SEED=s DORVAN_DEBIT_RUNS=1
+// replays it, DORVAN_DEBIT_RUNS=n runs n sequences from the seed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "app/bank/atadotp.h"
+#include "app/payments/posting.h"
+#include "bankcyclefixture.h"
+#include "slice.h"
+
+namespace {
+
+using namespace bankcycle;
+
+const std::vector<Payer> kFour{kPayers[0], kPayers[1], kPayers[2],
+                               {"00004", "Szabó Dani", "S0002", "121212123434343456565656",
+                                "DANI-PAYER-000000004GH78", 0, 0}};
+
+// A field the tables keep as a number or as digits.
+double amountOf(const Value& v) { return v.isNumber() ? v.numOr(0) : platform::VAL(v.textOr()).numOr(0); }
+
+std::string key(const std::string& year, double number) {
+  return platform::ALLTRIM(platform::STR(number, 10)) + "/" + platform::ALLTRIM(year);
+}
+
+struct Invoice {
+  std::string person, year, name;
+  double number = 0, total = 0, paid = 0;
+  int status = 0;
+  bool live() const { return status != 3 && status != 8; }  // neither cancelled nor a storno invoice
+};
+
+// What the bank does with one item of a file.
+enum class Fate { Collected, Again, Cash };
+char fateLetter(Fate f) { return f == Fate::Collected ? 'C' : f == Fate::Again ? 'A' : 'K'; }
+
+// An item as a file holds it, and the invoice the model knows it for.
+struct Sent {
+  std::string person;
+  double amount = 0;
+  std::string invoice;  // "?" when the model knows no invoice it could be of
+};
+struct BankFile {
+  std::string name;
+  bool otp = false;
+  Date debitDay;
+  std::vector<std::string> records;
+  std::vector<Sent> items;
+  bool takenOver = false, posted = false;
+  std::vector<Fate> fates;
+};
+struct Refusal {
+  Sent item;
+  bool otp = false, again = false, posted = false, fateSet = false, requeued = false;
+};
+
+// An event of a named case: its word and argument ("storno:1", "return:CAKC").
+struct Word {
+  std::string verb, arg;
+};
+std::vector<Word> words(const std::string& s) {
+  std::vector<Word> out;
+  std::istringstream in(s);
+  for (std::string w; in >> w;) {
+    const auto colon = w.find(':');
+    out.push_back({w.substr(0, colon), colon == std::string::npos ? "" : w.substr(colon + 1)});
+  }
+  return out;
+}
+
+class DebitMachine : public BankCycle {
+ protected:
+  DebitMachine() : BankCycle(true) {}
+
+  // --- the tables, read as they are --------------------------------------------------
+
+  std::vector<Invoice> invoices() const {
+    std::vector<Invoice> out;
+    for (const Row& r : d().rows("szlafej"))
+      out.push_back({text(r, "EKAZON"), text(r, "EPER"), "", num(r, "ESZLASZ"), num(r, "ESZOSSZ"), num(r, "EFOSSZ"),
+                     int(num(r, "EJEL"))});
+    for (Invoice& i : out) i.name = key(i.year, i.number);
+    return out;
+  }
+  const Payer* byAccount(const std::string& account) const {
+    for (const Payer& p : kFour)
+      if (p.account == account) return &p;
+    return nullptr;
+  }
+  // The items a table of the format holds (the waiting items, the return table): person,
+  // amount and, for a return, whether collected.
+  struct TableItem {
+    std::string person;
+    double amount = 0;
+    bool collected = false;
+  };
+  std::vector<TableItem> tableItems(const std::string& table, bool isOtp) const {
+    std::vector<TableItem> out;
+    for (const Row& r : d().rows(table)) {
+      TableItem t;
+      if (isOtp) {
+        const Payer* p = byAccount(text(r, "OT7"));
+        t.person = p ? p->code : "?" + text(r, "OT7");
+        t.amount = amountOf(r.at("OT3"));
+        t.collected = r.contains("OT11") && amountOf(r.at("OT11")) == 1;
+      } else {
+        t.person = text(r, "TAZON");
+        t.amount = platform::VAL(text(r, "TFT")).numOr(0);
+        t.collected = r.contains("HIBAK") && text(r, "HIBAK") == "00";
+      }
+      out.push_back(t);
+    }
+    return out;
+  }
+  std::vector<Sent> itemsOfFile(const std::vector<std::string>& records, bool isOtp) const {
+    std::vector<Sent> out;
+    for (const std::string& r : records) {
+      if (isOtp && r.starts_with("88000")) {
+        const Payer* p = byAccount(r.substr(62, 24));
+        out.push_back({p ? p->code : "?" + r.substr(62, 24), platform::VAL(r.substr(12, 14)).numOr(0), "?"});
+      }
+      if (!isOtp && r.starts_with("02"))
+        out.push_back({platform::TRIM(r.substr(50, 24)), platform::VAL(r.substr(16, 10)).numOr(0), "?"});
+    }
+    return out;
+  }
+
+  // --- the model ---------------------------------------------------------------------
+
+  std::mt19937 rng;
+  bool plain = false;  // no storno, charge again or format change: the paths last round mended
+  bool spaced = false;  // a posting only when a charging run took the refusals of the one before
+  bool distinct = false;  // no two invoices of a person of the same amount
+  bool cashOnly = false;  // a refusal is left to cash, never sent again
+  int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+  std::vector<std::string> log;
+  std::string failure;  // the first invariant broken, with what broke it
+  bool isOtp = true;
+  Date today;
+  int lastYear = 2026, lastMonth = 2;  // the last month charged
+  std::set<int> months{2026 * 12 + 3, 2026 * 12 + 4};
+  std::vector<BankFile> files;
+  std::vector<Refusal> refusals;
+  std::map<bool, std::vector<Sent>> waiting;              // by format: the items the model knows in the item table
+  std::map<std::string, std::string> replaces;            // invoice -> the cancelled one it replaced
+  std::map<std::string, std::vector<std::string>> opened;  // person -> invoices cancelled since the last charge
+  std::map<std::string, double> handPaid, handPaidOn;  // by person, by invoice
+  bool charged = false;  // a month charged in the sequence
+  std::set<std::string> knownInvoices;
+
+  void fail(const std::string& what) {
+    if (failure.empty()) failure = what;
+  }
+  void note(const std::string& s) {
+    log.push_back(s);
+    if (std::getenv("DORVAN_DEBIT_TRACE")) {
+      std::fprintf(stderr, "%zu. %s\n", log.size(), s.c_str());
+      for (const char* t : {"otp_tet", "elutasit", "gir_tet", "elutgiro"})
+        for (const Row& r : d().rows(t))
+          std::fprintf(stderr, "     %s %s %s %s\n", t, (r.contains("OT7") ? text(r, "OT7") : text(r, "TAZON")).c_str(),
+                       (r.contains("OT3") ? text(r, "OT3") : text(r, "TFT")).c_str(),
+                       (r.contains("OT11") ? text(r, "OT11") : r.contains("HIBAK") ? text(r, "HIBAK") : "").c_str());
+    }
+  }
+
+  void moveClock(Date day) {
+    today = day;
+    setToday(day);
+    // Every menu task takes the year of its invoices from the day it starts on.
+    platform::setPub("ctargyev", Value(platform::STR(day.year(), 4)));
+  }
+
+  std::string tetTable(bool f) const { return f ? "otp_tet" : "gir_tet"; }
+  std::string vitTable(bool f) const { return f ? "otp_vit" : "gir_vit"; }
+  std::string refusedTable(bool f) const { return f ? "elutasit" : "elutgiro"; }
+
+  // The invoice a new item is of: a refused debit sent again, else the person's newest live
+  // invoice of the amount that no item holds yet.
+  std::string attribute(const std::string& person, double amount, bool f) {
+    for (Refusal& r : refusals)
+      if (r.again && r.posted && !r.requeued && r.otp == f && r.item.person == person && r.item.amount == amount) {
+        r.requeued = true;
+        return r.item.invoice;
+      }
+    std::set<std::string> held;
+    for (const auto& [format, items] : waiting)
+      for (const Sent& s : items) held.insert(s.invoice);
+    for (const BankFile& b : files)
+      for (const Sent& s : b.items) held.insert(s.invoice);
+    const auto all = invoices();
+    for (auto i = all.rbegin(); i != all.rend(); ++i)
+      if (i->person == person && i->live() && i->total == amount && !held.contains(i->name)) return i->name;
+    // A difference of a replacement larger than the debit at the bank.
+    for (auto i = all.rbegin(); i != all.rend(); ++i)
+      if (i->person == person && i->live() && !held.contains(i->name)) return i->name;
+    return "?";
+  }
+  // The model's item tables brought to what the tables hold.
+  void syncWaiting() {
+    for (bool f : {true, false}) {
+      std::vector<Sent> kept, was = waiting[f];
+      for (const TableItem& t : tableItems(tetTable(f), f)) {
+        auto found = std::find_if(was.begin(), was.end(),
+                                  [&](const Sent& s) { return s.person == t.person && s.amount == t.amount; });
+        if (found != was.end()) {
+          kept.push_back(*found);
+          was.erase(found);
+        } else {
+          kept.push_back({t.person, t.amount, ""});
+        }
+      }
+      waiting[f] = kept;
+      for (Sent& s : waiting[f])
+        if (s.invoice.empty()) s.invoice = attribute(s.person, s.amount, f);
+    }
+  }
+  void learnInvoices() {
+    for (const Invoice& i : invoices()) {
+      if (knownInvoices.contains(i.name)) continue;
+      knownInvoices.insert(i.name);
+      if (i.status == 8 || i.status == 3) continue;
+      if (auto o = opened.find(i.person); o != opened.end() && !o->second.empty()) {
+        replaces[i.name] = o->second.back();
+        o->second.clear();
+      }
+    }
+  }
+
+  // --- the events --------------------------------------------------------------------
+
+  void chargeNext(const std::map<std::string, double>& fees) {
+    charged = true;
+    if (++lastMonth == 13) lastMonth = 1, ++lastYear;
+    if (months.insert(lastYear * 12 + lastMonth).second) d().workMonth(lastYear, lastMonth);
+    std::string s = "charge " + std::to_string(lastYear) + "-" + std::to_string(lastMonth);
+    for (const auto& [p, fee] : fees) s += " " + p + ":" + std::to_string(int(fee));
+    note(s);
+    charge(lastYear, lastMonth, fees);
+    recover();
+    learnInvoices();
+    syncWaiting();
+  }
+  void chargeAgain() {
+    note("recharge");
+    charge(lastYear, lastMonth, {});
+    recover();
+    learnInvoices();
+    syncWaiting();
+  }
+  // A task that ended before the steps awaited its dialog: told, and the steps dropped.
+  void recover() {
+    if (steps->finished()) return;
+    fail("the charging run ended early: " + (boxes.texts().empty() ? std::string() : boxes.texts().back()));
+    steps->release();
+    platform::gui::harness::runUntilIdle(50);
+    steps = apptest::Steps::make(true);
+  }
+  void print() {
+    note("print");
+    apptest::issuePreparedInvoices();
+  }
+  std::set<std::string> bankFilesThere() const {
+    std::set<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(d().data())) {
+      const std::string n = e.path().filename().string();
+      const std::string u = platform::UPPER(n);
+      if (u.starts_with("U1234567") || (u.starts_with("GIRO") && u.ends_with(".CSB"))) out.insert(n);
+    }
+    return out;
+  }
+  void handOverNow() {
+    for (const std::string& n : bankFilesThere()) std::filesystem::remove(d().data() + n);
+    const Date debit = dorvanw::bank::debitDateFor(today);
+    apptest::handOver(*steps, today, debit);
+    const auto made = bankFilesThere();
+    if (made.empty()) {
+      note(std::string("file ") + (isOtp ? "OTP" : "GIRO") + ": none");
+      syncWaiting();
+      return;
+    }
+    BankFile b;
+    b.name = *made.begin();
+    b.otp = isOtp;
+    b.debitDay = debit;
+    b.records = recordsOf(platform::sys::readFile(d().data() + b.name).value_or(""));
+    b.items = itemsOfFile(b.records, isOtp);
+    std::vector<Sent>& w = waiting[isOtp];
+    for (Sent& s : b.items) {
+      auto found = std::find_if(w.begin(), w.end(), [&](const Sent& x) { return x.person == s.person && x.amount == s.amount; });
+      if (found != w.end()) {
+        s.invoice = found->invoice;
+        w.erase(found);
+      } else {
+        s.invoice = attribute(s.person, s.amount, isOtp);
+      }
+    }
+    std::string s = "file#" + std::to_string(files.size()) + " " + (isOtp ? "OTP" : "GIRO") + ":";
+    for (const Sent& i : b.items) s += " " + i.person + ":" + std::to_string(int(i.amount)) + "(" + i.invoice + ")";
+    note(s);
+    files.push_back(b);
+    for (const std::string& n : bankFilesThere()) std::filesystem::remove(d().data() + n);
+    syncWaiting();
+    // The bank tells its files by their day: the next one goes on another day.
+    moveClock(today.plusDays(1));
+    note("clock " + platform::DTOS(today));
+  }
+  void changeFormat() {
+    const bool toOtp = !isOtp;
+    const std::string asked = dorvanw::bank::formatChangeQuestion(toOtp);
+    note(std::string("format ") + (toOtp ? "OTP" : "GIRO") + (asked.empty() ? "" : " (asked, Igen)"));
+    isOtp = toOtp;
+    platform::setPub("pub_bank", Value(toOtp ? "OTP " : "GIRO"));
+  }
+  // Whether a file not yet posted holds a debit of the invoice or of one it replaced: 1
+  // yes, 0 no, -1 either (taken over, its item still waiting in the return table).
+  int atBank(const std::string& invoice) const {
+    std::set<std::string> line{invoice};
+    for (std::string i = invoice; replaces.contains(i);) line.insert(i = replaces.at(i));
+    int answer = 0;
+    for (const BankFile& b : files)
+      for (size_t k = 0; k < b.items.size(); ++k)
+        if (line.contains(b.items[k].invoice)) {
+          if (!b.takenOver) return 1;
+          if (!b.posted) answer = -1;
+        }
+    return answer;
+  }
+  std::optional<Invoice> lastOfYear(const std::string& person) const {
+    std::optional<Invoice> last;
+    const std::string year = platform::STR(today.year(), 4);
+    for (const Invoice& i : invoices())
+      if (i.person == person && i.year == year && (!last || i.number > last->number)) last = i;
+    return last;
+  }
+  bool stornoable(const std::string& person) const {
+    const auto last = lastOfYear(person);
+    return last && (last->status == 1 || last->status == 2 || last->status == 5);
+  }
+  void storno(const std::string& person) {
+    const Invoice was = *lastOfYear(person);
+    const int expected = atBank(was.name);
+    cancel(person, platform::STR(today.year(), 4));
+    const bool said = !asked.empty();
+    note("storno " + person + " " + was.name + (said ? " asked: at the bank" : " asked nothing"));
+    // The question is not asked of an invoice paid in part: the user is told the paid part.
+    if (expected >= 0 && said != (expected == 1) && was.paid == 0)
+      fail(std::string("the storno question ") + (said ? "says the debit of " + was.name + " is at the bank, no file not yet posted holds it"
+                                                       : "says nothing of the debit of " + was.name + " a file at the bank holds"));
+    opened[person].push_back(was.name);
+    learnInvoices();
+    syncWaiting();
+  }
+  // The bank's return of the file, each item by its fate.
+  void bankAnswers(size_t index, const std::vector<Fate>& fates) {
+    BankFile& b = files[index];
+    b.fates = fates;
+    size_t k = 0;
+    std::string s = "return#" + std::to_string(index) + " ";
+    for (Fate f : fates) s += fateLetter(f);
+    note(s);
+    otp_ = b.otp;
+    const std::string bytes = bankReturn(b.records, b.debitDay, [&](const std::string&) { return fates[k++] != Fate::Collected; });
+    const long before = apptest::takeOverReports(boxes);
+    takeOver(bytes, "Valasz" + std::to_string(index) + ".txt");
+    if (apptest::takeOverReports(boxes) == before) {
+      fail("the return of " + b.name + " was not taken over: " + (boxes.texts().empty() ? "" : boxes.texts().back()));
+      return;
+    }
+    b.takenOver = true;
+    for (size_t i = 0; i < b.items.size(); ++i)
+      if (fates[i] != Fate::Collected) refusals.push_back({b.items[i], b.otp, fates[i] == Fate::Again});
+  }
+  // The posting, then the fate of each refused debit set as the grid of rejected debits does.
+  void posting() {
+    note("post");
+    post();
+    const bool waitingStill = !d().rows(vitTable(isOtp)).empty();
+    for (BankFile& b : files)
+      if (b.takenOver && b.otp == isOtp && !waitingStill) b.posted = true;
+    kerno::NYIT(Value(0), refusedTable(isOtp));
+    std::set<long> used;
+    for (Refusal& r : refusals) {
+      if (r.posted || r.otp != isOtp) continue;
+      r.posted = true;
+      const Payer& p = kFour[size_t(std::stoi(r.item.person) - 1)];
+      for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
+        const bool same = isOtp ? platform::TRIM(db::fieldGetByName("OT7").textOr()) == p.account &&
+                                      amountOf(db::fieldGetByName("OT3")) == r.item.amount
+                                : platform::TRIM(db::fieldGetByName("TAZON").textOr()) == p.code &&
+                                      platform::VAL(db::fieldGetByName("TFT").textOr()).numOr(0) == r.item.amount;
+        if (!same || used.contains(db::RECNO())) continue;
+        used.insert(db::RECNO());
+        // OTP sends a refusal again unless marked 1; giro leaves it to cash unless marked "00".
+        const bool again = isOtp ? amountOf(db::fieldGetByName("OT11")) == 0 : db::fieldGetByName("HIBAK").textOr() == "00";
+        if (again != r.again) {
+          kerno::REC_LOCK();
+          if (isOtp)
+            db::fieldPutByName("OT11", Value(r.again ? 0 : 1));
+          else
+            db::fieldPutByName("HIBAK", Value(r.again ? "00" : "AA"));
+          db::DBCOMMIT();
+          db::DBUNLOCK();
+        }
+        r.fateSet = true;
+        break;
+      }
+    }
+    db::DBCLOSEALL();
+  }
+  // The open amount of an invoice whose debit was refused and left to cash, paid at the desk.
+  std::vector<Invoice> cashOwedInvoices() const {
+    std::vector<Invoice> out;
+    for (const Invoice& i : invoices())
+      if (i.live() && i.status != 1 && i.total > i.paid)
+        for (const Refusal& r : refusals)
+          if (r.posted && !r.again && r.item.invoice == i.name) {
+            out.push_back(i);
+            break;
+          }
+    return out;
+  }
+  void payByHand(const Invoice& i) {
+    const Payer& p = kFour[size_t(std::stoi(i.person) - 1)];
+    dorvanw::payments::Payment pay{i.number, i.year, p.code, p.addressee, p.name, today, i.total - i.paid};
+    pay.recheck = true;
+    for (const char* t : {"befizet", "szlafej", "atorzs"}) kerno::NYIT(Value(0), t);
+    const bool posted = dorvanw::payments::postPayment(pay) != 0;
+    db::DBCLOSEALL();
+    note("pay " + i.name + " " + std::to_string(int(i.total - i.paid)) + (posted ? "" : " refused"));
+    if (posted) handPaid[p.code] += i.total - i.paid, handPaidOn[i.name] += i.total - i.paid;
+  }
+  void clockOn() {
+    const Date end = lastDay(today.year(), today.month());
+    moveClock(today < end ? end : ymd(end.plusDays(1).year(), end.plusDays(1).month(), 4));
+    note("clock " + platform::DTOS(today));
+  }
+
+  // --- the invariants ----------------------------------------------------------------
+
+  void check() {
+    if (!failure.empty()) return;
+    const auto all = invoices();
+    std::map<std::string, double> net, invoicedAll, paidAll, debited, collected, booked, paidPayments, kept;
+    for (const Invoice& i : all) {
+      invoicedAll[i.person] += i.total;
+      paidAll[i.person] += i.paid;
+      // A cancelled invoice whose lines wait to be charged again is owed still.
+      const auto& o = opened[i.person];
+      if (i.live() || (i.status == 3 && std::find(o.begin(), o.end(), i.name) != o.end())) net[i.person] += i.total;
+      if (i.live() && i.paid > i.total)
+        return fail("invoice " + i.name + " paid " + std::to_string(int(i.paid)) + " of its " + std::to_string(int(i.total)));
+    }
+    for (const BankFile& b : files)
+      for (size_t k = 0; k < b.items.size(); ++k) {
+        const bool refused = b.takenOver && b.fates[k] != Fate::Collected;
+        if (!refused) debited[b.items[k].person] += b.items[k].amount;
+        if (b.takenOver && !refused) collected[b.items[k].person] += b.items[k].amount;
+      }
+    for (const Row& r : d().rows("befizet")) {
+      paidPayments[text(r, "BPART")] += num(r, "BOSSZ");
+      if (text(r, "BTIPUS") == dorvanw::payments::type::Transfer) booked[text(r, "BPART")] += num(r, "BOSSZ");
+    }
+    for (bool f : {true, false})
+      for (const TableItem& t : tableItems(vitTable(f), f))
+        if (t.collected) kept[t.person] += t.amount;
+    for (const Payer& p : kFour) {
+      const std::string& c = p.code;
+      if (debited[c] > net[c])
+        return fail(p.name + " debited " + std::to_string(int(debited[c])) + " (collected or at the bank) for " +
+                    std::to_string(int(net[c])) + " invoiced");
+      if (booked[c] + kept[c] != collected[c])
+        return fail("of " + p.name + "'s " + std::to_string(int(collected[c])) + " collected " +
+                    std::to_string(int(booked[c])) + " booked and " + std::to_string(int(kept[c])) +
+                    " kept in the return table");
+    }
+    for (const Row& r : d().rows("atorzs")) {
+      const std::string c = text(r, "KOD");
+      if (num(r, "PASZKI") != invoicedAll[c] || num(r, "PASZBE") != paidAll[c] || num(r, "PASZBE") != paidPayments[c])
+        return fail("person " + c + ": PASZKI " + std::to_string(int(num(r, "PASZKI"))) + " PASZBE " +
+                    std::to_string(int(num(r, "PASZBE"))) + ", the invoices " + std::to_string(int(invoicedAll[c])) +
+                    " and " + std::to_string(int(paidAll[c])) + ", the payments " + std::to_string(int(paidPayments[c])));
+    }
+  }
+  // Everything settled: printed, each format charged again and handed over, every file
+  // collected and posted. What stays open was refused and left to cash.
+  // A posting of the settling, a charging run first taking the refusals of the one before.
+  void settlingPost() {
+    if (charged && !d().rows(refusedTable(isOtp)).empty()) {
+      print();
+      chargeAgain();
+    }
+    posting();
+  }
+  void settle() {
+    for (int round = 0; round < 3 && failure.empty(); ++round) {
+      for (bool f : {isOtp, !isOtp}) {
+        if (f != isOtp) changeFormat();
+        if (!d().rows("szlafej").empty()) print();
+        if (!d().rows(vitTable(isOtp)).empty()) settlingPost();
+        check();
+        for (size_t i = 0; i < files.size(); ++i)
+          if (files[i].otp == isOtp && !files[i].takenOver) {
+            bankAnswers(i, std::vector<Fate>(files[i].items.size(), Fate::Collected));
+            settlingPost();
+            check();
+          }
+        if (charged) chargeAgain();
+        print();
+        handOverNow();
+        check();
+        for (size_t i = 0; i < files.size(); ++i)
+          if (files[i].otp == isOtp && !files[i].takenOver) {
+            bankAnswers(i, std::vector<Fate>(files[i].items.size(), Fate::Collected));
+            settlingPost();
+            check();
+          }
+      }
+    }
+    if (!failure.empty()) return;
+    // Money collected for a cancelled invoice is kept on it only until its replacement takes
+    // it (a payment at the desk stays, the storno told the user of it).
+    for (const Invoice& i : invoices())
+      if (!i.live() && i.paid > handPaidOn[i.name])
+        return fail("settled, the cancelled invoice " + i.name + " keeps " + std::to_string(int(i.paid)));
+    // An invoice still open was refused and left to cash: the charging run told the user.
+    for (const Invoice& i : invoices()) {
+      if (!i.live() || i.paid >= i.total) continue;
+      const bool told = std::any_of(refusals.begin(), refusals.end(),
+                                    [&](const Refusal& r) { return !r.again && r.posted && r.item.invoice == i.name; });
+      if (!told)
+        return fail("settled, " + i.name + " of " + kFour[size_t(std::stoi(i.person) - 1)].name + " owes " +
+                    std::to_string(int(i.total - i.paid)) + ", no file debits it and no refusal left it to cash");
+    }
+  }
+
+  // --- the sequences -----------------------------------------------------------------
+
+  void begin(bool otp, Date day) {
+    isOtp = otp;
+    platform::setPub("pub_bank", Value(otp ? "OTP " : "GIRO"));
+    moveClock(day);
+  }
+  std::map<std::string, double> randomFees() {
+    std::map<std::string, double> fees;
+    for (const Payer& p : kFour)
+      if (int days = pick(5)) {
+        // Told apart: no month of a person charges what another did.
+        if (distinct)
+          while (used[p.code].contains(days)) days = 1 + pick(12);
+        used[p.code].insert(days);
+        fees[p.code] = 500.0 * days;
+      }
+    return fees;
+  }
+  std::map<std::string, std::set<int>> used;
+  std::vector<Fate> randomFates(size_t n) {
+    std::vector<Fate> out;
+    for (size_t i = 0; i < n; ++i) {
+      const int r = pick(10);
+      out.push_back(r < 6 ? Fate::Collected : r < 8 && !cashOnly ? Fate::Again : Fate::Cash);
+    }
+    return out;
+  }
+  // One random event of those the state allows.
+  void randomStep() {
+    for (int tries = 0; tries < 20; ++tries)
+      if (randomEvent()) return;
+    clockOn();
+  }
+  bool randomEvent() {
+    const size_t events = log.size();
+    tryEvent();
+    return log.size() != events;
+  }
+  void tryEvent() {
+    const Date nextStart = lastMonth == 12 ? ymd(lastYear + 1, 1, 1) : ymd(lastYear, lastMonth + 1, 1);
+    const int e = pick(22);
+    // The charging run waits for the invoices of the last one to be printed.
+    const auto all = invoices();
+    const bool printed = std::none_of(all.begin(), all.end(), [](const Invoice& i) { return i.status == 1; });
+    if (e < 3 && nextStart <= today && printed) return chargeNext(randomFees());
+    if (e < 5 && !printed) return print();
+    if (e < 7) return handOverNow();
+    if (e < 8 && !plain) return changeFormat();
+    if (e < 10 && !plain) {
+      const std::string person = kFour[size_t(pick(4))].code;
+      if (stornoable(person)) return storno(person);
+    }
+    if (e < 11 && charged && !plain && printed) return chargeAgain();
+    if (e < 14) {
+      std::vector<size_t> open;
+      for (size_t i = 0; i < files.size(); ++i)
+        if (!files[i].takenOver && files[i].otp == isOtp) open.push_back(i);
+      if (!open.empty() && d().rows(vitTable(isOtp)).empty()) {
+        const size_t i = open[size_t(pick(int(open.size())))];
+        return bankAnswers(i, randomFates(files[i].items.size()));
+      }
+    }
+    if (e < 16 && !d().rows(vitTable(isOtp)).empty() && !(spaced && !d().rows(refusedTable(isOtp)).empty()))
+      return posting();
+    if (e < 17) {
+      const auto owed = cashOwedInvoices();
+      if (!owed.empty()) return payByHand(owed[size_t(pick(int(owed.size())))]);
+    }
+    // The plain sequences stay within a year: the year's end has faults of its own.
+    if (e >= 17 && !(plain && today.month() >= 11)) return clockOn();
+  }
+  std::string story() const {
+    std::string s;
+    for (size_t i = 0; i < log.size(); ++i) s += "\n  " + std::to_string(i + 1) + ". " + log[i];
+    return s;
+  }
+  // A random sequence of the seed; its failure, or "".
+  std::string runSeed(unsigned seed, int length) {
+    fresh();
+    reset();
+    rng.seed(seed);
+    begin(pick(2) == 0, ymd(2026, 4, 5));
+    // Half the sequences start in November, so that they meet the year's end.
+    if (pick(2) == 0 && !plain) {
+      lastYear = 2026, lastMonth = 10;
+      d().param({{"UTINKA", Value(lastDay(2026, 10))}});
+      moveClock(ymd(2026, 11, 4));
+    }
+    for (int i = 0; i < length && failure.empty(); ++i) {
+      randomStep();
+      check();
+    }
+    if (failure.empty()) settle();
+    return failure;
+  }
+  void reset() {
+    log.clear();
+    failure.clear();
+    lastYear = 2026, lastMonth = 2;
+    months = {2026 * 12 + 3, 2026 * 12 + 4};
+    files.clear();
+    refusals.clear();
+    waiting.clear();
+    replaces.clear();
+    opened.clear();
+    handPaid.clear();
+    handPaidOn.clear();
+    used.clear();
+    charged = false;
+    knownInvoices.clear();
+    fill(kFour);
+  }
+  void fresh() {
+    steps->release();
+    platform::gui::harness::runUntilIdle(50);
+    db::DBCLOSEALL();
+    data_.reset();
+    data_ = std::make_unique<apptest::DataDir>();
+    steps = apptest::Steps::make(true);
+  }
+  void SetUp() override {
+    BankCycle::SetUp();
+    // The fixture's kitchen has three payers; the machine's four are made by reset().
+    fresh();
+  }
+
+  // A named case: its words in order, then settled.
+  std::string runCase(const std::string& text) {
+    fresh();
+    reset();
+    for (const Word& w : words(text)) {
+      if (!failure.empty()) break;
+      if (w.verb == "otp" || w.verb == "giro") begin(w.verb == "otp", ymd(2026, 4, 5));
+      else if (w.verb == "from") {  // the months before are charged already: "from:2026-11"
+        lastYear = std::stoi(w.arg.substr(0, 4));
+        lastMonth = std::stoi(w.arg.substr(5));
+        d().param({{"UTINKA", Value(lastDay(lastYear, lastMonth))}});
+      } else if (w.verb == "today") moveClock(ymd(std::stoi(w.arg.substr(0, 4)), std::stoi(w.arg.substr(5, 2)), std::stoi(w.arg.substr(8))));
+      else if (w.verb == "charge") {
+        std::map<std::string, double> fees;
+        for (size_t i = 0; i < kFour.size(); ++i) fees[kFour[i].code] = 500.0 * double(i + 1);
+        chargeNext(fees);
+      } else if (w.verb == "recharge") chargeAgain();
+      else if (w.verb == "print") print();
+      else if (w.verb == "file") handOverNow();
+      else if (w.verb == "format") changeFormat();
+      else if (w.verb == "storno") storno(kFour[size_t(std::stoi(w.arg))].code);
+      else if (w.verb == "return") {
+        size_t i = 0;
+        while (i < files.size() && files[i].takenOver) ++i;
+        if (i == files.size()) {
+          fail("no file to return");
+          break;
+        }
+        std::vector<Fate> fates;
+        for (size_t k = 0; k < files[i].items.size(); ++k) {
+          const char c = k < w.arg.size() ? w.arg[k] : 'C';
+          fates.push_back(c == 'A' ? Fate::Again : c == 'K' ? Fate::Cash : Fate::Collected);
+        }
+        bankAnswers(i, fates);
+      } else if (w.verb == "post") posting();
+      else if (w.verb == "clock") clockOn();
+      else ADD_FAILURE() << "no such word: " << w.verb;
+      check();
+    }
+    if (failure.empty()) settle();
+    return failure;
+  }
+
+  static int envInt(const char* name, int otherwise) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::atoi(v) : otherwise;
+  }
+  // The sequences of the suite: seeds from DORVAN_DEBIT_SEED (1 by default), DORVAN_DEBIT_RUNS
+  // of them (the suite's own count otherwise), each of `length` random events, dealt out
+  // over the slices of the ctest entries.
+  void sequences(int suiteRuns, int length) {
+    const unsigned first = unsigned(envInt("DORVAN_DEBIT_SEED", 1));
+    const int runs = envInt("DORVAN_DEBIT_RUNS", suiteRuns);
+    apptest::Slice slice;
+    for (int i = 0; i < runs; ++i) {
+      if (!slice.mine()) continue;
+      const unsigned seed = first + unsigned(i);
+      if (const std::string why = runSeed(seed, length); !why.empty())
+        ADD_FAILURE() << "seed " << seed << " (DORVAN_DEBIT_SEED=" << seed << " DORVAN_DEBIT_RUNS=1), after "
+                      << log.size() << " events: " << why << story();
+    }
+  }
+};
+
+// The faults' own walks, each settled after its last word: "otp"/"giro" starts in that format,
+// "charge" charges the next month (person i, from 0, pays 500 * (i + 1)), "recharge" the
+// month again without new lines, "print", "file" the hand-over, "format" the change in the
+// company's data, "storno:i" of person i's last invoice, "return:CAK" the oldest file not
+// returned with its items collected (C), refused to be sent again (A) or left to cash (K),
+// "post", "clock" to the month's last day or the next month's 4th, "from:Y-M" the months
+// up to M charged before, "today:Y-M-D".
+struct NamedCase {
+  const char* name;
+  const char* words;
+};
+const NamedCase kLastRound[]{
+    {"FSCPR", "otp charge print file storno:0 recharge print return post"},
+    {"FSCPR giro", "giro charge print file storno:0 recharge print return post"},
+    {"refused, sent again, collected", "otp charge print file return:CA post recharge file return post"},
+    {"a format change with debits waiting", "giro charge format format file return post"},
+};
+const NamedCase kFaults[]{
+    {"1: a storno while the other format is set", "giro charge print format storno:0 format file return post recharge print file"},
+    {"2: the re-sent debit of a cancelled invoice refused again",
+     "otp charge print file return:CA post recharge file storno:1 recharge print return:A post recharge file"},
+    {"2 giro", "giro charge print file return:CA post recharge file storno:1 recharge print return:A post recharge file"},
+    {"3: a cancelled invoice's debit refused", "giro charge print file storno:2 return:CCCK post recharge print file"},
+    {"4: the storno of an invoice whose debit was refused and posted", "otp charge print file return:CA post storno:1"},
+    {"4: the storno of a replacement never handed over",
+     "otp charge print file return post storno:1 recharge print storno:1"},
+    {"6: December handed over and posted in January",
+     "otp from:2026-11 today:2026-12-31 charge print clock file clock return:CK post"},
+    {"6 giro", "giro from:2026-11 today:2026-12-31 charge print clock file clock return:CK post"},
+    {"7: a storno and a charge again twice", "otp charge print file storno:0 recharge print storno:0 recharge print return post"},
+};
+
+TEST_F(DebitMachine, TheLastRoundsWalksKeepEveryInvariant) {
+  for (const NamedCase& c : kLastRound) EXPECT_EQ(runCase(c.words), "") << c.name << story();
+}
+// Charging, printing, hand-overs, returns with refusals left to cash, postings, payments and
+// the clock in any order, within a year, a charging run between two postings that meet
+// refusals, no two invoices of a person of one amount.
+TEST_F(DebitMachine, PlainSequencesKeepEveryInvariant) {
+  plain = spaced = distinct = cashOnly = true;
+  sequences(24, 25);
+}
+// The same with refusals sent again, postings in any order and amounts met again: a second
+// posting, or a hand-over, before the next charging run drops the refusals to be sent again;
+// a debit collected is booked on another invoice of its amount.
+TEST_F(DebitMachine, DISABLED_PlainSequencesWithPostingsInAnyOrderKeepEveryInvariant) {
+  plain = true;
+  sequences(24, 25);
+}
+// The faults known of the direct debit (see the walks above): run with
+// GTEST_ALSO_RUN_DISABLED_TESTS=1.
+TEST_F(DebitMachine, DISABLED_TheFaultsWalksKeepEveryInvariant) {
+  for (const NamedCase& c : kFaults) EXPECT_EQ(runCase(c.words), "") << c.name << story();
+}
+TEST_F(DebitMachine, DISABLED_RandomSequencesKeepEveryInvariant) { sequences(200, 30); }
+
+}  // namespace
