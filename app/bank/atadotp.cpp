@@ -214,13 +214,15 @@ std::optional<std::vector<std::string>> buildRecords(Production& p) {
   return records;
 }
 
-// The rejected-debit tables and the item tables of both formats lose every row, as writes
-// of the unit: the next charging run starts a new set. Each is had alone for it (the item
-// table read so far closed first).
-void emptyForNextRun(journal::JournalUnit& unit) {
+// The item table of the format loses every row, as writes of the unit: the next charging
+// run starts a new set. The other format's items wait for their own file; the refused
+// debits wait for the charging run, which sends them again or leaves them to cash and takes
+// them off (a return posted after the run that made this file's items has refusals the run
+// has not seen). Had alone for it (the item table read so far closed first).
+void emptyForNextRun(journal::JournalUnit& unit, bool otp) {
   db::DBSELECTAREA("OTP_TET");
   db::DBCLOSEAREA();
-  for (const char* table : {"elutasit", "elutgiro", "otp_tet", "gir_tet"}) {
+  for (const char* table : {otp ? "otp_tet" : "gir_tet"}) {
     kerno::NYIT(Value(0), table, true, std::string("URITENDO"));
     for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) unit.changeRecord([] { db::DBDELETE(); });
     db::DBCLOSEAREA();
@@ -295,7 +297,7 @@ Made produce(Production& p) {
       failedFile(storePath);
     } else {
       markHandedOver(p.otp, unit, p.name, p.fileDate);
-      emptyForNextRun(unit);
+      emptyForNextRun(unit, p.otp);
       unit.event("A", "Banki adathordozó " + platform::DTOC(p.fileDate));
       closeTaskTables();
       // A rename that failed may stand all the same (its folder's sync failed): the work

@@ -60,6 +60,7 @@ DebitItem readRecord() {
   i.state = s.empty() ? debit::Waiting : s[0];
   i.file = platform::TRIM(text("TFILE"));
   i.fileDate = db::fieldGetByName("TFDAT").date();
+  i.serial = static_cast<long>(num("TFSOR"));
   i.next = static_cast<long>(num("TUJKOD"));
   i.payer = platform::TRIM(text("TNEV"));
   return i;
@@ -132,6 +133,11 @@ std::string rowPerson(bool otp) {
   if (shell::seekKey(Value(key))) person = text("KOD");
   db::DBSETORDER(order);
   return person;
+}
+
+// Whether invoice a was made before invoice b.
+bool earlier(const InvoiceRef& a, const InvoiceRef& b) {
+  return a.year < b.year || (a.year == b.year && a.number < b.number);
 }
 
 std::string joined(const std::vector<std::string>& names) {
@@ -320,6 +326,7 @@ void fillDebitRecord(const DebitItem& i) {
   db::fieldPutByName("TALLAP", Value(std::string(1, i.state)));
   db::fieldPutByName("TFILE", Value(i.file));
   db::fieldPutByName("TFDAT", Value(i.fileDate));
+  db::fieldPutByName("TFSOR", Value(static_cast<double>(i.serial)));
   db::fieldPutByName("TUJKOD", Value(static_cast<double>(i.next)));
   db::fieldPutByName("TNEV", Value(platform::LEFT(i.payer, 40)));
 }
@@ -492,8 +499,16 @@ bool convertOldDebits(std::string* failure) {
 StornoDebit stornoDebitOf() {
   StornoDebit d;
   const InvoiceRef here{num("SZLAFEJ->ESZLASZ"), db::fieldGetByName("SZLAFEJ->EPER").textOr()};
+  const std::string person = personKey(db::fieldGetByName("SZLAFEJ->EKAZON").textOr());
+  const bool owes = db::fieldGetByName("SZLAFEJ->EFM").textOr() == kDebitMode &&
+                    db::fieldGetByName("SZLAFEJ->EFOSSZ").numOr(0) < db::fieldGetByName("SZLAFEJ->ESZOSSZ").numOr(0);
+  const auto before = [&here](const InvoiceRef& r) { return earlier(r, here); };
+  // Its own debits, and those of the person's cancelled invoices at the bank that no invoice
+  // took yet: they pay it when they come back.
   for (const DebitItem& i : debitItems())
-    if (i.pays == here && i.state == debit::AtBank) d.atBank.push_back(i);
+    if (i.state == debit::AtBank &&
+        (i.pays == here || (owes && i.pays.none() && personKey(i.person) == person && before(i.own))))
+      d.atBank.push_back(i);
   return d;
 }
 
@@ -556,6 +571,9 @@ std::vector<std::string> settleWaitingItems(bool otp, journal::JournalUnit& unit
     const auto at = byId.find(rowId(otp));
     if (at == byId.end()) continue;  // no record: sent as it is
     DebitItem& item = items[at->second];
+    // An item that pays no invoice yet (a cancelled invoice's debit sent again) is its own
+    // invoice's: cancelled, it is not sent.
+    if (item.pays.none()) item.pays = item.own;
     const auto invoice = invoiceOf(item.pays);
     if (!invoice) continue;
     const long row = db::RECNO();
@@ -572,10 +590,11 @@ std::vector<std::string> settleWaitingItems(bool otp, journal::JournalUnit& unit
           (d.own == item.pays ? own : others).push_back(d.own.name());
           (d.own == item.pays ? ownTotal : othersTotal) += d.amount;
         }
-      // Free debits of the person's cancelled invoices at the bank pay it now.
+      // Free debits of the person's cancelled invoices at the bank pay it now, when it came
+      // after them (it replaces them, as the posting reckons).
       for (DebitItem& d : items)
         if (need - ownTotal - othersTotal > 0 && d.state == debit::AtBank && d.pays.none() &&
-            personKey(d.person) == personKey(item.person)) {
+            personKey(d.person) == personKey(item.person) && earlier(d.own, item.pays)) {
           d.pays = item.pays;
           saveDebitItem(unit, d);
           others.push_back(d.own.name());
@@ -631,16 +650,18 @@ std::vector<std::string> settleWaitingItems(bool otp, journal::JournalUnit& unit
 }
 
 void markHandedOver(bool otp, journal::JournalUnit& unit, const std::string& file, platform::Date fileDate) {
-  std::vector<long> ids;
+  // The file numbers its items in the table's order, from 1.
+  std::vector<std::pair<long, long>> ids;
   db::DBSELECTAREA("OTP_TET");
-  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP())
-    if (rowId(otp) != 0) ids.push_back(rowId(otp));
-  for (const long id : ids) {
-    auto item = debitItem(id);
+  long serial = 0;
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) ids.push_back({rowId(otp), ++serial});
+  for (const auto& [id, place] : ids) {
+    auto item = id != 0 ? debitItem(id) : std::nullopt;
     if (!item || item->state != debit::Waiting) continue;
     item->state = debit::AtBank;
     item->file = file;
     item->fileDate = fileDate;
+    item->serial = place;
     saveDebitItem(unit, *item);
   }
   db::DBSELECTAREA("OTP_TET");
@@ -666,7 +687,8 @@ std::string atBankKey(const std::string& person, bool otp, double amount) {
 
 DebitsAtBank::DebitsAtBank() {
   for (const DebitItem& i : debitItems())
-    if (i.state == debit::AtBank) waiting_[atBankKey(i.person, i.otp, i.amount)].push_back({i.fileDate, i.id});
+    if (i.state == debit::AtBank)
+      waiting_[atBankKey(i.person, i.otp, i.amount)].push_back({i.fileDate, i.serial, i.id});
   for (auto& [key, ids] : waiting_) std::sort(ids.begin(), ids.end());
 }
 
@@ -674,8 +696,15 @@ std::optional<long> DebitsAtBank::take(const ReturnedItem& r) {
   if (r.person.empty()) return std::nullopt;
   const auto at = waiting_.find(atBankKey(r.person, r.otp, r.amount));
   if (at == waiting_.end() || at->second.empty()) return std::nullopt;
-  const long id = at->second.front().second;
-  at->second.erase(at->second.begin());
+  auto& ids = at->second;
+  // Its own file's, at its place, or else of its file, or else the oldest.
+  auto chosen = std::find_if(ids.begin(), ids.end(),
+                             [&r](const AtBank& a) { return a.fileDate == r.fileDate && a.serial == r.serial; });
+  if (chosen == ids.end())
+    chosen = std::find_if(ids.begin(), ids.end(), [&r](const AtBank& a) { return a.fileDate == r.fileDate; });
+  if (chosen == ids.end()) chosen = ids.begin();
+  const long id = chosen->id;
+  ids.erase(chosen);
   return id;
 }
 

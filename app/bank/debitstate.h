@@ -59,6 +59,7 @@ struct DebitItem {
   char state = debit::Waiting;
   std::string file;         // TFILE: the bank file it went in
   platform::Date fileDate;  // TFDAT
+  long serial = 0;          // TFSOR: its place in that file, as the file numbers its items
   long next = 0;            // TUJKOD: the item made from it (sent again, or its surplus)
   std::string payer;        // TNEV: the payer as the bank named them (unmatched money)
 };
@@ -114,16 +115,27 @@ struct ReturnedItem {
   bool otp = false;
   std::string person;  // "" when no person of ours has its account
   double amount = 0;
+  platform::Date fileDate;  // the date of the file the return answers
+  long serial = 0;          // the item's place in that file
 };
-// The records at the bank, read once for a posting: each returned item takes the oldest of
-// its person, format and amount (its id), which it answers; nullopt when none is left.
+// The records at the bank, read once for a posting: each returned item takes the record of
+// its file and place when its person and amount are that record's, else the oldest at the
+// bank of its person, format and amount (its id); nullopt when none is left.
 class DebitsAtBank {
  public:
   DebitsAtBank();
   std::optional<long> take(const ReturnedItem& r);
 
  private:
-  std::map<std::string, std::vector<std::pair<platform::Date, long>>> waiting_;
+  struct AtBank {
+    platform::Date fileDate;
+    long serial = 0;
+    long id = 0;
+    bool operator<(const AtBank& o) const {
+      return fileDate != o.fileDate ? fileDate < o.fileDate : serial != o.serial ? serial < o.serial : id < o.id;
+    }
+  };
+  std::map<std::string, std::vector<AtBank>> waiting_;
 };
 
 }  // namespace dorvanw::bank

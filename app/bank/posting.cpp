@@ -41,6 +41,7 @@ void put(const char* field, const Value& v) { db::fieldPutByName(field, v); }
 struct Item {
   platform::Date booked;
   double amount = 0;
+  long serial = 0;  // its place in the file it answers
   std::string key, code, site, group;
   bool rejected = false;
 };
@@ -50,6 +51,7 @@ Item readItem(bool otp) {
   if (otp) {
     i.booked = platform::STOD(text("OT8A"));
     i.amount = num("OT3");
+    i.serial = static_cast<long>(num("OT2"));
     i.key = text("OT7") + text("OT6");
     i.rejected = num("OT11") != 1;
     i.code = platform::STRZERO(num("OT12"), 2);
@@ -58,6 +60,7 @@ Item readItem(bool otp) {
   } else {
     i.booked = platform::STOD(text("TNAP"));
     i.amount = platform::VAL(text("TFT")).numOr(0);
+    i.serial = static_cast<long>(platform::VAL(text("TSOR")).numOr(0));
     i.key = platform::ALLTRIM(text("TAZON"));
     i.rejected = text("HIBAK") != "00";
     i.code = text("HIBAK");
@@ -74,7 +77,7 @@ PostingRow personRow(bool found, const Item& i, const std::string& remark) {
           i.amount, remark, i.site, i.group};
 }
 
-void copyRejected(journal::JournalUnit& unit, bool otp, bool found, const std::string& reason) {
+void copyRejected(journal::JournalUnit& unit, bool otp, bool found, const std::string& reason, long id) {
   db::DBSELECTAREA("OTP_VIT");
   std::vector<std::pair<std::string, Value>> values;
   for (const char* f : otp ? std::vector<const char*>{"OT1", "OT2", "OT3", "OT3A", "OT4", "OT5", "OT6", "OT7", "OT8A",
@@ -94,6 +97,8 @@ void copyRejected(journal::JournalUnit& unit, bool otp, bool found, const std::s
   } else {
     put("TMAS4", Value(reason));
   }
+  // The debit record it answers, for the charging run that sends it again.
+  put("TERHKOD", Value(static_cast<double>(id)));
   unit.store();
   db::DBUNLOCK();
 }
@@ -240,18 +245,22 @@ Outcome bookPayment(journal::JournalUnit& unit, const Item& i, const std::string
 struct ReturnHead {
   std::string name;
   platform::Date date;
+  platform::Date fileDate;  // the file the return answers
 };
 ReturnHead takenOverHead(bool otp) {
   const shell::SelectedAreaGuard back;
   if (otp) {
     db::DBSELECTAREA("OTP_VIT");
     db::DBGOTOP();
-    return {platform::TRIM(text("OVINEV")), db::fieldGetByName("ODAT").date()};
+    const platform::Date file = db::fieldGetByName("ODAT").date();
+    return {platform::TRIM(text("OVINEV")), file, file};
   }
+  // A giro return names its file by the file's identification, which begins with its date.
   shell::UseTable registered("vnyilv", true);
   db::DBGOBOTTOM();
   if (db::DBEOF()) return {};
-  return {platform::TRIM(text("NEV")), db::fieldGetByName("IDO").date()};
+  const std::string key = platform::TRIM(text("NEV"));
+  return {key, db::fieldGetByName("IDO").date(), platform::STOD(platform::LEFT(key, 8))};
 }
 
 // Collected money that no invoice of ours takes: kept in the records for the clerk, who is
@@ -283,12 +292,12 @@ bool postItem(journal::JournalUnit& unit, bool otp, DebitsAtBank& atBank, const 
   const std::string addressee = found ? text("SKOD") : std::string(5, ' ');
   std::optional<DebitItem> record;
   if (found)
-    if (const auto id = atBank.take({otp, text("KOD"), i.amount})) record = debitItem(*id);
+    if (const auto id = atBank.take({otp, text("KOD"), i.amount, head.fileDate, i.serial})) record = debitItem(*id);
   if (i.rejected) {
     db::DBSELECTAREA("OTPHIBK");
     std::string reason = db::DBSEEK(Value(i.code)) ? platform::TRIM(text("SESZOV")) : std::string();
     if (reason.empty()) reason = "elutasítva";
-    copyRejected(unit, otp, found, reason);
+    copyRejected(unit, otp, found, reason, record ? record->id : 0);
     rows.push_back(personRow(found, i, reason));
     // Refused, the debit is no longer at the bank: its invoice owes it, unless it is sent again.
     if (record) {

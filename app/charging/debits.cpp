@@ -155,10 +155,15 @@ long ChargeRun::resentRecord(const std::string& person, double amount, const std
   item.amount = amount;
   item.payer = name;
   const int back = db::SELECT();
+  // The refused row names its record; one copied before the rows did is known by its
+  // person, format and amount.
+  const long named = static_cast<long>(db::fieldGetByName("TERHKOD").numOr(0));
   std::optional<bank::DebitItem> old;
   for (const bank::DebitItem& r : bank::debitItems())
-    if (r.state == bank::debit::Refused && r.otp == otp && r.amount == amount &&
-        platform::ALLTRIM(r.person) == platform::ALLTRIM(person) && (!old || r.fileDate < old->fileDate))
+    if (r.state == bank::debit::Refused &&
+        (named != 0 ? r.id == named
+                    : r.otp == otp && r.amount == amount && platform::ALLTRIM(r.person) == platform::ALLTRIM(person) &&
+                          (!old || r.fileDate < old->fileDate)))
       old = r;
   if (old) {
     item.own = old->own;

@@ -37,7 +37,7 @@ Fields girVit() {
       {"TTIP", 'C', 2, 0},  {"TSOR", 'C', 6, 0},   {"TFT", 'C', 10, 0},   {"TMAS1", 'C', 8, 0},
       {"HIBAK", 'C', 2, 0}, {"TNAP", 'C', 8, 0},   {"TMAS2", 'C', 8, 0},  {"TMAS3", 'C', 29, 0},
       {"TMAS4", 'C', 29, 0}, {"TAZON", 'C', 24, 0}, {"TNEV", 'C', 30, 0}, {"IKOD", 'C', 3, 0},
-      {"TELEPH", 'C', 2, 0},
+      {"TELEPH", 'C', 2, 0}, {"TERHKOD", 'N', 10, 0},
   };
 }
 
@@ -56,7 +56,7 @@ Fields otpVit() {
       {"OT4", 'C', 4, 0},   {"OT5", 'N', 9, 0},    {"OT6", 'C', 20, 0},  {"OT7", 'C', 24, 0},
       {"OT8", 'C', 32, 0},  {"OT8A", 'C', 8, 0},   {"OT11", 'N', 1, 0},  {"OT12", 'N', 2, 0},
       {"OT13", 'C', 21, 0}, {"OT14", 'C', 4, 0},   {"ODAT", 'D', 8, 0},  {"ODB", 'N', 7, 0},
-      {"OFT", 'N', 14, 0},  {"OVINEV", 'C', 60, 0},
+      {"OFT", 'N', 14, 0},  {"OVINEV", 'C', 60, 0}, {"TERHKOD", 'N', 10, 0},
   };
 }
 
@@ -304,6 +304,7 @@ std::vector<TableDef> build(int gameszkodLen) {
                 {"TALLAP", 'C', 1, 0},
                 {"TFILE", 'C', 12, 0},
                 {"TFDAT", 'D', 8, 0},
+                {"TFSOR", 'N', 7, 0},
                 {"TUJKOD", 'N', 10, 0},
                 {"TNEV", 'C', 40, 0}}});
   t.push_back({"elutasit", D, otpVit()});

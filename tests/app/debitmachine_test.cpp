@@ -77,6 +77,7 @@ struct BankFile {
 struct Refusal {
   Sent item;
   bool otp = false, again = false, posted = false, fateSet = false, requeued = false;
+  long serial = 0;  // the item's place in its file, which the refused row keeps
 };
 
 // An event of a named case: its word and argument ("storno:1", "return:CAKC").
@@ -393,7 +394,10 @@ class DebitMachine : public BankCycle {
     }
     b.takenOver = true;
     for (size_t i = 0; i < b.items.size(); ++i)
-      if (fates[i] != Fate::Collected) refusals.push_back({b.items[i], b.otp, fates[i] == Fate::Again});
+      if (fates[i] != Fate::Collected) {
+        refusals.push_back({b.items[i], b.otp, fates[i] == Fate::Again});
+        refusals.back().serial = long(i + 1);
+      }
   }
   // The posting, then the fate of each refused debit set as the grid of rejected debits does.
   void posting() {
@@ -409,10 +413,13 @@ class DebitMachine : public BankCycle {
       r.posted = true;
       const Payer& p = kFour[size_t(std::stoi(r.item.person) - 1)];
       for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
+        // The row of this very item: its payer, amount and place in the file.
         const bool same = isOtp ? platform::TRIM(db::fieldGetByName("OT7").textOr()) == p.account &&
-                                      amountOf(db::fieldGetByName("OT3")) == r.item.amount
+                                      amountOf(db::fieldGetByName("OT3")) == r.item.amount &&
+                                      amountOf(db::fieldGetByName("OT2")) == double(r.serial)
                                 : platform::TRIM(db::fieldGetByName("TAZON").textOr()) == p.code &&
-                                      platform::VAL(db::fieldGetByName("TFT").textOr()).numOr(0) == r.item.amount;
+                                      platform::VAL(db::fieldGetByName("TFT").textOr()).numOr(0) == r.item.amount &&
+                                      platform::VAL(db::fieldGetByName("TSOR").textOr()).numOr(0) == double(r.serial);
         if (!same || used.contains(db::RECNO())) continue;
         used.insert(db::RECNO());
         // OTP sends a refusal again unless marked 1; giro leaves it to cash unless marked "00".
@@ -791,16 +798,16 @@ TEST_F(DebitMachine, PlainSequencesKeepEveryInvariant) {
   plain = spaced = distinct = cashOnly = true;
   sequences(24, 25);
 }
-// The same with refusals sent again, postings in any order and amounts met again: a second
-// posting, or a hand-over, before the next charging run drops the refusals to be sent again;
-// a debit collected is booked on another invoice of its amount.
+// The same with refusals sent again, postings in any order and amounts met again. This and
+// the random sequences below still break an invariant in about one sequence of ten (a debt
+// left unsent and untold, the storno question of a replacement): they are run by hand, with
+// GTEST_ALSO_RUN_DISABLED_TESTS=1, until they hold.
 TEST_F(DebitMachine, DISABLED_PlainSequencesWithPostingsInAnyOrderKeepEveryInvariant) {
   plain = true;
   sequences(24, 25);
 }
-// The faults known of the direct debit (see the walks above): run with
-// GTEST_ALSO_RUN_DISABLED_TESTS=1.
-TEST_F(DebitMachine, DISABLED_TheFaultsWalksKeepEveryInvariant) {
+// The walks of the faults found in the direct debit (see above).
+TEST_F(DebitMachine, TheFaultsWalksKeepEveryInvariant) {
   for (const NamedCase& c : kFaults) EXPECT_EQ(runCase(c.words), "") << c.name << story();
 }
 TEST_F(DebitMachine, DISABLED_RandomSequencesKeepEveryInvariant) { sequences(200, 30); }

@@ -35,13 +35,13 @@ bool sameFields(const std::vector<FieldDef>& a, const std::vector<FieldDef>& b) 
 
 TEST(Dictionary, TablesInCheckOrderWithTheirFieldCountsAndDirectories) {
   const std::vector<std::pair<std::string, std::size_t>> expected = {
-      {"vedo", 1},     {"rezsimen", 2},  {"funkbill", 1},  {"gir_vit", 13},  {"elutgiro", 13},
+      {"vedo", 1},     {"rezsimen", 2},  {"funkbill", 1},  {"gir_vit", 14},  {"elutgiro", 14},
       {"gir_fej", 10}, {"gir_tet", 10},  {"gir_zar", 3},   {"archivt", 4},   {"menu", 11},
       {"telep", 5},    {"igenylo", 6},   {"igtorzs", 15},  {"inka", 10},     {"storno", 11},
       {"roro", 10},    {"utalvany", 5},  {"korrek", 7},    {"ment_ink", 10}, {"atorzs", 19},
       {"igmenu", 2},   {"teritft", 5},   {"szamla", 7},    {"szocgond", 3},  {"kiszall", 3},
       {"terites", 2},  {"fizmod", 3},    {"vnyilv", 3},    {"otphibk", 2},   {"otp_cnev", 4},
-      {"otp_fej", 11}, {"otp_tet", 15},  {"otp_vit", 18},  {"terhtet", 12}, {"elutasit", 18}, {"otp_zar", 13},
+      {"otp_fej", 11}, {"otp_tet", 15},  {"otp_vit", 19},  {"terhtet", 13}, {"elutasit", 19}, {"otp_zar", 13},
       {"cnev", 24},    {"cnevelod", 9},  {"esemeny", 4},   {"szlafej", 40},  {"szlatet", 15},
       {"befizet", 11}, {"afa", 6},       {"cikk", 6},      {"szov", 2},      {"bnap", 5},
       {"paramet", 35}, {"fixmem", 9},    {"graftar", 9},   {"document", 6},  {"menufile", 7},
