@@ -60,7 +60,8 @@ struct WriteFault {
   static int seen() { return state().seen; }
   static int failed() { return state().failed; }
   // Whether every call made to fail was a close or a removal: a failure that loses no byte
-  // written (a synced or read-only file's close, a leftover name's removal) may go untold.
+  // written (a synced or read-only file's close, a leftover name's removal, a work folder's
+  // lock) may go untold.
   static bool failedOnlyClosesOrRemovals() { return state().failed > 0 && !state().failedOther; }
 
   // Counts the matching calls of a task without failing any: the number of places a fault
@@ -110,7 +111,9 @@ struct WriteFault {
       if (told && n > s.plan.at && s.syncFailed.count(path)) return {};
       if (told) s.syncFailed.insert(path);
       ++s.failed;
-      if (op != WriteOp::Close && op != WriteOp::Remove) s.failedOther = true;
+      // A work folder's lock that cannot be made loses nothing either: the build goes on
+      // in place, the way it went before work folders.
+      if (op != WriteOp::Close && op != WriteOp::Remove && !path.ends_with("/.zar")) s.failedOther = true;
       return {s.plan.answer, s.plan.err};
     }
     return {};

@@ -235,7 +235,10 @@ TEST_F(Bank, TheOtpFileHoldsHeaderItemsAndTrailerByteForByteAndEmptiesTheTablesF
   EXPECT_EQ(bytes.size(), 5u * 180u);
   EXPECT_EQ(storeRows("otpm0515"), records);
 
-  for (const char* table : {"otp_tet", "gir_tet", "elutasit", "elutgiro"}) EXPECT_TRUE(d.rows(table).empty()) << table;
+  // The items went; the refused debits wait for the charging run, which sends them again or
+  // leaves them to cash.
+  EXPECT_TRUE(d.rows("otp_tet").empty());
+  for (const char* table : {"elutasit", "elutgiro"}) EXPECT_EQ(d.rows(table).size(), 1u) << table;
   EXPECT_EQ(apptest::eventRows(d.data() + "esemeny.dbf").back(), "A|Banki adathordozó 2026.05.15");
   const auto texts = boxes.texts();
   ASSERT_GE(texts.size(), 2u);
@@ -350,10 +353,10 @@ TEST_F(Bank, ARefusedOrCancelledProductionWritesNoFileAndKeepsTheItems) {
   EXPECT_EQ(db::SELECT("VEDO"), 0) << "the protected-task lock is given back";
 }
 
-// A hand-over whose emptying of the rejected debits fails (their sync reported failed, a
-// write of the giro table cut short by a full disk) announces nothing and leaves no file under its name or the
-// store's; the items and the rejected debits stay, and the repeat makes the one file with
-// each item once.
+// A hand-over that fails after its file was written (the item table's sync reported failed,
+// a write of the debit records cut short by a full disk) announces nothing and leaves no file
+// under its name or the store's; the items and the rejected debits stay, and the repeat
+// makes the one file with each item once.
 TEST_F(Bank, AHandOverFailingAfterItsFileWasWrittenAnnouncesNothingAndTheRepeatMakesTheFileOnce) {
   const std::string payer = "PAYER-ID-0000000001AB12";
   const std::vector<Row> items{otpItem(1, 12500, payer, "111111112222222233333333", "Kovács Ödön"),
@@ -361,8 +364,8 @@ TEST_F(Bank, AHandOverFailingAfterItsFileWasWrittenAnnouncesNothingAndTheRepeatM
   const std::string announced = "Az elkészült állomány a \r\r" + d.data() + "U1234567.151\r\rnéven található ";
   for (const auto& [part, plan] :
        std::vector<std::pair<const char*, testfault::WriteFault::Plan>>{
-           {"elutasit", {1, EIO, false, testfault::WriteOp::Sync, "elutasit.dbf"}},
-           {"elutgiro", {1, ENOSPC, false, testfault::WriteOp::Write, "elutgiro.dbf", testfault::FaultAnswer::Part}}}) {
+           {"otp_tet", {1, EIO, false, testfault::WriteOp::Sync, "otp_tet.dbf"}},
+           {"terhtet", {1, ENOSPC, false, testfault::WriteOp::Write, "terhtet.dbf", testfault::FaultAnswer::Part}}}) {
     SCOPED_TRACE(part);
     d.clear("otp_tet");
     d.clear("elutasit");
@@ -371,6 +374,11 @@ TEST_F(Bank, AHandOverFailingAfterItsFileWasWrittenAnnouncesNothingAndTheRepeatM
     d.add("otp_tet", items);
     d.add("elutasit", {{{"OT8", Value("Régi Elutasított")}}});
     d.add("elutgiro", {{{"TNEV", Value("Régi Giro")}}});
+    // The items get their debit records before the hand-over, which marks them at the bank.
+    d.clear("terhtet");
+    d.param({{"TERHKONV", Value(false)}});
+    ASSERT_TRUE(dorvanw::bank::convertOldDebits());
+    db::DBCLOSEALL();
     for (const auto& f : folderNames(d.data()))
       if (f.rfind("U1234567", 0) == 0 || f.rfind("otpm", 0) == 0) std::filesystem::remove(d.data() + f);
     boxes.shown().clear();
@@ -397,8 +405,8 @@ TEST_F(Bank, AHandOverFailingAfterItsFileWasWrittenAnnouncesNothingAndTheRepeatM
     const std::string file = read("U1234567.151");
     EXPECT_EQ(file.size(), 4u * 180u) << "header, two items, trailer";
     EXPECT_TRUE(d.rows("otp_tet").empty());
-    EXPECT_TRUE(d.rows("elutasit").empty());
-    EXPECT_TRUE(d.rows("elutgiro").empty());
+    EXPECT_EQ(d.rows("elutasit").size(), 1u) << "the refusals wait for the charging run";
+    EXPECT_EQ(d.rows("elutgiro").size(), 1u);
   }
 }
 

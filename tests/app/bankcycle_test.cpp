@@ -215,6 +215,12 @@ void BankCycleCase::debitsCollectedBeforeThePrintingWaitForIt() {
   takeOver(bankReturn(sent));
   post();
   EXPECT_EQ(d().rows(otp() ? "otp_vit" : "gir_vit").size(), 2u);
+  // What waits keeps the return's file and date, for the next posting's list.
+  if (otp())
+    for (const Row& r : d().rows("otp_vit")) {
+      EXPECT_EQ(text(r, "OVINEV"), "VALASZ.TXT");
+      EXPECT_EQ(r.at("ODAT").date(), kFileDate);
+    }
   EXPECT_TRUE(d().rows("befizet").empty());
   EXPECT_EQ(linesWith("nincs beépítve: a számla még nincs kinyomtatva ("), 2);
   EXPECT_EQ(linesWith("nem találom"), 0);

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bank/debitstate.h"
 #include "app/bank/posting.h"
 #include "app/journal/journalunit.h"
 #include "app/journal/undo.h"
@@ -364,6 +365,8 @@ class ToldOutcome : public ::testing::Test {
   // Every point of the task with every fault kind, this slice's share: the rule on what
   // the user was told, the tables after the next start, and the repeat.
   void scan(const Task& task) {
+    // The data are of this version: no older debits to read into their records first.
+    dorvanw::bank::convertOldDebits();
     db::DBCLOSEALL();
     const auto start = d.files();
     const auto before = state(task);
