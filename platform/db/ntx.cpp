@@ -912,7 +912,20 @@ class NtxImpl final : public NtxFile {
     needReload_ = true;
   }
 
+  // The item after a page's last key holds only the pointer to the rightmost child, and the
+  // slots after it nothing: the changes leave there whatever those slots held before (a key
+  // moved away, a removed one). Other readers of the classic layout take the pointer item's
+  // record number as an entry of its own, so a page goes out as a build writes it: that
+  // item's record and key zero, the unused slots all zero - the same bytes whichever way
+  // and in how many writes the changes reached the file.
+  void clearUnused(std::uint8_t* d) const {
+    const int n = cnt(d);
+    std::memset(item(d, n) + 4, 0, static_cast<std::size_t>(shape_.entrySize));
+    for (int j = n + 1; j <= shape_.maxItems; ++j) std::memset(item(d, j), 0, static_cast<std::size_t>(shape_.itemSize));
+  }
+
   void writeSlot(Slot& s) {
+    clearUnused(s.data);
     syncDue_.written();
     if (!writeFull(fd_, s.data, kPage, static_cast<std::uint64_t>(s.page) * kPage, path_))
       fail(path_, kGenWrite, osCodeOf(errno), "cannot write page " + hexOffset(static_cast<std::uint64_t>(s.page) * kPage), "write");
@@ -978,7 +991,10 @@ class NtxImpl final : public NtxFile {
   // Writes the pages of n slots that follow each other in the file, in one write.
   void writeRun(const int* run, std::size_t n) {
     iovec iov[kWriteRun];
-    for (std::size_t k = 0; k < n; ++k) iov[k] = {slots_[run[k]].data, kPage};
+    for (std::size_t k = 0; k < n; ++k) {
+      clearUnused(slots_[run[k]].data);
+      iov[k] = {slots_[run[k]].data, kPage};
+    }
     const off_t at = static_cast<off_t>(slots_[run[0]].page) * kPage;
     syncDue_.written();
     if (sys::io::pwritevAll(fd_, iov, static_cast<int>(n), at, path_) != 0)
