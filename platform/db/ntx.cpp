@@ -27,6 +27,7 @@
 #include "platform/core/settings.h"
 #include "platform/db/dberror.h"
 #include "platform/db/ofdlock.h"
+#include "platform/db/readcount.h"
 #include "platform/sys/checkedio.h"
 #include "platform/text/cp852.h"
 
@@ -66,6 +67,7 @@ constexpr std::size_t kPrivateMargin = 2 * kMaxDepth + 8;
 constexpr std::size_t kPrivateReserve = 4 * kPrivateMargin;
 // Changed pages private mode gathers at most (see ntxPrivatePages).
 std::size_t privatePages = kMaxCacheSlots;
+std::atomic<std::uint64_t> g_indexPagesRead{0};
 constexpr std::uint16_t kSignature = 0x0006;
 constexpr std::uint16_t kSignatureFor = 0x0001;
 
@@ -648,8 +650,9 @@ class NtxImpl final : public NtxFile {
 
   class Op {
    public:
-    Op(NtxImpl& f, bool write, const char* name) : f_(f), write_(write) {
+    Op(NtxImpl& f, bool write, const char* name) : f_(f), write_(write), wasChanging_(f.changing_) {
       ++f_.opStamp_;
+      f_.changing_ = write;
       if (write && !f_.writable_) fail(f_.path_, kGenWrite, os::AccessDenied, "the file is read-only", name);
       if (f_.holdDepth_ > 0 || !f_.shared_ || f_.private_) {
         if (f_.holdDepth_ > 0 && write && !f_.holdWrite_)
@@ -668,6 +671,7 @@ class NtxImpl final : public NtxFile {
     Op(const Op&) = delete;
     Op& operator=(const Op&) = delete;
     ~Op() {
+      f_.changing_ = wasChanging_;
       if (done_) return;
       // Failed part-way: what is cached may be half changed; forget it (and its changes).
       if (write_) f_.dropCache();
@@ -681,6 +685,7 @@ class NtxImpl final : public NtxFile {
    private:
     NtxImpl& f_;
     bool write_;
+    bool wasChanging_;
     bool locked_ = false;
     bool done_ = false;
   };
@@ -1048,6 +1053,10 @@ class NtxImpl final : public NtxFile {
   // change the file (private mode, a write hold): then, as for an exclusive file, nothing
   // but this object makes a cached page stale, and the pages it holds stay right for as
   // long as the file's update counter is the one last seen.
+  // A change of a shared file under its write lock, or anything under a write hold: other
+  // processes wait meanwhile. (Private mode changes only the cache.)
+  bool changingShared() const { return shared_ && !private_ && (changing_ || (holdDepth_ > 0 && holdWrite_)); }
+
   bool cacheMayGrow() const { return !shared_ || private_ || (holdDepth_ > 0 && holdWrite_); }
 
   int allocSlot() {
@@ -1161,9 +1170,13 @@ class NtxImpl final : public NtxFile {
     int run[kReadRun];
     run[0] = allocSlot();
     mapSlot(run[0], page);
-    ReadStream& stream = streamOf(page);
+    // A change of a shared file reads the pages of its way down and no more: it holds the
+    // write lock that every other process waits for, and after another process's change
+    // nothing of the file is cached, so pages read ahead would be read again and again. Its
+    // misses are no walk's either.
+    ReadStream* const stream = changingShared() ? nullptr : &streamOf(page);
     std::size_t n = 1;
-    while (n < stream.run && page + n < numPages_ && slotOf_[page + n] < 0) {
+    while (stream && n < stream->run && page + n < numPages_ && slotOf_[page + n] < 0) {
       const int more = tryAllocSlot();
       if (more < 0) break;
       mapSlot(more, page + static_cast<std::uint32_t>(n));
@@ -1178,10 +1191,10 @@ class NtxImpl final : public NtxFile {
         damaged("cannot read page " + hexOffset(static_cast<std::uint64_t>(page) * kPage) + " (file truncated?)");
       checkPage(s.data, page);
       mapSlot(run[0], page);
-      stream.next = page + 1;
+      if (stream) stream->next = page + 1;
       n = 1;
-    } else {
-      stream.next = page + static_cast<std::uint32_t>(got);
+    } else if (stream) {
+      stream->next = page + static_cast<std::uint32_t>(got);
     }
     // Pages read ahead are cached unless they fail the page check (a free page or one past
     // the tree may hold anything): not used yet, they are the first to go.
@@ -1202,6 +1215,7 @@ class NtxImpl final : public NtxFile {
   // Reads the pages of n slots that follow each other in the file in one read; the number
   // of whole pages read (0 on a failure before the first page was complete).
   std::size_t readRun(const int* run, std::size_t n) {
+    g_indexPagesRead.fetch_add(n, std::memory_order_relaxed);
     if (n == 1) return readFull(fd_, slots_[run[0]].data, kPage, static_cast<std::uint64_t>(slots_[run[0]].page) * kPage) ? 1 : 0;
     iovec iov[kReadRun];
     for (std::size_t k = 0; k < n; ++k) iov[k] = {slots_[run[k]].data, kPage};
@@ -2064,6 +2078,7 @@ class NtxImpl final : public NtxFile {
   std::uint32_t numPages_ = 0;
   bool headerDirty_ = false;
   bool needReload_ = false;
+  bool changing_ = false;  // a change (insert, remove, clear) is running
   bool unlockedRead_ = false;  // a read without the lock is running: a page not cached takes it
   bool lockedMidRead_ = false;  // that read holds the read lock since
   int holdDepth_ = 0;
@@ -2265,6 +2280,8 @@ struct SortItem {
 std::size_t buildMemoryDefault = kNtxBuildMemory;
 
 }  // namespace
+
+std::uint64_t indexPagesRead() { return g_indexPagesRead.load(std::memory_order_relaxed); }
 
 std::size_t ntxBuildMemory() { return buildMemoryDefault; }
 void setNtxBuildMemory(std::size_t bytes) { buildMemoryDefault = bytes ? bytes : kNtxBuildMemory; }
