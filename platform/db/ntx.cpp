@@ -908,6 +908,9 @@ class NtxImpl final : public NtxFile {
     headerDirty_ = false;
     ++countGen_;
     ++shapeGen_;
+    // The walks' read-ahead went by the pages they had cached: a walk goes on from one
+    // page again, and a descent into the changed file is no walk.
+    streams_.fill(ReadStream{});
     releaseGrownSlots();
   }
   // After a failure part-way through a change: forget the pages and re-read the header

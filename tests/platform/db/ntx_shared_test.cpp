@@ -87,8 +87,8 @@ TEST(NtxShared, SecondOpenSeesChangesThroughTheUpdateCounter) {
 // Two workstations changing one index by turns: after the other's change nothing of the
 // file is cached, and a change (as a record's key change does it: removal and insertion
 // under one write hold) reads the pages of its two ways down, no pages after them - it
-// holds the lock every other process waits for.
-TEST(NtxShared, AChangeAfterAnothersReadsOnlyItsWayDown) {
+// holds the lock every other process waits for. A seek reads its way down too.
+TEST(NtxShared, AChangeOrSeekAfterAnothersReadsOnlyItsWayDown) {
   TempDir dir;
   const std::string path = dir.file("nev.ntx");
   constexpr std::uint32_t kKeys = 20000;  // three levels of six-byte keys
@@ -99,10 +99,11 @@ TEST(NtxShared, AChangeAfterAnothersReadsOnlyItsWayDown) {
   auto b = NtxFile::open(path);
   a->count();
   b->count();
-  std::uint32_t r = 7, most = 0;
+  std::uint32_t r = 7, most = 0, mostSeek = 0;
   const auto pick = [&] { return (r = r * 1103515245u + 12345u) >> 8; };
   for (int i = 0; i < 200; ++i) {
-    const std::uint32_t mine = 1 + pick() % kKeys, theirs = 1 + pick() % kKeys;
+    // Records of its own to each (b changes each of its records once).
+    const std::uint32_t mine = 1 + static_cast<std::uint32_t>(i) * 47, theirs = kKeys / 2 + 1 + pick() % (kKeys / 2);
     a->remove({keyOf(2 * theirs), theirs});
     a->insert({keyOf(2 * theirs), theirs});
     const std::uint64_t before = platform::db::indexPagesRead();
@@ -111,7 +112,14 @@ TEST(NtxShared, AChangeAfterAnothersReadsOnlyItsWayDown) {
     b->insert({keyOf(2 * (kKeys + i) + 1), mine});
     b->release();
     most = std::max(most, static_cast<std::uint32_t>(platform::db::indexPagesRead() - before));
+    // And a seek after the other's change: its way down.
+    a->remove({keyOf(2 * theirs), theirs});
+    a->insert({keyOf(2 * theirs), theirs});
+    const std::uint64_t seekBefore = platform::db::indexPagesRead();
+    EXPECT_TRUE(b->seek(keyOf(2 * (1 + pick() % kKeys))));
+    mostSeek = std::max(mostSeek, static_cast<std::uint32_t>(platform::db::indexPagesRead() - seekBefore));
   }
+  EXPECT_LE(mostSeek, 3u) << "pages read by one seek";
   // Each way down three pages (the second one's root cached), a full leaf's neighbours.
   EXPECT_LE(most, 8u) << "pages read by one change";
   EXPECT_EQ(rawWalk(path).entries.size(), kKeys);
