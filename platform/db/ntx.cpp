@@ -921,19 +921,17 @@ class NtxImpl final : public NtxFile {
   }
 
   // The item after a page's last key holds only the pointer to the rightmost child, and the
-  // slots after it nothing: the changes leave there whatever those slots held before (a key
-  // moved away, a removed one). Other readers of the classic layout take the pointer item's
-  // record number as an entry of its own, so a page goes out as a build writes it: that
-  // item's record and key zero, the unused slots all zero - the same bytes whichever way
-  // and in how many writes the changes reached the file.
-  void clearUnused(std::uint8_t* d) const {
-    const int n = cnt(d);
-    std::memset(item(d, n) + 4, 0, static_cast<std::size_t>(shape_.entrySize));
-    for (int j = n + 1; j <= shape_.maxItems; ++j) std::memset(item(d, j), 0, static_cast<std::size_t>(shape_.itemSize));
+  // slots after it nothing. Other readers of the classic layout take the pointer item's
+  // record number as an entry of its own: a page goes out as a build writes it, that item's
+  // record and key zero. The changes keep it so, and zero every slot they leave unused (see
+  // dropTail), so the file has the same bytes whichever way and in how many writes the
+  // changes reached it; here the pointer item of a page another writer left otherwise.
+  void clearRightmost(std::uint8_t* d) const {
+    std::memset(item(d, cnt(d)) + 4, 0, static_cast<std::size_t>(shape_.entrySize));
   }
 
   void writeSlot(Slot& s) {
-    clearUnused(s.data);
+    clearRightmost(s.data);
     syncDue_.written();
     if (!writeFull(fd_, s.data, kPage, static_cast<std::uint64_t>(s.page) * kPage, path_))
       fail(path_, kGenWrite, osCodeOf(errno), "cannot write page " + hexOffset(static_cast<std::uint64_t>(s.page) * kPage), "write");
@@ -1000,7 +998,7 @@ class NtxImpl final : public NtxFile {
   void writeRun(const int* run, std::size_t n) {
     iovec iov[kWriteRun];
     for (std::size_t k = 0; k < n; ++k) {
-      clearUnused(slots_[run[k]].data);
+      clearRightmost(slots_[run[k]].data);
       iov[k] = {slots_[run[k]].data, kPage};
     }
     const off_t at = static_cast<off_t>(slots_[run[0]].page) * kPage;
@@ -1797,9 +1795,9 @@ class NtxImpl final : public NtxFile {
     // A leaf's slots past its count hold no key and lead to no child: dropping its last
     // keys is setting the count.
     if (j >= t) {
-      wr16(d, static_cast<std::uint32_t>(t));
+      dropTail(d, t);
     } else {
-      wr16(d, static_cast<std::uint32_t>(t - 1));
+      dropTail(d, t - 1);
       insertItem(d, j, carry_.data(), 0);
     }
     markDirtyPage(page);
@@ -1819,6 +1817,7 @@ class NtxImpl final : public NtxFile {
     std::memmove(offs, offs + 2 * r, static_cast<std::size_t>(2 * (n + 1 - r)));
     std::memcpy(offs + 2 * (n + 1 - r), gone, static_cast<std::size_t>(2 * r));
     wr16(d, static_cast<std::uint32_t>(n - r));
+    clearSlots(d, n - r + 1, n);
   }
 
   // Removes the key in slot j together with the child left of it.
@@ -1829,6 +1828,20 @@ class NtxImpl final : public NtxFile {
     std::memmove(offs + 2 * j, offs + 2 * (j + 1), static_cast<std::size_t>(2 * (n - j)));
     wr16(offs + 2 * n, slot);
     wr16(d, static_cast<std::uint32_t>(n - 1));
+    clearSlots(d, n, n);
+  }
+
+  // Cuts a page to its first `count` keys: the item after them keeps its child and becomes
+  // the pointer item (no record, no key), the ones after that go unused, all zero.
+  void dropTail(std::uint8_t* d, int count) {
+    const int n = cnt(d);
+    wr16(d, static_cast<std::uint32_t>(count));
+    std::memset(item(d, count) + 4, 0, static_cast<std::size_t>(shape_.entrySize));
+    clearSlots(d, count + 1, n);
+  }
+  // Zeroes the items of slots from..to (unused ones).
+  void clearSlots(std::uint8_t* d, int from, int to) {
+    for (int j = from; j <= to; ++j) std::memset(item(d, j), 0, static_cast<std::size_t>(shape_.itemSize));
   }
 
   void insertImpl(const std::uint8_t* key, std::uint32_t recno) {
@@ -1986,7 +1999,7 @@ class NtxImpl final : public NtxFile {
       std::uint8_t* ld = getPage(path[depth].page, true);
       const int ln = cnt(ld);
       std::memcpy(item(fdp, fj) + 4, item(ld, ln - 1) + 4, static_cast<std::size_t>(shape_.entrySize));
-      wr16(ld, static_cast<std::uint32_t>(ln - 1));  // the last key's slot becomes the (null) rightmost child
+      dropTail(ld, ln - 1);  // the last key's slot becomes the (null) rightmost child
       path[depth].idx = ln - 1;
       markDirtyPage(path[found].page);
       markDirtyPage(path[depth].page);
@@ -2046,7 +2059,7 @@ class NtxImpl final : public NtxFile {
           wr32(item(dr, 0), rd32(item(dl, j)));
         }
         std::memcpy(item(pd, s) + 4, item(dl, l) + 4, size);
-        wr16(dl, static_cast<std::uint32_t>(l));
+        dropTail(dl, l);
       }
       markDirtyPage(left);
       markDirtyPage(right);

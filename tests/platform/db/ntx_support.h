@@ -103,6 +103,10 @@ inline RawTree rawWalk(const std::string& path) {
         for (unsigned k = 4; k < keySize + 8; ++k) nonZero += b[last + k] != 0;
         EXPECT_EQ(nonZero, 0u) << "page at " << off << ": rightmost item carries record " << u32(b, last + 4)
                                << " or a key";
+        // The unused slots after it are all zero, however the page came to its count.
+        for (unsigned j = n + 1; j <= maxItems; ++j)
+          for (unsigned k = 0; k < keySize + 8; ++k) nonZero += b[item(j) + k] != 0;
+        EXPECT_EQ(nonZero, 0u) << "page at " << off << ": an unused slot holds bytes";
       }
       for (unsigned j = 0; j <= n; ++j) {
         std::uint32_t child = u32(b, item(j));
