@@ -1,6 +1,7 @@
 // The table engine against SQLite on the same work: bulk append with two indexes, random
 // indexed seeks (also on a shared open), rebuilding an index, a filtered full scan, shared-mode appends with locks
-// (each record under its own lock, and all of them under one file lock); and at 2,000,000
+// (each record under its own lock, and all of them under one file lock), shared updates of a
+// key by 1, 4 and 8 processes at once (each under its record's lock); and at 2,000,000
 // rows (a year of a large kitchen's day lines) the bulk append and the rebuild of both
 // indexes, with the CPU time and the peak resident memory of each.
 // Each engine does the work in one transaction (the table engine: one exclusive open or
@@ -8,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/db/dbfuncs.h"
 
@@ -225,6 +228,88 @@ void BM_Dbf_SharedAppendsFileLock(benchmark::State& state) {
   DBCLOSEALL();
 }
 
+// Several workstations changing records of one table at once: kSharedRows updates shared
+// out among `procs` processes, each of a random record under its lock, with its indexed
+// code changed (an old and a new key in one index; the other index keeps its key). Every
+// update after another process's change finds the index changed on file. Counters: the
+// bytes all processes read (read_KiB) and their CPU time.
+std::uint64_t bytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string name;
+  std::uint64_t v = 0;
+  while (io >> name >> v)
+    if (name == "rchar:") return v;
+  return 0;
+}
+
+template <class Work>
+void inProcesses(benchmark::State& state, int procs, Work work) {
+  int fds[2];
+  if (::pipe(fds) != 0) return state.SkipWithError("no pipe");
+  rusage before {};
+  ::getrusage(RUSAGE_CHILDREN, &before);
+  std::vector<pid_t> kids;
+  for (int p = 0; p < procs; ++p) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(fds[0]);
+      const std::uint64_t r0 = bytesRead();
+      bool ok = false;
+      try {
+        ok = work(p);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "process %d: %s\n", p, e.what());
+      }
+      const std::uint64_t got = ok ? bytesRead() - r0 : ~std::uint64_t(0);
+      (void)!::write(fds[1], &got, sizeof got);
+      ::_exit(ok ? 0 : 1);
+    }
+    kids.push_back(pid);
+  }
+  ::close(fds[1]);
+  bool ok = true;
+  for (const pid_t pid : kids) {
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    ok = ok && WIFEXITED(st) && WEXITSTATUS(st) == 0;
+  }
+  std::uint64_t total = 0, got = 0;
+  while (::read(fds[0], &got, sizeof got) == static_cast<ssize_t>(sizeof got)) total += got;
+  ::close(fds[0]);
+  if (!ok) return state.SkipWithError("a process failed");
+  rusage after {};
+  ::getrusage(RUSAGE_CHILDREN, &after);
+  auto secs = [](const timeval& a, const timeval& b) {
+    return static_cast<double>(b.tv_sec - a.tv_sec) + static_cast<double>(b.tv_usec - a.tv_usec) / 1e6;
+  };
+  state.counters["cpu_s"] = secs(before.ru_utime, after.ru_utime) + secs(before.ru_stime, after.ru_stime);
+  state.counters["read_KiB"] = static_cast<double>(total) / 1024.0;
+}
+
+void BM_Dbf_SharedUpdates(benchmark::State& state) {
+  const int procs = static_cast<int>(state.range(0));
+  dbfFill("upd", false, kSharedRows);
+  DBCLOSEALL();
+  for (auto _ : state) {
+    inProcesses(state, procs, [&](int p) {
+      dbfOpen("upd", true);
+      std::mt19937 rng(11 + p);
+      for (int i = p; i < kSharedRows; i += procs) {
+        DBGOTO(1 + static_cast<long>(rng() % kSharedRows));
+        // A record another process holds: again, as a workstation's lock wait does.
+        for (int tries = 0; !DBRLOCK(); ++tries) {
+          if (tries > 100000) return false;
+          ::usleep(100);
+        }
+        FIELDPUT(2, Value(code(kSharedRows + i)));
+        DBUNLOCK();
+      }
+      DBCLOSEALL();
+      return true;
+    });
+  }
+}
+
 // ---- SQLite
 
 sqlite3* sqlOpen(const std::string& name, bool fresh) {
@@ -335,6 +420,34 @@ void BM_Sqlite_SharedAppendsFileLock(benchmark::State& state) {
   for (auto _ : state) sqlFill("sharedfl", kSharedRows);
 }
 
+// The same updates, each in a transaction of its own (without a sync, as ours have none);
+// a process that finds the database locked tries again.
+void BM_Sqlite_SharedUpdates(benchmark::State& state) {
+  const int procs = static_cast<int>(state.range(0));
+  sqlFill("upd", kSharedRows);
+  for (auto _ : state) {
+    inProcesses(state, procs, [&](int p) {
+      sqlite3* db = sqlOpen("upd", false);
+      sqlite3_busy_timeout(db, 60000);
+      sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+      sqlite3_stmt* st = nullptr;
+      sqlite3_prepare_v2(db, "UPDATE t SET code=? WHERE rowid=?", -1, &st, nullptr);
+      std::mt19937 rng(11 + p);
+      bool ok = true;
+      for (int i = p; i < kSharedRows && ok; i += procs) {
+        std::string c = code(kSharedRows + i);
+        sqlite3_bind_text(st, 1, c.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 2, 1 + static_cast<int>(rng() % kSharedRows));
+        ok = sqlite3_step(st) == SQLITE_DONE;
+        sqlite3_reset(st);
+      }
+      sqlite3_finalize(st);
+      sqlite3_close(db);
+      return ok;
+    });
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_Dbf_BulkAppend)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -354,6 +467,8 @@ BENCHMARK(BM_Sqlite_SharedAppends)->Iterations(1)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_Sqlite_SharedAppendsPerRow)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dbf_SharedAppendsFileLock)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_SharedAppendsFileLock)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dbf_SharedUpdates)->Arg(1)->Arg(4)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Sqlite_SharedUpdates)->Arg(1)->Arg(4)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 // A year of a large kitchen's day lines: run these with --benchmark_filter=2M (each engine's
 // append before its rebuild, which works on the appended table).
 BENCHMARK(BM_Dbf_BulkAppend2M)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,8 @@
 #include "app/persons/e_torzs.h"
 
+#include <cctype>
+#include <string>
+
 #include "app/common/codelookup.h"
 #include "app/persons/dolgjav.h"
 #include "app/persons/ember_val.h"
@@ -9,8 +12,10 @@
 #include "classlib/appsvc/app.h"
 #include "platform/core/eval.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/text/strings.h"
 #include "proclib/msgbox/mycenter.h"
 #include "proclib/table/nyit.h"
+#include "proclib/table/staleindex.h"
 
 namespace dorvanw::persons {
 
@@ -50,12 +55,41 @@ Value E_TORZS(int mode) {
     form->ShowModal();
   }
 
-  if (task.nevvalt) {
-    // Names changed: the invoice headers are reindexed once, at the end.
-    kerno::NYIT(Value(0), "szlafej", true);
-    db::DBREINDEX();
-  }
+  // Names changed: the invoice headers' indexes that read names are rebuilt once, at the end.
+  if (task.nevvalt) rebuildNameIndexes();
   return Value();
+}
+
+namespace {
+
+// A key expression that reads a person's name: the field NEV (a word of its own, not a part
+// of another name), or a field of another table through its alias, which may be the name.
+bool readsName(const std::string& key) {
+  const std::string k = platform::UPPER(key);
+  if (k.find("->") != std::string::npos) return true;
+  const auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (std::size_t at = k.find("NEV"); at != std::string::npos; at = k.find("NEV", at + 1))
+    if ((at == 0 || !word(k[at - 1])) && (at + 3 >= k.size() || !word(k[at + 3]))) return true;
+  return false;
+}
+
+}  // namespace
+
+bool rebuildNameIndexes() {
+  shell::SelectedAreaGuard back;
+  if (!kerno::NYIT(Value(0), "szlafej", false, std::string("NEVVALT"), true)) return false;
+  bool wanted = false;
+  for (int i = 1; i <= db::ORDCOUNT(); ++i) wanted = wanted || readsName(db::ORDKEY(i));
+  db::DBCLOSEAREA();
+  if (!wanted) return true;
+  const std::string table = kerno::tableDirectory("SZLAFEJ") + "szlafej";
+  if (!kerno::NYIT_ALONE("szlafej", std::string("NEVVALT"))) {
+    kerno::tellIndexOutOfStep(table);
+    return false;
+  }
+  db::DBREINDEX();
+  db::DBCLOSEAREA();
+  return true;
 }
 
 void registerPersonProcedures() {

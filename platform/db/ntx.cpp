@@ -27,6 +27,7 @@
 #include "platform/core/settings.h"
 #include "platform/db/dberror.h"
 #include "platform/db/ofdlock.h"
+#include "platform/db/readcount.h"
 #include "platform/sys/checkedio.h"
 #include "platform/text/cp852.h"
 
@@ -66,6 +67,7 @@ constexpr std::size_t kPrivateMargin = 2 * kMaxDepth + 8;
 constexpr std::size_t kPrivateReserve = 4 * kPrivateMargin;
 // Changed pages private mode gathers at most (see ntxPrivatePages).
 std::size_t privatePages = kMaxCacheSlots;
+std::atomic<std::uint64_t> g_indexPagesRead{0};
 constexpr std::uint16_t kSignature = 0x0006;
 constexpr std::uint16_t kSignatureFor = 0x0001;
 
@@ -648,8 +650,9 @@ class NtxImpl final : public NtxFile {
 
   class Op {
    public:
-    Op(NtxImpl& f, bool write, const char* name) : f_(f), write_(write) {
+    Op(NtxImpl& f, bool write, const char* name) : f_(f), write_(write), wasChanging_(f.changing_) {
       ++f_.opStamp_;
+      f_.changing_ = write;
       if (write && !f_.writable_) fail(f_.path_, kGenWrite, os::AccessDenied, "the file is read-only", name);
       if (f_.holdDepth_ > 0 || !f_.shared_ || f_.private_) {
         if (f_.holdDepth_ > 0 && write && !f_.holdWrite_)
@@ -668,6 +671,7 @@ class NtxImpl final : public NtxFile {
     Op(const Op&) = delete;
     Op& operator=(const Op&) = delete;
     ~Op() {
+      f_.changing_ = wasChanging_;
       if (done_) return;
       // Failed part-way: what is cached may be half changed; forget it (and its changes).
       if (write_) f_.dropCache();
@@ -681,6 +685,7 @@ class NtxImpl final : public NtxFile {
    private:
     NtxImpl& f_;
     bool write_;
+    bool wasChanging_;
     bool locked_ = false;
     bool done_ = false;
   };
@@ -903,6 +908,9 @@ class NtxImpl final : public NtxFile {
     headerDirty_ = false;
     ++countGen_;
     ++shapeGen_;
+    // The walks' read-ahead went by the pages they had cached: a walk goes on from one
+    // page again, and a descent into the changed file is no walk.
+    streams_.fill(ReadStream{});
     releaseGrownSlots();
   }
   // After a failure part-way through a change: forget the pages and re-read the header
@@ -912,7 +920,18 @@ class NtxImpl final : public NtxFile {
     needReload_ = true;
   }
 
+  // The item after a page's last key holds only the pointer to the rightmost child, and the
+  // slots after it nothing. Other readers of the classic layout take the pointer item's
+  // record number as an entry of its own: a page goes out as a build writes it, that item's
+  // record and key zero. The changes keep it so, and zero every slot they leave unused (see
+  // dropTail), so the file has the same bytes whichever way and in how many writes the
+  // changes reached it; here the pointer item of a page another writer left otherwise.
+  void clearRightmost(std::uint8_t* d) const {
+    std::memset(item(d, cnt(d)) + 4, 0, static_cast<std::size_t>(shape_.entrySize));
+  }
+
   void writeSlot(Slot& s) {
+    clearRightmost(s.data);
     syncDue_.written();
     if (!writeFull(fd_, s.data, kPage, static_cast<std::uint64_t>(s.page) * kPage, path_))
       fail(path_, kGenWrite, osCodeOf(errno), "cannot write page " + hexOffset(static_cast<std::uint64_t>(s.page) * kPage), "write");
@@ -978,7 +997,10 @@ class NtxImpl final : public NtxFile {
   // Writes the pages of n slots that follow each other in the file, in one write.
   void writeRun(const int* run, std::size_t n) {
     iovec iov[kWriteRun];
-    for (std::size_t k = 0; k < n; ++k) iov[k] = {slots_[run[k]].data, kPage};
+    for (std::size_t k = 0; k < n; ++k) {
+      clearRightmost(slots_[run[k]].data);
+      iov[k] = {slots_[run[k]].data, kPage};
+    }
     const off_t at = static_cast<off_t>(slots_[run[0]].page) * kPage;
     syncDue_.written();
     if (sys::io::pwritevAll(fd_, iov, static_cast<int>(n), at, path_) != 0)
@@ -1032,6 +1054,10 @@ class NtxImpl final : public NtxFile {
   // change the file (private mode, a write hold): then, as for an exclusive file, nothing
   // but this object makes a cached page stale, and the pages it holds stay right for as
   // long as the file's update counter is the one last seen.
+  // A change of a shared file under its write lock, or anything under a write hold: other
+  // processes wait meanwhile. (Private mode changes only the cache.)
+  bool changingShared() const { return shared_ && !private_ && (changing_ || (holdDepth_ > 0 && holdWrite_)); }
+
   bool cacheMayGrow() const { return !shared_ || private_ || (holdDepth_ > 0 && holdWrite_); }
 
   int allocSlot() {
@@ -1145,9 +1171,13 @@ class NtxImpl final : public NtxFile {
     int run[kReadRun];
     run[0] = allocSlot();
     mapSlot(run[0], page);
-    ReadStream& stream = streamOf(page);
+    // A change of a shared file reads the pages of its way down and no more: it holds the
+    // write lock that every other process waits for, and after another process's change
+    // nothing of the file is cached, so pages read ahead would be read again and again. Its
+    // misses are no walk's either.
+    ReadStream* const stream = changingShared() ? nullptr : &streamOf(page);
     std::size_t n = 1;
-    while (n < stream.run && page + n < numPages_ && slotOf_[page + n] < 0) {
+    while (stream && n < stream->run && page + n < numPages_ && slotOf_[page + n] < 0) {
       const int more = tryAllocSlot();
       if (more < 0) break;
       mapSlot(more, page + static_cast<std::uint32_t>(n));
@@ -1162,10 +1192,10 @@ class NtxImpl final : public NtxFile {
         damaged("cannot read page " + hexOffset(static_cast<std::uint64_t>(page) * kPage) + " (file truncated?)");
       checkPage(s.data, page);
       mapSlot(run[0], page);
-      stream.next = page + 1;
+      if (stream) stream->next = page + 1;
       n = 1;
-    } else {
-      stream.next = page + static_cast<std::uint32_t>(got);
+    } else if (stream) {
+      stream->next = page + static_cast<std::uint32_t>(got);
     }
     // Pages read ahead are cached unless they fail the page check (a free page or one past
     // the tree may hold anything): not used yet, they are the first to go.
@@ -1186,6 +1216,7 @@ class NtxImpl final : public NtxFile {
   // Reads the pages of n slots that follow each other in the file in one read; the number
   // of whole pages read (0 on a failure before the first page was complete).
   std::size_t readRun(const int* run, std::size_t n) {
+    g_indexPagesRead.fetch_add(n, std::memory_order_relaxed);
     if (n == 1) return readFull(fd_, slots_[run[0]].data, kPage, static_cast<std::uint64_t>(slots_[run[0]].page) * kPage) ? 1 : 0;
     iovec iov[kReadRun];
     for (std::size_t k = 0; k < n; ++k) iov[k] = {slots_[run[k]].data, kPage};
@@ -1764,9 +1795,9 @@ class NtxImpl final : public NtxFile {
     // A leaf's slots past its count hold no key and lead to no child: dropping its last
     // keys is setting the count.
     if (j >= t) {
-      wr16(d, static_cast<std::uint32_t>(t));
+      dropTail(d, t);
     } else {
-      wr16(d, static_cast<std::uint32_t>(t - 1));
+      dropTail(d, t - 1);
       insertItem(d, j, carry_.data(), 0);
     }
     markDirtyPage(page);
@@ -1786,6 +1817,7 @@ class NtxImpl final : public NtxFile {
     std::memmove(offs, offs + 2 * r, static_cast<std::size_t>(2 * (n + 1 - r)));
     std::memcpy(offs + 2 * (n + 1 - r), gone, static_cast<std::size_t>(2 * r));
     wr16(d, static_cast<std::uint32_t>(n - r));
+    clearSlots(d, n - r + 1, n);
   }
 
   // Removes the key in slot j together with the child left of it.
@@ -1796,6 +1828,20 @@ class NtxImpl final : public NtxFile {
     std::memmove(offs + 2 * j, offs + 2 * (j + 1), static_cast<std::size_t>(2 * (n - j)));
     wr16(offs + 2 * n, slot);
     wr16(d, static_cast<std::uint32_t>(n - 1));
+    clearSlots(d, n, n);
+  }
+
+  // Cuts a page to its first `count` keys: the item after them keeps its child and becomes
+  // the pointer item (no record, no key), the ones after that go unused, all zero.
+  void dropTail(std::uint8_t* d, int count) {
+    const int n = cnt(d);
+    wr16(d, static_cast<std::uint32_t>(count));
+    std::memset(item(d, count) + 4, 0, static_cast<std::size_t>(shape_.entrySize));
+    clearSlots(d, count + 1, n);
+  }
+  // Zeroes the items of slots from..to (unused ones).
+  void clearSlots(std::uint8_t* d, int from, int to) {
+    for (int j = from; j <= to; ++j) std::memset(item(d, j), 0, static_cast<std::size_t>(shape_.itemSize));
   }
 
   void insertImpl(const std::uint8_t* key, std::uint32_t recno) {
@@ -1953,7 +1999,7 @@ class NtxImpl final : public NtxFile {
       std::uint8_t* ld = getPage(path[depth].page, true);
       const int ln = cnt(ld);
       std::memcpy(item(fdp, fj) + 4, item(ld, ln - 1) + 4, static_cast<std::size_t>(shape_.entrySize));
-      wr16(ld, static_cast<std::uint32_t>(ln - 1));  // the last key's slot becomes the (null) rightmost child
+      dropTail(ld, ln - 1);  // the last key's slot becomes the (null) rightmost child
       path[depth].idx = ln - 1;
       markDirtyPage(path[found].page);
       markDirtyPage(path[depth].page);
@@ -2013,7 +2059,7 @@ class NtxImpl final : public NtxFile {
           wr32(item(dr, 0), rd32(item(dl, j)));
         }
         std::memcpy(item(pd, s) + 4, item(dl, l) + 4, size);
-        wr16(dl, static_cast<std::uint32_t>(l));
+        dropTail(dl, l);
       }
       markDirtyPage(left);
       markDirtyPage(right);
@@ -2048,6 +2094,7 @@ class NtxImpl final : public NtxFile {
   std::uint32_t numPages_ = 0;
   bool headerDirty_ = false;
   bool needReload_ = false;
+  bool changing_ = false;  // a change (insert, remove, clear) is running
   bool unlockedRead_ = false;  // a read without the lock is running: a page not cached takes it
   bool lockedMidRead_ = false;  // that read holds the read lock since
   int holdDepth_ = 0;
@@ -2249,6 +2296,8 @@ struct SortItem {
 std::size_t buildMemoryDefault = kNtxBuildMemory;
 
 }  // namespace
+
+std::uint64_t indexPagesRead() { return g_indexPagesRead.load(std::memory_order_relaxed); }
 
 std::size_t ntxBuildMemory() { return buildMemoryDefault; }
 void setNtxBuildMemory(std::size_t bytes) { buildMemoryDefault = bytes ? bytes : kNtxBuildMemory; }

@@ -13,6 +13,7 @@
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/table/indexgen.h"
 #include "proclib/table/neterr.h"
+#include "proclib/table/otherwait.h"
 #include "proclib/table/pathutil.h"
 #include "proclib/table/progend.h"
 #include "proclib/table/staleindex.h"
@@ -45,6 +46,7 @@ void closeAllSelectFirst() {
 // Opens path in the selected area, retried every 0.2 s without limit while another
 // workstation holds the file. Returns "" when open, else what stopped it.
 std::string openWaiting(const std::string& path, bool shared, bool readOnly, const std::string& alias) {
+  std::optional<detail::OtherWorkstationWait> wait;
   for (;;) {
     detail::BusyAsNetErr scope(true);
     db::NETERR(false);
@@ -54,6 +56,11 @@ std::string openWaiting(const std::string& path, bool shared, bool readOnly, con
       // for this one (shared opens do not exclude each other), so none follows it.
       vexa2::waitHundredths(20);
       vexa2::SETSTATUSMESSAGE(path + ".DBF: a fájl foglalt, kérem várjon!", std::nullopt, Value(500));
+      if (!wait)
+        wait.emplace(path + (shared ? ".DBF: a táblát egy másik munkaállomás egyedül használja"
+                                    : ".DBF: ez a feladat csak egyedül dolgozhat a táblával, de egy másik "
+                                      "munkaállomás is használja (nyitva van rajta egy lista vagy egy űrlap)"));
+      wait->waited(20);
       continue;
     }
     if (db::USED()) return {};

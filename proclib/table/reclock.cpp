@@ -8,6 +8,7 @@
 #include "platform/core/errorsys.h"
 #include "platform/db/dbfuncs.h"
 #include "proclib/table/neterr.h"
+#include "proclib/table/otherwait.h"
 
 namespace kerno {
 
@@ -16,15 +17,23 @@ using platform::Value;
 
 namespace {
 
+// What a lock wait of the selected area waits for, as the box says it.
+std::string heldRecord() {
+  return "A(z) " + db::ALIAS() + " tábla " + std::to_string(db::RECNO()) + ". rekordját egy másik munkaállomás zárolta";
+}
+std::string heldTable() { return "A(z) " + db::ALIAS() + " táblát egy másik munkaállomás zárolta"; }
+
 bool withRetries(std::optional<double> rounds, const std::function<bool()>& attempt,
-                 const std::function<void()>& message) {
+                 const std::function<void()>& message, const std::function<std::string()>& what) {
   if (attempt()) return true;
   double count = rounds.value_or(0);
   const bool unlimited = count == 0;
+  detail::OtherWorkstationWait wait(what());
   while (unlimited || count > 0) {
     message();
     if (attempt()) return true;
     vexa2::waitHundredths(10);
+    wait.waited(10);
     count -= 1;
   }
   return false;
@@ -37,7 +46,7 @@ bool REC_LOCK(std::optional<double> rounds) {
   if (!db::USED()) return false;  // nothing to wait for
   return withRetries(rounds, [] { return db::RLOCK(); }, [] {
     vexa2::SETSTATUSMESSAGE("A rekord foglalt, kérem várjon... (" + db::ALIAS() + ")", std::nullopt, Value(500));
-  });
+  }, heldRecord);
 }
 
 bool FIL_LOCK(std::optional<double> rounds) {
@@ -45,7 +54,7 @@ bool FIL_LOCK(std::optional<double> rounds) {
   if (!db::USED()) return false;
   return withRetries(rounds, [] { return db::FLOCK(); }, [] {
     vexa2::SETSTATUSMESSAGE("Az állomány foglalt, kérem várjon... (" + db::ALIAS() + ")", std::nullopt, Value(500));
-  });
+  }, heldTable);
 }
 
 bool ADD_REC(std::optional<double> rounds, bool keepLocks) {
@@ -65,10 +74,12 @@ bool ADD_REC(std::optional<double> rounds, bool keepLocks) {
   double count = rounds.value_or(0);
   if (attempt()) return true;
   const bool unlimited = count == 0;
+  detail::OtherWorkstationWait wait(heldTable());
   while (!hopeless && (unlimited || count > 0)) {
     vexa2::SETSTATUSMESSAGE("A hálózat foglalt, neterr(), kérem várjon... (" + db::ALIAS() + ")");
     if (attempt()) return true;
     vexa2::waitHundredths(10);
+    wait.waited(10);
     count -= 1;
   }
   return false;

@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <stdexcept>
 
 #include "classlib/appsvc/app.h"
 #include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
+#include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/events.h"
 #include "platform/sys/checkedio.h"
@@ -247,6 +249,74 @@ NewTablesTogether::~NewTablesTogether() {
 }
 std::string NewTablesTogether::finish() { return together == 1 ? syncNewTables() : std::string(); }
 
+namespace {
+
+// Up to n bytes of a file from its start ("" when it cannot be opened or read: the open
+// that follows tells that).
+std::string fileStart(const std::string& file, std::size_t n, off_t& size) {
+  int fd = -1;
+  size = 0;
+  if (platform::sys::io::openExisting(file, O_RDONLY, fd) != 0) return {};
+  std::string out(n, '\0');
+  std::size_t got = 0;
+  if (platform::sys::io::readAllAt(fd, out.data(), n, 0, file, got) != 0) got = 0;
+  size = ::lseek(fd, 0, SEEK_END);
+  ::close(fd);
+  out.resize(got);
+  return out;
+}
+
+// The code page a table's header names in its byte 29 (the language mark dBASE and its
+// successors write), "" for ours (852), for none (0) and for a mark it does not know.
+std::string foreignCodePage(unsigned char mark) {
+  switch (mark) {
+    case 0x01: return "437";
+    case 0x02: return "850";
+    case 0x03: case 0x57: return "1252";
+    case 0x65: return "866";
+    case 0x7D: return "1255";
+    case 0x7E: return "1256";
+    case 0xC8: return "1250";
+    case 0xC9: return "1251";
+    case 0xCA: return "1254";
+    case 0xCB: return "1253";
+    default: return {};
+  }
+}
+
+// What keeps a table another program wrote from being read as its records are: its texts in
+// another code page (every accented letter another, and the indexes built from the old
+// bytes), or a memo file cut short (the memos past its end gone). "" when nothing.
+std::string unreadableTable(const std::string& path, bool hasMemo) {
+  const std::string dbf = db::existingPath(path, ".dbf");
+  off_t size = 0;
+  const std::string h = fileStart(dbf, 32, size);
+  if (h.size() == 32) {
+    const auto mark = static_cast<unsigned char>(h[29]);
+    if (const std::string cp = foreignCodePage(mark); !cp.empty()) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "0x%02X", mark);
+      return dbf + ": a táblát egy másik program " + cp + "-es kódlappal írta (a fejléc kódlapjele " + hex +
+             "), a program a 852-es kódlapú táblákat olvassa: a szövegei hibásan jelennének meg, az indexei "
+             "nem felelnének meg a rekordoknak.\r\rKérem írja vissza a táblát 852-es (DOS Latin 2) kódlappal, "
+             "vagy töltse vissza a legutóbbi mentést, majd indítsa újra a programot!";
+    }
+  }
+  if (!hasMemo || !platform::sys::FILE(path + ".dbt")) return {};
+  const std::string dbt = db::existingPath(path, ".dbt");
+  const std::string b = fileStart(dbt, 4, size);
+  if (b.size() < 4) return {};
+  // Block 0 holds the next free block: every block before it holds memos.
+  const std::uint64_t next = static_cast<unsigned char>(b[0]) | static_cast<unsigned char>(b[1]) << 8 |
+                             static_cast<unsigned char>(b[2]) << 16 | std::uint64_t(static_cast<unsigned char>(b[3])) << 24;
+  if (next < 2 || static_cast<std::uint64_t>(size) > (next - 1) * db::kDbtBlock) return {};
+  return dbt + ": a megjegyzésfájl csonka: a fejléce szerint " + std::to_string(next * db::kDbtBlock) +
+         " bájtos, de csak " + std::to_string(size) + " bájt, a vége hiányzik (az ott álló megjegyzések "
+         "elvesztek).\r\rKérem töltse vissza a legutóbbi mentést, majd indítsa újra a programot!";
+}
+
+}  // namespace
+
 bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& structure, STRUMOD* window, bool quiet,
             const std::optional<std::string>& condition, bool deleteIndexes) {
   PLATFORM_FRAME("STRUPD");
@@ -295,6 +365,15 @@ bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& stru
   // A table to make new shows its check with the line that it is made.
   line(1, path + " ellenőrzés", exists);
   if (hasMemo && exists && !platform::sys::FILE(path + ".dbt")) repairMemo(path);
+  // Before the table is used at all: nothing of it may be written in our code page, nor
+  // its indexes kept as though they fitted.
+  if (exists) {
+    if (const std::string fault = unreadableTable(path, hasMemo); !fault.empty()) {
+      const std::string text = fault + "\r\rA prog kilép!";
+      HIBAUZ(text);
+      endProgram(text);
+    }
+  }
 
   // Difference flags and their labels.
   bool flags[5] = {false, false, false, false, false};

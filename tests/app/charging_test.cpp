@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -34,6 +35,7 @@
 #include "platform/core/memvar.h"
 #include "platform/db/dberror.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/ntx.h"
 #include "platform/gui/harness.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -489,6 +491,65 @@ TEST_F(Charging, AHundredPersons) {
   ASSERT_EQ(debits.size(), 25u);
   for (std::size_t k = 0; k < debits.size(); ++k) EXPECT_EQ(debits[k].at("OT2").text(), platform::STRZERO(k + 1.0, 7));
   for (const auto& r : d.rows("inka")) ASSERT_EQ(str(r, "ZARVA"), "*");
+}
+
+// What a reader of the classic index layout from outside meets in an index file: it walks
+// the tree from the root and takes the record of every item of a page up to the one after
+// the last key (that one leads to the rightmost child; its record is 0 when it carries
+// none). The records it met more than once, as "page @offset recno"; `met` counts them all.
+std::string recordsMetTwice(const std::string& path, std::size_t& met) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto u16 = [&](std::size_t o) { return static_cast<unsigned>(static_cast<unsigned char>(b[o]) | static_cast<unsigned char>(b[o + 1]) << 8); };
+  const auto u32 = [&](std::size_t o) { return u16(o) | static_cast<std::uint32_t>(u16(o + 2)) << 16; };
+  std::map<std::uint32_t, int> seen;
+  std::string twice;
+  std::vector<std::uint32_t> pages{u32(4)};
+  for (std::size_t guard = 0; !pages.empty() && guard < b.size() / 1024; ++guard) {
+    const std::uint32_t page = pages.back();
+    pages.pop_back();
+    if (page < 1024 || page + 1024 > b.size()) return "page @" + std::to_string(page) + " out of the file";
+    const unsigned n = u16(page);
+    for (unsigned j = 0; j <= n; ++j) {
+      const std::size_t item = page + u16(page + 2 + 2 * j);
+      if (const std::uint32_t child = u32(item)) pages.push_back(child);
+      if (const std::uint32_t rec = u32(item + 4); rec != 0) {
+        ++met;
+        if (seen[rec]++ == 1) twice += "page @" + std::to_string(page) + " " + std::to_string(rec) + "\n";
+      }
+    }
+  }
+  return twice;
+}
+
+// A run of many persons changes the indexes page after page (the day lines' marks, the
+// invoices and items appended): a reader from outside then meets every indexed record once,
+// and as many as the index holds.
+TEST_F(Charging, AfterARunOfManyPersonsOutsideReadersMeetEveryIndexedRecordOnce) {
+  std::vector<Row> persons, lines;
+  constexpr int kPersons = 1000;
+  for (int i = 1; i <= kPersons; ++i) {
+    const std::string code = platform::STRZERO(i, 5);
+    persons.push_back({{"KOD", Value(code)}, {"NEV", Value("Személy " + code)}, {"IKOD", Value("001")},
+                       {"FKOD", Value(std::to_string(1 + i % 4))}, {"SKOD", Value("S0001")}, {"INKASZ", Value("ACC" + code)}});
+    for (int day = 1; day <= 3; ++day)
+      lines.push_back({{"IG_KOD", Value(code)}, {"DATUM", Value(ymd(2024, 3, day))}, {"MENU_K", Value("0001")},
+                       {"TMOD", Value("1")}, {"TADAG", Value(500)}, {"ZARVA", Value(" ")}, {"UTALT", Value(" ")}});
+  }
+  d.add("atorzs", persons);
+  d.add("inka", lines);
+  run();
+  ASSERT_EQ(d.rows("szlafej").size(), static_cast<std::size_t>(kPersons));
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(d.data())) {
+    const std::string name = e.path().filename().string();
+    if (platform::UPPER(e.path().extension().string()) != ".NTX") continue;
+    ++files;
+    std::size_t met = 0;
+    EXPECT_EQ(recordsMetTwice(e.path().string(), met), "") << name;
+    EXPECT_EQ(met, db::NtxFile::verify(e.path().string(), 1000000)) << name;
+  }
+  EXPECT_GT(files, 10);
 }
 
 // Edition "RORO ": the full-price item per portion, and the fee-type discount named with

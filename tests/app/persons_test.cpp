@@ -2,6 +2,7 @@
 // data directory of persons, fee rates, day records and billing lines.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <functional>
 
 #include "app/persons/dolgjav.h"
+#include "app/persons/e_torzs.h"
 #include "app/persons/felre.h"
 #include "app/shell/startup.h"
 #include "appdata.h"
@@ -511,6 +513,39 @@ TEST_F(PersonForm, DeleteInvalidatesAPersonWithOrdersAndRemovesOneWithout) {
   db::DBCLOSEAREA();
   EXPECT_EQ(events(), std::vector<std::string>{"00007|Személy törlés NAGY BÉLA"});
   EXPECT_GT(platform::pub<Value>("pub_dolg").numOr(0), 0) << "the chooser opens on a person";
+}
+
+// A name change reaches no key of the invoice headers' indexes (numbers, dates and codes):
+// the end of the task leaves their files as they are, and takes no exclusive hold of the
+// table, so another workstation's payment browse holds nobody up.
+TEST_F(PersonForm, NameChangesLeaveTheInvoiceHeadersIndexesAloneWhoeverHasThemOpen) {
+  namespace fs = std::filesystem;
+  struct File {
+    fs::path path;
+    struct stat st;  // inode and last change as found
+  };
+  std::vector<File> files;
+  for (const auto& e : fs::directory_iterator(d.data())) {
+    const std::string name = platform::UPPER(e.path().filename().string());
+    struct stat st {};
+    if (name.rfind("SZLAFEJ", 0) == 0 && name.find(".NTX") != std::string::npos && ::stat(e.path().c_str(), &st) == 0)
+      files.push_back({e.path(), st});
+  }
+  ASSERT_GE(files.size(), 5u);
+  EXPECT_TRUE(rebuildNameIndexes());
+  {
+    apptest::OtherWorkstation browsing([] { kerno::NYIT(Value(0), "szlafej", false); });
+    ASSERT_TRUE(browsing.ready());
+    EXPECT_TRUE(rebuildNameIndexes());
+  }
+  for (const File& f : files) {
+    struct stat st {};
+    ASSERT_EQ(::stat(f.path.c_str(), &st), 0) << f.path;
+    EXPECT_TRUE(st.st_ino == f.st.st_ino && st.st_mtim.tv_sec == f.st.st_mtim.tv_sec &&
+                st.st_mtim.tv_nsec == f.st.st_mtim.tv_nsec)
+        << f.path << " was written";
+  }
+  EXPECT_TRUE(boxes.texts().empty()) << ::testing::PrintToString(boxes.texts());
 }
 
 TEST_F(PersonForm, FirstFeeTypeChangeWritesHistoryAndRecalculatesFromItsDate) {

@@ -48,9 +48,13 @@ inline void whileHeldElsewhere(const std::string& table, const std::function<voi
 
 struct RecordingBoxes : kerno::MessageBoxPresenter {
   std::vector<kerno::MessageBoxRequest> shown;
+  std::vector<int> answers;  // the buttons chosen, in turn; past them the default
   int show(const kerno::MessageBoxRequest& b) override {
     shown.push_back(b);
-    return b.defaultButton;
+    if (answers.empty()) return b.defaultButton;
+    const int a = answers.front();
+    answers.erase(answers.begin());
+    return a;
   }
 };
 

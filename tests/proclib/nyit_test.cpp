@@ -32,6 +32,19 @@ class NyitTest : public kernotest::KernoTest {
     kerno::INDEXGEN(key, dir / index);
     db::DBCLOSEAREA();
   }
+  // Another workspace (its own thread) opens the table, shared or not, and keeps it open
+  // until release is set; returned once it has it open.
+  std::thread holdElsewhere(bool shared, std::atomic<bool>& release) {
+    std::atomic<bool> opened{false};
+    std::thread other([this, shared, &opened, &release] {
+      db::DBUSEAREA(true, std::nullopt, dir / "atorzs", "HOLD", shared, false);
+      opened = true;
+      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      db::DBCLOSEALL();
+    });
+    while (!opened) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return other;
+  }
   void threeIndexes() {
     // Entered out of name order; the lower-case row and the empty index name never count.
     makeCatalogue({{"ATORZS", "ATORZS2", "nev"},
@@ -262,14 +275,8 @@ TEST_F(NyitTest, DamagedTableIsReportedNotRetried) {
 TEST_F(NyitTest, WaitsWhileAnotherWorkstationHoldsTheTable) {
   makeCatalogue({});
   // Another workspace (its own thread) holds the table exclusively until told to let go.
-  std::atomic<bool> opened{false}, release{false};
-  std::thread other([&] {
-    db::DBUSEAREA(true, std::nullopt, dir / "atorzs", "HOLD", false, false);
-    opened = true;
-    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    db::DBCLOSEALL();
-  });
-  while (!opened) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::atomic<bool> release{false};
+  std::thread other = holdElsewhere(false, release);
   const std::string busy = dir.path() + "ATORZS.DBF: a fájl foglalt, kérem várjon!";
   waitHook = [&](int) {
     if (status->count(busy) == 3 && !release) {
@@ -289,6 +296,26 @@ TEST_F(NyitTest, WaitsWhileAnotherWorkstationHoldsTheTable) {
       EXPECT_EQ(s.displayTime, 500);
     }
   }
+}
+
+// An exclusive open that waits for other workstations to leave the table (a list or a form
+// open on it) tells so in a box once the wait has gone on for a few seconds: the user may
+// give up, which ends the program; nothing of the table is open then.
+TEST_F(NyitTest, AnExclusiveOpenWaitingForOthersIsToldInABoxThatLetsTheUserGiveUp) {
+  makeCatalogue({});
+  std::atomic<bool> release{false};
+  std::thread other = holdElsewhere(true, release);
+  boxes->answers = {2};
+  EXPECT_THROW(NYIT(0, "atorzs", true), kerno::ProgramEnd);
+  release = true;
+  other.join();
+  EXPECT_EQ(waits.size(), 15u) << "three seconds waited before the box";
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  EXPECT_EQ(boxes->shown[0].text.rfind(dir.path() + "ATORZS.DBF: ez a feladat csak egyedül dolgozhat a táblával, de "
+                                       "egy másik munkaállomás is használja (nyitva van rajta egy lista vagy egy "
+                                       "űrlap), a program vár, amíg felszabadul (eddig 3 másodperce).", 0), 0u)
+      << boxes->shown[0].text;
+  EXPECT_FALSE(db::USED());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/gui/harness.h"
 #include "platform/gui/threads.h"
 #include "platform/text/strings.h"
+#include "proclib/table/progend.h"
 #include "proclib/table/reclock.h"
 
 namespace {
@@ -135,6 +136,51 @@ TEST_F(RecLockTest, FileLockRoundsAndWait) {
   letGoAtWait(1);
   EXPECT_TRUE(FIL_LOCK());
   EXPECT_FALSE(otherProcessCanLock(1));
+}
+
+// A wait for another workstation that goes on for a few seconds is told in a box naming
+// what it waits for: giving up ends the program (the callers take the lock for granted);
+// waiting on, the wait ends when the other lets go, the next box a long while later.
+TEST_F(RecLockTest, AWaitOfSeveralSecondsIsToldInABoxThatLetsTheUserGiveUp) {
+  struct Case {
+    const char* what;
+    std::function<bool()> take;  // in the other process
+    std::function<bool()> wait;  // here
+    std::string told;
+  };
+  const std::vector<Case> cases = {
+      {"record", [] { db::DBGOTO(2); return db::RLOCK(); }, [] { db::DBGOTO(2); return REC_LOCK(); },
+       "A(z) LK tábla 2. rekordját egy másik munkaállomás zárolta, a program vár, amíg felszabadul (eddig 3 másodperce)."},
+      {"table", [] { return db::FLOCK(); }, [] { return FIL_LOCK(); },
+       "A(z) LK táblát egy másik munkaállomás zárolta, a program vár, amíg felszabadul (eddig 3 másodperce)."},
+      {"append", [] { return db::FLOCK(); }, [] { return ADD_REC(); },
+       "A(z) LK táblát egy másik munkaállomás zárolta, a program vár, amíg felszabadul (eddig 3 másodperce)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const bool giveUp : {true, false}) {
+      holdInChild(c.take);
+      openHere();
+      boxes->shown.clear();
+      boxes->answers = {giveUp ? 2 : 1};
+      waits.clear();
+      if (giveUp) {
+        EXPECT_THROW(c.wait(), kerno::ProgramEnd);
+        EXPECT_EQ(waits.size(), 30u) << "three seconds waited before the box";
+      } else {
+        waitHook = [this](int) {
+          if (waits.size() == 35) letGo();  // past the box; the other is gone when this returns
+        };
+        EXPECT_TRUE(c.wait());
+      }
+      ASSERT_EQ(boxes->shown.size(), 1u);
+      EXPECT_EQ(boxes->shown[0].text.rfind(c.told, 0), 0u) << boxes->shown[0].text;
+      EXPECT_EQ(boxes->shown[0].buttons, (std::vector<std::string>{"&Tovább várok", "&Kilépés"}));
+      db::DBCLOSEALL();
+      letGo();
+      waitHook = nullptr;
+    }
+  }
 }
 
 TEST_F(RecLockTest, AppendWaitsForTheTableLockAndLeavesTheNewRecordLocked) {

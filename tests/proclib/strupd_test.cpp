@@ -310,6 +310,49 @@ TEST_F(StrupdTest, DuplicateFieldNameEndsTheProgram) {
   EXPECT_FALSE(dir.exists("nincs.dbf"));
 }
 
+// A table another program saved in another code page, or whose memo file was cut short,
+// reads wrong (every accented letter another, memos gone): the check tells it naming the
+// file, before anything of it is written or its indexes are kept. Our mark, none at all,
+// and a memo file whose last block lacks only its padding pass.
+TEST_F(StrupdTest, ATableInAnotherCodePageOrWithACutMemoFileEndsTheProgramNamingIt) {
+  const std::string before = dir.read("atorzs.dbf"), memo = dir.read("atorzs.dbt");
+  ASSERT_GT(memo.size(), 1024u);
+  struct Case {
+    const char* what;
+    int mark;          // byte 29 of the table's header
+    std::size_t dbt;   // the memo file's length kept
+    std::string told;  // in the box, "" when the check passes
+  };
+  const std::vector<Case> cases = {
+      {"cp1250", 0xC8, memo.size(), dir.path() + "atorzs.dbf: a táblát egy másik program 1250-es kódlappal írta (a fejléc kódlapjele 0xC8)"},
+      {"cp1252", 0x03, memo.size(), dir.path() + "atorzs.dbf: a táblát egy másik program 1252-es kódlappal írta (a fejléc kódlapjele 0x03)"},
+      {"memo cut in half", 0x64, memo.size() / 2, dir.path() + "atorzs.dbt: a megjegyzésfájl csonka: a fejléce szerint " + std::to_string(memo.size()) + " bájtos, de csak " + std::to_string(memo.size() / 2) + " bájt"},
+      {"ours", 0x64, memo.size(), ""},
+      {"no mark", 0x00, memo.size(), ""},
+      {"last block short", 0x64, memo.size() - 100, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string table = before;
+    table[29] = static_cast<char>(c.mark);
+    dir.write("atorzs.dbf", table);
+    dir.write("atorzs.dbt", memo.substr(0, c.dbt));
+    boxes->shown.clear();
+    if (c.told.empty()) {
+      EXPECT_FALSE(STRUPD(dir / "atorzs", oldFields(), window.get()));
+      EXPECT_TRUE(boxes->shown.empty());
+      continue;
+    }
+    EXPECT_THROW(STRUPD(dir / "atorzs", {{"NEV", 'C', 20, 0}, {"KOD", 'N', 4, 0}, {"MEGJ", 'M', 10, 0}}, window.get()),
+                 kerno::ProgramEnd);
+    ASSERT_EQ(boxes->shown.size(), 1u);
+    EXPECT_EQ(boxes->shown[0].text.rfind(c.told, 0), 0u) << boxes->shown[0].text;
+    EXPECT_NE(boxes->shown[0].text.find("mentést"), std::string::npos);
+    EXPECT_EQ(dir.read("atorzs.dbf"), table) << "the table is left as it is";
+    EXPECT_TRUE(dir.exists("atorzs1.ntx"));
+  }
+}
+
 TEST_F(StrupdTest, CatalogueGetsItsOwnIndexRebuilt) {
   EXPECT_TRUE(STRUPD(catDir() + "ntx", {{"DBF", 'C', 8, 0}, {"NTX", 'C', 8, 0}, {"KULCS", 'C', 250, 0},
                                         {"PACKTILT", 'L', 1, 0}}));

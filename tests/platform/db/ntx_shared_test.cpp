@@ -14,6 +14,7 @@
 #include "ntx_support.h"
 #include "platform/core/error.h"
 #include "platform/db/ntx.h"
+#include "platform/db/readcount.h"
 
 using platform::RuntimeError;
 using platform::db::NtxEntry;
@@ -81,6 +82,47 @@ TEST(NtxShared, SecondOpenSeesChangesThroughTheUpdateCounter) {
   NtxFile::create(path, infoOf(6), {{keyOf(5), 5}, {keyOf(4), 4}});
   EXPECT_EQ(walk(*a), (std::vector<std::uint32_t>{4, 5}));
   EXPECT_EQ(walk(*b), (std::vector<std::uint32_t>{4, 5}));
+}
+
+// Two workstations changing one index by turns: after the other's change nothing of the
+// file is cached, and a change (as a record's key change does it: removal and insertion
+// under one write hold) reads the pages of its two ways down, no pages after them - it
+// holds the lock every other process waits for. A seek reads its way down too.
+TEST(NtxShared, AChangeOrSeekAfterAnothersReadsOnlyItsWayDown) {
+  TempDir dir;
+  const std::string path = dir.file("nev.ntx");
+  constexpr std::uint32_t kKeys = 20000;  // three levels of six-byte keys
+  std::vector<NtxEntry> entries;
+  for (std::uint32_t i = 1; i <= kKeys; ++i) entries.push_back({keyOf(2 * i), i});
+  NtxFile::create(path, infoOf(6), entries);
+  auto a = NtxFile::open(path);
+  auto b = NtxFile::open(path);
+  a->count();
+  b->count();
+  std::uint32_t r = 7, most = 0, mostSeek = 0;
+  const auto pick = [&] { return (r = r * 1103515245u + 12345u) >> 8; };
+  for (int i = 0; i < 200; ++i) {
+    // Records of its own to each (b changes each of its records once).
+    const std::uint32_t mine = 1 + static_cast<std::uint32_t>(i) * 47, theirs = kKeys / 2 + 1 + pick() % (kKeys / 2);
+    a->remove({keyOf(2 * theirs), theirs});
+    a->insert({keyOf(2 * theirs), theirs});
+    const std::uint64_t before = platform::db::indexPagesRead();
+    b->hold(true);
+    b->remove({keyOf(2 * mine), mine});
+    b->insert({keyOf(2 * (kKeys + i) + 1), mine});
+    b->release();
+    most = std::max(most, static_cast<std::uint32_t>(platform::db::indexPagesRead() - before));
+    // And a seek after the other's change: its way down.
+    a->remove({keyOf(2 * theirs), theirs});
+    a->insert({keyOf(2 * theirs), theirs});
+    const std::uint64_t seekBefore = platform::db::indexPagesRead();
+    EXPECT_TRUE(b->seek(keyOf(2 * (1 + pick() % kKeys))));
+    mostSeek = std::max(mostSeek, static_cast<std::uint32_t>(platform::db::indexPagesRead() - seekBefore));
+  }
+  EXPECT_LE(mostSeek, 3u) << "pages read by one seek";
+  // Each way down three pages (the second one's root cached), a full leaf's neighbours.
+  EXPECT_LE(most, 8u) << "pages read by one change";
+  EXPECT_EQ(rawWalk(path).entries.size(), kKeys);
 }
 
 // Runs step with the file limited to room bytes past its size now (a full disk: only the

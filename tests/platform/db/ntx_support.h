@@ -95,6 +95,19 @@ inline RawTree rawWalk(const std::string& path) {
       if (leaf) {
         EXPECT_EQ(depth, leafDepth) << "leaves at different depths";
       }
+      // Readers of the classic layout take the record of every item up to the pointer-only
+      // one after the last key: that one must carry none, nor a key.
+      {
+        const std::size_t last = item(n);
+        unsigned nonZero = 0;
+        for (unsigned k = 4; k < keySize + 8; ++k) nonZero += b[last + k] != 0;
+        EXPECT_EQ(nonZero, 0u) << "page at " << off << ": rightmost item carries record " << u32(b, last + 4)
+                               << " or a key";
+        // The unused slots after it are all zero, however the page came to its count.
+        for (unsigned j = n + 1; j <= maxItems; ++j)
+          for (unsigned k = 0; k < keySize + 8; ++k) nonZero += b[item(j) + k] != 0;
+        EXPECT_EQ(nonZero, 0u) << "page at " << off << ": an unused slot holds bytes";
+      }
       for (unsigned j = 0; j <= n; ++j) {
         std::uint32_t child = u32(b, item(j));
         if (!leaf) walk(child, depth + 1);
