@@ -36,7 +36,8 @@ std::string settingsKey(const std::string& file) {
 // Only its owner reads the settings file that keeps the key, as with the mail password.
 int keepPrivate(const std::string& file) {
   int fd = -1;
-  if (const int err = platform::sys::io::openExisting(file, O_RDONLY, fd)) return err;
+  // Under the name it has on the disk (a new settings file takes the lower-case one).
+  if (const int err = platform::sys::io::openExisting(platform::path::resolve(file), O_RDONLY, fd)) return err;
   const int err = ::fchmod(fd, 0600) == 0 ? 0 : errno;
   ::close(fd);
   return err;
@@ -54,13 +55,13 @@ void makePasswordKeyIfNone() {
   if (file.empty() || !settingsKey(file).empty()) return;
   platform::sys::IniFile ini;
   ini.load(file);
-  // Private before the key is in it (a file rewritten keeps its mode); a new one made
-  // private at once.
-  int err = 0;
-  if (!platform::sys::FILE(file) && !ini.save()) err = EIO;
-  if (err == 0) err = keepPrivate(file);
+  // A file that is there is made private before the key is in it (a file rewritten keeps
+  // its mode); a new one (in the user's own working folder) right after it is made.
+  const bool existed = platform::sys::FILE(file);
+  int err = existed ? keepPrivate(file) : 0;
   ini.set("Users", "PasswordKey", platform::sys::newPasswordKey());
   if (err == 0 && !ini.save()) err = EIO;
+  if (err == 0 && !existed) err = keepPrivate(file);
   if (err != 0) {
     const int code = platform::osCodeFromErrno(err);
     throw std::runtime_error("Az új adatbázis jelszókulcsa nem írható a beállítófájlba: " +

@@ -26,12 +26,6 @@ int done() {
   return 0;
 }
 
-// The flags the caller of the open asked for (whether it wanted O_NONBLOCK itself).
-int& openFlagsAsked() {
-  thread_local int flags = 0;
-  return flags;
-}
-
 // The error an injected answer fails with (a test that names none: a full disk).
 int injectedErr(const InjectedFault& f) { return f.err != 0 ? f.err : ENOSPC; }
 
@@ -323,7 +317,7 @@ int notFollowed(int err) { return err == ELOOP || err == ENXIO ? kNotRegular : e
 // regular file: a link (O_NOFOLLOW refuses it at the open) or a FIFO or device planted
 // under the name is never read, written or emptied. The open does not wait for a FIFO's
 // other end (O_NONBLOCK), which is put back to blocking once the file is known to be regular.
-int regularOnly(int& fd) {
+int regularOnly(int& fd, int flags) {
   struct stat st;
   const bool known = ::fstat(fd, &st) == 0;
   if (!known || !S_ISREG(st.st_mode)) {
@@ -333,17 +327,23 @@ int regularOnly(int& fd) {
     return failed(err);
   }
   const int fl = ::fcntl(fd, F_GETFL);
-  if (fl >= 0 && (fl & O_NONBLOCK) && !(openFlagsAsked() & O_NONBLOCK)) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  if (fl >= 0 && (fl & O_NONBLOCK) && !(flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
   return done();
 }
 
 }  // namespace
 
 int openRegular(const std::string& path, int flags, mode_t mode, int& fd) {
-  openFlagsAsked() = flags;
   fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, mode);
+  // A regular file under a lease (a file server's on its own disk) answers a non-blocking
+  // open so, the lease's break started, instead of waiting for it: asked again until the
+  // holder gives it back or the kernel breaks it (its lease-break-time, 45 s by default).
+  for (int waited = 0; fd < 0 && errno == EWOULDBLOCK && !(flags & O_NONBLOCK) && waited < 5000; ++waited) {
+    ::usleep(10000);
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, mode);
+  }
   if (fd < 0) return failed(notFollowed(errno));
-  return regularOnly(fd);
+  return regularOnly(fd, flags);
 }
 
 int createFile(const std::string& path, int flags, mode_t mode, int& fd) {

@@ -514,6 +514,17 @@ int createReplacement(const std::string& target, std::string& tmpOut) {
   return fd;
 }
 
+std::FILE* openForReading(const std::string& path) {
+  int fd = -1;
+  if (const int err = io::openExisting(path, O_RDONLY, fd)) {
+    errno = err;
+    return nullptr;
+  }
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (!f) ::close(fd);
+  return f;
+}
+
 int openOrCreate(const std::string& path, int flags, int& fd) {
   for (int attempt = 0;; ++attempt) {
     int err = io::openExisting(path, flags & ~O_CREAT, fd);

@@ -5,6 +5,7 @@
 // are binary, no line-end translation anywhere.
 
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -107,6 +108,9 @@ int createReplacement(const std::string& target, std::string& tmpOut);
 // a file that took the name meanwhile is opened as it stands. A link or a special file
 // under the name is refused (io::kNotRegular). 0 or the errno; fd gets the descriptor.
 int openOrCreate(const std::string& path, int flags, int& fd);
+// A stdio stream for reading the regular file under path (never through a link, never a
+// FIFO or device); nullptr with errno set.
+std::FILE* openForReading(const std::string& path);
 // Gives `file` the permission bits of `model` when model exists (a new file that takes
 // another's place by rename keeps the old one's mode); false when it cannot be done.
 bool keepMode(const std::string& model, const std::string& file);
