@@ -139,8 +139,8 @@ bool totalAccepted(std::optional<double> stated, double read) {
 }  // namespace
 
 std::string takeOverOtp(const std::string& path, const std::string& listedName, platform::Date listedDate) {
-  const auto bytes = ReturnBytes::ofFile(path);
   std::string error = kNotOtpReturn;
+  const auto bytes = ReturnBytes::ofFile(path, &error);
   const auto r = bytes ? readOtpReturn(*bytes, &error) : std::nullopt;
   if (!r) return error;
   const std::string name = platform::UPPER(listedName);
@@ -203,8 +203,8 @@ std::string takeOverOtp(const std::string& path, const std::string& listedName, 
 }
 
 std::string takeOverGiro(const std::string& path) {
-  const auto bytes = ReturnBytes::ofFile(path);
   std::string error = kNotGiroReturn;
+  const auto bytes = ReturnBytes::ofFile(path, &error);
   const auto r = bytes ? readGiroReturn(*bytes, &error) : std::nullopt;
   if (!r) return error;
   kerno::NYIT(Value(0), "igenylo");

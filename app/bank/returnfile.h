@@ -54,8 +54,11 @@ class ReturnBytes {
   // Implicit, so that the readers take bytes in memory as they are.
   ReturnBytes(std::string_view bytes) : bytes_(bytes) {}     // NOLINT(google-explicit-constructor)
   ReturnBytes(const std::string& bytes) : bytes_(bytes) {}  // NOLINT(google-explicit-constructor)
-  // The file; nullopt when it cannot be opened.
-  static std::optional<ReturnBytes> ofFile(const std::string& path);
+  // The largest file taken for a return (a bank's return of 100,000 items is 18 MB).
+  static constexpr std::uint64_t kMaxReturnBytes = 256ull << 20;
+  // The file; nullopt when it cannot be opened, or is no regular file (a link, a FIFO, a
+  // device) or is larger than a return can be: *why then says so when given.
+  static std::optional<ReturnBytes> ofFile(const std::string& path, std::string* why = nullptr);
   // Up to n bytes from offset into to: how many were read, 0 at the end, -1 when the file
   // cannot be read.
   long read(std::uint64_t offset, char* to, std::size_t n) const;
@@ -64,6 +67,7 @@ class ReturnBytes {
   ReturnBytes() = default;
   std::string_view bytes_;
   std::shared_ptr<const int> fd_;
+  std::uint64_t size_ = 0;  // of the file, when it was opened
 };
 
 // An OTP return: the header's date, the number of items (records of 178 CP852 bytes) and

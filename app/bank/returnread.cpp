@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,7 +11,10 @@
 
 #include "app/bank/returnfile.h"
 #include "platform/core/value.h"
+#include "platform/core/errorsys.h"
+#include "platform/sys/checkedio.h"
 #include "platform/sys/digest.h"
+#include "platform/sys/oscause.h"
 #include "platform/sys/path.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -407,11 +411,27 @@ std::optional<GiroReturn> readGiro(const ReturnBytes& bytes, std::string* error,
 
 }  // namespace
 
-std::optional<ReturnBytes> ReturnBytes::ofFile(const std::string& path) {
+std::optional<ReturnBytes> ReturnBytes::ofFile(const std::string& path, std::string* why) {
   const std::string file = platform::path::resolve(path);
-  const int fd = file.empty() ? -1 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  int fd = -1;
+  // A return is a file offered from outside: only a regular file of a return's size is read
+  // (a FIFO would hold the open, a link to a device would read without end).
+  const int err = file.empty() ? ENOENT : platform::sys::io::openExisting(file, O_RDONLY, fd);
+  struct stat st {};
+  if (err == 0 && (::fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) > kMaxReturnBytes)) {
+    ::close(fd);
+    if (why) *why = "A visszaállomány túl nagy (" + path + "): legfeljebb " +
+                    std::to_string(kMaxReturnBytes >> 20) + " MB lehet, ez nem a bank visszaállománya!";
+    return std::nullopt;
+  }
+  if (err != 0) {
+    if (why && platform::sys::isNotRegular(platform::osCodeFromErrno(err)))
+      *why = "A visszaállomány nem olvasható: " + path + " (" + platform::sys::failureCauseOfErrno(err) +
+             "). Válassza a bank által küldött fájlt!";
+    return std::nullopt;
+  }
   ReturnBytes bytes;
+  bytes.size_ = static_cast<std::uint64_t>(st.st_size);
   bytes.fd_ = std::shared_ptr<const int>(new int(fd), [](const int* f) {
     ::close(*f);
     delete f;
@@ -426,6 +446,9 @@ long ReturnBytes::read(std::uint64_t offset, char* to, std::size_t n) const {
     std::copy_n(bytes_.data() + offset, k, to);
     return static_cast<long>(k);
   }
+  // Not past the size it had when it was offered: a file that grows meanwhile is not read on.
+  if (offset >= size_) return 0;
+  n = static_cast<std::size_t>(std::min<std::uint64_t>(n, size_ - offset));
   for (;;) {
     const ssize_t k = ::pread(*fd_, to, n, static_cast<off_t>(offset));
     if (k >= 0 || errno != EINTR) return static_cast<long>(k);

@@ -1,17 +1,82 @@
 #include "app/common/passwords.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
 #include "app/common/installdata.h"
+#include "platform/core/errorsys.h"
+#include "platform/core/memvar.h"
+#include "platform/sys/files.h"
+#include "platform/sys/checkedio.h"
+#include "platform/sys/ini.h"
+#include "platform/sys/oscause.h"
+#include "platform/sys/path.h"
 #include "platform/sys/pwhash.h"
+#include "platform/text/strings.h"
 
 namespace dorvanw {
 
+namespace {
+
+// The workstation's own settings file (private to its user), "" before the start names it.
+std::string settingsFile() {
+  const auto ini = platform::memvarGet("inifi");
+  return ini && ini->isText() ? platform::path::resolve(ini->text()) : std::string();
+}
+
+std::string settingsKey(const std::string& file) {
+  platform::sys::IniFile ini;
+  if (file.empty() || !ini.load(file)) return {};
+  return platform::ALLTRIM(ini.value("Users", "PasswordKey"));
+}
+
+// Only its owner reads the settings file that keeps the key, as with the mail password.
+int keepPrivate(const std::string& file) {
+  int fd = -1;
+  // Under the name it has on the disk (a new settings file takes the lower-case one).
+  if (const int err = platform::sys::io::openExisting(platform::path::resolve(file), O_RDONLY, fd)) return err;
+  const int err = ::fchmod(fd, 0600) == 0 ? 0 : errno;
+  ::close(fd);
+  return err;
+}
+
+}  // namespace
+
+std::string passwordKey() {
+  if (std::string key = settingsKey(settingsFile()); !key.empty()) return key;
+  return installSettings().passwordKey;
+}
+
+void makePasswordKeyIfNone() {
+  const std::string file = settingsFile();
+  if (file.empty() || !settingsKey(file).empty()) return;
+  platform::sys::IniFile ini;
+  ini.load(file);
+  // A file that is there is made private before the key is in it (a file rewritten keeps
+  // its mode); a new one (in the user's own working folder) right after it is made.
+  const bool existed = platform::sys::FILE(file);
+  int err = existed ? keepPrivate(file) : 0;
+  ini.set("Users", "PasswordKey", platform::sys::newPasswordKey());
+  if (err == 0 && !ini.save()) err = EIO;
+  if (err == 0 && !existed) err = keepPrivate(file);
+  if (err != 0) {
+    const int code = platform::osCodeFromErrno(err);
+    throw std::runtime_error("Az új adatbázis jelszókulcsa nem írható a beállítófájlba: " +
+                             platform::sys::failedWriteCause(file, code) + ".\r\r" +
+                             platform::sys::failedWriteRemedy(code) + " indítsa újra a programot!");
+  }
+}
+
 std::string hashUserPassword(std::string_view password) {
-  return platform::sys::passwordHash(password, installSettings().passwordKey);
+  return platform::sys::passwordHash(password, passwordKey());
 }
 
 std::future<std::string> hashUserPasswordAhead(std::string password) {
   // The settings are read here, on the caller's thread.
-  std::string pepper = installSettings().passwordKey;
+  std::string pepper = passwordKey();
   return std::async(std::launch::async | std::launch::deferred,
                     [password = std::move(password), pepper = std::move(pepper)] {
                       return platform::sys::passwordHash(password, pepper);
@@ -19,7 +84,7 @@ std::future<std::string> hashUserPasswordAhead(std::string password) {
 }
 
 bool checkUserPassword(std::string_view stored, std::string_view typed) {
-  return platform::sys::passwordVerify(stored, typed, installSettings().passwordKey);
+  return platform::sys::passwordVerify(stored, typed, passwordKey());
 }
 
 }  // namespace dorvanw

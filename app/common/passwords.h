@@ -10,6 +10,16 @@
 
 namespace dorvanw {
 
+// The installation's password key: the one the first start made and keeps in the
+// workstation's settings file ([Users] PasswordKey, the file private to its user); the
+// install settings' key where the settings file holds none (an installation made before
+// the program made keys of its own keeps the key its hashes were made with).
+std::string passwordKey();
+// The first start, before the first users' passwords are hashed: a settings file without a
+// key gets a fresh one and is made private (0600). Throws std::runtime_error (in Hungarian,
+// naming the file) when it cannot be written.
+void makePasswordKeyIfNone();
+
 // The stored form of a password under the installation's password key.
 std::string hashUserPassword(std::string_view password);
 // The same, made on a thread of its own (where one can be had, else when asked for), for a

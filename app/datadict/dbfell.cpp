@@ -76,6 +76,8 @@ struct SeedPasswords {
 };
 
 SeedPasswords seedPasswordsAhead() {
+  // The first users' hashes are the first made with the installation's key: a new one.
+  makePasswordKeyIfNone();
   const InstallSettings& s = installSettings();
   return {hashUserPasswordAhead(s.servicePassword), hashUserPasswordAhead(s.firstPassword)};
 }

@@ -66,7 +66,7 @@ void BillingHold::release() {
 std::string BillingHold::contents() const { return fd_ < 0 ? std::string() : readAll(fd_); }
 
 std::string journalFault(const std::string& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = platform::sys::io::openFd(file, O_RDONLY);
   if (fd < 0) return "a napló nem olvasható";
   std::string all;
   const int err = platform::sys::io::readWhole(fd, all, file);

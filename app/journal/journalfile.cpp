@@ -14,6 +14,7 @@
 #include "platform/core/memvar.h"
 #include "platform/db/dberror.h"
 #include "platform/sys/checkedio.h"
+#include "platform/sys/files.h"
 #include "platform/sys/pagerelease.h"
 #include "platform/sys/path.h"
 #include "platform/time/dates.h"
@@ -46,14 +47,11 @@ ScopeCloser::~ScopeCloser() {
 int openJournal(bool create) {
   const std::string path = journalFile();
   int fd = -1;
-  const int err = platform::sys::io::openExisting(path, O_RDWR | O_APPEND, fd);
-  if (err == 0 || !create || err != ENOENT) return fd;
-  // A journal made now is on the disk under its name before a line of it is relied on: a
-  // sync of its lines does not put its name in the folder.
-  if (platform::sys::io::createFile(path, O_RDWR | O_APPEND | O_CREAT, 0644, fd) != 0) return -1;
-  if (const int synced = platform::sys::io::syncFolder(platform::sys::io::folderOf(path))) {
-    ::close(fd);
-    errno = synced;
+  // A journal made now is on the disk under its name before a line of it is relied on (its
+  // folder synced: a sync of its lines does not put its name there).
+  if (const int err = create ? platform::sys::openOrCreate(path, O_RDWR | O_APPEND, fd)
+                             : platform::sys::io::openExisting(path, O_RDWR | O_APPEND, fd)) {
+    errno = err;
     return -1;
   }
   return fd;

@@ -7,7 +7,9 @@
 #include "app/journal/journalfile.h"
 #include "app/journal/journalunit.h"
 #include "app/journal/lineparts.h"
+#include "platform/db/dberror.h"
 #include "platform/sys/checkedio.h"
+#include "platform/sys/files.h"
 
 namespace dorvanw::journal {
 
@@ -18,18 +20,18 @@ std::string undoneNotesPath() { return journalFolder() + "visszavont.txt"; }
 
 // The lines of the notes file, read and rewritten under its lock by change (which gets the
 // lines and keeps those to stay). A note that cannot be written loses only the note.
-void withUndoneNotes(const std::function<void(std::vector<std::string>&)>& change) {
+int withUndoneNotes(const std::function<void(std::vector<std::string>&)>& change) {
   const std::string path = undoneNotesPath();
   int fd;
-  if (platform::sys::io::createFile(path, O_RDWR | O_CREAT, 0644, fd) != 0) return;
+  if (const int err = platform::sys::openOrCreate(path, O_RDWR, fd)) return err;
   ScopeCloser closer{fd};
   struct flock lock{};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
-  if (::fcntl(fd, F_OFD_SETLKW, &lock) != 0) return;
+  if (::fcntl(fd, F_OFD_SETLKW, &lock) != 0) return errno;
   // Notes that cannot be read are left as they stand: what is rewritten below is what was read.
   std::string text;
-  if (platform::sys::io::readWhole(fd, text, path) != 0) return;
+  if (const int err = platform::sys::io::readWhole(fd, text, path)) return err;
   std::vector<std::string> lines;
   for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
     end = text.find('\n', at);
@@ -53,11 +55,12 @@ void withUndoneNotes(const std::function<void(std::vector<std::string>&)>& chang
     (void)platform::sys::io::truncateTo(fd, static_cast<off_t>(out.size()), path);
   }
   (void)platform::sys::io::syncData(fd, path);
+  return 0;
 }
 std::string undoneElsewhereText() {
   std::vector<std::vector<std::string>> mine;
   const std::string here = workstation();
-  withUndoneNotes([&](std::vector<std::string>& lines) {
+  const int err = withUndoneNotes([&](std::vector<std::string>& lines) {
     std::vector<std::string> kept;
     for (auto& l : lines) {
       auto f = split(l);
@@ -66,6 +69,10 @@ std::string undoneElsewhereText() {
     }
     lines = std::move(kept);
   });
+  // Something planted under the notes' name (a link, a FIFO) is not followed, and the start
+  // tells it rather than going on without the notes.
+  if (err == platform::sys::io::kNotRegular)
+    platform::db::fail(platform::db::dbgen::Write, "not a regular file", undoneNotesPath(), platform::db::osCodeOf(err));
   if (mine.empty()) return {};
   std::string text = "Ezen a munkahelyen indított, félbeszakadt művelet lépéseit egy másik munkahely visszavonta:\r";
   for (const auto& f : mine) {

@@ -12,8 +12,9 @@ namespace dorvanw::journal {
 
 std::string undoneNotesPath();
 // The lines of the notes file, read and rewritten under its lock by change (which gets the
-// lines and keeps those to stay). A note that cannot be written loses only the note.
-void withUndoneNotes(const std::function<void(std::vector<std::string>&)>& change);
+// lines and keeps those to stay). A note that cannot be written loses only the note: 0, or
+// the errno of what kept the notes from being read or written.
+int withUndoneNotes(const std::function<void(std::vector<std::string>&)>& change);
 // What the user of this workstation reads of its tasks another workstation undid since it
 // last started (each once: the notes are taken out); "" when there are none.
 std::string undoneElsewhereText();

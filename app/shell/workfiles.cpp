@@ -6,6 +6,7 @@
 #include <map>
 
 #include "classlib/appsvc/msgbox.h"
+#include "platform/sys/checkedio.h"
 #include "platform/db/ofdlock.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
@@ -35,7 +36,7 @@ bool F_KEZELO(const std::string& file, bool close) {
     vexa2::ERRORBOX("Nem tudom a fájlt létrehozni! (" + file + ")");
     kerno::endProgram("Nem tudom a fájlt létrehozni! (" + file + ")");
   }
-  const int fd = ::open(found.c_str(), O_RDWR | O_CLOEXEC);
+  const int fd = platform::sys::io::openFd(found, O_RDWR);
   // A marker that cannot be opened for locking does not prove another copy: go on.
   if (fd < 0) return true;
   if (!platform::db::ofdTryLock(fd, 0, 1, true)) {

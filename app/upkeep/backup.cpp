@@ -206,11 +206,14 @@ std::string csoportMasolat(const Csoport& g, const std::string& into, int waitMs
     fds.clear();
   };
   for (const auto& f : g.fajlok) {
-    const int fd = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-      const int err = errno;
+    // A link planted among the tables is never followed: what it names is not the kitchen's
+    // to carry into an archive that others read and that a restore brings back as data.
+    int fd = -1;
+    if (const int err = sys::io::openExisting(f, O_RDONLY, fd)) {
       closeAll();
-      return "A fájl nem olvasható: " + f + " (" + sys::failureCauseOfErrno(err) + ")";
+      const int code = platform::osCodeFromErrno(err);
+      return "A fájl nem olvasható: " + f + " (" + sys::failureCause(code) + ")" +
+             (sys::isNotRegular(code) ? ".\r\r" + sys::failedWriteRemedy(code) + " indítsa újra a mentést." : "");
     }
     fds.push_back(fd);
   }

@@ -18,6 +18,7 @@
 #include "classlib/dialog/layoutcontrols.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/core/error.h"
+#include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
 #include "platform/sys/oscause.h"
 #include "platform/sys/zip.h"
@@ -51,30 +52,51 @@ std::string exchangeFolder(const std::string& name) {
   return path::withSlash(path::resolve(dir));
 }
 
+// A work name beside target in the shared exchange folder, taken now as an empty file of
+// this process's own under a name nobody can foresee (a name known beforehand could have a
+// link planted under it that the table's write would go through): the name without ext,
+// "" when none can be made (errno set).
 std::string tempBeside(const std::string& target, const std::string& ext) {
-  return path::dirPart(target) + "~" + path::stem(target) + "-" + std::to_string(::getpid()) + ext;
+  std::string name = path::dirPart(target) + "~" + path::stem(target) + "-XXXXXX" + ext;
+  const int fd = sys::createUnique(name, static_cast<int>(ext.size()));
+  if (fd < 0) return {};
+  ::close(fd);
+  return name.substr(0, name.size() - ext.size());
 }
 
 }  // namespace
 
 platform::Date atadasKezdete(platform::Date today) { return platform::ADDMONTH(platform::BOM(today), -5); }
 
-std::string igenyAtadas(platform::Date from) {
+std::string igenyAtadas(platform::Date from, std::string* why) {
   const std::string folder = exchangeFolder("ATADO");
   // GULARD's own name for the table it takes over.
   const std::string shown = folder + "IGTORZS.DBF";
-  const std::string work = tempBeside(shown, "");
+  const std::string work = tempBeside(path::resolve(shown), ".dbf");
+  const auto failed = [&](const std::string& file, int osCode) {
+    if (why) *why = sys::failedWriteCause(file, osCode) + ".\r\r" + sys::failedWriteRemedy(osCode) +
+                    " indítsa újra az átadást.";
+    return std::string();
+  };
+  if (work.empty()) return failed(path::forOutsideFile(shown), sys::osCodeFromErrno(errno));
+  const std::string written = work + ".dbf";
   db::DBGOTOP();
   db::Scope scope;
   scope.forBlock = Value::block([from](const Args&) {
     const Value d = db::fieldGetByName("DAT");
     return Value(d.isDate() && !d.date().isEmpty() && !(d.date() < from));
   });
-  db::DBCOPYTO(work, {}, scope);
-  const std::string written = path::resolve(work + ".dbf");
-  if (!sys::FILE(written) || sys::FRENAME(written, shown, sys::Naming::Outside) != 0) {
-    sys::FERASE(written);
-    return {};
+  try {
+    db::DBCOPYTO(work, {}, scope);
+  } catch (const platform::RuntimeError& e) {
+    (void)sys::io::removeFile(written);
+    if (e.error().osCode == 0) throw;
+    return failed(written, e.error().osCode);
+  }
+  if (sys::FRENAME(written, shown, sys::Naming::Outside) != 0) {
+    const int code = sys::FERROR();
+    (void)sys::io::removeFile(written);
+    return failed(path::forOutsideFile(shown), code);
   }
   return path::forOutsideFile(shown);
 }
@@ -163,8 +185,9 @@ Value ATADELSZ() {
   kerno::NYIT(Value(0), "igtorzs", false, std::string("igtorzs"), true);
   exchangeFolder("ATADO");
   if (kerno::DONTES(" Indulhat az átadás? ", std::string("Igények átadása"), false)) {
-    if (igenyAtadas(atadasKezdete(platform::DATE())).empty()) {
-      kerno::HIBAUZ("Az átadás nem sikerült");
+    std::string why;
+    if (igenyAtadas(atadasKezdete(platform::DATE()), &why).empty()) {
+      kerno::HIBAUZ("Az átadás nem sikerült" + (why.empty() ? std::string() : ": " + why));
     } else {
       shell::EESEMIR(std::string("A"), std::string("Igények átadása"));
       kerno::MYMSGBOX("Az igények átadása sikeresen lezajlott." + std::string("\r\r") +

@@ -29,8 +29,9 @@ namespace dorvanw::upkeep {
 platform::Date atadasKezdete(platform::Date today);
 
 // Copies the day orders from the first day on into ATADO/IGTORZS.DBF (igtorzs open and
-// selected); the file written, "" when it could not be written.
-std::string igenyAtadas(platform::Date from);
+// selected); the file written, "" when it could not be written (*why, when given, then
+// says which file, why and what to do).
+std::string igenyAtadas(platform::Date from, std::string* why = nullptr);
 
 // The take-over from the folder (ending in a separator): "" when done, else the message
 // shown (a file that is no sound table of the program, a table held elsewhere, a file that

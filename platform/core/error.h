@@ -35,6 +35,8 @@ inline constexpr int SharingViolation = 32;
 inline constexpr int LockViolation = 33;
 inline constexpr int FileExists = 80;
 inline constexpr int DiskFull = 112;
+// A link, FIFO or device under the name of a file the program reads or writes: not opened.
+inline constexpr int NotRegularFile = 1920;
 }  // namespace os
 
 struct ErrorObject {

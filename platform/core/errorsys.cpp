@@ -193,6 +193,7 @@ const OsCode kOsCodes[] = {
     {3, "Path not found"},
     {4, "Too many open files"},
     {5, "Access denied"},
+    {os::NotRegularFile, "Not a regular file (a link or a special file)"},
     {6, "Invalid handle"},
     {8, "Not enough memory"},
     {15, "Invalid drive"},
@@ -218,7 +219,7 @@ const struct {
     {EPERM, 5},        {EISDIR, 5},  {EBADF, 6},   {ENOMEM, 8},  {ENODEV, 15},  {ENXIO, 15},
     {EXDEV, 17},       {EROFS, 19},  {EIO, 31},    {EBUSY, 32},  {ETXTBSY, 32}, {EAGAIN, 33},
     {EDEADLK, 33},     {EEXIST, 80}, {EINVAL, 87}, {EPIPE, 109}, {ENOSPC, 112}, {EDQUOT, 112},
-    {ENOTEMPTY, 145},  {ENAMETOOLONG, 206},
+    {ENOTEMPTY, 145},  {ENAMETOOLONG, 206}, {ELOOP, os::NotRegularFile},
 };
 }  // namespace
 

@@ -92,11 +92,14 @@ std::vector<std::string> splitDelimited(const std::string& line, char delim) {
 }
 
 std::string readWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) fail(gen::OpenError, std::string("cannot open: ") + std::strerror(errno), path, osCodeOf(errno));
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  int fd = -1;
+  if (const int err = sys::io::openExisting(path, O_RDONLY, fd))
+    fail(gen::OpenError, std::string("cannot open: ") + std::strerror(err), path, osCodeOf(err));
+  std::string out;
+  const int err = sys::io::readWhole(fd, out, path);
+  ::close(fd);
+  if (err) fail(gen::OpenError, std::string("cannot read: ") + std::strerror(err), path, osCodeOf(err));
+  return out;
 }
 
 }  // namespace

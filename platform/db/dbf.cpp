@@ -156,10 +156,10 @@ std::uint64_t sizeOf(int fd) {
 int openRw(const std::string& path, bool& readOnly, int* refusal = nullptr) {
   readOnly = false;
   if (refusal) *refusal = 0;
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  int fd = sys::io::openFd(path, O_RDWR);
   if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
     const int why = errno;
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = sys::io::openFd(path, O_RDONLY);
     readOnly = fd >= 0;
     if (readOnly && refusal) *refusal = why;
   }

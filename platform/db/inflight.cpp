@@ -168,7 +168,7 @@ void InFlightMark::release(bool tidy) {
 
 bool inFlightLeft(const std::string& dbfPath) {
   const std::string path = inFlightPath(dbfPath);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = sys::io::openFd(path, O_RDONLY);
   if (fd < 0) {
     // No mark file marks nothing; one that is there but cannot be opened is not clear.
     if (errno == ENOENT || errno == ENOTDIR) return false;
@@ -195,7 +195,7 @@ bool inFlightLeft(const std::string& dbfPath) {
 }
 
 GoneAppends::GoneAppends(const std::string& dbfPath) : path_(inFlightPath(dbfPath)) {
-  fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+  fd_ = sys::io::openFd(path_, O_RDWR);
   if (fd_ < 0) return;
   // Marks that cannot be read explain nothing: the records past the count stay for the
   // table's check to tell.

@@ -2662,10 +2662,10 @@ namespace {
 // the file system allows it, read-only otherwise).
 std::unique_ptr<NtxImpl> openImpl(const std::string& path, bool shared, bool wantWrite, const char* op) {
   bool writable = wantWrite;
-  int fd = wantWrite ? ::open(path.c_str(), O_RDWR | O_CLOEXEC) : -1;
+  int fd = wantWrite ? sys::io::openFd(path, O_RDWR) : -1;
   if (!wantWrite || (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))) {
     writable = false;
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = sys::io::openFd(path, O_RDONLY);
   }
   if (fd < 0) {
     int err = errno;

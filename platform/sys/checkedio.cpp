@@ -307,22 +307,66 @@ int makeTempFolder(std::string& templ) {
   });
 }
 
+namespace {
+
+// An open refused for what stands under the name: a link (ELOOP), a FIFO nobody reads
+// (ENXIO, for a write without waiting).
+int notFollowed(int err) { return err == ELOOP || err == ENXIO ? kNotRegular : err; }
+
+// A descriptor of what stands under a name of a shared folder is taken only when it is a
+// regular file: a link (O_NOFOLLOW refuses it at the open) or a FIFO or device planted
+// under the name is never read, written or emptied. The open does not wait for a FIFO's
+// other end (O_NONBLOCK), which is put back to blocking once the file is known to be regular.
+int regularOnly(int& fd, int flags) {
+  struct stat st;
+  const bool known = ::fstat(fd, &st) == 0;
+  if (!known || !S_ISREG(st.st_mode)) {
+    const int err = !known ? errno : S_ISDIR(st.st_mode) ? EISDIR : kNotRegular;
+    ::close(fd);
+    fd = -1;
+    return failed(err);
+  }
+  const int fl = ::fcntl(fd, F_GETFL);
+  if (fl >= 0 && (fl & O_NONBLOCK) && !(flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  return done();
+}
+
+}  // namespace
+
+int openRegular(const std::string& path, int flags, mode_t mode, int& fd) {
+  fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, mode);
+  // A regular file under a lease (a file server's on its own disk) answers a non-blocking
+  // open so, the lease's break started, instead of waiting for it: asked again until the
+  // holder gives it back or the kernel breaks it (its lease-break-time, 45 s by default).
+  for (int waited = 0; fd < 0 && errno == EWOULDBLOCK && !(flags & O_NONBLOCK) && waited < 5000; ++waited) {
+    ::usleep(10000);
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, mode);
+  }
+  if (fd < 0) return failed(notFollowed(errno));
+  return regularOnly(fd, flags);
+}
+
 int createFile(const std::string& path, int flags, mode_t mode, int& fd) {
   fd = -1;
   if (flags & O_CREAT) platform::path::forgetListings();
-  return onceUnlessFailed(WriteOp::Create, path, [&] {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-    return fd < 0 ? -1 : 0;
+  int opened = 0;
+  const int err = onceUnlessFailed(WriteOp::Create, path, [&] {
+    opened = openRegular(path, flags, mode, fd);
+    return opened == 0 ? 0 : -1;
   });
+  return failed(opened != 0 ? opened : err);
 }
 
 int openExisting(const std::string& path, int flags, int& fd) {
   for (int interrupts = 0;;) {
-    fd = ::open(path.c_str(), (flags & ~O_CREAT) | O_CLOEXEC);
-    if (fd >= 0) return done();
-    if (errno == EINTR && ++interrupts <= kMaxInterrupts) continue;
-    return failed(errno);
+    const int err = openRegular(path, flags & ~O_CREAT, 0, fd);
+    if (err != EINTR || ++interrupts > kMaxInterrupts) return failed(err);
   }
+}
+
+int openFd(const std::string& path, int flags) {
+  int fd = -1;
+  return openExisting(path, flags, fd) == 0 ? fd : -1;
 }
 
 int createExclusive(const std::string& path, mode_t mode, int& fd) {

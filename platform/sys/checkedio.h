@@ -111,13 +111,26 @@ int linkSynced(const std::string& from, const std::string& to);
 // The same without the folder's sync.
 int linkOnly(const std::string& from, const std::string& to);
 
+// What the opens below fail with when the name holds a link or anything but a regular file
+// (a FIFO, a device, a socket): the kernel's answer to O_NOFOLLOW.
+inline constexpr int kNotRegular = ELOOP;
+
+// Every open of the program's files: the last component of path is never followed as a
+// link, and the descriptor is kept only when it is a regular file (else kNotRegular, with
+// nothing read, written or cut); a FIFO does not hold the open.
+//
 // Opens path with flags | O_CLOEXEC (O_CREAT in them: created with mode); fd gets the
 // descriptor or -1.
 int createFile(const std::string& path, int flags, mode_t mode, int& fd);
+// The open itself, without a test's write fault and without retrying EINTR: for the opens
+// of other modules that keep their own rules for those (the share-locked handles).
+int openRegular(const std::string& path, int flags, mode_t mode, int& fd);
 // Opens a file that exists (flags without O_CREAT, | O_CLOEXEC); fd gets the descriptor or
 // -1. Opening writes nothing, so no full disk fails it and a test's write fault is not
 // asked; EINTR is retried.
 int openExisting(const std::string& path, int flags, int& fd);
+// openExisting in the shape of open(2): the descriptor, or -1 with errno set.
+int openFd(const std::string& path, int flags);
 // Creates path, which must not exist yet, for reading and writing.
 int createExclusive(const std::string& path, mode_t mode, int& fd);
 

@@ -80,8 +80,8 @@ bool acquireShare(int lockFd, bool hasRead, bool hasWrite, bool deniesRead, bool
 
 // Some handle (of any process) holds the file open through FOPEN/FCREATE.
 bool openElsewhere(const std::string& file) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
+  int fd = -1;
+  if (io::openRegular(file, O_RDONLY, 0, fd) != 0) return false;
   bool held = false;
   for (std::uint64_t b = kHasRead; b <= kDeniesWrite && !held; ++b) held = heldByOthers(fd, b);
   ::close(fd);
@@ -108,23 +108,19 @@ int openShared(const std::string& file, int flags, int access, int share, bool t
     t_ferror = os::PathNotFound;
     return -1;
   }
-  int fd = ::open(file.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    t_ferror = osCodeFromErrno(errno);
+  // A folder, a link or a special file under the name is not a file of the program's.
+  int fd = -1;
+  if (const int err = io::openRegular(file, flags, 0666, fd)) {
+    t_ferror = err == EISDIR ? os::AccessDenied : osCodeFromErrno(err);
     return -1;
   }
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    t_ferror = os::AccessDenied;
-    return -1;
-  }
+  ::fstat(fd, &st);
   int lockFd = -1;
   if ((flags & O_ACCMODE) == O_RDWR) {
     lockFd = fd;
-  } else {
-    lockFd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
-    if (lockFd < 0) lockFd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  } else if (io::openRegular(file, O_RDWR, 0, lockFd) != 0) {
+    (void)io::openRegular(file, O_RDONLY, 0, lockFd);
   }
   const bool hasRead = access == fo::Read || access == fo::ReadWrite;
   const bool hasWrite = access == fo::Write || access == fo::ReadWrite;
@@ -158,8 +154,8 @@ int osCodeFromErrno(int err) {
     case 0: return 0;
     case ENOENT: return os::FileNotFound;
     case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP: return os::PathNotFound;
+    case ENAMETOOLONG: return os::PathNotFound;
+    case ELOOP: return os::NotRegularFile;
     case EACCES:
     case EPERM:
     case EROFS:
@@ -436,9 +432,10 @@ bool FILE(std::string_view mask) {
 
 std::optional<std::string> readFile(std::string_view name) {
   std::string file = path::resolve(name);
-  int fd = file.empty() ? -1 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    t_ferror = file.empty() ? os::FileNotFound : osCodeFromErrno(errno);
+  int fd = -1;
+  const int opened = file.empty() ? ENOENT : io::openExisting(file, O_RDONLY, fd);
+  if (opened != 0) {
+    t_ferror = osCodeFromErrno(opened);
     return std::nullopt;
   }
   std::string out;
@@ -511,15 +508,51 @@ int createUnique(std::string& tmpl, int suffixLength) {
 int createReplacement(const std::string& target, std::string& tmpOut) {
   tmpOut = path::dirPart(target) + "." + path::fileName(target) + ".XXXXXX";
   int fd = createUnique(tmpOut);
+  // The mode of the file under the name itself, never of what a link there points at.
   struct stat old;
-  if (fd >= 0 && ::stat(target.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+  if (fd >= 0 && ::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
   return fd;
 }
 
+std::FILE* openForReading(const std::string& path) {
+  int fd = -1;
+  if (const int err = io::openExisting(path, O_RDONLY, fd)) {
+    errno = err;
+    return nullptr;
+  }
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (!f) ::close(fd);
+  return f;
+}
+
+int openOrCreate(const std::string& path, int flags, int& fd) {
+  for (int attempt = 0;; ++attempt) {
+    int err = io::openExisting(path, flags & ~O_CREAT, fd);
+    if (err != ENOENT || attempt == 100) return err;
+    std::string tmp = path::dirPart(path) + "." + path::fileName(path) + ".XXXXXX";
+    fd = createUnique(tmp);
+    if (fd < 0) return errno;
+    if ((err = io::renameNewSynced(tmp, path)) == 0) {
+      if ((flags & O_APPEND) && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_APPEND) != 0) err = errno;
+      if (err == 0) return 0;
+    }
+    ::close(fd);
+    fd = -1;
+    (void)io::removeFile(tmp);
+    if (err != EEXIST) return errno = err;
+  }
+}
+
 bool keepMode(const std::string& model, const std::string& file) {
+  // Set on a descriptor of the file itself: a link swapped in under either name gives or
+  // takes no mode.
   struct stat st;
-  if (::stat(model.c_str(), &st) != 0) return false;
-  return ::chmod(file.c_str(), st.st_mode & 07777) == 0;
+  if (::lstat(model.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  int fd = -1;
+  if (io::openExisting(file, O_RDONLY, fd) != 0) return false;
+  const bool ok = ::fchmod(fd, st.st_mode & 07777) == 0;
+  ::close(fd);
+  return ok;
 }
 
 bool writeFile(std::string_view name, std::string_view bytes, Naming naming) {
@@ -566,9 +599,9 @@ bool copyFile(std::string_view from, std::string_view to, bool failIfExists, Nam
       return false;
     }
   }
-  int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) {
-    t_ferror = osCodeFromErrno(errno);
+  int in = -1;
+  if (const int err = io::openExisting(src, O_RDONLY, in)) {
+    t_ferror = osCodeFromErrno(err);
     return false;
   }
   std::string tmp;

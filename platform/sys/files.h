@@ -5,6 +5,7 @@
 // are binary, no line-end translation anywhere.
 
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -100,6 +101,16 @@ int createUnique(std::string& tmpl, int suffixLength = 0);
 // A temporary file beside `target` for a write-then-rename replacement: it carries the
 // mode of target when that exists. The descriptor (tmpOut holds the name), or -1.
 int createReplacement(const std::string& target, std::string& tmpOut);
+// Opens the file under path (flags: its access and O_APPEND), or makes it when there is none:
+// made empty under a fresh name of its own beside it (exclusively, mode 0666 less the
+// umask) and given path by a rename that never replaces, its folder synced, so that
+// nothing another process or user put under the name meanwhile is taken over or replaced;
+// a file that took the name meanwhile is opened as it stands. A link or a special file
+// under the name is refused (io::kNotRegular). 0 or the errno; fd gets the descriptor.
+int openOrCreate(const std::string& path, int flags, int& fd);
+// A stdio stream for reading the regular file under path (never through a link, never a
+// FIFO or device); nullptr with errno set.
+std::FILE* openForReading(const std::string& path);
 // Gives `file` the permission bits of `model` when model exists (a new file that takes
 // another's place by rename keeps the old one's mode); false when it cannot be done.
 bool keepMode(const std::string& model, const std::string& file);

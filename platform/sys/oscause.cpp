@@ -33,6 +33,7 @@ const struct {
     {os::DiskFull, "betelt a lemez, nincs rajta elég szabad hely"},
     {kNotEmpty, "a mappa nem üres"},
     {kNameTooLong, "túl hosszú a fájl neve"},
+    {os::NotRegularFile, "a fájl helyén hivatkozás (link) vagy különleges fájl áll, amelyet a program nem nyit meg"},
 };
 
 std::string groupedDigits(std::uint64_t n) {
@@ -67,6 +68,8 @@ std::string failureText(const std::exception& e) {
 
 bool isDiskFull(int osCode) { return osCode == os::DiskFull; }
 
+bool isNotRegular(int osCode) { return osCode == os::NotRegularFile; }
+
 bool isRefused(int osCode) { return osCode == os::AccessDenied || osCode == kWriteProtected; }
 
 std::string diskFullMessage(const std::string& folder, std::optional<std::uint64_t> needed) {
@@ -84,12 +87,14 @@ std::string failedWriteCause(const std::string& file, int osCode) {
     return m;
   }
   if (isRefused(osCode)) return "nincs írási jog (" + f + ")";
+  if (isNotRegular(osCode)) return "a(z) " + f + " helyén hivatkozás (link) vagy különleges fájl áll, amelyet a program nem nyit meg";
   return "írási hiba (" + f + ")";
 }
 
 std::string failedWriteRemedy(int osCode) {
   if (isDiskFull(osCode)) return "Szabadítson fel helyet a lemezen, majd";
   if (isRefused(osCode)) return "Az írási jog megadása után";
+  if (isNotRegular(osCode)) return "A hivatkozás vagy különleges fájl eltávolítása után (a program ilyet nem készít)";
   return "A lemez hibájának elhárítása után";
 }
 

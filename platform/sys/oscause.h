@@ -24,6 +24,9 @@ std::string failureText(const std::exception& e);
 
 // The code says that the disk (or the user's quota on it) is full.
 bool isDiskFull(int osCode);
+// The code says that a link or a special file stands where a file of the program was
+// looked for (never followed, never opened).
+bool isNotRegular(int osCode);
 // The code says that the file system refused the operation: no permission, a read-only or
 // immutable file, a write-protected medium.
 bool isRefused(int osCode);

@@ -90,6 +90,15 @@ thread_local unsigned long long t_hashesMade = 0;
 unsigned long long passwordHashesMade() { return g_hashesMade.load(std::memory_order_relaxed); }
 unsigned long long passwordHashesMadeOnThisThread() { return t_hashesMade; }
 
+std::string newPasswordKey() {
+  std::array<unsigned char, 24> bytes{};
+  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1)
+    throw std::runtime_error("password key: no random bytes");
+  std::string key;
+  for (const unsigned char b : bytes) key += kAlphabet[b & 63];
+  return key;
+}
+
 std::string passwordHash(std::string_view password, std::string_view pepper, char cost) {
   if (cost < 'A' || cost > 'Z') throw std::invalid_argument("password hash: cost letter must be A..Z");
   g_hashesMade.fetch_add(1, std::memory_order_relaxed);

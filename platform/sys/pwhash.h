@@ -24,6 +24,10 @@ inline constexpr char kPasswordHashCost = 'H';
 std::string passwordHash(std::string_view password, std::string_view pepper = {},
                          char cost = kPasswordHashCost);
 
+// A fresh password key (pepper) of an installation: 24 random characters of the crypt
+// alphabet (144 bits). Throws std::runtime_error when the system gives no random bytes.
+std::string newPasswordKey();
+
 // The stored forms this process has made so far, and those of them made on the calling
 // thread: a task that has its hashes made beside its other work makes none on its own.
 unsigned long long passwordHashesMade();

@@ -95,8 +95,25 @@ std::string damagedTableRemedy() {
 // What a user can act on, in Hungarian: a full disk or a refused permission named with its
 // file, a damaged table with the way out; "" for every other error (its technical
 // description then stands alone).
+// Damage met in a file while it is used (after the start's checks): an index rebuilt from
+// its table mends it, a memo or table file only a backup does.
+std::string damageMetText(const ErrorObject& e) {
+  const std::string file = e.fileName.empty() ? std::string("?") : e.fileName;
+  const std::string ext = platform::LOWER(file.substr(file.find_last_of('.') == std::string::npos ? file.size()
+                                                                                                  : file.find_last_of('.')));
+  if (ext == ".ntx")
+    return "Sérült index: " + file + " (a lapjai nem egy ép fát adnak, a program nem olvassa tovább).;"
+           "Teendő: építse újra az indexeket az Adatbázis / Újraindexelés menüponttal (vagy lépjen ki: a program "
+           "következő indítása újraépíti a sérült indexet); a tábla adatai nem sérültek.";
+  if (ext == ".dbt")
+    return "Sérült memófájl: " + file + " (egy rekord a fájlon kívüli vagy hibás blokkra mutat).;" +
+           damagedTableRemedy();
+  return "Sérült tábla: " + file + ".;" + damagedTableRemedy();
+}
+
 std::string userCause(const ErrorObject& e) {
   if (platform::db::isDamagedTable(e)) return e.description + ".;" + damagedTableRemedy();
+  if (e.genCode == platform::db::dbgen::Corruption) return damageMetText(e);
   // Any other failed write, sync or close of a file (a disk error, a share gone) is told in
   // the same words, with the way on: the engine's own text is for the log.
   const bool failedWrite = (e.genCode == platform::db::dbgen::Write || e.genCode == platform::db::dbgen::Create) &&

@@ -52,7 +52,7 @@ bool exists(const std::string& p) {
 bool syncFd(int fd, const std::string& p) { return sys::io::syncFile(fd, p) == 0; }
 bool syncFolder(const std::string& dir) { return sys::io::syncFolder(dir) == 0; }
 bool syncFile(const std::string& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = sys::io::openFd(file, O_RDONLY);
   if (fd < 0) return false;
   const bool ok = syncFd(fd, file);
   const int e = errno;
@@ -192,7 +192,7 @@ enum class Olvasas { Rendben, Olvashatatlan };
 Olvasas listaOlvasas(const std::string& folder, const std::string& base, std::string& kind,
                      std::vector<Lepes>& lepesek, std::string& ok) {
   const std::string lista = folder + kLista;
-  const int fd = ::open(lista.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = sys::io::openFd(lista, O_RDONLY);
   if (fd < 0) {
     ok = lista + " (" + hibaOka(errno) + ")";
     return Olvasas::Olvashatatlan;
@@ -393,10 +393,10 @@ enum class Mappa { Elo, Maradek, Ismeretlen };
 Mappa mappaAllapot(const std::string& folder, int* fd, int* err) {
   const std::string lock = folder + kZar;
   bool rw = true;
-  *fd = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
+  *fd = sys::io::openFd(lock, O_RDWR);
   if (*fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
     rw = false;
-    *fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+    *fd = sys::io::openFd(lock, O_RDONLY);
   }
   if (*fd >= 0) {
     if (db::ofdTryLock(*fd, 0, 1, rw)) return Mappa::Maradek;

@@ -205,7 +205,7 @@ int LISTVEGF(const std::string& file, const std::string& title, const Value& kee
     else
       PROGRESSBE();
     const std::string ff = pubTag("lapdob", "\f"), lf = pubTag("sorem", "\n");
-    if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
+    if (std::FILE* f = platform::sys::openForReading(file)) {
       long count = 0;
       for (std::string raw; (raw = SEQFILSOR(f)) != "\x1a";) {
         if (++count % 200 == 0 && tur) JELPOROG(tur);
@@ -362,7 +362,7 @@ int LISTVEGA(const std::string& file, const Value& title, const Value& keep_, st
   efont.reset();
   const std::string kondbe = pubTag("kondbe", "<C+>"), kondki = pubTag("kondki", "<C->"),
                     dupnobe = pubTag("dupnobe", "<B+>"), dupnoki = pubTag("dupnoki", "<B->");
-  if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
+  if (std::FILE* f = platform::sys::openForReading(file)) {
     for (std::string raw; (raw = SEQFILSOR(f)) != "\x1a";) {
       if (++progress > 50) {
         if (tur) {

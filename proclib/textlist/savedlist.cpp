@@ -10,6 +10,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/errorsys.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/sys/files.h"
 #include "platform/gui/window.h"
 #include "platform/sys/checkedio.h"
 #include "platform/sys/oscause.h"
@@ -180,7 +181,7 @@ std::string savedListPath(long id) {
 }
 
 bool DOCUMENT::Open(const std::string& path) {
-  std::FILE* f = std::fopen(platform::path::resolve(path).c_str(), "rb");
+  std::FILE* f = platform::sys::openForReading(platform::path::resolve(path));
   if (DocWorkArea == 0) {
     if (f) std::fclose(f);
     return false;

@@ -1375,6 +1375,10 @@ TEST_F(Bank, APostingStoppedByAFailedJournalWriteIsUndoneAndARetryWithRoomEndsAs
     for (const char* t : {"szlafej", "befizet", "atorzs", "elutasit"}) out += d.indexFaults(t);
     return out;
   };
+  // Counted where the journal stands, as every retry below finds it: the run that makes it
+  // has the calls of its making besides.
+  postConfirmedDebits();
+  restore();
   const int points = apptest::journalPoints([] { postConfirmedDebits(); });
   const auto whole = rowsAsText(tables);
   ASSERT_EQ(indexFaults(), "");

@@ -39,6 +39,7 @@ class Dbfell : public ::testing::Test {
     t.mkdir("lista");
     for (const char* dir : {"pub_ut", "pub_ntxut", "pub_menuut"}) platform::setPub(dir, Value(data()));
     platform::setPub("pub_listaut", Value(t.path() + "lista/"));
+    platform::setPub("inifi", Value(t.path() + "DorvanWmar.ini"));  // where a first start keeps its key
     platform::setPub("p_valtozat", Value(" "));
     platform::setPub("pub_spec", Value::array());
     dorvanw::datadict::createInstallTables(dorvanw::installDataDirectory());

@@ -536,7 +536,9 @@ TEST_F(OwnPassword, AMissingRowOrALockedRowWritesAndLogsNothing) {
 
 TEST_F(OwnPassword, ThePasswordPageRunsTheChangeOverTableUser) {
   platform::setPub("lWinJel", Value(true));
-  writeFile(ini, "");
+  // A settings file of no options but the installation's password key, which the stored
+  // passwords were made with.
+  writeFile(ini, "[Users]\r\nPasswordKey=" + dorvanw::passwordKey() + "\r\n");
   auto dlg = dialog();
   steps->addWhen(isOpen<PSWMOD>, [] {
     auto form = window<PSWMOD>();

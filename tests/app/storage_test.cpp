@@ -20,6 +20,8 @@
 #include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/ini.h"
+#include "platform/sys/path.h"
+#include "platform/sys/pwhash.h"
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/table/progend.h"
 #include "proclib/table/replacement.h"
@@ -197,6 +199,16 @@ TEST_F(Storage, EmptyDirectoryGetsEveryTableIndexParameterRecordAndUsers) {
   EXPECT_TRUE(dorvanw::checkUserPassword(users[1].at("JELSZO").text(), inst.firstPassword));
   EXPECT_FALSE(dorvanw::checkUserPassword(users[1].at("JELSZO").text(), inst.servicePassword));
   EXPECT_NE(trimmed(users[1].at("JELSZO")), inst.firstPassword);
+  // The first users' hashes are made with a key of this installation's own, kept in the
+  // settings file that only its user reads, not with the key every installation ships.
+  platform::sys::IniFile ini;
+  ASSERT_TRUE(ini.load(t.path() + "DorvanWmar.ini"));
+  const std::string key = ini.value("Users", "PasswordKey");
+  EXPECT_EQ(key.size(), 24u);
+  EXPECT_NE(key, inst.passwordKey);
+  EXPECT_EQ(dorvanw::passwordKey(), key);
+  EXPECT_EQ(testutil::modeOf(platform::path::resolve(t.path() + "DorvanWmar.ini")), 0600u);
+  EXPECT_FALSE(platform::sys::passwordVerify(users[0].at("JELSZO").text(), inst.servicePassword, inst.passwordKey));
 
   // A second run changes nothing on disk.
   const auto before = snapshot(t.path());
@@ -215,15 +227,34 @@ TEST_F(Storage, EmptyDirectoryGetsEveryTableIndexParameterRecordAndUsers) {
   EXPECT_TRUE(recorder_->boxes.empty());
 }
 
+// An installation made before the program made keys of its own: its settings file holds no
+// key and its user table stands, so the start makes none and the hashes made with the key
+// of the install settings still verify.
+TEST_F(Storage, AnOlderInstallationKeepsThePasswordKeyItsHashesWereMadeWith) {
+  dorvanw::shell::runStorageSteps(t.path());
+  const auto& inst = dorvanw::installSettings();
+  platform::sys::IniFile ini;
+  ASSERT_TRUE(ini.load(t.path() + "DorvanWmar.ini"));
+  ini.removeKey("Users", "PasswordKey");
+  ASSERT_TRUE(ini.save());
+  const std::string old = platform::sys::passwordHash("Regi55", inst.passwordKey);
+  dorvanw::shell::runStorageSteps(t.path());
+  ASSERT_TRUE(ini.load(t.path() + "DorvanWmar.ini"));
+  EXPECT_EQ(ini.value("Users", "PasswordKey"), "");
+  EXPECT_TRUE(dorvanw::checkUserPassword(old, "Regi55"));
+}
+
 // One group sharing the data directory under umask 002: every member can write every
-// table, memo and index the start made, and the settings file and folders.
+// table, memo and index the start made, and the folders; the workstation's settings file,
+// which keeps the password key, only its user reads.
 TEST_F(Storage, UnderUmask002EverythingTheStartMakesIsGroupWritable) {
   testutil::UmaskGuard umask(002);
   dorvanw::shell::runStorageSteps(t.path());
   int files = 0;
   for (const auto& e : fs::recursive_directory_iterator(t.path())) {
     const unsigned mode = testutil::modeOf(e.path().string());
-    EXPECT_EQ(mode, e.is_directory() ? 0775u : 0664u) << e.path() << " " << std::oct << mode;
+    const bool settings = e.path().filename() == "dorvanwmar.ini";
+    EXPECT_EQ(mode, e.is_directory() ? 0775u : settings ? 0600u : 0664u) << e.path() << " " << std::oct << mode;
     files += e.is_regular_file();
   }
   EXPECT_GT(files, 100);

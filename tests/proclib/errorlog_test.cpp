@@ -152,6 +152,38 @@ TEST_F(ErrorHandling, ADamagedTableIsToldInHungarianWithTheWayOut) {
   EXPECT_EQ(dir.read("atorzs.dbf"), bytes) << "nothing written";
 }
 
+// Damage met in a file while it is in use (a memo pointer past the memo file's end, an
+// index whose pages do not make a tree) is told in Hungarian with the file and the way out:
+// a reindex for an index, the backup for a memo or a table.
+TEST_F(ErrorHandling, DamageMetInUseIsToldInHungarianWithTheFileAndTheWayOut) {
+  const struct {
+    std::string file, description, told, wayOut;
+  } cases[] = {
+      {"/srv/dorvan/adat/fixmem.dbt", "memo block 2000000000 out of range (the file has 5 blocks)",
+       "Sérült memófájl: /srv/dorvan/adat/fixmem.dbt", "tegye vissza a táblát a legutóbbi jó mentésből"},
+      {"/srv/dorvan/adat/szlafej1.ntx",
+       "damaged index: page at offset 0x400 refers to a child page at offset 0x400 out of range",
+       "Sérült index: /srv/dorvan/adat/szlafej1.ntx", "Adatbázis / Újraindexelés"},
+  };
+  platform::setPub("pub_mentut", Value("/srv/dorvan/ment/"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    scripted->shown.clear();
+    scripted->answers = {"Mégse", "Nem"};
+    ErrorObject e;
+    e.genCode = platform::db::dbgen::Corruption;
+    e.subSystem = "DBFNTX";
+    e.fileName = c.file;
+    e.description = c.description;
+    e.canRetry = true;
+    EXPECT_THROW(kerno::STANDARDEH(e), platform::Break);
+    ASSERT_FALSE(scripted->shown.empty());
+    const std::string& text = scripted->shown[0].text;
+    EXPECT_EQ(text.rfind(c.told, 0), 0u) << text;
+    EXPECT_NE(text.find(c.wayOut), std::string::npos) << text;
+  }
+}
+
 TEST_F(ErrorHandling, NumberTooWideForItsField) {
   makeTable(dir.path() + "szamla", {{"OSSZEG", 'N', 6, 2}}, {{Value(1.0)}});
   ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir.path() + "szamla", "SZAMLA", true, false));

@@ -1,0 +1,179 @@
+// The shared folders as someone with write access to them uses them: a link or a FIFO
+// planted under a name the program reads or writes (the journal, the undo notes, a table
+// among those a backup takes, the GULARD hand-over's table, the new database's mark, a bank
+// return) is never followed; the file it names stays byte for byte, and the user is told
+// which file stands in the way.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/bank/returnfile.h"
+#include "app/journal/undo.h"
+#include "app/journal/undonenotes.h"
+#include "app/shell/storage.h"
+#include "app/upkeep/backup.h"
+#include "app/upkeep/gulard.h"
+#include "appdata.h"
+#include "platform/core/error.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/gui/harness.h"
+#include "platform/sys/files.h"
+#include "platform/sys/oscause.h"
+#include "platform/sys/zip.h"
+#include "proclib/table/nyit.h"
+
+namespace fs = std::filesystem;
+using platform::Value;
+
+namespace {
+
+constexpr const char* kSecret = "export TOKEN=the victim's own\n";
+
+class PlantedLinks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::gui::harness::ensureApplication();
+    platform::setPub("pub_rendsz", Value("DorvanW"));
+    platform::setPub("pub_gulardut", Value(""));
+    platform::setPub("pub_direct", Value(false));
+    d.person("00001", "Kiss Anna", "001");
+    fs::create_directories(d.base() + "kint/");
+    victim = d.base() + "kint/.bashrc";
+    std::ofstream(victim, std::ios::binary) << kSecret;
+    ::chmod(victim.c_str(), 0600);
+  }
+  void TearDown() override { platform::db::DBCLOSEALL(); }
+
+  // Plants under name a link to the victim, or a FIFO.
+  void plant(const std::string& name, bool fifo) {
+    fs::remove(name);
+    if (fifo) ASSERT_EQ(::mkfifo(name.c_str(), 0666), 0) << name;
+    else ASSERT_EQ(::symlink(victim.c_str(), name.c_str()), 0) << name;
+  }
+  void expectVictimWhole() {
+    std::ifstream in(victim, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kSecret);
+    struct stat st;
+    ASSERT_EQ(::stat(victim.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+  }
+  static bool saysLinkOf(const std::string& told, const std::string& file) {
+    return told.find(file) != std::string::npos && told.find("hivatkozás (link) vagy különleges fájl") != std::string::npos;
+  }
+
+  apptest::DataDir d;
+  apptest::Boxes boxes;
+  std::string victim;
+};
+
+// The start reads the journal (and empties it when no unit is open) and rewrites the undo
+// notes: neither is done through what is planted under their names, and the start stops
+// naming the file.
+TEST_F(PlantedLinks, TheStartNeitherEmptiesNorRewritesAFileALinkUnderTheJournalOrTheNotesNames) {
+  for (const char* name : {"terheles.jnl", "visszavont.txt"})
+    for (const bool fifo : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (fifo ? " FIFO" : " link"));
+      fs::remove(d.data() + "terheles.jnl");
+      fs::remove(d.data() + "visszavont.txt");
+      plant(d.data() + name, fifo);
+      try {
+        dorvanw::journal::recoverAtStart();
+        ADD_FAILURE() << "the start went on";
+      } catch (const platform::RuntimeError& e) {
+        EXPECT_EQ(e.error().osCode, platform::os::NotRegularFile);
+        EXPECT_TRUE(saysLinkOf(platform::sys::failedWriteCause(e.error().fileName, e.error().osCode), d.data() + name))
+            << e.error().fileName;
+      }
+      expectVictimWhole();
+      EXPECT_TRUE(fs::is_symlink(d.data() + name) || fs::is_fifo(d.data() + name));
+    }
+}
+
+// A link among the tables a backup takes would carry a file from elsewhere into an archive
+// others read and a restore brings back as data: the backup refuses it, naming it.
+TEST_F(PlantedLinks, ABackupTakesNoLinkAmongTheTables) {
+  const std::string ment = d.base() + "ment/";
+  fs::create_directories(ment);
+  plant(d.data() + "zzlop.dbf", false);
+  const auto made = dorvanw::upkeep::mentesKeszit(ment, "DorvanW_20240101_1200");
+  EXPECT_FALSE(made.ok);
+  EXPECT_TRUE(saysLinkOf(made.error, d.data() + "zzlop.dbf")) << made.error;
+  EXPECT_NE(made.error.find("indítsa újra a mentést"), std::string::npos) << made.error;
+  for (const auto& e : fs::directory_iterator(ment)) {
+    std::ifstream in(e.path(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}).find("victim"), std::string::npos) << e.path();
+  }
+  expectVictimWhole();
+}
+
+// The hand-over writes its table under a work name nobody can foresee and renames it over
+// GULARD's name, never writing through a link planted under either: the one under the old,
+// foreseeable work name and the one under IGTORZS.DBF reach nothing.
+TEST_F(PlantedLinks, TheHandOverToGulardWritesThroughNoLink) {
+  const std::string atado = d.base() + "ATADO/";
+  fs::create_directories(atado);
+  plant(atado + "~IGTORZS-" + std::to_string(::getpid()) + ".dbf", false);
+  plant(atado + "IGTORZS.DBF", false);
+  kerno::NYIT(Value(0), "igtorzs", false, std::string("igtorzs"), true);
+  std::string why;
+  const std::string file = dorvanw::upkeep::igenyAtadas(platform::Date::fromYmd(2024, 1, 1), &why);
+  platform::db::DBCLOSEALL();
+  EXPECT_EQ(file, atado + "IGTORZS.DBF") << why;
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(atado + "IGTORZS.DBF")));
+  expectVictimWhole();
+  std::size_t workNames = 0;
+  for (const auto& e : fs::directory_iterator(atado)) workNames += e.path().filename().string()[0] == '~';
+  EXPECT_EQ(workNames, 1u) << "only the planted link stays beside it";
+}
+
+// The new database's mark is written at the first start: a link under its name is refused
+// with the file named and the way out.
+TEST_F(PlantedLinks, TheNewDatabaseMarkIsNotWrittenThroughALink) {
+  plant(d.data() + "ujadatb.jel", false);
+  try {
+    dorvanw::shell::markNewDatabase(d.data());
+    ADD_FAILURE() << "written";
+  } catch (const std::exception& e) {
+    EXPECT_TRUE(saysLinkOf(e.what(), d.data() + "ujadatb.jel")) << e.what();
+  }
+  expectVictimWhole();
+}
+
+// A return offered for the take-over is read only when it is a regular file a return's size
+// can be: a FIFO does not hold the program in its open, a link to a device that reads
+// without end (or to anything) is refused, and so is a file larger than any return.
+TEST_F(PlantedLinks, AReturnOfferedIsReadOnlyWhenItIsARegularFileOfAReturnsSize) {
+  const std::string fifo = d.base() + "fifo.txt", zero = d.base() + "zero.txt", huge = d.base() + "huge.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+  {
+    std::ofstream out(huge, std::ios::binary);
+    out.seekp(static_cast<std::streamoff>(dorvanw::bank::ReturnBytes::kMaxReturnBytes));
+    out.put('x');
+  }
+  const struct {
+    std::string file, told;
+  } cases[] = {
+      {fifo, "hivatkozás (link) vagy különleges fájl"},
+      {zero, "hivatkozás (link) vagy különleges fájl"},
+      {huge, "A visszaállomány túl nagy"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string otp = dorvanw::bank::takeOverOtp(c.file, "visszaig.txt", platform::Date::fromYmd(2026, 5, 21));
+    EXPECT_NE(otp.find(c.told), std::string::npos) << otp;
+    EXPECT_NE(otp.find(c.file), std::string::npos) << otp;
+    const std::string giro = dorvanw::bank::takeOverGiro(c.file);
+    EXPECT_NE(giro.find(c.told), std::string::npos) << giro;
+  }
+  EXPECT_TRUE(d.rows("otp_vit").empty());
+}
+
+}  // namespace
