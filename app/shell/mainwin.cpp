@@ -123,7 +123,7 @@ bool unprintedInvoicesExist() {
   return db::DBSEEK(Value("1"), false);
 }
 
-bool KILEPFUN(bool force) {
+bool KILEPFUN(bool force, bool tablesReady) {
   const auto kilephet = platform::memvarGet("kilephet");
   if (!force && kilephet && !kilephet->logicalOr(true)) return false;
   bool closing = true;
@@ -134,7 +134,7 @@ bool KILEPFUN(bool force) {
   }
   if (closing) {
     if (auto app = mainSlot()) storeGeometry(*app);
-    if (unprintedInvoicesExist()) {
+    if (tablesReady && unprintedInvoicesExist()) {
       const std::string cr = platform::CHR(13);
       kerno::MYMSGBOX("A rendszerben még található már véglegesített tételekről számla," + cr +
                           "ami még nem került kinyomtatásra!" + cr + cr + "Kérem ezek mihamarabbi lekezelését!" +

@@ -30,8 +30,10 @@ std::string mainTitle();
 // forced) and the event "KILÉPÉS"; when the program is to end, the window's geometry and
 // an empty last user go to the INI file and prepared invoices not yet printed are
 // recalled; all tables are closed. Always .F.: the window's own close path is never taken,
-// the event loop ends because the application wants to close.
-bool KILEPFUN(bool force = false);
+// the event loop ends because the application wants to close. tablesReady false (the end
+// after a restore, whose tables the next start brings up to date and whose indexes it may
+// have to build first): no table is read for the reminder.
+bool KILEPFUN(bool force = false, bool tablesReady = true);
 
 // The reminder of the close handler: .T. when szlafej holds a prepared invoice that has not
 // been printed (status "1" on its third order). A third order whose key is not text
