@@ -1,5 +1,14 @@
 #include "app/shell/mainwin.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QSocketNotifier>
+
 #include "app/invoices/szlakep.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/scopeguard.h"
@@ -121,6 +130,52 @@ bool unprintedInvoicesExist() {
   // The status sought is a text: an order of another key type cannot hold it.
   if (platform::typeOf(db::ORDKEY()) != "C") return false;
   return db::DBSEEK(Value("1"), false);
+}
+
+namespace {
+
+int g_closePipe[2] = {-1, -1};
+bool g_closeAsked = false, g_mainLoop = false;
+
+void onSessionEnd(int) {
+  const int saved = errno;
+  const char c = 1;
+  (void)!::write(g_closePipe[1], &c, 1);
+  errno = saved;
+}
+
+void closeAsked() {
+  if (!g_mainLoop) return;
+  g_closeAsked = false;
+  const auto kilephet = platform::memvarGet("kilephet");
+  if (kilephet && !kilephet->logicalOr(true)) return;
+  KILEPFUN(true);
+  if (auto app = mainSlot()) app->WantToClose(true);
+}
+
+}  // namespace
+
+void closeOnSessionEnd() {
+  if (g_closePipe[0] >= 0 || !QCoreApplication::instance() || ::pipe2(g_closePipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  auto* notifier = new QSocketNotifier(g_closePipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+  QObject::connect(notifier, &QSocketNotifier::activated, [] {
+    char buf[16];
+    while (::read(g_closePipe[0], buf, sizeof buf) > 0) {
+    }
+    g_closeAsked = true;
+    closeAsked();
+  });
+  struct sigaction sa{};
+  sa.sa_handler = onSessionEnd;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &sa, nullptr);
+  ::sigaction(SIGINT, &sa, nullptr);
+}
+
+void mainLoopBegins() {
+  g_mainLoop = true;
+  if (g_closeAsked) closeAsked();
 }
 
 bool KILEPFUN(bool force, bool tablesReady) {

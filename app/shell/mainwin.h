@@ -40,6 +40,13 @@ bool KILEPFUN(bool force = false, bool tablesReady = true);
 // answers no.
 bool unprintedInvoicesExist();
 
+// A session that ends (the desktop's log-out or shutdown sends SIGTERM) or Ctrl+C in the
+// terminal that started the program (SIGINT) closes it as the window's close does, without
+// the question: refused while a menu task runs, as that close is. Asked for before the main
+// loop runs (during the start), it is done as the loop begins (mainLoopBegins).
+void closeOnSessionEnd();
+void mainLoopBegins();
+
 // Registers KILEPFUN for evaluated texts.
 void registerMainWindowProcedures();
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <memory>
 
+#include <QtCore/QCoreApplication>
+
 #include "app/shell/eventlog.h"
 #include "app/shell/mailsend.h"
 #include "app/shell/mainwin.h"
@@ -15,6 +17,7 @@
 #include "classlib/appsvc/eventloop.h"
 #include "classlib/appsvc/settings.h"
 #include "classlib/appwin/kvsdiapp.h"
+#include "classlib/status/eventdispatch.h"
 #include "classlib/status/kvstatusbar.h"
 #include "classlib/sysutil/winapi.h"
 #include "platform/core/errorsys.h"
@@ -364,6 +367,11 @@ void shutDown() {
   platform::runExitProcedures();
   destroyMainWindow();
   removeSplash();
+  // The windows kept for the whole run go while the application object lives, their
+  // widgets with them.
+  vexa2::RELEASEAPPTOOLTIP();
+  platform::gui::ReleaseAppWindow();
+  if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   if (run().markerHeld) {
     releaseRunningMarker(run().baseDir + kMarkerFile);
     run().markerHeld = false;
@@ -403,8 +411,10 @@ int MAIN() {
     return 1;
   }
   int code = 0;
+  closeOnSessionEnd();
   try {
     startUp(platform::sys::currentDirectory());
+    mainLoopBegins();
     vexa2::APPEXEC();
   } catch (const StartupError& e) {
     kerno::HIBAUZ(e.what());

@@ -787,6 +787,11 @@ void WithdrawAppWindow(const WindowPtr& w) {
   if (w && appWindow() == w) appWindow() = nullptr;
 }
 
+void ReleaseAppWindow() {
+  if (WindowPtr w = std::move(appWindow())) w->destroy();
+  appWindow() = nullptr;
+}
+
 namespace {
 std::vector<QPointer<QWidget>>& modalTops() {
   static std::vector<QPointer<QWidget>> tops;

@@ -74,4 +74,46 @@ TEST(StartFolder, TheProgramWorksInItsOwnFolderWhateverFolderItIsStartedFrom) {
   EXPECT_TRUE(fs::is_empty(from)) << "the folder it was started from stays as it was";
 }
 
+// Waits for the program's end: its exit status, or -1 when it is still running after the limit
+// (it is then killed).
+int endOf(pid_t pid, std::chrono::seconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > until) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return status;
+}
+
+// The desktop's log-out ends the program as its window's close does: a first start and a
+// second one on the same data, each ended so, exit normally, their windows and tables let go
+// (a run built with the sanitizers exits otherwise on a leak).
+TEST(StartFolder, TheProgramEndsNormallyWhenItsSessionEnds) {
+  apptest::TempDir root;
+  const std::string home = root / "home";
+  const std::string from = root / "elsewhere";
+  fs::create_directories(from);
+  for (const char* run : {"the first start", "the next start"}) {
+    SCOPED_TRACE(run);
+    const fs::path log = fs::path(home) / "adat" / "esemeny.dbf";
+    const auto before = fs::exists(log) ? fs::file_size(log) : 0;
+    const pid_t pid = startProgram(from, home);
+    ASSERT_GT(pid, 0);
+    // The start has gone through its tables once it logs its entry.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((!fs::exists(log) || fs::file_size(log) == before) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::kill(pid, SIGTERM);
+    const int status = endOf(pid, std::chrono::seconds(60));
+    ASSERT_NE(status, -1) << "still running";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+}
+
 }  // namespace
