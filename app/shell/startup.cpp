@@ -367,11 +367,6 @@ void shutDown() {
   platform::runExitProcedures();
   destroyMainWindow();
   removeSplash();
-  // The windows kept for the whole run go while the application object lives, their
-  // widgets with them.
-  vexa2::RELEASEAPPTOOLTIP();
-  platform::gui::ReleaseAppWindow();
-  if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   if (run().markerHeld) {
     releaseRunningMarker(run().baseDir + kMarkerFile);
     run().markerHeld = false;
@@ -434,6 +429,11 @@ int MAIN() {
     // Closing tables that hold unwritten changes on a full disk, say.
     if (code == 0) code = endByErrorHandler(e);
   }
+  // The windows kept for the whole run go while the application object lives, their
+  // widgets with them: a window that outlives it leaves its widget alone.
+  vexa2::RELEASEAPPTOOLTIP();
+  platform::gui::ReleaseAppWindow();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   return code;
 }
 

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,13 +49,18 @@ pid_t startProgram(const std::string& from, const std::string& home) {
   return rc == 0 ? pid : -1;
 }
 
-bool waitFor(const fs::path& p, std::chrono::seconds limit) {
+// Looks every 50 ms until done() answers yes; false when the limit passed first.
+bool pollUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
   const auto until = std::chrono::steady_clock::now() + limit;
-  while (!fs::exists(p)) {
+  while (!done()) {
     if (std::chrono::steady_clock::now() > until) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return true;
+}
+
+bool waitFor(const fs::path& p, std::chrono::seconds limit) {
+  return pollUntil([&] { return fs::exists(p); }, limit);
 }
 
 TEST(StartFolder, TheProgramWorksInItsOwnFolderWhateverFolderItIsStartedFrom) {
@@ -77,17 +83,11 @@ TEST(StartFolder, TheProgramWorksInItsOwnFolderWhateverFolderItIsStartedFrom) {
 // Waits for the program's end: its exit status, or -1 when it is still running after the limit
 // (it is then killed).
 int endOf(pid_t pid, std::chrono::seconds limit) {
-  const auto until = std::chrono::steady_clock::now() + limit;
   int status = 0;
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > until) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return status;
+  if (pollUntil([&] { return ::waitpid(pid, &status, WNOHANG) != 0; }, limit)) return status;
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  return -1;
 }
 
 // The desktop's log-out ends the program as its window's close does: a first start and a
@@ -105,9 +105,8 @@ TEST(StartFolder, TheProgramEndsNormallyWhenItsSessionEnds) {
     const pid_t pid = startProgram(from, home);
     ASSERT_GT(pid, 0);
     // The start has gone through its tables once it logs its entry.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while ((!fs::exists(log) || fs::file_size(log) == before) && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::error_code ec;
+    pollUntil([&] { return fs::exists(log) && fs::file_size(log, ec) != before; }, std::chrono::seconds(60));
     ::kill(pid, SIGTERM);
     const int status = endOf(pid, std::chrono::seconds(60));
     ASSERT_NE(status, -1) << "still running";
