@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include "platform/sys/checkedio.h"
 #include "platform/sys/oscause.h"
 #include "platform/text/numbers.h"
+#include "platform/text/picture.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "proclib/msgbox/msgbox.h"
@@ -149,10 +151,52 @@ std::string missedEvent(double n) { return "Kimaradt számlaszám (" + platform:
 
 void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vector<double>& missed);
 
+// What a unit was doing, as the clerk who is to do it again knows it: the persons, the
+// invoices (number and total) and the payments (amount) whose records its lines name, as
+// the records stand before the undo; "" when it names none of them. Read from the lines
+// every unit writes, so that a journal of any version tells it.
+std::string unitDescription(const Unit& u, UndoAreas& areas) {
+  std::vector<std::pair<std::string, long>> records;
+  for (const auto& f : u.lines) {
+    const std::string& kind = f[0];
+    if (f.size() < 4 || !(kind == "RAW" || kind == "BEFORE" || kind == "AFTER" || kind == "AFTERH" ||
+                          kind == "APPEND" || kind == "SUM"))
+      continue;
+    if (f[2] != "atorzs" && f[2] != "szlafej" && f[2] != "befizet") continue;
+    const std::pair<std::string, long> r{f[2], std::atol(f[3].c_str())};
+    if (std::find(records.begin(), records.end(), r) == records.end()) records.push_back(r);
+  }
+  auto trimmed = [](const char* field) { return platform::ALLTRIM(db::fieldGetByName(field).textOr()); };
+  auto forints = [](double v) { return platform::ALLTRIM(platform::TRANSFORM(Value(v), "@R 999 999 999 999")) + " Ft"; };
+  std::vector<std::string> parts;
+  // The persons first, then the invoices, then the payments.
+  for (const char* table : {"atorzs", "szlafej", "befizet"})
+    for (const auto& [t, recno] : records) {
+      if (t != table || !areas.select(t) || recno < 1 || recno > db::LASTREC()) continue;
+      db::DBGOTO(recno);
+      std::string part;
+      if (t == "atorzs") part = trimmed("NEV") + " (" + trimmed("KOD") + ")";
+      else if (t == "szlafej") {
+        const double number = db::fieldGetByName("ESZLASZ").numOr(0);
+        part = (number != 0 ? platform::ALLTRIM(platform::STR(number, 10)) + ". számla" : std::string("számla")) +
+               " (" + forints(db::fieldGetByName("ESZOSSZ").numOr(0)) + ")";
+      } else {
+        part = "befizetés " + forints(db::fieldGetByName("BOSSZ").numOr(0));
+      }
+      if (std::find(parts.begin(), parts.end(), part) == parts.end()) parts.push_back(part);
+    }
+  constexpr std::size_t kShown = 4;
+  std::string text;
+  for (std::size_t i = 0; i < parts.size() && i < kShown; ++i) text += (i ? ", " : "") + parts[i];
+  if (parts.size() > kShown) text += " és további " + std::to_string(parts.size() - kShown);
+  return text;
+}
+
 // The units the last undo took back: their task, when and where they were started.
 struct UndoneUnit {
   std::string task, when, who;
   std::vector<double> missed;  // the numbers it took that are missing from the invoices
+  std::string what;            // unitDescription
 };
 std::vector<UndoneUnit>& lastUndone() {
   static std::vector<UndoneUnit> units;
@@ -177,9 +221,14 @@ void closeUndone(int fd, long id) {
 // Undoes the lines of one unit, the last first; the numbers it took that are missing from
 // the invoices now. Their events are logged once the tables of the undo are closed: one
 // it has alone may be the event log.
-std::vector<double> undoUnit(const Unit& u, const std::map<double, off_t>& takings) {
+std::vector<double> undoUnit(const Unit& u, const std::map<double, off_t>& takings, std::string& what) {
   const shell::SelectedAreaGuard back;
   std::vector<double> missed;
+  // A charging run is finished by its own menu item, never done again by hand.
+  if (u.task != "terheles") {
+    UndoAreas areas;
+    what = unitDescription(u, areas);
+  }
   undoLines(u, takings, missed);
   for (double n : missed) shell::ESEMIR(missedEvent(n));
   return missed;
@@ -323,9 +372,10 @@ bool undoBrokenUnits() {
     const auto now = units(lines);
     const auto it = now.find(id);
     if (it != now.end() && !it->second.closed) {
-      const auto missed = undoUnit(it->second, lastTakings(lines));
+      std::string what;
+      const auto missed = undoUnit(it->second, lastTakings(lines), what);
       closeUndone(fd, id);
-      lastUndone().push_back({it->second.task, it->second.when, it->second.who, missed});
+      lastUndone().push_back({it->second.task, it->second.when, it->second.who, missed, what});
       any = true;
       // The clerk who started it learns of it at the next start of that workstation; a
       // charging run's start tells its own break.
@@ -333,6 +383,7 @@ bool undoBrokenUnits() {
         std::string note = escape(it->second.who) + "\t" + escape(it->second.task) + "\t" + escape(it->second.when) +
                            "\t" + nowAndHere();
         for (double n : missed) note += "\t" + platform::ALLTRIM(platform::STR(n, 10));
+        if (!what.empty()) note += "\t" + escape(std::string(kNoteWhat) + what);
         withUndoneNotes([&](std::vector<std::string>& lines) { lines.push_back(note); });
       }
       // Where the user finds it later; a log that cannot be written loses only the note.
@@ -366,6 +417,7 @@ std::string undoneText() {
   for (const auto& u : lastUndone()) {
     text.append("\r").append(taskCaption(u.task));
     if (!u.when.empty()) text.append(", indította: ").append(u.who).append(", ").append(shownWhen(u.when));
+    if (!u.what.empty()) text.append("; ismételni: ").append(u.what);
     (u.task == "terheles" ? run : other) = true;
     for (std::size_t i = 0; i < u.missed.size(); ++i)
       text.append(i == 0 ? (u.missed.size() > 1 ? "; kimaradt számlaszámok: " : "; kimaradt számlaszám: ") : ", ")

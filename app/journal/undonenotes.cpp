@@ -79,8 +79,16 @@ std::string undoneElsewhereText() {
     text.append("\r").append(taskCaption(f[1]));
     if (!f[2].empty()) text.append(", indította: ").append(f[0]).append(", ").append(shownWhen(f[2]));
     text.append("; visszavonta: ").append(f[4]).append(", ").append(shownWhen(f[3]));
+    // The numbers missing since, then (notes of older versions have none) what it was doing.
+    std::vector<std::string> missed;
+    std::string what;
     for (std::size_t i = 5; i < f.size(); ++i)
-      text.append(i == 5 ? (f.size() > 6 ? "; kimaradt számlaszámok: " : "; kimaradt számlaszám: ") : ", ").append(f[i]);
+      if (f[i].rfind(kNoteWhat, 0) == 0) what = f[i].substr(std::string_view(kNoteWhat).size());
+      else missed.push_back(f[i]);
+    for (std::size_t i = 0; i < missed.size(); ++i)
+      text.append(i == 0 ? (missed.size() > 1 ? "; kimaradt számlaszámok: " : "; kimaradt számlaszám: ") : ", ")
+          .append(missed[i]);
+    if (!what.empty()) text.append("; ismételni: ").append(what);
   }
   text += "\r\rA félbeszakadt műveletet kérem ismételje meg!";
   text += std::string("\r\rA visszavonás az eseménynaplóban is olvasható (\"") + kMenuEventLog + "\" menüpont).";

@@ -79,8 +79,7 @@ bool makeDirectories(const std::string& dir) {
 
 std::string plural(const std::vector<std::string>& v) { return std::to_string(v.size()); }
 
-// The mark of a new database being made. Its text says what it is to whoever finds it.
-constexpr const char* kNewDatabaseMark = "ujadatb.jel";
+// The text of the mark of a new database being made says what it is to whoever finds it.
 constexpr const char* kNewDatabaseText =
     "A DorvanW ebben a könyvtárban új adatbázist hoz létre. Amíg ez a fájl itt van, a létrehozás nem "
     "fejeződött be: a program következő indítása befejezi.\r\n";

@@ -1,5 +1,14 @@
 #include "app/shell/mainwin.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QSocketNotifier>
+
 #include "app/invoices/szlakep.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/scopeguard.h"
@@ -123,7 +132,53 @@ bool unprintedInvoicesExist() {
   return db::DBSEEK(Value("1"), false);
 }
 
-bool KILEPFUN(bool force) {
+namespace {
+
+int g_closePipe[2] = {-1, -1};
+bool g_closeAsked = false, g_mainLoop = false;
+
+void onSessionEnd(int) {
+  const int saved = errno;
+  const char c = 1;
+  (void)!::write(g_closePipe[1], &c, 1);
+  errno = saved;
+}
+
+void closeAsked() {
+  if (!g_mainLoop) return;
+  g_closeAsked = false;
+  const auto kilephet = platform::memvarGet("kilephet");
+  if (kilephet && !kilephet->logicalOr(true)) return;
+  KILEPFUN(true);
+  if (auto app = mainSlot()) app->WantToClose(true);
+}
+
+}  // namespace
+
+void closeOnSessionEnd() {
+  if (g_closePipe[0] >= 0 || !QCoreApplication::instance() || ::pipe2(g_closePipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  auto* notifier = new QSocketNotifier(g_closePipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+  QObject::connect(notifier, &QSocketNotifier::activated, [] {
+    char buf[16];
+    while (::read(g_closePipe[0], buf, sizeof buf) > 0) {
+    }
+    g_closeAsked = true;
+    closeAsked();
+  });
+  struct sigaction sa{};
+  sa.sa_handler = onSessionEnd;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &sa, nullptr);
+  ::sigaction(SIGINT, &sa, nullptr);
+}
+
+void mainLoopBegins() {
+  g_mainLoop = true;
+  if (g_closeAsked) closeAsked();
+}
+
+bool KILEPFUN(bool force, bool tablesReady) {
   const auto kilephet = platform::memvarGet("kilephet");
   if (!force && kilephet && !kilephet->logicalOr(true)) return false;
   bool closing = true;
@@ -134,7 +189,7 @@ bool KILEPFUN(bool force) {
   }
   if (closing) {
     if (auto app = mainSlot()) storeGeometry(*app);
-    if (unprintedInvoicesExist()) {
+    if (tablesReady && unprintedInvoicesExist()) {
       const std::string cr = platform::CHR(13);
       kerno::MYMSGBOX("A rendszerben még található már véglegesített tételekről számla," + cr +
                           "ami még nem került kinyomtatásra!" + cr + cr + "Kérem ezek mihamarabbi lekezelését!" +

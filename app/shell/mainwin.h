@@ -30,13 +30,22 @@ std::string mainTitle();
 // forced) and the event "KILÉPÉS"; when the program is to end, the window's geometry and
 // an empty last user go to the INI file and prepared invoices not yet printed are
 // recalled; all tables are closed. Always .F.: the window's own close path is never taken,
-// the event loop ends because the application wants to close.
-bool KILEPFUN(bool force = false);
+// the event loop ends because the application wants to close. tablesReady false (the end
+// after a restore, whose tables the next start brings up to date and whose indexes it may
+// have to build first): no table is read for the reminder.
+bool KILEPFUN(bool force = false, bool tablesReady = true);
 
 // The reminder of the close handler: .T. when szlafej holds a prepared invoice that has not
 // been printed (status "1" on its third order). A third order whose key is not text
 // answers no.
 bool unprintedInvoicesExist();
+
+// A session that ends (the desktop's log-out or shutdown sends SIGTERM) or Ctrl+C in the
+// terminal that started the program (SIGINT) closes it as the window's close does, without
+// the question: refused while a menu task runs, as that close is. Asked for before the main
+// loop runs (during the start), it is done as the loop begins (mainLoopBegins).
+void closeOnSessionEnd();
+void mainLoopBegins();
 
 // Registers KILEPFUN for evaluated texts.
 void registerMainWindowProcedures();

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <memory>
 
+#include <QtCore/QCoreApplication>
+
 #include "app/shell/eventlog.h"
 #include "app/shell/mailsend.h"
 #include "app/shell/mainwin.h"
@@ -15,6 +17,7 @@
 #include "classlib/appsvc/eventloop.h"
 #include "classlib/appsvc/settings.h"
 #include "classlib/appwin/kvsdiapp.h"
+#include "classlib/status/eventdispatch.h"
 #include "classlib/status/kvstatusbar.h"
 #include "classlib/sysutil/winapi.h"
 #include "platform/core/errorsys.h"
@@ -403,8 +406,10 @@ int MAIN() {
     return 1;
   }
   int code = 0;
+  closeOnSessionEnd();
   try {
     startUp(platform::sys::currentDirectory());
+    mainLoopBegins();
     vexa2::APPEXEC();
   } catch (const StartupError& e) {
     kerno::HIBAUZ(e.what());
@@ -424,6 +429,11 @@ int MAIN() {
     // Closing tables that hold unwritten changes on a full disk, say.
     if (code == 0) code = endByErrorHandler(e);
   }
+  // The windows kept for the whole run go while the application object lives, their
+  // widgets with them: a window that outlives it leaves its widget alone.
+  vexa2::RELEASEAPPTOOLTIP();
+  platform::gui::ReleaseAppWindow();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   return code;
 }
 

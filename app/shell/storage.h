@@ -58,6 +58,7 @@ void confirmNewDatabase(const DataDirectories& dirs);
 // at, without asking again whether to make a new database: the directory holds no table,
 // or only some, because the earlier start never got further. A mark that cannot be written
 // gives StartupError naming the file, the cause and what to do.
+inline constexpr const char* kNewDatabaseMark = "ujadatb.jel";
 void markNewDatabase(const std::string& dataDir);
 bool newDatabaseUnfinished(const std::string& dataDir);
 // The making is finished: the mark goes (StartupError when it cannot).

@@ -11,6 +11,8 @@
 #include <set>
 
 #include "app/journal/journalfile.h"
+#include "app/journal/undonenotes.h"
+#include "app/shell/storage.h"
 #include "app/datadict/dictionary.h"
 #include "app/upkeep/units.h"
 #include "platform/db/dbf.h"
@@ -77,14 +79,55 @@ std::string mentesJegyzek(const std::vector<JegyzekSor>& files) {
 
 std::string jegyzekHivatkozas() { return std::string(kJegyzekFej) + "\nlista: " + kJegyzekBejegyzes + "\n"; }
 
-JegyzekOlvasat jegyzekOlvasas(const std::string& comment) {
+namespace {
+
+// A line of the record's form: eight hexadecimal digits, a blank, a size, a blank, a name.
+bool recordLineForm(const std::string& line) {
+  const std::size_t a = line.find(' '), b = a == std::string::npos ? a : line.find(' ', a + 1);
+  return a == 8 && b != std::string::npos && b + 1 < line.size() &&
+         line.find_first_not_of("0123456789abcdefABCDEF") == 8 &&
+         line.find_first_not_of("0123456789", a + 1) == b && b > a + 1;
+}
+
+// Whether a comment that does not begin with the header holds a record all the same: the
+// header somewhere in it (whatever came before it, in whatever letter case, in UTF-16), or
+// a line of the record's form.
+bool recordInside(const std::string& comment) {
+  std::string text;
+  for (char c : comment)
+    if (c != '\0') text += c;
+  if (platform::LOWER(text).find("dorvanw ment") != std::string::npos) return true;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find_first_of("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    if (recordLineForm(text.substr(at, end - at))) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+JegyzekOlvasat jegyzekOlvasas(const std::string& written) {
   JegyzekOlvasat r;
+  // An editor saving the comment in UTF-8 may put its byte-order mark before it.
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string comment = written.rfind(bom, 0) == 0 ? written.substr(bom.size()) : written;
   // The header as written, and as an editor of the comment may have re-encoded its one
   // accented letter (CP852, Latin-2).
   const std::string fej = kJegyzekFej;
   const std::size_t e = fej.find("\xC3\xA9");
   const std::string elotte = fej.substr(0, e), utana = fej.substr(e + 2);
-  if (comment.compare(0, elotte.size(), elotte) != 0) return r;
+  const std::string hibas = "a mentés tartalomjegyzéke (az archívum megjegyzése) ";
+  if (comment.compare(0, elotte.size(), elotte) != 0) {
+    // A record that is there but cannot be read is never taken for none: a file an outside
+    // tool took out or put in would go unnoticed.
+    if (recordInside(comment)) {
+      r.van = true;
+      r.hiba = hibas + "nem olvasható: nem a mentés fejlécével kezdődik";
+    }
+    return r;
+  }
   r.van = true;
   std::string text;
   for (std::size_t i = 0; i < comment.size(); ++i) {
@@ -101,7 +144,6 @@ JegyzekOlvasat jegyzekOlvasas(const std::string& comment) {
     const std::string head = elotte + accent + utana + "\n";
     if (text.compare(0, head.size(), head) == 0) pos = head.size();
   }
-  const std::string hibas = "a mentés tartalomjegyzéke (az archívum megjegyzése) ";
   if (pos == std::string::npos) {
     r.hiba = hibas + "ismeretlen formájú: " + text.substr(0, text.find('\n'));
     return r;
@@ -139,6 +181,17 @@ JegyzekOlvasat jegyzekOlvasas(const std::string& comment) {
     r.sorok.push_back(std::move(row));
   }
   if (r.sorok.empty() && r.bejegyzes.empty()) r.hiba = hibas + "egyetlen fájlt sem sorol fel";
+  // The backup copies the journal last, under the hold of the billing tasks, and records it
+  // so: a record that ends with another file was cut short, and the files after the cut
+  // would pass for ones put in by an outside tool.
+  const std::string naplo = path::foldCase(path::fileName(journal::journalFile()));
+  auto lastName = [&] {
+    std::string n = r.sorok.back().name;
+    std::replace(n.begin(), n.end(), '\\', '/');
+    return path::foldCase(path::fileName(n));
+  };
+  if (r.hiba.empty() && !r.sorok.empty() && lastName() != naplo)
+    r.hiba = hibas + "csonka: az utolsó sora (" + r.sorok.back().name + ") után hiányzik a napló (" + naplo + ") sora";
   return r;
 }
 
@@ -175,6 +228,36 @@ std::map<std::string, std::string> AdatIsmeret::indexKulcsok(const std::string& 
   return keys;
 }
 
+namespace {
+
+bool digits(const std::string& s, std::size_t from, std::size_t n) {
+  if (s.size() < from + n) return false;
+  return std::all_of(s.begin() + static_cast<std::ptrdiff_t>(from), s.begin() + static_cast<std::ptrdiff_t>(from + n),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The names the bank hand-over gives its files (app/bank/debitfile.cpp), lower case: the
+// copy of a file ("otpmMMDD.dbf", "giroMMDD.dbf"), and the files themselves ("U" and the
+// sender's seven characters, "." the day and "1"; "GiroMMDD.csb").
+bool bankCopyName(const std::string& name) {
+  return name.size() == 12 && (name.rfind("otpm", 0) == 0 || name.rfind("giro", 0) == 0) && digits(name, 4, 4) &&
+         name.compare(8, 4, ".dbf") == 0;
+}
+bool bankFileName(const std::string& name) {
+  const bool otp = name.size() == 12 && name[0] == 'u' && name[8] == '.' && digits(name, 9, 3);
+  const bool giro = name.size() == 12 && name.rfind("giro", 0) == 0 && digits(name, 4, 4) && name.compare(8, 4, ".csb") == 0;
+  return otp || giro;
+}
+
+}  // namespace
+
+bool munkaMappaNeve(const std::string& folderName) {
+  // "." the kind, "-" and the six characters the system made it unique with.
+  const std::size_t dash = folderName.rfind('-');
+  return folderName.size() > 8 && folderName[0] == '.' && dash != std::string::npos && dash > 1 &&
+         folderName.size() - dash == 7;
+}
+
 FajlFajta AdatIsmeret::fajta(const std::string& fileName) const {
   const std::string name = platform::LOWER(fileName);
   if (name == platform::LOWER(path::fileName(journal::journalFile()))) return FajlFajta::Naplo;
@@ -186,6 +269,10 @@ FajlFajta AdatIsmeret::fajta(const std::string& fileName) const {
   if (ext == ".dbf" && table) return FajlFajta::Tabla;
   if (ext == ".dbt" && table) return FajlFajta::Memo;
   if (ext == ".ntx" && indexTable_.count(stem)) return FajlFajta::Index;
+  if (bankCopyName(name)) return FajlFajta::Masolat;
+  if (name == platform::LOWER(path::fileName(journal::undoneNotesPath())) ||
+      name == platform::LOWER(shell::kNewDatabaseMark) || ext == ".ntm" || ext == ".uj" || bankFileName(name))
+    return FajlFajta::Sajat;
   if (ext.rfind(".db", 0) == 0 || ext == ".ntx") return FajlFajta::Idegen;
   return FajlFajta::Ismeretlen;
 }

@@ -40,8 +40,12 @@ std::string mentesJegyzek(const std::vector<JegyzekSor>& files);
 inline constexpr const char* kJegyzekBejegyzes = "dorvanw-mentes.jegyzek";
 std::string jegyzekHivatkozas();
 // What an archive's comment tells of the backup's record. A comment that begins with the
-// header (in UTF-8, or re-encoded by an editor in CP852 or Latin-2) is read whatever its
-// line ends (CR LF, as Info-ZIP's zip -z writes) and with or without its last newline.
+// header (in UTF-8, or re-encoded by an editor in CP852 or Latin-2; after the byte-order
+// mark an editor saving UTF-8 puts before it) is read whatever its line ends (CR LF, as
+// Info-ZIP's zip -z writes) and with or without its last newline. The backup records the
+// journal last: a record whose last file is another was cut short, and cannot be read. So
+// cannot a comment that holds the header further on, or lines of the record's form, without
+// beginning with the header.
 struct JegyzekOlvasat {
   bool van = false;               // the comment is a backup's record (else: no record at all)
   std::vector<JegyzekSor> sorok;  // the files it records
@@ -56,9 +60,20 @@ enum class FajlFajta {
   Index,       // an index file the catalogue names (.ntx)
   Naplo,       // the billing journal
   Jelzes,      // the mark file of a table with changes in flight (.ntm)
+  Masolat,     // the copy of a bank file handed over ("otpmMMDD.dbf", "giroMMDD.dbf")
+  Sajat,       // a file of the program's own that is no part of the data (below)
   Idegen,      // a name the backup takes ("*.db*", "*.ntx") but no file of the program
   Ismeretlen,  // a name no backup holds
 };
+// The program's own files in the data directory besides its tables: the undo's notes for
+// the workstations ("visszavont.txt"), the mark of a new database being made, the marks of
+// tables that are none of the program's, the bank files handed over ("U*.DD1",
+// "GiroMMDD.csb") and every work name ("*.uj", and the work folders ".kind-XXXXXX"). They
+// belong to the workstations and the bank of the data they lie beside: a restore leaves
+// them in the archive and the data directory's own where they are. A bank file's copy
+// tells which debits went to the bank, which happened whatever is restored: it is taken
+// from an archive only where the data directory has none of its name.
+bool munkaMappaNeve(const std::string& folderName);
 
 class AdatIsmeret {
  public:

@@ -109,6 +109,14 @@ std::string notWritable(const std::vector<Item>& items) {
   return {};
 }
 
+// Whether an entry's folders lead into a work folder of the program in the data directory
+// (data: the data directory's components below its drive root, as a backup with folders
+// stores them).
+bool inWorkFolder(const std::vector<std::string>& comps, const std::vector<std::string>& data, bool folder) {
+  const std::size_t at = comps.size() > data.size() && sameComponents(comps, data, data.size()) ? data.size() : 0;
+  return comps.size() > at + (folder ? 0 : 1) && munkaMappaNeve(comps[at]);
+}
+
 // The archive's entry of a name of the backup's record (separators and case as any
 // archiver may give them).
 const sys::ArchiveEntry* entryNamed(const sys::ArchiveListing& listing, const std::string& name) {
@@ -187,6 +195,12 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
     if (s.empty() || s[0] == '/' || (s.size() >= 2 && s[1] == ':')) return refuse(raw, kKivul);
     auto comps = components(s);
     if (comps.empty() || std::find(comps.begin(), comps.end(), "..") != comps.end()) return refuse(raw, kKivul);
+    // A work folder of the program in the data directory (a zip made while a task ran) holds
+    // nothing of the data.
+    if (inWorkFolder(comps, places.front().below, s.back() == '/')) {
+      if (s.back() != '/') skipped.push_back(raw);
+      continue;
+    }
     if (s.back() == '/') {  // a folder: only on the way to one of the places
       bool onWay = false;
       for (const auto& p : places) onWay = onWay || sameComponents(comps, p.below, comps.size());
@@ -214,11 +228,12 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
     }
     // Beside the data only GULARD's shared tables, which are never taken, are backed up.
     if (dir != ut || it.fajta == FajlFajta::Ismeretlen) return refuse(raw, "ilyen fájl nincs a mentésekben");
-    if (it.fajta == FajlFajta::Idegen) {
+    it.dest = path::forCreate(dir + it.name);
+    if (it.fajta == FajlFajta::Idegen || it.fajta == FajlFajta::Sajat ||
+        (it.fajta == FajlFajta::Masolat && sys::FILE(it.dest))) {
       skipped.push_back(raw);
       continue;
     }
-    it.dest = path::forCreate(dir + it.name);
     for (const auto& other : items)
       if (other.dest == it.dest) return refuse(raw, "kétszer szerepel");
     items.push_back(it);
@@ -351,6 +366,8 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
                         keyOf(path::stem(it.name)));
     else if (it.fajta == FajlFajta::Naplo)
       fault = journal::journalFault(it.staged);
+    else if (it.fajta == FajlFajta::Masolat)
+      fault = ismeret.tablaHiba(it.staged, platform::LOWER(path::stem(it.name)));
     if (!fault.empty()) {
       refuse(it.name, fault);
       return finish(Toltes::Hibas);
@@ -434,7 +451,7 @@ Value TOLTHIV() {
   db::DBCLOSEALL();
   shell::TILTKI();
   shell::MENUIR();
-  shell::KILEPFUN(true);
+  shell::KILEPFUN(true, false);
   kerno::endProgram("Visszatöltés után a program újraindul", 0);
 }
 

@@ -6,10 +6,11 @@
 // carries a drive, climbs with "..", or lies in a folder that is neither the data
 // directory nor GULARD's (compared below their drive roots, either separator) makes it
 // "Hibás mentés". An entry no backup holds (a name other than the data directory's
-// "*.db*", "*.ntx" and the billing journal, or a file beside the data) refuses the
-// archive; one such name that is no file of the program is left in the archive, and so is
-// a table's mark of changes in flight (".ntm"), which belongs to the processes of the data
-// it was taken from. An archive whose comment records what the backup put in it
+// "*.db*", "*.ntx", the billing journal and the program's own files, or a file beside the
+// data) refuses the archive; one such name that is no file of the program is left in the
+// archive, and so are a table's mark of changes in flight (".ntm"), which belongs to the
+// processes of the data it was taken from, and the program's own files (archivecheck.h:
+// the undo's notes, marks, the bank files, work names and work folders). An archive whose comment records what the backup put in it
 // (archivecheck.h) must hold every file of the record with its size and CRC, and no other
 // file of the program; one without such a record must hold the tables every version's data
 // hold, or it is no whole backup of the program and is refused. Indexes that may disagree

@@ -268,8 +268,15 @@ std::shared_ptr<kvEventDispatch> STARTDISPATCH() {
   return dispatcher;
 }
 
-gui::WindowPtr APPTOOLTIP() {
+namespace {
+gui::WindowPtr& appTooltip() {
   static gui::WindowPtr tip;
+  return tip;
+}
+}  // namespace
+
+gui::WindowPtr APPTOOLTIP() {
+  gui::WindowPtr& tip = appTooltip();
   if (!tip && gui::isGuiThread()) {
     auto s = std::make_shared<gui::VygStatic>(gui::AppDesktop(), nullptr, gui::Point{0, 0}, gui::Size{5, 5},
                                               Value::array({Value::array({gui::pp::Bg, -57}),
@@ -280,6 +287,11 @@ gui::WindowPtr APPTOOLTIP() {
     tip = s;
   }
   return tip;
+}
+
+void RELEASEAPPTOOLTIP() {
+  if (gui::WindowPtr tip = std::move(appTooltip())) tip->destroy();
+  appTooltip() = nullptr;
 }
 
 }  // namespace vexa2

@@ -77,6 +77,9 @@ class kvEventDispatch : public platform::Object {
 std::shared_ptr<kvEventDispatch> STARTDISPATCH();
 // The hidden 5 x 5 tip-coloured window on the desktop, made once.
 platform::gui::WindowPtr APPTOOLTIP();
+// Destroys that window (the program's end, while the application object lives: a window
+// that outlives it leaves its widget alone); the next APPTOOLTIP() makes another.
+void RELEASEAPPTOOLTIP();
 // A mouse position inside a window as a desktop position.
 platform::gui::Point CALCABSOLUTEPOSITION(platform::gui::Point pos, const platform::gui::WindowPtr& window);
 

@@ -8,6 +8,7 @@
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
+#include <utility>
 #include <unordered_map>
 
 #include "platform/gui/controls.h"
@@ -765,6 +766,12 @@ WindowPtr& appWindow() {
   static WindowPtr w;
   return w;
 }
+// The stand-ins made so far: children of the desktop, which keeps them after a window
+// announced itself in their place.
+std::vector<std::weak_ptr<Window>>& standIns() {
+  static std::vector<std::weak_ptr<Window>> made;
+  return made;
+}
 }  // namespace
 
 WindowPtr SetAppWindow() {
@@ -773,6 +780,8 @@ WindowPtr SetAppWindow() {
     auto fallback = std::make_shared<Window>(AppDesktop(), nullptr, Point{0, 0}, Size{1, 1}, Value(), false);
     if (QCoreApplication::instance()) fallback->create();
     appWindow() = fallback;
+    std::erase_if(standIns(), [](const std::weak_ptr<Window>& w) { return w.expired(); });
+    standIns().push_back(fallback);
   }
   return appWindow();
 }
@@ -785,6 +794,13 @@ WindowPtr SetAppWindow(const WindowPtr& w) {
 
 void WithdrawAppWindow(const WindowPtr& w) {
   if (w && appWindow() == w) appWindow() = nullptr;
+}
+
+void ReleaseAppWindow() {
+  if (WindowPtr w = std::move(appWindow())) w->destroy();
+  appWindow() = nullptr;
+  for (const auto& made : std::exchange(standIns(), {}))
+    if (WindowPtr w = made.lock()) w->destroy();
 }
 
 namespace {

@@ -265,5 +265,8 @@ WindowPtr SetAppWindow(const WindowPtr& w);
 // Withdraws w as the application window (nothing when another one is announced): the next
 // question gets the stand-in until a new window announces itself.
 void WithdrawAppWindow(const WindowPtr& w);
+// Lets go of the application window, every stand-in destroyed (the program's end, while
+// the application object lives: a window that outlives it leaves its widget alone).
+void ReleaseAppWindow();
 
 }  // namespace platform::gui

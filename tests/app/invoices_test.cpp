@@ -1280,7 +1280,7 @@ TEST_F(Storno, AStornoWhoseLastJournalSyncFailsIsUndoneAtTheNextStartAndItsRepea
     testfault::WriteFault fault({syncs, EIO, false, testfault::WriteOp::Sync, "terheles.jnl"});
     EXPECT_THROW(cancel("00001", 101), platform::RuntimeError) << "told as failed";
   }
-  apptest::expectTheNextStartUndoes(boxes, "Sztornó számla");
+  apptest::expectTheNextStartUndoes(boxes, "Sztornó számla", "Kiss Anna (00001), 101. számla (1 500 Ft), 104. számla (-1 500 Ft)");
   EXPECT_EQ(tables(d), before) << "nothing of the storno is left";
   cancel("00001", 101);
   EXPECT_EQ(tables(d), once);

@@ -110,22 +110,22 @@ inline std::string timesBlanked(const std::string& text) {
 }
 
 // What the user reads once the broken-off unit of a task (by its menu item) that this
-// workstation started was undone.
-inline std::string undoneMessage(const std::string& caption) {
+// workstation started was undone; what: the persons, invoices and payments it named.
+inline std::string undoneMessage(const std::string& caption, const std::string& what = {}) {
   return "Egy félbeszakadt művelet lépéseit visszavontam:\r\r" + caption +
-         ", indította: " + dorvanw::journal::workstation() +
-         ", <idő>\r\rAki a műveletet indította, kérem ismételje meg!\r\rA visszavonás az eseménynaplóban is "
+         ", indította: " + dorvanw::journal::workstation() + ", <idő>" +
+         (what.empty() ? std::string() : "; ismételni: " + what) + "\r\rAki a műveletet indította, kérem ismételje meg!\r\rA visszavonás az eseménynaplóban is "
          "olvasható (\"Karbantartás / Esemény file lekérdezése\" menüpont).";
 }
 
 // The next start after a task told as failed: the one box it shows says that the task's
-// broken-off unit (by its menu item) was undone.
-inline void expectTheNextStartUndoes(Boxes& boxes, const std::string& caption) {
+// broken-off unit (by its menu item) was undone, and what it was doing.
+inline void expectTheNextStartUndoes(Boxes& boxes, const std::string& caption, const std::string& what = {}) {
   platform::db::DBCLOSEALL();
   boxes.shown().clear();
   dorvanw::journal::recoverAtStart();
   ASSERT_EQ(boxes.texts().size(), 1u);
-  EXPECT_EQ(timesBlanked(boxes.texts()[0]), undoneMessage(caption));
+  EXPECT_EQ(timesBlanked(boxes.texts()[0]), undoneMessage(caption, what));
   platform::db::DBCLOSEALL();
 }
 

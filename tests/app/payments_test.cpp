@@ -26,6 +26,7 @@
 #include "appdata.h"
 #include "classlib/sysutil/inifile.h"
 #include "formcapture.h"
+#include "app/journal/undonenotes.h"
 #include "killedtask.h"
 #include "openwindow.h"
 #include "otherws.h"
@@ -735,6 +736,43 @@ TEST_F(Payments, APostingAChangeAndADeletionKilledAfterAnyWriteAreUndone) {
   }
 }
 
+// A payment killed before its closing line, undone at this workstation's next task or by
+// another workstation: what the clerk reads names what to enter again, the person, the
+// invoice and the amount, not only the task.
+TEST_F(Payments, AnUndonePaymentIsToldByItsPersonInvoiceAndAmount) {
+  const Payment p{202, thisYear(), "00001", "S0001", "Kiss Anna", today(), 1200, type::Cash, {}};
+  const std::string what = "Kiss Anna (00001), 202. számla (5 000 Ft), befizetés 1 200 Ft";
+  auto killedBeforeItsEnd = [&] {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      open("00001");
+      dorvanw::journal::JournalUnit::onWrite() = [] {
+        if (dorvanw::journal::JournalUnit::writeKind() == "done") ::_exit(100);
+      };
+      postPayment(p);
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 100);
+  };
+  killedBeforeItsEnd();
+  apptest::expectTheNextStartUndoes(boxes, "Befizetések rögzítése", what);
+
+  killedBeforeItsEnd();
+  const auto here = std::filesystem::current_path();
+  std::filesystem::create_directories(d.base() + "ws2");
+  std::filesystem::current_path(d.base() + "ws2");
+  const bool undone = dorvanw::journal::undoBrokenUnits();
+  db::DBCLOSEALL();
+  std::filesystem::current_path(here);
+  ASSERT_TRUE(undone);
+  const std::string told = dorvanw::journal::undoneElsewhereText();
+  EXPECT_NE(told.find("Befizetések rögzítése, indította: " + dorvanw::journal::workstation()), std::string::npos) << told;
+  EXPECT_NE(told.find("; ismételni: " + what + "\r\r"), std::string::npos) << told;
+}
+
 // A payment whose unit's last journal sync (the one after its closing line) fails: the
 // clerk is told it failed, and the next start takes back what stands of it and says so,
 // the disk failing once or staying broken. The clerk's repeat books it once: befizet holds
@@ -762,7 +800,7 @@ TEST_F(Payments, APaymentWhoseLastJournalSyncFailsIsUndoneAtTheNextStartAndItsRe
       EXPECT_THROW(postPayment(p), platform::RuntimeError) << "told as failed";
       EXPECT_GE(testfault::WriteFault::failed(), 1);
     }
-    apptest::expectTheNextStartUndoes(boxes, "Befizetések rögzítése");
+    apptest::expectTheNextStartUndoes(boxes, "Befizetések rögzítése", "Kiss Anna (00001), 202. számla (5 000 Ft), befizetés 1 200 Ft");
     EXPECT_EQ(tables(d), before) << "nothing of the payment is left";
     open("00001");
     postPayment(p);

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,13 +49,18 @@ pid_t startProgram(const std::string& from, const std::string& home) {
   return rc == 0 ? pid : -1;
 }
 
-bool waitFor(const fs::path& p, std::chrono::seconds limit) {
+// Looks every 50 ms until done() answers yes; false when the limit passed first.
+bool pollUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
   const auto until = std::chrono::steady_clock::now() + limit;
-  while (!fs::exists(p)) {
+  while (!done()) {
     if (std::chrono::steady_clock::now() > until) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return true;
+}
+
+bool waitFor(const fs::path& p, std::chrono::seconds limit) {
+  return pollUntil([&] { return fs::exists(p); }, limit);
 }
 
 TEST(StartFolder, TheProgramWorksInItsOwnFolderWhateverFolderItIsStartedFrom) {
@@ -72,6 +78,41 @@ TEST(StartFolder, TheProgramWorksInItsOwnFolderWhateverFolderItIsStartedFrom) {
   ASSERT_TRUE(started) << "no database made in " << home;
   EXPECT_TRUE(fs::exists(fs::path(home) / "dorvanwmar.ini"));
   EXPECT_TRUE(fs::is_empty(from)) << "the folder it was started from stays as it was";
+}
+
+// Waits for the program's end: its exit status, or -1 when it is still running after the limit
+// (it is then killed).
+int endOf(pid_t pid, std::chrono::seconds limit) {
+  int status = 0;
+  if (pollUntil([&] { return ::waitpid(pid, &status, WNOHANG) != 0; }, limit)) return status;
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  return -1;
+}
+
+// The desktop's log-out ends the program as its window's close does: a first start and a
+// second one on the same data, each ended so, exit normally, their windows and tables let go
+// (a run built with the sanitizers exits otherwise on a leak).
+TEST(StartFolder, TheProgramEndsNormallyWhenItsSessionEnds) {
+  apptest::TempDir root;
+  const std::string home = root / "home";
+  const std::string from = root / "elsewhere";
+  fs::create_directories(from);
+  for (const char* run : {"the first start", "the next start"}) {
+    SCOPED_TRACE(run);
+    const fs::path log = fs::path(home) / "adat" / "esemeny.dbf";
+    const auto before = fs::exists(log) ? fs::file_size(log) : 0;
+    const pid_t pid = startProgram(from, home);
+    ASSERT_GT(pid, 0);
+    // The start has gone through its tables once it logs its entry.
+    std::error_code ec;
+    pollUntil([&] { return fs::exists(log) && fs::file_size(log, ec) != before; }, std::chrono::seconds(60));
+    ::kill(pid, SIGTERM);
+    const int status = endOf(pid, std::chrono::seconds(60));
+    ASSERT_NE(status, -1) << "still running";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <functional>
 #include <thread>
 
+#include "app/bank/debitfile.h"
 #include "app/bank/returnfile.h"
 #include "app/datadict/dictionary.h"
 #include "app/journal/journalunit.h"
@@ -37,6 +38,7 @@
 #include "app/upkeep/units.h"
 #include "app/upkeep/vedo.h"
 #include "app/shell/procedures.h"
+#include "app/shell/storage.h"
 #include "appdata.h"
 #include "slice.h"
 #include "killedtask.h"
@@ -165,6 +167,26 @@ class Upkeep : public ::testing::Test {
     return false;
   }
   std::vector<std::string> events() const { return apptest::eventRows(d.data() + "esemeny.dbf"); }
+  // The restore task from the menu, every question answered yes, on the first archive the
+  // dialog lists (which must be `archive`), until the program ends: the boxes it showed.
+  std::vector<std::string> restoreFromTheMenu(const std::string& archive) {
+    auto restore = apptest::Steps::make();
+    restore->add([&] {
+      auto found = gui::harness::findWindows([](const gui::Window& w) { return w.Status() == 1 && w.isDerivedFrom("tolt"); });
+      ASSERT_FALSE(found.empty());
+      auto dlg = std::dynamic_pointer_cast<upkeep::TOLT>(found.front());
+      EXPECT_EQ(ment() + dlg->dirtmb.items()[0].items()[0].textOr(), archive);
+      boxes.answer(1);
+      boxes.answer(1);
+      dlg->indit();
+    });
+    boxes.shown().clear();
+    boxes.answer(1);  // "Visszatöltés elött gyözödjönmeg..." Yes
+    restore->start();
+    EXPECT_THROW(upkeep::E_TOLTHIV(), kerno::ProgramEnd);
+    restore->release();
+    return boxes.texts();
+  }
 
   apptest::DataDir d;
   apptest::Boxes boxes;
@@ -563,22 +585,7 @@ TEST_F(Upkeep, BackupAndRestoreTasksFromTheMenu) {
   // The restore puts the archive back and ends the program.
   changeTheData();
   const auto saved = d.files();
-  auto restore = apptest::Steps::make();
-  restore->add([&] {
-    auto found = gui::harness::findWindows([](const gui::Window& w) { return w.Status() == 1 && w.isDerivedFrom("tolt"); });
-    ASSERT_FALSE(found.empty());
-    auto dlg = std::dynamic_pointer_cast<upkeep::TOLT>(found.front());
-    EXPECT_EQ(dlg->dirtmb.items()[0].items()[0].textOr(), archive);
-    boxes.answer(1);
-    boxes.answer(1);
-    dlg->indit();
-  });
-  boxes.shown().clear();
-  boxes.answer(1);  // "Visszatöltés elött gyözödjönmeg..." Yes
-  restore->start();
-  EXPECT_THROW(upkeep::E_TOLTHIV(), kerno::ProgramEnd);
-  restore->release();
-  const auto texts = boxes.texts();
+  const auto texts = restoreFromTheMenu(ment() + archive);
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Visszatöltés kész: " + ment() + archive), texts.end());
   EXPECT_EQ(events().back(), "|Sikeres visszatöltés");
   EXPECT_NE(d.files().at("atorzs.dbf"), saved.at("atorzs.dbf"));
@@ -1431,6 +1438,78 @@ TEST_F(Upkeep, AHandMadeZipWithMarkFilesRestoresAndItsIndexesAreBuiltAnew) {
   EXPECT_EQ(d.rows("atorzs").at(0).at("NEV").textOr().rfind("Zöld Anna", 0), 0u);
 }
 
+// A zip of the data directory made by hand (zip -r) after a first start, work that leaves the
+// program's own files beside the tables (the bank files handed over, their copies and work
+// names, marks, a work folder of a task that runs) and an undo by another workstation, whose
+// notes for this one lie in the data directory: restored from the menu, the tables come back,
+// the files that belong to the workstations and the bank of the data stay as they are, a copy
+// of a bank file the data directory lost comes back, and the program ends without reading a
+// table whose indexes the next start builds.
+TEST_F(Upkeep, AHandMadeZipOfTheDataDirectoryWithTheProgramsOwnFilesRestores) {
+  upkeep::registerUpkeepProcedures();
+  platform::setPub("kilephet", Value(true));
+  const std::string text = apptest::otpReturnOfTwoStrayItems();
+  ASSERT_TRUE(platform::sys::writeFile(d.base() + "ret.txt", text));
+  ASSERT_EQ(apptest::runKilledBeforeWrite(
+                7, [&] { dorvanw::bank::takeOverOtp(d.base() + "ret.txt", "ret.txt", platform::DATE()); }),
+            apptest::kKilledBeforeWrite);
+  {
+    // The other workstation: the program started from another folder.
+    const auto here = fs::current_path();
+    fs::create_directories(d.base() + "ws2");
+    fs::current_path(d.base() + "ws2");
+    EXPECT_TRUE(dorvanw::journal::undoBrokenUnits());
+    fs::current_path(here);
+  }
+  ASSERT_FALSE(readAll(d.data() + "visszavont.txt").empty()) << "the note for this workstation";
+  namespace bank = dorvanw::bank;
+  const auto day = ymd(2024, 3, 5);
+  const std::vector<std::string> records{"80102 fej", "88000 tetel", "88888 zaro"};
+  const std::string otpFile = bank::otpFileName("ABCD1234567", day), giroFile = bank::giroFileName(day);
+  for (const std::string& f : {otpFile, giroFile, otpFile + ".uj"}) ASSERT_TRUE(bank::writeBankFile(d.data() + f, records));
+  ASSERT_TRUE(bank::writeCopyStore(d.data() + bank::copyStoreName(true, day), true, records));
+  ASSERT_TRUE(bank::writeCopyStore(d.data() + bank::copyStoreName(false, day), false, records));
+  std::ofstream(db::inFlightPath(d.data() + bank::copyStoreName(true, day)), std::ios::binary) << std::string(2, '\0');
+  dorvanw::shell::markNewDatabase(d.data());
+  const std::string archive = ment() + "DorvanW_kezi.zip";
+  {
+    const upkeep::MunkaMappa running(d.data(), "atvetel");
+    ASSERT_FALSE(running.ut().empty());
+    std::ofstream(running.ut() + "atorzs.dbf") << "egy futó feladat munkapéldánya";
+    ASSERT_EQ(platform::sys::runProgram("sh", {"-c", "cd '" + d.data() + "' && zip -q -r '" + archive + "' ."}), 0);
+  }
+  ASSERT_TRUE(holds(entryNames(archive), "visszavont.txt"));
+  const auto zipped = d.files();
+  // Marks of the processes of that moment, gone since, and a copy lost since.
+  dorvanw::shell::newDatabaseMade(d.data());
+  fs::remove(db::inFlightPath(d.data() + bank::copyStoreName(true, day)));
+  fs::remove(d.data() + bank::copyStoreName(false, day));
+  changeTheData();
+  std::ofstream(d.data() + "visszavont.txt", std::ios::app) << "egy újabb megjegyzés\n";
+  std::ofstream(d.data() + otpFile, std::ios::app) << "a bank ezt kapta";
+  const auto before = d.files();
+
+  // Nothing after the end's notice: no table is opened over indexes the start builds.
+  const auto texts = restoreFromTheMenu(archive);
+  const auto done = std::find(texts.begin(), texts.end(), "Visszatöltés kész: " + archive);
+  ASSERT_NE(done, texts.end()) << (texts.empty() ? std::string() : texts.back());
+  EXPECT_EQ(std::vector<std::string>(done + 1, texts.end()),
+            std::vector<std::string>{"A Program automatikusan kilép! újra kell indítani! "});
+  const auto now = d.files();
+  for (const char* table : {"atorzs.dbf", "befizet.dbf", "szlafej.dbf", "paramet.dbf"})
+    EXPECT_TRUE(now.at(table) == zipped.at(table)) << table;
+  for (const std::string& own : {std::string("visszavont.txt"), otpFile, giroFile, otpFile + ".uj",
+                                 bank::copyStoreName(true, day)})
+    EXPECT_TRUE(now.at(own) == before.at(own)) << own << ": the data directory's own";
+  EXPECT_TRUE(now.at(bank::copyStoreName(false, day)) == zipped.at(bank::copyStoreName(false, day)))
+      << "the copy the data directory lost";
+  EXPECT_FALSE(now.count("ujadatb.jel"));
+  EXPECT_FALSE(now.count("otpm0305.ntm"));
+  EXPECT_TRUE(namesFrom(d.data(), ".atvetel-").empty());
+  nextStartsIndexCheck();
+  EXPECT_EQ(indexFault(d.data(), "atorzs", "atorzs1", "NEV"), "");
+}
+
 // The backup records what it holds: an archive from which an outside tool took a table,
 // or in which it replaced one, is refused with every file as it was; an archive of an
 // older version (no record) is judged by today's rule.
@@ -1499,7 +1578,9 @@ void setArchiveComment(const std::string& file, const std::string& comment) {
 // zip -z writes CR LF and drops the last newline, a cut takes the last byte, an editor
 // re-encodes the header in CP852; the record then still finds the addressees taken out. A
 // comment that begins as a record and cannot be read refuses the archive, never falls
-// back to the rule for archives without one.
+// back to the rule for archives without one, nor, cut short, takes the files after the cut
+// for ones put in; nor does a record that some text or a change of case keeps from being
+// read.
 TEST_F(Upkeep, AnEditedArchiveCommentIsStillTheBackupsRecord) {
   d.addressee("000001", "Címzett Kft.");
   const auto r = upkeep::mentesKeszit(ment(), "DorvanW_20240102_0930");
@@ -1520,8 +1601,13 @@ TEST_F(Upkeep, AnEditedArchiveCommentIsStillTheBackupsRecord) {
       {"zip -z: CR LF, the last newline dropped", crlf.substr(0, crlf.size() - 2), true},
       {"cut by one byte", comment.substr(0, comment.size() - 1), true},
       {"the header in CP852", cp852, true},
+      {"saved by an editor with a UTF-8 byte-order mark", "\xEF\xBB\xBF" + comment, true},
       {"a line spoilt", comment.substr(0, comment.find('\n') + 1) + "nem sor\n" + comment.substr(comment.find('\n') + 1), false},
       {"another record version", "DorvanW mentés 2\n" + comment.substr(comment.find('\n') + 1), false},
+      {"cut in half", comment.substr(0, comment.size() / 2), false},
+      {"cut after a whole line", comment.substr(0, comment.find('\n', comment.size() / 2) + 1), false},
+      {"a line of text put before it", "Mentés a költözés előtt\n" + comment, false},
+      {"the header in lower case", platform::LOWER(comment), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1531,7 +1617,8 @@ TEST_F(Upkeep, AnEditedArchiveCommentIsStillTheBackupsRecord) {
     const auto t = upkeep::visszatolt(ment() + "megjegyzes.zip");
     EXPECT_EQ(t.eredmeny, upkeep::Toltes::Hibas);
     if (c.readable) EXPECT_EQ(platform::LOWER(t.szoveg), "szamla.dbf") << t.indok;
-    else EXPECT_NE(t.indok.find("tartalomjegyzéke"), std::string::npos) << t.szoveg << " " << t.indok;
+    else EXPECT_EQ(t.szoveg + " " + t.indok.substr(0, t.indok.find(')') + 1),
+                   "megjegyzes.zip a mentés tartalomjegyzéke (az archívum megjegyzése)") << t.indok;
     EXPECT_TRUE(d.files() == before);
     EXPECT_FALSE(stagingLeft());
   }
@@ -1719,17 +1806,20 @@ TEST_F(Upkeep, ATakeOverOnAFullDataDirectoryNamesItBeforeAnythingGoesIn) {
 }
 
 TEST(BackupList, ReadsWhatTheBackupWroteAndRefusesSpoiltLines) {
-  const std::vector<upkeep::JegyzekSor> files = {{"ATORZS.DBF", 1234, 0x0badf00du}, {"ntx/atorzs.ntx", 0, 0xffffffffu}};
+  const std::vector<upkeep::JegyzekSor> files = {
+      {"ATORZS.DBF", 1234, 0x0badf00du}, {"ntx/atorzs.ntx", 0, 0xffffffffu}, {"adat\\terheles.jnl", 0, 0}};
   const auto back = upkeep::jegyzekOlvasas(upkeep::mentesJegyzek(files));
   EXPECT_TRUE(back.van);
   EXPECT_EQ(back.hiba, "");
-  ASSERT_EQ(back.sorok.size(), 2u);
+  ASSERT_EQ(back.sorok.size(), files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
     EXPECT_EQ(back.sorok[i].name, files[i].name);
     EXPECT_EQ(back.sorok[i].size, files[i].size);
     EXPECT_EQ(back.sorok[i].crc, files[i].crc);
   }
-  EXPECT_FALSE(upkeep::jegyzekOlvasas("0badf00d 12 A.DBF\n").van);  // no head
+  // Lines of the record without its head: a record all the same, which cannot be read.
+  EXPECT_NE(upkeep::jegyzekOlvasas("0badf00d 12 A.DBF\n").hiba, "");
+  EXPECT_FALSE(upkeep::jegyzekOlvasas("Mentés a költözés előtt\n").van) << "a comment of someone's";
   const std::string head = std::string(upkeep::kJegyzekFej) + "\n";
   for (const char* line : {"0badf00g 12 A.DBF\n", "-0000001 12 A.DBF\n", " badf00d 12 A.DBF\n", "0x0badf0 12 A.DBF\n",
                            "+badf00d 12 A.DBF\n", "badf00d 12 A.DBF\n", "0badf00d 1x A.DBF\n", "0badf00d  A.DBF\n",
