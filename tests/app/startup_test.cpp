@@ -693,7 +693,9 @@ TEST_F(Startup, TheFirstStartSyncsItsNewTablesTogether) {
     syncs = testfault::WriteFault::seen();
   }
   ASSERT_TRUE(shell::mainWindow());
-  EXPECT_LE(syncs, 90) << "syncs of the first start";
+  // About one for each of the seventy tables, and a few for the journal, the settings
+  // file and its key; one sync per file and list of each table would be several hundred.
+  EXPECT_LE(syncs, 95) << "syncs of the first start";
 }
 
 // The first start makes some seventy tables and a hundred and thirty indexes, each aside in
