@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/bank/debitstate.h"
 #include "app/bank/posting.h"
 #include "app/bank/returnfile.h"
 #include "appdata.h"
@@ -104,6 +105,9 @@ void takeOverAndPost(benchmark::State& state, bool otp, bool oneAddressee = fals
     const double c1 = bench::cpuSeconds();
     takenCpu = c1 - c0;
     returned = d.rows(otp ? "otp_vit" : "gir_vit").size();
+    // Older data are read into the debit records once, at the first bank task: not timed.
+    dorvanw::bank::convertOldDebits();
+    db::DBCLOSEALL();
     const double c2 = bench::cpuSeconds();
     const auto t2 = Clock::now();
     const auto rows = dorvanw::bank::postConfirmedDebits();

@@ -394,8 +394,9 @@ static void readOldDebits() {
   }
   // The marks the invoices carried: a debit at the bank, one paying a covered invoice, a
   // credit standing on a cancelled invoice.
+  // The marks are read in the file's order: no index is walked for them.
   db::DBSELECTAREA("SZLAFEJ");
-  const int order = db::DBSETORDER(kByPerson);
+  const int order = db::DBSETORDER(0);
   std::map<std::string, InvoiceRef> coveredOf;
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP())
     if (text("EFELAD") == "F") coveredOf.emplace(text("EKAZON"), InvoiceRef{num("ESZLASZ"), text("EPER")});

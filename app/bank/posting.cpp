@@ -166,22 +166,30 @@ Outcome bookPayment(journal::JournalUnit& unit, const Item& i, const std::string
   InvoiceRef target;
   bool credit = false;
   std::string remark = "OK";
+  // Where the walks below leave szlafej: on the target when they found it.
+  bool onTarget = false;
   if (!record) {
     target = unrecordedInvoice(person, addressee, i.amount);
     if (target.none()) return Outcome::Kept;
+    onTarget = true;
   } else {
     target = record->pays;
-    if (!target.none() && gotoInvoice(target) && num("EJEL") == invoices::status::Cancelled) target = {};
-    if (target.none()) target = replacementOf(person, record->own);
+    onTarget = !target.none() && gotoInvoice(target);
+    if (onTarget && num("EJEL") == invoices::status::Cancelled) target = {};
+    if (target.none()) {
+      target = replacementOf(person, record->own);
+      onTarget = !target.none();
+    }
     if (target.none()) {
       target = record->own;
       credit = true;
+      onTarget = false;
       remark = "OK, sztornózott " + record->own.name() + ": a személy egyenlegén";
     } else if (!(target == record->own)) {
       remark = "OK, a sztornózott " + record->own.name() + " helyett a " + target.name() + " számlára";
     }
   }
-  if (!gotoInvoice(target)) {
+  if (!onTarget && !gotoInvoice(target)) {
     changed = "nem találom a számláját (" + target.name() + ")";
     return Outcome::Kept;
   }
