@@ -272,15 +272,15 @@ class BankCycle : public ::testing::Test {
   }
 
 
-  // A new data directory for the next case of a table.
-  void fresh() {
+  // A new data directory for the next case of a table, with the kitchen's data or empty.
+  void fresh(bool withData = true) {
     steps->release();
     platform::gui::harness::runUntilIdle(50);
     db::DBCLOSEALL();
     data_.reset();
     data_ = std::make_unique<apptest::DataDir>();
     steps = apptest::Steps::make(true);
-    fill();
+    if (withData) fill();
   }
   // The payer's debits in a bank file, added up.
   double debitedIn(const std::string& file, const Payer& p) const {

@@ -525,27 +525,26 @@ class DebitMachine : public BankCycle {
   }
   void settle() {
     for (int round = 0; round < 3 && failure.empty(); ++round) {
+      // Every file of the format not returned yet comes back collected and is posted.
+      const auto collectAll = [&] {
+        for (size_t i = 0; i < files.size(); ++i)
+          if (files[i].otp == isOtp && !files[i].takenOver) {
+            bankAnswers(i, std::vector<Fate>(files[i].items.size(), Fate::Collected));
+            settlingPost();
+            check();
+          }
+      };
       for (bool f : {isOtp, !isOtp}) {
         if (f != isOtp) changeFormat();
         if (!d().rows("szlafej").empty()) print();
         if (!d().rows(vitTable(isOtp)).empty()) settlingPost();
         check();
-        for (size_t i = 0; i < files.size(); ++i)
-          if (files[i].otp == isOtp && !files[i].takenOver) {
-            bankAnswers(i, std::vector<Fate>(files[i].items.size(), Fate::Collected));
-            settlingPost();
-            check();
-          }
+        collectAll();
         if (charged) chargeAgain();
         print();
         handOverNow();
         check();
-        for (size_t i = 0; i < files.size(); ++i)
-          if (files[i].otp == isOtp && !files[i].takenOver) {
-            bankAnswers(i, std::vector<Fate>(files[i].items.size(), Fate::Collected));
-            settlingPost();
-            check();
-          }
+        collectAll();
       }
     }
     if (!failure.empty()) return;
@@ -678,14 +677,7 @@ class DebitMachine : public BankCycle {
     knownInvoices.clear();
     fill(kFour);
   }
-  void fresh() {
-    steps->release();
-    platform::gui::harness::runUntilIdle(50);
-    db::DBCLOSEALL();
-    data_.reset();
-    data_ = std::make_unique<apptest::DataDir>();
-    steps = apptest::Steps::make(true);
-  }
+  void fresh() { BankCycle::fresh(false); }
   void SetUp() override {
     BankCycle::SetUp();
     // The fixture's kitchen has three payers; the machine's four are made by reset().
