@@ -553,13 +553,17 @@ class DebitMachine : public BankCycle {
     for (const Invoice& i : invoices())
       if (!i.live() && i.paid > handPaidOn[i.name])
         return fail("settled, the cancelled invoice " + i.name + " keeps " + std::to_string(int(i.paid)));
-    // An invoice still open was refused and left to cash: the charging run told the user.
+    // What a person still owes was refused and left to cash: the charging run told the user.
+    // Reckoned by person: of two equal debits of one person in one file, which invoice each
+    // one paid is the program's to say, not the model's.
+    std::map<std::string, double> open, cash;
+    for (const Invoice& i : invoices())
+      if (i.live() && i.paid < i.total) open[i.person] += i.total - i.paid;
+    for (const Refusal& r : refusals)
+      if (!r.again && r.posted) cash[r.item.person] += r.item.amount;
     for (const Invoice& i : invoices()) {
-      if (!i.live() || i.paid >= i.total) continue;
-      const bool told = std::any_of(refusals.begin(), refusals.end(),
-                                    [&](const Refusal& r) { return !r.again && r.posted && r.item.invoice == i.name; });
-      if (!told)
-        return fail("settled, " + i.name + " of " + kFour[size_t(std::stoi(i.person) - 1)].name + " owes " +
+      if (!i.live() || i.paid >= i.total || open[i.person] <= cash[i.person]) continue;
+      return fail("settled, " + i.name + " of " + kFour[size_t(std::stoi(i.person) - 1)].name + " owes " +
                     std::to_string(int(i.total - i.paid)) + ", no file debits it and no refusal left it to cash");
     }
   }
