@@ -292,6 +292,28 @@ std::pair<std::string, double> storeRow(const std::string& row, bool otp) {
 
 }  // namespace
 
+InvoiceRef replacementOf(const std::string& person, const InvoiceRef& cancelled) {
+  db::DBSELECTAREA("SZLAFEJ");
+  for (shell::seekKey(Value(personKey(person))); !db::DBEOF() && text("EKAZON") == personKey(person); db::DBSKIP()) {
+    const Invoice v = currentInvoice();
+    if (earlier(cancelled, v.ref) && v.debitMode && v.paid < v.total && (v.prepared() || v.ejel == st::Issued))
+      return v.ref;
+  }
+  return {};
+}
+
+// The same with szlafej's selected record and order kept.
+static InvoiceRef replacementKeeping(const std::string& person, const InvoiceRef& cancelled) {
+  const shell::SelectedAreaGuard back;
+  db::DBSELECTAREA("SZLAFEJ");
+  const long here = db::RECNO();
+  const int order = db::DBSETORDER(kByPerson);
+  const InvoiceRef r = replacementOf(person, cancelled);
+  db::DBSETORDER(order);
+  db::DBGOTO(here);
+  return r;
+}
+
 std::string invoiceName() {
   return InvoiceRef{db::fieldGetByName("SZLAFEJ->ESZLASZ").numOr(0), db::fieldGetByName("SZLAFEJ->EPER").textOr()}.name();
 }
@@ -501,14 +523,12 @@ StornoDebit stornoDebitOf() {
   StornoDebit d;
   const InvoiceRef here{num("SZLAFEJ->ESZLASZ"), db::fieldGetByName("SZLAFEJ->EPER").textOr()};
   const std::string person = personKey(db::fieldGetByName("SZLAFEJ->EKAZON").textOr());
-  const bool owes = db::fieldGetByName("SZLAFEJ->EFM").textOr() == kDebitMode &&
-                    db::fieldGetByName("SZLAFEJ->EFOSSZ").numOr(0) < db::fieldGetByName("SZLAFEJ->ESZOSSZ").numOr(0);
-  const auto before = [&here](const InvoiceRef& r) { return earlier(r, here); };
   // Its own debits, and those of the person's cancelled invoices at the bank that no invoice
-  // took yet: they pay it when they come back.
+  // took yet and that will pay it when they come back.
   for (const DebitItem& i : debitItems())
     if (i.state == debit::AtBank &&
-        (i.pays == here || (owes && i.pays.none() && personKey(i.person) == person && before(i.own))))
+        (i.pays == here ||
+         (i.pays.none() && personKey(i.person) == person && replacementKeeping(person, i.own) == here)))
       d.atBank.push_back(i);
   return d;
 }
@@ -595,7 +615,7 @@ std::vector<std::string> settleWaitingItems(bool otp, journal::JournalUnit& unit
       // after them (it replaces them, as the posting reckons).
       for (DebitItem& d : items)
         if (need - ownTotal - othersTotal > 0 && d.state == debit::AtBank && d.pays.none() &&
-            personKey(d.person) == personKey(item.person) && earlier(d.own, item.pays)) {
+            personKey(d.person) == personKey(item.person) && replacementKeeping(d.person, d.own) == item.pays) {
           d.pays = item.pays;
           saveDebitItem(unit, d);
           others.push_back(d.own.name());

@@ -67,6 +67,13 @@ struct DebitItem {
 // "13/2027": the number and year of the current szlafej record.
 std::string invoiceName();
 
+// The invoice a free debit pays (its own invoice cancelled, no invoice set to take it): the
+// person's first direct-debit invoice after the cancelled one that still owes; none when
+// there is none. The posting books it there, the hand-over lets it cover that invoice's
+// item, the storno question counts it for that invoice. Leaves szlafej (selected, in the
+// order by person) on the invoice found.
+InvoiceRef replacementOf(const std::string& person, const InvoiceRef& cancelled);
+
 // The records, read whole (terhtet opened under the alias TERHTET when it is not open).
 std::vector<DebitItem> debitItems();
 // The record of that id (the area positioned on it); nullopt when there is none.

@@ -124,24 +124,6 @@ bool gotoInvoice(const InvoiceRef& r) {
   return found;
 }
 
-bool owes() {
-  const int ejel = static_cast<int>(num("EJEL"));
-  return text("EFM") == "2" && num("EFOSSZ") < num("ESZOSSZ") &&
-         (ejel == invoices::status::Prepared || ejel == invoices::status::Issued);
-}
-
-// The invoice a free debit pays (its own invoice cancelled, no invoice set to take it): the
-// person's first direct-debit invoice after the cancelled one that still owes; none when
-// there is none.
-InvoiceRef replacementOf(const std::string& person, const InvoiceRef& cancelled) {
-  db::DBSELECTAREA("SZLAFEJ");
-  for (shell::seekKey(Value(person)); !db::DBEOF() && text("EKAZON") == person; db::DBSKIP()) {
-    const InvoiceRef r{num("ESZLASZ"), text("EPER")};
-    const bool after = r.year > cancelled.year || (r.year == cancelled.year && r.number > cancelled.number);
-    if (after && owes()) return r;
-  }
-  return {};
-}
 
 // A collected item without a record (made before the records were kept, or by another
 // program): the person's oldest invoice of the addressee that owes just that much.
