@@ -121,11 +121,8 @@ void cutRow(bool otp, double amount) {
   if (otp) db::fieldPutByName("OT3", Value(platform::STRZERO(amount, 14)));
   else db::fieldPutByName("TFT", Value(platform::STRZERO(amount, 10)));
 }
-// The person an item row debits (OTP_TET selected): the OTP row names its payer by account
-// and payer id only.
-std::string rowPerson(bool otp) {
-  if (!otp) return personKey(text("TAZON"));
-  const std::string key = text("OT7") + text("OT6");
+// The person whose direct-debit account and payer id (atorzs order 6) the key is; "" when none.
+std::string personOfAccount(const std::string& key) {
   const shell::SelectedAreaGuard back;
   db::DBSELECTAREA("ATORZS");
   const int order = db::DBSETORDER(6);
@@ -133,6 +130,12 @@ std::string rowPerson(bool otp) {
   if (shell::seekKey(Value(key))) person = text("KOD");
   db::DBSETORDER(order);
   return person;
+}
+// The person an item row debits (OTP_TET selected): the OTP row names its payer by account
+// and payer id only.
+std::string rowPerson(bool otp) {
+  if (!otp) return personKey(text("TAZON"));
+  return personOfAccount(text("OT7") + text("OT6"));
 }
 
 // Whether invoice a was made before invoice b.
@@ -218,7 +221,8 @@ bool converted() {
 }
 
 // The person's newest direct-debit invoice of that total still waiting for its debit.
-InvoiceRef waitingInvoiceOf(const std::string& person, double amount, const std::set<long>& taken) {
+// The record found is added to taken, so that the next call passes it over.
+InvoiceRef waitingInvoiceOf(const std::string& person, double amount, std::set<long>& taken) {
   InvoiceRef found;
   long record = 0;
   const shell::SelectedAreaGuard back;
@@ -233,7 +237,7 @@ InvoiceRef waitingInvoiceOf(const std::string& person, double amount, const std:
     }
   }
   db::DBSETORDER(order);
-  (void)record;
+  if (record != 0) taken.insert(record);
   return found;
 }
 
@@ -278,13 +282,7 @@ std::pair<std::string, double> storeRow(const std::string& row, bool otp) {
   const auto part = [&](long from, long width) { return platform::SUBSTR(row, from, width); };
   if (otp) {
     if (part(1, 5) != "88000") return {};
-    const shell::SelectedAreaGuard back;
-    db::DBSELECTAREA("ATORZS");
-    const int order = db::DBSETORDER(6);
-    std::string person;
-    if (shell::seekKey(Value(part(63, 24) + part(43, 20)))) person = text("KOD");
-    db::DBSETORDER(order);
-    return {person, platform::VAL(part(13, 14)).numOr(0)};
+    return {personOfAccount(part(63, 24) + part(43, 20)), platform::VAL(part(13, 14)).numOr(0)};
   }
   if (part(1, 2) != "02") return {};
   return {personKey(part(51, 24)), platform::VAL(part(17, 10)).numOr(0)};
@@ -404,7 +402,6 @@ static void readOldDebits() {
       i.amount = rowAmount(otp);
       i.payer = rowName(otp);
       i.own = i.pays = waitingInvoiceOf(i.person, i.amount, taken);
-      if (const auto v = invoiceOf(i.own)) taken.insert(v->record);
       addDebitItem(unit, i);
       db::DBSELECTAREA("OTP_TET");
       // The serial becomes the record's id: every row waiting now was made before the records.
@@ -453,13 +450,8 @@ static void readOldDebits() {
         std::string person;
         double amount = 0;
         if (store->otp) {
-          const shell::SelectedAreaGuard back;
-          const std::string key = text("OT7") + text("OT6");
           amount = num("OT3");
-          db::DBSELECTAREA("ATORZS");
-          const int order = db::DBSETORDER(6);
-          if (shell::seekKey(Value(key))) person = text("KOD");
-          db::DBSETORDER(order);
+          person = personOfAccount(text("OT7") + text("OT6"));
         } else {
           person = personKey(text("TAZON"));
           amount = platform::VAL(text("TFT")).numOr(0);
@@ -476,7 +468,6 @@ static void readOldDebits() {
       }
       const InvoiceRef own = waitingInvoiceOf(person, amount, taken);
       if (own.none()) continue;
-      if (const auto v = invoiceOf(own)) taken.insert(v->record);
       DebitItem i;
       i.person = person;
       i.otp = store->otp;

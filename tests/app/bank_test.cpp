@@ -353,6 +353,40 @@ TEST_F(Bank, ARefusedOrCancelledProductionWritesNoFileAndKeepsTheItems) {
   EXPECT_EQ(db::SELECT("VEDO"), 0) << "the protected-task lock is given back";
 }
 
+// The reading of older data into the debit records stopped by a failed write (a record cut
+// short by a full disk, a sync of the item table failing once): nothing of it stays, the user
+// reads why, and the next try with room reads them whole.
+TEST_F(Bank, OlderDebitsReadIntoTheirRecordsAreUndoneWholeWhenAWriteFails) {
+  const std::vector<Row> items{otpItem(1, 12500, "PAYER-ID-0000000001AB12", "111111112222222233333333", "Kovács Ödön"),
+                               otpItem(2, 3300, "PAYER-ID-0000000001AB12", "777777778888888899999999", "Űrhajós Éva")};
+  for (const testfault::WriteFault::Plan& plan :
+       {testfault::WriteFault::Plan{1, ENOSPC, false, testfault::WriteOp::Write, "terhtet.dbf", testfault::FaultAnswer::Part},
+        testfault::WriteFault::Plan{1, EIO, false, testfault::WriteOp::Sync, "otp_tet.dbf"}}) {
+    SCOPED_TRACE(plan.pathPart);
+    d.clear("otp_tet");
+    d.clear("terhtet");
+    d.add("otp_tet", items);
+    d.param({{"TERHKONV", Value(false)}});
+    std::string failure;
+    {
+      testfault::WriteFault fault(plan, d.data());
+      EXPECT_FALSE(dorvanw::bank::convertOldDebits(&failure));
+      ASSERT_GT(testfault::WriteFault::failed(), 0);
+    }
+    db::DBCLOSEALL();
+    EXPECT_EQ(failure.rfind("A csoportos beszedések nyilvántartásának elkészítése megszakadt: ", 0), 0u) << failure;
+    EXPECT_TRUE(d.rows("terhtet").empty());
+    EXPECT_FALSE(d.rows("paramet")[0].at("TERHKONV").logicalOr(true)) << "to be read again";
+    ASSERT_EQ(d.rows("otp_tet").size(), 2u);
+    EXPECT_EQ(d.rows("otp_tet")[1].at("OT2").textOr(), "0000002") << "the serials as they were";
+
+    EXPECT_TRUE(dorvanw::bank::convertOldDebits());
+    db::DBCLOSEALL();
+    EXPECT_EQ(d.rows("terhtet").size(), 2u);
+    EXPECT_TRUE(d.rows("paramet")[0].at("TERHKONV").logicalOr(false));
+  }
+}
+
 // A hand-over that fails after its file was written (the item table's sync reported failed,
 // a write of the debit records cut short by a full disk) announces nothing and leaves no file
 // under its name or the store's; the items and the rejected debits stay, and the repeat
