@@ -143,9 +143,12 @@ void FELSZOLITO(kerno::CSIKBOX& doboz) {
     obi.line({200, obi.ypos - 20}, {1650, obi.ypos - 20}, 20);
     obi.print(fieldText("NEV"), 150, std::nullopt, l.italic);
 
+    // The unpaid invoices first; the person's credits after them, under their own line, as
+    // what is taken off the debt: a credit is not an unpaid invoice.
     double total = 0;
-    int rows = 0;
-    for (; !db::DBEOF() && fieldText("AZON") == azon; db::DBSKIP(1)) {
+    int rows = 0, credits = 0;
+    const long first = db::RECNO();
+    auto row = [&] {
       doboz.halad(++db_);
       obi.fejlec({}, 250);
       const bool cancelled = fieldNumber("EJEL") == 3;
@@ -158,6 +161,23 @@ void FELSZOLITO(kerno::CSIKBOX& doboz) {
       l.right(shell::CSTF(fieldNumber("HATRALEK"), 9), 1650);
       total += fieldNumber("HATRALEK");
       ++rows;
+    };
+    for (; !db::DBEOF() && fieldText("AZON") == azon; db::DBSKIP(1)) {
+      if (fieldNumber("HATRALEK") < 0) ++credits;
+      else row();
+    }
+    const long next = db::DBEOF() ? 0 : db::RECNO();
+    if (credits > 0) {
+      obi.fejlec({}, 250);
+      obi.print("Jóváírás, a hátralékból levonva:", 150, std::nullopt, l.italic);
+      for (db::DBGOTO(first); !db::DBEOF() && fieldText("AZON") == azon; db::DBSKIP(1))
+        if (fieldNumber("HATRALEK") < 0) row();
+      if (next != 0) {
+        db::DBGOTO(next);
+      } else {
+        db::DBGOBOTTOM();
+        db::DBSKIP(1);
+      }
     }
     if (rows > 1) {
       obi.line({1450, obi.ypos - 20}, {1650, obi.ypos - 20}, 20);

@@ -6,6 +6,7 @@
 #include "app/common/counters.h"
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
+#include "app/common/menuhint.h"
 #include "app/groups/groupparts.h"
 #include "app/invoices/invoicedoc.h"
 #include "app/invoices/szlakep.h"
@@ -92,6 +93,25 @@ std::string stornoOfCurrent() {
   if (found.empty() && note.size() > by.size() && note.compare(note.size() - by.size(), by.size(), by) == 0)
     found = platform::ALLTRIM(note.substr(0, note.size() - by.size()));
   return found;
+}
+
+// Why a person has nothing to cancel: the form holds this year's invoices only, so that in
+// January a December invoice is not among them; its mistakes are put right by a correcting
+// invoice of the changed days.
+std::string nothingToCancel(const std::string& wazon, const std::string& year, const std::string& name) {
+  const shell::SelectedAreaGuard back;
+  db::DBSELECTAREA("SZLAFEJ");
+  db::DBCLEARSCOPE();
+  std::string last;
+  for (shell::seekKey(Value(wazon)); !db::DBEOF() && text("EKAZON") == wazon; db::DBSKIP())
+    if (num("EJEL") != status::Prepared) last = platform::ALLTRIM(platform::STR(num("ESZLASZ"), 10)) + "/" + text("EPER");
+  const std::string who = platform::ALLTRIM(name);
+  if (last.empty())
+    return "Nincs megfelelő tétel!\r\r" + who + " személynek még nincs számlája, nincs mit sztornózni.";
+  return "Nincs megfelelő tétel!\r\rSztornózni csak a személy ebben az évben (" + year +
+         ") kiállított utolsó számláját lehet; " + who + " utolsó számlája, a(z) " + last +
+         ", egy korábbi évé.\r\rTeendő: a korábbi év számláját helyesbítő számla javítja: a hibás napokat az " +
+         kMenuOrdersByPerson + " menüpontban módosítsa, majd " + kMenuCorrectingInvoice + " menüpont";
 }
 
 }  // namespace
@@ -540,6 +560,7 @@ void SZTORNO() {
       continue;
     }
     const std::string wazon = text("KOD");
+    const std::string name = text("NEV");
     db::DBSELECTAREA("SZLAFEJ");
     db::DBCLEARSCOPE();
     db::DBSETSCOPE(db::scope::Top, Value(wazon + year));
@@ -547,7 +568,7 @@ void SZTORNO() {
     db::DBGOBOTTOM();
     if (db::DBEOF()) {
       busy.stop();
-      kerno::HIBAUZ("Nincs megfelelő tétel!");
+      kerno::HIBAUZ(nothingToCancel(wazon, year, name));
       continue;
     }
     const double wutolso = num("ESZLASZ");

@@ -208,6 +208,28 @@ gui::Window& BEFI22::create() {
   return *this;
 }
 
+// December's invoices are paid in January, when the year field offers the new year and comes
+// after the number: a number is looked up in the year shown and in the year before, and the
+// year it is found in is shown. The year shown wins when the number is the person's in both
+// (or in neither); a number that is the person's only in the year before takes that year.
+void BEFI22::takeTheInvoicesYear(double number) {
+  const std::string shown = platform::ALLTRIM(eper->GetData().textOr());
+  if (number <= 0 || shown.size() != 4 || shown.find_first_not_of("0123456789") != std::string::npos) return;
+  const std::string before = std::to_string(std::stoi(shown) - 1);
+  const shell::SelectedAreaGuard back;
+  db::DBSELECTAREA("SZLAFEJ");
+  db::DBSETORDER(5);
+  // 0 not there, 1 another addressee's, 2 the person's
+  const auto whose = [&](const std::string& year) {
+    if (!shell::seekKey(Value(invoiceKey(year, number)))) return 0;
+    return text("EPART") == platform::PADR(addressee_, 5) ? 2 : 1;
+  };
+  const int inShown = whose(shown);
+  if (inShown == 2) return;
+  const int inBefore = whose(before);
+  if (inBefore > inShown) eper->SetData(Value(before));
+}
+
 bool BEFI22::ellenor(const std::string& mode, std::shared_ptr<vexa2::kvSLE>* field) {
   bool ok = true;
   const Value boxOrLine(mode == "0" ? 1 : 2);
@@ -219,6 +241,7 @@ bool BEFI22::ellenor(const std::string& mode, std::shared_ptr<vexa2::kvSLE>* fie
   auto passed = [](const std::shared_ptr<vexa2::kvSLE>& on) { kerno::VALIDHIBA(Value(on)); };
   kerno::VALIDHIBA();
   const double number = szamla->GetData().numOr(0);
+  if (mode == "0" || mode == "1") takeTheInvoicesYear(number);
   const std::string year = eper->GetData().textOr();
   const bool found = number > 0 && [&] {
     db::DBSELECTAREA("SZLAFEJ");

@@ -82,6 +82,7 @@ class BEFI22 : public _BEFI22 {
   std::shared_ptr<vexa2::kvListBox> listbox;
 
  private:
+  void takeTheInvoicesYear(double number);
   long record_ = 0;
   std::string person_, addressee_, name_;
 };

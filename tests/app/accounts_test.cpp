@@ -100,6 +100,8 @@ class Accounts : public ::testing::Test {
     d.owedInvoice("00001", "2026", 11, issued, daysAgo(60), 800, 0, 3);
     d.owedInvoice("00001", "2026", 12, issued, daysAgo(40), 1000, 1200, 6);
     d.owedInvoice("00002", "2026", 20, issued, daysAgo(20), 800, 0);
+    // Nothing owed, only a refund of a correcting invoice: a credit, not a debt.
+    d.owedInvoice("00003", "2026", 40, issued, daysAgo(20), -345, 0, 9);
     d.owedInvoice("00004", "2026", 30, issued, daysAgo(100), 5000, 0);
   }
 
@@ -338,6 +340,14 @@ TEST_F(Accounts, TheLetterVariantShowsTheGraphicListThenOneLetterPerPerson) {
     EXPECT_TRUE(has(letterPage, t)) << t;
   // The long opening line wraps: the continuation starts with the second word.
   EXPECT_TRUE(has(letterPage, std::string(60, 'y')));
+  // The credits come after the unpaid invoices, under their own line, and lower the total.
+  const auto at = [&](const std::string& t) { return std::find(letterPage.begin(), letterPage.end(), t); };
+  ASSERT_NE(at("Jóváírás, a hátralékból levonva:"), letterPage.end());
+  EXPECT_LT(at("5/2026"), at("Jóváírás, a hátralékból levonva:"));
+  EXPECT_LT(at("Jóváírás, a hátralékból levonva:"), at("10/2026"));
+  EXPECT_LT(at("Jóváírás, a hátralékból levonva:"), at("12/2026"));
+  EXPECT_LT(at("12/2026"), at("Összes hátralék:"));
+  for (const std::string& line : listPage) EXPECT_EQ(line.find("TOTH CILI"), std::string::npos) << line;
 }
 
 TEST(AccountLetters, MemoLinesKeepInnerEmptyLinesAndDropTheLastLineEnd) {

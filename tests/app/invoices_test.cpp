@@ -620,12 +620,18 @@ TEST_F(Storno, TheMenuRowCancelsTheLastInvoiceReopensWhatItClosedAndPrintsTheSto
 TEST_F(Storno, RefusalsWriteNothingAndTakeNoNumber) {
   d.person("00009", "Törölt Tamás", "001", {{"TOROLT", Value("*")}});
   d.person("00008", "Üres Ödön", "001");
+  // Charged in December, cancelled in January: last year's invoice is not in the form.
+  const std::string before = platform::STR(platform::YEAR(today()) - 1, 4);
+  d.person("00006", "Decemberi Dénes", "001");
+  d.invoiceHead(90, before, "00006", "S0001", "1", 700, status::Issued);
+  d.invoiceHead(91, before, "00006", "S0001", "1", 300, status::Issued);
   d.invoiceHead(110, thisYear(), "00003", "S0001", "1", 100, status::Storno);
   d.person("00007", "Más Mária", "001");
   d.invoiceHead(120, thisYear(), "00007", "S0001", "1", 100, status::Prepared);  // the warning at the start
   apptest::Inputs inputs({Value(1), Value(1), Value(1), Value(1)});
   apptest::pickPerson(*steps, "00009");
   apptest::pickPerson(*steps, "00008");
+  apptest::pickPerson(*steps, "00006");
   apptest::pickPerson(*steps, "00003");
   meloOn(103);  // not the last
   apptest::pickPerson(*steps, "00003");
@@ -641,9 +647,14 @@ TEST_F(Storno, RefusalsWriteNothingAndTakeNoNumber) {
   });
   runStorno();
   const auto shown = boxes.texts();
-  const std::vector<std::string> refusals{"Törölt személy!", "Nincs megfelelő tétel!",
-                                          "Ez nem az utólsó szálája ennek az embernek!",
-                                          "A jelölt számlák nem szornozhatóak!!!"};
+  const std::vector<std::string> refusals{
+      "Törölt személy!", "Nincs megfelelő tétel!\r\rÜres Ödön személynek még nincs számlája, nincs mit sztornózni.",
+      "Nincs megfelelő tétel!\r\rSztornózni csak a személy ebben az évben (" + thisYear() +
+          ") kiállított utolsó számláját lehet; Decemberi Dénes utolsó számlája, a(z) 91/" + before +
+          ", egy korábbi évé.\r\rTeendő: a korábbi év számláját helyesbítő számla javítja: a hibás napokat az "
+          "Igények és számlázás / Igények személyenként menüpontban módosítsa, majd Igények és számlázás / "
+          "Helyesbítő számla menüpont",
+      "Ez nem az utólsó szálája ennek az embernek!", "A jelölt számlák nem szornozhatóak!!!"};
   for (const auto& r : refusals) EXPECT_NE(std::find(shown.begin(), shown.end(), r), shown.end()) << r;
   EXPECT_EQ(shown.back(), "Ez nem az utólsó szálája ennek az embernek!");
   EXPECT_NE(std::find(shown.begin(), shown.end(),

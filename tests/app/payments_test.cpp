@@ -246,6 +246,52 @@ TEST_F(Payments, TheEntryChecksRefuseEachBadInputAndLeaveTheFocusOnTheLastFailin
   EXPECT_EQ(num(person("00001"), "PASZBE"), 500);
 }
 
+// In January the year field offers the new year and comes after the number: a December
+// number typed first is found in the year before, which the year field then shows.
+TEST_F(Payments, AnInvoiceNumberOfTheYearBeforeIsFoundInTheFieldsOrderAndTheYearShownWinsATie) {
+  const std::string before = platform::STR(platform::YEAR(today()) - 1, 4);
+  const Row issued{{"ETDAT", Value(today().plusDays(-20))}, {"ESZDAT", Value(today().plusDays(-20))}};
+  d.invoiceHead(301, before, "00001", "S0001", "1", 4000, st::Issued, issued);
+  d.invoiceHead(201, before, "00001", "S0001", "1", 3000, st::Issued, issued);  // the person's in both years
+  d.invoiceHead(206, before, "00001", "S0001", "1", 2500, st::Issued, issued);  // this year another's
+  d.invoiceHead(207, before, "00002", "S0002", "1", 1500, st::Issued, issued);  // this year the addressee's
+  d.invoiceHead(302, before, "00002", "S0002", "1", 1200, st::Issued, issued);  // only another's
+  open("00001");
+  struct Case {
+    double number;
+    std::string year;  // the year field after the number was left
+    bool passes;
+  };
+  for (const Case& c : {Case{301, before, true}, Case{201, thisYear(), true}, Case{206, before, true},
+                        Case{207, thisYear(), true}, Case{302, before, false}, Case{999, thisYear(), false}}) {
+    SCOPED_TRACE(c.number);
+    auto f = form(1);
+    f->szamla->SetData(Value(c.number));
+    EXPECT_EQ(f->ellenor("1"), c.passes);
+    EXPECT_EQ(f->eper->GetData().textOr(), c.year);
+    f->destroy();
+  }
+  // Entered in the fields' order: the number left by its own check (the year field now
+  // shows the year before, which the user may still change), the amount, Rendben.
+  auto f = form(1);
+  f->show();
+  gui::harness::runUntilIdle(20);
+  f->szamla->SetData(Value(301));
+  EXPECT_TRUE(f->szamla->Validate(Value(true)));
+  EXPECT_EQ(f->eper->GetData().textOr(), before);
+  f->ft->SetData(Value(4000));
+  boxes.shown().clear();
+  EXPECT_TRUE(f->vege());
+  EXPECT_TRUE(boxes.texts().empty());
+  db::DBCLOSEALL();
+  const auto rows = payments();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(str(rows[0], "BEPER"), before);
+  EXPECT_EQ(num(rows[0], "BSZLASZ"), 301);
+  for (const Row& r : d.rows("szlafej"))
+    if (num(r, "ESZLASZ") == 301) EXPECT_EQ(num(r, "EFOSSZ"), 4000);
+}
+
 TEST_F(Payments, ANewPaymentAChangeAMoveAndADeletionKeepInvoicesAndPersonInStep) {
   open("00001");
   {
