@@ -109,7 +109,7 @@ std::string nothingToCancel(const std::string& wazon, const std::string& year, c
   if (last.empty())
     return "Nincs megfelelő tétel!\r\r" + who + " személynek még nincs számlája, nincs mit sztornózni.";
   return "Nincs megfelelő tétel!\r\rSztornózni csak a személy ebben az évben (" + year +
-         ") kiállított utolsó számláját lehet; " + who + " utolsó számlája, a(z) " + last +
+         ") kiállított utolsó számláját lehet. " + who + " utolsó számlája, a(z) " + last +
          ", egy korábbi évé.\r\rTeendő: a korábbi év számláját helyesbítő számla javítja: a hibás napokat az " +
          kMenuOrdersByPerson + " menüpontban módosítsa, majd " + kMenuCorrectingInvoice + " menüpont";
 }

@@ -650,7 +650,7 @@ TEST_F(Storno, RefusalsWriteNothingAndTakeNoNumber) {
   const std::vector<std::string> refusals{
       "Törölt személy!", "Nincs megfelelő tétel!\r\rÜres Ödön személynek még nincs számlája, nincs mit sztornózni.",
       "Nincs megfelelő tétel!\r\rSztornózni csak a személy ebben az évben (" + thisYear() +
-          ") kiállított utolsó számláját lehet; Decemberi Dénes utolsó számlája, a(z) 91/" + before +
+          ") kiállított utolsó számláját lehet. Decemberi Dénes utolsó számlája, a(z) 91/" + before +
           ", egy korábbi évé.\r\rTeendő: a korábbi év számláját helyesbítő számla javítja: a hibás napokat az "
           "Igények és számlázás / Igények személyenként menüpontban módosítsa, majd Igények és számlázás / "
           "Helyesbítő számla menüpont",
