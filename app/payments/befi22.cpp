@@ -241,7 +241,8 @@ bool BEFI22::ellenor(const std::string& mode, std::shared_ptr<vexa2::kvSLE>* fie
   auto passed = [](const std::shared_ptr<vexa2::kvSLE>& on) { kerno::VALIDHIBA(Value(on)); };
   kerno::VALIDHIBA();
   const double number = szamla->GetData().numOr(0);
-  if (mode == "0" || mode == "1") takeTheInvoicesYear(number);
+  // Only when the number is left: a year typed after it is the user's, and Rendben keeps it.
+  if (mode == "1") takeTheInvoicesYear(number);
   const std::string year = eper->GetData().textOr();
   const bool found = number > 0 && [&] {
     db::DBSELECTAREA("SZLAFEJ");

@@ -279,6 +279,14 @@ TEST_F(Payments, AnInvoiceNumberOfTheYearBeforeIsFoundInTheFieldsOrderAndTheYear
   f->szamla->SetData(Value(301));
   EXPECT_TRUE(f->szamla->Validate(Value(true)));
   EXPECT_EQ(f->eper->GetData().textOr(), before);
+  // A year typed afterwards stays: Rendben checks the number in it.
+  f->eper->SetData(Value(thisYear()));
+  f->ft->SetData(Value(4000));
+  boxes.shown().clear();
+  EXPECT_FALSE(f->vege());
+  EXPECT_EQ(f->eper->GetData().textOr(), thisYear());
+  EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"Nem létező bizonylatszám", "Nem létező bizonylatszám!"}));
+  f->eper->SetData(Value(before));
   f->ft->SetData(Value(4000));
   boxes.shown().clear();
   EXPECT_TRUE(f->vege());
