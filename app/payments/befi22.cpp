@@ -1,5 +1,7 @@
 #include "app/payments/befi22.h"
 
+#include <cstdlib>
+
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
 #include "app/invoices/invoicedoc.h"
@@ -209,13 +211,16 @@ gui::Window& BEFI22::create() {
 }
 
 // December's invoices are paid in January, when the year field offers the new year and comes
-// after the number: a number is looked up in the year shown and in the year before, and the
-// year it is found in is shown. The year shown wins when the number is the person's in both
-// (or in neither); a number that is the person's only in the year before takes that year.
+// after the number: a number is looked up in the year shown and in the other of this year
+// and the year before, and the year it is found in is shown. The year shown wins when the
+// number is the person's in both (or in neither); a number that is the person's only in the
+// other year takes that year. A year further back, typed by the user, is left as it is.
 void BEFI22::takeTheInvoicesYear(double number) {
   const std::string shown = platform::ALLTRIM(eper->GetData().textOr());
-  if (number <= 0 || shown.size() != 4 || shown.find_first_not_of("0123456789") != std::string::npos) return;
-  const std::string before = std::to_string(std::stoi(shown) - 1);
+  const std::string offered = invoices::invoiceYearNow();
+  const std::string before = platform::STR(std::atoi(offered.c_str()) - 1, 4);
+  if (number <= 0 || (shown != offered && shown != before)) return;
+  const std::string other = shown == offered ? before : offered;
   const shell::SelectedAreaGuard back;
   db::DBSELECTAREA("SZLAFEJ");
   db::DBSETORDER(5);
@@ -226,8 +231,7 @@ void BEFI22::takeTheInvoicesYear(double number) {
   };
   const int inShown = whose(shown);
   if (inShown == 2) return;
-  const int inBefore = whose(before);
-  if (inBefore > inShown) eper->SetData(Value(before));
+  if (whose(other) > inShown) eper->SetData(Value(other));
 }
 
 bool BEFI22::ellenor(const std::string& mode, std::shared_ptr<vexa2::kvSLE>* field) {

@@ -271,6 +271,15 @@ TEST_F(Payments, AnInvoiceNumberOfTheYearBeforeIsFoundInTheFieldsOrderAndTheYear
     EXPECT_EQ(f->eper->GetData().textOr(), c.year);
     f->destroy();
   }
+  // Back from the year before: a number of this year only takes this year again.
+  {
+    auto f = form(1);
+    f->eper->SetData(Value(before));
+    f->szamla->SetData(Value(202));
+    EXPECT_TRUE(f->ellenor("1"));
+    EXPECT_EQ(f->eper->GetData().textOr(), thisYear());
+    f->destroy();
+  }
   // Entered in the fields' order: the number left by its own check (the year field now
   // shows the year before, which the user may still change), the amount, Rendben.
   auto f = form(1);
