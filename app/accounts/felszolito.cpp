@@ -103,6 +103,18 @@ void FELSZOLITO(kerno::CSIKBOX& doboz) {
 
   while (!db::DBEOF()) {
     const std::string azon = fieldText("AZON");
+    // A person whose credits (a refund of a correcting invoice, an overpayment, a payment on a
+    // cancelled invoice) cover the listed debts owes nothing and gets no letter; the list
+    // before the letters still shows them.
+    const long first = db::RECNO();
+    double owes = 0;
+    int ofPerson = 0;
+    for (; !db::DBEOF() && fieldText("AZON") == azon; db::DBSKIP(1), ++ofPerson) owes += fieldNumber("HATRALEK");
+    if (owes <= 0) {
+      doboz.halad(db_ += ofPerson);
+      continue;
+    }
+    db::DBGOTO(first);
     obi.fejlec();
     obi.lf();
     obi.print("F e l s z ó l í t ó   l e v é l", 0, std::nullopt, l.bold);
@@ -147,7 +159,6 @@ void FELSZOLITO(kerno::CSIKBOX& doboz) {
     // what is taken off the debt: a credit is not an unpaid invoice.
     double total = 0;
     int rows = 0, credits = 0;
-    const long first = db::RECNO();
     auto row = [&] {
       doboz.halad(++db_);
       obi.fejlec({}, 250);

@@ -183,20 +183,9 @@ long walk(const UnpaidFilter& f, Output& out) {
         Totals person;
         long ofPerson = 0;
         db::DBSELECTAREA("SZLAFEJ");
-        // A credit (a refund of a correcting invoice, a payment standing on a cancelled
-        // invoice, an overpayment) is not a debt: it lowers what the person owes, and a person
-        // whose credits cover the debts owes nothing, so gets neither a line nor a letter.
-        std::vector<long> invoices;
-        double owes = 0;
         db::DBSEEK(Value(mszsz));
         for (; !db::DBEOF() && fieldText("EKAZON") == mszsz; db::DBSKIP(1)) {
           if (skipped(f, today)) continue;
-          invoices.push_back(db::RECNO());
-          owes += judge(today).hatralek;
-        }
-        if (owes <= 0) return;
-        for (const long at : invoices) {
-          db::DBGOTO(at);
           if (ofPerson++ == 0) out.person(name + " (" + mszsz + ")");
           const Owed o = judge(today);
           person.szossz += o.szossz;

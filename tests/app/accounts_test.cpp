@@ -76,6 +76,7 @@ class Accounts : public ::testing::Test {
     d.person("00002", "NAGY BELA", "001");
     d.person("00003", "TOTH CILI", "002");
     d.person("00004", "VARGA DORA", "004");
+    d.person("00005", "ZOLD ERIK", "004");
   }
   void TearDown() override {
     steps->release();
@@ -101,7 +102,7 @@ class Accounts : public ::testing::Test {
     d.owedInvoice("00001", "2026", 12, issued, daysAgo(40), 1000, 1200, 6);
     d.owedInvoice("00002", "2026", 20, issued, daysAgo(20), 800, 0);
     // Nothing owed, only a refund of a correcting invoice: a credit, not a debt.
-    d.owedInvoice("00003", "2026", 40, issued, daysAgo(20), -345, 0, 9);
+    d.owedInvoice("00005", "2026", 40, issued, daysAgo(20), -345, 0, 9);
     d.owedInvoice("00004", "2026", 30, issued, daysAgo(100), 5000, 0);
   }
 
@@ -205,8 +206,13 @@ TEST_F(Accounts, TheUnpaidListSortsWhatIsOwedIntoAgeBucketsWithPersonGroupAndGra
       "      30/2026 " + D(40) + " " + D(100) + "    5000        0  100                    5000",
       "                              ---------------------------------------------",
       "                          Összesen:    5000        0            0       0    5000",
-      "                      004 összesen:    5000        0            0       0    5000",
-      "                      Mindösszesen:   18300     2400         1300    5800    8800",
+      // Only a credit: listed, as an overpaid invoice is (but no letter).
+      "   ZOLD ERIK (00005)",
+      "      40/2026 " + D(40) + " " + D(20) + "    -345        0   20            -345",
+      "                              ---------------------------------------------",
+      "                          Összesen:    -345        0            0    -345       0",
+      "                      004 összesen:    4655        0            0    -345    5000",
+      "                      Mindösszesen:   17955     2400         1300    5455    8800",
   };
   auto at = std::find(l.begin(), l.end(), want[0]);
   ASSERT_NE(at, l.end());
@@ -272,7 +278,7 @@ TEST_F(Accounts, TheUnpaidListFiltersByPersonGroupRangeAndDaysAndSaysWhenNothing
   const auto& range = lists.lists[2];
   EXPECT_TRUE(has(range, "004 Konyha"));
   EXPECT_FALSE(has(range, "001 Napközi"));
-  EXPECT_TRUE(has(range, "                      Mindösszesen:    5000        0            0       0    5000"));
+  EXPECT_TRUE(has(range, "                      Mindösszesen:    4655        0            0    -345    5000"));
   EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"Nincs listázandó tétel!", "Nincs listázandó tétel!"}));
 }
 
@@ -347,7 +353,10 @@ TEST_F(Accounts, TheLetterVariantShowsTheGraphicListThenOneLetterPerPerson) {
   EXPECT_LT(at("Jóváírás, a hátralékból levonva:"), at("10/2026"));
   EXPECT_LT(at("Jóváírás, a hátralékból levonva:"), at("12/2026"));
   EXPECT_LT(at("12/2026"), at("Összes hátralék:"));
-  for (const std::string& line : listPage) EXPECT_EQ(line.find("TOTH CILI"), std::string::npos) << line;
+  // A person with only a credit stays on the list, as an overpaid invoice does, but owes
+  // nothing: no letter (three letters for four persons listed).
+  EXPECT_TRUE(std::any_of(listPage.begin(), listPage.end(),
+                          [](const std::string& line) { return line.find("ZOLD ERIK") != std::string::npos; }));
 }
 
 TEST(AccountLetters, MemoLinesKeepInnerEmptyLinesAndDropTheLastLineEnd) {
