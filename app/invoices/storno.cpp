@@ -116,7 +116,7 @@ std::string stornoPaidMeanwhileText(double paid) {
          "a számlát, és döntsön újra!";
 }
 
-double stornoWrites(const std::string& wazon, double wutolso, const std::string& ctargyev) {
+double stornoWrites(const std::string& wazon, double wutolso, const std::string& ctargyev, int copies, int stated) {
   journal::JournalUnit unit;
   unit.begin("sztorno");
   const double wsorsz = unit.takeNumber();
@@ -147,6 +147,9 @@ double stornoWrites(const std::string& wazon, double wutolso, const std::string&
   put("ESZOVEG1", Value(ref + "   számla sztornója"));
   put("EFELAD", Value(" "));
   put("EPAROS", Value(0));
+  put("STJEL", Value(printMark::Owed));
+  put("PLD_SZ", Value(copies));
+  put("MAS_SZ", Value(stated));
   db::DBCOMMIT();
   db::DBUNLOCK();
   const long storno = db::RECNO();
@@ -492,9 +495,8 @@ void STORNO::melo() {
   db::DBGOTO(chosen);
   kerno::REC_LOCK();
   if (const auto why = refusedNow()) return refuse(*why);
-  const double wsorsz = stornoWrites(wazon_, wutolso_, invoiceYearNow());
-  printNewDocument(wsorsz, 8, copies, stated, settings_);
-  shell::ESEMIR("Sztornó számla nyomtatás (" + platform::STR(wsorsz, 10) + ")");
+  stornoWrites(wazon_, wutolso_, invoiceYearNow(), copies, stated);
+  printOwed(settings_);
   EndDialog(Value(true));
 }
 
@@ -512,6 +514,9 @@ void SZTORNO() {
     shell::MENUIR();
     return;
   }
+  // A storno whose print was broken off refuses every further storno of its person: its
+  // print comes first.
+  offerOwedPrints();
   // Runs while the tables open; the person chooser stops it.
   kerno::Progress progress;
   InvoicePrintSettings settings = FIXMEM();

@@ -24,8 +24,10 @@ namespace dorvanw::invoices {
 // the person's invoices of the year) stands on the chosen invoice, locked by the caller
 // and found to be the person's last of the year in a status that may be cancelled;
 // szlatet, atorzs, roro, ment_ink and paramet are open. Returns the storno
-// invoice's number; szlafej stands on it.
-double stornoWrites(const std::string& wazon, double wutolso, const std::string& ctargyev);
+// invoice's number; szlafej stands on it. The storno invoice is born with its print owed
+// in the copies given (printMark).
+double stornoWrites(const std::string& wazon, double wutolso, const std::string& ctargyev, int copies = 1,
+                    int stated = 0);
 
 // The payment remark of the storno question for an invoice's total and paid amount.
 std::string stornoRemark(double total, double paid);
