@@ -204,11 +204,15 @@ std::string owedName(const OwedPrint& p) {
 OwedOutcome printOwed(const InvoicePrintSettings& settings, kerno::Progress* progress, bool wait) {
   db::DBSELECTAREA("SZLAFEJ");
   const long recno = db::RECNO();
-  if (!(wait ? kerno::REC_LOCK() : db::DBRLOCK(recno))) return OwedOutcome::BeingPrinted;
+  if (!(wait ? kerno::REC_LOCK() : db::DBRLOCK(recno))) {
+    kerno::MYMSGBOX("A(z) " + owedName(owedHere()) + " nyomtatását közben egy másik munkahelyen elkezdték.");
+    return OwedOutcome::BeingPrinted;
+  }
   // Read under the lock: another workstation may have printed it since it was seen.
   const OwedPrint p = owedHere();
   if (num("STJEL") != printMark::Owed) {
     db::DBRUNLOCK(recno);
+    kerno::MYMSGBOX("A(z) " + owedName(p) + " közben egy másik munkahelyen kinyomtatták.");
     return OwedOutcome::PrintedElsewhere;
   }
   const int copies = std::max(1, static_cast<int>(num("PLD_SZ")));
@@ -274,11 +278,7 @@ void offerOwedPrints() {
     if (answer != 1) continue;
     db::DBSELECTAREA(area);
     db::DBGOTO(p.recno);
-    const OwedOutcome outcome = printOwed(settings, nullptr, false);
-    if (outcome == OwedOutcome::BeingPrinted)
-      kerno::MYMSGBOX("A(z) " + owedName(p) + " nyomtatását közben egy másik munkahelyen elkezdték.");
-    else if (outcome == OwedOutcome::PrintedElsewhere)
-      kerno::MYMSGBOX("A(z) " + owedName(p) + " közben egy másik munkahelyen kinyomtatták.");
+    printOwed(settings, nullptr, false);
   }
 }
 

@@ -126,10 +126,10 @@ std::vector<OwedPrint> owedPrints();
 // "104/2026 sztornó számla", "141/2026 helyesbítő számla".
 std::string owedName(const OwedPrint& p);
 
-// How the print of an owed document ended.
+// How the print of an owed document ended; the user is told of every end but Printed.
 enum class OwedOutcome {
   Printed,           // printed, and marked so
-  NotPrinted,        // the preview left or the printer failed: still owed, the user told so
+  NotPrinted,        // the preview left or the printer failed: still owed
   PrintedElsewhere,  // another workstation printed it meanwhile
   BeingPrinted,      // another workstation is printing it (only when not waiting for it)
 };

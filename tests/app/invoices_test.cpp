@@ -1500,8 +1500,8 @@ TEST_F(Refund, AnOwedPrintLeftForLaterOrFailedIsOfferedAgain) {
 }
 
 // Two workstations meet one owed print: one that another is printing (its record locked)
-// is not offered; one the other printed while the question was read is not printed again;
-// and the task that wrote it holds it while it prints.
+// is not offered; one the other began to print or printed while the question was read is
+// not printed again; and the task that wrote it holds it while it prints.
 TEST_F(Refund, AnOwedPrintIsPrintedByOneWorkstationOnly) {
   ASSERT_EQ(apptest::openForStorno("00001", thisYear()), 101);
   kerno::REC_LOCK();
@@ -1522,6 +1522,18 @@ TEST_F(Refund, AnOwedPrintIsPrintedByOneWorkstationOnly) {
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_TRUE(printed.lists.empty());
   }
+  std::unique_ptr<apptest::OtherWorkstation> starts;
+  boxes.whenShown([&](const kerno::MessageBoxRequest& box) {
+    if (box.title == "Nyomtatás kötelező!") starts = std::make_unique<apptest::OtherWorkstation>([&] {
+        goToOwed();
+        kerno::REC_LOCK();
+      });
+  });
+  offerOwedPrints();
+  starts.reset();
+  EXPECT_EQ(boxes.texts().back(),
+            "A(z) 104/" + thisYear() + " sztornó számla nyomtatását közben egy másik munkahelyen elkezdték.");
+  EXPECT_TRUE(printed.lists.empty());
   boxes.whenShown([&](const kerno::MessageBoxRequest& box) {
     if (box.title == "Nyomtatás kötelező!")
       apptest::otherWorkstationChanges("szlafej", 1, platform::STR(104, 10),
