@@ -35,7 +35,8 @@ std::string stornoRemark(double total, double paid);
 std::string stornoPaidMeanwhileText(double paid);
 // The refusal of a storno of an invoice (its number and year, "101/2026") cancelled already
 // by the storno invoice named (its number and year; "" when unknown): the storno is made.
-std::string stornoDoneText(const std::string& invoice, const std::string& storno);
+// owed: the storno invoice's print is still owed (printMark).
+std::string stornoDoneText(const std::string& invoice, const std::string& storno, bool owed = false);
 
 class _STORNO : public vexa2::kvDialog {
   PLATFORM_CLASS();

@@ -659,20 +659,38 @@ TEST_F(Storno, RefusalsWriteNothingAndTakeNoNumber) {
   EXPECT_TRUE(events(d).empty());
 }
 
-// A storno made whose end the user did not see (told failed, never printed) is refused on
-// its repeat with the storno invoice it already has, not as the person's last invoice.
+// A storno made whose end the user did not see (killed before its print) is met by the
+// storno task: it first offers the storno invoice's print; the repeat is refused with the
+// storno invoice it already has, not as the person's last invoice, and says whether its
+// print is still owed.
 TEST_F(Storno, TheRepeatOfAStornoMadeAlreadyNamesItsStornoInvoice) {
   EXPECT_EQ(cancel("00001", 101), 104);
-  apptest::Inputs inputs({Value(1)});
-  apptest::pickPerson(*steps, "00001");
-  meloOn(101);
-  runStorno();
-  ASSERT_FALSE(boxes.texts().empty());
-  EXPECT_EQ(boxes.texts().back(), "A(z) 101/" + thisYear() + " számla sztornója már elkészült: a(z) 104/" + thisYear() +
-                                      " sztornó számla a rendszerben van, a sztornót nem kell megismételni.\r\rHa a "
-                                      "sztornó számla nem nyomtatódott ki, a(z) Igények és számlázás / Számla másolat "
-                                      "menüpontban nyomtathatja ki.");
-  EXPECT_EQ(num(d.rows("paramet")[0], "CUTSZLA"), 104) << "no second storno";
+  const std::string done = "A(z) 101/" + thisYear() + " számla sztornója már elkészült: a(z) 104/" + thisYear() +
+                           " sztornó számla a rendszerben van, a sztornót nem kell megismételni.\r\r";
+  struct Case {
+    int offer;  // the answer to the offer: 2 later, 1 print
+    std::string refusal;
+    std::size_t printedLists;
+  };
+  for (const Case& c : {Case{2, done + "A sztornó számla még nem nyomtatódott ki: a program következő indításakor és a "
+                                      "Igények és számlázás / Sztornó számla menüpont indításakor felajánlja a "
+                                      "nyomtatását.", 0},
+                        Case{1, done + "Ha a sztornó számla nem nyomtatódott ki, a(z) Igények és számlázás / Számla "
+                                      "másolat menüpontban nyomtathatja ki.", 1}}) {
+    SCOPED_TRACE(c.offer);
+    boxes.shown().clear();
+    steps = apptest::Steps::make(true);
+    boxes.answer(c.offer);
+    apptest::Inputs inputs({Value(1)});
+    apptest::pickPerson(*steps, "00001");
+    meloOn(101);
+    runStorno();
+    ASSERT_GE(boxes.texts().size(), 2u);
+    EXPECT_EQ(boxes.shown().front().title, "Nyomtatás kötelező!");
+    EXPECT_EQ(boxes.texts().back(), c.refusal);
+    EXPECT_EQ(printed.lists.size(), c.printedLists);
+    EXPECT_EQ(num(d.rows("paramet")[0], "CUTSZLA"), 104) << "no second storno";
+  }
 }
 
 // A payment posted on another workstation while the storno question is read stops the storno
