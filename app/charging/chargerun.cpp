@@ -551,7 +551,7 @@ Value S_AUTO() {
   if (unprinted) {
     kerno::MYMSGBOX(
         "A rendszerben még található már véglegesített tételekről számla,\rami még nem került kinyomtatásra!\r\r"
-        "Amíg ílyen számla található, addig nem leget véglegesíteni!" + invoices::waitingInvoicesText(),
+        "Amíg ílyen számla található, addig nem leget véglegesíteni!" + invoices::waitingInvoicesText(false),
         std::nullopt, {}, std::string("12.Arial Bold"), 11);
     leave();
     return Value();

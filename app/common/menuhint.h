@@ -23,6 +23,7 @@ inline constexpr const char* kMenuBackup = "Adatbázis / Mentés";
 inline constexpr const char* kMenuReindex = "Adatbázis / Újraindexelés";
 inline constexpr const char* kMenuPersons = "Törzsadatok / Személyek törzsadatai";
 inline constexpr const char* kMenuCharging = "Igények és számlázás / Terhelés véglegesítése";
+inline constexpr const char* kMenuStorno = "Igények és számlázás / Sztornó számla";
 inline constexpr const char* kMenuCorrectingInvoice = "Igények és számlázás / Helyesbítő számla";
 inline constexpr const char* kMenuOrdersByPerson = "Igények és számlázás / Igények személyenként";
 inline constexpr const char* kMenuInvoices = "Igények és számlázás / Számlák / Számlák nyomtatása";

@@ -1,17 +1,27 @@
 #include "app/invoices/invoicedoc.h"
 
+#include <algorithm>
+
 #include "app/invoices/tasks.h"
+#include "app/common/printparams.h"
+#include "app/shell/eventlog.h"
 #include "app/shell/lookups.h"
+#include "app/shell/scopeguard.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/workspace.h"
 #include "platform/sys/files.h"
 #include "platform/text/numbers.h"
+#include "platform/text/picture.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
+#include "proclib/msgbox/msgbox.h"
 #include "proclib/msgbox/wait.h"
 #include "proclib/preview/gralist.h"
 #include "proclib/preview/mypreview.h"
+#include "proclib/table/nyit.h"
+#include "proclib/table/reclock.h"
 #include "proclib/table/wrkfile.h"
 
 namespace dorvanw::invoices {
@@ -121,26 +131,155 @@ void InvoiceList::printOnce(double serial, int kind, const std::string& caption,
   invoiceprint::SZLAKI(task_, serial, kind, false, caption, false, copyTitle, *ops_);
 }
 
-void InvoiceList::finish() {
-  if (!ops_) return;
+bool InvoiceList::finish() {
+  if (!ops_) return false;
   auto ops = std::move(ops_);
-  kerno::GRALISTVEG(ops);
+  const bool printed = kerno::GRALISTVEG(ops)[1];
   // The recorded page fragments are the process's own work files.
   kerno::FILTOR("work*.db*", platform::sys::scratchDirectory());
   if (invoiceListWatch()) invoiceListWatch()(title_, ops->lastOutput);
+  return printed;
 }
 
-void printNewDocument(double number, int kind, int copies, int stated, const InvoicePrintSettings& settings,
-                      kerno::Progress* progress) {
+namespace {
+
+std::string text(const char* field) { return db::fieldGetByName(field).textOr(); }
+double num(const char* field) { return db::fieldGetByName(field).numOr(0); }
+
+bool isOwedKind(int s) { return s == status::Storno || s == status::Correcting || s == status::CorrectingPaid; }
+
+std::string forints(double v) { return platform::ALLTRIM(platform::TRANSFORM(Value(v), "@R 999 999 999 999")) + " Ft"; }
+
+OwedPrint owedHere() {
+  OwedPrint p;
+  p.recno = db::RECNO();
+  p.number = num("ESZLASZ");
+  p.year = text("EPER");
+  p.status = static_cast<int>(num("EJEL"));
+  p.total = num("ESZOSSZ");
+  return p;
+}
+
+std::string tellNotPrinted(const OwedPrint& p) {
+  return "A(z) " + owedName(p) + " nem került kinyomtatásra.\r\rNyomtatás kötelező: a program kilépéskor "
+         "figyelmeztet rá, és a következő indításkor újra felajánlja a nyomtatását.";
+}
+
+}  // namespace
+
+std::vector<OwedPrint> owedPrints() {
+  std::vector<OwedPrint> out;
+  const shell::SelectedAreaGuard back;
+  const shell::UseTable szlafej("szlafej", true);
+  const int order = db::DBSETORDER(3);
+  const long here = db::RECNO();
+  const shell::ScopeExit restore([&] {
+    db::DBSETORDER(order);
+    db::DBGOTO(here);
+  });
+  // The status leads the key as a text: an order of another key cannot be walked so.
+  if (db::ORDSETFOCUS() != 3 || platform::typeOf(db::ORDKEY()) != "C") return out;
+  for (db::DBSEEK(Value(std::to_string(status::CorrectingPaid)), true); !db::DBEOF(); db::DBSKIP())
+    if (isOwedKind(static_cast<int>(num("EJEL"))) && num("STJEL") == printMark::Owed) out.push_back(owedHere());
+  if (out.empty()) return out;
+  const shell::UseTable atorzs("atorzs", true);
+  const int personOrder = db::DBSETORDER(3);
+  for (OwedPrint& p : out) {
+    db::DBSELECTAREA(szlafej.area());
+    db::DBGOTO(p.recno);
+    const std::string code = text("EKAZON");
+    db::DBSELECTAREA(atorzs.area());
+    if (db::DBSEEK(Value(code))) p.person = platform::TRIM(text("NEV"));
+  }
+  db::DBSETORDER(personOrder);
+  db::DBSELECTAREA(szlafej.area());
+  return out;
+}
+
+std::string owedName(const OwedPrint& p) {
+  return platform::ALLTRIM(platform::STR(p.number, 10)) + "/" + p.year +
+         (p.status == status::Storno ? " sztornó számla" : " helyesbítő számla");
+}
+
+OwedOutcome printOwed(const InvoicePrintSettings& settings, kerno::Progress* progress, bool wait) {
+  db::DBSELECTAREA("SZLAFEJ");
+  const long recno = db::RECNO();
+  if (!(wait ? kerno::REC_LOCK() : db::DBRLOCK(recno))) {
+    kerno::MYMSGBOX("A(z) " + owedName(owedHere()) + " nyomtatását közben egy másik munkahelyen elkezdték.");
+    return OwedOutcome::BeingPrinted;
+  }
+  // Read under the lock: another workstation may have printed it since it was seen.
+  const OwedPrint p = owedHere();
+  if (num("STJEL") != printMark::Owed) {
+    db::DBRUNLOCK(recno);
+    kerno::MYMSGBOX("A(z) " + owedName(p) + " közben egy másik munkahelyen kinyomtatták.");
+    return OwedOutcome::PrintedElsewhere;
+  }
+  const int copies = std::max(1, static_cast<int>(num("PLD_SZ")));
+  const int stated = static_cast<int>(num("MAS_SZ"));
+  const double serial = num("ESORSZ");
   openPrintTables();
-  db::DBSELECTAREA("SZLATET");
+  shell::MYSELECT("szlatet");
   db::DBCLEARSCOPE();
   db::DBSETORDER(2);
   db::DBSELECTAREA("SZLAFEJ");
-  InvoiceList list("Számla " + platform::ALLTRIM(platform::STR(number, 10)), issuePrintMode(), false, settings);
-  list.printCopies(number, kind, copies, stated);
-  if (progress) progress->stop();
-  list.finish();
+  db::DBGOTO(recno);
+  bool printed = false;
+  {
+    InvoiceList list("Számla " + platform::ALLTRIM(platform::STR(serial, 10)), issuePrintMode(), false, settings);
+    list.printCopies(serial, copyKind(p.status), copies, stated);
+    if (progress) progress->stop();
+    printed = list.finish();
+  }
+  db::DBSELECTAREA("SZLAFEJ");
+  db::DBGOTO(recno);
+  if (!printed) {
+    db::DBRUNLOCK(recno);
+    kerno::MYMSGBOX(tellNotPrinted(p), std::string("Nyomtatás kötelező!"));
+    return OwedOutcome::NotPrinted;
+  }
+  db::fieldPutByName("STJEL", Value(printMark::Made));
+  db::DBCOMMIT();
+  db::DBRUNLOCK(recno);
+  shell::ESEMIR((p.status == status::Storno ? "Sztornó számla nyomtatás (" : "Helyesbitő számla nyomtatás (") +
+                platform::STR(p.number, 10) + ")");
+  return OwedOutcome::Printed;
+}
+
+void offerOwedPrints() {
+  const std::vector<OwedPrint> owed = owedPrints();
+  if (owed.empty()) return;
+  const shell::SelectedAreaGuard back;
+  const std::vector<int> before = db::Workspace::current().usedAreas();
+  const shell::ScopeExit closeOpened([&] {
+    for (int n : db::Workspace::current().usedAreas())
+      if (std::find(before.begin(), before.end(), n) == before.end()) {
+        db::DBSELECTAREA(n);
+        db::DBCLOSEAREA();
+      }
+  });
+  InvoicePrintSettings settings = FIXMEM();
+  settings.pub_szkep = plainLayout(settings.pub_szkep.value_or(""));
+  kerno::NYIT(Value(0), "szlafej");
+  const int area = db::SELECT();
+  for (const OwedPrint& p : owed) {
+    db::DBSELECTAREA(area);
+    db::DBGOTO(p.recno);
+    // One another workstation holds is being printed there: not asked about here.
+    if (!db::DBRLOCK(p.recno)) continue;
+    db::DBRUNLOCK(p.recno);
+    const std::string who = p.person.empty() ? forints(p.total) : p.person + ", " + forints(p.total);
+    const int answer = kerno::VALASZ("A(z) " + owedName(p) + " (" + who +
+                                         ") elkészült, de nem került kinyomtatásra.\r\rKinyomtatja most?\r\rHa most "
+                                         "nem, a program kilépéskor figyelmeztet rá, és a következő indításkor újra "
+                                         "felajánlja a nyomtatását.",
+                                     Value::array({Value("~Nyomtatás"), Value("~Később")}),
+                                     std::string("Nyomtatás kötelező!"), Value(1));
+    if (answer != 1) continue;
+    db::DBSELECTAREA(area);
+    db::DBGOTO(p.recno);
+    printOwed(settings, nullptr, false);
+  }
 }
 
 bool selectPerson(const std::string& code) {

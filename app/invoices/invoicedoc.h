@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/common/printparams.h"
 #include "app/invoiceprint/szlaki.h"
@@ -39,6 +40,17 @@ inline constexpr int Cancelled = 3;
 inline constexpr int Storno = 8;
 inline constexpr int Correcting = 9;
 }  // namespace item
+
+// STJEL: whether the first print of an invoice is still owed. The charging run makes its
+// invoices with Made (a prepared invoice waits for its print by its status, EJEL 1). A storno
+// or correcting invoice is written with Owed by the unit that writes it, its copy counts in
+// PLD_SZ and MAS_SZ, and gets Made once printed: a task killed or stopped between its writes
+// and its print leaves the mark, which the start, the exit reminder and the invoice tasks
+// read (owedPrints).
+namespace printMark {
+inline constexpr int Made = 1;
+inline constexpr int Owed = 2;
+}  // namespace printMark
 
 // How the lines that an invoice closed name it: STR(number,10) + "/" + year (15 characters).
 std::string invoiceRef(double number, const std::string& year);
@@ -83,8 +95,9 @@ class InvoiceList {
   void printCopies(double serial, int kind, int copies, int stated);
   // One drawing of the invoice with a caption, pages not recorded.
   void printOnce(double serial, int kind, const std::string& caption, bool copyTitle = false);
-  // Shows or prints the list and erases its page store and the page fragments.
-  void finish();
+  // Shows or prints the list and erases its page store and the page fragments; true when
+  // it was printed.
+  bool finish();
 
  private:
   std::shared_ptr<kerno::MyPreview> ops_;
@@ -97,12 +110,41 @@ class InvoiceList {
 using InvoiceListWatch = std::function<void(const std::string& title, const std::string& output)>;
 InvoiceListWatch& invoiceListWatch();
 
-// Prints a document just written (storno, correcting invoice; szlafej on it) in its copies
-// on a list titled by its number, printing obligatory. The status-bar progress given (the
-// caller's, running while it wrote the document) stops when the pages are drawn, before the
-// preview opens.
-void printNewDocument(double number, int kind, int copies, int stated, const InvoicePrintSettings& settings,
-                      kerno::Progress* progress = nullptr);
+// A storno or correcting invoice written whose print is owed.
+struct OwedPrint {
+  long recno = 0;
+  double number = 0;
+  std::string year;
+  int status = 0;  // EJEL
+  double total = 0;
+  std::string person;  // the name, "" when the person is gone
+};
+// The owed prints of szlafej (opened for the call when it is not open), in the order of its
+// status index. Storno and correcting invoices stand last in it, so that the walk reads them
+// only, however many charged invoices there are.
+std::vector<OwedPrint> owedPrints();
+// "104/2026 sztornó számla", "141/2026 helyesbítő számla".
+std::string owedName(const OwedPrint& p);
+
+// How the print of an owed document ended; the user is told of every end but Printed.
+enum class OwedOutcome {
+  Printed,           // printed, and marked so
+  NotPrinted,        // the preview left or the printer failed: still owed
+  PrintedElsewhere,  // another workstation printed it meanwhile
+  BeingPrinted,      // another workstation is printing it (only when not waiting for it)
+};
+// Prints the document at the current record of szlafej whose print is owed (a storno or a
+// correcting invoice) as the task that wrote it prints it: its kind by its status, the copies
+// of PLD_SZ and MAS_SZ, on a list titled by its number, printing obligatory, then the event-log
+// line of its print. The record stays locked from before the print until it is marked
+// printed, so that no other workstation prints it too; wait: for another workstation's lock,
+// else BeingPrinted. The status-bar progress given (the caller's, running while it wrote the
+// document) stops when the pages are drawn, before the preview opens.
+OwedOutcome printOwed(const InvoicePrintSettings& settings, kerno::Progress* progress = nullptr, bool wait = true);
+// The user's word on each owed print that no other workstation is printing now: named with
+// its person and total, printed on "Nyomtatás", left for later on "Később". The tables it
+// opens are closed again.
+void offerOwedPrints();
 
 // Selects atorzs on the person of the code (its order kept); false when there is none.
 bool selectPerson(const std::string& code);

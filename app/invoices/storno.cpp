@@ -81,13 +81,18 @@ constexpr const char* kMenuInvoiceCopy = "Igények és számlázás / Számla m�
 
 // The storno invoice of the current invoice of szlafej, cancelled: "104/2026", found among
 // the invoices in view or else read off the cancelled invoice's note; "" when neither names it.
-std::string stornoOfCurrent() {
+// owed: the one found in view has its print owed.
+std::string stornoOfCurrent(bool& owed) {
   const std::string ref = invoiceRef(num("ESZLASZ"), text("EPER"));
   const std::string note = platform::TRIM(text("ESZOVEG1"));
   const long here = db::RECNO();
   std::string found;
+  owed = false;
   for (db::DBGOTOP(); found.empty() && !db::DBEOF(); db::DBSKIP())
-    if (num("EJEL") == status::Storno && text("ESZOVEG1").rfind(ref + "   ", 0) == 0) found = bank::invoiceName();
+    if (num("EJEL") == status::Storno && text("ESZOVEG1").rfind(ref + "   ", 0) == 0) {
+      found = bank::invoiceName();
+      owed = num("STJEL") == printMark::Owed;
+    }
   db::DBGOTO(here);
   const std::string by = "   számlával sztornozva";
   if (found.empty() && note.size() > by.size() && note.compare(note.size() - by.size(), by.size(), by) == 0)
@@ -116,11 +121,14 @@ std::string nothingToCancel(const std::string& wazon, const std::string& year, c
 
 }  // namespace
 
-std::string stornoDoneText(const std::string& invoice, const std::string& storno) {
+std::string stornoDoneText(const std::string& invoice, const std::string& storno, bool owed) {
   return "A(z) " + invoice + " számla sztornója már elkészült: " +
          (storno.empty() ? std::string("a sztornó számla") : "a(z) " + storno + " sztornó számla") +
-         " a rendszerben van, a sztornót nem kell megismételni.\r\rHa a sztornó számla nem nyomtatódott ki, a(z) " +
-         kMenuInvoiceCopy + " menüpontban nyomtathatja ki.";
+         " a rendszerben van, a sztornót nem kell megismételni.\r\r" +
+         (owed ? std::string("A sztornó számla még nem nyomtatódott ki: a program következő indításakor és a ") +
+                     kMenuStorno + " menüpont indításakor felajánlja a nyomtatását."
+               : std::string("Ha a sztornó számla nem nyomtatódott ki, a(z) ") + kMenuInvoiceCopy +
+                     " menüpontban nyomtathatja ki.");
 }
 
 std::string stornoRemark(double total, double paid) {
@@ -136,7 +144,7 @@ std::string stornoPaidMeanwhileText(double paid) {
          "a számlát, és döntsön újra!";
 }
 
-double stornoWrites(const std::string& wazon, double wutolso, const std::string& ctargyev) {
+double stornoWrites(const std::string& wazon, double wutolso, const std::string& ctargyev, int copies, int stated) {
   journal::JournalUnit unit;
   unit.begin("sztorno");
   const double wsorsz = unit.takeNumber();
@@ -167,6 +175,9 @@ double stornoWrites(const std::string& wazon, double wutolso, const std::string&
   put("ESZOVEG1", Value(ref + "   számla sztornója"));
   put("EFELAD", Value(" "));
   put("EPAROS", Value(0));
+  put("STJEL", Value(printMark::Owed));
+  put("PLD_SZ", Value(copies));
+  put("MAS_SZ", Value(stated));
   db::DBCOMMIT();
   db::DBUNLOCK();
   const long storno = db::RECNO();
@@ -455,7 +466,11 @@ void STORNO::melo() {
   if (db::DBEOF()) return;
   const auto refused = [&]() -> std::optional<std::string> {
     // Cancelled already (a storno whose end the user did not see, say): that is what he reads.
-    if (num("EJEL") == status::Cancelled) return stornoDoneText(bank::invoiceName(), stornoOfCurrent());
+    if (num("EJEL") == status::Cancelled) {
+      bool owed = false;
+      const std::string storno = stornoOfCurrent(owed);
+      return stornoDoneText(bank::invoiceName(), storno, owed);
+    }
     if (num("ESZLASZ") != wutolso_) return "Ez nem az utólsó szálája ennek az embernek!";
     const int s = static_cast<int>(num("EJEL"));
     if (s == status::Correcting || s == status::CorrectingPaid || s == status::Cancelled || s == status::Storno)
@@ -512,9 +527,8 @@ void STORNO::melo() {
   db::DBGOTO(chosen);
   kerno::REC_LOCK();
   if (const auto why = refusedNow()) return refuse(*why);
-  const double wsorsz = stornoWrites(wazon_, wutolso_, invoiceYearNow());
-  printNewDocument(wsorsz, 8, copies, stated, settings_);
-  shell::ESEMIR("Sztornó számla nyomtatás (" + platform::STR(wsorsz, 10) + ")");
+  stornoWrites(wazon_, wutolso_, invoiceYearNow(), copies, stated);
+  printOwed(settings_);
   EndDialog(Value(true));
 }
 
@@ -532,6 +546,9 @@ void SZTORNO() {
     shell::MENUIR();
     return;
   }
+  // A storno whose print was broken off refuses every further storno of its person: its
+  // print comes first.
+  offerOwedPrints();
   // Runs while the tables open; the person chooser stops it.
   kerno::Progress progress;
   InvoicePrintSettings settings = FIXMEM();

@@ -24,8 +24,10 @@ namespace dorvanw::invoices {
 // the person's invoices of the year) stands on the chosen invoice, locked by the caller
 // and found to be the person's last of the year in a status that may be cancelled;
 // szlatet, atorzs, roro, ment_ink and paramet are open. Returns the storno
-// invoice's number; szlafej stands on it.
-double stornoWrites(const std::string& wazon, double wutolso, const std::string& ctargyev);
+// invoice's number; szlafej stands on it. The storno invoice is born with its print owed
+// in the copies given (printMark).
+double stornoWrites(const std::string& wazon, double wutolso, const std::string& ctargyev, int copies = 1,
+                    int stated = 0);
 
 // The payment remark of the storno question for an invoice's total and paid amount.
 std::string stornoRemark(double total, double paid);
@@ -33,7 +35,8 @@ std::string stornoRemark(double total, double paid);
 std::string stornoPaidMeanwhileText(double paid);
 // The refusal of a storno of an invoice (its number and year, "101/2026") cancelled already
 // by the storno invoice named (its number and year; "" when unknown): the storno is made.
-std::string stornoDoneText(const std::string& invoice, const std::string& storno);
+// owed: the storno invoice's print is still owed (printMark).
+std::string stornoDoneText(const std::string& invoice, const std::string& storno, bool owed = false);
 
 class _STORNO : public vexa2::kvDialog {
   PLATFORM_CLASS();

@@ -370,7 +370,7 @@ std::string nothingToInvoiceText(const MakingTask& task) {
   return withMenuHint("Nincs mit számlázni!\r\r" + n + " nem csekkes számla vár nyomtatásra.", kMenuInvoices);
 }
 
-std::string waitingInvoicesText() {
+std::string waitingInvoicesText(bool owedToo) {
   struct Row {
     int count = 0;
     std::string numbers;
@@ -408,6 +408,20 @@ std::string waitingInvoicesText() {
     out += "\r" + std::to_string(none.count) + " számla (" + none.numbers + ") fizetési módja (" + noneModes +
            ") egyik számlanyomtatásban sem szerepel.";
     todo += std::string(todo.empty() ? "" : ", ") + kMenuPaymentModes + " menüpont";
+  }
+  if (owedToo) {
+    // Storno and correcting invoices whose print was broken off: the start and their menu
+    // items offer the print.
+    Row storno, correcting;
+    for (const OwedPrint& p : owedPrints()) {
+      Row& row = p.status == status::Storno ? storno : correcting;
+      if (++row.count <= 3)
+        row.numbers += (row.numbers.empty() ? "" : ", ") + platform::ALLTRIM(platform::STR(p.number, 10)) + "/" + p.year;
+      else if (row.count == 4)
+        row.numbers += ", ...";
+    }
+    line(storno, "sztornó számla", kMenuStorno);
+    line(correcting, "helyesbítő számla", kMenuCorrectingInvoice);
   }
   if (out.empty()) return {};
   return "\r" + out + "\r\rTeendő: " + todo;

@@ -42,8 +42,9 @@ std::string nothingToInvoiceText(const MakingTask& task);
 
 // What follows the warning about prepared invoices not printed yet: how many wait in which
 // print row (their numbers, the first few), and the menu items that print them ("" when
-// none waits). Reads szlafej, opened for the call when it is not open.
-std::string waitingInvoicesText();
+// none waits); owedToo: the storno and correcting invoices whose print is owed as well.
+// Reads szlafej, opened for the call when it is not open.
+std::string waitingInvoicesText(bool owedToo = true);
 
 // Issues the prepared invoice at record recno of szlafej (szlatet, fizmod and bnap open):
 // the items TJEL 2, then the header status 2, invoice date today, due date by the payment

@@ -312,7 +312,9 @@ double refundWrites(const RefundTask& task) {
   put("EFM", Value(mode));
   for (const char* f : {"ETDAT", "ESZDAT", "EFIHAT", "EUTDAT"}) put(f, Value(today));
   put("EJEL", Value(status::Correcting));
-  put("STJEL", Value(1));
+  put("STJEL", Value(printMark::Owed));
+  put("PLD_SZ", Value(task.copies));
+  put("MAS_SZ", Value(task.stated));
   put("ESZOSSZ", Value(money(total)));
   put("EBRUTTO", Value(money(total)));
   put("ESZOVEG1", Value((task.lines.empty() ? std::string() : task.lines.front().okszla) + "  számla helyesbítése"));
@@ -423,6 +425,8 @@ void VISSZA::ok() {
          settings_.pub_massz.value_or(0));
   if (copies == 0) return;
   kerno::Progress progress;
+  task_.copies = copies;
+  task_.stated = stated;
   const double number = refundWrites(task_);
   if (number == 0) {
     progress.stop();
@@ -430,8 +434,7 @@ void VISSZA::ok() {
     EndDialog(Value(false));
     return;
   }
-  printNewDocument(number, 3, copies, stated, settings_, &progress);
-  shell::ESEMIR("Helyesbitő számla nyomtatás (" + platform::STR(number, 10) + ")");
+  printOwed(settings_, &progress);
   EndDialog(Value(true));
 }
 
@@ -445,6 +448,9 @@ const platform::ClassInfo& VISSZA::staticClassInfo() {
 void VISSZAFIZ() {
   if (shell::MENUTILT()) return;
   journal::recoverBrokenUnits();
+  // A correcting invoice whose print was broken off settled its person's changed days: its
+  // print comes first.
+  offerOwedPrints();
   RefundTask task;
   task.year = invoiceYearNow();
   task.kedvkell = platform::pub<bool>("pub_kedvkell");

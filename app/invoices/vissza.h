@@ -39,6 +39,7 @@ struct RefundTask {
   bool kedvkell = false, szlaw = false;
   platform::Date kezd, veg;
   std::vector<RefundLine> lines;
+  int copies = 1, stated = 0;  // of the correcting invoice's print
 };
 
 // The person's changed finalised lines (atorzs on the person; inka open): in inka order 2

@@ -29,6 +29,7 @@ class UseTable {
   UseTable(const UseTable&) = delete;
   UseTable& operator=(const UseTable&) = delete;
   bool opened() const { return opened_; }
+  int area() const { return area_; }
 
  private:
   bool opened_;

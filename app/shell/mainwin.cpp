@@ -9,6 +9,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QSocketNotifier>
 
+#include "app/invoices/invoicedoc.h"
 #include "app/invoices/szlakep.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/scopeguard.h"
@@ -129,7 +130,7 @@ bool unprintedInvoicesExist() {
   if (db::ORDSETFOCUS(3); db::ORDSETFOCUS() != 3) return false;
   // The status sought is a text: an order of another key type cannot hold it.
   if (platform::typeOf(db::ORDKEY()) != "C") return false;
-  return db::DBSEEK(Value("1"), false);
+  return db::DBSEEK(Value("1"), false) || !invoices::owedPrints().empty();
 }
 
 namespace {

@@ -36,6 +36,7 @@
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
+#include "app/invoices/invoicedoc.h"
 #include "app/journal/undo.h"
 #include "app/common/installdata.h"
 #include "app/options/framecolours.h"
@@ -355,6 +356,9 @@ void startUp(const std::string& baseDirIn) {
   // A billing task or return take-over that died half way is undone before anything else
   // reads its tables, and the user told so, as of a charging run left unfinished.
   journal::recoverAtStart();
+  // A storno or correcting invoice whose print a kill or a failure broke off is printed
+  // before work goes on, or left for later knowingly.
+  invoices::offerOwedPrints();
   EESEMIR(std::string("A"), std::string("Belépés a rendszerbe"));
   db::DBCLOSEALL();
   MENUIR();

@@ -180,6 +180,7 @@ void MyPreview::hideSearchButtons() {
 
 std::array<bool, 2> MyPreview::show(int mode, const std::optional<std::string>& name) {
   const gui::WindowPtr focus = gui::SetAppFocus();
+  bool printedDirect = true;
   if (mode == 0) {
     if (preview) {
       if (toltes != 0) oxbps->hide();
@@ -225,13 +226,15 @@ std::array<bool, 2> MyPreview::show(int mode, const std::optional<std::string>& 
     } else {
       if (toltes != 0) mentfeld(wrkkeptolt(1), ops.get());
       if (csprinter) {
-        csprinter->endDoc();
+        printedDirect = csprinter->endDoc();
         lastOutput = csprinter->outputFile();
-        vexa2::reportPrintFile(lastOutput);
+        if (printedDirect) vexa2::reportPrintFile(lastOutput);
+        // A printer or job that failed printed nothing, as in the preview.
+        else HIBAUZ("A nyomtatás nem sikerült!");
       }
     }
   }
-  std::array<bool, 2> result{false, true};
+  std::array<bool, 2> result{false, printedDirect};
   if (preview) {
     result = {voltment, voltlist};
     if (hivo) hivo->enable();

@@ -26,6 +26,7 @@
 #include "app/invoices/szmodkep.h"
 #include "app/invoices/vissza.h"
 #include "app/shell/lookups.h"
+#include "app/shell/mainwin.h"
 #include "app/shell/procedures.h"
 #include "app/payments/posting.h"
 #include "appdata.h"
@@ -47,6 +48,7 @@
 #include "proclib/table/nyit.h"
 #include "steps.h"
 #include "valueinput.h"
+#include "writefault.h"
 
 namespace db = platform::db;
 namespace gui = platform::gui;
@@ -668,20 +670,38 @@ TEST_F(Storno, RefusalsWriteNothingAndTakeNoNumber) {
   EXPECT_TRUE(events(d).empty());
 }
 
-// A storno made whose end the user did not see (told failed, never printed) is refused on
-// its repeat with the storno invoice it already has, not as the person's last invoice.
+// A storno made whose end the user did not see (killed before its print) is met by the
+// storno task: it first offers the storno invoice's print; the repeat is refused with the
+// storno invoice it already has, not as the person's last invoice, and says whether its
+// print is still owed.
 TEST_F(Storno, TheRepeatOfAStornoMadeAlreadyNamesItsStornoInvoice) {
   EXPECT_EQ(cancel("00001", 101), 104);
-  apptest::Inputs inputs({Value(1)});
-  apptest::pickPerson(*steps, "00001");
-  meloOn(101);
-  runStorno();
-  ASSERT_FALSE(boxes.texts().empty());
-  EXPECT_EQ(boxes.texts().back(), "A(z) 101/" + thisYear() + " számla sztornója már elkészült: a(z) 104/" + thisYear() +
-                                      " sztornó számla a rendszerben van, a sztornót nem kell megismételni.\r\rHa a "
-                                      "sztornó számla nem nyomtatódott ki, a(z) Igények és számlázás / Számla másolat "
-                                      "menüpontban nyomtathatja ki.");
-  EXPECT_EQ(num(d.rows("paramet")[0], "CUTSZLA"), 104) << "no second storno";
+  const std::string done = "A(z) 101/" + thisYear() + " számla sztornója már elkészült: a(z) 104/" + thisYear() +
+                           " sztornó számla a rendszerben van, a sztornót nem kell megismételni.\r\r";
+  struct Case {
+    int offer;  // the answer to the offer: 2 later, 1 print
+    std::string refusal;
+    std::size_t printedLists;
+  };
+  for (const Case& c : {Case{2, done + "A sztornó számla még nem nyomtatódott ki: a program következő indításakor és a "
+                                      "Igények és számlázás / Sztornó számla menüpont indításakor felajánlja a "
+                                      "nyomtatását.", 0},
+                        Case{1, done + "Ha a sztornó számla nem nyomtatódott ki, a(z) Igények és számlázás / Számla "
+                                      "másolat menüpontban nyomtathatja ki.", 1}}) {
+    SCOPED_TRACE(c.offer);
+    boxes.shown().clear();
+    steps = apptest::Steps::make(true);
+    boxes.answer(c.offer);
+    apptest::Inputs inputs({Value(1)});
+    apptest::pickPerson(*steps, "00001");
+    meloOn(101);
+    runStorno();
+    ASSERT_GE(boxes.texts().size(), 2u);
+    EXPECT_EQ(boxes.shown().front().title, "Nyomtatás kötelező!");
+    EXPECT_EQ(boxes.texts().back(), c.refusal);
+    EXPECT_EQ(printed.lists.size(), c.printedLists);
+    EXPECT_EQ(num(d.rows("paramet")[0], "CUTSZLA"), 104) << "no second storno";
+  }
 }
 
 // A payment posted on another workstation while the storno question is read stops the storno
@@ -1360,6 +1380,233 @@ TEST_F(Refund, ARefundKilledHalfWayIsUndoneAndANumberTakenSinceIsReportedMissing
   std::erase(logged, "Visszavonva: Helyesbítő számla");
   EXPECT_EQ(logged, std::vector<std::string>{"Kimaradt számlaszám (       105)"});
   EXPECT_EQ(d.rows("szlafej").size(), 3u);
+}
+
+// ---------------------------------------------------------------- owed prints
+
+// Runs the task in a child killed as its print begins (the first write of a list's page
+// store, "wrkli..."), after its last table write, as by a kill while the preview is on screen.
+int runKilledAtPrint(const std::function<void()>& task) {
+  db::DBCLOSEALL();
+  return apptest::runKilledBeforeFileWrite("", 1, task, "wrkli");
+}
+
+// The storno and the correcting invoice of Kiss Anna, each written and printed as its task
+// does on Rendben. (In a child of this process no window may paint: the painter's threads
+// are this process's own.)
+struct OwedKind {
+  const char* name;
+  std::function<void()> run;
+  int status;
+  std::string offered;  // the question of the offer
+  std::vector<std::string> printedTexts;
+  std::string event, waiting;
+};
+
+dorvanw::InvoicePrintSettings taskSettings() {
+  dorvanw::InvoicePrintSettings s = dorvanw::FIXMEM();
+  s.pub_szkep = plainLayout(s.pub_szkep.value_or(""));
+  return s;
+}
+
+std::vector<OwedKind> owedKinds() {
+  const std::string y = thisYear();
+  const std::string later = "\r\rKinyomtatja most?\r\rHa most nem, a program kilépéskor figyelmeztet rá, és a "
+                            "következő indításkor újra felajánlja a nyomtatását.";
+  return {
+      {"storno",
+       [y] {
+         apptest::openForStorno("00001", y);
+         kerno::REC_LOCK();
+         stornoWrites("00001", 101, y, 2, 0);
+         printOwed(taskSettings());
+       },
+       status::Storno, "A(z) 104/" + y + " sztornó számla (Kiss Anna, -1 500 Ft) elkészült, de nem került kinyomtatásra." + later,
+       {"SZTORNÓ", "1./2 példány", "2./2 példány"}, "Sztornó számla nyomtatás (       104)",
+       "\r1 sztornó számla vár nyomtatásra (104/" + y + ").\r\rTeendő: "},
+      {"correcting invoice",
+       [] {
+         double check = 0;
+         RefundTask task = apptest::kissAnnasRefund(check);
+         task.copies = 1;
+         task.stated = 2;
+         refundWrites(task);
+         printOwed(taskSettings());
+       },
+       status::Correcting,
+       "A(z) 104/" + y + " helyesbítő számla (Kiss Anna, -735 Ft) elkészült, de nem került kinyomtatásra." + later,
+       {"HELYESBÍTŐ", "Készült 2 példányban."}, "Helyesbitő számla nyomtatás (       104)",
+       "\r1 helyesbítő számla vár nyomtatásra (104/" + y + ").\r\rTeendő: "},
+  };
+}
+
+std::string exitReminder(apptest::Boxes& boxes) {
+  boxes.shown().clear();
+  dorvanw::shell::KILEPFUN(true);
+  return boxes.texts().empty() ? std::string() : boxes.texts().back();
+}
+
+// Killed between its last table write and its print, the storno or correcting invoice
+// stands with its print owed: the exit reminder names it, the next start offers its print,
+// which prints it as the task would have, once, and then nothing names it any more.
+TEST_F(Refund, AStornoOrCorrectingInvoiceKilledBeforeItsPrintIsOfferedAtTheNextStartAndPrintedOnce) {
+  const auto start = d.files();
+  for (const OwedKind& k : owedKinds()) {
+    SCOPED_TRACE(k.name);
+    putBack(d, start);
+    printed.lists.clear();
+    ASSERT_EQ(runKilledAtPrint(k.run), apptest::kKilledBeforeWrite);
+    const Row owed = rowOf(d, "szlafej", "ESORSZ", 104);
+    EXPECT_EQ(num(owed, "EJEL"), k.status);
+    EXPECT_EQ(num(owed, "STJEL"), printMark::Owed);
+    EXPECT_TRUE(events(d).empty());
+
+    const std::string reminder = exitReminder(boxes);
+    EXPECT_EQ(reminder.rfind("A rendszerben még található már véglegesített tételekről számla,\rami még nem került "
+                             "kinyomtatásra!", 0), 0u) << reminder;
+    EXPECT_NE(reminder.find(k.waiting), std::string::npos) << reminder;
+
+    // The next start: the undo finds nothing open; the offer names the invoice and prints it.
+    db::DBCLOSEALL();
+    boxes.shown().clear();
+    dorvanw::journal::recoverAtStart();
+    offerOwedPrints();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, k.offered);
+    EXPECT_EQ(boxes.shown()[0].title, "Nyomtatás kötelező!");
+    EXPECT_EQ(boxes.shown()[0].buttons, (std::vector<std::string>{"~Nyomtatás", "~Később"}));
+    ASSERT_EQ(printed.lists.size(), 1u);
+    EXPECT_EQ(printed.lists[0].title, "Számla 104");
+    for (const std::string& t : k.printedTexts) EXPECT_NE(printed.lists[0].text.find(t), std::string::npos) << t;
+    db::DBCLOSEALL();
+    EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", 104), "STJEL"), printMark::Made);
+    EXPECT_EQ(events(d), std::vector<std::string>{k.event});
+
+    EXPECT_EQ(exitReminder(boxes).find(k.waiting), std::string::npos);
+    boxes.shown().clear();
+    offerOwedPrints();
+    EXPECT_TRUE(boxes.shown().empty()) << "printed once";
+    EXPECT_EQ(printed.lists.size(), 1u);
+  }
+}
+
+// An owed print left for later, or whose printer failed, stays owed and is offered again;
+// the print that goes through marks it.
+TEST_F(Refund, AnOwedPrintLeftForLaterOrFailedIsOfferedAgain) {
+  ASSERT_EQ(apptest::openForStorno("00001", thisYear()), 101);
+  kerno::REC_LOCK();
+  stornoWrites("00001", 101, thisYear(), 2, 0);
+  db::DBCLOSEALL();
+  const auto owedNow = [&] {
+    db::DBCLOSEALL();
+    return num(rowOf(d, "szlafej", "ESORSZ", 104), "STJEL") == printMark::Owed;
+  };
+  boxes.answer(2);  // "Később"
+  offerOwedPrints();
+  EXPECT_EQ(boxes.shown().size(), 1u);
+  EXPECT_TRUE(printed.lists.empty());
+  EXPECT_TRUE(owedNow());
+
+  boxes.shown().clear();
+  {
+    // The PDF cannot be put on the disk: the print fails.
+    testfault::WriteFault fault({1, EIO, false, testfault::WriteOp::Sync, ".pdf"});
+    offerOwedPrints();
+  }
+  EXPECT_EQ(boxes.texts(), (std::vector<std::string>{
+                               boxes.texts().empty() ? std::string() : boxes.texts()[0], "A nyomtatás nem sikerült!",
+                               "A(z) 104/" + thisYear() + " sztornó számla nem került kinyomtatásra.\r\rNyomtatás "
+                               "kötelező: a program kilépéskor figyelmeztet rá, és a következő indításkor újra "
+                               "felajánlja a nyomtatását."}));
+  EXPECT_TRUE(owedNow());
+  EXPECT_TRUE(events(d).empty());
+
+  boxes.shown().clear();
+  offerOwedPrints();
+  EXPECT_EQ(boxes.shown().size(), 1u);
+  EXPECT_FALSE(owedNow());
+  EXPECT_EQ(events(d), std::vector<std::string>{"Sztornó számla nyomtatás (       104)"});
+}
+
+// Two workstations meet one owed print: one that another is printing (its record locked)
+// is not offered; one the other began to print or printed while the question was read is
+// not printed again; and the task that wrote it holds it while it prints.
+TEST_F(Refund, AnOwedPrintIsPrintedByOneWorkstationOnly) {
+  ASSERT_EQ(apptest::openForStorno("00001", thisYear()), 101);
+  kerno::REC_LOCK();
+  stornoWrites("00001", 101, thisYear(), 1, 0);
+  db::DBCLOSEALL();
+  const auto goToOwed = [] {
+    kerno::NYIT(Value(0), "szlafej", false, std::string("OTHER"));
+    db::DBSETORDER(1);
+    db::DBSEEK(Value(platform::STR(104, 10)));
+  };
+  {
+    apptest::OtherWorkstation printing([&] {
+      goToOwed();
+      kerno::REC_LOCK();
+    });
+    ASSERT_TRUE(printing.ready());
+    offerOwedPrints();
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_TRUE(printed.lists.empty());
+  }
+  std::unique_ptr<apptest::OtherWorkstation> starts;
+  boxes.whenShown([&](const kerno::MessageBoxRequest& box) {
+    if (box.title == "Nyomtatás kötelező!") starts = std::make_unique<apptest::OtherWorkstation>([&] {
+        goToOwed();
+        kerno::REC_LOCK();
+      });
+  });
+  offerOwedPrints();
+  starts.reset();
+  EXPECT_EQ(boxes.texts().back(),
+            "A(z) 104/" + thisYear() + " sztornó számla nyomtatását közben egy másik munkahelyen elkezdték.");
+  EXPECT_TRUE(printed.lists.empty());
+  boxes.whenShown([&](const kerno::MessageBoxRequest& box) {
+    if (box.title == "Nyomtatás kötelező!")
+      apptest::otherWorkstationChanges("szlafej", 1, platform::STR(104, 10),
+                                       [] { db::fieldPutByName("STJEL", Value(printMark::Made)); });
+  });
+  offerOwedPrints();
+  boxes.whenShown([](const kerno::MessageBoxRequest&) {});
+  EXPECT_EQ(boxes.texts().back(), "A(z) 104/" + thisYear() + " sztornó számla közben egy másik munkahelyen kinyomtatták.");
+  EXPECT_TRUE(printed.lists.empty());
+  EXPECT_TRUE(events(d).empty());
+
+  // The storno task's own print: while its list is made, no other workstation gets the record.
+  d.param({{"CUTSZLA", Value(105)}});
+  d.invoiceHead(105, thisYear(), "00003", "S0001", "1", 500, status::Issued);
+  bool held = false;
+  const InvoiceListWatch watch = invoiceListWatch();
+  invoiceListWatch() = [&](const std::string& title, const std::string& output) {
+    // Opened by hand: the table opener's waits run the test's queued steps.
+    apptest::OtherWorkstation probe([&] {
+      db::DBSELECTAREA(0);
+      db::DBUSEAREA(false, std::nullopt, d.data() + "szlafej.dbf", "OTHER", true);
+      while (!db::DBEOF() && db::fieldGetByName("ESORSZ").numOr(0) != 106) db::DBSKIP();
+      if (db::DBEOF() || db::DBRLOCK()) throw std::runtime_error("the storno's record is free while it prints");
+    });
+    held = probe.ready();
+    watch(title, output);
+  };
+  boxes.answer(1);  // the warning about the prepared invoices
+  boxes.answer(1);  // "Indulhat a sztórnó": yes
+  apptest::Inputs inputs({Value(2)});
+  apptest::pickPerson(*steps, "00003");
+  steps->addWhen([] { return apptest::isOpen<STORNO>(); }, [] {
+    db::DBSELECTAREA("SZLAFEJ");
+    db::DBGOBOTTOM();  // 105, the person's last
+    apptest::window<STORNO>()->melo();
+  });
+  apptest::pickPerson(*steps, "");
+  steps->start();
+  platform::evalText("sztorno()");
+  steps->release();
+  invoiceListWatch() = watch;
+  EXPECT_TRUE(held);
+  db::DBCLOSEALL();
+  EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", 106), "STJEL"), printMark::Made);
 }
 
 }  // namespace

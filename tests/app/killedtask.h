@@ -46,16 +46,20 @@ inline int runKilledBeforeWrite(int n, const std::function<void()>& task) {
 }
 
 // The same just before its n-th write, sync, rename or create of a file under folder (the
-// points filePoints counts with an empty pathPart): a kill between any two of them.
-inline int runKilledBeforeFileWrite(const std::string& folder, int n, const std::function<void()>& task) {
+// points filePoints counts with an empty pathPart): a kill between any two of them. pathPart:
+// only of the files whose path holds it.
+inline int runKilledBeforeFileWrite(const std::string& folder, int n, const std::function<void()>& task,
+                                    const std::string& pathPart = {}) {
   const pid_t child = ::fork();
   if (child == 0) {
-    static std::string under;
+    static std::string under, part;
     static int left;
     under = folder;
+    part = pathPart;
     left = n;
     platform::sys::writeFaultHook = [](platform::sys::WriteOp, const std::string& path) {
-      if (path.rfind(under, 0) == 0 && --left == 0) ::_exit(kKilledBeforeWrite);
+      if (path.rfind(under, 0) == 0 && path.find(part) != std::string::npos && --left == 0)
+        ::_exit(kKilledBeforeWrite);
       return platform::sys::InjectedFault{};
     };
     task();
