@@ -1,5 +1,6 @@
 #include "app/charging/chargelist.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "app/common/printparams.h"
@@ -346,6 +347,44 @@ void ChargeList::printBlock() {
     }
   }
   embersor_.clear();
+}
+
+std::vector<std::string> paymentModeHeading(const std::string& label, const std::array<std::string, 4>& names,
+                                            std::size_t from) {
+  constexpr std::size_t kColumn = 13, kRoom = kColumn - 1;  // a blank keeps neighbours apart
+  std::array<std::vector<std::string>, 4> pieces;
+  std::size_t rows = 1;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::string rest = platform::ALLTRIM(names[i]), piece;
+    for (std::size_t at = 0; at <= rest.size();) {
+      std::size_t end = rest.find(' ', at);
+      if (end == std::string::npos) end = rest.size();
+      const std::string word = rest.substr(at, end - at);
+      at = end + 1;
+      if (word.empty()) continue;
+      if (!piece.empty() && platform::LEN(piece) + 1 + platform::LEN(word) > kRoom) {
+        pieces[i].push_back(piece);
+        piece.clear();
+      }
+      piece += (piece.empty() ? "" : " ") + word;
+    }
+    pieces[i].push_back(piece);
+    rows = std::max(rows, pieces[i].size());
+  }
+  std::vector<std::string> out(rows);
+  for (std::size_t r = 0; r < rows; ++r) {
+    std::string& line = out[r];
+    line = platform::PADR(r + 1 == rows ? label : std::string(), static_cast<long>(from));
+    for (const auto& p : pieces) {
+      // The name's last piece sits on the last line, its first ones above it.
+      const std::size_t skip = rows - p.size();
+      const std::string text = r < skip ? std::string() : p[r - skip];
+      // A single word wider than the column keeps all its letters.
+      line += platform::LEN(text) >= kColumn ? " " + text : platform::PADL(text, kColumn);
+    }
+    line = platform::TRIM(line);
+  }
+  return out;
 }
 
 void ChargeList::summary(const std::vector<std::string>& lines) {

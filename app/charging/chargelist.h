@@ -21,6 +21,13 @@ class DOCUMENT;
 
 namespace dorvanw::charging {
 
+// The heading of the summary's counter columns: the payment modes' names, each ending where
+// its column of 13 (the first beginning after `from` characters) ends, the label at the
+// start of the last line. A name longer than its column breaks between words onto the lines
+// above it; no name is cut.
+std::vector<std::string> paymentModeHeading(const std::string& label, const std::array<std::string, 4>& names,
+                                            std::size_t from);
+
 class ChargeList {
  public:
   static constexpr const char* kTitle = "Terhelés véglegesítése";
