@@ -18,6 +18,7 @@
 #include "platform/time/dates.h"
 #include "proclib/preview/pagecmd.h"
 #include "proclib/preview/vygpreview.h"
+#include "proclib/syssvc/maker.h"
 #include "proclib/table/reclock.h"
 
 namespace kerno {
@@ -542,7 +543,10 @@ bool MyPreview::fejlec(const std::vector<HeaderRow>& lines, std::optional<double
       print(labszov, 0, 0, fejfont3, 200);
       eprint(" ");
       o -= grahossz(pubText("pub_lislab")) / 2;
-      eprint("Készült az", 500 + o);
+      // The maker's name, as the invoices give it, ends before the logo that stands between it
+      // and the program's name.
+      const std::string maker = std::string("Készült az ") + kMakerName;
+      eprint(maker, std::min(500 + o, 670 + o - grahossz(maker)));
       eprint(pubText("pub_rendsz") + " " + pubText("pub_ver") + " programjával" + pubText("pub_lislab"), 900 + o, 0);
       BmpRec({680 + o + balmargo, ypos - 20}, std::nullopt, 70, 9998);
     } else {
