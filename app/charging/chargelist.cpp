@@ -405,13 +405,19 @@ void ChargeList::summary(const std::vector<std::string>& lines) {
 
 void ChargeList::rejectedStart(bool volt) {
   fate_ = "XX";
+  if (obi_) fejg_[2].cells[0].text = kRejected;
+  else fejt_[1] = platform::PADC(kRejected, 77);
+  // The section's page begins with its first debit: without one the list would end on a
+  // page holding nothing but the headings.
+  rejectedPage_ = volt;
+}
+
+void ChargeList::beginRejectedPage() {
+  if (!rejectedPage_) return;
+  rejectedPage_ = false;
   if (obi_) {
-    fejg_[2].cells[0].text = kRejected;
-    if (volt) obi_->fejlec(fejg_);
-    return;
-  }
-  fejt_[1] = platform::PADC(kRejected, 77);
-  if (volt && doc_) {
+    obi_->fejlec(fejg_);
+  } else if (doc_) {
     doc_->setheader(fejt_);
     doc_->NewPage();
   }
@@ -423,6 +429,7 @@ void ChargeList::rejected(bool otp, const std::string& name, const std::string& 
       again ? "Elutasitott terhelés újra küldése a banknak" : "Elutasitott terhelés befizetése készpénzzel";
   const std::string dots = trial_ ? " .............." : " ................";
   const std::string shownId = otp ? platform::ALLTRIM(id) : platform::SUBSTR(id, 1, 10);
+  beginRejectedPage();
   if (obi_) {
     obi_->fejlec(fejg_, 200);
     volt_ = true;

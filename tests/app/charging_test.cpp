@@ -418,6 +418,37 @@ TEST_F(Charging, TheTrialListListsWithoutWriting) {
     EXPECT_TRUE(lists.has(line)) << line;
 }
 
+// The rejected debits' section begins its page with its first debit: a list without any
+// ends on the summary's page, not on a page of headings alone; with one, the section still
+// has a page of its own.
+TEST_F(Charging, TheRejectedDebitsPageBeginsOnlyWithADebit) {
+  mainRoad(d);
+  const auto pageBreaks = [](const std::vector<std::string>& l) {
+    std::size_t last = 0, n = 0;
+    for (std::size_t i = 0; i < l.size(); ++i)
+      if (l[i].find("<FF>") != std::string::npos) last = i, ++n;
+    return std::pair{n, last};
+  };
+  std::size_t without = 0;
+  {
+    apptest::CapturedLists lists;
+    trialList(ymd(2024, 3, 1), ymd(2024, 3, 31));
+    db::DBCLOSEALL();
+    ASSERT_EQ(lists.lists.size(), 1u);
+    const auto& l = lists.lists[0];
+    const auto summary = std::find_if(l.begin(), l.end(), [](const std::string& s) { return s.rfind("cimzett hiány:", 0) == 0; });
+    ASSERT_NE(summary, l.end());
+    EXPECT_LT(pageBreaks(l).second, static_cast<std::size_t>(summary - l.begin())) << "no page after the summary";
+    without = pageBreaks(l).first;
+  }
+  d.add("elutasit", {{{"OT3", Value(900)}, {"OT6", Value("P9")}, {"OT8", Value("Régi Cili")}, {"OT11", Value(1)}}});
+  apptest::CapturedLists lists;
+  trialList(ymd(2024, 3, 1), ymd(2024, 3, 31));
+  db::DBCLOSEALL();
+  ASSERT_EQ(lists.lists.size(), 1u);
+  EXPECT_EQ(pageBreaks(lists.lists[0]).first, without + 1) << "the section's own page";
+}
+
 TEST_F(Charging, DiscountsShownSplitTheFeeIntoFullPriceFeeTypeAndCommitteeDiscount) {
   platform::setPub("pub_kedvkell", Value(true));
   const struct {
