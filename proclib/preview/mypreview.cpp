@@ -356,6 +356,19 @@ std::string MyPreview::levag(const std::string& textIn, double width) {
   return t;
 }
 
+void MyPreview::printWrapped(const std::string& text, double x, std::optional<double> row,
+                             const std::function<void()>& beforeLine) {
+  std::string rest = platform::ALLTRIM(text);
+  for (bool first = true; !rest.empty(); first = false) {
+    if (!first && beforeLine) beforeLine();
+    auto [taken, piece] = tordel(rest, max_xpos - x, std::nullopt, true);
+    // A word wider than the room is cut, never left to loop.
+    if (taken <= 0) taken = 1, piece = platform::LEFT(rest, 1);
+    eprint(piece, x, first ? row : std::nullopt);
+    rest = platform::ALLTRIM(platform::SUBSTR(rest, taken + 1));
+  }
+}
+
 std::pair<int, std::string> MyPreview::tordel(const std::string& textIn, double width, std::optional<int> fontNo,
                                               bool ragged) {
   if (fontNo) setfont(*fontNo);

@@ -378,6 +378,32 @@ TEST_F(PreviewDraw, PageHeaderBreaksAtItsLimitAndDrawsFooterHeaderAndRows) {
   kerno::GRALISTELDOB(w);
 }
 
+// A remark printed near the page's edge goes on under itself, word by word, each piece
+// inside the page, the next lines after the caller's page check.
+TEST_F(PreviewDraw, AWrappedTextStaysInsideThePageWhole) {
+  auto l = list();
+  l->setfont(l->font("10.Arial"));
+  l->fejlec();
+  const std::string remark = "OK, a sztornózott 12/2027 helyett a 13/2027 számlára";
+  int checks = 0;
+  const std::size_t from = l->ptmb.size();
+  l->printWrapped(remark, 1250, std::nullopt, [&] { ++checks; });
+  std::string said;
+  int pieces = 0;
+  for (std::size_t i = from; i < l->ptmb.size(); ++i) {
+    const std::string& s = l->ptmb[i];
+    if (s.rfind("SZOV", 0) != 0) continue;
+    const std::string text = platform::SUBSTR(s, 15);
+    EXPECT_LE(pv::field(s, 5, 5) - l->balmargo + l->grahossz(text), l->max_xpos + 0.5) << text;
+    said += (said.empty() ? "" : " ") + text;
+    ++pieces;
+  }
+  EXPECT_EQ(said, remark);
+  EXPECT_GT(pieces, 1);
+  EXPECT_EQ(checks, pieces - 1);
+  kerno::GRALISTELDOB(l);
+}
+
 TEST_F(PreviewDraw, FragmentsArePlacedWithTheirTextsMoved) {
   auto l = list();
   l->font("10.Arial");
