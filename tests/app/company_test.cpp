@@ -1,6 +1,7 @@
 // The company master data: the company form with the run settings it refreshes, the VAT
 // rates, the invoice addressees and sites with their lists, the cheque print shifts and the
 // event-log viewer, driven as a user drives them.
+#include <QtWidgets/QCheckBox>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -209,6 +210,20 @@ TEST_F(Company, TheCompanyFormLoadsAndSavesTheRecordCaseByCase) {
     }
     db::DBCLOSEALL();
   }
+}
+
+// On the row under the billing block the tick box "Van GulardW rendszer" stands clear of the
+// end of the caption at its left, as it shows on the screen.
+TEST_F(Company, TheGulardTickBoxStandsClearOfTheCaptionBeforeIt) {
+  apptest::DataDir fresh;
+  fresh.feeType("1", "Teljes árú");
+  fresh.company({{"CEGNEV", Value("Minta Iskola")}, {"CSAKEZ", Value("N")}});
+  auto form = companyForm();
+  auto* toki = qobject_cast<QCheckBox*>(form->toki->widget());
+  ASSERT_TRUE(toki);
+  const int captionEnd = toki->mapTo(toki->window(), QPoint(toki->sizeHint().width(), 0)).x();
+  const int boxStart = form->gulard->widget()->mapTo(toki->window(), QPoint(0, 0)).x();
+  EXPECT_LT(captionEnd + 4, boxStart) << "caption ends at " << captionEnd << ", the tick box begins at " << boxStart;
 }
 
 TEST_F(Company, LeavingTheFeeCodeReportsOnTheStatusLineAndTheLookupPasses) {
