@@ -922,6 +922,22 @@ TEST_F(Addresses, TheCompanyFormsAskBeforeASaveOverAnotherWorkstationsChange) {
   }
 }
 
+// Keeping the other workstation's change re-reads the record into the grid's row as well as
+// into the fields: the grid shows the street the other one saved, not the one read before.
+TEST_F(Addresses, KeepingTheOthersChangeShowsItInTheGridToo) {
+  d.addressee("00001", "KISS SZÜLŐ", "2011", "Budakalász", "Fő utca 1.");
+  auto form = open(1);
+  form->mod(false);
+  apptest::otherWorkstationSaves("szamla", "SEKUL", "00001", "CIM", Value("Új utca 2."));
+  boxes.answer(1);
+  form->ok(true);
+  ASSERT_EQ(boxes.texts().size(), 1u);
+  EXPECT_EQ(trimmed(Value(form->utca->GetData())), "Új utca 2.");
+  const auto* grid = form->broz.get();
+  EXPECT_EQ(trimmed(Value(grid->cellText(grid->rowPos(), 5))), "Új utca 2.") << "the grid's row is read anew";
+  form->destroy();
+}
+
 TEST_F(Addresses, SitesKeptByGulardAreOnlyShownAndListed) {
   platform::setPub("pub_csakez", Value(false));
   auto form = open(2);
