@@ -215,15 +215,14 @@ TEST_F(Company, TheCompanyFormLoadsAndSavesTheRecordCaseByCase) {
 // On the row under the billing block the tick box "Van GulardW rendszer" stands clear of the
 // end of the caption at its left, as it shows on the screen.
 TEST_F(Company, TheGulardTickBoxStandsClearOfTheCaptionBeforeIt) {
-  apptest::DataDir fresh;
-  fresh.feeType("1", "Teljes árú");
-  fresh.company({{"CEGNEV", Value("Minta Iskola")}, {"CSAKEZ", Value("N")}});
+  d.company({{"CSAKEZ", Value("N")}});
   auto form = companyForm();
   auto* toki = qobject_cast<QCheckBox*>(form->toki->widget());
   ASSERT_TRUE(toki);
   const int captionEnd = toki->mapTo(toki->window(), QPoint(toki->sizeHint().width(), 0)).x();
   const int boxStart = form->gulard->widget()->mapTo(toki->window(), QPoint(0, 0)).x();
   EXPECT_LT(captionEnd + 4, boxStart) << "caption ends at " << captionEnd << ", the tick box begins at " << boxStart;
+  form->destroy();
 }
 
 TEST_F(Company, LeavingTheFeeCodeReportsOnTheStatusLineAndTheLookupPasses) {
