@@ -111,9 +111,13 @@ struct WriteFault {
       if (told && n > s.plan.at && s.syncFailed.count(path)) return {};
       if (told) s.syncFailed.insert(path);
       ++s.failed;
-      // A work folder's lock that cannot be made loses nothing either: the build goes on
-      // in place, the way it went before work folders.
-      if (op != WriteOp::Close && op != WriteOp::Remove && !path.ends_with("/.zar")) s.failedOther = true;
+      // A work folder, or its lock, that cannot be made loses nothing either: the build
+      // goes on in place, the way it went before work folders.
+      const std::size_t work = path.find("/.indexgen-");
+      const bool workFolder = op == WriteOp::Create && work != std::string::npos &&
+                              path.find('/', work + 1) == std::string::npos;
+      if (op != WriteOp::Close && op != WriteOp::Remove && !path.ends_with("/.zar") && !workFolder)
+        s.failedOther = true;
       return {s.plan.answer, s.plan.err};
     }
     return {};

@@ -101,7 +101,7 @@ void graphic(const PostingListHead& head, const std::vector<PostingRow>& rows) {
       list->eprint(r.name, 200, 0);
       list->eprint(r.account, 200);
       list->nprint(amount(r.amount, 14), 1200, 0);
-      list->eprint(r.remark, 1250, 0);
+      list->printWrapped(r.remark, 1250, 0, [&] { list->fejlec(heading, 200); });
       list->lf();
     }
   } else {
@@ -128,7 +128,7 @@ void graphic(const PostingListHead& head, const std::vector<PostingRow>& rows) {
       list->eprint(codeInParens(r), 650, 0);
       list->eprint(r.account, 800, 0);
       list->nprint(amount(r.amount, 14), 1500, 0);
-      list->eprint(r.remark, 1540, 0);
+      list->printWrapped(r.remark, 1540, 0, [&] { list->fejlec(heading, 200); });
       list->fejlec(heading, 200);
     };
     walk.siteEnd = [&](int okCount, double okSum, int badCount, double badSum) {

@@ -1,5 +1,6 @@
 #include "app/charging/chargelist.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "app/common/printparams.h"
@@ -348,6 +349,44 @@ void ChargeList::printBlock() {
   embersor_.clear();
 }
 
+std::vector<std::string> paymentModeHeading(const std::string& label, const std::array<std::string, 4>& names,
+                                            std::size_t from) {
+  constexpr std::size_t kColumn = 13, kRoom = kColumn - 1;  // a blank keeps neighbours apart
+  std::array<std::vector<std::string>, 4> pieces;
+  std::size_t rows = 1;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::string rest = platform::ALLTRIM(names[i]), piece;
+    for (std::size_t at = 0; at <= rest.size();) {
+      std::size_t end = rest.find(' ', at);
+      if (end == std::string::npos) end = rest.size();
+      const std::string word = rest.substr(at, end - at);
+      at = end + 1;
+      if (word.empty()) continue;
+      if (!piece.empty() && platform::LEN(piece) + 1 + platform::LEN(word) > kRoom) {
+        pieces[i].push_back(piece);
+        piece.clear();
+      }
+      piece += (piece.empty() ? "" : " ") + word;
+    }
+    pieces[i].push_back(piece);
+    rows = std::max(rows, pieces[i].size());
+  }
+  std::vector<std::string> out(rows);
+  for (std::size_t r = 0; r < rows; ++r) {
+    std::string& line = out[r];
+    line = platform::PADR(r + 1 == rows ? label : std::string(), static_cast<long>(from));
+    for (const auto& p : pieces) {
+      // The name's last piece sits on the last line, its first ones above it.
+      const std::size_t skip = rows - p.size();
+      const std::string text = r < skip ? std::string() : p[r - skip];
+      // A single word wider than the column keeps all its letters.
+      line += platform::LEN(text) >= kColumn ? " " + text : platform::PADL(text, kColumn);
+    }
+    line = platform::TRIM(line);
+  }
+  return out;
+}
+
 void ChargeList::summary(const std::vector<std::string>& lines) {
   if (obi_) {
     fejg_[7].cells[0].text.assign(1, ' ');
@@ -366,13 +405,19 @@ void ChargeList::summary(const std::vector<std::string>& lines) {
 
 void ChargeList::rejectedStart(bool volt) {
   fate_ = "XX";
+  if (obi_) fejg_[2].cells[0].text = kRejected;
+  else fejt_[1] = platform::PADC(kRejected, 77);
+  // The section's page begins with its first debit: without one the list would end on a
+  // page holding nothing but the headings.
+  rejectedPage_ = volt;
+}
+
+void ChargeList::beginRejectedPage() {
+  if (!rejectedPage_) return;
+  rejectedPage_ = false;
   if (obi_) {
-    fejg_[2].cells[0].text = kRejected;
-    if (volt) obi_->fejlec(fejg_);
-    return;
-  }
-  fejt_[1] = platform::PADC(kRejected, 77);
-  if (volt && doc_) {
+    obi_->fejlec(fejg_);
+  } else if (doc_) {
     doc_->setheader(fejt_);
     doc_->NewPage();
   }
@@ -384,6 +429,7 @@ void ChargeList::rejected(bool otp, const std::string& name, const std::string& 
       again ? "Elutasitott terhelés újra küldése a banknak" : "Elutasitott terhelés befizetése készpénzzel";
   const std::string dots = trial_ ? " .............." : " ................";
   const std::string shownId = otp ? platform::ALLTRIM(id) : platform::SUBSTR(id, 1, 10);
+  beginRejectedPage();
   if (obi_) {
     obi_->fejlec(fejg_, 200);
     volt_ = true;

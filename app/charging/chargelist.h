@@ -21,6 +21,13 @@ class DOCUMENT;
 
 namespace dorvanw::charging {
 
+// The heading of the summary's counter columns: the payment modes' names, each ending where
+// its column of 13 (the first beginning after `from` characters) ends, the label at the
+// start of the last line. A name longer than its column breaks between words onto the lines
+// above it; no name is cut.
+std::vector<std::string> paymentModeHeading(const std::string& label, const std::array<std::string, 4>& names,
+                                            std::size_t from);
+
 class ChargeList {
  public:
   static constexpr const char* kTitle = "Terhelés véglegesítése";
@@ -52,6 +59,8 @@ class ChargeList {
   void closeBlock(bool charged);
   // The summary lines after a blank line, when anything was listed.
   void summary(const std::vector<std::string>& lines);
+  // The rejected debits' section: its heading, and a new page at its first debit when
+  // anything was listed before.
   void rejectedStart(bool volt);
   // The lines of one rejected debit: name, identifier, amount, whether it is sent again,
   // its fate mark; otp tells the layout.
@@ -78,6 +87,8 @@ class ChargeList {
   void itemLine(bool care, std::string_view text, double quantity, Cents total, platform::Date day,
                 std::string_view suffix);
   void printBlock();
+  void beginRejectedPage();
+  bool rejectedPage_ = false;
   bool trial_;
   // Graphic form: the drawing object, its fonts, its heading rows and the kind of the line
   // printed last with the extent of the name.

@@ -450,9 +450,7 @@ void ChargeRun::dropBatchHold() {
 }
 
 std::vector<std::string> ChargeRun::summaryLines() const {
-  std::string names = "Létszám                ";
-  names.append(fmodnev[0]).append("  ").append(fmodnev[1]).append(platform::SUBSTR(fmodnev[2], 6)).append(fmodnev[3]);
-  std::vector<std::string> out{names};
+  std::vector<std::string> out = paymentModeHeading("Létszám", fmodnev, 25);
   const std::pair<const char*, const std::array<int, 4>*> rows[] = {{"                         ", &fo},
                                                                     {"Számlázásra átkerült     ", &afo},
                                                                     {"    számla cimzett hiány:", &ahfo},

@@ -228,7 +228,8 @@ struct ChargeRun {
   // After the walk.
   void rejectedDebits();
   void closing();
-  // The five lines of the charge list's summary of the person counters.
+  // The lines of the charge list's summary of the person counters: the payment modes' heading
+  // and the four counter rows.
   std::vector<std::string> summaryLines() const;
 
   // Opens the tables, reads constants and settings; walks; closes. The dates of today

@@ -141,13 +141,13 @@ void trialList(Date kezd, Date veg) {
   }
   bar.bezar();
 
-  std::string names(12, ' ');
-  names.append(t.fmodnev[0]).append("  ").append(t.fmodnev[1]).append(platform::SUBSTR(t.fmodnev[2], 6)).append(
-      t.fmodnev[3]);
+  std::vector<std::string> lines = paymentModeHeading("", t.fmodnev, 15);
   std::string people = "      Létszám: ", lacking = "cimzett hiány: ";
   for (int n : listed) people.append(platform::STR(n, 13));
   for (int n : missing) lacking.append(platform::STR(n, 13));
-  list.summary({names, people, lacking});
+  lines.push_back(people);
+  lines.push_back(lacking);
+  list.summary(lines);
 
   // The rejected debits are listed only.
   list.rejectedStart(volt);

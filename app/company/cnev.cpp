@@ -100,7 +100,8 @@ _CNEV::_CNEV(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui::Poi
   rezsi = checkBox({72, 224}, {124, 20}, "Rezsi % figyelés");
   megj1 = entry({132, 200}, {472, 20});
   megj2 = entry({132, 176}, {472, 20});
-  toki = checkBox({8, 140}, {272, 20}, "Az igénylési ídőszak kezdődhet hónap közben is?");
+  // Its caption passes above the GulardW frame's top edge, so the two never cross.
+  toki = checkBox({8, 146}, {272, 20}, "Az igénylési ídőszak kezdődhet hónap közben is?");
   bank = std::make_shared<vexa2::kvSettingGroup>(nullptr, nullptr, gui::Point{8, 40}, gui::Size{188, 92});
   bank->clipSiblings = true;
   Static62 = label({4, 60}, {180, 20}, "Beszedéshez a használt file tipusa:", kLeft);
@@ -108,13 +109,13 @@ _CNEV::_CNEV(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui::Poi
   r1->setCaption("OTP-s");
   r2 = std::make_shared<vexa2::kvRadiobutton>(bank, nullptr, gui::Point{24, 12}, gui::Size{120, 20});
   r2->setCaption("GIRO-s");
-  rr = rule({260, 40}, {372, 120}, 2);
-  s_gulut = label({4, 60}, {96, 20}, "GulardW útvonala:");
-  ckut = entry({104, 60}, {220, 20});
-  g_dir = button({328, 58}, {32, 24}, "...");
+  rr = rule({260, 40}, {372, 104}, 2);
+  s_gulut = label({4, 56}, {96, 20}, "GulardW útvonala:");
+  ckut = entry({104, 56}, {220, 20});
+  g_dir = button({328, 54}, {32, 24}, "...");
   s_atvevo = label({4, 32}, {364, 20}, "", kLeft);
   s_atado = label({4, 8}, {364, 20}, "", kLeft);
-  guldirect = checkBox({8, 88}, {276, 20}, "GulardW elérhető! ( ezen a gépen vagy hálozaton) ");
+  guldirect = checkBox({8, 78}, {276, 20}, "GulardW elérhető! ( ezen a gépen vagy hálozaton) ");
   g_ren = button({180, 8}, {100, 24}, "~Rendben");
   g_meg = button({320, 8}, {100, 24}, "~Mégsem");
   pbHelp = helpButton({612, 8});
@@ -126,7 +127,8 @@ _CNEV::_CNEV(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui::Poi
   Static41 = label({4, 292}, {88, 20}, "Ügyintéző neve:");
   Static51 = label({340, 292}, {64, 20}, "telefon:");
   nul = checkBox({200, 224}, {316, 20}, "A 0 forintos összegű igény nem kerül számlázásra");
-  gulard = checkBox({272, 150}, {164, 20}, "Van GulardW rendszer");
+  // Clear of the end of toki's caption, on the top edge of the frame it heads.
+  gulard = checkBox({300, 134}, {164, 20}, "Van GulardW rendszer");
 }
 
 gui::Window& _CNEV::create() {

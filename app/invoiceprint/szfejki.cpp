@@ -15,6 +15,7 @@
 #include "platform/text/picture.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
+#include "proclib/syssvc/maker.h"
 #include "proclib/preview/mypreview.h"
 
 namespace dorvanw::invoiceprint {
@@ -472,7 +473,7 @@ void SZFEJKI(PrintState& st) {
   const double osorpoz = o.ypos;
   const std::string rendsz = platform::memvarGet("pub_rendsz").value_or(Value("")).textOr();
   const std::string ver = platform::memvarGet("pub_ver").value_or(Value("")).textOr();
-  o.print("Készült az TAVO Szoftverház Kft " + rendsz + " " + ver + " programjával.", 0, st.szam + 90, f.Ftetc, 200);
+  o.print(std::string("Készült az ") + kerno::kMakerName + " " + rendsz + " " + ver + " programjával.", 0, st.szam + 90, f.Ftetc, 200);
   o.print("Igazoljuk, hogy rendelkezünk a szoftver fejlesztőjének igazolásával.", 0, std::nullopt, std::nullopt, 200);
   if (l == "P") {
     o.BmpFile({100, st.szam + 140}, std::nullopt, 150, invoiceBitmap("logo.bmp"));

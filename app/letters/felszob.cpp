@@ -67,7 +67,8 @@ _FELSZOBE::_FELSZOBE(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<
   alair = entry({180, 140}, {436, 20});
   Static2 = label({92, 112}, {80, 20}, "Beosztás:");
   beo = entry({180, 112}, {436, 20});
-  Static3 = label({8, 84}, {392, 20},
+  // As wide as its text: nothing stands to its right on the form.
+  Static3 = label({8, 84}, {560, 20},
                   "Címzett adatainak a boriték ablakoz állítása (a boritékon az abblak a jobboldalon!!!!)", kLeft);
   Static21 = label({12, 60}, {124, 20}, "Vizszintes beállítás:");
   xpoz = entry({140, 60}, {56, 20});

@@ -162,8 +162,16 @@ std::vector<std::string> groupListHeader(const GroupTask& t, const std::string& 
 
 std::vector<std::string> groupListLines(const GroupSaveResult& r) {
   std::vector<std::string> out;
-  for (const auto& row : r.rows)
-    out.push_back(row.person + shell::CSTF(row.portions, 6) + "  <C+>" + row.remark + "<C->");
+  // A remark longer than the room left of the list's width goes on under itself, between
+  // words, so the list shows it whole.
+  constexpr std::size_t kWidth = 77, kRemarkAt = 30 + 6 + 2;
+  for (const auto& row : r.rows) {
+    const auto pieces = platform::memoLines(row.remark, kWidth - kRemarkAt);
+    for (std::size_t i = 0; i < std::max<std::size_t>(pieces.size(), 1); ++i) {
+      const std::string lead = i == 0 ? row.person + shell::CSTF(row.portions, 6) + "  " : std::string(kRemarkAt, ' ');
+      out.push_back(lead + "<C+>" + (i < pieces.size() ? platform::TRIM(pieces[i]) : std::string()) + "<C->");
+    }
+  }
   out.push_back(" ");
   out.push_back("Feldolgozva        jó:" + shell::CSTF(r.done, 6) + "    hibás:" + shell::CSTF(r.failed, 6));
   return out;

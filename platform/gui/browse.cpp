@@ -15,6 +15,7 @@
 #include "platform/gui/presparam.h"
 #include "platform/gui/qtconv.h"
 #include "platform/text/picture.h"
+#include "platform/text/strings.h"
 
 namespace platform::gui {
 namespace {
@@ -294,7 +295,8 @@ int VygBrowse::colWidth(int col) const {
   // Measured in the font the cells and headings are painted in; 3 pixels each side and the
   // column's line. Whatever width a column was given, its heading and its widest value fit.
   const QFontMetrics fm(widget_ ? widget_->font() : QFont());
-  int w = std::max(fm.horizontalAdvance(qs(c->heading_)), fm.horizontalAdvance(qs(c->referenceString)));
+  int w = std::max({fm.horizontalAdvance(qs(c->heading_)), fm.horizontalAdvance(qs(c->referenceString)),
+                    c->widestShown});
   if (c->width > 0) return std::max(c->width, w + 8);
   if (c->widthChars > 0) {
     const QFontMetrics wm(c->dataFont.empty() ? (widget_ ? widget_->font() : QFont()) : qtFont(c->dataFont));
@@ -360,9 +362,15 @@ VygBrowse::Row VygBrowse::readRow() const {
   Row r;
   Value rowColor;
   if (rowColorBlock.isBlock()) rowColor = rowColorBlock.eval();
+  const QFont font = widget_ ? widget_->font() : QFont();
   for (const ColumnPtr& c : columns_) {
     Value v = c->dataLink.isBlock() ? c->dataLink.eval() : Value();
     r.cells.push_back(v.isNil() ? std::string() : TRANSFORM(v, c->picture.empty() ? defaultPicture(v) : c->picture));
+    // Measured in the font the cells are painted in, trailing blanks left out.
+    const std::string shown = platform::RTRIM(r.cells.back());
+    if (!shown.empty())
+      c->widestShown = std::max(c->widestShown, QFontMetrics(c->dataFont.empty() ? font : qtFont(c->dataFont))
+                                                    .horizontalAdvance(qs(shown)));
     r.right.push_back(c->align == 2 || (c->align == 0 && v.kind() == Kind::Number));
     Value color = rowColor;
     if (c->colorBlock.isBlock()) {

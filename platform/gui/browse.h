@@ -48,6 +48,10 @@ class VygColumn : public Object, public std::enable_shared_from_this<VygColumn> 
   // narrower than it, nor than its heading, whatever width it was given; width 0 measures
   // from it and the rows shown.
   std::string referenceString;
+  // The widest cell text the column has shown, in pixels of its font: a column grows to its
+  // texts as rows come into view, so that no value it showed is cut (and never shrinks back,
+  // so the grid does not jump while it scrolls).
+  int widestShown = 0;
   // The font of the data cells (compound name; empty: the browse's).
   std::string dataFont;
   // The heading's text colour (NIL: the browse's).

@@ -371,6 +371,31 @@ Point Window::currentPos() const {
   return posFromQt(r, referenceHeight());
 }
 
+bool Window::floatsOverParent() const { return widget_ && widget_->isWindow() && !isTopLevelWindow(); }
+
+// A floating window's widget stands on the screen where toQt puts it in its parent's terms;
+// on the desktop its outer place follows from that rectangle as a top-level window's does.
+Point Window::desktopPos() const {
+  if (!floatsOverParent()) return currentPos();
+  const QRect g = widget_->geometry();
+  Point p;
+  Size s;
+  outerFromClient({g.x(), g.y(), g.width(), g.height()}, roundPixel(AppDesktop()->currentSize().h), frameKind(),
+                  hasTitleBar(), p, s);
+  return p;
+}
+
+void Window::setDesktopPos(Point pos) {
+  if (!floatsOverParent()) {
+    setPos(pos, false);
+    return;
+  }
+  const Point now = desktopPos();
+  const Point own = currentPos();
+  // Moved by the difference in its parent's terms (y up in both).
+  setPos({own.x + pos.x - now.x, own.y + pos.y - now.y}, false);
+}
+
 Size Window::currentSize() const {
   if (!widget_) return {double(roundPixel(size_.w)), double(roundPixel(size_.h))};
   const QRect g = widget_->geometry();

@@ -94,6 +94,13 @@ class Window : public Object, public std::enable_shared_from_this<Window> {
     ownPlace_ = false;
   }
   void openWherePlaced() { ownPlace_ = true; }
+  // The outer place on the desktop, in the runtime's terms, whatever the parent: a dialog
+  // made over another window is a window of its own on the screen, while its position stays
+  // relative to its parent. Placing by these puts it where it is meant to be on the screen.
+  Point desktopPos() const;
+  void setDesktopPos(Point pos);
+  // A window of its own on the screen although its parent is another window.
+  bool floatsOverParent() const;
   bool opensWherePlaced() const { return ownPlace_; }
 
   // State.

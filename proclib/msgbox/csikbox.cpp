@@ -78,10 +78,9 @@ void placeProgressWindow(gui::Window& w) {
   // A window larger than the area keeps its upper left corner inside it.
   const double x = std::max(at.x, at.x + std::trunc((room.w - size.w) / 2));
   const double y = std::min(at.y + room.h - size.h, at.y + std::trunc((room.h - size.h) / 2));
-  // Compared on the desktop; moved in its parent's terms.
-  const gui::Point own = w.currentPos();
-  const gui::Point abs = vexa2::GETABSOLUTEPOS(w.shared_from_this(), own);
-  if (x != abs.x || y != abs.y) w.setPos({own.x + x - abs.x, own.y + y - abs.y}, true);
+  // Compared and moved on the desktop: a window made for a form is a window of its own on
+  // the screen, whose place in its parent's terms is no place on the screen.
+  if (const gui::Point now = w.desktopPos(); x != now.x || y != now.y) w.setDesktopPos({x, y});
   w.openWherePlaced();  // centred on the main window already, on its work area
 }
 

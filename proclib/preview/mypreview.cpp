@@ -18,6 +18,7 @@
 #include "platform/time/dates.h"
 #include "proclib/preview/pagecmd.h"
 #include "proclib/preview/vygpreview.h"
+#include "proclib/syssvc/maker.h"
 #include "proclib/table/reclock.h"
 
 namespace kerno {
@@ -355,6 +356,19 @@ std::string MyPreview::levag(const std::string& textIn, double width) {
   return t;
 }
 
+void MyPreview::printWrapped(const std::string& text, double x, std::optional<double> row,
+                             const std::function<void()>& beforeLine) {
+  std::string rest = platform::ALLTRIM(text);
+  for (bool first = true; !rest.empty(); first = false) {
+    if (!first && beforeLine) beforeLine();
+    auto [taken, piece] = tordel(rest, max_xpos - x, std::nullopt, true);
+    // A word wider than the room is cut, never left to loop.
+    if (taken <= 0) taken = 1, piece = platform::LEFT(rest, 1);
+    eprint(piece, x, first ? row : std::nullopt);
+    rest = platform::ALLTRIM(platform::SUBSTR(rest, taken + 1));
+  }
+}
+
 std::pair<int, std::string> MyPreview::tordel(const std::string& textIn, double width, std::optional<int> fontNo,
                                               bool ragged) {
   if (fontNo) setfont(*fontNo);
@@ -542,7 +556,10 @@ bool MyPreview::fejlec(const std::vector<HeaderRow>& lines, std::optional<double
       print(labszov, 0, 0, fejfont3, 200);
       eprint(" ");
       o -= grahossz(pubText("pub_lislab")) / 2;
-      eprint("Készült az", 500 + o);
+      // The maker's name, as the invoices give it, ends before the logo that stands between it
+      // and the program's name.
+      const std::string maker = std::string("Készült az ") + kMakerName;
+      eprint(maker, std::min(500 + o, 670 + o - grahossz(maker)));
       eprint(pubText("pub_rendsz") + " " + pubText("pub_ver") + " programjával" + pubText("pub_lislab"), 900 + o, 0);
       BmpRec({680 + o + balmargo, ypos - 20}, std::nullopt, 70, 9998);
     } else {

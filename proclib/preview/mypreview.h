@@ -13,6 +13,7 @@
 // bottom of the usable area, so the text cursor ypos decreases line by line.
 
 #include <array>
+#include <functional>
 
 #include <memory>
 #include <optional>
@@ -90,6 +91,12 @@ class MyPreview : public std::enable_shared_from_this<MyPreview> {
                                                const std::optional<AttrList>& attrs = std::nullopt);
   void eprint(const std::string& text, std::optional<double> x = std::nullopt,
               std::optional<double> row = std::nullopt);
+  // Prints the text from x on the line that row gives (as print does, in the font in use),
+  // breaking it between words onto the next lines at x, so that no piece reaches past
+  // max_xpos; only a word wider than the room is cut. beforeLine runs before each further
+  // line (the caller's page break).
+  void printWrapped(const std::string& text, double x, std::optional<double> row = std::nullopt,
+                    const std::function<void()>& beforeLine = {});
   void nprint(const std::string& text, std::optional<double> x = std::nullopt,
               std::optional<double> row = std::nullopt);
   std::array<double, 4> prtch(const std::string& text, std::optional<double> x, std::optional<double> row,

@@ -231,7 +231,7 @@ TEST_F(Charging, TheChargeListShowsEachPersonsLinesTotalsAndTheSummary) {
            std::string("<BS>Tóth Cili   (2024.03.01 - 2024.03.31) ** számla cimzett hiány, kimarad **"),
            total + platform::STR(500, 10) + " -nincs terhelés-<BE>",
            total + platform::STR(-300, 10) + " -nincs terhelés-<BE>",
-           "Létszám                          Mód 1            Mód 2     Mód 3          Mód 4",
+           "Létszám                          Mód 1        Mód 2        Mód 3        Mód 4",
            std::string(25, ' ') + platform::STR(2, 13) + platform::STR(1, 13) + platform::STR(1, 13) + platform::STR(0, 13),
            "Számlázásra átkerült     " + platform::STR(1, 13) + platform::STR(1, 13) + platform::STR(0, 13) +
                platform::STR(0, 13),
@@ -239,6 +239,28 @@ TEST_F(Charging, TheChargeListShowsEachPersonsLinesTotalsAndTheSummary) {
     EXPECT_TRUE(std::find(l.begin(), l.end(), line) != l.end()) << line;
   EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& s) { return s.rfind("<BS>Zöld", 0) == 0; }), 0)
       << "a skipped person is not listed";
+}
+
+// The summary's heading names each payment mode whole over its column of counters: a name
+// too wide for the column breaks between words onto a line above, never inside a word.
+TEST(ChargeSummary, PaymentModeNamesStandWholeOverTheirColumns) {
+  const std::array<std::string, 4> delivered{"       Készpénz", " Csop. beszedés", "   Postai csekk", "       Átutalás"};
+  const auto col = [](const std::string& s) { return platform::PADL(s, 13); };
+  struct Case {
+    std::array<std::string, 4> names;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {delivered,
+       {std::string(25, ' ') + col("") + col("Csop."),
+        platform::PADR("Létszám", 25) + col("Készpénz") + col("beszedés") + col("Postai csekk") + col("Átutalás")}},
+      {{"A", "B", "C", "D"}, {platform::PADR("Létszám", 25) + col("A") + col("B") + col("C") + col("D")}},
+      // A single word wider than the column keeps every letter.
+      {{"Kp", "Csoportosbeszedés", "", "Át"},
+       {platform::PADR("Létszám", 25) + col("Kp") + " Csoportosbeszedés" + col("") + col("Át")}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(paymentModeHeading("Létszám", c.names, 25), c.lines);
+  for (const std::string& line : paymentModeHeading("Létszám", delivered, 25))
+    EXPECT_EQ(line.find("beszedésstai"), std::string::npos) << line;
 }
 
 // The drawn form: the name in bold with the period beside it, the no-charge mark beside the
@@ -394,6 +416,37 @@ TEST_F(Charging, TheTrialListListsWithoutWriting) {
            platform::REPLICATE("- ", 35) + "<BE>",
        })
     EXPECT_TRUE(lists.has(line)) << line;
+}
+
+// The rejected debits' section begins its page with its first debit: a list without any
+// ends on the summary's page, not on a page of headings alone; with one, the section still
+// has a page of its own.
+TEST_F(Charging, TheRejectedDebitsPageBeginsOnlyWithADebit) {
+  mainRoad(d);
+  const auto pageBreaks = [](const std::vector<std::string>& l) {
+    std::size_t last = 0, n = 0;
+    for (std::size_t i = 0; i < l.size(); ++i)
+      if (l[i].find("<FF>") != std::string::npos) last = i, ++n;
+    return std::pair{n, last};
+  };
+  std::size_t without = 0;
+  {
+    apptest::CapturedLists lists;
+    trialList(ymd(2024, 3, 1), ymd(2024, 3, 31));
+    db::DBCLOSEALL();
+    ASSERT_EQ(lists.lists.size(), 1u);
+    const auto& l = lists.lists[0];
+    const auto summary = std::find_if(l.begin(), l.end(), [](const std::string& s) { return s.rfind("cimzett hiány:", 0) == 0; });
+    ASSERT_NE(summary, l.end());
+    EXPECT_LT(pageBreaks(l).second, static_cast<std::size_t>(summary - l.begin())) << "no page after the summary";
+    without = pageBreaks(l).first;
+  }
+  d.add("elutasit", {{{"OT3", Value(900)}, {"OT6", Value("P9")}, {"OT8", Value("Régi Cili")}, {"OT11", Value(1)}}});
+  apptest::CapturedLists lists;
+  trialList(ymd(2024, 3, 1), ymd(2024, 3, 31));
+  db::DBCLOSEALL();
+  ASSERT_EQ(lists.lists.size(), 1u);
+  EXPECT_EQ(pageBreaks(lists.lists[0]).first, without + 1) << "the section's own page";
 }
 
 TEST_F(Charging, DiscountsShownSplitTheFeeIntoFullPriceFeeTypeAndCommitteeDiscount) {

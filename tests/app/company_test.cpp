@@ -1,6 +1,7 @@
 // The company master data: the company form with the run settings it refreshes, the VAT
 // rates, the invoice addressees and sites with their lists, the cheque print shifts and the
 // event-log viewer, driven as a user drives them.
+#include <QtWidgets/QCheckBox>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -209,6 +210,19 @@ TEST_F(Company, TheCompanyFormLoadsAndSavesTheRecordCaseByCase) {
     }
     db::DBCLOSEALL();
   }
+}
+
+// On the row under the billing block the tick box "Van GulardW rendszer" stands clear of the
+// end of the caption at its left, as it shows on the screen.
+TEST_F(Company, TheGulardTickBoxStandsClearOfTheCaptionBeforeIt) {
+  d.company({{"CSAKEZ", Value("N")}});
+  auto form = companyForm();
+  auto* toki = qobject_cast<QCheckBox*>(form->toki->widget());
+  ASSERT_TRUE(toki);
+  const int captionEnd = toki->mapTo(toki->window(), QPoint(toki->sizeHint().width(), 0)).x();
+  const int boxStart = form->gulard->widget()->mapTo(toki->window(), QPoint(0, 0)).x();
+  EXPECT_LT(captionEnd + 4, boxStart) << "caption ends at " << captionEnd << ", the tick box begins at " << boxStart;
+  form->destroy();
 }
 
 TEST_F(Company, LeavingTheFeeCodeReportsOnTheStatusLineAndTheLookupPasses) {
@@ -905,6 +919,22 @@ TEST_F(Addresses, TheCompanyFormsAskBeforeASaveOverAnotherWorkstationsChange) {
     if (form->Status() == 1) form->destroy();
     db::DBCLOSEALL();
   }
+}
+
+// Keeping the other workstation's change re-reads the record into the grid's row as well as
+// into the fields: the grid shows the street the other one saved, not the one read before.
+TEST_F(Addresses, KeepingTheOthersChangeShowsItInTheGridToo) {
+  d.addressee("00001", "KISS SZÜLŐ", "2011", "Budakalász", "Fő utca 1.");
+  auto form = open(1);
+  form->mod(false);
+  apptest::otherWorkstationSaves("szamla", "SEKUL", "00001", "CIM", Value("Új utca 2."));
+  boxes.answer(1);
+  form->ok(true);
+  ASSERT_EQ(boxes.texts().size(), 1u);
+  EXPECT_EQ(trimmed(Value(form->utca->GetData())), "Új utca 2.");
+  const auto* grid = form->broz.get();
+  EXPECT_EQ(trimmed(Value(grid->cellText(grid->rowPos(), 5))), "Új utca 2.") << "the grid's row is read anew";
+  form->destroy();
 }
 
 TEST_F(Addresses, SitesKeptByGulardAreOnlyShownAndListed) {

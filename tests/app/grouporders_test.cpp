@@ -180,10 +180,13 @@ TEST_F(GroupOrders, TheWholeGroupSaveOrdersEveryFreeMemberAndListsTheOthers) {
   EXPECT_EQ(str(rows("igtorzs", "00004", ymd(2024, 3, 6)).at(0), "TMOD"), "1");
 
   const auto list = groupListLines(r);
-  ASSERT_EQ(list.size(), 6u);
+  // The refusal is shown whole within the list's 77 characters, going on under itself.
+  ASSERT_EQ(list.size(), 7u);
   EXPECT_EQ(list[0], platform::PADR("00001 ANNA", 30) + "      6  <C+>OK<C->");
-  EXPECT_EQ(list[1], platform::PADR("00002 BÉLA", 30) + "      0  <C+>" + kAlreadyOrdered + "<C->");
-  EXPECT_EQ(list[5], "Feldolgozva        jó:      2    hibás:      2");
+  EXPECT_EQ(list[1], platform::PADR("00002 BÉLA", 30) + "      0  <C+>**HIBA** volt már erre az időszakra<C->");
+  EXPECT_EQ(list[2], std::string(38, ' ') + "<C+>igény megadva!<C->");
+  for (const std::string& line : list) EXPECT_LE(platform::LEN(platform::STRTRAN(platform::STRTRAN(line, "<C+>"), "<C->")), 77u) << line;
+  EXPECT_EQ(list[6], "Feldolgozva        jó:      2    hibás:      2");
   const auto head = groupListHeader(t, "001", "0001");
   EXPECT_EQ(platform::ALLTRIM(head[2]), "Csoport: 001 Napközi");
   EXPECT_EQ(platform::ALLTRIM(head[3]), "2024. március 01. - 2024. március 10.");

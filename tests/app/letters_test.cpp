@@ -3,6 +3,8 @@
 // from the previews read back with pdftotext), and the letter settings form.
 // With DORVAN_SHOTS set, pictures of the selection form, the settings form and a balance
 // letter in the preview are saved (take them under xvfb-run -a with QT_QPA_PLATFORM=xcb).
+#include <QtGui/QFontMetrics>
+#include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -646,6 +648,11 @@ TEST_F(LetterSettingsForm, BalanceLetterSettingsAreLoadedAndSaved) {
     f.setSize({805, 531});
     harness::runUntilIdle();
     apptest::shot(f, "LetterSettingsFormPicture");
+    {
+      // The envelope heading is shown whole.
+      QWidget* heading = f.Static3->widget();
+      EXPECT_GE(heading->width(), QFontMetrics(heading->font()).horizontalAdvance(QString::fromStdString(f.Static3->caption())));
+    }
     f.fej->SetData(Value("Első sor.\r\n\r\nHarmadik sor."));
     f.lab->SetData(Value("Köszönjük."));
     f.alair->SetData(Value("Kovács Béla"));

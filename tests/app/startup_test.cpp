@@ -1015,3 +1015,44 @@ TEST_F(Startup, PaymentModesThreeAndFourCarryTheNamesTheProgramTreatsThemBy) {
                                                             "3 Átutalás 8", "4 Csekk 8"}));
   EXPECT_EQ(boxes->shown.size(), 1u);
 }
+
+// The giro reject codes come with the installation, so a rejected debit shows its reason: a
+// new data directory has them, one whose table came empty gets them at its next start, and
+// a table holding the user's codes keeps them as they are.
+TEST_F(Startup, GiroRejectCodesComeWithTheInstallationAndTheUsersOwnAreKept) {
+  const auto delivered = dorvanw::datadict::readTableText(dorvanw::installDataDirectory() + "gir_hibk.txt").rows;
+  ASSERT_GE(delivered.size(), 5u);
+  std::vector<std::string> want;
+  for (const auto& row : delivered) {
+    EXPECT_LE(platform::LEN(row[1]), 25u) << row[1];
+    want.push_back(row[0] + " " + row[1]);
+  }
+  const auto codes = [&] {
+    std::vector<std::string> out;
+    std::unique_ptr<db::DbfFile> dbf = db::DbfFile::open(db::existingPath(data() + "gir_hibk", ".dbf"));
+    std::string rec(static_cast<std::size_t>(dbf->recordLen()), ' ');
+    for (std::uint32_t i = 1; i <= dbf->readCount(); ++i) {
+      dbf->readRecord(i, rec.data());
+      if (rec[0] != '*') out.push_back(dbf->getField(rec.data(), 0).textOr() + " " + rtrim(dbf->getField(rec.data(), 1).textOr()));
+    }
+    return out;
+  };
+  const auto rewrite = [&](const std::vector<std::pair<const char*, const char*>>& rows) {
+    kerno::NYIT(Value(0), "gir_hibk", true);
+    db::DBZAP();
+    db::DBCLOSEALL();
+    for (const auto& [code, text] : rows) apptest::addRecord("gir_hibk", {{"SEKUL", Value(code)}, {"SESZOV", Value(text)}});
+    db::DBCLOSEALL();
+  };
+  shell::startUp(t.path());
+  EXPECT_EQ(codes(), want) << "a new installation";
+  shell::shutDown();
+  rewrite({});  // as earlier installations delivered it
+  shell::startUp(t.path());
+  EXPECT_EQ(codes(), want) << "an empty table is filled";
+  shell::shutDown();
+  rewrite({{"13", "Saját szöveg"}});
+  shell::startUp(t.path());
+  EXPECT_EQ(codes(), std::vector<std::string>{"13 Saját szöveg"}) << "the user's codes are kept";
+  shell::shutDown();
+}

@@ -235,8 +235,8 @@ TEST_F(Abr, AColumnShowsItsDigitsAndItsMarkedHeadingWhole) {
   EXPECT_EQ(b->getcolumn(2)->heading(), "»év");
   EXPECT_GE(b->columnWidth(2), fm.horizontalAdvance(QStringLiteral("2026")) + 7);
   EXPECT_GE(b->columnWidth(2), fm.horizontalAdvance(QStringLiteral("»év")) + 7);
-  // A name is cut at the width it was given; its heading is not.
-  EXPECT_LT(b->columnWidth(3), fm.horizontalAdvance(QStringLiteral("Kiss Anna Mária")));
+  // A name given too few characters grows to the widest one shown; so does its heading.
+  EXPECT_GE(b->columnWidth(3), fm.horizontalAdvance(QStringLiteral("Kiss Anna Mária")));
   EXPECT_GE(b->columnWidth(3), fm.horizontalAdvance(QStringLiteral("»Partner neve")) + 7);
   // Rows connected later widen it too.
   b->connectarray(rows({rows({Value(3), Value("2026.12"), Value("x")})}));

@@ -226,12 +226,39 @@ TEST_F(Csikbox, OpensOverTheMainWindowsWorkArea) {
   gui::harness::runUntilIdle();
   auto win = w.window();
   ASSERT_TRUE(win);
-  const gui::Point at = vexa2::GETABSOLUTEPOS(win, win->currentPos());
+  // Its place on the desktop: made for the form, its position is in the form's terms.
+  const gui::Point at = win->desktopPos();
   const gui::Size size = win->currentSize();
   EXPECT_GE(at.x, workAt.x);
   EXPECT_GE(at.y, workAt.y);
   EXPECT_LE(at.x + size.w, workAt.x + work.w);
   EXPECT_LE(at.y + size.h, workAt.y + work.h) << "the top edge stays below the menu bar";
+  w.bezar();
+  form->destroy();
+}
+
+// A window made for a form that belongs to the main window (as the invoice screen does)
+// opens centred over the main window's work area on the screen itself, not moved off by
+// the form's own place.
+TEST_F(Csikbox, AWindowOfAFormOfTheMainWindowOpensCentredOnTheScreen) {
+  kernotest::MainWindow main;
+  gui::harness::runUntilIdle();
+  auto form = std::make_shared<vexa2::kvDialog>(main.app, main.app, gui::Point{150, 80}, gui::Size{360, 200});
+  form->create();
+  form->show();
+  gui::harness::runUntilIdle();
+  kerno::CSIKBOX w{Value(platform::ObjectPtr(form)), Value(platform::ObjectPtr(form))};
+  w.create();
+  w.indul(7, "Számla nyomtatás %");
+  gui::harness::runUntilIdle();
+  auto win = w.window();
+  ASSERT_TRUE(win);
+  // On the screen itself, as Qt put it: centred but for half its title bar.
+  const QRect box = win->widget()->window()->geometry();
+  QWidget* area = main.app->drawingArea()->widget();
+  const QRect work(area->mapToGlobal(QPoint(0, 0)), area->size());
+  EXPECT_NEAR(box.center().x(), work.center().x(), 2) << "box " << box.x() << "," << box.y();
+  EXPECT_NEAR(box.center().y(), work.center().y(), 16) << "box " << box.x() << "," << box.y();
   w.bezar();
   form->destroy();
 }

@@ -345,7 +345,7 @@ void expectShownWhole(const kerno::DBR& b, int c) {
   const auto col = b.GetColumn(c);
   EXPECT_GE(b.columnWidth(c), fm.horizontalAdvance(QString::fromStdString(col->heading())) + 7) << col->heading();
   for (int r = 1; r <= b.filledRows(); ++r) {
-    const std::string text = b.cellText(r, c);
+    const std::string text = platform::RTRIM(b.cellText(r, c));  // trailing blanks show nothing
     EXPECT_GE(b.columnWidth(c), fm.horizontalAdvance(QString::fromStdString(text)) + 7) << col->heading() << " " << text;
   }
 }
@@ -375,9 +375,9 @@ TEST_F(Dbr, NumbersDatesAndDigitTextsShowWholeWhateverWidthTheColumnWasGiven) {
   ASSERT_EQ(b->filledRows(), 2);
   EXPECT_EQ(b->cellText(1, 1), "2026.12.17");
   EXPECT_EQ(b->cellText(2, 3), "    245 700");
-  for (int c = 1; c <= 4; ++c) expectShownWhole(*b, c);
-  // A name keeps the width it was given: texts are cut there by design.
-  EXPECT_EQ(b->columnWidth(5), kerno::columnPixels(6));
+  // The name too, though given fewer characters than its values have.
+  for (int c = 1; c <= 5; ++c) expectShownWhole(*b, c);
+  EXPECT_GE(b->columnWidth(5), kerno::columnPixels(6));
   b->destroy();
 }
 

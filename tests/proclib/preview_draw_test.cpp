@@ -323,7 +323,8 @@ TEST_F(PreviewDraw, PageHeaderBreaksAtItsLimitAndDrawsFooterHeaderAndRows) {
                        [&](const std::string& s) { return s.rfind("SZOV", 0) == 0 && platform::SUBSTR(s, 15) == t; });
   };
   EXPECT_TRUE(has("LINE  100  110 1900  110    4    0"));  // the footer's rule
-  EXPECT_TRUE(text("Készült az"));
+  // The maker's name, as the invoices print it, before the program's.
+  EXPECT_TRUE(text("Készült az TAVO Szoftverház Kft"));
   EXPECT_TRUE(text("DorvanW 1.0 programjával."));
   EXPECT_TRUE(has("BMPR"));
   EXPECT_TRUE(text("Készült:" + platform::DTOC(platform::DATE())));
@@ -357,7 +358,8 @@ TEST_F(PreviewDraw, PageHeaderBreaksAtItsLimitAndDrawsFooterHeaderAndRows) {
   EXPECT_DOUBLE_EQ(b->ypos, 2750);
   kerno::GRALISTELDOB(b);
 
-  // Landscape: the footer's label moves 420 to the right, less half the mark's width.
+  // Landscape: the footer's label moves 420 to the right, less half the mark's width; it ends
+  // before the logo.
   kerno::GralistArgs wide;
   wide.landscape = true;
   auto w = list(wide);
@@ -365,14 +367,41 @@ TEST_F(PreviewDraw, PageHeaderBreaksAtItsLimitAndDrawsFooterHeaderAndRows) {
   EXPECT_EQ(w->max_ypos, 2050);
   w->fejlec();
   auto label = std::find_if(w->ptmb.begin(), w->ptmb.end(), [](const std::string& s) {
-    return s.rfind("SZOV", 0) == 0 && platform::SUBSTR(s, 15) == "Készült az";
+    return s.rfind("SZOV", 0) == 0 && platform::SUBSTR(s, 15) == "Készült az TAVO Szoftverház Kft";
   });
   ASSERT_NE(label, w->ptmb.end());
   // The line copied: setting the font adds lines to the page and may move them all.
   const std::string labelLine = *label;
   w->setfont(w->fejfont3);
-  EXPECT_NEAR(pv::field(labelLine, 5, 5), 100 + 920 - w->grahossz(".") / 2, 1);
+  EXPECT_NEAR(pv::field(labelLine, 5, 5),
+              100 + 420 + 670 - w->grahossz(".") / 2 - w->grahossz("Készült az TAVO Szoftverház Kft"), 1);
   kerno::GRALISTELDOB(w);
+}
+
+// A remark printed near the page's edge goes on under itself, word by word, each piece
+// inside the page, the next lines after the caller's page check.
+TEST_F(PreviewDraw, AWrappedTextStaysInsideThePageWhole) {
+  auto l = list();
+  l->setfont(l->font("10.Arial"));
+  l->fejlec();
+  const std::string remark = "OK, a sztornózott 12/2027 helyett a 13/2027 számlára";
+  int checks = 0;
+  const std::size_t from = l->ptmb.size();
+  l->printWrapped(remark, 1250, std::nullopt, [&] { ++checks; });
+  std::string said;
+  int pieces = 0;
+  for (std::size_t i = from; i < l->ptmb.size(); ++i) {
+    const std::string& s = l->ptmb[i];
+    if (s.rfind("SZOV", 0) != 0) continue;
+    const std::string text = platform::SUBSTR(s, 15);
+    EXPECT_LE(pv::field(s, 5, 5) - l->balmargo + l->grahossz(text), l->max_xpos + 0.5) << text;
+    said += (said.empty() ? "" : " ") + text;
+    ++pieces;
+  }
+  EXPECT_EQ(said, remark);
+  EXPECT_GT(pieces, 1);
+  EXPECT_EQ(checks, pieces - 1);
+  kerno::GRALISTELDOB(l);
 }
 
 TEST_F(PreviewDraw, FragmentsArePlacedWithTheirTextsMoved) {

@@ -262,3 +262,34 @@ TEST_F(Gui, QuickBrowseShowsAnArray) {
   EXPECT_FALSE(q->GoBottom());
   EXPECT_TRUE(q->getData().isNil());
 }
+
+// A column given too little width for its values still shows each value it has shown whole:
+// it grows to the widest text of the rows that came into view, whether its width was given
+// in pixels or in characters, and does not shrink back when those rows scroll away.
+TEST_F(BrowseTest, AColumnGrowsToTheWidestTextItShowed) {
+  ArraySource src;
+  src.n = 20;
+  d = dialog({600, 400});
+  auto b = std::make_shared<VygBrowse>(d->drawingArea(), nullptr, Point{10, 10}, Size{500, 100});
+  src.attach(*b);
+  const auto text = [&src] { return src.at == 2 ? std::string("Csop. beszedés") : "r" + std::to_string(src.at); };
+  b->addColumn(Value::block([text](const Args&) { return Value(text()); }), 20, "Név");
+  auto byChars = b->addColumn(Value::block([text](const Args&) { return Value(text()); }), 0, "Megn.");
+  byChars->widthChars = 2;
+  b->hScroll = false;
+  b->create();
+  harness::runUntilIdle();
+  b->RefreshAll();
+  harness::runUntilIdle();
+  const QFontMetrics fm(b->widget()->font());
+  const int need = fm.horizontalAdvance(QStringLiteral("Csop. beszedés"));
+  for (int col : {1, 2}) {
+    const auto& r = b->GetColumn(col)->CellRect(2).items();
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_GE(r[2].num() - r[0].num() + 1, need) << "column " << col;
+  }
+  const double before = b->GetColumn(1)->CellRect(1).items()[2].num();
+  b->GoBottom();
+  harness::runUntilIdle();
+  EXPECT_EQ(b->GetColumn(1)->CellRect(b->rowPos()).items()[2].num(), before) << "no shrinking back";
+}
