@@ -94,7 +94,7 @@ bool openEmptyToFill(const std::string& table) {
 
 std::vector<std::string> seedInstallRows(const std::string& installDir) {
   std::vector<std::string> seeded;
-  for (const char* table : {"fizmod", "cikk", "gir_hibk"}) {
+  for (const char* table : {"fizmod", "cikk"}) {
     const std::string file = installDir + table + ".txt";
     if (!platform::sys::FILE(file)) continue;
     const int previous = db::SELECT();

@@ -1,8 +1,7 @@
 #pragma once
 // Rows of the program's own tables that come with the installation (data/fizmod.txt,
-// data/cikk.txt, data/gir_hibk.txt): put into the table at start while it has no row at all,
-// so a new data directory has its payment modes, system articles and giro reject codes, an
-// older one whose table came empty gets them, and one holding rows keeps its own.
+// data/cikk.txt): put into the table at start while it has no row at all, so a new data
+// directory has its payment modes and system articles and an existing one keeps its own.
 
 #include <string>
 #include <vector>
