@@ -102,6 +102,12 @@ class Company : public ::testing::Test {
     steps->release();
     harness::runUntilIdle(50);
     db::DBCLOSEALL();
+    // The run settings a save refreshes go back to a first start's, so that a later test
+    // (a period that may begin mid-month, the bank format) does not run under this one's.
+    for (const auto& [name, value] : std::vector<std::pair<const char*, Value>>{
+             {"pub_toki", Value(false)}, {"pub_rezsi", Value(false)}, {"pub_szlaw", Value(false)},
+             {"pub_kedvkell", Value(false)}, {"pub_tkod", Value(" ")}, {"pub_bank", Value("OTP ")}})
+      platform::setPub(name, value);
   }
   // The company form over the one record of cnev, created but not run.
   std::shared_ptr<CNEV> companyForm() {
