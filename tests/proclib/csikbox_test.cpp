@@ -35,6 +35,19 @@ class Csikbox : public Gui {
   }
   // The colour of the bar's frame at x (frame coordinates, the middle row).
   static QColor barAt(kerno::CSIKBOX& w, int x) { return pixel(*w.window()->keret, x, 10); }
+  // A form shown at pos, and a progress window made for it, its invoice print begun.
+  static std::shared_ptr<vexa2::kvDialog> shownForm(gui::WindowPtr parent, gui::WindowPtr owner, gui::Point pos,
+                                                    gui::Size size) {
+    auto form = std::make_shared<vexa2::kvDialog>(parent, owner, pos, size);
+    form->create();
+    form->show();
+    gui::harness::runUntilIdle();
+    return form;
+  }
+  static void beginPrint(kerno::CSIKBOX& w) {
+    w.create();
+    w.indul(7, "Számla nyomtatás %");
+  }
   kernotest::CsikboxLog log;
 };
 
@@ -243,13 +256,9 @@ TEST_F(Csikbox, OpensOverTheMainWindowsWorkArea) {
 TEST_F(Csikbox, AWindowOfAFormOfTheMainWindowOpensCentredOnTheScreen) {
   kernotest::MainWindow main;
   gui::harness::runUntilIdle();
-  auto form = std::make_shared<vexa2::kvDialog>(main.app, main.app, gui::Point{150, 80}, gui::Size{360, 200});
-  form->create();
-  form->show();
-  gui::harness::runUntilIdle();
+  auto form = shownForm(main.app, main.app, {150, 80}, {360, 200});
   kerno::CSIKBOX w{Value(platform::ObjectPtr(form)), Value(platform::ObjectPtr(form))};
-  w.create();
-  w.indul(7, "Számla nyomtatás %");
+  beginPrint(w);
   gui::harness::runUntilIdle();
   auto win = w.window();
   ASSERT_TRUE(win);
@@ -267,13 +276,9 @@ TEST_F(Csikbox, AWindowOfAFormOfTheMainWindowOpensCentredOnTheScreen) {
 // tens: the title with its percentage and the bar are on the screen all the same (what the
 // screen holds, not a fresh rendering), also for a window opened over a form.
 TEST_F(Csikbox, OnTheScreenWhileItsLoopHoldsTheThread) {
-  auto form = std::make_shared<vexa2::kvDialog>(gui::AppDesktop(), nullptr, gui::Point{100, 100}, gui::Size{400, 300});
-  form->create();
-  form->show();
-  gui::harness::runUntilIdle();
+  auto form = shownForm(gui::AppDesktop(), nullptr, {100, 100}, {400, 300});
   kerno::CSIKBOX w{Value(platform::ObjectPtr(form)), Value(platform::ObjectPtr(form))};
-  w.create();
-  w.indul(7, "Számla nyomtatás %");
+  beginPrint(w);
   w.halad(3);  // 42 %: no event let through
   EXPECT_EQ(log.pumped, 0);
   auto win = w.window();
