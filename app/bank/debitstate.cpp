@@ -292,6 +292,16 @@ std::pair<std::string, double> storeRow(const std::string& row, bool otp) {
 
 InvoiceRef replacementOf(const std::string& person, const InvoiceRef& cancelled) {
   db::DBSELECTAREA("SZLAFEJ");
+  // The storno form keeps the order in the scope of the person's invoices of one year: the
+  // replacement may be of another year (a December invoice cancelled, charged again in
+  // January), so the walk sees all of the person's invoices, the caller's scope set back.
+  const Value top = db::DBSCOPE(db::scope::Top), bottom = db::DBSCOPE(db::scope::Bottom);
+  db::DBCLEARSCOPE();
+  const shell::ScopeExit back([&top, &bottom] {
+    db::DBSELECTAREA("SZLAFEJ");
+    db::DBSETSCOPE(db::scope::Top, top);
+    db::DBSETSCOPE(db::scope::Bottom, bottom);
+  });
   for (shell::seekKey(Value(personKey(person))); !db::DBEOF() && text("EKAZON") == personKey(person); db::DBSKIP()) {
     const Invoice v = currentInvoice();
     if (earlier(cancelled, v.ref) && v.debitMode && v.paid < v.total && (v.prepared() || v.ejel == st::Issued))

@@ -16,8 +16,9 @@
 // and when the sequence is settled (everything printed, charged again, handed over and
 // collected), whatever is still open was refused and left to cash, the user told so.
 //
-// A failing sequence prints its seed and its events; DORVAN_DEBIT_SEED=s DORVAN_DEBIT_RUNS=1
-// replays it, DORVAN_DEBIT_RUNS=n runs n sequences from the seed.
+// A failing sequence prints its seed and its events; DORVAN_DEBIT_SEED=s alone replays it
+// (whatever DORVAN_TEST_SLICE says), with DORVAN_DEBIT_RUNS=n the n sequences from it in one
+// process; DORVAN_DEBIT_TRACE=1 prints the tables at every event.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -186,6 +187,13 @@ class DebitMachine : public BankCycle {
           std::fprintf(stderr, "     %s %s %s %s\n", t, (r.contains("OT7") ? text(r, "OT7") : text(r, "TAZON")).c_str(),
                        (r.contains("OT3") ? text(r, "OT3") : text(r, "TFT")).c_str(),
                        (r.contains("OT11") ? text(r, "OT11") : r.contains("HIBAK") ? text(r, "HIBAK") : "").c_str());
+      for (const Row& r : d().rows("terhtet"))
+        std::fprintf(stderr, "     terhtet %s %s %d own %d/%s pays %d/%s %s %d\n", text(r, "TAZON").c_str(),
+                     text(r, "TFORMA").c_str(), int(num(r, "TOSSZ")), int(num(r, "TSZLASZ")), text(r, "TEPER").c_str(),
+                     int(num(r, "TFSZLA")), text(r, "TFEPER").c_str(), text(r, "TALLAP").c_str(), int(num(r, "TFSOR")));
+      for (const Invoice& i : invoices())
+        std::fprintf(stderr, "     invoice %s of %s: %d total %d paid %d\n", i.name.c_str(), i.person.c_str(), i.status,
+                     int(i.total), int(i.paid));
     }
   }
 
@@ -311,13 +319,25 @@ class DebitMachine : public BankCycle {
     b.records = recordsOf(platform::sys::readFile(d().data() + b.name).value_or(""));
     b.items = itemsOfFile(b.records, isOtp);
     std::vector<Sent>& w = waiting[isOtp];
+    // The items as they waited; then those the hand-over cut to what their invoice still
+    // needs (a credit or a debit at the bank pays the rest), which keep their invoice.
+    std::vector<Sent*> unknown;
     for (Sent& s : b.items) {
       auto found = std::find_if(w.begin(), w.end(), [&](const Sent& x) { return x.person == s.person && x.amount == s.amount; });
       if (found != w.end()) {
         s.invoice = found->invoice;
         w.erase(found);
       } else {
-        s.invoice = attribute(s.person, s.amount, isOtp);
+        unknown.push_back(&s);
+      }
+    }
+    for (Sent* s : unknown) {
+      auto cut = std::find_if(w.begin(), w.end(), [&](const Sent& x) { return x.person == s->person && x.amount > s->amount; });
+      if (cut != w.end()) {
+        s->invoice = cut->invoice;
+        w.erase(cut);
+      } else {
+        s->invoice = attribute(s->person, s->amount, isOtp);
       }
     }
     std::string s = "file#" + std::to_string(files.size()) + " " + (isOtp ? "OTP" : "GIRO") + ":";
@@ -540,6 +560,9 @@ class DebitMachine : public BankCycle {
         if (!d().rows(vitTable(isOtp)).empty()) settlingPost();
         check();
         collectAll();
+        // The settling posting's charging run may have left invoices of its own to print:
+        // the next run waits for them.
+        print();
         if (charged) chargeAgain();
         print();
         handOverNow();
@@ -738,15 +761,20 @@ class DebitMachine : public BankCycle {
   // The sequences of the suite: seeds from DORVAN_DEBIT_SEED (1 by default), DORVAN_DEBIT_RUNS
   // of them (the suite's own count otherwise), each of `length` random events, dealt out
   // over the slices of the ctest entries.
+  // A seed named alone is that one sequence, in whichever slice the command runs: the line a
+  // failure prints replays it.
   void sequences(int suiteRuns, int length) {
+    const bool named = envInt("DORVAN_DEBIT_SEED", 0) > 0;
     const unsigned first = unsigned(envInt("DORVAN_DEBIT_SEED", 1));
-    const int runs = envInt("DORVAN_DEBIT_RUNS", suiteRuns);
+    const int runs = envInt("DORVAN_DEBIT_RUNS", named ? 1 : suiteRuns);
     apptest::Slice slice;
     for (int i = 0; i < runs; ++i) {
-      if (!slice.mine()) continue;
+      if (!named && !slice.mine()) continue;
       const unsigned seed = first + unsigned(i);
       if (const std::string why = runSeed(seed, length); !why.empty())
-        ADD_FAILURE() << "seed " << seed << " (DORVAN_DEBIT_SEED=" << seed << " DORVAN_DEBIT_RUNS=1), after "
+        ADD_FAILURE() << "seed " << seed << " (replay: DORVAN_DEBIT_SEED=" << seed << " --gtest_filter="
+                      << ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() << "."
+                      << ::testing::UnitTest::GetInstance()->current_test_info()->name() << "), after "
                       << log.size() << " events: " << why << story();
     }
   }
@@ -781,6 +809,10 @@ const NamedCase kFaults[]{
     {"6: December handed over and posted in January",
      "otp from:2026-11 today:2026-12-31 charge print clock file clock return:CK post"},
     {"6 giro", "giro from:2026-11 today:2026-12-31 charge print clock file clock return:CK post"},
+    // The storno form scopes the invoices to one year: the free debit of a cancelled invoice of
+    // last year pays its replacement of that year, not the new year's invoice cancelled next.
+    {"last year's cancelled debit at the bank, an invoice of the new year cancelled",
+     "otp from:2026-10 today:2026-11-04 charge print file storno:2 recharge print clock clock clock clock charge storno:2"},
     {"7: a storno and a charge again twice", "otp charge print file storno:0 recharge print storno:0 recharge print return post"},
 };
 
