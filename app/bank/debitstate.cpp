@@ -194,12 +194,13 @@ void movePayments(journal::JournalUnit& unit, const std::string& person, const I
 
 // The credits of the person (collected debits standing on cancelled invoices) move onto the
 // invoice at record `to`: their payments, and the records, which now pay it. What moved.
+// Credits whose id is in `kept` stay where they are.
 double takeCredits(journal::JournalUnit& unit, std::vector<DebitItem>& items, const std::string& person, long to,
-                   const InvoiceRef& onto, std::vector<std::string>* names = nullptr) {
+                   const InvoiceRef& onto, std::vector<std::string>* names = nullptr, const std::set<long>& kept = {}) {
   double moved = 0;
   std::set<std::pair<double, std::string>> done;
   for (DebitItem& c : items) {
-    if (c.state != debit::Credit || personKey(c.person) != personKey(person)) continue;
+    if (c.state != debit::Credit || personKey(c.person) != personKey(person) || kept.contains(c.id)) continue;
     if (done.insert({c.pays.number, c.pays.year}).second) movePayments(unit, person, c.pays, to);
     if (names) names->push_back(c.pays.name());
     moved += c.amount;
@@ -587,6 +588,9 @@ std::vector<std::string> settleWaitingItems(bool otp, journal::JournalUnit& unit
   for (size_t k = 0; k < items.size(); ++k) byId[items[k].id] = k;
   // What this file asks for each invoice so far, by invoice name.
   std::map<std::string, double> asked;
+  // Credits counted for an invoice not printed yet: its printing takes them, so no other
+  // item of this file counts them or moves them away.
+  std::set<long> promised;
   std::vector<std::string> notes;
   db::DBSELECTAREA("OTP_TET");
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA("OTP_TET"), db::DBSKIP()) {
@@ -632,10 +636,11 @@ std::vector<std::string> settleWaitingItems(bool otp, journal::JournalUnit& unit
       double credit = 0;
       if (!invoice->prepared()) {
         db::DBSELECTAREA("SZLAFEJ");
-        credit = takeCredits(unit, items, item.person, invoice->record, item.pays, &credited);
+        credit = takeCredits(unit, items, item.person, invoice->record, item.pays, &credited, promised);
       } else {
         for (const DebitItem& c : items)
-          if (c.state == debit::Credit && personKey(c.person) == personKey(item.person)) {
+          if (c.state == debit::Credit && personKey(c.person) == personKey(item.person) &&
+              promised.insert(c.id).second) {
             credit += c.amount;
             credited.push_back(c.pays.name());
           }

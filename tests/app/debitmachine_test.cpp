@@ -459,27 +459,32 @@ class DebitMachine : public BankCycle {
     }
     db::DBCLOSEALL();
   }
-  // The open amount of an invoice whose debit was refused and left to cash, paid at the desk.
+  // What the refused debits left to cash ask of an invoice, and the desk has not taken yet:
+  // the clerk takes that, not the invoice's whole open amount, part of which a debit still
+  // at the bank may pay.
+  double cashOwed(const Invoice& i) const {
+    const auto paid = handPaidOn.find(i.name);
+    double owed = paid == handPaidOn.end() ? 0 : -paid->second;
+    for (const Refusal& r : refusals)
+      if (r.posted && !r.again && r.item.invoice == i.name) owed += r.item.amount;
+    return std::min(owed, i.total - i.paid);
+  }
   std::vector<Invoice> cashOwedInvoices() const {
     std::vector<Invoice> out;
     for (const Invoice& i : invoices())
-      if (i.live() && i.status != 1 && i.total > i.paid)
-        for (const Refusal& r : refusals)
-          if (r.posted && !r.again && r.item.invoice == i.name) {
-            out.push_back(i);
-            break;
-          }
+      if (i.live() && i.status != 1 && cashOwed(i) > 0) out.push_back(i);
     return out;
   }
   void payByHand(const Invoice& i) {
     const Payer& p = kFour[size_t(std::stoi(i.person) - 1)];
-    dorvanw::payments::Payment pay{i.number, i.year, p.code, p.addressee, p.name, today, i.total - i.paid};
+    const double amount = cashOwed(i);
+    dorvanw::payments::Payment pay{i.number, i.year, p.code, p.addressee, p.name, today, amount};
     pay.recheck = true;
     for (const char* t : {"befizet", "szlafej", "atorzs"}) kerno::NYIT(Value(0), t);
     const bool posted = dorvanw::payments::postPayment(pay) != 0;
     db::DBCLOSEALL();
-    note("pay " + i.name + " " + std::to_string(int(i.total - i.paid)) + (posted ? "" : " refused"));
-    if (posted) handPaid[p.code] += i.total - i.paid, handPaidOn[i.name] += i.total - i.paid;
+    note("pay " + i.name + " " + std::to_string(int(amount)) + (posted ? "" : " refused"));
+    if (posted) handPaid[p.code] += amount, handPaidOn[i.name] += amount;
   }
   void clockOn() {
     const Date end = lastDay(today.year(), today.month());
@@ -813,6 +818,10 @@ const NamedCase kFaults[]{
     // last year pays its replacement of that year, not the new year's invoice cancelled next.
     {"last year's cancelled debit at the bank, an invoice of the new year cancelled",
      "otp from:2026-10 today:2026-11-04 charge print file storno:2 recharge print clock clock clock clock charge storno:2"},
+    // One credit, two items of its person in one hand-over: counted for the replacement not
+    // printed yet, it must not be moved onto the re-sent debit's invoice as well.
+    {"a credit and a re-sent refusal in one hand-over",
+     "otp charge print charge print file return:A post storno:0 recharge file"},
     {"7: a storno and a charge again twice", "otp charge print file storno:0 recharge print storno:0 recharge print return post"},
 };
 
