@@ -321,9 +321,18 @@ class DebitMachine : public BankCycle {
     std::vector<Sent>& w = waiting[isOtp];
     // The items as they waited; then those the hand-over cut to what their invoice still
     // needs (a credit or a debit at the bank pays the rest), which keep their invoice.
+    // Of two equal items, the one whose invoice still owes: the hand-over leaves out an item
+    // whose invoice is paid or cancelled.
+    std::set<std::string> owing;
+    for (const Invoice& i : invoices())
+      if (i.live() && i.paid < i.total) owing.insert(i.name);
     std::vector<Sent*> unknown;
     for (Sent& s : b.items) {
-      auto found = std::find_if(w.begin(), w.end(), [&](const Sent& x) { return x.person == s.person && x.amount == s.amount; });
+      auto found = std::find_if(w.begin(), w.end(), [&](const Sent& x) {
+        return x.person == s.person && x.amount == s.amount && owing.contains(x.invoice);
+      });
+      if (found == w.end())
+        found = std::find_if(w.begin(), w.end(), [&](const Sent& x) { return x.person == s.person && x.amount == s.amount; });
       if (found != w.end()) {
         s.invoice = found->invoice;
         w.erase(found);
@@ -543,13 +552,23 @@ class DebitMachine : public BankCycle {
   // A posting of the settling, a charging run first taking the refusals of the one before.
   void settlingPost() {
     if (charged && !d().rows(refusedTable(isOtp)).empty()) {
-      print();
+      printAny();
       chargeAgain();
     }
     posting();
   }
+  // The settling's printing and hand-over, only when there is something to print or hand over.
+  void printAny() {
+    const auto all = invoices();
+    if (std::any_of(all.begin(), all.end(), [](const Invoice& i) { return i.status == 1; })) print();
+  }
+  void handOverAny() {
+    if (!d().rows(tetTable(isOtp)).empty()) handOverNow();
+  }
   void settle() {
+    // Rounds until one makes no file and no invoice: the next would do the same.
     for (int round = 0; round < 3 && failure.empty(); ++round) {
+      const size_t filesBefore = files.size(), invoicesBefore = d().rows("szlafej").size();
       // Every file of the format not returned yet comes back collected and is posted.
       const auto collectAll = [&] {
         for (size_t i = 0; i < files.size(); ++i)
@@ -561,19 +580,20 @@ class DebitMachine : public BankCycle {
       };
       for (bool f : {isOtp, !isOtp}) {
         if (f != isOtp) changeFormat();
-        if (!d().rows("szlafej").empty()) print();
+        printAny();
         if (!d().rows(vitTable(isOtp)).empty()) settlingPost();
         check();
         collectAll();
         // The settling posting's charging run may have left invoices of its own to print:
         // the next run waits for them.
-        print();
+        printAny();
         if (charged) chargeAgain();
-        print();
-        handOverNow();
+        printAny();
+        handOverAny();
         check();
         collectAll();
       }
+      if (files.size() == filesBefore && d().rows("szlafej").size() == invoicesBefore) break;
     }
     if (!failure.empty()) return;
     // Money collected for a cancelled invoice is kept on it only until its replacement takes
@@ -709,7 +729,14 @@ class DebitMachine : public BankCycle {
     knownInvoices.clear();
     fill(kFour);
   }
-  void fresh() { BankCycle::fresh(false); }
+  // The same directory back to the template's contents: a sequence starts over thousands of
+  // times.
+  void fresh() {
+    steps->release();
+    platform::gui::harness::runUntilIdle(50);
+    d().renew();
+    steps = apptest::Steps::make(true);
+  }
   void SetUp() override {
     BankCycle::SetUp();
     // The fixture's kitchen has three payers; the machine's four are made by reset().
@@ -772,6 +799,7 @@ class DebitMachine : public BankCycle {
     const bool named = envInt("DORVAN_DEBIT_SEED", 0) > 0;
     const unsigned first = unsigned(envInt("DORVAN_DEBIT_SEED", 1));
     const int runs = envInt("DORVAN_DEBIT_RUNS", named ? 1 : suiteRuns);
+    length = envInt("DORVAN_DEBIT_LENGTH", length);
     apptest::Slice slice;
     for (int i = 0; i < runs; ++i) {
       if (!named && !slice.mine()) continue;
