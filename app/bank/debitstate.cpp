@@ -149,10 +149,13 @@ std::string joined(const std::vector<std::string>& names) {
   return out;
 }
 
-// Moves the bank payments standing on the cancelled invoice `from` onto the invoice at
-// record `to` (szlafej selected), which they pay: each payment record changed to that
-// invoice, so the money is booked once. Leaves szlafej on `to`, in the order it had.
-void movePayments(journal::JournalUnit& unit, const std::string& person, const InvoiceRef& from, long to) {
+// Moves up to `limit` of the bank payments standing on the cancelled invoice `from` onto the
+// invoice at record `to` (szlafej selected), which they pay: each payment record changed to
+// that invoice, so the money is booked once; of a payment larger than what is left of the
+// limit the rest stays on `from`, a payment of its own. What moved. Leaves szlafej on `to`,
+// in the order it had.
+double movePayments(journal::JournalUnit& unit, const std::string& person, const InvoiceRef& from, long to,
+                    double limit) {
   // The payments' bookkeeping wants its tables open under their own names.
   const bool payments = shell::MYSELECT("befizet");
   const bool persons = shell::MYSELECT("atorzs");
@@ -186,28 +189,57 @@ void movePayments(journal::JournalUnit& unit, const std::string& person, const I
     }
     db::DBSETORDER(byPerson);
   }
-  for (size_t k = 0; k < moved.size(); ++k) payments::postPayment(as[k], &moved[k], &unit);
+  double left = limit;
+  for (size_t k = 0; k < moved.size() && left > 0; ++k) {
+    const double whole = as[k].amount;
+    as[k].amount = std::min(whole, left);
+    payments::postPayment(as[k], &moved[k], &unit);
+    left -= as[k].amount;
+    if (as[k].amount < whole) {
+      payments::Payment rest = as[k];
+      rest.number = from.number;
+      rest.year = from.year;
+      rest.amount = whole - as[k].amount;
+      payments::postPayment(rest, nullptr, &unit);
+    }
+  }
   db::DBSELECTAREA("SZLAFEJ");
   db::DBSETORDER(order);
   db::DBGOTO(to);
+  return limit - left;
 }
 
 // The credits of the person (collected debits standing on cancelled invoices) move onto the
-// invoice at record `to`: their payments, and the records, which now pay it. What moved.
-// Credits whose id is in `kept` stay where they are.
+// invoice at record `to`, up to `limit` (what it still needs): their payments, and the
+// records, which now pay it; of a credit larger than what is left the rest stays the
+// person's credit, a record of its own. Credits whose id is in `kept` stay where they are.
+// What moved.
 double takeCredits(journal::JournalUnit& unit, std::vector<DebitItem>& items, const std::string& person, long to,
-                   const InvoiceRef& onto, std::vector<std::string>* names = nullptr, const std::set<long>& kept = {}) {
+                   const InvoiceRef& onto, double limit, std::vector<std::string>* names = nullptr,
+                   const std::set<long>& kept = {}) {
   double moved = 0;
-  std::set<std::pair<double, std::string>> done;
+  std::vector<DebitItem> rests;
   for (DebitItem& c : items) {
     if (c.state != debit::Credit || personKey(c.person) != personKey(person) || kept.contains(c.id)) continue;
-    if (done.insert({c.pays.number, c.pays.year}).second) movePayments(unit, person, c.pays, to);
+    if (limit - moved <= 0) break;
+    const double part = std::min(c.amount, limit - moved);
+    movePayments(unit, person, c.pays, to, part);
     if (names) names->push_back(c.pays.name());
-    moved += c.amount;
+    if (part < c.amount) {
+      DebitItem rest = c;
+      rest.amount = c.amount - part;
+      addDebitItem(unit, rest);
+      c.amount = part;
+      c.next = rest.id;
+      rests.push_back(rest);
+    }
+    moved += part;
     c.pays = onto;
     c.state = debit::Collected;
     saveDebitItem(unit, c);
   }
+  // The rests are credits still, for the next invoice.
+  items.insert(items.end(), rests.begin(), rests.end());
   return moved;
 }
 
@@ -636,7 +668,8 @@ std::vector<std::string> settleWaitingItems(bool otp, journal::JournalUnit& unit
       double credit = 0;
       if (!invoice->prepared()) {
         db::DBSELECTAREA("SZLAFEJ");
-        credit = takeCredits(unit, items, item.person, invoice->record, item.pays, &credited, promised);
+        credit = takeCredits(unit, items, item.person, invoice->record, item.pays, std::max(0.0, need), &credited,
+                             promised);
       } else {
         for (const DebitItem& c : items)
           if (c.state == debit::Credit && personKey(c.person) == personKey(item.person) &&
@@ -700,8 +733,12 @@ void creditOnIssue(journal::JournalUnit& unit) {
   db::DBSELECTAREA("SZLAFEJ");
   const Invoice v = currentInvoice();
   std::vector<DebitItem> items = debitItems();
+  // What it still needs: its total, less what is paid and what debits at the bank pay.
+  double need = v.total - v.paid;
+  for (const DebitItem& d : items)
+    if (d.state == debit::AtBank && d.pays == v.ref) need -= d.amount;
   db::DBSELECTAREA("SZLAFEJ");
-  takeCredits(unit, items, v.person, v.record, v.ref);
+  takeCredits(unit, items, v.person, v.record, v.ref, std::max(0.0, need));
   db::DBSELECTAREA("SZLAFEJ");
   db::DBGOTO(v.record);
 }

@@ -655,6 +655,7 @@ std::vector<std::string> Boxes::texts() const {
   return out;
 }
 void Boxes::answer(int button) { recorder_->answers.push_back(button); }
+void Boxes::dropAnswers() { recorder_->answers.clear(); }
 void Boxes::whenShown(std::function<void(const kerno::MessageBoxRequest&)> hook) { recorder_->hook = std::move(hook); }
 void Boxes::dispatchWhileShown() { recorder_->dispatch = true; }
 

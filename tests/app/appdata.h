@@ -247,6 +247,9 @@ class Boxes {
   std::vector<kerno::MessageBoxRequest>& shown();
   std::vector<std::string> texts() const;
   void answer(int button);
+  // Drops the answers no box took (a task that ended before its question): they would
+  // answer the next task's boxes.
+  void dropAnswers();
   // Runs before each box is answered (another workstation acting while the user reads it).
   void whenShown(std::function<void(const kerno::MessageBoxRequest&)> hook);
   // From now on a box, like one on screen, dispatches the events waiting in the queue

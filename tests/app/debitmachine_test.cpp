@@ -18,7 +18,9 @@
 //
 // A failing sequence prints its seed and its events; DORVAN_DEBIT_SEED=s alone replays it
 // (whatever DORVAN_TEST_SLICE says), with DORVAN_DEBIT_RUNS=n the n sequences from it in one
-// process; DORVAN_DEBIT_TRACE=1 prints the tables at every event.
+// process; without a seed DORVAN_DEBIT_RUNS=n runs n sequences over the slices;
+// DORVAN_DEBIT_LENGTH=n makes each n random events long; DORVAN_DEBIT_TRACE=1 prints the
+// tables at every event.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -182,11 +184,15 @@ class DebitMachine : public BankCycle {
     log.push_back(s);
     if (std::getenv("DORVAN_DEBIT_TRACE")) {
       std::fprintf(stderr, "%zu. %s\n", log.size(), s.c_str());
-      for (const char* t : {"otp_tet", "elutasit", "gir_tet", "elutgiro"})
+      for (const char* t : {"otp_tet", "elutasit", "otp_vit", "gir_tet", "elutgiro", "gir_vit"})
         for (const Row& r : d().rows(t))
           std::fprintf(stderr, "     %s %s %s %s\n", t, (r.contains("OT7") ? text(r, "OT7") : text(r, "TAZON")).c_str(),
                        (r.contains("OT3") ? text(r, "OT3") : text(r, "TFT")).c_str(),
                        (r.contains("OT11") ? text(r, "OT11") : r.contains("HIBAK") ? text(r, "HIBAK") : "").c_str());
+      for (const char* t : {"otp_vit", "gir_vit"})
+        for (const Row& r : d().records(t))
+          if (r.at("*").logical()) std::fprintf(stderr, "     %s deleted record\n", t);
+      std::fprintf(stderr, "     deleted hidden: %d\n", int(platform::settings().get(platform::set::Deleted).logical()));
       for (const Row& r : d().rows("terhtet"))
         std::fprintf(stderr, "     terhtet %s %s %d own %d/%s pays %d/%s %s %d\n", text(r, "TAZON").c_str(),
                      text(r, "TFORMA").c_str(), int(num(r, "TOSSZ")), int(num(r, "TSZLASZ")), text(r, "TEPER").c_str(),
@@ -270,6 +276,7 @@ class DebitMachine : public BankCycle {
     for (const auto& [p, fee] : fees) s += " " + p + ":" + std::to_string(int(fee));
     note(s);
     charge(lastYear, lastMonth, fees);
+    boxes.dropAnswers();
     recover();
     learnInvoices();
     syncWaiting();
@@ -277,6 +284,7 @@ class DebitMachine : public BankCycle {
   void chargeAgain() {
     note("recharge");
     charge(lastYear, lastMonth, {});
+    boxes.dropAnswers();
     recover();
     learnInvoices();
     syncWaiting();
@@ -416,9 +424,16 @@ class DebitMachine : public BankCycle {
     otp_ = b.otp;
     const std::string bytes = bankReturn(b.records, b.debitDay, [&](const std::string&) { return fates[k++] != Fate::Collected; });
     const long before = apptest::takeOverReports(boxes);
+    const size_t shown = boxes.texts().size();
     takeOver(bytes, "Valasz" + std::to_string(index) + ".txt");
     if (apptest::takeOverReports(boxes) == before) {
-      fail("the return of " + b.name + " was not taken over: " + (boxes.texts().empty() ? "" : boxes.texts().back()));
+      std::string told;
+      for (size_t k = shown; k < boxes.texts().size(); ++k) told += " [" + boxes.texts()[k] + "]";
+      fail("the return of " + b.name + " was not taken over:" + told);
+      // The dialogs it awaited never came: its steps go, so that no later task meets them.
+      steps->release();
+      platform::gui::harness::runUntilIdle(50);
+      steps = apptest::Steps::make(true);
       return;
     }
     b.takenOver = true;
@@ -432,6 +447,8 @@ class DebitMachine : public BankCycle {
   void posting() {
     note("post");
     post();
+    // Nothing to post asks nothing.
+    boxes.dropAnswers();
     const bool waitingStill = !d().rows(vitTable(isOtp)).empty();
     for (BankFile& b : files)
       if (b.takenOver && b.otp == isOtp && !waitingStill) b.posted = true;
@@ -713,6 +730,7 @@ class DebitMachine : public BankCycle {
     return failure;
   }
   void reset() {
+    boxes.dropAnswers();
     log.clear();
     failure.clear();
     lastYear = 2026, lastMonth = 2;
@@ -757,7 +775,12 @@ class DebitMachine : public BankCycle {
       } else if (w.verb == "today") moveClock(ymd(std::stoi(w.arg.substr(0, 4)), std::stoi(w.arg.substr(5, 2)), std::stoi(w.arg.substr(8))));
       else if (w.verb == "charge") {
         std::map<std::string, double> fees;
-        for (size_t i = 0; i < kFour.size(); ++i) fees[kFour[i].code] = 500.0 * double(i + 1);
+        std::istringstream given(w.arg);
+        for (size_t i = 0; i < kFour.size(); ++i) {
+          std::string fee;
+          const double f = w.arg.empty() ? 500.0 * double(i + 1) : std::getline(given, fee, ',') ? std::stod(fee) : 0;
+          if (f > 0) fees[kFour[i].code] = f;
+        }
         chargeNext(fees);
       } else if (w.verb == "recharge") chargeAgain();
       else if (w.verb == "print") print();
@@ -807,14 +830,17 @@ class DebitMachine : public BankCycle {
       if (const std::string why = runSeed(seed, length); !why.empty())
         ADD_FAILURE() << "seed " << seed << " (replay: DORVAN_DEBIT_SEED=" << seed << " --gtest_filter="
                       << ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() << "."
-                      << ::testing::UnitTest::GetInstance()->current_test_info()->name() << "), after "
+                      << ::testing::UnitTest::GetInstance()->current_test_info()->name()
+                      << (std::getenv("DORVAN_DEBIT_LENGTH") ? std::string(" DORVAN_DEBIT_LENGTH=") + std::getenv("DORVAN_DEBIT_LENGTH") : "")
+                      << "), after "
                       << log.size() << " events: " << why << story();
     }
   }
 };
 
 // The faults' own walks, each settled after its last word: "otp"/"giro" starts in that format,
-// "charge" charges the next month (person i, from 0, pays 500 * (i + 1)), "recharge" the
+// "charge" charges the next month (person i, from 0, pays 500 * (i + 1); "charge:1500,0,500"
+// each person that much, those not named nothing), "recharge" the
 // month again without new lines, "print", "file" the hand-over, "format" the change in the
 // company's data, "storno:i" of person i's last invoice, "return:CAK" the oldest file not
 // returned with its items collected (C), refused to be sent again (A) or left to cash (K),
@@ -850,6 +876,10 @@ const NamedCase kFaults[]{
     // printed yet, it must not be moved onto the re-sent debit's invoice as well.
     {"a credit and a re-sent refusal in one hand-over",
      "otp charge print charge print file return:A post storno:0 recharge file"},
+    // A credit larger than the open amount of the invoice it is moved onto: the rest stays
+    // the person's credit.
+    {"a credit larger than the invoice it pays",
+     "giro charge:500 print format charge:1500 print file return post storno:0 format file"},
     {"7: a storno and a charge again twice", "otp charge print file storno:0 recharge print storno:0 recharge print return post"},
 };
 
@@ -863,18 +893,18 @@ TEST_F(DebitMachine, PlainSequencesKeepEveryInvariant) {
   plain = spaced = distinct = cashOnly = true;
   sequences(24, 25);
 }
-// The same with refusals sent again, postings in any order and amounts met again. This and
-// the random sequences below still break an invariant in about one sequence of ten (a debt
-// left unsent and untold, the storno question of a replacement): they are run by hand, with
-// GTEST_ALSO_RUN_DISABLED_TESTS=1, until they hold.
-TEST_F(DebitMachine, DISABLED_PlainSequencesWithPostingsInAnyOrderKeepEveryInvariant) {
+// The same with refusals sent again, postings in any order and amounts met again: many
+// short sequences (DORVAN_DEBIT_LENGTH and DORVAN_DEBIT_RUNS run longer ones, more of them).
+TEST_F(DebitMachine, PlainSequencesWithPostingsInAnyOrderKeepEveryInvariant) {
   plain = true;
-  sequences(24, 25);
+  sequences(500, 6);
 }
 // The walks of the faults found in the direct debit (see above).
 TEST_F(DebitMachine, TheFaultsWalksKeepEveryInvariant) {
   for (const NamedCase& c : kFaults) EXPECT_EQ(runCase(c.words), "") << c.name << story();
 }
-TEST_F(DebitMachine, DISABLED_RandomSequencesKeepEveryInvariant) { sequences(200, 30); }
+// Every event in any order, in both formats (drawn for each sequence), half of them from
+// November on through the year's end: many short sequences, each settled at its end.
+TEST_F(DebitMachine, RandomSequencesKeepEveryInvariant) { sequences(1500, 6); }
 
 }  // namespace
