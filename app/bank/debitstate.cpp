@@ -218,7 +218,6 @@ double takeCredits(journal::JournalUnit& unit, std::vector<DebitItem>& items, co
                    const InvoiceRef& onto, double limit, std::vector<std::string>* names = nullptr,
                    const std::set<long>& kept = {}) {
   double moved = 0;
-  std::vector<DebitItem> rests;
   for (DebitItem& c : items) {
     if (c.state != debit::Credit || personKey(c.person) != personKey(person) || kept.contains(c.id)) continue;
     if (limit - moved <= 0) break;
@@ -231,15 +230,14 @@ double takeCredits(journal::JournalUnit& unit, std::vector<DebitItem>& items, co
       addDebitItem(unit, rest);
       c.amount = part;
       c.next = rest.id;
-      rests.push_back(rest);
     }
     moved += part;
     c.pays = onto;
     c.state = debit::Collected;
     saveDebitItem(unit, c);
   }
-  // The rests are credits still, for the next invoice.
-  items.insert(items.end(), rests.begin(), rests.end());
+  // The rests are records of their own, credits for a later invoice: `items` is not grown,
+  // as callers hold its elements.
   return moved;
 }
 
