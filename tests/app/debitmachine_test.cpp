@@ -590,6 +590,13 @@ class DebitMachine : public BankCycle {
       const auto collectAll = [&] {
         for (size_t i = 0; i < files.size(); ++i)
           if (files[i].otp == isOtp && !files[i].takenOver) {
+            // A return the last posting kept items of (their invoice not printed then) is
+            // posted first: the program takes over no return while one waits.
+            if (!d().rows(vitTable(isOtp)).empty()) {
+              printAny();
+              settlingPost();
+              if (!d().rows(vitTable(isOtp)).empty()) break;
+            }
             bankAnswers(i, std::vector<Fate>(files[i].items.size(), Fate::Collected));
             settlingPost();
             check();
