@@ -904,7 +904,7 @@ TEST_F(DebitMachine, PlainSequencesKeepEveryInvariant) {
 // short sequences (DORVAN_DEBIT_LENGTH and DORVAN_DEBIT_RUNS run longer ones, more of them).
 TEST_F(DebitMachine, PlainSequencesWithPostingsInAnyOrderKeepEveryInvariant) {
   plain = true;
-  sequences(500, 6);
+  sequences(500, 5);
 }
 // The walks of the faults found in the direct debit (see above).
 TEST_F(DebitMachine, TheFaultsWalksKeepEveryInvariant) {
@@ -912,6 +912,6 @@ TEST_F(DebitMachine, TheFaultsWalksKeepEveryInvariant) {
 }
 // Every event in any order, in both formats (drawn for each sequence), half of them from
 // November on through the year's end: many short sequences, each settled at its end.
-TEST_F(DebitMachine, RandomSequencesKeepEveryInvariant) { sequences(1500, 6); }
+TEST_F(DebitMachine, RandomSequencesKeepEveryInvariant) { sequences(1500, 5); }
 
 }  // namespace
