@@ -313,7 +313,20 @@ class DebitMachine : public BankCycle {
   void handOverNow() {
     for (const std::string& n : bankFilesThere()) std::filesystem::remove(d().data() + n);
     const Date debit = dorvanw::bank::debitDateFor(today);
+    const size_t shown = boxes.texts().size();
     apptest::handOver(*steps, today, debit);
+    // The items the hand-over told the user it left out, by their invoice.
+    std::set<std::string> leftOut;
+    const std::vector<std::string> told = boxes.texts();
+    for (size_t k = shown; k < told.size(); ++k) {
+      const std::string& t = told[k];
+      for (size_t at = t.find(": a "); at != std::string::npos; at = t.find(": a ", at + 1)) {
+        const size_t end = t.find(" számla (", at);
+        const size_t line = t.find("nem került az állományba", at);
+        if (end != std::string::npos && line != std::string::npos && line < t.find(": a ", at + 1))
+          leftOut.insert(t.substr(at + 4, end - at - 4));
+      }
+    }
     const auto made = bankFilesThere();
     if (made.empty()) {
       note(std::string("file ") + (isOtp ? "OTP" : "GIRO") + ": none");
@@ -333,7 +346,7 @@ class DebitMachine : public BankCycle {
     // whose invoice is paid or cancelled.
     std::set<std::string> owing;
     for (const Invoice& i : invoices())
-      if (i.live() && i.paid < i.total) owing.insert(i.name);
+      if (i.live() && i.paid < i.total && !leftOut.contains(i.name)) owing.insert(i.name);
     std::vector<Sent*> unknown;
     for (Sent& s : b.items) {
       auto found = std::find_if(w.begin(), w.end(), [&](const Sent& x) {
