@@ -471,7 +471,10 @@ class DebitMachine : public BankCycle {
       if (r.posted || r.otp != isOtp) continue;
       r.posted = true;
       const Payer& p = kFour[size_t(std::stoi(r.item.person) - 1)];
-      for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
+      // From the bottom: the rows of the return just posted come after those of an earlier
+      // one still waiting for the charging run, which may hold an item of the same payer,
+      // amount and place.
+      for (db::DBGOBOTTOM(); !db::BOF(); db::DBSKIP(-1)) {
         // The row of this very item: its payer, amount and place in the file.
         const bool same = isOtp ? platform::TRIM(db::fieldGetByName("OT7").textOr()) == p.account &&
                                       amountOf(db::fieldGetByName("OT3")) == r.item.amount &&
