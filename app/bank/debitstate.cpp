@@ -1,6 +1,7 @@
 #include "app/bank/debitstate.h"
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -214,10 +215,13 @@ double movePayments(journal::JournalUnit& unit, const std::string& person, const
 // records, which now pay it; of a credit larger than what is left the rest stays the
 // person's credit, a record of its own. Credits whose id is in `kept` stay where they are.
 // What moved.
-double takeCredits(journal::JournalUnit& unit, std::vector<DebitItem>& items, const std::string& person, long to,
+// The rests join `items` at its end (a deque: the callers' references to its elements stay
+// good), so that a later item of the same pass counts them.
+double takeCredits(journal::JournalUnit& unit, std::deque<DebitItem>& items, const std::string& person, long to,
                    const InvoiceRef& onto, double limit, std::vector<std::string>* names = nullptr,
                    const std::set<long>& kept = {}) {
   double moved = 0;
+  std::vector<DebitItem> rests;
   for (DebitItem& c : items) {
     if (c.state != debit::Credit || personKey(c.person) != personKey(person) || kept.contains(c.id)) continue;
     if (limit - moved <= 0) break;
@@ -230,14 +234,14 @@ double takeCredits(journal::JournalUnit& unit, std::vector<DebitItem>& items, co
       addDebitItem(unit, rest);
       c.amount = part;
       c.next = rest.id;
+      rests.push_back(rest);
     }
     moved += part;
     c.pays = onto;
     c.state = debit::Collected;
     saveDebitItem(unit, c);
   }
-  // The rests are records of their own, credits for a later invoice: `items` is not grown,
-  // as callers hold its elements.
+  items.insert(items.end(), rests.begin(), rests.end());
   return moved;
 }
 
@@ -613,7 +617,8 @@ void stornoDebitWrites(journal::JournalUnit& unit, const InvoiceRef& invoice) {
 
 std::vector<std::string> settleWaitingItems(bool otp, journal::JournalUnit& unit) {
   openForItems(otp);
-  std::vector<DebitItem> items = debitItems();
+  const std::vector<DebitItem> all = debitItems();
+  std::deque<DebitItem> items(all.begin(), all.end());
   std::map<long, size_t> byId;
   for (size_t k = 0; k < items.size(); ++k) byId[items[k].id] = k;
   // What this file asks for each invoice so far, by invoice name.
@@ -730,7 +735,8 @@ void creditOnIssue(journal::JournalUnit& unit) {
   const shell::SelectedAreaGuard back;
   db::DBSELECTAREA("SZLAFEJ");
   const Invoice v = currentInvoice();
-  std::vector<DebitItem> items = debitItems();
+  const std::vector<DebitItem> all = debitItems();
+  std::deque<DebitItem> items(all.begin(), all.end());
   // What it still needs: its total, less what is paid and what debits at the bank pay.
   double need = v.total - v.paid;
   for (const DebitItem& d : items)

@@ -903,6 +903,9 @@ const NamedCase kFaults[]{
     // the person's credit.
     {"a credit larger than the invoice it pays",
      "giro charge:500 print format charge:1500 print file return post storno:0 format file"},
+    // The rest of that credit pays the replacement not printed yet handed over in the same file.
+    {"the rest of a split credit and the replacement in one hand-over",
+     "giro charge:500 print format charge:1500 print file return post storno:0 format recharge file"},
     {"7: a storno and a charge again twice", "otp charge print file storno:0 recharge print storno:0 recharge print return post"},
 };
 
