@@ -1,6 +1,7 @@
 #include "app/bank/debitstate.h"
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -149,10 +150,13 @@ std::string joined(const std::vector<std::string>& names) {
   return out;
 }
 
-// Moves the bank payments standing on the cancelled invoice `from` onto the invoice at
-// record `to` (szlafej selected), which they pay: each payment record changed to that
-// invoice, so the money is booked once. Leaves szlafej on `to`, in the order it had.
-void movePayments(journal::JournalUnit& unit, const std::string& person, const InvoiceRef& from, long to) {
+// Moves up to `limit` of the bank payments standing on the cancelled invoice `from` onto the
+// invoice at record `to` (szlafej selected), which they pay: each payment record changed to
+// that invoice, so the money is booked once; of a payment larger than what is left of the
+// limit the rest stays on `from`, a payment of its own. What moved. Leaves szlafej on `to`,
+// in the order it had.
+double movePayments(journal::JournalUnit& unit, const std::string& person, const InvoiceRef& from, long to,
+                    double limit) {
   // The payments' bookkeeping wants its tables open under their own names.
   const bool payments = shell::MYSELECT("befizet");
   const bool persons = shell::MYSELECT("atorzs");
@@ -186,27 +190,58 @@ void movePayments(journal::JournalUnit& unit, const std::string& person, const I
     }
     db::DBSETORDER(byPerson);
   }
-  for (size_t k = 0; k < moved.size(); ++k) payments::postPayment(as[k], &moved[k], &unit);
+  double left = limit;
+  for (size_t k = 0; k < moved.size() && left > 0; ++k) {
+    const double whole = as[k].amount;
+    as[k].amount = std::min(whole, left);
+    payments::postPayment(as[k], &moved[k], &unit);
+    left -= as[k].amount;
+    if (as[k].amount < whole) {
+      payments::Payment rest = as[k];
+      rest.number = from.number;
+      rest.year = from.year;
+      rest.amount = whole - as[k].amount;
+      payments::postPayment(rest, nullptr, &unit);
+    }
+  }
   db::DBSELECTAREA("SZLAFEJ");
   db::DBSETORDER(order);
   db::DBGOTO(to);
+  return limit - left;
 }
 
 // The credits of the person (collected debits standing on cancelled invoices) move onto the
-// invoice at record `to`: their payments, and the records, which now pay it. What moved.
-double takeCredits(journal::JournalUnit& unit, std::vector<DebitItem>& items, const std::string& person, long to,
-                   const InvoiceRef& onto, std::vector<std::string>* names = nullptr) {
+// invoice at record `to`, up to `limit` (what it still needs): their payments, and the
+// records, which now pay it; of a credit larger than what is left the rest stays the
+// person's credit, a record of its own. Credits whose id is in `kept` stay where they are.
+// What moved.
+// The rests join `items` at its end (a deque: the callers' references to its elements stay
+// good), so that a later item of the same pass counts them.
+double takeCredits(journal::JournalUnit& unit, std::deque<DebitItem>& items, const std::string& person, long to,
+                   const InvoiceRef& onto, double limit, std::vector<std::string>* names = nullptr,
+                   const std::set<long>& kept = {}) {
   double moved = 0;
-  std::set<std::pair<double, std::string>> done;
+  std::vector<DebitItem> rests;
   for (DebitItem& c : items) {
-    if (c.state != debit::Credit || personKey(c.person) != personKey(person)) continue;
-    if (done.insert({c.pays.number, c.pays.year}).second) movePayments(unit, person, c.pays, to);
+    if (c.state != debit::Credit || personKey(c.person) != personKey(person) || kept.contains(c.id)) continue;
+    if (limit - moved <= 0) break;
+    const double part = std::min(c.amount, limit - moved);
+    movePayments(unit, person, c.pays, to, part);
     if (names) names->push_back(c.pays.name());
-    moved += c.amount;
+    if (part < c.amount) {
+      DebitItem rest = c;
+      rest.amount = c.amount - part;
+      addDebitItem(unit, rest);
+      c.amount = part;
+      c.next = rest.id;
+      rests.push_back(rest);
+    }
+    moved += part;
     c.pays = onto;
     c.state = debit::Collected;
     saveDebitItem(unit, c);
   }
+  items.insert(items.end(), rests.begin(), rests.end());
   return moved;
 }
 
@@ -292,6 +327,16 @@ std::pair<std::string, double> storeRow(const std::string& row, bool otp) {
 
 InvoiceRef replacementOf(const std::string& person, const InvoiceRef& cancelled) {
   db::DBSELECTAREA("SZLAFEJ");
+  // The storno form keeps the order in the scope of the person's invoices of one year: the
+  // replacement may be of another year (a December invoice cancelled, charged again in
+  // January), so the walk sees all of the person's invoices, the caller's scope set back.
+  const Value top = db::DBSCOPE(db::scope::Top), bottom = db::DBSCOPE(db::scope::Bottom);
+  db::DBCLEARSCOPE();
+  const shell::ScopeExit back([&top, &bottom] {
+    db::DBSELECTAREA("SZLAFEJ");
+    db::DBSETSCOPE(db::scope::Top, top);
+    db::DBSETSCOPE(db::scope::Bottom, bottom);
+  });
   for (shell::seekKey(Value(personKey(person))); !db::DBEOF() && text("EKAZON") == personKey(person); db::DBSKIP()) {
     const Invoice v = currentInvoice();
     if (earlier(cancelled, v.ref) && v.debitMode && v.paid < v.total && (v.prepared() || v.ejel == st::Issued))
@@ -572,11 +617,15 @@ void stornoDebitWrites(journal::JournalUnit& unit, const InvoiceRef& invoice) {
 
 std::vector<std::string> settleWaitingItems(bool otp, journal::JournalUnit& unit) {
   openForItems(otp);
-  std::vector<DebitItem> items = debitItems();
+  const std::vector<DebitItem> all = debitItems();
+  std::deque<DebitItem> items(all.begin(), all.end());
   std::map<long, size_t> byId;
   for (size_t k = 0; k < items.size(); ++k) byId[items[k].id] = k;
   // What this file asks for each invoice so far, by invoice name.
   std::map<std::string, double> asked;
+  // Credits counted for an invoice not printed yet: its printing takes them, so no other
+  // item of this file counts them or moves them away.
+  std::set<long> promised;
   std::vector<std::string> notes;
   db::DBSELECTAREA("OTP_TET");
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA("OTP_TET"), db::DBSKIP()) {
@@ -622,10 +671,12 @@ std::vector<std::string> settleWaitingItems(bool otp, journal::JournalUnit& unit
       double credit = 0;
       if (!invoice->prepared()) {
         db::DBSELECTAREA("SZLAFEJ");
-        credit = takeCredits(unit, items, item.person, invoice->record, item.pays, &credited);
+        credit = takeCredits(unit, items, item.person, invoice->record, item.pays, std::max(0.0, need), &credited,
+                             promised);
       } else {
         for (const DebitItem& c : items)
-          if (c.state == debit::Credit && personKey(c.person) == personKey(item.person)) {
+          if (c.state == debit::Credit && personKey(c.person) == personKey(item.person) &&
+              promised.insert(c.id).second) {
             credit += c.amount;
             credited.push_back(c.pays.name());
           }
@@ -684,9 +735,14 @@ void creditOnIssue(journal::JournalUnit& unit) {
   const shell::SelectedAreaGuard back;
   db::DBSELECTAREA("SZLAFEJ");
   const Invoice v = currentInvoice();
-  std::vector<DebitItem> items = debitItems();
+  const std::vector<DebitItem> all = debitItems();
+  std::deque<DebitItem> items(all.begin(), all.end());
+  // What it still needs: its total, less what is paid and what debits at the bank pay.
+  double need = v.total - v.paid;
+  for (const DebitItem& d : items)
+    if (d.state == debit::AtBank && d.pays == v.ref) need -= d.amount;
   db::DBSELECTAREA("SZLAFEJ");
-  takeCredits(unit, items, v.person, v.record, v.ref);
+  takeCredits(unit, items, v.person, v.record, v.ref, std::max(0.0, need));
   db::DBSELECTAREA("SZLAFEJ");
   db::DBGOTO(v.record);
 }

@@ -68,6 +68,40 @@ DataDir::DataDir() {
 
 DataDir::~DataDir() { db::DBCLOSEALL(); }
 
+void DataDir::renew() {
+  db::DBCLOSEALL();
+  const std::string from = templateDir();
+  const fs::path to = dir_.path();
+  std::vector<fs::path> stray;
+  for (auto e = fs::recursive_directory_iterator(to); e != fs::recursive_directory_iterator(); ++e) {
+    const fs::path rel = fs::relative(e->path(), to);
+    if (!fs::exists(fs::path(from) / rel) || fs::is_directory(e->symlink_status()) != fs::is_directory(fs::path(from) / rel)) {
+      stray.push_back(e->path());
+      e.disable_recursion_pending();
+    }
+  }
+  for (const fs::path& p : stray) fs::remove_all(p);
+  for (const auto& e : fs::recursive_directory_iterator(from)) {
+    const fs::path rel = fs::relative(e.path(), from), target = to / rel;
+    if (e.is_directory()) {
+      fs::create_directories(target);
+      continue;
+    }
+    const auto left = renewed_.find(rel.string());
+    std::error_code ec;
+    if (left != renewed_.end() && fs::file_size(target, ec) == left->second.first &&
+        fs::last_write_time(target, ec) == left->second.second)
+      continue;
+    // Rewritten in place: the file keeps its inode.
+    fs::copy_file(e.path(), target, fs::copy_options::overwrite_existing);
+    renewed_[rel.string()] = {fs::file_size(target), fs::last_write_time(target)};
+  }
+  for (const char* name : {"pub_ut", "pub_ntxut", "pub_menuut"}) platform::setPub(name, Value(data()));
+  platform::setPub("pub_listaut", Value(dir_.path() + "lista/"));
+  platform::setPub("pub_alaput", Value(dir_.path()));
+  platform::setPub("inifi", Value(dir_.path() + dorvanw::shell::kIniFileName));
+}
+
 namespace {
 
 // Appends rows through the table layer so that the indexes follow. Opened exclusively, the
@@ -621,6 +655,7 @@ std::vector<std::string> Boxes::texts() const {
   return out;
 }
 void Boxes::answer(int button) { recorder_->answers.push_back(button); }
+void Boxes::dropAnswers() { recorder_->answers.clear(); }
 void Boxes::whenShown(std::function<void(const kerno::MessageBoxRequest&)> hook) { recorder_->hook = std::move(hook); }
 void Boxes::dispatchWhileShown() { recorder_->dispatch = true; }
 

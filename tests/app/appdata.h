@@ -6,6 +6,7 @@
 // go in through the tables' indexes, so seeks find them. Every area is closed afterwards.
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,6 +35,11 @@ class DataDir {
   ~DataDir();
   DataDir(const DataDir&) = delete;
   DataDir& operator=(const DataDir&) = delete;
+
+  // Back to the template's contents in the same directory, the files it does not have
+  // removed: for a test that starts over thousands of times, since new files cost far more
+  // than rewritten ones (a file not written since the last renewal is left as it is).
+  void renew();
 
   const std::string& base() const { return dir_.path(); }
   std::string data() const { return dir_.path() + "adat/"; }
@@ -225,6 +231,8 @@ class DataDir {
 
   TempDir dir_;
   FastOpens fast_;
+  // Each file's size and time of change as renew() left it, by its path in the directory.
+  std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> renewed_;
   std::vector<std::pair<std::string, std::vector<Row>>>* gathered_ = nullptr;
 };
 
@@ -239,6 +247,9 @@ class Boxes {
   std::vector<kerno::MessageBoxRequest>& shown();
   std::vector<std::string> texts() const;
   void answer(int button);
+  // Drops the answers no box took (a task that ended before its question): they would
+  // answer the next task's boxes.
+  void dropAnswers();
   // Runs before each box is answered (another workstation acting while the user reads it).
   void whenShown(std::function<void(const kerno::MessageBoxRequest&)> hook);
   // From now on a box, like one on screen, dispatches the events waiting in the queue

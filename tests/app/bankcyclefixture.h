@@ -108,6 +108,7 @@ class BankCycle : public ::testing::Test {
   }
   // The kitchen's data: the company, its bank, the rates, the months and the payers.
   void fill(const std::vector<Payer>& payers = kPayers) {
+    apptest::DataDir::Bulk tables(d());
     d().company({{"CEGNEV", Value("Városi Étkeztető Intézmény")}, {"OTPKAPCS", Value("Kiss Éva")}});
     d().bankData({{"TEPFJSZ", Value(kSender)}, {"LKPFJSZ", Value(kOwnAccount)}, {"BANKNEV", Value("OTP Bank")}});
     for (const char* code : {"1", "2", "3", "4"}) d().paymentMode(code, std::string("Mód ") + code, 0);
@@ -146,8 +147,11 @@ class BankCycle : public ::testing::Test {
   // The charging menu task over the year's month, each person's fees (500 a day) as new lines.
   void charge(int year, int month, const std::map<std::string, double>& fees) {
     d().param({{"E_KEZD", Value(ymd(year, month, 1))}, {"E_VEG", Value(lastDay(year, month))}});
-    for (const auto& [person, fee] : fees)
-      for (int day = 2; day < 2 + int(fee / 500); ++day) d().feeLine(person, ymd(year, month, day), "0001", "1", 500);
+    {
+      apptest::DataDir::Bulk lines(d());
+      for (const auto& [person, fee] : fees)
+        for (int day = 2; day < 2 + int(fee / 500); ++day) d().feeLine(person, ymd(year, month, day), "0001", "1", 500);
+    }
     const auto period = [] {
       return platform::gui::harness::findWindows([](const platform::gui::Window& w) {
         return w.Status() == 1 && dynamic_cast<const dorvanw::DATUM*>(&w);

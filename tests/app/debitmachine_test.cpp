@@ -16,8 +16,11 @@
 // and when the sequence is settled (everything printed, charged again, handed over and
 // collected), whatever is still open was refused and left to cash, the user told so.
 //
-// A failing sequence prints its seed and its events; DORVAN_DEBIT_SEED=s DORVAN_DEBIT_RUNS=1
-// replays it, DORVAN_DEBIT_RUNS=n runs n sequences from the seed.
+// A failing sequence prints its seed and its events; DORVAN_DEBIT_SEED=s alone replays it
+// (whatever DORVAN_TEST_SLICE says), with DORVAN_DEBIT_RUNS=n the n sequences from it in one
+// process; without a seed DORVAN_DEBIT_RUNS=n runs n sequences over the slices;
+// DORVAN_DEBIT_LENGTH=n makes each n random events long; DORVAN_DEBIT_TRACE=1 prints the
+// tables at every event.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -181,11 +184,22 @@ class DebitMachine : public BankCycle {
     log.push_back(s);
     if (std::getenv("DORVAN_DEBIT_TRACE")) {
       std::fprintf(stderr, "%zu. %s\n", log.size(), s.c_str());
-      for (const char* t : {"otp_tet", "elutasit", "gir_tet", "elutgiro"})
+      for (const char* t : {"otp_tet", "elutasit", "otp_vit", "gir_tet", "elutgiro", "gir_vit"})
         for (const Row& r : d().rows(t))
           std::fprintf(stderr, "     %s %s %s %s\n", t, (r.contains("OT7") ? text(r, "OT7") : text(r, "TAZON")).c_str(),
                        (r.contains("OT3") ? text(r, "OT3") : text(r, "TFT")).c_str(),
                        (r.contains("OT11") ? text(r, "OT11") : r.contains("HIBAK") ? text(r, "HIBAK") : "").c_str());
+      for (const char* t : {"otp_vit", "gir_vit"})
+        for (const Row& r : d().records(t))
+          if (r.at("*").logical()) std::fprintf(stderr, "     %s deleted record\n", t);
+      std::fprintf(stderr, "     deleted hidden: %d\n", int(platform::settings().get(platform::set::Deleted).logical()));
+      for (const Row& r : d().rows("terhtet"))
+        std::fprintf(stderr, "     terhtet %s %s %d own %d/%s pays %d/%s %s %d\n", text(r, "TAZON").c_str(),
+                     text(r, "TFORMA").c_str(), int(num(r, "TOSSZ")), int(num(r, "TSZLASZ")), text(r, "TEPER").c_str(),
+                     int(num(r, "TFSZLA")), text(r, "TFEPER").c_str(), text(r, "TALLAP").c_str(), int(num(r, "TFSOR")));
+      for (const Invoice& i : invoices())
+        std::fprintf(stderr, "     invoice %s of %s: %d total %d paid %d\n", i.name.c_str(), i.person.c_str(), i.status,
+                     int(i.total), int(i.paid));
     }
   }
 
@@ -262,6 +276,7 @@ class DebitMachine : public BankCycle {
     for (const auto& [p, fee] : fees) s += " " + p + ":" + std::to_string(int(fee));
     note(s);
     charge(lastYear, lastMonth, fees);
+    boxes.dropAnswers();
     recover();
     learnInvoices();
     syncWaiting();
@@ -269,6 +284,7 @@ class DebitMachine : public BankCycle {
   void chargeAgain() {
     note("recharge");
     charge(lastYear, lastMonth, {});
+    boxes.dropAnswers();
     recover();
     learnInvoices();
     syncWaiting();
@@ -297,7 +313,20 @@ class DebitMachine : public BankCycle {
   void handOverNow() {
     for (const std::string& n : bankFilesThere()) std::filesystem::remove(d().data() + n);
     const Date debit = dorvanw::bank::debitDateFor(today);
+    const size_t shown = boxes.texts().size();
     apptest::handOver(*steps, today, debit);
+    // The items the hand-over told the user it left out, by their invoice.
+    std::set<std::string> leftOut;
+    const std::vector<std::string> told = boxes.texts();
+    for (size_t k = shown; k < told.size(); ++k) {
+      const std::string& t = told[k];
+      for (size_t at = t.find(": a "); at != std::string::npos; at = t.find(": a ", at + 1)) {
+        const size_t end = t.find(" számla (", at);
+        const size_t line = t.find("nem került az állományba", at);
+        if (end != std::string::npos && line != std::string::npos && line < t.find(": a ", at + 1))
+          leftOut.insert(t.substr(at + 4, end - at - 4));
+      }
+    }
     const auto made = bankFilesThere();
     if (made.empty()) {
       note(std::string("file ") + (isOtp ? "OTP" : "GIRO") + ": none");
@@ -311,13 +340,34 @@ class DebitMachine : public BankCycle {
     b.records = recordsOf(platform::sys::readFile(d().data() + b.name).value_or(""));
     b.items = itemsOfFile(b.records, isOtp);
     std::vector<Sent>& w = waiting[isOtp];
+    // The items as they waited; then those the hand-over cut to what their invoice still
+    // needs (a credit or a debit at the bank pays the rest), which keep their invoice.
+    // Of two equal items, the one whose invoice still owes: the hand-over leaves out an item
+    // whose invoice is paid or cancelled.
+    std::set<std::string> owing;
+    for (const Invoice& i : invoices())
+      if (i.live() && i.paid < i.total && !leftOut.contains(i.name)) owing.insert(i.name);
+    std::vector<Sent*> unknown;
     for (Sent& s : b.items) {
-      auto found = std::find_if(w.begin(), w.end(), [&](const Sent& x) { return x.person == s.person && x.amount == s.amount; });
+      auto found = std::find_if(w.begin(), w.end(), [&](const Sent& x) {
+        return x.person == s.person && x.amount == s.amount && owing.contains(x.invoice);
+      });
+      if (found == w.end())
+        found = std::find_if(w.begin(), w.end(), [&](const Sent& x) { return x.person == s.person && x.amount == s.amount; });
       if (found != w.end()) {
         s.invoice = found->invoice;
         w.erase(found);
       } else {
-        s.invoice = attribute(s.person, s.amount, isOtp);
+        unknown.push_back(&s);
+      }
+    }
+    for (Sent* s : unknown) {
+      auto cut = std::find_if(w.begin(), w.end(), [&](const Sent& x) { return x.person == s->person && x.amount > s->amount; });
+      if (cut != w.end()) {
+        s->invoice = cut->invoice;
+        w.erase(cut);
+      } else {
+        s->invoice = attribute(s->person, s->amount, isOtp);
       }
     }
     std::string s = "file#" + std::to_string(files.size()) + " " + (isOtp ? "OTP" : "GIRO") + ":";
@@ -387,9 +437,16 @@ class DebitMachine : public BankCycle {
     otp_ = b.otp;
     const std::string bytes = bankReturn(b.records, b.debitDay, [&](const std::string&) { return fates[k++] != Fate::Collected; });
     const long before = apptest::takeOverReports(boxes);
+    const size_t shown = boxes.texts().size();
     takeOver(bytes, "Valasz" + std::to_string(index) + ".txt");
     if (apptest::takeOverReports(boxes) == before) {
-      fail("the return of " + b.name + " was not taken over: " + (boxes.texts().empty() ? "" : boxes.texts().back()));
+      std::string told;
+      for (size_t k = shown; k < boxes.texts().size(); ++k) told += " [" + boxes.texts()[k] + "]";
+      fail("the return of " + b.name + " was not taken over:" + told);
+      // The dialogs it awaited never came: its steps go, so that no later task meets them.
+      steps->release();
+      platform::gui::harness::runUntilIdle(50);
+      steps = apptest::Steps::make(true);
       return;
     }
     b.takenOver = true;
@@ -403,6 +460,8 @@ class DebitMachine : public BankCycle {
   void posting() {
     note("post");
     post();
+    // Nothing to post asks nothing.
+    boxes.dropAnswers();
     const bool waitingStill = !d().rows(vitTable(isOtp)).empty();
     for (BankFile& b : files)
       if (b.takenOver && b.otp == isOtp && !waitingStill) b.posted = true;
@@ -412,7 +471,10 @@ class DebitMachine : public BankCycle {
       if (r.posted || r.otp != isOtp) continue;
       r.posted = true;
       const Payer& p = kFour[size_t(std::stoi(r.item.person) - 1)];
-      for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
+      // From the bottom: the rows of the return just posted come after those of an earlier
+      // one still waiting for the charging run, which may hold an item of the same payer,
+      // amount and place.
+      for (db::DBGOBOTTOM(); !db::BOF(); db::DBSKIP(-1)) {
         // The row of this very item: its payer, amount and place in the file.
         const bool same = isOtp ? platform::TRIM(db::fieldGetByName("OT7").textOr()) == p.account &&
                                       amountOf(db::fieldGetByName("OT3")) == r.item.amount &&
@@ -439,27 +501,32 @@ class DebitMachine : public BankCycle {
     }
     db::DBCLOSEALL();
   }
-  // The open amount of an invoice whose debit was refused and left to cash, paid at the desk.
+  // What the refused debits left to cash ask of an invoice, and the desk has not taken yet:
+  // the clerk takes that, not the invoice's whole open amount, part of which a debit still
+  // at the bank may pay.
+  double cashOwed(const Invoice& i) const {
+    const auto paid = handPaidOn.find(i.name);
+    double owed = paid == handPaidOn.end() ? 0 : -paid->second;
+    for (const Refusal& r : refusals)
+      if (r.posted && !r.again && r.item.invoice == i.name) owed += r.item.amount;
+    return std::min(owed, i.total - i.paid);
+  }
   std::vector<Invoice> cashOwedInvoices() const {
     std::vector<Invoice> out;
     for (const Invoice& i : invoices())
-      if (i.live() && i.status != 1 && i.total > i.paid)
-        for (const Refusal& r : refusals)
-          if (r.posted && !r.again && r.item.invoice == i.name) {
-            out.push_back(i);
-            break;
-          }
+      if (i.live() && i.status != 1 && cashOwed(i) > 0) out.push_back(i);
     return out;
   }
   void payByHand(const Invoice& i) {
     const Payer& p = kFour[size_t(std::stoi(i.person) - 1)];
-    dorvanw::payments::Payment pay{i.number, i.year, p.code, p.addressee, p.name, today, i.total - i.paid};
+    const double amount = cashOwed(i);
+    dorvanw::payments::Payment pay{i.number, i.year, p.code, p.addressee, p.name, today, amount};
     pay.recheck = true;
     for (const char* t : {"befizet", "szlafej", "atorzs"}) kerno::NYIT(Value(0), t);
     const bool posted = dorvanw::payments::postPayment(pay) != 0;
     db::DBCLOSEALL();
-    note("pay " + i.name + " " + std::to_string(int(i.total - i.paid)) + (posted ? "" : " refused"));
-    if (posted) handPaid[p.code] += i.total - i.paid, handPaidOn[i.name] += i.total - i.paid;
+    note("pay " + i.name + " " + std::to_string(int(amount)) + (posted ? "" : " refused"));
+    if (posted) handPaid[p.code] += amount, handPaidOn[i.name] += amount;
   }
   void clockOn() {
     const Date end = lastDay(today.year(), today.month());
@@ -518,17 +585,34 @@ class DebitMachine : public BankCycle {
   // A posting of the settling, a charging run first taking the refusals of the one before.
   void settlingPost() {
     if (charged && !d().rows(refusedTable(isOtp)).empty()) {
-      print();
+      printAny();
       chargeAgain();
     }
     posting();
   }
+  // The settling's printing and hand-over, only when there is something to print or hand over.
+  void printAny() {
+    const auto all = invoices();
+    if (std::any_of(all.begin(), all.end(), [](const Invoice& i) { return i.status == 1; })) print();
+  }
+  void handOverAny() {
+    if (!d().rows(tetTable(isOtp)).empty()) handOverNow();
+  }
   void settle() {
+    // Rounds until one makes no file and no invoice: the next would do the same.
     for (int round = 0; round < 3 && failure.empty(); ++round) {
+      const size_t filesBefore = files.size(), invoicesBefore = d().rows("szlafej").size();
       // Every file of the format not returned yet comes back collected and is posted.
       const auto collectAll = [&] {
         for (size_t i = 0; i < files.size(); ++i)
           if (files[i].otp == isOtp && !files[i].takenOver) {
+            // A return the last posting kept items of (their invoice not printed then) is
+            // posted first: the program takes over no return while one waits.
+            if (!d().rows(vitTable(isOtp)).empty()) {
+              printAny();
+              settlingPost();
+              if (!d().rows(vitTable(isOtp)).empty()) break;
+            }
             bankAnswers(i, std::vector<Fate>(files[i].items.size(), Fate::Collected));
             settlingPost();
             check();
@@ -536,16 +620,20 @@ class DebitMachine : public BankCycle {
       };
       for (bool f : {isOtp, !isOtp}) {
         if (f != isOtp) changeFormat();
-        if (!d().rows("szlafej").empty()) print();
+        printAny();
         if (!d().rows(vitTable(isOtp)).empty()) settlingPost();
         check();
         collectAll();
+        // The settling posting's charging run may have left invoices of its own to print:
+        // the next run waits for them.
+        printAny();
         if (charged) chargeAgain();
-        print();
-        handOverNow();
+        printAny();
+        handOverAny();
         check();
         collectAll();
       }
+      if (files.size() == filesBefore && d().rows("szlafej").size() == invoicesBefore) break;
     }
     if (!failure.empty()) return;
     // Money collected for a cancelled invoice is kept on it only until its replacement takes
@@ -665,6 +753,7 @@ class DebitMachine : public BankCycle {
     return failure;
   }
   void reset() {
+    boxes.dropAnswers();
     log.clear();
     failure.clear();
     lastYear = 2026, lastMonth = 2;
@@ -681,7 +770,14 @@ class DebitMachine : public BankCycle {
     knownInvoices.clear();
     fill(kFour);
   }
-  void fresh() { BankCycle::fresh(false); }
+  // The same directory back to the template's contents: a sequence starts over thousands of
+  // times.
+  void fresh() {
+    steps->release();
+    platform::gui::harness::runUntilIdle(50);
+    d().renew();
+    steps = apptest::Steps::make(true);
+  }
   void SetUp() override {
     BankCycle::SetUp();
     // The fixture's kitchen has three payers; the machine's four are made by reset().
@@ -702,7 +798,12 @@ class DebitMachine : public BankCycle {
       } else if (w.verb == "today") moveClock(ymd(std::stoi(w.arg.substr(0, 4)), std::stoi(w.arg.substr(5, 2)), std::stoi(w.arg.substr(8))));
       else if (w.verb == "charge") {
         std::map<std::string, double> fees;
-        for (size_t i = 0; i < kFour.size(); ++i) fees[kFour[i].code] = 500.0 * double(i + 1);
+        std::istringstream given(w.arg);
+        for (size_t i = 0; i < kFour.size(); ++i) {
+          std::string fee;
+          const double f = w.arg.empty() ? 500.0 * double(i + 1) : std::getline(given, fee, ',') ? std::stod(fee) : 0;
+          if (f > 0) fees[kFour[i].code] = f;
+        }
         chargeNext(fees);
       } else if (w.verb == "recharge") chargeAgain();
       else if (w.verb == "print") print();
@@ -738,22 +839,31 @@ class DebitMachine : public BankCycle {
   // The sequences of the suite: seeds from DORVAN_DEBIT_SEED (1 by default), DORVAN_DEBIT_RUNS
   // of them (the suite's own count otherwise), each of `length` random events, dealt out
   // over the slices of the ctest entries.
+  // A seed named alone is that one sequence, in whichever slice the command runs: the line a
+  // failure prints replays it.
   void sequences(int suiteRuns, int length) {
+    const bool named = envInt("DORVAN_DEBIT_SEED", 0) > 0;
     const unsigned first = unsigned(envInt("DORVAN_DEBIT_SEED", 1));
-    const int runs = envInt("DORVAN_DEBIT_RUNS", suiteRuns);
+    const int runs = envInt("DORVAN_DEBIT_RUNS", named ? 1 : suiteRuns);
+    length = envInt("DORVAN_DEBIT_LENGTH", length);
     apptest::Slice slice;
     for (int i = 0; i < runs; ++i) {
-      if (!slice.mine()) continue;
+      if (!named && !slice.mine()) continue;
       const unsigned seed = first + unsigned(i);
       if (const std::string why = runSeed(seed, length); !why.empty())
-        ADD_FAILURE() << "seed " << seed << " (DORVAN_DEBIT_SEED=" << seed << " DORVAN_DEBIT_RUNS=1), after "
+        ADD_FAILURE() << "seed " << seed << " (replay: DORVAN_DEBIT_SEED=" << seed << " --gtest_filter="
+                      << ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() << "."
+                      << ::testing::UnitTest::GetInstance()->current_test_info()->name()
+                      << (std::getenv("DORVAN_DEBIT_LENGTH") ? std::string(" DORVAN_DEBIT_LENGTH=") + std::getenv("DORVAN_DEBIT_LENGTH") : "")
+                      << "), after "
                       << log.size() << " events: " << why << story();
     }
   }
 };
 
 // The faults' own walks, each settled after its last word: "otp"/"giro" starts in that format,
-// "charge" charges the next month (person i, from 0, pays 500 * (i + 1)), "recharge" the
+// "charge" charges the next month (person i, from 0, pays 500 * (i + 1); "charge:1500,0,500"
+// each person that much, those not named nothing), "recharge" the
 // month again without new lines, "print", "file" the hand-over, "format" the change in the
 // company's data, "storno:i" of person i's last invoice, "return:CAK" the oldest file not
 // returned with its items collected (C), refused to be sent again (A) or left to cash (K),
@@ -781,6 +891,21 @@ const NamedCase kFaults[]{
     {"6: December handed over and posted in January",
      "otp from:2026-11 today:2026-12-31 charge print clock file clock return:CK post"},
     {"6 giro", "giro from:2026-11 today:2026-12-31 charge print clock file clock return:CK post"},
+    // The storno form scopes the invoices to one year: the free debit of a cancelled invoice of
+    // last year pays its replacement of that year, not the new year's invoice cancelled next.
+    {"last year's cancelled debit at the bank, an invoice of the new year cancelled",
+     "otp from:2026-10 today:2026-11-04 charge print file storno:2 recharge print clock clock clock clock charge storno:2"},
+    // One credit, two items of its person in one hand-over: counted for the replacement not
+    // printed yet, it must not be moved onto the re-sent debit's invoice as well.
+    {"a credit and a re-sent refusal in one hand-over",
+     "otp charge print charge print file return:A post storno:0 recharge file"},
+    // A credit larger than the open amount of the invoice it is moved onto: the rest stays
+    // the person's credit.
+    {"a credit larger than the invoice it pays",
+     "giro charge:500 print format charge:1500 print file return post storno:0 format file"},
+    // The rest of that credit pays the replacement not printed yet handed over in the same file.
+    {"the rest of a split credit and the replacement in one hand-over",
+     "giro charge:500 print format charge:1500 print file return post storno:0 format recharge file"},
     {"7: a storno and a charge again twice", "otp charge print file storno:0 recharge print storno:0 recharge print return post"},
 };
 
@@ -794,18 +919,18 @@ TEST_F(DebitMachine, PlainSequencesKeepEveryInvariant) {
   plain = spaced = distinct = cashOnly = true;
   sequences(24, 25);
 }
-// The same with refusals sent again, postings in any order and amounts met again. This and
-// the random sequences below still break an invariant in about one sequence of ten (a debt
-// left unsent and untold, the storno question of a replacement): they are run by hand, with
-// GTEST_ALSO_RUN_DISABLED_TESTS=1, until they hold.
-TEST_F(DebitMachine, DISABLED_PlainSequencesWithPostingsInAnyOrderKeepEveryInvariant) {
+// The same with refusals sent again, postings in any order and amounts met again: many
+// short sequences (DORVAN_DEBIT_LENGTH and DORVAN_DEBIT_RUNS run longer ones, more of them).
+TEST_F(DebitMachine, PlainSequencesWithPostingsInAnyOrderKeepEveryInvariant) {
   plain = true;
-  sequences(24, 25);
+  sequences(500, 5);
 }
 // The walks of the faults found in the direct debit (see above).
 TEST_F(DebitMachine, TheFaultsWalksKeepEveryInvariant) {
   for (const NamedCase& c : kFaults) EXPECT_EQ(runCase(c.words), "") << c.name << story();
 }
-TEST_F(DebitMachine, DISABLED_RandomSequencesKeepEveryInvariant) { sequences(200, 30); }
+// Every event in any order, in both formats (drawn for each sequence), half of them from
+// November on through the year's end: many short sequences, each settled at its end.
+TEST_F(DebitMachine, RandomSequencesKeepEveryInvariant) { sequences(1500, 5); }
 
 }  // namespace
