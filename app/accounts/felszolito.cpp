@@ -108,8 +108,11 @@ void FELSZOLITO(kerno::CSIKBOX& doboz) {
     // before the letters still shows them.
     const long first = db::RECNO();
     double owes = 0;
-    int ofPerson = 0;
-    for (; !db::DBEOF() && fieldText("AZON") == azon; db::DBSKIP(1), ++ofPerson) owes += fieldNumber("HATRALEK");
+    int ofPerson = 0, credits = 0;
+    for (; !db::DBEOF() && fieldText("AZON") == azon; db::DBSKIP(1), ++ofPerson) {
+      owes += fieldNumber("HATRALEK");
+      if (fieldNumber("HATRALEK") < 0) ++credits;
+    }
     if (owes <= 0) {
       doboz.halad(db_ += ofPerson);
       continue;
@@ -158,7 +161,7 @@ void FELSZOLITO(kerno::CSIKBOX& doboz) {
     // The unpaid invoices first; the person's credits after them, under their own line, as
     // what is taken off the debt: a credit is not an unpaid invoice.
     double total = 0;
-    int rows = 0, credits = 0;
+    int rows = 0;
     auto row = [&] {
       doboz.halad(++db_);
       obi.fejlec({}, 250);
@@ -173,22 +176,14 @@ void FELSZOLITO(kerno::CSIKBOX& doboz) {
       total += fieldNumber("HATRALEK");
       ++rows;
     };
-    for (; !db::DBEOF() && fieldText("AZON") == azon; db::DBSKIP(1)) {
-      if (fieldNumber("HATRALEK") < 0) ++credits;
-      else row();
-    }
-    const long next = db::DBEOF() ? 0 : db::RECNO();
+    for (; !db::DBEOF() && fieldText("AZON") == azon; db::DBSKIP(1))
+      if (fieldNumber("HATRALEK") >= 0) row();
+    // Each walk of the person's rows ends on the next person's first.
     if (credits > 0) {
       obi.fejlec({}, 250);
       obi.print("Jóváírás, a hátralékból levonva:", 150, std::nullopt, l.italic);
       for (db::DBGOTO(first); !db::DBEOF() && fieldText("AZON") == azon; db::DBSKIP(1))
         if (fieldNumber("HATRALEK") < 0) row();
-      if (next != 0) {
-        db::DBGOTO(next);
-      } else {
-        db::DBGOBOTTOM();
-        db::DBSKIP(1);
-      }
     }
     if (rows > 1) {
       obi.line({1450, obi.ypos - 20}, {1650, obi.ypos - 20}, 20);

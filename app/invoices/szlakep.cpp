@@ -374,6 +374,13 @@ std::string waitingInvoicesText(bool owedToo) {
   struct Row {
     int count = 0;
     std::string numbers;
+    // The first three numbers are named, the rest only counted.
+    void add(double number, const std::string& year) {
+      if (++count <= 3)
+        numbers += (numbers.empty() ? "" : ", ") + platform::ALLTRIM(platform::STR(number, 10)) + "/" + year;
+      else if (count == 4)
+        numbers += ", ...";
+    }
   };
   // The postal-cheque row, the others' row, and modes neither row prints.
   Row cheque, others, none;
@@ -387,11 +394,7 @@ std::string waitingInvoicesText(bool owedToo) {
       const std::string fm = text("EFM");
       Row& row = fm == "3" ? cheque : fm.size() == 1 && std::string("124").find(fm) != std::string::npos ? others : none;
       if (&row == &none && noneModes.find(fm) == std::string::npos) noneModes += (noneModes.empty() ? "" : ", ") + fm;
-      if (++row.count <= 3)
-        row.numbers += (row.numbers.empty() ? "" : ", ") + platform::ALLTRIM(platform::STR(num("ESZLASZ"), 10)) + "/" +
-                       text("EPER");
-      else if (row.count == 4)
-        row.numbers += ", ...";
+      row.add(num("ESZLASZ"), text("EPER"));
     }
     db::DBSETORDER(order);
     db::DBGOTO(here);
@@ -413,13 +416,7 @@ std::string waitingInvoicesText(bool owedToo) {
     // Storno and correcting invoices whose print was broken off: the start and their menu
     // items offer the print.
     Row storno, correcting;
-    for (const OwedPrint& p : owedPrints()) {
-      Row& row = p.status == status::Storno ? storno : correcting;
-      if (++row.count <= 3)
-        row.numbers += (row.numbers.empty() ? "" : ", ") + platform::ALLTRIM(platform::STR(p.number, 10)) + "/" + p.year;
-      else if (row.count == 4)
-        row.numbers += ", ...";
-    }
+    for (const OwedPrint& p : owedPrints()) (p.status == status::Storno ? storno : correcting).add(p.number, p.year);
     line(storno, "sztornó számla", kMenuStorno);
     line(correcting, "helyesbítő számla", kMenuCorrectingInvoice);
   }

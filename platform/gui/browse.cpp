@@ -362,15 +362,16 @@ VygBrowse::Row VygBrowse::readRow() const {
   Row r;
   Value rowColor;
   if (rowColorBlock.isBlock()) rowColor = rowColorBlock.eval();
-  const QFont font = widget_ ? widget_->font() : QFont();
+  const QFontMetrics cellFont(widget_ ? widget_->font() : QFont());
   for (const ColumnPtr& c : columns_) {
     Value v = c->dataLink.isBlock() ? c->dataLink.eval() : Value();
     r.cells.push_back(v.isNil() ? std::string() : TRANSFORM(v, c->picture.empty() ? defaultPicture(v) : c->picture));
     // Measured in the font the cells are painted in, trailing blanks left out.
     const std::string shown = platform::RTRIM(r.cells.back());
     if (!shown.empty())
-      c->widestShown = std::max(c->widestShown, QFontMetrics(c->dataFont.empty() ? font : qtFont(c->dataFont))
-                                                    .horizontalAdvance(qs(shown)));
+      c->widestShown = std::max(c->widestShown, c->dataFont.empty()
+                                                    ? cellFont.horizontalAdvance(qs(shown))
+                                                    : QFontMetrics(qtFont(c->dataFont)).horizontalAdvance(qs(shown)));
     r.right.push_back(c->align == 2 || (c->align == 0 && v.kind() == Kind::Number));
     Value color = rowColor;
     if (c->colorBlock.isBlock()) {
