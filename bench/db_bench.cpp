@@ -310,6 +310,30 @@ void BM_Dbf_SharedUpdates(benchmark::State& state) {
   }
 }
 
+// Several workstations appending to one shared table at once: kSharedRows appends shared
+// out among `procs` processes, each record under its own lock, both indexes kept. Every
+// append takes the table's append lock, which the others hold by turns.
+void BM_Dbf_SharedAppendsInProcesses(benchmark::State& state) {
+  const int procs = static_cast<int>(state.range(0));
+  dbfFill("app", false, 0);
+  DBCLOSEALL();
+  for (auto _ : state) {
+    inProcesses(state, procs, [&](int p) {
+      dbfOpen("app", true);
+      for (int i = p; i < kSharedRows; i += procs) {
+        if (!DBAPPEND()) return false;
+        FIELDPUT(1, Value(i + 1));
+        FIELDPUT(2, Value(code(i + 1)));
+        FIELDPUT(3, Value("name of row " + std::to_string(i + 1)));
+        FIELDPUT(4, Value(amount(i + 1)));
+        DBUNLOCK();
+      }
+      DBCLOSEALL();
+      return true;
+    });
+  }
+}
+
 // ---- SQLite
 
 sqlite3* sqlOpen(const std::string& name, bool fresh) {
@@ -468,6 +492,7 @@ BENCHMARK(BM_Sqlite_SharedAppendsPerRow)->Iterations(1)->Unit(benchmark::kMillis
 BENCHMARK(BM_Dbf_SharedAppendsFileLock)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_SharedAppendsFileLock)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dbf_SharedUpdates)->Arg(1)->Arg(4)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Dbf_SharedAppendsInProcesses)->Arg(1)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Sqlite_SharedUpdates)->Arg(1)->Arg(4)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 // A year of a large kitchen's day lines: run these with --benchmark_filter=2M (each engine's
 // append before its rebuild, which works on the appended table).

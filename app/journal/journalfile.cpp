@@ -13,6 +13,7 @@
 #include "app/journal/lineparts.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dberror.h"
+#include "platform/db/ofdlock.h"
 #include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
 #include "platform/sys/pagerelease.h"
@@ -25,12 +26,15 @@ namespace db = platform::db;
 using platform::Value;
 
 bool lockByte(int fd, short type, off_t at, bool wait) {
-  struct flock fl {};
-  fl.l_type = type;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = at;
-  fl.l_len = 1;
-  return ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0;
+  const auto byte = static_cast<std::uint64_t>(at);
+  if (type == F_UNLCK) {
+    db::ofdUnlock(fd, byte, 1);
+    return true;
+  }
+  // A wait polls as the table engine's do, with the same box for a workstation that stopped
+  // while it held the byte.
+  return wait ? db::ofdLockPolled(fd, byte, 1, type == F_WRLCK, db::LockKind::Journal, journalFile())
+              : db::ofdTryLock(fd, byte, 1, type == F_WRLCK);
 }
 
 std::string journalFile() {
@@ -314,6 +318,7 @@ std::map<long, Unit> units(const std::vector<Line>& lines) {
       u.task = l.f.size() > 1 ? l.f[1] : std::string();
       u.when = l.f.size() > 2 ? l.f[2] : std::string();
       u.who = l.f.size() > 3 ? l.f[3] : std::string();
+      u.forWhom = l.f.size() > 4 ? l.f[4] : std::string();
       continue;
     }
     // A withdrawn closing line closes nothing, and has nothing to undo.
@@ -371,7 +376,11 @@ bool anythingOpen(int fd) {
 // emptied without reading it (after a long run it holds a line for every record changed).
 void compact(int fd, off_t onlyOwn) {
   if (!lockByte(fd, F_WRLCK, kKeepGuard, false)) return;
-  lockByte(fd, F_WRLCK, kAppendGuard, true);
+  // Not waited for under the keep guard: whoever appends now has a unit to open anyway.
+  if (!lockByte(fd, F_WRLCK, kAppendGuard, false)) {
+    lockByte(fd, F_UNLCK, kKeepGuard, false);
+    return;
+  }
   struct Unlock {
     int fd;
     ~Unlock() {

@@ -8,6 +8,7 @@
 #include "app/journal/journalunit.h"
 #include "app/journal/lineparts.h"
 #include "platform/db/dberror.h"
+#include "platform/db/ofdlock.h"
 #include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
 
@@ -25,10 +26,8 @@ int withUndoneNotes(const std::function<void(std::vector<std::string>&)>& change
   int fd;
   if (const int err = platform::sys::openOrCreate(path, O_RDWR, fd)) return err;
   ScopeCloser closer{fd};
-  struct flock lock{};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  if (::fcntl(fd, F_OFD_SETLKW, &lock) != 0) return errno;
+  // The whole file, waited for as every lock of the program is.
+  if (!platform::db::ofdLockPolled(fd, 0, 0, true, platform::db::LockKind::Journal, path)) return errno;
   // Notes that cannot be read are left as they stand: what is rewritten below is what was read.
   std::string text;
   if (const int err = platform::sys::io::readWhole(fd, text, path)) return err;

@@ -276,7 +276,9 @@ namespace {
 // The memo file's lock byte for one read or write, let go however the call ends.
 class MemoLock {
  public:
-  MemoLock(int fd, bool exclusive) : fd_(fd) { ofdLockWait(fd_, kOpenLock, 1, exclusive); }
+  MemoLock(int fd, bool exclusive, const std::string& path) : fd_(fd) {
+    ofdLockPolled(fd_, kOpenLock, 1, exclusive, LockKind::Memo, path);
+  }
   ~MemoLock() { ofdUnlock(fd_, kOpenLock, 1); }
   MemoLock(const MemoLock&) = delete;
   MemoLock& operator=(const MemoLock&) = delete;
@@ -321,7 +323,7 @@ MemoScan scanMemo(int fd, std::uint64_t off, std::uint64_t size, std::string* ou
 
 std::string DbtFile::read(std::uint32_t block) {
   if (block == 0) return {};
-  MemoLock lock(fd_, false);
+  MemoLock lock(fd_, false, path_);
   std::uint64_t size = sizeOf(fd_);
   std::uint64_t off = std::uint64_t(block) * kDbtBlock;
   if (off >= size) {
@@ -345,7 +347,7 @@ std::uint32_t DbtFile::write(std::string_view bytes, std::uint32_t oldBlock) {
   std::string data(bytes);
   data += "\x1A\x1A";
   data.resize(std::size_t(need) * kDbtBlock, '\0');
-  MemoLock lock(fd_, true);
+  MemoLock lock(fd_, true, path_);
   syncDue_.written();
   std::uint64_t size = sizeOf(fd_);
   if (oldBlock > 0 && std::uint64_t(oldBlock) * kDbtBlock < size) {
@@ -375,7 +377,7 @@ std::uint32_t DbtFile::write(std::string_view bytes, std::uint32_t oldBlock) {
 }
 
 void DbtFile::reset() {
-  MemoLock lock(fd_, true);
+  MemoLock lock(fd_, true, path_);
   syncDue_.written();
   cutFile(fd_, 0, path_);
   unsigned char block[kDbtBlock] = {};
@@ -553,7 +555,12 @@ void cutGoneAppends(int fd, const std::string& path, int headerLen, int recordLe
   if (!gone.any()) return;
   const bool lockHere = !openLock;
   if (lockHere && !ofdTryLock(fd, kOpenLock, 1, false)) return;
-  ofdLockWait(fd, kAppendLock, 1, true);
+  // Not waited for: the repair holds the table open meanwhile, and a live appender that
+  // holds the lock now makes it at a later open as well.
+  if (!ofdTryLock(fd, kAppendLock, 1, true)) {
+    if (lockHere) ofdUnlock(fd, kOpenLock, 1);
+    return;
+  }
   struct Locks {
     int fd;
     bool open;

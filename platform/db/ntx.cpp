@@ -316,7 +316,7 @@ void lockOrFail(const std::string& path, int fd, const HoldRegistry::Id& id, boo
   if (holdRegistry().conflicts(id, exclusive))
     fail(path, exclusive ? kGenWrite : kGenRead, os::LockViolation,
          "the index is held by another open of it in this process", op);
-  if (!ofdLockWait(fd, kOpenLock, 1, exclusive))
+  if (!ofdLockPolled(fd, kOpenLock, 1, exclusive, LockKind::IndexOpen, path))
     fail(path, exclusive ? kGenWrite : kGenRead, osCodeOf(errno), "cannot lock the index", op);
 }
 
@@ -2243,7 +2243,7 @@ std::unique_ptr<NtxFile> writeIndexFile(const std::string& path, const NtxHeader
     ::close(fd);
     fail(path, kGenCreate, os::LockViolation, "the index is held by another open of it in this process", op);
   }
-  if (!ofdLockWait(fd, kOpenLock, 1, true)) closeAndFail(kGenCreate, "cannot lock the index file");
+  if (!ofdLockPolled(fd, kOpenLock, 1, true, LockKind::IndexOpen, path)) closeAndFail(kGenCreate, "cannot lock the index file");
   std::uint32_t counter = 1;
   {
     std::uint8_t h[kPage];

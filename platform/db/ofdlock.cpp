@@ -1,12 +1,18 @@
 #include "platform/db/ofdlock.h"
 
 #include <fcntl.h>
+#include <sched.h>
+#include <time.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <mutex>
+#include <utility>
 
 namespace platform::db {
 
 namespace {
-bool lockCall(int fd, int cmd, short type, std::uint64_t offset, std::uint64_t length) {
+bool lockCall(int fd, short type, std::uint64_t offset, std::uint64_t length) {
   struct flock fl {};
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
@@ -14,22 +20,79 @@ bool lockCall(int fd, int cmd, short type, std::uint64_t offset, std::uint64_t l
   fl.l_len = static_cast<off_t>(length);
   fl.l_pid = 0;  // required by OFD locks
   for (;;) {
-    if (fcntl(fd, cmd, &fl) == 0) return true;
+    if (fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
     if (errno != EINTR) return false;
   }
 }
+
+std::mutex& hookMutex() {
+  static std::mutex m;
+  return m;
+}
+LockWaitHook& hookSlot() {
+  static LockWaitHook h;
+  return h;
+}
+
+void sleepMicros(long us) {
+  timespec ts{us / 1000000, (us % 1000000) * 1000};
+  while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
+
+// The back-off before the rounds: a few yields (the holder is on another core, about to
+// let go), then sleeps doubling from 10 µs to 1 ms, 10 ms in all. Most holds of the
+// engine's own locks (a page written, a count read) end within it.
+constexpr int kYields = 3;
+constexpr long kFirstSleepUs = 10, kLongestSleepUs = 1000, kBackOffUs = 10000;
+// A round: one hundredth of a second.
+constexpr int kRoundHs = 1;
 }  // namespace
 
+bool lockBusy(int err) { return err == EAGAIN || err == EACCES; }
+
 bool ofdTryLock(int fd, std::uint64_t offset, std::uint64_t length, bool exclusive) {
-  return lockCall(fd, F_OFD_SETLK, exclusive ? F_WRLCK : F_RDLCK, offset, length);
+  return lockCall(fd, exclusive ? F_WRLCK : F_RDLCK, offset, length);
 }
 
-bool ofdLockWait(int fd, std::uint64_t offset, std::uint64_t length, bool exclusive) {
-  return lockCall(fd, F_OFD_SETLKW, exclusive ? F_WRLCK : F_RDLCK, offset, length);
+void ofdUnlock(int fd, std::uint64_t offset, std::uint64_t length) { lockCall(fd, F_UNLCK, offset, length); }
+
+LockWaitHook setLockWaitHook(LockWaitHook hook) {
+  std::lock_guard lock(hookMutex());
+  std::swap(hookSlot(), hook);
+  return hook;
 }
 
-void ofdUnlock(int fd, std::uint64_t offset, std::uint64_t length) {
-  lockCall(fd, F_OFD_SETLK, F_UNLCK, offset, length);
+bool ofdLockPolled(int fd, std::uint64_t offset, std::uint64_t length, bool exclusive, LockKind kind,
+                   const std::string& file) {
+  const short type = exclusive ? F_WRLCK : F_RDLCK;
+  auto attempt = [&] {
+    if (lockCall(fd, type, offset, length)) return 1;
+    return lockBusy(errno) ? 0 : -1;
+  };
+  if (int got = attempt(); got != 0) return got > 0;
+  for (int i = 0; i < kYields; ++i) {
+    ::sched_yield();
+    if (int got = attempt(); got != 0) return got > 0;
+  }
+  for (long slept = 0, step = kFirstSleepUs; slept < kBackOffUs; slept += step, step = std::min(2 * step, kLongestSleepUs)) {
+    sleepMicros(step);
+    if (int got = attempt(); got != 0) return got > 0;
+  }
+  LockWaitRounds rounds;
+  {
+    LockWaitHook hook;
+    {
+      std::lock_guard lock(hookMutex());
+      hook = hookSlot();
+    }
+    if (hook) rounds = hook(kind, file);
+  }
+  for (;;) {
+    if (rounds) rounds(kRoundHs);
+    else sleepMicros(kRoundHs * 10000L);
+    if (int got = attempt(); got != 0) return got > 0;
+  }
 }
 
 }  // namespace platform::db

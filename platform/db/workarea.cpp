@@ -93,8 +93,8 @@ std::string baseNameOf(const std::string& p) {
 // count that was published over meanwhile.
 class AppendLock {
  public:
-  AppendLock(int fd, bool take) : fd_(take ? fd : -1) {
-    if (fd_ >= 0) ofdLockWait(fd_, kAppendLock, 1, true);
+  AppendLock(int fd, bool take, const std::string& path) : fd_(take ? fd : -1) {
+    if (fd_ >= 0) ofdLockPolled(fd_, kAppendLock, 1, true, LockKind::Append, path);
   }
   ~AppendLock() { release(); }
   AppendLock(const AppendLock&) = delete;
@@ -724,7 +724,7 @@ void WorkArea::dropKept() {
     pendCount_ = 0;
     privCountValid_ = false;
     try {
-      AppendLock appendLock(dbf_->fd(), shared_);
+      AppendLock appendLock(dbf_->fd(), shared_, path());
       const std::uint32_t c = dbf_->readCount();
       if (c < first) dbf_->writeEnd(c);
       markAppended(*this);
@@ -787,7 +787,7 @@ void WorkArea::spillKept() {
     // An append by another process that read the count before this waits for its record
     // lock behind the file lock, and lets go of the append lock first: it reads the new
     // count when it tries again, and never writes over these records.
-    AppendLock appendLock(dbf_->fd(), shared_);
+    AppendLock appendLock(dbf_->fd(), shared_, path());
     markAppending(*this, false, noSync_);
     dbf_->writeRecordsAndEnd(pendFirst_, pendCount_, pend_.data());
     dbf_->writeCount(pendFirst_ + pendCount_ - 1);
@@ -2228,7 +2228,7 @@ bool WorkArea::append(bool releaseLocks) {
   int fd = dbf_->fd();
   MarkGuard guard{*this};
   for (;;) {
-    AppendLock appendLock(fd, true);
+    AppendLock appendLock(fd, true, path());
     std::uint32_t n = dbf_->readCount() + 1;
     if (appendWindowHook) appendWindowHook();
     const bool lockNow = !isLocked(n);

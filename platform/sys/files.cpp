@@ -64,9 +64,10 @@ bool heldByOthers(int fd, std::uint64_t byte) {
 }
 
 // false on a sharing conflict.
-bool acquireShare(int lockFd, bool hasRead, bool hasWrite, bool deniesRead, bool deniesWrite) {
+bool acquireShare(const std::string& file, int lockFd, bool hasRead, bool hasWrite, bool deniesRead, bool deniesWrite) {
   if (lockFd < 0) return true;  // no descriptor we may lock through: nothing to enforce
-  const bool gate = db::ofdLockWait(lockFd, kGate, 1, true);  // needs a writable descriptor
+  // Needs a writable descriptor: through a read-only one the check goes without the gate.
+  const bool gate = db::ofdLockPolled(lockFd, kGate, 1, true, db::LockKind::Gate, file);
   bool ok = !((hasRead && heldByOthers(lockFd, kDeniesRead)) || (hasWrite && heldByOthers(lockFd, kDeniesWrite)) ||
               (deniesRead && heldByOthers(lockFd, kHasRead)) || (deniesWrite && heldByOthers(lockFd, kHasWrite)));
   if (ok && hasRead) ok = db::ofdTryLock(lockFd, kHasRead, 1, false);
@@ -126,7 +127,7 @@ int openShared(const std::string& file, int flags, int access, int share, bool t
   const bool hasWrite = access == fo::Write || access == fo::ReadWrite;
   const bool deniesRead = share == fo::DenyAll || share == fo::DenyRead;
   const bool deniesWrite = share == fo::DenyAll || share == fo::DenyWrite;
-  if (!acquireShare(lockFd, hasRead, hasWrite, deniesRead, deniesWrite)) {
+  if (!acquireShare(file, lockFd, hasRead, hasWrite, deniesRead, deniesWrite)) {
     if (lockFd >= 0 && lockFd != fd) ::close(lockFd);
     ::close(fd);
     t_ferror = os::SharingViolation;

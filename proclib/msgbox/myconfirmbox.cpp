@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include <QtWidgets/QApplication>
 
@@ -249,7 +250,10 @@ void moveToOwner(gui::VygDialog& box) {
   } else {
     pos = CENTERPOS(size, owner->currentSize());
     for (gui::WindowPtr w = owner; w && w != desktop; w = w->parent()) {
-      const Point p = w->currentPos();
+      // A window of its own on the screen (a progress window made for a form) has its place
+      // on the desktop, not in its parent's terms: the walk up ends there.
+      const bool own = w->floatsOverParent();
+      const Point p = own ? w->desktopPos() : w->currentPos();
       pos.x += p.x;
       pos.y += p.y;
       if (auto* d = dynamic_cast<gui::VygDialog*>(w.get()); d && d->drawingArea()) {
@@ -258,6 +262,7 @@ void moveToOwner(gui::VygDialog& box) {
         pos.x += shift;
         pos.y += shift;
       }
+      if (own) break;
     }
   }
   box.setPos(pos, false);
@@ -293,6 +298,14 @@ ObjectPtr resolveOwner(const Value& given) {
 }
 
 }  // namespace
+
+// The boxes open on this thread, the innermost last.
+thread_local std::vector<std::weak_ptr<gui::VygDialog>> t_openBoxes;
+
+void closeInnermostBox() {
+  if (t_openBoxes.empty()) return;
+  if (auto box = t_openBoxes.back().lock()) gui::PostAppEvent(gui::ev::Close, Value(), Value(), box);
+}
 
 int runConfirmBox(const MessageBoxRequest& req) {
   const gui::WindowPtr focusBefore = gui::SetAppFocus();
@@ -470,6 +483,10 @@ int runConfirmBox(const MessageBoxRequest& req) {
   // first key is read; what the user typed meanwhile waits in the queue.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
+  t_openBoxes.push_back(box);
+  struct Opened {
+    ~Opened() { t_openBoxes.pop_back(); }
+  } opened;
   while (!st->exit && box->Status() == 1) {
     Value mp1, mp2;
     ObjectPtr target;

@@ -11,6 +11,7 @@
 #include "platform/time/dates.h"
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/syssvc/error_sys.h"
+#include "proclib/table/otherwait.h"
 #include "proclib/table/staleindex.h"
 
 namespace kerno {
@@ -55,6 +56,7 @@ int INSTALL(const std::optional<std::string>& menu, const std::optional<std::str
   ERROR_SYS();
   vexa2::SETLANGUAGE(Value("HUNGARIAN"));
   watchIndexesOutOfStep();
+  installEngineLockWait();
 
   publicDeclare("pub_menu", argOr(menu, "MENUFILE"));
   publicDeclare("pub_ntx", argOr(ntx, "NTX"));

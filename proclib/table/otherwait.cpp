@@ -1,21 +1,147 @@
 #include "proclib/table/otherwait.h"
 
+#include <chrono>
+#include <memory>
+#include <mutex>
+
+#include "classlib/appsvc/app.h"
+#include "classlib/appsvc/waithundredths.h"
 #include "platform/core/value.h"
+#include "platform/db/ofdlock.h"
+#include "platform/db/workspace.h"
+#include "platform/gui/threads.h"
+#include "platform/sys/path.h"
+#include "platform/text/strings.h"
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/table/progend.h"
 
-namespace kerno::detail {
+namespace kerno {
+
+namespace {
+
+std::mutex& noteMutex() {
+  static std::mutex m;
+  return m;
+}
+GiveUpNote& noteSlot() {
+  static GiveUpNote n;
+  return n;
+}
+
+std::string giveUpNote() {
+  GiveUpNote note;
+  {
+    std::lock_guard lock(noteMutex());
+    note = noteSlot();
+  }
+  return note ? note() : std::string();
+}
+
+// Hundredths of a second on the clock the waits run on (the tests' virtual one while it is on).
+long long nowHundredths() {
+  if (platform::virtualTime()) return platform::virtualNow();
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() / 10;
+}
+
+}  // namespace
+
+GiveUpNote setGiveUpNote(GiveUpNote note) {
+  std::lock_guard lock(noteMutex());
+  std::swap(noteSlot(), note);
+  return note;
+}
+
+namespace detail {
 
 void OtherWorkstationWait::waited(int hundredths) {
   waited_ += hundredths;
   if (waited_ < (nextBox_ == 0 ? kFirstWaitBox : nextBox_)) return;
-  nextBox_ = waited_ + kNextWaitBox;
   const std::string text = what_ + ", a program vár, amíg felszabadul (eddig " + std::to_string(waited_ / 100) +
                            " másodperce).\r\rHa a másik munkaállomáson befejezik vele a munkát, a program magától "
-                           "folytatja. Ha nem akar tovább várni, a Kilépés a programot befejezi.";
+                           "folytatja. Ha nem akar tovább várni, a Kilépés a programot befejezi" +
+                           giveUpNote() + ".";
   const platform::Value buttons = platform::Value::array({platform::Value("&Tovább várok"), platform::Value("&Kilépés")});
-  if (VALASZ(text, buttons, std::string("Várakozás egy másik munkaállomásra"), platform::Value(1)) == 2)
-    endProgram(what_ + ": a várakozást a felhasználó feladta.");
+  const long long shown = nowHundredths();
+  const int answer = VALASZ(text, buttons, std::string("Várakozás egy másik munkaállomásra"), platform::Value(1));
+  // The wait went on while the box was on screen.
+  waited_ += static_cast<long>(std::max(0LL, nowHundredths() - shown));
+  nextBox_ = waited_ + kNextWaitBox;
+  if (answer == 2) endProgram(what_ + ": a várakozást a felhasználó feladta.");
 }
 
-}  // namespace kerno::detail
+}  // namespace detail
+
+namespace {
+
+namespace db = platform::db;
+
+std::string upperStem(const std::string& file) {
+  std::string name = platform::path::fileName(file);
+  if (auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
+  return platform::UPPER(name);
+}
+
+// The alias of the open table one of whose indexes is the file, "" when none is.
+std::string tableOfIndex(const std::string& file) {
+  const std::string name = platform::UPPER(platform::path::fileName(file));
+  const std::string dir = platform::path::dirPart(file);
+  auto& ws = db::Workspace::current();
+  for (int n : ws.usedAreas()) {
+    const db::WorkArea* a = ws.area(n);
+    if (!a || platform::path::dirPart(a->path()) != dir) continue;
+    for (int i = 1; i <= a->orderCount(); ++i)
+      if (platform::UPPER(a->orderBagName(i)) == name) return a->alias();
+  }
+  // An index being opened is not the area's yet: the selected area opens it.
+  if (const db::WorkArea* a = ws.area(ws.selected()); a && platform::path::dirPart(a->path()) == dir) return a->alias();
+  return {};
+}
+
+// What an engine wait waits for, as the box's sentence begins.
+std::string engineWaitSubject(db::LockKind kind, const std::string& file) {
+  const std::string name = platform::path::fileName(file);
+  switch (kind) {
+    case db::LockKind::Append:
+      return "A(z) " + upperStem(file) + " táblához egy másik munkaállomás éppen rekordot fűz";
+    case db::LockKind::IndexOpen: {
+      const std::string table = tableOfIndex(file);
+      if (table.empty()) return "A(z) " + name + " indexállományt egy másik munkaállomás éppen használja";
+      return "A(z) " + table + " tábla indexét (" + name + ") egy másik munkaállomás éppen használja";
+    }
+    case db::LockKind::Memo:
+      return "A(z) " + upperStem(file) + " tábla megjegyzés-állományát (" + name +
+             ") egy másik munkaállomás éppen használja";
+    case db::LockKind::Gate:
+      return "A(z) " + name + " fájlt egy másik munkaállomás éppen nyitja meg";
+    case db::LockKind::Journal:
+      return "A számlázási napló állományát (" + name + ") egy másik munkaállomás éppen írja";
+  }
+  return "A(z) " + name + " fájlt egy másik munkaállomás használja";
+}
+
+// Status texts are not repeated at every round of a hundredth: at the first and then once
+// a second.
+constexpr long kStatusEvery = 100;
+
+}  // namespace
+
+void installEngineLockWait() {
+  db::setLockWaitHook([](db::LockKind kind, const std::string& file) -> db::LockWaitRounds {
+    struct State {
+      detail::OtherWorkstationWait wait;
+      std::string status;
+      long rounds = 0;
+    };
+    auto state = std::make_shared<State>(State{detail::OtherWorkstationWait(engineWaitSubject(kind, file)),
+                                               platform::path::fileName(file) + ": a fájl foglalt, kérem várjon!"});
+    return [state](int hundredths) {
+      if (state->rounds++ % kStatusEvery == 0)
+        vexa2::SETSTATUSMESSAGE(state->status, std::nullopt, platform::Value(500));
+      vexa2::waitHundredths(hundredths);
+      state->wait.waited(hundredths);
+    };
+  });
+}
+
+}  // namespace kerno

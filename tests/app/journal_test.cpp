@@ -11,6 +11,13 @@
 #include <iterator>
 #include <string>
 
+#include <fcntl.h>
+
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "otherprocess.h"
 #include "readfault.h"
 #include "writefault.h"
 #include "app/charging/runjournal.h"
@@ -22,6 +29,7 @@
 #include "appdata.h"
 #include "platform/db/dberror.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/ofdlock.h"
 #include "platform/sys/oscause.h"
 #include "proclib/table/nyit.h"
 
@@ -246,3 +254,67 @@ TEST(JournalLines, TheUndoOfABrokenUnitTakesBackTheNameItGaveAFile) {
     EXPECT_FALSE(journal::undoBrokenUnits()) << "undone once";
   }
 }
+
+namespace {
+
+// The journal's own locks, held by another workstation: a unit's opening line waits for the
+// append guard, a unit's opening for the keep guard (held alone by one that empties the
+// journal), the notes of undone units for their file's lock. Each waits in the rounds of
+// the one wait hook (never in the kernel) and goes on by itself once the other lets go.
+TEST(JournalLocks, EachLockOfTheJournalWaitsInRoundsUntilTheOtherLetsGo) {
+  apptest::DataDir d;
+  {
+    journal::JournalUnit made;  // the journal there
+    made.begin("befizet");
+    made.done();
+  }
+  std::ofstream(journal::undoneNotesPath()) << "";
+  std::optional<testproc::OtherWorkstation> other;
+  std::vector<std::pair<platform::db::LockKind, std::string>> rounds;
+  const std::size_t letGoAt = 3;
+  const auto previous = platform::db::setLockWaitHook([&](platform::db::LockKind kind, const std::string& file) {
+    return platform::db::LockWaitRounds([&, kind, file](int) {
+      rounds.emplace_back(kind, file);
+      if (rounds.size() == letGoAt) other.reset();
+    });
+  });
+  struct Case {
+    const char* name;
+    std::string file;
+    std::uint64_t byte;
+    std::function<void()> wait;
+  };
+  const std::vector<Case> cases = {
+      {"append guard", journal::journalFile(), journal::kAppendGuard,
+       [] {
+         journal::JournalUnit unit;
+         unit.begin("befizet");
+         unit.done();
+       }},
+      {"keep guard", journal::journalFile(), journal::kKeepGuard,
+       [] {
+         journal::JournalUnit unit;
+         unit.begin("befizet");
+         unit.done();
+       }},
+      {"undone notes", journal::undoneNotesPath(), 0, [] { EXPECT_EQ(journal::undoneElsewhereText(), ""); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rounds.clear();
+    other.emplace([&c] {
+      const int fd = ::open(c.file.c_str(), O_RDWR);
+      if (fd < 0 || !platform::db::ofdTryLock(fd, c.byte, 1, true)) throw std::runtime_error("not held");
+    });
+    ASSERT_TRUE(other->ready());
+    c.wait();
+    EXPECT_FALSE(other) << "went on before the other let go";
+    ASSERT_GE(rounds.size(), letGoAt);
+    EXPECT_EQ(rounds[0].first, platform::db::LockKind::Journal);
+    EXPECT_EQ(rounds[0].second, c.file);
+    other.reset();
+  }
+  platform::db::setLockWaitHook(previous);
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 // Locks and appends against another process holding the record or the table.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,8 @@
 #include "platform/gui/harness.h"
 #include "platform/gui/threads.h"
 #include "platform/text/strings.h"
+#include "platform/db/ofdlock.h"
+#include "proclib/table/otherwait.h"
 #include "proclib/table/progend.h"
 #include "proclib/table/reclock.h"
 
@@ -181,6 +184,51 @@ TEST_F(RecLockTest, AWaitOfSeveralSecondsIsToldInABoxThatLetsTheUserGiveUp) {
       waitHook = nullptr;
     }
   }
+}
+
+// The table engine's own locks wait as a record lock does: another workstation that holds
+// a table's append lock (stopped inside its save) gets the same box after a few seconds,
+// naming the table and what giving up undoes, and the time the box stood on screen counts
+// in its "eddig": the second box, 30 s of waiting after the first was answered 22 s later,
+// says 55 s. The append goes on by itself once the other lets go.
+TEST_F(RecLockTest, AnEngineLockHeldElsewhereIsWaitedForWithTheSameBox) {
+  platform::gui::harness::ensureApplication();
+  struct SlowAnswer : kernotest::RecordingBoxes {
+    int show(const kerno::MessageBoxRequest& b) override {
+      if (shown.empty()) platform::advanceVirtualTime(2200);  // read for 22 s
+      return RecordingBoxes::show(b);
+    }
+  };
+  auto slow = std::make_shared<SlowAnswer>();
+  kerno::setMessageBoxPresenter(slow);
+  const auto note = kerno::setGiveUpNote([] { return std::string("; a félbemaradt mentést a következő indítás visszavonja"); });
+  platform::setVirtualTime(true);
+  const std::string table = dir / "lk.dbf";
+  other_.emplace([table] {
+    const int fd = ::open(table.c_str(), O_RDWR);
+    if (fd < 0 || !db::ofdTryLock(fd, db::kAppendLock, 1, true)) throw std::runtime_error("not held");
+  });
+  ASSERT_TRUE(other_->ready());
+  openHere();
+  waitHook = [&](int) {
+    if (slow->shown.size() == 2) letGo();
+  };
+  EXPECT_TRUE(ADD_REC());
+  platform::setVirtualTime(false);
+  kerno::setGiveUpNote(note);
+  kerno::setMessageBoxPresenter(boxes);
+  EXPECT_EQ(db::LASTREC(), 4);
+  ASSERT_EQ(slow->shown.size(), 2u);
+  const std::string subject = "A(z) LK táblához egy másik munkaállomás éppen rekordot fűz, a program vár, amíg felszabadul (eddig ";
+  EXPECT_EQ(slow->shown[0].text.rfind(subject + "3 másodperce).", 0), 0u) << slow->shown[0].text;
+  EXPECT_EQ(slow->shown[1].text.rfind(subject + "55 másodperce).", 0), 0u) << slow->shown[1].text;
+  EXPECT_NE(slow->shown[0].text.find("a Kilépés a programot befejezi; a félbemaradt mentést a következő indítás "
+                                     "visszavonja."),
+            std::string::npos)
+      << slow->shown[0].text;
+  EXPECT_EQ(slow->shown[0].title, "Várakozás egy másik munkaállomásra");
+  EXPECT_EQ(slow->shown[0].buttons, (std::vector<std::string>{"&Tovább várok", "&Kilépés"}));
+  for (int w : waits) EXPECT_EQ(w, 1) << "rounds of a hundredth";
 }
 
 TEST_F(RecLockTest, AppendWaitsForTheTableLockAndLeavesTheNewRecordLocked) {
