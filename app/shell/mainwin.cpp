@@ -28,6 +28,7 @@
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "proclib/msgbox/msgbox.h"
+#include "proclib/msgbox/myconfirmbox.h"
 #include "proclib/table/nyit.h"
 
 namespace dorvanw::shell {
@@ -137,6 +138,8 @@ namespace {
 
 int g_closePipe[2] = {-1, -1};
 bool g_closeAsked = false, g_mainLoop = false;
+bool g_reminding = false;  // the close handler's reminder is on screen
+int g_sessionEnds = 0;     // the session ends read so far
 
 void onSessionEnd(int) {
   const int saved = errno;
@@ -145,12 +148,22 @@ void onSessionEnd(int) {
   errno = saved;
 }
 
+// The session's end: the program ends as its window's close does, without the question
+// and without the reminder (what is owed stays owed, and the next start offers it). At the
+// reminder the box goes as if left for later, and the close under way ends the program.
+// During a task it waits for the task's end (MENUIR), which it does not forget.
 void closeAsked() {
   if (!g_mainLoop) return;
-  g_closeAsked = false;
+  if (g_reminding) {
+    g_closeAsked = false;
+    kerno::closeInnermostBox();
+    return;
+  }
   const auto kilephet = platform::memvarGet("kilephet");
   if (kilephet && !kilephet->logicalOr(true)) return;
-  KILEPFUN(true);
+  g_closeAsked = false;
+  EESEMIR(std::string("A"), std::string("KILÉPÉS"));
+  KILEPFUN(true, true, false);
   if (auto app = mainSlot()) app->WantToClose(true);
 }
 
@@ -164,6 +177,7 @@ void closeOnSessionEnd() {
     while (::read(g_closePipe[0], buf, sizeof buf) > 0) {
     }
     g_closeAsked = true;
+    ++g_sessionEnds;
     closeAsked();
   });
   struct sigaction sa{};
@@ -179,7 +193,13 @@ void mainLoopBegins() {
   if (g_closeAsked) closeAsked();
 }
 
-bool KILEPFUN(bool force, bool tablesReady) {
+int sessionEndsRead() { return g_sessionEnds; }
+
+void taskEnded() {
+  if (g_closeAsked) closeAsked();
+}
+
+bool KILEPFUN(bool force, bool tablesReady, bool remind) {
   const auto kilephet = platform::memvarGet("kilephet");
   if (!force && kilephet && !kilephet->logicalOr(true)) return false;
   bool closing = true;
@@ -190,8 +210,10 @@ bool KILEPFUN(bool force, bool tablesReady) {
   }
   if (closing) {
     if (auto app = mainSlot()) storeGeometry(*app);
-    if (tablesReady && unprintedInvoicesExist()) {
+    if (remind && tablesReady && unprintedInvoicesExist()) {
       const std::string cr = platform::CHR(13);
+      g_reminding = true;
+      ScopeExit reminded([] { g_reminding = false; });
       kerno::MYMSGBOX("A rendszerben még található már véglegesített tételekről számla," + cr +
                           "ami még nem került kinyomtatásra!" + cr + cr + "Kérem ezek mihamarabbi lekezelését!" +
                           invoices::waitingInvoicesText(),

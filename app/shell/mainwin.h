@@ -33,7 +33,8 @@ std::string mainTitle();
 // the event loop ends because the application wants to close. tablesReady false (the end
 // after a restore, whose tables the next start brings up to date and whose indexes it may
 // have to build first): no table is read for the reminder.
-bool KILEPFUN(bool force = false, bool tablesReady = true);
+// remind false: no reminder (the session's end).
+bool KILEPFUN(bool force = false, bool tablesReady = true, bool remind = true);
 
 // The reminder of the close handler: .T. when szlafej holds a prepared invoice that has not
 // been printed (status "1" on its third order). A third order whose key is not text
@@ -42,10 +43,16 @@ bool unprintedInvoicesExist();
 
 // A session that ends (the desktop's log-out or shutdown sends SIGTERM) or Ctrl+C in the
 // terminal that started the program (SIGINT) closes it as the window's close does, without
-// the question: refused while a menu task runs, as that close is. Asked for before the main
-// loop runs (during the start), it is done as the loop begins (mainLoopBegins).
+// the question and without the reminder (what is owed is offered at the next start), the
+// event "KILÉPÉS" logged all the same; at the reminder the box goes as left for later. While
+// a menu task runs it waits for the task's end (taskEnded), as that close does. Asked for
+// before the main loop runs (during the start), it is done as the loop begins
+// (mainLoopBegins).
 void closeOnSessionEnd();
 void mainLoopBegins();
+void taskEnded();
+// How many session ends (signals) the main loop has read so far.
+int sessionEndsRead();
 
 // Registers KILEPFUN for evaluated texts.
 void registerMainWindowProcedures();

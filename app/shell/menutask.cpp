@@ -1,5 +1,7 @@
 #include "app/shell/menutask.h"
 
+#include "app/shell/mainwin.h"
+
 #include <memory>
 #include <string>
 
@@ -79,6 +81,7 @@ void MENUIR() {
   }
   vexa2::SETSTATUSMESSAGE("");
   platform::setPub("kilephet", Value(true));
+  taskEnded();  // a session's end asked for meanwhile
 }
 
 void registerMenuTaskProcedures() {

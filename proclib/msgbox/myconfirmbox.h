@@ -56,5 +56,9 @@ bool boxWindowsAvailable();
 // until a button is chosen or the box is closed. The number of the button chosen, 0 when
 // closed without one. GUI thread only.
 int runConfirmBox(const MessageBoxRequest& box);
+// Closes the innermost box runConfirmBox shows on this thread, as its close box would (it
+// answers 0); nothing when none is open. For an end that does not wait for the user (the
+// session ends).
+void closeInnermostBox();
 
 }  // namespace kerno

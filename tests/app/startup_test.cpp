@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <QtGui/QGuiApplication>
@@ -35,6 +36,7 @@
 #include "app/shell/storage.h"
 #include "app/upkeep/gulard.h"
 #include "app/upkeep/replacement.h"
+#include "eventwait.h"
 #include "killedtask.h"
 #include "otherws.h"
 #include "programtest.h"
@@ -221,6 +223,78 @@ TEST_F(Startup, FirstStartOpensTheMainWindowWithItsMenuLogsTheEntryAndCloses) {
   shell::shutDown();
   EXPECT_NE(vexa2::GETAPP(), platform::ObjectPtr(app));
   EXPECT_EQ(vexa2::APPMENU(), nullptr);
+}
+
+// The session's end (the desktop's log-out or shutdown sends SIGTERM) ends the program
+// without waiting for a click: at an idle window without the reminder of an invoice still to
+// print (it stays owed, the next start offers it); during a task once the task has ended;
+// at the reminder the box goes as left for later. Each end logs "KILÉPÉS".
+TEST_F(Startup, TheSessionsEndClosesAtAnIdleWindowAtTheReminderAndAfterATask) {
+  shell::startUp(t.path());
+  shell::shutDown();
+  // An invoice prepared and not yet printed: the close reminds of it.
+  kerno::NYIT(Value(0), "szlafej");
+  ASSERT_TRUE(db::DBAPPEND());
+  db::fieldPutByName("EJEL", Value(1));
+  db::fieldPutByName("ESORSZ", Value(1));
+  db::fieldPutByName("EPER", Value(platform::STR(platform::YEAR(platform::DATE()), 4)));
+  db::DBCLOSEALL();
+  struct AtTheReminder : kerno::MessageBoxPresenter {
+    bool signalThere = false;
+    std::vector<std::string> shown;
+    int show(const kerno::MessageBoxRequest& box) override {
+      shown.push_back(box.text);
+      if (signalThere && box.text.rfind("A rendszerben még található", 0) == 0) {
+        const int seen = shell::sessionEndsRead();
+        ::kill(::getpid(), SIGTERM);
+        EXPECT_TRUE(testwait::untilEvents([&] { return shell::sessionEndsRead() > seen; }));
+      }
+      return box.defaultButton;
+    }
+  };
+  const auto boxesHere = std::make_shared<AtTheReminder>();
+  kerno::setMessageBoxPresenter(boxesHere);
+  shell::closeOnSessionEnd();
+  shell::mainLoopBegins();
+  auto sessionEnds = [] {
+    const int seen = shell::sessionEndsRead();
+    ::kill(::getpid(), SIGTERM);
+    EXPECT_TRUE(testwait::untilEvents([&] { return shell::sessionEndsRead() > seen; }));
+  };
+  const std::size_t logged = events().size();
+  for (const char* when : {"idle", "during a task", "at the reminder"}) {
+    SCOPED_TRACE(when);
+    const std::string w = when;
+    shell::startUp(t.path());
+    auto app = shell::mainWindow();
+    ASSERT_TRUE(app);
+    boxesHere->shown.clear();
+    const std::size_t before = events().size();
+    if (w == "idle") {
+      sessionEnds();
+    } else if (w == "during a task") {
+      shell::MENUTILT();
+      sessionEnds();
+      EXPECT_FALSE(app->WantToClose()) << "the task goes on";
+      EXPECT_EQ(events().size(), before);
+      shell::MENUIR();
+    } else {
+      boxesHere->signalThere = true;
+      gui::PostAppEvent(gui::ev::Keyboard, Value(gui::key::altChar('I')), {}, nullptr);  // the quit question's Yes
+      EXPECT_FALSE(shell::KILEPFUN());
+      boxesHere->signalThere = false;
+    }
+    EXPECT_TRUE(app->WantToClose());
+    const auto now = events();
+    ASSERT_EQ(now.size(), before + 1);
+    EXPECT_EQ(now.back(), "A|KILÉPÉS");
+    std::size_t reminders = 0;
+    for (const auto& text : boxesHere->shown) reminders += text.rfind("A rendszerben még található", 0) == 0;
+    EXPECT_EQ(reminders, w == "at the reminder" ? 1u : 0u) << "the reminder waits for nobody";
+    shell::shutDown();
+  }
+  EXPECT_GT(events().size(), logged);
+  kerno::setMessageBoxPresenter(boxes);
 }
 
 // Another workstation at work keeps its tables open (a list of persons or payments reads the
