@@ -145,8 +145,12 @@ std::string stornoPaidMeanwhileText(double paid) {
 }
 
 double stornoWrites(const std::string& wazon, double wutolso, const std::string& ctargyev, int copies, int stated) {
+  db::DBSELECTAREA("SZLAFEJ");
+  journal::UnitFor stornoed = journal::personFor(wazon);
+  stornoed.invoice = wutolso;
+  stornoed.invoiceTotal = num("ESZOSSZ");
   journal::JournalUnit unit;
-  unit.begin("sztorno");
+  unit.begin("sztorno", journal::unitFor(stornoed));
   const double wsorsz = unit.takeNumber();
   db::DBSELECTAREA("SZLAFEJ");
   const std::string weper = text("EPER");

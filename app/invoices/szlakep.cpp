@@ -92,8 +92,10 @@ bool issueInvoice(long recno, int copies, int stated) {
   // Without the calendar month of the due date the invoice stays prepared.
   if (!KER_BNAP(fnap, today, b_ig)) return false;
 
+  journal::UnitFor issued = journal::personFor(text("EPART"));
+  issued.invoiceTotal = num("ESZOSSZ");
   journal::JournalUnit unit;
-  unit.begin("kiadas");
+  unit.begin("kiadas", journal::unitFor(issued));
   db::DBSELECTAREA("SZLATET");
   db::DBCLEARSCOPE();
   const int order = db::DBSETORDER(2);

@@ -234,8 +234,10 @@ std::string refundChangedText() {
 
 double refundWrites(const RefundTask& task) {
   if (!linesLockedAsRead(task)) return 0;
+  journal::UnitFor person = journal::personFor(task.wazon);
+  if (platform::ALLTRIM(person.name).empty()) person.name = task.nev;
   journal::JournalUnit unit;
-  unit.begin("visszafiz");
+  unit.begin("visszafiz", journal::unitFor(person));
   const Cents T = cents(refundTotal(task.lines));
   std::vector<Group> rezso;
   shell::MYSELECT("ment_ink");

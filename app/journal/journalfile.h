@@ -179,6 +179,7 @@ std::vector<Line> readLines(int fd);
 // was undone when no closing line could be written after it: it is no unit any more.
 struct Unit {
   std::string task, when, who;
+  std::string forWhom;  // whom and what it is for, as its opening line names them ("" in older journals)
   std::vector<std::vector<std::string>> lines;
   std::vector<off_t> at;  // the offset of each of lines
   bool closed = false;

@@ -13,11 +13,14 @@
 #include "app/journal/journalfile.h"
 #include "app/journal/lineparts.h"
 #include "app/shell/eventlog.h"
+#include "app/shell/lookups.h"
 #include "app/shell/scopeguard.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/files.h"
 #include "platform/sys/winapi.h"
+#include "platform/text/numbers.h"
+#include "platform/text/picture.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "proclib/table/reclock.h"
@@ -122,7 +125,37 @@ void JournalUnit::gather() {
   db::beforeOwnWriteHook = syncGatheringUnits;
 }
 
-void JournalUnit::begin(const std::string& task) {
+std::string forintText(double v) {
+  return platform::ALLTRIM(platform::TRANSFORM(Value(v), "@R 999 999 999 999")) + " Ft";
+}
+
+std::string unitFor(const UnitFor& u) {
+  std::vector<std::string> parts;
+  const std::string name = platform::ALLTRIM(u.name), code = platform::ALLTRIM(u.code);
+  if (!name.empty() || !code.empty()) parts.push_back(code.empty() ? name : name.empty() ? code : name + " (" + code + ")");
+  if (u.invoice != 0)
+    parts.push_back(platform::ALLTRIM(platform::STR(u.invoice, 10)) + ". számla" +
+                    (u.invoiceTotal ? " (" + forintText(*u.invoiceTotal) + ")" : std::string()));
+  if (u.payment) parts.push_back("befizetés " + forintText(*u.payment));
+  std::string text;
+  for (const auto& p : parts) text += (text.empty() ? "" : ", ") + p;
+  return text;
+}
+
+UnitFor personFor(const std::string& code) {
+  UnitFor u;
+  u.code = code;
+  // Read where the person table is open, its record left where the task had it.
+  if (platform::ALLTRIM(code).empty() || db::SELECT("ATORZS") == 0) return u;
+  const shell::SelectedAreaGuard back;
+  db::DBSELECTAREA(std::string_view("ATORZS"));
+  const long at = db::RECNO();
+  u.name = shell::JIXSEEKTEXT("atorzs", Value(code), "NEV");
+  db::DBGOTO(at);
+  return u;
+}
+
+void JournalUnit::begin(const std::string& task, const std::string& forWhom) {
   if (fd_ < 0 || !gather_) {
     if (fd_ >= 0) ::close(fd_);
     path_ = journalFile();
@@ -135,8 +168,9 @@ void JournalUnit::begin(const std::string& task) {
   // When and where the task was started, for the user who finds it broken off.
   // A long task's units are all started where the task was.
   if (!gather_ || where_.empty()) where_ = escape(workstation());
-  const std::string line = "UNIT\t" + escape(task) + "\t" + platform::DTOS(platform::DATE()) + " " +
-                           platform::LEFT(platform::TIME(), 5) + "\t" + where_;
+  std::string line = "UNIT\t" + escape(task) + "\t" + platform::DTOS(platform::DATE()) + " " +
+                     platform::LEFT(platform::TIME(), 5) + "\t" + where_;
+  if (!forWhom.empty()) line.append("\t").append(escape(forWhom));
   id_ = static_cast<long>(appendLine(fd_, line, true));
   idText_ = std::to_string(id_);
   open_ = true;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,6 +47,21 @@ class NoteFields {
   std::size_t from_ = 0;
 };
 
+// Whom and what a unit is for, as its opening line and the undo's message name it: the
+// person (name and code), the invoice (number; 0: none) and its total or a payment's amount
+// where given, as "Kiss Anna (00083), 73. számla, befizetés 11 500 Ft".
+struct UnitFor {
+  std::string name, code;
+  double invoice = 0;
+  std::optional<double> invoiceTotal;
+  std::optional<double> payment;
+};
+std::string unitFor(const UnitFor& u);
+// The person of a code as unitFor names them, their name read from the person table.
+UnitFor personFor(const std::string& code);
+// Forints as the undo's texts write them: "11 500 Ft".
+std::string forintText(double v);
+
 // One unit of writes of a billing task, open from begin() to done().
 class JournalUnit {
  public:
@@ -54,8 +70,10 @@ class JournalUnit {
   JournalUnit(const JournalUnit&) = delete;
   JournalUnit& operator=(const JournalUnit&) = delete;
 
-  // Opens the unit for the task (a short name) and locks its line.
-  void begin(const std::string& task);
+  // Opens the unit for the task (a short name) and locks its line. forWhom: whom and what
+  // the unit is for (unitFor), on its opening line, so that an undo of a unit broken off
+  // before any record line names it all the same.
+  void begin(const std::string& task, const std::string& forWhom = {});
   bool isOpen() const { return open_; }
   // The current record of the selected area is about to change.
   void before();

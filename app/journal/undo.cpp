@@ -151,10 +151,11 @@ std::string missedEvent(double n) { return "Kimaradt számlaszám (" + platform:
 
 void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vector<double>& missed);
 
-// What a unit was doing, as the clerk who is to do it again knows it: the persons, the
-// invoices (number and total) and the payments (amount) whose records its lines name, as
-// the records stand before the undo; "" when it names none of them. Read from the lines
-// every unit writes, so that a journal of any version tells it.
+// What a unit was doing, as the clerk who is to do it again knows it: whom its opening line
+// names it for, and the persons, the invoices (number and total) and the payments (amount)
+// whose records its lines name, as the records stand before the undo; "" when it names
+// none of them. Read from the lines every unit writes, so that a journal of any version
+// tells it.
 std::string unitDescription(const Unit& u, UndoAreas& areas) {
   std::vector<std::pair<std::string, long>> records;
   for (const auto& f : u.lines) {
@@ -167,8 +168,14 @@ std::string unitDescription(const Unit& u, UndoAreas& areas) {
     if (std::find(records.begin(), records.end(), r) == records.end()) records.push_back(r);
   }
   auto trimmed = [](const char* field) { return platform::ALLTRIM(db::fieldGetByName(field).textOr()); };
-  auto forints = [](double v) { return platform::ALLTRIM(platform::TRANSFORM(Value(v), "@R 999 999 999 999")) + " Ft"; };
   std::vector<std::string> parts;
+  // Whom its opening line names it for first (a unit broken off before any record line names
+  // no record), then what its records add.
+  for (std::size_t at = 0; at < u.forWhom.size();) {
+    const std::size_t comma = std::min(u.forWhom.find(", ", at), u.forWhom.size());
+    parts.push_back(u.forWhom.substr(at, comma - at));
+    at = comma + 2;
+  }
   // The persons first, then the invoices, then the payments.
   for (const char* table : {"atorzs", "szlafej", "befizet"})
     for (const auto& [t, recno] : records) {
@@ -179,9 +186,9 @@ std::string unitDescription(const Unit& u, UndoAreas& areas) {
       else if (t == "szlafej") {
         const double number = db::fieldGetByName("ESZLASZ").numOr(0);
         part = (number != 0 ? platform::ALLTRIM(platform::STR(number, 10)) + ". számla" : std::string("számla")) +
-               " (" + forints(db::fieldGetByName("ESZOSSZ").numOr(0)) + ")";
+               " (" + forintText(db::fieldGetByName("ESZOSSZ").numOr(0)) + ")";
       } else {
-        part = "befizetés " + forints(db::fieldGetByName("BOSSZ").numOr(0));
+        part = "befizetés " + forintText(db::fieldGetByName("BOSSZ").numOr(0));
       }
       if (std::find(parts.begin(), parts.end(), part) == parts.end()) parts.push_back(part);
     }

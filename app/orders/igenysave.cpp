@@ -245,7 +245,7 @@ bool saveOrderDays(const OrderTask& t) {
   // written. Its lines are gathered and go out before each record write they cover; the
   // tables reach the disk together before the unit's end.
   journal::JournalUnit unit;
-  unit.begin("igeny");
+  unit.begin("igeny", journal::unitFor(journal::personFor(t.mszsz)));
   unit.gather();
   try {
     writeOrderDays(t, unit, invoicedChange);
@@ -406,7 +406,7 @@ void saveVoucher(const OrderTask& t, double amount) {
   const bool has = shell::seekKey(Value(t.mszsz + month));
   if (!has && amount <= 0) return;
   journal::JournalUnit unit;
-  unit.begin("igeny");
+  unit.begin("igeny", journal::unitFor(journal::personFor(t.mszsz)));
   if (has) {
     changing(unit);
   } else {

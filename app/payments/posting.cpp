@@ -145,6 +145,20 @@ int statusAfterFullPayment(int ejel) { return correcting(ejel) ? st::CorrectingP
 
 std::string invoiceKey(const std::string& year, double number) { return year + platform::STR(number, 10); }
 
+namespace {
+
+// Whom a payment's unit is for: the person, the invoice paid, the amount.
+std::string paymentFor(const Payment& p) {
+  journal::UnitFor u = journal::personFor(p.person);
+  if (platform::ALLTRIM(u.name).empty()) u.name = p.name;
+  u.invoice = p.number;
+  if (p.number != 0 && findInvoice(p.year, p.number)) u.invoiceTotal = num("ESZOSSZ");
+  u.payment = p.amount;
+  return journal::unitFor(u);
+}
+
+}  // namespace
+
 long postPayment(const Payment& p, const Previous* previous, journal::JournalUnit* outer, std::string* refused) {
   // The invoice first, then the payment: the order every payment task locks them in. Both
   // stay locked from the check to their write.
@@ -163,7 +177,7 @@ long postPayment(const Payment& p, const Previous* previous, journal::JournalUni
     return 0;
   }
   journal::JournalUnit own;
-  if (!outer) own.begin("befizet");
+  if (!outer) own.begin("befizet", paymentFor(p));
   journal::JournalUnit& unit = outer ? *outer : own;
   db::DBSELECTAREA("BEFIZET");
   if (previous) {
@@ -195,7 +209,7 @@ bool payInFull(const Payment& p, std::string* refused) {
   if (!findInvoice(p.year, p.number)) return false;
   if (const auto why = lockedInvoiceRefuses(p.amount, 0, true)) return refuse(refused, *why);
   journal::JournalUnit unit;
-  unit.begin("befizet");
+  unit.begin("befizet", paymentFor(p));
   findInvoice(p.year, p.number);
   movePaid(unit, p.amount, &p.date, [](int ejel, double, double) { return statusAfterFullPayment(ejel); });
   db::DBSELECTAREA("BEFIZET");
@@ -220,13 +234,18 @@ bool deletePayment(long record, const Previous* seen, std::string* refused) {
       return refuse(refused, paymentChangedText());
     }
   }
-  journal::JournalUnit unit;
-  unit.begin("befizet");
   db::DBSELECTAREA("BEFIZET");
   db::DBGOTO(record);
   const double number = num("BSZLASZ"), amount = num("BOSSZ");
   const std::string year = db::fieldGetByName("BEPER").textOr();
   const std::string person = db::fieldGetByName("BPART").textOr();
+  journal::UnitFor deleted = journal::personFor(person);
+  deleted.invoice = number;
+  deleted.payment = amount;
+  journal::JournalUnit unit;
+  unit.begin("befizet", journal::unitFor(deleted));
+  db::DBSELECTAREA("BEFIZET");
+  db::DBGOTO(record);
   if (number != 0 && findInvoice(year, number)) movePaid(unit, -amount, nullptr, statusAfterRemoval);
   movePerson(unit, person, -amount, -1);
   db::DBSELECTAREA("BEFIZET");

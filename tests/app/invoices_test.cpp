@@ -1363,7 +1363,8 @@ TEST_F(Refund, ARefundKilledHalfWayIsUndoneAndANumberTakenSinceIsReportedMissing
   ASSERT_EQ(WEXITSTATUS(status), 9);
   EXPECT_EQ(takenElsewhere(), 104);
   EXPECT_TRUE(dorvanw::journal::recoverBrokenUnits());
-  EXPECT_EQ(apptest::timesBlanked(boxes.texts().back()), apptest::undoneMessage("Helyesbítő számla"));
+  // Killed before any record line, it names whom it was for all the same.
+  EXPECT_EQ(apptest::timesBlanked(boxes.texts().back()), apptest::undoneMessage("Helyesbítő számla", "Kiss Anna (00001)"));
   EXPECT_EQ(num(d.rows("paramet")[0], "CUTSZLA"), 104);
 
   // Killed after the counter moved: the number taken since by another workstation leaves

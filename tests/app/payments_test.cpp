@@ -801,16 +801,17 @@ TEST_F(Payments, APostingAChangeAndADeletionKilledAfterAnyWriteAreUndone) {
 
 // A payment killed before its closing line, undone at this workstation's next task or by
 // another workstation: what the clerk reads names what to enter again, the person, the
-// invoice and the amount, not only the task.
+// invoice and the amount, not only the task; also when it was killed at its first step,
+// before any of its records was written.
 TEST_F(Payments, AnUndonePaymentIsToldByItsPersonInvoiceAndAmount) {
   const Payment p{202, thisYear(), "00001", "S0001", "Kiss Anna", today(), 1200, type::Cash, {}};
   const std::string what = "Kiss Anna (00001), 202. számla (5 000 Ft), befizetés 1 200 Ft";
-  auto killedBeforeItsEnd = [&] {
+  auto killedAt = [&](bool firstStep) {
     const pid_t child = ::fork();
     if (child == 0) {
       open("00001");
-      dorvanw::journal::JournalUnit::onWrite() = [] {
-        if (dorvanw::journal::JournalUnit::writeKind() == "done") ::_exit(100);
+      dorvanw::journal::JournalUnit::onWrite() = [firstStep] {
+        if (firstStep || dorvanw::journal::JournalUnit::writeKind() == "done") ::_exit(100);
       };
       postPayment(p);
       ::_exit(0);
@@ -820,10 +821,13 @@ TEST_F(Payments, AnUndonePaymentIsToldByItsPersonInvoiceAndAmount) {
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 100);
   };
-  killedBeforeItsEnd();
-  apptest::expectTheNextStartUndoes(boxes, "Befizetések rögzítése", what);
+  for (const bool firstStep : {true, false}) {
+    SCOPED_TRACE(firstStep ? "killed at its first step" : "killed before its end");
+    killedAt(firstStep);
+    apptest::expectTheNextStartUndoes(boxes, "Befizetések rögzítése", what);
+  }
 
-  killedBeforeItsEnd();
+  killedAt(false);
   const auto here = std::filesystem::current_path();
   std::filesystem::create_directories(d.base() + "ws2");
   std::filesystem::current_path(d.base() + "ws2");
