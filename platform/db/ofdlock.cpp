@@ -40,11 +40,12 @@ void sleepMicros(long us) {
   }
 }
 
-// The back-off before the rounds: a few yields (the holder is on another core, about to
-// let go), then sleeps doubling from 10 µs to 1 ms, 10 ms in all. Most holds of the
-// engine's own locks (a page written, a count read) end within it.
-constexpr int kYields = 3;
-constexpr long kFirstSleepUs = 10, kLongestSleepUs = 1000, kBackOffUs = 10000;
+// The back-off before the rounds: yields first (the holder is on another core, about to let
+// go: most holds of the engine's own locks, a page written or a count read, end within
+// them), then sleeps doubling from 0.1 ms to 1 ms, a tenth of a second in all. Only a wait
+// that outlasts it (a holder stopped or stalled) has rounds.
+constexpr int kYields = 30;
+constexpr long kFirstSleepUs = 100, kLongestSleepUs = 1000, kBackOffUs = 100000;
 // A round: one hundredth of a second.
 constexpr int kRoundHs = 1;
 }  // namespace
