@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 
 #include "app/common/counters.h"
 #include "app/journal/journalfile.h"
@@ -23,6 +24,7 @@
 #include "platform/text/picture.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
+#include "proclib/table/otherwait.h"
 #include "proclib/table/reclock.h"
 
 namespace dorvanw::journal {
@@ -104,10 +106,31 @@ bool writtenAfterLines(const db::WorkArea* area, bool gather) {
 
 }  // namespace
 
+namespace {
+
+// The units open in this process, with what the wait box says giving up leaves undone.
+std::map<const JournalUnit*, std::string>& inHand() {
+  static std::map<const JournalUnit*, std::string> units;
+  return units;
+}
+
+// What giving up a wait for another workstation leaves for the next start to undo: the units
+// open here, named as the undo will name them.
+std::string giveUpUndoes() {
+  if (inHand().empty()) return {};
+  std::string what;
+  for (const auto& [unit, text] : inHand()) what += (what.empty() ? "" : "; ") + text;
+  return " (a félbemaradt " + what +
+         " lépéseit a következő indítás visszavonja, addig a többi munkaállomás a félkész állapotot látja)";
+}
+
+}  // namespace
+
 JournalUnit::~JournalUnit() {
   // A unit left without done() stays open, and unlocked once its file closes: the next
   // billing task undoes it. Lines still gathered cover no write yet.
   stopGathering(this);
+  inHand().erase(this);
   if (fd_ >= 0) ::close(fd_);
 }
 
@@ -174,6 +197,9 @@ void JournalUnit::begin(const std::string& task, const std::string& forWhom) {
   id_ = static_cast<long>(appendLine(fd_, line, true));
   idText_ = std::to_string(id_);
   open_ = true;
+  static const bool told = (kerno::setGiveUpNote(giveUpUndoes), true);
+  (void)told;
+  inHand()[this] = taskCaption(task) + (forWhom.empty() ? std::string() : ": " + forWhom);
   unsynced_ = true;
   ++ownOpenUnits();
 }
@@ -299,6 +325,7 @@ void JournalUnit::withdrawDone() {
 void JournalUnit::close() {
   stopGathering(this);
   open_ = false;
+  inHand().erase(this);
   if (fd_ < 0) return;
   ScopeCloser closer{fd_};
   struct Forget {
@@ -332,6 +359,7 @@ void JournalUnit::abandon() {
   doneLines_.clear();
   if (open_) --ownOpenUnits();
   open_ = false;
+  inHand().erase(this);
   imageDue_ = false;
 }
 
@@ -630,6 +658,7 @@ void JournalUnit::done(const std::string& extra) {
   }
   if (gather_) noteDone();
   open_ = false;
+  inHand().erase(this);
   --ownOpenUnits();
   if (gather_) lockByte(fd_, F_UNLCK, id_, false);
   else {

@@ -39,9 +39,9 @@ inline constexpr long kNextWaitBox = 3000;
 
 namespace kerno {
 
-// What giving up a wait undoes of the work in hand, as the wait box says it after "a
-// Kilépés a programot befejezi" (as "; a félbemaradt ... mentését a program a következő
-// indításkor visszavonja"), or "" when nothing is in hand. The program installs it (its
+// What giving up a wait undoes of the work in hand, as the wait box says it right after "a
+// Kilépés a programot befejezi" (as " (a félbemaradt ... lépéseit a következő indítás
+// visszavonja ...)"), or "" when nothing is in hand. The program installs it (its
 // journal knows its open units); returns the previous one.
 using GiveUpNote = std::function<std::string()>;
 GiveUpNote setGiveUpNote(GiveUpNote note);

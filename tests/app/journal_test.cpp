@@ -32,6 +32,7 @@
 #include "platform/db/ofdlock.h"
 #include "platform/sys/oscause.h"
 #include "proclib/table/nyit.h"
+#include "proclib/table/otherwait.h"
 
 namespace db = platform::db;
 namespace journal = dorvanw::journal;
@@ -315,6 +316,31 @@ TEST(JournalLocks, EachLockOfTheJournalWaitsInRoundsUntilTheOtherLetsGo) {
     other.reset();
   }
   platform::db::setLockWaitHook(previous);
+}
+
+}  // namespace
+
+namespace {
+
+// Giving up a wait for another workstation ends the program: the wait box says what of the
+// work in hand the next start undoes, the open unit named by its task and whom it is for.
+TEST(JournalLocks, TheWaitBoxSaysWhichOpenUnitGivingUpLeavesForTheNextStartToUndo) {
+  apptest::DataDir d;
+  auto current = [] {
+    auto note = kerno::setGiveUpNote(nullptr);
+    kerno::setGiveUpNote(note);
+    return note ? note() : std::string();
+  };
+  {
+    journal::JournalUnit unit;
+    unit.begin("befizet", "Kiss Anna (00001), 202. számla (5 000 Ft), befizetés 1 200 Ft");
+    EXPECT_EQ(current(),
+              " (a félbemaradt Befizetések rögzítése: Kiss Anna (00001), 202. számla (5 000 Ft), befizetés 1 200 Ft "
+              "lépéseit a következő indítás visszavonja, addig a többi munkaállomás a félkész állapotot látja)");
+    unit.done();
+    EXPECT_EQ(current(), "") << "nothing in hand once done";
+  }
+  EXPECT_EQ(current(), "");
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "platform/gui/keys.h"
 #include "platform/text/strings.h"
 #include "proclib/msgbox/adatbe.h"
+#include "proclib/msgbox/csikbox.h"
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/msgbox/myconfirmbox.h"
 
@@ -225,6 +226,36 @@ TEST_F(BoxWindow, TheBoxStaysAboveItsFormShowsItsWholeTitleAndHandsTheFormBack) 
   EXPECT_EQ(kerno::MYCONFIRMBOX(Value(form), Value("Kész."), Value(title)), 1);
   harness::runUntilIdle();
   EXPECT_EQ(QApplication::activeWindow(), form->widget());
+}
+
+// A progress window made for a form (the reindex's, over its form) is a window of its own on
+// the screen: a box asked over it opens over it, not where its place in the form's terms
+// would put it (the screen's lower right corner).
+TEST_F(BoxWindow, ABoxOverAProgressWindowOfAFormOpensOverIt) {
+  auto form = std::make_shared<gui::VygDialog>(gui::AppDesktop(), nullptr, gui::Point{300, 250}, gui::Size{400, 300});
+  form->create();
+  harness::showAndActivate(*form);
+  const Value formValue(std::static_pointer_cast<platform::Object>(form));
+  kerno::CSIKBOX progress(formValue, formValue);
+  progress.create();
+  auto win = progress.window();
+  ASSERT_TRUE(win && win->isVisible());
+  harness::runUntilIdle();
+  const gui::Point at = win->desktopPos();
+  const gui::Size size = win->currentSize();
+  onBox("Várakozás", [&] {
+    auto b = box("Várakozás");
+    ASSERT_TRUE(b);
+    const gui::Point bat = b->desktopPos();
+    const gui::Size bsize = b->currentSize();
+    EXPECT_NEAR(bat.x + bsize.w / 2, at.x + size.w / 2, 12);
+    EXPECT_NEAR(bat.y + bsize.h / 2, at.y + size.h / 2, 12);
+    harness::postKey(key::Enter);
+  });
+  kerno::MYMSGBOX("A tábla foglalt.", "Várakozás", Value(std::static_pointer_cast<platform::Object>(win)));
+  harness::runUntilIdle();
+  progress.bezar();
+  form->destroy();
 }
 
 // A long line of a box wraps at its blanks to a readable width: the box stays narrow, no
