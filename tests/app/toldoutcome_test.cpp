@@ -608,36 +608,46 @@ TEST_F(ToldOutcome, EveryFaultAndKillOfAConstantsHelpSave) {
 }
 
 // A hand-over whose unit has closed (the file under its name, the items handed over) is
-// told done whatever fails after it: a table the end reads to word its box (the other
-// format's items, found damaged here) is told apart, after the box that says where the
-// file is.
-TEST_F(ToldOutcome, AHandOverIsToldDoneWhenATableFailsAfterItsUnitClosed) {
+// told done whatever fails after it: an error raised while the cover list reads its tables
+// (here a setting it reads gone wrong, as a failed read raises), or the other format's item
+// table found damaged, is told apart, never as the end of the program.
+TEST_F(ToldOutcome, AHandOverIsToldDoneWhateverFailsAfterItsUnitClosed) {
   dorvanw::bank::convertOldDebits();
   db::DBCLOSEALL();
   const auto start = d.files();
-  static std::string damaged;
-  for (const auto& [bank, table, file] : std::vector<std::tuple<std::string, std::string, std::string>>{
-           {"OTP ", "gir_tet.dbf", "U1234567.151"}, {"GIRO", "otp_tet.dbf", "Giro0515.csb"}}) {
-    SCOPED_TRACE(bank + ", " + table + " damaged once the unit closed");
-    damaged = d.data() + table;
+  struct Case {
+    const char* bank;
+    const char* file;
+    void (*afterDone)();
+    const char* trouble;  // what the user reads of it
+  };
+  static std::string data;
+  data = d.data();
+  const Case cases[] = {
+      {"OTP ", "U1234567.151", [] { platform::setPub("pub_graflist", Value("?")); }, "utána hiba történt"},
+      {"GIRO", "Giro0515.csb", [] { platform::setPub("pub_graflist", Value("?")); }, "utána hiba történt"},
+      {"OTP ", "U1234567.151", [] { std::ofstream(data + "gir_tet.dbf", std::ios::binary | std::ios::trunc) << "x"; },
+       "GIR_TET.DBF fájl nem nyitható"},
+  };
+  static void (*afterDone)() = nullptr;
+  const Value graphic = platform::pub<Value>("pub_graflist");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.bank) + ": " + c.trouble);
+    afterDone = c.afterDone;
     using dorvanw::journal::JournalUnit;
     JournalUnit::onWrite() = [] {
-      if (JournalUnit::writeKind() == "done") std::ofstream(damaged, std::ios::binary | std::ios::trunc) << "x";
+      if (JournalUnit::writeKind() == "done") afterDone();
     };
     boxes.shown().clear();
     bool told = false;
-    EXPECT_NO_THROW(told = handOver(bank));
+    EXPECT_NO_THROW(told = handOver(c.bank));
     JournalUnit::onWrite() = nullptr;
+    platform::setPub("pub_graflist", graphic);
     EXPECT_TRUE(told) << "the box that tells where the file is";
     const auto texts = boxes.texts();
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
-                            [](const std::string& t) { return t.find("utána hiba történt") != std::string::npos; }))
-        << "the trouble told apart\n" << [&] {
-             std::string all;
-             for (const auto& t : texts) all += t + "\n--\n";
-             return all;
-           }();
-    EXPECT_TRUE(std::filesystem::exists(d.data() + file));
+                            [&](const std::string& t) { return t.find(c.trouble) != std::string::npos; }));
+    EXPECT_TRUE(std::filesystem::exists(d.data() + c.file));
     putBack(start);
   }
 }
