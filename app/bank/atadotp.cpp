@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -291,6 +292,10 @@ Made produce(Production& p) {
       return Made::Refused;
     }
     fileWork = p.path + ".uj";
+    // The work names are in the journal before the files are made: the undo of a unit
+    // broken anywhere removes them.
+    unit.working(fileWork);
+    unit.working(storeWork);
     if (!writeBankFile(fileWork, *records)) {
       failedFile(p.path);
     } else if (!writeCopyStore(storeWork, p.otp, *records)) {
@@ -312,6 +317,9 @@ Made produce(Production& p) {
         failedFile(p.path);
       } else {
         unit.done();
+        // A mark the store's close could not take away stands beside no table now: it
+        // marks nothing, and goes (a removal that fails leaves it as harmless as it is).
+        removeFile(std::filesystem::path(storeWork).replace_extension(".ntm").string());
         return Made::Done;
       }
     }
@@ -381,14 +389,29 @@ void ATAD_OTP() {
     done = produce(p) == Made::Done;
   }
   if (done) {
-    KISERO(p.name, p.fileDate, p.count, p.total);
+    // The file is made and the tables say so: whatever fails from here on (a read of a
+    // table for the cover list or for the other format's items) is told apart, after the
+    // word that the file is done, and never turns it into a failure.
+    std::string trouble;
+    const auto apart = [&trouble](const std::function<void()>& step) {
+      try {
+        step();
+      } catch (const platform::RuntimeError& e) {
+        if (trouble.empty()) trouble = platform::sys::failureText(e);
+      }
+    };
+    apart([&] { KISERO(p.name, p.fileDate, p.count, p.total); });
+    std::string other;
+    apart([&] { other = otherFormatWaitingText(p.otp); });
     std::string told = "Az elkészült állomány a \r\r" + p.path + "\r\rnéven található ";
     for (const std::string& c : p.covered) told += "\r\r" + c;
-    if (const std::string other = otherFormatWaitingText(p.otp); !other.empty())
-      told += "\r\rFigyelem: " + other + " Ezeket ez az állomány nem tartalmazza.";
+    if (!other.empty()) told += "\r\rFigyelem: " + other + " Ezeket ez az állomány nem tartalmazza.";
     kerno::MYCONFIRMBOX(Value(), Value(told),
                         Value("Banki feladás"), Value(0), Value(64), Value(), Value("11.Arial Bold"));
-    offerCopy(p.path);
+    if (!trouble.empty())
+      kerno::HIBAUZ("A banki állomány elkészült, a tételek átadottak; utána hiba történt: " + trouble +
+                    "\r\rA kísérő lista és a másik formátum várakozó tételeinek jelzése elmaradhatott.");
+    apart([&] { offerCopy(p.path); });
   }
   db::DBCLOSEALL();
   info->vege();

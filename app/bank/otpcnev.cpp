@@ -9,7 +9,7 @@
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
 #include "app/company/formrun.h"
-#include "app/shell/eventlog.h"
+#include "app/journal/journalunit.h"
 #include "app/shell/menutask.h"
 #include "classlib/appsvc/app.h"
 #include "classlib/dialog/layoutcontrols.h"
@@ -108,12 +108,12 @@ void CNEVOTP::rend() {
     EndDialog();
     return;
   }
-  db::fieldPutByName("SORSZ", sorsz->GetData());
-  db::fieldPutByName("TEPFJSZ", tepfjsz->GetData());
-  db::fieldPutByName("BANKNEV", banknev->GetData());
-  db::fieldPutByName("LKPFJSZ", lkpfjsz->GetData());
-  db::DBCOMMIT();
-  shell::EESEMIR(std::string("A"), std::string("OTP-s alapadatok karbantartása"));
+  journal::saveInUnit("bankadat", [this] {
+    db::fieldPutByName("SORSZ", sorsz->GetData());
+    db::fieldPutByName("TEPFJSZ", tepfjsz->GetData());
+    db::fieldPutByName("BANKNEV", banknev->GetData());
+    db::fieldPutByName("LKPFJSZ", lkpfjsz->GetData());
+  }, "OTP-s alapadatok karbantartása");
   db::DBSELECTAREA(area_);
   EndDialog();
 }

@@ -3,6 +3,7 @@
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
 #include "app/groups/groupparts.h"
+#include "app/journal/journalunit.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/lookups.h"
 #include "app/shell/menutask.h"
@@ -205,8 +206,7 @@ void ALLANDO::modosit() {
       if (evaluated && valid) {
         // Kept, another workstation's value is what the browse shows now.
         if (kerno::RECSTAMP_LOCK(stamp, self()) == vexa2::kvRecordStamp::Outcome::Write) {
-          db::fieldPutByName("AERT", Value(stored));
-          db::DBCOMMIT();
+          journal::saveInUnit("allando", [&] { db::fieldPutByName("AERT", Value(stored)); });
           db::DBUNLOCK();
         }
       } else if (evaluated) {
@@ -245,8 +245,7 @@ void ALLANDO::mok() {
     const auto outcome = kerno::RECSTAMP_LOCK(helpStamp_, self());
     if (outcome == vexa2::kvRecordStamp::Outcome::Reread) return;  // still editing
     if (outcome == vexa2::kvRecordStamp::Outcome::Write) {
-      db::fieldPutByName("AHELP", Value::memo(text));
-      db::DBCOMMIT();
+      journal::saveInUnit("allando", [&] { db::fieldPutByName("AHELP", Value::memo(text)); });
       db::DBUNLOCK();
     }
   }

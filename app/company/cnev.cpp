@@ -8,7 +8,7 @@
 #include "app/common/layoutparts.h"
 #include "app/company/formrun.h"
 #include "app/company/runsettings.h"
-#include "app/shell/eventlog.h"
+#include "app/journal/journalunit.h"
 #include "app/shell/lookups.h"
 #include "app/shell/menutask.h"
 #include "app/shell/scopeguard.h"
@@ -397,6 +397,12 @@ void CNEV::rend() {
       EndDialog();
       return;
   }
+  journal::saveInUnit("cegadat", [&] { putFields(code, bankKind); }, "Cég adatok karbantartása");
+  CEGFRISSIT(bankKind);
+  EndDialog();
+}
+
+void CNEV::putFields(const std::string& code, const std::string& bankKind) {
   auto put = [](const char* name, const Value& v) { db::fieldPutByName(name, v); };
   put("CEGCIM", cegcim->GetData());
   put("CIRSZ", cirsz->GetData());
@@ -420,9 +426,6 @@ void CNEV::rend() {
   put("OTPKAPCS", otpkapcs->GetData());
   put("TELEFON", telefon->GetData());
   put("TKOD", tkod->GetData());
-  CEGFRISSIT(bankKind);
-  shell::EESEMIR(std::string("A"), std::string("Cég adatok karbantartása"));
-  EndDialog();
 }
 
 Value CNEV::self() { return Value(shared_from_this()); }

@@ -70,6 +70,8 @@ class CNEV : public _CNEV {
 
   // Checks, saves and closes; a refused check keeps the form open.
   void rend();
+  // The form's fields into the organisation's record.
+  void putFields(const std::string& code, const std::string& bankKind);
   // Lets the user choose GULARD's data folder.
   void dir();
   // 1 and 2: the GULARD block follows the two check boxes (true); 3: the folder check

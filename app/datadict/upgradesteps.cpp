@@ -55,8 +55,26 @@ std::string menuTable() { return platform::pub<std::string>("pub_menu"); }
 
 // Each row is appended when its key is not found on the controlling index; a row that is
 // there is left alone. The seek compares only the characters of the key.
+// A record with every field empty is one an earlier run of the step appended and could not
+// fill (a kill, or a full disk at its fields or memo): none of these tables has such a
+// record of its own. Taken back before the rows are added again: cut off at the table's
+// end, which the step has alone, otherwise marked deleted.
+void dropUnfilledRecords() {
+  auto& area = db::Workspace::current().currentArea();
+  for (long r = db::LASTREC(); r >= 1; --r) {
+    db::DBGOTO(r);
+    if (db::DELETED()) continue;
+    bool blank = true;
+    for (int i = 1; i <= db::FCOUNT() && blank; ++i) blank = platform::isEmptyValue(db::FIELDGET(i));
+    if (!blank) continue;
+    if (r != db::LASTREC() || !area.truncateFrom(r)) db::DBDELETE();
+  }
+  db::DBCOMMIT();
+}
+
 void addRows(const std::string& table, const std::vector<Row>& rows) {
   if (!openExclusive(table)) return;
+  dropUnfilledRecords();
   for (const Row& r : rows) {
     if (db::DBSEEK(Value(r.key), false)) continue;
     kerno::ADD_REC();

@@ -175,12 +175,26 @@ std::vector<std::string> seedInvoicePrintData(const std::string& installDir) {
     const int previous = db::SELECT();
     if (kerno::NYIT(Value(0), "fixmem", false, std::string("FIXSEED"))) {
       std::vector<std::string> present;
+      // Records an earlier start appended and could not fill (killed, or stopped by a full
+      // disk between the append and the fields): no row of the table is blank otherwise,
+      // and each is filled now instead of a new one appended beside it.
+      std::vector<long> unfilled;
       db::DBSETORDER(0);
-      for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1))
+      for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
         present.push_back(platform::ALLTRIM(db::fieldGetByName("ANEV").textOr()));
+        bool blank = true;
+        for (int i = 1; i <= db::FCOUNT() && blank; ++i) blank = platform::isEmptyValue(db::FIELDGET(i));
+        if (blank) unfilled.push_back(db::RECNO());
+      }
       for (const auto& r : rows) {
         if (std::find(present.begin(), present.end(), r[0]) != present.end()) continue;
-        if (!kerno::ADD_REC()) break;
+        if (!unfilled.empty()) {
+          db::DBGOTO(unfilled.front());
+          unfilled.erase(unfilled.begin());
+          kerno::REC_LOCK();
+        } else if (!kerno::ADD_REC()) {
+          break;
+        }
         db::fieldPutByName("ANEV", Value(r[0]));
         db::fieldPutByName("ASORSZ", Value(platform::valNumber(r[1])));
         db::fieldPutByName("AMEGN", Value(r[2]));

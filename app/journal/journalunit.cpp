@@ -219,7 +219,7 @@ char* JournalUnit::startRecordLine(RecordLine kind, TableNames& t, long recno, s
   std::string& out = gather_ ? pending_ : direct_;
   if (!gather_) out.clear();
   if (t.headsOf != id_) {
-    static const char* const kKinds[kRecordLines] = {"RAW", "AFTERH", "ADDING", "APPEND", "SUM"};
+    static const char* const kKinds[kRecordLines] = {"RAW", "AFTERH", "ADDING", "APPEND", "SUM", "AFTER"};
     for (int k = 0; k < kRecordLines; ++k) {
       std::string& head = t.heads[k];
       head.assign(kLineHead).append(kKinds[k]).append(1, '\t').append(idText_).append(1, '\t').append(t.table).append(1, '\t');
@@ -437,14 +437,18 @@ void JournalUnit::after(bool deleting) {
   if (!area) return;
   TableNames& t = namesOf(*area);
   if (!t.rawImage) return;
-  // The undo only asks whether the record is still as the unit left it: a hash of its
-  // bytes (the running sums apart) answers that.
-  char* p = startRecordLine(kAfterHash, t, area->recNo(), 3 + 16);
+  // The undo asks whether the record is still as the unit left it, or as a write of it cut
+  // short left it (its first bytes new, the rest old): the record's bytes as changed
+  // answer both. A gathering unit (a task of thousands of records) keeps only a hash of
+  // them (the running sums apart), which answers the first, unless it keeps images.
+  const bool hashed = gather_ && !images_;
+  const std::string_view image = area->fieldsBytes();
+  char* p = startRecordLine(hashed ? kAfterHash : kAfterImage, t, area->recNo(), 3 + (hashed ? 16 : 2 * image.size()));
   if (!p) return;
   *p++ = '\t';
   *p++ = deleting || area->deleted() ? '1' : '0';
   *p++ = '\t';
-  endRecordLine(hashTo(p, area->fieldsBytes(), t.stretches));
+  endRecordLine(hashed ? hashTo(p, image, t.stretches) : escapeTo(p, image));
 }
 
 void JournalUnit::adding(bool now) {
@@ -524,6 +528,19 @@ void JournalUnit::store() {
 
 void JournalUnit::changeRecord(const std::function<void()>& write) {
   kerno::REC_LOCK();
+  changeLocked(write);
+  db::DBUNLOCK();
+}
+
+void saveInUnit(const std::string& task, const std::function<void()>& write, const std::string& event) {
+  JournalUnit unit;
+  unit.begin(task);
+  unit.changeLocked(write);
+  if (!event.empty()) unit.event("A", event);
+  unit.done();
+}
+
+void JournalUnit::changeLocked(const std::function<void()>& write) {
   before();
   if (!writtenAfterLines(db::Workspace::current().area(db::SELECT()), gather_)) flush();
   write();
@@ -531,7 +548,6 @@ void JournalUnit::changeRecord(const std::function<void()>& write) {
   // its image after it only tells the undo what it already assumes).
   after();
   store();
-  db::DBUNLOCK();
 }
 
 void JournalUnit::sum(const std::string& field, double delta) {
@@ -618,6 +634,14 @@ void JournalUnit::named(const std::string& from, const std::string& to) {
   escapeInto(*out += '\t', fileIdentity(st));
   endLine();
   flush();  // a gathering unit's too: the rename follows at once
+}
+
+void JournalUnit::working(const std::string& path) {
+  std::string* out = startLine("WORK");
+  if (!out) return;
+  escapeInto(*out += '\t', path);
+  endLine();
+  flush();  // a gathering unit's too: the file is made next
 }
 
 void JournalUnit::event(const std::string& kind, const std::string& text) {

@@ -105,6 +105,8 @@ class JournalUnit {
   // Locks the current record of the selected area, journals its old contents, writes it
   // through write, stores and unlocks it.
   void changeRecord(const std::function<void()>& write);
+  // The same for a record the caller holds locked (and keeps so).
+  void changeLocked(const std::function<void()>& write);
   // The field of the current record of the selected area is about to change by delta.
   void sum(const std::string& field, double delta);
   // Takes the next invoice number from the counter (SOR_ADO, paramet open or not) for the
@@ -117,6 +119,12 @@ class JournalUnit {
   // before its end, takes the name back (removes the file under it), so that nothing the
   // tables deny stands under a name a clerk would send. A unit that reached its end keeps it.
   void named(const std::string& from, const std::string& to);
+  // A file the unit is about to make under a work name (a table's name, its mark file
+  // beside it, and the short-lived names a file is written under before it takes that
+  // name), journalled and on the disk before the file is made: the undo of the unit,
+  // broken before its end, removes whatever stands under those names, so that no half
+  // made file is left one letter pair away from a real one.
+  void working(const std::string& path);
   // Appends an event-log record (EESEMIR) as a write of the unit.
   void event(const std::string& kind, const std::string& text);
   // The unit's writes are in the files; extra goes on its closing line. The unit's commit
@@ -138,6 +146,11 @@ class JournalUnit {
   // charging run: its journal grows by megabytes, all of it emptied at its end). A task
   // that reads its journal back as it goes keeps them.
   void letSyncedLinesGo() { letGo_ = true; }
+  // A gathering unit journals a changed record only by a hash of its bytes, which tells
+  // the undo whether the record is as the unit left it. A task of few records (an order
+  // save) keeps the bytes themselves, as a unit of its own does: they tell the undo also a
+  // write of the record cut short, which it then puts back whole.
+  void keepImages() { images_ = true; }
   // The lines gathered so far reach the file and the disk (a failed write or sync is
   // raised as a failed write).
   void flush();
@@ -173,7 +186,7 @@ class JournalUnit {
   // Nothing between the two may fail: a line begun is always ended.
   std::string* startLine(std::string_view kind);
   // The kinds of line about a record.
-  enum RecordLine { kRaw, kAfterHash, kAdding, kAppend, kSum, kRecordLines };
+  enum RecordLine { kRaw, kAfterHash, kAdding, kAppend, kSum, kAfterImage, kRecordLines };
   struct TableNames;
   // The same for a line about a record of a table: its kind, the unit's number, the table
   // and the record number, tab between, with room bytes after them (the line's end apart)
@@ -230,6 +243,7 @@ class JournalUnit {
   long id_ = -1;
   bool gather_ = false;
   bool letGo_ = false;
+  bool images_ = false;  // keepImages()
   bool open_ = false;
   bool imageDue_ = false;  // appendRecord's line waits for the record's bytes (store())
   bool unsynced_ = false;  // lines were written since the last sync
@@ -237,6 +251,13 @@ class JournalUnit {
   std::vector<TableNames> tables_;
   std::size_t last_ = 0;
 };
+
+// A form's save of the current record of the selected area, which the caller holds locked
+// (as its stamp was checked): one unit of the task, so that a save broken off anywhere (a
+// kill, a write cut short by a full disk, a memo rewritten in place and cut) is undone
+// whole by the next start, never left half new. A failed write is raised, the unit left
+// open for that undo. event: the event-log line of the save ("A" kind), a write of the unit.
+void saveInUnit(const std::string& task, const std::function<void()>& write, const std::string& event = {});
 
 // The workstation a unit is started on, as its user reads it: the machine, the program's
 // folder there and the user logged in.

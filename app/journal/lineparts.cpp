@@ -93,7 +93,10 @@ std::string taskCaption(const std::string& task) {
       {"sztorno", "Sztornó számla"},                {"visszafiz", "Helyesbítő számla"},
       {"befizet", "Befizetések rögzítése"},         {"bank", "Visszaigazolt terhelések beépítése"},
       {"visszaig", "Banki visszaigazolás átvétele"}, {"atadas", "Banknak átadandó adathordozó előállítása"},
-      {"igeny", "Igények személyenként"}};
+      {"igeny", "Igények személyenként"},            {"csopigeny", "Egy csoport igényeinek egybeni megadása"},
+      {"bankadat", "Banki utalás alapadatai"},       {"cegadat", "Cég adatok"},
+      {"felszoveg", "Felszólító levél beállításai"}, {"egyszoveg", "Egyenlegközlő levél beállításai"},
+      {"allando", "Rendszerállandók"}};
   const auto it = captions.find(task);
   return it != captions.end() ? it->second : task;
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "app/common/menuhint.h"
 #include "app/charging/runjournal.h"
@@ -258,8 +259,97 @@ void takeNameBack(const std::vector<std::string>& f) {
   }
 }
 
+// Whether the record's bytes are those a write of the after-image cut short leaves over the
+// before-image: each byte is the one or the other (all three of one length). Another
+// workstation's write puts a whole record of its own there, which holds bytes of neither
+// wherever it changed a field.
+bool cutOf(std::string_view now, std::string_view after, std::string_view before) {
+  if (now.size() != after.size() || now.size() != before.size()) return false;
+  for (std::size_t i = 0; i < now.size(); ++i)
+    if (now[i] != after[i] && now[i] != before[i]) return false;
+  return true;
+}
+
+// The records a write of the unit left cut short (its first bytes new, the rest old, as
+// a disk that refused the rest of the write leaves them), put back whole from their
+// before-images, the running sums included: the unit held the record's lock from its
+// before-image to its write, and no billing task of another workstation writes a record
+// before it has undone the units whose process died, so bytes that are nothing but the
+// unit's old and new ones are the unit's own. Only the record's last change by the unit
+// is asked about (its earlier ones are undone from the record this puts back). A record
+// as the unit left it, or one another workstation wrote since, is the other lines' to
+// undo. Returns the lines whose record was put back here.
+std::set<std::size_t> putBackCutRecords(const Unit& u, UndoAreas& areas) {
+  std::map<std::pair<std::string, long>, std::size_t> rawOf;    // the record's last RAW line so far
+  std::map<std::pair<std::string, long>, std::pair<std::size_t, std::size_t>> lastChange;  // RAW, AFTER
+  for (std::size_t i = 0; i < u.lines.size(); ++i) {
+    const auto& f = u.lines[i];
+    if (f.size() <= 5) continue;
+    const std::pair<std::string, long> key{f[2], std::atol(f[3].c_str())};
+    if (f[0] == "RAW") rawOf[key] = i;
+    else if (f[0] == "AFTER")
+      if (const auto raw = rawOf.find(key); raw != rawOf.end()) lastChange[key] = {raw->second, i};
+  }
+  std::set<std::size_t> done;
+  for (const auto& [key, change] : lastChange) {
+    const auto& before = u.lines[change.first];
+    const auto& after = u.lines[change.second];
+    if (!areas.select(key.first) || key.second < 1 || key.second > db::LASTREC()) continue;
+    lockRecord(key.second);
+    auto& area = db::Workspace::current().currentArea();
+    const std::string_view now = area.fieldsBytes();
+    const std::string deleted = db::DELETED() ? "1" : "0";
+    const bool asLeft = now == after[5] && deleted == after[4];
+    if (!asLeft && (deleted == after[4] || deleted == before[4]) && cutOf(now, after[5], before[5])) {
+      std::size_t at = 0;
+      for (int k = 1; k <= area.fieldCount(); ++k) {
+        const std::size_t len = area.fieldBytes(k).size();
+        area.fieldPutBytes(k, std::string_view(before[5]).substr(at, len));
+        at += len;
+      }
+      if (before[4] == "1") db::DBDELETE();
+      else db::DBRECALL();
+      done.insert(change.first);
+    }
+    release();
+  }
+  return done;
+}
+
+// Removes a regular file (never a link) where it stands; a removal that fails is raised,
+// the unit staying open for the next undo. True when one was removed.
+bool removeRegular(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+    db::fail(db::dbgen::Write, std::string("unlink failed: ") + std::strerror(errno), path, db::osCodeOf(errno));
+  return true;
+}
+
+// Removes what a broken unit left under a work name it journalled (WORK): the file, a
+// table's mark file beside it, and the names the file was being written under before it
+// took the work name (".<name>.XXXXXX" in its folder).
+void removeWorkFiles(const std::string& path) {
+  const std::filesystem::path p(path);
+  const std::string folder = p.parent_path().empty() ? std::string(".") : p.parent_path().string();
+  bool removed = removeRegular(path);
+  if (platform::LOWER(p.extension().string()) == ".dbf")
+    removed = removeRegular((p.parent_path() / (p.stem().string() + ".ntm")).string()) || removed;
+  const std::string lead = "." + p.filename().string() + ".";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() == lead.size() + 6 && name.rfind(lead, 0) == 0)
+      removed = removeRegular(entry.path().string()) || removed;
+  }
+  if (!removed) return;
+  if (const int err = platform::sys::io::syncFolder(folder))
+    db::fail(db::dbgen::Write, std::string("sync failed: ") + std::strerror(err), folder, db::osCodeOf(err));
+}
+
 void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vector<double>& missed) {
   UndoAreas areas;
+  const std::set<std::size_t> putBack = putBackCutRecords(u, areas);
   // The records as the unit left them (deletion flag and bytes), by table and number.
   struct After {
     std::string deleted, image;
@@ -275,6 +365,8 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
     }
     if (kind == "NAMED" && f.size() > 4) {
       takeNameBack(f);
+    } else if (kind == "WORK" && f.size() > 2) {
+      removeWorkFiles(f[2]);
     } else if (kind == "NUM" && f.size() > 2) {
       const double n = std::strtod(f[2].c_str(), nullptr);
       const auto last = takings.find(n);
@@ -321,6 +413,8 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
         db::DBRUNLOCK(r);
       }
       cutOwnPastCount();
+    } else if (kind == "RAW" && putBack.count(i)) {
+      afterOf.erase({f[2], std::atol(f[3].c_str())});
     } else if (kind == "RAW" && f.size() > 5 && areas.select(f[2])) {
       const long r = std::atol(f[3].c_str());
       lockRecord(r);

@@ -5,6 +5,7 @@
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
 #include "app/company/formrun.h"
+#include "app/journal/journalunit.h"
 #include "app/shell/menutask.h"
 #include "classlib/appsvc/app.h"
 #include "classlib/dialog/layoutcontrols.h"
@@ -161,15 +162,19 @@ void FELSZOBE::ok() {
   const Value writes[] = {Value::memo(fej->GetData()), Value::memo(lab->GetData()), alair->GetData(),
                           beo->GetData()};
   const char* fields[] = {"MEMSZOV", "MEMSZOV", "ADAT", "ADAT"};
+  // The texts saved are one unit: broken off anywhere, the next start puts every text back
+  // as it was, memo blocks included.
+  journal::JournalUnit unit;
+  unit.begin(kind_ == LetterKind::Reminder ? "felszoveg" : "egyszoveg");
   for (std::size_t i = 0; i < stamps_.size(); ++i) {
     db::DBSELECTAREA(area_);
     const auto outcome = kerno::RECSTAMP_LOCK(stamps_[i], Value(shared_from_this()));
-    if (outcome == vexa2::kvRecordStamp::Outcome::Reread) return;  // still editing
+    if (outcome == vexa2::kvRecordStamp::Outcome::Reread) return unit.done();  // still editing
     if (outcome == vexa2::kvRecordStamp::Outcome::Deleted) continue;
-    db::fieldPutByName(fields[i], writes[i]);
-    db::DBCOMMIT();
+    unit.changeLocked([&] { db::fieldPutByName(fields[i], writes[i]); });
     stamps_[i].Take();
   }
+  unit.done();
   const std::string section = letterSection(kind_);
   ini_->SetEntry(section, Value("xpos"), wholeNumber(xpoz->GetData().numOr(0)));
   ini_->SetEntry(section, Value("ypos"), wholeNumber(ypoz->GetData().numOr(0)));

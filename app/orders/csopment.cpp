@@ -1,8 +1,11 @@
 #include <algorithm>
 
+#include "app/charging/tablehold.h"
 #include "app/common/prices.h"
+#include "app/journal/journalunit.h"
 #include "app/orders/csoport.h"
 #include "app/orders/igenykar.h"
+#include "app/orders/igenysave.h"
 #include "app/shell/lookups.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/text/numbers.h"
@@ -30,11 +33,17 @@ std::string listDay(Date d) {
   return platform::STRZERO(d.year(), 4) + ". " + shell::HONAPNEV(d.month()) + " " + platform::STRZERO(d.day(), 2);
 }
 
+constexpr const char* kGroupWritten[] = {"IGTORZS", "INKA"};
+
 bool hasOrderInPeriod(const std::string& person, const std::vector<PeriodDay>& days) {
   db::DBSELECTAREA("IGTORZS");
   return std::any_of(days.begin(), days.end(),
                      [&](const PeriodDay& d) { return shell::seekKey(Value(person + platform::DTOC(d.date))); });
 }
+
+void fillGroup(GroupTask& t, GroupSaveResult& r, kerno::CSIKBOX& bar, journal::JournalUnit& unit,
+               const std::vector<GroupMember>& members, const std::array<std::string, 5>& slots, bool anySlot,
+               const std::string& site);
 
 }  // namespace
 
@@ -77,6 +86,41 @@ GroupSaveResult saveWholeGroup(GroupTask& t, const std::string& group, const std
     for (auto& day : t.period.tnapok)
       if (day.mark == "N") day.mark = ".";
 
+  // The whole save is one unit of the journal: broken off anywhere (a failed write, a
+  // kill) it is undone whole by the next billing task or start, and its repeat makes it
+  // whole. Held under the tables' file locks (one try: another workstation holding one
+  // leaves the save to write record by record), its records stay in this process and
+  // reach the files together, after the lines that cover them.
+  journal::JournalUnit unit;
+  unit.begin("csopigeny");
+  unit.gather();
+  const bool held = charging::holdTables(kGroupWritten);
+  try {
+    fillGroup(t, r, bar, unit, members, slots, anySlot, site);
+    unit.flush();
+    if (held) charging::releaseTables(kGroupWritten);
+    charging::syncTables(kGroupWritten);
+  } catch (...) {
+    unit.abandon();
+    if (held) {
+      try {
+        charging::releaseTables(kGroupWritten);
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+  unit.done();
+  unit.close();
+  bar.bezar();
+  return r;
+}
+
+namespace {
+
+void fillGroup(GroupTask& t, GroupSaveResult& r, kerno::CSIKBOX& bar, journal::JournalUnit& unit,
+               const std::vector<GroupMember>& members, const std::array<std::string, 5>& slots, bool anySlot,
+               const std::string& site) {
   int visited = 0;
   for (const GroupMember& m : members) {
     bar.halad(++visited);
@@ -106,13 +150,14 @@ GroupSaveResult saveWholeGroup(GroupTask& t, const std::string& group, const std
       for (size_t s = 0; s < 5; ++s) fees[s] = AR_KERESO(slots[s], tmod, day.date, member.mszsz);
       // The day row carries the member's current fee type; the lines the fee type of the day.
       db::DBSELECTAREA("IGTORZS");
-      kerno::ADD_REC();
+      unit.appendRecord();
       put("KOD", Value(member.mszsz));
       put("DAT", Value(day.date));
       put("IKOD", Value(mikod));
       put("TMOD", Value(member.tkod));
       put("TPH", Value(site));
       putDaySlots(slots, fees);
+      storedUnsynced(unit);
       db::DBRUNLOCK(db::RECNO());
       ++row.portions;
       // One line per menu of the day: the menu fills its slots, so it is priced once.
@@ -121,21 +166,22 @@ GroupSaveResult saveWholeGroup(GroupTask& t, const std::string& group, const std
       for (size_t s = 0; s < 5; ++s) {
         if (blank(slots[s]) || std::find(written.begin(), written.end(), slots[s]) != written.end()) continue;
         written.push_back(slots[s]);
-        kerno::ADD_REC();
+        unit.appendRecord();
         put("DATUM", Value(day.date));
         put("IG_KOD", Value(member.mszsz));
         put("TMOD", Value(tmod));
         put("MENU_K", Value(slots[s]));
         put("TADAG", Value(fees[s]));
+        storedUnsynced(unit);
       }
       db::DBRUNLOCK();
     }
     ++r.done;
     r.rows.push_back(row);
   }
-  bar.bezar();
-  return r;
 }
+
+}  // namespace
 
 std::vector<std::string> groupListHeader(const GroupTask& t, const std::string& group, const std::string& menu) {
   db::DBSELECTAREA("IGENYLO");

@@ -46,15 +46,6 @@ struct Day {
   journal::JournalUnit* unit;  // the save's: every record write is one of its writes
 };
 
-// Writes the selected area's record after the lines that cover it, as the unit's store()
-// does, but without a disk sync of the table: the save syncs its tables once, before its
-// end (a month of days would otherwise cost a few syncs a record).
-void stored(journal::JournalUnit& unit) {
-  auto& area = db::Workspace::current().currentArea();
-  if (!area.shared() || area.fileLockKept()) return unit.store();
-  unit.flush();
-  area.commit(false);
-}
 
 // The current record of the selected area, locked, is about to change (or be deleted).
 void changing(journal::JournalUnit& unit) {
@@ -65,7 +56,7 @@ void changing(journal::JournalUnit& unit) {
 // Writes the changed current record of the selected area after the lines that cover it.
 void changed(journal::JournalUnit& unit) {
   unit.after();
-  stored(unit);
+  storedUnsynced(unit);
 }
 
 // Deletes the current record of the selected area (changing() taken), as a write of the unit.
@@ -74,7 +65,7 @@ void deleted(journal::JournalUnit& unit) {
   // A deletion is written at once, unless the table keeps it back under its file lock.
   if (!db::Workspace::current().currentArea().fileLockKept()) unit.flush();
   db::DBDELETE();
-  stored(unit);
+  storedUnsynced(unit);
 }
 
 // Whether the current billing line counts as finalised: on a finalised day, or stored so
@@ -91,7 +82,7 @@ void changeCopy(journal::JournalUnit& unit, const std::string& key) {
   if (!shell::seekKey(Value(key))) {
     unit.appendRecord();
     for (const auto& [f, v] : line) db::fieldPutByName(f, v);
-    stored(unit);
+    storedUnsynced(unit);
     db::DBRUNLOCK(db::RECNO());
   }
   db::DBSELECTAREA("INKA");
@@ -147,7 +138,7 @@ void addMenu(const Day& d, const std::string& code, double fee) {
   put("TADAG", Value(fee));
   put("UTALT", Value(d.finalised ? "P" : " "));
   put("ZARVA", Value(d.zarva));
-  stored(*d.unit);
+  storedUnsynced(*d.unit);
   if (d.finalised) *d.invoicedChange = true;
 }
 
@@ -238,6 +229,13 @@ void writeOrderDays(const OrderTask& t, journal::JournalUnit& unit, bool& invoic
 
 std::string monthKey(Date day) { return platform::STRZERO(day.year(), 4) + platform::STRZERO(day.month(), 2); }
 
+void storedUnsynced(journal::JournalUnit& unit) {
+  auto& area = db::Workspace::current().currentArea();
+  if (!area.shared() || area.fileLockKept()) return unit.store();
+  unit.flush();
+  area.commit(false);
+}
+
 bool saveOrderDays(const OrderTask& t) {
   bool invoicedChange = false;
   // The whole calendar is one unit of the journal: a save broken off anywhere (a failed
@@ -247,6 +245,7 @@ bool saveOrderDays(const OrderTask& t) {
   journal::JournalUnit unit;
   unit.begin("igeny", journal::unitFor(journal::personFor(t.mszsz)));
   unit.gather();
+  unit.keepImages();
   try {
     writeOrderDays(t, unit, invoicedChange);
     static const char* const kWritten[] = {"IGTORZS", "INKA", "STORNO"};
@@ -320,7 +319,7 @@ void writeOrderDays(const OrderTask& t, journal::JournalUnit& unit, bool& invoic
     put("TPH", Value(site));
     putSlots(menus, fees);
     if (hasRow) unit.after();
-    stored(unit);
+    storedUnsynced(unit);
 
     // Each menu once, with its fee; then what happens to it compared with the old row.
     std::vector<std::pair<std::string, double>> now;

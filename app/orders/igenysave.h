@@ -5,6 +5,10 @@
 
 #include "app/orders/igenytask.h"
 
+namespace dorvanw::journal {
+class JournalUnit;
+}
+
 namespace dorvanw::orders {
 
 // Rewrites every day of the period from the grid. Expects igenylo, igtorzs, inka and
@@ -14,6 +18,11 @@ namespace dorvanw::orders {
 // a billing line of an invoiced day changed (cancelled, added, repriced): a change that a
 // correcting invoice or the next charging run settles.
 bool saveOrderDays(const OrderTask& t);
+
+// Writes the selected area's record after the lines that cover it, as the unit's store()
+// does, but without a disk sync of the table: an order save syncs its tables once, before
+// its end (a month of days would otherwise cost a few syncs a record).
+void storedUnsynced(journal::JournalUnit& unit);
 
 // Locks the person's record (current in atorzs) for the save of their calendar and checks,
 // under that lock, what the calendar decided on when it read the person: the person neither

@@ -17,6 +17,7 @@
 #include "app/common/period.h"
 #include "app/shell/procedures.h"
 #include "appdata.h"
+#include "grouptables.h"
 #include "perioddays.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
@@ -81,15 +82,7 @@ class GroupOrders : public ::testing::Test {
     t.qfej = kGroupTitle;
     kerno::NYIT(Value(0), "fixmem");
     t.f_fonap = db::DBSEEK(Value(" 53")) ? platform::TRIM(db::fieldGetByName("AERT").textOr()) : std::string();
-    kerno::NYIT(Value(0), "igtorzs");
-    kerno::NYIT(Value(0), "inka");
-    kerno::NYIT(Value(0), "TERITFT", std::nullopt, std::nullopt, true);
-    dorvanw::NYIT_EXTRA(Value(0), "igenylo", false, std::nullopt, true);
-    dorvanw::NYIT_EXTRA(Value(0), "MENU", false, std::nullopt, true);
-    kerno::NYIT(Value(0), "igmenu", std::nullopt, std::nullopt, true);
-    kerno::NYIT(Value(0), "atorzs", std::nullopt, std::nullopt, true);
-    db::DBSETORDER(2);
-    db::DBGOTOP();
+    apptest::openGroupOrderTables();
   }
   std::vector<Row> rows(const std::string& table, const std::string& person, Date day = {}) {
     std::vector<Row> out;

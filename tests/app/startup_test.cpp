@@ -125,6 +125,15 @@ class Startup : public apptest::ProgramTest {
           if (f) EXPECT_EQ(f->recordsPastCount(), 0u) << e.path();
         }
     EXPECT_EQ(db::DbfFile::open(data() + "jelszo.dbf")->readCount(), 2u) << "the first users";
+    // No record a broken step appended and never filled is left live.
+    ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, data() + "fixmem.dbf", "FIXCHECK", true, true));
+    int blank = 0;
+    for (long r = 1; r <= db::LASTREC(); ++r) {
+      db::DBGOTO(r);
+      if (!db::DELETED() && db::fieldGetByName("ASORSZ").numOr(0) == 0) ++blank;
+    }
+    db::DBCLOSEAREA();
+    EXPECT_EQ(blank, 0) << "a constant without its number in fixmem";
   }
   std::set<std::string> installed_;
 };

@@ -11,17 +11,25 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/bank/debitstate.h"
+#include "app/bank/otpcnev.h"
+#include "app/calendar/allando.h"
+#include "app/calendar/calendartasks.h"
+#include "app/company/cnev.h"
+#include "app/company/szcim.h"
 #include "app/bank/posting.h"
 #include "app/journal/journalunit.h"
 #include "app/journal/undo.h"
@@ -29,15 +37,22 @@
 #include "app/invoices/invoicedoc.h"
 #include "app/invoices/storno.h"
 #include "app/invoices/vissza.h"
+#include "app/letters/egyklev.h"
+#include "app/letters/felszob.h"
+#include "app/orders/csoport.h"
 #include "app/orders/igenykar.h"
 #include "app/orders/igenysave.h"
+#include "app/shell/scopeguard.h"
 #include "app/payments/posting.h"
 #include "appdata.h"
 #include "banksteps.h"
 #include "formcapture.h"
+#include "grouptables.h"
 #include "invoicing.h"
 #include "killedtask.h"
+#include "openwindow.h"
 #include "perioddays.h"
+#include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/core/settings.h"
 #include "platform/db/dbfuncs.h"
@@ -108,9 +123,16 @@ struct Task {
 // The fault kinds at each point: an I/O error reported once (a sync that failed once among
 // them), a full disk that stays full met half way through a write (what needs no new block,
 // a write onto a file's present bytes or a removal, goes through afterwards, as on a real
-// file system), and a kill just before.
-enum class Kind { EioOnce, FullDiskShort, Kill };
-const char* kindName(Kind k) { return k == Kind::EioOnce ? "EIO once" : k == Kind::FullDiskShort ? "ENOSPC short staying" : "kill"; }
+// file system), a kill just before, and at each write a write cut half way by a disk that
+// then refuses every write until the task ends (a full copy-on-write file system, a NAS
+// with snapshots or quotas: a record or memo block rewritten in place is left torn).
+enum class Kind { EioOnce, FullDiskShort, Kill, CutRefusing };
+const char* kindName(Kind k) {
+  return k == Kind::EioOnce         ? "EIO once"
+         : k == Kind::FullDiskShort ? "ENOSPC short staying"
+         : k == Kind::Kill          ? "kill"
+                                    : "write cut, then every write refused";
+}
 
 // The tasks of the scan.
 bool paymentEntry() {
@@ -200,6 +222,80 @@ bool orderSave() {
   if (!lockPersonForSave(t).empty()) return false;
   saveOrderDays(t);
   releasePerson();
+  db::DBCLOSEALL();
+  return true;
+}
+// The whole group 001 ordered lunch on the working days of the week after next: Kiss Anna,
+// Nagy Béla and Tóth Ede, none of whom orders then.
+bool groupOrderSave() {
+  using namespace dorvanw::orders;
+  GroupTask t;
+  t.period.kezd = today().plusDays(7);
+  t.period.veg = today().plusDays(11);
+  t.period.tnapok = t.alapnap = apptest::weekdayPeriod(t.period.kezd, t.period.veg);
+  t.qfej = kGroupTitle;
+  t.db = 3;
+  apptest::openGroupOrderTables();
+  const GroupSaveResult r = saveWholeGroup(t, "001", "0001");
+  db::DBCLOSEALL();
+  // The repeat of a save that was done finds every member ordered.
+  return r.done == 3 || (r.failed == 3 && r.rows.at(0).remark == kAlreadyOrdered);
+}
+// A settings form by its menu row, changed and saved as the clerk does: told done when the
+// form closed without an error.
+template <class Form>
+bool formSaved(const std::string& call, std::function<void(Form&)> fill) {
+  auto steps = apptest::Steps::make(true);
+  steps->addWhen([] { return apptest::isOpen<Form>(); }, [fill] { fill(*apptest::window<Form>()); });
+  // A form its save left open refused the save.
+  bool refused = false;
+  steps->add([&refused] {
+    if (!apptest::isOpen<Form>()) return;
+    refused = true;
+    apptest::window<Form>()->EndDialog();
+  });
+  steps->start();
+  platform::evalText(call);
+  steps->release();
+  db::DBCLOSEALL();
+  return steps->finished() && !refused;
+}
+bool bankDataSave() {
+  return formSaved<dorvanw::bank::CNEVOTP>("otpcnev()", [](dorvanw::bank::CNEVOTP& f) {
+    f.tepfjsz->SetData(Value("ZYXW9876543ABCD1"));
+    f.banknev->SetData(Value("Másik Bank Zrt."));
+    f.lkpfjsz->SetData(Value("999999998888888877777777"));
+    f.rend();
+  });
+}
+bool letterTextsSave() {
+  return formSaved<dorvanw::letters::FELSZOBE>("felszob('FEL')", [](dorvanw::letters::FELSZOBE& f) {
+    // A text longer than the old, which the memo file rewrites in place when it fits.
+    f.fej->SetData(Value("Kérjük, hogy tartozását a levél kézhezvételét követő nyolc napon belül rendezze.\r\n"));
+    f.lab->SetData(Value("Rövid."));
+    f.alair->SetData(Value("Új Aláíró"));
+    f.ok();
+  });
+}
+bool companySave() {
+  return formSaved<dorvanw::company::CNEV>("bcnev()", [](dorvanw::company::CNEV& f) {
+    f.cegcim->SetData(Value("Hosszú utca 123."));
+    f.telefon->SetData(Value("06-1-234-5678"));
+    f.rend();
+  });
+}
+// The help text of constant 60 written over a longer one, in its memo blocks, by the
+// constants' form.
+bool constantHelpSave() {
+  kerno::NYIT(Value(0), "fixmem");
+  auto form = std::make_shared<dorvanw::calendar::ALLANDO>();
+  form->create();
+  dorvanw::shell::ScopeExit gone([&] { form->destroy(); });
+  db::DBSELECTAREA("FIXMEM");
+  if (!db::DBSEEK(Value(platform::STR(60, 3)))) return false;
+  form->mmm();
+  form->helpmemo->SetData(Value(std::string("Az új súgó szöveg, amely a régi helyére kerül.")));
+  form->mok();
   db::DBCLOSEALL();
   return true;
 }
@@ -314,6 +410,12 @@ class ToldOutcome : public ::testing::Test {
       if (const auto bytes = platform::sys::readFile(d.data() + f)) all.push_back(std::string(f) + "=" + *bytes);
     for (const char* f : {"otpm0515.dbf", "giro0515.dbf"})
       if (std::filesystem::exists(d.data() + f)) all.push_back(std::string(f) + " kept");
+    // A file under a work name (the bank file's, its copy store's, their short-lived names).
+    for (const auto& entry : std::filesystem::directory_iterator(d.data())) {
+      const std::string name = entry.path().filename().string();
+      if (name.find(".uj") != std::string::npos || name.find("_uj.") != std::string::npos)
+        all.push_back("work file " + name);
+    }
     return all;
   }
   void putBack(const std::map<std::string, std::string>& files) {
@@ -346,6 +448,8 @@ class ToldOutcome : public ::testing::Test {
         };
       } else if (kind == Kind::EioOnce) {
         fault.emplace(WriteFault::Plan{n, EIO, false, std::nullopt, {}}, d.data());
+      } else if (kind == Kind::CutRefusing) {
+        fault.emplace(WriteFault::Plan{n, ENOSPC, true, std::nullopt, {}, FaultAnswer::Part, false}, d.data());
       } else {
         fault.emplace(WriteFault::Plan{n, ENOSPC, true, std::nullopt, {}, FaultAnswer::Part, true}, d.data());
       }
@@ -372,13 +476,19 @@ class ToldOutcome : public ::testing::Test {
     const auto before = state(task);
     // The unbroken run and its points.
     int points = 0;
+    // Which of the points are writes.
+    static std::vector<bool> writes;
     {
       static std::string under;
       static int seen;
       under = d.data();
       seen = 0;
-      platform::sys::writeFaultHook = [](platform::sys::WriteOp, const std::string& path) {
-        if (path.rfind(under, 0) == 0) ++seen;
+      writes.clear();
+      platform::sys::writeFaultHook = [](platform::sys::WriteOp op, const std::string& path) {
+        if (path.rfind(under, 0) == 0) {
+          ++seen;
+          writes.push_back(op == platform::sys::WriteOp::Write);
+        }
         return platform::sys::InjectedFault{};
       };
       g_toldDone = false;
@@ -392,7 +502,8 @@ class ToldOutcome : public ::testing::Test {
     putBack(start);
     apptest::Slice slice;
     for (int n = 1; n <= points; ++n)
-      for (const Kind kind : {Kind::EioOnce, Kind::FullDiskShort, Kind::Kill}) {
+      for (const Kind kind : {Kind::EioOnce, Kind::FullDiskShort, Kind::Kill, Kind::CutRefusing}) {
+        if (kind == Kind::CutRefusing && !writes[std::size_t(n - 1)]) continue;
         if (!slice.mine()) continue;
         const std::string where = std::string(task.name) + ": " + kindName(kind) + " at point " + std::to_string(n) +
                                   " of " + std::to_string(points);
@@ -456,6 +567,11 @@ const Task kOtpHandOver{"OTP hand-over", [] { return handOver("OTP "); }, kHandO
 const Task kGiroHandOver{"giro hand-over", [] { return handOver("GIRO"); }, kHandOverTables};
 const Task kBankPosting{"bank posting", posting, kPostingTables, true};
 const Task kOrderSave{"order save", orderSave, {"igtorzs", "inka", "storno"}};
+const Task kGroupOrderSave{"group order save", groupOrderSave, {"igtorzs", "inka"}};
+const Task kBankDataSave{"bank data save", bankDataSave, {"otp_cnev"}};
+const Task kLetterTextsSave{"letter texts save", letterTextsSave, {"szov"}};
+const Task kCompanySave{"company data save", companySave, {"cnev"}};
+const Task kConstantHelpSave{"constant help save", constantHelpSave, {"fixmem"}};
 
 TEST_F(ToldOutcome, EveryFaultAndKillOfAPaymentEntry) { scan(kPaymentEntry); }
 TEST_F(ToldOutcome, EveryFaultAndKillOfAPaymentChange) { scan(kPaymentChange); }
@@ -466,3 +582,72 @@ TEST_F(ToldOutcome, EveryFaultAndKillOfAnOtpHandOver) { scan(kOtpHandOver); }
 TEST_F(ToldOutcome, EveryFaultAndKillOfAGiroHandOver) { scan(kGiroHandOver); }
 TEST_F(ToldOutcome, EveryFaultAndKillOfABankPosting) { scan(kBankPosting); }
 TEST_F(ToldOutcome, EveryFaultAndKillOfAnOrderSave) { scan(kOrderSave); }
+TEST_F(ToldOutcome, EveryFaultAndKillOfAGroupOrderSave) { scan(kGroupOrderSave); }
+TEST_F(ToldOutcome, EveryFaultAndKillOfABankDataSave) { scan(kBankDataSave); }
+TEST_F(ToldOutcome, EveryFaultAndKillOfALetterTextsSave) {
+  dorvanw::letters::registerLetterProcedures();
+  std::vector<apptest::Row> records;
+  for (const char* letter : {"Felszólító", "Egyenlegközlő"}) {
+    records.push_back({{"MEMSZOV", Value::memo(std::string(letter) + " levél bevezető szövege.\r\n")}});
+    records.push_back({{"MEMSZOV", Value::memo(std::string(letter) + " levél záró szövege, amely hosszabb.")}});
+    records.push_back({{"ADAT", Value("Aláíró Neve")}});
+    records.push_back({{"ADAT", Value("vezető")}});
+  }
+  d.letterTexts(records);
+  d.iniEntries("LEVEL", {{"xpos", "1240"}, {"ypos", "2400"}});
+  scan(kLetterTextsSave);
+}
+TEST_F(ToldOutcome, EveryFaultAndKillOfACompanyDataSave) {
+  dorvanw::company::registerCompanyProcedures();
+  scan(kCompanySave);
+}
+TEST_F(ToldOutcome, EveryFaultAndKillOfAConstantsHelpSave) {
+  dorvanw::calendar::registerCalendarProcedures();
+  d.constantRow(60, "Rendszerállandó", "S0002", "C", 5, 0, ".T.", "Régi súgó szöveg, ami hosszabb a kelleténél, de nem nagyon.");
+  scan(kConstantHelpSave);
+}
+
+// A hand-over whose unit has closed (the file under its name, the items handed over) is
+// told done whatever fails after it: an error raised while the cover list reads its tables
+// (here a setting it reads gone wrong, as a failed read raises), or the other format's item
+// table found damaged, is told apart, never as the end of the program.
+TEST_F(ToldOutcome, AHandOverIsToldDoneWhateverFailsAfterItsUnitClosed) {
+  dorvanw::bank::convertOldDebits();
+  db::DBCLOSEALL();
+  const auto start = d.files();
+  struct Case {
+    const char* bank;
+    const char* file;
+    void (*afterDone)();
+    const char* trouble;  // what the user reads of it
+  };
+  static std::string data;
+  data = d.data();
+  const Case cases[] = {
+      {"OTP ", "U1234567.151", [] { platform::setPub("pub_graflist", Value("?")); }, "utána hiba történt"},
+      {"GIRO", "Giro0515.csb", [] { platform::setPub("pub_graflist", Value("?")); }, "utána hiba történt"},
+      {"OTP ", "U1234567.151", [] { std::ofstream(data + "gir_tet.dbf", std::ios::binary | std::ios::trunc) << "x"; },
+       "GIR_TET.DBF fájl nem nyitható"},
+  };
+  static void (*afterDone)() = nullptr;
+  const Value graphic = platform::pub<Value>("pub_graflist");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.bank) + ": " + c.trouble);
+    afterDone = c.afterDone;
+    using dorvanw::journal::JournalUnit;
+    JournalUnit::onWrite() = [] {
+      if (JournalUnit::writeKind() == "done") afterDone();
+    };
+    boxes.shown().clear();
+    bool told = false;
+    EXPECT_NO_THROW(told = handOver(c.bank));
+    JournalUnit::onWrite() = nullptr;
+    platform::setPub("pub_graflist", graphic);
+    EXPECT_TRUE(told) << "the box that tells where the file is";
+    const auto texts = boxes.texts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                            [&](const std::string& t) { return t.find(c.trouble) != std::string::npos; }));
+    EXPECT_TRUE(std::filesystem::exists(d.data() + c.file));
+    putBack(start);
+  }
+}
