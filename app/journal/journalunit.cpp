@@ -142,6 +142,18 @@ void JournalUnit::begin(const std::string& task) {
   open_ = true;
   unsynced_ = true;
   ++ownOpenUnits();
+  lastUnitOpen() = true;
+}
+
+bool& lastUnitOpen() {
+  static bool open = false;
+  return open;
+}
+
+std::string brokenUnitText() {
+  if (!lastUnitOpen()) return {};
+  return "A megkezdett művelet nem történt meg: amit belőle a program már kiírt, azt visszavonja (legkésőbb a "
+         "program következő indításakor), a többi adat változatlan.";
 }
 
 std::string* JournalUnit::startLine(std::string_view kind) {
@@ -597,6 +609,7 @@ void JournalUnit::done(const std::string& extra) {
   if (gather_) noteDone();
   open_ = false;
   --ownOpenUnits();
+  lastUnitOpen() = false;
   if (gather_) lockByte(fd_, F_UNLCK, id_, false);
   else {
     ::close(fd_);

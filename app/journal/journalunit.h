@@ -46,6 +46,13 @@ class NoteFields {
   std::size_t from_ = 0;
 };
 
+// Whether the unit this process began last was left before its end (its task broken off
+// by a failure): its writes are undone, at once or by the next start.
+bool& lastUnitOpen();
+// What the clerk is told of the work a failure broke off while a unit was open ("" when
+// none was): the error handler's word on whether the work stands.
+std::string brokenUnitText();
+
 // One unit of writes of a billing task, open from begin() to done().
 class JournalUnit {
  public:

@@ -48,6 +48,7 @@
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "proclib/table/nyit.h"
+#include "proclib/syssvc/error_sys.h"
 #include "proclib/table/reclock.h"
 #include "slice.h"
 #include "steps.h"
@@ -81,6 +82,14 @@ enum Ended : int {
 
 // Set in the run's process once the user read the task's word that it is done.
 bool g_toldDone = false;
+
+// An engine's English line in what the clerk reads: "" when none.
+std::string englishIn(const std::string& text) {
+  for (const char* word : {"failed", "cannot", "error", "Error", "Input/output", "No space", "record count", "mark",
+                           "Description", "Operation"})
+    if (text.find(word) != std::string::npos) return word;
+  return {};
+}
 
 // What differs between two states: the lines only one of them has, each marked by its side
 // ("" when they are the same).
@@ -216,6 +225,7 @@ class ToldOutcome : public ::testing::Test {
   void SetUp() override {
     platform::gui::harness::ensureApplication();
     hidden = platform::settings().set(platform::set::Deleted, Value(true));
+    kerno::brokenWorkText() = dorvanw::journal::brokenUnitText;
     for (const auto& [name, v] : std::vector<std::pair<const char*, Value>>{{"ctargyev", Value(thisYear())},
                                                                            {"pub_startev", Value(platform::STR(platform::YEAR(today()) - 2, 4))},
                                                                            {"pub_kedvkell", Value(false)},
@@ -350,11 +360,24 @@ class ToldOutcome : public ::testing::Test {
         fault.emplace(WriteFault::Plan{n, ENOSPC, true, std::nullopt, {}, FaultAnswer::Part, true}, d.data());
       }
       bool done = false;
+      // What the clerk read: the boxes of the task, and the error handler's box of an error
+      // that ends the program.
+      const auto tell = [this](const std::string& handler) {
+        std::ofstream out(d.base() + "told.txt", std::ios::binary | std::ios::trunc);
+        for (const std::string& t : boxes.texts()) out << "box: " << t << "\n";
+        if (!handler.empty()) out << "handler: " << handler << "\n";
+      };
       try {
         done = task.run();
+      } catch (const platform::RuntimeError& e) {
+        const std::string told = kerno::failureForUser(e.error());
+        tell(told.empty() ? "(technical) " + e.error().description : told);
+        ::_exit(g_toldDone ? kDoneThenError : kEndedByError);
       } catch (...) {
+        tell("(not an error of the program)");
         ::_exit(g_toldDone ? kDoneThenError : kEndedByError);
       }
+      tell({});
       ::_exit(done ? kToldDone : kToldFailed);
     }
     int status = 0;
@@ -397,8 +420,20 @@ class ToldOutcome : public ::testing::Test {
         const std::string where = std::string(task.name) + ": " + kindName(kind) + " at point " + std::to_string(n) +
                                   " of " + std::to_string(points);
         SCOPED_TRACE(where);
+        std::filesystem::remove(d.base() + "told.txt");
         const int ended = runWithFault(task, kind, n);
         ASSERT_NE(ended, -1) << "the run's process ended otherwise than the program ends";
+        // Every word the clerk read of the fault is Hungarian: the file, the cause, whether
+        // the work stands and what to do, never the engine's English lines.
+        if (kind != Kind::Kill) {
+          const std::string told = platform::sys::readFile(d.base() + "told.txt").value_or("");
+          EXPECT_EQ(englishIn(told), "") << told;
+          if (ended == kEndedByError || ended == kDoneThenError) {
+            EXPECT_NE(told.find("handler: "), std::string::npos) << told;
+            EXPECT_EQ(told.find("handler: ("), std::string::npos) << told;
+            EXPECT_NE(told.find("Teendő: "), std::string::npos) << told;
+          }
+        }
         // The next start.
         boxes.shown().clear();
         dorvanw::journal::recoverAtStart();
