@@ -122,6 +122,7 @@ std::string causeWithoutCode(const ErrorObject& e) {
 bool failureOfAFile(const ErrorObject& e) {
   namespace dbgen = platform::db::dbgen;
   if (e.genCode == dbgen::Read || e.genCode == dbgen::Write || e.genCode == dbgen::Create) return true;
+  if (e.genCode == platform::gen::OpenError && e.osCode != 0) return true;
   return platform::sys::isDiskFull(e.osCode) || platform::sys::isRefused(e.osCode);
 }
 
@@ -148,9 +149,13 @@ std::string failureForUser(const ErrorObject& e) {
     work = e.genCode == platform::db::dbgen::Read || e.genCode == platform::gen::OpenError
                ? "Az adatokon a sikertelen művelet nem változtatott. Ami előtte elkészült, megmaradt."
                : "A sikertelen írás nem került a fájlba. Ami előtte elkészült, megmaradt.";
-  const std::string remedy = e.genCode == platform::db::dbgen::Read && e.osCode == 0
-                                 ? "A fájl épségének ellenőrzése (vagy a legutóbbi mentés visszatöltése) után"
-                                 : platform::sys::failedWriteRemedy(e.osCode);
+  const bool missing = e.genCode == platform::gen::OpenError && e.osCode == platform::os::FileNotFound;
+  const std::string remedy =
+      e.genCode == platform::db::dbgen::Read && e.osCode == 0
+          ? "A fájl épségének ellenőrzése (vagy a legutóbbi mentés visszatöltése) után"
+      : missing ? "Ha a lemez betelt vagy hibás, annak elhárítása után (az indítás elkészíti a még hiányzó táblákat; "
+                  "egy eltűnt táblát a legutóbbi mentésből kell visszatölteni)"
+                : platform::sys::failedWriteRemedy(e.osCode);
   std::string todo = remedy;
   if (!todo.empty() && todo[0] >= 'A' && todo[0] <= 'Z') todo[0] = static_cast<char>(todo[0] - 'A' + 'a');
   return told + ";" + work + ";Teendő: " + todo +

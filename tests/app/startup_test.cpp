@@ -57,19 +57,23 @@
 #include "platform/gui/keys.h"
 #include "platform/gui/menu.h"
 #include "platform/sys/ini.h"
+#include "platform/sys/oscause.h"
 #include "platform/sys/pwhash.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/progend.h"
+#include "proclib/syssvc/error_sys.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "proclib/csikboxlog.h"
 #include "proclib/msgbox/csikbox.h"
 #include "proclib/msgbox/msgbox.h"
+#include "readfault.h"
 #include "returnlines.h"
 #include "platform/sys/files.h"
 #include "slice.h"
 #include "steps.h"
+#include "toldwords.h"
 #include "writefault.h"
 #include "app/shell/scopeguard.h"
 
@@ -155,6 +159,28 @@ struct OfferAnswer : apptest::BoxRecorder {
     return box.title == "Adatbázis ellenőrzés" ? offer : 1;
   }
 };
+
+// A journal the start cannot read stops it with the file and the cause in Hungarian, what
+// stands and what to do: never the engine's English line.
+TEST_F(Startup, AJournalTheStartCannotReadIsToldInHungarian) {
+  shell::startUp(t.path());
+  shell::shutDown();
+  std::ofstream(data() + "terheles.jnl", std::ios::binary) << "\nUNIT\tbefizet\t20260617 10:00\tMASIK\t\\.\n";
+  std::string told;
+  {
+    testfault::ReadFault fault("terheles.jnl");
+    try {
+      shell::startUp(t.path());
+      ADD_FAILURE() << "the start goes on without its journal";
+    } catch (const platform::RuntimeError& e) {
+      told = kerno::failureForUser(e.error());
+    }
+  }
+  shell::shutDown();
+  EXPECT_EQ(told.rfind(data() + "terheles.jnl: " + platform::sys::failureCauseOfErrno(EIO) + ".", 0), 0u) << told;
+  EXPECT_NE(told.find("Teendő: "), std::string::npos) << told;
+  EXPECT_EQ(apptest::englishIn(told), "") << told;
+}
 
 // A memo file gone, or cut inside its last block, is told at the start naming it; nothing
 // is written over the records that point into it (no new empty memo file, no text
@@ -922,6 +948,7 @@ TEST_F(Startup, AFirstStartWhoseDiskFailsIsToldAndTheNextWithRoomIsWhole) {
     const auto user = std::make_shared<GivingUp>();
     const auto recorder = kerno::setMessageBoxPresenter(user);
     bool thrown = false;  // the program's main tells what the start threw
+    std::string told;     // every word the user read, or would read from the main
     {
       testfault::WriteFault fault({n, full ? ENOSPC : EIO, full}, t.path());
       try {
@@ -930,12 +957,19 @@ TEST_F(Startup, AFirstStartWhoseDiskFailsIsToldAndTheNextWithRoomIsWhole) {
         // The program ends, after the message that says why.
       } catch (const platform::Break&) {
         // The user gave up at the error box: the program ends.
-      } catch (const std::exception&) {
+      } catch (const platform::RuntimeError& e) {
         thrown = true;
+        told = kerno::failureForUser(e.error());
+        EXPECT_NE(told, "") << "told as a failure of its file: " << e.what();
+      } catch (const std::exception& e) {
+        thrown = true;
+        told = e.what();
       }
       EXPECT_GE(testfault::WriteFault::failed(), 1);
     }
     kerno::setMessageBoxPresenter(recorder);
+    for (const auto& box : user->shown) told += "\n" + box.text;
+    EXPECT_EQ(apptest::englishIn(told), "") << told;
     // A failed removal of a leftover name, or a close of a synced file, loses nothing.
     EXPECT_TRUE(thrown || !user->shown.empty() || testfault::WriteFault::failedOnlyClosesOrRemovals()) << "nobody told";
     shell::shutDown();

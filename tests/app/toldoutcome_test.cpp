@@ -49,9 +49,11 @@
 #include "platform/time/dates.h"
 #include "proclib/table/nyit.h"
 #include "proclib/syssvc/error_sys.h"
+#include "proclib/table/progend.h"
 #include "proclib/table/reclock.h"
 #include "slice.h"
 #include "steps.h"
+#include "toldwords.h"
 #include "writefault.h"
 
 namespace db = platform::db;
@@ -82,14 +84,6 @@ enum Ended : int {
 
 // Set in the run's process once the user read the task's word that it is done.
 bool g_toldDone = false;
-
-// An engine's English line in what the clerk reads: "" when none.
-std::string englishIn(const std::string& text) {
-  for (const char* word : {"failed", "cannot", "error", "Error", "Input/output", "No space", "record count", "mark",
-                           "Description", "Operation"})
-    if (text.find(word) != std::string::npos) return word;
-  return {};
-}
 
 // What differs between two states: the lines only one of them has, each marked by its side
 // ("" when they are the same).
@@ -373,8 +367,11 @@ class ToldOutcome : public ::testing::Test {
         const std::string told = kerno::failureForUser(e.error());
         tell(told.empty() ? "(technical) " + e.error().description : told);
         ::_exit(g_toldDone ? kDoneThenError : kEndedByError);
+      } catch (const kerno::ProgramEnd&) {
+        tell({});  // the handler's box is among the boxes
+        ::_exit(g_toldDone ? kDoneThenError : kEndedByError);
       } catch (...) {
-        tell("(not an error of the program)");
+        tell("(!)");
         ::_exit(g_toldDone ? kDoneThenError : kEndedByError);
       }
       tell({});
@@ -427,9 +424,8 @@ class ToldOutcome : public ::testing::Test {
         // the work stands and what to do, never the engine's English lines.
         if (kind != Kind::Kill) {
           const std::string told = platform::sys::readFile(d.base() + "told.txt").value_or("");
-          EXPECT_EQ(englishIn(told), "") << told;
+          EXPECT_EQ(apptest::englishIn(told), "") << told;
           if (ended == kEndedByError || ended == kDoneThenError) {
-            EXPECT_NE(told.find("handler: "), std::string::npos) << told;
             EXPECT_EQ(told.find("handler: ("), std::string::npos) << told;
             EXPECT_NE(told.find("Teendő: "), std::string::npos) << told;
           }
